@@ -1,0 +1,140 @@
+/*
+** msg_print.cpp -- the word-wrapping printer, the line writer and the log.
+*/
+#include <cstdlib>
+#include <cstring>
+
+#include "toolkit/msg/msg_int.h"
+
+MSG_LAYOUT msg_Layout = {MSG_ALIGN_LEFT, 0, 0, 80};
+
+/* The line being built in the line buffer; a line longer than the buffer
+** goes out in pieces of MSG__LINEMAX characters. */
+struct MsgLine {
+  int32_t flags;
+  FILE *stream;
+  size_t n;
+};
+
+static void msg__LineWrite(MsgLine *l) {
+  msg__S.line[l->n] = 0;
+  msg_WriteLine(l->flags, msg__S.line, l->stream);
+  l->n = 0;
+}
+
+static void msg__LinePut(MsgLine *l, const char *s, size_t n) {
+  while (n > 0) {
+    if (l->n == MSG__LINEMAX)
+      msg__LineWrite(l);
+    size_t k = MSG__LINEMAX - l->n;
+    if (k > n)
+      k = n;
+    memcpy(msg__S.line + l->n, s, k);
+    l->n += k;
+    s += k;
+    n -= k;
+  }
+}
+
+static void msg__LinePad(MsgLine *l, long pad) {
+  static const char spaces[] = "                                ";
+  while (pad > 0) {
+    size_t k = pad > 32 ? 32 : (size_t)pad;
+    msg__LinePut(l, spaces, k);
+    pad -= (long)k;
+  }
+}
+
+/* The line feed always fits: the buffer holds MSG__LINEMAX + 2. */
+static void msg__LineEnd(MsgLine *l) {
+  msg__S.line[l->n++] = '\n';
+  msg__LineWrite(l);
+}
+
+MSG_ID msg_WrapPrint(int32_t flags, FILE *stream, char *text) {
+  if (!text)
+    return 0;
+  if (!msg__S.line) {
+    fputs(text, stderr);
+    free(text);
+    return 0;
+  }
+  long left = msg_Layout.left_margin > 0 ? msg_Layout.left_margin : 0;
+  long avail = (long)msg_Layout.width - left - msg_Layout.indent;
+  if (avail < 1)
+    avail = 1;
+  MsgLine l = {flags, stream, 0};
+  size_t len = strlen(text), start = 0;
+  for (;;) {
+    size_t e = start, lim = start + (size_t)avail;
+    while (e < len && text[e] != '\n' && e < lim)
+      e++;
+    size_t brk = e;
+    int cut = 0;
+    if (e < len && text[e] != '\n' && text[e] != ' ') {
+      size_t b = e;
+      while (b > start && text[b] != ' ')
+        b--;
+      if (b == start) {
+        brk = lim;
+        cut = 1;
+      } else {
+        brk = b;
+      }
+    }
+    long linelen = (long)(brk - start), pad = left;
+    if (msg_Layout.alignment == MSG_ALIGN_RIGHT)
+      pad = left + avail - linelen;
+    else if (msg_Layout.alignment == MSG_ALIGN_CENTRE)
+      pad = left + (avail - linelen) / 2;
+    msg__LinePad(&l, pad);
+    msg__LinePut(&l, text + start, (size_t)linelen);
+    if (brk == len)
+      break;
+    msg__LineEnd(&l);
+    start = cut ? brk : brk + 1;
+    if (start >= len)
+      break;
+  }
+  if (!(flags & MSG_F_NOLF))
+    msg__LineEnd(&l);
+  else if (l.n > 0)
+    msg__LineWrite(&l);
+  free(text);
+  return 0;
+}
+
+MSG_ID msg_WriteLine(int32_t flags, const char *line, FILE *stream) {
+  if (!line)
+    return 0;
+  if (!(flags & MSG_F_LOGONLY) && stream)
+    fputs(line, stream);
+  if (msg__S.log && !(flags & MSG_F_STREAMONLY))
+    fputs(line, msg__S.log);
+  return 0;
+}
+
+MSG_ID msg_OpenLog(int32_t flags, const char *filename) {
+  (void)flags;
+  FILE *f = filename && *filename ? fopen(filename, "w") : nullptr;
+  if (!f)
+    return msg_Issue(0, MPM_OPENERROR, MSG_ERROR, filename ? filename : "");
+  setvbuf(f, nullptr, _IONBF, 0);
+  /* A log left open by the caller is closed, not leaked. */
+  if (msg__S.log)
+    fclose(msg__S.log);
+  msg__S.log = f;
+  return 0;
+}
+
+MSG_ID msg_CloseLog(void) {
+  FILE *f = msg__S.log;
+  if (!f)
+    return 0;
+  /* fclose releases the stream even when it fails, so the log is
+  ** forgotten either way: writing on through it would use freed memory. */
+  msg__S.log = nullptr;
+  if (fclose(f) != 0)
+    return msg_Issue(0, MPM_CLOSEERROR, MSG_ERROR);
+  return 0;
+}
