@@ -133,7 +133,8 @@ int mth_ProjectPointToLine2D(int flags, const double *a, const double *b, const 
 MSG_ID mth_ProjectOnUnitLine(const double *point, const double *unit, const double *p,
                              double *distance, double *foot);
 MSG_ID mth_ProjectPointOnPlane(int flags, const double *p, const double *plane, double *out);
-/* foot and t may be null. */
+/* mode 2: b is the direction, else the second point; foot and t may be
+** null. */
 double mth_DistancePointToLine(int mode, int n, const double *p, const double *a,
                                const double *b, double *foot, double *t);
 MSG_ID mth_IntersectLines2D(int flags, double tol, const double *p1, const double *d1,
