@@ -1,0 +1,803 @@
+/*
+** gdx.h -- interface of the geometry library.
+**
+** The library keeps curves, surfaces, meshes and topology as typed records
+** of the entity database, bound to the compiled-in data definition "gdx".
+** This header gives the 33 kinds and their record layouts, the message ids
+** of the library's sets (GDX 14, GMP 20, GCR 21, GCC 22, GDB 23), the
+** process-wide block of named tolerances, the start-up and teardown of the
+** library and the process-wide approximation workspace stack.
+**
+** Decisions taken where the library leaves a choice:
+** - The three teardown hooks of the sub-libraries exist as separate
+**   functions (gdx__TermStub1..3) so the teardown order stays visible.
+** - Records use the real field sizes of this 64-bit build: a variable
+**   array is a pointer to a block hung on the record (8 bytes); fixed
+**   inner dimensions are part of the element, so double[n][3] is a pointer
+**   to rows of three doubles, and an array with two or more variable
+**   dimensions is a block of row pointers.
+** - The 58 GMP names (ids 0x14000a..0x140043) are numbered in parameter
+**   order, with the four values of METHOD after V_DEGREE and the two
+**   values of REDUCE_ALG after the tolerances, which puts TOLERANCE at
+**   0x140016 and EXACT at 0x140042 as the parameter defaults require.
+** - The push nesting flag is GDX_APPROX_NEST (2): without it a push
+**   replaces the current workspace, with it the new one goes on top.
+** - GDX texts that no issuing operation quotes were written here in the
+**   style of the set.
+*/
+#ifndef ZV_GEOMETRY_GDX_H
+#define ZV_GEOMETRY_GDX_H
+
+#include <cstdint>
+
+#include "toolkit/mda/mda_types.h"
+#include "toolkit/msg/msgsets.h"
+
+/* ------------------------------------------------------------------ */
+/* Kind codes: kind number << 16, also the record's DTF.               */
+
+#define GDX_CONIC              0x000000
+#define GDX_NURB_CURVE         0x010000
+#define GDX_ARC                0x020000
+#define GDX_SPLINE_CURVE       0x030000
+#define GDX_POLYLINE           0x040000
+#define GDX_COMP_CURVE         0x050000
+#define GDX_OFFSET_CURVE       0x060000
+#define GDX_TRIM_CURVE         0x070000
+#define GDX_NURB_SURF          0x0a0000
+#define GDX_SPLINE_SURF        0x0b0000
+#define GDX_RULED_SURF         0x0c0000
+#define GDX_REV_SURF           0x0d0000
+#define GDX_EXT_SURF           0x0e0000
+#define GDX_PLANE              0x0f0000
+#define GDX_CYLINDER           0x100000
+#define GDX_CONE               0x110000
+#define GDX_SPHERE             0x120000
+#define GDX_TORUS              0x130000
+#define GDX_OFFSET_SURF        0x140000
+#define GDX_RECT_TRIM_SURF     0x150000
+#define GDX_CURVE_MESH         0x1e0000
+#define GDX_RECT_MESH          0x1f0000
+#define GDX_FACET_SHELL        0x200000
+#define GDX_POLY_SHELL         0x210000
+#define GDX_VERTEX             0x280000
+#define GDX_EDGE               0x290000
+#define GDX_EDGE_CURVE         0x2a0000
+#define GDX_COMP_EDGE_CURVE    0x2b0000
+#define GDX_LOOP               0x2c0000
+#define GDX_CURVE_BOUNDED_SURF 0x2d0000
+#define GDX_FACE               0x2e0000
+#define GDX_SHELL              0x2f0000
+#define GDX_SOLID              0x300000
+
+#define GDX_KIND_COUNT 33
+
+#define GDX_IS_CURVE(code)   ((uint32_t)(code) <= GDX_TRIM_CURVE)
+#define GDX_IS_SURFACE(code) ((uint32_t)(code) >= GDX_NURB_SURF && (uint32_t)(code) <= GDX_RECT_TRIM_SURF)
+
+/* Constructors skip every check with this flag. */
+#define GCR_NO_CHECK 0x10000
+
+/* ------------------------------------------------------------------ */
+/* Records.  Every record starts with the entity database's 16-byte
+** header; the fields follow in the order of the "gdx" definition.       */
+
+typedef int32_t gdx_count; /* a count field of the definition */
+
+typedef struct gdx_header {
+  DTF dtf;         /* the kind code */
+  int32_t type;    /* index of the kind in the definition */
+  MDA_PTR self;    /* the record's own pointer */
+  MDA_PTR owner;   /* its owner, or null */
+} gdx_header;
+
+typedef double gdx_point[3];
+typedef double gdx_pair[2];
+
+typedef struct gdx_conic {
+  gdx_header hdr;
+  char crvtyp;            /* 1 parabola, 2 ellipse, 3 hyperbola */
+  double coeffs[5];
+  double t0;
+  double t1;
+  double angle;
+  double *matrix;         /* optional 3 x 4 transformation, 12 doubles */
+} gdx_conic;
+
+typedef struct gdx_nurb_curve {
+  gdx_header hdr;
+  char type;              /* special form; 8 = straight line */
+  gdx_count degree;
+  gdx_count order;        /* degree + 1 */
+  gdx_count num_of_knots;
+  gdx_count num_of_ctrl_pts;
+  char planar, xy_planar, closed, rational, periodic;
+  double *knots;          /* [num_of_knots] */
+  double *ctrl_pts;       /* [4 x num_of_ctrl_pts]: w*x, w*y, w*z, w */
+  double bounds[2];
+  double plane_normal[3];
+} gdx_nurb_curve;
+
+typedef struct gdx_arc {
+  gdx_header hdr;
+  double center[2];
+  double z_depth;
+  double radius;
+  double start_angle;
+  double end_angle;
+  double *matrix;         /* optional 3 x 4 transformation, 12 doubles */
+} gdx_arc;
+
+typedef struct gdx_spline_curve {
+  gdx_header hdr;
+  char type;
+  char xy_planar;
+  gdx_count degree;
+  gdx_count nsegs;
+  gdx_count order;
+  double *t;              /* [nsegs + 1] breakpoints */
+  double **xyz_coefs;     /* [nsegs][3 x order] */
+} gdx_spline_curve;
+
+typedef struct gdx_polyline {
+  gdx_header hdr;
+  char planar, xy_planar, closed;
+  gdx_count num_of_pnts;
+  gdx_point *points;      /* [num_of_pnts] */
+  double plane_normal[3];
+} gdx_polyline;
+
+typedef struct gdx_comp_curve {
+  gdx_header hdr;
+  char continuity, planar, xy_planar, closed;
+  gdx_count num_of_curves;
+  MDA_PTR *curves;        /* [num_of_curves] */
+  char *sense;            /* [num_of_curves] */
+  int32_t *trans_code;    /* [num_of_curves] */
+  double *parm_range;     /* [num_of_curves] */
+  double plane_normal[3];
+} gdx_comp_curve;
+
+typedef struct gdx_offset_curve {
+  gdx_header hdr;
+  double plane_normal[3];
+  double off_distance;
+  double t0;
+  double t1;
+  MDA_PTR curve;
+} gdx_offset_curve;
+
+typedef struct gdx_trim_curve {
+  gdx_header hdr;
+  char sense;
+  double t0;
+  double t1;
+  MDA_PTR curve;
+} gdx_trim_curve;
+
+typedef struct gdx_nurb_surf {
+  gdx_header hdr;
+  char type;              /* form: 1 plane .. 8 ruled */
+  gdx_count u_degree, v_degree;
+  gdx_count num_of_u_knots, num_of_v_knots;
+  gdx_count num_of_u_ctrl_pts, num_of_v_ctrl_pts;
+  char u_closed, v_closed, rational, u_periodic, v_periodic;
+  double *u_knots;        /* [num_of_u_knots] */
+  double *v_knots;        /* [num_of_v_knots] */
+  gdx_count u_coords;     /* 4 x num_of_u_ctrl_pts */
+  double **ctrl_pts;      /* [num_of_v_ctrl_pts][u_coords], rows contiguous */
+  gdx_count u_order, v_order;
+  double u_bounds[2];
+  double v_bounds[2];
+} gdx_nurb_surf;
+
+typedef struct gdx_spline_patch {
+  gdx_point **patches;    /* [v_order][u_order] */
+} gdx_spline_patch;
+
+typedef struct gdx_spline_surf {
+  gdx_header hdr;
+  char type;
+  gdx_count u_degree, v_degree;
+  gdx_count nusegs, nvsegs;
+  double *ubrkpt;         /* [nusegs + 1] */
+  double *vbrkpt;         /* [nvsegs + 1] */
+  gdx_count u_order, v_order;
+  gdx_spline_patch **poly_surf; /* [nusegs][nvsegs] */
+} gdx_spline_surf;
+
+typedef struct gdx_ruled_surf {
+  gdx_header hdr;
+  char end_flag;
+  MDA_PTR first_curve;
+  MDA_PTR second_curve;
+} gdx_ruled_surf;
+
+typedef struct gdx_rev_surf {
+  gdx_header hdr;
+  double revolve_pnt[3];
+  double revolve_vec[3];
+  double start_angle;
+  double end_angle;
+  MDA_PTR gen_curve;
+} gdx_rev_surf;
+
+typedef struct gdx_ext_surf {
+  gdx_header hdr;
+  double extrude_vec[3];
+  MDA_PTR gen_curve;
+  double v_parm;
+} gdx_ext_surf;
+
+typedef struct gdx_plane {
+  gdx_header hdr;
+  double center[3], axis_vec[3], ref_vec[3];
+  double u_parm;
+  double v_parm;
+} gdx_plane;
+
+typedef struct gdx_cylinder {
+  gdx_header hdr;
+  double center[3], axis_vec[3], ref_vec[3];
+  double radius;
+  double top_parm;
+} gdx_cylinder;
+
+typedef struct gdx_cone {
+  gdx_header hdr;
+  double center[3], axis_vec[3], ref_vec[3];
+  double radius;
+  double angle;
+  double top_parm;
+} gdx_cone;
+
+typedef struct gdx_sphere {
+  gdx_header hdr;
+  double center[3], axis_vec[3], ref_vec[3];
+  double radius;
+} gdx_sphere;
+
+typedef struct gdx_torus {
+  gdx_header hdr;
+  double center[3], axis_vec[3], ref_vec[3];
+  double maj_radius;
+  double min_radius;
+} gdx_torus;
+
+typedef struct gdx_offset_surf {
+  gdx_header hdr;
+  double off_distance;
+  MDA_PTR surface;
+} gdx_offset_surf;
+
+typedef struct gdx_rect_trim_surf {
+  gdx_header hdr;
+  char u_sense, v_sense;
+  double u0, u1, v0, v1;
+  MDA_PTR surface;
+} gdx_rect_trim_surf;
+
+typedef struct gdx_curve_mesh {
+  gdx_header hdr;
+  gdx_count num_surf_curves;
+  MDA_PTR *curves;        /* [num_surf_curves] */
+  MDA_PTR *parm_curves;   /* [num_surf_curves] */
+} gdx_curve_mesh;
+
+typedef struct gdx_rect_mesh {
+  gdx_header hdr;
+  gdx_count num_u_points, num_v_points;
+  gdx_point **mesh_points; /* [num_u_points][num_v_points], rows contiguous */
+  gdx_pair **mesh_parms;   /* [num_u_points][num_v_points] */
+} gdx_rect_mesh;
+
+typedef struct gdx_facet_seg {
+  gdx_count num_facet_edges;
+  int32_t (*facet_edge_points)[2]; /* [num_facet_edges] */
+} gdx_facet_seg;
+
+typedef struct gdx_facet_shell {
+  gdx_header hdr;
+  gdx_count num_facet_points;
+  gdx_point *facet_points;  /* [num_facet_points] */
+  gdx_pair *facet_parms;    /* [num_facet_points] */
+  gdx_count num_facet_segs;
+  gdx_facet_seg *facet_seg; /* [num_facet_segs] */
+} gdx_facet_shell;
+
+typedef struct gdx_polygon {
+  gdx_count num_polygon_pnts;
+  int32_t *polygon_pnts;    /* [num_polygon_pnts] */
+} gdx_polygon;
+
+typedef struct gdx_poly_shell {
+  gdx_header hdr;
+  gdx_count num_points;
+  gdx_point *points;        /* [num_points] */
+  gdx_pair *parms;          /* [num_points] */
+  gdx_count num_polygons;
+  gdx_polygon *polygons;    /* [num_polygons] */
+} gdx_poly_shell;
+
+typedef struct gdx_vertex {
+  gdx_header hdr;
+  double xyz_loc[3];
+} gdx_vertex;
+
+typedef struct gdx_edge {
+  gdx_header hdr;
+  MDA_PTR start_vertex;
+  MDA_PTR end_vertex;
+  MDA_PTR edge_curve;
+  char sense;
+} gdx_edge;
+
+typedef struct gdx_edge_face {
+  MDA_PTR surf;
+  MDA_PTR parm;
+} gdx_edge_face;
+
+typedef struct gdx_edge_curve {
+  gdx_header hdr;
+  MDA_PTR mod_curve;
+  gdx_count num_faces;
+  gdx_edge_face *faces;     /* [num_faces] */
+  char mod_pref_flag;
+  MDA_PTR approx_curv;
+} gdx_edge_curve;
+
+typedef struct gdx_surf_curve {
+  char sense;
+  MDA_PTR edge_curve;
+} gdx_surf_curve;
+
+typedef struct gdx_comp_edge_curve {
+  gdx_header hdr;
+  gdx_count num_of_edge_curves;
+  char closed;
+  gdx_surf_curve *surf_curves; /* [num_of_edge_curves] */
+} gdx_comp_edge_curve;
+
+typedef struct gdx_edge_use {
+  char sense;
+  MDA_PTR edge;
+} gdx_edge_use;
+
+typedef struct gdx_loop {
+  gdx_header hdr;
+  gdx_count num_of_edges;
+  gdx_edge_use *edges;      /* [num_of_edges] */
+} gdx_loop;
+
+typedef struct gdx_curve_bounded_surf {
+  gdx_header hdr;
+  MDA_PTR surf;
+  char open_surf, implicit_outer, first_is_outer;
+  gdx_count num_of_bounds;
+  MDA_PTR *comp_edge_curve; /* [num_of_bounds] */
+} gdx_curve_bounded_surf;
+
+typedef struct gdx_loop_use {
+  char sense;
+  MDA_PTR loop;
+} gdx_loop_use;
+
+typedef struct gdx_face {
+  gdx_header hdr;
+  char surf_sense;
+  MDA_PTR surf;
+  char first_is_outer;
+  gdx_count num_of_loops;
+  gdx_loop_use *loops;      /* [num_of_loops] */
+} gdx_face;
+
+typedef struct gdx_face_use {
+  char sense;
+  MDA_PTR face;
+} gdx_face_use;
+
+typedef struct gdx_shell {
+  gdx_header hdr;
+  gdx_count num_of_faces;
+  gdx_face_use *faces;      /* [num_of_faces] */
+} gdx_shell;
+
+typedef struct gdx_shell_use {
+  char sense;
+  MDA_PTR shell;
+} gdx_shell_use;
+
+typedef struct gdx_solid {
+  gdx_header hdr;
+  char first_is_outer;
+  gdx_count num_of_shells;
+  gdx_shell_use *shells;    /* [num_of_shells] */
+} gdx_solid;
+
+/* ------------------------------------------------------------------ */
+/* Tolerances: one process-wide block, allocated by the first start-up. */
+
+enum {
+  GDX_ZERO_TOL, GDX_MODEL_SPACE_PNT_TOL, GDX_PARM_SPACE_PNT_TOL,
+  GDX_ISO_PARM_TOL, GDX_CONVERGE_TOL, GDX_KNOT_TOL, GDX_INTERSECT_TOL,
+  GDX_PARALLEL_LINES_TOL, GDX_ANGLE_TOL, GDX_PNT_PROJ_TOL,
+  GDX_COLLINEAR_TOL, GDX_COPLANAR_TOL, GDX_NORMAL_MAG_TOL,
+  GDX_SINGULAR_TOL, GDX_TANGENT_TOL, GDX_CURVATURE_TOL,
+  GDX_DERIVATIVE_TOL,
+  GDX_TOL_COUNT
+};
+
+typedef struct gdx_tolerance_block {
+  double tol[GDX_TOL_COUNT];
+  int32_t reserved;       /* cleared at start-up */
+  int32_t use_count;      /* start-ups not yet matched by a teardown */
+} gdx_tolerance_block;
+
+extern gdx_tolerance_block *gdx_tolerances;
+
+/* Names and defaults of the block, in block order. */
+extern const char *const gdx_tolerance_names[GDX_TOL_COUNT];
+extern const double gdx_tolerance_defaults[GDX_TOL_COUNT];
+
+#define ZERO_TOL            (gdx_tolerances->tol[GDX_ZERO_TOL])
+#define MODEL_SPACE_PNT_TOL (gdx_tolerances->tol[GDX_MODEL_SPACE_PNT_TOL])
+#define PARM_SPACE_PNT_TOL  (gdx_tolerances->tol[GDX_PARM_SPACE_PNT_TOL])
+#define ISO_PARM_TOL        (gdx_tolerances->tol[GDX_ISO_PARM_TOL])
+#define CONVERGE_TOL        (gdx_tolerances->tol[GDX_CONVERGE_TOL])
+#define KNOT_TOL            (gdx_tolerances->tol[GDX_KNOT_TOL])
+#define INTERSECT_TOL       (gdx_tolerances->tol[GDX_INTERSECT_TOL])
+#define PARALLEL_LINES_TOL  (gdx_tolerances->tol[GDX_PARALLEL_LINES_TOL])
+#define ANGLE_TOL           (gdx_tolerances->tol[GDX_ANGLE_TOL])
+#define PNT_PROJ_TOL        (gdx_tolerances->tol[GDX_PNT_PROJ_TOL])
+#define COLLINEAR_TOL       (gdx_tolerances->tol[GDX_COLLINEAR_TOL])
+#define COPLANAR_TOL        (gdx_tolerances->tol[GDX_COPLANAR_TOL])
+#define NORMAL_MAG_TOL      (gdx_tolerances->tol[GDX_NORMAL_MAG_TOL])
+#define SINGULAR_TOL        (gdx_tolerances->tol[GDX_SINGULAR_TOL])
+#define TANGENT_TOL         (gdx_tolerances->tol[GDX_TANGENT_TOL])
+#define CURVATURE_TOL       (gdx_tolerances->tol[GDX_CURVATURE_TOL])
+#define DERIVATIVE_TOL      (gdx_tolerances->tol[GDX_DERIVATIVE_TOL])
+
+void gdx_DefaultTolerances(void);
+MSG_ID gdx_ResetModelTolerances(int flags, int model);
+
+/* ------------------------------------------------------------------ */
+/* Start-up, teardown and model binding.                                 */
+
+MSG_ID gdx_InitLibrary(int flags);
+MSG_ID gdx_TermLibrary(int flags);
+
+struct MDA_MODEL_OPTIONS;
+MSG_ID gdx_GetModuleInfo(int flags, struct MDA_MODEL_OPTIONS *options);
+
+/* The message sets beside GDX; each copies its descriptor into its slot. */
+MSG_ID gmp_Init(int flags);
+MSG_ID gcr_Init(int flags);
+MSG_ID gcc_Init(int flags);
+MSG_ID gdb_Init(int flags);
+
+/* ------------------------------------------------------------------ */
+/* 3 x 4 matrices: rows (r00 r01 r02 tx) (r10 r11 r12 ty) (r20 r21 r22 tz). */
+
+#define GDX_XFORM_INVERSE 0x10 /* apply the inverse of a rigid motion */
+#define GDX_XFORM_VECTORS 0x20 /* vectors: no translation */
+
+MSG_ID gdx_TransformPoints(int flags, int n, const double matrix[12],
+                           const double *in, double *out);
+
+/* ------------------------------------------------------------------ */
+/* Approximation workspaces.                                             */
+
+/* gdx_approx_method */
+enum {
+  GDX_APPROX_NUM_POINTS = 0,
+  GDX_APPROX_NUM_POINTS_1 = 1,
+  GDX_APPROX_TOLERANCE = 2,
+  GDX_APPROX_PNTS_PER_SEG = 3
+};
+
+/* gdx_approx_point_type */
+enum {
+  GDX_POINTS_ONLY = 0,
+  GDX_POINTS_PARMS_1 = 1, /* read like 2; no setter accepts it */
+  GDX_POINTS_AND_PARMS = 2
+};
+
+/* Push flag: nest above the current workspace instead of replacing it. */
+#define GDX_APPROX_NEST 0x2
+
+typedef struct gdx_approx_stack_spec {
+  int32_t reserved;
+  int32_t element_size;
+  void (*callback)(void *);
+  void *first;
+} gdx_approx_stack_spec;
+
+typedef struct gdx_approx_settings {
+  int32_t reserved1;        /* copied into the workspace at push */
+  int32_t initial_capacity;
+  int32_t growth;
+  int32_t method;
+  int32_t num_points;
+  int32_t num_points2;
+  double tolerance;
+  int32_t reserved8;
+  int32_t u_mesh;
+  int32_t v_mesh;
+  int32_t bounded_surf_mode;
+  int32_t reserved12;
+  void *parm_stack;         /* list made from the stack spec at push */
+  int32_t reserved14;
+  int32_t pnts_per_seg;
+  int32_t pnts_per_seg2;
+  int32_t inherited;        /* copied into a nested workspace */
+  int32_t report_off_surface;
+  int32_t remove_coincident;
+} gdx_approx_settings;
+
+typedef struct gdx_approx_ws {
+  int32_t valid;
+  int32_t reserved;
+  double tolerance;
+  double tolerance_sq;
+  int32_t method;
+  int32_t point_type;
+  int32_t capacity;
+  int32_t growth;
+  int32_t count;
+  gdx_point *points;        /* [capacity] */
+  gdx_pair *parms;          /* [capacity], on demand */
+  void *aux;
+  int32_t run_count;
+  int32_t *run_ends;        /* [run_cap] */
+  int32_t edge_count;
+  int32_t edge_cap;
+  int32_t (*edges)[2];      /* [edge_cap] */
+  int32_t group_count;
+  int32_t *group_ends;      /* [group_cap] */
+  int32_t block_index;
+  int32_t block_cap;
+  int32_t requester;
+  int32_t *block_a;
+  void **block_b;
+  int32_t block_word;
+  int32_t *block_c;
+  int32_t u_mesh;
+  int32_t v_mesh;
+  gdx_approx_settings *settings;
+  int32_t run_start;
+  intptr_t work[12];        /* work word 6 (work[5]) holds a buffer */
+  struct gdx_approx_ws *below;
+  /* Capacities of the run-end and edge-group lists: half the point and
+  ** edge capacity at first, grown on demand so runs of one point fit. */
+  int32_t run_cap;
+  int32_t group_cap;
+  /* Worst deviation bound of the points merged into the chord that ends
+  ** at the last point, valid while the point count is merge_at. */
+  double merge_dev;
+  int32_t merge_at;
+} gdx_approx_ws;
+
+extern gdx_approx_ws *gdx__approx_top;
+
+MSG_ID gdx_GetApproxStackSpec(int flags, gdx_approx_stack_spec *spec);
+MSG_ID gdx_PushApproxWorkspace(int flags, int capacity, int growth, int reserved,
+                               const gdx_approx_stack_spec *spec);
+void gdx_PopApproxWorkspace(void);
+
+MSG_ID gdx_SetApproxMethod(int method);
+MSG_ID gdx_SetApproxTolerance(double tolerance);
+MSG_ID gdx_SetApproxNumPoints(int n);
+MSG_ID gdx_SetApproxPntsPerSeg(int n);
+MSG_ID gdx_SetApproxMesh(int nu, int nv);
+MSG_ID gdx_SetApproxBoundedSurfMode(int value);
+MSG_ID gdx_SetApproxSettingsWord18(int value);
+MSG_ID gdx_SetApproxWorkspaceWord23(int value);
+MSG_ID gdx_SetApproxPointType(int type);
+
+/* ------------------------------------------------------------------ */
+/* Message ids.                                                          */
+
+#define GDX_MSG(n) MSGSET_ID(MSGSET_GDX, n)
+#define GDX_NOMEMORY              GDX_MSG(1)
+#define GDX_NOCONVERGE            GDX_MSG(2)
+#define GDX_PARMOUTOFRANGE        GDX_MSG(3)
+#define GDX_MAXDEGEXCEEDED        GDX_MSG(4)
+#define GDX_DEGNURBCURVE          GDX_MSG(5)
+#define GDX_NOREALLOC             GDX_MSG(6)
+#define GDX_NORAT                 GDX_MSG(7)
+#define GDX_SINGULAREQS           GDX_MSG(8)
+#define GDX_BADDATA               GDX_MSG(9)
+#define GDX_DISCONTINUOUS         GDX_MSG(10)
+#define GDX_UDISCONTINUOUS        GDX_MSG(11)
+#define GDX_VDISCONTINUOUS        GDX_MSG(12)
+#define GDX_DEGEN_PARM            GDX_MSG(13)
+#define GDX_INVALIDNURBCONIC      GDX_MSG(14)
+#define GDX_UISODISCONTINUOUS     GDX_MSG(15)
+#define GDX_VISODISCONTINUOUS     GDX_MSG(16)
+#define GDX_NOTCORRECTED          GDX_MSG(17)
+#define GDX_NOPLANE               GDX_MSG(18)
+#define GDX_INVALIDMODEL          GDX_MSG(19)
+#define GDX_BADEDGEINTER          GDX_MSG(20)
+#define GDX_APPROXNOTFREED        GDX_MSG(21)
+#define GDX_COINPNTS              GDX_MSG(22)
+#define GDX_NOTMAKEG1             GDX_MSG(23)
+#define GDX_BADSUBPARMS           GDX_MSG(24)
+#define GDX_NOAPPROXDATA          GDX_MSG(25)
+#define GDX_INVALIDPNTTYPE        GDX_MSG(26)
+#define GDX_INVALIDAPPXMESH       GDX_MSG(27)
+#define GDX_INVALIDTOLERANCE      GDX_MSG(28)
+#define GDX_INVALIDAPPROXMETHOD   GDX_MSG(29)
+#define GDX_INVALIDNUMPTS         GDX_MSG(30)
+#define GDX_ENTITYNOTCURVE        GDX_MSG(31)
+#define GDX_NURBNOTARC            GDX_MSG(32)
+#define GDX_NURBNOTPOLYLINE       GDX_MSG(33)
+#define GDX_NURBNOTCOMPOSITE      GDX_MSG(34)
+#define GDX_DISCONTCOMP           GDX_MSG(35)
+#define GDX_TOOMANYPNTS           GDX_MSG(36)
+#define GDX_OFFSETISPNT           GDX_MSG(37)
+#define GDX_NOCURVE               GDX_MSG(38)
+#define GDX_ENTITYNOTSURFACE      GDX_MSG(39)
+#define GDX_CURVENOTONSURF        GDX_MSG(40)
+#define GDX_UNBOUNDEDPLANE        GDX_MSG(41)
+#define GDX_ZEROAREASURFACE       GDX_MSG(42)
+#define GDX_MISSINGBNDRY          GDX_MSG(43)
+#define GDX_BADBNDRY              GDX_MSG(44)
+#define GDX_INVALIDENTITYTYPE     GDX_MSG(45)
+#define GDX_ENTITYNOTSUPPORTED    GDX_MSG(46)
+#define GDX_INVALIDDEGREE         GDX_MSG(47)
+#define GDX_NURBNOTPLANE          GDX_MSG(48)
+#define GDX_NURBNOTCYLINDER       GDX_MSG(49)
+#define GDX_NURBNOTCONE           GDX_MSG(50)
+#define GDX_NURBNOTSPHERE         GDX_MSG(51)
+#define GDX_NURBNOTTORUS          GDX_MSG(52)
+#define GDX_NURBNOTREVOLVE        GDX_MSG(53)
+#define GDX_NURBNOTRULED          GDX_MSG(54)
+#define GDX_NURBNOTEXTRUDED       GDX_MSG(55)
+#define GDX_MISSINGMODELCRV       GDX_MSG(56)
+#define GDX_NOCOMPOSITE           GDX_MSG(57)
+#define GDX_TOOMANYPARMCRV        GDX_MSG(58)
+#define GDX_BAD_MODEL_SENSE       GDX_MSG(59)
+#define GDX_BAD_PARAM_SENSE       GDX_MSG(60)
+#define GDX_BAD_MODEL_PARAM_SENSE GDX_MSG(61)
+#define GDX_UNBOUNDEDCONE         GDX_MSG(62)
+#define GDX_UNBOUNDEDCYLINDER     GDX_MSG(63)
+#define GDX_BAD_FIT_DEGREE        GDX_MSG(64)
+#define GDX_LIST_ERR              GDX_MSG(65)
+#define GDX_NOT_ANAL_SURF         GDX_MSG(66)
+#define GDX_DEGEN_SURFACE         GDX_MSG(67)
+#define GDX_DEGEN_CURVE           GDX_MSG(68)
+#define GDX_INVALID_PARM_RANGE    GDX_MSG(69)
+#define GDX_NON_USEABLE_SURFACE   GDX_MSG(70)
+#define GDX_APPROX_SELF_INTERSECT GDX_MSG(71)
+#define GDX_BADDATA2              GDX_MSG(72)
+#define GDX_LINAPPROXNODATA       GDX_MSG(73)
+#define GDX_NEG_DET_MATRIX        GDX_MSG(74)
+#define GDX_EC_MISSING_MOD_CURVE  GDX_MSG(75)
+#define GDX_EC_MISSING_PARM       GDX_MSG(76)
+#define GDX_MSG_COUNT 76
+
+#define GDB_NOMEMORY MSGSET_ID(MSGSET_GDB, 1)
+
+#define GCC_MSG(n) MSGSET_ID(MSGSET_GCC, n)
+#define GCC_INVALID_OPTION          GCC_MSG(1)
+#define GCC_NOMEMORY                GCC_MSG(2)
+#define GCC_INVALID_CCOLIST_INDEX   GCC_MSG(3)
+#define GCC_EMPTY_CCO               GCC_MSG(4)
+#define GCC_EMPTY_GDX_LOOP          GCC_MSG(5)
+#define GCC_EMPTY_GDX_CEC           GCC_MSG(6)
+#define GCC_EMPTY_GDX_CC            GCC_MSG(7)
+#define GCC_COUNT_NOT_MATCH         GCC_MSG(8)
+#define GCC_EDGE_SENSE_NOT_SET      GCC_MSG(9)
+#define GCC_EDGE_USE_SENSE_NOT_SET  GCC_MSG(10)
+#define GCC_CC_SENSE_NOT_SET        GCC_MSG(11)
+#define GCC_CEC_SENSE_NOT_SET       GCC_MSG(12)
+#define GCC_NOT_ONE_CCO_IN_CCOLIST  GCC_MSG(13)
+#define GCC_NO_ECSURFPARM           GCC_MSG(14)
+#define GCC_NO_ECPARM               GCC_MSG(15)
+#define GCC_NO_ECMODEL              GCC_MSG(16)
+#define GCC_CURVEAPPROX             GCC_MSG(17)
+#define GCC_NOPARENT                GCC_MSG(18)
+#define GCC_EMPTY_CCO_CC            GCC_MSG(19)
+
+#define GCR_MSG(n) MSGSET_ID(MSGSET_GCR, n)
+#define GCR_INVALID_MODEL           GCR_MSG(1)
+#define GCR_INVALID_PTR             GCR_MSG(2)
+#define GCR_NULL_MEMPTR             GCR_MSG(3)
+#define GCR_INVALID_ARG             GCR_MSG(4)
+#define GCR_ARC_RADIUS              GCR_MSG(5)
+#define GCR_ARC_START_ANGLE         GCR_MSG(6)
+#define GCR_ARC_END_ANGLE           GCR_MSG(7)
+#define GCR_ARC_ANGLE_DIFF          GCR_MSG(8)
+#define GCR_CBS_OPEN_CEC            GCR_MSG(9)
+#define GCR_COMP_CURVE_NUM_CURVES   GCR_MSG(10)
+#define GCR_CONE_RADIUS             GCR_MSG(11)
+#define GCR_CONE_SIDE_ANGLE         GCR_MSG(12)
+#define GCR_CONE_U_REF_VECTOR       GCR_MSG(13)
+#define GCR_CYLINDER_RADIUS         GCR_MSG(14)
+#define GCR_CYLINDER_U_REF_VECTOR   GCR_MSG(15)
+#define GCR_ELLIPSE_RADIUS_1        GCR_MSG(16)
+#define GCR_ELLIPSE_RADIUS_2        GCR_MSG(17)
+#define GCR_ELLIPSE_T0              GCR_MSG(18)
+#define GCR_ELLIPSE_T1              GCR_MSG(19)
+#define GCR_HYPER_SEMI_AXIS         GCR_MSG(20)
+#define GCR_HYPER_SEMI_IMAG_AXIS    GCR_MSG(21)
+#define GCR_HYPER_T0                GCR_MSG(22)
+#define GCR_HYPER_T1                GCR_MSG(23)
+#define GCR_NURB_CTRL_PNTS          GCR_MSG(24)
+#define GCR_NURB_DEGREE             GCR_MSG(25)
+#define GCR_NURB_U_CTRL_PNTS        GCR_MSG(26)
+#define GCR_NURB_V_CTRL_PNTS        GCR_MSG(27)
+#define GCR_NURB_U_DEGREE           GCR_MSG(28)
+#define GCR_NURB_V_DEGREE           GCR_MSG(29)
+#define GCR_NURB_WEIGHT_ZERO        GCR_MSG(30)
+#define GCR_OFF_CURVE_BOUNDS        GCR_MSG(31)
+#define GCR_OFF_CURVE_TAN_CONT      GCR_MSG(32)
+#define GCR_OFF_SURF_CONT           GCR_MSG(33)
+#define GCR_PARA_T1                 GCR_MSG(34)
+#define GCR_PLANE_U_REF_VECTOR      GCR_MSG(35)
+#define GCR_REV_SURF_END_ANGLE      GCR_MSG(36)
+#define GCR_REV_SURF_ANGLE_DIFF     GCR_MSG(37)
+#define GCR_SPHERE_RADIUS           GCR_MSG(38)
+#define GCR_SPHERE_U_REF_VECTOR     GCR_MSG(39)
+#define GCR_SPLINE_DEGREE           GCR_MSG(40)
+#define GCR_SPLINE_NUM_OF_SEGS      GCR_MSG(41)
+#define GCR_SPLINE_SURF_U_DEGREE    GCR_MSG(42)
+#define GCR_SPLINE_SURF_V_DEGREE    GCR_MSG(43)
+#define GCR_SPLINE_SURF_NUM_U_SEGS  GCR_MSG(44)
+#define GCR_SPLINE_SURF_NUM_V_SEGS  GCR_MSG(45)
+#define GCR_TORUS_MIN_RADIUS        GCR_MSG(46)
+#define GCR_TORUS_MAJ_RADIUS        GCR_MSG(47)
+#define GCR_TORUS_U_REF_VECTOR      GCR_MSG(48)
+#define GCR_TRIM_CURVE_PARM         GCR_MSG(49)
+#define GCR_TRIM_CURVE_OPEN_SENSE   GCR_MSG(50)
+#define GCR_TRIM_SURF_U_PARMS       GCR_MSG(51)
+#define GCR_TRIM_SURF_V_PARMS       GCR_MSG(52)
+#define GCR_TRIM_SURF_U_OPEN_SENSE  GCR_MSG(53)
+#define GCR_TRIM_SURF_V_OPEN_SENSE  GCR_MSG(54)
+#define GCR_POLY_NUM_OF_PNTS        GCR_MSG(55)
+#define GCR_EDGE_CURVE_NEED_PARMS   GCR_MSG(56)
+#define GCR_EDGE_CURVE_SURF_PTRS    GCR_MSG(57)
+#define GCR_EDGE_CURVE_MOD_PREF     GCR_MSG(58)
+#define GCR_FACE_NUM_OF_LOOPS       GCR_MSG(59)
+#define GCR_LOOP_NUM_OF_EDGES       GCR_MSG(60)
+#define GCR_SHELL_NUM_OF_FACES      GCR_MSG(61)
+#define GCR_SOLID_NUM_OF_SHELLS     GCR_MSG(62)
+#define GCR_ILLEGAL_KNOT_MULT       GCR_MSG(63)
+#define GCR_RECT_MESH_NUM_U_POINTS  GCR_MSG(64)
+#define GCR_RECT_MESH_NUM_V_POINTS  GCR_MSG(65)
+#define GCR_POLY_SHELL_NUM_POINTS   GCR_MSG(66)
+#define GCR_POLY_SHELL_NUM_POLYGONS GCR_MSG(67)
+#define GCR_MSG_COUNT 67
+
+#define GMP_MSG(n) MSGSET_ID(MSGSET_GMP, n)
+#define GMP_NULL_MEMPTR        GMP_MSG(0x01)
+#define GMP_MALLOC_ERR         GMP_MSG(0x02)
+#define GMP_REALLOC_ERR        GMP_MSG(0x03)
+#define GMP_INVALID_ARG        GMP_MSG(0x04)
+#define GMP_INVALID_OPTIONS    GMP_MSG(0x05)
+#define GMP_INVALID_PARAMETER  GMP_MSG(0x06)
+#define GMP_INTERNAL_ERR       GMP_MSG(0x07)
+#define GMP_WARN_MAX_CTRL      GMP_MSG(0x08)
+#define GMP_NO_REDUCE          GMP_MSG(0x09)
+#define GMP_METHOD             GMP_MSG(0x0a)
+#define GMP_TOLERANCE          GMP_MSG(0x16)
+#define GMP_NUM_OF_POINTS      GMP_MSG(0x17)
+#define GMP_NUM_OF_POINTS_OR_LINEAR GMP_MSG(0x18)
+#define GMP_NUM_OF_POINTS_PER_SEG   GMP_MSG(0x19)
+#define GMP_REDUCE_ALG         GMP_MSG(0x2e)
+#define GMP_ZERO_TOL           GMP_MSG(0x31)
+#define GMP_EXACT              GMP_MSG(0x42)
+#define GMP_APPROX             GMP_MSG(0x43)
+#define GMP_INVALID_TF         GMP_MSG(0x44)
+#define GMP_MSG_COUNT 68
+
+/* The 52 geometry parameters, in definition order. */
+#define GMP_PARAM_COUNT 52
+typedef struct gmp_param {
+  MSG_ID id;        /* its GMP id; the message name is the parameter name */
+  int type;         /* 0 integer, 1 double, 2 enumerated, 3 flag */
+  void *variable;
+} gmp_param;
+extern const gmp_param gmp_params[GMP_PARAM_COUNT];
+
+#endif

@@ -1,0 +1,212 @@
+/* Start-up and teardown: use counting, allocation failures, the message
+** sets, the tolerance block and the workspace left open at teardown. */
+#include <cstring>
+#include <string>
+
+#include "geo_test.h"
+
+namespace {
+
+TEST_F(GeoTest, StartUpFillsTheToleranceBlockWithTheDefaults) {
+  const struct {
+    const char *name;
+    double value;
+  } expect[GDX_TOL_COUNT] = {
+      {"ZERO_TOL", 1e-13},       {"MODEL_SPACE_PNT_TOL", 1e-3}, {"PARM_SPACE_PNT_TOL", 1e-8},
+      {"ISO_PARM_TOL", 1e-8},    {"CONVERGE_TOL", 1e-12},       {"KNOT_TOL", 1e-10},
+      {"INTERSECT_TOL", 1e-12},  {"PARALLEL_LINES_TOL", 1e-7},  {"ANGLE_TOL", 1e-7},
+      {"PNT_PROJ_TOL", 1e-10},   {"COLLINEAR_TOL", 1e-7},       {"COPLANAR_TOL", 1e-8},
+      {"NORMAL_MAG_TOL", 1e-6},  {"SINGULAR_TOL", 1e-10},       {"TANGENT_TOL", 1e-4},
+      {"CURVATURE_TOL", 1e-4},   {"DERIVATIVE_TOL", 1e-3}};
+  ASSERT_NE(gdx_tolerances, nullptr);
+  for (int i = 0; i < GDX_TOL_COUNT; i++) {
+    EXPECT_STREQ(gdx_tolerance_names[i], expect[i].name);
+    EXPECT_EQ(gdx_tolerances->tol[i], expect[i].value) << expect[i].name;
+  }
+  EXPECT_EQ(ZERO_TOL, 1e-13);
+  EXPECT_EQ(DERIVATIVE_TOL, 1e-3);
+  EXPECT_EQ(gdx_tolerances->reserved, 0);
+  EXPECT_EQ(gdx_tolerances->use_count, 1);
+  for (double *s : gdx__scratch) EXPECT_NE(s, nullptr);
+  EXPECT_EQ(gdx__approx_top, nullptr);
+}
+
+TEST_F(GeoTest, DefaultTolerancesUndoesAChange) {
+  COPLANAR_TOL = 0.5;
+  MODEL_SPACE_PNT_TOL = 7;
+  gdx_DefaultTolerances();
+  EXPECT_EQ(COPLANAR_TOL, 1e-8);
+  EXPECT_EQ(MODEL_SPACE_PNT_TOL, 1e-3);
+}
+
+TEST_F(GeoTest, StartUpAndTeardownAreUseCounted) {
+  gdx_tolerance_block *block = gdx_tolerances;
+  ASSERT_EQ(gdx_InitLibrary(0), 0);
+  EXPECT_EQ(gdx_tolerances, block) << "a second start-up only counts";
+  EXPECT_EQ(gdx_tolerances->use_count, 2);
+
+  EXPECT_EQ(gdx_TermLibrary(0), 0);
+  ASSERT_EQ(gdx_tolerances, block) << "one user is still running";
+  EXPECT_EQ(gdx_tolerances->use_count, 1);
+  EXPECT_NE(gdx__scratch[0], nullptr);
+
+  EXPECT_EQ(gdx_TermLibrary(0), 0);
+  EXPECT_EQ(gdx_tolerances, nullptr) << "the second teardown really stops";
+  for (double *s : gdx__scratch) EXPECT_EQ(s, nullptr);
+
+  /* A teardown without a start-up does nothing; a new start-up is fresh. */
+  EXPECT_EQ(gdx_TermLibrary(0), 0);
+  ASSERT_EQ(gdx_InitLibrary(0), 0);
+  EXPECT_EQ(gdx_tolerances->use_count, 1);
+  EXPECT_EQ(MODEL_SPACE_PNT_TOL, 1e-3);
+}
+
+TEST_F(GeoTest, EveryFailedAllocationOfTheStartUpLeavesTheLibraryStopped) {
+  gdx_TermLibrary(0);
+  ASSERT_EQ(gdx_tolerances, nullptr);
+  /* Four scratch tables, then the tolerance block. */
+  for (int nth = 1; nth <= 5; nth++) {
+    gdx__fail_countdown = nth;
+    EXPECT_EQ(gdx_InitLibrary(0), GDX_NOMEMORY) << "allocation " << nth;
+    EXPECT_EQ(msg_LastStatus.level, MSG_FATAL);
+    EXPECT_EQ(gdx_tolerances, nullptr);
+    for (double *s : gdx__scratch) EXPECT_EQ(s, nullptr);
+    msg_DiscardPending();
+  }
+  gdx__fail_countdown = -1;
+  ASSERT_EQ(gdx_InitLibrary(0), 0);
+  EXPECT_EQ(gdx_tolerances->use_count, 1);
+}
+
+TEST_F(GeoTest, TeardownWithAWorkspaceLeftOpenWarnsAndFreesIt) {
+  ASSERT_EQ(Push(), 0);
+  ASSERT_EQ(Push(GDX_APPROX_NEST), 0);
+  ASSERT_EQ(Depth(), 2);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gdx_TermLibrary(0), 0);
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(gdx__approx_top, nullptr);
+  EXPECT_EQ(msg_LastStatus.id, 0) << "printed at once, so the queue is flushed";
+  EXPECT_NE(printed.find("GDX-APPROXNOTFREED"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("All of the approximation workspaces were not freed."), std::string::npos);
+  /* Exactly one warning. */
+  EXPECT_EQ(printed.find("APPROXNOTFREED", printed.find("APPROXNOTFREED") + 1), std::string::npos);
+}
+
+TEST_F(GeoTest, TeardownWhileStillInUseLeavesTheWorkspacesAlone) {
+  ASSERT_EQ(gdx_InitLibrary(0), 0);
+  ASSERT_EQ(Push(), 0);
+  EXPECT_EQ(gdx_TermLibrary(0), 0);
+  EXPECT_EQ(Depth(), 1);
+}
+
+TEST_F(GeoTest, StartUpRegistersTheFiveSets) {
+  const struct {
+    MSG_ID id;
+    const char *name;
+  } cases[] = {
+      {GDX_NOMEMORY, "GDX-NOMEMORY"},
+      {GDX_EC_MISSING_PARM, "GDX-EC_MISSING_PARM"},
+      {GMP_TOLERANCE, "GMP-TOLERANCE"},
+      {GMP_EXACT, "GMP-EXACT"},
+      {GMP_ZERO_TOL, "GMP-ZERO_TOL"},
+      {GMP_INVALID_TF, "GMP-INVALID_TF"},
+      {GCR_INVALID_MODEL, "GCR-INVALID_MODEL"},
+      {GCR_POLY_SHELL_NUM_POLYGONS, "GCR-POLY_SHELL_NUM_POLYGONS"},
+      {GCC_EMPTY_CCO_CC, "GCC-EMPTY_CCO_CC"},
+      {GDB_NOMEMORY, "GDB-NOMEMORY"},
+  };
+  for (const auto &c : cases) EXPECT_STREQ(msg_GetName(c.id), c.name);
+  int16_t set, num;
+  EXPECT_EQ(msg_CheckId(0, GDX_MSG(77), &set, &num), MSG_INVALID);
+  EXPECT_EQ(msg_CheckId(0, GCR_MSG(68), &set, &num), MSG_INVALID);
+  EXPECT_EQ(msg_CheckId(0, MSGSET_ID(MSGSET_GMP, 0x45), &set, &num), MSG_INVALID);
+}
+
+TEST_F(GeoTest, RegisteringTheSmallSetsTwiceKeepsTheSameDescriptors) {
+  EXPECT_EQ(gdb_Init(0), 0);
+  EXPECT_EQ(gcc_Init(0), 0);
+  EXPECT_EQ(gcr_Init(0), 0);
+  EXPECT_STREQ(msg_GetName(GCC_NOMEMORY), "GCC-NOMEMORY");
+  char *t = msg_GetTemplate(0, MSGSET_GDB, 1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t, " No more memory available\n");
+  free(t);
+}
+
+TEST(GeoSets, TextsCarryTheirMarkersAndClasses) {
+  const MSG_SET *sets[] = {&gdx__gdx_set, &gdx__gmp_set, &gdx__gcr_set, &gdx__gcc_set,
+                           &gdx__gdb_set};
+  const int numbers[] = {14, 20, 21, 22, 23};
+  const int counts[] = {76, 68, 67, 19, 1};
+  for (int s = 0; s < 5; s++) {
+    EXPECT_EQ(sets[s]->set, numbers[s]);
+    EXPECT_EQ(sets[s]->count, counts[s]);
+    for (int i = 0; i < sets[s]->count; i++) {
+      const char *t = sets[s]->texts[sets[s]->names[i].text_index];
+      EXPECT_EQ(sets[s]->names[i].text_index, i);
+      ASSERT_TRUE(t[0] == ' ' || t[0] == '+') << sets[s]->name << " " << i;
+      bool has_ph = std::strstr(t, "%<") != nullptr;
+      EXPECT_EQ(t[0] == '+', has_ph) << sets[s]->names[i].name;
+    }
+  }
+  /* GDX: every text ends with a line feed; only NOMEMORY is a memory failure;
+  ** the eight placeholder texts are the ones named. */
+  const char *plus[] = {"BADSUBPARMS", "INVALID_PARM_RANGE", "NON_USEABLE_SURFACE",
+                        "APPROX_SELF_INTERSECT", "BADDATA2", "LINAPPROXNODATA",
+                        "EC_MISSING_MOD_CURVE", "EC_MISSING_PARM"};
+  int nplus = 0;
+  for (int i = 0; i < 76; i++) {
+    const MSG_NAME &n = gdx__gdx_set.names[i];
+    const char *t = gdx__gdx_set.texts[i];
+    EXPECT_EQ(t[std::strlen(t) - 1], '\n') << n.name;
+    EXPECT_EQ(n.exc_class, std::strcmp(n.name, "NOMEMORY") == 0 ? 2 : 1) << n.name;
+    if (t[0] == '+') {
+      EXPECT_STREQ(n.name, plus[nplus]);
+      nplus++;
+    }
+  }
+  EXPECT_EQ(nplus, 8);
+  /* GMP: the two allocation errors are memory failures; names have blank texts. */
+  for (int i = 0; i < 68; i++) {
+    const MSG_NAME &n = gdx__gmp_set.names[i];
+    EXPECT_EQ(n.exc_class, i == 1 || i == 2 ? 2 : 1) << n.name;
+    if (i >= 9 && i < 67) {
+      EXPECT_STREQ(gdx__gmp_set.texts[i], " ") << n.name;
+    }
+  }
+  EXPECT_EQ(gdx__gdb_set.names[0].exc_class, 2);
+}
+
+TEST_F(GeoTest, GeometryParametersHoldTheirDefaults) {
+  const struct {
+    const char *name;
+    int type;
+    double value;
+  } expect[] = {{"METHOD", 2, GMP_TOLERANCE}, {"TOLER", 1, 0.001}, {"PNTS_PER_SEG", 0, 10},
+                {"NUM_OF_PNTS", 0, 100},      {"MAX_ITERS", 0, 10},  {"DEGREE", 0, 3},
+                {"SPLITDISC", 3, 0},          {"G1_TOL", 1, 1e-4},   {"CONT_DEG", 0, 1},
+                {"MAX_CONTROL_POINTS", 0, 100}, {"REDUCE_ALG", 2, GMP_EXACT},
+                {"REVERSEV", 3, 0},           {"ZERO_TOL", 1, 1e-13}, {"DERIVATIVE_TOL", 1, 1e-3}};
+  for (const auto &e : expect) {
+    const gmp_param *p = nullptr;
+    for (const gmp_param &q : gmp_params)
+      if (std::strcmp(msg_GetName(q.id), (std::string("GMP-") + e.name).c_str()) == 0) p = &q;
+    ASSERT_NE(p, nullptr) << e.name;
+    EXPECT_EQ(p->type, e.type) << e.name;
+    double v = p->type == 1 ? *(double *)p->variable : *(int32_t *)p->variable;
+    EXPECT_EQ(v, e.value) << e.name;
+  }
+  /* The parameter ZERO_TOL and the block's ZERO_TOL are separate. */
+  double *gmp_zero = (double *)gmp_params[GMP_PARAM_COUNT - GDX_TOL_COUNT].variable;
+  EXPECT_EQ(*gmp_zero, ZERO_TOL);
+  *gmp_zero = 5;
+  EXPECT_EQ(ZERO_TOL, 1e-13);
+  ZERO_TOL = 1e-9;
+  EXPECT_EQ(*gmp_zero, 5);
+  /* A new start-up stores the defaults again. */
+  gmp_Init(0);
+  EXPECT_EQ(*gmp_zero, 1e-13);
+}
+
+}  // namespace
