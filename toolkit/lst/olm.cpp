@@ -9,18 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "toolkit/lst/lst.h"
-
-struct OLM_NODE {
-  OLM_NODE *next;
-  OLM_NODE *prev;
-  /* the element follows */
-};
-
-struct OLM_BLOCK {
-  OLM_BLOCK *next;
-  /* grow nodes follow */
-};
+#include "toolkit/lst/lst_int.h"
 
 #define OLM__ELEM(n) ((void *)((char *)(n) + sizeof(OLM_NODE)))
 #define OLM__HEAD    ((sizeof(OLM_BLOCK) + 15) & ~(size_t)15)

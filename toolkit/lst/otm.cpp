@@ -8,15 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "toolkit/lst/lst.h"
-
-struct OTM_NODE {
-  int balance;          /* height(right) - height(left): -1, 0, +1 */
-  OTM_NODE *left;
-  OTM_NODE *right;
-  OTM_NODE *walk;       /* next node of the walk in progress */
-  void *elem;
-};
+#include "toolkit/lst/lst_int.h"
 
 static MSG_ID otm__Fail(MSG_ID id) {
   return msg_Issue(0, id, MSG_ERROR);

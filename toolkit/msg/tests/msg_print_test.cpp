@@ -1,0 +1,151 @@
+// The word-wrapping printer, level headers, the line writer and the log.
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "msg_test_util.h"
+
+namespace {
+
+using MsgPrint = MsgTest;
+
+std::string Wrap(int32_t flags, const std::string &text) {
+  MemStream m;
+  msg_WrapPrint(flags, m.f, strdup(text.c_str()));
+  return m.Take();
+}
+
+std::string Rep(char c, size_t n) { return std::string(n, c); }
+
+TEST_F(MsgPrint, WrapsAtEightyColumns) {
+  struct Case {
+    const char *what;
+    std::string text;
+    int32_t flags;
+    std::string want;
+  };
+  const std::string w79 = Rep('a', 79), w80 = Rep('b', 80);
+  const Case cases[] = {
+      {"80 characters and a line feed fit one line", w80 + "\n", 0,
+       w80 + "\n\n"},
+      {"80 characters without line feed", w80, 0, w80 + "\n"},
+      {"the 81st character starts a new line at the last space",
+       w79 + " cd", 0, w79 + "\ncd\n"},
+      {"a space at column 81 is dropped", w80 + " x", 0, w80 + "\nx\n"},
+      {"a 100-character word is cut after 80", Rep('w', 100), 0,
+       Rep('w', 80) + "\n" + Rep('w', 20) + "\n"},
+      {"a cut word after a short one", "ab " + Rep('w', 100), 0,
+       "ab\n" + Rep('w', 80) + "\n" + Rep('w', 20) + "\n"},
+      {"line feeds inside the text", "one\ntwo\n", 0, "one\ntwo\n\n"},
+      {"no line feed after the last line", "one\ntwo", MSG_F_NOLF,
+       "one\ntwo"},
+      {"no empty line after a final line feed", "one\n", MSG_F_NOLF,
+       "one\n"},
+      {"empty text", "", 0, "\n"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(Wrap(c.flags, c.text), c.want) << c.what;
+}
+
+TEST_F(MsgPrint, AlignsAndIndents) {
+  struct Case {
+    char alignment;
+    int left, indent, width;
+    std::string want;
+  };
+  const std::string t30 = Rep('x', 30);
+  const Case cases[] = {
+      {MSG_ALIGN_LEFT, 0, 0, 80, t30 + "\n"},
+      {MSG_ALIGN_RIGHT, 0, 0, 80, Rep(' ', 50) + t30 + "\n"},
+      {MSG_ALIGN_CENTRE, 0, 0, 80, Rep(' ', 25) + t30 + "\n"},
+      {MSG_ALIGN_LEFT, 4, 0, 80, Rep(' ', 4) + t30 + "\n"},
+      {MSG_ALIGN_RIGHT, 4, 6, 80, Rep(' ', 4 + 40) + t30 + "\n"},
+      {MSG_ALIGN_CENTRE, 0, 0, 81, Rep(' ', 25) + t30 + "\n"},
+      {MSG_ALIGN_LEFT, 0, 0, 20, Rep('x', 20) + "\n" + Rep('x', 10) + "\n"},
+  };
+  for (const Case &c : cases) {
+    msg_Layout = {c.alignment, c.left, c.indent, c.width};
+    EXPECT_EQ(Wrap(0, t30), c.want) << (int)c.alignment << " " << c.width;
+  }
+}
+
+TEST_F(MsgPrint, LineLongerThanTheBufferGoesOutWhole) {
+  msg_Layout.width = 20000;
+  std::string big = Rep('z', 9000) + " tail";
+  EXPECT_EQ(Wrap(0, big), big + "\n");
+}
+
+TEST_F(MsgPrint, EveryLevelHasItsHeader) {
+  struct Case {
+    MSG_LEVEL level;
+    const char *header;
+  };
+  const Case cases[] = {
+      {MSG_INFO, "*** Information (KTV-BAD_FILENAME) ***\n"},
+      {MSG_STATUS, "*** Status (KTV-BAD_FILENAME) ***\n"},
+      {MSG_WARNING, "*** Warning (KTV-BAD_FILENAME) ***\n"},
+      {MSG_ERROR, "*** Error (KTV-BAD_FILENAME) ***\n"},
+      {MSG_FATAL, "*** Fatal (KTV-BAD_FILENAME) ***\n"},
+  };
+  for (const Case &c : cases) {
+    MemStream m;
+    msg_IssuePrint(MSG_F_OPTIONS, KTV_BAD_FILENAME, c.level, MSG_OPT_STREAM,
+                   m.f, MSG_OPT_END);
+    EXPECT_EQ(m.Take(), std::string(c.header) +
+                            "Invalid or null filename specified.\n\n");
+  }
+  MemStream m;
+  msg_IssuePrint(MSG_F_OPTIONS | MSG_F_NOHEADER, KTV_BAD_FILENAME, MSG_ERROR,
+                 MSG_OPT_STREAM, m.f, MSG_OPT_END);
+  EXPECT_EQ(m.Take(), "Invalid or null filename specified.\n\n");
+}
+
+TEST_F(MsgPrint, PrintGoesToStdoutWithoutHeaderOrCounting) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(msg_Print(0, KTV_NOT_FOUND, "x.dat"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "File 'x.dat' does not exist.\n\n");
+  EXPECT_EQ(msg_LevelCount(MSG_ERROR), 0);
+  EXPECT_EQ(msg_LastStatus.id, 0);
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST_F(MsgPrint, LogGetsEveryPrintedLineButNotPrintf) {
+  std::string path = testing::TempDir() + "msg_log_test.log";
+  ASSERT_EQ(msg_OpenLog(0, path.c_str()), 0);
+  MemStream m;
+  msg_IssuePrint(MSG_F_OPTIONS, KTV_NOT_FOUND, MSG_WARNING, MSG_OPT_STREAM,
+                 m.f, MSG_OPT_END, "a.b");
+  testing::internal::CaptureStdout();
+  msg_Printf("free %s\n", "text");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "free text\n");
+  msg_WriteLine(MSG_F_LOGONLY, "log only\n", m.f);
+  msg_WriteLine(MSG_F_STREAMONLY, "stream only\n", m.f);
+  const std::string printed =
+      "*** Warning (KTV-NOT_FOUND) ***\nFile 'a.b' does not exist.\n\n";
+  EXPECT_EQ(m.Take(), printed + "stream only\n");
+  msg_Shutdown();  // closes the log
+  EXPECT_EQ(ReadFile(path), printed + "log only\n");
+  msg_Init();
+  remove(path.c_str());
+}
+
+TEST_F(MsgPrint, LogOpenFailureIsReportedAndPrintingGoesOn) {
+  std::string bad = testing::TempDir() + "no/such/dir/x.log";
+  EXPECT_EQ(msg_OpenLog(0, bad.c_str()), MPM_OPENERROR);
+  EXPECT_EQ(msg_LastStatus.level, MSG_ERROR);
+  testing::internal::CaptureStderr();
+  msg_Flush(MSG_F_ALL);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "*** Error (MPM-OPENERROR) ***\nError opening file " + bad +
+                " for write.\n\n");
+  EXPECT_EQ(msg_CloseLog(), 0);
+}
+
+}  // namespace
