@@ -1,0 +1,135 @@
+/*
+** dof.h -- block files: a binary file read and written in fixed-size
+** blocks through a small weighted cache, with optional free-space
+** management that hands out pieces of any size.
+**
+** A managed piece is preceded in the file by a 16-byte header, little-
+** endian whatever the host: bytes 0-3 requested size, 4-7 capacity (bytes
+** available to the piece), 8-9 class index, 10-15 zero.  The offset handed
+** to callers is that of the data, 16 past the header.  Free lists live
+** only in memory: a reopened file has no free pieces.
+**
+** Decisions taken here:
+**  - Temporary files (DOF_TEMP) go to the directory named by the setting
+**    TK_TMPDIR ("TMPDIR", see toolkit/tk/tk.h), else /tmp, as
+**    "<dir>/zvdof_<pid>_<counter high>_<counter low 8 bits>.tmp" (hex).
+**    They are created exclusively (O_EXCL, mode 0600), a name already
+**    taken moves on to the next counter, and each name is recorded so the
+**    file is removed at close and, failing that, at process exit.
+**  - Piece offsets are 32-bit, as the header is: a managed file never
+**    grows past 0xFFFFFFFE bytes (an allocation that would is BAD_SIZE),
+**    so 0xFFFFFFFF stays free for callers as "no offset".
+**  - Freeing checks the piece: the offset must leave room for a header and
+**    lie before the end of data, the header must name a known class with a
+**    capacity of at least the requested size that ends inside the file,
+**    and the piece must not lie inside a free piece.  A double free is
+**    therefore BAD_OFFSET and leaves the free lists as they were.
+**  - An existing file whose size is not a whole number of blocks keeps its
+**    last partial block: it counts as held, is read short and zero-filled,
+**    never overwritten with zeros.
+**  - A piece in a class other than the last records the class size as its
+**    capacity, so a reused piece is never split beyond its room.
+**  - The statistics report (DOF_STATS at close) goes to standard output;
+**    its fill percentage is the share of the data area not on free lists.
+*/
+#ifndef ZV_TOOLKIT_DOF_DOF_H
+#define ZV_TOOLKIT_DOF_DOF_H
+
+#include <cstdint>
+
+#include "toolkit/msg/msg.h"
+
+/* Open flags. */
+#define DOF_FREESPACE  1   /* pieces with headers, size classes, free lists */
+#define DOF_TEMP       2   /* generated name, nothing written at close, removed */
+#define DOF_EXISTING   4   /* open an existing file for reading and writing */
+#define DOF_READONLY   8   /* open an existing file read-only */
+#define DOF_STATS      16  /* print a statistics report at close */
+
+/* dof_Transfer directions. */
+#define DOF_READ   0
+#define DOF_WRITE  1
+
+#define DOF_HEADER_SIZE  16   /* bytes of a piece header in the file */
+#define DOF_SPLIT_MIN    144  /* a free piece is split only when more remains */
+#define DOF_NO_OFFSET    0xFFFFFFFFu
+
+/* Message set DOF.  Every message is issued at level ERROR. */
+#define DOF_MALLOC_ERR   MSGSET_ID(MSGSET_DOF, 1)   /* EXC_MEMORY */
+#define DOF_REALLOC_ERR  MSGSET_ID(MSGSET_DOF, 2)   /* EXC_MEMORY */
+#define DOF_OPEN_ERR     MSGSET_ID(MSGSET_DOF, 3)   /* EXC_FILEIO */
+#define DOF_READ_ERR     MSGSET_ID(MSGSET_DOF, 4)   /* EXC_FILEIO */
+#define DOF_WRITE_ERR    MSGSET_ID(MSGSET_DOF, 5)   /* EXC_FILEIO */
+#define DOF_CLOSE_ERR    MSGSET_ID(MSGSET_DOF, 6)   /* EXC_FILEIO */
+#define DOF_SEEK_ERR     MSGSET_ID(MSGSET_DOF, 7)   /* EXC_FILEIO */
+#define DOF_BAD_SIZE     MSGSET_ID(MSGSET_DOF, 8)
+#define DOF_BAD_OFFSET   MSGSET_ID(MSGSET_DOF, 9)
+#define DOF_BAD_SLOT     MSGSET_ID(MSGSET_DOF, 10)  /* issued by nothing */
+
+/* One cache slot: one block of the file in memory. */
+typedef struct DOF_SLOT {
+  int32_t dirty;
+  int32_t weight;     /* +128 on each hit, halved every 16 lookups */
+  int64_t stamp;      /* access counter at the last use */
+  int64_t block;      /* block number, -1 when empty */
+  unsigned char *buf; /* one block */
+} DOF_SLOT;
+
+/* Free-space class; the layout is the module's own. */
+typedef struct DOF_CLASS DOF_CLASS;
+
+/* Block-file handle, made by dof_Open and freed by dof_Close.  Callers
+** read the counters; everything else belongs to the module. */
+typedef struct DOF_FILE {
+  int fd;
+  int32_t flags;
+  int64_t access;      /* one tick per block lookup */
+  int64_t position;    /* file position, to spare seeks */
+  int64_t nblocks;     /* blocks the file holds */
+  uint64_t end;        /* where new pieces are appended */
+  int32_t nclass_1;    /* number of classes minus one */
+  DOF_CLASS *classes;  /* with DOF_FREESPACE */
+  DOF_CLASS *last;
+  int32_t nslots;
+  int32_t block_size;
+  DOF_SLOT *slots;
+  char *name;
+  /* counters */
+  int64_t piece_reads, piece_writes;
+  int64_t block_writes, block_reads;
+  int64_t lookups, hits;
+} DOF_FILE;
+
+/* Start-up: registers set DOF.  Returns 0 or what msg_RegisterSet said. */
+MSG_ID dof_Init(void);
+
+/* Opens or creates a block file.  nslots <= 0 means 16, block_size <= 0
+** means 4096.  With DOF_TEMP the name is ignored and generated. */
+MSG_ID dof_Open(int32_t flags, const char *name, int32_t nslots,
+                int32_t block_size, DOF_FILE **out);
+
+/* Writes the dirty blocks (unless temporary or read-only), closes and, for
+** a temporary file, removes it, then frees the handle.  On CLOSE_ERR or a
+** failed write the handle stays allocated. */
+MSG_ID dof_Close(int32_t flags, DOF_FILE *f);
+
+MSG_ID dof_Alloc(DOF_FILE *f, uint32_t size, uint32_t *offset);
+MSG_ID dof_Free(DOF_FILE *f, uint32_t offset);
+MSG_ID dof_PieceSize(DOF_FILE *f, uint32_t offset, uint32_t *size);
+
+/* Copies len bytes between buf and the file at byte offset, through the
+** cache.  direction DOF_WRITE or DOF_READ. */
+MSG_ID dof_Transfer(int32_t direction, DOF_FILE *f, uint64_t len,
+                    uint64_t offset, void *buf);
+
+/* The cache: the slot holding block (read or added as needed), and the
+** write-back of one slot. */
+MSG_ID dof_GetBlock(DOF_FILE *f, int64_t block, DOF_SLOT **slot);
+MSG_ID dof_Write(DOF_FILE *f, DOF_SLOT *slot);
+
+/* A new temporary file name (static buffer, overwritten by the next
+** call).  dof_Open records the name for removal at exit once it has
+** created the file, so a name never created is never removed. */
+const char *dof_TempName(void);
+
+#endif

@@ -1,0 +1,174 @@
+/*
+** dof_cache.cpp -- the block cache: lookup with use weights, write-back,
+** and byte transfers through it.
+*/
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "toolkit/dof/dof_int.h"
+
+/* Moves the file position to pos unless it is there already. */
+static MSG_ID dof__Seek(DOF_FILE *f, int64_t pos) {
+  if (f->position == pos) return 0;
+  if (lseek(f->fd, (off_t)pos, SEEK_SET) != (off_t)pos) {
+    f->position = -1;  /* unknown now: seek again next time */
+    return dof__Post(f, DOF_SEEK_ERR);
+  }
+  f->position = pos;
+  return 0;
+}
+
+/* Writes all n bytes or fails; a short write is a failure too. */
+static MSG_ID dof__WriteAll(DOF_FILE *f, const unsigned char *p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(f->fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      f->position = -1;
+      return dof__Post(f, DOF_WRITE_ERR);
+    }
+    p += w;
+    n -= (size_t)w;
+    f->position += w;
+  }
+  return 0;
+}
+
+/* Reads one block into buf; the end of the file zero-fills the rest. */
+static MSG_ID dof__ReadBlock(DOF_FILE *f, unsigned char *buf) {
+  size_t got = 0, n = (size_t)f->block_size;
+  while (got < n) {
+    ssize_t r = read(f->fd, buf + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      f->position = -1;
+      return dof__Post(f, DOF_READ_ERR);
+    }
+    if (r == 0) break;
+    got += (size_t)r;
+    f->position += r;
+  }
+  memset(buf + got, 0, n - got);
+  return 0;
+}
+
+MSG_ID dof_Write(DOF_FILE *f, DOF_SLOT *slot) {
+  if (slot == nullptr || slot < f->slots || slot >= f->slots + f->nslots ||
+      slot->block < 0)
+    return dof__Post(f, DOF_BAD_SLOT);
+  MSG_ID id = dof__Seek(f, slot->block * f->block_size);
+  if (id == 0) id = dof__WriteAll(f, slot->buf, (size_t)f->block_size);
+  if (id != 0) return id;
+  f->block_writes++;
+  slot->dirty = 0;
+  return 0;
+}
+
+/* The slot to reuse: the lightest among the oldest.  Every slot's stamp
+** is below the counter just raised, so the first slot always qualifies. */
+static DOF_SLOT *dof__Victim(DOF_FILE *f) {
+  DOF_SLOT *cand = &f->slots[0];
+  int32_t wbound = 32767;
+  int64_t abound = 0;
+  for (int32_t i = 0; i < f->nslots; i++) {
+    DOF_SLOT *s = &f->slots[i];
+    int64_t age = f->access - s->stamp;
+    if (s->weight <= wbound && age > abound) {
+      cand = s;
+      wbound = s->weight;
+      abound = age;
+    }
+  }
+  return cand;
+}
+
+MSG_ID dof_GetBlock(DOF_FILE *f, int64_t block, DOF_SLOT **slot) {
+  *slot = nullptr;
+  if (block < 0 || block >= INT64_MAX / f->block_size)
+    return dof__Post(f, DOF_BAD_OFFSET);
+  f->access++;
+  f->lookups++;
+  if (f->access % 16 == 0)
+    for (int32_t i = 0; i < f->nslots; i++) f->slots[i].weight /= 2;
+
+  if (block < f->nblocks) {
+    for (int32_t i = 0; i < f->nslots; i++) {
+      DOF_SLOT *s = &f->slots[i];
+      if (s->block == block) {
+        s->weight += 128;
+        s->stamp = f->access;
+        f->hits++;
+        *slot = s;
+        return 0;
+      }
+    }
+  }
+
+  DOF_SLOT *v = dof__Victim(f);
+  if (v->dirty) {
+    MSG_ID id = dof_Write(f, v);
+    if (id != 0) return id;
+  }
+  /* From here the slot's old contents are gone: should reading fail it
+  ** must not still claim the old block. */
+  v->block = -1;
+  v->weight = 0;
+  MSG_ID id;
+  if (block < f->nblocks) {
+    id = dof__Seek(f, block * f->block_size);
+    if (id == 0) id = dof__ReadBlock(f, v->buf);
+    if (id != 0) return id;
+    f->block_reads++;
+  } else {
+    memset(v->buf, 0, (size_t)f->block_size);
+    id = dof__Seek(f, f->nblocks * f->block_size);
+    if (id != 0) return id;
+    while (f->nblocks <= block) {
+      id = dof__WriteAll(f, v->buf, (size_t)f->block_size);
+      if (id != 0) return id;
+      f->block_writes++;
+      f->nblocks++;
+    }
+  }
+  v->weight = 128;
+  v->stamp = f->access;
+  v->block = block;
+  v->dirty = 0;
+  *slot = v;
+  return 0;
+}
+
+MSG_ID dof__Copy(int32_t direction, DOF_FILE *f, uint64_t len,
+                 uint64_t offset, void *buf) {
+  unsigned char *p = (unsigned char *)buf;
+  uint64_t bs = (uint64_t)f->block_size;
+  int64_t block = (int64_t)(offset / bs);
+  uint64_t start = offset % bs;
+  while (len > 0) {
+    DOF_SLOT *s;
+    MSG_ID id = dof_GetBlock(f, block, &s);
+    if (id != 0) return id;
+    uint64_t n = bs - start < len ? bs - start : len;
+    if (direction == DOF_WRITE) {
+      memcpy(s->buf + start, p, (size_t)n);
+      s->dirty = 1;
+    } else {
+      memcpy(p, s->buf + start, (size_t)n);
+    }
+    p += n;
+    len -= n;
+    start = 0;
+    block++;
+  }
+  return 0;
+}
+
+MSG_ID dof_Transfer(int32_t direction, DOF_FILE *f, uint64_t len,
+                    uint64_t offset, void *buf) {
+  if (direction == DOF_WRITE) f->piece_writes++;
+  else f->piece_reads++;
+  return dof__Copy(direction, f, len, offset, buf);
+}

@@ -1,0 +1,178 @@
+/*
+** dof_cache_test.cpp -- the block cache: growth, weights and eviction,
+** write-back, partial blocks, read-only files.
+*/
+#include "dof_fixture.h"
+
+TEST_F(DofTest, LookupPastEndAddsZeroBlocks) {
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(0, Path("grow").c_str(), 4, 256, &f), 0);
+  DOF_SLOT *s;
+  ASSERT_EQ(dof_GetBlock(f, 5, &s), 0);
+  EXPECT_EQ(f->nblocks, 6);
+  EXPECT_EQ(f->block_writes, 6);
+  EXPECT_EQ(f->block_reads, 0);
+  EXPECT_EQ(s->block, 5);
+  EXPECT_EQ(s->dirty, 0);
+  EXPECT_EQ(FileSize(Path("grow")), 6 * 256);
+  std::vector<unsigned char> bytes = FileBytes(Path("grow"));
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), 6 * 256);
+  ASSERT_EQ(dof_Close(0, f), 0);
+}
+
+TEST_F(DofTest, OneSlotRereadsAndWritesBackOnEverySwitch) {
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(0, Path("one").c_str(), 1, 64, &f), 0);
+  unsigned char a = 'a', b = 'b';
+  ASSERT_EQ(dof_Transfer(DOF_WRITE, f, 1, 0, &a), 0);    /* block 0 added */
+  ASSERT_EQ(dof_Transfer(DOF_WRITE, f, 1, 64, &b), 0);   /* evicts 0, adds 1 */
+  EXPECT_EQ(f->block_writes, 3);  /* two added, one written back */
+  EXPECT_EQ(f->block_reads, 0);
+  for (int i = 0; i < 4; i++) {
+    unsigned char c = 0;
+    int64_t reads = f->block_reads, writes = f->block_writes;
+    uint64_t off = (i % 2 == 0) ? 0 : 64;
+    ASSERT_EQ(dof_Transfer(DOF_READ, f, 1, off, &c), 0);
+    EXPECT_EQ(c, i % 2 == 0 ? 'a' : 'b');
+    EXPECT_EQ(f->block_reads, reads + 1);
+    /* only the first switch finds the slot dirty */
+    EXPECT_EQ(f->block_writes, writes + (i == 0 ? 1 : 0));
+  }
+  EXPECT_EQ(f->hits, 0);
+  ASSERT_EQ(dof_Close(0, f), 0);
+  std::vector<unsigned char> bytes = FileBytes(Path("one"));
+  ASSERT_EQ(bytes.size(), 128u);
+  EXPECT_EQ(bytes[0], 'a');
+  EXPECT_EQ(bytes[64], 'b');
+}
+
+TEST_F(DofTest, WeightsKeepTheBusyBlock) {
+  /* Block 0 is used between every other lookup; three slots never evict
+  ** it while blocks 1..20 stream through the other two. */
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(0, Path("w").c_str(), 3, 32, &f), 0);
+  DOF_SLOT *s;
+  ASSERT_EQ(dof_GetBlock(f, 0, &s), 0);
+  for (int b = 1; b <= 20; b++) {
+    ASSERT_EQ(dof_GetBlock(f, b, &s), 0);
+    ASSERT_EQ(dof_GetBlock(f, 0, &s), 0);
+  }
+  EXPECT_EQ(f->hits, 20);
+  EXPECT_EQ(f->lookups, 41);
+  ASSERT_EQ(dof_Close(0, f), 0);
+}
+
+TEST_F(DofTest, HitRaisesWeightAndWeightsHalveEverySixteenLookups) {
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(0, Path("h").c_str(), 2, 32, &f), 0);
+  DOF_SLOT *s;
+  ASSERT_EQ(dof_GetBlock(f, 0, &s), 0);
+  EXPECT_EQ(s->weight, 128);
+  ASSERT_EQ(dof_GetBlock(f, 0, &s), 0);
+  EXPECT_EQ(s->weight, 256);
+  EXPECT_EQ(s->stamp, 2);
+  for (int i = 3; i < 16; i++) ASSERT_EQ(dof_GetBlock(f, 1, &s), 0);
+  EXPECT_EQ(f->slots[0].weight, 256);
+  ASSERT_EQ(dof_GetBlock(f, 1, &s), 0);  /* the 16th lookup halves first */
+  EXPECT_EQ(f->slots[0].weight, 128);
+  ASSERT_EQ(dof_Close(0, f), 0);
+}
+
+TEST_F(DofTest, SeeksAreSparedWhenThePositionIsRight) {
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(0, Path("seq").c_str(), 2, 64, &f), 0);
+  std::vector<unsigned char> data(64 * 8);
+  for (size_t i = 0; i < data.size(); i++) data[i] = (unsigned char)(i * 7);
+  ASSERT_EQ(dof_Transfer(DOF_WRITE, f, data.size(), 0, data.data()), 0);
+  ASSERT_EQ(dof_Close(0, f), 0);
+  EXPECT_EQ(FileBytes(Path("seq")), data);
+}
+
+TEST_F(DofTest, ExistingFileKeepsItsPartialLastBlock) {
+  {
+    std::ofstream out(Path("part"), std::ios::binary);
+    out << "0123456789";  /* ten bytes, blocks of eight */
+  }
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(DOF_EXISTING, Path("part").c_str(), 2, 8, &f), 0);
+  EXPECT_EQ(f->end, 10u);
+  EXPECT_EQ(f->nblocks, 2);
+  char buf[3] = {0};
+  ASSERT_EQ(dof_Transfer(DOF_READ, f, 2, 8, buf), 0);
+  EXPECT_STREQ(buf, "89");
+  ASSERT_EQ(dof_Transfer(DOF_WRITE, f, 1, 20, (void *)"x"), 0);
+  ASSERT_EQ(dof_Close(0, f), 0);
+  std::vector<unsigned char> bytes = FileBytes(Path("part"));
+  ASSERT_EQ(bytes.size(), 24u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 10), "0123456789");
+  EXPECT_EQ(bytes[20], 'x');
+}
+
+TEST_F(DofTest, ReadOnlyFileReadsAndWritesNothingAtClose) {
+  {
+    std::ofstream out(Path("ro"), std::ios::binary);
+    out << std::string(32, 'r');
+  }
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(DOF_READONLY, Path("ro").c_str(), 2, 16, &f), 0);
+  char c = 0;
+  ASSERT_EQ(dof_Transfer(DOF_READ, f, 1, 17, &c), 0);
+  EXPECT_EQ(c, 'r');
+  ASSERT_EQ(dof_Transfer(DOF_WRITE, f, 1, 0, (void *)"w"), 0);  /* cached only */
+  ASSERT_EQ(dof_Close(0, f), 0);
+  EXPECT_EQ(FileBytes(Path("ro")), std::vector<unsigned char>(32, 'r'));
+}
+
+TEST_F(DofTest, FailuresAreReportedByTheirMessages) {
+  DOF_FILE *f = nullptr;
+  EXPECT_EQ(dof_Open(DOF_EXISTING, Path("missing").c_str(), 0, 0, &f),
+            DOF_OPEN_ERR);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_EQ(dof_Open(0, Path("no/such/dir").c_str(), 0, 0, &f), DOF_OPEN_ERR);
+
+  {
+    std::ofstream out(Path("ro2"), std::ios::binary);
+    out << std::string(16, 'r');
+  }
+  /* Extending a read-only file cannot work: WRITE_ERR, handle usable. */
+  ASSERT_EQ(dof_Open(DOF_READONLY, Path("ro2").c_str(), 1, 16, &f), 0);
+  DOF_SLOT *s;
+  EXPECT_EQ(dof_GetBlock(f, 3, &s), DOF_WRITE_ERR);
+  EXPECT_EQ(dof_GetBlock(f, -1, &s), DOF_BAD_OFFSET);
+  EXPECT_EQ(dof_Write(f, nullptr), DOF_BAD_SLOT);
+  char c;
+  EXPECT_EQ(dof_Transfer(DOF_READ, f, 1, 0, &c), 0);
+  EXPECT_EQ(c, 'r');
+  ASSERT_EQ(dof_Close(0, f), 0);
+}
+
+TEST_F(DofTest, DefaultsForSlotsAndBlockSize) {
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(0, Path("d").c_str(), 0, -5, &f), 0);
+  EXPECT_EQ(f->nslots, 16);
+  EXPECT_EQ(f->block_size, 4096);
+  EXPECT_EQ(f->end, 0u);
+  EXPECT_EQ(f->nblocks, 0);
+  ASSERT_EQ(dof_Close(0, f), 0);
+}
+
+TEST_F(DofTest, StatisticsReportNamesTheFileAndItsCounts) {
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(DOF_FREESPACE, Path("st").c_str(), 2, 64, &f), 0);
+  uint32_t off;
+  ASSERT_EQ(dof_Alloc(f, 40, &off), 0);
+  ASSERT_EQ(dof_Free(f, off), 0);
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *mem = open_memstream(&buf, &len);
+  dof__Report(f, mem);
+  fclose(mem);
+  std::string text(buf, len);
+  free(buf);
+  EXPECT_NE(text.find(Path("st")), std::string::npos);
+  EXPECT_NE(text.find("cache: 2 slots of 64 bytes"), std::string::npos);
+  EXPECT_NE(text.find("lookups: 2, hits 1 (50.0%)"), std::string::npos);
+  EXPECT_NE(text.find("  all          1          1       40.0"), std::string::npos)
+      << text;
+  ASSERT_EQ(dof_Close(0, f), 0);
+}

@@ -1,0 +1,116 @@
+/*
+** dof_temp_test.cpp -- temporary block files: where they go, exclusive
+** creation, removal at close and at process exit.
+*/
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include "dof_fixture.h"
+#include "toolkit/tk/tk.h"
+
+namespace {
+
+/* Points TMPDIR at a directory for the life of the object. */
+struct TmpDir {
+  std::string old;
+  bool had;
+  explicit TmpDir(const std::string &dir) {
+    const char *o = getenv("TMPDIR");
+    had = o != nullptr;
+    if (had) old = o;
+    setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~TmpDir() {
+    if (had) setenv("TMPDIR", old.c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+};
+
+}  // namespace
+
+TEST_F(DofTest, TemporaryFileLivesInTheDirectoryAndIsGoneAfterClose) {
+  for (std::string d : {dir, dir + "/"}) {
+    TmpDir t(d);
+    DOF_FILE *f;
+    ASSERT_EQ(dof_Open(DOF_FREESPACE | DOF_TEMP, "ignored", 0, 0, &f), 0);
+    std::string name = f->name;
+    EXPECT_EQ(name.rfind(dir + "/zvdof_", 0), 0u) << name;
+    EXPECT_EQ(name.find("//"), std::string::npos) << name;
+    EXPECT_TRUE(FileExists(name));
+    EXPECT_FALSE(FileExists(Path("ignored")));
+    uint32_t off;
+    ASSERT_EQ(dof_Alloc(f, 5000, &off), 0);
+    std::vector<unsigned char> data(5000, 7);
+    ASSERT_EQ(dof_Transfer(DOF_WRITE, f, data.size(), off, data.data()), 0);
+    int64_t writes = f->block_writes;
+    ASSERT_EQ(dof_Close(0, f), 0);
+    EXPECT_FALSE(FileExists(name));
+    EXPECT_EQ(tk_ForgetTempName(name.c_str()), 0);  /* no longer listed */
+    EXPECT_EQ(writes, 2);  /* the two blocks added, nothing at close */
+  }
+}
+
+TEST_F(DofTest, TemporaryNamesAreUniqueAndNeverReuseAFile) {
+  TmpDir t(dir);
+  /* Learn the counter from one name, then plant files under the next
+  ** three: creation must step over them and leave them alone. */
+  std::string first = dof_TempName();
+  long pid;
+  unsigned hi, lo;
+  ASSERT_EQ(sscanf(first.c_str() + dir.size(), "/zvdof_%ld_%x_%x.tmp", &pid,
+                   &hi, &lo),
+            3)
+      << first;
+  EXPECT_EQ(pid, (long)getpid());
+  unsigned c = hi << 8 | lo;
+  auto NameOf = [&](unsigned k) {
+    char b[64];
+    snprintf(b, sizeof b, "/zvdof_%ld_%x_%02x.tmp", pid, k >> 8, k & 0xFF);
+    return dir + b;
+  };
+  for (unsigned k = c + 1; k <= c + 3; k++) std::ofstream(NameOf(k)) << "mine";
+  DOF_FILE *a, *b;
+  ASSERT_EQ(dof_Open(DOF_TEMP, nullptr, 1, 64, &a), 0);
+  ASSERT_EQ(dof_Open(DOF_TEMP, nullptr, 1, 64, &b), 0);
+  EXPECT_EQ(std::string(a->name), NameOf(c + 4));
+  EXPECT_EQ(std::string(b->name), NameOf(c + 5));
+  ASSERT_EQ(dof_Close(0, a), 0);
+  ASSERT_EQ(dof_Close(0, b), 0);
+  for (unsigned k = c + 1; k <= c + 3; k++)
+    EXPECT_EQ(FileBytes(NameOf(k)), std::vector<unsigned char>({'m', 'i', 'n', 'e'}));
+  EXPECT_FALSE(FileExists(NameOf(c + 4)));
+}
+
+TEST_F(DofTest, TemporaryFilesAreRemovedAtProcessExit) {
+  TmpDir t(dir);
+  int pipefd[2];
+  ASSERT_EQ(pipe(pipefd), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    DOF_FILE *f;
+    if (dof_Open(DOF_TEMP | DOF_FREESPACE, nullptr, 0, 0, &f) != 0) _exit(3);
+    size_t n = strlen(f->name);
+    if (write(pipefd[1], f->name, n) != (ssize_t)n) _exit(4);
+    exit(0);  /* never closed */
+  }
+  close(pipefd[1]);
+  char buf[4096];
+  ssize_t n = read(pipefd[0], buf, sizeof buf);
+  close(pipefd[0]);
+  int status;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_GT(n, 0);
+  std::string name(buf, (size_t)n);
+  EXPECT_EQ(name.rfind(dir + "/", 0), 0u);
+  EXPECT_FALSE(FileExists(name));
+}
+
+TEST_F(DofTest, TemporaryFileInAMissingDirectoryIsAnOpenError) {
+  TmpDir t(dir + "/missing");
+  DOF_FILE *f = nullptr;
+  EXPECT_EQ(dof_Open(DOF_TEMP, nullptr, 0, 0, &f), DOF_OPEN_ERR);
+  EXPECT_EQ(f, nullptr);
+}
