@@ -6,17 +6,26 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "toolkit/dof/dof.h"
 
+/* Free pieces of one capacity band, as {header offset, capacity} in
+** offset order. */
+typedef std::set<std::pair<uint32_t, uint32_t>> DOF_BAND;
+
 /* Free-space class.  The last class keeps its free pieces by header
-** offset, so first fit in offset order and the merge with both
-** neighbours are logarithmic; other classes hand back the most recently
-** freed piece first. */
+** offset (for the merge with both neighbours) and again in bands by the
+** bit width of their capacity: every piece of a wider band than the
+** request fits, so first fit in offset order looks at the head of each
+** such band and scans only the request's own band.  Other classes hand
+** back the most recently freed piece first. */
 struct DOF_CLASS {
   uint32_t size = 0;                    /* class size */
   std::map<uint32_t, uint32_t> byoff;   /* last class: header -> capacity */
+  DOF_BAND bands[33];                   /* last class: by bit width */
   std::vector<uint32_t> stack;          /* other classes: header offsets */
   int64_t allocs = 0, frees = 0;
   float requested = 0;                  /* total requested bytes */

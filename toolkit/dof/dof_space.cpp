@@ -2,6 +2,7 @@
 ** dof_space.cpp -- free-space management: pieces with headers, size
 ** classes, first fit in offset order, splitting and merging.
 */
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -10,6 +11,59 @@
 /* Managed files stay below this many bytes, so every offset fits the
 ** 32-bit header fields and 0xFFFFFFFF is never a piece. */
 #define DOF_MAX_END 0xFFFFFFFEu
+
+typedef std::map<uint32_t, uint32_t>::iterator DOF_FREEIT;
+
+/* Band of a capacity: its bit width. */
+static int dof__Band(uint32_t cap) { return cap == 0 ? 0 : 32 - __builtin_clz(cap); }
+
+/* The free pieces of the last class live in byoff and in one band; these
+** three keep both in step.  Only dof__FreeAdd needs memory, and it leaves
+** nothing behind when it fails. */
+static void dof__FreeAdd(DOF_CLASS *c, uint32_t hdr, uint32_t cap) {
+  auto it = c->byoff.emplace(hdr, cap).first;
+  try {
+    c->bands[dof__Band(cap)].emplace(hdr, cap);
+  } catch (...) {
+    c->byoff.erase(it);
+    throw;
+  }
+}
+
+static void dof__FreeDrop(DOF_CLASS *c, DOF_FREEIT it) {
+  c->bands[dof__Band(it->second)].erase({it->first, it->second});
+  c->byoff.erase(it);
+}
+
+/* Moves the piece at it to a new header and capacity, reusing its nodes. */
+static void dof__FreeMove(DOF_CLASS *c, DOF_FREEIT it, uint32_t hdr, uint32_t cap) {
+  auto band = c->bands[dof__Band(it->second)].extract({it->first, it->second});
+  band.value() = {hdr, cap};
+  c->bands[dof__Band(cap)].insert(std::move(band));
+  auto node = c->byoff.extract(it);
+  node.key() = hdr;
+  node.mapped() = cap;
+  c->byoff.insert(std::move(node));
+}
+
+/* First free piece in offset order with room for size, or byoff.end():
+** the head of every wider band fits; in the request's own band only the
+** pieces before the best head so far need a look. */
+static DOF_FREEIT dof__FirstFit(DOF_CLASS *c, uint32_t size) {
+  int b0 = dof__Band(size);
+  uint64_t best = UINT64_MAX;
+  for (int b = b0 + 1; b <= 32; b++)
+    if (!c->bands[b].empty() && c->bands[b].begin()->first < best)
+      best = c->bands[b].begin()->first;
+  for (const auto &[hdr, cap] : c->bands[b0]) {
+    if (hdr >= best) break;
+    if (cap >= size) {
+      best = hdr;
+      break;
+    }
+  }
+  return best == UINT64_MAX ? c->byoff.end() : c->byoff.find((uint32_t)best);
+}
 
 MSG_ID dof__ReadHeader(DOF_FILE *f, uint32_t hdr, DOF_HEADER *h) {
   unsigned char b[DOF_HEADER_SIZE];
@@ -49,8 +103,8 @@ static MSG_ID dof__Append(DOF_FILE *f, uint32_t size, uint32_t capacity,
 
 /* Takes the free piece it of the last class for size bytes: split when
 ** more than DOF_SPLIT_MIN bytes would stay free, else whole. */
-static MSG_ID dof__Take(DOF_FILE *f, std::map<uint32_t, uint32_t>::iterator it,
-                        uint32_t size, uint16_t cls, uint32_t *offset) {
+static MSG_ID dof__Take(DOF_FILE *f, DOF_FREEIT it, uint32_t size, uint16_t cls,
+                        uint32_t *offset) {
   DOF_CLASS *c = f->last;
   uint32_t hdr = it->first, cap = it->second;
   bool split = cap - size > DOF_SPLIT_MIN;
@@ -58,13 +112,10 @@ static MSG_ID dof__Take(DOF_FILE *f, std::map<uint32_t, uint32_t>::iterator it,
   MSG_ID id = dof__WriteHeader(f, hdr, &h);
   if (id != 0) return id;
   if (split) {
-    /* The remainder keeps the node: moving it needs no memory. */
-    auto node = c->byoff.extract(it);
-    node.key() = hdr + DOF_HEADER_SIZE + size;
-    node.mapped() = cap - size - DOF_HEADER_SIZE;
-    c->byoff.insert(std::move(node));
+    dof__FreeMove(c, it, hdr + DOF_HEADER_SIZE + size,
+                  cap - size - DOF_HEADER_SIZE);
   } else {
-    c->byoff.erase(it);
+    dof__FreeDrop(c, it);
     c->nfree--;
   }
   *offset = hdr + DOF_HEADER_SIZE;
@@ -87,12 +138,9 @@ MSG_ID dof_Alloc(DOF_FILE *f, uint32_t size, uint32_t *offset) {
   c->requested += (float)size;
 
   if (c == f->last) {
-    for (auto it = c->byoff.begin(); it != c->byoff.end(); ++it) {
-      if (it->second >= size) {
-        if (dof__Take(f, it, size, (uint16_t)k, offset) == 0) return 0;
-        break;
-      }
-    }
+    DOF_FREEIT it = dof__FirstFit(c, size);
+    if (it != c->byoff.end() && dof__Take(f, it, size, (uint16_t)k, offset) == 0)
+      return 0;
     return dof__Append(f, size, size, (uint16_t)k, offset);
   }
   if (!c->stack.empty()) {
@@ -144,24 +192,21 @@ static MSG_ID dof__FreeLast(DOF_FILE *f, uint32_t hdr, uint32_t cap) {
 
   c->frees++;
   if (prev != m.end() && (uint64_t)prev->first + DOF_HEADER_SIZE + prev->second == hdr) {
-    prev->second += cap + DOF_HEADER_SIZE;
-    if (next != m.end() &&
-        next->first == (uint64_t)prev->first + DOF_HEADER_SIZE + prev->second) {
-      prev->second += next->second + DOF_HEADER_SIZE;
-      m.erase(next);
+    uint64_t grown = (uint64_t)prev->second + cap + DOF_HEADER_SIZE;
+    if (next != m.end() && next->first == (uint64_t)prev->first + DOF_HEADER_SIZE + grown) {
+      grown += next->second + DOF_HEADER_SIZE;
+      dof__FreeDrop(c, next);
       c->nfree--;
     }
+    dof__FreeMove(c, prev, prev->first, (uint32_t)grown);
     return 0;
   }
   if (next != m.end() && next->first == stop) {
-    auto node = m.extract(next);
-    node.key() = hdr;
-    node.mapped() += cap + DOF_HEADER_SIZE;
-    m.insert(std::move(node));
+    dof__FreeMove(c, next, hdr, next->second + cap + DOF_HEADER_SIZE);
     return 0;
   }
   try {
-    m.emplace(hdr, cap);
+    dof__FreeAdd(c, hdr, cap);
   } catch (const std::bad_alloc &) {
     c->frees--;
     return dof__Post(f, DOF_REALLOC_ERR);

@@ -2,6 +2,8 @@
 ** dof_cache_test.cpp -- the block cache: growth, weights and eviction,
 ** write-back, partial blocks, read-only files.
 */
+#include <cerrno>
+
 #include "dof_fixture.h"
 
 TEST_F(DofTest, LookupPastEndAddsZeroBlocks) {
@@ -143,6 +145,15 @@ TEST_F(DofTest, FailuresAreReportedByTheirMessages) {
   char c;
   EXPECT_EQ(dof_Transfer(DOF_READ, f, 1, 0, &c), 0);
   EXPECT_EQ(c, 'r');
+  ASSERT_EQ(dof_Close(0, f), 0);
+
+  /* A directory opens read-only but cannot be read: the result of read
+  ** says so, whatever errno held before. */
+  ASSERT_EQ(dof_Open(DOF_READONLY, dir.c_str(), 1, 16, &f), 0);
+  f->nblocks = 1;
+  errno = 0;
+  EXPECT_EQ(dof_Transfer(DOF_READ, f, 1, 0, &c), DOF_READ_ERR);
+  EXPECT_EQ(msg_LastStatus.id, DOF_READ_ERR);
   ASSERT_EQ(dof_Close(0, f), 0);
 }
 

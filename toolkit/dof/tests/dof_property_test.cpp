@@ -77,6 +77,15 @@ void ExpectTiling(const DOF_FILE *f, const std::map<uint32_t, Live> &live) {
   for (const auto &[off, l] : live) spans.push_back({off - 16, off + l.capacity});
   for (const auto &[hdr, cap] : f->last->byoff)
     spans.push_back({hdr, (uint64_t)hdr + 16 + cap});
+  /* The capacity bands index exactly the pieces of byoff. */
+  std::map<uint32_t, uint32_t> banded;
+  for (int b = 0; b <= 32; b++) {
+    for (const auto &[hdr, cap] : f->last->bands[b]) {
+      ASSERT_EQ(b, 32 - __builtin_clz(cap));
+      banded[hdr] = cap;
+    }
+  }
+  ASSERT_EQ(banded, f->last->byoff);
   std::sort(spans.begin(), spans.end());
   uint64_t at = 0;
   for (const auto &[a, b] : spans) {

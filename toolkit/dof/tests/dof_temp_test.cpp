@@ -42,11 +42,16 @@ TEST_F(DofTest, TemporaryFileLivesInTheDirectoryAndIsGoneAfterClose) {
     ASSERT_EQ(dof_Alloc(f, 5000, &off), 0);
     std::vector<unsigned char> data(5000, 7);
     ASSERT_EQ(dof_Transfer(DOF_WRITE, f, data.size(), off, data.data()), 0);
-    int64_t writes = f->block_writes;
+    /* A second link keeps the contents visible after the removal: the
+    ** two blocks were added as zeros and the dirty data never written. */
+    std::string keep = Path("keep");
+    ASSERT_EQ(link(name.c_str(), keep.c_str()), 0);
+    EXPECT_EQ(f->block_writes, 2);
     ASSERT_EQ(dof_Close(0, f), 0);
     EXPECT_FALSE(FileExists(name));
     EXPECT_EQ(tk_ForgetTempName(name.c_str()), 0);  /* no longer listed */
-    EXPECT_EQ(writes, 2);  /* the two blocks added, nothing at close */
+    EXPECT_EQ(FileBytes(keep), std::vector<unsigned char>(8192, 0));
+    unlink(keep.c_str());
   }
 }
 
