@@ -101,14 +101,19 @@ static std::string msg__Convert(MSG_CONV *c, int width, int prec, va_list *args)
     /* An unregistered placeholder: shown as written; its one argument is
     ** taken so that later arguments stay in step. */
     (void)va_arg(*args, void *);
-    return std::string("%<") + std::string(c->conv, (size_t)c->nconv) + ">";
+    std::string shown = "%<";
+    shown.append(c->conv, (size_t)c->nconv);
+    shown.push_back('>');
+    return shown;
   }
   std::string d = "%";
   d.append(c->flags, (size_t)c->nflags);
   if (width >= 0)
     d += std::to_string(width);
-  if (prec >= 0)
-    d += "." + std::to_string(prec);
+  if (prec >= 0) {
+    d.push_back('.');
+    d += std::to_string(prec);
+  }
   switch (conv) {
   case 'c': case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
     if (c->size == 'l' || c->size == 'L') {
