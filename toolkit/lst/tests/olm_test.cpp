@@ -169,6 +169,8 @@ TEST(Mem, MoveBothDirectionsAndFill) {
       {-4, 0, 1, {0, 0, 1, 2, 3, 5}},  // backward: safe upward overlap
       {4, 1, 0, {1, 2, 3, 4, 4, 5}},   // forward: safe downward overlap
       {4, 0, 1, {0, 0, 0, 0, 0, 5}},   // forward upward repeats the first
+      {-4, 1, 0, {4, 4, 4, 4, 4, 5}},  // backward downward repeats the last
+      {-3, 3, 0, {3, 4, 5, 3, 4, 5}},  // apart
       {0, 0, 1, {0, 1, 2, 3, 4, 5}},
   };
   for (const Case &c : cases) {
