@@ -1,6 +1,6 @@
 /*
-** gdx_SetApproxBoundedSurfMode.cpp -- sets the bounded-surface mode (1: boundary tessellation)
-** of the current approximation workspace.
+** gdx_SetApproxBoundedSurfMode.cpp -- sets the bounded-surface mode of the
+** current approximation workspace (1: boundary tessellation).
 */
 #include "geometry/gdx_int.h"
 

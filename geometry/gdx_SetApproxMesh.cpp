@@ -1,6 +1,6 @@
 /*
-** gdx_SetApproxMesh.cpp -- sets the iso-line counts of a surface mesh
-** of the current approximation workspace.
+** gdx_SetApproxMesh.cpp -- sets the iso-line counts of a surface mesh in the
+** current approximation workspace.
 */
 #include "geometry/gdx_int.h"
 

@@ -1,6 +1,6 @@
 /*
-** gdx_SetApproxMethod.cpp -- sets the approximation method; by tolerance only with a tolerance above epsilon
-** of the current approximation workspace.
+** gdx_SetApproxMethod.cpp -- sets the method of the current approximation
+** workspace; approximation by tolerance needs a tolerance above epsilon.
 */
 #include "geometry/gdx_int.h"
 

@@ -1,6 +1,6 @@
 /*
 ** gdx_SetApproxNumPoints.cpp -- sets the number of points of methods 0 and 1
-** of the current approximation workspace.
+** in the current approximation workspace.
 */
 #include "geometry/gdx_int.h"
 

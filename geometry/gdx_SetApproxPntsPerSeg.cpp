@@ -1,6 +1,6 @@
 /*
-** gdx_SetApproxPntsPerSeg.cpp -- sets the points per segment of method 3
-** of the current approximation workspace.
+** gdx_SetApproxPntsPerSeg.cpp -- sets the points per segment of method 3 in
+** the current approximation workspace.
 */
 #include "geometry/gdx_int.h"
 

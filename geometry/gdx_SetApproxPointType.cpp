@@ -1,6 +1,6 @@
 /*
-** gdx_SetApproxPointType.cpp -- sets the point type: points only, or points with normalised parameters
-** of the current approximation workspace.
+** gdx_SetApproxPointType.cpp -- sets the point type of the current
+** approximation workspace: points only, or points with normalised parameters.
 */
 #include "geometry/gdx_int.h"
 

@@ -1,6 +1,6 @@
 /*
-** gdx_SetApproxSettingsWord18.cpp -- sets whether boundaries off their surface are reported
-** of the current approximation workspace.
+** gdx_SetApproxSettingsWord18.cpp -- sets whether the current approximation
+** reports curve bounded surfaces whose boundaries lie off the surface.
 */
 #include "geometry/gdx_int.h"
 

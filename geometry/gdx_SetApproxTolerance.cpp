@@ -1,6 +1,6 @@
 /*
-** gdx_SetApproxTolerance.cpp -- sets the approximation tolerance and its square; points per segment takes any value
-** of the current approximation workspace.
+** gdx_SetApproxTolerance.cpp -- sets the tolerance (and its square) of the
+** current approximation workspace; points per segment takes any value.
 */
 #include "geometry/gdx_int.h"
 

@@ -1,6 +1,6 @@
 /*
-** gdx_SetApproxWorkspaceWord23.cpp -- sets the requester word of the workspace
-** of the current approximation workspace.
+** gdx_SetApproxWorkspaceWord23.cpp -- sets the requester word of the current
+** approximation workspace.
 */
 #include "geometry/gdx_int.h"
 

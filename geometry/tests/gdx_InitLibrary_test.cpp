@@ -1,5 +1,6 @@
 /* Start-up and teardown: use counting, allocation failures, the message
 ** sets, the tolerance block and the workspace left open at teardown. */
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -207,6 +208,35 @@ TEST_F(GeoTest, GeometryParametersHoldTheirDefaults) {
   /* A new start-up stores the defaults again. */
   gmp_Init(0);
   EXPECT_EQ(*gmp_zero, 1e-13);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeoTest, ParameterDumpNamesEveryParameterWithItsValue) {
+  char *text = nullptr;
+  size_t size = 0;
+  FILE *f = open_memstream(&text, &size);
+  ASSERT_NE(f, nullptr);
+  gmp__DumpParams(f);
+  fclose(f);
+  std::string dump(text, size);
+  free(text);
+  const char *lines[] = {
+      "  GMP-METHOD                   GMP-TOLERANCE\n",
+      "  GMP-TOLER                    0.001\n",
+      "  GMP-PNTS_PER_SEG             10\n",
+      "  GMP-UV_DATA                  FALSE\n",
+      "  GMP-REDUCE_ALG               GMP-EXACT\n",
+      "  GMP-ZERO_TOL                 1e-13\n",
+      "  GMP-DERIVATIVE_TOL           0.001\n",
+  };
+  for (const char *l : lines) EXPECT_NE(dump.find(l), std::string::npos) << l << dump;
+  /* A heading and one line per parameter, in definition order. */
+  EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 1 + GMP_PARAM_COUNT);
+  EXPECT_LT(dump.find("GMP-METHOD"), dump.find("GMP-TOLER "));
+  EXPECT_LT(dump.find("GMP-REVERSEV"), dump.find("GMP-ZERO_TOL"));
 }
 
 }  // namespace
