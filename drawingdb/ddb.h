@@ -965,6 +965,60 @@ MSG_ID txl_InitDrawingHeader(int32_t flags, txl_DrawingHeader *header);
 const char *txl_AcadVersionText(int32_t version);
 
 /* ------------------------------------------------------------------ */
+/* The drawing data definition and the model hooks                      */
+/* ------------------------------------------------------------------ */
+
+struct DDF;
+struct MDA_MODEL_OPTIONS;
+
+/* The drawing data definition, null until txl_InitDrawingDdf built it. */
+extern const struct DDF *txl_DrawingDdf;
+/* Build the definition from the record layouts (once); 0 or the
+** definition module's failure. */
+MSG_ID txl_InitDrawingDdf(int32_t flags);
+void txl_TermDrawingDdf(void);
+
+/* The load and save operations of a drawing database.  They are kept in
+** the model entry's load and save slots, which have the entity database's
+** (flags, model) hook type: whoever takes one from there casts it back to
+** txl_FileHook before calling it. */
+typedef MSG_ID (*txl_RecordCallback)(MDA_PTR ptr, void *record);
+typedef MSG_ID (*txl_FileHook)(int flags, int model, const char *path,
+                               txl_RecordCallback callback);
+/* Install the reader's and the writer's operations for the drawing
+** databases made from now on; null restores the "not available" ones,
+** which issue DDH_NOT_AVAILABLE and return it. */
+void txl_SetDrawingFileOps(txl_FileHook load, txl_FileHook save);
+
+/* Fill a model-creation record for a drawing database: the definition, a
+** new header block (version 13, DXF) and the seven hooks.  0, or
+** DDH_NO_HEADER_BLOCK (queued at level error) when the block cannot be
+** allocated; the record must then not be used. */
+MSG_ID txl_SetDrawingDbHooks(int32_t flags, struct MDA_MODEL_OPTIONS *options);
+MSG_ID txl_DrawingDbCreate(int flags, int model);
+MSG_ID txl_DrawingDbRelease(int flags, int model);
+MSG_ID txl_DrawingDbLock(int flags, int model);
+MSG_ID txl_DrawingDbDelete(int flags, int model);
+MSG_ID txl_DrawingDbActivate(int model);
+
+/* An ELLIPSE record (313/0) from values in DXF terms: owner (or null),
+** centre, major-axis end point relative to the centre, axis ratio, start
+** and end parameter, extrusion direction.  *out is null until the record
+** has its pointer.  0 or the failing step's status. */
+MSG_ID txl_NewEllipseRecord(int32_t flags, MDA_PTR owner, const double centre[3],
+                            const double major[3], double ratio, double start,
+                            double end, const double extrusion[3], int model,
+                            MDA_PTR *out);
+
+/* An ELLIPSE record from an elliptical geometry conic (the kind is not
+** checked): centre (turned by the conic's angle when that is above
+** ANGLE_TOL, then moved by its transform), major axis radius_1 along the
+** transform's first column (or x), ratio radius_2 / radius_1, the conic's
+** parameter range, normal the transform's third column (or z).  The
+** record's owner is the conic's owner.  0 or the failing step's status. */
+MSG_ID txl_ConicToEllipse(int32_t flags, MDA_PTR conic, int model, MDA_PTR *out);
+
+/* ------------------------------------------------------------------ */
 /* Entity headers                                                       */
 /* ------------------------------------------------------------------ */
 

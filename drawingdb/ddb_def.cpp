@@ -27,9 +27,10 @@
   { #m, type, DDB_IN_BLOCK, 1, (int32_t)offsetof(T, m), MSZ(T, m), \
     (type) == DDB_FSTRING ? (per) : TSZ(type) * (per), (int16_t)(per), cnt }
 /* A structure array in a memory block; its members follow, then END. */
-#define FS(T, m, E, cnt) \
-  { #m, DDB_STRUCT, DDB_IN_BLOCK, 1, (int32_t)offsetof(T, m), MSZ(T, m), \
+#define FSN(name, T, m, E, cnt) \
+  { name, DDB_STRUCT, DDB_IN_BLOCK, 1, (int32_t)offsetof(T, m), MSZ(T, m), \
     (int32_t)sizeof(E), 1, cnt }
+#define FS(T, m, E, cnt) FSN(#m, T, m, E, cnt)
 #define END  { nullptr, DDB_ENDSTRUCT, DDB_IN_RECORD, 0, 0, 0, 0, 0, nullptr }
 #define ENDENT { nullptr, DDB_ENDENT, DDB_IN_RECORD, 0, 0, 0, 0, 0, nullptr }
 
@@ -37,7 +38,7 @@
 ** described by its widest form (three reals). */
 #define XDATA(T, m) \
   FN("xdata_count", T, m.count, DDB_INT), \
-  FS(T, m.apps, txl_XDataApp, "xdata_count"), \
+  FSN("xdata", T, m.apps, txl_XDataApp, "xdata_count"), \
     FX(txl_XDataApp, name, DDB_FSTRING), \
     FX(txl_XDataApp, selector, DDB_INT), \
     FN("item_count", txl_XDataApp, count, DDB_INT), \
@@ -87,9 +88,10 @@ static const ddb_Field HeaderFields[] = {
 #define TXL_HDR_P2(n, x, y)     FX(txl_DrawingHeader, n, DDB_DOUBLE),
 #define TXL_HDR_P3(n, x, y, z)  FX(txl_DrawingHeader, n, DDB_DOUBLE),
 #define TXL_HDR_T(n, len, t)    FX(txl_DrawingHeader, n, DDB_FSTRING),
-/* A date: day and fraction; the last 8 bytes of its 16 are not used. */
+/* A date: four words, day and fraction first; the reader copies the whole
+** 16 bytes from its two-part value, whose unused rest is zero. */
 #define TXL_HDR_DATE(n) \
-  { #n, DDB_LONG, DDB_IN_RECORD, 2, (int32_t)offsetof(txl_DrawingHeader, n), 8, 0, 0, nullptr },
+  { #n, DDB_LONG, DDB_IN_RECORD, 4, (int32_t)offsetof(txl_DrawingHeader, n), 16, 0, 0, nullptr },
 #include "drawingdb/ddb_header_fields.h"
 #undef TXL_HDR_I
 #undef TXL_HDR_D

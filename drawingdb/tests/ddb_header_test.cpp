@@ -250,7 +250,7 @@ TEST_F(HeaderDefaults, EveryFieldHasItsNameKindAndDefault) {
       break;
     case KDATE: {
       ASSERT_EQ(f->type, DDB_LONG);
-      ASSERT_EQ(f->count, 2);
+      ASSERT_EQ(f->count, 4);
       int32_t v[2];
       memcpy(v, p, 8);
       EXPECT_EQ(v[0], 0);

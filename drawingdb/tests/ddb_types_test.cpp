@@ -88,6 +88,7 @@ void CheckFields(const ddb_Field *&f, int32_t size, std::set<std::string> seen,
   for (; f->type != DDB_ENDENT && f->type != DDB_ENDSTRUCT; f++) {
     SCOPED_TRACE(where + "." + (f->name ? f->name : "?"));
     ASSERT_NE(f->name, nullptr);
+    EXPECT_EQ(strchr(f->name, '.'), nullptr);  // the definition adds the path
     EXPECT_GE(f->offset, end);
     EXPECT_LE(f->offset + f->size, size);
     end = f->offset + f->size;
