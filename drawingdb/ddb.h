@@ -1065,8 +1065,9 @@ MSG_ID txlo_ComposeTransform(int32_t flags, const double a[12], const double b[1
                              double out[12]);
 /* Distance over 2 or 3 coordinates; any other dimension gives 0. */
 double txlo_Distance(int32_t dim, const double *p, const double *q);
-/* Plane distance; 0 unless the sum of squares is above 0. */
-double txl_Distance2D(const double *p, const double *q);
+/* Plane distance; 0 unless the sum of squares is above 0.  The tolerance
+** that some callers pass is not used. */
+double txl_Distance2D(const double *p, const double *q, double tol = 0.0);
 
 /* Element data blocks for the model-access library's element-add call:
 ** 8192 bytes of 32-bit words, words 1 and 2 hold 5 and 9 (1-based), part
@@ -1083,9 +1084,10 @@ void txlo_FreeElementData(int32_t *block);
 
 /* Place a text in a field of exactly width characters (no terminator):
 ** mode 1 left, 2 and 4 right (4 fills with '0'), 3 centred; trim 1 drops
-** leading and trailing blanks first.  0 or TXU_BAD_WIDTH. */
+** leading and trailing blanks first.  0 or TXU_BAD_WIDTH, also stored
+** through status when the caller passes one. */
 #define TXL_JUSTIFY_MAX 256
 MSG_ID txl_JustifyField(const char *text, int32_t width, int32_t mode, int32_t trim,
-                        char *out);
+                        char *out, int32_t *status = nullptr);
 
 #endif

@@ -53,8 +53,9 @@ double txlo_Distance(int32_t dim, const double *p, const double *q)
   return std::sqrt(s);
 }
 
-double txl_Distance2D(const double *p, const double *q)
+double txl_Distance2D(const double *p, const double *q, double tol)
 {
+  (void)tol;
   double s = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]);
   return s > 0.0 ? std::sqrt(s) : 0.0;
 }
@@ -113,10 +114,15 @@ void txlo_FreeElementData(int32_t *block)
   free(block);
 }
 
-MSG_ID txl_JustifyField(const char *text, int32_t width, int32_t mode, int32_t trim, char *out)
+MSG_ID txl_JustifyField(const char *text, int32_t width, int32_t mode, int32_t trim, char *out,
+                        int32_t *status)
 {
-  if (width < 0 || width > TXL_JUSTIFY_MAX)
-    return msg_Issue(0, TXU_BAD_WIDTH, MSG_ERROR, (int)width);
+  if (status) *status = 0;
+  if (width < 0 || width > TXL_JUSTIFY_MAX) {
+    MSG_ID st = msg_Issue(0, TXU_BAD_WIDTH, MSG_ERROR, (int)width);
+    if (status) *status = st;
+    return st;
+  }
   char work[TXL_JUSTIFY_MAX];
   memset(work, mode == 4 ? '0' : ' ', (size_t)width);
   size_t len = strnlen(text, (size_t)width);

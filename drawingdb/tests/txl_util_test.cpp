@@ -41,10 +41,13 @@ TEST_F(Util, JustifyFieldRefusesWidthBeyondItsWorkField) {
   char out[300];
   memset(out, '#', sizeof out);
   EXPECT_EQ(txl_JustifyField("ab", 257, 1, 0, out), TXU_BAD_WIDTH);
-  EXPECT_EQ(txl_JustifyField("ab", -1, 1, 0, out), TXU_BAD_WIDTH);
+  int32_t status = 0;
+  EXPECT_EQ(txl_JustifyField("ab", -1, 1, 0, out, &status), TXU_BAD_WIDTH);
+  EXPECT_EQ(status, TXU_BAD_WIDTH);
   EXPECT_EQ(out[0], '#');
   msg_DiscardPending();
-  EXPECT_EQ(txl_JustifyField("ab", 256, 2, 0, out), 0);
+  EXPECT_EQ(txl_JustifyField("ab", 256, 2, 0, out, &status), 0);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(out[254], 'a');
   EXPECT_EQ(out[255], 'b');
 }
@@ -59,6 +62,7 @@ TEST_F(Util, WithinTolAndDistances) {
   EXPECT_EQ(txlo_Distance(4, p, q), 0.0);
   EXPECT_EQ(txlo_Distance(1, p, q), 0.0);
   EXPECT_DOUBLE_EQ(txl_Distance2D(p, q), 5.0);
+  EXPECT_DOUBLE_EQ(txl_Distance2D(p, q, 1e-3), 5.0);
   EXPECT_EQ(txl_Distance2D(p, p), 0.0);
 }
 
