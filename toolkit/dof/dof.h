@@ -29,6 +29,8 @@
 **    never overwritten with zeros.
 **  - A piece in a class other than the last records the class size as its
 **    capacity, so a reused piece is never split beyond its room.
+**  - Blocks are read and written with positioned calls (pread, pwrite):
+**    nothing seeks, so SEEK_ERR stays in the set but is not issued.
 **  - The statistics report (DOF_STATS at close) goes to standard output;
 **    its fill percentage is the share of the data area not on free lists.
 */
@@ -84,7 +86,6 @@ typedef struct DOF_FILE {
   int fd;
   int32_t flags;
   int64_t access;      /* one tick per block lookup */
-  int64_t position;    /* file position, to spare seeks */
   int64_t nblocks;     /* blocks the file holds */
   uint64_t end;        /* where new pieces are appended */
   int32_t nclass_1;    /* number of classes minus one */

@@ -10,46 +10,33 @@
 
 #include "toolkit/dof/dof_int.h"
 
-/* Moves the file position to pos unless it is there already. */
-static MSG_ID dof__Seek(DOF_FILE *f, int64_t pos) {
-  if (f->position == pos) return 0;
-  if (lseek(f->fd, (off_t)pos, SEEK_SET) != (off_t)pos) {
-    f->position = -1;  /* unknown now: seek again next time */
-    return dof__Post(f, DOF_SEEK_ERR);
-  }
-  f->position = pos;
-  return 0;
-}
+/* Positioned transfers: one system call per block and no file position
+** to keep in step, so there is no seek to spare or to fail. */
 
-/* Writes all n bytes or fails; a short write is a failure too. */
-static MSG_ID dof__WriteAll(DOF_FILE *f, const unsigned char *p, size_t n) {
+/* Writes all n bytes at pos or fails; a short write is a failure too. */
+static MSG_ID dof__WriteAt(DOF_FILE *f, int64_t pos, const unsigned char *p,
+                           size_t n) {
   while (n > 0) {
-    ssize_t w = write(f->fd, p, n);
+    ssize_t w = pwrite(f->fd, p, n, (off_t)pos);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      f->position = -1;
-      return dof__Post(f, DOF_WRITE_ERR);
-    }
+    if (w <= 0) return dof__Post(f, DOF_WRITE_ERR);
     p += w;
     n -= (size_t)w;
-    f->position += w;
+    pos += w;
   }
   return 0;
 }
 
-/* Reads one block into buf; the end of the file zero-fills the rest. */
-static MSG_ID dof__ReadBlock(DOF_FILE *f, unsigned char *buf) {
+/* Reads the block at pos into buf; the end of the file zero-fills the
+** rest. */
+static MSG_ID dof__ReadAt(DOF_FILE *f, int64_t pos, unsigned char *buf) {
   size_t got = 0, n = (size_t)f->block_size;
   while (got < n) {
-    ssize_t r = read(f->fd, buf + got, n - got);
+    ssize_t r = pread(f->fd, buf + got, n - got, (off_t)(pos + (int64_t)got));
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      f->position = -1;
-      return dof__Post(f, DOF_READ_ERR);
-    }
+    if (r < 0) return dof__Post(f, DOF_READ_ERR);
     if (r == 0) break;
     got += (size_t)r;
-    f->position += r;
   }
   memset(buf + got, 0, n - got);
   return 0;
@@ -59,8 +46,8 @@ MSG_ID dof_Write(DOF_FILE *f, DOF_SLOT *slot) {
   if (slot == nullptr || slot < f->slots || slot >= f->slots + f->nslots ||
       slot->block < 0)
     return dof__Post(f, DOF_BAD_SLOT);
-  MSG_ID id = dof__Seek(f, slot->block * f->block_size);
-  if (id == 0) id = dof__WriteAll(f, slot->buf, (size_t)f->block_size);
+  MSG_ID id = dof__WriteAt(f, slot->block * f->block_size, slot->buf,
+                           (size_t)f->block_size);
   if (id != 0) return id;
   f->block_writes++;
   slot->dirty = 0;
@@ -118,16 +105,14 @@ MSG_ID dof_GetBlock(DOF_FILE *f, int64_t block, DOF_SLOT **slot) {
   v->weight = 0;
   MSG_ID id;
   if (block < f->nblocks) {
-    id = dof__Seek(f, block * f->block_size);
-    if (id == 0) id = dof__ReadBlock(f, v->buf);
+    id = dof__ReadAt(f, block * f->block_size, v->buf);
     if (id != 0) return id;
     f->block_reads++;
   } else {
     memset(v->buf, 0, (size_t)f->block_size);
-    id = dof__Seek(f, f->nblocks * f->block_size);
-    if (id != 0) return id;
     while (f->nblocks <= block) {
-      id = dof__WriteAll(f, v->buf, (size_t)f->block_size);
+      id = dof__WriteAt(f, f->nblocks * f->block_size, v->buf,
+                        (size_t)f->block_size);
       if (id != 0) return id;
       f->block_writes++;
       f->nblocks++;

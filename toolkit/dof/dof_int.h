@@ -5,33 +5,51 @@
 #define ZV_TOOLKIT_DOF_DOF_INT_H
 
 #include <cstdio>
-#include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "toolkit/dof/dof.h"
 
-/* Free pieces of one capacity band, as {header offset, capacity} in
-** offset order. */
-typedef std::set<std::pair<uint32_t, uint32_t>> DOF_BAND;
+/* One entry of a class's free-entry table: a free piece {header offset,
+** capacity} as a node of a tree in offset order that knows the largest
+** capacity below each node, so that first fit in offset order is one
+** descent.  Spare entries are chained through left. */
+typedef struct DOF_ENTRY {
+  uint32_t hdr, cap;
+  uint32_t max;      /* largest capacity in this subtree */
+  uint32_t prio;     /* heap order that keeps the tree balanced */
+  int32_t left, right;
+} DOF_ENTRY;
 
-/* Free-space class.  The last class keeps its free pieces by header
-** offset (for the merge with both neighbours) and again in bands by the
-** bit width of their capacity: every piece of a wider band than the
-** request fits, so first fit in offset order looks at the head of each
-** such band and scans only the request's own band.  Other classes hand
-** back the most recently freed piece first. */
+#define DOF_ENTRY_GROWTH 32
+
+/* Free-space class.  The last class keeps its free pieces in the entry
+** tree; other classes hand back the most recently freed piece first. */
 struct DOF_CLASS {
   uint32_t size = 0;                    /* class size */
-  std::map<uint32_t, uint32_t> byoff;   /* last class: header -> capacity */
-  DOF_BAND bands[33];                   /* last class: by bit width */
+  std::vector<DOF_ENTRY> entries;       /* last class: the entry table */
+  int32_t root = -1;                    /* last class: tree of free pieces */
+  int32_t spare = -1;                   /* first spare entry */
+  uint32_t seed = 0x9E3779B9u;          /* for the priorities */
   std::vector<uint32_t> stack;          /* other classes: header offsets */
   int64_t allocs = 0, frees = 0;
   float requested = 0;                  /* total requested bytes */
   int64_t nfree = 0;                    /* free pieces */
-  int64_t peak = 0;                     /* most free pieces at once */
 };
+
+/* The entry tree (dof_tree.cpp).  Entries are named by index; -1 is none.
+** dof__TreeInsert is the only call that may need memory: it returns 0, or
+** -1 (nothing changed) when the table cannot grow. */
+int dof__TreeInsert(DOF_CLASS *c, uint32_t hdr, uint32_t cap);
+void dof__TreeErase(DOF_CLASS *c, uint32_t hdr);
+/* Gives entry e a new header and capacity; the header must keep its place
+** in offset order. */
+void dof__TreeMove(DOF_CLASS *c, int32_t e, uint32_t hdr, uint32_t cap);
+int32_t dof__TreeBefore(const DOF_CLASS *c, uint32_t hdr);  /* last < hdr */
+int32_t dof__TreeAfter(const DOF_CLASS *c, uint32_t hdr);   /* first > hdr */
+int32_t dof__TreeFirstFit(const DOF_CLASS *c, uint32_t size);
+/* The free pieces {header, capacity} in offset order. */
+std::vector<std::pair<uint32_t, uint32_t>> dof__TreeList(const DOF_CLASS *c);
 
 /* Piece header as it is in memory. */
 typedef struct DOF_HEADER {

@@ -12,59 +12,6 @@
 ** 32-bit header fields and 0xFFFFFFFF is never a piece. */
 #define DOF_MAX_END 0xFFFFFFFEu
 
-typedef std::map<uint32_t, uint32_t>::iterator DOF_FREEIT;
-
-/* Band of a capacity: its bit width. */
-static int dof__Band(uint32_t cap) { return cap == 0 ? 0 : 32 - __builtin_clz(cap); }
-
-/* The free pieces of the last class live in byoff and in one band; these
-** three keep both in step.  Only dof__FreeAdd needs memory, and it leaves
-** nothing behind when it fails. */
-static void dof__FreeAdd(DOF_CLASS *c, uint32_t hdr, uint32_t cap) {
-  auto it = c->byoff.emplace(hdr, cap).first;
-  try {
-    c->bands[dof__Band(cap)].emplace(hdr, cap);
-  } catch (...) {
-    c->byoff.erase(it);
-    throw;
-  }
-}
-
-static void dof__FreeDrop(DOF_CLASS *c, DOF_FREEIT it) {
-  c->bands[dof__Band(it->second)].erase({it->first, it->second});
-  c->byoff.erase(it);
-}
-
-/* Moves the piece at it to a new header and capacity, reusing its nodes. */
-static void dof__FreeMove(DOF_CLASS *c, DOF_FREEIT it, uint32_t hdr, uint32_t cap) {
-  auto band = c->bands[dof__Band(it->second)].extract({it->first, it->second});
-  band.value() = {hdr, cap};
-  c->bands[dof__Band(cap)].insert(std::move(band));
-  auto node = c->byoff.extract(it);
-  node.key() = hdr;
-  node.mapped() = cap;
-  c->byoff.insert(std::move(node));
-}
-
-/* First free piece in offset order with room for size, or byoff.end():
-** the head of every wider band fits; in the request's own band only the
-** pieces before the best head so far need a look. */
-static DOF_FREEIT dof__FirstFit(DOF_CLASS *c, uint32_t size) {
-  int b0 = dof__Band(size);
-  uint64_t best = UINT64_MAX;
-  for (int b = b0 + 1; b <= 32; b++)
-    if (!c->bands[b].empty() && c->bands[b].begin()->first < best)
-      best = c->bands[b].begin()->first;
-  for (const auto &[hdr, cap] : c->bands[b0]) {
-    if (hdr >= best) break;
-    if (cap >= size) {
-      best = hdr;
-      break;
-    }
-  }
-  return best == UINT64_MAX ? c->byoff.end() : c->byoff.find((uint32_t)best);
-}
-
 MSG_ID dof__ReadHeader(DOF_FILE *f, uint32_t hdr, DOF_HEADER *h) {
   unsigned char b[DOF_HEADER_SIZE];
   MSG_ID id = dof__Copy(DOF_READ, f, sizeof b, hdr, b);
@@ -101,21 +48,21 @@ static MSG_ID dof__Append(DOF_FILE *f, uint32_t size, uint32_t capacity,
   return 0;
 }
 
-/* Takes the free piece it of the last class for size bytes: split when
-** more than DOF_SPLIT_MIN bytes would stay free, else whole. */
-static MSG_ID dof__Take(DOF_FILE *f, DOF_FREEIT it, uint32_t size, uint16_t cls,
+/* Takes free entry e of the last class for size bytes: split when more
+** than DOF_SPLIT_MIN bytes would stay free, else whole. */
+static MSG_ID dof__Take(DOF_FILE *f, int32_t e, uint32_t size, uint16_t cls,
                         uint32_t *offset) {
   DOF_CLASS *c = f->last;
-  uint32_t hdr = it->first, cap = it->second;
+  uint32_t hdr = c->entries[(size_t)e].hdr, cap = c->entries[(size_t)e].cap;
   bool split = cap - size > DOF_SPLIT_MIN;
   DOF_HEADER h = {size, split ? size : cap, cls};
   MSG_ID id = dof__WriteHeader(f, hdr, &h);
   if (id != 0) return id;
   if (split) {
-    dof__FreeMove(c, it, hdr + DOF_HEADER_SIZE + size,
+    dof__TreeMove(c, e, hdr + DOF_HEADER_SIZE + size,
                   cap - size - DOF_HEADER_SIZE);
   } else {
-    dof__FreeDrop(c, it);
+    dof__TreeErase(c, hdr);
     c->nfree--;
   }
   *offset = hdr + DOF_HEADER_SIZE;
@@ -138,9 +85,8 @@ MSG_ID dof_Alloc(DOF_FILE *f, uint32_t size, uint32_t *offset) {
   c->requested += (float)size;
 
   if (c == f->last) {
-    DOF_FREEIT it = dof__FirstFit(c, size);
-    if (it != c->byoff.end() && dof__Take(f, it, size, (uint16_t)k, offset) == 0)
-      return 0;
+    int32_t e = dof__TreeFirstFit(c, size);
+    if (e >= 0 && dof__Take(f, e, size, (uint16_t)k, offset) == 0) return 0;
     return dof__Append(f, size, size, (uint16_t)k, offset);
   }
   if (!c->stack.empty()) {
@@ -180,39 +126,40 @@ MSG_ID dof_PieceSize(DOF_FILE *f, uint32_t offset, uint32_t *size) {
 /* Frees a piece of the last class, merging it with free neighbours. */
 static MSG_ID dof__FreeLast(DOF_FILE *f, uint32_t hdr, uint32_t cap) {
   DOF_CLASS *c = f->last;
-  auto &m = c->byoff;
   uint64_t stop = (uint64_t)hdr + DOF_HEADER_SIZE + cap;
-  auto next = m.upper_bound(hdr);
-  auto prev = next == m.begin() ? m.end() : std::prev(next);
+  int32_t prev = dof__TreeBefore(c, hdr + 1), next = dof__TreeAfter(c, hdr);
+  uint64_t prev_end = 0;
+  if (prev >= 0) {
+    const DOF_ENTRY &p = c->entries[(size_t)prev];
+    prev_end = (uint64_t)p.hdr + DOF_HEADER_SIZE + p.cap;
+  }
   /* Inside or overlapping a free piece: freed already, or no piece at all. */
-  if (prev != m.end() && (uint64_t)prev->first + DOF_HEADER_SIZE + prev->second > hdr)
-    return dof__Post(f, DOF_BAD_OFFSET);
-  if (next != m.end() && next->first < stop)
+  if ((prev >= 0 && prev_end > hdr) ||
+      (next >= 0 && c->entries[(size_t)next].hdr < stop))
     return dof__Post(f, DOF_BAD_OFFSET);
 
   c->frees++;
-  if (prev != m.end() && (uint64_t)prev->first + DOF_HEADER_SIZE + prev->second == hdr) {
-    uint64_t grown = (uint64_t)prev->second + cap + DOF_HEADER_SIZE;
-    if (next != m.end() && next->first == (uint64_t)prev->first + DOF_HEADER_SIZE + grown) {
-      grown += next->second + DOF_HEADER_SIZE;
-      dof__FreeDrop(c, next);
+  if (prev >= 0 && prev_end == hdr) {
+    const DOF_ENTRY &p = c->entries[(size_t)prev];
+    uint64_t grown = (uint64_t)p.cap + cap + DOF_HEADER_SIZE;
+    if (next >= 0 && c->entries[(size_t)next].hdr == stop) {
+      grown += c->entries[(size_t)next].cap + DOF_HEADER_SIZE;
+      dof__TreeErase(c, c->entries[(size_t)next].hdr);
       c->nfree--;
     }
-    dof__FreeMove(c, prev, prev->first, (uint32_t)grown);
+    dof__TreeMove(c, prev, c->entries[(size_t)prev].hdr, (uint32_t)grown);
     return 0;
   }
-  if (next != m.end() && next->first == stop) {
-    dof__FreeMove(c, next, hdr, next->second + cap + DOF_HEADER_SIZE);
+  if (next >= 0 && c->entries[(size_t)next].hdr == stop) {
+    dof__TreeMove(c, next, hdr,
+                  c->entries[(size_t)next].cap + cap + DOF_HEADER_SIZE);
     return 0;
   }
-  try {
-    dof__FreeAdd(c, hdr, cap);
-  } catch (const std::bad_alloc &) {
+  if (dof__TreeInsert(c, hdr, cap) != 0) {
     c->frees--;
     return dof__Post(f, DOF_REALLOC_ERR);
   }
   c->nfree++;
-  if (c->nfree > c->peak) c->peak = c->nfree;
   return 0;
 }
 
@@ -235,6 +182,5 @@ MSG_ID dof_Free(DOF_FILE *f, uint32_t offset) {
   }
   c->frees++;
   c->nfree++;
-  if (c->nfree > c->peak) c->peak = c->nfree;
   return 0;
 }

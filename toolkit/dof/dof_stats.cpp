@@ -7,12 +7,15 @@ static double dof__Percent(double part, double whole) {
   return whole > 0 ? 100.0 * part / whole : 0.0;
 }
 
-/* Entries the free-entry table would hold: 32 to start, 32 more each time
-** the free pieces outgrow it; 12 bytes each. */
-static int64_t dof__TableEntries(const DOF_CLASS *c) {
-  int64_t n = 32;
-  while (n < c->peak) n += 32;
-  return n;
+/* Entries of a class's table: the free-entry table of the last class,
+** the stack of the others. */
+static int64_t dof__TableEntries(const DOF_CLASS *c, int64_t *bytes) {
+  if (!c->entries.empty()) {
+    *bytes = (int64_t)(c->entries.size() * sizeof(DOF_ENTRY));
+    return (int64_t)c->entries.size();
+  }
+  *bytes = (int64_t)(c->stack.capacity() * sizeof(uint32_t));
+  return (int64_t)c->stack.capacity();
 }
 
 void dof__Report(const DOF_FILE *f, FILE *stream) {
@@ -39,20 +42,21 @@ void dof__Report(const DOF_FILE *f, FILE *stream) {
   for (int32_t i = 0; i <= f->nclass_1; i++) {
     const DOF_CLASS *c = &f->classes[i];
     double freebytes = 0;
-    for (const auto &p : c->byoff) freebytes += p.second + DOF_HEADER_SIZE;
+    for (const auto &p : dof__TreeList(c)) freebytes += p.second + DOF_HEADER_SIZE;
     freebytes += (double)c->stack.size() * (c->size + DOF_HEADER_SIZE);
-    int64_t entries = dof__TableEntries(c);
+    int64_t bytes;
+    int64_t entries = dof__TableEntries(c, &bytes);
     fprintf(stream, "  %5u %10lld %10lld %10.1f %6.1f %8lld %8lld %8lld %10lld\n",
             (unsigned)c->size, (long long)c->allocs, (long long)c->frees,
             c->allocs > 0 ? c->requested / (double)c->allocs : 0.0,
             100.0 - dof__Percent(freebytes, (double)f->end), (long long)entries,
             (long long)c->nfree, (long long)(entries - c->nfree),
-            (long long)(entries * 12));
+            (long long)bytes);
     ta += c->allocs;
     tf += c->frees;
     te += entries;
     tu += c->nfree;
-    tb += entries * 12;
+    tb += bytes;
     treq += c->requested;
     tfree += freebytes;
   }

@@ -80,7 +80,7 @@ TEST_F(DofTest, HitRaisesWeightAndWeightsHalveEverySixteenLookups) {
   ASSERT_EQ(dof_Close(0, f), 0);
 }
 
-TEST_F(DofTest, SeeksAreSparedWhenThePositionIsRight) {
+TEST_F(DofTest, TransferAcrossManyBlocksReachesTheFile) {
   DOF_FILE *f;
   ASSERT_EQ(dof_Open(0, Path("seq").c_str(), 2, 64, &f), 0);
   std::vector<unsigned char> data(64 * 8);

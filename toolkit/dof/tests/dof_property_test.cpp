@@ -71,21 +71,40 @@ struct Config {
 class DofProperty : public DofTest,
                     public ::testing::WithParamInterface<Config> {};
 
+/* Checks order, heap priorities and maxima below entry t; returns the
+** subtree's largest capacity and counts its entries. */
+uint32_t CheckSubtree(const DOF_CLASS *c, int32_t t, uint64_t lo, uint64_t hi,
+                      int64_t *count) {
+  if (t < 0) return 0;
+  const DOF_ENTRY &n = c->entries[(size_t)t];
+  EXPECT_GE(n.hdr, lo);
+  EXPECT_LT(n.hdr, hi);
+  for (int32_t k : {n.left, n.right})
+    if (k >= 0) {
+      EXPECT_LE(c->entries[(size_t)k].prio, n.prio);
+    }
+  (*count)++;
+  uint32_t m = std::max({n.cap, CheckSubtree(c, n.left, lo, n.hdr, count),
+                         CheckSubtree(c, n.right, (uint64_t)n.hdr + 1, hi, count)});
+  EXPECT_EQ(n.max, m);
+  return m;
+}
+
+/* The tree is sound and every entry is either in it or a spare. */
+void ExpectSoundTree(const DOF_CLASS *c) {
+  int64_t count = 0, spares = 0;
+  CheckSubtree(c, c->root, 0, UINT64_MAX, &count);
+  for (int32_t s = c->spare; s >= 0; s = c->entries[(size_t)s].left) spares++;
+  EXPECT_EQ(count, c->nfree);
+  EXPECT_EQ(count + spares, (int64_t)c->entries.size());
+}
+
 /* Every byte of [0, end) belongs to exactly one live or free piece. */
 void ExpectTiling(const DOF_FILE *f, const std::map<uint32_t, Live> &live) {
   std::vector<std::pair<uint64_t, uint64_t>> spans;
   for (const auto &[off, l] : live) spans.push_back({off - 16, off + l.capacity});
-  for (const auto &[hdr, cap] : f->last->byoff)
+  for (const auto &[hdr, cap] : dof__TreeList(f->last))
     spans.push_back({hdr, (uint64_t)hdr + 16 + cap});
-  /* The capacity bands index exactly the pieces of byoff. */
-  std::map<uint32_t, uint32_t> banded;
-  for (int b = 0; b <= 32; b++) {
-    for (const auto &[hdr, cap] : f->last->bands[b]) {
-      ASSERT_EQ(b, 32 - __builtin_clz(cap));
-      banded[hdr] = cap;
-    }
-  }
-  ASSERT_EQ(banded, f->last->byoff);
   std::sort(spans.begin(), spans.end());
   uint64_t at = 0;
   for (const auto &[a, b] : spans) {
@@ -165,10 +184,8 @@ TEST_P(DofProperty, PiecesMatchTheModel) {
         ASSERT_EQ(dof_Free(f, off), DOF_BAD_OFFSET) << "step " << step;
       }
     }
-    ASSERT_EQ(f->last->byoff.size(), model.free.size()) << "step " << step;
-    ASSERT_EQ(model.free, (std::vector<std::pair<uint32_t, uint32_t>>(
-                              f->last->byoff.begin(), f->last->byoff.end())))
-        << "step " << step;
+    ASSERT_EQ(dof__TreeList(f->last), model.free) << "step " << step;
+    if (step % 10 == 0) ExpectSoundTree(f->last);
     if (step % 100 == 0) ExpectTiling(f, live);
   }
   ExpectTiling(f, live);

@@ -23,7 +23,7 @@ struct Managed {
     return off;
   }
   std::vector<std::pair<uint32_t, uint32_t>> FreeList() const {
-    return {f->last->byoff.begin(), f->last->byoff.end()};
+    return dof__TreeList(f->last);
   }
 };
 
