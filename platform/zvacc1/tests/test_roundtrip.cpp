@@ -1,0 +1,287 @@
+/*
+** Every item type the output direction translates, written with ZV_buadd,
+** filed, read back in a new connection word for word.
+*/
+#include "store_fixture.h"
+
+#include <functional>
+
+namespace {
+
+struct Case {
+  const char *what;
+  int32_t itype;
+  std::function<void(Buf &)> build;
+};
+
+/* Header of two index words, attributes at 3, geometry at 11. */
+void Geo(Buf &b, std::initializer_list<float> v) {
+  b.Attr(3, 4);
+  b.I(2, 11);
+  long i = 11;
+  for (float f : v) b.R(i++, f);
+}
+
+const Case kCases[] = {
+    {"point", 100, [](Buf &b) { Geo(b, {1.5f, -2.25f}); }},
+    {"line", 200, [](Buf &b) { Geo(b, {0, 0, 10.1f, 3.3f}); }},
+    {"multiline", 210,
+     [](Buf &b) {
+       b.Attr(6, 1);
+       b.I(2, 14);
+       b.I(14, 3);
+       for (int j = 0; j < 6; j++) b.R(16 + j, 0.1f * (float)j);
+     }},
+    {"circle", 300, [](Buf &b) { Geo(b, {5, 5, 2, 0, 6.2831855f, 7, 5, 7, 5}); }},
+    {"arc", 300, [](Buf &b) { Geo(b, {5, 5, 2, 0, 1.5707964f, 7, 5, 5, 7}); }},
+    {"ellipse", 400, [](Buf &b) { Geo(b, {1, 2, 4, 2, 0.5f, 0, 6.28f, 3, 2, 3, 2}); }},
+    {"spline", 500,
+     [](Buf &b) {
+       b.Attr(6, 2);
+       b.I(2, 14);
+       b.I(14, 4);
+       b.I(16, 2);
+       b.I(17, 3);
+       b.I(18, 1);
+       b.I(19, 2);
+       b.R(20, 0);
+       b.R(21, 1);
+       float pts[10] = {0, 0, 1, 0, 100, 5, 5, 0, 1, 100};
+       for (int j = 0; j < 10; j++) b.R(22 + j, pts[j]);
+     }},
+    {"linear spline", 540,
+     [](Buf &b) {
+       b.Attr(3, 1);
+       b.I(2, 11);
+       b.I(11, 3);
+       b.I(13, 1);
+       b.I(14, 2);
+       b.R(15, 0.25f);
+       b.R(16, 0.5f);
+       for (int j = 0; j < 6; j++) b.R(18 + j, (float)j);
+     }},
+    {"text", 1400,
+     [](Buf &b) {
+       b.Attr(7, 3);
+       b.I(5, 15);
+       b.I(6, 24);
+       b.R(15, 10);
+       b.R(16, 20);
+       b.I(17, 1);
+       b.I(18, 11);
+       b.T(19, "HELLO WORLD");
+       float tp[6] = {3.5f, 3, 3.5f, 5, 0.7853982f, 0};
+       for (int j = 0; j < 6; j++) b.R(24 + j, tp[j]);
+       b.I(31, 11);
+       b.I(32, 1);
+       b.I(33, 2);
+       b.I(37, 1);
+     }},
+    {"arrow with text", 1500,
+     [](Buf &b) {
+       b.Attr(7, 1);
+       b.I(2, 15);
+       b.I(5, 21);
+       float g[6] = {0, 0, 5, 5, 9, 5};
+       for (int j = 0; j < 6; j++) b.R(15 + j, g[j]);
+       b.R(21, 9.5f);
+       b.R(22, 5);
+       b.I(23, 1);
+       b.I(24, 3);
+       b.T(25, "ABC");
+     }},
+    {"balloon", 1520,
+     [](Buf &b) {
+       b.Attr(7, 1);
+       b.I(2, 15);
+       b.I(5, 18);
+       b.R(15, 4);
+       b.R(16, 4);
+       b.R(17, 1.25f);
+       b.R(18, 3.8f);
+       b.R(19, 3.8f);
+       b.I(20, 1);
+       b.I(21, 2);
+       b.T(22, "12");
+     }},
+    {"multi-arrow", 1502,
+     [](Buf &b) {
+       b.I(1, 5);
+       b.I(2, 13);
+       b.I(6, 1);
+       b.I(7, 2);
+       b.T(8, "SLD ");
+       b.T(10, "NP  ");
+       b.I(13, 2);
+       for (int j = 0; j < 8; j++) b.R(15 + j, (float)j);
+     }},
+    {"delta", 1510,
+     [](Buf &b) {
+       b.Attr(7, 1);
+       b.I(2, 15);
+       b.I(5, 17);
+       b.R(15, 1);
+       b.R(16, 2);
+       b.R(17, 1);
+       b.R(18, 2);
+       b.I(19, 1);
+       b.I(20, 1);
+       b.T(21, "A");
+     }},
+    {"horizontal dimension", 1300,
+     [](Buf &b) {
+       b.I(1, 10);
+       b.I(2, 20);
+       b.I(4, 40);
+       b.I(5, 140);
+       b.I(11, 1);
+       b.I(12, 3);
+       b.I(21, 1);
+       b.R(24, -2);
+       float g[4] = {0, 0, 10, 0};
+       for (int j = 0; j < 4; j++) b.R(25 + j, g[j]);
+       b.R(30, 0);
+       b.R(140, 5);
+       b.R(141, 2);
+       b.I(142, 1);
+       b.I(143, 5);
+       b.T(144, "10.00");
+       b.I(6, 248);
+       b.I(248, 2);
+     }},
+    {"angle dimension", 1304,
+     [](Buf &b) {
+       b.I(1, 10);
+       b.I(2, 20);
+       b.I(4, 40);
+       b.I(5, 140);
+       b.R(24, 1);
+       b.R(29, 0.1f);
+       b.R(30, 1.2f);
+       b.R(140, 5);
+       b.R(141, 2);
+       b.I(142, 2);
+       b.I(143, 4);
+       b.T(144, "\x01" "A" "\x01" "B");
+       b.I(6, 247);
+       b.I(247, 3);
+     }},
+    {"symbol instance", 1060,
+     [](Buf &b) {
+       b.Attr(7, 5);
+       b.I(2, 15);
+       b.I(4, 21);
+       b.R(15, 20);
+       b.R(16, 30);
+       b.R(17, 0.5f);
+       b.R(18, 2);
+       b.I(19, 0);
+       b.I(20, 1);
+       b.I(21, 3);
+       b.I(22, 17);
+     }},
+    {"ditto", 1050,
+     [](Buf &b) {
+       b.I(1, 6);
+       b.I(2, 11);
+       b.I(4, 9);
+       b.I(7, 1);
+       b.I(8, 0);
+       b.I(9, -1);
+       b.R(11, 40);
+       b.R(12, 50);
+       b.R(13, 0.25f);
+       b.R(14, 1);
+       b.I(15, 0);
+       b.I(16, 1);
+     }},
+    {"area fill", 1600,
+     [](Buf &b) {
+       b.I(1, 5);
+       b.I(2, 23);
+       b.I(4, 13);
+       b.I(6, 1);
+       b.I(7, 6);
+       b.T(13, "ANSI31  ");
+       b.R(18, 0.5f);
+       b.R(19, 1);
+       b.R(20, 0.7853982f);
+       b.R(21, 0);
+       b.R(22, 0);
+       b.I(23, 0);
+       b.I(24, 1);
+       b.I(25, 26);
+       b.I(26, 9);
+       b.I(27, 4);
+       float sq[8] = {0, 0, 10, 0, 10, 10, 0, 10};
+       for (int j = 0; j < 8; j++) b.R(28 + j, sq[j]);
+     }},
+    {"dot", 1200, [](Buf &b) { Geo(b, {3, 4, 0.5f}); b.I(14, 1); }},
+    {"rectangle", 1210, [](Buf &b) { Geo(b, {5, 5, 4, 2, 0}); b.I(16, 0); }},
+    {"triangle", 1220, [](Buf &b) { Geo(b, {1, 1, 2, 1.0471976f}); b.I(15, 0); b.I(16, 1); }},
+    {"rivet", 1230, [](Buf &b) { Geo(b, {7, 7, 0.75f, 0.3f}); }},
+    {"section arrow", 1240, [](Buf &b) { Geo(b, {0, 0, 12, 0, 1.5707964f, 0, 1, 1}); }},
+    {"set", 1000,
+     [](Buf &b) {
+       b.I(2, 5);
+       b.I(5, 20);
+       b.I(6, 80);
+       b.T(7, "USER    ");
+       b.I(10, 9);
+       b.T(11, "LAYER_007           ");
+       b.I(20, 1);
+       b.I(21, 2);
+       b.I(80, 0);
+     }},
+    {"reals that look odd", 200,
+     [](Buf &b) {
+       b.Attr(3, 1);
+       b.I(2, 11);
+       int32_t odd[4] = {(int32_t)0x80000000, 0x00000001, 0x7f7fffff, (int32_t)0xff800000};
+       for (int j = 0; j < 4; j++) b.I(11 + j, odd[j]);
+     }},
+};
+
+TEST_F(StoreTest, EveryItemTypeComesBackWordForWord) {
+  ASSERT_EQ(Create("ALL ITEMS"), 0);
+  std::vector<std::pair<int32_t, Buf>> added;
+  for (const Case &c : kCases) {
+    Buf b;
+    c.build(b);
+    int32_t p = Add(c.itype, b);
+    ASSERT_GE(p, 2) << c.what;
+    added.push_back({p, b});
+  }
+  ASSERT_EQ(File("ALL ITEMS"), 0);
+  Reconnect();
+  ASSERT_EQ(OpenRead("ALL ITEMS"), 0);
+  std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS, -1);
+  for (size_t i = 0; i < added.size(); i++) {
+    SCOPED_TRACE(kCases[i].what);
+    int32_t itype = 0;
+    ASSERT_EQ(ZV_buget(2, 1, added[i].first, &itype, data.data(), 101090), 0);
+    EXPECT_EQ(itype, kCases[i].itype);
+    EXPECT_EQ(ZV_biityp(1, added[i].first), kCases[i].itype);
+    const Buf &b = added[i].second;
+    for (long w = 1; w <= b.used; w++)
+      ASSERT_EQ(data[(size_t)w - 1], b.w[(size_t)w - 1]) << "word " << w;
+    for (size_t w = (size_t)b.used; w < data.size(); w++)
+      ASSERT_EQ(data[w], 0) << "word " << w + 1 << " beyond the element";
+  }
+}
+
+TEST_F(StoreTest, FileIsTextAPersonCanRead) {
+  ASSERT_EQ(Create("READABLE"), 0);
+  Buf b;
+  Geo(b, {1.5f, 2});
+  Add(100, b);
+  ASSERT_EQ(File("READABLE"), 0);
+  std::string text = ReadFile(ModelPath("READABLE"));
+  EXPECT_NE(text.find("KAVRO-MODEL 1\n"), std::string::npos);
+  EXPECT_NE(text.find("ELEMENT 2 100 0 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0.25 0 1.5 2.0"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.substr(text.size() - 4), "END\n");
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+/*
+** zvacc1_conn.cpp -- start-up, the connection, drives, names and paths,
+** model locks, messages, and the test hooks (call trace, fault injection).
+*/
+#include "platform/zvacc1/zvacc1_int.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+zvacc_ArgBlock ACCARG = {0, nullptr};
+zvacc_Conn zvacc__conn;
+
+static std::string g_trace;
+static bool g_trace_on = false;
+static std::map<std::string, int16_t> g_faults;
+static std::set<std::string> g_own_locks;  /* lock files this process holds */
+
+void zvacc_Report(const char *file, long line, const char *fmt, ...) {
+  char text[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  if (file && line > 0)
+    fprintf(stderr, "zvacc1: %s:%ld: %s\n", file, line, text);
+  else if (file)
+    fprintf(stderr, "zvacc1: %s: %s\n", file, text);
+  else
+    fprintf(stderr, "zvacc1: %s\n", text);
+}
+
+int zvacc__Enter(const char *op, const char *fmt, ...) {
+  if (g_trace_on || zvacc__conn.trace_stderr) {
+    char args[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(args, sizeof args, fmt, ap);
+    va_end(ap);
+    std::string line = std::string(op) + (args[0] ? " " : "") + args + "\n";
+    if (g_trace_on) g_trace += line;
+    if (zvacc__conn.trace_stderr) fputs(line.c_str(), stderr);
+  }
+  if (!g_faults.empty()) {
+    auto it = g_faults.find(op);
+    if (it != g_faults.end()) {
+      int16_t st = it->second;
+      g_faults.erase(it);
+      return st;
+    }
+  }
+  return -1;
+}
+
+void zvacc_InjectFault(const char *operation, int16_t status) {
+  if (!operation) {
+    g_faults.clear();
+    return;
+  }
+  g_faults[operation] = status;
+}
+
+void zvacc_TraceEnable(int on) { g_trace_on = on != 0; }
+const char *zvacc_TraceText(void) { return g_trace.c_str(); }
+void zvacc_TraceClear(void) { g_trace.clear(); }
+
+/* ---- names ---------------------------------------------------------------- */
+
+/* A fixed-width field becomes a folder or file name, or is refused: the
+** store never follows a name out of its own folder. */
+bool zvacc__FieldName(const char *field, size_t width, std::string *out) {
+  out->clear();
+  if (!field) return false;
+  size_t n = 0;
+  while (n < width && field[n]) n++;
+  while (n > 0 && field[n - 1] == ' ') n--;
+  if (n == 0) return false;
+  std::string s(field, n);
+  if (s == "." || s == "..") return false;
+  for (unsigned char c : s)
+    if (c < 0x20 || c > 0x7e || c == '/' || c == '\\') return false;
+  *out = s;
+  return true;
+}
+
+static bool IsDir(const std::string &p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+/* Folder of a group and user on the selected drive.  Opening answers 13
+** for either folder missing; filing tells the user folder apart (14). */
+int16_t zvacc__UserDir(const char *group, const char *user, bool filing,
+                       std::string *dir) {
+  zvacc_Conn &c = zvacc__conn;
+  if (!c.open || !c.drive) return ZV_ST_NODRIVE;
+  std::string drv = c.root + "/" + std::string(1, c.drive);
+  if (!IsDir(drv)) return ZV_ST_NODRIVE;
+  std::string g, u;
+  if (!zvacc__FieldName(group, 4, &g) || !zvacc__FieldName(user, 6, &u)) {
+    zvacc_Report(drv.c_str(), 0, "group or user name refused");
+    return ZV_ST_INVALID;
+  }
+  std::string gd = drv + "/" + g;
+  if (!IsDir(gd)) return ZV_ST_NOGROUP;
+  std::string ud = gd + "/" + u;
+  if (!IsDir(ud)) return filing ? ZV_ST_NOUSER : ZV_ST_NOGROUP;
+  *dir = ud;
+  return 0;
+}
+
+std::string zvacc__ModelPath(const std::string &dir, const std::string &name) {
+  return dir + "/" + name + ".kvm";
+}
+
+/* ---- locks ---------------------------------------------------------------- */
+
+static bool LockIsStale(const std::string &lock) {
+  FILE *f = fopen(lock.c_str(), "r");
+  if (!f) return false;
+  long pid = 0;
+  int n = fscanf(f, "%ld", &pid);
+  fclose(f);
+  if (n != 1 || pid <= 0) return false;  /* unreadable: keep it, be safe */
+  if (pid == (long)getpid()) return false;
+  return kill((pid_t)pid, 0) != 0 && errno == ESRCH;
+}
+
+bool zvacc__LockedByOther(const std::string &model_path) {
+  std::string lock = model_path + ".lock";
+  if (g_own_locks.count(lock)) return false;
+  if (access(lock.c_str(), F_OK) != 0) return false;
+  return !LockIsStale(lock);
+}
+
+/* A lock is a file beside the model, made with O_EXCL so that two
+** processes cannot both succeed; it names the holder's process so that a
+** lock left by a process that died can be taken over. */
+int16_t zvacc__Lock(const std::string &model_path) {
+  std::string lock = model_path + ".lock";
+  if (g_own_locks.count(lock)) return ZV_ST_LOCKED; /* another space has it */
+  for (int attempt = 0; attempt < 2; attempt++) {
+    int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      char buf[32];
+      int n = snprintf(buf, sizeof buf, "%ld\n", (long)getpid());
+      bool ok = write(fd, buf, (size_t)n) == n;
+      close(fd);
+      if (!ok) {
+        unlink(lock.c_str());
+        return ZV_ST_IOERR;
+      }
+      g_own_locks.insert(lock);
+      return 0;
+    }
+    if (errno == EACCES || errno == EPERM) return ZV_ST_USRDENIED;
+    if (errno == EROFS) return ZV_ST_FSDENIED;
+    if (errno != EEXIST) return ZV_ST_IOERR;
+    if (attempt == 0 && LockIsStale(lock)) {
+      zvacc_Report(lock.c_str(), 0, "removing a lock left by a finished process");
+      unlink(lock.c_str());
+      continue;
+    }
+    break;
+  }
+  return ZV_ST_LOCKED;
+}
+
+void zvacc__Unlock(const std::string &model_path) {
+  std::string lock = model_path + ".lock";
+  if (g_own_locks.erase(lock)) unlink(lock.c_str());
+}
+
+/* ---- start-up and connection -------------------------------------------- */
+
+int16_t IUE_batch_init(void) {
+  int st = zvacc__Enter("IUE_batch_init", "%s", "");
+  if (st >= 0) return (int16_t)st;
+  zvacc_Conn &c = zvacc__conn;
+  char buf[4096];
+  c.start_dir = getcwd(buf, sizeof buf) ? buf : ".";
+  const char *lim = getenv("KAVRO_MAX_ELEMENTS");
+  if (lim && *lim) {
+    char *end = nullptr;
+    long v = strtol(lim, &end, 10);
+    if (*end == 0 && v > 0 && v <= 100000000)
+      for (auto &sp : c.spaces) sp.limit = (int32_t)v;
+    else
+      zvacc_Report(nullptr, 0, "KAVRO_MAX_ELEMENTS \"%s\" ignored", lim);
+  }
+  return 0;
+}
+
+int16_t IUE_set_parm(const char *program_path) {
+  int st = zvacc__Enter("IUE_set_parm", "%s", program_path ? program_path : "");
+  if (st >= 0) return (int16_t)st;
+  zvacc__conn.program = program_path ? program_path : "";
+  return 0;
+}
+
+int16_t ZV_bubegn(int32_t mode, const int32_t request[3], int32_t reply[2],
+                  int32_t code) {
+  int st = zvacc__Enter("ZV_bubegn", "%d %d %d %d %d", mode,
+                        request ? request[0] : 0, request ? request[1] : 0,
+                        request ? request[2] : 0, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Conn &c = zvacc__conn;
+  if (!request || !reply) return ZV_ST_INVALID;
+  if (c.start_dir.empty()) {
+    char buf[4096];
+    c.start_dir = getcwd(buf, sizeof buf) ? buf : ".";
+  }
+  const char *env = getenv("KAVRO_STORE");
+  std::string root = (env && *env) ? env : "kavro-store";
+  if (root[0] != '/') root = c.start_dir + "/" + root;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  struct stat sb;
+  if (stat(root.c_str(), &sb) == 0 && !S_ISDIR(sb.st_mode)) {
+    zvacc_Report(root.c_str(), 0, "the model store is not a folder");
+    return ZV_ST_NODRIVE;
+  }
+  c.root = root;
+  c.open = true;
+  reply[0] = 31;
+  reply[1] = 1;
+  return 0;
+}
+
+int16_t ZV_bumode(int32_t one, const int32_t block[3], int32_t code) {
+  int st = zvacc__Enter("ZV_bumode", "%d %d %d %d %d", one, block ? block[0] : 0,
+                        block ? block[1] : 0, block ? block[2] : 0, code);
+  if (st >= 0) return (int16_t)st;
+  if (!zvacc__conn.open) return ZV_ST_NODRIVE;
+  if (!block) return ZV_ST_INVALID;
+  zvacc__conn.trace_stderr = block[0] == 1;
+  return 0;
+}
+
+int16_t ZV_buend(int32_t one, int32_t code) {
+  int st = zvacc__Enter("ZV_buend", "%d %d", one, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Conn &c = zvacc__conn;
+  for (auto &sp : c.spaces) zvacc__CloseSpace(&sp);
+  c.open = false;
+  c.drive = c.symdrive = 0;
+  c.trace_stderr = false;
+  return 0;
+}
+
+static int16_t SelectDrive(const char *drive, char *slot) {
+  zvacc_Conn &c = zvacc__conn;
+  if (!c.open) return ZV_ST_NODRIVE;
+  std::string d;
+  if (!zvacc__FieldName(drive, 1, &d)) {
+    zvacc_Report(c.root.c_str(), 0, "drive name refused");
+    return ZV_ST_INVALID;
+  }
+  if (!IsDir(c.root + "/" + d)) return ZV_ST_NODRIVE;
+  *slot = d[0];
+  return 0;
+}
+
+int16_t ZV_budriv(int32_t one, int32_t space, const char *drive, int32_t code) {
+  int st = zvacc__Enter("ZV_budriv", "%d %d %.1s %d", one, space,
+                        drive ? drive : "", code);
+  if (st >= 0) return (int16_t)st;
+  return SelectDrive(drive, &zvacc__conn.drive);
+}
+
+int16_t ZV_symdrv(int32_t one, const char *drive) {
+  int st = zvacc__Enter("ZV_symdrv", "%d %.1s", one, drive ? drive : "");
+  if (st >= 0) return (int16_t)st;
+  return SelectDrive(drive, &zvacc__conn.symdrive);
+}
+
+void zvacc_SetElementLimit(int32_t space, int32_t limit) {
+  zvacc_Space *sp = zvacc__Space(space);
+  if (sp && limit > 0) sp->limit = limit;
+}

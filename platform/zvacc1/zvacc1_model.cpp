@@ -1,0 +1,563 @@
+/*
+** zvacc1_model.cpp -- model spaces and the open model: open, file and
+** delete models, element add, read, walk, delete and show state.
+*/
+#include "platform/zvacc1/zvacc1_int.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+/* ---- spaces and the in-memory model ------------------------------------- */
+
+zvacc_Space *zvacc__Space(int32_t space) {
+  if (space < 1 || space > 2) return nullptr;
+  return &zvacc__conn.spaces[space];
+}
+
+zvacc_Model *zvacc__Current(int32_t space) {
+  zvacc_Space *sp = zvacc__Space(space);
+  if (!sp || !zvacc__conn.open) return nullptr;
+  return sp->current;
+}
+
+void zvacc__CloseSpace(zvacc_Space *sp) {
+  if (!sp->locked_path.empty()) zvacc__Unlock(sp->locked_path);
+  sp->locked_path.clear();
+  sp->model.reset();
+  sp->overlay_models.clear();
+  sp->current = nullptr;
+  sp->dir.clear();
+  sp->writable = false;
+  sp->subpart = sp->kept_subpart = 0;
+}
+
+/* Built-in defaults of a new model: inches (25.4 units per inch, units
+** code 11), text 0.125 inch high, and the dimension-default blocks with
+** their field indices. */
+void zvacc__InitModel(zvacc_Model *m) {
+  static uint64_t serial = 0;
+  m->serial = ++serial;
+  auto real = [](float f) {
+    int32_t v;
+    memcpy(&v, &f, 4);
+    return v;
+  };
+  std::fill(std::begin(m->env), std::end(m->env), 0);
+  float upi = 25.4f;
+  m->env[0] = real(upi);
+  m->env[1] = 11;
+  float tp[6] = {upi * 0.125f, upi * 0.1f, upi * 0.125f, upi * 0.2f, 0, 0};
+  for (int i = 0; i < 6; i++) m->env[2 + i] = real(tp[i]);
+  static const int32_t idx[6] = {7, 9, 15, 18, 22, 24};
+  std::fill(std::begin(m->dims1), std::end(m->dims1), 0);
+  std::fill(std::begin(m->dims2), std::end(m->dims2), 0);
+  for (int i = 0; i < 6; i++) m->dims1[i] = m->dims2[i] = idx[i];
+  m->dims1[idx[1] - 1] = 1;           /* arrowheads */
+  m->dims1[idx[1]] = 1;
+  m->dims1[idx[1] + 4] = real(upi * 0.125f);
+  m->dims1[idx[2]] = 2;               /* decimals */
+  m->dims1[idx[4] - 1] = real(upi * 0.125f); /* text height */
+}
+
+zvacc_Elem *zvacc__Find(zvacc_Model *m, int32_t ptr) {
+  if (!m) return nullptr;
+  auto it = m->slot_of.find(ptr);
+  if (it == m->slot_of.end()) return nullptr;
+  zvacc_Elem *e = &m->elems[it->second];
+  return e->deleted ? nullptr : e;
+}
+
+const int32_t *zvacc__Words(const zvacc_Model *m, const zvacc_Elem &e) {
+  return m->pool.data() + e.off;
+}
+
+int16_t zvacc__AddElem(zvacc_Model *m, int32_t ptr, int32_t itype,
+                       int32_t subpart, int32_t show, const int32_t *words,
+                       uint32_t len) {
+  if (ptr < 2 || m->slot_of.count(ptr)) return ZV_ST_INVALID;
+  zvacc_Elem e;
+  e.ptr = ptr;
+  e.itype = itype;
+  e.subpart = subpart;
+  e.show = show ? 1 : 0;
+  e.off = (uint32_t)m->pool.size();
+  e.len = len;
+  m->pool.insert(m->pool.end(), words, words + len);
+  int32_t slot = (int32_t)m->elems.size();
+  m->elems.push_back(e);
+  m->slot_of[ptr] = slot;
+  zvacc_SubList &l = m->subs[subpart];
+  if (l.last >= 0) m->elems[l.last].next_in_sub = slot;
+  else l.first = slot;
+  l.last = slot;
+  m->live++;
+  if (ptr >= m->next_ptr) m->next_ptr = ptr + 1;
+  return 0;
+}
+
+/* ---- open, file, delete ---------------------------------------------------- */
+
+static bool FileExists(const std::string &p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+int16_t ZV_buopen(int32_t mode, int32_t space, const char *group,
+                  const char *user, const char *name, int32_t code) {
+  int st = zvacc__Enter("ZV_buopen", "%d %d %.4s %.6s %.20s %d", mode, space,
+                        group ? group : "", user ? user : "",
+                        name ? name : "", code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Space *sp = zvacc__Space(space);
+  if (!sp || mode < 1 || mode > 3) return ZV_ST_INVALID;
+  std::string dir, nm;
+  int16_t s = zvacc__UserDir(group, user, false, &dir);
+  if (s) return s;
+  if (!zvacc__FieldName(name, 20, &nm)) {
+    zvacc_Report(dir.c_str(), 0, "model name refused");
+    return ZV_ST_INVALID;
+  }
+  /* Opening ends the work on the space's previous model, filed or not. */
+  zvacc__CloseSpace(sp);
+  std::string path = zvacc__ModelPath(dir, nm);
+  try {
+    auto m = std::make_unique<zvacc_Model>();
+    if (mode == 1) {
+      if ((s = zvacc__Lock(path))) return s;
+      if (FileExists(path)) {
+        zvacc__Unlock(path);
+        return ZV_ST_EXISTS;
+      }
+      zvacc__InitModel(m.get());
+      m->name = nm;
+      sp->locked_path = path;
+    } else {
+      if (!FileExists(path)) return ZV_ST_NOTFOUND;
+      if (mode == 3) {
+        if ((s = zvacc__Lock(path))) return s;
+        sp->locked_path = path;
+      } else if (zvacc__LockedByOther(path)) {
+        return ZV_ST_LOCKED;
+      }
+      s = zvacc__LoadModel(path, m.get(), false);
+      if (!s && !m->password.empty()) s = ZV_ST_PASSWORD;
+      if (!s && m->live > sp->limit) {
+        zvacc_Report(path.c_str(), 0, "%d elements, more than the limit of %d",
+                     m->live, sp->limit);
+        s = ZV_ST_TOOLARGE;
+      }
+      if (!s && mode == 3 && space == 1 && !m->overlays.empty()) s = ZV_ST_PARENT1;
+      if (s) {
+        zvacc__CloseSpace(sp);
+        return s;
+      }
+      m->name = nm;
+    }
+    sp->model = std::move(m);
+  } catch (const std::bad_alloc &) {
+    zvacc__CloseSpace(sp);
+    return ZV_ST_NOMEMORY;
+  }
+  sp->current = sp->model.get();
+  sp->dir = dir;
+  sp->writable = mode != 2;
+  sp->subpart = sp->kept_subpart = 0;
+  return 0;
+}
+
+int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
+                  const char *user, const char *name, int32_t code) {
+  int st = zvacc__Enter("ZV_bufile", "%d %d %.4s %.6s %.20s %d", mode, space,
+                        group ? group : "", user ? user : "",
+                        name ? name : "", code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Space *sp = zvacc__Space(space);
+  if (!sp || !sp->model || (mode != 3 && mode != 4)) return ZV_ST_INVALID;
+  std::string dir, nm;
+  int16_t s = zvacc__UserDir(group, user, true, &dir);
+  if (s) return s;
+  if (!zvacc__FieldName(name, 20, &nm)) {
+    zvacc_Report(dir.c_str(), 0, "model name refused");
+    return ZV_ST_INVALID;
+  }
+  std::string gdir = dir.substr(0, dir.rfind('/'));
+  if (FileExists(gdir + "/.locked")) return ZV_ST_GROUPLOCK;
+  if (access(gdir.c_str(), X_OK) != 0) return ZV_ST_GRPDENIED;
+  std::string path = zvacc__ModelPath(dir, nm);
+  bool own = path == sp->locked_path;
+  if (!own && (s = zvacc__Lock(path))) return s;
+  if (FileExists(path)) {
+    if (mode == 3) s = ZV_ST_EXISTS;
+    else if (access(path.c_str(), W_OK) != 0) s = ZV_ST_READONLY;
+    else {
+      zvacc_Model head;
+      if (zvacc__LoadModel(path, &head, true) == 0 && !head.password.empty())
+        s = ZV_ST_PASSWORD;
+    }
+  }
+  if (!s) {
+    zvacc__ComputeExtents(sp->model.get());
+    s = zvacc__SaveModel(dir, nm, *sp->model);
+  }
+  if (!own) zvacc__Unlock(path);
+  return s;
+}
+
+int16_t ZV_buddwg(int32_t one, const char *group, const char *user,
+                  const char *name, int32_t code) {
+  int st = zvacc__Enter("ZV_buddwg", "%d %.4s %.6s %.20s %d", one,
+                        group ? group : "", user ? user : "",
+                        name ? name : "", code);
+  if (st >= 0) return (int16_t)st;
+  std::string dir, nm;
+  int16_t s = zvacc__UserDir(group, user, false, &dir);
+  if (s) return s;
+  if (!zvacc__FieldName(name, 20, &nm)) {
+    zvacc_Report(dir.c_str(), 0, "model name refused");
+    return ZV_ST_INVALID;
+  }
+  std::string path = zvacc__ModelPath(dir, nm);
+  if (!FileExists(path)) return ZV_ST_NOTFOUND;
+  /* A model open for writing in this process keeps its lock; deleting the
+  ** stored copy under it is what the input direction does before it
+  ** creates the model again. */
+  bool own = false;
+  for (auto &sp : zvacc__conn.spaces) own = own || sp.locked_path == path;
+  if (!own) {
+    if ((s = zvacc__Lock(path))) return s;
+  }
+  if (access(path.c_str(), W_OK) != 0 || access(dir.c_str(), W_OK) != 0)
+    s = ZV_ST_READONLY;
+  else if (unlink(path.c_str()) != 0)
+    s = ZV_ST_READONLY;
+  if (!own) zvacc__Unlock(path);
+  return s;
+}
+
+int16_t ZV_budtxt(int32_t mode, int32_t space, char *text, int32_t code) {
+  int st = zvacc__Enter("ZV_budtxt", "%d %d %d", mode, space, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Model *m = zvacc__Current(space);
+  if (!m || !text) return ZV_ST_INVALID;
+  if (mode == 1) {
+    size_t n = std::min<size_t>(m->description.size(), 72);
+    memcpy(text, m->description.data(), n);
+    text[n] = 0;
+    return 0;
+  }
+  std::string d;
+  for (size_t i = 0; i < 72 && text[i]; i++) {
+    unsigned char c = (unsigned char)text[i];
+    d += (c < 0x20 || c == 0x7f) ? ' ' : (char)c;
+  }
+  while (!d.empty() && d.back() == ' ') d.pop_back();
+  m->description = d;
+  return 0;
+}
+
+/* ---- elements --------------------------------------------------------- */
+
+int16_t ZV_buadd(int32_t one, int32_t space, int32_t itype,
+                 const int32_t *data, int32_t *element, int32_t code) {
+  int st = zvacc__Enter("ZV_buadd", "%d %d %d %d", one, space, itype, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Space *sp = zvacc__Space(space);
+  zvacc_Model *m = zvacc__Current(space);
+  if (!m || !data || !element) return ZV_ST_INVALID;
+  if (m->live >= sp->limit) return ZV_ST_FULL;
+  uint32_t ext = 0;
+  std::string why;
+  if (!zvacc__Extent(itype, data, ZV_MAX_ELEMENT_WORDS, &ext, &why)) {
+    zvacc_Report(nullptr, 0, "element of item type %d refused: %s", itype,
+                 why.c_str());
+    return ZV_ST_REFUSED;
+  }
+  /* An attribute names its owner; the owner lists it for ZV_bugatr. */
+  int32_t owner = 0, number = 0;
+  if (itype == 1100) {
+    int32_t b = data[3];
+    if (b > 1) {
+      number = data[b];
+      int32_t l = data[b - 1];
+      if (l > 1 && data[l - 1] >= 1) owner = data[l];
+    }
+    if (owner) {
+      if (!zvacc__Find(m, owner)) {
+        zvacc_Report(nullptr, 0, "attribute refused: owner %d is not in the model",
+                     owner);
+        return ZV_ST_REFUSED;
+      }
+      auto it = m->attrs.find(owner);
+      if (it != m->attrs.end() && it->second.size() >= ZV_MAX_ATTRIBUTES) {
+        zvacc_Report(nullptr, 0, "attribute refused: element %d has %d already",
+                     owner, ZV_MAX_ATTRIBUTES);
+        return ZV_ST_REFUSED;
+      }
+    }
+  }
+  int32_t ptr = m->next_ptr;
+  if (ptr >= 0x7fffffff) return ZV_ST_FULL;
+  try {
+    int16_t s = zvacc__AddElem(m, ptr, itype, sp->subpart, 1, data, ext);
+    if (s) return s;
+    if (owner) m->attrs[owner].push_back({number, ptr});
+  } catch (const std::bad_alloc &) {
+    return ZV_ST_NOMEMORY;
+  }
+  *element = ptr;
+  return 0;
+}
+
+int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
+                 int32_t *data, int32_t code) {
+  int st = zvacc__Enter("ZV_buget", "%d %d %d %d", mode, space, element, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Model *m = zvacc__Current(space);
+  zvacc_Elem *e = zvacc__Find(m, element);
+  if (!e || !data) return ZV_ST_INVALID;
+  if (e->len > ZV_MAX_ELEMENT_WORDS) return ZV_ST_TOOLARGE;
+  memcpy(data, zvacc__Words(m, *e), e->len * sizeof(int32_t));
+  memset(data + e->len, 0, (ZV_MAX_ELEMENT_WORDS - e->len) * sizeof(int32_t));
+  if (itype) *itype = e->itype;
+  return 0;
+}
+
+static void Unlink(zvacc_Model *m, int32_t ptr) {
+  m->attrs.erase(ptr);
+  m->members.erase(ptr);
+  for (auto it = m->attrs.begin(); it != m->attrs.end();) {
+    auto &v = it->second;
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [ptr](const zvacc_AttrLink &l) { return l.attr == ptr; }),
+            v.end());
+    it = v.empty() ? m->attrs.erase(it) : std::next(it);
+  }
+}
+
+int16_t ZV_budel(int32_t one, int32_t space, int32_t *element, int32_t code) {
+  int st = zvacc__Enter("ZV_budel", "%d %d %d %d", one, space,
+                        element ? *element : 0, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Model *m = zvacc__Current(space);
+  zvacc_Elem *e = element ? zvacc__Find(m, *element) : nullptr;
+  if (!e) return ZV_ST_INVALID;
+  e->deleted = true;
+  m->live--;
+  Unlink(m, *element);
+  *element = 0;
+  return 0;
+}
+
+int16_t ZV_biityp(int32_t space, int32_t element) {
+  int st = zvacc__Enter("ZV_biityp", "%d %d", space, element);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Elem *e = zvacc__Find(zvacc__Current(space), element);
+  return e ? (int16_t)e->itype : (int16_t)-1;
+}
+
+int16_t ZV_bisho(int32_t space, int32_t element) {
+  int st = zvacc__Enter("ZV_bisho", "%d %d", space, element);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Elem *e = zvacc__Find(zvacc__Current(space), element);
+  return e ? (int16_t)e->show : (int16_t)0;
+}
+
+int16_t ZV_busho(int32_t mode, int32_t space, int32_t element, int32_t code) {
+  int st = zvacc__Enter("ZV_busho", "%d %d %d %d", mode, space, element, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Elem *e = zvacc__Find(zvacc__Current(space), element);
+  if (!e || (mode != 1 && mode != 2)) return ZV_ST_INVALID;
+  e->show = mode == 1 ? 1 : 0;
+  return 0;
+}
+
+/* ---- walk --------------------------------------------------------------- */
+
+static bool InSubpart(const zvacc_Elem &e, int32_t sub) {
+  return !e.deleted && (sub == 0 || e.subpart == sub);
+}
+
+int16_t ZV_bunext(int32_t one, int32_t space, int32_t current, int32_t *next,
+                  int32_t code) {
+  int st = zvacc__Enter("ZV_bunext", "%d %d %d %d", one, space, current, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Space *sp = zvacc__Space(space);
+  zvacc_Model *m = zvacc__Current(space);
+  if (!m || !next) return ZV_ST_INVALID;
+  *next = 0;
+  int32_t sub = sp->subpart;
+  int32_t slot;
+  if (current == 1) {
+    if (sub == 0) slot = m->elems.empty() ? -1 : 0;
+    else {
+      auto it = m->subs.find(sub);
+      slot = it == m->subs.end() ? -1 : it->second.first;
+    }
+  } else {
+    auto it = m->slot_of.find(current);
+    if (it == m->slot_of.end()) return ZV_ST_INVALID;
+    const zvacc_Elem &c = m->elems[it->second];
+    if (sub != 0 && c.subpart != sub) return ZV_ST_INVALID;
+    slot = sub == 0 ? it->second + 1 : c.next_in_sub;
+  }
+  /* Deleted elements keep their links, so a walk survives deletes. */
+  while (slot >= 0 && slot < (int32_t)m->elems.size() &&
+         !InSubpart(m->elems[slot], sub))
+    slot = sub == 0 ? slot + 1 : m->elems[slot].next_in_sub;
+  if (slot < 0 || slot >= (int32_t)m->elems.size()) return ZV_ST_MORE;
+  *next = m->elems[slot].ptr;
+  return 0;
+}
+
+/* ---- details, views, subparts ------------------------------------------- */
+
+static zvacc_Detail *FindDetail(zvacc_Model *m, int32_t d) {
+  int32_t n = d < 0 ? -d : d;
+  for (auto &x : m->details)
+    if (x.n == n) return &x;
+  return nullptr;
+}
+
+static zvacc_View *FindView(zvacc_Model *m, int32_t n) {
+  for (auto &v : m->views)
+    if (v.n == n) return &v;
+  return nullptr;
+}
+
+int16_t ZV_budrct(int32_t selector, int32_t space, int32_t *count,
+                  int32_t *list, int32_t code) {
+  int st = zvacc__Enter("ZV_budrct", "%d %d %d", selector, space, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Model *m = zvacc__Current(space);
+  if (!m || !count || !list) return ZV_ST_INVALID;
+  *count = 0;
+  if (selector == 3) {
+    for (auto &d : m->details) list[(*count)++] = -d.n;
+    return *count ? 0 : ZV_ST_MORE;
+  }
+  if (selector != 1 && selector != 2) return ZV_ST_INVALID;
+  for (auto &v : m->views) {
+    if (selector == 1) list[*count] = v.n;
+    else {
+      char id[4] = {v.id[0], v.id[1], ' ', ' '};
+      memcpy(&list[*count], id, 4);
+    }
+    (*count)++;
+  }
+  return 0;
+}
+
+int16_t ZV_bucds(int32_t selector, int32_t space, int32_t one,
+                 int32_t *subpart, int32_t *out, int32_t code) {
+  int st = zvacc__Enter("ZV_bucds", "%d %d %d %d %d", selector, space, one,
+                        subpart ? *subpart : 0, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Space *sp = zvacc__Space(space);
+  zvacc_Model *m = zvacc__Current(space);
+  if (!m || !subpart) return ZV_ST_INVALID;
+  if (selector == 2) {
+    sp->kept_subpart = sp->subpart;
+    *subpart = sp->subpart;
+    if (out) *out = sp->subpart;
+    return 0;
+  }
+  if (selector != 1) return ZV_ST_INVALID;
+  int32_t s = code == 444 ? sp->kept_subpart : *subpart;
+  if (s == 1000) s = 0;
+  if (s < 0 && !FindDetail(m, s)) return ZV_ST_MORE;
+  if (s > 0 && !FindView(m, s)) return ZV_ST_MORE;
+  sp->subpart = s;
+  if (out) *out = s;
+  return 0;
+}
+
+int16_t ZV_bubdtl(int32_t one, int32_t space, int32_t *number, int32_t *out,
+                  int32_t code) {
+  int st = zvacc__Enter("ZV_bubdtl", "%d %d %d", one, space, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Space *sp = zvacc__Space(space);
+  zvacc_Model *m = zvacc__Current(space);
+  if (!m || !number) return ZV_ST_INVALID;
+  if (m->details.size() >= ZV_MAX_DETAILS) return ZV_ST_MORE;
+  int32_t n = 1;
+  for (auto &d : m->details) n = std::max(n, d.n + 1);
+  m->details.push_back({n, ""});
+  sp->subpart = -n;
+  *number = -n;
+  if (out) *out = -n;
+  return 0;
+}
+
+int16_t ZV_gdtlnm(int32_t space, int32_t detail, char name[9]) {
+  int st = zvacc__Enter("ZV_gdtlnm", "%d %d", space, detail);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Model *m = zvacc__Current(space);
+  zvacc_Detail *d = m ? FindDetail(m, detail) : nullptr;
+  if (!d || !name) return ZV_ST_INVALID;
+  memset(name, 0, 9);
+  memcpy(name, d->name.data(), std::min<size_t>(8, d->name.size()));
+  return 0;
+}
+
+int16_t ZV_adtlnm(int32_t space, int32_t detail, const char *name) {
+  int st = zvacc__Enter("ZV_adtlnm", "%d %d %.8s", space, detail, name ? name : "");
+  if (st >= 0) return (int16_t)st;
+  zvacc_Model *m = zvacc__Current(space);
+  zvacc_Detail *d = m ? FindDetail(m, detail) : nullptr;
+  if (!d || !name) return ZV_ST_INVALID;
+  std::string s;
+  for (size_t i = 0; i < 8 && name[i]; i++) {
+    unsigned char c = (unsigned char)name[i];
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return ZV_ST_INVALID;
+    s += (char)c;
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  d->name = s;
+  return 0;
+}
+
+int16_t ZV_buview(int32_t mode, int32_t space, int32_t view, char *id,
+                  int32_t *word, float values[4], float matrix[16],
+                  int32_t code) {
+  int st = zvacc__Enter("ZV_buview", "%d %d %d %d", mode, space, view, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Space *sp = zvacc__Space(space);
+  zvacc_Model *m = zvacc__Current(space);
+  if (!m) return ZV_ST_INVALID;
+  if (mode == 1) {
+    zvacc_View *v = FindView(m, view);
+    if (!v) return ZV_ST_MORE;
+    if (id) memcpy(id, v->id, 2);
+    if (word) *word = v->n;
+    if (values) memcpy(values, v->values, sizeof v->values);
+    if (matrix) memcpy(matrix, v->matrix, sizeof v->matrix);
+    return 0;
+  }
+  if (mode != 2 && mode != 3) return ZV_ST_INVALID;
+  if (!values || view < 0 || (mode == 2 && view == 0)) return ZV_ST_INVALID;
+  if (view == 0) {
+    view = 1;
+    while (FindView(m, view)) view++;
+  }
+  zvacc_View *v = FindView(m, view);
+  if (!v) {
+    if (m->views.size() >= ZV_MAX_VIEWS) return ZV_ST_FULL;
+    m->views.push_back({});
+    v = &m->views.back();
+    v->n = view;
+  }
+  char raw[2] = {id ? id[0] : ' ', (id && id[0]) ? id[1] : ' '};
+  for (int i = 0; i < 2; i++) {
+    unsigned char c = (unsigned char)raw[i];
+    v->id[i] = (c < 0x20 || c > 0x7e || c == '"' || c == '\\') ? ' ' : (char)c;
+  }
+  memcpy(v->values, values, sizeof v->values);
+  if (matrix) memcpy(v->matrix, matrix, sizeof v->matrix);
+  else std::fill(std::begin(v->matrix), std::end(v->matrix), 0.0f);
+  if (word) *word = view;
+  sp->subpart = view;
+  return 0;
+}

@@ -1,0 +1,556 @@
+/*
+** zvacc1_store.cpp -- the model file: writing it as text, reading it back
+** with every value checked, and filing it atomically (a temporary file
+** beside the model, renamed over the old one).  The format is described
+** in docs/model-store.md.
+*/
+#include "platform/zvacc1/zvacc1_int.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+/* ---- writing ---------------------------------------------------------- */
+
+static bool Printable(unsigned char c) {
+  return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+}
+
+/* 4 printable characters: 4; 3 printable and a closing NUL: 3; else 0. */
+static int TextWidth(int32_t v) {
+  unsigned char b[4];
+  memcpy(b, &v, 4);
+  if (!Printable(b[0]) || !Printable(b[1]) || !Printable(b[2])) return 0;
+  if (Printable(b[3])) return 4;
+  return b[3] == 0 ? 3 : 0;
+}
+
+static void PutReal(std::string &o, float f) {
+  char buf[48];
+  if (!std::isfinite(f)) {
+    snprintf(buf, sizeof buf, "%s", std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf"));
+  } else {
+    snprintf(buf, sizeof buf, "%.9g", (double)f);
+    if (!strpbrk(buf, ".eEn")) strcat(buf, ".0");
+  }
+  o += buf;
+}
+
+/* A word is shown as text, integer or real by what it looks like; the
+** choice only serves the reader of the file, the bits always come back:
+** a real is written only when its text reads back to the same bits. */
+static void PutWords(std::string &o, const int32_t *w, size_t n) {
+  char buf[48];
+  for (size_t i = 0; i < n; i++) {
+    o += ' ';
+    int tw = TextWidth(w[i]);
+    if (tw) {
+      o += '"';
+      for (;;) {
+        o.append((const char *)&w[i], (size_t)tw);
+        if (tw != 4 || i + 1 >= n || !TextWidth(w[i + 1])) break;
+        tw = TextWidth(w[++i]);
+      }
+      o += '"';
+      continue;
+    }
+    int32_t v = w[i];
+    float f;
+    memcpy(&f, &v, 4);
+    if (v > -(1 << 24) && v < (1 << 24)) {
+      snprintf(buf, sizeof buf, "%d", v);
+    } else if (std::isnormal(f)) {
+      std::string r;
+      PutReal(r, f);
+      float back = strtof(r.c_str(), nullptr);
+      if (memcmp(&back, &f, 4) == 0) {
+        o += r;
+        continue;
+      }
+      snprintf(buf, sizeof buf, "%d", v);
+    } else {
+      snprintf(buf, sizeof buf, "%d", v);
+    }
+    o += buf;
+  }
+}
+
+std::string zvacc__FormatModel(const zvacc_Model &m) {
+  std::string o;
+  char buf[256];
+  o.reserve(64 + m.pool.size() * 12 + m.elems.size() * 24);
+  o += "KAVRO-MODEL 1\n";
+  o += "DESCRIPTION \"" + m.description + "\"\n";
+  if (!m.password.empty()) o += "PASSWORD \"" + m.password + "\"\n";
+  o += "ENVIRONMENT";
+  PutWords(o, m.env, ZV_ENV_WORDS);
+  o += "\nDIMENSIONS 1";
+  PutWords(o, m.dims1, ZV_DIMS_WORDS);
+  o += "\nDIMENSIONS 2";
+  PutWords(o, m.dims2, ZV_DIMS_WORDS);
+  o += "\n";
+  if (m.has_extents) {
+    snprintf(buf, sizeof buf, "EXTENTS %.17g %.17g %.17g %.17g\n", m.ext[0],
+             m.ext[1], m.ext[2], m.ext[3]);
+    o += buf;
+  }
+  for (auto &d : m.details) {
+    snprintf(buf, sizeof buf, "DETAIL %d \"%s\"\n", d.n, d.name.c_str());
+    o += buf;
+  }
+  for (auto &v : m.views) {
+    snprintf(buf, sizeof buf, "VIEW %d \"%c%c\"", v.n, v.id[0], v.id[1]);
+    o += buf;
+    for (float f : v.values) {
+      o += ' ';
+      PutReal(o, f);
+    }
+    o += " :";
+    for (float f : v.matrix) {
+      o += ' ';
+      PutReal(o, f);
+    }
+    o += "\n";
+  }
+  for (auto &ov : m.overlays) {
+    snprintf(buf, sizeof buf, "OVERLAY %d \"%s\" %d %d %d\n", ov.k,
+             ov.name.c_str(), ov.visible, ov.display, ov.colour);
+    o += buf;
+  }
+  for (auto &e : m.elems) {
+    if (e.deleted) continue;
+    snprintf(buf, sizeof buf, "ELEMENT %d %d %d %d :", e.ptr, e.itype,
+             e.subpart, e.show);
+    o += buf;
+    PutWords(o, m.pool.data() + e.off, e.len);
+    o += "\n";
+  }
+  for (auto &s : m.members) {
+    snprintf(buf, sizeof buf, "MEMBERS %d :", s.first);
+    o += buf;
+    for (int32_t p : s.second) {
+      snprintf(buf, sizeof buf, " %d", p);
+      o += buf;
+    }
+    o += "\n";
+  }
+  for (auto &a : m.attrs)
+    for (auto &l : a.second) {
+      snprintf(buf, sizeof buf, "ATTRIBUTE %d %d %d\n", a.first, l.number, l.attr);
+      o += buf;
+    }
+  o += "END\n";
+  return o;
+}
+
+static int16_t WriteError(int err, const std::string &path) {
+  zvacc_Report(path.c_str(), 0, "cannot write: %s", strerror(err));
+  switch (err) {
+  case ENOSPC: return ZV_ST_DISKFULL;
+  case EDQUOT: return ZV_ST_QUOTA;
+  case EACCES: case EPERM: return ZV_ST_USRDENIED;
+  case EROFS: return ZV_ST_FSDENIED;
+  case ENOMEM: return ZV_ST_NOMEMORY;
+  default: return ZV_ST_IOERR;
+  }
+}
+
+/* The old file is replaced only by a complete, synced new one. */
+int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
+                         const zvacc_Model &m) {
+  std::string path = zvacc__ModelPath(dir, name);
+  std::string tmp = path + ".tmp." + std::to_string((long)getpid());
+  std::string text;
+  try {
+    text = zvacc__FormatModel(m);
+  } catch (const std::bad_alloc &) {
+    return ZV_ST_NOMEMORY;
+  }
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return WriteError(errno, tmp);
+  size_t done = 0;
+  int err = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += (size_t)n;
+  }
+  if (!err && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && !err) err = errno;
+  if (err) {
+    unlink(tmp.c_str());
+    return WriteError(err, tmp);
+  }
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    unlink(tmp.c_str());
+    zvacc_Report(path.c_str(), 0, "cannot replace the model: %s", strerror(err));
+    return ZV_ST_RENAME;
+  }
+  return 0;
+}
+
+/* ---- reading ---------------------------------------------------------- */
+
+namespace {
+
+struct Parser {
+  const std::string &path;
+  long line = 0;
+  const char *p = nullptr;
+  bool bad = false;
+
+  bool Fail(const char *fmt, const char *arg = "") {
+    if (!bad) {
+      char buf[256];
+      snprintf(buf, sizeof buf, fmt, arg);
+      zvacc_Report(path.c_str(), line, "%s", buf);
+    }
+    bad = true;
+    return false;
+  }
+  void Skip() {
+    while (*p == ' ' || *p == '\t' || *p == '\r') p++;
+  }
+  bool AtEnd() {
+    Skip();
+    return *p == 0;
+  }
+  /* The next blank-separated token, for messages. */
+  std::string Peek() {
+    Skip();
+    const char *q = p;
+    while (*q && *q != ' ' && *q != '\t' && *q != '\r') q++;
+    return std::string(p, (size_t)std::min<ptrdiff_t>(q - p, 40));
+  }
+  bool Int(int32_t *v) {
+    Skip();
+    std::string t = Peek();
+    char *end = nullptr;
+    errno = 0;
+    long long x = strtoll(p, &end, 10);
+    if (end == p || (*end && *end != ' ' && *end != '\t' && *end != '\r') ||
+        errno || x < INT32_MIN || x > (long long)UINT32_MAX)
+      return Fail("bad integer \"%s\"", t.c_str());
+    *v = (int32_t)(uint32_t)(x & 0xffffffffLL);
+    p = end;
+    return true;
+  }
+  bool Real(float *v) {
+    Skip();
+    std::string t = Peek();
+    char *end = nullptr;
+    errno = 0;
+    float f = strtof(p, &end);
+    if (end == p || (*end && *end != ' ' && *end != '\t' && *end != '\r'))
+      return Fail("bad real \"%s\"", t.c_str());
+    *v = f;
+    p = end;
+    return true;
+  }
+  bool Double(double *v) {
+    Skip();
+    std::string t = Peek();
+    char *end = nullptr;
+    double d = strtod(p, &end);
+    if (end == p || (*end && *end != ' ' && *end != '\t' && *end != '\r') ||
+        !std::isfinite(d))
+      return Fail("bad number \"%s\"", t.c_str());
+    *v = d;
+    p = end;
+    return true;
+  }
+  bool Str(std::string *s, size_t max) {
+    Skip();
+    if (*p != '"') return Fail("expected a quoted text at \"%s\"", Peek().c_str());
+    const char *q = strchr(p + 1, '"');
+    if (!q) return Fail("%s", "unterminated text");
+    *s = std::string(p + 1, (size_t)(q - p - 1));
+    for (unsigned char c : *s)
+      if (!Printable(c) && c != ' ') return Fail("%s", "control character in text");
+    if (s->size() > max) return Fail("text \"%s\" too long", s->c_str());
+    p = q + 1;
+    return true;
+  }
+  bool Colon() {
+    Skip();
+    if (*p != ':') return Fail("expected ':' at \"%s\"", Peek().c_str());
+    p++;
+    return true;
+  }
+  /* Typed words up to the end of the line (or `max` of them). */
+  bool Words(std::vector<int32_t> *out, size_t max) {
+    for (;;) {
+      Skip();
+      if (!*p) return true;
+      if (out->size() >= max) return Fail("%s", "too many words");
+      if (*p == '"') {
+        std::string s;
+        if (!Str(&s, max * 4)) return false;
+        if (s.empty()) return Fail("%s", "empty text word");
+        for (size_t i = 0; i < s.size(); i += 4) {
+          char w[4] = {0, 0, 0, 0};
+          memcpy(w, s.data() + i, std::min<size_t>(4, s.size() - i));
+          int32_t v;
+          memcpy(&v, w, 4);
+          out->push_back(v);
+          if (out->size() > max) return Fail("%s", "too many words");
+        }
+        continue;
+      }
+      std::string t = Peek();
+      bool real = t.find_first_of(".eEn") != std::string::npos;
+      int32_t v;
+      if (real) {
+        float f;
+        if (!Real(&f)) return false;
+        memcpy(&v, &f, 4);
+      } else if (!Int(&v)) {
+        return false;
+      }
+      out->push_back(v);
+    }
+  }
+};
+
+} // namespace
+
+int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
+                          zvacc_Model *m, bool header_only) {
+  Parser ps{path};
+  zvacc__InitModel(m);
+  size_t pos = 0;
+  bool seen_head = false, seen_end = false;
+  std::string ln;
+  std::vector<int32_t> words;
+  std::vector<int32_t> full(ZV_MAX_ELEMENT_WORDS, 0);
+  std::vector<std::pair<long, int32_t>> elem_lines;   /* for link checks */
+  while (pos < text.size() && !ps.bad) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    ln.assign(text, pos, nl - pos);
+    pos = nl + 1;
+    ps.line++;
+    if (ln.find('\0') != std::string::npos) return ps.Fail("%s", "NUL byte in the file"), ZV_ST_INVALID;
+    ps.p = ln.c_str();
+    if (ps.AtEnd() || *ps.p == '#') continue;
+    if (seen_end) return ps.Fail("%s", "text after END"), ZV_ST_INVALID;
+    std::string key;
+    while (*ps.p && *ps.p != ' ' && *ps.p != '\t' && *ps.p != '\r') key += *ps.p++;
+    if (!seen_head) {
+      int32_t ver = 0;
+      if (key != "KAVRO-MODEL" || !ps.Int(&ver) || ver != 1)
+        return ps.Fail("%s", "not a Kavro model file (expected \"KAVRO-MODEL 1\")"), ZV_ST_INVALID;
+      seen_head = true;
+      continue;
+    }
+    if (key == "END") {
+      seen_end = true;
+      continue;
+    }
+    if (key == "ELEMENT" && header_only) return 0;
+    if (key == "DESCRIPTION") {
+      ps.Str(&m->description, 72);
+    } else if (key == "PASSWORD") {
+      ps.Str(&m->password, 64);
+    } else if (key == "ENVIRONMENT" || key == "DIMENSIONS") {
+      int32_t which = 0, *dst = m->env;
+      size_t n = ZV_ENV_WORDS;
+      if (key == "DIMENSIONS") {
+        if (!ps.Int(&which) || (which != 1 && which != 2)) {
+          ps.Fail("%s", "DIMENSIONS must be followed by 1 or 2");
+          break;
+        }
+        dst = which == 1 ? m->dims1 : m->dims2;
+        n = ZV_DIMS_WORDS;
+      }
+      words.clear();
+      if (ps.Words(&words, n) && words.size() != n) {
+        ps.Fail("%s", key == "ENVIRONMENT" ? "ENVIRONMENT needs 16 words" : "DIMENSIONS needs 32 words");
+      }
+      if (!ps.bad) std::copy(words.begin(), words.end(), dst);
+    } else if (key == "EXTENTS") {
+      for (int i = 0; i < 4 && !ps.bad; i++) ps.Double(&m->ext[i]);
+      m->has_extents = true;
+    } else if (key == "DETAIL") {
+      zvacc_Detail d;
+      if (ps.Int(&d.n) && ps.Str(&d.name, 8)) {
+        if (d.n < 1) ps.Fail("%s", "detail number must be 1 or more");
+        else if (m->details.size() >= ZV_MAX_DETAILS) ps.Fail("%s", "too many details");
+        else {
+          for (auto &x : m->details)
+            if (x.n == d.n) ps.Fail("%s", "detail number given twice");
+          m->details.push_back(d);
+        }
+      }
+    } else if (key == "VIEW") {
+      zvacc_View v;
+      std::string id;
+      if (ps.Int(&v.n) && ps.Str(&id, 2)) {
+        if (v.n < 1) ps.Fail("%s", "view number must be 1 or more");
+        v.id[0] = id.size() > 0 ? id[0] : ' ';
+        v.id[1] = id.size() > 1 ? id[1] : ' ';
+        for (int i = 0; i < 4 && !ps.bad; i++) ps.Real(&v.values[i]);
+        if (!ps.bad) ps.Colon();
+        for (int i = 0; i < 16 && !ps.bad; i++) ps.Real(&v.matrix[i]);
+        for (auto &x : m->views)
+          if (x.n == v.n) ps.Fail("%s", "view number given twice");
+        if (m->views.size() >= ZV_MAX_VIEWS) ps.Fail("%s", "too many views");
+        if (!ps.bad) m->views.push_back(v);
+      }
+    } else if (key == "OVERLAY") {
+      zvacc_Overlay ov;
+      if (ps.Int(&ov.k) && ps.Str(&ov.name, 20) && ps.Int(&ov.visible) &&
+          ps.Int(&ov.display) && ps.Int(&ov.colour)) {
+        std::string chk;
+        if (ov.k != (int32_t)m->overlays.size() + 1)
+          ps.Fail("%s", "overlay numbers must run 1, 2, 3 ...");
+        else if (!zvacc__FieldName(ov.name.c_str(), 20, &chk) || chk != ov.name)
+          ps.Fail("overlay model name \"%s\" refused", ov.name.c_str());
+        else if (m->overlays.size() >= ZV_MAX_OVERLAYS)
+          ps.Fail("%s", "too many overlays");
+        else
+          m->overlays.push_back(ov);
+      }
+    } else if (key == "ELEMENT") {
+      int32_t ptr, itype, sub, show;
+      if (!(ps.Int(&ptr) && ps.Int(&itype) && ps.Int(&sub) && ps.Int(&show) &&
+            ps.Colon()))
+        break;
+      words.clear();
+      if (!ps.Words(&words, ZV_MAX_ELEMENT_WORDS)) break;
+      char what[96];
+      if (ptr < 2 || m->slot_of.count(ptr)) {
+        snprintf(what, sizeof what, "element pointer %d is below 2 or given twice", ptr);
+        ps.Fail("%s", what);
+        break;
+      }
+      if (show != 0 && show != 1) {
+        ps.Fail("%s", "show state must be 0 or 1");
+        break;
+      }
+      if (words.empty()) {
+        ps.Fail("%s", "element without words");
+        break;
+      }
+      /* The words must hold every block their own index words name. */
+      std::copy(words.begin(), words.end(), full.begin());
+      uint32_t ext = 0;
+      std::string why;
+      bool fits = zvacc__Extent(itype, full.data(), ZV_MAX_ELEMENT_WORDS, &ext, &why);
+      std::fill(full.begin(), full.begin() + (long)words.size(), 0);
+      if (!fits) {
+        ps.Fail("element refused: %s", why.c_str());
+        break;
+      }
+      if (ext > words.size()) {
+        snprintf(what, sizeof what,
+                 "element %d has %zu words but its index words reach word %u",
+                 ptr, words.size(), ext);
+        ps.Fail("%s", what);
+        break;
+      }
+      zvacc__AddElem(m, ptr, itype, sub, show, words.data(), (uint32_t)words.size());
+      elem_lines.push_back({ps.line, sub});
+    } else if (key == "MEMBERS") {
+      int32_t sym;
+      if (!(ps.Int(&sym) && ps.Colon())) break;
+      words.clear();
+      std::vector<int32_t> list;
+      while (!ps.AtEnd() && !ps.bad) {
+        int32_t v;
+        if (ps.Int(&v)) list.push_back(v);
+      }
+      if (ps.bad) break;
+      if (!zvacc__Find(m, sym)) {
+        ps.Fail("%s", "MEMBERS names an element that is not in the model");
+        break;
+      }
+      for (int32_t v : list)
+        if (!zvacc__Find(m, v)) ps.Fail("%s", "MEMBERS lists an element that is not in the model");
+      if (!ps.bad) zvacc__LinkMembers(m, sym, list);
+    } else if (key == "ATTRIBUTE") {
+      int32_t owner, number, attr;
+      if (!(ps.Int(&owner) && ps.Int(&number) && ps.Int(&attr))) break;
+      zvacc_Elem *a = zvacc__Find(m, attr);
+      if (!zvacc__Find(m, owner) || !a || a->itype != 1100)
+        ps.Fail("%s", "ATTRIBUTE links elements that are not in the model");
+      else if (m->attrs[owner].size() >= ZV_MAX_ATTRIBUTES)
+        ps.Fail("%s", "too many attributes on one element");
+      else
+        m->attrs[owner].push_back({number, attr});
+    } else {
+      ps.Fail("unknown line \"%s\"", key.c_str());
+    }
+    if (!ps.bad && !ps.AtEnd()) ps.Fail("unexpected \"%s\" at the end of the line", ps.Peek().c_str());
+  }
+  if (ps.bad) return ZV_ST_INVALID;
+  if (!seen_head) {
+    ps.line = 0;
+    ps.Fail("%s", "empty file");
+    return ZV_ST_INVALID;
+  }
+  if (!seen_end && !header_only) {
+    ps.Fail("%s", "file ends before END (truncated?)");
+    return ZV_ST_INVALID;
+  }
+  /* Every element's subpart must exist. */
+  for (auto &el : elem_lines) {
+    int32_t s = el.second;
+    bool ok = s == 0;
+    if (s < 0)
+      for (auto &d : m->details) ok = ok || d.n == -s;
+    if (s > 0)
+      for (auto &v : m->views) ok = ok || v.n == s;
+    if (!ok) {
+      ps.line = el.first;
+      ps.Fail("%s", "element in a view or detail that the model does not have");
+      return ZV_ST_INVALID;
+    }
+  }
+  return 0;
+}
+
+int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,
+                         bool header_only) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) {
+    int err = errno;
+    zvacc_Report(path.c_str(), 0, "cannot open: %s", strerror(err));
+    return err == ENOENT ? ZV_ST_NOTFOUND : ZV_ST_IOERR;
+  }
+  std::string text;
+  char buf[65536];
+  size_t n;
+  bool err = false;
+  try {
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
+      text.append(buf, n);
+      if (header_only && text.find("\nELEMENT") != std::string::npos) break;
+    }
+    err = ferror(f) != 0;
+  } catch (const std::bad_alloc &) {
+    fclose(f);
+    return ZV_ST_NOMEMORY;
+  }
+  fclose(f);
+  if (err) {
+    zvacc_Report(path.c_str(), 0, "read error");
+    return ZV_ST_IOERR;
+  }
+  try {
+    return zvacc__ParseModel(path, text, m, header_only);
+  } catch (const std::bad_alloc &) {
+    return ZV_ST_NOMEMORY;
+  }
+}
