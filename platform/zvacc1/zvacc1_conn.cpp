@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +20,14 @@ zvacc_Conn zvacc__conn;
 static std::string g_trace;
 static bool g_trace_on = false;
 static std::map<std::string, int16_t> g_faults;
-static std::set<std::string> g_own_locks;  /* lock files this process holds */
+/* Lock files this process holds, with the holder's pid: a child made by
+** fork inherits the table but not the locks. */
+static std::map<std::string, long> g_own_locks;
+
+static bool OwnLock(const std::string &lock) {
+  auto it = g_own_locks.find(lock);
+  return it != g_own_locks.end() && it->second == (long)getpid();
+}
 
 void zvacc_Report(const char *file, long line, const char *fmt, ...) {
   char text[1024];
@@ -135,7 +141,7 @@ static bool LockIsStale(const std::string &lock) {
 
 bool zvacc__LockedByOther(const std::string &model_path) {
   std::string lock = model_path + ".lock";
-  if (g_own_locks.count(lock)) return false;
+  if (OwnLock(lock)) return false;
   if (access(lock.c_str(), F_OK) != 0) return false;
   return !LockIsStale(lock);
 }
@@ -145,7 +151,8 @@ bool zvacc__LockedByOther(const std::string &model_path) {
 ** lock left by a process that died can be taken over. */
 int16_t zvacc__Lock(const std::string &model_path) {
   std::string lock = model_path + ".lock";
-  if (g_own_locks.count(lock)) return ZV_ST_LOCKED; /* another space has it */
+  if (OwnLock(lock)) return ZV_ST_LOCKED; /* another space has it */
+  g_own_locks.erase(lock);
   for (int attempt = 0; attempt < 2; attempt++) {
     int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) {
@@ -157,7 +164,7 @@ int16_t zvacc__Lock(const std::string &model_path) {
         unlink(lock.c_str());
         return ZV_ST_IOERR;
       }
-      g_own_locks.insert(lock);
+      g_own_locks[lock] = (long)getpid();
       return 0;
     }
     if (errno == EACCES || errno == EPERM) return ZV_ST_USRDENIED;
@@ -175,7 +182,8 @@ int16_t zvacc__Lock(const std::string &model_path) {
 
 void zvacc__Unlock(const std::string &model_path) {
   std::string lock = model_path + ".lock";
-  if (g_own_locks.erase(lock)) unlink(lock.c_str());
+  if (OwnLock(lock)) unlink(lock.c_str());
+  g_own_locks.erase(lock);
 }
 
 /* ---- start-up and connection -------------------------------------------- */

@@ -221,19 +221,13 @@ int16_t ZV_buddwg(int32_t one, const char *group, const char *user,
   }
   std::string path = zvacc__ModelPath(dir, nm);
   if (!FileExists(path)) return ZV_ST_NOTFOUND;
-  /* A model open for writing in this process keeps its lock; deleting the
-  ** stored copy under it is what the input direction does before it
-  ** creates the model again. */
-  bool own = false;
-  for (auto &sp : zvacc__conn.spaces) own = own || sp.locked_path == path;
-  if (!own) {
-    if ((s = zvacc__Lock(path))) return s;
-  }
+  /* Never delete a model that a writer, here or elsewhere, holds open. */
+  if ((s = zvacc__Lock(path))) return s;
   if (access(path.c_str(), W_OK) != 0 || access(dir.c_str(), W_OK) != 0)
     s = ZV_ST_READONLY;
   else if (unlink(path.c_str()) != 0)
     s = ZV_ST_READONLY;
-  if (!own) zvacc__Unlock(path);
+  zvacc__Unlock(path);
   return s;
 }
 

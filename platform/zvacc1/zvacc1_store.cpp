@@ -337,10 +337,13 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
   std::vector<std::pair<long, int32_t>> elem_lines;   /* for link checks */
   while (pos < text.size() && !ps.bad) {
     size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
+    bool cut = nl == std::string::npos;
+    if (cut) nl = text.size();
     ln.assign(text, pos, nl - pos);
     pos = nl + 1;
     ps.line++;
+    /* Every line of a whole file ends with a line end. */
+    if (cut && !header_only) return ps.Fail("%s", "line cut off: file truncated"), ZV_ST_INVALID;
     if (ln.find('\0') != std::string::npos) return ps.Fail("%s", "NUL byte in the file"), ZV_ST_INVALID;
     ps.p = ln.c_str();
     if (ps.AtEnd() || *ps.p == '#') continue;

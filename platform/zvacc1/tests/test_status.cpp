@@ -1,0 +1,228 @@
+/*
+** Statuses from real conditions, locks between processes, atomic filing,
+** fault injection and the call trace.
+*/
+#include "store_fixture.h"
+
+#include <sys/wait.h>
+
+namespace {
+
+Buf Point() {
+  Buf b;
+  b.Attr(3, 1);
+  b.I(2, 11);
+  return b;
+}
+
+TEST_F(StoreTest, OpenStatusesFromRealConditions) {
+  ASSERT_EQ(Create("THERE"), 0);
+  ASSERT_EQ(File("THERE"), 0);
+  ASSERT_EQ(Create("BIG"), 0);
+  for (int i = 0; i < 5; i++) Add(100, Point());
+  ASSERT_EQ(File("BIG"), 0);
+  ASSERT_EQ(Create("SECRET"), 0);
+  ASSERT_EQ(File("SECRET"), 0);
+  std::string s = ReadFile(ModelPath("SECRET"));
+  s.insert(s.find('\n') + 1, "PASSWORD \"pw\"\n");
+  WriteModel("SECRET", s);
+  Reconnect();
+  zvacc_SetElementLimit(1, 4);
+  EXPECT_EQ(Create("THERE"), ZV_ST_EXISTS);
+  EXPECT_EQ(OpenRead("NOT THERE"), ZV_ST_NOTFOUND);
+  EXPECT_EQ(ZV_buopen(2, 1, "NONE", "USER  ", "THERE", 1), ZV_ST_NOGROUP);
+  EXPECT_EQ(ZV_buopen(2, 1, "GRP ", "NOBODY", "THERE", 1), ZV_ST_NOGROUP);
+  EXPECT_EQ(OpenRead("BIG"), ZV_ST_TOOLARGE);
+  EXPECT_EQ(OpenRead("SECRET"), ZV_ST_PASSWORD);
+  EXPECT_EQ(ZV_budriv(1, 1, "Q", 1), ZV_ST_NODRIVE);
+  fs::create_directories(root / "Q");
+  ASSERT_EQ(ZV_budriv(1, 1, "Q", 1), 0);
+  fs::remove(root / "Q");
+  EXPECT_EQ(OpenRead("THERE"), ZV_ST_NODRIVE);
+}
+
+TEST_F(StoreTest, FilingStatusesFromRealConditions) {
+  ASSERT_EQ(Create("ONE"), 0);
+  ASSERT_EQ(File("ONE"), 0);
+  EXPECT_EQ(ZV_bufile(3, 1, "GRP ", "USER  ", "ONE", 1), ZV_ST_EXISTS);
+  EXPECT_EQ(ZV_bufile(4, 1, "NONE", "USER  ", "ONE", 1), ZV_ST_NOGROUP);
+  EXPECT_EQ(ZV_bufile(4, 1, "GRP ", "NOBODY", "ONE", 1), ZV_ST_NOUSER);
+  std::ofstream(root / "A" / "GRP" / ".locked") << "";
+  EXPECT_EQ(File("ONE"), ZV_ST_GROUPLOCK);
+  fs::remove(root / "A" / "GRP" / ".locked");
+  if (geteuid() != 0) {
+    fs::permissions(ModelPath("ONE"), fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_EQ(File("ONE"), ZV_ST_READONLY);
+    fs::permissions(ModelPath("ONE"), fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(root / "A" / "GRP" / "USER", fs::perms::owner_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(File("OTHER"), ZV_ST_USRDENIED);
+    fs::permissions(root / "A" / "GRP" / "USER", fs::perms::owner_write,
+                    fs::perm_options::add);
+  }
+  /* every space holds one model; space 2 files independently */
+  ASSERT_EQ(Create("TWO", 2), 0);
+  EXPECT_EQ(File("TWO", 2), 0);
+  EXPECT_EQ(ZV_bufile(4, 2, "GRP ", "USER  ", "ONE", 1), ZV_ST_LOCKED);
+}
+
+TEST_F(StoreTest, DeleteStatuses) {
+  ASSERT_EQ(Create("GONE"), 0);
+  ASSERT_EQ(File("GONE"), 0);
+  EXPECT_EQ(ZV_buddwg(1, "GRP ", "USER  ", "GONE", 1), ZV_ST_LOCKED); /* still open */
+  ASSERT_EQ(Create("SOMETHING ELSE"), 0);
+  EXPECT_EQ(ZV_buddwg(1, "GRP ", "USER  ", "GONE", 1), 0);
+  EXPECT_FALSE(fs::exists(ModelPath("GONE")));
+  EXPECT_EQ(ZV_buddwg(1, "GRP ", "USER  ", "GONE", 1), ZV_ST_NOTFOUND);
+  EXPECT_EQ(ZV_buddwg(1, "NONE", "USER  ", "GONE", 1), ZV_ST_NOGROUP);
+  /* the input direction's order: create answers 10, delete, create again */
+  ASSERT_EQ(Create("AGAIN"), 0);
+  ASSERT_EQ(File("AGAIN"), 0);
+  EXPECT_EQ(Create("AGAIN", 2), ZV_ST_LOCKED); /* space 1 writes it */
+  EXPECT_EQ(ZV_buddwg(1, "GRP ", "USER  ", "AGAIN", 1), ZV_ST_LOCKED);
+  ZV_buend(1, 1);
+  Connect();
+  EXPECT_EQ(Create("AGAIN", 2), ZV_ST_EXISTS);
+  EXPECT_EQ(ZV_buddwg(1, "GRP ", "USER  ", "AGAIN", 1), 0);
+  EXPECT_EQ(Create("AGAIN", 2), 0);
+}
+
+/* Runs fn in a child process with a connection of its own and returns
+** its status. */
+int16_t InChild(const std::function<int16_t()> &fn) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    IUE_batch_init();
+    int32_t req[3] = {31, 0, 1}, reply[2];
+    if (ZV_bubegn(0, req, reply, 100010) || ZV_budriv(1, 2, "A", 1)) _exit(250);
+    _exit(fn());
+  }
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  return WIFEXITED(ws) ? (int16_t)WEXITSTATUS(ws) : (int16_t)-1;
+}
+
+TEST_F(StoreTest, SecondWriterOfOneModelGetsLocked) {
+  ASSERT_EQ(Create("SHARED"), 0);
+  ASSERT_EQ(File("SHARED"), 0);
+  auto edit = [] { return ZV_buopen(3, 2, "GRP ", "USER  ", "SHARED", 1); };
+  auto read = [] { return ZV_buopen(2, 2, "GRP ", "USER  ", "SHARED", 1); };
+  auto file = [] {
+    int16_t s = ZV_buopen(1, 2, "GRP ", "USER  ", "FRESH", 1);
+    return s ? s : ZV_bufile(4, 2, "GRP ", "USER  ", "SHARED", 1);
+  };
+  EXPECT_EQ(InChild(edit), ZV_ST_LOCKED);
+  EXPECT_EQ(InChild(read), ZV_ST_LOCKED);
+  EXPECT_EQ(InChild(file), ZV_ST_LOCKED);
+  ZV_buend(1, 1); /* releases the lock */
+  EXPECT_EQ(InChild(edit), 0);
+  /* a lock left by a process that died is taken over */
+  Connect();
+  std::ofstream(ModelPath("SHARED").string() + ".lock") << "999999\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", "SHARED", 1), 0);
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(StoreTest, UnfiledChangesLeaveTheStoredModelUntouched) {
+  ASSERT_EQ(Create("KEEP"), 0);
+  Add(100, Point());
+  ASSERT_EQ(File("KEEP"), 0);
+  std::string before = ReadFile(ModelPath("KEEP"));
+  ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", "KEEP", 1), 0);
+  Add(100, Point());
+  ZV_buend(1, 1);
+  EXPECT_EQ(ReadFile(ModelPath("KEEP")), before);
+  Connect();
+  /* a failed filing keeps the old file and leaves no temporary behind */
+  ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", "KEEP", 1), 0);
+  Add(100, Point());
+  fs::create_directory(ModelPath("KEEP").string() + ".tmp." + std::to_string(getpid()));
+  testing::internal::CaptureStderr();
+  EXPECT_NE(File("KEEP"), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFile(ModelPath("KEEP")), before);
+  fs::remove(ModelPath("KEEP").string() + ".tmp." + std::to_string(getpid()));
+  EXPECT_EQ(File("KEEP"), 0);
+  EXPECT_NE(ReadFile(ModelPath("KEEP")), before);
+  for (auto &e : fs::directory_iterator(root / "A" / "GRP" / "USER"))
+    EXPECT_EQ(e.path().string().find(".tmp."), std::string::npos) << e.path();
+}
+
+TEST_F(StoreTest, ElementLimitGivesModelFull) {
+  zvacc_SetElementLimit(1, 3);
+  ASSERT_EQ(Create("FULL"), 0);
+  Buf b = Point();
+  int32_t p = 0;
+  for (int i = 0; i < 3; i++) ASSERT_EQ(ZV_buadd(1, 1, 100, b.data(), &p, 1029), 0);
+  EXPECT_EQ(ZV_buadd(1, 1, 100, b.data(), &p, 1029), ZV_ST_FULL);
+  ASSERT_EQ(ZV_budel(1, 1, &p, 1), 0);
+  EXPECT_EQ(ZV_buadd(1, 1, 100, b.data(), &p, 1029), 0);
+  int32_t det = 0, w;
+  for (int i = 0; i < ZV_MAX_DETAILS; i++) ASSERT_EQ(ZV_bubdtl(1, 1, &det, &w, 222), 0);
+  EXPECT_EQ(ZV_bubdtl(1, 1, &det, &w, 222), ZV_ST_MORE);
+  int32_t count = 0;
+  std::vector<int32_t> list(ZV_MAX_DETAILS);
+  EXPECT_EQ(ZV_budrct(3, 1, &count, list.data(), 1), 0);
+  EXPECT_EQ(count, ZV_MAX_DETAILS);
+}
+
+TEST_F(StoreTest, FaultInjectionReachesEveryStatusTheCallersActOn) {
+  ASSERT_EQ(Create("FAULTS"), 0);
+  struct {
+    const char *op;
+    std::vector<int16_t> statuses;
+    std::function<int16_t()> call;
+  } table[] = {
+      {"ZV_buopen", {5, 10, 13, 16, 18, 23, 24, 25, 30, 31, 200},
+       [this] { return OpenRead("FAULTS"); }},
+      {"ZV_bufile", {10, 11, 13, 14, 16, 20, 23, 24, 25, 26, 27, 70, 71, 72, 73},
+       [this] { return File("FAULTS"); }},
+      {"ZV_buddwg", {13, 18, 20, 30}, [] { return ZV_buddwg(1, "GRP ", "USER  ", "X", 1); }},
+      {"ZV_buadd", {6, 8}, [] {
+         Buf b = Point();
+         int32_t p;
+         return ZV_buadd(1, 1, 100, b.data(), &p, 1029);
+       }},
+      {"ZV_budrct", {4}, [] {
+         int32_t n, l[4];
+         return ZV_budrct(1, 1, &n, l, 1);
+       }},
+      {"ZV_qsym1", {4}, [] {
+         int32_t n, l[4];
+         return ZV_qsym1(1, 2, 1, &n, l);
+       }},
+      {"ZV_bunext", {4}, [] {
+         int32_t n;
+         return ZV_bunext(1, 1, 1, &n, 1);
+       }},
+      {"ZV_bubegn", {1}, [] {
+         int32_t r[3] = {31, 1, 1}, rep[2];
+         return ZV_bubegn(10, r, rep, 567);
+       }},
+  };
+  for (auto &t : table)
+    for (int16_t st : t.statuses) {
+      SCOPED_TRACE(t.op);
+      zvacc_InjectFault(t.op, st);
+      EXPECT_EQ(t.call(), st);
+    }
+  /* the fault is used once */
+  zvacc_InjectFault("ZV_bunext", 4);
+  int32_t n;
+  EXPECT_EQ(ZV_bunext(1, 1, 1, &n, 1), 4);
+  EXPECT_EQ(ZV_bunext(1, 1, 1, &n, 1), 4); /* empty model: real end */
+  ASSERT_EQ(File("FAULTS"), 0);
+}
+
+TEST_F(StoreTest, TraceListsCallsWithTheirArguments) {
+  zvacc_TraceEnable(1);
+  ASSERT_EQ(Create("TRACED"), 0);
+  Buf b = Point();
+  int32_t p;
+  ASSERT_EQ(ZV_buadd(1, 1, 100, b.data(), &p, 1029), 0);
+  EXPECT_EQ(std::string(zvacc_TraceText()),
+            "ZV_buopen 1 1 GRP  USER   TRACED 1\nZV_buadd 1 1 100 1029\n");
+}
+
+} // namespace
