@@ -228,6 +228,9 @@ void zvacc__ComputeExtents(zvacc_Model *m) {
     case 1500:
       if (k) { pt(k); pt(k + 2); pt(k + 4); }
       break;
+    case 1502:
+      if (k) for (long j = 0; j < W(k) && in(k + 5 + 4 * j); j++) { pt(k + 2 + 4 * j); pt(k + 4 + 4 * j); }
+      break;
     case 1400: case 1560:
       if (W(5) > 1) pt(W(5));
       break;
