@@ -31,6 +31,14 @@
 **    capacity, so a reused piece is never split beyond its room.
 **  - Blocks are read and written with positioned calls (pread, pwrite):
 **    nothing seeks, so SEEK_ERR stays in the set but is not issued.
+**  - Arguments no operation can serve are refused with the set's own
+**    messages: a negative or too large block number and dof_PieceSize on a
+**    file without headers are BAD_OFFSET, a slot that is not one of the
+**    handle's is BAD_SLOT.
+**  - System calls are judged by their results (a short write is a
+**    failure; a read that meets the end of the file is zero-filled).
+**    After CLOSE_ERR the descriptor is gone; calling dof_Close again
+**    finishes the teardown.
 **  - The statistics report (DOF_STATS at close) goes to standard output;
 **    its fill percentage is the share of the data area not on free lists.
 */

@@ -2,6 +2,8 @@
 ** dof_cache_test.cpp -- the block cache: growth, weights and eviction,
 ** write-back, partial blocks, read-only files.
 */
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "dof_fixture.h"
@@ -186,4 +188,44 @@ TEST_F(DofTest, StatisticsReportNamesTheFileAndItsCounts) {
   EXPECT_NE(text.find("  all          1          1       40.0"), std::string::npos)
       << text;
   ASSERT_EQ(dof_Close(0, f), 0);
+}
+
+TEST_F(DofTest, FailedWriteBackAtCloseKeepsTheHandle) {
+  /* The descriptor is swapped for a read-only one after the block became
+  ** dirty: the write-back fails, close says so and keeps the handle, whose
+  ** block is still dirty. */
+  {
+    std::ofstream out(Path("wb"), std::ios::binary);
+    out << std::string(64, 'o');
+  }
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(DOF_EXISTING, Path("wb").c_str(), 1, 64, &f), 0);
+  ASSERT_EQ(dof_Transfer(DOF_WRITE, f, 1, 0, (void *)"x"), 0);
+  int ro = open(Path("wb").c_str(), O_RDONLY);
+  ASSERT_GE(ro, 0);
+  ASSERT_EQ(dup2(ro, f->fd), f->fd);
+  close(ro);
+  EXPECT_EQ(dof_Close(0, f), DOF_WRITE_ERR);
+  EXPECT_EQ(f->slots[0].dirty, 1);
+  f->slots[0].dirty = 0;  /* give up the data */
+  EXPECT_EQ(dof_Close(0, f), 0);
+  EXPECT_EQ(FileBytes(Path("wb")), std::vector<unsigned char>(64, 'o'));
+}
+
+TEST_F(DofTest, StatisticsReportIsPrintedAtCloseWhenAsked) {
+  for (int32_t flags : {DOF_FREESPACE, DOF_FREESPACE | DOF_STATS}) {
+    DOF_FILE *f;
+    ASSERT_EQ(dof_Open(flags, Path("rep").c_str(), 2, 64, &f), 0);
+    uint32_t off;
+    ASSERT_EQ(dof_Alloc(f, 10, &off), 0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(dof_Close(0, f), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    if (flags & DOF_STATS) {
+      EXPECT_EQ(out.rfind("Block file " + Path("rep") + "\n", 0), 0u) << out;
+      EXPECT_NE(out.find("class"), std::string::npos);
+    } else {
+      EXPECT_EQ(out, "");
+    }
+  }
 }
