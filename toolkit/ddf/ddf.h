@@ -15,6 +15,29 @@
 ** the fields out.  There is no reader of binary definition files; the DDF
 ** set's file messages stay registered, unused.
 **
+** Writing one (rows in field order, exactly as the C struct of the record):
+**
+**   static const DDF_SRC gdx_rows[] = {
+**     ddf_Type(0x010000, "gdx_nurb_curve", "General Rational B-Spline Curve",
+**              DDF_ENT_HAS_PTRS),
+**     ddf_Field(DDF_CHAR, "type", "Special form"),
+**     ddf_Field(DDF_COUNT, "degree"),
+**     ddf_Let("order", "degree + 1", ddf_Add("degree", 1)),
+**     ddf_Field(DDF_COUNT, "num_of_knots"),
+**     ddf_Block(DDF_DOUBLE, "knots", "", ddf_Dim("num_of_knots")),
+**     ddf_Block(DDF_DOUBLE, "ctrl_pts", "", ddf_Mul(4, "num_of_ctrl_pts")),
+**     ddf_Array(DDF_DOUBLE, "bounds", "", ddf_Dim(2)),
+**     ddf_StructBlock("faces", "", ddf_Dim("num_faces")),
+**       ddf_Field(DDF_PTR, "surf"), ddf_Field(DDF_PTR, "parm"),
+**     ddf_End(),
+**     ddf_Type(0x020000, "gdx_arc", ...), ...
+**   };
+**   const DDF *gdx;  ddf_Define("gdx", 1, 0, gdx_rows, std::size(gdx_rows), &gdx);
+**
+** Then walk a record (header included) with a visitor:
+**   ddf_VisitType(DDF_MODE_ALLOC, gdx, ddf_TypeIndex(gdx, dtf), rec, visitor);
+** A test of the module should compare d->ent_sizes[i] with sizeof its struct.
+**
 ** Record layout (decided here, once): a record is the 16-byte header
 ** (DTF, type index, own MDA_PTR, owner MDA_PTR) followed by the fields in
 ** definition order, each at its natural alignment for this build, exactly

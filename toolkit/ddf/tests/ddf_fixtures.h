@@ -81,6 +81,7 @@ static const DDF_SRC demo_rows[] = {
       ddf_Field(DDF_VSTRING, "a"),
       ddf_Field(DDF_VSTRING, "b"),
     ddf_End(),
+    ddf_VarArray(DDF_DOUBLE, "pts", "Points", ddf_Dim(3)),
 
     ddf_Type(GRID_DTF, "grid", "Two dimensions"),
     ddf_Field(DDF_COUNT, "rows"),
@@ -123,6 +124,7 @@ struct Bag {
   int32_t hdr[4];
   int32_t *nums;
   Pair *pairs;
+  double **pts;
 };
 struct Grid {
   int32_t hdr[4];

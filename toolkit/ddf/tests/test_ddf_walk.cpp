@@ -5,6 +5,7 @@
 */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -159,7 +160,8 @@ TEST_F(Demo, SizedByBlockArrays) {
   ** exactly one start and one end call. */
   ASSERT_EQ(walk(DDF_MODE_ALLOC, BAG_DTF, b), 0);
   std::vector<std::string> want = {"0 int nums null", "0 struct pairs null",
-                                   "0 endstruct pairs null", "0 endent  null"};
+                                   "0 endstruct pairs null", "0 double pts null",
+                                   "0 endent  null"};
   EXPECT_EQ(visits, want);
   /* 12 bytes of 4-byte elements: 3 elements. */
   ASSERT_EQ(mda_AllocMemory(0, b, 12, &b->nums), 0);
@@ -194,7 +196,7 @@ TEST_F(Demo, VisitorMayCreateStructureStorage) {
       "1 vstring pairs.b blk", "0 endstruct pairs null",
       /* the first element was announced by the count-0 call */
       "1 struct pairs blk", "1 vstring pairs.a blk", "1 vstring pairs.b blk",
-      "0 endstruct pairs null", "0 endent  null"};
+      "0 endstruct pairs null", "0 double pts null", "0 endent  null"};
   EXPECT_EQ(visits, want);
   EXPECT_EQ(mda_FreeMemory(0, b), 0);
 }
@@ -361,6 +363,121 @@ TEST_F(Demo, DefaultsByType) {
   EXPECT_EQ(ddf_StoreTypedValue(&real, el), DDF_INVALID_ARG);
   EXPECT_EQ(el[0], 0x55);
   ddf_SetCurrent(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Demo, SizedByBlockArrayOfTwoDimensions) {
+  Bag *b = newRecord<Bag>(BAG_DTF);
+  const int dims[2] = {4, 3};
+  ASSERT_EQ(testArrayAlloc(0, b, 8, 2, dims, (void **)&b->pts), 0);
+  b->pts[3][2] = 5.0;
+  const DDF_FIELD *pts = &ddf_FirstField(d, ddf_TypeIndex(d, BAG_DTF))[5];
+  ASSERT_EQ(pts->flags_b, DDF_FB_ARRAY | DDF_FB_VARSIZE);
+  EXPECT_EQ(ddf_ElementCount(pts, &b->pts), 12);
+  int32_t ext[4];
+  int n = 0;
+  ASSERT_EQ(ddf_Dimensions(pts, b->pts, ext, &n), 0);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(ext[0], 4);
+  EXPECT_EQ(ext[1], 3);
+  ASSERT_EQ(walk(0, BAG_DTF, b), 0);
+  EXPECT_EQ(visits[visits.size() - 2], "12 double pts blk");
+  /* Printed through its elements, with a running two-level index. */
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *mem = open_memstream(&buf, &len);
+  FILE *old = ddf_SetPrintStream(mem);
+  ASSERT_EQ(walk(0, BAG_DTF, b, ddf_PrintField), 0);
+  ddf_SetPrintStream(old);
+  fclose(mem);
+  std::string out(buf);
+  free(buf);
+  EXPECT_NE(out.find("pts[0][0] = 0\npts[0][1] = 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("pts[3][2] = 5\n"), std::string::npos) << out;
+  EXPECT_EQ(mda_FreeMemory(0, b), 0);
+}
+
+TEST_F(Demo, UnionSelectorOutsideItsMembersWalksNone) {
+  Part *p = newRecord<Part>(PART_DTF);
+  const int16_t sels[] = {2, 100, -1};
+  for (int16_t sel : sels) {
+    p->u.sel = sel;
+    visits.clear();
+    ASSERT_EQ(walk(0, PART_DTF, p), 0);
+    auto u = std::find(visits.begin(), visits.end(), "1 union u " + at(offsetof(Part, u)));
+    ASSERT_NE(u, visits.end());
+    EXPECT_EQ(*(u + 1), "0 endunion u null") << sel;
+  }
+  EXPECT_EQ(mda_FreeMemory(0, p), 0);
+}
+
+TEST_F(Demo, LetDivisionByZeroGivesZero) {
+  const DDF_LETOP ops[] = {{7, 0, -1, DDF_OP_DIV}, {0, 0, 0, DDF_OP_END}};
+  int32_t field = 99;
+  EXPECT_EQ(ddf_EvalLet(ops, &field), 0);
+  EXPECT_EQ(field, 0);
+}
+
+TEST(DdfTrans, DirectionWalkVisitsFourStringsThenEnd) {
+  const DDF *d = nullptr;
+  ASSERT_EQ(ddf_Define("trans", 1, 0, trans_rows, (int)std::size(trans_rows), &d), 0);
+  DirectionTrans *r = nullptr;
+  ASSERT_EQ(mda_AllocMemory(0, nullptr, d->ent_sizes[2], &r), 0);
+  visits.clear();
+  ASSERT_EQ(ddf_VisitType(0, d, ddf_TypeIndex(d, 0x30000), r, logVisitor), 0);
+  /* Header + 0, 8, 16, 24 with this build's 8-byte string pointers. */
+  std::vector<std::string> want = {"1 vstring dir @16", "1 vstring logfile @24",
+                                   "1 vstring overwrite @32", "1 vstring file_type @40",
+                                   "0 endent  null"};
+  EXPECT_EQ(visits, want);
+  EXPECT_EQ(ddf_GetCurrent(), nullptr);  /* the previous one is back */
+  EXPECT_EQ(mda_FreeMemory(0, r), 0);
+  ddf_Release(d);
+}
+
+TEST(DdfInit, RegistersTheSetAndNamesFaultyRows) {
+  msg_Init();
+  ASSERT_EQ(ddf_Init(0), 0);
+  EXPECT_EQ(ddf_GetCurrent(), nullptr);
+  EXPECT_STREQ(msg_GetName(DDF_FIELD_NOT_FOUND), "DDF-FIELD_NOT_FOUND");
+  EXPECT_STREQ(msg_GetName(DDF_NOT_UNION_TYPE), "DDF-NOT_UNION_TYPE");
+  const DDF_SRC rows[] = {ddf_Type(1, "t"), ddf_Field(DDF_FLOAT, "x", "", 1)};
+  const DDF *d = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ddf_Define("bad", 1, 0, rows, 2, &d), DDF_INVALID_ARG);
+  msg_Flush(MSG_F_ALL);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Definition \"bad\", row 1 \"x\": non-zero default of a float or double "
+                     "field."),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Invalid argument."), std::string::npos) << err;
+  msg_Shutdown();
+}
+
+TEST(DdfInit, PrintsSetPointersThroughThePlaceholder) {
+  msg_Init();
+  const DDF_SRC rows[] = {ddf_Type(1, "t"), ddf_Field(DDF_PTR, "p")};
+  const DDF *d = nullptr;
+  ASSERT_EQ(ddf_Define("p", 1, 0, rows, 2, &d), 0);
+  struct {
+    int32_t hdr[4];
+    MDA_PTR p;
+  } r = {{1, 0, 0, 0}, MDA_MAKE_PTR(3, 17)};
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *mem = open_memstream(&buf, &len);
+  FILE *old = ddf_SetPrintStream(mem);
+  ASSERT_EQ(ddf_VisitType(0, d, 0, &r, ddf_PrintField), 0);
+  ddf_SetPrintStream(old);
+  fclose(mem);
+  EXPECT_STREQ(buf, "p = 3:17\n");
+  free(buf);
+  ddf_Release(d);
+  msg_Shutdown();
 }
 
 }  // namespace
