@@ -36,8 +36,9 @@ MSG_ID tk_AddTempName(const char *name);
 ** when it was recorded, else 0. */
 int tk_ForgetTempName(const char *name);
 
-/* Remove every recorded file from the disk and forget the names; run at
-** process exit, callable earlier.  Returns the number of files removed. */
+/* Remove every recorded file that this process created from the disk and
+** forget all names; run at process exit, callable earlier.  Returns the
+** number of files removed. */
 int tk_RemoveTempFiles(void);
 
 #endif

@@ -73,3 +73,20 @@ TEST(TkTemp, RecordedFilesGoAtExit) {
   EXPECT_FALSE(Exists(a));
   rmdir(dir.c_str());
 }
+
+TEST(TkTemp, AForkedChildLeavesItsParentsFiles) {
+  char tmpl[] = "/tmp/tk_test_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl, a = dir + "/parent";
+  std::ofstream(a) << "p";
+  ASSERT_EQ(tk_AddTempName(a.c_str()), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) exit(0);
+  int status;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(Exists(a));
+  EXPECT_EQ(tk_RemoveTempFiles(), 1);
+  EXPECT_FALSE(Exists(a));
+  rmdir(dir.c_str());
+}
