@@ -33,8 +33,13 @@
 **  - "%n" directives of placeholder templates consume their pointer and
 **    write nothing through it.
 **  - Before msg_Init and after msg_Shutdown, issuing and printing do
-**    nothing but write the finished text to stderr (no queue, no counts,
-**    no handlers, no log).
+**    nothing but write the finished text, unwrapped, to stderr (no queue,
+**    no counts, no handlers, no log); the last status is still set.
+**  - The log is closed before another is opened, and forgotten even when
+**    closing it fails (the stream is gone either way).
+**  - Texts handed over (option MSG_OPT_TEXT, msg_WrapPrint) and texts
+**    handed out (msg_GetTemplate, msg_FormatFree, growing texts) are
+**    malloc/free memory.
 **  - Texts of the list, tree, list-stack and formatting sets, and the
 **    registry names of the formatters: see msg_place.cpp and
 **    toolkit/lst/lst_sets.cpp; formatter names are the MSG_PH_* below.
