@@ -5,7 +5,15 @@
 #ifndef ZV_TOOLKIT_LST_INT_H
 #define ZV_TOOLKIT_LST_INT_H
 
+#include <cstddef>
+
 #include "toolkit/lst/lst.h"
+
+/* Every allocation of the trees and lists goes through lst__Alloc (zeroed
+** memory).  For tests: when lst__FailIn is n > 0, the n-th allocation from
+** now fails; when it is negative, every one fails. */
+extern int32_t lst__FailIn;
+void *lst__Alloc(size_t n);
 
 struct OTM_NODE {
   int balance;          /* height(right) - height(left): -1, 0, +1 */

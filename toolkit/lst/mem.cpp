@@ -1,13 +1,15 @@
 /*
-** mem.cpp -- byte moves and fills.
+** mem.cpp -- byte moves and fills, and the one allocator of the trees
+** and lists.
 **
 ** The caller picks the direction of a move, so that overlapping areas are
 ** copied safely: backward (negative count) when the destination lies above
 ** the source.
 */
+#include <cstdlib>
 #include <cstring>
 
-#include "toolkit/lst/lst.h"
+#include "toolkit/lst/lst_int.h"
 
 void mem_Move(int64_t count, const void *src, void *dst) {
   const unsigned char *s = (const unsigned char *)src;
@@ -36,4 +38,12 @@ void mem_Move(int64_t count, const void *src, void *dst) {
 void mem_Fill(int64_t count, int byte, void *dst) {
   if (count > 0)
     memset(dst, byte, (size_t)count);
+}
+
+int32_t lst__FailIn;
+
+void *lst__Alloc(size_t n) {
+  if (lst__FailIn < 0 || (lst__FailIn > 0 && --lst__FailIn == 0))
+    return nullptr;
+  return calloc(1, n);
 }

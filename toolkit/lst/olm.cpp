@@ -21,7 +21,7 @@ static MSG_ID olm__Fail(MSG_ID id) {
 /* A block of grow nodes onto the free chain, in address order. */
 static int olm__Refill(OLM_LIST *l) {
   size_t ns = (size_t)l->node_size;
-  OLM_BLOCK *b = (OLM_BLOCK *)malloc(OLM__HEAD + ns * (size_t)l->grow);
+  OLM_BLOCK *b = (OLM_BLOCK *)lst__Alloc(OLM__HEAD + ns * (size_t)l->grow);
   if (!b) {
     olm__Fail(OLM_NOMEM);
     return 0;
@@ -43,7 +43,7 @@ OLM_LIST *olm_Create(int32_t flags, int32_t size, int32_t grow, void *user) {
     olm__Fail(OLM_BADCREATE);
     return nullptr;
   }
-  OLM_LIST *l = (OLM_LIST *)calloc(1, sizeof(OLM_LIST));
+  OLM_LIST *l = (OLM_LIST *)lst__Alloc(sizeof(OLM_LIST));
   if (!l) {
     olm__Fail(OLM_NOMEM);
     return nullptr;
@@ -222,7 +222,7 @@ OLM_LIST *olm_CreateStack(int32_t flags, const OLM_STACKSPEC *spec) {
     msg_Issue(0, LSK_BADSIZE, MSG_ERROR);
     return nullptr;
   }
-  OLM_STACKSPEC *copy = (OLM_STACKSPEC *)malloc(sizeof *copy);
+  OLM_STACKSPEC *copy = (OLM_STACKSPEC *)lst__Alloc(sizeof *copy);
   if (!copy) {
     msg_Issue(0, LSK_NOMEM, MSG_ERROR);
     return nullptr;

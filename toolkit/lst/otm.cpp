@@ -24,7 +24,7 @@ OTM_TREE *otm_Create(int32_t flags, int32_t size, OTM_COMPARE compare, void *use
     otm__Fail(OTM_NULL);
     return nullptr;
   }
-  OTM_TREE *t = (OTM_TREE *)calloc(1, sizeof(OTM_TREE));
+  OTM_TREE *t = (OTM_TREE *)lst__Alloc(sizeof(OTM_TREE));
   if (!t) {
     otm__Fail(OTM_NOMEM);
     return nullptr;
@@ -97,8 +97,8 @@ static int otm__FixRight(OTM_NODE **p) {
 static OTM_NODE *otm__Insert(OTM_TREE *t, OTM_NODE **p, const void *key, int *grew) {
   OTM_NODE *n = *p;
   if (!n) {
-    n = (OTM_NODE *)calloc(1, sizeof(OTM_NODE));
-    void *e = n ? malloc((size_t)t->size) : nullptr;
+    n = (OTM_NODE *)lst__Alloc(sizeof(OTM_NODE));
+    void *e = n ? lst__Alloc((size_t)t->size) : nullptr;
     if (!e) {
       free(n);
       return nullptr;

@@ -375,7 +375,9 @@ MSG_ID msg_RegisterFormatter(const char *name, MSG_FORMATTER fn) {
     return MSG_INVALID;
   MsgFormatterEl key = {};
   strcpy(key.name, name);
+  msg__Inside++;
   MsgFormatterEl *f = (MsgFormatterEl *)otm_InsertFind(0, msg__S.formatters, &key);
+  msg__Inside--;
   if (!f)
     return msg_LastStatus.id;
   f->fn = fn;

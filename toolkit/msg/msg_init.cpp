@@ -23,9 +23,11 @@ MSG_ID msg__Startup(void) {
   setvbuf(stderr, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);
   msg__DropTrees();
+  msg__Inside++;
   msg__S.handlers = otm_Create(0, sizeof(MsgHandlerEl), otm_CompareInt32, nullptr);
   msg__S.formatters = otm_Create(0, sizeof(MsgFormatterEl), otm_CompareString, nullptr);
   msg__S.names = otm_Create(0, sizeof(MsgNameEl), otm_CompareInt32, nullptr);
+  msg__Inside--;
   for (int i = 0; i < 5; i++)
     msg__S.level_limit[i] = -1;
   free(msg__S.line);
@@ -61,6 +63,7 @@ MSG_ID msg_Init(void) {
   fresh.start_wall = wall;
   fresh.start_cpu = cpu;
   msg__S = fresh;
+  msg__Inside = 0;
   msg_LastStatus = {0, 0};
   msg_RegisterSet(&msg__KtvSet);
   /* Steps of the other modules come here in order as they are built:

@@ -61,6 +61,12 @@ struct MsgState {
 };
 
 extern MSG_SET msg__Sets[MSGSET_COUNT];
+
+/* Non-zero while the message system itself calls into the trees and
+** lists.  A message those issue (out of memory) must not come back into
+** them: it is written to stderr and raised, not queued, counted or named
+** through the cache, so a failing allocation cannot recurse. */
+extern int msg__Inside;
 extern MsgState msg__S;
 
 /* The message system's own sets, as constant data. */

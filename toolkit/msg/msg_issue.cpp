@@ -10,9 +10,7 @@
 MSG_LAST_STATUS msg_LastStatus;
 MsgState msg__S;
 
-/* Set while a record goes into the queue: a message issued from inside
-** (the list running out of memory) must not try to queue itself again. */
-static int msg__Queueing;
+int msg__Inside;
 
 struct MsgOpts {
   char *extra;
@@ -96,12 +94,13 @@ static void msg__RaiseFor(MSG_ID id, MSG_LEVEL level) {
 
 static void msg__IssuePrintV(int32_t flags, MSG_ID id, MSG_LEVEL level,
                              MsgOpts *o, va_list *args) {
-  if (!msg__S.running) {
-    msg_LastStatus = {id, level};
+  msg_LastStatus = {id, level};
+  if (!msg__S.running || msg__Inside) {
     msg__Stray(flags, id, level, 1, o, args);
+    if (msg__Inside)
+      msg__RaiseFor(id, level);
     return;
   }
-  msg_LastStatus = {id, level};
   if (!msg_CheckLimits(id, level)) {
     free(o->extra);
     o->extra = nullptr;
@@ -126,8 +125,10 @@ static void msg__IssueV(int32_t flags, MSG_ID id, MSG_LEVEL level, MsgOpts *o,
     return;
   }
   msg_LastStatus = {id, level};
-  if (!msg__S.running) {
+  if (!msg__S.running || msg__Inside) {
     msg__Stray(flags, id, level, 1, o, args);
+    if (msg__Inside)
+      msg__RaiseFor(id, level);
     return;
   }
   int counted = 0;
@@ -142,15 +143,17 @@ static void msg__IssueV(int32_t flags, MSG_ID id, MSG_LEVEL level, MsgOpts *o,
     counted = 1;
   }
   MsgPending rec = {level, id, msg__Build(flags, id, level, 1, o, args), counted};
-  if (msg__Queueing || !msg__S.pending) {
+  int queued = 0;
+  if (msg__S.pending) {
+    msg__Inside++;
+    queued = olm_Add(0, msg__S.pending, OLM_FIRST, &rec) != nullptr;
+    msg__Inside--;
+  }
+  if (!queued) {
+    /* No room in the queue: the text goes out now rather than be lost. */
     if (rec.text)
       fputs(rec.text, stderr);
     free(rec.text);
-  } else {
-    msg__Queueing = 1;
-    if (!olm_Add(0, msg__S.pending, OLM_FIRST, &rec))
-      free(rec.text);
-    msg__Queueing = 0;
   }
   msg__RaiseFor(id, level);
 }
@@ -215,10 +218,12 @@ MSG_ID msg_SetLastStatus(int32_t flags, MSG_ID id, MSG_LEVEL level) {
 }
 
 int msg_CheckLimits(MSG_ID id, MSG_LEVEL level) {
-  if (!msg__S.counts)
+  if (!msg__S.counts || msg__Inside)
     return 1;
   MsgCount key = {id, -1, 0, 0};
+  msg__Inside++;
   MsgCount *c = (MsgCount *)otm_InsertFind(0, msg__S.counts, &key);
+  msg__Inside--;
   int li = msg__LevelIndex(level);
   if (li >= 0)
     msg__S.level_count[li]++;
@@ -279,12 +284,16 @@ MSG_ID msg_DiscardPending(void) {
 }
 
 MSG_ID msg_ResetCounts(void) {
+  msg__Inside++;
   if (!msg__S.pending)
     msg__S.pending = olm_Create(0, sizeof(MsgPending), 10, nullptr);
   else
     msg_DiscardPending();
-  otm_Delete(0, msg__S.counts);
+  OTM_TREE *old = msg__S.counts;
+  msg__S.counts = nullptr;
+  otm_Delete(0, old);
   msg__S.counts = otm_Create(0, sizeof(MsgCount), otm_CompareInt32, nullptr);
+  msg__Inside--;
   memset(msg__S.level_count, 0, sizeof msg__S.level_count);
   msg_LastStatus = {0, 0};
   return 0;
@@ -324,7 +333,9 @@ MSG_ID msg_SetHandler(MSG_ID id, MSG_HANDLER handler) {
   if (!msg__S.handlers)
     return MSG_INVALID;
   MsgHandlerEl key = {id, handler};
+  msg__Inside++;
   MsgHandlerEl *h = (MsgHandlerEl *)otm_InsertFind(0, msg__S.handlers, &key);
+  msg__Inside--;
   if (!h)
     return msg_LastStatus.id;
   h->fn = handler;

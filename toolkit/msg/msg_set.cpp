@@ -116,9 +116,10 @@ static void msg__BuildName(MSG_ID id, char *out) {
 }
 
 const char *msg_GetName(MSG_ID id) {
-  if (!msg__S.names) {
-    /* Outside start-up and shutdown there is no cache; the name lives
-    ** until the next such call. */
+  if (!msg__S.names || msg__Inside) {
+    /* Without the cache (outside start-up and shutdown, or while the
+    ** cache itself is being grown) the name lives until the next such
+    ** call. */
     static char spare[MSG_FULLNAME_MAX + 1];
     msg__BuildName(id, spare);
     return spare;
@@ -129,7 +130,9 @@ const char *msg_GetName(MSG_ID id) {
   if (el)
     return el->name;
   msg__BuildName(id, key.name);
+  msg__Inside++;
   el = (MsgNameEl *)otm_InsertFind(0, msg__S.names, &key);
+  msg__Inside--;
   if (!el) {
     static char spare[MSG_FULLNAME_MAX + 1];
     memcpy(spare, key.name, sizeof spare);

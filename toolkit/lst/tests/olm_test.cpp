@@ -188,3 +188,40 @@ TEST(Mem, MoveBothDirectionsAndFill) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<MSG_ID, MSG_ID>> g_raised;
+void Raised(MSG_ID id, MSG_ID msg) { g_raised.push_back({id, msg}); }
+
+TEST_F(Olm, FailedRefillLeavesTheListAsItWas) {
+  msg_SetHandler(EXC_MEMORY, Raised);
+  g_raised.clear();
+  Fill({1, 2});  // one block of two, now full
+  olm_GetAt(0, l, 1);
+  int x = 3;
+  lst__FailIn = 1;
+  EXPECT_EQ(olm_Add(0, l, OLM_LAST, &x), nullptr);
+  EXPECT_EQ(msg_LastStatus.id, OLM_NOMEM);
+  EXPECT_EQ(g_raised, (std::vector<std::pair<MSG_ID, MSG_ID>>{{EXC_MEMORY, OLM_NOMEM}}));
+  EXPECT_EQ(l->count, 2);
+  EXPECT_EQ(Current(), 1);
+  EXPECT_EQ(Items(), (std::vector<int>{1, 2}));
+  EXPECT_NE(olm_Add(0, l, OLM_LAST, &x), nullptr);  // and it recovers
+  EXPECT_EQ(Items(), (std::vector<int>{1, 2, 3}));
+
+  struct Case {
+    int fail_in;
+    MSG_ID want;
+  };
+  double first = 1.0;
+  OLM_STACKSPEC spec = {0, sizeof first, 1, &first};
+  for (const Case &c : {Case{1, LSK_NOMEM}, Case{2, OLM_NOMEM}, Case{3, OLM_NOMEM}}) {
+    lst__FailIn = c.fail_in;
+    EXPECT_EQ(olm_CreateStack(0, &spec), nullptr) << c.fail_in;
+    EXPECT_EQ(msg_LastStatus.id, c.want) << c.fail_in;
+  }
+  lst__FailIn = 0;
+}
+
+}  // namespace

@@ -157,3 +157,26 @@ TEST_F(Otm, CompareFunctionsOrderTheirFirstField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Otm, FailedInsertLeavesTheTreeAsItWas) {
+  OTM_TREE *t = otm_Create(0, sizeof(int), otm_CompareInt32, nullptr);
+  for (int i = 1; i <= 5; i++)
+    otm_InsertFind(0, t, &i);
+  for (int fail_in : {1, 2}) {  // the node, then the element
+    int k = 9;
+    lst__FailIn = fail_in;
+    EXPECT_EQ(otm_InsertFind(0, t, &k), nullptr);
+    EXPECT_EQ(msg_LastStatus.id, OTM_NOMEM);
+    EXPECT_EQ(t->count, 5);
+    EXPECT_EQ(Walk(t, 0), (std::vector<int>{1, 2, 3, 4, 5}));
+    CheckedHeight(t->root);
+  }
+  lst__FailIn = 1;
+  EXPECT_EQ(otm_Create(0, 4, otm_CompareInt32, nullptr), nullptr);
+  EXPECT_EQ(msg_LastStatus.id, OTM_NOMEM);
+  otm_Delete(0, t);
+}
+
+}  // namespace

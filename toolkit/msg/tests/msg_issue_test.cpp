@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "msg_test_util.h"
+#include "toolkit/lst/lst_int.h"
 
 namespace {
 
@@ -156,6 +157,66 @@ TEST_F(MsgIssue, HandlersOfClassesAndLevelsAreCalled) {
     }
   }
   EXPECT_EQ(msg_RaiseException(0, 77, 1), 0);  // nothing attached: quiet
+}
+
+TEST_F(MsgIssue, FullQueueWritesTheMessageOutInsteadOfLosingIt) {
+  for (int i = 0; i < 10; i++)  // the queue's first block holds ten
+    msg_Issue(0, TST(1), MSG_INFO, "q", i);
+  testing::internal::CaptureStderr();
+  lst__FailIn = 1;
+  msg_Issue(0, TST(1), MSG_ERROR, "lost?", 10);
+  lst__FailIn = 0;
+  std::string err = testing::internal::GetCapturedStderr();
+  // The list's own complaint, issued from inside the queue, is not queued
+  // again (no recursion) but written out; so is the message itself.
+  EXPECT_NE(err.find("OLM-NOMEM"), std::string::npos) << err;
+  EXPECT_NE(err.find("Plain lost? and 10."), std::string::npos) << err;
+  EXPECT_EQ(msg_PendingCount(), 10);
+  msg_Issue(0, TST(1), MSG_ERROR, "next", 11);
+  EXPECT_EQ(msg_PendingCount(), 11);
+}
+
+std::vector<std::pair<MSG_ID, MSG_ID>> g_mem;
+void MemRaised(MSG_ID id, MSG_ID msg) { g_mem.push_back({id, msg}); }
+
+// With no memory for the trees and lists at all, issuing must neither
+// recurse nor lose the text, and the memory handler still hears of it.
+TEST_F(MsgIssue, NoMemoryAnywhereStillReportsWithoutRecursion) {
+  for (int fail_in : {-1, 1, 2, 3, 4, 5, 6}) {
+    msg_Init();  // an empty name cache and count tree
+    RegisterTestSet();
+    msg_SetHandler(EXC_MEMORY, MemRaised);
+    g_mem.clear();
+    testing::internal::CaptureStderr();
+    lst__FailIn = fail_in;
+    msg_Issue(0, TST(1), MSG_ERROR, "s", 1);
+    lst__FailIn = 0;
+    std::string err = testing::internal::GetCapturedStderr();
+    if (fail_in == -1) {
+      EXPECT_FALSE(g_mem.empty());
+    }
+    testing::internal::CaptureStderr();
+    msg_Flush(MSG_F_ALL);
+    err += testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Plain s and 1."), std::string::npos) << fail_in << err;
+  }
+}
+
+TEST_F(MsgIssue, StartUpWithoutMemoryLeavesAWorkingStderrPath) {
+  testing::internal::CaptureStderr();
+  lst__FailIn = -1;
+  msg_Init();
+  lst__FailIn = 0;
+  RegisterTestSet();
+  msg_Issue(0, TST(1), MSG_ERROR, "bare", 2);
+  msg_IssuePrint(0, TST(1), MSG_ERROR, "bare", 3);
+  msg_Flush(MSG_F_ALL);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Plain bare and 2."), std::string::npos) << err;
+  EXPECT_NE(err.find("Plain bare and 3."), std::string::npos) << err;
+  EXPECT_EQ(msg_PendingCount(), 0);
+  msg_Shutdown();
+  msg_Init();
 }
 
 TEST_F(MsgIssue, OptionsGiveExtraTextStreamAndArgumentList) {
