@@ -76,7 +76,7 @@ static char *msg__Build(int32_t flags, MSG_ID id, MSG_LEVEL level, int header,
   return text;
 }
 
-/* Outside start-up and shutdown: the text goes to stderr, nothing else. */
+/* The finished text straight to stderr. */
 static void msg__Stray(int32_t flags, MSG_ID id, MSG_LEVEL level, int header,
                        MsgOpts *o, va_list *args) {
   char *text = msg__Build(flags, id, level, header, o, args);
@@ -92,15 +92,24 @@ static void msg__RaiseFor(MSG_ID id, MSG_LEVEL level) {
   msg_RaiseException(0, level, id);
 }
 
+/* Before start-up, after shutdown, or from inside the message system's
+** own containers: the text goes to stderr; only in the last case (out of
+** memory) are the class and level raised, so the handlers still hear. */
+static int msg__Unready(int32_t flags, MSG_ID id, MSG_LEVEL level, MsgOpts *o,
+                        va_list *args) {
+  if (msg__S.running && !msg__Inside)
+    return 0;
+  msg__Stray(flags, id, level, 1, o, args);
+  if (msg__Inside)
+    msg__RaiseFor(id, level);
+  return 1;
+}
+
 static void msg__IssuePrintV(int32_t flags, MSG_ID id, MSG_LEVEL level,
                              MsgOpts *o, va_list *args) {
   msg_LastStatus = {id, level};
-  if (!msg__S.running || msg__Inside) {
-    msg__Stray(flags, id, level, 1, o, args);
-    if (msg__Inside)
-      msg__RaiseFor(id, level);
+  if (msg__Unready(flags, id, level, o, args))
     return;
-  }
   if (!msg_CheckLimits(id, level)) {
     free(o->extra);
     o->extra = nullptr;
@@ -125,12 +134,8 @@ static void msg__IssueV(int32_t flags, MSG_ID id, MSG_LEVEL level, MsgOpts *o,
     return;
   }
   msg_LastStatus = {id, level};
-  if (!msg__S.running || msg__Inside) {
-    msg__Stray(flags, id, level, 1, o, args);
-    if (msg__Inside)
-      msg__RaiseFor(id, level);
+  if (msg__Unready(flags, id, level, o, args))
     return;
-  }
   int counted = 0;
   if (!(flags & MSG_F_NOCOUNT)) {
     if (!msg_CheckLimits(id, level)) {
