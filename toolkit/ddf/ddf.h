@@ -37,6 +37,9 @@
 ** Then walk a record (header included) with a visitor:
 **   ddf_VisitType(DDF_MODE_ALLOC, gdx, ddf_TypeIndex(gdx, dtf), rec, visitor);
 ** A test of the module should compare d->ent_sizes[i] with sizeof its struct.
+** Where the struct's layout is not the natural one of its members in order
+** (a nested struct listed flat, explicit padding), pin it with
+** ddf_At(offsetof(T, m), row) and ddf_Sized(ddf_Type(...), sizeof(T)).
 **
 ** Record layout (decided here, once): a record is the 16-byte header
 ** (DTF, type index, own MDA_PTR, owner MDA_PTR) followed by the fields in
@@ -322,6 +325,8 @@ typedef struct DDF_SRC {
   const char *name;
   const char *desc;
   DDF_SRCDIM dims[DDF_MAXDIM];  /* dimensions, or let operations */
+  int32_t at;           /* ddf_At: offset + 1; 0 = natural place */
+  int32_t size;         /* ddf_Sized: record or structure element size */
 } DDF_SRC;
 
 /* Builds a definition from its source rows (the DDF lives until
@@ -448,6 +453,23 @@ constexpr DDF_SRC ddf_Method(const char *name, const char *desc = "") {
 /* Ends the walk of the type here (fields after it are not walked). */
 constexpr DDF_SRC ddf_Derived(const char *name, const char *desc = "") {
   return ddf__Row(DDF_ROW_FIELD, DDF_DERIVED, DDF_STORE_SCALAR, name, desc);
+}
+/* Places a field at the offset its C struct gives it (offsetof in the
+** struct that holds it: the record's struct, header included, for a field
+** of the type; the element's struct for a member of a structure), for
+** layouts that natural alignment alone does not give, such as members of a
+** nested struct listed flat.  The offset may not lie before the end of the
+** previous field; not for union members. */
+constexpr DDF_SRC ddf_At(size_t offset, DDF_SRC r) {
+  r.at = (int32_t)offset + 1;
+  return r;
+}
+/* Declares the size of a type's record (sizeof its struct, header
+** included) or of a structure's element; the end is padded to it, and a
+** size smaller than the fields need is refused. */
+constexpr DDF_SRC ddf_Sized(DDF_SRC r, size_t size) {
+  r.size = (int32_t)size;
+  return r;
 }
 /* Sets flags A of a row. */
 constexpr DDF_SRC ddf_FlagsA(DDF_SRC r, uint8_t bits) {

@@ -134,7 +134,7 @@ bool field(Ctx &c, Type &t, int &i, int end, const std::string &prefix,
 /* Fields until the closing end row (nested) or the end of the type.
 ** Members of a union all start at 0; *size is then the largest. */
 bool sequence(Ctx &c, Type &t, int &i, int end, bool nested, bool is_union,
-              const std::string &prefix, int *size, int *align) {
+              const std::string &prefix, int base, int declared, int *size, int *align) {
   int off = 0, maxal = 1, last = -1, last_end = 0, members = 0;
   bool closed = false;
   while (i < end) {
@@ -146,15 +146,21 @@ bool sequence(Ctx &c, Type &t, int &i, int end, bool nested, bool is_union,
       break;
     }
     if (r.row != DDF_ROW_FIELD) return fail(c, i, "unknown row kind");
-    int at = (int)t.descs.size(), room = 0, al = 1;
+    int at = (int)t.descs.size(), room = 0, al = 1, row = i;
     if (!field(c, t, i, end, prefix, &room, &al)) return false;
     maxal = std::max(maxal, al);
     members++;
     if (is_union) {
+      if (r.at) return fail(c, row, "a union member cannot be placed");
       last_end = std::max(last_end, room);
       continue;
     }
     off = roundUp(off, al);
+    if (r.at) {
+      int want = r.at - 1 - base;
+      if (want < last_end) return fail(c, row, "placed before the end of the previous field");
+      off = want;
+    }
     if (last >= 0) t.descs[last].f.gap = (int16_t)(off - last_end);
     last = at;
     last_end = off = off + room;
@@ -162,6 +168,11 @@ bool sequence(Ctx &c, Type &t, int &i, int end, bool nested, bool is_union,
   if (nested && !closed) return fail(c, i - 1, "structure not closed by an end row");
   if (nested && !members) return fail(c, i - 1, "structure without members");
   int total = roundUp(last_end, maxal);
+  if (declared) {
+    if (declared - base < last_end) return fail(c, i - 1, "declared size smaller than the fields");
+    total = declared - base;
+  }
+  if (total > 65535) return fail(c, i - 1, "record or structure too large");
   if (!is_union && last >= 0) t.descs[last].f.gap = (int16_t)(total - last_end);
   *size = total;
   *align = maxal;
@@ -280,7 +291,9 @@ bool field(Ctx &c, Type &t, int &i, int end, const std::string &prefix,
       d->f.type = DDF_STRUCT;
       if (is_union) d->f.flags_b |= DDF_FB_UNION;
       int msize = 0, mal = 1;
-      if (!sequence(c, t, i, end, true, is_union, full + ".", &msize, &mal)) return false;
+      if (!sequence(c, t, i, end, true, is_union, full + ".", 0, is_union ? 0 : r.size,
+                    &msize, &mal))
+        return false;
       d = &t.descs[at];
       if (is_union) {
         d->f.member_offset = (int16_t)roundUp(2, mal);
@@ -358,7 +371,9 @@ bool buildType(Ctx &c, int ti) {
   if (t.state == 1) return false;
   t.state = 1;
   int i = t.begin, size = 0, align = 1;
-  if (!sequence(c, t, i, t.end, false, false, "", &size, &align)) return false;
+  if (!sequence(c, t, i, t.end, false, false, "", DDF_RECORD_HEADER, t.row->size, &size,
+                &align))
+    return false;
   Desc e{};
   e.f.name = -1;
   e.f.member_offset = -1;

@@ -136,5 +136,7 @@ struct Grid {
 /* One call of a visitor, as text: "count type where". */
 extern std::vector<std::string> visits;
 std::string where(void *record, void *addr);
+/* What ddf_PrintField prints for a record of a type. */
+std::string printed(const DDF *ddf, int type_index, void *record);
 
 #endif

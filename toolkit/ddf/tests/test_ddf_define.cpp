@@ -176,6 +176,80 @@ TEST(DdfDefine, FaultyTablesAreRefused) {
   }
 }
 
+/* A record with a nested struct, listed flat: natural alignment alone would
+** put colour at 36; the placement puts it where the compiler does. */
+struct Eh {
+  double elevation;
+  char inblock;
+};
+struct Ent {
+  int32_t hdr[4];
+  char handle[5];
+  Eh eh;
+  int32_t colour;
+  Eh pairs[2];
+};
+struct Link {
+  int32_t a;
+  char b;
+  char spare[11];
+};
+
+TEST(DdfDefine, PlacedFieldsAndDeclaredSizes) {
+  const DDF_SRC rows[] = {
+      ddf_Sized(ddf_Type(1, "ent"), sizeof(Ent)),
+      ddf_String("handle", 5),
+      ddf_At(offsetof(Ent, eh.elevation), ddf_Field(DDF_DOUBLE, "elevation")),
+      ddf_At(offsetof(Ent, eh.inblock), ddf_Field(DDF_CHAR, "inblock")),
+      ddf_At(offsetof(Ent, colour), ddf_Field(DDF_INT, "colour")),
+      ddf_At(offsetof(Ent, pairs), ddf_Struct("pairs", "", ddf_Dim(2))),
+        ddf_Field(DDF_DOUBLE, "elevation"),
+        ddf_At(offsetof(Eh, inblock), ddf_Field(DDF_CHAR, "inblock")),
+      ddf_End(),
+      ddf_Type(2, "links"),
+      ddf_Field(DDF_COUNT, "n"),
+      ddf_Sized(ddf_StructBlock("links", "", ddf_Dim("n")), sizeof(Link)),
+        ddf_Field(DDF_INT, "a"),
+        ddf_Field(DDF_CHAR, "b"),
+      ddf_End(),
+  };
+  const DDF *d = define("placed", rows, (int)std::size(rows));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ent_sizes[0], sizeof(Ent));
+  EXPECT_EQ(fieldNamed(d, 2, "links")->value, (int16_t)sizeof(Link));
+  EXPECT_EQ(fieldNamed(d, 1, "pairs")->value, (int16_t)sizeof(Eh));
+
+  alignas(8) char rec[sizeof(Ent)] = {};
+  std::map<std::string, long> got;
+  offsets = &got;
+  rec_base = rec;
+  ASSERT_EQ(ddf_VisitType(0, d, 0, rec, offsetVisitor), 0);
+  std::map<std::string, long> want = {
+      {"handle", offsetof(Ent, handle)},          {"elevation", offsetof(Ent, eh.elevation)},
+      {"inblock", offsetof(Ent, eh.inblock)},     {"colour", offsetof(Ent, colour)},
+      {"pairs", offsetof(Ent, pairs[1])},         {"pairs.elevation", offsetof(Ent, pairs[1])},
+      {"pairs.inblock", offsetof(Ent, pairs[1].inblock)},
+  };
+  EXPECT_EQ(got, want);  /* the last element's visits stay in the map */
+  ddf_Release(d);
+
+  const BadCase bad[] = {
+      {"placed over the previous field",
+       {ddf_Type(1, "t"), ddf_Field(DDF_INT, "a"), ddf_At(17, ddf_Field(DDF_INT, "b"))}},
+      {"record smaller than its fields",
+       {ddf_Sized(ddf_Type(1, "t"), 20), ddf_Field(DDF_DOUBLE, "a")}},
+      {"element smaller than its members",
+       {ddf_Type(1, "t"), ddf_Sized(ddf_Struct("s"), 4), ddf_Field(DDF_DOUBLE, "a"), ddf_End()}},
+      {"placed union member",
+       {ddf_Type(1, "t"), ddf_Union("u"), ddf_At(8, ddf_Field(DDF_INT, "a")), ddf_End()}},
+  };
+  for (const BadCase &c : bad) {
+    const DDF *x = nullptr;
+    EXPECT_EQ(ddf_Define("bad", 1, 0, c.rows.data(), (int)c.rows.size(), &x), DDF_INVALID_ARG)
+        << c.why;
+  }
+}
+
 TEST(DdfDefine, BinarySearch) {
   const int32_t a[] = {-7, 0, 3, 0x10000, 0x7FFFFFFF};
   struct {

@@ -76,27 +76,19 @@ TEST(DdfDump, PrintFieldText) {
   const DDF *d = nullptr;
   ASSERT_EQ(ddf_Define("sample", 1, 0, rows, (int)std::size(rows), &d), 0);
   ASSERT_EQ(d->ent_sizes[0], sizeof(Sample));
-  char *buf = nullptr;
-  size_t len = 0;
-  FILE *mem = open_memstream(&buf, &len);
-  FILE *old = ddf_SetPrintStream(mem);
-  ASSERT_EQ(ddf_VisitType(0, d, 0, &r, ddf_PrintField), 0);
-  ddf_SetPrintStream(old);
-  fclose(mem);
-  EXPECT_STREQ(buf,
-               "m[0][0] = 1\n"
-               "m[0][1] = 2\n"
-               "m[1][0] = 3\n"
-               "m[1][1] = 4\n"
-               "tags[0] = \"abcd\"\n"
-               "tags[1] = \"e\"\n"
-               "s = \"text\"\n"
-               "none = (null)\n"
-               "p = NULL\n"
-               "x = 0.25\n"
-               "l = -9L\n"
-               "h = 12\n");
-  free(buf);
+  EXPECT_EQ(printed(d, 0, &r),
+            "m[0][0] = 1\n"
+            "m[0][1] = 2\n"
+            "m[1][0] = 3\n"
+            "m[1][1] = 4\n"
+            "tags[0] = \"abcd\"\n"
+            "tags[1] = \"e\"\n"
+            "s = \"text\"\n"
+            "none = (null)\n"
+            "p = NULL\n"
+            "x = 0.25\n"
+            "l = -9L\n"
+            "h = 12\n");
   ddf_Release(d);
 }
 

@@ -24,6 +24,19 @@ std::string where(void *record, void *addr) {
   return "blk";
 }
 
+std::string printed(const DDF *ddf, int type_index, void *record) {
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *mem = open_memstream(&buf, &len);
+  FILE *old = ddf_SetPrintStream(mem);
+  EXPECT_EQ(ddf_VisitType(0, ddf, type_index, record, ddf_PrintField), 0);
+  ddf_SetPrintStream(old);
+  fclose(mem);
+  std::string out(buf ? buf : "");
+  free(buf);
+  return out;
+}
+
 namespace {
 
 MSG_ID logVisitor(void *record, int count, int type, void *addr, const DDF_FIELD *f) {
@@ -386,15 +399,7 @@ TEST_F(Demo, SizedByBlockArrayOfTwoDimensions) {
   ASSERT_EQ(walk(0, BAG_DTF, b), 0);
   EXPECT_EQ(visits[visits.size() - 2], "12 double pts blk");
   /* Printed through its elements, with a running two-level index. */
-  char *buf = nullptr;
-  size_t len = 0;
-  FILE *mem = open_memstream(&buf, &len);
-  FILE *old = ddf_SetPrintStream(mem);
-  ASSERT_EQ(walk(0, BAG_DTF, b, ddf_PrintField), 0);
-  ddf_SetPrintStream(old);
-  fclose(mem);
-  std::string out(buf);
-  free(buf);
+  std::string out = printed(d, ddf_TypeIndex(d, BAG_DTF), b);
   EXPECT_NE(out.find("pts[0][0] = 0\npts[0][1] = 0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("pts[3][2] = 5\n"), std::string::npos) << out;
   EXPECT_EQ(mda_FreeMemory(0, b), 0);
@@ -467,15 +472,7 @@ TEST(DdfInit, PrintsSetPointersThroughThePlaceholder) {
     int32_t hdr[4];
     MDA_PTR p;
   } r = {{1, 0, 0, 0}, MDA_MAKE_PTR(3, 17)};
-  char *buf = nullptr;
-  size_t len = 0;
-  FILE *mem = open_memstream(&buf, &len);
-  FILE *old = ddf_SetPrintStream(mem);
-  ASSERT_EQ(ddf_VisitType(0, d, 0, &r, ddf_PrintField), 0);
-  ddf_SetPrintStream(old);
-  fclose(mem);
-  EXPECT_STREQ(buf, "p = 3:17\n");
-  free(buf);
+  EXPECT_EQ(printed(d, 0, &r), "p = 3:17\n");
   ddf_Release(d);
   msg_Shutdown();
 }
