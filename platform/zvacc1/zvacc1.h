@@ -98,7 +98,8 @@ int16_t IUE_set_parm(const char *program_path);
 ** root exists but is not a folder. */
 int16_t ZV_bubegn(int32_t mode, const int32_t request[3], int32_t reply[2],
                   int32_t code);
-/* Sets the connection mode; block[0] 1 copies the call trace to stderr. */
+/* Sets the connection mode; block[0] 1 copies the call trace to stderr
+** when $KVDEDBG is above 0 (zvdwg always passes 1). */
 int16_t ZV_bumode(int32_t one, const int32_t block[3], int32_t code);
 /* Closes the connection: open models are dropped unfiled, locks released.
 ** Called as (1, 1) and (1, 999). */

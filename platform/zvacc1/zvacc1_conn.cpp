@@ -247,7 +247,11 @@ int16_t ZV_bumode(int32_t one, const int32_t block[3], int32_t code) {
   if (st >= 0) return (int16_t)st;
   if (!zvacc__conn.open) return ZV_ST_NODRIVE;
   if (!block) return ZV_ST_INVALID;
-  zvacc__conn.trace_stderr = block[0] == 1;
+  /* zvdwg always passes 1 here, zvndf only when its debug level
+  ** (KVDEDBG) is above 0: the trace goes to stderr only with that level,
+  ** so that a plain zvdwg run prints nothing of it. */
+  const char *dbg = getenv("KVDEDBG");
+  zvacc__conn.trace_stderr = block[0] == 1 && dbg && atoi(dbg) > 0;
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/zvacc1/zvacc1_int.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,14 +32,12 @@ static int TextWidth(int32_t v) {
   return b[3] == 0 ? 3 : 0;
 }
 
+/* Shortest text that reads back to the same float. */
 static void PutReal(std::string &o, float f) {
   char buf[48];
-  if (!std::isfinite(f)) {
-    snprintf(buf, sizeof buf, "%s", std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf"));
-  } else {
-    snprintf(buf, sizeof buf, "%.9g", (double)f);
-    if (!strpbrk(buf, ".eEn")) strcat(buf, ".0");
-  }
+  auto r = std::to_chars(buf, buf + sizeof buf - 3, f);
+  *r.ptr = 0;
+  if (!strpbrk(buf, ".en")) strcat(buf, ".0");
   o += buf;
 }
 
@@ -63,21 +62,11 @@ static void PutWords(std::string &o, const int32_t *w, size_t n) {
     int32_t v = w[i];
     float f;
     memcpy(&f, &v, 4);
-    if (v > -(1 << 24) && v < (1 << 24)) {
-      snprintf(buf, sizeof buf, "%d", v);
-    } else if (std::isnormal(f)) {
-      std::string r;
-      PutReal(r, f);
-      float back = strtof(r.c_str(), nullptr);
-      if (memcmp(&back, &f, 4) == 0) {
-        o += r;
-        continue;
-      }
-      snprintf(buf, sizeof buf, "%d", v);
-    } else {
-      snprintf(buf, sizeof buf, "%d", v);
+    if (!(v > -(1 << 24) && v < (1 << 24)) && std::isnormal(f)) {
+      PutReal(o, f);
+      continue;
     }
-    o += buf;
+    o.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
   }
 }
 
@@ -235,37 +224,34 @@ struct Parser {
   }
   bool Int(int32_t *v) {
     Skip();
-    std::string t = Peek();
     char *end = nullptr;
     errno = 0;
     long long x = strtoll(p, &end, 10);
     if (end == p || (*end && *end != ' ' && *end != '\t' && *end != '\r') ||
         errno || x < INT32_MIN || x > (long long)UINT32_MAX)
-      return Fail("bad integer \"%s\"", t.c_str());
+      return Fail("bad integer \"%s\"", Peek().c_str());
     *v = (int32_t)(uint32_t)(x & 0xffffffffLL);
     p = end;
     return true;
   }
   bool Real(float *v) {
     Skip();
-    std::string t = Peek();
     char *end = nullptr;
     errno = 0;
     float f = strtof(p, &end);
     if (end == p || (*end && *end != ' ' && *end != '\t' && *end != '\r'))
-      return Fail("bad real \"%s\"", t.c_str());
+      return Fail("bad real \"%s\"", Peek().c_str());
     *v = f;
     p = end;
     return true;
   }
   bool Double(double *v) {
     Skip();
-    std::string t = Peek();
     char *end = nullptr;
     double d = strtod(p, &end);
     if (end == p || (*end && *end != ' ' && *end != '\t' && *end != '\r') ||
         !std::isfinite(d))
-      return Fail("bad number \"%s\"", t.c_str());
+      return Fail("bad number \"%s\"", Peek().c_str());
     *v = d;
     p = end;
     return true;
@@ -308,8 +294,9 @@ struct Parser {
         }
         continue;
       }
-      std::string t = Peek();
-      bool real = t.find_first_of(".eEn") != std::string::npos;
+      bool real = false;
+      for (const char *q = p; *q && *q != ' ' && *q != '\t' && *q != '\r'; q++)
+        real = real || *q == '.' || *q == 'e' || *q == 'E' || *q == 'n';
       int32_t v;
       if (real) {
         float f;

@@ -220,6 +220,18 @@ TEST_F(StoreTest, SymbolMembersInBatchesAndAttributes) {
   EXPECT_EQ(pairs[0], 77);
   EXPECT_EQ(pairs[1], a);
   EXPECT_EQ(ZV_bugatr(1, 1, mem[0], &n, pairs, 1060), ZV_ST_MORE);
+  /* a caller reads at most ZV_MAX_ATTRIBUTES pairs: one more is refused */
+  for (int i = 1; i < ZV_MAX_ATTRIBUTES; i++) Add(1100, at);
+  int32_t extra = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ZV_buadd(1, 1, 1100, at.data(), &extra, 1), ZV_ST_REFUSED);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
+  ASSERT_EQ(ZV_bugatr(1, 1, s, &n, pairs, 1060), 0);
+  EXPECT_EQ(n, ZV_MAX_ATTRIBUTES);
+  for (int i = 1; i < n; i++) {
+    int32_t p = pairs[2 * i + 1];
+    ASSERT_EQ(ZV_budel(1, 1, &p, 1), 0);
+  }
   /* deleting the attribute unlinks it */
   ASSERT_EQ(ZV_budel(1, 1, &a, 1), 0);
   EXPECT_EQ(ZV_bugatr(1, 1, s, &n, pairs, 1060), ZV_ST_MORE);
