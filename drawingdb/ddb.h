@@ -586,7 +586,7 @@ typedef struct txl_InsertRec {         /* 308 */
 
 typedef struct txl_PolylineRec {       /* 309, 325..333 */
   txl_EntityPrefix p;
-  double elevation[3];          /* 10, 20, 30 */
+  double elev_point[3];         /* 10, 20, 30 */
   double start_width;           /* 40 */
   double end_width;             /* 41 */
   int32_t m_count;              /* 71 */
@@ -645,7 +645,7 @@ typedef struct txl_LeaderRec {         /* 314 */
   int32_t hook;                 /* 75 */
   int32_t vertex_count;         /* 76 */
   double (*vertices)[3];        /* 10, vertex_count */
-  int32_t colour;               /* 77 */
+  int32_t byblock_colour;       /* 77 */
   int32_t spare;
   double horiz_dir[3];          /* 211 */
   double block_offset[3];       /* 212 */

@@ -389,7 +389,7 @@ static const ddb_Field InsertFields[] = {
 
 static const ddb_Field PolylineFields[] = {
   ENTITY_PREFIX(txl_PolylineRec),
-  FX(txl_PolylineRec, elevation, DDB_DOUBLE),
+  FX(txl_PolylineRec, elev_point, DDB_DOUBLE),
   FX(txl_PolylineRec, start_width, DDB_DOUBLE),
   FX(txl_PolylineRec, end_width, DDB_DOUBLE),
   FX(txl_PolylineRec, m_count, DDB_INT),
@@ -450,7 +450,7 @@ static const ddb_Field LeaderFields[] = {
   FX(txl_LeaderRec, hook, DDB_INT),
   FX(txl_LeaderRec, vertex_count, DDB_INT),
   FB(txl_LeaderRec, vertices, DDB_DOUBLE, 3, "vertex_count"),
-  FX(txl_LeaderRec, colour, DDB_INT),
+  FX(txl_LeaderRec, byblock_colour, DDB_INT),
   FX(txl_LeaderRec, horiz_dir, DDB_DOUBLE),
   FX(txl_LeaderRec, block_offset, DDB_DOUBLE),
   FX(txl_LeaderRec, annotation, DDB_LONG),
