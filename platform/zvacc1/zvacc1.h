@@ -125,8 +125,10 @@ int16_t ZV_buddwg(int32_t one, const char *group, const char *user,
 ** 10, 11, 13, 14, 16, 20, 23-27, 30, 70-73. */
 int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
                   const char *user, const char *name, int32_t code);
-/* Sets (mode 2) or reads (mode 1) the model's descriptive text (72
-** characters at most; the read form writes up to 72 characters + NUL). */
+/* Sets (mode 2) or reads (mode 1) the model's descriptive text.  The set
+** form reads up to a NUL, 72 characters at most (control characters
+** become blanks, trailing blanks are dropped); the read form writes up to
+** 72 characters and a NUL (a buffer of 73). */
 int16_t ZV_budtxt(int32_t mode, int32_t space, char *text, int32_t code);
 
 /* ---- details, views, subparts, walks ------------------------------------ */

@@ -226,3 +226,34 @@ TEST_F(StoreTest, TraceListsCallsWithTheirArguments) {
 }
 
 } // namespace
+
+namespace {
+
+/* Without $KAVRO_STORE the store is "kavro-store" in the directory the
+** program started in, even when it moves elsewhere before connecting. */
+TEST(StoreRoot, DefaultsToTheStartDirectory) {
+  char tmpl[] = "/tmp/zvacc1-root-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  fs::path start = tmpl;
+  fs::create_directories(start / "kavro-store" / "A" / "GRP" / "USER");
+  fs::create_directories(start / "elsewhere");
+  fs::path old = fs::current_path();
+  const char *env = getenv("KAVRO_STORE");
+  std::string saved = env ? env : "";
+  unsetenv("KAVRO_STORE");
+  fs::current_path(start);
+  ASSERT_EQ(IUE_batch_init(), 0);
+  fs::current_path(start / "elsewhere");
+  int32_t req[3] = {31, 0, 1}, reply[2];
+  ASSERT_EQ(ZV_bubegn(0, req, reply, 100010), 0);
+  ASSERT_EQ(ZV_budriv(1, 2, "A", 1), 0);
+  ASSERT_EQ(ZV_buopen(1, 2, "GRP ", "USER  ", "ROOTED", 1), 0);
+  EXPECT_EQ(ZV_bufile(4, 2, "GRP ", "USER  ", "ROOTED", 1), 0);
+  ZV_buend(1, 999);
+  EXPECT_TRUE(fs::exists(start / "kavro-store" / "A" / "GRP" / "USER" / "ROOTED.kvm"));
+  fs::current_path(old);
+  if (!saved.empty()) setenv("KAVRO_STORE", saved.c_str(), 1);
+  fs::remove_all(start);
+}
+
+} // namespace
