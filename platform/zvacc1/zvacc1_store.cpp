@@ -349,6 +349,12 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
       continue;
     }
     if (key == "ELEMENT" && header_only) return 0;
+    /* Reading only the header must see everything an open or a filing
+    ** decides on. */
+    if ((key == "PASSWORD" || key == "OVERLAY") && !m->elems.empty()) {
+      ps.Fail("%s line after the elements", key.c_str());
+      break;
+    }
     if (key == "DESCRIPTION") {
       ps.Str(&m->description, 72);
     } else if (key == "PASSWORD") {

@@ -46,6 +46,7 @@ TEST_F(StoreTest, DamagedFileGivesStatusAndFileLine) {
        ":5:"},
       {"pointer given twice", Replace(kGood, "ELEMENT 3 210", "ELEMENT 2 210"), ":6:"},
       {"unknown line", Replace(kGood, "DETAIL", "DETIAL"), ":3:"},
+      {"password after the elements", Replace(kGood, "END\n", "PASSWORD \"x\"\nEND\n"), ":7:"},
       {"not a model", "hello\n", ":1:"},
       {"empty", "", "empty"},
       {"NUL byte", Replace(kGood, "small", std::string("sm\0ll", 5)), ":2:"},
