@@ -9,7 +9,6 @@
 #define ZV_GEOMETRY_GDX_INT_H
 
 #include <cstddef>
-#include <cstdio>
 
 #include "geometry/gdx.h"
 #include "toolkit/msg/msg.h"
@@ -53,9 +52,6 @@ extern const MSG_SET gdx__gmp_set;
 extern const MSG_SET gdx__gcr_set;
 extern const MSG_SET gdx__gcc_set;
 extern const MSG_SET gdx__gdb_set;
-
-/* Writes every geometry parameter with its value to a stream. */
-MSG_ID gmp__DumpParams(FILE *stream);
 
 /* The compiled-in "gdx" data definition. */
 const struct DDF *gdx__Definition(void);

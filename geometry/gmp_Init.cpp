@@ -1,14 +1,14 @@
 /*
 ** gmp_Init.cpp -- registers the geometry parameter set GMP (20), stores
-** the defaults of its 52 named parameters, and dumps them.
+** the defaults of its 52 named parameters and defines them in the
+** toolkit's named-parameter registry.
 **
 ** The parameters are kept for callers that ask for them by name; the
 ** geometry code itself reads the tolerance block, so the GMP copies of the
 ** tolerances never change the block, nor the block them.
 */
-#include <cstdio>
-
 #include "geometry/gdx_int.h"
+#include "toolkit/map/map.h"
 
 MSG_ID gmp_method;
 double gmp_toler;
@@ -118,7 +118,8 @@ const gmp_param gmp_params[GMP_PARAM_COUNT] = {
     {GMP_MSG(0x41), 1, &gmp_derivative_tol}, /* DERIVATIVE_TOL */
 };
 
-/* Stores every default, then defines the parameters in order. */
+/* Stores every default, then defines the parameters in order (types as
+** the registry numbers them: 0 integer, 1 double, 2 enumerated, 3 flag). */
 MSG_ID gmp_Init(int) {
   msg_RegisterSet(&gdx__gmp_set);
   gmp_method = GMP_TOLERANCE;
@@ -173,22 +174,7 @@ MSG_ID gmp_Init(int) {
   gmp_tangent_tol = gdx_tolerance_defaults[14];
   gmp_curvature_tol = gdx_tolerance_defaults[15];
   gmp_derivative_tol = gdx_tolerance_defaults[16];
+  for (const gmp_param &p : gmp_params) map_DefineParam(0, p.id, p.type, p.variable);
   return 0;
 }
 
-/* One line per parameter, in definition order: its full name and its
-** value; an enumerated value prints as the full name of the id it holds,
-** a flag as TRUE or FALSE. */
-MSG_ID gmp__DumpParams(FILE *stream) {
-  std::fprintf(stream, "Geometry parameters:\n");
-  for (const gmp_param &p : gmp_params) {
-    std::fprintf(stream, "  %-28s ", msg_GetName(p.id));
-    switch (p.type) {
-      case 0: std::fprintf(stream, "%d\n", (int)*(int32_t *)p.variable); break;
-      case 1: std::fprintf(stream, "%.17g\n", *(double *)p.variable); break;
-      case 2: std::fprintf(stream, "%s\n", msg_GetName(*(MSG_ID *)p.variable)); break;
-      case 3: std::fprintf(stream, "%s\n", *(int32_t *)p.variable ? "TRUE" : "FALSE"); break;
-    }
-  }
-  return 0;
-}

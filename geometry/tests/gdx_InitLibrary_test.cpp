@@ -215,28 +215,24 @@ TEST_F(GeoTest, GeometryParametersHoldTheirDefaults) {
 namespace {
 
 TEST_F(GeoTest, ParameterDumpNamesEveryParameterWithItsValue) {
-  char *text = nullptr;
-  size_t size = 0;
-  FILE *f = open_memstream(&text, &size);
-  ASSERT_NE(f, nullptr);
-  gmp__DumpParams(f);
-  fclose(f);
-  std::string dump(text, size);
-  free(text);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(map_DumpParams(), 0);
+  std::string dump = testing::internal::GetCapturedStdout();
   const char *lines[] = {
-      "  GMP-METHOD                   GMP-TOLERANCE\n",
-      "  GMP-TOLER                    0.001\n",
-      "  GMP-PNTS_PER_SEG             10\n",
-      "  GMP-UV_DATA                  FALSE\n",
-      "  GMP-REDUCE_ALG               GMP-EXACT\n",
-      "  GMP-ZERO_TOL                 1e-13\n",
-      "  GMP-DERIVATIVE_TOL           0.001\n",
+      "  GMP-METHOD                       GMP-TOLERANCE\n",
+      "  GMP-TOLER                        0.001\n",
+      "  GMP-PNTS_PER_SEG                 10\n",
+      "  GMP-UV_DATA                      OFF\n",
+      "  GMP-REDUCE_ALG                   GMP-EXACT\n",
+      "  GMP-ZERO_TOL                     1e-13\n",
+      "  GMP-DERIVATIVE_TOL               0.001\n",
   };
   for (const char *l : lines) EXPECT_NE(dump.find(l), std::string::npos) << l << dump;
-  /* A heading and one line per parameter, in definition order. */
+  /* A heading and one line per parameter, in definition (= id) order. */
   EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 1 + GMP_PARAM_COUNT);
   EXPECT_LT(dump.find("GMP-METHOD"), dump.find("GMP-TOLER "));
   EXPECT_LT(dump.find("GMP-REVERSEV"), dump.find("GMP-ZERO_TOL"));
+  EXPECT_EQ(msg_PendingCount(), 0) << "every parameter defined once";
 }
 
 }  // namespace

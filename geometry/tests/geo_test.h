@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "geometry/gdx_int.h"
+#include "toolkit/ddf/ddf.h"
+#include "toolkit/map/map.h"
 
 class GeoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     msg_Init();
+    ddf_Init(0);
+    map_Init();
     gdx__fail_countdown = -1;
     ASSERT_EQ(gdx_InitLibrary(0), 0);
   }
@@ -21,6 +25,7 @@ class GeoTest : public ::testing::Test {
     while (gdx__approx_top) gdx_PopApproxWorkspace();
     while (gdx_tolerances) gdx_TermLibrary(0);
     msg_DiscardPending();
+    map_Cleanup();
     msg_Shutdown();
   }
   /* A workspace of its own with default settings. */
