@@ -15,6 +15,7 @@ MDA_MOVED_HOOK mda__MovedHook = nullptr;
 ** entity database's start-up). */
 #define MB_NULL_MEMPTR  MSGSET_ID(MSGSET_MDA, 3)
 #define MB_MALLOC_ERR   MSGSET_ID(MSGSET_MDA, 4)
+#define MB_INVALID_ARG  MSGSET_ID(MSGSET_MDA, 6)
 #define MB_BAD_MBLOCK   MSGSET_ID(MSGSET_MDA, 38)
 
 static MSG_ID issue(MSG_ID id) { return msg_Issue(0, id, MSG_ERROR); }
@@ -134,6 +135,10 @@ MSG_ID mda_FreeMemory(int flags, void *data) {
   if (!data) return issue(MB_NULL_MEMPTR);
   MDA_MBLOCK *b = checkedHeader(data, false, &st);
   if (!b) return st;
+  /* A block inside a chain is still linked from the block before it;
+  ** freeing it here would leave that link dangling and free it twice
+  ** when the chain's head goes. */
+  if (!(b->flags & MDA_MBLOCK_INDEPENDENT)) return issue(MB_INVALID_ARG);
   while (b) {
     MDA_MBLOCK *next = b->next;
     memset(b->magic, 0, 4);

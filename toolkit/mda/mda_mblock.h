@@ -30,6 +30,8 @@
 **  - An address whose header lacks the "KLBM" tag is refused with
 **    BAD_MBLOCK (issued with the header address) instead of being freed,
 **    followed or written through.
+**  - mda_FreeMemory refuses a block that is chained after another one
+**    (INVALID_ARG): freeing it would leave the link before it dangling.
 **  - A null old address given to mda_ReallocMemory is NULL_MEMPTR: without
 **    the old block there is no place in the chain to take.
 **
@@ -106,7 +108,10 @@ MSG_ID mda_AllocMemory(int flags, void *parent, uint32_t size, void *holder);
 MSG_ID mda_ReallocMemory(int flags, void *parent, void *old, uint32_t size,
                          void *out);
 
-/* Frees the block and every block chained after it.  Null: NULL_MEMPTR. */
+/* Frees an independent block (a record, or a block allocated without a
+** parent) and every block chained after it.  Null: NULL_MEMPTR; a block
+** that sits inside another block's chain: INVALID_ARG, nothing freed (use
+** mda_FreeSubMemory with its parent). */
 MSG_ID mda_FreeMemory(int flags, void *data);
 
 /* Takes one block out of the parent's chain (the block before it takes its

@@ -190,6 +190,17 @@ TEST(MBlock, NullAndForeignAddressesAreRefused) {
   EXPECT_EQ(mda_ReallocMemory(0, nullptr, nullptr, 4, &out), MSGSET_ID(MSGSET_MDA, 3));
 }
 
+TEST(MBlock, FreeingABlockInsideAChainIsRefused) {
+  Rec *r = nullptr;
+  ASSERT_EQ(mda_AllocMemory(0, nullptr, sizeof(Rec), &r), 0);
+  ASSERT_EQ(mda_AllocMemory(0, r, 8, &r->c), 0);
+  ASSERT_EQ(mda_AllocMemory(0, r, 8, &r->s), 0);
+  EXPECT_EQ(mda_FreeMemory(0, r->s), MSGSET_ID(MSGSET_MDA, 6));
+  std::vector<void *> want = {r, r->s, r->c};
+  EXPECT_EQ(chain(r), want);  /* untouched; the record frees it once */
+  EXPECT_EQ(mda_FreeMemory(0, r), 0);
+}
+
 TEST(MBlock, ArraySizeComesFromItsHead) {
   /* An array block laid out by hand as the database lays it out: a 3 x 4
   ** array of doubles has 3 row pointers and 96 element bytes. */
