@@ -478,3 +478,41 @@ TEST(DdfInit, PrintsSetPointersThroughThePlaceholder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DdfWalk, MethodsTakeNoRoomAndDerivedEndsTheWalk) {
+  const DDF_SRC rows[] = {
+      ddf_Type(1, "t"),       ddf_Field(DDF_INT, "a"), ddf_Method("m"),
+      ddf_Field(DDF_INT, "b"), ddf_Derived("rest"),    ddf_Field(DDF_INT, "c"),
+  };
+  struct T {
+    int32_t hdr[4];
+    int32_t a, b, c;
+  };
+  const DDF *d = nullptr;
+  ASSERT_EQ(ddf_Define("t", 1, 0, rows, (int)std::size(rows), &d), 0);
+  EXPECT_EQ(d->ent_sizes[0], sizeof(T));
+  T *r = nullptr;
+  ASSERT_EQ(mda_AllocMemory(0, nullptr, sizeof(T), &r), 0);
+  visits.clear();
+  ASSERT_EQ(ddf_VisitType(0, d, 0, r, logVisitor), 0);
+  std::vector<std::string> want = {"1 int a " + at(offsetof(T, a)),
+                                   "1 int b " + at(offsetof(T, b)), "0 endent rest null"};
+  EXPECT_EQ(visits, want);
+  EXPECT_EQ(mda_FreeMemory(0, r), 0);
+  ddf_Release(d);
+}
+
+TEST(DdfTables, TableListNamesTheDefinitionsTables) {
+  EXPECT_STREQ(ddf_TableList[0].name, "attr_names");
+  EXPECT_STREQ(ddf_TableList[19].name, "subent_tfis");
+  for (int i = 0; i < 20; i++) EXPECT_EQ(ddf_TableList[i].number, i + 1);
+  EXPECT_EQ(ddf_TableList[8].offset, offsetof(DDF, typeforms));
+  EXPECT_EQ(ddf_TableList[11].offset, offsetof(DDF, fld_data));
+  EXPECT_EQ(ddf_Types[DDF_VSTRING].size, (int16_t)sizeof(char *));
+  EXPECT_STREQ(ddf_Types[DDF_ENDSTRUCT].decl, "} ");
+  for (int i = 1; i <= 9; i++) EXPECT_EQ(ddf_Types[i].fourth, 4);
+}
+
+}  // namespace
