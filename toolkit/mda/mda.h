@@ -1,0 +1,292 @@
+/*
+** mda.h -- the entity database: models, database pointers, typed records,
+** locking, entity lists, pointer maps, delete and copy, array blocks,
+** parents and back pointers, and the per-model entity cache.
+**
+** Every operation returns a status word: 0 or the MDA message id it
+** issued (or the id a failing callee returned).  Records are read and
+** changed only while locked; a record address is valid from
+** mda_LockEntity to the matching mda_UnlockEntity (or while cached).
+**
+** Decisions on points the design leaves open:
+**  - Model numbers are checked everywhere: only 1..16 with a model in use
+**    name a model; a pointer with other model bits is INVALID_PTR.
+**  - The 256th open lock of one entity is refused with TOO_MANY_LOCKS;
+**    the lock count never spills into the flag bits.
+**  - After mda_UnlockEntity with MDA_UNLOCK_STORE while other locks stay
+**    open, the record is written to its stored form but stays in memory
+**    at the same address; the remaining holders may go on using it.  It
+**    leaves memory at the last unlock.
+**  - Event callbacks are registered with mda_AddCallback and removed with
+**    mda_RemoveCallback (CALLBACK_NOT_FOUND when absent).  Event 0 is
+**    never fired.
+**  - Adding an entity to an entity-list chain it is already on (also
+**    the chain's only entity) is refused with DUPLICATE_ENTLIST_ENTRY;
+**    removing one that is not on the chain is refused with INVALID_ARG
+**    and changes nothing.
+**  - Arrays have 2 to 4 dimensions; more (or fewer) are refused with
+**    INVALID_ARG.  Reallocating an array with another number of
+**    dimensions or another element size is refused with ARRAY_MISMATCH
+**    before anything is changed.
+**  - The cache's shared probe cursor starts at entry 0.
+**  - Deep copy of a graph: children shared inside the copied graph are
+**    copied once; a child that refers back to the copied top entity
+**    makes one more copy of the top (the top copy is handed back
+**    unnamed, so nothing in the graph can point at it).
+*/
+#ifndef ZV_TOOLKIT_MDA_MDA_H
+#define ZV_TOOLKIT_MDA_MDA_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "toolkit/mda/mda_types.h"
+#include "toolkit/msg/msgsets.h"
+
+struct DDF;
+
+/* Pointer map: a sparse array of fixed-size values by pointer number; page
+** k holds the values of numbers k*2048 .. k*2048+2047 (the model bits of a
+** key are ignored).  A value never put reads as zeros. */
+typedef struct MDA_PTRMAP {
+  uint32_t top_page;     /* highest page created so far */
+  uint32_t capacity;     /* length of the page table */
+  uint32_t page_bytes;   /* value_size * 2048 */
+  uint32_t page_values;  /* 2048 */
+  uint32_t value_size;
+  uint32_t flags;        /* MDA_PTRMAP_ZERO: new pages are zero-filled */
+  uint32_t model;        /* current model at creation, kept */
+  uint8_t **pages;
+} MDA_PTRMAP;
+#define MDA_PTRMAP_ZERO 0x10000
+
+/* Entity list: per-type chains of pointers linked through a pointer map.
+** A walk of one type starts when the caller sets cursor[type] =
+** head[type]; mda_NextEntity then hands out the chain in order. */
+typedef struct MDA_ENTLIST {
+  MDA_PTRMAP *links;     /* per entity {next, prev, type + 1} */
+  MDA_PTR *head;
+  MDA_PTR *cursor;
+  MDA_PTR *before_tail;
+  MDA_PTR *tail;
+  int32_t *count;
+  int32_t types;
+  uint32_t flags;
+} MDA_ENTLIST;
+
+/* Message ids of set MDA. */
+#define MDA_ID(n) MSGSET_ID(MSGSET_MDA, n)
+#define MDA_INVALID_MODEL           MDA_ID(1)
+#define MDA_INVALID_PTR             MDA_ID(2)
+#define MDA_NULL_MEMPTR             MDA_ID(3)
+#define MDA_MALLOC_ERR              MDA_ID(4)
+#define MDA_REALLOC_ERR             MDA_ID(5)
+#define MDA_INVALID_ARG             MDA_ID(6)
+#define MDA_INVALID_OPTIONS         MDA_ID(7)
+#define MDA_CACHE_FULL              MDA_ID(8)
+#define MDA_NO_MORE_MODEL           MDA_ID(9)
+#define MDA_NO_DDF                  MDA_ID(10)
+#define MDA_NOT_RWLOCKED            MDA_ID(11)
+#define MDA_TOO_MANY_LOCKS          MDA_ID(12)
+#define MDA_PAR_LIST_ERR            MDA_ID(13)
+#define MDA_NO_BACKPTRS             MDA_ID(14)
+#define MDA_PAR_NOT_FOUND           MDA_ID(15)
+#define MDA_HAS_PARENTS             MDA_ID(16)
+#define MDA_ZERO_DIM                MDA_ID(17)
+#define MDA_ARRAY_MISMATCH          MDA_ID(18)
+#define MDA_CHILD_NOT_FOUND         MDA_ID(19)
+#define MDA_DBG_BADMEMREF           MDA_ID(20)
+#define MDA_DBG_BIGDBLOCK           MDA_ID(21)
+#define MDA_DBG_BADBLOCKNUM         MDA_ID(22)
+#define MDA_DBG_BADPTRNUM           MDA_ID(23)
+#define MDA_CALLBACK_NOT_FOUND      MDA_ID(24)
+#define MDA_TREE_ERR                MDA_ID(25)
+#define MDA_OPEN_ERR                MDA_ID(26)
+#define MDA_INCORRECT_DBNAME        MDA_ID(27)
+#define MDA_INCORRECT_DBVERSION     MDA_ID(28)
+#define MDA_NEWER_DBRELEASE         MDA_ID(29)
+#define MDA_OLDER_DBRELEASE         MDA_ID(30)
+#define MDA_UNKNOWN_NAME            MDA_ID(31)
+#define MDA_FILE_READ_ERR           MDA_ID(32)
+#define MDA_FILE_EXISTS             MDA_ID(33)
+#define MDA_INTERNAL_ERR            MDA_ID(34)
+#define MDA_MODEL_NOT_EMPTY         MDA_ID(35)
+#define MDA_CROSS_MODEL_PTR         MDA_ID(36)
+#define MDA_NOT_IND_MBLOCK          MDA_ID(37)
+#define MDA_BAD_MBLOCK              MDA_ID(38)
+#define MDA_BAD_BACKPTRS            MDA_ID(39)
+#define MDA_NO_MORE_PTR             MDA_ID(40)
+#define MDA_DUPLICATE_ENTLIST_ENTRY MDA_ID(41)
+#define MDA_PTR_ALREADY_CREATED     MDA_ID(42)
+#define MDA_MESSAGE_COUNT 42
+
+/* Status codes of the set that are not messages. */
+#define MDA_TYPE_NOT_IN_DDF  0x9FFFB
+#define MDA_END_OF_LIST      0x9FFFC
+#define MDA_SKIP_SUBENT      0x9FFFD
+#define MDA_WALK_STOPPED     0x9FFFE
+
+#define MDA_MAX_MODELS 16
+
+/* mda_CreateModel flags. */
+#define MDA_CREATE_KEEP_CURRENT 0x1
+#define MDA_CREATE_IN_MEMORY    0x2
+
+/* mda_CreatePointer / mda_CreateEntity flags. */
+#define MDA_CREATE_LOCKED     0x1      /* CreatePointer: stay locked      */
+#define MDA_CREATE_BACKPTRS   0x2      /* CreatePointer: record parents   */
+#define MDA_CREATE_STORE      0x1      /* CreateEntity: store, unlocked   */
+#define MDA_CREATE_NOCACHE    0x2      /* CreateEntity: no cache entry    */
+#define MDA_USE_RESERVED      0x80000  /* fill the reserved pointer given */
+
+/* mda_LockEntity / mda_UnlockEntity flags. */
+#define MDA_LOCK_WRITE     0x2
+#define MDA_UNLOCK_MODIFIED 0x1
+#define MDA_UNLOCK_RELEASE  0x2
+#define MDA_UNLOCK_DELETE   0x4
+#define MDA_UNLOCK_STORE    0x8
+
+/* mda_DeleteEntity flags. */
+#define MDA_DEL_KEEP_MEMORY   0x1
+#define MDA_DEL_FORCE         0x2
+#define MDA_DEL_NO_BACKPTRS   0x4
+#define MDA_DEL_KEEP_PARENTS  0x8
+#define MDA_DEL_KEEP_RESERVED 0x80000
+
+/* Back-pointer operations over every model. */
+#define MDA_ALL_MODELS 0x100000
+
+/* Events of the callback lists. */
+#define MDA_EVENT_MODIFIED 1
+#define MDA_EVENT_DELETED  2
+#define MDA_EVENT_CREATED  3
+
+typedef MSG_ID (*MDA_MODEL_HOOK)(int flags, int model);
+typedef MSG_ID (*MDA_ACTIVATE_HOOK)(int model);
+typedef void (*MDA_CALLBACK)(int event, MDA_PTR *ptr);
+typedef int (*MDA_ENTITY_FN)(MDA_PTR ptr);
+typedef int (*MDA_COPY_FILTER)(MDA_PTR child, MDA_PTR *replacement);
+/* Field visitor: (record, element count, type code, address, descriptor). */
+struct DDF_FIELD;
+typedef MSG_ID (*MDA_VISITOR)(void *record, int count, int type,
+                              void *address, const DDF_FIELD *desc);
+
+typedef struct MDA_MODEL_OPTIONS {
+  char name[40];
+  const DDF *ddf;
+  uint8_t keep_back_pointers;
+  uint8_t cache_file_mode;
+  uint32_t cache_buffers;
+  uint32_t cache_page_size;
+  void *user_block;
+  MDA_MODEL_HOOK load_hook, save_hook, create_hook, release_hook, lock_hook,
+      delete_hook;
+  MDA_ACTIVATE_HOOK activate_hook;
+  uint32_t spare;
+} MDA_MODEL_OPTIONS;
+
+typedef struct MDA_MODEL_INFO {
+  char name[40];
+  const DDF *ddf;
+  char ddf_name[40];
+  uint8_t keep_back_pointers;
+  int32_t ddf_version;       /* version * 100 + release */
+  void *user_block;
+  int32_t entity_count;
+  MDA_ENTLIST *entity_list;
+} MDA_MODEL_INFO;
+
+typedef struct MDA_NAMED_VALUE {
+  char name[32];
+  uint32_t value[2];
+} MDA_NAMED_VALUE;
+
+/* The record header, the first 16 bytes of every record. */
+typedef struct MDA_ENTITY_HEADER {
+  DTF dtf;
+  uint32_t type_index;
+  MDA_PTR self;
+  MDA_PTR owner;
+} MDA_ENTITY_HEADER;
+
+/* Module start-up, models. */
+MSG_ID mda_Init(int flags);
+MSG_ID mda_InitModelOptions(int flags, MDA_MODEL_OPTIONS *options);
+MSG_ID mda_CreateModel(int flags, const MDA_MODEL_OPTIONS *options, int *model);
+MSG_ID mda_DeleteModel(int flags, int model);
+MSG_ID mda_SetCurrentModel(int model);
+int mda_GetCurrentModel(void);
+MSG_ID mda_GetModelInfo(int model, MDA_MODEL_INFO *info);
+MDA_NAMED_VALUE *mda_SetNamedValue(int model, const char *name, uint32_t w0,
+                                   uint32_t w1);
+MDA_NAMED_VALUE *mda_GetNamedValue(int model, const char *name);
+MSG_ID mda_ForEachEntity(int flags, int model, MDA_ENTITY_FN fn);
+int mda_IsValidPtr(MDA_PTR ptr);
+MSG_ID mda_ReservePointer(int flags, int model, MDA_PTR *ptr);
+MSG_ID mda_AddCallback(int model, int event, MDA_CALLBACK fn);
+MSG_ID mda_RemoveCallback(int model, int event, MDA_CALLBACK fn);
+FILE *mda_SetDumpStream(FILE *stream);
+
+/* Records and pointers. */
+MSG_ID mda_NewRecord(int flags, int model, DTF dtf, void **record);
+MSG_ID mda_CreatePointer(int flags, void *record, MDA_PTR *ptr);
+MSG_ID mda_CreateEntity(int flags, int model, DTF dtf, void **record,
+                        MDA_PTR *ptr);
+MSG_ID mda_GetPtrType(MDA_PTR ptr, int *family, int *member);
+MSG_ID mda_GetOwner(int flags, MDA_PTR ptr, MDA_PTR *owner);
+MSG_ID mda_SetOwner(int flags, void *record, MDA_PTR owner);
+MSG_ID mda_VisitFields(int flags, void *record, MDA_VISITOR visitor);
+
+/* Locking. */
+MSG_ID mda_LockEntity(int flags, MDA_PTR ptr, void **record);
+MSG_ID mda_UnlockEntity(int flags, MDA_PTR ptr);
+MSG_ID mda_MarkModified(int flags, MDA_PTR ptr);
+
+/* Memory blocks hung on records (the allocator is in mda_mblock.h). */
+MSG_ID mda_AddMemory(int flags, void *parent, void *data, void *holder);
+MSG_ID mda_StrDup(int flags, void *parent, const char *text, void *holder);
+void mem_Zero(size_t count, void *address);
+void mem_Fill32(size_t count, uint32_t value, void *address);
+
+/* Array blocks of 2 to 4 dimensions: the address handed back is the
+** level-1 row-pointer table, so a[i][j] indexes the elements. */
+MSG_ID mda_AllocArray(int flags, void *parent, int elsize, void *out, int n,
+                      ...);
+MSG_ID mda_ReallocArray(int flags, void *parent, void *old, int elsize,
+                        void *out, int n, ...);
+
+/* Pointer maps. */
+MSG_ID mda__CreatePtrMap(int flags, int value_size, MDA_PTRMAP **map);
+MSG_ID mda__PtrMapPut(MDA_PTRMAP *map, MDA_PTR ptr, const void *value);
+MSG_ID mda__PtrMapGet(MDA_PTRMAP *map, MDA_PTR ptr, void *value);
+MSG_ID mda__FreePtrMap(MDA_PTRMAP *map);
+
+/* Entity lists. */
+MSG_ID mda_CreateEntityList(int flags, int types, MDA_ENTLIST **list);
+MSG_ID mda_AddToEntityList(MDA_ENTLIST *list, int type, MDA_PTR ptr);
+MSG_ID mda_RemoveFromEntityList(MDA_ENTLIST *list, int type, MDA_PTR ptr);
+MSG_ID mda_NextEntity(MDA_ENTLIST *list, int type, MDA_PTR *ptr);
+MSG_ID mda__FreeEntityList(MDA_ENTLIST *list);
+
+/* Delete and copy. */
+MSG_ID mda_DeleteEntity(int flags, MDA_PTR ptr);
+MSG_ID mda_CopyEntity(int flags, int model, MDA_COPY_FILTER filter,
+                      void *source, void **copy);
+MSG_ID mda_CopyRecord(int flags, int model, void *source, void **copy);
+
+/* Parents and back pointers. */
+MSG_ID mda_SetPtrField(MDA_PTR parent, MDA_PTR child, MDA_PTR *field);
+MSG_ID mda_RemoveParent(MDA_PTR parent, MDA_PTR child);
+MSG_ID mda_ReplacePtrField(MDA_PTR parent, MDA_PTR child, MDA_PTR *field);
+MSG_ID mda_ReplaceChild(int flags, int count, const MDA_PTR *parents,
+                        MDA_PTR old_child, MDA_PTR new_child);
+MSG_ID mda_GetParentCount(int flags, MDA_PTR ptr, int *count);
+MSG_ID mda_GetParents(int flags, MDA_PTR ptr, int *count, MDA_PTR **parents);
+MSG_ID mda_RebuildBackPtrs(int flags, int model);
+MSG_ID mda_CheckBackPtrs(int flags, int model);
+
+/* Consistency checks (print to the dump stream). */
+MSG_ID mda_CheckDBlocks(int flags, MDA_PTR ptr);
+MSG_ID mda_CheckMemory(int flags, void *record);
+
+#endif

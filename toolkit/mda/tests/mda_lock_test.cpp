@@ -1,0 +1,305 @@
+/*
+** Records, locking, events, the cache and the stored form, delete.
+*/
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "mda_fixture.h"
+#include "toolkit/dof/dof.h"
+
+static std::vector<std::pair<int, MDA_PTR>> events;
+static void on_event(int event, MDA_PTR *p) { events.push_back({event, *p}); }
+
+class MdaLock : public MdaTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MdaLock, LockCountsAndEvents) {
+  int m = NewModel(GetParam());
+  for (int e = 1; e <= 3; e++) ASSERT_EQ(mda_AddCallback(m, e, on_event), 0);
+  events.clear();
+  void *r;
+  MDA_PTR p;
+  ASSERT_EQ(mda_CreateEntity(0, m, T_PLAIN, &r, &p), 0);
+  ((PlainRec *)r)->a = 7;
+  EXPECT_TRUE(events.empty());
+  MDA_SLOT *s = mda__SlotOf(&mda__models[m], (uint32_t)MDA_PTR_NUMBER(p));
+  struct Step {
+    int op;          /* 0 lock, 1 unlock */
+    int flags;
+    uint32_t locks;  /* lock count after the step */
+    std::vector<int> new_events;
+  } steps[] = {
+      {0, 0, 2, {}},
+      {1, 0, 1, {}},                          /* one lock still open */
+      {1, 0, 0, {MDA_EVENT_CREATED}},         /* first completing unlock */
+      {1, 1, 0, {}},                          /* no lock open: only the bit */
+      {0, 0, 1, {}},
+      {1, 0, 0, {MDA_EVENT_MODIFIED}},        /* ... reported by the next */
+      {0, 0, 1, {}},
+      {1, 0, 0, {}},                          /* unchanged: no event */
+      {0, MDA_LOCK_WRITE, 1, {}},
+      {1, 0, 0, {MDA_EVENT_MODIFIED}},        /* a write lock modifies */
+      {0, 0, 1, {}},
+      {1, MDA_UNLOCK_MODIFIED, 0, {MDA_EVENT_MODIFIED}},
+  };
+  for (const Step &st : steps) {
+    events.clear();
+    if (st.op == 0) {
+      ASSERT_EQ(mda_LockEntity(st.flags, p, &r), 0);
+      EXPECT_EQ(((PlainRec *)r)->a, 7);
+    } else {
+      ASSERT_EQ(mda_UnlockEntity(st.flags, p), 0);
+    }
+    EXPECT_EQ(MDA_LOCKS(s->flags), st.locks);
+    EXPECT_EQ((s->flags & MDA_SLOT_LOCKED) != 0, st.locks > 0);
+    std::vector<int> got;
+    for (auto &e : events) {
+      got.push_back(e.first);
+      EXPECT_EQ(e.second, p);
+    }
+    EXPECT_EQ(got, st.new_events);
+  }
+  events.clear();
+  ASSERT_EQ(mda_DeleteEntity(0, p), 0);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].first, MDA_EVENT_DELETED);
+  EXPECT_EQ(mda_RemoveCallback(m, 2, on_event), 0);
+  EXPECT_EQ(mda_RemoveCallback(m, 2, on_event), MDA_CALLBACK_NOT_FOUND);
+}
+
+TEST_P(MdaLock, TheLockCountStopsAt255) {
+  int m = NewModel(GetParam());
+  void *r;
+  MDA_PTR p;
+  ASSERT_EQ(mda_CreateEntity(MDA_CREATE_STORE, m, T_PLAIN, &r, &p), 0);
+  for (int i = 0; i < 255; i++) ASSERT_EQ(mda_LockEntity(0, p, &r), 0);
+  MDA_SLOT *s = mda__SlotOf(&mda__models[m], (uint32_t)MDA_PTR_NUMBER(p));
+  uint32_t before = s->flags;
+  EXPECT_EQ(mda_LockEntity(0, p, &r), MDA_TOO_MANY_LOCKS);
+  EXPECT_EQ(s->flags, before);
+  for (int i = 0; i < 255; i++) ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+  EXPECT_EQ(s->flags & (MDA_LOCK_MASK | MDA_SLOT_LOCKED), 0u);
+}
+
+TEST_P(MdaLock, StoreFlagKeepsTheRecordUntilTheLastUnlock) {
+  int m = NewModel(GetParam());
+  void *r, *r2;
+  MDA_PTR p;
+  ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_PLAIN, &r, &p), 0);
+  ((PlainRec *)r)->b = 1.5;
+  ASSERT_EQ(mda_LockEntity(0, p, &r2), 0);
+  EXPECT_EQ(r2, r);
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_STORE, p), 0);
+  /* Still locked once, still in memory at the same address. */
+  MDA_SLOT *s = mda__SlotOf(&mda__models[m], (uint32_t)MDA_PTR_NUMBER(p));
+  EXPECT_EQ(MDA_LOCKS(s->flags), 1u);
+  EXPECT_EQ(s->record, r);
+  ((PlainRec *)r)->b = 2.5;
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p), 0);
+  ASSERT_EQ(mda_LockEntity(0, p, &r), 0);
+  EXPECT_EQ(((PlainRec *)r)->b, 2.5);
+  ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+}
+
+TEST_P(MdaLock, ReleaseDropsTheChanges) {
+  int m = NewModel(GetParam());
+  void *r;
+  MDA_PTR p;
+  ASSERT_EQ(mda_CreateEntity(0, m, T_PLAIN, &r, &p), 0);
+  ((PlainRec *)r)->a = 1;
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p), 0);
+  ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, p, &r), 0);
+  ((PlainRec *)r)->a = 2;
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_RELEASE, p), 0);
+  ASSERT_EQ(mda_LockEntity(0, p, &r), 0);
+  EXPECT_EQ(((PlainRec *)r)->a, 1);
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_DELETE, p), 0);
+  EXPECT_EQ(mda_IsValidPtr(p), 0);
+}
+
+TEST_P(MdaLock, OwnersAndTypes) {
+  int m = NewModel(GetParam());
+  void *r;
+  MDA_PTR p, q;
+  ASSERT_EQ(mda_CreateEntity(0, m, T_NODE, &r, &p), 0);
+  EXPECT_EQ(((MDA_ENTITY_HEADER *)r)->owner, p);
+  ASSERT_EQ(mda_SetOwner(0, r, MDA_MAKE_PTR(m, 77)), 0);
+  ASSERT_EQ(mda_SetOwner(0, r, MDA_MAKE_PTR(m, 78)), 0); /* already owned */
+  ASSERT_EQ(mda_UnlockEntity(1, p), 0);
+  ASSERT_EQ(mda_GetOwner(0, p, &q), 0);
+  EXPECT_EQ(q, MDA_MAKE_PTR(m, 77));
+  int fam, mem;
+  ASSERT_EQ(mda_GetPtrType(p, &fam, &mem), 0);
+  EXPECT_EQ(fam, 1);
+  EXPECT_EQ(mem, 0);
+  ASSERT_EQ(mda_GetPtrType(0, &fam, &mem), 0);
+  EXPECT_EQ(fam, 16000);
+  EXPECT_EQ(mda_CreateEntity(0, m, DTF_MAKE(9, 9), &r, &p), MDA_TYPE_NOT_IN_DDF);
+  EXPECT_EQ(mda_MarkModified(0, q = MDA_MAKE_PTR(m, 1)), MDA_NOT_RWLOCKED);
+}
+
+/* A record with a chain of `blocks` blocks, each holding the next one's
+** address in its first word and a pattern after it, plus a 3 x 5 grid. */
+static void fill_blob(BlobRec *b, int seed, int blocks) {
+  void *parent = b;
+  void **holder = (void **)&b->data;
+  for (int k = 0; k < blocks; k++) {
+    ASSERT_EQ(mda_AllocMemory(0, parent, 64 + (uint32_t)(k % 7) * 8, holder), 0);
+    uint8_t *d = (uint8_t *)*holder;
+    for (int i = 8; i < 64; i++) d[i] = (uint8_t)(seed + k + i);
+    parent = d;
+    holder = (void **)d;
+  }
+  ASSERT_EQ(mda_AllocArray(0, b, sizeof(double), &b->grid, 2, 3, 5), 0);
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 5; j++) b->grid[i][j] = seed * 100 + i * 10 + j;
+}
+
+static void check_blob(const BlobRec *b, int seed, int blocks) {
+  const uint8_t *d = b->data;
+  for (int k = 0; k < blocks; k++) {
+    ASSERT_NE(d, nullptr) << "block " << k;
+    for (int i = 8; i < 64; i++) ASSERT_EQ(d[i], (uint8_t)(seed + k + i));
+    d = *(uint8_t *const *)d;
+  }
+  EXPECT_EQ(d, nullptr);
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 5; j++)
+      ASSERT_EQ(b->grid[i][j], seed * 100 + i * 10 + j);
+}
+
+TEST_P(MdaLock, ManyMoreRecordsThanCacheEntriesComeBackIntact) {
+  int m = NewModel(GetParam());
+  const int n = 400;
+  std::vector<MDA_PTR> p(n);
+  std::vector<int> seed(n), blocks(n);
+  for (int i = 0; i < n; i++) {
+    void *r;
+    ASSERT_EQ(mda_CreateEntity(0, m, T_BLOB, &r, &p[i]), 0);
+    seed[i] = i;
+    blocks[i] = i % 10 == 0 ? 40 : i % 3; /* some beyond 32 blocks */
+    fill_blob((BlobRec *)r, seed[i], blocks[i]);
+    ASSERT_EQ(mda_UnlockEntity(0, p[i]), 0);
+  }
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 2000; round++) {
+    int i = (int)(rng() % n);
+    void *r;
+    int how = (int)(rng() % 3);
+    ASSERT_EQ(mda_LockEntity(how == 2 ? MDA_LOCK_WRITE : 0, p[i], &r), 0);
+    check_blob((BlobRec *)r, seed[i], blocks[i]);
+    if (how > 0) {
+      /* Replace the whole chain: the stored space is reused or renewed. */
+      BlobRec *b = (BlobRec *)r;
+      MDA_MBLOCK *head = mda__BlockOf(b);
+      while (head->next) {
+        MDA_MBLOCK *x = head->next;
+        ASSERT_EQ(mda_FreeSubMemory(x->kind == MDA_MBLOCK_ARRAY ? 2 : 0, b,
+                                    mda__BlockData(x)), 0);
+      }
+      b->data = nullptr;
+      b->grid = nullptr;
+      seed[i] = (int)(rng() % 50);
+      blocks[i] = (int)(rng() % 45);
+      fill_blob(b, seed[i], blocks[i]);
+    }
+    ASSERT_EQ(mda_UnlockEntity(how == 1 ? MDA_UNLOCK_MODIFIED : 0, p[i]), 0);
+  }
+  for (int i = 0; i < n; i++) {
+    void *r;
+    ASSERT_EQ(mda_LockEntity(0, p[i], &r), 0);
+    check_blob((BlobRec *)r, seed[i], blocks[i]);
+    EXPECT_EQ(mda_CheckDBlocks(0, p[i]), 0);
+    ASSERT_EQ(mda_UnlockEntity(0, p[i]), 0);
+  }
+}
+
+TEST_P(MdaLock, AThirtyThirdLockedEntityGetsNoCacheEntry) {
+  int m = NewModel(GetParam());
+  std::vector<MDA_PTR> p(33);
+  void *r;
+  for (int i = 0; i < 32; i++)
+    ASSERT_EQ(mda_CreateEntity(0, m, T_PLAIN, &r, &p[i]), 0);
+  ASSERT_EQ(mda_CreateEntity(0, m, T_PLAIN, &r, &p[32]), 0);
+  MDA_SLOT *s = mda__SlotOf(&mda__models[m], (uint32_t)MDA_PTR_NUMBER(p[32]));
+  EXPECT_EQ(s->flags & MDA_SLOT_CACHED, 0u);
+  ((PlainRec *)r)->a = 33;
+  ASSERT_EQ(mda_UnlockEntity(0, p[32]), 0);
+  EXPECT_EQ(s->record, nullptr); /* stored and dropped */
+  ASSERT_EQ(mda_LockEntity(0, p[32], &r), 0);
+  EXPECT_EQ(((PlainRec *)r)->a, 33);
+  ASSERT_EQ(mda_UnlockEntity(0, p[32]), 0);
+  for (int i = 0; i < 32; i++) ASSERT_EQ(mda_UnlockEntity(0, p[i]), 0);
+}
+
+TEST_P(MdaLock, ReallocatingARecordMovesItsSlot) {
+  int m = NewModel(GetParam());
+  void *r;
+  MDA_PTR p;
+  ASSERT_EQ(mda_CreateEntity(0, m, T_PLAIN, &r, &p), 0);
+  ((PlainRec *)r)->a = 5;
+  void *bigger;
+  ASSERT_EQ(mda_ReallocMemory(0, nullptr, r, 4000, &bigger), 0);
+  ((char *)bigger)[3999] = 9;
+  ASSERT_EQ(mda_UnlockEntity(1, p), 0);
+  ASSERT_EQ(mda_LockEntity(0, p, &r), 0);
+  EXPECT_EQ(((PlainRec *)r)->a, 5);
+  EXPECT_EQ(((char *)r)[3999], 9);
+  ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, MdaLock,
+                         ::testing::Values(0, MDA_CREATE_IN_MEMORY),
+                         [](const auto &info) {
+                           return std::string(info.param ? "InMemory" : "Cached");
+                         });
+
+using MdaStored = MdaTest;
+
+TEST_F(MdaStored, ACorruptStoredChainFailsTheLockCleanly) {
+  int m = NewModel();
+  MDA_MODEL *mm = &mda__models[m];
+  struct Case {
+    uint32_t at;      /* byte offset in the stored chain */
+    uint32_t value;
+  } cases[] = {
+      {0, 5},            /* size below the header */
+      {0, 0x7FFFFFFF},   /* size past the piece */
+      {8, 40},           /* link block past the chain */
+      {4, 0xFFFF},       /* link offset past its block */
+      {16, 0},           /* magic */
+  };
+  for (const Case &c : cases) {
+    void *r;
+    MDA_PTR p;
+    ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p), 0);
+    fill_blob((BlobRec *)r, 3, 2);
+    ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+    MDA_SLOT *s = mda__SlotOf(mm, (uint32_t)MDA_PTR_NUMBER(p));
+    ASSERT_NE(s->stored, MDA_NO_STORED);
+    uint8_t bytes[4] = {(uint8_t)c.value, (uint8_t)(c.value >> 8),
+                        (uint8_t)(c.value >> 16), (uint8_t)(c.value >> 24)};
+    ASSERT_EQ(dof_Transfer(1, mm->cache_file, 4, (uint32_t)s->stored + c.at, bytes), 0);
+    EXPECT_NE(mda_LockEntity(0, p, &r), 0) << c.at;
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(MDA_LOCKS(s->flags), 0u);
+    EXPECT_EQ(mda_DeleteEntity(0, p), 0);
+  }
+}
+
+TEST_F(MdaStored, AMillionRecordsCreatedAndDeletedLeaveNothing) {
+  for (int kind : {0, MDA_CREATE_IN_MEMORY}) {
+    int m = NewModel(kind);
+    void *r;
+    MDA_PTR p;
+    for (int i = 0; i < 1000000; i++) {
+      ASSERT_EQ(mda_CreateEntity(0, m, T_PLAIN, &r, &p), 0);
+      ((PlainRec *)r)->a = i;
+      ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+    }
+    MDA_MODEL_INFO info;
+    mda_GetModelInfo(m, &info);
+    EXPECT_EQ(info.entity_count, 1000000);
+    ASSERT_EQ(mda_DeleteModel(0, m), 0);
+  }
+}
