@@ -30,6 +30,10 @@ struct ParentList {
 };
 }  // namespace
 
+MSG_ID mda__NewBackPtrMap(MDA_MODEL *m) {
+  return mda__CreatePtrMap(MDA_PTRMAP_ZERO, sizeof(BackPtr), &m->back_pointer_map);
+}
+
 static ParentList *bp_list(const BackPtr &e) { return (ParentList *)e.value; }
 
 static MSG_ID bp_get(MDA_MODEL *m, MDA_PTR ptr, BackPtr *e) {
@@ -73,7 +77,7 @@ MSG_ID mda_SetPtrField(MDA_PTR parent, MDA_PTR child, MDA_PTR *field) {
   if (field) *field = child;
   if (!m || MDA_PTR_IS_NULL(parent)) return 0;
   if (!m->back_pointer_map) {
-    st = mda__CreatePtrMap(MDA_PTRMAP_ZERO, sizeof(BackPtr), &m->back_pointer_map);
+    st = mda__NewBackPtrMap(m);
     if (st) return st;
   }
   BackPtr e;
@@ -289,7 +293,7 @@ MSG_ID mda_RebuildBackPtrs(int flags, int model) {
     MDA_MODEL *m = mda__Model(i);
     if (!m) continue;
     bp_free(m);
-    MSG_ID st = mda__CreatePtrMap(MDA_PTRMAP_ZERO, sizeof(BackPtr), &m->back_pointer_map);
+    MSG_ID st = mda__NewBackPtrMap(m);
     if (st) return st;
     m->keep_back_pointers = 1;
   }

@@ -194,6 +194,7 @@ MSG_ID mda__ReallocArrayBlock(int flags, void *parent, void *old, int elsize,
 MSG_ID mda__AddBackPtrs(int flags, MDA_PTR ptr);
 MSG_ID mda__RemoveBackPtrs(int flags, MDA_PTR ptr);
 MSG_ID mda__FreeBackPtrs(int flags, int model);
+MSG_ID mda__NewBackPtrMap(MDA_MODEL *m);
 void mda__DropParentInfo(MDA_MODEL *m, MDA_PTR ptr);
 int mda__ParentCount(MDA_MODEL *m, MDA_PTR ptr);
 

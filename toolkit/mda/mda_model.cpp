@@ -178,7 +178,7 @@ MSG_ID mda_CreateModel(int flags, const MDA_MODEL_OPTIONS *o, int *model) {
   st = mda_CreateEntityList(0, mda__TypeCount(m->ddf), &m->entity_list);
   if (st) goto fail;
   if (m->keep_back_pointers) {
-    st = mda__CreatePtrMap(MDA_PTRMAP_ZERO, 8, &m->back_pointer_map);
+    st = mda__NewBackPtrMap(m);
     if (st) goto fail;
   }
   {
