@@ -63,7 +63,7 @@ void mda__RelocateArray(MDA_MBLOCK *b) {
 /* A new unlinked, independent array block. */
 static MSG_ID mda__NewArray(int elsize, int n, const int *dims,
                             MDA_MBLOCK **out) {
-  uint64_t nptrs, elem_bytes;
+  uint64_t nptrs = 0, elem_bytes = 0;
   MSG_ID st = mda__ArrayShape(elsize, n, dims, &nptrs, &elem_bytes);
   if (st) return st;
   uint32_t head = (uint32_t)((sizeof(MDA_ARRAY_HEAD) + 8 * nptrs + 7) & ~7ull);

@@ -114,7 +114,10 @@ static int mda__BlockHolding(const std::vector<ChainBlock> &blocks,
 ** untouched. */
 static MSG_ID mda__EncodeChain(void *record, std::vector<uint8_t> &buf,
                                uint32_t base) {
-  std::vector<ChainBlock> blocks;
+  static std::vector<ChainBlock> blocks;
+  static std::vector<int> by_addr;
+  static std::vector<uint32_t> start;
+  blocks.clear();
   uint64_t total = 0;
   for (MDA_MBLOCK *b = mda__BlockOf(record); b; b = b->next) {
     uint32_t ds = mda__BlockDataSize(b);
@@ -122,18 +125,19 @@ static MSG_ID mda__EncodeChain(void *record, std::vector<uint8_t> &buf,
     total += DBLOCK_HEADER + ds;
   }
   if (total > 0xFFFFFFF0u) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapOut");
-  std::vector<int> by_addr(blocks.size());
+  by_addr.resize(blocks.size());
   for (size_t i = 0; i < blocks.size(); i++) by_addr[i] = (int)i;
-  std::sort(by_addr.begin(), by_addr.end(), [&](int x, int y) {
-    return blocks[x].b < blocks[y].b;
-  });
-  std::vector<uint32_t> start(blocks.size());
+  start.resize(blocks.size());
   uint32_t off = 0;
   for (size_t i = 0; i < blocks.size(); i++) {
     start[i] = off;
     off += blocks[i].disk_size;
   }
   buf.assign((size_t)total, 0);
+  if (blocks.size() > 1)
+    std::sort(by_addr.begin(), by_addr.end(), [](int x, int y) {
+      return blocks[x].b < blocks[y].b;
+    });
   for (size_t i = 0; i < blocks.size(); i++) {
     MDA_MBLOCK *b = blocks[i].b;
     uint8_t *h = buf.data() + start[i];
@@ -240,8 +244,10 @@ static MSG_ID mda__ReadChain(MDA_MODEL *m, uint32_t off, MDA_PTR ptr,
   buf.resize(piece);
   if (piece && (st = dof_Transfer(DOF_READ, m->cache_file, piece, off, buf.data())))
     return st;
-  std::vector<MDA_MBLOCK *> blocks;
-  std::vector<uint32_t> starts;
+  static std::vector<MDA_MBLOCK *> blocks;
+  static std::vector<uint32_t> starts;
+  blocks.clear();
+  starts.clear();
   MSG_ID bad = 0;
   uint32_t pos = 0;
   for (;;) {

@@ -14,6 +14,17 @@
 MSG_ID mda__CopyChain(void *source, void **copy) {
   *copy = nullptr;
   if (!source) return mda__Error(MDA_NULL_MEMPTR);
+  MDA_MBLOCK *head = mda__BlockOf(source);
+  if (!head->next && head->kind == MDA_MBLOCK_PLAIN) {
+    /* Most records are one block: no links to renumber. */
+    MDA_MBLOCK *c;
+    MSG_ID st = mda__NewMBlock(0, mda__BlockDataSize(head), &c);
+    if (st) return st;
+    c->flags = head->flags;
+    memcpy(c + 1, head + 1, mda__BlockDataSize(head));
+    *copy = c + 1;
+    return 0;
+  }
   std::vector<MDA_MBLOCK *> olds, news;
   for (MDA_MBLOCK *b = mda__BlockOf(source); b; b = b->next) {
     MDA_MBLOCK *c;

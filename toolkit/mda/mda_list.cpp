@@ -58,7 +58,7 @@ static MSG_ID mda__MapValue(MDA_PTRMAP *map, MDA_PTR ptr, uint8_t **value) {
 
 MSG_ID mda__PtrMapPut(MDA_PTRMAP *map, MDA_PTR ptr, const void *value) {
   if (MDA_PTR_IS_NULL(ptr)) return 0;
-  uint8_t *v;
+  uint8_t *v = nullptr;
   MSG_ID st = mda__MapValue(map, ptr, &v);
   if (st) return st;
   memcpy(v, value, map->value_size);
@@ -66,7 +66,7 @@ MSG_ID mda__PtrMapPut(MDA_PTRMAP *map, MDA_PTR ptr, const void *value) {
 }
 
 MSG_ID mda__PtrMapGet(MDA_PTRMAP *map, MDA_PTR ptr, void *value) {
-  uint8_t *v;
+  uint8_t *v = nullptr;
   MSG_ID st = mda__MapValue(map, ptr, &v);
   if (st) return st;
   memcpy(value, v, map->value_size);
