@@ -13,6 +13,7 @@
 ** bytes (the file is a private swap file); the header is host-independent.
 */
 #include <algorithm>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,21 @@
 /* A single stored block beyond this is not one the database wrote. */
 #define DBLOCK_MAX (1u << 30)
 #define DBLOCK_BIG 100000u
+
+/* Prints a message of the set to the dump stream at once (the debug
+** checks' way of reporting) and gives its id back. */
+static MSG_ID mda__Dump(MSG_ID id, ...) {
+  va_list ap;
+  va_start(ap, id);
+  char *text = nullptr;
+  msg_FormatText(0, id, &text, &ap);
+  va_end(ap);
+  if (text) {
+    fputs(text, mda__dump);
+    free(text);
+  }
+  return id;
+}
 
 /* One probe cursor for every model's table; it starts at entry 0. */
 static int32_t mda__probe;
@@ -235,7 +251,7 @@ MSG_ID mda__StoreRecord(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr) {
 /* Reads and checks a stored chain; on success *head is the record's first
 ** block, chained and relinked in memory. */
 static MSG_ID mda__ReadChain(MDA_MODEL *m, uint32_t off, MDA_PTR ptr,
-                             MDA_MBLOCK **head, bool report_big) {
+                             MDA_MBLOCK **head, bool check) {
   *head = nullptr;
   uint32_t piece = 0;
   MSG_ID st = dof_PieceSize(m->cache_file, off, &piece);
@@ -262,9 +278,8 @@ static MSG_ID mda__ReadChain(MDA_MODEL *m, uint32_t off, MDA_PTR ptr,
       bad = 1;
       break;
     }
-    if (report_big && size > DBLOCK_BIG)
-      fprintf(mda__dump, "Questionably large disk block (%lu bytes) found in entity (%d,%d).\n",
-              (unsigned long)size, MDA_PTR_MODEL(ptr), MDA_PTR_NUMBER(ptr));
+    if (check && size > DBLOCK_BIG)
+      mda__Dump(MDA_DBG_BIGDBLOCK, (long)size, ptr);
     MDA_MBLOCK *b;
     if ((st = mda__NewMBlock(0, size - DBLOCK_HEADER, &b))) break;
     b->kind = kind;
@@ -287,7 +302,10 @@ static MSG_ID mda__ReadChain(MDA_MODEL *m, uint32_t off, MDA_PTR ptr,
         blocks[i]->next_holder = nullptr;
         continue;
       }
-      if (link_block >= 65535 || link_block >= n) { bad = 1; break; }
+      if (link_block >= 65535 || link_block >= n) {
+        bad = check ? mda__Dump(MDA_DBG_BADBLOCKNUM, (int)link_block, ptr) : 1;
+        break;
+      }
       MDA_MBLOCK *j = blocks[link_block];
       if (link_off < DBLOCK_HEADER ||
           (uint64_t)link_off - DBLOCK_HEADER + sizeof(void *) > mda__BlockDataSize(j)) {
@@ -297,7 +315,10 @@ static MSG_ID mda__ReadChain(MDA_MODEL *m, uint32_t off, MDA_PTR ptr,
       void **var = (void **)((char *)(j + 1) + (link_off - DBLOCK_HEADER));
       uintptr_t index;
       memcpy(&index, var, sizeof index);
-      if (index != i + 1) { bad = 1; break; }
+      if (index != i + 1) {
+        bad = check ? mda__Dump(MDA_DBG_BADPTRNUM, (int)index, ptr) : 1;
+        break;
+      }
       *var = mda__BlockData(blocks[index]);
       blocks[i]->next_holder = var;
     }
@@ -306,8 +327,9 @@ static MSG_ID mda__ReadChain(MDA_MODEL *m, uint32_t off, MDA_PTR ptr,
     if (!bad && mda__BlockDataSize(blocks[0]) < sizeof(MDA_ENTITY_HEADER)) bad = 1;
   }
   if (st || bad) {
-    for (MDA_MBLOCK *b : blocks) free(b);
+    for (MDA_MBLOCK *b : blocks) mda__FreeBlock(b);
     if (st) return st;
+    if (bad != 1) return bad;  /* already printed by the check */
     return mda__Error(MDA_INTERNAL_ERR, "mda__SwapIn");
   }
   blocks[0]->flags |= MDA_MBLOCK_INDEPENDENT;
@@ -388,11 +410,7 @@ MSG_ID mda_CheckDBlocks(int flags, MDA_PTR ptr) {
   if (mda__InMemoryModel(m) || s->stored == MDA_NO_STORED) return 0;
   MDA_MBLOCK *head;
   MSG_ID st = mda__ReadChain(m, (uint32_t)s->stored, ptr, &head, true);
-  if (st) {
-    fprintf(mda__dump, "Bad block chain for entity (%d,%d).\n",
-            MDA_PTR_MODEL(ptr), MDA_PTR_NUMBER(ptr));
-    return st;
-  }
+  if (st) return st;
   mda_FreeMemory(0, mda__BlockData(head));
   return 0;
 }
@@ -403,12 +421,11 @@ MSG_ID mda_CheckMemory(int flags, void *record) {
   MDA_PTR self = ((MDA_ENTITY_HEADER *)record)->self;
   for (MDA_MBLOCK *b = mda__BlockOf(record); b; b = b->next) {
     if (memcmp(b->magic, "KLBM", 4) != 0) {
-      fprintf(mda__dump, "Bad MBlock found at address 0x%p.\n", (void *)b);
-      break;
+      mda__Dump(MDA_BAD_MBLOCK, (void *)b);
+      break; /* its next cannot be trusted */
     }
     if (b->next && (!b->next_holder || *b->next_holder != mda__BlockData(b->next)))
-      fprintf(mda__dump, "Invalid memory reference found in entity (%d,%d).\n",
-              MDA_PTR_MODEL(self), MDA_PTR_NUMBER(self));
+      mda__Dump(MDA_DBG_BADMEMREF, self);
   }
   return 0;
 }

@@ -30,7 +30,7 @@ MSG_ID mda__CopyChain(void *source, void **copy) {
     MDA_MBLOCK *c;
     MSG_ID st = mda__NewMBlock(0, mda__BlockDataSize(b), &c);
     if (st) {
-      for (MDA_MBLOCK *x : news) free(x);
+      for (MDA_MBLOCK *x : news) mda__FreeBlock(x);
       return st;
     }
     c->kind = b->kind;
@@ -53,7 +53,7 @@ MSG_ID mda__CopyChain(void *source, void **copy) {
                                });
     size_t k = it == order.begin() ? SIZE_MAX : *(it - 1);
     if (k == SIZE_MAX || h + sizeof(void *) > (char *)olds[k] + olds[k]->size) {
-      for (MDA_MBLOCK *x : news) free(x);
+      for (MDA_MBLOCK *x : news) mda__FreeBlock(x);
       return mda__Error(MDA_BAD_MBLOCK, (void *)olds[i]);
     }
     void **var = (void **)((char *)(news[k] + 1) + (h - (char *)(olds[k] + 1)));

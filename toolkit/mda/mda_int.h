@@ -103,6 +103,11 @@ static inline MDA_MBLOCK *mda__BlockOf(void *data) {
 static inline MDA_MBLOCK *mda__ArrayBlockOf(void *data) {
   return (MDA_MBLOCK *)((char *)data - sizeof(MDA_ARRAY_HEAD)) - 1;
 }
+/* Frees one block, whatever chain it is in. */
+static inline void mda__FreeBlock(MDA_MBLOCK *b) {
+  mda_FreeSubMemory(b->kind == MDA_MBLOCK_ARRAY ? MDA_SUBMEM_ARRAY : 0, nullptr,
+                    mda__BlockData(b));
+}
 static inline uint32_t mda__BlockDataSize(const MDA_MBLOCK *b) {
   return b->size - (uint32_t)sizeof(MDA_MBLOCK);
 }

@@ -262,12 +262,13 @@ TEST_F(MdaStored, ACorruptStoredChainFailsTheLockCleanly) {
   struct Case {
     uint32_t at;      /* byte offset in the stored chain */
     uint32_t value;
+    MSG_ID check;     /* what the debug check reports */
   } cases[] = {
-      {0, 5},            /* size below the header */
-      {0, 0x7FFFFFFF},   /* size past the piece */
-      {8, 40},           /* link block past the chain */
-      {4, 0xFFFF},       /* link offset past its block */
-      {16, 0},           /* magic */
+      {0, 5, MDA_INTERNAL_ERR},            /* size below the header */
+      {0, 0x7FFFFFFF, MDA_INTERNAL_ERR},   /* size past the piece */
+      {8, 40, MDA_DBG_BADBLOCKNUM},        /* link block past the chain */
+      {4, 0xFFFF, MDA_INTERNAL_ERR},       /* link offset past its block */
+      {16, 0, MDA_INTERNAL_ERR},           /* magic */
   };
   for (const Case &c : cases) {
     void *r;
@@ -280,6 +281,7 @@ TEST_F(MdaStored, ACorruptStoredChainFailsTheLockCleanly) {
     uint8_t bytes[4] = {(uint8_t)c.value, (uint8_t)(c.value >> 8),
                         (uint8_t)(c.value >> 16), (uint8_t)(c.value >> 24)};
     ASSERT_EQ(dof_Transfer(1, mm->cache_file, 4, (uint32_t)s->stored + c.at, bytes), 0);
+    EXPECT_EQ(mda_CheckDBlocks(0, p), c.check) << c.at;
     EXPECT_NE(mda_LockEntity(0, p, &r), 0) << c.at;
     EXPECT_EQ(r, nullptr);
     EXPECT_EQ(MDA_LOCKS(s->flags), 0u);
