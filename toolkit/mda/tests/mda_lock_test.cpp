@@ -289,19 +289,18 @@ TEST_F(MdaStored, ACorruptStoredChainFailsTheLockCleanly) {
   }
 }
 
-TEST_F(MdaStored, AMillionRecordsCreatedAndDeletedLeaveNothing) {
-  for (int kind : {0, MDA_CREATE_IN_MEMORY}) {
-    int m = NewModel(kind);
-    void *r;
-    MDA_PTR p;
-    for (int i = 0; i < 1000000; i++) {
-      ASSERT_EQ(mda_CreateEntity(0, m, T_PLAIN, &r, &p), 0);
-      ((PlainRec *)r)->a = i;
-      ASSERT_EQ(mda_UnlockEntity(0, p), 0);
-    }
-    MDA_MODEL_INFO info;
-    mda_GetModelInfo(m, &info);
-    EXPECT_EQ(info.entity_count, 1000000);
-    ASSERT_EQ(mda_DeleteModel(0, m), 0);
+/* LeakSanitizer checks that nothing of the million records stays. */
+TEST_P(MdaLock, AMillionRecordsCreatedAndDeletedLeaveNothing) {
+  int m = NewModel(GetParam());
+  void *r;
+  MDA_PTR p;
+  for (int i = 0; i < 1000000; i++) {
+    ASSERT_EQ(mda_CreateEntity(0, m, T_PLAIN, &r, &p), 0);
+    ((PlainRec *)r)->a = i;
+    ASSERT_EQ(mda_UnlockEntity(0, p), 0);
   }
+  MDA_MODEL_INFO info;
+  mda_GetModelInfo(m, &info);
+  EXPECT_EQ(info.entity_count, 1000000);
+  ASSERT_EQ(mda_DeleteModel(0, m), 0);
 }
