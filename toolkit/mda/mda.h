@@ -211,6 +211,9 @@ typedef struct MDA_ENTITY_HEADER {
 
 /* Module start-up, models. */
 MSG_ID mda_Init(int flags);
+/* Toolkit shutdown: deletes every model, in increasing number; stops at
+** the first failure and returns it. */
+MSG_ID mda_Cleanup(void);
 MSG_ID mda_InitModelOptions(int flags, MDA_MODEL_OPTIONS *options);
 MSG_ID mda_CreateModel(int flags, const MDA_MODEL_OPTIONS *options, int *model);
 MSG_ID mda_DeleteModel(int flags, int model);

@@ -37,6 +37,15 @@ MSG_ID mda_Init(int flags) {
   return 0;
 }
 
+MSG_ID mda_Cleanup(void) {
+  for (int i = 1; i <= MDA_MAX_MODELS; i++) {
+    if (!mda__Model(i)) continue;
+    MSG_ID st = mda_DeleteModel(0, i);
+    if (st) return st;
+  }
+  return 0;
+}
+
 FILE *mda_SetDumpStream(FILE *stream) {
   FILE *old = mda__dump;
   mda__dump = stream ? stream : stdout;

@@ -90,6 +90,24 @@ static MSG_ID count_activate(int) {
   return 0;
 }
 
+static std::vector<int> deleted;
+TEST_F(MdaModel, CleanupDeletesEveryModelInOrder) {
+  MDA_MODEL_OPTIONS o;
+  mda_InitModelOptions(0, &o);
+  o.ddf = test_Ddf();
+  o.delete_hook = [](int, int model) -> MSG_ID {
+    deleted.push_back(model);
+    return 0;
+  };
+  int m;
+  for (int i = 0; i < 3; i++) ASSERT_EQ(mda_CreateModel(0, &o, &m), 0);
+  ASSERT_EQ(mda_DeleteModel(0, 2), 0);
+  deleted.clear();
+  EXPECT_EQ(mda_Cleanup(), 0);
+  EXPECT_EQ(deleted, (std::vector<int>{1, 3}));
+  EXPECT_EQ(mda_GetCurrentModel(), 0);
+}
+
 TEST_F(MdaModel, CurrentModelAndHooks) {
   int a = NewModel();
   EXPECT_EQ(mda_GetCurrentModel(), a);
