@@ -17,6 +17,14 @@
 **    open, the record is written to its stored form but stays in memory
 **    at the same address; the remaining holders may go on using it.  It
 **    leaves memory at the last unlock.
+**  - mda_CreatePointer fires the created event itself, so with
+**    MDA_CREATE_LOCKED the first completing unlock reports a modification,
+**    not a second creation.
+**  - An unlock whose record cannot be written to its stored form returns
+**    the failure with the lock still open and the record whole in memory.
+**    A stored form that fails its checks on reload (sizes, tag, kinds,
+**    link indexes, block order) makes the lock fail with INTERNAL_ERR and
+**    leaves the slot as it was.
 **  - Event callbacks are registered with mda_AddCallback and removed with
 **    mda_RemoveCallback (CALLBACK_NOT_FOUND when absent).  Event 0 is
 **    never fired.

@@ -304,3 +304,52 @@ TEST_P(MdaLock, AMillionRecordsCreatedAndDeletedLeaveNothing) {
   EXPECT_EQ(info.entity_count, 1000000);
   ASSERT_EQ(mda_DeleteModel(0, m), 0);
 }
+
+TEST_F(MdaStored, AShrunkRecordKeepsItsSpaceAGrownOneMoves) {
+  int m = NewModel();
+  void *r;
+  MDA_PTR p;
+  ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p), 0);
+  ASSERT_EQ(mda_AllocMemory(0, r, 400, &((BlobRec *)r)->data), 0);
+  ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+  MDA_SLOT *s = mda__SlotOf(&mda__models[m], (uint32_t)MDA_PTR_NUMBER(p));
+  uintptr_t first = s->stored;
+  struct Step {
+    uint32_t size;
+    bool same_place;
+  } steps[] = {{100, true}, {400, true}, {4000, false}};
+  for (const Step &st : steps) {
+    uintptr_t before = s->stored;
+    ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, p, &r), 0);
+    BlobRec *b = (BlobRec *)r;
+    ASSERT_EQ(mda_ReallocMemory(0, b, b->data, st.size, &b->data), 0);
+    b->data[st.size - 1] = 7;
+    ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+    EXPECT_EQ(s->stored == before, st.same_place) << st.size;
+    ASSERT_EQ(mda_LockEntity(0, p, &r), 0);
+    EXPECT_EQ(((BlobRec *)r)->data[st.size - 1], 7);
+    ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+  }
+  EXPECT_NE(s->stored, first);
+}
+
+TEST_F(MdaStored, InMemoryLocksWorkOnFreshCopies) {
+  int m = NewModel(MDA_CREATE_IN_MEMORY);
+  void *r, *r2;
+  MDA_PTR p;
+  ASSERT_EQ(mda_CreateEntity(0, m, T_PLAIN, &r, &p), 0);
+  ((PlainRec *)r)->a = 1;
+  ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+  MDA_SLOT *s = mda__SlotOf(&mda__models[m], (uint32_t)MDA_PTR_NUMBER(p));
+  void *stored = (void *)s->stored;
+  ASSERT_EQ(mda_LockEntity(0, p, &r), 0);
+  EXPECT_NE(r, stored);
+  ((PlainRec *)r)->a = 2;
+  ASSERT_EQ(mda_LockEntity(0, p, &r2), 0); /* a second lock: the same copy */
+  EXPECT_EQ(r2, r);
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p), 0);
+  EXPECT_EQ(((PlainRec *)s->stored)->a, 1); /* not yet replaced */
+  ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+  EXPECT_EQ(((PlainRec *)s->stored)->a, 2);
+  EXPECT_EQ(s->record, nullptr);
+}
