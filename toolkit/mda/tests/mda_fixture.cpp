@@ -19,6 +19,8 @@ const DDF_SRC rows[] = {
     ddf_Type(T_PLAIN, "plain"),
     ddf_Field(DDF_INT, "a"),
     ddf_Field(DDF_DOUBLE, "b"),
+    ddf_Type(T_GRID, "grid"),
+    ddf_Block(DDF_DOUBLE, "net", "", ddf_Dim(3), ddf_Dim(4)),
 };
 
 /* The message system and the definition live for the whole test run. */
@@ -48,6 +50,7 @@ void MdaTest::SetUp() {
   ASSERT_EQ(test_Ddf()->ent_sizes[0], sizeof(NodeRec));
   ASSERT_EQ(test_Ddf()->ent_sizes[1], sizeof(BlobRec));
   ASSERT_EQ(test_Ddf()->ent_sizes[2], sizeof(PlainRec));
+  ASSERT_EQ(test_Ddf()->ent_sizes[3], sizeof(GridRec));
 }
 
 void MdaTest::TearDown() {

@@ -4,7 +4,7 @@
 **
 ** Types: NODE {int value; ptr kids[4]} (has pointer fields), BLOB {data
 ** block address; array address} (chains and arrays hang on it), PLAIN
-** {int a; double b}.
+** {int a; double b}, GRID {a 3 x 4 array of doubles in a block}.
 */
 #ifndef ZV_TOOLKIT_MDA_TESTS_MDA_FIXTURE_H
 #define ZV_TOOLKIT_MDA_TESTS_MDA_FIXTURE_H
@@ -17,6 +17,7 @@
 #define T_NODE DTF_MAKE(1, 0)
 #define T_BLOB DTF_MAKE(2, 0)
 #define T_PLAIN DTF_MAKE(3, 0)
+#define T_GRID DTF_MAKE(4, 0)
 
 struct NodeRec {
   MDA_ENTITY_HEADER h;
@@ -35,6 +36,11 @@ struct PlainRec {
   int32_t a;
   int32_t pad;
   double b;
+};
+
+struct GridRec {
+  MDA_ENTITY_HEADER h;
+  double **net;       /* 3 x 4, storage made by the field walk */
 };
 
 const DDF *test_Ddf(void);

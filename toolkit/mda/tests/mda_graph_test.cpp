@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mda_fixture.h"
+#include "toolkit/ddf/ddf.h"
 
 /* A node entity with the given kids, recorded as back pointers. */
 static MDA_PTR make_node(int m, int value, std::vector<MDA_PTR> kids = {}) {
@@ -347,4 +348,38 @@ TEST_F(MdaArray, ReallocationKeepsTheOverlap) {
   EXPECT_EQ(mda_CheckMemory(0, copy), 0);
   mda_FreeMemory(0, copy);
   ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+}
+
+/* The field walk hangs a two-dimensional array on a record through the
+** database's array blocks; the array then travels with the record. */
+TEST_F(MdaArray, ArraysMadeByTheFieldWalkTravelWithTheirRecord) {
+  for (int kind : {0, MDA_CREATE_IN_MEMORY}) {
+    int m = NewModel(kind);
+    void *r;
+    MDA_PTR p;
+    ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_GRID, &r, &p), 0);
+    MDA_MODEL *mm = &mda__models[m];
+    ASSERT_EQ(ddf_VisitType(DDF_MODE_ALLOC, mm->ddf, 3, r,
+                            [](void *, int, int, void *, const DDF_FIELD *) -> MSG_ID {
+                              return 0;
+                            }),
+              0);
+    GridRec *g = (GridRec *)r;
+    ASSERT_NE(g->net, nullptr);
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 4; j++) g->net[i][j] = i * 4 + j;
+    ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+    ASSERT_EQ(mda_LockEntity(0, p, &r), 0);
+    g = (GridRec *)r;
+    void *copy;
+    ASSERT_EQ(mda_CopyRecord(0, m, r, &copy), 0);
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 4; j++) {
+        EXPECT_EQ(g->net[i][j], i * 4 + j);
+        EXPECT_EQ(((GridRec *)copy)->net[i][j], i * 4 + j);
+      }
+    mda_FreeMemory(0, copy);
+    ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+    ASSERT_EQ(mda_DeleteModel(0, m), 0);
+  }
 }
