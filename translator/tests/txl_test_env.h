@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/ddf/ddf.h"
+#include "toolkit/mda/mda.h"
 #include "toolkit/msg/msg.h"
 #include "translator/txl.h"
 #include "translator/txl_options.h"
@@ -15,12 +16,14 @@ class Txl : public ::testing::Test {
   void SetUp() override {
     msg_Init();
     ddf_Init(0);
+    mda_Init(0);
     MSG_ID st = 7;
     txl_RegisterMessageSets(&st);
     ASSERT_EQ(st, 0);
   }
   void TearDown() override {
     txl_FreeOptions();
+    mda_Cleanup();
     txl_ReleaseCfhDefinition();
     msg_DiscardPending();
     msg_Shutdown();
