@@ -236,3 +236,44 @@ TEST_F(GeoTest, ParameterDumpNamesEveryParameterWithItsValue) {
 }
 
 }  // namespace
+
+namespace {
+
+/* Texts as the issuing operations give them, formatted with arguments. */
+TEST_F(GeoTest, MessageTextsFormatAsIssued) {
+  const struct {
+    MSG_ID id;
+    const char *text;
+  } plain[] = {
+      {GDX_NOMEMORY, "No more memory available\n"},
+      {GDX_NOREALLOC, "The current allocated space has been used and no reallocation is allowed\n"},
+      {GDX_INVALIDMODEL, "The model for GDX entity creation is not a GDX model.\n"},
+      {GDX_APPROXNOTFREED, "All of the approximation workspaces were not freed.\n"},
+      {GDX_INVALIDAPPXMESH, "The requested surface mesh must be greater than 1 X 1.\n"},
+      {GDX_UNBOUNDEDCONE, "The one to approximate is unbounded and can not be approximated\n"},
+      {GCR_ARC_RADIUS, "The Arc radius is invalid, it's less than or equal to GDX zero tolerance.\n"},
+      {GCC_EMPTY_CCO_CC, "All CCO_CELL's in a CC's CCO are empty.\n"},
+  };
+  for (const auto &c : plain) {
+    char *t = nullptr;
+    msg_Format(0, c.id, &t);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, c.text) << msg_GetName(c.id);
+    free(t);
+  }
+  char *t = nullptr;
+  msg_Format(0, GDX_DISCONTCOMP, &t, 3L, 4L, 0.25);
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t, "The GDX composite curve entity is discontinuous between curve 3 and curve 4 "
+                  "by 0.250000 units.\nA linear segment has been added at the discontinuity for "
+                  "linear approximation.\n");
+  free(t);
+  t = nullptr;
+  msg_Format(0, GDX_DISCONTINUOUS, &t, 2, 3);
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t, "A geometric discontinuity has been encountered between spans 2 and 3.\n"
+                  "A linear segment will be created at the discontinuity for approximation.\n");
+  free(t);
+}
+
+}  // namespace
