@@ -40,7 +40,13 @@
 **        end), the LTYPE alignment a 32-bit word holding the character
 **        code (65);
 **      . the LEADER's one reference (group 340) is named `annotation`:
-**        the DXF writer writes it, the reader fills it.
+**        the DXF writer writes it, the reader fills it;
+**      . objects begin with handle, start line, extended data (the
+**        reader's order; the writers reach the parts by name);
+**      . DIMSTYLE texts are 33 bytes, as the reader keeps them.
+**    The definition describes an extended-data item's value by its widest
+**    form (three reals); the saved-model text therefore shows a text or
+**    handle item as numbers.
 **  - Block membership.  The last byte of the entity header (`inblock`) is
 **    1 for a record written only as a member of a block definition or by
 **    the INSERT or POLYLINE that lists it, 0 otherwise.  Both directions
@@ -64,8 +70,14 @@
 **    entity header of the layer start-up names line type "BYLAYER" and
 **    layer "0".
 **  - The colour of a cleared entity header (txl_InitEntityHeader) is 0;
-**    the layer start-up's default entity header (txl_InitDefaultEntity
-**    Header) has 256 (by layer).
+**    the layer start-up's default entity header
+**    (txl_InitDefaultEntityHeader) has 256 (by layer).
+**  - Deleting a drawing database that holds the current drawing header
+**    block sets txl_CurrentDrawingHeader to null, so the freed block
+**    cannot be reached.
+**  - Until the DXF/DWG reader and writer install their operations
+**    (txl_SetDrawingFileOps), a drawing database's load and save hooks
+**    issue DDH_NOT_AVAILABLE and return it.
 **  - The drawing-database create hook returns the failure when the header
 **    record could not be made; the DDH set is registered by
 **    txl_RegisterDrawingDbSets, which also registers set 203 (TXU).
