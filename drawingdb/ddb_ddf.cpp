@@ -4,8 +4,8 @@
 **
 ** The definition module lays fields out at their natural alignment; where
 ** a struct of ddb.h leaves room that alignment alone would not (a spare
-** byte before a name), a char filler ("spare1", "spare2" ... in each type)
-** keeps the two layouts equal.  Fields that other fields take their element counts from become
+** byte before a name), a char filler ("spare1", "spare2" ... in each type) keeps the two layouts
+** equal.  Fields that other fields take their element counts from become
 ** count fields.
 */
 #include <cstring>
