@@ -60,26 +60,28 @@ double txl_Distance2D(const double *p, const double *q, double tol)
   return s > 0.0 ? std::sqrt(s) : 0.0;
 }
 
-/* A zeroed block with the two part positions; words 3 and 4 stay 0 unless
-** the caller sets them. */
-static MSG_ID txl__NewBlock(const int32_t part1[3], int32_t **out)
+/* A zeroed block with the two part positions and part 1, or null after
+** the failure was issued.  Words 3 and 4 stay 0 unless the caller sets
+** them. */
+static int32_t *txl__NewBlock(const int32_t part1[3])
 {
   int32_t *b = (int32_t *)calloc(1, TXL_ELEMENT_DATA_BYTES);
-  if (!b) return msg_Issue(0, TXU_NO_ELEMENT_DATA, MSG_ERROR);
+  if (!b) {
+    msg_Issue(0, TXU_NO_ELEMENT_DATA, MSG_ERROR);
+    return nullptr;
+  }
   b[0] = 5;
   b[1] = 9;
   memcpy(b + 4, part1, 3 * sizeof(int32_t));
-  *out = b;
-  return 0;
+  return b;
 }
 
 MSG_ID txlo_NewElementData(int32_t w1, int32_t w2, const int32_t part1[3],
                            const int32_t part2[4], int32_t **out)
 {
   (void)w1, (void)w2;
-  int32_t *b;
-  MSG_ID st = txl__NewBlock(part1, &b);
-  if (st) return st;
+  int32_t *b = txl__NewBlock(part1);
+  if (!b) return TXU_NO_ELEMENT_DATA;
   memcpy(b + 8, part2, 4 * sizeof(int32_t));
   *out = b;
   return 0;
@@ -89,9 +91,8 @@ MSG_ID txlo_NewElementData6b(int32_t w1, int32_t w2, const int32_t part1[3],
                              const double part2[3], int32_t **out)
 {
   (void)w1, (void)w2;
-  int32_t *b;
-  MSG_ID st = txl__NewBlock(part1, &b);
-  if (st) return st;
+  int32_t *b = txl__NewBlock(part1);
+  if (!b) return TXU_NO_ELEMENT_DATA;
   memcpy(b + 8, part2, 3 * sizeof(double));
   *out = b;
   return 0;
@@ -100,11 +101,12 @@ MSG_ID txlo_NewElementData6b(int32_t w1, int32_t w2, const int32_t part1[3],
 MSG_ID txlo_NewElementData6(int32_t w1, int32_t w2, const int32_t words34[2],
                             const int32_t part1[3], const double part2[3], int32_t **out)
 {
-  int32_t *b;
-  MSG_ID st = txlo_NewElementData6b(w1, w2, part1, part2, &b);
-  if (st) return st;
+  (void)w1, (void)w2;
+  int32_t *b = txl__NewBlock(part1);
+  if (!b) return TXU_NO_ELEMENT_DATA;
   b[2] = words34[0];
   b[3] = words34[1];
+  memcpy(b + 8, part2, 3 * sizeof(double));
   *out = b;
   return 0;
 }
