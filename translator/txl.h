@@ -28,6 +28,8 @@
 **  - Guards (status TXL_DEGENERATE, a status and not a message): a zero
 **    weight in txl_EvalRationalCubic, a zero b or a zero weight k in
 **    txl_HermiteToBezier.  The outputs are not written then.
+**  - The ratio a / b of txl_HermiteToBezier has no meaning beyond the
+**    weight it gives the two inner control points: k = (a / b) / 3 + 1.
 **  - txl_BezierSegmentCount answers TXL_MAX_SEGMENTS for a non-positive or
 **    non-finite tolerance, a zero weight, or a count beyond that bound.
 **  - txl_ApproxSpans with a non-positive or non-finite tolerance returns
