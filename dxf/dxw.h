@@ -1,0 +1,114 @@
+/*
+** dxw.h -- the DXF writer: saves a drawing database as an ASCII DXF file
+** of version 12 or 13 (CR LF line ends, the writer's own number layouts).
+**
+** The drawing database's save hook is txl_SaveDrawingFile; the output
+** direction installs it with txl_SetDrawingFileOps and calls it through
+** the model.  dxf_WriteFile owns one save from start to end.
+**
+** Decisions taken here, once:
+**  - The save writes into a temporary file in the target's directory and
+**    renames it over the target only when every section, the final flush
+**    and the close succeeded.  A failed save removes the temporary file,
+**    never touches an existing target, and returns the failure (the id of
+**    the message that reported it, or DXW_LINE_FAILED) -- not the message
+**    system's last status, which a printed failure leaves at 0.  A save
+**    that completes returns 0, also when it reported records it left out
+**    (DXW 10, 11, 12, 16, 20): those are written as warnings of content,
+**    the file is still complete.
+**  - Every model number 1 to 16 with a model in use is accepted.
+**  - The open, every write of the buffer and the close are checked: a
+**    failed open is DXW 5, a short or failed write DXW 7, a failed close
+**    DXW 6; each fails the save.
+**  - A real that is not a finite number is reported (DXW 22) and written
+**    as 0.0; a magnitude below 1E-307 (underflow) is reported once
+**    (DXW 19) and written as 0.0; a value whose rounding carries to the
+**    next power of ten is written with the carried exponent ("1.0", never
+**    "01.0").
+**  - A CR or LF inside a text value is written as a blank, so a value
+**    never breaks the code/value line structure (texts end at their NUL).
+**    Other control bytes stay: the text mapping writes some on purpose.
+**    A text longer than the 64000-byte buffer is written in pieces, each
+**    through a full buffer; the line stays whole in the file.
+**  - The record-handle and key-handle maps are hash maps; each record and
+**    each text-style key keeps one handle for the whole save.
+**  - A table entry's handle is remembered under the entry's pointer, so a
+**    reference to the entry (an LTYPE element's text style, group 340)
+**    gets the entry's own handle.  STYLE entries take theirs by the
+**    style's key, and the key map and the record map agree: the key's
+**    handle is also remembered under the STYLE entry's pointer.
+**  - $HANDSEED is above every handle in the file.  The HEADER section
+**    writes the counted seed (the number of handle-carrying lines the
+**    file will hold, plus one) and remembers where its value line lies;
+**    after the last section the seed is raised to the next free handle
+**    (and above every kept handle text) when that is higher, and the
+**    value line is rewritten in place in the temporary file.  A counted
+**    seed of six or more hexadecimal digits is written right-justified
+**    in eight columns, so the raised value always fits.
+**  - The DWG branch of the hook reports DDH_NOT_AVAILABLE ("DWG output")
+**    and returns it.  BLOCK records and the version-13-only entity types
+**    have no writer yet: they are reported as DXW 12 and left out.
+**  - A drawing header block of the model is found through the model's
+**    user block (the drawing-database hooks put it there); when that is
+**    null, txl_CurrentDrawingHeader is used.  None at all: DDH 7.
+*/
+#ifndef ZV_DXF_DXW_H
+#define ZV_DXF_DXW_H
+
+#include <cstdint>
+
+#include "drawingdb/ddb.h"
+#include "toolkit/msg/msgsets.h"
+
+#define DXW_ID(n) MSGSET_ID(MSGSET_DXW, n)
+#define DXW_NO_BUFFER       DXW_ID(1)   /* no memory for the output buffer */
+#define DXW_OPEN_FAILED     DXW_ID(5)   /* (path) */
+#define DXW_CLOSE_FAILED    DXW_ID(6)   /* (path) */
+#define DXW_WRITE_FAILED    DXW_ID(7)   /* writing the buffer failed */
+#define DXW_BAD_CODE        DXW_ID(8)   /* (code) negative group code */
+#define DXW_NO_TABLES       DXW_ID(10)
+#define DXW_NO_ENTITIES     DXW_ID(11)
+#define DXW_NO_WRITER       DXW_ID(12)  /* (class, member) */
+#define DXW_LOCK_FAILED     DXW_ID(13)  /* (pointer, class, member) */
+#define DXW_SORT_FAILED     DXW_ID(14)  /* (pointer, class, member) */
+#define DXW_NOT_OWNED       DXW_ID(15)  /* (pointer, class, member) */
+#define DXW_BAD_XDATA_CODE  DXW_ID(16)  /* (code) */
+#define DXW_NO_SORT_LIST    DXW_ID(17)
+#define DXW_EXP_TOO_BIG     DXW_ID(18)
+#define DXW_EXP_TOO_SMALL   DXW_ID(19)
+#define DXW_V13_ONLY        DXW_ID(20)  /* (pointer, class, member) */
+#define DXW_NO_HANDLE_MAP   DXW_ID(21)
+#define DXW_NOT_FINITE      DXW_ID(22)  /* a real that is NaN or infinite */
+#define DXW_RENAME_FAILED   DXW_ID(23)  /* (temporary path, path) */
+#define DXW_LINE_FAILED     0x66ffff    /* a line could not be appended */
+
+/* Save-hook results (returned, not issued). */
+#define DXW_SAVE_EXISTS     MSGSET_ID(MSGSET_DDH, 3)  /* no overwrite flag */
+#define DXW_SAVE_EMPTY      MSGSET_ID(MSGSET_DDH, 4)  /* no record */
+#define DXW_SAVE_NOT_OPEN   MSGSET_ID(MSGSET_DDH, 7)  /* no such model */
+
+/* txl_SaveDrawingFile flags. */
+#define TXL_SAVE_OVERWRITE    0x4
+#define TXL_SAVE_KEEP_HANDLES 0x20
+
+/* The save hook (a txl_FileHook): flags above; the callback is not used by
+** the DXF save.  0 or the failure. */
+MSG_ID txl_SaveDrawingFile(int flags, int model, const char *path,
+                           txl_RecordCallback callback);
+
+/* Save the current model as DXF under path; keep_handles bit 0 writes
+** the handle texts stored in the records.  0 or the failure. */
+MSG_ID dxf_WriteFile(int32_t keep_handles, const char *path);
+
+/* Register the DXW message set; 0 or the message system's refusal. */
+MSG_ID dxf_RegisterWriterSet(int32_t flags);
+
+/* Statistics of the last save (for benchmarks and reports). */
+typedef struct dxf_SaveStats {
+  int64_t bytes;          /* bytes written to the file */
+  int64_t records;        /* records sorted */
+  int32_t flushes;        /* writes of the buffer */
+} dxf_SaveStats;
+extern dxf_SaveStats dxf_LastSaveStats;
+
+#endif

@@ -1,0 +1,127 @@
+/*
+** dxw_int.h -- internals of the DXF writer: the output state of one save,
+** the value-line primitives, the group writers and the record writers.
+*/
+#ifndef ZV_DXF_DXW_INT_H
+#define ZV_DXF_DXW_INT_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dxf/dxw.h"
+#include "toolkit/mda/mda_types.h"
+
+struct MDA_ENTLIST;
+
+#define DXF_BUFFER_SIZE 64000
+
+/* Parts of the sort list. */
+#define DXF_PART_TABLES   0
+#define DXF_PART_BLOCKS   1
+#define DXF_PART_ENTITIES 2
+#define DXF_PART_OBJECTS  3
+#define DXF_PARTS         4
+
+/* The output state of one save; process-wide, one save at a time. */
+typedef struct dxf_OutputBuffer {
+  int fd;                   /* -1 when there is no file */
+  char *buffer;             /* DXF_BUFFER_SIZE + 1 bytes */
+  char *cursor;
+  char *end;
+  int keep_handles;
+  int32_t next_handle;
+  void *record_map;         /* record pointer -> handle */
+  void *key_map;            /* text-style key -> handle */
+  int64_t max_kept_handle;  /* highest handle text written (keep-handles) */
+  int model;
+  int32_t version;          /* 12 or 13 (13 selects the version-13 form) */
+  txl_DrawingHeaderBlock *header_block;
+  struct MDA_ENTLIST *sort;
+  int64_t flushed;          /* bytes written to the file so far */
+  int32_t flushes;
+  int64_t seed_offset;      /* file offset of the $HANDSEED value, or -1 */
+  int32_t seed_width;       /* its width in bytes */
+  int32_t seed;             /* the value written there */
+} dxf_OutputBuffer;
+
+extern dxf_OutputBuffer dxf_Out;
+
+/* A record writer: the record's pointer -> 0, DXW 13 or DXW_LINE_FAILED. */
+typedef MSG_ID (*dxf_EntityWriter)(MDA_PTR ptr);
+
+/* Output state (dxw_buf.cpp). */
+MSG_ID dxf__BeginOutput(int fd);     /* buffer and maps; DXW 1 / 21 */
+void dxf__EndOutput(void);           /* frees them; the fd is the caller's */
+MSG_ID dxf__FlushOutput(void);
+MSG_ID dxf__WriteError(int32_t flags, MSG_ID id, ...);
+
+/* Value lines (dxw_value.cpp). */
+MSG_ID dxf__PutGroupCode(int32_t code);
+MSG_ID dxf__PutString(const char *text);
+MSG_ID dxf__PutInt(int32_t value);
+MSG_ID dxf__PutHex(int32_t value);
+MSG_ID dxf__PutReal(double value);
+MSG_ID dxf__PutJulianDate(const txl_Date *date);
+MSG_ID dxf__PutCrLf(void);
+/* The real layout into out (at least 32 bytes); its length.  Issues DXW
+** 18, 19 or 22 as the layout rules say. */
+int dxf__FormatReal(double value, char *out);
+/* Integer and hexadecimal layouts; their length. */
+int dxf__FormatInt(int32_t value, int base, char *out);
+
+/* Groups: the code line and one value line; 0 or DXW_LINE_FAILED. */
+MSG_ID dxf__Text(int32_t code, const char *text);
+MSG_ID dxf__Int(int32_t code, int32_t value);
+MSG_ID dxf__Real(int32_t code, double value);
+MSG_ID dxf__Point(int32_t code, const double *p, int n);
+MSG_ID dxf__Hex(int32_t code, int32_t handle);
+
+/* Handles and common groups (dxw_group.cpp). */
+MSG_ID dxf__RecordHandle(MDA_PTR ptr, int32_t *handle);
+MSG_ID dxf__KeyHandle(int32_t key, int32_t *handle);
+MSG_ID dxf__RememberRecordHandle(MDA_PTR ptr, int32_t handle);
+MSG_ID dxf__PutHandleGroup(const char *handle_text, MDA_PTR ptr);
+MSG_ID dxf__PutRefGroup(int32_t code, MDA_PTR ptr);
+MSG_ID dxf__PutCommonGroups(const txl_EntityHeader *eh);
+MSG_ID dxf__PutExtrusion(const txl_EntityHeader *eh);
+MSG_ID dxf__PutXData(const txl_ExtendedData *xd, int32_t selector);
+MSG_ID dxf__TakeOwnedRecord(int part, MDA_PTR ptr);
+MSG_ID dxf__HandleSeed(int32_t *seed);
+MSG_ID dxf__LockRecord(MDA_PTR ptr, void **record);
+void dxf__PtrType(MDA_PTR ptr, int *family, int *member);
+int dxf__IsZero(double v);
+int dxf__IsV13(void);
+void dxf__RewindPart(int part);
+int32_t dxf__PartCount(int part);
+
+/* Sections (dxw_section.cpp). */
+MSG_ID dxf__WriteSections(void);
+MSG_ID dxf__BeginSection(const char *name);
+MSG_ID dxf__EndSection(void);
+
+/* HEADER (dxw_header.cpp). */
+MSG_ID dxf_WriteHeaderSection(MDA_PTR header);
+
+/* TABLES (dxw_table.cpp): the writer of a table type, or null. */
+dxf_EntityWriter dxf__TableWriter(int member);
+
+/* Entities (dxw_entity.cpp, dxw_complex.cpp): the writer of a family, or
+** null. */
+dxf_EntityWriter dxf__EntityWriter(int family);
+MSG_ID dxf__WriteVertex(MDA_PTR ptr);
+MSG_ID dxf__WriteAttrib(MDA_PTR ptr);
+
+/* Version 13 (dxw_v13.cpp, dxw_object.cpp). */
+MSG_ID dxf__PrepareVersion13(void);
+MSG_ID dxf__AddDefaultTables(uint32_t mask);
+MSG_ID dxf__AddDefaultObjects(void);
+MSG_ID dxf__WriteRootDictionary(MDA_PTR ptr);
+MSG_ID dxf__WriteDictionary(MDA_PTR ptr);
+MSG_ID dxf__WriteGroup(MDA_PTR ptr);
+MSG_ID dxf__WriteMlineStyle(MDA_PTR ptr);
+
+/* Names the published format gives the defaults. */
+#define DXF_DEFAULT_STYLE  "STANDARD"
+#define DXF_DEFAULT_APPID  "ACAD"
+
+#endif
