@@ -35,8 +35,14 @@
 **  - A table entry's handle is remembered under the entry's pointer, so a
 **    reference to the entry (an LTYPE element's text style, group 340)
 **    gets the entry's own handle.  STYLE entries take theirs by the
-**    style's key, and the key map and the record map agree: the key's
-**    handle is also remembered under the STYLE entry's pointer.
+**    style's key, and a pointer reference to a STYLE entry (the LTYPE
+**    element's 340) reads the entry's key and takes the same handle, so
+**    the key map and the record map always agree.
+**  - Objects with reactors also write their owner (group 330 outside the
+**    reactor brackets, the first reactor): version-13 readers take the
+**    owner from there and would otherwise re-own the objects.
+**  - The space BLOCK records made for version 13 keep the extrusion
+**    (0, 0, 1): a zero extrusion vector is not a direction.
 **  - $HANDSEED is above every handle in the file.  The HEADER section
 **    writes the counted seed (the number of handle-carrying lines the
 **    file will hold, plus one) and remembers where its value line lies;
@@ -46,8 +52,11 @@
 **    seed of six or more hexadecimal digits is written right-justified
 **    in eight columns, so the raised value always fits.
 **  - The DWG branch of the hook reports DDH_NOT_AVAILABLE ("DWG output")
-**    and returns it.  BLOCK records and the version-13-only entity types
-**    have no writer yet: they are reported as DXW 12 and left out.
+**    and returns it.  The version-13-only entity types (ELLIPSE to
+**    REGION) have no writer yet: in a version-13 file they are reported
+**    as DXW 12 and left out (in version 12 as DXW 20, as always).
+**  - With kept handles, SEQEND and ENDBLK lines carry no handle: the
+**    owner's handle text again would give two records one handle.
 **  - A drawing header block of the model is found through the model's
 **    user block (the drawing-database hooks put it there); when that is
 **    null, txl_CurrentDrawingHeader is used.  None at all: DDH 7.

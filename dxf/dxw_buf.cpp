@@ -96,14 +96,23 @@ MSG_ID dxf__KeyHandle(int32_t key, int32_t *handle)
   return dxf__MapHandle(dxf_Out.key_map, (uint32_t)key, handle);
 }
 
-/* A STYLE entry's handle is drawn by key; remembering it under the
-** entry's pointer too lets a pointer reference to the entry agree. */
-MSG_ID dxf__RememberRecordHandle(MDA_PTR ptr, int32_t handle)
+/* A STYLE entry's handle: the key's handle when the key was met first
+** (a DIMSTYLE's 340), else the entry's when a pointer reference came
+** first; whichever it is, both maps hold it afterwards, so every
+** reference to the style agrees with its group 5. */
+MSG_ID dxf__StyleEntryHandle(MDA_PTR ptr, int32_t key, int32_t *handle)
 {
+  dxf__Map &rm = *(dxf__Map *)dxf_Out.record_map;
+  dxf__Map &km = *(dxf__Map *)dxf_Out.key_map;
+  auto k = km.find((uint32_t)key);
+  auto r = rm.find(ptr);
+  int32_t h = k != km.end() ? k->second : r != rm.end() ? r->second : dxf_Out.next_handle++;
   try {
-    ((dxf__Map *)dxf_Out.record_map)->emplace(ptr, handle);
+    km.emplace((uint32_t)key, h);
+    if (!MDA_PTR_IS_NULL(ptr)) rm.emplace(ptr, h);
   } catch (...) {
     return msg_Issue(0, DXW_NO_HANDLE_MAP, MSG_ERROR);
   }
+  *handle = h;
   return 0;
 }

@@ -79,13 +79,15 @@ MSG_ID dxf__Hex(int32_t code, int32_t handle);
 /* Handles and common groups (dxw_group.cpp). */
 MSG_ID dxf__RecordHandle(MDA_PTR ptr, int32_t *handle);
 MSG_ID dxf__KeyHandle(int32_t key, int32_t *handle);
-MSG_ID dxf__RememberRecordHandle(MDA_PTR ptr, int32_t handle);
+MSG_ID dxf__StyleEntryHandle(MDA_PTR ptr, int32_t key, int32_t *handle);
 MSG_ID dxf__PutHandleGroup(const char *handle_text, MDA_PTR ptr);
 MSG_ID dxf__PutRefGroup(int32_t code, MDA_PTR ptr);
 MSG_ID dxf__PutCommonGroups(const txl_EntityHeader *eh);
 MSG_ID dxf__PutExtrusion(const txl_EntityHeader *eh);
 MSG_ID dxf__PutXData(const txl_ExtendedData *xd, int32_t selector);
 MSG_ID dxf__TakeOwnedRecord(int part, MDA_PTR ptr);
+/* Append a record made by the writer to a part; DXW 14 when it fails. */
+void dxf__AppendToPart(int part, MDA_PTR ptr);
 MSG_ID dxf__HandleSeed(int32_t *seed);
 MSG_ID dxf__LockRecord(MDA_PTR ptr, void **record);
 void dxf__PtrType(MDA_PTR ptr, int *family, int *member);
@@ -110,6 +112,22 @@ dxf_EntityWriter dxf__TableWriter(int member);
 dxf_EntityWriter dxf__EntityWriter(int family);
 MSG_ID dxf__WriteVertex(MDA_PTR ptr);
 MSG_ID dxf__WriteAttrib(MDA_PTR ptr);
+MSG_ID dxf__WriteInsert(MDA_PTR ptr);
+MSG_ID dxf__WritePolyline(MDA_PTR ptr);
+MSG_ID dxf__WriteDimension(MDA_PTR ptr);
+MSG_ID dxf__WriteAttdef(MDA_PTR ptr);
+MSG_ID dxf__WriteViewport(MDA_PTR ptr);
+
+/* How one entity type is written in the shared frame. */
+typedef struct dxf_EntityForm {
+  const char *name;         /* group 0 */
+  const char *marker;       /* version-13 subclass marker, or null */
+  MSG_ID (*groups)(void *record);  /* the type's groups */
+  int extrusion;            /* 1: 210/220/230 after the type's groups */
+  int xdata;                /* 1: the record's extended data */
+} dxf_EntityForm;
+MSG_ID dxf__WriteEntityFrame(MDA_PTR ptr, const dxf_EntityForm *form);
+int dxf__IsDefaultStyle(const char *style);
 
 /* Version 13 (dxw_v13.cpp, dxw_object.cpp). */
 MSG_ID dxf__PrepareVersion13(void);
@@ -123,5 +141,11 @@ MSG_ID dxf__WriteMlineStyle(MDA_PTR ptr);
 /* Names the published format gives the defaults. */
 #define DXF_DEFAULT_STYLE  "STANDARD"
 #define DXF_DEFAULT_APPID  "ACAD"
+#define DXF_MODEL_SPACE    "*Model_Space"
+#define DXF_PAPER_SPACE    "*Paper_Space"
+
+/* BLOCKS (dxw_block.cpp). */
+MSG_ID dxf__WriteBlock(MDA_PTR ptr);
+int dxf__IsSpaceBlock(const char *name);
 
 #endif

@@ -1,0 +1,237 @@
+// What the writers put into a file: handles and their references, the
+// seed, long files and 32-bit counts, texts with line ends, non-finite
+// reals, kept handles, and the groups each writer chooses by its values.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+
+#include "dxw_fixture.h"
+#include "toolkit/mda/mda_mblock.h"
+#include "toolkit/msg/msg.h"
+
+namespace {
+
+struct DxwContent : DxwDb {};
+
+// The writer numbers every save from 11: saving twice gives the same
+// bytes, and the version-13 defaults are added once.
+TEST_F(DxwContent, TwoSavesNumberAlike)
+{
+  for (int v : {12, 13}) {
+    Make(v);
+    BasicTables();
+    const double a[3] = {0, 0, 0}, b[3] = {1, 2, 3};
+    Line(a, b);
+    std::string one, two;
+    ASSERT_EQ(Save("a.dxf", &one), 0);
+    ASSERT_EQ(Save("b.dxf", &two), 0);
+    EXPECT_TRUE(one == two) << v;
+    dxw_ExpectGoodFile(Path("b.dxf"), two);
+    mda_DeleteModel(0, model);
+  }
+}
+
+// A STYLE entry keeps one handle whichever asks first: its own group 5,
+// a DIMSTYLE's 340 by key, or a line-type element's 340 by pointer.
+TEST_F(DxwContent, StyleHandlesAgree)
+{
+  Make(13);
+  MDA_PTR style = StyleEntry("ROMANS", 7, "romans");
+  MDA_PTR dp;
+  txl_DimstyleEntry *d = (txl_DimstyleEntry *)New(TXL_RT_ENTRY(TXL_TBL_DIMSTYLE), &dp);
+  strcpy(d->p.name, "DIM1");
+  d->style_key = 7;
+  Done(dp);
+  MDA_PTR lp;
+  txl_LtypeEntry *l = (txl_LtypeEntry *)New(TXL_RT_ENTRY(TXL_TBL_LTYPE), &lp);
+  strcpy(l->p.name, "DASHTEXT");
+  l->alignment = 'A';
+  l->dash_count = 1;
+  mda_AllocMemory(0, l, sizeof(double), &l->dash_lengths);
+  l->dash_lengths[0] = 1.5;
+  mda_AllocMemory(0, l, sizeof(int32_t), &l->dash_kinds);
+  l->dash_kinds[0] = 1;
+  l->complex_count = 1;
+  mda_AllocMemory(0, l, sizeof(txl_LtypeElement), &l->complex);
+  l->complex[0].style = style;
+  l->complex[0].scale = 1.0;
+  Done(lp);
+  // The DIMSTYLE and LTYPE tables come before the STYLE table.
+  Table(TXL_TBL_DIMSTYLE, {dp});
+  Table(TXL_TBL_LTYPE, {lp, LtypeEntry("CONTINUOUS", "Solid line")});
+  Table(TXL_TBL_LAYER, {LayerEntry("0", 7, "CONTINUOUS")});
+  Table(TXL_TBL_STYLE, {style});
+  std::string text;
+  ASSERT_EQ(Save("s.dxf", &text), 0);
+  dxw_ExpectGoodFile(Path("s.dxf"), text);
+  std::string h = dxw_GroupOf(text, "STYLE", 5);
+  ASSERT_NE(h, "");
+  EXPECT_EQ(dxw_GroupOf(text, "DIMSTYLE", 340), h);
+  EXPECT_EQ(dxw_GroupOf(text, "LTYPE", 340), h);
+  EXPECT_NE(dxw_GroupOf(text, "DIMSTYLE", 105), "");
+}
+
+// References to records that are never written draw handles of their
+// own; the seed is raised above them.  Kept handle texts raise it too.
+TEST_F(DxwContent, SeedAboveEveryHandle)
+{
+  Make(12);
+  BasicTables();
+  MDA_PTR p;
+  txl_PointRec *pt = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0), &p);
+  pt->p.xdata.count = 1;
+  mda_AllocMemory(0, pt, sizeof(txl_XDataApp), &pt->p.xdata.apps);
+  txl_XDataApp *app = &pt->p.xdata.apps[0];
+  strcpy(app->name, "ACAD");
+  app->count = 40;
+  mda_AllocMemory(0, pt, 40 * sizeof(txl_XDataItem), &app->items);
+  for (int i = 0; i < 40; i++) {
+    app->items[i].code = 1005;
+    app->items[i].kind = TXL_XD_HANDLE;
+    app->items[i].value.ptr = MDA_MAKE_PTR(model, 3000 + i);
+  }
+  Done(p);
+  std::string text;
+  ASSERT_EQ(Save("seed.dxf", &text), 0);
+  auto g = dxw_Groups(text);
+  long s = -1, top = 0;
+  for (size_t i = 0; i + 1 < g.size(); i++) {
+    if (g[i].second == "$HANDSEED") {
+      s = strtol(g[i + 1].second.c_str(), nullptr, 16);
+      i++;
+    } else if (g[i].first == 5 || g[i].first == 1005) {
+      top = std::max(top, strtol(g[i].second.c_str(), nullptr, 16));
+    }
+  }
+  EXPECT_GT(top, 40);
+  EXPECT_GT(s, top);
+}
+
+TEST_F(DxwContent, KeptHandles)
+{
+  Make(12);
+  BasicTables();
+  MDA_PTR v, p;
+  txl_VertexRec *vr = (txl_VertexRec *)New(TXL_RT(TXL_FAM_VERTEX, 0), &v);
+  strcpy(vr->p.handle, "2A");
+  vr->start_width = vr->end_width = -1.0;
+  Done(v);
+  txl_PolylineRec *pl = (txl_PolylineRec *)New(TXL_RT(TXL_FAM_POLYLINE, 0), &p);
+  strcpy(pl->p.handle, "FFFF");
+  pl->vertex_count = 1;
+  mda_AllocMemory(0, pl, sizeof(MDA_PTR), &pl->vertices);
+  mda_SetPtrField(p, v, &pl->vertices[0]);
+  Done(p);
+  const double a[3] = {0, 0, 0};
+  Line(a, a);  // no stored handle: no group 5
+  std::string text;
+  ASSERT_EQ(Save("kept.dxf", &text, TXL_SAVE_OVERWRITE | TXL_SAVE_KEEP_HANDLES), 0);
+  dxw_ExpectGoodFile(Path("kept.dxf"), text);
+  EXPECT_EQ(dxw_GroupOf(text, "POLYLINE", 5), "FFFF");
+  EXPECT_EQ(dxw_GroupOf(text, "VERTEX", 5), "2A");
+  EXPECT_EQ(dxw_GroupOf(text, "SEQEND", 5), "");
+  EXPECT_EQ(dxw_GroupOf(text, "LINE", 5), "");
+}
+
+// More than one buffer of output, and a polyline of more vertices than a
+// 16-bit count holds.
+TEST_F(DxwContent, LongFileAndLargeCounts)
+{
+  Make(12);
+  BasicTables();
+  const int n = 40000;
+  std::vector<MDA_PTR> v(n);
+  for (int i = 0; i < n; i++) {
+    txl_VertexRec *vr = (txl_VertexRec *)New(TXL_RT(TXL_FAM_VERTEX, 0), &v[i]);
+    vr->location[0] = i;
+    vr->start_width = vr->end_width = -1.0;
+    Done(v[i]);
+  }
+  MDA_PTR p;
+  txl_PolylineRec *pl = (txl_PolylineRec *)New(TXL_RT(TXL_FAM_POLYLINE, 0), &p);
+  pl->vertex_count = n;
+  pl->vertices_follow = 1;
+  mda_AllocMemory(0, pl, n * sizeof(MDA_PTR), &pl->vertices);
+  for (int i = 0; i < n; i++) mda_SetPtrField(p, v[i], &pl->vertices[i]);
+  Done(p);
+  std::string text;
+  ASSERT_EQ(Save("long.dxf", &text), 0);
+  EXPECT_GT(dxf_LastSaveStats.flushes, 10);
+  EXPECT_EQ((int64_t)text.size(), dxf_LastSaveStats.bytes);
+  EXPECT_EQ(dxw_Count(text, "\r\nVERTEX\r\n"), n);
+  EXPECT_EQ(dxw_CheckFile(text), "");
+}
+
+// Line ends inside a text and non-finite reals never break the file.
+TEST_F(DxwContent, HostileValues)
+{
+  Make(13);
+  BasicTables();
+  MDA_PTR p;
+  txl_TextRec *t = (txl_TextRec *)New(TXL_RT(TXL_FAM_TEXT, 0), &p);
+  Str(t, &t->value, "two\r\nlines\nand\x02%%d");
+  t->height = std::numeric_limits<double>::quiet_NaN();
+  t->width = 1.0;
+  strcpy(t->style, "STANDARD");
+  t->insert[0] = std::numeric_limits<double>::infinity();
+  Done(p);
+  std::string text;
+  ASSERT_EQ(Save("hostile.dxf", &text), 0);
+  dxw_ExpectGoodFile(Path("hostile.dxf"), text);
+  EXPECT_EQ(dxw_GroupOf(text, "TEXT", 1), "two  lines and\x02%%d");
+  EXPECT_EQ(dxw_GroupOf(text, "TEXT", 40), "0.0");
+  EXPECT_EQ(dxw_GroupOf(text, "TEXT", 10), "0.0");
+}
+
+// The groups each writer chooses by its values, version 12.
+TEST_F(DxwContent, WritersChooseTheirGroups)
+{
+  Make(12);
+  BasicTables();
+  MDA_PTR p;
+  struct Kind { int family; int closed, closed_n, gen, order; const char *flags, *curve; };
+  const Kind kinds[] = {
+      {TXL_FAM_POLYLINE, 0, 0, 0, 0, "", ""},
+      {TXL_FAM_PLINE_3D, 1, 0, 0, 0, "     9", ""},
+      {TXL_FAM_PLINE_MESH, 1, 1, 1, 0, "   177", ""},
+      {TXL_FAM_PLINE_SPLINE, 0, 0, 0, 2, "     4", "     5"},
+      {TXL_FAM_PLINE_SPLINE, 0, 0, 0, 3, "     4", "     6"},
+      {TXL_FAM_PLINE_BMESH, 0, 0, 0, 0, "    16", "     8"},
+  };
+  for (const Kind &k : kinds) {
+    txl_PolylineRec *pl = (txl_PolylineRec *)New(TXL_RT(k.family, 1), &p);
+    pl->closed = k.closed;
+    pl->closed_n = k.closed_n;
+    pl->ltype_gen = k.gen;
+    pl->curve_order = k.order;
+    pl->m_density = k.family == TXL_FAM_PLINE_MESH ? 3 : 0;
+    Done(p);
+  }
+  struct Dim { int type; std::vector<int> points; };
+  const Dim dims[] = {{70, {13, 14}}, {134, {13, 14}}, {3, {15}}, {2, {13, 14, 15, 16}}, {38, {}}};
+  for (const Dim &d : dims) {
+    txl_DimensionRec *r = (txl_DimensionRec *)New(TXL_RT(TXL_FAM_DIMENSION, 0), &p);
+    r->type = d.type;
+    Done(p);
+  }
+  txl_VportEntry *unused = nullptr;
+  (void)unused;
+  std::string text;
+  ASSERT_EQ(Save("groups.dxf", &text), 0);
+  for (size_t i = 0; i < sizeof kinds / sizeof kinds[0]; i++) {
+    EXPECT_EQ(dxw_GroupOf(text, "POLYLINE", 70, (int)i), kinds[i].flags) << i;
+    EXPECT_EQ(dxw_GroupOf(text, "POLYLINE", 75, (int)i), kinds[i].curve) << i;
+  }
+  std::vector<int> mesh = dxw_CodesOf(text, "POLYLINE", 2);
+  EXPECT_NE(std::find(mesh.begin(), mesh.end(), 74), mesh.end());  // with 73, also when 0
+  EXPECT_EQ(dxw_GroupOf(text, "SEQEND", 8), "");                        // no vertices: no SEQEND
+  for (size_t i = 0; i < sizeof dims / sizeof dims[0]; i++) {
+    std::vector<int> codes = dxw_CodesOf(text, "DIMENSION", (int)i), got;
+    for (int c : codes)
+      if (c >= 13 && c <= 16) got.push_back(c);
+    EXPECT_EQ(got, dims[i].points) << dims[i].type;
+  }
+}
+
+}  // namespace

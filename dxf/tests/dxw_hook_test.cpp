@@ -1,0 +1,144 @@
+// The save hook's checks and the sound failures: model numbers 1-16,
+// empty models, existing files, DWG and other formats, a failed save that
+// keeps the previous file, an open that fails, a drawing with nothing but
+// its header.
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+
+#include "dxw_fixture.h"
+#include "toolkit/msg/msg.h"
+
+namespace {
+
+bool Exists(const std::string &path)
+{
+  FILE *f = fopen(path.c_str(), "rb");
+  if (f) fclose(f);
+  return f != nullptr;
+}
+
+int FilesIn(const std::string &dir)
+{
+  int n = 0;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d))
+      if (e->d_name[0] != '.') n++;
+    closedir(d);
+  }
+  return n;
+}
+
+struct DxwHook : DxwDb {};
+
+TEST_F(DxwHook, EveryModelNumberOneToSixteen)
+{
+  Make(12);
+  BasicTables();
+  // Fill the model table up to number 16 with further drawing databases.
+  int last = model;
+  while (last < MDA_MAX_MODELS) {
+    MDA_MODEL_OPTIONS o;
+    mda_InitModelOptions(0, &o);
+    o.ddf = txl_DrawingDdf;
+    o.user_block = &hb;
+    ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY | MDA_CREATE_KEEP_CURRENT, &o, &last), 0);
+  }
+  ASSERT_EQ(last, 16);
+  mda_SetCurrentModel(16);
+  MDA_PTR p;
+  void *h;
+  ASSERT_EQ(mda_CreateEntity(0, 16, TXL_RT_HEADER, &h, &p), 0);
+  txl_InitDrawingHeader(0, (txl_DrawingHeader *)h);
+  Done(p);
+  mda_SetCurrentModel(model);
+  std::string path = Path("m16.dxf");
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, 16, path.c_str(), nullptr), 0);
+  EXPECT_TRUE(Exists(path));
+  EXPECT_EQ(mda_GetCurrentModel(), model);  // the caller's model is current again
+  for (int bad : {0, 17, -1})
+    EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, bad, path.c_str(), nullptr), DXW_SAVE_NOT_OPEN);
+}
+
+TEST_F(DxwHook, EmptyModelMakesNoFile)
+{
+  MDA_MODEL_OPTIONS o;
+  mda_InitModelOptions(0, &o);
+  o.ddf = txl_DrawingDdf;
+  hb.version = 12;
+  hb.format = TXL_FORMAT_DXF;
+  o.user_block = &hb;
+  ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &model), 0);
+  std::string path = Path("empty.dxf");
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), DXW_SAVE_EMPTY);
+  EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(DxwHook, ExistingFileNeedsTheOverwriteFlag)
+{
+  Make(12);
+  BasicTables();
+  std::string path = Path("old.dxf");
+  std::ofstream(path) << "old";
+  EXPECT_EQ(txl_SaveDrawingFile(0, model, path.c_str(), nullptr), DXW_SAVE_EXISTS);
+  EXPECT_EQ(dxw_ReadFile(path), "old");
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), 0);
+  std::string text = dxw_ReadFile(path);
+  dxw_ExpectGoodFile(path, text);
+}
+
+TEST_F(DxwHook, FormatsOtherThanDxf)
+{
+  Make(12);
+  BasicTables();
+  std::string path = Path("x.dwg");
+  hb.format = TXL_FORMAT_DWG;
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), DDH_NOT_AVAILABLE);
+  hb.format = 7;
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), 0);
+  EXPECT_EQ(FilesIn(dir), 0);
+}
+
+// A save that fails part-way reports its failure as its result and leaves
+// the previous file as it was, with no temporary file behind.
+TEST_F(DxwHook, FailedSaveKeepsThePreviousFile)
+{
+  Make(12);
+  BasicTables();
+  std::string path = Path("keep.dxf");
+  std::ofstream(path) << "previous";
+  Table(TXL_TBL_APPID, {MDA_MAKE_PTR(model, 4000)});  // an entry that cannot be locked
+  MSG_ID st = txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr);
+  EXPECT_NE(st, 0);
+  EXPECT_EQ(dxw_ReadFile(path), "previous");
+  EXPECT_EQ(FilesIn(dir), 1);
+}
+
+TEST_F(DxwHook, OpenFailureIsReported)
+{
+  Make(12);
+  BasicTables();
+  std::string path = Path("no/such/dir/x.dxf");
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), DXW_OPEN_FAILED);
+}
+
+// Nothing but the header record: no tables and no entities are reported,
+// and the file is still complete.
+TEST_F(DxwHook, OnlyTheHeaderRecord)
+{
+  for (int v : {12, 13}) {
+    Make(v);
+    std::string text;
+    int32_t before = msg_LevelCount(MSG_ERROR);
+    ASSERT_EQ(Save(v == 12 ? "h12.dxf" : "h13.dxf", &text), 0);
+    if (v == 12) {
+      EXPECT_EQ(msg_LevelCount(MSG_ERROR), before + 2);  // DXW 10 and 11
+    }
+    dxw_ExpectGoodFile(Path(v == 12 ? "h12.dxf" : "h13.dxf"), text);
+    mda_DeleteModel(0, model);
+  }
+}
+
+}  // namespace
