@@ -142,3 +142,35 @@ TEST_F(DxwHook, OnlyTheHeaderRecord)
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing database made by the drawing-database hooks, saved through
+// the save slot of its model entry, where the front end installs the
+// writer.
+TEST_F(DxwHook, SavedThroughTheModelsSaveHook)
+{
+  txl_SetDrawingFileOps(nullptr, txl_SaveDrawingFile);
+  MDA_MODEL_OPTIONS o;
+  mda_InitModelOptions(0, &o);
+  ASSERT_EQ(txl_SetDrawingDbHooks(0, &o), 0);
+  txl_DrawingHeaderBlock *block = (txl_DrawingHeaderBlock *)o.user_block;
+  ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &model), 0);
+  mda_SetCurrentModel(model);
+  ASSERT_FALSE(MDA_PTR_IS_NULL(block->header));
+  BasicTables();
+  const double a[3] = {0, 0, 0}, b[3] = {3, 4, 0};
+  Line(a, b);
+  txl_FileHook save = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(o.save_hook));
+  for (int v : {12, 13}) {
+    block->version = v;
+    std::string path = Path(v == 12 ? "hook12.dxf" : "hook13.dxf");
+    ASSERT_EQ(save(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), 0);
+    std::string text = dxw_ReadFile(path);
+    EXPECT_NE(text.find(v == 12 ? "AC1009" : "AC1012"), std::string::npos);
+    dxw_ExpectGoodFile(path, text);
+  }
+  txl_SetDrawingFileOps(nullptr, nullptr);
+}
+
+}  // namespace
