@@ -128,13 +128,14 @@ MSG_ID map_Init(void) {
   msg_RegisterSet(&map__set);
   /* A second start-up without a clean-up must not keep the old registry. */
   map_Cleanup();
+  MSG_ID st = 0;
   map__params = otm_Create(0, sizeof(MapParam), otm_CompareInt32, nullptr);
   if (!map__params)
-    msg_Issue(0, MAP_TREE_ERR, MSG_ERROR);
+    st = msg_Issue(0, MAP_TREE_ERR, MSG_ERROR);
   map__buffer = (char *)malloc(MAP__BUFSIZE);
-  if (!map__buffer)
-    msg_Issue(0, MAP_MALLOC_ERR, MSG_ERROR);
-  return 0;
+  if (!map__buffer && !st)
+    st = msg_Issue(0, MAP_MALLOC_ERR, MSG_ERROR);
+  return st;
 }
 
 MSG_ID map_DefineParam(int32_t flags, MSG_ID id, int32_t type, void *address) {

@@ -67,7 +67,7 @@
 #define MAP_ENUM  2   /* MSG_ID: the message name names the value */
 #define MAP_FLAG  3   /* int32_t, zero or not */
 
-MSG_ID map_Init(void);      /* registers set MAP, the registry, its buffer */
+MSG_ID map_Init(void);      /* set MAP, the registry, its buffer; 0 or the id issued */
 MSG_ID map_Cleanup(void);   /* frees the buffer, deletes the registry */
 MSG_ID map_DefineParam(int32_t flags, MSG_ID id, int32_t type, void *address);
 MSG_ID map_DumpParams(void);
