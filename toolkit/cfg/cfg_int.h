@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/cfg/cfg.h"
+#include "toolkit/lst/lst.h"
 #include "toolkit/msg/msg.h"
 
 /* Token kinds. */
@@ -84,6 +85,12 @@ struct CfgParse {
   int pending;             /* the default section has no header yet */
 };
 
+/* A node of a model's type index. */
+struct CfgIndexEl {
+  int32_t dtf;
+  MDA_PTR ptr;
+};
+
 extern CfgScan cfg__S;
 extern CfgParse *cfg__P;
 extern const MSG_SET cfg__Set;
@@ -114,5 +121,10 @@ MSG_ID cfg__LoadFile(const char *name, char **text, size_t *len);
 ** the parse stays in cfg__P until cfg__ReleaseParse.  PARSE_ERROR when
 ** either parse failed. */
 MSG_ID cfg__ParseTexts(const char *text, size_t len, const char *file, const char *second);
+
+/* Binding and filling (need the definition current). */
+MSG_ID cfg__Bind(const DDF *ddf, int model);
+MSG_ID cfg__FillModel(int model);
+OTM_TREE *cfg__Index(int model);
 
 #endif

@@ -198,3 +198,55 @@ TEST_F(CfgParse, MissingFileAndEmptyName) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Template(MSG_ID id) {
+  char *t = msg_GetTemplate(0, MSG_SET_OF(id), MSG_NUM_OF(id));
+  std::string s = t ? t : "(none)";
+  free(t);
+  return s;
+}
+
+TEST_F(CfgParse, SetHoldsSixtyFourMessagesWithTheirTexts) {
+  for (int n = 1; n <= CFG_MESSAGE_COUNT; n++)
+    EXPECT_EQ(msg_CheckId(0, CFG_ID(n), nullptr, nullptr), 0) << n;
+  EXPECT_NE(msg_CheckId(0, CFG_ID(65), nullptr, nullptr), 0);
+  const struct {
+    MSG_ID id;
+    const char *name, *text;
+  } spot[] = {
+      {CFG_BINARY_UNSUPPORTED, "CFG-BINARY_UNSUPPORTED", " Binary Configuration files are not supported.\n"},
+      {CFG_ENT_WO_SECTION, "CFG-ENT_WO_SECTION",
+       " No parameter data was found for the '%s' entity.\nNormally, parameter data is not "
+       "required for\neach entity, but this is the ONLY configuration\nentity in the specified DDF.\n"},
+      {CFG_SECTION_MISSING, "CFG-SECTION_MISSING",
+       " The first section of this file does not have\na configuration header token.  This "
+       "token is\nnecessary in configuration files with more than\none section.\n"},
+      {CFG_ST_ARRAY, "CFG-ST_ARRAY",
+       " Arrays not supported within structures.\nFound array '%s' within structure '%s' on "
+       "line #%ld.\n"},
+      {CFG_UNEXPECTED_EOF, "CFG-UNEXPECTED_EOF", " Line #%ld:  Unexpected EOF\n"},
+      {CFG__ERROR_RECORD, "CFG-_ERROR_RECORD", " Syntax Error: Line #%ld <%s>\n`%s`"},
+      {CFG__ERROR_PTR, "CFG-_ERROR_PTR", "   %s^"},
+      {CFG__UNKNOWN_TYPE, "CFG-_UNKNOWN_TYPE", " Undefined data type specified for extraction.\n"},
+  };
+  for (const auto &s : spot) {
+    EXPECT_STREQ(msg_GetName(s.id), s.name);
+    EXPECT_EQ(Template(s.id), s.text) << s.name;
+  }
+}
+
+TEST_F(CfgParse, OnlyTheMemoryErrorRaisesTheMemoryClass) {
+  static int raised;
+  raised = 0;
+  msg_SetHandler(EXC_MEMORY, [](MSG_ID, MSG_ID msg) { raised = msg; });
+  testing::internal::CaptureStderr();
+  cfg_Error(0, CFG_PARSE_ERROR);
+  EXPECT_EQ(raised, 0);
+  cfg_Error(0, CFG_MALLOC_ERROR);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(raised, CFG_MALLOC_ERROR);
+}
+
+}  // namespace
