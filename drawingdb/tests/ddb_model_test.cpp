@@ -212,13 +212,14 @@ TEST_F(DrawingDb, CreateHookReportsAHeaderRecordItCannotMake) {
   mda_InitModelOptions(0, &o);
   ASSERT_EQ(txl_SetDrawingDbHooks(0, &o), 0);
   o.ddf = other;
+  // The failure is the creation's: no half-made drawing database is left,
+  // the header block is released by the delete hook and nobody can reach it.
   int model = 0;
-  ASSERT_EQ(mda_CreateModel(0, &o, &model), 0);
+  EXPECT_EQ(mda_CreateModel(0, &o, &model), DDH_NO_HEADER_RECORD);
+  EXPECT_EQ(txl_CurrentDrawingHeader, nullptr);
+  MDA_MODEL_INFO info;
+  EXPECT_NE(mda_GetModelInfo(model, &info), 0);
   msg_DiscardPending();
-  EXPECT_EQ(txl_DrawingDbCreate(0, model), DDH_NO_HEADER_RECORD);
-  EXPECT_TRUE(MDA_PTR_IS_NULL(txl_CurrentDrawingHeader->header));
-  msg_DiscardPending();
-  ASSERT_EQ(mda_DeleteModel(0, model), 0);
   ddf_Release(other);
 }
 

@@ -169,6 +169,9 @@ typedef struct MDA_ENTLIST {
 #define MDA_EVENT_DELETED  2
 #define MDA_EVENT_CREATED  3
 
+/* A model hook.  A non-zero result of the create hook fails mda_CreateModel
+** with that status: the delete hook then runs (so the creator releases what
+** it set up, its user block among it) and the model is given back whole. */
 typedef MSG_ID (*MDA_MODEL_HOOK)(int flags, int model);
 typedef MSG_ID (*MDA_ACTIVATE_HOOK)(int model);
 typedef void (*MDA_CALLBACK)(int event, MDA_PTR *ptr);

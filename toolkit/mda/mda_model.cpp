@@ -195,7 +195,18 @@ MSG_ID mda_CreateModel(int flags, const MDA_MODEL_OPTIONS *o, int *model) {
     st = mda_ReservePointer(0, num, &zero);
     if (st) goto fail;
   }
-  if (m->create_hook) m->create_hook(flags, num);
+  /* A creator that could not set the model up (a drawing database
+  ** without its header block, say) must not leave a half-made model that
+  ** the caller takes for a good one: its failure is the creation's. */
+  if (m->create_hook) {
+    st = m->create_hook(flags, num);
+    if (st) {
+      /* The creator's own teardown gives back what it set up (its user
+      ** block among it), as a later deletion would have. */
+      if (m->delete_hook) m->delete_hook(flags, num);
+      goto fail;
+    }
+  }
   if ((flags & MDA_CREATE_KEEP_CURRENT) && previous) {
     mda_SetCurrentModel(previous);
   }

@@ -31,6 +31,28 @@ TEST_F(MdaFailure, AFailedModelCreationGivesBackEverything) {
   EXPECT_EQ(NewModel(), first + 1);
 }
 
+static MSG_ID FailingCreateHook(int, int model) {
+  /* Made some records before failing: they must go with the model. */
+  void *r;
+  MDA_PTR p;
+  mda_CreateEntity(MDA_CREATE_NOCACHE, model, T_BLOB, &r, &p);
+  return 0x90001;
+}
+
+TEST_F(MdaFailure, AFailingCreateHookFailsTheCreation) {
+  int first = NewModel();
+  MDA_MODEL_OPTIONS o;
+  mda_InitModelOptions(0, &o);
+  o.ddf = test_Ddf();
+  o.create_hook = FailingCreateHook;
+  int m = 0;
+  EXPECT_EQ(mda_CreateModel(0, &o, &m), 0x90001);
+  EXPECT_EQ(mda__models[first + 1].in_use, 0u);
+  EXPECT_EQ(mda__models[first + 1].pointer_blocks, nullptr);
+  EXPECT_EQ(mda_GetCurrentModel(), first);
+  EXPECT_EQ(NewModel(), first + 1);
+}
+
 TEST_F(MdaFailure, ARecordThatCannotBeWrittenStaysLockedAndWhole) {
   int m = NewModel();
   DOF_FILE *f = mda__models[m].cache_file;
