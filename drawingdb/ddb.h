@@ -1051,9 +1051,16 @@ MSG_ID txl_SetEntityHeaderDefaults(int32_t flags, txl_EntityHeader *header);
 /* Messages                                                             */
 /* ------------------------------------------------------------------ */
 
-#define DDH_NO_HEADER_BLOCK  MSGSET_ID(MSGSET_DDH, 1) /* 0x640001 */
-#define DDH_NOT_AVAILABLE    MSGSET_ID(MSGSET_DDH, 2) /* (operation) */
-#define DDH_NO_HEADER_RECORD MSGSET_ID(MSGSET_DDH, 3) /* (model) */
+/* Numbers 1, 3, 4, 5, 7 and 8 are fixed by the file hooks that return them
+** (the DXF save and load); 2 and 6 are this module's own. */
+#define DDH_NO_HEADER_BLOCK   MSGSET_ID(MSGSET_DDH, 1) /* 0x640001 */
+#define DDH_NOT_AVAILABLE     MSGSET_ID(MSGSET_DDH, 2) /* (operation) */
+#define DDH_FILE_EXISTS       MSGSET_ID(MSGSET_DDH, 3) /* 0x640003 */
+#define DDH_MODEL_EMPTY       MSGSET_ID(MSGSET_DDH, 4) /* 0x640004 */
+#define DDH_MODEL_NOT_EMPTY   MSGSET_ID(MSGSET_DDH, 5) /* 0x640005 */
+#define DDH_NO_HEADER_RECORD  MSGSET_ID(MSGSET_DDH, 6) /* (model) */
+#define DDH_MODEL_NOT_OPEN    MSGSET_ID(MSGSET_DDH, 7) /* 0x640007 */
+#define DDH_BAD_MODEL         MSGSET_ID(MSGSET_DDH, 8) /* 0x640008 */
 #define TXU_NO_ELEMENT_DATA  MSGSET_ID(MSGSET_TXU, 2) /* 0xcb0002 */
 #define TXU_BAD_WIDTH        MSGSET_ID(MSGSET_TXU, 3) /* (width) */
 

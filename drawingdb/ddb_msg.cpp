@@ -5,17 +5,29 @@
 #include "drawingdb/ddb.h"
 #include "toolkit/msg/msg.h"
 
+/* The file hooks return ids 3, 4, 5, 7 and 8 without issuing them; their
+** texts serve a caller that prints the returned id. */
 static const char *const ddh__Texts[] = {
   " Out of memory for the drawing header block.\n",
   " The %s of drawing files is not available in this build.\n",
+  " The drawing file exists and may not be overwritten.\n",
+  " The drawing database holds no record to save.\n",
+  " The drawing database already holds more than its header record.\n",
   " The drawing header record of model %d could not be made.\n",
+  " The drawing database is not open.\n",
+  " The model is not a drawing database in use.\n",
 };
 static const MSG_NAME ddh__Names[] = {
-  {"NO_HEADER_BLOCK", EXC_NONE, 0},
+  {"NO_HEADER_BLOCK", EXC_MEMORY, 0},
   {"NOT_AVAILABLE", EXC_NONE, 1},
-  {"NO_HEADER_RECORD", EXC_NONE, 2},
+  {"FILE_EXISTS", EXC_NONE, 2},
+  {"MODEL_EMPTY", EXC_NONE, 3},
+  {"MODEL_NOT_EMPTY", EXC_NONE, 4},
+  {"NO_HEADER_RECORD", EXC_NONE, 5},
+  {"MODEL_NOT_OPEN", EXC_NONE, 6},
+  {"BAD_MODEL", EXC_NONE, 7},
 };
-static const MSG_SET ddh__Set = {MSGSET_DDH, 3, "DDH", ddh__Texts, ddh__Names};
+static const MSG_SET ddh__Set = {MSGSET_DDH, 8, "DDH", ddh__Texts, ddh__Names};
 
 /* Message 1 of the set is not issued by anything; its slot is kept so that
 ** the element-data message stays number 2. */

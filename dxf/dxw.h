@@ -92,9 +92,9 @@
 #define DXW_LINE_FAILED     0x66ffff    /* a line could not be appended */
 
 /* Save-hook results (returned, not issued). */
-#define DXW_SAVE_EXISTS     MSGSET_ID(MSGSET_DDH, 3)  /* no overwrite flag */
-#define DXW_SAVE_EMPTY      MSGSET_ID(MSGSET_DDH, 4)  /* no record */
-#define DXW_SAVE_NOT_OPEN   MSGSET_ID(MSGSET_DDH, 7)  /* no such model */
+#define DXW_SAVE_EXISTS     DDH_FILE_EXISTS  /* no overwrite flag */
+#define DXW_SAVE_EMPTY      DDH_MODEL_EMPTY  /* no record */
+#define DXW_SAVE_NOT_OPEN   DDH_MODEL_NOT_OPEN  /* no such model */
 
 /* txl_SaveDrawingFile flags. */
 #define TXL_SAVE_OVERWRITE    0x4
