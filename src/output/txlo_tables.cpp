@@ -15,6 +15,7 @@ int32_t txlo_ColourMap[TXLO_PENS];
 char txlo_LineTypeNames[TXLO_LINESTYLES][TXLO_LAYER_LEN];
 char txlo_LineStyleKeywords[TXLO_LINESTYLES][TXLO_LAYER_LEN];
 char txlo_KindNames[TXLO_KIND_NAMES][TXLO_KIND_NAME_LEN];
+txlo_OutputContext txlo_Context;
 OTM_TREE *txlo_LayerNames = nullptr;
 int32_t txlo_DimValueCount = 0;
 double txlo_DimValues[24];
