@@ -225,14 +225,17 @@ typedef struct MSG_DTFARG {
 
 /* ---- Start-up and teardown ---------------------------------------------
 ** msg_Init: records the start instants, clears the set table and the
-** message system's state, registers KTV, starts the message system
-** (MPM, counts, queue, trees, line buffer, unbuffered stdout/stderr), the
-** list sets (OLM, OTM, list stacks) and the placeholders (set 13).
-** The other modules' start-ups (settings, DDF, MDA, MTH, CFG, DOF, MAP)
-** join msg_Init, in the toolkit's fixed order, as those modules are built;
-** until then each module's own start-up is called by whoever needs it.
-** msg_Shutdown: the modules' clean-ups, the message system last (pending
-** messages discarded, queue and trees deleted, log closed).  Both return 0.
+** message system's state, registers KTV, then runs every toolkit module's
+** start-up in the toolkit's fixed order: settings (TKS), lists (OLM, list
+** stacks), trees (OTM), memory helpers (TKM), named settings (TKN), the
+** message system itself (MPM, counts, queue, trees, line buffer,
+** unbuffered stdout/stderr), DDF, MDA, TKP, TKQ, MTH, the placeholders
+** (set 13, then the entity database's), CFG, DOF, MAP.  Every step runs;
+** msg_Init returns 0 or the first failure among them, so that a caller
+** stops instead of running on a half-started toolkit.
+** msg_Shutdown: the modules' clean-ups (MAP, CFG, settings, MDA), the
+** message system last (pending messages discarded, queue and trees
+** deleted, log closed).  Returns 0 whatever the clean-ups return.
 */
 MSG_ID msg_Init(void);
 MSG_ID msg_Shutdown(void);

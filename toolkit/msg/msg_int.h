@@ -76,6 +76,15 @@ extern const MSG_SET msg__MpmSet;
 /* Start-up and clean-up of the message system proper (not of the other
 ** modules): MPM, counts, queue, trees, line buffer; and back. */
 MSG_ID msg__Startup(void);
+
+/* The start-up steps msg_Init runs in order (a table, so that a test can
+** stand a failing step in for one). */
+struct MsgStep {
+  const char *name;
+  MSG_ID (*fn)(void);
+};
+extern MsgStep msg__StartSteps[];
+extern const int msg__NStartSteps;
 MSG_ID msg__Cleanup(void);
 void msg__ClearSets(void);
 

@@ -3,12 +3,13 @@
 */
 #include <cstdlib>
 
-#include "toolkit/tk/tk.h"
+#include "toolkit/tk/tk_int.h"
 
 MSG_ID tk_GetEnv(int32_t flags, const char *name, const char **value) {
   (void)flags;
   *value = nullptr;
   if (name == nullptr || *name == '\0') return 0;
+  if ((*value = tk__NamedValue(name)) != nullptr) return 0;
   /* An empty environment value counts as unset: a directory named "" would
   ** put temporary files in the working directory by surprise. */
   const char *v = getenv(name);
