@@ -1,0 +1,230 @@
+// End-to-end runs of the zvdwg program on small drawing lists and
+// configuration files: standard output, standard error, the log file, the
+// exit code, the working directory at exit and the model-access calls.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream f(path);
+  f << text;
+}
+
+struct Run {
+  int code = -1;
+  std::string out, err, trace, log;
+};
+
+class Zvdwg : public ::testing::Test {
+ protected:
+  std::string dir;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/zvdwg_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir + "'";
+    (void)system(cmd.c_str());
+  }
+
+  std::string Path(const std::string &name) { return dir + "/" + name; }
+
+  // Runs zvdwg in the test's folder with the given arguments.
+  Run RunProgram(const std::vector<std::string> &args) {
+    Run r;
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      setenv("ZVDWG_TRACE", (dir + "/trace.txt").c_str(), 1);
+      setenv("KAVRO_STORE", ZV_SOURCE_DIR "/examples/store", 1);
+      unsetenv("KVDEDBG");
+      std::vector<char *> argv;
+      argv.push_back((char *)ZVDWG_PROGRAM);
+      for (auto &a : args) argv.push_back((char *)a.c_str());
+      argv.push_back(nullptr);
+      execv(ZVDWG_PROGRAM, argv.data());
+      _exit(121);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = ReadFile(Path("stdout.txt"));
+    r.err = ReadFile(Path("stderr.txt"));
+    r.trace = ReadFile(Path("trace.txt"));
+    r.log = ReadFile(Path("zvdwg.log"));
+    return r;
+  }
+
+  // A drawing list naming cfg.txt, with the given direction section body
+  // and translations.
+  void WriteList(const std::string &direction, const std::string &entries) {
+    WriteFile(Path("list.txt"),
+              "config_file:\n  config_file_name = \"cfg.txt\";\n"
+              "direction_trans:\n" + direction +
+              "translations:\n  trans_list = " + entries + ";\n");
+  }
+};
+
+bool Has(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+int Count(const std::string &text, const std::string &part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+const char kOutputDir[] = "  dir = \"OUTPUT\";\n";
+const char kSample[] = "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"out.dxf\"}";
+
+TEST_F(Zvdwg, NoArgument) {
+  Run r = RunProgram({});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.out, "Parsing the drawing list file: (no drawing list given).")) << r.out;
+  EXPECT_TRUE(Has(r.err, "Error reading (no drawing list given) file.")) << r.err;
+  EXPECT_FALSE(Has(r.out, "Parsing the configuration file"));
+  EXPECT_FALSE(Has(r.trace, "ZV_bubegn"));
+  EXPECT_TRUE(Has(r.trace, "ZV_buend 1 1")) << r.trace;
+  EXPECT_TRUE(Has(r.trace, "cwd " + dir)) << r.trace;
+}
+
+TEST_F(Zvdwg, UnreadableList) {
+  Run r = RunProgram({"missing.txt"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.out, "Parsing the drawing list file: missing.txt.")) << r.out;
+  EXPECT_TRUE(Has(r.err, "Error reading missing.txt file.")) << r.err;
+  EXPECT_FALSE(Has(r.out, "Parsing the configuration file"));
+  EXPECT_EQ(r.trace, "ZV_buend 1 1\ncwd " + dir + "\n");
+  EXPECT_EQ(r.log, "");   // start-up messages reach the console only
+}
+
+TEST_F(Zvdwg, MissingConfigurationFile) {
+  WriteList(kOutputDir, kSample);
+  Run r = RunProgram({"list.txt"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.out, "Parsing the configuration file: cfg.txt.")) << r.out;
+  EXPECT_TRUE(Has(r.err, "Error reading cfg.txt file.")) << r.err;
+  EXPECT_TRUE(Has(r.err, "Unable to open file 'cfg.txt'.")) << r.err;
+  EXPECT_FALSE(Has(r.trace, "ZV_bubegn"));
+  EXPECT_TRUE(Has(r.trace, "ZV_buend 1 1"));
+}
+
+TEST_F(Zvdwg, OnlyTheFirstInvalidOptionIsReported) {
+  WriteList(kOutputDir, kSample);
+  WriteFile(Path("cfg.txt"), "output:\n  blockname = \"7\";\n  fill = \"maybe\";\n");
+  Run r = RunProgram({"list.txt"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.err, "Blockname parameter is invalid.")) << r.err;
+  EXPECT_FALSE(Has(r.err, "Fill parameter is invalid.")) << r.err;
+  EXPECT_FALSE(Has(r.trace, "ZV_bubegn"));
+  EXPECT_TRUE(Has(r.trace, "ZV_buend 1 1"));
+  EXPECT_TRUE(Has(r.trace, "cwd " + dir + "\n")) << r.trace;
+  EXPECT_FALSE(Has(r.out, "Output translation begins"));
+}
+
+TEST_F(Zvdwg, InvalidDirectionIsFatal) {
+  WriteList("  dir = \"sideways\";\n", kSample);
+  WriteFile(Path("cfg.txt"), "output:\ninput:\n");
+  Run r = RunProgram({"list.txt"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.err, "Direction parameter is invalid.")) << r.err;
+}
+
+TEST_F(Zvdwg, ThreeEntriesNamingOneFileMakeOneChain) {
+  WriteList(kOutputDir,
+            "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"out.dxf\"},"
+            "{\"A\", \"PROJ\", \"DEMO\", \"PARENT\", \"out.dxf\"},"
+            "{\"A\", \"PROJ\", \"DEMO\", \"OVERLAY1\", \"out.dxf\"}");
+  WriteFile(Path("cfg.txt"), "output:\n");
+  Run r = RunProgram({"list.txt"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.trace, "ZV_bubegn 10 31 1 1 567")) << r.trace;
+  EXPECT_TRUE(Has(r.trace, "ZV_bumode 1 1 0 11 567")) << r.trace;
+  EXPECT_TRUE(Has(r.out, "==> Output translation begins ...")) << r.out;
+  // The worker ran once, for the one chain, and ended the run.
+  EXPECT_EQ(Count(r.err, "The output translation of drawing files is not available in this build."), 1)
+      << r.err;
+  EXPECT_FALSE(Has(r.out, "Output translation ends"));
+  EXPECT_FALSE(Has(r.err, "invalid"));
+  // The log has the notice, the banner, the echo and the failure.
+  EXPECT_TRUE(Has(r.log, "Kavro External")) << r.log;
+  EXPECT_TRUE(Has(r.log, "Entity Layering Method:             BYVIEW")) << r.log;
+  EXPECT_TRUE(Has(r.log, "not available in this build")) << r.log;
+}
+
+TEST_F(Zvdwg, InvalidEntrySkippedWithItsWarning) {
+  WriteList(kOutputDir,
+            "{\"A\", \"\", \"DEMO\", \"SAMPLE\", \"bad.dxf\"},"
+            "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"out.dxf\"}");
+  WriteFile(Path("cfg.txt"), "output:\n");
+  Run r = RunProgram({"list.txt"});
+  EXPECT_EQ(r.code, 1);
+  size_t warn = r.err.find("Translation number 1 is invalid.");
+  size_t why = r.err.find("KAVRO  group not specified.");
+  size_t worker = r.err.find("not available in this build");
+  ASSERT_NE(warn, std::string::npos) << r.err;
+  ASSERT_NE(why, std::string::npos) << r.err;
+  ASSERT_NE(worker, std::string::npos) << r.err;
+  EXPECT_LT(warn, why);
+  EXPECT_LT(why, worker);   // the worker ran for entry 2
+  EXPECT_FALSE(Has(r.err, "Translation number 2"));
+}
+
+TEST_F(Zvdwg, BannerLabelByFileType) {
+  struct Case {
+    const char *file_type;
+    const char *label;
+    const char *other;
+  } cases[] = {
+    {"DXF", "Kavro External", "Kavro Direct"},
+    {"DWG", "Kavro Direct", "Kavro External"},
+  };
+  for (const Case &c : cases) {
+    WriteList(std::string(kOutputDir) + "  file_type = \"" + c.file_type + "\";\n", kSample);
+    WriteFile(Path("cfg.txt"), "output:\n");
+    unlink(Path("zvdwg.log").c_str());
+    Run r = RunProgram({"list.txt"});
+    EXPECT_TRUE(Has(r.out, c.label)) << c.file_type << r.out;
+    EXPECT_FALSE(Has(r.out, c.other)) << c.file_type;
+    EXPECT_TRUE(Has(r.out, std::string(c.file_type) + " file  <--->  Kavro")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Release 2.1.Apr 29 1997")) << r.out;
+  }
+}
+
+TEST_F(Zvdwg, InputDirectionOpensInMode0) {
+  WriteList("  dir = \"input\";\n  logfile = \"in.log\";\n",
+            "{\"A\", \"PROJ\", \"DEMO\", \"NEW\", \"in.dxf\"}");
+  WriteFile(Path("cfg.txt"), "input:\n");
+  Run r = RunProgram({"list.txt"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.trace, "ZV_bubegn 0 31 1 1 567")) << r.trace;
+  EXPECT_TRUE(Has(r.out, "==> Input translation begins ...")) << r.out;
+  EXPECT_TRUE(Has(r.err, "The input translation of drawing files is not available in this build."));
+  EXPECT_TRUE(Has(ReadFile(Path("in.log")), "Input translation begins"));
+}
+
+}  // namespace

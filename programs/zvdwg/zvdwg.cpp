@@ -1,0 +1,44 @@
+/*
+** zvdwg.cpp -- entry of zvdwg, the DXF/DWG translator: starts the model
+** access library, hands the command line to it and runs the translator.
+**
+** Exit codes: 0 the run succeeded, 1 it ended after a reported fatal
+** failure, 2 a memory or file-I/O error ended it at once.
+**
+** ZVDWG_TRACE names a file that receives, when the process ends, the
+** model-access call trace and a last line "cwd DIR" with the working
+** directory then (the end-to-end tests read it); unset, nothing is kept.
+*/
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/zvacc1/zvacc1.h"
+#include "translator/run/txl_run.h"
+
+static void zvdwg__WriteTrace(void)
+{
+  const char *path = getenv("ZVDWG_TRACE");
+  FILE *f = path && *path ? fopen(path, "w") : nullptr;
+  if (!f) return;
+  fputs(zvacc_TraceText(), f);
+  char *cwd = getcwd(nullptr, 0);
+  fprintf(f, "cwd %s\n", cwd ? cwd : "?");
+  free(cwd);
+  fclose(f);
+}
+
+int main(int argc, char **argv)
+{
+  IUE_batch_init();
+  ACCARG.argc = (uint16_t)argc;
+  ACCARG.argv = argv;
+  IUE_set_parm(argv[0]);
+  const char *trace = getenv("ZVDWG_TRACE");
+  if (trace && *trace) {
+    zvacc_TraceEnable(1);
+    atexit(zvdwg__WriteTrace);
+  }
+  MSG_ID status = txl_RunTranslator();
+  exit(status == 0 ? 0 : 1);
+}

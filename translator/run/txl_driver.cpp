@@ -1,0 +1,79 @@
+/*
+** txl_driver.cpp -- txl_RunTranslator: zvdwg's fixed start-up steps, one
+** direction run and the teardown that undoes exactly what was started;
+** and the exception callback that ends the process on memory and file
+** errors.
+*/
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "geometry/gdx.h"
+#include "platform/zvacc1/zvacc1.h"
+#include "translator/run/txl_run.h"
+#include "translator/txl_options.h"
+
+char *txl_SavedDirectory = nullptr;
+
+void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message)
+{
+  (void)message;
+  /* KTV message n is the text of exception class n. */
+  msg_Print(0, MSGSET_ID(MSGSET_KTV, exception_class));
+  fflush(stdout);
+  exit(2);
+}
+
+MSG_ID txl_RunTranslator(void)
+{
+  MSG_ID status = 0;
+  int toolkit = 0, layer = 0, geometry = 0, run = 0;
+  int list_model = 0, config_model = 0;
+  char title[64];
+
+  txl_ResetStatusWindow();
+  snprintf(title, sizeof title, "%s", TXL_STATUS_TITLE);
+  txl_SetStatusWindow(title, 0, 0, 1, 800, 400);
+  txl_SavedDirectory = getcwd(nullptr, 0);
+
+  if ((status = msg_Init()) != 0) goto teardown;
+  toolkit = 1;
+  msg_SetHandler(EXC_FILEIO, txl_FatalExitHandler);
+  msg_SetHandler(EXC_MEMORY, txl_FatalExitHandler);
+  if ((status = txl_InitXlateLayer(0)) != 0) goto teardown;
+  layer = 1;
+  if ((status = gdx_InitLibrary(0)) != 0) goto teardown;
+  geometry = 1;
+  txl_RegisterMessageSets(&status);
+  if ((status = msg_Print(0, TXLC_NOTICE)) != 0) goto teardown;
+
+  if (status == 0) txl_ReadDrawingList(&list_model, &status);
+  if (status == 0) txl_ReadConfigFile(list_model, &config_model, &status);
+  if (status == 0) txl_ParseOptions(list_model, config_model, &status);
+  if (status == 0) txl_OpenDraftingConnection(&status);
+  run = 1;
+  if (status == 0) txl_RunDirection(list_model, &status);
+
+teardown:
+  if (status != 0) msg_Flush(MSG_F_ALL);
+  if (txl_SavedDirectory) {
+    if (chdir(txl_SavedDirectory) != 0)
+      fprintf(stderr, "zvdwg: cannot return to %s\n", txl_SavedDirectory);
+    free(txl_SavedDirectory);
+    txl_SavedDirectory = nullptr;
+  }
+  if (run) ZV_buend(1, 1);
+  if (geometry) gdx_TermLibrary(0);
+  if (layer) txl_TermXlateLayer(0);
+  if (toolkit) {
+    msg_Shutdown();
+    /* After the shutdown: the configuration models it deletes are typed
+    ** by these definitions. */
+    txl_ReleaseTransDefinition();
+    txl_ReleaseCfhDefinition();
+    txl_FreeOptions();
+  }
+  /* A start-up failure of the toolkit, layer or geometry is a message id;
+  ** the run's steps leave 1.  Either way the run failed. */
+  return status == 0 ? 0 : 1;
+}

@@ -1,0 +1,136 @@
+/*
+** txl_run.cpp -- the direction runs: log file, banner, option echo, the
+** walk over the drawing list handing each drawing (input) or chain of
+** entries (output) to the direction's worker, and the end line.
+*/
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "toolkit/cfg/cfg.h"
+#include "translator/run/txl_run.h"
+#include "translator/txl_options.h"
+
+static const char *txl__YesNo(int32_t flag) { return flag ? "YES" : "NO"; }
+static const char *txl__Text(const char *text) { return text ? text : ""; }
+
+char *txl_FormatVersion(const char *prefix, char *buffer)
+{
+  static char own[TXL_VERSION_MAX];
+  char *out = buffer ? buffer : own;
+  if (prefix)
+    snprintf(out, TXL_VERSION_MAX, "%s Release 2.%d.%s", prefix, 1, "Apr 29 1997");
+  else
+    snprintf(out, TXL_VERSION_MAX, "Release 2.%d.%s", 1, "Apr 29 1997");
+  return out;
+}
+
+/* Log, notice and banner, common to both directions. */
+static void txl__StartRun(void)
+{
+  char version[TXL_VERSION_MAX];
+  msg_OpenLog(0, txl_Options.logfile);   /* no log: the run goes on without */
+  msg_Print(MSG_F_LOGONLY, TXLC_NOTICE);
+  msg_Layout.alignment = MSG_ALIGN_CENTRE;
+  msg_Print(0, TXLC_BANNER,
+            strcmp(txl_Options.file_type, "DWG") == 0 ? "Kavro Direct" : "Kavro External",
+            txl_Options.file_type, txl_FormatVersion(nullptr, version));
+  msg_Layout.alignment = MSG_ALIGN_LEFT;
+}
+
+static void txl__EndRun(char *cwd)
+{
+  if (cwd) {
+    if (chdir(cwd) != 0) msg_Issue(0, KTV_BAD_FILENAME, MSG_WARNING, cwd);
+    free(cwd);
+  }
+  msg_CloseLog();
+}
+
+static const char *txl__LayerMethod(int32_t method)
+{
+  switch (method) {
+  case TXL_LAYER_BYLINETYPE: return "BYLINETYPE";
+  case TXL_LAYER_BYCOLOR: return "BYCOLOR";
+  case TXL_LAYER_BYOVERLAY: return "BYOVERLAY";
+  default: return "BYVIEW";
+  }
+}
+
+static void txl__EchoOutputOptions(void)
+{
+  const txl_OptionRecord &o = txl_Options;
+  msg_Print(0, TXLC_OUTPUT_ECHO, txl__Text(o.dir), txl__Text(o.logfile),
+            txl__Text(o.overwrite), o.file_type, txl__Text(o.blockname), o.file_type,
+            txl__YesNo(o.colorwhite), txl__LayerMethod(o.layer_method),
+            txl__Text(o.layertarget_name), txl__YesNo(o.fill), txl__Text(o.noshow),
+            txl__YesNo(o.points), txl__YesNo(o.createdimension), o.textstyle,
+            txl__Text(o.textfont), o.linapp, txl__YesNo(o.rndtext),
+            txl__YesNo(o.unique_layer_names), o.file_type, (int)o.file_version,
+            txl__YesNo(o.geotol), txl__YesNo(o.widelines));
+  msg_Print(0, TXLC_MAP_HEADING);
+  for (int32_t i = 0; i < o.layer_map_count && i < TXL_MAX_LAYER_MAPS; i++)
+    msg_Print(0, TXLC_MAP_PAIR, (int)i, o.layer_map[i].zvattr, o.file_type,
+              o.layer_map[i].layername);
+}
+
+void txl_RunInput(int list_model, MSG_ID *status)
+{
+  int32_t index = 0;
+  MDA_PTR translations = MDA_NULL_PTR;
+  *status = 0;
+  char *cwd = getcwd(nullptr, 0);
+  txl__StartRun();
+  const txl_OptionRecord &o = txl_Options;
+  msg_Print(0, TXLC_INPUT_ECHO, txl__Text(o.dir), txl__Text(o.logfile),
+            txl__Text(o.overwrite), o.file_type, txl__Text(o.bylayer),
+            txl__Text(o.dimexplode), txl__Text(o.polyline), txl__Text(o.polylinewid),
+            o.textscale, txl__Text(o.frozenlayers));
+  msg_Print(0, TXLC_INPUT_BEGINS);
+  *status = cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations);
+  if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
+  while (*status == 0 && txl_CurrentEntry) {
+    txli_TranslateDrawing(status);
+    txl_FreeEntryChain(txl_CurrentEntry);
+    txl_CurrentEntry = nullptr;
+    if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
+  }
+  if (*status == 0) msg_Print(0, TXLC_INPUT_ENDS);
+  txl__EndRun(cwd);
+  txl__EndStep(status, 0);
+}
+
+void txl_RunOutput(int list_model, MSG_ID *status)
+{
+  int32_t index = 0;
+  int32_t *processed = nullptr;
+  MDA_PTR translations = MDA_NULL_PTR;
+  *status = 0;
+  char *cwd = getcwd(nullptr, 0);
+  txl__StartRun();
+  txl__EchoOutputOptions();
+  msg_Print(0, TXLC_OUTPUT_BEGINS);
+  *status = cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations);
+  if (*status == 0) txl_NewProcessedFlags(translations, &processed, status);
+  if (*status == 0) txl_NextOutputChain(translations, nullptr, &index, processed, status);
+  while (*status == 0 && txl_CurrentEntry) {
+    txlo_TranslateModel(status);
+    txl_FreeEntryChain(txl_CurrentEntry);
+    txl_CurrentEntry = nullptr;
+    if (*status == 0) txl_NextOutputChain(translations, nullptr, &index, processed, status);
+  }
+  if (*status == 0) msg_Print(0, TXLC_OUTPUT_ENDS);
+  txl__EndRun(cwd);
+  free(processed);
+  txl__EndStep(status, 1);
+}
+
+void txl_RunDirection(int list_model, MSG_ID *status)
+{
+  *status = 0;
+  if (txl_Options.dir && strcmp(txl_Options.dir, "OUTPUT") == 0)
+    txl_RunOutput(list_model, status);
+  else
+    txl_RunInput(list_model, status);
+  txl__EndStep(status, 1);
+}

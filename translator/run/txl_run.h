@@ -1,0 +1,224 @@
+/*
+** txl_run.h -- zvdwg's driver: the start-up and teardown steps
+** (txl_RunTranslator), the drawing-list file and its checks, the
+** drafting-system connection, the direction runs, the status window and
+** the drawing-database layer's start-up and teardown.
+**
+** Step discipline: a step takes the status word by address, sets it to 0,
+** stores each callee's result in it and stops at the first non-zero one.
+** On its way out a status other than 0 and 1 is issued again at level
+** fatal and becomes 1; 1 always means "failed, message already issued".
+**
+** Decisions taken here, once:
+**  - txl_RunTranslator answers the final status (0 or 1) and zvdwg exits
+**    with it, so a reported fatal failure ends the process with code 1.
+**    The memory and file-I/O exception handlers exit with code 2.
+**  - The closing re-issue of a step has no arguments of its own: it prints
+**    the message's text as it stands (MSG_F_ASIS), never formatting
+**    placeholders with arguments that were not passed.  Where the step
+**    knows the arguments (the list-entry checks), it issues the fatal
+**    message itself with them and leaves status 1.
+**  - A missing drawing-list argument is named TXL_NO_LIST_NAME in TXLC 97
+**    and TXLC 3; nothing is read under it.
+**  - A failed configuration-file read reports TXLC 3 (and TXLC 4 for an
+**    open error) and sets the status to 1: the failure is reported.
+**  - A file_type whose first three characters are neither DXF nor DWG is
+**    refused with TXL_BAD_FILE_TYPE (set DL5, number 1).
+**  - The entries of a chain or drawing are freed whatever the worker's
+**    status; the working directory is restored on every path.
+**  - txl_FileExists decides by the open's own result: success 1, ENOENT
+**    (and a null or empty path) 0, any other failure 1.
+**  - The status window's formatted texts are cut at 8191 bytes.
+*/
+#ifndef ZV_TRANSLATOR_RUN_TXL_RUN_H
+#define ZV_TRANSLATOR_RUN_TXL_RUN_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "drawingdb/ddb.h"
+#include "toolkit/mda/mda_types.h"
+#include "toolkit/msg/msg.h"
+#include "translator/txl.h"
+
+struct DDF;
+
+/* ---- TXLC messages of the driver ------------------------------------------ */
+#define TXLC_BANNER          TXLC_ID(1)   /* (label, file type, version) */
+#define TXLC_NO_KAVRO        TXLC_ID(2)
+#define TXLC_NO_GROUP        TXLC_ID(9)
+#define TXLC_NO_USER         TXLC_ID(10)
+#define TXLC_NO_MODEL        TXLC_ID(11)
+#define TXLC_NO_FILE         TXLC_ID(12)  /* (file type) */
+#define TXLC_BAD_MODEL       TXLC_ID(27)
+#define TXLC_LONG_USER       TXLC_ID(29)
+#define TXLC_LONG_GROUP      TXLC_ID(30)
+#define TXLC_BAD_FILE        TXLC_ID(31)  /* (file type) */
+#define TXLC_OUTPUT_BEGINS   TXLC_ID(46)
+#define TXLC_OUTPUT_ENDS     TXLC_ID(47)
+#define TXLC_INPUT_BEGINS    TXLC_ID(48)
+#define TXLC_INPUT_ENDS      TXLC_ID(49)
+#define TXLC_BAD_DRIVE       TXLC_ID(71)  /* (drive) */
+#define TXLC_NO_DIR          TXLC_ID(75)
+#define TXLC_BAD_DIR         TXLC_ID(76)
+#define TXLC_LONG_LOGFILE    TXLC_ID(77)
+#define TXLC_BAD_OVERWRITE   TXLC_ID(78)
+#define TXLC_BAD_LIST_ARRAY  TXLC_ID(93)
+#define TXLC_NO_DRAWING      TXLC_ID(94)
+#define TXLC_BAD_ENTRY       TXLC_ID(95)  /* (1-based entry number) */
+#define TXLC_NO_LIST_MEMORY  TXLC_ID(96)
+#define TXLC_PARSING_LIST    TXLC_ID(97)  /* (file) */
+#define TXLC_OUTPUT_ECHO     TXLC_ID(100)
+#define TXLC_MAP_HEADING     TXLC_ID(101)
+#define TXLC_MAP_PAIR        TXLC_ID(102) /* (i, zvattr, file type, layer) */
+#define TXLC_INPUT_ECHO      TXLC_ID(103)
+
+/* ---- The drawing-database layer's own sets -------------------------------- */
+#define DXR_ID(n) MSGSET_ID(MSGSET_DXR, n)
+#define DL3_ID(n) MSGSET_ID(MSGSET_DL3, n)
+#define DL4_ID(n) MSGSET_ID(MSGSET_DL4, n)
+#define DL5_ID(n) MSGSET_ID(MSGSET_DL5, n)
+#define DWW_ID(n) MSGSET_ID(MSGSET_DWW, n)
+#define TXL_BAD_FILE_TYPE    DL5_ID(1)
+
+/* Shown for a drawing list the command line does not name. */
+#define TXL_NO_LIST_NAME "(no drawing list given)"
+
+/* ---- Driver and entry ------------------------------------------------------ */
+/* The whole run: start-up, one direction, teardown.  0 or 1. */
+MSG_ID txl_RunTranslator(void);
+/* Exception callback of the memory (2) and file-I/O (3) classes: prints
+** the toolkit message of that number and exits with code 2. */
+void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message);
+/* 1 when the path names something that exists, else 0 (flags unused). */
+int txl_FileExists(int32_t flags, const char *path);
+/* The working directory saved at start-up (null before). */
+extern char *txl_SavedDirectory;
+
+/* ---- Status window ---------------------------------------------------------- */
+#define TXL_STATUS_TITLE  "Zelvar Translator Status Window"
+#define TXL_STATUS_CLASS  "StatusWClass"
+#define TXL_STATUS_BUFFER 8192
+int32_t txl_StatusWindow(int32_t mode, const char *text);
+int32_t txl_ResetStatusWindow(void);
+int32_t txl_SetStatusWindow(const char *title, int32_t x, int32_t y,
+                            int32_t use_default_position, int32_t width,
+                            int32_t height);
+int32_t txl_StatusPrintf(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+int32_t txl_StatusFprintf(FILE *stream, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+/* Handles of the windows (0 when none), for callers that show them. */
+int32_t txl_StatusMainWindow(void);
+int32_t txl_StatusEditControl(void);
+
+/* ---- Drawing-database layer --------------------------------------------------- */
+MSG_ID txl_InitXlateLayer(int32_t flags);
+MSG_ID txl_TermXlateLayer(int32_t flags);
+MSG_ID txl__RegisterMsgSet1(int32_t flags);   /* DXR */
+MSG_ID txl__RegisterMsgSet2(int32_t flags);   /* DXW (the DXF writer's) */
+MSG_ID txl__RegisterMsgSet3(int32_t flags);   /* DL3 */
+MSG_ID txl__RegisterMsgSet4(int32_t flags);   /* DL4 */
+MSG_ID txl__RegisterMsgSet5(int32_t flags);   /* DL5 */
+MSG_ID txl__RegisterMsgSet6(int32_t flags);   /* DWW */
+
+/* ---- Drafting-system connection ---------------------------------------------- */
+#define TXL_CONN_SITE 567
+/* 0 until the connection is open; then the second word of the reply. */
+extern int32_t txl_ConnectionHandle;
+void txl_OpenDraftingConnection(MSG_ID *status);
+
+/* ---- The drawing list ------------------------------------------------------------- */
+#define TXL_TRANS_LIST     0x10000u   /* section translations */
+#define TXL_TRANS_CONFIG   0x20000u   /* section config_file */
+#define TXL_TRANS_DIR      0x30000u   /* section direction_trans */
+#define TXL_LOGFILE_MAX    255
+#define TXL_DEFAULT_LOG    "zvdwg.log"
+
+typedef struct txl_TransItem {
+  char *drive;
+  char *group;
+  char *user;
+  char *zv_dwg;     /* drafting model name */
+  char *dxf_file;   /* drawing file name */
+} txl_TransItem;
+
+typedef struct txl_TransListRec {
+  txl_RecordHeader rh;
+  txl_TransItem *trans_list;   /* block hung on the record, or null */
+} txl_TransListRec;
+
+typedef struct txl_ConfigFileRec {
+  txl_RecordHeader rh;
+  char *config_file_name;
+} txl_ConfigFileRec;
+
+typedef struct txl_DirectionRec {
+  txl_RecordHeader rh;
+  char *dir;
+  char *logfile;
+  char *overwrite;
+  char *file_type;
+} txl_DirectionRec;
+
+/* One checked entry; texts are own copies, blank-padded as the access
+** library wants them. */
+typedef struct TransEntry {
+  char *drive;      /* at most 1 character */
+  char *group;      /* exactly 4 */
+  char *user;       /* exactly 6 */
+  char *file;       /* at most 127 */
+  char *model;      /* exactly 20 */
+  struct TransEntry *next;   /* next entry of the same output chain */
+} TransEntry;
+
+#define TXL_DRIVE_MAX  1
+#define TXL_GROUP_LEN  4
+#define TXL_USER_LEN   6
+#define TXL_FILE_MAX   127
+#define TXL_MODEL_LEN  20
+
+/* The drawing (input) or the head of the chain (output) in hand. */
+extern TransEntry *txl_CurrentEntry;
+
+/* The drawing list's definition "trans", built on first use. */
+MSG_ID txl_TransDefinition(const DDF **out);
+void txl_ReleaseTransDefinition(void);
+
+void txl_ReadDrawingList(int *list_model, MSG_ID *status);
+void txl_ReadConfigFile(int list_model, int *config_model, MSG_ID *status);
+void txl_ParseOptions(int list_model, int config_model, MSG_ID *status);
+void txl_ParseGeneralOptions(MDA_PTR direction, MSG_ID *status);
+void txl_CheckListEntry(const txl_TransItem *item, MSG_ID *status);
+void txl_NextInputEntry(MDA_PTR translations, MDA_PTR *unused, int32_t *index,
+                        MSG_ID *status);
+void txl_NewProcessedFlags(MDA_PTR translations, int32_t **flags,
+                           MSG_ID *status);
+void txl_NextOutputChain(MDA_PTR translations, MDA_PTR *unused, int32_t *index,
+                         int32_t *processed, MSG_ID *status);
+/* Frees an entry and every entry chained behind it. */
+void txl_FreeEntryChain(TransEntry *entry);
+
+/* ---- Direction runs ----------------------------------------------------------------- */
+void txl_RunDirection(int list_model, MSG_ID *status);
+void txl_RunOutput(int list_model, MSG_ID *status);
+void txl_RunInput(int list_model, MSG_ID *status);
+/* "[prefix ]Release 2.1.Apr 29 1997" into buffer, or a buffer of its own. */
+char *txl_FormatVersion(const char *prefix, char *buffer);
+#define TXL_VERSION_MAX 64
+
+/* The direction workers (status by address; 0 when the run may go on). */
+void txlo_TranslateModel(MSG_ID *status);
+void txli_TranslateDrawing(MSG_ID *status);
+
+/* ---- Internal ---------------------------------------------------------------------- */
+/* The closing step of the step discipline; print_now selects msg_IssuePrint. */
+void txl__EndStep(MSG_ID *status, int print_now);
+
+#endif
