@@ -27,7 +27,7 @@ void WriteFile(const std::string &path, const std::string &text) {
   f << text;
 }
 
-struct Run {
+struct Outcome {
   int code = -1;
   std::string out, err, trace, log;
 };
@@ -49,8 +49,8 @@ class Zvdwg : public ::testing::Test {
   std::string Path(const std::string &name) { return dir + "/" + name; }
 
   // Runs zvdwg in the test's folder with the given arguments.
-  Run RunProgram(const std::vector<std::string> &args) {
-    Run r;
+  Outcome RunProgram(const std::vector<std::string> &args) {
+    Outcome r;
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(120);
@@ -102,7 +102,7 @@ const char kOutputDir[] = "  dir = \"OUTPUT\";\n";
 const char kSample[] = "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"out.dxf\"}";
 
 TEST_F(Zvdwg, NoArgument) {
-  Run r = RunProgram({});
+  Outcome r = RunProgram({});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.out, "Parsing the drawing list file: (no drawing list given).")) << r.out;
   EXPECT_TRUE(Has(r.err, "Error reading (no drawing list given) file.")) << r.err;
@@ -113,7 +113,7 @@ TEST_F(Zvdwg, NoArgument) {
 }
 
 TEST_F(Zvdwg, UnreadableList) {
-  Run r = RunProgram({"missing.txt"});
+  Outcome r = RunProgram({"missing.txt"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.out, "Parsing the drawing list file: missing.txt.")) << r.out;
   EXPECT_TRUE(Has(r.err, "Error reading missing.txt file.")) << r.err;
@@ -124,7 +124,7 @@ TEST_F(Zvdwg, UnreadableList) {
 
 TEST_F(Zvdwg, MissingConfigurationFile) {
   WriteList(kOutputDir, kSample);
-  Run r = RunProgram({"list.txt"});
+  Outcome r = RunProgram({"list.txt"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.out, "Parsing the configuration file: cfg.txt.")) << r.out;
   EXPECT_TRUE(Has(r.err, "Error reading cfg.txt file.")) << r.err;
@@ -136,7 +136,7 @@ TEST_F(Zvdwg, MissingConfigurationFile) {
 TEST_F(Zvdwg, OnlyTheFirstInvalidOptionIsReported) {
   WriteList(kOutputDir, kSample);
   WriteFile(Path("cfg.txt"), "output:\n  blockname = \"7\";\n  fill = \"maybe\";\n");
-  Run r = RunProgram({"list.txt"});
+  Outcome r = RunProgram({"list.txt"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.err, "Blockname parameter is invalid.")) << r.err;
   EXPECT_FALSE(Has(r.err, "Fill parameter is invalid.")) << r.err;
@@ -149,7 +149,7 @@ TEST_F(Zvdwg, OnlyTheFirstInvalidOptionIsReported) {
 TEST_F(Zvdwg, InvalidDirectionIsFatal) {
   WriteList("  dir = \"sideways\";\n", kSample);
   WriteFile(Path("cfg.txt"), "output:\ninput:\n");
-  Run r = RunProgram({"list.txt"});
+  Outcome r = RunProgram({"list.txt"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.err, "Direction parameter is invalid.")) << r.err;
 }
@@ -160,7 +160,7 @@ TEST_F(Zvdwg, ThreeEntriesNamingOneFileMakeOneChain) {
             "{\"A\", \"PROJ\", \"DEMO\", \"PARENT\", \"out.dxf\"},"
             "{\"A\", \"PROJ\", \"DEMO\", \"OVERLAY1\", \"out.dxf\"}");
   WriteFile(Path("cfg.txt"), "output:\n");
-  Run r = RunProgram({"list.txt"});
+  Outcome r = RunProgram({"list.txt"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.trace, "ZV_bubegn 10 31 1 1 567")) << r.trace;
   EXPECT_TRUE(Has(r.trace, "ZV_bumode 1 1 0 11 567")) << r.trace;
@@ -181,7 +181,7 @@ TEST_F(Zvdwg, InvalidEntrySkippedWithItsWarning) {
             "{\"A\", \"\", \"DEMO\", \"SAMPLE\", \"bad.dxf\"},"
             "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"out.dxf\"}");
   WriteFile(Path("cfg.txt"), "output:\n");
-  Run r = RunProgram({"list.txt"});
+  Outcome r = RunProgram({"list.txt"});
   EXPECT_EQ(r.code, 1);
   size_t warn = r.err.find("Translation number 1 is invalid.");
   size_t why = r.err.find("KAVRO  group not specified.");
@@ -207,7 +207,7 @@ TEST_F(Zvdwg, BannerLabelByFileType) {
     WriteList(std::string(kOutputDir) + "  file_type = \"" + c.file_type + "\";\n", kSample);
     WriteFile(Path("cfg.txt"), "output:\n");
     unlink(Path("zvdwg.log").c_str());
-    Run r = RunProgram({"list.txt"});
+    Outcome r = RunProgram({"list.txt"});
     EXPECT_TRUE(Has(r.out, c.label)) << c.file_type << r.out;
     EXPECT_FALSE(Has(r.out, c.other)) << c.file_type;
     EXPECT_TRUE(Has(r.out, std::string(c.file_type) + " file  <--->  Kavro")) << r.out;
@@ -219,7 +219,7 @@ TEST_F(Zvdwg, InputDirectionOpensInMode0) {
   WriteList("  dir = \"input\";\n  logfile = \"in.log\";\n",
             "{\"A\", \"PROJ\", \"DEMO\", \"NEW\", \"in.dxf\"}");
   WriteFile(Path("cfg.txt"), "input:\n");
-  Run r = RunProgram({"list.txt"});
+  Outcome r = RunProgram({"list.txt"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.trace, "ZV_bubegn 0 31 1 1 567")) << r.trace;
   EXPECT_TRUE(Has(r.out, "==> Input translation begins ...")) << r.out;

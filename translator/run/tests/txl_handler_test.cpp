@@ -1,0 +1,26 @@
+// The exception callback: memory and file-I/O errors end the process at
+// once with code 2 after printing the toolkit's text.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "translator/run/txl_run.h"
+
+namespace {
+
+// Runs in the death-test child: standard output goes where the test reads.
+void RaiseIn(MSG_ID exc_class, MSG_ID message) {
+  dup2(2, 1);
+  msg_Init();
+  msg_SetHandler(EXC_MEMORY, txl_FatalExitHandler);
+  msg_SetHandler(EXC_FILEIO, txl_FatalExitHandler);
+  msg_RaiseException(0, exc_class, message);
+  _exit(0);
+}
+
+TEST(TxlFatalExit, MemoryAndFileErrorsExitWith2) {
+  EXPECT_EXIT(RaiseIn(EXC_MEMORY, KTV_EXC_MEMORY), testing::ExitedWithCode(2), "Memory error");
+  EXPECT_EXIT(RaiseIn(EXC_FILEIO, KTV_EXC_FILEIO), testing::ExitedWithCode(2), "File I/O error");
+}
+
+}  // namespace
