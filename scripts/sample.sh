@@ -8,6 +8,6 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 if [ -x build/release/programs/zvdwg/zvdwg ] && [ -f examples/sample.lst ]; then
   cd examples
-  exec ../build/release/programs/zvdwg/zvdwg sample.lst
+  KAVRO_STORE=store exec ../build/release/programs/zvdwg/zvdwg sample.lst
 fi
 echo "sample: the translator is not built yet; everything else was built"
