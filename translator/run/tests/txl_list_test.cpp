@@ -104,6 +104,24 @@ TEST_F(DrawingList, InputWalkPadsTheNames) {
   EXPECT_EQ(txl_CurrentEntry, nullptr);
 }
 
+TEST_F(DrawingList, EmptyListEndsTheWalk) {
+  Read("translations:\n");
+  ASSERT_EQ(cfg_GetEntity(model, TXL_TRANS_LIST, &translations), 0);
+  int32_t index = 0, *flags = nullptr;
+  MSG_ID st = -1;
+  testing::internal::CaptureStderr();
+  txl_NextInputEntry(translations, nullptr, &index, &st);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(txl_CurrentEntry, nullptr);
+  txl_NewProcessedFlags(translations, &flags, &st);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(flags, nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  size_t first = err.find("No drawing to process.");
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_NE(err.find("No drawing to process.", first + 1), std::string::npos) << err;
+}
+
 TEST_F(DrawingList, EntryChecks) {
   struct Case {
     txl_TransItem item;
