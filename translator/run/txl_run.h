@@ -29,6 +29,16 @@
 **  - txl_FileExists decides by the open's own result: success 1, ENOENT
 **    (and a null or empty path) 0, any other failure 1.
 **  - The status window's formatted texts are cut at 8191 bytes.
+**  - One exception callback serves both the memory and the file-I/O class.
+**  - The drawing-database layer's sets other than DDH (the drawing
+**    database's) and DXW (the DXF writer's) are in txl_layer_sets.cpp:
+**    DXR (the DXF reader's, which the reader may take over at the same
+**    number), DL3 table entries, DL4 entity records, DL5 drawing files and
+**    DWW the DWG save side.  txl_TermXlateLayer releases the drawing data
+**    definition that the start-up built.
+**  - Until a direction is built, its worker (txl_output_stub.cpp,
+**    txl_input_stub.cpp) issues DDH_NOT_AVAILABLE at level fatal; the
+**    direction's own worker replaces the stub file.
 */
 #ifndef ZV_TRANSLATOR_RUN_TXL_RUN_H
 #define ZV_TRANSLATOR_RUN_TXL_RUN_H
