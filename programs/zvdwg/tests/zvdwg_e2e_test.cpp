@@ -146,6 +146,17 @@ TEST_F(Zvdwg, OnlyTheFirstInvalidOptionIsReported) {
   EXPECT_FALSE(Has(r.out, "Output translation begins"));
 }
 
+TEST_F(Zvdwg, SectionOfTheDirectionMissing) {
+  WriteList(kOutputDir, kSample);
+  WriteFile(Path("cfg.txt"), "input:\n");
+  Outcome r = RunProgram({"list.txt"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.err, "*** Fatal (CFG-ENT_NOT_FOUND) ***\nConfiguration entity output (1:0) not found."))
+      << r.err;
+  EXPECT_FALSE(Has(r.trace, "ZV_bubegn"));
+  EXPECT_TRUE(Has(r.trace, "ZV_buend 1 1"));
+}
+
 TEST_F(Zvdwg, InvalidDirectionIsFatal) {
   WriteList("  dir = \"sideways\";\n", kSample);
   WriteFile(Path("cfg.txt"), "output:\ninput:\n");
