@@ -58,7 +58,6 @@
 struct MDA_ENTLIST;
 struct MDA_MODEL_OPTIONS;
 struct OTM_TREE;
-struct TransEntry;
 
 /* ---- Element statuses ------------------------------------------------- */
 #define TXLO_ST_REPORTED  (-1)
@@ -283,11 +282,27 @@ void txlo_DispatchElement(int32_t *space, int32_t *element, MSG_ID *status);
 void txlo_AddToCurrentBlock(const txlo_Records *records, MSG_ID *status);
 
 /* ---- Chain, environment, drawing database ------------------------------------- */
-/* The driver's worker: the chain whose head is txl_CurrentEntry. */
+/* One drawing-list entry of a chain, as the driver checked it: texts
+** blank-padded as the model-access library takes them (drive at most 1,
+** group 4, user 6, model 20 characters, file at most 127). */
+typedef struct txlo_ChainEntry {
+  const char *drive;
+  const char *group;
+  const char *user;
+  const char *file;
+  const char *model;
+  const struct txlo_ChainEntry *next;   /* next entry of the chain, or null */
+} txlo_ChainEntry;
+
+/* The driver's worker: the chain whose head is the driver's current entry
+** (txl_CurrentEntry). */
 void txlo_TranslateModel(MSG_ID *status);
+/* 1 when the path names something that exists (also when it cannot be
+** read), 0 when it does not or the path is null or empty. */
+int txlo_FileExists(const char *path);
 /* The chain that starts at head. */
-void txlo_TranslateChain(const TransEntry *head, MSG_ID *status);
-void txlo_PrepareOutputFile(const TransEntry *first, int32_t *skip,
+void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status);
+void txlo_PrepareOutputFile(const txlo_ChainEntry *first, int32_t *skip,
                             int32_t *db_created, int32_t *list_created,
                             MSG_ID *status);
 /* The output path of an entry's file name (see the header comment); 0, or

@@ -1,0 +1,431 @@
+/*
+** txlo_chain.cpp -- the output translation of one chain of drawing-list
+** entries that name one output file: every model (and every overlay
+** member of a parent) is opened, its environment loaded, its views walked
+** element by element, and at the end the drawing database is saved.  This
+** file owns the failure policy of the chain: what ends an element, a
+** model, the chain and the run.
+*/
+#include "src/output/txlo.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "geometry/gdx.h"
+#include "platform/zvacc1/zvacc1.h"
+#include "toolkit/mda/mda.h"
+#include "translator/txl.h"
+#include "translator/txl_options.h"
+
+
+#define TXLO_OPEN_FAILED      TXLO_ID(1)
+#define TXLO_PARENT_QUERY     TXLO_ID(2)
+#define TXLO_DETAIL_LIST      TXLO_ID(7)
+#define TXLO_VIEW_LIST        TXLO_ID(8)
+#define TXLO_MODEL_SUBPART    TXLO_ID(9)
+#define TXLO_VIEW_SUBPART     TXLO_ID(12)
+#define TXLO_NEXT_POINTER     TXLO_ID(13)
+#define TXLO_READING          TXLO_ID(22)
+#define TXLO_VIEW_BEING       TXLO_ID(23)
+#define TXLC_FILE_EXISTS      TXLC_ID(14)
+#define TXLC_BAD_DRIVE        TXLC_ID(71)
+#define TXLC_TOO_LARGE        TXLC_ID(28)
+
+/* Open failures that have a message of their own. */
+static const struct {
+  int16_t status;
+  MSG_ID id;
+} txlo__OpenMessages[] = {
+  {5, TXLC_ID(28)},   {10, TXLC_ID(106)}, {13, TXLC_ID(107)}, {16, TXLC_ID(108)},
+  {18, TXLC_ID(109)}, {23, TXLC_ID(110)}, {24, TXLC_ID(111)}, {25, TXLC_ID(112)},
+  {30, TXLC_ID(127)}, {31, TXLC_ID(128)}, {200, TXLC_ID(113)},
+};
+
+/* Bounded copy into a field of n bytes, terminated. */
+static void txlo__Copy(char *out, size_t n, const char *in)
+{
+  size_t len = in ? strnlen(in, n - 1) : 0;
+  if (len) memcpy(out, in, len);
+  out[len] = '\0';
+}
+
+static void txlo__ReportOpen(int16_t st)
+{
+  const txl_OptionRecord *o = &txl_Options;
+  for (const auto &m : txlo__OpenMessages)
+    if (m.status == st) {
+      if (st == 5)
+        msg_IssuePrint(MSG_F_DISCARD, m.id, MSG_FATAL);
+      else if (st == 25)
+        msg_IssuePrint(MSG_F_DISCARD, m.id, MSG_FATAL, o->drive);
+      else
+        msg_IssuePrint(MSG_F_DISCARD, m.id, MSG_FATAL, o->group, o->user, o->model);
+      return;
+    }
+  msg_IssuePrint(MSG_F_DISCARD, TXLO_OPEN_FAILED, MSG_FATAL, o->group, o->user, o->model);
+}
+
+/* The working directory of the run's first chain: nothing before it
+** changes the directory, so it is the one the program started in. */
+static char txlo__StartDirectory[TXLO_PATH_MAX];
+
+int32_t txlo_BuildOutputPath(const char *name, char path[TXLO_PATH_MAX])
+{
+  int n;
+  const char *dir = getenv("ZELVAR_DXF_DIR");
+  if (name[0] == '/')
+    n = snprintf(path, TXLO_PATH_MAX, "%s", name);
+  else if (dir && dir[0])
+    n = snprintf(path, TXLO_PATH_MAX, "%s%s%s", dir, dir[strlen(dir) - 1] == '/' ? "" : "/", name);
+  else if (txlo__StartDirectory[0] == '/')
+    n = snprintf(path, TXLO_PATH_MAX, "%s/zelvar/dxf/%s", txlo__StartDirectory, name);
+  else
+    n = snprintf(path, TXLO_PATH_MAX, "zelvar/dxf/%s", name);
+  if (n < 0 || n >= TXLO_PATH_MAX) {
+    path[0] = '\0';
+    return -1;
+  }
+  return 0;
+}
+
+int txlo_FileExists(const char *path)
+{
+  if (!path || !*path) return 0;
+  int fd = open(path, O_RDONLY);
+  if (fd >= 0) {
+    close(fd);
+    return 1;
+  }
+  /* Only "no such file" means the name is free. */
+  return errno == ENOENT ? 0 : 1;
+}
+
+void txlo_ViewName(const char id[2], char name[3])
+{
+  name[0] = id[0];
+  name[1] = id[1];
+  if (name[0] == ' ') {
+    name[0] = name[1];
+    name[1] = ' ';
+  }
+  name[name[1] == ' ' ? 1 : 2] = '\0';
+}
+
+void txlo_PrepareOutputFile(const txlo_ChainEntry *first, int32_t *skip, int32_t *db_created,
+                            int32_t *list_created, MSG_ID *status)
+{
+  *skip = *db_created = *list_created = 0;
+  *status = 0;
+  if (txlo_BuildOutputPath(first->file ? first->file : "", txlo_Context.output_path) != 0) {
+    msg_IssuePrint(MSG_F_DISCARD, KTV_BAD_FILENAME, MSG_FATAL);
+    *skip = 1;
+    return;
+  }
+  txlo__Copy(txl_Options.output_path, sizeof txl_Options.output_path, txlo_Context.output_path);
+
+  const char *ow = txl_Options.overwrite ? txl_Options.overwrite : "";
+  if (txlo_FileExists(txlo_Context.output_path) && strcmp(ow, "NO") == 0 &&
+      txl_Options.layertarget == 0) {
+    msg_IssuePrint(MSG_F_DISCARD, TXLC_FILE_EXISTS, MSG_FATAL, txl_Options.file_type,
+                   txlo_Context.output_path);
+    *skip = 1;
+    return;
+  }
+
+  MDA_MODEL_OPTIONS db_options;
+  txlo_CreateDrawingDb(&db_options, &txlo_Context.drawing_model, status);
+  if (*status == 0) {
+    MSG_ID st = mda_CreateEntityList(0, 1, &txlo_Context.block_list);
+    if (st) {
+      msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+      *status = TXLO_ST_REPORTED;
+      txlo_Context.block_list = nullptr;
+    } else {
+      *list_created = 1;
+    }
+  }
+  if (txlo_Context.drawing_model) *db_created = 1;
+
+  if (*status == 0) {
+    MDA_MODEL_OPTIONS geo;
+    MSG_ID st = mda_InitModelOptions(0, &geo);
+    if (st == 0) st = gdx_GetModuleInfo(0, &geo);
+    if (st == 0) st = mda_CreateModel(0, &geo, &txlo_Context.geometry_model);
+    if (st) {
+      msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+      *status = TXLO_ST_REPORTED;
+      txlo_Context.geometry_model = 0;
+    }
+  }
+  if (txlo_Context.drawing_model) mda_SetCurrentModel(txlo_Context.drawing_model);
+  if (*status != 0) *skip = 1;
+}
+
+/* The view transform of a view read; a failed read or a scale that cannot
+** divide leaves the identity or a scale of 1. */
+static void txlo__SetViewTransform(int16_t read_status, const float values[4])
+{
+  txlo_ViewTransform *v = &txlo_Context.view;
+  float x = 0.0f, y = 0.0f, a = 0.0f, s = 1.0f;
+  if (read_status == 0) {
+    x = values[0];
+    y = values[1];
+    a = values[2];
+    s = values[3];
+    if (!std::isfinite(x) || !std::isfinite(y)) x = y = 0.0f;
+    if (!std::isfinite(a)) a = 0.0f;
+    if (!std::isfinite(s) || s == 0.0f) s = 1.0f;
+  }
+  v->scale = s;
+  v->inverse = 1.0f / s;
+  v->sine = std::sin(a);
+  v->cosine = std::cos(a);
+  v->minus_sine = -v->sine;
+  v->x = x;
+  v->y = y;
+}
+
+/* One view of the current model: subparts, view read, element walk. */
+static void txlo__TranslateView(int32_t k, int32_t view, const int32_t id_word, int first,
+                                MSG_ID *status)
+{
+  txlo_OutputContext *c = &txlo_Context;
+  char id[2];
+  memcpy(id, &id_word, 2);
+  char name[3];
+  txlo_ViewName(id, name);
+  if (txl_Options.unique_layer_names)
+    snprintf(c->view_layer, sizeof c->view_layer, "%.2s_%.3s", name, c->counter_text);
+  else
+    snprintf(c->view_layer, sizeof c->view_layer, "%s", name);
+  if (txl_Options.layer_method == TXL_LAYER_BYOVERLAY && first) {
+    char member[TXLO_NAME20];
+    txlo__Copy(member, sizeof member, c->overlay_names[k - 1]);
+    for (size_t n = strlen(member); n > 0 && member[n - 1] == ' '; n--) member[n - 1] = '\0';
+    for (char *p = member; *p; p++)
+      if (*p == ' ') *p = '_';
+    txlo__Copy(c->overlay_layer, sizeof c->overlay_layer, member);
+  }
+  if (k >= 1 && k <= TXLO_MAX_OVERLAYS)
+    txlo__Copy(c->overlay_layers[k - 1], TXLO_NAME20, c->overlay_layer);
+  msg_Print(0, TXLO_VIEW_BEING, name);
+
+  int32_t sub = 1000, out = 0;
+  int16_t st = ZV_bucds(1, 1, 1, &sub, &out, 1);
+  if (st != 0 && st != 3) {
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_MODEL_SUBPART, MSG_FATAL);
+    *status = TXLO_ST_REPORTED;
+    return;
+  }
+  c->apply_view_scale = txl_Options.view_scale ? 0 : 1;
+  char vid[2] = {' ', ' '};
+  int32_t word = 0;
+  float values[4] = {0, 0, 0, 1};
+  float matrix[16];
+  st = ZV_buview(1, 1, view, vid, &word, values, matrix, 1);
+  if (st != 0) {
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_VIEW_LIST, MSG_FATAL);
+    *status = TXLO_ST_REPORTED;
+  }
+  txlo__SetViewTransform(st, values);
+  if (*status) return;
+
+  sub = view;
+  if (ZV_bucds(1, 1, 1, &sub, &out, 1) != 0)
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_VIEW_SUBPART, MSG_FATAL, name);
+
+  c->subpart[0] = 1;
+  c->subpart[1] = 1;
+  c->subpart[2] = view;
+  int32_t space = 1, element = 0;
+  st = ZV_bunext(1, 1, 1, &element, 1);
+  while (*status == 0) {
+    if (st == ZV_ST_MORE) break;
+    if (st != 0) {
+      msg_IssuePrint(MSG_F_DISCARD, TXLO_NEXT_POINTER, MSG_FATAL);
+      *status = TXLO_ST_REPORTED;
+      break;
+    }
+    txlo_DispatchElement(&space, &element, status);
+    if (*status == 0) st = ZV_bunext(1, 1, element, &element, 1);
+  }
+}
+
+/* Environment, lists, details and views of member k of the model in hand. */
+static void txlo__TranslateMember(int32_t k, int32_t kind, MSG_ID *status)
+{
+  txlo_OutputContext *c = &txlo_Context;
+  txlo__Copy(c->model_name, sizeof c->model_name, c->overlay_names[k - 1]);
+  txlo_LoadModelEnvironment(status);
+  if (*status == 0) txlo_ResetModelDefaults(status);
+  if (*status) return;
+
+  static int32_t details[ZV_MAX_DETAILS], views[ZV_MAX_VIEWS], ids[ZV_MAX_VIEWS];
+  int32_t ndetails = 0, nviews = 0, nids = 0;
+  int16_t st = ZV_budrct(3, 1, &ndetails, details, 1);
+  if (st != 0 && st != 1 && st != 4) {
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_DETAIL_LIST, MSG_FATAL);
+    *status = TXLO_ST_REPORTED;
+    return;
+  }
+  if (st == 4) ndetails = 0;
+  st = ZV_budrct(1, 1, &nviews, views, 1);
+  if (st == 0 || st == 1) st = ZV_budrct(2, 1, &nids, ids, 1);
+  if (st != 0 && st != 1) {
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_VIEW_LIST, MSG_FATAL);
+    *status = TXLO_ST_REPORTED;
+    return;
+  }
+  /* Counts the library hands back are bounded by the lists it fills. */
+  if (nviews < 0 || nviews > ZV_MAX_VIEWS) nviews = 0;
+  if (nids < nviews) nviews = nids < 0 ? 0 : nids;
+
+  if (kind == 1) c->model_prefix[0] = '\0';
+  else snprintf(c->model_prefix, sizeof c->model_prefix, "%.3s_", c->counter_text);
+  if (ndetails > 0) txlo_OutDetails(status);
+  for (int32_t v = 0; v < nviews && *status == 0; v++)
+    txlo__TranslateView(k, views[v], ids[v], v == 0, status);
+}
+
+/* Every member of the model in hand (one for a plain model). */
+static void txlo__TranslateModelMembers(const txlo_ChainEntry *e, MSG_ID *status)
+{
+  txlo_OutputContext *c = &txlo_Context;
+  int32_t count = 0;
+  static int32_t list[ZV_MAX_OVERLAYS];
+  static char names[ZV_MAX_OVERLAYS * 20];
+  int16_t st = zvacc_ParentQuery(txl_Options.drive, txl_Options.group, txl_Options.user,
+                                 txl_Options.model, &count, list, names);
+  if (st == ZV_ST_NOTPARENT) count = 0, st = 0;
+  if (st != 0) {
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_PARENT_QUERY, MSG_FATAL);
+    *status = TXLO_ST_REPORTED;
+    return;
+  }
+  if (count < 0 || count > TXLO_MAX_OVERLAYS) count = TXLO_MAX_OVERLAYS;
+  int32_t kind = count == 0 ? 1 : 2;
+  int32_t handle = 1;
+  if (kind == 1) {
+    count = 1;
+    txlo__Copy(c->overlay_names[0], TXLO_NAME20, e->model);
+  } else {
+    *status = zvacc_OverlaySetLookup(1, 1080, &handle);
+  }
+  c->overlay_count = count;
+
+  for (int32_t k = 1; k <= count && *status == 0; k++) {
+    c->symbol_words[0] = c->symbol_words[1] = 0;
+    if (kind == 2) {
+      int32_t out[5] = {0, 0, 0, 0, 0};
+      char slot[TXLO_NAME20] = {0};
+      st = zvacc_OpenOverlayMember(1, handle, k, slot, out);
+      if (st == 0) {
+        txlo__Copy(c->overlay_names[k - 1], TXLO_NAME20, slot);
+        c->overlay_colour = out[3];
+        c->overlay_colours[k - 1] = out[3];
+        int32_t member = k;
+        st = zvacc_SelectOverlayMember(2, 1, &member);
+      }
+      if (st == ZV_ST_TOOLARGE) {
+        msg_IssuePrint(MSG_F_DISCARD, TXLC_TOO_LARGE, MSG_FATAL);
+      } else if (st != 0) {
+        msg_IssuePrint(MSG_F_DISCARD, TXLO_OPEN_FAILED, MSG_ERROR, txl_Options.group,
+                       txl_Options.user, c->overlay_names[k - 1]);
+      }
+      if (st != 0) {
+        *status = 0;
+        continue;
+      }
+      if (k < count) {
+        memcpy(c->overlay_names[k], names + (size_t)k * 20, 20);
+        c->overlay_names[k][20] = '\0';
+      }
+    } else {
+      c->overlay_colour = 0;
+    }
+    msg_Print(0, TXLO_READING, txl_Options.group, txl_Options.user, c->overlay_names[k - 1]);
+    c->model_counter++;
+    txlo_Digits3(c->model_counter, c->counter_text);
+    txlo__TranslateMember(k, kind, status);
+    *status = 0;
+  }
+}
+
+void txlo_OutDetails(MSG_ID *status)
+{
+  *status = 0;
+  msg_IssuePrint(MSG_F_DISCARD, DDH_NOT_AVAILABLE, MSG_WARNING,
+                 "translation of the details of a model");
+}
+
+void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status)
+{
+  txlo_OutputContext *c = &txlo_Context;
+  int32_t first = 1, skip = 0, db_created = 0, list_created = 0;
+  *status = 0;
+  if (!txlo__StartDirectory[0] && !getcwd(txlo__StartDirectory, sizeof txlo__StartDirectory))
+    txlo__StartDirectory[0] = '\0';
+  c->model_counter = 0;
+  c->drawing_model = c->geometry_model = 0;
+  c->block_list = nullptr;
+  txlo_InitOutputTables(status);
+  const txlo_ChainEntry *last = nullptr;
+
+  for (const txlo_ChainEntry *e = head; e; e = e->next) {
+    last = e;
+    c->overlay_count = 0;
+    txlo__Copy(txl_Options.drive, sizeof txl_Options.drive, e->drive);
+    txlo__Copy(txl_Options.group, sizeof txl_Options.group, e->group);
+    txlo__Copy(txl_Options.user, sizeof txl_Options.user, e->user);
+    txlo__Copy(txl_Options.model, sizeof txl_Options.model, e->model);
+    txl_Options.model_space = 1;
+
+    if (strcmp(txl_Options.drive, "?") != 0 && ZV_budriv(1, 1, txl_Options.drive, 1) != 0) {
+      msg_IssuePrint(MSG_F_DISCARD, TXLC_BAD_DRIVE, MSG_FATAL, txl_Options.drive);
+      *status = TXLO_ST_REPORTED;
+    }
+    if (*status == 0) {
+      int16_t st = ZV_buopen(2, 1, txl_Options.group, txl_Options.user, txl_Options.model, 1);
+      if (st) {
+        txlo__ReportOpen(st);
+        *status = TXLO_ST_REPORTED;
+      }
+    }
+    if (*status == 0 && first) {
+      first = 0;
+      mda_SetCurrentModel(0);
+      txlo_PrepareOutputFile(e, &skip, &db_created, &list_created, status);
+    }
+    if (*status == 0 && !skip) txlo__TranslateModelMembers(e, status);
+    *status = 0;
+  }
+
+  if (!skip && db_created && list_created) {
+    if (txl_Options.layertarget == 0) {
+      txlo_SaveDrawing(status);
+    } else {
+      mda_SetCurrentModel(c->drawing_model);
+      (void)last;
+      msg_IssuePrint(MSG_F_DISCARD, DDH_NOT_AVAILABLE, MSG_FATAL,
+                     "writing of one file per layer");
+      *status = TXLO_ST_REPORTED;
+    }
+  }
+
+  if (list_created && c->block_list) mda__FreeEntityList(c->block_list);
+  c->block_list = nullptr;
+  if (db_created) {
+    if (c->saved_directory[0]) {
+      int rc = chdir(c->saved_directory);
+      (void)rc;
+    }
+    if (c->drawing_model) mda_DeleteModel(0, c->drawing_model);
+    if (c->geometry_model) mda_DeleteModel(0, c->geometry_model);
+  }
+  c->drawing_model = c->geometry_model = 0;
+}
