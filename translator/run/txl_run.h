@@ -36,9 +36,10 @@
 **    number), DL3 table entries, DL4 entity records, DL5 drawing files and
 **    DWW the DWG save side.  txl_TermXlateLayer releases the drawing data
 **    definition that the start-up built.
-**  - Until a direction is built, its worker (txl_output_stub.cpp,
-**    txl_input_stub.cpp) issues DDH_NOT_AVAILABLE at level fatal; the
-**    direction's own worker replaces the stub file.
+**  - Until the input direction is built, its worker (txl_input_stub.cpp)
+**    issues DDH_NOT_AVAILABLE at level fatal; the direction's own worker
+**    replaces the stub file.  The output worker is the output direction's
+**    (src/output/txlo_entry.cpp).
 */
 #ifndef ZV_TRANSLATOR_RUN_TXL_RUN_H
 #define ZV_TRANSLATOR_RUN_TXL_RUN_H

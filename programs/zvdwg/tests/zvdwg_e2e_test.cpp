@@ -176,15 +176,17 @@ TEST_F(Zvdwg, ThreeEntriesNamingOneFileMakeOneChain) {
   EXPECT_TRUE(Has(r.trace, "ZV_bubegn 10 31 1 1 567")) << r.trace;
   EXPECT_TRUE(Has(r.trace, "ZV_bumode 1 1 0 11 567")) << r.trace;
   EXPECT_TRUE(Has(r.out, "==> Output translation begins ...")) << r.out;
-  // The worker ran once, for the one chain, and ended the run.
-  EXPECT_EQ(Count(r.err, "The output translation of drawing files is not available in this build."), 1)
-      << r.err;
-  EXPECT_FALSE(Has(r.out, "Output translation ends"));
+  // The worker ran once, for the one chain: every model is read (the
+  // parent through its overlay member) and one file is formatted.
+  EXPECT_EQ(Count(r.out, "Reading the KAVRO model PROJ, DEMO  , SAMPLE"), 1) << r.out;
+  EXPECT_EQ(Count(r.out, "Reading the KAVRO model PROJ, DEMO  , OVERLAY1"), 2) << r.out;
+  EXPECT_EQ(Count(r.out, "is being formatted ..."), 1) << r.out;
+  EXPECT_TRUE(Has(r.out, "/zelvar/dxf/out.dxf is being formatted")) << r.out;
   EXPECT_FALSE(Has(r.err, "invalid"));
-  // The log has the notice, the banner, the echo and the failure.
+  // The log has the notice, the banner, the echo and the chain.
   EXPECT_TRUE(Has(r.log, "Kavro External")) << r.log;
   EXPECT_TRUE(Has(r.log, "Entity Layering Method:             BYVIEW")) << r.log;
-  EXPECT_TRUE(Has(r.log, "not available in this build")) << r.log;
+  EXPECT_TRUE(Has(r.log, "Reading the KAVRO model")) << r.log;
 }
 
 TEST_F(Zvdwg, InvalidEntrySkippedWithItsWarning) {

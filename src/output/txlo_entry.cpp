@@ -1,0 +1,19 @@
+/*
+** txlo_entry.cpp -- the output direction's worker as the driver calls it:
+** the chain of drawing-list entries the driver has in hand
+** (txl_CurrentEntry), handed to the chain translation as it stands.
+*/
+#include "src/output/txlo.h"
+
+#include <vector>
+
+#include "translator/run/txl_run.h"
+
+void txlo_TranslateModel(MSG_ID *status)
+{
+  std::vector<txlo_ChainEntry> chain;
+  for (const TransEntry *e = txl_CurrentEntry; e; e = e->next)
+    chain.push_back({e->drive, e->group, e->user, e->file, e->model, nullptr});
+  for (size_t i = 0; i + 1 < chain.size(); i++) chain[i].next = &chain[i + 1];
+  txlo_TranslateChain(chain.empty() ? nullptr : chain.data(), status);
+}
