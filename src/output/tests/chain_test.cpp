@@ -212,6 +212,23 @@ TEST_F(Chains, ParentWithOverlayMembersByOverlay) {
   EXPECT_STREQ(txlo_Context.view_layer, "A_003");
 }
 
+TEST_F(Chains, OverlayMemberThatFailsToOpenIsSkippedNotTranslated) {
+  const char *members[] = {"FIRST", "SECOND"};
+  for (const char *m : members) Model(m);
+  ASSERT_EQ(Create("PARENT"), 0);
+  int32_t el = 0;
+  for (int k = 0; k < 2; k++)
+    ASSERT_EQ(zvacc_AttachOverlay(1, k + 1, members[k], 1, 1, 1, 3, 1, &el), 0);
+  ASSERT_EQ(File("PARENT"), 0);
+  Chain({"PARENT"});
+  zvacc_InjectFault("zvacc_OpenOverlayMember", ZV_ST_INVALID);
+  EXPECT_EQ(RunCaptured(), 0);
+  EXPECT_EQ(Count(err, "Unable to open the following KAVRO model."), 1) << err;
+  EXPECT_EQ(Count(out, "Reading the KAVRO model"), 1) << out;
+  ASSERT_EQ(g_saves.size(), 1u);
+  EXPECT_EQ(g_saves[0].entities, 1);
+}
+
 TEST_F(Chains, ModelThatFailsToOpenIsReportedAndSkipped) {
   Model("TWO");
   Chain({"MISSING", "TWO"});
