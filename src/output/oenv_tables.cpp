@@ -1,0 +1,205 @@
+/*
+** oenv_tables.cpp -- the end of a chain: the default tables, the header
+** extents (the union over the chain's models), the save of the one
+** drawing of a TOLAYERS chain, and the split of a TOFILES chain into one
+** numbered drawing file per layer.
+*/
+#include "src/output/txlo_geom_int.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "toolkit/lst/lst.h"
+#include "translator/txl.h"
+#include "translator/txl_options.h"
+
+extern int txlo__LayerModel;
+void txlo__ClearBlockIndex(void);
+
+int32_t txlo_FailedLayerFiles = 0;
+
+/* ---- Default tables ---------------------------------------------------------- */
+#define TXLO_NO_LTYPES TXLO_ID(16)
+#define TXLO_NO_LAYERS TXLO_ID(17)
+#define TXLO_NO_STYLES TXLO_ID(18)
+#define TXLO_NO_VPORTS TXLO_ID(19)
+#define TXLO_FORMATTING TXLO_ID(24)
+#define TXLO_SPLITTING TXLO_ID(51)
+#define TXLO_NEW_LAYER TXLO_ID(52)
+#define TXLO_EMPTY_LAYER TXLO_ID(53)
+#define TXLO_DWG_V13 TXLO_ID(55)
+#define TXLC_FILE_EXISTS TXLC_ID(14)
+
+/* The four tables of a drawing; a missing one is reported and the next
+** is built all the same. */
+static void txlo__DefaultTables(int one_layer)
+{
+  typedef void (*Builder)(MSG_ID *);
+  const struct {
+    Builder build;
+    MSG_ID message;
+  } steps[4] = {
+    {txlo_BuildLtypeTable, TXLO_NO_LTYPES},
+    {one_layer ? txlo_BuildLayerTableOneLayer : txlo_BuildLayerTable, TXLO_NO_LAYERS},
+    {txlo_BuildStyleTable, TXLO_NO_STYLES},
+    {txlo_BuildVportTable, TXLO_NO_VPORTS},
+  };
+  for (const auto &s : steps) {
+    MSG_ID st = 0;
+    s.build(&st);
+    if (st) msg_IssuePrint(MSG_F_DISCARD, s.message, MSG_ERROR, txl_Options.file_type);
+  }
+}
+
+static void txlo__CheckDwgVersion(const char *path)
+{
+  txl_DrawingHeaderBlock *hb = txl_CurrentDrawingHeader;
+  if (hb && hb->format == TXL_FORMAT_DWG && hb->version > 13) {
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_DWG_V13, MSG_ERROR, path);
+    hb->version = 13;
+  }
+}
+
+void txlo_FormatAndSave(MSG_ID *status)
+{
+  *status = 0;
+  mda_SetCurrentModel(txlo_Context.drawing_model);
+  txlo__DefaultTables(0);
+  MSG_ID st = 0;
+  txlo_SetHeaderExtents(&st);
+  txlo__CheckDwgVersion(txlo_Context.output_path);
+  txlo_SaveDrawing(status);
+}
+
+/* ---- Layer files -------------------------------------------------------------- */
+/* Creation record of the layer drawing in hand: its save hook. */
+static MDA_MODEL_OPTIONS txlo__LayerOptions;
+
+MSG_ID txlo_WriteLayerFile(int32_t number, int model, MSG_ID *status)
+{
+  char name[TXLO_PATH_MAX];
+  txlo_LayerFileName(txlo_Context.output_path, number, txl_Options.file_type, name);
+  struct stat sb;
+  if (stat(name, &sb) == 0 && txl_Options.overwrite && strcmp(txl_Options.overwrite, "NO") == 0) {
+    msg_IssuePrint(MSG_F_DISCARD, TXLC_FILE_EXISTS, MSG_FATAL, txl_Options.file_type, name);
+    return *status;
+  }
+  msg_Print(0, TXLO_FORMATTING, txl_Options.file_type, name);
+  txlo__CheckDwgVersion(name);
+  txl_FileHook save = reinterpret_cast<txl_FileHook>(
+      reinterpret_cast<void (*)(void)>(txlo__LayerOptions.save_hook));
+  MSG_ID st = save ? save(4, model, name, nullptr) : DDH_NOT_AVAILABLE;
+  *status = st;
+  return st;
+}
+
+/* Walk result of the record sort. */
+static int txlo__SortStatus;
+static int txlo__Sort(MDA_PTR ptr)
+{
+  txlo__SortStatus = txlo_SortRecord(ptr);
+  return txlo__SortStatus;
+}
+
+/* One layer's drawing: made, filled with the layer's entities, given its
+** tables and extents, written unless empty, deleted. */
+static void txlo__OneLayer(const char *layer, int32_t number, MSG_ID *status)
+{
+  snprintf(txlo_CurrentLayer, sizeof txlo_CurrentLayer, "%.32s", layer);
+  msg_Print(0, TXLO_NEW_LAYER, txlo_CurrentLayer);
+  if (*status) return;
+  int model = 0;
+  txlo_CreateDrawingDb(&txlo__LayerOptions, &model, status);
+  if (*status) return;
+  txlo__LayerModel = model;
+  txlo_CopiedBlocks = otm_Create(0, TXLO_LAYER_LEN, txl_CompareNames32, nullptr);
+  txlo_LayerCopies = 0;
+  if (!txlo_CopiedBlocks) *status = TXLO_ST_REPORTED;
+  mda_SetCurrentModel(txlo_SourceModel);
+  /* The copies below may add nothing to the walk: they go to the layer
+  ** drawing, a model of its own. */
+  txlo_IndependentRecords->cursor[0] = txlo_IndependentRecords->head[0];
+  MDA_PTR ptr = MDA_NULL_PTR;
+  while (*status == 0 && mda_NextEntity(txlo_IndependentRecords, 0, &ptr) == 0)
+    *status = txlo_CopyLayerEntity(ptr);
+
+  if (*status == 0) {
+    mda_SetCurrentModel(model);
+    txlo__DefaultTables(1);
+    MSG_ID st = 0;
+    txlo_SetHeaderExtents(&st);
+    if (txlo_LayerCopies == 0) {
+      msg_Print(0, TXLO_EMPTY_LAYER, txlo_CurrentLayer);
+    } else {
+      MSG_ID save = 0;
+      if (txlo_WriteLayerFile(number, model, &save) != 0) txlo_FailedLayerFiles++;
+    }
+  }
+  mda_SetCurrentModel(txlo_SourceModel);
+  mda_DeleteModel(0, model);
+  txlo__LayerModel = 0;
+  if (txlo_CopiedBlocks) otm_Delete(0, txlo_CopiedBlocks);
+  txlo_CopiedBlocks = nullptr;
+}
+
+void txlo_SplitByLayer(const void *last_entry, MSG_ID *status)
+{
+  (void)last_entry;
+  *status = 0;
+  txlo_FailedLayerFiles = 0;
+  txlo_SourceModel = txlo_Context.drawing_model;
+  txlo__ClearBlockIndex();
+  txlo_CurrentLayer[0] = '\0';
+  MSG_ID st = mda_CreateEntityList(0, 1, &txlo_AllRecords);
+  if (st == 0) st = mda_CreateEntityList(0, 1, &txlo_IndependentRecords);
+  if (st) {
+    txlo__PrintFailure(st);
+    *status = TXLO_ST_REPORTED;
+  }
+  if (*status == 0) {
+    txlo__SortStatus = 0;
+    mda_ForEachEntity(0, txlo_SourceModel, txlo__Sort);
+    if (txlo__SortStatus) {
+      txlo__PrintFailure(txlo__SortStatus);
+      *status = TXLO_ST_REPORTED;
+    }
+  }
+  if (*status == 0) {
+    msg_Print(0, TXLO_SPLITTING);
+    txlo_AllRecords->cursor[0] = txlo_AllRecords->head[0];
+    MDA_PTR ptr = MDA_NULL_PTR;
+    while (*status == 0 && mda_NextEntity(txlo_AllRecords, 0, &ptr) == 0)
+      if (txlo_DropOwnedRecords(ptr, &st)) *status = TXLO_ST_REPORTED;
+  }
+
+  /* The layer names in ascending order, taken before any layer drawing is
+  ** made, so nothing the layers do can disturb the walk. */
+  std::vector<std::string> names;
+  if (*status == 0 && txlo_LayerNames) {
+    txlo_LayerNames->walk = 0;
+    txlo_LayerNames->walk_next = nullptr;
+    for (const char *n = (const char *)otm_Next(0, txlo_LayerNames); n;
+         n = (const char *)otm_Next(0, txlo_LayerNames))
+      names.emplace_back(n, strnlen(n, TXLO_LAYER_LEN));
+  }
+  int32_t number = 0;
+  for (const std::string &n : names) txlo__OneLayer(n.c_str(), ++number, status);
+  mda_SetCurrentModel(txlo_SourceModel);
+
+  if (txlo_AllRecords) mda__FreeEntityList(txlo_AllRecords);
+  if (txlo_IndependentRecords) mda__FreeEntityList(txlo_IndependentRecords);
+  txlo_AllRecords = txlo_IndependentRecords = nullptr;
+  txlo__ClearBlockIndex();
+  if (txlo_LayerNames) otm_Delete(0, txlo_LayerNames);
+  txlo_LayerNames = nullptr;
+  txlo_CurrentLayer[0] = '\0';
+
+  if (*status == 0 && txlo_FailedLayerFiles > 0) {
+    msg_Printf(" %d layer file(s) of %s could not be written.\n", (int)txlo_FailedLayerFiles,
+               txlo_Context.output_path);
+    *status = TXLO_ST_REPORTED;
+  }
+}
