@@ -7,6 +7,7 @@
 ** model, the chain and the run.
 */
 #include "src/output/txlo.h"
+#include "src/output/txlo_geom.h"
 
 #include <cerrno>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "geometry/gdx.h"
@@ -74,6 +76,18 @@ static void txlo__ReportOpen(int16_t st)
 ** changes the directory, so it is the one the program started in. */
 static char txlo__StartDirectory[TXLO_PATH_MAX];
 
+/* The default output folder belongs to the installation: make it (and its
+** parent) on first use, so a fresh working directory can take a run. */
+static void txlo__MakeDefaultFolder(void)
+{
+  char dir[TXLO_PATH_MAX];
+  const char *base = txlo__StartDirectory[0] == '/' ? txlo__StartDirectory : ".";
+  if (snprintf(dir, sizeof dir, "%s/zelvar", base) >= (int)sizeof dir) return;
+  if (mkdir(dir, 0777) != 0 && errno != EEXIST) return;
+  if (snprintf(dir, sizeof dir, "%s/zelvar/dxf", base) >= (int)sizeof dir) return;
+  if (mkdir(dir, 0777) != 0 && errno != EEXIST) return;
+}
+
 int32_t txlo_BuildOutputPath(const char *name, char path[TXLO_PATH_MAX])
 {
   int n;
@@ -82,10 +96,13 @@ int32_t txlo_BuildOutputPath(const char *name, char path[TXLO_PATH_MAX])
     n = snprintf(path, TXLO_PATH_MAX, "%s", name);
   else if (dir && dir[0])
     n = snprintf(path, TXLO_PATH_MAX, "%s%s%s", dir, dir[strlen(dir) - 1] == '/' ? "" : "/", name);
-  else if (txlo__StartDirectory[0] == '/')
+  else if (txlo__StartDirectory[0] == '/') {
+    txlo__MakeDefaultFolder();
     n = snprintf(path, TXLO_PATH_MAX, "%s/zelvar/dxf/%s", txlo__StartDirectory, name);
-  else
+  } else {
+    txlo__MakeDefaultFolder();
     n = snprintf(path, TXLO_PATH_MAX, "zelvar/dxf/%s", name);
+  }
   if (n < 0 || n >= TXLO_PATH_MAX) {
     path[0] = '\0';
     return -1;
@@ -262,6 +279,7 @@ static void txlo__TranslateMember(int32_t k, int32_t kind, MSG_ID *status)
   txlo_OutputContext *c = &txlo_Context;
   txlo__Copy(c->model_name, sizeof c->model_name, c->overlay_names[k - 1]);
   txlo_LoadModelEnvironment(status);
+  if (*status == 0) txlo_NoteChainExtents();
   if (*status == 0) txlo_ResetModelDefaults(status);
   if (*status) return;
 
@@ -374,6 +392,7 @@ void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status)
   c->drawing_model = c->geometry_model = 0;
   c->block_list = nullptr;
   txlo_InitOutputTables(status);
+  txlo_ResetChainExtents();
   const txlo_ChainEntry *last = nullptr;
 
   for (const txlo_ChainEntry *e = head; e; e = e->next) {
@@ -407,13 +426,10 @@ void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status)
 
   if (!skip && db_created && list_created) {
     if (txl_Options.layertarget == 0) {
-      txlo_SaveDrawing(status);
+      txlo_FormatAndSave(status);
     } else {
       mda_SetCurrentModel(c->drawing_model);
-      (void)last;
-      msg_IssuePrint(MSG_F_DISCARD, DDH_NOT_AVAILABLE, MSG_FATAL,
-                     "writing of one file per layer");
-      *status = TXLO_ST_REPORTED;
+      txlo_SplitByLayer(last, status);
     }
   }
 

@@ -4,6 +4,7 @@
 ** (txl_CurrentEntry), handed to the chain translation as it stands.
 */
 #include "src/output/txlo.h"
+#include "src/output/txlo_geom.h"
 
 #include <vector>
 
@@ -15,5 +16,7 @@ void txlo_TranslateModel(MSG_ID *status)
   for (const TransEntry *e = txl_CurrentEntry; e; e = e->next)
     chain.push_back({e->drive, e->group, e->user, e->file, e->model, nullptr});
   for (size_t i = 0; i + 1 < chain.size(); i++) chain[i].next = &chain[i + 1];
+  /* The element kinds built so far; the rest are reported as unsupported. */
+  txlo_RegisterGeomHandlers();
   txlo_TranslateChain(chain.empty() ? nullptr : chain.data(), status);
 }

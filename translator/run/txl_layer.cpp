@@ -27,6 +27,9 @@ MSG_ID txl_InitXlateLayer(int32_t flags)
     if ((st = reg(0)) != 0) return st;
   txl_CurrentDrawingHeader = nullptr;
   txl_InitDefaultEntityHeader(&txl_EntityDefaults);
+  /* Drawing databases made from now on save through the DXF writer (which
+  ** hands DWG on); reading comes with the input direction. */
+  txl_SetDrawingFileOps(nullptr, txl_SaveDrawingFile);
   return 0;
 }
 
@@ -37,5 +40,6 @@ MSG_ID txl_TermXlateLayer(int32_t flags)
   (void)flags;
   txl_TermDrawingDdf();
   txl_CurrentDrawingHeader = nullptr;
+  txl_SetDrawingFileOps(nullptr, nullptr);
   return 0;
 }

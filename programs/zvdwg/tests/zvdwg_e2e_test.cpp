@@ -172,7 +172,7 @@ TEST_F(Zvdwg, ThreeEntriesNamingOneFileMakeOneChain) {
             "{\"A\", \"PROJ\", \"DEMO\", \"OVERLAY1\", \"out.dxf\"}");
   WriteFile(Path("cfg.txt"), "output:\n");
   Outcome r = RunProgram({"list.txt"});
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(Has(r.trace, "ZV_bubegn 10 31 1 1 567")) << r.trace;
   EXPECT_TRUE(Has(r.trace, "ZV_bumode 1 1 0 11 567")) << r.trace;
   EXPECT_TRUE(Has(r.out, "==> Output translation begins ...")) << r.out;
@@ -195,15 +195,16 @@ TEST_F(Zvdwg, InvalidEntrySkippedWithItsWarning) {
             "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"out.dxf\"}");
   WriteFile(Path("cfg.txt"), "output:\n");
   Outcome r = RunProgram({"list.txt"});
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 0) << r.err;
   size_t warn = r.err.find("Translation number 1 is invalid.");
   size_t why = r.err.find("KAVRO  group not specified.");
-  size_t worker = r.err.find("not available in this build");
   ASSERT_NE(warn, std::string::npos) << r.err;
   ASSERT_NE(why, std::string::npos) << r.err;
-  ASSERT_NE(worker, std::string::npos) << r.err;
   EXPECT_LT(warn, why);
-  EXPECT_LT(why, worker);   // the worker ran for entry 2
+  // The worker ran for entry 2 only.
+  EXPECT_EQ(Count(r.out, "Reading the KAVRO model PROJ, DEMO  , SAMPLE"), 1) << r.out;
+  EXPECT_TRUE(Has(r.out, "/zelvar/dxf/out.dxf is being formatted")) << r.out;
+  EXPECT_FALSE(Has(r.out, "bad.dxf")) << r.out;
   EXPECT_FALSE(Has(r.err, "Translation number 2"));
 }
 

@@ -185,9 +185,9 @@ TEST_F(Chains, ThreeModelsIntoOneFileWithUniqueLayerNames) {
   ASSERT_EQ(g_saves.size(), 1u);
   EXPECT_EQ(Layers(), (std::vector<std::string>{"A_001", "A_002", "A_003"}));
   EXPECT_EQ(Count(out, "Reading the KAVRO model"), 3);
-  std::vector<std::string> names;
-  for (char *n; (n = (char *)otm_Next(0, txlo_LayerNames)) != nullptr;) names.push_back(n);
-  EXPECT_EQ(names, (std::vector<std::string>{"A_001", "A_002", "A_003"}));
+  /* The LAYER table was built from the layer-name set, which a single
+  ** output file then no longer needs. */
+  EXPECT_EQ(txlo_LayerNames, nullptr);
 }
 
 TEST_F(Chains, ParentWithOverlayMembersByOverlay) {
