@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "toolkit/cfg/cfg.h"
 #include "txl_test_env.h"
 
@@ -11,7 +13,8 @@
 static int ReadText(const char *text, MSG_ID *st) {
   const DDF *cfh;
   EXPECT_EQ(txl_CfhDefinition(&cfh), 0);
-  std::string path = testing::TempDir() + "txl_cfg_test.cfg";
+  /* CTest runs the cases as parallel processes: one file each. */
+  std::string path = testing::TempDir() + "txl_cfg_test_" + std::to_string(getpid()) + ".cfg";
   FILE *f = fopen(path.c_str(), "w");
   EXPECT_NE(f, nullptr);
   fputs(text, f);

@@ -1,4 +1,5 @@
 // The word-wrapping printer, level headers, the line writer and the log.
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -117,7 +118,7 @@ std::string ReadFile(const std::string &path) {
 }
 
 TEST_F(MsgPrint, LogGetsEveryPrintedLineButNotPrintf) {
-  std::string path = testing::TempDir() + "msg_log_test.log";
+  std::string path = testing::TempDir() + "msg_log_test_" + std::to_string(getpid()) + ".log";
   ASSERT_EQ(msg_OpenLog(0, path.c_str()), 0);
   MemStream m;
   msg_IssuePrint(MSG_F_OPTIONS, KTV_NOT_FOUND, MSG_WARNING, MSG_OPT_STREAM,
