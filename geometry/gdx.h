@@ -505,12 +505,12 @@ enum {
 /* Push flag: nest above the current workspace instead of replacing it. */
 #define GDX_APPROX_NEST 0x2
 
-typedef struct gdx_approx_stack_spec {
+typedef struct gdx_approx_stack_desc {
   int32_t reserved;
   int32_t element_size;
   void (*callback)(void *);
   void *first;
-} gdx_approx_stack_spec;
+} gdx_approx_stack_desc;
 
 typedef struct gdx_approx_settings {
   int32_t reserved1;        /* copied into the workspace at push */
@@ -525,7 +525,7 @@ typedef struct gdx_approx_settings {
   int32_t v_mesh;
   int32_t bounded_surf_mode;
   int32_t reserved12;
-  void *parm_stack;         /* list made from the stack spec at push */
+  void *parm_stack;         /* list made from the stack description at push */
   int32_t reserved14;
   int32_t pnts_per_seg;
   int32_t pnts_per_seg2;
@@ -579,9 +579,9 @@ typedef struct gdx_approx_ws {
 
 extern gdx_approx_ws *gdx__approx_top;
 
-MSG_ID gdx_GetApproxStackSpec(int flags, gdx_approx_stack_spec *spec);
+MSG_ID gdx_GetApproxStackSpec(int flags, gdx_approx_stack_desc *desc);
 MSG_ID gdx_PushApproxWorkspace(int flags, int capacity, int growth, int reserved,
-                               const gdx_approx_stack_spec *spec);
+                               const gdx_approx_stack_desc *desc);
 void gdx_PopApproxWorkspace(void);
 
 MSG_ID gdx_SetApproxMethod(int method);

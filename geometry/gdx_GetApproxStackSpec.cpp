@@ -1,5 +1,5 @@
 /*
-** gdx_GetApproxStackSpec.cpp -- the specification of the parameter stack
+** gdx_GetApproxStackSpec.cpp -- the description of the parameter stack
 ** that every pushed workspace's settings own.
 */
 #include "geometry/gdx_int.h"
@@ -8,10 +8,10 @@ static void gdx__NoElementAction(void *) {}
 
 static int32_t gdx__stack_first;
 
-MSG_ID gdx_GetApproxStackSpec(int, gdx_approx_stack_spec *spec) {
-  spec->reserved = 0;
-  spec->element_size = 4;
-  spec->callback = gdx__NoElementAction;
-  spec->first = &gdx__stack_first;
+MSG_ID gdx_GetApproxStackSpec(int, gdx_approx_stack_desc *desc) {
+  desc->reserved = 0;
+  desc->element_size = 4;
+  desc->callback = gdx__NoElementAction;
+  desc->first = &gdx__stack_first;
   return 0;
 }

@@ -75,9 +75,9 @@ MSG_ID gdx__PushApproxWorkspaceCopy(void) {
   gdx_approx_ws *cur = gdx__approx_top;
   if (!cur) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
 
-  gdx_approx_stack_spec spec;
-  gdx_GetApproxStackSpec(0, &spec);
-  MSG_ID st = gdx_PushApproxWorkspace(GDX_APPROX_NEST, -1, -1, 0, &spec);
+  gdx_approx_stack_desc desc;
+  gdx_GetApproxStackSpec(0, &desc);
+  MSG_ID st = gdx_PushApproxWorkspace(GDX_APPROX_NEST, -1, -1, 0, &desc);
   if (st) return st;
 
   int method = cur->method;

@@ -2,14 +2,14 @@
 ** gdx__parmstack.cpp -- the parameter stack each workspace's settings own.
 **
 ** No approximator pushes onto it; it is made at push from the stack
-** specification and deleted at pop.
+** description and deleted at pop.
 */
 #include "geometry/gdx_int.h"
 #include "toolkit/lst/lst.h"
 
-void *gdx__CreateParmStack(const gdx_approx_stack_spec *spec) {
-  if (!spec || spec->element_size < 1) return nullptr;
-  OLM_STACKSPEC s = {spec->reserved, spec->element_size, 1, spec->first};
+void *gdx__CreateParmStack(const gdx_approx_stack_desc *desc) {
+  if (!desc || desc->element_size < 1) return nullptr;
+  OLM_STACKDESC s = {desc->reserved, desc->element_size, 1, desc->first};
   return olm_CreateStack(0, &s);
 }
 

@@ -83,7 +83,7 @@ MSG_ID gdx__PushApproxWorkspaceCopy(void);
 void gdx__FreeApproxBlocks(gdx_approx_ws *ws);
 
 /* The settings' parameter stack: null when it cannot be made. */
-void *gdx__CreateParmStack(const gdx_approx_stack_spec *spec);
+void *gdx__CreateParmStack(const gdx_approx_stack_desc *desc);
 void gdx__DeleteParmStack(void *stack);
 
 MSG_ID gdx__AllocApproxBuffers(void);

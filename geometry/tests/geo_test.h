@@ -30,9 +30,9 @@ class GeoTest : public ::testing::Test {
   }
   /* A workspace of its own with default settings. */
   static MSG_ID Push(int flags = 0, int capacity = -1, int growth = -1) {
-    gdx_approx_stack_spec spec;
-    gdx_GetApproxStackSpec(0, &spec);
-    return gdx_PushApproxWorkspace(flags, capacity, growth, 0, &spec);
+    gdx_approx_stack_desc desc;
+    gdx_GetApproxStackSpec(0, &desc);
+    return gdx_PushApproxWorkspace(flags, capacity, growth, 0, &desc);
   }
   static int Depth() {
     int n = 0;

@@ -1,6 +1,6 @@
 /*
 ** odxcrpln.cpp -- a POLYLINE with all its VERTEX records from an array of
-** points, every record's header taken from the polyline spec.
+** points, every record's header taken from the polyline attributes.
 */
 #include "src/output/txlo_geom_int.h"
 
@@ -20,7 +20,7 @@ static void txlo__DropPolyline(txl_PolylineRec *p)
 }
 
 MSG_ID txlo_CreatePolyline(int32_t flags, MDA_PTR owner, int32_t pline_flags, int32_t n,
-                           const double (*points)[3], int model, txlo_Attributes spec,
+                           const double (*points)[3], int model, txlo_Attributes attr,
                            MDA_PTR *out)
 {
   void *data = nullptr;
@@ -34,12 +34,12 @@ MSG_ID txlo_CreatePolyline(int32_t flags, MDA_PTR owner, int32_t pline_flags, in
   txl_PolylineRec *p = (txl_PolylineRec *)data;
   txl_InitPolylineRec(p);
   txlo_InitPolylineFields(p);
-  txlo__SpecHeader(&p->p.eh, &spec);
+  txlo__AttrHeader(&p->p.eh, &attr);
   p->vertices_follow = 1;
   p->closed = (pline_flags & 1) ? 1 : 0;
   p->closed_n = (pline_flags & 32) ? 1 : 0;
   p->ltype_gen = (pline_flags & 128) ? 1 : 0;
-  p->start_width = p->end_width = spec.width;
+  p->start_width = p->end_width = attr.width;
   p->m_count = n;
   p->vertex_count = 0;
   if (n > 0) {
@@ -52,7 +52,7 @@ MSG_ID txlo_CreatePolyline(int32_t flags, MDA_PTR owner, int32_t pline_flags, in
   }
   p->vertex_count = n;
   for (int32_t i = 0; i < n && st == 0; i++)
-    st = txlo_CreateVertex(flags, owner, points[i], 0.0, 0, nullptr, model, spec,
+    st = txlo_CreateVertex(flags, owner, points[i], 0.0, 0, nullptr, model, attr,
                            &p->vertices[i]);
   int printed = st != 0;   /* the vertex reported its own failure */
   if (st == 0 && !MDA_PTR_IS_NULL(owner)) st = mda_SetOwner(0, p, owner);

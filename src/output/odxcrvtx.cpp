@@ -1,23 +1,23 @@
 /*
 ** odxcrvtx.cpp -- one VERTEX record of a polyline under construction,
-** its header and widths taken from the polyline spec.
+** its header and widths taken from the polyline attributes.
 */
 #include "src/output/txlo_geom_int.h"
 
 #include "translator/txl.h"
 
 /* Header defaults, then line type, layer and colour by the policy. */
-void txlo__SpecHeader(txl_EntityHeader *eh, const txlo_Attributes *spec)
+void txlo__AttrHeader(txl_EntityHeader *eh, const txlo_Attributes *attr)
 {
   txl_SetEntityHeaderDefaults(0, eh);
-  txlo_EntityLineType(spec->line_style, eh->ltype);
-  txlo_EntityLayer(spec->line_style, spec->pen, eh->layer);
-  txlo_EntityColor(spec->pen, &eh->colour);
+  txlo_EntityLineType(attr->line_style, eh->ltype);
+  txlo_EntityLayer(attr->line_style, attr->pen, eh->layer);
+  txlo_EntityColor(attr->pen, &eh->colour);
 }
 
 MSG_ID txlo_CreateVertex(int32_t flags, MDA_PTR owner, const double *location, double bulge,
                          int32_t vertex_flags, const int32_t *mesh, int model,
-                         txlo_Attributes spec, MDA_PTR *out)
+                         txlo_Attributes attr, MDA_PTR *out)
 {
   (void)flags;
   void *data = nullptr;
@@ -30,8 +30,8 @@ MSG_ID txlo_CreateVertex(int32_t flags, MDA_PTR owner, const double *location, d
   txl_VertexRec *v = (txl_VertexRec *)data;
   txl_InitVertexRec(v);
   txlo_InitVertexFields(v);
-  txlo__SpecHeader(&v->p.eh, &spec);
-  v->start_width = v->end_width = spec.width;
+  txlo__AttrHeader(&v->p.eh, &attr);
+  v->start_width = v->end_width = attr.width;
   if (location) memcpy(v->location, location, sizeof v->location);
   v->bulge = bulge;
   v->flags = vertex_flags;

@@ -79,14 +79,14 @@ void txlo_WideCirclePolyline(const txl_CircleRec *circle, txlo_Records *list, do
 void txlo_BreakLinePolyline(const txl_LineRec *line, txlo_Records *list, MSG_ID *status);
 
 /* ---- Record builders ------------------------------------------------------ */
-/* The polyline spec is the element's attribute record: line style (line
+/* The polyline attributes is the element's attribute record: line style (line
 ** type and layer), pen (colour and layer) and width. */
 MSG_ID txlo_CreatePolyline(int32_t flags, MDA_PTR owner, int32_t pline_flags, int32_t n,
-                           const double (*points)[3], int model, txlo_Attributes spec,
+                           const double (*points)[3], int model, txlo_Attributes attr,
                            MDA_PTR *out);
 MSG_ID txlo_CreateVertex(int32_t flags, MDA_PTR owner, const double *location, double bulge,
                          int32_t vertex_flags, const int32_t *mesh, int model,
-                         txlo_Attributes spec, MDA_PTR *out);
+                         txlo_Attributes attr, MDA_PTR *out);
 void txlo_AppendVertex(const double point[3], double width, double bulge, int32_t vertex_flags,
                        double tangent, int32_t slot, txl_PolylineRec *pline, MSG_ID *status);
 /* 0, or TXLO_ST_DATABASE after a fatal message. */

@@ -41,9 +41,9 @@ static inline void txlo__SetName(char *field, const char *name)
 ** the values also become the element's current header set. */
 void txlo__FillHeader(txl_EntityHeader *eh, int32_t line_style, int32_t pen);
 
-/* Header defaults, then line type, layer and colour of the polyline spec
+/* Header defaults, then line type, layer and colour of the polyline attributes
 ** by the policy. */
-void txlo__SpecHeader(txl_EntityHeader *eh, const txlo_Attributes *spec);
+void txlo__AttrHeader(txl_EntityHeader *eh, const txlo_Attributes *attr);
 
 /* A new record of the type in the drawing database; 0 or 20 (printed). */
 MSG_ID txlo__NewRecord(int model, DTF type, void **record);

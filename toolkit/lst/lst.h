@@ -91,13 +91,13 @@ typedef struct OLM_LIST {
   void *user;
 } OLM_LIST;
 
-/* A list stack's specification: the list keeps a copy as its user data. */
-typedef struct OLM_STACKSPEC {
+/* A list stack's description: the list keeps a copy as its user data. */
+typedef struct OLM_STACKDESC {
   int32_t reserved;     /* not read */
   int32_t size;         /* element size, non-zero */
   int32_t depth;        /* must be non-zero */
   const void *first;    /* the first element */
-} OLM_STACKSPEC;
+} OLM_STACKDESC;
 
 MSG_ID olm_Init(void);  /* registers sets OLM and list stacks */
 OLM_LIST *olm_Create(int32_t flags, int32_t size, int32_t grow, void *user);
@@ -107,7 +107,7 @@ void *olm_Next(int32_t flags, OLM_LIST *list);
 MSG_ID olm_RemoveAt(int32_t flags, OLM_LIST *list, int32_t position);
 MSG_ID olm_Clear(int32_t flags, OLM_LIST *list);
 MSG_ID olm_Delete(int32_t flags, OLM_LIST *list);
-OLM_LIST *olm_CreateStack(int32_t flags, const OLM_STACKSPEC *spec);
+OLM_LIST *olm_CreateStack(int32_t flags, const OLM_STACKDESC *desc);
 MSG_ID olm_DeleteStack(int32_t flags, OLM_LIST *list);
 
 /* ---- Memory helpers ---------------------------------------------------- */

@@ -38,9 +38,9 @@ static const MSG_NAME otm__Names[] = {
 static const MSG_SET otm__Set = {MSGSET_OTM, 6, "OTM", otm__Texts, otm__Names};
 
 static const char *const lsk__Texts[] = {
-  " Incomplete list stack specification.\n",
+  " Incomplete list stack description.\n",
   " Memory could not be allocated for a list stack.\n",
-  " Element size 0 in a list stack specification.\n",
+  " Element size 0 in a list stack description.\n",
 };
 static const MSG_NAME lsk__Names[] = {
   {"INCOMPLETE", EXC_NONE, 0},

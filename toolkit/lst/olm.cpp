@@ -213,23 +213,23 @@ MSG_ID olm_Delete(int32_t flags, OLM_LIST *list) {
   return 0;
 }
 
-OLM_LIST *olm_CreateStack(int32_t flags, const OLM_STACKSPEC *spec) {
-  if (!spec || spec->depth == 0 || !spec->first) {
+OLM_LIST *olm_CreateStack(int32_t flags, const OLM_STACKDESC *desc) {
+  if (!desc || desc->depth == 0 || !desc->first) {
     msg_Issue(0, LSK_INCOMPLETE, MSG_ERROR);
     return nullptr;
   }
-  if (spec->size <= 0) {
+  if (desc->size <= 0) {
     msg_Issue(0, LSK_BADSIZE, MSG_ERROR);
     return nullptr;
   }
-  OLM_STACKSPEC *copy = (OLM_STACKSPEC *)lst__Alloc(sizeof *copy);
+  OLM_STACKDESC *copy = (OLM_STACKDESC *)lst__Alloc(sizeof *copy);
   if (!copy) {
     msg_Issue(0, LSK_NOMEM, MSG_ERROR);
     return nullptr;
   }
-  *copy = *spec;
-  OLM_LIST *l = olm_Create(flags, spec->size, 10, copy);
-  if (!l || !olm_Add(flags, l, OLM_FIRST, spec->first)) {
+  *copy = *desc;
+  OLM_LIST *l = olm_Create(flags, desc->size, 10, copy);
+  if (!l || !olm_Add(flags, l, OLM_FIRST, desc->first)) {
     if (l)
       olm_Delete(flags, l);
     free(copy);

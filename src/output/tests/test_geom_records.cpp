@@ -8,7 +8,7 @@ namespace {
 
 class GeomRecords : public Geom {};
 
-txlo_Attributes Spec(double width)
+txlo_Attributes Attrs(double width)
 {
   txlo_Attributes a{};
   a.line_style = 0;
@@ -21,7 +21,7 @@ TEST_F(GeomRecords, PolylineOfThreePoints)
 {
   const double pts[3][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
   MDA_PTR pl = MDA_NULL_PTR;
-  ASSERT_EQ(txlo_CreatePolyline(0, MDA_NULL_PTR, 0, 3, pts, db, Spec(0.75), &pl), 0);
+  ASSERT_EQ(txlo_CreatePolyline(0, MDA_NULL_PTR, 0, 3, pts, db, Attrs(0.75), &pl), 0);
   auto p = Rec<txl_PolylineRec>(pl);
   EXPECT_EQ(p.vertices_follow, 1);
   EXPECT_EQ(p.m_count, 3);
@@ -47,7 +47,7 @@ TEST_F(GeomRecords, VertexMeshIndicesCountFromOne)
   const int32_t mesh[4] = {0, 1, 2, 0};
   const double at[3] = {1, 2, 3};
   MDA_PTR v = MDA_NULL_PTR;
-  ASSERT_EQ(txlo_CreateVertex(0, MDA_NULL_PTR, at, 0.5, 128, mesh, db, Spec(0.0), &v), 0);
+  ASSERT_EQ(txlo_CreateVertex(0, MDA_NULL_PTR, at, 0.5, 128, mesh, db, Attrs(0.0), &v), 0);
   auto r = Rec<txl_VertexRec>(v);
   EXPECT_EQ(r.face[0], 1);
   EXPECT_EQ(r.face[1], 2);
@@ -62,7 +62,7 @@ TEST_F(GeomRecords, AppendVertexBeyondTheEndLeavesGapsNull)
 {
   const double pts[3][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   MDA_PTR pl = MDA_NULL_PTR;
-  ASSERT_EQ(txlo_CreatePolyline(0, MDA_NULL_PTR, 0, 3, pts, db, Spec(0.0), &pl), 0);
+  ASSERT_EQ(txlo_CreatePolyline(0, MDA_NULL_PTR, 0, 3, pts, db, Attrs(0.0), &pl), 0);
   void *data = nullptr;
   ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, pl, &data), 0);
   txl_PolylineRec *p = (txl_PolylineRec *)data;

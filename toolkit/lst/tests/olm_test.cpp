@@ -133,17 +133,17 @@ TEST_F(Olm, BadCreationAndNullListFail) {
 
 TEST_F(Olm, StackStartsWithItsFirstElement) {
   double first[2] = {1.5, 2.5};
-  OLM_STACKSPEC spec = {0, sizeof first, 1, first};
-  OLM_LIST *s = olm_CreateStack(0, &spec);
+  OLM_STACKDESC desc = {0, sizeof first, 1, first};
+  OLM_LIST *s = olm_CreateStack(0, &desc);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->count, 1);
   EXPECT_EQ(s->grow, 10);
   EXPECT_EQ(memcmp(olm_GetAt(0, s, OLM_FIRST), first, sizeof first), 0);
-  EXPECT_EQ(((OLM_STACKSPEC *)s->user)->size, (int32_t)sizeof first);
+  EXPECT_EQ(((OLM_STACKDESC *)s->user)->size, (int32_t)sizeof first);
   EXPECT_EQ(olm_DeleteStack(0, s), 0);
 
   struct Case {
-    OLM_STACKSPEC spec;
+    OLM_STACKDESC desc;
     MSG_ID want;
   };
   const Case bad[] = {
@@ -152,7 +152,7 @@ TEST_F(Olm, StackStartsWithItsFirstElement) {
       {{0, 0, 1, first}, LSK_BADSIZE},
   };
   for (const Case &c : bad) {
-    EXPECT_EQ(olm_CreateStack(0, &c.spec), nullptr);
+    EXPECT_EQ(olm_CreateStack(0, &c.desc), nullptr);
     EXPECT_EQ(msg_LastStatus.id, c.want);
   }
   EXPECT_EQ(olm_CreateStack(0, nullptr), nullptr);
@@ -215,10 +215,10 @@ TEST_F(Olm, FailedRefillLeavesTheListAsItWas) {
     MSG_ID want;
   };
   double first = 1.0;
-  OLM_STACKSPEC spec = {0, sizeof first, 1, &first};
+  OLM_STACKDESC desc = {0, sizeof first, 1, &first};
   for (const Case &c : {Case{1, LSK_NOMEM}, Case{2, OLM_NOMEM}, Case{3, OLM_NOMEM}}) {
     lst__FailIn = c.fail_in;
-    EXPECT_EQ(olm_CreateStack(0, &spec), nullptr) << c.fail_in;
+    EXPECT_EQ(olm_CreateStack(0, &desc), nullptr) << c.fail_in;
     EXPECT_EQ(msg_LastStatus.id, c.want) << c.fail_in;
   }
   lst__FailIn = 0;
