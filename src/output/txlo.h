@@ -297,9 +297,6 @@ typedef struct txlo_ChainEntry {
 /* The driver's worker: the chain whose head is the driver's current entry
 ** (txl_CurrentEntry). */
 void txlo_TranslateModel(MSG_ID *status);
-/* 1 when the path names something that exists (also when it cannot be
-** read), 0 when it does not or the path is null or empty. */
-int txlo_FileExists(const char *path);
 /* The chain that starts at head. */
 void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status);
 void txlo_PrepareOutputFile(const txlo_ChainEntry *first, int32_t *skip,

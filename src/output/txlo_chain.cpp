@@ -23,6 +23,7 @@
 #include "toolkit/mda/mda.h"
 #include "translator/txl.h"
 #include "translator/txl_options.h"
+#include "translator/run/txl_run.h"
 
 
 #define TXLO_OPEN_FAILED      TXLO_ID(1)
@@ -110,18 +111,6 @@ int32_t txlo_BuildOutputPath(const char *name, char path[TXLO_PATH_MAX])
   return 0;
 }
 
-int txlo_FileExists(const char *path)
-{
-  if (!path || !*path) return 0;
-  int fd = open(path, O_RDONLY);
-  if (fd >= 0) {
-    close(fd);
-    return 1;
-  }
-  /* Only "no such file" means the name is free. */
-  return errno == ENOENT ? 0 : 1;
-}
-
 void txlo_ViewName(const char id[2], char name[3])
 {
   name[0] = id[0];
@@ -146,7 +135,7 @@ void txlo_PrepareOutputFile(const txlo_ChainEntry *first, int32_t *skip, int32_t
   txlo__Copy(txl_Options.output_path, sizeof txl_Options.output_path, txlo_Context.output_path);
 
   const char *ow = txl_Options.overwrite ? txl_Options.overwrite : "";
-  if (txlo_FileExists(txlo_Context.output_path) && strcmp(ow, "NO") == 0 &&
+  if (txl_FileExists(0, txlo_Context.output_path) && strcmp(ow, "NO") == 0 &&
       txl_Options.layertarget == 0) {
     msg_IssuePrint(MSG_F_DISCARD, TXLC_FILE_EXISTS, MSG_FATAL, txl_Options.file_type,
                    txlo_Context.output_path);
