@@ -39,7 +39,7 @@
 **  - Until the input direction is built, its worker (txl_input_stub.cpp)
 **    issues DDH_NOT_AVAILABLE at level fatal; the direction's own worker
 **    replaces the stub file.  The output worker is the output direction's
-**    (src/output/txlo_entry.cpp).
+**    (output/txlo_entry.cpp).
 */
 #ifndef ZV_TRANSLATOR_RUN_TXL_RUN_H
 #define ZV_TRANSLATOR_RUN_TXL_RUN_H

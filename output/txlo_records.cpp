@@ -4,7 +4,7 @@
 ** the names of anonymous area-fill blocks, and the checked reading of
 ** element data.
 */
-#include "src/output/txlo.h"
+#include "output/txlo.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 ** lists, records owned by a block, polyline or insert dropped from the
 ** latter, and the entities of one layer copied into a layer drawing.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include <map>
 #include <string>

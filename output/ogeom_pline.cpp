@@ -4,7 +4,7 @@
 ** routines, and the polylines that stand for wide lines, arcs, circles
 ** and break lines.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 ** One option setting gives one consistent drawing because every record
 ** builder goes through these rules.
 */
-#include "src/output/txlo.h"
+#include "output/txlo.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 ** format and version taken from the options; and the save at the end of a
 ** chain, called through the hooks of that model.
 */
-#include "src/output/txlo.h"
+#include "output/txlo.h"
 
 #include <cstring>
 #include <unistd.h>

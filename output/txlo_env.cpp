@@ -4,7 +4,7 @@
 ** dimension defaults, and the per-model defaults of the viewport and
 ** text-style tables.
 */
-#include "src/output/txlo.h"
+#include "output/txlo.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 ** entities and attribute definitions, a POLYLINE its vertices, an INSERT
 ** its attributes.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include "toolkit/lst/lst.h"
 #include "translator/txl.h"

@@ -5,7 +5,7 @@
 ** the geometry into drawing units and builds its records; a wide or
 ** break-line look becomes a polyline.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include <cmath>
 #include <vector>

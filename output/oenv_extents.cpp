@@ -3,7 +3,7 @@
 ** extents of every model read, written into the drawing header) and the
 ** numbered file names of a chain's layer files.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include <cctype>
 #include <cstdio>

@@ -2,7 +2,7 @@
 ** odxcrvtx.cpp -- one VERTEX record of a polyline under construction,
 ** its header and widths taken from the polyline attributes.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include "translator/txl.h"
 

@@ -4,7 +4,7 @@
 ** drawing of a TOLAYERS chain, and the split of a TOFILES chain into one
 ** numbered drawing file per layer.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include <cctype>
 #include <cstdio>

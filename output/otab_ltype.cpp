@@ -3,7 +3,7 @@
 ** the four standard DXF line types and the drafting system's own styles,
 ** so no entity names a line type the file does not define.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include <cmath>
 

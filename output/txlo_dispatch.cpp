@@ -5,7 +5,7 @@
 ** becomes the element-level failure policy (report and go on, or report
 ** and end the model).
 */
-#include "src/output/txlo.h"
+#include "output/txlo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 ** file) adjusted by the layering method, the text styles in use, and the
 ** one active viewport sized by the model's units per inch.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include <cerrno>
 #include <climits>

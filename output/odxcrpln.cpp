@@ -2,7 +2,7 @@
 ** odxcrpln.cpp -- a POLYLINE with all its VERTEX records from an array of
 ** points, every record's header taken from the polyline attributes.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include "translator/txl.h"
 

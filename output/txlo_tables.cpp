@@ -3,7 +3,7 @@
 ** line-type names and line-style keywords, the element-kind names, and the
 ** chain-wide state reset at the start of every chain.
 */
-#include "src/output/txlo.h"
+#include "output/txlo.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #define TEST_GEOM_FIXTURE_H
 
 #include "out_fixture.h"
-#include "src/output/txlo_geom.h"
+#include "output/txlo_geom.h"
 #include "toolkit/mda/mda_mblock.h"
 
 class Geom : public Out {

@@ -3,7 +3,7 @@
 ** size table, inheritance from an enclosing element, the line-style
 ** keyword lookup, and the view-scale adjustment of a view's values.
 */
-#include "src/output/txlo.h"
+#include "output/txlo.h"
 
 #include <cstring>
 

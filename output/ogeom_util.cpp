@@ -3,7 +3,7 @@
 ** builder of the output direction repeats: new record, header by the
 ** layer/colour/line-type policy, pointer, table record and entry.
 */
-#include "src/output/txlo_geom_int.h"
+#include "output/txlo_geom_int.h"
 
 #include "translator/txl.h"
 

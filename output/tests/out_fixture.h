@@ -19,7 +19,7 @@
 
 #include "geometry/gdx.h"
 #include "platform/zvacc1/zvacc1.h"
-#include "src/output/txlo.h"
+#include "output/txlo.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/lst/lst.h"
 #include "toolkit/mda/mda.h"

@@ -3,8 +3,8 @@
 ** the chain of drawing-list entries the driver has in hand
 ** (txl_CurrentEntry), handed to the chain translation as it stands.
 */
-#include "src/output/txlo.h"
-#include "src/output/txlo_geom.h"
+#include "output/txlo.h"
+#include "output/txlo_geom.h"
 
 #include <vector>
 

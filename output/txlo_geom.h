@@ -47,7 +47,7 @@
 #include <cstdint>
 
 #include "drawingdb/ddb.h"
-#include "src/output/txlo.h"
+#include "output/txlo.h"
 #include "toolkit/mda/mda_types.h"
 
 struct MDA_ENTLIST;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "src/output/txlo_geom.h"
+#include "output/txlo_geom.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/msg/msg.h"

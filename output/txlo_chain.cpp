@@ -6,8 +6,8 @@
 ** file owns the failure policy of the chain: what ends an element, a
 ** model, the chain and the run.
 */
-#include "src/output/txlo.h"
-#include "src/output/txlo_geom.h"
+#include "output/txlo.h"
+#include "output/txlo_geom.h"
 
 #include <cerrno>
 #include <cmath>
