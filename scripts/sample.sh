@@ -3,7 +3,8 @@
 # sample store and drawing list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+bash scripts/deps.sh
+jobs=${ZV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 if [ -x build/release/programs/zvdwg/zvdwg ] && [ -f examples/sample.lst ]; then
