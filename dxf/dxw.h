@@ -52,9 +52,36 @@
 **    seed of six or more hexadecimal digits is written right-justified
 **    in eight columns, so the raised value always fits.
 **  - The DWG branch of the hook reports DDH_NOT_AVAILABLE ("DWG output")
-**    and returns it.  The version-13-only entity types (ELLIPSE to
-**    REGION) have no writer yet: in a version-13 file they are reported
-**    as DXW 12 and left out (in version 12 as DXW 20, as always).
+**    and returns it.
+**  - The version-13-only entity types (ELLIPSE to REGION) are written in
+**    version-13 files, each with its subclass marker whatever the version
+**    (dxw_ent13*.cpp).  A version-12 file reports each of them as DXW 20
+**    and leaves it out, inside a block too -- the ELLIPSE as well: leaving
+**    it out without a word would lose it unseen.
+**  - Arrays are read only through their counts: a count that is negative,
+**    or positive while its array is missing, is reported (DXW 24) and
+**    written as 0 with no items; the counts written are the ones the
+**    loops use.  An MLINE vertex without its element array writes each
+**    element empty (74 0, 75 0), so that every vertex keeps the element
+**    count of group 73.  A SPLINE is written with weights when any of its
+**    control points' weights differs from 1.0 (one that is not a number
+**    does); its flags are written as stored.
+**  - Fixed-size fields (names, the entity header's layer and line type,
+**    handle texts, MTEXT's 256-byte chunks) are written up to their NUL
+**    and never past their size.
+**  - With kept handles every handle reference (330, 340, 350, 360, 1005)
+**    names the handle text the referenced record keeps, which its own
+**    group 5 shows; a DIMSTYLE names its text style through the STYLE
+**    entry of its key; a record without a handle text is numbered as in
+**    a save without kept handles.  A LEADER's or MLINE's reference to a
+**    record without a handle text writes no 340, and one that cannot be
+**    locked ends the save (DXW 13).
+**  - Without kept handles a 340 never names a handle the file does not
+**    hold: a LEADER whose reference names no record of the drawing being
+**    saved is written without it (DXW 25); an MLINE whose reference is not
+**    a multiline style of the drawing names the style its group 2 names
+**    (compared without case), else "STANDARD", and without either is
+**    written without 340 (DXW 25).
 **  - With kept handles, SEQEND and ENDBLK lines carry no handle: the
 **    owner's handle text again would give two records one handle.
 **  - A drawing header block of the model is found through the model's
@@ -89,6 +116,8 @@
 #define DXW_NO_HANDLE_MAP   DXW_ID(21)
 #define DXW_NOT_FINITE      DXW_ID(22)  /* a real that is NaN or infinite */
 #define DXW_RENAME_FAILED   DXW_ID(23)  /* (temporary path, path) */
+#define DXW_BAD_COUNT       DXW_ID(24)  /* (pointer, class, member, what, count) */
+#define DXW_NO_REFERENCE    DXW_ID(25)  /* (pointer, class, member) */
 #define DXW_LINE_FAILED     0x66ffff    /* a line could not be appended */
 
 /* Save-hook results (returned, not issued). */

@@ -16,21 +16,20 @@ int dxf__IsSpaceBlock(const char *name)
 }
 
 /* One member of the block by its type; refused types are reported and
-** left out, and every member leaves the entities part. */
+** left out, and every member leaves the entities part.  A version-13-only
+** entity in a version-12 file is reported with the BLOCK's pointer, the
+** ELLIPSE too: leaving it out without a word would lose it unseen. */
 static MSG_ID dxf__WriteMember(MDA_PTR block, MDA_PTR ptr)
 {
   int family, member;
   dxf__PtrType(ptr, &family, &member);
   dxf_EntityWriter w = (member == 0 || member == 1) ? dxf__EntityWriter(family) : nullptr;
-  if (w) {
+  if (w && dxf__IsV13Only(family) && !dxf__IsV13())
+    dxf__WriteError(0, DXW_V13_ONLY, (unsigned)block, family, member);
+  else if (w)
     TRY(w(ptr));
-  } else if (family >= TXL_FAM_ELLIPSE && family <= TXL_FAM_REGION && (member == 0 || member == 1)) {
-    if (dxf__IsV13()) dxf__WriteError(0, DXW_NO_WRITER, family, member);
-    else if (family != TXL_FAM_ELLIPSE)
-      dxf__WriteError(0, DXW_V13_ONLY, (unsigned)block, family, member);
-  } else {
+  else
     dxf__WriteError(0, DXW_NO_WRITER, family, member);
-  }
   return dxf__TakeOwnedRecord(DXF_PART_ENTITIES, ptr) ? DXW_LINE_FAILED : 0;
 }
 

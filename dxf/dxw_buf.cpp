@@ -12,7 +12,7 @@
 #include "toolkit/msg/msg.h"
 
 dxf_OutputBuffer dxf_Out = {-1, nullptr, nullptr, nullptr, 0, 11, nullptr, nullptr,
-                            0, 0, 13, nullptr, nullptr, 0, 0, -1, 0, 0};
+                            0, 0, 13, nullptr, nullptr, 0, 0, -1, 0, 0, nullptr};
 
 typedef std::unordered_map<uint32_t, int32_t> dxf__Map;
 
@@ -39,6 +39,7 @@ MSG_ID dxf__BeginOutput(int fd)
 
 void dxf__EndOutput(void)
 {
+  dxf__DropStyleIndex();
   delete (dxf__Map *)dxf_Out.record_map;
   delete (dxf__Map *)dxf_Out.key_map;
   dxf_Out.record_map = dxf_Out.key_map = nullptr;

@@ -154,5 +154,5 @@ dxf_EntityWriter dxf__EntityWriter(int family)
   }
   if (family == TXL_FAM_POLYLINE || (family >= TXL_FAM_PLINE_3D && family <= TXL_FAM_PLINE_BMESH))
     return dxf__WritePolyline;
-  return nullptr;
+  return dxf__V13EntityWriter(family);
 }

@@ -64,13 +64,19 @@ static int64_t dxf__HexValue(const char *text)
   return any ? v : -1;
 }
 
+/* A kept handle text under a code; the seed is raised above it later. */
+MSG_ID dxf__PutKeptHandle(int32_t code, const char *text)
+{
+  int64_t v = dxf__HexValue(text);
+  if (v > dxf_Out.max_kept_handle) dxf_Out.max_kept_handle = v;
+  return dxf__TextN(code, text, TXL_HANDLE_LEN);
+}
+
 MSG_ID dxf__PutHandleGroup(const char *handle_text, MDA_PTR ptr)
 {
   if (dxf_Out.keep_handles) {
     if (!handle_text || !handle_text[0]) return 0;
-    int64_t v = dxf__HexValue(handle_text);
-    if (v > dxf_Out.max_kept_handle) dxf_Out.max_kept_handle = v;
-    return dxf__Text(5, handle_text);
+    return dxf__PutKeptHandle(5, handle_text);
   }
   int32_t h;
   MSG_ID st = dxf__RecordHandle(ptr, &h);
@@ -78,10 +84,43 @@ MSG_ID dxf__PutHandleGroup(const char *handle_text, MDA_PTR ptr)
   return dxf__Hex(5, h);
 }
 
+/* The handle text a record keeps (as read from a file), cut to its field;
+** empty when it has none.  0, or 1 when the record cannot be locked. */
+int dxf__StoredHandle(MDA_PTR ptr, char text[TXL_HANDLE_LEN + 1])
+{
+  text[0] = '\0';
+  void *rec;
+  if (MDA_PTR_IS_NULL(ptr) || mda_LockEntity(0, ptr, &rec) != 0 || !rec) {
+    msg_DiscardPending();
+    return 1;
+  }
+  int family, member;
+  dxf__PtrType(ptr, &family, &member);
+  /* Table entries keep theirs after the extended data; every other record
+  ** that has one (tables, entities, blocks, objects) right after its
+  ** record header. */
+  const char *h = nullptr;
+  if (family == TXL_FAM_ENTRY) h = ((const txl_EntryPrefix *)rec)->handle;
+  else if (family != TXL_FAM_HEADER) h = ((const txl_EntityPrefix *)rec)->handle;
+  if (h) {
+    size_t n = strnlen(h, TXL_HANDLE_LEN);
+    memcpy(text, h, n);
+    text[n] = '\0';
+  }
+  mda_UnlockEntity(0, ptr);
+  return 0;
+}
+
 /* A handle reference (330, 340, 350, 360, 1005): the referenced record's
-** one handle for the whole save. */
+** one handle for the whole save.  With kept handles that is the handle
+** text the record keeps, which its own group 5 shows; a record without
+** one is numbered as in a save without kept handles. */
 MSG_ID dxf__PutRefGroup(int32_t code, MDA_PTR ptr)
 {
+  if (dxf_Out.keep_handles) {
+    char text[TXL_HANDLE_LEN + 1];
+    if (dxf__StoredHandle(ptr, text) == 0 && text[0]) return dxf__PutKeptHandle(code, text);
+  }
   int32_t h;
   MSG_ID st = dxf__RecordHandle(ptr, &h);
   if (st) return st;
@@ -92,8 +131,8 @@ MSG_ID dxf__PutCommonGroups(const txl_EntityHeader *eh)
 {
   int v13 = dxf__IsV13();
   if (v13 && dxf__Text(100, "AcDbEntity")) return DXW_LINE_FAILED;
-  if (dxf__Text(8, eh->layer)) return DXW_LINE_FAILED;
-  if (strncmp(eh->ltype, "BYLAYER", 8) != 0 && dxf__Text(6, eh->ltype))
+  if (dxf__TextN(8, eh->layer, TXL_NAME_LEN)) return DXW_LINE_FAILED;
+  if (strncmp(eh->ltype, "BYLAYER", 8) != 0 && dxf__TextN(6, eh->ltype, TXL_NAME_LEN))
     return DXW_LINE_FAILED;
   if (!dxf__IsZero(eh->elevation) && dxf__Real(38, eh->elevation)) return DXW_LINE_FAILED;
   if (eh->colour != 256 && dxf__Int(62, eh->colour)) return DXW_LINE_FAILED;

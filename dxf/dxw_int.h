@@ -42,6 +42,7 @@ typedef struct dxf_OutputBuffer {
   int64_t seed_offset;      /* file offset of the $HANDSEED value, or -1 */
   int32_t seed_width;       /* its width in bytes */
   int32_t seed;             /* the value written there */
+  void *mline_styles;       /* multiline styles by name, built on first need */
 } dxf_OutputBuffer;
 
 extern dxf_OutputBuffer dxf_Out;
@@ -58,6 +59,7 @@ MSG_ID dxf__WriteError(int32_t flags, MSG_ID id, ...);
 /* Value lines (dxw_value.cpp). */
 MSG_ID dxf__PutGroupCode(int32_t code);
 MSG_ID dxf__PutString(const char *text);
+MSG_ID dxf__PutStringN(const char *text, size_t size);
 MSG_ID dxf__PutInt(int32_t value);
 MSG_ID dxf__PutHex(int32_t value);
 MSG_ID dxf__PutReal(double value);
@@ -71,6 +73,7 @@ int dxf__FormatInt(int32_t value, int base, char *out);
 
 /* Groups: the code line and one value line; 0 or DXW_LINE_FAILED. */
 MSG_ID dxf__Text(int32_t code, const char *text);
+MSG_ID dxf__TextN(int32_t code, const char *text, size_t size);  /* fixed field */
 MSG_ID dxf__Int(int32_t code, int32_t value);
 MSG_ID dxf__Real(int32_t code, double value);
 MSG_ID dxf__Point(int32_t code, const double *p, int n);
@@ -82,6 +85,8 @@ MSG_ID dxf__KeyHandle(int32_t key, int32_t *handle);
 MSG_ID dxf__StyleEntryHandle(MDA_PTR ptr, int32_t key, int32_t *handle);
 MSG_ID dxf__PutHandleGroup(const char *handle_text, MDA_PTR ptr);
 MSG_ID dxf__PutRefGroup(int32_t code, MDA_PTR ptr);
+MSG_ID dxf__PutKeptHandle(int32_t code, const char *text);
+int dxf__StoredHandle(MDA_PTR ptr, char text[TXL_HANDLE_LEN + 1]);
 MSG_ID dxf__PutCommonGroups(const txl_EntityHeader *eh);
 MSG_ID dxf__PutExtrusion(const txl_EntityHeader *eh);
 MSG_ID dxf__PutXData(const txl_ExtendedData *xd, int32_t selector);
@@ -128,6 +133,32 @@ typedef struct dxf_EntityForm {
 } dxf_EntityForm;
 MSG_ID dxf__WriteEntityFrame(MDA_PTR ptr, const dxf_EntityForm *form);
 int dxf__IsDefaultStyle(const char *style);
+
+/* The entities only version-13 files hold (dxw_ent13.cpp,
+** dxw_ent13ref.cpp): 1 for their families (ELLIPSE to REGION), their
+** writers by family, the writers themselves. */
+int dxf__IsV13Only(int family);
+dxf_EntityWriter dxf__V13EntityWriter(int family);
+MSG_ID dxf__WriteEllipse(MDA_PTR ptr);
+MSG_ID dxf__WriteLeader(MDA_PTR ptr);
+MSG_ID dxf__WriteMLine(MDA_PTR ptr);
+MSG_ID dxf__WriteMText(MDA_PTR ptr);
+MSG_ID dxf__WriteOleFrame(MDA_PTR ptr);
+MSG_ID dxf__WriteRay(MDA_PTR ptr);
+MSG_ID dxf__WriteXline(MDA_PTR ptr);
+MSG_ID dxf__WriteSpline(MDA_PTR ptr);
+MSG_ID dxf__WriteTolerance(MDA_PTR ptr);
+MSG_ID dxf__Write3dSolid(MDA_PTR ptr);
+MSG_ID dxf__WriteBody(MDA_PTR ptr);
+MSG_ID dxf__WriteRegion(MDA_PTR ptr);
+MSG_ID dxf__LeaderGroups(void *record);
+MSG_ID dxf__MlineGroups(void *record);
+/* The count a loop may use over a record's array (what names it in the
+** report): count when it is positive and items is there; else 0, and a
+** count that is not 0 is reported (DXW 24). */
+int32_t dxf__ItemCount(const void *record, int32_t count, const void *items, const char *what);
+/* Frees the multiline-style index of the save. */
+void dxf__DropStyleIndex(void);
 
 /* Version 13 (dxw_v13.cpp, dxw_object.cpp). */
 MSG_ID dxf__PrepareVersion13(void);

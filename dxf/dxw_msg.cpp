@@ -31,6 +31,8 @@ static const char *const dxw__Texts[] = {
   " A handle map could not be created or extended.\n",
   " A real value is not a finite number; written as 0.0.\n",
   " The finished DXF file %s could not be renamed to %s.\n",
+  " Record %#x (type %d/%d): a %s count of %d without its items; written as 0.\n",
+  " Record %#x (type %d/%d): its reference (group 340) names no record the file holds; left out.\n",
 };
 static const MSG_NAME dxw__Names[] = {
   {"NO_BUFFER", EXC_MEMORY, 0},     {"UNUSED2", EXC_NONE, 1},
@@ -44,9 +46,10 @@ static const MSG_NAME dxw__Names[] = {
   {"NO_SORT_LIST", EXC_MEMORY, 16}, {"EXP_TOO_BIG", EXC_NONE, 17},
   {"EXP_TOO_SMALL", EXC_NONE, 18},  {"V13_ONLY", EXC_NONE, 19},
   {"NO_HANDLE_MAP", EXC_MEMORY, 20}, {"NOT_FINITE", EXC_NONE, 21},
-  {"RENAME_FAILED", EXC_FILEIO, 22},
+  {"RENAME_FAILED", EXC_FILEIO, 22}, {"BAD_COUNT", EXC_NONE, 23},
+  {"NO_REFERENCE", EXC_NONE, 24},
 };
-static const MSG_SET dxw__Set = {MSGSET_DXW, 23, "DXW", dxw__Texts, dxw__Names};
+static const MSG_SET dxw__Set = {MSGSET_DXW, 25, "DXW", dxw__Texts, dxw__Names};
 
 MSG_ID dxf_RegisterWriterSet(int32_t flags)
 {

@@ -59,10 +59,8 @@ static MSG_ID dxf__WriteEntities(void)
     dxf__PtrType(p, &family, &member);
     if (family == TXL_FAM_ATTRIB || family == TXL_FAM_VERTEX) continue;
     dxf_EntityWriter w = (member == 0 || member == 1) ? dxf__EntityWriter(family) : nullptr;
-    if (!w && family >= TXL_FAM_ELLIPSE && family <= TXL_FAM_REGION && (member == 0 || member == 1)) {
-      /* The version-13 entity writers are not part of this writer yet. */
-      if (dxf__IsV13()) dxf__WriteError(0, DXW_NO_WRITER, family, member);
-      else dxf__WriteError(0, DXW_V13_ONLY, (unsigned)p, family, member);
+    if (w && dxf__IsV13Only(family) && !dxf__IsV13()) {
+      dxf__WriteError(0, DXW_V13_ONLY, (unsigned)p, family, member);
       continue;
     }
     if (!w) {

@@ -6,6 +6,7 @@
 
 #include "dxf/dxw_int.h"
 #include "toolkit/mda/mda.h"
+#include "toolkit/msg/msg.h"
 
 #define TRY(x) do { if (x) return DXW_LINE_FAILED; } while (0)
 
@@ -15,6 +16,7 @@ typedef MSG_ID (*dxf_EntryGroups)(const void *entry);
 ** STYLE entries draw by their key. */
 static MSG_ID dxf__PutStyleRef(int32_t code, MDA_PTR ptr)
 {
+  if (dxf_Out.keep_handles) return dxf__PutRefGroup(code, ptr);
   int family, member;
   dxf__PtrType(ptr, &family, &member);
   txl_StyleEntry *s;
@@ -125,6 +127,40 @@ static MSG_ID dxf__NoGroups(const void *e)
   return 0;
 }
 
+/* The STYLE entry of a text-style key, or null: with kept handles a
+** DIMSTYLE names its text style by the handle text that entry keeps.
+** The tables part is being walked by the section, so its walk position
+** is put back afterwards. */
+static MDA_PTR dxf__StyleByKey(int32_t key)
+{
+  MDA_PTR saved = dxf_Out.sort->cursor[DXF_PART_TABLES], p, found = MDA_NULL_PTR;
+  int failed = 0;
+  dxf__RewindPart(DXF_PART_TABLES);
+  while (MDA_PTR_IS_NULL(found) && mda_NextEntity(dxf_Out.sort, DXF_PART_TABLES, &p) == 0) {
+    int family, member;
+    dxf__PtrType(p, &family, &member);
+    txl_TableRec *t;
+    if (family != TXL_FAM_TABLE || member != TXL_TBL_STYLE) continue;
+    if (mda_LockEntity(0, p, (void **)&t) != 0) {
+      failed = 1;
+      continue;
+    }
+    for (int32_t i = 0; t->entries && i < t->count && MDA_PTR_IS_NULL(found); i++) {
+      txl_StyleEntry *s;
+      if (mda_LockEntity(0, t->entries[i], (void **)&s) != 0) {
+        failed = 1;
+        continue;
+      }
+      if (s->key == key) found = t->entries[i];
+      mda_UnlockEntity(0, t->entries[i]);
+    }
+    mda_UnlockEntity(0, p);
+  }
+  if (failed) msg_DiscardPending();  /* the lock failures the walk stepped over */
+  dxf_Out.sort->cursor[DXF_PART_TABLES] = saved;
+  return found;
+}
+
 static MSG_ID dxf__DimstyleGroups(const void *e)
 {
   const txl_DimstyleEntry *t = (const txl_DimstyleEntry *)e;
@@ -148,6 +184,10 @@ static MSG_ID dxf__DimstyleGroups(const void *e)
   const int32_t i4[] = {t->dimjust, t->dimsd1, t->dimsd2, t->dimtolj, t->dimtzin,
                         t->dimaltz, t->dimalttz, t->dimfit, t->dimupt};
   for (int i = 0; i < 9; i++) TRY(dxf__Int(280 + i, i4[i]));
+  if (dxf_Out.keep_handles) {
+    MDA_PTR style = dxf__StyleByKey(t->style_key);
+    if (!MDA_PTR_IS_NULL(style)) return dxf__PutRefGroup(340, style);
+  }
   int32_t h;
   if (dxf__KeyHandle(t->style_key, &h)) return DXW_LINE_FAILED;
   return dxf__Hex(340, h);
@@ -189,7 +229,7 @@ static MSG_ID dxf__PutEntryHandle(const dxf_TableKind *k, MDA_PTR ptr, const voi
   const txl_EntryPrefix *p = (const txl_EntryPrefix *)entry;
   if (dxf_Out.keep_handles) {
     if (!p->handle[0]) return 0;
-    return dxf__Text(k->handle_code, p->handle);
+    return dxf__PutKeptHandle(k->handle_code, p->handle);
   }
   if (!dxf__IsV13()) return 0;
   int32_t h;
@@ -231,7 +271,7 @@ static MSG_ID dxf__WriteTable(const dxf_TableKind *k, MDA_PTR ptr)
   st = dxf__Text(0, "TABLE") || dxf__Text(2, t->name);
   if (!st) {
     if (dxf_Out.keep_handles) {
-      if (t->handle[0]) st = dxf__Text(5, t->handle);
+      if (t->handle[0]) st = dxf__PutKeptHandle(5, t->handle);
     } else if (dxf__IsV13()) {
       st = dxf__Hex(5, k->fixed_handle);
     }

@@ -66,10 +66,8 @@ MSG_ID dxf__PutGroupCode(int32_t code)
 /* A CR or LF would end the value line early and shift every group after
 ** it; the text is written with blanks in their place, in pieces when it
 ** is longer than the buffer. */
-MSG_ID dxf__PutString(const char *text)
+static MSG_ID dxf__PutText(const char *text, size_t n)
 {
-  if (!text) text = "";
-  size_t n = strlen(text);
   if (dxf__Room(n < DXF_BUFFER_SIZE ? n : DXF_BUFFER_SIZE)) return DXW_LINE_FAILED;
   while (n > 0) {
     size_t room = (size_t)(dxf_Out.end - dxf_Out.cursor);
@@ -87,6 +85,19 @@ MSG_ID dxf__PutString(const char *text)
     n -= k;
   }
   return dxf__PutCrLf();
+}
+
+MSG_ID dxf__PutString(const char *text)
+{
+  if (!text) text = "";
+  return dxf__PutText(text, strlen(text));
+}
+
+/* A fixed-size field: the text up to its NUL, never past size bytes. */
+MSG_ID dxf__PutStringN(const char *text, size_t size)
+{
+  if (!text) text = "";
+  return dxf__PutText(text, strnlen(text, size));
 }
 
 MSG_ID dxf__PutInt(int32_t value)
@@ -245,6 +256,11 @@ MSG_ID dxf__PutJulianDate(const txl_Date *date)
 MSG_ID dxf__Text(int32_t code, const char *text)
 {
   return (dxf__PutGroupCode(code) || dxf__PutString(text)) ? DXW_LINE_FAILED : 0;
+}
+
+MSG_ID dxf__TextN(int32_t code, const char *text, size_t size)
+{
+  return (dxf__PutGroupCode(code) || dxf__PutStringN(text, size)) ? DXW_LINE_FAILED : 0;
 }
 
 MSG_ID dxf__Int(int32_t code, int32_t value)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -147,6 +148,17 @@ MSG_ID DxwDb::Save(const char *name, std::string *text, int flags)
   MSG_ID st = txl_SaveDrawingFile(flags, model, path.c_str(), nullptr);
   *text = dxw_ReadFile(path);
   return st;
+}
+
+void DxwDb::Golden(const char *name, const std::string &text)
+{
+  std::string path = std::string(ZV_SOURCE_DIR) + "/dxf/tests/golden/" + name;
+  if (getenv("DXW_UPDATE_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
+  EXPECT_TRUE(dxw_ReadFile(path) == text) << "differs from " << path << " (written to "
+                                      << Path(name) << ")";
 }
 
 std::vector<std::pair<int, std::string>> dxw_Groups(const std::string &text)

@@ -40,6 +40,9 @@ struct DxwDb : ::testing::Test {
 
   // Save through the hook into dir/name; the file's text.
   MSG_ID Save(const char *name, std::string *text, int flags = TXL_SAVE_OVERWRITE);
+  // The text must equal the expected file golden/name (DXW_UPDATE_GOLDEN
+  // set: the text becomes the expected file).
+  void Golden(const char *name, const std::string &text);
   std::string Path(const char *name) const { return dir + "/" + name; }
 };
 

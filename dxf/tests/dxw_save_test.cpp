@@ -3,7 +3,6 @@
 // and the seed, long saves and 32-bit counts.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -106,17 +105,6 @@ struct DxwSave : DxwDb {
     mda_AllocMemory(0, in, 2 * sizeof(MDA_PTR), &in->attribs);
     for (int i = 0; i < 2; i++) mda_SetPtrField(p, at[i], &in->attribs[i]);
     Done(p);
-  }
-
-  void Golden(const char *name, const std::string &text)
-  {
-    std::string path = std::string(ZV_SOURCE_DIR) + "/dxf/tests/golden/" + name;
-    if (getenv("DXW_UPDATE_GOLDEN")) {
-      std::ofstream(path, std::ios::binary) << text;
-      return;
-    }
-    EXPECT_TRUE(dxw_ReadFile(path) == text) << "differs from " << path << " (written to "
-                                        << Path(name) << ")";
   }
 };
 
