@@ -42,17 +42,17 @@ typedef struct dxf_V13Type {
 ** section, the group-code table of each entity (the same texts since
 ** release 13). */
 static const dxf_V13Type dxf__V13Types[] = {
-  {"ELLIPSE", "AcDbEllipse", dxf__EllipseGroups},          /* ELLIPSE group codes */
-  {"LEADER", "AcDbLeader", dxf__LeaderGroups},             /* LEADER group codes */
-  {"MLINE", "AcDbMline", dxf__MlineGroups},                /* MLINE group codes */
-  {"MTEXT", "AcDbMText", dxf__MtextGroups},                /* MTEXT group codes */
-  {"OLEFRAME", "AcDbOleFrame", dxf__OleFrameGroups},       /* OLEFRAME group codes */
-  {"RAY", "AcDbRay", dxf__RayGroups},                      /* RAY group codes */
-  {"XLINE", "AcDbXline", dxf__RayGroups},                  /* XLINE group codes */
-  {"SPLINE", "AcDbSpline", dxf__SplineGroups},             /* SPLINE group codes */
-  {"TOLERANCE", "AcDbFcf", dxf__ToleranceGroups},          /* TOLERANCE group codes */
-  /* 3DSOLID, BODY and REGION share one marker: "3DSOLID", "BODY" and
-  ** "REGION" group codes, AcDbModelerGeometry. */
+  {"ELLIPSE", "AcDbEllipse", dxf__EllipseGroups},  /* DXF Reference: ELLIPSE group codes */
+  {"LEADER", "AcDbLeader", dxf__LeaderGroups},  /* DXF Reference: LEADER group codes */
+  {"MLINE", "AcDbMline", dxf__MlineGroups},  /* DXF Reference: MLINE group codes */
+  {"MTEXT", "AcDbMText", dxf__MtextGroups},  /* DXF Reference: MTEXT group codes */
+  {"OLEFRAME", "AcDbOleFrame", dxf__OleFrameGroups},  /* DXF Reference: OLEFRAME group codes */
+  {"RAY", "AcDbRay", dxf__RayGroups},  /* DXF Reference: RAY group codes */
+  {"XLINE", "AcDbXline", dxf__RayGroups},  /* DXF Reference: XLINE group codes */
+  {"SPLINE", "AcDbSpline", dxf__SplineGroups},  /* DXF Reference: SPLINE group codes */
+  {"TOLERANCE", "AcDbFcf", dxf__ToleranceGroups},  /* DXF Reference: TOLERANCE group codes */
+  /* DXF Reference: 3DSOLID, BODY and REGION group codes -- one marker
+  ** for the three. */
   {"3DSOLID", "AcDbModelerGeometry", dxf__ModelerGroups},
   {"BODY", "AcDbModelerGeometry", dxf__ModelerGroups},
   {"REGION", "AcDbModelerGeometry", dxf__ModelerGroups},

@@ -343,8 +343,18 @@ void BM_ReferenceWriter(benchmark::State &state)
   state.counters["MB"] = (double)w.bytes / 1e6;
 }
 
-BENCHMARK(BM_SaveV13Entities)->Arg(120000)->Arg(480000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ReferenceWriter)->Arg(120000)->Arg(480000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveV13Entities)
+    ->Arg(120000)
+    ->Arg(480000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_ReferenceWriter)
+    ->Arg(120000)
+    ->Arg(480000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 
