@@ -253,28 +253,42 @@ TEST_F(DxwEnt13Bad, MlineWithoutItsStyle)
 }
 
 // With kept handles a reference is the referenced record's handle text:
-// an MLINE style that has none writes no 340 (a drawing made in memory
-// keeps no handle texts); a null style reference cannot be read, which
-// ends the save, reported, and the old file stays.
+// an MLINE whose style keeps none writes no 340; a null style reference
+// cannot be read, which ends the save, reported, and the old file stays.
 TEST_F(DxwEnt13Bad, KeptHandlesReferences)
 {
   Tables();
   Objects();
-  MDA_PTR p = Mline(0, standard);
+  // A style of no dictionary, which will keep no handle text.
+  MDA_PTR bare;
+  txl_MlineStyleRec *st = (txl_MlineStyleRec *)New(TXL_RT_MLINESTYLE, &bare);
+  strcpy(st->name, "BARE");
+  Done(bare);
+  MDA_PTR p = Mline(0, bare);
+  // A first save makes the defaults; then every record but the bare
+  // style gets a handle text, as read from a file.
   std::string text;
+  ASSERT_EQ(Save("first.dxf", &text), 0);
+  next_kept = 0x100;
+  ASSERT_EQ(mda_ForEachEntity(0, model, KeepHandle), 0);
+  ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, bare, (void **)&st), 0);
+  st->p.handle[0] = '\0';
+  Done(bare);
   std::string log = SaveLogged("kept.dxf", &text, 0, TXL_SAVE_OVERWRITE | TXL_SAVE_KEEP_HANDLES);
-  EXPECT_EQ(dxw_CodesOf(text, "MLINE")[2], 100);  // no handle group either
+  EXPECT_EQ(dxw_GroupOf(text, "MLINE", 5), KeptOf(p));
   EXPECT_EQ(dxw_GroupOf(text, "MLINE", 340), "");
+  bool judged = Loads("kept.dxf", text);
 
   txl_MlineRec *m;
   ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, p, (void **)&m), 0);
-  mda_RemoveParent(p, standard);
+  mda_RemoveParent(p, bare);
   m->style_ptr = MDA_NULL_PTR;
   Done(p);
   std::string old;
   log = SaveLogged("kept.dxf", &old, DXW_LINE_FAILED, TXL_SAVE_OVERWRITE | TXL_SAVE_KEEP_HANDLES);
   EXPECT_EQ(dxw_Count(log, "DXW-LOCK_FAILED"), 1) << log;
   EXPECT_TRUE(old == text) << "the old file changed";
+  if (!judged) JUDGE_MISSING("python3-ezdxf");
 }
 
 // A LEADER whose reference names a record that is gone, or one of
