@@ -220,10 +220,13 @@ TEST_F(DxwEnt13Bad, MlineWithoutItsStyle)
       {"default objects", {}, false, "CUSTOM", false, "STANDARD"},
       {"no style", {}, true, "STANDARD", false, ""},
   };
+  std::vector<std::string> files;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
+    if (!files.empty()) {  // a new drawing for each case
+      mda_DeleteModel(0, model);
+      Make(13);
+    }
     Tables();
     if (!c.styles.empty()) Objects(c.styles);
     if (c.groups) {
@@ -244,12 +247,14 @@ TEST_F(DxwEnt13Bad, MlineWithoutItsStyle)
     strcpy(m->style, c.name);
     Done(p);
     std::string text;
-    std::string log = SaveLogged("mline.dxf", &text);
+    files.push_back("mline" + std::to_string(files.size()) + ".dxf");
+    std::string log = SaveLogged(files.back().c_str(), &text);
     std::string ref = Trim(dxw_GroupOf(text, "MLINE", 340));
     EXPECT_EQ(ref, StyleHandle(text, c.want));
     EXPECT_EQ(dxw_Count(log, "DXW-NO_REFERENCE"), *c.want ? 0 : 1) << log;
-    if (!Loads("mline.dxf", text)) JUDGE_MISSING("python3-ezdxf");
+    EXPECT_EQ(dxw_CheckFile(text), "");
   }
+  if (!LoadAll(files)) JUDGE_MISSING("python3-ezdxf");
 }
 
 // With kept handles a reference is the referenced record's handle text:

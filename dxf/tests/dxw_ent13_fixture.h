@@ -349,10 +349,16 @@ struct DxwEnt13 : DxwDb {
   bool Loads(const std::string &name, const std::string &text)
   {
     EXPECT_EQ(dxw_CheckFile(text), "") << name;
+    return LoadAll({name});
+  }
+  // ezdxf loads each of the files, in one run of the interpreter.
+  bool LoadAll(const std::vector<std::string> &names)
+  {
     if (!HaveEzdxf()) return false;
-    std::string cmd = "/usr/bin/python3 -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' '" +
-                      Path(name.c_str()) + "' >'" + Path(name.c_str()) + ".load' 2>&1";
-    EXPECT_EQ(system(cmd.c_str()), 0) << dxw_ReadFile(Path(name.c_str()) + ".load");
+    std::string cmd = "/usr/bin/python3 -c 'import sys, ezdxf\nfor f in sys.argv[1:]: ezdxf.readfile(f)'";
+    for (const std::string &n : names) cmd += " '" + Path(n.c_str()) + "'";
+    cmd += " >'" + Path("load.out") + "' 2>&1";
+    EXPECT_EQ(system(cmd.c_str()), 0) << dxw_ReadFile(Path("load.out"));
     return true;
   }
 };
