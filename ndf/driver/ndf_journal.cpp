@@ -1,0 +1,101 @@
+/*
+** ndf_journal.cpp -- the run's environment: registry values (taken from
+** the environment), the journal directory, the locked translation list,
+** and the version text.
+*/
+#include "ndf/driver/ndf_msg.h"
+#include "ndf/driver/ndf_run.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#define NDF_REGISTRY_VALUE 512
+
+const char *ndf_ReadRegistryValue(const char *name) {
+  static char value[NDF_REGISTRY_VALUE];
+  std::string var = "KAVRO_";
+  for (const char *p = name; *p; p++)
+    var += (char)(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+  const char *v = getenv(var.c_str());
+  if (!v) return nullptr;
+  size_t n = strlen(v);
+  if (n >= sizeof value) return nullptr;     /* refused: never cut */
+  memcpy(value, v, n + 1);
+  return value;
+}
+
+int ndf_SetJournalDirectory(void) {
+  const char *v = ndf_ReadRegistryValue("Journal");
+  std::string dir = v ? v : "";
+  while (!dir.empty() && (dir.back() == ' ' || dir.back() == 0)) dir.pop_back();
+  if (dir.empty()) {
+    ndf_ReportMessage("030020");
+    return 1;
+  }
+  if (dir.back() != '/') dir += '/';
+  ndf_Run.journal = dir;
+  ndf_Run.list_name = dir + "zvdwgs";
+  return 0;
+}
+
+static int ndf__ListFailed(const std::string &why) {
+  ndf_ReportMessage("020010");
+  ndf_MessageArgs.texts[0] = ndf_Run.list_name;
+  ndf_MessageArgs.texts[1] = why;
+  ndf_ReportMessage(NDF_MSG_FILE_REASON);
+  return 1;
+}
+
+/* The list is opened without truncating it, locked, and only then emptied:
+** a run that does not get the lock leaves the other run's list alone. */
+int ndf_CreateTranslationList(void) {
+  const char *path = ndf_Run.list_name.c_str();
+  int fd = open(path, O_RDWR | O_CREAT, 0644);
+  if (fd < 0) return ndf__ListFailed(strerror(errno));
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    close(fd);
+    return ndf__ListFailed(e == EWOULDBLOCK ? "in use by another run of zvndf" : strerror(e));
+  }
+  if (ftruncate(fd, 0) != 0) {
+    int e = errno;
+    close(fd);
+    return ndf__ListFailed(strerror(e));
+  }
+  ndf_Run.list = fdopen(fd, "w+");
+  if (!ndf_Run.list) {
+    int e = errno;
+    close(fd);
+    return ndf__ListFailed(strerror(e));
+  }
+  return 0;
+}
+
+/* Day count of a date "Mmm dd yyyy": day of month, 365 per year since
+** 1994, and the months before (February of 29 days). */
+static int ndf__BuildDays(const char *date) {
+  static const char months[] = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
+  static const int lengths[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  char m[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 3 && date[i]; i++)
+    m[i] = (char)(date[i] >= 'a' && date[i] <= 'z' ? date[i] - 'a' + 'A' : date[i]);
+  int day = atoi(date + 4), year = atoi(date + 7);
+  int days = day + 365 * (year - 1994);
+  for (int k = 0; k < 12 && strncmp(months + 3 * k, m, 3) != 0; k++) days += lengths[k];
+  return days;
+}
+
+const char *ndf_VersionText(const char *program, char *buf) {
+  static char fixed[128];
+  char *out = buf ? buf : fixed;
+  int days = ndf__BuildDays("Dec 20 1996");
+  if (program)
+    snprintf(out, 128, "%s Version 14.%d.%d", program, 0, days);
+  else
+    snprintf(out, 128, "Version 14.%d.%d", 0, days);
+  return out;
+}

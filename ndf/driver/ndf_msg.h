@@ -1,0 +1,107 @@
+/*
+** ndf_msg.h -- zvndf's message catalogue and its reporter.
+**
+** Every message of zvndf is a numbered row of one built-in catalogue.  A
+** caller fills the message arguments (ndf_MessageArgs) and reports the row
+** by its six-digit id; the reporter expands the row's placeholders and
+** prints every line of it on the console, in the log file when one is
+** open, and in the message file "merla.err" of the current directory.
+** Nothing here ends the run: the caller decides what follows.
+**
+** Catalogue lines: a row head is "NNNNNN L text" (id in columns 1-6, the
+** level in column 8: "1" warning, "3" error, blank plain text; the text
+** from column 10); a continuation line starts with "&" and nine columns
+** later its text.  A placeholder is a printf conversion between two "%"
+** on one line ("%s%", "%ld%", "%lf%", "%6d%"); its last letter picks the
+** argument kind (s text, d integer, f or e real), and each kind is taken
+** in order from the first argument, across all lines of the row.
+**
+** Decisions taken here:
+**  - The rows "020055", "020056" and "503010" have their open placeholders
+**    closed ("%s% !", "(%ld%)"): 020055 names the drive and the model,
+**    503010 both polygon counts.  The other rows stand as written.
+**  - Expanded lines and text arguments have no length limit (no cut at 99
+**    or 70 characters); ndf_Trace formats texts of any length.
+**  - Rows added for failures the catalogue had no words for (each a head
+**    with the level "3", or a plain row that follows another message):
+**      020013  path and reason, after 020010 (the translation list);
+**      030002  syntax error in a parameter or configuration file, with the
+**              file and the line;
+**      030003  a translation-list entry that is skipped, file, line, why;
+**      030004  file and line, after 030001;
+**      030005  a mapping value that is not a whole number;
+**      030011  the parameter and the file, after 030010;
+**      030050  a translation direction this build does not hold;
+**      050010  NDF format error with the NDF file and the line;
+**      050011  NDF file and line, after a message about one record.
+**  - Without a log file every report (found or not) pauses for
+**    ndf_NoLogPauseMs milliseconds (1000); tests set it to 0.
+**  - The header style flag starts off (no header lines); the driver turns
+**    it on before its first report.
+*/
+#ifndef ZV_NDF_DRIVER_NDF_MSG_H
+#define ZV_NDF_DRIVER_NDF_MSG_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#define NDF_MSG_ARGS 20
+
+/* Arguments of the next report: integer argument 1 is ints[0], and so on.
+** Callers fill what the row uses; nothing is cleared between reports. */
+typedef struct ndf_MessageArgsRec {
+  int32_t ints[NDF_MSG_ARGS];
+  double reals[NDF_MSG_ARGS];
+  std::string texts[NDF_MSG_ARGS];
+} ndf_MessageArgsRec;
+extern ndf_MessageArgsRec ndf_MessageArgs;
+
+/* Ids of the rows added to the catalogue (see above). */
+#define NDF_MSG_FILE_REASON    "020013"
+#define NDF_MSG_SYNTAX         "030002"
+#define NDF_MSG_ENTRY_SKIPPED  "030003"
+#define NDF_MSG_FILE_LINE      "030004"
+#define NDF_MSG_NOT_A_NUMBER   "030005"
+#define NDF_MSG_PARAM_MISSING  "030011"
+#define NDF_MSG_NOT_AVAILABLE  "030050"
+#define NDF_MSG_FORMAT         "050010"
+#define NDF_MSG_NDF_LINE       "050011"
+
+/* The log file of the run (null while none is open). */
+extern FILE *ndf_LogFile;
+/* Pause after a report while no log file is open, in milliseconds. */
+extern int ndf_NoLogPauseMs;
+
+/* Creates "merla.err" in the current directory (truncated); a file that
+** cannot be made is not reported and then receives nothing. */
+void ndf_InitMessageCatalogue(void);
+/* 1: levelled rows get a "WARNING (id):" / "ERROR (id):" header line. */
+void ndf_SetHeaderStyle(int on);
+/* Prints the row `id` with the current arguments. */
+void ndf_ReportMessage(const char *id);
+/* Formats and prints on the console (standard output); returns 0. */
+int ndf_Trace(const char *fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+/* As ndf_Trace, but only when the debug level is 11 or more. */
+int ndf_DebugTrace(const char *fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+/* Opens the log file (mode "wt"); 0 when open.  A log already open is
+** closed first. */
+int ndf_OpenLog(const char *name);
+void ndf_CloseLog(void);
+
+/* The catalogue, for the tests: its lines in order and their count. */
+int ndf_CatalogueSize(void);
+const char *ndf_CatalogueLine(int i);
+/* The lines the next report would print, without printing them (tests). */
+std::string ndf_FormatMessage(const char *id);
+
+#endif

@@ -1,0 +1,195 @@
+/*
+** ndf_param.cpp -- reading the parameter file and the configuration file
+** of a run: the keys of each, the translation list written on the way,
+** the log file, the options summary and the NDF file.
+*/
+#include "ndf/driver/ndf_msg.h"
+#include "ndf/driver/ndf_param.h"
+#include "ndf/driver/ndf_run.h"
+#include "ndf/ndf_line.h"
+
+#include <cstring>
+
+/* Either spelling of a key: lower case or upper case. */
+static bool ndf__Key(const std::string &key, const char *lower) {
+  if (key == lower) return true;
+  if (key.size() != strlen(lower)) return false;
+  for (size_t i = 0; i < key.size(); i++) {
+    char c = lower[i];
+    if (key[i] != (c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c)) return false;
+  }
+  return true;
+}
+
+static bool ndf__Yes(const std::string &v) { return !v.empty() && (v[0] == 'y' || v[0] == 'Y'); }
+
+static void ndf__Missing(const char *parameter, const std::string &file) {
+  ndf_ReportMessage("030010");
+  ndf_MessageArgs.texts[0] = parameter;
+  ndf_MessageArgs.texts[1] = file;
+  ndf_ReportMessage(NDF_MSG_PARAM_MISSING);
+}
+
+static void ndf__FileLine(const ndf_ParamFile *pf) {
+  ndf_MessageArgs.texts[0] = pf->name;
+  ndf_MessageArgs.ints[0] = (int32_t)pf->entry_line;
+  ndf_ReportMessage(NDF_MSG_FILE_LINE);
+}
+
+/* One line of the translation list: "%-1.1s %-4.4s %-6.6s %-20.20s".  A
+** line without five values or with a value longer than its column is
+** reported and skipped. */
+static int ndf__ListLine(const ndf_ParamFile *pf, int count,
+                         const std::vector<std::string> &f, std::string *ndf_name) {
+  static const int width[4] = {1, 4, 6, 20};
+  static const char *const what[4] = {"drive", "group", "user", "model name"};
+  std::string why;
+  if (count != 5) {
+    why = "five values expected (drive, group, user, model, NDF file), " +
+          std::to_string(count) + " given";
+  } else {
+    for (int i = 0; i < 4 && why.empty(); i++)
+      if (f[(size_t)i + 1].size() > (size_t)width[i])
+        why = std::string(what[i]) + " \"" + f[(size_t)i + 1] + "\" is longer than " +
+              std::to_string(width[i]) + (width[i] == 1 ? " character" : " characters");
+  }
+  if (!why.empty()) {
+    ndf_MessageArgs.texts[0] = pf->name;
+    ndf_MessageArgs.ints[0] = (int32_t)pf->entry_line;
+    ndf_MessageArgs.texts[1] = why;
+    ndf_ReportMessage(NDF_MSG_ENTRY_SKIPPED);
+    ndf_NoteFailure();
+    return 0;
+  }
+  fprintf(ndf_Run.list, "%-1.1s %-4.4s %-6.6s %-20.20s\n", f[1].c_str(), f[2].c_str(),
+          f[3].c_str(), f[4].c_str());
+  *ndf_name = f[5];
+  return 0;
+}
+
+/* The configuration file: keys of the run's section.  0, or 1 after a
+** syntax error. */
+static int ndf__ReadConfiguration(ndf_ParamFile *pf, int16_t direction) {
+  ndf_SettingsRec &s = ndf_Settings;
+  std::vector<std::string> f;
+  int kind, count, r;
+  bool inside = false;
+  while ((r = ndf_ReadParameterLine(&kind, &count, &f, pf)) == 0) {
+    const std::string &key = f[0];
+    if (kind == NDF_ENTRY_SECTION) {
+      std::string head = key.substr(0, 6);
+      inside = ((head == "ZV_NDF" || head == "zv_ndf") && direction == 2) ||
+               ((head == "NDF_ZV" || head == "ndf_zv") && direction == 1);
+      continue;
+    }
+    if (!inside) continue;
+    static const std::string none;
+    const std::string &v = count >= 1 ? f[1] : none;
+    if (ndf__Key(key, "layertrans")) {
+      s.layer_transfer = ndf__Yes(v);
+    } else if (ndf__Key(key, "symboltrans")) {
+      s.symbol_transfer = ndf__Yes(v);
+    } else if (ndf__Key(key, "attribtrans")) {
+      s.attribute_transfer = ndf__Yes(v);
+    } else if (ndf__Key(key, "thickness")) {
+      s.thickness_by_colour = v == "bycolor" || v == "BYCOLOR";
+    } else if (ndf__Key(key, "symboldrive")) {
+      if (v.empty() || v[0] != ' ') s.symbol_drive = v;
+    } else if (ndf__Key(key, "ndf_mapping")) {
+      std::string values[4];
+      for (int i = 0; i < 4 && i < count; i++) values[i] = f[(size_t)i + 1];
+      if (ndf_LoadConversionTables(values, direction)) ndf__FileLine(pf);
+    }
+  }
+  return r == 2;
+}
+
+static const char *ndf__YesNo(int on) { return on ? "Yes" : "No"; }
+
+int ndf_ReadParameterFile(int16_t *direction) {
+  ndf_SettingsRec &s = ndf_Settings;
+  *direction = 0;
+  ndf_ParamFile pf = {};
+  pf.fp = ndf_Run.param;
+  pf.name = ndf_Run.param_name;
+  std::string config, logfile, ndf_name;
+  int overwrite = 0;
+  std::vector<std::string> f;
+  int kind, count, r;
+  /* 1: the parameter file. */
+  while ((r = ndf_ReadParameterLine(&kind, &count, &f, &pf)) == 0) {
+    if (kind == NDF_ENTRY_SECTION) continue;
+    const std::string &key = f[0];
+    static const std::string none;
+    const std::string &v = count >= 1 ? f[1] : none;
+    if (key == "dir") {
+      if (!v.empty()) *direction = v[0] == 'i' || v[0] == 'I' ? 1 : 2;
+    } else if (ndf__Key(key, "config_file_name")) {
+      config = v;
+    } else if (ndf__Key(key, "logfile")) {
+      logfile = v;
+    } else if (ndf__Key(key, "overwrite")) {
+      overwrite = ndf__Yes(v);
+    } else if (ndf__Key(key, "trans_list")) {
+      ndf__ListLine(&pf, count, f, &ndf_name);
+    }
+  }
+  if (r == 2) return 1;
+  if (fflush(ndf_Run.list) != 0 || ferror(ndf_Run.list)) {
+    ndf_MessageArgs.texts[0] = ndf_Run.list_name;
+    ndf_ReportMessage("020012");
+    return 1;
+  }
+  /* 2: the log file. */
+  if (ndf_OpenLog(logfile.c_str())) {
+    ndf_MessageArgs.texts[0] = logfile;
+    ndf_ReportMessage("020009");
+  }
+  if (*direction == 0) {
+    ndf__Missing("dir", pf.name);
+    return 1;
+  }
+  /* 3: settings. */
+  ndf_InitTranslationSettings(*direction);
+  s.overwrite = overwrite;
+  s.logfile = logfile;
+  s.ndf_file_name = ndf_name;
+  s.symbol_drive.clear();
+  /* 4, 5: the configuration file. */
+  size_t twin = config.find("\\\\");
+  if (twin != std::string::npos) config.erase(twin, 1);
+  s.config_file_name = config;
+  if (config.empty()) {
+    ndf__Missing("config_file_name", pf.name);
+    return 1;
+  }
+  ndf_ParamFile cf = {};
+  cf.name = config;
+  cf.fp = fopen(config.c_str(), "r");
+  if (!cf.fp) {
+    ndf_MessageArgs.texts[0] = config;
+    ndf_ReportMessage("020005");
+    return 1;
+  }
+  int bad = ndf__ReadConfiguration(&cf, *direction);
+  fclose(cf.fp);
+  if (bad) return 1;
+  /* 6: defaults of the entries no row filled. */
+  ndf_FillUnsetTables(*direction);
+  /* 7: the options summary. */
+  std::string *t = ndf_MessageArgs.texts;
+  t[0] = *direction == 1 ? "Input" : "Output";
+  t[1] = ndf_name;
+  t[2] = ndf__YesNo(s.layer_transfer);
+  t[3] = ndf__YesNo(s.symbol_transfer);
+  t[4] = ndf__YesNo(s.attribute_transfer);
+  t[5] = s.thickness_by_colour ? "By Color" : "By Line Weight";
+  t[6] = ndf__YesNo(s.overwrite);
+  ndf_ReportMessage("221010");
+  /* 8, 9: the NDF file. */
+  if (ndf_name.empty()) {
+    ndf__Missing("trans_list (NDF file name)", pf.name);
+    return 1;
+  }
+  return ndf_OpenNeutralFile(*direction, ndf_name, s.overwrite);
+}

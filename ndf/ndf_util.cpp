@@ -1,0 +1,81 @@
+/*
+** ndf_util.cpp -- angles, ellipse angles, the safe reciprocal, the cubic
+** Hermite basis, text item types and the small text helpers.
+*/
+#include "ndf/ndf_util.h"
+
+#include <cmath>
+
+static const double ndf__Pi = 3.14159265358979323846;
+
+double ndf_DegToRad(double degrees) { return degrees * ndf__Pi / 180.0; }
+double ndf_RadToDeg(double radians) { return radians * 180.0 / ndf__Pi; }
+
+/* Adds or subtracts whole turns until the angle lies in (low, high].  Far
+** away angles are first brought near with one remainder, so the loops
+** below run a turn or two. */
+static double ndf__Normalise(double angle, double low, double high, double turn) {
+  if (!std::isfinite(angle) || !std::isfinite(low) || !std::isfinite(high)) return angle;
+  if (angle <= low - 4 * turn || angle > high + 4 * turn)
+    angle = low + std::fmod(angle - low, turn);
+  while (angle <= low) angle += turn;
+  while (angle > high) angle -= turn;
+  return angle;
+}
+
+double ndf_NormaliseDegrees(double angle, double low, double high) {
+  return ndf__Normalise(angle, low, high, 360.0);
+}
+
+double ndf_NormaliseRadians(double angle, double low, double high) {
+  return ndf__Normalise(angle, low, high, 2.0 * ndf__Pi);
+}
+
+static double ndf__Direction(double y, double x) {
+  return x == 0.0 && y == 0.0 ? 0.0 : ndf_RadToDeg(atan2(y, x));
+}
+
+double ndf_EccentricAngle(double angle, double major, double minor) {
+  double t = ndf_DegToRad(angle);
+  if (minor == 0.0) return ndf__Direction(sin(t) * major, 0.0);
+  return ndf__Direction(sin(t) * major / minor, cos(t));
+}
+
+double ndf_PolarAngle(double angle, double major, double minor) {
+  double t = ndf_DegToRad(angle);
+  return ndf__Direction(sin(t) * minor, cos(t) * major);
+}
+
+double ndf_SafeReciprocal(double x) {
+  if (x >= 0.0 && x < 1e-37) return 1e37;
+  if (x < 0.0 && x > -1e-37) return -1e37;
+  return 1.0 / x;
+}
+
+double ndf_HermiteH00(double t) { return 2 * t * t * t - 3 * t * t + 1; }
+double ndf_HermiteH01(double t) { return -2 * t * t * t + 3 * t * t; }
+double ndf_HermiteH10(double t) { return t * t * t - 2 * t * t + t; }
+double ndf_HermiteH11(double t) { return t * t * t - t * t; }
+
+int ndf_IsTextItemType(long itype) {
+  switch (itype) {
+    case 1500: case 1510: case 1520: case 1530: case 1540: case 1550: case 1560:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+size_t ndf_TrimLength(const char *text) {
+  size_t n = 0, keep = 0;
+  for (; text[n]; n++)
+    if (text[n] != ' ') keep = n + 1;
+  return keep;
+}
+
+void ndf_UpperCaseN(char *text, size_t n) {
+  for (size_t i = 0; i < n && text[i]; i++)
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = (char)(text[i] - 'a' + 'A');
+}
+
+void ndf_UpperCase(char *text) { ndf_UpperCaseN(text, (size_t)-1); }

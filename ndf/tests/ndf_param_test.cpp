@@ -1,0 +1,410 @@
+// Parameter and configuration files: their syntax entry by entry, hostile
+// files, the keys of each file, the translation list, the mapping rows
+// into the conversion tables, the options summary and the NDF file.
+#include "ndf_fixture.h"
+
+#include <sys/file.h>
+
+namespace {
+
+struct Entry {
+  int kind;
+  std::vector<std::string> fields;   // key, then the values
+  long line;
+};
+
+// Every entry of a text, and the reader's last result (1 end, 2 error).
+int Parse(const std::string &path, const std::string &text, std::vector<Entry> *out) {
+  WriteAll(path, text);
+  ndf_ParamFile pf = {};
+  pf.fp = fopen(path.c_str(), "r");
+  pf.name = path;
+  int kind, count, r;
+  std::vector<std::string> f;
+  while ((r = ndf_ReadParameterLine(&kind, &count, &f, &pf)) == 0) {
+    EXPECT_EQ((size_t)count + 1, f.size());
+    out->push_back({kind, f, pf.entry_line});
+  }
+  fclose(pf.fp);
+  return r;
+}
+
+using V = std::vector<std::string>;
+
+TEST_F(NdfTest, EntriesOfTheFileSyntax) {
+  struct Case {
+    const char *text;
+    std::vector<Entry> expect;
+  };
+  const Case cases[] = {
+      {"dir = \"output\";\n", {{3, {"dir", "output"}, 1}}},
+      // Blanks outside quotes vanish, inside they stay.
+      {"  log file = \" a b \" ;\n", {{3, {"logfile", " a b "}, 1}}},
+      // A list: "," keeps the key for the next line's values.
+      {"trans_list = \"A\" \"G\",\n  \"B\" \"H\";\nx=\"1\";\n",
+       {{2, {"trans_list", "A", "G"}, 1}, {3, {"trans_list", "B", "H"}, 2}, {3, {"x", "1"}, 3}}},
+      // An entry without a terminator goes on with the next line.
+      {"overwrite\n=\n\"YES\"\n;\n", {{3, {"overwrite", "YES"}, 1}}},
+      // Comments, also across lines and between entries.
+      {"/* one */ dir = \"i\"; /* two\n three */ logfile = \"l\"; /* four */\n",
+       {{3, {"dir", "i"}, 1}, {3, {"logfile", "l"}, 2}}},
+      // "*/" inside quotes becomes two blanks; "/*" inside quotes is text.
+      {"a = \"x*/y\";\nb = \"p/*q\";\n", {{3, {"a", "x  y"}, 1}, {3, {"b", "p/*q"}, 2}}},
+      // A quote inside a comment opens nothing.
+      {"/* don't \" */ c = \"v\";\n", {{3, {"c", "v"}, 1}}},
+      // A bare value is no value; characters outside quotes are ignored.
+      {"overwrite = Y;\nk = {\"1\", \"2\"};\n", {{3, {"overwrite"}, 1}, {3, {"k", "1", "2"}, 2}}},
+      // Section headers, and a header while a list is open ends it.
+      {"ZV_NDF:\n a = \"1\",\nNDF_ZV:\n b = \"2\";\n",
+       {{1, {"ZV_NDF"}, 1}, {2, {"a", "1"}, 2}, {1, {"NDF_ZV"}, 3}, {3, {"b", "2"}, 4}}},
+      // CR LF line ends; a last line without one.
+      {"a = \"1\";\r\nb = \"2\";", {{3, {"a", "1"}, 1}, {3, {"b", "2"}, 2}}},
+      // The end of the file ends an entry left open.
+      {"a = \"1\"\n", {{3, {"a", "1"}, 1}}},
+      // A quotation runs over a line end, keeping its characters.
+      {"a = \"x \n y\";\n", {{3, {"a", "x  y"}, 1}}},
+      // No "=": the key is what comes before the first quote.
+      {"odd \"v\";\n", {{3, {"odd", "v"}, 1}}},
+      // Entries and a section name sharing a line; "," mid-line separates
+      // values, as in {"A", "B"}.
+      {"S: a = \"1\"; b = {\"2\", \"3\"},\n {\"4\"}; c\n= \"5\";\n",
+       {{1, {"S"}, 1}, {3, {"a", "1"}, 1}, {2, {"b", "2", "3"}, 1}, {3, {"b", "4"}, 2}, {3, {"c", "5"}, 2}}},
+      {"\n\n   \n", {}},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    std::vector<Entry> got;
+    EXPECT_EQ(Parse(Path("p" + std::to_string(n++)), c.text, &got), 1) << c.text;
+    ASSERT_EQ(got.size(), c.expect.size()) << c.text;
+    for (size_t i = 0; i < got.size(); i++) {
+      EXPECT_EQ(got[i].kind, c.expect[i].kind) << c.text;
+      EXPECT_EQ(got[i].fields, c.expect[i].fields) << c.text;
+      EXPECT_EQ(got[i].line, c.expect[i].line) << c.text;
+    }
+  }
+  EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(NdfTest, HostileFilesEndWithFileAndLine) {
+  struct Case {
+    std::string text;
+    size_t entries;   // read before the error
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a = \"1\";\n/* never closed\nb = \"2\";\n", 1,
+       "line 2:\n         comment not closed at end of file\n"},
+      {"a = \"1\";\nb = \"open\n;\n", 1, "line 2:\n         quotation not closed at end of file\n"},
+      {std::string("a = \"1\";\nb = \"x\0y\";\n", 19), 1, "line 2:\n         NUL byte in the line\n"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    std::string path = Path("h" + std::to_string(n++));
+    std::vector<Entry> got;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Parse(path, c.text, &got), 2);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(got.size(), c.entries);
+    std::string m = Messages();
+    EXPECT_TRUE(Has(m, "ERROR (030002):\n         Syntax error in file " + path + ", " + c.message)) << m;
+  }
+}
+
+TEST_F(NdfTest, HugeValuesAndCountsAreReadWhole) {
+  // A million values in one entry, and a value of 100,000 characters.
+  std::string text = "many =";
+  for (int i = 0; i < 1000000; i++) text += " \"" + std::to_string(i % 10) + "\"";
+  std::string big(100000, 'z');
+  text += ";\nbig = \"" + big + "\";\n";
+  std::vector<Entry> got;
+  ASSERT_EQ(Parse(Path("huge"), text, &got), 1);
+  ASSERT_EQ(got.size(), 2u);
+  ASSERT_EQ(got[0].fields.size(), 1000001u);
+  EXPECT_EQ(got[0].fields[999999], "8");
+  EXPECT_EQ(got[0].fields[1000000], "9");
+  ASSERT_EQ(got[1].fields.size(), 2u);
+  EXPECT_EQ(got[1].fields[1], big);
+}
+
+// ---- the parameter file and the configuration file ------------------------
+
+class ParamFileTest : public NdfTest {
+ protected:
+  void SetUp() override {
+    NdfTest::SetUp();
+    ndf_Run.list_name = Path("zvdwgs");
+    ndf_Run.list = fopen(ndf_Run.list_name.c_str(), "w+");
+  }
+  // Reads a parameter file text; the result of ndf_ReadParameterFile.
+  int Read(const std::string &param, int16_t *direction) {
+    WriteAll(Path("run.par"), param);
+    ndf_Run.param_name = "run.par";
+    ndf_Run.param = fopen("run.par", "r");
+    int r = ndf_ReadParameterFile(direction);
+    fclose(ndf_Run.param);
+    ndf_Run.param = nullptr;
+    fflush(ndf_Run.list);
+    return r;
+  }
+  std::string List() { return ReadAll(ndf_Run.list_name); }
+};
+
+const char kCfg[] =
+    "ZV_NDF:\n"
+    "  layertrans = \"YES\"; symboltrans = \"no\";\n"
+    "  ATTRIBTRANS = \"y\"; thickness = \"BYCOLOR\";\n"
+    "  ndf_mapping = \"col\" \"3\" \"2\" \"7\",\n"
+    "                \"COL\" \"4\" \"5\" \"7\",\n"          // colour 7 taken: first row wins
+    "                \"lnt\" \"6\" \"3\" \"2\",\n"
+    "                \"lst\" \"9\" \"4\" \"11\";\n"
+    "NDF_ZV:\n"
+    "  layertrans = \"NO\"; symboldrive = \"S\"; thickness = \"bycolor\";\n"
+    "  ndf_mapping = \"col\" \"128\" \"2\" \"7\",\n"
+    "                \"col\" \"128\" \"3\" \"9\",\n"        // colour 128 taken
+    "                \"lnt\" \"6\" \"3\" \"2\",\n"
+    "                \"lst\" \"9\" \"4\" \"0\";\n"
+    "OTHER:\n"
+    "  attribtrans = \"YES\";\n";                           // outside both sections
+
+std::string Par(const std::string &dir, const std::string &rest) {
+  return dir + "config_file_name = \"run.cfg\";\nlogfile = \"run.log\";\n" + rest;
+}
+const char kList[] = "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"first.ndf\",\n"
+                     "             \"B\" \"GRP\" \"U\" \"MODEL 2\" \"second.ndf\";\n";
+
+TEST_F(ParamFileTest, OutputRunFillsSettingsTablesListAndOpensTheNdfFile) {
+  WriteAll(Path("run.cfg"), kCfg);
+  int16_t direction = -1;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Read(Par("dir = \"Output\";\n", kList), &direction), 0) << Messages();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(direction, 2);
+  // Both model lines are in the list, byte for byte; the second NDF file wins.
+  EXPECT_EQ(List(), "A PROJ DEMO   SAMPLE              \n"
+                    "B GRP  U      MODEL 2             \n");
+  EXPECT_EQ(ndf_Settings.ndf_file_name, "second.ndf");
+  EXPECT_EQ(ndf_Ndf.name, "second.ndf");
+  ASSERT_NE(ndf_Ndf.fp, nullptr);
+  EXPECT_TRUE(ndf_Ndf.writing);
+  EXPECT_EQ(ndf_Settings.layer_transfer, 1);
+  EXPECT_EQ(ndf_Settings.symbol_transfer, 0);
+  EXPECT_EQ(ndf_Settings.attribute_transfer, 1);
+  EXPECT_EQ(ndf_Settings.thickness_by_colour, 1);
+  EXPECT_EQ(ndf_Settings.symbol_drive, "");
+  EXPECT_EQ(ndf_Settings.overwrite, 0);
+  // Output direction: indexed by the Kavro side; unset entries filled.
+  EXPECT_EQ(ndf_ColourTable[7], 3);
+  EXPECT_EQ(ndf_ThicknessTable[7], 2);
+  EXPECT_EQ(ndf_ColourTable[8], 0);
+  EXPECT_EQ(ndf_ThicknessTable[8], 1);
+  EXPECT_EQ(ndf_LineTypeTable[2][0], 6);
+  EXPECT_EQ(ndf_LineTypeThickness[2], 3);
+  EXPECT_EQ(ndf_StyleLineType[11], 9);
+  EXPECT_EQ(ndf_StyleThickness[11], 4);
+  EXPECT_EQ(ndf_LineTypeTable[100][127], 1);
+  EXPECT_EQ(ndf_StyleLineType[0], 1);
+  // The summary, also in the log.
+  EXPECT_TRUE(Has(out, "Transfer Direction______________: Output\n")) << out;
+  EXPECT_TRUE(Has(out, "Ndf File Name___________________: second.ndf\n")) << out;
+  EXPECT_TRUE(Has(out, "Transfer Sets as Layers_________: Yes\n")) << out;
+  EXPECT_TRUE(Has(out, "Transfer Exploded Symbol Data___: No\n")) << out;
+  EXPECT_TRUE(Has(out, "Thickness Transfer Method_______: By Color\n")) << out;
+  EXPECT_TRUE(Has(ReadAll(Path("run.log")), "Overwrite Existing Models/Files_: No\n"));
+}
+
+TEST_F(ParamFileTest, InputRunReadsItsOwnSection) {
+  WriteAll(Path("run.cfg"), kCfg);
+  WriteAll(Path("second.ndf"), "ZELVAR\n");
+  int16_t direction = 0;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Read(Par("dir = \"input\";\n", kList + std::string("overwrite = \"y\";\n")), &direction), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(direction, 1);
+  EXPECT_FALSE(ndf_Ndf.writing);
+  EXPECT_EQ(ndf_Settings.layer_transfer, 0);
+  EXPECT_EQ(ndf_Settings.attribute_transfer, 0);      // "OTHER:" is no section of ours
+  EXPECT_EQ(ndf_Settings.symbol_drive, "S");
+  EXPECT_EQ(ndf_Settings.overwrite, 1);
+  // Input direction: indexed by the CATIA side; line-type cells stay unset.
+  EXPECT_EQ(ndf_ColourTable[128], 7);
+  EXPECT_EQ(ndf_ThicknessTable[2], 7);
+  EXPECT_EQ(ndf_ThicknessTable[3], 9);
+  EXPECT_EQ(ndf_LineTypeTable[6][0], 2);
+  EXPECT_EQ(ndf_LineTypeTable[6][3], 2);
+  EXPECT_EQ(ndf_LineTypeTable[9][0], 1000);            // style 0 through "lst"
+  EXPECT_EQ(ndf_LineTypeTable[9][4], 1000);
+  EXPECT_EQ(ndf_LineTypeTable[9][5], -1);
+  EXPECT_EQ(ndf_ColourTable[0], 0);
+}
+
+TEST_F(ParamFileTest, MappingRowsIntoTablesOrOutOfRange) {
+  struct Case {
+    V row;
+    int16_t direction;
+    int result;
+    const char *message;      // nullptr: none
+  };
+  const Case cases[] = {
+      {{"col", "128", "6", "120"}, 1, 0, nullptr},
+      {{"col", "129", "1", "5"}, 1, 1, "Catia color value: 129 is out of range"},
+      {{"col", "1", "7", "5"}, 2, 1, "Catia thickness value: 7 is out of range"},
+      {{"col", "1", "0", "121"}, 2, 1, "Catia thickness value: 0 is out of range"},
+      {{"col", "1", "1", "121"}, 2, 1, "Zelvar color value: 121 is out of range"},
+      // Line types: value 2, then value 4, then value 3.
+      {{"lnt", "33", "9", "9"}, 1, 1, "Catia linetype value: 33 is out of range"},
+      {{"lnt", "1", "9", "9"}, 1, 1, "Zelvar linetype value: 9 is out of range"},
+      {{"lnt", "1", "9", "10"}, 2, 1, "Zelvar linetype value: 10 is out of range"},
+      {{"lnt", "1", "9", "8"}, 2, 1, "Catia Thickness value: 9 is out of range"},
+      {{"lnt", "32", "6", "8"}, 2, 0, nullptr},
+      {{"lst", "1", "1", "19"}, 2, 1, "Zelvar Linestyle value: 19 is out of range"},
+      {{"LST", "0", "1", "18"}, 1, 1, "Catia Linetype value: 0 is out of range"},
+      {{"lst", "1", "1", "18"}, 1, 0, nullptr},
+      {{"col", "x1", "1", "1"}, 1, 1, "Catia color value: \"x1\" is not a whole number"},
+      {{"col", "1", "1", ""}, 1, 1, "Zelvar color value: \"\" is not a whole number"},
+      {{"col", "99999999999", "1", "1"}, 1, 1, "Catia color value: 2147483647 is out of range"},
+      {{"col", " 5 ", "1", "1"}, 1, 0, nullptr},
+      {{"xyz", "1", "1", "1"}, 1, 0, nullptr},           // other kinds: ignored
+  };
+  for (const Case &c : cases) {
+    ndf_InitTranslationSettings(c.direction);
+    ndf_InitMessageCatalogue();
+    std::string v[4] = {c.row[0], c.row[1], c.row[2], c.row[3]};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ndf_LoadConversionTables(v, c.direction), c.result) << c.row[1] << c.row[3];
+    testing::internal::GetCapturedStdout();
+    std::string m = Messages();
+    if (c.message)
+      EXPECT_TRUE(Has(m, std::string("Configuration file error:\n         ") + c.message)) << m;
+    else
+      EXPECT_EQ(m, "");
+  }
+}
+
+TEST_F(ParamFileTest, BadMappingRowIsNamedWithFileAndLineAndDropped) {
+  WriteAll(Path("run.cfg"), "ZV_NDF:\n  ndf_mapping = \"col\" \"1\" \"1\" \"2\",\n"
+                            "                \"col\" \"129\" \"1\" \"3\";\n");
+  int16_t direction;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read(Par("dir = \"o\";\n", kList), &direction), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Has(Messages(), "ERROR (030001):\n         Configuration file error:\n"
+                              "         Catia color value: 129 is out of range\n"
+                              "         File run.cfg, line 3\n")) << Messages();
+  EXPECT_EQ(ndf_ColourTable[2], 1);
+  EXPECT_EQ(ndf_ColourTable[3], 0);       // the row changed nothing
+  EXPECT_EQ(ndf_Run.failed, 0);
+}
+
+TEST_F(ParamFileTest, TranslationListEntriesThatDoNotFitAreSkipped) {
+  WriteAll(Path("run.cfg"), "ZV_NDF:\n");
+  int16_t direction;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Read(Par("dir = \"o\";\n",
+                     "trans_list = \"AB\" \"G\" \"U\" \"M\" \"a.ndf\",\n"
+                     "             \"A\" \"GROUP\" \"U\" \"M\" \"b.ndf\",\n"
+                     "             \"A\" \"G\" \"USER_XY\" \"M\" \"c.ndf\",\n"
+                     "             \"A\" \"G\" \"U\" \"ABCDEFGHIJKLMNOPQRSTU\" \"d.ndf\",\n"
+                     "             \"A\" \"G\" \"U\" \"M\",\n"
+                     "             \"A\" \"G\" \"U\" \"M\" \"e.ndf\" \"A\" \"G\" \"U\" \"N\" \"e.ndf\",\n"
+                     "             \"A\" \"GRP\" \"USR\" \"ABCDEFGHIJKLMNOPQRST\" \"ok.ndf\";\n"),
+                 &direction), 0) << Messages();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(List(), "A GRP  USR    ABCDEFGHIJKLMNOPQRST\n");
+  EXPECT_EQ(ndf_Ndf.name, "ok.ndf");
+  std::string m = Messages();
+  EXPECT_TRUE(Has(m, "Translation list entry skipped (file run.par, line 4):\n"
+                     "         drive \"AB\" is longer than 1 character\n")) << m;
+  EXPECT_TRUE(Has(m, "(file run.par, line 5):\n         group \"GROUP\" is longer than 4 characters\n"));
+  EXPECT_TRUE(Has(m, "(file run.par, line 6):\n         user \"USER_XY\" is longer than 6 characters\n"));
+  EXPECT_TRUE(Has(m, "line 7):\n         model name \"ABCDEFGHIJKLMNOPQRSTU\" is longer than 20 characters\n"));
+  EXPECT_TRUE(Has(m, "line 8):\n         five values expected (drive, group, user, model, NDF file), 4 given\n"));
+  EXPECT_TRUE(Has(m, "line 9):\n         five values expected (drive, group, user, model, NDF file), 10 given\n"));
+  EXPECT_EQ(ndf_Run.failed, 1);
+}
+
+TEST_F(ParamFileTest, KeysAndTheirSpellings) {
+  WriteAll(Path("run.cfg"), "ZV_NDF:\n");
+  int16_t direction;
+  // "DIR" is not the key dir; LOGFILE and OVERWRITE are theirs.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read("DIR = \"output\";\nCONFIG_FILE_NAME = \"run.cfg\";\n" + std::string(kList), &direction), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(direction, 0);
+  EXPECT_TRUE(Has(Messages(), "ERROR (030010):\n         A mandatory input parameter is missing.\n"
+                              "         Parameter dir is not given in run.par\n")) << Messages();
+  ndf_InitMessageCatalogue();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read("dir = \"o\";\nCONFIG_FILE_NAME = \"run.cfg\";\nLOGFILE = \"up.log\";\n"
+                 "OVERWRITE = \"Yes\";\n" + std::string(kList), &direction), 0) << Messages();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ndf_Settings.overwrite, 1);
+  EXPECT_NE(ReadAll(Path("up.log")), "");
+  // A value without quotes is none: dir stays unset.
+  ndf_InitMessageCatalogue();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read(Par("dir = output;\n", kList), &direction), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Has(Messages(), "Parameter dir is not given")) << Messages();
+}
+
+TEST_F(ParamFileTest, WhatEndsTheRunBeforeTheNdfFile) {
+  struct Case {
+    std::string param;
+    bool write_cfg;
+    const char *message;
+  };
+  const Case cases[] = {
+      {Par("dir = \"o\";\n", kList), false, "ERROR (020005):\n         File: run.cfg cannot be opened for reading\n"},
+      {"dir = \"o\";\nlogfile = \"run.log\";\n" + std::string(kList), true,
+       "Parameter config_file_name is not given in run.par\n"},
+      {Par("dir = \"o\";\n", ""), true, "Parameter trans_list (NDF file name) is not given in run.par\n"},
+      {Par("dir = \"o\";\n/* open\n", kList), true, "Syntax error in file run.par, line 2:\n"},
+  };
+  for (const Case &c : cases) {
+    unlink(Path("run.cfg").c_str());
+    if (c.write_cfg) WriteAll(Path("run.cfg"), "ZV_NDF:\n");
+    ndf_InitMessageCatalogue();
+    int16_t direction;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Read(c.param, &direction), 1) << c.param;
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Has(Messages(), c.message)) << Messages();
+    EXPECT_EQ(ndf_Ndf.fp, nullptr);
+  }
+  // A configuration file with a syntax error ends the run too.
+  WriteAll(Path("run.cfg"), "ZV_NDF:\n layertrans = \"YES\n");
+  ndf_InitMessageCatalogue();
+  int16_t direction;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read(Par("dir = \"o\";\n", kList), &direction), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Has(Messages(), "Syntax error in file run.cfg, line 2:\n"
+                              "         quotation not closed at end of file\n")) << Messages();
+}
+
+TEST_F(ParamFileTest, ConfigurationNameLosesItsFirstDoubleBackslash) {
+  WriteAll(Path("c\\x.cfg"), "ZV_NDF:\n");                   // a name with one backslash
+  int16_t direction;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read(R"(dir = "o"; config_file_name = "c\\x.cfg"; logfile = "l";)" "\n" +
+                 std::string(kList), &direction), 0) << Messages();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ndf_Settings.config_file_name, "c\\x.cfg");
+}
+
+TEST_F(ParamFileTest, MillionListEntriesAreAllWritten) {
+  WriteAll(Path("run.cfg"), "ZV_NDF:\n");
+  std::string list = "trans_list =";
+  const int n = 200000;   // a million values
+  for (int i = 0; i < n; i++)
+    list += " \"A\" \"G\" \"U\" \"M" + std::to_string(i) + "\" \"x.ndf\"" + (i + 1 < n ? ",\n" : ";\n");
+  int16_t direction;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Read(Par("dir = \"o\";\n", list), &direction), 0) << Messages();
+  testing::internal::GetCapturedStdout();
+  std::string l = List();
+  EXPECT_EQ(l.size(), (size_t)n * 35);
+  EXPECT_EQ(l.substr(l.size() - 35), "A G    U      M199999             \n");
+}
+
+}  // namespace

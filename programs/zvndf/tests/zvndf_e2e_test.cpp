@@ -1,0 +1,295 @@
+// End-to-end runs of the zvndf program: command lines, the journal
+// directory, parameter and configuration files, the NDF file, against the
+// sample model store.  Each case checks the console, "merla.err", the log
+// file, the exit code, the files left behind and the model-store calls.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+bool Has(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct Outcome {
+  int code = -1;
+  std::string out, err, trace, merla;
+};
+
+// The calls every run makes before the driver starts.
+std::string StartTrace() {
+  return std::string("IUE_batch_init\nIUE_set_parm ") + ZVNDF_PROGRAM + "\n";
+}
+const char kConnected[] = "ZV_bubegn 0 31 0 1 100010\nZV_bumode 1 0 0 11 100020\n";
+const char kClosed[] = "ZV_buend 1 999\n";
+
+const char kCfg[] =
+    "/* both directions */\n"
+    "ZV_NDF:\n  layertrans = \"YES\";\n  ndf_mapping = \"col\" \"2\" \"1\" \"5\";\n"
+    "NDF_ZV:\n  symboldrive = \"S\";\n  ndf_mapping = \"col\" \"2\" \"1\" \"5\";\n";
+
+std::string Param(const std::string &dir, const std::string &more = "") {
+  return dir + "config_file_name = \"run.cfg\";\nlogfile = \"run.log\";\n" + more +
+         "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"out.ndf\";\n";
+}
+
+class Zvndf : public ::testing::Test {
+ protected:
+  std::string dir;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/zvndf_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    ASSERT_EQ(mkdir((dir + "/journal").c_str(), 0755), 0);
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+  }
+  std::string Path(const std::string &name) { return dir + "/" + name; }
+
+  // Runs zvndf in the test's folder; env: variables to set (a null value
+  // unsets it).  KAVRO_JOURNAL is the test's journal folder unless given.
+  Outcome Run(const std::vector<std::string> &args,
+              const std::map<std::string, const char *> &env = {}) {
+    Outcome r;
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      setenv("ZVNDF_TRACE", (dir + "/trace.txt").c_str(), 1);
+      setenv("KAVRO_STORE", ZV_SOURCE_DIR "/examples/store", 1);
+      setenv("KAVRO_JOURNAL", (dir + "/journal").c_str(), 1);
+      unsetenv("KVDEDBG");
+      for (const auto &e : env) {
+        if (e.second)
+          setenv(e.first.c_str(), e.second, 1);
+        else
+          unsetenv(e.first.c_str());
+      }
+      std::vector<char *> argv;
+      argv.push_back((char *)ZVNDF_PROGRAM);
+      for (auto &a : args) argv.push_back((char *)a.c_str());
+      argv.push_back(nullptr);
+      execv(ZVNDF_PROGRAM, argv.data());
+      _exit(121);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = ReadFile(Path("stdout.txt"));
+    r.err = ReadFile(Path("stderr.txt"));
+    r.trace = ReadFile(Path("trace.txt"));
+    r.merla = ReadFile(Path("merla.err"));
+    return r;
+  }
+
+  // Names in the test's folder that a run may have left there.
+  std::vector<std::string> Leftovers() {
+    std::vector<std::string> names;
+    DIR *d = opendir(dir.c_str());
+    while (struct dirent *e = readdir(d)) {
+      std::string n = e->d_name;
+      if (Has(n, ".tmp.")) names.push_back(n);
+    }
+    closedir(d);
+    return names;
+  }
+};
+
+const char kBlanks[] = "                    \n                    \n                    \n";
+
+// ---- runs that end before the connection is opened ---------------------------
+
+struct EarlyCase {
+  const char *name;
+  std::vector<std::string> args;
+  std::map<std::string, const char *> env;
+  std::string message;        // empty: the usage message
+};
+
+class ZvndfEarly : public Zvndf, public ::testing::WithParamInterface<EarlyCase> {};
+
+TEST_P(ZvndfEarly, EndsWithItsMessageAndNoConnection) {
+  const EarlyCase &c = GetParam();
+  std::string message = c.message.empty()
+      ? std::string("ERROR (030040):\n         Incorrect command parameters\n         Usage: ") +
+            ZVNDF_PROGRAM + " Parameterfile [loginid loginpw]\n"
+      : c.message;
+  Outcome r = Run(c.args, c.env);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, kBlanks + message);
+  EXPECT_EQ(r.merla, message);
+  EXPECT_EQ(r.trace, StartTrace());          // no connection opened or closed
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(access(Path("journal/zvdwgs").c_str(), F_OK), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZvndfEarly,
+    ::testing::Values(
+        EarlyCase{"NoArgument", {}, {}, ""},
+        EarlyCase{"TwoArguments", {"a.par", "user"}, {}, ""},
+        EarlyCase{"FourArguments", {"a.par", "user", "pw", "extra"}, {}, ""},
+        EarlyCase{"LoginOfNineCharacters", {"a.par", "ABCDEFGHI", "12345678"}, {},
+                  "ERROR (020030):\n         Invalid username\n         Program terminated\n"},
+        EarlyCase{"PasswordOfNineCharacters", {"a.par", "ABCDEFGH", "123456789"}, {},
+                  "ERROR (020031):\n         Invalid password\n         Program terminated\n"},
+        // The journal comes first: even a good command line ends here.
+        EarlyCase{"JournalUnset", {"a.par"}, {{"KAVRO_JOURNAL", nullptr}},
+                  "ERROR (030020):\n         Unable to get JOURNAL environment variable value.\n"},
+        EarlyCase{"JournalBlank", {"a.par"}, {{"KAVRO_JOURNAL", "   "}},
+                  "ERROR (030020):\n         Unable to get JOURNAL environment variable value.\n"}),
+    [](const ::testing::TestParamInfo<EarlyCase> &i) { return std::string(i.param.name); });
+
+// ---- runs that connect and end before translating -------------------------------
+
+struct LateCase {
+  const char *name;
+  std::string param;         // empty: no parameter file
+  std::string cfg;           // empty: no configuration file
+  bool ndf_there;            // an out.ndf exists before the run
+  std::string message;       // in merla.err and on the console
+  bool logged;               // the log file has the message
+  bool summary;              // the options summary came first
+};
+
+class ZvndfLate : public Zvndf, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(ZvndfLate, EndsWithItsMessageAndClosesTheConnection) {
+  const LateCase &c = GetParam();
+  if (!c.param.empty()) WriteFile(Path("run.par"), c.param);
+  if (!c.cfg.empty()) WriteFile(Path("run.cfg"), c.cfg);
+  if (c.ndf_there) WriteFile(Path("out.ndf"), "OLD NDF\n");
+  Outcome r = Run({"run.par"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.merla, c.message)) << r.merla;
+  EXPECT_TRUE(Has(r.out, c.message));
+  EXPECT_EQ(Has(ReadFile(Path("run.log")), c.message), c.logged);
+  EXPECT_EQ(Has(r.out, "Processing Options"), c.summary);
+  // Connected, then closed through the close sequence.
+  EXPECT_EQ(r.trace, StartTrace() + kConnected + kClosed);
+  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_EQ(ReadFile(Path("out.ndf")), c.ndf_there ? "OLD NDF\n" : "");
+  EXPECT_EQ(access(Path("journal/zvdwgs").c_str(), F_OK), 0);
+}
+
+const char kNulCfg[] = "ZV_NDF:\n layertrans = \"Y\0\";\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZvndfLate,
+    ::testing::Values(
+        LateCase{"UnreadableParameterFile", "", kCfg, false,
+                 "ERROR (020005):\n         File: run.par cannot be opened for reading\n", false, false},
+        LateCase{"MissingConfiguration", Param("dir = \"output\";\n"), "", false,
+                 "ERROR (020005):\n         File: run.cfg cannot be opened for reading\n", true, false},
+        LateCase{"NdfFilePresentWithoutOverwrite", Param("dir = \"output\";\n"), kCfg, true,
+                 "ERROR (020011):\n         Cannot create Neutral data file !\n"
+                 "         The file out.ndf already exists\n         No overwrite option specified.\n",
+                 true, true},
+        LateCase{"NoDir", Param(""), kCfg, false,
+                 "ERROR (030010):\n         A mandatory input parameter is missing.\n"
+                 "         Parameter dir is not given in run.par\n", true, false},
+        LateCase{"InputNdfFileMissing", Param("dir = \"input\";\n"), kCfg, false,
+                 "ERROR (020003):\n         Neutral data file not found !\n"
+                 "         The file out.ndf cannot be opened.\n", true, true},
+        LateCase{"CommentLeftOpen", Param("dir = \"output\";\n/* to the end\n"), kCfg, false,
+                 "ERROR (030002):\n         Syntax error in file run.par, line 2:\n"
+                 "         comment not closed at end of file\n", false, false},
+        LateCase{"QuoteLeftOpenInTheConfiguration", Param("dir = \"output\";\n"),
+                 "ZV_NDF:\n layertrans = \"Y;\n", false,
+                 "ERROR (030002):\n         Syntax error in file run.cfg, line 2:\n"
+                 "         quotation not closed at end of file\n", true, false},
+        LateCase{"NulByteInTheConfiguration", Param("dir = \"output\";\n"),
+                 std::string(kNulCfg, sizeof kNulCfg - 1), false,
+                 "ERROR (030002):\n         Syntax error in file run.cfg, line 2:\n"
+                 "         NUL byte in the line\n", true, false}),
+    [](const ::testing::TestParamInfo<LateCase> &i) { return std::string(i.param.name); });
+
+// ---- runs that reach a direction -------------------------------------------------
+
+TEST_F(Zvndf, OutputRunUntilTheWriter) {
+  WriteFile(Path("run.par"), Param("dir = \"output\";\n", "overwrite = \"yes\";\n"));
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("out.ndf"), "OLD NDF\n");
+  Outcome r = Run({"run.par", "LOGIN", "PASSWORD"}, {{"KVDEDBG", "0"}});
+  EXPECT_EQ(r.code, 1);                        // the writer is not in this build
+  const char *summary =
+      "         Transfer Direction______________: Output\n"
+      "         Ndf File Name___________________: out.ndf\n"
+      "         Transfer Sets as Layers_________: Yes\n"
+      "         Transfer Exploded Symbol Data___: No\n"
+      "         Transfer Attributes_____________: No\n"
+      "         Thickness Transfer Method_______: By Line Weight\n"
+      "         Overwrite Existing Models/Files_: Yes\n";
+  const char *unavailable =
+      "ERROR (030050):\n         The output (model to NDF) translation is not available in this build\n";
+  std::string log = ReadFile(Path("run.log"));
+  for (const std::string *s : {&r.out, &r.merla, &log}) {
+    EXPECT_TRUE(Has(*s, summary)) << *s;
+    EXPECT_TRUE(Has(*s, unavailable)) << *s;
+  }
+  EXPECT_EQ(r.trace, StartTrace() + kConnected + kClosed);
+  EXPECT_EQ(ReadFile(Path("journal/zvdwgs")), "A PROJ DEMO   SAMPLE              \n");
+  EXPECT_EQ(ReadFile(Path("out.ndf")), "OLD NDF\n");     // not touched
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(Zvndf, InputRunWithTraceModeUntilTheReader) {
+  WriteFile(Path("run.par"), Param("dir = \"Input\";\n"));
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("out.ndf"), "ZELVAR\n*NDFVER      3.0   \nEND\n");
+  Outcome r = Run({"run.par"}, {{"KVDEDBG", "1"}});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.merla, "Transfer Direction______________: Input\n")) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "The input (NDF to model) translation is not available in this build\n"));
+  // Debug level 1: the mode block starts with 1, and the store's trace goes
+  // to standard error from then on.
+  EXPECT_EQ(r.trace, StartTrace() + "ZV_bubegn 0 31 0 1 100010\nZV_bumode 1 1 0 11 100020\n" + kClosed);
+  EXPECT_EQ(r.err, "ZV_buend 1 999\n");
+}
+
+TEST_F(Zvndf, SecondRunOnABusyJournalGives020010) {
+  WriteFile(Path("run.par"), Param("dir = \"output\";\n"));
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("journal/zvdwgs"), "B GRP  USER   OTHER RUN           \n");
+  int fd = open(Path("journal/zvdwgs").c_str(), O_RDWR);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);             // a live run holds the list
+  Outcome r = Run({"run.par"});
+  close(fd);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.merla, "ERROR (020010):\n         Cannot create temporary file\n         " + dir +
+                         "/journal/zvdwgs: in use by another run of zvndf\n");
+  EXPECT_EQ(ReadFile(Path("journal/zvdwgs")), "B GRP  USER   OTHER RUN           \n");
+  EXPECT_EQ(r.trace, StartTrace() + kConnected + kClosed);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+/*
+** zvndf.cpp -- entry of zvndf, the neutral data file translator: starts
+** the model access library, hands it the command line and runs the
+** translator.
+**
+** Exit codes: 0 the run succeeded, 1 it ended before translating or a
+** model was skipped, not filed or not completely written, 2 memory ran out.
+**
+** ZVNDF_TRACE names a file that receives, when the process ends, the
+** model-access call trace (the end-to-end tests read it); unset, nothing
+** is kept.
+*/
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "ndf/driver/ndf_run.h"
+#include "platform/zvacc1/zvacc1.h"
+
+static void zvndf__WriteTrace(void)
+{
+  const char *path = getenv("ZVNDF_TRACE");
+  FILE *f = path && *path ? fopen(path, "w") : nullptr;
+  if (!f) return;
+  fputs(zvacc_TraceText(), f);
+  fclose(f);
+}
+
+int main(int argc, char **argv)
+{
+  std::set_new_handler(ndf_OutOfMemory);
+  const char *trace = getenv("ZVNDF_TRACE");
+  if (trace && *trace) {
+    zvacc_TraceEnable(1);
+    atexit(zvndf__WriteTrace);
+  }
+  printf("%20s\n", "");
+  IUE_batch_init();
+  printf("%20s\n", "");
+  ACCARG.argc = (uint16_t)argc;
+  ACCARG.argv = argv;
+  printf("%20s\n", "");
+  IUE_set_parm(argv[0]);
+  ndf_RunTranslator();
+  return ndf_ExitCode();
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the optimised programs and runs zvndf on its sample (examples/ndf)
+# against a copy of the sample store, in build/ndf-sample/:
+#   bash scripts/ndf-sample.sh [output|input]      (default: output)
+# The exit code is zvndf's.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+direction=${1:-output}
+case "$direction" in
+  output|input) ;;
+  *) echo "usage: bash scripts/ndf-sample.sh [output|input]" >&2; exit 2 ;;
+esac
+bash scripts/deps.sh
+jobs=${ZV_JOBS:-$(nproc 2>/dev/null || echo 2)}
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+run=build/ndf-sample
+rm -rf "$run"
+mkdir -p "$run/journal"
+cp -R examples/store "$run/store"
+cp examples/ndf/* "$run/"
+cd "$run"
+KAVRO_STORE=store KAVRO_JOURNAL=journal exec ../release/programs/zvndf/zvndf "$direction.par"
