@@ -44,7 +44,7 @@
 #define NDF_KEYWORD_WIDTH 10
 #define NDF_REAL_WIDTH 22
 #define NDF_INT_WIDTH 5
-#define NDF_TEXT_PIECE 120        /* characters of text per text line */
+#define NDF_TEXT_PER_LINE 120        /* characters of text per text line */
 #define NDF_CODE_LINE_TOO_LONG 107010
 
 /* ---- the NDF file of the run -------------------------------------------- */

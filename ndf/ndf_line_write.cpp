@@ -135,12 +135,12 @@ int ndf_WriteTextLines(const char *text, long length) {
   if (length < 0) length = 0;
   long at = 0;
   for (;;) {
-    long piece = length - at < NDF_TEXT_PIECE ? length - at : NDF_TEXT_PIECE;
+    long part = length - at < NDF_TEXT_PER_LINE ? length - at : NDF_TEXT_PER_LINE;
     ndf_LineStart(&ndf_OutLine);
     ndf_PutString(&ndf_OutLine, "", 0, NDF_KEYWORD_WIDTH, 1);
-    ndf_PutBytes(&ndf_OutLine, text + at, (size_t)piece);
+    ndf_PutBytes(&ndf_OutLine, text + at, (size_t)part);
     if (ndf_WriteRecordLine()) return 1;
-    at += piece;
-    if (piece < NDF_TEXT_PIECE) return 0;     /* the last, short line */
+    at += part;
+    if (part < NDF_TEXT_PER_LINE) return 0;    /* the last, short line */
   }
 }

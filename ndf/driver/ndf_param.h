@@ -118,6 +118,7 @@ typedef struct ndf_ParamFile {
   std::string key;
   std::string text;       /* entry text being gathered */
   long text_line;         /* line where it began */
+  int text_keyed;         /* it holds a "=" or a quote: no section name */
   std::deque<std::pair<std::string, long>> ready;   /* complete entry texts */
   std::string text_ready; /* the entry being returned */
 } ndf_ParamFile;

@@ -44,7 +44,12 @@ static int ndf__PhysicalLine(ndf_ParamFile *pf, std::string *line) {
 }
 
 static void ndf__Add(ndf_ParamFile *pf, const char *s, size_t n) {
-  if (pf->text.empty()) pf->text_line = pf->line;
+  if (pf->text.empty()) {
+    pf->text_line = pf->line;
+    pf->text_keyed = 0;
+  }
+  for (size_t i = 0; i < n; i++)
+    if (s[i] == '=' || s[i] == '"') pf->text_keyed = 1;
   pf->text.append(s, n);
 }
 
@@ -88,10 +93,13 @@ static void ndf__Scan(ndf_ParamFile *pf, const std::string &line) {
     ndf__Add(pf, &c, 1);
     /* A ";" outside quotes ends an entry even where more follows on the
     ** line, and so does the ":" of a section name. */
-    if (!pf->in_quote && (c == ';' || (c == ':' && pf->text.find_first_of("=\"") == std::string::npos)))
+    if (!pf->in_quote && (c == ';' || (c == ':' && !pf->text_keyed)))
       ndf__Ready(pf);
   }
-  if (!pf->in_quote && !pf->text.empty() && pf->text.back() == ',') ndf__Ready(pf);
+  /* At the end of a line "," ends an entry whose key goes on, and ":"
+  ** a section name whatever precedes it. */
+  if (!pf->in_quote && !pf->text.empty() && (pf->text.back() == ',' || pf->text.back() == ':'))
+    ndf__Ready(pf);
 }
 
 /* Key and values of an entry text ended by "," or ";". */

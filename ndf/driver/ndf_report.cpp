@@ -83,15 +83,15 @@ static char ndf__Conversion(const std::string &conv, std::string *form) {
   char kind = last == 's' ? 's' : (last == 'd' || last == 'i') ? 'd'
             : (last == 'f' || last == 'e' || last == 'E') ? 'f' : 0;
   if (!kind) return 0;
-  std::string spec = "%";
+  std::string conv_form = "%";
   for (size_t i = 1; i + 1 < conv.size(); i++) {
     char c = conv[i];
     if (c == 'l' || c == 'h') continue;              /* we choose the length */
     if (!strchr("-+ #0123456789.", c)) return 0;     /* not a conversion */
-    spec += c;
+    conv_form += c;
   }
-  if (spec.size() > 12) return 0;                     /* no runaway widths */
-  *form = spec + (kind == 'd' ? "l" : "") + last;
+  if (conv_form.size() > 12) return 0;               /* no runaway widths */
+  *form = conv_form + (kind == 'd' ? "l" : "") + last;
   return kind;
 }
 

@@ -137,7 +137,7 @@ class LineFileTest : public NdfTest {
 TEST_F(LineFileTest, TextLinesOf120Characters) {
   struct Case {
     long length;
-    std::vector<long> pieces;   // characters on each text line
+    std::vector<long> lines;    // characters on each text line
   };
   const Case cases[] = {{0, {0}}, {1, {1}}, {120, {120, 0}}, {240, {120, 120, 0}},
                         {241, {120, 120, 1}}, {250, {120, 120, 10}}};
@@ -148,7 +148,7 @@ TEST_F(LineFileTest, TextLinesOf120Characters) {
     ASSERT_EQ(ndf_WriteTextLines(text.c_str(), c.length), 0);
     std::string want;
     long at = 0;
-    for (long n : c.pieces) {
+    for (long n : c.lines) {
       want += std::string(10, ' ') + text.substr((size_t)at, (size_t)n) + "\n";
       at += n;
     }

@@ -69,6 +69,8 @@ TEST_F(NdfTest, EntriesOfTheFileSyntax) {
       // values, as in {"A", "B"}.
       {"S: a = \"1\"; b = {\"2\", \"3\"},\n {\"4\"}; c\n= \"5\";\n",
        {{1, {"S"}, 1}, {3, {"a", "1"}, 1}, {2, {"b", "2", "3"}, 1}, {3, {"b", "4"}, 2}, {3, {"c", "5"}, 2}}},
+      // A line ending in ":" is a section name, whatever it holds.
+      {"a=\"x\":\nb=\"1\";\n", {{1, {"a=\"x\""}, 1}, {3, {"b", "1"}, 2}}},
       {"\n\n   \n", {}},
   };
   int n = 0;

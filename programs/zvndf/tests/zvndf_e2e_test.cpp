@@ -234,6 +234,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "         NUL byte in the line\n", true, false}),
     [](const ::testing::TestParamInfo<LateCase> &i) { return std::string(i.param.name); });
 
+TEST_F(Zvndf, ModelStoreThatCannotBeOpenedEndsTheRun) {
+  WriteFile(Path("not-a-store"), "a file, not a folder\n");
+  WriteFile(Path("run.par"), Param("dir = \"output\";\n"));
+  Outcome r = Run({"run.par"}, {{"KAVRO_STORE", "not-a-store"}});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.merla, "ERROR (030030):\n         Unable to Initialize Access.\n");
+  // The connection failed: nothing to close, no list made.
+  EXPECT_EQ(r.trace, StartTrace() + "ZV_bubegn 0 31 0 1 100010\n");
+  EXPECT_NE(access(Path("journal/zvdwgs").c_str(), F_OK), 0);
+}
+
 // ---- runs that reach a direction -------------------------------------------------
 
 TEST_F(Zvndf, OutputRunUntilTheWriter) {
