@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +137,8 @@ struct EarlyCase {
   std::string message;        // empty: the usage message
 };
 
+void PrintTo(const EarlyCase &c, std::ostream *os) { *os << c.name; }
+
 class ZvndfEarly : public Zvndf, public ::testing::WithParamInterface<EarlyCase> {};
 
 TEST_P(ZvndfEarly, EndsWithItsMessageAndNoConnection) {
@@ -181,6 +184,8 @@ struct LateCase {
   bool logged;               // the log file has the message
   bool summary;              // the options summary came first
 };
+
+void PrintTo(const LateCase &c, std::ostream *os) { *os << c.name; }
 
 class ZvndfLate : public Zvndf, public ::testing::WithParamInterface<LateCase> {};
 
