@@ -485,6 +485,90 @@ MSG_ID gdx_TransformPoints(int flags, int n, const double matrix[12],
                            const double *in, double *out);
 
 /* ------------------------------------------------------------------ */
+/* Curves: evaluation, parameter range, closure, segment counts and
+** continuity.
+**
+** gdx_EvalCurveDerivs writes the point of any curve at t and its first n
+** derivatives (out holds n + 1 vectors: out[0] the point, out[k] the k-th
+** derivative), always with respect to the curve's natural parameter
+** (angle for arcs and ellipses, knot value, breakpoint parameter, vertex
+** index), also when t is given normalised.  On any failure the outputs are
+** left as they were, and no status 0 ever comes with a value that is not
+** finite.
+**
+** Decisions taken where the library leaves a choice:
+** - Records are checked before any table is touched: a degree above 30 is
+**   MAXDEGEXCEEDED; counts that disagree (num_of_knots not
+**   num_of_ctrl_pts + order, order not degree + 1, fewer control points
+**   than the order, nsegs < 1, a polyline without points, missing
+**   arrays), a knot range without a span of non-zero length, a crvtyp
+**   outside 1..3, a plane normal of zero length and a negative n are
+**   BADDATA, and so are knots or breakpoints that are not finite or
+**   decrease.  That whole check is one pass over the knots on every call
+**   of a checked evaluator; bulk callers check a record once and use the
+**   evaluation kernels (gdx_int.h).
+** - A NaN or infinite parameter is PARMOUTOFRANGE, so is a hyperbola at
+**   cos t = 0; a rational weight within ZERO_TOL of 0 at t and any other
+**   result that is not finite are BADDATA.
+** - Trim curves and composite members that run against their base
+**   (sense 0) are evaluated from the side that faces the caller's side:
+**   flag 4 on the reversed curve is the base's right-hand piece, and the
+**   other way round.  A trim curve takes the piece inside it at its own
+**   ends, and at the seam of a closed base the piece of the side asked
+**   for (the one ending at the seam lies at the end of the base's range).
+** - A composite's "no member found" is BADDATA; the sense byte is read at
+**   the index the search found (a member listed twice keeps each use's
+**   sense).
+** - Offset curves use the unit plane normal; a base tangent shorter than
+**   1e-13 is DEGEN_PARM.  Derivatives of order 4 and above are zero.
+** - Closed bases of trim curves are reduced by whole periods (fmod); a
+**   period that is zero, negative or not finite counts as open.
+** - A trim curve's own parameter is checked against its range 0 .. L as
+**   every other kind's is.
+** - The ellipse's and arc's derivatives of any order follow k mod 4; the
+**   hyperbola's are exact for every order (polynomials in tan t).  A
+**   rational NURB's derivatives above its degree are computed (they are
+**   not zero); a polynomial curve's are zero.
+**
+** Continuity: -1 discontinuous, 0 position, 1 first derivative, 2 second
+** and so on.  mode is the joint test's tolerance triple (position,
+** angle, curvature; callers holding four tolerances pass the first three,
+** the relative comparison of derivative vectors reads DERIVATIVE_TOL from
+** the block).  Flag GDX_JOINT_GEOMETRIC compares first derivatives by
+** angle and second by curvature; without it (and above order 2) the
+** derivative vectors must agree within DERIVATIVE_TOL relative.  A
+** failing evaluation inside a joint loop ends the computation with its
+** status.  Composite and trim curves answer ENTITYNOTSUPPORTED until the
+** conversion layer that computes them is in the build.                  */
+
+/* Parameter flags. */
+#define GDX_PARM_NORMALISED 0x1      /* 0 is the range start, 1 its end */
+#define GDX_PARM_LEFT       0x4      /* at a joint: the piece that ends there */
+#define GDX_PARM_LEFT_V     0x8      /* the same (in v for surfaces); polylines
+                                        and composites read 0x4 only */
+#define GDX_PARM_SNAP_ENDS  0x800000 /* inside values within PARM_SPACE_PNT_TOL
+                                        of an end become that end */
+
+/* Joint test: tangents by angle, second derivatives by curvature. */
+#define GDX_JOINT_GEOMETRIC 0x2
+
+MSG_ID gdx_EvalCurveDerivs(int flags, MDA_PTR curve, double t, int n, gdx_point *out);
+MSG_ID gdx_GetCurveParmRange(int flags, MDA_PTR curve, double range[2]);
+MSG_ID gdx_IsCurveClosed(int flags, MDA_PTR curve, int *closed);
+
+/* Natural pieces of a locked curve or surface record: NURB spans inside
+** the bounds, spline segments, polyline segments, quarter turns of arcs
+** and ellipses.  Counts already written stay when a nested query fails. */
+MSG_ID gdx_GetCurveNumSegs(int flags, const void *curve, int *count);
+MSG_ID gdx_GetSurfaceNumSegs(int flags, const void *surface, int *u_count, int *v_count);
+
+MSG_ID gdx_GetCurveContinuity(int flags, MDA_PTR curve, const double *mode, int *order);
+
+/* A plain stored curve of the trim curve's base kind, in the given model;
+** the caller deletes it. */
+MSG_ID gdx_ConvertTrimCurve(int flags, MDA_PTR trim, int model, MDA_PTR *curve);
+
+/* ------------------------------------------------------------------ */
 /* Approximation workspaces.                                             */
 
 /* gdx_approx_method */

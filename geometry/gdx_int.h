@@ -113,6 +113,168 @@ MSG_ID gdx__EndApproxEdgeGroup(void);
 MSG_ID gdx__NoMemory(void);
 
 /* ------------------------------------------------------------------ */
+/* Curve evaluation internals.  Records are locked (or unstored) records
+** of the caller; every worker checks its record and parameter before it
+** writes an output and leaves the outputs alone on failure.             */
+
+#define GDX__MAX_DEGREE 30 /* evaluation tables hold order 31 */
+#define GDX__MAX_ORDER  (GDX__MAX_DEGREE + 1)
+#define GDX__LEFT       (GDX_PARM_LEFT | GDX_PARM_LEFT_V)
+
+/* A normalised parameter on [start, end]: the ends are exact. */
+inline double gdx__MapNormalised(double s, double start, double end) {
+  if (s <= GDX__EPS) return start;
+  if (s >= GDX__ONE_EPS) return end;
+  return start + s * (end - start);
+}
+
+/* x brought into [lo - tol, hi + tol] by whole periods hi - lo (fmod, so
+** any x takes constant time): a value below the range lands in
+** [lo - tol, hi - tol), one above it in (lo + tol, hi + tol]; values in
+** the range stay.  A period that is not positive and finite leaves x. */
+double gdx__ReduceByPeriod(double x, double lo, double hi, double tol);
+
+/* Locks a curve or surface for reading.  A pointer of a model that is
+** not a GDX model posts `what` (ENTITYNOTCURVE, ENTITYNOTSURFACE); a lock
+** failure returns the entity database's status. */
+MSG_ID gdx__LockEntity(MDA_PTR ptr, MSG_ID what, void **record);
+/* Unlocks without marking modified; a failure posts the toolkit's
+** CLEANUP_ERR with the caller's name and line and returns it. */
+MSG_ID gdx__UnlockEntity(MDA_PTR ptr, const char *where, int line);
+
+/* Runs fn(record) on a locked curve or surface and unlocks it; the
+** first failure is returned. */
+template <typename Fn>
+MSG_ID gdx__WithLocked(MDA_PTR ptr, MSG_ID what, const char *where, int line, Fn fn) {
+  void *rec;
+  MSG_ID st = gdx__LockEntity(ptr, what, &rec);
+  if (st) return st;
+  st = fn(rec);
+  MSG_ID un = gdx__UnlockEntity(ptr, where, line);
+  return st ? st : un;
+}
+
+/* Posts a GDX message at level ERROR and returns its id. */
+MSG_ID gdx__Error(MSG_ID id);
+/* Copies n + 1 computed vectors to out after checking that every value
+** is finite (else BADDATA, out untouched); orders from have + 1 to n are
+** written as zero vectors. */
+MSG_ID gdx__PutDerivs(const gdx_point *computed, int have, int n, gdx_point *out);
+
+/* Conics and arcs: every vector turned about z by angle (when above
+** ANGLE_TOL), then the point placed by the matrix and the derivatives
+** turned by it (a null matrix is the identity). */
+void gdx__PlaceInFrame(double angle, const double *matrix, gdx_point *D, int count);
+/* Like gdx__PutDerivs for D = the point and orders 1 .. 4, where order
+** k > 4 equals order k - 4. */
+MSG_ID gdx__PutCyclicDerivs(const gdx_point *D, int n, gdx_point *out);
+/* The side flags for a curve evaluated against its direction. */
+int gdx__ReversedSide(int flags);
+
+MSG_ID gdx__ClampParm(int flags, double *t, double start, double end);
+MSG_ID gdx__GetCurveParmRange(int flags, const void *curve, double range[2]);
+MSG_ID gdx__GetCompCurveParmRange(int flags, const gdx_comp_curve *c, double range[2]);
+MSG_ID gdx__TrimToBaseParm(int flags, double s, int closed, int sense, double t0,
+                           const double range[2], double *t);
+MSG_ID gdx__BaseToTrimParm(int flags, double t, int closed, int sense, double t0,
+                           const double range[2], double *s);
+/* The member of a composite at t and the parameter to evaluate it at
+** (mirrored for a member of sense 0); index, when given, receives the
+** member's position in the curves list. */
+MSG_ID gdx__LocateCompCurveParm(int flags, const gdx_comp_curve *c, double t, MDA_PTR *member,
+                                double *local, int *index = nullptr);
+
+MSG_ID gdx__EvalConicDerivs(int flags, const gdx_conic *c, double t, int n, gdx_point *out);
+MSG_ID gdx__EvalNurbCurveDerivs(int flags, const gdx_nurb_curve *c, double t, int n, gdx_point *out);
+MSG_ID gdx__EvalArcDerivs(int flags, const gdx_arc *a, double t, int n, gdx_point *out);
+MSG_ID gdx__EvalSplineCurveDerivs(int flags, const gdx_spline_curve *s, double t, int n,
+                                  gdx_point *out);
+MSG_ID gdx__EvalPolylineDerivs(int flags, const gdx_polyline *p, double t, int n, gdx_point *out);
+MSG_ID gdx__EvalCompCurveDerivs(int flags, const gdx_comp_curve *c, double t, int n, gdx_point *out);
+MSG_ID gdx__EvalOffsetCurveDerivs(int flags, const gdx_offset_curve *o, double t, int n,
+                                  gdx_point *out);
+
+/* Whole-record checks: counts, arrays, and every knot or breakpoint
+** (finite, non-decreasing, a range of non-zero length for NURBs).  The
+** checked evaluators run them on every call (linear in the knot count);
+** a caller evaluating one record many times checks it once and calls the
+** kernel, which still checks the counts and the knots it reads, so that
+** no record takes it outside its arrays. */
+MSG_ID gdx__CheckNurbCurve(const gdx_nurb_curve *c);
+MSG_ID gdx__CheckSplineCurve(const gdx_spline_curve *s);
+MSG_ID gdx__CheckSplineCounts(const gdx_spline_curve *s);
+MSG_ID gdx__NurbCurveDerivsKernel(int flags, const gdx_nurb_curve *c, double t, int n,
+                                  gdx_point *out);
+
+/* Knot span i in [order - 1, m - order - 1] of non-zero length holding t:
+** U[i] <= t < U[i + 1], or U[i] < t <= U[i + 1] with flag 4 or 8 (side
+** -1); before the range the first span, after it the last.  Linear below
+** 100 knots, bisection from 100 on; both give the same span for a run of
+** equal knots. */
+int gdx__FindKnotSpan(int flags, const double *U, int m, int order, double t);
+int gdx__FindKnotSpanLinear(const double *U, int last, int order, double t, int side);
+/* Segment j of n breakpoints with bp[j] < bp[j + 1] and bp[j] <= t <=
+** bp[j + 1], the leftmost with flag 4 or 8, else the rightmost; -1 when
+** none holds. */
+int gdx__FindBreakpointSpan(int flags, int n, const double *bp, double t);
+
+/* Basis functions N(span - p .. span) of degree p at u and their
+** derivatives of orders 1 .. d: d + 1 rows of p + 1 values, row k at
+** ders + k (p + 1); rows above p are zero.  The knots U[span - p + 1 ..
+** span + p] must be non-decreasing with U[span] < U[span + 1]; p at most
+** 30.  This is the basis kernel of every NURB evaluation. */
+void gdx__NurbBasisDerivs(const double *U, int span, int p, double u, int d, double *ders);
+
+/* Polynomial segments: rows[i] = (x_i, y_i, z_i), the coefficient of
+** u^i, i = 0 .. degree. */
+void gdx__EvalPolyCoefs(const double (*rows)[3], double u, int degree, double out[3]);
+void gdx__DiffPolyCoefs(int degree, const double (*rows)[3], double (*out)[3]);
+MSG_ID gdx__EvalSplineSegDerivs(const double (*rows)[3], int degree, double u, int n,
+                                gdx_point *out);
+/* Derivatives of A / w from those of A (n + 1 vectors) and of w (n + 1
+** values); with two_d the z of each result is 0.  BADDATA when |w| is
+** within ZERO_TOL of 0. */
+MSG_ID gdx__RationalDerivs(const gdx_point *A, const double *w, int n, int two_d, gdx_point *out);
+
+/* The spline kernel: segment search and evaluation without a range check;
+** a parameter outside the breakpoints is moved by whole range lengths. */
+MSG_ID gdx__SplineCurveDerivsKernel(int flags, const gdx_spline_curve *s, double t, int n,
+                                    gdx_point *out);
+
+/* Continuity. */
+MSG_ID gdx__GetNurbCurveContinuity(int flags, MDA_PTR curve, const double *mode, int *order);
+MSG_ID gdx__GetSplineCurveContinuity(int flags, MDA_PTR curve, const double *mode, int *order);
+MSG_ID gdx__GetPolylineContinuity(int flags, MDA_PTR curve, const double *mode, int *order);
+MSG_ID gdx__GetCompCurveContinuity(int flags, MDA_PTR curve, const double *mode, int *order);
+MSG_ID gdx__NurbCurveContinuity(int flags, const gdx_nurb_curve *c, const double *mode, int *order);
+MSG_ID gdx__SplineCurveContinuity(int flags, const gdx_spline_curve *s, const double *mode,
+                                  int *order);
+MSG_ID gdx__PolylineContinuity(int flags, const gdx_polyline *p, const double *mode, int *order);
+/* Flag 0x200: per-joint results into trans_code (the record changes). */
+MSG_ID gdx__CompCurveContinuity(int flags, gdx_comp_curve *c, const double *mode, int *order);
+/* The piece t0 .. t1 of base as a new curve of its kind; out receives an
+** MDA_PTR with flag 1, else the address of an unstored record. */
+MSG_ID gdx__ConvertTrimCurve(int flags, MDA_PTR base, double t0, double t1, int sense, int model,
+                             void *out);
+MSG_ID gdx__CurveCurvature(int flags, const gdx_point *D, double *curvature);
+MSG_ID gdx__PolylineDerivsAt(int flags, const gdx_polyline *p, int n, double t, gdx_point *out);
+MSG_ID gdx__SplineCurveDerivsAt(int flags, const gdx_spline_curve *s, int n, double t,
+                                gdx_point *out);
+/* 1 when derivative k of A and B agree (A, B: k + 1 vectors); tol holds
+** the position, angle and curvature tolerances. */
+int gdx__DerivsAgree(int flags, const double *tol, int k, const gdx_point *A, const gdx_point *B);
+
+/* Distinct knots (within KNOT_TOL of a run's first knot) and their
+** multiplicities, in arrays the caller frees with gdx__Free. */
+MSG_ID gdx__GetKnotMultiplicities(int flags, int count, const double *knots, int *distinct,
+                                  double **values, int **mults);
+
+/* Knot spans that bounds [b0, b1] cover (at least 1), and the quarter
+** turns (1 .. 4) of an angular sweep, within ANGLE_TOL. */
+MSG_ID gdx__SpansInsideBounds(int count, const double *knots, double b0, double b1, int *spans);
+int gdx__QuarterTurns(double sweep);
+
+/* ------------------------------------------------------------------ */
 /* MODEL_SPACE_PNT_TOL lowered to 0.01 x tol while a scope runs, when it
 ** is larger; the destructor restores it on every way out.              */
 
