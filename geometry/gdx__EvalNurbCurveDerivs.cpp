@@ -28,9 +28,9 @@ MSG_ID gdx__CheckNurbCurve(const gdx_nurb_curve *c) {
   if (st) return st;
   const double *U = c->knots;
   const int m = c->num_of_knots;
-  bool ordered = true;
-  for (int i = 0; i + 1 < m; i++) ordered &= U[i] <= U[i + 1];
-  if (!ordered || !std::isfinite(U[0]) || !std::isfinite(U[m - 1]) ||
+  int bad = 0;
+  for (int i = 0; i + 1 < m; i++) bad |= !(U[i] <= U[i + 1]);
+  if (bad || !std::isfinite(U[0]) || !std::isfinite(U[m - 1]) ||
       !(U[c->degree] < U[c->num_of_ctrl_pts]))
     return gdx__Error(GDX_BADDATA);
   return 0;

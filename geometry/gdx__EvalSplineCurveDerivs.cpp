@@ -13,9 +13,9 @@ MSG_ID gdx__CheckSplineCurve(const gdx_spline_curve *s) {
   MSG_ID st = gdx__CheckSplineCounts(s);
   if (st) return st;
   const double *bp = s->t;
-  bool ordered = true;
-  for (int i = 0; i < s->nsegs; i++) ordered &= bp[i] <= bp[i + 1];
-  if (!ordered || !std::isfinite(bp[0]) || !std::isfinite(bp[s->nsegs]))
+  int bad = 0;
+  for (int i = 0; i < s->nsegs; i++) bad |= !(bp[i] <= bp[i + 1]);
+  if (bad || !std::isfinite(bp[0]) || !std::isfinite(bp[s->nsegs]))
     return gdx__Error(GDX_BADDATA);
   return 0;
 }

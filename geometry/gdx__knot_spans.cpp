@@ -10,6 +10,24 @@
 */
 #include "geometry/gdx_int.h"
 
+/* The first of len values from first that is above t (at or above t when
+** left): a bounded bisection that branches, which a sweep of rising
+** parameters predicts well.  Values out of order give some position
+** inside the range, which the callers check. */
+static const double *gdx__Bisect(const double *first, int len, double t, bool left) {
+  while (len > 0) {
+    const int half = len >> 1;
+    const double *mid = first + half;
+    if (left ? *mid < t : *mid <= t) {
+      first = mid + 1;
+      len -= half + 1;
+    } else {
+      len = half;
+    }
+  }
+  return first;
+}
+
 /* The first non-empty span: the last index from k - 1 on that still holds
 ** U[k - 1]. */
 static int gdx__FirstSpan(const double *U, int m, int k) {
@@ -33,17 +51,9 @@ int gdx__FindKnotSpan(int flags, const double *U, int m, int order, double t) {
   if (!(t > U[k - 1])) return gdx__FirstSpan(U, m, k);
   if (!(t < U[m - k])) return gdx__LastSpan(U, m, k);
   if (m < 100) return gdx__FindKnotSpanLinear(U, m - 1, order, t, left ? -1 : 1);
-  /* Bisection for the largest i in [k - 1, m - k - 1] with U[i] <= t
-  ** (right) or U[i] < t (left); U[k - 1] qualifies, U[m - k] does not. */
-  int lo = k - 1, hi = m - k;
-  while (hi - lo > 1) {
-    int mid = lo + (hi - lo) / 2;
-    if (left ? U[mid] < t : U[mid] <= t)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return lo;
+  /* The largest i in [k - 1, m - k - 1] with U[i] <= t (right) or U[i] <
+  ** t (left); U[k - 1] qualifies, U[m - k] does not. */
+  return (int)(gdx__Bisect(U + k, m - 2 * k, t, left) - U) - 1;
 }
 
 int gdx__FindKnotSpanLinear(const double *U, int last, int order, double t, int side) {
@@ -77,32 +87,14 @@ int gdx__FindBreakpointSpan(int flags, int n, const double *bp, double t) {
       j = 0;
       while (j < last && !(bp[j] < bp[j + 1])) j++;
     } else {
-      /* largest j with bp[j] < t */
-      int lo = 0, hi = n - 1;
-      while (hi - lo > 1) {
-        int mid = lo + (hi - lo) / 2;
-        if (bp[mid] < t)
-          lo = mid;
-        else
-          hi = mid;
-      }
-      j = lo;
+      j = (int)(gdx__Bisect(bp + 1, n - 2, t, true) - bp) - 1; /* largest j with bp[j] < t */
     }
   } else {
     if (t == bp[n - 1]) {
       j = last;
       while (j > 0 && !(bp[j] < bp[j + 1])) j--;
     } else {
-      /* largest j with bp[j] <= t */
-      int lo = 0, hi = n - 1;
-      while (hi - lo > 1) {
-        int mid = lo + (hi - lo) / 2;
-        if (bp[mid] <= t)
-          lo = mid;
-        else
-          hi = mid;
-      }
-      j = lo;
+      j = (int)(gdx__Bisect(bp + 1, n - 2, t, false) - bp) - 1; /* largest j with bp[j] <= t */
     }
   }
   if (!(bp[j] < bp[j + 1] && bp[j] <= t && t <= bp[j + 1])) return -1;
