@@ -49,6 +49,7 @@ MSG_ID gdx__GetCompCurveContinuity(int flags, MDA_PTR curve, const double *mode,
 MSG_ID gdx_GetCurveContinuity(int flags, MDA_PTR curve, const double *mode, int *order) {
   if (!mode) return gdx__Error(GDX_BADDATA);
   int family, member;
+  if (gdx__ForeignPtr(curve)) return gdx__Error(GDX_ENTITYNOTCURVE);
   MSG_ID st = mda_GetPtrType(curve, &family, &member);
   if (st) return st;
   switch ((uint32_t)DTF_MAKE(family, member)) {

@@ -7,7 +7,7 @@
 
 /* The side a reversed curve is evaluated from: the piece that ends at t
 ** on the reversed curve starts there on the curve itself. */
-int gdx__ReversedSide(int flags) {
+static int gdx__ReversedSide(int flags) {
   return (flags & GDX__LEFT) ? flags & ~GDX__LEFT : flags | GDX_PARM_LEFT;
 }
 
@@ -19,11 +19,13 @@ MSG_ID gdx__EvalCompCurveDerivs(int flags, const gdx_comp_curve *c, double t, in
   int i;
   MSG_ID st = gdx__LocateCompCurveParm(flags, c, t, &member, &local, &i);
   if (st) return st;
+  /* A composite reads flag 4 only; its members get the side it chose. */
   const bool reversed = c->sense && c->sense[i] == 0;
-  if ((st = gdx_EvalCurveDerivs(reversed ? gdx__ReversedSide(flags) : flags, member, local, n, out)))
+  const int side = flags & ~GDX_PARM_LEFT_V;
+  if ((st = gdx_EvalCurveDerivs(reversed ? gdx__ReversedSide(side) : side, member, local, n, out)))
     return st;
   if (reversed)
     for (int k = 1; k <= n; k += 2)
-      for (int c3 = 0; c3 < 3; c3++) out[k][c3] = -out[k][c3];
+      for (int x = 0; x < 3; x++) out[k][x] = -out[k][x];
   return 0;
 }

@@ -10,14 +10,16 @@
 
 MSG_ID gdx__Error(MSG_ID id) { return msg_Issue(0, id, GDX__ERROR); }
 
-/* A pointer of another model's definition would have its record read as
-** a geometry record of the same kind code: refused before the lock. */
+/* A record of another model's definition would be read as a geometry
+** record of the same kind code. */
+int gdx__ForeignPtr(MDA_PTR ptr) {
+  if (!mda_IsValidPtr(ptr)) return 0; /* the entity database reports it */
+  MDA_MODEL_INFO info;
+  return mda_GetModelInfo(MDA_PTR_MODEL(ptr), &info) == 0 && info.ddf != gdx__Definition();
+}
+
 MSG_ID gdx__LockEntity(MDA_PTR ptr, MSG_ID what, void **record) {
-  if (mda_IsValidPtr(ptr)) {
-    MDA_MODEL_INFO info;
-    if (mda_GetModelInfo(MDA_PTR_MODEL(ptr), &info) == 0 && info.ddf != gdx__Definition())
-      return gdx__Error(what);
-  }
+  if (gdx__ForeignPtr(ptr)) return gdx__Error(what);
   return mda_LockEntity(0, ptr, record);
 }
 

@@ -138,6 +138,8 @@ double gdx__ReduceByPeriod(double x, double lo, double hi, double tol);
 ** not a GDX model posts `what` (ENTITYNOTCURVE, ENTITYNOTSURFACE); a lock
 ** failure returns the entity database's status. */
 MSG_ID gdx__LockEntity(MDA_PTR ptr, MSG_ID what, void **record);
+/* 1 for a valid pointer of a model that is not a GDX model. */
+int gdx__ForeignPtr(MDA_PTR ptr);
 /* Unlocks without marking modified; a failure posts the toolkit's
 ** CLEANUP_ERR with the caller's name and line and returns it. */
 MSG_ID gdx__UnlockEntity(MDA_PTR ptr, const char *where, int line);
@@ -168,8 +170,6 @@ void gdx__PlaceInFrame(double angle, const double *matrix, gdx_point *D, int cou
 /* Like gdx__PutDerivs for D = the point and orders 1 .. 4, where order
 ** k > 4 equals order k - 4. */
 MSG_ID gdx__PutCyclicDerivs(const gdx_point *D, int n, gdx_point *out);
-/* The side flags for a curve evaluated against its direction. */
-int gdx__ReversedSide(int flags);
 
 MSG_ID gdx__ClampParm(int flags, double *t, double start, double end);
 MSG_ID gdx__GetCurveParmRange(int flags, const void *curve, double range[2]);

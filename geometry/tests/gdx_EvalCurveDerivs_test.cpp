@@ -526,6 +526,10 @@ TEST_F(CurveTest, PointersOfOtherModelsAreNotCurves) {
   double r[2];
   EXPECT_EQ(gdx_GetCurveParmRange(0, p, r), GDX_ENTITYNOTCURVE);
   EXPECT_EQ(out[0][0], 1);
+  int order = 9;
+  const double tols[3] = {1e-3, 1e-4, 1e-4};
+  EXPECT_EQ(gdx_GetCurveContinuity(0, p, tols, &order), GDX_ENTITYNOTCURVE);
+  EXPECT_EQ(order, 9);
   mda_DeleteModel(0, m2);
 }
 
