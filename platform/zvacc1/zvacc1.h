@@ -34,6 +34,16 @@
 **  - Subparts (ZV_bucds): 0 or 1000 the whole model, -n detail n, n > 0
 **    view n.  Elements added while the whole model is current belong to
 **    no view or detail; a whole-model walk visits every element.
+**  - Angles are stored in radians.  The element creators and ZV_chgtp1
+**    take degrees, ZV_sym radians; ZV_gettp1 answers radians.
+**  - ZV_butr2d: direction 1 maps a point from a view to the model, 2 from
+**    the model to a view.
+**  - Set membership is a relation beside the elements, not words of the
+**    set element; symbol members are symbol-local elements of the model
+**    level that every instance of the symbol shares.
+**  - Each item type's layout (docs/model-store.md) is the one the
+**    creators write, ZV_move and ZV_bumirr transform, and the checks of
+**    ZV_buadd and of model files hold every element to.
 */
 #ifndef ZV_PLATFORM_ZVACC1_H
 #define ZV_PLATFORM_ZVACC1_H
@@ -46,7 +56,9 @@
 #define ZV_ST_TOOLARGE    5   /* model holds more elements than the space's limit */
 #define ZV_ST_FULL        6   /* element limit reached: nothing added */
 #define ZV_ST_NOTPARENT   7   /* model has no overlay members */
+#define ZV_ST_NOSYMBOL    7   /* ZV_busymo: symbol not in its library table */
 #define ZV_ST_REFUSED     8   /* element buffer refused: nothing added */
+#define ZV_ST_NOTABLE     8   /* ZV_busymo: no such library table */
 #define ZV_ST_EXISTS     10   /* model is stored already */
 #define ZV_ST_DISKFULL   11   /* no space left on the device */
 #define ZV_ST_NOGROUP    13   /* group folder not found */
@@ -59,6 +71,7 @@
 #define ZV_ST_NODRIVE    25   /* no drive selected or drive folder missing */
 #define ZV_ST_QUOTA      26   /* disk quota exhausted ("disk full" to the user) */
 #define ZV_ST_GROUPLOCK  27   /* group folder carries a ".locked" mark */
+#define ZV_ST_LOGIN      28   /* ZV_usrid2: login refused for the group and user */
 #define ZV_ST_LOCKED     30   /* another writer holds the model's lock */
 #define ZV_ST_PARENT1    31   /* parent model opened for editing in space 1 */
 #define ZV_ST_RENAME     70   /* the finished file could not replace the old */
@@ -78,6 +91,11 @@
 #define ZV_DIMS_WORDS          32  /* each dimension-default block (ZV_budims) */
 #define ZV_FILL_BATCH          50  /* hatch lines per area-fill batch */
 #define ZV_DEFAULT_ELEMENT_LIMIT 200000
+#define ZV_SET_BATCH         100  /* sets per ZV_gset / ZV_buqset batch */
+#define ZV_SET_NAME_MAX       80  /* characters of a set name (ZV_setinf) */
+#define ZV_QMEM_MAX         1000  /* members per ZV_qmem answer */
+#define ZV_ATTR_TEXT_MAX     256  /* bytes of attribute text (ZV_atrinf) */
+#define ZV_TEXT_PARAMS        14  /* words of a text parameter block */
 
 /* Argument block filled by main before IUE_set_parm. */
 typedef struct zvacc_ArgBlock {
@@ -253,6 +271,211 @@ int16_t zvacc_AreaFillLines(int32_t space, int32_t element, int32_t batch,
                             double *scale, int32_t *count,
                             double starts[][2], double ends[][2],
                             int32_t *total, int32_t *batches);
+
+/* ---- current settings ------------------------------------------------------
+** The element creators below give every element the attribute block of
+** the current settings: line-type code, 1, colour, line style (four
+** characters), 2, pen "NP  ", width 0.0, second width 0.0.  The settings
+** belong to a space and start as colour 0, style 0 ("SLD "), line type 0
+** (code 0) when the connection opens (ZV_bubegn); opening a model keeps
+** them.  A value out of range is refused with 24 and changes nothing. */
+
+/* Colour code 0-255 of the elements made next. */
+int16_t ZV_scol(int32_t space, int32_t colour);
+/* Line style by number 0-18: "SLD ", "DSH1" .. "DSH6", "PL1 " .. "PL3 ",
+** "CL1 " .. "CL5 ", "SBK1", "SBK2", "MTCH", "STCH". */
+int16_t ZV_sstl2(int32_t space, int32_t style);
+/* Line type by index 0-8, stored as its code: 0, 1, 2, 10, 11, 21, 31,
+** 100, 40. */
+int16_t ZV_styp(int32_t space, int32_t index);
+/* Text settings of the texts made next (words 9, 10, 11 and 8 of their
+** parameter block, see docs/model-store.md): horizontal alignment,
+** vertical alignment, line justification, field count; each 0 or more.
+** The call names no space: the settings serve both. */
+int16_t ZV_stp2(int32_t horizontal, int32_t vertical, int32_t justification,
+                int32_t fields);
+/* Current axis system: 0 the model's own axes, or an axis element (item
+** type 950) of the open model.  The creators always take the coordinates
+** of the current subpart as given; the choice is only kept. */
+int16_t ZV_chgax(int32_t space, int32_t axis);
+/* Colour settings: mode 1 reads values = {colour, line style number},
+** mode 2 sets both (as ZV_scol and ZV_sstl2).  The third argument is 1. */
+int16_t ZV_bucolr(int32_t mode, int32_t space, int32_t one, int32_t values[2],
+                  int32_t code);
+
+/* ---- element creators --------------------------------------------------------
+** Model space first, coordinates and sizes as doubles (stored as single
+** precision), angles in DEGREES (stored in radians), the new element's
+** pointer last.  Each adds one element to the current subpart with the
+** current settings, laid out as docs/model-store.md gives its item type
+** (attribute block at word 7, geometry at word 15).  Statuses: 0; 6 the
+** element limit is reached; 8 refused, nothing stored (a count below the
+** item type's minimum, an element past ZV_MAX_ELEMENT_WORDS, a value that
+** is not a finite single-precision number, a size below 0), with a
+** message naming the model file; 24 no model or a bad argument.  The
+** element is then the same words that ZV_buadd of them would store. */
+
+int16_t ZV_pt(int32_t space, double x, double y, int32_t *element);           /* 100 */
+int16_t ZV_ln(int32_t space, double x1, double y1, double x2, double y2,
+              int32_t *element);                                              /* 200 */
+/* Circle or arc: centre, radius, start and end angle (a circle runs from 0
+** to 360); the start and end points are computed. */
+int16_t ZV_crc(int32_t space, double cx, double cy, double r, double start,
+               double end, int32_t *element);                                 /* 300 */
+/* Ellipse: centre, the two axis lengths as given (the semi-axes are their
+** halves), rotation, start and end eccentric angle; the end points are
+** computed. */
+int16_t ZV_elp(int32_t space, double cx, double cy, double major, double minor,
+               double rotation, double start, double end, int32_t *element);  /* 400 */
+/* Spline through n points (2 or more) with their unit tangents. */
+int16_t ZV_sp2(int32_t space, int32_t n, const double *x, const double *y,
+               const double *tx, const double *ty, int32_t *element);         /* 500 */
+/* Offset spline of a base curve (a spline, offset spline, conic or ellipse
+** of the model): side point and distance.  The distance is stored with
+** its sign; when the side point lies clearly to the left of the base's
+** start tangent it is made positive, clearly to the right negative, and
+** kept as given when the point lies on that tangent's line. */
+int16_t ZV_offst(int32_t space, int32_t base, double sx, double sy,
+                 double distance, int32_t *element);                          /* 510 */
+/* Linear spline and multiline through n points (2 or more). */
+int16_t ZV_lsp(int32_t space, int32_t n, const double *x, const double *y,
+               int32_t *element);                                             /* 540 */
+int16_t ZV_mln(int32_t space, int32_t n, const double *x, const double *y,
+               int32_t *element);                                             /* 210 */
+/* Dot: position, radius, kind (0 circle, 1 filled disc). */
+int16_t ZV_dot(int32_t space, double x, double y, double size, int32_t kind,
+               int32_t *element);                                             /* 1200 */
+/* Rectangle: centre, width, height, kind (0 outline, 1 filled). */
+int16_t ZV_rct(int32_t space, double cx, double cy, double width, double height,
+               int32_t kind, int32_t *element);                               /* 1210 */
+/* Triangle: vertex, side length, direction of its second vertex, kind
+** (0 outline, 1 filled). */
+int16_t ZV_tri(int32_t space, double x, double y, double size, double angle,
+               int32_t kind, int32_t *element);                               /* 1220 */
+/* Rivet: position, size, direction. */
+int16_t ZV_rvt(int32_t space, double x, double y, double size, double angle,
+               int32_t *element);                                             /* 1230 */
+/* Section arrow: start point, direction, length. */
+int16_t ZV_sct(int32_t space, double x, double y, double angle, double length,
+               int32_t *element);                                             /* 1240 */
+/* Arrow (item type 1500): the second argument is 1; tip P0, second point
+** K and third point E of the stored arrow; with length > 0 a text of
+** `length` bytes (flag 0 single-byte, 1 two bytes a character) placed at E,
+** with the current text parameters.  An arrow whose K and E are equal has
+** no second leader line. */
+int16_t ZV_arw(int32_t space, int32_t one, double tx, double ty, double kx,
+               double ky, double ex, double ey, int32_t flag, int32_t length,
+               const char *text, int32_t *element);                           /* 1500 */
+/* Delta: position, code (0 single-byte, 1 two bytes a character), text of
+** `length` bytes placed at the position. */
+int16_t ZV_dlt(int32_t space, double x, double y, int32_t code, int32_t length,
+               const char *text, int32_t *element);                           /* 1510 */
+/* Ditto of detail n (given as n or -n, stored as -n; it must exist and
+** may not be the current subpart): position, direction, scale, pattern
+** word, mirror flag. */
+int16_t ZV_dit(int32_t space, int32_t detail, double x, double y, double angle,
+               double scale, int32_t pattern, int32_t mirror, int32_t *element); /* 1050 */
+/* Text: position, code (0 single-byte, 1 two bytes a character), `length`
+** bytes of text; parameters from the model's text defaults
+** (environment words 3-6), rotation and slant 0, and the text settings. */
+int16_t ZV_txt(int32_t space, double x, double y, int32_t code, int32_t length,
+               const char *text, int32_t *element);                          /* 1400 */
+/* Symbol instance (item type 1060) of symbol `number` of library table
+** `table` (0-999, number 1 or more): position, angle in RADIANS, scale,
+** a word kept as given, mirror flag, out.  Ten arguments.  0 when the
+** model holds the symbol's definition (the instance shares its members,
+** ZV_qsym1); 4 when it does not: the instance is made without members and
+** ZV_busymo completes it. */
+int16_t ZV_sym(int32_t space, int32_t table, int32_t number, double x, double y,
+               double angle, double scale, int32_t word, int32_t mirror,
+               int32_t *element);
+/* Copies symbol `number` of table `table` from the symbol library (the
+** symbol drive, else the selected drive: group SYMB, user SYMLIB, model
+** TABLE_nnn, the symbol being detail `number`) into the model as
+** symbol-local member elements of the model level, with the library
+** symbols it places, and gives them to every instance of the symbol that
+** has none: 0.  7 the symbol is not in its table (or a symbol it places is
+** not in its own), 8 no such table, 24 a damaged table (message with file
+** and line) or a symbol that contains itself, directly or through others;
+** 6 the element limit.  Nothing is stored unless 0.  First argument 1. */
+int16_t ZV_busymo(int32_t one, int32_t space, int32_t table, int32_t number,
+                  int32_t code);
+
+/* ---- sets --------------------------------------------------------------------
+** A set is an element of item type 1000 (its name and group in its words);
+** its members are a relation beside the elements, filed as SET lines.  An
+** old-form set buffer of ZV_buadd (word 5 naming a count and the members)
+** gives its members to the relation, and the stored set drops those words. */
+
+/* Adds elements to a set; an element already in it stays in it once.
+** 24 when the set or an element is not in the model (nothing added). */
+int16_t ZV_aset(int32_t space, int32_t set, int32_t count, const int32_t *elements);
+/* Sets of an element, the first ZV_SET_BATCH (4 when it is in more). */
+int16_t ZV_buqset(int32_t one, int32_t space, int32_t element, int32_t *count,
+                  int32_t *sets, int32_t code);
+/* Sets of an element in batches of ZV_SET_BATCH, batch from 1: 4 when more
+** batches follow, 0 for the last one. */
+int16_t ZV_gset(int32_t space, int32_t element, int32_t batch, int32_t *count,
+                int32_t *sets);
+/* A set's values = {member count, name length} and its name (trailing
+** blanks dropped, at most ZV_SET_NAME_MAX characters and a NUL). */
+int16_t ZV_setinf(int32_t space, int32_t set, int32_t values[2], char *name);
+/* Members of a composite element, at most ZV_QMEM_MAX: a set's members, a
+** composite delta's (1511) subordinate list, a dimension's five lists in
+** order.  Other elements have none (count 0).  4 when there are more than
+** ZV_QMEM_MAX (the first ones are given). */
+int16_t ZV_qmem(int32_t space, int32_t element, int32_t *count, int32_t *members);
+
+/* ---- edits and queries -------------------------------------------------------- */
+
+/* Replaces the text of an element that carries one (word 5): mode 1 one
+** byte a character, mode 11 two; itype must be the element's; `length`
+** bytes, kept as given (0xFF separates a dimension's prefix, value and
+** suffix).  *out receives the element's pointer, which does not change.
+** 8 when the element would pass ZV_MAX_ELEMENT_WORDS. */
+int16_t ZV_buedit(int32_t mode, int32_t space, int32_t element, int32_t itype,
+                  int32_t length, const char *text, int32_t *out, int32_t code);
+/* Text parameters in the order ZV_gettp1 answers them, rotation and slant
+** in DEGREES (stored in radians).  Texts (1400, 1404, 1560) and arrows,
+** deltas, balloons and textlines (1500, 1501, 1510, 1520, 1521, 1530; these
+** get a parameter block when they have none). */
+int16_t ZV_chgtp1(int32_t space, int32_t element, double height, double width,
+                  double pitch, double spacing, double rotation, double slant);
+/* End conditions of an annotation line or arc (1540, 1550): the words
+** b+2 and b+3 of the block b that word 4 names. */
+int16_t ZV_getend(int32_t space, int32_t element, int32_t *first, int32_t *second);
+/* A user attribute (1100): its number, bytes per character, text length
+** and text (at most ZV_ATTR_TEXT_MAX bytes and a NUL; *length is the
+** number of bytes given). */
+int16_t ZV_atrinf(int32_t space, int32_t attribute, int32_t *number,
+                  int32_t *bytes, int32_t *length, char *text);
+/* Login check for a group and user of the selected drive against the
+** group's login file ".logins" (docs/model-store.md): 0 when it lets the
+** login use them or when the group has no such file; 28 refused; 13 no
+** group; 24 a damaged login file (message with file and line). */
+int16_t ZV_usrid2(const char *login, const char *password, const char *group,
+                  const char *user);
+/* Moves, turns (degrees, about the origin) and scales (above 0) elements:
+** p' = (x, y) + scale R(angle) p, each item type by its layout.  0; 4 done,
+** but a rectangle turned by other than a quarter turn stays upright; 8
+** when an element's item type has no documented layout (nothing moved);
+** 24 a bad argument or element.  Text sizes do not follow the scale. */
+int16_t ZV_move(int32_t space, int32_t count, const int32_t *elements, double x,
+                double y, double angle, double scale);
+/* Mirrored copies (mode 3) of elements about the line through axis =
+** {x1, y1, x2, y2}; the third argument is 0.  The copies are new elements
+** of the current subpart; mirrored[i] receives the copy of elements[i].
+** Statuses as ZV_move, and 6 when the copies would pass the limit. */
+int16_t ZV_bumirr(int32_t mode, int32_t space, int32_t zero, const double axis[4],
+                  int32_t count, const int32_t *elements, int32_t *mirrored,
+                  int32_t code);
+/* Point between a view and the model: direction 1 view to model, 2 model
+** to view, with the view's origin O, angle a and scale s (ZV_buview):
+** view = O + s R(a) model.  A view of 0 or less (the whole model or a
+** detail) maps a point to itself; 24 for a view that does not exist or has
+** scale 0. */
+int16_t ZV_butr2d(int32_t direction, int32_t space, int32_t view,
+                  const double in[2], double out[2], int32_t code);
 
 /* ---- messages, limits, tests ---------------------------------------------- */
 

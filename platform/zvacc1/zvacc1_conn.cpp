@@ -236,6 +236,7 @@ int16_t ZV_bubegn(int32_t mode, const int32_t request[3], int32_t reply[2],
   }
   c.root = root;
   c.open = true;
+  zvacc__ResetSettings();
   reply[0] = 31;
   reply[1] = 1;
   return 0;

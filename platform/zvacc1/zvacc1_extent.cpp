@@ -59,13 +59,41 @@ struct Ext {
     }
     end = std::max(end, (uint32_t)last);
   }
-  long Count(long at, long max) {
+  /* A count word: at least the item type's minimum (a list of points,
+  ** arrows or polygons holds one at least), at most what the largest
+  ** element can hold. */
+  long Count(long at, long max, long min = 0) {
     int32_t n = W(at);
-    if (n < 0 || n > max) {
+    if (n < min) {
+      char what[64];
+      snprintf(what, sizeof what, "count below the minimum of %ld", min);
+      Fail(what, at, n);
+      return 0;
+    }
+    if (n > max) {
       Fail("count out of range", at, n);
       return 0;
     }
     return n;
+  }
+  /* A list of element pointers named by a (count, index) pair. */
+  void List(long at) {
+    long n = Count(at, limit);
+    long p = W(at + 1);
+    if (!ok || n == 0) return;
+    if (p < 1 || p > (long)limit) Fail("list index outside the element", at + 1, p);
+    else Need(p, n, at + 1);
+  }
+  /* Name of a set: words 7-8 its group, word 10 the name length (at most
+  ** 80 characters), the name from word 11. */
+  void SetName() {
+    if (limit < 10) return;
+    int32_t n = w[9];
+    if (n < 0 || n > 80) {
+      Fail("set name length out of range", 10, n);
+      return;
+    }
+    Need(7, 4 + (n + 3) / 4, 10);
   }
   void Fixed(int slot, long len) { Need(Block(slot), len, slot); }
   /* Text block: x, y, bytes per character, byte count, then the bytes. */
@@ -97,12 +125,12 @@ bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
     break;
   case 200: e.Fixed(2, 4); break;
   case 210:
-    if ((k = e.Block(2))) e.Need(k, 2 + 2LL * e.Count(k, limit), 2);
+    if ((k = e.Block(2))) e.Need(k, 2 + 2LL * e.Count(k, limit, 1), 2);
     break;
   case 300: e.Fixed(2, 9); break;
   case 400: e.Fixed(2, 11); break;
   case 500:
-    if ((k = e.Block(2))) e.Need(k, 8 + 5LL * e.Count(k + 2, limit), 2);
+    if ((k = e.Block(2))) e.Need(k, 8 + 5LL * e.Count(k + 2, limit, 1), 2);
     break;
   case 510: {
     e.Fixed(2, 7);
@@ -110,13 +138,13 @@ bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
     if (q) {
       e.Need(q, 2, 4);
       long p = e.W(q + 1);
-      if (p > 1 && p <= (long)limit) e.Need(p, 8 + 5LL * e.Count(p + 2, limit), q + 1);
+      if (p > 1 && p <= (long)limit) e.Need(p, 8 + 5LL * e.Count(p + 2, limit, 1), q + 1);
       else if (p < 0 || p > (long)limit) e.Fail("point block index outside the element", q + 1, p);
     }
     break;
   }
   case 540:
-    if ((k = e.Block(2))) e.Need(k, 7 + 2LL * e.Count(k, limit), 2);
+    if ((k = e.Block(2))) e.Need(k, 7 + 2LL * e.Count(k, limit, 1), 2);
     break;
   case 550: e.Fixed(2, 14); break;
   case 950: e.Fixed(2, 4); e.Fixed(4, 1); break;
@@ -125,6 +153,7 @@ bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
     long l = e.Block(5);
     if (l) e.Need(l, 1 + (long long)e.Count(l, limit), 5);
     e.Fixed(6, 1);
+    e.SetName();
     break;
   }
   case 1050: e.Fixed(2, 6); e.Fixed(4, 1); break;
@@ -150,11 +179,12 @@ bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
     e.Text(5);
     e.Fixed(6, 14);
     break;
-  case 1500: case 1501: e.Fixed(2, 6); e.Text(5); break;
+  /* Word 6 of the annotations that take text parameters (ZV_chgtp1). */
+  case 1500: case 1501: e.Fixed(2, 6); e.Text(5); e.Fixed(6, 14); break;
   case 1502:
-    if ((k = e.Block(2))) e.Need(k, 2 + 4LL * e.Count(k, limit), 2);
+    if ((k = e.Block(2))) e.Need(k, 2 + 4LL * e.Count(k, limit, 1), 2);
     break;
-  case 1510: e.Fixed(2, 2); e.Text(5); break;
+  case 1510: e.Fixed(2, 2); e.Text(5); e.Fixed(6, 14); break;
   case 1511: {
     e.Fixed(2, 2);
     e.Text(5);
@@ -170,15 +200,15 @@ bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
     }
     break;
   }
-  case 1520: case 1521: e.Fixed(2, 3); e.Text(5); break;
-  case 1530: e.Fixed(2, 11); e.Text(5); break;
+  case 1520: case 1521: e.Fixed(2, 3); e.Text(5); e.Fixed(6, 14); break;
+  case 1530: e.Fixed(2, 11); e.Text(5); e.Fixed(6, 14); break;
   case 1540: e.Fixed(2, 4); e.Fixed(4, 4); break;
   case 1550: e.Fixed(2, 9); e.Fixed(4, 4); break;
   case 1600: {
     e.Fixed(4, 10);
     k = e.Block(2);
     if (!k) break;
-    long np = e.Count(k + 1, 50);
+    long np = e.Count(k + 1, 50, 1);
     e.Need(k, 2 + np, 2);
     for (long i = 1; i <= np && e.ok; i++) {
       long s = e.W(k + 1 + i);
@@ -186,14 +216,17 @@ bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
         e.Fail("polygon index outside the element", k + 1 + i, s);
         break;
       }
-      e.Need(s, 2 + 2LL * e.Count(s + 1, limit), k + 1 + i);
+      e.Need(s, 2 + 2LL * e.Count(s + 1, limit, 1), k + 1 + i);
     }
     break;
   }
   default:
     if (itype >= 1300 && itype <= 1327) {
+      /* Word 4: two words, then five lists of parts (count, index). */
       e.Fixed(2, 12);
-      e.Fixed(4, 12);
+      long d = e.Block(4);
+      e.Need(d, 12, 4);
+      for (int i = 0; i < 5 && d && e.ok; i++) e.List(d + 2 + 2 * i);
       e.Text(5);
       e.Fixed(6, 1);
     } else if (itype > 0 && itype < 10000) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 /* One element: its words live in the model's word pool. */
@@ -24,6 +25,7 @@ struct zvacc_Elem {
   uint32_t off = 0;     /* first word in the pool */
   uint32_t len = 0;     /* word count */
   int32_t next_in_sub = -1; /* slot of the next element of the same subpart */
+  int32_t set_link = -1;    /* first of its set memberships (zvacc_Model::links) */
 };
 
 struct zvacc_Detail {
@@ -55,6 +57,22 @@ struct zvacc_SubList {
   int32_t first = -1, last = -1;
 };
 
+/* One membership of an element in a set, chained per element. */
+struct zvacc_SetLink {
+  int32_t set = 0;      /* pointer of the set element (item type 1000) */
+  int32_t next = -1;    /* next membership of the same element */
+};
+
+/* Members of one set, in the order they were added; deleted elements are
+** skipped wherever the list is read. */
+struct zvacc_SetRel {
+  std::vector<int32_t> members;
+  int32_t live = 0;     /* members not deleted */
+};
+
+/* A symbol of the library: table and symbol number. */
+typedef std::pair<int32_t, int32_t> zvacc_SymKey;
+
 struct zvacc_Model {
   uint64_t serial = 0;               /* tells models apart for caches */
   std::string name;
@@ -76,6 +94,14 @@ struct zvacc_Model {
   std::vector<int32_t> pool;
   int32_t live = 0;                                    /* elements not deleted */
   int32_t next_ptr = 2;
+  /* Set relation (item type 1000 elements and their members). */
+  std::map<int32_t, zvacc_SetRel> sets;                /* set -> members */
+  std::vector<zvacc_SetLink> links;                    /* per-element chains */
+  /* Symbol definitions: the members that instances of a library symbol
+  ** share, and the instances still waiting for theirs (ZV_busymo). */
+  std::map<zvacc_SymKey, std::vector<int32_t>> symdefs;
+  std::map<zvacc_SymKey, std::vector<int32_t>> pending;
+  std::map<int32_t, long> member_lines;                /* while loading only */
 };
 
 /* One model space: a model open for reading or writing, the overlay
@@ -90,6 +116,16 @@ struct zvacc_Space {
   int32_t subpart = 0;
   int32_t kept_subpart = 0;
   int32_t limit = ZV_DEFAULT_ELEMENT_LIMIT;
+  /* Current settings: the attributes the element creators give. */
+  int32_t colour = 0;
+  int32_t style = 0;                /* line style number, 0-18 */
+  int32_t ltype = 0;                /* line-type index, 0-8 */
+  int32_t axis = 0;                 /* ZV_chgax: 0 or an axis element */
+};
+
+/* Text settings of ZV_stp2 (which names no space: they serve both). */
+struct zvacc_TextSettings {
+  int32_t fields = 0, horizontal = 0, vertical = 0, justification = 0;
 };
 
 struct zvacc_Conn {
@@ -101,6 +137,7 @@ struct zvacc_Conn {
   char symdrive = 0;
   bool trace_stderr = false;
   zvacc_Space spaces[3];     /* index 1 and 2 */
+  zvacc_TextSettings text;
 };
 
 extern zvacc_Conn zvacc__conn;
@@ -151,8 +188,94 @@ bool zvacc__LockedByOther(const std::string &model_path);
 /* Extents from the elements' geometry (kept when nothing has any). */
 void zvacc__ComputeExtents(zvacc_Model *m);
 
-/* Symbol members and attribute links kept by the model. */
+/* Symbol members kept by the model: a MEMBERS line of a model file
+** (appended to the symbol's list; line for messages). */
 void zvacc__LinkMembers(zvacc_Model *m, int32_t symbol,
-                        const std::vector<int32_t> &members);
+                        const std::vector<int32_t> &members, long line);
+
+/* ---- the creation side (zvacc1_add.cpp and the files beside it) ---- */
+
+/* Path of the model current in a space, for messages ("" when none). */
+std::string zvacc__ModelFile(int32_t space);
+/* Adds an element as ZV_buadd does (checks, attribute owner, set members
+** of an old-form set buffer, symbol members from the model's definition)
+** to the given subpart; *element receives the new pointer. */
+int16_t zvacc__AddElement(int32_t space, int32_t itype, const int32_t *data,
+                          int32_t subpart, int32_t show, int32_t *element);
+/* Deletes an element and forgets its links (attributes, members, sets). */
+void zvacc__DeleteElem(zvacc_Model *m, zvacc_Elem *e);
+/* Replaces an element's words (the element may grow). */
+void zvacc__SetWords(zvacc_Model *m, zvacc_Elem *e, const std::vector<int32_t> &w);
+/* Sets: membership (false when the element is in the set already). */
+bool zvacc__AddMember(zvacc_Model *m, int32_t set, int32_t element);
+void zvacc__ForgetRelations(zvacc_Model *m, zvacc_Elem *e);
+/* Members of an old-form set buffer (word 5: count, members): false with
+** a reason when one is not an element of the model. */
+bool zvacc__OldSetMembers(zvacc_Model *m, const int32_t *w, uint32_t len,
+                          std::vector<int32_t> *members, std::string *why);
+/* The same words without the old-form member list, and their extent. */
+void zvacc__DropOldSetMembers(std::vector<int32_t> *w);
+/* A SET line of a model file; false with a reason. */
+bool zvacc__ParseSetMembers(zvacc_Model *m, int32_t set,
+                            const std::vector<int32_t> &members, std::string *why);
+/* MEMBERS and SET lines of a model file. */
+void zvacc__FormatRelations(std::string &o, const zvacc_Model &m);
+/* After a whole model file was read: old-form sets into the relation,
+** symbol definitions, and the check that no symbol contains itself.
+** lines[i] is the line of the element in slot i. */
+int16_t zvacc__FinishLoad(const std::string &path, zvacc_Model *m,
+                          const std::vector<std::pair<long, int32_t>> &lines);
+/* Dimension-default block: every index word in range (false with a
+** reason). */
+bool zvacc__DimsIndexOk(const int32_t *block, std::string *why);
+/* Symbol instance (item types 1060, 1061): its table and number. */
+bool zvacc__SymbolKey(const zvacc_Model *m, const zvacc_Elem &e, zvacc_SymKey *key);
+/* Gives a new instance the members of its symbol's definition, or keeps
+** it waiting for ZV_busymo; true when it has members. */
+bool zvacc__LinkInstance(zvacc_Model *m, int32_t instance);
+/* An instance that lies among its own members (0 when there is none). */
+int32_t zvacc__SymbolCycle(const zvacc_Model *m);
+/* Batch `batch` (from 1) of `size` entries of a list: 4 when more follow. */
+int16_t zvacc__Batch(const std::vector<int32_t> &all, int32_t batch, size_t size,
+                     int32_t *count, int32_t *out);
+/* Members of a symbol instance that are still elements of the model. */
+std::vector<int32_t> zvacc__LiveMembers(const zvacc_Model *m, int32_t instance);
+
+/* Item types whose word 6 may name a text parameter block. */
+bool zvacc__TakesTextParams(int32_t itype);
+
+/* Current settings: the attribute block at word `at` (1-based), and the
+** defaults every new connection starts from. */
+void zvacc__AttrBlock(int32_t space, int32_t *w, long at);
+void zvacc__ResetSettings(void);
+
+/* Words of an element a creator makes, numbered from 1, in a buffer of
+** ZV_MAX_ELEMENT_WORDS words that is zero beyond what was written (buffers
+** are reused: a creator does not clear 16 KB per element).  A value that
+** cannot be stored (not finite, beyond single precision, past the largest
+** element) marks the whole element refused. */
+struct zvacc_Words {
+  int32_t *w;
+  long used = 0;
+  std::string bad;
+  zvacc_Words();
+  ~zvacc_Words();
+  zvacc_Words(const zvacc_Words &) = delete;
+  zvacc_Words &operator=(const zvacc_Words &) = delete;
+  void I(long i, int32_t v);
+  void R(long i, double v);
+  /* Text block at `at`: x, y, bytes per character, length, the bytes;
+  ** returns the word after it. */
+  long Text(long at, double x, double y, int32_t bytes, int32_t length,
+            const char *text);
+  void Refuse(const std::string &why) {
+    if (bad.empty()) bad = why;
+  }
+};
+/* Adds the words as item type itype to the current subpart (creators). */
+int16_t zvacc__Make(int32_t space, int32_t itype, zvacc_Words &b, int32_t *element);
+/* Text parameter block (ZV_TEXT_PARAMS words) of a new text at `at`:
+** the model's text defaults and the text settings. */
+void zvacc__TextParams(int32_t space, zvacc_Words &b, long at);
 
 #endif

@@ -259,50 +259,8 @@ int16_t ZV_buadd(int32_t one, int32_t space, int32_t itype,
   int st = zvacc__Enter("ZV_buadd", "%d %d %d %d", one, space, itype, code);
   if (st >= 0) return (int16_t)st;
   zvacc_Space *sp = zvacc__Space(space);
-  zvacc_Model *m = zvacc__Current(space);
-  if (!m || !data || !element) return ZV_ST_INVALID;
-  if (m->live >= sp->limit) return ZV_ST_FULL;
-  uint32_t ext = 0;
-  std::string why;
-  if (!zvacc__Extent(itype, data, ZV_MAX_ELEMENT_WORDS, &ext, &why)) {
-    zvacc_Report(nullptr, 0, "element of item type %d refused: %s", itype,
-                 why.c_str());
-    return ZV_ST_REFUSED;
-  }
-  /* An attribute names its owner; the owner lists it for ZV_bugatr. */
-  int32_t owner = 0, number = 0;
-  if (itype == 1100) {
-    int32_t b = data[3];
-    if (b > 1) {
-      number = data[b];
-      int32_t l = data[b - 1];
-      if (l > 1 && data[l - 1] >= 1) owner = data[l];
-    }
-    if (owner) {
-      if (!zvacc__Find(m, owner)) {
-        zvacc_Report(nullptr, 0, "attribute refused: owner %d is not in the model",
-                     owner);
-        return ZV_ST_REFUSED;
-      }
-      auto it = m->attrs.find(owner);
-      if (it != m->attrs.end() && it->second.size() >= ZV_MAX_ATTRIBUTES) {
-        zvacc_Report(nullptr, 0, "attribute refused: element %d has %d already",
-                     owner, ZV_MAX_ATTRIBUTES);
-        return ZV_ST_REFUSED;
-      }
-    }
-  }
-  int32_t ptr = m->next_ptr;
-  if (ptr >= 0x7fffffff) return ZV_ST_FULL;
-  try {
-    int16_t s = zvacc__AddElem(m, ptr, itype, sp->subpart, 1, data, ext);
-    if (s) return s;
-    if (owner) m->attrs[owner].push_back({number, ptr});
-  } catch (const std::bad_alloc &) {
-    return ZV_ST_NOMEMORY;
-  }
-  *element = ptr;
-  return 0;
+  if (!sp) return ZV_ST_INVALID;
+  return zvacc__AddElement(space, itype, data, sp->subpart, 1, element);
 }
 
 int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
@@ -319,18 +277,6 @@ int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
   return 0;
 }
 
-static void Unlink(zvacc_Model *m, int32_t ptr) {
-  m->attrs.erase(ptr);
-  m->members.erase(ptr);
-  for (auto it = m->attrs.begin(); it != m->attrs.end();) {
-    auto &v = it->second;
-    v.erase(std::remove_if(v.begin(), v.end(),
-                           [ptr](const zvacc_AttrLink &l) { return l.attr == ptr; }),
-            v.end());
-    it = v.empty() ? m->attrs.erase(it) : std::next(it);
-  }
-}
-
 int16_t ZV_budel(int32_t one, int32_t space, int32_t *element, int32_t code) {
   int st = zvacc__Enter("ZV_budel", "%d %d %d %d", one, space,
                         element ? *element : 0, code);
@@ -338,9 +284,7 @@ int16_t ZV_budel(int32_t one, int32_t space, int32_t *element, int32_t code) {
   zvacc_Model *m = zvacc__Current(space);
   zvacc_Elem *e = element ? zvacc__Find(m, *element) : nullptr;
   if (!e) return ZV_ST_INVALID;
-  e->deleted = true;
-  m->live--;
-  Unlink(m, *element);
+  zvacc__DeleteElem(m, e);
   *element = 0;
   return 0;
 }

@@ -106,18 +106,13 @@ int16_t ZV_gettp1(int32_t space, int32_t element, double *height,
   if (!e) return ZV_ST_INVALID;
   const int32_t *w = zvacc__Words(m, *e);
   const int32_t *src = m->env + 2;
-  bool own = e->itype == 1400 || e->itype == 1404 || e->itype == 1560;
+  bool own = zvacc__TakesTextParams(e->itype);
   if (own && e->len >= 6 && w[5] > 1 && (uint32_t)w[5] + 5 <= e->len)
     src = w + w[5] - 1;
   double *out[6] = {height, width, pitch, spacing, rotation, slant};
   for (int i = 0; i < 6; i++)
     if (out[i]) *out[i] = Real(src[i]);
   return 0;
-}
-
-void zvacc__LinkMembers(zvacc_Model *m, int32_t symbol,
-                        const std::vector<int32_t> &members) {
-  m->members[symbol] = members;
 }
 
 int16_t ZV_qsym1(int32_t space, int32_t symbol, int32_t batch, int32_t *count,
@@ -128,16 +123,7 @@ int16_t ZV_qsym1(int32_t space, int32_t symbol, int32_t batch, int32_t *count,
   zvacc_Elem *e = zvacc__Find(m, symbol);
   if (!e || !count || !members || batch < 1) return ZV_ST_INVALID;
   if (e->itype != 1060 && e->itype != 1061) return ZV_ST_INVALID;
-  *count = 0;
-  auto it = m->members.find(symbol);
-  if (it == m->members.end()) return 0;
-  const std::vector<int32_t> &v = it->second;
-  size_t from = (size_t)(batch - 1) * ZV_QSYM_BATCH;
-  if (from >= v.size()) return 0;
-  size_t n = std::min<size_t>(ZV_QSYM_BATCH, v.size() - from);
-  std::copy(v.begin() + (long)from, v.begin() + (long)(from + n), members);
-  *count = (int32_t)n;
-  return from + n < v.size() ? ZV_ST_MORE : 0;
+  return zvacc__Batch(zvacc__LiveMembers(m, symbol), batch, ZV_QSYM_BATCH, count, members);
 }
 
 int16_t ZV_bugatr(int32_t mode, int32_t space, int32_t element, int32_t *count,

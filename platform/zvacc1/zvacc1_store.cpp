@@ -120,15 +120,7 @@ std::string zvacc__FormatModel(const zvacc_Model &m) {
     PutWords(o, m.pool.data() + e.off, e.len);
     o += "\n";
   }
-  for (auto &s : m.members) {
-    snprintf(buf, sizeof buf, "MEMBERS %d :", s.first);
-    o += buf;
-    for (int32_t p : s.second) {
-      snprintf(buf, sizeof buf, " %d", p);
-      o += buf;
-    }
-    o += "\n";
-  }
+  zvacc__FormatRelations(o, m); /* MEMBERS and SET lines */
   for (auto &a : m.attrs)
     for (auto &l : a.second) {
       snprintf(buf, sizeof buf, "ATTRIBUTE %d %d %d\n", a.first, l.number, l.attr);
@@ -374,6 +366,8 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
       if (ps.Words(&words, n) && words.size() != n) {
         ps.Fail("%s", key == "ENVIRONMENT" ? "ENVIRONMENT needs 16 words" : "DIMENSIONS needs 32 words");
       }
+      std::string why;
+      if (!ps.bad && which && !zvacc__DimsIndexOk(words.data(), &why)) ps.Fail("%s", why.c_str());
       if (!ps.bad) std::copy(words.begin(), words.end(), dst);
     } else if (key == "EXTENTS") {
       for (int i = 0; i < 4 && !ps.bad; i++) ps.Double(&m->ext[i]);
@@ -474,7 +468,17 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
       }
       for (int32_t v : list)
         if (!zvacc__Find(m, v)) ps.Fail("%s", "MEMBERS lists an element that is not in the model");
-      if (!ps.bad) zvacc__LinkMembers(m, sym, list);
+      if (!ps.bad) zvacc__LinkMembers(m, sym, list, ps.line);
+    } else if (key == "SET") {
+      int32_t set;
+      if (!(ps.Int(&set) && ps.Colon())) break;
+      std::vector<int32_t> list;
+      while (!ps.AtEnd() && !ps.bad) {
+        int32_t v;
+        if (ps.Int(&v)) list.push_back(v);
+      }
+      std::string why;
+      if (!ps.bad && !zvacc__ParseSetMembers(m, set, list, &why)) ps.Fail("%s", why.c_str());
     } else if (key == "ATTRIBUTE") {
       int32_t owner, number, attr;
       if (!(ps.Int(&owner) && ps.Int(&number) && ps.Int(&attr))) break;
@@ -514,7 +518,7 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
       return ZV_ST_INVALID;
     }
   }
-  return 0;
+  return header_only ? 0 : zvacc__FinishLoad(path, m, elem_lines);
 }
 
 int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,

@@ -221,16 +221,14 @@ const Case kCases[] = {
     {"triangle", 1220, [](Buf &b) { Geo(b, {1, 1, 2, 1.0471976f}); b.I(15, 0); b.I(16, 1); }},
     {"rivet", 1230, [](Buf &b) { Geo(b, {7, 7, 0.75f, 0.3f}); }},
     {"section arrow", 1240, [](Buf &b) { Geo(b, {0, 0, 12, 0, 1.5707964f, 0, 1, 1}); }},
+    /* a set keeps its name; its members are a relation (test_sets.cpp) */
     {"set", 1000,
      [](Buf &b) {
        b.I(2, 5);
-       b.I(5, 20);
        b.I(6, 80);
        b.T(7, "USER    ");
        b.I(10, 9);
        b.T(11, "LAYER_007           ");
-       b.I(20, 1);
-       b.I(21, 2);
        b.I(80, 0);
      }},
     {"reals that look odd", 200,

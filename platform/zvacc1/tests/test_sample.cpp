@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -61,6 +63,28 @@ TEST_F(SampleStore, SampleModelHoldsEveryTranslatedItemType) {
   int32_t members[ZV_QSYM_BATCH], n;
   ASSERT_EQ(ZV_qsym1(1, 14, 1, &n, members), 0);
   EXPECT_EQ(n, 2);
+  /* symbol members are symbol-local: around the insertion point (0, 0) */
+  std::vector<int32_t> w(ZV_MAX_ELEMENT_WORDS);
+  int32_t itype;
+  auto real = [&](long i) {
+    float f;
+    memcpy(&f, &w[(size_t)i - 1], 4);
+    return (double)f;
+  };
+  ASSERT_EQ(ZV_buget(1, 1, members[0], &itype, w.data(), 1), 0);
+  EXPECT_EQ(real(11), -5.0);
+  EXPECT_EQ(real(13), 5.0);
+  /* the ellipse's end points lie on it: semi-axes 15 and 7.5, turned by 0.5 */
+  ASSERT_EQ(ZV_buget(1, 1, 7, &itype, w.data(), 1), 0);
+  EXPECT_NEAR(real(18), 120 + 15 * std::cos(0.5), 1e-4);
+  EXPECT_NEAR(real(19), 40 + 15 * std::sin(0.5), 1e-4);
+  EXPECT_EQ(real(20), real(18));
+  /* the dimension: text word, then the measured offset and the points */
+  ASSERT_EQ(ZV_buget(1, 1, 13, &itype, w.data(), 1), 0);
+  EXPECT_EQ(w[19], 1);
+  EXPECT_EQ(real(23), -5.0);
+  EXPECT_EQ(real(26), 100.0);
+  EXPECT_EQ(real(w[4]), 50.0);
   int32_t pairs[2 * ZV_MAX_ATTRIBUTES];
   ASSERT_EQ(ZV_bugatr(1, 1, 14, &n, pairs, 1060), 0);
   EXPECT_EQ(pairs[1], 15);

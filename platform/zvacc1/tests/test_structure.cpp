@@ -188,7 +188,7 @@ TEST_F(StoreTest, SymbolMembersInBatchesAndAttributes) {
   int32_t s = Add(1060, sym);
   std::vector<int32_t> mem;
   for (int i = 0; i < ZV_QSYM_BATCH + 7; i++) mem.push_back(Add(200, Point((float)i, 1)));
-  zvacc__LinkMembers(zvacc__Current(1), s, mem);
+  zvacc__LinkMembers(zvacc__Current(1), s, mem, 0);
   /* an attribute: owner list at 45, as the NDF reader lays it out */
   Buf at;
   at.I(1, 10);

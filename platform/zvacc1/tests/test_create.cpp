@@ -1,0 +1,334 @@
+/*
+** The element creators and the current settings: every creator's element
+** filed, read back in a new connection with ZV_buget, in its documented
+** layout with the settings in its attribute block and its angles in
+** radians; ZV_buadd of the same words gives the same element.
+*/
+#include "store_fixture.h"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+const double kPi = std::numbers::pi;
+
+float F(const std::vector<int32_t> &w, long i) {
+  float f;
+  memcpy(&f, &w.at((size_t)i - 1), 4);
+  return f;
+}
+std::string Chars(const std::vector<int32_t> &w, long i, size_t n) {
+  return std::string((const char *)&w.at((size_t)i - 1), n);
+}
+
+struct Case {
+  const char *what;
+  int32_t itype;
+  std::function<int16_t(int32_t *)> make;
+  /* expected reals from word 15 on (NAN: not checked) */
+  std::vector<double> geometry;
+  std::function<void(const std::vector<int32_t> &)> more;
+};
+
+const double xs[3] = {0, 10, 10}, ys[3] = {0, 0, 5}, txs[3] = {1, 0.6, 0}, tys[3] = {0, 0.8, 1};
+
+const Case kCases[] = {
+    {"point", 100, [](int32_t *p) { return ZV_pt(1, 1.5, -2.25, p); }, {1.5, -2.25}, nullptr},
+    {"line", 200, [](int32_t *p) { return ZV_ln(1, 0, 0, 10.1, 3.3, p); }, {0, 0, 10.1, 3.3},
+     nullptr},
+    {"arc in degrees", 300, [](int32_t *p) { return ZV_crc(1, 5, 6, 2, 90, 180, p); },
+     {5, 6, 2, kPi / 2, kPi, 5, 8, 3, 6}, nullptr},
+    {"circle", 300, [](int32_t *p) { return ZV_crc(1, 0, 0, 1, 0, 360, p); },
+     {0, 0, 1, 0, 2 * kPi, 1, 0, 1, 0}, nullptr},
+    /* axes 30 and 15 are semi-axes 15 and 7.5; turned by 0.5 radians */
+    {"ellipse", 400,
+     [](int32_t *p) { return ZV_elp(1, 120, 40, 30, 15, 0.5 * 180 / kPi, 0, 360, p); },
+     {120, 40, 30, 15, 0.5, 0, 2 * kPi, 120 + 15 * std::cos(0.5), 40 + 15 * std::sin(0.5),
+      120 + 15 * std::cos(0.5), 40 + 15 * std::sin(0.5)},
+     nullptr},
+    {"spline", 500, [](int32_t *p) { return ZV_sp2(1, 3, xs, ys, txs, tys, p); },
+     {NAN, NAN, NAN, NAN, NAN, NAN, 0, 1, 0, 0, 1, 0, 10, 10, 0, 0.6, 0.8, 5, 10, 5, 0, 1, 0},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[14], 4);
+       EXPECT_EQ(w[16], 3); /* points */
+       EXPECT_EQ(w[18], 1); /* first span */
+       EXPECT_EQ(w[19], 2); /* last span */
+     }},
+    {"linear spline", 540, [](int32_t *p) { return ZV_lsp(1, 3, xs, ys, p); },
+     {NAN, NAN, NAN, NAN, 0, 1, 15, 0, 0, 10, 0, 10, 5},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[14], 3);
+       EXPECT_EQ(w[15], 0);
+       EXPECT_EQ(w[16], 1);
+       EXPECT_EQ(w[17], 2);
+     }},
+    {"multiline", 210, [](int32_t *p) { return ZV_mln(1, 3, xs, ys, p); },
+     {NAN, NAN, 0, 0, 10, 0, 10, 5},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[14], 3);
+       EXPECT_EQ(w[15], 0);
+     }},
+    {"dot", 1200, [](int32_t *p) { return ZV_dot(1, 3, 4, 0.5, 1, p); }, {3, 4, 0.5},
+     [](const std::vector<int32_t> &w) { EXPECT_EQ(w[17], 1); }},
+    {"rectangle", 1210, [](int32_t *p) { return ZV_rct(1, 5, 5, 4, 2, 1, p); }, {5, 5, 4, 2},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[18], 0);
+       EXPECT_EQ(w[19], 1);
+     }},
+    {"triangle", 1220, [](int32_t *p) { return ZV_tri(1, 1, 1, 2, 60, 1, p); },
+     {1, 1, 2, kPi / 3},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[18], 1);
+       EXPECT_EQ(w[19], 0);
+     }},
+    {"rivet", 1230, [](int32_t *p) { return ZV_rvt(1, 7, 7, 0.75, 45, p); },
+     {7, 7, 0.75, kPi / 4}, nullptr},
+    {"section arrow", 1240, [](int32_t *p) { return ZV_sct(1, 180, 0, 90, 40, p); },
+     {0, 0, 40, 0, kPi / 2, 0, 180, 0}, nullptr},
+    {"arrow without text", 1500,
+     [](int32_t *p) { return ZV_arw(1, 1, 0, 0, 5, 5, 5, 5, 0, 0, "", p); },
+     {0, 0, 5, 5, 5, 5},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[4], 0);
+       EXPECT_EQ(w[5], 0);
+     }},
+    {"note arrow with text", 1500,
+     [](int32_t *p) { return ZV_arw(1, 1, 0, 0, 5, 5, 9, 5, 0, 4, "NOTE", p); },
+     {0, 0, 5, 5, 9, 5, 9, 5},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[4], 21);
+       EXPECT_EQ(w[22], 1);
+       EXPECT_EQ(w[23], 4);
+       EXPECT_EQ(Chars(w, 25, 4), "NOTE");
+       EXPECT_EQ(w[5], 26); /* parameters: the model's text defaults */
+       EXPECT_FLOAT_EQ(F(w, 26), 3.175f);
+     }},
+    {"delta", 1510, [](int32_t *p) { return ZV_dlt(1, 30, 150, 0, 1, "A", p); },
+     {30, 150, 30, 150},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[4], 17);
+       EXPECT_EQ(w[19], 1);
+       EXPECT_EQ(Chars(w, 21, 1), "A");
+     }},
+    {"ditto", 1050, [](int32_t *p) { return ZV_dit(1, 1, 160, 20, 90, 1.5, 0, 1, p); }, {},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[0], 6);
+       EXPECT_EQ(w[1], 11);
+       EXPECT_EQ(w[3], 9);
+       EXPECT_EQ(w[6], 1);
+       EXPECT_EQ(w[7], 12); /* the current colour */
+       EXPECT_EQ(w[8], -1); /* detail 1 */
+       EXPECT_FLOAT_EQ(F(w, 11), 160);
+       EXPECT_FLOAT_EQ(F(w, 13), (float)(kPi / 2));
+       EXPECT_FLOAT_EQ(F(w, 14), 1.5f);
+       EXPECT_EQ(w[14], 0);
+       EXPECT_EQ(w[15], 1);
+     }},
+    {"text", 1400, [](int32_t *p) { return ZV_txt(1, 10, 80, 0, 11, "HELLO WORLD", p); }, {},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[1], 0);
+       EXPECT_EQ(w[4], 15);
+       EXPECT_FLOAT_EQ(F(w, 15), 10);
+       EXPECT_EQ(w[16], 1);
+       EXPECT_EQ(w[17], 11);
+       EXPECT_EQ(Chars(w, 19, 11), "HELLO WORLD");
+       EXPECT_EQ(w[5], 22);
+       EXPECT_FLOAT_EQ(F(w, 22), 3.175f); /* height .. spacing from the environment */
+       EXPECT_FLOAT_EQ(F(w, 25), 5.08f);
+       EXPECT_EQ(w[28], 11); /* field count, alignments, justification: ZV_stp2 */
+       EXPECT_EQ(w[29], 1);
+       EXPECT_EQ(w[30], 2);
+       EXPECT_EQ(w[31], 0);
+     }},
+    {"symbol instance", 1060,
+     [](int32_t *p) {
+       int16_t s = ZV_sym(1, 3, 17, 150, 80, 0.5, 2, 7, 1, p);
+       return s == ZV_ST_MORE ? (int16_t)0 : (int16_t)-1; /* no definition yet */
+     },
+     {150, 80, 0.5, 2},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_EQ(w[18], 7);
+       EXPECT_EQ(w[19], 1);
+       EXPECT_EQ(w[3], 21);
+       EXPECT_EQ(w[20], 3);
+       EXPECT_EQ(w[21], 17);
+     }},
+};
+
+TEST_F(StoreTest, EveryCreatorFilesItsDocumentedLayout) {
+  ASSERT_EQ(Create("CREATED"), 0);
+  int32_t det = 0, w = 0, sub = 1;
+  ASSERT_EQ(ZV_bubdtl(1, 1, &det, &w, 222), 0);
+  float vals[4] = {0, 0, 0, 1};
+  ASSERT_EQ(ZV_buview(2, 1, 1, (char *)"A ", &w, vals, nullptr, 1), 0);
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &w, 1), 0);
+  ASSERT_EQ(ZV_scol(1, 12), 0);
+  ASSERT_EQ(ZV_sstl2(1, 3), 0);  /* "DSH3" */
+  ASSERT_EQ(ZV_styp(1, 7), 0);   /* code 100 */
+  ASSERT_EQ(ZV_stp2(1, 2, 0, 11), 0);
+  std::vector<int32_t> made;
+  for (const Case &c : kCases) {
+    int32_t p = 0;
+    ASSERT_EQ(c.make(&p), 0) << c.what;
+    made.push_back(p);
+  }
+  ASSERT_EQ(File("CREATED"), 0);
+  Reconnect();
+  ASSERT_EQ(OpenRead("CREATED"), 0);
+  std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS), again(ZV_MAX_ELEMENT_WORDS);
+  for (size_t i = 0; i < std::size(kCases); i++) {
+    const Case &c = kCases[i];
+    SCOPED_TRACE(c.what);
+    int32_t itype = 0;
+    ASSERT_EQ(ZV_buget(2, 1, made[i], &itype, data.data(), 101090), 0);
+    EXPECT_EQ(itype, c.itype);
+    if (c.itype != 1050) {
+      /* the current settings, in the attribute block at word 7 */
+      EXPECT_EQ(data[0], 7);
+      EXPECT_EQ(data[6], 100);
+      EXPECT_EQ(data[7], 1);
+      EXPECT_EQ(data[8], 12);
+      EXPECT_EQ(Chars(data, 10, 4), "DSH3");
+      EXPECT_EQ(data[10], 2);
+      EXPECT_EQ(Chars(data, 12, 4), "NP  ");
+      EXPECT_EQ(data[12], 0);
+      EXPECT_EQ(data[13], 0);
+    }
+    for (size_t g = 0; g < c.geometry.size(); g++) {
+      if (std::isnan(c.geometry[g])) continue;
+      EXPECT_NEAR(F(data, 15 + (long)g), c.geometry[g], 2e-5 * (1 + std::fabs(c.geometry[g])))
+          << "word " << 15 + g;
+    }
+    if (c.more) c.more(data);
+  }
+  /* The same words through ZV_buadd give the same element. */
+  Reconnect();
+  ASSERT_EQ(Create("AGAIN"), 0);
+  ASSERT_EQ(ZV_bubdtl(1, 1, &det, &w, 222), 0);
+  ASSERT_EQ(OpenRead("CREATED", 2), 0);
+  for (size_t i = 0; i < std::size(kCases); i++) {
+    SCOPED_TRACE(kCases[i].what);
+    int32_t itype = 0, p = 0;
+    ASSERT_EQ(ZV_buget(2, 2, made[i], &itype, data.data(), 1), 0);
+    ASSERT_EQ(ZV_buadd(1, 1, itype, data.data(), &p, 1), 0);
+    ASSERT_EQ(ZV_buget(2, 1, p, &itype, again.data(), 1), 0);
+    EXPECT_EQ(again, data);
+  }
+}
+
+TEST_F(StoreTest, CreatorsRefuseWhatTheyCannotStore) {
+  ASSERT_EQ(Create("REFUSED"), 0);
+  std::vector<double> many(3000, 1.0), one(1, 0.0);
+  struct {
+    const char *what;
+    std::function<int16_t(int32_t *)> make;
+    int16_t want;
+  } cases[] = {
+      {"multiline of no point", [&](int32_t *p) { return ZV_mln(1, 0, one.data(), one.data(), p); },
+       ZV_ST_REFUSED},
+      {"linear spline past the largest element",
+       [&](int32_t *p) { return ZV_lsp(1, 3000, many.data(), many.data(), p); }, ZV_ST_REFUSED},
+      {"spline past the largest element",
+       [&](int32_t *p) {
+         return ZV_sp2(1, 1000, many.data(), many.data(), many.data(), many.data(), p);
+       },
+       ZV_ST_REFUSED},
+      {"negative radius", [](int32_t *p) { return ZV_crc(1, 0, 0, -1, 0, 360, p); },
+       ZV_ST_REFUSED},
+      {"not a number", [](int32_t *p) { return ZV_ln(1, 0, NAN, 1, 1, p); }, ZV_ST_REFUSED},
+      {"beyond single precision", [](int32_t *p) { return ZV_pt(1, 1e39, 0, p); },
+       ZV_ST_REFUSED},
+      {"text past the largest element",
+       [](int32_t *p) {
+         static std::string t(20000, 'x');
+         return ZV_txt(1, 0, 0, 0, (int32_t)t.size(), t.c_str(), p);
+       },
+       ZV_ST_REFUSED},
+      {"arrow whose second argument is not 1",
+       [](int32_t *p) { return ZV_arw(1, 2, 0, 0, 1, 1, 1, 1, 0, 0, "", p); }, ZV_ST_INVALID},
+      {"ditto of a missing detail",
+       [](int32_t *p) { return ZV_dit(1, 4, 0, 0, 0, 1, 0, 0, p); }, ZV_ST_INVALID},
+      {"symbol number 0", [](int32_t *p) { return ZV_sym(1, 3, 0, 0, 0, 0, 1, 0, 0, p); },
+       ZV_ST_INVALID},
+      {"no model in space 2", [](int32_t *p) { return ZV_pt(2, 0, 0, p); }, ZV_ST_INVALID},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t p = -5;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.make(&p), c.want);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (c.want == ZV_ST_REFUSED) {
+      EXPECT_NE(err.find("REFUSED.kvm"), std::string::npos) << err;
+      EXPECT_NE(err.find("refused"), std::string::npos) << err;
+    }
+    EXPECT_EQ(p, -5);
+  }
+  EXPECT_TRUE(Walk().empty());
+  /* the element limit holds for the creators too */
+  zvacc_SetElementLimit(1, 1);
+  int32_t p = 0;
+  ASSERT_EQ(ZV_pt(1, 0, 0, &p), 0);
+  EXPECT_EQ(ZV_pt(1, 0, 0, &p), ZV_ST_FULL);
+}
+
+TEST_F(StoreTest, SettingsTakeTheirRangesOnly) {
+  ASSERT_EQ(Create("SETTINGS"), 0);
+  struct {
+    const char *what;
+    std::function<int16_t()> set;
+    int16_t want;
+  } cases[] = {
+      {"colour 255", [] { return ZV_scol(1, 255); }, 0},
+      {"colour 256", [] { return ZV_scol(1, 256); }, ZV_ST_INVALID},
+      {"style 18", [] { return ZV_sstl2(1, 18); }, 0},
+      {"style 19", [] { return ZV_sstl2(1, 19); }, ZV_ST_INVALID},
+      {"line type 8", [] { return ZV_styp(1, 8); }, 0},
+      {"line type 9", [] { return ZV_styp(1, 9); }, ZV_ST_INVALID},
+      {"negative field count", [] { return ZV_stp2(0, 0, 0, -1); }, ZV_ST_INVALID},
+      {"axis that is a point", [] { return ZV_chgax(1, 2); }, ZV_ST_INVALID},
+      {"model axes", [] { return ZV_chgax(1, 0); }, 0},
+      {"space 3", [] { return ZV_scol(3, 1); }, ZV_ST_INVALID},
+  };
+  int32_t pt = 0;
+  ASSERT_EQ(ZV_pt(1, 0, 0, &pt), 0);
+  ASSERT_EQ(pt, 2);
+  for (auto &c : cases) EXPECT_EQ(c.set(), c.want) << c.what;
+  /* refused values left the settings alone: colour 255, STCH, code 40 */
+  int32_t ln = 0, data[ZV_MAX_ELEMENT_WORDS], itype;
+  ASSERT_EQ(ZV_ln(1, 0, 0, 1, 1, &ln), 0);
+  ASSERT_EQ(ZV_buget(1, 1, ln, &itype, data, 1), 0);
+  EXPECT_EQ(data[6], 40);
+  EXPECT_EQ(data[8], 255);
+  EXPECT_EQ(std::string((char *)&data[9], 4), "STCH");
+  /* the colour settings are read and restored in one call */
+  int32_t keep[2];
+  ASSERT_EQ(ZV_bucolr(1, 1, 1, keep, 22), 0);
+  EXPECT_EQ(keep[0], 255);
+  EXPECT_EQ(keep[1], 18);
+  ASSERT_EQ(ZV_scol(1, 4), 0);
+  ASSERT_EQ(ZV_bucolr(2, 1, 1, keep, 22), 0);
+  ASSERT_EQ(ZV_ln(1, 0, 0, 1, 1, &ln), 0);
+  ASSERT_EQ(ZV_buget(1, 1, ln, &itype, data, 1), 0);
+  EXPECT_EQ(data[8], 255);
+  /* an axis element can be made current; a new connection starts afresh */
+  Buf axis;
+  axis.I(1, 5);
+  axis.I(2, 7);
+  axis.I(4, 11);
+  axis.I(6, 1);
+  axis.I(11, 1);
+  int32_t ax = Add(950, axis);
+  EXPECT_EQ(ZV_chgax(1, ax), 0);
+  Reconnect();
+  ASSERT_EQ(Create("FRESH"), 0);
+  ASSERT_EQ(ZV_ln(1, 0, 0, 1, 1, &ln), 0);
+  ASSERT_EQ(ZV_buget(1, 1, ln, &itype, data, 1), 0);
+  EXPECT_EQ(data[6], 0);
+  EXPECT_EQ(data[8], 0);
+  EXPECT_EQ(std::string((char *)&data[9], 4), "SLD ");
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+/*
+** Symbol instances: placed without their definition (4), completed from
+** the symbol library by ZV_busymo with symbol-local members, and refused
+** when a symbol would contain itself.  The library is the sample store's.
+*/
+#include "store_fixture.h"
+
+namespace {
+
+class SymbolTest : public StoreTest {
+protected:
+  fs::path lib;
+  void SetUp() override {
+    StoreTest::SetUp();
+    fs::copy(fs::path(ZV_SOURCE_DIR) / "examples/store/S", root / "S",
+             fs::copy_options::recursive);
+    lib = root / "S" / "SYMB" / "SYMLIB";
+    ASSERT_EQ(ZV_symdrv(1, "S"), 0);
+  }
+  /* A library table whose symbols are details holding the given lines. */
+  void Table(int t, const std::string &body) {
+    char name[32];
+    snprintf(name, sizeof name, "TABLE_%03d.kvm", t);
+    std::ofstream(lib / name) << "KAVRO-MODEL 1\n" << body << "END\n";
+  }
+  static std::string Instance(int ptr, int detail, int table, int number) {
+    char buf[160];
+    snprintf(buf, sizeof buf,
+             "ELEMENT %d 1060 %d 1 : 7 15 0 21 0 0 0 1 0 \"SLD \" 2 \"NP  \" 0 0 "
+             "0.0 0.0 0 1.0 0 0 %d %d\n",
+             ptr, detail, table, number);
+    return buf;
+  }
+  static std::string Line(int ptr, int detail) {
+    return "ELEMENT " + std::to_string(ptr) + " 200 " + std::to_string(detail) +
+           " 1 : 3 11 0 1 0 \"SLD \" 2 \"NP  \" 0 0 0.0 0.0 1.0 1.0\n";
+  }
+  std::vector<int32_t> Members(int32_t symbol) {
+    std::vector<int32_t> got(ZV_QSYM_BATCH);
+    int32_t n = 0;
+    EXPECT_EQ(ZV_qsym1(1, symbol, 1, &n, got.data()), 0);
+    got.resize((size_t)n);
+    return got;
+  }
+  int32_t Live() {
+    int32_t sub = 0, w = 0;
+    ZV_bucds(1, 1, 1, &sub, &w, 1);
+    return (int32_t)Walk().size();
+  }
+};
+
+TEST_F(SymbolTest, MissingDefinitionIsLoadedFromTheLibrary) {
+  ASSERT_EQ(Create("PLACED"), 0);
+  int32_t first = 0, second = 0;
+  ASSERT_EQ(ZV_sym(1, 3, 17, 150, 80, 0.25, 2, 0, 0, &first), ZV_ST_MORE);
+  ASSERT_GE(first, 2);
+  EXPECT_TRUE(Members(first).empty());
+  ASSERT_EQ(ZV_busymo(1, 1, 3, 17, 1060), 0);
+  std::vector<int32_t> m = Members(first);
+  ASSERT_EQ(m.size(), 2u);
+  /* symbol-local: around the insertion point (0, 0), at the model level */
+  std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS);
+  int32_t itype;
+  ASSERT_EQ(ZV_buget(1, 1, m[0], &itype, data.data(), 1), 0);
+  EXPECT_EQ(itype, 200);
+  float x1, x2;
+  memcpy(&x1, &data[10], 4);
+  memcpy(&x2, &data[12], 4);
+  EXPECT_EQ(x1, -5.0f);
+  EXPECT_EQ(x2, 5.0f);
+  EXPECT_EQ(ZV_biityp(1, m[1]), 300);
+  /* the definition is in the model now */
+  ASSERT_EQ(ZV_sym(1, 3, 17, 10, 10, 0, 1, 0, 1, &second), 0);
+  EXPECT_EQ(Members(second), m);
+  ASSERT_EQ(File("PLACED"), 0);
+  /* reopened for editing in a new connection, the definition is there */
+  Reconnect();
+  ASSERT_EQ(ZV_symdrv(1, "S"), 0);
+  ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", "PLACED", 1), 0);
+  EXPECT_EQ(Members(first), m);
+  int32_t third = 0;
+  EXPECT_EQ(ZV_sym(1, 3, 17, 0, 0, 0, 1, 0, 0, &third), 0);
+  EXPECT_EQ(Members(third), m);
+  /* one busymo completes every instance still waiting */
+  int32_t a = 0, b = 0;
+  Table(5, "DETAIL 1 \"ONE\"\n" + Line(2, -1));
+  ASSERT_EQ(ZV_sym(1, 5, 1, 0, 0, 0, 1, 0, 0, &a), ZV_ST_MORE);
+  ASSERT_EQ(ZV_sym(1, 5, 1, 1, 1, 0, 1, 0, 0, &b), ZV_ST_MORE);
+  ASSERT_EQ(ZV_busymo(1, 1, 5, 1, 1), 0);
+  EXPECT_EQ(Members(a).size(), 1u);
+  EXPECT_EQ(Members(b), Members(a));
+}
+
+TEST_F(SymbolTest, AbsentSymbolsAndTablesAnswerTheirStatuses) {
+  ASSERT_EQ(Create("ABSENT"), 0);
+  int32_t p = 0;
+  ASSERT_EQ(ZV_sym(1, 3, 18, 0, 0, 0, 1, 0, 0, &p), ZV_ST_MORE);
+  int32_t before = Live();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ZV_busymo(1, 1, 3, 18, 1060), ZV_ST_NOSYMBOL);
+  EXPECT_EQ(ZV_busymo(1, 1, 4, 1, 1060), ZV_ST_NOTABLE);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("TABLE_003.kvm"), std::string::npos) << err;
+  EXPECT_NE(err.find("TABLE_004.kvm"), std::string::npos) << err;
+  EXPECT_EQ(Live(), before);
+  /* the caller then deletes the instance, as the input direction does */
+  ASSERT_EQ(ZV_budel(1, 1, &p, 1060), 0);
+  EXPECT_EQ(Live(), before - 1);
+}
+
+TEST_F(SymbolTest, SymbolsThatContainThemselvesAreRefused) {
+  /* 5/1 holds itself; 5/2 holds 6/1, which holds 5/2; 5/3 holds 3/17 */
+  Table(5, "DETAIL 1 \"SELF\"\nDETAIL 2 \"OUTER\"\nDETAIL 3 \"NESTED\"\n" + Line(2, -1) +
+               Instance(3, -1, 5, 1) + Line(4, -2) + Instance(5, -2, 6, 1) +
+               Instance(6, -3, 3, 17) + Line(7, -3));
+  Table(6, "DETAIL 1 \"INNER\"\n" + Line(2, -1) + Instance(3, -1, 5, 2));
+  ASSERT_EQ(Create("LOOPS"), 0);
+  int32_t p = 0;
+  ASSERT_EQ(ZV_sym(1, 5, 1, 0, 0, 0, 1, 0, 0, &p), ZV_ST_MORE);
+  int32_t before = Live();
+  for (int32_t number : {1, 2}) {
+    SCOPED_TRACE(number);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZV_busymo(1, 1, 5, number, 1), ZV_ST_INVALID);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("contains itself"), std::string::npos) << err;
+    EXPECT_EQ(Live(), before);
+    EXPECT_TRUE(Members(p).empty());
+  }
+  /* a symbol that places another library symbol brings it along */
+  int32_t nested = 0;
+  ASSERT_EQ(ZV_sym(1, 5, 3, 0, 0, 0, 1, 0, 0, &nested), ZV_ST_MORE);
+  ASSERT_EQ(ZV_busymo(1, 1, 5, 3, 1), 0);
+  std::vector<int32_t> m = Members(nested);
+  ASSERT_EQ(m.size(), 2u);
+  ASSERT_EQ(ZV_biityp(1, m[0]), 1060);
+  EXPECT_EQ(Members(m[0]).size(), 2u); /* 3/17's line and circle */
+  int32_t other = 0;
+  EXPECT_EQ(ZV_sym(1, 3, 17, 0, 0, 0, 1, 0, 0, &other), 0);
+}
+
+TEST_F(SymbolTest, DamagedTablesAndModelsAreRefused) {
+  Table(7, "DETAIL 1 \"BAD\"\nELEMENT 2 200 -1 1 : 3 11 0 1 0 \"SLD \" 2\n");
+  Table(8, "DETAIL 1 \"DITTO\"\nELEMENT 2 1050 -1 1 : 6 11 0 9 0 0 1 0 -1 0 0.0 0.0 0 1.0 0 0\n");
+  ASSERT_EQ(Create("DAMAGED"), 0);
+  struct {
+    int32_t table;
+    const char *where;
+  } cases[] = {{7, "TABLE_007.kvm:3:"}, {8, "holds a ditto"}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.table);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZV_busymo(1, 1, c.table, 1, 1), ZV_ST_INVALID);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.where), std::string::npos) << err;
+  }
+  EXPECT_EQ(Live(), 0);
+  /* a model file whose instance lies among its own members */
+  WriteModel("CYCLE", "KAVRO-MODEL 1\n" + Instance(2, 0, 3, 17) + Line(3, 0) +
+                          "MEMBERS 2 : 3 2\nEND\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenRead("CYCLE", 2), ZV_ST_INVALID);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("CYCLE.kvm:4:"), std::string::npos) << err;
+}
+
+} // namespace
