@@ -33,11 +33,11 @@ int16_t zvacc__AddElement(int32_t space, int32_t itype, const int32_t *data,
   zvacc_Model *m = zvacc__Current(space);
   if (!m || !data || !element) return ZV_ST_INVALID;
   if (m->live >= sp->limit) return ZV_ST_FULL;
-  std::string file = zvacc__ModelFile(space);
+  auto file = [space] { return zvacc__ModelFile(space); };
   uint32_t ext = 0;
   std::string why;
   if (!zvacc__Extent(itype, data, ZV_MAX_ELEMENT_WORDS, &ext, &why)) {
-    zvacc_Report(file.c_str(), 0, "element of item type %d refused: %s", itype,
+    zvacc_Report(file().c_str(), 0, "element of item type %d refused: %s", itype,
                  why.c_str());
     return ZV_ST_REFUSED;
   }
@@ -47,13 +47,13 @@ int16_t zvacc__AddElement(int32_t space, int32_t itype, const int32_t *data,
     AttributeOwner(data, &owner, &number);
     if (owner) {
       if (!zvacc__Find(m, owner)) {
-        zvacc_Report(file.c_str(), 0,
+        zvacc_Report(file().c_str(), 0,
                      "attribute refused: owner %d is not in the model", owner);
         return ZV_ST_REFUSED;
       }
       auto it = m->attrs.find(owner);
       if (it != m->attrs.end() && it->second.size() >= ZV_MAX_ATTRIBUTES) {
-        zvacc_Report(file.c_str(), 0,
+        zvacc_Report(file().c_str(), 0,
                      "attribute refused: element %d has %d already", owner,
                      ZV_MAX_ATTRIBUTES);
         return ZV_ST_REFUSED;
@@ -69,7 +69,7 @@ int16_t zvacc__AddElement(int32_t space, int32_t itype, const int32_t *data,
     const int32_t *store = data;
     if (itype == 1000 && data[4] > 1) {
       if (!zvacc__OldSetMembers(m, data, ext, &members, &why)) {
-        zvacc_Report(file.c_str(), 0, "set refused: %s", why.c_str());
+        zvacc_Report(file().c_str(), 0, "set refused: %s", why.c_str());
         return ZV_ST_REFUSED;
       }
       words.assign(data, data + ext);

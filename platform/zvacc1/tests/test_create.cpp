@@ -56,6 +56,24 @@ const Case kCases[] = {
        EXPECT_EQ(w[18], 1); /* first span */
        EXPECT_EQ(w[19], 2); /* last span */
      }},
+    /* the side point (0, 1) lies left of the base's start tangent (1, 0) */
+    {"offset spline", 510,
+     [](int32_t *p) {
+       int32_t base = 0;
+       if (ZV_sp2(1, 3, xs, ys, txs, tys, &base)) return (int16_t)-1;
+       return ZV_offst(1, base, 0, 1, -2.5, p);
+     },
+     {2.5},
+     [](const std::vector<int32_t> &w) {
+       EXPECT_GT(w[15], 1);  /* the base */
+       EXPECT_EQ(w[17], 1);  /* first and last span of the base */
+       EXPECT_EQ(w[18], 2);
+       EXPECT_EQ(w[3], 22);
+       EXPECT_EQ(w[22], 24); /* the copy of the base's spline block */
+       EXPECT_EQ(w[23], 4);
+       EXPECT_EQ(w[25], 3);
+       EXPECT_FLOAT_EQ(F(w, 37), 10);
+     }},
     {"linear spline", 540, [](int32_t *p) { return ZV_lsp(1, 3, xs, ys, p); },
      {NAN, NAN, NAN, NAN, 0, 1, 15, 0, 0, 10, 0, 10, 5},
      [](const std::vector<int32_t> &w) {
@@ -216,6 +234,26 @@ TEST_F(StoreTest, EveryCreatorFilesItsDocumentedLayout) {
     ASSERT_EQ(ZV_buget(2, 1, p, &itype, again.data(), 1), 0);
     EXPECT_EQ(again, data);
   }
+}
+
+TEST_F(StoreTest, OffsetSideFromTheSidePoint) {
+  ASSERT_EQ(Create("OFFSET"), 0);
+  int32_t base = 0, pt = 0;
+  ASSERT_EQ(ZV_sp2(1, 3, xs, ys, txs, tys, &base), 0);
+  ASSERT_EQ(ZV_pt(1, 0, 0, &pt), 0);
+  struct {
+    double sx, sy, d, want;
+  } cases[] = {{0, 1, -2.5, 2.5}, {0, -1, 2.5, -2.5}, {5, 0, -2.5, -2.5}, {5, 0, 2.5, 2.5}};
+  for (auto &c : cases) {
+    int32_t off = 0, itype;
+    ASSERT_EQ(ZV_offst(1, base, c.sx, c.sy, c.d, &off), 0);
+    std::vector<int32_t> w(ZV_MAX_ELEMENT_WORDS);
+    ASSERT_EQ(ZV_buget(1, 1, off, &itype, w.data(), 1), 0);
+    EXPECT_FLOAT_EQ(F(w, 15), (float)c.want) << c.sx << " " << c.sy;
+  }
+  int32_t off = 0;
+  EXPECT_EQ(ZV_offst(1, pt, 0, 1, 1, &off), ZV_ST_INVALID); /* not a curve */
+  EXPECT_EQ(ZV_offst(1, 999, 0, 1, 1, &off), ZV_ST_INVALID);
 }
 
 TEST_F(StoreTest, CreatorsRefuseWhatTheyCannotStore) {
