@@ -305,9 +305,15 @@ TEST_F(StoreTest, CreatorsRefuseWhatTheyCannotStore) {
     EXPECT_EQ(p, -5);
   }
   EXPECT_TRUE(Walk().empty());
+  /* a ditto of the detail it would lie in would draw itself without end */
+  int32_t det = 0, w = 0, p = 0;
+  ASSERT_EQ(ZV_bubdtl(1, 1, &det, &w, 222), 0);
+  EXPECT_EQ(ZV_dit(1, det, 0, 0, 0, 1, 0, 0, &p), ZV_ST_INVALID);
+  int32_t whole = 0;
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &whole, &w, 1), 0);
+  EXPECT_EQ(ZV_dit(1, det, 0, 0, 0, 1, 0, 0, &p), 0);
   /* the element limit holds for the creators too */
-  zvacc_SetElementLimit(1, 1);
-  int32_t p = 0;
+  zvacc_SetElementLimit(1, 2);
   ASSERT_EQ(ZV_pt(1, 0, 0, &p), 0);
   EXPECT_EQ(ZV_pt(1, 0, 0, &p), ZV_ST_FULL);
 }
