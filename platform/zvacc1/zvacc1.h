@@ -27,7 +27,9 @@
 **    of 0 or 1 means "no block".  ZV_buadd derives the element's extent
 **    from those words (docs/model-store.md lists the rule per item type)
 **    and refuses the buffer (ZV_ST_REFUSED) when a block lies outside
-**    ZV_MAX_ELEMENT_WORDS or the item type is unknown.
+**    ZV_MAX_ELEMENT_WORDS, a count lies below its item type's minimum
+**    (a list of points, arrows or polygons holds one at least) or the
+**    item type is unknown.
 **  - Every element buffer handed to ZV_buget must hold
 **    ZV_MAX_ELEMENT_WORDS words; ZV_buget zero-fills beyond the element.
 **  - Element pointers are at least 2; 1 starts a walk and 0 ends it.
@@ -191,7 +193,11 @@ int16_t ZV_bunext(int32_t one, int32_t space, int32_t current, int32_t *next,
 int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
                  int32_t *data, int32_t code);
 /* Adds an element of item type to the current subpart.  6 when the
-** element limit is reached, 8 when the buffer is refused. */
+** element limit is reached, 8 when the buffer is refused (a message names
+** the model file).  An attribute (1100) is linked to its owner; an
+** old-form set buffer (word 5: count, members) gives its members to the
+** set relation and is stored without them; a symbol instance (1060, 1061)
+** takes the members of its symbol's definition when the model holds one. */
 int16_t ZV_buadd(int32_t one, int32_t space, int32_t itype,
                  const int32_t *data, int32_t *element, int32_t code);
 /* Deletes an element (and its links); *element becomes 0. */
