@@ -91,6 +91,22 @@ TEST_F(SymbolTest, MissingDefinitionIsLoadedFromTheLibrary) {
   EXPECT_EQ(Members(b), Members(a));
 }
 
+TEST_F(SymbolTest, DeletedMemberLeavesTheSymbolAndTheFileReadable) {
+  ASSERT_EQ(Create("DELETED"), 0);
+  int32_t p = 0;
+  ASSERT_EQ(ZV_sym(1, 3, 17, 0, 0, 0, 1, 0, 0, &p), ZV_ST_MORE);
+  ASSERT_EQ(ZV_busymo(1, 1, 3, 17, 1), 0);
+  std::vector<int32_t> m = Members(p);
+  ASSERT_EQ(m.size(), 2u);
+  int32_t gone = m[0];
+  ASSERT_EQ(ZV_budel(1, 1, &gone, 1), 0);
+  EXPECT_EQ(Members(p), std::vector<int32_t>{m[1]});
+  ASSERT_EQ(File("DELETED"), 0);
+  Reconnect();
+  ASSERT_EQ(OpenRead("DELETED"), 0);
+  EXPECT_EQ(Members(p), std::vector<int32_t>{m[1]});
+}
+
 TEST_F(SymbolTest, AbsentSymbolsAndTablesAnswerTheirStatuses) {
   ASSERT_EQ(Create("ABSENT"), 0);
   int32_t p = 0;
