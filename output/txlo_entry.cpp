@@ -5,6 +5,7 @@
 */
 #include "output/txlo.h"
 #include "output/txlo_geom.h"
+#include "output/txlo_text.h"
 
 #include <vector>
 
@@ -18,5 +19,6 @@ void txlo_TranslateModel(MSG_ID *status)
   for (size_t i = 0; i + 1 < chain.size(); i++) chain[i].next = &chain[i + 1];
   /* The element kinds built so far; the rest are reported as unsupported. */
   txlo_RegisterGeomHandlers();
+  txlo_RegisterTextHandlers();
   txlo_TranslateChain(chain.empty() ? nullptr : chain.data(), status);
 }

@@ -160,7 +160,7 @@ static const char *const txlo_texts[55] = {
   /*  41 */ " An ACCESS error occured while setting up the current drawing subpart\nto the Detail - %d.\n",
   /*  42 */ " TXLO-MSGID43: reserved; no part of the translator issues it.\n",
   /*  43 */ " Entity approximated - Filled text entities are set up as left justified.\nMPTR - %d, Type - %d   %s entity.\n",
-  /*  44 */ " TXLO-MSGID45: reserved; no part of the translator issues it.\n",
+  /*  44 */ " Entity approximated - Text longer than 256 characters is cut after its 256th character.\nMPTR - %d, Type - %d   %s entity.\n",
   /*  45 */ " TXLO-MSGID46: reserved; no part of the translator issues it.\n",
   /*  46 */ " TXLO-MSGID47: reserved; no part of the translator issues it.\n",
   /*  47 */ " Unkown map type.  Check maptable.txt file for valid Keywords.\n",
