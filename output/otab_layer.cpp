@@ -134,8 +134,9 @@ void txlo_BuildStyleTable(MSG_ID *status)
                                !custom && strcasecmp(font, "MONOTXT") != 0 ? font : "MONOTXT");
   int32_t key = 1;
   if (*status == 0 && custom) {
-    char name[TXL_NAME_LEN + 1];
-    snprintf(name, sizeof name, "%.32s", txl_Options.textstyle);
+    /* The name the TEXT records carry: at most 31 characters. */
+    char name[TXL_NAME_LEN];
+    snprintf(name, sizeof name, "%.31s", txl_Options.textstyle);
     *status = txlo__StyleEntry(t, key++, name, h, font);
   }
   if (*status == 0 && geotol) {

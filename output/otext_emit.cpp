@@ -16,6 +16,43 @@
 int32_t txlo_CaptureDimText = 0;
 char *txlo_DimText = nullptr;
 
+/* A record of the text that cannot be made is printed at once at level
+** fatal: the message its maker queued (with its arguments), or the status
+** itself when it is a bare status code.  The failure is returned. */
+static MSG_ID txlo__TextFailure(MSG_ID st)
+{
+  if (msg_PendingCount() > 0)
+    msg_Flush(MSG_F_ALL);
+  else
+    msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+  return st;
+}
+
+/* A new record of the drawing for the text; 0 or the failure (printed). */
+static MSG_ID txlo__NewTextRecord(int family, void **record)
+{
+  *record = nullptr;
+  MSG_ID st = mda_NewRecord(0, txlo_Context.drawing_model, TXL_RT(family, 0), record);
+  if (st) {
+    *record = nullptr;
+    return txlo__TextFailure(st);
+  }
+  return 0;
+}
+
+/* Gives a finished record its pointer and lists it as made; a record that
+** gets no pointer is freed.  0 or the failure (printed). */
+static MSG_ID txlo__PublishText(void *record)
+{
+  MDA_PTR ptr = MDA_NULL_PTR;
+  MSG_ID st = mda_CreatePointer(0, record, &ptr);
+  if (st) {
+    mda_FreeMemory(0, record);
+    return txlo__TextFailure(st);
+  }
+  return txlo_AppendRecord(&txlo_MadeRecords, ptr);
+}
+
 void txlo__TextHeader(txl_EntityHeader *header)
 {
   MSG_ID st = 0;
@@ -32,14 +69,14 @@ static MSG_ID txlo__TextRecord(double x, double y, const char *value, int32_t le
                                int tolerance)
 {
   void *data = nullptr;
-  MSG_ID st = txlo__NewRecord(txlo_Context.drawing_model, TXL_RT(TXL_FAM_TEXT, 0), &data);
+  MSG_ID st = txlo__NewTextRecord(TXL_FAM_TEXT, &data);
   if (st) return st;
   txl_TextRec *t = (txl_TextRec *)data;
   txlo__TextHeader(&t->p.eh);
   st = mda_AllocMemory(0, t, (uint32_t)length + 1, &t->value);
   if (st) {
     mda_FreeMemory(0, t);
-    return txlo__DbFailure(st);
+    return txlo__TextFailure(st);
   }
   memcpy(t->value, value, (size_t)length);
   t->value[length] = '\0';
@@ -73,7 +110,7 @@ static MSG_ID txlo__TextRecord(double x, double y, const char *value, int32_t le
   t->generation = t->hjust = t->vjust = 0;
   t->align[0] = t->align[1] = t->align[2] = 0.0;
 
-  st = txlo__Publish(t, &txlo_MadeRecords, nullptr);
+  st = txlo__PublishText(t);
   if (st == 0 && txlo_CaptureDimText && !txlo_DimText) {
     txlo_DimText = (char *)malloc((size_t)length + 1);
     if (txlo_DimText) {
@@ -115,7 +152,7 @@ void txlo_EmitTextLine(double x1, double y1, double x2, double y2, const txlo_Te
   txlo_TextPoint(cell, x1, y1, a);
   txlo_TextPoint(cell, x2, y2, b);
   void *data = nullptr;
-  if (txlo__NewRecord(txlo_Context.drawing_model, TXL_RT(TXL_FAM_LINE, 0), &data)) return;
+  if (txlo__NewTextRecord(TXL_FAM_LINE, &data)) return;
   txl_LineRec *l = (txl_LineRec *)data;
   txl_InitLineRec(l);
   txlo__TextHeader(&l->p.eh);
@@ -124,7 +161,7 @@ void txlo_EmitTextLine(double x1, double y1, double x2, double y2, const txlo_Te
   l->end[0] = b[0];
   l->end[1] = b[1];
   l->start[2] = l->end[2] = 0.0;
-  txlo__Publish(l, &txlo_MadeRecords, nullptr);
+  txlo__PublishText(l);
 }
 
 /* ---- Frame polylines ------------------------------------------------------------- */
@@ -149,22 +186,21 @@ static void txlo__DropFrame(txl_PolylineRec *p, int32_t made)
 static void txlo__MakeFrame(void)
 {
   void *data = nullptr;
-  int model = txlo_Context.drawing_model;
-  if (txlo__NewRecord(model, TXL_RT(TXL_FAM_POLYLINE, 0), &data)) return;
+  if (txlo__NewTextRecord(TXL_FAM_POLYLINE, &data)) return;
   txl_PolylineRec *p = (txl_PolylineRec *)data;
   txl_InitPolylineRec(p);
   txlo_InitPolylineFields(p);
   txlo__TextHeader(&p->p.eh);
   MSG_ID st = mda_AllocMemory(0, p, TXLO_FRAME_SLOTS * (uint32_t)sizeof(MDA_PTR), &p->vertices);
   if (st) {
-    txlo__PrintFailure(st);
+    txlo__TextFailure(st);
     txlo__DropFrame(p, 0);
     return;
   }
   int32_t made = 0;
   for (; made < txlo__Frame.count; made++) {
     void *vd = nullptr;
-    st = mda_NewRecord(0, model, TXL_RT(TXL_FAM_VERTEX, 0), &vd);
+    st = mda_NewRecord(0, txlo_Context.drawing_model, TXL_RT(TXL_FAM_VERTEX, 0), &vd);
     if (st) break;
     txl_VertexRec *v = (txl_VertexRec *)vd;
     txl_InitVertexRec(v);
@@ -183,7 +219,7 @@ static void txlo__MakeFrame(void)
     st = mda_CreatePointer(0, p, &ptr);
   }
   if (st) {
-    txlo__PrintFailure(st);
+    txlo__TextFailure(st);
     txlo__DropFrame(p, made);
     return;
   }

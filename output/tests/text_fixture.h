@@ -14,6 +14,17 @@
 #include "output/txlo_text.h"
 #include "test_geom_fixture.h"
 
+/* A 2-byte text from (high, low) pairs. */
+inline std::string Wide(std::vector<std::pair<int, int>> chars)
+{
+  std::string s;
+  for (auto [h, l] : chars) {
+    s += (char)h;
+    s += (char)l;
+  }
+  return s;
+}
+
 /* A text element: bytes, form and the text parameters as stored. */
 struct TextSpec {
   std::string bytes;
