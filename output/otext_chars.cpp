@@ -12,27 +12,6 @@
 
 #include "translator/txl_options.h"
 
-int32_t txlo_TextCharAt(const uint8_t *buffer, int32_t position, int32_t two_byte)
-{
-  if (position < 0) return 0;
-  return two_byte ? buffer[2 * position + 1] : buffer[position];
-}
-
-int32_t txlo_IsNarrowChar(const uint8_t *buffer, int32_t position, int32_t two_byte)
-{
-  return !two_byte || position < 0 || buffer[2 * position] == 0;
-}
-
-int32_t txlo_IsTextControl(int32_t value, const uint8_t *buffer, int32_t position,
-                           int32_t two_byte)
-{
-  if (!txlo_IsNarrowChar(buffer, position, two_byte)) return 0;
-  if ((value >= 1 && value <= 7) || value == 16 || value == 17 || (value >= 21 && value <= 31))
-    return 1;
-  return value == 36 || value == 91 || value == 92 || value == 93 || value == 192 ||
-         value == 255;
-}
-
 /* Sets the value of a character; a narrow character keeps high byte 0. */
 static void txlo__SetChar(uint8_t *buffer, int32_t position, int32_t two_byte, int32_t value)
 {

@@ -8,7 +8,6 @@
 #include "output/txlo_geom_int.h"
 
 #include <cmath>
-#include <vector>
 
 #include "platform/zvacc1/zvacc1.h"
 #include "translator/txl.h"
@@ -106,14 +105,18 @@ static void txlo__OutText(int32_t space, int32_t element, int variant, txlo_Reco
 {
   *status = 0;
   txlo_MadeRecords.count = 0;
-  std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS, 0);
+  /* One buffer for every text element: a text handler never runs inside
+  ** another, and a 16 KB block taken and given back per element would be
+  ** cut up by the element's small records, so that the heap grew by the
+  ** whole block for every element. */
+  static int32_t data[ZV_MAX_ELEMENT_WORDS];
   int32_t itype = 0;
   int32_t mode = txl_Options.element_mode ? txl_Options.element_mode : 1;
-  if (ZV_buget(mode, space, element, &itype, data.data(), 1400) != 0) {
+  if (ZV_buget(mode, space, element, &itype, data, 1400) != 0) {
     *status = TXLO_ST_ACCESS;
     return;
   }
-  const int32_t *d = data.data();
+  const int32_t *d = data;
 
   /* Layer, line type and colour: line type 1, the element's pen. */
   int32_t attr = txlo_ElementPart(d, 1, 8);

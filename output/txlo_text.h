@@ -172,14 +172,38 @@ extern char *txlo_DimText;
 extern int32_t txlo_RuleCount[2];
 
 /* ---- Character model ------------------------------------------------------ */
+/* These three are read for every character of every pass, so they are
+** defined here, inline. */
+
 /* Character value at a position (the low byte in 2-byte form); 0 below 0. */
-int32_t txlo_TextCharAt(const uint8_t *buffer, int32_t position, int32_t two_byte);
+inline int32_t txlo_TextCharAt(const uint8_t *buffer, int32_t position, int32_t two_byte)
+{
+  if (position < 0) return 0;
+  return two_byte ? buffer[2 * position + 1] : buffer[position];
+}
+
 /* 1 in 1-byte form, or when the high byte is 0. */
-int32_t txlo_IsNarrowChar(const uint8_t *buffer, int32_t position, int32_t two_byte);
+inline int32_t txlo_IsNarrowChar(const uint8_t *buffer, int32_t position, int32_t two_byte)
+{
+  return !two_byte || position < 0 || buffer[2 * position] == 0;
+}
+
+/* The values of the layout codes: 1-7, 16, 17, 21-31, "$", "[", "\", "]",
+** 192 and 255. */
+inline bool txlo__IsCodeValue(int32_t value)
+{
+  if (value <= 0 || value > 255) return false;
+  if (value < 32) return value <= 7 || value == 16 || value == 17 || value >= 21;
+  return value == 36 || (value >= 91 && value <= 93) || value == 192 || value == 255;
+}
+
 /* 1 when the character at the position (of the value given) is a layout
-** code. */
-int32_t txlo_IsTextControl(int32_t value, const uint8_t *buffer, int32_t position,
-                           int32_t two_byte);
+** code: a narrow character of a code value. */
+inline int32_t txlo_IsTextControl(int32_t value, const uint8_t *buffer, int32_t position,
+                                  int32_t two_byte)
+{
+  return txlo__IsCodeValue(value) && txlo_IsNarrowChar(buffer, position, two_byte);
+}
 /* Removes the n characters before the position; last and position drop
 ** by n, the freed tail becomes blanks (never past position 255). */
 void txlo_RemoveTextChars(uint8_t *buffer, int32_t *last, int32_t *position, int32_t n,
