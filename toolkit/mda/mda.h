@@ -247,6 +247,11 @@ MSG_ID mda_CreatePointer(int flags, void *record, MDA_PTR *ptr);
 MSG_ID mda_CreateEntity(int flags, int model, DTF dtf, void **record,
                         MDA_PTR *ptr);
 MSG_ID mda_GetPtrType(MDA_PTR ptr, int *family, int *member);
+/* Switch a locked record to another type of its model's definition: the
+** record header, the pointer's slot and the record's entity-list chain
+** follow, and the record is marked modified.  NOT_RWLOCKED when it is not
+** locked; MDA_TYPE_NOT_IN_DDF (a status, not issued) for an unknown type. */
+MSG_ID mda_SetPtrType(int flags, MDA_PTR ptr, DTF dtf);
 MSG_ID mda_GetOwner(int flags, MDA_PTR ptr, MDA_PTR *owner);
 MSG_ID mda_SetOwner(int flags, void *record, MDA_PTR owner);
 MSG_ID mda_VisitFields(int flags, void *record, MDA_VISITOR visitor);

@@ -165,6 +165,27 @@ MSG_ID mda_GetPtrType(MDA_PTR ptr, int *family, int *member) {
   return 0;
 }
 
+MSG_ID mda_SetPtrType(int flags, MDA_PTR ptr, DTF dtf) {
+  (void)flags;
+  MDA_MODEL *m = nullptr;
+  MDA_SLOT *s = mda__LiveSlot(ptr, &m);
+  if (!s) return mda__Error(MDA_INVALID_PTR);
+  if (!(s->flags & MDA_SLOT_LOCKED) || !s->record) return mda__Error(MDA_NOT_RWLOCKED);
+  int index = mda__TypeIndex(m, dtf);
+  if (index < 0) return MDA_TYPE_NOT_IN_DDF;
+  MDA_ENTITY_HEADER *h = (MDA_ENTITY_HEADER *)s->record;
+  if (h->type_index != (uint32_t)index) {
+    MSG_ID st = mda_RemoveFromEntityList(m->entity_list, (int)h->type_index, ptr);
+    if (st) return st;
+    if ((st = mda_AddToEntityList(m->entity_list, index, ptr))) return st;
+  }
+  h->dtf = dtf;
+  h->type_index = (uint32_t)index;
+  s->dtf = dtf;
+  s->flags |= MDA_SLOT_MODIFIED;
+  return 0;
+}
+
 MSG_ID mda_GetOwner(int flags, MDA_PTR ptr, MDA_PTR *owner) {
   (void)flags;
   void *r;

@@ -3,8 +3,15 @@
 ** its seven message sets, the drawing data definition, the current
 ** drawing header and the default entity header new records are given.
 */
+#include "dxf/dxr.h"
 #include "dxf/dxw.h"
 #include "translator/run/txl_run.h"
+
+/* The DXF reader owns the DXR set. */
+MSG_ID txl__RegisterMsgSet1(int32_t flags)
+{
+  return dxf_RegisterReaderSet(flags);
+}
 
 /* The DXF writer owns the DXW set. */
 MSG_ID txl__RegisterMsgSet2(int32_t flags)
@@ -27,9 +34,9 @@ MSG_ID txl_InitXlateLayer(int32_t flags)
     if ((st = reg(0)) != 0) return st;
   txl_CurrentDrawingHeader = nullptr;
   txl_InitDefaultEntityHeader(&txl_EntityDefaults);
-  /* Drawing databases made from now on save through the DXF writer (which
-  ** hands DWG on); reading comes with the input direction. */
-  txl_SetDrawingFileOps(nullptr, txl_SaveDrawingFile);
+  /* Drawing databases made from now on load through the DXF reader and
+  ** save through the DXF writer (each of which hands DWG on). */
+  txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
   return 0;
 }
 

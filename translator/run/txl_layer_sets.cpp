@@ -1,30 +1,15 @@
 /*
 ** txl_layer_sets.cpp -- the drawing-database layer's message sets that no
-** other module owns: DXR (the DXF reader's, until the reader takes it
-** over at the same number), DL3 table entries, DL4 entity records, DL5
-** drawing files and DWW the DWG save side.  DDH belongs to the drawing
-** database and DXW to the DXF writer; their registrations are called as
-** they are.
+** other module owns: DL3 table entries, DL4 entity records, DL5 drawing
+** files and DWW the DWG save side.  DDH belongs to the drawing database,
+** DXR to the DXF reader and DXW to the DXF writer; their registrations
+** are called as they are.
 */
 #include "translator/run/txl_run.h"
 
 #define TXL_SET(var, number, name, texts, names)                              \
   static const MSG_SET var = {number, (int16_t)(sizeof(texts) / sizeof(texts[0])), \
                               name, texts, names}
-
-static const char *const dxr__Texts[] = {
-  " Unable to open the drawing file '%s'.\n",
-  " The file '%s' is neither a DXF nor a DWG file.\n",
-  " Unexpected end of the DXF file '%s' at line %d.\n",
-  " Invalid group code in the DXF file '%s' at line %d.\n",
-};
-static const MSG_NAME dxr__Names[] = {
-  {"OPEN_FAILED", EXC_NONE, 0},
-  {"UNKNOWN_KIND", EXC_NONE, 1},
-  {"UNEXPECTED_EOF", EXC_NONE, 2},
-  {"BAD_GROUP_CODE", EXC_NONE, 3},
-};
-TXL_SET(dxr__Set, MSGSET_DXR, "DXR", dxr__Texts, dxr__Names);
 
 static const char *const dl3__Texts[] = {
   " Unable to add the %s table entry '%s'.\n",
@@ -66,7 +51,6 @@ static const MSG_NAME dww__Names[] = {
 };
 TXL_SET(dww__Set, MSGSET_DWW, "DWW", dww__Texts, dww__Names);
 
-MSG_ID txl__RegisterMsgSet1(int32_t flags) { (void)flags; return msg_RegisterSet(&dxr__Set); }
 MSG_ID txl__RegisterMsgSet3(int32_t flags) { (void)flags; return msg_RegisterSet(&dl3__Set); }
 MSG_ID txl__RegisterMsgSet4(int32_t flags) { (void)flags; return msg_RegisterSet(&dl4__Set); }
 MSG_ID txl__RegisterMsgSet5(int32_t flags) { (void)flags; return msg_RegisterSet(&dl5__Set); }

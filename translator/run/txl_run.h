@@ -132,7 +132,7 @@ int32_t txl_StatusEditControl(void);
 /* ---- Drawing-database layer --------------------------------------------------- */
 MSG_ID txl_InitXlateLayer(int32_t flags);
 MSG_ID txl_TermXlateLayer(int32_t flags);
-MSG_ID txl__RegisterMsgSet1(int32_t flags);   /* DXR */
+MSG_ID txl__RegisterMsgSet1(int32_t flags);   /* DXR (the DXF reader's) */
 MSG_ID txl__RegisterMsgSet2(int32_t flags);   /* DXW (the DXF writer's) */
 MSG_ID txl__RegisterMsgSet3(int32_t flags);   /* DL3 */
 MSG_ID txl__RegisterMsgSet4(int32_t flags);   /* DL4 */

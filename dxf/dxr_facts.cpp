@@ -1,0 +1,76 @@
+/*
+** dxr_facts.cpp -- published facts the reader relies on, in one place,
+** each with where it is published.
+**
+**  - $ACADVER: AC1006 is DXF release 10, AC1009 releases 11 and 12,
+**    AC1012 release 13 (the DXF reference's HEADER section); a later
+**    mark leaves the drawing's version as it is.
+**  - $TDCREATE and $TDUPDATE are dates (a Julian day and its fraction,
+**    DXF reference); they are the header's only group-40 dates, told from
+**    $TDINDWG and $TDUSRTIMER (durations) by their first four letters.
+**  - The header fields never taken from a file follow what the DXF
+**    writer writes by version: the variables it writes only in version
+**    13 are not taken from a file of version 12 or 10, the two it writes
+**    only outside version 13 ($AXISMODE, $AXISUNIT) not from a version-13
+**    file, and $HANDSEED from none (the writer computes it).
+**  - The default line-type name of an entity without group 6 is
+**    "BYLAYER" (DXF reference, common entity group codes).
+**  The signatures of the file kinds are in dxr_detect.cpp.
+*/
+#include <cstring>
+
+#include "dxf/dxr_int.h"
+
+static const struct {
+  const char *mark;
+  int32_t version;
+} kVersionMarks[] = {
+  {"AC1006", 10},
+  {"AC1009", 12},
+  {"AC1012", 13},
+};
+
+/* Written by the DXF writer in version 13 only. */
+static const char *const kVersion13Only[] = {
+  "CELTSCALE", "DELOBJ", "DISPSILH",
+  "DIMJUST", "DIMSD1", "DIMSD2", "DIMTOLJ", "DIMTZIN", "DIMALTZ", "DIMALTTZ", "DIMFIT",
+  "DIMUPT", "DIMUNIT", "DIMDEC", "DIMTDEC", "DIMALTU", "DIMALTTD", "DIMTXSTY", "DIMAUNIT",
+  "CHAMFERC", "CHAMFERD",
+  "PLINEGEN", "PSLTSCALE", "TREEDEPTH", "PICKSTYLE", "CMLSTYLE", "CMLJUST", "CMLSCALE",
+  "SAVEIMAGES",
+};
+/* Written outside version 13 only. */
+static const char *const kBeforeVersion13[] = {"AXISMODE", "AXISUNIT"};
+/* Never taken. */
+static const char *const kNeverTaken[] = {"HANDSEED"};
+
+template <size_t N>
+static bool dxf__In(const char *const (&list)[N], const char *name)
+{
+  for (const char *n : list)
+    if (strcmp(n, name) == 0) return true;
+  return false;
+}
+
+int32_t dxf__VersionOfMark(const char *text)
+{
+  /* Blanks after the mark do not make another one. */
+  size_t n = strlen(text);
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) n--;
+  for (const auto &m : kVersionMarks)
+    if (n == strlen(m.mark) && strncmp(text, m.mark, n) == 0) return m.version;
+  return 0;
+}
+
+int dxf__IsDateVariable(const char *name)
+{
+  return dxf__PrefixEqual(name, "TDCR", 4) == 0 || dxf__PrefixEqual(name, "TDUP", 4) == 0;
+}
+
+int dxf__HeaderFieldTaken(const char *name, int32_t version)
+{
+  if (dxf__In(kNeverTaken, name)) return 0;
+  if (version >= 13 && dxf__In(kBeforeVersion13, name)) return 0;
+  if (version <= 12 && dxf__In(kVersion13Only, name)) return 0;
+  return 1;
+}

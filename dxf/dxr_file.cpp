@@ -1,0 +1,107 @@
+/*
+** dxr_file.cpp -- one read of a DXF file: the input state, its set-up and
+** release, and dxf_ReadFile, which runs the section loop and reports a
+** read that stopped before "EOF".
+*/
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dxf/dxr_int.h"
+#include "toolkit/mda/mda.h"
+#include "toolkit/msg/msg.h"
+
+dxf_InputState dxf_In;
+dxf_ReadStats dxf_LastReadStats;
+
+/* The maps give their memory back, not just their entries. */
+static void dxf__ClearMaps(dxf_InputState &in)
+{
+  std::unordered_map<std::string, MDA_PTR>().swap(in.handles);
+  std::unordered_map<std::string, MDA_PTR>().swap(in.blocks);
+  std::unordered_map<std::string, int32_t>().swap(in.handle_numbers);
+  std::set<std::string>().swap(in.skipped);
+}
+
+MSG_ID dxf__BeginRead(int32_t mode, const char *path, const dxf_FileKindInfo *info,
+                      txl_RecordCallback callback)
+{
+  dxf_InputState &in = dxf_In;
+  in.fd = -1;
+  in.buf = nullptr;
+  in.path = path ? path : "";
+  size_t slash = in.path.find_last_of("/\\");
+  in.base = slash == std::string::npos ? in.path : in.path.substr(slash + 1);
+  in.data_end = in.line_start = in.line_end = in.next = 0;
+  in.at_eof = in.has_line = in.pushed = 0;
+  in.cur_line = 0;
+  in.line = in.line_before = 1;
+  in.eol = info ? info->dxf.eol : '\n';
+  in.eol_step = info ? info->dxf.step : 1;
+  in.warnings = (mode & DXF_READ_QUIET) ? 0 : 1;
+  in.keep_handles = (mode & DXF_READ_KEEP_HANDLES) ? 1 : 0;
+  in.callback = callback;
+  in.model = mda_GetCurrentModel();
+  in.in_block = 0;
+  in.record_line = in.table_line = in.block_line = in.entry_line = in.ref_line = 0;
+  in.next_number = 1;
+  in.stats = dxf_ReadStats{};
+  dxf__ClearMaps(in);
+
+  struct stat sb;
+  do in.fd = open(in.path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (in.fd < 0 && errno == EINTR);
+  if (in.fd >= 0 && (fstat(in.fd, &sb) != 0 || !S_ISREG(sb.st_mode))) {
+    close(in.fd);
+    in.fd = -1;
+  }
+  if (in.fd < 0) return dxf__ReadError(0, DXR_OPEN_FAILED, in.path.c_str());
+  in.buf = (char *)malloc(DXR_BUFFER_SIZE + 1);
+  if (!in.buf) {
+    if (close(in.fd) != 0) dxf__ReadError(0, DXR_CLOSE_FAILED, in.path.c_str());
+    in.fd = -1;
+    return dxf__ReadError(0, DXR_NO_MEMORY);
+  }
+  in.buf[0] = '\n';
+  return 0;
+}
+
+MSG_ID dxf__EndRead(void)
+{
+  dxf_InputState &in = dxf_In;
+  MSG_ID st = 0;
+  dxf__ClearMaps(in);
+  free(in.buf);
+  in.buf = nullptr;
+  if (in.fd >= 0 && close(in.fd) != 0) st = dxf__ReadError(0, DXR_CLOSE_FAILED, in.path.c_str());
+  in.fd = -1;
+  in.callback = nullptr;
+  dxf_LastReadStats = in.stats;
+  return st;
+}
+
+MSG_ID dxf_ReadFile(int32_t mode, const char *path, const dxf_FileKindInfo *info,
+                    txl_RecordCallback callback)
+{
+  MSG_ID st = dxf__BeginRead(mode, path, info, callback);
+  if (st) {
+    dxf_LastReadStats = dxf_In.stats;
+    return st;
+  }
+  dxf_InputState &in = dxf_In;
+  MSG_ID loop = dxf__ReadSections(0);
+  /* Names are resolved to record pointers here once the entity and table
+  ** readers exist; what was read before a failure is resolved too. */
+  if (!in.warnings && in.stats.cut > 0)
+    dxf__ReadWarning(0, DXR_VALUES_CUT, in.stats.cut, in.base.c_str(), in.stats.first_cut_line);
+  st = 0;
+  if (loop) {
+    in.stats.stop_line = in.line;
+    st = dxf__ReadError(0, DXR_READ_INCOMPLETE, in.base.c_str(), in.line);
+  }
+  dxf__EndRead();
+  return st;
+}

@@ -1,0 +1,355 @@
+/*
+** dxr_frame.cpp -- the frame every item reader follows: a new record,
+** the common entity groups and their defaults, extended data, the handle
+** map and the handle-number registry, insertion under the handle's
+** pointer, the record callback, and the switch to another record type.
+*/
+#include <cstring>
+#include <new>
+
+#include "dxf/dxr_int.h"
+#include "toolkit/ddf/ddf.h"
+#include "toolkit/mda/mda.h"
+#include "toolkit/mda/mda_mblock.h"
+#include "toolkit/msg/msg.h"
+
+const char dxf_DefaultLtype[8] = "BYLAYER";
+
+/* A failure of the entity database: its queued message is printed, then
+** the reader's own. */
+static MSG_ID dxf__Toolkit(int context)
+{
+  msg_Flush(MSG_F_ALL);
+  return dxf__ReadError(context, DXR_NO_MEMORY);
+}
+
+MSG_ID dxf__NewItem(txl_RecordType type, int context, void **record)
+{
+  dxf_InputState &in = dxf_In;
+  /* The item's group 0 stands on the line before the name just read. */
+  in.record_line = in.line > 1 ? in.line - 1 : 1;
+  *record = nullptr;
+  if (mda_NewRecord(0, in.model, type, record) != 0 || !*record) {
+    *record = nullptr;
+    return dxf__Toolkit(context);
+  }
+  return 0;
+}
+
+void dxf__DropItem(void *record)
+{
+  if (record) mda_FreeMemory(0, record);
+}
+
+int dxf__CommonGroup(int32_t code, txl_EntityPrefix *e, uint32_t *mask, uint32_t *hmask,
+                     MSG_ID *st)
+{
+  txl_EntityHeader &h = e->eh;
+  uint32_t bit = 0;
+  MSG_ID s = 0;
+  switch (code) {
+  case 5: {
+    int ok;
+    s = dxf__CopyHandle(e->handle, &ok);
+    if (ok) *hmask |= DXR_SEEN_HANDLE;
+    break;
+  }
+  case 6: s = dxf__CopyText(h.ltype, sizeof h.ltype, DXR_CTX_B), bit = DXR_SEEN_LTYPE; break;
+  case 8: s = dxf__CopyText(h.layer, sizeof h.layer, DXR_CTX_B), bit = DXR_SEEN_LAYER; break;
+  case 38: s = dxf__ReadReal(&h.elevation), bit = DXR_SEEN_ELEVATION; break;
+  case 39: s = dxf__ReadReal(&h.thickness), bit = DXR_SEEN_THICKNESS; break;
+  case 48: s = dxf__ReadReal(&h.ltscale), bit = DXR_SEEN_LTSCALE; break;
+  case 60: s = dxf__ReadInt(&h.invisible), bit = DXR_SEEN_INVISIBLE; break;
+  case 62: s = dxf__ReadInt(&h.colour), bit = DXR_SEEN_COLOUR; break;
+  case 67: s = dxf__ReadInt(&h.paperspace), bit = DXR_SEEN_PAPERSPACE; break;
+  case 210: s = dxf__ReadReal(&h.extrusion[0]), bit = DXR_SEEN_EXTRUSION_X; break;
+  case 220: s = dxf__ReadReal(&h.extrusion[1]), bit = DXR_SEEN_EXTRUSION_Y; break;
+  case 230: s = dxf__ReadReal(&h.extrusion[2]), bit = DXR_SEEN_EXTRUSION_Z; break;
+  case 90:
+  case 100:
+  case 999: s = dxf__SkipValue(); break;
+  case 1001:
+    s = dxf__PushBackGroup();
+    if (!s) s = dxf__ReadExtendedData(&e->xdata, e, 0);
+    break;
+  default:
+    return 0;
+  }
+  if (s) s = DXR_POSTED;
+  else *mask |= bit;
+  *st = s;
+  return 1;
+}
+
+MSG_ID dxf__OtherGroup(int32_t code)
+{
+  if (dxf_In.warnings) dxf__ReadError(0, DXR_GROUP_NOT_TAKEN, code, dxf_In.line);
+  return dxf__SkipValue();
+}
+
+MSG_ID dxf__ClearExtendedData(txl_ExtendedData *list)
+{
+  list->count = 0;
+  list->apps = nullptr;
+  return 0;
+}
+
+/* Make room for one more element in an array of count elements hung on
+** the record (array_field is the record's field that holds it): the
+** array doubles when it is full, so n elements cost O(n) copies. */
+MSG_ID dxf__GrowArray(void *record, void *array_field, uint32_t count, uint32_t size)
+{
+  void *array;
+  memcpy(&array, array_field, sizeof array);
+  uint32_t bytes = 0;
+  if (array) mda_GetMemorySize(MDA_MEMSIZE_PLAIN, array, &bytes);
+  if (array && (uint64_t)(count + 1) * size <= bytes) return 0;
+  uint64_t room = count < 4 ? 4 : (uint64_t)count * 2;
+  if (room * size > UINT32_MAX) return dxf__ReadError(DXR_CTX_E, DXR_NO_MEMORY);
+  MSG_ID st = array ? mda_ReallocMemory(0, record, array, (uint32_t)(room * size), array_field)
+                    : mda_AllocMemory(0, record, (uint32_t)(room * size), array_field);
+  return st ? dxf__Toolkit(DXR_CTX_E) : 0;
+}
+
+/* Give an array the size of its count (none for 0). */
+MSG_ID dxf__ShrinkArray(void *record, void *array_field, uint32_t count, uint32_t size)
+{
+  void *array;
+  memcpy(&array, array_field, sizeof array);
+  if (!array) return 0;
+  if (count == 0) {
+    mda_FreeSubMemory(0, record, array);
+    array = nullptr;
+    memcpy(array_field, &array, sizeof array);
+    return 0;
+  }
+  uint32_t bytes = 0;
+  mda_GetMemorySize(MDA_MEMSIZE_PLAIN, array, &bytes);
+  if (bytes <= count * size + 3) return 0;
+  return mda_ReallocMemory(0, record, array, count * size, array_field) ? dxf__Toolkit(DXR_CTX_E) : 0;
+}
+
+static bool dxf__RealItem(int32_t code)
+{
+  return (code >= 1010 && code <= 1013) || (code >= 1020 && code <= 1023) ||
+         (code >= 1030 && code <= 1033) || (code >= 1040 && code <= 1042);
+}
+
+MSG_ID dxf__ReadExtendedData(txl_ExtendedData *list, void *record, int32_t owner)
+{
+  dxf_InputState &in = dxf_In;
+  txl_XDataApp *app = nullptr;
+  MSG_ID st = 0;
+  for (;;) {
+    int32_t code;
+    if (dxf__ReadCode(&code)) return DXR_POSTED;
+    if (code == 0) {
+      st = dxf__PushBackGroup();
+      break;
+    }
+    if (code == 1001) {
+      if (app && (st = dxf__ShrinkArray(record, &app->items, (uint32_t)app->count, sizeof(txl_XDataItem))))
+        return st;
+      if ((st = dxf__GrowArray(record, &list->apps, (uint32_t)list->count, sizeof(txl_XDataApp))))
+        return st;
+      app = &list->apps[list->count++];
+      memset(app, 0, sizeof *app);
+      app->selector = owner;
+      if (dxf__CopyText(app->name, sizeof app->name, DXR_CTX_N)) return DXR_POSTED;
+      continue;
+    }
+    bool text = code == 1000 || code == 1002 || code == 1003 || code == 1004;
+    bool real = dxf__RealItem(code), integer = code == 1070 || code == 1071;
+    bool handle = code == 1005;
+    if (!app || !(text || real || integer || handle)) {
+      if (dxf__OtherGroup(code)) return DXR_POSTED;
+      continue;
+    }
+    txl_XDataItem item;
+    memset(&item, 0, sizeof item);
+    item.code = code;
+    char value[TXL_NAME_LEN];
+    if (text) {
+      if (dxf__CopyText(value, sizeof value, DXR_CTX_N)) return DXR_POSTED;
+      item.kind = TXL_XD_TEXT;
+    } else if (real) {
+      if (dxf__ReadReal(&item.value.r[0])) return DXR_POSTED;
+      item.kind = TXL_XD_REAL;
+    } else if (integer) {
+      if (dxf__ReadInt(&item.value.i)) return DXR_POSTED;
+      item.kind = TXL_XD_INT;
+    } else {
+      int ok;
+      if (!in.keep_handles) {
+        if (dxf__SkipValue()) return DXR_POSTED;
+        continue;
+      }
+      if (dxf__CopyHandle(value, &ok)) return DXR_POSTED;
+      if (!ok) continue;
+      if ((st = dxf__HandleToPointer(value, &item.value.ptr))) return st;
+      item.kind = TXL_XD_HANDLE;
+    }
+    if ((st = dxf__GrowArray(record, &app->items, (uint32_t)app->count, sizeof(txl_XDataItem))))
+      return st;
+    txl_XDataItem *slot = &app->items[app->count++];
+    *slot = item;
+    if (text && mda_StrDup(0, record, value, &slot->value.text)) return dxf__Toolkit(DXR_CTX_E);
+  }
+  if (st) return st;
+  if (app && (st = dxf__ShrinkArray(record, &app->items, (uint32_t)app->count, sizeof(txl_XDataItem))))
+    return st;
+  return dxf__ShrinkArray(record, &list->apps, (uint32_t)list->count, sizeof(txl_XDataApp));
+}
+
+MSG_ID dxf__DefaultCommonGroups(txl_EntityHeader *h, uint32_t mask)
+{
+  dxf_InputState &in = dxf_In;
+  h->inblock = in.in_block ? 1 : 0;
+  if (!(mask & DXR_SEEN_LAYER)) {
+    dxf__MissingText(DXR_CTX_E, "layer name", 8, "");
+    h->layer[0] = '\0';
+  }
+  if (!(mask & DXR_SEEN_LTYPE)) memcpy(h->ltype, dxf_DefaultLtype, sizeof dxf_DefaultLtype);
+  if (!(mask & DXR_SEEN_ELEVATION)) h->elevation = 0.0;
+  if (!(mask & DXR_SEEN_THICKNESS)) h->thickness = 0.0;
+  if (!(mask & DXR_SEEN_LTSCALE)) h->ltscale = 1.0;
+  if (!(mask & DXR_SEEN_COLOUR)) h->colour = 256;
+  if (!(mask & DXR_SEEN_PAPERSPACE)) h->paperspace = 0;
+  if (!(mask & DXR_SEEN_INVISIBLE)) h->invisible = 0;
+  uint32_t ext = mask & (DXR_SEEN_EXTRUSION_X | DXR_SEEN_EXTRUSION_Y | DXR_SEEN_EXTRUSION_Z);
+  if (!(mask & DXR_SEEN_EXTRUSION_X)) h->extrusion[0] = 0.0;
+  if (!(mask & DXR_SEEN_EXTRUSION_Y)) h->extrusion[1] = 0.0;
+  if (!(mask & DXR_SEEN_EXTRUSION_Z)) h->extrusion[2] = 1.0;
+  if (ext && ext != (DXR_SEEN_EXTRUSION_X | DXR_SEEN_EXTRUSION_Y | DXR_SEEN_EXTRUSION_Z) &&
+      in.warnings)
+    dxf__ReadError(DXR_CTX_E, DXR_PART_EXTRUSION);
+  return 0;
+}
+
+MSG_ID dxf__FinishRecord(char *handle, uint32_t *start_line, uint32_t hmask)
+{
+  if (start_line) *start_line = (uint32_t)dxf_In.record_line;
+  if (handle && !(hmask & DXR_SEEN_HANDLE)) handle[0] = '\0';
+  return 0;
+}
+
+MSG_ID dxf__HandleToPointer(const char *handle, MDA_PTR *out)
+{
+  dxf_InputState &in = dxf_In;
+  try {
+    auto it = in.handles.find(handle);
+    if (it != in.handles.end()) {
+      *out = it->second;
+      return 0;
+    }
+    MDA_PTR p = MDA_NULL_PTR;
+    if (mda_ReservePointer(0, in.model, &p) != 0) return dxf__Toolkit(DXR_CTX_E);
+    in.handles.emplace(handle, p);
+    *out = p;
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return dxf__ReadError(0, DXR_NO_MAP_ENTRY);
+  }
+}
+
+MSG_ID dxf__InsertRecord(int flags, void *record, char *handle, MDA_PTR *ptr)
+{
+  MSG_ID st = mda_CreatePointer(flags | MDA_CREATE_LOCKED, record, ptr);
+  if (st == MDA_PTR_ALREADY_CREATED && (flags & MDA_USE_RESERVED)) {
+    /* A second item of one handle: the toolkit's report goes, the
+    ** reader's own says what happens. */
+    msg_DiscardPending();
+    *ptr = MDA_NULL_PTR;
+    st = mda_CreatePointer(MDA_CREATE_LOCKED, record, ptr);
+    dxf__ReadError(0, DXR_DUPLICATE_HANDLE, handle ? handle : "");
+    if (handle) handle[0] = '\0';
+  }
+  if (st) return dxf__Toolkit(DXR_CTX_E);
+  return 0;
+}
+
+MSG_ID dxf__HandleToNumber(const char *handle, int32_t *number)
+{
+  dxf_InputState &in = dxf_In;
+  try {
+    auto r = in.handle_numbers.emplace(handle, in.next_number);
+    if (r.second) in.next_number++;
+    *number = r.first->second;
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return dxf__ReadError(0, DXR_NO_MAP_ENTRY);
+  }
+}
+
+MSG_ID dxf__EndItem(void *record, char *handle, MDA_PTR *out)
+{
+  dxf_InputState &in = dxf_In;
+  MDA_PTR p = MDA_NULL_PTR;
+  int flags = 0;
+  MSG_ID st;
+  if (handle && handle[0]) {
+    if ((st = dxf__HandleToPointer(handle, &p))) {
+      dxf__DropItem(record);
+      return st;
+    }
+    flags = MDA_USE_RESERVED;
+  }
+  if ((st = dxf__InsertRecord(flags, record, handle, &p))) {
+    dxf__DropItem(record);
+    return st;
+  }
+  in.stats.records++;
+  if (in.callback) in.callback(p, record);
+  if (mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p) != 0) return dxf__Toolkit(DXR_CTX_E);
+  if (out) *out = p;
+  return 0;
+}
+
+MSG_ID dxf__FinishEntity(txl_EntityPrefix *e, uint32_t mask, uint32_t hmask, MDA_PTR *out)
+{
+  dxf__DefaultCommonGroups(&e->eh, mask);
+  dxf__FinishRecord(e->handle, &e->start_line, hmask);
+  /* A thick entity is member 1 of its family; -0.0 is no thickness. */
+  if (e->eh.thickness != 0.0) {
+    MSG_ID st = dxf_SetRecordType(e, TXL_RT(DTF_FAMILY(e->rh.type), TXL_VARIANT_THICK));
+    if (st) {
+      dxf__DropItem(e);
+      return st;
+    }
+  }
+  return dxf__EndItem(e, e->handle, out);
+}
+
+void dxf__MissingInt(int context, const char *field, int32_t code, int32_t value)
+{
+  if (!dxf_In.warnings) return;
+  dxf__ReadError(context, DXR_MISSING_FIELD, field, code);
+  dxf__ReadError(0, DXR_DEFAULT_INT, value);
+}
+
+void dxf__MissingReal(int context, const char *field, int32_t code, double value)
+{
+  if (!dxf_In.warnings) return;
+  dxf__ReadError(context, DXR_MISSING_FIELD, field, code);
+  dxf__ReadError(0, DXR_DEFAULT_REAL, value);
+}
+
+void dxf__MissingText(int context, const char *field, int32_t code, const char *value)
+{
+  if (!dxf_In.warnings) return;
+  dxf__ReadError(context, DXR_MISSING_FIELD, field, code);
+  dxf__ReadError(0, DXR_DEFAULT_TEXT, value);
+}
+
+MSG_ID dxf_SetRecordType(void *record, txl_RecordType type)
+{
+  txl_RecordHeader *h = (txl_RecordHeader *)record;
+  if (!MDA_PTR_IS_NULL(h->self)) return mda_SetPtrType(0, h->self, type);
+  MDA_MODEL_INFO info;
+  if (mda_GetModelInfo(MDA_PTR_MODEL(h->self), &info) != 0) return MDA_INVALID_MODEL;
+  int index = ddf_TypeIndex(info.ddf, type);
+  if (index < 0) return MDA_TYPE_NOT_IN_DDF;
+  h->type = type;
+  h->type_index = index;
+  return 0;
+}

@@ -1,0 +1,271 @@
+/*
+** dxr_int.h -- internals of the DXF reader shared by its files and by
+** the item readers: the one input state of a read, the group and value
+** reading, the record frame every item reader follows, the tables of
+** section, table, entity and object kinds, and the published facts.
+**
+** Reading protocol.  dxf__ReadValue(DXR_INT) reads a group code (the
+** current line becomes the code line); the group's value is then read
+** with dxf__ReadValue of its kind, looked at in place after
+** dxf__NextLine (dxf__LineText, dxf__WordIs), or passed over with
+** dxf__SkipValue.  Each of the three steps exactly one line on; numeric
+** reads also pass over blank lines.  dxf__PushBackGroup makes the next
+** dxf__ReadValue read the current code line again and shows the line
+** number it had before.  A failed step posts its cause and returns the
+** id; dxf__ReadValue returns DXR_POSTED when the step to its line failed.
+**
+** Item readers.  An entity reader is called with the current line on the
+** value that names it (after its group 0), reads its groups up to the
+** next group 0, which it pushes back, and returns 0 or a failure; on
+** success the record is inserted, handed to the read's callback and
+** unlocked (dxf__FinishEntity).  A reader that fails before insertion
+** frees its record (dxf__DropItem): the model holds only whole records.
+*/
+#ifndef ZV_DXF_DXR_INT_H
+#define ZV_DXF_DXR_INT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "dxf/dxr.h"
+#include "toolkit/mda/mda_types.h"
+
+/* The input buffer: one line of up to DXR_LINE_MAX bytes and its CR LF
+** always fit. */
+#define DXR_BUFFER_SIZE 64000
+
+/* Value kinds of dxf__ReadValue. */
+#define DXR_INT      2    /* int32_t */
+#define DXR_INT32    3    /* int32_t */
+#define DXR_REAL     5    /* double */
+#define DXR_BYTE     6    /* uint8_t: the low byte of the integer */
+#define DXR_TEXT     7    /* char[DXR_TEXT_MAX + 1] */
+#define DXR_POINTER  8    /* const char *: the line in the buffer, NUL-ended */
+#define DXR_DECIMAL  20   /* dxf_Decimal */
+#define DXR_HEX      21   /* int32_t */
+#define DXR_TEXT_MAX 257
+
+typedef struct dxf_Decimal {
+  int32_t whole;
+  int32_t fraction;        /* in units of 1e-9 */
+} dxf_Decimal;
+
+/* Contexts of dxf__ReadError: the line printed before the message. */
+#define DXR_CTX_NONE 0
+#define DXR_CTX_E    1    /* start line of the record being read */
+#define DXR_CTX_T    2    /* line of the current table's name */
+#define DXR_CTX_B    8    /* start line of the current BLOCK */
+#define DXR_CTX_N    16   /* start line of the current table entry */
+#define DXR_CTX_O    32   /* objects: the record's start line */
+#define DXR_CTX_R    128  /* line of the last handle reference read */
+
+/* Seen bits of the common entity groups. */
+#define DXR_SEEN_LAYER       0x1     /* 8 */
+#define DXR_SEEN_LTYPE       0x4     /* 6 */
+#define DXR_SEEN_ELEVATION   0x8     /* 38 */
+#define DXR_SEEN_THICKNESS   0x10    /* 39 */
+#define DXR_SEEN_COLOUR      0x20    /* 62 */
+#define DXR_SEEN_PAPERSPACE  0x40    /* 67 */
+#define DXR_SEEN_EXTRUSION_X 0x80    /* 210 */
+#define DXR_SEEN_EXTRUSION_Y 0x100   /* 220 */
+#define DXR_SEEN_EXTRUSION_Z 0x200   /* 230 */
+#define DXR_SEEN_LTSCALE     0x400   /* 48 */
+#define DXR_SEEN_INVISIBLE   0x800   /* 60 */
+#define DXR_SEEN_HANDLE      0x1     /* bit 0 of the handle mask */
+
+/* The state of the one read in progress. */
+struct dxf_InputState {
+  /* Reading: the buffer holds the current line from line_start on. */
+  char *buf;                  /* DXR_BUFFER_SIZE + 1 (a sentinel) */
+  size_t data_end;            /* bytes of data in the buffer */
+  size_t line_start;          /* the current line ... */
+  size_t line_end;            /* ... up to its line end (CR dropped) */
+  size_t next;                /* start of the line after it */
+  int at_eof;                 /* the file has no more bytes */
+  int has_line;               /* a line has been read */
+  int pushed;                 /* the current code line is to be read again */
+  int32_t cur_line;           /* number of the current line */
+  int32_t line;               /* the line number shown in messages */
+  int32_t line_before;        /* the shown number before the last read */
+  int fd;
+  std::string path;           /* as given */
+  std::string base;           /* without its directory, for messages */
+  char eol;                   /* detection's measurement, kept */
+  int32_t eol_step;
+  /* Mode. */
+  int warnings;               /* 1 unless the reading mode is quiet */
+  int keep_handles;           /* extended-data handles kept */
+  txl_RecordCallback callback;
+  int model;                  /* the current model when the read began */
+  int in_block;               /* 1 while a block's entities are read */
+  /* Lines the message contexts print. */
+  int32_t record_line, table_line, block_line, entry_line, ref_line;
+  /* Handle text -> record pointer (reserved until its record comes). */
+  std::unordered_map<std::string, MDA_PTR> handles;
+  /* Block name -> BLOCK record, the first of a name. */
+  std::unordered_map<std::string, MDA_PTR> blocks;
+  /* Handle text -> number, and the next number (from 1). */
+  std::unordered_map<std::string, int32_t> handle_numbers;
+  int32_t next_number;
+  /* Kinds reported once as not read ("E:HATCH", "T:...", ...). */
+  std::set<std::string> skipped;
+  dxf_ReadStats stats;
+};
+extern dxf_InputState dxf_In;
+
+/* ---- Messages ------------------------------------------------------------ */
+/* Print a context line (when the context is one of DXR_CTX_*) and the
+** message, at level error, at once; nothing is left queued.  Returns id. */
+MSG_ID dxf__ReadError(int context, MSG_ID id, ...);
+/* The same at level warning (unread kinds, the cut summary). */
+MSG_ID dxf__ReadWarning(int context, MSG_ID id, ...);
+
+/* ---- Starting and ending a read ------------------------------------------ */
+/* Open the file and set the state up (empty buffer, line 0, maps
+** cleared); dxf_ReadFile's first half.  0 or the failure, posted. */
+MSG_ID dxf__BeginRead(int32_t mode, const char *path, const dxf_FileKindInfo *info,
+                      txl_RecordCallback callback);
+/* Close the file and release the buffer and the maps. */
+MSG_ID dxf__EndRead(void);
+
+/* ---- Groups and values ---------------------------------------------------- */
+MSG_ID dxf__NextLine(void);
+MSG_ID dxf__SkipValue(void);
+MSG_ID dxf__ReadValue(int kind, void *out);
+MSG_ID dxf__PushBackGroup(void);
+/* The first n characters of text against an upper-case keyword, without
+** regard to case: 0 equal, -1 when the differing file character was a
+** lower-case letter, else 1. */
+int dxf__PrefixEqual(const char *text, const char *keyword, int n);
+
+/* A group code; groups 999 (comments) are passed over. */
+MSG_ID dxf__ReadCode(int32_t *code);
+static inline MSG_ID dxf__ReadInt(int32_t *v) { return dxf__ReadValue(DXR_INT, v); }
+static inline MSG_ID dxf__ReadReal(double *v) { return dxf__ReadValue(DXR_REAL, v); }
+/* The current line's text, without its line end. */
+void dxf__LineText(const char **text, size_t *len);
+/* The current line without blanks and tabs around it. */
+void dxf__LineWord(const char **text, size_t *len);
+/* 1 when the current line, blanks around it dropped, is the keyword in
+** any case. */
+int dxf__WordIs(const char *keyword);
+/* Step to the value line and copy it into a field of size bytes (at most
+** size - 1 characters); a longer text is cut and reported (warnings on:
+** DXR_VALUE_CUT with the context; else counted for the summary). */
+MSG_ID dxf__CopyText(char *field, size_t size, int context);
+/* Step to the value line of a handle group (5, 105, 330 ...) and copy it
+** into a 32-byte field; a handle of more than 31 characters is refused
+** with DXR_HANDLE_TOO_LONG and *ok is 0 (the field is left alone). */
+MSG_ID dxf__CopyHandle(char field[TXL_HANDLE_LEN], int *ok);
+/* Note a value cut at line to kept characters (reported or counted). */
+void dxf__NoteCut(int context, int32_t line, int32_t kept);
+
+/* ---- The record frame ------------------------------------------------------ */
+/* Begin an item: its start line is the current line; a zeroed record of
+** the type in the read's model, its extended data empty.  DXR_NO_MEMORY
+** (with the context) when it cannot be made. */
+MSG_ID dxf__NewItem(txl_RecordType type, int context, void **record);
+/* Free a record that was not inserted. */
+void dxf__DropItem(void *record);
+/* The groups every entity knows: 5, 6, 8, 38, 39, 48, 60, 62, 67, 210,
+** 220, 230 (read, bits set), 90, 100, 999 (skipped), 1001 (extended
+** data).  Returns 1 when the group was one of them (with *st its status),
+** 0 when it is the caller's. */
+int dxf__CommonGroup(int32_t code, txl_EntityPrefix *e, uint32_t *mask, uint32_t *hmask,
+                     MSG_ID *st);
+/* A group the item does not take: DXR_GROUP_NOT_TAKEN (warnings on), its
+** value passed over. */
+MSG_ID dxf__OtherGroup(int32_t code);
+MSG_ID dxf__ClearExtendedData(txl_ExtendedData *list);
+/* Room for element count + 1 in an array of size-byte elements hung on
+** the record, array_field being the record's field that holds it (null
+** at first): the array doubles when full, so lists grow in linear time.
+** DXR_NO_MEMORY (context E) when it cannot. */
+MSG_ID dxf__GrowArray(void *record, void *array_field, uint32_t count, uint32_t size);
+/* Cut the array to its count when the list is complete (freed for 0). */
+MSG_ID dxf__ShrinkArray(void *record, void *array_field, uint32_t count, uint32_t size);
+/* Read the extended data that begins at the pushed-back group 1001, up
+** to the next group 0 (pushed back). */
+MSG_ID dxf__ReadExtendedData(txl_ExtendedData *list, void *record, int32_t owner);
+MSG_ID dxf__DefaultCommonGroups(txl_EntityHeader *header, uint32_t mask);
+/* The record's start line, and its handle emptied unless it was read. */
+MSG_ID dxf__FinishRecord(char *handle, uint32_t *start_line, uint32_t hmask);
+/* The pointer of the record that bears (or will bear) the handle. */
+MSG_ID dxf__HandleToPointer(const char *handle, MDA_PTR *out);
+/* Give the record its pointer (MDA_USE_RESERVED: the one in *ptr) and
+** leave it locked; a second record of one handle gets a new pointer, its
+** handle emptied and DXR_DUPLICATE_HANDLE. */
+MSG_ID dxf__InsertRecord(int flags, void *record, char *handle, MDA_PTR *ptr);
+MSG_ID dxf__HandleToNumber(const char *handle, int32_t *number);
+/* Insert a finished record under its handle's pointer (or a new one),
+** hand it to the callback and unlock it: the frame's last steps. */
+MSG_ID dxf__EndItem(void *record, char *handle, MDA_PTR *out);
+/* An entity's last steps: common defaults, start line and handle,
+** thickness member, insertion, callback, unlock. */
+MSG_ID dxf__FinishEntity(txl_EntityPrefix *e, uint32_t mask, uint32_t hmask, MDA_PTR *out);
+/* Report a required field that is missing (warnings on): DXR_MISSING_FIELD
+** with the field's short name and group, then the default stored. */
+void dxf__MissingInt(int context, const char *field, int32_t code, int32_t value);
+void dxf__MissingReal(int context, const char *field, int32_t code, double value);
+void dxf__MissingText(int context, const char *field, int32_t code, const char *value);
+
+/* The default line-type name of an entity without group 6. */
+extern const char dxf_DefaultLtype[8];
+
+/* ---- Sections and kinds ------------------------------------------------------ */
+typedef MSG_ID (*dxf_EntityReader)(MDA_PTR *out);
+typedef MSG_ID (*dxf_ItemReader)(void);
+
+typedef struct dxf_EntityKind {
+  const char *name;           /* as written after group 0 */
+  int32_t family;             /* record type family */
+  dxf_EntityReader read;      /* null: skipped until its reader exists */
+} dxf_EntityKind;
+typedef struct dxf_TableKind {
+  const char *name;
+  int32_t member;             /* TXL_TBL_* */
+  dxf_ItemReader read;
+} dxf_TableKind;
+typedef struct dxf_ObjectKind {
+  const char *name;
+  dxf_ItemReader read;        /* every one (for DICTIONARY: every later one) */
+  dxf_ItemReader read_first;  /* the first of a section, or null */
+} dxf_ObjectKind;
+
+/* The kinds, in their tables; an entry's reader is null until built.
+** Tests may set one for the time of a test. */
+extern dxf_EntityKind dxf_EntityKinds[];
+extern const int dxf_EntityKindCount;
+extern dxf_TableKind dxf_TableKinds[];
+extern const int dxf_TableKindCount;
+extern dxf_ObjectKind dxf_ObjectKinds[];
+extern const int dxf_ObjectKindCount;
+/* The BLOCK reader of the BLOCKS section; null until built. */
+extern dxf_ItemReader dxf_BlockReader;
+
+/* The kind named by the current line, or null. */
+const dxf_EntityKind *dxf__FindEntityKind(void);
+const dxf_TableKind *dxf__FindTableKind(void);
+const dxf_ObjectKind *dxf__FindObjectKind(void);
+/* Report an unread kind once per read (id with the name, and the line
+** when with_line) and count the item skipped. */
+void dxf__NoteSkipped(char section, MSG_ID id, int with_line);
+/* Pass over groups up to the next group 0, which is pushed back. */
+MSG_ID dxf__SkipToGroup0(void);
+
+MSG_ID dxf__ReadSections(int32_t flags);
+MSG_ID dxf__ReadHeaderSection(void);
+
+/* ---- Published facts ----------------------------------------------------------- */
+/* The DXF version of a $ACADVER text (10, 12, 13), or 0 for another. */
+int32_t dxf__VersionOfMark(const char *text);
+/* 1 when a $TDCREATE-like name (upper case, no '$') holds a date. */
+int dxf__IsDateVariable(const char *name);
+/* 1 when the header field (its name upper case) may take the file's
+** value in a drawing of that version. */
+int dxf__HeaderFieldTaken(const char *name, int32_t version);
+
+#endif

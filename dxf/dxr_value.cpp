@@ -1,0 +1,422 @@
+/*
+** dxr_value.cpp -- group and value reading: lines from a 64000-byte
+** buffer refilled line-aligned, numbers, texts, push-back and keyword
+** comparison.
+**
+** The buffer always holds the current line whole, so a group code that
+** is pushed back is read again from the buffer.  A line ends at LF; a CR
+** before it is dropped, so CR LF and LF files (and files mixing both)
+** read alike.  A sentinel LF behind the data lets the line scan run
+** without a bounds test per byte.
+*/
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "dxf/dxr_int.h"
+
+namespace {
+
+/* Bytes that stop the line scan: LF ends a line, NUL is refused. */
+struct StopTable {
+  unsigned char t[256];
+  constexpr StopTable() : t() { t[(unsigned char)'\n'] = 1; t[0] = 2; }
+};
+constexpr StopTable kStop;
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline int HexValue(char c)
+{
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+/* Move the line that begins at from to the front and read more behind
+** it: one read, which may bring fewer bytes than there is room for. */
+MSG_ID Fill(size_t from)
+{
+  dxf_InputState &in = dxf_In;
+  size_t keep = in.data_end - from;
+  if (from > 0 && keep > 0) memmove(in.buf, in.buf + from, keep);
+  in.data_end = keep;
+  for (;;) {
+    ssize_t n = read(in.fd, in.buf + in.data_end, DXR_BUFFER_SIZE - in.data_end);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      in.buf[in.data_end] = '\n';
+      return dxf__ReadError(0, DXR_READ_FAILED, in.base.c_str(), in.cur_line + 1);
+    }
+    if (n == 0) in.at_eof = 1;
+    in.data_end += (size_t)n;
+    in.stats.bytes += n;
+    break;
+  }
+  in.buf[in.data_end] = '\n';
+  return 0;
+}
+
+/* Step to the next line: the line after the current one becomes current,
+** whole in the buffer. */
+MSG_ID Advance(void)
+{
+  dxf_InputState &in = dxf_In;
+  size_t start = in.next, scan = in.next;
+  int32_t number = in.cur_line + 1;
+  size_t end;
+  for (;;) {
+    const char *p = in.buf + scan;
+    while (!kStop.t[(unsigned char)*p]) ++p;
+    size_t at = (size_t)(p - in.buf);
+    if (at < in.data_end) {
+      if (*p == '\0') return dxf__ReadError(0, DXR_NUL_BYTE, in.base.c_str(), number);
+      end = at;
+      in.next = at + 1;
+      break;
+    }
+    if (in.at_eof) {
+      if (start == in.data_end)
+        return dxf__ReadError(0, DXR_UNEXPECTED_EOF, in.base.c_str(), in.cur_line);
+      end = in.data_end;          /* the last line, without a line end */
+      in.next = in.data_end;
+      break;
+    }
+    if (in.data_end - start >= DXR_BUFFER_SIZE)
+      return dxf__ReadError(0, DXR_LINE_TOO_LONG, in.base.c_str(), number, DXR_LINE_MAX);
+    size_t done = at - start;
+    MSG_ID st = Fill(start);
+    if (st) return st;
+    start = 0;
+    scan = done;
+  }
+  if (end > start && in.buf[end - 1] == '\r') end--;
+  if (end - start > DXR_LINE_MAX)
+    return dxf__ReadError(0, DXR_LINE_TOO_LONG, in.base.c_str(), number, DXR_LINE_MAX);
+  in.line_start = start;
+  in.line_end = end;
+  in.cur_line = number;
+  in.line = number;
+  in.has_line = 1;
+  in.stats.lines = number;
+  return 0;
+}
+
+bool LineBlank(void)
+{
+  const char *p = dxf_In.buf + dxf_In.line_start, *e = dxf_In.buf + dxf_In.line_end;
+  while (p < e && IsBlank(*p)) ++p;
+  return p == e;
+}
+
+/* Step to the next line that holds more than white space. */
+MSG_ID AdvanceNonBlank(void)
+{
+  for (;;) {
+    MSG_ID st = Advance();
+    if (st) return st;
+    if (!LineBlank()) return 0;
+  }
+}
+
+MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out)
+{
+  int32_t line = dxf_In.line;
+  while (p < e && IsBlank(*p)) ++p;
+  int neg = 0;
+  if (p < e && *p == '-') neg = 1, ++p;
+  else if (p < e && *p == '+') ++p;
+  else if (p == e || (hex ? HexValue(*p) < 0 : !IsDigit(*p)))
+    return dxf__ReadError(0, DXR_BAD_INTEGER, line);
+  /* The most negative 32-bit value is taken; one more is out of range. */
+  const int64_t limit = neg ? 2147483648LL : 2147483647LL;
+  const int base = hex ? 16 : 10;
+  int64_t v = 0;
+  for (; p < e; ++p) {
+    int d = hex ? HexValue(*p) : (IsDigit(*p) ? *p - '0' : -1);
+    if (d < 0) break;
+    if (v > (limit - d) / base) return dxf__ReadError(0, DXR_OUT_OF_RANGE, line);
+    v = v * base + d;
+  }
+  *out = neg ? -v : v;
+  return 0;
+}
+
+/* A real: sign, digits, '.', digits, then E, e, D or d, sign, digits.
+** The digits are handed to the standard conversion, which rounds
+** correctly and knows no locale. */
+MSG_ID ParseReal(const char *p, const char *e, double *out)
+{
+  int32_t line = dxf_In.line;
+  while (p < e && IsBlank(*p)) ++p;
+  int neg = 0;
+  if (p < e && (*p == '-' || *p == '+')) neg = *p == '-', ++p;
+  else if (p == e || !(IsDigit(*p) || *p == '.')) return dxf__ReadError(0, DXR_BAD_REAL, line);
+  const char *m0 = p;
+  int64_t int_digits = 0, frac_digits = 0, nz_int = -1, nz_frac = -1;
+  int point = 0;
+  for (; p < e; ++p) {
+    if (IsDigit(*p)) {
+      if (!point) {
+        if (nz_int < 0 && *p != '0') nz_int = int_digits;
+        int_digits++;
+      } else {
+        if (nz_int < 0 && nz_frac < 0 && *p != '0') nz_frac = frac_digits;
+        frac_digits++;
+      }
+    } else if (*p == '.' && !point) {
+      point = 1;
+    } else {
+      break;
+    }
+  }
+  const char *m1 = p;
+  /* Decimal exponent of the first non-zero digit, to tell an overflow
+  ** from an underflow. */
+  bool zero = nz_int < 0 && nz_frac < 0;
+  int64_t lead = nz_int >= 0 ? int_digits - 1 - nz_int : -(nz_frac + 1);
+  int64_t exp = 0;
+  const char *x0 = nullptr, *x1 = nullptr;
+  if (p < e && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+    ++p;
+    if (p == e || IsBlank(*p)) return dxf__ReadError(0, DXR_BAD_REAL, line);
+    int eneg = 0;
+    if (*p == '-' || *p == '+') {
+      eneg = *p == '-';
+      ++p;
+      if (p == e || IsBlank(*p)) return dxf__ReadError(0, DXR_BAD_REAL, line);
+    }
+    x0 = p;
+    for (; p < e && IsDigit(*p); ++p)
+      if (exp < 1000000) exp = exp * 10 + (*p - '0');
+    x1 = p;
+    if (eneg) exp = -exp;
+  }
+  if (zero) {
+    /* No digit, or only zeros: a zero of the sign written. */
+    *out = neg ? -0.0 : 0.0;
+    return 0;
+  }
+  char small[128];
+  std::string big;
+  char *t = small;
+  size_t need = (size_t)(m1 - m0) + 16;
+  if (need > sizeof small) {
+    big.resize(need);
+    t = &big[0];
+  }
+  size_t n = 0;
+  if (neg) t[n++] = '-';
+  memcpy(t + n, m0, (size_t)(m1 - m0));
+  n += (size_t)(m1 - m0);
+  if (x0 && x1 > x0) {
+    auto r = std::to_chars(t + n + 1, t + need, (long long)exp);
+    t[n] = 'e';
+    n = (size_t)(r.ptr - t);
+  }
+  double v = 0.0;
+  auto r = std::from_chars(t, t + n, v);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (lead + exp > 0) return dxf__ReadError(0, DXR_OUT_OF_RANGE, line);
+    v = neg ? -0.0 : 0.0;     /* below the smallest double */
+  } else if (r.ec != std::errc()) {
+    return dxf__ReadError(0, DXR_BAD_REAL, line);
+  }
+  *out = v;
+  return 0;
+}
+
+/* Digits, a point, digits: the fraction in units of 1e-9. */
+MSG_ID ParseDecimal(const char *p, const char *e, dxf_Decimal *out)
+{
+  int32_t line = dxf_In.line;
+  while (p < e && IsBlank(*p)) ++p;
+  if (p == e || !(IsDigit(*p) || *p == '.')) return dxf__ReadError(0, DXR_BAD_DECIMAL, line);
+  int64_t whole = 0;
+  for (; p < e && IsDigit(*p); ++p) {
+    if (whole > (2147483647LL - (*p - '0')) / 10) return dxf__ReadError(0, DXR_OUT_OF_RANGE, line);
+    whole = whole * 10 + (*p - '0');
+  }
+  if (p == e || *p != '.') return dxf__ReadError(0, DXR_BAD_DECIMAL, line);
+  ++p;
+  int32_t frac = 0;
+  int k = 0;
+  for (; p < e && IsDigit(*p); ++p)
+    if (k < 9) frac = frac * 10 + (*p - '0'), k++;
+  for (; k < 9; k++) frac *= 10;
+  out->whole = (int32_t)whole;
+  out->fraction = frac;
+  return 0;
+}
+
+bool NumericKind(int kind)
+{
+  return kind == DXR_INT || kind == DXR_INT32 || kind == DXR_REAL || kind == DXR_BYTE ||
+         kind == DXR_DECIMAL || kind == DXR_HEX;
+}
+
+}  // namespace
+
+MSG_ID dxf__NextLine(void)
+{
+  dxf_InputState &in = dxf_In;
+  if (in.pushed) {
+    /* The pushed-back code line is the one stepped to. */
+    in.pushed = 0;
+    in.line = in.cur_line;
+    return 0;
+  }
+  return Advance();
+}
+
+MSG_ID dxf__SkipValue(void)
+{
+  return dxf__NextLine() ? DXR_POSTED : 0;
+}
+
+MSG_ID dxf__ReadValue(int kind, void *out)
+{
+  dxf_InputState &in = dxf_In;
+  if (kind < DXR_INT || kind > DXR_HEX || kind == 4 || (kind >= 9 && kind <= 19))
+    return dxf__ReadError(0, DXR_BAD_VALUE_KIND, in.line);
+  in.line_before = in.line;
+  bool numeric = NumericKind(kind);
+  if (in.pushed) {
+    in.pushed = 0;
+    in.line = in.cur_line;
+    if (numeric && LineBlank() && AdvanceNonBlank()) return DXR_POSTED;
+  } else if (numeric ? AdvanceNonBlank() : Advance()) {
+    return DXR_POSTED;
+  }
+  const char *p = in.buf + in.line_start, *e = in.buf + in.line_end;
+  switch (kind) {
+  case DXR_INT:
+  case DXR_INT32:
+  case DXR_BYTE:
+  case DXR_HEX: {
+    int64_t v;
+    MSG_ID st = ParseInt(p, e, kind == DXR_HEX, &v);
+    if (st) return st;
+    if (kind == DXR_BYTE) *(uint8_t *)out = (uint8_t)(v & 0xFF);
+    else *(int32_t *)out = (int32_t)v;
+    return 0;
+  }
+  case DXR_REAL:
+    return ParseReal(p, e, (double *)out);
+  case DXR_DECIMAL:
+    return ParseDecimal(p, e, (dxf_Decimal *)out);
+  case DXR_TEXT: {
+    size_t n = (size_t)(e - p);
+    if (n > DXR_TEXT_MAX) {
+      dxf__NoteCut(DXR_CTX_B, in.line, DXR_TEXT_MAX);
+      n = DXR_TEXT_MAX;
+    }
+    memcpy(out, p, n);
+    ((char *)out)[n] = '\0';
+    return 0;
+  }
+  case DXR_POINTER:
+    in.buf[in.line_end] = '\0';
+    *(const char **)out = p;
+    return 0;
+  default:
+    return dxf__ReadError(0, DXR_BAD_VALUE_KIND, in.line);
+  }
+}
+
+MSG_ID dxf__PushBackGroup(void)
+{
+  dxf_InputState &in = dxf_In;
+  if (!in.has_line || in.pushed) return dxf__ReadError(0, DXR_NO_PUSH_BACK, in.line);
+  in.pushed = 1;
+  in.line = in.line_before;
+  return 0;
+}
+
+int dxf__PrefixEqual(const char *text, const char *keyword, int n)
+{
+  for (int i = 0; i < n; i++) {
+    char c = text[i];
+    char u = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
+    if (u != keyword[i]) return (c >= 'a' && c <= 'z') ? -1 : 1;
+  }
+  return 0;
+}
+
+MSG_ID dxf__ReadCode(int32_t *code)
+{
+  for (;;) {
+    MSG_ID st = dxf__ReadValue(DXR_INT, code);
+    if (st) return st;
+    if (*code != 999) return 0;
+    if ((st = dxf__SkipValue())) return st;
+  }
+}
+
+void dxf__LineText(const char **text, size_t *len)
+{
+  *text = dxf_In.buf + dxf_In.line_start;
+  *len = dxf_In.line_end - dxf_In.line_start;
+}
+
+void dxf__LineWord(const char **text, size_t *len)
+{
+  const char *p = dxf_In.buf + dxf_In.line_start, *e = dxf_In.buf + dxf_In.line_end;
+  while (p < e && IsBlank(*p)) ++p;
+  while (e > p && IsBlank(e[-1])) --e;
+  *text = p;
+  *len = (size_t)(e - p);
+}
+
+int dxf__WordIs(const char *keyword)
+{
+  const char *w;
+  size_t n;
+  dxf__LineWord(&w, &n);
+  return strlen(keyword) == n && dxf__PrefixEqual(w, keyword, (int)n) == 0;
+}
+
+void dxf__NoteCut(int context, int32_t line, int32_t kept)
+{
+  dxf_InputState &in = dxf_In;
+  in.stats.cut++;
+  if (!in.stats.first_cut_line) in.stats.first_cut_line = line;
+  if (in.warnings) dxf__ReadError(context, DXR_VALUE_CUT, line, kept);
+}
+
+MSG_ID dxf__CopyText(char *field, size_t size, int context)
+{
+  MSG_ID st = dxf__NextLine();
+  if (st) return DXR_POSTED;
+  const char *t;
+  size_t n;
+  dxf__LineText(&t, &n);
+  if (n > size - 1) {
+    dxf__NoteCut(context, dxf_In.line, (int32_t)(size - 1));
+    n = size - 1;
+  }
+  memcpy(field, t, n);
+  field[n] = '\0';
+  return 0;
+}
+
+MSG_ID dxf__CopyHandle(char field[TXL_HANDLE_LEN], int *ok)
+{
+  *ok = 0;
+  MSG_ID st = dxf__NextLine();
+  if (st) return DXR_POSTED;
+  const char *t;
+  size_t n;
+  dxf__LineText(&t, &n);
+  if (n > TXL_HANDLE_LEN - 1) {
+    dxf__ReadError(0, DXR_HANDLE_TOO_LONG, dxf_In.base.c_str(), dxf_In.line);
+    return 0;
+  }
+  memcpy(field, t, n);
+  field[n] = '\0';
+  *ok = 1;
+  return 0;
+}

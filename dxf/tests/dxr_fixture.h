@@ -1,0 +1,53 @@
+// Reading DXF files in tests: a scratch folder per test, files written
+// from text, a drawing database made as the layer start-up makes one (the
+// hooks of txl_SetDrawingDbHooks), the load through the model's hook, and
+// the messages a read printed.
+#ifndef ZV_DXF_TESTS_DXR_FIXTURE_H
+#define ZV_DXF_TESTS_DXR_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dxf/dxr_int.h"
+#include "toolkit/mda/mda.h"
+
+struct DxrTest : ::testing::Test {
+  std::string dir;
+  int model = 0;
+  MDA_MODEL_OPTIONS options{};
+
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string Path(const std::string &name) const { return dir + "/" + name; }
+  // Write text (LF line ends) into dir/name; with crlf every LF becomes
+  // CR LF.  Returns the path.
+  std::string Write(const std::string &name, const std::string &text, bool crlf = false);
+  // A drawing database with the drawing-database hooks, current.
+  void MakeDrawing();
+  // Its header block and its header record's data (locked by the hooks
+  // for the drawing's life).
+  txl_DrawingHeaderBlock *Block() const;
+  txl_DrawingHeader *Header() const;
+  // Load through the hook kept in the model's creation record.
+  MSG_ID Load(const std::string &path, int flags = 0, txl_RecordCallback cb = nullptr);
+  // The same, with what the load printed on stderr.
+  MSG_ID LoadCapturing(const std::string &path, std::string *err, int flags = 0,
+                       txl_RecordCallback cb = nullptr);
+  // Live records of the model (the header record included).
+  int RecordCount() const;
+};
+
+// Groups as "code\nvalue\n" lines from pairs.
+std::string dxr_Groups(const std::vector<std::pair<int, std::string>> &groups);
+// A minimal file: HEADER with the variables given (already as groups),
+// then an ENTITIES section with the entity groups given, then EOF.
+std::string dxr_File(const std::string &header_groups, const std::string &entity_groups);
+// 1 when python3-ezdxf can be run (CI set: a missing ezdxf fails).
+bool dxr_HaveEzdxf();
+// The bytes of a file.
+std::string dxr_ReadBytes(const std::string &path);
+
+#endif
