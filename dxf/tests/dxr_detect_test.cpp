@@ -66,7 +66,7 @@ TEST_F(DxrTest, DetectsEachKind) {
     std::string err;
     testing::internal::CaptureStderr();
     EXPECT_EQ(dxf_DetectFileKind(0, path.c_str(), &kind, &info), 0);
-    err = testing::internal::GetCapturedStderr();
+    err = dxr_Captured();
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(err.find("KTV-UNKNOWN_FILETYPE") != std::string::npos, c.kind == TXL_KIND_UNKNOWN)
         << err;
@@ -130,7 +130,7 @@ TEST_F(DxrTest, DetectionRefusesWhatIsNoFile) {
     dxf_FileKindInfo *info = nullptr;
     testing::internal::CaptureStderr();
     EXPECT_EQ(dxf_DetectFileKind(0, c.path.c_str(), &kind, &info), c.id);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = dxr_Captured();
     EXPECT_EQ(kind, TXL_KIND_UNKNOWN);
     EXPECT_EQ(info, nullptr);
     EXPECT_NE(err.find(msg_GetName(c.id)), std::string::npos) << err;
@@ -142,7 +142,7 @@ TEST_F(DxrTest, DetectionRefusesWhatIsNoFile) {
   dxf_FileKindInfo *info;
   testing::internal::CaptureStderr();
   EXPECT_EQ(dxf_DetectFileKind(0, nullptr, &kind, &info), KTV_BAD_FILENAME);
-  testing::internal::GetCapturedStderr();
+  dxr_Captured();
 }
 
 const char kSmallDxf[] =
@@ -200,7 +200,7 @@ TEST_F(DxrTest, LoadHookChecksTheModel) {
   for (int bad : {0, 17, -1, model + 1}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(load(0, bad, path.c_str(), nullptr), DDH_BAD_MODEL) << bad;
-    err = testing::internal::GetCapturedStderr();
+    err = dxr_Captured();
     EXPECT_NE(err.find("DDH-BAD_MODEL"), std::string::npos) << err;
   }
   // A model with a record besides its header record: only with flag 8.

@@ -82,7 +82,7 @@ MSG_ID DxrTest::LoadCapturing(const std::string &path, std::string *err, int fla
 {
   testing::internal::CaptureStderr();
   MSG_ID st = Load(path, flags, cb);
-  *err = testing::internal::GetCapturedStderr();
+  *err = dxr_Captured();
   return st;
 }
 
@@ -122,4 +122,25 @@ std::string dxr_ReadBytes(const std::string &path)
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::string dxr_Flat(const std::string &text)
+{
+  std::string out;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+std::string dxr_Captured()
+{
+  return dxr_Flat(testing::internal::GetCapturedStderr());
 }

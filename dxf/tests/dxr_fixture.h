@@ -45,6 +45,11 @@ std::string dxr_Groups(const std::vector<std::pair<int, std::string>> &groups);
 // A minimal file: HEADER with the variables given (already as groups),
 // then an ENTITIES section with the entity groups given, then EOF.
 std::string dxr_File(const std::string &header_groups, const std::string &entity_groups);
+// Printed messages with every run of white space made one blank (the
+// printer wraps lines at 80 columns).
+std::string dxr_Flat(const std::string &text);
+// Stop capturing stderr; the capture, flattened.
+std::string dxr_Captured();
 // 1 when python3-ezdxf can be run (CI set: a missing ezdxf fails).
 bool dxr_HaveEzdxf();
 // The bytes of a file.

@@ -119,7 +119,7 @@ TEST_P(ValueRead, TableOfValueLines) {
     memset(&v, 0x5a, sizeof v);
     testing::internal::CaptureStderr();
     MSG_ID st = dxf__ReadValue(c.kind, &v);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = dxr_Captured();
     EXPECT_EQ(st, c.err) << err;
     if (c.err) {
       EXPECT_NE(err.find(msg_GetName(c.err)), std::string::npos) << err;
@@ -177,7 +177,7 @@ TEST_P(ValueRead, LineNumbersAroundBlankLinesAndPushBack) {
   // Only one group can be pushed back.
   testing::internal::CaptureStderr();
   EXPECT_EQ(dxf__PushBackGroup(), DXR_NO_PUSH_BACK);
-  testing::internal::GetCapturedStderr();
+  dxr_Captured();
   ASSERT_EQ(dxf__ReadCode(&code), 0);
   EXPECT_EQ(code, 20);
   EXPECT_EQ(dxf_In.line, 5);
@@ -217,12 +217,12 @@ TEST_P(ValueRead, TextsOf257And258Characters) {
     ASSERT_EQ(dxf__ReadCode(&code), 0);
     ASSERT_EQ(dxf__ReadValue(DXR_TEXT, t), 0);
     EXPECT_EQ(std::string(t), t257);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = dxr_Captured();
     EXPECT_EQ(err, "");
     testing::internal::CaptureStderr();
     ASSERT_EQ(dxf__ReadCode(&code), 0);
     ASSERT_EQ(dxf__ReadValue(DXR_TEXT, t), 0);
-    err = testing::internal::GetCapturedStderr();
+    err = dxr_Captured();
     EXPECT_EQ(std::string(t), std::string(257, 'b'));
     // Cut with the warning when warnings are on; counted either way.
     EXPECT_EQ(err.find("DXR-VALUE_CUT") != std::string::npos, quiet == 0) << err;

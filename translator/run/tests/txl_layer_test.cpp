@@ -1,7 +1,14 @@
 // The drawing-database layer's start-up: its seven sets, the definition
 // and the default entity header; twice gives the same as once.
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
+#include "dxf/dxr.h"
+#include "dxf/dxw.h"
+#include "toolkit/mda/mda.h"
 #include "txl_run_fixture.h"
 
 namespace {
@@ -37,6 +44,45 @@ TEST_F(TxlRun, LayerStartedTwiceAsOnce) {
   ASSERT_EQ(txl_InitXlateLayer(0), 0);
   ASSERT_EQ(txl_InitXlateLayer(0), 0);
   ExpectStarted();
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The HEADER section of a file, its $HANDSEED value (computed by the
+// writer) left out.
+std::string HeaderOf(const std::string &text) {
+  size_t a = text.find("HEADER"), b = text.find("ENDSEC", a);
+  std::string h = text.substr(a, b - a);
+  size_t s = h.find("$HANDSEED");
+  size_t v = h.find('\n', h.find('\n', s + 1) + 1);
+  return h.substr(0, s) + h.substr(h.find('\n', v + 1));
+}
+
+TEST_F(TxlRun, DrawingDatabasesLoadAndSaveThroughTheirHooks) {
+  // A drawing database made after the layer start-up carries the DXF
+  // reader and the DXF writer as its file operations.
+  MDA_MODEL_OPTIONS o;
+  ASSERT_EQ(mda_InitModelOptions(0, &o), 0);
+  ASSERT_EQ(txl_SetDrawingDbHooks(0, &o), 0);
+  int model = 0;
+  ASSERT_EQ(mda_CreateModel(0, &o, &model), 0);
+  auto load = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(o.load_hook));
+  auto save = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(o.save_hook));
+  std::string golden = std::string(ZV_SOURCE_DIR) + "/dxf/tests/golden/v12.dxf";
+  std::string out = std::string(ZV_BINARY_DIR) + "/translator/run/layer_load_save.dxf";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load(TXL_LOAD_QUIET, model, golden.c_str(), nullptr), 0);
+  EXPECT_EQ(((txl_DrawingHeaderBlock *)o.user_block)->version, 12);
+  EXPECT_EQ(save(TXL_SAVE_OVERWRITE, model, out.c_str(), nullptr), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(HeaderOf(ReadAll(out)), HeaderOf(ReadAll(golden)));
+  EXPECT_EQ(mda_DeleteModel(0, model), 0);
+  remove(out.c_str());
 }
 
 }  // namespace
