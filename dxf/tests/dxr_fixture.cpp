@@ -53,11 +53,11 @@ std::string DxrTest::Write(const std::string &name, const std::string &text, boo
   return path;
 }
 
-void DxrTest::MakeDrawing()
+void DxrTest::MakeDrawing(int flags)
 {
   ASSERT_EQ(mda_InitModelOptions(0, &options), 0);
   ASSERT_EQ(txl_SetDrawingDbHooks(0, &options), 0);
-  ASSERT_EQ(mda_CreateModel(0, &options, &model), 0);
+  ASSERT_EQ(mda_CreateModel(flags, &options, &model), 0);
   mda_SetCurrentModel(model);
 }
 

@@ -25,8 +25,9 @@ struct DxrTest : ::testing::Test {
   // Write text (LF line ends) into dir/name; with crlf every LF becomes
   // CR LF.  Returns the path.
   std::string Write(const std::string &name, const std::string &text, bool crlf = false);
-  // A drawing database with the drawing-database hooks, current.
-  void MakeDrawing();
+  // A drawing database with the drawing-database hooks, current (flags
+  // of mda_CreateModel: MDA_CREATE_IN_MEMORY keeps no block file).
+  void MakeDrawing(int flags = 0);
   // Its header block and its header record's data (locked by the hooks
   // for the drawing's life).
   txl_DrawingHeaderBlock *Block() const;

@@ -1,0 +1,223 @@
+// Damaged and hostile files: each is reported with the file (and the line
+// where the DXF data goes wrong) and fails or reads incomplete; a fixture
+// cut at every line and with a byte changed in every line reads without
+// a fault under the sanitizers, and the model never holds a half-made
+// record.
+#include <cstring>
+#include <random>
+#include <sys/stat.h>
+
+#include "dxr_fixture.h"
+#include "toolkit/msg/msg.h"
+
+namespace {
+
+int g_records;
+
+MSG_ID CountRecord(MDA_PTR, void *record)
+{
+  g_records++;
+  // Every record handed over is whole: its texts end inside their fields.
+  const txl_EntityPrefix *e = (const txl_EntityPrefix *)record;
+  if (strnlen(e->handle, sizeof e->handle) == sizeof e->handle ||
+      strnlen(e->eh.layer, sizeof e->eh.layer) == sizeof e->eh.layer ||
+      strnlen(e->eh.ltype, sizeof e->eh.ltype) == sizeof e->eh.ltype)
+    ADD_FAILURE() << "a text runs past its field";
+  return 0;
+}
+
+// LINE read by the frame alone (common groups, the rest passed over).
+MSG_ID CommonOnly(MDA_PTR *out)
+{
+  void *r;
+  MSG_ID st = dxf__NewItem(TXL_RT(TXL_FAM_LINE, 0), DXR_CTX_E, &r);
+  if (st) return st;
+  txl_EntityPrefix *e = (txl_EntityPrefix *)r;
+  uint32_t mask = 0, hmask = 0;
+  for (;;) {
+    int32_t code;
+    if (dxf__ReadCode(&code)) {
+      dxf__DropItem(r);
+      return DXR_POSTED;
+    }
+    if (code == 0) {
+      dxf__PushBackGroup();
+      break;
+    }
+    if (dxf__CommonGroup(code, e, &mask, &hmask, &st)) {
+      if (st) {
+        dxf__DropItem(r);
+        return st;
+      }
+    } else if (dxf__OtherGroup(code)) {
+      dxf__DropItem(r);
+      return DXR_POSTED;
+    }
+  }
+  return dxf__FinishEntity(e, mask, hmask, out);
+}
+
+struct Damage : DxrTest {
+  dxf_EntityReader saved = nullptr;
+  void SetUp() override
+  {
+    DxrTest::SetUp();
+    saved = dxf_EntityKinds[0].read;
+    dxf_EntityKinds[0].read = CommonOnly;
+  }
+  void TearDown() override
+  {
+    dxf_EntityKinds[0].read = saved;
+    DxrTest::TearDown();
+  }
+  // A fresh drawing database; the load; the records in it afterwards
+  // are exactly those handed to the callback.
+  MSG_ID Try(const std::string &path, std::string *err, int flags = 0)
+  {
+    for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
+    MakeDrawing(MDA_CREATE_IN_MEMORY);
+    g_records = 0;
+    MSG_ID st = LoadCapturing(path, err, flags, CountRecord);
+    EXPECT_EQ(RecordCount(), 1 + g_records);
+    return st;
+  }
+};
+
+const char kFixture[] =
+    "999\nfixture of every part the reader knows\n"
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$EXTMIN\n 10\n-1.5\n 20\n2.5E3\n"
+    " 30\n0.0\n  9\n$TDCREATE\n 40\n2451545.034\n  9\n$CLAYER\n  8\nWALLS\n  9\n$ATTMODE\n 70\n2\n"
+    "  9\n$HANDSEED\n  5\n2F\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nX\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n 70\n1\n  0\nLAYER\n  2\nWALLS\n"
+    " 70\n0\n 62\n3\n  6\nCONTINUOUS\n  0\nENDTAB\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nB\n 70\n0\n 10\n0\n 20\n0\n"
+    "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n  0\nENDBLK\n  8\n0\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n  5\n1A\n  8\nWALLS\n  6\nDASHED\n 62\n1\n 39\n2.0\n 10\n0\n 20\n0\n 11\n5\n 21\n5\n"
+    "1001\nAPP\n1000\nsome text\n1010\n1\n1020\n2\n1030\n3\n1070\n7\n1005\n1B\n"
+    "  0\nLINE\n  5\n1B\n  8\n0\n210\n0\n220\n0\n230\n1\n"
+    "999\na comment\n"
+    "  0\nCIRCLE\n  8\n0\n 10\n1\n 20\n1\n 40\n2\n"
+    "  0\nLINE\n  5\n1A\n  8\n0\n"
+    "  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n  3\nA\n350\nD\n  0\nENDSEC\n"
+    "  0\nEOF\n";
+
+TEST_F(Damage, TheFixtureReadsWhole) {
+  std::string err;
+  EXPECT_EQ(Try(Write("whole.dxf", kFixture), &err, TXL_LOAD_KEEP_HANDLES), 0) << err;
+  EXPECT_EQ(g_records, 3);
+  EXPECT_EQ(Block()->version, 12);
+  EXPECT_EQ(Header()->attmode, 2);
+}
+
+TEST_F(Damage, EachDamageIsReported) {
+  std::string fix = kFixture;
+  std::string head = "  0\nSECTION\n  2\nHEADER\n  9\n$CLAYER\n  8\n";
+  std::mt19937 rng(31);
+  std::string noise;
+  for (int i = 0; i < 4000; i++) noise += (char)(rng() & 0xff);
+  struct Case {
+    const char *name;
+    std::string text;
+    MSG_ID id;
+    const char *says;
+  } cases[] = {
+    {"cut_mid_line", fix.substr(0, fix.find("2451545.034") + 4), DXR_BAD_DECIMAL, "at line 22"},
+    {"code_abc", head + "0\nabc\n0\nENDSEC\n0\nEOF\n", DXR_BAD_INTEGER,
+     "The value at line 9 is not an integer"},
+    {"real_1e99999", "0\nSECTION\n2\nHEADER\n9\n$LTSCALE\n40\n1e99999\n0\nENDSEC\n0\nEOF\n",
+     DXR_OUT_OF_RANGE, "The number at line 8 is out of range"},
+    {"long_line", head + std::string(2000000, 'x') + "\n  0\nENDSEC\n  0\nEOF\n", DXR_LINE_TOO_LONG,
+     "holds at line 8 a line longer than 63998 characters"},
+    {"nul_bytes", head + std::string("WA\0LLS\n", 7) + "  0\nENDSEC\n  0\nEOF\n", DXR_NUL_BYTE,
+     "holds a NUL byte at line 8"},
+    {"no_eof", fix.substr(0, fix.rfind("  0\nEOF")), DXR_UNEXPECTED_EOF, "before its EOF group"},
+    {"random_after_sign", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n" + noise, 0, "was read only up to line"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    std::string path = Write(c.name, c.text);
+    EXPECT_EQ(Try(path, &err, TXL_LOAD_QUIET), DXR_READ_INCOMPLETE);
+    if (c.id) {
+      EXPECT_NE(err.find(msg_GetName(c.id)), std::string::npos) << err;
+    }
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("The DXF file ") + c.name + " was read only up to line"),
+              std::string::npos)
+        << err;
+  }
+  // Not a drawing at all: refused by name before anything is read.
+  mkdir(Path("folder.dxf").c_str(), 0755);
+  std::string err;
+  EXPECT_EQ(Try(Path("folder.dxf"), &err), KTV_OPEN_ERROR);
+  EXPECT_NE(err.find(Path("folder.dxf")), std::string::npos) << err;
+  EXPECT_EQ(Try(Write("noise.bin", noise), &err), KTV_UNKNOWN_FILETYPE);
+  EXPECT_NE(err.find("noise.bin"), std::string::npos) << err;
+  // The reader itself refuses what is not a regular file.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dxf_ReadFile(0, Path("folder.dxf").c_str(), nullptr, nullptr), DXR_OPEN_FAILED);
+  err = dxr_Captured();
+  EXPECT_NE(err.find("The DXF file " + Path("folder.dxf") + " cannot be opened"), std::string::npos)
+      << err;
+}
+
+// The fixture's lines, each with its line end.
+std::vector<std::string> Lines(const std::string &text)
+{
+  std::vector<std::string> lines;
+  size_t a = 0, b;
+  while ((b = text.find('\n', a)) != std::string::npos) {
+    lines.push_back(text.substr(a, b - a + 1));
+    a = b + 1;
+  }
+  return lines;
+}
+
+TEST_F(Damage, CutAtEveryLineAndAByteChangedInEveryLine) {
+  const std::vector<std::string> lines = Lines(kFixture);
+  const char replacements[] = {'\0', '\xff', '-', '.', 'E', '9', ' ', '\r', '\n', 'x', '0', '$'};
+  int incomplete = 0, whole = 0, refused = 0;
+  // One drawing database takes every load: what it holds at the end is
+  // exactly the records handed over, all of them whole.
+  MakeDrawing(MDA_CREATE_IN_MEMORY);
+  g_records = 0;
+  auto load = [&](const std::string &text, bool crlf, int flags) {
+    std::string err;
+    MSG_ID st = LoadCapturing(Write("d.dxf", text, crlf), &err,
+                              flags | TXL_LOAD_QUIET | TXL_LOAD_NOT_EMPTY, CountRecord);
+    if (st == 0) whole++;
+    else if (st == DXR_READ_INCOMPLETE) incomplete++;
+    else refused++;   // no longer a DXF file (the first lines damaged)
+    // A failure names the file.
+    if (st) {
+      EXPECT_NE(err.find("d.dxf"), std::string::npos) << err;
+    }
+  };
+  for (int crlf = 0; crlf < 2; crlf++) {
+    for (size_t i = 0; i < lines.size(); i++) {
+      SCOPED_TRACE("line " + std::to_string(i + 1) + (crlf ? " CR LF" : " LF"));
+      std::string before;
+      for (size_t k = 0; k < i; k++) before += lines[k];
+      // Cut after line i, and in the middle of line i + 1.
+      load(before, crlf, TXL_LOAD_KEEP_HANDLES);
+      load(before + lines[i].substr(0, lines[i].size() / 2), crlf, 0);
+      // A byte of line i + 1 changed.
+      std::string changed = lines[i];
+      size_t at = changed.size() > 1 ? (i * 7) % (changed.size() - 1) : 0;
+      char r = replacements[i % sizeof replacements];
+      changed[at] = changed[at] == r ? (char)(r ^ 1) : r;
+      std::string after;
+      for (size_t k = i + 1; k < lines.size(); k++) after += lines[k];
+      load(before + changed + after, crlf, TXL_LOAD_KEEP_HANDLES);
+    }
+  }
+  EXPECT_EQ(RecordCount(), 1 + g_records);
+  EXPECT_GT(incomplete, 100);
+  EXPECT_GT(whole, 10);
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace
