@@ -2,9 +2,9 @@
 ** dxr_detect.cpp -- what kind of drawing file a path holds: the first
 ** 160 bytes are kept for the column and line-end tests, then the file is
 ** split into words (letters, digits, ';', '-', '_'; "/ * ... * /"
-** comments dropped) and the first words decide.  Only a DXF file is read
-** by this program; the other kinds are recognised so that the user is
-** told what the file is.
+** comments dropped) and the first words decide (the signs are in
+** dxr_facts.cpp).  Only a DXF file is read by this program; the other
+** kinds are recognised so that the user is told what the file is.
 */
 #include <cerrno>
 #include <cstdlib>
@@ -16,19 +16,6 @@
 
 #include "dxf/dxr_int.h"
 #include "toolkit/msg/msg.h"
-
-/* The signs of the kinds, each with where it is published. */
-static const char kStepSign[] = "ISO-10303-21;";    /* ISO 10303-21: first keyword */
-static const char kStepSchema[] = "FILE_SCHEMA";    /* ISO 10303-21: header entity */
-static const char kModelSign[] = "BEGIN_MODEL";     /* the toolkit's saved-model text */
-static const char kDxbSign1[] = "AutoCAD";          /* DXF reference: binary DXF */
-static const char kDxbSign2[] = "Binary";           /*   sentinel "AutoCAD Binary DXF" */
-static const char kDwgMark[] = "AC10";              /* DWG: version string AC1009 ... */
-static const char kVdaText[] = "VDAFS";             /* DIN 66301: VDA-FS */
-static const char kVdaWord[] = "VDA-FS";
-/* IGES (ANSI Y14.26M): column 73 holds the section letter, S (start) in
-** an ASCII file, C in a compressed one, B in a binary one.  ACIS SAT:
-** the file opens with four integers (version, records, bodies, flags). */
 
 #define DET_CHUNK 160
 #define DET_WORD 119
@@ -174,8 +161,8 @@ MSG_ID ReadFirst(Detector &d)
 txl_FileKind Classify(Detector &d)
 {
   txl_FileKind kind = TXL_KIND_UNKNOWN;
-  if (d.first_len >= 73) {
-    int c = d.first[72];
+  if (d.first_len >= (size_t)dxf_IgesColumn) {
+    int c = d.first[dxf_IgesColumn - 1];
     if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
     if (c == 'S') kind = TXL_KIND_IGES;
     else if (c == 'C') kind = TXL_KIND_IGES_C;
@@ -187,12 +174,12 @@ txl_FileKind Classify(Detector &d)
     int end = NextWord(d, w);
     if (w.empty()) return TXL_KIND_UNKNOWN;
     count++;
-    if (w == kStepSign) return TXL_KIND_STEP;
-    if (w.find(kVdaText) != std::string::npos) return TXL_KIND_VDAFS;
-    if (count <= 4 && (w == "HEADER" || w == kVdaWord) && kind != TXL_KIND_IGES)
+    if (w == dxf_SignStep) return TXL_KIND_STEP;
+    if (w.find(dxf_SignVdaText) != std::string::npos) return TXL_KIND_VDAFS;
+    if (count <= 4 && (w == "HEADER" || w == dxf_SignVdaWord) && kind != TXL_KIND_IGES)
       kind = TXL_KIND_VDAFS;
     if (kind == TXL_KIND_VDAFS && count > 100) return kind;
-    if (w == kModelSign) return TXL_KIND_MODEL;
+    if (w == dxf_SignModel) return TXL_KIND_MODEL;
     /* A sign word is followed by its second word; any other word there
     ** is examined in its place by the checks that follow. */
     if (w == "0" && !end) {
@@ -201,15 +188,15 @@ txl_FileKind Classify(Detector &d)
       count++;
       if (w == "SECTION") return TXL_KIND_DXF;
     }
-    if (w == kDxbSign1 && !end) {
+    if (w == dxf_SignDxb1 && !end) {
       end = NextWord(d, w);
       if (w.empty()) return TXL_KIND_UNKNOWN;
       count++;
-      if (w == kDxbSign2) return TXL_KIND_DXB;
+      if (w == dxf_SignDxb2) return TXL_KIND_DXB;
     }
     /* A DWG file opens with its version string; the mark further on (a
     ** DXF comment naming a release, a $ACADVER value) is no sign. */
-    if (count == 1 && w.compare(0, 4, kDwgMark) == 0) return TXL_KIND_DWG;
+    if (count == 1 && w.compare(0, 4, dxf_SignDwg) == 0) return TXL_KIND_DWG;
     if (count == 5) {
       int32_t first;
       if (FourNumbers(d, &first)) return TXL_KIND_SAT;
@@ -262,7 +249,7 @@ dxf_FileKindInfo *MakeInfo(Detector &d, txl_FileKind kind)
     for (;;) {
       int end = NextWord(d, w);
       if (w.find("ENDSEC") != std::string::npos) break;
-      if (w == kStepSchema) {
+      if (w == dxf_SignStepSchema) {
         NextWord(d, w);
         snprintf(info->step_schema, sizeof info->step_schema, "%s", w.c_str());
         break;
@@ -271,7 +258,7 @@ dxf_FileKindInfo *MakeInfo(Detector &d, txl_FileKind kind)
     }
     break;
   case TXL_KIND_IGES: {
-    size_t at, n = LineEndBytes(d, 73, &at);
+    size_t at, n = LineEndBytes(d, dxf_IgesColumn, &at);
     info->iges.eol_count = (int32_t)n;
     info->iges.record_length = (int32_t)n + 80;
     if (n > 0) {

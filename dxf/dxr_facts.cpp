@@ -15,11 +15,29 @@
 **    file, and $HANDSEED from none (the writer computes it).
 **  - The default line-type name of an entity without group 6 is
 **    "BYLAYER" (DXF reference, common entity group codes).
-**  The signatures of the file kinds are in dxr_detect.cpp.
+**  - The signs of the file kinds that detection tells apart (below, each
+**    with its source).
 */
 #include <cstring>
 
 #include "dxf/dxr_int.h"
+
+/* Signs of file kinds. */
+const char dxf_SignStep[] = "ISO-10303-21;";   /* ISO 10303-21: the first keyword */
+const char dxf_SignStepSchema[] = "FILE_SCHEMA"; /* ISO 10303-21: header entity */
+const char dxf_SignModel[] = "BEGIN_MODEL";    /* the toolkit's saved-model text */
+const char dxf_SignDxb1[] = "AutoCAD";         /* DXF reference, binary DXF: */
+const char dxf_SignDxb2[] = "Binary";          /*   sentinel "AutoCAD Binary DXF" */
+const char dxf_SignDwg[] = "AC10";             /* DWG: opens with AC1009, AC1012 ... */
+const char dxf_SignVdaText[] = "VDAFS";        /* DIN 66301 (VDA-FS) */
+const char dxf_SignVdaWord[] = "VDA-FS";
+/* IGES (ANSI Y14.26M): column 73 holds the section letter, S (start) in
+** an ASCII file, C in a compressed one, B in a binary one.  ACIS SAT
+** opens with four integers (version, records, bodies, flags). */
+const int dxf_IgesColumn = 73;
+
+/* The default line-type name of an entity without group 6. */
+const char dxf_DefaultLtype[8] = "BYLAYER";
 
 static const struct {
   const char *mark;

@@ -23,7 +23,7 @@ static void dxf__ClearMaps(dxf_InputState &in)
   std::unordered_map<std::string, MDA_PTR>().swap(in.handles);
   std::unordered_map<std::string, MDA_PTR>().swap(in.blocks);
   std::unordered_map<std::string, int32_t>().swap(in.handle_numbers);
-  std::set<std::string>().swap(in.skipped);
+  in.skipped.clear();
 }
 
 MSG_ID dxf__BeginRead(int32_t mode, const char *path, const dxf_FileKindInfo *info,

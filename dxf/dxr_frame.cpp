@@ -13,8 +13,6 @@
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/msg/msg.h"
 
-const char dxf_DefaultLtype[8] = "BYLAYER";
-
 /* A failure of the entity database: its queued message is printed, then
 ** the reader's own. */
 static MSG_ID dxf__Toolkit(int context)

@@ -26,7 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <unordered_map>
 
@@ -111,7 +111,8 @@ struct dxf_InputState {
   std::unordered_map<std::string, int32_t> handle_numbers;
   int32_t next_number;
   /* Kinds reported once as not read ("E:HATCH", "T:...", ...). */
-  std::set<std::string> skipped;
+  std::unordered_set<std::string> skipped;
+  std::string skip_key;       /* scratch for the key of a kind */
   dxf_ReadStats stats;
 };
 extern dxf_InputState dxf_In;
@@ -259,7 +260,10 @@ MSG_ID dxf__SkipToGroup0(void);
 MSG_ID dxf__ReadSections(int32_t flags);
 MSG_ID dxf__ReadHeaderSection(void);
 
-/* ---- Published facts ----------------------------------------------------------- */
+/* ---- Published facts (dxr_facts.cpp, each with its source) -------------------- */
+extern const char dxf_SignStep[], dxf_SignStepSchema[], dxf_SignModel[], dxf_SignDxb1[],
+    dxf_SignDxb2[], dxf_SignDwg[], dxf_SignVdaText[], dxf_SignVdaWord[];
+extern const int dxf_IgesColumn;
 /* The DXF version of a $ACADVER text (10, 12, 13), or 0 for another. */
 int32_t dxf__VersionOfMark(const char *text);
 /* 1 when a $TDCREATE-like name (upper case, no '$') holds a date. */

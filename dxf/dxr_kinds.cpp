@@ -69,8 +69,11 @@ static const K *dxf__Find(const K *kinds, int count)
   const char *w;
   size_t n;
   dxf__LineWord(&w, &n);
+  if (n == 0) return nullptr;
+  char first = (w[0] >= 'a' && w[0] <= 'z') ? (char)(w[0] - 'a' + 'A') : w[0];
   for (int i = 0; i < count; i++)
-    if (strlen(kinds[i].name) == n && dxf__PrefixEqual(w, kinds[i].name, (int)n) == 0)
+    if (kinds[i].name[0] == first && strlen(kinds[i].name) == n &&
+        dxf__PrefixEqual(w, kinds[i].name, (int)n) == 0)
       return &kinds[i];
   return nullptr;
 }
@@ -97,15 +100,22 @@ void dxf__NoteSkipped(char section, MSG_ID id, int with_line)
   size_t n;
   dxf__LineWord(&w, &n);
   if (n > 64) n = 64;
-  std::string name(w, n);
-  for (char &c : name)
-    if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
   in.stats.skipped++;
+  /* The key "E:HATCH" is built in a text kept for the whole read, so a
+  ** kind met again costs no allocation. */
+  char text[2 + 64];
+  text[0] = section;
+  text[1] = ':';
+  for (size_t i = 0; i < n; i++) text[2 + i] = (w[i] >= 'a' && w[i] <= 'z') ? (char)(w[i] - 'a' + 'A') : w[i];
+  std::string &key = in.skip_key;
+  key.assign(text, n + 2);
+  if (in.skipped.count(key)) return;
   try {
-    if (!in.skipped.insert(std::string(1, section) + ":" + name).second) return;
+    in.skipped.insert(key);
   } catch (...) {
     return;
   }
-  if (with_line) dxf__ReadWarning(0, id, name.c_str(), in.line);
-  else dxf__ReadWarning(0, id, name.c_str());
+  const char *name = key.c_str() + 2;
+  if (with_line) dxf__ReadWarning(0, id, name, in.line);
+  else dxf__ReadWarning(0, id, name);
 }

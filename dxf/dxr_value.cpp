@@ -297,7 +297,7 @@ MSG_ID dxf__ReadValue(int kind, void *out)
   case DXR_INT32:
   case DXR_BYTE:
   case DXR_HEX: {
-    int64_t v;
+    int64_t v = 0;
     MSG_ID st = ParseInt(p, e, kind == DXR_HEX, &v);
     if (st) return st;
     if (kind == DXR_BYTE) *(uint8_t *)out = (uint8_t)(v & 0xFF);
@@ -376,6 +376,9 @@ int dxf__WordIs(const char *keyword)
   const char *w;
   size_t n;
   dxf__LineWord(&w, &n);
+  /* The first character decides most comparisons at once. */
+  if (n == 0 || (w[0] != keyword[0] && !(w[0] >= 'a' && w[0] <= 'z' && w[0] - 'a' + 'A' == keyword[0])))
+    return 0;
   return strlen(keyword) == n && dxf__PrefixEqual(w, keyword, (int)n) == 0;
 }
 

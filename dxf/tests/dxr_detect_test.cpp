@@ -177,6 +177,7 @@ TEST_F(DxrTest, LoadHookRefusesOtherKinds) {
     {"a.sat", "400 0 1 0\n@8 Spatial\n", DXR_KIND_NOT_SUPPORTED, "ACIS SAT"},
     {"a.step", "ISO-10303-21;\n", DXR_KIND_NOT_SUPPORTED, "STEP"},
     {"a.dwg", std::string("AC1012\0\0\x01", 9), DDH_NOT_AVAILABLE, "DWG input"},
+    {"a.dxb", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), DXR_KIND_NOT_SUPPORTED, "binary DXF"},
     {"a.txt", "no drawing at all\n", KTV_UNKNOWN_FILETYPE, "a.txt"},
   };
   for (const Case &c : cases) {
@@ -191,6 +192,21 @@ TEST_F(DxrTest, LoadHookRefusesOtherKinds) {
     EXPECT_EQ(RecordCount(), 1);
     EXPECT_EQ(Block()->version, 13);
   }
+}
+
+TEST_F(DxrTest, MixedLineEndsAndALongFirstLineRead) {
+  // The first line is longer than detection's first chunk; the ends of
+  // the lines change from CR LF to LF and back.
+  std::string text = "999\r\n" + std::string(300, 'c') + "\n  0\r\nSECTION\n  2\nHEADER\r\n"
+                     "  9\n$ACADVER\r\n  1\r\nAC1012\n  9\r\n$LTSCALE\n 40\r\n2.5\n"
+                     "  0\r\nENDSEC\n  0\nEOF\r\n";
+  MakeDrawing();
+  std::string err;
+  EXPECT_EQ(LoadCapturing(Write("mixed.dxf", text), &err), 0) << err;
+  EXPECT_EQ(Header()->ltscale, 2.5);
+  EXPECT_EQ(Block()->version, 13);
+  EXPECT_STREQ(Header()->acadver, "AC1012");
+  EXPECT_EQ(dxf_LastReadStats.lines, 18);
 }
 
 TEST_F(DxrTest, LoadHookChecksTheModel) {
