@@ -27,7 +27,7 @@ struct Detector {
   const char *path = nullptr;
   unsigned char first[DET_CHUNK];
   size_t first_len = 0;
-  unsigned char buf[65536];
+  unsigned char buf[16384];
   size_t pos = 0, len = 0;      /* in first while in_first, else in buf */
   bool in_first = true;
   bool ended = false;

@@ -4,7 +4,6 @@
 ** read that stopped before "EOF".
 */
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -59,12 +58,9 @@ MSG_ID dxf__BeginRead(int32_t mode, const char *path, const dxf_FileKindInfo *in
     in.fd = -1;
   }
   if (in.fd < 0) return dxf__ReadError(0, DXR_OPEN_FAILED, in.path.c_str());
-  in.buf = (char *)malloc(DXR_BUFFER_SIZE + 1);
-  if (!in.buf) {
-    if (close(in.fd) != 0) dxf__ReadError(0, DXR_CLOSE_FAILED, in.path.c_str());
-    in.fd = -1;
-    return dxf__ReadError(0, DXR_NO_MEMORY);
-  }
+  /* One read runs at a time: its buffer is the program's. */
+  static char buffer[DXR_BUFFER_SIZE + 1];
+  in.buf = buffer;
   in.buf[0] = '\n';
   return 0;
 }
@@ -74,7 +70,6 @@ MSG_ID dxf__EndRead(void)
   dxf_InputState &in = dxf_In;
   MSG_ID st = 0;
   dxf__ClearMaps(in);
-  free(in.buf);
   in.buf = nullptr;
   if (in.fd >= 0 && close(in.fd) != 0) st = dxf__ReadError(0, DXR_CLOSE_FAILED, in.path.c_str());
   in.fd = -1;

@@ -79,7 +79,7 @@ typedef struct dxf_Decimal {
 /* The state of the one read in progress. */
 struct dxf_InputState {
   /* Reading: the buffer holds the current line from line_start on. */
-  char *buf;                  /* DXR_BUFFER_SIZE + 1 (a sentinel) */
+  char *buf;                  /* DXR_BUFFER_SIZE + 1 (a sentinel); static */
   size_t data_end;            /* bytes of data in the buffer */
   size_t line_start;          /* the current line ... */
   size_t line_end;            /* ... up to its line end (CR dropped) */

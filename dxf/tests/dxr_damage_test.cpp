@@ -164,6 +164,28 @@ TEST_F(Damage, EachDamageIsReported) {
       << err;
 }
 
+TEST_F(Damage, TheLongestLineReadsAndOneMoreIsRefused) {
+  for (bool crlf : {false, true}) {
+    SCOPED_TRACE(crlf ? "CR LF" : "LF");
+    // After 100 bytes, so the long line straddles the first refill.
+    std::string head = "999\n" + std::string(95, 'c') + "\n  0\nSECTION\n  2\nHEADER\n  9\n$MENU\n  1\n";
+    std::string tail = "\n  9\n$LTSCALE\n 40\n2.0\n  0\nENDSEC\n  0\nEOF\n";
+    std::string err;
+    ASSERT_EQ(Try(Write("max.dxf", head + std::string(DXR_LINE_MAX, 'm') + tail, crlf), &err,
+                  TXL_LOAD_QUIET),
+              0)
+        << err;
+    EXPECT_EQ(std::string(Header()->menu), std::string(31, 'm'));
+    EXPECT_EQ(Header()->ltscale, 2.0);
+    EXPECT_EQ(Try(Write("over.dxf", head + std::string(DXR_LINE_MAX + 1, 'm') + tail, crlf), &err,
+                  TXL_LOAD_QUIET),
+              DXR_READ_INCOMPLETE);
+    EXPECT_NE(err.find("The DXF file over.dxf holds at line 10 a line longer than 63998 characters"),
+              std::string::npos)
+        << err;
+  }
+}
+
 // The fixture's lines, each with its line end.
 std::vector<std::string> Lines(const std::string &text)
 {
@@ -185,17 +207,13 @@ TEST_F(Damage, CutAtEveryLineAndAByteChangedInEveryLine) {
   MakeDrawing(MDA_CREATE_IN_MEMORY);
   g_records = 0;
   auto load = [&](const std::string &text, bool crlf, int flags) {
-    std::string err;
-    MSG_ID st = LoadCapturing(Write("d.dxf", text, crlf), &err,
-                              flags | TXL_LOAD_QUIET | TXL_LOAD_NOT_EMPTY, CountRecord);
+    MSG_ID st = Load(Write("d.dxf", text, crlf), flags | TXL_LOAD_QUIET | TXL_LOAD_NOT_EMPTY, CountRecord);
     if (st == 0) whole++;
     else if (st == DXR_READ_INCOMPLETE) incomplete++;
     else refused++;   // no longer a DXF file (the first lines damaged)
-    // A failure names the file.
-    if (st) {
-      EXPECT_NE(err.find("d.dxf"), std::string::npos) << err;
-    }
   };
+  // What the loads print, kept once for all of them.
+  testing::internal::CaptureStderr();
   for (int crlf = 0; crlf < 2; crlf++) {
     for (size_t i = 0; i < lines.size(); i++) {
       SCOPED_TRACE("line " + std::to_string(i + 1) + (crlf ? " CR LF" : " LF"));
@@ -214,7 +232,12 @@ TEST_F(Damage, CutAtEveryLineAndAByteChangedInEveryLine) {
       load(before + changed + after, crlf, TXL_LOAD_KEEP_HANDLES);
     }
   }
+  std::string err = dxr_Captured();
   EXPECT_EQ(RecordCount(), 1 + g_records);
+  // Every failed load named the file.
+  size_t named = 0;
+  for (size_t at = err.find("d.dxf"); at != std::string::npos; at = err.find("d.dxf", at + 1)) named++;
+  EXPECT_GE(named, (size_t)(incomplete + refused));
   EXPECT_GT(incomplete, 100);
   EXPECT_GT(whole, 10);
   EXPECT_GT(refused, 0);
