@@ -162,7 +162,9 @@ static void dxf__Post(MSG_LEVEL level, int context, MSG_ID id, va_list *ap)
 {
   MSG_ID cid;
   int32_t line;
-  if (dxf__ContextLine(context, &cid, &line))
+  /* A context whose item has not begun (no BLOCK read yet, say) has no
+  ** line to show: the message stands alone. */
+  if (dxf__ContextLine(context, &cid, &line) && line > 0)
     msg_IssuePrint(MSG_F_DISCARD, cid, level, line);
   msg_IssuePrint(MSG_F_DISCARD | MSG_F_OPTIONS, id, level, MSG_OPT_VALIST, ap);
 }

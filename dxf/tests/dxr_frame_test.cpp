@@ -257,7 +257,8 @@ TEST_F(Frame, ExtendedData) {
   mda_GetMemorySize(MDA_MEMSIZE_PLAIN, l->p.xdata.apps, &bytes);
   EXPECT_LT(bytes, 2 * sizeof(txl_XDataApp) + 8);
   EXPECT_NE(err.find("Group code 1099 at line"), std::string::npos) << err;
-  EXPECT_NE(err.find("In the table entry that begins at line"), std::string::npos) << err;
+  EXPECT_NE(err.find("The value at line 24 is longer than the field; its first 31"), std::string::npos)
+      << err;
 }
 
 TEST_F(Frame, RecordTypeSwitchAfterInsertion) {

@@ -178,6 +178,8 @@ TEST_F(HeaderSection, NamesAndTextsAreCut) {
   EXPECT_NE(err.find("line 6"), std::string::npos) << err;      // the name, cut at 15
   EXPECT_NE(err.find("first 15 characters"), std::string::npos) << err;
   EXPECT_NE(err.find("first 31 characters"), std::string::npos) << err;
+  // No block has begun: no context line for one.
+  EXPECT_EQ(err.find("In the block"), std::string::npos) << err;
   // Quiet: one summary of the cuts instead.
   for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
   ASSERT_EQ(LoadHeader(dxr_Groups({{9, "$AVERYLONGVARIABLENAME"}, {70, "1"},
