@@ -84,8 +84,7 @@ struct DDF;
 #define TXLC_MAP_PAIR        TXLC_ID(102) /* (i, zvattr, file type, layer) */
 #define TXLC_INPUT_ECHO      TXLC_ID(103)
 
-/* ---- The drawing-database layer's own sets -------------------------------- */
-#define DXR_ID(n) MSGSET_ID(MSGSET_DXR, n)
+/* ---- The drawing-database layer's own sets (DXR is the DXF reader's, dxf/dxr.h) */
 #define DL3_ID(n) MSGSET_ID(MSGSET_DL3, n)
 #define DL4_ID(n) MSGSET_ID(MSGSET_DL4, n)
 #define DL5_ID(n) MSGSET_ID(MSGSET_DL5, n)
