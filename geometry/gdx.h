@@ -679,6 +679,119 @@ MSG_ID gdx_SetApproxWorkspaceWord23(int value);
 MSG_ID gdx_SetApproxPointType(int type);
 
 /* ------------------------------------------------------------------ */
+/* Approximation of curves and surfaces into the current workspace, and
+** linear approximation of an entity into new polylines, meshes and
+** shells.
+**
+** gdx_ApproxCurveEntity appends the points of one curve to the current
+** workspace and closes its run (composites with gaps close more runs);
+** gdx_ApproxSurfaceEntity does the same for a surface.  gdx_LinearApprox
+** pushes a workspace of its own, approximates the entity and hands back
+** the result as new entities.
+**
+** Decisions taken where the library leaves a choice:
+** - A workspace holds at most GDX_APPROX_MAX_POINTS points; a request
+**   that needs more ends with TOOMANYPNTS (error level) instead of
+**   exhausting memory, and the points already stored stay.
+** - Warnings (DISCONTINUOUS at a gap of a NURB or spline curve, which is
+**   then joined by a straight segment) are returned by the approximators
+**   as their status when nothing worse happened; gdx_LinearApprox goes on
+**   after them and returns 0 with its result.  Every other status ends
+**   gdx_LinearApprox with that status and no result, also one returned
+**   without a message.
+** - At a gap the end of the piece before it is stored, then the start of
+**   the piece after it; a composite's members are joined whenever the
+**   next member starts within the workspace tolerance of the last point,
+**   else a new run begins (whatever its continuity byte says).
+** - Normalised parameters of composite members are rescaled by the
+**   members' lengths in the composite's parameter (parm_range when
+**   present), so a stored value evaluates, normalised, to its point.
+** - Offset curves, trim curves, composite edge curves, every surface kind,
+**   faces, shells and solids answer ENTITYNOTSUPPORTED until the
+**   approximators and conversions they need are in the build.
+** - gdx_LinearApprox's results: an array of `count` handles allocated
+**   with malloc (the caller frees it with free()); with GDX_LINAPPROX_STORE
+**   each handle is the pointer of a stored entity in `model`, without it
+**   the address of an unstored record the caller owns (a curve mesh's
+**   polylines are stored entities in both cases).  Option values are
+**   checked before anything is approximated: a method outside 0..3, a
+**   tolerance that is negative or not finite (0 under method 2), counts
+**   or meshes below 2 end the call with the setter's message.
+** - A single polyline in the z = 0 plane is planar as well as xy-planar,
+**   also when its points do not span the plane; inside a curve mesh the
+**   polylines keep the mesh rule (planar only off the z = 0 plane).
+** - A rect mesh is made only when every run has the same length; other
+**   point sets with edges become facet shells.
+** - Parameters mapped into a surface's range are folded into [0, 1] in
+**   closed form (a negative value gets 1 added once, a value above 1 loses
+**   its whole part, a whole number keeping 1); a value that is not finite
+**   is BADDATA.                                                          */
+
+#define GDX_APPROX_MAX_POINTS 8388608
+
+MSG_ID gdx_ApproxCurveEntity(int flags, MDA_PTR curve);
+MSG_ID gdx_ApproxSurfaceEntity(int flags, MDA_PTR surface);
+/* u0, u1, v0, v1; unbounded directions run over -1.7976931348623157e308
+** .. 1.7976931348623157e308. */
+MSG_ID gdx_GetSurfaceParmRange(int flags, MDA_PTR surface, double range[4]);
+
+/* Options of gdx_LinearApprox; a null options pointer means the
+** defaults of gdx_DefaultLinearApproxOpts. */
+typedef struct gdx_lin_approx_opts {
+  int32_t method;             /* gdx_approx_method; 2 */
+  int32_t reserved2;
+  double tolerance;           /* 0.001 */
+  int32_t pnts_per_seg;       /* method 3; 10 */
+  int32_t num_points;         /* methods 0 and 1; 100 */
+  int32_t mesh_flag;          /* 0: U/V mesh; other: bounded-surface mode 1 */
+  int32_t u_mesh, v_mesh;     /* 5, 5 */
+  int32_t want_parms;         /* surfaces carry parameter data */
+  int32_t report_off_surface; /* settings word 18; 1 */
+  int32_t reserved11;
+} gdx_lin_approx_opts;
+
+/* gdx_LinearApprox flags. */
+#define GDX_LINAPPROX_STORE    0x1  /* store the results, parameters in the
+                                       surface's own range */
+#define GDX_LINAPPROX_POLYGONS 0x40 /* point sets with edges become polygon
+                                       shells */
+
+/* One result: a stored entity (GDX_LINAPPROX_STORE) or an unstored record. */
+typedef union gdx_lin_result {
+  MDA_PTR ptr;
+  void *record;
+} gdx_lin_result;
+
+MSG_ID gdx_DefaultLinearApproxOpts(int flags, gdx_lin_approx_opts *options);
+MSG_ID gdx_LinearApprox(int flags, const gdx_lin_approx_opts *options, MDA_PTR entity, int model,
+                        int *count, gdx_lin_result **results);
+
+/* ------------------------------------------------------------------ */
+/* A cubic NURB curve through n points with the given first derivatives
+** at its ends (clamped knots, the parameters as inner knots), stored in
+** model; its pointer goes to *curve.
+**
+** mode >= 1: *parameters holds the n parameters, which must increase
+** strictly (COINPNTS otherwise).  mode < 1: chord-length parameters,
+** normalised to [0, 1] unless flag GDX_INTERP_LENGTHS; mode 0 also hands
+** back an array of the n parameters used (malloc: the caller frees it)
+** through parameters, which may be null when the caller wants none.
+** Neighbours closer than tol are COINPNTS with computed parameters.
+** Flag GDX_INTERP_LOCKED leaves the new curve locked.  Decisions: points,
+** tangents and parameters must be finite and tol finite and not negative
+** (BADDATA); a zero pivot of the tridiagonal system is SINGULAREQS,
+** returned without a message as the fitting kernels do (it cannot occur
+** for strictly increasing parameters); points in the z = 0 plane make a
+** curve that is planar as well as xy-planar.                            */
+
+#define GDX_INTERP_LENGTHS 0x1
+#define GDX_INTERP_LOCKED  0x20000
+
+MSG_ID gdx__InterpPntsToNurbCurve(int flags, int model, const double *points, int n,
+                                  double **parameters, int mode, const double start_tangent[3],
+                                  const double end_tangent[3], double tol, MDA_PTR *curve);
+
+/* ------------------------------------------------------------------ */
 /* Message ids.                                                          */
 
 #define GDX_MSG(n) MSGSET_ID(MSGSET_GDX, n)

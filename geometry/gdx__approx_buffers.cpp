@@ -4,6 +4,8 @@
 **
 ** Every growth is checked before anything is written: a failed growth
 ** pops the workspace (each buffer released once) and returns NOMEMORY.
+** No workspace grows beyond gdx__approx_max_points points: a request for
+** more is TOOMANYPNTS, and the workspace stays as it was.
 */
 #include "geometry/gdx_int.h"
 
@@ -17,10 +19,7 @@ static bool gdx__Resize(T **block, size_t n, size_t size) {
   return true;
 }
 
-static MSG_ID gdx__PopNoMemory(void) {
-  gdx_PopApproxWorkspace();
-  return gdx__NoMemory();
-}
+static MSG_ID gdx__PopNoMemory(void) { return gdx__ApproxNoMemory(); }
 
 MSG_ID gdx__AllocApproxBuffers(void) {
   gdx_approx_ws *ws = gdx__approx_top;
@@ -65,9 +64,11 @@ MSG_ID gdx__GrowApproxBuffers(void) {
   if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
   if (!ws->points) return gdx__AllocApproxBuffers();
   if (ws->growth < 1) return GDX_NOREALLOC; /* the caller decides */
-  if (ws->capacity > INT32_MAX - ws->growth) return gdx__PopNoMemory();
+  /* The cap bounds what one request can take; the points stay. */
+  if (ws->capacity >= gdx__approx_max_points) return msg_Issue(0, GDX_TOOMANYPNTS, GDX__ERROR);
 
-  int cap = ws->capacity + ws->growth;
+  int cap = ws->capacity > gdx__approx_max_points - ws->growth ? gdx__approx_max_points
+                                                                 : ws->capacity + ws->growth;
   if (!gdx__Resize(&ws->points, (size_t)cap, sizeof(gdx_point))) return gdx__PopNoMemory();
   if (cap / 2 > ws->run_cap) {
     if (!gdx__Resize(&ws->run_ends, (size_t)(cap / 2), sizeof(int32_t))) return gdx__PopNoMemory();
@@ -83,6 +84,8 @@ MSG_ID gdx__GrowApproxBuffers(void) {
 MSG_ID gdx__EnsureApproxCapacity(int, int n) {
   gdx_approx_ws *ws = gdx__approx_top;
   if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
+  if (n < 0 || (int64_t)ws->count + n > gdx__approx_max_points)
+    return msg_Issue(0, GDX_TOOMANYPNTS, GDX__ERROR);
   while ((int64_t)ws->count + n > ws->capacity) {
     MSG_ID st = gdx__GrowApproxBuffers();
     if (st) return st;

@@ -96,12 +96,7 @@ MSG_ID gdx__AddApproxPnt(const double p[3], double d, int *what) {
     if (st) return st;
     ws = gdx__approx_top;
   }
-  ws->points[n][0] = p[0];
-  ws->points[n][1] = p[1];
-  ws->points[n][2] = p[2];
-  ws->count = n + 1;
-  ws->merge_dev = 0.0;
-  ws->merge_at = n + 1;
+  gdx__StorePnt(ws, p);
   *what = GDX__PNT_APPENDED;
   return 0;
 }

@@ -8,6 +8,7 @@
 #ifndef ZV_GEOMETRY_GDX_INT_H
 #define ZV_GEOMETRY_GDX_INT_H
 
+#include <cmath>
 #include <cstddef>
 
 #include "geometry/gdx.h"
@@ -273,6 +274,235 @@ MSG_ID gdx__GetKnotMultiplicities(int flags, int count, const double *knots, int
 ** turns (1 .. 4) of an angular sweep, within ANGLE_TOL. */
 MSG_ID gdx__SpansInsideBounds(int count, const double *knots, double b0, double b1, int *spans);
 int gdx__QuarterTurns(double sweep);
+
+/* ------------------------------------------------------------------ */
+/* Approximation of curves and surfaces into the current workspace.
+** Every approximator checks its record before it appends anything,
+** appends to the top workspace, restores the run start it found, and
+** returns 0, a warning id (gdx__IsApproxWarning) or a failure.  A failed
+** allocation pops the workspace (gdx__ApproxNoMemory); callers that
+** pushed one pop back to their own depth (gdx__PopApproxTo).            */
+
+/* Points a workspace may hold (GDX_APPROX_MAX_POINTS; tests lower it). */
+extern int32_t gdx__approx_max_points;
+
+/* 1 for the statuses an approximation goes on after. */
+int gdx__IsApproxWarning(MSG_ID st);
+/* Pops the current workspace and issues NOMEMORY. */
+MSG_ID gdx__ApproxNoMemory(void);
+/* Workspaces on the stack, and popping down to a depth. */
+int gdx__ApproxDepth(void);
+void gdx__PopApproxTo(int depth);
+
+/* Restores the run start of the current workspace when the scope ends,
+** unless a failed growth popped the workspace meanwhile. */
+struct gdx__RunStartGuard {
+  gdx_approx_ws *ws;
+  int depth;
+  int32_t saved;
+  gdx__RunStartGuard() : ws(gdx__approx_top), depth(gdx__ApproxDepth()), saved(ws ? ws->run_start : 0) {}
+  ~gdx__RunStartGuard() {
+    if (ws && gdx__ApproxDepth() == depth && gdx__approx_top == ws) ws->run_start = saved;
+  }
+  gdx__RunStartGuard(const gdx__RunStartGuard &) = delete;
+  gdx__RunStartGuard &operator=(const gdx__RunStartGuard &) = delete;
+};
+
+/* Stores p as the workspace's next point (room made by the caller); the
+** chord that ends at it deviates by nothing so far. */
+inline void gdx__StorePnt(gdx_approx_ws *ws, const double p[3]) {
+  const int n = ws->count;
+  ws->points[n][0] = p[0];
+  ws->points[n][1] = p[1];
+  ws->points[n][2] = p[2];
+  ws->count = n + 1;
+  ws->merge_dev = 0.0;
+  ws->merge_at = n + 1;
+}
+
+/* The chord test: the curve's midpoint Pmid lies within the workspace
+** tolerance of the chord's midpoint. */
+inline int gdx__ChordIsFlat(const double Pa[3], const double Pb[3], const double Pmid[3]) {
+  double d2 = 0.0;
+  for (int k = 0; k < 3; k++) {
+    const double d = Pmid[k] - (Pa[k] + Pb[k]) / 2;
+    d2 += d * d;
+  }
+  return d2 <= gdx__approx_top->tolerance_sq;
+}
+
+/* Appends p directly (no merging) with its normalised parameter s; the
+** caller made room with gdx__EnsureApproxCapacity. */
+void gdx__PutApproxPnt(const double p[3], double s);
+/* Turns points first .. count - 1 of the workspace by angle about z (when
+** above ANGLE_TOL), then places them by the matrix (null: none). */
+void gdx__PlaceApproxPnts(int first, double angle, const double *matrix);
+/* Points of an arc or ellipse under method 3: p, 2p - 1, 3p - 2 or 4p - 3
+** by quarter turns of the sweep, at least 4 for a full turn. */
+int gdx__QuarterTurnPoints(double sweep, int p);
+/* Evaluation of a point; the parameter given normalised over a range. */
+inline double gdx__Normalised(double t, double t0, double t1) {
+  return t1 != t0 ? (t - t0) / (t1 - t0) : 0.0;
+}
+
+MSG_ID gdx__ApproxCurve(int flags, const void *curve);
+MSG_ID gdx__ApproxConic(int flags, const gdx_conic *c);
+MSG_ID gdx__ApproxNurbCurve(int flags, const gdx_nurb_curve *c);
+MSG_ID gdx__ApproxArc(int flags, const gdx_arc *a);
+MSG_ID gdx__ApproxSplineCurve(int flags, const gdx_spline_curve *s);
+MSG_ID gdx__ApproxPolyline(int flags, const gdx_polyline *p);
+MSG_ID gdx__ApproxCompCurve(int flags, const gdx_comp_curve *c);
+MSG_ID gdx__ApproxOffsetCurve(int flags, const gdx_offset_curve *o);
+MSG_ID gdx__ApproxTrimCurveRec(int flags, const gdx_trim_curve *tc);
+MSG_ID gdx__ApproxTrimCurve(int flags, const void *base, int sense, double t0, double t1);
+MSG_ID gdx__ApproxConicByTol(const gdx_conic *c);
+MSG_ID gdx__ApproxSplineByTol(const gdx_spline_curve *s);
+
+/* Segment forms: 0 a polynomial of degree n in 3-D (n + 1 x values, then
+** y, then z), 1 parabola, 2 ellipse, 3 hyperbola (coefficients a, b, cx,
+** cy and the depth as z).  A form above 3 leaves P alone. */
+MSG_ID gdx__EvalSegForm(const double *co, int n, double t, double P[3], int form);
+
+/* One segment form over [t0, t1] (local parameters; stored parameters are
+** t + shift normalised over range): points per segment under method 3,
+** n initial steps refined by chord subdivision otherwise; the end point
+** last.  Non-finite points are BADDATA. */
+typedef struct gdx__seg_form {
+  const double *co;
+  int n;
+  int form;
+  double shift;
+  double range[2];
+} gdx__seg_form;
+MSG_ID gdx__WalkSegForm(const gdx__seg_form *f, double t0, double t1);
+MSG_ID gdx__SegFormSpanIsFlat(const gdx__seg_form *f, int flag, double ta, double tb,
+                              const double Pa[3], const double Pb[3], double *tmid,
+                              double Pmid[3], int *flat);
+MSG_ID gdx__SubdivideSegForm(const gdx__seg_form *f, int flag, double ta, double tb, double Pa[3],
+                             const double Pb[3]);
+
+/* The NURB chord subdivision (record checked by the caller; flags are
+** the kernel's); flag 1 makes every span flat. */
+MSG_ID gdx__SpanIsFlat(int flags, const gdx_nurb_curve *c, int flag, double ta, double tb,
+                       const double Pa[3], const double Pb[3], double *tmid, double Pmid[3],
+                       int *flat);
+MSG_ID gdx__SubdivideCurveSpan(int flags, const gdx_nurb_curve *c, int flag, double ta, double tb,
+                               double Pa[3], const double Pb[3]);
+
+/* Halvings of one chord subdivision before it gives up (NOCONVERGE). */
+#define GDX__MAX_SUBDIVISION 64
+
+/* The chord subdivision of [ta, tb]: while the chord from Pa to the point
+** at tb is not flat (is_flat(ta, tb, Pa, Pb, &tmid, Pmid, &flat)), the left
+** half is refined first; each flat piece adds its start point (deviation
+** the workspace tolerance, stored parameter (ta - r0) / (r1 - r0)), so
+** points come out in parameter order and the caller adds the last end.
+** It gives up with NOCONVERGE when the piece is shorter than CONVERGE_TOL,
+** when its midpoint rounds onto an end, or after GDX__MAX_SUBDIVISION
+** halvings.  On return Pa holds Pb. */
+template <typename IsFlat>
+MSG_ID gdx__SubdivideSpan(IsFlat &&is_flat, double ta, double tb, double Pa[3], const double Pb[3],
+                          double r0, double r1) {
+  struct End {
+    double t;
+    double P[3];
+  } stack[GDX__MAX_SUBDIVISION + 1];
+  int top = 0;
+  stack[0] = {tb, {Pb[0], Pb[1], Pb[2]}};
+  while (top >= 0) {
+    const End &e = stack[top];
+    double tmid, Pmid[3];
+    int flat;
+    MSG_ID st = is_flat(ta, e.t, (const double *)Pa, e.P, &tmid, Pmid, &flat);
+    if (st) return st;
+    if (flat) {
+      st = gdx__AddApproxCurvePnt(Pa, gdx__approx_top->tolerance, gdx__Normalised(ta, r0, r1), 0.0,
+                                  1.0);
+      if (st) return st;
+      ta = e.t;
+      Pa[0] = e.P[0];
+      Pa[1] = e.P[1];
+      Pa[2] = e.P[2];
+      top--;
+      continue;
+    }
+    if (top == GDX__MAX_SUBDIVISION || tmid == ta || tmid == e.t ||
+        !(std::fabs(tmid - ta) >= CONVERGE_TOL))
+      return msg_Issue(0, GDX_NOCONVERGE, GDX__ERROR);
+    top++;
+    stack[top] = {tmid, {Pmid[0], Pmid[1], Pmid[2]}};
+  }
+  return 0;
+}
+
+/* Surfaces.  The approximators of the kinds come with their issues; a
+** kind without one answers ENTITYNOTSUPPORTED. */
+MSG_ID gdx__ApproxSurface(int flags, const void *surface);
+MSG_ID gdx__GetSurfaceParmRange(int flags, const void *surface, double range[4]);
+
+/* Linear approximation.  The points of the current workspace as one new
+** unstored record of model, owned by owner (the workspace stays; the
+** caller pops it): flags and want_parms as gdx_LinearApprox's, cbs for a
+** curve bounded surface, range the surface's (u0, u1, v0, v1) for the
+** parameters mapped under GDX_LINAPPROX_STORE (may be null otherwise).
+** The polylines of a curve mesh are stored entities of model. */
+MSG_ID gdx__LinearApproxResult(int flags, int want_parms, int cbs, const double range[4],
+                               MDA_PTR owner, int model, void **record);
+/* Deletes one result record (unstored) with the polylines of a curve mesh. */
+void gdx__DiscardLinApproxRecord(void *record);
+/* Deletes count results (stored ones when store is set) with the
+** polylines of curve meshes, and frees the array. */
+void gdx__DiscardLinApproxResults(int store, int count, gdx_lin_result *results);
+/* Appends n results to the array of *count (grown); NOMEMORY when it
+** cannot grow, the array unchanged. */
+MSG_ID gdx__AppendLinApproxResults(gdx_lin_result **all, int *count, const gdx_lin_result *more,
+                                   int n);
+/* A normalised parameter folded into [0, 1] and mapped onto [a, b];
+** BADDATA (not issued) for a value that is not finite. */
+MSG_ID gdx__MapApproxParm(double w, double a, double b, double *out);
+/* The results of a shell's faces or a solid's shells gathered in one
+** array: fn(record, add) runs under the parent's lock (kind checked) and
+** hands each child's results to add(n, results), which takes the array
+** over.  On failure everything gathered is deleted. */
+template <typename Fn>
+MSG_ID gdx__GatherLinApprox(MDA_PTR parent, DTF kind, int store, Fn fn, int *count,
+                            gdx_lin_result **results) {
+  *count = 0;
+  *results = nullptr;
+  int total = 0;
+  gdx_lin_result *all = nullptr;
+  auto add = [&](int n, gdx_lin_result *some) -> MSG_ID {
+    MSG_ID st = gdx__AppendLinApproxResults(&all, &total, some, n);
+    if (st)
+      gdx__DiscardLinApproxResults(store, n, some);
+    else
+      gdx__Free(some);
+    return st;
+  };
+  MSG_ID st = gdx__WithLocked(parent, GDX_INVALIDENTITYTYPE, "gdx_LinearApprox", __LINE__,
+                              [&](void *rec) -> MSG_ID {
+                                if (((const gdx_header *)rec)->dtf != kind)
+                                  return gdx__Error(GDX_INVALIDENTITYTYPE);
+                                return fn(rec, add);
+                              });
+  if (st) {
+    gdx__DiscardLinApproxResults(store, total, all);
+    return st;
+  }
+  *count = total;
+  *results = all;
+  return 0;
+}
+
+MSG_ID gdx__LinearApproxFace(int flags, const gdx_lin_approx_opts *options, MDA_PTR face,
+                             int sense, int model, int *count, gdx_lin_result **results);
+MSG_ID gdx__LinearApproxShell(int flags, const gdx_lin_approx_opts *options, MDA_PTR shell,
+                              int model, int *count, gdx_lin_result **results);
+MSG_ID gdx__LinearApproxSolid(int flags, const gdx_lin_approx_opts *options, MDA_PTR solid,
+                              int model, int *count, gdx_lin_result **results);
+/* Splits every quadrilateral of the edge groups of the current workspace
+** whose corners are not coplanar within COPLANAR_TOL into two triangles. */
+MSG_ID gdx__SplitNonPlanarQuads(int flags);
 
 /* ------------------------------------------------------------------ */
 /* MODEL_SPACE_PNT_TOL lowered to 0.01 x tol while a scope runs, when it

@@ -1,0 +1,40 @@
+/*
+** gdx__ApproxCurve.cpp -- the dispatch of a locked curve record to the
+** approximator of its kind, with MODEL_SPACE_PNT_TOL lowered to a
+** hundredth of the workspace tolerance while it runs.
+*/
+#include "geometry/gdx_int.h"
+
+typedef MSG_ID (*gdx__curve_approximator)(int flags, const void *curve);
+
+template <typename R, MSG_ID (*fn)(int, const R *)>
+static MSG_ID gdx__As(int flags, const void *curve) {
+  return fn(flags, (const R *)curve);
+}
+
+/* By kind number (kind code >> 16). */
+static const gdx__curve_approximator gdx__curve_approximators[] = {
+    gdx__As<gdx_conic, gdx__ApproxConic>,
+    gdx__As<gdx_nurb_curve, gdx__ApproxNurbCurve>,
+    gdx__As<gdx_arc, gdx__ApproxArc>,
+    gdx__As<gdx_spline_curve, gdx__ApproxSplineCurve>,
+    gdx__As<gdx_polyline, gdx__ApproxPolyline>,
+    gdx__As<gdx_comp_curve, gdx__ApproxCompCurve>,
+    gdx__As<gdx_offset_curve, gdx__ApproxOffsetCurve>,
+    gdx__As<gdx_trim_curve, gdx__ApproxTrimCurveRec>,
+};
+
+MSG_ID gdx__ApproxCurve(int flags, const void *curve) {
+  gdx_approx_ws *ws = gdx__approx_top;
+  if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
+  gdx__ModelTolGuard lowered(ws->tolerance);
+  const DTF kind = ((const gdx_header *)curve)->dtf;
+  if (GDX_IS_CURVE(kind)) return gdx__curve_approximators[kind >> 16](flags, curve);
+  /* Composite edge curves follow their surfaces; their approximators are
+  ** not in this build yet. */
+  if (kind == GDX_COMP_EDGE_CURVE) {
+    for (int i = 8; i < 12; i++) ws->work[i] = 0;
+    return gdx__Error(GDX_ENTITYNOTSUPPORTED);
+  }
+  return gdx__Error(GDX_ENTITYNOTCURVE);
+}

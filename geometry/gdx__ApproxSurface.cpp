@@ -1,0 +1,34 @@
+/*
+** gdx__ApproxSurface.cpp -- the dispatch of a locked surface record to the
+** approximator of its kind, with MODEL_SPACE_PNT_TOL lowered to a
+** hundredth of the workspace tolerance while it runs.
+**
+** The per-kind surface approximators, the conversion of rectangular
+** trimmed surfaces and the approximation of curve bounded surfaces come
+** with their own issues: until a kind has one it answers
+** ENTITYNOTSUPPORTED with its message.
+*/
+#include "geometry/gdx_int.h"
+
+typedef MSG_ID (*gdx__surface_approximator)(int flags, const void *surface);
+
+/* By kind number - 10 (NURB surface .. rectangular trimmed surface). */
+static const gdx__surface_approximator gdx__surface_approximators[12] = {};
+/* Curve bounded surfaces. */
+static const gdx__surface_approximator gdx__cbs_approximator = nullptr;
+
+MSG_ID gdx__ApproxSurface(int flags, const void *surface) {
+  gdx_approx_ws *ws = gdx__approx_top;
+  if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
+  gdx__ModelTolGuard lowered(ws->tolerance);
+  const DTF kind = ((const gdx_header *)surface)->dtf;
+  gdx__surface_approximator fn;
+  if (GDX_IS_SURFACE(kind))
+    fn = gdx__surface_approximators[(kind >> 16) - (GDX_NURB_SURF >> 16)];
+  else if (kind == GDX_CURVE_BOUNDED_SURF)
+    fn = gdx__cbs_approximator;
+  else
+    return gdx__Error(GDX_ENTITYNOTSURFACE);
+  if (!fn) return gdx__Error(GDX_ENTITYNOTSUPPORTED);
+  return fn(flags, surface);
+}
