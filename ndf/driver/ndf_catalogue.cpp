@@ -168,6 +168,16 @@ static const char *const ndf__Catalogue[] = {
     "050010 3 NDF format error: %s%",
     "&        File %s%, line %ld%",
     "050011   NDF file %s%, line %ld%",
+    /* Rows of the NDF writer. */
+    "040002 3 Model %s% not written completely, left out of the NDF file",
+    "040021 3 Element %ld%, Itype=%ld% skipped:",
+    "&        %s%",
+    "040022 1 Element %ld%, Itype=%ld%:",
+    "&        %s%",
+    "040111 3 Element %ld%, Itype=%ld% nested deeper than %ld% levels,",
+    "&        its members are not written",
+    "040220 1 ATTRIBUTE %ld% of element %ld% cut to %ld% characters",
+    "040510 1 Value that is not a number in %s%, 0.0 written",
 };
 
 int ndf_CatalogueSize(void) {

@@ -34,6 +34,13 @@
 **      030050  a translation direction this build does not hold;
 **      050010  NDF format error with the NDF file and the line;
 **      050011  NDF file and line, after a message about one record.
+**    and for the NDF writer:
+**      040002  a model ended midway and was taken out of the NDF file;
+**      040021  an element skipped, with its pointer, item type and why;
+**      040022  a remark on an element that is written all the same;
+**      040111  an explosion nested deeper than the writer goes;
+**      040220  an ATTRIBUTE text cut to the line the reader reads;
+**      040510  a value that is not a number, written as 0.0.
 **  - Without a log file every report (found or not) pauses for
 **    ndf_NoLogPauseMs milliseconds (1000); tests set it to 0.
 **  - The header style flag starts off (no header lines); the driver turns
@@ -67,6 +74,12 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_NOT_AVAILABLE  "030050"
 #define NDF_MSG_FORMAT         "050010"
 #define NDF_MSG_NDF_LINE       "050011"
+#define NDF_MSG_MODEL_LEFT_OUT "040002"
+#define NDF_MSG_ELEMENT_SKIP   "040021"
+#define NDF_MSG_ELEMENT_REMARK "040022"
+#define NDF_MSG_EXPLODE_DEPTH  "040111"
+#define NDF_MSG_ATTRIBUTE_CUT  "040220"
+#define NDF_MSG_NOT_FINITE     "040510"
 
 /* The log file of the run (null while none is open). */
 extern FILE *ndf_LogFile;

@@ -2,129 +2,11 @@
 // directory, parameter and configuration files, the NDF file, against the
 // sample model store.  Each case checks the console, "merla.err", the log
 // file, the exit code, the files left behind and the model-store calls.
-#include <gtest/gtest.h>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <ostream>
-#include <sstream>
-#include <string>
-#include <vector>
+#include "zvndf_run.h"
 
 namespace {
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string &path, const std::string &text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-bool Has(const std::string &text, const std::string &part) {
-  return text.find(part) != std::string::npos;
-}
-
-struct Outcome {
-  int code = -1;
-  std::string out, err, trace, merla;
-};
-
-// The calls every run makes before the driver starts.
-std::string StartTrace() {
-  return std::string("IUE_batch_init\nIUE_set_parm ") + ZVNDF_PROGRAM + "\n";
-}
-const char kConnected[] = "ZV_bubegn 0 31 0 1 100010\nZV_bumode 1 0 0 11 100020\n";
-const char kClosed[] = "ZV_buend 1 999\n";
-
-const char kCfg[] =
-    "/* both directions */\n"
-    "ZV_NDF:\n  layertrans = \"YES\";\n  ndf_mapping = \"col\" \"2\" \"1\" \"5\";\n"
-    "NDF_ZV:\n  symboldrive = \"S\";\n  ndf_mapping = \"col\" \"2\" \"1\" \"5\";\n";
-
-std::string Param(const std::string &dir, const std::string &more = "") {
-  return dir + "config_file_name = \"run.cfg\";\nlogfile = \"run.log\";\n" + more +
-         "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"out.ndf\";\n";
-}
-
-class Zvndf : public ::testing::Test {
- protected:
-  std::string dir;
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/zvndf_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(mkdir((dir + "/journal").c_str(), 0755), 0);
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-  }
-  std::string Path(const std::string &name) { return dir + "/" + name; }
-
-  // Runs zvndf in the test's folder; env: variables to set (a null value
-  // unsets it).  KAVRO_JOURNAL is the test's journal folder unless given.
-  Outcome Run(const std::vector<std::string> &args,
-              const std::map<std::string, const char *> &env = {}) {
-    Outcome r;
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(120);
-      int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      setenv("ZVNDF_TRACE", (dir + "/trace.txt").c_str(), 1);
-      setenv("KAVRO_STORE", ZV_SOURCE_DIR "/examples/store", 1);
-      setenv("KAVRO_JOURNAL", (dir + "/journal").c_str(), 1);
-      unsetenv("KVDEDBG");
-      for (const auto &e : env) {
-        if (e.second)
-          setenv(e.first.c_str(), e.second, 1);
-        else
-          unsetenv(e.first.c_str());
-      }
-      std::vector<char *> argv;
-      argv.push_back((char *)ZVNDF_PROGRAM);
-      for (auto &a : args) argv.push_back((char *)a.c_str());
-      argv.push_back(nullptr);
-      execv(ZVNDF_PROGRAM, argv.data());
-      _exit(121);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = ReadFile(Path("stdout.txt"));
-    r.err = ReadFile(Path("stderr.txt"));
-    r.trace = ReadFile(Path("trace.txt"));
-    r.merla = ReadFile(Path("merla.err"));
-    return r;
-  }
-
-  // Names in the test's folder that a run may have left there.
-  std::vector<std::string> Leftovers() {
-    std::vector<std::string> names;
-    DIR *d = opendir(dir.c_str());
-    while (struct dirent *e = readdir(d)) {
-      std::string n = e->d_name;
-      if (Has(n, ".tmp.")) names.push_back(n);
-    }
-    closedir(d);
-    return names;
-  }
-};
+using namespace zvndf_test;
 
 const char kBlanks[] = "                    \n                    \n                    \n";
 
@@ -252,12 +134,12 @@ TEST_F(Zvndf, ModelStoreThatCannotBeOpenedEndsTheRun) {
 
 // ---- runs that reach a direction -------------------------------------------------
 
-TEST_F(Zvndf, OutputRunUntilTheWriter) {
+TEST_F(Zvndf, OutputRunWritesTheNdfFile) {
   WriteFile(Path("run.par"), Param("dir = \"output\";\n", "overwrite = \"yes\";\n"));
   WriteFile(Path("run.cfg"), kCfg);
   WriteFile(Path("out.ndf"), "OLD NDF\n");
   Outcome r = Run({"run.par", "LOGIN", "PASSWORD"}, {{"KVDEDBG", "0"}});
-  EXPECT_EQ(r.code, 1);                        // the writer is not in this build
+  EXPECT_EQ(r.code, 0);
   const char *summary =
       "         Transfer Direction______________: Output\n"
       "         Ndf File Name___________________: out.ndf\n"
@@ -266,17 +148,21 @@ TEST_F(Zvndf, OutputRunUntilTheWriter) {
       "         Transfer Attributes_____________: No\n"
       "         Thickness Transfer Method_______: By Line Weight\n"
       "         Overwrite Existing Models/Files_: Yes\n";
-  const char *unavailable =
-      "ERROR (030050):\n         The output (model to NDF) translation is not available in this build\n";
   std::string log = ReadFile(Path("run.log"));
   for (const std::string *s : {&r.out, &r.merla, &log}) {
     EXPECT_TRUE(Has(*s, summary)) << *s;
-    EXPECT_TRUE(Has(*s, unavailable)) << *s;
+    EXPECT_TRUE(Has(*s, "Processing model: A PROJ DEMO   SAMPLE")) << *s;
   }
-  EXPECT_EQ(r.trace, StartTrace() + kConnected + kClosed);
+  // The login is checked against the group's login file (none: it passes),
+  // the model opened for reading in zvndf's space.
+  EXPECT_TRUE(Has(r.trace, StartTrace() + kConnected)) << r.trace;
+  EXPECT_TRUE(Has(r.trace, "ZV_budriv 1 2 A 100030\n")) << r.trace;
+  EXPECT_TRUE(Has(r.trace, "ZV_buopen 2 2 PROJ DEMO   SAMPLE               100040\n")) << r.trace;
   EXPECT_EQ(ReadFile(Path("journal/zvdwgs")), "A PROJ DEMO   SAMPLE              \n");
-  EXPECT_EQ(ReadFile(Path("out.ndf")), "OLD NDF\n");     // not touched
+  std::string ndf = ReadFile(Path("out.ndf"));
+  EXPECT_EQ(ndf.substr(0, 48), "ZELVAR\n*NDFVER      3.0   \n*DWGNAM(  1):  SAMPLE");
   EXPECT_TRUE(Leftovers().empty());
+  EXPECT_NE(access(Path("journal/ptrfile").c_str(), F_OK), 0);    // deleted again
 }
 
 TEST_F(Zvndf, InputRunWithTraceModeUntilTheReader) {

@@ -1,0 +1,181 @@
+/*
+** ndf_write_explode.cpp -- explosion: a symbol instance's members copied,
+** placed where the instance stands and kept on a stack of their own; a
+** composite element's or dimension's members handed to the work list.
+** Copies are new elements of the open model, deleted again once their
+** detail or view is written.
+*/
+#include "ndf/driver/ndf_msg.h"
+#include "ndf/ndf_util.h"
+#include "ndf/writer/ndf_write_int.h"
+
+#include <cstring>
+#include <vector>
+
+/* Deletes copies made by a failed explosion. */
+static void ndf__Drop(std::vector<int32_t> *copies) {
+  for (int32_t p : *copies) {
+    int32_t e = p;
+    ZV_budel(1, NDF_SPACE, &e, 505042);
+  }
+  copies->clear();
+}
+
+/* The sets of an element (the first batch, as ZV_buqset answers them). */
+static std::vector<int32_t> ndf__SetsOf(int32_t element) {
+  int32_t count = 0, sets[ZV_SET_BATCH];
+  int16_t st = ZV_buqset(1, NDF_SPACE, element, &count, sets, 22);
+  if ((st != 0 && st != ZV_ST_MORE) || count < 0) return {};
+  if (count > ZV_SET_BATCH) count = ZV_SET_BATCH;
+  return std::vector<int32_t>(sets, sets + count);
+}
+
+/* Adds copies to the sets; 0, or 1 when a set refuses them. */
+static int ndf__JoinSets(const std::vector<int32_t> &sets, const std::vector<int32_t> &copies) {
+  if (copies.empty()) return 0;
+  for (int32_t s : sets) {
+    int16_t st = ZV_aset(NDF_SPACE, s, (int32_t)copies.size(), copies.data());
+    if (st != 0 && st != 1) return 1;
+  }
+  return 0;
+}
+
+/* The symbol's copies before they are placed; 0, or 1 on failure. */
+static int ndf__CopyMembers(int32_t symbol, double scale, std::vector<int32_t> *copies) {
+  std::vector<int32_t> members(ZV_QSYM_BATCH), words(ZV_MAX_ELEMENT_WORDS);
+  for (int32_t batch = 1;; batch++) {
+    int32_t count = 0;
+    int16_t st = ZV_qsym1(NDF_SPACE, symbol, batch, &count, members.data());
+    if (st != 0 && st != ZV_ST_MORE) return 1;
+    for (int32_t i = 0; i < count && i < ZV_QSYM_BATCH; i++) {
+      int32_t itype = 0, copy = 0;
+      if (ndf__Get(members[(size_t)i], &itype, words.data(), 10) != 0) return 1;
+      long p = itype == 1400 ? ndf__BlockOf(words.data(), 6, 4) : 0;
+      for (long j = p; p && j < p + 4; j++) {
+        float f;
+        memcpy(&f, &words[(size_t)j - 1], 4);
+        f = (float)(f * scale);
+        memcpy(&words[(size_t)j - 1], &f, 4);
+      }
+      int16_t add = ZV_buadd(1, NDF_SPACE, itype, words.data(), &copy, 13);
+      if (add == ZV_ST_REFUSED) continue;
+      if (add != 0) return 1;
+      copies->push_back(copy);
+    }
+    if (st != ZV_ST_MORE) return 0;
+  }
+}
+
+int ndf_ExplodeSymbol(int32_t symbol, int32_t container, const float *, int *slot) {
+  *slot = -1;
+  std::vector<int32_t> sets = ndf__SetsOf(symbol);
+  std::vector<int32_t> words(ZV_MAX_ELEMENT_WORDS);
+  int32_t itype = 0;
+  if (ndf__Get(symbol, &itype, words.data(), 12) != 0) return 1;
+  long k = ndf__BlockOf(words.data(), 2, 6), a = ndf__BlockOf(words.data(), 1, 3);
+  if (!k) return 1;
+  double pos[2] = {ndf__RealOf(words.data(), k), ndf__RealOf(words.data(), k + 1)};
+  double angle = ndf_RadToDeg(ndf__RealOf(words.data(), k + 2));
+  double scale = ndf__RealOf(words.data(), k + 3);
+  int32_t mirror = ndf__WordOf(words.data(), k + 5);
+  if (a) ZV_scol(NDF_SPACE, ndf__WordOf(words.data(), a + 2));
+  /* In a view the instance's position and the origin are taken into it;
+  ** the copies are shifted back by the image of the origin. */
+  double shift[2] = {0, 0};
+  if (container > 0) {
+    const double zero[2] = {0, 0};
+    double image[2], at[2];
+    if (ZV_butr2d(2, NDF_SPACE, container, pos, at, 31) != 0 ||
+        ZV_butr2d(2, NDF_SPACE, container, zero, image, 31) != 0)
+      return 1;
+    pos[0] = at[0], pos[1] = at[1];
+    shift[0] = -image[0], shift[1] = -image[1];
+  }
+  std::vector<int32_t> copies;
+  if (ndf__CopyMembers(symbol, scale, &copies)) {
+    ndf__Drop(&copies);
+    return 1;
+  }
+  int32_t n = (int32_t)copies.size();
+  if (mirror && n > 0) {
+    const double axis[4] = {0, 0, 1, 0};
+    std::vector<int32_t> mirrored((size_t)n);
+    int16_t st = ZV_bumirr(3, NDF_SPACE, 0, axis, n, copies.data(), mirrored.data(), 14);
+    ndf__Drop(&copies);
+    if (st != 0 && st != ZV_ST_MORE) return 1;
+    copies = mirrored;
+  }
+  auto moved = [&](double x, double y, double turn, double by) {
+    int16_t st = ZV_move(NDF_SPACE, n, copies.data(), x, y, turn, by);
+    return st == 0 || st == ZV_ST_MORE;
+  };
+  if (n > 0 && ((container > 0 && !moved(shift[0], shift[1], 0, 1)) ||
+                !moved(pos[0], pos[1], angle, scale))) {
+    ndf__Drop(&copies);
+    return 1;
+  }
+  if (ndf__JoinSets(sets, copies) || ndf_StackCreate(slot)) {
+    ndf__Drop(&copies);
+    *slot = -1;
+    return 1;
+  }
+  /* Pushed last first, so that they come off in the symbol's order. */
+  for (size_t i = copies.size(); i-- > 0;) {
+    if (ndf_StackPush(*slot, copies[i])) {
+      ndf_StackDelete(*slot);
+      *slot = -1;
+      ndf__Drop(&copies);
+      return 1;
+    }
+  }
+  for (int32_t c : copies) ndf__NoteCopy(c);
+  return 0;
+}
+
+int ndf_ExplodeElement(int32_t element, int32_t, const float *) {
+  int32_t colours[2] = {0, 0};
+  ZV_bucolr(1, NDF_SPACE, 1, colours, 22);
+  std::vector<int32_t> sets = ndf__SetsOf(element);
+  std::vector<int32_t> words(ZV_MAX_ELEMENT_WORDS), members(ZV_QMEM_MAX);
+  int32_t itype = 0, count = 0;
+  if (ndf__Get(element, &itype, words.data(), 12) != 0) return 1;
+  int16_t st = ZV_qmem(NDF_SPACE, element, &count, members.data());
+  if (st != 0 && st != ZV_ST_MORE) return 1;
+  if (count > ZV_QMEM_MAX) count = ZV_QMEM_MAX;
+  int depth = ndf_Writer.depth + 1;
+  std::vector<int32_t> copies, order;   /* members or their copies, in order */
+  for (int32_t i = 0; i < count; i++) {
+    int32_t m = members[(size_t)i], mtype = 0, copy = 0;
+    if (ndf__Get(m, &mtype, words.data(), 10) != 0) {
+      ndf__Drop(&copies);
+      return 1;
+    }
+    if (ndf_IsTextItemType(mtype)) {
+      order.push_back(m);
+      continue;
+    }
+    int16_t add = ZV_buadd(1, NDF_SPACE, mtype, words.data(), &copy, 13);
+    if (add == ZV_ST_REFUSED) continue;
+    if (add != 0) {
+      ndf__Drop(&copies);
+      return 1;
+    }
+    copies.push_back(copy);
+    order.push_back(copy);
+  }
+  if (ndf__JoinSets(sets, copies)) {
+    ndf__Drop(&copies);
+    return 1;
+  }
+  /* Pushed last first, so that they come off in the element's order. */
+  ZV_bucolr(2, NDF_SPACE, 1, colours, 22);
+  for (size_t i = order.size(); i-- > 0;) ndf__Push(order[i], depth);
+  for (int32_t c : copies) ndf__NoteCopy(c);
+  return 0;
+}
+
+int ndf_WriteComposite(int32_t element, int32_t, int *mask, const float *view, int32_t container) {
+  *mask = 0;
+  if (!ndf__MayExplode()) return 0;
+  return ndf_ExplodeElement(element, container, view);
+}

@@ -1,0 +1,351 @@
+/*
+** ndf_write_file.cpp -- the NDF file as a whole: its header lines, one
+** model after the other from the translation list (opened for reading,
+** written, or taken out again when it ends midway), and the details and
+** views of a model, each walked twice through the pointer file.
+*/
+#include "ndf/driver/ndf_msg.h"
+#include "ndf/driver/ndf_param.h"
+#include "ndf/driver/ndf_run.h"
+#include "ndf/ndf_line.h"
+#include "ndf/ndf_util.h"
+#include "ndf/writer/ndf_write_int.h"
+
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+/* ---- lines of the file's and the blocks' own ---------------------------------------- */
+
+/* A line of plain text. */
+static int ndf__TextLine(const std::string &text) {
+  ndf_LineStart(&ndf_OutLine);
+  ndf__PutText(text.data(), text.size());
+  return ndf__End();
+}
+
+/* A continuation line of n reals in a fixed precision. */
+static int ndf__FixedReals(const char *keyword, int n, const double *v, int precision) {
+  ndf__Start(keyword);
+  for (int i = 0; i < n; i++) {
+    if (i) ndf_PutChar(&ndf_OutLine, ' ');
+    ndf__PutRealP(v[i], precision);
+  }
+  return ndf__End();
+}
+
+/* "%5d %-16.16s" after a keyword: a block's number and its name. */
+static int ndf__NumberAndName(const char *keyword, long number, const std::string &name) {
+  ndf__Start(keyword);
+  ndf__PutInt(number);
+  ndf__PutText(" ", 1);
+  ndf_PutString(&ndf_OutLine, name.data(), name.size(), 16, 1);
+  return ndf__End();
+}
+
+/* A field of a translation-list line, blank-padded to its width. */
+static std::string ndf__Field(const std::string &line, size_t at, size_t width) {
+  std::string f = at < line.size() ? line.substr(at, width) : "";
+  f.resize(width, ' ');
+  return f;
+}
+
+static std::string ndf__TrimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.pop_back();
+  return s;
+}
+
+/* ---- details and views --------------------------------------------------------------- */
+
+/* Both passes over the current detail or view: 0, or 1 when the model
+** ends (reported). */
+static int ndf__WalkSubpart(int32_t code) {
+  ndf_WriterState &w = ndf_Writer;
+  if (w.ptr) fclose(w.ptr);
+  w.ptr = fopen(w.ptr_name.c_str(), "w");
+  if (!w.ptr) {
+    ndf_MessageArgs.texts[0] = w.ptr_name;
+    ndf_ReportMessage("020006");
+    return 1;
+  }
+  w.pass = 1;
+  w.ptr_failed = 0;
+  /* The whole element list first: the copies explosion adds to this
+  ** detail or view are not elements to walk. */
+  std::vector<int32_t> list;
+  int32_t cur = 1, next = 0;
+  while (ZV_bunext(1, NDF_SPACE, cur, &next, code) == 0 && next) {
+    list.push_back(next);
+    cur = next;
+  }
+  int failed = 0;
+  for (int32_t p : list) {
+    ndf__Push(p, 0);
+    if (ndf_WriteElement(w.view, w.container)) {
+      failed = 1;
+      break;
+    }
+  }
+  bool closed = fclose(w.ptr) == 0;
+  w.ptr = nullptr;
+  if (!failed && !closed) {
+    ndf_MessageArgs.texts[0] = w.ptr_name;
+    ndf_ReportMessage("020012");
+    failed = 1;
+  }
+  FILE *in = failed ? nullptr : fopen(w.ptr_name.c_str(), "r");
+  if (!failed && !in) {
+    ndf_MessageArgs.texts[0] = w.ptr_name;
+    ndf_ReportMessage("020005");
+    failed = 1;
+  }
+  if (in) {
+    w.pass = 2;
+    long p = 0;
+    while (!w.failed && fscanf(in, "%ld", &p) == 1) {
+      ndf__Push((int32_t)p, 0);
+      ndf_WriteElement(w.view, w.container);
+    }
+    fclose(in);
+    failed = w.failed;
+  }
+  w.pass = 1;
+  ndf__DeleteCopies();
+  return failed;
+}
+
+static int ndf__WriteDetail(int i) {
+  ndf_WriterState &w = ndf_Writer;
+  int32_t detail = w.details[i];
+  w.context = "detail " + std::to_string(i + 1);
+  ndf__Start("DETAIL");
+  ndf__PutInt(i + 1);
+  ndf__PutText("    1", 5);
+  if (ndf__End()) return 1;
+  char name[9] = {0};
+  if (ZV_gdtlnm(NDF_SPACE, detail, name) != 0) name[0] = 0;
+  w.name.assign(name, strnlen(name, 8));
+  w.ref[0] = w.ref[1] = w.ref[2] = 0, w.ref[3] = 1;
+  w.scale = 1.0;
+  w.container = detail;
+  for (float &v : w.view) v = 0;
+  int32_t sub = detail, out = 0;
+  if (ZV_bucds(1, NDF_SPACE, 1, &sub, &out, 101070) != 0) {
+    ndf__Internal(101070);
+    return 1;
+  }
+  ndf_MessageArgs.ints[0] = -detail;
+  ndf_ReportMessage("220005");
+  if (ndf__WalkSubpart(101080)) return 1;
+  w.context = "detail " + std::to_string(i + 1);
+  if (ndf__FixedReals("ENDDET", 4, w.ref, 15) || ndf__NumberAndName("", i + 1, w.name)) return 1;
+  ndf_MessageArgs.texts[0] = w.name;
+  ndf_ReportMessage("220006");
+  w.direction[i] = ndf__Direction(w.ref);
+  w.known[i] = 1;
+  return 0;
+}
+
+static int ndf__WriteView(int i, int32_t view) {
+  ndf_WriterState &w = ndf_Writer;
+  w.context = "view " + std::to_string(i);
+  int32_t sub = view, out = 0;
+  if (ZV_bucds(1, NDF_SPACE, 1, &sub, &out, 101120) != 0) {
+    ndf__Internal(101120);
+    return 1;
+  }
+  ndf_MessageArgs.ints[0] = view;
+  ndf_ReportMessage("220007");
+  char id[2] = {' ', ' '};
+  int32_t word = 0;
+  float values[4] = {0, 0, 0, 1}, matrix[16];
+  if (ZV_buview(1, NDF_SPACE, view, id, &word, values, matrix, 23) != 0) {
+    ndf__Internal(23);
+    return 1;
+  }
+  ndf__Start("VIEW");
+  ndf__PutInt(i);
+  ndf__PutText(" ", 1);
+  ndf__PutText(id, 2);
+  ndf__PutText("    2    0                 ", 27);
+  if (ndf__End()) return 1;
+  for (int row = 0; row < 4; row++) {
+    const double m[3] = {matrix[3 * row], matrix[3 * row + 1], matrix[3 * row + 2]};
+    if (ndf__FixedReals("", 3, m, 14)) return 1;
+  }
+  const double origin[3] = {values[0], values[1], 0.0};
+  const double direction[3] = {cos((double)values[2]), sin((double)values[2]), values[3]};
+  const double zeros[4] = {0, 0, 0, 0};
+  if (ndf__FixedReals("", 3, origin, 14) || ndf__FixedReals("", 3, direction, 14) ||
+      ndf__FixedReals("", 4, zeros, 14))
+    return 1;
+  w.name.assign(id, 2);
+  for (double &v : w.frame) v = 0;
+  w.scale = values[3];
+  w.container = view;
+  memcpy(w.view, values, sizeof w.view);
+  if (ndf__WalkSubpart(101130)) return 1;
+  w.context = "view " + std::to_string(i);
+  if (ndf__NumberAndName("ENDVIEW", i, w.name) || ndf__FixedReals("", 4, w.frame, 14)) return 1;
+  ndf_MessageArgs.texts[0] = w.name;
+  ndf_ReportMessage("220008");
+  return 0;
+}
+
+static int ndf__WriteSubparts(void) {
+  ndf_WriterState &w = ndf_Writer;
+  int32_t count = 0;
+  int16_t st = ZV_budrct(3, NDF_SPACE, &count, w.details, 101010);
+  if (st == ZV_ST_MORE) count = 0;
+  else if (st != 0) {
+    ndf__Internal(101010);
+    return 1;
+  }
+  w.ndetails = count < 0 ? 0 : count > ZV_MAX_DETAILS ? ZV_MAX_DETAILS : count;
+  for (int i = 0; i < w.ndetails; i++) w.known[i] = 0;
+  for (int i = 0; i < w.ndetails; i++)
+    if (ndf__WriteDetail(i)) return 1;
+  int32_t views[ZV_MAX_VIEWS];
+  count = 0;
+  if (ZV_budrct(1, NDF_SPACE, &count, views, 101110) != 0) {
+    ndf__Internal(101110);
+    return 1;
+  }
+  if (count > ZV_MAX_VIEWS) count = ZV_MAX_VIEWS;
+  for (int i = 0; i < count; i++)
+    if (ndf__WriteView(i, views[i])) return 1;
+  return 0;
+}
+
+int ndf_WriteViews(void) {
+  ndf_WriterState &w = ndf_Writer;
+  w.ptr_name = ndf_Run.journal + "ptrfile";
+  int r = ndf__WriteSubparts();
+  if (w.ptr) fclose(w.ptr);
+  w.ptr = nullptr;
+  ndf__DeleteCopies();
+  unlink(w.ptr_name.c_str());
+  w.context.clear();
+  return r;
+}
+
+/* ---- models ---------------------------------------------------------------------------- */
+
+/* Takes the file back to a model's first line. */
+static void ndf__TakeBack(long offset, long line) {
+  FILE *f = ndf_Ndf.fp;
+  if (fflush(f) != 0 || ftruncate(fileno(f), offset) != 0 || fseek(f, offset, SEEK_SET) != 0) {
+    ndf_ReportMessage("020007");
+    ndf_Writer.failed = 1;
+    return;
+  }
+  ndf_Ndf.line = line;
+}
+
+/* The header lines and the details and views of an open model: 0, or 1
+** when the model ends midway. */
+static int ndf__WriteModelBody(const std::string &model) {
+  char text[73] = {0};
+  if (ZV_budtxt(1, NDF_SPACE, text, 100050) != 0) text[0] = 0;
+  text[72] = 0;
+  char filename[80];
+  if (model.size() > 16 && model[16] == '$')
+    snprintf(filename, sizeof filename, "%16.16s%54.54s", model.c_str(), text);
+  else
+    snprintf(filename, sizeof filename, "%20.20s%50.50s", model.c_str(), text);
+  ndf_UpperCase(filename);
+  if (ndf__TextLine(std::string("FILENAME  ") + filename) ||
+      ndf__TextLine("ZVFILENAME" + model.substr(0, 20)))
+    return 1;
+  int32_t env[ZV_ENV_WORDS] = {0};
+  if (ZV_buenvr(1, NDF_SPACE, env, 100060) != 0) {
+    ndf__Internal(100060);
+    return 1;
+  }
+  float units;
+  memcpy(&units, &env[0], 4);
+  ndf_Writer.unit = (double)units / 25.4;
+  ndf_Writer.context = "the UNIT line";
+  const double unit[1] = {ndf_Writer.unit};
+  if (ndf__Reals("UNIT", 1, unit)) return 1;
+  return ndf_WriteViews();
+}
+
+static void ndf__WriteModel(const std::string &line) {
+  ndf_MessageArgs.texts[0] = line.substr(0, 34);
+  ndf_ReportMessage("220002");
+  std::string drive = ndf__Field(line, 0, 1), group = ndf__Field(line, 2, 4);
+  std::string user = ndf__Field(line, 7, 6), model = ndf__Field(line, 14, 20);
+  std::string name = ndf__TrimRight(model);
+  if (ZV_budriv(1, NDF_SPACE, drive.c_str(), 100030) != 0) {
+    ndf_MessageArgs.texts[0] = drive;
+    ndf_MessageArgs.texts[1] = name;
+    ndf_ReportMessage("020055");
+    ndf_NoteFailure();
+    return;
+  }
+  if (ndf_Run.login_given &&
+      ZV_usrid2(ndf_Run.login_id, ndf_Run.password, group.c_str(), user.c_str()) != 0) {
+    ndf_ReportMessage("020041");
+    ndf_NoteFailure();
+    return;
+  }
+  if (ZV_buopen(2, NDF_SPACE, group.c_str(), user.c_str(), model.c_str(), 100040) != 0) {
+    ndf_MessageArgs.texts[0] = name;
+    ndf_MessageArgs.texts[1] = ndf__TrimRight(group);
+    ndf_MessageArgs.texts[2] = ndf__TrimRight(user);
+    ndf_ReportMessage("020050");
+    ndf_NoteFailure();
+    return;
+  }
+  long offset = ftell(ndf_Ndf.fp), lines = ndf_Ndf.line;
+  if (offset < 0) {
+    ndf_ReportMessage("020007");
+    ndf_Writer.failed = 1;
+    return;
+  }
+  if (ndf__WriteModelBody(model) == 0 || ndf_Writer.failed) return;
+  ndf__TakeBack(offset, lines);
+  ndf_MessageArgs.texts[0] = name;
+  ndf_ReportMessage(NDF_MSG_MODEL_LEFT_OUT);
+  ndf_NoteFailure();
+}
+
+/* The next line of the translation list, without its line end. */
+static bool ndf__ListLine(FILE *list, std::string *line) {
+  line->clear();
+  int c;
+  while ((c = getc(list)) != EOF && c != '\n') line->push_back((char)c);
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return c != EOF || !line->empty();
+}
+
+void ndf_WriteNeutralFile(void) {
+  ndf_WriterState &w = ndf_Writer;
+  ndf__ResetWriter();
+  FILE *list = ndf_Run.list;
+  w.context = "the file header";
+  if (!list || !ndf_Ndf.fp) {
+    ndf_ReportMessage("020007");
+    ndf_NoteFailure();
+    return;
+  }
+  std::string line;
+  if (ndf__TextLine("ZELVAR") || ndf__TextLine("*NDFVER      3.0   ") || fseek(list, 0, SEEK_SET)) {
+    ndf_NoteFailure();
+    return;
+  }
+  for (int n = 1; !w.failed && ndf__ListLine(list, &line); n++) {
+    char head[32];
+    snprintf(head, sizeof head, "*DWGNAM(%3d):  ", n);
+    ndf__TextLine(head + ndf__Field(line, 14, 20));
+  }
+  if (!w.failed && fseek(list, 0, SEEK_SET) == 0)
+    while (!w.failed && ndf__ListLine(list, &line)) ndf__WriteModel(line);
+  w.context = "the file end";
+  if (!w.failed && ndf__TextLine("END") == 0) {
+    ndf_Ndf.complete = 1;
+    return;
+  }
+  ndf_NoteFailure();
+}

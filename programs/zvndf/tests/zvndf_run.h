@@ -1,0 +1,145 @@
+/*
+** zvndf_run.h -- running the zvndf program in a scratch folder for the
+** end-to-end tests: its console, "merla.err", exit code, the model-store
+** call trace and the temporary files a run may leave behind.
+*/
+#ifndef ZV_PROGRAMS_ZVNDF_TESTS_ZVNDF_RUN_H
+#define ZV_PROGRAMS_ZVNDF_TESTS_ZVNDF_RUN_H
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zvndf_test {
+
+inline std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+inline bool Has(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct Outcome {
+  int code = -1;
+  std::string out, err, trace, merla;
+};
+
+// The calls every run makes before the driver starts.
+inline std::string StartTrace() {
+  return std::string("IUE_batch_init\nIUE_set_parm ") + ZVNDF_PROGRAM + "\n";
+}
+inline const char kConnected[] = "ZV_bubegn 0 31 0 1 100010\nZV_bumode 1 0 0 11 100020\n";
+inline const char kClosed[] = "ZV_buend 1 999\n";
+
+inline const char kCfg[] =
+    "/* both directions */\n"
+    "ZV_NDF:\n  layertrans = \"YES\";\n  ndf_mapping = \"col\" \"2\" \"1\" \"5\";\n"
+    "NDF_ZV:\n  symboldrive = \"S\";\n  ndf_mapping = \"col\" \"2\" \"1\" \"5\";\n";
+
+inline std::string Param(const std::string &dir, const std::string &more = "") {
+  return dir + "config_file_name = \"run.cfg\";\nlogfile = \"run.log\";\n" + more +
+         "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"out.ndf\";\n";
+}
+
+class Zvndf : public ::testing::Test {
+ protected:
+  std::string dir;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/zvndf_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    ASSERT_EQ(mkdir((dir + "/journal").c_str(), 0755), 0);
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+  }
+  std::string Path(const std::string &name) { return dir + "/" + name; }
+
+  // Runs zvndf in the test's folder; env: variables to set (a null value
+  // unsets it).  KAVRO_JOURNAL is the test's journal folder unless given.
+  Outcome Run(const std::vector<std::string> &args,
+              const std::map<std::string, const char *> &env = {}, long file_size_limit = 0) {
+    Outcome r;
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (file_size_limit > 0) {
+        /* Writes past the limit fail (EFBIG) instead of ending the process. */
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {(rlim_t)file_size_limit, (rlim_t)file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(122);
+      }
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      setenv("ZVNDF_TRACE", (dir + "/trace.txt").c_str(), 1);
+      setenv("KAVRO_STORE", ZV_SOURCE_DIR "/examples/store", 1);
+      setenv("KAVRO_JOURNAL", (dir + "/journal").c_str(), 1);
+      unsetenv("KVDEDBG");
+      for (const auto &e : env) {
+        if (e.second)
+          setenv(e.first.c_str(), e.second, 1);
+        else
+          unsetenv(e.first.c_str());
+      }
+      std::vector<char *> argv;
+      argv.push_back((char *)ZVNDF_PROGRAM);
+      for (auto &a : args) argv.push_back((char *)a.c_str());
+      argv.push_back(nullptr);
+      execv(ZVNDF_PROGRAM, argv.data());
+      _exit(121);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = ReadFile(Path("stdout.txt"));
+    r.err = ReadFile(Path("stderr.txt"));
+    r.trace = ReadFile(Path("trace.txt"));
+    r.merla = ReadFile(Path("merla.err"));
+    return r;
+  }
+
+  // Names in the test's folder that a run may have left there.
+  std::vector<std::string> Leftovers() {
+    std::vector<std::string> names;
+    DIR *d = opendir(dir.c_str());
+    while (struct dirent *e = readdir(d)) {
+      std::string n = e->d_name;
+      if (Has(n, ".tmp.")) names.push_back(n);
+    }
+    closedir(d);
+    return names;
+  }
+};
+
+
+}  // namespace zvndf_test
+
+#endif

@@ -1,0 +1,196 @@
+// The output direction of zvndf end to end: the golden NDF file written
+// from a fixture store (details, views, a clip frame, nested exploded
+// symbols, every dimension kind after the other elements, a model that
+// does not open, a model without details or views, a "$" model name)
+// compared byte for byte, the sample, and failures with their messages and
+// exit codes.  Every NDF file the runs write goes through the NDF checker.
+// Set ZVNDF_UPDATE_GOLDEN=1 to rewrite the golden files.
+#include "zvndf_run.h"
+
+#include "ndf/tests/ndf_check.h"
+
+namespace {
+
+using namespace zvndf_test;
+
+const std::string kGolden = ZV_SOURCE_DIR "/programs/zvndf/tests/golden";
+
+class ZvndfWriter : public Zvndf {
+ protected:
+  /* The golden store and run files in the test's folder. */
+  void CopyGolden() {
+    std::string cmd = "cp -R '" + kGolden + "/store' '" + kGolden + "/golden.par' '" + kGolden +
+                      "/golden.cfg' '" + dir + "/'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+  std::map<std::string, const char *> Store() {
+    store_ = dir + "/store";
+    return {{"KAVRO_STORE", store_.c_str()}};
+  }
+  /* A parameter file over the golden configuration for these models. */
+  void Models(const std::vector<std::string> &models) {
+    std::string p = "dir = \"output\";\nconfig_file_name = \"golden.cfg\";\nlogfile = \"golden.log\";\n"
+                    "overwrite = \"YES\";\ntrans_list = ";
+    for (size_t i = 0; i < models.size(); i++)
+      p += std::string(i ? ",\n  " : "") + "\"A\" \"PROJ\" \"DEMO\" \"" + models[i] + "\" \"golden.ndf\"";
+    WriteFile(Path("golden.par"), p + ";\n");
+  }
+  void Model(const std::string &name, const std::string &body) {
+    WriteFile(Path("store/A/PROJ/DEMO/" + name + ".kvm"),
+              "KAVRO-MODEL 1\nDESCRIPTION \"" + name + "\"\n"
+              "ENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n" + body + "END\n");
+  }
+  static void ExpectSound(const std::string &ndf) {
+    ndfcheck::Summary s;
+    std::vector<std::string> problems = ndfcheck::Check(ndf, &s);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+  }
+  std::string store_;
+};
+
+TEST_F(ZvndfWriter, GoldenFile) {
+  CopyGolden();
+  Outcome r = Run({"golden.par"}, Store());
+  // MISSING is not in the store: reported, skipped, the run exits 1; the
+  // other models are written and the file is complete.
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.merla, "ERROR (020050):\n         Unable to open model: MISSING !\n"
+                           "         in Group PROJ, User DEMO\n"));
+  std::string ndf = ReadFile(Path("golden.ndf"));
+  if (getenv("ZVNDF_UPDATE_GOLDEN")) {
+    WriteFile(kGolden + "/golden.ndf", ndf);
+    WriteFile(kGolden + "/golden.err", r.merla);
+  }
+  EXPECT_EQ(ndf, ReadFile(kGolden + "/golden.ndf"));
+  EXPECT_EQ(r.merla, ReadFile(kGolden + "/golden.err"));
+  EXPECT_EQ(r.err, "");
+  ExpectSound(ndf);
+  ndfcheck::Summary s;
+  ndfcheck::Check(ndf, &s);
+  EXPECT_EQ(s.models, 3);
+  EXPECT_EQ(s.details, 2);
+  EXPECT_EQ(s.views, 3);
+  EXPECT_EQ(s.groups, 4);
+  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_NE(access(Path("journal/ptrfile").c_str(), F_OK), 0);
+}
+
+TEST_F(ZvndfWriter, SampleModelsToNdf) {
+  std::string cmd = "cp -R '" ZV_SOURCE_DIR "/examples/store' '" ZV_SOURCE_DIR "/examples/ndf/output.par' '" +
+                    std::string(ZV_SOURCE_DIR) + "/examples/ndf/sample.cfg' '" + dir + "/'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  Outcome r = Run({"output.par"}, Store());
+  EXPECT_EQ(r.code, 0) << r.merla;
+  std::string ndf = ReadFile(Path("sample.ndf"));
+  EXPECT_TRUE(Has(ndf, "\nFILENAME  SAMPLE              ")) << ndf.substr(0, 400);
+  EXPECT_TRUE(Has(ndf, "\nFILENAME  PARENT              "));
+  ExpectSound(ndf);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(ZvndfWriter, WriteFailingMidwayKeepsTheOldFile) {
+  CopyGolden();
+  WriteFile(Path("golden.ndf"), "OLD NDF\n");
+  // The NDF file may not grow past 8000 bytes: the write fails part-way.
+  Outcome r = Run({"golden.par"}, Store(), 8000);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.merla, "ERROR (020007):\n         Cannot write to NDF file\n")) << r.merla;
+  EXPECT_EQ(ReadFile(Path("golden.ndf")), "OLD NDF\n");
+  EXPECT_TRUE(Leftovers().empty());
+  // Reported once: no further model is written after the failure.
+  EXPECT_EQ(r.merla.find("020007"), r.merla.rfind("020007"));
+  EXPECT_FALSE(Has(r.merla, "Processing model: A PROJ DEMO   EMPTY"));
+}
+
+TEST_F(ZvndfWriter, PointerFileThatCannotBeCreatedEndsItsModelOnly) {
+  CopyGolden();
+  Models({"GOLDEN", "EMPTY"});
+  ASSERT_EQ(mkdir(Path("journal/ptrfile").c_str(), 0755), 0);
+  Outcome r = Run({"golden.par"}, Store());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.merla, "ERROR (020006):\n         " + dir + "/journal/ptrfile: File cannot be created.\n"))
+      << r.merla;
+  EXPECT_TRUE(Has(r.merla, "ERROR (040002):\n         Model GOLDEN not written completely, left out of the "
+                           "NDF file\n"));
+  // GOLDEN is taken out again (its header and first DETAIL line were
+  // written); EMPTY, which needs no pointer file, follows.
+  std::string ndf = ReadFile(Path("golden.ndf"));
+  EXPECT_EQ(ndf, "ZELVAR\n*NDFVER      3.0   \n*DWGNAM(  1):  GOLDEN              \n"
+                 "*DWGNAM(  2):  EMPTY               \n"
+                 "FILENAME  EMPTY                                                            EMPTY\n"
+                 "ZVFILENAMEEMPTY               \nUNIT                3.937008E-02\nEND\n");
+  ExpectSound(ndf);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+const char kHead[] =
+    "VIEW 1 \"A \" 0.0 0.0 0 1.0 : 1.0 0 0 0 0 1.0 0 0 0 0 1.0 0 0 0 0 1.0\n";
+const char kScaleZero[] =
+    "VIEW 1 \"A \" 10.0 0.0 0 0 : 1.0 0 0 0 0 1.0 0 0 0 0 1.0 0 0 0 0 1.0\n";
+const char kSymbolMembers[] =
+    "ELEMENT 40 200 0 1 : 3 11 0 1 6 \"SLD \" 2 \"NP  \" 0.25 0 -5.0 0.0 5.0 0.0\n";
+
+TEST_F(ZvndfWriter, HostileModelsGiveMessagesAndSoundLines) {
+  CopyGolden();
+  // A symbol among its own members: the store refuses the model.
+  Model("CYCLE", std::string(kHead) +
+                     "ELEMENT 2 1060 1 1 : 7 15 0 21 0 0 0 1 5 \"SLD \" 2 \"NP  \" 0.25 0 0.0 0.0 0 1.0 0 0 3 17\n"
+                     "MEMBERS 2 : 2\n");
+  // A composite delta that lists itself, then a line.
+  Model("SELFREF", std::string(kHead) +
+                       "ELEMENT 2 1511 1 1 : 7 15 0 0 17 22 0 1 3 \"SLD \" 2 \"NP  \" 0.25 0 1.0 2.0 "
+                       "1.0 2.0 1 1 \"A\" 1 24 2\n"
+                       "ELEMENT 3 200 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 0.0 0.0 1.0 1.0\n");
+  // A view of scale 0 with a symbol, a note, a clip frame, a conic and a
+  // dimension exploded into lines with end marks.
+  Model("SCALEZERO",
+        std::string(kScaleZero) +
+            "ELEMENT 2 1060 1 1 : 7 15 0 21 0 0 0 1 5 \"SLD \" 2 \"NP  \" 0.25 0 5.0 5.0 0 1.0 0 0 3 17\n"
+            "ELEMENT 3 1500 1 1 : 7 15 0 0 21 26 0 1 1 \"SLD \" 2 \"NP  \" 0.25 0 6.0 1.0 7.0 2.0 9.0 2.0 "
+            "10.0 2.0 1 4 \"NOTE\" 3.0 2.5 3.0 4.0 0 0 0 0 0 0 0 0 0 0\n"
+            "ELEMENT 4 1210 1 0 : 3 11 0 1 0 \"SLD \" 2 \"NP  \" 0.25 0 10.0 10.0 20.0 20.0 0 0\n"
+            "ELEMENT 5 1100 1 0 : 6 0 0 14 16 0 1 0 \"SLD \" 2 \"NP  \" 0.25 0 25 32766 0.0 0.0 1 10 "
+            "\"CLIP FRAME\" 0 0 1 4\n"
+            "ELEMENT 6 550 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 0 1.0 0.0 0.0 0 1.0 1.0 0 1.0 0 0 "
+            "-1.0 20.0 0.0\n"
+            "ELEMENT 7 1540 1 1 : 7 15 0 19 0 0 0 1 3 \"SLD \" 2 \"NP  \" 0.25 0 0.0 9.0 10.0 9.0 0 0 1 14\n"
+            "ELEMENT 8 1302 1 1 : 10 20 0 32 44 50 0 0 0 0 1 3 \"SLD \" 2 \"NP  \" 0.25 0 0 0 1 0 1 0.0 "
+            "0.0 0.0 10.0 0.0 0 0 0 0 0 0 1 51 0 0 0 0 0 0 0 0 5.0 12.0 1 2 \"10\" 0 2 7\n" +
+            kSymbolMembers + "MEMBERS 2 : 40\nATTRIBUTE 4 32766 5\n");
+  // Words that are not numbers: NaN and infinity as their bit patterns.
+  Model("NOTANUMBER", std::string(kHead) +
+                          "ELEMENT 2 200 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 2143289344 0.0 "
+                          "2139095040 1.0\n"
+                          "ELEMENT 3 300 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 -4194304 0.0 1.0 0 "
+                          "1.0 1.0 0.0 0.0 1.0\n");
+  Models({"CYCLE", "SELFREF", "SCALEZERO", "NOTANUMBER"});
+  Outcome r = Run({"golden.par"}, Store());
+  EXPECT_EQ(r.code, 1);   // CYCLE did not open
+  EXPECT_TRUE(Has(r.err, "CYCLE.kvm")) << r.err;
+  const char *expected[] = {
+      "ERROR (020050):\n         Unable to open model: CYCLE !\n",
+      "Itype=1511 nested deeper than 16 levels,\n         its members are not written\n",
+      "ERROR (040110):\n         Unable to explode symbol\n",
+      "ERROR (010001):\n         Fatal internal error: 600010\n",
+      "ERROR (010001):\n         Fatal internal error:  50930\n",
+      "WARNING (040510):\n         Value that is not a number in element 2 (Itype=200), 0.0 written\n",
+      "WARNING (040510):\n         Value that is not a number in element 3 (Itype=300), 0.0 written\n",
+  };
+  for (const char *m : expected) EXPECT_TRUE(Has(r.merla, m)) << m << "\n---\n" << r.merla;
+  std::string ndf = ReadFile(Path("golden.ndf"));
+  ExpectSound(ndf);
+  ndfcheck::Summary s;
+  ndfcheck::Check(ndf, &s);
+  EXPECT_EQ(s.models, 3);
+  // The line after the composite is written; the symbol in the view of
+  // scale 0 keeps its attribute line (mark 0) and the scale 1 / 0 is
+  // finite.
+  EXPECT_TRUE(Has(ndf, "LINE                0.000000E+00           0.000000E+00           1.000000E+00"));
+  EXPECT_TRUE(Has(ndf, "                    1.000000E+37     0    0\n              5    0    1    0    0    0\n"))
+      << ndf;
+  EXPECT_TRUE(Has(ndf, "LINE                0.000000E+00           0.000000E+00           0.000000E+00"
+                       "           1.000000E+00\n"));
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+}  // namespace
