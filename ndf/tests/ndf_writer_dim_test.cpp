@@ -275,3 +275,47 @@ TEST(NdfWriterStacks, GrowPopInOrderAndRefuseEmptySlots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NdfWriterTest, PointerFileWriteFailureNamesTheFileAndEndsTheWalk) {
+  Model();
+  Enter(1);
+  int32_t d = Add(1300, DimWords(0, {0, 0, 0, 1, 0, 0, 0}, "1"));
+  // A pointer file that takes no writes (open for reading only).
+  ndf_Writer.ptr_name = dir + "/journal/ptrfile";
+  WriteAll(ndf_Writer.ptr_name, "");
+  ndf_Writer.ptr = fopen(ndf_Writer.ptr_name.c_str(), "r");
+  ndf_Writer.pass = 1;
+  ndf__Push(d, 0);
+  EXPECT_EQ(ndf_WriteElement(ndf_Writer.view, 1), 1);
+  EXPECT_EQ(Messages(), "ERROR (020012):\n         Unable to write to file: " + ndf_Writer.ptr_name + "\n");
+  EXPECT_TRUE(ndf_Writer.work.empty());
+}
+
+TEST(NdfChecker, FindsWhatIsWrong) {
+  // A sound file, then one fault at a time.
+  std::string head = "ZELVAR\n*NDFVER      3.0   \n*DWGNAM(  1):  M                   \n"
+                     "FILENAME  " + std::string(70, 'M') + "\nZVFILENAMEM                   \n" +
+                     Rec("UNIT", {1}) + "DETAIL        1    1\n";
+  std::string tail = Rec("ENDDET", {0, 0, 0, 1}, 15) + "              1 D1              \nEND\n";
+  std::string line = Rec("LINE", {0, 0, 1, 1}) + Att(1, 0, 1, 1, 1, 0);
+  std::string group = "SYMBOL        3   17\n" + Rec("", {0, 0}) + Rec("", {1, 0}) +
+                      Fmt("          %22.6E %5d%5d\n", 1.0, 0, 0) + Att(1, 0, 1, 0, 0, 2) + line;
+  EXPECT_TRUE(ndfcheck::Check(head + line + group + "ENDEXP    \n" + tail).empty());
+  const struct {
+    const char *name;
+    std::string text;
+  } bad[] = {
+      {"group without ENDEXP", head + group + tail},
+      {"real out of its columns", head + "LINE      0.0 0.0 1.0 1.0\n" + tail},
+      {"line of 200 characters", head + line + "          " + std::string(190, 'x') + "\n" + tail},
+      {"no ENDDET", head + line + "END\n"},
+      {"END missing", head + line + Rec("ENDDET", {0, 0, 0, 1}, 15) + "              1 D1              \n"},
+      {"count the lines do not hold", head + "MULTILINE     3\n" + Rec("", {0, 0}) + tail},
+      {"unknown keyword", head + "BOGUS     \n" + tail},
+  };
+  for (const auto &b : bad) EXPECT_FALSE(ndfcheck::Check(b.text).empty()) << b.name;
+}
+
+}  // namespace
