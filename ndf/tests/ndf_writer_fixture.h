@@ -148,7 +148,9 @@ class NdfWriterTest : public NdfTest {
     testing::internal::CaptureStdout();   /* the reports' console copy */
   }
   void TearDown() override {
-    testing::internal::GetCapturedStdout();
+    /* The console copy holds the failures' own messages too. */
+    std::string console = testing::internal::GetCapturedStdout();
+    if (HasFailure()) fputs(console.c_str(), stderr);
     ndf__ResetWriter();
     ndf_Ndf.fp = nullptr;
     if (out) fclose(out);

@@ -240,3 +240,32 @@ TEST_F(NdfWriterTest, CompositeThatContainsItselfEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NdfWriterTest, ModelWhoseElementCannotBeReadIsTakenOutAgain) {
+  Model("ELEMENT 2 200 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 0.0 0.0 1.0 1.0\n");
+  WriteAll(dir + "/store/A/PROJ/DEMO/E.kvm", "KAVRO-MODEL 1\nENVIRONMENT 25.4 11 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nEND\n");
+  ndf_Run.list = tmpfile();
+  fputs("A PROJ DEMO   M                   \nA PROJ DEMO   E                   \n", ndf_Run.list);
+  ndf_Run.failed = 0;
+  zvacc_InjectFault("ZV_buget", ZV_ST_INVALID);
+  long before = ndf_Ndf.line;
+  ndf_WriteNeutralFile();
+  std::string got = Taken();
+  EXPECT_EQ(got, std::string("ZELVAR\n*NDFVER      3.0   \n*DWGNAM(  1):  M                   \n") +
+                 "*DWGNAM(  2):  E                   \n" +
+                 "FILENAME  E" + std::string(69, ' ') + "\n"
+                 "ZVFILENAMEE                   \n" + Rec("UNIT", {1}) + "END\n");
+  EXPECT_TRUE(Has(Messages(), "ERROR (010001):\n         Fatal internal error: 101100\n"));
+  EXPECT_TRUE(Has(Messages(), "ERROR (040002):\n         Model M not written completely, left out of the NDF file\n"));
+  EXPECT_EQ(ndf_Ndf.complete, 1);
+  EXPECT_EQ(ndf_ExitCode(), 1);
+  EXPECT_EQ(ndf_Ndf.line - before, 8);   // the lines left in the file
+  ndf_Ndf.complete = 0;
+  fclose(ndf_Run.list);
+  ndf_Run.list = nullptr;
+  ndf_Run.failed = 0;
+}
+
+}  // namespace

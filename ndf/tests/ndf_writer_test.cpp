@@ -333,3 +333,31 @@ TEST_F(NdfWriterTest, AttributePairsCutAndInternalOnesNeverWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NdfWriterTable, DroppedReportedAndGroupedItemTypes) {
+  int dropped = 0, grouped = 0;
+  // Written as nothing, without a message.
+  for (int32_t t : {960, 961, 1000, 1100, 1404, 1501, 1521, 1570, 1601, 1700, 1710}) {
+    EXPECT_EQ(ndf_FindRecordWriter(t, &dropped, &grouped), nullptr) << t;
+    EXPECT_EQ(dropped, 1) << t;
+  }
+  // Reported (040020): no writer and not dropped.
+  for (int32_t t : {0, 1, 99, 1317, 1320, 1322, 1327, 1331, 9999, 10000, -5}) {
+    EXPECT_EQ(ndf_FindRecordWriter(t, &dropped, &grouped), nullptr) << t;
+    EXPECT_EQ(dropped, 0) << t;
+  }
+  // Written only inside an exploded group.
+  for (int32_t t : {1540, 1550, 1560}) {
+    EXPECT_NE(ndf_FindRecordWriter(t, &dropped, &grouped), nullptr) << t;
+    EXPECT_EQ(grouped, 1) << t;
+  }
+  EXPECT_EQ(ndf_FindRecordWriter(1560, &dropped, &grouped), ndf_FindRecordWriter(1400, &dropped, &grouped));
+  EXPECT_EQ(ndf_FindRecordWriter(1316, &dropped, &grouped), ndf_WriteSpecialDimension);
+  EXPECT_EQ(ndf_FindRecordWriter(1323, &dropped, &grouped), ndf_WriteSpecialDimension);
+  EXPECT_EQ(ndf_FindRecordWriter(1329, &dropped, &grouped), ndf_WriteComposite);
+  EXPECT_EQ(grouped, 0);
+}
+
+}  // namespace
