@@ -102,6 +102,9 @@ typedef struct DOF_FILE {
   int32_t nslots;
   int32_t block_size;
   DOF_SLOT *slots;
+  int32_t *index;      /* block number to slot: bucket heads, then a link
+                          per slot; made at the first lookup */
+  int32_t index_bits;  /* log2 of the bucket count */
   char *name;
   /* counters */
   int64_t piece_reads, piece_writes;

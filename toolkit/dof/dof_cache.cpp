@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "toolkit/dof/dof_int.h"
@@ -54,6 +55,65 @@ MSG_ID dof_Write(DOF_FILE *f, DOF_SLOT *slot) {
   return 0;
 }
 
+/* The index from block number to slot, so a lookup costs the same
+** whatever the cache size: 2^index_bits bucket heads, then one link per
+** slot; -1 ends a chain.  It holds exactly the slots whose block is not
+** -1.  Made at the first lookup; while it cannot be made, lookups scan
+** the slots as they would without it. */
+static uint32_t dof__Bucket(const DOF_FILE *f, int64_t block) {
+  return (uint32_t)(((uint64_t)block * 0x9E3779B97F4A7C15ull) >>
+                    (64 - f->index_bits));
+}
+
+static void dof__IndexAdd(DOF_FILE *f, int32_t i) {
+  int32_t *head = f->index + dof__Bucket(f, f->slots[i].block);
+  int32_t *link = f->index + ((size_t)1 << f->index_bits);
+  link[i] = *head;
+  *head = i;
+}
+
+static void dof__IndexDrop(DOF_FILE *f, int32_t i) {
+  int32_t *at = f->index + dof__Bucket(f, f->slots[i].block);
+  int32_t *link = f->index + ((size_t)1 << f->index_bits);
+  while (*at >= 0 && *at != i) at = &link[*at];
+  if (*at == i) *at = link[i];
+}
+
+static bool dof__IndexMake(DOF_FILE *f) {
+  int32_t bits = 4;
+  while (bits < 30 && ((int64_t)1 << bits) < 2 * (int64_t)f->nslots) bits++;
+  size_t heads = (size_t)1 << bits;
+  int32_t *ix = (int32_t *)malloc((heads + (size_t)f->nslots) * sizeof *ix);
+  if (ix == nullptr) return false;
+  for (size_t k = 0; k < heads + (size_t)f->nslots; k++) ix[k] = -1;
+  f->index = ix;
+  f->index_bits = bits;
+  for (int32_t i = 0; i < f->nslots; i++)
+    if (f->slots[i].block >= 0) dof__IndexAdd(f, i);
+  return true;
+}
+
+/* The slot holding block, or null. */
+static DOF_SLOT *dof__Find(DOF_FILE *f, int64_t block) {
+  if (f->index == nullptr && !dof__IndexMake(f)) {
+    for (int32_t i = 0; i < f->nslots; i++)
+      if (f->slots[i].block == block) return &f->slots[i];
+    return nullptr;
+  }
+  const int32_t *link = f->index + ((size_t)1 << f->index_bits);
+  for (int32_t i = f->index[dof__Bucket(f, block)]; i >= 0; i = link[i])
+    if (f->slots[i].block == block) return &f->slots[i];
+  return nullptr;
+}
+
+/* Gives slot v the block number block (-1: none), keeping the index. */
+static void dof__Assign(DOF_FILE *f, DOF_SLOT *v, int64_t block) {
+  int32_t i = (int32_t)(v - f->slots);
+  if (f->index != nullptr && v->block >= 0) dof__IndexDrop(f, i);
+  v->block = block;
+  if (f->index != nullptr && block >= 0) dof__IndexAdd(f, i);
+}
+
 /* The slot to reuse: the lightest among the oldest.  Every slot's stamp
 ** is below the counter just raised, so the first slot always qualifies. */
 static DOF_SLOT *dof__Victim(DOF_FILE *f) {
@@ -82,15 +142,13 @@ MSG_ID dof_GetBlock(DOF_FILE *f, int64_t block, DOF_SLOT **slot) {
     for (int32_t i = 0; i < f->nslots; i++) f->slots[i].weight /= 2;
 
   if (block < f->nblocks) {
-    for (int32_t i = 0; i < f->nslots; i++) {
-      DOF_SLOT *s = &f->slots[i];
-      if (s->block == block) {
-        s->weight += 128;
-        s->stamp = f->access;
-        f->hits++;
-        *slot = s;
-        return 0;
-      }
+    DOF_SLOT *s = dof__Find(f, block);
+    if (s != nullptr) {
+      s->weight += 128;
+      s->stamp = f->access;
+      f->hits++;
+      *slot = s;
+      return 0;
     }
   }
 
@@ -101,7 +159,7 @@ MSG_ID dof_GetBlock(DOF_FILE *f, int64_t block, DOF_SLOT **slot) {
   }
   /* From here the slot's old contents are gone: should reading fail it
   ** must not still claim the old block. */
-  v->block = -1;
+  dof__Assign(f, v, -1);
   v->weight = 0;
   MSG_ID id;
   if (block < f->nblocks) {
@@ -120,7 +178,7 @@ MSG_ID dof_GetBlock(DOF_FILE *f, int64_t block, DOF_SLOT **slot) {
   }
   v->weight = 128;
   v->stamp = f->access;
-  v->block = block;
+  dof__Assign(f, v, block);
   v->dirty = 0;
   *slot = v;
   return 0;

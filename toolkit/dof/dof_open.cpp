@@ -25,6 +25,7 @@ static void dof__FreeHandle(DOF_FILE *f) {
   if (f->slots != nullptr)
     for (int32_t i = 0; i < f->nslots; i++) free(f->slots[i].buf);
   free(f->slots);
+  free(f->index);
   delete[] f->classes;
   free(f->name);
   delete f;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <random>
 
 #include "dof_fixture.h"
 
@@ -227,5 +228,96 @@ TEST_F(DofTest, StatisticsReportIsPrintedAtCloseWhenAsked) {
     } else {
       EXPECT_EQ(out, "");
     }
+  }
+}
+
+/* The cache as a plain model: every lookup scans the slots, halving and
+** the victim pass as the block cache defines them.  The real cache, which
+** finds its blocks through an index, must choose the same slot at every
+** step and count the same reads, writes and hits. */
+namespace {
+struct ModelSlot {
+  int64_t block = -1, stamp = 0;
+  int32_t weight = 0, dirty = 0;
+};
+
+struct CacheModel {
+  std::vector<ModelSlot> slots;
+  int64_t access = 0, nblocks = 0, reads = 0, writes = 0, hits = 0;
+
+  explicit CacheModel(int32_t n) : slots((size_t)n) {}
+
+  size_t Lookup(int64_t block) {
+    access++;
+    if (access % 16 == 0)
+      for (ModelSlot &s : slots) s.weight /= 2;
+    if (block < nblocks)
+      for (size_t i = 0; i < slots.size(); i++)
+        if (slots[i].block == block) {
+          slots[i].weight += 128;
+          slots[i].stamp = access;
+          hits++;
+          return i;
+        }
+    size_t v = 0;
+    int32_t wbound = 32767;
+    int64_t abound = 0;
+    for (size_t i = 0; i < slots.size(); i++) {
+      int64_t age = access - slots[i].stamp;
+      if (slots[i].weight <= wbound && age > abound) {
+        v = i;
+        wbound = slots[i].weight;
+        abound = age;
+      }
+    }
+    if (slots[v].dirty) writes++;
+    if (block < nblocks) {
+      reads++;
+    } else {
+      writes += block + 1 - nblocks;
+      nblocks = block + 1;
+    }
+    slots[v] = {block, access, 128, 0};
+    return v;
+  }
+};
+}  // namespace
+
+TEST_F(DofTest, IndexedLookupChoosesAsTheSlotScanDoes) {
+  for (int32_t n : {1, 2, 16, 37, 300}) {
+    SCOPED_TRACE(testing::Message() << n << " slots");
+    DOF_FILE *f;
+    ASSERT_EQ(dof_Open(DOF_TEMP, nullptr, n, 16, &f), 0);
+    CacheModel model(n);
+    std::mt19937 rng((uint32_t)n);
+    int64_t top = 1;
+    for (int step = 0; step < 4000; step++) {
+      /* Mostly a hot set a little larger than the cache, sometimes any
+      ** block so far, sometimes a new one past the end. */
+      int64_t block;
+      uint32_t r = rng() % 100;
+      if (r < 60) block = rng() % (uint32_t)(n + n / 4 + 1);
+      else if (r < 95) block = (int64_t)(rng() % (uint64_t)top);
+      else block = top + rng() % 3;
+      if (block >= top) top = block + 1;
+      DOF_SLOT *s;
+      ASSERT_EQ(dof_GetBlock(f, block, &s), 0);
+      size_t expect = model.Lookup(block);
+      ASSERT_EQ(s - f->slots, (ptrdiff_t)expect) << "step " << step;
+      if (rng() % 3 == 0) {
+        s->dirty = 1;
+        model.slots[expect].dirty = 1;
+      }
+    }
+    EXPECT_EQ(f->hits, model.hits);
+    EXPECT_EQ(f->block_reads, model.reads);
+    EXPECT_EQ(f->block_writes, model.writes);
+    EXPECT_GT(f->hits, 0);
+    for (int32_t i = 0; i < n; i++) {
+      EXPECT_EQ(f->slots[i].block, model.slots[(size_t)i].block);
+      EXPECT_EQ(f->slots[i].weight, model.slots[(size_t)i].weight);
+      EXPECT_EQ(f->slots[i].stamp, model.slots[(size_t)i].stamp);
+    }
+    ASSERT_EQ(dof_Close(0, f), 0);
   }
 }
