@@ -14,9 +14,12 @@
 #include "translator/txl.h"
 #include "translator/txl_options.h"
 
-/* Element data of one handler call, read and checked. */
+/* Element data of one handler call, read and checked.  The words are the
+** access library's element buffer: valid until the next element is read,
+** and only read here, which lets the library clear no more of it than an
+** element used. */
 typedef struct txlo_Element {
-  std::vector<int32_t> data;
+  const int32_t *data;
   int32_t attr;   /* 0-based start of part 1 */
   int32_t geom;   /* 0-based start of part 2 */
 } txlo_Element;
@@ -26,13 +29,14 @@ typedef struct txlo_Element {
 static MSG_ID txlo__ReadElement(int32_t space, int32_t element, int32_t call, int32_t attr_words,
                                 int32_t geom_words, txlo_Element *e)
 {
-  e->data.assign(ZV_MAX_ELEMENT_WORDS, 0);
+  int32_t *words = zvacc_ElementBuffer();
+  e->data = words;
   int32_t itype = 0;
   int32_t mode = txl_Options.element_mode ? txl_Options.element_mode : 1;
-  if (ZV_buget(mode, space, element, &itype, e->data.data(), call) != 0)
+  if (ZV_buget(mode, space, element, &itype, words, call) != 0)
     return TXLO_ST_ACCESS;
-  e->attr = attr_words ? txlo_ElementPart(e->data.data(), 1, attr_words) : 0;
-  e->geom = txlo_ElementPart(e->data.data(), 2, geom_words);
+  e->attr = attr_words ? txlo_ElementPart(e->data, 1, attr_words) : 0;
+  e->geom = txlo_ElementPart(e->data, 2, geom_words);
   if (e->attr < 0 || e->geom < 0) return TXLO_ST_ACCESS;
   return 0;
 }
@@ -55,7 +59,7 @@ static void txlo__Scale(int32_t n, double *values)
 static MSG_ID txlo__Attributes(const txlo_Element *e, txlo_Attributes *a)
 {
   MSG_ID st = 0;
-  txlo_ReadPenAttributes(1, e->attr, e->data.data(), a, &st);
+  txlo_ReadPenAttributes(1, e->attr, e->data, a, &st);
   if (st) return st;
   txlo_ApplyPenOverride(a, &st);
   return st;
@@ -183,7 +187,7 @@ void txlo_OutMultiline(int32_t *space, int32_t *element, txlo_Records *records, 
   *status = txlo__ReadElement(*space, *element, 136, 8, 2, &e);
   if (*status == 0) *status = txlo__Attributes(&e, &a);
   if (*status) return;
-  int32_t n = txlo_ElementCount(e.data.data(), e.geom, 2, 2, ZV_MAX_ELEMENT_WORDS / 2);
+  int32_t n = txlo_ElementCount(e.data, e.geom, 2, 2, ZV_MAX_ELEMENT_WORDS / 2);
   if (n < 0) {
     *status = TXLO_ST_ACCESS;
     return;

@@ -192,6 +192,12 @@ int16_t ZV_bunext(int32_t one, int32_t space, int32_t current, int32_t *next,
 ** to ZV_MAX_ELEMENT_WORDS).  24 for an unknown pointer. */
 int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
                  int32_t *data, int32_t code);
+/* A buffer of ZV_MAX_ELEMENT_WORDS words, the same for every call, for
+** callers that read elements one at a time: only ZV_buget writes it (its
+** callers only read it), so ZV_buget keeps the zero fill beyond the
+** element by clearing only as far as the longest element the buffer held
+** before, not all of it. */
+int32_t *zvacc_ElementBuffer(void);
 /* Adds an element of item type to the current subpart.  6 when the
 ** element limit is reached, 8 when the buffer is refused (a message names
 ** the model file).  An attribute (1100) is linked to its owner; an

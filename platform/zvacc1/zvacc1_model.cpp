@@ -263,6 +263,13 @@ int16_t ZV_buadd(int32_t one, int32_t space, int32_t itype,
   return zvacc__AddElement(space, itype, data, sp->subpart, 1, element);
 }
 
+/* The buffer of zvacc_ElementBuffer, zero at start, and how many words
+** from its start may be non-zero. */
+static int32_t zvacc__elem_buffer[ZV_MAX_ELEMENT_WORDS];
+static size_t zvacc__elem_buffer_used;
+
+int32_t *zvacc_ElementBuffer(void) { return zvacc__elem_buffer; }
+
 int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
                  int32_t *data, int32_t code) {
   int st = zvacc__Enter("ZV_buget", "%d %d %d %d", mode, space, element, code);
@@ -272,7 +279,12 @@ int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
   if (!e || !data) return ZV_ST_INVALID;
   if (e->len > ZV_MAX_ELEMENT_WORDS) return ZV_ST_TOOLARGE;
   memcpy(data, zvacc__Words(m, *e), e->len * sizeof(int32_t));
-  memset(data + e->len, 0, (ZV_MAX_ELEMENT_WORDS - e->len) * sizeof(int32_t));
+  size_t dirty = ZV_MAX_ELEMENT_WORDS;
+  if (data == zvacc__elem_buffer) {
+    dirty = std::max(zvacc__elem_buffer_used, (size_t)e->len);
+    zvacc__elem_buffer_used = e->len;
+  }
+  memset(data + e->len, 0, (dirty - e->len) * sizeof(int32_t));
   if (itype) *itype = e->itype;
   return 0;
 }
