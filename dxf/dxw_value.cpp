@@ -50,17 +50,43 @@ int dxf__FormatInt(int32_t value, int base, char *out)
   return len;
 }
 
+/* The code lines below 1000, three columns each, made once: a group
+** code is written for every value line of the file. */
+typedef struct dxf_CodeTexts {
+  char text[1000][3];
+} dxf_CodeTexts;
+
+static constexpr dxf_CodeTexts dxf__MakeCodeTexts()
+{
+  dxf_CodeTexts t{};
+  for (int c = 0; c < 1000; c++) {
+    t.text[c][0] = c >= 100 ? (char)('0' + c / 100) : ' ';
+    t.text[c][1] = c >= 10 ? (char)('0' + c / 10 % 10) : ' ';
+    t.text[c][2] = (char)('0' + c % 10);
+  }
+  return t;
+}
+
+static constexpr dxf_CodeTexts dxf__code_texts = dxf__MakeCodeTexts();
+
 MSG_ID dxf__PutGroupCode(int32_t code)
 {
   if (code < 0) return dxf__WriteError(0, DXW_BAD_CODE, code);
+  if (code < 1000 && dxf_Out.end - dxf_Out.cursor >= 5) {
+    memcpy(dxf_Out.cursor, dxf__code_texts.text[code], 3);
+    dxf_Out.cursor[3] = '\r';
+    dxf_Out.cursor[4] = '\n';
+    dxf_Out.cursor += 5;
+    return 0;
+  }
+  if (code < 1000) return dxf__Append(dxf__code_texts.text[code], 3);
   char text[16];
   int len = dxf__FormatInt(code, 10, text);
-  /* The integer layout fills 6 columns; a code below 1000 fills 3. */
+  /* The integer layout fills 6 columns; a code from 1000 on is written
+  ** without the blanks. */
   const char *p = text;
-  if (code < 1000) p = text + (len - 3);
-  else
-    while (*p == ' ') p++;
-  return dxf__Append(p, strlen(p));
+  while (*p == ' ') p++;
+  return dxf__Append(p, (size_t)(text + len - p));
 }
 
 /* A CR or LF would end the value line early and shift every group after

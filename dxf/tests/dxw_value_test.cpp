@@ -59,6 +59,32 @@ TEST_F(DxwValue, GroupCodes) {
   EXPECT_EQ(Bytes().size(), 37u);
 }
 
+// Every code line against the integer layout (three columns below 1000,
+// no blanks from there), also where the buffer has too little room left
+// for the code and its line end together.
+TEST_F(DxwValue, EveryGroupCodeLine) {
+  std::string expect;
+  for (int c = 0; c <= 1100; c++) {
+    char line[16];
+    snprintf(line, sizeof line, c < 1000 ? "%3d\r\n" : "%d\r\n", c);
+    expect += line;
+    ASSERT_EQ(dxf__PutGroupCode(c), 0);
+  }
+  for (int left = 1; left <= 6; left++) {
+    if (dxf_Out.end - dxf_Out.cursor < 16) {
+      ASSERT_EQ(dxf__FlushOutput(), 0);
+    }
+    std::string fill((size_t)(dxf_Out.end - dxf_Out.cursor) - left - 2, 'f');
+    ASSERT_EQ(dxf__PutString(fill.c_str()), 0);
+    ASSERT_EQ(dxf_Out.end - dxf_Out.cursor, left);
+    ASSERT_EQ(dxf__PutGroupCode(10 * left), 0);
+    char line[16];
+    snprintf(line, sizeof line, "%3d\r\n", 10 * left);
+    expect += fill + "\r\n" + line;
+  }
+  EXPECT_EQ(Bytes(), expect);
+}
+
 TEST_F(DxwValue, IntegersAndHandles) {
   struct { int32_t v; const char *dec; const char *hex; } cases[] = {
       {0, "     0", "     0"},
