@@ -79,7 +79,7 @@ MSG_ID dxf__PutHandleGroup(const char *handle_text, MDA_PTR ptr)
     return dxf__PutKeptHandle(5, handle_text);
   }
   int32_t h;
-  MSG_ID st = dxf__RecordHandle(ptr, &h);
+  MSG_ID st = dxf__OwnHandle(ptr, &h);
   if (st) return st;
   return dxf__Hex(5, h);
 }

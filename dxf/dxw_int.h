@@ -43,6 +43,8 @@ typedef struct dxf_OutputBuffer {
   int32_t seed_width;       /* its width in bytes */
   int32_t seed;             /* the value written there */
   void *mline_styles;       /* multiline styles by name, built on first need */
+  void *handle_log;         /* the records' own handles: see dxf__OwnHandle */
+  int log_handles;          /* 1: records' own handles go to the log */
 } dxf_OutputBuffer;
 
 extern dxf_OutputBuffer dxf_Out;
@@ -81,6 +83,11 @@ MSG_ID dxf__Hex(int32_t code, int32_t handle);
 
 /* Handles and common groups (dxw_group.cpp). */
 MSG_ID dxf__RecordHandle(MDA_PTR ptr, int32_t *handle);
+/* The handle a record writes as its own group 5 (dxw_buf.cpp). */
+MSG_ID dxf__OwnHandle(MDA_PTR ptr, int32_t *handle);
+/* From here on the save's own handles (about expected of them) go to
+** the log until the first reference; see dxw_buf.cpp. */
+void dxf__LogHandles(int64_t expected);
 MSG_ID dxf__KeyHandle(int32_t key, int32_t *handle);
 MSG_ID dxf__StyleEntryHandle(MDA_PTR ptr, int32_t key, int32_t *handle);
 MSG_ID dxf__PutHandleGroup(const char *handle_text, MDA_PTR ptr);

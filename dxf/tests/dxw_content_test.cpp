@@ -80,16 +80,11 @@ TEST_F(DxwContent, SeedAboveEveryHandle)
   BasicTables();
   MDA_PTR p;
   txl_PointRec *pt = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0), &p);
-  pt->p.xdata.count = 1;
-  mda_AllocMemory(0, pt, sizeof(txl_XDataApp), &pt->p.xdata.apps);
-  txl_XDataApp *app = &pt->p.xdata.apps[0];
-  strcpy(app->name, "ACAD");
-  app->count = 40;
-  mda_AllocMemory(0, pt, 40 * sizeof(txl_XDataItem), &app->items);
+  txl_XDataItem *items = XData(pt, &pt->p.xdata, 40);
   for (int i = 0; i < 40; i++) {
-    app->items[i].code = 1005;
-    app->items[i].kind = TXL_XD_HANDLE;
-    app->items[i].value.ptr = MDA_MAKE_PTR(model, 3000 + i);
+    items[i].code = 1005;
+    items[i].kind = TXL_XD_HANDLE;
+    items[i].value.ptr = MDA_MAKE_PTR(model, 3000 + i);
   }
   Done(p);
   std::string text;
@@ -106,6 +101,50 @@ TEST_F(DxwContent, SeedAboveEveryHandle)
   }
   EXPECT_GT(top, 40);
   EXPECT_GT(s, top);
+}
+
+// A version-12 save numbers records without a map until a reference
+// turns up; references to records written before and after it agree
+// with their group 5, and the numbering is the writing order, a record
+// referenced before it is written keeping the handle the reference gave.
+TEST_F(DxwContent, ReferencesAgreeWithHandlesInEitherVersion)
+{
+  for (int v : {12, 13}) {
+    SCOPED_TRACE(v);
+    Make(v);
+    BasicTables();
+    const double a[3] = {0, 0, 0}, b[3] = {1, 1, 0};
+    MDA_PTR first = Line(a, b);
+    MDA_PTR p;
+    txl_PointRec *pt = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0), &p);
+    txl_XDataItem *items = XData(pt, &pt->p.xdata, 2);
+    MDA_PTR later = MDA_MAKE_PTR(model, MDA_PTR_NUMBER(p) + 1);
+    const MDA_PTR refs[2] = {first, later};
+    for (int i = 0; i < 2; i++) {
+      items[i].code = 1005;
+      items[i].kind = TXL_XD_HANDLE;
+      items[i].value.ptr = refs[i];
+    }
+    Done(p);
+    ASSERT_EQ(Line(b, a), later);
+    Line(a, b);
+    std::string text;
+    ASSERT_EQ(Save("refs.dxf", &text), 0);
+    dxw_ExpectGoodFile(Path("refs.dxf"), text);
+    std::vector<std::string> refd;
+    for (const auto &g : dxw_Groups(text))
+      if (g.first == 1005) refd.push_back(g.second);
+    ASSERT_EQ(refd.size(), 2u);
+    EXPECT_EQ(refd[0], dxw_GroupOf(text, "LINE", 5, 0));
+    EXPECT_EQ(refd[1], dxw_GroupOf(text, "LINE", 5, 1));
+    if (v == 12) {
+      EXPECT_EQ(dxw_GroupOf(text, "LINE", 5, 0), "     B");
+      EXPECT_EQ(dxw_GroupOf(text, "POINT", 5), "     C");
+      EXPECT_EQ(dxw_GroupOf(text, "LINE", 5, 1), "     D");
+      EXPECT_EQ(dxw_GroupOf(text, "LINE", 5, 2), "     E");
+    }
+    mda_DeleteModel(0, model);
+  }
 }
 
 TEST_F(DxwContent, KeptHandles)

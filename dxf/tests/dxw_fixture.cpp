@@ -73,6 +73,17 @@ void DxwDb::Str(void *record, char **field, const char *text)
   EXPECT_EQ(mda_StrDup(0, record, text, field), 0);
 }
 
+txl_XDataItem *DxwDb::XData(void *record, txl_ExtendedData *xd, int32_t n)
+{
+  xd->count = 1;
+  EXPECT_EQ(mda_AllocMemory(0, record, sizeof(txl_XDataApp), &xd->apps), 0);
+  txl_XDataApp *app = &xd->apps[0];
+  strcpy(app->name, "ACAD");
+  app->count = n;
+  EXPECT_EQ(mda_AllocMemory(0, record, (uint32_t)n * sizeof(txl_XDataItem), &app->items), 0);
+  return app->items;
+}
+
 MDA_PTR DxwDb::Table(int n, const std::vector<MDA_PTR> &entries)
 {
   static const char *names[] = {"", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "VPORT", "",

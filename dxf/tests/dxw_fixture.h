@@ -29,6 +29,9 @@ struct DxwDb : ::testing::Test {
   // A text block hung on a record, its address stored in the record's
   // field (the block chain remembers the field).
   void Str(void *record, char **field, const char *text);
+  // One "ACAD" application of n items hung on a record's extended data;
+  // its items, for the caller to fill.
+  txl_XDataItem *XData(void *record, txl_ExtendedData *xd, int32_t n);
   // A table of kind n holding the entries given.
   MDA_PTR Table(int n, const std::vector<MDA_PTR> &entries);
   MDA_PTR LayerEntry(const char *name, int colour, const char *ltype);
