@@ -4,8 +4,10 @@
 // second and megabytes per second of DXF written.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -47,7 +49,9 @@ MDA_PTR Table(int n, const char *name, int count, MDA_PTR *entries)
   return p;
 }
 
-void Build(int64_t n)
+/* The database in memory (cache 0) or, as the output direction makes
+** it, swapping its records through a block file of that many blocks. */
+void Build(int64_t n, int cache = 0)
 {
   if (model) mda_DeleteModel(0, model);
   hb = {};
@@ -57,7 +61,8 @@ void Build(int64_t n)
   mda_InitModelOptions(0, &o);
   o.ddf = txl_DrawingDdf;
   o.user_block = &hb;
-  mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &model);
+  if (cache > 0) o.cache_buffers = (uint32_t)cache;
+  mda_CreateModel(cache > 0 ? 0 : MDA_CREATE_IN_MEMORY, &o, &model);
   mda_SetCurrentModel(model);
   txl_DrawingHeader *h;
   mda_CreateEntity(0, model, TXL_RT_HEADER, (void **)&h, &hb.header);
@@ -140,6 +145,58 @@ BENCHMARK(BM_SaveDxf)
     ->Args({1000000, 13})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->Iterations(3);
+
+/* Bytes the process has allocated and not freed. */
+double InUse()
+{
+  struct mallinfo2 mi = mallinfo2();
+  return (double)(mi.uordblks + mi.hblkhd);
+}
+
+/* The drawing database of a save as the output direction has it: built
+** record by record (each stored at its unlock), then saved as version 12;
+** both timed.  Second argument: 0 keeps every record in memory, k swaps
+** them through a block file cached in k blocks of 4096 bytes.  "MB held"
+** is the memory the built database holds (allocated, not freed). */
+void BM_BuildAndSave(benchmark::State &state)
+{
+  int64_t n = state.range(0);
+  int cache = (int)state.range(1);
+  std::string path = "/tmp/bench_dxw_" + std::to_string(getpid()) + ".dxf";
+  double build = 0, save = 0, held = 0;
+  for (auto _ : state) {
+    if (model) mda_DeleteModel(0, model);
+    model = 0;
+    made = 0;
+    double before = InUse();
+    auto t0 = std::chrono::steady_clock::now();
+    Build(n, cache);
+    auto t1 = std::chrono::steady_clock::now();
+    held = InUse() - before;
+    hb.version = 12;
+    if (txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr) != 0)
+      state.SkipWithError("save failed");
+    auto t2 = std::chrono::steady_clock::now();
+    double b = std::chrono::duration<double>(t1 - t0).count();
+    double s = std::chrono::duration<double>(t2 - t1).count();
+    build += b, save += s;
+    state.SetIterationTime(b + s);
+  }
+  unlink(path.c_str());
+  mda_DeleteModel(0, model);
+  model = 0;
+  double k = (double)state.iterations();
+  state.counters["build ms"] = build / k * 1e3;
+  state.counters["save ms"] = save / k * 1e3;
+  state.counters["MB held"] = held / 1e6;
+  state.counters["MB DXF"] = (double)dxf_LastSaveStats.bytes / 1e6;
+}
+
+BENCHMARK(BM_BuildAndSave)
+    ->ArgsProduct({{100000, 1000000}, {0, 16, 256, 4096}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(3);
 
 }  // namespace

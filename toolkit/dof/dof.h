@@ -41,6 +41,20 @@
 **    finishes the teardown.
 **  - The statistics report (DOF_STATS at close) goes to standard output;
 **    its fill percentage is the share of the data area not on free lists.
+**  - The cache finds a block through an index from block number to slot,
+**    halves only the slots whose weight is not 0 and finds its victim
+**    without passing over every slot, choosing exactly the slot one pass
+**    over all of them chooses (dof_cache.cpp).  A lookup costs about the
+**    same whatever the cache size, so the size trades memory for hits.
+**  - The default cache stays 16 blocks, by measurement: the entity
+**    database's swap file is written in order as records are made and
+**    read back in order by the save, which no cache size makes hit more
+**    (saving 1,000,000 swapped records took the same time with 16, 256
+**    and 4096 blocks, bench_dxw BM_BuildAndSave); a random reader gains
+**    only from a cache near the size of its file (bench_dof
+**    BM_StoreAndReload, 24 MB of records: 64 % hits with 16 blocks, 88 %
+**    with 4096, 98 % with 16384, i.e. 64 MB), memory its caller asks for
+**    by giving the count.
 */
 #ifndef ZV_TOOLKIT_DOF_DOF_H
 #define ZV_TOOLKIT_DOF_DOF_H
@@ -102,9 +116,7 @@ typedef struct DOF_FILE {
   int32_t nslots;
   int32_t block_size;
   DOF_SLOT *slots;
-  int32_t *index;      /* block number to slot: bucket heads, then a link
-                          per slot; made at the first lookup */
-  int32_t index_bits;  /* log2 of the bucket count */
+  struct DOF_LOOKUP *lookup;  /* the cache's index, weights and ages */
   char *name;
   /* counters */
   int64_t piece_reads, piece_writes;

@@ -75,6 +75,11 @@ MSG_ID dof__OpenClasses(int32_t flags, const char *name, int32_t nslots,
                         int32_t block_size, const uint32_t *sizes,
                         int32_t nsizes, DOF_FILE **out);
 
+/* The cache's lookup state (dof_cache.cpp), made and freed with the
+** handle: 0 or DOF_MALLOC_ERR (not issued). */
+MSG_ID dof__LookupMake(DOF_FILE *f);
+void dof__LookupFree(DOF_FILE *f);
+
 /* Writes the statistics report to stream. */
 void dof__Report(const DOF_FILE *f, FILE *stream);
 

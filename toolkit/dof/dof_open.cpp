@@ -25,7 +25,7 @@ static void dof__FreeHandle(DOF_FILE *f) {
   if (f->slots != nullptr)
     for (int32_t i = 0; i < f->nslots; i++) free(f->slots[i].buf);
   free(f->slots);
-  free(f->index);
+  dof__LookupFree(f);
   delete[] f->classes;
   free(f->name);
   delete f;
@@ -73,6 +73,7 @@ MSG_ID dof__OpenClasses(int32_t flags, const char *name, int32_t nslots,
     f->slots[i].buf = (unsigned char *)malloc((size_t)f->block_size);
     if (f->slots[i].buf == nullptr) goto nomem;
   }
+  if (dof__LookupMake(f) != 0) goto nomem;
   if (flags & DOF_FREESPACE) {
     f->classes = new (std::nothrow) DOF_CLASS[(size_t)nsizes];
     if (f->classes == nullptr) goto nomem;

@@ -231,10 +231,12 @@ TEST_F(DofTest, StatisticsReportIsPrintedAtCloseWhenAsked) {
   }
 }
 
-/* The cache as a plain model: every lookup scans the slots, halving and
-** the victim pass as the block cache defines them.  The real cache, which
-** finds its blocks through an index, must choose the same slot at every
-** step and count the same reads, writes and hits. */
+/* The cache as a plain model: every lookup scans the slots, halves every
+** weight every 16 lookups and chooses the victim in one pass over all
+** slots.  The real cache, which finds blocks through an index, halves only
+** the weighted slots and skips runs of weight-0 slots in its victim pass,
+** must choose the same slot at every step, keep the same weights and
+** stamps and count the same reads, writes and hits. */
 namespace {
 struct ModelSlot {
   int64_t block = -1, stamp = 0;
@@ -283,41 +285,72 @@ struct CacheModel {
 };
 }  // namespace
 
+/* Runs the lookups of blocks through a cache of n slots and the model
+** side by side; every tenth lookup marks its block dirty.  The slots'
+** blocks at the end in held, when given. */
+static void LookupsAgree(int32_t n, const std::vector<int64_t> &blocks,
+                         std::vector<int64_t> *held = nullptr) {
+  DOF_FILE *f;
+  ASSERT_EQ(dof_Open(DOF_TEMP, nullptr, n, 16, &f), 0);
+  CacheModel model(n);
+  for (size_t step = 0; step < blocks.size(); step++) {
+    DOF_SLOT *s;
+    ASSERT_EQ(dof_GetBlock(f, blocks[step], &s), 0);
+    size_t expect = model.Lookup(blocks[step]);
+    ASSERT_EQ(s - f->slots, (ptrdiff_t)expect) << "step " << step;
+    if (step % 10 == 3) {
+      s->dirty = 1;
+      model.slots[expect].dirty = 1;
+    }
+  }
+  EXPECT_EQ(f->hits, model.hits);
+  EXPECT_EQ(f->block_reads, model.reads);
+  EXPECT_EQ(f->block_writes, model.writes);
+  for (int32_t i = 0; i < n; i++) {
+    EXPECT_EQ(f->slots[i].block, model.slots[(size_t)i].block);
+    EXPECT_EQ(f->slots[i].weight, model.slots[(size_t)i].weight);
+    EXPECT_EQ(f->slots[i].stamp, model.slots[(size_t)i].stamp);
+    if (held) held->push_back(f->slots[i].block);
+  }
+  ASSERT_EQ(dof_Close(0, f), 0);
+}
+
 TEST_F(DofTest, IndexedLookupChoosesAsTheSlotScanDoes) {
-  for (int32_t n : {1, 2, 16, 37, 300}) {
+  for (int32_t n : {1, 2, 16, 37, 300, 2000}) {
     SCOPED_TRACE(testing::Message() << n << " slots");
-    DOF_FILE *f;
-    ASSERT_EQ(dof_Open(DOF_TEMP, nullptr, n, 16, &f), 0);
-    CacheModel model(n);
+    /* A few very busy blocks, a set a little larger than the cache, any
+    ** block so far, a new one past the end; the busy and the hot blocks
+    ** move every 700 lookups. */
     std::mt19937 rng((uint32_t)n);
+    std::vector<int64_t> blocks;
     int64_t top = 1;
-    for (int step = 0; step < 4000; step++) {
-      /* Mostly a hot set a little larger than the cache, sometimes any
-      ** block so far, sometimes a new one past the end. */
-      int64_t block;
+    for (int step = 0; step < 6000; step++) {
+      int64_t block, base = (step / 700) * 7;
       uint32_t r = rng() % 100;
-      if (r < 60) block = rng() % (uint32_t)(n + n / 4 + 1);
+      if (r < 25) block = base + rng() % 4;
+      else if (r < 60) block = base + rng() % (uint32_t)(n + n / 4 + 1);
       else if (r < 95) block = (int64_t)(rng() % (uint64_t)top);
       else block = top + rng() % 3;
       if (block >= top) top = block + 1;
-      DOF_SLOT *s;
-      ASSERT_EQ(dof_GetBlock(f, block, &s), 0);
-      size_t expect = model.Lookup(block);
-      ASSERT_EQ(s - f->slots, (ptrdiff_t)expect) << "step " << step;
-      if (rng() % 3 == 0) {
-        s->dirty = 1;
-        model.slots[expect].dirty = 1;
-      }
+      blocks.push_back(block);
     }
-    EXPECT_EQ(f->hits, model.hits);
-    EXPECT_EQ(f->block_reads, model.reads);
-    EXPECT_EQ(f->block_writes, model.writes);
-    EXPECT_GT(f->hits, 0);
-    for (int32_t i = 0; i < n; i++) {
-      EXPECT_EQ(f->slots[i].block, model.slots[(size_t)i].block);
-      EXPECT_EQ(f->slots[i].weight, model.slots[(size_t)i].weight);
-      EXPECT_EQ(f->slots[i].stamp, model.slots[(size_t)i].stamp);
-    }
-    ASSERT_EQ(dof_Close(0, f), 0);
+    LookupsAgree(n, blocks);
   }
+}
+
+/* A heavy slot outlasts lighter ones used after it: block 0 is used 40
+** times, blocks 1-3 once, then 150 lookups go to blocks 4-7 only; blocks
+** 1-3 are down to weight 0 while block 0 still has weight, and it is the
+** oldest.  The next miss must take block 0's slot, not a weight-0 slot
+** younger than it. */
+TEST_F(DofTest, VictimIsTheOldHeavySlotBeforeYoungerLightOnes) {
+  std::vector<int64_t> blocks(40, 0);
+  for (int64_t b : {1, 2, 3}) blocks.push_back(b);
+  for (int i = 0; i < 150; i++) blocks.push_back(4 + i % 4);
+  blocks.push_back(8);
+  std::vector<int64_t> held;
+  LookupsAgree(8, blocks, &held);
+  EXPECT_EQ(held, (std::vector<int64_t>{8, 1, 2, 3, 4, 5, 6, 7}));
+  for (int32_t n : {64, 200})
+    LookupsAgree(n, blocks);
 }
