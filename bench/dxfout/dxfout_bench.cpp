@@ -1,21 +1,62 @@
-// Output direction throughput: a generated model of N basic elements
-// (lines, circles, points in turn; N = 1,000,000 unless given as the first
-// argument) in a temporary store, translated to one DXF file by the whole
-// translator run in process, as zvdwg runs it.  Prints elements/s and MB/s
-// of the written file.  The model is written in the store's text format,
-// which the model-access layer loads like any stored model.
+// Output direction against its floor.  A generated model of N elements
+// (lines, circles, arcs and points in equal parts; N = 1,000,000 unless
+// given) is written into a temporary store in the store's text format and
+// translated to one DXF 12 file by the whole translator, run in process as
+// zvdwg runs it (list, configuration, model load through zvacc1, drawing
+// database, save).  The floor then formats the same entities to the same
+// bytes into one buffer and writes it to a file in one call; the two files
+// must be equal byte for byte.  Both are timed in the same program, in
+// turn, and reported side by side (wall and CPU time; the ratio says more
+// than either time on a shared machine).
+//
+//   bench_dxfout [N [ROUNDS]]      translation and floor, ROUNDS times (3)
+//   bench_dxfout --store DIR N     only the store, list and configuration
+//                                  in DIR, for a run of the zvdwg binary
+//   bench_dxfout --floor DIR N     only the floor, checked against the
+//                                  DIR/zelvar/dxf/bench.dxf zvdwg wrote
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <numbers>
 #include <string>
+#include <vector>
 
+#include "dxf/dxw_int.h"
 #include "platform/zvacc1/zvacc1.h"
 #include "translator/run/txl_run.h"
 
-static void WriteText(const std::string &path, const std::string &text)
+namespace {
+
+// ---- the generated model ------------------------------------------------
+
+enum Kind { LINE, CIRCLE, ARC, POINT };
+
+// The coordinates of element i: a 1000 x 1000 grid with fractions that
+// need every digit a single-precision real has.
+float X(long i) { return (float)(i % 1000) * 1.37f + 0.123f; }
+float Y(long i) { return (float)(i / 1000 % 1000) * 0.91f + 0.0456f; }
+const float kRadius = 0.3125f, kArcStart = 0.5f, kArcEnd = 2.0f, kFull = 6.28318548f;
+
+// A real in the store's form: exact for the float, with a '.' or an
+// exponent so that it reads back as a real.
+void PutReal(FILE *f, float v)
+{
+  char t[32];
+  snprintf(t, sizeof t, "%.9g", (double)v);
+  if (!strpbrk(t, ".e")) strcat(t, ".0");
+  fputc(' ', f);
+  fputs(t, f);
+}
+
+void WriteText(const std::string &path, const std::string &text)
 {
   FILE *f = fopen(path.c_str(), "wb");
   if (!f || fwrite(text.data(), 1, text.size(), f) != text.size() || fclose(f) != 0) {
@@ -24,7 +65,7 @@ static void WriteText(const std::string &path, const std::string &text)
   }
 }
 
-static void WriteModel(const std::string &path, long n)
+void WriteModel(const std::string &path, long n)
 {
   FILE *f = fopen(path.c_str(), "wb");
   if (!f) {
@@ -36,59 +77,295 @@ static void WriteModel(const std::string &path, long n)
         "EXTENTS 0 0 1000 1000\n"
         "VIEW 1 \"A \" 0.0 0.0 0 1.0 : 1.0 0 0 0 0 1.0 0 0 0 0 1.0 0 0 0 0 1.0\n", f);
   for (long i = 0; i < n; i++) {
-    double x = (double)(i % 1000), y = (double)(i / 1000 % 1000);
+    float x = X(i), y = Y(i);
     long id = i + 2;
-    switch (i % 3) {
-      case 0:
-        fprintf(f, "ELEMENT %ld 200 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0 0 %g %g %g %g\n", id, x, y, x + 0.5, y + 0.5);
+    switch (i % 4) {
+      case LINE:
+        fprintf(f, "ELEMENT %ld 200 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0 0", id);
+        for (float v : {x, y, x + 0.5f, y + 0.25f}) PutReal(f, v);
         break;
-      case 1:
-        fprintf(f, "ELEMENT %ld 300 1 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 %g %g 0.25 0 6.28318548 %g %g %g %g\n", id, x, y,
-                x + 0.25, y, x + 0.25, y);
+      case CIRCLE:
+      case ARC: {
+        float s = i % 4 == ARC ? kArcStart : 0.0f, e = i % 4 == ARC ? kArcEnd : kFull;
+        fprintf(f, "ELEMENT %ld 300 1 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0", id);
+        for (float v : {x, y, kRadius, s, e, x + kRadius * std::cos(s), y + kRadius * std::sin(s),
+                        x + kRadius * std::cos(e), y + kRadius * std::sin(e)})
+          PutReal(f, v);
         break;
+      }
       default:
-        fprintf(f, "ELEMENT %ld 100 1 1 : 3 11 0 1 1 \"SLD \" 2 \"NP  \" 0 0 %g %g\n", id, x, y);
+        fprintf(f, "ELEMENT %ld 100 1 1 : 3 11 0 1 1 \"SLD \" 2 \"NP  \" 0 0", id);
+        PutReal(f, x);
+        PutReal(f, y);
         break;
     }
+    fputc('\n', f);
   }
   fputs("END\n", f);
   if (fclose(f) != 0) exit(2);
 }
 
-int main(int argc, char **argv)
+// The store, the drawing list and the configuration in dir.
+void WriteStore(const std::string &dir, long n)
 {
-  long n = argc > 1 ? atol(argv[1]) : 1000000;
-  char tmpl[] = "/tmp/bench_dxfout_XXXXXX";
-  if (n < 1 || !mkdtemp(tmpl)) return 2;
-  std::string dir = tmpl;
   std::string models = dir + "/store/A/PROJ/DEMO";
   std::string mk = "mkdir -p '" + models + "'";
-  if (system(mk.c_str()) != 0) return 2;
+  if (system(mk.c_str()) != 0) exit(2);
   WriteModel(models + "/BENCH.kvm", n);
   WriteText(dir + "/list.txt",
             "config_file:\n  config_file_name = \"cfg.txt\";\n"
             "direction_trans:\n  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n  file_type = \"DXF\";\n"
             "translations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"BENCH\", \"bench.dxf\"};\n");
   WriteText(dir + "/cfg.txt", "output:\n  points = \"YES\";\n  file_version = \"12\";\n");
-  if (chdir(dir.c_str()) != 0) return 2;
-  setenv("KAVRO_STORE", (dir + "/store").c_str(), 1);
-  // The default element limit of a space is below the model's size.
-  setenv("KAVRO_MAX_ELEMENTS", std::to_string(n + 100).c_str(), 1);
-  if (!freopen("run.out", "w", stdout)) return 2;
+}
 
+// ---- timing -------------------------------------------------------------
+
+struct Time {
+  double wall, cpu;
+};
+
+double CpuSeconds()
+{
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return (double)ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + (double)ru.ru_stime.tv_sec +
+         ru.ru_stime.tv_usec / 1e6;
+}
+
+template <class F> Time Timed(F f)
+{
+  auto t0 = std::chrono::steady_clock::now();
+  double c0 = CpuSeconds();
+  f();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+          CpuSeconds() - c0};
+}
+
+// ---- the floor -----------------------------------------------------------
+
+std::string ReadFile(const std::string &path)
+{
+  std::string s;
+  struct stat st;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return s;
+  if (fstat(fileno(f), &st) == 0) s.resize((size_t)st.st_size);
+  s.resize(fread(s.data(), 1, s.size(), f));
+  fclose(f);
+  return s;
+}
+
+// Appends to a buffer that was sized for the whole file.
+struct Out {
+  char *p;
+  void Raw(const char *s, size_t n)
+  {
+    memcpy(p, s, n);
+    p += n;
+  }
+  template <size_t N> void Lit(const char (&s)[N]) { Raw(s, N - 1); }
+  void Real(double v)
+  {
+    p += dxf__FormatReal(v, p);
+    Lit("\r\n");
+  }
+  void Hex(int32_t h)
+  {
+    p += dxf__FormatInt(h, 16, p);
+    Lit("\r\n");
+  }
+};
+
+// The records of the generated elements, as the translation writes them:
+// handle, layer, line type and colour, then the geometry.
+size_t FormatEntities(char *buf, long n)
+{
+  const double deg = 180.0 / std::numbers::pi;
+  Out o{buf};
+  int32_t handle = 11;
+  for (long i = 0; i < n; i++) {
+    double x = X(i), y = Y(i);
+    switch (i % 4) {
+      case LINE:
+        o.Lit("  0\r\nLINE\r\n  5\r\n");
+        o.Hex(handle++);
+        o.Lit("  8\r\nA\r\n  6\r\nCONTINUOUS\r\n 62\r\n     4\r\n 10\r\n");
+        o.Real(x);
+        o.Lit(" 20\r\n");
+        o.Real(y);
+        o.Lit(" 30\r\n0.0\r\n 11\r\n");
+        o.Real((double)(X(i) + 0.5f));
+        o.Lit(" 21\r\n");
+        o.Real((double)(Y(i) + 0.25f));
+        o.Lit(" 31\r\n0.0\r\n");
+        break;
+      case CIRCLE:
+      case ARC:
+        if (i % 4 == CIRCLE) o.Lit("  0\r\nCIRCLE\r\n  5\r\n");
+        else o.Lit("  0\r\nARC\r\n  5\r\n");
+        o.Hex(handle++);
+        o.Lit("  8\r\nA\r\n  6\r\nCONTINUOUS\r\n 62\r\n     2\r\n 10\r\n");
+        o.Real(x);
+        o.Lit(" 20\r\n");
+        o.Real(y);
+        o.Lit(" 30\r\n0.0\r\n 40\r\n");
+        o.Real((double)kRadius);
+        if (i % 4 == ARC) {
+          o.Lit(" 50\r\n");
+          o.Real((double)kArcStart * deg);
+          o.Lit(" 51\r\n");
+          o.Real((double)kArcEnd * deg);
+        }
+        break;
+      default:
+        o.Lit("  0\r\nPOINT\r\n  5\r\n");
+        o.Hex(handle++);
+        o.Lit("  8\r\nA\r\n  6\r\nCONTINUOUS\r\n 62\r\n     7\r\n 10\r\n");
+        o.Real(x);
+        o.Lit(" 20\r\n");
+        o.Real(y);
+        o.Lit(" 30\r\n0.0\r\n");
+        break;
+    }
+  }
+  return (size_t)(o.p - buf);
+}
+
+// The floor against the file the translation wrote: the part before the
+// entities and the part after them (header, tables, the end; a few
+// kilobytes) are taken from that file, the entities are formatted, the
+// buffer is written to floor.dxf in one call and compared.  0 when equal.
+int Floor(const std::string &dir, long n, Time *format, Time *whole, double *mb)
+{
+  std::string file = ReadFile(dir + "/zelvar/dxf/bench.dxf");
+  static const char begin[] = "ENTITIES\r\n", end[] = "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  size_t head = file.find(begin), tail = file.rfind(end);
+  if (head == std::string::npos || tail == std::string::npos || tail < head) {
+    fprintf(stderr, "bench_dxfout: %s/zelvar/dxf/bench.dxf is not a translation of the model\n",
+            dir.c_str());
+    return 1;
+  }
+  head += sizeof begin - 1;
+  size_t suffix = file.size() - tail;
+  std::string path = dir + "/floor.dxf";
+  size_t used = 0;
+  int bad = 0;
+  // Every entity takes fewer than 320 bytes.  The buffer is in memory
+  // before the clock starts: the translation writes through a small
+  // buffer and never pays for mapping one of the file's size.
+  size_t cap = head + suffix + (size_t)n * 320;
+  char *buf = (char *)malloc(cap);
+  if (!buf) return 1;
+  memset(buf, 0, cap);
+  *whole = Timed([&] {
+    memcpy(buf, file.data(), head);
+    *format = Timed([&] { used = head + FormatEntities(buf + head, n); });
+    memcpy(buf + used, file.data() + tail, suffix);
+    used += suffix;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    size_t done = 0;
+    while (fd >= 0 && done < used) {
+      ssize_t w = write(fd, buf + done, used - done);
+      if (w <= 0) break;
+      done += (size_t)w;
+    }
+    if (fd < 0 || done != used || close(fd) != 0) bad = 1;
+  });
+  free(buf);
+  *mb = (double)used / 1e6;
+  if (bad) {
+    fprintf(stderr, "bench_dxfout: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  std::string floor = ReadFile(path);
+  if (floor != file) {
+    size_t at = 0;
+    while (at < floor.size() && at < file.size() && floor[at] == file[at]) at++;
+    fprintf(stderr, "bench_dxfout: the floor differs from the translation at byte %zu: \"%.40s\"\n",
+            at, file.c_str() + std::min(at, file.size()));
+    return 1;
+  }
+  unlink(path.c_str());
+  return 0;
+}
+
+// ---- the translation ------------------------------------------------------
+
+MSG_ID Translate(void)
+{
   static char arg0[] = "bench_dxfout", arg1[] = "list.txt";
   static char *args[] = {arg0, arg1, nullptr};
   IUE_batch_init();
   ACCARG.argc = 2;
   ACCARG.argv = args;
   IUE_set_parm(arg0);
-  auto t0 = std::chrono::steady_clock::now();
-  MSG_ID status = txl_RunTranslator();
-  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return txl_RunTranslator();
+}
 
-  struct stat st = {};
-  stat((dir + "/zelvar/dxf/bench.dxf").c_str(), &st);
-  fprintf(stderr, "bench_dxfout: %ld elements, status %d, %.3f s, %.0f elements/s, %.1f MB written, %.1f MB/s (%s)\n", n,
-          (int)status, s, n / s, st.st_size / 1e6, st.st_size / 1e6 / s, dir.c_str());
-  return status == 0 && st.st_size > 0 ? 0 : 1;
+double Median(std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  if (argc == 4 && strcmp(argv[1], "--store") == 0) {
+    WriteStore(argv[2], atol(argv[3]));
+    return 0;
+  }
+  if (argc == 4 && strcmp(argv[1], "--floor") == 0) {
+    Time format, whole;
+    double mb;
+    if (Floor(argv[2], atol(argv[3]), &format, &whole, &mb)) return 1;
+    printf("floor: %.1f MB, format %.3f s, format and write %.3f s wall, %.3f s CPU\n", mb,
+           format.wall, whole.wall, whole.cpu);
+    return 0;
+  }
+  // Arguments for Google Benchmark programs (scripts/bench.sh) are not ours.
+  long n = argc > 1 && argv[1][0] != '-' ? atol(argv[1]) : 1000000;
+  int rounds = argc > 2 && argv[1][0] != '-' ? atoi(argv[2]) : 3;
+  char tmpl[] = "/tmp/bench_dxfout_XXXXXX";
+  if (n < 1 || rounds < 1 || !mkdtemp(tmpl)) return 2;
+  std::string dir = tmpl;
+  WriteStore(dir, n);
+  if (chdir(dir.c_str()) != 0) return 2;
+  setenv("KAVRO_STORE", (dir + "/store").c_str(), 1);
+  // The default element limit of a space is below the model's size.
+  setenv("KAVRO_MAX_ELEMENTS", std::to_string(n + 100).c_str(), 1);
+  if (!freopen("run.out", "w", stdout)) return 2;
+
+  std::vector<double> tw, tc, fw, fc, rw, rc;
+  double mb = 0;
+  int status = 0;
+  for (int r = 0; r < rounds && status == 0; r++) {
+    MSG_ID st = 0;
+    Time t = Timed([&] { st = Translate(); });
+    Time format, whole;
+    if (st != 0 || Floor(dir, n, &format, &whole, &mb)) {
+      fprintf(stderr, "bench_dxfout: translation status %d (%s)\n", (int)st, dir.c_str());
+      status = 1;
+      break;
+    }
+    tw.push_back(t.wall), tc.push_back(t.cpu), fw.push_back(whole.wall), fc.push_back(whole.cpu);
+    rw.push_back(t.wall / whole.wall), rc.push_back(t.cpu / whole.cpu);
+  }
+  if (status == 0) {
+    fprintf(stderr,
+            "bench_dxfout: %ld elements, %.1f MB of DXF 12, median of %d rounds\n"
+            "  %-28s %9s %9s %12s\n"
+            "  %-28s %8.3fs %8.3fs %9.0f k/s\n"
+            "  %-28s %8.3fs %8.3fs %9.0f k/s\n"
+            "  %-28s %8.2fx %8.2fx\n",
+            n, mb, rounds, "", "wall", "CPU", "elements",
+            "translation (in process)", Median(tw), Median(tc), n / Median(tw) / 1e3,
+            "floor (format, one write)", Median(fw), Median(fc), n / Median(fw) / 1e3,
+            "translation / floor", Median(rw), Median(rc));
+    std::string rm = "rm -rf '" + dir + "'";
+    if (system(rm.c_str()) != 0) return 2;
+  }
+  return status;
 }
