@@ -177,9 +177,10 @@ struct Out {
   }
 };
 
-// The records of the generated elements, as the translation writes them:
+// The records of the generated elements, as the translation writes them
+// (kept out of line, so that a profile names it):
 // handle, layer, line type and colour, then the geometry.
-size_t FormatEntities(char *buf, long n)
+[[gnu::noinline]] size_t FormatEntities(char *buf, long n)
 {
   const double deg = 180.0 / std::numbers::pi;
   Out o{buf};
