@@ -9,7 +9,8 @@
 // turn, and reported side by side (wall and CPU time; the ratio says more
 // than either time on a shared machine).
 //
-//   bench_dxfout [N [ROUNDS]]      translation and floor, ROUNDS times (3)
+//   bench_dxfout [N [ROUNDS]]      translation and floor, ROUNDS times (3),
+//                                  in a scratch folder removed at exit
 //   bench_dxfout --store DIR N     only the store, list and configuration
 //                                  in DIR, for a run of the zvdwg binary
 //   bench_dxfout --floor DIR N     only the floor, checked against the
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -304,6 +306,23 @@ MSG_ID Translate(void)
   return txl_RunTranslator();
 }
 
+/* The scratch folder of the in-process run (model, list, outputs: some
+** 500 MB at the default size) goes when the process ends, however it ends
+** short of a kill; ZV_BENCH_KEEP=1 keeps it for a look. */
+char g_scratch[64];
+
+void RemoveScratch(void)
+{
+  const char *keep = getenv("ZV_BENCH_KEEP");
+  if (keep && *keep == '1') {
+    fprintf(stderr, "bench_dxfout: scratch kept in %s\n", g_scratch);
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(g_scratch, ec);
+  if (ec) fprintf(stderr, "bench_dxfout: could not remove %s: %s\n", g_scratch, ec.message().c_str());
+}
+
 double Median(std::vector<double> v)
 {
   std::sort(v.begin(), v.end());
@@ -331,6 +350,8 @@ int main(int argc, char **argv)
   int rounds = argc > 2 && argv[1][0] != '-' ? atoi(argv[2]) : 3;
   char tmpl[] = "/tmp/bench_dxfout_XXXXXX";
   if (n < 1 || rounds < 1 || !mkdtemp(tmpl)) return 2;
+  snprintf(g_scratch, sizeof g_scratch, "%s", tmpl);
+  atexit(RemoveScratch);
   std::string dir = tmpl;
   WriteStore(dir, n);
   if (chdir(dir.c_str()) != 0) return 2;
@@ -347,7 +368,7 @@ int main(int argc, char **argv)
     Time t = Timed([&] { st = Translate(); });
     Time format, whole;
     if (st != 0 || Floor(dir, n, &format, &whole, &mb)) {
-      fprintf(stderr, "bench_dxfout: translation status %d (%s)\n", (int)st, dir.c_str());
+      fprintf(stderr, "bench_dxfout: translation status %d\n", (int)st);
       status = 1;
       break;
     }
@@ -365,8 +386,6 @@ int main(int argc, char **argv)
             "translation (in process)", Median(tw), Median(tc), n / Median(tw) / 1e3,
             "floor (format, one write)", Median(fw), Median(fc), n / Median(fw) / 1e3,
             "translation / floor", Median(rw), Median(rc));
-    std::string rm = "rm -rf '" + dir + "'";
-    if (system(rm.c_str()) != 0) return 2;
   }
   return status;
 }
