@@ -990,17 +990,41 @@ extern const struct DDF *txl_DrawingDdf;
 MSG_ID txl_InitDrawingDdf(int32_t flags);
 void txl_TermDrawingDdf(void);
 
-/* The load and save operations of a drawing database.  They are kept in
-** the model entry's load and save slots, which have the entity database's
-** (flags, model) hook type: whoever takes one from there casts it back to
-** txl_FileHook before calling it. */
+/* The load and save operations of a drawing database, each with a type of
+** its own.  The load hook takes a record callback, which the reader calls
+** once for every record it inserts (with the record's pointer and its
+** data while it is locked); the save hook takes flags (4 write even if
+** the file exists, 0x20 keep handles) and extra, which the DXF save does
+** not use and hands on to the DWG save.  Both are kept in the model
+** entry's load and save slots, which have the entity database's (flags,
+** model) hook type: take them back with txl_LoadHookOf / txl_SaveHookOf,
+** never by calling the slot. */
 typedef MSG_ID (*txl_RecordCallback)(MDA_PTR ptr, void *record);
-typedef MSG_ID (*txl_FileHook)(int flags, int model, const char *path,
+typedef MSG_ID (*txl_LoadHook)(int flags, int model, const char *path,
                                txl_RecordCallback callback);
+typedef MSG_ID (*txl_SaveHook)(uint32_t flags, int model, const char *path, int32_t extra);
 /* Install the reader's and the writer's operations for the drawing
 ** databases made from now on; null restores the "not available" ones,
 ** which issue DDH_NOT_AVAILABLE and return it. */
-void txl_SetDrawingFileOps(txl_FileHook load, txl_FileHook save);
+void txl_SetDrawingFileOps(txl_LoadHook load, txl_SaveHook save);
+/* The operations a model-creation record filled by txl_SetDrawingDbHooks
+** holds (null when its slot is empty). */
+txl_LoadHook txl_LoadHookOf(const struct MDA_MODEL_OPTIONS *options);
+txl_SaveHook txl_SaveHookOf(const struct MDA_MODEL_OPTIONS *options);
+
+/* ---- Files the translators write ----------------------------------------
+** txl_FileExists decides without opening the file (a FIFO would block the
+** open): lstat succeeds -- anything at the name, a dangling symbolic link
+** too -- 1; no such file (and a null or empty path) 0; any other failure
+** (a component that is no folder, no permission) 1, since the name cannot
+** be made either.  flags are unused.
+** txl_OutputProblem says whether a file may be written at path: null for
+** a new name or a regular file, else what stands in the way, as a phrase
+** that completes "it is ...": "a directory", "a FIFO", "a device", "a
+** socket", "a symbolic link", or the system's reason when the name cannot
+** be examined.  Only a regular file is ever replaced. */
+int txl_FileExists(int32_t flags, const char *path);
+const char *txl_OutputProblem(const char *path);
 
 /* Fill a model-creation record for a drawing database: the definition, a
 ** new header block (version 13, DXF) and the seven hooks.  0, or
@@ -1027,7 +1051,9 @@ MSG_ID txl_NewEllipseRecord(int32_t flags, MDA_PTR owner, const double centre[3]
 ** ANGLE_TOL, then moved by its transform), major axis radius_1 along the
 ** transform's first column (or x), ratio radius_2 / radius_1, the conic's
 ** parameter range, normal the transform's third column (or z).  The
-** record's owner is the conic's owner.  0 or the failing step's status. */
+** record's owner is the conic's owner.  0 or the failing step's status;
+** a first radius of 0 (or radii whose ratio is not a finite number) makes
+** no record: DDH_FLAT_CONIC, queued at level error, and *out null. */
 MSG_ID txl_ConicToEllipse(int32_t flags, MDA_PTR conic, int model, MDA_PTR *out);
 
 /* ------------------------------------------------------------------ */
@@ -1052,7 +1078,7 @@ MSG_ID txl_SetEntityHeaderDefaults(int32_t flags, txl_EntityHeader *header);
 /* ------------------------------------------------------------------ */
 
 /* Numbers 1, 3, 4, 5, 7 and 8 are fixed by the file hooks that return them
-** (the DXF save and load); 2 and 6 are this module's own. */
+** (the DXF save and load); 2, 6 and 9 are this module's own. */
 #define DDH_NO_HEADER_BLOCK   MSGSET_ID(MSGSET_DDH, 1) /* 0x640001 */
 #define DDH_NOT_AVAILABLE     MSGSET_ID(MSGSET_DDH, 2) /* (operation) */
 #define DDH_FILE_EXISTS       MSGSET_ID(MSGSET_DDH, 3) /* 0x640003 */
@@ -1061,6 +1087,7 @@ MSG_ID txl_SetEntityHeaderDefaults(int32_t flags, txl_EntityHeader *header);
 #define DDH_NO_HEADER_RECORD  MSGSET_ID(MSGSET_DDH, 6) /* (model) */
 #define DDH_MODEL_NOT_OPEN    MSGSET_ID(MSGSET_DDH, 7) /* 0x640007 */
 #define DDH_BAD_MODEL         MSGSET_ID(MSGSET_DDH, 8) /* 0x640008 */
+#define DDH_FLAT_CONIC        MSGSET_ID(MSGSET_DDH, 9) /* zero first radius */
 #define TXU_NO_ELEMENT_DATA  MSGSET_ID(MSGSET_TXU, 2) /* 0xcb0002 */
 #define TXU_BAD_WIDTH        MSGSET_ID(MSGSET_TXU, 3) /* (width) */
 

@@ -26,6 +26,12 @@ MSG_ID txl_ConicToEllipse(int32_t flags, MDA_PTR conic, int model, MDA_PTR *out)
   if (st) return st;
   const gdx_conic *c = (const gdx_conic *)data;
   const double r1 = c->coeffs[0], r2 = c->coeffs[1];
+  *out = MDA_NULL_PTR;
+  /* The ratio divides by the first radius: a flat conic makes no record. */
+  if (r1 == 0.0 || !std::isfinite(r2 / r1)) {
+    mda_UnlockEntity(0, conic);
+    return msg_Issue(0, DDH_FLAT_CONIC, MSG_ERROR);
+  }
   /* A rotation at or below the tolerance, negative ones included, is none. */
   const bool turned = c->angle > ANGLE_TOL;
   double centre[3] = {c->coeffs[2], c->coeffs[3], c->coeffs[4]};

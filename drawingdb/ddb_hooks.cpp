@@ -15,36 +15,50 @@ static MSG_ID ddb__LoadNotAvailable(int flags, int model, const char *path,
   return msg_Issue(0, DDH_NOT_AVAILABLE, MSG_ERROR, "reading");
 }
 
-static MSG_ID ddb__SaveNotAvailable(int flags, int model, const char *path,
-                                    txl_RecordCallback callback)
+static MSG_ID ddb__SaveNotAvailable(uint32_t flags, int model, const char *path, int32_t extra)
 {
-  (void)flags, (void)model, (void)path, (void)callback;
+  (void)flags, (void)model, (void)path, (void)extra;
   return msg_Issue(0, DDH_NOT_AVAILABLE, MSG_ERROR, "writing");
 }
 
 /* The model entry keeps file operations in its (flags, model) slots; the
 ** detour through a plain function pointer is the portable way to store one
-** function type in another's slot. */
-static MDA_MODEL_HOOK ddb__AsModelHook(txl_FileHook fn)
+** function type in another's slot, and the only way back is the same
+** detour to the operation's own type. */
+template <typename Hook> static MDA_MODEL_HOOK ddb__ToSlot(Hook fn)
 {
   return reinterpret_cast<MDA_MODEL_HOOK>(reinterpret_cast<void (*)(void)>(fn));
 }
+template <typename Hook> static Hook ddb__FromSlot(MDA_MODEL_HOOK slot)
+{
+  return reinterpret_cast<Hook>(reinterpret_cast<void (*)(void)>(slot));
+}
 
-static txl_FileHook ddb__Load = ddb__LoadNotAvailable;
-static txl_FileHook ddb__Save = ddb__SaveNotAvailable;
+static txl_LoadHook ddb__Load = ddb__LoadNotAvailable;
+static txl_SaveHook ddb__Save = ddb__SaveNotAvailable;
 
-void txl_SetDrawingFileOps(txl_FileHook load, txl_FileHook save)
+void txl_SetDrawingFileOps(txl_LoadHook load, txl_SaveHook save)
 {
   ddb__Load = load ? load : ddb__LoadNotAvailable;
   ddb__Save = save ? save : ddb__SaveNotAvailable;
+}
+
+txl_LoadHook txl_LoadHookOf(const MDA_MODEL_OPTIONS *o)
+{
+  return o && o->load_hook ? ddb__FromSlot<txl_LoadHook>(o->load_hook) : nullptr;
+}
+
+txl_SaveHook txl_SaveHookOf(const MDA_MODEL_OPTIONS *o)
+{
+  return o && o->save_hook ? ddb__FromSlot<txl_SaveHook>(o->save_hook) : nullptr;
 }
 
 MSG_ID txl_SetDrawingDbHooks(int32_t flags, MDA_MODEL_OPTIONS *o)
 {
   (void)flags;
   o->ddf = txl_DrawingDdf;
-  o->load_hook = ddb__AsModelHook(ddb__Load);
-  o->save_hook = ddb__AsModelHook(ddb__Save);
+  o->load_hook = ddb__ToSlot(ddb__Load);
+  o->save_hook = ddb__ToSlot(ddb__Save);
   o->create_hook = txl_DrawingDbCreate;
   o->release_hook = txl_DrawingDbRelease;
   o->lock_hook = txl_DrawingDbLock;

@@ -16,6 +16,7 @@ static const char *const ddh__Texts[] = {
   " The drawing header record of model %d could not be made.\n",
   " The drawing database is not open.\n",
   " The model is not a drawing database in use.\n",
+  " A conic with a first radius of 0 is no ellipse; no ELLIPSE record is made.\n",
 };
 static const MSG_NAME ddh__Names[] = {
   {"NO_HEADER_BLOCK", EXC_MEMORY, 0},
@@ -26,8 +27,9 @@ static const MSG_NAME ddh__Names[] = {
   {"NO_HEADER_RECORD", EXC_NONE, 5},
   {"MODEL_NOT_OPEN", EXC_NONE, 6},
   {"BAD_MODEL", EXC_NONE, 7},
+  {"FLAT_CONIC", EXC_NONE, 8},
 };
-static const MSG_SET ddh__Set = {MSGSET_DDH, 8, "DDH", ddh__Texts, ddh__Names};
+static const MSG_SET ddh__Set = {MSGSET_DDH, 9, "DDH", ddh__Texts, ddh__Names};
 
 /* Message 1 of the set is not issued by anything; its slot is kept so that
 ** the element-data message stays number 2. */

@@ -212,7 +212,7 @@ const char *dxf_FileKindName(txl_FileKind kind);
 #define TXL_LOAD_QUIET        0x10  /* reading mode bit 0 */
 #define TXL_LOAD_KEEP_HANDLES 0x40  /* reading mode bit 1 */
 
-/* The load operation of a drawing database (a txl_FileHook): checks the
+/* The load operation of a drawing database (a txl_LoadHook): checks the
 ** model (DDH_BAD_MODEL, DDH_MODEL_NOT_EMPTY), detects the file kind and
 ** reads a DXF file into the model.  The callback gets every record the
 ** reader inserts, with its pointer and its data while it is locked.  0,

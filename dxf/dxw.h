@@ -16,6 +16,18 @@
 **    that completes returns 0, also when it reported records it left out
 **    (DXW 10, 11, 12, 16, 20): those are written as warnings of content,
 **    the file is still complete.
+**  - The temporary is "<path>.zvtmp.<pid>.<host>.XXXXXX" (toolkit/tk/tk.h),
+**    recorded in the run's list of temporaries, so that a file-I/O
+**    failure that ends the process removes it, and a later run removes
+**    it when this process was killed.
+**  - Only a regular file is replaced: a directory, FIFO, device, socket or
+**    symbolic link at the path is refused with DXW 26 before anything is
+**    written, and checked again just before the rename.
+**  - Without flag 4 the existing-file test (txl_FileExists, never an open)
+**    is made before the write, and again when the file is complete: the
+**    temporary then takes the name only if it is still free (a rename that
+**    never replaces, or a hard link), so two saves to one new name give
+**    one file and one DDH_FILE_EXISTS.
 **  - Every model number 1 to 16 with a model in use is accepted.
 **  - The open, every write of the buffer and the close are checked: a
 **    failed open is DXW 5, a short or failed write DXW 7, a failed close
@@ -50,7 +62,9 @@
 **    (and above every kept handle text) when that is higher, and the
 **    value line is rewritten in place in the temporary file.  A counted
 **    seed of six or more hexadecimal digits is written right-justified
-**    in eight columns, so the raised value always fits.
+**    in eight columns; a raised value with more digits than the line
+**    holds widens it (the rest of the file moves back), so $HANDSEED is
+**    above every handle whatever the count.
 **  - The DWG branch of the hook reports DDH_NOT_AVAILABLE ("DWG output")
 **    and returns it.
 **  - The version-13-only entity types (ELLIPSE to REGION) are written in
@@ -118,6 +132,7 @@
 #define DXW_RENAME_FAILED   DXW_ID(23)  /* (temporary path, path) */
 #define DXW_BAD_COUNT       DXW_ID(24)  /* (pointer, class, member, what, count) */
 #define DXW_NO_REFERENCE    DXW_ID(25)  /* (pointer, class, member) */
+#define DXW_NOT_REGULAR     DXW_ID(26)  /* (path, what stands there) */
 #define DXW_LINE_FAILED     0x66ffff    /* a line could not be appended */
 
 /* Save-hook results (returned, not issued). */
@@ -129,14 +144,18 @@
 #define TXL_SAVE_OVERWRITE    0x4
 #define TXL_SAVE_KEEP_HANDLES 0x20
 
-/* The save hook (a txl_FileHook): flags above; the callback is not used by
-** the DXF save.  0 or the failure. */
-MSG_ID txl_SaveDrawingFile(int flags, int model, const char *path,
-                           txl_RecordCallback callback);
+/* The save hook (a txl_SaveHook): flags above; extra is not used by the
+** DXF save (the DWG save takes it).  0 or the failure. */
+MSG_ID txl_SaveDrawingFile(uint32_t flags, int model, const char *path, int32_t extra);
 
-/* Save the current model as DXF under path; keep_handles bit 0 writes
-** the handle texts stored in the records.  0 or the failure. */
-MSG_ID dxf_WriteFile(int32_t keep_handles, const char *path);
+/* dxf_WriteFile flags. */
+#define DXF_WRITE_KEEP_HANDLES 0x1   /* write the handle texts stored in the records */
+#define DXF_WRITE_NO_REPLACE   0x2   /* take the name only while it is free */
+
+/* Save the current model as DXF under path.  0 or the failure;
+** DXW_SAVE_EXISTS (returned, not issued) when DXF_WRITE_NO_REPLACE is
+** given and the name was taken when the file was complete. */
+MSG_ID dxf_WriteFile(int32_t flags, const char *path);
 
 /* Register the DXW message set; 0 or the message system's refusal. */
 MSG_ID dxf_RegisterWriterSet(int32_t flags);

@@ -111,22 +111,30 @@ static MSG_ID dxf__MakeDefaultEntry(int n, const char *name, int32_t key, MDA_PT
   case TXL_TBL_DIMSTYLE:
     dxf__FillDimstyle((txl_DimstyleEntry *)rec, key);
     break;
-  case TXL_TBL_BLOCK_RECORD:
-    CHECK(mda_SetPtrField(ptr, block, &((txl_BlockRecordEntry *)rec)->block));
+  case TXL_TBL_BLOCK_RECORD: {
+    MSG_ID st = mda_SetPtrField(ptr, block, &((txl_BlockRecordEntry *)rec)->block);
+    if (st) {
+      mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ptr);
+      return st;
+    }
     break;
+  }
   }
   CHECK(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ptr));
   return mda_SetPtrField(table, ptr, slot);
 }
 
-/* A new table of kind n with room for count entries, locked. */
+/* A new table of kind n with room for count entries, locked; left
+** unlocked when its entry array cannot be had. */
 static MSG_ID dxf__NewTable(int n, int32_t count, txl_TableRec **t, MDA_PTR *ptr)
 {
   CHECK(mda_CreateEntity(0, dxf_Out.model, TXL_RT_TABLE(n), (void **)t, ptr));
   strcpy((*t)->name, dxf__TableNames[n]);
   (*t)->count = count;
-  if (count > 0) CHECK(mda_AllocMemory(0, *t, (uint32_t)(count * sizeof(MDA_PTR)), &(*t)->entries));
-  return 0;
+  MSG_ID st = 0;
+  if (count > 0) st = mda_AllocMemory(0, *t, (uint32_t)(count * sizeof(MDA_PTR)), &(*t)->entries);
+  if (st) mda_UnlockEntity(MDA_UNLOCK_MODIFIED, *ptr);
+  return st;
 }
 
 static MSG_ID dxf__FinishTable(MDA_PTR ptr)
@@ -136,14 +144,12 @@ static MSG_ID dxf__FinishTable(MDA_PTR ptr)
   return 0;
 }
 
-static MSG_ID dxf__MakeTable(int n, int32_t style_key)
+/* The entries of a new table of kind n (locked, in hand). */
+static MSG_ID dxf__MakeEntries(int n, int32_t style_key, txl_TableRec *t, MDA_PTR tp)
 {
   static const char *const ltypes[] = {"BYLAYER", "BYBLOCK", "CONTINUOUS"};
-  txl_TableRec *t;
-  MDA_PTR tp;
   switch (n) {
   case TXL_TBL_LTYPE:
-    CHECK(dxf__NewTable(n, 3, &t, &tp));
     for (int i = 0; i < 3; i++) CHECK(dxf__MakeDefaultEntry(n, ltypes[i], 0, 0, tp, &t->entries[i]));
     break;
   case TXL_TBL_LAYER:
@@ -153,13 +159,11 @@ static MSG_ID dxf__MakeTable(int n, int32_t style_key)
   case TXL_TBL_DIMSTYLE: {
     const char *name = n == TXL_TBL_LAYER ? "0" : n == TXL_TBL_VPORT ? "*ACTIVE"
                        : n == TXL_TBL_APPID ? DXF_DEFAULT_APPID : DXF_DEFAULT_STYLE;
-    CHECK(dxf__NewTable(n, 1, &t, &tp));
     CHECK(dxf__MakeDefaultEntry(n, name, style_key, 0, tp, &t->entries[0]));
     break;
   }
   case TXL_TBL_BLOCK_RECORD: {
-    int32_t blocks = dxf__PartCount(DXF_PART_BLOCKS);
-    CHECK(dxf__NewTable(n, blocks + 2, &t, &tp));
+    int32_t blocks = t->count - 2;
     dxf__RewindPart(DXF_PART_BLOCKS);
     MDA_PTR b;
     for (int32_t i = 2; i < blocks + 2 && mda_NextEntity(dxf_Out.sort, DXF_PART_BLOCKS, &b) == 0; i++) {
@@ -181,8 +185,33 @@ static MSG_ID dxf__MakeTable(int n, int32_t style_key)
     break;
   }
   default:  /* VIEW, UCS: empty tables */
-    CHECK(dxf__NewTable(n, 0, &t, &tp));
     break;
+  }
+  return 0;
+}
+
+static MSG_ID dxf__MakeTable(int n, int32_t style_key)
+{
+  int32_t count = 0;
+  switch (n) {
+  case TXL_TBL_LTYPE: count = 3; break;
+  case TXL_TBL_LAYER:
+  case TXL_TBL_STYLE:
+  case TXL_TBL_VPORT:
+  case TXL_TBL_APPID:
+  case TXL_TBL_DIMSTYLE: count = 1; break;
+  case TXL_TBL_BLOCK_RECORD: count = dxf__PartCount(DXF_PART_BLOCKS) + 2; break;
+  default: break;
+  }
+  txl_TableRec *t;
+  MDA_PTR tp;
+  CHECK(dxf__NewTable(n, count, &t, &tp));
+  /* A failure among the entries still leaves the table unlocked: a record
+  ** left locked would stay in memory and block its deletion. */
+  MSG_ID st = dxf__MakeEntries(n, style_key, t, tp);
+  if (st) {
+    mda_UnlockEntity(MDA_UNLOCK_MODIFIED, tp);
+    return st;
   }
   return dxf__FinishTable(tp);
 }

@@ -9,12 +9,12 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "toolkit/lst/lst.h"
 #include "translator/txl.h"
 #include "translator/txl_options.h"
+#include "translator/run/txl_run.h"
 
 extern int txlo__LayerModel;
 void txlo__ClearBlockIndex(void);
@@ -82,16 +82,25 @@ MSG_ID txlo_WriteLayerFile(int32_t number, int model, MSG_ID *status)
 {
   char name[TXLO_PATH_MAX];
   txlo_LayerFileName(txlo_Context.output_path, number, txl_Options.file_type, name);
-  struct stat sb;
-  if (stat(name, &sb) == 0 && txl_Options.overwrite && strcmp(txl_Options.overwrite, "NO") == 0) {
+  const uint32_t flags = txlo_SaveFlags();
+  const char *problem = txl_OutputProblem(name);
+  if (problem) {
+    msg_IssuePrint(MSG_F_DISCARD, TXL_NOT_REGULAR, MSG_FATAL, txl_Options.file_type, name, problem);
+    *status = TXLO_ST_REPORTED;
+    return *status;
+  }
+  if (!(flags & 4u) && txl_FileExists(0, name)) {
     msg_IssuePrint(MSG_F_DISCARD, TXLC_FILE_EXISTS, MSG_FATAL, txl_Options.file_type, name);
+    *status = TXLO_ST_REPORTED;
     return *status;
   }
   msg_Print(0, TXLO_FORMATTING, txl_Options.file_type, name);
   txlo__CheckDwgVersion(name);
-  txl_FileHook save = reinterpret_cast<txl_FileHook>(
-      reinterpret_cast<void (*)(void)>(txlo__LayerOptions.save_hook));
-  MSG_ID st = save ? save(4, model, name, nullptr) : DDH_NOT_AVAILABLE;
+  txl_SaveHook save = txl_SaveHookOf(&txlo__LayerOptions);
+  MSG_ID st = save ? save(flags, model, name, 0) : DDH_NOT_AVAILABLE;
+  /* Taken by another writer while this file was made. */
+  if (st == DDH_FILE_EXISTS)
+    msg_IssuePrint(MSG_F_DISCARD, TXLC_FILE_EXISTS, MSG_FATAL, txl_Options.file_type, name);
   *status = st;
   return st;
 }

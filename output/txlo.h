@@ -44,7 +44,25 @@
 **    current block never exists yet; txlo_AddToCurrentBlock fails loudly.
 **  - At the end of a chain the drawing database's save hook is called
 **    through the hooks installed in its model-creation record (flags 4,
-**    the model, the path, no record callback); its status is the chain's.
+**    or 0 under overwrite "NO", the model, the path, extra 0); its status
+**    is the chain's.
+**  - What a chain's failures cost: an entry fails when its model (or an
+**    overlay member of it) cannot be opened or a step of its translation
+**    reports a fatal failure; the output file fails -- and with it every
+**    entry of the chain -- when it is refused (not a regular file, or
+**    existing under overwrite "NO") or its save fails.  A chain with a
+**    failed entry and no element translated saves nothing; one that lost
+**    part of its models saves what it has; one whose models all opened is
+**    saved, empty or not.  txlo_TranslateChain leaves the failed entries
+**    in txlo_Context.failed_entries and a non-zero status (the save's
+**    failure, or -1) when any failed; the driver's worker counts them
+**    (txl_CountFailedEntries) and lets the run go on with the next chain.
+**  - Under overwrite "NO" the existing-file test is made before the
+**    translation and again by the save when the file is complete, which
+**    takes the name only while it is free: of two runs writing one new
+**    name, one fails and keeps its hands off the other's file.
+**  - Temporaries that killed runs left in an output folder are removed
+**    when a run first writes to that folder (toolkit/tk/tk.h).
 */
 #ifndef ZV_SRC_OUTPUT_TXLO_H
 #define ZV_SRC_OUTPUT_TXLO_H
@@ -128,6 +146,9 @@ typedef struct txlo_OutputContext {
   int32_t symbol_words[2];    /* per-member words of the 1060/1404 handlers */
   char output_path[TXLO_PATH_MAX];
   char saved_directory[TXLO_PATH_MAX];  /* working directory at db creation */
+  int32_t translated;         /* elements of the chain in hand translated */
+  int32_t failures;           /* failures reported for the entry in hand */
+  int32_t failed_entries;     /* entries of the last chain that failed */
 
   /* Per-model environment (txlo_LoadModelEnvironment). */
   double upi;
@@ -317,5 +338,8 @@ void txlo_OutDetails(MSG_ID *status);
 void txlo_CreateDrawingDb(MDA_MODEL_OPTIONS *options, int *model, MSG_ID *status);
 /* The chain's end: the save hook of the drawing database. */
 void txlo_SaveDrawing(MSG_ID *status);
+/* The save hook's flags for the run's options: 4 (replace an existing
+** file), or 0 under overwrite "NO". */
+uint32_t txlo_SaveFlags(void);
 
 #endif

@@ -18,9 +18,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+#include <string>
+
 #include "geometry/gdx.h"
 #include "platform/zvacc1/zvacc1.h"
 #include "toolkit/mda/mda.h"
+#include "toolkit/tk/tk.h"
 #include "translator/txl.h"
 #include "translator/txl_options.h"
 #include "translator/run/txl_run.h"
@@ -122,6 +126,18 @@ void txlo_ViewName(const char id[2], char name[3])
   name[name[1] == ' ' ? 1 : 2] = '\0';
 }
 
+/* Folders whose leftover temporaries this run has removed: each once, as
+** the run first writes there. */
+static std::set<std::string> txlo__CleanedFolders;
+
+static void txlo__RemoveLeftovers(const char *path)
+{
+  std::string dir = path;
+  size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+  if (txlo__CleanedFolders.insert(dir).second) tk_RemoveStaleTemps(dir.c_str());
+}
+
 void txlo_PrepareOutputFile(const txlo_ChainEntry *first, int32_t *skip, int32_t *db_created,
                             int32_t *list_created, MSG_ID *status)
 {
@@ -133,7 +149,17 @@ void txlo_PrepareOutputFile(const txlo_ChainEntry *first, int32_t *skip, int32_t
     return;
   }
   txlo__Copy(txl_Options.output_path, sizeof txl_Options.output_path, txlo_Context.output_path);
+  txlo__RemoveLeftovers(txlo_Context.output_path);
 
+  /* Refused before the translation, not after it: only a new name or a
+  ** regular file is written. */
+  const char *problem = txl_OutputProblem(txlo_Context.output_path);
+  if (problem && txl_Options.layertarget == 0) {
+    msg_IssuePrint(MSG_F_DISCARD, TXL_NOT_REGULAR, MSG_FATAL, txl_Options.file_type,
+                   txlo_Context.output_path, problem);
+    *skip = 1;
+    return;
+  }
   const char *ow = txl_Options.overwrite ? txl_Options.overwrite : "";
   if (txl_FileExists(0, txlo_Context.output_path) && strcmp(ow, "NO") == 0 &&
       txl_Options.layertarget == 0) {
@@ -242,8 +268,10 @@ static void txlo__TranslateView(int32_t k, int32_t view, const int32_t id_word, 
   if (*status) return;
 
   sub = view;
-  if (ZV_bucds(1, 1, 1, &sub, &out, 1) != 0)
+  if (ZV_bucds(1, 1, 1, &sub, &out, 1) != 0) {
     msg_IssuePrint(MSG_F_DISCARD, TXLO_VIEW_SUBPART, MSG_FATAL, name);
+    c->failures++;   /* the walk goes on, over the whole model */
+  }
 
   c->subpart[0] = 1;
   c->subpart[1] = 1;
@@ -299,7 +327,9 @@ static void txlo__TranslateMember(int32_t k, int32_t kind, MSG_ID *status)
     txlo__TranslateView(k, views[v], ids[v], v == 0, status);
 }
 
-/* Every member of the model in hand (one for a plain model). */
+/* Every member of the model in hand (one for a plain model).  Failures
+** are reported and counted in txlo_Context.failures; the next member
+** still runs. */
 static void txlo__TranslateModelMembers(const txlo_ChainEntry *e, MSG_ID *status)
 {
   txlo_OutputContext *c = &txlo_Context;
@@ -311,7 +341,7 @@ static void txlo__TranslateModelMembers(const txlo_ChainEntry *e, MSG_ID *status
   if (st == ZV_ST_NOTPARENT) count = 0, st = 0;
   if (st != 0) {
     msg_IssuePrint(MSG_F_DISCARD, TXLO_PARENT_QUERY, MSG_FATAL);
-    *status = TXLO_ST_REPORTED;
+    c->failures++;
     return;
   }
   if (count < 0 || count > TXLO_MAX_OVERLAYS) count = TXLO_MAX_OVERLAYS;
@@ -320,19 +350,25 @@ static void txlo__TranslateModelMembers(const txlo_ChainEntry *e, MSG_ID *status
   if (kind == 1) {
     count = 1;
     txlo__Copy(c->overlay_names[0], TXLO_NAME20, e->model);
-  } else {
-    *status = zvacc_OverlaySetLookup(1, 1080, &handle);
+  } else if (zvacc_OverlaySetLookup(1, 1080, &handle) != 0) {
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_PARENT_QUERY, MSG_FATAL);
+    c->failures++;
+    return;
   }
   c->overlay_count = count;
 
-  for (int32_t k = 1; k <= count && *status == 0; k++) {
+  for (int32_t k = 1; k <= count; k++) {
     c->symbol_words[0] = c->symbol_words[1] = 0;
     if (kind == 2) {
+      /* The member's name from the parent's list, so that a member that
+      ** cannot be opened is named in its report. */
+      memcpy(c->overlay_names[k - 1], names + (size_t)(k - 1) * 20, 20);
+      c->overlay_names[k - 1][20] = '\0';
       int32_t out[5] = {0, 0, 0, 0, 0};
       char slot[TXLO_NAME20] = {0};
       st = zvacc_OpenOverlayMember(1, handle, k, slot, out);
       if (st == 0) {
-        txlo__Copy(c->overlay_names[k - 1], TXLO_NAME20, slot);
+        if (slot[0]) txlo__Copy(c->overlay_names[k - 1], TXLO_NAME20, slot);
         c->overlay_colour = out[3];
         c->overlay_colours[k - 1] = out[3];
         int32_t member = k;
@@ -345,12 +381,8 @@ static void txlo__TranslateModelMembers(const txlo_ChainEntry *e, MSG_ID *status
                        txl_Options.user, c->overlay_names[k - 1]);
       }
       if (st != 0) {
-        *status = 0;
+        c->failures++;
         continue;
-      }
-      if (k < count) {
-        memcpy(c->overlay_names[k], names + (size_t)k * 20, 20);
-        c->overlay_names[k][20] = '\0';
       }
     } else {
       c->overlay_colour = 0;
@@ -358,9 +390,11 @@ static void txlo__TranslateModelMembers(const txlo_ChainEntry *e, MSG_ID *status
     msg_Print(0, TXLO_READING, txl_Options.group, txl_Options.user, c->overlay_names[k - 1]);
     c->model_counter++;
     txlo_Digits3(c->model_counter, c->counter_text);
-    txlo__TranslateMember(k, kind, status);
-    *status = 0;
+    MSG_ID member_status = 0;
+    txlo__TranslateMember(k, kind, &member_status);
+    if (member_status) c->failures++;
   }
+  *status = 0;
 }
 
 void txlo_OutDetails(MSG_ID *status)
@@ -370,28 +404,54 @@ void txlo_OutDetails(MSG_ID *status)
                  "translation of the details of a model");
 }
 
+/* The save at the end of a chain; 0 or its failure, reported. */
+static MSG_ID txlo__SaveChain(const txlo_ChainEntry *last)
+{
+  MSG_ID st = 0;
+  if (txl_Options.layertarget == 0) {
+    txlo_FormatAndSave(&st);
+  } else {
+    mda_SetCurrentModel(txlo_Context.drawing_model);
+    txlo_SplitByLayer(last, &st);
+  }
+  /* The save hook returns these without issuing them. */
+  if (st == DDH_FILE_EXISTS)
+    msg_IssuePrint(MSG_F_DISCARD, TXLC_FILE_EXISTS, MSG_FATAL, txl_Options.file_type,
+                   txlo_Context.output_path);
+  else if (st == DDH_MODEL_EMPTY || st == DDH_MODEL_NOT_OPEN)
+    msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+  return st;
+}
+
 void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status)
 {
   txlo_OutputContext *c = &txlo_Context;
   int32_t first = 1, skip = 0, db_created = 0, list_created = 0;
+  int32_t entries = 0, failed = 0;
+  MSG_ID chain_status = 0;
   *status = 0;
   if (!txlo__StartDirectory[0] && !getcwd(txlo__StartDirectory, sizeof txlo__StartDirectory))
     txlo__StartDirectory[0] = '\0';
   c->model_counter = 0;
   c->drawing_model = c->geometry_model = 0;
   c->block_list = nullptr;
+  c->translated = 0;
+  c->failed_entries = 0;
   txlo_InitOutputTables(status);
   txlo_ResetChainExtents();
   const txlo_ChainEntry *last = nullptr;
 
   for (const txlo_ChainEntry *e = head; e; e = e->next) {
     last = e;
+    entries++;
+    c->failures = 0;
     c->overlay_count = 0;
     txlo__Copy(txl_Options.drive, sizeof txl_Options.drive, e->drive);
     txlo__Copy(txl_Options.group, sizeof txl_Options.group, e->group);
     txlo__Copy(txl_Options.user, sizeof txl_Options.user, e->user);
     txlo__Copy(txl_Options.model, sizeof txl_Options.model, e->model);
     txl_Options.model_space = 1;
+    *status = 0;
 
     if (strcmp(txl_Options.drive, "?") != 0 && ZV_budriv(1, 1, txl_Options.drive, 1) != 0) {
       msg_IssuePrint(MSG_F_DISCARD, TXLC_BAD_DRIVE, MSG_FATAL, txl_Options.drive);
@@ -408,19 +468,24 @@ void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status)
       first = 0;
       mda_SetCurrentModel(0);
       txlo_PrepareOutputFile(e, &skip, &db_created, &list_created, status);
+      if (skip) chain_status = TXLO_ST_REPORTED;
     }
     if (*status == 0 && !skip) txlo__TranslateModelMembers(e, status);
-    *status = 0;
+    if (*status != 0 || c->failures > 0) failed++;
   }
 
   if (!skip && db_created && list_created) {
-    if (txl_Options.layertarget == 0) {
-      txlo_FormatAndSave(status);
+    if (failed > 0 && c->translated == 0) {
+      msg_IssuePrint(MSG_F_DISCARD, TXL_NOTHING_SAVED, MSG_FATAL, txl_Options.file_type,
+                     c->output_path);
+      chain_status = TXLO_ST_REPORTED;
     } else {
-      mda_SetCurrentModel(c->drawing_model);
-      txlo_SplitByLayer(last, status);
+      chain_status = txlo__SaveChain(last);
     }
   }
+  /* A refused or failed output file fails every entry of its chain. */
+  c->failed_entries = chain_status ? entries : failed;
+  *status = chain_status ? chain_status : failed ? TXLO_ST_REPORTED : 0;
 
   if (list_created && c->block_list) mda__FreeEntityList(c->block_list);
   c->block_list = nullptr;

@@ -177,6 +177,7 @@ void txlo_DispatchElement(int32_t *space, int32_t *element, MSG_ID *status)
 
   switch (*status) {
   case 0:
+    txlo_Context.translated++;
     break;
   case TXLO_ST_ACCESS:
     msg_IssuePrint(MSG_F_DISCARD, TXLO_ACCESS_FAILED, MSG_ERROR, (int)*element, (int)itype, name);

@@ -51,12 +51,19 @@ void txlo_SaveDrawing(MSG_ID *status)
 {
   *status = 0;
   msg_Print(0, TXLO_FORMATTING, txl_Options.file_type, txlo_Context.output_path);
-  txl_FileHook save = reinterpret_cast<txl_FileHook>(
-      reinterpret_cast<void (*)(void)>(txlo__DbOptions.save_hook));
+  txl_SaveHook save = txl_SaveHookOf(&txlo__DbOptions);
   if (!save) {
     *status = msg_IssuePrint(MSG_F_DISCARD, DDH_NOT_AVAILABLE, MSG_FATAL, "writing");
     if (*status == 0) *status = TXLO_ST_REPORTED;
     return;
   }
-  *status = save(4, txlo_Context.drawing_model, txlo_Context.output_path, nullptr);
+  *status = save(txlo_SaveFlags(), txlo_Context.drawing_model, txlo_Context.output_path, 0);
+}
+
+uint32_t txlo_SaveFlags(void)
+{
+  /* Under overwrite "NO" the save itself takes the name only while it is
+  ** free, at the moment the file is complete. */
+  const char *ow = txl_Options.overwrite ? txl_Options.overwrite : "";
+  return strcmp(ow, "NO") == 0 ? 0u : 4u;
 }

@@ -1,7 +1,8 @@
 /*
 ** txlo_entry.cpp -- the output direction's worker as the driver calls it:
 ** the chain of drawing-list entries the driver has in hand
-** (txl_CurrentEntry), handed to the chain translation as it stands.
+** (txl_CurrentEntry), handed to the chain translation as it stands; its
+** failed entries are counted for the run's exit status.
 */
 #include "output/txlo.h"
 #include "output/txlo_geom.h"
@@ -21,4 +22,8 @@ void txlo_TranslateModel(MSG_ID *status)
   txlo_RegisterGeomHandlers();
   txlo_RegisterTextHandlers();
   txlo_TranslateChain(chain.empty() ? nullptr : chain.data(), status);
+  /* The chain's failures are reported and counted; the run goes on with
+  ** the next chain and ends with status 1 after the last. */
+  txl_CountFailedEntries(txlo_Context.failed_entries);
+  *status = 0;
 }

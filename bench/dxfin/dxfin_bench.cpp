@@ -179,7 +179,7 @@ int WriteDrawing(const std::string &path, long n)
     }
     Done(p);
   }
-  MSG_ID st = txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, g_model, path.c_str(), nullptr);
+  MSG_ID st = txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, g_model, path.c_str(), 0);
   msg_Shutdown();
   return st ? 1 : 0;
 }
@@ -259,7 +259,7 @@ int main(int argc, char **argv)
     txl_SetDrawingDbHooks(0, &o);
     int model = 0;
     mda_CreateModel(0, &o, &model);
-    auto hook = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(o.load_hook));
+    txl_LoadHook hook = txl_LoadHookOf(&o);
     auto t0 = std::chrono::steady_clock::now();
     st = hook(TXL_LOAD_QUIET, model, path.c_str(), nullptr);
     load = std::min(load, Seconds(t0));

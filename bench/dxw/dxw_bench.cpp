@@ -129,7 +129,7 @@ void BM_SaveDxf(benchmark::State &state)
   std::string path = "/tmp/bench_dxw_" + std::to_string(getpid()) + ".dxf";
   int64_t bytes = 0;
   for (auto _ : state) {
-    if (txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr) != 0)
+    if (txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0) != 0)
       state.SkipWithError("save failed");
     bytes += dxf_LastSaveStats.bytes;
   }

@@ -304,7 +304,7 @@ void BM_SaveV13Entities(benchmark::State &state)
   std::string path = "/tmp/bench_dxw13_" + std::to_string(getpid()) + ".dxf";
   int64_t bytes = 0;
   for (auto _ : state) {
-    if (txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr) != 0)
+    if (txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0) != 0)
       state.SkipWithError("save failed");
     bytes += dxf_LastSaveStats.bytes;
   }

@@ -227,10 +227,12 @@ TEST_F(DrawingDb, FileOperationsAreNotAvailableYet) {
   MDA_MODEL_OPTIONS o;
   mda_InitModelOptions(0, &o);
   ASSERT_EQ(txl_SetDrawingDbHooks(0, &o), 0);
-  auto load = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(o.load_hook));
-  auto save = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(o.save_hook));
+  txl_LoadHook load = txl_LoadHookOf(&o);
+  txl_SaveHook save = txl_SaveHookOf(&o);
+  ASSERT_NE(load, nullptr);
+  ASSERT_NE(save, nullptr);
   EXPECT_EQ(load(0, 1, "x.dxf", nullptr), DDH_NOT_AVAILABLE);
-  EXPECT_EQ(save(0, 1, "x.dxf", nullptr), DDH_NOT_AVAILABLE);
+  EXPECT_EQ(save(0, 1, "x.dxf", 0), DDH_NOT_AVAILABLE);
   msg_DiscardPending();
   free(o.user_block);
 }

@@ -212,7 +212,7 @@ TEST_F(DxrTest, MixedLineEndsAndALongFirstLineRead) {
 TEST_F(DxrTest, LoadHookChecksTheModel) {
   MakeDrawing();
   std::string path = Write("a.dxf", kSmallDxf), err;
-  auto load = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(options.load_hook));
+  txl_LoadHook load = txl_LoadHookOf(&options);
   for (int bad : {0, 17, -1, model + 1}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(load(0, bad, path.c_str(), nullptr), DDH_BAD_MODEL) << bad;

@@ -73,7 +73,7 @@ txl_DrawingHeader *DxrTest::Header() const
 
 MSG_ID DxrTest::Load(const std::string &path, int flags, txl_RecordCallback cb)
 {
-  auto load = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(options.load_hook));
+  txl_LoadHook load = txl_LoadHookOf(&options);
   return load(flags, model, path.c_str(), cb);
 }
 

@@ -288,10 +288,10 @@ TEST_F(HeaderSection, WritersGoldenFilesReadAndWriteTheSameHeader) {
     MakeDrawing();
     std::string golden = std::string(ZV_SOURCE_DIR) + "/" + f, err;
     ASSERT_EQ(LoadCapturing(golden, &err, TXL_LOAD_QUIET), 0) << err;
-    auto save = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(options.save_hook));
+    txl_SaveHook save = txl_SaveHookOf(&options);
     std::string out = Path("again.dxf");
     testing::internal::CaptureStderr();
-    ASSERT_EQ(save(TXL_SAVE_OVERWRITE, model, out.c_str(), nullptr), 0);
+    ASSERT_EQ(save(TXL_SAVE_OVERWRITE, model, out.c_str(), 0), 0);
     dxr_Captured();
     auto want = HeaderGroups(dxr_ReadBytes(golden)), got = HeaderGroups(dxr_ReadBytes(out));
     ASSERT_GT(want.size(), 100u);

@@ -367,7 +367,7 @@ TEST_F(DxwEnt13Bad, WriteFailingPartWayKeepsTheOldFile)
   small.rlim_cur = 100000;  // between the first and the second buffer
   void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  MSG_ID st = txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr);
+  MSG_ID st = txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0);
   int64_t written = dxf_LastSaveStats.bytes;
   setrlimit(RLIMIT_FSIZE, &was);
   signal(SIGXFSZ, old_handler);

@@ -156,7 +156,7 @@ MDA_PTR DxwDb::Line(const double a[3], const double b[3], const char *layer)
 MSG_ID DxwDb::Save(const char *name, std::string *text, int flags)
 {
   std::string path = Path(name);
-  MSG_ID st = txl_SaveDrawingFile(flags, model, path.c_str(), nullptr);
+  MSG_ID st = txl_SaveDrawingFile(flags, model, path.c_str(), 0);
   *text = dxw_ReadFile(path);
   return st;
 }

@@ -55,11 +55,11 @@ TEST_F(DxwHook, EveryModelNumberOneToSixteen)
   Done(p);
   mda_SetCurrentModel(model);
   std::string path = Path("m16.dxf");
-  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, 16, path.c_str(), nullptr), 0);
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, 16, path.c_str(), 0), 0);
   EXPECT_TRUE(Exists(path));
   EXPECT_EQ(mda_GetCurrentModel(), model);  // the caller's model is current again
   for (int bad : {0, 17, -1})
-    EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, bad, path.c_str(), nullptr), DXW_SAVE_NOT_OPEN);
+    EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, bad, path.c_str(), 0), DXW_SAVE_NOT_OPEN);
 }
 
 TEST_F(DxwHook, EmptyModelMakesNoFile)
@@ -72,7 +72,7 @@ TEST_F(DxwHook, EmptyModelMakesNoFile)
   o.user_block = &hb;
   ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &model), 0);
   std::string path = Path("empty.dxf");
-  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), DXW_SAVE_EMPTY);
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), DXW_SAVE_EMPTY);
   EXPECT_FALSE(Exists(path));
 }
 
@@ -82,9 +82,9 @@ TEST_F(DxwHook, ExistingFileNeedsTheOverwriteFlag)
   BasicTables();
   std::string path = Path("old.dxf");
   std::ofstream(path) << "old";
-  EXPECT_EQ(txl_SaveDrawingFile(0, model, path.c_str(), nullptr), DXW_SAVE_EXISTS);
+  EXPECT_EQ(txl_SaveDrawingFile(0, model, path.c_str(), 0), DXW_SAVE_EXISTS);
   EXPECT_EQ(dxw_ReadFile(path), "old");
-  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), 0);
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), 0);
   std::string text = dxw_ReadFile(path);
   dxw_ExpectGoodFile(path, text);
 }
@@ -95,9 +95,9 @@ TEST_F(DxwHook, FormatsOtherThanDxf)
   BasicTables();
   std::string path = Path("x.dwg");
   hb.format = TXL_FORMAT_DWG;
-  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), DDH_NOT_AVAILABLE);
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), DDH_NOT_AVAILABLE);
   hb.format = 7;
-  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), 0);
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), 0);
   EXPECT_EQ(FilesIn(dir), 0);
 }
 
@@ -110,7 +110,7 @@ TEST_F(DxwHook, FailedSaveKeepsThePreviousFile)
   std::string path = Path("keep.dxf");
   std::ofstream(path) << "previous";
   Table(TXL_TBL_APPID, {MDA_MAKE_PTR(model, 4000)});  // an entry that cannot be locked
-  MSG_ID st = txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr);
+  MSG_ID st = txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0);
   EXPECT_NE(st, 0);
   EXPECT_EQ(dxw_ReadFile(path), "previous");
   EXPECT_EQ(FilesIn(dir), 1);
@@ -121,7 +121,7 @@ TEST_F(DxwHook, OpenFailureIsReported)
   Make(12);
   BasicTables();
   std::string path = Path("no/such/dir/x.dxf");
-  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), DXW_OPEN_FAILED);
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), DXW_OPEN_FAILED);
 }
 
 // Nothing but the header record: no tables and no entities are reported,
@@ -161,11 +161,12 @@ TEST_F(DxwHook, SavedThroughTheModelsSaveHook)
   BasicTables();
   const double a[3] = {0, 0, 0}, b[3] = {3, 4, 0};
   Line(a, b);
-  txl_FileHook save = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(o.save_hook));
+  txl_SaveHook save = txl_SaveHookOf(&o);
+  ASSERT_EQ(save, &txl_SaveDrawingFile);
   for (int v : {12, 13}) {
     block->version = v;
     std::string path = Path(v == 12 ? "hook12.dxf" : "hook13.dxf");
-    ASSERT_EQ(save(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr), 0);
+    ASSERT_EQ(save(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), 0);
     std::string text = dxw_ReadFile(path);
     EXPECT_NE(text.find(v == 12 ? "AC1009" : "AC1012"), std::string::npos);
     dxw_ExpectGoodFile(path, text);

@@ -51,9 +51,10 @@ int CollectLine(MDA_PTR p)
   return 0;
 }
 
-MSG_ID LineSave(int flags, int model, const char *path, txl_RecordCallback)
+MSG_ID LineSave(uint32_t flags, int model, const char *path, int32_t extra)
 {
-  EXPECT_EQ(flags, 4);
+  EXPECT_EQ(flags, 4u);
+  EXPECT_EQ(extra, 0);
   g_lines.clear();
   mda_ForEachEntity(0, model, CollectLine);
   g_saves.push_back({model, path, (int)g_lines.size()});
@@ -148,6 +149,15 @@ protected:
     Point(5, 5);
     ASSERT_EQ(File(name), 0);
   }
+  /* Model PARENT with the given overlay members, each a model as above. */
+  void Parent(const std::vector<std::string> &members) {
+    for (const std::string &m : members) Model(m.c_str());
+    ASSERT_EQ(Create("PARENT"), 0);
+    int32_t el = 0;
+    for (size_t k = 0; k < members.size(); k++)
+      ASSERT_EQ(zvacc_AttachOverlay(1, (int32_t)k + 1, members[k].c_str(), 1, 1, 1, 3, 1, &el), 0);
+    ASSERT_EQ(File("PARENT"), 0);
+  }
   std::vector<std::string> Layers() {
     std::vector<std::string> v;
     for (const Made &m : g_lines) v.push_back(m.layer);
@@ -191,13 +201,7 @@ TEST_F(Chains, ThreeModelsIntoOneFileWithUniqueLayerNames) {
 }
 
 TEST_F(Chains, ParentWithOverlayMembersByOverlay) {
-  const char *members[] = {"MEMBER ONE", "MEMBER TWO", "MEMBER THREE"};
-  for (const char *m : members) Model(m);
-  ASSERT_EQ(Create("PARENT"), 0);
-  int32_t el = 0;
-  for (int k = 0; k < 3; k++)
-    ASSERT_EQ(zvacc_AttachOverlay(1, k + 1, members[k], 1, 1, 1, 3, 1, &el), 0);
-  ASSERT_EQ(File("PARENT"), 0);
+  Parent({"MEMBER ONE", "MEMBER TWO", "MEMBER THREE"});
 
   txl_Options.layer_method = TXL_LAYER_BYOVERLAY;
   txl_Options.unique_layer_names = 1;
@@ -213,26 +217,39 @@ TEST_F(Chains, ParentWithOverlayMembersByOverlay) {
 }
 
 TEST_F(Chains, OverlayMemberThatFailsToOpenIsSkippedNotTranslated) {
-  const char *members[] = {"FIRST", "SECOND"};
-  for (const char *m : members) Model(m);
-  ASSERT_EQ(Create("PARENT"), 0);
-  int32_t el = 0;
-  for (int k = 0; k < 2; k++)
-    ASSERT_EQ(zvacc_AttachOverlay(1, k + 1, members[k], 1, 1, 1, 3, 1, &el), 0);
-  ASSERT_EQ(File("PARENT"), 0);
+  Parent({"FIRST", "SECOND"});
   Chain({"PARENT"});
   zvacc_InjectFault("zvacc_OpenOverlayMember", ZV_ST_INVALID);
-  EXPECT_EQ(RunCaptured(), 0);
+  /* The member is named in its report; the other member is saved, and
+  ** the chain's one entry has failed. */
+  EXPECT_EQ(RunCaptured(), TXLO_ST_REPORTED);
   EXPECT_EQ(Count(err, "Unable to open the following KAVRO model."), 1) << err;
+  EXPECT_EQ(Count(err, "Model ID - FIRST"), 1) << err;
   EXPECT_EQ(Count(out, "Reading the KAVRO model"), 1) << out;
   ASSERT_EQ(g_saves.size(), 1u);
   EXPECT_EQ(g_saves[0].entities, 1);
+  EXPECT_EQ(txlo_Context.failed_entries, 1);
+}
+
+TEST_F(Chains, ParentWhoseMembersAllFailSavesNothing) {
+  Parent({"FIRST", "SECOND"});
+  /* Both member files cut short. */
+  for (const char *m : {"FIRST", "SECOND"})
+    fs::resize_file(root / "store/A/GRP/USER" / (std::string(m) + ".kvm"), 40);
+  Chain({"PARENT"});
+  EXPECT_EQ(RunCaptured(), TXLO_ST_REPORTED);
+  EXPECT_EQ(Count(err, "Model ID - FIRST"), 1) << err;
+  EXPECT_EQ(Count(err, "Model ID - SECOND"), 1) << err;
+  EXPECT_EQ(Count(err, "the file is not written."), 1) << err;
+  EXPECT_TRUE(g_saves.empty());
+  EXPECT_EQ(txlo_Context.failed_entries, 1);
 }
 
 TEST_F(Chains, ModelThatFailsToOpenIsReportedAndSkipped) {
   Model("TWO");
   Chain({"MISSING", "TWO"});
-  EXPECT_EQ(RunCaptured(), 0);
+  EXPECT_EQ(RunCaptured(), TXLO_ST_REPORTED);
+  EXPECT_EQ(txlo_Context.failed_entries, 1);
   EXPECT_NE(err.find("The specified model : GRP , USER  , MISSING             , was not found."),
             std::string::npos) << err;
   ASSERT_EQ(g_saves.size(), 1u);
@@ -286,10 +303,11 @@ TEST_F(Chains, ExistingFileIsKeptWithoutOverwrite) {
   free(txl_Options.overwrite);
   txl_Options.overwrite = strdup("NO");
   Chain({"ONE"});
-  EXPECT_EQ(RunCaptured(), 0);
+  EXPECT_EQ(RunCaptured(), TXLO_ST_REPORTED);
   EXPECT_NE(err.find("DXF file, " + out_dir + "/OUT.DXF, already exists."), std::string::npos) << err;
   EXPECT_TRUE(g_saves.empty());
   EXPECT_EQ(Count(out, "Reading the KAVRO model"), 0);
+  EXPECT_EQ(txlo_Context.failed_entries, 1);
 }
 
 TEST_F(Chains, FailedSaveIsTheChainsResult) {
@@ -311,17 +329,21 @@ TEST_F(Chains, ViewScaleZeroAndFailedViewReadsNeverReachARecord) {
   EXPECT_EQ(g_inverse[1], 2.0f);
   EXPECT_EQ(txlo_Context.apply_view_scale, 1);
 
-  /* A failed view read ends the model; the chain still saves. */
-  g_inverse.clear();
-  g_saves.clear();
-  FreeChain();
-  Chain({"HALF"});
-  zvacc_InjectFault("ZV_buview", ZV_ST_INVALID);
-  EXPECT_EQ(RunCaptured(), 0);
-  EXPECT_TRUE(g_inverse.empty());
-  EXPECT_NE(err.find("View numbers and View ID list"), std::string::npos) << err;
-  EXPECT_EQ(txlo_Context.view.scale, 1.0f);
-  EXPECT_EQ(g_saves.size(), 1u);
+  /* A failed view read ends the model, which fails: with nothing
+  ** translated the chain saves nothing; with another model translated it
+  ** saves that one. */
+  for (int both = 0; both < 2; both++) {
+    g_inverse.clear();
+    g_saves.clear();
+    FreeChain();
+    Chain(both ? std::vector<std::string>{"HALF", "ZERO"} : std::vector<std::string>{"HALF"});
+    zvacc_InjectFault("ZV_buview", ZV_ST_INVALID);
+    EXPECT_EQ(RunCaptured(), TXLO_ST_REPORTED);
+    EXPECT_NE(err.find("View numbers and View ID list"), std::string::npos) << err;
+    EXPECT_EQ(txlo_Context.failed_entries, 1);
+    EXPECT_EQ(g_saves.size(), both ? 1u : 0u) << both;
+    EXPECT_EQ(g_inverse.size(), both ? 1u : 0u) << both;
+  }
 }
 
 TEST_F(Chains, PathsAndViewNames) {

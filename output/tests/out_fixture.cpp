@@ -3,6 +3,8 @@
 */
 #include "out_fixture.h"
 
+#include "translator/run/txl_run.h"
+
 int Count(const std::string &text, const std::string &what)
 {
   int n = 0;
@@ -21,6 +23,9 @@ void Out::SetUp()
   MSG_ID st = 1;
   txl_RegisterMessageSets(&st);
   ASSERT_EQ(st, 0);
+  /* The drawing-file messages of the layer (an output file refused or
+  ** not written). */
+  ASSERT_EQ(txl__RegisterMsgSet5(0), 0);
   DefaultOptions();
 
   char tmpl[] = "/tmp/zvout-test-XXXXXX";

@@ -24,7 +24,7 @@ struct Saved {
 std::vector<Saved> saved;
 std::string fail_path;
 
-MSG_ID RecordingSave(int, int model, const char *path, txl_RecordCallback)
+MSG_ID RecordingSave(uint32_t, int model, const char *path, int32_t)
 {
   static Saved *cur;
   static int cur_model;

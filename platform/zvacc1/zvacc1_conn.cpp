@@ -129,12 +129,13 @@ std::string zvacc__ModelPath(const std::string &dir, const std::string &name) {
 /* ---- locks ---------------------------------------------------------------- */
 
 static bool LockIsStale(const std::string &lock) {
-  FILE *f = fopen(lock.c_str(), "r");
-  if (!f) return false;
+  std::string text;
+  /* Unreadable, or no regular file: keep it, be safe (a FIFO or a device
+  ** at the lock's name is reported, never read). */
+  if (zvacc__ReadRegularFile(lock, ZV_LOCK_FILE_LIMIT, &text) != 0) return false;
   long pid = 0;
-  int n = fscanf(f, "%ld", &pid);
-  fclose(f);
-  if (n != 1 || pid <= 0) return false;  /* unreadable: keep it, be safe */
+  int n = sscanf(text.c_str(), "%ld", &pid);
+  if (n != 1 || pid <= 0) return false;
   if (pid == (long)getpid()) return false;
   return kill((pid_t)pid, 0) != 0 && errno == ESRCH;
 }

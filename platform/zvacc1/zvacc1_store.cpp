@@ -521,33 +521,72 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
   return header_only ? 0 : zvacc__FinishLoad(path, m, elem_lines);
 }
 
-int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,
-                         bool header_only) {
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) {
+/* Every file the library reads comes through here.  The open is
+** non-blocking, so a FIFO or a device cannot stall it; the descriptor must
+** be a regular file (fstat) of at most limit bytes, and reading stops one
+** byte past the limit (a file that grows while read).  With stop, reading
+** may end once the text holds it. */
+int16_t zvacc__ReadRegularFile(const std::string &path, int64_t limit, std::string *text,
+                               const char *stop) {
+  text->clear();
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     int err = errno;
     zvacc_Report(path.c_str(), 0, "cannot open: %s", strerror(err));
     return err == ENOENT ? ZV_ST_NOTFOUND : ZV_ST_IOERR;
   }
-  std::string text;
-  char buf[65536];
-  size_t n;
-  bool err = false;
+  struct stat st;
+  int16_t s = 0;
+  if (fstat(fd, &st) != 0) {
+    zvacc_Report(path.c_str(), 0, "cannot examine: %s", strerror(errno));
+    s = ZV_ST_IOERR;
+  } else if (!S_ISREG(st.st_mode)) {
+    zvacc_Report(path.c_str(), 0, "not a regular file (a directory, FIFO, device or socket)");
+    s = ZV_ST_INVALID;
+  } else if ((int64_t)st.st_size > limit) {
+    zvacc_Report(path.c_str(), 0, "larger than %lld bytes, the most the file may hold",
+                 (long long)limit);
+    s = ZV_ST_TOOLARGE;
+  }
+  int flags = s ? -1 : fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   try {
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
-      text.append(buf, n);
-      if (header_only && text.find("\nELEMENT") != std::string::npos) break;
+    if (!s) text->reserve((size_t)st.st_size);
+    char buf[65536];
+    while (!s) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        zvacc_Report(path.c_str(), 0, "read error: %s", strerror(errno));
+        s = ZV_ST_IOERR;
+        break;
+      }
+      if (n == 0) break;
+      size_t from = text->size();
+      text->append(buf, (size_t)n);
+      if ((int64_t)text->size() > limit) {
+        zvacc_Report(path.c_str(), 0, "larger than %lld bytes, the most the file may hold",
+                     (long long)limit);
+        s = ZV_ST_TOOLARGE;
+      }
+      /* Only the new bytes (and a stop cut by the chunk's start). */
+      size_t back = stop ? strlen(stop) : 0;
+      if (stop && text->find(stop, from > back ? from - back : 0) != std::string::npos) break;
     }
-    err = ferror(f) != 0;
   } catch (const std::bad_alloc &) {
-    fclose(f);
-    return ZV_ST_NOMEMORY;
+    s = ZV_ST_NOMEMORY;
   }
-  fclose(f);
-  if (err) {
-    zvacc_Report(path.c_str(), 0, "read error");
-    return ZV_ST_IOERR;
-  }
+  close(fd);
+  if (s) text->clear();
+  return s;
+}
+
+int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,
+                         bool header_only) {
+  std::string text;
+  int16_t s = zvacc__ReadRegularFile(path, ZV_MODEL_FILE_LIMIT, &text,
+                                     header_only ? "\nELEMENT" : nullptr);
+  if (s) return s;
   try {
     return zvacc__ParseModel(path, text, m, header_only);
   } catch (const std::bad_alloc &) {

@@ -33,6 +33,9 @@
 **  - An unknown type id asked of cfg_GetEntity prints as "unknown".
 **  - Messages are printed at once (level ERROR) without flushing or
 **    discarding the messages already pending.
+**  - A file is read only when it is a regular file of at most
+**    TK_TEXT_FILE_LIMIT bytes (toolkit/tk/tk.h); otherwise the read fails
+**    with TKS_NOT_REGULAR or TKS_TOO_LARGE, printed with the file's name.
 */
 #ifndef ZV_TOOLKIT_CFG_CFG_H
 #define ZV_TOOLKIT_CFG_CFG_H
@@ -123,6 +126,10 @@ MSG_ID cfg_Cleanup(void);   /* deletes every configuration model left */
 MSG_ID cfg_ReadFile(int32_t flags, const DDF *ddf, const char *source,
                     const char *second, int *model);
 MSG_ID cfg_GetEntity(int model, DTF dtf, MDA_PTR *ptr);
+/* The errors reported since the last cfg_ReadFile began: a read that
+** recovered from a syntax error returns 0 and leaves this above 0.  A
+** nested comment, which does not fail the parse, is not counted. */
+int32_t cfg_ErrorCount(void);
 void cfg_StrToLower(char *text);
 
 #endif

@@ -99,6 +99,8 @@ extern const MSG_SET cfg__Set;
 ** gives CFG_REPORTED. */
 #define CFG_ECHO 1
 MSG_ID cfg_Error(int32_t flags, MSG_ID id, ...);
+/* Errors reported since the last cfg_ReadFile began. */
+extern int32_t cfg__Errors;
 
 /* Scanner. */
 void cfg__StartText(const char *text, const char *end, int pass);

@@ -2,57 +2,38 @@
 ** cfg_load.cpp -- reading a configuration file into memory and parsing
 ** the first and the second text.
 */
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "toolkit/cfg/cfg_int.h"
+#include "toolkit/tk/tk.h"
 
 MSG_ID cfg__LoadFile(const char *name, char **text, size_t *len) {
   *text = nullptr;
   *len = 0;
   if (!name || !*name)
     return cfg_Error(0, CFG_INVALID_NAME);
-  FILE *f = fopen(name, "r");
-  if (!f)
+  /* A regular file of bounded size only: a FIFO or a device would stall
+  ** the read or never end it. */
+  char *buf = nullptr;
+  size_t used = 0;
+  MSG_ID st = tk_ReadWholeFile(name, TK_TEXT_FILE_LIMIT, &buf, &used);
+  switch (st) {
+  case 0:
+    break;
+  case TKS_OPEN_FAILED:
     return cfg_Error(0, CFG_OPEN_ERROR, name);
-  char probe[CFG_EOL_PROBE];
-  size_t n = fread(probe, 1, sizeof probe, f);
-  if (ferror(f)) {
-    fclose(f);
+  case TKS_NOT_REGULAR:
+    return cfg_Error(0, TKS_NOT_REGULAR, name);
+  case TKS_TOO_LARGE:
+    return cfg_Error(0, TKS_TOO_LARGE, name, (long long)TK_TEXT_FILE_LIMIT);
+  case TKS_NOMEM:
+    return cfg_Error(0, CFG_MALLOC_ERROR);
+  default:
     return cfg_Error(0, CFG_READ_ERROR, name);
   }
-  cfg__DetectEol(probe, n);
-  rewind(f);
-  char *buf = nullptr;
-  size_t size = 0, used = 0;
-  MSG_ID st = 0;
-  for (;;) {
-    if (size - used < CFG_BUFSTEP) {
-      char *grown = (char *)realloc(buf, size + CFG_BUFSTEP + 1);
-      if (!grown) {
-        st = cfg_Error(0, CFG_MALLOC_ERROR);
-        break;
-      }
-      buf = grown;
-      size += CFG_BUFSTEP;
-    }
-    size_t got = fread(buf + used, 1, CFG_BUFSTEP, f);
-    used += got;
-    if (got < CFG_BUFSTEP) {
-      if (ferror(f))
-        st = cfg_Error(0, CFG_READ_ERROR, name);
-      break;
-    }
-  }
-  if (fclose(f))
-    cfg_Error(0, CFG_CLOSE_ERROR, name);
-  if (st) {
-    free(buf);
-    return st;
-  }
-  buf[used] = 0;
+  cfg__DetectEol(buf, used < CFG_EOL_PROBE ? used : CFG_EOL_PROBE);
   *text = buf;
   *len = used;
   return 0;

@@ -106,6 +106,7 @@ OTM_TREE *cfg__Index(int model) {
 
 MSG_ID cfg_ReadFile(int32_t flags, const DDF *ddf, const char *source, const char *second,
                     int *model) {
+  cfg__Errors = 0;
   if (model)
     *model = 0;
   if (!ddf)

@@ -89,11 +89,18 @@ static void cfg__Echo(void) {
   msg_IssuePrint(MSG_F_NOFLUSH | MSG_F_NOHEADER, CFG__ERROR_PTR, MSG_ERROR, blanks.c_str());
 }
 
+int32_t cfg__Errors = 0;
+
+int32_t cfg_ErrorCount(void) { return cfg__Errors; }
+
 MSG_ID cfg_Error(int32_t flags, MSG_ID id, ...) {
   if (flags & CFG_ECHO)
     cfg__Echo();
   if (!id)
     return CFG_REPORTED;
+  /* A nested comment is a note: the parse goes on as if it were not. */
+  if (id != CFG_NESTED_COMMENT)
+    cfg__Errors++;
   va_list ap;
   va_start(ap, id);
   msg_IssuePrint(MSG_F_NOFLUSH | MSG_F_OPTIONS, id, MSG_ERROR, MSG_OPT_VALIST, &ap);

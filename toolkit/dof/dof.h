@@ -156,4 +156,11 @@ MSG_ID dof_Write(DOF_FILE *f, DOF_SLOT *slot);
 ** created the file, so a name never created is never removed. */
 const char *dof_TempName(void);
 
+/* Removes the temporary block files that processes now gone left in the
+** temporary directory (a killed run cannot remove its own): every
+** "zvdof_<pid>_*.tmp" regular file whose pid no process has, or that
+** carries this process's pid without being one of its files.  Programs
+** call it at start.  The number removed. */
+int dof_RemoveStaleTemps(void);
+
 #endif

@@ -37,6 +37,10 @@
 **    no counts, no handlers, no log); the last status is still set.
 **  - The log is closed before another is opened, and forgotten even when
 **    closing it fails (the stream is gone either way).
+**  - msg_OpenLog writes only a regular file: a symbolic link at the last
+**    component of the name is not followed, and a FIFO, device or
+**    directory is refused (errno EINVAL) before anything is truncated.
+**    On failure MPM_OPENERROR is queued and errno says why.
 **  - Texts handed over (option MSG_OPT_TEXT, msg_WrapPrint) and texts
 **    handed out (msg_GetTemplate, msg_FormatFree, growing texts) are
 **    malloc/free memory.

@@ -1,6 +1,11 @@
 /*
 ** msg_print.cpp -- the word-wrapping printer, the line writer and the log.
 */
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,11 +119,45 @@ MSG_ID msg_WriteLine(int32_t flags, const char *line, FILE *stream) {
   return 0;
 }
 
+/* The log as a stream, or null with errno set.  A symbolic link at the
+** last component is not followed (its target could be any file of the
+** user's), and only a regular file is truncated and written: the open is
+** non-blocking so that a FIFO cannot stall it, and the type is checked on
+** the open descriptor before anything is truncated. */
+static FILE *msg__OpenLogFile(const char *filename) {
+  int fd = open(filename, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return nullptr;
+  struct stat st;
+  int err = 0;
+  if (fstat(fd, &st) != 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = EINVAL;
+  else if (ftruncate(fd, 0) != 0)
+    err = errno;
+  int fl = err ? -1 : fcntl(fd, F_GETFL);
+  if (!err && (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0))
+    err = errno;
+  FILE *f = err ? nullptr : fdopen(fd, "w");
+  if (!f) {
+    if (!err)
+      err = errno;
+    close(fd);
+    errno = err;
+  }
+  return f;
+}
+
 MSG_ID msg_OpenLog(int32_t flags, const char *filename) {
   (void)flags;
-  FILE *f = filename && *filename ? fopen(filename, "w") : nullptr;
-  if (!f)
-    return msg_Issue(0, MPM_OPENERROR, MSG_ERROR, filename ? filename : "");
+  FILE *f = filename && *filename ? msg__OpenLogFile(filename) : nullptr;
+  if (!f) {
+    int err = filename && *filename ? errno : ENOENT;
+    MSG_ID st = msg_Issue(0, MPM_OPENERROR, MSG_ERROR, filename ? filename : "");
+    errno = err;
+    return st;
+  }
   setvbuf(f, nullptr, _IONBF, 0);
   /* A log left open by the caller is closed, not leaked. */
   if (msg__S.log)

@@ -11,11 +11,22 @@
 ** tk_AddTempName.  Whoever removes the file forgets the name with
 ** tk_ForgetTempName; names still recorded when the process exits (exit()
 ** or a return from main) are removed from the disk then, so a run that
-** ends early leaves no temporary files behind.
+** ends early leaves no temporary files behind.  A run that is killed
+** cannot remove its files: temporaries therefore carry the pid (and, for
+** those made beside a file they will replace, the host) of the process
+** that made them, so that a later run can tell that process is gone and
+** remove them (tk_RemoveStaleTemps).
+**
+** Files read whole (tk_ReadWholeFile) must be regular files: they are
+** opened non-blocking, so that a FIFO or a device never stalls the open,
+** checked with fstat on the open descriptor, and refused above a limit the
+** caller gives (TK_TEXT_FILE_LIMIT for drawing lists and configuration
+** files).
 */
 #ifndef ZV_TOOLKIT_TK_TK_H
 #define ZV_TOOLKIT_TK_TK_H
 
+#include <cstdint>
 #include <cstdio>
 
 #include "toolkit/msg/msg.h"
@@ -44,6 +55,42 @@ int tk_ForgetTempName(const char *name);
 ** number of files removed. */
 int tk_RemoveTempFiles(void);
 
+/* 1 when this process recorded the name (and has not forgotten it). */
+int tk_HasTempName(const char *name);
+
+/* ---- Files read whole and temporaries beside a target -------------------- */
+
+/* The most a drawing list or a configuration file may hold: 64 MiB. */
+#define TK_TEXT_FILE_LIMIT ((int64_t)64 << 20)
+
+/* Reads the regular file at path whole into a new buffer (malloc; a NUL
+** is appended, not counted in *len).  0, or one of these, returned and not
+** issued (the caller names the file in its own report; errno is kept for
+** the two system failures): TKS_OPEN_FAILED, TKS_NOT_REGULAR (a directory,
+** FIFO, device or socket), TKS_TOO_LARGE (more than limit bytes, also
+** when the file grows while it is read), TKS_READ_FAILED, TKS_NOMEM.  The
+** texts of TKS_NOT_REGULAR and TKS_TOO_LARGE take (path) and
+** (path, limit as long long). */
+MSG_ID tk_ReadWholeFile(const char *path, int64_t limit, char **text, size_t *len);
+
+/* The mark of a temporary made beside its target. */
+#define TK_TEMP_MARK ".zvtmp."
+
+/* Creates a temporary file beside target, named
+** "<target>.zvtmp.<pid>.<host>.XXXXXX" (exclusive creation), with the mode
+** a newly created file would get, and records its name.  The descriptor
+** (close-on-exec), or -1 with errno; *name is the malloc'ed name. */
+int tk_CreateTempBeside(const char *target, char **name);
+
+/* 1 when a temporary named path, which carries pid, belongs to a process
+** that is gone: no process has the pid, or the pid is this process's and
+** the name is not one it recorded. */
+int tk_TempIsStale(long pid, const char *path);
+
+/* Removes from dir every regular file carrying the temporary mark whose
+** host is this host and whose process is gone.  The number removed. */
+int tk_RemoveStaleTemps(const char *dir);
+
 /* ---- The settings module's start-ups ------------------------------------
 ** tk_Init (the toolkit's first start-up step) registers set TKS and resets
 ** the module's settings: every one zero, the title the default text, the
@@ -58,6 +105,10 @@ int tk_RemoveTempFiles(void);
 */
 #define TKS_NOMEM     MSGSET_ID(MSGSET_TKS, 1)
 #define TKS_BADNAME   MSGSET_ID(MSGSET_TKS, 2)
+#define TKS_OPEN_FAILED  MSGSET_ID(MSGSET_TKS, 3)   /* (path) */
+#define TKS_NOT_REGULAR  MSGSET_ID(MSGSET_TKS, 4)   /* (path) */
+#define TKS_TOO_LARGE    MSGSET_ID(MSGSET_TKS, 5)   /* (path, limit) */
+#define TKS_READ_FAILED  MSGSET_ID(MSGSET_TKS, 6)   /* (path) */
 #define TKM_NOMEM     MSGSET_ID(MSGSET_TKM, 1)
 #define TKM_BADCOUNT  MSGSET_ID(MSGSET_TKM, 2)
 #define TKN_NOMEM     MSGSET_ID(MSGSET_TKN, 1)

@@ -54,6 +54,13 @@ int tk_ForgetTempName(const char *name) {
   return 0;
 }
 
+int tk_HasTempName(const char *name) {
+  for (int i = 0; i < tk__ntemp; i++)
+    if (tk__temp[i].owner == getpid() && strcmp(tk__temp[i].name, name) == 0)
+      return 1;
+  return 0;
+}
+
 int tk_RemoveTempFiles(void) {
   int removed = 0;
   for (int i = 0; i < tk__ntemp; i++) {

@@ -2,7 +2,7 @@
 ** txl_driver.cpp -- txl_RunTranslator: zvdwg's fixed start-up steps, one
 ** direction run and the teardown that undoes exactly what was started;
 ** and the exception callback that ends the process on memory and file
-** errors.
+** errors, removing the run's temporary files first.
 */
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,8 @@
 
 #include "geometry/gdx.h"
 #include "platform/zvacc1/zvacc1.h"
+#include "toolkit/dof/dof.h"
+#include "toolkit/tk/tk.h"
 #include "translator/run/txl_run.h"
 #include "translator/txl_options.h"
 
@@ -21,6 +23,9 @@ void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message)
   /* KTV message n is the text of exception class n. */
   msg_Print(0, MSGSET_ID(MSGSET_KTV, exception_class));
   fflush(stdout);
+  /* The half-written output file and the block files go before the
+  ** process does: a run ended here leaves no temporary behind. */
+  tk_RemoveTempFiles();
   exit(2);
 }
 
@@ -40,6 +45,9 @@ MSG_ID txl_RunTranslator(void)
   toolkit = 1;
   msg_SetHandler(EXC_FILEIO, txl_FatalExitHandler);
   msg_SetHandler(EXC_MEMORY, txl_FatalExitHandler);
+  /* Block files of runs that were killed (a run that ends removes its
+  ** own). */
+  dof_RemoveStaleTemps();
   if ((status = txl_InitXlateLayer(0)) != 0) goto teardown;
   layer = 1;
   if ((status = gdx_InitLibrary(0)) != 0) goto teardown;

@@ -34,10 +34,20 @@ TXL_SET(dl4__Set, MSGSET_DL4, "DL4", dl4__Texts, dl4__Names);
 static const char *const dl5__Texts[] = {
   " File type parameter is invalid. \nFile type must be specified as DXF or DWG\n",
   " The drawing file '%s' could not be replaced; the old file is kept.\n",
+  " %s file, %s, is not written: it is %s, and only a regular file is replaced.\n",
+  " No model of the %s file %s could be translated; the file is not written.\n",
+  " The log file %s is %s; no log is written, messages go to the terminal only.\n",
+  " The log file %s cannot be made (%s); messages go to the terminal only.\n",
+  " %d of the %d translations of the drawing list failed.\n",
 };
 static const MSG_NAME dl5__Names[] = {
   {"BAD_FILE_TYPE", EXC_NONE, 0},
   {"NOT_REPLACED", EXC_NONE, 1},
+  {"NOT_REGULAR", EXC_NONE, 2},
+  {"NOTHING_SAVED", EXC_NONE, 3},
+  {"LOG_REFUSED", EXC_NONE, 4},
+  {"LOG_NOT_MADE", EXC_NONE, 5},
+  {"ENTRIES_FAILED", EXC_NONE, 6},
 };
 TXL_SET(dl5__Set, MSGSET_DL5, "DL5", dl5__Texts, dl5__Names);
 

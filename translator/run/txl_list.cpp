@@ -15,6 +15,26 @@
 #include "translator/txl_options.h"
 
 TransEntry *txl_CurrentEntry = nullptr;
+int32_t txl_ListEntries = 0;
+
+/* The files the run read, so that nothing writes over them (the log). */
+static struct stat txl__ListStat, txl__ConfigStat;
+static int txl__HaveList, txl__HaveConfig;
+
+static int txl__Remember(const char *name, struct stat *st)
+{
+  return name && *name && stat(name, st) == 0;
+}
+
+const char *txl_InputFileRole(const struct stat *st)
+{
+  if (txl__HaveList && st->st_dev == txl__ListStat.st_dev && st->st_ino == txl__ListStat.st_ino)
+    return "the drawing list";
+  if (txl__HaveConfig && st->st_dev == txl__ConfigStat.st_dev &&
+      st->st_ino == txl__ConfigStat.st_ino)
+    return "the configuration file";
+  return nullptr;
+}
 
 static int txl__Missing(const char *text) { return !text || !*text; }
 
@@ -41,6 +61,10 @@ void txl_ReadDrawingList(int *list_model, MSG_ID *status)
   const DDF *ddf = nullptr;
   *status = txl_TransDefinition(&ddf);
   if (*status == 0 && name) *status = cfg_ReadFile(0, ddf, name, nullptr, list_model);
+  /* A list the reader had to recover from is not used: what it lost is
+  ** unknown (a translation, the overwrite flag, the file type). */
+  if (*status == 0 && name && cfg_ErrorCount() > 0) *status = 1;
+  txl__HaveList = *status == 0 && txl__Remember(name, &txl__ListStat);
   if (*status != 0 || !name) {
     msg_IssuePrint(MSG_F_STREAMONLY, TXLC_READ_ERROR, MSG_FATAL, shown);
     *status = 1;
@@ -66,6 +90,8 @@ void txl_ReadConfigFile(int list_model, int *config_model, MSG_ID *status)
   const DDF *cfh = nullptr;
   *status = txl_CfhDefinition(&cfh);
   if (*status == 0) *status = cfg_ReadFile(0, cfh, name, nullptr, config_model);
+  if (*status == 0 && cfg_ErrorCount() > 0) *status = 1;   /* as for the list */
+  txl__HaveConfig = *status == 0 && txl__Remember(name, &txl__ConfigStat);
   if (*status != 0) {
     MSG_ID why = *status;
     msg_IssuePrint(MSG_F_STREAMONLY, TXLC_READ_ERROR, MSG_FATAL, shown);
@@ -249,6 +275,7 @@ static MSG_ID txl__ListCount(const txl_TransListRec *rec, int32_t *count)
   if (st) return st;
   if (size % sizeof(txl_TransItem) != 0) return TXLC_BAD_LIST_ARRAY;
   *count = (int32_t)(size / sizeof(txl_TransItem));
+  txl_ListEntries = *count;
   return *count == 0 ? TXLC_NO_DRAWING : 0;
 }
 
@@ -260,6 +287,7 @@ static int txl__Invalid(const txl_TransItem *item, int32_t i)
   txl_CheckListEntry(item, &st);
   if (st == 0) return 0;
   msg_IssuePrint(MSG_F_ALL, TXLC_BAD_ENTRY, MSG_WARNING, (int)(i + 1));
+  txl_CountFailedEntries(1);
   return 1;
 }
 

@@ -1,10 +1,13 @@
 /*
 ** txl_run.cpp -- the direction runs: log file, banner, option echo, the
 ** walk over the drawing list handing each drawing (input) or chain of
-** entries (output) to the direction's worker, and the end line.
+** entries (output) to the direction's worker, the end line and the count
+** of failed entries that decides the run's status.
 */
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "toolkit/cfg/cfg.h"
@@ -25,11 +28,52 @@ char *txl_FormatVersion(const char *prefix, char *buffer)
   return out;
 }
 
+int32_t txl_FailedEntries = 0;
+
+void txl_CountFailedEntries(int32_t n)
+{
+  if (n > 0) txl_FailedEntries += n;
+}
+
+/* The log file, when one may be written there: not the drawing list or
+** the configuration file, not reached through a symbolic link, only a
+** regular file.  Without one the run says why and goes on printing to the
+** terminal. */
+static void txl__OpenLog(const char *log)
+{
+  struct stat st;
+  const char *why = nullptr;
+  if (log && *log && lstat(log, &st) == 0) {
+    if (S_ISLNK(st.st_mode)) why = "a symbolic link";
+    else if (!S_ISREG(st.st_mode)) why = txl_OutputProblem(log);
+    else why = txl_InputFileRole(&st);
+  }
+  if (why) {
+    msg_IssuePrint(MSG_F_DISCARD, TXL_LOG_REFUSED, MSG_WARNING, log, why);
+    return;
+  }
+  if (msg_OpenLog(0, log) != 0) {
+    const char *reason = strerror(errno);
+    msg_IssuePrint(MSG_F_DISCARD, TXL_LOG_NOT_MADE, MSG_WARNING, log ? log : "", reason);
+  }
+}
+
+/* After the last entry: a run that counted failed entries says how many
+** and ends with status 1. */
+static void txl__EndEntries(MSG_ID *status)
+{
+  if (*status != 0 || txl_FailedEntries == 0) return;
+  msg_IssuePrint(MSG_F_DISCARD, TXL_ENTRIES_FAILED, MSG_FATAL, (int)txl_FailedEntries,
+                 (int)txl_ListEntries);
+  *status = 1;
+}
+
 /* Log, notice and banner, common to both directions. */
 static void txl__StartRun(void)
 {
   char version[TXL_VERSION_MAX];
-  msg_OpenLog(0, txl_Options.logfile);   /* no log: the run goes on without */
+  txl_FailedEntries = 0;
+  txl__OpenLog(txl_Options.logfile);
   msg_Print(MSG_F_LOGONLY, TXLC_NOTICE);
   msg_Layout.alignment = MSG_ALIGN_CENTRE;
   msg_Print(0, TXLC_BANNER,
@@ -96,6 +140,7 @@ void txl_RunInput(int list_model, MSG_ID *status)
     if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
   }
   if (*status == 0) msg_Print(0, TXLC_INPUT_ENDS);
+  txl__EndEntries(status);
   txl__EndRun(cwd);
   txl__EndStep(status, 0);
 }
@@ -120,6 +165,7 @@ void txl_RunOutput(int list_model, MSG_ID *status)
     if (*status == 0) txl_NextOutputChain(translations, nullptr, &index, processed, status);
   }
   if (*status == 0) msg_Print(0, TXLC_OUTPUT_ENDS);
+  txl__EndEntries(status);
   txl__EndRun(cwd);
   free(processed);
   txl__EndStep(status, 1);

@@ -12,7 +12,24 @@
 ** Decisions taken here, once:
 **  - txl_RunTranslator answers the final status (0 or 1) and zvdwg exits
 **    with it, so a reported fatal failure ends the process with code 1.
-**    The memory and file-I/O exception handlers exit with code 2.
+**    The memory and file-I/O exception handlers remove the run's
+**    temporary files (toolkit/tk/tk.h) and exit with code 2.
+**  - A drawing-list entry that is refused, or whose translation reports a
+**    fatal failure, is counted (txl_CountFailedEntries); the direction
+**    goes on with the next entry and, after the last, says how many of
+**    the list's translations failed (TXL_ENTRIES_FAILED) and ends with
+**    status 1.
+**  - A drawing list or configuration file in which the reader reported an
+**    error (cfg_ErrorCount), even one it recovered from, is not used: its
+**    meaning is in doubt (a lost statement could turn "DWG" into the
+**    default "DXF", or drop a translation), so the run ends with TXLC 3
+**    before anything is translated.
+**  - The log file: not one that is the drawing list or the configuration
+**    file, not one reached through a symbolic link, only a regular file
+**    (msg_OpenLog).  When none can be made the run says why on standard
+**    error and goes on printing to the terminal only.
+**  - Temporary block files that killed runs left are removed at start-up
+**    (dof_RemoveStaleTemps).
 **  - The closing re-issue of a step has no arguments of its own: it prints
 **    the message's text as it stands (MSG_F_ASIS), never formatting
 **    placeholders with arguments that were not passed.  Where the step
@@ -26,8 +43,9 @@
 **    refused with TXL_BAD_FILE_TYPE (set DL5, number 1).
 **  - The entries of a chain or drawing are freed whatever the worker's
 **    status; the working directory is restored on every path.
-**  - txl_FileExists decides by the open's own result: success 1, ENOENT
-**    (and a null or empty path) 0, any other failure 1.
+**  - txl_FileExists (drawingdb/ddb.h, where the save hook finds it too)
+**    decides by lstat, without opening: success 1, ENOENT (and a null or
+**    empty path) 0, any other failure 1.
 **  - The status window's formatted texts are cut at 8191 bytes.
 **  - One exception callback serves both the memory and the file-I/O class.
 **  - The drawing-database layer's sets other than DDH (the drawing
@@ -46,6 +64,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "drawingdb/ddb.h"
 #include "toolkit/mda/mda_types.h"
@@ -90,6 +109,11 @@ struct DDF;
 #define DL5_ID(n) MSGSET_ID(MSGSET_DL5, n)
 #define DWW_ID(n) MSGSET_ID(MSGSET_DWW, n)
 #define TXL_BAD_FILE_TYPE    DL5_ID(1)
+#define TXL_NOT_REGULAR      DL5_ID(3)   /* (file type, path, what it is) */
+#define TXL_NOTHING_SAVED    DL5_ID(4)   /* (file type, path) */
+#define TXL_LOG_REFUSED      DL5_ID(5)   /* (log file, what it is) */
+#define TXL_LOG_NOT_MADE     DL5_ID(6)   /* (log file, reason) */
+#define TXL_ENTRIES_FAILED   DL5_ID(7)   /* (failed, translations) */
 
 /* Shown for a drawing list the command line does not name. */
 #define TXL_NO_LIST_NAME "(no drawing list given)"
@@ -100,8 +124,6 @@ MSG_ID txl_RunTranslator(void);
 /* Exception callback of the memory (2) and file-I/O (3) classes: prints
 ** the toolkit message of that number and exits with code 2. */
 void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message);
-/* 1 when the path names something that exists, else 0 (flags unused). */
-int txl_FileExists(int32_t flags, const char *path);
 /* The working directory saved at start-up (null before). */
 extern char *txl_SavedDirectory;
 
@@ -214,6 +236,19 @@ void txl_NextOutputChain(MDA_PTR translations, MDA_PTR *unused, int32_t *index,
                          int32_t *processed, MSG_ID *status);
 /* Frees an entry and every entry chained behind it. */
 void txl_FreeEntryChain(TransEntry *entry);
+
+/* ---- Failed entries -------------------------------------------------------------- */
+/* Entries of the drawing list that ended in a reported failure during the
+** direction run: refused entries and the direction workers' failures.  A
+** direction run that counted any ends with status 1 after its last entry
+** (later entries still run), so the program exits 1. */
+extern int32_t txl_FailedEntries;
+void txl_CountFailedEntries(int32_t n);
+/* The number of translations in the drawing list being walked. */
+extern int32_t txl_ListEntries;
+/* "the drawing list" or "the configuration file" when st is the file of
+** that name the run read, else null. */
+const char *txl_InputFileRole(const struct stat *st);
 
 /* ---- Direction runs ----------------------------------------------------------------- */
 void txl_RunDirection(int list_model, MSG_ID *status);

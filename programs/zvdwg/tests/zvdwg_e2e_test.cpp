@@ -195,7 +195,9 @@ TEST_F(Zvdwg, InvalidEntrySkippedWithItsWarning) {
             "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"out.dxf\"}");
   WriteFile(Path("cfg.txt"), "output:\n");
   Outcome r = RunProgram({"list.txt"});
-  EXPECT_EQ(r.code, 0) << r.err;
+  // The refused entry is a failure of the run; the next entry still runs.
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_TRUE(Has(r.err, "1 of the 2 translations of the drawing list failed.")) << r.err;
   size_t warn = r.err.find("Translation number 1 is invalid.");
   size_t why = r.err.find("KAVRO  group not specified.");
   ASSERT_NE(warn, std::string::npos) << r.err;

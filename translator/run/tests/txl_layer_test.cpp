@@ -71,14 +71,14 @@ TEST_F(TxlRun, DrawingDatabasesLoadAndSaveThroughTheirHooks) {
   ASSERT_EQ(txl_SetDrawingDbHooks(0, &o), 0);
   int model = 0;
   ASSERT_EQ(mda_CreateModel(0, &o, &model), 0);
-  auto load = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(o.load_hook));
-  auto save = reinterpret_cast<txl_FileHook>(reinterpret_cast<void (*)(void)>(o.save_hook));
+  txl_LoadHook load = txl_LoadHookOf(&o);
+  txl_SaveHook save = txl_SaveHookOf(&o);
   std::string golden = std::string(ZV_SOURCE_DIR) + "/dxf/tests/golden/v12.dxf";
   std::string out = std::string(ZV_BINARY_DIR) + "/translator/run/layer_load_save.dxf";
   testing::internal::CaptureStderr();
   EXPECT_EQ(load(TXL_LOAD_QUIET, model, golden.c_str(), nullptr), 0);
   EXPECT_EQ(((txl_DrawingHeaderBlock *)o.user_block)->version, 12);
-  EXPECT_EQ(save(TXL_SAVE_OVERWRITE, model, out.c_str(), nullptr), 0);
+  EXPECT_EQ(save(TXL_SAVE_OVERWRITE, model, out.c_str(), 0), 0);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(HeaderOf(ReadAll(out)), HeaderOf(ReadAll(golden)));
   EXPECT_EQ(mda_DeleteModel(0, model), 0);

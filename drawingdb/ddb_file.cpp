@@ -1,0 +1,34 @@
+/*
+** ddb_file.cpp -- the tests the translators make of a name they are about
+** to write: does anything stand there, and may it be replaced.
+*/
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "drawingdb/ddb.h"
+
+/* By lstat, never by opening: an open of a FIFO waits for a writer. */
+int txl_FileExists(int32_t flags, const char *path)
+{
+  (void)flags;
+  if (!path || !*path) return 0;
+  struct stat st;
+  if (lstat(path, &st) == 0) return 1;
+  return errno == ENOENT ? 0 : 1;
+}
+
+const char *txl_OutputProblem(const char *path)
+{
+  if (!path || !*path) return strerror(ENOENT);
+  struct stat st;
+  if (lstat(path, &st) != 0) return errno == ENOENT ? nullptr : strerror(errno);
+  if (S_ISREG(st.st_mode)) return nullptr;
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  return "not a regular file";
+}
