@@ -371,6 +371,27 @@ TEST_F(ConicToEllipse, ClosedForms) {
   }
 }
 
+// A flat conic (first radius 0, or a ratio that is no number) makes no
+// record: a status, nothing added to the drawing, the conic unlocked.
+TEST_F(ConicToEllipse, ZeroFirstRadiusMakesNoRecord) {
+  const double c[3] = {1, 2, 0};
+  const double radii[][2] = {{0, 2}, {0, 0}, {1e-320, 1e10}};
+  for (const auto &r : radii) {
+    MDA_PTR conic = Conic(r[0], r[1], c, 0, nullptr);
+    MDA_MODEL_INFO before, after;
+    ASSERT_EQ(mda_GetModelInfo(drawing, &before), 0);
+    MDA_PTR e = 12345;
+    EXPECT_EQ(txl_ConicToEllipse(0, conic, drawing, &e), DDH_FLAT_CONIC) << r[0] << " " << r[1];
+    EXPECT_TRUE(MDA_PTR_IS_NULL(e));
+    ASSERT_EQ(mda_GetModelInfo(drawing, &after), 0);
+    EXPECT_EQ(after.entity_count, before.entity_count);
+    void *rec = nullptr;
+    EXPECT_EQ(mda_LockEntity(0, conic, &rec), 0);
+    EXPECT_EQ(mda_UnlockEntity(0, conic), 0);
+  }
+  msg_DiscardPending();
+}
+
 TEST_F(ConicToEllipse, ConicThatCannotBeLockedGivesItsStatus) {
   MDA_PTR e = 99;
   EXPECT_NE(txl_ConicToEllipse(0, MDA_MAKE_PTR(geomodel, 4000), drawing, &e), 0);

@@ -173,6 +173,34 @@ TEST_F(DxwContent, KeptHandles)
   EXPECT_EQ(dxw_GroupOf(text, "LINE", 5), "");
 }
 
+// A kept handle far above the counted seed needs more digits than the
+// $HANDSEED line reserved: the line is widened, the rest of the file moves
+// back intact, and the seed is above every handle.
+TEST_F(DxwContent, SeedWiderThanItsLine)
+{
+  Make(12);
+  BasicTables();
+  MDA_PTR p;
+  txl_PointRec *pt = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0), &p);
+  strcpy(pt->p.handle, "7FFFFFF0");
+  Done(p);
+  // Enough lines that the widening moves more than one buffer.
+  for (int i = 0; i < 3000; i++) {
+    const double a[3] = {(double)i, 0, 0}, b[3] = {(double)i, 1, 0};
+    Line(a, b);
+  }
+  std::string text;
+  ASSERT_EQ(Save("wide.dxf", &text, TXL_SAVE_OVERWRITE | TXL_SAVE_KEEP_HANDLES), 0);
+  dxw_ExpectGoodFile(Path("wide.dxf"), text);
+  auto g = dxw_Groups(text);
+  std::string seed;
+  for (size_t i = 0; i + 1 < g.size(); i++)
+    if (g[i].second == "$HANDSEED") seed = g[i + 1].second;
+  EXPECT_EQ(seed, "7FFFFFF1");
+  EXPECT_EQ(dxw_Count(text, "\r\nLINE\r\n"), 3000);
+  EXPECT_EQ(dxw_GroupOf(text, "POINT", 5), "7FFFFFF0");
+}
+
 // More than one buffer of output, and a polyline of more vertices than a
 // 16-bit count holds.
 TEST_F(DxwContent, LongFileAndLargeCounts)

@@ -299,9 +299,15 @@ void dxw_ExpectGoodFile(const std::string &path, const std::string &text)
   EXPECT_EQ(dxw_CheckFile(text), "") << path;
   std::string audit = dxw_AuditWithEzdxf(path);
   if (audit == "skip") {
-    static bool said = false;
-    if (!said) printf("NOTE: python3-ezdxf is not installed; the independent audit is skipped\n");
-    said = true;
+    // Under CI the judge must be there (.ci/run installs it); elsewhere
+    // the test says plainly that the audit did not run.
+    const char *ci = getenv("CI");
+    if (ci && *ci)
+      ADD_FAILURE() << "python3-ezdxf is not installed: the independent audit of " << path
+                    << " cannot run under CI";
+    else
+      GTEST_SKIP() << "python3-ezdxf is not installed; the independent audit of " << path
+                   << " is skipped";
     return;
   }
   EXPECT_EQ(audit, "") << path;

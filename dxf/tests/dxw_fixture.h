@@ -57,7 +57,8 @@ std::string dxw_CheckFile(const std::string &text);
 // The independent reader's audit of a file: empty when it loads and the
 // auditor reports no error and no fix; "skip" when no ezdxf is installed.
 std::string dxw_AuditWithEzdxf(const std::string &path);
-// Both, as test assertions.
+// Both, as test assertions.  Without ezdxf the test is marked skipped
+// (GTEST_SKIP, after the checker has run); under CI (CI set) it fails.
 void dxw_ExpectGoodFile(const std::string &path, const std::string &text);
 // The (code, value) pairs of a file.
 std::vector<std::pair<int, std::string>> dxw_Groups(const std::string &text);

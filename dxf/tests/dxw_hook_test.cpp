@@ -1,10 +1,14 @@
 // The save hook's checks and the sound failures: model numbers 1-16,
 // empty models, existing files, DWG and other formats, a failed save that
 // keeps the previous file, an open that fails, a drawing with nothing but
-// its header.
+// its header, targets that are not regular files, a name taken while the
+// file was made.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 
@@ -172,6 +176,67 @@ TEST_F(DxwHook, SavedThroughTheModelsSaveHook)
     dxw_ExpectGoodFile(path, text);
   }
   txl_SetDrawingFileOps(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Only a regular file is replaced: a FIFO, a folder or a symbolic link at
+// the path is refused before anything is written (never opened, never
+// renamed over), and nothing is left beside it.
+TEST_F(DxwHook, OnlyARegularFileIsReplaced)
+{
+  Make(12);
+  BasicTables();
+  const double a[3] = {0, 0, 0}, b[3] = {1, 1, 0};
+  Line(a, b);
+  ASSERT_EQ(mkfifo(Path("fifo.dxf").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(Path("folder.dxf").c_str(), 0700), 0);
+  std::ofstream(Path("target.dxf")) << "precious";
+  ASSERT_EQ(symlink("target.dxf", Path("link.dxf").c_str()), 0);
+  const struct {
+    const char *name;
+    const char *what;
+  } cases[] = {{"fifo.dxf", "a FIFO"}, {"folder.dxf", "a directory"}, {"link.dxf", "a symbolic link"}};
+  for (const auto &c : cases) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, Path(c.name).c_str(), 0), DXW_NOT_REGULAR)
+        << c.name;
+    std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::string("it is ") + c.what), std::string::npos) << said;
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(Path("fifo.dxf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(lstat(Path("link.dxf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(dxw_ReadFile(Path("target.dxf")), "precious");
+  EXPECT_EQ(FilesIn(dir), 4);
+}
+
+// Without the overwrite flag the name is taken only while it is free when
+// the file is complete: a file that appeared during the save is kept, the
+// save answers "exists" and its temporary is gone.
+TEST_F(DxwHook, NoReplaceKeepsAFileThatAppearedMeanwhile)
+{
+  Make(12);
+  BasicTables();
+  const double a[3] = {0, 0, 0}, b[3] = {1, 1, 0};
+  Line(a, b);
+  std::string path = Path("late.dxf");
+  mda_SetCurrentModel(model);
+  ASSERT_EQ(dxf_WriteFile(DXF_WRITE_NO_REPLACE, path.c_str()), 0);
+  std::string first = dxw_ReadFile(path);
+  EXPECT_NE(first.find("EOF"), std::string::npos);
+  std::ofstream(path) << "the other run's file";
+  EXPECT_EQ(dxf_WriteFile(DXF_WRITE_NO_REPLACE, path.c_str()), DXW_SAVE_EXISTS);
+  EXPECT_EQ(dxw_ReadFile(path), "the other run's file");
+  EXPECT_EQ(FilesIn(dir), 1);
+  // The hook without flag 4 says the same before it writes anything.
+  EXPECT_EQ(txl_SaveDrawingFile(0, model, path.c_str(), 0), DXW_SAVE_EXISTS);
+  EXPECT_EQ(FilesIn(dir), 1);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "dxw_fixture.h"
+#include "toolkit/mda/mda_int.h"
 #include "toolkit/mda/mda_mblock.h"
+#include "toolkit/msg/msg.h"
 
 namespace {
 
@@ -81,6 +83,48 @@ TEST_F(DxwV13, OwnObjectsAreKept)
   EXPECT_EQ(dxw_Count(text, "ACAD_MLINESTYLE"), 0);
   // The root dictionary comes first in the section.
   EXPECT_LT(text.find("\r\nDICTIONARY\r\n"), text.find("\r\nGROUP\r\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// A failure while a new table's entries are made (here a BLOCK record that
+// cannot be locked once more) leaves no table record locked behind it.
+TEST_F(DxwV13, FailedDefaultEntriesLeaveNoTableLocked)
+{
+  Make(13);
+  BasicTables();
+  MDA_PTR blk;
+  txl_BlockRec *b = (txl_BlockRec *)New(TXL_RT_BLOCK, &blk);
+  strcpy(b->name, "B1");
+  strcpy(b->name2, "B1");
+  Done(blk);
+  void *rec;
+  for (unsigned i = 0; i < MDA_LOCK_MAX; i++) ASSERT_EQ(mda_LockEntity(0, blk, &rec), 0);
+  std::string text;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Save("locked.dxf", &text);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  static int tables, locked;
+  tables = locked = 0;
+  mda_ForEachEntity(0, model, [](MDA_PTR p) {
+    int family, member;
+    mda_GetPtrType(p, &family, &member);
+    MDA_MODEL *m;
+    MDA_SLOT *s = mda__LiveSlot(p, &m);
+    if (family == TXL_FAM_TABLE && s) {
+      tables++;
+      if (MDA_LOCKS(s->flags) != 0) locked++;
+    }
+    return 0;
+  });
+  EXPECT_GT(tables, 3);
+  EXPECT_EQ(locked, 0);
+  for (unsigned i = 0; i < MDA_LOCK_MAX; i++) mda_UnlockEntity(0, blk);
+  msg_DiscardPending();
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // bytes in a file, the buffer's flushes, and a full disk.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <limits>
 #include <string>
 #include <unistd.h>
@@ -193,10 +195,17 @@ TEST_F(DxwValue, FlushBoundaries) {
   EXPECT_EQ(Bytes(), expect);
 }
 
-// A write that fails (disk full) fails the line with DXW 7 reported.
-TEST_F(DxwValue, FullDiskFailsTheLine) {
-  int full = open("/dev/full", O_WRONLY);
-  if (full < 0) GTEST_SKIP() << "no /dev/full on this host";
+// A write that fails fails the line with DXW 7 reported.  The failing
+// file is a pipe whose reader is gone (never a device node: the tests run
+// as root and must not touch one).
+TEST_F(DxwValue, FailedWriteFailsTheLine) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
+  int full = ends[1];
   dxf_Out.fd = full;
   std::string fill(DXF_BUFFER_SIZE - 2, 'a');
   ASSERT_EQ(dxf__PutString(fill.c_str()), 0);
@@ -205,6 +214,7 @@ TEST_F(DxwValue, FullDiskFailsTheLine) {
   EXPECT_EQ(msg_LevelCount(MSG_ERROR), before + 1);
   EXPECT_EQ(dxf__FlushOutput(), DXW_WRITE_FAILED);
   close(full);
+  sigaction(SIGPIPE, &old, nullptr);
   dxf_Out.fd = fd;
   dxf_Out.cursor = dxf_Out.buffer;
 }

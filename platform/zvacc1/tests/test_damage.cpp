@@ -4,6 +4,8 @@
 */
 #include "store_fixture.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 const char kGood[] =
@@ -61,6 +63,37 @@ TEST_F(StoreTest, DamagedFileGivesStatusAndFileLine) {
     EXPECT_NE(err.find(ModelPath("BAD").string()), std::string::npos) << err;
     EXPECT_NE(err.find(c.where), std::string::npos) << err;
   }
+}
+
+/* Only a regular file of bounded size is read, as model or lock: a FIFO,
+** which would stall the open or the read, or a device, which would never
+** end it, is reported and refused at once; so is a file past the limit
+** (a sparse one, read as nothing). */
+TEST_F(StoreTest, OnlyBoundedRegularFilesAreRead) {
+  WriteModel("GOOD", kGood);
+  fs::path lock = ModelPath("GOOD").string() + ".lock";
+  ASSERT_EQ(mkfifo(ModelPath("FIFO").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
+  { std::ofstream big(ModelPath("BIG")); }
+  fs::resize_file(ModelPath("BIG"), (uintmax_t)ZV_MODEL_FILE_LIMIT + 1);
+  struct {
+    const char *model;
+    int16_t status;
+    const char *says;
+  } cases[] = {
+      {"FIFO", ZV_ST_INVALID, "not a regular file"},
+      {"BIG", ZV_ST_TOOLARGE, "larger than 1073741824 bytes"},
+      {"GOOD", ZV_ST_LOCKED, "not a regular file"},   /* its lock is a FIFO */
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.model);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenRead(c.model), c.status);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+  fs::remove(lock);
+  EXPECT_EQ(OpenRead("GOOD"), 0);
 }
 
 TEST_F(StoreTest, HostileNamesAreRefusedNeverFollowed) {

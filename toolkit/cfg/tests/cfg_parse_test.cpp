@@ -1,9 +1,14 @@
 // The scanner and the parser, from small files: the parse they build and
 // the messages they print, with the line and the caret column of each echo.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "cfg_test_util.h"
 #include "toolkit/msg/msg.h"
+#include "toolkit/tk/tk.h"
 
 namespace {
 
@@ -195,6 +200,29 @@ TEST_F(CfgParse, MissingFileAndEmptyName) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Error opening the file '/nonexistent/cfg.txt'."), std::string::npos);
   EXPECT_NE(err.find("Invalid configuration file name specified."), std::string::npos);
+}
+
+// A FIFO or a device is never read (the open would wait for a writer, the
+// read never end); a file past the size limit is refused unread.
+TEST_F(CfgParse, OnlyBoundedRegularFilesAreRead) {
+  char tmpl[] = "/tmp/cfg_fifo_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl, fifo = dir + "/list.fifo", big = dir + "/big.lst";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  { std::ofstream(big.c_str()); }
+  ASSERT_EQ(truncate(big.c_str(), TK_TEXT_FILE_LIMIT + 1), 0);
+  char *buf = nullptr;
+  size_t len = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(cfg__LoadFile(fifo.c_str(), &buf, &len), TKS_NOT_REGULAR);
+  EXPECT_EQ(cfg__LoadFile(big.c_str(), &buf, &len), TKS_TOO_LARGE);
+  EXPECT_EQ(buf, nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("The file '" + fifo + "' is not a regular file"), std::string::npos) << err;
+  EXPECT_NE(err.find("The file '" + big + "' is larger than 67108864 bytes"), std::string::npos) << err;
+  unlink(fifo.c_str());
+  unlink(big.c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace

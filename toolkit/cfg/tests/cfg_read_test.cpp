@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <sstream>
 
 #include "cfg_test_util.h"
 #include "toolkit/ddf/ddf.h"
@@ -326,6 +327,12 @@ TEST_F(CfgRead, DrawingListExampleAndEachSyntaxError) {
     std::string msgs;
     EXPECT_EQ(Read(trans, t, &model, &msgs), 0) << what;
     EXPECT_EQ(msgs, expect_msgs) << what;
+    /* Every message but the nested-comment note counts as an error the
+    ** read recovered from. */
+    int errors = 0;
+    std::istringstream words(expect_msgs);
+    for (std::string w; words >> w;) errors += w[0] != '@' && w != "NESTED_COMMENT";
+    EXPECT_EQ(cfg_ErrorCount(), errors) << what;
     MDA_PTR p;
     testing::internal::CaptureStderr();
     struct Tr {

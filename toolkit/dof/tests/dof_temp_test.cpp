@@ -1,9 +1,13 @@
 /*
 ** dof_temp_test.cpp -- temporary block files: where they go, exclusive
-** creation, removal at close and at process exit.
+** creation, removal at close and at process exit, and the removal of
+** those that killed processes left.
 */
 #include <fcntl.h>
 #include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include "dof_fixture.h"
 #include "toolkit/tk/tk.h"
@@ -118,4 +122,43 @@ TEST_F(DofTest, TemporaryFileInAMissingDirectoryIsAnOpenError) {
   DOF_FILE *f = nullptr;
   EXPECT_EQ(dof_Open(DOF_TEMP, nullptr, 0, 0, &f), DOF_OPEN_ERR);
   EXPECT_EQ(f, nullptr);
+}
+
+/* A child killed while its temporary block file is open leaves the file;
+** the next start-up removes it, and nothing of a live process or this
+** process's own open file. */
+TEST_F(DofTest, FilesOfKilledProcessesAreRemovedAtStart) {
+  TmpDir t(dir);
+  int pipefd[2];
+  ASSERT_EQ(pipe(pipefd), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    DOF_FILE *f;
+    if (dof_Open(DOF_TEMP, nullptr, 1, 64, &f) != 0) _exit(3);
+    if (write(pipefd[1], "x", 1) != 1) _exit(4);
+    pause();
+    _exit(0);
+  }
+  close(pipefd[1]);
+  char c;
+  ASSERT_EQ(read(pipefd[0], &c, 1), 1);
+  close(pipefd[0]);
+  /* While the child lives its file stays. */
+  EXPECT_EQ(dof_RemoveStaleTemps(), 0);
+  kill(pid, SIGKILL);
+  ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+  DOF_FILE *mine;
+  ASSERT_EQ(dof_Open(DOF_TEMP, nullptr, 1, 64, &mine), 0);
+  std::ofstream(dir + "/zvdof_" + std::to_string(getppid()) + "_0_00.tmp") << "live";
+  std::ofstream(dir + "/other.tmp") << "not ours";
+  EXPECT_EQ(dof_RemoveStaleTemps(), 1);
+  EXPECT_TRUE(FileExists(mine->name));
+  EXPECT_TRUE(FileExists(dir + "/zvdof_" + std::to_string(getppid()) + "_0_00.tmp"));
+  EXPECT_TRUE(FileExists(dir + "/other.tmp"));
+  int left = 0;
+  for (auto &e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().find("zvdof_" + std::to_string(pid) + "_") == 0) left++;
+  EXPECT_EQ(left, 0);
+  ASSERT_EQ(dof_Close(0, mine), 0);
 }

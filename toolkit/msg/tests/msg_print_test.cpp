@@ -1,4 +1,5 @@
 // The word-wrapping printer, level headers, the line writer and the log.
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
 #include <fstream>
@@ -150,3 +151,30 @@ TEST_F(MsgPrint, LogOpenFailureIsReportedAndPrintingGoesOn) {
 }
 
 }  // namespace
+
+// The log is written only as a regular file: a symbolic link at its name
+// is not followed (its target stays as it was), a FIFO is refused at once
+// instead of waiting for a reader, and an existing file is truncated.
+TEST_F(MsgPrint, LogIsOnlyARegularFileNeverThroughALink) {
+  char tmpl[] = "/tmp/msg_log_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::ofstream(dir + "/target") << "precious";
+  ASSERT_EQ(symlink("target", (dir + "/link.log").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo.log").c_str(), 0600), 0);
+  std::ofstream(dir + "/old.log") << "old contents";
+  struct Case {
+    const char *name;
+    MSG_ID want;
+  } cases[] = {{"link.log", MPM_OPENERROR}, {"fifo.log", MPM_OPENERROR}, {"old.log", 0}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(msg_OpenLog(0, (dir + "/" + c.name).c_str()), c.want) << c.name;
+    msg_DiscardPending();
+  }
+  msg_Printf("x");  // printf output never reaches the log
+  EXPECT_EQ(msg_CloseLog(), 0);
+  EXPECT_EQ(ReadFile(dir + "/target"), "precious");
+  EXPECT_EQ(ReadFile(dir + "/old.log"), "");
+  std::string cmd = "rm -rf '" + dir + "'";
+  EXPECT_EQ(system(cmd.c_str()), 0);
+}
