@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <csignal>
-#include <filesystem>
 
 #include "dof_fixture.h"
 #include "toolkit/tk/tk.h"
@@ -90,38 +89,41 @@ TEST_F(DofTest, TemporaryNamesAreUniqueAndNeverReuseAFile) {
   EXPECT_FALSE(FileExists(NameOf(c + 4)));
 }
 
-TEST_F(DofTest, TemporaryFilesAreRemovedAtProcessExit) {
-  TmpDir t(dir);
+/* A child that opens a temporary block file and tells its name, then
+** exits without closing it (stay 0) or waits to be killed (stay 1). */
+static pid_t ChildWithTempFile(int stay, std::string *name) {
   int pipefd[2];
-  ASSERT_EQ(pipe(pipefd), 0);
+  if (pipe(pipefd) != 0) return -1;
   pid_t pid = fork();
-  ASSERT_GE(pid, 0);
   if (pid == 0) {
     DOF_FILE *f;
     if (dof_Open(DOF_TEMP | DOF_FREESPACE, nullptr, 0, 0, &f) != 0) _exit(3);
     size_t n = strlen(f->name);
     if (write(pipefd[1], f->name, n) != (ssize_t)n) _exit(4);
+    close(pipefd[1]);
+    if (stay) pause();
     exit(0);  /* never closed */
   }
   close(pipefd[1]);
   char buf[4096];
-  ssize_t n = read(pipefd[0], buf, sizeof buf);
+  ssize_t n = pid > 0 ? read(pipefd[0], buf, sizeof buf) : 0;
   close(pipefd[0]);
+  name->assign(buf, n > 0 ? (size_t)n : 0);
+  return pid;
+}
+
+TEST_F(DofTest, TemporaryFilesAreRemovedAtProcessExit) {
+  TmpDir t(dir);
+  std::string name;
+  pid_t pid = ChildWithTempFile(0, &name);
+  ASSERT_GT(pid, 0);
   int status;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  ASSERT_GT(n, 0);
-  std::string name(buf, (size_t)n);
+  ASSERT_FALSE(name.empty());
   EXPECT_EQ(name.rfind(dir + "/", 0), 0u);
   EXPECT_FALSE(FileExists(name));
-}
-
-TEST_F(DofTest, TemporaryFileInAMissingDirectoryIsAnOpenError) {
-  TmpDir t(dir + "/missing");
-  DOF_FILE *f = nullptr;
-  EXPECT_EQ(dof_Open(DOF_TEMP, nullptr, 0, 0, &f), DOF_OPEN_ERR);
-  EXPECT_EQ(f, nullptr);
 }
 
 /* A child killed while its temporary block file is open leaves the file;
@@ -129,36 +131,31 @@ TEST_F(DofTest, TemporaryFileInAMissingDirectoryIsAnOpenError) {
 ** process's own open file. */
 TEST_F(DofTest, FilesOfKilledProcessesAreRemovedAtStart) {
   TmpDir t(dir);
-  int pipefd[2];
-  ASSERT_EQ(pipe(pipefd), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    DOF_FILE *f;
-    if (dof_Open(DOF_TEMP, nullptr, 1, 64, &f) != 0) _exit(3);
-    if (write(pipefd[1], "x", 1) != 1) _exit(4);
-    pause();
-    _exit(0);
-  }
-  close(pipefd[1]);
-  char c;
-  ASSERT_EQ(read(pipefd[0], &c, 1), 1);
-  close(pipefd[0]);
+  std::string name;
+  pid_t pid = ChildWithTempFile(1, &name);
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(name.empty());
   /* While the child lives its file stays. */
   EXPECT_EQ(dof_RemoveStaleTemps(), 0);
   kill(pid, SIGKILL);
   ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+  EXPECT_TRUE(FileExists(name));
   DOF_FILE *mine;
   ASSERT_EQ(dof_Open(DOF_TEMP, nullptr, 1, 64, &mine), 0);
-  std::ofstream(dir + "/zvdof_" + std::to_string(getppid()) + "_0_00.tmp") << "live";
+  std::string live = dir + "/zvdof_" + std::to_string(getppid()) + "_0_00.tmp";
+  std::ofstream(live) << "live";
   std::ofstream(dir + "/other.tmp") << "not ours";
   EXPECT_EQ(dof_RemoveStaleTemps(), 1);
+  EXPECT_FALSE(FileExists(name));
   EXPECT_TRUE(FileExists(mine->name));
-  EXPECT_TRUE(FileExists(dir + "/zvdof_" + std::to_string(getppid()) + "_0_00.tmp"));
+  EXPECT_TRUE(FileExists(live));
   EXPECT_TRUE(FileExists(dir + "/other.tmp"));
-  int left = 0;
-  for (auto &e : std::filesystem::directory_iterator(dir))
-    if (e.path().filename().string().find("zvdof_" + std::to_string(pid) + "_") == 0) left++;
-  EXPECT_EQ(left, 0);
   ASSERT_EQ(dof_Close(0, mine), 0);
+}
+
+TEST_F(DofTest, TemporaryFileInAMissingDirectoryIsAnOpenError) {
+  TmpDir t(dir + "/missing");
+  DOF_FILE *f = nullptr;
+  EXPECT_EQ(dof_Open(DOF_TEMP, nullptr, 0, 0, &f), DOF_OPEN_ERR);
+  EXPECT_EQ(f, nullptr);
 }
