@@ -7,9 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -54,26 +56,46 @@ void Fill(std::vector<int32_t> &line, std::vector<int32_t> &spline, int i) {
   for (int j = 0; j < 100; j++) r(spline, 22 + j, (float)(i + j) * 0.125f);
 }
 
+/* Every status is checked: a benchmark that measured failing calls would
+** report nonsense. */
+void Check(int16_t status, const char *what) {
+  if (status != 0) {
+    fprintf(stderr, "bench_zvacc1: %s answered %d\n", what, (int)status);
+    abort();
+  }
+}
+
 void FileModel(int n) {
   std::vector<int32_t> line(ZV_MAX_ELEMENT_WORDS, 0), spline(ZV_MAX_ELEMENT_WORDS, 0);
-  ZV_buopen(1, 1, "GRP ", "USER  ", "BIG", 1);
+  Check(ZV_buopen(1, 1, "GRP ", "USER  ", "BIG", 1), "ZV_buopen");
   for (int i = 0; i < n; i++) {
     Fill(line, spline, i);
     int32_t p;
-    if (ZV_buadd(1, 1, i % 10 ? 200 : 500, i % 10 ? line.data() : spline.data(), &p, 1)) abort();
+    Check(ZV_buadd(1, 1, i % 10 ? 200 : 500, i % 10 ? line.data() : spline.data(), &p, 1),
+          "ZV_buadd");
   }
-  if (ZV_bufile(4, 1, "GRP ", "USER  ", "BIG", 1)) abort();
+  Check(ZV_bufile(4, 1, "GRP ", "USER  ", "BIG", 1), "ZV_bufile");
 }
 
+/* Each iteration files the model into a store of its own (made and
+** removed outside the timing): the second would otherwise find the model
+** stored already. */
 void BM_FileElements(benchmark::State &state) {
-  Store s;
+  double mb = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<Store>();
     Store::Connect();
+    state.ResumeTiming();
     FileModel((int)state.range(0));
     ZV_buend(1, 1);
+    state.PauseTiming();
+    mb = (double)fs::file_size(s->root / "A/GRP/USER/BIG.kvm") / 1e6;
+    s.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["file_MB"] = (double)fs::file_size(s.root / "A/GRP/USER/BIG.kvm") / 1e6;
+  state.counters["file_MB"] = mb;
 }
 
 void BM_ReadElementsBack(benchmark::State &state) {
@@ -84,10 +106,10 @@ void BM_ReadElementsBack(benchmark::State &state) {
   std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS);
   for (auto _ : state) {
     Store::Connect();
-    if (ZV_buopen(2, 1, "GRP ", "USER  ", "BIG", 1)) abort();
+    Check(ZV_buopen(2, 1, "GRP ", "USER  ", "BIG", 1), "ZV_buopen");
     int32_t cur = 1, next = 0, itype = 0, n = 0;
     while (ZV_bunext(1, 1, cur, &next, 1) == 0) {
-      if (ZV_buget(1, 1, next, &itype, data.data(), 1)) abort();
+      Check(ZV_buget(1, 1, next, &itype, data.data(), 1), "ZV_buget");
       benchmark::DoNotOptimize(data[10]);
       cur = next;
       n++;
