@@ -2,10 +2,14 @@
 // empty models, existing files, DWG and other formats, a failed save that
 // keeps the previous file, an open that fails, a drawing with nothing but
 // its header, targets that are not regular files, a name taken while the
-// file was made.
+// file was made, a write failure that ends the process.
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstring>
@@ -236,6 +240,43 @@ TEST_F(DxwHook, NoReplaceKeepsAFileThatAppearedMeanwhile)
   EXPECT_EQ(FilesIn(dir), 1);
   // The hook without flag 4 says the same before it writes anything.
   EXPECT_EQ(txl_SaveDrawingFile(0, model, path.c_str(), 0), DXW_SAVE_EXISTS);
+  EXPECT_EQ(FilesIn(dir), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A write that fails part-way (a file-size limit, as on a full disk)
+// raises the file-I/O exception, whose handler ends the process inside
+// the writer.  The temporary is in the run's list of temporaries, so the
+// exit removes it: only the previous file is left, unchanged.
+TEST_F(DxwHook, ProcessEndedByAWriteFailureLeavesNoTemporary)
+{
+  Make(12);
+  BasicTables();
+  for (int i = 0; i < 3000; i++) {
+    const double a[3] = {(double)i, 0, 0}, b[3] = {(double)i, 1, 0};
+    Line(a, b);
+  }
+  std::string path = Path("big.dxf");
+  std::ofstream(path) << "previous";
+  fflush(nullptr);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    msg_SetHandler(EXC_FILEIO, [](MSG_ID, MSG_ID) { exit(2); });
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {64 * 1024, 64 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(3);
+    txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0);
+    _exit(4);   // the save must not come back
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(dxw_ReadFile(path), "previous");
   EXPECT_EQ(FilesIn(dir), 1);
 }
 

@@ -20,6 +20,9 @@ char *txl_SavedDirectory = nullptr;
 void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message)
 {
   (void)message;
+  /* The message that raised the exception is still queued (the raise
+  ** comes before the print): it says what failed, so it goes out first. */
+  msg_Flush(MSG_F_ALL);
   /* KTV message n is the text of exception class n. */
   msg_Print(0, MSGSET_ID(MSGSET_KTV, exception_class));
   fflush(stdout);

@@ -122,7 +122,9 @@ struct DDF;
 /* The whole run: start-up, one direction, teardown.  0 or 1. */
 MSG_ID txl_RunTranslator(void);
 /* Exception callback of the memory (2) and file-I/O (3) classes: prints
-** the toolkit message of that number and exits with code 2. */
+** the messages still queued (among them the one that raised it), then the
+** toolkit message of that number, removes the run's temporary files and
+** exits with code 2. */
 void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message);
 /* The working directory saved at start-up (null before). */
 extern char *txl_SavedDirectory;

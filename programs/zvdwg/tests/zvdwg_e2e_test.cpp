@@ -2,30 +2,17 @@
 // configuration files: standard output, standard error, the log file, the
 // exit code, the working directory at exit and the model-access calls.
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "zvdwg_run.h"
+
 namespace {
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string &path, const std::string &text) {
-  std::ofstream f(path);
-  f << text;
-}
+std::string ReadFile(const std::string &path) { return zvdwg_ReadFile(path); }
+void WriteFile(const std::string &path, const std::string &text) { zvdwg_WriteFile(path, text); }
 
 struct Outcome {
   int code = -1;
@@ -37,42 +24,24 @@ class Zvdwg : public ::testing::Test {
   std::string dir;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/zvdwg_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = zvdwg_ScratchDir("e2e");
+    ASSERT_FALSE(dir.empty());
   }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    (void)system(cmd.c_str());
-  }
+  void TearDown() override { zvdwg_RemoveTree(dir); }
 
   std::string Path(const std::string &name) { return dir + "/" + name; }
 
   // Runs zvdwg in the test's folder with the given arguments.
   Outcome RunProgram(const std::vector<std::string> &args) {
+    ZvdwgRun run;
+    run.dir = dir;
+    run.args = args;
+    run.trace = dir + "/trace.txt";
+    ZvdwgOutcome o = zvdwg_Run(run);
     Outcome r;
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(120);
-      int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      setenv("ZVDWG_TRACE", (dir + "/trace.txt").c_str(), 1);
-      setenv("KAVRO_STORE", ZV_SOURCE_DIR "/examples/store", 1);
-      unsetenv("KVDEDBG");
-      std::vector<char *> argv;
-      argv.push_back((char *)ZVDWG_PROGRAM);
-      for (auto &a : args) argv.push_back((char *)a.c_str());
-      argv.push_back(nullptr);
-      execv(ZVDWG_PROGRAM, argv.data());
-      _exit(121);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = ReadFile(Path("stdout.txt"));
-    r.err = ReadFile(Path("stderr.txt"));
+    r.code = o.code;
+    r.out = o.out;
+    r.err = o.err;
     r.trace = ReadFile(Path("trace.txt"));
     r.log = ReadFile(Path("zvdwg.log"));
     return r;

@@ -1,19 +1,50 @@
-// Runs the zvdwg program in a scratch folder on a copy of a fixture store,
-// for the end-to-end tests that compare or check the files it writes.
+// Running the built zvdwg program from the tests: in a working folder of
+// the test's own, with the model store, the temporary folder and the
+// limits the test gives, under a watchdog that kills a run which does not
+// end in time; and, on top of it, a run on a copy of a fixture store for
+// the tests that compare or check the files it writes.
 #ifndef ZV_PROGRAMS_ZVDWG_TESTS_ZVDWG_RUN_H
 #define ZV_PROGRAMS_ZVDWG_TESTS_ZVDWG_RUN_H
 
-#include <sys/wait.h>
+#include <sys/types.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <vector>
+
+struct ZvdwgRun {
+  std::string dir;                 // working folder; stdout.txt, stderr.txt go there
+  std::vector<std::string> args;   // after the program name
+  std::string store;               // KAVRO_STORE (the bundled sample store when empty)
+  std::string tmpdir;              // TMPDIR (left as it is when empty)
+  std::string trace;               // ZVDWG_TRACE (unset when empty)
+  long long file_size_limit = 0;   // RLIMIT_FSIZE with SIGXFSZ ignored; 0 none
+  std::string out_name = "stdout.txt", err_name = "stderr.txt";
+};
+
+struct ZvdwgOutcome {
+  int code = -1;         // exit code; -1 when a signal ended the run
+  bool timed_out = false;
+  double seconds = 0;
+  std::string out, err;
+};
+
+// Starts the program; its pid.
+pid_t zvdwg_Start(const ZvdwgRun &run);
+// Waits for a started run at most timeout seconds (then kills it).
+ZvdwgOutcome zvdwg_Wait(pid_t pid, const ZvdwgRun &run, double timeout);
+ZvdwgOutcome zvdwg_Run(const ZvdwgRun &run, double timeout = 60);
+
+std::string zvdwg_ReadFile(const std::string &path);
+void zvdwg_WriteFile(const std::string &path, const std::string &text);
+// A new scratch folder under /tmp (named after what), removed by
+// zvdwg_RemoveTree.
+std::string zvdwg_ScratchDir(const char *what);
+void zvdwg_RemoveTree(const std::string &dir);
 
 inline void zvdwg_WriteText(const std::string &path, const std::string &text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
+  zvdwg_WriteFile(path, text);
 }
 
 // Runs zvdwg in dir on list.txt with the store copied into dir/store
@@ -22,20 +53,11 @@ inline void zvdwg_WriteText(const std::string &path, const std::string &text) {
 inline int zvdwg_RunIn(const std::string &dir, const std::string &store) {
   std::string copy = "cp -r '" + store + "' '" + dir + "/store'";
   if (system(copy.c_str()) != 0) return -2;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(122);
-    setenv("KAVRO_STORE", (dir + "/store").c_str(), 1);
-    unsetenv("ZVDWG_TRACE");
-    unsetenv("KVDEDBG");
-    unsetenv("ZELVAR_DXF_DIR");
-    execl(ZVDWG_PROGRAM, ZVDWG_PROGRAM, "list.txt", (char *)nullptr);
-    _exit(121);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  ZvdwgRun run;
+  run.dir = dir;
+  run.args = {"list.txt"};
+  run.store = dir + "/store";
+  return zvdwg_Run(run).code;
 }
 
 // A scratch folder in which zvdwg has translated one model of the store to

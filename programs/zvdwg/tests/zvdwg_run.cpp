@@ -1,0 +1,103 @@
+// Running the built zvdwg program from the tests.
+#include "zvdwg_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+pid_t zvdwg_Start(const ZvdwgRun &run)
+{
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(run.dir.c_str()) != 0) _exit(120);
+  int out = open(run.out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = open(run.err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0 || err < 0) _exit(122);
+  dup2(out, 1);
+  dup2(err, 2);
+  setenv("KAVRO_STORE", run.store.empty() ? ZV_SOURCE_DIR "/examples/store" : run.store.c_str(), 1);
+  if (!run.tmpdir.empty()) setenv("TMPDIR", run.tmpdir.c_str(), 1);
+  if (!run.trace.empty()) setenv("ZVDWG_TRACE", run.trace.c_str(), 1);
+  else unsetenv("ZVDWG_TRACE");
+  unsetenv("KVDEDBG");
+  unsetenv("ZELVAR_DXF_DIR");
+  if (run.file_size_limit > 0) {
+    // A write past the limit then fails with EFBIG instead of a signal.
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {(rlim_t)run.file_size_limit, (rlim_t)run.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(123);
+  }
+  std::vector<char *> argv;
+  argv.push_back((char *)ZVDWG_PROGRAM);
+  for (const std::string &a : run.args) argv.push_back((char *)a.c_str());
+  argv.push_back(nullptr);
+  execv(ZVDWG_PROGRAM, argv.data());
+  _exit(121);
+}
+
+ZvdwgOutcome zvdwg_Wait(pid_t pid, const ZvdwgRun &run, double timeout)
+{
+  ZvdwgOutcome r;
+  auto t0 = std::chrono::steady_clock::now();
+  int st = 0;
+  for (;;) {
+    pid_t done = waitpid(pid, &st, WNOHANG);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (done == pid) break;
+    if (done < 0) return r;
+    if (r.seconds > timeout) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      r.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.out = zvdwg_ReadFile(run.dir + "/" + run.out_name);
+  r.err = zvdwg_ReadFile(run.dir + "/" + run.err_name);
+  return r;
+}
+
+ZvdwgOutcome zvdwg_Run(const ZvdwgRun &run, double timeout)
+{
+  pid_t pid = zvdwg_Start(run);
+  if (pid < 0) return ZvdwgOutcome{};
+  return zvdwg_Wait(pid, run, timeout);
+}
+
+std::string zvdwg_ReadFile(const std::string &path)
+{
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void zvdwg_WriteFile(const std::string &path, const std::string &text)
+{
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+std::string zvdwg_ScratchDir(const char *what)
+{
+  std::string tmpl = std::string("/tmp/zvdwg_") + what + "_XXXXXX";
+  if (!mkdtemp(&tmpl[0])) return "";
+  return tmpl;
+}
+
+void zvdwg_RemoveTree(const std::string &dir)
+{
+  std::error_code ec;
+  if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
