@@ -1021,8 +1021,8 @@ txl_SaveHook txl_SaveHookOf(const struct MDA_MODEL_OPTIONS *options);
 ** txl_OutputProblem says whether a file may be written at path: null for
 ** a new name or a regular file, else what stands in the way, as a phrase
 ** that completes "it is ...": "a directory", "a FIFO", "a device", "a
-** socket", "a symbolic link", or the system's reason when the name cannot
-** be examined.  Only a regular file is ever replaced. */
+** socket", "a symbolic link", "an empty name", or "a name that cannot be
+** examined (REASON)".  Only a regular file is ever replaced. */
 int txl_FileExists(int32_t flags, const char *path);
 const char *txl_OutputProblem(const char *path);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "drawingdb/ddb.h"
@@ -19,11 +20,19 @@ int txl_FileExists(int32_t flags, const char *path)
   return errno == ENOENT ? 0 : 1;
 }
 
+/* The phrase for a name that cannot be examined, with the system's reason. */
+static const char *ddb__Unexaminable(int err)
+{
+  static char text[160];
+  snprintf(text, sizeof text, "a name that cannot be examined (%s)", strerror(err));
+  return text;
+}
+
 const char *txl_OutputProblem(const char *path)
 {
-  if (!path || !*path) return strerror(ENOENT);
+  if (!path || !*path) return "an empty name";
   struct stat st;
-  if (lstat(path, &st) != 0) return errno == ENOENT ? nullptr : strerror(errno);
+  if (lstat(path, &st) != 0) return errno == ENOENT ? nullptr : ddb__Unexaminable(errno);
   if (S_ISREG(st.st_mode)) return nullptr;
   if (S_ISDIR(st.st_mode)) return "a directory";
   if (S_ISFIFO(st.st_mode)) return "a FIFO";

@@ -42,7 +42,7 @@ TEST(TxlOutputFiles, ExistenceAndWhatMayBeReplaced) {
     int exists;
     const char *problem;   // null: may be written
   } cases[] = {
-    {"empty", "", 0, "No such file or directory"},
+    {"empty", "", 0, "an empty name"},
     {"missing", dir + "/none.txt", 0, nullptr},
     {"missing folder", dir + "/no/none.txt", 0, nullptr},
     {"file", file, 1, nullptr},
@@ -51,7 +51,7 @@ TEST(TxlOutputFiles, ExistenceAndWhatMayBeReplaced) {
     {"socket", sock_path, 1, "a socket"},
     {"link to a file", dir + "/link", 1, "a symbolic link"},
     {"dangling link", dir + "/dangling", 1, "a symbolic link"},
-    {"below a file", file + "/x", 1, "Not a directory"},   // it cannot be made
+    {"below a file", file + "/x", 1, "a name that cannot be examined (Not a directory)"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(txl_FileExists(0, c.path.c_str()), c.exists) << c.what;
