@@ -127,8 +127,10 @@ MSG_ID cfg_ReadFile(int32_t flags, const DDF *ddf, const char *source,
                     const char *second, int *model);
 MSG_ID cfg_GetEntity(int model, DTF dtf, MDA_PTR *ptr);
 /* The errors reported since the last cfg_ReadFile began: a read that
-** recovered from a syntax error returns 0 and leaves this above 0.  A
-** nested comment, which does not fail the parse, is not counted. */
+** recovered from a syntax error returns 0 and leaves this above 0.  The
+** notes are not counted: a nested comment (the parse goes on as if it
+** were not there) and a number converted to its field's type (I_TO_D,
+** D_TO_I: the value is used). */
 int32_t cfg_ErrorCount(void);
 void cfg_StrToLower(char *text);
 

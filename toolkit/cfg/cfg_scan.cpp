@@ -98,8 +98,9 @@ MSG_ID cfg_Error(int32_t flags, MSG_ID id, ...) {
     cfg__Echo();
   if (!id)
     return CFG_REPORTED;
-  /* A nested comment is a note: the parse goes on as if it were not. */
-  if (id != CFG_NESTED_COMMENT)
+  /* Notes, not errors: a nested comment changes nothing, and a number
+  ** converted to the field's type is used. */
+  if (id != CFG_NESTED_COMMENT && id != CFG_I_TO_D && id != CFG_D_TO_I)
     cfg__Errors++;
   va_list ap;
   va_start(ap, id);

@@ -328,7 +328,7 @@ TEST_F(CfgRead, DrawingListExampleAndEachSyntaxError) {
     EXPECT_EQ(Read(trans, t, &model, &msgs), 0) << what;
     EXPECT_EQ(msgs, expect_msgs) << what;
     /* Every message but the nested-comment note counts as an error the
-    ** read recovered from. */
+    ** read recovered from (the conversion notes do not occur here). */
     int errors = 0;
     std::istringstream words(expect_msgs);
     for (std::string w; words >> w;) errors += w[0] != '@' && w != "NESTED_COMMENT";
