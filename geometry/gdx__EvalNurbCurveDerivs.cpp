@@ -73,7 +73,7 @@ MSG_ID gdx__NurbCurveDerivsKernel(int flags, const gdx_nurb_curve *c, double t, 
 
   const int du = n < p ? n : p;
   double N[GDX__MAX_ORDER * GDX__MAX_ORDER];
-  gdx__NurbBasisDerivs(U, i, p, t, du, N);
+  gdx__EvalBasisDerivs(U, i, p, t, du, N);
 
   /* Sums over the control points P[i - p .. i]: homogeneous coordinates
   ** and weights of a rational curve, the first components of another. */

@@ -26,7 +26,7 @@ const double gdx_tolerance_defaults[GDX_TOL_COUNT] = {
 int gdx__fail_countdown = -1;
 
 /* True when the injector says this allocation fails. */
-static bool gdx__InjectFailure(void) {
+bool gdx__InjectFailure(void) {
   if (gdx__fail_countdown < 0) return false;
   if (gdx__fail_countdown == 0) return false;
   return --gdx__fail_countdown == 0;

@@ -221,10 +221,13 @@ int gdx__FindBreakpointSpan(int flags, int n, const double *bp, double t);
 
 /* Basis functions N(span - p .. span) of degree p at u and their
 ** derivatives of orders 1 .. d: d + 1 rows of p + 1 values, row k at
-** ders + k (p + 1); rows above p are zero.  The knots U[span - p + 1 ..
-** span + p] must be non-decreasing with U[span] < U[span + 1]; p at most
-** 30.  This is the basis kernel of every NURB evaluation. */
-void gdx__NurbBasisDerivs(const double *U, int span, int p, double u, int d, double *ders);
+** ders + k (p + 1); rows above p are zero (degree 0: the value 1.0).  The
+** knots U[span - p + 1 .. span + p] must be non-decreasing with U[span] <
+** U[span + 1]; p at most 30.  Result 0.  This is the basis kernel of every
+** NURB evaluation, fit and conversion; gdx__NurbBasisDerivs is its former
+** name, kept for callers written against it. */
+MSG_ID gdx__EvalBasisDerivs(const double *U, int span, int p, double u, int d, double *ders);
+inline constexpr auto &gdx__NurbBasisDerivs = gdx__EvalBasisDerivs;
 
 /* Polynomial segments: rows[i] = (x_i, y_i, z_i), the coefficient of
 ** u^i, i = 0 .. degree. */
@@ -503,6 +506,294 @@ MSG_ID gdx__LinearApproxSolid(int flags, const gdx_lin_approx_opts *options, MDA
 /* Splits every quadrilateral of the edge groups of the current workspace
 ** whose corners are not coplanar within COPLANAR_TOL into two triangles. */
 MSG_ID gdx__SplitNonPlanarQuads(int flags);
+
+/* ------------------------------------------------------------------ */
+/* NURB kernels, NURB records and spline conversions.
+**
+** Records handed to these operations are records of the entity database
+** (locked, or unstored records of a GDX model): every array is a block
+** hung on the record, so an operation that changes a record in place can
+** put new blocks in place of the old ones.  New records go into the
+** caller's model and get the source record's owner.
+**
+** Decisions taken where the library leaves a choice:
+** - One record check at every entry that takes a NURB record, before any
+**   working array: degree 1 .. 30, order = degree + 1, num_of_knots =
+**   num_of_ctrl_pts + order, at least order control points, finite
+**   non-decreasing knots with U[degree] < U[num_of_ctrl_pts], finite
+**   positive weights when rational; BADDATA otherwise (issued), the record
+**   untouched.  Surfaces are checked the same way in each direction, with
+**   u_coords = 4 x num_of_u_ctrl_pts.  Work arrays are sized for order
+**   degree + 1 (31 points at degree 30).
+** - Every allocation goes through the library's allocation wrappers (the
+**   failure injector of the tests reaches each one); an operation that
+**   changes a record builds its new arrays first and replaces the old
+**   blocks only when nothing can fail any more, so a failure leaves the
+**   record as it was, byte for byte.
+** - Knot insertion snaps a parameter within KNOT_TOL of a knot onto it
+**   (also a parameter exactly on the knot that ends its span, at the end
+**   of the range), counts the multiplicity of the run it lands in, and
+**   never inserts outside [U[p] - KNOT_TOL, U[n] + KNOT_TOL]
+**   (PARMOUTOFRANGE): no insertion extrapolates.  Knot removal works only
+**   on knots strictly inside (U[p], U[n]); on a vector that is not
+**   clamped, knots outside that range are never removed.
+** - Clamping makes the first and last p + 1 knots equal to U[p] and
+**   U[n] and keeps the curve on [U[p], U[n]]; the control-point count is
+**   kept unless a run of equal knots already reached past U[p] or U[n]
+**   (control points that no span uses are then dropped).  It clamps every
+**   direction that is not clamped, periodic or not.
+** - Reparametrisation maps every knot, the ends exactly onto a and b, so
+**   a curve that is not clamped keeps its shape too.
+** - The conic of a quadratic rational Bezier arc (gdx__ConicFromBezierArc)
+**   with shape value s = w0 w2 / (4 w1^2): ellipses and circles are
+**   centre + r1 cos t axis1 + r2 sin t axis2, hyperbolas centre + r1 cosh t
+**   axis1 + r2 sinh t axis2 (axis1 towards the arc's branch), parabolas
+**   vertex + f t^2 axis1 + 2 f t axis2 (radius 1 = f, radius 2 = 0); axis2
+**   is turned so that the start parameter (at P0) is below the end
+**   parameter (at P2); an ellipse's start lies in [0, 2 pi).  A triangle
+**   whose S or D is within ZERO_TOL relative to its sides, an s that is
+**   not positive and finite, or a radicand that is not positive give
+**   INVALIDNURBCONIC, returned without a message.
+** - Sub-curves and sub-surfaces: a cut parameter more than KNOT_TOL
+**   outside the knot range gives BADSUBPARMS; the cut is made at the knot
+**   a parameter snaps to, and the knots kept are those between the two
+**   cut runs.
+** - NURB to spline (curves and surfaces) refuses a rational record whose
+**   weights differ (BADDATA); segment coefficients are those of
+**   (t - t_i)^k, so each Bezier segment's power form is divided by h^k.
+** - Flag GDX__STORE (1) of an operation that makes a record stores it and
+**   hands back its MDA_PTR through out; without it out receives the
+**   record's address (the caller stores it or frees it with
+**   mda_FreeMemory).                                                     */
+
+#define GDX__STORE       0x1      /* store the new record, hand back its pointer */
+#define GDX__U_DIR       0x8      /* surface refinement: the u knots */
+#define GDX__ALONG_V     0x20     /* iso-curve along v at a fixed u */
+#define GDX__NO_KNOTS    0x40     /* curve comparison without the knots */
+#define GDX__CLOSE_GAP   0x8000   /* closed flag: also close the gap */
+#define GDX__LSQ_UNIFORM 0x80000  /* least squares: uniform cubic spans */
+#define GDX__REVERSE_U   0x100000
+#define GDX__REVERSE_V   0x200000
+#define GDX__LSQ_AVERAGE 0x400000 /* least squares: averaged knots */
+
+/* 1 when the failure injector says the next allocation fails. */
+bool gdx__InjectFailure(void);
+
+/* Scratch array of n elements from the library's allocator: freed with
+** the object; Alloc issues NOMEMORY when the block cannot be had. */
+template <typename T>
+struct gdx__Scratch {
+  T *p = nullptr;
+  gdx__Scratch() = default;
+  ~gdx__Scratch() { gdx__Free(p); }
+  gdx__Scratch(const gdx__Scratch &) = delete;
+  gdx__Scratch &operator=(const gdx__Scratch &) = delete;
+  MSG_ID Alloc(size_t n) {
+    gdx__Free(p);
+    p = nullptr;
+    if (n > (size_t)-1 / sizeof(T) / 2) return gdx__NoMemory();
+    p = (T *)gdx__Malloc(n * sizeof(T));
+    return p ? 0 : gdx__NoMemory();
+  }
+  T &operator[](size_t i) { return p[i]; }
+  const T &operator[](size_t i) const { return p[i]; }
+};
+
+/* Knots of degree p and R rows of n homogeneous points that share them,
+** row r at P + 4 n r: the working form of a curve (R = 1) or of one
+** direction of a surface (rows along it). */
+struct gdx__Net {
+  int p = 0, m = 0, n = 0, R = 0;
+  double *U = nullptr;
+  double *P = nullptr;
+  gdx__Net() = default;
+  ~gdx__Net() {
+    gdx__Free(U);
+    gdx__Free(P);
+  }
+  gdx__Net(const gdx__Net &) = delete;
+  gdx__Net &operator=(const gdx__Net &) = delete;
+  double *Row(int r) const { return P + (size_t)4 * n * r; }
+};
+/* Arrays for m knots and R rows of n points (contents undefined). */
+MSG_ID gdx__NetAlloc(gdx__Net *net, int p, int m, int n, int R);
+void gdx__NetSwap(gdx__Net *a, gdx__Net *b);
+/* The other direction of a surface net: rows become columns, with that
+** direction's degree and m knots U. */
+MSG_ID gdx__NetTranspose(const gdx__Net *net, int p, int m, const double *U, gdx__Net *out);
+/* The curve's knots and points; a surface direction's (u: the rows of
+** ctrl_pts; v: its columns). */
+MSG_ID gdx__NetFromCurve(const gdx_nurb_curve *c, gdx__Net *net);
+MSG_ID gdx__NetFromSurf(const gdx_nurb_surf *s, int v_dir, gdx__Net *net);
+/* Run bounds of the value U[i]: first and last index holding it. */
+void gdx__KnotRun(const double *U, int m, int i, int *first, int *last);
+/* The parameter as knot insertion takes it: refused outside [U[p] -
+** KNOT_TOL, U[n] + KNOT_TOL] (PARMOUTOFRANGE), snapped onto a knot within
+** KNOT_TOL; span gets the last index of the run it lands in (or its
+** span), mult its multiplicity there. */
+MSG_ID gdx__SnapToKnot(const double *U, int m, int p, double *u, int *span, int *mult);
+/* The net's knots and rows with u inserted r times (cut to p minus its
+** multiplicity); mult receives the multiplicity afterwards. */
+MSG_ID gdx__NetInsertKnot(gdx__Net *net, double u, int r, int *mult);
+/* Both ends clamped (see the decisions above). */
+MSG_ID gdx__NetClamp(gdx__Net *net);
+/* The knots between the runs holding a and b (values of the clamped net
+** that are knots) with clamped ends, and the control points they use. */
+MSG_ID gdx__NetSlice(gdx__Net *net, double a, double b);
+/* The net cut to [t0, t1]: clamped, each cut more than KNOT_TOL from an
+** end inserted to the degree at the knot it snaps to, then sliced;
+** changed is 1 when a cut was made.  BADSUBPARMS (returned, not issued)
+** when t1 <= t0 + KNOT_TOL, a parameter lies more than KNOT_TOL outside
+** the range or both snap onto one knot. */
+MSG_ID gdx__NetCut(gdx__Net *net, double t0, double t1, int *changed);
+/* Knot removal on every row at once: runs strictly inside (U[p], U[n]),
+** all of them or only the one holding `only` (when only_one), each as
+** often as its multiplicity and `most` allow; a removal is taken when on
+** every row the squared 4-D distance of the removal test is at most tol2
+** and, with min_weight > 0, every new weight lies above it.  A refused
+** removal ends the run. */
+MSG_ID gdx__NetRemoveKnots(gdx__Net *net, double tol2, double min_weight, int only_one,
+                           double only, int most, int *removed);
+/* Degree raised by one (clamped first when not clamped); an interior knot
+** of multiplicity above the degree is BADDATA. */
+MSG_ID gdx__NetElevate(gdx__Net *net);
+/* The net's Bezier pieces: pieces holds segs pieces of p + 1 points per
+** row (row r: segs (p + 1) points) and in its U the segs + 1 breaks.  The
+** net is clamped first, and interior knots within KNOT_TOL of the run
+** before them or of an end of the range are taken as that knot. */
+MSG_ID gdx__NetBezierPieces(gdx__Net *net, gdx__Net *pieces, int *segs);
+/* Maps the knots from [U[p], U[n]] onto [a, b] (a < b): the knot at the
+** old start becomes exactly a, at the old end exactly b; bounds, when
+** given, are mapped too.  Nothing changes when the range is already
+** [a, b]. */
+void gdx__MapKnots(double *U, int m, int p, double a, double b, double *bounds);
+
+/* Record checks (BADDATA issued, except where said). */
+MSG_ID gdx__CheckNurbEntry(const gdx_nurb_curve *c);
+MSG_ID gdx__CheckNurbSurfEntry(const gdx_nurb_surf *s);
+MSG_ID gdx__CheckSplineSurf(const gdx_spline_surf *s);
+/* INVALIDMODEL (issued) unless model is a GDX model in use. */
+MSG_ID gdx__CheckGdxModel(int model);
+/* 1 when the first p + 1 and the last p + 1 knots are equal. */
+int gdx__KnotsClamped(const double *U, int m, int p);
+
+/* New records in a GDX model, every array allocated from the counts and
+** cleared; freed with gdx__FreeRecord. */
+MSG_ID gdx__NewNurbCurve(int model, int degree, int nctrl, gdx_nurb_curve **out);
+MSG_ID gdx__NewNurbSurf(int model, int u_degree, int v_degree, int nu, int nv, gdx_nurb_surf **out);
+MSG_ID gdx__NewSplineCurve(int model, int degree, int nsegs, gdx_spline_curve **out);
+MSG_ID gdx__NewSplineSurf(int model, int u_degree, int v_degree, int nusegs, int nvsegs,
+                          gdx_spline_surf **out);
+MSG_ID gdx__CopyRecord(int model, const void *source, void **copy);
+void gdx__FreeRecord(void *record);
+/* The finished record to the caller: owner set, stored with GDX__STORE
+** (out: MDA_PTR), else its address into out; freed on failure. */
+MSG_ID gdx__HandOver(int flags, void *record, MDA_PTR owner, void *out);
+/* The model of a record (from its own pointer). */
+int gdx__RecordModel(const void *record);
+/* A curve's knots and points, or a surface's, replaced by the net's (the
+** surface direction as gdx__NetFromSurf took it); the old blocks go only
+** when the new ones exist. */
+MSG_ID gdx__NetToCurve(const gdx__Net *net, gdx_nurb_curve *c);
+/* For v_dir the net's rows are columns; the u knots are uk (nuk of them)
+** when given, else the surface's own. */
+MSG_ID gdx__NetToSurf(const gdx__Net *net, int v_dir, gdx_nurb_surf *s, const double *uk = nullptr,
+                      int nuk = 0);
+MSG_ID gdx__SetNurbCurveArrays(gdx_nurb_curve *c, int nknots, const double *knots, int nctrl,
+                               const double *ctrl);
+MSG_ID gdx__SetNurbSurfArrays(gdx_nurb_surf *s, int nuk, const double *uk, int nvk,
+                              const double *vk, int nu, int nv, const double *ctrl);
+
+/* B-spline kernels. */
+double gdx__EvalOneBasis(int p, int mm, const double *U, int i, double u);
+MSG_ID gdx__EvalUniformCubicBasis(const double *U, double h, int i, double u, double out[4]);
+MSG_ID gdx__InsertNurbKnot(int flags, gdx_nurb_curve *c, double u, int r, int *mult);
+/* The n + r control points of the curve with u inserted r times at span
+** k (u in [U[k], U[k + 1]), r at most p minus the multiplicity of u
+** there): the points before and after the affected ones copied, the
+** affected ones by the insertion step.  BADDATA for arguments outside
+** that. */
+MSG_ID gdx__ComputeInsertedCtrlPnts(int flags, const gdx_nurb_curve *c, double u, int k, int r,
+                                    double *out);
+MSG_ID gdx__RemoveNurbKnot(int flags, gdx_nurb_curve *c, double u, int r, double d, int *removed);
+MSG_ID gdx__ClampNurbCurveEnds(int flags, gdx_nurb_curve *c);
+MSG_ID gdx__ReparmNurbKnots(int flags, gdx_nurb_curve *c, double a, double b);
+/* ranges: count pairs (start, end) in an array the caller frees with
+** gdx__Free; none gives a null array and count 0. */
+MSG_ID gdx__FindNurbLinearSpans(int flags, const gdx_nurb_curve *c, double **ranges, int *count);
+int gdx__NurbCtrlPntsCoincide(const gdx_nurb_curve *c);
+MSG_ID gdx__ConicFromBezierArc(const double P0[3], const double P1[3], const double P2[3], double s,
+                               double centre[3], double axis1[3], double axis2[3], double *r1,
+                               double *r2, double *start, double *end);
+/* Bezier-to-power matrix of order n (1 .. 31), or with inverse its
+** inverse: rows[i][j], j <= i; freed by gdx__FreeBasisMatrix. */
+MSG_ID gdx__BezierPowerMatrix(int inverse, int n, double ***rows);
+MSG_ID gdx__FreeBasisMatrix(int flags, double **rows);
+/* Normal equations of a least-squares fit in band form: basis holds np
+** rows of q + 1 values, row r the functions first[r] .. first[r] + q at
+** point r (unknowns outside 0 .. n - 1 are fixed and left out); range[2
+** i], range[2 i + 1] the first and last point at which unknown i is
+** active.  band: n rows of 2 q' + 1 values (q' = min(q, n - 1)),
+** allocated with gdx__Malloc when *band is null; cleared first. */
+MSG_ID gdx__BuildNormalBand(int np, int n, int q, const double *basis, const int *first,
+                            const int *range, double **band);
+MSG_ID gdx__AverageKnots(int flags, const double *t, int np, int m, int p, double *knots);
+/* parms / knots: mode 1 given; 0 computed and handed back (gdx__Free);
+** -1 computed for this call only.  Returns BADDATA, COINPNTS and
+** SINGULAREQS without a message. */
+MSG_ID gdx__LsqFitNurbCurveEnds(int flags, const double *points, int np, int dim, double **parms,
+                                int parm_mode, double **knots, int knot_mode, int n, int k,
+                                double end_tol, int model, gdx_nurb_curve **out);
+
+/* NURB records. */
+MSG_ID gdx__CopyNurbCurve(int flags, int model, const gdx_nurb_curve *c, gdx_nurb_curve **copy);
+MSG_ID gdx__ElevateNurbDegree(int flags, gdx_nurb_curve *c);
+/* x, y, z of control point i (divided by w when rational; z 0 when
+** xy_planar). */
+void gdx__NurbCtrlPnt3D(const gdx_nurb_curve *c, int i, double out[3]);
+MSG_ID gdx__ExtractSubNurbCurve(int flags, int model, const gdx_nurb_curve *c, double t0,
+                                double t1, double tol, void *out);
+MSG_ID gdx__NurbCurveClosedFlag(int flags, gdx_nurb_curve *c, double tol);
+MSG_ID gdx__NurbCurvePlaneFlags(int flags, gdx_nurb_curve *c, double tol);
+MSG_ID gdx__JoinNurbCurves(int flags, int model, int count, const gdx_nurb_curve *const *curves,
+                           double tol, void *out);
+MSG_ID gdx__NurbToSplineCurve(int flags, int model, const gdx_nurb_curve *c, void *out);
+MSG_ID gdx__RemoveAllNurbKnots(int flags, gdx_nurb_curve *c, double d, int *removed);
+int gdx__NurbCurvesEqual(int flags, const gdx_nurb_curve *a, const gdx_nurb_curve *b, double tol);
+
+/* NURB surfaces and planes. */
+MSG_ID gdx__RefineNurbSurfKnots(int flags, gdx_nurb_surf *s, double u, int r, int *mult);
+MSG_ID gdx__ClampNurbSurfEnds(int flags, int model, gdx_nurb_surf *s);
+MSG_ID gdx__SubNurbSurf(int flags, const gdx_nurb_surf *s, double u0, double u1, double v0,
+                        double v1, double tol, int model, void *out);
+MSG_ID gdx__ExtractNurbIsoCurve(int flags, const gdx_nurb_surf *s, int model, double parm,
+                                void *out);
+MSG_ID gdx__SetNurbSurfClosedFlags(int flags, gdx_nurb_surf *s, double tol);
+MSG_ID gdx__CheckSurfaceParms(int flags, double *u, double *v, const double urange[2],
+                              const double vrange[2]);
+/* Derivative (a, b) at out[a + 31 b] for every a + b <= n (n 0 .. 30). */
+MSG_ID gdx__EvalPlaneDerivs(int flags, const gdx_plane *plane, int n, double u, double v,
+                            gdx_point *out);
+
+/* Spline conversions. */
+MSG_ID gdx__ParmSplToNurbCurve(int flags, int model, const gdx_spline_curve *s, double tol,
+                               void *out);
+MSG_ID gdx__SplineSurfToNurbSurf(int flags, int model, const gdx_spline_surf *s, double tol,
+                                 void *out);
+MSG_ID gdx__NurbSurfToSplineSurf(int flags, int model, const gdx_nurb_surf *s, double tol,
+                                 void *out);
+MSG_ID gdx__ReparmNurbSurfKnots(int flags, gdx_nurb_surf *s, double u0, double u1, double v0,
+                                double v1);
+MSG_ID gdx__ReverseNurbSurf(int flags, gdx_nurb_surf *s);
+MSG_ID gdx__RemoveNurbSurfKnots(int flags, gdx_nurb_surf *s, double tol, int *removed);
+/* d0 x d1 x d2 doubles as a[i][j][k]; freed by gdx__FreeCoefArray3. */
+MSG_ID gdx__AllocCoefArray3(int d0, int d1, int d2, double ****out);
+void gdx__FreeCoefArray3(double ***a);
+
+/* Other names of the same kernels. */
+inline constexpr auto &gdx__OneBasisFunc = gdx__EvalOneBasis;
+inline constexpr auto &gdx__UniformCubicBasis = gdx__EvalUniformCubicBasis;
+inline constexpr auto &gdx__LsqNormalBand = gdx__BuildNormalBand;
 
 /* ------------------------------------------------------------------ */
 /* MODEL_SPACE_PNT_TOL lowered to 0.01 x tol while a scope runs, when it

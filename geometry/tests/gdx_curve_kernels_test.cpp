@@ -181,7 +181,7 @@ TEST_F(GeoTest, BasisFunctionsPartitionUnity) {
   for (double u : {0.0, 0.1, 0.2, 0.3, 0.5, 0.7, 0.95, 1.0}) {
     const int i = gdx__FindKnotSpan(0, U.data(), (int)U.size(), p + 1, u);
     double N[6 * 4];
-    gdx__NurbBasisDerivs(U.data(), i, p, u, 5, N);
+    gdx__EvalBasisDerivs(U.data(), i, p, u, 5, N);
     double sum = 0;
     for (int r = 0; r <= p; r++) {
       EXPECT_GE(N[r], 0);
@@ -202,7 +202,7 @@ TEST_F(GeoTest, BasisFunctionsPartitionUnity) {
   }
   double one[2];
   const double U0[] = {0, 1};
-  gdx__NurbBasisDerivs(U0, 0, 0, 0.5, 1, one);
+  gdx__EvalBasisDerivs(U0, 0, 0, 0.5, 1, one);
   EXPECT_EQ(one[0], 1);
   EXPECT_EQ(one[1], 0);
 }

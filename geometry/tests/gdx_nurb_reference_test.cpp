@@ -90,10 +90,6 @@ Curve Make(std::mt19937 &g, const std::string &what, int p, int n, bool clamped,
   return c;
 }
 
-bool HaveScipy() {
-  return std::system("/usr/bin/python3 -c 'import scipy.interpolate' >/dev/null 2>&1") == 0;
-}
-
 TEST_F(GeoTest, NurbEvaluationAgreesWithScipy) {
   if (!HaveScipy()) {
     if (std::getenv("CI")) FAIL() << "python3-scipy is missing under CI";

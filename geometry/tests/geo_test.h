@@ -7,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "geometry/gdx_int.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/map/map.h"
+
+/* Debian's python3-scipy, the independent judge of the NURB tests. */
+inline bool HaveScipy() {
+  return std::system("/usr/bin/python3 -c 'import scipy.interpolate' >/dev/null 2>&1") == 0;
+}
 
 class GeoTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 /*
-** gdx__NurbBasisDerivs.cpp -- the B-spline basis functions of one knot span
-** and their derivatives: the kernel under every NURB evaluation.
+** gdx__EvalBasisDerivs.cpp -- the B-spline basis functions of one knot span
+** and their derivatives: the kernel under every NURB evaluation, fit and
+** conversion.
 **
 ** The basis functions of degrees 0 .. p are built in one triangular table
 ** by the Cox-de Boor recurrence: with left[j] = u - U[span + 1 - j] and
@@ -15,7 +16,7 @@
 */
 #include "geometry/gdx_int.h"
 
-void gdx__NurbBasisDerivs(const double *U, int span, int p, double u, int d, double *ders) {
+MSG_ID gdx__EvalBasisDerivs(const double *U, int span, int p, double u, int d, double *ders) {
   double ndu[GDX__MAX_ORDER][GDX__MAX_ORDER];
   double left[GDX__MAX_ORDER], right[GDX__MAX_ORDER];
   const int w = p + 1; /* row length of ders */
@@ -34,7 +35,7 @@ void gdx__NurbBasisDerivs(const double *U, int span, int p, double u, int d, dou
     ndu[j][j] = saved;
   }
   for (int r = 0; r <= p; r++) ders[r] = ndu[r][p];
-  if (d <= 0) return;
+  if (d <= 0) return 0;
 
   const int du = d < p ? d : p;
   double a[2][GDX__MAX_ORDER];
@@ -72,4 +73,5 @@ void gdx__NurbBasisDerivs(const double *U, int span, int p, double u, int d, dou
   }
   for (int k = du + 1; k <= d; k++)
     for (int r = 0; r <= p; r++) ders[k * w + r] = 0.0;
+  return 0;
 }
