@@ -178,9 +178,10 @@ class NurbTest : public CurveTest {
 
   gdx_nurb_surf *RandomSurf(std::mt19937 &g, int pu, int pv, int nu, int nv, bool clamped, bool rational) {
     std::vector<double> uk, vk;
-    do uk = RandomKnots(g, nu, pu, clamped, 2);
+    /* Interior knots up to twice, never above the degree. */
+    do uk = RandomKnots(g, nu, pu, clamped, std::min(2, pu));
     while (!(uk[pu] < uk[nu]));
-    do vk = RandomKnots(g, nv, pv, clamped, 2);
+    do vk = RandomKnots(g, nv, pv, clamped, std::min(2, pv));
     while (!(vk[pv] < vk[nv]));
     std::uniform_real_distribution<double> x(-5, 5), w(0.5, 2.0);
     std::vector<double> ctrl;
@@ -266,7 +267,7 @@ class NurbTest : public CurveTest {
 ** left it as it was. */
 struct Snapshot {
   std::vector<unsigned char> head;
-  std::vector<std::vector<double>> arrays;
+  std::vector<std::vector<unsigned char>> arrays;
   static std::vector<unsigned char> Bytes(const void *p, size_t n) {
     const unsigned char *b = (const unsigned char *)p;
     return std::vector<unsigned char>(b, b + n);
@@ -275,37 +276,36 @@ struct Snapshot {
     Snapshot s;
     s.head = Bytes(c, sizeof *c);
     if (c->knots && c->num_of_knots > 0 && c->num_of_knots < 100000)
-      s.arrays.emplace_back(c->knots, c->knots + c->num_of_knots);
+      s.arrays.push_back(Bytes(c->knots, sizeof(double) * (c->num_of_knots)));
     if (c->ctrl_pts && c->num_of_ctrl_pts > 0 && c->num_of_ctrl_pts < 100000)
-      s.arrays.emplace_back(c->ctrl_pts, c->ctrl_pts + 4 * c->num_of_ctrl_pts);
+      s.arrays.push_back(Bytes(c->ctrl_pts, sizeof(double) * (4 * c->num_of_ctrl_pts)));
     return s;
   }
   static Snapshot Of(const gdx_nurb_surf *c) {
     Snapshot s;
     s.head = Bytes(c, sizeof *c);
-    s.arrays.emplace_back(c->u_knots, c->u_knots + c->num_of_u_knots);
-    s.arrays.emplace_back(c->v_knots, c->v_knots + c->num_of_v_knots);
+    s.arrays.push_back(Bytes(c->u_knots, sizeof(double) * (c->num_of_u_knots)));
+    s.arrays.push_back(Bytes(c->v_knots, sizeof(double) * (c->num_of_v_knots)));
     for (int j = 0; j < c->num_of_v_ctrl_pts; j++)
-      s.arrays.emplace_back(c->ctrl_pts[j], c->ctrl_pts[j] + 4 * c->num_of_u_ctrl_pts);
+      s.arrays.push_back(Bytes(c->ctrl_pts[j], sizeof(double) * (4 * c->num_of_u_ctrl_pts)));
     return s;
   }
   static Snapshot Of(const gdx_spline_curve *c) {
     Snapshot s;
     s.head = Bytes(c, sizeof *c);
-    s.arrays.emplace_back(c->t, c->t + c->nsegs + 1);
-    for (int j = 0; j < c->nsegs; j++) s.arrays.emplace_back(c->xyz_coefs[j], c->xyz_coefs[j] + 3 * c->order);
+    s.arrays.push_back(Bytes(c->t, sizeof(double) * (c->nsegs + 1)));
+    for (int j = 0; j < c->nsegs; j++) s.arrays.push_back(Bytes(c->xyz_coefs[j], sizeof(double) * (3 * c->order)));
     return s;
   }
   static Snapshot Of(const gdx_spline_surf *c) {
     Snapshot s;
     s.head = Bytes(c, sizeof *c);
-    s.arrays.emplace_back(c->ubrkpt, c->ubrkpt + c->nusegs + 1);
-    s.arrays.emplace_back(c->vbrkpt, c->vbrkpt + c->nvsegs + 1);
+    s.arrays.push_back(Bytes(c->ubrkpt, sizeof(double) * (c->nusegs + 1)));
+    s.arrays.push_back(Bytes(c->vbrkpt, sizeof(double) * (c->nvsegs + 1)));
     for (int i = 0; i < c->nusegs; i++)
       for (int j = 0; j < c->nvsegs; j++)
         for (int b = 0; b < c->v_order; b++)
-          s.arrays.emplace_back(&c->poly_surf[i][j].patches[b][0][0],
-                                &c->poly_surf[i][j].patches[b][0][0] + 3 * c->u_order);
+          s.arrays.push_back(Bytes(&c->poly_surf[i][j].patches[b][0][0], sizeof(double) * 3 * c->u_order));
     return s;
   }
   bool operator==(const Snapshot &o) const { return head == o.head && arrays == o.arrays; }
