@@ -19,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_gdx_model.h"
 #include "geometry/gdx_int.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/map/map.h"
@@ -35,22 +36,7 @@ struct Curve {
   MDA_PTR ptr = MDA_NULL_PTR;
 };
 
-int the_model() {
-  static int model = [] {
-    msg_Init();
-    ddf_Init(0);
-    map_Init();
-    gdx_InitLibrary(0);
-    MDA_MODEL_OPTIONS o;
-    mda_InitModelOptions(0, &o);
-    std::strcpy(o.name, "bench");
-    gdx_GetModuleInfo(0, &o);
-    int m = 0;
-    mda_CreateModel(0, &o, &m);
-    return m;
-  }();
-  return model;
-}
+int the_model() { return gdx_bench_Model(0); }
 
 /* A clamped curve of degree p with kSpans uneven spans; rational with
 ** weights in [0.5, 2]. */

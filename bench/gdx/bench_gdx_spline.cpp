@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_gdx_model.h"
 #include "geometry/gdx_int.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/map/map.h"
@@ -28,22 +29,7 @@
 
 namespace {
 
-int the_model() {
-  static int model = [] {
-    msg_Init();
-    ddf_Init(0);
-    map_Init();
-    gdx_InitLibrary(0);
-    MDA_MODEL_OPTIONS o;
-    mda_InitModelOptions(0, &o);
-    std::strcpy(o.name, "bench");
-    gdx_GetModuleInfo(0, &o);
-    int m = 0;
-    mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &m);
-    return m;
-  }();
-  return model;
-}
+int the_model() { return gdx_bench_Model(MDA_CREATE_IN_MEMORY); }
 
 /* A spline of segs cubic segments cut from a smooth B-spline, and the
 ** NURB curve it converts to (kept to time the way back). */
