@@ -93,6 +93,26 @@ TEST_F(KnotOps, InsertionKeepsShape) {
   }
 }
 
+/* Degree 30: the insertion step works on 31 points. */
+TEST_F(KnotOps, InsertionAtDegreeThirty) {
+  std::mt19937 g(10);
+  gdx_nurb_curve *c = RandomCurve(g, 30, 34, true, true);
+  const gdx_nurb_curve *ref = CopyOf(c);
+  int mult = -1, removed = -1;
+  const double u = 0.5 * (c->knots[31] + c->knots[32]);
+  ASSERT_EQ(gdx__InsertNurbKnot(0, c, u, 30, &mult), 0);
+  EXPECT_EQ(mult, 30);
+  EXPECT_EQ(c->num_of_ctrl_pts, 64);
+  ExpectSameShape(ref, c, "degree 30, full multiplicity");
+  ASSERT_EQ(gdx__RemoveNurbKnot(0, c, u, 30, 1e-6, &removed), 0);
+  EXPECT_EQ(removed, 30);
+  /* Removal solves back from the inserted points: at this degree its
+  ** rounding grows, and stays within the tolerance it was given. */
+  double worst = 0.0;
+  for (double t : Sweep(0, 1, 201)) worst = std::max(worst, Dist(At(ref, t), At(c, t)));
+  EXPECT_LE(worst, 1e-6);
+}
+
 TEST_F(KnotOps, InsertThenRemoveRestores) {
   std::mt19937 g(8);
   for (auto &[what, c] : Curves()) {
