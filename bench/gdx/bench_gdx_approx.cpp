@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_gdx_model.h"
 #include "geometry/gdx_int.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/map/map.h"
@@ -30,22 +31,7 @@ namespace {
 constexpr int kPieces = 1000;
 constexpr double kTol = 1e-3;
 
-int the_model() {
-  static int model = [] {
-    msg_Init();
-    ddf_Init(0);
-    map_Init();
-    gdx_InitLibrary(0);
-    MDA_MODEL_OPTIONS o;
-    mda_InitModelOptions(0, &o);
-    std::strcpy(o.name, "bench");
-    gdx_GetModuleInfo(0, &o);
-    int m = 0;
-    mda_CreateModel(0, &o, &m);
-    return m;
-  }();
-  return model;
-}
+int the_model() { return gdx_bench_Model(0); }
 
 /* A record of the kind with its arrays allocated from the counts set by
 ** counts(). */

@@ -18,10 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using V3 = std::array<double, 3>;
 
-bool HaveScipy() {
-  return std::system("/usr/bin/python3 -c 'import scipy.interpolate' >/dev/null 2>&1") == 0;
-}
-
 class Interp : public CurveTest {
  protected:
   /* The curve through pts; mode as the function's; params given (mode
