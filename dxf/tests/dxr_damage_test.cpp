@@ -153,15 +153,14 @@ TEST_F(Damage, EachDamageIsReported) {
   mkdir(Path("folder.dxf").c_str(), 0755);
   std::string err;
   EXPECT_EQ(Try(Path("folder.dxf"), &err), KTV_OPEN_ERROR);
-  EXPECT_NE(err.find(Path("folder.dxf")), std::string::npos) << err;
+  EXPECT_TRUE(dxr_Has(err, Path("folder.dxf"))) << err;
   EXPECT_EQ(Try(Write("noise.bin", noise), &err), KTV_UNKNOWN_FILETYPE);
   EXPECT_NE(err.find("noise.bin"), std::string::npos) << err;
   // The reader itself refuses what is not a regular file.
   testing::internal::CaptureStderr();
   EXPECT_EQ(dxf_ReadFile(0, Path("folder.dxf").c_str(), nullptr, nullptr), DXR_OPEN_FAILED);
   err = dxr_Captured();
-  EXPECT_NE(err.find("The DXF file " + Path("folder.dxf") + " cannot be opened"), std::string::npos)
-      << err;
+  EXPECT_TRUE(dxr_Has(err, "The DXF file " + Path("folder.dxf") + " cannot be opened")) << err;
 }
 
 TEST_F(Damage, TheLongestLineReadsAndOneMoreIsRefused) {

@@ -71,7 +71,7 @@ TEST_F(DxrTest, DetectsEachKind) {
     EXPECT_EQ(err.find("KTV-UNKNOWN_FILETYPE") != std::string::npos, c.kind == TXL_KIND_UNKNOWN)
         << err;
     if (c.kind == TXL_KIND_UNKNOWN) {
-      EXPECT_NE(err.find(path), std::string::npos) << err;
+      EXPECT_TRUE(dxr_Has(err, path)) << err;
     }
     if (kind == TXL_KIND_DXF) {
       ASSERT_NE(info, nullptr);
@@ -135,7 +135,7 @@ TEST_F(DxrTest, DetectionRefusesWhatIsNoFile) {
     EXPECT_EQ(info, nullptr);
     EXPECT_NE(err.find(msg_GetName(c.id)), std::string::npos) << err;
     if (!c.path.empty()) {
-      EXPECT_NE(err.find(c.path), std::string::npos) << err;
+      EXPECT_TRUE(dxr_Has(err, c.path)) << err;
     }
   }
   txl_FileKind kind;
@@ -187,7 +187,7 @@ TEST_F(DxrTest, LoadHookRefusesOtherKinds) {
     EXPECT_NE(err.find(msg_GetName(c.id)), std::string::npos) << err;
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
     if (c.id == DXR_KIND_NOT_SUPPORTED) {
-      EXPECT_NE(err.find(path), std::string::npos) << err;
+      EXPECT_TRUE(dxr_Has(err, path)) << err;
     }
     EXPECT_EQ(RecordCount(), 1);
     EXPECT_EQ(Block()->version, 13);

@@ -140,6 +140,17 @@ std::string dxr_Flat(const std::string &text)
   return out;
 }
 
+bool dxr_Has(const std::string &flat, const std::string &text)
+{
+  auto squeeze = [](const std::string &s) {
+    std::string out;
+    for (char c : s)
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') out += c;
+    return out;
+  };
+  return squeeze(flat).find(squeeze(text)) != std::string::npos;
+}
+
 std::string dxr_Captured()
 {
   return dxr_Flat(testing::internal::GetCapturedStderr());

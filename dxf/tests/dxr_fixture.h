@@ -51,6 +51,10 @@ std::string dxr_File(const std::string &header_groups, const std::string &entity
 std::string dxr_Flat(const std::string &text);
 // Stop capturing stderr; the capture, flattened.
 std::string dxr_Captured();
+// 1 when TEXT stands in FLAT whatever the blanks: the printer breaks a line
+// longer than its width inside a word (a long path), so where the break falls
+// depends on the folder the tests run in.
+bool dxr_Has(const std::string &flat, const std::string &text);
 // 1 when python3-ezdxf can be run (CI set: a missing ezdxf fails).
 bool dxr_HaveEzdxf();
 // The bytes of a file.
