@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dxr_fixture.h"
 #include "dxw_fixture.h"
 #include "toolkit/msg/msg.h"
 
@@ -208,7 +209,9 @@ TEST_F(DxwHook, OnlyARegularFileIsReplaced)
     testing::internal::CaptureStderr();
     EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, Path(c.name).c_str(), 0), DXW_NOT_REGULAR)
         << c.name;
-    std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    // The printer breaks its lines where they fill, so the words are
+    // compared with the breaks taken out.
+    std::string said = dxr_Flat(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr());
     EXPECT_NE(said.find(std::string("it is ") + c.what), std::string::npos) << said;
   }
   struct stat st;
