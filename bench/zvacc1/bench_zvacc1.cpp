@@ -1,7 +1,8 @@
 /*
 ** bench_zvacc1.cpp -- the model store under a full model: n elements
 ** added and filed (one text file, written and renamed), then the model
-** opened in a new connection and every element walked and read back.
+** opened in a new connection (alone, and with every element walked and
+** read back).
 */
 #include "platform/zvacc1/zvacc1.h"
 
@@ -65,7 +66,7 @@ void Check(int16_t status, const char *what) {
   }
 }
 
-void FileModel(int n) {
+void AddElements(int n) {
   std::vector<int32_t> line(ZV_MAX_ELEMENT_WORDS, 0), spline(ZV_MAX_ELEMENT_WORDS, 0);
   Check(ZV_buopen(1, 1, "GRP ", "USER  ", "BIG", 1), "ZV_buopen");
   for (int i = 0; i < n; i++) {
@@ -74,6 +75,10 @@ void FileModel(int n) {
     Check(ZV_buadd(1, 1, i % 10 ? 200 : 500, i % 10 ? line.data() : spline.data(), &p, 1),
           "ZV_buadd");
   }
+}
+
+void FileModel(int n) {
+  AddElements(n);
   Check(ZV_bufile(4, 1, "GRP ", "USER  ", "BIG", 1), "ZV_bufile");
 }
 
@@ -95,7 +100,45 @@ void BM_FileElements(benchmark::State &state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * (int64_t)(mb * 1e6));
   state.counters["file_MB"] = mb;
+}
+
+/* Filing alone: the model made outside the timing, then written out
+** (formatted, written to a temporary, synced and renamed). */
+void BM_FileOnly(benchmark::State &state) {
+  double mb = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<Store>();
+    Store::Connect();
+    AddElements((int)state.range(0));
+    state.ResumeTiming();
+    Check(ZV_bufile(4, 1, "GRP ", "USER  ", "BIG", 1), "ZV_bufile");
+    state.PauseTiming();
+    ZV_buend(1, 1);
+    mb = (double)fs::file_size(s->root / "A/GRP/USER/BIG.kvm") / 1e6;
+    s.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * (int64_t)(mb * 1e6));
+  state.counters["file_MB"] = mb;
+}
+
+/* Opening alone: the model file read and every line parsed and checked. */
+void BM_OpenModel(benchmark::State &state) {
+  Store s;
+  Store::Connect();
+  FileModel((int)state.range(0));
+  ZV_buend(1, 1);
+  int64_t bytes = (int64_t)fs::file_size(s.root / "A/GRP/USER/BIG.kvm");
+  for (auto _ : state) {
+    Store::Connect();
+    Check(ZV_buopen(2, 1, "GRP ", "USER  ", "BIG", 1), "ZV_buopen");
+    ZV_buend(1, 1);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * bytes);
 }
 
 void BM_ReadElementsBack(benchmark::State &state) {
@@ -122,6 +165,8 @@ void BM_ReadElementsBack(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_FileElements)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadElementsBack)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileElements)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenModel)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadElementsBack)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

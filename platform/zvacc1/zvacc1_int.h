@@ -8,6 +8,7 @@
 
 #include "platform/zvacc1/zvacc1.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -184,6 +185,10 @@ int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,
 int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
                          const zvacc_Model &m);
 std::string zvacc__FormatModel(const zvacc_Model &m);
+/* The same text, handed to flush in pieces (flush writes and empties the
+** text; false stops the formatting).  False when flush said so. */
+bool zvacc__FormatModelTo(const zvacc_Model &m, std::string &o,
+                          const std::function<bool(std::string &)> &flush);
 int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
                           zvacc_Model *m, bool header_only);
 

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,17 +37,25 @@ static int TextWidth(int32_t v) {
 /* Shortest text that reads back to the same float. */
 static void PutReal(std::string &o, float f) {
   char buf[48];
-  auto r = std::to_chars(buf, buf + sizeof buf - 3, f);
-  *r.ptr = 0;
-  if (!strpbrk(buf, ".en")) strcat(buf, ".0");
-  o += buf;
+  char *end = std::to_chars(buf, buf + sizeof buf - 3, f).ptr;
+  bool marked = false;
+  for (const char *q = buf; q < end && !marked; q++) marked = *q == '.' || *q == 'e' || *q == 'n';
+  if (!marked) {
+    *end++ = '.';
+    *end++ = '0';
+  }
+  o.append(buf, (size_t)(end - buf));
+}
+
+static void PutInt(std::string &o, int32_t v) {
+  char buf[16];
+  o.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
 /* A word is shown as text, integer or real by what it looks like; the
 ** choice only serves the reader of the file, the bits always come back:
 ** a real is written only when its text reads back to the same bits. */
 static void PutWords(std::string &o, const int32_t *w, size_t n) {
-  char buf[48];
   for (size_t i = 0; i < n; i++) {
     o += ' ';
     int tw = TextWidth(w[i]);
@@ -66,14 +76,23 @@ static void PutWords(std::string &o, const int32_t *w, size_t n) {
       PutReal(o, f);
       continue;
     }
-    o.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    PutInt(o, v);
   }
 }
 
 std::string zvacc__FormatModel(const zvacc_Model &m) {
   std::string o;
-  char buf[256];
   o.reserve(64 + m.pool.size() * 12 + m.elems.size() * 24);
+  zvacc__FormatModelTo(m, o, nullptr);
+  return o;
+}
+
+/* The text is handed to flush whenever it passes a few megabytes, so a
+** large model is written piece by piece instead of held whole in memory. */
+bool zvacc__FormatModelTo(const zvacc_Model &m, std::string &o,
+                          const std::function<bool(std::string &)> &flush) {
+  const size_t piece = (size_t)4 << 20;
+  char buf[256];
   o += "KAVRO-MODEL 1\n";
   o += "DESCRIPTION \"" + m.description + "\"\n";
   if (!m.password.empty()) o += "PASSWORD \"" + m.password + "\"\n";
@@ -114,11 +133,18 @@ std::string zvacc__FormatModel(const zvacc_Model &m) {
   }
   for (auto &e : m.elems) {
     if (e.deleted) continue;
-    snprintf(buf, sizeof buf, "ELEMENT %d %d %d %d :", e.ptr, e.itype,
-             e.subpart, e.show);
-    o += buf;
+    o += "ELEMENT ";
+    PutInt(o, e.ptr);
+    o += ' ';
+    PutInt(o, e.itype);
+    o += ' ';
+    PutInt(o, e.subpart);
+    o += ' ';
+    PutInt(o, e.show);
+    o += " :";
     PutWords(o, m.pool.data() + e.off, e.len);
     o += "\n";
+    if (flush && o.size() >= piece && !flush(o)) return false;
   }
   zvacc__FormatRelations(o, m); /* MEMBERS and SET lines */
   for (auto &a : m.attrs)
@@ -127,7 +153,7 @@ std::string zvacc__FormatModel(const zvacc_Model &m) {
       o += buf;
     }
   o += "END\n";
-  return o;
+  return !flush || flush(o);
 }
 
 static int16_t WriteError(int err, const std::string &path) {
@@ -147,24 +173,31 @@ int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
                          const zvacc_Model &m) {
   std::string path = zvacc__ModelPath(dir, name);
   std::string tmp = path + ".tmp." + std::to_string((long)getpid());
-  std::string text;
-  try {
-    text = zvacc__FormatModel(m);
-  } catch (const std::bad_alloc &) {
-    return ZV_ST_NOMEMORY;
-  }
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return WriteError(errno, tmp);
-  size_t done = 0;
   int err = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
+  auto flush = [fd, &err](std::string &text) {
+    size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = write(fd, text.data() + done, text.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        return false;
+      }
+      done += (size_t)n;
     }
-    done += (size_t)n;
+    text.clear();
+    return true;
+  };
+  try {
+    std::string text;
+    text.reserve((size_t)5 << 20);
+    zvacc__FormatModelTo(m, text, flush);
+  } catch (const std::bad_alloc &) {
+    close(fd);
+    unlink(tmp.c_str());
+    return ZV_ST_NOMEMORY;
   }
   if (!err && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && !err) err = errno;
@@ -185,6 +218,26 @@ int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
 
 namespace {
 
+/* A line ends at its line end or at the end of the text; the parser reads
+** the lines in place, without copying them. */
+inline bool LineEnd(char c) { return c == '\n' || c == 0; }
+inline bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+inline bool TokenEnd(char c) { return Blank(c) || LineEnd(c); }
+
+/* Character classes of the word scan. */
+enum { kEnd = 1, kReal = 2, kDigit = 4, kOther = 8 };
+struct ClassTable {
+  unsigned char c[256];
+  constexpr ClassTable() : c() {
+    for (int i = 0; i < 256; i++) c[i] = kOther;
+    for (int i = '0'; i <= '9'; i++) c[i] = kDigit;
+    c['.'] = c['e'] = c['E'] = c['n'] = kReal;
+    c[' '] = c['\t'] = c['\r'] = c['\n'] = c[0] = kEnd;
+  }
+  unsigned char operator[](unsigned char i) const { return c[i]; }
+};
+constexpr ClassTable kClass;
+
 struct Parser {
   const std::string &path;
   long line = 0;
@@ -201,59 +254,82 @@ struct Parser {
     return false;
   }
   void Skip() {
-    while (*p == ' ' || *p == '\t' || *p == '\r') p++;
+    while (Blank(*p)) p++;
   }
   bool AtEnd() {
     Skip();
-    return *p == 0;
+    return LineEnd(*p);
   }
   /* The next blank-separated token, for messages. */
   std::string Peek() {
     Skip();
     const char *q = p;
-    while (*q && *q != ' ' && *q != '\t' && *q != '\r') q++;
+    while (!TokenEnd(*q)) q++;
     return std::string(p, (size_t)std::min<ptrdiff_t>(q - p, 40));
   }
+  const char *TokenLimit() const {
+    const char *q = p;
+    while (!TokenEnd(*q)) q++;
+    return q;
+  }
+  /* Numbers go through from_chars, which is exact and fast; a token it
+  ** does not take whole (a leading '+', a hexadecimal form, a value out of
+  ** range) goes through the C library as it always did. */
   bool Int(int32_t *v) {
     Skip();
-    char *end = nullptr;
-    errno = 0;
-    long long x = strtoll(p, &end, 10);
-    if (end == p || (*end && *end != ' ' && *end != '\t' && *end != '\r') ||
-        errno || x < INT32_MIN || x > (long long)UINT32_MAX)
-      return Fail("bad integer \"%s\"", Peek().c_str());
+    const char *lim = TokenLimit();
+    long long x = 0;
+    auto r = std::from_chars(p, lim, x);
+    if (r.ec != std::errc() || r.ptr != lim) {
+      char *end = nullptr;
+      errno = 0;
+      x = strtoll(p, &end, 10);
+      if (end == p || !TokenEnd(*end) || errno) return Fail("bad integer \"%s\"", Peek().c_str());
+      lim = end;
+    }
+    if (x < INT32_MIN || x > (long long)UINT32_MAX) return Fail("bad integer \"%s\"", Peek().c_str());
     *v = (int32_t)(uint32_t)(x & 0xffffffffLL);
-    p = end;
+    p = lim;
     return true;
   }
   bool Real(float *v) {
     Skip();
-    char *end = nullptr;
-    errno = 0;
-    float f = strtof(p, &end);
-    if (end == p || (*end && *end != ' ' && *end != '\t' && *end != '\r'))
-      return Fail("bad real \"%s\"", Peek().c_str());
+    const char *lim = TokenLimit();
+    float f = 0;
+    auto r = std::from_chars(p, lim, f);
+    if (r.ec != std::errc() || r.ptr != lim) {
+      char *end = nullptr;
+      f = strtof(p, &end);
+      if (end == p || !TokenEnd(*end)) return Fail("bad real \"%s\"", Peek().c_str());
+      lim = end;
+    }
     *v = f;
-    p = end;
+    p = lim;
     return true;
   }
   bool Double(double *v) {
     Skip();
-    char *end = nullptr;
-    double d = strtod(p, &end);
-    if (end == p || (*end && *end != ' ' && *end != '\t' && *end != '\r') ||
-        !std::isfinite(d))
-      return Fail("bad number \"%s\"", Peek().c_str());
+    const char *lim = TokenLimit();
+    double d = 0;
+    auto r = std::from_chars(p, lim, d);
+    if (r.ec != std::errc() || r.ptr != lim) {
+      char *end = nullptr;
+      d = strtod(p, &end);
+      if (end == p || !TokenEnd(*end)) return Fail("bad number \"%s\"", Peek().c_str());
+      lim = end;
+    }
+    if (!std::isfinite(d)) return Fail("bad number \"%s\"", Peek().c_str());
     *v = d;
-    p = end;
+    p = lim;
     return true;
   }
   bool Str(std::string *s, size_t max) {
     Skip();
     if (*p != '"') return Fail("expected a quoted text at \"%s\"", Peek().c_str());
-    const char *q = strchr(p + 1, '"');
-    if (!q) return Fail("%s", "unterminated text");
-    *s = std::string(p + 1, (size_t)(q - p - 1));
+    const char *q = p + 1;
+    while (*q != '"' && !LineEnd(*q)) q++;
+    if (*q != '"') return Fail("%s", "unterminated text");
+    s->assign(p + 1, (size_t)(q - p - 1));
     for (unsigned char c : *s)
       if (!Printable(c) && c != ' ') return Fail("%s", "control character in text");
     if (s->size() > max) return Fail("text \"%s\" too long", s->c_str());
@@ -268,12 +344,11 @@ struct Parser {
   }
   /* Typed words up to the end of the line (or `max` of them). */
   bool Words(std::vector<int32_t> *out, size_t max) {
+    std::string s;
     for (;;) {
-      Skip();
-      if (!*p) return true;
+      if (AtEnd()) return true;
       if (out->size() >= max) return Fail("%s", "too many words");
       if (*p == '"') {
-        std::string s;
         if (!Str(&s, max * 4)) return false;
         if (s.empty()) return Fail("%s", "empty text word");
         for (size_t i = 0; i < s.size(); i += 4) {
@@ -286,13 +361,30 @@ struct Parser {
         }
         continue;
       }
-      bool real = false;
-      for (const char *q = p; *q && *q != ' ' && *q != '\t' && *q != '\r'; q++)
-        real = real || *q == '.' || *q == 'e' || *q == 'E' || *q == 'n';
+      /* One pass over a class table finds the token's end, whether it is
+      ** a real, and the value of a plain decimal integer, taken on the
+      ** spot when it fits. */
+      const unsigned char *q = (const unsigned char *)p;
+      if (*q == '-') q++;
+      const unsigned char *first = q;
+      unsigned seen = 0;
+      uint32_t x = 0;
+      for (unsigned c; !((c = kClass[*q]) & kEnd); q++) {
+        seen |= c;
+        x = x * 10 + (uint32_t)(*q - '0');
+      }
       int32_t v;
-      if (real) {
+      if (!(seen & ~kDigit) && q > first && q - first <= 9) {
+        v = *p == '-' ? -(int32_t)x : (int32_t)x;
+        p = (const char *)q;
+      } else if (seen & kReal) {
         float f;
-        if (!Real(&f)) return false;
+        auto r = std::from_chars(p, (const char *)q, f);
+        if (r.ec == std::errc() && r.ptr == (const char *)q) {
+          p = r.ptr;
+        } else if (!Real(&f)) {
+          return false;
+        }
         memcpy(&v, &f, 4);
       } else if (!Int(&v)) {
         return false;
@@ -310,25 +402,28 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
   zvacc__InitModel(m);
   size_t pos = 0;
   bool seen_head = false, seen_end = false;
-  std::string ln;
   std::vector<int32_t> words;
+  /* The first NUL byte, if any: the line that holds it is refused. */
+  size_t nul = text.find('\0');
   std::vector<int32_t> full(ZV_MAX_ELEMENT_WORDS, 0);
   std::vector<std::pair<long, int32_t>> elem_lines;   /* for link checks */
   while (pos < text.size() && !ps.bad) {
     size_t nl = text.find('\n', pos);
     bool cut = nl == std::string::npos;
     if (cut) nl = text.size();
-    ln.assign(text, pos, nl - pos);
+    size_t from = pos;
     pos = nl + 1;
     ps.line++;
     /* Every line of a whole file ends with a line end. */
     if (cut && !header_only) return ps.Fail("%s", "line cut off: file truncated"), ZV_ST_INVALID;
-    if (ln.find('\0') != std::string::npos) return ps.Fail("%s", "NUL byte in the file"), ZV_ST_INVALID;
-    ps.p = ln.c_str();
+    if (nul != std::string::npos && nul >= from && nul < nl)
+      return ps.Fail("%s", "NUL byte in the file"), ZV_ST_INVALID;
+    ps.p = text.data() + from;
     if (ps.AtEnd() || *ps.p == '#') continue;
     if (seen_end) return ps.Fail("%s", "text after END"), ZV_ST_INVALID;
-    std::string key;
-    while (*ps.p && *ps.p != ' ' && *ps.p != '\t' && *ps.p != '\r') key += *ps.p++;
+    const char *k = ps.p;
+    while (!TokenEnd(*ps.p)) ps.p++;
+    std::string_view key(k, (size_t)(ps.p - k));
     if (!seen_head) {
       int32_t ver = 0;
       if (key != "KAVRO-MODEL" || !ps.Int(&ver) || ver != 1)
@@ -344,7 +439,7 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
     /* Reading only the header must see everything an open or a filing
     ** decides on. */
     if ((key == "PASSWORD" || key == "OVERLAY") && !m->elems.empty()) {
-      ps.Fail("%s line after the elements", key.c_str());
+      ps.Fail("%s line after the elements", std::string(key).c_str());
       break;
     }
     if (key == "DESCRIPTION") {
@@ -490,7 +585,7 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
       else
         m->attrs[owner].push_back({number, attr});
     } else {
-      ps.Fail("unknown line \"%s\"", key.c_str());
+      ps.Fail("unknown line \"%s\"", std::string(key).c_str());
     }
     if (!ps.bad && !ps.AtEnd()) ps.Fail("unexpected \"%s\" at the end of the line", ps.Peek().c_str());
   }
@@ -551,10 +646,17 @@ int16_t zvacc__ReadRegularFile(const std::string &path, int64_t limit, std::stri
   int flags = s ? -1 : fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   try {
-    if (!s) text->reserve((size_t)st.st_size);
-    char buf[65536];
+    /* Read straight into the text, in pieces of up to a megabyte (so a
+    ** stop is seen early) and one byte past the size the file had, to
+    ** notice one that grows past its limit while read. */
+    size_t have = 0;
+    int64_t first = std::min<int64_t>((int64_t)st.st_size, limit) + 1;
+    if (stop) first = std::min<int64_t>(first, (int64_t)1 << 20);
+    if (!s) text->resize((size_t)first);
     while (!s) {
-      ssize_t n = read(fd, buf, sizeof buf);
+      if (have == text->size()) text->resize(std::min<size_t>(have * 2 + 65536, (size_t)limit + 1));
+      size_t want = std::min<size_t>(text->size() - have, stop ? (size_t)1 << 20 : text->size());
+      ssize_t n = read(fd, text->data() + have, want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         zvacc_Report(path.c_str(), 0, "read error: %s", strerror(errno));
@@ -562,17 +664,20 @@ int16_t zvacc__ReadRegularFile(const std::string &path, int64_t limit, std::stri
         break;
       }
       if (n == 0) break;
-      size_t from = text->size();
-      text->append(buf, (size_t)n);
-      if ((int64_t)text->size() > limit) {
+      size_t from = have;
+      have += (size_t)n;
+      if ((int64_t)have > limit) {
         zvacc_Report(path.c_str(), 0, "larger than %lld bytes, the most the file may hold",
                      (long long)limit);
         s = ZV_ST_TOOLARGE;
       }
       /* Only the new bytes (and a stop cut by the chunk's start). */
       size_t back = stop ? strlen(stop) : 0;
-      if (stop && text->find(stop, from > back ? from - back : 0) != std::string::npos) break;
+      if (stop && std::string_view(text->data(), have).find(stop, from > back ? from - back : 0) !=
+                      std::string_view::npos)
+        break;
     }
+    text->resize(have);
   } catch (const std::bad_alloc &) {
     s = ZV_ST_NOMEMORY;
   }

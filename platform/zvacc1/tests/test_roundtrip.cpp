@@ -283,3 +283,94 @@ TEST_F(StoreTest, FileIsTextAPersonCanRead) {
 }
 
 } // namespace
+
+namespace {
+
+/* Every word a model holds comes back with its bits: reals at the edges
+** of single precision (denormals, the largest values, negative zero,
+** infinities, NaNs with payloads) and random bit patterns, in elements of
+** every size up to the store's maximum. */
+TEST_F(StoreTest, ExtremeWordsComeBackBitForBit) {
+  ASSERT_EQ(Create("EXTREMES"), 0);
+  const float special[] = {0.0f,      -0.0f,    1e-45f,   -1e-45f, 1e-40f,   1.17549435e-38f,
+                           1e38f,     -1e38f,   3.4028235e38f,     -3.4028235e38f,
+                           1.0f / 3,  0.1f,     16777216.0f,       16777217.0f,
+                           -2.5e-7f,  123456.789f};
+  const int32_t bits[] = {(int32_t)0x7f800000, (int32_t)0xff800000, (int32_t)0x7fc00001,
+                          (int32_t)0xffbfffff, INT32_MIN, INT32_MAX, -1, 0x00ffffff, -16777215};
+  std::vector<std::pair<int32_t, Buf>> added;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int e = 0; e < 300; e++) {
+    Buf b;
+    /* A multiline: its count at 11, its points from 13 on. */
+    b.Attr(3, 1);
+    b.I(2, 11);
+    long n = e == 299 ? (ZV_MAX_ELEMENT_WORDS - 12) / 2 : 2 + (long)(next() % 30);
+    b.I(11, (int32_t)n);
+    for (long i = 0; i < 2 * n; i++) {
+      uint32_t pick = next() % 3;
+      if (pick == 0) b.R(13 + i, special[next() % (sizeof special / sizeof *special)]);
+      else if (pick == 1) b.I(13 + i, bits[next() % (sizeof bits / sizeof *bits)]);
+      else b.I(13 + i, (int32_t)next());
+    }
+    int32_t p = Add(210, b);
+    ASSERT_GE(p, 2);
+    added.push_back({p, b});
+  }
+  ASSERT_EQ(File("EXTREMES"), 0);
+  Reconnect();
+  ASSERT_EQ(OpenRead("EXTREMES"), 0);
+  std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS, -1);
+  for (auto &a : added) {
+    int32_t itype = 0;
+    ASSERT_EQ(ZV_buget(2, 1, a.first, &itype, data.data(), 1), 0);
+    for (long w = 1; w <= a.second.used; w++)
+      ASSERT_EQ(data[(size_t)w - 1], a.second.w[(size_t)w - 1]) << "element " << a.first << " word " << w;
+  }
+  /* Filed again unchanged, the file is the same byte for byte. */
+  std::string first = ReadFile(ModelPath("EXTREMES"));
+  ZV_buend(1, 1);
+  Connect();
+  ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", "EXTREMES", 1), 0);
+  ASSERT_EQ(File("EXTREMES"), 0);
+  EXPECT_EQ(ReadFile(ModelPath("EXTREMES")), first);
+}
+
+/* Numbers written by hand in the forms the C library reads: a leading
+** plus, leading zeros, exponents, a real past single precision. */
+TEST_F(StoreTest, HandWrittenNumberFormsRead) {
+  struct {
+    const char *text;
+    int32_t bits;
+  } cases[] = {
+      {"+7", 7},
+      {"007", 7},
+      {"-0", 0},
+      {"4294967295", -1},
+      {"-2147483648", INT32_MIN},
+      {"1.5E3", 0x44bb8000},
+      {"+2.5", 0x40200000},
+      {"-0.0", (int32_t)0x80000000},
+      {"1e-45", 1},
+      {"1e50", 0x7f800000},
+      {"nan", 0x7fc00000},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = std::string("KAVRO-MODEL 1\nDESCRIPTION \"n\"\n") +
+                       "ELEMENT 2 200 0 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 " + c.text +
+                       "\t0 1 2\r\nEND\n";
+    WriteModel("FORMS", text);
+    ASSERT_EQ(OpenRead("FORMS"), 0);
+    std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS, -1);
+    int32_t itype = 0;
+    ASSERT_EQ(ZV_buget(2, 1, 2, &itype, data.data(), 1), 0);
+    EXPECT_EQ(data[10], c.bits);
+    EXPECT_EQ(data[13], 2);
+    ZV_buend(1, 1);
+    Connect();
+  }
+}
+
+} // namespace
