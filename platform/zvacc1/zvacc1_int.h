@@ -174,12 +174,15 @@ bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
 
 /* Store file format. */
 /* Reads a file the library needs whole: only a regular file (opened
-** non-blocking, checked with fstat) of at most limit bytes; with stop,
-** reading may end once the text holds it.  0, 18 (no such file), 16 (open
-** or read failed), 24 (not a regular file), 5 (over the limit) or 200;
-** every failure but 200 is reported with the file's name. */
-int16_t zvacc__ReadRegularFile(const std::string &path, int64_t limit, std::string *text,
-                               const char *stop = nullptr);
+** non-blocking, checked with fstat) of at most limit bytes.  0, 18 (no such
+** file), 16 (open or read failed), 24 (not a regular file), 5 (over the
+** limit) or 200; every failure but 200 is reported with the file's name.
+** The By form hands the text to take as it comes, in pieces of a megabyte
+** appended to *buf (take may erase what it used; false ends the reading),
+** and once more at the end of the file (second argument true). */
+int16_t zvacc__ReadRegularFile(const std::string &path, int64_t limit, std::string *text);
+int16_t zvacc__ReadRegularFileBy(const std::string &path, int64_t limit, std::string *buf,
+                                 const std::function<bool(std::string &, bool)> &take);
 int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,
                          bool header_only);
 int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,

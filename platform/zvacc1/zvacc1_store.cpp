@@ -396,51 +396,75 @@ struct Parser {
 
 } // namespace
 
-int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
-                          zvacc_Model *m, bool header_only) {
-  Parser ps{path};
-  zvacc__InitModel(m);
-  size_t pos = 0;
+namespace {
+
+/* The model file line by line, as it is read: the file's text is never
+** held whole.  The text handed to Feed ends with a NUL byte (that of a
+** std::string), which also ends a last line cut off without a line end. */
+struct ModelReader {
+  Parser ps;
+  zvacc_Model *m;
+  bool header_only;
   bool seen_head = false, seen_end = false;
+  bool done = false;                                  /* header read whole */
   std::vector<int32_t> words;
-  /* The first NUL byte, if any: the line that holds it is refused. */
-  size_t nul = text.find('\0');
-  std::vector<int32_t> full(ZV_MAX_ELEMENT_WORDS, 0);
+  std::vector<int32_t> full = std::vector<int32_t>(ZV_MAX_ELEMENT_WORDS, 0);
   std::vector<std::pair<long, int32_t>> elem_lines;   /* for link checks */
-  while (pos < text.size() && !ps.bad) {
-    size_t nl = text.find('\n', pos);
-    bool cut = nl == std::string::npos;
-    if (cut) nl = text.size();
-    size_t from = pos;
-    pos = nl + 1;
+
+  ModelReader(const std::string &path, zvacc_Model *model, bool head)
+      : ps{path}, m(model), header_only(head) {
+    zvacc__InitModel(m);
+  }
+  bool Stopped() const { return done || ps.bad; }
+
+  /* The whole lines of text[0, n) (with eof, a last one without its line
+  ** end too); the number of bytes taken. */
+  size_t Feed(const char *text, size_t n, bool eof) {
+    size_t pos = 0;
+    while (pos < n && !Stopped()) {
+      const char *b = text + pos;
+      const char *nl = (const char *)memchr(b, '\n', n - pos);
+      if (!nl && !eof) break;
+      bool cut = !nl;
+      if (cut) nl = text + n;
+      pos = (size_t)(nl - text) + 1;
+      if (!Line(b, nl, cut)) break;
+    }
+    return std::min(pos, n);
+  }
+
+  /* One line, from b to its line end nl; false ends the reading. */
+  bool Line(const char *b, const char *nl, bool cut) {
     ps.line++;
     /* Every line of a whole file ends with a line end. */
-    if (cut && !header_only) return ps.Fail("%s", "line cut off: file truncated"), ZV_ST_INVALID;
-    if (nul != std::string::npos && nul >= from && nul < nl)
-      return ps.Fail("%s", "NUL byte in the file"), ZV_ST_INVALID;
-    ps.p = text.data() + from;
-    if (ps.AtEnd() || *ps.p == '#') continue;
-    if (seen_end) return ps.Fail("%s", "text after END"), ZV_ST_INVALID;
+    if (cut && !header_only) return ps.Fail("%s", "line cut off: file truncated");
+    if (memchr(b, 0, (size_t)(nl - b))) return ps.Fail("%s", "NUL byte in the file");
+    ps.p = b;
+    if (ps.AtEnd() || *ps.p == '#') return true;
+    if (seen_end) return ps.Fail("%s", "text after END");
     const char *k = ps.p;
     while (!TokenEnd(*ps.p)) ps.p++;
     std::string_view key(k, (size_t)(ps.p - k));
     if (!seen_head) {
       int32_t ver = 0;
       if (key != "KAVRO-MODEL" || !ps.Int(&ver) || ver != 1)
-        return ps.Fail("%s", "not a Kavro model file (expected \"KAVRO-MODEL 1\")"), ZV_ST_INVALID;
+        return ps.Fail("%s", "not a Kavro model file (expected \"KAVRO-MODEL 1\")");
       seen_head = true;
-      continue;
+      return true;
     }
     if (key == "END") {
       seen_end = true;
-      continue;
+      return true;
     }
-    if (key == "ELEMENT" && header_only) return 0;
+    if (key == "ELEMENT" && header_only) {
+      done = true;
+      return false;
+    }
     /* Reading only the header must see everything an open or a filing
     ** decides on. */
     if ((key == "PASSWORD" || key == "OVERLAY") && !m->elems.empty()) {
       ps.Fail("%s line after the elements", std::string(key).c_str());
-      break;
+      return false;
     }
     if (key == "DESCRIPTION") {
       ps.Str(&m->description, 72);
@@ -452,7 +476,7 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
       if (key == "DIMENSIONS") {
         if (!ps.Int(&which) || (which != 1 && which != 2)) {
           ps.Fail("%s", "DIMENSIONS must be followed by 1 or 2");
-          break;
+          return false;
         }
         dst = which == 1 ? m->dims1 : m->dims2;
         n = ZV_DIMS_WORDS;
@@ -511,22 +535,22 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
       int32_t ptr, itype, sub, show;
       if (!(ps.Int(&ptr) && ps.Int(&itype) && ps.Int(&sub) && ps.Int(&show) &&
             ps.Colon()))
-        break;
+        return false;
       words.clear();
-      if (!ps.Words(&words, ZV_MAX_ELEMENT_WORDS)) break;
+      if (!ps.Words(&words, ZV_MAX_ELEMENT_WORDS)) return false;
       char what[96];
       if (ptr < 2 || m->slot_of.count(ptr)) {
         snprintf(what, sizeof what, "element pointer %d is below 2 or given twice", ptr);
         ps.Fail("%s", what);
-        break;
+        return false;
       }
       if (show != 0 && show != 1) {
         ps.Fail("%s", "show state must be 0 or 1");
-        break;
+        return false;
       }
       if (words.empty()) {
         ps.Fail("%s", "element without words");
-        break;
+        return false;
       }
       /* The words must hold every block their own index words name. */
       std::copy(words.begin(), words.end(), full.begin());
@@ -536,37 +560,37 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
       std::fill(full.begin(), full.begin() + (long)words.size(), 0);
       if (!fits) {
         ps.Fail("element refused: %s", why.c_str());
-        break;
+        return false;
       }
       if (ext > words.size()) {
         snprintf(what, sizeof what,
                  "element %d has %zu words but its index words reach word %u",
                  ptr, words.size(), ext);
         ps.Fail("%s", what);
-        break;
+        return false;
       }
       zvacc__AddElem(m, ptr, itype, sub, show, words.data(), (uint32_t)words.size());
       elem_lines.push_back({ps.line, sub});
     } else if (key == "MEMBERS") {
       int32_t sym;
-      if (!(ps.Int(&sym) && ps.Colon())) break;
+      if (!(ps.Int(&sym) && ps.Colon())) return false;
       words.clear();
       std::vector<int32_t> list;
       while (!ps.AtEnd() && !ps.bad) {
         int32_t v;
         if (ps.Int(&v)) list.push_back(v);
       }
-      if (ps.bad) break;
+      if (ps.bad) return false;
       if (!zvacc__Find(m, sym)) {
         ps.Fail("%s", "MEMBERS names an element that is not in the model");
-        break;
+        return false;
       }
       for (int32_t v : list)
         if (!zvacc__Find(m, v)) ps.Fail("%s", "MEMBERS lists an element that is not in the model");
       if (!ps.bad) zvacc__LinkMembers(m, sym, list, ps.line);
     } else if (key == "SET") {
       int32_t set;
-      if (!(ps.Int(&set) && ps.Colon())) break;
+      if (!(ps.Int(&set) && ps.Colon())) return false;
       std::vector<int32_t> list;
       while (!ps.AtEnd() && !ps.bad) {
         int32_t v;
@@ -576,7 +600,7 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
       if (!ps.bad && !zvacc__ParseSetMembers(m, set, list, &why)) ps.Fail("%s", why.c_str());
     } else if (key == "ATTRIBUTE") {
       int32_t owner, number, attr;
-      if (!(ps.Int(&owner) && ps.Int(&number) && ps.Int(&attr))) break;
+      if (!(ps.Int(&owner) && ps.Int(&number) && ps.Int(&attr))) return false;
       zvacc_Elem *a = zvacc__Find(m, attr);
       if (!zvacc__Find(m, owner) || !a || a->itype != 1100)
         ps.Fail("%s", "ATTRIBUTE links elements that are not in the model");
@@ -588,42 +612,59 @@ int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
       ps.Fail("unknown line \"%s\"", std::string(key).c_str());
     }
     if (!ps.bad && !ps.AtEnd()) ps.Fail("unexpected \"%s\" at the end of the line", ps.Peek().c_str());
+    return !ps.bad;
   }
-  if (ps.bad) return ZV_ST_INVALID;
-  if (!seen_head) {
-    ps.line = 0;
-    ps.Fail("%s", "empty file");
-    return ZV_ST_INVALID;
-  }
-  if (!seen_end && !header_only) {
-    ps.Fail("%s", "file ends before END (truncated?)");
-    return ZV_ST_INVALID;
-  }
-  /* Every element's subpart must exist. */
-  for (auto &el : elem_lines) {
-    int32_t s = el.second;
-    bool ok = s == 0;
-    if (s < 0)
-      for (auto &d : m->details) ok = ok || d.n == -s;
-    if (s > 0)
-      for (auto &v : m->views) ok = ok || v.n == s;
-    if (!ok) {
-      ps.line = el.first;
-      ps.Fail("%s", "element in a view or detail that the model does not have");
+
+  /* After the last line: what only the whole file can tell. */
+  int16_t Finish() {
+    if (done) return 0;
+    if (ps.bad) return ZV_ST_INVALID;
+    if (!seen_head) {
+      ps.line = 0;
+      ps.Fail("%s", "empty file");
       return ZV_ST_INVALID;
     }
+    if (!seen_end && !header_only) {
+      ps.Fail("%s", "file ends before END (truncated?)");
+      return ZV_ST_INVALID;
+    }
+    /* Every element's subpart must exist. */
+    for (auto &el : elem_lines) {
+      int32_t s = el.second;
+      bool ok = s == 0;
+      if (s < 0)
+        for (auto &d : m->details) ok = ok || d.n == -s;
+      if (s > 0)
+        for (auto &v : m->views) ok = ok || v.n == s;
+      if (!ok) {
+        ps.line = el.first;
+        ps.Fail("%s", "element in a view or detail that the model does not have");
+        return ZV_ST_INVALID;
+      }
+    }
+    return header_only ? 0 : zvacc__FinishLoad(ps.path, m, elem_lines);
   }
-  return header_only ? 0 : zvacc__FinishLoad(path, m, elem_lines);
+};
+
+} // namespace
+
+int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
+                          zvacc_Model *m, bool header_only) {
+  ModelReader r(path, m, header_only);
+  r.Feed(text.data(), text.size(), true);
+  return r.Finish();
 }
 
 /* Every file the library reads comes through here.  The open is
 ** non-blocking, so a FIFO or a device cannot stall it; the descriptor must
 ** be a regular file (fstat) of at most limit bytes, and reading stops one
-** byte past the limit (a file that grows while read).  With stop, reading
-** may end once the text holds it. */
-int16_t zvacc__ReadRegularFile(const std::string &path, int64_t limit, std::string *text,
-                               const char *stop) {
-  text->clear();
+** byte past the limit (a file that grows while read).  The file comes in
+** pieces of a megabyte appended to *buf; after each, and once more at the
+** end of the file, take may use and erase what it has, or end the reading
+** by answering false (status 0). */
+int16_t zvacc__ReadRegularFileBy(const std::string &path, int64_t limit, std::string *buf,
+                                 const std::function<bool(std::string &, bool)> &take) {
+  buf->clear();
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
@@ -646,54 +687,52 @@ int16_t zvacc__ReadRegularFile(const std::string &path, int64_t limit, std::stri
   int flags = s ? -1 : fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   try {
-    /* Read straight into the text, in pieces of up to a megabyte (so a
-    ** stop is seen early) and one byte past the size the file had, to
-    ** notice one that grows past its limit while read. */
-    size_t have = 0;
-    int64_t first = std::min<int64_t>((int64_t)st.st_size, limit) + 1;
-    if (stop) first = std::min<int64_t>(first, (int64_t)1 << 20);
-    if (!s) text->resize((size_t)first);
+    const size_t piece = (size_t)1 << 20;
+    int64_t total = 0;
     while (!s) {
-      if (have == text->size()) text->resize(std::min<size_t>(have * 2 + 65536, (size_t)limit + 1));
-      size_t want = std::min<size_t>(text->size() - have, stop ? (size_t)1 << 20 : text->size());
-      ssize_t n = read(fd, text->data() + have, want);
+      size_t have = buf->size();
+      buf->resize(have + piece);
+      ssize_t n = read(fd, buf->data() + have, piece);
+      buf->resize(have + (size_t)std::max<ssize_t>(n, 0));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         zvacc_Report(path.c_str(), 0, "read error: %s", strerror(errno));
         s = ZV_ST_IOERR;
         break;
       }
-      if (n == 0) break;
-      size_t from = have;
-      have += (size_t)n;
-      if ((int64_t)have > limit) {
+      total += n;
+      if (total > limit) {
         zvacc_Report(path.c_str(), 0, "larger than %lld bytes, the most the file may hold",
                      (long long)limit);
         s = ZV_ST_TOOLARGE;
-      }
-      /* Only the new bytes (and a stop cut by the chunk's start). */
-      size_t back = stop ? strlen(stop) : 0;
-      if (stop && std::string_view(text->data(), have).find(stop, from > back ? from - back : 0) !=
-                      std::string_view::npos)
         break;
+      }
+      if (!take(*buf, n == 0) || n == 0) break;
     }
-    text->resize(have);
   } catch (const std::bad_alloc &) {
     s = ZV_ST_NOMEMORY;
   }
   close(fd);
+  return s;
+}
+
+int16_t zvacc__ReadRegularFile(const std::string &path, int64_t limit, std::string *text) {
+  int16_t s = zvacc__ReadRegularFileBy(path, limit, text, [](std::string &, bool) { return true; });
   if (s) text->clear();
   return s;
 }
 
 int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,
                          bool header_only) {
-  std::string text;
-  int16_t s = zvacc__ReadRegularFile(path, ZV_MODEL_FILE_LIMIT, &text,
-                                     header_only ? "\nELEMENT" : nullptr);
-  if (s) return s;
   try {
-    return zvacc__ParseModel(path, text, m, header_only);
+    ModelReader r(path, m, header_only);
+    std::string buf;
+    int16_t s = zvacc__ReadRegularFileBy(path, ZV_MODEL_FILE_LIMIT, &buf,
+                                         [&r](std::string &text, bool eof) {
+                                           text.erase(0, r.Feed(text.data(), text.size(), eof));
+                                           return !r.Stopped();
+                                         });
+    return s ? s : r.Finish();
   } catch (const std::bad_alloc &) {
     return ZV_ST_NOMEMORY;
   }

@@ -166,3 +166,48 @@ TEST_F(StoreTest, BuffersPointingOutsideAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+/* A model file is read in pieces of a megabyte: lines that straddle two
+** pieces read whole, and damage far into the file names its own line. */
+TEST_F(StoreTest, LargeFileReadInPiecesKeepsLinesAndLineNumbers) {
+  std::string head = "KAVRO-MODEL 1\nDESCRIPTION \"big\"\n";
+  std::string text = head;
+  const int n = 40000;  /* about 3 MB */
+  for (int i = 0; i < n; i++)
+    text += "ELEMENT " + std::to_string(i + 2) + " 200 0 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 " +
+            std::to_string(i) + ".5 1.25 -3.0e-7 " + std::to_string(i % 977) + ".0\n";
+  ASSERT_GT(text.size(), (size_t)3 << 20);
+  WriteModel("BIG", text + "END\n");
+  ASSERT_EQ(OpenRead("BIG"), 0);
+  EXPECT_EQ(Walk().size(), (size_t)n);
+  std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS, -1);
+  int32_t itype = 0;
+  for (int i : {0, 12345, n - 1}) {
+    ASSERT_EQ(ZV_buget(2, 1, i + 2, &itype, data.data(), 1), 0);
+    float x;
+    memcpy(&x, &data[10], 4);
+    EXPECT_EQ(x, (float)i + 0.5f);
+  }
+  ZV_buend(1, 1);
+  Connect();
+  /* Damage on line 2 + 30001, well past the first pieces. */
+  std::string bad = text;
+  size_t at = bad.find("ELEMENT 30002 ");
+  ASSERT_NE(at, std::string::npos);
+  bad.replace(bad.find("1.25", at), 4, "1.2x");
+  WriteModel("BIG", bad + "END\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenRead("BIG"), ZV_ST_INVALID);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(":30003: bad real \"1.2x\""), std::string::npos) << err;
+  /* Cut off inside its last line: truncated, whatever the piece. */
+  WriteModel("BIG", text.substr(0, text.size() - 3));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenRead("BIG"), ZV_ST_INVALID);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("truncated"), std::string::npos) << err;
+}
+
+} // namespace
