@@ -133,6 +133,7 @@
 #define DXW_BAD_COUNT       DXW_ID(24)  /* (pointer, class, member, what, count) */
 #define DXW_NO_REFERENCE    DXW_ID(25)  /* (pointer, class, member) */
 #define DXW_NOT_REGULAR     DXW_ID(26)  /* (path, what stands there) */
+#define DXW_SYSTEM_REASON   DXW_ID(27)  /* (path, the system's reason) */
 #define DXW_LINE_FAILED     0x66ffff    /* a line could not be appended */
 
 /* Save-hook results (returned, not issued). */

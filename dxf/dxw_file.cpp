@@ -131,7 +131,11 @@ MSG_ID dxf_WriteFile(int32_t flags, const char *path)
   ** a file-I/O failure end the process, the exit removes it. */
   char *temp = nullptr;
   int fd = tk_CreateTempBeside(path, &temp);
-  if (fd < 0) return dxf__WriteError(0, DXW_OPEN_FAILED, path);
+  if (fd < 0) {
+    /* The reason goes first: the failure itself may end the run. */
+    dxf__WriteError(0, DXW_SYSTEM_REASON, path, strerror(errno));
+    return dxf__WriteError(0, DXW_OPEN_FAILED, path);
+  }
   MSG_ID st = dxf__BeginOutput(fd);
   if (st) {
     close(fd);

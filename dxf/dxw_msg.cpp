@@ -34,6 +34,7 @@ static const char *const dxw__Texts[] = {
   " Record %#x (type %d/%d): a %s count of %d without its items; written as 0.\n",
   " Record %#x (type %d/%d): its reference (group 340) names no record the file holds; left out.\n",
   " The DXF file %s is not written: it is %s, and only a regular file is replaced.\n",
+  " %s: %s.\n",
 };
 static const MSG_NAME dxw__Names[] = {
   {"NO_BUFFER", EXC_MEMORY, 0},     {"UNUSED2", EXC_NONE, 1},
@@ -49,8 +50,9 @@ static const MSG_NAME dxw__Names[] = {
   {"NO_HANDLE_MAP", EXC_MEMORY, 20}, {"NOT_FINITE", EXC_NONE, 21},
   {"RENAME_FAILED", EXC_FILEIO, 22}, {"BAD_COUNT", EXC_NONE, 23},
   {"NO_REFERENCE", EXC_NONE, 24},   {"NOT_REGULAR", EXC_NONE, 25},
+  {"SYSTEM_REASON", EXC_NONE, 26},
 };
-static const MSG_SET dxw__Set = {MSGSET_DXW, 26, "DXW", dxw__Texts, dxw__Names};
+static const MSG_SET dxw__Set = {MSGSET_DXW, 27, "DXW", dxw__Texts, dxw__Names};
 
 MSG_ID dxf_RegisterWriterSet(int32_t flags)
 {

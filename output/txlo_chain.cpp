@@ -93,14 +93,34 @@ static void txlo__MakeDefaultFolder(void)
   if (mkdir(dir, 0777) != 0 && errno != EEXIST) return;
 }
 
+/* A folder named by the user ($ZELVAR_DXF_DIR) is made too, with every
+** missing folder above it.  What cannot be made (a regular file in the
+** way, no permission) is left for the output checks, which name the path
+** and the reason. */
+static void txlo__MakeFolders(const char *dir)
+{
+  char path[TXLO_PATH_MAX];
+  if (snprintf(path, sizeof path, "%s", dir) >= (int)sizeof path) return;
+  for (char *p = path + 1;; p++) {
+    if (*p != '/' && *p != '\0') continue;
+    char c = *p;
+    *p = '\0';
+    if (mkdir(path, 0777) != 0 && errno != EEXIST) return;
+    *p = c;
+    if (c == '\0') return;
+  }
+}
+
 int32_t txlo_BuildOutputPath(const char *name, char path[TXLO_PATH_MAX])
 {
   int n;
   const char *dir = getenv("ZELVAR_DXF_DIR");
   if (name[0] == '/')
     n = snprintf(path, TXLO_PATH_MAX, "%s", name);
-  else if (dir && dir[0])
+  else if (dir && dir[0]) {
+    txlo__MakeFolders(dir);
     n = snprintf(path, TXLO_PATH_MAX, "%s%s%s", dir, dir[strlen(dir) - 1] == '/' ? "" : "/", name);
+  }
   else if (txlo__StartDirectory[0] == '/') {
     txlo__MakeDefaultFolder();
     n = snprintf(path, TXLO_PATH_MAX, "%s/zelvar/dxf/%s", txlo__StartDirectory, name);

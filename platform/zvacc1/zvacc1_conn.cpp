@@ -101,6 +101,22 @@ static bool IsDir(const std::string &p) {
   return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+/* A folder the store needs: one that is missing (or no folder) is
+** reported with its path and the reason, so a user can tell which of the
+** store's folders to make. */
+static bool NeedDir(const std::string &p, const char *what) {
+  struct stat st;
+  if (stat(p.c_str(), &st) != 0) {
+    zvacc_Report(p.c_str(), 0, "cannot use the %s folder: %s", what, strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    zvacc_Report(p.c_str(), 0, "cannot use the %s folder: it is not a folder", what);
+    return false;
+  }
+  return true;
+}
+
 /* Folder of a group and user on the selected drive.  Opening answers 13
 ** for either folder missing; filing tells the user folder apart (14). */
 int16_t zvacc__UserDir(const char *group, const char *user, bool filing,
@@ -115,9 +131,9 @@ int16_t zvacc__UserDir(const char *group, const char *user, bool filing,
     return ZV_ST_INVALID;
   }
   std::string gd = drv + "/" + g;
-  if (!IsDir(gd)) return ZV_ST_NOGROUP;
+  if (!NeedDir(gd, "group")) return ZV_ST_NOGROUP;
   std::string ud = gd + "/" + u;
-  if (!IsDir(ud)) return filing ? ZV_ST_NOUSER : ZV_ST_NOGROUP;
+  if (!NeedDir(ud, "user")) return filing ? ZV_ST_NOUSER : ZV_ST_NOGROUP;
   *dir = ud;
   return 0;
 }
@@ -276,7 +292,11 @@ static int16_t SelectDrive(const char *drive, char *slot) {
     zvacc_Report(c.root.c_str(), 0, "drive name refused");
     return ZV_ST_INVALID;
   }
-  if (!IsDir(c.root + "/" + d)) return ZV_ST_NODRIVE;
+  if (!IsDir(c.root)) {
+    NeedDir(c.root, "model store's root");
+    return ZV_ST_NODRIVE;
+  }
+  if (!NeedDir(c.root + "/" + d, "drive")) return ZV_ST_NODRIVE;
   *slot = d[0];
   return 0;
 }

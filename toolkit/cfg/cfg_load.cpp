@@ -2,12 +2,25 @@
 ** cfg_load.cpp -- reading a configuration file into memory and parsing
 ** the first and the second text.
 */
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unistd.h>
 
 #include "toolkit/cfg/cfg_int.h"
 #include "toolkit/tk/tk.h"
+
+/* After a failed system call, the file's full path and the system's
+** reason, so that a user can tell which file was looked for and why it
+** could not be read. */
+static void cfg__SystemReason(const char *name, int err) {
+  std::string full = name;
+  char cwd[4096];
+  if (name[0] != '/' && getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + name;
+  cfg_Error(0, TKS_SYSTEM_REASON, full.c_str(), strerror(err));
+}
 
 MSG_ID cfg__LoadFile(const char *name, char **text, size_t *len) {
   *text = nullptr;
@@ -19,11 +32,14 @@ MSG_ID cfg__LoadFile(const char *name, char **text, size_t *len) {
   char *buf = nullptr;
   size_t used = 0;
   MSG_ID st = tk_ReadWholeFile(name, TK_TEXT_FILE_LIMIT, &buf, &used);
+  int err = errno;
   switch (st) {
   case 0:
     break;
   case TKS_OPEN_FAILED:
-    return cfg_Error(0, CFG_OPEN_ERROR, name);
+    cfg_Error(0, CFG_OPEN_ERROR, name);
+    cfg__SystemReason(name, err);
+    return CFG_OPEN_ERROR;
   case TKS_NOT_REGULAR:
     return cfg_Error(0, TKS_NOT_REGULAR, name);
   case TKS_TOO_LARGE:
@@ -31,7 +47,9 @@ MSG_ID cfg__LoadFile(const char *name, char **text, size_t *len) {
   case TKS_NOMEM:
     return cfg_Error(0, CFG_MALLOC_ERROR);
   default:
-    return cfg_Error(0, CFG_READ_ERROR, name);
+    cfg_Error(0, CFG_READ_ERROR, name);
+    cfg__SystemReason(name, err);
+    return CFG_READ_ERROR;
   }
   cfg__DetectEol(buf, used < CFG_EOL_PROBE ? used : CFG_EOL_PROBE);
   *text = buf;

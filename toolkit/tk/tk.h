@@ -109,6 +109,7 @@ int tk_RemoveStaleTemps(const char *dir);
 #define TKS_NOT_REGULAR  MSGSET_ID(MSGSET_TKS, 4)   /* (path) */
 #define TKS_TOO_LARGE    MSGSET_ID(MSGSET_TKS, 5)   /* (path, limit) */
 #define TKS_READ_FAILED  MSGSET_ID(MSGSET_TKS, 6)   /* (path) */
+#define TKS_SYSTEM_REASON MSGSET_ID(MSGSET_TKS, 7)  /* (full path, the system's reason) */
 #define TKM_NOMEM     MSGSET_ID(MSGSET_TKM, 1)
 #define TKM_BADCOUNT  MSGSET_ID(MSGSET_TKM, 2)
 #define TKN_NOMEM     MSGSET_ID(MSGSET_TKN, 1)

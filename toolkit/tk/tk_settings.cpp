@@ -25,12 +25,14 @@ static const char *const tks__texts[] = {
   " The file '%s' is not a regular file (a directory, FIFO, device or socket); it is not read.\n",
   " The file '%s' is larger than %lld bytes, the most such a file may hold; it is not read.\n",
   " Error reading the file '%s'.\n",
+  " %s: %s.\n",
 };
 /* The file messages are refusals of one file, not exceptions: a handler
 ** that ends the process must not hear them. */
 static const MSG_NAME tks__names[] = {
     {"NOMEM", EXC_MEMORY, 0},      {"BADNAME", EXC_NONE, 1},      {"OPEN_FAILED", EXC_NONE, 2},
-    {"NOT_REGULAR", EXC_NONE, 3},  {"TOO_LARGE", EXC_NONE, 4},    {"READ_FAILED", EXC_NONE, 5}};
+    {"NOT_REGULAR", EXC_NONE, 3},  {"TOO_LARGE", EXC_NONE, 4},    {"READ_FAILED", EXC_NONE, 5},
+    {"SYSTEM_REASON", EXC_NONE, 6}};
 TK__SET(tks__set, MSGSET_TKS, "TKS", tks__texts, tks__names);
 
 static const char *const tkm__texts[] = {

@@ -323,3 +323,84 @@ TEST(ZvdwgFaults, TwoRunsOnOneNewNameGiveOneFileAndOneFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- A newcomer's set-up mistakes ----------------------------------------
+
+// What a user gets wrong setting up a run: each mistake is named with the
+// path it concerns and the reason, and the run ends as the README says.
+struct SetupFault {
+  const char *name;
+  std::function<void(const Scratch &, ZvdwgRun &)> setup;
+  int code;
+  std::vector<std::string> says;   // in stderr (the scratch root stands for "@")
+};
+
+const SetupFault kSetupFaults[] = {
+    {"MissingList", [](const Scratch &, ZvdwgRun &r) { r.args = {"nolist.lst"}; }, 1,
+     {"Error opening the file 'nolist.lst'.", "@/run/nolist.lst: No such file or directory.",
+      "Error reading nolist.lst file."}},
+    {"MissingConfiguration",
+     [](const Scratch &s, ZvdwgRun &) { fs::remove(s.Run("cfg.cfg")); }, 1,
+     {"Error opening the file 'cfg.cfg'.", "@/run/cfg.cfg: No such file or directory.",
+      "Unable to open file 'cfg.cfg'."}},
+    {"MissingStoreRoot", [](const Scratch &s, ZvdwgRun &r) { r.store = s.Path("nostore"); }, 1,
+     {"@/nostore: cannot use the model store's root folder: No such file or directory",
+      "Error in setting drive to: A."}},
+    {"MissingDrive", [](const Scratch &s, ZvdwgRun &) { fs::rename(s.Path("store/A"), s.Path("store/B")); },
+     1, {"@/store/A: cannot use the drive folder: No such file or directory",
+         "Error in setting drive to: A."}},
+    {"MissingGroup",
+     [](const Scratch &s, ZvdwgRun &) { fs::rename(s.Path("store/A/PROJ"), s.Path("store/A/OTHER")); }, 1,
+     {"@/store/A/PROJ: cannot use the group folder: No such file or directory",
+      "The group, user not found for model"}},
+    {"MissingUser",
+     [](const Scratch &s, ZvdwgRun &) {
+       fs::rename(s.Path("store/A/PROJ/DEMO"), s.Path("store/A/PROJ/OTHER"));
+     },
+     1,
+     {"@/store/A/PROJ/DEMO: cannot use the user folder: No such file or directory",
+      "The group, user not found for model"}},
+    {"OutputFolderBlockedByAFile",
+     [](const Scratch &s, ZvdwgRun &r) {
+       zvdwg_WriteFile(s.Path("blocked"), "a regular file\n");
+       r.dxf_dir = s.Path("blocked/dxf");
+     },
+     1, {"@/blocked/dxf/new.dxf", "Not a directory"}},
+    {"MissingNamedOutputFolderIsMade",
+     [](const Scratch &s, ZvdwgRun &r) { r.dxf_dir = s.Path("made/on/demand"); }, 0, {}},
+};
+
+void PrintTo(const SetupFault &f, std::ostream *os) { *os << f.name; }
+
+class ZvdwgSetup : public ::testing::TestWithParam<SetupFault> {};
+
+TEST_P(ZvdwgSetup, NamesThePathAndTheReason) {
+  const SetupFault &f = GetParam();
+  Scratch s;
+  ASSERT_FALSE(s.root.empty());
+  s.List(Entry("SAMPLE", "new.dxf"));
+  ZvdwgRun r = s.Runner();
+  f.setup(s, r);
+  ZvdwgOutcome o = zvdwg_Run(r, 30);
+  EXPECT_FALSE(o.timed_out);
+  EXPECT_EQ(o.code, f.code) << o.err;
+  // The printer breaks long lines; the words are compared without breaks.
+  std::string err;
+  for (char c : o.err) err += c == '\n' ? ' ' : c;
+  for (std::string say : f.says) {
+    for (size_t at; (at = say.find('@')) != std::string::npos;) say.replace(at, 1, s.root);
+    EXPECT_NE(err.find(say), std::string::npos) << "\"" << say << "\" in\n" << o.err;
+  }
+  if (f.code == 0) {
+    std::string text = zvdwg_ReadFile((r.dxf_dir.empty() ? s.Out("") : r.dxf_dir + "/") + "new.dxf");
+    EXPECT_EQ(dxw_CheckFile(text), "");
+  }
+  EXPECT_EQ(s.Temporaries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZvdwgSetup, ::testing::ValuesIn(kSetupFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -29,7 +29,8 @@ pid_t zvdwg_Start(const ZvdwgRun &run)
   if (!run.trace.empty()) setenv("ZVDWG_TRACE", run.trace.c_str(), 1);
   else unsetenv("ZVDWG_TRACE");
   unsetenv("KVDEDBG");
-  unsetenv("ZELVAR_DXF_DIR");
+  if (!run.dxf_dir.empty()) setenv("ZELVAR_DXF_DIR", run.dxf_dir.c_str(), 1);
+  else unsetenv("ZELVAR_DXF_DIR");
   if (run.file_size_limit > 0) {
     // A write past the limit then fails with EFBIG instead of a signal.
     signal(SIGXFSZ, SIG_IGN);
