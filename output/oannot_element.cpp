@@ -6,7 +6,7 @@
 ** arrowheads through the shared builders and hands its text to the text
 ** layout engine.
 */
-#include "output/txlo_annot.h"
+#include "output/oannot_int.h"
 
 #include <cmath>
 #include <vector>
@@ -102,6 +102,35 @@ static void txlo__Line(const double a[2], const double b[2], MSG_ID *status)
   txlo_AddMemberLine(s, t, status);
 }
 
+MSG_ID txlo__ReadArrowPairs(const int32_t *data, int32_t geom, std::vector<double> *values)
+{
+  values->clear();
+  if (geom < 0 || geom + 2 > ZV_MAX_ELEMENT_WORDS) return TXLO_ST_ACCESS;
+  int32_t n = txlo_ElementCount(data, geom, 2, 4, ZV_MAX_ELEMENT_WORDS);
+  if (n < 0) return TXLO_ST_ACCESS;
+  values->resize((size_t)n * 4);
+  for (size_t i = 0; i < values->size(); i++) {
+    float f;
+    memcpy(&f, data + geom + 2 + i, sizeof f);
+    if (!std::isfinite(f)) return TXLO_ST_ACCESS;
+    (*values)[i] = f;
+  }
+  return 0;
+}
+
+MSG_ID txlo__ReadMemberList(const int32_t *data, std::vector<int32_t> *members)
+{
+  members->clear();
+  int32_t part = txlo_ElementPart(data, 6, 2);
+  if (part < 0) return data[5] <= 1 ? 0 : TXLO_ST_ACCESS;
+  int32_t count = data[part], first = data[part + 1];
+  if (count < 0 || count > ZV_MAX_ELEMENT_WORDS) return TXLO_ST_ACCESS;
+  if (count == 0) return 0;
+  if (first < 2 || (int64_t)first - 1 + count > ZV_MAX_ELEMENT_WORDS) return TXLO_ST_ACCESS;
+  members->assign(data + first - 1, data + first - 1 + count);
+  return 0;
+}
+
 /* The handler's end: the made records into its list. */
 static void txlo__Finish(txlo_Records *records, MSG_ID *status)
 {
@@ -194,19 +223,10 @@ void txlo_OutCompositeDelta(int32_t *space, int32_t *element, txlo_Records *reco
   double point[2];
   *status = txlo__DeltaStart(*space, *element, 1511, &e, point);
 
-  /* The subordinate list: a count and the 1-based index of the pointers,
-  ** copied out before the dispatcher reads other elements. */
+  /* The members are copied out before the dispatcher reads other
+  ** elements. */
   std::vector<int32_t> members;
-  if (*status == 0) {
-    int32_t part = txlo_ElementPart(e.data, 6, 2);
-    int32_t count = part < 0 ? -1 : e.data[part];
-    int32_t first = part < 0 ? 0 : e.data[part + 1];
-    if (part < 0 || count < 0 || count > ZV_MAX_ELEMENT_WORDS ||
-        (count > 0 && (first < 2 || (int64_t)first - 1 + count > ZV_MAX_ELEMENT_WORDS)))
-      *status = TXLO_ST_ACCESS;
-    else if (count > 0)
-      members.assign(e.data + first - 1, e.data + first - 1 + count);
-  }
+  if (*status == 0) *status = txlo__ReadMemberList(e.data, &members);
   /* The text's records are this element's; the members' are their own.
   ** The members change the current-header set: the outline takes the
   ** delta's own again. */
@@ -268,16 +288,10 @@ void txlo_OutMultiArrow(int32_t *space, int32_t *element, txlo_Records *records,
   txlo_AnnotElement e;
   *status = txlo__ReadAnnotation(*space, *element, 1502, 2, &e);
   if (*status) return;
-  int32_t n = txlo_ElementCount(e.data, e.geom, 2, 4, ZV_MAX_ELEMENT_WORDS);
-  if (n < 0) {
-    *status = TXLO_ST_ACCESS;
-    return;
-  }
-  std::vector<double> v((size_t)n * 4);
-  if (n > 0 && !txlo__Reals(&e, 2, 4 * n, v.data())) {
-    *status = TXLO_ST_ACCESS;
-    return;
-  }
+  std::vector<double> v;
+  *status = txlo__ReadArrowPairs(e.data, e.geom, &v);
+  if (*status) return;
+  int32_t n = (int32_t)(v.size() / 4);
   txlo_ApplyViewScale(4 * n, v.data());
   for (int32_t i = 0; i < n && *status == 0; i++) {
     const double *p = &v[(size_t)i * 4], *q = p + 2;
