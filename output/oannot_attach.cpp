@@ -6,22 +6,32 @@
 
 #include "output/txlo_geom_int.h"
 
+#include <climits>
+
 #define TXLO_ATTACH_STEP 50
 
-/* Appends ptr to the pointer list hung on rec; the list grows to the next
-** multiple of 50 plus 50 entries each time the count reaches a multiple
-** of 50 (a list is made when there is none). */
+/* Resizes the list hung on rec to n entries (made when there is none). */
+static MSG_ID txlo__Resize(void *rec, MDA_PTR **list, int64_t n)
+{
+  uint32_t bytes = (uint32_t)(n * (int64_t)sizeof(MDA_PTR));
+  return *list ? mda_ReallocMemory(0, rec, *list, bytes, list) : mda_AllocMemory(0, rec, bytes, list);
+}
+
+/* Appends ptr to the pointer list hung on rec.  When the count reaches a
+** multiple of 50 the list grows to the next multiple of 50 plus 50
+** entries; a list that holds less than its count says (one made by
+** another hand) is grown before the pointer goes in. */
 static MSG_ID txlo__AppendPtr(void *rec, MDA_PTR **list, int32_t *count, MDA_PTR ptr)
 {
-  if (*count < 0) return MDA_INVALID_ARG;
-  if (*count % TXLO_ATTACH_STEP == 0 || !*list) {
-    int64_t want = ((int64_t)*count / TXLO_ATTACH_STEP + 1) * TXLO_ATTACH_STEP;
-    uint32_t bytes = (uint32_t)(want * (int64_t)sizeof(MDA_PTR));
-    MSG_ID st = *list ? mda_ReallocMemory(0, rec, *list, bytes, list)
-                      : mda_AllocMemory(0, rec, bytes, list);
+  if (*count < 0 || *count >= INT32_MAX - TXLO_ATTACH_STEP) return MDA_INVALID_ARG;
+  uint32_t size = 0;
+  if (*list && mda_GetMemorySize(MDA_MEMSIZE_PLAIN, *list, &size) != 0) size = 0;
+  if ((int64_t)size < ((int64_t)*count + 1) * (int64_t)sizeof(MDA_PTR)) {
+    MSG_ID st = txlo__Resize(rec, list, ((int64_t)*count / TXLO_ATTACH_STEP + 1) * TXLO_ATTACH_STEP);
     if (st) return st;
   }
   (*list)[(*count)++] = ptr;
+  if (*count % TXLO_ATTACH_STEP == 0) return txlo__Resize(rec, list, (int64_t)*count + TXLO_ATTACH_STEP);
   return 0;
 }
 
