@@ -267,3 +267,50 @@ TEST_F(Attach, AttdefWithAnEqualDefaultIsNotAttachedTwice)
 }
 
 }  // namespace
+
+namespace {
+
+class AttachMany : public AnnotTest {};
+
+/* ATTDEFs a block was given by another hand are compared too; thousands
+** of distinct values are attached without a search through the list. */
+TEST_F(AttachMany, ValuesOfTheWholeListCount)
+{
+  auto attdef = [&](const std::string &value, txl_AttdefRec **out) {
+    void *a = nullptr;
+    EXPECT_EQ(mda_NewRecord(0, db, TXL_RT(TXL_FAM_ATTDEF, 0), &a), 0);
+    auto *r = (txl_AttdefRec *)a;
+    EXPECT_EQ(mda_AllocMemory(0, r, (uint32_t)value.size() + 1, &r->default_value), 0);
+    strcpy(r->default_value, value.c_str());
+    *out = r;
+    return Ptr(r);
+  };
+  txl_AttdefRec *r = nullptr;
+  MDA_PTR given = attdef("GIVEN", &r);
+  void *rec = nullptr;
+  ASSERT_EQ(mda_NewRecord(0, db, TXL_RT(TXL_FAM_BLOCK, 0), &rec), 0);
+  auto *b = (txl_BlockRec *)rec;
+  txl_InitBlockRec(b);
+  ASSERT_EQ(mda_AllocMemory(0, b, 50 * sizeof(MDA_PTR), &b->attdefs), 0);
+  b->attdefs[0] = given;
+  b->attdef_count = 1;
+  txlo_AttributeBlock = Ptr(b);
+
+  int32_t attached = -1;
+  MSG_ID st = -9;
+  MDA_PTR again = attdef("GIVEN", &r);
+  txlo_AttachAttdef(r, again, &attached, &st);
+  EXPECT_EQ(attached, 0);
+  for (int i = 0; i < 3000; i++) {
+    MDA_PTR p = attdef("V" + std::to_string(i), &r);
+    txlo_AttachAttdef(r, p, &attached, &st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(attached, 1) << i;
+  }
+  MDA_PTR dup = attdef("V1234", &r);
+  txlo_AttachAttdef(r, dup, &attached, &st);
+  EXPECT_EQ(attached, 0);
+  EXPECT_EQ(Rec<txl_BlockRec>(txlo_AttributeBlock).attdef_count, 3001);
+}
+
+}  // namespace
