@@ -1,0 +1,140 @@
+/*
+** txlo_blocks.h -- the output direction's blocks and inserts: detail
+** blocks and dittos, symbols with their user attributes, dimensions with
+** their annotation lines and arcs, and area fills.  Each makes a BLOCK of
+** the records of its parts and an INSERT (or a DIMENSION) that places it;
+** while a block is built it is the current block, and the dispatcher moves
+** into it every record a nested element makes.
+**
+** Element data is read as the model store keeps it (docs/model-store.md):
+** a ditto's placement is its word-2 block and its detail word 4; a user
+** attribute's number is the second word of its word-4 block and its text
+** the word-5 text block; a symbol's placement is word 2, its table and
+** number word 4, its variable texts word 5.
+**
+** Decisions taken here, once:
+**  - Number fields of block names and tags ("SYMTB007-012", "*ANSI31_001",
+**    "ZUA_000123") keep their width while the number fits and widen to
+**    the whole number when it does not (txlo_NumberField), so two numbers
+**    never share a name.
+**  - Detail block names are unique in a drawing: a detail whose name is
+**    already a block of the drawing (an equal detail name in an earlier
+**    model of the chain) gets the model counter and "_" in front; a ditto
+**    places the block its own model's detail was written under.
+**  - Blocks are found by name through an index kept beside the drawing's
+**    block list (constant time per lookup); it is emptied when a chain
+**    starts (txlo_ForgetBlocks).
+**  - Symbols and dimensions nest through the dispatcher.  An element that
+**    is already being translated further up (a symbol or dimension that
+**    contains itself in a hand-edited store), or that would nest deeper
+**    than TXLO_MAX_NESTING levels, is skipped with TXLO 46 naming it.
+**  - A symbol with variable text makes a table of its own: it keeps the
+**    enclosing symbol's table and next index and gives them back when it
+**    is done.  A symbol without variable text leaves the current table.
+**  - Cut with TXLO 45 naming the element: attribute texts after 255
+**    characters, variable texts after 1024 bytes, attribute lists after
+**    ZV_MAX_ATTRIBUTES entries; counts that reach past the element's words
+**    are status 10 (reported by the dispatcher, the element skipped).
+**  - The captured dimension text is cleared when each dimension starts and
+**    ends, so no kind passes its text on to the next dimension.  The
+**    capture is on while a dimension's lists are translated.
+**  - A dashed hatch line whose dash + gap is not positive is drawn solid.
+**  - The area-fill call's two further outs (total lines and batches) are
+**    not used.
+**  - Members of kinds without output inside a symbol, detail or dimension
+**    are reported as unsupported and left out; the block is still written.
+**  - Angles convert with the exact pi.
+*/
+#ifndef ZV_OUTPUT_TXLO_BLOCKS_H
+#define ZV_OUTPUT_TXLO_BLOCKS_H
+
+#include <cstdint>
+
+#include "output/txlo.h"
+
+#define TXLO_MAX_NESTING      64
+#define TXLO_ATTR_TEXT_MAX    255
+#define TXLO_BLOCK_SLOTS      50    /* pointer arrays grow in steps of 50 */
+#define TXLO_FILL_SLOTS       20    /* an area fill's block grows by 20 */
+
+/* ---- State shared with the attribute attachments ------------------------ */
+/* The INSERT that receives ATTRIB records and the BLOCK that receives
+** ATTDEF records; null outside a symbol or ditto. */
+extern MDA_PTR txlo_CurrentInsert;
+extern MDA_PTR txlo_AttributeBlock;
+/* Running number of the "*D" blocks of the run (never reset). */
+extern int32_t txlo_DimensionBlocks;
+/* The dimension state: linear-dimension flag and layout code. */
+extern int32_t txlo_LinearDimension;
+extern int32_t txlo_DimensionLayout;
+
+/* ---- Element handlers (the dispatcher's signature) ---------------------- */
+void txlo_OutDitto(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status);
+void txlo_OutSymbol(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status);
+void txlo_OutUserAttribute(int32_t *space, int32_t *element, txlo_Records *records,
+                           MSG_ID *status);
+void txlo_OutDimension(int32_t *space, int32_t *element, txlo_Records *records,
+                       MSG_ID *status);
+void txlo_OutAnnotationLine(int32_t *space, int32_t *element, txlo_Records *records,
+                            MSG_ID *status);
+void txlo_OutAnnotationArc(int32_t *space, int32_t *element, txlo_Records *records,
+                           MSG_ID *status);
+void txlo_OutAreaFill(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status);
+/* Enters the handlers above into the dispatch table. */
+void txlo_RegisterBlockHandlers(void);
+
+/* ---- Blocks ---------------------------------------------------------------- */
+/* Empties the block-name index (a new drawing database). */
+void txlo_ForgetBlocks(void);
+/* The BLOCK of the name in the current drawing, or null. */
+MDA_PTR txlo_FindBlock(const char *name);
+/* A BLOCK record named name with flags, header from line style and pen,
+** base point 0, both pointer arrays of `slots` entries (no ATTDEF array
+** when attdef_slots is 0); given its pointer, added to the block list and
+** the index.  0 or 20 (printed). */
+MSG_ID txlo_NewBlock(const char *name, int32_t flags, int32_t line_style, int32_t pen,
+                     int32_t attdef_slots, MDA_PTR *out);
+/* A new INSERT of block `name` at the origin with scale 1 and the header
+** of the current-header set (record not yet given a pointer).  0 or 20. */
+MSG_ID txlo_NewInsert(const char *name, txl_InsertRec **out);
+/* The decimal form of value, '0'-filled on the left to width characters;
+** a longer form is kept whole.  out holds at least 16 bytes. */
+void txlo_NumberField(int32_t value, int32_t width, char *out);
+
+/* Attachments of the terminators module: an ATTRIB to the current insert
+** (its attributes-follow flag becomes 1), an ATTDEF to the attribute block
+** unless one of its ATTDEFs has the same default value.  *attached 1 when
+** kept; status 0 or 20 (printed). */
+void txlo_AttachAttrib(MDA_PTR attrib, int32_t *attached, MSG_ID *status);
+void txlo_AttachAttdef(txl_AttdefRec *attdef, MDA_PTR ptr, int32_t *attached, MSG_ID *status);
+
+/* Lines, arcs and terminators of annotation elements, and the fillers of
+** DIMENSION records (terminators module).  Points are (x, y) in drafting
+** units, view-scaled; angles in degrees. */
+void txlo_SegmentTerminators(const double p0[2], const double p1[2], int32_t code0,
+                             int32_t code1, MSG_ID *status);
+void txlo_AddTrimmedLine(const double p0[2], const double p1[2], int32_t code0, int32_t code1,
+                         MSG_ID *status);
+void txlo_AddTrimmedArc(const double centre[2], double radius, double start, double end,
+                        const double p0[2], const double p1[2], int32_t code0, int32_t code1,
+                        MSG_ID *status);
+void txlo_ArcEndTerminators(const double centre[2], double radius, double start, double end,
+                            const double p0[2], const double p1[2], int32_t code0,
+                            int32_t code1, MSG_ID *status);
+void txlo_FillLinearDim(int32_t space, int32_t element, const int32_t *data,
+                        txl_DimensionRec *rec);
+void txlo_FillAngularDim(int32_t space, int32_t element, const int32_t *data,
+                         txl_DimensionRec *rec);
+void txlo_FillRadiusDim(int32_t space, int32_t element, const int32_t *data,
+                        txl_DimensionRec *rec);
+void txlo_FillDiameterDim(int32_t space, int32_t element, const int32_t *data,
+                          txl_DimensionRec *rec);
+void txlo_FillOrdinateDim(int32_t space, int32_t element, const int32_t *data,
+                          txl_DimensionRec *rec);
+
+/* Nesting guard of composite elements: 0 and entered, or TXLO_ST_DROPPED
+** after TXLO 46 (the element is skipped).  Every entry is left once. */
+MSG_ID txlo_EnterComposite(int32_t element, int32_t itype);
+void txlo_LeaveComposite(void);
+
+#endif
