@@ -31,6 +31,10 @@ void txlo__ReportCut(const char *what, int32_t element, int32_t itype);
 /* Group 1 of a DIMENSION: the captured dimension text (then freed), else
 ** "<> ". */
 void txlo__DimensionText(txl_DimensionRec *rec);
+/* The LINE records of one hatch line (view-scaled here), solid, or cut
+** into dashes when dashed and dash + gap is positive; made-records list. */
+void txlo__HatchLine(const double start[2], const double end[2], int dashed, double dash,
+                     double gap, MSG_ID *status);
 /* The detail blocks of the model in hand are forgotten (a new model). */
 void txlo__ForgetDetails(void);
 

@@ -3,7 +3,7 @@
 ** into dashes, become the LINE records of an anonymous BLOCK named after
 ** the pattern, and one INSERT at the origin places it.
 */
-#include "output/txlo_blocks.h"
+#include "output/txlo_blocks_int.h"
 #include "output/txlo_geom_int.h"
 
 #include <cmath>
@@ -14,8 +14,7 @@
 
 #define TXLO_FILL_ITYPE 1600
 
-/* The LINE records of one hatch line, solid or dashed. */
-static void txlo__HatchLine(const double start[2], const double end[2], int dashed,
+void txlo__HatchLine(const double start[2], const double end[2], int dashed,
                             double dash, double gap, MSG_ID *status)
 {
   double p0[3] = {start[0], start[1], 0.0}, p1[3] = {end[0], end[1], 0.0};
