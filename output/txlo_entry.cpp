@@ -8,6 +8,7 @@
 #include "output/txlo_blocks.h"
 #include "output/txlo_geom.h"
 #include "output/txlo_text.h"
+#include "output/txlo_annot.h"
 
 #include <vector>
 
@@ -20,6 +21,7 @@ void txlo_TranslateModel(MSG_ID *status)
     chain.push_back({e->drive, e->group, e->user, e->file, e->model, nullptr});
   for (size_t i = 0; i + 1 < chain.size(); i++) chain[i].next = &chain[i + 1];
   /* The element kinds built so far; the rest are reported as unsupported. */
+  txlo_RegisterAnnotationHandlers();
   txlo_RegisterGeomHandlers();
   txlo_RegisterTextHandlers();
   txlo_RegisterBlockHandlers();
