@@ -51,22 +51,19 @@
 #include <cstdint>
 
 #include "output/txlo.h"
+#include "output/txlo_annot.h"
+#include "output/txlo_geom.h"
 
-#define TXLO_MAX_NESTING      64
+#define TXLO_MAX_NESTING      TXLO_MAX_BLOCK_DEPTH   /* 64 */
 #define TXLO_ATTR_TEXT_MAX    255
 #define TXLO_BLOCK_SLOTS      50    /* pointer arrays grow in steps of 50 */
-#define TXLO_FILL_SLOTS       20    /* an area fill's block grows by 20 */
 
-/* ---- State shared with the attribute attachments ------------------------ */
-/* The INSERT that receives ATTRIB records and the BLOCK that receives
-** ATTDEF records; null outside a symbol or ditto. */
-extern MDA_PTR txlo_CurrentInsert;
-extern MDA_PTR txlo_AttributeBlock;
+/* ---- State ------------------------------------------------------------- */
+/* The current insert, attribute block, dimension flags and the composite
+** guard are declared with the annotation builders (output/txlo_annot.h)
+** and defined here. */
 /* Running number of the "*D" blocks of the run (never reset). */
 extern int32_t txlo_DimensionBlocks;
-/* The dimension state: linear-dimension flag and layout code. */
-extern int32_t txlo_LinearDimension;
-extern int32_t txlo_DimensionLayout;
 
 /* ---- Element handlers (the dispatcher's signature) ---------------------- */
 void txlo_OutDitto(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status);
@@ -100,41 +97,5 @@ MSG_ID txlo_NewInsert(const char *name, txl_InsertRec **out);
 /* The decimal form of value, '0'-filled on the left to width characters;
 ** a longer form is kept whole.  out holds at least 16 bytes. */
 void txlo_NumberField(int32_t value, int32_t width, char *out);
-
-/* Attachments of the terminators module: an ATTRIB to the current insert
-** (its attributes-follow flag becomes 1), an ATTDEF to the attribute block
-** unless one of its ATTDEFs has the same default value.  *attached 1 when
-** kept; status 0 or 20 (printed). */
-void txlo_AttachAttrib(MDA_PTR attrib, int32_t *attached, MSG_ID *status);
-void txlo_AttachAttdef(txl_AttdefRec *attdef, MDA_PTR ptr, int32_t *attached, MSG_ID *status);
-
-/* Lines, arcs and terminators of annotation elements, and the fillers of
-** DIMENSION records (terminators module).  Points are (x, y) in drafting
-** units, view-scaled; angles in degrees. */
-void txlo_SegmentTerminators(const double p0[2], const double p1[2], int32_t code0,
-                             int32_t code1, MSG_ID *status);
-void txlo_AddTrimmedLine(const double p0[2], const double p1[2], int32_t code0, int32_t code1,
-                         MSG_ID *status);
-void txlo_AddTrimmedArc(const double centre[2], double radius, double start, double end,
-                        const double p0[2], const double p1[2], int32_t code0, int32_t code1,
-                        MSG_ID *status);
-void txlo_ArcEndTerminators(const double centre[2], double radius, double start, double end,
-                            const double p0[2], const double p1[2], int32_t code0,
-                            int32_t code1, MSG_ID *status);
-void txlo_FillLinearDim(int32_t space, int32_t element, const int32_t *data,
-                        txl_DimensionRec *rec);
-void txlo_FillAngularDim(int32_t space, int32_t element, const int32_t *data,
-                         txl_DimensionRec *rec);
-void txlo_FillRadiusDim(int32_t space, int32_t element, const int32_t *data,
-                        txl_DimensionRec *rec);
-void txlo_FillDiameterDim(int32_t space, int32_t element, const int32_t *data,
-                          txl_DimensionRec *rec);
-void txlo_FillOrdinateDim(int32_t space, int32_t element, const int32_t *data,
-                          txl_DimensionRec *rec);
-
-/* Nesting guard of composite elements: 0 and entered, or TXLO_ST_DROPPED
-** after TXLO 46 (the element is skipped).  Every entry is left once. */
-MSG_ID txlo_EnterComposite(int32_t element, int32_t itype);
-void txlo_LeaveComposite(void);
 
 #endif
