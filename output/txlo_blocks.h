@@ -24,6 +24,10 @@
 **  - Blocks are found by name through an index kept beside the drawing's
 **    block list (constant time per lookup); it is emptied when a chain
 **    starts (txlo_ForgetBlocks).
+**  - A block's member array starts with 50 entries and doubles when it is
+**    full (60 members: 100 entries), so a block of many members (a fill
+**    of 200 000 hatch lines) is built in linear time.  The array is not
+**    written to any file; only its members and their count are.
 **  - Symbols and dimensions nest through the dispatcher.  An element that
 **    is already being translated further up (a symbol or dimension that
 **    contains itself in a hand-edited store), or that would nest deeper
@@ -56,7 +60,7 @@
 
 #define TXLO_MAX_NESTING      TXLO_MAX_BLOCK_DEPTH   /* 64 */
 #define TXLO_ATTR_TEXT_MAX    255
-#define TXLO_BLOCK_SLOTS      50    /* pointer arrays grow in steps of 50 */
+#define TXLO_BLOCK_SLOTS      50    /* first size of a block's pointer arrays */
 
 /* ---- State ------------------------------------------------------------- */
 /* The current insert, attribute block, dimension flags and the composite

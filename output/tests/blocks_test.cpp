@@ -452,6 +452,28 @@ TEST_F(Blocks, LongAttributeAndVariableTextsAreCut)
   EXPECT_EQ(std::string(Rec<txl_AttribRec>(atts[0]).value), "000001 " + std::string(255, 'A'));
 }
 
+/* A variable-text count that reaches past the element: the symbol is an
+** access failure, reported and skipped, and nothing is left current. */
+TEST_F(Blocks, VariableTextCountPastTheElementIsReported)
+{
+  Buf b;
+  b.Attr(7, 0, 3);
+  b.I(2, 15);
+  b.R(18, 1.0f);
+  b.I(5, 21);
+  b.I(21, 99999);
+  b.I(4, 22);
+  b.I(22, 1), b.I(23, 1);
+  int32_t sym = El(1060, 1, b, 23);
+  Open("BADCOUNT");
+  EXPECT_EQ(Go(sym), 0);
+  EXPECT_EQ(Count(err, "Error accessing ACCESS data."), 1) << err;
+  EXPECT_EQ(Count(err, "MPTR - " + std::to_string(sym) + ", Type - 1060"), 1) << err;
+  EXPECT_TRUE(All(TXL_FAM_INSERT).empty());
+  EXPECT_EQ(txlo_Context.current_block, MDA_NULL_PTR);
+  EXPECT_EQ(txlo_VariableTexts, nullptr);
+}
+
 /* Symbols with variable text inside each other: each reads its own
 ** texts, in order, and the outer one goes on after the inner one. */
 TEST_F(Blocks, NestedSymbolsWithVariableTextKeepTheirOwnTexts)

@@ -101,6 +101,38 @@ TEST_P(ZvdwgBlocks, TheSampleWritesItsBlocksAndInserts)
   if (!HasFailure()) zvdwg_RemoveTree(dir);
 }
 
+// The sample twice into one file: the second model's dimension blocks go
+// on counting, its detail block is kept apart from the first one's and its
+// ditto places it; the symbol's block is defined once.
+TEST(ZvdwgBlocksChain, TwoModelsOfOneFileKeepTheirBlocksApart)
+{
+  std::string dir = zvdwg_ScratchDir("blocks_chain");
+  zvdwg_WriteText(dir + "/list.txt",
+                  "config_file:\n  config_file_name = \"cfg.txt\";\n"
+                  "direction_trans:\n  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n"
+                  "  file_type = \"DXF\";\n"
+                  "translations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"two.dxf\"},\n"
+                  "    {\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"two.dxf\"};\n");
+  zvdwg_WriteText(dir + "/cfg.txt", "output:\n  createdimension = \"YES\";\n");
+  EXPECT_EQ(zvdwg_RunIn(dir, kSampleStore), 0) << zvdwg_ReadFile(dir + "/stderr.txt");
+  std::string path = dir + "/zelvar/dxf/two.dxf";
+  std::string text = dxw_ReadFile(path);
+  ASSERT_FALSE(text.empty()) << zvdwg_ReadFile(dir + "/stdout.txt");
+  auto blocks = Names(text, "BLOCKS", "BLOCK");
+  for (const char *b : {"BRACKET", "002_BRACKET", "*D0", "*D1", "*D2", "*D3"})
+    EXPECT_TRUE(Has(blocks, b)) << b;
+  int symbols = 0;
+  for (const auto &b : blocks) symbols += b == "SYMTB003-017";
+  EXPECT_EQ(symbols, 1);
+  auto inserts = Names(text, "ENTITIES", "INSERT");
+  EXPECT_TRUE(Has(inserts, "BRACKET"));
+  EXPECT_TRUE(Has(inserts, "002_BRACKET"));
+  auto dimensions = Names(text, "ENTITIES", "DIMENSION");
+  EXPECT_EQ(dimensions, (std::vector<std::string>{"*D0", "*D1", "*D2", "*D3"}));
+  dxw_ExpectGoodFile(path, text);
+  if (!HasFailure()) zvdwg_RemoveTree(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgBlocks,
                          ::testing::Values(Case{"12", "NO"}, Case{"12", "YES"}, Case{"13", "NO"},
                                            Case{"13", "YES"}),
