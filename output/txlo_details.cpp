@@ -74,12 +74,13 @@ static void txlo__OutDetail(int32_t space, int32_t detail, MSG_ID *status)
   int16_t walk = ZV_bunext(1, space, 1, &element, 9898);
   uint8_t in_block = txlo_InBlock;
   txlo_InBlock = 1;
-  while (*status == 0 && element != 0) {
+  while (*status == 0) {
     if (walk != 0 && walk != ZV_ST_MORE) {
       msg_IssuePrint(MSG_F_DISCARD, TXLO_NEXT_POINTER, MSG_FATAL);
       *status = TXLO_ST_REPORTED;
       break;
     }
+    if (element == 0) break;
     int32_t s = space;
     txlo_DispatchElement(&s, &element, status);
     if (*status == 0) walk = ZV_bunext(1, space, element, &element, 9898);

@@ -310,6 +310,33 @@ TEST_F(Blocks, DetailsBecomeBlocksAndDittosInsertThem)
   EXPECT_EQ(b.rows, 1);
 }
 
+/* A detail that cannot be made current is reported and skipped; a walk
+** that fails ends the details with the model's failure. */
+TEST_F(Blocks, DetailFailures)
+{
+  kvm += "DETAIL 1 \"ONE\"\n";
+  LineEl(-1, 0, 0, 10, 0);
+  Open("DETFAIL");
+  int32_t space = 1, details[2] = {-9, -1};
+  MSG_ID st = 7;
+  testing::internal::CaptureStderr();
+  txlo_OutDetails(&space, 2, details, &st);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(Count(err, "to the Detail - 9."), 1) << err;
+  EXPECT_EQ(BlockList(), (std::vector<std::string>{"ONE: LINE"}));
+
+  zvacc_InjectFault("ZV_bunext", ZV_ST_INVALID);
+  testing::internal::CaptureStderr();
+  int32_t again[1] = {-1};
+  txlo_OutDetails(&space, 1, again, &st);
+  err = testing::internal::GetCapturedStderr();
+  zvacc_InjectFault(nullptr, 0);
+  EXPECT_EQ(st, TXLO_ST_REPORTED);
+  EXPECT_EQ(Count(err, "getting the next model pointer"), 1) << err;
+  EXPECT_EQ(txlo_Context.current_block, MDA_NULL_PTR);
+}
+
 /* Equal detail names in two models of a chain: the second model's block
 ** gets the model counter, and its ditto places its own detail. */
 TEST_F(Blocks, EqualDetailNamesOfTwoModelsStayApart)
@@ -737,6 +764,22 @@ TEST_F(Fills, HatchLinesBecomeABlockAndAnInsert)
   EXPECT_DOUBLE_EQ(i.xscale, 1.0);
   EXPECT_DOUBLE_EQ(i.insert[0], 0.0);
   EXPECT_EQ(i.p.eh.inblock, 0);
+}
+
+/* Hatch lines that cannot be read: reported, and nothing of the fill
+** reaches the drawing. */
+TEST_F(Fills, UnreadableHatchLinesLeaveNothing)
+{
+  int32_t fill = Fill("ANSI31  ", 1, 0, 0, 0, Box(0, 0.5f, 10, 60.5f));
+  Open("BADFILL");
+  zvacc_InjectFault("zvacc_AreaFillLines", ZV_ST_INVALID);
+  EXPECT_EQ(Go(fill), 0);
+  zvacc_InjectFault(nullptr, 0);
+  EXPECT_EQ(Count(err, "Error accessing ACCESS data."), 1) << err;
+  EXPECT_TRUE(All(TXL_FAM_BLOCK).empty());
+  EXPECT_TRUE(All(TXL_FAM_LINE).empty());
+  EXPECT_TRUE(All(TXL_FAM_INSERT).empty());
+  EXPECT_EQ(txlo_InBlock, 0);
 }
 
 /* One hatch line cut into dashes: where each dash lies. */
