@@ -160,7 +160,7 @@ protected:
     b.I(w, t), b.I(w + 1, n);
     return El(1060, subpart, b, w + 1);
   }
-  int32_t Attribute(int32_t owner, int32_t number, const std::string &text)
+  int32_t Attribute(int32_t owner, int32_t number, const std::string &text, int32_t ptr = 0)
   {
     Buf b;
     b.Attr(6, 1, 0);
@@ -171,7 +171,7 @@ protected:
     b.R(16, 0), b.R(17, 0), b.I(18, 1), b.I(19, n);
     b.T(20, text.c_str());
     b.I(list, 1), b.I(list + 1, owner);
-    int32_t p = El(1100, 0, b, list + 1);
+    int32_t p = El(1100, 0, b, list + 1, ptr);
     kvm += "ATTRIBUTE " + std::to_string(owner) + " " + std::to_string(number) + " " +
            std::to_string(p) + "\n";
     return p;
@@ -421,6 +421,7 @@ TEST_F(Blocks, UserAttributesAreAttdefsOfTheBlockAndAttribsOfTheInsert)
   int32_t a1 = Attribute(sym, 12, "ABC");
   int32_t a2 = Attribute(sym, 12, "ABC");
   int32_t lone = Attribute(line, 1, "NOBODY");
+  int32_t high = Attribute(sym, 7, "HIGH", 1234567);
   /* A ditto of a detail that has no block: its ATTDEF has nowhere to go. */
   kvm += "DETAIL 1 \"D\"\n";
   LineEl(-1, 0, 0, 1, 1);
@@ -432,8 +433,11 @@ TEST_F(Blocks, UserAttributesAreAttdefsOfTheBlockAndAttribsOfTheInsert)
   EXPECT_EQ(Go(ditto), 0);
   auto defs = All(TXL_FAM_ATTDEF);
   auto atts = All(TXL_FAM_ATTRIB);
-  ASSERT_EQ(defs.size(), 1u);
-  ASSERT_EQ(atts.size(), 3u);
+  ASSERT_EQ(defs.size(), 2u);
+  ASSERT_EQ(atts.size(), 4u);
+  /* A pointer of a million or more keeps all its digits in the tag. */
+  EXPECT_STREQ(Rec<txl_AttdefRec>(defs[1]).tag, "ZUA_1234567");
+  EXPECT_STREQ(Rec<txl_AttribRec>(atts[2]).value, "000007 HIGH");
   auto d = Rec<txl_AttdefRec>(defs[0]);
   char tag[16];
   snprintf(tag, sizeof tag, "ZUA_%06d", (int)a1);
@@ -447,18 +451,19 @@ TEST_F(Blocks, UserAttributesAreAttdefsOfTheBlockAndAttribsOfTheInsert)
   snprintf(tag, sizeof tag, "ZUA_%06d", (int)a2);
   EXPECT_STREQ(t.value, "000012 ABC");
   EXPECT_STREQ(t.tag, tag);
-  EXPECT_STREQ(Rec<txl_AttribRec>(atts[2]).value, "000005 X");
+  EXPECT_STREQ(Rec<txl_AttribRec>(atts[3]).value, "000005 X");
   auto blocks = All(TXL_FAM_BLOCK);
   ASSERT_EQ(blocks.size(), 1u);
-  EXPECT_EQ(Rec<txl_BlockRec>(blocks[0]).attdef_count, 1);
+  EXPECT_EQ(Rec<txl_BlockRec>(blocks[0]).attdef_count, 2);
   EXPECT_EQ(Rec<txl_BlockRec>(blocks[0]).entity_count, 1);
   auto inserts = All(TXL_FAM_INSERT);
   ASSERT_EQ(inserts.size(), 2u);
   auto i = Rec<txl_InsertRec>(inserts[0]);
-  EXPECT_EQ(i.attrib_count, 2);
+  EXPECT_EQ(i.attrib_count, 3);
   EXPECT_EQ(i.attribs_follow, 1);
   EXPECT_EQ(Rec<txl_InsertRec>(inserts[1]).attrib_count, 1);
   (void)da;
+  (void)high;
 }
 
 /* Texts past their limits are cut with a warning naming the element. */

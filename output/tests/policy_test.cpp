@@ -270,6 +270,10 @@ TEST_F(Policy, FillBlockNamesCountFromOne) {
   b.T(20, "BRICKWORK");
   txlo_MakeFillBlockName(b.data(), name, &st);
   EXPECT_STREQ(name, "*BRICKW_002");
+  /* Past 999 the number widens: no name repeats an earlier one. */
+  txlo_AnonymousBlocks = 999;
+  txlo_MakeFillBlockName(b.data(), name, &st);
+  EXPECT_STREQ(name, "*BRICKW_1000");
   b.I(4, ZV_MAX_ELEMENT_WORDS + 5);
   txlo_MakeFillBlockName(b.data(), name, &st);
   EXPECT_EQ(st, TXLO_ST_ACCESS);
