@@ -6,22 +6,35 @@
 
 #include "output/txlo_geom_int.h"
 
+#include <climits>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 #define TXLO_ATTACH_STEP 50
 
-/* Appends ptr to the pointer list hung on rec; the list grows to the next
-** multiple of 50 plus 50 entries each time the count reaches a multiple
-** of 50 (a list is made when there is none). */
+/* Resizes the list hung on rec to n entries (made when there is none). */
+static MSG_ID txlo__Resize(void *rec, MDA_PTR **list, int64_t n)
+{
+  uint32_t bytes = (uint32_t)(n * (int64_t)sizeof(MDA_PTR));
+  return *list ? mda_ReallocMemory(0, rec, *list, bytes, list) : mda_AllocMemory(0, rec, bytes, list);
+}
+
+/* Appends ptr to the pointer list hung on rec.  When the count reaches a
+** multiple of 50 the list grows to the next multiple of 50 plus 50
+** entries; a list that holds less than its count says (one made by
+** another hand) is grown before the pointer goes in. */
 static MSG_ID txlo__AppendPtr(void *rec, MDA_PTR **list, int32_t *count, MDA_PTR ptr)
 {
-  if (*count < 0) return MDA_INVALID_ARG;
-  if (*count % TXLO_ATTACH_STEP == 0 || !*list) {
-    int64_t want = ((int64_t)*count / TXLO_ATTACH_STEP + 1) * TXLO_ATTACH_STEP;
-    uint32_t bytes = (uint32_t)(want * (int64_t)sizeof(MDA_PTR));
-    MSG_ID st = *list ? mda_ReallocMemory(0, rec, *list, bytes, list)
-                      : mda_AllocMemory(0, rec, bytes, list);
+  if (*count < 0 || *count >= INT32_MAX - TXLO_ATTACH_STEP) return MDA_INVALID_ARG;
+  uint32_t size = 0;
+  if (*list && mda_GetMemorySize(MDA_MEMSIZE_PLAIN, *list, &size) != 0) size = 0;
+  if ((int64_t)size < ((int64_t)*count + 1) * (int64_t)sizeof(MDA_PTR)) {
+    MSG_ID st = txlo__Resize(rec, list, ((int64_t)*count / TXLO_ATTACH_STEP + 1) * TXLO_ATTACH_STEP);
     if (st) return st;
   }
   (*list)[(*count)++] = ptr;
+  if (*count % TXLO_ATTACH_STEP == 0) return txlo__Resize(rec, list, (int64_t)*count + TXLO_ATTACH_STEP);
   return 0;
 }
 
@@ -48,20 +61,36 @@ void txlo_AttachAttrib(MDA_PTR attrib, int32_t *attached, MSG_ID *status)
   if (st) *status = txlo__DbFailure(st);
 }
 
-/* 1 when one of the block's ATTDEFs has the default value text. */
-static int txlo__SameDefault(const txl_BlockRec *b, const char *text, MSG_ID *st)
+/* The default values of each attribute block's ATTDEFs, kept beside the
+** block so that a symbol placed many times is not searched through all
+** its ATTDEFs for every attribute.  An entry whose count differs from its
+** block's (a block made anew under a pointer used before) is read again
+** from the block. */
+typedef struct txlo_AttdefValues {
+  int32_t count;
+  std::unordered_set<std::string> values;
+} txlo_AttdefValues;
+
+static std::unordered_map<MDA_PTR, txlo_AttdefValues> txlo__AttdefValues;
+
+/* The value set of the block, read from its ATTDEFs when not in step. */
+static txlo_AttdefValues *txlo__BlockValues(MDA_PTR ptr, const txl_BlockRec *b, MSG_ID *st)
 {
+  txlo_AttdefValues *v = &txlo__AttdefValues[ptr];
+  if (v->count == b->attdef_count) return v;
+  v->values.clear();
+  v->count = 0;
   for (int32_t i = 0; i < b->attdef_count && b->attdefs; i++) {
     void *other = nullptr;
     *st = mda_LockEntity(0, b->attdefs[i], &other);
-    if (*st) return 0;
-    const char *v = ((const txl_AttdefRec *)other)->default_value;
-    int same = strcmp(v ? v : "", text ? text : "") == 0;
+    if (*st) return nullptr;
+    const char *text = ((const txl_AttdefRec *)other)->default_value;
+    v->values.insert(text ? text : "");
     *st = mda_UnlockEntity(0, b->attdefs[i]);
-    if (*st) return 0;
-    if (same) return 1;
+    if (*st) return nullptr;
   }
-  return 0;
+  v->count = b->attdef_count;
+  return v;
 }
 
 void txlo_AttachAttdef(txl_AttdefRec *attdef, MDA_PTR ptr, int32_t *attached, MSG_ID *status)
@@ -77,10 +106,15 @@ void txlo_AttachAttdef(txl_AttdefRec *attdef, MDA_PTR ptr, int32_t *attached, MS
     return;
   }
   txl_BlockRec *b = (txl_BlockRec *)rec;
-  int same = txlo__SameDefault(b, attdef ? attdef->default_value : nullptr, &st);
-  if (st == 0 && !same) {
+  const char *text = attdef && attdef->default_value ? attdef->default_value : "";
+  txlo_AttdefValues *values = txlo__BlockValues(block, b, &st);
+  if (values && !values->values.count(text)) {
     st = txlo__AppendPtr(b, &b->attdefs, &b->attdef_count, ptr);
-    if (st == 0) *attached = 1;
+    if (st == 0) {
+      values->values.insert(text);
+      values->count = b->attdef_count;
+      *attached = 1;
+    }
   }
   MSG_ID unlock = mda_UnlockEntity(MDA_UNLOCK_MODIFIED, block);
   if (st == 0) st = unlock;

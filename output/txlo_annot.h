@@ -53,6 +53,10 @@
 **    a multi-arrow count that does not fit the element, a text part past
 **    its end or a value that is not finite is status 10 (the dispatcher
 **    reports it and goes on with the next element).
+**  - An ATTDEF's default value is looked up in a set of the values kept
+**    beside each attribute block (read again from the block when its
+**    ATTDEF count differs from the set's), so a symbol placed many times
+**    costs no search through its growing ATTDEF list.
 **  - Exact pi everywhere angles are converted, also for the delta's 20
 **    and 160 degrees.
 */

@@ -57,6 +57,9 @@ protected:
     c->term_2_3a = c->term_2_3b = 2.3;
     txlo_LinearDimension = 0;
     txlo_DimensionLayout = 0;
+    /* The dispatch table is process-wide: what the tests register is
+    ** taken back afterwards. */
+    for (int32_t t : kTypes) saved.push_back(txlo_FindRoute(t)->handler);
     txlo_RegisterAnnotationHandlers();
     txlo_MadeRecords.count = 0;
   }
@@ -65,8 +68,14 @@ protected:
     txlo_CurrentInsert = txlo_AttributeBlock = MDA_NULL_PTR;
     txlo_LinearDimension = txlo_DimensionLayout = 0;
     txlo_DimValueCount = 0;
+    for (size_t i = 0; i < saved.size(); i++) txlo_SetHandler(kTypes[i], saved[i]);
     TextTest::TearDown();
   }
+
+  static constexpr int32_t kTypes[] = {100,  110,  120,  200,  210,  300,  1200, 1210,
+                                       1220, 1230, 1240, 1400, 1404, 1500, 1501, 1502,
+                                       1510, 1511, 1520, 1521, 1530, 1560};
+  std::vector<txlo_ElementHandler> saved;
 
   Drawn Read(MDA_PTR p)
   {
