@@ -19,6 +19,7 @@
 #define TXLO_ATTRIBUTE_LIST TXLO_ID(36)
 #define TXLO_DETAIL_SUBPART TXLO_ID(41)
 #define TXLO_CUT            TXLO_ID(45)
+#define TXLO_NESTED         TXLO_ID(46)
 
 /* Block name of each detail of the model in hand, by detail number. */
 static std::unordered_map<int32_t, std::string> txlo__DetailBlocks;
@@ -207,6 +208,14 @@ void txlo_OutDitto(int32_t *space, int32_t *element, txlo_Records *records, MSG_
   txl_UpperCase(name);
   auto own = txlo__DetailBlocks.find(number);
   if (own != txlo__DetailBlocks.end()) txlo__SetName(name, own->second.c_str());
+  if (txlo_Context.current_block != MDA_NULL_PTR &&
+      txlo_FindBlock(name) == txlo_Context.current_block) {
+    /* A ditto of the detail it lies in: its block would insert itself. */
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_NESTED, MSG_ERROR, (int)TXLO_MAX_NESTING, (int)*element,
+                   1050, txlo_KindNames[txlo_FindRoute(1050)->name_index]);
+    *status = TXLO_ST_DROPPED;
+    return;
+  }
 
   txl_InsertRec *r = nullptr;
   if (txlo_NewInsert(name, &r)) {

@@ -21,6 +21,11 @@
 #define TXLO_SYMBOL_ITYPE 1060
 #define TXLO_EMPTY_MARK   "*[Z[D$@["
 
+#define TXLO_NESTED       TXLO_ID(46)
+
+/* The blocks of the symbols whose members are being translated. */
+static std::vector<MDA_PTR> txlo__Defining;
+
 /* The layer name the layer policy takes from the view or the overlay. */
 static char *txlo__CurrentLayerName(void)
 {
@@ -148,6 +153,16 @@ static void txlo__OutSymbol(int32_t space, int32_t element, const int32_t *data,
     snprintf(name, sizeof name, "%s", again.c_str());
   }
   txlo_Context.current_block = *own_texts ? MDA_NULL_PTR : txlo_FindBlock(name);
+  for (MDA_PTR open : txlo__Defining)
+    if (open == txlo_Context.current_block) {
+      /* An instance of the symbol whose block is being defined further up
+      ** would make the block insert itself. */
+      mda_FreeMemory(0, r);
+      msg_IssuePrint(MSG_F_DISCARD, TXLO_NESTED, MSG_ERROR, (int)TXLO_MAX_NESTING, (int)element,
+                     (int)TXLO_SYMBOL_ITYPE, txlo_KindNames[txlo_FindRoute(TXLO_SYMBOL_ITYPE)->name_index]);
+      *status = TXLO_ST_DROPPED;
+      return;
+    }
   if (txlo_Context.current_block == MDA_NULL_PTR) {
     MDA_PTR block = MDA_NULL_PTR;
     if (txlo_NewBlock(name, 0, 0, 0, TXLO_BLOCK_SLOTS, &block)) {
@@ -156,7 +171,9 @@ static void txlo__OutSymbol(int32_t space, int32_t element, const int32_t *data,
       return;
     }
     txlo_Context.current_block = block;
+    txlo__Defining.push_back(block);
     txlo__OutMembers(space, element, status);
+    txlo__Defining.pop_back();
   }
   if (*status) {
     mda_FreeMemory(0, r);

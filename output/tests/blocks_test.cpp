@@ -337,6 +337,29 @@ TEST_F(Blocks, DetailFailures)
   EXPECT_EQ(txlo_Context.current_block, MDA_NULL_PTR);
 }
 
+/* A ditto of the detail it lies in (a hand-edited store) is skipped with
+** a message: the block would insert itself. */
+TEST_F(Blocks, DittoOfItsOwnDetailIsSkipped)
+{
+  kvm += "DETAIL 1 \"LOOP\"\n";
+  LineEl(-1, 0, 0, 10, 0);
+  Buf b;
+  b.I(1, 6), b.I(2, 11), b.I(4, 9);
+  b.I(7, 1), b.I(9, -1);
+  b.R(14, 1.0f);
+  int32_t self = El(1050, -1, b, 16);
+  Open("LOOPDET");
+  int32_t space = 1, details[1] = {-1};
+  MSG_ID st = 7;
+  testing::internal::CaptureStderr();
+  txlo_OutDetails(&space, 1, details, &st);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(Count(err, "MPTR - " + std::to_string(self) + ", Type - 1050"), 1) << err;
+  EXPECT_EQ(BlockList(), (std::vector<std::string>{"LOOP: LINE"}));
+  EXPECT_TRUE(All(TXL_FAM_INSERT).empty());
+}
+
 /* Equal detail names in two models of a chain: the second model's block
 ** gets the model counter, and its ditto places its own detail. */
 TEST_F(Blocks, EqualDetailNamesOfTwoModelsStayApart)
@@ -544,6 +567,24 @@ TEST_F(Blocks, SymbolOfMoreThanAThousandMembersIsReadInBatches)
   auto blocks = All(TXL_FAM_BLOCK);
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(Rec<txl_BlockRec>(blocks[0]).entity_count, 1001);
+}
+
+/* An instance of a symbol among the members of the same symbol (another
+** instance element, so the store takes it): the inner one is skipped with
+** a message instead of making the block insert itself. */
+TEST_F(Blocks, SymbolInsideItsOwnBlockIsSkipped)
+{
+  int32_t inner = Symbol(0, 5, 5, 1, 1);
+  int32_t line = LineEl(0, 0, 0, 1, 0);
+  int32_t outer = Symbol(1, 5, 5, 0, 0);
+  Members(outer, {line, inner});
+  Members(inner, {line});
+  Open("SELFSYM");
+  EXPECT_EQ(Go(outer), 0);
+  EXPECT_EQ(Count(err, "It contains itself"), 1) << err;
+  EXPECT_EQ(Count(err, "MPTR - " + std::to_string(inner) + ", Type - 1060"), 1) << err;
+  EXPECT_EQ(BlockList(), (std::vector<std::string>{"SYMTB005-005: LINE"}));
+  EXPECT_EQ(All(TXL_FAM_INSERT).size(), 1u);
 }
 
 /* Symbols nested deeper than the limit: the one past it is skipped with a
