@@ -257,6 +257,23 @@ protected:
   size_t recs_before = 0;
 };
 
+TEST(BlockNames, NumberFieldsWidenOnlyWhenTheNumberDoesNotFit)
+{
+  const struct {
+    int32_t value, width;
+    const char *want;
+  } cases[] = {
+      {7, 3, "007"},      {12, 3, "012"},        {999, 3, "999"},         {1234, 3, "1234"},
+      {-5, 3, "0-5"},     {0, 3, "000"},         {15, 6, "000015"},       {999999, 6, "999999"},
+      {1234567, 6, "1234567"}, {INT32_MIN, 6, "-2147483648"},
+  };
+  for (const auto &c : cases) {
+    char out[16];
+    txlo_NumberField(c.value, c.width, out);
+    EXPECT_STREQ(out, c.want) << c.value;
+  }
+}
+
 TEST_F(Blocks, DetailsBecomeBlocksAndDittosInsertThem)
 {
   kvm += "DETAIL 1 \"BRACKET\"\nDETAIL 2 \"BROKEN\"\nDETAIL 3 \"pin\"\n";
