@@ -46,12 +46,6 @@ void txlo__HatchLine(const double start[2], const double end[2], int dashed,
   }
 }
 
-/* Appends the made LINE records to the fill's own list. */
-static void txlo__TakeLines(txlo_Records *lines, MSG_ID *status)
-{
-  txlo_TakeMadeRecords(lines, status);
-}
-
 /* The block of the lines, or nothing when there are none. */
 static void txlo__FillBlock(const char *name, const txlo_Attributes *a, const txlo_Records *lines,
                             txlo_Records *records, MSG_ID *status)
@@ -111,7 +105,7 @@ void txlo_OutAreaFill(int32_t *space, int32_t *element, txlo_Records *records, M
     for (int32_t i = 0; i < count && *status == 0; i++)
       txlo__HatchLine(&starts[2 * (size_t)i], &ends[2 * (size_t)i], kind == 1, dash * scale,
                       gap * scale, status);
-    if (*status == 0) txlo__TakeLines(&lines, status);
+    if (*status == 0) txlo_TakeMadeRecords(&lines, status);
   }
   txlo_InBlock = in_block;
 
