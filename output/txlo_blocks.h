@@ -33,8 +33,9 @@
 **    contains itself in a hand-edited store), or that would nest deeper
 **    than TXLO_MAX_NESTING levels, is skipped with TXLO 46 naming it.
 **    So is an instance of a symbol met among the members of that same
-**    symbol's block, and a ditto of the detail it lies in: either block
-**    would insert itself.
+**    symbol's block, and a ditto that would close a loop of detail blocks
+**    (a ditto of the detail it lies in, or of a detail that places that
+**    one, directly or not): the blocks would insert each other.
 **  - A symbol with variable text makes a table of its own: it keeps the
 **    enclosing symbol's table and next index and gives them back when it
 **    is done.  A symbol without variable text leaves the current table.

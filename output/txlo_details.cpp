@@ -23,6 +23,28 @@
 
 /* Block name of each detail of the model in hand, by detail number. */
 static std::unordered_map<int32_t, std::string> txlo__DetailBlocks;
+/* The detail whose elements are being translated (0 outside), and the
+** details each detail's dittos place: a ditto that would close a loop of
+** blocks inserting each other is left out. */
+static int32_t txlo__CurrentDetail = 0;
+static std::unordered_map<int32_t, std::vector<int32_t>> txlo__DittoEdges;
+
+/* Whether detail `from` places detail `to`, directly or through others. */
+static bool txlo__Reaches(int32_t from, int32_t to)
+{
+  std::vector<int32_t> stack = {from};
+  std::unordered_map<int32_t, bool> seen;
+  while (!stack.empty()) {
+    int32_t d = stack.back();
+    stack.pop_back();
+    if (d == to) return true;
+    if (seen[d]) continue;
+    seen[d] = true;
+    auto it = txlo__DittoEdges.find(d);
+    if (it != txlo__DittoEdges.end()) stack.insert(stack.end(), it->second.begin(), it->second.end());
+  }
+  return false;
+}
 
 /* The detail's block name; a name an earlier model of the chain already
 ** gave a block gets the model counter in front. */
@@ -69,6 +91,7 @@ static void txlo__OutDetail(int32_t space, int32_t detail, MSG_ID *status)
     mda_UnlockEntity(MDA_UNLOCK_MODIFIED, block);
   }
   txlo__DetailBlocks[number] = name;
+  txlo__CurrentDetail = number;
   txlo_Context.current_block = block;
 
   int32_t element = 0;
@@ -87,11 +110,14 @@ static void txlo__OutDetail(int32_t space, int32_t detail, MSG_ID *status)
     if (*status == 0) walk = ZV_bunext(1, space, element, &element, 9898);
   }
   txlo_InBlock = in_block;
+  txlo__CurrentDetail = 0;
 }
 
 void txlo__ForgetDetails(void)
 {
   txlo__DetailBlocks.clear();
+  txlo__DittoEdges.clear();
+  txlo__CurrentDetail = 0;
 }
 
 void txlo__ReportCut(const char *what, int32_t element, int32_t itype)
@@ -104,6 +130,8 @@ void txlo_OutDetails(int32_t *space, int32_t count, const int32_t *details, MSG_
 {
   *status = 0;
   txlo__DetailBlocks.clear();
+  txlo__DittoEdges.clear();
+  txlo__CurrentDetail = 0;
   if (txl_Options.layer_method == TXL_LAYER_BYOVERLAY)
     snprintf(txlo_Context.overlay_layer, sizeof txlo_Context.overlay_layer, "0");
   else
@@ -208,15 +236,16 @@ void txlo_OutDitto(int32_t *space, int32_t *element, txlo_Records *records, MSG_
   txl_UpperCase(name);
   auto own = txlo__DetailBlocks.find(number);
   if (own != txlo__DetailBlocks.end()) txlo__SetName(name, own->second.c_str());
-  if (txlo_Context.current_block != MDA_NULL_PTR &&
-      txlo_FindBlock(name) == txlo_Context.current_block) {
-    /* A ditto of the detail it lies in: its block would insert itself. */
+  if (txlo__CurrentDetail != 0 && txlo__Reaches(number, txlo__CurrentDetail)) {
+    /* A ditto of the detail it lies in, or of one that places it: the
+    ** blocks would insert each other without end. */
     msg_IssuePrint(MSG_F_DISCARD, TXLO_NESTED, MSG_ERROR, (int)TXLO_MAX_NESTING, (int)*element,
                    1050, txlo_KindNames[txlo_FindRoute(1050)->name_index]);
     *status = TXLO_ST_DROPPED;
     return;
   }
 
+  if (txlo__CurrentDetail != 0) txlo__DittoEdges[txlo__CurrentDetail].push_back(number);
   txl_InsertRec *r = nullptr;
   if (txlo_NewInsert(name, &r)) {
     *status = TXLO_ST_DATABASE;

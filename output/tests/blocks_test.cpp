@@ -354,27 +354,38 @@ TEST_F(Blocks, DetailFailures)
   EXPECT_EQ(txlo_Context.current_block, MDA_NULL_PTR);
 }
 
-/* A ditto of the detail it lies in (a hand-edited store) is skipped with
-** a message: the block would insert itself. */
-TEST_F(Blocks, DittoOfItsOwnDetailIsSkipped)
+/* Dittos of a hand-edited store that would make detail blocks insert
+** themselves or each other: the ditto that closes the loop is skipped
+** with a message; the others are kept. */
+TEST_F(Blocks, DittosThatCloseALoopOfDetailsAreSkipped)
 {
-  kvm += "DETAIL 1 \"LOOP\"\n";
+  kvm += "DETAIL 1 \"LOOP\"\nDETAIL 2 \"A\"\nDETAIL 3 \"B\"\nDETAIL 4 \"C\"\n";
+  auto ditto_in = [&](int32_t subpart, int32_t detail) {
+    Buf b;
+    b.I(1, 6), b.I(2, 11), b.I(4, 9);
+    b.I(7, 1), b.I(9, -detail);
+    b.R(14, 1.0f);
+    return El(1050, subpart, b, 16);
+  };
   LineEl(-1, 0, 0, 10, 0);
-  Buf b;
-  b.I(1, 6), b.I(2, 11), b.I(4, 9);
-  b.I(7, 1), b.I(9, -1);
-  b.R(14, 1.0f);
-  int32_t self = El(1050, -1, b, 16);
+  int32_t self = ditto_in(-1, 1);
+  int32_t a_b = ditto_in(-2, 3);
+  int32_t b_c = ditto_in(-3, 4);
+  int32_t c_a = ditto_in(-4, 2);
+  int32_t c_1 = ditto_in(-4, 1);
   Open("LOOPDET");
-  int32_t space = 1, details[1] = {-1};
+  int32_t space = 1, details[4] = {-1, -2, -3, -4};
   MSG_ID st = 7;
   testing::internal::CaptureStderr();
-  txlo_OutDetails(&space, 1, details, &st);
+  txlo_OutDetails(&space, 4, details, &st);
   err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(Count(err, "MPTR - " + std::to_string(self) + ", Type - 1050"), 1) << err;
-  EXPECT_EQ(BlockList(), (std::vector<std::string>{"LOOP: LINE"}));
-  EXPECT_TRUE(All(TXL_FAM_INSERT).empty());
+  EXPECT_EQ(Count(err, "It contains itself"), 2) << err;
+  for (int32_t skipped : {self, c_a})
+    EXPECT_EQ(Count(err, "MPTR - " + std::to_string(skipped) + ", Type - 1050"), 1) << err;
+  EXPECT_EQ(BlockList(),
+            (std::vector<std::string>{"LOOP: LINE", "A: INSERT", "B: INSERT", "C: INSERT"}));
+  (void)a_b, (void)b_c, (void)c_1;
 }
 
 /* Equal detail names in two models of a chain: the second model's block
