@@ -188,14 +188,20 @@ void txlo_OutBalloon(int32_t *space, int32_t *element, txlo_Records *records, MS
   txlo__Finish(records, status);
 }
 
-/* The delta's point and text; the text is laid out.  0, 10 or 20. */
+/* The delta's point and text; with members, the composite's list of
+** subordinate elements (checked before anything is made).  The text is
+** laid out.  0, 10 or 20. */
 static MSG_ID txlo__DeltaStart(int32_t space, int32_t element, int32_t call,
-                               txlo_AnnotElement *e, double point[2])
+                               txlo_AnnotElement *e, double point[2],
+                               std::vector<int32_t> *members)
 {
   MSG_ID st = txlo__ReadAnnotation(space, element, call, 2, e);
   if (st) return st;
   if (!txlo__Reals(e, 0, 2, point)) return TXLO_ST_ACCESS;
   txlo_ApplyViewScale(2, point);
+  /* The members are copied out before the dispatcher reads other
+  ** elements. */
+  if (members && (st = txlo__ReadMemberList(e->data, members)) != 0) return st;
   int32_t present = 0;
   st = txlo__ReadAnnotationText(space, element, e, 2, 2, 1, &present);
   if (st == 0 && present) txlo_LayoutCurrentText(&st);
@@ -207,7 +213,7 @@ void txlo_OutDelta(int32_t *space, int32_t *element, txlo_Records *records, MSG_
   txlo_MadeRecords.count = 0;
   txlo_AnnotElement e;
   double point[2];
-  *status = txlo__DeltaStart(*space, *element, 1510, &e, point);
+  *status = txlo__DeltaStart(*space, *element, 1510, &e, point, nullptr);
   if (*status) return;
   txlo_AddDeltaOutline(point, txlo_Context.upi, status);
   txlo__Finish(records, status);
@@ -221,12 +227,8 @@ void txlo_OutCompositeDelta(int32_t *space, int32_t *element, txlo_Records *reco
   txlo_MadeRecords.count = 0;
   txlo_AnnotElement e;
   double point[2];
-  *status = txlo__DeltaStart(*space, *element, 1511, &e, point);
-
-  /* The members are copied out before the dispatcher reads other
-  ** elements. */
   std::vector<int32_t> members;
-  if (*status == 0) *status = txlo__ReadMemberList(e.data, &members);
+  *status = txlo__DeltaStart(*space, *element, 1511, &e, point, &members);
   /* The text's records are this element's; the members' are their own.
   ** The members change the current-header set: the outline takes the
   ** delta's own again. */

@@ -285,6 +285,13 @@ TEST_F(Annot, BadValuesAreReportedAndSkipped)
         << err;
     EXPECT_EQ(Entities(), before);
   }
+  /* A text height that is not finite. */
+  Buf b = Element({5, 5, 2}, "7", 4, 4);
+  b.R(b.w[5], nan);
+  int32_t e = Add(1520, b);
+  EXPECT_EQ(Dispatch(e), 0);
+  EXPECT_NE(err.find("Error accessing ACCESS data.\nMPTR - " + std::to_string(e)), std::string::npos) << err;
+
   EXPECT_EQ(Dispatch(Out::Line(0, 0, 1, 1)), 0);
   EXPECT_EQ(err, "");
 }
