@@ -33,8 +33,8 @@ static char *txlo__CurrentLayerName(void)
                                                          : txlo_Context.view_layer;
 }
 
-/* The variable texts of part 5 into a table of their own; 0, or 10 when
-** the part or a text does not lie inside the element. */
+/* The variable texts of the word-5 block into a table of their own; 0,
+** or 10 when the block or a text does not lie inside the element. */
 static MSG_ID txlo__ReadVariableTexts(const int32_t *data, int32_t element,
                                       std::vector<txlo_VariableText> *table)
 {
