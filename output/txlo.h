@@ -39,9 +39,8 @@
 **    view_scale NO), 0 otherwise.
 **  - Item types whose handlers are not yet part of this build are routed
 **    to no handler and reported as unsupported types (TXLO 30), never
-**    dropped silently.  Detail blocks are not yet part of this build: a
-**    model that has details says once that they are not translated.  A
-**    current block never exists yet; txlo_AddToCurrentBlock fails loudly.
+**    dropped silently.  Details, dittos, symbols, dimensions and area
+**    fills are blocks and inserts (output/txlo_blocks.h).
 **  - At the end of a chain the drawing database's save hook is called
 **    through the hooks installed in its model-creation record (flags 4,
 **    or 0 under overwrite "NO", the model, the path, extra 0); its status
@@ -247,8 +246,9 @@ void txlo_ApplyViewScale(int32_t n, double *values);
 /* One LINE record from the current-header set; appended to the made-records
 ** list.  Status 0 or 20. */
 void txlo_AddMemberLine(const double start[3], const double end[3], MSG_ID *status);
-/* "*" + pattern name (word 3 of the data, at most 6 characters, cut at a
-** blank) + "_" + counter.  name holds 32 bytes.  Status 0 or 10. */
+/* "*" + pattern name (the word-4 block, at most 6 characters, cut at a
+** blank) + "_" + counter (three digits, more past 999).  name holds 32
+** bytes.  Status 0 or 10. */
 void txlo_MakeFillBlockName(const int32_t *data, char name[TXLO_LAYER_LEN],
                             MSG_ID *status);
 
@@ -331,7 +331,9 @@ int32_t txlo_BuildOutputPath(const char *name, char path[TXLO_PATH_MAX]);
 void txlo_ViewName(const char id[2], char name[3]);
 void txlo_LoadModelEnvironment(MSG_ID *status);
 void txlo_ResetModelDefaults(MSG_ID *status);
-void txlo_OutDetails(MSG_ID *status);
+/* Every detail of the list (numbers as the detail list gives them) as a
+** BLOCK of its elements; status 0, 20 or -1. */
+void txlo_OutDetails(int32_t *space, int32_t count, const int32_t *details, MSG_ID *status);
 /* The drawing database: options record filled with the defaults and the
 ** drawing-database hooks, model created, header block format and version
 ** set.  Status 0 or -1. */

@@ -7,6 +7,7 @@
 ** model, the chain and the run.
 */
 #include "output/txlo.h"
+#include "output/txlo_blocks.h"
 #include "output/txlo_geom.h"
 
 #include <cerrno>
@@ -191,6 +192,7 @@ void txlo_PrepareOutputFile(const txlo_ChainEntry *first, int32_t *skip, int32_t
 
   MDA_MODEL_OPTIONS db_options;
   txlo_CreateDrawingDb(&db_options, &txlo_Context.drawing_model, status);
+  txlo_ForgetBlocks();
   if (*status == 0) {
     MSG_ID st = mda_CreateEntityList(0, 1, &txlo_Context.block_list);
     if (st) {
@@ -342,7 +344,9 @@ static void txlo__TranslateMember(int32_t k, int32_t kind, MSG_ID *status)
 
   if (kind == 1) c->model_prefix[0] = '\0';
   else snprintf(c->model_prefix, sizeof c->model_prefix, "%.3s_", c->counter_text);
-  if (ndetails > 0) txlo_OutDetails(status);
+  if (ndetails < 0 || ndetails > ZV_MAX_DETAILS) ndetails = 0;
+  int32_t space = 1;
+  txlo_OutDetails(&space, ndetails, details, status);
   for (int32_t v = 0; v < nviews && *status == 0; v++)
     txlo__TranslateView(k, views[v], ids[v], v == 0, status);
 }
@@ -415,13 +419,6 @@ static void txlo__TranslateModelMembers(const txlo_ChainEntry *e, MSG_ID *status
     if (member_status) c->failures++;
   }
   *status = 0;
-}
-
-void txlo_OutDetails(MSG_ID *status)
-{
-  *status = 0;
-  msg_IssuePrint(MSG_F_DISCARD, DDH_NOT_AVAILABLE, MSG_WARNING,
-                 "translation of the details of a model");
 }
 
 /* The save at the end of a chain; 0 or its failure, reported. */

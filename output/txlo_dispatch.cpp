@@ -142,16 +142,6 @@ static int txlo__KeptOutOfBlock(int32_t itype)
          itype == 1100 || itype == 1110;
 }
 
-void txlo_AddToCurrentBlock(const txlo_Records *records, MSG_ID *status)
-{
-  (void)records;
-  /* Blocks of dimensions and symbols are not part of this build; a
-  ** current block can only come from them, so reaching here is a fault. */
-  *status = msg_IssuePrint(MSG_F_DISCARD, DDH_NOT_AVAILABLE, MSG_ERROR,
-                           "adding of records to the current block");
-  if (*status == 0) *status = DDH_NOT_AVAILABLE;
-}
-
 void txlo_DispatchElement(int32_t *space, int32_t *element, MSG_ID *status)
 {
   txlo_Records records = {0, 0, nullptr};

@@ -5,6 +5,7 @@
 ** failed entries are counted for the run's exit status.
 */
 #include "output/txlo.h"
+#include "output/txlo_blocks.h"
 #include "output/txlo_geom.h"
 #include "output/txlo_text.h"
 #include "output/txlo_annot.h"
@@ -23,6 +24,7 @@ void txlo_TranslateModel(MSG_ID *status)
   txlo_RegisterAnnotationHandlers();
   txlo_RegisterGeomHandlers();
   txlo_RegisterTextHandlers();
+  txlo_RegisterBlockHandlers();
   txlo_TranslateChain(chain.empty() ? nullptr : chain.data(), status);
   /* The chain's failures are reported and counted; the run goes on with
   ** the next chain and ends with status 1 after the last. */

@@ -116,7 +116,8 @@ void txlo_MakeFillBlockName(const int32_t *data, char name[TXLO_LAYER_LEN], MSG_
 {
   char pattern[7] = {0};
   *status = 0;
-  int32_t at = txlo_ElementPart(data, 3, 2);
+  /* The pattern block is word 4 of the area fill (docs/model-store.md). */
+  int32_t at = txlo_ElementPart(data, 4, 2);
   if (at < 0) {
     *status = TXLO_ST_ACCESS;
     return;
@@ -126,8 +127,9 @@ void txlo_MakeFillBlockName(const int32_t *data, char name[TXLO_LAYER_LEN], MSG_
   char *blank = strchr(pattern, ' ');
   if (blank) *blank = '\0';
   txlo_AnonymousBlocks++;
-  char digits[4];
-  txlo_Digits3(txlo_AnonymousBlocks, digits);
+  /* Past 999 the number widens rather than repeat an earlier name. */
+  char digits[16];
+  snprintf(digits, sizeof digits, "%03d", (int)txlo_AnonymousBlocks);
   snprintf(name, TXLO_LAYER_LEN, "*%s_%s", pattern, digits);
 }
 

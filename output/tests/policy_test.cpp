@@ -260,7 +260,7 @@ TEST_F(Policy, ViewScaleAppliedOnlyWhenAskedAndNotOne) {
 TEST_F(Policy, FillBlockNamesCountFromOne) {
   txlo_AnonymousBlocks = 0;
   Buf b;
-  b.I(3, 20);
+  b.I(4, 20);
   b.T(20, "CROSS HATCH");
   char name[TXLO_LAYER_LEN];
   MSG_ID st = 9;
@@ -270,7 +270,11 @@ TEST_F(Policy, FillBlockNamesCountFromOne) {
   b.T(20, "BRICKWORK");
   txlo_MakeFillBlockName(b.data(), name, &st);
   EXPECT_STREQ(name, "*BRICKW_002");
-  b.I(3, ZV_MAX_ELEMENT_WORDS + 5);
+  /* Past 999 the number widens: no name repeats an earlier one. */
+  txlo_AnonymousBlocks = 999;
+  txlo_MakeFillBlockName(b.data(), name, &st);
+  EXPECT_STREQ(name, "*BRICKW_1000");
+  b.I(4, ZV_MAX_ELEMENT_WORDS + 5);
   txlo_MakeFillBlockName(b.data(), name, &st);
   EXPECT_EQ(st, TXLO_ST_ACCESS);
 }

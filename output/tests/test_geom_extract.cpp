@@ -8,6 +8,7 @@
 #include "test_geom_fixture.h"
 
 extern int txlo__LayerModel;
+void txlo__ClearBlockIndex(void);
 
 namespace {
 
@@ -16,6 +17,8 @@ protected:
   void SetUp() override
   {
     Geom::SetUp();
+    /* The source-block index belongs to the drawing of an earlier test. */
+    txlo__ClearBlockIndex();
     ASSERT_EQ(mda_CreateEntityList(0, 1, &txlo_AllRecords), 0);
     ASSERT_EQ(mda_CreateEntityList(0, 1, &txlo_IndependentRecords), 0);
   }
