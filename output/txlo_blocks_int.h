@@ -20,8 +20,12 @@ struct txlo__Placement {
 ** scale, a word, mirror flag; a ditto's scale takes the view scale too.
 ** 0, or 10 when a value is not finite. */
 MSG_ID txlo__ReadPlacement(const int32_t *data, int32_t at, int ditto, txlo__Placement *p);
-/* Point, rotation, scales, mirror, counts and spacings of a placed INSERT. */
-void txlo__PlaceInsert(txl_InsertRec *r, const txlo__Placement *p);
+/* A new INSERT placed (point, rotation, scales, mirror, one copy), given
+** its attribute array and handed to the drawing and the records list;
+** *insert its pointer.  0, or the failure also set in *status (r is freed
+** when it could not be handed over). */
+MSG_ID txlo__PublishInsert(txl_InsertRec *r, const txlo__Placement *p, txlo_Records *records,
+                           MDA_PTR *insert, MSG_ID *status);
 /* The user attributes of an element through the dispatcher; a list that
 ** cannot be read is reported (TXLO 36) and only the attributes are lost. */
 void txlo__OutAttributes(int32_t space, int32_t element, int32_t itype, const char *kind,

@@ -188,7 +188,7 @@ MSG_ID txlo__ReadPlacement(const int32_t *data, int32_t at, int ditto, txlo__Pla
   return 0;
 }
 
-void txlo__PlaceInsert(txl_InsertRec *r, const txlo__Placement *p)
+static void txlo__PlaceInsert(txl_InsertRec *r, const txlo__Placement *p)
 {
   memcpy(r->insert, p->point, sizeof r->insert);
   r->rotation = p->rotation;
@@ -201,6 +201,19 @@ void txlo__PlaceInsert(txl_InsertRec *r, const txlo__Placement *p)
   r->column_spacing = r->row_spacing = 0.0;
   r->attribs_follow = 0;
   r->attrib_count = 0;
+}
+
+MSG_ID txlo__PublishInsert(txl_InsertRec *r, const txlo__Placement *p, txlo_Records *records,
+                           MDA_PTR *insert, MSG_ID *status)
+{
+  txlo__PlaceInsert(r, p);
+  MSG_ID st = mda_AllocMemory(0, r, TXLO_BLOCK_SLOTS * (uint32_t)sizeof(MDA_PTR), &r->attribs);
+  if (st) {
+    mda_FreeMemory(0, r);
+    return *status = txlo__DbFailure(st);
+  }
+  if (txlo__Publish(r, records, insert)) return *status = TXLO_ST_DATABASE;
+  return 0;
 }
 
 void txlo_OutDitto(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status)
@@ -251,18 +264,8 @@ void txlo_OutDitto(int32_t *space, int32_t *element, txlo_Records *records, MSG_
     *status = TXLO_ST_DATABASE;
     return;
   }
-  txlo__PlaceInsert(r, &place);
-  st = mda_AllocMemory(0, r, TXLO_BLOCK_SLOTS * (uint32_t)sizeof(MDA_PTR), &r->attribs);
-  if (st) {
-    mda_FreeMemory(0, r);
-    *status = txlo__DbFailure(st);
-    return;
-  }
   MDA_PTR insert = MDA_NULL_PTR;
-  if (txlo__Publish(r, records, &insert)) {
-    *status = TXLO_ST_DATABASE;
-    return;
-  }
+  if (txlo__PublishInsert(r, &place, records, &insert, status)) return;
   MDA_PTR saved_insert = txlo_CurrentInsert, saved_block = txlo_AttributeBlock;
   txlo_CurrentInsert = insert;
   txlo_AttributeBlock = txlo_FindBlock(name);

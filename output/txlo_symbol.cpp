@@ -181,18 +181,8 @@ static void txlo__OutSymbol(int32_t space, int32_t element, const int32_t *data,
   }
 
   txlo__SetName(r->block, name);
-  txlo__PlaceInsert(r, &place);
-  MSG_ID st = mda_AllocMemory(0, r, TXLO_BLOCK_SLOTS * (uint32_t)sizeof(MDA_PTR), &r->attribs);
-  if (st) {
-    mda_FreeMemory(0, r);
-    *status = txlo__DbFailure(st);
-    return;
-  }
   MDA_PTR insert = MDA_NULL_PTR;
-  if (txlo__Publish(r, records, &insert)) {
-    *status = TXLO_ST_DATABASE;
-    return;
-  }
+  if (txlo__PublishInsert(r, &place, records, &insert, status)) return;
   txlo_CurrentInsert = insert;
   txlo_AttributeBlock = txlo_Context.current_block;
   txlo__OutAttributes(space, element, TXLO_SYMBOL_ITYPE, "Symbol or Font Character",
