@@ -154,6 +154,23 @@ static void txlo__OneLayer(const char *layer, int32_t number, MSG_ID *status)
   txlo_CopiedBlocks = nullptr;
 }
 
+/* 1 when a record left on the walk is an entity on layer "0". */
+static int txlo__AnyOnLayerZero(void)
+{
+  txlo_IndependentRecords->cursor[0] = txlo_IndependentRecords->head[0];
+  MDA_PTR ptr = MDA_NULL_PTR;
+  int found = 0;
+  while (!found && mda_NextEntity(txlo_IndependentRecords, 0, &ptr) == 0) {
+    int fam = 0, mem = 0;
+    void *data = nullptr;
+    if (mda_GetPtrType(ptr, &fam, &mem) != 0 || !txl_IsEntityType(TXL_RT(fam, mem))) continue;
+    if (mda_LockEntity(0, ptr, &data) != 0) continue;
+    found = strncmp(((const txl_EntityPrefix *)data)->eh.layer, "0", TXL_NAME_LEN) == 0;
+    mda_UnlockEntity(0, ptr);
+  }
+  return found;
+}
+
 void txlo_SplitByLayer(const void *last_entry, MSG_ID *status)
 {
   (void)last_entry;
@@ -194,6 +211,10 @@ void txlo_SplitByLayer(const void *last_entry, MSG_ID *status)
          n = (const char *)otm_Next(0, txlo_LayerNames))
       names.emplace_back(n, strnlen(n, TXLO_LAYER_LEN));
   }
+  /* Layer "0" is in no mapping, but entities lie on it (a top-level
+  ** symbol's INSERT and its attributes): they get a file of their own,
+  ** numbered after the mapped layers so that those keep their numbers. */
+  if (*status == 0 && txlo__AnyOnLayerZero()) names.emplace_back("0");
   int32_t number = 0;
   for (const std::string &n : names) txlo__OneLayer(n.c_str(), ++number, status);
   mda_SetCurrentModel(txlo_SourceModel);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -140,5 +141,32 @@ INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgBlocks,
                            return std::string("V") + info.param.version + "Dimension" +
                                   info.param.createdimension;
                          });
+
+// One file per layer: the symbol's INSERT and its ATTRIB lie on layer "0",
+// which no mapping names, and still reach a file (the last one) instead
+// of being lost.
+TEST(ZvdwgBlocksLayerFiles, LayerZeroGetsAFileOfItsOwn)
+{
+  int code = 0;
+  std::string dir = zvdwg_RunOneModel(kSampleStore, "SAMPLE", "sample.dxf",
+                                      "output:\n  layertarget = \"TOFILES\";\n", &code);
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(code, 0) << zvdwg_ReadFile(dir + "/stderr.txt");
+  std::vector<std::string> holding;
+  int files = 0;
+  for (const auto &e : std::filesystem::directory_iterator(dir + "/zelvar/dxf")) {
+    std::string text = dxw_ReadFile(e.path().string());
+    files++;
+    EXPECT_EQ(dxw_CheckFile(text), "") << e.path();
+    if (Has(Names(text, "ENTITIES", "INSERT"), "SYMTB003-017")) {
+      holding.push_back(e.path().filename().string());
+      EXPECT_NE(text.find("\r\nATTRIB\r\n"), std::string::npos) << e.path();
+    }
+  }
+  EXPECT_GT(files, 1);
+  EXPECT_EQ(holding.size(), 1u);
+  std::string rm = "rm -rf '" + dir + "'";
+  EXPECT_EQ(system(rm.c_str()), 0);
+}
 
 }  // namespace
