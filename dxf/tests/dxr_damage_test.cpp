@@ -17,6 +17,11 @@ int g_records;
 MSG_ID CountRecord(MDA_PTR, void *record)
 {
   g_records++;
+  // A table's entries reach the callback through the table record.
+  if (DTF_FAMILY(((txl_RecordHeader *)record)->type) == TXL_FAM_TABLE) {
+    g_records += ((txl_TableRec *)record)->count;
+    return 0;
+  }
   // Every record handed over is whole: its texts end inside their fields.
   const txl_EntityPrefix *e = (const txl_EntityPrefix *)record;
   if (strnlen(e->handle, sizeof e->handle) == sizeof e->handle ||
@@ -107,7 +112,8 @@ const char kFixture[] =
 TEST_F(Damage, TheFixtureReadsWhole) {
   std::string err;
   EXPECT_EQ(Try(Write("whole.dxf", kFixture), &err, TXL_LOAD_KEEP_HANDLES), 0) << err;
-  EXPECT_EQ(g_records, 3);
+  // The LAYER table with its entry, the block with its LINE, four entities.
+  EXPECT_EQ(g_records, 8);
   EXPECT_EQ(Block()->version, 12);
   EXPECT_EQ(Header()->attmode, 2);
 }
