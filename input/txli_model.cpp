@@ -67,7 +67,9 @@ static void txli__FileAnswer(int16_t answer, const char *name)
   case ZV_ST_NODRIVE:
     msg_IssuePrint(MSG_F_NOFLUSH, TXLC_DRIVE_NOT_READY, MSG_FATAL, txli__Drive());
     return;
-  case ZV_ST_QUOTA: id = TXLC_DISK_FULL; break;
+  /* The store tells a full device from an exhausted quota; both are a
+  ** full disk to the user. */
+  case ZV_ST_DISKFULL: case ZV_ST_QUOTA: id = TXLC_DISK_FULL; break;
   case ZV_ST_GROUPLOCK:
     msg_IssuePrint(MSG_F_NOFLUSH, TXLC_GROUP_LOCKED, MSG_FATAL, txli__Group());
     return;

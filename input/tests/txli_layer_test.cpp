@@ -309,7 +309,8 @@ TEST_F(Txli, StoreAnswersGiveTheirMessages) {
       {"ZV_bufile", 25, "The specified drive, A, is not ready."},
       {"ZV_bufile", 26, "The disk is full."},
       {"ZV_bufile", 27, "The specified group : GRP , is locked."},
-      {"ZV_bufile", 11, "Invalid KAVRO model."},
+      {"ZV_bufile", 11, "The disk is full."},
+      {"ZV_bufile", 30, "Invalid KAVRO model."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.answer));

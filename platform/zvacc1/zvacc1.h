@@ -113,7 +113,9 @@ extern zvacc_ArgBlock ACCARG;
 /* ---- start-up and connection ------------------------------------------ */
 
 /* Captures the working directory (the default store root) and the element
-** limit from $KAVRO_MAX_ELEMENTS.  Always 0. */
+** limit from $KAVRO_MAX_ELEMENTS; $KAVRO_FAULT "OPERATION=STATUS" injects
+** that fault (zvacc_InjectFault) for the tests of whole programs.
+** Always 0. */
 int16_t IUE_batch_init(void);
 /* Records the program path for messages.  Always 0. */
 int16_t IUE_set_parm(const char *program_path);

@@ -19,6 +19,7 @@ struct ZvdwgRun {
   std::string store;               // KAVRO_STORE (the bundled sample store when empty)
   std::string tmpdir;              // TMPDIR (left as it is when empty)
   std::string trace;               // ZVDWG_TRACE (unset when empty)
+  std::string fault;               // KAVRO_FAULT "OPERATION=STATUS" (unset when empty)
   long long file_size_limit = 0;   // RLIMIT_FSIZE with SIGXFSZ ignored; 0 none
   std::string out_name = "stdout.txt", err_name = "stderr.txt";
 };
