@@ -256,6 +256,9 @@ txli_EntityHandler txli_SetHandler(txl_RecordType type, txli_EntityHandler handl
 txli_EntityHandler txli_GetHandler(txl_RecordType type);
 
 void txli_DispatchEntity(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+/* The next record of the UCS list (never restarted within a drawing) to
+** the dispatcher; after every model opened. */
+void txli_DispatchNextEntity(int32_t *space, int32_t *element, MSG_ID *status);
 void txli_TranslateOneModel(int32_t *space, int32_t *element, MSG_ID *status);
 void txli_TranslateByLayer(int32_t *space, int32_t *element, MSG_ID *status);
 void txli_BuildParentFromModels(int32_t *space, int32_t *element, MSG_ID *status);

@@ -6,6 +6,7 @@
 ** summary of rejected lines and arcs.
 */
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <unistd.h>
 
@@ -13,10 +14,16 @@
 #include "geometry/gdx.h"
 #include "input/txli_int.h"
 #include "platform/zvacc1/zvacc1.h"
+#include "toolkit/lst/lst.h"
 #include "translator/run/txl_run.h"
 #include "translator/txl_options.h"
 
 txli_DrawingState txli_D;
+
+void txli__NoMemory(void)
+{
+  msg_IssuePrint(MSG_F_NOFLUSH, OLM_NOMEM, MSG_FATAL);
+}
 
 int txli__Is(const char *option, const char *value)
 {
@@ -164,9 +171,10 @@ void txli_SortNewRecord(MDA_PTR record, void *data)
                 (family == TXL_FAM_POLYLINE && member == TXL_VARIANT_PLINE_INPUT))) {
       if (((const txl_EntityPrefix *)data)->eh.inblock == 0) txli_D.entities.push_back(record);
     }
-  } catch (...) {
-    /* The callback has no way to answer; the record stays out of the
-    ** lists, and the memory handler is the toolkit's. */
+  } catch (const std::bad_alloc &) {
+    /* The callback cannot answer: a record left out of the lists would be
+    ** lost without a word, so the run ends as on any memory failure. */
+    txli__NoMemory();
   }
 }
 

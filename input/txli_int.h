@@ -82,6 +82,8 @@ const char *txli__User(void);
 int txli__NextName(const char *base, int32_t n, char out[21], MSG_ID *status);
 /* Files a parent model: not recorded as an overlay of itself. */
 void txli__FileParent(const char *name, int32_t *space, MSG_ID *status);
+/* The toolkit's memory failure (its handler ends the run). */
+void txli__NoMemory(void);
 /* The file type option, "DXF" when none. */
 const char *txli__FileType(void);
 /* Option text compared exactly; null is never equal. */

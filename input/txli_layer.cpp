@@ -5,6 +5,7 @@
 ** models.
 */
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -81,7 +82,12 @@ void txli_DispatchEntity(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   if (slot < 0) return;   /* header, other tables, OLEFRAME, 322-324 ... */
   txli_EntityHandler handler = txli__Handlers[slot];
   if (!handler) {
-    txli_D.unhandled[txli_DisplayName(type)]++;
+    try {
+      txli_D.unhandled[txli_DisplayName(type)]++;
+    } catch (const std::bad_alloc &) {
+      txli__NoMemory();
+      *status = 1;
+    }
     return;
   }
   if (counted) txli_D.dispatched++;
@@ -90,6 +96,13 @@ void txli_DispatchEntity(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   if (*status != 0 && *status != 1 && *status != -1)
     msg_IssuePrint(MSG_F_NOFLUSH, *status, MSG_FATAL);
   if (*status != 0) *status = 1;
+}
+
+void txli_DispatchNextEntity(int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  if (txli_D.ucs_next >= txli_D.ucs.size()) return;
+  txli_DispatchEntity(txli_D.ucs[txli_D.ucs_next++], space, element, status);
 }
 
 /* ---- The walk ------------------------------------------------------------------ */
@@ -161,21 +174,27 @@ void txli_TranslateByLayer(int32_t *space, int32_t *element, MSG_ID *status)
   /* Entities by layer name, once, in creation order. */
   std::unordered_map<std::string, std::vector<MDA_PTR>> by_layer;
   std::vector<std::string> layer_order;
-  for (MDA_PTR p : txli_D.entities) {
-    if (!txli__IsWalked(p)) continue;
-    void *rec = nullptr;
-    MSG_ID st = mda_LockEntity(0, p, &rec);
-    if (st) {
-      msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
-      *status = -1;
-      return;
+  try {
+    for (MDA_PTR p : txli_D.entities) {
+      if (!txli__IsWalked(p)) continue;
+      void *rec = nullptr;
+      MSG_ID st = mda_LockEntity(0, p, &rec);
+      if (st) {
+        msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+        *status = -1;
+        return;
+      }
+      const txl_EntityHeader &eh = ((txl_EntityPrefix *)rec)->eh;
+      std::string layer(eh.layer, strnlen(eh.layer, TXL_NAME_LEN));
+      mda_UnlockEntity(0, p);
+      auto &bucket = by_layer[layer];
+      if (bucket.empty()) layer_order.push_back(layer);
+      bucket.push_back(p);
     }
-    const txl_EntityHeader &eh = ((txl_EntityPrefix *)rec)->eh;
-    std::string layer(eh.layer, strnlen(eh.layer, TXL_NAME_LEN));
-    mda_UnlockEntity(0, p);
-    auto &bucket = by_layer[layer];
-    if (bucket.empty()) layer_order.push_back(layer);
-    bucket.push_back(p);
+  } catch (const std::bad_alloc &) {
+    txli__NoMemory();
+    *status = -1;
+    return;
   }
 
   void *trec = nullptr;
@@ -245,7 +264,7 @@ void txli_RecordOverlay(const char *name, MSG_ID *status)
   try {
     txli_D.overlays.push_back({txli__Group(), txli__User(), std::string(name, strnlen(name, 20)),
                                show});
-  } catch (...) {
+  } catch (const std::bad_alloc &) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_OVERLAY_LIST, MSG_FATAL);
     *status = -1;
   }

@@ -101,11 +101,8 @@ static void txli__Open(const char *name, int32_t *space, int dispatch_ucs, int32
     *status = -1;
     return;
   }
-  if (dispatch_ucs && txli_D.ucs_next < txli_D.ucs.size()) {
-    MDA_PTR ucs = txli_D.ucs[txli_D.ucs_next++];
-    int32_t scratch = 0;
-    txli_DispatchEntity(ucs, space, element ? element : &scratch, status);
-  }
+  int32_t scratch = 0;
+  if (dispatch_ucs) txli_DispatchNextEntity(space, element ? element : &scratch, status);
 }
 
 void txli_OpenModel(const char *name, int32_t create, int32_t *space, int32_t *element,

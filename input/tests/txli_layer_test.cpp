@@ -56,6 +56,8 @@ TEST_F(TxliLayers, FormsByFrozenLayers) {
       {"NO", "YES", true, {D}, {"SSHSS"}, "", 0},
       {"NO", "NOSHOW", true, {D}, {"SHHSS"}, "", 0},
       {"NO", "NO", true, {D}, {"SHSS"}, "", 0},
+      {"NONE", "YES", true, {D}, {"SSHSS"}, "", 0},
+      {"NONE", "NO", true, {D}, {"SHSS"}, "", 0},
       /* NOSHOW hides only under bylayer NO. */
       {"NONE", "NOSHOW", false, {D}, {"SSSSS"}, "", 0},
       {"TOMODEL", "YES", true, {D, D1, P}, {"SHS", "S", "SS"},
@@ -69,6 +71,12 @@ TEST_F(TxliLayers, FormsByFrozenLayers) {
       {"TOOVERLAY", "YES", true, {D, D1, P}, {"SHS", "S", "SS"},
        "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
       {"TOOVERLAY", "NOSHOW", true, {D, D1, P}, {"SSS", "S", "SS"},
+       "1 DRAWING 1 1;2 DRAWING          001 0 2;", 0},
+      /* Under NO a frozen layer's model is filed but is no overlay. */
+      {"TOOVERLAY", "NO", true, {D, D1, P}, {"SHS", "", "S"}, "1 DRAWING 1 1;", 0},
+      {"YES", "YES", true, {D, D1, P}, {"SHS", "S", "SS"},
+       "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
+      {"YES", "NOSHOW", true, {D, D1, P}, {"SSS", "S", "SS"},
        "1 DRAWING 1 1;2 DRAWING          001 0 2;", 0},
       {"YES", "NO", true, {D, D1, P}, {"SHS", "", "S"}, "1 DRAWING 1 1;", 0},
       {"TOMODEL", "NOSHOW", false, {}, {}, "", 1},
