@@ -16,8 +16,10 @@
 **
 ** Decisions taken here, once:
 **  - One entry per call: txli_TranslateDrawing works on txl_CurrentEntry.
-**    The input tables are rebuilt at every call; their failure is the
-**    call's status (the run ends).  Otherwise the status comes back 0; a
+**    The input tables are rebuilt at every call; when the store refuses
+**    their dimension query the call issues TXLC 2 ("Unable to initialize
+**    the KAVRO system.") at level fatal and answers 1 (the run ends): the
+**    store's answer is no message id to report.  Otherwise the status comes back 0; a
 **    drawing with a fatal failure (refused file name, missing file, load,
 **    open or filing failure, a read that stopped early, a stop in the
 **    walk) is counted with txl_CountFailedEntries, so the run goes on and

@@ -6,8 +6,8 @@
 ** summary of rejected lines and arcs.
 */
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 #include "dxf/dxr.h"
@@ -303,7 +303,13 @@ static int txli__Load(int *failed)
 void txli_TranslateDrawing(MSG_ID *status)
 {
   txli_InitTables(status);
-  if (*status != 0 || !txl_CurrentEntry) return;
+  if (*status != 0) {
+    /* The store's answer is no message id: say what failed, reported. */
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLC_NO_KAVRO, MSG_FATAL);
+    *status = 1;
+    return;
+  }
+  if (!txl_CurrentEntry) return;
   txli__ResetDrawing();
   int failed = 0;
   const int32_t lines0 = msg_MessageCount(TXLI_LINE_COINCIDENT);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "input/txli.h"
+#include "platform/zvacc1/zvacc1.h"
 #include "toolkit/mda/mda.h"
 
 /* One model filed in an overlay layering form, for the parent. */
@@ -82,6 +83,9 @@ const char *txli__User(void);
 int txli__NextName(const char *base, int32_t n, char out[21], MSG_ID *status);
 /* Files a parent model: not recorded as an overlay of itself. */
 void txli__FileParent(const char *name, int32_t *space, MSG_ID *status);
+/* The dimension default word of the store's first reply block: word
+** 2 + w, w its word 5 (from 0); 0 when that lies outside the block. */
+int32_t txli__DimensionDefault(const int32_t first[ZV_DIMS_WORDS]);
 /* The toolkit's memory failure (its handler ends the run). */
 void txli__NoMemory(void);
 /* The file type option, "DXF" when none. */

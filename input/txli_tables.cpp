@@ -142,6 +142,13 @@ const char *txli_DisplayName(txl_RecordType type)
   return "Unknown";
 }
 
+int32_t txli__DimensionDefault(const int32_t first[ZV_DIMS_WORDS])
+{
+  /* The index comes from the store's reply: read inside the block only. */
+  int64_t at = 2 + (int64_t)first[5];
+  return at >= 0 && at < ZV_DIMS_WORDS ? first[at] : 0;
+}
+
 void txli_InitTables(MSG_ID *status)
 {
   *status = 0;
@@ -167,9 +174,7 @@ void txli_InitTables(MSG_ID *status)
   if (*status != 0) return;
   int32_t first[ZV_DIMS_WORDS] = {0}, second[ZV_DIMS_WORDS] = {0};
   (void)ZV_budims(2, first, second, 1212);
-  /* The index comes from the store's reply: read inside the block only. */
-  int64_t at = 2 + (int64_t)first[5];
-  txli_Run.dim_default = (at >= 0 && at < ZV_DIMS_WORDS) ? first[at] : 0;
+  txli_Run.dim_default = txli__DimensionDefault(first);
 
   txli_D.overlays.clear();
   txli_D.frozen.clear();

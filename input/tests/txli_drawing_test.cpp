@@ -81,3 +81,16 @@ TEST_F(Txli, HeaderAttributeModeAndTargetCheck) {
   EXPECT_EQ(std::string(zvacc_TraceText()).find("ZV_budriv"), std::string::npos);
   zvacc_TraceEnable(0);
 }
+
+/* The store refusing the tables' query ends the run with a message of the
+** translator, not with its raw answer. */
+TEST_F(Txli, TableFailureEndsTheRunReported) {
+  zvacc_InjectFault("zvacc_PreDimensionQuery", ZV_ST_NODRIVE);
+  MSG_ID st = 0;
+  StartCapture();
+  txli_TranslateDrawing(&st);
+  std::string out = StopCapture();
+  EXPECT_EQ(st, 1);
+  EXPECT_NE(out.find("Unable to initialize the KAVRO system."), std::string::npos) << out;
+  EXPECT_TRUE(StoredModels().empty());
+}

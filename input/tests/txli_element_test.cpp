@@ -258,3 +258,16 @@ TEST_F(Txli, AddAnswersFullAndReportsFailures) {
             std::string::npos)
       << out;
 }
+
+TEST_F(Txli, DimensionDefaultWordStaysInsideTheReply) {
+  int32_t block[ZV_DIMS_WORDS];
+  for (int i = 0; i < ZV_DIMS_WORDS; i++) block[i] = 100 + i;
+  struct {
+    int32_t w, want;
+  } cases[] = {{0, 102}, {7, 109}, {ZV_DIMS_WORDS - 3, 100 + ZV_DIMS_WORDS - 1},
+               {ZV_DIMS_WORDS - 2, 0}, {-2, 100}, {-3, 0}, {INT32_MAX, 0}, {INT32_MIN, 0}};
+  for (auto &c : cases) {
+    block[5] = c.w;
+    EXPECT_EQ(txli__DimensionDefault(block), c.want) << c.w;
+  }
+}
