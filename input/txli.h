@@ -65,6 +65,9 @@
 **  - The dimension default word is read at the index the store's reply
 **    gives, bound-checked against the reply block; an index outside it
 **    gives 0.
+**  - frozenlayers NOSHOW hides the elements of frozen layers and invisible
+**    entities in the one-model forms, "NONE" as well as "NO" (the two are
+**    one form); the per-layer forms hide the frozen layer's overlay.
 **  - A hide that the store refuses is reported with TXLI_HIDE_FAILED
 **    (element, answer, record) at level fatal; the handler stops (1).
 **  - Reals go into element buffers through txli_SingleReal, which refuses

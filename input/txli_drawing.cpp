@@ -30,6 +30,12 @@ int txli__Is(const char *option, const char *value)
   return option && strcmp(option, value) == 0;
 }
 
+int txli__OneModelForm(void)
+{
+  const char *b = txl_Options.bylayer;
+  return !(txli__Is(b, "TOMODEL") || txli__Is(b, "TOOVERLAY") || txli__Is(b, "YES"));
+}
+
 const char *txli__FileType(void)
 {
   return txl_Options.file_type[0] ? txl_Options.file_type : "DXF";

@@ -88,6 +88,8 @@ void txli__FileParent(const char *name, int32_t *space, MSG_ID *status);
 int32_t txli__DimensionDefault(const int32_t first[ZV_DIMS_WORDS]);
 /* The toolkit's memory failure (its handler ends the run). */
 void txli__NoMemory(void);
+/* 1 when bylayer selects one model (NO, NONE or any other value). */
+int txli__OneModelForm(void);
 /* The file type option, "DXF" when none. */
 const char *txli__FileType(void);
 /* Option text compared exactly; null is never equal. */

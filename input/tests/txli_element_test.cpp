@@ -199,6 +199,7 @@ TEST_F(Txli, HideRule) {
   } cases[] = {
       {"YES", "NO", TXLI_INVISIBLE, 100, 1},     {"NOSHOW", "TOMODEL", TXLI_INVISIBLE, 100, 0},
       {"NOSHOW", "NO", TXLI_FROZEN, 100, 1},     {"NO", "TOMODEL", TXLI_FROZEN, 100, 1},
+      {"NOSHOW", "NONE", TXLI_INVISIBLE, 100, 1}, {"NOSHOW", "YES", TXLI_FROZEN, 100, 0},
       {"YES", "NO", TXLI_SHOWN, 100, 0},         {"YES", "NO", TXLI_INVISIBLE, 950, 0},
       {"NO", "NO", TXLI_FROZEN, 950, 0},         {"YES", "NO", TXLI_FROZEN, 200, 1},
   };

@@ -58,8 +58,8 @@ TEST_F(TxliLayers, FormsByFrozenLayers) {
       {"NO", "NO", true, {D}, {"SHSS"}, "", 0},
       {"NONE", "YES", true, {D}, {"SSHSS"}, "", 0},
       {"NONE", "NO", true, {D}, {"SHSS"}, "", 0},
-      /* NOSHOW hides only under bylayer NO. */
-      {"NONE", "NOSHOW", false, {D}, {"SSSSS"}, "", 0},
+      /* NONE is the one-model form as NO is: NOSHOW hides there too. */
+      {"NONE", "NOSHOW", false, {D}, {"SSHSS"}, "", 0},
       {"TOMODEL", "YES", true, {D, D1, P}, {"SHS", "S", "SS"},
        "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
       {"TOMODEL", "NOSHOW", true, {D, D1, P}, {"SSS", "S", "SS"},
