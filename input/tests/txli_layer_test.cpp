@@ -406,3 +406,24 @@ TEST_F(Txli, RejectedEntitySummary) {
   EXPECT_NE(out.find("There were 2 line entities"), std::string::npos) << out;
   EXPECT_EQ(out.find("arc or circle"), std::string::npos) << out;
 }
+
+/* A layer model whose filing fails is no overlay of the parent: the parent
+** never names a model the store does not hold. */
+TEST_F(TxliLayers, UnfiledModelIsNoOverlay) {
+  SetOption(txl_Options.bylayer, "TOOVERLAY");
+  BeginDrawing();
+  strcpy(txli_D.path, "in.dxf");
+  Fill();
+  zvacc_InjectFault("ZV_bufile", ZV_ST_IOERR);
+  StartCapture();
+  MSG_ID st = TranslateLoaded();
+  std::string out = StopCapture();
+  EndDrawing();
+  EXPECT_NE(st, 0);
+  std::vector<std::string> want = {"DRAWING          par"};
+  EXPECT_EQ(StoredModels(), want) << out;
+  EXPECT_TRUE(Overlays("DRAWING          par").empty());
+  EXPECT_NE(out.find("There was an I/O error trying to open model : GRP , USER , DRAWING"),
+            std::string::npos)
+      << out;
+}
