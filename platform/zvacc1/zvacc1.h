@@ -113,7 +113,9 @@ extern zvacc_ArgBlock ACCARG;
 /* ---- start-up and connection ------------------------------------------ */
 
 /* Captures the working directory (the default store root) and the element
-** limit from $KAVRO_MAX_ELEMENTS.  Always 0. */
+** limit from $KAVRO_MAX_ELEMENTS; $KAVRO_FAULT "OPERATION=STATUS" injects
+** that fault (zvacc_InjectFault) for the tests of whole programs.
+** Always 0. */
 int16_t IUE_batch_init(void);
 /* Records the program path for messages.  Always 0. */
 int16_t IUE_set_parm(const char *program_path);
@@ -137,7 +139,11 @@ int16_t ZV_budriv(int32_t one, int32_t space, const char *drive, int32_t code);
 int16_t ZV_symdrv(int32_t one, const char *drive);
 /* Opens a model in a space.  mode 1 creates an empty model (10 when it is
 ** stored already) and takes its lock; mode 2 opens a stored model for
-** reading; mode 3 opens a stored model for editing and takes its lock.
+** reading; mode 3 opens a stored model for editing and takes its lock;
+** mode 4 creates an empty model under the name whether or not one is
+** stored, and takes its lock: a stored model of that name stays as it is
+** until ZV_bufile in mode 4 replaces it, so a translation that fails
+** before filing leaves it untouched.
 ** Statuses 5, 10, 13, 16, 18, 23, 24, 25, 30, 31, 200. */
 int16_t ZV_buopen(int32_t mode, int32_t space, const char *group,
                   const char *user, const char *name, int32_t code);

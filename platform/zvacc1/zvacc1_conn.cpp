@@ -220,6 +220,17 @@ int16_t IUE_batch_init(void) {
     else
       zvacc_Report(nullptr, 0, "KAVRO_MAX_ELEMENTS \"%s\" ignored", lim);
   }
+  /* A test's fault for a whole program: "OPERATION=STATUS". */
+  const char *fault = getenv("KAVRO_FAULT");
+  if (fault && *fault) {
+    const char *eq = strchr(fault, '=');
+    char *end = nullptr;
+    long v = eq ? strtol(eq + 1, &end, 10) : 0;
+    if (eq && eq != fault && end && *end == 0 && v > 0 && v < 32768)
+      zvacc_InjectFault(std::string(fault, (size_t)(eq - fault)).c_str(), (int16_t)v);
+    else
+      zvacc_Report(nullptr, 0, "KAVRO_FAULT \"%s\" ignored", fault);
+  }
   return 0;
 }
 

@@ -112,7 +112,7 @@ int16_t ZV_buopen(int32_t mode, int32_t space, const char *group,
                         name ? name : "", code);
   if (st >= 0) return (int16_t)st;
   zvacc_Space *sp = zvacc__Space(space);
-  if (!sp || mode < 1 || mode > 3) return ZV_ST_INVALID;
+  if (!sp || mode < 1 || mode > 4) return ZV_ST_INVALID;
   std::string dir, nm;
   int16_t s = zvacc__UserDir(group, user, false, &dir);
   if (s) return s;
@@ -125,9 +125,9 @@ int16_t ZV_buopen(int32_t mode, int32_t space, const char *group,
   std::string path = zvacc__ModelPath(dir, nm);
   try {
     auto m = std::make_unique<zvacc_Model>();
-    if (mode == 1) {
+    if (mode == 1 || mode == 4) {
       if ((s = zvacc__Lock(path))) return s;
-      if (FileExists(path)) {
+      if (mode == 1 && FileExists(path)) {
         zvacc__Unlock(path);
         return ZV_ST_EXISTS;
       }

@@ -262,6 +262,9 @@ int msg_CheckLimits(MSG_ID id, MSG_LEVEL level);  /* 1 go on, 0 drop */
 int32_t msg_PendingCount(void);
 MSG_ID msg_SetLevelLimit(MSG_LEVEL level, int32_t limit);  /* -1 none */
 int32_t msg_LevelCount(MSG_LEVEL level);
+/* How many times id has been counted since the last msg_ResetCounts (a
+** discarded pending message is taken back); 0 for one never issued. */
+int32_t msg_MessageCount(MSG_ID id);
 
 /* ---- Exceptions -------------------------------------------------------- */
 MSG_ID msg_RaiseException(int32_t flags, MSG_ID id, MSG_ID msg);

@@ -346,3 +346,13 @@ MSG_ID msg_SetHandler(MSG_ID id, MSG_HANDLER handler) {
   h->fn = handler;
   return 0;
 }
+
+int32_t msg_MessageCount(MSG_ID id) {
+  if (!msg__S.counts || msg__Inside)
+    return 0;
+  MsgCount key = {id, -1, 0, 0};
+  msg__Inside++;
+  MsgCount *c = (MsgCount *)otm_Find(OTM_QUIET, msg__S.counts, &key);
+  msg__Inside--;
+  return c ? c->total : 0;
+}

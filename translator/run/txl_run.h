@@ -54,10 +54,8 @@
 **    number), DL3 table entries, DL4 entity records, DL5 drawing files and
 **    DWW the DWG save side.  txl_TermXlateLayer releases the drawing data
 **    definition that the start-up built.
-**  - Until the input direction is built, its worker (txl_input_stub.cpp)
-**    issues DDH_NOT_AVAILABLE at level fatal; the direction's own worker
-**    replaces the stub file.  The output worker is the output direction's
-**    (output/txlo_entry.cpp).
+**  - The direction workers are the directions' own: the output worker in
+**    output/txlo_entry.cpp, the input worker in input/txli_drawing.cpp.
 */
 #ifndef ZV_TRANSLATOR_RUN_TXL_RUN_H
 #define ZV_TRANSLATOR_RUN_TXL_RUN_H

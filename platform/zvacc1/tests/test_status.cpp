@@ -149,6 +149,34 @@ TEST_F(StoreTest, UnfiledChangesLeaveTheStoredModelUntouched) {
     EXPECT_EQ(e.path().string().find(".tmp."), std::string::npos) << e.path();
 }
 
+/* Mode 4 opens an empty model under a stored name; the stored one stays
+** until the new one is filed over it. */
+TEST_F(StoreTest, ReplacingOpenKeepsTheStoredModelUntilFiled) {
+  ASSERT_EQ(Create("KEEP"), 0);
+  Add(100, Point());
+  ASSERT_EQ(File("KEEP"), 0);
+  std::string before = ReadFile(ModelPath("KEEP"));
+  ASSERT_EQ(Create("KEEP"), ZV_ST_EXISTS);
+  ASSERT_EQ(ZV_buopen(4, 1, "GRP ", "USER  ", "KEEP", 1), 0);
+  Add(100, Point());
+  Add(100, Point());
+  EXPECT_EQ(ReadFile(ModelPath("KEEP")), before);
+  ZV_buend(1, 1);
+  EXPECT_EQ(ReadFile(ModelPath("KEEP")), before);
+  Connect();
+  ASSERT_EQ(ZV_buopen(4, 1, "GRP ", "USER  ", "KEEP", 1), 0);
+  Add(100, Point());
+  Add(100, Point());
+  ASSERT_EQ(File("KEEP"), 0);
+  ASSERT_EQ(OpenRead("KEEP"), 0);
+  int32_t next = 0, n = 0;
+  for (int32_t cur = 1; ZV_bunext(1, 1, cur, &next, 1) == 0 && next; cur = next) n++;
+  EXPECT_EQ(n, 2);
+  /* A new name opens as in mode 1. */
+  EXPECT_EQ(ZV_buopen(4, 1, "GRP ", "USER  ", "FRESH", 1), 0);
+  EXPECT_EQ(ZV_buopen(5, 1, "GRP ", "USER  ", "FRESH", 1), ZV_ST_INVALID);
+}
+
 TEST_F(StoreTest, ElementLimitGivesModelFull) {
   zvacc_SetElementLimit(1, 3);
   ASSERT_EQ(Create("FULL"), 0);

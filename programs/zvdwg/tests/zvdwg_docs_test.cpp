@@ -341,8 +341,8 @@ std::vector<MessageCase> ListCases() {
      "The specified model : PROJ, DEMO  , NOSUCH              , was not found."},
     {kListDoc, "", List(kOut, Entry("B", "PROJ", "DEMO", "SAMPLE", "a.dxf")), out, "list.lst",
      "Fatal", "TXLC-MSGID146", "Error in setting drive to: B."},
-    {kListDoc, "", List(kIn, kSample), "input:\n", "list.lst", "Fatal", "DDH-NOT_AVAILABLE",
-     "The input translation of drawing files is not available in this build."},
+    {kListDoc, "", List(kIn, kSample), "input:\n", "list.lst", "Fatal", "KTV-NOT_FOUND",
+     "File 'zelvar/dxf/out.dxf' does not exist."},
     {kListDoc, "", List(kOut + "  file_type = \"DWG\";\n", kSample), out, "list.lst", "Error",
      "DDH-NOT_AVAILABLE", "The DWG output of drawing files is not available in this build."},
   };

@@ -208,7 +208,7 @@ TEST_F(Zvdwg, InputDirectionOpensInMode0) {
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.trace, "ZV_bubegn 0 31 1 1 567")) << r.trace;
   EXPECT_TRUE(Has(r.out, "==> Input translation begins ...")) << r.out;
-  EXPECT_TRUE(Has(r.err, "The input translation of drawing files is not available in this build."));
+  EXPECT_TRUE(Has(r.err, "File 'zelvar/dxf/in.dxf' does not exist.")) << r.err;
   EXPECT_TRUE(Has(ReadFile(Path("in.log")), "Input translation begins"));
 }
 

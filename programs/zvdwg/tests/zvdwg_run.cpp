@@ -28,6 +28,8 @@ pid_t zvdwg_Start(const ZvdwgRun &run)
   if (!run.tmpdir.empty()) setenv("TMPDIR", run.tmpdir.c_str(), 1);
   if (!run.trace.empty()) setenv("ZVDWG_TRACE", run.trace.c_str(), 1);
   else unsetenv("ZVDWG_TRACE");
+  if (!run.fault.empty()) setenv("KAVRO_FAULT", run.fault.c_str(), 1);
+  else unsetenv("KAVRO_FAULT");
   unsetenv("KVDEDBG");
   if (!run.dxf_dir.empty()) setenv("ZELVAR_DXF_DIR", run.dxf_dir.c_str(), 1);
   else unsetenv("ZELVAR_DXF_DIR");

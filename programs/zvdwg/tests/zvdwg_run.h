@@ -20,6 +20,7 @@ struct ZvdwgRun {
   std::string tmpdir;              // TMPDIR (left as it is when empty)
   std::string trace;               // ZVDWG_TRACE (unset when empty)
   std::string dxf_dir;             // ZELVAR_DXF_DIR (unset when empty)
+  std::string fault;               // KAVRO_FAULT "OPERATION=STATUS" (unset when empty)
   long long file_size_limit = 0;   // RLIMIT_FSIZE with SIGXFSZ ignored; 0 none
   std::string out_name = "stdout.txt", err_name = "stderr.txt";
 };

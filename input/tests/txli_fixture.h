@@ -1,0 +1,106 @@
+/*
+** txli_fixture.h -- the input direction's test set-up: the toolkit, the
+** drawing-database layer and the translator's sets running, the input
+** options at their defaults, a fresh model store in a scratch folder
+** (drive A, group GRP, user USER) with the connection open for input, one
+** entry in hand, and a drawing database filled in code with test handlers
+** in the dispatch table.
+*/
+#ifndef TXLI_FIXTURE_H
+#define TXLI_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/gdx.h"
+#include "input/txli_int.h"
+#include "platform/zvacc1/zvacc1.h"
+#include "toolkit/ddf/ddf.h"
+#include "toolkit/mda/mda.h"
+#include "toolkit/mda/mda_mblock.h"
+#include "toolkit/msg/msg.h"
+#include "translator/run/txl_run.h"
+#include "translator/txl_options.h"
+
+namespace fs = std::filesystem;
+
+/* What the test handler made of each record it was handed. */
+struct Handled {
+  MDA_PTR record;
+  int32_t element;
+  int32_t show;
+};
+
+struct LayerDef {
+  const char *name;
+  int32_t flags;
+  int32_t colour;
+  const char *ltype;
+};
+
+/* One element of a stored model file: item type and show state. */
+struct StoredElement {
+  int32_t itype;
+  int32_t shown;
+};
+struct StoredOverlay {
+  int32_t k;
+  std::string name;
+  int32_t visible, display;
+};
+
+class Txli : public ::testing::Test {
+public:
+  static std::vector<Handled> handled;
+  static int elements_per_record;   /* the test handler adds this many */
+  static MSG_ID handler_status;     /* and answers this */
+
+protected:
+  fs::path root;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  void SetOption(char *&field, const char *value);
+  /* A fresh drawing: per-drawing values, tables, drawing database. */
+  void BeginDrawing();
+  /* Layering and teardown as the drawing's run does them. */
+  MSG_ID TranslateLoaded();
+  void EndDrawing();
+
+  /* Records filled in code, handed to the record callback as a reader
+  ** would. */
+  MDA_PTR AddLayerTable(const std::vector<LayerDef> &layers);
+  MDA_PTR AddEntity(int family, const char *layer, int32_t colour = 256,
+                    const char *ltype = "BYLAYER", int32_t invisible = 0, int member = 0);
+  MDA_PTR AddRecord(txl_RecordType type, void **data);
+  void Publish(void *rec, MDA_PTR *ptr);
+
+  /* The store. */
+  std::string ModelPath(const std::string &name);
+  bool Stored(const std::string &name) { return fs::exists(ModelPath(name)); }
+  std::vector<StoredElement> Elements(const std::string &name);
+  std::vector<StoredOverlay> Overlays(const std::string &name);
+  /* Names of the stored models, sorted. */
+  std::vector<std::string> StoredModels();
+
+  /* stderr and stdout of what ran since the last call. */
+  void StartCapture();
+  std::string StopCapture();
+  bool capturing = false;
+};
+
+/* The test handler: shows, resolves, adds elements_per_record points
+** through txli_AddElement and answers handler_status. */
+void TestHandler(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+/* A 20-character, blank-padded model name. */
+std::string Padded(const std::string &name);
+
+#endif

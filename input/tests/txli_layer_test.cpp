@@ -1,0 +1,429 @@
+/*
+** Layering forms and frozen layers over one small drawing, the record
+** lists, kinds without a handler, models running full, numbered names,
+** parents and overlays, and the store's answers as messages.
+*/
+#include "txli_fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+/* Layers A (shown), F (frozen), E (no entities); entities: two lines on A,
+** one on F, an invisible point on A, one line on layer U that the table
+** does not hold, a SHAPE on A (not counted, no handler). */
+struct Drawing {
+  MDA_PTR a1, a2, f1, inv, u1;
+};
+
+}  // namespace
+
+class TxliLayers : public Txli {
+protected:
+  Drawing d{};
+  void Fill(bool with_table = true) {
+    if (with_table) AddLayerTable({{"A", 0, 1, "CONTINUOUS"}, {"F", 1, 2, "DASHED"}, {"E", 0, 3, "CONTINUOUS"}});
+    d.a1 = AddEntity(TXL_FAM_LINE, "A");
+    d.f1 = AddEntity(TXL_FAM_LINE, "F");
+    d.inv = AddEntity(TXL_FAM_POINT, "A", 256, "BYLAYER", 1);
+    d.u1 = AddEntity(TXL_FAM_LINE, "U");
+    d.a2 = AddEntity(TXL_FAM_LINE, "A", 256, "BYLAYER", 0, 1);
+    AddEntity(TXL_FAM_SHAPE, "A");
+  }
+};
+
+static std::string Hidden(const std::vector<StoredElement> &els)
+{
+  std::string s;
+  for (const StoredElement &e : els) s += e.shown ? 'S' : 'H';
+  return s;
+}
+
+TEST_F(TxliLayers, FormsByFrozenLayers) {
+  struct Case {
+    const char *bylayer, *frozen;
+    bool table;
+    /* models filed (sorted), shown/hidden per model in that order, and
+    ** the parent's overlays "k name visible display;" */
+    std::vector<std::string> models;
+    std::vector<std::string> shows;
+    std::string overlays;
+    MSG_ID status_nonzero;
+  };
+  const std::string D = "DRAWING", D1 = "DRAWING          001", D2 = "DRAWING          002",
+                    P = "DRAWING          par";
+  std::vector<Case> cases = {
+      {"NO", "YES", true, {D}, {"SSHSS"}, "", 0},
+      {"NO", "NOSHOW", true, {D}, {"SHHSS"}, "", 0},
+      {"NO", "NO", true, {D}, {"SHSS"}, "", 0},
+      {"NONE", "YES", true, {D}, {"SSHSS"}, "", 0},
+      {"NONE", "NO", true, {D}, {"SHSS"}, "", 0},
+      /* NONE is the one-model form as NO is: NOSHOW hides there too. */
+      {"NONE", "NOSHOW", false, {D}, {"SSHSS"}, "", 0},
+      {"TOMODEL", "YES", true, {D, D1, P}, {"SHS", "S", "SS"},
+       "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
+      {"TOMODEL", "NOSHOW", true, {D, D1, P}, {"SSS", "S", "SS"},
+       "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
+      /* The frozen layer's entity is dispatched, not added: its model is
+      ** filed empty. */
+      {"TOMODEL", "NO", true, {D, D1, P}, {"SHS", "", "SS"},
+       "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
+      {"TOOVERLAY", "YES", true, {D, D1, P}, {"SHS", "S", "SS"},
+       "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
+      {"TOOVERLAY", "NOSHOW", true, {D, D1, P}, {"SSS", "S", "SS"},
+       "1 DRAWING 1 1;2 DRAWING          001 0 2;", 0},
+      /* Under NO a frozen layer's model is filed but is no overlay. */
+      {"TOOVERLAY", "NO", true, {D, D1, P}, {"SHS", "", "S"}, "1 DRAWING 1 1;", 0},
+      {"YES", "YES", true, {D, D1, P}, {"SHS", "S", "SS"},
+       "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
+      {"YES", "NOSHOW", true, {D, D1, P}, {"SSS", "S", "SS"},
+       "1 DRAWING 1 1;2 DRAWING          001 0 2;", 0},
+      {"YES", "NO", true, {D, D1, P}, {"SHS", "", "S"}, "1 DRAWING 1 1;", 0},
+      {"TOMODEL", "NOSHOW", false, {}, {}, "", 1},
+      {"TOOVERLAY", "YES", false, {P}, {""}, "", 1},
+  };
+  (void)D2;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.bylayer) + " " + c.frozen + (c.table ? "" : " no table"));
+    SetOption(txl_Options.bylayer, c.bylayer);
+    SetOption(txl_Options.frozenlayers, c.frozen);
+    memcpy(txl_CurrentEntry->model, Padded("DRAWING").c_str(), 20);
+    BeginDrawing();
+    strcpy(txli_D.path, "in.dxf");
+    Fill(c.table);
+    StartCapture();
+    MSG_ID st = TranslateLoaded();
+    std::string out = StopCapture();
+    EndDrawing();
+    EXPECT_EQ(st != 0, c.status_nonzero != 0) << out;
+    EXPECT_EQ(StoredModels(), c.models) << out;
+    for (size_t i = 0; i < c.models.size() && i < c.shows.size(); i++)
+      EXPECT_EQ(Hidden(Elements(c.models[i])), c.shows[i]) << c.models[i];
+    std::string ov;
+    for (const StoredOverlay &o : Overlays(P))
+      ov += std::to_string(o.k) + " " + o.name + " " + std::to_string(o.visible) + " " +
+            std::to_string(o.display) + ";";
+    EXPECT_EQ(ov, c.overlays);
+    /* The SHAPE has no handler in this build: said once with its count. */
+    if (c.table || std::string(c.bylayer) == "NONE") {
+      EXPECT_NE(out.find("1 Shape entities were not translated"), std::string::npos) << out;
+    }
+    if (c.table && std::string(c.bylayer) != "NO" && std::string(c.bylayer) != "NONE") {
+      EXPECT_NE(out.find("1 entities on layer U were not translated -- the layer is not in "
+                         "the LAYER table of in.dxf"),
+                std::string::npos)
+          << out;
+      EXPECT_NE(out.find("No entities found in layer E."), std::string::npos) << out;
+    }
+    if (!c.table && std::string(c.bylayer) != "NONE") {
+      EXPECT_NE(out.find("The drawing file in.dxf has no LAYER table"), std::string::npos)
+          << out;
+    }
+    for (const std::string &m : StoredModels()) fs::remove(ModelPath(m));
+  }
+}
+
+TEST_F(Txli, RecordListsByKind) {
+  SetOption(txl_Options.frozenlayers, "NO");
+  SetOption(txl_Options.trans_unused_blks, "YES");
+  BeginDrawing();
+  void *rec = nullptr;
+  MDA_PTR p;
+  struct {
+    txl_RecordType type;
+    const char *block_name;
+    int inblock;
+    char list;   /* e entity, l layer, u UCS, b block, B block and entity, - none */
+  } cases[] = {
+      {TXL_RT_HEADER, nullptr, 0, 'e'},
+      {TXL_RT_TABLE(TXL_TBL_LTYPE), nullptr, 0, 'e'},
+      {TXL_RT_TABLE(TXL_TBL_STYLE), nullptr, 0, 'e'},
+      {TXL_RT_TABLE(TXL_TBL_DIMSTYLE), nullptr, 0, 'e'},
+      {TXL_RT_TABLE(TXL_TBL_UCS), nullptr, 0, 'u'},
+      {TXL_RT_TABLE(TXL_TBL_BLOCK_RECORD), nullptr, 0, '-'},
+      {TXL_RT_ENTRY(TXL_TBL_LAYER), nullptr, 0, '-'},
+      {TXL_RT_BLOCK, "DOOR", 0, 'B'},
+      {TXL_RT_BLOCK, "*D1", 0, 'b'},
+      {TXL_RT(TXL_FAM_LINE, 1), nullptr, 0, 'e'},
+      {TXL_RT(TXL_FAM_LINE, 0), nullptr, 1, '-'},
+      {TXL_RT(TXL_FAM_POLYLINE, TXL_VARIANT_PLINE_INPUT), nullptr, 0, 'e'},
+      {TXL_RT(TXL_FAM_PLINE_PFACE, 0), nullptr, 0, 'e'},
+      {TXL_RT(TXL_FAM_OLEFRAME, 0), nullptr, 0, '-'},
+      {TXL_RT(TXL_FAM_3DSOLID, 0), nullptr, 0, '-'},
+      {TXL_RT(TXL_FAM_VERTEX, 0), nullptr, 0, '-'},
+      {TXL_RT(TXL_FAM_TOLERANCE, 0), nullptr, 0, 'e'},
+  };
+  for (auto &c : cases) {
+    size_t e = txli_D.entities.size(), b = txli_D.blocks.size(), u = txli_D.ucs.size();
+    ASSERT_EQ(mda_NewRecord(0, txli_D.db_model, c.type, &rec), 0) << std::hex << c.type;
+    if (c.block_name) strcpy(((txl_BlockRec *)rec)->name, c.block_name);
+    if (c.inblock) ((txl_EntityPrefix *)rec)->eh.inblock = 1;
+    Publish(rec, &p);
+    EXPECT_EQ(txli_D.entities.size() - e, (size_t)(c.list == 'e' || c.list == 'B'))
+        << std::hex << c.type;
+    EXPECT_EQ(txli_D.blocks.size() - b, (size_t)(c.list == 'b' || c.list == 'B'));
+    EXPECT_EQ(txli_D.ucs.size() - u, (size_t)(c.list == 'u'));
+  }
+  /* The second STYLE table is the current one. */
+  ASSERT_EQ(mda_NewRecord(0, txli_D.db_model, TXL_RT_TABLE(TXL_TBL_STYLE), &rec), 0);
+  Publish(rec, &p);
+  EXPECT_EQ(txli_D.current_style, p);
+  /* Frozen layers are collected when the LAYER table arrives. */
+  AddLayerTable({{"X", 2, 1, "CONTINUOUS"}, {"Y", 0, 1, "CONTINUOUS"}});
+  EXPECT_EQ(txli_D.frozen.count("X"), 1u);
+  EXPECT_EQ(txli_D.frozen.count("Y"), 0u);
+}
+
+/* A model that runs full is filed and the walk goes on in a numbered one;
+** one model form files base, 001, 002 and a parent with their overlays. */
+TEST_F(Txli, ModelFullNumbersModels) {
+  BeginDrawing();
+  for (int i = 0; i < 7; i++) AddEntity(TXL_FAM_LINE, "0");
+  zvacc_SetElementLimit(1, 3);
+  StartCapture();
+  MSG_ID st = TranslateLoaded();
+  std::string out = StopCapture();
+  EndDrawing();
+  EXPECT_EQ(st, 0) << out;
+  std::vector<std::string> want = {"DRAWING", "DRAWING          001", "DRAWING          002",
+                                   "DRAWING          par"};
+  EXPECT_EQ(StoredModels(), want);
+  EXPECT_EQ(Elements(want[0]).size(), 3u);
+  EXPECT_EQ(Elements(want[1]).size(), 3u);
+  EXPECT_EQ(Elements(want[2]).size(), 1u);
+  ASSERT_EQ(Overlays(want[3]).size(), 3u);
+  EXPECT_EQ(Overlays(want[3])[2].name, "DRAWING          002");
+  EXPECT_EQ(handled.size(), 7u + 2u);   /* each full add, once more after filing */
+  EXPECT_NE(out.find("KAVRO model full"), std::string::npos);
+}
+
+/* A record that does not fit even an empty model is skipped with its
+** messages (any kind, not only an INSERT) and the walk goes on. */
+TEST_F(Txli, RecordLargerThanAModelIsSkipped) {
+  struct {
+    int family;
+    const char *message;
+  } cases[] = {{TXL_FAM_LINE, "Line entity larger than a maximum KAVRO model, it will not be "
+                              "processed."},
+               {TXL_FAM_INSERT, "Insert larger than a maximum KAVRO model, insert will not be "
+                                "processed. "}};
+  for (auto &c : cases) {
+    BeginDrawing();
+    AddEntity(TXL_FAM_POINT, "0");
+    MDA_PTR big = AddEntity(c.family, "0");
+    AddEntity(TXL_FAM_POINT, "0");
+    zvacc_SetElementLimit(1, 2);
+    elements_per_record = 1;
+    /* The big record adds three elements. */
+    txli_SetHandler(TXL_RT(c.family, 0), [](MDA_PTR r, int32_t *s, int32_t *e, MSG_ID *st) {
+      Txli::elements_per_record = 3;
+      TestHandler(r, s, e, st);
+      Txli::elements_per_record = 1;
+    });
+    StartCapture();
+    MSG_ID st = TranslateLoaded();
+    std::string out = StopCapture();
+    EndDrawing();
+    txli_SetHandler(TXL_RT(c.family, 0), TestHandler);
+    EXPECT_EQ(st, 0) << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    if (c.family == TXL_FAM_INSERT) {
+      EXPECT_NE(out.find("Unable to translate block, block larger the maximum KAVRO model."),
+                std::string::npos)
+          << out;
+    } else {
+      EXPECT_NE(out.find("Database Pointer - " + std::to_string(big)), std::string::npos) << out;
+    }
+    /* base: the point and what fitted of the big one; 001: the last point. */
+    std::vector<std::string> models = StoredModels();
+    ASSERT_GE(models.size(), 2u) << out;
+    EXPECT_EQ(Elements("DRAWING          001").size(), 1u) << out;
+    for (const std::string &m : models) fs::remove(ModelPath(m));
+  }
+}
+
+TEST_F(Txli, NamesStopBeforeTheyRepeat) {
+  BeginDrawing();
+  AddEntity(TXL_FAM_LINE, "0");
+  char name[21];
+  txli_NumberedName(Padded("DRAWING").c_str(), 7, name);
+  EXPECT_STREQ(name, "DRAWING          007");
+  txli_NumberedName(Padded("DRAWING").c_str(), 0, name);
+  EXPECT_STREQ(name, "DRAWING             ");
+  int32_t space = 1, element = 0;
+  MSG_ID st = 0;
+  txli_OpenModel(Padded("DRAWING          999").c_str(), 1, &space, &element, &st);
+  ASSERT_EQ(st, 0);
+  txli_D.filed = 999;
+  txli_D.current = txli_D.entities[0];
+  size_t i = 0;
+  StartCapture();
+  txli_HandleModelFull(&space, &element, &i, &st);
+  std::string out = StopCapture();
+  EXPECT_EQ(st, -1);
+  EXPECT_NE(out.find("More than 999 numbered KAVRO models would be needed for model DRAWING"),
+            std::string::npos)
+      << out;
+  std::vector<std::string> stored = StoredModels();
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), "DRAWING          999"), 1);
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), "DRAWING          000"), 0);
+}
+
+TEST_F(Txli, OverlayLimit) {
+  for (size_t n : {200u, 201u}) {
+    BeginDrawing();
+    txli_D.overlay_form = 1;
+    for (size_t i = 0; i < n; i++) txli_D.overlays.push_back({"GRP ", "USER  ", "M", 0});
+    memcpy(txl_CurrentEntry->model, Padded("DRAWING").c_str(), 20);
+    int32_t space = 1, element = 0;
+    MSG_ID st = 0;
+    StartCapture();
+    txli_BuildParentFromOverlays(&space, &element, &st);
+    std::string out = StopCapture();
+    EndDrawing();
+    EXPECT_EQ(st, 0);
+    std::vector<StoredOverlay> ov = Overlays("DRAWING          par");
+    ASSERT_EQ(ov.size(), 200u);
+    EXPECT_EQ(ov[11].display, 12);
+    EXPECT_EQ(ov[12].display, 1);
+    EXPECT_EQ(out.find("Maximum number of overlays exceeded") != std::string::npos, n == 201)
+        << out;
+  }
+}
+
+/* Every open and filing answer of the store gives its message. */
+TEST_F(Txli, StoreAnswersGiveTheirMessages) {
+  struct Case {
+    const char *op;
+    int16_t answer;
+    const char *text;
+  } cases[] = {
+      {"ZV_budriv", 25, "Error in setting drive to: A."},
+      {"ZV_buopen", 13, "On input, no subgroup file exists."},
+      {"ZV_buopen", 16, "There was an I/O error trying to open model : GRP , USER , DRAWING"},
+      {"ZV_buopen", 18, "KAVRO model not found."},
+      {"ZV_buopen", 23, "A password is required for the model : GRP , USER , DRAWING"},
+      {"ZV_buopen", 24, "The specified model : GRP , USER , DRAWING , is invalid."},
+      {"ZV_buopen", 25, "The specified drive, A, is not ready."},
+      {"ZV_buopen", 200, "There is not enough memory to open the model : GRP , USER , DRAWING"},
+      {"ZV_buopen", 30, "Invalid KAVRO model."},
+      {"ZV_bufile", 10, "A duplicate drawing ID was found for model : GRP , USER , DRAWING"},
+      {"ZV_bufile", 13, "On input, no subgroup file exists."},
+      {"ZV_bufile", 14, "The group, user not found for model : GRP , USER , DRAWING"},
+      {"ZV_bufile", 16, "There was an I/O error trying to open model : GRP , USER , DRAWING"},
+      {"ZV_bufile", 20, "The specified model : GRP , USER , DRAWING is a read-only model."},
+      {"ZV_bufile", 23, "A password is required for the model : GRP , USER , DRAWING"},
+      {"ZV_bufile", 24, "The specified model : GRP , USER , DRAWING , is invalid."},
+      {"ZV_bufile", 25, "The specified drive, A, is not ready."},
+      {"ZV_bufile", 26, "The disk is full."},
+      {"ZV_bufile", 27, "The specified group : GRP , is locked."},
+      {"ZV_bufile", 11, "The disk is full."},
+      {"ZV_bufile", 30, "Invalid KAVRO model."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.answer));
+    BeginDrawing();
+    AddEntity(TXL_FAM_LINE, "0");
+    zvacc_InjectFault(c.op, c.answer);
+    StartCapture();
+    MSG_ID st = TranslateLoaded();
+    std::string out = StopCapture();
+    EndDrawing();
+    zvacc_InjectFault(nullptr, 0);
+    EXPECT_NE(st, 0);
+    EXPECT_NE(out.find(c.text), std::string::npos) << out;
+    EXPECT_TRUE(StoredModels().empty());
+  }
+}
+
+/* A failure in the walk leaves the stored model as it was: the
+** replacement is not filed and the old one is never deleted first. */
+TEST_F(Txli, StoredModelSurvivesAFailedWalk) {
+  ASSERT_EQ(ZV_buopen(1, 1, "GRP ", "USER  ", Padded("DRAWING").c_str(), 1), 0);
+  int32_t el = 0;
+  ASSERT_EQ(ZV_pt(1, 5, 5, &el), 0);
+  ASSERT_EQ(ZV_bufile(4, 1, "GRP ", "USER  ", Padded("DRAWING").c_str(), 1), 0);
+  std::ifstream in(ModelPath("DRAWING"));
+  std::string before((std::istreambuf_iterator<char>(in)), {});
+  BeginDrawing();
+  AddEntity(TXL_FAM_LINE, "0");
+  AddEntity(TXL_FAM_LINE, "0");
+  handler_status = TXLI_MDA_ERROR;
+  StartCapture();
+  MSG_ID st = TranslateLoaded();
+  std::string out = StopCapture();
+  EndDrawing();
+  EXPECT_NE(st, 0);
+  std::ifstream again(ModelPath("DRAWING"));
+  std::string after((std::istreambuf_iterator<char>(again)), {});
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(handled.size(), 1u);   /* the walk stopped at the first */
+
+  /* Without the failure the stored model is replaced. */
+  handler_status = 0;
+  BeginDrawing();
+  AddEntity(TXL_FAM_LINE, "0");
+  AddEntity(TXL_FAM_LINE, "0");
+  StartCapture();
+  st = TranslateLoaded();
+  out = StopCapture();
+  EndDrawing();
+  EXPECT_EQ(st, 0) << out;
+  EXPECT_EQ(Elements("DRAWING").size(), 2u);
+}
+
+/* Only the kinds of a drawing without a handler are reported, once each,
+** with their count; with no dispatched entity nothing is filed. */
+TEST_F(Txli, KindsWithoutHandlerAreReportedOnce) {
+  BeginDrawing();
+  for (int i = 0; i < 3; i++) AddEntity(TXL_FAM_ARC, "0");
+  AddEntity(TXL_FAM_TEXT, "0");
+  AddEntity(TXL_FAM_MLINE, "0");
+  StartCapture();
+  MSG_ID st = TranslateLoaded();
+  std::string out = StopCapture();
+  EndDrawing();
+  EXPECT_EQ(st, 0);
+  EXPECT_NE(out.find("3 Arc entities were not translated"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 Text entities were not translated"), std::string::npos) << out;
+  EXPECT_NE(out.find("Mline entity not translated -- this entity is not supported."),
+            std::string::npos);
+  EXPECT_NE(out.find("No entities found in the DXF file."), std::string::npos) << out;
+  EXPECT_TRUE(StoredModels().empty());
+}
+
+/* The summary counts the rejections of this drawing only. */
+TEST_F(Txli, RejectedEntitySummary) {
+  msg_Issue(0, TXLI_LINE_COINCIDENT, MSG_WARNING, "Line", 1);   /* an earlier drawing's */
+  int32_t lines0 = msg_MessageCount(TXLI_LINE_COINCIDENT);
+  int32_t arcs0 = msg_MessageCount(TXLI_RADIUS_ZERO);
+  BeginDrawing();
+  msg_Issue(0, TXLI_LINE_COINCIDENT, MSG_WARNING, "Line", 2);
+  msg_Issue(0, TXLI_LINE_COINCIDENT, MSG_WARNING, "Line", 3);
+  StartCapture();
+  txli__EndDrawing(lines0, arcs0);
+  std::string out = StopCapture();
+  EXPECT_NE(out.find("There were 2 line entities"), std::string::npos) << out;
+  EXPECT_EQ(out.find("arc or circle"), std::string::npos) << out;
+}
+
+/* A layer model whose filing fails is no overlay of the parent: the parent
+** never names a model the store does not hold. */
+TEST_F(TxliLayers, UnfiledModelIsNoOverlay) {
+  SetOption(txl_Options.bylayer, "TOOVERLAY");
+  BeginDrawing();
+  strcpy(txli_D.path, "in.dxf");
+  Fill();
+  zvacc_InjectFault("ZV_bufile", ZV_ST_IOERR);
+  StartCapture();
+  MSG_ID st = TranslateLoaded();
+  std::string out = StopCapture();
+  EndDrawing();
+  EXPECT_NE(st, 0);
+  std::vector<std::string> want = {"DRAWING          par"};
+  EXPECT_EQ(StoredModels(), want) << out;
+  EXPECT_TRUE(Overlays("DRAWING          par").empty());
+  EXPECT_NE(out.find("There was an I/O error trying to open model : GRP , USER , DRAWING"),
+            std::string::npos)
+      << out;
+}

@@ -1,0 +1,283 @@
+/*
+** txli.h -- the input direction of zvdwg: one drawing-list entry becomes
+** filed Kavro models.  The target check and the per-drawing objects, the
+** load through the drawing database's load operation and the record
+** lists (txli_TranslateDrawing, txli_SortNewRecord), the layering and the
+** entity walk with its per-kind dispatch table, opening, numbering and
+** filing the models, the input tables, and the steps every element
+** handler shares (show state, attributes, placement, adding).
+**
+** Model-access calls (platform/zvacc1) in the order of one drawing: the
+** target check (ZV_budriv, ZV_buopen mode 1, answer 10 = stored); per
+** model ZV_budriv and ZV_buopen mode 1, after answer 10 ZV_buopen mode 4
+** (see below), the element operations, ZV_bufile mode 4; a parent
+** ZV_buopen, zvacc_AttachOverlay per overlay, ZV_bufile.  Model space 1,
+** call-site code 1 (element adds and hides 1029).
+**
+** Decisions taken here, once:
+**  - One entry per call: txli_TranslateDrawing works on txl_CurrentEntry.
+**    The input tables are rebuilt at every call; when the store refuses
+**    their dimension query the call issues TXLC 2 ("Unable to initialize
+**    the KAVRO system.") at level fatal and answers 1 (the run ends): the
+**    store's answer is no message id to report.  Otherwise the status comes back 0; a
+**    drawing with a fatal failure (refused file name, missing file, load,
+**    open or filing failure, a read that stopped early, a stop in the
+**    walk) is counted with txl_CountFailedEntries, so the run goes on and
+**    ends with status 1.  A skip for overwrite NO and "No entities found"
+**    are not failures.  A read that stopped early is translated and filed
+**    as far as it was read (the reader has said up to which line).
+**  - File names: one beginning with '/' is used as it is; any other goes
+**    behind $ZELVAR_DXF_DIR, else behind "zelvar/dxf/" in the working
+**    directory, as the output direction writes them.  A path that does not
+**    fit TXLI_PATH_MAX bytes is refused (TXLI_NAME_TOO_LONG), never cut.
+**  - A stored model is never deleted before its replacement is filed:
+**    when ZV_buopen mode 1 answers 10, the model is opened again in mode 4
+**    (an empty model under the stored name), and filing replaces the
+**    stored one.  The model in hand when a failure stops the walk is not
+**    filed.
+**  - The rejected-line and rejected-arc summary takes the difference of
+**    the message system's counts (msg_MessageCount) to those at the start
+**    of the drawing; the counts are never reset.  The attribute display
+**    setting is the header variable $ATTMODE.
+**  - Record lists, layer look-ups and frozen layers are built once per
+**    drawing (first LAYER entry of a name wins, as in a walk from the
+**    start); the per-layer walk sorts the entity list by layer once, in
+**    creation order.  A name that two LAYER entries carry is walked for
+**    the first one only, so no entity is translated twice.
+**  - Entities on a layer that no LAYER entry names are not translated in
+**    the per-layer forms: one warning per such layer with its count
+**    (TXLI_LAYER_NOT_IN_TABLE).  A per-layer form on a drawing without a
+**    LAYER table says so, naming the file (TXLI_NO_LAYER_TABLE), and the
+**    drawing fails.
+**  - A record that fills an empty model (any kind, not only an INSERT) is
+**    skipped with its message (for an INSERT "MSGID57" and "MSGID51", for
+**    the others TXLI_TOO_LARGE naming the kind) and the walk goes on.
+**  - Names are numbered 001 to 999; a drawing that would need a further
+**    model stops with TXLI_TOO_MANY_MODELS before any name repeats.
+**  - Only a model that was filed becomes an overlay of the parent, so a
+**    parent never names a model the store does not hold.
+**  - A kind without a handler in the dispatch table is not counted as
+**    dispatched; after the walk each such kind is reported once with its
+**    count (TXLI_NO_HANDLER, level warning).
+**  - A layer colour outside 1-255 (a switched-off layer's negative one)
+**    takes the colour map's entry of its magnitude when that lies in
+**    1-255, else 0.
+**  - The dimension default word is read at the index the store's reply
+**    gives, bound-checked against the reply block; an index outside it
+**    gives 0.
+**  - frozenlayers NOSHOW hides the elements of frozen layers and invisible
+**    entities in the one-model forms, "NONE" as well as "NO" (the two are
+**    one form); the per-layer forms hide the frozen layer's overlay.
+**  - A hide that the store refuses is reported with TXLI_HIDE_FAILED
+**    (element, answer, record) at level fatal; the handler stops (1).
+**  - Reals go into element buffers through txli_SingleReal, which refuses
+**    a value that is not a finite single-precision number
+**    (TXLI_REAL_TOO_LARGE, a status); the handler rejects the entity with
+**    txli_RejectReal.
+**  - Element buffers are ZV_MAX_ELEMENT_WORDS words; word indices are
+**    1-based as the store counts them, and a write past the buffer fails
+**    with TXLI_BUFFER_FULL (a status) instead of overrunning it.
+*/
+#ifndef ZV_INPUT_TXLI_H
+#define ZV_INPUT_TXLI_H
+
+#include <cstdint>
+
+#include "drawingdb/ddb.h"
+#include "toolkit/mda/mda_types.h"
+#include "toolkit/msg/msg.h"
+#include "translator/txl.h"
+
+/* ---- Messages ----------------------------------------------------------- */
+#define TXLI_MDA_ERROR          TXLI_ID(1)   /* MSGID1 (kind, pointer) */
+#define TXLI_ADD_FAILED         TXLI_ID(2)   /* MSGID2 (item type, pointer) */
+#define TXLI_NO_HANDLER         TXLI_ID(3)   /* (count, kind) */
+#define TXLI_TOO_LARGE          TXLI_ID(4)   /* (kind, pointer) */
+#define TXLI_TOO_MANY_MODELS    TXLI_ID(11)  /* (model) */
+#define TXLI_LAYER_NOT_IN_TABLE TXLI_ID(14)  /* (count, layer, file) */
+#define TXLI_NO_LAYER_TABLE     TXLI_ID(17)  /* (file) */
+#define TXLI_NAME_TOO_LONG      TXLI_ID(18)  /* (name, folder) */
+#define TXLI_HIDE_FAILED        TXLI_ID(22)  /* (element, answer, pointer) */
+#define TXLI_PARSING            TXLI_ID(23)  /* MSGID30 (file type, path) */
+#define TXLI_FILING             TXLI_ID(24)  /* MSGID31 (group, user, model) */
+#define TXLI_REAL_RANGE         TXLI_ID(25)  /* (kind, value, pointer) */
+#define TXLI_LINE_COINCIDENT    TXLI_ID(26)  /* MSGID40 */
+#define TXLI_RADIUS_ZERO        TXLI_ID(27)  /* MSGID41 */
+#define TXLI_BLOCK_TOO_LARGE    TXLI_ID(35)  /* MSGID51 (block name) */
+#define TXLI_NEXT_NOT_FOUND     TXLI_ID(36)  /* MSGID52 (pointer) */
+#define TXLI_PROCESSING_LAYER   TXLI_ID(37)  /* MSGID53 (layer) */
+#define TXLI_MODEL_FULL         TXLI_ID(38)  /* MSGID54 */
+#define TXLI_EMPTY_LAYER        TXLI_ID(39)  /* MSGID55 (layer) */
+#define TXLI_NO_ENTITIES        TXLI_ID(40)  /* MSGID56 (file type) */
+#define TXLI_INSERT_TOO_LARGE   TXLI_ID(41)  /* MSGID57 */
+#define TXLI_OVERLAY_LIST       TXLI_ID(47)  /* MSGID63 */
+#define TXLI_LINES_REJECTED     TXLI_ID(49)  /* MSGID65 (count) */
+#define TXLI_NOT_SUPPORTED      TXLI_ID(51)  /* MSGID67 (kind) */
+#define TXLI_ARCS_REJECTED      TXLI_ID(52)  /* MSGID68 (count) */
+
+/* TXLC messages of the input direction. */
+#define TXLC_MODEL_EXISTS      TXLC_ID(13)   /* MSGID14 (model) */
+#define TXLC_NO_SUBGROUP       TXLC_ID(25)   /* MSGID55 */
+#define TXLC_MODEL_NOT_FOUND   TXLC_ID(26)   /* MSGID56 */
+#define TXLC_INVALID_MODEL     TXLC_ID(27)   /* MSGID57 */
+#define TXLC_DRIVE_ERROR       TXLC_ID(71)   /* MSGID146 (drive) */
+#define TXLC_DUPLICATE_ID      TXLC_ID(106)  /* MSGID180 (g, u, m) */
+#define TXLC_NO_GROUP_USER     TXLC_ID(107)  /* MSGID181 (g, u, m) */
+#define TXLC_MODEL_IO          TXLC_ID(108)  /* MSGID182 (g, u, m) */
+#define TXLC_PASSWORD          TXLC_ID(110)  /* MSGID184 (g, u, m) */
+#define TXLC_MODEL_INVALID     TXLC_ID(111)  /* MSGID185 (g, u, m) */
+#define TXLC_DRIVE_NOT_READY   TXLC_ID(112)  /* MSGID186 (drive) */
+#define TXLC_NO_MEMORY_OPEN    TXLC_ID(113)  /* MSGID187 (g, u, m) */
+#define TXLC_READ_ONLY         TXLC_ID(114)  /* MSGID188 (g, u, m) */
+#define TXLC_DISK_FULL         TXLC_ID(115)  /* MSGID189 */
+#define TXLC_GROUP_LOCKED      TXLC_ID(116)  /* MSGID190 (group) */
+#define TXLC_TOO_MANY_OVERLAYS TXLC_ID(130)  /* MSGID207 */
+
+/* Statuses, not messages. */
+#define TXLI_REAL_TOO_LARGE  MSGSET_ID(MSGSET_TXLI, 0xFFFE)
+#define TXLI_BUFFER_FULL     MSGSET_ID(MSGSET_TXLI, 0xFFFD)
+
+/* ---- Limits -------------------------------------------------------------- */
+#define TXLI_PATH_MAX        1024  /* drawing-file path with its NUL */
+#define TXLI_MAX_NUMBERED    999   /* numbered models of one drawing */
+#define TXLI_MAX_OVERLAYS    200   /* overlays of one parent */
+#define TXLI_SPACE           1     /* model space of this direction */
+#define TXLI_SITE            1     /* call-site code of model calls */
+#define TXLI_ADD_SITE        1029  /* call-site code of adds and hides */
+#define TXLI_TOL             0.0001
+
+/* ---- Input tables --------------------------------------------------------- */
+#define TXLI_LTYPE_NAMES 67
+#define TXLI_COLOURS     256
+#define TXLI_ITEM_TYPES  56
+extern char txli_LineTypeNames[TXLI_LTYPE_NAMES][TXL_NAME_LEN];
+extern int32_t txli_LineTypeCodes[TXLI_LTYPE_NAMES];
+extern int32_t txli_ColourMap[TXLI_COLOURS];
+extern int32_t txli_ItemTypes[TXLI_ITEM_TYPES];   /* 0: no item type */
+extern int32_t txli_Values[10];                   /* 0 .. 9 */
+
+/* Display name of a record kind ("Line", "Layer Table" ...); "Unknown"
+** for a kind without one. */
+const char *txli_DisplayName(txl_RecordType type);
+
+/* Run values, set by txli_InitTables. */
+typedef struct txli_RunValues {
+  double tolerance;          /* 0.0001 */
+  float tolerance_single;    /* 0.0001f */
+  int32_t words_per_real;    /* 1 */
+  int32_t bytes_per_real;    /* 4 */
+  int32_t word_count2;       /* 1 */
+  int32_t override;          /* 0 */
+  int32_t entity_word;       /* 0 */
+  int32_t attribute_display; /* 1; $ATTMODE after the load */
+  int32_t handler_flags[2];  /* 0 */
+  int32_t dim_default;       /* the dimension default word */
+} txli_RunValues;
+extern txli_RunValues txli_Run;
+
+/* Placement of block contents while an insert is expanded; no placement
+** outside inserts (set by txli_InitTables). */
+typedef struct txli_PlacementContext {
+  double offset[3];
+  int32_t transform;            /* 1: points go through txli_PlacePoint */
+  float scale_x, scale_y;
+  float origin_x, origin_y;
+  double matrix[12];            /* rows of a 3x3 part and its translation */
+  int32_t inside_insert;        /* 0 outside any insert */
+  char insert_layer[TXL_NAME_LEN];
+  char insert_ltype[TXL_NAME_LEN];
+  int32_t insert_colour;
+  int32_t frozen_insert;
+  int32_t width_mode;           /* polyline-width mode */
+  double start_width, end_width;
+} txli_PlacementContext;
+extern txli_PlacementContext txli_Placement;
+
+/* Fills the tables and run values and asks the store for the dimension
+** default word; the status is zvacc_PreDimensionQuery's answer. */
+void txli_InitTables(MSG_ID *status);
+
+/* ---- Element creation ------------------------------------------------------ */
+typedef struct txli_ElementAttributes {
+  int32_t ltype_code;   /* 0 */
+  int32_t word2;        /* 1 */
+  int32_t colour;       /* 0 */
+  char style[4];        /* "SLD " */
+  int32_t spare1;
+  int32_t word6;        /* 2 */
+  char pen[4];          /* "NP  " */
+  int32_t spare2;
+  double width;         /* 0.0 */
+  double width2;        /* 0.0 */
+} txli_ElementAttributes;
+
+#define TXLI_SHOWN     0
+#define TXLI_FROZEN    1
+#define TXLI_INVISIBLE 2
+
+void txli_EntityShowState(const txl_EntityHeader *entity, int32_t *show, MSG_ID *status);
+void txli_InitElementAttributes(txli_ElementAttributes *attr, MSG_ID *status);
+void txli_ResolveLineType(const char *ltype, const char *layer, int32_t *code);
+void txli_ResolveColour(int32_t colour, const char *layer, int32_t *code);
+void txli_ApplyPolylineWidth(double start, double end, txli_ElementAttributes *attr,
+                             MSG_ID *status);
+void txli_WidthStyle1(double start, double end, txli_ElementAttributes *attr);
+void txli_WidthStyle2(double start, double end, txli_ElementAttributes *attr);
+/* Fields 1, 2, 3, 4, 6 and 7 and the two widths at the 1-based word *index
+** of buffer (ZV_MAX_ELEMENT_WORDS words); *index advances past them.
+** TXLI_REAL_TOO_LARGE or TXLI_BUFFER_FULL leave *index as it was. */
+void txli_AppendElementAttributes(int32_t unused, int32_t *index, int32_t *buffer,
+                                  const txli_ElementAttributes *attr, MSG_ID *status);
+void txli_PlacePoint(float *x, float *y);
+/* A real for an element buffer: 0, or TXLI_REAL_TOO_LARGE for a value
+** that is not a finite single-precision number (*out untouched). */
+MSG_ID txli_SingleReal(double value, float *out);
+/* The warning of an entity rejected for such a value (printed at once). */
+void txli_RejectReal(MDA_PTR record, txl_RecordType type, double value);
+void txli_AddElement(int32_t space, int32_t item_type, const int32_t *buffer, int32_t *element,
+                     int32_t item_index, int32_t show, MDA_PTR record, MSG_ID *status);
+
+/* ---- Models ------------------------------------------------------------------ */
+void txli_OpenModel(const char *name, int32_t create, int32_t *space, int32_t *element,
+                    MSG_ID *status);
+void txli_OpenParentModel(const char *name, int32_t create, int32_t *space, MSG_ID *status);
+void txli_FileModel(const char *name, int32_t *space, int32_t element, MSG_ID *status);
+void txli_ResetBlockMarks(MSG_ID *status);
+/* name (20 characters) with positions 18-20 holding n as three digits
+** when n is above 0; out gets 20 characters and a NUL. */
+void txli_NumberedName(const char *name, int32_t n, char out[21]);
+
+/* ---- Layering and dispatch ---------------------------------------------------- */
+/* Handler form shared by every entity handler. */
+typedef void (*txli_EntityHandler)(MDA_PTR record, int32_t *space, int32_t *element,
+                                   MSG_ID *status);
+/* The dispatch table: the handler of a record kind (the family decides;
+** the UCS table is TXL_RT_TABLE(TXL_TBL_UCS); the exploded form of a
+** DIMENSION is TXLI_DIMENSION_EXPLODED).  Null means no handler in this
+** build.  txli_SetHandler answers the one it replaces; a kind the
+** dispatcher does not dispatch is refused (null answered, nothing set). */
+#define TXLI_DIMENSION_EXPLODED TXL_RT(TXL_FAM_DIMENSION, 0xFFFF)
+txli_EntityHandler txli_SetHandler(txl_RecordType type, txli_EntityHandler handler);
+txli_EntityHandler txli_GetHandler(txl_RecordType type);
+
+void txli_DispatchEntity(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+/* The next record of the UCS list (never restarted within a drawing) to
+** the dispatcher; after every model opened. */
+void txli_DispatchNextEntity(int32_t *space, int32_t *element, MSG_ID *status);
+void txli_TranslateOneModel(int32_t *space, int32_t *element, MSG_ID *status);
+void txli_TranslateByLayer(int32_t *space, int32_t *element, MSG_ID *status);
+void txli_BuildParentFromModels(int32_t *space, int32_t *element, MSG_ID *status);
+void txli_BuildParentFromOverlays(int32_t *space, int32_t *element, MSG_ID *status);
+void txli_RecordOverlay(const char *name, MSG_ID *status);
+void txli_CollectFrozenLayers(MDA_PTR table, MSG_ID *status);
+
+/* ---- One drawing ----------------------------------------------------------------- */
+void txli_TranslateDrawing(MSG_ID *status);
+void txli_SortNewRecord(MDA_PTR record, void *data);
+void txli_ModelExists(const char *name, int32_t *exists, int32_t space, MSG_ID *status);
+void txli_ReadHeaderMode(int model);
+/* The path of a listed drawing-file name (rules above): 0, or -1 when it
+** does not fit (nothing written but an empty path). */
+int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX]);
+
+#endif

@@ -1,0 +1,348 @@
+/*
+** txli_drawing.cpp -- the input translation of one drawing-list entry: the
+** file's path, the target check, the drawing database and scratch
+** geometry model, the load with the record callback that sorts every new
+** record into the drawing's lists, the layering, the teardown and the
+** summary of rejected lines and arcs.
+*/
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+
+#include "dxf/dxr.h"
+#include "geometry/gdx.h"
+#include "input/txli_int.h"
+#include "platform/zvacc1/zvacc1.h"
+#include "toolkit/lst/lst.h"
+#include "translator/run/txl_run.h"
+#include "translator/txl_options.h"
+
+txli_DrawingState txli_D;
+
+void txli__NoMemory(void)
+{
+  msg_IssuePrint(MSG_F_NOFLUSH, OLM_NOMEM, MSG_FATAL);
+}
+
+int txli__Is(const char *option, const char *value)
+{
+  return option && strcmp(option, value) == 0;
+}
+
+int txli__OneModelForm(void)
+{
+  const char *b = txl_Options.bylayer;
+  return !(txli__Is(b, "TOMODEL") || txli__Is(b, "TOOVERLAY") || txli__Is(b, "YES"));
+}
+
+const char *txli__FileType(void)
+{
+  return txl_Options.file_type[0] ? txl_Options.file_type : "DXF";
+}
+
+int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX])
+{
+  int n;
+  const char *dir = getenv("ZELVAR_DXF_DIR");
+  if (name[0] == '/')
+    n = snprintf(path, TXLI_PATH_MAX, "%s", name);
+  else if (dir && dir[0])
+    n = snprintf(path, TXLI_PATH_MAX, "%s%s%s", dir, dir[strlen(dir) - 1] == '/' ? "" : "/",
+                 name);
+  else
+    n = snprintf(path, TXLI_PATH_MAX, "zelvar/dxf/%s", name);
+  if (n < 0 || n >= TXLI_PATH_MAX) {
+    path[0] = '\0';
+    return -1;
+  }
+  return 0;
+}
+
+void txli__ResetDrawing(void)
+{
+  txli_D.db_model = txli_D.geo_model = 0;
+  memset(&txli_D.db_options, 0, sizeof txli_D.db_options);
+  txli_D.path[0] = '\0';
+  txli_D.saved_dir.clear();
+  txli_D.blocks.clear();
+  txli_D.layers.clear();
+  txli_D.entities.clear();
+  txli_D.ucs.clear();
+  txli_D.ucs_next = 0;
+  txli_D.current_style = txli_D.current_dimstyle = MDA_NULL_PTR;
+  txli_D.block_details = nullptr;
+  txli_D.frozen.clear();
+  txli_D.layer_info.clear();
+  txli_D.layer_info_built = 0;
+  txli_D.overlay_form = 0;
+  txli_D.overlays.clear();
+  txli_D.filed = 0;
+  txli_D.frozen_mark = 0;
+  txli_D.dispatched = 0;
+  txli_D.model_full = txli_D.retry = txli_D.insert_in_progress = 0;
+  txli_D.current = MDA_NULL_PTR;
+  txli_D.ditto_depth = 0;
+  txli_D.unhandled.clear();
+}
+
+const txli_LayerInfo *txli__FindLayer(const char *name)
+{
+  if (!txli_D.layer_info_built) {
+    txli_D.layer_info_built = 1;
+    MDA_PTR table = txli_D.layers.empty() ? MDA_NULL_PTR : txli_D.layers.front();
+    void *trec = nullptr;
+    if (table && mda_LockEntity(0, table, &trec) == 0) {
+      const txl_TableRec *t = (const txl_TableRec *)trec;
+      for (int32_t i = 0; t->entries && i < t->count; i++) {
+        void *rec = nullptr;
+        /* A record that cannot be locked ends the look-up's table. */
+        if (mda_LockEntity(0, t->entries[i], &rec) != 0) break;
+        const txl_LayerEntry *le = (const txl_LayerEntry *)rec;
+        std::string key(le->p.name, strnlen(le->p.name, TXL_ENTRY_NAME_LEN));
+        txli_D.layer_info.emplace(
+            key, txli_LayerInfo{le->colour, std::string(le->ltype, strnlen(le->ltype, TXL_NAME_LEN))});
+        mda_UnlockEntity(0, t->entries[i]);
+      }
+      mda_UnlockEntity(0, table);
+    }
+  }
+  auto it = txli_D.layer_info.find(name ? name : "");
+  return it == txli_D.layer_info.end() ? nullptr : &it->second;
+}
+
+void txli_ModelExists(const char *name, int32_t *exists, int32_t space, MSG_ID *status)
+{
+  *status = 0;
+  *exists = 0;
+  const char *drive = txli__Drive();
+  if (strcmp(drive, "?") != 0) (void)ZV_budriv(1, space, drive, TXLI_SITE);
+  *exists = ZV_buopen(1, space, txli__Group(), txli__User(), name, TXLI_SITE) == ZV_ST_EXISTS;
+}
+
+void txli_ReadHeaderMode(int model)
+{
+  MDA_MODEL_INFO info;
+  if (mda_GetModelInfo(model, &info) != 0 || !info.user_block) return;
+  const txl_DrawingHeaderBlock *block = (const txl_DrawingHeaderBlock *)info.user_block;
+  void *rec = nullptr;
+  if (!block->header || mda_LockEntity(0, block->header, &rec) != 0) return;
+  txli_Run.attribute_display = ((const txl_DrawingHeader *)rec)->attmode;
+  mda_UnlockEntity(0, block->header);
+}
+
+void txli_SortNewRecord(MDA_PTR record, void *data)
+{
+  if (!data) return;
+  DTF type = ((const txl_RecordHeader *)data)->type;
+  int family = (int)((uint32_t)type >> 16), member = (int)((uint32_t)type & 0xFFFFu);
+  try {
+    if (family == TXL_FAM_HEADER) {
+      txli_D.entities.push_back(record);
+    } else if (family == TXL_FAM_TABLE) {
+      switch (member) {
+      case TXL_TBL_LTYPE: case TXL_TBL_VIEW: case TXL_TBL_VPORT: case TXL_TBL_APPID:
+        txli_D.entities.push_back(record);
+        break;
+      case TXL_TBL_STYLE:
+        txli_D.entities.push_back(record);
+        txli_D.current_style = record;
+        break;
+      case TXL_TBL_DIMSTYLE:
+        txli_D.entities.push_back(record);
+        txli_D.current_dimstyle = record;
+        break;
+      case TXL_TBL_LAYER:
+        if (!txli__Is(txl_Options.frozenlayers, "YES")) {
+          MSG_ID st = 0;
+          txli_CollectFrozenLayers(record, &st);
+        }
+        txli_D.layers.push_back(record);
+        break;
+      case TXL_TBL_UCS:
+        txli_D.ucs.push_back(record);
+        break;
+      default:
+        break;
+      }
+    } else if (family == TXL_FAM_BLOCK && (member == 0 || member == 1)) {
+      txli_D.blocks.push_back(record);
+      if (!txli__Is(txl_Options.trans_unused_blks, "NO") &&
+          ((const txl_BlockRec *)data)->name[0] != '*')
+        txli_D.entities.push_back(record);
+    } else if (((family >= TXL_FAM_LINE && family <= TXL_FAM_MTEXT) ||
+                (family >= TXL_FAM_RAY && family <= TXL_FAM_TOLERANCE) ||
+                (family >= TXL_FAM_PLINE_3D && family <= TXL_FAM_PLINE_BMESH)) &&
+               (member == 0 || member == 1 ||
+                (family == TXL_FAM_POLYLINE && member == TXL_VARIANT_PLINE_INPUT))) {
+      if (((const txl_EntityPrefix *)data)->eh.inblock == 0) txli_D.entities.push_back(record);
+    }
+  } catch (const std::bad_alloc &) {
+    /* The callback cannot answer: a record left out of the lists would be
+    ** lost without a word, so the run ends as on any memory failure. */
+    txli__NoMemory();
+  }
+}
+
+static MSG_ID txli__SortCallback(MDA_PTR record, void *data)
+{
+  txli_SortNewRecord(record, data);
+  return 0;
+}
+
+static void txli__SaveDirectory(void)
+{
+  char *cwd = getcwd(nullptr, 0);
+  txli_D.saved_dir = cwd ? cwd : "";
+  free(cwd);
+}
+
+void txli__CreateDrawingObjects(MSG_ID *status)
+{
+  *status = 0;
+  MSG_ID st = mda_InitModelOptions(0, &txli_D.db_options);
+  if (st == 0) st = txl_SetDrawingDbHooks(0, &txli_D.db_options);
+  if (st == 0) {
+    txli__SaveDirectory();
+    st = mda_CreateModel(0, &txli_D.db_options, &txli_D.db_model);
+    if (st) txli_D.db_model = 0;
+  }
+  if (st == 0) {
+    MDA_MODEL_OPTIONS geo;
+    st = mda_InitModelOptions(0, &geo);
+    if (st == 0) st = gdx_GetModuleInfo(0, &geo);
+    if (st == 0) {
+      txli__SaveDirectory();
+      st = mda_CreateModel(0, &geo, &txli_D.geo_model);
+      if (st) txli_D.geo_model = 0;
+    }
+  }
+  if (st == 0) st = mda_SetCurrentModel(txli_D.db_model);
+  if (st) {
+    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    *status = -1;
+  }
+}
+
+void txli__TranslateLoaded(MSG_ID *status)
+{
+  *status = 0;
+  MSG_ID st = mda__CreatePtrMap(0x10000, 8, &txli_D.block_details);
+  if (st) {
+    txli_D.block_details = nullptr;
+    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    *status = -1;
+    return;
+  }
+  txli_ReadHeaderMode(txli_D.db_model);
+  int32_t space = TXLI_SPACE, element = 0;
+  MSG_ID parent = 0;
+  const char *bylayer = txl_Options.bylayer;
+  if (txli__Is(bylayer, "TOMODEL")) {
+    txli_TranslateByLayer(&space, &element, status);
+    if (txli_D.filed > 1) txli_BuildParentFromModels(&space, &element, &parent);
+  } else if (txli__Is(bylayer, "TOOVERLAY") || txli__Is(bylayer, "YES")) {
+    txli_D.overlay_form = 1;
+    txli_TranslateByLayer(&space, &element, status);
+    txli_BuildParentFromOverlays(&space, &element, &parent);
+  } else {
+    txli_TranslateOneModel(&space, &element, status);
+    if (txli_D.filed > 1) txli_BuildParentFromModels(&space, &element, &parent);
+  }
+  txli_D.frozen.clear();
+  for (const auto &[kind, count] : txli_D.unhandled)
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_HANDLER, MSG_WARNING, (int)count, kind.c_str());
+  if (*status == 0) *status = parent;
+}
+
+static void txli__DeleteModel(int *model)
+{
+  if (!*model) return;
+  if (!txli_D.saved_dir.empty() && chdir(txli_D.saved_dir.c_str()) != 0)
+    msg_IssuePrint(MSG_F_NOFLUSH, KTV_BAD_FILENAME, MSG_WARNING, txli_D.saved_dir.c_str());
+  MSG_ID st = mda_DeleteModel(0, *model);
+  if (st) msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  *model = 0;
+}
+
+void txli__EndDrawing(int32_t lines_at_start, int32_t arcs_at_start)
+{
+  if (txli_D.block_details) {
+    MSG_ID st = mda__FreePtrMap(txli_D.block_details);
+    if (st) msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_D.block_details = nullptr;
+  }
+  txli_D.overlays.clear();
+  txli_D.blocks.clear();
+  txli_D.layers.clear();
+  txli_D.entities.clear();
+  txli_D.ucs.clear();
+  int32_t lines = msg_MessageCount(TXLI_LINE_COINCIDENT) - lines_at_start;
+  int32_t arcs = msg_MessageCount(TXLI_RADIUS_ZERO) - arcs_at_start;
+  if (lines > 0) msg_Print(0, TXLI_LINES_REJECTED, (int)lines);
+  if (arcs > 0) msg_Print(0, TXLI_ARCS_REJECTED, (int)arcs);
+  txli__DeleteModel(&txli_D.geo_model);
+  txli__DeleteModel(&txli_D.db_model);
+}
+
+/* Loads the drawing; 1 when the drawing is to be translated (a read that
+** stopped early too), with *failed set for everything but a whole read. */
+static int txli__Load(int *failed)
+{
+  if (!txl_FileExists(0, txli_D.path)) {
+    msg_IssuePrint(MSG_F_NOFLUSH, KTV_NOT_FOUND, MSG_FATAL, txli_D.path);
+    *failed = 1;
+    return 0;
+  }
+  msg_Print(0, TXLI_PARSING, txli__FileType(), txli_D.path);
+  txl_LoadHook load = txl_LoadHookOf(&txli_D.db_options);
+  MSG_ID st = load ? load(TXL_LOAD_QUIET, txli_D.db_model, txli_D.path, txli__SortCallback)
+                   : DDH_NOT_AVAILABLE;
+  if (st == 0) return 1;
+  *failed = 1;
+  /* The reader has said up to which line it read; what it read goes on. */
+  if (st == DXR_READ_INCOMPLETE) return 1;
+  if (st == KTV_NOT_FOUND) msg_IssuePrint(MSG_F_NOFLUSH, KTV_NOT_FOUND, MSG_FATAL, txli_D.path);
+  return 0;
+}
+
+void txli_TranslateDrawing(MSG_ID *status)
+{
+  txli_InitTables(status);
+  if (*status != 0) {
+    /* The store's answer is no message id: say what failed, reported. */
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLC_NO_KAVRO, MSG_FATAL);
+    *status = 1;
+    return;
+  }
+  if (!txl_CurrentEntry) return;
+  txli__ResetDrawing();
+  int failed = 0;
+  const int32_t lines0 = msg_MessageCount(TXLI_LINE_COINCIDENT);
+  const int32_t arcs0 = msg_MessageCount(TXLI_RADIUS_ZERO);
+  TransEntry *e = txl_CurrentEntry;
+
+  if (txli_BuildInputPath(e->file, txli_D.path) != 0) {
+    const char *dir = getenv("ZELVAR_DXF_DIR");
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NAME_TOO_LONG, MSG_FATAL, e->file,
+                   dir && dir[0] ? dir : "zelvar/dxf");
+    txl_CountFailedEntries(1);
+    return;
+  }
+  int32_t exists = 0;
+  MSG_ID st = 0;
+  txli_ModelExists(e->model, &exists, TXLI_SPACE, &st);
+  if (exists && txli__Is(txl_Options.overwrite, "NO")) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLC_MODEL_EXISTS, MSG_ERROR, e->model);
+    return;
+  }
+  txli__CreateDrawingObjects(&st);
+  if (st) failed = 1;
+  if (st == 0 && txli__Load(&failed)) {
+    txli__TranslateLoaded(&st);
+    if (st) failed = 1;
+  }
+  txli__EndDrawing(lines0, arcs0);
+  if (failed) txl_CountFailedEntries(1);
+  *status = 0;
+}

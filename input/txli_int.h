@@ -1,0 +1,105 @@
+/*
+** txli_int.h -- the input direction's state of one drawing, shared by its
+** source files and its tests only.
+*/
+#ifndef ZV_INPUT_TXLI_INT_H
+#define ZV_INPUT_TXLI_INT_H
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "input/txli.h"
+#include "platform/zvacc1/zvacc1.h"
+#include "toolkit/mda/mda.h"
+
+/* One model filed in an overlay layering form, for the parent. */
+struct txli_Overlay {
+  std::string group, user, name;
+  int32_t show;   /* 0 visible, 2 hidden */
+};
+
+/* What a LAYER entry gives the attribute look-ups. */
+struct txli_LayerInfo {
+  int32_t colour;
+  std::string ltype;
+};
+
+struct txli_DrawingState {
+  int db_model = 0;             /* the drawing database */
+  int geo_model = 0;            /* the scratch geometry model */
+  MDA_MODEL_OPTIONS db_options{};
+  char path[TXLI_PATH_MAX] = "";
+  std::string saved_dir;
+
+  /* The record lists, in creation order. */
+  std::vector<MDA_PTR> blocks, layers, entities, ucs;
+  size_t ucs_next = 0;          /* the UCS list's walk is never restarted */
+  MDA_PTR current_style = MDA_NULL_PTR, current_dimstyle = MDA_NULL_PTR;
+  MDA_PTRMAP *block_details = nullptr;
+
+  /* Frozen layers and the layer look-up (first entry of a name wins). */
+  std::unordered_set<std::string> frozen;
+  std::unordered_map<std::string, txli_LayerInfo> layer_info;
+  int layer_info_built = 0;
+
+  /* Layering and walk. */
+  int overlay_form = 0;         /* bylayer TOOVERLAY or YES */
+  std::vector<txli_Overlay> overlays;
+  int32_t filed = 0;            /* models filed for this drawing */
+  int32_t frozen_mark = 0;      /* 2 while the layer walked is frozen */
+  int32_t dispatched = 0;
+  int32_t model_full = 0, retry = 0, insert_in_progress = 0;
+  MDA_PTR current = MDA_NULL_PTR;
+  int32_t ditto_depth = 0;
+  /* Records of kinds without a handler, by display name. */
+  std::map<std::string, int32_t> unhandled;
+};
+
+extern txli_DrawingState txli_D;
+
+/* Per-drawing values back to their start (lists emptied, flags cleared). */
+void txli__ResetDrawing(void);
+/* The drawing database (current model) and the scratch geometry model;
+** status 0 or -1 (reported). */
+void txli__CreateDrawingObjects(MSG_ID *status);
+/* Everything after the load: block-detail map, header mode, layering,
+** the report of kinds without a handler.  Status 0 or non-zero when the
+** layering stopped (reported). */
+void txli__TranslateLoaded(MSG_ID *status);
+/* Lists, map and models released; the rejected-entity summary from the
+** counts taken at the drawing's start. */
+void txli__EndDrawing(int32_t lines_at_start, int32_t arcs_at_start);
+/* The LAYER look-up built from the first LAYER table of the layer list. */
+const txli_LayerInfo *txli__FindLayer(const char *name);
+/* The current entry's drive, group and user ("?", "", "" without one). */
+const char *txli__Drive(void);
+const char *txli__Group(void);
+const char *txli__User(void);
+/* The name numbered n into out, or TXLI_TOO_MANY_MODELS (status -1, 0
+** answered) past the last number. */
+int txli__NextName(const char *base, int32_t n, char out[21], MSG_ID *status);
+/* Files a parent model: not recorded as an overlay of itself. */
+void txli__FileParent(const char *name, int32_t *space, MSG_ID *status);
+/* The dimension default word of the store's first reply block: word
+** 2 + w, w its word 5 (from 0); 0 when that lies outside the block. */
+int32_t txli__DimensionDefault(const int32_t first[ZV_DIMS_WORDS]);
+/* The toolkit's memory failure (its handler ends the run). */
+void txli__NoMemory(void);
+/* 1 when bylayer selects one model (NO, NONE or any other value). */
+int txli__OneModelForm(void);
+/* The file type option, "DXF" when none. */
+const char *txli__FileType(void);
+/* Option text compared exactly; null is never equal. */
+int txli__Is(const char *option, const char *value);
+/* The walk over a list of records by index, with the model-full
+** handling; status as the walks. */
+void txli__WalkRecords(const std::vector<MDA_PTR> &records, int32_t *space, int32_t *element,
+                       MSG_ID *status);
+/* The model-full handling for the record at *i: files the full model,
+** opens the next, and leaves *i on the record to walk next. */
+void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *status);
+
+#endif

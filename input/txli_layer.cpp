@@ -1,0 +1,338 @@
+/*
+** txli_layer.cpp -- which models a drawing becomes and the walk of its
+** records into them: the dispatch table of entity handlers, one model or
+** one model per layer, frozen layers, the overlay list and the parent
+** models.
+*/
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "input/txli_int.h"
+#include "platform/zvacc1/zvacc1.h"
+#include "translator/run/txl_run.h"
+#include "translator/txl_options.h"
+
+/* ---- The dispatch table ----------------------------------------------------- */
+
+enum {
+  TXLI_SLOT_UCS,
+  TXLI_SLOT_BLOCK,
+  TXLI_SLOT_DIM_EXPLODED,
+  TXLI_SLOT_FIRST_ENTITY,   /* LINE 300 .. TOLERANCE 321 follow */
+  TXLI_SLOT_COUNT = TXLI_SLOT_FIRST_ENTITY + (TXL_FAM_TOLERANCE - TXL_FAM_LINE + 1)
+};
+
+static txli_EntityHandler txli__Handlers[TXLI_SLOT_COUNT];
+
+/* The slot of a record kind the dispatcher hands to a handler, or -1. */
+static int txli__Slot(txl_RecordType type)
+{
+  if (type == TXLI_DIMENSION_EXPLODED) return TXLI_SLOT_DIM_EXPLODED;
+  int family = (int)((uint32_t)type >> 16), member = (int)((uint32_t)type & 0xFFFFu);
+  if (family == TXL_FAM_TABLE) return member == TXL_TBL_UCS ? TXLI_SLOT_UCS : -1;
+  if (family == TXL_FAM_BLOCK) return TXLI_SLOT_BLOCK;
+  if (family >= TXL_FAM_PLINE_3D && family <= TXL_FAM_PLINE_BMESH) family = TXL_FAM_POLYLINE;
+  if (family < TXL_FAM_LINE || family > TXL_FAM_TOLERANCE) return -1;
+  if (family == TXL_FAM_MLINE || family == TXL_FAM_OLEFRAME) return -1;
+  return TXLI_SLOT_FIRST_ENTITY + (family - TXL_FAM_LINE);
+}
+
+txli_EntityHandler txli_SetHandler(txl_RecordType type, txli_EntityHandler handler)
+{
+  int slot = txli__Slot(type);
+  if (slot < 0) return nullptr;
+  txli_EntityHandler old = txli__Handlers[slot];
+  txli__Handlers[slot] = handler;
+  return old;
+}
+
+txli_EntityHandler txli_GetHandler(txl_RecordType type)
+{
+  int slot = txli__Slot(type);
+  return slot < 0 ? nullptr : txli__Handlers[slot];
+}
+
+void txli_DispatchEntity(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  int family = 0, member = 0;
+  MSG_ID st = mda_GetPtrType(record, &family, &member);
+  if (st) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Unknown", (int)record);
+    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    *status = 1;
+    return;
+  }
+  txl_RecordType type = TXL_RT(family, member);
+  if (family == TXL_FAM_MLINE) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_SUPPORTED, MSG_ERROR, "Mline");
+    return;
+  }
+  int counted = 1;
+  if (family == TXL_FAM_TABLE || family == TXL_FAM_SHAPE) counted = 0;
+  txl_RecordType key = type;
+  if (family == TXL_FAM_DIMENSION) {
+    const char *d = txl_Options.dimexplode;
+    if ((d && (d[0] == 'Y' || d[0] == 'y')) || txli_Placement.transform == 1)
+      key = TXLI_DIMENSION_EXPLODED;
+  }
+  int slot = txli__Slot(key);
+  if (slot < 0) return;   /* header, other tables, OLEFRAME, 322-324 ... */
+  txli_EntityHandler handler = txli__Handlers[slot];
+  if (!handler) {
+    try {
+      txli_D.unhandled[txli_DisplayName(type)]++;
+    } catch (const std::bad_alloc &) {
+      txli__NoMemory();
+      *status = 1;
+    }
+    return;
+  }
+  if (counted) txli_D.dispatched++;
+  if (family == TXL_FAM_INSERT) txli_D.insert_in_progress = 1;
+  handler(record, space, element, status);
+  if (*status != 0 && *status != 1 && *status != -1)
+    msg_IssuePrint(MSG_F_NOFLUSH, *status, MSG_FATAL);
+  if (*status != 0) *status = 1;
+}
+
+void txli_DispatchNextEntity(int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  if (txli_D.ucs_next >= txli_D.ucs.size()) return;
+  txli_DispatchEntity(txli_D.ucs[txli_D.ucs_next++], space, element, status);
+}
+
+/* ---- The walk ------------------------------------------------------------------ */
+
+void txli__WalkRecords(const std::vector<MDA_PTR> &records, int32_t *space, int32_t *element,
+                       MSG_ID *status)
+{
+  size_t i = 0;
+  while (*status == 0 && i < records.size()) {
+    txli_D.current = records[i];
+    txli_D.insert_in_progress = 0;
+    txli_D.model_full = 0;
+    txli_Placement.inside_insert = 0;
+    txli_D.ditto_depth = 0;
+    txli_DispatchEntity(records[i], space, element, status);
+    if (txli_D.model_full == 1) {
+      MSG_ID st = 0;
+      txli_HandleModelFull(space, element, &i, &st);
+      if (st) *status = st;
+    } else {
+      txli_D.retry = 0;
+      i++;
+    }
+  }
+}
+
+/* Records of the entity list past the tables and the header. */
+static bool txli__IsWalked(MDA_PTR p)
+{
+  int family = 0, member = 0;
+  return mda_GetPtrType(p, &family, &member) == 0 && family > TXL_FAM_TABLE;
+}
+
+void txli_TranslateOneModel(int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  const char *base = txl_CurrentEntry->model;
+  txli_OpenModel(base, 1, space, element, status);
+  if (*status) return;
+  txli_D.dispatched = 0;
+  txli_D.retry = 0;
+  txli__WalkRecords(txli_D.entities, space, element, status);
+  if (*status) return;   /* the model in hand is not filed */
+  if (txli_D.dispatched == 0) {
+    msg_Print(0, TXLI_NO_ENTITIES, txli__FileType());
+    return;
+  }
+  char name[21];
+  txli_NumberedName(base, txli_D.filed, name);
+  txli_FileModel(name, space, *element, status);
+}
+
+/* The LAYER table record of the drawing, or null. */
+static MDA_PTR txli__LayerTable(void)
+{
+  return txli_D.layers.empty() ? MDA_NULL_PTR : txli_D.layers.front();
+}
+
+void txli_TranslateByLayer(int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  const char *base = txl_CurrentEntry->model;
+  MDA_PTR table = txli__LayerTable();
+  if (!table) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_LAYER_TABLE, MSG_FATAL, txli_D.path);
+    *status = -1;
+    return;
+  }
+  /* Entities by layer name, once, in creation order. */
+  std::unordered_map<std::string, std::vector<MDA_PTR>> by_layer;
+  std::vector<std::string> layer_order;
+  try {
+    for (MDA_PTR p : txli_D.entities) {
+      if (!txli__IsWalked(p)) continue;
+      void *rec = nullptr;
+      MSG_ID st = mda_LockEntity(0, p, &rec);
+      if (st) {
+        msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+        *status = -1;
+        return;
+      }
+      const txl_EntityHeader &eh = ((txl_EntityPrefix *)rec)->eh;
+      std::string layer(eh.layer, strnlen(eh.layer, TXL_NAME_LEN));
+      mda_UnlockEntity(0, p);
+      auto &bucket = by_layer[layer];
+      if (bucket.empty()) layer_order.push_back(layer);
+      bucket.push_back(p);
+    }
+  } catch (const std::bad_alloc &) {
+    txli__NoMemory();
+    *status = -1;
+    return;
+  }
+
+  void *trec = nullptr;
+  MSG_ID st = mda_LockEntity(0, table, &trec);
+  if (st) {
+    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    *status = -1;
+    return;
+  }
+  const txl_TableRec *t = (const txl_TableRec *)trec;
+  std::vector<MDA_PTR> entries;
+  if (t->entries && t->count > 0) entries.assign(t->entries, t->entries + t->count);
+  mda_UnlockEntity(0, table);
+
+  char name[21];
+  txli_OpenModel(base, 1, space, element, status);
+  if (*status == 0) txli_ResetBlockMarks(status);
+  std::unordered_set<std::string> walked;
+  for (size_t e = 0; e < entries.size() && *status == 0; e++) {
+    txli_D.dispatched = 0;
+    void *rec = nullptr;
+    if ((st = mda_LockEntity(0, entries[e], &rec)) != 0) {
+      msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+      *status = -1;
+      break;
+    }
+    const txl_LayerEntry *le = (const txl_LayerEntry *)rec;
+    std::string layer(le->p.name, strnlen(le->p.name, TXL_ENTRY_NAME_LEN));
+    txli_D.frozen_mark = (le->flags & 3) ? 2 : 0;
+    mda_UnlockEntity(0, entries[e]);
+    msg_Print(0, TXLI_PROCESSING_LAYER, layer.c_str());
+    txli_D.retry = 0;
+    auto it = by_layer.find(layer);
+    /* A second entry of one name walks nothing: no entity twice. */
+    if (it != by_layer.end() && walked.insert(layer).second)
+      txli__WalkRecords(it->second, space, element, status);
+    if (*status) break;
+    if (txli_D.dispatched > 0) {
+      txli_NumberedName(base, txli_D.filed, name);
+      txli_FileModel(name, space, *element, status);
+      if (*status == 0 && txli__NextName(base, txli_D.filed, name, status))
+        txli_OpenModel(name, 1, space, element, status);
+      if (*status == 0) txli_ResetBlockMarks(status);
+    } else {
+      msg_Print(0, TXLI_EMPTY_LAYER, layer.c_str());
+    }
+  }
+  /* Entities whose layer no entry names are not translated here. */
+  for (const std::string &layer : layer_order)
+    if (!walked.count(layer) && !txli__FindLayer(layer.c_str()))
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_LAYER_NOT_IN_TABLE, MSG_WARNING,
+                     (int)by_layer[layer].size(), layer.c_str(), txli_D.path);
+}
+
+/* ---- Overlays and parents ----------------------------------------------------------- */
+
+void txli_RecordOverlay(const char *name, MSG_ID *status)
+{
+  *status = 0;
+  const char *frozen = txl_Options.frozenlayers;
+  int add = 1;
+  int32_t show = 0;
+  if (txli__Is(frozen, "NOSHOW")) show = txli_D.frozen_mark;
+  else if (txli__Is(frozen, "NO")) add = txli_D.frozen_mark == 0;
+  txli_D.frozen_mark = 0;
+  if (!add) return;
+  try {
+    txli_D.overlays.push_back({txli__Group(), txli__User(), std::string(name, strnlen(name, 20)),
+                               show});
+  } catch (const std::bad_alloc &) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_OVERLAY_LIST, MSG_FATAL);
+    *status = -1;
+  }
+}
+
+static void txli__Attach(int32_t *space, int32_t k, const char *name, int32_t visible,
+                         int32_t display, int32_t *element)
+{
+  char field[21];
+  txli_NumberedName(name, 0, field);
+  (void)zvacc_AttachOverlay(*space, k, field, visible, 1, 1, display, 1, element);
+}
+
+void txli_BuildParentFromOverlays(int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  memcpy(txl_CurrentEntry->model + 17, "par", 3);
+  const char *parent = txl_CurrentEntry->model;
+  *space = TXLI_SPACE;
+  txli_OpenParentModel(parent, 1, space, status);
+  if (*status) return;
+  size_t n = txli_D.overlays.size();
+  for (size_t i = 0; i < n && i < TXLI_MAX_OVERLAYS; i++) {
+    const txli_Overlay &o = txli_D.overlays[i];
+    txli__Attach(space, (int32_t)i + 1, o.name.c_str(), o.show == 0 ? 1 : 0,
+                 (int32_t)(i % 12) + 1, element);
+  }
+  if (n > TXLI_MAX_OVERLAYS) msg_Print(0, TXLC_TOO_MANY_OVERLAYS);
+  txli__FileParent(parent, space, status);
+}
+
+void txli_BuildParentFromModels(int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  const char *base = txl_CurrentEntry->model;
+  char parent[21], name[21];
+  txli_NumberedName(base, 0, parent);
+  memcpy(parent + 17, "par", 3);
+  *space = TXLI_SPACE;
+  txli_OpenParentModel(parent, 1, space, status);
+  if (*status) return;
+  int32_t filed = txli_D.filed;
+  for (int32_t i = 0; i < filed && i < TXLI_MAX_OVERLAYS; i++) {
+    txli_NumberedName(base, i, name);
+    txli__Attach(space, i + 1, name, 1, i + 1, element);
+  }
+  if (filed > TXLI_MAX_OVERLAYS) msg_Print(0, TXLC_TOO_MANY_OVERLAYS);
+  txli__FileParent(parent, space, status);
+}
+
+void txli_CollectFrozenLayers(MDA_PTR table, MSG_ID *status)
+{
+  *status = 0;
+  void *trec = nullptr;
+  MSG_ID st = mda_LockEntity(0, table, &trec);
+  if (st) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Layer Table", (int)table);
+    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    *status = st;
+    return;
+  }
+  const txl_TableRec *t = (const txl_TableRec *)trec;
+  for (int32_t i = 0; t->entries && i < t->count; i++) {
+    void *rec = nullptr;
+    if (mda_LockEntity(0, t->entries[i], &rec) != 0) continue;
+    const txl_LayerEntry *le = (const txl_LayerEntry *)rec;
+    if (le->flags & 3) txli_D.frozen.insert(std::string(le->p.name, strnlen(le->p.name, 31)));
+    mda_UnlockEntity(0, t->entries[i]);
+  }
+  mda_UnlockEntity(0, table);
+}
