@@ -569,6 +569,64 @@ MSG_ID gdx_GetCurveContinuity(int flags, MDA_PTR curve, const double *mode, int 
 MSG_ID gdx_ConvertTrimCurve(int flags, MDA_PTR trim, int model, MDA_PTR *curve);
 
 /* ------------------------------------------------------------------ */
+/* Constructors, matrices and deletion.
+**
+** Constructors (gcr_*) validate their arguments, create the record in a
+** GDX model, set its owner and store it; *out is 0 on entry and after any
+** failure, which leaves no record behind.  GCR_NO_CHECK skips the checks
+** of the arguments' meaning (the model check included).
+**
+** Decisions taken where the library leaves a choice:
+** - Every double argument must be finite, also under GCR_NO_CHECK, and a
+**   point block must hold the points it is said to hold: GCR INVALID_ARG
+**   otherwise (element and file data reach the constructors).
+** - gcr_OffsetCurve stores a unit plane normal (a longer one would scale
+**   the offset); one not longer than NORMAL_MAG_TOL becomes (0, 0, 1).
+** - gcr_TrimCurve brings a parameter of a closed base into range by whole
+**   periods in one step (fmod); a base whose period is zero or not finite
+**   counts as open.
+** - gcr_Polyline: points in the z = 0 plane are xy_planar also when they
+**   do not span the plane (a straight polyline).
+** - gcr__NurbLine refills (flag GCR_NURBLINE_REFILL) a record of at least
+**   one control point; points are two (new) or one (refill) x, y, z.
+** - gdx_DeleteEntity: a sub-entity whose deletion fails ends the walk; its
+**   status (with its message left pending) is returned, the record stays
+**   locked by nobody and undeleted, the sub-entities already deleted stay
+**   deleted.                                                             */
+
+MSG_ID gcr_EllipticalConic(int flags, MDA_PTR owner, const double centre[2], double depth,
+                           double radius_1, double radius_2, double t0, double t1,
+                           const double matrix[12], int model, MDA_PTR *out);
+MSG_ID gcr_Arc(int flags, MDA_PTR owner, const double centre[2], double z_depth, double radius,
+               double start_angle, double end_angle, const double matrix[12], int model,
+               MDA_PTR *out);
+/* continuity: the joint tolerances of gdx_GetCurveContinuity, or null
+** for no continuity check. */
+MSG_ID gcr_OffsetCurve(int flags, MDA_PTR owner, const double *continuity, MDA_PTR base,
+                       double off_distance, const double bounds[2], const double normal[3],
+                       int model, MDA_PTR *out);
+/* points: an independent memory block (mda_AllocMemory with no parent) of
+** n points, taken over by the constructor whatever happens. */
+MSG_ID gcr_Polyline(int flags, MDA_PTR owner, int n, gdx_point *points, int model, MDA_PTR *out);
+MSG_ID gcr_Polyline2(int flags, MDA_PTR owner, int n, const double *points, int model,
+                     MDA_PTR *out);
+MSG_ID gcr_TrimCurve(int flags, MDA_PTR owner, int sense, double t0, double t1, MDA_PTR base,
+                     int model, MDA_PTR *out);
+
+#define GCR_NURBLINE_STORE  0x1 /* store the new line, hand back its pointer */
+#define GCR_NURBLINE_REFILL 0x2 /* refill *record in place with one point */
+/* record: MDA_PTR * with GCR_NURBLINE_STORE, else gdx_nurb_curve **. */
+MSG_ID gcr__NurbLine(int flags, int model, const double *points, void *record);
+
+/* Rotation Rx(a1) Ry(a2) Rz(a3) and translation (tx, ty, tz). */
+MSG_ID gdx_MatrixFromAngles(int flags, double a1, double a2, double a3, double tx, double ty,
+                            double tz, double matrix[12]);
+
+#define GDX_DELETE_ONLY 0x100 /* the entity alone, not its references */
+MSG_ID gdx_DeleteEntity(int flags, MDA_PTR entity);
+MSG_ID gdx_DiscardEntityRecord(int flags, void *record);
+
+/* ------------------------------------------------------------------ */
 /* Approximation workspaces.                                             */
 
 /* gdx_approx_method */

@@ -279,6 +279,38 @@ MSG_ID gdx__SpansInsideBounds(int count, const double *knots, double b0, double 
 int gdx__QuarterTurns(double sweep);
 
 /* ------------------------------------------------------------------ */
+/* Constructors' common steps.                                          */
+
+/* GCR INVALID_MODEL (issued) unless GCR_NO_CHECK or a GDX model. */
+MSG_ID gcr__CheckModel(int flags, int model);
+/* Posts a GCR message at level ERROR and returns its id. */
+MSG_ID gcr__Error(MSG_ID id);
+/* 1 when all n values are finite. */
+bool gcr__Finite(int n, const double *values);
+/* A new zeroed record of the kind in the model. */
+MSG_ID gcr__NewRecord(int model, DTF kind, void **record);
+/* Owner set, pointer created (ptr_flags for mda_CreatePointer) and handed
+** out; on failure the record is freed (a failing free posts CLEANUP_ERR
+** with name and line). */
+MSG_ID gcr__Store(int ptr_flags, void *record, MDA_PTR owner, MDA_PTR *out, const char *name,
+                  int line);
+/* Frees an unstored record on a failure path; CLEANUP_ERR when it fails. */
+void gcr__Discard(void *record, const char *name, int line);
+/* A 3 x 4 matrix copied into a block hung on the record at *field. */
+MSG_ID gcr__HangMatrix(void *record, double **field, const double matrix[12]);
+
+/* Deletion: 1 for the kinds without reference fields; the walk of a
+** record's references (each deleted unless another parent holds it). */
+int gdx__IsLeafKind(DTF kind);
+struct DDF_FIELD;
+MSG_ID gdx__DeleteRefCallback(void *record, int count, int type, void *address,
+                              const DDF_FIELD *desc);
+MSG_ID gdx__DeleteRefs(void *record);
+
+/* Determinant of the rotation part of a 3 x 4 matrix. */
+double gdx__MatrixDet(const double m[12]);
+
+/* ------------------------------------------------------------------ */
 /* Approximation of curves and surfaces into the current workspace.
 ** Every approximator checks its record before it appends anything,
 ** appends to the top workspace, restores the run start it found, and
