@@ -42,6 +42,11 @@ void txlo_OutEllipse(int32_t *space, int32_t *element, txlo_Records *records, MS
   MDA_PTR ellipse = MDA_NULL_PTR;
   st = txl_ConicToEllipse(0, conic, txlo_Context.drawing_model, &ellipse);
   txlo__DeleteScratch(conic, __LINE__);
+  if (st == DDH_FLAT_CONIC) {
+    /* Not the drawing's fault: the conic had no first radius. */
+    *status = txlo__GeometryFailure(st);
+    return;
+  }
   if (st) {
     *status = txlo__DbFailure(st);
     return;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <numbers>
 
+#include "output/ocurve_int.h"
 #include "test_geom_fixture.h"
 
 namespace {
@@ -158,6 +159,19 @@ protected:
     b.I(19, pts.empty() ? 0 : 20);
     if (!pts.empty()) SplineBlock(b, 20, pts, 0, 1, (int32_t)pts.size() - 1, 0, 1);
     return Add(510, b);
+  }
+  /* A linear spline of two points. */
+  int32_t LinearLine()
+  {
+    Buf b;
+    b.Attr(3, 0, 5);
+    b.I(2, 11);
+    b.I(11, 2);
+    b.I(13, 1);
+    b.I(14, 1);
+    b.R(16, 1.0f);
+    b.R(20, 10.0f);
+    return Add(540, b);
   }
   int32_t Conic(const double v[14])
   {
@@ -633,6 +647,46 @@ TEST_F(Curves, ConicsThatCannotMakeFinitePointsAreReported)
   const double zero[14] = {0, 0, 0, 0, 30, 0, 0, 1, 0, 0, 0, 30, 20, 20};
   EXPECT_EQ(Dispatch(Conic(zero)), 0);
   EXPECT_NE((out + err).find("Type - 550"), std::string::npos) << out << err;
+}
+
+TEST_F(Curves, UnreadableElementsAndForeignEntities)
+{
+  /* The access library failing on the element: status 10, nothing made. */
+  const double conic[14] = {0, 0, 0, 0, 30, 0, 0, 0, 1, 0, 0, 30, 20, 20};
+  int32_t ellipse = Ellipse(0, 0, 20, 10, 0, 0, 2 * kPi);
+  const struct {
+    txlo_ElementHandler h;
+    int32_t element;
+  } cases[] = {
+    {txlo_OutEllipse, ellipse},
+    {txlo_OutSpline, Spline(kBump, 1, 2)},
+    {txlo_OutOffsetSpline, Offset(Spline(kBump, 1, 2), 1, kBump, 1, 2)},
+    {txlo_OutLinearSpline, LinearLine()},
+    {txlo_OutConic, Conic(conic)},
+  };
+  for (const auto &c : cases) {
+    int32_t before = Entities();
+    zvacc_InjectFault("ZV_buget", ZV_ST_INVALID);
+    EXPECT_EQ(Quiet(c.h, c.element), TXLO_ST_ACCESS);
+    EXPECT_EQ(Entities(), before);
+  }
+  zvacc_InjectFault(nullptr, 0);
+
+  /* A geometry entity that is not a polyline is refused, not written. */
+  const double centre[2] = {0, 0};
+  MDA_PTR arc = MDA_NULL_PTR;
+  ASSERT_EQ(gcr_EllipticalConic(0, MDA_NULL_PTR, centre, 0, 2, 1, 0, 1, nullptr, geo, &arc), 0);
+  txlo_Attributes attr{};
+  MDA_PTR pl = MDA_NULL_PTR;
+  int32_t before = Entities();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_NE(txlo_ApproxPolylineOut(0, arc, db, attr, &pl), 0);
+  out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("GDX"), std::string::npos) << out;
+  EXPECT_TRUE(MDA_PTR_IS_NULL(pl));
+  EXPECT_EQ(Entities(), before);
+  EXPECT_EQ(gdx_DeleteEntity(0, arc), 0);
 }
 
 TEST_F(Curves, AllFiveKindsAreRegistered)
