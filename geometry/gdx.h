@@ -569,6 +569,117 @@ MSG_ID gdx_GetCurveContinuity(int flags, MDA_PTR curve, const double *mode, int 
 MSG_ID gdx_ConvertTrimCurve(int flags, MDA_PTR trim, int model, MDA_PTR *curve);
 
 /* ------------------------------------------------------------------ */
+/* Constructors, matrices and deletion.
+**
+** Constructors (gcr_*) validate their arguments, create the record in a
+** GDX model, set its owner and store it; *out is 0 on entry and after any
+** failure, which leaves no record behind.  GCR_NO_CHECK skips the checks
+** of the arguments' meaning (the model check included).
+**
+** Decisions taken where the library leaves a choice:
+** - Every double argument must be finite, also under GCR_NO_CHECK, and a
+**   point block must hold the points it is said to hold: GCR INVALID_ARG
+**   otherwise (element and file data reach the constructors).
+** - gcr_OffsetCurve stores a unit plane normal (a longer one would scale
+**   the offset); one not longer than NORMAL_MAG_TOL becomes (0, 0, 1).
+** - gcr_TrimCurve brings a parameter of a closed base into range by whole
+**   periods in one step (fmod); a base whose period is zero or not finite
+**   counts as open.
+** - gcr_Polyline: points in the z = 0 plane are xy_planar also when they
+**   do not span the plane (a straight polyline).
+** - gcr__NurbLine refills (flag GCR_NURBLINE_REFILL) a record of at least
+**   one control point; points are two (new) or one (refill) x, y, z.
+** - gdx_DeleteEntity: a sub-entity whose deletion fails ends the walk; its
+**   status (with its message left pending) is returned, the record stays
+**   locked by nobody and undeleted, the sub-entities already deleted stay
+**   deleted.                                                             */
+
+MSG_ID gcr_EllipticalConic(int flags, MDA_PTR owner, const double centre[2], double depth,
+                           double radius_1, double radius_2, double t0, double t1,
+                           const double matrix[12], int model, MDA_PTR *out);
+MSG_ID gcr_Arc(int flags, MDA_PTR owner, const double centre[2], double z_depth, double radius,
+               double start_angle, double end_angle, const double matrix[12], int model,
+               MDA_PTR *out);
+/* continuity: the joint tolerances of gdx_GetCurveContinuity, or null
+** for no continuity check. */
+MSG_ID gcr_OffsetCurve(int flags, MDA_PTR owner, const double *continuity, MDA_PTR base,
+                       double off_distance, const double bounds[2], const double normal[3],
+                       int model, MDA_PTR *out);
+/* points: an independent memory block (mda_AllocMemory with no parent) of
+** n points, taken over by the constructor whatever happens. */
+MSG_ID gcr_Polyline(int flags, MDA_PTR owner, int n, gdx_point *points, int model, MDA_PTR *out);
+MSG_ID gcr_Polyline2(int flags, MDA_PTR owner, int n, const double *points, int model,
+                     MDA_PTR *out);
+MSG_ID gcr_TrimCurve(int flags, MDA_PTR owner, int sense, double t0, double t1, MDA_PTR base,
+                     int model, MDA_PTR *out);
+
+#define GCR_NURBLINE_STORE  0x1 /* store the new line, hand back its pointer */
+#define GCR_NURBLINE_REFILL 0x2 /* refill *record in place with one point */
+/* record: MDA_PTR * with GCR_NURBLINE_STORE, else gdx_nurb_curve **. */
+MSG_ID gcr__NurbLine(int flags, int model, const double *points, void *record);
+
+/* Rotation Rx(a1) Ry(a2) Rz(a3) and translation (tx, ty, tz). */
+MSG_ID gdx_MatrixFromAngles(int flags, double a1, double a2, double a3, double tx, double ty,
+                            double tz, double matrix[12]);
+
+/* ------------------------------------------------------------------ */
+/* Surfaces: points and partial derivatives, closure.
+**
+** A derivative table holds GDX_SD_ROWS rows of GDX_SD_COLS vectors (a
+** row is GDX_SD_ROW_DOUBLES doubles): derivative (a, b), a-th in u and b-th
+** in v, is entry GDX_SD(a, b) = a + 31 b.  gdx_EvalSurfaceDerivs writes
+** every entry with a + b <= n (n 0 .. GDX_SD_MAX_ORDER) and leaves the
+** others alone; on failure it writes nothing.  Derivatives are taken with
+** respect to the surface's own parameters (the range gdx_GetSurfaceParmRange
+** gives), also when the parameters are given normalised (flag
+** GDX_PARM_NORMALISED); GDX_PARM_LEFT / GDX_PARM_LEFT_V take the piece
+** that ends at a knot or breakpoint in u / v.
+**
+** Decisions taken where the library leaves a choice:
+** - Orders are computed exactly up to: the NURB and spline degrees (a
+**   rational NURB surface's quotient to every order), 3 for plane,
+**   cylinder, cone, sphere, torus, ruled, revolved and extruded surfaces,
+**   2 for offset surfaces; every entry above that up to n is written as a
+**   zero vector.
+** - Degrees above 30 are MAXDEGEXCEEDED; inconsistent counts, fewer
+**   control points than the order, missing arrays, knots or breakpoints
+**   that are not finite, decrease or leave no span of non-zero length,
+**   weights that are not positive, a rational weight sum within ZERO_TOL
+**   of 0 at (u, v), an axis of zero length and any result that is not
+**   finite are BADDATA.
+** - Normalised parameters of an unbounded cylinder or cone are
+**   UNBOUNDEDCYLINDER / UNBOUNDEDCONE, of an unbounded plane
+**   UNBOUNDEDPLANE.
+** - The extruded surface takes u as normalised (over its generating
+**   curve's range) whenever v_parm > 0, whatever flag 1 says; v then runs
+**   over [0, v_parm] (normalised: scaled by v_parm).  With v_parm <= 0, u
+**   is the curve's own parameter (normalised with flag 1) and v is free.
+** - The revolved surface turns about the unit vector of revolve_vec.
+** - Offsets use the unit normal Su x Sv.  Where it vanishes (a sphere's
+**   pole, a cone's apex, a collapsed NURB edge: |Su x Sv| <= NORMAL_MAG_TOL
+**   |Su| |Sv|), the limit along the parameter line is taken: Su x Suv
+**   where Sv vanishes, Suv x Sv where Su vanishes, signed as the normals
+**   of the side of the range the point lies nearer to the inside of; the
+**   offset point stays at distance |d|.  Where that limit vanishes too,
+**   and for derivatives of order 1 and 2 at such a point, the result is
+**   DEGEN_PARM.                                                          */
+
+#define GDX_SD_ROWS        30
+#define GDX_SD_COLS        31
+#define GDX_SD_ROW_DOUBLES 93
+#define GDX_SD_MAX_ORDER   29
+#define GDX_SD(a, b)       ((a) + GDX_SD_COLS * (b))
+
+MSG_ID gdx_EvalSurfaceDerivs(int flags, MDA_PTR surface, double u, double v, int n,
+                             gdx_point *table);
+MSG_ID gdx_EvalSurfacePnt(int flags, MDA_PTR surface, double u, double v, double point[3]);
+MSG_ID gdx_GetSurfaceClosed(int flags, MDA_PTR surface, int *u_closed, int *v_closed);
+
+#define GDX_DELETE_ONLY 0x100 /* the entity alone, not its references */
+MSG_ID gdx_DeleteEntity(int flags, MDA_PTR entity);
+MSG_ID gdx_DiscardEntityRecord(int flags, void *record);
+
+/* ------------------------------------------------------------------ */
 /* Approximation workspaces.                                             */
 
 /* gdx_approx_method */

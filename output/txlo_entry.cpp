@@ -23,6 +23,7 @@ void txlo_TranslateModel(MSG_ID *status)
   /* The element kinds built so far; the rest are reported as unsupported. */
   txlo_RegisterAnnotationHandlers();
   txlo_RegisterGeomHandlers();
+  txlo_RegisterCurveHandlers();
   txlo_RegisterTextHandlers();
   txlo_RegisterBlockHandlers();
   txlo_TranslateChain(chain.empty() ? nullptr : chain.data(), status);

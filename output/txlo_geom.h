@@ -40,6 +40,34 @@
 **    TXLO_ST_REPORTED after a message.
 **  - txlo_AppendPointVertex reports a failure at level fatal and returns
 **    TXLO_ST_DATABASE (it returns a status word rather than nothing).
+**  - Curves (ellipses, splines, offset splines, linear splines, conics):
+**    element data that cannot make a curve -- span numbers outside
+**    1 <= first <= last <= span count - 1 (spans join consecutive span
+**    records), segment numbers outside 1 <= f, f - 1 <= l <= n - 1, a
+**    conic with s3 = 0, a weight k = 0, a weight that is not positive on
+**    the kept part or a cut outside 0 <= t1 <= t2 <= 1, values that are
+**    not finite -- is status 10 (reported by the dispatcher, skipped).
+**  - A conic's parameters t1 and t2 are not scaled: only its points,
+**    tangents and shape values are lengths.
+**  - The geometry library's failures (a degenerate ellipse refused by
+**    gcr_EllipticalConic, a constructor of the offset writer) print its
+**    message and hand its status on, which the dispatcher reports as not
+**    translated (TXLO 28); a failed approximation prints its message and
+**    TXLO 33 and leaves status 99.  The offset-spline writer reports every
+**    such failure too.
+**  - Every scratch geometry entity is deleted before the handler returns
+**    (the offset curve through gdx_DeleteEntity, which takes its base
+**    along); every result of gdx_LinearApprox is written, deleted, and
+**    its array freed.
+**  - txlo_ApproxPolylineOut closes the POLYLINE (flag 1) when the first
+**    and last point agree within the point tolerance in x and y, as the
+**    handlers' own chains are closed; its vertices carry the attribute
+**    width, as txlo_CreatePolyline gives them.
+**  - txlo_OffsetCurveToPolylines appends every POLYLINE it makes to the
+**    handler's record list (its count and last pointer are the list's).
+**  - The offset spline over a spline takes the copy of the base's data
+**    block that the block at word 4 names (its second word), as the model
+**    store keeps it; no copy is status 10.
 */
 #ifndef ZV_SRC_OUTPUT_TXLO_GEOM_H
 #define ZV_SRC_OUTPUT_TXLO_GEOM_H
@@ -63,6 +91,27 @@ void txlo_OutDot(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID
 /* Enters the six handlers above into the dispatch table (item types 100,
 ** 110, 120, 200, 210, 300, 1200, 1210). */
 void txlo_RegisterGeomHandlers(void);
+
+/* ---- Curve handlers ------------------------------------------------------ */
+void txlo_OutEllipse(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status);
+void txlo_OutSpline(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status);
+void txlo_OutOffsetSpline(int32_t *space, int32_t *element, txlo_Records *records,
+                          MSG_ID *status);
+void txlo_OutLinearSpline(int32_t *space, int32_t *element, txlo_Records *records,
+                          MSG_ID *status);
+void txlo_OutConic(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status);
+/* Enters the five curve handlers (item types 400, 500, 510, 540, 550). */
+void txlo_RegisterCurveHandlers(void);
+/* The offset spline `element` over a 2D ellipse or conic base as
+** polylines appended to list; a base of another kind makes nothing
+** (status 0).  Statuses as the handlers'. */
+void txlo_OffsetCurveToPolylines(int32_t space, int32_t element, txlo_Records *list,
+                                 MSG_ID *status);
+/* A geometry polyline as a POLYLINE of the drawing database `model`
+** (txlo_CreatePolyline with the attributes); 0 or the failing step's
+** status (printed). */
+MSG_ID txlo_ApproxPolylineOut(int32_t flags, MDA_PTR polyline, int model, txlo_Attributes attr,
+                              MDA_PTR *out);
 
 /* ---- POLYLINE / VERTEX defaults and the polyline writers ---------------- */
 void txlo_InitPolylineFields(txl_PolylineRec *rec);

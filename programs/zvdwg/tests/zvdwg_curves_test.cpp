@@ -1,0 +1,242 @@
+// Curves end to end through the program: a fixture store of ellipses, a
+// spline, an offset spline, a trimmed linear spline, a cut conic and an
+// offset spline over an ellipse, written as DXF 12 and 13 with widelines
+// YES and NO (an ELLIPSE only in version 13 without widelines, point
+// chains otherwise), and the README's sample (its ellipse, spline and
+// linear spline in sample.dxf).  Every file passes the project's checker
+// and the ezdxf audit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "dxw_fixture.h"
+#include "zvdwg_run.h"
+
+namespace {
+
+const std::string kStore = ZV_SOURCE_DIR "/programs/zvdwg/tests/curves/store";
+
+// One entity of a file: its kind and groups, and for a POLYLINE the
+// groups of its VERTEX records.
+struct Entity {
+  std::string kind;
+  std::vector<std::pair<int, std::string>> groups;
+  std::vector<std::vector<std::pair<int, std::string>>> vertices;
+
+  double Real(int code) const {
+    for (auto &g : groups)
+      if (g.first == code) return std::stod(g.second);
+    return NAN;
+  }
+  int Int(int code) const {
+    for (auto &g : groups)
+      if (g.first == code) return std::stoi(g.second);
+    return 0;
+  }
+  std::vector<std::pair<double, double>> Points() const {
+    std::vector<std::pair<double, double>> out;
+    for (auto &v : vertices) {
+      double x = NAN, y = NAN;
+      for (auto &g : v) {
+        if (g.first == 10) x = std::stod(g.second);
+        if (g.first == 20) y = std::stod(g.second);
+      }
+      out.emplace_back(x, y);
+    }
+    return out;
+  }
+};
+
+// The ENTITIES section's entities, vertices folded into their polylines.
+std::vector<Entity> Entities(const std::string &file) {
+  std::vector<Entity> out;
+  auto g = dxw_Groups(file);
+  size_t i = 0;
+  while (i < g.size() && !(g[i].first == 2 && g[i].second == "ENTITIES")) i++;
+  for (i++; i < g.size(); i++) {
+    if (g[i].first != 0) continue;
+    if (g[i].second == "ENDSEC") break;
+    std::vector<std::pair<int, std::string>> groups;
+    for (size_t j = i + 1; j < g.size() && g[j].first != 0; j++) groups.push_back(g[j]);
+    if (g[i].second == "VERTEX" && !out.empty())
+      out.back().vertices.push_back(groups);
+    else if (g[i].second != "SEQEND")
+      out.push_back({g[i].second, groups, {}});
+  }
+  return out;
+}
+
+std::vector<const Entity *> OfKind(const std::vector<Entity> &all, const char *kind) {
+  std::vector<const Entity *> out;
+  for (auto &e : all)
+    if (e.kind == kind) out.push_back(&e);
+  return out;
+}
+
+struct Case {
+  const char *name;
+  const char *version;
+  const char *widelines;
+  bool ellipse_records;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+class ZvdwgCurves : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ZvdwgCurves, CurvesReachTheFile) {
+  const Case &c = GetParam();
+  int code = 0;
+  std::string dir = zvdwg_RunOneModel(kStore, "CURVES", "curves.dxf",
+                                      std::string("output:\n  file_version = \"") + c.version +
+                                          "\";\n  widelines = \"" + c.widelines + "\";\n",
+                                      &code);
+  ASSERT_FALSE(dir.empty());
+  std::string out = dxw_ReadFile(dir + "/stdout.txt"), err = dxw_ReadFile(dir + "/stderr.txt");
+  EXPECT_EQ(code, 0) << err;
+  for (const char *type : {"400", "500", "540", "550"})
+    EXPECT_EQ((out + err).find(std::string("Type - ") + type), std::string::npos) << type << out << err;
+  // The offset spline over the ellipse waits for the offset approximation.
+  EXPECT_EQ(dxw_Count(out + err, "Linear approximation failed.\nMPTR - 8, Type - 510"), 1) << out << err;
+  EXPECT_EQ(dxw_Count(out + err, "Type - 510"), 1);
+
+  std::string path = dir + "/zelvar/dxf/curves.dxf";
+  std::string file = dxw_ReadFile(path);
+  ASSERT_FALSE(file.empty()) << out << err;
+  dxw_ExpectGoodFile(path, file);
+  auto all = Entities(file);
+  auto ellipses = OfKind(all, "ELLIPSE");
+  auto polylines = OfKind(all, "POLYLINE");
+  ASSERT_EQ(ellipses.size(), c.ellipse_records ? 2u : 0u);
+  // Spline, offset spline, linear spline, conic; and the two ellipses.
+  ASSERT_EQ(polylines.size(), c.ellipse_records ? 4u : 6u);
+
+  const double pi = std::numbers::pi, r = (double)-0.5f;
+  if (c.ellipse_records) {
+    // The longer axis is the second: turned by 90 degrees, range shifted.
+    const Entity &e = *ellipses[0];
+    EXPECT_NEAR(e.Real(10), 50, 1e-9);
+    EXPECT_NEAR(e.Real(20), 50, 1e-9);
+    EXPECT_NEAR(e.Real(11), 20 * std::cos(r + pi / 2), 1e-9);
+    EXPECT_NEAR(e.Real(21), 20 * std::sin(r + pi / 2), 1e-9);
+    EXPECT_NEAR(e.Real(40), 0.5, 1e-12);
+    EXPECT_NEAR(e.Real(41), 1.5 * pi, 1e-6);
+    EXPECT_NEAR(e.Real(42), 3.5 * pi, 1e-6);
+    const Entity &arc = *ellipses[1];
+    EXPECT_NEAR(arc.Real(11), 15 * std::cos((double)0.25f), 1e-6);
+    EXPECT_NEAR(arc.Real(41), (double)0.5f, 1e-6);
+    EXPECT_NEAR(arc.Real(42), 2.0, 1e-6);
+  } else {
+    // The full ellipse: closed, every vertex on it (semi-axes 10 along the
+    // rotation -0.5 and 20 across), chords within 0.001.
+    const Entity &e = *polylines[0];
+    EXPECT_EQ(e.Int(70) & 1, 1);
+    auto pts = e.Points();
+    ASSERT_GT(pts.size(), 16u);
+    auto local = [&](std::pair<double, double> p) {
+      double dx = p.first - 50, dy = p.second - 50;
+      return std::make_pair((dx * std::cos(r) + dy * std::sin(r)) / 10,
+                            (-dx * std::sin(r) + dy * std::cos(r)) / 20);
+    };
+    for (auto p : pts) {
+      auto [u, v] = local(p);
+      EXPECT_NEAR(u * u + v * v, 1.0, 1e-9);
+    }
+    for (size_t i = 0; i + 1 < pts.size(); i++) {
+      auto [u0, v0] = local(pts[i]);
+      auto [u1, v1] = local(pts[i + 1]);
+      double a0 = std::atan2(v0, u0), a1 = std::atan2(v1, u1);
+      if (a1 < a0) a1 += 2 * pi;
+      // The ellipse between the two vertices stays within 0.001 of their chord.
+      double ax = pts[i].first, ay = pts[i].second;
+      double bx = pts[i + 1].first - ax, by = pts[i + 1].second - ay;
+      double worst = 0;
+      for (int k = 1; k < 16; k++) {
+        double am = a0 + (a1 - a0) * k / 16.0;
+        double mx = 10 * std::cos(am), my = 20 * std::sin(am);
+        double qx = 50 + mx * std::cos(r) - my * std::sin(r) - ax;
+        double qy = 50 + mx * std::sin(r) + my * std::cos(r) - ay;
+        double t = std::clamp((qx * bx + qy * by) / (bx * bx + by * by), 0.0, 1.0);
+        worst = std::max(worst, std::hypot(qx - t * bx, qy - t * by));
+      }
+      EXPECT_LE(worst, 0.001 + 1e-9) << i;
+    }
+    EXPECT_EQ(polylines[1]->Int(70) & 1, 0);
+  }
+  // The linear spline, trimmed at both ends: (2.5, 150) ... (5, 160).
+  const Entity &linear = *polylines[polylines.size() - 2];
+  auto lp = linear.Points();
+  ASSERT_EQ(lp.size(), 4u);
+  EXPECT_DOUBLE_EQ(lp.front().first, 2.5);
+  EXPECT_DOUBLE_EQ(lp.front().second, 150);
+  EXPECT_DOUBLE_EQ(lp.back().first, 5);
+  EXPECT_DOUBLE_EQ(lp.back().second, 160);
+  // The default width is the attribute width; vertices carry it under
+  // widelines only.
+  EXPECT_NEAR(linear.Real(40), 0.25, 1e-12);
+  bool wide = std::string(c.widelines) == "YES";
+  for (auto &v : linear.vertices) {
+    bool has40 = false;
+    for (auto &g : v) has40 = has40 || g.first == 40;
+    EXPECT_EQ(has40, wide);
+  }
+  if (!HasFailure()) (void)system(("rm -rf '" + dir + "'").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ZvdwgCurves,
+                         ::testing::Values(Case{"V12", "12", "NO", false},
+                                           Case{"V12WideLines", "12", "YES", false},
+                                           Case{"V13", "13", "NO", true},
+                                           Case{"V13WideLines", "13", "YES", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The README's first command: the sample's ellipse, spline and linear
+// spline are point chains of sample.dxf, none listed as unsupported.
+TEST(ZvdwgSampleCurves, EllipseSplineAndLinearSplineOfTheSample) {
+  std::string dir = zvdwg_ScratchDir("curves");
+  ASSERT_FALSE(dir.empty());
+  std::string copy = "cp '" ZV_SOURCE_DIR "/examples/sample.lst' '" + dir + "/list.txt' && cp '"
+                     ZV_SOURCE_DIR "/examples/sample.cfg' '" + dir + "/'";
+  ASSERT_EQ(system(copy.c_str()), 0);
+  EXPECT_EQ(zvdwg_RunIn(dir, ZV_SOURCE_DIR "/examples/store"), 0)
+      << zvdwg_ReadFile(dir + "/stderr.txt");
+  std::string all = zvdwg_ReadFile(dir + "/stdout.txt") + zvdwg_ReadFile(dir + "/stderr.txt");
+  for (const char *type : {"400", "500", "510", "540", "550"})
+    EXPECT_EQ(all.find(std::string("Type - ") + type), std::string::npos) << type << "\n" << all;
+
+  std::string path = dir + "/zelvar/dxf/sample.dxf";
+  std::string sample = zvdwg_ReadFile(path);
+  ASSERT_FALSE(sample.empty());
+  dxw_ExpectGoodFile(path, sample);
+  auto entities = Entities(sample);
+  auto polylines = OfKind(entities, "POLYLINE");
+  auto starts = [&](double x, double y) {
+    for (auto *p : polylines) {
+      auto pts = p->Points();
+      if (!pts.empty() && std::fabs(pts[0].first - x) < 1e-4 && std::fabs(pts[0].second - y) < 1e-4)
+        return p;
+    }
+    return (const Entity *)nullptr;
+  };
+  // The ellipse from its start point, closed; the spline from (0, 100) to
+  // (50, 100); the linear spline (0, 120) (20, 130) (40, 120).
+  const Entity *ellipse = starts(133.16374, 47.191383);
+  ASSERT_NE(ellipse, nullptr);
+  EXPECT_EQ(ellipse->Int(70) & 1, 1);
+  EXPECT_GT(ellipse->vertices.size(), 100u);
+  const Entity *spline = starts(0, 100);
+  ASSERT_NE(spline, nullptr);
+  EXPECT_GT(spline->vertices.size(), 10u);
+  EXPECT_NEAR(spline->Points().back().first, 50, 1e-4);
+  const Entity *linear = starts(0, 120);
+  ASSERT_NE(linear, nullptr);
+  EXPECT_EQ(linear->vertices.size(), 3u);
+  if (!HasFailure()) zvdwg_RemoveTree(dir);
+}
+
+}  // namespace
