@@ -370,7 +370,7 @@ int ndf_ReadAttribute(void) {
 
 /* The TEXT record of the current line: *made the text element (0 when
 ** none was made). */
-static int ndf__Text(int32_t *made) {
+static int ndf__Text(int32_t *made, bool in_note) {
   ndf_ReaderState &r = ndf_Reader;
   *made = 0;
   double first[4], sizes[4];
@@ -403,7 +403,8 @@ static int ndf__Text(int32_t *made) {
     n = 256 * mode;
   }
   double angle = first[2];
-  if (r.subpart > 0) angle -= r.rotation;
+  /* A note's text angle is written as stored, a text's with its view's. */
+  if (r.subpart > 0 && !in_note) angle -= r.rotation;
   angle = ndf_NormaliseDegrees(ndf_RadToDeg(angle), -180.0, 180.0);
   double slant = ndf_RadToDeg(sizes[3]);
   if (slant < -70 || slant > 70) {
@@ -435,7 +436,7 @@ static int ndf__Text(int32_t *made) {
 
 int ndf_ReadText(void) {
   int32_t made;
-  return ndf__Text(&made);
+  return ndf__Text(&made, false);
 }
 
 int ndf_ReadNote(void) {
@@ -481,7 +482,7 @@ int ndf_ReadNote(void) {
     return 1;
   }
   int32_t text = 0;
-  if (ndf__Text(&text)) return 1;
+  if (ndf__Text(&text, true)) return 1;
   /* The leader's ends, told apart by x in the view the leader lies in. */
   long left = -1, right = -1;
   double lx = 0, rx = 0;

@@ -69,6 +69,8 @@ static int ndf__DecodeDimensionText(const std::string &raw, long prefix, long su
   *bsuffix = (long)text->size() - (long)part.size();
   if (*bprefix > (long)text->size()) *bprefix = (long)text->size();
   if (*bsuffix < 0 || *bsuffix > (long)text->size() - *bprefix) *bsuffix = 0;
+  /* A first part as long as the text is a text without parts: all value. */
+  if (*bprefix == (long)text->size() && *bsuffix == 0) *bprefix = 0;
   return 0;
 }
 

@@ -92,6 +92,8 @@ static void ndf__ResetReader(void) {
   r.linetype_code = 0;
   r.style = 0;
   r.unknown.clear();
+  r.last_spline = 0;
+  r.last_points.clear();
 }
 
 /* The open model cannot be filed any more: said once, and the run fails. */
@@ -695,8 +697,10 @@ void ndf_ReadNeutralFile(void) {
       r.itype = 0;
       r.name.clear();
       int res = rec->reader();
-      if (rec->reader != ndf_ReadAttribute)
+      if (rec->reader != ndf_ReadAttribute) {
         r.owner = r.created.empty() ? 0 : r.created.front();
+        if (rec->reader != ndf_ReadSpline) r.last_spline = 0;
+      }
       if (r.lost) {
         ndf__LoseModel();
       } else if (res == 1 && r.status != 0 && r.itype != 0) {

@@ -290,20 +290,31 @@ int ndf_ReadSpline(void) {
   ndf__PutReal(w, 21, r2);
   for (long j = 0; j < n; j++)
     for (int i = 0; i < 5; i++) ndf__PutReal(w, 22 + 5 * j + i, p[i][(size_t)j]);
+  std::vector<int32_t> points(w + 21, w + 21 + 5 * n);
+  /* The base of an offset spline is the spline of the record before when
+  ** it has the same points (the writer writes a base before its offset
+  ** splines); else a hidden one of its own. */
   int32_t base = 0;
-  if (ndf__Status(ZV_buadd(2, NDF_IN_SPACE, 500, w, &base, 500100))) return 1;
+  bool shared = mode == 2 && r.last_spline && points == r.last_points;
+  if (shared) {
+    base = r.last_spline;
+  } else if (ndf__Status(ZV_buadd(2, NDF_IN_SPACE, 500, w, &base, 500100))) {
+    return 1;
+  }
   if (mode == 1) {
     ndf__Made(base);
+    r.last_spline = base;
+    r.last_points.swap(points);
     return 0;
   }
   long at = first >= 1 && first <= n ? first - 1 : 0;
   double sx = p[0][(size_t)at] + p[2][(size_t)at], sy = p[1][(size_t)at] + p[3][(size_t)at];
   int32_t e = 0;
   if (ndf__Status(ZV_offst(NDF_IN_SPACE, base, sx, sy, offset, &e))) {
-    ZV_budel(1, NDF_IN_SPACE, &base, 500110);
+    if (!shared) ZV_budel(1, NDF_IN_SPACE, &base, 500110);
     return 1;
   }
   ndf__Made(e);
-  ZV_busho(2, NDF_IN_SPACE, base, 500110);
+  if (!shared) ZV_busho(2, NDF_IN_SPACE, base, 500110);
   return 0;
 }

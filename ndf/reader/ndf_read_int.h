@@ -54,6 +54,8 @@ typedef struct ndf_ReaderState {
   int32_t linetype_code;
   int32_t style;                   /* line style number 0-18 */
 
+  int32_t last_spline;             /* the plain spline the last record made */
+  std::vector<int32_t> last_points;  /* ... and its point words */
   std::set<std::string> unknown;   /* unknown keywords reported */
   std::vector<int32_t> words;      /* an element buffer */
 } ndf_ReaderState;
