@@ -175,7 +175,7 @@ void BM_BuildAndSave(benchmark::State &state)
     auto t1 = std::chrono::steady_clock::now();
     held = InUse() - before;
     hb.version = 12;
-    if (txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), nullptr) != 0)
+    if (txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0) != 0)
       state.SkipWithError("save failed");
     auto t2 = std::chrono::steady_clock::now();
     double b = std::chrono::duration<double>(t1 - t0).count();

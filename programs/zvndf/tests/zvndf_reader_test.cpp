@@ -880,7 +880,7 @@ std::vector<BadCase> BadCases() {
   c.push_back({"EscapeCutShort",
                h + R("TEXT", {0, 0, 0, 1}) + "              3    0    0    0    0    0    0 DSSD\n" +
                    R("", {1, 1, 1, 0}) + Key("") + "\x1b\x1b!\n" + A() + "END\n",
-               "NDF format error", 10, 1});
+               "text shift (ESC ESC) cut short", 10, 1});
   c.push_back({"DittoOfAMissingDetail",
                h + R("DITTO", {5, 5}) + R("", {6, 5}) + "              7           1.000000E+00     0\n" + A() + "END\n",
                "Unable to create element DITTO, itype=1050", 10, 0});
@@ -894,6 +894,14 @@ std::vector<BadCase> BadCases() {
   c.push_back({"DetailThatCannotBeSelected", h + I("DETAIL", {0, 1}) + line + A() + R("ENDDET", {0, 0, 0, 1}) +
                    "              0 X\n" + "END\n",
                "DETAIL 0 cannot be selected: its records are skipped", 7, 0});
+  {
+    std::string arrows;
+    for (int i = 0; i < 1100; i++) arrows += R("", {0, 0, 1, 1});
+    c.push_back({"MultiArrowTooLargeForTheStore", h + I("MARROW", {1100}) + arrows + A() + "END\n",
+                 "Element MULTI-ARROW needs 4414 words, more than a model element holds:", 1108, 0});
+  }
+  c.push_back({"DeltaTextPastItsLine", h + R("DELTA", {1, 1}) + "            300 AB\n" + A() + "END\n",
+               "Text of DELTA cut to 183 characters: its line holds no more", 8, 0});
   c.push_back({"WrongVersion", "ZELVAR\n*NDFVER      2.0   \nEND\n", "Incorrect NDF file version", 0, 1});
   return c;
 }
@@ -947,14 +955,35 @@ TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
   EXPECT_EQ(ModelFile("TWO"), "");
 }
 
+TEST_F(ZvndfReader, ModelsNotInTheListAreReadPastSilently) {
+  std::string ndf = Head("ONE") + R("POINT", {1, 1}) + A() + "FILENAME  OTHER\nZVFILENAMEOTHER\n" +
+                    R("LINE", {0, 0, 1, 1}) + A() + "FILENAME  TWO\nZVFILENAMETWO\n" + R("POINT", {2, 2}) + A() +
+                    "ZVFILENAMETHREE\n" + R("POINT", {3, 3}) + A() + "END\n";
+  WriteFile(Path("in.ndf"), ndf);
+  Par("in.par", "input", "in.ndf", {"ONE", "TWO", "THREE"});
+  Outcome r = Run({"in.par"}, Store());
+  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_FALSE(Has(r.merla, "OTHER")) << r.merla;
+  EXPECT_EQ(ModelFile("OTHER"), "");
+  // TWO is filed before THREE, with no FILENAME of its own, is opened.
+  size_t two = r.merla.find("Filing model      TWO"), three = r.merla.find("Processing model: THREE");
+  ASSERT_NE(two, std::string::npos);
+  EXPECT_LT(two, three);
+  for (const char *m : {"ONE", "TWO", "THREE"}) {
+    auto p = OfType(Filed(m).elements, 100);
+    ASSERT_EQ(p.size(), 1u) << m;
+    EXPECT_TRUE(OfType(Filed(m).elements, 200).empty()) << m;
+  }
+}
+
 TEST_F(ZvndfReader, TheBundledSampleReadsIntoItsModel) {
   std::string cmd = "cp '" ZV_SOURCE_DIR "/examples/ndf/input.ndf' '" ZV_SOURCE_DIR "/examples/ndf/input.par' '" ZV_SOURCE_DIR
-                    "/examples/ndf/sample.cfg' '" + dir + "/'";
+                    "/examples/ndf/sample.cfg' '" + dir + "/' && mkdir -p '" + Path("store/A/PROJ/NDFIN") + "'";
   ASSERT_EQ(system(cmd.c_str()), 0);
   Outcome r = Run({"input.par"}, Store());
   EXPECT_EQ(r.code, 0) << r.merla;
   EXPECT_TRUE(Has(r.out, "Filing model      NDFDEMO")) << r.out;
-  kvm::Model m = Filed("NDFDEMO");
+  kvm::Model m = kvm::Parse(ReadFile(Path("store/A/PROJ/NDFIN/NDFDEMO.kvm")));
   EXPECT_EQ(m.description, "NDF SAMPLE: A BRACKET AND ITS VIEW");
   EXPECT_EQ(m.details.at(1), "BRACKET");
   EXPECT_EQ(Own(m).size(), 7u);
