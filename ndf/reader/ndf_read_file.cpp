@@ -82,6 +82,7 @@ static void ndf__ResetReader(void) {
   r.name.clear();
   r.status = 0;
   r.pending = 0;
+  r.record_line = 0;
   r.subpart = 0;
   r.rotation = 0, r.scale = 1.0;
   ndf__ClearLayerSets();
@@ -696,6 +697,7 @@ void ndf_ReadNeutralFile(void) {
       r.status = 0;
       r.itype = 0;
       r.name.clear();
+      r.record_line = ndf_Ndf.line;
       int res = rec->reader();
       if (rec->reader != ndf_ReadAttribute) {
         r.owner = r.created.empty() ? 0 : r.created.front();
@@ -716,6 +718,7 @@ void ndf_ReadNeutralFile(void) {
         r.itype = 0;
         r.name.clear();
       }
+      r.record_line = 0;
     } else if (ndf__Is(l, "END")) {
       if (r.models >= 1) ndf_ReadHeader();
       break;

@@ -41,6 +41,7 @@ typedef struct ndf_ReaderState {
   std::string name;
   int16_t status;                  /* last access-library status */
   int pending;                     /* ndf_CurrentLine is still to be read */
+  long record_line;                /* the line the record began on, or 0 */
 
   /* The subpart. */
   int32_t subpart;                 /* 0 model, -n detail n, n view n */
@@ -75,7 +76,8 @@ void ndf__Unread(void);
 /* A format error in the current record: reported with file and line; the
 ** model is lost. Always 1. */
 int ndf__Broken(const char *why);
-/* After a message about the current record: the file and its line. */
+/* After a message about the current record: the file and the line the
+** record began on (the current line outside a record). */
 void ndf__Where(void);
 
 /* Values of the current line from a column: each 0, or 1 after a format

@@ -17,7 +17,16 @@ ndf_ReaderState ndf_Reader;
 
 /* ---- record lines ------------------------------------------------------------ */
 
-void ndf__Where(void) { ndf_ReportRecordLine(); }
+void ndf__Where(void) {
+  /* A message about a record names the line the record began on. */
+  if (ndf_Reader.record_line <= 0) {
+    ndf_ReportRecordLine();
+    return;
+  }
+  ndf_MessageArgs.texts[0] = ndf_Ndf.name;
+  ndf_MessageArgs.ints[0] = (int32_t)ndf_Reader.record_line;
+  ndf_ReportMessage(NDF_MSG_NDF_LINE);
+}
 
 int ndf__Broken(const char *why) {
   ndf_ReportFormatError(why);

@@ -27,7 +27,9 @@
 **    only when complete, so a lost model never leaves the store without
 **    its old one.
 **  - Every message about a record is followed by 050011 with the NDF file
-**    and line.  An unknown keyword is skipped and reported once (050012).
+**    and the line the record began on (a format error names the line at
+**    fault itself).  An unknown keyword is skipped and reported once
+**    (050012).
 **  - Buffers follow what the file holds, not what it declares: the list of
 **    the elements a record made grows as needed (a LIN_SPLINE or MULTILINE
 **    of any length makes all its pieces); point, arrow and polygon lists

@@ -405,6 +405,17 @@ std::vector<RecordCase> RecordCases() {
                  EXPECT_NEAR(p[0].Real(k + 2), kPi / 2, 1e-6);
                  EXPECT_EQ(p[0].Real(k + 3), 2.0f);
                }});
+  c.push_back({"SymbolScaleMinus1Is1AndScale0Stays",
+               I("SYMBOL", {3, 17}) + R("", {10, 10}) + R("", {1, 0}) +
+                   "                   -1.000000E+00     0    0\n" + A() + I("SYMBOL", {3, 17}) + R("", {20, 10}) +
+                   R("", {1, 0}) + "                    0.000000E+00     0    0\n" + A(),
+               [](const E &e, const std::string &m) {
+                 std::vector<float> scales;
+                 for (const kvm::Element &p : OfType(e, 1060))
+                   if (p.Word(p.Word(4) + 1) == 17) scales.push_back((float)p.Real(p.Word(2) + 3));
+                 EXPECT_EQ(scales, (std::vector<float>{1.0f, 0.0f}));
+                 EXPECT_TRUE(Has(m, "Illegal SYMBOL scale=-1.000000, 1.000000 used!")) << m;
+               }});
   {
     std::string t240(240, 'A'), t241(241, 'B');
     auto text = [](const std::string &t) {
@@ -864,7 +875,7 @@ std::vector<BadCase> BadCases() {
   c.push_back({"HugeCount", h + I("LIN_SPLINE", {2000000000}) + R("", {0, 0}) + "END\n",
                "a record line where the record's next line belongs", 9, 1});
   c.push_back({"NegativeCount", h + I("MULTILINE", {-5}) + A() + "END\n",
-               "Not enough (-5) definition points for MULTILINE", 8, 0});
+               "Not enough (-5) definition points for MULTILINE", 7, 0});
   c.push_back({"NotANumber", h + "LINE                0.000000E+00           x.000000E+00\n" + A() + "END\n",
                "a value is not a number", 7, 1});
   c.push_back({"MissingValue", h + R("LINE", {0, 0, 1}) + A() + "END\n",
@@ -876,16 +887,16 @@ std::vector<BadCase> BadCases() {
   c.push_back({"WrongKind", h + I("DIMENSION", {0, 2, 42, 0, 0}) + "ENDDIM\n" + A() + "END\n",
                "Unknown dimension type 42, dimension skipped", 7, 0});
   c.push_back({"OverlongAttributeText", h + line + A() + I("ATTRIBUTE", {1, 500}) + Key("") + "ABC\n" + "END\n",
-               "Text of ATTRIBUTE cut to 189 characters", 10, 0});
+               "Text of ATTRIBUTE cut to 189 characters", 9, 0});
   c.push_back({"EscapeCutShort",
                h + R("TEXT", {0, 0, 0, 1}) + "              3    0    0    0    0    0    0 DSSD\n" +
                    R("", {1, 1, 1, 0}) + Key("") + "\x1b\x1b!\n" + A() + "END\n",
                "text shift (ESC ESC) cut short", 10, 1});
   c.push_back({"DittoOfAMissingDetail",
                h + R("DITTO", {5, 5}) + R("", {6, 5}) + "              7           1.000000E+00     0\n" + A() + "END\n",
-               "Unable to create element DITTO, itype=1050", 10, 0});
+               "Unable to create element DITTO, itype=1050", 7, 0});
   c.push_back({"AttributeWithNoOwner", h + I("ATTRIBUTE", {1, 3}) + Key("") + "ABC\n" + "END\n",
-               "Return code=1001", 8, 0});
+               "Return code=1001", 7, 0});
   c.push_back({"ExplodedGroupWithoutEndexp",
                h + I("SYMBOL", {3, 17}) + R("", {10, 10}) + R("", {1, 0}) +
                    "                    1.000000E+00     0    0\n" + A(1, 0, 1, 1, 1, 2) + line + A() +
@@ -898,10 +909,10 @@ std::vector<BadCase> BadCases() {
     std::string arrows;
     for (int i = 0; i < 1100; i++) arrows += R("", {0, 0, 1, 1});
     c.push_back({"MultiArrowTooLargeForTheStore", h + I("MARROW", {1100}) + arrows + A() + "END\n",
-                 "Element MULTI-ARROW needs 4414 words, more than a model element holds:", 1108, 0});
+                 "Element MULTI-ARROW needs 4414 words, more than a model element holds:", 7, 0});
   }
   c.push_back({"DeltaTextPastItsLine", h + R("DELTA", {1, 1}) + "            300 AB\n" + A() + "END\n",
-               "Text of DELTA cut to 183 characters: its line holds no more", 8, 0});
+               "Text of DELTA cut to 183 characters: its line holds no more", 7, 0});
   c.push_back({"WrongVersion", "ZELVAR\n*NDFVER      2.0   \nEND\n", "Incorrect NDF file version", 0, 1});
   return c;
 }
@@ -953,6 +964,25 @@ TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
   EXPECT_EQ(OfType(Filed("ONE").elements, 100).size(), 1u);
   EXPECT_EQ(OfType(Filed("THREE").elements, 100).size(), 1u);
   EXPECT_EQ(ModelFile("TWO"), "");
+}
+
+TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {
+  // Room for three elements: the fourth LINE finds the model full (status
+  // 6); the rest of the model is read past and what it holds is filed.
+  std::string body;
+  for (int i = 0; i < 6; i++) body += R("LINE", {double(i), 0, double(i), 1}) + A();
+  WriteFile(Path("in.ndf"), Head() + body + "END\n");
+  Par("in.par", "input", "in.ndf", {"T"});
+  auto env = Store();
+  env["KAVRO_MAX_ELEMENTS"] = "3";
+  Outcome r = Run({"in.par"}, env);
+  EXPECT_EQ(r.code, 0) << r.merla;
+  size_t at = r.merla.find("Unable to create element LINE, itype=200\n         Return code=6");
+  ASSERT_NE(at, std::string::npos) << r.merla;
+  EXPECT_EQ(r.merla.find("Unable to create element", at + 1), std::string::npos) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "NDF file in.ndf, line 13\n")) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "The model is FULL !\n         Rest of the elements will be ignored")) << r.merla;
+  EXPECT_EQ(OfType(Filed().elements, 200).size(), 3u);
 }
 
 TEST_F(ZvndfReader, ModelsNotInTheListAreReadPastSilently) {
