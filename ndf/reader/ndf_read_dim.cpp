@@ -89,7 +89,8 @@ int ndf_ReadDimension(void) {
   for (long &v : d)
     if (ndf__Long(&s, &v)) return 1;
   long kind = d[2];
-  if (kind == 9 || kind == 10 || kind == 12) kind -= 8;
+  if (kind == 9 || kind == 10) kind -= 8;
+  if (kind == 12) kind = 3;
   if (kind < 0 || kind > 7) {
     if (kind != 999) {
       ndf_MessageArgs.ints[0] = (int32_t)kind;

@@ -483,6 +483,11 @@ std::vector<RecordCase> RecordCases() {
                  EXPECT_EQ(p[0].Real(k + 6), 100.0f);
                  EXPECT_EQ(p[0].Real(p[0].Word(5)), 50.0f);
                }});
+  c.push_back({"DimensionKinds10And12AreVerticalAndParallel", dim(10) + dim(12),
+               [](const E &e, const std::string &m) {
+                 EXPECT_EQ(OfType(e, 1301).size(), 1u) << m;
+                 EXPECT_EQ(OfType(e, 1302).size(), 1u) << m;
+               }});
   c.push_back({"DimensionKind999MakesNothing", dim(999) + R("LINE", {0, 0, 1, 1}) + A(),
                [](const E &e, const std::string &m) {
                  EXPECT_TRUE(OfType(e, 1300).empty());
