@@ -79,10 +79,16 @@ std::string ViewBlock(long n, const std::string &body, double angle = 0, double 
 // Elements of a filed model other than the reader's own marks (the hidden
 // dots and rectangles that carry a detail's or view's name or clip frame,
 // and their internal attributes).
+// An attribute element's number, owner and text (word 4: the owner-list
+// index and the number; word 5: the text block).
+long AttrNumber(const kvm::Element &a) { return a.Word(a.Word(4) + 1); }
+long AttrOwner(const kvm::Element &a) { return a.Word(a.Word(a.Word(4)) + 1); }
+std::string AttrText(const kvm::Element &a) { return a.Text(a.Word(5) + 4, a.Word(a.Word(5) + 3)); }
+
 std::vector<kvm::Element> Own(const kvm::Model &m) {
   std::vector<long> marked;
   for (const kvm::Element &e : m.elements)
-    if (e.itype == 1100 && e.Word(16) == 32766) marked.push_back(e.ptr), marked.push_back(e.Word(46));
+    if (e.itype == 1100 && AttrNumber(e) == 32766) marked.push_back(e.ptr), marked.push_back(AttrOwner(e));
   std::vector<kvm::Element> out;
   for (const kvm::Element &e : m.elements)
     if (std::find(marked.begin(), marked.end(), e.ptr) == marked.end()) out.push_back(e);
@@ -771,6 +777,10 @@ std::vector<Item> Carried(const kvm::Model &m, long subpart) {
         else reals(k + 7, 2 * n);
         break;
       }
+      case 500:
+        it.key += " of " + std::to_string(e.Word(k + 2));
+        reals(k + 8, 5 * e.Word(k + 2));
+        break;
       case 1200: case 1230: reals(k, 4); break;
       case 1210: reals(k, 4); break;
       case 1220: {
@@ -854,6 +864,101 @@ TEST_F(ZvndfReader, SampleModelsThroughNdfElementByElement) {
   // compared in the round trip of the writer's golden file.)
   // The parent's overlay element has no NDF record: the model is there, empty.
   EXPECT_TRUE(Own(Filed("PARENT")).empty());
+}
+
+TEST_F(ZvndfReader, GoldenStoreThroughNdfElementByElement) {
+  // The writer's golden store (details with reference points, views, a
+  // clip frame, a layer, a user attribute, symbols, dimensions) into NDF
+  // and back into a fresh store.
+  std::string cmd = "cp -R '" ZV_SOURCE_DIR "/programs/zvndf/tests/golden/store' '" + Path("golden") + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  Par("out.par", "output", "golden.ndf", {"GOLDEN"});
+  Outcome r = Run({"out.par"}, Store("golden"));
+  ASSERT_EQ(r.code, 0) << r.merla;
+  Par("in.par", "input", "golden.ndf", {"GOLDEN"});
+  r = Run({"in.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  kvm::Model was = kvm::Parse(ReadFile(Path("golden/A/PROJ/DEMO/GOLDEN.kvm")));
+  kvm::Model now = Filed("GOLDEN");
+  // Details: each named from the name its ENDDET line carries (the
+  // writer's, from the detail's own name mark), with its reference points.
+  EXPECT_EQ(now.details, (std::map<long, std::string>{{1, "PLATE-1"}, {2, "BOSS"}}));
+  for (long itype : {110L, 120L}) {
+    auto a = OfType(was.elements, itype), b = OfType(now.elements, itype);
+    ASSERT_EQ(a.size(), b.size()) << itype;
+    for (size_t i = 0; i < a.size(); i++) {
+      EXPECT_EQ(b[i].subpart, a[i].subpart);
+      EXPECT_EQ(b[i].Real(b[i].Word(2)), a[i].Real(a[i].Word(2)));
+      EXPECT_EQ(b[i].Real(b[i].Word(2) + 1), a[i].Real(a[i].Word(2) + 1));
+    }
+  }
+  ASSERT_EQ(now.views.size(), 2u);
+  EXPECT_EQ(now.views[1].id, "B ");
+  // The clip frame of view 1: a hidden rectangle marked "CLIP FRAME".
+  auto frame = [](const kvm::Model &m) {
+    for (const kvm::Element &a : m.elements)
+      if (a.itype == 1100 && AttrNumber(a) == 32766 && AttrText(a) == "CLIP FRAME") {
+        const kvm::Element *e = m.Find(AttrOwner(a));
+        if (e && e->itype == 1210)
+          return std::vector<double>{double(e->subpart), double(e->show), e->Real(e->Word(2)),
+                                     e->Real(e->Word(2) + 1), e->Real(e->Word(2) + 2), e->Real(e->Word(2) + 3)};
+      }
+    return std::vector<double>{};
+  };
+  EXPECT_EQ(frame(now), frame(was));
+  EXPECT_EQ(frame(now).size(), 6u);
+  // The layer: a set LAYER_004 holding the one line.
+  auto layer = [](const kvm::Model &m) {
+    std::vector<std::string> out;
+    for (const kvm::Element &e : m.elements)
+      if (e.itype == 1000)
+        for (long p : m.sets.at(e.ptr)) {
+          const kvm::Element *x = m.Find(p);
+          out.push_back(e.Text(11, 9) + " " + std::to_string(x ? x->itype : 0));
+        }
+    return out;
+  };
+  EXPECT_EQ(layer(now), (std::vector<std::string>{"LAYER_004 200"}));
+  EXPECT_EQ(layer(now), layer(was));
+  // The user attribute: number 3, "FLANGE", on the line.
+  auto user = [](const kvm::Model &m) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < m.attributes[0].size(); i++) {
+      if (m.attributes[1][i] == 32766) continue;
+      const kvm::Element *o = m.Find(m.attributes[0][i]), *a = m.Find(m.attributes[2][i]);
+      out.push_back(std::to_string(o ? o->itype : 0) + " " + std::to_string(m.attributes[1][i]) + " " +
+                    (a ? AttrText(*a) : ""));
+    }
+    return out;
+  };
+  EXPECT_EQ(user(now), (std::vector<std::string>{"200 3 FLANGE"}));
+  EXPECT_EQ(user(now), user(was));
+  // The elements the file carries, subpart by subpart.  Not compared, with
+  // their reasons: the ellipse (its stored end points lie off its curve;
+  // the reader computes them), the conic (written as the spline sampled
+  // from it, read back as that spline: 21 points), the offset spline (it
+  // shares its base, compared as a spline), the notes and dimensions (their
+  // parts are drawn elements of the writer's, not filed by the reader),
+  // and the exploded members of the special dimension (read as plain
+  // lines).
+  size_t special = 0;
+  for (long sub : {-1L, -2L, 1L, 2L}) {
+    auto drop = [&](std::vector<Item> v, bool read) {
+      std::vector<Item> out;
+      for (const Item &i : v) {
+        if (i.key.compare(0, 3, "400") == 0 || i.key.compare(0, 2, "13") == 0) continue;
+        if (read && i.key == "200 colour 0 show 0") {   // the special dimension's lines
+          special++;
+          continue;
+        }
+        if (read && i.key == "500 colour 2 show 1 of 21") continue;   // the conic, sampled
+        out.push_back(i);
+      }
+      return out;
+    };
+    ExpectSame(drop(Carried(now, sub), true), drop(Carried(was, sub), false), sub);
+  }
+  EXPECT_EQ(special, 7u);
 }
 
 // ---- untrusted files ---------------------------------------------------------------------
