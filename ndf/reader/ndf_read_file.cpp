@@ -676,7 +676,10 @@ void ndf_ReadNeutralFile(void) {
       continue;
     }
     if (strncmp(l, "ZVFILENAME", 10) == 0) {
-      if (ndf_ReadHeader() != 0) {
+      int skipped = ndf_ReadHeader();
+      /* A FILENAME text describes the one model that follows it. */
+      r.filename.assign(79, ' ');
+      if (skipped) {
         r.models = 0;
         r.processing = 0;
       } else {

@@ -76,6 +76,9 @@
 **    with a prefix or suffix keeps its parts apart with 0xFF bytes.  A
 **    parallel dimension's first point is set off only when its points
 **    coincide.
+**  - A model's text is the FILENAME text after the model name (its field
+**    is right-aligned, so leading blanks are dropped); a FILENAME text
+**    describes only the model whose ZVFILENAME follows it.
 **  - A symbol drive that cannot be selected is reported (020056) and the
 **    default drive used, as the message says; the model is read.
 */

@@ -1097,7 +1097,8 @@ TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {
 
 TEST_F(ZvndfReader, ModelsNotInTheListAreReadPastSilently) {
   std::string ndf = Head("ONE") + R("POINT", {1, 1}) + A() + "FILENAME  OTHER\nZVFILENAMEOTHER\n" +
-                    R("LINE", {0, 0, 1, 1}) + A() + "FILENAME  TWO\nZVFILENAMETWO\n" + R("POINT", {2, 2}) + A() +
+                    R("LINE", {0, 0, 1, 1}) + A() + "FILENAME                 TWO        A DRAWING\nZVFILENAMETWO\n" +
+                    R("POINT", {2, 2}) + A() +
                     "ZVFILENAMETHREE\n" + R("POINT", {3, 3}) + A() + "END\n";
   WriteFile(Path("in.ndf"), ndf);
   Par("in.par", "input", "in.ndf", {"ONE", "TWO", "THREE"});
@@ -1109,6 +1110,8 @@ TEST_F(ZvndfReader, ModelsNotInTheListAreReadPastSilently) {
   size_t two = r.merla.find("Filing model      TWO"), three = r.merla.find("Processing model: THREE");
   ASSERT_NE(two, std::string::npos);
   EXPECT_LT(two, three);
+  EXPECT_EQ(Filed("TWO").description, "A DRAWING");
+  EXPECT_EQ(Filed("THREE").description, "");       // and describes TWO alone
   for (const char *m : {"ONE", "TWO", "THREE"}) {
     auto p = OfType(Filed(m).elements, 100);
     ASSERT_EQ(p.size(), 1u) << m;
