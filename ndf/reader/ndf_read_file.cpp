@@ -423,14 +423,16 @@ int ndf_ReadUnit(void) {
 }
 
 /* Reads lines up to and including one that begins with `keyword` (its
-** length); a model or file boundary on the way stays to be read. */
+** length); the start of another detail, view or model, or the file's
+** end, on the way stays to be read. */
 static int ndf__SkipTo(const char *keyword) {
   size_t n = strlen(keyword);
   for (;;) {
     if (ndf__Line()) return 1;
     if (strncmp(ndf_CurrentLine, keyword, n) == 0) return 0;
     if (ndf__Is(ndf_CurrentLine, "ZVFILENAME") || ndf__Is(ndf_CurrentLine, "FILENAME") ||
-        ndf__Is(ndf_CurrentLine, "END")) {
+        ndf__Is(ndf_CurrentLine, "END") || ndf__Is(ndf_CurrentLine, "VIEW") ||
+        ndf__Is(ndf_CurrentLine, "DETAIL")) {
       ndf__Unread();
       return 0;
     }
