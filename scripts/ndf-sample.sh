@@ -18,6 +18,8 @@ run=build/ndf-sample
 rm -rf "$run"
 mkdir -p "$run/journal"
 cp -R examples/store "$run/store"
+# The input direction files its model in a user of its own.
+mkdir -p "$run/store/A/PROJ/NDFIN"
 cp examples/ndf/* "$run/"
 cd "$run"
 KAVRO_STORE=store KAVRO_JOURNAL=journal exec ../release/programs/zvndf/zvndf "$direction.par"

@@ -178,6 +178,12 @@ static const char *const ndf__Catalogue[] = {
     "&        its members are not written",
     "040220 1 ATTRIBUTE %ld% of element %ld% cut to %ld% characters",
     "040510 1 Value that is not a number in %s%, 0.0 written",
+    /* Rows of the NDF reader. */
+    "050012 1 Unknown record %s% ignored",
+    "050013 3 Element %s% needs %ld% words, more than a model element holds:",
+    "&        element skipped",
+    "050014 1 Text of %s% cut to %ld% characters: its line holds no more",
+    "050015 3 DETAIL %ld% cannot be selected: its records are skipped",
 };
 
 int ndf_CatalogueSize(void) {

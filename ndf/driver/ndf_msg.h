@@ -41,6 +41,11 @@
 **      040111  an explosion nested deeper than the writer goes;
 **      040220  an ATTRIBUTE text cut to the line the reader reads;
 **      040510  a value that is not a number, written as 0.0.
+**    and for the NDF reader (each followed by 050011 with file and line):
+**      050012  a record keyword the reader does not know (once a keyword);
+**      050013  an element larger than the model store takes, skipped;
+**      050014  a text whose declared length runs past its line, cut;
+**      050015  a DETAIL that cannot be selected, skipped to its ENDDET.
 **  - Without a log file every report (found or not) pauses for
 **    ndf_NoLogPauseMs milliseconds (1000); tests set it to 0.
 **  - The header style flag starts off (no header lines); the driver turns
@@ -80,6 +85,10 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_EXPLODE_DEPTH  "040111"
 #define NDF_MSG_ATTRIBUTE_CUT  "040220"
 #define NDF_MSG_NOT_FINITE     "040510"
+#define NDF_MSG_UNKNOWN_RECORD "050012"
+#define NDF_MSG_TOO_LARGE      "050013"
+#define NDF_MSG_TEXT_CUT       "050014"
+#define NDF_MSG_DETAIL_SKIPPED "050015"
 
 /* The log file of the run (null while none is open). */
 extern FILE *ndf_LogFile;

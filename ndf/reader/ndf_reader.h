@@ -1,6 +1,86 @@
 /*
 ** ndf_reader.h -- the NDF reader: a neutral data file into models of the
 ** model store (the input direction of zvndf).
+**
+** ndf_ReadNeutralFile reads the file once from top to bottom.  A
+** ZVFILENAME record files the model before it and opens the one it names
+** (when the translation list names it), after a pre-scan that starts the
+** model's details in the order of their DETAIL records; VIEW and DETAIL
+** records select the subpart that receives elements; every other record
+** goes by its keyword to its reader, which makes its elements through the
+** model store; END files the last model.  After each record its elements
+** are hidden or put into their layer's set ("LAYER_nnn").
+**
+** Decisions taken here:
+**  - Nothing is filed half: a record that cannot be read (a record line
+**    where a continuation line belongs, so a count the lines do not hold;
+**    a value missing, not a number or beyond single precision; a line over
+**    199 characters; a text whose escapes are cut short; an exploded group
+**    cut off by the next model; end of file inside a model) is a format
+**    error naming the NDF file and line (050010, or 020008 and 050011);
+**    that model is not filed (020068) and the store keeps what it had;
+**    reading goes on at the next ZVFILENAME and the run exits 1.  Earlier
+**    models stay filed.  An element the store refuses is reported (500040)
+**    and its model is filed.
+**  - An existing model with overwrite on is built under a name of the
+**    run's own ("NDF$" and the process id) and filed over the stored one
+**    only when complete, so a lost model never leaves the store without
+**    its old one.
+**  - Every message about a record is followed by 050011 with the NDF file
+**    and the line the record began on (a format error names the line at
+**    fault itself).  An unknown keyword is skipped and reported once
+**    (050012).
+**  - Buffers follow what the file holds, not what it declares: the list of
+**    the elements a record made grows as needed (a LIN_SPLINE or MULTILINE
+**    of any length makes all its pieces); point, arrow and polygon lists
+**    grow line by line.  An element larger than the store's
+**    ZV_MAX_ELEMENT_WORDS words is reported (050013) and skipped, its lines
+**    consumed.  A text never reads past its line: a declared length beyond
+**    it is cut (050014); the trailing blanks the line end took are put back.
+**  - A DETAIL that cannot be selected is reported (050015) and its records
+**    skipped to its ENDDET.
+**  - HATCH is a keyword of the AREAFILL record; its pattern name is words
+**    13-14 and is compared on 6 characters ("HATCH ").
+**  - The file's view n is the store's view n + 1: view 0 is the principal
+**    view "PV", made with the lowest free number (1 in a new model), so it
+**    never takes the place of the file's view 1.
+**  - The clip frame comes from the VIEW block's reserved line or, when that
+**    holds zeros (as the NDF writer leaves it), from the line after
+**    ENDVIEW, made in the view before the whole model is selected again.
+**  - ENDDET reference points other than 0 0 and 0 1 become the detail's
+**    points of item types 110 and 120.  A DITTO's angle is relative to the
+**    referenced detail's direction, taken from that detail's ENDDET line
+**    by the pre-scan (pi/2 when it has none), so a ditto may reference a
+**    later detail.
+**  - SYMBOL angles go to ZV_sym in radians, TEXT angles (radians in the
+**    file) to ZV_chgtp1 in degrees; a NOTE's text angle is taken as the
+**    writer writes it, as stored, without its view's angle.
+**  - A NOTE with text keeps the text where its TEXT line puts it; the
+**    arrow's second point is the leader's end on its side and its third
+**    point the leader's other end.  Plain arrows of a NOTE pass their end
+**    point again as the third point and no text (sizes 0 would draw a
+**    leader to the origin).
+**  - An offset spline's base is the spline the record before made when it
+**    has the same points (the writer writes a base before its offset
+**    splines), else a hidden spline of its own.  A spline point's fifth
+**    value is kept as the file gives it (100.0 when it is missing).
+**  - A SARROW passes the distance between its points as its length.
+**  - A line type without a conversion-table entry in its thickness column
+**    or column 0 gets the continuous line type (index 0).
+**  - Dimensions follow the store's one layout (docs/model-store.md), k =
+**    word 2 = 20: W[k] the text-in-element flag (header field 4), W[k+2]
+**    header field 5; linear W[k+3] t4 (the file's sign), W[k+4..k+7] the
+**    points, W[k+8] t3, W[k+9] the angle; angular W[k+4] t4, W[k+5..k+8],
+**    W[k+9], W[k+10] the leg angles, W[k+11] t3; radial W[k+5..k+7] centre
+**    and radius, W[k+8] t4, W[k+9] t3, W[k+10] the angle.  A stored text
+**    with a prefix or suffix keeps its parts apart with 0xFF bytes.  A
+**    parallel dimension's first point is set off only when its points
+**    coincide.
+**  - A model's text is the FILENAME text after the model name (its field
+**    is right-aligned, so leading blanks are dropped); a FILENAME text
+**    describes only the model whose ZVFILENAME follows it.
+**  - A symbol drive that cannot be selected is reported (020056) and the
+**    default drive used, as the message says; the model is read.
 */
 #ifndef ZV_NDF_READER_NDF_READER_H
 #define ZV_NDF_READER_NDF_READER_H

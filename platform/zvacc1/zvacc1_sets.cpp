@@ -113,8 +113,14 @@ int16_t ZV_aset(int32_t space, int32_t set, int32_t count, const int32_t *elemen
       return ZV_ST_INVALID;
     }
   try {
-    m->links.reserve(m->links.size() + (size_t)count);
-    m->sets[set].members.reserve(m->sets[set].members.size() + (size_t)count);
+    /* Room for the new members, growing geometrically: sets filled a few
+    ** members at a time would otherwise be copied whole at every call. */
+    auto room = [count](auto &v) {
+      if (v.capacity() < v.size() + (size_t)count)
+        v.reserve(std::max(v.size() + (size_t)count, 2 * v.capacity()));
+    };
+    room(m->links);
+    room(m->sets[set].members);
     for (int32_t i = 0; i < count; i++) zvacc__AddMember(m, set, elements[i]);
   } catch (const std::bad_alloc &) {
     return ZV_ST_NOMEMORY;

@@ -165,14 +165,14 @@ TEST_F(Zvndf, OutputRunWritesTheNdfFile) {
   EXPECT_NE(access(Path("journal/ptrfile").c_str(), F_OK), 0);    // deleted again
 }
 
-TEST_F(Zvndf, InputRunWithTraceModeUntilTheReader) {
+TEST_F(Zvndf, InputRunWithTraceModeOnAFileWithoutModels) {
   WriteFile(Path("run.par"), Param("dir = \"Input\";\n"));
   WriteFile(Path("run.cfg"), kCfg);
   WriteFile(Path("out.ndf"), "ZELVAR\n*NDFVER      3.0   \nEND\n");
   Outcome r = Run({"run.par"}, {{"KVDEDBG", "1"}});
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(Has(r.merla, "Transfer Direction______________: Input\n")) << r.merla;
-  EXPECT_TRUE(Has(r.merla, "The input (NDF to model) translation is not available in this build\n"));
+  EXPECT_FALSE(Has(r.merla, "ERROR")) << r.merla;
   // Debug level 1: the mode block starts with 1, and the store's trace goes
   // to standard error from then on.
   EXPECT_EQ(r.trace, StartTrace() + "ZV_bubegn 0 31 0 1 100010\nZV_bumode 1 1 0 11 100020\n" + kClosed);

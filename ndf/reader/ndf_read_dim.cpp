@@ -1,0 +1,275 @@
+/*
+** ndf_read_dim.cpp -- the DIMENSION record into one drafting dimension:
+** the current dimension defaults set from the record's arrowheads, text
+** height and decimals, the element in the store's dimension layout, and
+** the record's own text (prefix, value, suffix) applied afterwards.
+*/
+#include "ndf/driver/ndf_msg.h"
+#include "ndf/driver/ndf_param.h"
+#include "ndf/ndf_line.h"
+#include "ndf/ndf_text.h"
+#include "ndf/ndf_util.h"
+#include "ndf/reader/ndf_read_int.h"
+
+#include <cmath>
+#include <cstring>
+
+typedef struct ndf__DimKind {
+  const char *name;
+  int32_t itype;
+} ndf__DimKind;
+
+static const ndf__DimKind ndf__DimKinds[8] = {
+    {"DIMENSION                 ", 0},    {"Horizontal DIMENSION      ", 1300},
+    {"Vertical DIMENSION        ", 1301}, {"Parallel DIMENSION        ", 1302},
+    {"Normal DIMENSION          ", 1303}, {"Radius DIMENSION          ", 1305},
+    {"Diameter DIMENSION        ", 1306}, {"Angle DIMENSION           ", 1304},
+};
+
+int ndf_CountDecimals(const char *text, long length, long kind) {
+  long dot = -1, comma = -1;
+  for (long i = 0; i < length; i++) {
+    if (text[i] == '.') dot = i;
+    if (text[i] == ',') comma = i;
+  }
+  long at = dot >= 0 ? dot : comma;
+  long n = at >= 0 ? length - at - 1 : 0;
+  if (kind == 7)
+    for (char mark : {'!', '\'', '"'})
+      if (memchr(text, mark, (size_t)length)) n--;
+  return (int)(n < 0 ? 0 : n);
+}
+
+int ndf_EditDimensionText(int32_t element, int32_t itype, const std::string &text, long prefix,
+                          long suffix, int byte_mode) {
+  int width = byte_mode == 1 ? 1 : 2;
+  long n = (long)text.size();
+  const std::string sep = width == 1 ? std::string(1, '\xFF') : std::string(2, '\xFF');
+  std::string s = text.substr(0, (size_t)prefix) + sep +
+                  text.substr((size_t)prefix, (size_t)(n - prefix - suffix)) + sep +
+                  text.substr((size_t)(n - suffix));
+  int32_t out = 0;
+  return ZV_buedit((byte_mode * 5 - 5) * 2 + 1, NDF_IN_SPACE, element, itype, (int32_t)s.size(),
+                   s.c_str(), &out, 511120) != 0;
+}
+
+/* The decoded text and the byte lengths of its prefix and suffix, from
+** the encoded text and the encoded lengths of its parts. */
+static int ndf__DecodeDimensionText(const std::string &raw, long prefix, long suffix,
+                                    std::string *text, int *mode, long *bprefix, long *bsuffix) {
+  long n = (long)raw.size();
+  if (prefix < 0 || prefix > n) prefix = n;
+  if (suffix < 0 || suffix > n - prefix) suffix = 0;
+  std::string part;
+  int m = 1;
+  if (ndf_DecodeText(raw.data(), n, text, mode) || ndf_DecodeText(raw.data(), prefix, &part, &m))
+    return 1;
+  *bprefix = (long)part.size();
+  if (ndf_DecodeText(raw.data(), n - suffix, &part, &m)) return 1;
+  *bsuffix = (long)text->size() - (long)part.size();
+  if (*bprefix > (long)text->size()) *bprefix = (long)text->size();
+  if (*bsuffix < 0 || *bsuffix > (long)text->size() - *bprefix) *bsuffix = 0;
+  /* A first part as long as the text is a text without parts: all value. */
+  if (*bprefix == (long)text->size() && *bsuffix == 0) *bprefix = 0;
+  return 0;
+}
+
+/* A field index p of a dimension-defaults block, with `more` words after
+** it inside the block: its C index, or -1. */
+static int ndf__Field(const int32_t *block, int p, int more) {
+  int32_t at = block[p];
+  return at >= 1 && at + more <= ZV_DIMS_WORDS ? at - 1 : -1;
+}
+
+int ndf_ReadDimension(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  ndf__Values s;
+  ndf__From(&s, NDF_KEYWORD_WIDTH + 1);
+  long d[5];
+  for (long &v : d)
+    if (ndf__Long(&s, &v)) return 1;
+  long kind = d[2];
+  if (kind == 9 || kind == 10) kind -= 8;
+  if (kind == 12) kind = 3;
+  if (kind < 0 || kind > 7) {
+    if (kind != 999) {
+      ndf_MessageArgs.ints[0] = (int32_t)kind;
+      ndf_ReportMessage("511005");
+      ndf__Where();
+    }
+    /* The record and its attribute line are read past. */
+    if (ndf_FindRecord("ENDDIM") || ndf__Line()) return 1;
+    r.status = 0;
+    return 0;
+  }
+  const ndf__DimKind &k = ndf__DimKinds[kind];
+  ndf__Making(k.itype, k.name);
+  double t[4] = {0, 0, 0, 0}, p[4], l4[3] = {0, 0, 0};
+  if (ndf__ContReals(d[4] != 0 ? 4 : 3, t) || ndf__ContReals(4, p) ||
+      ndf__ContReals(kind == 5 || kind == 6 ? 3 : 2, l4))
+    return 1;
+  const double pi = ndf_Settings.pi;
+  double angle;
+  if (kind <= 4) {
+    angle = (l4[0] == 0 && l4[1] == 0 ? 0.0 : atan2(l4[1], l4[0])) + (kind == 3 ? pi / 2 : 0.0);
+  } else {
+    angle = ndf_DegToRad(ndf__Direction(p[2] - p[0], p[3] - p[1])) + (kind == 7 ? pi / 2 : 0.0);
+    if (kind == 7)
+      for (int i = 0; i < 2; i++) l4[i] = ndf_NormaliseRadians(l4[i], -pi, pi);
+  }
+  angle = ndf_NormaliseRadians(angle, -pi, pi);
+  if (ndf__Cont()) return 1;
+  ndf__From(&s, NDF_KEYWORD_WIDTH + 1);
+  long n, prefix, suffix;
+  if (ndf__Long(&s, &n) || ndf__Long(&s, &prefix) || ndf__Long(&s, &suffix)) return 1;
+  if (n < 0) n = 0;
+  std::string raw, text;
+  int mode = 1;
+  long bprefix = 0, bsuffix = 0;
+  if (ndf__TextLines(n, &raw)) return 1;
+  if (ndf__DecodeDimensionText(raw, prefix, suffix, &text, &mode, &bprefix, &bsuffix)) {
+    r.lost = 1;
+    return 1;
+  }
+  double e[3];
+  long ints[4];
+  if (ndf__Cont()) return 1;
+  ndf__From(&s, NDF_KEYWORD_WIDTH + 1);
+  for (double &v : e)
+    if (ndf__Real(&s, &v)) return 1;
+  for (long &v : ints)
+    if (ndf__Long(&s, &v)) return 1;
+  if (ndf__Line()) return 1;
+  if (strncmp(ndf_CurrentLine, "ENDDIM", 6) != 0) {
+    ndf_ReportMessage("511010");
+    ndf__Where();
+    ndf__Unread();
+  }
+  if (ndf_ReadAttributeLine()) return 1;
+  ZV_scol(NDF_IN_SPACE, 0);
+  if (kind == 0) return 0;
+
+  /* The current defaults follow the record. */
+  int32_t block[ZV_DIMS_WORDS] = {0}, other[ZV_DIMS_WORDS] = {0};
+  int32_t qcode = kind <= 4 ? 511040 : kind <= 6 ? 511060 : 511080;
+  int16_t st = ZV_budims(2, block, other, qcode);
+  if (st != 0) {
+    ndf_MessageArgs.texts[0] = k.name;
+    ndf_MessageArgs.ints[0] = st;
+    ndf_ReportMessage("511045");
+    ndf__Where();
+  } else {
+    int f0 = ndf__Field(block, 0, 1), f1 = ndf__Field(block, 1, 5), f2 = ndf__Field(block, 2, 2),
+        f4 = ndf__Field(block, 4, 0);
+    if (f0 >= 0) {
+      bool swap = (kind == 5 || kind == 6) && d[0] == 0;
+      block[f0] = (int32_t)(swap ? ints[3] : ints[2]);
+      block[f0 + 1] = (int32_t)(swap ? ints[2] : ints[3]);
+    }
+    if (f1 >= 0) {
+      for (int i = 0; i < 2; i++) block[f1 + i] = ints[i] == 4 ? 0 : (int32_t)ints[i];
+      if (kind <= 4)
+        for (int i = 0; i < 2; i++) block[f1 + 2 + i] = ints[i] == 4;
+      ndf__PutReal(block, f1 + 6, e[2]);
+    }
+    if (f2 >= 0) {
+      int decimals = ndf_CountDecimals(text.data(), (long)text.size(), kind);
+      block[f2 + 1] = decimals;
+      if (kind == 7) block[f2 + 2] = decimals;
+    }
+    if (f4 >= 0) ndf__PutReal(block, f4 + 1, e[0]);
+    st = ZV_budims(3, block, other, kind == 7 ? 511090 : 511050);
+    if (st != 0) {
+      ndf_MessageArgs.texts[0] = k.name;
+      ndf_MessageArgs.ints[0] = st;
+      ndf_ReportMessage("511055");
+      ndf__Where();
+    }
+  }
+
+  /* Coincident points would make no dimension: one is set off a little. */
+  double off = r.unit * 0.01;
+  if (kind == 3 && std::fabs(p[0] - p[2]) < 0.001 && std::fabs(p[1] - p[3]) < 0.001) {
+    p[0] -= cos(angle) * off;
+    p[1] -= sin(angle) * off;
+  }
+  if ((kind == 5 || kind == 6) && std::hypot(t[0] - l4[0], t[1] - l4[1]) < 0.001) {
+    t[0] += cos(angle) * off;
+    t[1] += sin(angle) * off;
+  }
+
+  /* The stored text: its parts apart when the record has a prefix or
+  ** suffix. */
+  std::string stored;
+  if (d[3] != 0) {
+    stored = text;
+    if (bprefix != 0 || bsuffix != 0) {
+      std::string sep(mode == 1 ? 1 : 2, '\xFF');
+      stored = text.substr(0, (size_t)bprefix) + sep +
+               text.substr((size_t)bprefix, text.size() - (size_t)(bprefix + bsuffix)) + sep +
+               text.substr(text.size() - (size_t)bsuffix);
+    }
+  }
+  long ns = (long)stored.size(), f = 243 + (long)text.size();
+  if (144 + (ns + 3) / 4 > f) f = 144 + (ns + 3) / 4;
+  if (f > ZV_MAX_ELEMENT_WORDS) return ndf__TooLarge(f);
+  int32_t *w = ndf__Words();
+  w[0] = 10;
+  w[1] = 20;
+  w[3] = 40;
+  w[4] = 140;
+  w[5] = (int32_t)f;
+  w[9] = r.linetype_code;
+  w[10] = 1;
+  w[11] = (int32_t)r.colour;
+  ndf__PutText(w, 13, ndf_LineStyleNames[r.style >= 0 && r.style < NDF_LINE_STYLES ? r.style : 0], 4);
+  w[13] = 2;
+  ndf__PutText(w, 15, "NP  ", 4);
+  const long kk = 20;
+  w[kk - 1] = d[3] != 0;
+  w[kk + 1] = (int32_t)d[4];
+  if (kind <= 4) {
+    ndf__PutReal(w, kk + 3, t[3]);
+    for (int i = 0; i < 4; i++) ndf__PutReal(w, kk + 4 + i, p[i]);
+    ndf__PutReal(w, kk + 8, t[2]);
+    ndf__PutReal(w, kk + 9, angle);
+  } else if (kind <= 6) {
+    for (int i = 0; i < 3; i++) ndf__PutReal(w, kk + 5 + i, l4[i]);
+    ndf__PutReal(w, kk + 8, t[3]);
+    ndf__PutReal(w, kk + 9, t[2]);
+    ndf__PutReal(w, kk + 10, angle);
+  } else {
+    ndf__PutReal(w, kk + 4, t[3]);
+    for (int i = 0; i < 4; i++) ndf__PutReal(w, kk + 5 + i, p[i]);
+    ndf__PutReal(w, kk + 9, l4[0]);
+    ndf__PutReal(w, kk + 10, l4[1]);
+    ndf__PutReal(w, kk + 11, t[2]);
+  }
+  ndf__PutReal(w, 140, t[0]);
+  ndf__PutReal(w, 141, t[1]);
+  w[141] = mode;
+  w[142] = (int32_t)ns;
+  ndf__PutText(w, 144, stored.data(), stored.size());
+  w[f - 1] = d[0] == 0 ? 2 : 3;
+  int32_t dim = 0;
+  if (ndf__Status(ZV_buadd(2, NDF_IN_SPACE, k.itype, w, &dim, 511100))) return 1;
+  ndf__Made(dim);
+  if (d[3] == 0) {
+    bool standard;
+    if (kind == 5) {
+      standard = bprefix == 2 && text.compare(0, 2, "R ") == 0;
+    } else if (kind == 6) {
+      char sign = d[0] == 0 ? '{' : '\xED';
+      standard = bprefix == 2 && text[0] == sign && text[1] == ' ';
+    } else {
+      standard = bprefix == 0;
+    }
+    if ((bsuffix != 0 || !standard) &&
+        ndf_EditDimensionText(dim, k.itype, text, bprefix, bsuffix, mode) != 0) {
+      ndf_ReportMessage("511020");
+      ndf__Where();
+    }
+  }
+  if (r.mark == 1 && ndf_FindRecord("ENDEXP")) return 1;
+  return 0;
+}

@@ -1,0 +1,741 @@
+/*
+** ndf_read_file.cpp -- the NDF reader loop: the keyword table, the file
+** header, model headers that open and file models, the detail pre-scan,
+** the attribute line, the layer step, internal attributes, and the UNIT,
+** DETAIL, ENDDET, VIEW and ENDVIEW records.
+*/
+#include "ndf/driver/ndf_msg.h"
+#include "ndf/driver/ndf_param.h"
+#include "ndf/driver/ndf_run.h"
+#include "ndf/ndf_line.h"
+#include "ndf/ndf_util.h"
+#include "ndf/reader/ndf_read_int.h"
+
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+/* ---- the keyword table ------------------------------------------------------------ */
+
+typedef struct ndf__Record {
+  const char *keyword;
+  int (*reader)(void);
+} ndf__Record;
+
+static const ndf__Record ndf__Records[] = {
+    {"VIEW", ndf_ReadView},          {"ENDVIEW", ndf_ReadEndView},
+    {"UNIT", ndf_ReadUnit},          {"POINT", ndf_ReadPoint},
+    {"LINE", ndf_ReadLine},          {"CIRCLE", ndf_ReadCircle},
+    {"ARC", ndf_ReadArc},            {"ELLIPSE", ndf_ReadEllipse},
+    {"SPLINE", ndf_ReadSpline},      {"LIN_SPLINE", ndf_ReadLinSpline},
+    {"MULTILINE", ndf_ReadMultiline}, {"DITTO", ndf_ReadDitto},
+    {"DOT", ndf_ReadDot},            {"RECTANGLE", ndf_ReadRectangle},
+    {"TRIANGLE", ndf_ReadTriangle},  {"RIVET", ndf_ReadRivet},
+    {"SARROW", ndf_ReadSectionArrow}, {"ARROW", ndf_ReadArrow},
+    {"DELTA", ndf_ReadDelta},        {"DETAIL", ndf_ReadDetail},
+    {"ENDDET", ndf_ReadEndDetail},   {"AXSD", ndf_ReadAxis},
+    {"AREAFILL", ndf_ReadAreafill},  {"HATCH", ndf_ReadAreafill},
+    {"MARROW", ndf_ReadMultiArrow},  {"SYMBOL", ndf_ReadSymbol},
+    {"ENDEXP", ndf_ReadGroupEnd},    {"ENDDIM", ndf_ReadGroupEnd},
+    {"TEXT", ndf_ReadText},          {"DIMENSION", ndf_ReadDimension},
+    {"NOTE", ndf_ReadNote},          {"ATTRIBUTE", ndf_ReadAttribute},
+};
+
+/* Does the line begin with the keyword in the 10-column keyword field? */
+static bool ndf__Is(const char *line, const char *keyword) {
+  size_t n = strlen(keyword);
+  if (strncmp(line, keyword, n) != 0) return false;
+  for (size_t i = n; i < NDF_KEYWORD_WIDTH; i++)
+    if (line[i] != ' ' && line[i] != 0) return false;
+  return true;
+}
+
+/* A field of a text, blank-filled to its width. */
+static std::string ndf__Field(const std::string &line, size_t at, size_t width) {
+  std::string f = at < line.size() ? line.substr(at, width) : "";
+  f.resize(width, ' ');
+  return f;
+}
+
+static std::string ndf__Trim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.pop_back();
+  size_t b = 0;
+  while (b < s.size() && s[b] == ' ') b++;
+  return s.substr(b);
+}
+
+/* ---- the state ---------------------------------------------------------------------- */
+
+static void ndf__ClearLayerSets(void) {
+  for (int32_t &s : ndf_Reader.layer_sets) s = 0;
+}
+
+static void ndf__ResetReader(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  r.drive.clear(), r.group.clear(), r.user.clear(), r.model.clear(), r.open_as.clear();
+  r.filename.assign(79, ' ');
+  r.models = r.processing = r.lost = r.dropped = r.stop = 0;
+  r.unit = 1.0;
+  r.detail_dir.clear();
+  r.created.clear();
+  r.owner = r.itype = 0;
+  r.name.clear();
+  r.status = 0;
+  r.pending = 0;
+  r.record_line = 0;
+  r.subpart = 0;
+  r.rotation = 0, r.scale = 1.0;
+  ndf__ClearLayerSets();
+  for (double &v : r.frame) v = 0;
+  r.layer_transfer = ndf_Settings.layer_transfer;
+  r.colour = r.layer = r.mark = 0;
+  r.show = 1;
+  r.linetype_code = 0;
+  r.style = 0;
+  r.unknown.clear();
+  r.last_spline = 0;
+  r.last_points.clear();
+}
+
+/* The open model cannot be filed any more: said once, and the run fails. */
+static void ndf__LoseModel(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (r.models >= 1 && !r.dropped) {
+    ndf_MessageArgs.texts[0] = ndf__Trim(r.model);
+    ndf_ReportMessage("020068");
+    ndf_NoteFailure();
+    r.dropped = 1;
+  }
+  r.lost = 1;
+  r.processing = 0;
+}
+
+/* ---- model headers ------------------------------------------------------------------ */
+
+static void ndf__FileModel(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  std::string name = ndf__Trim(r.model);
+  r.models = 0;
+  if (r.lost) return;           /* said when it was lost */
+  ndf_MessageArgs.texts[0] = name;
+  ndf_ReportMessage("220001");
+  ndf_SetDimensionDefaults();
+  int16_t st = ZV_bufile(ndf_Settings.overwrite ? 4 : 3, NDF_IN_SPACE, r.group.c_str(),
+                         r.user.c_str(), r.model.c_str(), 203010);
+  if (st == 0) return;
+  if (st == ZV_ST_EXISTS && !ndf_Settings.overwrite) {
+    ndf_ReportMessage("020051");
+    ndf_NoteFailure();
+    return;
+  }
+  const char *id = "020067";
+  switch (st) {
+    case 11: id = "020060"; break;
+    case 13: id = "020061"; break;
+    case 16: case 70: id = "020062"; break;
+    case 20: id = "020063"; break;
+    case 23: id = "020064"; break;
+    case 25: id = "020065"; break;
+    case 71: case 72: case 73: id = "020066"; break;
+    default: break;
+  }
+  ndf_MessageArgs.ints[0] = st;
+  ndf_ReportMessage(id);
+  ndf_MessageArgs.texts[0] = name;
+  ndf_ReportMessage("020068");
+  ndf_NoteFailure();
+}
+
+/* The translation-list line of a model name: 1 when found. */
+static int ndf__FindModel(const std::string &model) {
+  ndf_ReaderState &r = ndf_Reader;
+  FILE *list = ndf_Run.list;
+  if (!list || fseek(list, 0, SEEK_SET) != 0) return 0;
+  std::string line;
+  for (;;) {
+    line.clear();
+    int c;
+    while ((c = getc(list)) != EOF && c != '\n') line.push_back((char)c);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (c == EOF && line.empty()) return 0;
+    if (ndf__Field(line, 14, 20) == model) {
+      r.drive = ndf__Field(line, 0, 1);
+      r.group = ndf__Field(line, 2, 4);
+      r.user = ndf__Field(line, 7, 6);
+      return 1;
+    }
+  }
+}
+
+int ndf_ReadHeader(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (r.models >= 1) ndf__FileModel();
+  if (strncmp(ndf_CurrentLine, "ZVFILE", 6) != 0) return 0;
+  /* The name field is right-aligned by some writers, left-aligned by others. */
+  r.model = ndf__Field(ndf__Trim(ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 10, 20)), 0, 20);
+  r.lost = r.dropped = 0;
+  if (!ndf__FindModel(r.model)) return 1;
+  std::string name = ndf__Trim(r.model);
+  if (ZV_budriv(1, NDF_IN_SPACE, r.drive.c_str(), 203019) != 0) {
+    ndf_MessageArgs.texts[0] = r.drive;
+    ndf_MessageArgs.texts[1] = name;
+    ndf_ReportMessage("020055");
+    ndf_NoteFailure();
+    return 1;
+  }
+  if (ndf_Run.login_given &&
+      ZV_usrid2(ndf_Run.login_id, ndf_Run.password, r.group.c_str(), r.user.c_str()) != 0) {
+    ndf_ReportMessage("020041");
+    ndf_NoteFailure();
+    return 1;
+  }
+  ndf_MessageArgs.texts[0] = name;
+  ndf_ReportMessage("220002");
+  r.open_as = r.model;
+  int16_t st = ZV_buopen(1, NDF_IN_SPACE, r.group.c_str(), r.user.c_str(), r.model.c_str(), 203020);
+  if (st == ZV_ST_EXISTS) {
+    if (!ndf_Settings.overwrite) {
+      ndf_ReportMessage("020051");
+      ndf_NoteFailure();
+      return 1;
+    }
+    /* The stored model stays until the new one is filed over it, whole:
+    ** the new one is built under a name of this run's own. */
+    r.open_as = "NDF$" + std::to_string((long)getpid());
+    st = ZV_buopen(1, NDF_IN_SPACE, r.group.c_str(), r.user.c_str(), r.open_as.c_str(), 203022);
+  }
+  if (st != 0) {
+    ndf_MessageArgs.texts[0] = name;
+    ndf_ReportMessage("020054");
+    ndf_NoteFailure();
+    return 1;
+  }
+  if (!ndf_Settings.symbol_drive.empty() && ZV_symdrv(1, ndf_Settings.symbol_drive.c_str()) != 0) {
+    ndf_MessageArgs.texts[0] = ndf_Settings.symbol_drive;
+    ndf_ReportMessage("020056");
+  }
+  /* The model's text follows its name in the FILENAME text, right-aligned
+  ** in its field. */
+  std::string text = r.filename.substr(r.model.size() > 16 && r.model[16] == '$' ? 16 : 20);
+  text = ndf__Trim(text.substr(0, 57));
+  ZV_budtxt(2, NDF_IN_SPACE, text.data(), 203030);
+  r.models++;
+  r.unit = 1.0;
+  r.subpart = 0;
+  r.rotation = 0, r.scale = 1.0;
+  ndf__ClearLayerSets();
+  return 0;
+}
+
+/* ---- the detail pre-scan ---------------------------------------------------------------- */
+
+/* One line for the pre-scan, without messages: 0, 1 at end of file. */
+static int ndf__RawLine(std::string *line) {
+  line->clear();
+  int c;
+  while ((c = getc_unlocked(ndf_Ndf.fp)) != EOF && c != '\n')
+    if (line->size() <= NDF_LINE_MAX) line->push_back((char)c);
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return c == EOF && line->empty();
+}
+
+int ndf_PrescanNeutralFile(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  ndf_LinePos pos = ndf_NoteLine();
+  std::string line;
+  int result = 0;
+  long detail = 0;
+  r.detail_dir.clear();
+  while (ndf_Ndf.fp && ndf__RawLine(&line) == 0) {
+    line.resize(line.size() < 11 ? 11 : line.size(), ' ');
+    const char *l = line.c_str();
+    if (ndf__Is(l, "VIEW") || ndf__Is(l, "FILENAME") || ndf__Is(l, "END") || ndf__Is(l, "ZVFILENAME"))
+      break;
+    ndf_Scan s;
+    ndf_ScanStart(&s, l + NDF_KEYWORD_WIDTH, line.size() - NDF_KEYWORD_WIDTH);
+    if (ndf__Is(l, "DETAIL")) {
+      if (ndf_ScanLong(&s, &detail) != 0) detail = 0;
+      ndf__Making(0, "DETAIL");
+      int32_t number = 0, out = 0;
+      int16_t st = ZV_bubdtl(1, NDF_IN_SPACE, &number, &out, 501010);
+      if (st != 0) {
+        ndf_MessageArgs.ints[0] = (int32_t)detail;
+        ndf_ReportMessage("501010");
+        result = 1;
+        break;
+      }
+    } else if (ndf__Is(l, "ENDDET")) {
+      double v[4];
+      int ok = 1;
+      for (double &x : v) ok = ok && ndf_ScanReal(&s, &x) == 0;
+      /* A ditto's angle is written relative to its detail's direction. */
+      if (ok) r.detail_dir[detail] = (v[2] - v[0] == 0 && v[3] - v[1] == 0)
+                                         ? 0.0 : atan2(v[3] - v[1], v[2] - v[0]);
+    }
+  }
+  /* The records are read from where the pre-scan began, whatever it met. */
+  clearerr(ndf_Ndf.fp);
+  if (ndf_ReturnToLine(pos) != 0) {
+    ndf_Reader.lost = 1;
+    return 1;
+  }
+  int32_t whole = 0, out = 0;
+  if (ZV_bucds(1, NDF_IN_SPACE, 1, &whole, &out, 501030) != 0) {
+    ndf_ReportMessage("501030");
+    return 1;
+  }
+  return result;
+}
+
+/* ---- attribute line and layers --------------------------------------------------------------- */
+
+int ndf_ReadAttributeLine(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (ndf__Cont()) return 1;
+  long f[6] = {0, 0, 0, 0, 0, 0};
+  ndf_Scan s;
+  ndf_ScanCurrentLine(&s, NDF_KEYWORD_WIDTH + 1);
+  for (long &v : f) {
+    int rc = ndf_ScanLong(&s, &v);
+    if (rc == 1) break;
+    if (rc == 2) return ndf__Broken("a value of the attribute line is not a whole number");
+  }
+  long colour = f[0], thickness = f[4], linetype = f[3];
+  long kavro = 0;
+  if (ndf_Settings.thickness_by_colour && thickness >= 1 && thickness <= 6)
+    kavro = ndf_ThicknessTable[thickness];
+  else if (colour >= 0 && colour < NDF_COLOURS)
+    kavro = ndf_ColourTable[colour];
+  if (kavro < 0 || kavro > 255) kavro = 0;
+  r.colour = kavro;
+  ZV_scol(NDF_IN_SPACE, (int32_t)kavro);
+  if (linetype < 1 || linetype > 32) linetype = 1;
+  if (thickness < 1 || thickness > 6) thickness = 1;
+  long v = ndf_LineTypeTable[linetype][thickness];
+  if (v < 0) v = ndf_LineTypeTable[linetype][0];
+  if (v < 0) v = 0;               /* no entry: continuous */
+  if (v >= 1000) {
+    r.style = (int32_t)(v - 1000);
+    r.linetype_code = 0;
+    ZV_styp(NDF_IN_SPACE, 0);
+    ZV_sstl2(NDF_IN_SPACE, r.style);
+  } else {
+    if (v >= NDF_LINE_TYPES) v = 0;
+    r.style = 0;
+    r.linetype_code = ndf_LineTypeCodes[v];
+    ZV_sstl2(NDF_IN_SPACE, 0);
+    ZV_styp(NDF_IN_SPACE, (int32_t)v);
+  }
+  r.layer = f[1] >= 0 && f[1] < NDF_LAYERS ? f[1] : 0;
+  r.show = f[2];
+  r.mark = f[5];
+  return 0;
+}
+
+void ndf_AssignLayer(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (r.show == 0)
+    for (int32_t e : r.created) ZV_busho(2, NDF_IN_SPACE, e, 204010);
+  if (!r.layer_transfer || r.layer == 0 || r.created.empty()) return;
+  int32_t &set = r.layer_sets[r.layer];
+  if (set) {
+    ZV_aset(NDF_IN_SPACE, set, (int32_t)r.created.size(), r.created.data());
+    return;
+  }
+  int32_t *w = ndf__Words();
+  char name[32];
+  snprintf(name, sizeof name, "LAYER_%3.3ld           ", r.layer);
+  w[1] = 5;
+  w[4] = 20;
+  w[5] = 80;
+  ndf__PutText(w, 7, "USER    ", 8);
+  w[9] = 20;
+  ndf__PutText(w, 11, name, 20);
+  w[19] = 1;
+  w[20] = r.created.back();
+  w[79] = 0;
+  int16_t st = ZV_buadd(1, NDF_IN_SPACE, 1000, w, &set, 506010);
+  if (st != 0) {
+    set = 0;
+    ndf_MessageArgs.ints[0] = st;
+    ndf_ReportMessage("506010");
+    r.layer_transfer = 0;
+    return;
+  }
+  int32_t sub = r.subpart, out = 0;
+  ZV_bucds(1, NDF_IN_SPACE, 1, &sub, &out, 204020);
+  if (r.created.size() > 1)
+    ZV_aset(NDF_IN_SPACE, set, (int32_t)r.created.size() - 1, r.created.data());
+}
+
+void ndf_SetDimensionDefaults(void) {
+  int32_t a[ZV_DIMS_WORDS] = {0}, b[ZV_DIMS_WORDS] = {0};
+  int16_t st = ZV_budims(2, a, b, 513010);
+  if (st != 0) {
+    ndf_MessageArgs.ints[0] = st;
+    ndf_ReportMessage("513020");
+  }
+  st = ZV_budims(4, a, b, 513030);
+  if (st != 0) {
+    ndf_MessageArgs.ints[0] = st;
+    ndf_ReportMessage("513040");
+  }
+}
+
+int ndf_AddInternalAttribute(int32_t element, int32_t id, const char *text, long length,
+                             int32_t *out) {
+  int32_t *w = ndf__Words();
+  if (length < 0) length = 0;
+  if (length > 60) length = 60;
+  w[0] = 10;
+  w[3] = 15;
+  w[4] = 25;
+  w[10] = 1;
+  w[14] = 45;
+  w[15] = id;
+  w[26] = 1;
+  w[27] = (int32_t)length;
+  ndf__PutText(w, 29, text, (size_t)length);
+  w[44] = 1;
+  w[45] = element;
+  return ZV_buadd(1, NDF_IN_SPACE, 1100, w, out, 410) != 0;
+}
+
+/* ---- UNIT, DETAIL, ENDDET ---------------------------------------------------------------------- */
+
+int ndf_ReadUnit(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  double v;
+  if (ndf__Reals(1, &v)) return 1;
+  int32_t env[ZV_ENV_WORDS] = {0};
+  ndf__PutReal(env, 1, v * 25.4);
+  env[1] = 11;
+  r.unit = v;
+  int16_t st = ZV_buenvr(2, NDF_IN_SPACE, env, 204010);
+  if (st != 0) {
+    ndf_MessageArgs.ints[0] = st;
+    ndf_MessageArgs.reals[0] = v * 25.4;
+    ndf_ReportMessage("504010");
+    ndf__Where();
+  }
+  r.status = 0;
+  return st != 0;
+}
+
+/* Reads lines up to and including one that begins with `keyword` (its
+** length); the start of another detail, view or model, or the file's
+** end, on the way stays to be read. */
+static int ndf__SkipTo(const char *keyword) {
+  size_t n = strlen(keyword);
+  for (;;) {
+    if (ndf__Line()) return 1;
+    if (strncmp(ndf_CurrentLine, keyword, n) == 0) return 0;
+    if (ndf__Is(ndf_CurrentLine, "ZVFILENAME") || ndf__Is(ndf_CurrentLine, "FILENAME") ||
+        ndf__Is(ndf_CurrentLine, "END") || ndf__Is(ndf_CurrentLine, "VIEW") ||
+        ndf__Is(ndf_CurrentLine, "DETAIL")) {
+      ndf__Unread();
+      return 0;
+    }
+  }
+}
+
+int ndf_ReadDetail(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  ndf__Values v;
+  ndf__From(&v, NDF_KEYWORD_WIDTH + 1);
+  long n;
+  if (ndf__Long(&v, &n)) return 1;
+  ndf_MessageArgs.ints[0] = (int32_t)n;
+  ndf_ReportMessage("220005");
+  ndf__Making(0, "DETAIL");
+  int32_t sub = (int32_t)-n, out = 0;
+  if (n < 1 || ZV_bucds(1, NDF_IN_SPACE, 1, &sub, &out, 501010) != 0) {
+    /* Its elements would land in whatever subpart was current. */
+    ndf_MessageArgs.ints[0] = (int32_t)n;
+    ndf_ReportMessage(NDF_MSG_DETAIL_SKIPPED);
+    ndf__Where();
+    r.status = 0;
+    ndf__SkipTo("ENDDET");
+    return 1;
+  }
+  r.scale = 1.0;
+  r.rotation = 0;
+  r.subpart = sub;
+  ndf__ClearLayerSets();
+  return 0;
+}
+
+/* A hidden dot at the origin that carries a detail's or view's name. */
+static void ndf__NameMarker(const std::string &name16) {
+  int32_t dot = 0, attr = 0;
+  if (ZV_dot(NDF_IN_SPACE, 0.0, 0.0, 1.0, 1, &dot) != 0) return;
+  ndf_AddInternalAttribute(dot, 32766, name16.data(), 16, &attr);
+  ZV_busho(2, NDF_IN_SPACE, dot, 501028);
+}
+
+/* A reference point of a detail (item type 110 or 120). */
+static void ndf__ReferencePoint(int32_t itype, double x, double y) {
+  int32_t *w = ndf__Words();
+  w[0] = 7;
+  w[1] = 15;
+  w[7] = 1;
+  w[8] = (int32_t)ndf_Reader.colour;
+  ndf__PutText(w, 10, "SLD ", 4);
+  w[10] = 2;
+  ndf__PutText(w, 12, "NP  ", 4);
+  ndf__PutReal(w, 15, x);
+  ndf__PutReal(w, 16, y);
+  int32_t out = 0;
+  ZV_buadd(1, NDF_IN_SPACE, itype, w, &out, 501027);
+}
+
+static int ndf__SelectWhole(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  int32_t whole = 0, out = 0;
+  r.subpart = 0;
+  r.rotation = 0;
+  r.scale = 1.0;
+  ndf__ClearLayerSets();
+  if (ZV_bucds(1, NDF_IN_SPACE, 1, &whole, &out, 501030) != 0) {
+    ndf_ReportMessage("501030");
+    ndf__Where();
+    return 1;
+  }
+  return 0;
+}
+
+int ndf_ReadEndDetail(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  double ref[4];
+  if (ndf__Reals(4, ref) || ndf__Cont()) return 1;
+  ndf__Values v;
+  ndf__From(&v, NDF_KEYWORD_WIDTH + 1);
+  long n;
+  if (ndf__Long(&v, &n)) return 1;
+  std::string name = ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 16, 16);
+  ndf_MessageArgs.texts[0] = ndf__Trim(name);
+  ndf_ReportMessage("220006");
+  int32_t detail = r.subpart < 0 ? r.subpart : (int32_t)-n;
+  std::string eight = ndf__Trim(name.substr(0, 8));
+  if (eight.empty() || ZV_adtlnm(NDF_IN_SPACE, detail, eight.c_str()) != 0) {
+    char alt[16];
+    snprintf(alt, sizeof alt, "DETL_%3.3ld", n < 0 ? 0 : n % 1000);
+    ZV_adtlnm(NDF_IN_SPACE, detail, alt);
+  }
+  if (r.subpart < 0) {
+    if (!(ref[0] == 0 && ref[1] == 0 && ref[2] == 0 && ref[3] == 1)) {
+      ndf__ReferencePoint(110, ref[0], ref[1]);
+      ndf__ReferencePoint(120, ref[2], ref[3]);
+    }
+    ndf__NameMarker(name);
+  }
+  return ndf__SelectWhole();
+}
+
+/* ---- VIEW, ENDVIEW ------------------------------------------------------------------------------ */
+
+/* The clip frame x1 x2 y2 y1 (view coordinates) as a hidden rectangle. */
+static void ndf__ClipFrame(const double f[4]) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (!(std::fabs(f[0] - f[1]) > 1e-14 && std::fabs(f[2] - f[3]) > 1e-14)) return;
+  const double c1[2] = {f[0], f[3]}, c2[2] = {f[1], f[2]};
+  double m1[2], m2[2];
+  if (ZV_butr2d(1, NDF_IN_SPACE, r.subpart, c1, m1, 507011) != 0 ||
+      ZV_butr2d(1, NDF_IN_SPACE, r.subpart, c2, m2, 507011) != 0)
+    return;
+  int32_t rect = 0, attr = 0;
+  if (ZV_rct(NDF_IN_SPACE, (m1[0] + m2[0]) / 2, (m1[1] + m2[1]) / 2, std::fabs(m2[0] - m1[0]),
+             std::fabs(m2[1] - m1[1]), 0, &rect) != 0)
+    return;
+  ndf_AddInternalAttribute(rect, 32766, "CLIP FRAME", 10, &attr);
+  ZV_busho(2, NDF_IN_SPACE, rect, 507020);
+}
+
+int ndf_ReadView(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  ndf__Values v;
+  ndf__From(&v, NDF_KEYWORD_WIDTH + 1);
+  long n;
+  if (ndf__Long(&v, &n)) return 1;
+  char id[2] = {' ', ' '};
+  for (int i = 0; i < 2; i++)
+    if (ndf_CurrentLength > 16 + i) id[i] = ndf_CurrentLine[16 + i];
+  double m[12], origin[2], dir[3], frame[4];
+  for (int row = 0; row < 4; row++)
+    if (ndf__ContReals(3, m + 3 * row)) return 1;
+  if (ndf__ContReals(2, origin) || ndf__ContReals(3, dir) || ndf__ContReals(4, frame)) return 1;
+  ndf_MessageArgs.ints[0] = (int32_t)n;
+  ndf_ReportMessage("220007");
+  r.status = 0;
+  if (n < 0) {
+    ndf_MessageArgs.ints[0] = (int32_t)n;
+    ndf_ReportMessage("507010");
+    ndf__Where();
+    ndf__SkipTo("ENDVIEW");
+    return 1;
+  }
+  float values[4] = {(float)origin[0], (float)origin[1],
+                     (float)(dir[0] == 0 && dir[1] == 0 ? 0.0 : atan2(dir[1], dir[0])), (float)dir[2]};
+  float matrix[16] = {0};
+  for (int i = 0; i < 12; i++) matrix[i] = (float)m[i];
+  matrix[15] = 1.0f;
+  int32_t word = 0;
+  int16_t st;
+  /* The file numbers views from 0, the principal view first; the store
+  ** numbers them from 1, so the file's view n is the store's n + 1. */
+  if (n >= 1 && n < ZV_MAX_VIEWS)
+    st = ZV_buview(2, NDF_IN_SPACE, (int32_t)n + 1, id, &word, values, matrix, 204010);
+  else if (n == 0)
+    st = ZV_buview(3, NDF_IN_SPACE, 0, (char *)"PV", &word, values, matrix, 204010);
+  else
+    st = ZV_ST_FULL;
+  if (st != 0) {
+    ndf_MessageArgs.ints[0] = st;
+    ndf_ReportMessage("507020");
+    ndf__Where();
+    ndf__SkipTo("ENDVIEW");
+    return 1;
+  }
+  r.rotation = values[2];
+  r.scale = values[3];
+  r.subpart = word;
+  ndf__ClearLayerSets();
+  for (int i = 0; i < 4; i++) r.frame[i] = frame[i];
+  ndf__ClipFrame(frame);
+  return 0;
+}
+
+int ndf_ReadEndView(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  std::string name = ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 16, 16);
+  if (r.subpart > 0) ndf__NameMarker(name);
+  ndf_MessageArgs.texts[0] = ndf__Trim(name);
+  ndf_ReportMessage("220008");
+  double frame[4];
+  if (ndf__ContReals(4, frame)) return 1;
+  /* The writer puts the frame after ENDVIEW, leaving the VIEW block's
+  ** line zero. */
+  if (r.subpart > 0 && !(std::fabs(r.frame[0] - r.frame[1]) > 1e-14 &&
+                         std::fabs(r.frame[2] - r.frame[3]) > 1e-14))
+    ndf__ClipFrame(frame);
+  int rc = ndf__SelectWhole();
+  r.status = 0;
+  return rc;
+}
+
+int ndf_ReadGroupEnd(void) {
+  ndf_Reader.status = 0;
+  return 0;
+}
+
+/* ---- the loop ------------------------------------------------------------------------------------- */
+
+void ndf_ReadNeutralFile(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  ndf__ResetReader();
+  for (;;) {
+    int rc;
+    if (r.pending) {
+      r.pending = 0;
+      rc = 0;
+    } else {
+      rc = ndf_ReadRecordLine();
+    }
+    if (rc == 1) {
+      /* End of file before END: the open model is not filed. */
+      ndf__Where();
+      if (r.models >= 1) ndf__LoseModel();
+      break;
+    }
+    if (rc == 2) {
+      if (r.processing) ndf__LoseModel();
+      continue;
+    }
+    if (ndf_CurrentLength < 11) {
+      memset(ndf_CurrentLine + ndf_CurrentLength, ' ', (size_t)(11 - ndf_CurrentLength));
+      ndf_CurrentLength = 11;
+      ndf_CurrentLine[11] = 0;
+    }
+    const char *l = ndf_CurrentLine;
+    if (r.processing && ndf_DebugLevel > 0) ndf_Trace("Cmd [%5.5ld] %10.10s\n", ndf_Ndf.line, l);
+    r.created.clear();
+    if ((ndf_Ndf.line == 1 && (strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0)) ||
+        strncmp(l, "*DWG", 4) == 0)
+      continue;
+    if (ndf__Is(l, "*NDFVER")) {
+      if (strncmp(l, "*NDFVER      3.0", 16) != 0) {
+        ndf_MessageArgs.texts[0] = std::string(l + 11);
+        ndf_MessageArgs.texts[1] = "3.0   ";
+        ndf_ReportMessage("050001");
+        ndf_NoteFailure();
+        return;
+      }
+      continue;
+    }
+    if (ndf__Is(l, "FILENAME")) {
+      r.filename = std::string(l + 10);
+      r.filename.resize(79, ' ');
+      continue;
+    }
+    if (strncmp(l, "ZVFILENAME", 10) == 0) {
+      int skipped = ndf_ReadHeader();
+      /* A FILENAME text describes the one model that follows it. */
+      r.filename.assign(79, ' ');
+      if (skipped) {
+        r.models = 0;
+        r.processing = 0;
+      } else {
+        ndf_PrescanNeutralFile();
+        r.processing = !r.lost;
+        if (r.lost) ndf_NoteFailure();
+      }
+      continue;
+    }
+    const ndf__Record *rec = nullptr;
+    if (r.processing)
+      for (const ndf__Record &k : ndf__Records)
+        if (ndf__Is(l, k.keyword)) {
+          rec = &k;
+          break;
+        }
+    if (rec) {
+      r.status = 0;
+      r.itype = 0;
+      r.name.clear();
+      r.record_line = ndf_Ndf.line;
+      int res = rec->reader();
+      if (rec->reader != ndf_ReadAttribute) {
+        r.owner = r.created.empty() ? 0 : r.created.front();
+        if (rec->reader != ndf_ReadSpline) r.last_spline = 0;
+      }
+      if (r.lost) {
+        ndf__LoseModel();
+      } else if (res == 1 && r.status != 0 && r.itype != 0) {
+        ndf_MessageArgs.texts[0] = r.name;
+        ndf_MessageArgs.ints[0] = r.itype;
+        ndf_MessageArgs.ints[1] = r.status;
+        ndf_ReportMessage("500040");
+        ndf__Where();
+        if (r.status == ZV_ST_FULL) {
+          ndf_ReportMessage("500000");
+          r.processing = 0;
+        }
+        r.itype = 0;
+        r.name.clear();
+      }
+      r.record_line = 0;
+    } else if (ndf__Is(l, "END")) {
+      if (r.models >= 1) ndf_ReadHeader();
+      break;
+    } else if (r.processing && l[0] != ' ') {
+      std::string key = ndf__Trim(std::string(l, 10));
+      if (r.unknown.insert(key).second) {
+        ndf_MessageArgs.texts[0] = key;
+        ndf_ReportMessage(NDF_MSG_UNKNOWN_RECORD);
+        ndf__Where();
+      }
+    }
+    ndf_AssignLayer();
+    if (r.stop) break;
+  }
+}

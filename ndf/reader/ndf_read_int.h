@@ -1,0 +1,172 @@
+/*
+** ndf_read_int.h -- internals of the NDF reader: the state its files
+** share (the model being read, the subpart, the elements the current
+** record made, the attributes of the last attribute line) and the small
+** workers every record reader uses (record lines, values, element words,
+** failure reports).
+*/
+#ifndef ZV_NDF_READER_NDF_READ_INT_H
+#define ZV_NDF_READER_NDF_READ_INT_H
+
+#include "ndf/reader/ndf_reader.h"
+#include "platform/zvacc1/zvacc1.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#define NDF_IN_SPACE 2             /* zvndf's model space */
+#define NDF_LAYERS 256             /* layer numbers 0-255 */
+
+typedef struct ndf_ReaderState {
+  /* The model. */
+  std::string drive, group, user;  /* fields of the translation list */
+  std::string model;               /* 20 characters, blank-filled */
+  std::string open_as;             /* the name it is open under until filed */
+  std::string filename;            /* FILENAME text, 79 characters */
+  int models;                      /* model counter: 0 no model open */
+  int processing;
+  int lost;                        /* a record could not be read: not filed */
+  int dropped;                     /* ... and that was said */
+  int stop;                        /* end of file or a broken file: stop */
+  double unit;                     /* the UNIT record's value */
+  std::map<long, double> detail_dir;  /* detail number -> its direction */
+
+  /* The record being read. */
+  std::vector<int32_t> created;
+  int32_t owner;                   /* first element of the last record */
+  int32_t itype;                   /* failure report: item type and name */
+  std::string name;
+  int16_t status;                  /* last access-library status */
+  int pending;                     /* ndf_CurrentLine is still to be read */
+  long record_line;                /* the line the record began on, or 0 */
+
+  /* The subpart. */
+  int32_t subpart;                 /* 0 model, -n detail n, n view n */
+  double rotation, scale;
+  int32_t layer_sets[NDF_LAYERS];
+  double frame[4];                 /* the VIEW block's clip frame */
+  int layer_transfer;
+
+  /* The last attribute line. */
+  long colour, layer, show, mark;
+  int32_t linetype_code;
+  int32_t style;                   /* line style number 0-18 */
+
+  int32_t last_spline;             /* the plain spline the last record made */
+  std::vector<int32_t> last_points;  /* ... and its point words */
+  std::set<std::string> unknown;   /* unknown keywords reported */
+  std::vector<int32_t> words;      /* an element buffer */
+} ndf_ReaderState;
+extern ndf_ReaderState ndf_Reader;
+
+/* ---- record lines ---------------------------------------------------------- */
+
+/* The next line of a record: 0, or 1 when the record cannot go on (end of
+** file or a format error, reported; the model is lost). */
+int ndf__Line(void);
+/* The next line, which must be a continuation line (10 blank columns): a
+** record line in its place is a format error, and stays to be read as the
+** next record. */
+int ndf__Cont(void);
+/* Keeps the current line for the reader loop. */
+void ndf__Unread(void);
+/* A format error in the current record: reported with file and line; the
+** model is lost. Always 1. */
+int ndf__Broken(const char *why);
+/* After a message about the current record: the file and the line the
+** record began on (the current line outside a record). */
+void ndf__Where(void);
+
+/* Values of the current line from a column: each 0, or 1 after a format
+** error (missing, not a number, or beyond single precision). */
+typedef struct ndf__Values {
+  const char *p, *end;
+} ndf__Values;
+void ndf__From(ndf__Values *v, int column);
+int ndf__Real(ndf__Values *v, double *out);
+int ndf__Long(ndf__Values *v, long *out);
+/* n reals of the current line from column 11. */
+int ndf__Reals(int n, double *out);
+/* The next continuation line and n reals of it. */
+int ndf__ContReals(int n, double *out);
+
+/* Text lines of a record: the encoded text of `length` characters, 120 a
+** line from column 11, blank-filled where the line end cut its blanks;
+** an empty last line (the writer's) is taken too. 0 or 1. */
+int ndf__TextLines(long length, std::string *raw);
+
+/* ---- element words (1-based) -------------------------------------------------- */
+
+/* Clears the element buffer (ZV_MAX_ELEMENT_WORDS words). */
+int32_t *ndf__Words(void);
+void ndf__PutReal(int32_t *w, long i, double v);
+void ndf__PutText(int32_t *w, long i, const char *text, size_t n);
+double ndf__GetReal(const int32_t *w, long i);
+
+/* ---- elements ---------------------------------------------------------------------- */
+
+/* Sets the failure report state for the next call. */
+void ndf__Making(int32_t itype, const char *name);
+/* Notes a status: 0 passes; another is kept for the loop (500040). */
+int ndf__Status(int16_t st);
+/* Adds a made element to the created list. */
+void ndf__Made(int32_t element);
+/* 050013: the element is larger than the store takes; skipped. */
+int ndf__TooLarge(long words);
+/* A direction in degrees (0 when both parts are 0). */
+double ndf__Direction(double dx, double dy);
+/* 1 when a real does not fit single precision. */
+int ndf__Wide(double v);
+
+/* ---- the loop's pieces ------------------------------------------------------------ */
+
+int ndf_ReadAttributeLine(void);
+void ndf_AssignLayer(void);
+void ndf_SetDimensionDefaults(void);
+int ndf_AddInternalAttribute(int32_t element, int32_t id, const char *text, long length,
+                             int32_t *out);
+int ndf_ReadHeader(void);
+int ndf_PrescanNeutralFile(void);
+
+/* Record readers: 0 done, 1 failed or skipped. */
+int ndf_ReadUnit(void);
+int ndf_ReadDetail(void);
+int ndf_ReadEndDetail(void);
+int ndf_ReadView(void);
+int ndf_ReadEndView(void);
+int ndf_ReadPoint(void);
+int ndf_ReadLine(void);
+int ndf_ReadCircle(void);
+int ndf_ReadArc(void);
+int ndf_ReadEllipse(void);
+int ndf_ReadSpline(void);
+int ndf_ReadLinSpline(void);
+int ndf_ReadMultiline(void);
+int ndf_ReadDitto(void);
+int ndf_ReadDot(void);
+int ndf_ReadRectangle(void);
+int ndf_ReadTriangle(void);
+int ndf_ReadRivet(void);
+int ndf_ReadSectionArrow(void);
+int ndf_ReadArrow(void);
+int ndf_ReadDelta(void);
+int ndf_ReadAxis(void);
+int ndf_ReadAreafill(void);
+int ndf_ReadMultiArrow(void);
+int ndf_ReadSymbol(void);
+int ndf_ReadGroupEnd(void);
+int ndf_ReadText(void);
+int ndf_ReadDimension(void);
+int ndf_ReadNote(void);
+int ndf_ReadAttribute(void);
+
+/* Reads lines until one begins with the keyword: 0, 1 at end of file. */
+int ndf_FindRecord(const char *keyword);
+int ndf_CountDecimals(const char *text, long length, long kind);
+int ndf_EditDimensionText(int32_t element, int32_t itype, const std::string &text, long prefix,
+                          long suffix, int byte_mode);
+
+#endif

@@ -1,0 +1,1135 @@
+// The input direction of zvndf end to end: NDF records into the elements
+// of a filed model (every keyword, with the cases that catch real faults),
+// attribute lines through the conversion tables, the round trips
+// store -> NDF -> store (element by element) and NDF -> store -> NDF (line
+// by line, every difference the format cannot avoid listed with its
+// reason), and untrusted NDF files, each with its message, exit code and
+// the store as it was.
+#include "zvndf_run.h"
+
+#include "kvm_model.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using namespace zvndf_test;
+
+// ---- NDF text -------------------------------------------------------------------
+
+std::string Key(const std::string &k) {
+  char b[16];
+  snprintf(b, sizeof b, "%-10.10s", k.c_str());
+  return b;
+}
+// A record line of reals (R1-R6, or a continuation line with "").
+std::string R(const std::string &k, std::initializer_list<double> v) {
+  std::string s = Key(k);
+  bool first = true;
+  for (double x : v) {
+    char b[40];
+    snprintf(b, sizeof b, first ? "%22.6E" : " %22.6E", x);
+    s += b;
+    first = false;
+  }
+  return s + "\n";
+}
+// A line of 5-column integers.
+std::string I(const std::string &k, std::initializer_list<long> v) {
+  std::string s = Key(k);
+  for (long x : v) {
+    char b[16];
+    snprintf(b, sizeof b, "%5ld", x);
+    s += b;
+  }
+  return s + "\n";
+}
+// The attribute line: colour, layer, show, line type, thickness, mark.
+std::string A(long colour = 1, long layer = 0, long show = 1, long lt = 1, long th = 1, long mark = 0) {
+  return I("", {colour, layer, show, lt, th, mark});
+}
+std::string Text(const std::string &t) {
+  std::string s;
+  size_t i = 0;
+  for (; i + 120 <= t.size(); i += 120) s += Key("") + t.substr(i, 120) + "\n";
+  return s + Key("") + t.substr(i) + "\n";
+}
+std::string Head(const std::string &model = "T") {
+  return "ZELVAR\n*NDFVER      3.0   \n*DWGNAM(  1):  " + model + "\nFILENAME  " + model +
+         "\nZVFILENAME" + model + "\n" + R("UNIT", {1.0});
+}
+// A detail block around records.
+std::string Detail(long n, const std::string &body, const std::string &name = "D") {
+  char l[64];
+  snprintf(l, sizeof l, "          %5ld %-16.16s\n", n, name.c_str());
+  return I("DETAIL", {n, 1}) + body + R("ENDDET", {0, 0, 0, 1}) + l;
+}
+std::string ViewBlock(long n, const std::string &body, double angle = 0, double scale = 1) {
+  char l[64];
+  snprintf(l, sizeof l, "VIEW      %5ld V     2    0\n", n);
+  std::string s = l;
+  for (int i = 0; i < 4; i++) s += R("", {1, 0, 0});
+  s += R("", {0, 0, 0}) + R("", {cos(angle), sin(angle), scale}) + R("", {0, 0, 0, 0}) + body;
+  snprintf(l, sizeof l, "ENDVIEW   %5ld V\n", n);
+  return s + l + R("", {0, 0, 0, 0});
+}
+
+// Elements of a filed model other than the reader's own marks (the hidden
+// dots and rectangles that carry a detail's or view's name or clip frame,
+// and their internal attributes).
+// An attribute element's number, owner and text (word 4: the owner-list
+// index and the number; word 5: the text block).
+long AttrNumber(const kvm::Element &a) { return a.Word(a.Word(4) + 1); }
+long AttrOwner(const kvm::Element &a) { return a.Word(a.Word(a.Word(4)) + 1); }
+std::string AttrText(const kvm::Element &a) { return a.Text(a.Word(5) + 4, a.Word(a.Word(5) + 3)); }
+
+std::vector<kvm::Element> Own(const kvm::Model &m) {
+  std::vector<long> marked;
+  for (const kvm::Element &e : m.elements)
+    if (e.itype == 1100 && AttrNumber(e) == 32766) marked.push_back(e.ptr), marked.push_back(AttrOwner(e));
+  std::vector<kvm::Element> out;
+  for (const kvm::Element &e : m.elements)
+    if (std::find(marked.begin(), marked.end(), e.ptr) == marked.end()) out.push_back(e);
+  return out;
+}
+std::vector<kvm::Element> OfType(const std::vector<kvm::Element> &v, long itype) {
+  std::vector<kvm::Element> out;
+  for (const kvm::Element &e : v)
+    if (e.itype == itype) out.push_back(e);
+  return out;
+}
+
+const char kReaderCfg[] =
+    "ZV_NDF:\n  layertrans = \"YES\";\n  symboltrans = \"YES\";\n  attribtrans = \"YES\";\n"
+    "  ndf_mapping = \"col\" \"1\" \"1\" \"1\",\n"
+    "    \"col\" \"2\" \"2\" \"2\",\n"
+    "    \"col\" \"3\" \"1\" \"3\",\n"
+    "    \"col\" \"4\" \"1\" \"4\",\n"
+    "    \"col\" \"5\" \"1\" \"5\",\n"
+    "    \"col\" \"6\" \"1\" \"6\",\n"
+    "    \"col\" \"7\" \"1\" \"7\",\n"
+    "    \"lnt\" \"1\" \"1\" \"0\",\n"
+    "    \"lnt\" \"2\" \"1\" \"1\",\n"
+    "    \"lnt\" \"3\" \"1\" \"2\",\n"
+    "    \"lnt\" \"4\" \"2\" \"7\",\n"
+    "    \"lst\" \"2\" \"1\" \"1\",\n"
+    "    \"lst\" \"4\" \"2\" \"10\";\n"
+    "NDF_ZV:\n  layertrans = \"YES\";\n  symboltrans = \"YES\";\n  attribtrans = \"YES\";\n"
+    "  symboldrive = \"S\";\n"
+    "  ndf_mapping = \"col\" \"1\" \"1\" \"1\",\n"
+    "    \"col\" \"2\" \"2\" \"2\",\n"
+    "    \"col\" \"3\" \"1\" \"3\",\n"
+    "    \"col\" \"4\" \"1\" \"4\",\n"
+    "    \"col\" \"5\" \"1\" \"5\",\n"
+    "    \"col\" \"6\" \"1\" \"6\",\n"
+    "    \"col\" \"7\" \"1\" \"7\",\n"
+    "    \"lnt\" \"1\" \"1\" \"0\",\n"
+    "    \"lnt\" \"2\" \"1\" \"1\",\n"
+    "    \"lnt\" \"3\" \"1\" \"2\",\n"
+    "    \"lnt\" \"4\" \"2\" \"7\",\n"
+    "    \"lst\" \"2\" \"1\" \"1\",\n"
+    "    \"lst\" \"4\" \"2\" \"10\",\n"
+    "    \"lst\" \"5\" \"1\" \"3\";\n";
+
+class ZvndfReader : public Zvndf {
+ protected:
+  std::string store_;
+  void SetUp() override {
+    Zvndf::SetUp();
+    Fresh("store");
+    WriteFile(Path("rt.cfg"), kReaderCfg);
+  }
+  // An empty store with a symbol library: table 3 holds the golden
+  // model's symbols 17 (a valve placing symbol 18) and 18.
+  void Fresh(const std::string &name) {
+    std::string cmd = "rm -rf '" + Path(name) + "' && mkdir -p '" + Path(name) + "/A/PROJ/DEMO' '" +
+                      Path(name) + "/S/SYMB/SYMLIB'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    WriteFile(Path(name + "/S/SYMB/SYMLIB/TABLE_003.kvm"),
+              "KAVRO-MODEL 1\nDESCRIPTION \"Symbol table 3\"\n"
+              "ENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n"
+              "DETAIL 17 \"VALVE\"\nDETAIL 18 \"STEM\"\n"
+              "ELEMENT 2 200 -17 1 : 3 11 0 1 6 \"SLD \" 2 \"NP  \" 0.25 0 -5.0 0.0 5.0 0.0\n"
+              "ELEMENT 3 1060 -17 1 : 7 15 0 21 0 0 0 1 5 \"SLD \" 2 \"NP  \" 0.25 0 0.0 5.0 0 1.0 0 0 3 18\n"
+              "ELEMENT 4 300 -17 1 : 3 11 0 1 6 \"SLD \" 2 \"NP  \" 0.25 0 0.0 0.0 5.0 0 6.28318548 5.0 0.0 5.0 0.0\n"
+              "ELEMENT 5 200 -18 1 : 3 11 0 1 7 \"SLD \" 2 \"NP  \" 0.25 0 0.0 0.0 2.0 2.0\n"
+              "END\n");
+  }
+  std::map<std::string, const char *> Store(const std::string &name = "store") {
+    store_ = Path(name);
+    return {{"KAVRO_STORE", store_.c_str()}};
+  }
+  void Par(const std::string &file, const std::string &dir, const std::string &ndf,
+           const std::vector<std::string> &models) {
+    std::string p = "dir = \"" + dir + "\";\nconfig_file_name = \"rt.cfg\";\nlogfile = \"rt.log\";\n"
+                    "overwrite = \"YES\";\ntrans_list = ";
+    for (size_t i = 0; i < models.size(); i++)
+      p += std::string(i ? ",\n  " : "") + "\"A\" \"PROJ\" \"DEMO\" \"" + models[i] + "\" \"" + ndf + "\"";
+    WriteFile(Path(file), p + ";\n");
+  }
+  // Reads an NDF text into model T of the store.
+  Outcome Read(const std::string &ndf, const std::string &model = "T") {
+    WriteFile(Path("in.ndf"), ndf);
+    Par("in.par", "input", "in.ndf", {model});
+    return Run({"in.par"}, Store());
+  }
+  std::string ModelFile(const std::string &model = "T", const std::string &store = "store") {
+    return ReadFile(Path(store + "/A/PROJ/DEMO/" + model + ".kvm"));
+  }
+  kvm::Model Filed(const std::string &model = "T") { return kvm::Parse(ModelFile(model)); }
+};
+
+// ---- records into elements --------------------------------------------------------------
+
+struct RecordCase {
+  const char *name;
+  std::string body;                   // records of the model (after UNIT)
+  std::function<void(const std::vector<kvm::Element> &, const std::string &merla)> check;
+};
+std::ostream &operator<<(std::ostream &o, const RecordCase &c) { return o << c.name; }
+
+std::string Points(int n, bool spline = false) {
+  std::string s;
+  for (int i = 0; i < n; i++)
+    s += spline ? R("", {double(i), double(i % 7), 1, 0, 100}) : R("", {double(i), double(i % 7)});
+  return s;
+}
+
+const double kPi = M_PI;
+
+// The store speaks on standard error (a symbol missing from its table);
+// the sanitizers must not.
+void ExpectNoSanitizerReport(const std::string &err) {
+  EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
+  EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+  EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << err;
+}
+
+std::vector<RecordCase> RecordCases() {
+  using E = std::vector<kvm::Element>;
+  std::vector<RecordCase> c;
+  c.push_back({"Point", R("POINT", {1, 2}) + A(3), [](const E &e, const std::string &) {
+                 auto p = OfType(e, 100);
+                 ASSERT_EQ(p.size(), 1u);
+                 long k = p[0].Word(2), a = p[0].Word(1);
+                 EXPECT_EQ(p[0].Real(k), 1.0f);
+                 EXPECT_EQ(p[0].Real(k + 1), 2.0f);
+                 EXPECT_EQ(p[0].Word(a + 2), 3);          // CATIA colour 3 -> Kavro 3
+               }});
+  c.push_back({"Line", R("LINE", {0, 0, 4, 5}) + A(1, 0, 1, 2, 1), [](const E &e, const std::string &) {
+                 auto p = OfType(e, 200);
+                 ASSERT_EQ(p.size(), 1u);
+                 long k = p[0].Word(2), a = p[0].Word(1);
+                 EXPECT_EQ(p[0].Real(k + 3), 5.0f);
+                 EXPECT_EQ(p[0].Word(a), 1);              // line type 2 -> index 1, code 1
+               }});
+  c.push_back({"CircleRunsFrom0To360", R("CIRCLE", {1, 1, 2}) + A(), [](const E &e, const std::string &) {
+                 auto p = OfType(e, 300);
+                 ASSERT_EQ(p.size(), 1u);
+                 long k = p[0].Word(2);
+                 EXPECT_EQ(p[0].Real(k + 2), 2.0f);
+                 EXPECT_EQ(p[0].Real(k + 3), 0.0f);
+                 EXPECT_NEAR(p[0].Real(k + 4), 2 * kPi, 1e-6);
+               }});
+  c.push_back({"ArcClosingOnItsStartIsAFullCircle",
+               R("ARC", {0, 0}) + R("", {2, 0}) + R("", {2, 0}) + A(), [](const E &e, const std::string &) {
+                 auto p = OfType(e, 300);
+                 ASSERT_EQ(p.size(), 1u);
+                 long k = p[0].Word(2);
+                 EXPECT_NEAR(p[0].Real(k + 4) - p[0].Real(k + 3), 2 * kPi, 1e-6);
+               }});
+  c.push_back({"QuarterArc", R("ARC", {0, 0}) + R("", {0, 3}) + R("", {-3, 0}) + A(),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 300);
+                 ASSERT_EQ(p.size(), 1u);
+                 long k = p[0].Word(2);
+                 EXPECT_EQ(p[0].Real(k + 2), 3.0f);
+                 EXPECT_NEAR(p[0].Real(k + 3), kPi / 2, 1e-6);
+                 EXPECT_NEAR(p[0].Real(k + 4), kPi, 1e-6);
+               }});
+  c.push_back({"EllipseAt270IsTurnedTo-90",
+               R("ELLIPSE", {0, 0}) + R("", {0, -10}) + R("", {0, -10}) + R("", {20, 10, 270}) + A(),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 400);
+                 ASSERT_EQ(p.size(), 1u);
+                 long k = p[0].Word(2);
+                 EXPECT_NEAR(p[0].Real(k + 4), -kPi / 2, 1e-6);
+                 EXPECT_NEAR(p[0].Real(k + 6) - p[0].Real(k + 5), 2 * kPi, 1e-5);   // full
+               }});
+  c.push_back({"LinSplineOf201PointsIsTwoElements", I("LIN_SPLINE", {201}) + Points(201) + A(),
+               [](const E &e, const std::string &m) {
+                 auto p = OfType(e, 540);
+                 ASSERT_EQ(p.size(), 2u);
+                 EXPECT_EQ(p[0].Word(p[0].Word(2)), 200);
+                 EXPECT_EQ(p[1].Word(p[1].Word(2)), 2);
+                 long k = p[1].Word(2);
+                 EXPECT_EQ(p[1].Real(k + 7), 199.0f);     // it starts at point 200
+                 EXPECT_TRUE(Has(m, "WARNING (500020)")) << m;
+               }});
+  c.push_back({"LinSplineOf1PointIsLeftOut", I("LIN_SPLINE", {1}) + Points(1) + A(),
+               [](const E &e, const std::string &m) {
+                 EXPECT_TRUE(OfType(e, 540).empty());
+                 EXPECT_TRUE(Has(m, "Not enough (1) definition points for LINEARSPLINE")) << m;
+                 EXPECT_FALSE(Has(m, "500040"));
+               }});
+  c.push_back({"MultilineOf400IsOne", I("MULTILINE", {400}) + Points(400) + A(),
+               [](const E &e, const std::string &) { EXPECT_EQ(OfType(e, 210).size(), 1u); }});
+  c.push_back({"MultilineOf401IsTwo", I("MULTILINE", {401}) + Points(401) + A(),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 210);
+                 ASSERT_EQ(p.size(), 2u);
+                 EXPECT_EQ(p[0].Word(p[0].Word(2)), 400);
+                 EXPECT_EQ(p[1].Word(p[1].Word(2)), 2);
+               }});
+  c.push_back({"SplineOfMode3IsMadeAsMode1",
+               "SPLINE        3    3    1    3          0.000000E+00           1.000000E+00    0           0.000000E+00\n" +
+                   Points(3, true) + A(),
+               [](const E &e, const std::string &m) {
+                 auto p = OfType(e, 500);
+                 ASSERT_EQ(p.size(), 1u);
+                 long k = p[0].Word(2);
+                 EXPECT_EQ(p[0].Word(k + 2), 3);
+                 EXPECT_EQ(p[0].Real(k + 8 + 5), 1.0f);   // second point's x
+                 EXPECT_TRUE(Has(m, "Unknown type for SPLINE, default used !")) << m;
+               }});
+  c.push_back({"SplineOver200PointsIsPieces",
+               "SPLINE        1  250    1  250          0.000000E+00           1.000000E+00    0           0.000000E+00\n" +
+                   Points(250, true) + A(),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 500);
+                 ASSERT_EQ(p.size(), 2u);
+                 EXPECT_EQ(p[0].Word(p[0].Word(2) + 2), 200);
+                 EXPECT_EQ(p[1].Word(p[1].Word(2) + 2), 51);
+               }});
+  c.push_back({"Dot", R("DOT", {1, 1}) + R("", {0.5}).substr(0, 32) + "     1\n" + A(),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 1200);
+                 ASSERT_EQ(p.size(), 1u);
+                 EXPECT_EQ(p[0].Real(p[0].Word(2) + 2), 0.5f);
+                 EXPECT_EQ(p[0].Word(p[0].Word(2) + 3), 1);
+               }});
+  c.push_back({"RectangleOfHalfSizes", R("RECTANGLE", {5, 5}) + R("", {2, 1}).substr(0, 55) + "     0\n" + A(),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 1210);
+                 ASSERT_EQ(p.size(), 1u);
+                 EXPECT_EQ(p[0].Real(p[0].Word(2) + 2), 4.0f);
+                 EXPECT_EQ(p[0].Real(p[0].Word(2) + 3), 2.0f);
+               }});
+  c.push_back({"TriangleToItsApex", R("TRIANGLE", {0, 0}) + R("", {0, 3}).substr(0, 55) + "     1\n" + A(),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 1220);
+                 ASSERT_EQ(p.size(), 1u);
+                 long k = p[0].Word(2);
+                 EXPECT_EQ(p[0].Real(k + 2), 3.0f);
+                 EXPECT_NEAR(p[0].Real(k + 3), kPi / 2, 1e-6);
+               }});
+  c.push_back({"Rivet", R("RIVET", {1, 1}) + R("", {0, -1, 2}) + A(), [](const E &e, const std::string &) {
+                 auto p = OfType(e, 1230);
+                 ASSERT_EQ(p.size(), 1u);
+                 EXPECT_EQ(p[0].Real(p[0].Word(2) + 2), 2.0f);
+                 EXPECT_NEAR(p[0].Real(p[0].Word(2) + 3), -kPi / 2, 1e-6);
+               }});
+  c.push_back({"SectionArrowTakesItsLength", R("SARROW", {0, 0, 3, 4}) + A(),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 1240);
+                 ASSERT_EQ(p.size(), 1u);
+                 EXPECT_EQ(p[0].Real(p[0].Word(2) + 2), 5.0f);
+               }});
+  c.push_back({"Arrow", R("ARROW", {0, 0, 3, 4}) + A(), [](const E &e, const std::string &) {
+                 auto p = OfType(e, 1500);
+                 ASSERT_EQ(p.size(), 1u);
+                 EXPECT_EQ(p[0].Real(p[0].Word(2) + 2), 3.0f);
+               }});
+  c.push_back({"Delta", R("DELTA", {1, 2}) + "              1 X\n" + A(), [](const E &e, const std::string &) {
+                 auto p = OfType(e, 1510);
+                 ASSERT_EQ(p.size(), 1u);
+                 long t = p[0].Word(5);
+                 EXPECT_EQ(p[0].Word(t + 3), 1);
+                 EXPECT_EQ(p[0].Text(t + 4, 1), "X");
+               }});
+  c.push_back({"Axis", "AXSD      F           0.000000E+00           1.000000E+00          -1.000000E+00           0.000000E+00\n" +
+                           R("", {7, 8}),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 950);
+                 ASSERT_EQ(p.size(), 1u);
+                 long k = p[0].Word(2);
+                 EXPECT_EQ(p[0].Real(k), 7.0f);
+                 EXPECT_NEAR(p[0].Real(k + 2), kPi / 2, 1e-6);
+               }});
+  {
+    std::string fill = "AREAFILL  ANSI31     60    0\n" + R("", {2, 1, 30, 0, 0});
+    for (int i = 0; i < 60; i++) fill += I("", {3}) + R("", {0, 0}) + R("", {1, 0}) + R("", {1, double(i + 1)});
+    c.push_back({"AreaFillOf60PolygonsKeeps50", fill + A(), [](const E &e, const std::string &m) {
+                   auto p = OfType(e, 1600);
+                   ASSERT_EQ(p.size(), 1u);
+                   long k = p[0].Word(2);
+                   EXPECT_EQ(p[0].Word(k + 1), 50);
+                   EXPECT_TRUE(Has(m, "Too many polygons (60) in AREAFILL element,\n         Only first 50 polygons accepted")) << m;
+                 }});
+  }
+  c.push_back({"HatchIsAnAreaFillTurnedBack45Degrees",
+               "HATCH     HATCH       1    0\n" + R("", {2, 1, 90, 0, 0}) + I("", {3}) + R("", {0, 0}) +
+                   R("", {1, 0}) + R("", {1, 1}) + A(),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 1600);
+                 ASSERT_EQ(p.size(), 1u);
+                 long h = p[0].Word(4);
+                 EXPECT_EQ(p[0].Text(h, 6), "HATCH ");
+                 EXPECT_NEAR(p[0].Real(h + 7), kPi / 4, 1e-6);
+               }});
+  c.push_back({"MultiArrow", I("MARROW", {2}) + R("", {0, 0, 1, 1}) + R("", {2, 2, 3, 3}) + A(4),
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 1502);
+                 ASSERT_EQ(p.size(), 1u);
+                 long k = p[0].Word(2);
+                 EXPECT_EQ(p[0].Word(k), 2);
+                 EXPECT_EQ(p[0].Real(k + 9), 3.0f);
+                 EXPECT_EQ(p[0].Word(p[0].Word(1) + 2), 4);
+               }});
+  c.push_back({"MissingSymbolWithMark2ReadsItsMembers",
+               I("SYMBOL", {3, 99}) + R("", {10, 10}) + R("", {1, 0}) +
+                   "                    1.000000E+00     0    0\n" + A(1, 0, 1, 1, 1, 2) +
+                   R("LINE", {9, 10, 11, 10}) + A() + "ENDEXP    \n",
+               [](const E &e, const std::string &m) {
+                 EXPECT_TRUE(OfType(e, 1060).empty());
+                 EXPECT_EQ(OfType(e, 200).size(), 1u);
+                 EXPECT_TRUE(Has(m, "SYMBOL Number 99 In Table Number 3 does not exist!")) << m;
+                 EXPECT_TRUE(Has(m, "Exploded data used instead")) << m;
+               }});
+  c.push_back({"SymbolOfTheLibrary",
+               I("SYMBOL", {3, 17}) + R("", {10, 10}) + R("", {0, 1}) +
+                   "                    2.000000E+00     0    0\n" + A(),
+               [](const E &e, const std::string &) {
+                 // The instance, and the instance of symbol 18 it places.
+                 auto p = OfType(e, 1060);
+                 ASSERT_EQ(p.size(), 2u);
+                 if (p[0].Word(p[0].Word(4) + 1) != 17) std::swap(p[0], p[1]);
+                 EXPECT_EQ(p[0].Word(p[0].Word(4) + 1), 17);
+                 long k = p[0].Word(2);
+                 EXPECT_NEAR(p[0].Real(k + 2), kPi / 2, 1e-6);
+                 EXPECT_EQ(p[0].Real(k + 3), 2.0f);
+               }});
+  c.push_back({"SymbolScaleMinus1Is1AndScale0Stays",
+               I("SYMBOL", {3, 17}) + R("", {10, 10}) + R("", {1, 0}) +
+                   "                   -1.000000E+00     0    0\n" + A() + I("SYMBOL", {3, 17}) + R("", {20, 10}) +
+                   R("", {1, 0}) + "                    0.000000E+00     0    0\n" + A(),
+               [](const E &e, const std::string &m) {
+                 std::vector<float> scales;
+                 for (const kvm::Element &p : OfType(e, 1060))
+                   if (p.Word(p.Word(4) + 1) == 17) scales.push_back((float)p.Real(p.Word(2) + 3));
+                 EXPECT_EQ(scales, (std::vector<float>{1.0f, 0.0f}));
+                 EXPECT_TRUE(Has(m, "Illegal SYMBOL scale=-1.000000, 1.000000 used!")) << m;
+               }});
+  {
+    std::string t240(240, 'A'), t241(241, 'B');
+    auto text = [](const std::string &t) {
+      char l[80];
+      snprintf(l, sizeof l, "          %5zu    0    0    0    0    0    0 DSSD\n", t.size());
+      return R("TEXT", {1, 2, 0, 5}) + l + R("", {3.5, 3, 3.5, 0});
+    };
+    // 240 characters: exactly two text lines (the writer's empty third is
+    // taken too); 241: three.
+    c.push_back({"TextOf240And241Characters",
+                 text(t240) + Key("") + t240.substr(0, 120) + "\n" + Key("") + t240.substr(120) + "\n" + A() +
+                     text(t241) + Text(t241) + A() + text(t240) + Text(t240) + A(),
+                 [](const E &e, const std::string &m) {
+                   auto p = OfType(e, 1400);
+                   ASSERT_EQ(p.size(), 3u) << m;
+                   long sizes[3] = {240, 241, 240};
+                   for (int i = 0; i < 3; i++) {
+                     long t = p[(size_t)i].Word(5);
+                     EXPECT_EQ(p[(size_t)i].Word(t + 3), sizes[i]);
+                   }
+                   EXPECT_EQ(p[1].Text(p[1].Word(5) + 4, 241), std::string(241, 'B'));
+                 }});
+    // Double-byte: ESC ESC and the lead byte 0x81, then two characters.
+    std::string dbcs = "\x1b\x1b!(\"#$%";
+    c.push_back({"DoubleByteText", text(dbcs) + Text(dbcs) + A(), [](const E &e, const std::string &m) {
+                   auto p = OfType(e, 1400);
+                   ASSERT_EQ(p.size(), 1u) << m;
+                   long t = p[0].Word(5);
+                   EXPECT_EQ(p[0].Word(t + 2), 2);
+                   EXPECT_EQ(p[0].Word(t + 3), 4);
+                 }});
+  }
+  {
+    std::string note = I("NOTE", {25, 1, 1, 1});
+    for (int i = 0; i < 25; i++) note += "                    1.000000E+00           1.000000E+00     1\n";
+    note += R("", {5, 5, 10, 5}) + R("TEXT", {12, 5, 0, 4}) +
+            "              1    1    1    3    0    1    1\n" + R("", {3, 2.5, 3, 0}) + Text("N") + A();
+    c.push_back({"NoteWith25ArrowsMakes20", note, [](const E &e, const std::string &m) {
+                   EXPECT_EQ(OfType(e, 1500).size(), 20u);
+                   EXPECT_TRUE(Has(m, "Number of arrows (25) in NOTE is out of range\n         20 used !")) << m;
+                 }});
+    std::string one = I("NOTE", {1, 1, 1, 1}) + "                    0.000000E+00           0.000000E+00     1\n" +
+                      R("", {5, 5, 10, 5}) + R("TEXT", {12, 5, 0, 4}) +
+                      "              2    2    1    3    0    1    1\n" + R("", {3, 2.5, 3, 0}) + Text("N2") + A();
+    c.push_back({"NoteWithText", one, [](const E &e, const std::string &) {
+                   auto p = OfType(e, 1500);
+                   ASSERT_EQ(p.size(), 1u);
+                   EXPECT_TRUE(OfType(e, 1400).empty());
+                   long k = p[0].Word(2), t = p[0].Word(5);
+                   EXPECT_EQ(p[0].Real(k + 2), 5.0f);       // the leader's left end
+                   EXPECT_EQ(p[0].Real(t), 12.0f);          // the text where its line put it
+                   EXPECT_EQ(p[0].Text(t + 4, 2), "N2");
+                 }});
+  }
+  auto dim = [](long kind) {
+    return I("DIMENSION", {0, 2, kind, 0, 0}) + R("", {50, -8, 0}) + R("", {0, 0, 100, 0}) + R("", {1, 0}) +
+           I("", {6, 6, 0}) + Text("100.00") +
+           "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n" +
+           "ENDDIM\n" + A(3);
+  };
+  c.push_back({"DimensionKind9IsHorizontal", dim(9), [](const E &e, const std::string &m) {
+                 auto p = OfType(e, 1300);
+                 ASSERT_EQ(p.size(), 1u) << m;
+                 long k = p[0].Word(2);
+                 EXPECT_EQ(p[0].Real(k + 6), 100.0f);
+                 EXPECT_EQ(p[0].Real(p[0].Word(5)), 50.0f);
+               }});
+  c.push_back({"DimensionKinds10And12AreVerticalAndParallel", dim(10) + dim(12),
+               [](const E &e, const std::string &m) {
+                 EXPECT_EQ(OfType(e, 1301).size(), 1u) << m;
+                 EXPECT_EQ(OfType(e, 1302).size(), 1u) << m;
+               }});
+  c.push_back({"DimensionKind999MakesNothing", dim(999) + R("LINE", {0, 0, 1, 1}) + A(),
+               [](const E &e, const std::string &m) {
+                 EXPECT_TRUE(OfType(e, 1300).empty());
+                 EXPECT_EQ(OfType(e, 200).size(), 1u);
+                 EXPECT_FALSE(Has(m, "511005")) << m;
+               }});
+  c.push_back({"DimensionWithoutEnddim",
+               I("DIMENSION", {0, 2, 1, 0, 0}) + R("", {50, -8, 0}) + R("", {0, 0, 100, 0}) + R("", {1, 0}) +
+                   I("", {6, 6, 0}) + Text("100.00") +
+                   "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n" +
+                   A(3),
+               [](const E &e, const std::string &m) {
+                 EXPECT_EQ(OfType(e, 1300).size(), 1u);
+                 EXPECT_TRUE(Has(m, "End of dimension element not found in NDF-file")) << m;
+               }});
+  c.push_back({"AttributeOfTheElementBefore",
+               R("LINE", {0, 0, 1, 1}) + A() + I("ATTRIBUTE", {3, 6}) + Key("") + "FLANGE\n",
+               [](const E &e, const std::string &) {
+                 auto p = OfType(e, 1100);
+                 ASSERT_EQ(p.size(), 1u);
+                 EXPECT_EQ(p[0].Word(16), 3);
+                 EXPECT_EQ(p[0].Text(29, 6), "FLANGE");
+               }});
+  c.push_back({"AttributeWithoutOwner", I("ATTRIBUTE", {3, 6}) + Key("") + "FLANGE\n",
+               [](const E &e, const std::string &m) {
+                 EXPECT_TRUE(OfType(e, 1100).empty());
+                 EXPECT_TRUE(Has(m, "Unable to create element ATTRIBUTE, itype=1100\n         Return code=1001")) << m;
+               }});
+  c.push_back({"ViewMinus1IsSkipped", ViewBlock(-1, R("LINE", {0, 0, 1, 1}) + A()) + R("POINT", {1, 1}) + A(),
+               [](const E &e, const std::string &m) {
+                 EXPECT_TRUE(OfType(e, 200).empty());
+                 EXPECT_EQ(OfType(e, 100).size(), 1u);
+                 EXPECT_TRUE(Has(m, "Illegal VIEW number: -1")) << m;
+               }});
+  c.push_back({"DittoOfALaterDetail",
+               Detail(1, R("DITTO", {5, 5}) + R("", {6, 5}) + "              2           1.000000E+00     0\n" + A()) +
+                   Detail(2, R("LINE", {0, 0, 1, 0}) + A()),
+               [](const E &e, const std::string &m) {
+                 auto p = OfType(e, 1050);
+                 ASSERT_EQ(p.size(), 1u) << m;
+                 EXPECT_EQ(p[0].Word(p[0].Word(4)), -2);
+                 // Written relative to detail 2's direction (pi/2 by default).
+                 EXPECT_NEAR(p[0].Real(p[0].Word(2) + 2), kPi / 2, 1e-6);
+               }});
+  c.push_back({"UnknownKeywordOncePerKeyword", R("BLOB", {1}) + R("BLOB", {2}) + R("POINT", {1, 1}) + A(),
+               [](const E &e, const std::string &m) {
+                 EXPECT_EQ(OfType(e, 100).size(), 1u);
+                 size_t first = m.find("Unknown record BLOB ignored");
+                 ASSERT_NE(first, std::string::npos) << m;
+                 EXPECT_EQ(m.find("Unknown record BLOB", first + 1), std::string::npos);
+                 EXPECT_TRUE(Has(m, "NDF file in.ndf, line 7")) << m;
+               }});
+  return c;
+}
+
+class ZvndfRecord : public ZvndfReader, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(ZvndfRecord, MakesItsElements) {
+  const RecordCase &c = GetParam();
+  Outcome r = Read(Head() + c.body + "END\n");
+  EXPECT_EQ(r.code, 0) << r.merla;
+  ExpectNoSanitizerReport(r.err);
+  kvm::Model m = Filed();
+  c.check(Own(m), r.merla);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZvndfRecord, ::testing::ValuesIn(RecordCases()),
+                         [](const ::testing::TestParamInfo<RecordCase> &i) {
+                           std::string n = i.param.name;
+                           for (char &ch : n)
+                             if (!isalnum((unsigned char)ch)) ch = '_';
+                           return n;
+                         });
+
+// ---- attribute lines through the conversion tables -------------------------------------------
+
+TEST_F(ZvndfReader, AttributeLinesSetColourLineTypeStyleAndLayers) {
+  // colour, layer, show, line type, thickness:
+  //   CATIA colour 2 (thickness 2 by colour off) -> 2; line type 4 thickness
+  //   2 -> line type index 7 (code 100); line type 5 (an "lst" row) -> style
+  //   3; a line type without a row (9) -> continuous; hidden; layers 5 and 6.
+  std::string body = R("LINE", {0, 0, 1, 0}) + A(2, 5, 1, 4, 2) + R("LINE", {0, 1, 1, 1}) + A(3, 5, 0, 5, 1) +
+                     R("LINE", {0, 2, 1, 2}) + A(200, 6, 1, 9, 1) + R("LINE", {0, 3, 1, 3}) + A(1, 999, 1, 1, 1);
+  Outcome r = Read(Head() + body + "END\n");
+  ASSERT_EQ(r.code, 0) << r.merla;
+  kvm::Model m = Filed();
+  auto lines = OfType(m.elements, 200);
+  ASSERT_EQ(lines.size(), 4u);
+  struct Want {
+    long colour, code;
+    const char *style;
+    long show;
+  } want[4] = {{2, 100, "SLD ", 1}, {3, 0, "DSH3", 0}, {0, 0, "SLD ", 1}, {1, 0, "SLD ", 1}};
+  for (int i = 0; i < 4; i++) {
+    long a = lines[(size_t)i].Word(1);
+    EXPECT_EQ(lines[(size_t)i].Word(a + 2), want[i].colour) << i;
+    EXPECT_EQ(lines[(size_t)i].Word(a), want[i].code) << i;
+    EXPECT_EQ(lines[(size_t)i].Text(a + 3, 4), want[i].style) << i;
+    EXPECT_EQ(lines[(size_t)i].show, want[i].show) << i;
+  }
+  // Two layer sets: LAYER_005 with the first two lines, LAYER_006 with the
+  // third; layer 999 is no layer.
+  auto sets = OfType(m.elements, 1000);
+  ASSERT_EQ(sets.size(), 2u);
+  std::map<std::string, size_t> members;
+  for (const kvm::Element &s : sets) members[s.Text(11, 9)] = m.sets[s.ptr].size();
+  EXPECT_EQ(members["LAYER_005"], 2u);
+  EXPECT_EQ(members["LAYER_006"], 1u);
+}
+
+// ---- round trips -----------------------------------------------------------------------
+
+std::vector<std::string> Lines(const std::string &t) {
+  std::vector<std::string> v;
+  std::istringstream in(t);
+  std::string l;
+  while (std::getline(in, l)) v.push_back(l);
+  return v;
+}
+std::string Join(const std::vector<std::string> &v) {
+  std::string s;
+  for (const std::string &l : v) s += l + "\n";
+  return s;
+}
+bool Starts(const std::string &l, const char *k) { return l.compare(0, strlen(k), k) == 0; }
+long Field(const std::string &l, int i) {
+  std::istringstream in(l.substr(10));
+  long v = 0;
+  for (int k = 0; k <= i; k++) in >> v;
+  return v;
+}
+
+// A difference the format cannot avoid, made away in both files alike.
+struct Known {
+  const char *reason;
+  std::function<std::vector<std::string>(const std::vector<std::string> &)> apply;   // to both
+  std::function<void(std::vector<std::string> &, std::vector<std::string> &)> pair = nullptr;  // or to the pair
+};
+
+std::vector<Known> KnownDifferences() {
+  std::vector<Known> k;
+  k.push_back({"the principal view (view 0 of the file) is named PV in the store",
+               [](std::vector<std::string> v) {
+                 for (std::string &l : v)
+                   if (Starts(l, "VIEW          0 ")) l.replace(16, 2, "PV");
+                 return v;
+               }});
+  k.push_back({"TEXT fields 6 and 7 are read and not kept", [](std::vector<std::string> v) {
+                 for (std::string &l : v)
+                   if (l.size() > 45 && l.compare(l.size() - 5, 5, " DSSD") == 0) l.replace(l.size() - 15, 10, "    0    0");
+                 return v;
+               }});
+  k.push_back({"ELLIPSE end points are recomputed from the angles (the fixture's lie off its curve)",
+               [](std::vector<std::string> v) {
+                 for (size_t i = 0; i + 2 < v.size(); i++)
+                   if (Starts(v[i], "ELLIPSE")) v[i + 1] = v[i + 2] = "(recomputed)";
+                 return v;
+               }});
+  k.push_back({"a dimension is made whole: its parts are not filed, so the writer takes line 4 from its "
+               "angle and text height, slant and end conditions from the model's defaults, and its "
+               "exploded members are read past",
+               [](std::vector<std::string> v) {
+                 std::vector<std::string> out;
+                 for (size_t i = 0; i < v.size(); i++) {
+                   if (!Starts(v[i], "DIMENSION") || Field(v[i], 2) == 999) {
+                     out.push_back(v[i]);
+                     continue;
+                   }
+                   size_t end = i;
+                   while (end < v.size() && !Starts(v[end], "ENDDIM")) end++;
+                   if (end + 1 >= v.size()) break;
+                   for (size_t j = i; j <= end + 1; j++) out.push_back(v[j]);
+                   out[out.size() - 2 - 1] = "(defaults)";       // line 6
+                   if (Field(v[i], 2) <= 4) out[out.size() - (end - i) + 1] = "(direction)";   // line 4
+                   out.back() = out.back().substr(0, out.back().size() - 1) + "0";            // mark
+                   i = end + 1;
+                   if (Field(v[i], 5) == 1)
+                     while (i + 1 < v.size() && !Starts(v[i], "ENDEXP")) i++;
+                 }
+                 return out;
+               }});
+  k.push_back({"line type and thickness 0 are read as 1", [](std::vector<std::string> v) {
+                 for (size_t i = 1; i < v.size(); i++)
+                   if (v[i].size() == 40 && Starts(v[i], "          ") && v[i].find('.') == std::string::npos &&
+                       v[i].compare(25, 10, "    0    0") == 0)
+                     v[i].replace(25, 10, "    1    1");
+                 return v;
+               }});
+  k.push_back({"a NOTE's side and leader end are rebuilt from its leader's ends (the writer may clip "
+               "the leader to nothing in a turned view)",
+               [](std::vector<std::string> v) {
+                 for (size_t i = 0; i + 2 < v.size(); i++)
+                   if (Starts(v[i], "NOTE")) v[i + 1] = v[i + 2] = "(leader)";
+                 return v;
+               }});
+  k.push_back({"a special dimension (kind 999) is read as its members, which are then written with "
+               "the other elements, before the dimensions",
+               nullptr, [](std::vector<std::string> &a, std::vector<std::string> &b) {
+                 for (size_t i = 0; i < a.size(); i++) {
+                   if (!Starts(a[i], "DIMENSION") || Field(a[i], 2) != 999) continue;
+                   size_t end = i + 3;
+                   while (end < a.size() && !Starts(a[end], "ENDEXP")) end++;
+                   std::vector<std::string> members(a.begin() + (long)i + 3, a.begin() + (long)end);
+                   a.erase(a.begin() + (long)i, a.begin() + (long)std::min(end + 1, a.size()));
+                   auto at = std::search(b.begin(), b.end(), members.begin(), members.end());
+                   if (at != b.end() && !members.empty()) b.erase(at, at + (long)members.size());
+                   i--;
+                 }
+               }});
+  return k;
+}
+
+TEST_F(ZvndfReader, NdfWrittenByTheWriterReadAndWrittenAgain) {
+  const std::string golden = ZV_SOURCE_DIR "/programs/zvndf/tests/golden/golden.ndf";
+  WriteFile(Path("first.ndf"), ReadFile(golden));
+  const std::vector<std::string> models = {"GOLDEN", "MISSING", "EMPTY", "ABCDEFGHIJKLMNOP$Q"};
+  // NDF -> store -> NDF, twice.
+  for (const char *step : {"first", "second"}) {
+    std::string in = std::string(step) + ".ndf", out = step == std::string("first") ? "second.ndf" : "third.ndf";
+    Fresh("store");
+    Par("in.par", "input", in, models);
+    Outcome r = Run({"in.par"}, Store());
+    EXPECT_EQ(r.code, 0) << step << r.merla;
+    EXPECT_FALSE(Has(r.merla, "500040")) << r.merla;
+    ExpectNoSanitizerReport(r.err);
+    Par("out.par", "output", out, models);
+    r = Run({"out.par"}, Store());
+    EXPECT_EQ(r.code, 1);                                    // MISSING is not there
+    EXPECT_TRUE(Has(r.merla, "Unable to open model: MISSING")) << r.merla;
+  }
+  std::string first = ReadFile(Path("first.ndf")), second = ReadFile(Path("second.ndf"));
+  // Once read, a file is written back unchanged.
+  EXPECT_EQ(ReadFile(Path("third.ndf")), second);
+  // Against the writer's own file, only the differences listed.
+  std::vector<std::string> a = Lines(first), b = Lines(second);
+  for (const Known &k : KnownDifferences()) {
+    if (k.pair) {
+      k.pair(a, b);
+    } else {
+      a = k.apply(a);
+      b = k.apply(b);
+    }
+  }
+  EXPECT_EQ(Join(a), Join(b));
+  EXPECT_GT(a.size(), 200u);
+}
+
+// Elements of one subpart of a model as what the NDF file carries of them:
+// a key (item type, texts, integers) and the reals.
+struct Item {
+  std::string key;
+  std::vector<double> v;
+  bool operator<(const Item &o) const { return key != o.key ? key < o.key : v < o.v; }
+};
+std::ostream &operator<<(std::ostream &o, const Item &i) {
+  o << i.key;
+  for (double x : i.v) o << " " << x;
+  return o;
+}
+
+std::vector<Item> Carried(const kvm::Model &m, long subpart) {
+  std::vector<Item> out;
+  for (const kvm::Element &e : Own(m)) {
+    if (e.subpart != subpart) continue;
+    long k = e.Word(2), a = e.Word(1);
+    Item it;
+    auto reals = [&](long from, long n) {
+      for (long i = 0; i < n; i++) it.v.push_back(e.Real(from + i));
+    };
+    it.key = std::to_string(e.itype) + " colour " + std::to_string(e.Word(a + 2)) + " show " +
+             std::to_string(e.show);
+    switch (e.itype) {
+      case 100: reals(k, 2); break;
+      case 200: reals(k, 4); break;
+      case 210: reals(k + 2, 2 * e.Word(k)); break;
+      case 300: reals(k, 5); break;
+      case 400: reals(k, 5); break;
+      case 540: {
+        long n = e.Word(k), s = e.Word(k + 2), f = e.Word(k + 3);
+        if (s >= 1 && f >= s && f < n) reals(k + 5 + 2 * s, 2 * (f - s + 2));   // the part written
+        else reals(k + 7, 2 * n);
+        break;
+      }
+      case 500:
+        it.key += " of " + std::to_string(e.Word(k + 2));
+        reals(k + 8, 5 * e.Word(k + 2));
+        break;
+      case 1200: case 1230: reals(k, 4); break;
+      case 1210: reals(k, 4); break;
+      case 1220: {
+        // The apex, as the file gives it.
+        double q = e.Real(k + 3) - (e.Word(k + 5) == 1 ? kPi / 3 : 0.0);
+        reals(k, 2);
+        it.v.push_back(e.Real(k) + e.Real(k + 2) * cos(q));
+        it.v.push_back(e.Real(k + 1) + e.Real(k + 2) * sin(q));
+        it.key += " fill " + std::to_string(e.Word(k + 4));
+        break;
+      }
+      case 1240: reals(k + 2, 1); reals(k + 4, 1); reals(k + 6, 2); break;
+      case 1050: reals(k, 4); it.key += " of " + std::to_string(e.Word(e.Word(4))); break;
+      case 1060:
+        reals(k, 4);
+        it.key += " " + std::to_string(e.Word(e.Word(4))) + "/" + std::to_string(e.Word(e.Word(4) + 1));
+        break;
+      case 1400: {
+        long t = e.Word(5);
+        it.key += " " + e.Text(t + 4, e.Word(t + 3));
+        reals(t, 2);
+        reals(e.Word(6), 4);
+        break;
+      }
+      case 1510: it.key += " " + e.Text(e.Word(5) + 4, e.Word(e.Word(5) + 3)); reals(k, 2); break;
+      case 1502: reals(k + 2, 4 * e.Word(k)); break;
+      case 1600: {
+        long h = e.Word(4);
+        it.key += " " + e.Text(h, 6);
+        reals(h + 5, 5);
+        for (long j = 1; j <= e.Word(k + 1); j++) reals(e.Word(k + 1 + j) + 2, 2 * e.Word(e.Word(k + 1 + j) + 1));
+        break;
+      }
+      case 1300: it.key += " " + e.Text(e.Word(5) + 4, e.Word(e.Word(5) + 3)); reals(k + 4, 4); break;
+      default: continue;
+    }
+    out.push_back(it);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Texts and integers exact, reals to the seven digits the file holds.
+void ExpectSame(const std::vector<Item> &now, const std::vector<Item> &was, long sub) {
+  ASSERT_EQ(now.size(), was.size()) << "subpart " << sub;
+  for (size_t i = 0; i < was.size(); i++) {
+    EXPECT_EQ(now[i].key, was[i].key) << "subpart " << sub;
+    ASSERT_EQ(now[i].v.size(), was[i].v.size()) << was[i];
+    for (size_t j = 0; j < was[i].v.size(); j++)
+      EXPECT_NEAR(now[i].v[j], was[i].v[j], 5e-6 * std::max(1.0, std::fabs(was[i].v[j])))
+          << "subpart " << sub << ": " << was[i] << " now " << now[i];
+  }
+}
+
+TEST_F(ZvndfReader, SampleModelsThroughNdfElementByElement) {
+  // The sample store's models into NDF, and that file into a fresh store.
+  std::string cmd = "cp -R '" ZV_SOURCE_DIR "/examples/store' '" + Path("sample") + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  Par("out.par", "output", "sample.ndf", {"SAMPLE", "PARENT"});
+  Outcome r = Run({"out.par"}, Store("sample"));
+  ASSERT_EQ(r.code, 0) << r.merla;
+  Par("in.par", "input", "sample.ndf", {"SAMPLE", "PARENT"});
+  r = Run({"in.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  kvm::Model was = kvm::Parse(ReadFile(Path("sample/A/PROJ/DEMO/SAMPLE.kvm")));
+  kvm::Model now = Filed("SAMPLE");
+  // Details by name, views by place, origin, angle and scale; the first
+  // view is the principal view "PV".
+  EXPECT_EQ(now.details, was.details);
+  ASSERT_EQ(now.views.size(), was.views.size());
+  for (size_t i = 0; i < was.views.size(); i++) {
+    EXPECT_EQ(now.views[i].n, was.views[i].n);
+    EXPECT_EQ(now.views[i].id, i == 0 ? std::string("PV") : was.views[i].id);
+    for (int j = 0; j < 4; j++) EXPECT_NEAR(now.views[i].values[j], was.views[i].values[j], 1e-6) << i;
+  }
+  // Element by element, subpart by subpart: every kind the format carries
+  // (texts and integers exact, reals to the seven digits written).
+  for (long sub : {1L, 2L, -1L}) ExpectSame(Carried(now, sub), Carried(was, sub), sub);
+  // (The sample's one user attribute sits on the symbol instance, whose
+  // ATTRIBUTE pairs the writer leaves out as it explodes it; attributes are
+  // compared in the round trip of the writer's golden file.)
+  // The parent's overlay element has no NDF record: the model is there, empty.
+  EXPECT_TRUE(Own(Filed("PARENT")).empty());
+}
+
+TEST_F(ZvndfReader, GoldenStoreThroughNdfElementByElement) {
+  // The writer's golden store (details with reference points, views, a
+  // clip frame, a layer, a user attribute, symbols, dimensions) into NDF
+  // and back into a fresh store.
+  std::string cmd = "cp -R '" ZV_SOURCE_DIR "/programs/zvndf/tests/golden/store' '" + Path("golden") + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  Par("out.par", "output", "golden.ndf", {"GOLDEN"});
+  Outcome r = Run({"out.par"}, Store("golden"));
+  ASSERT_EQ(r.code, 0) << r.merla;
+  Par("in.par", "input", "golden.ndf", {"GOLDEN"});
+  r = Run({"in.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  kvm::Model was = kvm::Parse(ReadFile(Path("golden/A/PROJ/DEMO/GOLDEN.kvm")));
+  kvm::Model now = Filed("GOLDEN");
+  // Details: each named from the name its ENDDET line carries (the
+  // writer's, from the detail's own name mark), with its reference points.
+  EXPECT_EQ(now.details, (std::map<long, std::string>{{1, "PLATE-1"}, {2, "BOSS"}}));
+  for (long itype : {110L, 120L}) {
+    auto a = OfType(was.elements, itype), b = OfType(now.elements, itype);
+    ASSERT_EQ(a.size(), b.size()) << itype;
+    for (size_t i = 0; i < a.size(); i++) {
+      EXPECT_EQ(b[i].subpart, a[i].subpart);
+      EXPECT_EQ(b[i].Real(b[i].Word(2)), a[i].Real(a[i].Word(2)));
+      EXPECT_EQ(b[i].Real(b[i].Word(2) + 1), a[i].Real(a[i].Word(2) + 1));
+    }
+  }
+  ASSERT_EQ(now.views.size(), 2u);
+  EXPECT_EQ(now.views[1].id, "B ");
+  // The clip frame of view 1: a hidden rectangle marked "CLIP FRAME".
+  auto frame = [](const kvm::Model &m) {
+    for (const kvm::Element &a : m.elements)
+      if (a.itype == 1100 && AttrNumber(a) == 32766 && AttrText(a) == "CLIP FRAME") {
+        const kvm::Element *e = m.Find(AttrOwner(a));
+        if (e && e->itype == 1210)
+          return std::vector<double>{double(e->subpart), double(e->show), e->Real(e->Word(2)),
+                                     e->Real(e->Word(2) + 1), e->Real(e->Word(2) + 2), e->Real(e->Word(2) + 3)};
+      }
+    return std::vector<double>{};
+  };
+  EXPECT_EQ(frame(now), frame(was));
+  EXPECT_EQ(frame(now).size(), 6u);
+  // The layer: a set LAYER_004 holding the one line.
+  auto layer = [](const kvm::Model &m) {
+    std::vector<std::string> out;
+    for (const kvm::Element &e : m.elements)
+      if (e.itype == 1000)
+        for (long p : m.sets.at(e.ptr)) {
+          const kvm::Element *x = m.Find(p);
+          out.push_back(e.Text(11, 9) + " " + std::to_string(x ? x->itype : 0));
+        }
+    return out;
+  };
+  EXPECT_EQ(layer(now), (std::vector<std::string>{"LAYER_004 200"}));
+  EXPECT_EQ(layer(now), layer(was));
+  // The user attribute: number 3, "FLANGE", on the line.
+  auto user = [](const kvm::Model &m) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < m.attributes[0].size(); i++) {
+      if (m.attributes[1][i] == 32766) continue;
+      const kvm::Element *o = m.Find(m.attributes[0][i]), *a = m.Find(m.attributes[2][i]);
+      out.push_back(std::to_string(o ? o->itype : 0) + " " + std::to_string(m.attributes[1][i]) + " " +
+                    (a ? AttrText(*a) : ""));
+    }
+    return out;
+  };
+  EXPECT_EQ(user(now), (std::vector<std::string>{"200 3 FLANGE"}));
+  EXPECT_EQ(user(now), user(was));
+  // The elements the file carries, subpart by subpart.  Not compared, with
+  // their reasons: the ellipse (its stored end points lie off its curve;
+  // the reader computes them), the conic (written as the spline sampled
+  // from it, read back as that spline: 21 points), the offset spline (it
+  // shares its base, compared as a spline), the notes and dimensions (their
+  // parts are drawn elements of the writer's, not filed by the reader),
+  // and the exploded members of the special dimension (read as plain
+  // lines).
+  size_t special = 0;
+  for (long sub : {-1L, -2L, 1L, 2L}) {
+    auto drop = [&](std::vector<Item> v, bool read) {
+      std::vector<Item> out;
+      for (const Item &i : v) {
+        if (i.key.compare(0, 3, "400") == 0 || i.key.compare(0, 2, "13") == 0) continue;
+        if (read && i.key == "200 colour 0 show 0") {   // the special dimension's lines
+          special++;
+          continue;
+        }
+        if (read && i.key == "500 colour 2 show 1 of 21") continue;   // the conic, sampled
+        out.push_back(i);
+      }
+      return out;
+    };
+    ExpectSame(drop(Carried(now, sub), true), drop(Carried(was, sub), false), sub);
+  }
+  EXPECT_EQ(special, 7u);
+}
+
+// ---- untrusted files ---------------------------------------------------------------------
+
+struct BadCase {
+  const char *name;
+  std::string ndf;                 // the whole file
+  const char *message;             // in merla.err
+  long line;                       // named with the file
+  int code;
+};
+std::ostream &operator<<(std::ostream &o, const BadCase &c) { return o << c.name; }
+
+std::vector<BadCase> BadCases() {
+  std::string h = Head();               // 6 lines
+  std::string line = R("LINE", {0, 0, 1, 1});
+  std::vector<BadCase> c;
+  c.push_back({"TruncatedInsideARecord", h + "ARC                 0.000000E+00           0.000000E+00\n",
+               "Unexpected end of NDF file", 7, 1});
+  c.push_back({"TruncatedInsideAModel", h + line + A(), "Unexpected end of NDF file", 8, 1});
+  c.push_back({"MissingEnd", h + line + A() + R("POINT", {1, 1}) + A(), "Unexpected end of NDF file", 10, 1});
+  c.push_back({"ContinuationLineIsARecord", h + I("MULTILINE", {3}) + R("", {0, 0}) + line + A() + "END\n",
+               "a record line where the record's next line belongs", 9, 1});
+  c.push_back({"HugeCount", h + I("LIN_SPLINE", {2000000000}) + R("", {0, 0}) + "END\n",
+               "a record line where the record's next line belongs", 9, 1});
+  c.push_back({"NegativeCount", h + I("MULTILINE", {-5}) + A() + "END\n",
+               "Not enough (-5) definition points for MULTILINE", 7, 0});
+  c.push_back({"NotANumber", h + "LINE                0.000000E+00           x.000000E+00\n" + A() + "END\n",
+               "a value is not a number", 7, 1});
+  c.push_back({"MissingValue", h + R("LINE", {0, 0, 1}) + A() + "END\n",
+               "a value the record needs is missing", 7, 1});
+  c.push_back({"BeyondSinglePrecision", h + R("LINE", {0, 0, 1e300, 1}) + A() + "END\n",
+               "a number beyond single precision", 7, 1});
+  c.push_back({"LineOver199Characters", h + "POINT     " + std::string(200, ' ') + "1 1\n" + A() + "END\n",
+               "line longer than 199 characters", 7, 1});
+  c.push_back({"WrongKind", h + I("DIMENSION", {0, 2, 42, 0, 0}) + "ENDDIM\n" + A() + "END\n",
+               "Unknown dimension type 42, dimension skipped", 7, 0});
+  c.push_back({"OverlongAttributeText", h + line + A() + I("ATTRIBUTE", {1, 500}) + Key("") + "ABC\n" + "END\n",
+               "Text of ATTRIBUTE cut to 189 characters", 9, 0});
+  c.push_back({"EscapeCutShort",
+               h + R("TEXT", {0, 0, 0, 1}) + "              3    0    0    0    0    0    0 DSSD\n" +
+                   R("", {1, 1, 1, 0}) + Key("") + "\x1b\x1b!\n" + A() + "END\n",
+               "text shift (ESC ESC) cut short", 10, 1});
+  c.push_back({"DittoOfAMissingDetail",
+               h + R("DITTO", {5, 5}) + R("", {6, 5}) + "              7           1.000000E+00     0\n" + A() + "END\n",
+               "Unable to create element DITTO, itype=1050", 7, 0});
+  c.push_back({"AttributeWithNoOwner", h + I("ATTRIBUTE", {1, 3}) + Key("") + "ABC\n" + "END\n",
+               "Return code=1001", 7, 0});
+  c.push_back({"ExplodedGroupWithoutEndexp",
+               h + I("SYMBOL", {3, 17}) + R("", {10, 10}) + R("", {1, 0}) +
+                   "                    1.000000E+00     0    0\n" + A(1, 0, 1, 1, 1, 2) + line + A() +
+                   "ZVFILENAMEOTHER\nEND\n",
+               "the record's closing line is missing", 14, 1});
+  c.push_back({"DetailThatCannotBeSelected", h + I("DETAIL", {0, 1}) + line + A() + R("ENDDET", {0, 0, 0, 1}) +
+                   "              0 X\n" + "END\n",
+               "DETAIL 0 cannot be selected: its records are skipped", 7, 0});
+  {
+    std::string arrows;
+    for (int i = 0; i < 1100; i++) arrows += R("", {0, 0, 1, 1});
+    c.push_back({"MultiArrowTooLargeForTheStore", h + I("MARROW", {1100}) + arrows + A() + "END\n",
+                 "Element MULTI-ARROW needs 4414 words, more than a model element holds:", 7, 0});
+  }
+  c.push_back({"DeltaTextPastItsLine", h + R("DELTA", {1, 1}) + "            300 AB\n" + A() + "END\n",
+               "Text of DELTA cut to 183 characters: its line holds no more", 7, 0});
+  c.push_back({"WrongVersion", "ZELVAR\n*NDFVER      2.0   \nEND\n", "Incorrect NDF file version", 0, 1});
+  return c;
+}
+
+class ZvndfBadFile : public ZvndfReader, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(ZvndfBadFile, IsReportedWithFileAndLine) {
+  const BadCase &c = GetParam();
+  // The model is stored already: a lost model leaves it as it was.
+  const std::string before = "KAVRO-MODEL 1\nDESCRIPTION \"BEFORE\"\nEND\n";
+  WriteFile(Path("store/A/PROJ/DEMO/T.kvm"), before);
+  Outcome r = Read(c.ndf);
+  EXPECT_EQ(r.code, c.code) << r.merla;
+  EXPECT_TRUE(Has(r.merla, c.message)) << r.merla;
+  if (c.line) {
+    bool named = Has(r.merla, "File in.ndf, line " + std::to_string(c.line) + "\n") ||
+                 Has(r.merla, "NDF file in.ndf, line " + std::to_string(c.line) + "\n");
+    EXPECT_TRUE(named) << r.merla;
+  }
+  if (c.code == 1) {
+    EXPECT_EQ(ModelFile(), before);
+    if (c.line) {
+      EXPECT_TRUE(Has(r.merla, "Model T not filed !")) << r.merla;
+    }
+  } else {
+    EXPECT_NE(ModelFile(), before);
+  }
+  ExpectNoSanitizerReport(r.err);
+  // Nothing of this run's own is left in the store.
+  std::string ls;
+  DIR *d = opendir(Path("store/A/PROJ/DEMO").c_str());
+  while (struct dirent *e = readdir(d)) ls += std::string(e->d_name) + " ";
+  closedir(d);
+  EXPECT_FALSE(Has(ls, "NDF$")) << ls;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZvndfBadFile, ::testing::ValuesIn(BadCases()),
+                         [](const ::testing::TestParamInfo<BadCase> &i) { return std::string(i.param.name); });
+
+TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
+  std::string ndf = Head("ONE") + R("POINT", {1, 1}) + A() + "FILENAME  TWO\nZVFILENAMETWO\n" +
+                    R("LINE", {0, 0, 1}) + A() + "FILENAME  THREE\nZVFILENAMETHREE\n" + R("POINT", {2, 2}) + A() +
+                    "END\n";
+  WriteFile(Path("in.ndf"), ndf);
+  Par("in.par", "input", "in.ndf", {"ONE", "TWO", "THREE"});
+  Outcome r = Run({"in.par"}, Store());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.merla, "Model TWO not filed !")) << r.merla;
+  EXPECT_EQ(OfType(Filed("ONE").elements, 100).size(), 1u);
+  EXPECT_EQ(OfType(Filed("THREE").elements, 100).size(), 1u);
+  EXPECT_EQ(ModelFile("TWO"), "");
+}
+
+TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {
+  // Room for three elements: the fourth LINE finds the model full (status
+  // 6); the rest of the model is read past and what it holds is filed.
+  std::string body;
+  for (int i = 0; i < 6; i++) body += R("LINE", {double(i), 0, double(i), 1}) + A();
+  WriteFile(Path("in.ndf"), Head() + body + "END\n");
+  Par("in.par", "input", "in.ndf", {"T"});
+  auto env = Store();
+  env["KAVRO_MAX_ELEMENTS"] = "3";
+  Outcome r = Run({"in.par"}, env);
+  EXPECT_EQ(r.code, 0) << r.merla;
+  size_t at = r.merla.find("Unable to create element LINE, itype=200\n         Return code=6");
+  ASSERT_NE(at, std::string::npos) << r.merla;
+  EXPECT_EQ(r.merla.find("Unable to create element", at + 1), std::string::npos) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "NDF file in.ndf, line 13\n")) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "The model is FULL !\n         Rest of the elements will be ignored")) << r.merla;
+  EXPECT_EQ(OfType(Filed().elements, 200).size(), 3u);
+}
+
+TEST_F(ZvndfReader, ModelsNotInTheListAreReadPastSilently) {
+  std::string ndf = Head("ONE") + R("POINT", {1, 1}) + A() + "FILENAME  OTHER\nZVFILENAMEOTHER\n" +
+                    R("LINE", {0, 0, 1, 1}) + A() + "FILENAME                 TWO        A DRAWING\nZVFILENAMETWO\n" +
+                    R("POINT", {2, 2}) + A() +
+                    "ZVFILENAMETHREE\n" + R("POINT", {3, 3}) + A() + "END\n";
+  WriteFile(Path("in.ndf"), ndf);
+  Par("in.par", "input", "in.ndf", {"ONE", "TWO", "THREE"});
+  Outcome r = Run({"in.par"}, Store());
+  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_FALSE(Has(r.merla, "OTHER")) << r.merla;
+  EXPECT_EQ(ModelFile("OTHER"), "");
+  // TWO is filed before THREE, with no FILENAME of its own, is opened.
+  size_t two = r.merla.find("Filing model      TWO"), three = r.merla.find("Processing model: THREE");
+  ASSERT_NE(two, std::string::npos);
+  EXPECT_LT(two, three);
+  EXPECT_EQ(Filed("TWO").description, "A DRAWING");
+  EXPECT_EQ(Filed("THREE").description, "");       // and describes TWO alone
+  for (const char *m : {"ONE", "TWO", "THREE"}) {
+    auto p = OfType(Filed(m).elements, 100);
+    ASSERT_EQ(p.size(), 1u) << m;
+    EXPECT_TRUE(OfType(Filed(m).elements, 200).empty()) << m;
+  }
+}
+
+TEST_F(ZvndfReader, TheBundledSampleReadsIntoItsModel) {
+  std::string cmd = "cp '" ZV_SOURCE_DIR "/examples/ndf/input.ndf' '" ZV_SOURCE_DIR "/examples/ndf/input.par' '" ZV_SOURCE_DIR
+                    "/examples/ndf/sample.cfg' '" + dir + "/' && mkdir -p '" + Path("store/A/PROJ/NDFIN") + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  Outcome r = Run({"input.par"}, Store());
+  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_TRUE(Has(r.out, "Filing model      NDFDEMO")) << r.out;
+  kvm::Model m = kvm::Parse(ReadFile(Path("store/A/PROJ/NDFIN/NDFDEMO.kvm")));
+  EXPECT_EQ(m.description, "NDF SAMPLE: A BRACKET AND ITS VIEW");
+  EXPECT_EQ(m.details.at(1), "BRACKET");
+  EXPECT_EQ(Own(m).size(), 7u);
+}
+
+}  // namespace
