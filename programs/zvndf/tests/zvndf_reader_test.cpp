@@ -835,6 +835,23 @@ void ExpectSame(const std::vector<Item> &now, const std::vector<Item> &was, long
   }
 }
 
+// The store keeps a composite delta's subordinate elements outside any
+// view (subpart 0), listed in the delta; NDF writes them in the delta's
+// view, and they come back as elements of that view.  The model as the
+// file carries it: those elements moved into their delta's subpart.
+kvm::Model SubordinatesInTheirView(kvm::Model m) {
+  for (const kvm::Element &d : m.elements) {
+    if (d.itype != 1511) continue;
+    long list = d.Word(6), n = d.Word(list);
+    for (long j = 1; j <= n; j++) {
+      long ptr = d.Word(d.Word(list + j));
+      for (kvm::Element &e : m.elements)
+        if (e.ptr == ptr && e.subpart == 0) e.subpart = d.subpart;
+    }
+  }
+  return m;
+}
+
 TEST_F(ZvndfReader, SampleModelsThroughNdfElementByElement) {
   // The sample store's models into NDF, and that file into a fresh store.
   std::string cmd = "cp -R '" ZV_SOURCE_DIR "/examples/store' '" + Path("sample") + "'";
@@ -845,7 +862,7 @@ TEST_F(ZvndfReader, SampleModelsThroughNdfElementByElement) {
   Par("in.par", "input", "sample.ndf", {"SAMPLE", "PARENT"});
   r = Run({"in.par"}, Store());
   ASSERT_EQ(r.code, 0) << r.merla;
-  kvm::Model was = kvm::Parse(ReadFile(Path("sample/A/PROJ/DEMO/SAMPLE.kvm")));
+  kvm::Model was = SubordinatesInTheirView(kvm::Parse(ReadFile(Path("sample/A/PROJ/DEMO/SAMPLE.kvm"))));
   kvm::Model now = Filed("SAMPLE");
   // Details by name, views by place, origin, angle and scale; the first
   // view is the principal view "PV".
