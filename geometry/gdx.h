@@ -618,6 +618,33 @@ MSG_ID gcr_TrimCurve(int flags, MDA_PTR owner, int sense, double t0, double t1, 
 /* record: MDA_PTR * with GCR_NURBLINE_STORE, else gdx_nurb_curve **. */
 MSG_ID gcr__NurbLine(int flags, int model, const double *points, void *record);
 
+/* Surfaces.  gcr_NurbSurf takes over ctrl_rows (an independent array
+** block of num_v rows of 4 num_u doubles, homogeneous points) and the
+** knot blocks (independent plain blocks of num + degree + 1 doubles, or
+** null for the default pattern), also when it fails.  Decisions: the
+** default pattern stops every write at the knot count (a count that does
+** not fit the pattern repeats its last value); given knots must be finite
+** and non-decreasing (INVALID_ARG); degrees above 30 are MAXDEGEXCEEDED
+** even under GCR_NO_CHECK; a record with fewer control points than its
+** order is made (open) and refused by the evaluators.
+** continuity (gcr_OffsetSurf): four tolerances (position, angle,
+** curvature, relative derivative), or null for no check; flag
+** GDX_JOINT_GEOMETRIC compares tangents by angle and second derivatives
+** by curvature. */
+MSG_ID gcr_NurbSurf(int flags, MDA_PTR owner, int u_degree, int v_degree, int type, int num_u,
+                    int num_v, double **ctrl_rows, double *u_knots, double *v_knots,
+                    const double u_bounds[2], const double v_bounds[2], int model, MDA_PTR *out);
+MSG_ID gcr_RevSurf(int flags, MDA_PTR owner, const double revolve_pnt[3], const double revolve_vec[3],
+                   double start_angle, double end_angle, MDA_PTR gen_curve, int model, MDA_PTR *out);
+MSG_ID gcr_ExtSurf(int flags, MDA_PTR owner, const double extrude_vec[3], MDA_PTR gen_curve,
+                   double v_parm, int model, MDA_PTR *out);
+MSG_ID gcr_OffsetSurf(int flags, MDA_PTR owner, const double *continuity, double off_distance,
+                      MDA_PTR base, int model, MDA_PTR *out);
+MSG_ID gcr__RuledSurf(int flags, MDA_PTR owner, int end_flag, MDA_PTR first_curve,
+                      MDA_PTR second_curve, int model, MDA_PTR *out);
+MSG_ID gcr_RectTrimSurf(int flags, MDA_PTR owner, int u_sense, int v_sense, double u0, double u1,
+                        double v0, double v1, MDA_PTR base, int model, MDA_PTR *out);
+
 /* Rotation Rx(a1) Ry(a2) Rz(a3) and translation (tx, ty, tz). */
 MSG_ID gdx_MatrixFromAngles(int flags, double a1, double a2, double a3, double tx, double ty,
                             double tz, double matrix[12]);
