@@ -702,6 +702,16 @@ MSG_ID gdx_EvalSurfaceDerivs(int flags, MDA_PTR surface, double u, double v, int
 MSG_ID gdx_EvalSurfacePnt(int flags, MDA_PTR surface, double u, double v, double point[3]);
 MSG_ID gdx_GetSurfaceClosed(int flags, MDA_PTR surface, int *u_closed, int *v_closed);
 
+/* Moves, turns or mirrors a stored surface in place.  Decisions: a step
+** that fails leaves every record as it was (a nested base is transformed
+** first, the record's own fields only after it); revolved, extruded and
+** ruled surfaces answer ENTITYNOTSUPPORTED until curves can be
+** transformed; a mirror (negative determinant) refuses cylinders, cones,
+** spheres and tori (NEG_DET_MATRIX), flips a plane's normal and the sign
+** of an offset's distance, so every point lands where the matrix takes
+** it; a matrix that is not finite is BADDATA. */
+MSG_ID gdx_TransformSurface(int flags, MDA_PTR surface, const double matrix[12]);
+
 #define GDX_DELETE_ONLY 0x100 /* the entity alone, not its references */
 MSG_ID gdx_DeleteEntity(int flags, MDA_PTR entity);
 MSG_ID gdx_DiscardEntityRecord(int flags, void *record);
