@@ -671,7 +671,9 @@ MSG_ID gdx_MatrixFromAngles(int flags, double a1, double a2, double a3, double t
 ** - Degrees above 30 are MAXDEGEXCEEDED; inconsistent counts, fewer
 **   control points than the order, missing arrays, knots or breakpoints
 **   that are not finite, decrease or leave no span of non-zero length,
-**   weights that are not positive, a rational weight sum within ZERO_TOL
+**   weights that are not positive (checked where the evaluation reads
+**   them, so a call costs the knots, not the whole net), missing rows, a
+**   rational weight sum within ZERO_TOL
 **   of 0 at (u, v), an axis of zero length and any result that is not
 **   finite are BADDATA.
 ** - Normalised parameters of an unbounded cylinder or cone are

@@ -395,7 +395,11 @@ TEST_F(SurfEval, DamagedRecordsAndBadArguments) {
       {"knot NaN", [](gdx_nurb_surf *s) { s->u_knots[5] = NAN; }, GDX_BADDATA},
       {"decreasing", [](gdx_nurb_surf *s) { s->v_knots[4] = -1; }, GDX_BADDATA},
       {"no span", [](gdx_nurb_surf *s) { for (int i = 0; i < s->num_of_u_knots; i++) s->u_knots[i] = 0; }, GDX_BADDATA},
-      {"zero weight", [](gdx_nurb_surf *s) { s->rational = 1; s->ctrl_pts[1][3] = 0; }, GDX_BADDATA},
+      {"zero weight", [](gdx_nurb_surf *s) {
+         s->rational = 1;
+         for (int i = 0; i < s->num_of_u_ctrl_pts; i++) s->ctrl_pts[2][4 * i + 3] = 0;
+       }, GDX_BADDATA},
+      {"missing row", [](gdx_nurb_surf *s) { s->ctrl_pts[3] = nullptr; }, GDX_BADDATA},
       {"weight sum", [](gdx_nurb_surf *s) {
          s->rational = 1;
          for (int j = 0; j < s->num_of_v_ctrl_pts; j++)
