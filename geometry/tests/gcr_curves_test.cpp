@@ -202,6 +202,9 @@ TEST_F(GcrTest, TrimCurveSnapsAndWarns) {
   MDA_PTR dot = 0;
   const double one[3] = {1, 1, 1};
   ASSERT_EQ(gcr_Polyline2(0, 0, 1, one, model, &dot), 0);
+  /* A one-point polyline marked closed: its period is 0, so it counts as
+  ** open (adding the period would never bring a parameter in). */
+  MDA_PTR closed_dot = Polyline({{1, 1, 1}}, true);
   struct Case {
     MDA_PTR base;
     int sense;
@@ -219,6 +222,7 @@ TEST_F(GcrTest, TrimCurveSnapsAndWarns) {
       {circle, 1, 1, 7, 1, 1, 7 - 2 * kPi, 1},
       {circle, 0, -1, 1e9, 0, 2 * kPi - 1, std::fmod(1e9, 2 * kPi), 2},
       {dot, 1, 3, 5, 0, 0, 0, 3},
+      {closed_dot, 1, -2, 5, 0, 0, 0, 3},
   };
   for (const Case &c : cases) {
     const int before = msg_LevelCount(MSG_WARNING);

@@ -429,6 +429,43 @@ TEST_F(SurfEval, DamagedRecordsAndBadArguments) {
   msg_DiscardPending();
 }
 
+TEST_F(SurfEval, SweptRuledAndOffsetPoints) {
+  std::mt19937 g(8);
+  MDA_PTR arc = Arc(1, 2, 0.5, 2, 0.3, 2.8);
+  /* A bounded extrusion at u = 0.5: the curve's mid parameter, moved. */
+  MDA_PTR ext = Ext(arc, {0.3, 0.2, 2}, 4);
+  for (double v : {0.0, 1.5, 4.0}) {
+    ::Derivs c = Eval(arc, (0.3 + 2.8) / 2, 0);
+    Pt p = Point(ext, 0.5, v);
+    EXPECT_LT(Dist(p, {c[0][0] + 0.3 * v, c[0][1] + 0.2 * v, c[0][2] + 2 * v}), 1e-14);
+  }
+  /* The first rail backwards: v = 0 runs the first rail from its end. */
+  MDA_PTR a = CubicRail(g, 0), b = CubicRail(g, 3);
+  MDA_PTR fwd = Ruled(a, b, 0), back = Ruled(a, b, 1);
+  for (double u : {0.0, 0.3, 1.0}) {
+    EXPECT_LT(Dist(Point(back, u, 0), Point(fwd, 1 - u, 0)), 1e-14) << u;
+    EXPECT_LT(Dist(Point(back, u, 1), Point(fwd, u, 1)), 1e-14) << u;
+  }
+  /* An offset of a plane lies d along ref_vec x w. */
+  MDA_PTR plane = Plane(), off = Offset(plane, 0.75);
+  EXPECT_LT(Dist(Point(off, 1, 1.5), {2, 2.5, 1.75}), 1e-15);
+  EXPECT_LT(Dist(Point(off, 0.5, 0.5, GDX_PARM_NORMALISED), {2.5, 2, 1.75}), 1e-15);
+  /* NURB orders that differ by direction: the entries asked for only. */
+  gdx_nurb_surf *s = RandomSurf(g, 3, 2, 6, 5, true, true);
+  gdx_point full[GDX_SD_ROWS * GDX_SD_COLS], part[GDX_SD_ROWS * GDX_SD_COLS];
+  for (auto &q : part) q[0] = q[1] = q[2] = NAN;
+  ASSERT_EQ(gdx__EvalNurbSurfUV(0, s, 0.4, 0.6, 3, 3, full), 0);
+  ASSERT_EQ(gdx__EvalNurbSurfUV(0, s, 0.4, 0.6, 2, 1, part), 0);
+  for (int bb = 0; bb <= 3; bb++)
+    for (int aa = 0; aa + bb <= 3; aa++) {
+      if (aa <= 2 && bb <= 1 && aa + bb <= 2) {
+        for (int c = 0; c < 3; c++) EXPECT_EQ(part[GDX_SD(aa, bb)][c], full[GDX_SD(aa, bb)][c]);
+      } else {
+        EXPECT_TRUE(std::isnan(part[GDX_SD(aa, bb)][0])) << aa << "," << bb;
+      }
+    }
+}
+
 TEST_F(SurfEval, Closure) {
   std::mt19937 g(2);
   MDA_PTR circle = Arc(0, 0, 0, 1, 0, 2 * kPi), a = CubicRail(g, 0);
