@@ -422,6 +422,32 @@ TEST_F(GcrTest, DeleteFaceCascades) {
   EXPECT_EQ(Entities(), 0);
 }
 
+TEST_F(GcrTest, AllocationFailuresLeaveNothing) {
+  MDA_PTR base = Line2(0, 1);
+  const double m[12] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3};
+  const double pts[9] = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+  const std::function<MSG_ID(MDA_PTR *)> makers[] = {
+      [&](MDA_PTR *p) { return gcr_EllipticalConic(0, 0, nullptr, 0, 2, 1, 0, 1, m, model, p); },
+      [&](MDA_PTR *p) { return gcr_Arc(0, 0, nullptr, 0, 2, 0, 1, m, model, p); },
+      [&](MDA_PTR *p) { return gcr_Polyline2(0, 0, 3, pts, model, p); },
+      [&](MDA_PTR *p) { return gcr_TrimCurve(0, 0, 1, 0.2, 0.4, base, model, p); },
+      [&](MDA_PTR *p) { return gcr_OffsetCurve(0, 0, nullptr, base, 1, nullptr, nullptr, model, p); },
+      [&](MDA_PTR *p) { return gcr__NurbLine(GCR_NURBLINE_STORE, model, pts, p); },
+  };
+  for (const auto &make : makers)
+    for (int k = 1; k <= 4; k++) {
+      const int before = Entities();
+      MDA_PTR p = 99;
+      gdx__fail_countdown = k;
+      const MSG_ID st = make(&p);
+      gdx__fail_countdown = -1;
+      EXPECT_EQ(Entities(), before + (st == 0)) << k;
+      EXPECT_EQ(p == MDA_NULL_PTR, st != 0) << k;
+      msg_DiscardPending();
+    }
+  BackPtrsClean();
+}
+
 TEST_F(GcrTest, DeleteRefusesForeignModel) {
   EXPECT_EQ(gdx_DeleteEntity(0, MDA_MAKE_PTR(15, 3)), GDX_INVALIDMODEL);
   EXPECT_EQ(gdx_DiscardEntityRecord(0, nullptr), 0);
