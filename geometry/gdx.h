@@ -691,7 +691,11 @@ MSG_ID gdx_MatrixFromAngles(int flags, double a1, double a2, double a3, double t
 **   of the side of the range the point lies nearer to the inside of; the
 **   offset point stays at distance |d|.  Where that limit vanishes too,
 **   and for derivatives of order 1 and 2 at such a point, the result is
-**   DEGEN_PARM.                                                          */
+**   DEGEN_PARM.  Every surface kind, a rectangular trimmed one included,
+**   can be an offset's base, for points as for derivatives.
+** - Closure: a direction whose range is unbounded is open; one tested by
+**   points (offset and revolved surfaces) is closed when five pairs of
+**   points across it lie within MODEL_SPACE_PNT_TOL.                     */
 
 #define GDX_SD_ROWS        30
 #define GDX_SD_COLS        31

@@ -446,8 +446,11 @@ TEST_F(SurfEval, SweptRuledAndOffsetPoints) {
     EXPECT_LT(Dist(Point(back, u, 0), Point(fwd, 1 - u, 0)), 1e-14) << u;
     EXPECT_LT(Dist(Point(back, u, 1), Point(fwd, u, 1)), 1e-14) << u;
   }
-  /* An offset of a plane lies d along ref_vec x w. */
+  /* An offset of a plane lies d along ref_vec x w; over a trimmed plane
+  ** the same. */
   MDA_PTR plane = Plane(), off = Offset(plane, 0.75);
+  MDA_PTR trimmed_off = Offset(Trimmed(plane, 1, 1, 0.5, 2, 0.5, 2), 0.75);
+  EXPECT_LT(Dist(Point(trimmed_off, 0.5, 1), {2, 2.5, 1.75}), 1e-15);
   EXPECT_LT(Dist(Point(off, 1, 1.5), {2, 2.5, 1.75}), 1e-15);
   EXPECT_LT(Dist(Point(off, 0.5, 0.5, GDX_PARM_NORMALISED), {2.5, 2, 1.75}), 1e-15);
   /* NURB orders that differ by direction: the entries asked for only. */
@@ -486,6 +489,10 @@ TEST_F(SurfEval, Closure) {
       {"revolved, full turn", Rev(arc_xz, {0, 0, 0}, {0, 0, 1}, 0, 2 * kPi), 0, 1},
       {"revolved, part turn", Rev(a, {0, 0, 0}, {0, 0, 1}, 0, 3), 0, 0},
       {"offset cylinder", Offset(cyl, 0.5), 1, 0},
+      {"offset of an unbounded plane", Offset(Analytic<gdx_plane>(GDX_PLANE, {0, 0, 0}, {0, 0, 1}, {1, 0, 0},
+                                                                  [](gdx_plane *q) { q->u_parm = q->v_parm = -1; }),
+                                              1),
+       0, 0},
       {"trimmed cylinder, whole", Trimmed(cyl, 1, 1, 0, 2 * kPi, 0, 2), 1, 0},
       {"trimmed cylinder, part", Trimmed(cyl, 1, 1, 0, 3, 0, 2), 0, 0},
   };
