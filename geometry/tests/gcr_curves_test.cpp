@@ -448,6 +448,24 @@ TEST_F(GcrTest, AllocationFailuresLeaveNothing) {
   BackPtrsClean();
 }
 
+TEST_F(GcrTest, DiscardUnstoredRecord) {
+  /* An unstored trim curve over a stored base: the base goes with it
+  ** when nothing else holds it, and stays when something does. */
+  MDA_PTR lone = Line2(0, 1), shared = Line2(0, 2);
+  MDA_PTR keeper = 0;
+  ASSERT_EQ(gcr_TrimCurve(0, 0, 1, 0.1, 0.5, shared, model, &keeper), 0);
+  for (MDA_PTR base : {lone, shared}) {
+    void *rec = nullptr;
+    ASSERT_EQ(mda_NewRecord(0, model, GDX_TRIM_CURVE, &rec), 0);
+    ((gdx_trim_curve *)rec)->curve = base;
+    ((gdx_trim_curve *)rec)->t1 = 1;
+    ASSERT_EQ(gdx_DiscardEntityRecord(0, rec), 0);
+  }
+  EXPECT_FALSE(mda_IsValidPtr(lone));
+  EXPECT_TRUE(mda_IsValidPtr(shared));
+  BackPtrsClean();
+}
+
 TEST_F(GcrTest, DeleteRefusesForeignModel) {
   EXPECT_EQ(gdx_DeleteEntity(0, MDA_MAKE_PTR(15, 3)), GDX_INVALIDMODEL);
   EXPECT_EQ(gdx_DiscardEntityRecord(0, nullptr), 0);

@@ -469,6 +469,24 @@ TEST_F(SurfEval, SweptRuledAndOffsetPoints) {
     }
 }
 
+TEST_F(SurfEval, SplinePatchOffsetPoint) {
+  std::mt19937 g(12);
+  gdx_spline_surf *sp = RandomSplineSurf(g, 3, 2, {0, 2}, {0, 1.5});
+  MDA_PTR s = Store(sp);
+  MDA_PTR off = Offset(s, 0.6);
+  void *rec;
+  ASSERT_EQ(mda_LockEntity(0, s, &rec), 0);
+  gdx_point *const *patch = ((gdx_spline_surf *)rec)->poly_surf[0][0].patches;
+  const double width[2] = {2, 1.5};
+  for (double u : {0.0, 0.7, 2.0})
+    for (double v : {0.0, 0.4, 1.5}) {
+      double p[3];
+      ASSERT_EQ(gdx__EvalOffsetSplinePatchPnt(0, patch, 3, 2, width, 0.6, u, v, p), 0);
+      EXPECT_LT(Dist({p[0], p[1], p[2]}, Point(off, u, v)), 1e-13) << u << "," << v;
+    }
+  mda_UnlockEntity(0, s);
+}
+
 TEST_F(SurfEval, Closure) {
   std::mt19937 g(2);
   MDA_PTR circle = Arc(0, 0, 0, 1, 0, 2 * kPi), a = CubicRail(g, 0);
