@@ -618,6 +618,33 @@ MSG_ID gcr_TrimCurve(int flags, MDA_PTR owner, int sense, double t0, double t1, 
 /* record: MDA_PTR * with GCR_NURBLINE_STORE, else gdx_nurb_curve **. */
 MSG_ID gcr__NurbLine(int flags, int model, const double *points, void *record);
 
+/* Surfaces.  gcr_NurbSurf takes over ctrl_rows (an independent array
+** block of num_v rows of 4 num_u doubles, homogeneous points) and the
+** knot blocks (independent plain blocks of num + degree + 1 doubles, or
+** null for the default pattern), also when it fails.  Decisions: the
+** default pattern stops every write at the knot count (a count that does
+** not fit the pattern repeats its last value); given knots must be finite
+** and non-decreasing (INVALID_ARG); degrees above 30 are MAXDEGEXCEEDED
+** even under GCR_NO_CHECK; a record with fewer control points than its
+** order is made (open) and refused by the evaluators.
+** continuity (gcr_OffsetSurf): four tolerances (position, angle,
+** curvature, relative derivative), or null for no check; flag
+** GDX_JOINT_GEOMETRIC compares tangents by angle and second derivatives
+** by curvature. */
+MSG_ID gcr_NurbSurf(int flags, MDA_PTR owner, int u_degree, int v_degree, int type, int num_u,
+                    int num_v, double **ctrl_rows, double *u_knots, double *v_knots,
+                    const double u_bounds[2], const double v_bounds[2], int model, MDA_PTR *out);
+MSG_ID gcr_RevSurf(int flags, MDA_PTR owner, const double revolve_pnt[3], const double revolve_vec[3],
+                   double start_angle, double end_angle, MDA_PTR gen_curve, int model, MDA_PTR *out);
+MSG_ID gcr_ExtSurf(int flags, MDA_PTR owner, const double extrude_vec[3], MDA_PTR gen_curve,
+                   double v_parm, int model, MDA_PTR *out);
+MSG_ID gcr_OffsetSurf(int flags, MDA_PTR owner, const double *continuity, double off_distance,
+                      MDA_PTR base, int model, MDA_PTR *out);
+MSG_ID gcr__RuledSurf(int flags, MDA_PTR owner, int end_flag, MDA_PTR first_curve,
+                      MDA_PTR second_curve, int model, MDA_PTR *out);
+MSG_ID gcr_RectTrimSurf(int flags, MDA_PTR owner, int u_sense, int v_sense, double u0, double u1,
+                        double v0, double v1, MDA_PTR base, int model, MDA_PTR *out);
+
 /* Rotation Rx(a1) Ry(a2) Rz(a3) and translation (tx, ty, tz). */
 MSG_ID gdx_MatrixFromAngles(int flags, double a1, double a2, double a3, double tx, double ty,
                             double tz, double matrix[12]);
@@ -644,7 +671,9 @@ MSG_ID gdx_MatrixFromAngles(int flags, double a1, double a2, double a3, double t
 ** - Degrees above 30 are MAXDEGEXCEEDED; inconsistent counts, fewer
 **   control points than the order, missing arrays, knots or breakpoints
 **   that are not finite, decrease or leave no span of non-zero length,
-**   weights that are not positive, a rational weight sum within ZERO_TOL
+**   weights that are not positive (checked where the evaluation reads
+**   them, so a call costs the knots, not the whole net), missing rows, a
+**   rational weight sum within ZERO_TOL
 **   of 0 at (u, v), an axis of zero length and any result that is not
 **   finite are BADDATA.
 ** - Normalised parameters of an unbounded cylinder or cone are
@@ -662,7 +691,11 @@ MSG_ID gdx_MatrixFromAngles(int flags, double a1, double a2, double a3, double t
 **   of the side of the range the point lies nearer to the inside of; the
 **   offset point stays at distance |d|.  Where that limit vanishes too,
 **   and for derivatives of order 1 and 2 at such a point, the result is
-**   DEGEN_PARM.                                                          */
+**   DEGEN_PARM.  Every surface kind, a rectangular trimmed one included,
+**   can be an offset's base, for points as for derivatives.
+** - Closure: a direction whose range is unbounded is open; one tested by
+**   points (offset and revolved surfaces) is closed when five pairs of
+**   points across it lie within MODEL_SPACE_PNT_TOL.                     */
 
 #define GDX_SD_ROWS        30
 #define GDX_SD_COLS        31
@@ -674,6 +707,16 @@ MSG_ID gdx_EvalSurfaceDerivs(int flags, MDA_PTR surface, double u, double v, int
                              gdx_point *table);
 MSG_ID gdx_EvalSurfacePnt(int flags, MDA_PTR surface, double u, double v, double point[3]);
 MSG_ID gdx_GetSurfaceClosed(int flags, MDA_PTR surface, int *u_closed, int *v_closed);
+
+/* Moves, turns or mirrors a stored surface in place.  Decisions: a step
+** that fails leaves every record as it was (a nested base is transformed
+** first, the record's own fields only after it); revolved, extruded and
+** ruled surfaces answer ENTITYNOTSUPPORTED until curves can be
+** transformed; a mirror (negative determinant) refuses cylinders, cones,
+** spheres and tori (NEG_DET_MATRIX), flips a plane's normal and the sign
+** of an offset's distance, so every point lands where the matrix takes
+** it; a matrix that is not finite is BADDATA. */
+MSG_ID gdx_TransformSurface(int flags, MDA_PTR surface, const double matrix[12]);
 
 #define GDX_DELETE_ONLY 0x100 /* the entity alone, not its references */
 MSG_ID gdx_DeleteEntity(int flags, MDA_PTR entity);

@@ -2,6 +2,7 @@
 ** gdx_GetSurfaceClosed.cpp -- whether a surface closes up in u and in v,
 ** by kind, and the sampled test of spline surfaces.
 */
+#include <cfloat>
 #include <cmath>
 
 #include "geometry/gdx_int.h"
@@ -21,6 +22,10 @@ MSG_ID gdx__IsSurfaceClosedSampled(int flags, const void *rec, int dir, int *clo
 /* Five pairs of points across the range in one direction (the other
 ** parameter at its start and end) within MODEL_SPACE_PNT_TOL. */
 static MSG_ID gdx__ClosedByFivePairs(const void *rec, const double r[4], int dir, int *closed) {
+  /* An unbounded range never closes (and has no points at its ends). */
+  *closed = 0;
+  for (int i = 0; i < 4; i++)
+    if (!(std::fabs(r[i]) < DBL_MAX)) return 0;
   *closed = 1;
   for (int i = 0; i <= 4 && *closed; i++) {
     double a[3], b[3];

@@ -7,10 +7,30 @@
 
 #include "geometry/gdx_int.h"
 
+/* One direction: degree, order, counts and knots (finite, non-decreasing,
+** a span of non-zero length between U[p] and U[n]); one pass. */
+static bool gdx__SurfDirSound(int p, int order, int m, int n, const double *U) {
+  if (p < 1 || p > GDX__MAX_DEGREE || order != p + 1 || n < order || n > 0x7FFFFFF || m != n + order || !U)
+    return false;
+  int bad = 0;
+  for (int i = 0; i + 1 < m; i++) bad |= !(U[i] <= U[i + 1]);
+  return !bad && std::isfinite(U[0]) && std::isfinite(U[m - 1]) && U[p] < U[n];
+}
+
+/* What every evaluation needs: counts, arrays and knots.  The weights are
+** checked where the kernel reads them, so a call costs the knots, not the
+** whole net. */
 MSG_ID gdx__CheckNurbSurf(const gdx_nurb_surf *s) {
   if (s && (s->u_degree > GDX__MAX_DEGREE || s->v_degree > GDX__MAX_DEGREE))
     return msg_Issue(0, GDX_MAXDEGEXCEEDED, GDX__ERROR, GDX__MAX_DEGREE);
-  return gdx__CheckNurbSurfEntry(s);
+  if (!s ||
+      !gdx__SurfDirSound(s->u_degree, s->u_order, s->num_of_u_knots, s->num_of_u_ctrl_pts, s->u_knots) ||
+      !gdx__SurfDirSound(s->v_degree, s->v_order, s->num_of_v_knots, s->num_of_v_ctrl_pts, s->v_knots) ||
+      s->u_coords != 4 * s->num_of_u_ctrl_pts || !s->ctrl_pts)
+    return gdx__Error(GDX_BADDATA);
+  int missing = 0;
+  for (int j = 0; j < s->num_of_v_ctrl_pts; j++) missing |= !s->ctrl_pts[j];
+  return missing ? gdx__Error(GDX_BADDATA) : 0;
 }
 
 MSG_ID gdx__CombineSurfDerivs(const gdx_point *A, const double *w, int n, gdx_point *out) {
@@ -66,11 +86,11 @@ MSG_ID gdx__NurbSurfDerivsKernel(int flags, const gdx_nurb_surf *s, int n, doubl
       (st = gdx__SurfSpan(flags & GDX_PARM_LEFT_V, s->v_knots, s->num_of_v_knots, pv, v, &iv)))
     return st;
   const int du = n < pu ? n : pu, dv = n < pv ? n : pv;
+  const bool rational = s->rational != 0;
   double Nu[GDX__MAX_ORDER * GDX__MAX_ORDER], Nv[GDX__MAX_ORDER * GDX__MAX_ORDER];
   gdx__BasisFunsDerivs(s->u_knots, iu, u, pu, du, Nu);
   gdx__BasisFunsDerivs(s->v_knots, iv, v, pv, dv, Nv);
 
-  const bool rational = s->rational != 0;
   gdx_point A[GDX_SD_ROWS * GDX_SD_COLS];
   double W[GDX_SD_ROWS * GDX_SD_COLS];
   for (int l = 0; l <= n; l++)
@@ -81,7 +101,13 @@ MSG_ID gdx__NurbSurfDerivsKernel(int flags, const gdx_nurb_surf *s, int n, doubl
   /* Per row of control points: its u sums for every u order, then those
   ** weighted by the v basis into every (k, l). */
   for (int r = 0; r <= pv; r++) {
+    if (!s->ctrl_pts || !s->ctrl_pts[iv - pv + r]) return gdx__Error(GDX_BADDATA);
     const double *row = s->ctrl_pts[iv - pv + r] + 4 * (size_t)(iu - pu);
+    if (rational) {
+      int bad = 0;
+      for (int j = 0; j <= pu; j++) bad |= !(row[4 * j + 3] > 0.0 && row[4 * j + 3] < HUGE_VAL);
+      if (bad) return gdx__Error(GDX_BADDATA);
+    }
     double T[GDX__MAX_ORDER][4];
     for (int k = 0; k <= du; k++) {
       const double *Nk = Nu + k * (pu + 1);

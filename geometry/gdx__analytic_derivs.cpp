@@ -59,7 +59,7 @@ void gdx__Set(gdx_point *D, int a, int b, const double *p) {
 MSG_ID gdx__EvalCylinderDerivs(int flags, const gdx_cylinder *s, int n, double u, double v,
                                gdx_point *out) {
   MSG_ID st = gdx__CheckSurfOrder(n);
-  Frame f;
+  Frame f{};
   if (!st) st = gdx__Frame(s->center, s->axis_vec, s->ref_vec, &f);
   const bool bounded = s->top_parm >= 0.0;
   if (!st)
@@ -81,7 +81,7 @@ MSG_ID gdx__EvalCylinderDerivs(int flags, const gdx_cylinder *s, int n, double u
 
 MSG_ID gdx__EvalConeDerivs(int flags, const gdx_cone *s, int n, double u, double v, gdx_point *out) {
   MSG_ID st = gdx__CheckSurfOrder(n);
-  Frame f;
+  Frame f{};
   if (!st) st = gdx__Frame(s->center, s->axis_vec, s->ref_vec, &f);
   const bool bounded = s->top_parm >= 0.0;
   if (!st)
@@ -106,7 +106,7 @@ MSG_ID gdx__EvalConeDerivs(int flags, const gdx_cone *s, int n, double u, double
 MSG_ID gdx__EvalSphereDerivs(int flags, const gdx_sphere *s, int n, double u, double v,
                              gdx_point *out) {
   MSG_ID st = gdx__CheckSurfOrder(n);
-  Frame f;
+  Frame f{};
   if (!st) st = gdx__Frame(s->center, s->axis_vec, s->ref_vec, &f);
   const double h = std::numbers::pi / 2;
   if (!st) st = gdx__AnalyticParms(flags, &u, &v, -h, h, GDX_BADDATA);
@@ -130,7 +130,7 @@ MSG_ID gdx__EvalSphereDerivs(int flags, const gdx_sphere *s, int n, double u, do
 MSG_ID gdx__EvalTorusDerivs(int flags, const gdx_torus *s, int n, double u, double v,
                             gdx_point *out) {
   MSG_ID st = gdx__CheckSurfOrder(n);
-  Frame f;
+  Frame f{};
   if (!st) st = gdx__Frame(s->center, s->axis_vec, s->ref_vec, &f);
   if (!st) st = gdx__AnalyticParms(flags, &u, &v, 0.0, kTwoPi, GDX_BADDATA);
   if (st) return st;

@@ -65,8 +65,7 @@ MSG_ID gdx__EvalOffsetSurfPnt(int flags, const gdx_offset_surf *s, double u, dou
   const double dist = s->off_distance;
   return gdx__WithLocked(s->surface, GDX_ENTITYNOTSURFACE, "gdx__EvalOffsetSurfPnt", __LINE__,
                          [&](void *base) -> MSG_ID {
-                           if (!GDX_IS_SURFACE(((const gdx_header *)base)->dtf) ||
-                               ((const gdx_header *)base)->dtf == GDX_RECT_TRIM_SURF)
+                           if (!GDX_IS_SURFACE(((const gdx_header *)base)->dtf))
                              return gdx__Error(GDX_ENTITYNOTSURFACE);
                            return gdx__OffsetPnt(flags, base, dist, u, v, p);
                          });

@@ -417,6 +417,26 @@ MSG_ID gdx__DeleteRefCallback(void *record, int count, int type, void *address,
                               const DDF_FIELD *desc);
 MSG_ID gdx__DeleteRefs(void *record);
 
+/* Surface constructors' checks: knots snapped onto a range, clamped to
+** the bounds (GDX_BADDATA, not issued, when a bound has fewer than degree
+** knots at or beyond it), continuity orders of an offset's base, the
+** joint comparison (tol: position, angle, curvature, relative) and the
+** Gaussian and mean curvature of one side's table. */
+MSG_ID gdx__SnapKnots(int count, double *knots, const double range[2], double tol, int *changed);
+MSG_ID gdx__TrimNurbSurfKnots(gdx_nurb_surf *s, int *changed);
+MSG_ID gdx__CheckOffsetBase(int flags, MDA_PTR surface, const double *tol, int *first, int *second);
+int gdx__DerivsAgreeKernel(int flags, const double *tol, int k, const gdx_point *A, const gdx_point *B);
+MSG_ID gdx__SurfaceCurvature(const gdx_point *table, double *gauss, double *mean);
+
+/* Homogeneous control points through a matrix (GDX_XFORM_VECTORS: no
+** translation); in and out may be the same array.  Matrices equal entry
+** by entry within ZERO_TOL (GDX_XFORM_VECTORS: the translation left out;
+** two nulls are equal); out = a after b (out may be a or b). */
+MSG_ID gdx__TransformCtrlPnts(int flags, int count, const double m[12], int rational, const double *in,
+                              double *out);
+int gdx__MatrixEqual(int flags, const double *a, const double *b);
+MSG_ID gdx__ConcatMatrix(int flags, const double a[12], const double b[12], double out[12]);
+
 /* Determinant of the rotation part of a 3 x 4 matrix. */
 double gdx__MatrixDet(const double m[12]);
 

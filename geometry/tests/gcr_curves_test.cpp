@@ -202,6 +202,9 @@ TEST_F(GcrTest, TrimCurveSnapsAndWarns) {
   MDA_PTR dot = 0;
   const double one[3] = {1, 1, 1};
   ASSERT_EQ(gcr_Polyline2(0, 0, 1, one, model, &dot), 0);
+  /* A one-point polyline marked closed: its period is 0, so it counts as
+  ** open (adding the period would never bring a parameter in). */
+  MDA_PTR closed_dot = Polyline({{1, 1, 1}}, true);
   struct Case {
     MDA_PTR base;
     int sense;
@@ -219,6 +222,7 @@ TEST_F(GcrTest, TrimCurveSnapsAndWarns) {
       {circle, 1, 1, 7, 1, 1, 7 - 2 * kPi, 1},
       {circle, 0, -1, 1e9, 0, 2 * kPi - 1, std::fmod(1e9, 2 * kPi), 2},
       {dot, 1, 3, 5, 0, 0, 0, 3},
+      {closed_dot, 1, -2, 5, 0, 0, 0, 3},
   };
   for (const Case &c : cases) {
     const int before = msg_LevelCount(MSG_WARNING);
@@ -416,6 +420,50 @@ TEST_F(GcrTest, DeleteFaceCascades) {
   ASSERT_EQ(gdx_DeleteEntity(0, f2), 0);
   BackPtrsClean();
   EXPECT_EQ(Entities(), 0);
+}
+
+TEST_F(GcrTest, AllocationFailuresLeaveNothing) {
+  MDA_PTR base = Line2(0, 1);
+  const double m[12] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3};
+  const double pts[9] = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+  const std::function<MSG_ID(MDA_PTR *)> makers[] = {
+      [&](MDA_PTR *p) { return gcr_EllipticalConic(0, 0, nullptr, 0, 2, 1, 0, 1, m, model, p); },
+      [&](MDA_PTR *p) { return gcr_Arc(0, 0, nullptr, 0, 2, 0, 1, m, model, p); },
+      [&](MDA_PTR *p) { return gcr_Polyline2(0, 0, 3, pts, model, p); },
+      [&](MDA_PTR *p) { return gcr_TrimCurve(0, 0, 1, 0.2, 0.4, base, model, p); },
+      [&](MDA_PTR *p) { return gcr_OffsetCurve(0, 0, nullptr, base, 1, nullptr, nullptr, model, p); },
+      [&](MDA_PTR *p) { return gcr__NurbLine(GCR_NURBLINE_STORE, model, pts, p); },
+  };
+  for (const auto &make : makers)
+    for (int k = 1; k <= 4; k++) {
+      const int before = Entities();
+      MDA_PTR p = 99;
+      gdx__fail_countdown = k;
+      const MSG_ID st = make(&p);
+      gdx__fail_countdown = -1;
+      EXPECT_EQ(Entities(), before + (st == 0)) << k;
+      EXPECT_EQ(p == MDA_NULL_PTR, st != 0) << k;
+      msg_DiscardPending();
+    }
+  BackPtrsClean();
+}
+
+TEST_F(GcrTest, DiscardUnstoredRecord) {
+  /* An unstored trim curve over a stored base: the base goes with it
+  ** when nothing else holds it, and stays when something does. */
+  MDA_PTR lone = Line2(0, 1), shared = Line2(0, 2);
+  MDA_PTR keeper = 0;
+  ASSERT_EQ(gcr_TrimCurve(0, 0, 1, 0.1, 0.5, shared, model, &keeper), 0);
+  for (MDA_PTR base : {lone, shared}) {
+    void *rec = nullptr;
+    ASSERT_EQ(mda_NewRecord(0, model, GDX_TRIM_CURVE, &rec), 0);
+    ((gdx_trim_curve *)rec)->curve = base;
+    ((gdx_trim_curve *)rec)->t1 = 1;
+    ASSERT_EQ(gdx_DiscardEntityRecord(0, rec), 0);
+  }
+  EXPECT_FALSE(mda_IsValidPtr(lone));
+  EXPECT_TRUE(mda_IsValidPtr(shared));
+  BackPtrsClean();
 }
 
 TEST_F(GcrTest, DeleteRefusesForeignModel) {

@@ -395,7 +395,11 @@ TEST_F(SurfEval, DamagedRecordsAndBadArguments) {
       {"knot NaN", [](gdx_nurb_surf *s) { s->u_knots[5] = NAN; }, GDX_BADDATA},
       {"decreasing", [](gdx_nurb_surf *s) { s->v_knots[4] = -1; }, GDX_BADDATA},
       {"no span", [](gdx_nurb_surf *s) { for (int i = 0; i < s->num_of_u_knots; i++) s->u_knots[i] = 0; }, GDX_BADDATA},
-      {"zero weight", [](gdx_nurb_surf *s) { s->rational = 1; s->ctrl_pts[1][3] = 0; }, GDX_BADDATA},
+      {"zero weight", [](gdx_nurb_surf *s) {
+         s->rational = 1;
+         for (int i = 0; i < s->num_of_u_ctrl_pts; i++) s->ctrl_pts[2][4 * i + 3] = 0;
+       }, GDX_BADDATA},
+      {"missing row", [](gdx_nurb_surf *s) { s->ctrl_pts[3] = nullptr; }, GDX_BADDATA},
       {"weight sum", [](gdx_nurb_surf *s) {
          s->rational = 1;
          for (int j = 0; j < s->num_of_v_ctrl_pts; j++)
@@ -425,6 +429,64 @@ TEST_F(SurfEval, DamagedRecordsAndBadArguments) {
   msg_DiscardPending();
 }
 
+TEST_F(SurfEval, SweptRuledAndOffsetPoints) {
+  std::mt19937 g(8);
+  MDA_PTR arc = Arc(1, 2, 0.5, 2, 0.3, 2.8);
+  /* A bounded extrusion at u = 0.5: the curve's mid parameter, moved. */
+  MDA_PTR ext = Ext(arc, {0.3, 0.2, 2}, 4);
+  for (double v : {0.0, 1.5, 4.0}) {
+    ::Derivs c = Eval(arc, (0.3 + 2.8) / 2, 0);
+    Pt p = Point(ext, 0.5, v);
+    EXPECT_LT(Dist(p, {c[0][0] + 0.3 * v, c[0][1] + 0.2 * v, c[0][2] + 2 * v}), 1e-14);
+  }
+  /* The first rail backwards: v = 0 runs the first rail from its end. */
+  MDA_PTR a = CubicRail(g, 0), b = CubicRail(g, 3);
+  MDA_PTR fwd = Ruled(a, b, 0), back = Ruled(a, b, 1);
+  for (double u : {0.0, 0.3, 1.0}) {
+    EXPECT_LT(Dist(Point(back, u, 0), Point(fwd, 1 - u, 0)), 1e-14) << u;
+    EXPECT_LT(Dist(Point(back, u, 1), Point(fwd, u, 1)), 1e-14) << u;
+  }
+  /* An offset of a plane lies d along ref_vec x w; over a trimmed plane
+  ** the same. */
+  MDA_PTR plane = Plane(), off = Offset(plane, 0.75);
+  MDA_PTR trimmed_off = Offset(Trimmed(plane, 1, 1, 0.5, 2, 0.5, 2), 0.75);
+  EXPECT_LT(Dist(Point(trimmed_off, 0.5, 1), {2, 2.5, 1.75}), 1e-15);
+  EXPECT_LT(Dist(Point(off, 1, 1.5), {2, 2.5, 1.75}), 1e-15);
+  EXPECT_LT(Dist(Point(off, 0.5, 0.5, GDX_PARM_NORMALISED), {2.5, 2, 1.75}), 1e-15);
+  /* NURB orders that differ by direction: the entries asked for only. */
+  gdx_nurb_surf *s = RandomSurf(g, 3, 2, 6, 5, true, true);
+  gdx_point full[GDX_SD_ROWS * GDX_SD_COLS], part[GDX_SD_ROWS * GDX_SD_COLS];
+  for (auto &q : part) q[0] = q[1] = q[2] = NAN;
+  ASSERT_EQ(gdx__EvalNurbSurfUV(0, s, 0.4, 0.6, 3, 3, full), 0);
+  ASSERT_EQ(gdx__EvalNurbSurfUV(0, s, 0.4, 0.6, 2, 1, part), 0);
+  for (int bb = 0; bb <= 3; bb++)
+    for (int aa = 0; aa + bb <= 3; aa++) {
+      if (aa <= 2 && bb <= 1 && aa + bb <= 2) {
+        for (int c = 0; c < 3; c++) EXPECT_EQ(part[GDX_SD(aa, bb)][c], full[GDX_SD(aa, bb)][c]);
+      } else {
+        EXPECT_TRUE(std::isnan(part[GDX_SD(aa, bb)][0])) << aa << "," << bb;
+      }
+    }
+}
+
+TEST_F(SurfEval, SplinePatchOffsetPoint) {
+  std::mt19937 g(12);
+  gdx_spline_surf *sp = RandomSplineSurf(g, 3, 2, {0, 2}, {0, 1.5});
+  MDA_PTR s = Store(sp);
+  MDA_PTR off = Offset(s, 0.6);
+  void *rec;
+  ASSERT_EQ(mda_LockEntity(0, s, &rec), 0);
+  gdx_point *const *patch = ((gdx_spline_surf *)rec)->poly_surf[0][0].patches;
+  const double width[2] = {2, 1.5};
+  for (double u : {0.0, 0.7, 2.0})
+    for (double v : {0.0, 0.4, 1.5}) {
+      double p[3];
+      ASSERT_EQ(gdx__EvalOffsetSplinePatchPnt(0, patch, 3, 2, width, 0.6, u, v, p), 0);
+      EXPECT_LT(Dist({p[0], p[1], p[2]}, Point(off, u, v)), 1e-13) << u << "," << v;
+    }
+  mda_UnlockEntity(0, s);
+}
+
 TEST_F(SurfEval, Closure) {
   std::mt19937 g(2);
   MDA_PTR circle = Arc(0, 0, 0, 1, 0, 2 * kPi), a = CubicRail(g, 0);
@@ -445,6 +507,10 @@ TEST_F(SurfEval, Closure) {
       {"revolved, full turn", Rev(arc_xz, {0, 0, 0}, {0, 0, 1}, 0, 2 * kPi), 0, 1},
       {"revolved, part turn", Rev(a, {0, 0, 0}, {0, 0, 1}, 0, 3), 0, 0},
       {"offset cylinder", Offset(cyl, 0.5), 1, 0},
+      {"offset of an unbounded plane", Offset(Analytic<gdx_plane>(GDX_PLANE, {0, 0, 0}, {0, 0, 1}, {1, 0, 0},
+                                                                  [](gdx_plane *q) { q->u_parm = q->v_parm = -1; }),
+                                              1),
+       0, 0},
       {"trimmed cylinder, whole", Trimmed(cyl, 1, 1, 0, 2 * kPi, 0, 2), 1, 0},
       {"trimmed cylinder, part", Trimmed(cyl, 1, 1, 0, 3, 0, 2), 0, 0},
   };
