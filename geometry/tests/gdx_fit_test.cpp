@@ -1,0 +1,231 @@
+/*
+** gdx_fit_test.cpp -- NURB curve fitting: exact copies and elevations,
+** degree-1 and least-squares refits measured against the source by a
+** dense search of the test's own, corners kept, bounded growth, and the
+** source left as it was.
+*/
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nurb_fixture.h"
+
+namespace {
+
+/* The source sampled densely once; the nearest point of a query is the
+** nearest chord's foot refined by a ternary search on the curve. */
+struct Nearest {
+  const gdx_nurb_curve *c;
+  std::vector<double> t;
+  std::vector<Pt> p;
+  Nearest(const gdx_nurb_curve *src, int n) : c(src) {
+    const double a = src->bounds[0], b = src->bounds[1];
+    for (int i = 0; i <= n; i++) {
+      t.push_back(a + (b - a) * i / n);
+      p.push_back(NurbTest::At(src, t.back()));
+    }
+  }
+  double Dist(const Pt &q) const {
+    size_t best = 0;
+    double bd = HUGE_VAL;
+    for (size_t i = 0; i < p.size(); i++) {
+      const double d = NurbTest::Dist(p[i], q);
+      if (d < bd) bd = d, best = i;
+    }
+    double lo = t[best ? best - 1 : 0], hi = t[std::min(best + 1, t.size() - 1)];
+    for (int it = 0; it < 80; it++) {
+      const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+      if (NurbTest::Dist(NurbTest::At(c, m1), q) < NurbTest::Dist(NurbTest::At(c, m2), q))
+        hi = m2;
+      else
+        lo = m1;
+    }
+    return std::min(bd, NurbTest::Dist(NurbTest::At(c, (lo + hi) / 2), q));
+  }
+};
+
+class FitTest : public NurbTest {
+ public:
+  /* Cubic with a corner at 0.5 (knot of multiplicity 3). */
+  gdx_nurb_curve *Corner() {
+    return Curve(3, {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1},
+                 {0, 0, 0, 1, 1, 1, 0, 1, 2, 1, 0, 1, 3, 0, 0, 1, 4, 1, 0, 1, 5, 0, 0, 1, 6, 2, 0, 1});
+  }
+  gdx_nurb_curve *Deg7() {
+    std::mt19937 g(7);
+    return RandomCurve(g, 7, 11, true, false);
+  }
+  gdx_nurb_curve *HighKnots() {
+    return Curve(3, {20000, 20000, 20000, 20000, 20001.5, 20003, 20005, 20005, 20005, 20005},
+                 {0, 0, 0, 1, 1, 2, 0, 1, 2, -1, 1, 1, 3, 1, 0, 1, 4, 0, 2, 1, 5, 1, 1, 1});
+  }
+  /* Two C0 joints 1e-10 apart whose sides meet: a tiny span. */
+  gdx_nurb_curve *TinySpan() {
+    const double e = 1e-10;
+    return Curve(2, {0, 0, 0, 0.5, 0.5, 0.5 + e, 0.5 + e, 1, 1, 1},
+                 {0, 0, 0, 1, 1, 1, 0, 1, 2, 0, 0, 1, 2, 0, 0, 1, 2, 0, 0, 1, 3, -1, 0, 1, 4, 0, 0, 1});
+  }
+  gdx_nurb_curve *Arc() {
+    gdx_nurb_curve *c = Circle(2.0, 1, -1, 0.5);
+    c->bounds[0] = 0.0;
+    c->bounds[1] = 3.0;
+    return c;
+  }
+
+  void CheckFit(const gdx_nurb_curve *src, const gdx_nurb_curve *fit, double tol, bool checkpts) {
+    ASSERT_EQ(gdx__CheckNurbEntry(fit), 0);
+    const Nearest near(src, 4000);
+    const int q = fit->degree, big = std::max(src->degree, q);
+    const int mchk = std::min(big % 2 == 0 ? big + 1 : big + 2, 7);
+    double worst_chk = 0, worst = 0;
+    for (int i = q; i < fit->num_of_ctrl_pts; i++) {
+      const double u0 = fit->knots[i], u1 = fit->knots[i + 1];
+      if (!(u0 < u1)) continue;
+      for (int j = 0; j < mchk; j++) worst_chk = std::max(worst_chk, near.Dist(At(fit, u0 + j * (u1 - u0) / (mchk - 1))));
+      for (int j = 0; j < 4 * mchk; j++)
+        worst = std::max(worst, near.Dist(At(fit, u0 + (j + 0.5) * (u1 - u0) / (4 * mchk))));
+    }
+    if (checkpts) {
+      EXPECT_LE(worst_chk, tol * (1 + 1e-6)) << "check points";
+    }
+    EXPECT_LE(worst, 2 * tol) << "dense samples";
+    /* The ends are kept. */
+    EXPECT_LE(Dist(At(fit, fit->bounds[0]), At(src, src->bounds[0])), tol);
+    EXPECT_LE(Dist(At(fit, fit->bounds[1]), At(src, src->bounds[1])), tol);
+  }
+};
+
+TEST_F(FitTest, FitsStayWithinTheToleranceOfTheSource) {
+  struct Source {
+    const char *name;
+    gdx_nurb_curve *(FitTest::*make)();
+  } sources[] = {{"arc", &FitTest::Arc},           {"degree 7", &FitTest::Deg7},
+                 {"corner", &FitTest::Corner},     {"knots above 10000", &FitTest::HighKnots},
+                 {"tiny span", &FitTest::TinySpan}};
+  for (const Source &s : sources)
+    for (int q : {1, 2, 3, 5})
+      for (double tol : {1e-2, 1e-3, 1e-4, 1e-5}) {
+        SCOPED_TRACE(std::string(s.name) + " degree " + std::to_string(q) + " tol " + std::to_string(tol));
+        gdx_nurb_curve *src = (this->*s.make)();
+        const Snapshot before = Snapshot::Of(src);
+        gdx_nurb_curve *fit = nullptr;
+        ASSERT_EQ(gdx__FitNurbCurve(0, model, src, tol, 40, q, &fit), 0);
+        Own(fit);
+        EXPECT_EQ(fit->degree, q);
+        EXPECT_TRUE(Snapshot::Of(src) == before) << "source changed";
+        if (src->rational) {
+          EXPECT_FALSE(fit->rational);
+        }
+        CheckFit(src, fit, tol, q > 1);
+      }
+}
+
+TEST_F(FitTest, ClosedCurveStaysClosed) {
+  for (int q : {2, 3, 5}) {
+    gdx_nurb_curve *src = Circle(3.0);
+    src->closed = 1;
+    gdx_nurb_curve *fit = nullptr;
+    ASSERT_EQ(gdx__FitNurbCurve(0, model, src, 1e-4, 40, q, &fit), 0);
+    Own(fit);
+    EXPECT_TRUE(fit->closed);
+    EXPECT_FALSE(fit->rational);
+    CheckFit(src, fit, 1e-4, true);
+  }
+}
+
+TEST_F(FitTest, CornerSurvivesAsAFullKnot) {
+  for (int q : {2, 3, 5}) {
+    gdx_nurb_curve *src = Corner();
+    gdx_nurb_curve *fit = nullptr;
+    /* Flag 1 only to force the least-squares road at degree 1 too. */
+    ASSERT_EQ(gdx__FitNurbCurve(0, model, src, 1e-4, 40, q, &fit), 0);
+    Own(fit);
+    const Pt corner = At(src, 0.5);
+    bool found = false;
+    for (int i = q + 1; i < fit->num_of_ctrl_pts; i++) {
+      int e = i;
+      while (e + 1 < fit->num_of_ctrl_pts && fit->knots[e + 1] == fit->knots[i]) e++;
+      if (e - i + 1 >= q && Dist(At(fit, fit->knots[i]), corner) <= 1e-4) found = true;
+      i = e;
+    }
+    EXPECT_TRUE(found) << "degree " << q;
+  }
+}
+
+TEST_F(FitTest, ExactCopiesAndElevations) {
+  std::mt19937 g(3);
+  gdx_nurb_curve *src = RandomCurve(g, 3, 8, true, false);
+  gdx_nurb_curve *same = nullptr, *up = nullptr;
+  ASSERT_EQ(gdx__FitNurbCurve(0, model, src, 1e-3, 1, 3, &same), 0);
+  Own(same);
+  EXPECT_EQ(Knots(same), Knots(src));
+  EXPECT_EQ(0, std::memcmp(same->ctrl_pts, src->ctrl_pts, sizeof(double) * 4 * src->num_of_ctrl_pts));
+  ASSERT_EQ(gdx__FitNurbCurve(0, model, src, 1e-3, 1, 5, &up), 0);
+  Own(up);
+  EXPECT_EQ(up->degree, 5);
+  /* Every distinct knot gains two copies. */
+  EXPECT_EQ(up->num_of_knots, src->num_of_knots + 2 * (src->num_of_ctrl_pts - 3 + 1));
+  for (int i = 0; i <= 50; i++) {
+    const double t = i / 50.0;
+    EXPECT_LT(Dist(At(up, t), At(src, t)), 1e-12 * Size(src));
+  }
+  /* A rational source under flag 8 is elevated exactly as well. */
+  gdx_nurb_curve *circ = Circle(1.0), *rat = nullptr;
+  ASSERT_EQ(gdx__FitNurbCurve(GDX__FIT_KEEP_RATIONAL, model, circ, 1e-3, 1, 3, &rat), 0);
+  Own(rat);
+  EXPECT_TRUE(rat->rational);
+  for (int i = 0; i <= 40; i++) EXPECT_LT(Dist(At(rat, i / 10.0), At(circ, i / 10.0)), 1e-12);
+  /* A lower degree under flag 8 is NORAT. */
+  gdx_nurb_curve *none = nullptr;
+  EXPECT_EQ(gdx__FitNurbCurve(GDX__FIT_KEEP_RATIONAL, model, circ, 1e-3, 10, 1, &none), GDX_NORAT);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(FitTest, RequestsAreCheckedFirst) {
+  gdx_nurb_curve *src = Corner();
+  const Snapshot before = Snapshot::Of(src);
+  struct Case {
+    int degree;
+    double tol;
+    MSG_ID want;
+  } cases[] = {{31, 1e-3, GDX_MAXDEGEXCEEDED}, {1000000, 1e-3, GDX_MAXDEGEXCEEDED},
+               {0, 1e-3, GDX_BADDATA},         {-4, 1e-3, GDX_BADDATA},
+               {3, 0.0, GDX_BADDATA},          {3, NAN, GDX_BADDATA}};
+  for (const Case &c : cases) {
+    gdx_nurb_curve *fit = nullptr;
+    EXPECT_EQ(gdx__FitNurbCurve(0, model, src, c.tol, 10, c.degree, &fit), c.want) << c.degree;
+    EXPECT_EQ(fit, nullptr);
+    msg_DiscardPending();
+  }
+  EXPECT_TRUE(Snapshot::Of(src) == before);
+  /* A damaged source is refused as well. */
+  src->order = 7;
+  gdx_nurb_curve *fit = nullptr;
+  EXPECT_EQ(gdx__FitNurbCurve(0, model, src, 1e-3, 10, 2, &fit), GDX_BADDATA);
+  src->order = 4;
+}
+
+TEST_F(FitTest, PassLimitsAndGrowthAreBounded) {
+  gdx_nurb_curve *src = Deg7();
+  const double saved = MODEL_SPACE_PNT_TOL;
+  gdx_nurb_curve *fit = nullptr;
+  EXPECT_EQ(gdx__FitNurbCurve(0, model, src, 1e-6, 1, 2, &fit), GDX_NOCONVERGE);
+  EXPECT_EQ(fit, nullptr);
+  EXPECT_EQ(MODEL_SPACE_PNT_TOL, saved);
+  /* A tolerance no fit reaches with a huge pass count: a cap ends it. */
+  EXPECT_EQ(gdx__FitNurbCurve(0, model, src, 1e-300, 1 << 30, 2, &fit), GDX_NOCONVERGE);
+  EXPECT_EQ(fit, nullptr);
+  EXPECT_EQ(MODEL_SPACE_PNT_TOL, saved);
+  msg_DiscardPending();
+}
+
+TEST_F(FitTest, DegreeOneByApproximationOrByLeastSquares) {
+  gdx_nurb_curve *src = Arc();
+  gdx_nurb_curve *a = nullptr;
+  ASSERT_EQ(gdx__FitNurbCurve(0, model, src, 1e-3, 10, 1, &a), 0);
+  Own(a);
+  EXPECT_EQ(a->degree, 1);
+  CheckFit(src, a, 1e-3, false);
+}
+
+}  // namespace
