@@ -903,9 +903,20 @@ MSG_ID gdx__ConicFromConicData(int flags, int model, const gdx__conic_data *d, M
 MSG_ID gdx__NurbToGeneral(int flags, int model, MDA_PTR nurb, double tol, void *out);
 MSG_ID gdx__NurbToPolyline(int flags, int model, MDA_PTR nurb, void *out);
 MSG_ID gdx__NurbToArc(int flags, int model, MDA_PTR nurb, void *out);
-MSG_ID gdx__NurbToConic(int flags, int model, MDA_PTR nurb, void *out);
+/* type, when given, receives the recognised type (also on
+** INVALIDNURBCONIC). */
+MSG_ID gdx__NurbToConic(int flags, int model, MDA_PTR nurb, void *out, int *type = nullptr);
 MSG_ID gdx__NurbToComposite(int flags, int model, MDA_PTR nurb, double tol, void *out);
 MSG_ID gdx__NurbToSpline(int flags, int model, MDA_PTR nurb, void *out);
+/* The same converters on a NURB record (locked or unstored). */
+MSG_ID gdx__NurbRecToGeneral(int flags, int model, const gdx_nurb_curve *c, double tol, void *out);
+MSG_ID gdx__NurbRecToPolyline(int flags, int model, const gdx_nurb_curve *c, void *out);
+MSG_ID gdx__NurbRecToComposite(int flags, int model, const gdx_nurb_curve *c, double tol,
+                               void *out);
+/* A new record of a curve kind in a GDX model (fields cleared) and a
+** cleared block hung on it. */
+MSG_ID gdx__NewCurveRecord(int model, DTF dtf, void **out);
+MSG_ID gdx__RecordBlock(void *rec, size_t bytes, void *holder);
 
 /* Interpolation, bounded knot removal, compatibility and refinement. */
 typedef struct gdx__knot_bound {
