@@ -18,6 +18,8 @@
 #include "geometry/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
+gdx__fit_stats gdx__fit_last;
+
 namespace {
 
 /* Records freed at the end of a scope unless released. */
@@ -222,6 +224,8 @@ struct Piece {
     if (st) return st;
     bool have_knots = false;
     for (int pass = 1; pass <= passes; pass++) {
+      gdx__fit_last.passes++;
+      gdx__fit_last.samples = (int)T.size();
       if (!have_knots && (st = UniformKnots())) return st;
       const bool given = have_knots;
       gdx_nurb_curve *fit = nullptr;
@@ -396,6 +400,8 @@ MSG_ID gdx__FitNurbCurve(int flags, int model, const gdx_nurb_curve *src, double
   gdx__Free(breaks);
 
   std::vector<gdx_nurb_curve *> pieces;
+  gdx__fit_last = {0, 0, (int)ends.size() - 1};
+  int samples = 0;
   for (size_t i = 0; i + 1 < ends.size(); i++) {
     Piece pc;
     pc.W = Wc;
@@ -410,7 +416,10 @@ MSG_ID gdx__FitNurbCurve(int flags, int model, const gdx_nurb_curve *src, double
     pc.proj_tol = proj_tol;
     pc.angle_tol = angle_tol;
     gdx_nurb_curve *fit = nullptr;
-    if ((st = pc.Run(&fit))) return st;
+    st = pc.Run(&fit);
+    samples += gdx__fit_last.samples;
+    gdx__fit_last.samples = samples;
+    if (st) return st;
     held.Add(fit);
     try {
       pieces.push_back(fit);

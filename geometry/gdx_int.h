@@ -859,6 +859,12 @@ struct gdx__ModelTolGuard {
 
 MSG_ID gdx__FitNurbCurve(int flags, int model, const gdx_nurb_curve *c, double tol,
                          int max_passes, int degree, void *out);
+/* What the last refit did, summed over its pieces (benchmarks read it):
+** least-squares passes, samples of the last pass, pieces. */
+typedef struct gdx__fit_stats {
+  int passes, samples, pieces;
+} gdx__fit_stats;
+extern gdx__fit_stats gdx__fit_last;
 /* end_code: 0 none, 1 derivative at the start, -1 at the end, 2 both
 ** (ders holds them in that order, dim values each). */
 MSG_ID gdx__FitNurbCurveLsq(int flags, const double *points, int np, int dim, double **parms,
