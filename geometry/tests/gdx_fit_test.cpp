@@ -229,3 +229,114 @@ TEST_F(FitTest, DegreeOneByApproximationOrByLeastSquares) {
 }
 
 }  // namespace
+
+namespace {
+
+class FitKernelTest : public NurbTest {};
+
+TEST_F(FitKernelTest, PublicEntryStoresAndChecksItsModel) {
+  gdx_nurb_curve *rec = nullptr;
+  gdx_nurb_curve *src = Circle(1.0);
+  ASSERT_EQ(gdx__CopyNurbCurve(0, model, src, &rec), 0);
+  MDA_PTR ptr = MDA_NULL_PTR;
+  ASSERT_EQ(mda_CreatePointer(0, rec, &ptr), 0);
+  MDA_PTR out = MDA_NULL_PTR;
+  ASSERT_EQ(gdx_FitNurbCurve(GDX_FIT_STORE, ptr, model, 1e-4, 3, 10, &out), 0);
+  void *r;
+  ASSERT_EQ(mda_LockEntity(0, out, &r), 0);
+  EXPECT_EQ(((gdx_nurb_curve *)r)->degree, 3);
+  EXPECT_FALSE(((gdx_nurb_curve *)r)->rational);
+  mda_UnlockEntity(0, out);
+  /* The stored source keeps its degree and weights. */
+  ASSERT_EQ(mda_LockEntity(0, ptr, &r), 0);
+  EXPECT_EQ(((gdx_nurb_curve *)r)->degree, 2);
+  EXPECT_TRUE(((gdx_nurb_curve *)r)->rational);
+  mda_UnlockEntity(0, ptr);
+  EXPECT_EQ(gdx_FitNurbCurve(GDX_FIT_STORE, ptr, model + 7, 1e-4, 3, 10, &out), GDX_INVALIDMODEL);
+  EXPECT_EQ(gdx_FitNurbCurve(GDX_FIT_STORE, ptr, model, 1e-4, 31, 10, &out), GDX_MAXDEGEXCEEDED);
+  EXPECT_EQ(gdx_ConvertNurbCurveToForm(GDX_FIT_STORE, ptr, model + 7, 1e-4, &out), GDX_INVALIDMODEL);
+  msg_DiscardPending();
+}
+
+TEST_F(FitKernelTest, ProjectionGoesRoundAClosedCurveByWholePeriods) {
+  gdx_nurb_curve *c = Circle(2.0);
+  c->closed = 1;
+  const double P[3] = {0, 2.5, 0}; /* nearest at parameter 1 */
+  for (double start : {1.1, 1.1 + 4e6, 1.1 - 4e9}) {
+    double t, foot[3];
+    const int steps = gdx__ProjectPntNurbCurve(0, c, P, start, 30, 1e-12, 1e-12, &t, foot);
+    EXPECT_GE(steps, 1) << start;
+    EXPECT_NEAR(t, 1.0, 1e-6) << start;
+    EXPECT_NEAR(foot[1], 2.0, 1e-9) << start;
+  }
+  /* An open curve stops at its end. */
+  c->closed = 0;
+  const double Q[3] = {3, -0.5, 0};
+  double t, foot[3];
+  gdx__ProjectPntNurbCurve(0, c, Q, -5.0, 30, 1e-12, 1e-12, &t, foot);
+  EXPECT_GE(t, 0.0);
+}
+
+TEST_F(FitKernelTest, SampleParametersCoverEveryKnotSpan) {
+  const double U[] = {0, 0, 0, 0.1, 0.1000001, 0.5, 1, 1, 1};
+  double *T = nullptr;
+  int n = 11;
+  ASSERT_EQ(gdx__FitSampleParms(0, U, 9, 0.0, 1.0, &T, &n), 0);
+  EXPECT_EQ(T[0], 0.0);
+  EXPECT_EQ(T[n - 1], 1.0);
+  for (int i = 1; i < n; i++) EXPECT_LT(T[i - 1], T[i]);
+  /* At least three samples strictly inside every span. */
+  const double spans[][2] = {{0, 0.1}, {0.1, 0.1000001}, {0.1000001, 0.5}, {0.5, 1}};
+  for (const auto &s : spans) {
+    int inside = 0;
+    for (int i = 0; i < n; i++) inside += T[i] > s[0] && T[i] < s[1];
+    EXPECT_GE(inside, 3) << s[0];
+  }
+  gdx__Free(T);
+  int huge = GDX__FIT_MAX_SAMPLES + 1;
+  EXPECT_EQ(gdx__FitSampleParms(0, U, 9, 0.0, 1.0, &T, &huge), GDX_BADDATA);
+  msg_DiscardPending();
+}
+
+TEST_F(FitKernelTest, PiecesReparametrisedByLengthAndNotAtZeroLength) {
+  /* Two C0 pieces of lengths 1 and 3 on [0, 2]: the joint moves to 0.5. */
+  gdx_nurb_curve *c = Curve(1, {0, 0, 1, 2, 2}, {0, 0, 0, 1, 1, 0, 0, 1, 1, 3, 0, 1});
+  int changed = 0;
+  ASSERT_EQ(gdx__ReparmNurbPiecesByLength(0, c, &changed), 0);
+  EXPECT_EQ(changed, 1);
+  EXPECT_NEAR(c->knots[2], 0.5, 1e-15);
+  EXPECT_EQ(c->knots[4], 2.0);
+  /* All control points in one place: nothing to share out. */
+  gdx_nurb_curve *z = Curve(1, {0, 0, 1, 2, 2}, {5, 5, 5, 1, 5, 5, 5, 1, 5, 5, 5, 1});
+  const Snapshot before = Snapshot::Of(z);
+  ASSERT_EQ(gdx__ReparmNurbPiecesByLength(0, z, &changed), 0);
+  EXPECT_EQ(changed, 0);
+  EXPECT_TRUE(Snapshot::Of(z) == before);
+}
+
+TEST_F(FitKernelTest, EveryAllocationFailingInTurnLeavesNothingBehind) {
+  gdx_nurb_curve *src = Curve(3, {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1},
+                              {0, 0, 0, 1, 1, 1, 0, 1, 2, 1, 0, 1, 3, 0, 0, 1, 4, 1, 0, 1, 5, 0, 0, 1, 6, 2, 0, 1});
+  const Snapshot before = Snapshot::Of(src);
+  const double saved = MODEL_SPACE_PNT_TOL;
+  bool succeeded = false;
+  for (int n = 1; n < 400 && !succeeded; n++) {
+    gdx__fail_countdown = n;
+    gdx_nurb_curve *fit = nullptr;
+    const MSG_ID st = gdx__FitNurbCurve(0, model, src, 1e-3, 20, 2, &fit);
+    gdx__fail_countdown = -1;
+    if (st == 0) {
+      succeeded = true;
+      gdx__FreeRecord(fit);
+    } else {
+      EXPECT_EQ(st, GDX_NOMEMORY) << n;
+      EXPECT_EQ(fit, nullptr);
+    }
+    EXPECT_EQ(MODEL_SPACE_PNT_TOL, saved);
+    msg_DiscardPending();
+  }
+  EXPECT_TRUE(succeeded);
+  EXPECT_TRUE(Snapshot::Of(src) == before);
+}
+
+}  // namespace
