@@ -23,6 +23,9 @@ MSG_ID gdx__FitNurbCurveDeg1(int flags, int model, const gdx_nurb_curve *c, doub
   if (!(st = gdx_SetApproxPointType(GDX_POINTS_AND_PARMS)) &&
       !(st = gdx_SetApproxMethod(GDX_APPROX_TOLERANCE)) && !(st = gdx_SetApproxTolerance(tol)) &&
       !(st = gdx_SetApproxWorkspaceWord23(2))) {
+    /* Points closer than MODEL_SPACE_PNT_TOL merge: it follows the
+    ** tolerance down, as in every linear approximation. */
+    gdx__ModelTolGuard lowered(tol);
     st = gdx__ApproxNurbCurve(0, c);
     if (st && gdx__IsApproxWarning(st)) st = 0;
   }

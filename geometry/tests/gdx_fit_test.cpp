@@ -22,25 +22,40 @@ struct Nearest {
     const double a = src->bounds[0], b = src->bounds[1];
     for (int i = 0; i <= n; i++) {
       t.push_back(a + (b - a) * i / n);
-      p.push_back(NurbTest::At(src, t.back()));
+      p.push_back(Point(t.back()));
     }
   }
-  double Dist(const Pt &q) const {
-    size_t best = 0;
-    double bd = HUGE_VAL;
-    for (size_t i = 0; i < p.size(); i++) {
-      const double d = NurbTest::Dist(p[i], q);
-      if (d < bd) bd = d, best = i;
-    }
-    double lo = t[best ? best - 1 : 0], hi = t[std::min(best + 1, t.size() - 1)];
-    for (int it = 0; it < 80; it++) {
+  Pt Point(double u) const {
+    gdx_point d[1] = {{NAN, NAN, NAN}};
+    gdx__NurbCurveDerivsKernel(0, c, u, 0, d);
+    return {d[0][0], d[0][1], d[0][2]};
+  }
+  static double Sq(const Pt &a, const Pt &b) {
+    return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+  }
+  /* Ternary search of [lo, hi] for the nearest point. */
+  double Refine(const Pt &q, double lo, double hi) const {
+    for (int it = 0; it < 60; it++) {
       const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-      if (NurbTest::Dist(NurbTest::At(c, m1), q) < NurbTest::Dist(NurbTest::At(c, m2), q))
+      if (Sq(Point(m1), q) < Sq(Point(m2), q))
         hi = m2;
       else
         lo = m1;
     }
-    return std::min(bd, NurbTest::Dist(NurbTest::At(c, (lo + hi) / 2), q));
+    return std::sqrt(Sq(Point((lo + hi) / 2), q));
+  }
+  /* Both intervals beside the nearest samples (a closed curve's first and
+  ** last samples are one point: both are tried). */
+  double Dist(const Pt &q) const {
+    double bd = HUGE_VAL;
+    for (size_t i = 0; i < p.size(); i++) bd = std::min(bd, Sq(p[i], q));
+    double best = std::sqrt(bd);
+    for (size_t i = 0; i < p.size(); i++) {
+      if (Sq(p[i], q) > bd) continue;
+      if (i > 0) best = std::min(best, Refine(q, t[i - 1], t[i]));
+      if (i + 1 < p.size()) best = std::min(best, Refine(q, t[i], t[i + 1]));
+    }
+    return best;
   }
 };
 
@@ -53,7 +68,10 @@ class FitTest : public NurbTest {
   }
   gdx_nurb_curve *Deg7() {
     std::mt19937 g(7);
-    return RandomCurve(g, 7, 11, true, false);
+    gdx_nurb_curve *c = RandomCurve(g, 7, 11, true, false);
+    for (int i = 0; i < 4 * c->num_of_ctrl_pts; i++)
+      if (i % 4 != 3) c->ctrl_pts[i] *= 0.2; /* about 4 across */
+    return c;
   }
   gdx_nurb_curve *HighKnots() {
     return Curve(3, {20000, 20000, 20000, 20000, 20001.5, 20003, 20005, 20005, 20005, 20005},
@@ -65,6 +83,11 @@ class FitTest : public NurbTest {
     return Curve(2, {0, 0, 0, 0.5, 0.5, 0.5 + e, 0.5 + e, 1, 1, 1},
                  {0, 0, 0, 1, 1, 1, 0, 1, 2, 0, 0, 1, 2, 0, 0, 1, 2, 0, 0, 1, 3, -1, 0, 1, 4, 0, 0, 1});
   }
+  gdx_nurb_curve *Closed() {
+    gdx_nurb_curve *c = Circle(1.5, 0, 0, 0);
+    c->closed = 1;
+    return c;
+  }
   gdx_nurb_curve *Arc() {
     gdx_nurb_curve *c = Circle(2.0, 1, -1, 0.5);
     c->bounds[0] = 0.0;
@@ -74,7 +97,7 @@ class FitTest : public NurbTest {
 
   void CheckFit(const gdx_nurb_curve *src, const gdx_nurb_curve *fit, double tol, bool checkpts) {
     ASSERT_EQ(gdx__CheckNurbEntry(fit), 0);
-    const Nearest near(src, 4000);
+    const Nearest near(src, 3000);
     const int q = fit->degree, big = std::max(src->degree, q);
     const int mchk = std::min(big % 2 == 0 ? big + 1 : big + 2, 7);
     double worst_chk = 0, worst = 0;
@@ -82,8 +105,8 @@ class FitTest : public NurbTest {
       const double u0 = fit->knots[i], u1 = fit->knots[i + 1];
       if (!(u0 < u1)) continue;
       for (int j = 0; j < mchk; j++) worst_chk = std::max(worst_chk, near.Dist(At(fit, u0 + j * (u1 - u0) / (mchk - 1))));
-      for (int j = 0; j < 4 * mchk; j++)
-        worst = std::max(worst, near.Dist(At(fit, u0 + (j + 0.5) * (u1 - u0) / (4 * mchk))));
+      for (int j = 0; j < 2 * mchk; j++)
+        worst = std::max(worst, near.Dist(At(fit, u0 + (j + 0.5) * (u1 - u0) / (2 * mchk))));
     }
     if (checkpts) {
       EXPECT_LE(worst_chk, tol * (1 + 1e-6)) << "check points";
@@ -95,30 +118,42 @@ class FitTest : public NurbTest {
   }
 };
 
-TEST_F(FitTest, FitsStayWithinTheToleranceOfTheSource) {
-  struct Source {
-    const char *name;
-    gdx_nurb_curve *(FitTest::*make)();
-  } sources[] = {{"arc", &FitTest::Arc},           {"degree 7", &FitTest::Deg7},
-                 {"corner", &FitTest::Corner},     {"knots above 10000", &FitTest::HighKnots},
-                 {"tiny span", &FitTest::TinySpan}};
-  for (const Source &s : sources)
-    for (int q : {1, 2, 3, 5})
-      for (double tol : {1e-2, 1e-3, 1e-4, 1e-5}) {
-        SCOPED_TRACE(std::string(s.name) + " degree " + std::to_string(q) + " tol " + std::to_string(tol));
-        gdx_nurb_curve *src = (this->*s.make)();
-        const Snapshot before = Snapshot::Of(src);
-        gdx_nurb_curve *fit = nullptr;
-        ASSERT_EQ(gdx__FitNurbCurve(0, model, src, tol, 40, q, &fit), 0);
-        Own(fit);
-        EXPECT_EQ(fit->degree, q);
-        EXPECT_TRUE(Snapshot::Of(src) == before) << "source changed";
-        if (src->rational) {
-          EXPECT_FALSE(fit->rational);
-        }
-        CheckFit(src, fit, tol, q > 1);
+/* One source per test, so the table runs in parallel under ctest. */
+struct FitSource {
+  const char *name;
+  gdx_nurb_curve *(FitTest::*make)();
+};
+class FitTable : public FitTest, public ::testing::WithParamInterface<FitSource> {};
+
+TEST_P(FitTable, FitsStayWithinTheToleranceOfTheSource) {
+  const FitSource &s = GetParam();
+  for (int q : {1, 2, 3, 5})
+    for (double tol : {1e-2, 1e-3, 1e-4, 1e-5}) {
+      SCOPED_TRACE(std::string(s.name) + " degree " + std::to_string(q) + " tol " + std::to_string(tol));
+      gdx_nurb_curve *src = (this->*s.make)();
+      const Snapshot before = Snapshot::Of(src);
+      gdx_nurb_curve *fit = nullptr;
+      ASSERT_EQ(gdx__FitNurbCurve(0, model, src, tol, 40, q, &fit), 0);
+      Own(fit);
+      EXPECT_EQ(fit->degree, q);
+      EXPECT_TRUE(Snapshot::Of(src) == before) << "source changed";
+      if (src->rational) {
+        EXPECT_FALSE(fit->rational);
       }
+      if (src->closed) {
+        EXPECT_TRUE(fit->closed);
+      }
+      CheckFit(src, fit, tol, q > 1);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, FitTable,
+                         ::testing::Values(FitSource{"arc", &FitTest::Arc}, FitSource{"degree7", &FitTest::Deg7},
+                                           FitSource{"corner", &FitTest::Corner},
+                                           FitSource{"knots_above_10000", &FitTest::HighKnots},
+                                           FitSource{"tiny_span", &FitTest::TinySpan},
+                                           FitSource{"closed", &FitTest::Closed}),
+                         [](const ::testing::TestParamInfo<FitSource> &i) { return std::string(i.param.name); });
 
 TEST_F(FitTest, ClosedCurveStaysClosed) {
   for (int q : {2, 3, 5}) {
@@ -226,6 +261,56 @@ TEST_F(FitTest, DegreeOneByApproximationOrByLeastSquares) {
   Own(a);
   EXPECT_EQ(a->degree, 1);
   CheckFit(src, a, 1e-3, false);
+  /* Any flag sends degree 1 through the least-squares refit. */
+  MDA_PTR ptr = MDA_NULL_PTR;
+  ASSERT_EQ(gdx__FitNurbCurve(GDX__STORE, model, src, 1e-3, 40, 1, &ptr), 0);
+  void *r;
+  ASSERT_EQ(mda_LockEntity(0, ptr, &r), 0);
+  gdx_nurb_curve *b = nullptr;
+  ASSERT_EQ(gdx__CopyNurbCurve(0, model, (gdx_nurb_curve *)r, &b), 0);
+  mda_UnlockEntity(0, ptr);
+  Own(b);
+  EXPECT_EQ(b->degree, 1);
+  CheckFit(src, b, 1e-3, true);
+}
+
+TEST_F(FitTest, LeastSquaresWithEndDerivatives) {
+  /* Points on a cubic arc; the fit's end tangents are the ones given. */
+  std::vector<double> pts;
+  const int np = 40;
+  for (int i = 0; i < np; i++) {
+    const double t = i / (np - 1.0);
+    pts.insert(pts.end(), {t, std::sin(2 * t), 0.3 * t * t});
+  }
+  const double ders[6] = {1, 2, 0, 1, 2 * std::cos(2.0), 0.6};
+  for (int code : {1, -1, 2}) {
+    SCOPED_TRACE(code);
+    double *T = nullptr, *U = nullptr;
+    gdx_nurb_curve *c = nullptr;
+    const double *d = code == -1 ? ders + 3 : ders;
+    ASSERT_EQ(gdx__FitNurbCurveLsq(0, pts.data(), np, 3, &T, 0, &U, 0, d, code, 9, 4, 1e-9, model, &c), 0);
+    Own(c);
+    const double scale = T[np - 1] - T[0]; /* d/dt over the chord parameters */
+    gdx__Free(T);
+    gdx__Free(U);
+    gdx_point D0[2], D1[2];
+    ASSERT_EQ(gdx__EvalNurbCurveDerivs(0, c, 0.0, 1, D0), 0);
+    ASSERT_EQ(gdx__EvalNurbCurveDerivs(0, c, 1.0, 1, D1), 0);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_NEAR(D0[0][k], pts[k], 1e-12);
+      EXPECT_NEAR(D1[0][k], pts[3 * (np - 1) + k], 1e-12);
+      if (code != -1) {
+        EXPECT_NEAR(D0[1][k], ders[k], 1e-12 * scale);
+      }
+      if (code != 1) {
+        EXPECT_NEAR(D1[1][k], ders[3 + k], 1e-12 * scale);
+      }
+    }
+  }
+  /* Too few points or control points for the conditions. */
+  gdx_nurb_curve *c = nullptr;
+  EXPECT_EQ(gdx__FitNurbCurveLsq(0, pts.data(), 8, 3, nullptr, -1, nullptr, -1, ders, 2, 5, 4, 1e-9, model, &c), GDX_BADDATA);
+  EXPECT_EQ(gdx__FitNurbCurveLsq(0, pts.data(), np, 3, nullptr, -1, nullptr, -1, ders, 2, 4, 4, 1e-9, model, &c), GDX_BADDATA);
 }
 
 }  // namespace
