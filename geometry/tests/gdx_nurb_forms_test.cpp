@@ -244,4 +244,39 @@ TEST_F(FormTest, DegreeReductionKeepsWithinTheTolerance) {
   EXPECT_EQ(cub->degree, 3);
 }
 
+int g_entities = 0;
+
+TEST_F(FormTest, CompositePiecesLeaveNoEntitiesAndDamagedRecordsAreRefused) {
+  auto count = [this] {
+    g_entities = 0;
+    EXPECT_EQ(mda_ForEachEntity(0, model, [](MDA_PTR) {
+                g_entities++;
+                return 0;
+              }),
+              0);
+    return g_entities;
+  };
+  gdx_nurb_curve *corner = Curve(2, {0, 0, 0, 1, 1, 2, 2, 2},
+                                 {0, 0, 0, 1, 1, 1, 0, 1, 2, 0, 0, 1, 3, 1, 0, 1, 4, 0, 0, 1});
+  const MDA_PTR src = Store(corner, 6);
+  const int before = count();
+  MDA_PTR out = MDA_NULL_PTR;
+  ASSERT_EQ(gdx_ConvertNurbCurveToForm(1, src, model, 1e-6, &out), 0);
+  stored.push_back(out);
+  EXPECT_EQ(count(), before + 3); /* the composite and its two members */
+  /* A record whose counts disagree is refused by every converter. */
+  for (int form : {0, 1, 2, 3, 6}) {
+    gdx_nurb_curve *bad = Curve(2, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1, 0, 1, 2, 0, 0, 1});
+    const MDA_PTR p = Store(bad, form);
+    void *rec;
+    ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, p, &rec), 0);
+    ((gdx_nurb_curve *)rec)->num_of_knots = 5;
+    mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p);
+    const int n0 = count();
+    EXPECT_EQ(gdx_ConvertNurbCurveToForm(1, p, model, 1e-6, &out), GDX_BADDATA) << form;
+    EXPECT_EQ(count(), n0);
+    msg_DiscardPending();
+  }
+}
+
 }  // namespace
