@@ -191,7 +191,10 @@ struct Piece {
       for (int i = 0; i <= q; i++) V.push_back(U[i]);
       for (int j = 0; j < Spans(); j++) {
         if (bad_now[j]) {
-          V.push_back((U[q + j] + U[q + j + 1]) / 2);
+          const double mid = (U[q + j] + U[q + j + 1]) / 2;
+          /* A span too short to halve cannot be refined any further. */
+          if (!(mid > U[q + j] && mid < U[q + j + 1])) return NoConverge();
+          V.push_back(mid);
           S2.push_back(1);
           S2.push_back(1);
         } else {
@@ -253,6 +256,8 @@ struct Piece {
         have_knots = true; /* the next pass keeps these knots */
         continue;
       }
+      /* Statuses the kernel returns without a message end the fit issued. */
+      if (st == GDX_COINPNTS) return gdx__Error(st);
       if (st) return st;
       int bad = 0;
       /* A fit that passes is accepted only when the spans no longer
