@@ -210,6 +210,13 @@ TEST_F(FitTest, ExactCopiesAndElevations) {
   Own(rat);
   EXPECT_TRUE(rat->rational);
   for (int i = 0; i <= 40; i++) EXPECT_LT(Dist(At(rat, i / 10.0), At(circ, i / 10.0)), 1e-12);
+  /* The same degree under flag 8: an identical copy. */
+  gdx_nurb_curve *same_rat = nullptr;
+  ASSERT_EQ(gdx__FitNurbCurve(GDX__FIT_KEEP_RATIONAL, model, circ, 1e-3, 1, 2, &same_rat), 0);
+  Own(same_rat);
+  EXPECT_EQ(Knots(same_rat), Knots(circ));
+  EXPECT_EQ(0, std::memcmp(same_rat->ctrl_pts, circ->ctrl_pts, sizeof(double) * 4 * circ->num_of_ctrl_pts));
+  EXPECT_TRUE(same_rat->rational);
   /* A lower degree under flag 8 is NORAT. */
   gdx_nurb_curve *none = nullptr;
   EXPECT_EQ(gdx__FitNurbCurve(GDX__FIT_KEEP_RATIONAL, model, circ, 1e-3, 10, 1, &none), GDX_NORAT);
