@@ -1,0 +1,136 @@
+/*
+** gdx_TransformSurface.cpp -- moves, turns or mirrors a stored surface in
+** place by a 3 x 4 matrix, and the matrix helpers the transforms share.
+*/
+#include <cmath>
+
+#include "geometry/gdx_int.h"
+#include "toolkit/mda/mda.h"
+#include "toolkit/mth/mth.h"
+
+MSG_ID gdx__TransformCtrlPnts(int flags, int count, const double m[12], int rational, const double *in,
+                              double *out) {
+  const bool vectors = (flags & GDX_XFORM_VECTORS) != 0;
+  const bool linear = !vectors && m[3] == 0.0 && m[7] == 0.0 && m[11] == 0.0;
+  for (int i = 0; i < count; i++) {
+    const double *p = in + 4 * (size_t)i;
+    double *q = out + 4 * (size_t)i;
+    const double w = p[3];
+    double xyz[3];
+    if (!rational || linear || vectors || w == 1.0) {
+      gdx_TransformPoints(flags & GDX_XFORM_VECTORS, 1, m, p, xyz);
+      for (int c = 0; c < 3; c++) q[c] = xyz[c];
+    } else {
+      const double e[3] = {p[0] / w, p[1] / w, p[2] / w};
+      gdx_TransformPoints(0, 1, m, e, xyz);
+      for (int c = 0; c < 3; c++) q[c] = xyz[c] * w;
+    }
+    q[3] = w;
+  }
+  return 0;
+}
+
+int gdx__MatrixEqual(int flags, const double *a, const double *b) {
+  if (!a && !b) return 1;
+  if (!a || !b) return 0;
+  for (int i = 0; i < 12; i++) {
+    if ((flags & GDX_XFORM_VECTORS) && (i == 3 || i == 7 || i == 11)) continue;
+    if (!(std::fabs(a[i] - b[i]) <= ZERO_TOL)) return 0;
+  }
+  return 1;
+}
+
+MSG_ID gdx__ConcatMatrix(int flags, const double a[12], const double b[12], double out[12]) {
+  (void)flags;
+  double r[12];
+  for (int i = 0; i < 3; i++) {
+    for (int j = 0; j < 3; j++)
+      r[4 * i + j] = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j];
+    r[4 * i + 3] = a[4 * i] * b[3] + a[4 * i + 1] * b[7] + a[4 * i + 2] * b[11] + a[4 * i + 3];
+  }
+  for (int i = 0; i < 12; i++) out[i] = r[i];
+  return 0;
+}
+
+namespace {
+
+/* Plane and the analytic kinds: the frame moved; a mirror turns only a
+** plane (its normal flips), the others keep their handedness in their
+** parametrisation and are refused. */
+MSG_ID gdx__TransformAnalyticSurf(void *rec, const double m[12], double det, bool *changed) {
+  const DTF kind = ((const gdx_header *)rec)->dtf;
+  if (det < 0.0 && kind != GDX_PLANE) return gdx__Error(GDX_NEG_DET_MATRIX);
+  /* Every analytic record starts with centre, axis and reference. */
+  double *c = ((gdx_plane *)rec)->center, *a = ((gdx_plane *)rec)->axis_vec, *x = ((gdx_plane *)rec)->ref_vec;
+  gdx_TransformPoints(0, 1, m, c, c);
+  gdx_TransformPoints(GDX_XFORM_VECTORS, 1, m, a, a);
+  gdx_TransformPoints(GDX_XFORM_VECTORS, 1, m, x, x);
+  if (kind == GDX_PLANE && det < 0.0)
+    for (int i = 0; i < 3; i++) a[i] = -a[i];
+  *changed = true;
+  return 0;
+}
+
+MSG_ID gdx__TransformSplineSurf(gdx_spline_surf *s, const double m[12], bool *changed) {
+  MSG_ID st = gdx__CheckSplineSurf(s);
+  if (st) return st;
+  for (int i = 0; i < s->nusegs; i++)
+    for (int j = 0; j < s->nvsegs; j++) {
+      gdx_point **pt = s->poly_surf[i][j].patches;
+      for (int b = 0; b < s->v_order; b++)
+        for (int a = 0; a < s->u_order; a++)
+          gdx_TransformPoints(a + b == 0 ? 0 : GDX_XFORM_VECTORS, 1, m, pt[b][a], pt[b][a]);
+    }
+  *changed = true;
+  return 0;
+}
+
+MSG_ID gdx__TransformNurbSurf(gdx_nurb_surf *s, const double m[12], bool *changed) {
+  MSG_ID st = gdx__CheckNurbSurfEntry(s);
+  if (st) return st;
+  const int n = s->num_of_u_ctrl_pts * s->num_of_v_ctrl_pts;
+  gdx__TransformCtrlPnts(0, n, m, s->rational, s->ctrl_pts[0], s->ctrl_pts[0]);
+  *changed = true;
+  return 0;
+}
+
+}  // namespace
+
+MSG_ID gdx_TransformSurface(int flags, MDA_PTR surface, const double m[12]) {
+  (void)flags;
+  if (!m || !gcr__Finite(12, m)) return gdx__Error(GDX_BADDATA);
+  void *rec;
+  if (gdx__ForeignPtr(surface)) return gdx__Error(GDX_ENTITYNOTSURFACE);
+  MSG_ID st = mda_LockEntity(MDA_LOCK_WRITE, surface, &rec);
+  if (st) return st;
+  const double det = gdx__MatrixDet(m);
+  bool changed = false;
+  switch (((const gdx_header *)rec)->dtf) {
+    case GDX_PLANE: case GDX_CYLINDER: case GDX_CONE: case GDX_SPHERE: case GDX_TORUS:
+      st = gdx__TransformAnalyticSurf(rec, m, det, &changed);
+      break;
+    /* Swept and ruled surfaces move with their curves, whose transform
+    ** is not in this build. */
+    case GDX_REV_SURF: case GDX_EXT_SURF: case GDX_RULED_SURF: st = gdx__Error(GDX_ENTITYNOTSUPPORTED); break;
+    case GDX_OFFSET_SURF: {
+      gdx_offset_surf *s = (gdx_offset_surf *)rec;
+      st = gdx_TransformSurface(0, s->surface, m);
+      /* A mirror turns the base's normal against the moved one: the
+      ** distance changes sign so the offset lands where it was, moved. */
+      if (!st && det < 0.0) {
+        s->off_distance = -s->off_distance;
+        changed = true;
+      }
+      break;
+    }
+    case GDX_RECT_TRIM_SURF: st = gdx_TransformSurface(0, ((gdx_rect_trim_surf *)rec)->surface, m); break;
+    case GDX_SPLINE_SURF: st = gdx__TransformSplineSurf((gdx_spline_surf *)rec, m, &changed); break;
+    case GDX_NURB_SURF: st = gdx__TransformNurbSurf((gdx_nurb_surf *)rec, m, &changed); break;
+    default: st = gdx__Error(GDX_ENTITYNOTSURFACE); break;
+  }
+  if (mda_UnlockEntity(changed ? MDA_UNLOCK_MODIFIED : 0, surface)) {
+    MSG_ID un = msg_Issue(0, KTV_CLEANUP_ERR, GDX__ERROR, "gdx_TransformSurface", __LINE__);
+    return st ? st : un;
+  }
+  return st;
+}
