@@ -251,13 +251,24 @@ TEST_F(InterpTest, RuledSurfaceBetweenALineAndACubic) {
   EXPECT_EQ(s->v_degree, 1);
   EXPECT_EQ(s->type, 8);
   EXPECT_EQ(std::vector<double>(s->u_knots, s->u_knots + s->num_of_u_knots), Knots(cubic));
-  /* The ruled surface: the straight line between the rails' points. */
+  /* The same rails as a ruled surface of the library: equal points. */
+  MDA_PTR rails[2] = {MDA_NULL_PTR, MDA_NULL_PTR}, ruled = MDA_NULL_PTR;
+  const gdx_nurb_curve *src[2] = {line, cubic};
+  for (int k = 0; k < 2; k++) {
+    gdx_nurb_curve *copy = nullptr;
+    ASSERT_EQ(gdx__CopyNurbCurve(0, model, src[k], &copy), 0);
+    ASSERT_EQ(mda_CreatePointer(0, copy, &rails[k]), 0);
+  }
+  ASSERT_EQ(gcr__RuledSurf(0, MDA_NULL_PTR, 0, rails[0], rails[1], model, &ruled), 0);
   for (int i = 0; i <= 10; i++)
     for (int j = 0; j <= 4; j++) {
       const double u = i / 10.0, v = j / 4.0;
-      const Pt a = At(line, u), b = At(cubic, u), p = SurfAt(s, u, v);
-      for (int d = 0; d < 3; d++) EXPECT_NEAR(p[d], (1 - v) * a[d] + v * b[d], 1e-12);
+      double want[3];
+      ASSERT_EQ(gdx_EvalSurfacePnt(0, ruled, u, v, want), 0);
+      const Pt p = SurfAt(s, u, v);
+      for (int d = 0; d < 3; d++) EXPECT_NEAR(p[d], want[d], 1e-12) << u << " " << v;
     }
+  mda_DeleteEntity(0, ruled);
 }
 
 TEST_F(InterpTest, SurfaceJoinsAndKnotRemoval) {
