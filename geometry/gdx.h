@@ -946,6 +946,27 @@ MSG_ID gdx__InterpPntsToNurbCurve(int flags, int model, const double *points, in
                                   const double end_tangent[3], double tol, MDA_PTR *curve);
 
 /* ------------------------------------------------------------------ */
+/* NURB curves to other NURB curves and to their simplest exact form.
+**
+** gdx_FitNurbCurve makes a NURB curve of the given degree within tol of
+** the curve (a copy, an exact elevation, a degree-1 curve through a
+** linear approximation, or a non-rational least-squares refit with at
+** most max_passes passes).  gdx_ConvertNurbCurveToForm turns it into the
+** curve its form code names (polyline, arc, conic, composite, spline or,
+** for the general form, the simplest exact curve recognised).  Both
+** check that model is a GDX model (INVALIDMODEL) and never change the
+** source.  Flag GDX_FIT_STORE hands back an MDA_PTR through out, else the
+** address of an unstored record.                                        */
+
+#define GDX_FIT_STORE         0x1
+#define GDX_FIT_KEEP_RATIONAL 0x8   /* a rational curve stays rational */
+#define GDX_FORM_SPLINE       0x200 /* general non-rational: parametric spline */
+
+MSG_ID gdx_FitNurbCurve(int flags, MDA_PTR curve, int model, double tol, int degree,
+                        int max_passes, void *out);
+MSG_ID gdx_ConvertNurbCurveToForm(int flags, MDA_PTR curve, int model, double tol, void *out);
+
+/* ------------------------------------------------------------------ */
 /* Message ids.                                                          */
 
 #define GDX_MSG(n) MSGSET_ID(MSGSET_GDX, n)

@@ -978,4 +978,141 @@ struct gdx__ModelTolGuard {
   gdx__ModelTolGuard &operator=(const gdx__ModelTolGuard &) = delete;
 };
 
+
+/* ------------------------------------------------------------------ */
+/* NURB curve fitting, special forms, interpolation, knot removal under a
+** bound, ruled NURB surfaces and surface joins.
+**
+** Decisions taken where the library leaves a choice:
+** - Both fit entries check the source record (gdx__CheckNurbEntry) and
+**   the request before anything else: a degree above 30 is
+**   MAXDEGEXCEEDED (its %d is 30), one below 1, a tolerance that is not
+**   positive and finite are BADDATA (issued).
+** - The refit never holds more than GDX__FIT_MAX_SAMPLES samples or
+**   GDX__FIT_MAX_CTRL control points in one piece, and never more control
+**   points than samples: growth that would pass a cap is NOCONVERGE
+**   (issued), whatever the pass count.
+** - The degree-1 fit reads the approximation's parameters, so it sets
+**   point type 2 (points and parameters) on its workspace.
+** - The refit computes uniform knots itself when the pass has none (the
+**   same vector the least-squares kernel would compute), so a failed
+**   pass always has a knot vector to resample over.
+** - The hyperbola's end parameters: the recogniser's t (cosh t, sinh t)
+**   becomes the conic record's angle atan2(sinh t, 1), so the conic
+**   evaluator (r1 sec, r2 tan) gives the NURB's end points.
+** - The per-segment degree reduction solves, for each Bezier segment, the
+**   least-squares problem of degree p - 1 with both end points kept;
+**   the check points then decide.
+** - gdx__MakeNurbCurvesCompatible's smallest pending knot is searched
+**   from +infinity, so any knot value takes part.
+** - A zero total control-polygon length leaves the piece
+**   reparametrisation unchanged; a join of surfaces whose bound lengths
+**   sum to zero is BADDATA.                                              */
+
+#define GDX__FIT_MAX_SAMPLES (1 << 20)
+#define GDX__FIT_MAX_CTRL    (1 << 19)
+
+/* Flags of the fit and form entries. */
+#define GDX__FIT_KEEP_RATIONAL 0x8   /* a rational source stays rational */
+#define GDX__FORM_SPLINE       0x200 /* a general non-rational curve may
+                                        become a parametric spline */
+#define GDX__SURF_U            0x20  /* surface knot removal / join in u */
+#define GDX__LSQ_GIVEN         0x20  /* interpolation: parameters and knots given */
+
+MSG_ID gdx__FitNurbCurve(int flags, int model, const gdx_nurb_curve *c, double tol,
+                         int max_passes, int degree, void *out);
+/* What the last refit did, summed over its pieces (benchmarks read it):
+** least-squares passes, samples of the last pass, pieces. */
+typedef struct gdx__fit_stats {
+  int passes, samples, pieces;
+} gdx__fit_stats;
+extern gdx__fit_stats gdx__fit_last;
+/* end_code: 0 none, 1 derivative at the start, -1 at the end, 2 both
+** (ders holds them in that order, dim values each). */
+MSG_ID gdx__FitNurbCurveLsq(int flags, const double *points, int np, int dim, double **parms,
+                            int parm_mode, double **knots, int knot_mode, const double *ders,
+                            int end_code, int n, int k, double end_tol, int model,
+                            gdx_nurb_curve **out);
+/* Newton steps towards the foot of P: the step count (1 or more), or -1
+** (steps used up), -2 (no improvement on three steps), -3 (degenerate
+** derivative); the best parameter and point found go out in every case.
+** The record must have passed its check. */
+int gdx__ProjectPntNurbCurve(int flags, const gdx_nurb_curve *c, const double P[3], double t0,
+                             int max_steps, double dist_tol, double cos_tol, double *t,
+                             double foot[3]);
+/* Sample parameters over [a, b] (at least three in every knot span):
+** *count in is the uniform count N, out the count stored; the array is
+** allocated with gdx__Malloc (the caller frees it). */
+MSG_ID gdx__FitSampleParms(int flags, const double *knots, int nknots, double a, double b,
+                           double **parms, int *count);
+MSG_ID gdx__ReparmNurbPiecesByLength(int flags, gdx_nurb_curve *c, int *changed);
+MSG_ID gdx__FitNurbCurveDeg1(int flags, int model, const gdx_nurb_curve *c, double tol,
+                             gdx_nurb_curve **out);
+
+/* Special forms.  Converters take the NURB's pointer; out as GDX__STORE
+** says. */
+typedef struct gdx__conic_data {
+  int type;          /* 1 parabola, 2 ellipse, 3 hyperbola, 4 circle */
+  double centre[3];  /* the vertex of a parabola */
+  double axis1[3], axis2[3];
+  double r1, r2;
+  double t0, t1;
+} gdx__conic_data;
+
+MSG_ID gdx__NurbConicForm(const gdx_nurb_curve *c, int model, gdx__conic_data *out);
+int gdx__NurbIsStraight(const gdx_nurb_curve *c);
+MSG_ID gdx__FindNurbTangentBreaks(int flags, const gdx_nurb_curve *c, double tol, double **parms,
+                                  int *count);
+MSG_ID gdx__ReduceNurbDegree(int flags, gdx_nurb_curve *c, int steps, double tol, double *dev);
+MSG_ID gdx__ArcFromConicData(int flags, int model, const gdx__conic_data *d, MDA_PTR owner,
+                             void *out);
+MSG_ID gdx__ConicFromConicData(int flags, int model, const gdx__conic_data *d, MDA_PTR owner,
+                               void *out);
+MSG_ID gdx__NurbToGeneral(int flags, int model, MDA_PTR nurb, double tol, void *out);
+MSG_ID gdx__NurbToPolyline(int flags, int model, MDA_PTR nurb, void *out);
+MSG_ID gdx__NurbToArc(int flags, int model, MDA_PTR nurb, void *out);
+/* type, when given, receives the recognised type (also on
+** INVALIDNURBCONIC). */
+MSG_ID gdx__NurbToConic(int flags, int model, MDA_PTR nurb, void *out, int *type = nullptr);
+MSG_ID gdx__NurbToComposite(int flags, int model, MDA_PTR nurb, double tol, void *out);
+MSG_ID gdx__NurbToSpline(int flags, int model, MDA_PTR nurb, void *out);
+/* The same converters on a NURB record (locked or unstored). */
+MSG_ID gdx__NurbRecToGeneral(int flags, int model, const gdx_nurb_curve *c, double tol, void *out);
+MSG_ID gdx__NurbRecToPolyline(int flags, int model, const gdx_nurb_curve *c, void *out);
+MSG_ID gdx__NurbRecToComposite(int flags, int model, const gdx_nurb_curve *c, double tol,
+                               void *out);
+/* A new record of a curve kind in a GDX model (fields cleared) and a
+** cleared block hung on it. */
+MSG_ID gdx__NewCurveRecord(int model, DTF dtf, void **out);
+MSG_ID gdx__RecordBlock(void *rec, size_t bytes, void *holder);
+
+/* Interpolation, bounded knot removal, compatibility and refinement. */
+typedef struct gdx__knot_bound {
+  double knot;
+  int r;      /* last index of the knot's run */
+  int s;      /* its multiplicity */
+  double br;  /* removal bound; DBL_MAX: not removable */
+} gdx__knot_bound;
+
+/* plane_mode: 0 the XY plane, 1 not planar, 2 the points decide. */
+MSG_ID gdx__LsqNurbCurve(int flags, int model, const double *points, int n, int k,
+                         const double *parms, const double *knots, int plane_mode, double tol,
+                         gdx_nurb_curve **out);
+MSG_ID gdx__RemoveKnotsBounded(int flags, gdx_nurb_curve *c, const double *parms, double *errors,
+                               int count, double bound);
+MSG_ID gdx__KnotRemovalBounds(int flags, const gdx_nurb_curve *c, int first, int last,
+                              gdx__knot_bound *entries, int *count);
+MSG_ID gdx__MakeNurbCurvesCompatible(int flags, int count, gdx_nurb_curve **curves);
+/* Inserts X[0 .. last] (sorted) in one refinement. */
+MSG_ID gdx__RefineNurbKnots(int flags, gdx_nurb_curve *c, const double *X, double tol, int last);
+inline constexpr auto &gdx__RefineNurbCurveKnots = gdx__RefineNurbKnots;
+
+/* Surfaces. */
+MSG_ID gdx__RuledNurbSurf(int flags, int model, const gdx_nurb_curve *a, const gdx_nurb_curve *b,
+                          double tol, void *out);
+MSG_ID gdx__RemoveNurbSurfKnot(int flags, gdx_nurb_surf *s, double u, int r, double d,
+                               int *removed);
+MSG_ID gdx__JoinNurbSurfs(int flags, const gdx_nurb_surf *a, const gdx_nurb_surf *b, double tol,
+                          int model, gdx_nurb_surf **out);
+
 #endif
