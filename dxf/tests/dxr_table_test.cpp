@@ -451,4 +451,24 @@ TEST_F(Tabs, ABlockThatIsNotClosed) {
   EXPECT_EQ(RecordCount(), 2);
 }
 
+// A handle names the record that bears it whatever blanks stand around it
+// (the writer right-aligns handles); case and leading zeros still count.
+TEST_F(Tabs, HandlesReferencedBeforeTheirRecord) {
+  std::string tables = Table("LTYPE", G({{0, "LTYPE"}, {2, "C"}, {70, "0"}, {3, ""}, {72, "65"}, {73, "4"}, {40, "4"},
+                                         {49, "1"}, {74, "2"}, {340, "  2F"}, {49, "1"}, {74, "2"}, {340, "02F"},
+                                         {49, "1"}, {74, "2"}, {340, "2f"}, {49, "1"}, {74, "2"}, {340, "ABC"}}));
+  std::string ents = "0\nLINE\n5\n2F\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                     "0\nLINE\n5\n     ABC  \n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  std::string err;
+  ASSERT_EQ(LoadText(Section("TABLES", tables) + Section("ENTITIES", ents), &err, TXL_LOAD_QUIET), 0) << err;
+  txl_LtypeEntry *c = Lock<txl_LtypeEntry>(Nth<txl_TableRec>(kLtypeTable)->entries[0]);
+  ASSERT_EQ(c->complex_count, 4);
+  MDA_PTR a = g_seen[1].ptr, b = g_seen[2].ptr;
+  EXPECT_EQ(c->complex[0].style, a);
+  EXPECT_NE(c->complex[1].style, a);
+  EXPECT_NE(c->complex[2].style, a);
+  EXPECT_NE(c->complex[1].style, c->complex[2].style);
+  EXPECT_EQ(c->complex[3].style, b);
+}
+
 }  // namespace
