@@ -4,6 +4,7 @@
 ** map and the handle-number registry, insertion under the handle's
 ** pointer, the record callback, and the switch to another record type.
 */
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -284,6 +285,40 @@ static size_t dxf__SlotFor(dxf_HandleMap *map, uint64_t key)
   return dxf__Slot(map, key);
 }
 
+/* Where a packed key is, or where it goes: *found says which.  A key
+** above every one known goes to the end of the run (*at null); another
+** key is looked up in the run, then in the table (*at its pointer slot). */
+static void dxf__Locate(dxf_HandleMap *map, uint64_t key, MDA_PTR **at, int *found)
+{
+  *found = 0;
+  *at = nullptr;
+  if ((map->run.empty() || key > map->run.back().first) && key > map->table_max) return;
+  auto it = std::lower_bound(map->run.begin(), map->run.end(), key,
+                             [](const std::pair<uint64_t, MDA_PTR> &e, uint64_t k) { return e.first < k; });
+  if (it != map->run.end() && it->first == key) {
+    *found = 1;
+    *at = &it->second;
+    return;
+  }
+  size_t i = dxf__SlotFor(map, key);
+  *found = map->keys[i] == key;
+  *at = &map->ptrs[i];
+}
+
+/* Enter a key that dxf__Locate did not find. */
+static void dxf__Enter(dxf_HandleMap *map, uint64_t key, MDA_PTR *at, MDA_PTR ptr)
+{
+  if (!at) {
+    map->run.emplace_back(key, ptr);
+    return;
+  }
+  size_t i = (size_t)(at - map->ptrs.data());
+  map->keys[i] = key;
+  map->ptrs[i] = ptr;
+  map->used++;
+  if (key > map->table_max) map->table_max = key;
+}
+
 int dxf__HandleFind(const dxf_HandleMap *map, const char *handle, MDA_PTR *out)
 {
   std::string_view w = dxf__HandleWord(handle);
@@ -291,6 +326,12 @@ int dxf__HandleFind(const dxf_HandleMap *map, const char *handle, MDA_PTR *out)
   if (!key) {
     auto it = map->other.find(std::string(w));
     if (it == map->other.end()) return 0;
+    *out = it->second;
+    return 1;
+  }
+  auto it = std::lower_bound(map->run.begin(), map->run.end(), key,
+                             [](const std::pair<uint64_t, MDA_PTR> &e, uint64_t k) { return e.first < k; });
+  if (it != map->run.end() && it->first == key) {
     *out = it->second;
     return 1;
   }
@@ -309,18 +350,19 @@ void dxf__HandleAdd(dxf_HandleMap *map, const char *handle, MDA_PTR ptr)
     map->other.emplace(std::string(w), ptr);
     return;
   }
-  size_t i = dxf__SlotFor(map, key);
-  if (map->keys[i] == key) return;
-  map->keys[i] = key;
-  map->ptrs[i] = ptr;
-  map->used++;
+  MDA_PTR *at;
+  int found;
+  dxf__Locate(map, key, &at, &found);
+  if (!found) dxf__Enter(map, key, at, ptr);
 }
 
 void dxf__HandleClear(dxf_HandleMap *map)
 {
+  std::vector<std::pair<uint64_t, MDA_PTR>>().swap(map->run);
   std::vector<uint64_t>().swap(map->keys);
   std::vector<MDA_PTR>().swap(map->ptrs);
   map->used = 0;
+  map->table_max = 0;
   std::unordered_map<std::string, MDA_PTR>().swap(map->other);
 }
 
@@ -328,20 +370,19 @@ MSG_ID dxf__HandleToPointer(const char *handle, MDA_PTR *out)
 {
   dxf_InputState &in = dxf_In;
   try {
-    /* One look into the table for the usual handle, found or entered. */
     dxf_HandleMap &map = in.handles;
     uint64_t key = dxf__PackHandle(dxf__HandleWord(handle));
     if (key) {
-      size_t i = dxf__SlotFor(&map, key);
-      if (map.keys[i] == key) {
-        *out = map.ptrs[i];
+      MDA_PTR *at;
+      int found;
+      dxf__Locate(&map, key, &at, &found);
+      if (found) {
+        *out = *at;
         return 0;
       }
       MDA_PTR p = MDA_NULL_PTR;
       if (mda_ReservePointer(0, in.model, &p) != 0) return dxf__Toolkit(DXR_CTX_E);
-      map.keys[i] = key;
-      map.ptrs[i] = p;
-      map.used++;
+      dxf__Enter(&map, key, at, p);
       *out = p;
       return 0;
     }

@@ -80,12 +80,16 @@ typedef struct dxf_Decimal {
 
 /* Handle text -> record pointer.  A handle of up to 15 upper-case
 ** hexadecimal digits (nearly every one) packs into one word with its
-** length, so leading zeros still count, in an open-addressed table;
-** any other text goes to a map of texts. */
+** length, so leading zeros still count.  Files number their items in
+** turn: a handle above every one met so far is appended to a sorted run
+** without a look into the table; the others go to an open-addressed
+** table.  Any other text goes to a map of texts. */
 struct dxf_HandleMap {
+  std::vector<std::pair<uint64_t, MDA_PTR>> run;   /* ascending keys */
   std::vector<uint64_t> keys;   /* 0: a free slot */
   std::vector<MDA_PTR> ptrs;
   size_t used = 0;
+  uint64_t table_max = 0;       /* the highest key in the table */
   std::unordered_map<std::string, MDA_PTR> other;
 };
 /* 1 and *out when the handle is in the map, else 0. */
