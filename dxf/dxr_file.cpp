@@ -19,7 +19,7 @@ dxf_ReadStats dxf_LastReadStats;
 /* The maps give their memory back, not just their entries. */
 static void dxf__ClearMaps(dxf_InputState &in)
 {
-  std::unordered_map<std::string, MDA_PTR>().swap(in.handles);
+  dxf__HandleClear(&in.handles);
   std::unordered_map<std::string, MDA_PTR>().swap(in.blocks);
   std::unordered_map<std::string, int32_t>().swap(in.handle_numbers);
   std::unordered_map<std::string, MDA_PTR>().swap(in.layers);
@@ -28,6 +28,7 @@ static void dxf__ClearMaps(dxf_InputState &in)
   in.last_layer.clear();
   in.last_ltype.clear();
   in.last_layer_ptr = in.last_ltype_ptr = MDA_NULL_PTR;
+  in.last_layer_ok = in.last_ltype_ok = 0;
   in.entities_read = 0;
   in.late_tables = in.unnamed_block = 0;
   in.skipped.clear();

@@ -372,6 +372,8 @@ MSG_ID ReadTable(const EntryKind &k)
   if ((st = dxf__EndItem(t, t->handle, &p))) return DXR_POSTED;
   /* The first entry of a name is the one names resolve to. */
   auto &map = k.member == TXL_TBL_LAYER ? in.layers : in.ltypes;
+  /* The last name looked up may be in this table. */
+  (k.member == TXL_TBL_LAYER ? in.last_layer_ok : in.last_ltype_ok) = 0;
   try {
     for (auto &e : names) map.emplace(std::move(e.first), e.second);
   } catch (...) {
