@@ -34,17 +34,22 @@ static int TextWidth(int32_t v) {
   return b[3] == 0 ? 3 : 0;
 }
 
-/* Shortest text that reads back to the same float. */
-static void PutReal(std::string &o, float f) {
-  char buf[48];
-  char *end = std::to_chars(buf, buf + sizeof buf - 3, f).ptr;
+/* Shortest text that reads back to the same float, at p (at most 17
+** characters); the end. */
+static char *PutRealAt(char *p, float f) {
+  char *end = std::to_chars(p, p + 32, f).ptr;
   bool marked = false;
-  for (const char *q = buf; q < end && !marked; q++) marked = *q == '.' || *q == 'e' || *q == 'n';
+  for (const char *q = p; q < end && !marked; q++) marked = *q == '.' || *q == 'e' || *q == 'n';
   if (!marked) {
     *end++ = '.';
     *end++ = '0';
   }
-  o.append(buf, (size_t)(end - buf));
+  return end;
+}
+
+static void PutReal(std::string &o, float f) {
+  char buf[48];
+  o.append(buf, (size_t)(PutRealAt(buf, f) - buf));
 }
 
 static void PutInt(std::string &o, int32_t v) {
@@ -52,32 +57,45 @@ static void PutInt(std::string &o, int32_t v) {
   o.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
+/* The most characters one word takes in a line, its blank included. */
+static const size_t kWordChars = 18;
+
 /* A word is shown as text, integer or real by what it looks like; the
 ** choice only serves the reader of the file, the bits always come back:
-** a real is written only when its text reads back to the same bits. */
-static void PutWords(std::string &o, const int32_t *w, size_t n) {
+** a real is written only when its text reads back to the same bits.
+** The words go to p (n * kWordChars characters at most); the end. */
+static char *PutWordsAt(char *p, const int32_t *w, size_t n) {
   for (size_t i = 0; i < n; i++) {
-    o += ' ';
+    *p++ = ' ';
     int tw = TextWidth(w[i]);
     if (tw) {
-      o += '"';
+      *p++ = '"';
       for (;;) {
-        o.append((const char *)&w[i], (size_t)tw);
+        memcpy(p, &w[i], (size_t)tw);
+        p += tw;
         if (tw != 4 || i + 1 >= n || !TextWidth(w[i + 1])) break;
         tw = TextWidth(w[++i]);
       }
-      o += '"';
+      *p++ = '"';
       continue;
     }
     int32_t v = w[i];
     float f;
     memcpy(&f, &v, 4);
-    if (!(v > -(1 << 24) && v < (1 << 24)) && std::isnormal(f)) {
-      PutReal(o, f);
-      continue;
-    }
-    PutInt(o, v);
+    if (!(v > -(1 << 24) && v < (1 << 24)) && std::isnormal(f))
+      p = PutRealAt(p, f);
+    else
+      p = std::to_chars(p, p + 16, v).ptr;
   }
+  return p;
+}
+
+/* One element's words are formatted into a buffer of their own and
+** appended at once. */
+static void PutWords(std::string &o, const int32_t *w, size_t n) {
+  static thread_local std::vector<char> line;
+  if (line.size() < n * kWordChars + 8) line.resize(n * kWordChars + 8);
+  o.append(line.data(), (size_t)(PutWordsAt(line.data(), w, n) - line.data()));
 }
 
 std::string zvacc__FormatModel(const zvacc_Model &m) {
@@ -225,18 +243,52 @@ inline bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 inline bool TokenEnd(char c) { return Blank(c) || LineEnd(c); }
 
 /* Character classes of the word scan. */
-enum { kEnd = 1, kReal = 2, kDigit = 4, kOther = 8 };
+enum { kEnd = 1, kReal = 2, kDigit = 4, kOther = 8, kDot = 16, kExp = 32 };
 struct ClassTable {
   unsigned char c[256];
   constexpr ClassTable() : c() {
     for (int i = 0; i < 256; i++) c[i] = kOther;
     for (int i = '0'; i <= '9'; i++) c[i] = kDigit;
-    c['.'] = c['e'] = c['E'] = c['n'] = kReal;
+    c['.'] = kReal | kDot;
+    c['e'] = c['E'] = c['n'] = kReal | kExp;
     c[' '] = c['\t'] = c['\r'] = c['\n'] = c[0] = kEnd;
   }
   unsigned char operator[](unsigned char i) const { return c[i]; }
 };
 constexpr ClassTable kClass;
+
+/* The bits of a real written as digits, one point and digits (the form
+** the filer writes for most reals), at most 15 digits: the digits and the
+** power of ten are exact doubles, so one division rounds correctly, and
+** rounding that double to single precision gives the correctly rounded
+** float unless the double lies exactly halfway between two floats (then
+** false, and the general conversion decides). */
+bool ShortDecimal(const unsigned char *b, const unsigned char *e, bool neg, int32_t *bits) {
+  static const double kTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  int64_t mant = 0;
+  int digits = 0, frac = -1;
+  for (const unsigned char *d = b; d < e; d++) {
+    if (*d == '.') {
+      if (frac >= 0) return false;
+      frac = 0;
+      continue;
+    }
+    if (*d < '0' || *d > '9' || ++digits > 15) return false;
+    mant = mant * 10 + (*d - '0');
+    if (frac >= 0) frac++;
+  }
+  if (digits == 0 || frac < 0) return false;
+  double x = (double)mant / kTen[frac];
+  float f = (float)x;
+  if ((double)f != x) {
+    float g = std::nextafter(f, (double)f < x ? HUGE_VALF : -HUGE_VALF);
+    if (((double)f + (double)g) * 0.5 == x) return false;
+  }
+  if (neg) f = -f;
+  memcpy(bits, &f, 4);
+  return true;
+}
 
 struct Parser {
   const std::string &path;
@@ -376,6 +428,8 @@ struct Parser {
       int32_t v;
       if (!(seen & ~kDigit) && q > first && q - first <= 9) {
         v = *p == '-' ? -(int32_t)x : (int32_t)x;
+        p = (const char *)q;
+      } else if (!(seen & (kExp | kOther)) && (seen & kDot) && ShortDecimal(first, q, *p == '-', &v)) {
         p = (const char *)q;
       } else if (seen & kReal) {
         float f;

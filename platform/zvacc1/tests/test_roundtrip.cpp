@@ -4,6 +4,7 @@
 */
 #include "store_fixture.h"
 
+#include <charconv>
 #include <functional>
 
 namespace {
@@ -371,6 +372,67 @@ TEST_F(StoreTest, HandWrittenNumberFormsRead) {
     ZV_buend(1, 1);
     Connect();
   }
+}
+
+} // namespace
+
+namespace {
+
+/* Reals written by hand as plain decimals (digits, a point, digits) read
+** as the correctly rounded float, whatever the number of digits: against
+** the standard conversion, on random decimals and on ones that fall
+** exactly halfway between two floats. */
+TEST_F(StoreTest, PlainDecimalsReadCorrectlyRounded) {
+  std::vector<std::string> texts;
+  uint64_t seed = 987654321;
+  auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
+  for (int i = 0; i < 6000; i++) {
+    int digits = 1 + (int)(next() % 17), point = (int)(next() % (uint64_t)(digits + 1));
+    std::string t = next() % 2 ? "-" : "";
+    for (int d = 0; d < digits; d++) {
+      if (d == point) t += d == 0 ? "0." : ".";
+      t += (char)('0' + next() % 10);
+    }
+    if (point == digits) t += ".5";
+    texts.push_back(t);
+  }
+  /* Halfway between two floats: 2^24 + 1, and 1 + 2^-24. */
+  for (const char *t : {"16777217.0", "16777219.0", "1.000000059604644775390625", "0.50000002980232238769531"})
+    texts.push_back(t);
+  ASSERT_EQ(Create("DECIMALS"), 0);
+  std::string file = "KAVRO-MODEL 1\nDESCRIPTION \"d\"\n";
+  const size_t per = 2000;
+  for (size_t at = 0, ptr = 2; at < texts.size(); at += per, ptr++) {
+    size_t n = std::min(per, texts.size() - at);
+    if (n % 2) n--;
+    file += "ELEMENT " + std::to_string(ptr) + " 210 0 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 " +
+            std::to_string(n / 2) + " 0";
+    for (size_t i = 0; i < n; i++) file += " " + texts[at + i];
+    file += "\n";
+  }
+  file += "END\n";
+  ZV_buend(1, 1);
+  Connect();
+  WriteModel("DECIMALS", file);
+  ASSERT_EQ(OpenRead("DECIMALS"), 0);
+  std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS, 0);
+  size_t checked = 0;
+  for (size_t at = 0, ptr = 2; at < texts.size(); at += per, ptr++) {
+    size_t n = std::min(per, texts.size() - at);
+    if (n % 2) n--;
+    int32_t itype = 0;
+    ASSERT_EQ(ZV_buget(2, 1, (int32_t)ptr, &itype, data.data(), 1), 0);
+    for (size_t i = 0; i < n; i++) {
+      const std::string &t = texts[at + i];
+      float want = 0;
+      std::from_chars(t.data(), t.data() + t.size(), want);
+      int32_t bits;
+      memcpy(&bits, &want, 4);
+      ASSERT_EQ(data[12 + i], bits) << t;
+      checked++;
+    }
+  }
+  EXPECT_GT(checked, 5000u);
 }
 
 } // namespace
