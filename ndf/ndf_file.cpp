@@ -21,6 +21,14 @@ static int ndf__Refuse(const char *id, const std::string &name) {
   return 1;
 }
 
+/* The folders above an NDF file to be written are made when missing, as
+** zvdwg makes its output folder; one that cannot be made (a regular file
+** in the way) leaves the open to fail and report. */
+static void ndf__MakeFolders(const std::string &name) {
+  for (size_t at = name.find('/', 1); at != std::string::npos; at = name.find('/', at + 1))
+    if (mkdir(name.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return;
+}
+
 int ndf_OpenNeutralFile(int16_t direction, const std::string &name, int overwrite) {
   ndf_CloseNeutralFile();
   ndf_Ndf.name = name;
@@ -40,6 +48,7 @@ int ndf_OpenNeutralFile(int16_t direction, const std::string &name, int overwrit
   ** without overwrite nothing there is ever replaced. */
   if (exists && !overwrite) return ndf__Refuse("020011", name);
   if (exists && !S_ISREG(st.st_mode)) return ndf__Refuse("020004", name);
+  if (!exists) ndf__MakeFolders(name);
   std::string temp = name + ".tmp." + std::to_string((long)getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return ndf__Refuse("020004", name);

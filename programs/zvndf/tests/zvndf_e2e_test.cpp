@@ -165,6 +165,28 @@ TEST_F(Zvndf, OutputRunWritesTheNdfFile) {
   EXPECT_NE(access(Path("journal/ptrfile").c_str(), F_OK), 0);    // deleted again
 }
 
+// The folders of the NDF file are made when missing; a regular file in the
+// way of one is reported, and nothing is left behind.
+TEST_F(Zvndf, MissingNdfFoldersAreMade) {
+  auto param = [](const std::string &file) {
+    std::string p = Param("dir = \"output\";\n");
+    p.replace(p.find("\"out.ndf\""), 9, "\"" + file + "\"");
+    return p;
+  };
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("run.par"), param("made/on/demand/out.ndf"));
+  Outcome r = Run({"run.par"});
+  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_EQ(ReadFile(Path("made/on/demand/out.ndf")).substr(0, 7), "ZELVAR\n");
+  WriteFile(Path("blocked"), "a file\n");
+  WriteFile(Path("run.par"), param("blocked/out.ndf"));
+  r = Run({"run.par"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.merla, "ERROR (020004):")) << r.merla;
+  EXPECT_EQ(ReadFile(Path("blocked")), "a file\n");
+  EXPECT_TRUE(Leftovers().empty());
+}
+
 TEST_F(Zvndf, InputRunWithTraceModeOnAFileWithoutModels) {
   WriteFile(Path("run.par"), Param("dir = \"Input\";\n"));
   WriteFile(Path("run.cfg"), kCfg);
