@@ -327,7 +327,7 @@ TEST_F(NdfTest, NdfFileOpenRefusals) {
                           "         The file there.ndf already exists\n"},
       {2, "folder.ndf", 1, "ERROR (020004):\n         Cannot create Neutral data file !\n"
                            "         The file folder.ndf cannot be created.\n"},
-      {2, "no/such/dir.ndf", 1, "The file no/such/dir.ndf cannot be created.\n"},
+      {2, "there.ndf/dir.ndf", 1, "The file there.ndf/dir.ndf cannot be created.\n"},
       {1, "missing.ndf", 0, "ERROR (020003):\n         Neutral data file not found !\n"
                             "         The file missing.ndf cannot be opened.\n"},
       {1, "folder.ndf", 0, "The file folder.ndf cannot be opened.\n"},

@@ -149,7 +149,7 @@ TEST_F(NdfDocsRun, TheExamplesRunOnACopyOfTheSampleStore) {
   EXPECT_TRUE(Has(Words(out.out), Words(summary))) << out.out;
   EXPECT_TRUE(Has(ReadFile(Path("ndf-output.log")), summary));
   EXPECT_TRUE(Has(ReadFile(Path("merla.err")), summary));
-  EXPECT_TRUE(Has(Words(out.out), "ERROR (040010): Cannot get dimension information, default used !"));
+  EXPECT_FALSE(Has(out.out, "ERROR (")) << out.out;
   std::string head = BlockWith("ZELVAR\n");
   ASSERT_FALSE(head.empty());
   std::string ndf = ReadFile(Path("plan.ndf"));
