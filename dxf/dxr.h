@@ -133,7 +133,8 @@
 #define DXR_KIND_NOT_SUPPORTED DXR_ID(0x4d)  /* (path, kind) */
 #define DXR_NOT_CLOSED         DXR_ID(0x4e)  /* (what, name, line, closer) */
 #define DXR_WRONG_KIND         DXR_ID(0x4f)  /* ($name, code) */
-#define DXR_MESSAGE_COUNT      0x4f
+#define DXR_BLOCK_NO_NAME      DXR_ID(0x50)  /* (line) */
+#define DXR_MESSAGE_COUNT      0x50
 
 /* A status, not a message: the cause has been posted already; readers
 ** pass it up unchanged. */

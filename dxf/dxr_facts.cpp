@@ -38,6 +38,9 @@ const int dxf_IgesColumn = 73;
 
 /* The default line-type name of an entity without group 6. */
 const char dxf_DefaultLtype[8] = "BYLAYER";
+/* The text style the writers name when a text gives none; the input
+** direction compares with it. */
+const char dxf_DefaultStyle[9] = "STANDARD";
 
 static const struct {
   const char *mark;

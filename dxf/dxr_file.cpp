@@ -22,6 +22,14 @@ static void dxf__ClearMaps(dxf_InputState &in)
   std::unordered_map<std::string, MDA_PTR>().swap(in.handles);
   std::unordered_map<std::string, MDA_PTR>().swap(in.blocks);
   std::unordered_map<std::string, int32_t>().swap(in.handle_numbers);
+  std::unordered_map<std::string, MDA_PTR>().swap(in.layers);
+  std::unordered_map<std::string, MDA_PTR>().swap(in.ltypes);
+  std::vector<std::pair<MDA_PTR, int32_t>>().swap(in.unresolved);
+  in.last_layer.clear();
+  in.last_ltype.clear();
+  in.last_layer_ptr = in.last_ltype_ptr = MDA_NULL_PTR;
+  in.entities_read = 0;
+  in.late_tables = in.unnamed_block = 0;
   in.skipped.clear();
 }
 
@@ -88,8 +96,8 @@ MSG_ID dxf_ReadFile(int32_t mode, const char *path, const dxf_FileKindInfo *info
   }
   dxf_InputState &in = dxf_In;
   MSG_ID loop = dxf__ReadSections(0);
-  /* Names are resolved to record pointers here once the entity and table
-  ** readers exist; what was read before a failure is resolved too. */
+  /* What was read before a failure is resolved too. */
+  dxf__ResolveNames();
   if (!in.warnings && in.stats.cut > 0)
     dxf__ReadWarning(0, DXR_VALUES_CUT, in.stats.cut, in.base.c_str(), in.stats.first_cut_line);
   st = 0;

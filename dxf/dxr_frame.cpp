@@ -297,6 +297,7 @@ MSG_ID dxf__EndItem(void *record, char *handle, MDA_PTR *out)
     return st;
   }
   in.stats.records++;
+  dxf__ResolveNew(p, record);
   if (in.callback) in.callback(p, record);
   if (mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p) != 0) return dxf__Toolkit(DXR_CTX_E);
   if (out) *out = p;

@@ -29,6 +29,8 @@
 #include <unordered_set>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "dxf/dxr.h"
 #include "toolkit/mda/mda_types.h"
@@ -110,6 +112,17 @@ struct dxf_InputState {
   /* Handle text -> number, and the next number (from 1). */
   std::unordered_map<std::string, int32_t> handle_numbers;
   int32_t next_number;
+  /* LAYER and LTYPE entry names -> entry, the first of a name, from the
+  ** tables read whole; the last name looked up, kept for the next. */
+  std::unordered_map<std::string, MDA_PTR> layers, ltypes;
+  std::string last_layer, last_ltype;
+  MDA_PTR last_layer_ptr, last_ltype_ptr;
+  int32_t entities_read;      /* entity-family records inserted */
+  int late_tables;            /* a LAYER or LTYPE table after entities */
+  int unnamed_block;          /* a BLOCK without group 2 was entered */
+  /* INSERT and DIMENSION records whose block was not read yet, with
+  ** their family. */
+  std::vector<std::pair<MDA_PTR, int32_t>> unresolved;
   /* Kinds reported once as not read ("E:HATCH", "T:...", ...). */
   std::unordered_set<std::string> skipped;
   std::string skip_key;       /* scratch for the key of a kind */
@@ -213,8 +226,10 @@ void dxf__MissingInt(int context, const char *field, int32_t code, int32_t value
 void dxf__MissingReal(int context, const char *field, int32_t code, double value);
 void dxf__MissingText(int context, const char *field, int32_t code, const char *value);
 
-/* The default line-type name of an entity without group 6. */
+/* The default line-type name of an entity without group 6, and the
+** default text-style name of TEXT and ATTRIB without group 7. */
 extern const char dxf_DefaultLtype[8];
+extern const char dxf_DefaultStyle[9];
 
 /* ---- Sections and kinds ------------------------------------------------------ */
 typedef MSG_ID (*dxf_EntityReader)(MDA_PTR *out);
@@ -258,6 +273,20 @@ void dxf__NoteSkipped(char section, MSG_ID id, int with_line);
 MSG_ID dxf__SkipToGroup0(void);
 
 MSG_ID dxf__ReadSections(int32_t flags);
+/* A group 0 that begins a section or ends the file (or closes the
+** section) where an item is still open. */
+int dxf__BreaksItem(void);
+
+/* ---- Names to record pointers ------------------------------------------------ */
+/* A record just inserted (locked): its layer and line-type pointers from
+** the tables read so far; an INSERT's or DIMENSION's block pointer when
+** its BLOCK has been read, else it waits for dxf__ResolveNames. */
+void dxf__ResolveNew(MDA_PTR ptr, void *record);
+/* After the sections: the waiting block names (DXR_UNDEFINED_BLOCK for
+** those no BLOCK defines; the record is kept with a null pointer), and
+** every record's layer and line type again when a table came after
+** entities.  0 or the entity database's failure. */
+MSG_ID dxf__ResolveNames(void);
 MSG_ID dxf__ReadHeaderSection(void);
 
 /* ---- Published facts (dxr_facts.cpp, each with its source) -------------------- */

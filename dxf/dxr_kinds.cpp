@@ -7,22 +7,22 @@
 #include <cstring>
 #include <string>
 
-#include "dxf/dxr_int.h"
+#include "dxf/dxr_items.h"
 
 dxf_EntityKind dxf_EntityKinds[] = {
-  {"LINE", TXL_FAM_LINE, nullptr},
-  {"POINT", TXL_FAM_POINT, nullptr},
-  {"CIRCLE", TXL_FAM_CIRCLE, nullptr},
-  {"ARC", TXL_FAM_ARC, nullptr},
-  {"TRACE", TXL_FAM_TRACE, nullptr},
-  {"SOLID", TXL_FAM_SOLID, nullptr},
-  {"TEXT", TXL_FAM_TEXT, nullptr},
-  {"SHAPE", TXL_FAM_SHAPE, nullptr},
-  {"INSERT", TXL_FAM_INSERT, nullptr},
-  {"POLYLINE", TXL_FAM_POLYLINE, nullptr},
-  {"3DLINE", TXL_FAM_3DLINE, nullptr},
-  {"3DFACE", TXL_FAM_3DFACE, nullptr},
-  {"DIMENSION", TXL_FAM_DIMENSION, nullptr},
+  {"LINE", TXL_FAM_LINE, dxf__ReadLine},
+  {"POINT", TXL_FAM_POINT, dxf__ReadPoint},
+  {"CIRCLE", TXL_FAM_CIRCLE, dxf__ReadCircle},
+  {"ARC", TXL_FAM_ARC, dxf__ReadArc},
+  {"TRACE", TXL_FAM_TRACE, dxf__ReadTrace},
+  {"SOLID", TXL_FAM_SOLID, dxf__ReadSolid},
+  {"TEXT", TXL_FAM_TEXT, dxf__ReadText},
+  {"SHAPE", TXL_FAM_SHAPE, dxf__ReadShape},
+  {"INSERT", TXL_FAM_INSERT, dxf__ReadInsert},
+  {"POLYLINE", TXL_FAM_POLYLINE, dxf__ReadPolyline},
+  {"3DLINE", TXL_FAM_3DLINE, dxf__Read3dLine},
+  {"3DFACE", TXL_FAM_3DFACE, dxf__Read3dFace},
+  {"DIMENSION", TXL_FAM_DIMENSION, dxf__ReadDimension},
   {"ELLIPSE", TXL_FAM_ELLIPSE, nullptr},
   {"LEADER", TXL_FAM_LEADER, nullptr},
   {"MLINE", TXL_FAM_MLINE, nullptr},
@@ -41,8 +41,8 @@ dxf_EntityKind dxf_EntityKinds[] = {
 const int dxf_EntityKindCount = (int)(sizeof dxf_EntityKinds / sizeof dxf_EntityKinds[0]);
 
 dxf_TableKind dxf_TableKinds[] = {
-  {"LTYPE", TXL_TBL_LTYPE, nullptr},
-  {"LAYER", TXL_TBL_LAYER, nullptr},
+  {"LTYPE", TXL_TBL_LTYPE, dxf__ReadLtypeTable},
+  {"LAYER", TXL_TBL_LAYER, dxf__ReadLayerTable},
   {"STYLE", TXL_TBL_STYLE, nullptr},
   {"VIEW", TXL_TBL_VIEW, nullptr},
   {"UCS", TXL_TBL_UCS, nullptr},
@@ -61,7 +61,7 @@ dxf_ObjectKind dxf_ObjectKinds[] = {
 };
 const int dxf_ObjectKindCount = (int)(sizeof dxf_ObjectKinds / sizeof dxf_ObjectKinds[0]);
 
-dxf_ItemReader dxf_BlockReader = nullptr;
+dxf_ItemReader dxf_BlockReader = dxf__ReadBlock;
 
 template <typename K>
 static const K *dxf__Find(const K *kinds, int count)

@@ -27,6 +27,15 @@ bool Breaks(void)
   return dxf__WordIs("SECTION") || dxf__WordIs("EOF");
 }
 
+}  // namespace
+
+int dxf__BreaksItem(void)
+{
+  return Breaks() || dxf__WordIs("ENDSEC");
+}
+
+namespace {
+
 MSG_ID NotClosed(const char *what, const std::string &name, int32_t line, const char *closer)
 {
   return dxf__ReadError(0, DXR_NOT_CLOSED, what, name.c_str(), line, closer);

@@ -17,6 +17,11 @@ int g_records;
 MSG_ID CountRecord(MDA_PTR, void *record)
 {
   g_records++;
+  // A table's entries reach the callback through the table record.
+  if (DTF_FAMILY(((txl_RecordHeader *)record)->type) == TXL_FAM_TABLE) {
+    g_records += ((txl_TableRec *)record)->count;
+    return 0;
+  }
   // Every record handed over is whole: its texts end inside their fields.
   const txl_EntityPrefix *e = (const txl_EntityPrefix *)record;
   if (strnlen(e->handle, sizeof e->handle) == sizeof e->handle ||
@@ -107,7 +112,8 @@ const char kFixture[] =
 TEST_F(Damage, TheFixtureReadsWhole) {
   std::string err;
   EXPECT_EQ(Try(Write("whole.dxf", kFixture), &err, TXL_LOAD_KEEP_HANDLES), 0) << err;
-  EXPECT_EQ(g_records, 3);
+  // The LAYER table with its entry, the block with its LINE, four entities.
+  EXPECT_EQ(g_records, 8);
   EXPECT_EQ(Block()->version, 12);
   EXPECT_EQ(Header()->attmode, 2);
 }
@@ -240,6 +246,81 @@ TEST_F(Damage, CutAtEveryLineAndAByteChangedInEveryLine) {
   EXPECT_GT(incomplete, 100);
   EXPECT_GT(whole, 10);
   EXPECT_GT(refused, 0);
+}
+
+// Every kind the readers take, in every section they read.
+const char kEveryKind[] =
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nTABLES\n"
+    "  0\nTABLE\n  2\nLTYPE\n 70\n2\n  0\nLTYPE\n  2\nDASHED\n 70\n0\n  3\n__ __\n 72\n65\n 73\n2\n 40\n0.75\n"
+    " 49\n0.5\n 74\n0\n 49\n-0.25\n 74\n2\n 75\n1\n340\n1F\n 46\n0.5\n"
+    "  0\nLTYPE\n  2\nCONTINUOUS\n 70\n0\n  3\nSolid\n 72\n65\n 73\n0\n 40\n0.0\n  0\nENDTAB\n"
+    "  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
+    "1001\nAPP\n1000\nx\n  0\nENDTAB\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nBLOCKS\n"
+    "  0\nBLOCK\n  8\n0\n  2\nB\n 70\n0\n 10\n0\n 20\n0\n"
+    "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+    "  0\nINSERT\n  8\n0\n 66\n1\n  2\nB\n 10\n0\n 20\n0\n"
+    "  0\nATTRIB\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n  1\nv\n  2\nT\n 70\n0\n  0\nSEQEND\n  8\n0\n"
+    "  0\nHATCH\n  8\n0\n  0\nATTDEF\n  8\n0\n  2\nT\n"
+    "  0\nENDBLK\n  8\n0\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nPOINT\n  8\n0\n 10\n1\n 20\n2\n"
+    "  0\nCIRCLE\n  5\n2A\n  8\n0\n 39\n1\n 10\n1\n 20\n1\n 40\n2\n"
+    "  0\nARC\n  8\n0\n 10\n1\n 20\n1\n 40\n2\n 50\n0\n 51\n90\n"
+    "  0\nTRACE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n0\n 12\n0\n 22\n1\n 13\n1\n 23\n1\n"
+    "  0\nSOLID\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n0\n 12\n0\n 22\n1\n 13\n1\n 23\n1\n"
+    "  0\n3DFACE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n0\n 12\n0\n 22\n1\n 13\n1\n 23\n1\n 70\n1\n"
+    "  0\n3DLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+    "  0\nSHAPE\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n  2\nS\n"
+    "  0\nTEXT\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n  1\nKavro\n 72\n1\n 11\n1\n 21\n1\n"
+    "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n8\n  0\nVERTEX\n  8\n0\n 10\n0\n 20\n0\n"
+    "  0\nVERTEX\n  8\n0\n 10\n1\n 20\n1\n 42\n0.5\n  0\nSEQEND\n  8\n0\n"
+    "  0\nINSERT\n  8\n0\n  2\nB\n 10\n5\n 20\n5\n"
+    "  0\nDIMENSION\n  8\n0\n  2\nB\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n 70\n1\n  1\n<>\n"
+    " 13\n0\n 23\n0\n 14\n1\n 24\n0\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
+struct DamageAll : DxrTest {};
+
+TEST_F(DamageAll, EveryKindCutAtEveryLineAndAByteChangedInEveryLine) {
+  const std::vector<std::string> lines = Lines(kEveryKind);
+  const char replacements[] = {'\0', '\xff', '-', '.', 'E', '9', ' ', '\r', '\n', 'x', '0', '$', 'Z'};
+  int incomplete = 0, whole = 0, refused = 0;
+  MakeDrawing(MDA_CREATE_IN_MEMORY);
+  g_records = 0;
+  std::string err;
+  ASSERT_EQ(LoadCapturing(Write("whole.dxf", kEveryKind), &err, 0, CountRecord), 0) << err;
+  // Two tables with two LTYPE and one LAYER entry; the block with its LINE,
+  // INSERT and ATTRIB; twelve entities and two vertices.
+  EXPECT_EQ(g_records, 5 + 4 + 14);
+  auto load = [&](const std::string &text, bool crlf, int flags) {
+    MSG_ID st = Load(Write("d.dxf", text, crlf), flags | TXL_LOAD_NOT_EMPTY, CountRecord);
+    if (st == 0) whole++;
+    else if (st == DXR_READ_INCOMPLETE) incomplete++;
+    else refused++;
+  };
+  testing::internal::CaptureStderr();
+  for (int crlf = 0; crlf < 2; crlf++) {
+    for (size_t i = 0; i < lines.size(); i++) {
+      std::string before;
+      for (size_t k = 0; k < i; k++) before += lines[k];
+      load(before, crlf, TXL_LOAD_QUIET);
+      load(before + lines[i].substr(0, lines[i].size() / 2), crlf, 0);
+      std::string changed = lines[i];
+      size_t at = changed.size() > 1 ? (i * 7) % (changed.size() - 1) : 0;
+      char r = replacements[i % sizeof replacements];
+      changed[at] = changed[at] == r ? (char)(r ^ 1) : r;
+      std::string after;
+      for (size_t k = i + 1; k < lines.size(); k++) after += lines[k];
+      load(before + changed + after, crlf, crlf ? 0 : TXL_LOAD_QUIET);
+    }
+  }
+  err = dxr_Captured();
+  // The model holds exactly what was handed over, all of it whole.
+  EXPECT_EQ(RecordCount(), 1 + g_records);
+  EXPECT_GT(incomplete, 200);
+  EXPECT_GT(whole, 20);
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ TEST_F(Frame, ItemsWithoutAReaderArePassedOverOncePerKind) {
   std::string text =
       "0\nSECTION\n2\nTHUMBNAILIMAGE\n90\n3\n310\nABCDEF\n0\nENDSEC\n"
       "0\nsection\n2\nclasses\n0\nCLASS\n1\nX\n0\nENDSEC\n"
-      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\n0\n0\nENDTAB\n"
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n70\n1\n0\nSTYLE\n2\n0\n0\nENDTAB\n"
       "0\nTABLE\n2\nFOO\n0\nFOO\n2\nA\n0\nENDTAB\n0\nENDSEC\n"
       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB1\n0\nLINE\n8\n0\n0\nENDBLK\n8\n0\n"
       "0\nBLOCK\n2\nB2\n0\nENDBLK\n0\nJUNK\n5\n1\n0\nENDSEC\n"
@@ -318,11 +318,11 @@ TEST_F(Frame, ItemsWithoutAReaderArePassedOverOncePerKind) {
       "0\nEOF\n";
   std::string err;
   ASSERT_EQ(LoadCapturing(Write("k.dxf", text), &err, TXL_LOAD_QUIET, Remember), 0) << err;
-  EXPECT_EQ(g_seen.size(), 2u);
+  // The two blocks with the LINE of the first, and the two LINEs.
+  EXPECT_EQ(g_seen.size(), 5u);
   const char *once[] = {"Sections THUMBNAILIMAGE are not read",
-                        "Tables LAYER are not read",
+                        "Tables STYLE are not read",
                         "Tables FOO are not read",
-                        "BLOCK items of the BLOCKS section are not read",
                         "JUNK items of the BLOCKS section are not read",
                         "Entities HATCH (the first at line",
                         "Entities ARC_DIMENSION (the first",
@@ -336,7 +336,7 @@ TEST_F(Frame, ItemsWithoutAReaderArePassedOverOncePerKind) {
     EXPECT_EQ(err.find(s, at + 1), std::string::npos) << s << "\n" << err;
   }
   EXPECT_EQ(err.find("CLASS"), std::string::npos) << err;
-  EXPECT_EQ(dxf_LastReadStats.skipped, 15);
+  EXPECT_EQ(dxf_LastReadStats.skipped, 13);
 }
 
 TEST_F(Frame, StructureBrokenInsideASection) {

@@ -338,8 +338,8 @@ TEST_F(HeaderSection, FilesWrittenByEzdxfReadWithEzdxfsValues) {
     MakeDrawing();
     std::string err;
     ASSERT_EQ(LoadCapturing(Path(std::string(name) + ".dxf"), &err, TXL_LOAD_QUIET), 0) << err;
-    EXPECT_EQ(RecordCount(), 1);               // no item reader yet: all passed over
-    EXPECT_GT(dxf_LastReadStats.skipped, 5);
+    EXPECT_GT(RecordCount(), 1);               // entities, blocks, layers and line types
+    EXPECT_GT(dxf_LastReadStats.skipped, 5);   // the kinds without a reader
     const int version = Block()->version;
     EXPECT_EQ(version, strcmp(name, "r12") == 0 ? 12 : 13);
     auto want = ReadExpectations(Path(std::string(name) + ".hdr"));

@@ -1,11 +1,18 @@
 # Writes with python3-ezdxf, an independent DXF library, the drawings the
 # reader's tests load: r12.dxf (AC1009) and r2000.dxf (AC1015) in the
-# folder given, each with a few entities, a block with an attribute and
-# header variables set away from their defaults.  Beside each file,
+# folder given, each with entities of every kind the version-12 readers
+# take (polylines of each kind, nested blocks with attributes,
+# dimensions), a block with an attribute definition, kinds of later
+# versions in r2000.dxf, and header variables set away from their
+# defaults.  Beside each file, NAME.cnt gives the entities of each kind as
+# ezdxf reads the file back (model space and the blocks that are not
+# layouts; VERTEX and ATTRIB counted in their owners; BLOCK the
+# definitions), one per line, tab-separated.  Beside each file,
 # NAME.hdr lists the header variables as ezdxf reads the file back, one
 # per line, tab-separated: the name, a kind (I integer, R real, T text,
 # P point with its coordinates, D date as day and nine-digit fraction, the
 # date taken from the file's own text) and the value.
+import collections
 import os
 import sys
 
@@ -28,6 +35,27 @@ def build(version):
     block.add_attdef("TAG", (0, 0), dxfattribs={"height": 0.5})
     ref = msp.add_blockref("PART", (5, 5))
     ref.add_attrib("TAG", "value", (5, 5))
+    # Every other kind the version-12 readers take.
+    msp.add_point((3, 4), dxfattribs={"layer": "WALLS"})
+    msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)])
+    msp.add_trace([(0, 0), (1, 0), (0, 1), (1, 1)])
+    msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 1)])
+    msp.add_polyline2d([(0, 0), (2, 0), (2, 2)], close=True)
+    msp.add_polyline3d([(0, 0, 0), (1, 1, 1), (2, 0, 2)])
+    mesh = msp.add_polymesh(size=(3, 3))
+    for m in range(3):
+        for n in range(3):
+            mesh.set_mesh_vertex((m, n), (m, n, m * n))
+    face = msp.add_polyface()
+    face.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+    nest = doc.blocks.new("NEST")
+    nest.add_circle((0, 0), 1)
+    inner = nest.add_blockref("PART", (1, 1))
+    inner.add_attrib("TAG", "nested", (1, 1))
+    inner.add_attrib("TAG2", "second", (1, 2))
+    nest.add_polyline2d([(0, 0), (1, 1), (2, 0)])
+    msp.add_blockref("NEST", (20, 20), dxfattribs={"xscale": 2})
+    msp.add_linear_dim(base=(0, 5), p1=(0, 0), p2=(10, 0)).render()
     if version != "R12":
         msp.add_lwpolyline([(0, 0), (2, 0), (2, 2)])
         msp.add_ellipse((0, 0), major_axis=(3, 0), ratio=0.5)
@@ -88,7 +116,26 @@ def describe(path):
             f.write("\t".join(r) + "\n")
 
 
+def count(path):
+    doc = ezdxf.readfile(path)
+    kinds = collections.Counter()
+    layouts = [doc.modelspace()]
+    layouts += [b for b in doc.blocks if not b.block_record.is_any_layout]
+    for layout in layouts:
+        for e in layout:
+            kinds[e.dxftype()] += 1
+            if e.dxftype() == "POLYLINE":
+                kinds["VERTEX"] += len(e.vertices)
+            if e.dxftype() == "INSERT":
+                kinds["ATTRIB"] += len(e.attribs)
+    kinds["BLOCK"] = len(list(doc.blocks))
+    with open(path[:-4] + ".cnt", "w") as f:
+        for k in sorted(kinds):
+            f.write("%s\t%d\n" % (k, kinds[k]))
+
+
 for version, name in (("R12", "r12"), ("R2000", "r2000")):
     path = os.path.join(out, name + ".dxf")
     build(version).saveas(path)
     describe(path)
+    count(path)

@@ -1,0 +1,454 @@
+// The table frame with the LTYPE and LAYER entries, the BLOCK reader, and
+// the names resolved after a read: tables of small files, the records
+// they make, the order the record callback sees them in and the reports.
+#include <cstring>
+
+#include "dxr_fixture.h"
+#include "toolkit/mda/mda_mblock.h"
+#include "toolkit/msg/msg.h"
+
+namespace {
+
+struct Seen {
+  MDA_PTR ptr;
+  DTF type;
+  int inblock;
+};
+std::vector<Seen> g_seen;
+
+MSG_ID Remember(MDA_PTR p, void *record)
+{
+  const txl_RecordHeader *h = (const txl_RecordHeader *)record;
+  int fam = DTF_FAMILY(h->type);
+  int inblock = fam >= 200 && fam < 800 ? ((txl_EntityPrefix *)record)->eh.inblock : -1;
+  g_seen.push_back({p, h->type, inblock});
+  return 0;
+}
+
+std::string Section(const char *name, const std::string &groups)
+{
+  return std::string("0\nSECTION\n2\n") + name + "\n" + groups + "0\nENDSEC\n";
+}
+std::string Table(const char *name, const std::string &groups)
+{
+  return std::string("0\nTABLE\n2\n") + name + "\n" + groups + "0\nENDTAB\n";
+}
+std::string G(const std::vector<std::pair<int, std::string>> &g) { return dxr_Groups(g); }
+
+struct Tabs : DxrTest {
+  std::vector<MDA_PTR> locked;
+  void TearDown() override
+  {
+    Release();
+    DxrTest::TearDown();
+  }
+  void Release()
+  {
+    for (MDA_PTR p : locked) mda_UnlockEntity(0, p);
+    locked.clear();
+  }
+  MSG_ID LoadText(const std::string &sections, std::string *err, int flags = 0)
+  {
+    Release();
+    for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
+    g_seen.clear();
+    MakeDrawing(MDA_CREATE_IN_MEMORY);
+    return LoadCapturing(Write("t.dxf", sections + "0\nEOF\n"), err, flags, Remember);
+  }
+  template <typename T>
+  T *Lock(MDA_PTR p)
+  {
+    void *r = nullptr;
+    EXPECT_EQ(mda_LockEntity(0, p, &r), 0);
+    if (r) locked.push_back(p);
+    return (T *)r;
+  }
+  // The n-th record handed over of the type.
+  template <typename T>
+  T *Nth(DTF type, int n = 0)
+  {
+    for (const Seen &s : g_seen)
+      if (s.type == type && n-- == 0) return Lock<T>(s.ptr);
+    ADD_FAILURE() << "no record of type " << DTF_FAMILY(type) << "/" << DTF_MEMBER(type);
+    return nullptr;
+  }
+  int CountOf(DTF type)
+  {
+    int n = 0;
+    for (const Seen &s : g_seen) n += s.type == type;
+    return n;
+  }
+};
+
+void ExpectInOrder(const std::string &err, const std::vector<std::string> &texts)
+{
+  size_t at = 0;
+  for (const std::string &t : texts) {
+    size_t f = err.find(t, at);
+    EXPECT_NE(f, std::string::npos) << "'" << t << "' (in order) not in:\n" << err;
+    if (f == std::string::npos) return;
+    at = f + t.size();
+  }
+}
+
+const DTF kLtypeTable = TXL_RT_TABLE(TXL_TBL_LTYPE), kLayerTable = TXL_RT_TABLE(TXL_TBL_LAYER);
+
+TEST_F(Tabs, TheTableFrameCountsTheEntriesRead) {
+  struct Case {
+    const char *name;
+    std::string table;
+    int count;
+  } cases[] = {
+    {"no_head_count", Table("LAYER", G({{5, "2"}, {0, "LAYER"}, {2, "A"}, {70, "0"}, {62, "1"}, {6, "C"},
+                                         {0, "LAYER"}, {2, "B"}, {70, "0"}, {62, "2"}, {6, "C"}})), 2},
+    {"head_says_5", Table("LAYER", G({{70, "5"}, {0, "LAYER"}, {2, "A"}, {70, "0"}, {62, "1"}, {6, "C"},
+                                       {0, "LAYER"}, {2, "B"}, {70, "0"}, {62, "1"}, {6, "C"},
+                                       {0, "LAYER"}, {2, "C"}, {70, "0"}, {62, "1"}, {6, "C"}})), 3},
+    {"head_says_two_billion", Table("LAYER", G({{70, "2000000000"}, {0, "LAYER"}, {2, "A"}, {70, "0"},
+                                                 {62, "1"}, {6, "C"}})), 1},
+    {"no_entry", Table("LAYER", G({{70, "4"}})), 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    ASSERT_EQ(LoadText(Section("TABLES", c.table), &err), 0) << err;
+    ASSERT_EQ(g_seen.size(), 1u);   // entries reach the callback through their table
+    txl_TableRec *t = Nth<txl_TableRec>(kLayerTable);
+    EXPECT_STREQ(t->name, "LAYER");
+    ASSERT_EQ(t->count, c.count);
+    EXPECT_EQ(RecordCount(), 2 + c.count);
+    if (c.count == 0) {
+      EXPECT_EQ(t->entries, nullptr);
+      continue;
+    }
+    uint32_t bytes = 0;
+    mda_GetMemorySize(MDA_MEMSIZE_PLAIN, t->entries, &bytes);
+    EXPECT_LT(bytes, c.count * sizeof(MDA_PTR) + 16);
+    for (int i = 0; i < c.count; i++) {
+      txl_LayerEntry *e = Lock<txl_LayerEntry>(t->entries[i]);
+      EXPECT_EQ(e->p.rh.type, TXL_RT_ENTRY(TXL_TBL_LAYER));
+      EXPECT_EQ(e->p.name[0], 'A' + i);
+    }
+    EXPECT_EQ(err, "");
+  }
+}
+
+TEST_F(Tabs, LtypeDashesAndComplexElements) {
+  std::string err;
+  std::string t = Table("LTYPE", G({{70, "3"},
+      {0, "LTYPE"}, {2, "DASHED"}, {70, "0"}, {3, "__ __"}, {72, "65"}, {73, "2"}, {40, "0.75"},
+      {49, "0.5"}, {74, "0"}, {49, "-0.25"}, {74, "0"},
+      {0, "LTYPE"}, {2, "COMPLEX"}, {70, "0"}, {3, "x"}, {72, "65"}, {73, "3"}, {40, "2"},
+      {75, "9"}, {340, "AB"}, {46, "7"},                    // before any complex dash: dropped
+      {49, "1"}, {74, "2"}, {75, "3"}, {340, "1F"}, {50, "90"},
+      {49, "-1"}, {74, "0"},
+      {49, "0.5"}, {74, "4"}, {46, "0.5"}, {44, "0.1"}, {45, "0.2"},
+      {0, "LTYPE"}, {2, "BARE"}}));
+  ASSERT_EQ(LoadText(Section("TABLES", t), &err), 0) << err;
+  txl_TableRec *tab = Nth<txl_TableRec>(kLtypeTable);
+  ASSERT_EQ(tab->count, 3);
+  txl_LtypeEntry *d = Lock<txl_LtypeEntry>(tab->entries[0]);
+  EXPECT_STREQ(d->p.name, "DASHED");
+  EXPECT_STREQ(d->description, "__ __");
+  ASSERT_EQ(d->dash_count, 2);
+  EXPECT_EQ(d->dash_lengths[0], 0.5);
+  EXPECT_EQ(d->dash_lengths[1], -0.25);
+  EXPECT_EQ(d->dash_kinds[0], 0);
+  EXPECT_EQ(d->dash_kinds[1], 0);
+  EXPECT_EQ(d->complex_count, 0);
+  EXPECT_EQ(d->complex, nullptr);
+  txl_LtypeEntry *c = Lock<txl_LtypeEntry>(tab->entries[1]);
+  ASSERT_EQ(c->dash_count, 3);
+  ASSERT_EQ(c->complex_count, 2);
+  EXPECT_EQ(c->dash_kinds[0], 1);
+  EXPECT_EQ(c->dash_kinds[1], 0);
+  EXPECT_EQ(c->dash_kinds[2], 2);
+  EXPECT_EQ(c->complex[0].shape, 3);
+  EXPECT_EQ(c->complex[0].rotation, 90.0);
+  EXPECT_EQ(c->complex[0].scale, 1.0);
+  EXPECT_FALSE(MDA_PTR_IS_NULL(c->complex[0].style));   // the handle's reserved pointer
+  EXPECT_EQ(c->complex[1].shape, 0);
+  EXPECT_EQ(c->complex[1].scale, 0.5);
+  EXPECT_EQ(c->complex[1].yoffset, 0.2);
+  EXPECT_TRUE(MDA_PTR_IS_NULL(c->complex[1].style));
+  txl_LtypeEntry *b = Lock<txl_LtypeEntry>(tab->entries[2]);
+  EXPECT_EQ(b->alignment, 'A');
+  EXPECT_EQ(b->dash_count, 0);
+  EXPECT_EQ(b->dash_lengths, nullptr);
+  EXPECT_EQ(b->dash_kinds, nullptr);
+  // Only the bare entry lacks fields: flags, description, alignment, dashes
+  // and length, in that order, each with its line.
+  ExpectInOrder(err, {"In the table entry that begins at line", "The flags (group 70) is missing.",
+                      "The value 0 is used.", "The description (group 3) is missing.",
+                      "The alignment code (group 72) is missing.", "The value 65 is used.",
+                      "The number of dashes (group 73) is missing.",
+                      "The pattern length (group 40) is missing."});
+  EXPECT_EQ(err.find("The name (group 2)"), std::string::npos) << err;
+}
+
+TEST_F(Tabs, DashCountsAreHints) {
+  struct Case {
+    const char *name;
+    std::vector<std::pair<int, std::string>> dashes;
+    MSG_ID status;
+    int count;
+    std::vector<std::string> says;   // warnings on
+  } cases[] = {
+    {"two_billion_one_dash", {{73, "2000000000"}, {49, "1.5"}}, 0, 1,
+     {"The line type gives 2000000000 dashes but 1 dash lengths; the number read is kept."}},
+    {"three_of_two", {{73, "3"}, {49, "1"}, {49, "2"}}, 0, 2,
+     {"The line type gives 3 dashes but 2 dash lengths"}},
+    {"lengths_over", {{73, "2"}, {49, "1"}, {49, "2"}, {49, "3"}}, DXR_READ_INCOMPLETE, 0,
+     {"In the table entry that begins at line 9:", "More dash lengths than the 2 dashes of the line type."}},
+    {"kinds_over", {{73, "1"}, {49, "1"}, {74, "0"}, {74, "0"}}, DXR_READ_INCOMPLETE, 0,
+     {"More dash kinds (group 74) than the 1 dashes of the line type."}},
+    {"dash_before_count", {{49, "1"}}, DXR_READ_INCOMPLETE, 0,
+     {"A dash (group 49 or 74) comes before the number of dashes (group 73)."}},
+    {"second_73_starts_again", {{73, "1"}, {49, "9"}, {73, "2"}, {49, "1"}, {49, "2"}}, 0, 2, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int quiet = 0; quiet < 2; quiet++) {
+      std::vector<std::pair<int, std::string>> g = {{0, "LTYPE"}, {2, "L"}, {70, "0"}, {3, "d"},
+                                                    {72, "65"}, {40, "1"}};
+      g.insert(g.end(), c.dashes.begin(), c.dashes.end());
+      std::string err;
+      ASSERT_EQ(LoadText(Section("TABLES", Table("LTYPE", G(g))), &err, quiet ? TXL_LOAD_QUIET : 0),
+                c.status)
+          << err;
+      if (!quiet) ExpectInOrder(err, c.says);
+      if (c.status) {
+        // A table that is not whole leaves nothing behind.
+        EXPECT_EQ(g_seen.size(), 0u);
+        EXPECT_EQ(RecordCount(), 1);
+        continue;
+      }
+      if (quiet) {
+        EXPECT_EQ(err.find("dash lengths"), std::string::npos) << err;
+      }
+      txl_TableRec *t = Nth<txl_TableRec>(kLtypeTable);
+      txl_LtypeEntry *e = Lock<txl_LtypeEntry>(t->entries[0]);
+      ASSERT_EQ(e->dash_count, c.count);
+      for (int i = 0; i < c.count; i++) EXPECT_EQ(e->dash_kinds[i], 0);
+      EXPECT_EQ(e->dash_lengths[c.count - 1], c.count == 1 ? 1.5 : 2.0);
+      uint32_t bytes = 0;
+      mda_GetMemorySize(MDA_MEMSIZE_PLAIN, e->dash_lengths, &bytes);
+      EXPECT_LT(bytes, c.count * sizeof(double) + 16);
+    }
+  }
+}
+
+TEST_F(Tabs, LayerEntriesAndTheirReports) {
+  std::string err;
+  std::string t = Table("LAYER", G({{70, "1"}, {1001, "HEADAPP"}, {1070, "1"},
+                                    {0, "LAYER"}, {5, "10"}, {2, std::string(40, 'L')}, {70, "4"}, {6, "DASHED"},
+                                    {1001, "ENTRYAPP"}, {1000, "x"},
+                                    {0, "LAYER"}, {2, "B"}, {62, "3"},
+                                    {0, "LAYER"}, {5, std::string(40, 'F')}, {2, "C"}, {70, "0"}, {62, "1"}, {6, "C"}}));
+  ASSERT_EQ(LoadText(Section("TABLES", t), &err), 0) << err;
+  txl_TableRec *tab = Nth<txl_TableRec>(kLayerTable);
+  ASSERT_EQ(tab->count, 3);
+  ASSERT_EQ(tab->xdata.count, 1);
+  EXPECT_STREQ(tab->xdata.apps[0].name, "HEADAPP");
+  txl_LayerEntry *a = Lock<txl_LayerEntry>(tab->entries[0]);
+  EXPECT_EQ(std::string(a->p.name), std::string(31, 'L'));
+  EXPECT_STREQ(a->p.handle, "10");
+  EXPECT_EQ(a->colour, 0);
+  EXPECT_EQ(a->flags, 4);
+  EXPECT_STREQ(a->ltype, "DASHED");
+  ASSERT_EQ(a->p.xdata.count, 1);
+  EXPECT_STREQ(a->p.xdata.apps[0].name, "ENTRYAPP");
+  EXPECT_EQ(a->p.xdata.apps[0].selector, 1);
+  txl_LayerEntry *b = Lock<txl_LayerEntry>(tab->entries[1]);
+  EXPECT_EQ(b->colour, 3);
+  EXPECT_STREQ(b->ltype, "");
+  txl_LayerEntry *c = Lock<txl_LayerEntry>(tab->entries[2]);
+  EXPECT_STREQ(c->p.handle, "");   // refused, never cut
+  ExpectInOrder(err, {"its first 31 characters are kept", "The colour number (group 62) is missing.",
+                      "The value 0 is used.", "The flags (group 70) is missing.",
+                      "The line-type name (group 6) is missing.",
+                      "a handle of more than 31 characters; it is refused."});
+}
+
+TEST_F(Tabs, WhatEndsATable) {
+  struct Case {
+    const char *name;
+    std::string text;
+    std::vector<std::string> says;
+  } cases[] = {
+    {"layer_in_ltype", Section("TABLES", Table("LTYPE", G({{0, "LTYPE"}, {2, "A"}, {0, "LAYER"}, {2, "B"}}))),
+     {"In the table named at line 8:", "Group 0 at line 14 is not the one expected here."}},
+    {"ltypes_is_not_ltype", Section("TABLES", Table("LTYPE", G({{0, "LTYPES"}, {2, "A"}}))),
+     {"Group 0 at line 10 is not the one expected here."}},
+    {"section_inside", Section("TABLES", G({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}})) +
+                           Section("ENTITIES", ""),
+     {"The table LAYER that begins at line 8 is not closed by ENDTAB."}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    EXPECT_EQ(LoadText(c.text, &err, TXL_LOAD_QUIET), DXR_READ_INCOMPLETE);
+    ExpectInOrder(err, c.says);
+    EXPECT_EQ(RecordCount(), 1);
+  }
+  // ENDTAB right after the head: a table without entries.
+  std::string err;
+  ASSERT_EQ(LoadText(Section("TABLES", Table("LTYPE", G({{70, "1"}}))), &err), 0) << err;
+  EXPECT_EQ(Nth<txl_TableRec>(kLtypeTable)->count, 0);
+  EXPECT_EQ(RecordCount(), 2);
+}
+
+const char kBlockBody[] =
+    "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+    "0\nINSERT\n8\n0\n66\n1\n2\nINNER\n10\n0\n20\n0\n"
+    "0\nATTRIB\n8\n0\n10\n0\n20\n0\n40\n1\n1\nv1\n2\nT1\n70\n0\n"
+    "0\nATTRIB\n8\n0\n10\n0\n20\n0\n40\n1\n1\nv2\n2\nT2\n70\n0\n"
+    "0\nSEQEND\n8\n0\n"
+    "0\nPOLYLINE\n8\n0\n66\n1\n"
+    "0\nVERTEX\n8\n0\n10\n0\n20\n0\n0\nVERTEX\n8\n0\n10\n1\n20\n0\n0\nVERTEX\n8\n0\n10\n1\n20\n1\n"
+    "0\nSEQEND\n8\n0\n";
+
+TEST_F(Tabs, ABlockListsItsMembersAndComesAfterThem) {
+  std::string blocks = "0\nBLOCK\n8\n0\n2\nOUTER\n70\n0\n10\n0\n20\n0\n" + std::string(kBlockBody) +
+                       "0\nENDBLK\n8\n0\n"
+                       "0\nBLOCK\n8\n0\n2\nINNER\n70\n2\n10\n0\n20\n0\n"
+                       "0\nATTDEF\n8\n0\n10\n0\n20\n0\n40\n1\n1\nd\n3\np\n2\nT1\n70\n0\n0\nendblk\n"
+                       "0\nBLOCK\n8\n0\n2\nEMPTY\n70\n0\n10\n0\n20\n0\n0\nENDBLK\n";
+  std::string err;
+  ASSERT_EQ(LoadText(Section("BLOCKS", blocks) + Section("ENTITIES", "0\nINSERT\n8\n0\n2\nOUTER\n10\n1\n20\n1\n"),
+                     &err, TXL_LOAD_QUIET),
+            0)
+      << err;
+  const DTF order[] = {TXL_RT(300, 0), TXL_RT(500, 0), TXL_RT(500, 0), TXL_RT(308, 0), TXL_RT(600, 0),
+                       TXL_RT(600, 0), TXL_RT(600, 0), TXL_RT(309, 0), TXL_RT(200, 0), TXL_RT(200, 0),
+                       TXL_RT(200, 0), TXL_RT(308, 0)};
+  ASSERT_EQ(g_seen.size(), sizeof order / sizeof order[0]);
+  for (size_t i = 0; i < g_seen.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_seen[i].type, order[i]);
+    EXPECT_EQ(g_seen[i].inblock, i < 8 ? 1 : 0);
+  }
+  txl_BlockRec *outer = Lock<txl_BlockRec>(g_seen[8].ptr);
+  EXPECT_STREQ(outer->name, "OUTER");
+  ASSERT_EQ(outer->entity_count, 3);
+  EXPECT_EQ(outer->entities[0], g_seen[0].ptr);
+  EXPECT_EQ(outer->entities[1], g_seen[3].ptr);
+  EXPECT_EQ(outer->entities[2], g_seen[7].ptr);
+  EXPECT_EQ(outer->attdef_count, 0);
+  txl_BlockRec *inner = Lock<txl_BlockRec>(g_seen[9].ptr);
+  EXPECT_EQ(inner->flags, 2);
+  EXPECT_EQ(inner->entity_count, 0);
+  EXPECT_EQ(inner->entities, nullptr);
+  EXPECT_EQ(inner->attdef_count, 0);   // ATTDEF has no reader yet: passed over
+  txl_BlockRec *empty = Lock<txl_BlockRec>(g_seen[10].ptr);
+  EXPECT_EQ(empty->entity_count, 0);
+  EXPECT_EQ(empty->attdefs, nullptr);
+  // The nested INSERT names a block defined after it, the top-level one
+  // the block before it: both resolved.
+  EXPECT_EQ(Lock<txl_InsertRec>(g_seen[3].ptr)->block_ptr, g_seen[9].ptr);
+  EXPECT_EQ(Lock<txl_InsertRec>(g_seen[11].ptr)->block_ptr, g_seen[8].ptr);
+  EXPECT_NE(err.find("Entities ATTDEF (the first at line"), std::string::npos) << err;
+}
+
+TEST_F(Tabs, BlocksThatLeadNowhereOrInACircle) {
+  std::string blocks =
+      "0\nBLOCK\n8\n0\n2\nSELF\n70\n0\n10\n0\n20\n0\n0\nINSERT\n8\n0\n2\nSELF\n10\n0\n20\n0\n0\nENDBLK\n"
+      "0\nBLOCK\n8\n0\n2\nTWICE\n70\n0\n10\n0\n20\n0\n0\nHATCH\n8\n0\n2\nSOLID\n0\nHATCH\n8\n0\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n"
+      "0\nBLOCK\n8\n0\n2\nTWICE\n70\n0\n10\n5\n20\n5\n0\nENDBLK\n"
+      "0\nBLOCK\n8\n0\n70\n0\n10\n0\n20\n0\n0\nENDBLK\n"
+      "0\nBLOCK\n8\n0\n70\n0\n10\n0\n20\n0\n0\nENDBLK\n";
+  std::string ents =
+      "0\nINSERT\n8\n0\n2\nTWICE\n10\n0\n20\n0\n"
+      "0\nINSERT\n8\n0\n2\nNONE\n10\n0\n20\n0\n"
+      "0\nDIMENSION\n8\n0\n2\nNONE\n10\n0\n20\n0\n11\n0\n21\n0\n70\n6\n13\n0\n23\n0\n14\n0\n24\n0\n"
+      "0\nINSERT\n8\n0\n39\n2\n2\nTWICE\n10\n0\n20\n0\n"
+      "0\nINSERT\n8\n0\n10\n0\n20\n0\n";
+  for (int quiet = 0; quiet < 2; quiet++) {
+    SCOPED_TRACE(quiet ? "warnings off" : "warnings on");
+    std::string err;
+    ASSERT_EQ(LoadText(Section("BLOCKS", blocks) + Section("ENTITIES", ents), &err,
+                       quiet ? TXL_LOAD_QUIET : 0),
+              0)
+        << err;
+    ASSERT_EQ(CountOf(TXL_RT_BLOCK), 5);
+    ASSERT_EQ(CountOf(TXL_RT(308, 0)), 4);
+    MDA_PTR self = MDA_NULL_PTR, twice = MDA_NULL_PTR, unnamed = MDA_NULL_PTR;
+    for (const Seen &s : g_seen) {
+      if (s.type != TXL_RT_BLOCK) continue;
+      txl_BlockRec *b = Lock<txl_BlockRec>(s.ptr);
+      if (!strcmp(b->name, "SELF")) self = s.ptr;
+      if (!strcmp(b->name, "TWICE") && MDA_PTR_IS_NULL(twice)) {
+        twice = s.ptr;
+        EXPECT_EQ(b->entity_count, 1);   // the LINE; the HATCHes passed over
+      }
+      if (!b->name[0] && MDA_PTR_IS_NULL(unnamed)) unnamed = s.ptr;
+    }
+    EXPECT_EQ(Nth<txl_InsertRec>(TXL_RT(308, 0), 0)->block_ptr, self);
+    EXPECT_EQ(Nth<txl_InsertRec>(TXL_RT(308, 0), 1)->block_ptr, twice);
+    EXPECT_EQ(Nth<txl_InsertRec>(TXL_RT(308, 0), 2)->block_ptr, MDA_NULL_PTR);   // kept
+    EXPECT_EQ(Nth<txl_InsertRec>(TXL_RT(308, 0), 3)->block_ptr, unnamed);
+    EXPECT_EQ(Nth<txl_InsertRec>(TXL_RT(308, 1))->block_ptr, twice);            // thick too
+    EXPECT_EQ(Nth<txl_DimensionRec>(TXL_RT(312, 0))->block_ptr, MDA_NULL_PTR);
+    ExpectInOrder(err, {"Entities HATCH (the first at line 42) are not read"});
+    EXPECT_EQ(err.find("Entities HATCH", err.find("Entities HATCH") + 1), std::string::npos) << err;
+    ExpectInOrder(err, {"The block that begins at line 91 has no name (group 2), as an earlier one",
+                        "Block 'NONE' named at line 119 is not defined in the file.",
+                        "Block 'NONE' named at line 129 is not defined in the file."});
+    if (!quiet) ExpectInOrder(err, {"In the block that begins at line 79:", "The block name (group 2) is missing."});
+  }
+}
+
+TEST_F(Tabs, LayerAndLineTypeNamesResolve) {
+  std::string tables = Table("LTYPE", G({{0, "LTYPE"}, {2, "DASHED"}, {70, "0"}, {3, ""}, {72, "65"}, {73, "0"},
+                                         {40, "0"}})) +
+                       Table("LAYER", G({{0, "LAYER"}, {2, "WALLS"}, {70, "0"}, {62, "1"}, {6, "DASHED"},
+                                         {0, "LAYER"}, {2, "WALLS"}, {70, "0"}, {62, "2"}, {6, "DASHED"},
+                                         {0, "LAYER"}, {2, "walls"}, {70, "0"}, {62, "3"}, {6, "DASHED"}}));
+  std::string ents = "0\nLINE\n8\nWALLS\n6\nDASHED\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                     "0\nLINE\n8\nwalls\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                     "0\nLINE\n8\nNOWHERE\n6\nNONE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  struct Order {
+    const char *name;
+    std::string text;
+  } orders[] = {
+    {"tables_first", Section("TABLES", tables) + Section("ENTITIES", ents)},
+    {"tables_last", Section("ENTITIES", ents) + Section("TABLES", tables)},
+  };
+  for (const Order &o : orders) {
+    SCOPED_TRACE(o.name);
+    std::string err;
+    ASSERT_EQ(LoadText(o.text, &err, TXL_LOAD_QUIET), 0) << err;
+    EXPECT_EQ(err, "");
+    txl_TableRec *lt = Nth<txl_TableRec>(kLtypeTable);
+    txl_TableRec *la = Nth<txl_TableRec>(kLayerTable);
+    txl_LineRec *a = Nth<txl_LineRec>(TXL_RT(300, 0), 0), *b = Nth<txl_LineRec>(TXL_RT(300, 0), 1),
+                *c = Nth<txl_LineRec>(TXL_RT(300, 0), 2);
+    EXPECT_EQ(a->p.eh.layer_ptr, la->entries[0]);   // the first WALLS
+    EXPECT_EQ(a->p.eh.ltype_ptr, lt->entries[0]);
+    EXPECT_EQ(b->p.eh.layer_ptr, la->entries[2]);   // case counts
+    EXPECT_EQ(b->p.eh.ltype_ptr, MDA_NULL_PTR);     // BYLAYER has no entry here
+    EXPECT_EQ(c->p.eh.layer_ptr, MDA_NULL_PTR);
+    EXPECT_EQ(c->p.eh.ltype_ptr, MDA_NULL_PTR);
+    EXPECT_STREQ(c->p.eh.layer, "NOWHERE");
+  }
+  // Without tables every pointer stays null.
+  std::string err;
+  ASSERT_EQ(LoadText(Section("ENTITIES", ents), &err, TXL_LOAD_QUIET), 0) << err;
+  EXPECT_EQ(Nth<txl_LineRec>(TXL_RT(300, 0))->p.eh.layer_ptr, MDA_NULL_PTR);
+}
+
+TEST_F(Tabs, ABlockThatIsNotClosed) {
+  std::string err;
+  EXPECT_EQ(LoadText(Section("BLOCKS", "0\nBLOCK\n8\n0\n2\nOPEN\n70\n0\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n"
+                                       "11\n1\n21\n1\n") + Section("ENTITIES", ""),
+                     &err, TXL_LOAD_QUIET),
+            DXR_READ_INCOMPLETE);
+  ExpectInOrder(err, {"The block OPEN that begins at line 5 is not closed by ENDBLK."});
+  // The member read stays, handed over; the block is not there.
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].type, TXL_RT(300, 0));
+  EXPECT_EQ(RecordCount(), 2);
+}
+
+}  // namespace
