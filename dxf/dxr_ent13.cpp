@@ -295,13 +295,15 @@ MSG_ID dxf__PutArray(void *record, void *field, const void *data, size_t bytes)
     return 0;
   }
   if (bytes > UINT32_MAX - 64) return dxf__ReadError(DXR_CTX_E, DXR_NO_MEMORY);
-  void *block = nullptr;
-  if (mda_AllocMemory(0, record, (uint32_t)bytes, &block) != 0 || !block) {
+  /* The field itself holds the block: the record's chain notes where
+  ** each block's address is kept. */
+  if (mda_AllocMemory(0, record, (uint32_t)bytes, field) != 0) {
     memcpy(field, &none, sizeof none);
     return dxf__ReadError(DXR_CTX_E, DXR_NO_MEMORY);
   }
+  void *block;
+  memcpy(&block, field, sizeof block);
   memcpy(block, data, bytes);
-  memcpy(field, &block, sizeof block);
   return 0;
 }
 
