@@ -4,9 +4,17 @@
 // dictionaries, a group, a multiline style) load, save through the writer
 // (the saved file passes the checker and the ezdxf audit) and load again
 // with the same records; the fixture cut at every line and with a byte
-// changed in every line leaves only whole records.
+// changed in every line leaves only whole records; a file python3-ezdxf
+// writes with every kind both know loads with ezdxf's counts of objects,
+// every handle reference resolved to a record of the right kind or, for
+// items the readers pass over, left a pointer without a record.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <strings.h>
 
 #include "dxr_fixture.h"
@@ -331,6 +339,141 @@ TEST_F(V13Trip, EveryKindCutAtEveryLineAndAByteChangedInEveryLine) {
   EXPECT_EQ(RecordCount(), 1 + g_records);
   EXPECT_GT(incomplete, 200);
   EXPECT_GT(whole, 100);
+}
+
+// The DXF name of a record's kind.
+std::string KindName(DTF type)
+{
+  const txl_RecordTypeInfo *t = txl_FindRecordType(type);
+  if (!t) t = txl_FindRecordType(TXL_RT(DTF_FAMILY(type), 0));
+  return t ? t->dxf_name : "";
+}
+
+// The handle references a loaded record holds, in no order.
+std::vector<MDA_PTR> References(const void *r, DTF type)
+{
+  std::vector<MDA_PTR> out;
+  auto add = [&](const MDA_PTR *list, int32_t n) { out.insert(out.end(), list, list + n); };
+  switch (DTF_FAMILY(type)) {
+  case TXL_FAM_DICTIONARY: {
+    const txl_DictionaryRec *d = (const txl_DictionaryRec *)r;
+    for (int i = 0; i < d->entry_count; i++)
+      out.push_back(DTF_MEMBER(type) == 1 ? d->entries.root[i].ptr : d->entries.other[i].ptr);
+    for (int i = 0; i < d->owner_count; i++) out.push_back(d->owners[i].ptr);
+    add(d->hard, d->hard_count);
+    add(d->reactors, d->reactor_count);
+    break;
+  }
+  case TXL_FAM_GROUP: {
+    const txl_GroupRec *g = (const txl_GroupRec *)r;
+    add(g->members, g->member_count);
+    add(g->reactors, g->reactor_count);
+    break;
+  }
+  case TXL_FAM_MLINESTYLE: {
+    const txl_MlineStyleRec *m = (const txl_MlineStyleRec *)r;
+    add(m->hard, m->hard_count);
+    add(m->reactors, m->reactor_count);
+    break;
+  }
+  case TXL_FAM_LEADER:
+    if (!MDA_PTR_IS_NULL(((const txl_LeaderRec *)r)->annotation)) out.push_back(((const txl_LeaderRec *)r)->annotation);
+    break;
+  case TXL_FAM_MLINE:
+    if (!MDA_PTR_IS_NULL(((const txl_MlineRec *)r)->style_ptr)) out.push_back(((const txl_MlineRec *)r)->style_ptr);
+    break;
+  default: break;
+  }
+  return out;
+}
+
+TEST_F(V13Trip, FilesWrittenByEzdxfHoldEveryReferenceResolved) {
+  if (!dxr_HaveEzdxf()) {
+    if (getenv("CI")) FAIL() << "python3-ezdxf is missing under CI";
+    GTEST_SKIP() << "python3-ezdxf is not installed; the independent files are not written";
+  }
+  std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) + "/dxf/tests/ezdxf_write.py' '" + dir + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  std::vector<std::string> described;
+  std::string err;
+  ASSERT_EQ(LoadDescribed(Path("r2000.dxf"), &described, &err), 0) << err;
+  // The records that bear handles, by handle.
+  std::map<std::string, std::pair<MDA_PTR, DTF>> by_handle;
+  std::map<std::string, int> objects;
+  for (auto &s : g_seen) {
+    int fam = DTF_FAMILY(s.second);
+    if (fam == TXL_FAM_TABLE) continue;
+    if (fam >= TXL_FAM_DICTIONARY) objects[KindName(s.second)]++;
+    void *r = nullptr;
+    ASSERT_EQ(mda_LockEntity(0, s.first, &r), 0);
+    const char *h = ((const txl_ObjectPrefix *)r)->handle;   // where every record keeps it
+    if (h[0]) by_handle[h] = {s.first, s.second};
+    mda_UnlockEntity(0, s.first);
+  }
+  {
+    std::ifstream f(Path("r2000.obj"));
+    std::string kind;
+    int n, kinds = 0;
+    while (f >> kind >> n) {
+      SCOPED_TRACE(kind);
+      EXPECT_EQ(objects[kind], n);
+      kinds++;
+    }
+    EXPECT_EQ(kinds, 3);
+  }
+  // Per owner, the references as the file gives them and as loaded: a
+  // record's handle, or "reserved" for a pointer without a record.
+  std::map<std::string, std::vector<std::string>> want;
+  std::map<std::string, std::string> kind_of;
+  std::ifstream f(Path("r2000.ref"));
+  std::string line;
+  int refs = 0, resolved = 0;
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    std::string owner, handle, code, target, kind;
+    in >> owner >> handle >> code >> target >> kind;
+    // Entities keep only their 340; their 330 names their block record.
+    if ((owner == "LEADER" || owner == "MLINE") && code != "340") continue;
+    refs++;
+    auto it = by_handle.find(target);
+    if (it != by_handle.end()) {
+      want[handle].push_back("H:" + target);
+      kind_of[target] = kind;
+      resolved++;
+    } else {
+      want[handle].push_back("reserved");
+    }
+  }
+  EXPECT_GT(refs, 40);
+  EXPECT_GT(resolved, 20);
+  for (auto &w : want) {
+    SCOPED_TRACE(w.first);
+    ASSERT_TRUE(by_handle.count(w.first));
+    void *r = nullptr;
+    MDA_PTR owner = by_handle[w.first].first;
+    ASSERT_EQ(mda_LockEntity(0, owner, &r), 0);
+    std::vector<std::string> got;
+    for (MDA_PTR p : References(r, by_handle[w.first].second)) {
+      void *t = nullptr;
+      if (p == owner) {
+        got.push_back("H:" + w.first);
+        continue;
+      }
+      if (mda_LockEntity(0, p, &t) != 0) {
+        msg_DiscardPending();
+        got.push_back("reserved");
+        continue;
+      }
+      std::string h = ((const txl_ObjectPrefix *)t)->handle;
+      got.push_back("H:" + h);
+      EXPECT_EQ(KindName(((const txl_RecordHeader *)t)->type), kind_of[h]) << h;
+      mda_UnlockEntity(0, p);
+    }
+    mda_UnlockEntity(0, owner);
+    std::sort(got.begin(), got.end());
+    std::sort(w.second.begin(), w.second.end());
+    EXPECT_EQ(got, w.second);
+  }
 }
 
 }  // namespace
