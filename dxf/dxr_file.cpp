@@ -28,6 +28,7 @@ static void dxf__ClearMaps(dxf_InputState &in)
   in.last_layer.clear();
   in.last_ltype.clear();
   in.last_layer_ptr = in.last_ltype_ptr = MDA_NULL_PTR;
+  in.last_layer_ok = in.last_ltype_ok = 0;
   in.entities_read = 0;
   in.late_tables = in.unnamed_block = 0;
   in.skipped.clear();

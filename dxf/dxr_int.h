@@ -138,6 +138,7 @@ struct dxf_InputState {
   std::unordered_map<std::string, MDA_PTR> layers, ltypes;
   std::string last_layer, last_ltype;
   MDA_PTR last_layer_ptr, last_ltype_ptr;
+  int last_layer_ok, last_ltype_ok;   /* 0 until a name is looked up */
   int32_t entities_read;      /* entity-family records inserted */
   int late_tables;            /* a LAYER or LTYPE table after entities */
   int unnamed_block;          /* a BLOCK without group 2 was entered */

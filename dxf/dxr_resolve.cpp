@@ -22,18 +22,18 @@
 /* The entry of a name, the last one looked up kept for the next record
 ** (entities of one layer tend to come together). */
 static MDA_PTR dxf__Lookup(const std::unordered_map<std::string, MDA_PTR> &map,
-                           std::string &last, MDA_PTR &last_ptr, const char *name)
+                           std::string &last, MDA_PTR &last_ptr, int &last_ok, const char *name)
 {
   if (map.empty()) return MDA_NULL_PTR;
-  if (last == name) return last_ptr;
+  if (last_ok && last == name) return last_ptr;
+  last_ok = 0;
   try {
     last = name;
     auto it = map.find(last);
     last_ptr = it == map.end() ? MDA_NULL_PTR : it->second;
+    last_ok = 1;
   } catch (...) {
-    last.clear();
-    auto it = map.find(name);
-    return it == map.end() ? MDA_NULL_PTR : it->second;
+    return MDA_NULL_PTR;
   }
   return last_ptr;
 }
@@ -41,8 +41,8 @@ static MDA_PTR dxf__Lookup(const std::unordered_map<std::string, MDA_PTR> &map,
 static void dxf__ResolveTables(MDA_PTR ptr, txl_EntityPrefix *e)
 {
   dxf_InputState &in = dxf_In;
-  MDA_PTR layer = dxf__Lookup(in.layers, in.last_layer, in.last_layer_ptr, e->eh.layer);
-  MDA_PTR ltype = dxf__Lookup(in.ltypes, in.last_ltype, in.last_ltype_ptr, e->eh.ltype);
+  MDA_PTR layer = dxf__Lookup(in.layers, in.last_layer, in.last_layer_ptr, in.last_layer_ok, e->eh.layer);
+  MDA_PTR ltype = dxf__Lookup(in.ltypes, in.last_ltype, in.last_ltype_ptr, in.last_ltype_ok, e->eh.ltype);
   e->eh.layer_ptr = e->eh.ltype_ptr = MDA_NULL_PTR;
   if (!MDA_PTR_IS_NULL(layer)) mda_SetPtrField(ptr, layer, &e->eh.layer_ptr);
   if (!MDA_PTR_IS_NULL(ltype)) mda_SetPtrField(ptr, ltype, &e->eh.ltype_ptr);

@@ -375,6 +375,8 @@ MSG_ID ReadTable(const EntryKind &k)
   if (k.member != TXL_TBL_LAYER && k.member != TXL_TBL_LTYPE) return 0;
   /* The first entry of a name is the one names resolve to. */
   auto &map = k.member == TXL_TBL_LAYER ? in.layers : in.ltypes;
+  /* The last name looked up may be in this table. */
+  (k.member == TXL_TBL_LAYER ? in.last_layer_ok : in.last_ltype_ok) = 0;
   try {
     for (auto &e : names) map.emplace(std::move(e.first), e.second);
   } catch (...) {

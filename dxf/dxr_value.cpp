@@ -157,9 +157,11 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
   else if (p == e || !(IsDigit(*p) || *p == '.')) return dxf__ReadError(0, DXR_BAD_REAL, line);
   const char *m0 = p;
   int64_t int_digits = 0, frac_digits = 0, nz_int = -1, nz_frac = -1;
+  uint64_t mant = 0;
   int point = 0;
   for (; p < e; ++p) {
     if (IsDigit(*p)) {
+      if (int_digits + frac_digits < 19) mant = mant * 10 + (uint64_t)(*p - '0');
       if (!point) {
         if (nz_int < 0 && *p != '0') nz_int = int_digits;
         int_digits++;
@@ -198,6 +200,16 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
   if (zero) {
     /* No digit, or only zeros: a zero of the sign written. */
     *out = neg ? -0.0 : 0.0;
+    return 0;
+  }
+  /* Up to 15 digits and no exponent: the digits and the power of ten
+  ** are exact doubles and one division rounds correctly. */
+  if (!x0 && int_digits + frac_digits <= 15 && frac_digits <= 22) {
+    static const double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double v = (double)mant / kTen[frac_digits];
+    *out = neg ? -v : v;
     return 0;
   }
   char small[128];

@@ -410,13 +410,23 @@ TEST_F(Tabs, LayerAndLineTypeNamesResolve) {
                                          {0, "LAYER"}, {2, "walls"}, {70, "0"}, {62, "3"}, {6, "DASHED"}}));
   std::string ents = "0\nLINE\n8\nWALLS\n6\nDASHED\n10\n0\n20\n0\n11\n1\n21\n1\n"
                      "0\nLINE\n8\nwalls\n10\n0\n20\n0\n11\n1\n21\n1\n"
-                     "0\nLINE\n8\nNOWHERE\n6\nNONE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+                     "0\nLINE\n8\nNOWHERE\n6\nNONE\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                     "0\nLINE\n8\nwalls\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  // The LAYER table split in two, around the entities: the names the
+  // second part adds reach the entities read before it.
+  std::string ltype_only = Table("LTYPE", G({{0, "LTYPE"}, {2, "DASHED"}, {70, "0"}, {3, ""}, {72, "65"},
+                                             {73, "0"}, {40, "0"}}));
+  std::string layers_a = Table("LAYER", G({{0, "LAYER"}, {2, "WALLS"}, {70, "0"}, {62, "1"}, {6, "DASHED"},
+                                           {0, "LAYER"}, {2, "WALLS"}, {70, "0"}, {62, "2"}, {6, "DASHED"}}));
+  std::string layers_b = Table("LAYER", G({{0, "LAYER"}, {2, "walls"}, {70, "0"}, {62, "3"}, {6, "DASHED"}}));
   struct Order {
     const char *name;
     std::string text;
   } orders[] = {
     {"tables_first", Section("TABLES", tables) + Section("ENTITIES", ents)},
     {"tables_last", Section("ENTITIES", ents) + Section("TABLES", tables)},
+    {"layers_around", Section("TABLES", ltype_only + layers_a) + Section("ENTITIES", ents) +
+                          Section("TABLES", layers_b)},
   };
   for (const Order &o : orders) {
     SCOPED_TRACE(o.name);
@@ -425,15 +435,28 @@ TEST_F(Tabs, LayerAndLineTypeNamesResolve) {
     EXPECT_EQ(err, "");
     txl_TableRec *lt = Nth<txl_TableRec>(kLtypeTable);
     txl_TableRec *la = Nth<txl_TableRec>(kLayerTable);
+    bool split = CountOf(kLayerTable) == 2;
+    MDA_PTR lower = split ? Nth<txl_TableRec>(kLayerTable, 1)->entries[0] : la->entries[2];
     txl_LineRec *a = Nth<txl_LineRec>(TXL_RT(300, 0), 0), *b = Nth<txl_LineRec>(TXL_RT(300, 0), 1),
                 *c = Nth<txl_LineRec>(TXL_RT(300, 0), 2);
     EXPECT_EQ(a->p.eh.layer_ptr, la->entries[0]);   // the first WALLS
     EXPECT_EQ(a->p.eh.ltype_ptr, lt->entries[0]);
-    EXPECT_EQ(b->p.eh.layer_ptr, la->entries[2]);   // case counts
+    EXPECT_EQ(b->p.eh.layer_ptr, lower);            // case counts
     EXPECT_EQ(b->p.eh.ltype_ptr, MDA_NULL_PTR);     // BYLAYER has no entry here
     EXPECT_EQ(c->p.eh.layer_ptr, MDA_NULL_PTR);
     EXPECT_EQ(c->p.eh.ltype_ptr, MDA_NULL_PTR);
     EXPECT_STREQ(c->p.eh.layer, "NOWHERE");
+    EXPECT_EQ(Nth<txl_LineRec>(TXL_RT(300, 0), 3)->p.eh.layer_ptr, lower);
+  }
+  // A name looked up last before a later table defines it.
+  {
+    std::string err;
+    ASSERT_EQ(LoadText(Section("TABLES", layers_a) + Section("ENTITIES", "0\nLINE\n8\nwalls\n10\n0\n20\n0\n11\n1\n21\n1\n") +
+                           Section("TABLES", layers_b),
+                       &err, TXL_LOAD_QUIET),
+              0)
+        << err;
+    EXPECT_EQ(Nth<txl_LineRec>(TXL_RT(300, 0))->p.eh.layer_ptr, Nth<txl_TableRec>(kLayerTable, 1)->entries[0]);
   }
   // Without tables every pointer stays null.
   std::string err;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "dxr_fixture.h"
 #include "toolkit/msg/msg.h"
@@ -262,6 +263,39 @@ TEST_F(DxrTest, PointerValueAndKeywords) {
   EXPECT_EQ(dxf__PrefixEqual("arc", "ARC", 3), 0);
   EXPECT_EQ(dxf__PrefixEqual("arb", "ARC", 3), -1);
   EXPECT_EQ(dxf__PrefixEqual("ARB", "ARC", 3), 1);
+  dxf__EndRead();
+}
+
+}  // namespace
+
+namespace {
+
+// Short decimals take a shorter road than long ones and exponents: every
+// road gives the correctly rounded double, as strtod does.
+TEST_F(DxrTest, RealsOfEveryLengthRoundAsStrtod) {
+  std::mt19937_64 rng(32);
+  std::vector<std::string> values = {"0.1", "0.3", "123456789012345", "1234567890.12345",
+                                     "0.000000000000001", "-9007199254740993", "9007199254740993.0",
+                                     "1.7976931348623157", "4.35", "-0.0000001"};
+  for (int i = 0; i < 20000; i++) {
+    int digits = 1 + (int)(rng() % 20), point = (int)(rng() % (digits + 1));
+    std::string v = rng() % 2 ? "-" : "";
+    for (int k = 0; k < digits; k++) {
+      if (k == point) v += '.';
+      v += (char)('0' + rng() % 10);
+    }
+    values.push_back(v);
+  }
+  std::string text;
+  for (const std::string &v : values) text += v + "\n";
+  std::string path = Write("reals.txt", text);
+  ASSERT_EQ(dxf__BeginRead(DXF_READ_QUIET, path.c_str(), nullptr, nullptr), 0);
+  for (const std::string &v : values) {
+    double got = 0;
+    ASSERT_EQ(dxf__ReadReal(&got), 0) << v;
+    double want = strtod(v.c_str(), nullptr);
+    EXPECT_EQ(memcmp(&got, &want, sizeof got), 0) << v << ": " << got << " against " << want;
+  }
   dxf__EndRead();
 }
 
