@@ -9,6 +9,7 @@
 
 #include "dxf/dxr_v13items.h"
 #include "toolkit/mda/mda_mblock.h"
+#include "toolkit/msg/msg.h"
 
 namespace {
 
@@ -299,6 +300,7 @@ MSG_ID dxf__PutArray(void *record, void *field, const void *data, size_t bytes)
   ** each block's address is kept. */
   if (mda_AllocMemory(0, record, (uint32_t)bytes, field) != 0) {
     memcpy(field, &none, sizeof none);
+    msg_Flush(MSG_F_ALL);
     return dxf__ReadError(DXR_CTX_E, DXR_NO_MEMORY);
   }
   void *block;

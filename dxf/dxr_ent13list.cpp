@@ -17,6 +17,7 @@
 #include "dxf/dxr_v13items.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
+#include "toolkit/msg/msg.h"
 
 namespace {
 
@@ -26,8 +27,13 @@ namespace {
 template <size_t K>
 constexpr int Count(const dxf_Field (&)[K]) { return (int)K; }
 
-/* A list that did not fit in memory. */
-MSG_ID NoMemory(void) { return dxf__ReadError(DXR_CTX_E, DXR_NO_MEMORY); }
+/* A list that did not fit in memory: the entity database's own report
+** first, when it made one, then the reader's. */
+MSG_ID NoMemory(void)
+{
+  msg_Flush(MSG_F_ALL);
+  return dxf__ReadError(DXR_CTX_E, DXR_NO_MEMORY);
+}
 
 /* ---- SPLINE ------------------------------------------------------------------ */
 
@@ -313,7 +319,8 @@ MSG_ID MlineCheck(dxf_ItemRead *r)
     memcpy(out.miter, v.v + 6, 3 * sizeof(double));
     out.elements = nullptr;
     if (!v.listed || elements == 0) continue;
-    if (mda_AllocMemory(0, m, (uint32_t)(elements * sizeof(txl_MlineElement)), &out.elements) != 0)
+    if ((uint64_t)elements * sizeof(txl_MlineElement) > UINT32_MAX / 2 ||
+        mda_AllocMemory(0, m, (uint32_t)(elements * sizeof(txl_MlineElement)), &out.elements) != 0)
       return NoMemory();
     size_t n = std::min((size_t)elements, v.elems.size());
     for (size_t k = 0; k < n; k++) {
@@ -379,14 +386,16 @@ MSG_ID ModelerCheck(dxf_ItemRead *r)
   const auto &recs = g_modeler.records;
   m->record_count = (int32_t)recs.size();
   if (recs.empty()) return 0;
-  if (mda_AllocMemory(0, m, (uint32_t)(recs.size() * sizeof(txl_ModelerRecord)), &m->records) != 0) {
+  if ((uint64_t)recs.size() * sizeof(txl_ModelerRecord) > UINT32_MAX / 2 ||
+      mda_AllocMemory(0, m, (uint32_t)(recs.size() * sizeof(txl_ModelerRecord)), &m->records) != 0) {
     m->record_count = 0;
     return NoMemory();
   }
   for (size_t i = 0; i < recs.size(); i++) {
     txl_ModelerRecord &out = m->records[i];
     out.line_count = (int32_t)recs[i].size();
-    if (mda_AllocMemory(0, m, (uint32_t)(recs[i].size() * sizeof(char *)), &out.lines) != 0)
+    if ((uint64_t)recs[i].size() * sizeof(char *) > UINT32_MAX / 2 ||
+        mda_AllocMemory(0, m, (uint32_t)(recs[i].size() * sizeof(char *)), &out.lines) != 0)
       return NoMemory();
     for (size_t k = 0; k < recs[i].size(); k++)
       if (mda_StrDup(0, m, recs[i][k].c_str(), &out.lines[k]) != 0) return NoMemory();

@@ -397,12 +397,12 @@ TEST_F(V13Trip, FilesWrittenByEzdxfHoldEveryReferenceResolved) {
   std::vector<std::string> described;
   std::string err;
   ASSERT_EQ(LoadDescribed(Path("r2000.dxf"), &described, &err), 0) << err;
-  // The records that bear handles, by handle.
+  // The records that bear handles (entities, objects, table records; a
+  // table's entries are kept out of the handle map), by handle.
   std::map<std::string, std::pair<MDA_PTR, DTF>> by_handle;
   std::map<std::string, int> objects;
   for (auto &s : g_seen) {
     int fam = DTF_FAMILY(s.second);
-    if (fam == TXL_FAM_TABLE) continue;
     if (fam >= TXL_FAM_DICTIONARY) objects[KindName(s.second)]++;
     void *r = nullptr;
     ASSERT_EQ(mda_LockEntity(0, s.first, &r), 0);
