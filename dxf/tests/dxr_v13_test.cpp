@@ -185,6 +185,13 @@ const std::vector<Case> &Cases()
      TXL_RT(314, 0), REC(txl_LeaderRec) ASSERT_EQ(r->vertex_count, 3); EXPECT_EQ(r->vertices[1][2], 5.0);
      EXPECT_EQ(r->vertices[2][1], 7.0); EXPECT_EQ(r->block_offset[0], 1.0); EXPECT_EQ(r->horiz_dir[1], 1.0);
      EXPECT_EQ(r->arrowhead, 1); EXPECT_EQ(r->creation, 3); EXPECT_EQ(r->annotation, MDA_NULL_PTR); END, {}},
+    {"leader_annotation_read_later", "ENTITIES", {{0, "LEADER"}, {5, "A1"}, {8, "0"}, {3, "ISO"}, {40, "1"}, {41, "2"}, {77, "0"}, {76, "1"},
+                                                   {10, "1"}, {340, "A2"}, {0, "MTEXT"}, {5, "A2"}, {8, "0"}, {1, "note"}},
+     TXL_RT(314, 0), [](V13 *t, void *r_) {
+       const txl_LeaderRec *r = (const txl_LeaderRec *)r_;
+       const txl_MtextRec *m = (const txl_MtextRec *)t->OfType(TXL_RT(316, 0));
+       ASSERT_TRUE(m); EXPECT_EQ(r->annotation, m->p.rh.self); EXPECT_STREQ(r->p.handle, "A1");
+     }, {}},
     {"leader_y_before_x_no_76", "ENTITIES", {{0, "LEADER"}, {8, "0"}, {20, "9"}, {30, "9"}, {10, "1"}, {20, "2"}},
      TXL_RT(314, 0), REC(txl_LeaderRec) EXPECT_EQ(r->vertex_count, 0); EXPECT_EQ(r->vertices, nullptr);
      EXPECT_STREQ(r->style, "STANDARD"); EXPECT_EQ(r->text_height, 1.0); END,
@@ -282,6 +289,12 @@ const std::vector<Case> &Cases()
        EXPECT_EQ(e->dimscale, 1.0); EXPECT_EQ(e->dimaltf, 25.4); EXPECT_EQ(e->dimtih, 1); EXPECT_EQ(e->dimaltd, 2);
      },
      {"its first 31 characters are kept", "The width factor (group 41) is missing.", "The value 0 is used."}},
+    {"style_handle_again", "TABLES",
+     {{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {5, "2A"}, {2, "A"}, {0, "STYLE"}, {5, "2B"}, {2, "B"}, {0, "STYLE"}, {5, "2A"}, {2, "C"}, {0, "ENDTAB"}},
+     TXL_RT(100, 3), [](V13 *t, void *) {
+       EXPECT_EQ(((const txl_StyleEntry *)t->Entry(1))->key, 2);
+       EXPECT_EQ(((const txl_StyleEntry *)t->Entry(2))->key, 1);
+     }, {}},
     // A group between the head and the first entry counts at the table
     // level (comments are passed over before any reader sees them).
     {"style_without_handles", "TABLES",

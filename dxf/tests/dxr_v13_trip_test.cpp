@@ -47,7 +47,9 @@ std::string Describe(const void *r)
   std::string s = std::to_string(fam) + "/" + std::to_string(DTF_MEMBER(h->type));
   if (fam == TXL_FAM_TABLE) {
     const txl_TableRec *t = (const txl_TableRec *)r;
-    return s + " " + t->name + " " + std::to_string(t->count);
+    // The writer adds the entries every version-13 file holds (BYBLOCK,
+    // BYLAYER, the layouts' block records): the name, not the count.
+    return s + " " + t->name;
   }
   if (fam >= TXL_FAM_DICTIONARY) {
     switch (fam) {
@@ -61,6 +63,13 @@ std::string Describe(const void *r)
       for (int i = 0; i < m->element_count; i++)
         s += Fmt(" %.17g", m->elements[i].offset) + "/" + std::to_string(m->elements[i].colour) + "/" +
              m->elements[i].ltype;
+      return s;
+    }
+    case TXL_FAM_DICTIONARY: {
+      const txl_DictionaryRec *d = (const txl_DictionaryRec *)r;
+      s += " entries=" + std::to_string(d->entry_count);
+      for (int i = 0; i < d->entry_count; i++)
+        s += std::string(" ") + (DTF_MEMBER(h->type) == 1 ? d->entries.root[i].name : d->entries.other[i].name);
       return s;
     }
     default: return s;
@@ -159,12 +168,11 @@ struct V13Trip : DxrTest {
       void *r = nullptr;
       EXPECT_EQ(mda_LockEntity(0, s.first, &r), 0);
       if (!r) continue;
-      // What the writer makes of its own in a version-13 file: the layout
-      // blocks and the objects and tables it always writes.
+      // The layout blocks: the writer makes them when the drawing has
+      // none.
       int fam = DTF_FAMILY(s.second);
-      bool own = (fam == TXL_FAM_BLOCK && (!strcasecmp(((txl_BlockRec *)r)->name, "*Model_Space") ||
-                                           !strcasecmp(((txl_BlockRec *)r)->name, "*Paper_Space"))) ||
-                 fam == TXL_FAM_DICTIONARY || fam == TXL_FAM_TABLE;
+      bool own = fam == TXL_FAM_BLOCK && (!strcasecmp(((txl_BlockRec *)r)->name, "*Model_Space") ||
+                                          !strcasecmp(((txl_BlockRec *)r)->name, "*Paper_Space"));
       if (!own) out->push_back(Describe(r));
       mda_UnlockEntity(0, s.first);
     }
@@ -183,8 +191,22 @@ struct V13Trip : DxrTest {
     ASSERT_EQ(st, 0) << serr;
     text = dxr_ReadBytes(out);
     ASSERT_EQ(LoadDescribed(out, &second, &err), 0) << err;
-    ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); i++) EXPECT_EQ(first[i], second[i]) << "record " << i;
+    // Entities in file order; tables and objects as a set (the writer
+    // orders the objects its own way).
+    auto split = [](const std::vector<std::string> &all, std::vector<std::string> *ents,
+                    std::vector<std::string> *rest) {
+      for (const std::string &d : all) {
+        int fam = atoi(d.c_str());
+        (fam >= 200 && fam < 800 ? ents : rest)->push_back(d);
+      }
+      std::sort(rest->begin(), rest->end());
+    };
+    std::vector<std::string> e1, e2, o1, o2;
+    split(first, &e1, &o1);
+    split(second, &e2, &o2);
+    EXPECT_EQ(o1, o2);
+    ASSERT_EQ(e1.size(), e2.size());
+    for (size_t i = 0; i < e1.size(); i++) EXPECT_EQ(e1[i], e2[i]) << "entity " << i;
     dxw_ExpectGoodFile(out, text);
   }
 };
