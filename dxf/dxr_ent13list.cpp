@@ -434,7 +434,9 @@ MSG_ID ViewportGroups(txl_ViewportRec *v, uint32_t *mask, uint32_t *hmask, uint3
                        &v->lens, &v->front_clip, &v->back_clip, &v->snap_angle,
                        &v->snap_base[0], &v->snap_base[1], &v->snap_spacing[0],
                        &v->snap_spacing[1], &v->grid_spacing[0], &v->grid_spacing[1]};
-  int32_t *ints = &v->data_version;   /* ten in a row */
+  int32_t *ints[10] = {&v->data_version, &v->view_mode, &v->circle_zoom, &v->fast_zoom,
+                       &v->ucs_icon, &v->snap, &v->grid, &v->snap_style, &v->snap_isopair,
+                       &v->hidden_in_plot};
   for (;;) {
     int32_t code;
     MSG_ID st = 0;
@@ -476,7 +478,7 @@ MSG_ID ViewportGroups(txl_ViewportRec *v, uint32_t *mask, uint32_t *hmask, uint3
         st = dxf__SkipValue();
         break;
       }
-      st = dxf__ReadInt(&ints[(*n70)++]);
+      st = dxf__ReadInt(ints[(*n70)++]);
       break;
     case 1003:
       /* A list that cannot grow ends the entity: no name goes nowhere. */
