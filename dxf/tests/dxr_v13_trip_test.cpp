@@ -184,6 +184,7 @@ struct V13Trip : DxrTest {
     std::string err, text;
     ASSERT_EQ(LoadDescribed(in, &first, &err), 0) << err;
     ASSERT_GE(first.size(), at_least);
+    EXPECT_EQ(dxf_LastReadStats.skipped, 0) << err;   // every item has its reader
     txl_SaveHook save = txl_SaveHookOf(&options);
     testing::internal::CaptureStderr();
     MSG_ID st = save(TXL_SAVE_OVERWRITE, model, out.c_str(), 0);
@@ -191,6 +192,7 @@ struct V13Trip : DxrTest {
     ASSERT_EQ(st, 0) << serr;
     text = dxr_ReadBytes(out);
     ASSERT_EQ(LoadDescribed(out, &second, &err), 0) << err;
+    EXPECT_EQ(dxf_LastReadStats.skipped, 0) << err;
     // Entities in file order; tables and objects as a set (the writer
     // orders the objects its own way).
     auto split = [](const std::vector<std::string> &all, std::vector<std::string> *ents,
