@@ -18,8 +18,9 @@
 **    number of elements (73) and an element's numbers of parameters (74,
 **    75) are kept as given, the lists padded with zeros, when the padding
 **    costs no more than the values read (plus a little); a larger one is
-**    cut to the values read, so no count ever exceeds its list and a huge
-**    count costs nothing.
+**    cut to the values read (the number of elements to the most any
+**    vertex read, or, when padding to that costs more again, the fewest),
+**    so no count ever exceeds its list and a huge count costs nothing.
 **  - An MLINE vertex made while the number of elements was not known has
 **    no element list (its pointer is null); the 74, 75, 41 and 42 groups
 **    that would go into it are read and dropped.  Groups before the one
@@ -34,8 +35,9 @@
 **    LEADER take the default style name ("STANDARD").
 **  - A reference whose handle text is longer than 31 characters is
 **    refused (DXR_HANDLE_TOO_LONG, file and line) and not stored.
-**  - Contexts: a record's failure shows its start line (context E), a
-**    reference's the line of the last reference read (context R).
+**  - Contexts: a failure of an object, of one of its references or
+**    lists included, and a text cut in it show the object's start line
+**    (context E); each reference read notes its line for context R.
 **  - Style numbers come from the read's handle-number registry: a STYLE
 **    entry's from its handle, a DIMSTYLE entry's from its group 340; a
 **    STYLE entry without a handle takes the count of the table-level
