@@ -310,11 +310,12 @@ MSG_ID ReadTable(const EntryKind &k)
   dxf_TableCodes = 0;
   while (!st) {
     int32_t code;
+    int32_t comments = dxf_CommentsPassed;
     if (dxf__ReadCode(&code)) {
       st = DXR_POSTED;
       break;
     }
-    dxf_TableCodes++;
+    dxf_TableCodes += 1 + (dxf_CommentsPassed - comments);
     if (code == 0) {
       if (dxf__NextLine()) {
         st = DXR_POSTED;

@@ -295,14 +295,26 @@ const std::vector<Case> &Cases()
        EXPECT_EQ(((const txl_StyleEntry *)t->Entry(1))->key, 2);
        EXPECT_EQ(((const txl_StyleEntry *)t->Entry(2))->key, 1);
      }, {}},
-    // A group between the head and the first entry counts at the table
-    // level (comments are passed over before any reader sees them).
+    // Without handles entry k is style k; a group between the head and
+    // the first entry counts at the table level, a comment as any other.
     {"style_without_handles", "TABLES",
-     {{0, "TABLE"}, {2, "STYLE"}, {70, "2"}, {330, "0"}, {0, "STYLE"}, {2, "A"}, {0, "STYLE"}, {2, "B"}, {0, "ENDTAB"}},
+     {{0, "TABLE"}, {2, "STYLE"}, {70, "2"}, {0, "STYLE"}, {2, "A"}, {0, "STYLE"}, {2, "B"}, {0, "ENDTAB"}},
+     TXL_RT(100, 3), [](V13 *t, void *) {
+       EXPECT_EQ(((const txl_StyleEntry *)t->Entry(0))->key, 1);
+       EXPECT_EQ(((const txl_StyleEntry *)t->Entry(1))->key, 2);
+     }, {}},
+    {"style_comment_before_first", "TABLES",
+     {{0, "TABLE"}, {2, "STYLE"}, {70, "2"}, {999, "c"}, {0, "STYLE"}, {2, "A"}, {999, "in the entry"}, {0, "STYLE"}, {2, "B"}, {0, "ENDTAB"}},
      TXL_RT(100, 3), [](V13 *t, void *) {
        EXPECT_EQ(((const txl_StyleEntry *)t->Entry(0))->key, 2);
        EXPECT_EQ(((const txl_StyleEntry *)t->Entry(1))->key, 3);
      }, {}},
+    {"style_other_group_before_first", "TABLES",
+     {{0, "TABLE"}, {2, "STYLE"}, {70, "2"}, {330, "0"}, {0, "STYLE"}, {2, "A"}, {0, "STYLE"}, {2, "B"}, {0, "ENDTAB"}},
+     TXL_RT(100, 3), [](V13 *t, void *) {
+       EXPECT_EQ(((const txl_StyleEntry *)t->Entry(0))->key, 2);
+       EXPECT_EQ(((const txl_StyleEntry *)t->Entry(1))->key, 3);
+     }, {"Group code 330 at line"}},
     {"vport_few_groups", "TABLES",
      {{0, "TABLE"}, {2, "VPORT"}, {0, "VPORT"}, {2, "*ACTIVE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {0, "ENDTAB"}},
      TXL_RT(100, 6), [](V13 *t, void *) {
