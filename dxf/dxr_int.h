@@ -177,8 +177,11 @@ MSG_ID dxf__PushBackGroup(void);
 ** lower-case letter, else 1. */
 int dxf__PrefixEqual(const char *text, const char *keyword, int n);
 
-/* A group code; groups 999 (comments) are passed over. */
+/* A group code; groups 999 (comments) are passed over, counted in
+** dxf_CommentsPassed (a STYLE table numbers its entries by the groups
+** read at its level, comments included). */
 MSG_ID dxf__ReadCode(int32_t *code);
+extern int32_t dxf_CommentsPassed;
 static inline MSG_ID dxf__ReadInt(int32_t *v) { return dxf__ReadValue(DXR_INT, v); }
 static inline MSG_ID dxf__ReadReal(double *v) { return dxf__ReadValue(DXR_REAL, v); }
 /* The current line's text, without its line end. */

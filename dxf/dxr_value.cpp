@@ -358,12 +358,15 @@ int dxf__PrefixEqual(const char *text, const char *keyword, int n)
   return 0;
 }
 
+int32_t dxf_CommentsPassed;
+
 MSG_ID dxf__ReadCode(int32_t *code)
 {
   for (;;) {
     MSG_ID st = dxf__ReadValue(DXR_INT, code);
     if (st) return st;
     if (*code != 999) return 0;
+    dxf_CommentsPassed++;
     if ((st = dxf__SkipValue())) return st;
   }
 }

@@ -12,7 +12,10 @@
 // The load runs into a drawing database as the input direction makes one
 // (records through the block-file cache), with a record callback that
 // counts the records by kind as the input direction's sorts them; then,
-// for comparison, into a drawing database held in memory.
+// for comparison, into a drawing database held in memory.  Then a
+// version-13 file of as many entities, every fourth an ELLIPSE, SPLINE or
+// MTEXT in turn in place of a LINE, CIRCLE or ARC, is written and loaded
+// the same way (not with BENCH_DXFIN_FILE).
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +40,7 @@
 namespace {
 
 int g_model;
+int g_version = 12;   /* of the drawing written */
 
 void *NewRecord(DTF type, MDA_PTR *p, const char *layer)
 {
@@ -63,7 +68,43 @@ MDA_PTR List(MDA_PTR owner, void *record, MDA_PTR **field, const std::vector<MDA
   return owner;
 }
 
-// Build the drawing in an in-memory model and save it as version 12.
+// A version-13 entity in place of entity i: ELLIPSE, SPLINE or MTEXT.
+bool Version13Entity(long i, double x, double y, const char *layer, MDA_PTR *p)
+{
+  if (g_version != 13 || i % 4 != 0 || i % 6 > 2) return false;
+  switch (i % 6) {
+  case 0: {
+    txl_EllipseRec *r = (txl_EllipseRec *)NewRecord(TXL_RT(TXL_FAM_ELLIPSE, 0), p, layer);
+    r->centre[0] = x, r->centre[1] = y, r->major[0] = 2.0, r->ratio = 0.5, r->end_param = 2 * M_PI;
+    break;
+  }
+  case 1: {
+    txl_SplineRec *r = (txl_SplineRec *)NewRecord(TXL_RT(TXL_FAM_SPLINE, 0), p, layer);
+    r->degree = 3, r->flags = 8, r->knot_count = 8, r->ctrl_count = 4;
+    r->knot_tol = r->ctrl_tol = r->fit_tol = 1e-10;
+    mda_AllocMemory(0, r, 8 * sizeof(double), &r->knots);
+    mda_AllocMemory(0, r, 4 * 3 * sizeof(double), &r->ctrl);
+    for (int k = 0; k < 8; k++) r->knots[k] = k < 4 ? 0.0 : 1.0;
+    for (int k = 0; k < 4; k++) r->ctrl[k][0] = x + k, r->ctrl[k][1] = y + (k & 1);
+    break;
+  }
+  default: {
+    txl_MtextRec *r = (txl_MtextRec *)NewRecord(TXL_RT(TXL_FAM_MTEXT, 0), p, layer);
+    r->insert[0] = x, r->insert[1] = y, r->xdir[0] = 1.0, r->height = 2.5, r->width = 40.0;
+    r->attachment = r->direction = 1;
+    strcpy(r->style, "STANDARD");
+    r->chunk_count = 2;
+    mda_AllocMemory(0, r, 2 * TXL_MTEXT_CHUNK, &r->chunks);
+    strcpy(r->chunks[0], "Kavro element text of the version-13 benchmark, first piece ");
+    strcpy(r->chunks[1], "and its second");
+    break;
+  }
+  }
+  return true;
+}
+
+// Build the drawing in an in-memory model and save it as version 12 (or
+// g_version).
 int WriteDrawing(const std::string &path, long n)
 {
   msg_Init();
@@ -72,7 +113,7 @@ int WriteDrawing(const std::string &path, long n)
   mda_Init(0);
   txl_InitDrawingDdf(0);
   txl_DrawingHeaderBlock hb = {};
-  hb.version = 12;
+  hb.version = g_version;
   hb.format = TXL_FORMAT_DXF;
   MDA_MODEL_OPTIONS o;
   mda_InitModelOptions(0, &o);
@@ -132,6 +173,10 @@ int WriteDrawing(const std::string &path, long n)
   for (long i = 0; i < n; i++) {
     double x = (double)(i % 1000) * 1.25, y = (double)(i / 1000) * 0.75;
     const char *layer = layers[i % 20];
+    if (Version13Entity(i, x, y, layer, &p)) {
+      Done(p);
+      continue;
+    }
     switch (i % 6) {
     case 0: {
       txl_LineRec *r = (txl_LineRec *)NewRecord(TXL_RT(TXL_FAM_LINE, 0), &p, layer);
@@ -316,12 +361,49 @@ int main(int argc, char **argv)
          stats.records, entities, members, blocks, tables);
   printf("  lines %d, items skipped %d, peak memory %.1f MB (%.2f x the file)\n", stats.lines,
          stats.skipped, (double)ru.ru_maxrss / 1024.0, (double)ru.ru_maxrss * 1024.0 / (double)sb.st_size);
-  msg_Shutdown();
   if (given) {
   } else if (getenv("BENCH_DXFIN_KEEP")) {
     printf("  file kept: %s\n", path.c_str());
   } else {
     unlink(path.c_str());
   }
+  if (!given) {
+    /* The version-13 file of as many entities. */
+    std::string path13 = "/tmp/bench_dxfin13_" + std::to_string(getpid()) + ".dxf";
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+      g_version = 13;
+      _exit(WriteDrawing(path13, n));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || stat(path13.c_str(), &sb) != 0) {
+      fprintf(stderr, "bench_dxfin: the version-13 drawing could not be written\n");
+      return 2;
+    }
+    double mb13 = (double)sb.st_size / 1e6;
+    tok = 1e9;
+    for (int k = 0; k < 3; k++) {
+      auto t0 = std::chrono::steady_clock::now();
+      items = Tokenize(path13, &groups);
+      tok = std::min(tok, Seconds(t0));
+    }
+    MSG_ID st13 = 0;
+    double load13 = Load(path13, 0, &st13);
+    dxf_ReadStats s13 = dxf_LastReadStats;
+    double mem13 = Load(path13, MDA_CREATE_IN_MEMORY, &st13);
+    printf("bench_dxfin: version 13, %ld entities (ELLIPSE, SPLINE, MTEXT among them), %.1f MB, status %#x\n", n,
+           mb13, (unsigned)st13);
+    printf("  minimal tokenizer   %.3f s  %7.1f MB/s\n", tok, mb13 / tok);
+    printf("  load through hook   %.3f s  %7.1f MB/s  %.2f M entities/s  (%.2f x the tokenizer)\n", load13,
+           mb13 / load13, (double)g_entities / load13 / 1e6, load13 / tok);
+    printf("  the same in memory  %.3f s  %7.1f MB/s\n", mem13, mb13 / mem13);
+    printf("  records %d, items skipped %d\n", s13.records, s13.skipped);
+    if (getenv("BENCH_DXFIN_KEEP")) printf("  file kept: %s\n", path13.c_str());
+    else unlink(path13.c_str());
+    st = st ? st : st13;
+  }
+  msg_Shutdown();
   return st ? 1 : 0;
 }

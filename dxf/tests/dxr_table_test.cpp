@@ -322,8 +322,8 @@ TEST_F(Tabs, ABlockListsItsMembersAndComesAfterThem) {
             0)
       << err;
   const DTF order[] = {TXL_RT(300, 0), TXL_RT(500, 0), TXL_RT(500, 0), TXL_RT(308, 0), TXL_RT(600, 0),
-                       TXL_RT(600, 0), TXL_RT(600, 0), TXL_RT(309, 0), TXL_RT(200, 0), TXL_RT(200, 0),
-                       TXL_RT(200, 0), TXL_RT(308, 0)};
+                       TXL_RT(600, 0), TXL_RT(600, 0), TXL_RT(309, 0), TXL_RT(200, 0), TXL_RT(400, 0),
+                       TXL_RT(200, 0), TXL_RT(200, 0), TXL_RT(308, 0)};
   ASSERT_EQ(g_seen.size(), sizeof order / sizeof order[0]);
   for (size_t i = 0; i < g_seen.size(); i++) {
     SCOPED_TRACE(i);
@@ -337,19 +337,20 @@ TEST_F(Tabs, ABlockListsItsMembersAndComesAfterThem) {
   EXPECT_EQ(outer->entities[1], g_seen[3].ptr);
   EXPECT_EQ(outer->entities[2], g_seen[7].ptr);
   EXPECT_EQ(outer->attdef_count, 0);
-  txl_BlockRec *inner = Lock<txl_BlockRec>(g_seen[9].ptr);
+  txl_BlockRec *inner = Lock<txl_BlockRec>(g_seen[10].ptr);
   EXPECT_EQ(inner->flags, 2);
   EXPECT_EQ(inner->entity_count, 0);
   EXPECT_EQ(inner->entities, nullptr);
-  EXPECT_EQ(inner->attdef_count, 0);   // ATTDEF has no reader yet: passed over
-  txl_BlockRec *empty = Lock<txl_BlockRec>(g_seen[10].ptr);
+  // The attribute definition is listed apart from the members.
+  ASSERT_EQ(inner->attdef_count, 1);
+  EXPECT_EQ(inner->attdefs[0], g_seen[9].ptr);
+  txl_BlockRec *empty = Lock<txl_BlockRec>(g_seen[11].ptr);
   EXPECT_EQ(empty->entity_count, 0);
   EXPECT_EQ(empty->attdefs, nullptr);
   // The nested INSERT names a block defined after it, the top-level one
   // the block before it: both resolved.
-  EXPECT_EQ(Lock<txl_InsertRec>(g_seen[3].ptr)->block_ptr, g_seen[9].ptr);
-  EXPECT_EQ(Lock<txl_InsertRec>(g_seen[11].ptr)->block_ptr, g_seen[8].ptr);
-  EXPECT_NE(err.find("Entities ATTDEF (the first at line"), std::string::npos) << err;
+  EXPECT_EQ(Lock<txl_InsertRec>(g_seen[3].ptr)->block_ptr, g_seen[10].ptr);
+  EXPECT_EQ(Lock<txl_InsertRec>(g_seen[12].ptr)->block_ptr, g_seen[8].ptr);
 }
 
 TEST_F(Tabs, BlocksThatLeadNowhereOrInACircle) {

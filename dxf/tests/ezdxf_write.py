@@ -11,7 +11,9 @@
 # NAME.hdr lists the header variables as ezdxf reads the file back, one
 # per line, tab-separated: the name, a kind (I integer, R real, T text,
 # P point with its coordinates, D date as day and nine-digit fraction, the
-# date taken from the file's own text) and the value.
+# date taken from the file's own text) and the value.  NAME.obj and
+# NAME.ref give the dictionaries, groups and multiline styles and the
+# handle references they hold (see references()).
 import collections
 import os
 import sys
@@ -60,6 +62,19 @@ def build(version):
         msp.add_lwpolyline([(0, 0), (2, 0), (2, 2)])
         msp.add_ellipse((0, 0), major_axis=(3, 0), ratio=0.5)
         msp.add_mtext("several\\Plines")
+        # Every version-13 kind ezdxf and the readers both know.
+        spline = msp.add_rational_spline([(0, 0), (1, 2), (3, 2), (4, 0)], [1, 0.5, 0.5, 1], degree=3)
+        spline.fit_points = [(0, 0), (2, 2), (4, 0)]
+        msp.add_mtext("piece " * 100)
+        leader = msp.add_leader([(0, 0), (1, 1), (3, 1)])
+        msp.add_xline((0, 0), (1, 0))
+        msp.add_ray((0, 0), (0, 1))
+        msp.new_entity("TOLERANCE", dxfattribs={"content": "{\\Fgdt;j}%%v0.1", "insert": (1, 1),
+                                                "dimstyle": "Standard"})
+        msp.add_mline([(0, 0), (5, 0), (5, 5)])
+        group = doc.groups.new("KAVRO")
+        group.extend([spline, leader])
+        doc.rootdict.add_new_dict("KAVRO_DATA")
     h = doc.header
     h["$LTSCALE"] = 2.5
     h["$TEXTSIZE"] = 0.35
@@ -134,8 +149,47 @@ def count(path):
             f.write("%s\t%d\n" % (k, kinds[k]))
 
 
+def references(path):
+    """NAME.obj: the objects of each kind the readers take; NAME.ref: every
+    handle reference (330, 340, 350, 360) of those objects and of LEADER
+    and MLINE, as owner kind, owner handle, group code, target handle and
+    the kind of the item that bears the target (- for none),
+    tab-separated."""
+    with open(path, "r", errors="replace") as f:
+        lines = [l.strip() for l in f]
+    pairs = [(lines[i], lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+    kind_of, items, section, current = {}, [], None, None
+    for code, value in pairs:
+        if code == "0":
+            current = [value, None, []]
+            items.append(current)
+            continue
+        if code == "2" and current and current[0] == "SECTION":
+            section = value
+        if current is None:
+            continue
+        if (code == "5" and current[0] != "DIMSTYLE") or (code == "105" and current[0] == "DIMSTYLE"):
+            current[1] = value
+            kind_of[value] = current[0]
+        elif code in ("330", "340", "350", "360"):
+            current[2].append((code, value))
+    objects = collections.Counter()
+    with open(path[:-4] + ".ref", "w") as f:
+        for kind, handle, refs in items:
+            if kind in ("DICTIONARY", "GROUP", "MLINESTYLE"):
+                objects[kind] += 1
+            if kind not in ("DICTIONARY", "GROUP", "MLINESTYLE", "LEADER", "MLINE") or not handle:
+                continue
+            for code, r in refs:
+                f.write("%s\t%s\t%s\t%s\t%s\n" % (kind, handle, code, r, kind_of.get(r, "-")))
+    with open(path[:-4] + ".obj", "w") as f:
+        for k in sorted(objects):
+            f.write("%s\t%d\n" % (k, objects[k]))
+
+
 for version, name in (("R12", "r12"), ("R2000", "r2000")):
     path = os.path.join(out, name + ".dxf")
     build(version).saveas(path)
     describe(path)
     count(path)
+    references(path)
