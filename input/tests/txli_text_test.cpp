@@ -431,3 +431,79 @@ TEST_F(TxliText, Tolerances)
   EXPECT_NE(out.find("A DXF tolerance entity could not be translated."), std::string::npos)
       << out;
 }
+
+namespace {
+
+/* The insert handler of issue-free tests: a detail, a ditto of it at
+** model level, then the insert's ATTRIBs on that ditto. */
+void DittoWithAttributes(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, record, &rec), 0);
+  const txl_InsertRec *ins = (const txl_InsertRec *)rec;
+  int32_t number = 0, out = 0, subpart = 0;
+  ASSERT_EQ(ZV_bubdtl(1, *space, &number, &out, 1), 0);
+  subpart = 0;
+  ASSERT_EQ(ZV_bucds(1, *space, 1, &subpart, &out, 1), 0);
+  int32_t ditto = 0;
+  ASSERT_EQ(ZV_dit(*space, number, ins->insert[0], ins->insert[1], 0.0, 1.0, 0, 0, &ditto), 0);
+  for (int32_t i = 0; i < ins->attrib_count && *status == 0; i++) {
+    int32_t e = ditto;
+    txli_AddAttribute(ins->attribs[i], *space, &e, status);
+    EXPECT_EQ(e, ditto);
+  }
+  *element = ditto;
+  mda_UnlockEntity(0, record);
+}
+
+std::string Attrib(const std::string &tag, const std::string &value, int flags, int hj = 0)
+{
+  std::string t = Group(0, "ATTRIB") + Group(8, "0") + Group(10, "1.0") + Group(20, "2.0") +
+                  Group(30, "0.0") + Group(40, "2.0") + Group(1, value) + Group(2, tag) +
+                  Group(70, std::to_string(flags));
+  if (hj) t += Group(72, std::to_string(hj)) + Group(11, "5.0") + Group(21, "6.0") + Group(31, "0.0");
+  return t;
+}
+
+} // namespace
+
+/* A visible and an invisible ATTRIB: each a user attribute on the ditto
+** with "TAG_tag_TEXT_value" and a text; the invisible one's text hidden.
+** A pair too long for the translator is reported and adds nothing. */
+TEST_F(TxliText, AttributesOnADitto)
+{
+  txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
+  std::string insert = Group(0, "INSERT") + Group(8, "0") + Group(66, "1") + Group(2, "B") +
+                       Group(10, "1.0") + Group(20, "2.0") + Group(30, "0.0") +
+                       Attrib("PART", "P-100", 0) + Attrib("NOTE", "%%uHIDDEN", 1, 1) +
+                       Attrib(std::string(600, 'T'), std::string(420, 'V'), 0) + Group(0, "SEQEND");
+  std::string out = Translate(insert);
+  std::vector<Filed> f = Filed_();
+  ASSERT_EQ(f.size(), 5u) << out;
+  EXPECT_EQ(f[0].itype, 1050);
+  EXPECT_EQ(f[1].itype, 1100);
+  std::string pair = "TAG_PART_TEXT_P-100";
+  EXPECT_EQ(f[1].I(13), (int32_t)pair.size());
+  EXPECT_EQ(f[1].Bytes(14, pair.size()), pair);
+  size_t owners = (size_t)f[1].I(8) - 1;
+  EXPECT_EQ(f[1].I(owners), 1);
+  /* The store has made both attributes attributes of the ditto. */
+  std::ifstream in(ModelPath("DRAWING"));
+  std::string l;
+  int attributes = 0;
+  while (std::getline(in, l)) attributes += l.rfind("ATTRIBUTE ", 0) == 0;
+  EXPECT_EQ(attributes, 2);
+  EXPECT_EQ(f[2].itype, 1400);
+  EXPECT_EQ(f[2].shown, 1);
+  EXPECT_EQ(f[2].Bytes(13, 5), "P-100");
+  EXPECT_EQ(f[3].itype, 1100);
+  EXPECT_EQ(f[3].I(9), f[1].I(9) + 1);
+  EXPECT_EQ(f[3].Bytes(14, 21), "TAG_NOTE_TEXT_%%uHIDD");
+  EXPECT_EQ(f[4].itype, 1400);
+  EXPECT_EQ(f[4].shown, 0);
+  EXPECT_EQ(f[4].Bytes(13, 8), "\x14\x04HIDDEN");
+  EXPECT_NEAR(f[4].R(9), 5.0, 1e-5);   /* centered: group 11 */
+  EXPECT_NE(out.find("Text string is to long for the translator to handle."), std::string::npos)
+      << out;
+}
