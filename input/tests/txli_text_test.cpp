@@ -507,3 +507,61 @@ TEST_F(TxliText, AttributesOnADitto)
   EXPECT_NE(out.find("Text string is to long for the translator to handle."), std::string::npos)
       << out;
 }
+
+namespace {
+
+std::string StyleEntry(const char *handle, const char *name, double width)
+{
+  return Group(0, "STYLE") + Group(5, handle) + Group(2, name) + Group(70, "0") +
+         Group(40, "0.0") + Group(41, std::to_string(width)) + Group(50, "0.0") +
+         Group(71, "0") + Group(42, "2.5") + Group(3, "txt");
+}
+
+std::string DimstyleEntry(const char *handle, const char *name, double height,
+                          const char *style)
+{
+  return Group(0, "DIMSTYLE") + Group(105, handle) + Group(2, name) + Group(70, "0") +
+         Group(140, std::to_string(height)) + Group(340, style);
+}
+
+} // namespace
+
+/* The tolerance's height is its dimension style's text height (the first
+** entry when its name is not in the table) and its width factor that of
+** the STYLE entry the dimension style names by handle, not by position. */
+TEST_F(TxliText, ToleranceStyles)
+{
+  std::string tables = Group(0, "TABLE") + Group(2, "STYLE") + Group(70, "2") +
+                       StyleEntry("A1", "FIRST", 1.0) + StyleEntry("A2", "WIDE", 2.0) +
+                       Group(0, "ENDTAB") + Group(0, "TABLE") + Group(2, "DIMSTYLE") +
+                       Group(70, "2") + DimstyleEntry("B1", "ONE", 0.5, "A2") +
+                       DimstyleEntry("B2", "TWO", 0.75, "A1") + Group(0, "ENDTAB");
+  std::string out = Translate(Tolerance("{\\Fgdt;a}", "TWO", 1, 0) +
+                                  Tolerance("{\\Fgdt;a}", "MISSING", 0, -1),
+                              tables, "");
+  std::vector<Filed> f = Filed_();
+  ASSERT_EQ(f.size(), 2u) << out;
+  EXPECT_FLOAT_EQ(f[0].R(99), 0.75f);
+  EXPECT_FLOAT_EQ(f[0].R(101), 0.75f);        /* width factor 1 */
+  EXPECT_FLOAT_EQ(f[1].R(99), 0.5f);
+  EXPECT_FLOAT_EQ(f[1].R(101), 1.0f);         /* 0.5 × 2 */
+  EXPECT_NEAR(f[1].R(100), 0.666, 1e-6);
+  EXPECT_NEAR(f[1].R(103), -M_PI / 2, 1e-6);
+}
+
+/* The MTEXT's height is its style's last height when the fixed one is 0,
+** its width factor the style's; an unknown style gives its own height. */
+TEST_F(TxliText, MtextStyleHeight)
+{
+  std::string tables = Group(0, "TABLE") + Group(2, "STYLE") + Group(70, "1") +
+                       StyleEntry("A1", "WIDE", 2.0) + Group(0, "ENDTAB");
+  std::string out = Translate(Mtext("X", 1, 0.0, 1.0, Group(7, "WIDE")) +
+                                  Mtext("Y", 1, 0.0, 4.0, Group(7, "NOSUCH")),
+                              tables);
+  std::vector<Filed> f = Filed_();
+  ASSERT_EQ(f.size(), 2u) << out;
+  EXPECT_FLOAT_EQ(f[0].R(99), 2.5f);
+  EXPECT_FLOAT_EQ(f[0].R(101), 5.0f);
+  EXPECT_FLOAT_EQ(f[1].R(99), 4.0f);
+  EXPECT_FLOAT_EQ(f[1].R(101), 4.0f);
+}
