@@ -357,12 +357,12 @@ struct MtextLine {
 };
 
 /* Cuts converted kind-1 text into element lines: at "\P", at the last
-** space once a line reaches limit characters or 255 bytes, and hard where
-** a line has no space. */
+** space once a line reaches limit characters (a word longer than the
+** reference width stays whole, as the drawing shows it), and at 255
+** bytes at the last space, or hard where the line has none. */
 void txli_WrapMtextLine(const std::string &text, int32_t limit, std::vector<MtextLine> &lines)
 {
-  if (limit < 1) limit = 1;
-  if (limit > 255) limit = 255;
+  const size_t kLine = 255;
   std::string line;
   size_t last_space = std::string::npos;
   auto flush = [&]() {
@@ -370,22 +370,26 @@ void txli_WrapMtextLine(const std::string &text, int32_t limit, std::vector<Mtex
     line.clear();
     last_space = std::string::npos;
   };
+  auto split = [&]() {
+    std::string rest = line.substr(last_space + 1);
+    line.resize(last_space);
+    flush();
+    line = rest;
+    size_t s = line.rfind(' ');
+    last_space = s;
+  };
   for (size_t i = 0; i < text.size(); i++) {
     if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'P') {
       flush();
       i++;
       continue;
     }
-    if ((int32_t)line.size() >= limit) {
-      if (last_space != std::string::npos) {
-        std::string rest = line.substr(last_space + 1);
-        line.resize(last_space);
-        flush();
-        line = rest;
-      } else {
-        flush();
-      }
+    if (line.size() >= kLine) {
+      if (last_space != std::string::npos) split();
+      else flush();
     }
+    if (limit >= 1 && (int64_t)line.size() >= limit && last_space != std::string::npos)
+      split();
     if (text[i] == ' ') last_space = line.size();
     line.push_back(text[i]);
   }
@@ -429,7 +433,8 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
   int32_t limit = 257;
   if (mtext->width != 0.0 && m.pitch > 0.0) {
     double n = mtext->width / m.pitch;
-    limit = n >= 257.0 ? 257 : (int32_t)n;
+    /* A width narrower than one character still holds one word a line. */
+    limit = n >= 257.0 ? 257 : n < 1.0 ? 1 : (int32_t)n;
   }
   char converted[TXLI_TEXT_BUF];
   for (int32_t i = 0; i < mtext->chunk_count && mtext->chunks; i++) {

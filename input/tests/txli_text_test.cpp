@@ -109,6 +109,11 @@ protected:
     dxf += Group(0, "SECTION") + Group(2, "ENTITIES") + entities + Group(0, "ENDSEC") +
            Group(0, "EOF");
     std::ofstream(root / "in.dxf") << dxf;
+    return TranslateFile();
+  }
+  /* Translates the file in.dxf of the scratch folder. */
+  std::string TranslateFile()
+  {
     setenv("ZELVAR_DXF_DIR", root.c_str(), 1);
     MSG_ID st = 1;
     StartCapture();
@@ -277,14 +282,18 @@ TEST_F(TxliText, MtextLinesAndAttachments)
 }
 
 /* A reference width of 10 (pitch 1) breaks at the last space before ten
-** characters; a word longer than a line is broken hard; a 100,000-byte
-** value without spaces ends in bounded lines. */
+** characters; a word longer than the width stays whole; a 100,000-byte
+** value without spaces is broken hard into lines of 255 bytes. */
 TEST_F(TxliText, MtextWrapping)
 {
   Translate(Mtext("AAAA BBBB CCCC DDDDDDDDDDDDDDD", 1, 10.0));
   std::vector<std::string> lines;
   for (const Filed &e : Filed_()) lines.push_back(e.Bytes(28, (size_t)e.I(27)));
-  EXPECT_EQ(lines, (std::vector<std::string>{"AAAA BBBB", "CCCC", "DDDDDDDDDD", "DDDDD"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"AAAA BBBB", "CCCC", "DDDDDDDDDDDDDDD"}));
+  lines.clear();
+  Translate(Mtext("AB CD EF", 1, 0.5));
+  for (const Filed &e : Filed_()) lines.push_back(e.Bytes(28, (size_t)e.I(27)));
+  EXPECT_EQ(lines, (std::vector<std::string>{"AB", "CD", "EF"}));
 
   std::string out = Translate(Mtext(std::string(100000, 'M'), 1, 0.0));
   std::vector<Filed> f = Filed_();
@@ -293,6 +302,7 @@ TEST_F(TxliText, MtextWrapping)
     EXPECT_GE(e.I(27), 1);
     EXPECT_LE(e.I(27), 255);
   }
+  EXPECT_EQ(f[0].I(27), 255);
 }
 
 /* A SHAPE is described with its values and adds nothing; with extrusion
@@ -564,4 +574,53 @@ TEST_F(TxliText, MtextStyleHeight)
   EXPECT_FLOAT_EQ(f[0].R(101), 5.0f);
   EXPECT_FLOAT_EQ(f[1].R(99), 4.0f);
   EXPECT_FLOAT_EQ(f[1].R(101), 4.0f);
+}
+
+/* Files that python3-ezdxf writes, version 12 and 2000, with TEXT, MTEXT
+** (2000) and an INSERT with an ATTRIB, go in. */
+TEST_F(TxliText, FilesWrittenByEzdxf)
+{
+  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
+    if (getenv("CI")) FAIL() << "python3-ezdxf is missing under CI";
+    GTEST_SKIP() << "python3-ezdxf is not installed; the independent files are not written";
+  }
+  txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
+  std::ofstream(root / "make.py") << R"(import sys, ezdxf
+doc = ezdxf.new(sys.argv[1])
+msp = doc.modelspace()
+msp.add_text("ANGLE 30%%d", dxfattribs={"height": 2.5, "insert": (1, 2)})
+if sys.argv[1] != "R12":
+    msp.add_mtext("FIRST\\PSECOND", dxfattribs={"char_height": 2.0, "insert": (5, 5)})
+blk = doc.blocks.new(name="TAGGED")
+blk.add_line((0, 0), (1, 0))
+ref = msp.add_blockref("TAGGED", (10, 10))
+ref.add_attrib("PART", "P-7 [A]", (10, 12))
+doc.saveas(sys.argv[2])
+)";
+  struct Case {
+    const char *version;
+    std::vector<int32_t> itypes;
+  } cases[] = {
+      {"R12", {1400, 1050, 1100, 1400}},
+      {"R2000", {1400, 1400, 1400, 1050, 1100, 1400}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.version);
+    std::string cmd = "/usr/bin/python3 '" + (root / "make.py").string() + "' " + c.version +
+                      " '" + (root / "in.dxf").string() + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::string out = TranslateFile();
+    std::vector<Filed> f = Filed_();
+    std::vector<int32_t> itypes;
+    for (const Filed &e : f) itypes.push_back(e.itype);
+    EXPECT_EQ(itypes, c.itypes) << out;
+    if (f.empty()) continue;
+    EXPECT_EQ(f[0].Bytes(13, (size_t)f[0].I(12)), "ANGLE 30!");
+    const Filed &value = f.back();
+    EXPECT_EQ(value.Bytes(13, (size_t)value.I(12)), "P-7 \\[A\\]");
+    if (itypes.size() == 6) {
+      EXPECT_EQ(f[1].Bytes(28, (size_t)f[1].I(27)), "FIRST");
+      EXPECT_EQ(f[2].Bytes(28, (size_t)f[2].I(27)), "SECOND");
+    }
+  }
 }
