@@ -624,3 +624,26 @@ doc.saveas(sys.argv[2])
     }
   }
 }
+
+/* Untrusted values give warnings and bounded elements: a TEXT of the
+** longest line the reader takes, all escapes, texts ending in "%%" and
+** "{\Fgdt;", a tolerance of 10,000 cells and one ending in an open
+** symbol code. */
+TEST_F(TxliText, UntrustedValuesStayBounded)
+{
+  std::string cells;
+  for (int i = 0; i < 10000; i++) cells += "1%%v";
+  std::string out = Translate(Text(std::string(60000, '!'), 0, 0, 1) + Text("ab%%", 0, 0, 1) +
+                              Text("{\\Fgdt;", 0, 0, 1) + Tolerance(cells, "NONE", 1, 0) +
+                              Tolerance("A{\\Fgdt;", "NONE", 1, 0));
+  std::vector<Filed> f = Filed_();
+  ASSERT_EQ(f.size(), 4u) << out.substr(0, 2000);
+  EXPECT_EQ(f[0].I(12), 256);
+  EXPECT_EQ(f[0].Bytes(13, 4), "\\!\\!");
+  EXPECT_EQ(f[1].Bytes(13, (size_t)f[1].I(12)), "ab%%");
+  EXPECT_EQ(f[2].Bytes(13, (size_t)f[2].I(12)), "\\{\\Fgdt;");
+  EXPECT_EQ(f[3].I(26), 2);
+  EXPECT_EQ(f[3].I(27), 22);   /* (0, 24), the eight characters, (0, 31), (0, 0) */
+  EXPECT_NE(out.find("A DXF tolerance entity could not be translated."), std::string::npos);
+  EXPECT_NE(out.find("Text string is being truncated to 256 characters."), std::string::npos);
+}

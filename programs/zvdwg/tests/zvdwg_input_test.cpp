@@ -193,4 +193,27 @@ TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
   EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), before);
 }
 
+// The sample store's texts go out to DXF and come back: a text the
+// output writes as one TEXT returns with the very same bytes and length.
+TEST(ZvdwgInput, TextsGoToDxfAndBack) {
+  InScratch s;
+  zvdwg_WriteFile(s.Run("out.cfg"), "output:\n  file_version = \"12\";\ninput:\n  textscale = 1.0;\n");
+  zvdwg_WriteFile(s.Run("list.lst"),
+                  "config_file:\n  config_file_name = \"out.cfg\";\ndirection_trans:\n"
+                  "  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n  file_type = \"DXF\";\n"
+                  "translations:\n  trans_list = " + Entry("SAMPLE", "round.dxf") + ";\n");
+  ZvdwgOutcome o = s.Go();
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  zvdwg_WriteFile(s.Run("list.lst"),
+                  "config_file:\n  config_file_name = \"out.cfg\";\ndirection_trans:\n"
+                  "  dir = \"INPUT\";\n  overwrite = \"YES\";\n  file_type = \"DXF\";\n"
+                  "translations:\n  trans_list = " + Entry("BACK", "round.dxf") + ";\n");
+  o = s.Go();
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  std::string back = zvdwg_ReadFile(s.Model("BACK.kvm"));
+  // Text kind 1, length 11, the eleven bytes.
+  EXPECT_TRUE(Has(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), " 1 11 \"HELLO WORLD\" ")) << back;
+  EXPECT_TRUE(Has(back, " 1 11 \"HELLO WORLD\" ")) << back;
+}
+
 }  // namespace
