@@ -14,6 +14,10 @@
 namespace {
 
 constexpr double kDegree = M_PI / 180.0;
+/* Words an element of one text line takes at most: the text (at most
+** TXLI_TEXT_MAX bytes) and its parameters, or the MTEXT layout to word 112. */
+constexpr size_t kTextWords = 128;
+static_assert(13 + TXLI_TEXT_MAX / 4 + 1 + 14 <= kTextWords, "text element words");
 
 /* Running number of the user attributes of the run. */
 int32_t txli__attribute_number = 0;
@@ -91,7 +95,8 @@ MSG_ID txli__FillText(int32_t *buffer, const txli_ElementAttributes &attr, const
                       int32_t kind, int32_t length, const char *text, const Measures &m,
                       double rotation, double slant, const int32_t codes[3])
 {
-  memset(buffer, 0, sizeof(int32_t) * ZV_MAX_ELEMENT_WORDS);
+  /* The element ends with its text parameters, below kTextWords. */
+  memset(buffer, 0, sizeof(int32_t) * kTextWords);
   buffer[0] = 7;
   buffer[4] = 10;
   buffer[6] = attr.ltype_code;
@@ -485,7 +490,7 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
     txli__mtext_lines++;
     int32_t length = (int32_t)line.bytes.size();
     if (length < 1) continue;   /* an empty paragraph only moves the next line */
-    memset(buffer, 0, sizeof(int32_t) * ZV_MAX_ELEMENT_WORDS);
+    memset(buffer, 0, sizeof(int32_t) * kTextWords);
     buffer[0] = 15;
     buffer[4] = 25;
     buffer[5] = 100;

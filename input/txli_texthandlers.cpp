@@ -138,7 +138,12 @@ void txli_HandleUcs(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
   for (int32_t i = 0; i < table->count && table->entries && *status == 0; i++) {
     if (txli_D.model_full) break;
     void *e = nullptr;
-    if ((*status = mda_LockEntity(0, table->entries[i], &e)) != 0) break;
+    if ((st = mda_LockEntity(0, table->entries[i], &e)) != 0) {
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_UCS_MDA_ERROR, MSG_FATAL, "UCS Table", " ");
+      msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+      *status = -1;
+      break;
+    }
     const txl_UcsEntry *ucs = (const txl_UcsEntry *)e;
     char name[TXL_ENTRY_NAME_LEN];
     memcpy(name, ucs->p.name, TXL_ENTRY_NAME_LEN);
