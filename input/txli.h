@@ -299,6 +299,8 @@ int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX]);
 **    underline/overline codes and the terminator, so a value of any
 **    length converts into a bounded text; the element builders then cut
 **    it to TXLI_TEXT_MAX bytes with MSGID12.
+**  - Text of kind 2 (the round-trip form this system writes) has only
+**    its three-byte codes decoded; nothing else of it is altered.
 **  - A percent code of one to three digits other than 127-129 gives the
 **    byte of its value when that lies in 32-255, else nothing; a text
 **    ending in "%%" keeps both "%"; "%%" followed by any other character
