@@ -646,4 +646,14 @@ TEST_F(TxliText, UntrustedValuesStayBounded)
   EXPECT_EQ(f[3].I(27), 22);   /* (0, 24), the eight characters, (0, 31), (0, 0) */
   EXPECT_NE(out.find("A DXF tolerance entity could not be translated."), std::string::npos);
   EXPECT_NE(out.find("Text string is being truncated to 256 characters."), std::string::npos);
+
+  /* A frame of 140 characters fits its stream (286 bytes) but not the
+  ** words before the text parameters: complex, never written over them. */
+  out = Translate(Tolerance(std::string(140, 'x'), "NONE", 1, 0) +
+                  Tolerance(std::string(139, 'x'), "NONE", 1, 0));
+  f = Filed_();
+  ASSERT_EQ(f.size(), 1u) << out;
+  EXPECT_EQ(f[0].I(27), 284);
+  EXPECT_FLOAT_EQ(f[0].R(99), 0.18f);
+  EXPECT_NE(out.find("A DXF tolerance entity could not be translated."), std::string::npos);
 }
