@@ -40,6 +40,16 @@ struct InScratch {
     zvdwg_WriteFile(Dxf("bad.dxf"), "hello\nworld\n");
     std::string text = zvdwg_ReadFile(Dxf("good.dxf"));
     zvdwg_WriteFile(Dxf("cut.dxf"), text.substr(0, text.find("ENTITIES") + 200));
+    // The sample without the entities and the UCS table that become
+    // elements: its layers hold entities, none of them translated.
+    std::string quiet = text;
+    size_t from = quiet.find("  0\r\nTABLE\r\n  2\r\nUCS");
+    size_t to = quiet.find("ENDTAB\r\n", from) + 8;
+    quiet.erase(from, to - from);
+    from = quiet.find("  0\r\nTEXT\r\n");
+    to = quiet.find("  0\r\nENDSEC", from);
+    quiet.erase(from, to - from);
+    zvdwg_WriteFile(Dxf("quiet.dxf"), quiet);
     zvdwg_WriteFile(Dxf("nolayer.dxf"),
                     "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nWALL\n 10\n0.0\n 20\n0.0\n"
                     " 11\n1.0\n 21\n1.0\n  0\nENDSEC\n  0\nEOF\n");
@@ -95,6 +105,20 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   EXPECT_TRUE(Has(o.out, "==> Input translation ends ...")) << o.out;
   // Until the element handlers come, every kind is named with its count.
   EXPECT_TRUE(Has(o.err, "2 Line entities were not translated")) << o.err;
+  // The UCS, the coded TEXT, the MTEXT of three lines and the LEADER of
+  // three vertices are filed in model INPUT12.
+  std::string model = zvdwg_ReadFile(dir + "/store/A/PROJ/DEMO/INPUT12.kvm");
+  std::vector<std::string> kinds;
+  size_t at = 0;
+  while ((at = model.find("\nELEMENT ", at)) != std::string::npos) {
+    at += 9;
+    size_t sp = model.find(' ', at);
+    size_t end = model.find(' ', sp + 1);
+    kinds.push_back(model.substr(sp + 1, end - sp - 1));
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"950", "1400", "1400", "1400", "1400", "1500", "210"}))
+      << model;
+  EXPECT_TRUE(Has(model, "\"SECOND LINE\"")) << model;
   zvdwg_RemoveTree(dir);
 }
 
@@ -122,7 +146,10 @@ TEST(ZvdwgInput, EachFaultOfOneDrawingIsReportedAndTheNextStillRuns) {
     std::vector<std::string> stored = s.Stored();
     for (const std::string &f : stored) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
     if (std::string(c.bylayer) == "NO") {
-      EXPECT_EQ(stored, kSampleStore);
+      // The second drawing's texts, leader and UCS are filed as SECOND.
+      std::vector<std::string> expected = kSampleStore;
+      expected.push_back("SECOND.kvm");
+      EXPECT_EQ(stored, expected);
     }
   }
 }
@@ -143,7 +170,7 @@ TEST(ZvdwgInput, OverwriteNoSkipsAStoredModel) {
 // neither the parent nor a temporary of it.
 TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
   InScratch s;
-  s.List(Entry("NEWONE", "good.dxf"), "YES", "TOOVERLAY");
+  s.List(Entry("NEWONE", "quiet.dxf"), "YES", "TOOVERLAY");
   ZvdwgOutcome ok = s.Go();
   EXPECT_EQ(ok.code, 0) << ok.out << ok.err;
   EXPECT_TRUE(Has(ok.out, "Processing entities in layer A.")) << ok.out;
@@ -164,6 +191,29 @@ TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
   o = s.Go();
   EXPECT_EQ(o.code, 1) << o.out << o.err;
   EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), before);
+}
+
+// The sample store's texts go out to DXF and come back: a text the
+// output writes as one TEXT returns with the very same bytes and length.
+TEST(ZvdwgInput, TextsGoToDxfAndBack) {
+  InScratch s;
+  zvdwg_WriteFile(s.Run("out.cfg"), "output:\n  file_version = \"12\";\ninput:\n  textscale = 1.0;\n");
+  zvdwg_WriteFile(s.Run("list.lst"),
+                  "config_file:\n  config_file_name = \"out.cfg\";\ndirection_trans:\n"
+                  "  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n  file_type = \"DXF\";\n"
+                  "translations:\n  trans_list = " + Entry("SAMPLE", "round.dxf") + ";\n");
+  ZvdwgOutcome o = s.Go();
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  zvdwg_WriteFile(s.Run("list.lst"),
+                  "config_file:\n  config_file_name = \"out.cfg\";\ndirection_trans:\n"
+                  "  dir = \"INPUT\";\n  overwrite = \"YES\";\n  file_type = \"DXF\";\n"
+                  "translations:\n  trans_list = " + Entry("BACK", "round.dxf") + ";\n");
+  o = s.Go();
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  std::string back = zvdwg_ReadFile(s.Model("BACK.kvm"));
+  // Text kind 1, length 11, the eleven bytes.
+  EXPECT_TRUE(Has(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), " 1 11 \"HELLO WORLD\" ")) << back;
+  EXPECT_TRUE(Has(back, " 1 11 \"HELLO WORLD\" ")) << back;
 }
 
 }  // namespace
