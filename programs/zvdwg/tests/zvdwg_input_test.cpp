@@ -93,8 +93,13 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   EXPECT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_TRUE(Has(o.out, "The DXF model zelvar/dxf/sample12.dxf is being parsed ...")) << o.out;
   EXPECT_TRUE(Has(o.out, "==> Input translation ends ...")) << o.out;
-  // Until the element handlers come, every kind is named with its count.
-  EXPECT_TRUE(Has(o.err, "2 Line entities were not translated")) << o.err;
+  // Lines, circles, arcs, the point and the polylines become the filed
+  // model's elements.
+  EXPECT_TRUE(Has(o.out, "Filing the KAVRO model PROJ, DEMO , INPUT12 ...")) << o.out;
+  std::string model = zvdwg_ReadFile(dir + "/store/A/PROJ/DEMO/INPUT12.kvm");
+  for (const char *e : {"ELEMENT 2 200 ", "ELEMENT 4 300 ", "ELEMENT 6 100 ", "ELEMENT 7 1200 ",
+                        "ELEMENT 8 210 "})
+    EXPECT_TRUE(Has(model, e)) << e << "\n" << model;
   zvdwg_RemoveTree(dir);
 }
 
@@ -122,7 +127,12 @@ TEST(ZvdwgInput, EachFaultOfOneDrawingIsReportedAndTheNextStillRuns) {
     std::vector<std::string> stored = s.Stored();
     for (const std::string &f : stored) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
     if (std::string(c.bylayer) == "NO") {
-      EXPECT_EQ(stored, kSampleStore);
+      // The good drawing is filed; a read that stopped early is filed as
+      // far as it was read.
+      std::vector<std::string> want = kSampleStore;
+      want.push_back("SECOND.kvm");
+      if (std::string(c.file) == "cut.dxf") want.insert(want.begin(), "FIRST.kvm");
+      EXPECT_EQ(stored, want);
     }
   }
 }
@@ -149,18 +159,28 @@ TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
   EXPECT_TRUE(Has(ok.out, "Processing entities in layer A.")) << ok.out;
   EXPECT_TRUE(Has(ok.out, "Filing the KAVRO model PROJ, DEMO , NEWONE par ...")) << ok.out;
   EXPECT_TRUE(fs::exists(s.Model("NEWONE           par.kvm")));
+  EXPECT_TRUE(fs::exists(s.Model("NEWONE.kvm")));
   fs::remove(s.Model("NEWONE           par.kvm"));
+  fs::remove(s.Model("NEWONE.kvm"));
 
   ZvdwgOutcome o = s.Go("ZV_bufile=11");
   EXPECT_EQ(o.code, 1) << o.out << o.err;
   EXPECT_TRUE(Has(o.err, "TXLC-MSGID189")) << o.err;
   EXPECT_TRUE(Has(o.err, "The disk is full.")) << o.err;
-  EXPECT_EQ(s.Stored(), kSampleStore);
+  // The refused model (now the layer's overlay, the first filed) is not in
+  // the store, nor a temporary of it; the parent names no model it lacks.
+  for (const std::string &f : s.Stored()) {
+    EXPECT_NE(f, "NEWONE.kvm");
+    EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+  }
+  if (fs::exists(s.Model("NEWONE           par.kvm"))) {
+    EXPECT_FALSE(Has(zvdwg_ReadFile(s.Model("NEWONE           par.kvm")), "OVERLAY 1 "));
+  }
 
   // A stored model survives a drawing that fails before its replacement
   // is filed.
   std::string before = zvdwg_ReadFile(s.Model("SAMPLE.kvm"));
-  s.List(Entry("SAMPLE", "cut.dxf") + ", " + Entry("OTHER", "nolayer.dxf"), "YES", "TOMODEL");
+  s.List(Entry("SAMPLE", "nolayer.dxf") + ", " + Entry("OTHER", "cut.dxf"), "YES", "TOMODEL");
   o = s.Go();
   EXPECT_EQ(o.code, 1) << o.out << o.err;
   EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), before);
