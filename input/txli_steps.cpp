@@ -105,7 +105,7 @@ static void txli__AddFilled(MDA_PTR record, const txl_EntityHeader *common, int3
   *status = txli__StartBuffer(buf, &attr);
   if (*status) return;
   for (int i = 0; i < 4; i++) txli__PutReal(buf, 14 + i, words[i]);
-  if (item_type == 1210) buf[13 + 5 - 1] = 1;   /* word 5 unused, fill 1 */
+  if (item_type == 1210) buf[13 + 5] = 1;   /* word 5 unused, fill 1 */
   else buf[13 + 4] = 1;                         /* fill 1, the kept word 0 */
   txli_AddElement(space, item_type, buf, element, index, txli__ElementShow(show), record, status);
 }
@@ -144,10 +144,10 @@ void txli_SolidAsTriangle(MDA_PTR record, const txl_EntityHeader *common,
   double d12 = 0, r12 = 0, d13 = 0, r13 = 0;
   txl_LineAngle(p1, p2, &d12, &r12, TXLI_TOL);
   txl_LineAngle(p1, p3, &d13, &r13, TXLI_TOL);
-  /* Corner 3 lies 60 degrees counter-clockwise of corner 2, across 0
-  ** degrees as well. */
-  if (d13 < 60.0) d13 += 360.0;
-  if (fabs(d12 - (d13 - 60.0)) > 0.001) return;
+  /* Corner 3 lies 60 degrees counter-clockwise of corner 2, measured
+  ** round the circle, so directions either side of 0 degrees compare. */
+  const double off = fmod(d13 - 60.0 - d12 + 720.0, 360.0);
+  if (std::min(off, 360.0 - off) > 0.001) return;
   double q = r12;
   if (q > kPi) q -= kTwoPi;
   const float words[4] = {corner[0][0], corner[0][1], s12, (float)q};
