@@ -6,6 +6,7 @@
 */
 #include <cmath>
 #include <numbers>
+#include <set>
 
 #include "txli_fixture.h"
 
@@ -121,6 +122,12 @@ protected:
         "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" +
         entities + "  0\nENDSEC\n  0\nEOF\n";
     std::ofstream(root / "in.dxf") << dxf;
+    return TranslateFile();
+  }
+
+  /* root/in.dxf translated: the elements of the filed model. */
+  std::vector<El> TranslateFile()
+  {
     setenv("ZELVAR_DXF_DIR", root.c_str(), 1);
     fs::remove(ModelPath("DRAWING"));
     MSG_ID st = 1;
@@ -473,6 +480,38 @@ TEST_F(TxliGeom, ArcUnderUnequalScalesFollowsTheEllipse)
   EXPECT_NEAR(els[1].G(2 + 2 * (n1 - 1)), 100, 1e-4);
   EXPECT_NEAR(els[1].G(3 + 2 * (n1 - 1)), 70, 1e-4);
   EXPECT_EQ(els[2].G(0), 2);
+}
+
+/* python3-ezdxf's version-12 and 2000 files: every kind it writes that
+** the readers read becomes its element; the LWPOLYLINE is reported. */
+TEST_F(TxliGeom, FilesWrittenByEzdxf)
+{
+  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
+    if (getenv("CI")) FAIL() << "python3-ezdxf is missing";
+    GTEST_SKIP() << "python3-ezdxf is missing";
+  }
+  const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
+                          "/input/tests/ezdxf_geom.py' '" + root.string() + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  const std::multiset<int32_t> common = {200, 300, 300, 100, 1210, 540, 210, 210};
+  struct Case {
+    const char *file;
+    std::multiset<int32_t> extra;
+  } cases[] = {{"geom12.dxf", {}}, {"geom2000.dxf", {400, 200, 200}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::copy_file(root / c.file, root / "in.dxf", fs::copy_options::overwrite_existing);
+    std::vector<El> els = TranslateFile();
+    std::multiset<int32_t> got, want = common;
+    want.insert(c.extra.begin(), c.extra.end());
+    for (const El &e : els) got.insert(e.itype);
+    EXPECT_EQ(got, want) << out;
+    for (const El &e : els)
+      if (e.itype == 210 && e.G(0) == 5) {
+        EXPECT_NEAR(e.G(2), e.G(10), 1e-6);   /* closed */
+      }
+  }
+  EXPECT_NE(out.find("not translated"), std::string::npos) << out;
 }
 
 TEST(TxliSteps, CubicSegment)
