@@ -93,12 +93,15 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   EXPECT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_TRUE(Has(o.out, "The DXF model zelvar/dxf/sample12.dxf is being parsed ...")) << o.out;
   EXPECT_TRUE(Has(o.out, "==> Input translation ends ...")) << o.out;
-  // Lines, circles, arcs, the point and the polylines become the filed
-  // model's elements.
+  // Every kind of the sample becomes the filed model's elements.
   EXPECT_TRUE(Has(o.out, "Filing the KAVRO model PROJ, DEMO , INPUT12 ...")) << o.out;
   std::string model = zvdwg_ReadFile(dir + "/store/A/PROJ/DEMO/INPUT12.kvm");
+  // The trace, the solids as rectangle and triangle, the 3D line and face,
+  // and the polyline of a bulge as an arc and a line follow.
   for (const char *e : {"ELEMENT 2 200 ", "ELEMENT 4 300 ", "ELEMENT 6 100 ", "ELEMENT 7 1200 ",
-                        "ELEMENT 8 210 "})
+                        "ELEMENT 8 210 ", "ELEMENT 10 540 ", "ELEMENT 11 1210 ",
+                        "ELEMENT 12 1220 ", "ELEMENT 13 200 ", "ELEMENT 14 540 ",
+                        "ELEMENT 15 300 ", "ELEMENT 16 200 "})
     EXPECT_TRUE(Has(model, e)) << e << "\n" << model;
   zvdwg_RemoveTree(dir);
 }
