@@ -33,7 +33,9 @@ static void txli__MdaFailure(const txli__Frame &f, MSG_ID st)
 }
 
 /* Lock, show state, the frozen-layer skip and the extrusion test; false
-** when the handler has nothing more to do (status says why). */
+** when the handler has nothing more to do (status says why).  The flip
+** negates as 0.0 - x, so a zero stays +0.0 rather than a sign bit the
+** model file would spell as an integer. */
 static bool txli__Begin(txli__Frame &f, MDA_PTR record, txl_RecordType type, MSG_ID *status)
 {
   *status = 0;
@@ -138,8 +140,8 @@ void txli_HandleLine(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *s
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_LINE, 0), status)) return;
   txl_LineRec *r = (txl_LineRec *)f.data;
   if (f.flip) {
-    r->start[0] = -r->start[0];
-    r->end[0] = -r->end[0];
+    r->start[0] = 0.0 - r->start[0];
+    r->end[0] = 0.0 - r->end[0];
   }
   if (txli__Same(r->start[0], r->start[1], r->end[0], r->end[1], TXLI_TOL))
     msg_Issue(MSG_F_NOFLUSH, TXLI_LINE_COINCIDENT, MSG_WARNING, "Line", (int)record);
@@ -155,8 +157,8 @@ void txli_Handle3dLine(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_3DLINE, 0), status)) return;
   txl_LineRec *r = (txl_LineRec *)f.data;
   if (f.flip) {
-    r->start[0] = -r->start[0];
-    r->end[0] = -r->end[0];
+    r->start[0] = 0.0 - r->start[0];
+    r->end[0] = 0.0 - r->end[0];
   }
   txli__LineElement(f, r->start[0], r->start[1], r->end[0], r->end[1], 0, 0, space, element,
                     status);
@@ -173,7 +175,7 @@ void txli_HandleRay(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_RAY, 0), status)) return;
   txl_RayRec *r = (txl_RayRec *)f.data;
-  if (f.flip) r->point[0] = -r->point[0];
+  if (f.flip) r->point[0] = 0.0 - r->point[0];
   const double *b = r->point, *d = r->direction;
   if (txli__ShortDirection(d))
     msg_Issue(MSG_F_NOFLUSH, TXLI_LINE_COINCIDENT, MSG_WARNING, "Ray", (int)record);
@@ -188,7 +190,7 @@ void txli_HandleXline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_XLINE, 0), status)) return;
   txl_RayRec *r = (txl_RayRec *)f.data;
-  if (f.flip) r->point[0] = -r->point[0];
+  if (f.flip) r->point[0] = 0.0 - r->point[0];
   const double *b = r->point, *d = r->direction;
   const bool flat = fabs(d[2]) < TXLI_TOL;
   if (txli__ShortDirection(d))
@@ -210,7 +212,7 @@ void txli_HandlePoint(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_POINT, 0), status)) return;
   txl_PointRec *r = (txl_PointRec *)f.data;
-  if (f.flip) r->location[0] = -r->location[0];
+  if (f.flip) r->location[0] = 0.0 - r->location[0];
   int32_t buf[ZV_MAX_ELEMENT_WORDS] = {0};
   /* Attribute words 5 to 8: 0, 1, the colour, 0; no line type. */
   buf[0] = 5;
@@ -257,7 +259,7 @@ void txli_HandleCircle(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_CIRCLE, 0), status)) return;
   txl_CircleRec *r = (txl_CircleRec *)f.data;
-  if (f.flip) r->centre[0] = -r->centre[0];
+  if (f.flip) r->centre[0] = 0.0 - r->centre[0];
   if (fabs(r->radius) <= TXLI_TOL) {
     msg_Issue(MSG_F_NOFLUSH, TXLI_RADIUS_ZERO, MSG_WARNING, "Circle", (int)record);
   } else if (txli_Placement.transform == 1) {
@@ -277,7 +279,7 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_ARC, 0), status)) return;
   txl_ArcRec *r = (txl_ArcRec *)f.data;
   if (f.flip) {
-    r->centre[0] = -r->centre[0];
+    r->centre[0] = 0.0 - r->centre[0];
     double s = txli__FlipAngle(r->start_angle, 180.0), e = txli__FlipAngle(r->end_angle, 180.0);
     r->start_angle = e;
     r->end_angle = s;
@@ -312,7 +314,7 @@ void txli_HandleEllipse(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID
   if (!txli__Begin(f, record, TXL_RT_ELLIPSE, status)) return;
   txl_EllipseRec *r = (txl_EllipseRec *)f.data;
   if (f.flip) {
-    r->centre[0] = -r->centre[0];
+    r->centre[0] = 0.0 - r->centre[0];
     double s = txli__FlipAngle(r->start_param, kPi), e = txli__FlipAngle(r->end_param, kPi);
     r->start_param = e;
     r->end_param = s;
@@ -339,9 +341,10 @@ void txli_HandleEllipse(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID
     map(ux, uy);
     map(vx, vy);
     if (ux * vy - uy * vx < 0.0) {
+      /* 0.0 - p keeps a zero parameter +0.0. */
       double t = s;
-      s = -e;
-      e = -t;
+      s = 0.0 - e;
+      e = 0.0 - t;
     }
   }
   const double a = std::hypot(ux, uy), b = std::hypot(vx, vy);
@@ -418,7 +421,7 @@ static void txli__OutlineElement(const txli__Frame &f, const double pts[5][2], i
 static void txli__Corners(const txli__Frame &f, txl_SolidRec *r, int offset, double c[4][2])
 {
   for (int i = 0; i < 4; i++) {
-    if (f.flip) r->corner[i][0] = -r->corner[i][0];
+    if (f.flip) r->corner[i][0] = 0.0 - r->corner[i][0];
     c[i][0] = r->corner[i][0] + (offset ? txli_Placement.offset[0] : 0.0);
     c[i][1] = r->corner[i][1] + (offset ? txli_Placement.offset[1] : 0.0);
   }

@@ -78,7 +78,7 @@ static void txli__Dot(MDA_PTR record, int32_t space, const txl_PolylineRec *pl,
 
   const double w = pl->start_width > 0.0 ? pl->start_width : 0.0;
   double cx = (first.x + second.x) / 2.0, cy = first.y;
-  if (flip) cx = -cx;
+  if (flip) cx = 0.0 - cx;
   double radius = dx / 2.0 + w / 2.0;
   if (txli_Placement.transform == 1) radius *= fabs((double)txli_Placement.scale_x);
   txli_ElementAttributes attr;
@@ -208,7 +208,7 @@ static void txli__Multiline(MDA_PTR record, const txl_PolylineRec *pl, txl_Recor
     if (x.flags & 16) continue;
     if (spline_fit && x.flags != 2 && x.flags != 8) continue;
     txli__Point p;
-    if (txli__Place(flip ? -x.x : x.x, x.y, 1, apply, &p.x, &p.y)) {
+    if (txli__Place(flip ? 0.0 - x.x : x.x, x.y, 1, apply, &p.x, &p.y)) {
       txli_RejectReal(record, type, std::isfinite(x.x) ? x.y : x.x);
       return;
     }
@@ -325,8 +325,8 @@ static void txli__Segments(const txl_PolylineRec *pl, const std::vector<txli__Ve
       txli_Placement.start_width = pl->start_width;
       txli_Placement.end_width = pl->end_width;
     }
-    double p1[3] = {flip ? -prev.x : prev.x, prev.y, prev.z};
-    double p2[3] = {flip ? -cur.x : cur.x, cur.y, cur.z};
+    double p1[3] = {flip ? 0.0 - prev.x : prev.x, prev.y, prev.z};
+    double p2[3] = {flip ? 0.0 - cur.x : cur.x, cur.y, cur.z};
     double b = flip ? -prev.bulge : prev.bulge;
     if (txli__SameXY(prev, cur)) continue;
     if (fabs(b) <= TXLI_TOL) {
@@ -393,7 +393,7 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   txli_CompoundShow = show;
   const double *n = pl->p.eh.extrusion;
   const int flip = n[0] < 0.015625 && n[1] < 0.015625 && n[2] > -1.015626 && n[2] < -0.984375;
-  if (flip) pl->elev_point[0] = -pl->elev_point[0];
+  if (flip) pl->elev_point[0] = 0.0 - pl->elev_point[0];
   int family = 0, member = 0;
   mda_GetPtrType(record, &family, &member);
   const txl_RecordType type = TXL_RT(family, member);

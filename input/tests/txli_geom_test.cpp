@@ -514,6 +514,67 @@ TEST_F(TxliGeom, FilesWrittenByEzdxf)
   EXPECT_NE(out.find("not translated"), std::string::npos) << out;
 }
 
+/* Inside an exploded insert: an ELLIPSE is placed (a mirror turns its
+** sweep), an ARC of radius 0 is rejected and counted before any step is
+** taken from it, a CIRCLE becomes a multiline of placed points. */
+TEST_F(TxliGeom, PlacedEllipseArcAndCircle)
+{
+  BeginDrawing();
+  MDA_PTR ellipse = AddEntity(TXL_FAM_ELLIPSE, "0");
+  MDA_PTR arc = AddEntity(TXL_FAM_ARC, "0");
+  MDA_PTR circle = AddEntity(TXL_FAM_CIRCLE, "0");
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, ellipse, &rec), 0);
+  auto *e = (txl_EllipseRec *)rec;
+  e->centre[0] = 1;
+  e->major[0] = 3;
+  e->ratio = 0.5;
+  e->start_param = 0;
+  e->end_param = kPi / 2;
+  mda_UnlockEntity(0, ellipse);
+  ASSERT_EQ(mda_LockEntity(0, arc, &rec), 0);
+  ((txl_ArcRec *)rec)->radius = 0.0;
+  ((txl_ArcRec *)rec)->end_angle = 90.0;
+  mda_UnlockEntity(0, arc);
+  ASSERT_EQ(mda_LockEntity(0, circle, &rec), 0);
+  ((txl_CircleRec *)rec)->radius = 2.0;
+  mda_UnlockEntity(0, circle);
+
+  int32_t space = 1, element = 0;
+  MSG_ID st = 1;
+  txli_OpenModel(Padded("DRAWING").c_str(), 1, &space, &element, &st);
+  ASSERT_EQ(st, 0);
+  /* Mirrored in x, moved by (10, 0). */
+  txli_Placement.transform = 1;
+  txli_Placement.scale_x = -1.0f;
+  txli_Placement.scale_y = 1.0f;
+  const double m[12] = {1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0};
+  memcpy(txli_Placement.matrix, m, sizeof m);
+  const int32_t radii = msg_MessageCount(TXLI_RADIUS_ZERO);
+  txli_HandleEllipse(ellipse, &space, &element, &st);
+  EXPECT_EQ(st, 0);
+  txli_HandleArc(arc, &space, &element, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(msg_MessageCount(TXLI_RADIUS_ZERO), radii + 1);
+  txli_HandleCircle(circle, &space, &element, &st);
+  EXPECT_EQ(st, 0);
+  txli_Placement.transform = 0;
+  txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
+  std::vector<El> els = Filed("DRAWING");
+  ASSERT_EQ(els.size(), 2u);
+  EXPECT_EQ(els[0].itype, 400);
+  const double want[] = {9, 0, 6, 3, kPi, -kPi / 2, 0};
+  for (int k = 0; k < 7; k++) EXPECT_NEAR(els[0].G(k), want[k], 1e-5) << k;
+  /* The ends: the placed images of parameters pi/2 and 0. */
+  EXPECT_NEAR(els[0].G(7), 9, 1e-5);
+  EXPECT_NEAR(els[0].G(8), 1.5, 1e-5);
+  EXPECT_NEAR(els[0].G(9), 6, 1e-5);
+  EXPECT_NEAR(els[0].G(10), 0, 1e-5);
+  EXPECT_EQ(els[1].itype, 210);
+  for (int i = 0; i < els[1].G(0); i++)
+    EXPECT_NEAR(std::hypot(els[1].G(2 + 2 * i) - 10, els[1].G(3 + 2 * i)), 2.0, 1e-5);
+}
+
 TEST(TxliSteps, CubicSegment)
 {
   const double c[12] = {1, 2, 3, 4, 0, 1, 0, 0, 5, 0, 0, 1};
