@@ -79,7 +79,7 @@ std::string Vertex(double x, double y, double bulge = 0.0, double sw = -1, doubl
 }
 
 std::string Polyline(const std::vector<std::string> &vertices, int flags = 0, double width = -1,
-                     const std::string &extra = "")
+                     const std::string &extra = "", const std::string &layer = "0")
 {
   std::vector<std::pair<int, std::string>> g = {{66, "1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
                                                 {70, std::to_string(flags)}};
@@ -87,7 +87,7 @@ std::string Polyline(const std::vector<std::string> &vertices, int flags = 0, do
     g.push_back({40, Num(width)});
     g.push_back({41, Num(width)});
   }
-  std::string s = Ent("POLYLINE", g) + extra;
+  std::string s = Ent("POLYLINE", g, layer) + extra;
   for (const std::string &v : vertices) s += v;
   return s + "  0\nSEQEND\n  8\n0\n";
 }
@@ -202,6 +202,20 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
       {"line", Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 100}, {21, 50}})), 200, {0, 0, 100, 50}},
       {"line flipped", Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}}) + kFlip), 200,
        {-1, 2, -3, 4}},
+      {"line, signed extrusion test flips",
+       Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}, {210, -0.1}, {220, 0}, {230, -0.995}})),
+       200, {-1, 2, -3, 4}},
+      {"line, extrusion not near (0, 0, -1)",
+       Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}, {210, 0.1}, {220, 0}, {230, -0.995}})),
+       200, {1, 2, 3, 4}},
+      {"trace flipped", Ent("TRACE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 1},
+                                          {13, 2}, {23, 1}}) + kFlip),
+       540, {5, 0, 1, 4, 0, 1, 0, -2, 0, 0, 0, 0, 1, -2, 1, -2, 0}},
+      {"3dface flipped", Ent("3DFACE", Pts({{10, 1}, {20, 0}, {11, 2}, {21, 0}, {12, 2}, {22, 2},
+                                            {13, 2}, {23, 2}}) + kFlip),
+       540, {4, 0, 1, 3, 0, 1, 0, -1, 0, -2, 0, -2, 2, -1, 0}},
+      {"ray flipped", Ent("RAY", Pts({{10, 1}, {20, 1}, {11, 0}, {21, 1}}) + kFlip), 200,
+       {-1, 1, -1, 10001}},
       {"line just apart", Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 0.00011}, {21, 0}})), 200,
        {0, 0, 0.00011, 0}},
       {"3dline", Ent("3DLINE", Pts({{10, 1}, {20, 1}, {30, 5}, {11, 2}, {21, 3}})), 200,
@@ -573,6 +587,26 @@ TEST_F(TxliGeom, PlacedEllipseArcAndCircle)
   EXPECT_EQ(els[1].itype, 210);
   for (int i = 0; i < els[1].G(0); i++)
     EXPECT_NEAR(std::hypot(els[1].G(2 + 2 * i) - 10, els[1].G(3 + 2 * i)), 2.0, 1e-5);
+}
+
+/* A polyline on a frozen layer under NOSHOW: its multiline, and its
+** segments made through scratch records, are hidden like the polyline. */
+TEST_F(TxliGeom, FrozenPolylineElementsAreHidden)
+{
+  const std::vector<std::string> three = {Vertex(0, 0), Vertex(1, 0), Vertex(1, 1)};
+  std::vector<El> els = Translate(Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 0}})) +
+                                  Polyline(three, 0, -1, "", "OFF"));
+  ASSERT_EQ(els.size(), 2u) << out;
+  EXPECT_EQ(els[0].shown, 1);
+  EXPECT_EQ(els[1].itype, 210);
+  EXPECT_EQ(els[1].shown, 0);
+  SetOption(txl_Options.polyline, "YES");
+  els = Translate(Polyline(three, 0, -1, "", "OFF"));
+  ASSERT_EQ(els.size(), 2u) << out;
+  for (const El &e : els) {
+    EXPECT_EQ(e.itype, 200);
+    EXPECT_EQ(e.shown, 0);
+  }
 }
 
 TEST(TxliSteps, CubicSegment)
