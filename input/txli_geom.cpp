@@ -99,7 +99,7 @@ static bool txli__PlacedPoint(const txli__Frame &f, double x, double y, int offs
                         float *oy)
 {
   if (txli__Place(x, y, offset, 1, ox, oy) == 0) return true;
-  txli_RejectReal(f.record, f.type, std::isfinite(x) ? y : x);
+  txli_RejectReal(f.record, f.type, txli__Misfit(x, y));
   return false;
 }
 

@@ -120,6 +120,9 @@ void txli__EntityAttributes(const txl_EntityHeader *eh, int width, txli_ElementA
 /* A point of the record into single precision, offset and placed (place
 ** 1: through the placement when it is active); TXLI_REAL_TOO_LARGE. */
 MSG_ID txli__Place(double x, double y, int offset, int place, float *ox, float *oy);
+/* Of two coordinates, the one that does not fit a single-precision real
+** (for the message of an entity rejected for it). */
+double txli__Misfit(double x, double y);
 /* The show state elements of a compound entity take. */
 int32_t txli__ElementShow(int32_t own);
 /* A buffer with the attribute part at word 6 and geometry at 14. */

@@ -5,15 +5,12 @@
 */
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <vector>
 
 #include "input/txli_int.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "translator/txl.h"
 #include "translator/txl_options.h"
-
-static constexpr double kPi = std::numbers::pi;
 
 /* What the steps read of one VERTEX. */
 struct txli__Vertex {
@@ -209,7 +206,7 @@ static void txli__Multiline(MDA_PTR record, const txl_PolylineRec *pl, txl_Recor
     if (spline_fit && x.flags != 2 && x.flags != 8) continue;
     txli__Point p;
     if (txli__Place(flip ? 0.0 - x.x : x.x, x.y, 1, apply, &p.x, &p.y)) {
-      txli_RejectReal(record, type, std::isfinite(x.x) ? x.y : x.x);
+      txli_RejectReal(record, type, txli__Misfit(x.x, x.y));
       return;
     }
     pts.push_back(p);
@@ -429,5 +426,4 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
     txli__PolylineMdaFailure(record, st, MSG_FATAL);
     *status = -1;
   }
-  (void)kPi;
 }

@@ -62,6 +62,12 @@ MSG_ID txli__Place(double x, double y, int offset, int place, float *ox, float *
   return st;
 }
 
+double txli__Misfit(double x, double y)
+{
+  float f = 0;
+  return txli_SingleReal(x, &f) ? x : y;
+}
+
 /* ---- Outlines ------------------------------------------------------------------- */
 
 static void txli__Outline(const double corner[4][2], const int order[5], int32_t *count,

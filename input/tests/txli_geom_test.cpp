@@ -334,13 +334,16 @@ TEST_F(TxliGeom, UntrustedDrawingsGiveReportedSkips)
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 0}})) +
       Ent("WIDGET", Pts({{10, 0}, {20, 0}})) +
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}}), "NOWHERE") +
-      Polyline({}) + Polyline({Vertex(1, 1)}) +
+      Polyline({}) + Polyline({Vertex(1, 1)}) + Polyline({Vertex(1e300, 0), Vertex(1, 1)}) +
+      Polyline({Vertex(0, 0, 0.5), Vertex(1e300, 1)}) +
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 3}, {21, 0}}), "OFF"));
   ASSERT_EQ(els.size(), 2u) << out;
   EXPECT_NEAR(els[0].G(2), 1.0, 1e-6);
   EXPECT_NEAR(els[1].G(2), 2.0, 1e-6);
   EXPECT_TRUE(Said("Polyline entity not translated -- the polyline has fewer than two vertices."))
       << out;
+  EXPECT_TRUE(Said("Polyline entity not translated -- the value 1e+300 does not fit")) << out;
+  EXPECT_TRUE(Said("Arc entity not translated --")) << out;
 }
 
 /* Polylines: dot, multilines of at most 200 points, segments, closing,
