@@ -372,4 +372,111 @@ void txli_HandleLeader(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
 void txli_HandleTolerance(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
 void txli_SetTextHandlers(void);
 
+/* ---- Geometric entity handlers ------------------------------------------------------
+** Decisions taken here, once:
+**  - txli_RegisterGeomHandlers fills the dispatch slots of LINE, POINT,
+**    CIRCLE, ARC, TRACE, SOLID, 3DLINE, 3DFACE, ELLIPSE, RAY, XLINE and
+**    every POLYLINE kind that hold no handler yet (a handler set before,
+**    by a caller or a test, stays); txli_TranslateDrawing calls it.
+**  - Buffer words the handlers do not name are 0.  Circles and arcs also
+**    carry their start and end points, ellipses theirs, as the store's
+**    layouts have them.
+**  - An ARC or CIRCLE under a placement is a multiline (item type 210) of
+**    samples taken in block coordinates and placed one by one, so a
+**    rotation is applied once and a mirror reverses the sweep.  An arc of
+**    fewer than 2 steps is its chord (two points); coincident end points
+**    reject it (TXLI_ANGLES_EQUAL, printed at once).
+**  - An ELLIPSE in an exploded insert is placed: centre and axis vectors
+**    through the placement, a mirror reverses the sweep.
+**  - RAY and XLINE: a direction shorter than 0.0001 in both x and y is
+**    degenerate (TXLI_LINE_COINCIDENT, counted with the lines).
+**  - A polyline with fewer than 2 points (vertices, or those left after
+**    the closing) is reported with TXLI_NOT_TRANSLATED and adds nothing.
+**  - Dot (1200): centre midway between the first two vertices, radius
+**    dx/2 + w/2 (w the polyline's default start width, 0 when none),
+**    fill 1 when w > 0, else 0.  A closed polyline of two vertices whose
+**    last vertex is not its first counts as ending at its start.
+**  - Rectangle (1210): centre, width, height, 0, fill 1.  Triangle
+**    (1220): first vertex, side, direction in radians, fill 1, 0.  Both
+**    are recognised on the placed corners, so an insert's placement that
+**    keeps them upright keeps them rectangles and triangles.
+**  - Multiline (210): count, an unused word (0), the points.
+**  - Elements of a compound entity take txli_CompoundShow unless their
+**    own show state hides them.
+**  - Polyline segments: scratch LINE and ARC records are made in the
+**    drawing database outside every list and deleted after use; a failed
+**    delete is reported once and the handler ends with status 1.  A
+**    bulge's arc runs counter-clockwise from the first point to the
+**    second for a positive bulge, as the drawing format means it.
+*/
+#define TXLI_NOT_TRANSLATED TXLI_ID(10)  /* MSGID10 (kind, reason, pointer) */
+#define TXLI_ANGLES_EQUAL   TXLI_ID(28)  /* MSGID42 */
+#define TXLI_ALL_COINCIDENT TXLI_ID(29)  /* MSGID43 */
+
+/* Statuses of the element steps, added to a handler's status. */
+#define TXLI_DONE_DOT        0x4000
+#define TXLI_DONE_RECTANGLE  0x5000
+#define TXLI_DONE_TRIANGLE   0x6000
+
+/* The show state the elements of a compound entity take (a polyline's
+** vertices, an insert's contents); 0 outside them. */
+extern int32_t txli_CompoundShow;
+
+void txli_RegisterGeomHandlers(void);
+
+void txli_HandleLine(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandlePoint(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleCircle(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleTrace(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleSolid(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_Handle3dLine(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_Handle3dFace(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleEllipse(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleRay(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleXline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+
+/* Outlines of four corners (x, y): the count (1 to 5) and the points. */
+void txli_FaceOutline(const double corner[4][2], int32_t *count, double points[5][2]);
+void txli_SolidOutline(const double corner[4][2], int32_t *count, double points[5][2]);
+/* A SOLID's corners (groups 10 .. 13, placed) as a rectangle or a
+** triangle: the element is added and TXLI_DONE_RECTANGLE or
+** TXLI_DONE_TRIANGLE answered; 0 when the corners are none. */
+void txli_SolidAsRectangle(MDA_PTR record, const txl_EntityHeader *common,
+                           const float corner[4][2], int32_t show, int32_t space,
+                           int32_t *element, MSG_ID *status);
+void txli_SolidAsTriangle(MDA_PTR record, const txl_EntityHeader *common,
+                          const float corner[4][2], const double z[4], int32_t show,
+                          int32_t space, int32_t *element, MSG_ID *status);
+/* A circle or arc of block coordinates (angles in degrees) under the
+** placement as multilines; record and kind name it in messages. */
+void txli_ArcAsMultiline(double cx, double cy, double r, double start, double end,
+                         const txl_EntityHeader *common, MDA_PTR record, txl_RecordType type,
+                         int32_t space, int32_t *element, MSG_ID *status);
+/* One cubic segment: coef holds x, y and z as four power coefficients
+** each (c0 .. c3, as the geometry library's spline segment keeps them),
+** length its parameter length.  start and start_deriv at 0, end and
+** end_deriv at length (length 1.0 exactly gives the coefficient sums). */
+void txli_EvalCubicSegment(const double coef[12], double length, double start[3],
+                           double end[3], double start_deriv[3], double end_deriv[3]);
+
+/* Polyline steps.  Statuses: 0, TXLI_DONE_DOT, -1 after a lock failure,
+** 1 after a failure reported at level fatal. */
+void txli_PolylineAsDot(MDA_PTR record, int32_t space, const txl_PolylineRec *pline,
+                        int32_t *element, MSG_ID *status);
+void txli_ClosePolyline(MDA_PTR record, txl_PolylineRec *pline, MSG_ID *status);
+void txli_PolylineNeedsSegments(MDA_PTR record, int32_t count, double start_width,
+                                double end_width, int32_t *flag, MSG_ID *status);
+void txli_PolylineAsSegments(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *status);
+void txli_PolylineAsMultiline(MDA_PTR record, int32_t space, int32_t *element,
+                              int32_t apply_placement, MSG_ID *status);
+void txli_SegmentAsLine(const double start[3], const double end[3],
+                        const txl_EntityHeader *common, int32_t space, int32_t *element,
+                        MSG_ID *status);
+/* Angles in degrees. */
+void txli_SegmentAsArc(const double centre[3], double start, double end, double radius,
+                       const txl_EntityHeader *common, int32_t space, int32_t *element,
+                       MSG_ID *status);
+
 #endif

@@ -316,6 +316,7 @@ void txli_TranslateDrawing(MSG_ID *status)
     return;
   }
   if (!txl_CurrentEntry) return;
+  txli_RegisterGeomHandlers();
   txli__ResetDrawing();
   int failed = 0;
   const int32_t lines0 = msg_MessageCount(TXLI_LINE_COINCIDENT);

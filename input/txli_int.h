@@ -104,4 +104,31 @@ void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *s
 /* The MTEXT element-line counter back to the first line. */
 void txli__ResetMtextLines(void);
 
+
+/* ---- Element steps of the geometric handlers -------------------------------- */
+struct txli__Point {
+  float x, y;
+};
+/* Multilines (210) through points already placed: repeats within the
+** tolerance of the last point taken are dropped; at most 200 points an
+** element, each later one starting at the last point of the one before.
+** Fewer than 2 points add nothing. */
+void txli__AddMultilines(const std::vector<txli__Point> &points, const txli_ElementAttributes *attr,
+                         int32_t show, MDA_PTR record, int32_t space, int32_t *element,
+                         MSG_ID *status);
+/* The attributes of an entity's common part (line type, colour, and the
+** polyline width while the width mode is on when width is 1). */
+void txli__EntityAttributes(const txl_EntityHeader *eh, int width, txli_ElementAttributes *attr);
+/* A point of the record into single precision, offset and placed (place
+** 1: through the placement when it is active); TXLI_REAL_TOO_LARGE. */
+MSG_ID txli__Place(double x, double y, int offset, int place, float *ox, float *oy);
+/* Of two coordinates, the one that does not fit a single-precision real
+** (for the message of an entity rejected for it). */
+double txli__Misfit(double x, double y);
+/* The show state elements of a compound entity take. */
+int32_t txli__ElementShow(int32_t own);
+/* A buffer with the attribute part at word 6 and geometry at 14. */
+MSG_ID txli__StartBuffer(int32_t *buffer, const txli_ElementAttributes *attr);
+void txli__PutReal(int32_t *buffer, int32_t word, float value);
+
 #endif

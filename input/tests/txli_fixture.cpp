@@ -72,9 +72,13 @@ void Txli::SetUp()
 void Txli::TearDown()
 {
   if (capturing) StopCapture();
-  for (txl_RecordType t : {TXL_RT(TXL_FAM_LINE, 0), TXL_RT(TXL_FAM_POINT, 0),
-                           TXL_RT(TXL_FAM_INSERT, 0), TXL_RT(TXL_FAM_CIRCLE, 0)})
-    txli_SetHandler(t, nullptr);
+  /* Every slot emptied: a drawing's run registers the element handlers,
+  ** and the next test starts without them. */
+  for (int family = TXL_FAM_LINE; family <= TXL_FAM_TOLERANCE; family++)
+    txli_SetHandler(TXL_RT(family, 0), nullptr);
+  txli_SetHandler(TXL_RT_BLOCK, nullptr);
+  txli_SetHandler(TXL_RT_TABLE(TXL_TBL_UCS), nullptr);
+  txli_SetHandler(TXLI_DIMENSION_EXPLODED, nullptr);
   EndDrawing();
   ZV_buend(1, 1);
   zvacc_InjectFault(nullptr, 0);

@@ -6,6 +6,8 @@
 // model nor losing a stored one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,10 +105,8 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   EXPECT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_TRUE(Has(o.out, "The DXF model zelvar/dxf/sample12.dxf is being parsed ...")) << o.out;
   EXPECT_TRUE(Has(o.out, "==> Input translation ends ...")) << o.out;
-  // Until the element handlers come, every kind is named with its count.
-  EXPECT_TRUE(Has(o.err, "2 Line entities were not translated")) << o.err;
-  // The UCS, the coded TEXT, the MTEXT of three lines and the LEADER of
-  // three vertices are filed in model INPUT12.
+  // Every kind of the sample becomes the filed model's elements.
+  EXPECT_TRUE(Has(o.out, "Filing the KAVRO model PROJ, DEMO , INPUT12 ...")) << o.out;
   std::string model = zvdwg_ReadFile(dir + "/store/A/PROJ/DEMO/INPUT12.kvm");
   std::vector<std::string> kinds;
   size_t at = 0;
@@ -116,9 +116,15 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
     size_t end = model.find(' ', sp + 1);
     kinds.push_back(model.substr(sp + 1, end - sp - 1));
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"950", "1400", "1400", "1400", "1400", "1500", "210"}))
-      << model;
+  // The lines, circle, arc, point, polylines, trace, solids as rectangle
+  // and triangle, 3D line and face and the polyline of a bulge (an arc and
+  // a line); the UCS, the coded TEXT, the MTEXT of three lines and the
+  // LEADER of three vertices (an arrow and a multiline).
+  for (const char *k : {"100", "200", "210", "300", "540", "1200", "1210", "1220", "950", "1400", "1500"})
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), k), kinds.end()) << k << "\n" << model;
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "1400"), 4) << model;
   EXPECT_TRUE(Has(model, "\"SECOND LINE\"")) << model;
+  EXPECT_FALSE(Has(o.err, "were not translated -- this build has no translation")) << o.err;
   zvdwg_RemoveTree(dir);
 }
 
@@ -146,10 +152,12 @@ TEST(ZvdwgInput, EachFaultOfOneDrawingIsReportedAndTheNextStillRuns) {
     std::vector<std::string> stored = s.Stored();
     for (const std::string &f : stored) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
     if (std::string(c.bylayer) == "NO") {
-      // The second drawing's texts, leader and UCS are filed as SECOND.
-      std::vector<std::string> expected = kSampleStore;
-      expected.push_back("SECOND.kvm");
-      EXPECT_EQ(stored, expected);
+      // The good drawing is filed; a read that stopped early is filed as
+      // far as it was read.
+      std::vector<std::string> want = kSampleStore;
+      want.push_back("SECOND.kvm");
+      if (std::string(c.file) == "cut.dxf") want.insert(want.begin(), "FIRST.kvm");
+      EXPECT_EQ(stored, want);
     }
   }
 }
@@ -176,18 +184,28 @@ TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
   EXPECT_TRUE(Has(ok.out, "Processing entities in layer A.")) << ok.out;
   EXPECT_TRUE(Has(ok.out, "Filing the KAVRO model PROJ, DEMO , NEWONE par ...")) << ok.out;
   EXPECT_TRUE(fs::exists(s.Model("NEWONE           par.kvm")));
+  EXPECT_TRUE(fs::exists(s.Model("NEWONE.kvm")));
   fs::remove(s.Model("NEWONE           par.kvm"));
+  fs::remove(s.Model("NEWONE.kvm"));
 
   ZvdwgOutcome o = s.Go("ZV_bufile=11");
   EXPECT_EQ(o.code, 1) << o.out << o.err;
   EXPECT_TRUE(Has(o.err, "TXLC-MSGID189")) << o.err;
   EXPECT_TRUE(Has(o.err, "The disk is full.")) << o.err;
-  EXPECT_EQ(s.Stored(), kSampleStore);
+  // The refused model (now the layer's overlay, the first filed) is not in
+  // the store, nor a temporary of it; the parent names no model it lacks.
+  for (const std::string &f : s.Stored()) {
+    EXPECT_NE(f, "NEWONE.kvm");
+    EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+  }
+  if (fs::exists(s.Model("NEWONE           par.kvm"))) {
+    EXPECT_FALSE(Has(zvdwg_ReadFile(s.Model("NEWONE           par.kvm")), "OVERLAY 1 "));
+  }
 
   // A stored model survives a drawing that fails before its replacement
   // is filed.
   std::string before = zvdwg_ReadFile(s.Model("SAMPLE.kvm"));
-  s.List(Entry("SAMPLE", "cut.dxf") + ", " + Entry("OTHER", "nolayer.dxf"), "YES", "TOMODEL");
+  s.List(Entry("SAMPLE", "nolayer.dxf") + ", " + Entry("OTHER", "cut.dxf"), "YES", "TOMODEL");
   o = s.Go();
   EXPECT_EQ(o.code, 1) << o.out << o.err;
   EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), before);

@@ -1,0 +1,650 @@
+/*
+** txli_geom_test.cpp -- small DXF drawings through the input direction:
+** each kind of plain geometric entity and each polyline form against the
+** elements filed (item type and words), the rejections and the drawing's
+** summary counts, and the element steps on their own.
+*/
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include "txli_fixture.h"
+
+#include "dxf/dxr.h"
+#include "dxf/dxw.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+/* One element of the filed model: item type, show state and its words
+** (word 1 first) as the model file spells them. */
+struct El {
+  int32_t itype = 0, shown = 0;
+  std::vector<std::string> w;
+  /* A word whose four bytes are printable the model file spells as
+  ** text: its bytes are the word.  NaN or -1 for a missing word. */
+  bool Bytes(int word, char b[4]) const
+  {
+    const std::string &t = w[word - 1];
+    if (t.size() != 6 || t[0] != '"') return false;
+    memcpy(b, t.data() + 1, 4);
+    return true;
+  }
+  double R(int word) const
+  {
+    if (word < 1 || (size_t)word > w.size()) return NAN;
+    char b[4];
+    float f = 0;
+    if (Bytes(word, b)) return memcpy(&f, b, 4), f;
+    return std::stod(w[word - 1]);
+  }
+  int I(int word) const
+  {
+    if (word < 1 || (size_t)word > w.size()) return -1;
+    char b[4];
+    int32_t i = 0;
+    if (Bytes(word, b)) return memcpy(&i, b, 4), i;
+    return std::stoi(w[word - 1]);
+  }
+  /* Geometry block: word 2 names its first word. */
+  double G(int k) const { return R(I(2) + k); }
+};
+
+/* "  0\nKIND\n" and the groups, as a DXF writer spells them. */
+std::string Ent(const std::string &kind, const std::vector<std::pair<int, std::string>> &groups,
+                const std::string &layer = "0")
+{
+  std::string s = "  0\n" + kind + "\n  8\n" + layer + "\n";
+  for (const auto &g : groups) s += std::to_string(g.first) + "\n" + g.second + "\n";
+  return s;
+}
+
+std::string Num(double v)
+{
+  char b[64];
+  snprintf(b, sizeof b, "%.17g", v);
+  return b;
+}
+
+std::string Vertex(double x, double y, double bulge = 0.0, double sw = -1, double ew = -1,
+                   int flags = 0)
+{
+  std::vector<std::pair<int, std::string>> g = {{10, Num(x)}, {20, Num(y)}, {30, "0.0"}};
+  if (bulge != 0.0) g.push_back({42, Num(bulge)});
+  if (sw >= 0) g.push_back({40, Num(sw)});
+  if (ew >= 0) g.push_back({41, Num(ew)});
+  if (flags) g.push_back({70, std::to_string(flags)});
+  return Ent("VERTEX", g);
+}
+
+std::string Polyline(const std::vector<std::string> &vertices, int flags = 0, double width = -1,
+                     const std::string &extra = "", const std::string &layer = "0")
+{
+  std::vector<std::pair<int, std::string>> g = {{66, "1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
+                                                {70, std::to_string(flags)}};
+  if (width >= 0) {
+    g.push_back({40, Num(width)});
+    g.push_back({41, Num(width)});
+  }
+  std::string s = Ent("POLYLINE", g, layer) + extra;
+  for (const std::string &v : vertices) s += v;
+  return s + "  0\nSEQEND\n  8\n0\n";
+}
+
+class TxliGeom : public Txli {
+protected:
+  std::string out;
+
+  void SetUp() override
+  {
+    Txli::SetUp();
+    txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
+    for (int family : {TXL_FAM_LINE, TXL_FAM_POINT, TXL_FAM_INSERT, TXL_FAM_CIRCLE})
+      txli_SetHandler(TXL_RT(family, 0), nullptr);
+    txli_RegisterGeomHandlers();
+  }
+  void TearDown() override
+  {
+    txl_SetDrawingFileOps(nullptr, nullptr);
+    Txli::TearDown();
+  }
+
+  /* The entities in a version-12 drawing with layers "0" and "OFF"
+  ** (frozen), translated; the elements of the filed model. */
+  std::vector<El> Translate(const std::string &entities)
+  {
+    std::string dxf =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n2\n"
+        "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
+        "  0\nLAYER\n  2\nOFF\n 70\n1\n 62\n7\n  6\nCONTINUOUS\n"
+        "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" +
+        entities + "  0\nENDSEC\n  0\nEOF\n";
+    std::ofstream(root / "in.dxf") << dxf;
+    return TranslateFile();
+  }
+
+  /* root/in.dxf translated: the elements of the filed model. */
+  std::vector<El> TranslateFile()
+  {
+    setenv("ZELVAR_DXF_DIR", root.c_str(), 1);
+    fs::remove(ModelPath("DRAWING"));
+    MSG_ID st = 1;
+    StartCapture();
+    txli_TranslateDrawing(&st);
+    out = StopCapture();
+    EXPECT_EQ(st, 0) << out;
+    return Filed("DRAWING");
+  }
+
+  std::vector<El> Filed(const std::string &name)
+  {
+    std::vector<El> els;
+    std::ifstream in(ModelPath(name));
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("ELEMENT ", 0) != 0) continue;
+      El e;
+      std::istringstream s(l.substr(8));
+      int ptr = 0, sub = 0;
+      s >> ptr >> e.itype >> sub >> e.shown;
+      std::string rest = l.substr(l.find(':') + 1);
+      for (size_t i = 0; i < rest.size();) {
+        if (rest[i] == ' ') {
+          i++;
+        } else if (rest[i] == '"') {
+          size_t j = rest.find('"', i + 1);
+          e.w.push_back(rest.substr(i, j - i + 1));
+          i = j + 1;
+        } else {
+          size_t j = rest.find(' ', i);
+          if (j == std::string::npos) j = rest.size();
+          e.w.push_back(rest.substr(i, j - i));
+          i = j;
+        }
+      }
+      els.push_back(e);
+    }
+    return els;
+  }
+
+  bool Said(const std::string &what) const { return out.find(what) != std::string::npos; }
+};
+
+std::vector<std::pair<int, std::string>> Pts(std::initializer_list<std::pair<int, double>> g)
+{
+  std::vector<std::pair<int, std::string>> v;
+  for (const auto &p : g) v.push_back({p.first, Num(p.second)});
+  return v;
+}
+
+const auto kFlip = std::vector<std::pair<int, std::string>>{{210, "0.0"}, {220, "0.0"},
+                                                            {230, "-1.0"}};
+
+std::vector<std::pair<int, std::string>> operator+(std::vector<std::pair<int, std::string>> a,
+                                                   const std::vector<std::pair<int, std::string>> &b)
+{
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+/* Every kind, with and without the (0, 0, -1) flip: the element's item
+** type and its geometry words. */
+TEST_F(TxliGeom, EachKindBecomesItsElement)
+{
+  const double d2r = kPi / 180.0;
+  struct Case {
+    const char *name;
+    std::string dxf;
+    int32_t itype;
+    std::vector<double> geometry;   /* from the geometry word on */
+  } cases[] = {
+      {"line", Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 100}, {21, 50}})), 200, {0, 0, 100, 50}},
+      {"line flipped", Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}}) + kFlip), 200,
+       {-1, 2, -3, 4}},
+      {"line, signed extrusion test flips",
+       Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}, {210, -0.1}, {220, 0}, {230, -0.995}})),
+       200, {-1, 2, -3, 4}},
+      {"line, extrusion not near (0, 0, -1)",
+       Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}, {210, 0.1}, {220, 0}, {230, -0.995}})),
+       200, {1, 2, 3, 4}},
+      {"trace flipped", Ent("TRACE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 1},
+                                          {13, 2}, {23, 1}}) + kFlip),
+       540, {5, 0, 1, 4, 0, 1, 0, -2, 0, 0, 0, 0, 1, -2, 1, -2, 0}},
+      {"3dface flipped", Ent("3DFACE", Pts({{10, 1}, {20, 0}, {11, 2}, {21, 0}, {12, 2}, {22, 2},
+                                            {13, 2}, {23, 2}}) + kFlip),
+       540, {4, 0, 1, 3, 0, 1, 0, -1, 0, -2, 0, -2, 2, -1, 0}},
+      {"ray flipped", Ent("RAY", Pts({{10, 1}, {20, 1}, {11, 0}, {21, 1}}) + kFlip), 200,
+       {-1, 1, -1, 10001}},
+      {"line just apart", Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 0.00011}, {21, 0}})), 200,
+       {0, 0, 0.00011, 0}},
+      {"3dline", Ent("3DLINE", Pts({{10, 1}, {20, 1}, {30, 5}, {11, 2}, {21, 3}})), 200,
+       {1, 1, 2, 3}},
+      {"point", Ent("POINT", Pts({{10, 10}, {20, 11}})), 100, {10, 11}},
+      {"point flipped", Ent("POINT", Pts({{10, 10}, {20, 11}}) + kFlip), 100, {-10, 11}},
+      {"circle", Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 0.0002}})), 300,
+       {5, 6, 0.0002, 0, 2 * kPi}},
+      {"circle flipped", Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}}) + kFlip), 300,
+       {-5, 6, 2, 0, 2 * kPi}},
+      {"arc across 0", Ent("ARC", Pts({{10, 0}, {20, 0}, {40, 1}, {50, 350}, {51, 10}})), 300,
+       {0, 0, 1, -10 * d2r, 10 * d2r}},
+      {"arc", Ent("ARC", Pts({{10, 0}, {20, 0}, {40, 1}, {50, 10}, {51, 350}})), 300,
+       {0, 0, 1, 10 * d2r, 350 * d2r}},
+      {"arc flipped", Ent("ARC", Pts({{10, 5}, {20, 0}, {40, 1}, {50, 0}, {51, 90}}) + kFlip), 300,
+       {-5, 0, 1, kPi / 2, kPi}},
+      {"ellipse", Ent("ELLIPSE", Pts({{10, 10}, {20, 20}, {11, 3}, {21, 4}, {40, 0.5}, {41, 0},
+                                      {42, 2 * kPi}})),
+       400, {10, 20, 10, 5, atan2(4.0, 3.0), 0, 2 * kPi}},
+      {"ellipse flipped", Ent("ELLIPSE", Pts({{10, 10}, {20, 20}, {11, 3}, {21, 4}, {40, 0.5},
+                                              {41, 0.5}, {42, 1.0}}) + kFlip),
+       400, {-10, 20, 10, 5, atan2(4.0, 3.0), kPi - 1.0, kPi - 0.5}},
+      {"ray", Ent("RAY", Pts({{10, 1}, {20, 1}, {11, 1}, {21, 0}})), 200, {1, 1, 10001, 1}},
+      {"xline along x", Ent("XLINE", Pts({{10, 500}, {20, 7}, {11, 1}, {21, 0}})), 200,
+       {-10000, 7, 10000, 7}},
+      {"xline slanted", Ent("XLINE", Pts({{10, 500}, {20, 7}, {11, 0.6}, {21, 0.8}})), 200,
+       {-5500, -7993, 6500, 8007}},
+      {"trace", Ent("TRACE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 1},
+                                  {13, 2}, {23, 1}})),
+       540, {5, 0, 1, 4, 0, 1, 0, 2, 0, 0, 0, 0, 1, 2, 1, 2, 0}},
+      {"solid rectangle", Ent("SOLID", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 1},
+                                            {13, 2}, {23, 1}})),
+       1210, {1, 0.5, 2, 1}},
+      {"solid almost a rectangle",
+       Ent("SOLID", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 1}, {13, 2},
+                         {23, 1.0001}})),
+       540, {5, 0, 1, 4, 0, 1, 0, 2, 0, 0, 0, 0, 1, 2, 1.0001, 2, 0}},
+      {"solid of three corners",
+       Ent("SOLID", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 3}, {13, 0},
+                         {23, 3}})),
+       540, {4, 0, 1, 3, 0, 1, 0, 2, 0, 0, 0, 0, 3, 2, 0}},
+      {"solid triangle", Ent("SOLID", Pts({{10, 0}, {20, 0}, {11, 4}, {21, 0}, {12, 2},
+                                           {22, 2 * std::sqrt(3.0)}, {13, 2},
+                                           {23, 2 * std::sqrt(3.0)}})),
+       1220, {0, 0, 4, 0}},
+      {"solid triangle across 0 degrees",
+       Ent("SOLID", Pts({{10, 0}, {20, 0}, {11, 2 * std::sqrt(3.0)}, {21, -2},
+                         {12, 2 * std::sqrt(3.0)}, {22, 2}, {13, 2 * std::sqrt(3.0)}, {23, 2}})),
+       1220, {0, 0, 4, -kPi / 6}},
+      {"3dface corners 3 and 4 equal",
+       Ent("3DFACE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 2}, {22, 2}, {13, 2},
+                          {23, 2}})),
+       540, {4, 0, 1, 3, 0, 1, 0, 0, 0, 2, 0, 2, 2, 0, 0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<El> els = Translate(c.dxf);
+    ASSERT_EQ(els.size(), 1u) << out;
+    EXPECT_EQ(els[0].itype, c.itype);
+    for (size_t k = 0; k < c.geometry.size(); k++)
+      EXPECT_NEAR(els[0].G((int)k), c.geometry[k], 1e-5 * std::max(1.0, fabs(c.geometry[k])))
+          << "geometry word " << k;
+  }
+}
+
+/* The fill words of the recognised solids and the attribute words. */
+TEST_F(TxliGeom, FilledSolidsAndAttributeWords)
+{
+  std::vector<El> els = Translate(
+      Ent("SOLID", Pts({{62, 1}, {10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 1}, {13, 2},
+                        {23, 1}})) +
+      Ent("LINE", std::vector<std::pair<int, std::string>>{{6, "ZVLT_DSH3"}} +
+                      Pts({{62, 1}, {10, 0}, {20, 0}, {11, 1}, {21, 0}})));
+  ASSERT_EQ(els.size(), 2u) << out;
+  /* Rectangle: centre, width, height, 0, fill 1. */
+  EXPECT_EQ(els[0].I(1), 6);
+  EXPECT_EQ(els[0].I(2), 14);
+  EXPECT_EQ(els[0].I(18), 0);
+  EXPECT_EQ(els[0].I(19), 1);
+  EXPECT_EQ(els[0].I(8), txli_ColourMap[1]);
+  /* The line: code of the named line type, style "SLD ". */
+  EXPECT_EQ(els[1].I(6), 103);
+  EXPECT_EQ(els[1].w[8], "\"SLD \"");
+}
+
+/* Rejections: each reported; those of lines and of radii counted in the
+** drawing's summary, the equal angles and coincident corners not. */
+TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
+{
+  std::vector<El> els = Translate(
+      Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 0.0001}, {21, 0}})) +
+      Ent("LINE", Pts({{10, 0}, {20, 0}, {30, 0}, {11, 0.00005}, {21, 0}, {31, 5}})) +
+      Ent("RAY", Pts({{10, 1}, {20, 1}, {11, 0}, {21, 0}, {31, 1}})) +
+      Ent("XLINE", Pts({{10, 1}, {20, 1}, {11, 0.00001}, {21, 0}})) +
+      Ent("CIRCLE", Pts({{10, 1}, {20, 1}, {40, 0.0001}})) +
+      Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 0}, {50, 0}, {51, 90}})) +
+      Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 45}, {51, 45.005}})) +
+      Ent("SOLID", Pts({{10, 1}, {20, 1}, {11, 1}, {21, 1}, {12, 1}, {22, 1}, {13, 1}, {23, 1}})) +
+      Ent("LINE", Pts({{10, 1e300}, {20, 0}, {11, 1}, {21, 0}})) +
+      Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 1}})));
+  ASSERT_EQ(els.size(), 1u) << out;
+  EXPECT_TRUE(Said("There were 4 line entities")) << out;
+  EXPECT_TRUE(Said("There were 2 arc or circle entities")) << out;
+  EXPECT_TRUE(Said("Arc entity not translated -- the start and end angle are equivalent.")) << out;
+  EXPECT_TRUE(Said("Solid entity not translated -- all four points are coincident.")) << out;
+  EXPECT_TRUE(Said("does not fit a single-precision real")) << out;
+}
+
+/* Untrusted drawings: an unknown kind between two lines, an entity on a
+** layer no LAYER entry names, polylines of 0 and 1 vertices, one on a
+** frozen layer under "NO". */
+TEST_F(TxliGeom, UntrustedDrawingsGiveReportedSkips)
+{
+  SetOption(txl_Options.frozenlayers, "NO");
+  std::vector<El> els = Translate(
+      Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 0}})) +
+      Ent("WIDGET", Pts({{10, 0}, {20, 0}})) +
+      Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}}), "NOWHERE") +
+      Polyline({}) + Polyline({Vertex(1, 1)}) + Polyline({Vertex(1e300, 0), Vertex(1, 1)}) +
+      Polyline({Vertex(0, 0, 0.5), Vertex(1e300, 1)}) +
+      Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 3}, {21, 0}}), "OFF"));
+  ASSERT_EQ(els.size(), 2u) << out;
+  EXPECT_NEAR(els[0].G(2), 1.0, 1e-6);
+  EXPECT_NEAR(els[1].G(2), 2.0, 1e-6);
+  EXPECT_TRUE(Said("Polyline entity not translated -- the polyline has fewer than two vertices."))
+      << out;
+  EXPECT_TRUE(Said("Polyline entity not translated -- the value 1e+300 does not fit")) << out;
+  EXPECT_TRUE(Said("Arc entity not translated --")) << out;
+}
+
+/* Polylines: dot, multilines of at most 200 points, segments, closing,
+** mesh refusal. */
+TEST_F(TxliGeom, PolylineForms)
+{
+  /* The dot as the output direction writes a filled one: two half
+  ** circles r apart, r wide. */
+  std::vector<El> els = Translate(
+      Polyline({Vertex(5.5, 95, 1), Vertex(4.5, 95, 1), Vertex(5.5, 95, 1)}, 1, 1.0));
+  ASSERT_EQ(els.size(), 1u) << out;
+  EXPECT_EQ(els[0].itype, 1200);
+  EXPECT_NEAR(els[0].G(0), 5.0, 1e-6);
+  EXPECT_NEAR(els[0].G(1), 95.0, 1e-6);
+  EXPECT_NEAR(els[0].G(2), 1.0, 1e-6);
+  EXPECT_EQ(els[0].I(els[0].I(2) + 3), 1);
+  /* Without width: a circle's dot of radius dx / 2. */
+  els = Translate(Polyline({Vertex(6, 0, -1), Vertex(2, 0, -1), Vertex(6, 0, -1)}));
+  ASSERT_EQ(els.size(), 1u) << out;
+  EXPECT_EQ(els[0].itype, 1200);
+  EXPECT_NEAR(els[0].G(2), 2.0, 1e-6);
+  EXPECT_EQ(els[0].I(els[0].I(2) + 3), 0);
+
+  /* 450 straight vertices: 200, 200 and 52 points, each later one from
+  ** the last point of the one before. */
+  std::vector<std::string> vs;
+  for (int i = 0; i < 450; i++) vs.push_back(Vertex(i, i % 2));
+  els = Translate(Polyline(vs));
+  ASSERT_EQ(els.size(), 3u) << out;
+  const int counts[3] = {200, 200, 52};
+  for (int k = 0; k < 3; k++) {
+    EXPECT_EQ(els[k].itype, 210);
+    EXPECT_EQ(els[k].G(0), counts[k]);
+    EXPECT_EQ(els[k].I(els[k].I(2) + 1), 0);
+  }
+  EXPECT_NEAR(els[1].G(2), 199.0, 1e-6);
+
+  /* Three vertices: one multiline; with polyline YES two lines. */
+  const std::vector<std::string> three = {Vertex(0, 0), Vertex(1, 0), Vertex(1, 1)};
+  els = Translate(Polyline(three));
+  ASSERT_EQ(els.size(), 1u);
+  EXPECT_EQ(els[0].itype, 210);
+  SetOption(txl_Options.polyline, "YES");
+  els = Translate(Polyline(three));
+  ASSERT_EQ(els.size(), 2u);
+  EXPECT_EQ(els[0].itype, 200);
+  EXPECT_EQ(els[1].itype, 200);
+  SetOption(txl_Options.polyline, "NO");
+
+  /* A bulge of 1 from (0, 0) to (2, 0): the half circle below the chord,
+  ** counter-clockwise from the first point; -1 the one above. */
+  for (double b : {1.0, -1.0}) {
+    els = Translate(Polyline({Vertex(0, 0, b), Vertex(2, 0)}));
+    ASSERT_EQ(els.size(), 1u) << out;
+    EXPECT_EQ(els[0].itype, 300);
+    EXPECT_NEAR(els[0].G(0), 1.0, 1e-6);
+    EXPECT_NEAR(els[0].G(2), 1.0, 1e-6);
+    const double mid = (els[0].G(3) + els[0].G(4)) / 2.0;
+    EXPECT_NEAR(sin(mid), b > 0 ? -1.0 : 1.0, 1e-5) << b;
+  }
+
+  /* Vertex widths make segments; under STYLE1 each line carries its
+  ** width. */
+  SetOption(txl_Options.polylinewid, "STYLE1");
+  els = Translate(Polyline({Vertex(0, 0, 0, 0.5, 0.5), Vertex(1, 0, 0, 0.6, 0.6), Vertex(2, 0)},
+                           0, 0.5));
+  ASSERT_EQ(els.size(), 2u) << out;
+  EXPECT_NEAR(els[0].R(12), 0.5, 1e-6);
+  EXPECT_NEAR(els[1].R(12), 0.6, 1e-6);
+  /* Equal to the default start width: one multiline. */
+  els = Translate(Polyline({Vertex(0, 0, 0, 0.5, 0.5), Vertex(1, 0, 0, 0.5, 0.5), Vertex(2, 0)},
+                           0, 0.5));
+  ASSERT_EQ(els.size(), 1u);
+  EXPECT_EQ(els[0].itype, 210);
+  SetOption(txl_Options.polylinewid, "NONE");
+
+  /* Closing: the first vertex again; not when it ends at its start;
+  ** frame control points of a closed polyline dropped. */
+  els = Translate(Polyline({Vertex(0, 0), Vertex(1, 0), Vertex(1, 1)}, 1));
+  ASSERT_EQ(els.size(), 1u);
+  EXPECT_EQ(els[0].G(0), 4);
+  els = Translate(Polyline({Vertex(0, 0), Vertex(1, 0), Vertex(1, 1), Vertex(0, 0)}, 1));
+  ASSERT_EQ(els.size(), 1u);
+  EXPECT_EQ(els[0].G(0), 4);
+  els = Translate(
+      Polyline({Vertex(0, 0), Vertex(5, 5, 0, -1, -1, 16), Vertex(1, 0), Vertex(1, 1)}, 1));
+  ASSERT_EQ(els.size(), 1u);
+  EXPECT_EQ(els[0].G(0), 4);
+  EXPECT_NEAR(els[0].G(4), 1.0, 1e-6);
+
+  /* Meshes are reported. */
+  els = Translate(Polyline({Vertex(0, 0), Vertex(1, 0), Vertex(1, 1), Vertex(0, 1)}, 16,
+                           -1, " 71\n2\n 72\n2\n"));
+  EXPECT_TRUE(els.empty());
+  EXPECT_TRUE(Said("Polyline entity not translated -- mesh option is not supported.")) << out;
+}
+
+/* A polyline of 100,000 vertices: multilines of 200 points, no more. */
+TEST_F(TxliGeom, LongPolyline)
+{
+  std::vector<std::string> vs;
+  for (int i = 0; i < 100000; i++) vs.push_back(Vertex(i * 0.01, (i % 7) * 0.01));
+  std::vector<El> els = Translate(Polyline(vs));
+  ASSERT_EQ(els.size(), 503u) << out;
+  for (const El &e : els) EXPECT_LE(e.G(0), 200);
+}
+
+/* An arc under unequal scales: the multiline's points lie on the true
+** ellipse and span the placed arc. */
+TEST_F(TxliGeom, ArcUnderUnequalScalesFollowsTheEllipse)
+{
+  BeginDrawing();
+  int32_t space = 1, element = 0;
+  MSG_ID st = 1;
+  txli_OpenModel(Padded("DRAWING").c_str(), 1, &space, &element, &st);
+  ASSERT_EQ(st, 0);
+  txli_Placement.transform = 1;
+  txli_Placement.scale_x = 1.0f;
+  txli_Placement.scale_y = 2.0f;
+  const double m[12] = {1, 0, 0, 100, 0, 1, 0, 50, 0, 0, 1, 0};
+  memcpy(txli_Placement.matrix, m, sizeof m);
+  txl_EntityHeader eh;
+  txl_InitEntityHeader(&eh);
+  strcpy(eh.layer, "0");
+  txli_ArcAsMultiline(0, 0, 10, 0, 360, &eh, 1, TXL_RT(TXL_FAM_CIRCLE, 0), space, &element, &st);
+  EXPECT_EQ(st, 0);
+  txli_ArcAsMultiline(0, 0, 10, 0, 90, &eh, 1, TXL_RT(TXL_FAM_ARC, 0), space, &element, &st);
+  /* A sliver of an arc is its chord; a point-like one is refused. */
+  txli_ArcAsMultiline(0, 0, 10, 0, 0.01, &eh, 1, TXL_RT(TXL_FAM_ARC, 0), space, &element, &st);
+  StartCapture();
+  txli_ArcAsMultiline(0, 0, 0.00001, 0, 0.01, &eh, 1, TXL_RT(TXL_FAM_ARC, 0), space, &element,
+                      &st);
+  std::string said = StopCapture();
+  EXPECT_NE(said.find("the start and end angle are equivalent"), std::string::npos) << said;
+  txli_Placement.transform = 0;
+  txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
+  std::vector<El> els = Filed("DRAWING");
+  ASSERT_EQ(els.size(), 3u);
+  for (const El &e : els) {
+    EXPECT_EQ(e.itype, 210);
+    for (int i = 0; i < e.G(0); i++) {
+      const double x = e.G(2 + 2 * i) - 100, y = e.G(3 + 2 * i) - 50;
+      EXPECT_NEAR(x * x / 100.0 + y * y / 400.0, 1.0, 1e-5);
+    }
+  }
+  EXPECT_LE(els[0].G(0), 200);
+  EXPECT_GE(els[0].G(0), 100);
+  EXPECT_NEAR(els[0].G(2), 110, 1e-4);
+  EXPECT_NEAR(els[0].G(2 + 2 * (els[0].I(els[0].I(2)) - 1)), 110, 1e-4);
+  const int n1 = els[1].I(els[1].I(2));
+  EXPECT_NEAR(els[1].G(2 + 2 * (n1 - 1)), 100, 1e-4);
+  EXPECT_NEAR(els[1].G(3 + 2 * (n1 - 1)), 70, 1e-4);
+  EXPECT_EQ(els[2].G(0), 2);
+}
+
+/* python3-ezdxf's version-12 and 2000 files: every kind it writes that
+** the readers read becomes its element; the LWPOLYLINE is reported. */
+TEST_F(TxliGeom, FilesWrittenByEzdxf)
+{
+  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
+    if (getenv("CI")) FAIL() << "python3-ezdxf is missing";
+    GTEST_SKIP() << "python3-ezdxf is missing";
+  }
+  const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
+                          "/input/tests/ezdxf_geom.py' '" + root.string() + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  const std::multiset<int32_t> common = {200, 300, 300, 100, 1210, 540, 210, 210};
+  struct Case {
+    const char *file;
+    std::multiset<int32_t> extra;
+  } cases[] = {{"geom12.dxf", {}}, {"geom2000.dxf", {400, 200, 200}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::copy_file(root / c.file, root / "in.dxf", fs::copy_options::overwrite_existing);
+    std::vector<El> els = TranslateFile();
+    std::multiset<int32_t> got, want = common;
+    want.insert(c.extra.begin(), c.extra.end());
+    for (const El &e : els) got.insert(e.itype);
+    EXPECT_EQ(got, want) << out;
+    for (const El &e : els)
+      if (e.itype == 210 && e.G(0) == 5) {
+        EXPECT_NEAR(e.G(2), e.G(10), 1e-6);   /* closed */
+      }
+  }
+  EXPECT_NE(out.find("not translated"), std::string::npos) << out;
+}
+
+/* Inside an exploded insert: an ELLIPSE is placed (a mirror turns its
+** sweep), an ARC of radius 0 is rejected and counted before any step is
+** taken from it, a CIRCLE becomes a multiline of placed points. */
+TEST_F(TxliGeom, PlacedEllipseArcAndCircle)
+{
+  BeginDrawing();
+  MDA_PTR ellipse = AddEntity(TXL_FAM_ELLIPSE, "0");
+  MDA_PTR arc = AddEntity(TXL_FAM_ARC, "0");
+  MDA_PTR circle = AddEntity(TXL_FAM_CIRCLE, "0");
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, ellipse, &rec), 0);
+  auto *e = (txl_EllipseRec *)rec;
+  e->centre[0] = 1;
+  e->major[0] = 3;
+  e->ratio = 0.5;
+  e->start_param = 0;
+  e->end_param = kPi / 2;
+  mda_UnlockEntity(0, ellipse);
+  ASSERT_EQ(mda_LockEntity(0, arc, &rec), 0);
+  ((txl_ArcRec *)rec)->radius = 0.0;
+  ((txl_ArcRec *)rec)->end_angle = 90.0;
+  mda_UnlockEntity(0, arc);
+  ASSERT_EQ(mda_LockEntity(0, circle, &rec), 0);
+  ((txl_CircleRec *)rec)->radius = 2.0;
+  mda_UnlockEntity(0, circle);
+
+  int32_t space = 1, element = 0;
+  MSG_ID st = 1;
+  txli_OpenModel(Padded("DRAWING").c_str(), 1, &space, &element, &st);
+  ASSERT_EQ(st, 0);
+  /* Mirrored in x, moved by (10, 0). */
+  txli_Placement.transform = 1;
+  txli_Placement.scale_x = -1.0f;
+  txli_Placement.scale_y = 1.0f;
+  const double m[12] = {1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0};
+  memcpy(txli_Placement.matrix, m, sizeof m);
+  const int32_t radii = msg_MessageCount(TXLI_RADIUS_ZERO);
+  txli_HandleEllipse(ellipse, &space, &element, &st);
+  EXPECT_EQ(st, 0);
+  txli_HandleArc(arc, &space, &element, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(msg_MessageCount(TXLI_RADIUS_ZERO), radii + 1);
+  txli_HandleCircle(circle, &space, &element, &st);
+  EXPECT_EQ(st, 0);
+  txli_Placement.transform = 0;
+  txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
+  std::vector<El> els = Filed("DRAWING");
+  ASSERT_EQ(els.size(), 2u);
+  EXPECT_EQ(els[0].itype, 400);
+  const double want[] = {9, 0, 6, 3, kPi, -kPi / 2, 0};
+  for (int k = 0; k < 7; k++) EXPECT_NEAR(els[0].G(k), want[k], 1e-5) << k;
+  /* The ends: the placed images of parameters pi/2 and 0. */
+  EXPECT_NEAR(els[0].G(7), 9, 1e-5);
+  EXPECT_NEAR(els[0].G(8), 1.5, 1e-5);
+  EXPECT_NEAR(els[0].G(9), 6, 1e-5);
+  EXPECT_NEAR(els[0].G(10), 0, 1e-5);
+  EXPECT_EQ(els[1].itype, 210);
+  for (int i = 0; i < els[1].G(0); i++)
+    EXPECT_NEAR(std::hypot(els[1].G(2 + 2 * i) - 10, els[1].G(3 + 2 * i)), 2.0, 1e-5);
+}
+
+/* A polyline on a frozen layer under NOSHOW: its multiline, and its
+** segments made through scratch records, are hidden like the polyline. */
+TEST_F(TxliGeom, FrozenPolylineElementsAreHidden)
+{
+  const std::vector<std::string> three = {Vertex(0, 0), Vertex(1, 0), Vertex(1, 1)};
+  std::vector<El> els = Translate(Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 0}})) +
+                                  Polyline(three, 0, -1, "", "OFF"));
+  ASSERT_EQ(els.size(), 2u) << out;
+  EXPECT_EQ(els[0].shown, 1);
+  EXPECT_EQ(els[1].itype, 210);
+  EXPECT_EQ(els[1].shown, 0);
+  SetOption(txl_Options.polyline, "YES");
+  els = Translate(Polyline(three, 0, -1, "", "OFF"));
+  ASSERT_EQ(els.size(), 2u) << out;
+  for (const El &e : els) {
+    EXPECT_EQ(e.itype, 200);
+    EXPECT_EQ(e.shown, 0);
+  }
+}
+
+TEST(TxliSteps, CubicSegment)
+{
+  const double c[12] = {1, 2, 3, 4, 0, 1, 0, 0, 5, 0, 0, 1};
+  double p[3], q[3], d0[3], d1[3];
+  struct Case {
+    double t;
+    double qx, dx;
+  } cases[] = {{1.0, 10, 20}, {0.5, 1 + 1 + 0.75 + 0.5, 2 + 3 + 3}, {2.0, 1 + 4 + 12 + 32, 2 + 12 + 48}};
+  for (const Case &k : cases) {
+    txli_EvalCubicSegment(c, k.t, p, q, d0, d1);
+    EXPECT_EQ(p[0], 1);
+    EXPECT_EQ(d0[0], 2);
+    EXPECT_DOUBLE_EQ(q[0], k.qx);
+    EXPECT_DOUBLE_EQ(d1[0], k.dx);
+    EXPECT_DOUBLE_EQ(q[1], k.t);
+    EXPECT_DOUBLE_EQ(q[2], 5 + k.t * k.t * k.t);
+  }
+}
+
+TEST(TxliSteps, Outlines)
+{
+  const double corners[4][2] = {{0, 0}, {2, 0}, {0, 1}, {0, 1}};
+  double pts[5][2];
+  int32_t n = 0;
+  txli_SolidOutline(corners, &n, pts);
+  ASSERT_EQ(n, 4);
+  const double solid[4][2] = {{2, 0}, {0, 0}, {0, 1}, {2, 0}};
+  for (int i = 0; i < 4; i++) EXPECT_EQ(pts[i][0], solid[i][0]);
+  txli_FaceOutline(corners, &n, pts);
+  ASSERT_EQ(n, 4);
+  const double same[4][2] = {{1, 1}, {1, 1}, {1, 1.0001}, {1, 1}};
+  txli_FaceOutline(same, &n, pts);
+  EXPECT_EQ(n, 1);
+}
+
+}  // namespace

@@ -1,0 +1,503 @@
+/*
+** txli_geom.cpp -- the handlers of the plain geometric entities: LINE,
+** POINT, CIRCLE, ARC, TRACE, SOLID, 3DLINE, 3DFACE, ELLIPSE, RAY and
+** XLINE, each one element (or a rejection with its message), and the
+** registration of these handlers and the POLYLINE one.
+*/
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "input/txli_int.h"
+#include "translator/txl.h"
+#include "translator/txl_options.h"
+
+static constexpr double kPi = std::numbers::pi;
+static constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+/* ---- The frame every handler shares ------------------------------------------------- */
+
+struct txli__Frame {
+  MDA_PTR record;
+  txl_RecordType type;
+  void *data;
+  int32_t show;
+  int flip;
+};
+
+static void txli__MdaFailure(const txli__Frame &f, MSG_ID st)
+{
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, txli_DisplayName(f.type),
+                 (int)f.record);
+  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+}
+
+/* Lock, show state, the frozen-layer skip and the extrusion test; false
+** when the handler has nothing more to do (status says why).  The flip
+** negates as 0.0 - x, so a zero stays +0.0 rather than a sign bit the
+** model file would spell as an integer. */
+static bool txli__Begin(txli__Frame &f, MDA_PTR record, txl_RecordType type, MSG_ID *status)
+{
+  *status = 0;
+  f = {record, type, nullptr, TXLI_SHOWN, 0};
+  MSG_ID st = mda_LockEntity(0, record, &f.data);
+  if (st) {
+    txli__MdaFailure(f, st);
+    *status = -1;
+    return false;
+  }
+  const txl_EntityHeader &eh = ((const txl_EntityPrefix *)f.data)->eh;
+  txli_EntityShowState(&eh, &f.show, &st);
+  if (f.show == TXLI_FROZEN && txli__Is(txl_Options.frozenlayers, "NO")) {
+    mda_UnlockEntity(2, record);
+    return false;
+  }
+  const double *n = eh.extrusion;
+  f.flip = n[0] < 0.015625 && n[1] < 0.015625 && n[2] > -1.015626 && n[2] < -0.984375;
+  return true;
+}
+
+static void txli__End(const txli__Frame &f, int flags, MSG_ID *status)
+{
+  MSG_ID st = mda_UnlockEntity(flags, f.record);
+  if (st) {
+    txli__MdaFailure(f, st);
+    *status = -1;
+  }
+}
+
+static const txl_EntityHeader *txli__Header(const txli__Frame &f)
+{
+  return &((const txl_EntityPrefix *)f.data)->eh;
+}
+
+/* The element of a buffer: added, or the entity rejected for a value
+** that does not fit. */
+static void txli__Add(const txli__Frame &f, int32_t *space, int32_t item_type, int32_t index,
+                      const int32_t *buf, int32_t *element, MSG_ID *status)
+{
+  txli_AddElement(*space, item_type, buf, element, index, f.show, f.record, status);
+}
+
+/* Writes reals from word `word` on; false (and the entity rejected) when
+** one does not fit. */
+static bool txli__Reals(const txli__Frame &f, int32_t *buf, int32_t word,
+                        std::initializer_list<double> values)
+{
+  for (double v : values) {
+    float r = 0;
+    if (txli_SingleReal(v, &r)) {
+      txli_RejectReal(f.record, f.type, v);
+      return false;
+    }
+    txli__PutReal(buf, word++, r);
+  }
+  return true;
+}
+
+static bool txli__PlacedPoint(const txli__Frame &f, double x, double y, int offset, float *ox,
+                        float *oy)
+{
+  if (txli__Place(x, y, offset, 1, ox, oy) == 0) return true;
+  txli_RejectReal(f.record, f.type, txli__Misfit(x, y));
+  return false;
+}
+
+static bool txli__Buffer(const txli__Frame &f, int width, int32_t *buf)
+{
+  txli_ElementAttributes attr;
+  txli__EntityAttributes(txli__Header(f), width, &attr);
+  if (txli__StartBuffer(buf, &attr) == 0) return true;
+  txli_RejectReal(f.record, f.type, attr.width);
+  return false;
+}
+
+static int txli__Same(double ax, double ay, double bx, double by, double tol)
+{
+  const double a[2] = {ax, ay}, b[2] = {bx, by};
+  return !txl_DiffersBeyondTol(tol, 2, a, b);
+}
+
+/* ---- Lines ---------------------------------------------------------------------------- */
+
+static void txli__LineElement(const txli__Frame &f, double x1, double y1, double x2, double y2,
+                              int offset, int width, int32_t *space, int32_t *element,
+                              MSG_ID *status)
+{
+  int32_t buf[ZV_MAX_ELEMENT_WORDS];
+  if (!txli__Buffer(f, width, buf)) return;
+  float p[4];
+  if (!txli__PlacedPoint(f, x1, y1, offset, &p[0], &p[1]) ||
+      !txli__PlacedPoint(f, x2, y2, offset, &p[2], &p[3]))
+    return;
+  for (int i = 0; i < 4; i++) txli__PutReal(buf, 14 + i, p[i]);
+  txli__Add(f, space, 200, 4, buf, element, status);
+}
+
+void txli_HandleLine(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__Frame f;
+  if (!txli__Begin(f, record, TXL_RT(TXL_FAM_LINE, 0), status)) return;
+  txl_LineRec *r = (txl_LineRec *)f.data;
+  if (f.flip) {
+    r->start[0] = 0.0 - r->start[0];
+    r->end[0] = 0.0 - r->end[0];
+  }
+  if (txli__Same(r->start[0], r->start[1], r->end[0], r->end[1], TXLI_TOL))
+    msg_Issue(MSG_F_NOFLUSH, TXLI_LINE_COINCIDENT, MSG_WARNING, "Line", (int)record);
+  else
+    txli__LineElement(f, r->start[0], r->start[1], r->end[0], r->end[1], 1, 1, space, element,
+                      status);
+  txli__End(f, 2, status);
+}
+
+void txli_Handle3dLine(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__Frame f;
+  if (!txli__Begin(f, record, TXL_RT(TXL_FAM_3DLINE, 0), status)) return;
+  txl_LineRec *r = (txl_LineRec *)f.data;
+  if (f.flip) {
+    r->start[0] = 0.0 - r->start[0];
+    r->end[0] = 0.0 - r->end[0];
+  }
+  txli__LineElement(f, r->start[0], r->start[1], r->end[0], r->end[1], 0, 0, space, element,
+                    status);
+  txli__End(f, 0, status);
+}
+
+static bool txli__ShortDirection(const double d[3])
+{
+  return fabs(d[0]) < TXLI_TOL && fabs(d[1]) < TXLI_TOL;
+}
+
+void txli_HandleRay(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__Frame f;
+  if (!txli__Begin(f, record, TXL_RT(TXL_FAM_RAY, 0), status)) return;
+  txl_RayRec *r = (txl_RayRec *)f.data;
+  if (f.flip) r->point[0] = 0.0 - r->point[0];
+  const double *b = r->point, *d = r->direction;
+  if (txli__ShortDirection(d))
+    msg_Issue(MSG_F_NOFLUSH, TXLI_LINE_COINCIDENT, MSG_WARNING, "Ray", (int)record);
+  else
+    txli__LineElement(f, b[0], b[1], b[0] + 10000.0 * d[0], b[1] + 10000.0 * d[1], 1, 1, space,
+                      element, status);
+  txli__End(f, 2, status);
+}
+
+void txli_HandleXline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__Frame f;
+  if (!txli__Begin(f, record, TXL_RT(TXL_FAM_XLINE, 0), status)) return;
+  txl_RayRec *r = (txl_RayRec *)f.data;
+  if (f.flip) r->point[0] = 0.0 - r->point[0];
+  const double *b = r->point, *d = r->direction;
+  const bool flat = fabs(d[2]) < TXLI_TOL;
+  if (txli__ShortDirection(d))
+    msg_Issue(MSG_F_NOFLUSH, TXLI_LINE_COINCIDENT, MSG_WARNING, "Xline", (int)record);
+  else if (flat && d[0] > 0.9999 && d[0] < 1.0001)
+    txli__LineElement(f, -10000.0, b[1], 10000.0, b[1], 1, 1, space, element, status);
+  else if (flat && d[1] > 0.9999 && d[1] < 1.0001)
+    txli__LineElement(f, b[0], -10000.0, b[0], 10000.0, 1, 1, space, element, status);
+  else
+    txli__LineElement(f, b[0] - 10000.0 * d[0], b[1] - 10000.0 * d[1], b[0] + 10000.0 * d[0],
+                      b[1] + 10000.0 * d[1], 1, 1, space, element, status);
+  txli__End(f, 2, status);
+}
+
+/* ---- Points --------------------------------------------------------------------------- */
+
+void txli_HandlePoint(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__Frame f;
+  if (!txli__Begin(f, record, TXL_RT(TXL_FAM_POINT, 0), status)) return;
+  txl_PointRec *r = (txl_PointRec *)f.data;
+  if (f.flip) r->location[0] = 0.0 - r->location[0];
+  int32_t buf[ZV_MAX_ELEMENT_WORDS] = {0};
+  /* Attribute words 5 to 8: 0, 1, the colour, 0; no line type. */
+  buf[0] = 5;
+  buf[5] = 1;
+  txli_ResolveColour(r->p.eh.colour, r->p.eh.layer, &buf[6]);
+  buf[1] = 9;
+  float x = 0, y = 0;
+  if (txli__PlacedPoint(f, r->location[0], r->location[1], 1, &x, &y)) {
+    txli__PutReal(buf, 9, x);
+    txli__PutReal(buf, 10, y);
+    txli__Add(f, space, 100, 0, buf, element, status);
+  }
+  txli__End(f, 2, status);
+}
+
+/* ---- Circles and arcs ----------------------------------------------------------------- */
+
+/* Item type 300 from angles in radians. */
+static void txli__ArcElement(const txli__Frame &f, double cx, double cy, double r, double s,
+                             double e, int width, int32_t *space, int32_t *element,
+                             MSG_ID *status)
+{
+  int32_t buf[ZV_MAX_ELEMENT_WORDS];
+  if (!txli__Buffer(f, width, buf)) return;
+  float x = 0, y = 0;
+  if (!txli__PlacedPoint(f, cx, cy, 1, &x, &y)) return;
+  txli__PutReal(buf, 14, x);
+  txli__PutReal(buf, 15, y);
+  if (!txli__Reals(f, buf, 16,
+                   {r, s, e, x + r * cos(s), y + r * sin(s), x + r * cos(e), y + r * sin(e)}))
+    return;
+  txli__Add(f, space, 300, 6, buf, element, status);
+}
+
+static double txli__FlipAngle(double a, double half)
+{
+  if (a < half) return half - a;
+  if (a > half) return 3.0 * half - a;
+  return 0.0;
+}
+
+void txli_HandleCircle(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__Frame f;
+  if (!txli__Begin(f, record, TXL_RT(TXL_FAM_CIRCLE, 0), status)) return;
+  txl_CircleRec *r = (txl_CircleRec *)f.data;
+  if (f.flip) r->centre[0] = 0.0 - r->centre[0];
+  if (fabs(r->radius) <= TXLI_TOL) {
+    msg_Issue(MSG_F_NOFLUSH, TXLI_RADIUS_ZERO, MSG_WARNING, "Circle", (int)record);
+  } else if (txli_Placement.transform == 1) {
+    txli_ArcAsMultiline(r->centre[0] + txli_Placement.offset[0],
+                        r->centre[1] + txli_Placement.offset[1], r->radius, 0.0, 360.0,
+                        &r->p.eh, record, f.type, *space, element, status);
+  } else {
+    txli__ArcElement(f, r->centre[0], r->centre[1], r->radius, 0.0, kTwoPi, 0, space, element,
+                     status);
+  }
+  txli__End(f, 2, status);
+}
+
+void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__Frame f;
+  if (!txli__Begin(f, record, TXL_RT(TXL_FAM_ARC, 0), status)) return;
+  txl_ArcRec *r = (txl_ArcRec *)f.data;
+  if (f.flip) {
+    r->centre[0] = 0.0 - r->centre[0];
+    double s = txli__FlipAngle(r->start_angle, 180.0), e = txli__FlipAngle(r->end_angle, 180.0);
+    r->start_angle = e;
+    r->end_angle = s;
+  }
+  /* The radius first: a placement would divide by it. */
+  if (!(fabs(r->radius) > TXLI_TOL)) {
+    msg_Issue(MSG_F_NOFLUSH, TXLI_RADIUS_ZERO, MSG_WARNING, "Arc", (int)record);
+  } else if (txli_Placement.transform == 1) {
+    txli_ArcAsMultiline(r->centre[0] + txli_Placement.offset[0],
+                        r->centre[1] + txli_Placement.offset[1], r->radius, r->start_angle,
+                        r->end_angle, &r->p.eh, record, f.type, *space, element, status);
+  } else if (fabs(r->start_angle - r->end_angle) <= 0.01) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ANGLES_EQUAL, MSG_WARNING, "Arc", (int)record);
+  } else {
+    const double start = r->start_angle;
+    double s = start, e = r->end_angle;
+    if (s > 180.0) s -= 360.0;
+    if (s < 0.0 && start < e && start < 360.0) e -= 360.0;
+    s = (double)(float)(s * (kPi / 180.0));
+    e = (double)(float)(e * (kPi / 180.0));
+    if (e < s) e += kTwoPi;
+    txli__ArcElement(f, r->centre[0], r->centre[1], r->radius, s, e, 1, space, element, status);
+  }
+  txli__End(f, 2, status);
+}
+
+/* ---- Ellipses --------------------------------------------------------------------------- */
+
+void txli_HandleEllipse(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__Frame f;
+  if (!txli__Begin(f, record, TXL_RT_ELLIPSE, status)) return;
+  txl_EllipseRec *r = (txl_EllipseRec *)f.data;
+  if (f.flip) {
+    r->centre[0] = 0.0 - r->centre[0];
+    double s = txli__FlipAngle(r->start_param, kPi), e = txli__FlipAngle(r->end_param, kPi);
+    r->start_param = e;
+    r->end_param = s;
+  }
+  double cx = r->centre[0] + txli_Placement.offset[0], cy = r->centre[1] + txli_Placement.offset[1];
+  /* Semi-axis vectors; an insert's placement maps them with its linear
+  ** part, and a mirror turns the parameter the other way. */
+  double ux = r->major[0], uy = r->major[1];
+  double vx = -uy * r->ratio, vy = ux * r->ratio;
+  double s = r->start_param, e = r->end_param;
+  float pcx = 0, pcy = 0;
+  if (!txli__PlacedPoint(f, cx, cy, 0, &pcx, &pcy)) {
+    txli__End(f, 2, status);
+    return;
+  }
+  if (txli_Placement.transform == 1) {
+    const double *m = txli_Placement.matrix;
+    const double sx = txli_Placement.scale_x, sy = txli_Placement.scale_y;
+    auto map = [&](double &x, double &y) {
+      double X = sx * x, Y = sy * y;
+      x = m[0] * X + m[1] * Y;
+      y = m[4] * X + m[5] * Y;
+    };
+    map(ux, uy);
+    map(vx, vy);
+    if (ux * vy - uy * vx < 0.0) {
+      /* 0.0 - p keeps a zero parameter +0.0. */
+      double t = s;
+      s = 0.0 - e;
+      e = 0.0 - t;
+    }
+  }
+  const double a = std::hypot(ux, uy), b = std::hypot(vx, vy);
+  if (txli_Placement.transform == 1 && fabs(ux * vx + uy * vy) > 1e-9 * a * b) {
+    /* A placement that scales x and y differently skews the axes: the
+    ** ellipse is drawn as the multiline of its placed points. */
+    txli_ElementAttributes attr;
+    txli__EntityAttributes(&r->p.eh, 0, &attr);
+    double ps = r->start_param, pe = r->end_param;
+    if (pe <= ps) pe += kTwoPi;
+    std::vector<txli__Point> pts;
+    for (int i = 0; i < 200; i++) {
+      const double t = ps + (pe - ps) * i / 199.0;
+      const double mx = r->major[0], my = r->major[1];
+      txli__Point p;
+      if (txli__Place(cx + cos(t) * mx - sin(t) * my * r->ratio,
+                      cy + cos(t) * my + sin(t) * mx * r->ratio, 0, 1, &p.x, &p.y)) {
+        txli_RejectReal(record, f.type, cx);
+        txli__End(f, 2, status);
+        return;
+      }
+      pts.push_back(p);
+    }
+    txli__AddMultilines(pts, &attr, txli__ElementShow(f.show), record, *space, element, status);
+    txli__End(f, 2, status);
+    return;
+  }
+  const double rot = atan2(uy, ux);
+  if (e < s) e += kTwoPi;
+  int32_t buf[ZV_MAX_ELEMENT_WORDS];
+  if (txli__Buffer(f, 0, buf)) {
+    const double cr = cos(rot), sr = sin(rot);
+    auto at = [&](double t, int k) {
+      const double px = a * cos(t), py = b * sin(t);
+      return k == 0 ? pcx + px * cr - py * sr : pcy + px * sr + py * cr;
+    };
+    txli__PutReal(buf, 14, pcx);
+    txli__PutReal(buf, 15, pcy);
+    if (txli__Reals(f, buf, 16,
+                    {2.0 * a, 2.0 * b, rot, s, e, at(s, 0), at(s, 1), at(e, 0), at(e, 1)}))
+      txli__Add(f, space, 400, 7, buf, element, status);
+  }
+  txli__End(f, 2, status);
+}
+
+/* ---- Traces, solids and faces -------------------------------------------------------------- */
+
+static void txli__OutlineElement(const txli__Frame &f, const double pts[5][2], int32_t n,
+                                 int32_t *space, int32_t *element, MSG_ID *status)
+{
+  if (n <= 1) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ALL_COINCIDENT, MSG_WARNING, txli_DisplayName(f.type),
+                   (int)f.record);
+    return;
+  }
+  int32_t buf[ZV_MAX_ELEMENT_WORDS];
+  if (!txli__Buffer(f, 0, buf)) return;
+  buf[13] = n;
+  buf[14] = 0;
+  buf[15] = 1;
+  buf[16] = n - 1;
+  txli__PutReal(buf, 18, 0.0f);
+  txli__PutReal(buf, 19, 1.0f);
+  txli__PutReal(buf, 20, 0.0f);
+  for (int32_t i = 0; i < n; i++) {
+    float x = 0, y = 0;
+    if (!txli__PlacedPoint(f, pts[i][0], pts[i][1], 0, &x, &y)) return;
+    txli__PutReal(buf, 21 + 2 * i, x);
+    txli__PutReal(buf, 22 + 2 * i, y);
+  }
+  txli__Add(f, space, 540, 9, buf, element, status);
+}
+
+static void txli__Corners(const txli__Frame &f, txl_SolidRec *r, int offset, double c[4][2])
+{
+  for (int i = 0; i < 4; i++) {
+    if (f.flip) r->corner[i][0] = 0.0 - r->corner[i][0];
+    c[i][0] = r->corner[i][0] + (offset ? txli_Placement.offset[0] : 0.0);
+    c[i][1] = r->corner[i][1] + (offset ? txli_Placement.offset[1] : 0.0);
+  }
+}
+
+static void txli__TraceOrSolid(MDA_PTR record, txl_RecordType type, int32_t *space,
+                               int32_t *element, MSG_ID *status)
+{
+  txli__Frame f;
+  if (!txli__Begin(f, record, type, status)) return;
+  txl_SolidRec *r = (txl_SolidRec *)f.data;
+  double c[4][2];
+  txli__Corners(f, r, 1, c);
+  if (type == TXL_RT(TXL_FAM_SOLID, 0)) {
+    float placed[4][2];
+    bool fits = true;
+    for (int i = 0; i < 4 && fits; i++)
+      fits = txli__Place(c[i][0], c[i][1], 0, 1, &placed[i][0], &placed[i][1]) == 0;
+    if (fits) {
+      const double z[4] = {r->corner[0][2], r->corner[1][2], r->corner[2][2], r->corner[3][2]};
+      MSG_ID st = 0;
+      txli_SolidAsRectangle(record, &r->p.eh, placed, f.show, *space, element, &st);
+      if (st == 0) txli_SolidAsTriangle(record, &r->p.eh, placed, z, f.show, *space, element, &st);
+      if (st == TXLI_DONE_RECTANGLE || st == TXLI_DONE_TRIANGLE || st != 0) {
+        if (st != TXLI_DONE_RECTANGLE && st != TXLI_DONE_TRIANGLE) *status = st;
+        txli__End(f, 2, status);
+        return;
+      }
+    }
+  }
+  double pts[5][2];
+  int32_t n = 0;
+  txli_SolidOutline(c, &n, pts);
+  txli__OutlineElement(f, pts, n, space, element, status);
+  txli__End(f, 2, status);
+}
+
+void txli_HandleTrace(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__TraceOrSolid(record, TXL_RT(TXL_FAM_TRACE, 0), space, element, status);
+}
+
+void txli_HandleSolid(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__TraceOrSolid(record, TXL_RT(TXL_FAM_SOLID, 0), space, element, status);
+}
+
+void txli_Handle3dFace(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  txli__Frame f;
+  if (!txli__Begin(f, record, TXL_RT(TXL_FAM_3DFACE, 0), status)) return;
+  txl_SolidRec *r = (txl_SolidRec *)f.data;
+  double c[4][2];
+  txli__Corners(f, r, 0, c);
+  double pts[5][2];
+  int32_t n = 0;
+  txli_FaceOutline(c, &n, pts);
+  txli__OutlineElement(f, pts, n, space, element, status);
+  txli__End(f, 0, status);
+}
+
+/* ---- Registration ----------------------------------------------------------------------------- */
+
+void txli_RegisterGeomHandlers(void)
+{
+  static const struct {
+    int family;
+    txli_EntityHandler handler;
+  } table[] = {
+      {TXL_FAM_LINE, txli_HandleLine},         {TXL_FAM_POINT, txli_HandlePoint},
+      {TXL_FAM_CIRCLE, txli_HandleCircle},     {TXL_FAM_ARC, txli_HandleArc},
+      {TXL_FAM_TRACE, txli_HandleTrace},       {TXL_FAM_SOLID, txli_HandleSolid},
+      {TXL_FAM_3DLINE, txli_Handle3dLine},     {TXL_FAM_3DFACE, txli_Handle3dFace},
+      {TXL_FAM_ELLIPSE, txli_HandleEllipse},   {TXL_FAM_RAY, txli_HandleRay},
+      {TXL_FAM_XLINE, txli_HandleXline},       {TXL_FAM_POLYLINE, txli_HandlePolyline},
+  };
+  for (const auto &t : table)
+    if (!txli_GetHandler(TXL_RT(t.family, 0))) txli_SetHandler(TXL_RT(t.family, 0), t.handler);
+}
