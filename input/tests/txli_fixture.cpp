@@ -3,6 +3,8 @@
 */
 #include "txli_fixture.h"
 
+#include "dxf/dxr.h"
+
 #include <algorithm>
 
 std::vector<Handled> Txli::handled;
@@ -24,6 +26,7 @@ void Txli::SetUp()
   ddf_Init(0);
   mda_Init(0);
   ASSERT_EQ(txl_RegisterDrawingDbSets(0), 0);
+  dxf_RegisterReaderSet(0);   /* the reader's warnings print as in a run */
   ASSERT_EQ(txl_InitDrawingDdf(0), 0);
   ASSERT_EQ(gdx_InitLibrary(0), 0);
   MSG_ID st = 1;

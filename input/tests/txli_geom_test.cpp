@@ -528,7 +528,7 @@ TEST_F(TxliGeom, FilesWrittenByEzdxf)
         EXPECT_NEAR(e.G(2), e.G(10), 1e-6);   /* closed */
       }
   }
-  EXPECT_NE(out.find("not translated"), std::string::npos) << out;
+  EXPECT_NE(out.find("Entities LWPOLYLINE (the first at line"), std::string::npos) << out;
 }
 
 /* Inside an exploded insert: an ELLIPSE is placed (a mirror turns its
