@@ -8,6 +8,8 @@
 ** over (normal (0, 0, -1)) counts downwards, so d is the plane's real z.
 */
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "geometry/gdx_proj.h"
 #include "toolkit/mth/mth.h"
@@ -80,8 +82,32 @@ static MSG_ID gdx__CompPlane(const gdx_comp_curve *c, double tol, int *planar, i
     if (ws->count < 1) {
       st = gdx__Error(GDX_NOAPPROXDATA);
     } else {
+      /* The plane test takes its plane from the first three points: they
+      ** must span it, which the points of a straight first member do not. */
+      const int N = ws->count;
+      std::vector<double> pts;
+      try {
+        pts.reserve(3 * ((size_t)N + 3));
+      } catch (const std::bad_alloc &) {
+        gdx__PopApproxTo(depth);
+        return gdx__NoMemory();
+      }
+      const gdx_point *q = ws->points;
+      int far = 0, off = 0;
+      for (int i = 1; i < N; i++)
+        if (mth_DistanceSq(3, q[i], q[0]) > mth_DistanceSq(3, q[far], q[0])) far = i;
+      double best = -1.0;
+      for (int i = 1; i < N; i++) {
+        const double h = mth_DistancePointToLine(1, 3, q[i], q[0], q[far], nullptr, nullptr);
+        if (h > best) {
+          best = h;
+          off = i;
+        }
+      }
+      for (int i : {0, far, off}) pts.insert(pts.end(), q[i], q[i] + 3);
+      for (int i = 0; i < N; i++) pts.insert(pts.end(), q[i], q[i] + 3);
       double n[3] = {0.0, 0.0, 1.0}, d = 0.0;
-      const int r = mth_PlaneOfPoints(0, &ws->points[0][0], ws->count, tol, n, &d);
+      const int r = mth_PlaneOfPoints(0, pts.data(), N + 3, tol, n, &d);
       if (r == 1 && 1.0 - std::fabs(n[2]) > NORMAL_MAG_TOL) {
         *planar = 1;
         *offset = d;
