@@ -654,9 +654,89 @@ MSG_ID gcr_TrimCurve(int flags, MDA_PTR owner, int sense, double t0, double t1, 
 /* record: MDA_PTR * with GCR_NURBLINE_STORE, else gdx_nurb_curve **. */
 MSG_ID gcr__NurbLine(int flags, int model, const double *points, void *record);
 
+/* Surfaces.  gcr_NurbSurf takes over ctrl_rows (an independent array
+** block of num_v rows of 4 num_u doubles, homogeneous points) and the
+** knot blocks (independent plain blocks of num + degree + 1 doubles, or
+** null for the default pattern), also when it fails.  Decisions: the
+** default pattern stops every write at the knot count (a count that does
+** not fit the pattern repeats its last value); given knots must be finite
+** and non-decreasing (INVALID_ARG); degrees above 30 are MAXDEGEXCEEDED
+** even under GCR_NO_CHECK; a record with fewer control points than its
+** order is made (open) and refused by the evaluators.
+** continuity (gcr_OffsetSurf): four tolerances (position, angle,
+** curvature, relative derivative), or null for no check; flag
+** GDX_JOINT_GEOMETRIC compares tangents by angle and second derivatives
+** by curvature. */
+MSG_ID gcr_NurbSurf(int flags, MDA_PTR owner, int u_degree, int v_degree, int type, int num_u,
+                    int num_v, double **ctrl_rows, double *u_knots, double *v_knots,
+                    const double u_bounds[2], const double v_bounds[2], int model, MDA_PTR *out);
+MSG_ID gcr_RevSurf(int flags, MDA_PTR owner, const double revolve_pnt[3], const double revolve_vec[3],
+                   double start_angle, double end_angle, MDA_PTR gen_curve, int model, MDA_PTR *out);
+MSG_ID gcr_ExtSurf(int flags, MDA_PTR owner, const double extrude_vec[3], MDA_PTR gen_curve,
+                   double v_parm, int model, MDA_PTR *out);
+MSG_ID gcr_OffsetSurf(int flags, MDA_PTR owner, const double *continuity, double off_distance,
+                      MDA_PTR base, int model, MDA_PTR *out);
+MSG_ID gcr__RuledSurf(int flags, MDA_PTR owner, int end_flag, MDA_PTR first_curve,
+                      MDA_PTR second_curve, int model, MDA_PTR *out);
+MSG_ID gcr_RectTrimSurf(int flags, MDA_PTR owner, int u_sense, int v_sense, double u0, double u1,
+                        double v0, double v1, MDA_PTR base, int model, MDA_PTR *out);
+
 /* Rotation Rx(a1) Ry(a2) Rz(a3) and translation (tx, ty, tz). */
 MSG_ID gdx_MatrixFromAngles(int flags, double a1, double a2, double a3, double tx, double ty,
                             double tz, double matrix[12]);
+
+/* ------------------------------------------------------------------ */
+/* Surfaces: points and partial derivatives, closure.
+**
+** A derivative table holds GDX_SD_ROWS rows of GDX_SD_COLS vectors (a
+** row is GDX_SD_ROW_DOUBLES doubles): derivative (a, b), a-th in u and b-th
+** in v, is entry GDX_SD(a, b) = a + 31 b.  gdx_EvalSurfaceDerivs writes
+** every entry with a + b <= n (n 0 .. GDX_SD_MAX_ORDER) and leaves the
+** others alone; on failure it writes nothing.  Derivatives are taken with
+** respect to the surface's own parameters (the range gdx_GetSurfaceParmRange
+** gives), also when the parameters are given normalised (flag
+** GDX_PARM_NORMALISED); GDX_PARM_LEFT / GDX_PARM_LEFT_V take the piece
+** that ends at a knot or breakpoint in u / v.
+**
+** Decisions taken where the library leaves a choice:
+** - Orders are computed exactly up to: the NURB and spline degrees (a
+**   rational NURB surface's quotient to every order), 3 for plane,
+**   cylinder, cone, sphere, torus, ruled, revolved and extruded surfaces,
+**   2 for offset surfaces; every entry above that up to n is written as a
+**   zero vector.
+** - Degrees above 30 are MAXDEGEXCEEDED; inconsistent counts, fewer
+**   control points than the order, missing arrays, knots or breakpoints
+**   that are not finite, decrease or leave no span of non-zero length,
+**   weights that are not positive, a rational weight sum within ZERO_TOL
+**   of 0 at (u, v), an axis of zero length and any result that is not
+**   finite are BADDATA.
+** - Normalised parameters of an unbounded cylinder or cone are
+**   UNBOUNDEDCYLINDER / UNBOUNDEDCONE, of an unbounded plane
+**   UNBOUNDEDPLANE.
+** - The extruded surface takes u as normalised (over its generating
+**   curve's range) whenever v_parm > 0, whatever flag 1 says; v then runs
+**   over [0, v_parm] (normalised: scaled by v_parm).  With v_parm <= 0, u
+**   is the curve's own parameter (normalised with flag 1) and v is free.
+** - The revolved surface turns about the unit vector of revolve_vec.
+** - Offsets use the unit normal Su x Sv.  Where it vanishes (a sphere's
+**   pole, a cone's apex, a collapsed NURB edge: |Su x Sv| <= NORMAL_MAG_TOL
+**   |Su| |Sv|), the limit along the parameter line is taken: Su x Suv
+**   where Sv vanishes, Suv x Sv where Su vanishes, signed as the normals
+**   of the side of the range the point lies nearer to the inside of; the
+**   offset point stays at distance |d|.  Where that limit vanishes too,
+**   and for derivatives of order 1 and 2 at such a point, the result is
+**   DEGEN_PARM.                                                          */
+
+#define GDX_SD_ROWS        30
+#define GDX_SD_COLS        31
+#define GDX_SD_ROW_DOUBLES 93
+#define GDX_SD_MAX_ORDER   29
+#define GDX_SD(a, b)       ((a) + GDX_SD_COLS * (b))
+
+MSG_ID gdx_EvalSurfaceDerivs(int flags, MDA_PTR surface, double u, double v, int n,
+                             gdx_point *table);
+MSG_ID gdx_EvalSurfacePnt(int flags, MDA_PTR surface, double u, double v, double point[3]);
+MSG_ID gdx_GetSurfaceClosed(int flags, MDA_PTR surface, int *u_closed, int *v_closed);
 
 #define GDX_DELETE_ONLY 0x100 /* the entity alone, not its references */
 MSG_ID gdx_DeleteEntity(int flags, MDA_PTR entity);

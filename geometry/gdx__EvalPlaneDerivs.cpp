@@ -7,7 +7,8 @@
 ** against [0, u_parm] x [0, v_parm]; with GDX_PARM_NORMALISED against
 ** [0, 1]^2, then scaled by the extents (an unbounded plane, u_parm < 0,
 ** has none: UNBOUNDEDPLANE).  An unbounded plane takes any finite pair.
-** A normal parallel to ref_vec, or n outside 0 .. 30, is BADDATA.
+** A normal parallel to ref_vec, or n outside 0 .. 29 (the rows of a
+** derivative table), is BADDATA.
 */
 #include <cmath>
 
@@ -16,7 +17,7 @@
 
 MSG_ID gdx__EvalPlaneDerivs(int flags, const gdx_plane *plane, int n, double u, double v,
                             gdx_point *out) {
-  if (n < 0 || n > GDX__MAX_DEGREE) return gdx__Error(GDX_BADDATA);
+  if (n < 0 || n > GDX_SD_MAX_ORDER) return gdx__Error(GDX_BADDATA);
   double w[3];
   mth_VecCross(plane->axis_vec, plane->ref_vec, w);
   const double len = mth_VecLength(3, w);

@@ -279,6 +279,116 @@ MSG_ID gdx__SpansInsideBounds(int count, const double *knots, double b0, double 
 int gdx__QuarterTurns(double sweep);
 
 /* ------------------------------------------------------------------ */
+/* Surface evaluation internals (table layout of gdx.h).                */
+
+/* Entries a + b <= n of out: those up to `have` from computed (same
+** layout, checked finite first: BADDATA, out untouched), zeros above.
+** n outside 0 .. GDX_SD_MAX_ORDER is BADDATA. */
+MSG_ID gdx__PutSurfDerivs(const gdx_point *computed, int have, int n, gdx_point *out);
+MSG_ID gdx__CheckSurfOrder(int n);
+/* cos(x + k pi / 2) and sin(x + k pi / 2) from c = cos x, s = sin x. */
+inline double gdx__CosK(int k, double c, double s) {
+  switch (k & 3) { case 0: return c; case 1: return -s; case 2: return -c; default: return s; }
+}
+inline double gdx__SinK(int k, double c, double s) {
+  switch (k & 3) { case 0: return s; case 1: return c; case 2: return -s; default: return -c; }
+}
+
+MSG_ID gdx__EvalSurfaceDerivs(int flags, const void *surface, double u, double v, int n,
+                              gdx_point *table);
+MSG_ID gdx__EvalSurfacePnt(int flags, const void *surface, double u, double v, double point[3]);
+MSG_ID gdx__GetSurfaceClosed(int flags, const void *surface, int *u_closed, int *v_closed);
+/* dir 1: u, else v. */
+MSG_ID gdx__IsSurfaceClosedSampled(int flags, const void *surface, int dir, int *closed);
+
+MSG_ID gdx__EvalCylinderDerivs(int flags, const gdx_cylinder *s, int n, double u, double v,
+                               gdx_point *out);
+MSG_ID gdx__EvalConeDerivs(int flags, const gdx_cone *s, int n, double u, double v, gdx_point *out);
+MSG_ID gdx__EvalSphereDerivs(int flags, const gdx_sphere *s, int n, double u, double v,
+                             gdx_point *out);
+MSG_ID gdx__EvalTorusDerivs(int flags, const gdx_torus *s, int n, double u, double v, gdx_point *out);
+MSG_ID gdx__EvalCylinderPnt(int flags, const gdx_cylinder *s, double u, double v, double p[3]);
+MSG_ID gdx__EvalConePnt(int flags, const gdx_cone *s, double u, double v, double p[3]);
+MSG_ID gdx__EvalSpherePnt(int flags, const gdx_sphere *s, double u, double v, double p[3]);
+MSG_ID gdx__EvalTorusPnt(int flags, const gdx_torus *s, double u, double v, double p[3]);
+MSG_ID gdx__EvalPlanePnt(int flags, const gdx_plane *s, double u, double v, double p[3]);
+
+/* NURB surfaces: derivatives up to du in u and dv in v (entries a <= du,
+** b <= dv, a + b <= max(du, dv)); the kernel without the record check. */
+MSG_ID gdx__EvalNurbSurfUV(int flags, const gdx_nurb_surf *s, double u, double v, int du, int dv,
+                           gdx_point *out);
+MSG_ID gdx__NurbSurfDerivsKernel(int flags, const gdx_nurb_surf *s, int n, double u, double v,
+                                 gdx_point *out);
+MSG_ID gdx__CheckNurbSurf(const gdx_nurb_surf *s);
+/* The rational quotient: A the weighted sums (x, y, z), w the weight
+** sums, both (n + 1) x (n + 1) in the table layout; BADDATA when w(0, 0)
+** is within ZERO_TOL of 0. */
+MSG_ID gdx__CombineSurfDerivs(const gdx_point *A, const double *w, int n, gdx_point *out);
+/* The basis functions and derivatives of one span (gdx__EvalBasisDerivs
+** in the argument order of the surface kernels). */
+inline MSG_ID gdx__BasisFunsDerivs(const double *knots, int span, double t, int degree, int n,
+                                   double *out) {
+  return gdx__EvalBasisDerivs(knots, span, degree, t, n, out);
+}
+MSG_ID gdx__EvalNurbSurfPnt(int flags, const gdx_nurb_surf *s, double u, double v, double p[3]);
+
+/* Spline surfaces: one patch (rows[b][a] the coefficient of u^a v^b) at
+** local (u, v), derivatives up to du in u and dv in v (at most 30 and
+** 29) into out[a + 31 b]. */
+MSG_ID gdx__EvalSplinePatchDerivs(gdx_point *const *patch, int u_degree, int v_degree, int du,
+                                  int dv, double u, double v, gdx_point *out);
+MSG_ID gdx__EvalSplineSurfDerivs(int flags, const gdx_spline_surf *s, double u, double v, int n,
+                                 gdx_point *out);
+MSG_ID gdx__EvalSplineSurfPnt(int flags, const gdx_spline_surf *s, double u, double v, double p[3]);
+MSG_ID gdx__EvalRuledSurfDerivs(int flags, const gdx_ruled_surf *s, double u, double v, int n,
+                                gdx_point *out);
+MSG_ID gdx__EvalRuledSurfPnt(int flags, const gdx_ruled_surf *s, double u, double v, double p[3]);
+MSG_ID gdx__EvalRevSurfDerivs(int flags, const gdx_rev_surf *s, double u, double v, int n,
+                              gdx_point *out);
+MSG_ID gdx__EvalRevSurfPnt(int flags, const gdx_rev_surf *s, double u, double v, double p[3]);
+MSG_ID gdx__EvalExtSurfDerivs(int flags, const gdx_ext_surf *s, double u, double v, int n,
+                              gdx_point *out);
+MSG_ID gdx__EvalExtSurfPnt(int flags, const gdx_ext_surf *s, double u, double v, double p[3]);
+MSG_ID gdx__EvalOffsetSurfDerivs(int flags, const gdx_offset_surf *s, double u, double v, int n,
+                                 gdx_point *out);
+MSG_ID gdx__EvalOffsetSurfPnt(int flags, const gdx_offset_surf *s, double u, double v, double p[3]);
+MSG_ID gdx__EvalRectTrimSurfDerivs(int flags, const gdx_rect_trim_surf *s, double u, double v,
+                                   int n, gdx_point *out);
+
+/* The unit normal of a surface from its table up to order 2 at (u, v)
+** (near: -1 or +1 per direction, the side of the range's middle the
+** point lies on, -1 the start); the limit along the parameter line where
+** Su x Sv vanishes (limit set to 1), DEGEN_PARM where that vanishes too. */
+MSG_ID gdx__SurfUnitNormal(const gdx_point *D, const int near[2], double m[3], int *limit);
+/* Offset points: the base record's point moved by d along its unit
+** normal; one function per base kind, the same rule for all. */
+MSG_ID gdx__OffsetPnt(int flags, const void *base, double d, double u, double v, double p[3]);
+MSG_ID gdx__OffsetPntPlane(int flags, const gdx_plane *b, double d, double u, double v, double p[3]);
+MSG_ID gdx__OffsetPntRevSurf(int flags, const gdx_rev_surf *b, double d, double u, double v,
+                             double p[3]);
+MSG_ID gdx__OffsetPntRuledSurf(int flags, const gdx_ruled_surf *b, double d, double u, double v,
+                               double p[3]);
+MSG_ID gdx__OffsetPntCylinder(int flags, const gdx_cylinder *b, double d, double u, double v,
+                              double p[3]);
+MSG_ID gdx__OffsetPntCone(int flags, const gdx_cone *b, double d, double u, double v, double p[3]);
+MSG_ID gdx__OffsetPntSphere(int flags, const gdx_sphere *b, double d, double u, double v,
+                            double p[3]);
+MSG_ID gdx__OffsetPntTorus(int flags, const gdx_torus *b, double d, double u, double v, double p[3]);
+MSG_ID gdx__OffsetPntOffsetSurf(int flags, const gdx_offset_surf *b, double d, double u, double v,
+                                double p[3]);
+MSG_ID gdx__OffsetPntExtSurf(int flags, const gdx_ext_surf *b, double d, double u, double v,
+                             double p[3]);
+MSG_ID gdx__OffsetPntNurbSurf(int flags, const gdx_nurb_surf *b, double d, double u, double v,
+                              double p[3]);
+MSG_ID gdx__OffsetPntSplineSurf(int flags, const gdx_spline_surf *b, double d, double u, double v,
+                                double p[3]);
+/* One spline patch's offset point at local (u, v); width: the patch's
+** extent in u and v (the side of the limit normal at a collapsed edge). */
+MSG_ID gdx__EvalOffsetSplinePatchPnt(int flags, gdx_point *const *patch, int u_degree, int v_degree,
+                                     const double width[2], double d, double u, double v,
+                                     double p[3]);
+
+/* ------------------------------------------------------------------ */
 /* Constructors' common steps.                                          */
 
 /* GCR INVALID_MODEL (issued) unless GCR_NO_CHECK or a GDX model. */
@@ -306,6 +416,17 @@ struct DDF_FIELD;
 MSG_ID gdx__DeleteRefCallback(void *record, int count, int type, void *address,
                               const DDF_FIELD *desc);
 MSG_ID gdx__DeleteRefs(void *record);
+
+/* Surface constructors' checks: knots snapped onto a range, clamped to
+** the bounds (GDX_BADDATA, not issued, when a bound has fewer than degree
+** knots at or beyond it), continuity orders of an offset's base, the
+** joint comparison (tol: position, angle, curvature, relative) and the
+** Gaussian and mean curvature of one side's table. */
+MSG_ID gdx__SnapKnots(int count, double *knots, const double range[2], double tol, int *changed);
+MSG_ID gdx__TrimNurbSurfKnots(gdx_nurb_surf *s, int *changed);
+MSG_ID gdx__CheckOffsetBase(int flags, MDA_PTR surface, const double *tol, int *first, int *second);
+int gdx__DerivsAgreeKernel(int flags, const double *tol, int k, const gdx_point *A, const gdx_point *B);
+MSG_ID gdx__SurfaceCurvature(const gdx_point *table, double *gauss, double *mean);
 
 /* Determinant of the rotation part of a 3 x 4 matrix. */
 double gdx__MatrixDet(const double m[12]);
@@ -803,7 +924,7 @@ MSG_ID gdx__ExtractNurbIsoCurve(int flags, const gdx_nurb_surf *s, int model, do
 MSG_ID gdx__SetNurbSurfClosedFlags(int flags, gdx_nurb_surf *s, double tol);
 MSG_ID gdx__CheckSurfaceParms(int flags, double *u, double *v, const double urange[2],
                               const double vrange[2]);
-/* Derivative (a, b) at out[a + 31 b] for every a + b <= n (n 0 .. 30). */
+/* Derivative (a, b) at out[a + 31 b] for every a + b <= n (n 0 .. 29). */
 MSG_ID gdx__EvalPlaneDerivs(int flags, const gdx_plane *plane, int n, double u, double v,
                             gdx_point *out);
 
