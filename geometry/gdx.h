@@ -604,6 +604,24 @@ MSG_ID gdx_GetCurvePlane(int flags, MDA_PTR curve, double tolerance, int *planar
                          double *offset, double normal[3]);
 MSG_ID gdx_GetSurfaceDegree(int flags, MDA_PTR surface, int *u_degree, int *v_degree);
 
+/* gdx_ProjectPointSurface: the point of the surface nearest to P and its
+** (u, v).  Flags: GDX_PARM_NORMALISED for normalised start and result
+** parameters; GDX_PROJ_OPEN takes the surface as closed in neither
+** direction; GDX_PROJ_SAMPLE starts from the projection grid at once.
+** *grid: a grid of this surface made by an earlier call (used unchanged),
+** or null, in which case a grid search builds one in model and hands it
+** back (the caller frees it with mda_FreeMemory).  A grid is searched only
+** when it holds num_u_points x num_v_points > 0 points with their
+** parameters; an empty or uneven one gives NOCONVERGE with the best point
+** of the single start.  NOCONVERGE (no message) comes with the best point
+** found.  Unbounded planes, cylinders and cones, and an unbounded
+** extrusion's v, return real parameters also under GDX_PARM_NORMALISED.
+** Surfaces whose grid needs an approximation that is not in the build yet
+** answer ENTITYNOTSUPPORTED when the start does not reach the point. */
+MSG_ID gdx_ProjectPointSurface(int flags, int model, MDA_PTR surface, gdx_rect_mesh **grid,
+                               const double P[3], double u, double v, int max_iters, double point[3],
+                               double *out_u, double *out_v);
+
 /* ------------------------------------------------------------------ */
 /* Constructors, matrices and deletion.
 **

@@ -79,4 +79,60 @@ MSG_ID gdx__GetPlaneEquation(const gdx_plane *plane, double equation[4]);
 ** tenth: four corners in order. */
 MSG_ID gdx__BoxToPlaneRect(const double equation[4], const double box[6], double rect[4][3]);
 
+/* ------------------------------------------------------------------ */
+/* Surfaces.  Parameters of the grid and of the Newton refinement are
+** normalised over the surface's range.                                 */
+
+/* A projection grid as the search reads it: nr x nc points and their
+** normalised (u, v), point k at row k / nc, column k % nc. */
+struct gdx__ProjGrid {
+  int nr = 0, nc = 0, N = 0;
+  gdx_point **pts = nullptr;
+  gdx_pair **uv = nullptr;
+  const double *Pt(int k) const { return pts[k / nc][k % nc]; }
+  const double *UV(int k) const { return uv[k / nc][k % nc]; }
+};
+
+/* Start candidates, sorted by squared distance. */
+#define GDX__MAX_STARTS 5
+struct gdx__Starts {
+  int n = 0;
+  double uv[GDX__MAX_STARTS][2];
+  double d2[GDX__MAX_STARTS];
+  int index[GDX__MAX_STARTS];
+};
+
+MSG_ID gdx__ProjectPointSurfNewton(int flags, const void *surface, int u_closed, int v_closed,
+                                   const double range[4], const double P[3], double u, double v,
+                                   int max_iters, double step_tol, double angle_tol, double *out_u,
+                                   double *out_v, double out_point[3], int *outcome);
+MSG_ID gdx__ProjectPointAnalytic(int flags, const void *surface, const double P[3], double point[3],
+                                 double *u, double *v);
+MSG_ID gdx__ProjectPointSurfaceGrid(int flags, int model, const void *surface, gdx_rect_mesh **grid,
+                                    const double P[3], double u, double v, int max_iters,
+                                    double point[3], double *out_u, double *out_v);
+MSG_ID gdx__ProjectPointRectTrimSurf(int flags, int model, const void *surface, gdx_rect_mesh **grid,
+                                     const double P[3], int max_iters, double point[3], double *u,
+                                     double *v);
+MSG_ID gdx__ProjectPointUnBoundedExt(int flags, int model, const void *surface, gdx_rect_mesh **grid,
+                                     const double P[3], int max_iters, double point[3], double *u,
+                                     double *v);
+/* 1 when (u, v) (normalised) is an acceptable foot of P. */
+int gdx__IsProjectionFoot(int flags, const void *surface, int u_closed, int v_closed,
+                          const double P[3], double u, double v);
+
+/* Grid operations. */
+MSG_ID gdx__SetGridDensity(const void *surface);
+MSG_ID gdx__CopyApproxPoints(gdx_rect_mesh *dest);
+MSG_ID gdx__CopyApproxParms(gdx_rect_mesh *dest);
+/* Collapsed lines: row 0, row nr - 1, column 0, column nc - 1. */
+void gdx__GridCollapsedEdges(int u_closed, int v_closed, const gdx__ProjGrid &g, int collapsed[4]);
+MSG_ID gdx__GridStartCandidates(const void *surface, const gdx__ProjGrid &g, const int collapsed[4],
+                                const double P[3], double tol2, int K, gdx__Starts *starts);
+MSG_ID gdx__GridCellStart(int i00, int i10, int i01, int i11, const void *surface, const double P[3],
+                          const gdx__ProjGrid &g, double uv[2], double *d2);
+MSG_ID gdx__GridNeighbourStart(const void *surface, const double P[3], int index, double d2,
+                               const gdx__ProjGrid &g, const int collapsed[4], double tol2,
+                               double uv[2]);
+
 #endif
