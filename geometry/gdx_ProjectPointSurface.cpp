@@ -191,8 +191,21 @@ MSG_ID gdx__ProjectPointSurfaceGrid(int flags, int model, const void *surface, g
   st = 0;
   if (best >= tol2 && unusable)
     st = GDX_NOCONVERGE;
-  else if (best >= tol2 && outcome < 1)
-    st = gdx__IsProjectionFoot(1, surface, uc, vc, P, bu, bv) ? 0 : GDX_NOCONVERGE;
+  else if (best >= tol2 && outcome < 1 && !gdx__IsProjectionFoot(1, surface, uc, vc, P, bu, bv)) {
+    /* Newton cannot settle on a kink (knots of full multiplicity), where
+    ** the nearest point often lies: a point that no neighbour improves on
+    ** is a foot all the same. */
+    bool kink = true;
+    for (int du = -1; du <= 1 && kink; du++)
+      for (int dv = -1; dv <= 1 && kink; dv++) {
+        const double nu = std::clamp(bu + du * 1e-9, 0.0, 1.0), nv = std::clamp(bv + dv * 1e-9, 0.0, 1.0);
+        if (nu == bu && nv == bv) continue;
+        double q[3];
+        if ((st = gdx__EvalSurfacePnt(GDX_PARM_NORMALISED, surface, nu, nv, q))) return st;
+        kink = mth_DistanceSq(3, q, P) >= best;
+      }
+    st = kink ? 0 : GDX_NOCONVERGE;
+  }
   std::copy(bp, bp + 3, point);
   *out_u = (flags & GDX_PARM_NORMALISED) ? bu : gdx__MapNormalised(bu, range[0], range[1]);
   *out_v = (flags & GDX_PARM_NORMALISED) ? bv : gdx__MapNormalised(bv, range[2], range[3]);

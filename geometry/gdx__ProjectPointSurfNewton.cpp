@@ -26,6 +26,7 @@ MSG_ID gdx__ProjectPointSurfNewton(int flags, const void *surface, int u_closed,
   double best = DBL_MAX, bu = u, bv = v, bp[3] = {0.0, 0.0, 0.0};
   bool have = false;
   int miss = 0, result = -1;
+  double step_u = 0.0, step_v = 0.0; /* the last step from the best point */
   MSG_ID st = 0;
   gdx_point T[GDX_SD_ROWS * GDX_SD_COLS];
   auto record = [&](double a, double b, const double *p) {
@@ -57,13 +58,28 @@ MSG_ID gdx__ProjectPointSurfNewton(int flags, const void *surface, int u_closed,
         break;
       }
       best = d2;
-    } else if (miss > 1) {
-      result = -2;
-      break;
     } else {
+      /* Overshot: back along the step that left the best point, halving it
+      ** until it improves or no longer moves the parameters. */
       miss++;
+      const double f = std::ldexp(1.0, -miss);
+      if (f * std::fmax(std::fabs(step_u) / Lu, std::fabs(step_v) / Lv) < GDX__EPS || miss > 60) {
+        result = -2;
+        break;
+      }
+      u = std::fmin(std::fmax(bu + f * step_u, u0), u1);
+      v = std::fmin(std::fmax(bv + f * step_v, v0), v1);
+      continue;
     }
-    const double a11 = A + Huu, a22 = B + Hvv, a12 = X + Huv;
+    double a11 = A + Huu, a22 = B + Hvv, a12 = X + Huv;
+    if (!(a11 > 0.0 && a22 > 0.0 && a11 * a22 - a12 * a12 > 0.0)) {
+      /* Farther than the surface's radius of curvature the full system is
+      ** not definite and its step may climb: the Gauss-Newton step (the
+      ** first derivatives alone) always descends. */
+      a11 = A;
+      a22 = B;
+      a12 = X;
+    }
     double du, dv, m = 0.0, p;
     if (std::fabs(a11) <= std::fabs(a22)) {
       if (std::fabs(a22) <= tol2) {
@@ -162,6 +178,8 @@ MSG_ID gdx__ProjectPointSurfNewton(int flags, const void *surface, int u_closed,
       result = k;
       break;
     }
+    step_u = un - u;
+    step_v = vn - v;
     u = un;
     v = vn;
   }
