@@ -400,4 +400,49 @@ TEST_F(ProjectSurfaceTest, TrimmedAnalyticSurfacesThroughTheirBase) {
   }
 }
 
+TEST_F(ProjectSurfaceTest, NewtonOutcomesAndLimits) {
+  /* A surface closed in u: a NURB cylinder piece would do, the evaluator's
+  ** own cylinder is simpler and closed in u. */
+  const MDA_PTR cyl = Analytic<gdx_cylinder>(GDX_CYLINDER, [](gdx_cylinder *c) {
+    c->radius = 1;
+    c->top_parm = 2;
+  });
+  void *rec;
+  ASSERT_EQ(mda_LockEntity(0, cyl, &rec), 0);
+  const double range[4] = {0, 2 * kPi, 0, 2};
+  double u, v, p[3];
+  int outcome;
+  /* No iterations: the start and its point. */
+  const double P[3] = {0, 3, 1};
+  ASSERT_EQ(gdx__ProjectPointSurfNewton(0, rec, 1, 0, range, P, 0.5, 1, 0, 1e-10, 1e-7, &u, &v, p, &outcome), 0);
+  EXPECT_EQ(outcome, -1);
+  EXPECT_EQ(u, 0.5);
+  EXPECT_NEAR(p[0], std::cos(0.5), 1e-15);
+  /* A start at the foot converges at once. */
+  const double Q[3] = {2 * std::cos(1.0), 2 * std::sin(1.0), 0.5};
+  ASSERT_EQ(gdx__ProjectPointSurfNewton(0, rec, 1, 0, range, Q, 1.0, 0.5, 10, 1e-10, 1e-7, &u, &v, p, &outcome), 0);
+  EXPECT_EQ(outcome, 1);
+  /* Across the seam of the closed direction the result lands in the range;
+  ** beyond the open one it stops at the edge. */
+  const double R[3] = {2 * std::cos(-0.3), 2 * std::sin(-0.3), 5};
+  ASSERT_EQ(gdx__ProjectPointSurfNewton(0, rec, 1, 0, range, R, 0.2, 1, 30, 1e-12, 1e-9, &u, &v, p, &outcome), 0);
+  EXPECT_NEAR(u, 2 * kPi - 0.3, 1e-9);
+  EXPECT_EQ(v, 2);
+  ASSERT_EQ(gdx__ProjectPointSurfNewton(0, rec, 0, 0, range, R, 0.2, 1, 30, 1e-12, 1e-9, &u, &v, p, &outcome), 0);
+  EXPECT_EQ(u, 0);
+  ASSERT_EQ(mda_UnlockEntity(0, cyl), 0);
+
+  /* The entry: a limit below 1 and a point that is not finite. */
+  gdx_rect_mesh *grid = nullptr;
+  const double nan_p[3] = {NAN, 0, 0};
+  double foot[3] = {7, 7, 7};
+  u = v = 7;
+  EXPECT_EQ(gdx_ProjectPointSurface(0, model, cyl, &grid, P, 0, 0, 0, foot, &u, &v), GDX_BADDATA);
+  EXPECT_EQ(gdx_ProjectPointSurface(0, model, cyl, &grid, nan_p, 0, 0, 5, foot, &u, &v), GDX_BADDATA);
+  EXPECT_EQ(gdx_ProjectPointSurface(0, model, cyl, nullptr, P, 0, 0, 5, foot, &u, &v), GDX_BADDATA);
+  EXPECT_EQ(u, 7);
+  const MDA_PTR line = Polyline({{0, 0, 0}, {1, 0, 0}});
+  EXPECT_EQ(gdx_ProjectPointSurface(0, model, line, &grid, P, 0, 0, 5, foot, &u, &v), GDX_ENTITYNOTSURFACE);
+}
+
 }  // namespace
