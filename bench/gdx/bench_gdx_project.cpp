@@ -10,7 +10,8 @@
 ** 100,000 points lie within a few units of the curve or surface (random,
 ** fixed seed); an iteration projects the next 1,000 of them.  The counter
 ** "worse" counts projections whose point lies more than 1e-9 farther from
-** P than the brute force's (over the points of the run).
+** P than the brute force's (over the points of the run), "excess" the
+** largest such difference.
 */
 #include <benchmark/benchmark.h>
 
@@ -227,6 +228,7 @@ void BM_ProjectSurface(benchmark::State &state) {
   const Surface &s = TheSurface();
   gdx_rect_mesh *grid = s.grid;
   int next = 0, worse = 0, checked = 0;
+  double excess = 0;
   const int model = gdx_bench_Model(0);
   for (auto _ : state) {
     for (int i = 0; i < kBatch; i++, next = (next + 1) % kPoints) {
@@ -238,7 +240,9 @@ void BM_ProjectSurface(benchmark::State &state) {
         state.PauseTiming();
         double bf[3];
         const double b = BruteSurface(s.rec, s.points[next].data(), bf);
-        worse += std::sqrt(D2(foot, s.points[next].data())) > b + 1e-9;
+        const double d = std::sqrt(D2(foot, s.points[next].data()));
+        worse += d > b + 1e-9;
+        excess = std::max(excess, d - b);
         checked++;
         state.ResumeTiming();
       }
@@ -247,6 +251,7 @@ void BM_ProjectSurface(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kBatch);
   state.counters["worse"] = worse;
   state.counters["checked"] = checked;
+  state.counters["excess"] = excess;
 }
 
 void BM_BruteSurface(benchmark::State &state) {
