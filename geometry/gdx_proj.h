@@ -29,6 +29,37 @@
 **   point found).
 ** - Trim curves are projected through gdx_ConvertTrimCurve; a conversion
 **   of zero trim length under GDX_PARM_NORMALISED gives parameter 0.
+**
+** Surfaces:
+** - The surface iteration backs off along its last step (halving it from
+**   the best point) when a step leads away, instead of stepping on from
+**   the worse point; where the full Newton system is not positive definite
+**   (P beyond the surface's radius of curvature) it takes the Gauss-Newton
+**   step, which always descends; a step across an open edge stops there
+**   and the other direction takes its best step along the edge.  -2 comes
+**   when halving no longer moves the parameters.
+** - A result that is no foot by the acceptance test is still one when no
+**   point 1e-9 (normalised) around it in u, v or both is nearer: the
+**   nearest point often lies on a kink where spans meet (knots of full
+**   multiplicity, as the default knots of gcr_NurbSurf have).  On a kink
+**   line, away from its corners, the iteration may still not settle: such
+**   feet come back NOCONVERGE with the best point found.
+** - A grid (the caller's or a built one) is searched only when it holds
+**   nr x nc > 0 points with parameters; an empty, uneven or parameterless
+**   grid gives NOCONVERGE with the best point of the single start (or no
+**   point at all, the outputs untouched, when there was none).
+** - The single start is tried only without GDX_PROJ_SAMPLE; when it does
+**   not reach the point the grid search runs in the same call, and the
+**   best of all refinements is the result.
+** - A surface whose range is unbounded (an offset of an unbounded plane)
+**   and an unbounded extrusion with a direction need a bounded copy and
+**   the surface transformation: ENTITYNOTSUPPORTED until those are in the
+**   build.  A rectangular trimmed surface over a plane, cylinder, sphere or
+**   torus is projected in closed form onto its base (MODEL_SPACE_PNT_TOL
+**   is not touched); over other bases it needs the trimmed surface as a
+**   plain one: ENTITYNOTSUPPORTED until the conversion is in the build.
+** - Unbounded extrusions keep real parameters under GDX_PARM_NORMALISED,
+**   as unbounded planes, cylinders and cones do.
 */
 #ifndef ZV_GEOMETRY_GDX_PROJ_H
 #define ZV_GEOMETRY_GDX_PROJ_H
