@@ -228,6 +228,13 @@ MSG_ID gdx__GridStartCandidates(const void *surface, const gdx__ProjGrid &g, con
       }
       s->index[c] = -1;
     }
+    /* The cells moved the distances: the nearest start is refined first. */
+    for (int c = 1; c < s->n; c++)
+      for (int j = c; j > 0 && s->d2[j - 1] > s->d2[j]; j--) {
+        std::swap(s->uv[j - 1][0], s->uv[j][0]);
+        std::swap(s->uv[j - 1][1], s->uv[j][1]);
+        std::swap(s->d2[j - 1], s->d2[j]);
+      }
     return 0;
   }
   for (int k = 0; k < N && !(s->n > 0 && s->d2[0] < tol2); k++) {

@@ -300,6 +300,20 @@ TEST_F(ProjectSurfaceTest, HandMadeGrids) {
   EXPECT_NEAR(s.uv[0][1], 0.6, 1e-12);
   EXPECT_EQ(s.index[0], -1);
 
+  /* Strips of one cell across: the nearest segments, then their cells;
+  ** no candidate keeps a grid index. */
+  for (auto [n, m] : {std::pair{2, 5}, std::pair{5, 2}}) {
+    gdx_rect_mesh *strip = Grid(square, n, m);
+    g = {n, m, n * m, strip->mesh_points, strip->mesh_parms};
+    gdx__GridCollapsedEdges(0, 0, g, collapsed);
+    ASSERT_EQ(gdx__GridStartCandidates(rec, g, collapsed, P, 1e-12, 5, &s), 0);
+    ASSERT_GE(s.n, 1);
+    EXPECT_NEAR(s.uv[0][0], 0.3, 1e-12) << n << " x " << m;
+    EXPECT_NEAR(s.uv[0][1], 0.6, 1e-12) << n << " x " << m;
+    for (int c = 0; c < s.n; c++) EXPECT_EQ(s.index[c], -1);
+    for (int c = 1; c < s.n; c++) EXPECT_LE(s.d2[c - 1], s.d2[c]);
+  }
+
   /* Ties go behind, and only K are kept. */
   gdx_rect_mesh *m4 = Grid(square, 4, 4);
   g = {4, 4, 16, m4->mesh_points, m4->mesh_parms};
