@@ -100,6 +100,74 @@ static bool gdx__ReadGrid(const gdx_rect_mesh *m, gdx__ProjGrid *g) {
   return true;
 }
 
+/* A foot on a kink line of a NURB surface (a knot of multiplicity at
+** least the degree, near the best point): the line's nearest point by
+** Newton steps along it, taken when it is nearer and no point across the
+** line improves on it.  0 when found (the best point replaced), else
+** NOCONVERGE. */
+static MSG_ID gdx__KinkLineFoot(const gdx_nurb_surf *s, const double range[4], const double P[3],
+                                int max_iters, double *bu, double *bv, double bp[3], double *best) {
+  for (int dir = 0; dir < 2; dir++) {
+    const double *U = dir ? s->v_knots : s->u_knots;
+    const int m = dir ? s->num_of_v_knots : s->num_of_u_knots, p = dir ? s->v_degree : s->u_degree;
+    const double r0 = range[2 * dir], r1 = range[2 * dir + 1], at = dir ? *bv : *bu;
+    if (!U || m < 2 || p < 1 || !(r1 > r0)) continue;
+    double line = -1.0, gap = 1e-3;
+    for (int i = 0; i < m;) {
+      int j = i;
+      while (j < m && U[j] - U[i] <= KNOT_TOL) j++;
+      const double w = (U[i] - r0) / (r1 - r0);
+      if (j - i >= p && w > 0.0 && w < 1.0 && std::fabs(w - at) < gap) {
+        gap = std::fabs(w - at);
+        line = w;
+      }
+      i = j;
+    }
+    if (line < 0.0) continue;
+    /* Newton steps in the other parameter (real), this one held. */
+    const double o0 = range[2 * (1 - dir)], o1 = range[2 * (1 - dir) + 1];
+    double t = gdx__MapNormalised(dir ? *bu : *bv, o0, o1), q[3] = {0, 0, 0}, d2 = DBL_MAX;
+    const double fixed = gdx__MapNormalised(line, r0, r1);
+    bool settled = false;
+    gdx_point T[GDX_SD_ROWS * GDX_SD_COLS];
+    for (int k = 0; k < max_iters && !settled; k++) {
+      MSG_ID st = gdx__EvalSurfaceDerivs(0, s, dir ? t : fixed, dir ? fixed : t, 2, T);
+      if (st) return st;
+      const double *S = T[0], *St = T[dir ? GDX_SD(1, 0) : GDX_SD(0, 1)];
+      const double *Stt = T[dir ? GDX_SD(2, 0) : GDX_SD(0, 2)];
+      double r[3];
+      mth_VecSub(3, S, P, r);
+      std::copy(S, S + 3, q);
+      d2 = mth_VecDot(3, r, r);
+      const double a = mth_VecDot(3, St, St), g = mth_VecDot(3, r, St);
+      double h = a + mth_VecDot(3, r, Stt);
+      if (!(h > 0.0)) h = a;
+      if (!(h > 0.0)) break;
+      const double tn = std::clamp(t - g / h, o0, o1);
+      settled = (tn - t) * (tn - t) * a <= PNT_PROJ_TOL * PNT_PROJ_TOL;
+      if (!settled) t = tn;
+    }
+    if (!settled || !(d2 < *best)) continue;
+    /* Across the line no point may be nearer. */
+    const double tn = gdx__NormaliseSnap(t, o0, o1);
+    bool kink = true;
+    for (double side : {-1e-9, 1e-9}) {
+      const double w = std::clamp(line + side, 0.0, 1.0);
+      double e[3];
+      MSG_ID st = gdx__EvalSurfacePnt(GDX_PARM_NORMALISED, s, dir ? tn : w, dir ? w : tn, e);
+      if (st) return st;
+      kink = kink && mth_DistanceSq(3, e, P) >= d2;
+    }
+    if (!kink) continue;
+    *best = d2;
+    (dir ? *bv : *bu) = line;
+    (dir ? *bu : *bv) = tn;
+    std::copy(q, q + 3, bp);
+    return 0;
+  }
+  return GDX_NOCONVERGE;
+}
+
 MSG_ID gdx__ProjectPointSurfaceGrid(int flags, int model, const void *surface, gdx_rect_mesh **grid,
                                     const double P[3], double u, double v, int max_iters,
                                     double point[3], double *out_u, double *out_v) {
@@ -205,6 +273,11 @@ MSG_ID gdx__ProjectPointSurfaceGrid(int flags, int model, const void *surface, g
         kink = mth_DistanceSq(3, q, P) >= best;
       }
     st = kink ? 0 : GDX_NOCONVERGE;
+    if (st && kind == GDX_NURB_SURF) {
+      MSG_ID k2 = gdx__KinkLineFoot((const gdx_nurb_surf *)surface, range, P, max_iters, &bu, &bv, bp, &best);
+      if (k2 && k2 != GDX_NOCONVERGE) return k2;
+      st = k2;
+    }
   }
   std::copy(bp, bp + 3, point);
   *out_u = (flags & GDX_PARM_NORMALISED) ? bu : gdx__MapNormalised(bu, range[0], range[1]);

@@ -96,7 +96,7 @@ MSG_ID gdx__ProjectPointInfiniteConic(int flags, MDA_PTR curve, const double P[3
   if (std::fabs(c.angle) > ANGLE_TOL) mth_Rotate2D(-c.angle, q, q);
   const double x = q[0] - (c.crvtyp == 1 ? c.coeffs[0] : c.coeffs[2]);
   const double y = q[1] - (c.crvtyp == 1 ? c.coeffs[1] : c.coeffs[3]);
-  double cand[2];
+  double cand[2] = {0.0, 0.0};
   if ((st = gdx__ConicCandidates(c, x, y, cand))) return st;
 
   if (c.crvtyp == 2) {

@@ -42,8 +42,11 @@
 **   point 1e-9 (normalised) around it in u, v or both is nearer: the
 **   nearest point often lies on a kink where spans meet (knots of full
 **   multiplicity, as the default knots of gcr_NurbSurf have).  On a kink
-**   line, away from its corners, the iteration may still not settle: such
-**   feet come back NOCONVERGE with the best point found.
+**   line of a NURB surface (a knot of multiplicity at least the degree
+**   within 1e-3, normalised, of the best point) the line's own nearest
+**   point is sought by Newton steps along it and taken when it is nearer
+**   and nothing across the line improves on it.  Elsewhere (kinks of other
+**   kinds) such feet come back NOCONVERGE with the best point found.
 ** - A grid (the caller's or a built one) is searched only when it holds
 **   nr x nc > 0 points with parameters; an empty, uneven or parameterless
 **   grid gives NOCONVERGE with the best point of the single start (or no

@@ -459,4 +459,51 @@ TEST_F(ProjectSurfaceTest, NewtonOutcomesAndLimits) {
   EXPECT_EQ(gdx_ProjectPointSurface(0, model, line, &grid, P, 0, 0, 5, foot, &u, &v), GDX_ENTITYNOTSURFACE);
 }
 
+TEST_F(ProjectSurfaceTest, FeetOnAKinkLine) {
+  /* A roof: two Bezier pieces in u meeting at a ridge (a knot of
+  ** multiplicity 3), the ridge bent in v. */
+  const MDA_PTR roof = NurbSurf(3, 3, 7, 4, [](int i, int j) {
+    return Pt{double(i), double(j), -0.5 * std::fabs(i - 3.0) + 0.4 * (j - 1.2) * (j - 1.2)};
+  });
+  gdx_rect_mesh *grid = Grid(roof, 9, 9);
+  const double tol = MODEL_SPACE_PNT_TOL;
+  for (double y : {0.4, 1.3, 2.6}) {
+    const double P[3] = {3, y, 3};
+    /* The ridge's nearest point, densely sampled. */
+    double brute = DBL_MAX;
+    for (int k = 0; k <= 20000; k++) brute = std::min(brute, Dist(P, Point(roof, 0.5, k / 2e4).data()));
+    double foot[3], u, v;
+    ASSERT_EQ(gdx_ProjectPointSurface(GDX_PARM_NORMALISED, model, roof, &grid, P, 0, 0, 30, foot, &u, &v), 0)
+        << y;
+    EXPECT_NEAR(u, 0.5, 1e-12);
+    EXPECT_LE(Dist(P, foot), brute + 1e-9);
+    EXPECT_EQ(MODEL_SPACE_PNT_TOL, tol);
+  }
+}
+
+TEST_F(ProjectSurfaceTest, FeetOnKinkLinesOfAWavySurface) {
+  /* 20 x 20 Bezier pieces meeting with kinks; three points whose feet lie
+  ** on kink lines (found among random ones). */
+  const MDA_PTR s = NurbSurf(3, 3, 23, 23, [](int i, int j) {
+    return Pt{double(i), double(j), 2 * std::sin(0.4 * i) * std::cos(0.3 * j)};
+  });
+  gdx_rect_mesh *grid = Grid(s, 61, 61);
+  double range[4];
+  ASSERT_EQ(gdx_GetSurfaceParmRange(0, s, range), 0);
+  std::mt19937 gen(29);
+  std::uniform_real_distribution<double> unit(0, 1), off(-2, 2);
+  for (int i = 0; i <= 178; i++) {
+    const double sv = unit(gen), su = unit(gen);
+    const Pt p = Point(s, su, sv);
+    const double P[3] = {p[0] + off(gen), p[1] + off(gen), p[2] + off(gen)};
+    if (i != 68 && i != 119 && i != 178) continue;
+    double foot[3], u, v;
+    ASSERT_EQ(gdx_ProjectPointSurface(0, model, s, &grid, P, range[0], range[2], 20, foot, &u, &v), 0) << i;
+    double brute = DBL_MAX;
+    for (int a = 0; a <= 400; a++)
+      for (int b = 0; b <= 400; b++) brute = std::min(brute, Dist(P, Point(s, a / 400.0, b / 400.0).data()));
+    EXPECT_LE(Dist(P, foot), brute + 1e-9) << i;
+  }
+}
+
 }  // namespace
