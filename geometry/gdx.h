@@ -569,6 +569,60 @@ MSG_ID gdx_GetCurveContinuity(int flags, MDA_PTR curve, const double *mode, int 
 MSG_ID gdx_ConvertTrimCurve(int flags, MDA_PTR trim, int model, MDA_PTR *curve);
 
 /* ------------------------------------------------------------------ */
+/* Projection of a point onto a curve, and curve and surface queries.
+**
+** gdx_ProjectPointCurve: the point of the curve nearest to P (foot) and
+** its parameter t.  Flags: GDX_PARM_NORMALISED for a normalised start and
+** result; GDX_PROJ_OPEN treats the curve as open; GDX_PROJ_SAMPLE ignores
+** the start and starts from samples of the curve.  max_iters (at least 1)
+** bounds the Newton steps, the resampling passes and the attempts alike.
+** NOCONVERGE (returned without a message) comes with the nearest point
+** found in foot and t; other failures leave them alone.  A limit below 1
+** or a point or start that is not finite is BADDATA.
+**
+** gdx_GetCurveBox: method 0 or 1 takes count points, 2 a tolerance, 3 a
+** tolerance and count points per segment; GDX_BOX_PARM_CURVES added to
+** the method boxes a composite edge curve's first parameter-space curves
+** instead of its model curves.  extend 1 grows box, 0 starts it anew; box
+** is (min x, min y, min z, max x, max y, max z).
+**
+** gdx_GetCurvePlane(flags, curve, tolerance, planar, xy, d, normal): the
+** tolerance is that of the coplanarity test of NURB curves and composite
+** approximations (COPLANAR_TOL for the library's callers).              */
+
+#define GDX_PROJ_OPEN       0x20
+#define GDX_PROJ_SAMPLE     0x40
+#define GDX_BOX_PARM_CURVES 0x80
+
+MSG_ID gdx_ProjectPointCurve(int flags, MDA_PTR curve, const double P[3], double start,
+                             int max_iters, double foot[3], double *t);
+MSG_ID gdx_GetCurveBox(int method, MDA_PTR curve, double tolerance, int count, int extend,
+                       double box[6]);
+MSG_ID gdx_GetCurveDegree(int flags, MDA_PTR curve, int *degree);
+MSG_ID gdx_IsCurveRational(int flags, MDA_PTR curve, int *rational);
+MSG_ID gdx_GetCurvePlane(int flags, MDA_PTR curve, double tolerance, int *planar, int *xy,
+                         double *offset, double normal[3]);
+MSG_ID gdx_GetSurfaceDegree(int flags, MDA_PTR surface, int *u_degree, int *v_degree);
+
+/* gdx_ProjectPointSurface: the point of the surface nearest to P and its
+** (u, v).  Flags: GDX_PARM_NORMALISED for normalised start and result
+** parameters; GDX_PROJ_OPEN takes the surface as closed in neither
+** direction; GDX_PROJ_SAMPLE starts from the projection grid at once.
+** *grid: a grid of this surface made by an earlier call (used unchanged),
+** or null, in which case a grid search builds one in model and hands it
+** back (the caller frees it with mda_FreeMemory).  A grid is searched only
+** when it holds num_u_points x num_v_points > 0 points with their
+** parameters; an empty or uneven one gives NOCONVERGE with the best point
+** of the single start.  NOCONVERGE (no message) comes with the best point
+** found.  Unbounded planes, cylinders and cones, and an unbounded
+** extrusion's v, return real parameters also under GDX_PARM_NORMALISED.
+** Surfaces whose grid needs an approximation that is not in the build yet
+** answer ENTITYNOTSUPPORTED when the start does not reach the point. */
+MSG_ID gdx_ProjectPointSurface(int flags, int model, MDA_PTR surface, gdx_rect_mesh **grid,
+                               const double P[3], double u, double v, int max_iters, double point[3],
+                               double *out_u, double *out_v);
+
+/* ------------------------------------------------------------------ */
 /* Constructors, matrices and deletion.
 **
 ** Constructors (gcr_*) validate their arguments, create the record in a
