@@ -54,6 +54,8 @@ struct txli_DrawingState {
   int32_t model_full = 0, retry = 0, insert_in_progress = 0;
   MDA_PTR current = MDA_NULL_PTR;
   int32_t ditto_depth = 0;
+  /* BLOCK records by name, built at the first insert of the drawing. */
+  std::unordered_map<std::string, MDA_PTR> block_names;
   /* Records of kinds without a handler, by display name. */
   std::map<std::string, int32_t> unhandled;
 };
