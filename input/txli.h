@@ -323,7 +323,46 @@ void txli_AddLeverPoint(const txl_EntityHeader *entity, int32_t space, int32_t *
                         MSG_ID *status);
 void txli_HandleInsert(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
 void txli_HandleBlock(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
-/* Puts the INSERT and BLOCK handlers into the dispatch table. */
+/* Puts the INSERT, BLOCK and both DIMENSION handlers into the dispatch
+** table. */
 void txli_RegisterBlockHandlers(void);
+
+/* ---- Dimensions (txli_dimension.cpp) ------------------------------------------
+** Decisions taken here, once:
+**  - A group 70 value that txli_DimensionItemType does not list goes to the
+**    exploded handler, as unsupported kinds do.
+**  - An exploded dimension whose block is missing is skipped with a
+**    warning (TXLI_ENTITY_SKIPPED); the drawing goes on.
+**  - The text style of a DIMSTYLE entry is the STYLE entry carrying its
+**    number (not a position); no STYLE table or entry leaves the style
+**    height 0.  An empty or missing DIMSTYLE table gives the header values.
+**  - The model's dimension defaults take the text height at their index
+**    word 5 and the extension at index word 4, and give the decimals of
+**    "<>" at index word 3 (2 when outside 0-15); index words outside the
+**    block are not followed.
+**  - Word k of a dimension element is 1 when its text is stored, else 0.
+**  - The dimension's block is walked with the placement offset at its
+**    group 12 point; the offset is restored afterwards. */
+#define TXLI_TEXT_BUFFER 1024
+/* The value the last per-kind step measured, for "<>". */
+extern double txli_MeasuredValue;
+void txli_DimensionItemType(const txl_DimensionRec *d, int32_t *item_type, int32_t *unsupported);
+void txli_FindDimensionText(const txl_DimensionRec *d, char text[TXLI_TEXT_BUFFER],
+                            int32_t *found, MSG_ID *status);
+void txli_FormatDimensionValue(int32_t decimals, const char *source,
+                               char destination[TXLI_TEXT_BUFFER], MSG_ID *status);
+/* Per-kind words from the running 1-based index *index (which becomes word
+** 2, k), 12 words; *index advances past them. */
+void txli_LinearDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                              int32_t item_type, MSG_ID *status);
+void txli_AngularDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                               MSG_ID *status);
+void txli_RadialDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                              int32_t item_type, MSG_ID *status);
+void txli_OrdinateDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                                int32_t item_type, MSG_ID *status);
+void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleDimensionExploded(MDA_PTR record, int32_t *space, int32_t *element,
+                                  MSG_ID *status);
 
 #endif

@@ -626,4 +626,6 @@ void txli_RegisterBlockHandlers(void)
 {
   txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), txli_HandleInsert);
   txli_SetHandler(TXL_RT_BLOCK, txli_HandleBlock);
+  txli_SetHandler(TXL_RT(TXL_FAM_DIMENSION, 0), txli_HandleDimension);
+  txli_SetHandler(TXLI_DIMENSION_EXPLODED, txli_HandleDimensionExploded);
 }
