@@ -337,9 +337,8 @@ void txli_RegisterBlockHandlers(void);
 **    number (not a position); no STYLE table or entry leaves the style
 **    height 0.  An empty or missing DIMSTYLE table gives the header values.
 **  - The model's dimension defaults take the text height at their index
-**    word 5 and the extension at index word 4, and give the decimals of
-**    "<>" at index word 3 (2 when outside 0-15); index words outside the
-**    block are not followed.
+**    word 5 and the extension at index word 4; index words outside the
+**    block are not followed.  "<>" is measured with 2 decimals.
 **  - Word k of a dimension element is 1 when its text is stored, else 0.
 **  - The dimension's block is walked with the placement offset at its
 **    group 12 point; the offset is restored afterwards. */

@@ -204,8 +204,7 @@ MSG_ID SetDefaults(const DimParams &p, int32_t *decimals)
 {
   int32_t first[ZV_DIMS_WORDS] = {0}, second[ZV_DIMS_WORDS] = {0};
   (void)ZV_budims(2, first, second, 9);
-  *decimals = first[2] >= 1 && first[2] <= ZV_DIMS_WORDS ? first[first[2] - 1] : 2;
-  if (*decimals < 0 || *decimals > 15) *decimals = 2;
+  *decimals = 2;
   double height = p.style_height != 0 ? p.style_height : p.text_height * p.scale;
   /* Index words come from the store: write inside the block only. */
   auto inside = [](int32_t at) { return at >= 1 && at <= ZV_DIMS_WORDS; };

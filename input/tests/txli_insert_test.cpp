@@ -379,3 +379,292 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
         << out;
   }
 }
+
+/* ---- Dimensions ------------------------------------------------------------ */
+
+class TxliDimension : public TxliInsert {
+protected:
+  void TearDown() override {
+    txli_SetHandler(TXL_RT(TXL_FAM_DIMENSION, 0), nullptr);
+    txli_SetHandler(TXLI_DIMENSION_EXPLODED, nullptr);
+    TxliInsert::TearDown();
+  }
+
+public:
+  struct Dim {
+    int32_t type;
+    double angle;
+    const char *text;   /* null: none */
+    double p10[2], p13[2], p14[2], p15[2];
+    const char *block = "*D1";
+    const char *style = "";
+  };
+  MDA_PTR Dimension(const Dim &d, double xdata_height = 0) {
+    txl_DimensionRec *r = (txl_DimensionRec *)New(TXL_RT(TXL_FAM_DIMENSION, 0));
+    strncpy(r->block, d.block, TXL_NAME_LEN - 1);
+    strncpy(r->style, d.style, TXL_NAME_LEN - 1);
+    r->type = d.type;
+    r->angle = d.angle;
+    memcpy(r->defpoint, d.p10, sizeof d.p10);
+    memcpy(r->point13, d.p13, sizeof d.p13);
+    memcpy(r->point14, d.p14, sizeof d.p14);
+    memcpy(r->point15, d.p15, sizeof d.p15);
+    r->text_mid[0] = 3, r->text_mid[1] = 4;
+    if (d.text) {
+      EXPECT_EQ(mda_StrDup(0, r, d.text, &r->text), 0);
+    }
+    if (xdata_height != 0) {
+      EXPECT_EQ(mda_AllocMemory(0, r, sizeof(txl_XDataApp), &r->p.xdata.apps), 0);
+      txl_XDataApp *app = r->p.xdata.apps;
+      memset(app, 0, sizeof *app);
+      strcpy(app->name, "ACAD");
+      app->count = 2;
+      EXPECT_EQ(mda_AllocMemory(0, app, 2 * sizeof(txl_XDataItem), &app->items), 0);
+      memset(app->items, 0, 2 * sizeof(txl_XDataItem));
+      app->items[0] = {1070, TXL_XD_INT, 0, {}};
+      app->items[0].value.i = 140;
+      app->items[1] = {1040, TXL_XD_REAL, 0, {}};
+      app->items[1].value.r[0] = xdata_height;
+      r->p.xdata.count = 1;
+    }
+    MDA_PTR p = MDA_NULL_PTR;
+    Publish(r, &p);
+    return p;
+  }
+  MDA_PTR Text(const char *value) {
+    txl_TextRec *r = (txl_TextRec *)New(TXL_RT(TXL_FAM_TEXT, 0));
+    EXPECT_EQ(mda_StrDup(0, r, value, &r->value), 0);
+    r->p.eh.inblock = TXL_INBLOCK;
+    MDA_PTR p = MDA_NULL_PTR;
+    Publish(r, &p);
+    return p;
+  }
+  /* A DIMSTYLE table of one entry, and a STYLE table when style_height
+  ** is not negative. */
+  void Styles(const char *name, double dimtxt, int32_t key, double style_height) {
+    auto table = [&](int tbl, MDA_PTR entry) {
+      void *rec = nullptr;
+      EXPECT_EQ(mda_NewRecord(0, txli_D.db_model, TXL_RT_TABLE(tbl), &rec), 0);
+      txl_TableRec *t = (txl_TableRec *)rec;
+      t->count = 1;
+      EXPECT_EQ(mda_AllocMemory(0, t, sizeof(MDA_PTR), &t->entries), 0);
+      t->entries[0] = entry;
+      MDA_PTR p = MDA_NULL_PTR;
+      Publish(rec, &p);
+    };
+    if (style_height >= 0) {
+      void *rec = nullptr;
+      EXPECT_EQ(mda_NewRecord(0, txli_D.db_model, TXL_RT_ENTRY(TXL_TBL_STYLE), &rec), 0);
+      ((txl_StyleEntry *)rec)->key = 3;
+      ((txl_StyleEntry *)rec)->height = style_height;
+      MDA_PTR e = MDA_NULL_PTR;
+      EXPECT_EQ(mda_CreatePointer(0, rec, &e), 0);
+      table(TXL_TBL_STYLE, e);
+    }
+    void *rec = nullptr;
+    EXPECT_EQ(mda_NewRecord(0, txli_D.db_model, TXL_RT_ENTRY(TXL_TBL_DIMSTYLE), &rec), 0);
+    txl_DimstyleEntry *s = (txl_DimstyleEntry *)rec;
+    strcpy(s->p.name, name);
+    s->dimtxt = dimtxt;
+    s->dimexe = 0.1;
+    s->style_key = key;
+    MDA_PTR e = MDA_NULL_PTR;
+    EXPECT_EQ(mda_CreatePointer(0, rec, &e), 0);
+    table(TXL_TBL_DIMSTYLE, e);
+  }
+  /* The text height the model's first dimension-default block holds. */
+  double DefaultTextHeight() {
+    std::ifstream in(ModelPath("DRAWING"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("DIMENSIONS 1 ", 0) != 0) continue;
+      std::istringstream s(l.substr(13));
+      std::vector<std::string> w;
+      for (std::string t; s >> t;) w.push_back(t);
+      int p5 = atoi(w[4].c_str());
+      return strtod(w[p5 - 1].c_str(), nullptr);
+    }
+    return NAN;
+  }
+  static std::string TextOf(const El &e) {
+    int n = (int)e.W(58);
+    std::string s;
+    for (int i = 0; (int)s.size() < n && 59 + i <= (int)e.words.size(); i++) {
+      const std::string &w = e.words[58 + i];
+      if (w.size() >= 2 && w[0] == '"') {
+        s += w.substr(1, w.size() - 2);
+      } else {
+        int32_t v = (int32_t)strtol(w.c_str(), nullptr, 10);
+        s.append((const char *)&v, 4);
+      }
+    }
+    s.resize(std::min<size_t>(s.size(), (size_t)n));
+    return s;
+  }
+};
+
+TEST_F(TxliDimension, ItemTypesByKindAndAngle) {
+  struct Case {
+    int32_t type;
+    double angle;
+    int32_t itype, unsupported;
+  } cases[] = {{0, 0, 1300, 0},     {32, 180, 1300, 0},   {160, -0.005, 1300, 0}, {0, 90, 1301, 0},
+               {128, 270, 1301, 0}, {0, 45, 0, 1},        {1, 30, 1302, 0},       {2, 0, 0, 1},
+               {35, 0, 1306, 0},    {4, 0, 1305, 0},      {165, 0, 1304, 0},      {102, 0, 1309, 0},
+               {6, 0, 1310, 0},     {7, 0, 0, 0},         {-1, 0, 0, 0}};
+  for (const Case &c : cases) {
+    txl_DimensionRec d{};
+    d.type = c.type;
+    d.angle = c.angle;
+    int32_t itype = -1, unsupported = -1;
+    txli_DimensionItemType(&d, &itype, &unsupported);
+    EXPECT_EQ(itype, c.itype) << c.type << " " << c.angle;
+    EXPECT_EQ(unsupported, c.unsupported) << c.type << " " << c.angle;
+  }
+}
+
+TEST_F(TxliDimension, MeasuredValueReplacesTheFirstBrackets) {
+  char out[TXLI_TEXT_BUFFER];
+  MSG_ID st = 1;
+  txli_MeasuredValue = 12.5;
+  txli_FormatDimensionValue(2, "R<> <>mm", out, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_STREQ(out, "R12.50 <>mm");
+  txli_FormatDimensionValue(0, "no value", out, &st);
+  EXPECT_STREQ(out, "no value");
+  std::string huge(5000, 'x');
+  huge += "<>";
+  txli_FormatDimensionValue(3, huge.c_str(), out, &st);
+  EXPECT_EQ(strlen(out), (size_t)TXLI_TEXT_BUFFER - 1);
+}
+
+TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
+  struct Case {
+    const char *what;
+    Dim dim;
+    const char *dimexplode;
+    int itype;          /* 0: exploded */
+    std::string text;   /* stored text */
+    double w[3][2];     /* (word after k, value) checks */
+  };
+  const std::vector<Case> cases = {
+      {"horizontal", {0, 0, "<>", {0, 0}, {1, 1}, {13.5, 1}, {0, 0}}, "NO", 1300, "12.50",
+       {{4, 1}, {6, 13.5}, {9, 0}}},
+      {"vertical, own text", {0, 90, "A", {0, 0}, {1, 1}, {1, 4}, {0, 0}}, "NO", 1301, "A",
+       {{4, 1}, {7, 4}, {9, 90}}},
+      {"parallel", {1, 0, nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0}}, "NO", 1302, "1.41",
+       {{4, 1}, {5, 1}, {9, M_PI / 4}}},
+      {"radius", {4, 0, "R<>", {2, 2}, {0, 0}, {0, 0}, {5, 6}}, "NO", 1305, "R5.00",
+       {{5, 2}, {7, 5}, {8, 5}}},
+      {"diameter", {3, 0, "<>", {0, 0}, {0, 0}, {0, 0}, {6, 8}}, "NO", 1306, "10.00",
+       {{5, 3}, {7, 5}, {8, 10}}},
+      {"ordinate x", {102, 0, "<>", {7, 1}, {2, 3}, {0, 0}, {0, 0}}, "NO", 1309, "7.00",
+       {{5, 7}, {6, 2}, {7, 3}}},
+      {"rotated 45", {0, 45, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "NO", 0, "", {}},
+      {"unlisted kind", {9, 0, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "NO", 0, "", {}},
+      {"dimexplode", {0, 0, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "YES", 0, "", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EndDrawing();
+    SetOption(txl_Options.dimexplode, c.dimexplode);
+    BeginDrawing();
+    /* The block: a point and, for dimensions without a text, "<>". */
+    Block("*D1", {Point(9, 9), Text("<>")});
+    Dimension(c.dim);
+    placed.clear();
+    std::vector<El> els;
+    std::string out = Translate(&els);
+    std::vector<El> dims;
+    for (const El &e : els)
+      if (e.itype >= 1300 && e.itype <= 1327) dims.push_back(e);
+    if (c.itype == 0) {
+      EXPECT_TRUE(dims.empty());
+      EXPECT_EQ(placed.size(), 1u) << out;
+      continue;
+    }
+    ASSERT_EQ(dims.size(), 1u) << out;
+    const El &e = dims[0];
+    EXPECT_EQ(e.itype, c.itype);
+    EXPECT_TRUE(placed.empty());
+    int k = (int)e.W(2);
+    EXPECT_EQ(e.W(k), 1);
+    EXPECT_EQ(e.W(6), 130);
+    EXPECT_EQ(e.W(55), 3);
+    EXPECT_EQ(e.W(56), 4);
+    EXPECT_EQ(TextOf(e), c.text);
+    for (const auto &w : c.w) {
+      if (w[0] == 0) continue;
+      double v = w[1];
+      if (c.itype == 1301 && w[0] == 9) v = 90;
+      EXPECT_NEAR(e.W(k + (int)w[0]), v, 1e-5) << "word k+" << w[0];
+    }
+  }
+}
+
+TEST_F(TxliDimension, StyleHeaderAndExtendedDataSetTheTextHeight) {
+  struct Case {
+    const char *what;
+    bool table;
+    int32_t key;
+    double style_height;   /* < 0: no STYLE table */
+    double xdata;          /* 0: none */
+    double expect;
+  };
+  const std::vector<Case> cases = {
+      {"header only", false, 0, -1, 0, 0.18},
+      {"dimension style", true, 3, 0, 0, 0.3},
+      {"fixed text style height", true, 3, 0.5, 0, 0.5},
+      {"style number not in STYLE", true, 9, 0.5, 0, 0.3},
+      {"no STYLE table", true, 3, -1, 0, 0.3},
+      {"extended data", true, 3, 0, 0.25, 0.25},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EndDrawing();
+    BeginDrawing();
+    if (c.table) Styles("MINE", 0.3, c.key, c.style_height);
+    Block("*D1", {Point(9, 9)});
+    Dim d{0, 0, "1", {0, 0}, {1, 1}, {2, 1}, {0, 0}};
+    d.style = "MINE";
+    Dimension(d, c.xdata);
+    std::vector<El> els;
+    std::string out = Translate(&els);
+    ASSERT_EQ(Of(els, 1300).size(), 1u) << out;
+    EXPECT_NEAR(DefaultTextHeight(), c.expect, 1e-6);
+  }
+}
+
+TEST_F(TxliDimension, ExplodedWithoutItsBlockIsSkipped) {
+  SetOption(txl_Options.dimexplode, "YES");
+  EndDrawing();
+  BeginDrawing();
+  Dim d{0, 0, "1", {0, 0}, {1, 1}, {2, 1}, {0, 0}};
+  d.block = "*MISSING";
+  Dimension(d);
+  txl_PointRec *r = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0));
+  r->location[0] = 7;
+  MDA_PTR p = MDA_NULL_PTR;
+  Publish(r, &p);
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  EXPECT_NE(out.find("block *MISSING is not defined"), std::string::npos) << out;
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].first, 7);
+}
+
+TEST_F(TxliDimension, DimensionInsideAnExplodedInsertIsExploded) {
+  MDA_PTR pt = Point(1, 1);
+  Block("*D1", {pt});
+  txl_DimensionRec *r = (txl_DimensionRec *)New(TXL_RT(TXL_FAM_DIMENSION, 0));
+  strcpy(r->block, "*D1");
+  r->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR dim = MDA_NULL_PTR;
+  Publish(r, &dim);
+  Block("B", {dim});
+  Insert({"B", 10, 0, 2, 3, 0});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  ASSERT_EQ(placed.size(), 1u) << out;
+  EXPECT_NEAR(placed[0].first, 12, 1e-5);
+  EXPECT_NEAR(placed[0].second, 3, 1e-5);
+}
