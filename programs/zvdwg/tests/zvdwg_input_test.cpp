@@ -6,6 +6,7 @@
 // model nor losing a stored one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -95,6 +96,21 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   EXPECT_TRUE(Has(o.out, "==> Input translation ends ...")) << o.out;
   // Until the element handlers come, every kind is named with its count.
   EXPECT_TRUE(Has(o.err, "2 Line entities were not translated")) << o.err;
+  // The sample's block BOLT: one detail with its pivot and lever points,
+  // a ditto, a mirrored 3 x 2 array of dittos, and an insert of unequal
+  // scales placed as the block's own entities; its dimension an element.
+  std::string model = zvdwg_ReadFile(dir + "/store/A/PROJ/DEMO/INPUT12.kvm");
+  auto count = [&](const std::string &what) {
+    size_t n = 0;
+    for (size_t at = model.find(what); at != std::string::npos; at = model.find(what, at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count("DETAIL 1 \"BOLT\""), 1u) << model;
+  EXPECT_EQ(count(" 110 -1 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 120 -1 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 1050 0 1 :"), 7u) << model;
+  EXPECT_EQ(count(" 1300 0 1 :"), 1u) << model;
+  EXPECT_TRUE(Has(o.err, "3 Circle entities were not translated")) << o.err;
   zvdwg_RemoveTree(dir);
 }
 
@@ -122,7 +138,11 @@ TEST(ZvdwgInput, EachFaultOfOneDrawingIsReportedAndTheNextStillRuns) {
     std::vector<std::string> stored = s.Stored();
     for (const std::string &f : stored) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
     if (std::string(c.bylayer) == "NO") {
-      EXPECT_EQ(stored, kSampleStore);
+      // The sample's blocks, inserts and dimensions fill the second model.
+      std::vector<std::string> want = kSampleStore;
+      want.push_back("SECOND.kvm");
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(stored, want);
     }
   }
 }
@@ -138,9 +158,9 @@ TEST(ZvdwgInput, OverwriteNoSkipsAStoredModel) {
   EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), before);
 }
 
-// The overlay form files a parent even when no layer held an entity: a
-// filing the disk refuses is reported, the run exits 1, and the store holds
-// neither the parent nor a temporary of it.
+// The overlay form files layer A's model and the parent: a filing the disk
+// refuses is reported, the run exits 1, the refused model keeps its stored
+// form and no temporary of it remains.
 TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
   InScratch s;
   s.List(Entry("NEWONE", "good.dxf"), "YES", "TOOVERLAY");
@@ -150,12 +170,14 @@ TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
   EXPECT_TRUE(Has(ok.out, "Filing the KAVRO model PROJ, DEMO , NEWONE par ...")) << ok.out;
   EXPECT_TRUE(fs::exists(s.Model("NEWONE           par.kvm")));
   fs::remove(s.Model("NEWONE           par.kvm"));
+  std::string layer_model = zvdwg_ReadFile(s.Model("NEWONE.kvm"));
 
   ZvdwgOutcome o = s.Go("ZV_bufile=11");
   EXPECT_EQ(o.code, 1) << o.out << o.err;
   EXPECT_TRUE(Has(o.err, "TXLC-MSGID189")) << o.err;
   EXPECT_TRUE(Has(o.err, "The disk is full.")) << o.err;
-  EXPECT_EQ(s.Stored(), kSampleStore);
+  for (const std::string &f : s.Stored()) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+  EXPECT_EQ(zvdwg_ReadFile(s.Model("NEWONE.kvm")), layer_model);
 
   // A stored model survives a drawing that fails before its replacement
   // is filed.
