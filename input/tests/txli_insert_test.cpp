@@ -668,3 +668,32 @@ TEST_F(TxliDimension, DimensionInsideAnExplodedInsertIsExploded) {
   EXPECT_NEAR(placed[0].first, 12, 1e-5);
   EXPECT_NEAR(placed[0].second, 3, 1e-5);
 }
+
+TEST_F(TxliInsert, SymbolTableBlocksBecomeSymbolInstances) {
+  fs::copy(fs::path(ZV_SOURCE_DIR) / "examples/store/S", root / "store" / "S",
+           fs::copy_options::recursive);
+  ASSERT_EQ(ZV_symdrv(1, "S"), 0);
+  /* Symbol 17 of table 3 is in the library: the first insert loads it into
+  ** the model, the second finds it there; symbol 99 is not in the table
+  ** and its insert becomes a ditto of the block. */
+  Block("A_SYMTB003-017", {Point(1, 1)});
+  Block("A_SYMTB003-099", {Point(1, 1)});
+  Insert({"A_SYMTB003-017", 10, 20, -2, 2, 0});
+  Insert({"A_SYMTB003-017", 30, 40, 1, 1, 90});
+  Insert({"A_SYMTB003-099", 0, 0, 1, 1, 0});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  std::vector<El> syms = Of(els, 1060);
+  ASSERT_EQ(syms.size(), 2u) << out;
+  int k = (int)syms[0].W(2);
+  EXPECT_EQ(syms[0].W(k), 10);
+  EXPECT_EQ(syms[0].W(k + 1), 20);
+  EXPECT_NEAR(syms[0].W(k + 2), M_PI, 1e-6);
+  EXPECT_EQ(syms[0].W(k + 3), 2);
+  EXPECT_EQ(syms[0].W(k + 5), 1);
+  EXPECT_NEAR(syms[1].W(k + 2), M_PI / 2, 1e-6);
+  EXPECT_EQ(Of(els, 1050).size(), 1u);
+  std::ifstream in(ModelPath("DRAWING"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("MEMBERS"), std::string::npos);
+}
