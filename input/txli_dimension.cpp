@@ -84,15 +84,7 @@ std::string FieldText(const char *field, size_t size)
 MDA_PTR DimensionBlock(const txl_DimensionRec *d)
 {
   if (d->block_ptr != MDA_NULL_PTR) return d->block_ptr;
-  std::string name = FieldText(d->block, TXL_NAME_LEN);
-  for (MDA_PTR b : txli_D.blocks) {
-    void *rec = nullptr;
-    if (mda_LockEntity(0, b, &rec) != 0) continue;
-    bool same = FieldText(((const txl_BlockRec *)rec)->name, TXL_NAME_LEN) == name;
-    mda_UnlockEntity(0, b);
-    if (same) return b;
-  }
-  return MDA_NULL_PTR;
+  return txli__BlockByName(FieldText(d->block, TXL_NAME_LEN).c_str());
 }
 
 /* A real into 1-based word n of buf; 0 or TXLI_REAL_TOO_LARGE. */

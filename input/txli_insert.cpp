@@ -82,16 +82,7 @@ void Skip(MDA_PTR record, const std::string &why)
 MDA_PTR FindBlock(const txl_InsertRec *ins)
 {
   if (ins->block_ptr != MDA_NULL_PTR) return ins->block_ptr;
-  if (txli_D.block_names.empty()) {
-    for (MDA_PTR b : txli_D.blocks) {
-      void *rec = nullptr;
-      if (mda_LockEntity(0, b, &rec) != 0) continue;
-      txli_D.block_names.emplace(FieldText(((txl_BlockRec *)rec)->name, TXL_NAME_LEN), b);
-      mda_UnlockEntity(0, b);
-    }
-  }
-  auto it = txli_D.block_names.find(FieldText(ins->block, TXL_NAME_LEN));
-  return it == txli_D.block_names.end() ? MDA_NULL_PTR : it->second;
+  return txli__BlockByName(FieldText(ins->block, TXL_NAME_LEN).c_str());
 }
 
 /* 1 when the block's contents may be walked now; otherwise the record is
@@ -275,6 +266,20 @@ void DittoRoad(MDA_PTR insert, txl_InsertRec *ins, const std::string &name, doub
 }
 
 } // namespace
+
+MDA_PTR txli__BlockByName(const char *name)
+{
+  if (txli_D.block_names.empty()) {
+    for (MDA_PTR b : txli_D.blocks) {
+      void *rec = nullptr;
+      if (mda_LockEntity(0, b, &rec) != 0) continue;
+      txli_D.block_names.emplace(FieldText(((txl_BlockRec *)rec)->name, TXL_NAME_LEN), b);
+      mda_UnlockEntity(0, b);
+    }
+  }
+  auto it = txli_D.block_names.find(name ? name : "");
+  return it == txli_D.block_names.end() ? MDA_NULL_PTR : it->second;
+}
 
 void txli_SaveInsertAttributes(const txl_EntityHeader *entity, MSG_ID *status)
 {

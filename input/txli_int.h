@@ -88,6 +88,9 @@ void txli__FileParent(const char *name, int32_t *space, MSG_ID *status);
 /* The dimension default word of the store's first reply block: word
 ** 2 + w, w its word 5 (from 0); 0 when that lies outside the block. */
 int32_t txli__DimensionDefault(const int32_t first[ZV_DIMS_WORDS]);
+/* The BLOCK of a name (the first of that name), through the per-drawing
+** name map; null when the drawing has none. */
+MDA_PTR txli__BlockByName(const char *name);
 /* The toolkit's memory failure (its handler ends the run). */
 void txli__NoMemory(void);
 /* 1 when bylayer selects one model (NO, NONE or any other value). */
