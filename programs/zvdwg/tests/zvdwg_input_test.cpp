@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dxw_ent13_fixture.h"
 #include "zvdwg_run.h"
 
 namespace fs = std::filesystem;
@@ -186,6 +187,54 @@ TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
   o = s.Go();
   EXPECT_EQ(o.code, 1) << o.out << o.err;
   EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), before);
+}
+
+// Drawings that ezdxf writes, version 12 and 2000: a block with an
+// attribute definition, inserted with its attribute, mirrored and turned,
+// and with unequal scales, and a linear dimension ezdxf renders into its
+// block.  Each becomes one detail, two dittos, the block's circle placed
+// once and a horizontal dimension.
+TEST(ZvdwgInput, EzdxfBlocksInsertsAndDimensions) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  InScratch s;
+  const char *script =
+      "import sys, ezdxf\n"
+      "doc = ezdxf.new(sys.argv[1])\n"
+      "msp = doc.modelspace()\n"
+      "blk = doc.blocks.new(name='BOLT')\n"
+      "blk.add_circle((0, 0), 2.5)\n"
+      "blk.add_attdef('SIZE', (0, 3), dxfattribs={'height': 1.0})\n"
+      "msp.add_blockref('BOLT', (10, 10)).add_auto_attribs({'SIZE': 'M6'})\n"
+      "msp.add_blockref('BOLT', (30, 10), dxfattribs={'xscale': -1, 'rotation': 30})\n"
+      "msp.add_blockref('BOLT', (50, 10), dxfattribs={'xscale': 2, 'yscale': 1})\n"
+      "msp.add_linear_dim(base=(0, 20), p1=(0, 0), p2=(40, 0)).render()\n"
+      "doc.saveas(sys.argv[2])\n";
+  zvdwg_WriteFile(s.Path("gen.py"), script);
+  for (const char *v : {"R12", "R2000"}) {
+    std::string cmd = std::string("/usr/bin/python3 '") + s.Path("gen.py") + "' " + v + " '" +
+                      s.Dxf(std::string(v) + ".dxf") + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+  }
+  s.List(Entry("E12", "R12.dxf") + ", " + Entry("E2000", "R2000.dxf"));
+  ZvdwgOutcome o = s.Go();
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  for (const char *m : {"E12.kvm", "E2000.kvm"}) {
+    SCOPED_TRACE(m);
+    std::string model = zvdwg_ReadFile(s.Model(m));
+    auto count = [&](const std::string &what) {
+      size_t n = 0;
+      for (size_t at = model.find(what); at != std::string::npos; at = model.find(what, at + 1))
+        n++;
+      return n;
+    };
+    EXPECT_EQ(count("DETAIL 1 \"BOLT\""), 1u) << model;
+    EXPECT_EQ(count(" 1050 0 1 :"), 2u) << model;
+    EXPECT_EQ(count(" 110 -1 1 :"), 1u) << model;
+    EXPECT_EQ(count(" 1300 0 1 :"), 1u) << model;
+  }
+  // The block's circle: once in the detail, once placed by the distorting
+  // insert, in each drawing.
+  EXPECT_TRUE(Has(o.err, "2 Circle entities were not translated")) << o.err;
 }
 
 }  // namespace
