@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,77 @@ TEST(ZvdwgInput, EzdxfBlocksInsertsAndDimensions) {
   // The block's circle: once in the detail, once placed by the distorting
   // insert, in each drawing.
   EXPECT_TRUE(Has(o.err, "2 Circle entities were not translated")) << o.err;
+}
+
+// The sample model's ditto, symbol instance and dimensions go to DXF
+// (dimensions as DIMENSION entities) and come back with their position,
+// turn, scale and mirror, their definition points, centre and radius (the
+// symbol from the library of the selected drive).
+TEST(ZvdwgInput, SampleDittoSymbolAndDimensionsComeBackFromDxf) {
+  InScratch s;
+  fs::copy(s.Path("store/S/SYMB"), s.Path("store/A/SYMB"), fs::copy_options::recursive);
+  zvdwg_WriteFile(s.Run("list.lst"),
+                  "config_file:\n  config_file_name = \"cfg.cfg\";\n"
+                  "direction_trans:\n  dir = \"OUTPUT\";\n  logfile = \"out.log\";\n"
+                  "  overwrite = \"YES\";\n  file_type = \"DXF\";\n"
+                  "translations:\n  trans_list = " + Entry("SAMPLE", "back.dxf") + ";\n");
+  zvdwg_WriteFile(s.Run("cfg.cfg"), "output:\n  createdimension = \"YES\";\n"
+                                    "input:\n  bylayer = \"NO\";\n");
+  ZvdwgOutcome out = s.Go();
+  ASSERT_EQ(out.code, 0) << out.out << out.err;
+  s.List(Entry("BACK", "back.dxf"));
+  ZvdwgOutcome in = s.Go();
+  ASSERT_EQ(in.code, 0) << in.out << in.err;
+  // Of each element of the item type, the words at k + the offsets (k the
+  // geometry start, word 2).
+  auto words = [&](const std::string &model, const std::string &itype,
+                   const std::vector<size_t> &offsets) {
+    std::vector<std::vector<double>> got;
+    std::istringstream lines(zvdwg_ReadFile(s.Model(model)));
+    for (std::string l; std::getline(lines, l);) {
+      std::istringstream w(l);
+      std::string key, ptr, type;
+      w >> key >> ptr >> type;
+      if (key != "ELEMENT" || type != itype) continue;
+      // Words after the colon; a quoted text word may hold blanks.
+      std::vector<std::string> all;
+      std::string rest = l.substr(l.find(':') + 1);
+      for (size_t i = 0; i < rest.size(); i++) {
+        if (rest[i] == ' ') continue;
+        size_t j = rest[i] == '"' ? rest.find('"', i + 1) + 1 : rest.find(' ', i);
+        if (j == std::string::npos || j == 0) j = rest.size();
+        all.push_back(rest.substr(i, j - i));
+        i = j;
+      }
+      size_t k = (size_t)atoi(all[1].c_str());
+      std::vector<double> v;
+      for (size_t o : offsets) v.push_back(k + o <= all.size() ? atof(all[k + o - 1].c_str()) : NAN);
+      got.push_back(v);
+    }
+    return got;
+  };
+  struct Kind {
+    const char *itype;
+    std::vector<size_t> offsets;
+  } kinds[] = {{"1050", {0, 1, 2, 3, 5}},
+               {"1060", {0, 1, 2, 3, 5}},
+               {"1300", {4, 5, 6, 7}},
+               {"1305", {5, 6, 7, 8}}};
+  for (const Kind &kind : kinds) {
+    SCOPED_TRACE(kind.itype);
+    std::vector<std::vector<double>> before = words("SAMPLE.kvm", kind.itype, kind.offsets);
+    std::vector<std::vector<double>> after = words("BACK.kvm", kind.itype, kind.offsets);
+    ASSERT_EQ(before.size(), 1u);
+    // The one the sample holds is among those that came back (a hatch
+    // comes back as a ditto too).
+    bool found = false;
+    for (const auto &a : after) {
+      bool same = true;
+      for (size_t i = 0; same && i < a.size(); i++) same = std::fabs(a[i] - before[0][i]) < 1e-5;
+      found = found || same;
+    }
+    EXPECT_TRUE(found) << zvdwg_ReadFile(s.Model("BACK.kvm"));
+  }
 }
 
 }  // namespace
