@@ -296,7 +296,9 @@ int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX]);
 **  - Array counts below 1 act as 1; more than ZV_DEFAULT_ELEMENT_LIMIT
 **    copies are cut to that many (TXLI_ARRAY_CAPPED).
 **  - An explosion keeps the signs of the scales, so mirrored inserts
-**    explode mirrored; nested placements compose exactly (an inner
+**    explode mirrored (txli_PlacePoint places points with the signed
+**    scales; a size taken from the placement -- text height, width,
+**    pitch, spacing, a radius -- uses their absolute values); nested placements compose exactly (an inner
 **    insert's position is placed by the outer placement); array offsets
 **    turn with the insert's rotation on every road.
 **  - A symbol insert whose name lacks the three digits after its last 'B'

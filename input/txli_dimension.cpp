@@ -505,7 +505,7 @@ void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_
       memcpy(converted, text.data(), (size_t)length);
     }
     if (length > kTextMax) {
-      msg_Print(0, TXLI_ID(12), (int)record);
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(12), MSG_WARNING, (int)record);
       length = kTextMax;
     }
     buf[kTextBlock + 1] = kind;

@@ -697,3 +697,16 @@ TEST_F(TxliInsert, SymbolTableBlocksBecomeSymbolInstances) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("MEMBERS"), std::string::npos);
 }
+
+TEST_F(TxliDimension, LongTextIsCutWithAWarning) {
+  Block("*D1", {Point(9, 9)});
+  std::string text(300, 'x');
+  Dim d{0, 0, text.c_str(), {0, 0}, {1, 1}, {2, 1}, {0, 0}};
+  Dimension(d);
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  std::vector<El> dims = Of(els, 1300);
+  ASSERT_EQ(dims.size(), 1u) << out;
+  EXPECT_EQ(TextOf(dims[0]), std::string(256, 'x'));
+  EXPECT_NE(out.find("Text string is being truncated to 256 characters."), std::string::npos) << out;
+}
