@@ -55,6 +55,42 @@
 **    UNKNOWN_FILETYPE; the load then fails and the model is untouched.
 **  - Detection and reading open only regular files; anything else (a
 **    directory, a device) is refused with the toolkit's OPEN_ERROR.
+**
+** Entities, blocks and the LTYPE and LAYER tables:
+**  - Counts a file gives are hints: a table head's 70 and a line type's
+**    73 size nothing; entry, dash, vertex, attribute and block-member
+**    lists grow by doubling and are cut to their count at the end.  A
+**    line type keeps as many dashes as group 49 values were read (more
+**    49 or 74 values than its 73 still end the read).
+**  - Groups 75, 340, 46, 50, 44 and 45 of a line type before its first
+**    complex dash (non-zero 74) have no element: read and dropped (a 340
+**    handle is not entered in the handle map).  An element keeps its 74
+**    value as its type; its text stays empty.
+**  - A table that is not read whole (a read failure, a foreign entry)
+**    leaves none of its entries behind.  A table record's start line is
+**    the line of its name.  Table entries are named whole like the
+**    other keywords: LTYPES inside the LTYPE table ends the read.
+**  - TEXT and ATTRIB without group 7 take the style "STANDARD".  A second
+**    alignment point read without a justification (TEXT: 72 or 73;
+**    ATTRIB: 72) is kept as read; the warning says so, with warnings on.
+**  - Inside a block, an entity kind without a reader (HATCH; ATTDEF until
+**    its reader comes) is passed over, reported once per kind, and the
+**    block is read on; a group 0 BLOCK, SECTION, ENDSEC or EOF before
+**    ENDBLK ends the read (DXR_NOT_CLOSED).  The first BLOCK without
+**    group 2 is entered under the empty name; a later one is reported
+**    with its line (DXR_BLOCK_NO_NAME) and not entered.
+**  - Records an owner read before it failed (vertices, attributes, block
+**    members) stay in the model: the record callback has them already.
+**  - Names are resolved as each record is inserted, before the callback
+**    sees it: layer and line type from the tables read so far, the block
+**    of an INSERT or DIMENSION (thick ones too) when its BLOCK was read.
+**    The rest after the sections: blocks defined later, and -- only when
+**    a LAYER or LTYPE table follows entities -- every record's layer and
+**    line type again.  An INSERT or DIMENSION whose block no BLOCK
+**    defines is kept with a null block pointer (DXR_UNDEFINED_BLOCK);
+**    nothing is deleted, so no list holds a dead pointer.
+**  - Handles are compared without the blanks around them (the writer
+**    right-aligns them), otherwise byte for byte.
 */
 #ifndef ZV_DXF_DXR_H
 #define ZV_DXF_DXR_H
@@ -216,7 +252,9 @@ const char *dxf_FileKindName(txl_FileKind kind);
 /* The load operation of a drawing database (a txl_LoadHook): checks the
 ** model (DDH_BAD_MODEL, DDH_MODEL_NOT_EMPTY), detects the file kind and
 ** reads a DXF file into the model.  The callback gets every record the
-** reader inserts, with its pointer and its data while it is locked.  0,
+** reader inserts, with its pointer and its data while it is locked --
+** owned records (vertices, attributes, block members) before their owner,
+** table entries only through their table record.  0,
 ** DXR_READ_INCOMPLETE after a read that stopped early, or the id of the
 ** failure (printed already). */
 MSG_ID txl_LoadDrawingFile(int flags, int model, const char *path,

@@ -19,7 +19,7 @@ dxf_ReadStats dxf_LastReadStats;
 /* The maps give their memory back, not just their entries. */
 static void dxf__ClearMaps(dxf_InputState &in)
 {
-  std::unordered_map<std::string, MDA_PTR>().swap(in.handles);
+  dxf__HandleClear(&in.handles);
   std::unordered_map<std::string, MDA_PTR>().swap(in.blocks);
   std::unordered_map<std::string, int32_t>().swap(in.handle_numbers);
   std::unordered_map<std::string, MDA_PTR>().swap(in.layers);

@@ -4,8 +4,10 @@
 ** map and the handle-number registry, insertion under the handle's
 ** pointer, the record callback, and the switch to another record type.
 */
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "dxf/dxr_int.h"
 #include "toolkit/ddf/ddf.h"
@@ -231,18 +233,163 @@ MSG_ID dxf__FinishRecord(char *handle, uint32_t *start_line, uint32_t hmask)
   return 0;
 }
 
+/* A handle as the map compares it: without the blanks around it (the
+** writer right-aligns handles in their field; other programs do not). */
+static std::string_view dxf__HandleWord(const char *h)
+{
+  std::string_view w(h);
+  while (!w.empty() && (w.front() == ' ' || w.front() == '\t')) w.remove_prefix(1);
+  while (!w.empty() && (w.back() == ' ' || w.back() == '\t')) w.remove_suffix(1);
+  return w;
+}
+
+/* The packed form of a handle, or 0 when it does not pack. */
+static uint64_t dxf__PackHandle(std::string_view h)
+{
+  if (h.empty() || h.size() > 15) return 0;
+  uint64_t v = 0;
+  for (char c : h) {
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return 0;
+    v = v << 4 | (uint64_t)d;
+  }
+  return (uint64_t)h.size() << 60 | v;
+}
+
+static size_t dxf__Slot(const dxf_HandleMap *map, uint64_t key)
+{
+  size_t mask = map->keys.size() - 1;
+  size_t i = (size_t)((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+  while (map->keys[i] != 0 && map->keys[i] != key) i = (i + 1) & mask;
+  return i;
+}
+
+/* The slot of a packed key: where it is, or where it goes (the table
+** grown first when one more would fill it beyond three quarters, so n
+** handles cost O(n)). */
+static size_t dxf__SlotFor(dxf_HandleMap *map, uint64_t key)
+{
+  if ((map->used + 1) * 4 > map->keys.size() * 3) {
+    size_t size = map->keys.empty() ? 1024 : map->keys.size() * 2;
+    std::vector<uint64_t> keys(size, 0);
+    std::vector<MDA_PTR> ptrs(size);
+    keys.swap(map->keys);
+    ptrs.swap(map->ptrs);
+    for (size_t k = 0; k < keys.size(); k++) {
+      if (!keys[k]) continue;
+      size_t i = dxf__Slot(map, keys[k]);
+      map->keys[i] = keys[k];
+      map->ptrs[i] = ptrs[k];
+    }
+  }
+  return dxf__Slot(map, key);
+}
+
+/* Where a packed key is, or where it goes: *found says which.  A key
+** above every one known goes to the end of the run (*at null); another
+** key is looked up in the run, then in the table (*at its pointer slot). */
+static void dxf__Locate(dxf_HandleMap *map, uint64_t key, MDA_PTR **at, int *found)
+{
+  *found = 0;
+  *at = nullptr;
+  if ((map->run.empty() || key > map->run.back().first) && key > map->table_max) return;
+  auto it = std::lower_bound(map->run.begin(), map->run.end(), key,
+                             [](const std::pair<uint64_t, MDA_PTR> &e, uint64_t k) { return e.first < k; });
+  if (it != map->run.end() && it->first == key) {
+    *found = 1;
+    *at = &it->second;
+    return;
+  }
+  size_t i = dxf__SlotFor(map, key);
+  *found = map->keys[i] == key;
+  *at = &map->ptrs[i];
+}
+
+/* Enter a key that dxf__Locate did not find. */
+static void dxf__Enter(dxf_HandleMap *map, uint64_t key, MDA_PTR *at, MDA_PTR ptr)
+{
+  if (!at) {
+    map->run.emplace_back(key, ptr);
+    return;
+  }
+  size_t i = (size_t)(at - map->ptrs.data());
+  map->keys[i] = key;
+  map->ptrs[i] = ptr;
+  map->used++;
+  if (key > map->table_max) map->table_max = key;
+}
+
+int dxf__HandleFind(const dxf_HandleMap *map, const char *handle, MDA_PTR *out)
+{
+  std::string_view w = dxf__HandleWord(handle);
+  uint64_t key = dxf__PackHandle(w);
+  if (!key) {
+    auto it = map->other.find(std::string(w));
+    if (it == map->other.end()) return 0;
+    *out = it->second;
+    return 1;
+  }
+  auto it = std::lower_bound(map->run.begin(), map->run.end(), key,
+                             [](const std::pair<uint64_t, MDA_PTR> &e, uint64_t k) { return e.first < k; });
+  if (it != map->run.end() && it->first == key) {
+    *out = it->second;
+    return 1;
+  }
+  if (map->keys.empty()) return 0;
+  size_t i = dxf__Slot(map, key);
+  if (map->keys[i] != key) return 0;
+  *out = map->ptrs[i];
+  return 1;
+}
+
+void dxf__HandleAdd(dxf_HandleMap *map, const char *handle, MDA_PTR ptr)
+{
+  std::string_view w = dxf__HandleWord(handle);
+  uint64_t key = dxf__PackHandle(w);
+  if (!key) {
+    map->other.emplace(std::string(w), ptr);
+    return;
+  }
+  MDA_PTR *at;
+  int found;
+  dxf__Locate(map, key, &at, &found);
+  if (!found) dxf__Enter(map, key, at, ptr);
+}
+
+void dxf__HandleClear(dxf_HandleMap *map)
+{
+  std::vector<std::pair<uint64_t, MDA_PTR>>().swap(map->run);
+  std::vector<uint64_t>().swap(map->keys);
+  std::vector<MDA_PTR>().swap(map->ptrs);
+  map->used = 0;
+  map->table_max = 0;
+  std::unordered_map<std::string, MDA_PTR>().swap(map->other);
+}
+
 MSG_ID dxf__HandleToPointer(const char *handle, MDA_PTR *out)
 {
   dxf_InputState &in = dxf_In;
   try {
-    auto it = in.handles.find(handle);
-    if (it != in.handles.end()) {
-      *out = it->second;
+    dxf_HandleMap &map = in.handles;
+    uint64_t key = dxf__PackHandle(dxf__HandleWord(handle));
+    if (key) {
+      MDA_PTR *at;
+      int found;
+      dxf__Locate(&map, key, &at, &found);
+      if (found) {
+        *out = *at;
+        return 0;
+      }
+      MDA_PTR p = MDA_NULL_PTR;
+      if (mda_ReservePointer(0, in.model, &p) != 0) return dxf__Toolkit(DXR_CTX_E);
+      dxf__Enter(&map, key, at, p);
+      *out = p;
       return 0;
     }
+    if (dxf__HandleFind(&map, handle, out)) return 0;
     MDA_PTR p = MDA_NULL_PTR;
     if (mda_ReservePointer(0, in.model, &p) != 0) return dxf__Toolkit(DXR_CTX_E);
-    in.handles.emplace(handle, p);
+    dxf__HandleAdd(&map, handle, p);
     *out = p;
     return 0;
   } catch (const std::bad_alloc &) {

@@ -78,6 +78,27 @@ typedef struct dxf_Decimal {
 #define DXR_SEEN_INVISIBLE   0x800   /* 60 */
 #define DXR_SEEN_HANDLE      0x1     /* bit 0 of the handle mask */
 
+/* Handle text -> record pointer.  A handle of up to 15 upper-case
+** hexadecimal digits (nearly every one) packs into one word with its
+** length, so leading zeros still count.  Files number their items in
+** turn: a handle above every one met so far is appended to a sorted run
+** without a look into the table; the others go to an open-addressed
+** table.  Any other text goes to a map of texts. */
+struct dxf_HandleMap {
+  std::vector<std::pair<uint64_t, MDA_PTR>> run;   /* ascending keys */
+  std::vector<uint64_t> keys;   /* 0: a free slot */
+  std::vector<MDA_PTR> ptrs;
+  size_t used = 0;
+  uint64_t table_max = 0;       /* the highest key in the table */
+  std::unordered_map<std::string, MDA_PTR> other;
+};
+/* 1 and *out when the handle is in the map, else 0. */
+int dxf__HandleFind(const dxf_HandleMap *map, const char *handle, MDA_PTR *out);
+/* Enter a handle that is not in the map; may throw std::bad_alloc. */
+void dxf__HandleAdd(dxf_HandleMap *map, const char *handle, MDA_PTR ptr);
+/* Empty the map and give its memory back. */
+void dxf__HandleClear(dxf_HandleMap *map);
+
 /* The state of the one read in progress. */
 struct dxf_InputState {
   /* Reading: the buffer holds the current line from line_start on. */
@@ -106,7 +127,7 @@ struct dxf_InputState {
   /* Lines the message contexts print. */
   int32_t record_line, table_line, block_line, entry_line, ref_line;
   /* Handle text -> record pointer (reserved until its record comes). */
-  std::unordered_map<std::string, MDA_PTR> handles;
+  dxf_HandleMap handles;
   /* Block name -> BLOCK record, the first of a name. */
   std::unordered_map<std::string, MDA_PTR> blocks;
   /* Handle text -> number, and the next number (from 1). */

@@ -103,6 +103,24 @@ MSG_ID dxf__ReadTextBlock(void *record, char **field);
 ** 21, 31), justified or not; the point is kept as read. */
 void dxf__SecondAlignment(dxf_ItemRead *r, int justified);
 
+/* A table's entry kind for the table frame: its record member, the
+** keyword of its entries, its groups beyond the common ones (1 when the
+** group was the kind's, *st its status; DIMSTYLE also takes 5 and 105)
+** and the defaults of what was missing (seen: DXR_ENTRY_SEEN_NAME when
+** group 2 came). */
+#define DXR_ENTRY_SEEN_NAME 0x1
+typedef struct dxf_EntryKind {
+  int32_t member;
+  const char *keyword;
+  int (*group)(void *entry, int32_t code, uint32_t *seen, MSG_ID *st);
+  MSG_ID (*finish)(void *entry, uint32_t seen);
+} dxf_EntryKind;
+/* Read one table of the kind: head, entries up to ENDTAB, the record. */
+MSG_ID dxf__ReadTableOf(const dxf_EntryKind *kind);
+/* Group codes read at the level of the table being read (each entry's
+** group 0 and what stands between entries). */
+extern int32_t dxf_TableCodes;
+
 /* The entity readers. */
 MSG_ID dxf__ReadLine(MDA_PTR *out);
 MSG_ID dxf__ReadPoint(MDA_PTR *out);

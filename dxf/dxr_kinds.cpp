@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "dxf/dxr_items.h"
+#include "dxf/dxr_v13items.h"
 
 dxf_EntityKind dxf_EntityKinds[] = {
   {"LINE", TXL_FAM_LINE, dxf__ReadLine},
@@ -23,41 +23,41 @@ dxf_EntityKind dxf_EntityKinds[] = {
   {"3DLINE", TXL_FAM_3DLINE, dxf__Read3dLine},
   {"3DFACE", TXL_FAM_3DFACE, dxf__Read3dFace},
   {"DIMENSION", TXL_FAM_DIMENSION, dxf__ReadDimension},
-  {"ELLIPSE", TXL_FAM_ELLIPSE, nullptr},
-  {"LEADER", TXL_FAM_LEADER, nullptr},
-  {"MLINE", TXL_FAM_MLINE, nullptr},
-  {"MTEXT", TXL_FAM_MTEXT, nullptr},
-  {"OLEFRAME", TXL_FAM_OLEFRAME, nullptr},
-  {"RAY", TXL_FAM_RAY, nullptr},
-  {"XLINE", TXL_FAM_XLINE, nullptr},
-  {"SPLINE", TXL_FAM_SPLINE, nullptr},
-  {"TOLERANCE", TXL_FAM_TOLERANCE, nullptr},
-  {"3DSOLID", TXL_FAM_3DSOLID, nullptr},
-  {"BODY", TXL_FAM_BODY, nullptr},
-  {"REGION", TXL_FAM_REGION, nullptr},
-  {"ATTDEF", TXL_FAM_ATTDEF, nullptr},
-  {"VIEWPORT", TXL_FAM_VIEWPORT, nullptr},
+  {"ELLIPSE", TXL_FAM_ELLIPSE, dxf__ReadEllipse},
+  {"LEADER", TXL_FAM_LEADER, dxf__ReadLeader},
+  {"MLINE", TXL_FAM_MLINE, dxf__ReadMline},
+  {"MTEXT", TXL_FAM_MTEXT, dxf__ReadMtext},
+  {"OLEFRAME", TXL_FAM_OLEFRAME, dxf__ReadOleFrame},
+  {"RAY", TXL_FAM_RAY, dxf__ReadRay},
+  {"XLINE", TXL_FAM_XLINE, dxf__ReadXline},
+  {"SPLINE", TXL_FAM_SPLINE, dxf__ReadSpline},
+  {"TOLERANCE", TXL_FAM_TOLERANCE, dxf__ReadTolerance},
+  {"3DSOLID", TXL_FAM_3DSOLID, dxf__Read3dSolid},
+  {"BODY", TXL_FAM_BODY, dxf__ReadBody},
+  {"REGION", TXL_FAM_REGION, dxf__ReadRegion},
+  {"ATTDEF", TXL_FAM_ATTDEF, dxf__ReadAttdef},
+  {"VIEWPORT", TXL_FAM_VIEWPORT, dxf__ReadViewport},
 };
 const int dxf_EntityKindCount = (int)(sizeof dxf_EntityKinds / sizeof dxf_EntityKinds[0]);
 
 dxf_TableKind dxf_TableKinds[] = {
   {"LTYPE", TXL_TBL_LTYPE, dxf__ReadLtypeTable},
   {"LAYER", TXL_TBL_LAYER, dxf__ReadLayerTable},
-  {"STYLE", TXL_TBL_STYLE, nullptr},
-  {"VIEW", TXL_TBL_VIEW, nullptr},
-  {"UCS", TXL_TBL_UCS, nullptr},
-  {"VPORT", TXL_TBL_VPORT, nullptr},
-  {"APPID", TXL_TBL_APPID, nullptr},
-  {"DIMSTYLE", TXL_TBL_DIMSTYLE, nullptr},
-  {"BLOCK_RECORD", TXL_TBL_BLOCK_RECORD, nullptr},
+  {"STYLE", TXL_TBL_STYLE, dxf__ReadStyleTable},
+  {"VIEW", TXL_TBL_VIEW, dxf__ReadViewTable},
+  {"UCS", TXL_TBL_UCS, dxf__ReadUcsTable},
+  {"VPORT", TXL_TBL_VPORT, dxf__ReadVportTable},
+  {"APPID", TXL_TBL_APPID, dxf__ReadAppidTable},
+  {"DIMSTYLE", TXL_TBL_DIMSTYLE, dxf__ReadDimstyleTable},
+  {"BLOCK_RECORD", TXL_TBL_BLOCK_RECORD, dxf__ReadBlockRecordTable},
 };
 const int dxf_TableKindCount = (int)(sizeof dxf_TableKinds / sizeof dxf_TableKinds[0]);
 
 /* DICTIONARY: the first of an OBJECTS section is the root dictionary. */
 dxf_ObjectKind dxf_ObjectKinds[] = {
-  {"DICTIONARY", nullptr, nullptr},
-  {"GROUP", nullptr, nullptr},
-  {"MLINESTYLE", nullptr, nullptr},
+  {"DICTIONARY", dxf__ReadDictionary, dxf__ReadRootDictionary},
+  {"GROUP", dxf__ReadGroup, nullptr},
+  {"MLINESTYLE", dxf__ReadMlineStyle, nullptr},
 };
 const int dxf_ObjectKindCount = (int)(sizeof dxf_ObjectKinds / sizeof dxf_ObjectKinds[0]);
 

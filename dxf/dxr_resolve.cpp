@@ -115,9 +115,12 @@ MSG_ID dxf__ResolveNames(void)
         msg_Flush(MSG_F_ALL);
         return dxf__ReadError(0, DXR_NO_MEMORY);
       }
-      const char *name;
-      MDA_PTR *field;
-      dxf__BlockFields(rec, &name, &field);
+      const char *name = "";
+      MDA_PTR *field = nullptr;
+      if (!dxf__BlockFields(rec, &name, &field)) {
+        mda_UnlockEntity(0, u.first);
+        continue;
+      }
       auto it = in.blocks.find(name);
       if (it != in.blocks.end()) mda_SetPtrField(u.first, it->second, field);
       else

@@ -32,13 +32,7 @@ using namespace dxf_Names;
 
 /* An entry kind: its record, its groups beyond the common ones and the
 ** defaults of what was missing. */
-struct EntryKind {
-  int32_t member;
-  const char *keyword;
-  /* 1 when the group was the kind's (*st its status). */
-  int (*group)(void *entry, int32_t code, uint32_t *seen, MSG_ID *st);
-  MSG_ID (*finish)(void *entry, uint32_t seen);
-};
+typedef dxf_EntryKind EntryKind;
 
 /* ---- Line types --------------------------------------------------------------- */
 
@@ -228,6 +222,12 @@ MSG_ID ReadEntry(const EntryKind &k, void *entry, int32_t number)
     MSG_ID st = 0;
     if (dxf__ReadCode(&code)) return DXR_POSTED;
     if (code == 0) return k.finish(entry, seen) ? DXR_POSTED : dxf__PushBackGroup();
+    /* A dimension style's handle is its 105; its 5 names a block. */
+    if (k.member == TXL_TBL_DIMSTYLE && (code == 5 || code == 105)) {
+      if (!k.group(entry, code, &seen, &st)) st = dxf__OtherGroup(code);
+      if (st) return DXR_POSTED;
+      continue;
+    }
     switch (code) {
     case 5: {
       int ok;
@@ -307,12 +307,14 @@ MSG_ID ReadTable(const EntryKind &k)
     if (st) break;
   }
   /* The entries. */
+  dxf_TableCodes = 0;
   while (!st) {
     int32_t code;
     if (dxf__ReadCode(&code)) {
       st = DXR_POSTED;
       break;
     }
+    dxf_TableCodes++;
     if (code == 0) {
       if (dxf__NextLine()) {
         st = DXR_POSTED;
@@ -370,6 +372,7 @@ MSG_ID ReadTable(const EntryKind &k)
   dxf__FinishRecord(t->handle, &t->start_line, hmask);
   MDA_PTR p = MDA_NULL_PTR;
   if ((st = dxf__EndItem(t, t->handle, &p))) return DXR_POSTED;
+  if (k.member != TXL_TBL_LAYER && k.member != TXL_TBL_LTYPE) return 0;
   /* The first entry of a name is the one names resolve to. */
   auto &map = k.member == TXL_TBL_LAYER ? in.layers : in.ltypes;
   try {
@@ -382,5 +385,8 @@ MSG_ID ReadTable(const EntryKind &k)
 
 }  // namespace
 
+int32_t dxf_TableCodes;
+
+MSG_ID dxf__ReadTableOf(const dxf_EntryKind *kind) { return ReadTable(*kind); }
 MSG_ID dxf__ReadLtypeTable(void) { return ReadTable(kLtype); }
 MSG_ID dxf__ReadLayerTable(void) { return ReadTable(kLayer); }

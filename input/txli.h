@@ -116,6 +116,16 @@
 #define TXLI_ARCS_REJECTED      TXLI_ID(52)  /* MSGID68 (count) */
 #define TXLI_ARRAY_CAPPED       TXLI_ID(53)  /* (block, columns, rows, copies) */
 
+#define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
+#define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
+#define TXLI_NOT_TRANSLATED     TXLI_ID(10)  /* MSGID10 (kind, reason, pointer) */
+#define TXLI_TEXT_TRUNCATED     TXLI_ID(12)  /* MSGID12 (pointer) */
+#define TXLI_TEXT_TOO_LONG      TXLI_ID(13)  /* MSGID13 (pointer) */
+#define TXLI_MIRRORED           TXLI_ID(15)  /* MSGID15 (kind, pointer) */
+#define TXLI_ZERO_LENGTH        TXLI_ID(16)  /* MSGID16 (kind, pointer) */
+#define TXLI_UCS_MDA_ERROR      TXLI_ID(21)  /* MSGID21 (kind, UCS name) */
+#define TXLI_COMPLEX_TOLERANCE  TXLI_ID(50)  /* MSGID66 (pointer) */
+
 /* TXLC messages of the input direction. */
 #define TXLC_MODEL_EXISTS      TXLC_ID(13)   /* MSGID14 (model) */
 #define TXLC_NO_SUBGROUP       TXLC_ID(25)   /* MSGID55 */
@@ -365,5 +375,88 @@ void txli_OrdinateDimensionData(int32_t *index, int32_t *buf, const txl_Dimensio
 void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
 void txli_HandleDimensionExploded(MDA_PTR record, int32_t *space, int32_t *element,
                                   MSG_ID *status);
+
+/* ---- Texts --------------------------------------------------------------------
+** Drawing text becomes Kavro text: percent codes, escapes and the
+** round-trip form of text this system wrote (kind 2, beginning 0x02 "%").
+**
+** Decisions taken here, once:
+**  - Conversion is bounded by the buffer: it stops before a character
+**    or code that would not fit TXLI_TEXT_BUF bytes with the closing
+**    underline/overline codes and the terminator, so a value of any
+**    length converts into a bounded text; the element builders then cut
+**    it to TXLI_TEXT_MAX bytes with MSGID12.
+**  - Text of kind 2 (the round-trip form this system writes) has only
+**    its three-byte codes decoded; nothing else of it is altered.
+**  - A percent code of one to three digits other than 127-129 gives the
+**    byte of its value when that lies in 32-255, else nothing; a text
+**    ending in "%%" keeps both "%"; "%%" followed by any other character
+**    than a code is dropped with it (kept from there on under
+**    retaindxfcharcodes YES).
+**  - Tolerance frames: "{\Fgdt;c}" with an upper-case c maps as its lower
+**    case; any other c leaves the characters as plain characters.  A
+**    frame that would not fit TXLI_TOL_BUF bytes with its closing pairs
+**    is complex (MSGID66), never cut.
+**  - An MTEXT whose style is not in the STYLE table uses its own height
+**    (group 40) and width factor 1; a converted MTEXT line of kind 2
+**    becomes one element line as it stands.  A line without a space is
+**    broken where it reaches its limit.  Every MTEXT element line
+**    carries the text length, the three justification codes and the
+**    angle of the MTEXT's x axis in its text parameters, as a TEXT does.
+**  - A TEXT whose vertical alignment is 1-3 and horizontal one outside
+**    0-2 is placed at its group 10 point with the codes of left.
+**  - A LEADER with fewer than two vertices is reported (MSGID10) and adds
+**    nothing; a TOLERANCE whose direction is (0, 0, 0) has rotation 0.  A
+**    TOLERANCE takes the dimension style named by the record, else the
+**    first entry; its text style is the STYLE entry whose style number
+**    the dimension style names (width factor 1 without one); without
+**    any dimension style the height is the header's DIMTXT when it is
+**    not 0, else 0.18.
+**  - txli_AddAttribute takes in *element the model pointer of the ditto
+**    its insert made and leaves it there on return, so a caller walks
+**    every ATTRIB of the insert with the same word.
+*/
+#define TXLI_TEXT_BUF 1024   /* converted text with its terminator */
+#define TXLI_TEXT_MAX 256    /* bytes of text an element carries */
+#define TXLI_TOL_BUF  512    /* tolerance pair stream */
+
+/* Converts source into dest (TXLI_TEXT_BUF bytes, NUL-terminated);
+** *kind 1 or 2, *length in bytes.  caller: the owner's record family
+** (TXL_FAM_TEXT, TXL_FAM_MTEXT: percent codes kept, TXL_FAM_ATTRIB). */
+void txli_ConvertTextString(const char *source, char *dest, int32_t *kind, int32_t *length,
+                            MSG_ID *status, int32_t caller);
+/* One code beginning with "%" at *source; *status 1 asks the caller to
+** keep the rest unconverted (*source and *length untouched then). */
+void txli_ConvertPercentCode(const char **source, char *dest, int32_t *length,
+                             MSG_ID *status);
+/* The tolerance text as (kind, code) pairs into dest (TXLI_TOL_BUF
+** bytes); *complex 1 when it cannot be translated. */
+void txli_ToleranceToTextStream(const txl_ToleranceRec *tolerance, uint8_t *dest,
+                                int32_t *length, int32_t *complex, MSG_ID *status);
+void txli_ComplexToleranceStep(MDA_PTR record, int32_t space, int32_t *element, int32_t show,
+                               MSG_ID *status);
+
+/* Text elements: buffers of ZV_MAX_ELEMENT_WORDS words. */
+void txli_BuildTextElement(const txl_EntityHeader *entity, const txl_TextRec *text,
+                           int32_t *buffer, int32_t *skip, MDA_PTR record, MSG_ID *status);
+void txli_PlaceText(const txl_TextRec *text, double height, double width, double pitch,
+                    double spacing, double point[2], int32_t codes[3], MSG_ID *status);
+void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtext,
+                        int32_t *buffer, int32_t *skip, int32_t space, int32_t *element,
+                        int32_t show, MDA_PTR record, MSG_ID *status);
+/* The ATTRIB at record of the insert whose ditto is *element. */
+void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *status);
+void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t *element,
+                             int32_t show, MDA_PTR record, MSG_ID *status);
+
+/* Handlers of TEXT, MTEXT, SHAPE, the UCS table, LEADER and TOLERANCE,
+** put in the dispatch table by txli_InitTables. */
+void txli_HandleText(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleMtext(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleShape(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleUcs(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleLeader(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleTolerance(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_SetTextHandlers(void);
 
 #endif

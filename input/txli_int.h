@@ -106,5 +106,7 @@ void txli__WalkRecords(const std::vector<MDA_PTR> &records, int32_t *space, int3
 /* The model-full handling for the record at *i: files the full model,
 ** opens the next, and leaves *i on the record to walk next. */
 void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *status);
+/* The MTEXT element-line counter back to the first line. */
+void txli__ResetMtextLines(void);
 
 #endif

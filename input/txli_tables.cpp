@@ -180,4 +180,5 @@ void txli_InitTables(MSG_ID *status)
   txli_D.frozen.clear();
   txli_Placement.frozen_insert = 0;
   txli_D.current_dimstyle = MDA_NULL_PTR;
+  txli_SetTextHandlers();
 }

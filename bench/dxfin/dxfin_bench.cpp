@@ -7,7 +7,12 @@
 // large pieces, one integer parsed per group code, values stepped over):
 // the ratio of the two says more than either time on a shared machine.
 // The file is written by a child process, so the peak memory reported is
-// the load's alone.
+// the load's alone (BENCH_DXFIN_FILE names a file to load instead, which is
+// then neither written nor removed: for profiles of the load alone).
+// The load runs into a drawing database as the input direction makes one
+// (records through the block-file cache), with a record callback that
+// counts the records by kind as the input direction's sorts them; then,
+// for comparison, into a drawing database held in memory.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -219,19 +224,61 @@ long Tokenize(const std::string &path, long *groups)
   return zeros;
 }
 
+long g_entities, g_members, g_tables, g_blocks;
+
+// As the input direction's callback does: look at each record once.
+MSG_ID Sort(MDA_PTR, void *record)
+{
+  int fam = DTF_FAMILY(((txl_RecordHeader *)record)->type);
+  if (fam == TXL_FAM_TABLE) g_tables++;
+  else if (fam == TXL_FAM_BLOCK) g_blocks++;
+  else if (fam == TXL_FAM_VERTEX || fam == TXL_FAM_ATTRIB || ((txl_EntityPrefix *)record)->eh.inblock)
+    g_members++;
+  else g_entities++;
+  return 0;
+}
+
+// Load the file three times into fresh drawing databases made with the
+// flags given; the best time.
+double Load(const std::string &path, int create_flags, MSG_ID *st)
+{
+  double best = 1e9;
+  for (int k = 0; k < 3; k++) {
+    MDA_MODEL_OPTIONS o;
+    mda_InitModelOptions(0, &o);
+    txl_SetDrawingDbHooks(0, &o);
+    int model = 0;
+    mda_CreateModel(create_flags, &o, &model);
+    txl_LoadHook hook = txl_LoadHookOf(&o);
+    g_entities = g_members = g_tables = g_blocks = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    *st = hook(TXL_LOAD_QUIET, model, path.c_str(), Sort);
+    best = std::min(best, Seconds(t0));
+    mda_DeleteModel(0, model);
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
   long n = argc > 1 && atol(argv[1]) > 0 ? atol(argv[1]) : 1000000;
-  std::string path = "/tmp/bench_dxfin_" + std::to_string(getpid()) + ".dxf";
-  pid_t child = fork();
-  if (child == 0) _exit(WriteDrawing(path, n));
-  int status = 0;
-  waitpid(child, &status, 0);
+  const char *given = getenv("BENCH_DXFIN_FILE");
+  std::string path = given ? given : "/tmp/bench_dxfin_" + std::to_string(getpid()) + ".dxf";
   struct stat sb;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || stat(path.c_str(), &sb) != 0) {
-    fprintf(stderr, "bench_dxfin: the drawing could not be written\n");
+  if (!given) {
+    pid_t child = fork();
+    if (child == 0) _exit(WriteDrawing(path, n));
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      fprintf(stderr, "bench_dxfin: the drawing could not be written\n");
+      return 2;
+    }
+  }
+  if (stat(path.c_str(), &sb) != 0) {
+    fprintf(stderr, "bench_dxfin: no file %s\n", path.c_str());
     return 2;
   }
   double mb = (double)sb.st_size / 1e6;
@@ -251,32 +298,30 @@ int main(int argc, char **argv)
   mda_Init(0);
   txl_InitDrawingDdf(0);
   txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
-  double load = 1e9;
-  MSG_ID st = 0;
-  for (int k = 0; k < 3; k++) {
-    MDA_MODEL_OPTIONS o;
-    mda_InitModelOptions(0, &o);
-    txl_SetDrawingDbHooks(0, &o);
-    int model = 0;
-    mda_CreateModel(0, &o, &model);
-    txl_LoadHook hook = txl_LoadHookOf(&o);
-    auto t0 = std::chrono::steady_clock::now();
-    st = hook(TXL_LOAD_QUIET, model, path.c_str(), nullptr);
-    load = std::min(load, Seconds(t0));
-    mda_DeleteModel(0, model);
-  }
+  MSG_ID st = 0, st_mem = 0;
+  double load = Load(path, 0, &st);
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);
-  printf("bench_dxfin: %ld entities written (%ld groups 0, %ld groups), %.1f MB, status %#x\n", n,
-         items, groups, mb, (unsigned)st);
+  dxf_ReadStats stats = dxf_LastReadStats;
+  long entities = g_entities, members = g_members, tables = g_tables, blocks = g_blocks;
+  double mem = Load(path, MDA_CREATE_IN_MEMORY, &st_mem);
+  printf("bench_dxfin: %ld entities written (%ld groups 0, %ld groups), %.1f MB, status %#x\n",
+         given ? 0 : n, items, groups, mb, (unsigned)st);
   printf("  minimal tokenizer   %.3f s  %7.1f MB/s\n", tok, mb / tok);
-  printf("  load through hook   %.3f s  %7.1f MB/s  %.2f M items/s  (%.2f x the tokenizer)\n",
-         load, mb / load, (double)items / load / 1e6, load / tok);
-  printf("  lines %d, items skipped %d, records %d, peak memory %.1f MB\n",
-         dxf_LastReadStats.lines, dxf_LastReadStats.skipped, dxf_LastReadStats.records,
-         (double)ru.ru_maxrss / 1024.0);
+  printf("  load through hook   %.3f s  %7.1f MB/s  %.2f M entities/s  %.2f M items/s  (%.2f x the tokenizer)\n",
+         load, mb / load, (double)entities / load / 1e6, (double)items / load / 1e6, load / tok);
+  printf("  the same in memory  %.3f s  %7.1f MB/s  status %#x (no block-file cache)\n", mem, mb / mem,
+         (unsigned)st_mem);
+  printf("  records %d: %ld entities, %ld block members, vertices and attributes, %ld blocks, %ld tables\n",
+         stats.records, entities, members, blocks, tables);
+  printf("  lines %d, items skipped %d, peak memory %.1f MB (%.2f x the file)\n", stats.lines,
+         stats.skipped, (double)ru.ru_maxrss / 1024.0, (double)ru.ru_maxrss * 1024.0 / (double)sb.st_size);
   msg_Shutdown();
-  if (getenv("BENCH_DXFIN_KEEP")) printf("  file kept: %s\n", path.c_str());
-  else unlink(path.c_str());
+  if (given) {
+  } else if (getenv("BENCH_DXFIN_KEEP")) {
+    printf("  file kept: %s\n", path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
   return st ? 1 : 0;
 }

@@ -112,8 +112,9 @@ const char kFixture[] =
 TEST_F(Damage, TheFixtureReadsWhole) {
   std::string err;
   EXPECT_EQ(Try(Write("whole.dxf", kFixture), &err, TXL_LOAD_KEEP_HANDLES), 0) << err;
-  // The LAYER table with its entry, the block with its LINE, four entities.
-  EXPECT_EQ(g_records, 8);
+  // The LAYER table with its entry, the block with its LINE, four entities,
+  // the dictionary.
+  EXPECT_EQ(g_records, 9);
   EXPECT_EQ(Block()->version, 12);
   EXPECT_EQ(Header()->attmode, 2);
 }
@@ -292,8 +293,8 @@ TEST_F(DamageAll, EveryKindCutAtEveryLineAndAByteChangedInEveryLine) {
   std::string err;
   ASSERT_EQ(LoadCapturing(Write("whole.dxf", kEveryKind), &err, 0, CountRecord), 0) << err;
   // Two tables with two LTYPE and one LAYER entry; the block with its LINE,
-  // INSERT and ATTRIB; twelve entities and two vertices.
-  EXPECT_EQ(g_records, 5 + 4 + 14);
+  // INSERT, ATTRIB and ATTDEF; twelve entities and two vertices.
+  EXPECT_EQ(g_records, 5 + 5 + 14);
   auto load = [&](const std::string &text, bool crlf, int flags) {
     MSG_ID st = Load(Write("d.dxf", text, crlf), flags | TXL_LOAD_NOT_EMPTY, CountRecord);
     if (st == 0) whole++;

@@ -307,13 +307,13 @@ TEST_F(Frame, ItemsWithoutAReaderArePassedOverOncePerKind) {
   std::string text =
       "0\nSECTION\n2\nTHUMBNAILIMAGE\n90\n3\n310\nABCDEF\n0\nENDSEC\n"
       "0\nsection\n2\nclasses\n0\nCLASS\n1\nX\n0\nENDSEC\n"
-      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n70\n1\n0\nSTYLE\n2\n0\n0\nENDTAB\n"
+      "0\nSECTION\n2\nTABLES\n"
       "0\nTABLE\n2\nFOO\n0\nFOO\n2\nA\n0\nENDTAB\n0\nENDSEC\n"
       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB1\n0\nLINE\n8\n0\n0\nENDBLK\n8\n0\n"
       "0\nBLOCK\n2\nB2\n0\nENDBLK\n0\nJUNK\n5\n1\n0\nENDSEC\n"
       "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n0\nLINE\n8\n0\n0\nhatch\n8\n0\n0\nARC_DIMENSION\n8\n0\n"
       "0\nLWPOLYLINE\n8\n0\n0\nLINES\n0\nENDSEC\n"
-      "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n3\nA\n0\nLAYOUT\n1\nx\n0\nDICTIONARY\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n0\nXRECORD\n3\nA\n0\nLAYOUT\n1\nx\n0\nXRECORD\n0\nENDSEC\n"
       "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n1\n0\nHATCH\n0\nENDSEC\n"
       "0\nEOF\n";
   std::string err;
@@ -321,14 +321,13 @@ TEST_F(Frame, ItemsWithoutAReaderArePassedOverOncePerKind) {
   // The two blocks with the LINE of the first, and the two LINEs.
   EXPECT_EQ(g_seen.size(), 5u);
   const char *once[] = {"Sections THUMBNAILIMAGE are not read",
-                        "Tables STYLE are not read",
                         "Tables FOO are not read",
                         "JUNK items of the BLOCKS section are not read",
                         "Entities HATCH (the first at line",
                         "Entities ARC_DIMENSION (the first",
                         "Entities LWPOLYLINE (the first",
                         "Entities LINES (the first",
-                        "Objects DICTIONARY are not read",
+                        "Objects XRECORD are not read",
                         "Objects LAYOUT are not read"};
   for (const char *s : once) {
     size_t at = err.find(s);
@@ -336,7 +335,7 @@ TEST_F(Frame, ItemsWithoutAReaderArePassedOverOncePerKind) {
     EXPECT_EQ(err.find(s, at + 1), std::string::npos) << s << "\n" << err;
   }
   EXPECT_EQ(err.find("CLASS"), std::string::npos) << err;
-  EXPECT_EQ(dxf_LastReadStats.skipped, 13);
+  EXPECT_EQ(dxf_LastReadStats.skipped, 12);
 }
 
 TEST_F(Frame, StructureBrokenInsideASection) {

@@ -339,7 +339,10 @@ TEST_F(HeaderSection, FilesWrittenByEzdxfReadWithEzdxfsValues) {
     std::string err;
     ASSERT_EQ(LoadCapturing(Path(std::string(name) + ".dxf"), &err, TXL_LOAD_QUIET), 0) << err;
     EXPECT_GT(RecordCount(), 1);               // entities, blocks, layers and line types
-    EXPECT_GT(dxf_LastReadStats.skipped, 5);   // the kinds without a reader
+    // Every kind of a version-12 file has its reader; later ones have
+    // kinds without one.
+    if (strcmp(name, "r12") == 0) EXPECT_EQ(dxf_LastReadStats.skipped, 0);
+    else EXPECT_GT(dxf_LastReadStats.skipped, 5);
     const int version = Block()->version;
     EXPECT_EQ(version, strcmp(name, "r12") == 0 ? 12 : 13);
     auto want = ReadExpectations(Path(std::string(name) + ".hdr"));

@@ -263,7 +263,8 @@ TEST_F(RoundTrip, FilesWrittenByEzdxfLoadWithItsCounts) {
     int unresolved = 0;
     for (auto &s : g_seen) {
       std::string k = KindOf(s.second);
-      if (DTF_FAMILY(s.second) == TXL_FAM_TABLE) continue;
+      // Tables and objects are no entities of ezdxf's counts.
+      if (DTF_FAMILY(s.second) == TXL_FAM_TABLE || DTF_FAMILY(s.second) >= TXL_FAM_DICTIONARY) continue;
       got[k]++;
       void *r = nullptr;
       ASSERT_EQ(mda_LockEntity(0, s.first, &r), 0);
@@ -283,8 +284,7 @@ TEST_F(RoundTrip, FilesWrittenByEzdxfLoadWithItsCounts) {
     ASSERT_FALSE(want.empty());
     for (auto &w : want) {
       SCOPED_TRACE(w.first);
-      bool later = w.first == "ATTDEF" || w.first == "LWPOLYLINE" || w.first == "ELLIPSE" ||
-                   w.first == "MTEXT";
+      bool later = w.first == "LWPOLYLINE";
       if (later) {
         EXPECT_EQ(got.count(w.first), 0u);
         // Passed over, reported once.

@@ -2,6 +2,8 @@
 // the names resolved after a read: tables of small files, the records
 // they make, the order the record callback sees them in and the reports.
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "dxr_fixture.h"
 #include "toolkit/mda/mda_mblock.h"
@@ -320,8 +322,8 @@ TEST_F(Tabs, ABlockListsItsMembersAndComesAfterThem) {
             0)
       << err;
   const DTF order[] = {TXL_RT(300, 0), TXL_RT(500, 0), TXL_RT(500, 0), TXL_RT(308, 0), TXL_RT(600, 0),
-                       TXL_RT(600, 0), TXL_RT(600, 0), TXL_RT(309, 0), TXL_RT(200, 0), TXL_RT(200, 0),
-                       TXL_RT(200, 0), TXL_RT(308, 0)};
+                       TXL_RT(600, 0), TXL_RT(600, 0), TXL_RT(309, 0), TXL_RT(200, 0), TXL_RT(400, 0),
+                       TXL_RT(200, 0), TXL_RT(200, 0), TXL_RT(308, 0)};
   ASSERT_EQ(g_seen.size(), sizeof order / sizeof order[0]);
   for (size_t i = 0; i < g_seen.size(); i++) {
     SCOPED_TRACE(i);
@@ -335,19 +337,20 @@ TEST_F(Tabs, ABlockListsItsMembersAndComesAfterThem) {
   EXPECT_EQ(outer->entities[1], g_seen[3].ptr);
   EXPECT_EQ(outer->entities[2], g_seen[7].ptr);
   EXPECT_EQ(outer->attdef_count, 0);
-  txl_BlockRec *inner = Lock<txl_BlockRec>(g_seen[9].ptr);
+  txl_BlockRec *inner = Lock<txl_BlockRec>(g_seen[10].ptr);
   EXPECT_EQ(inner->flags, 2);
   EXPECT_EQ(inner->entity_count, 0);
   EXPECT_EQ(inner->entities, nullptr);
-  EXPECT_EQ(inner->attdef_count, 0);   // ATTDEF has no reader yet: passed over
-  txl_BlockRec *empty = Lock<txl_BlockRec>(g_seen[10].ptr);
+  // The attribute definition is listed apart from the members.
+  ASSERT_EQ(inner->attdef_count, 1);
+  EXPECT_EQ(inner->attdefs[0], g_seen[9].ptr);
+  txl_BlockRec *empty = Lock<txl_BlockRec>(g_seen[11].ptr);
   EXPECT_EQ(empty->entity_count, 0);
   EXPECT_EQ(empty->attdefs, nullptr);
   // The nested INSERT names a block defined after it, the top-level one
   // the block before it: both resolved.
-  EXPECT_EQ(Lock<txl_InsertRec>(g_seen[3].ptr)->block_ptr, g_seen[9].ptr);
-  EXPECT_EQ(Lock<txl_InsertRec>(g_seen[11].ptr)->block_ptr, g_seen[8].ptr);
-  EXPECT_NE(err.find("Entities ATTDEF (the first at line"), std::string::npos) << err;
+  EXPECT_EQ(Lock<txl_InsertRec>(g_seen[3].ptr)->block_ptr, g_seen[10].ptr);
+  EXPECT_EQ(Lock<txl_InsertRec>(g_seen[12].ptr)->block_ptr, g_seen[8].ptr);
 }
 
 TEST_F(Tabs, BlocksThatLeadNowhereOrInACircle) {
@@ -449,6 +452,65 @@ TEST_F(Tabs, ABlockThatIsNotClosed) {
   ASSERT_EQ(g_seen.size(), 1u);
   EXPECT_EQ(g_seen[0].type, TXL_RT(300, 0));
   EXPECT_EQ(RecordCount(), 2);
+}
+
+// A handle names the record that bears it whatever blanks stand around it
+// (the writer right-aligns handles); case and leading zeros still count.
+TEST_F(Tabs, HandlesReferencedBeforeTheirRecord) {
+  std::string tables = Table("LTYPE", G({{0, "LTYPE"}, {2, "C"}, {70, "0"}, {3, ""}, {72, "65"}, {73, "4"}, {40, "4"},
+                                         {49, "1"}, {74, "2"}, {340, "  2F"}, {49, "1"}, {74, "2"}, {340, "02F"},
+                                         {49, "1"}, {74, "2"}, {340, "2f"}, {49, "1"}, {74, "2"}, {340, "ABC"}}));
+  std::string ents = "0\nLINE\n5\n2F\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                     "0\nLINE\n5\n     ABC  \n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  std::string err;
+  ASSERT_EQ(LoadText(Section("TABLES", tables) + Section("ENTITIES", ents), &err, TXL_LOAD_QUIET), 0) << err;
+  txl_LtypeEntry *c = Lock<txl_LtypeEntry>(Nth<txl_TableRec>(kLtypeTable)->entries[0]);
+  ASSERT_EQ(c->complex_count, 4);
+  MDA_PTR a = g_seen[1].ptr, b = g_seen[2].ptr;
+  EXPECT_EQ(c->complex[0].style, a);
+  EXPECT_NE(c->complex[1].style, a);
+  EXPECT_NE(c->complex[2].style, a);
+  EXPECT_NE(c->complex[1].style, c->complex[2].style);
+  EXPECT_EQ(c->complex[3].style, b);
+}
+
+// The handle map in any order: ascending (the usual file), descending,
+// and mixed with texts that do not pack; each handle keeps its pointer.
+TEST_F(Tabs, TheHandleMapInEveryOrder) {
+  MakeDrawing(MDA_CREATE_IN_MEMORY);
+  std::string path = Write("n.dxf", "0\nEOF\n");
+  ASSERT_EQ(dxf__BeginRead(0, path.c_str(), nullptr, nullptr), 0);
+  std::vector<std::string> handles;
+  for (int i = 1; i <= 3000; i++) {
+    char h[32];
+    snprintf(h, sizeof h, "%X", i * 7);
+    handles.push_back(h);
+  }
+  for (int i = 3000; i > 0; i--) handles.push_back(std::to_string(i) + "Z");  // do not pack
+  for (int i = 3000; i > 0; i--) {
+    char h[32];
+    snprintf(h, sizeof h, "%X", i * 7 + 1);
+    handles.push_back(h);
+  }
+  handles.push_back("0" + handles[0]);
+  handles.push_back("1234567890ABCDEF");   // 16 digits: does not pack
+  std::map<std::string, MDA_PTR> first;
+  for (int pass = 0; pass < 2; pass++) {
+    for (const std::string &h : handles) {
+      MDA_PTR p = MDA_NULL_PTR;
+      ASSERT_EQ(dxf__HandleToPointer(h.c_str(), &p), 0);
+      ASSERT_FALSE(MDA_PTR_IS_NULL(p));
+      if (pass == 0) EXPECT_TRUE(first.emplace(h, p).second) << h;
+      else EXPECT_EQ(first[h], p) << h;
+      MDA_PTR q = MDA_NULL_PTR;
+      EXPECT_TRUE(dxf__HandleFind(&dxf_In.handles, (" " + h + " ").c_str(), &q)) << h;
+      EXPECT_EQ(q, p) << h;
+    }
+  }
+  std::set<MDA_PTR> distinct;
+  for (auto &e : first) distinct.insert(e.second);
+  EXPECT_EQ(distinct.size(), handles.size());
+  dxf__EndRead();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 /* Layers A (shown), F (frozen), E (no entities); entities: two lines on A,
 ** one on F, an invisible point on A, one line on layer U that the table
-** does not hold, a SHAPE on A (not counted, no handler). */
+** does not hold, a SHAPE on A (not counted, described). */
 struct Drawing {
   MDA_PTR a1, a2, f1, inv, u1;
 };
@@ -104,9 +104,9 @@ TEST_F(TxliLayers, FormsByFrozenLayers) {
       ov += std::to_string(o.k) + " " + o.name + " " + std::to_string(o.visible) + " " +
             std::to_string(o.display) + ";";
     EXPECT_EQ(ov, c.overlays);
-    /* The SHAPE has no handler in this build: said once with its count. */
+    /* The SHAPE is described, never translated. */
     if (c.table || std::string(c.bylayer) == "NONE") {
-      EXPECT_NE(out.find("1 Shape entities were not translated"), std::string::npos) << out;
+      EXPECT_NE(out.find("Shape entity not translated -- this entity is not supported."), std::string::npos) << out;
     }
     if (c.table && std::string(c.bylayer) != "NO" && std::string(c.bylayer) != "NONE") {
       EXPECT_NE(out.find("1 entities on layer U were not translated -- the layer is not in "
@@ -377,7 +377,7 @@ TEST_F(Txli, StoredModelSurvivesAFailedWalk) {
 TEST_F(Txli, KindsWithoutHandlerAreReportedOnce) {
   BeginDrawing();
   for (int i = 0; i < 3; i++) AddEntity(TXL_FAM_ARC, "0");
-  AddEntity(TXL_FAM_TEXT, "0");
+  AddEntity(TXL_FAM_RAY, "0");
   AddEntity(TXL_FAM_MLINE, "0");
   StartCapture();
   MSG_ID st = TranslateLoaded();
@@ -385,7 +385,7 @@ TEST_F(Txli, KindsWithoutHandlerAreReportedOnce) {
   EndDrawing();
   EXPECT_EQ(st, 0);
   EXPECT_NE(out.find("3 Arc entities were not translated"), std::string::npos) << out;
-  EXPECT_NE(out.find("1 Text entities were not translated"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 Ray entities were not translated"), std::string::npos) << out;
   EXPECT_NE(out.find("Mline entity not translated -- this entity is not supported."),
             std::string::npos);
   EXPECT_NE(out.find("No entities found in the DXF file."), std::string::npos) << out;

@@ -44,6 +44,20 @@ struct InScratch {
     zvdwg_WriteFile(Dxf("bad.dxf"), "hello\nworld\n");
     std::string text = zvdwg_ReadFile(Dxf("good.dxf"));
     zvdwg_WriteFile(Dxf("cut.dxf"), text.substr(0, text.find("ENTITIES") + 200));
+    // The sample without the entities and the UCS table that become
+    // elements: its layers hold entities, none of them translated.
+    std::string quiet = text;
+    size_t from = quiet.find("  0\r\nTABLE\r\n  2\r\nUCS");
+    size_t to = quiet.find("ENDTAB\r\n", from) + 8;
+    quiet.erase(from, to - from);
+    // The inserts and the dimension of the bolt block go too.
+    from = quiet.find("  0\r\nINSERT\r\n");
+    to = quiet.find("  0\r\nLINE\r\n", from);
+    quiet.erase(from, to - from);
+    from = quiet.find("  0\r\nTEXT\r\n", quiet.find("ENTITIES\r\n"));
+    to = quiet.find("  0\r\nENDSEC", from);
+    quiet.erase(from, to - from);
+    zvdwg_WriteFile(Dxf("quiet.dxf"), quiet);
     zvdwg_WriteFile(Dxf("nolayer.dxf"),
                     "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nWALL\n 10\n0.0\n 20\n0.0\n"
                     " 11\n1.0\n 21\n1.0\n  0\nENDSEC\n  0\nEOF\n");
@@ -114,6 +128,15 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   EXPECT_EQ(count(" 1050 0 1 :"), 7u) << model;
   EXPECT_EQ(count(" 1300 0 1 :"), 1u) << model;
   EXPECT_TRUE(Has(o.err, "3 Circle entities were not translated")) << o.err;
+  // The UCS, the coded TEXT, the MTEXT of three lines and the LEADER of
+  // three vertices are filed in model INPUT12 too, and the bolt's
+  // attribute with its visible text.
+  EXPECT_EQ(count(" 950 0 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 1500 0 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 210 0 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 1100 0 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 1400 0 1 :"), 5u) << model;
+  EXPECT_TRUE(Has(model, "\"SECOND LINE\"")) << model;
   zvdwg_RemoveTree(dir);
 }
 
@@ -161,26 +184,24 @@ TEST(ZvdwgInput, OverwriteNoSkipsAStoredModel) {
   EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), before);
 }
 
-// The overlay form files layer A's model and the parent: a filing the disk
-// refuses is reported, the run exits 1, the refused model keeps its stored
-// form and no temporary of it remains.
+// The overlay form files a parent even when no layer held an entity: a
+// filing the disk refuses is reported, the run exits 1, and the store holds
+// neither the parent nor a temporary of it.
 TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
   InScratch s;
-  s.List(Entry("NEWONE", "good.dxf"), "YES", "TOOVERLAY");
+  s.List(Entry("NEWONE", "quiet.dxf"), "YES", "TOOVERLAY");
   ZvdwgOutcome ok = s.Go();
   EXPECT_EQ(ok.code, 0) << ok.out << ok.err;
   EXPECT_TRUE(Has(ok.out, "Processing entities in layer A.")) << ok.out;
   EXPECT_TRUE(Has(ok.out, "Filing the KAVRO model PROJ, DEMO , NEWONE par ...")) << ok.out;
   EXPECT_TRUE(fs::exists(s.Model("NEWONE           par.kvm")));
   fs::remove(s.Model("NEWONE           par.kvm"));
-  std::string layer_model = zvdwg_ReadFile(s.Model("NEWONE.kvm"));
 
   ZvdwgOutcome o = s.Go("ZV_bufile=11");
   EXPECT_EQ(o.code, 1) << o.out << o.err;
   EXPECT_TRUE(Has(o.err, "TXLC-MSGID189")) << o.err;
   EXPECT_TRUE(Has(o.err, "The disk is full.")) << o.err;
-  for (const std::string &f : s.Stored()) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
-  EXPECT_EQ(zvdwg_ReadFile(s.Model("NEWONE.kvm")), layer_model);
+  EXPECT_EQ(s.Stored(), kSampleStore);
 
   // A stored model survives a drawing that fails before its replacement
   // is filed.
@@ -308,6 +329,29 @@ TEST(ZvdwgInput, SampleDittoSymbolAndDimensionsComeBackFromDxf) {
     }
     EXPECT_TRUE(found) << zvdwg_ReadFile(s.Model("BACK.kvm"));
   }
+}
+
+// The sample store's texts go out to DXF and come back: a text the
+// output writes as one TEXT returns with the very same bytes and length.
+TEST(ZvdwgInput, TextsGoToDxfAndBack) {
+  InScratch s;
+  zvdwg_WriteFile(s.Run("out.cfg"), "output:\n  file_version = \"12\";\ninput:\n  textscale = 1.0;\n");
+  zvdwg_WriteFile(s.Run("list.lst"),
+                  "config_file:\n  config_file_name = \"out.cfg\";\ndirection_trans:\n"
+                  "  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n  file_type = \"DXF\";\n"
+                  "translations:\n  trans_list = " + Entry("SAMPLE", "round.dxf") + ";\n");
+  ZvdwgOutcome o = s.Go();
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  zvdwg_WriteFile(s.Run("list.lst"),
+                  "config_file:\n  config_file_name = \"out.cfg\";\ndirection_trans:\n"
+                  "  dir = \"INPUT\";\n  overwrite = \"YES\";\n  file_type = \"DXF\";\n"
+                  "translations:\n  trans_list = " + Entry("BACK", "round.dxf") + ";\n");
+  o = s.Go();
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  std::string back = zvdwg_ReadFile(s.Model("BACK.kvm"));
+  // Text kind 1, length 11, the eleven bytes.
+  EXPECT_TRUE(Has(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), " 1 11 \"HELLO WORLD\" ")) << back;
+  EXPECT_TRUE(Has(back, " 1 11 \"HELLO WORLD\" ")) << back;
 }
 
 }  // namespace

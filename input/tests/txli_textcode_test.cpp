@@ -1,0 +1,168 @@
+/*
+** txli_textcode_test.cpp -- drawing text to Kavro text bytes and
+** tolerance frames to pair streams, as tables of source -> bytes.
+*/
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/txli_int.h"
+#include "translator/txl_options.h"
+
+namespace {
+
+struct Conv {
+  std::string source;
+  int32_t caller;
+  int retain;
+  std::string bytes;
+  int32_t kind;
+};
+
+std::string Convert(const std::string &source, int32_t caller, int32_t *kind, int32_t *length)
+{
+  std::vector<char> dest(TXLI_TEXT_BUF, 'X');
+  MSG_ID st = 1;
+  txli_ConvertTextString(source.c_str(), dest.data(), kind, length, &st, caller);
+  EXPECT_EQ(st, 0);
+  EXPECT_GE(*length, 0);
+  EXPECT_LT(*length, TXLI_TEXT_BUF);
+  EXPECT_EQ(dest[*length], '\0');
+  return std::string(dest.data(), (size_t)*length);
+}
+
+} // namespace
+
+TEST(TxliTextCode, ConvertsCodesAndEscapes)
+{
+  const int T = TXL_FAM_TEXT, M = TXL_FAM_MTEXT, A = TXL_FAM_ATTRIB;
+  const std::vector<Conv> cases = {
+      {"%%uAB%%u", T, 0, "\x14\x04" "AB" "\x14\x05", 1},
+      {"%%oAB", T, 0, "\x14\x06" "AB" "\x14\x07", 1},
+      {"%%UA%%OB", A, 0, "\x14\x04" "A" "\x14\x06" "B" "\x14\x05\x14\x07", 1},
+      {"30%%d", T, 0, "30!", 1},
+      {"1%%p2", T, 0, "1\xF1" "2", 1},
+      {"%%c25", T, 0, "\xED" "25", 1},
+      {"%%%", T, 0, "%", 1},
+      {"%%127%%128%%129", T, 0, "!\xF1\xED", 1},
+      {"5%", T, 0, "5%", 1},
+      {"A%%qB", T, 0, "AB", 1},
+      {"A%%qB", T, 1, "A%%qB", 1},
+      {"%%65x", T, 0, "Ax", 1},
+      {"%%7x", T, 0, "x", 1},
+      {"%%2551", T, 0, "\xFF" "1", 1},
+      {"%%65x", T, 1, "%%65x", 1},
+      {"ab%%", T, 0, "ab%%", 1},
+      {"a!b", T, 0, "a\\!b", 1},
+      {"[$|>{}]", T, 0, "\\[\\$\\|\\>\\{\\}\\]", 1},
+      {"90\xB0", T, 0, "90!", 1},
+      {"\\A1;AB", M, 0, "AB", 1},
+      {"%%d\\P2", M, 0, "%%d\\P2", 1},
+      {"{\\Fgdt;", T, 0, "\\{\\Fgdt;", 1},
+      {"", T, 0, "", 1},
+      {"\x02%" "A\x02%" "BC", T, 0, "A\nC", 2},
+      {"\x02%" "x\x02%" " y\x02%" ":\x02%" "-\x02%" "A", T, 0,
+       std::string("x") + '\0' + "y\x1a\r\n", 2},
+      {"\x02%" "a\x02%" "Qb", T, 0, "a\x02%Qb", 2},
+      {"\x02%" "a\x02%", T, 0, std::string("a") + '\0', 2},
+  };
+  int32_t saved = txl_Options.retaindxfcharcodes;
+  for (const Conv &c : cases) {
+    SCOPED_TRACE(c.source);
+    txl_Options.retaindxfcharcodes = c.retain;
+    int32_t kind = 0, length = -1;
+    EXPECT_EQ(Convert(c.source, c.caller, &kind, &length), c.bytes);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(length, (int32_t)c.bytes.size());
+  }
+  txl_Options.retaindxfcharcodes = saved;
+}
+
+/* Values of any length convert into the buffer: a megabyte of escapes
+** and of codes stops at the buffer with its codes closed. */
+TEST(TxliTextCode, LongValuesStayInTheBuffer)
+{
+  const std::vector<std::string> sources = {
+      std::string(1 << 20, '!'), std::string(1 << 20, 'a'),
+      "%%u" + std::string(1 << 20, '['), "%%o%%u" + std::string(5000, 'x'),
+      std::string(1 << 20, '%')};
+  for (const std::string &s : sources) {
+    int32_t kind = 0, length = 0;
+    std::string out = Convert(s, TXL_FAM_TEXT, &kind, &length);
+    EXPECT_GT(length, 1000);
+    if (s.rfind("%%u", 0) == 0) {
+      EXPECT_EQ(out.substr(out.size() - 2), "\x14\x05");
+    }
+  }
+}
+
+namespace {
+
+std::vector<int> Stream(const std::string &text, int32_t *complex)
+{
+  txl_ToleranceRec rec{};
+  std::string copy = text;
+  rec.text = copy.data();
+  uint8_t dest[TXLI_TOL_BUF];
+  int32_t length = -1;
+  MSG_ID st = 1;
+  txli_ToleranceToTextStream(&rec, dest, &length, complex, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_GE(length, 0);
+  EXPECT_LE(length, TXLI_TOL_BUF);
+  return std::vector<int>(dest, dest + length);
+}
+
+} // namespace
+
+TEST(TxliTextCode, ToleranceFrames)
+{
+  struct Case {
+    std::string text;
+    std::vector<int> pairs;
+    int32_t complex;
+  };
+  const std::vector<Case> cases = {
+      {"{\\Fgdt;j}%%v0.1", {0, 24, 2, 11, 0, 30, 0, 0x30, 0, 0x2E, 0, 0x31, 0, 31, 0, 0}, 0},
+      {"{\\Fgdt;J}%%v", {0, 24, 2, 11, 0, 31, 0, 0}, 0},
+      {"%%v%%vA", {0, 24, 0, 'A', 0, 31, 0, 0}, 0},
+      {"A^JB", {0, 24, 0, 'A', 0, 31, 0, 36, 0, 24, 0, 'B', 0, 31, 0, 0}, 0},
+      {"{\\Fgdt;1}", {0, 24, 0, '{', 0, '\\', 0, 'F', 0, 'g', 0, 'd', 0, 't', 0, ';', 0, '1',
+                      0, '}', 0, 31, 0, 0}, 0},
+      {"{\\Fgdt;", {0, 24, 0, '{', 0, '\\', 0, 'F', 0, 'g', 0, 'd', 0, 't', 0, ';', 0, 31, 0, 0},
+       0},
+      {"A\\PB", {}, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    int32_t complex = -1;
+    std::vector<int> got = Stream(c.text, &complex);
+    EXPECT_EQ(complex, c.complex);
+    if (!c.complex) {
+      EXPECT_EQ(got, c.pairs);
+    }
+  }
+}
+
+/* A frame that would overrun the stream is complex, never cut or
+** overrun: 10,000 cells, and "^J" triples up to the last bytes. */
+TEST(TxliTextCode, LargeFramesAreComplex)
+{
+  std::string cells;
+  for (int i = 0; i < 10000; i++) cells += "1%%v";
+  for (const std::string &text : {cells, std::string(1000, 'x'), [] {
+         std::string s;
+         for (int i = 0; i < 200; i++) s += "^J";
+         return s;
+       }()}) {
+    int32_t complex = 0;
+    Stream(text, &complex);
+    EXPECT_EQ(complex, 1);
+  }
+  /* The largest frame that fits ends with its closing pairs. */
+  int32_t complex = 1;
+  std::vector<int> got = Stream(std::string(252, 'x'), &complex);
+  EXPECT_EQ(complex, 0);
+  EXPECT_EQ(got.size(), 510u);
+}

@@ -1,0 +1,522 @@
+/*
+** txli_textelem.cpp -- Kavro text elements (1400) from TEXT records, the
+** lines of MTEXT records and the ATTRIBs of an insert, with the user
+** attribute (1100) that keeps an ATTRIB's tag and value on its ditto.
+*/
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/txli_int.h"
+#include "translator/txl_options.h"
+
+namespace {
+
+constexpr double kDegree = M_PI / 180.0;
+/* Words an element of one text line takes at most: the text (at most
+** TXLI_TEXT_MAX bytes) and its parameters, or the MTEXT layout to word 112. */
+constexpr size_t kTextWords = 128;
+static_assert(13 + TXLI_TEXT_MAX / 4 + 1 + 14 <= kTextWords, "text element words");
+
+/* Running number of the user attributes of the run. */
+int32_t txli__attribute_number = 0;
+/* Element lines of the MTEXT in hand. */
+int32_t txli__mtext_lines = 0;
+
+/* Writes 0-based word i of an element buffer as a single real. */
+bool txli__Real(int32_t *buffer, int i, double value)
+{
+  float f = 0;
+  if (txli_SingleReal(value, &f) != 0) return false;
+  memcpy(&buffer[i], &f, 4);
+  return true;
+}
+
+/* Text bytes from 0-based word i, filled up to whole words; answers the
+** word after them. */
+int txli__Bytes(int32_t *buffer, int i, const char *text, int32_t length)
+{
+  int words = (length + 3) / 4;
+  memset(&buffer[i], 0, (size_t)words * 4);
+  memcpy(&buffer[i], text, (size_t)length);
+  return i + words;
+}
+
+/* A converted text cut to what an element carries, with its warning. */
+void txli__CutText(int32_t *length, char *text, MDA_PTR record)
+{
+  if (*length <= TXLI_TEXT_MAX) return;
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TEXT_TRUNCATED, MSG_WARNING, (int)record);
+  *length = TXLI_TEXT_MAX;
+  text[TXLI_TEXT_MAX] = '\0';
+}
+
+double txli__Rotation(double degrees)
+{
+  return (degrees > 180.0 ? degrees - 360.0 : degrees) * kDegree;
+}
+
+double txli__Slant(double degrees)
+{
+  return (degrees > 270.0 && degrees < 360.0 ? degrees - 360.0 : degrees) * kDegree;
+}
+
+/* Measures of a text of height H (already × textscale) and width factor f. */
+struct Measures {
+  double height, width, pitch, spacing;
+};
+
+Measures txli__Measures(double H, double f, double spacing_factor)
+{
+  Measures m{H, H * f * 0.666, H * f, H * spacing_factor + H};
+  if (txli_Placement.transform == 1) {
+    m.height *= txli_Placement.scale_y;
+    m.spacing *= txli_Placement.scale_y;
+    m.width *= txli_Placement.scale_x;
+    m.pitch *= txli_Placement.scale_x;
+  }
+  return m;
+}
+
+/* The point through the placement transform when it is active. */
+void txli__Transform(double point[2])
+{
+  if (txli_Placement.transform != 1) return;
+  float x = (float)point[0], y = (float)point[1];
+  txli_PlacePoint(&x, &y);
+  point[0] = x;
+  point[1] = y;
+}
+
+/* The single-line text element: text block at 0-based word 9, the text
+** parameters after it at an even index. */
+MSG_ID txli__FillText(int32_t *buffer, const txli_ElementAttributes &attr, const double point[2],
+                      int32_t kind, int32_t length, const char *text, const Measures &m,
+                      double rotation, double slant, const int32_t codes[3])
+{
+  /* The element ends with its text parameters, below kTextWords. */
+  memset(buffer, 0, sizeof(int32_t) * kTextWords);
+  buffer[0] = 7;
+  buffer[4] = 10;
+  buffer[6] = attr.ltype_code;
+  buffer[7] = attr.word2;
+  buffer[8] = attr.colour;
+  if (!txli__Real(buffer, 9, point[0]) || !txli__Real(buffer, 10, point[1]))
+    return TXLI_REAL_TOO_LARGE;
+  buffer[11] = kind;
+  buffer[12] = length;
+  int n = txli__Bytes(buffer, 13, text, length);
+  if (n % 2) n++;
+  buffer[5] = n + 1;
+  const double reals[7] = {m.height, m.width, m.pitch, m.spacing, rotation, slant, 0.0};
+  for (int i = 0; i < 7; i++)
+    if (!txli__Real(buffer, n + i, reals[i])) return TXLI_REAL_TOO_LARGE;
+  buffer[n + 7] = length;
+  for (int i = 0; i < 3; i++) buffer[n + 8 + i] = codes[i];
+  for (int i = 0; i < 3; i++) buffer[n + 11 + i] = 1;
+  return 0;
+}
+
+/* The four placements of a TEXT by its vertical alignment. */
+struct PlaceIn {
+  double p10[2], p11[2];
+  double rotation;   /* degrees */
+  double g, h;
+};
+
+void txli__Move(double p[2], double angle, double distance)
+{
+  if (distance == 0.0) return;
+  double out[2];
+  txl_PolarPoint(p, angle, distance, out);
+  p[0] = out[0];
+  p[1] = out[1];
+}
+
+void txli__Row(const double from[2], const PlaceIn &in, int hj, double up, double point[2],
+               int32_t codes[3])
+{
+  static const int32_t kCodes[3][3] = {{0, 3, 0}, {2, 3, 1}, {4, 3, 2}};
+  point[0] = from[0];
+  point[1] = from[1];
+  double along = hj == 0 ? -in.g : hj == 2 ? in.g : 0.0;
+  txli__Move(point, in.rotation, along);
+  txli__Move(point, in.rotation + 90.0, up);
+  memcpy(codes, kCodes[hj], sizeof kCodes[hj]);
+}
+
+void txli_PlaceTextBaseline(const PlaceIn &in, int hj, double point[2], int32_t codes[3])
+{
+  switch (hj) {
+  case 1: txli__Row(in.p11, in, 1, in.h * 0.5, point, codes); break;
+  case 2: txli__Row(in.p11, in, 2, in.h * 0.5, point, codes); break;
+  case 4: txli__Row(in.p11, in, 1, 0.0, point, codes); break;
+  default: txli__Row(in.p10, in, 0, in.h * 0.5, point, codes); break;
+  }
+}
+
+void txli_PlaceTextBottom(const PlaceIn &in, int hj, double point[2], int32_t codes[3])
+{
+  txli__Row(in.p11, in, hj, in.h * 0.8333, point, codes);
+}
+
+void txli_PlaceTextMiddle(const PlaceIn &in, int hj, double point[2], int32_t codes[3])
+{
+  txli__Row(in.p11, in, hj, 0.0, point, codes);
+}
+
+void txli_PlaceTextTop(const PlaceIn &in, int hj, double point[2], int32_t codes[3])
+{
+  txli__Row(in.p11, in, hj, -in.h * 0.5, point, codes);
+}
+
+/* The STYLE entry named name: its height and width factor; 0 when none. */
+int txli__FindStyle(const char *name, double *height, double *factor)
+{
+  if (txli_D.current_style == MDA_NULL_PTR) return 0;
+  void *rec = nullptr;
+  if (mda_LockEntity(0, txli_D.current_style, &rec) != 0) return 0;
+  const txl_TableRec *table = (const txl_TableRec *)rec;
+  int found = 0;
+  for (int32_t i = 0; i < table->count && table->entries && !found; i++) {
+    void *e = nullptr;
+    if (mda_LockEntity(0, table->entries[i], &e) != 0) continue;
+    const txl_StyleEntry *style = (const txl_StyleEntry *)e;
+    if (strncmp(style->p.name, name, TXL_ENTRY_NAME_LEN) == 0) {
+      found = 1;
+      *height = style->height != 0.0 ? style->height : style->last_height;
+      *factor = style->width;
+    }
+    mda_UnlockEntity(0, table->entries[i]);
+  }
+  mda_UnlockEntity(0, txli_D.current_style);
+  return found;
+}
+
+} // namespace
+
+void txli_PlaceText(const txl_TextRec *text, double height, double width, double pitch,
+                    double spacing, double point[2], int32_t codes[3], MSG_ID *status)
+{
+  (void)spacing;
+  *status = 0;
+  PlaceIn in;
+  for (int i = 0; i < 2; i++) {
+    in.p10[i] = text->insert[i] + txli_Placement.offset[i];
+    in.p11[i] = text->align[i] + txli_Placement.offset[i];
+  }
+  in.rotation = text->rotation;
+  in.g = (pitch - width) * 0.5;
+  in.h = height;
+  int hj = text->hjust;
+  switch (text->vjust) {
+  case 1: case 2: case 3:
+    if (hj < 0 || hj > 2) {
+      txli_PlaceTextBaseline(in, 0, point, codes);
+      return;
+    }
+    if (text->vjust == 1) txli_PlaceTextBottom(in, hj, point, codes);
+    else if (text->vjust == 2) txli_PlaceTextMiddle(in, hj, point, codes);
+    else txli_PlaceTextTop(in, hj, point, codes);
+    return;
+  default:
+    txli_PlaceTextBaseline(in, hj, point, codes);
+    return;
+  }
+}
+
+void txli_BuildTextElement(const txl_EntityHeader *entity, const txl_TextRec *text,
+                           int32_t *buffer, int32_t *skip, MDA_PTR record, MSG_ID *status)
+{
+  *status = 0;
+  *skip = 0;
+  txli_ElementAttributes attr;
+  txli_InitElementAttributes(&attr, status);
+  txli_ResolveColour(entity->colour, entity->layer, &attr.colour);
+
+  Measures m = txli__Measures(text->height * txl_Options.textscale, text->width, 0.2);
+  double point[2];
+  int32_t codes[3];
+  txli_PlaceText(text, m.height, m.width, m.pitch, m.spacing, point, codes, status);
+  txli__Transform(point);
+
+  char converted[TXLI_TEXT_BUF];
+  int32_t kind = 1, length = 0;
+  txli_ConvertTextString(text->value, converted, &kind, &length, status, TXL_FAM_TEXT);
+  *status = 0;
+  txli__CutText(&length, converted, record);
+  if (length < 1) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ZERO_LENGTH, MSG_WARNING, "Text", (int)record);
+    *skip = 1;
+    return;
+  }
+  MSG_ID st = txli__FillText(buffer, attr, point, kind, length, converted, m,
+                             txli__Rotation(text->rotation), txli__Slant(text->oblique), codes);
+  if (st != 0) {
+    txli_RejectReal(record, TXL_RT(TXL_FAM_TEXT, 0), text->height);
+    *skip = 1;
+  }
+}
+
+void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t *element,
+                             int32_t show, MDA_PTR record, MSG_ID *status)
+{
+  *status = 0;
+  char converted[TXLI_TEXT_BUF];
+  int32_t kind = 1, length = 0;
+  txli_ConvertTextString(attrib->value, converted, &kind, &length, status, TXL_FAM_ATTRIB);
+  *status = 0;
+  txli__CutText(&length, converted, record);
+  if (length < 1) return;   /* an empty value shows nothing */
+
+  txli_ElementAttributes attr;
+  txli_InitElementAttributes(&attr, status);
+  txli_ResolveColour(attrib->p.eh.colour, attrib->p.eh.layer, &attr.colour);
+  Measures m = txli__Measures(attrib->height * txl_Options.textscale, attrib->xscale, 0.2);
+
+  /* Placed by its horizontal alignment on the baseline rules. */
+  txl_TextRec place{};
+  memcpy(place.insert, attrib->insert, sizeof place.insert);
+  memcpy(place.align, attrib->align, sizeof place.align);
+  place.rotation = attrib->rotation;
+  place.hjust = attrib->hjust;
+  place.vjust = 0;
+  double point[2];
+  int32_t codes[3];
+  txli_PlaceText(&place, m.height, m.width, m.pitch, m.spacing, point, codes, status);
+  txli__Transform(point);
+
+  int32_t buffer[ZV_MAX_ELEMENT_WORDS];
+  if (txli__FillText(buffer, attr, point, kind, length, converted, m,
+                     txli__Rotation(attrib->rotation), txli__Slant(attrib->oblique),
+                     codes) != 0) {
+    txli_RejectReal(record, TXL_RT(TXL_FAM_ATTRIB, 0), attrib->height);
+    return;
+  }
+  if (attrib->flags & 1) show = TXLI_INVISIBLE;
+  txli_AddElement(space, 1400, buffer, element, 35, show, record, status);
+}
+
+void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  void *rec = nullptr;
+  MSG_ID st = mda_LockEntity(0, record, &rec);
+  if (st != 0) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Attribute", (int)record);
+    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    *status = -1;
+    return;
+  }
+  txl_AttribRec attrib = *(const txl_AttribRec *)rec;   /* flips stay local */
+  int32_t ditto = *element;
+  int32_t show = 0;
+  txli_EntityShowState(&attrib.p.eh, &show, status);
+  if (show == TXLI_FROZEN && txli__Is(txl_Options.frozenlayers, "NO")) {
+    mda_UnlockEntity(0, record);
+    return;
+  }
+  const double *ex = attrib.p.eh.extrusion;
+  if (fabs(ex[0]) < 0.015625 && fabs(ex[1]) < 0.015625 && ex[2] > -1.015626 &&
+      ex[2] < -0.984375) {
+    attrib.insert[0] = -attrib.insert[0];
+    attrib.align[0] = -attrib.align[0];
+  }
+  const char *tag = attrib.tag ? attrib.tag : "";
+  const char *value = attrib.value ? attrib.value : "";
+  size_t tag_len = strlen(tag), value_len = strlen(value);
+  if (tag_len + value_len + 9 > 1024) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TEXT_TOO_LONG, MSG_WARNING, (int)record);
+    mda_UnlockEntity(0, record);
+    return;
+  }
+  std::string text = "TAG_" + std::string(tag) + "_TEXT_" + value;
+  int32_t buffer[ZV_MAX_ELEMENT_WORDS] = {0};
+  buffer[0] = 7;
+  buffer[3] = 9;
+  buffer[4] = 11;
+  buffer[7] = 1;
+  buffer[9] = ++txli__attribute_number;
+  buffer[12] = 1;
+  buffer[13] = (int32_t)text.size();
+  int after = txli__Bytes(buffer, 14, text.data(), (int32_t)text.size());
+  buffer[8] = after + 1;
+  buffer[after] = 1;
+  buffer[after + 1] = ditto;
+  int32_t made = 0;
+  txli_AddElement(space, 1100, buffer, &made, 16, show, record, status);
+  if (*status == 0 && !txli_D.model_full)
+    txli_BuildAttributeText(&attrib, space, &made, show, record, status);
+  mda_UnlockEntity(0, record);
+  *element = ditto;
+}
+
+/* ---- MTEXT ------------------------------------------------------------------ */
+
+namespace {
+
+struct MtextLine {
+  int32_t kind;
+  std::string bytes;
+};
+
+/* Cuts converted kind-1 text into element lines: at "\P", at the last
+** space once a line reaches limit characters (a word longer than the
+** reference width stays whole, as the drawing shows it), and at 255
+** bytes at the last space, or hard where the line has none. */
+void txli_WrapMtextLine(const std::string &text, int32_t limit, std::vector<MtextLine> &lines)
+{
+  const size_t kLine = 255;
+  std::string line;
+  size_t last_space = std::string::npos;
+  auto flush = [&]() {
+    lines.push_back({1, line});
+    line.clear();
+    last_space = std::string::npos;
+  };
+  auto split = [&]() {
+    std::string rest = line.substr(last_space + 1);
+    line.resize(last_space);
+    flush();
+    line = rest;
+    size_t s = line.rfind(' ');
+    last_space = s;
+  };
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'P') {
+      flush();
+      i++;
+      continue;
+    }
+    if (line.size() >= kLine) {
+      if (last_space != std::string::npos) split();
+      else flush();
+    }
+    if (limit >= 1 && (int64_t)line.size() >= limit && last_space != std::string::npos)
+      split();
+    if (text[i] == ' ') last_space = line.size();
+    line.push_back(text[i]);
+  }
+  if (!line.empty()) flush();
+}
+
+/* Position and codes of element line n of an MTEXT. */
+void txli_PlaceMtextLine(const txl_MtextRec *mtext, int32_t n, double spacing, double angle,
+                         double point[2], int32_t codes[3])
+{
+  int a = mtext->attachment >= 1 && mtext->attachment <= 9 ? mtext->attachment : 1;
+  int column = (a - 1) % 3, row = (a - 1) / 3;
+  codes[0] = column == 0 ? 0 : column == 1 ? 2 : 4;
+  codes[1] = row == 0 ? 4 : row == 1 ? 2 : 0;
+  codes[2] = column;
+  double down = n * spacing;
+  point[0] = mtext->insert[0] + txli_Placement.offset[0] + down * sin(angle);
+  point[1] = mtext->insert[1] + txli_Placement.offset[1] - down * cos(angle);
+  txli__Transform(point);
+}
+
+} // namespace
+
+void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtext,
+                        int32_t *buffer, int32_t *skip, int32_t space, int32_t *element,
+                        int32_t show, MDA_PTR record, MSG_ID *status)
+{
+  *status = 0;
+  *skip = 0;
+  double H = 0.0, factor = 1.0;
+  if (!txli__FindStyle(mtext->style, &H, &factor) || H == 0.0) {
+    H = mtext->height;
+    if (H == 0.0) factor = 1.0;
+  }
+  Measures m = txli__Measures(H * txl_Options.textscale, factor, 0.666);
+
+  /* Every piece converted before anything is added: an MTEXT goes in
+  ** whole or not at all. */
+  std::vector<MtextLine> lines;
+  std::string pending;
+  int32_t limit = 257;
+  if (mtext->width != 0.0 && m.pitch > 0.0) {
+    double n = mtext->width / m.pitch;
+    /* A width narrower than one character still holds one word a line. */
+    limit = n >= 257.0 ? 257 : n < 1.0 ? 1 : (int32_t)n;
+  }
+  char converted[TXLI_TEXT_BUF];
+  for (int32_t i = 0; i < mtext->chunk_count && mtext->chunks; i++) {
+    char chunk[TXL_MTEXT_CHUNK + 1];
+    memcpy(chunk, mtext->chunks[i], TXL_MTEXT_CHUNK);
+    chunk[TXL_MTEXT_CHUNK] = '\0';
+    int32_t kind = 1, length = 0;
+    txli_ConvertTextString(chunk, converted, &kind, &length, status, TXL_FAM_MTEXT);
+    *status = 0;
+    txli__CutText(&length, converted, record);
+    if (length < 1) {
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ZERO_LENGTH, MSG_WARNING, "Mtext", (int)record);
+      *skip = 1;
+      return;
+    }
+    if (kind == 2) {
+      txli_WrapMtextLine(pending, limit, lines);
+      pending.clear();
+      lines.push_back({2, std::string(converted, (size_t)length)});
+    } else {
+      pending.append(converted, (size_t)length);
+    }
+  }
+  txli_WrapMtextLine(pending, limit, lines);
+  if (lines.empty()) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ZERO_LENGTH, MSG_WARNING, "Mtext", (int)record);
+    *skip = 1;
+    return;
+  }
+
+  const double *d = mtext->xdir;
+  double angle = 0.0;
+  if (d[0] != 0.0) {
+    angle = atan(d[1] / d[0]);
+    if (d[0] < 0.0) angle += d[1] >= 0.0 ? M_PI : -M_PI;
+  } else if (d[1] != 0.0) {
+    angle = d[1] > 0.0 ? M_PI / 2 : -M_PI / 2;
+  }
+
+  txli_ElementAttributes attr;
+  txli_InitElementAttributes(&attr, status);
+  txli_ResolveColour(entity->colour, entity->layer, &attr.colour);
+  for (const MtextLine &line : lines) {
+    if (*status != 0 || txli_D.model_full) break;
+    double point[2];
+    int32_t codes[3];
+    txli_PlaceMtextLine(mtext, txli__mtext_lines, m.spacing, angle, point, codes);
+    txli__mtext_lines++;
+    int32_t length = (int32_t)line.bytes.size();
+    if (length < 1) continue;   /* an empty paragraph only moves the next line */
+    memset(buffer, 0, sizeof(int32_t) * kTextWords);
+    buffer[0] = 15;
+    buffer[4] = 25;
+    buffer[5] = 100;
+    buffer[14] = attr.ltype_code;
+    buffer[15] = attr.word2;
+    buffer[16] = attr.colour;
+    buffer[26] = line.kind;
+    buffer[27] = length;
+    txli__Bytes(buffer, 28, line.bytes.data(), length);
+    const double reals[7] = {m.height, m.width, m.pitch, m.spacing, angle, 0.0, 0.0};
+    bool ok = txli__Real(buffer, 24, point[0]) && txli__Real(buffer, 25, point[1]);
+    for (int i = 0; i < 7 && ok; i++) ok = txli__Real(buffer, 99 + i, reals[i]);
+    if (!ok) {
+      txli_RejectReal(record, TXL_RT(TXL_FAM_MTEXT, 0), H);
+      *skip = 1;
+      return;
+    }
+    buffer[106] = length;
+    for (int i = 0; i < 3; i++) buffer[107 + i] = codes[i];
+    for (int i = 0; i < 3; i++) buffer[110 + i] = 1;
+    txli_AddElement(space, 1400, buffer, element, 35, show, record, status);
+  }
+}
+
+/* The MTEXT line counter back to the first line (the MTEXT handler). */
+void txli__ResetMtextLines(void)
+{
+  txli__mtext_lines = 0;
+}
