@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -709,4 +710,34 @@ TEST_F(TxliDimension, LongTextIsCutWithAWarning) {
   ASSERT_EQ(dims.size(), 1u) << out;
   EXPECT_EQ(TextOf(dims[0]), std::string(256, 'x'));
   EXPECT_NE(out.find("Text string is being truncated to 256 characters."), std::string::npos) << out;
+}
+
+TEST_F(TxliInsert, EachDittoOfAnArrayCarriesTheInsertsAttributes) {
+  txl_AttribRec *a = (txl_AttribRec *)New(TXL_RT(TXL_FAM_ATTRIB, 0));
+  EXPECT_EQ(mda_StrDup(0, a, "M6", &a->value), 0);
+  EXPECT_EQ(mda_StrDup(0, a, "SIZE", &a->tag), 0);
+  a->height = 1.0;
+  a->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR attrib = MDA_NULL_PTR;
+  Publish(a, &attrib);
+  Block("B", {Point(1, 1)});
+  MDA_PTR ins = Insert({"B", 0, 0, 1, 1, 0, 3, 1, 10, 0});
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, ins, &rec), 0);
+  txl_InsertRec *r = (txl_InsertRec *)rec;
+  r->attribs_follow = 1;
+  r->attrib_count = 1;
+  ASSERT_EQ(mda_AllocMemory(0, r, sizeof(MDA_PTR), &r->attribs), 0);
+  r->attribs[0] = attrib;
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ins), 0);
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  ASSERT_EQ(Of(els, 1050).size(), 3u) << out;
+  EXPECT_EQ(Of(els, 1100).size(), 3u) << out;
+  /* Each ditto owns one attribute. */
+  std::ifstream in(ModelPath("DRAWING"));
+  std::set<std::string> owners;
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("ATTRIBUTE ", 0) == 0) owners.insert(l.substr(10, l.find(' ', 10) - 10));
+  EXPECT_EQ(owners.size(), 3u);
 }
