@@ -741,3 +741,26 @@ TEST_F(TxliInsert, EachDittoOfAnArrayCarriesTheInsertsAttributes) {
     if (l.rfind("ATTRIBUTE ", 0) == 0) owners.insert(l.substr(10, l.find(' ', 10) - 10));
   EXPECT_EQ(owners.size(), 3u);
 }
+
+TEST_F(TxliInsert, MirroredExplosionKeepsSizesPositive) {
+  txli_SetHandler(TXL_RT(TXL_FAM_TEXT, 0), txli_HandleText);
+  txl_TextRec *t = (txl_TextRec *)New(TXL_RT(TXL_FAM_TEXT, 0));
+  EXPECT_EQ(mda_StrDup(0, t, "AB", &t->value), 0);
+  t->height = 2.0;
+  t->width = 1.0;
+  t->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR text = MDA_NULL_PTR;
+  Publish(t, &text);
+  Block("B", {text});
+  Insert({"B", 0, 0, -2, 3, 0});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  txli_SetHandler(TXL_RT(TXL_FAM_TEXT, 0), nullptr);
+  std::vector<El> texts = Of(els, 1400);
+  ASSERT_EQ(texts.size(), 1u) << out;
+  int p = (int)texts[0].W(6);
+  EXPECT_NEAR(texts[0].W(p), 6.0, 1e-5);       /* height x |3| */
+  EXPECT_GT(texts[0].W(p + 1), 0.0);           /* width */
+  EXPECT_GT(texts[0].W(p + 2), 0.0);           /* pitch */
+  EXPECT_GT(texts[0].W(p + 3), 0.0);           /* line spacing */
+}
