@@ -768,3 +768,24 @@ TEST_F(TxliInsert, MirroredExplosionKeepsSizesPositive) {
   EXPECT_GT(texts[0].W(p + 2), 0.0);           /* pitch */
   EXPECT_GT(texts[0].W(p + 3), 0.0);           /* line spacing */
 }
+
+TEST_F(TxliInsert, InsertOnAFrozenLayerAddsNothingUnderNo) {
+  EndDrawing();
+  SetOption(txl_Options.frozenlayers, "NO");
+  BeginDrawing();
+  AddLayerTable({{"0", 0, 7, "CONTINUOUS"}, {"F", 1, 2, "CONTINUOUS"}});
+  Block("B", {Point(1, 1)});
+  MDA_PTR ins = Insert({"B", 0, 0, 1, 1, 0});
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, ins, &rec), 0);
+  strcpy(((txl_InsertRec *)rec)->p.eh.layer, "F");
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ins), 0);
+  Insert({"B", 5, 5, 1, 1, 0});
+  std::vector<El> els;
+  std::vector<std::string> details;
+  std::string out = Translate(&els, &details);
+  std::vector<El> dittos = Of(els, 1050);
+  ASSERT_EQ(dittos.size(), 1u) << out;
+  EXPECT_EQ(dittos[0].W(11), 5);
+  EXPECT_EQ(details.size(), 1u);
+}
