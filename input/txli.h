@@ -114,6 +114,8 @@
 #define TXLI_LINES_REJECTED     TXLI_ID(49)  /* MSGID65 (count) */
 #define TXLI_NOT_SUPPORTED      TXLI_ID(51)  /* MSGID67 (kind) */
 #define TXLI_ARCS_REJECTED      TXLI_ID(52)  /* MSGID68 (count) */
+#define TXLI_ARRAY_CAPPED       TXLI_ID(53)  /* (block, columns, rows, copies) */
+
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
 #define TXLI_NOT_TRANSLATED     TXLI_ID(10)  /* MSGID10 (kind, reason, pointer) */
@@ -288,6 +290,91 @@ void txli_ReadHeaderMode(int model);
 /* The path of a listed drawing-file name (rules above): 0, or -1 when it
 ** does not fit (nothing written but an empty path). */
 int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX]);
+
+/* ---- Inserts, blocks and dittos (txli_insert.cpp) ----------------------------
+** Decisions taken here, once:
+**  - The block-naming option is rndblocks (YES: a detail takes the first 8
+**    characters of its block's group 3 name).
+**  - The INSERT handler leaves the frozen-insert flag 0, so an insert never
+**    changes how later entities' layers are judged.
+**  - A block is found through the INSERT's resolved pointer, else through
+**    a per-drawing name map; an insert whose block is not defined is
+**    skipped with TXLI_ENTITY_SKIPPED naming the block.
+**  - Block contents are walked (as a detail or an explosion) at most
+**    TXLI_MAX_BLOCK_NESTING deep, and a block never inside itself: such
+**    an insert is skipped with TXLI_ENTITY_SKIPPED naming the block.
+**  - Array counts below 1 act as 1; more than ZV_DEFAULT_ELEMENT_LIMIT
+**    copies are cut to that many (TXLI_ARRAY_CAPPED).
+**  - An explosion keeps the signs of the scales, so mirrored inserts
+**    explode mirrored (txli_PlacePoint places points with the signed
+**    scales; a size taken from the placement -- text height, width,
+**    pitch, spacing, a radius -- uses their absolute values); nested placements compose exactly (an inner
+**    insert's position is placed by the outer placement); array offsets
+**    turn with the insert's rotation on every road.
+**  - A symbol insert whose name lacks the three digits after its last 'B'
+**    or its last '-' takes the ditto road; a symbol that is missing from
+**    its table, or whose table is missing, takes the ditto road too.
+**  - A detail name from a "SYMTB" block is the 7 characters after its last
+**    'B' when that many follow, else blank; a blank name is not stored. */
+#define TXLI_ENTITY_SKIPPED     TXLI_ID(10)  /* MSGID10 (kind, reason, pointer) */
+#define TXLI_MAX_DITTO_NESTING  8
+#define TXLI_MAX_BLOCK_NESTING  16
+/* The model pointer of the ditto just added (its attributes link to it). */
+extern int32_t txli_CurrentDitto;
+void txli_SaveInsertAttributes(const txl_EntityHeader *entity, MSG_ID *status);
+void txli_InsertAsDitto(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID *status);
+void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID *status);
+void txli_ExplodeInsert(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID *status);
+void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *depth,
+                        int32_t *success, MSG_ID *status);
+/* The detail's reference points: a pivot (110) at the block's base point
+** and a lever (120) at (1, 0), with the block's colour. */
+void txli_AddPivotPoint(MDA_PTR block, const txl_EntityHeader *entity, int32_t space,
+                        int32_t *element, MSG_ID *status);
+void txli_AddLeverPoint(const txl_EntityHeader *entity, int32_t space, int32_t *element,
+                        MSG_ID *status);
+void txli_HandleInsert(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleBlock(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+/* Puts the INSERT, BLOCK and both DIMENSION handlers into the dispatch
+** table. */
+void txli_RegisterBlockHandlers(void);
+
+/* ---- Dimensions (txli_dimension.cpp) ------------------------------------------
+** Decisions taken here, once:
+**  - A group 70 value that txli_DimensionItemType does not list goes to the
+**    exploded handler, as unsupported kinds do.
+**  - An exploded dimension whose block is missing is skipped with a
+**    warning (TXLI_ENTITY_SKIPPED); the drawing goes on.
+**  - The text style of a DIMSTYLE entry is the STYLE entry carrying its
+**    number (not a position); no STYLE table or entry leaves the style
+**    height 0.  An empty or missing DIMSTYLE table gives the header values.
+**  - The model's dimension defaults take the text height at their index
+**    word 5 and the extension at index word 4; index words outside the
+**    block are not followed.  "<>" is measured with 2 decimals.
+**  - Word k of a dimension element is 1 when its text is stored, else 0.
+**  - The dimension's block is walked with the placement offset at its
+**    group 12 point; the offset is restored afterwards. */
+#define TXLI_TEXT_BUFFER 1024
+/* The value the last per-kind step measured, for "<>". */
+extern double txli_MeasuredValue;
+void txli_DimensionItemType(const txl_DimensionRec *d, int32_t *item_type, int32_t *unsupported);
+void txli_FindDimensionText(const txl_DimensionRec *d, char text[TXLI_TEXT_BUFFER],
+                            int32_t *found, MSG_ID *status);
+void txli_FormatDimensionValue(int32_t decimals, const char *source,
+                               char destination[TXLI_TEXT_BUFFER], MSG_ID *status);
+/* Per-kind words from the running 1-based index *index (which becomes word
+** 2, k), 12 words; *index advances past them. */
+void txli_LinearDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                              int32_t item_type, MSG_ID *status);
+void txli_AngularDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                               MSG_ID *status);
+void txli_RadialDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                              int32_t item_type, MSG_ID *status);
+void txli_OrdinateDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                                int32_t item_type, MSG_ID *status);
+void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+void txli_HandleDimensionExploded(MDA_PTR record, int32_t *space, int32_t *element,
+                                  MSG_ID *status);
 
 /* ---- Texts --------------------------------------------------------------------
 ** Drawing text becomes Kavro text: percent codes, escapes and the

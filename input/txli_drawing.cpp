@@ -83,6 +83,7 @@ void txli__ResetDrawing(void)
   txli_D.model_full = txli_D.retry = txli_D.insert_in_progress = 0;
   txli_D.current = MDA_NULL_PTR;
   txli_D.ditto_depth = 0;
+  txli_D.block_names.clear();
   txli_D.unhandled.clear();
 }
 

@@ -54,6 +54,8 @@ struct txli_DrawingState {
   int32_t model_full = 0, retry = 0, insert_in_progress = 0;
   MDA_PTR current = MDA_NULL_PTR;
   int32_t ditto_depth = 0;
+  /* BLOCK records by name, built at the first insert of the drawing. */
+  std::unordered_map<std::string, MDA_PTR> block_names;
   /* Records of kinds without a handler, by display name. */
   std::map<std::string, int32_t> unhandled;
 };
@@ -86,6 +88,9 @@ void txli__FileParent(const char *name, int32_t *space, MSG_ID *status);
 /* The dimension default word of the store's first reply block: word
 ** 2 + w, w its word 5 (from 0); 0 when that lies outside the block. */
 int32_t txli__DimensionDefault(const int32_t first[ZV_DIMS_WORDS]);
+/* The BLOCK of a name (the first of that name), through the per-drawing
+** name map; null when the drawing has none. */
+MDA_PTR txli__BlockByName(const char *name);
 /* The toolkit's memory failure (its handler ends the run). */
 void txli__NoMemory(void);
 /* 1 when bylayer selects one model (NO, NONE or any other value). */

@@ -71,10 +71,11 @@ Measures txli__Measures(double H, double f, double spacing_factor)
 {
   Measures m{H, H * f * 0.666, H * f, H * spacing_factor + H};
   if (txli_Placement.transform == 1) {
-    m.height *= txli_Placement.scale_y;
-    m.spacing *= txli_Placement.scale_y;
-    m.width *= txli_Placement.scale_x;
-    m.pitch *= txli_Placement.scale_x;
+    /* A mirrored placement keeps its sign for points, not for sizes. */
+    m.height *= fabs((double)txli_Placement.scale_y);
+    m.spacing *= fabs((double)txli_Placement.scale_y);
+    m.width *= fabs((double)txli_Placement.scale_x);
+    m.pitch *= fabs((double)txli_Placement.scale_x);
   }
   return m;
 }

@@ -321,8 +321,8 @@ void txli_HandleTolerance(MDA_PTR record, int32_t *space, int32_t *element, MSG_
       }
       double sx = 1.0, sy = 1.0;
       if (txli_Placement.transform == 1) {
-        sx = txli_Placement.scale_x;
-        sy = txli_Placement.scale_y;
+        sx = fabs((double)txli_Placement.scale_x);
+        sy = fabs((double)txli_Placement.scale_y);
       }
       double H = h * sy, W = f * sx * h, S = f * sx * h * 0.666, P = sy * h * 0.666 + sy * h;
       double point[2] = {tol.insert[0] + txli_Placement.offset[0],

@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[52] = {
+static const char *const txli_texts[53] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- this build has no translation for them.\n",
@@ -57,9 +57,10 @@ static const char *const txli_texts[52] = {
   /*  50 */ " A DXF tolerance entity could not be translated.  Support for complex \ntolerances or tolerances with text strings longer than 256 characters has \nnot yet been added.\nDatabase Pointer - %d\n",
   /*  51 */ " %s entity not translated -- this entity is not supported.\n",
   /*  52 */ " There were %d arc or circle entities from the source file that were not\ntranslated.  These entities either had radius of 0.0, or the length\nof the radius was smaller than the tolerance value.\n",
+  /*  53 */ " An INSERT entity of block %s asks for %d columns and %d rows; only the first %d copies are translated.\n",
 };
 
-static const MSG_NAME txli_names[52] = {
+static const MSG_NAME txli_names[53] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -112,9 +113,10 @@ static const MSG_NAME txli_names[52] = {
   {"MSGID66", EXC_NONE, 49},
   {"MSGID67", EXC_NONE, 50},
   {"MSGID68", EXC_NONE, 51},
+  {"ARRAYCAP", EXC_NONE, 52},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 52, "TXLI", txli_texts, txli_names};
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, 53, "TXLI", txli_texts, txli_names};
 
 static const char *const txlo_texts[55] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",

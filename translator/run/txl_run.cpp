@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "input/txli.h"
 #include "toolkit/cfg/cfg.h"
 #include "translator/run/txl_run.h"
 #include "translator/txl_options.h"
@@ -131,6 +132,7 @@ void txl_RunInput(int list_model, MSG_ID *status)
             txl__Text(o.dimexplode), txl__Text(o.polyline), txl__Text(o.polylinewid),
             o.textscale, txl__Text(o.frozenlayers));
   msg_Print(0, TXLC_INPUT_BEGINS);
+  txli_RegisterBlockHandlers();
   *status = cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations);
   if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
   while (*status == 0 && txl_CurrentEntry) {

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "dxw_ent13_fixture.h"
 #include "zvdwg_run.h"
 
 namespace fs = std::filesystem;
@@ -41,14 +43,21 @@ struct InScratch {
     // drawing without a LAYER table.
     zvdwg_WriteFile(Dxf("bad.dxf"), "hello\nworld\n");
     std::string text = zvdwg_ReadFile(Dxf("good.dxf"));
-    zvdwg_WriteFile(Dxf("cut.dxf"), text.substr(0, text.find("ENTITIES") + 200));
+    // Cut inside the second LINE of ENTITIES: the entities before it are
+    // whole.
+    size_t line = text.find("\r\nLINE\r\n", text.find("ENTITIES"));
+    zvdwg_WriteFile(Dxf("cut.dxf"), text.substr(0, text.find("\r\nLINE\r\n", line + 1) + 12));
     // The sample without the entities and the UCS table that become
     // elements: its layers hold entities, none of them translated.
     std::string quiet = text;
     size_t from = quiet.find("  0\r\nTABLE\r\n  2\r\nUCS");
     size_t to = quiet.find("ENDTAB\r\n", from) + 8;
     quiet.erase(from, to - from);
-    from = quiet.find("  0\r\nTEXT\r\n");
+    // The inserts and the dimension of the bolt block go too.
+    from = quiet.find("  0\r\nINSERT\r\n");
+    to = quiet.find("  0\r\nLINE\r\n", from);
+    quiet.erase(from, to - from);
+    from = quiet.find("  0\r\nTEXT\r\n", quiet.find("ENTITIES\r\n"));
     to = quiet.find("  0\r\nENDSEC", from);
     quiet.erase(from, to - from);
     zvdwg_WriteFile(Dxf("quiet.dxf"), quiet);
@@ -122,7 +131,24 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   // LEADER of three vertices (an arrow and a multiline).
   for (const char *k : {"100", "200", "210", "300", "540", "1200", "1210", "1220", "950", "1400", "1500"})
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), k), kinds.end()) << k << "\n" << model;
-  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "1400"), 4) << model;
+  // The sample's block BOLT: one detail with its pivot and lever points,
+  // a ditto, a mirrored 3 x 2 array of dittos, and an insert of unequal
+  // scales placed as the block's own entities; its dimension an element;
+  // the bolt's attribute with its visible text beside the four texts.
+  auto count = [&](const std::string &what) {
+    size_t n = 0;
+    for (size_t at = model.find(what); at != std::string::npos; at = model.find(what, at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count("DETAIL 1 \"BOLT\""), 1u) << model;
+  EXPECT_EQ(count(" 110 -1 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 120 -1 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 1050 0 1 :"), 7u) << model;
+  EXPECT_EQ(count(" 1300 0 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 950 0 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 1500 0 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 1100 0 1 :"), 1u) << model;
+  EXPECT_EQ(count(" 1400 0 1 :"), 5u) << model;
   EXPECT_TRUE(Has(model, "\"SECOND LINE\"")) << model;
   EXPECT_FALSE(Has(o.err, "were not translated -- this build has no translation")) << o.err;
   zvdwg_RemoveTree(dir);
@@ -156,7 +182,8 @@ TEST(ZvdwgInput, EachFaultOfOneDrawingIsReportedAndTheNextStillRuns) {
       // far as it was read.
       std::vector<std::string> want = kSampleStore;
       want.push_back("SECOND.kvm");
-      if (std::string(c.file) == "cut.dxf") want.insert(want.begin(), "FIRST.kvm");
+      if (std::string(c.file) == "cut.dxf") want.push_back("FIRST.kvm");
+      std::sort(want.begin(), want.end());
       EXPECT_EQ(stored, want);
     }
   }
@@ -209,6 +236,126 @@ TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
   o = s.Go();
   EXPECT_EQ(o.code, 1) << o.out << o.err;
   EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), before);
+}
+
+// Drawings that ezdxf writes, version 12 and 2000: a block with an
+// attribute definition, inserted with its attribute, mirrored and turned,
+// and with unequal scales, and a linear dimension ezdxf renders into its
+// block.  Each becomes one detail, two dittos, the block's circle placed
+// once and a horizontal dimension.
+TEST(ZvdwgInput, EzdxfBlocksInsertsAndDimensions) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  InScratch s;
+  const char *script =
+      "import sys, ezdxf\n"
+      "doc = ezdxf.new(sys.argv[1])\n"
+      "msp = doc.modelspace()\n"
+      "blk = doc.blocks.new(name='BOLT')\n"
+      "blk.add_circle((0, 0), 2.5)\n"
+      "blk.add_attdef('SIZE', (0, 3), dxfattribs={'height': 1.0})\n"
+      "msp.add_blockref('BOLT', (10, 10)).add_auto_attribs({'SIZE': 'M6'})\n"
+      "msp.add_blockref('BOLT', (30, 10), dxfattribs={'xscale': -1, 'rotation': 30})\n"
+      "msp.add_blockref('BOLT', (50, 10), dxfattribs={'xscale': 2, 'yscale': 1})\n"
+      "msp.add_linear_dim(base=(0, 20), p1=(0, 0), p2=(40, 0)).render()\n"
+      "doc.saveas(sys.argv[2])\n";
+  zvdwg_WriteFile(s.Path("gen.py"), script);
+  for (const char *v : {"R12", "R2000"}) {
+    std::string cmd = std::string("/usr/bin/python3 '") + s.Path("gen.py") + "' " + v + " '" +
+                      s.Dxf(std::string(v) + ".dxf") + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+  }
+  s.List(Entry("E12", "R12.dxf") + ", " + Entry("E2000", "R2000.dxf"));
+  ZvdwgOutcome o = s.Go();
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  for (const char *m : {"E12.kvm", "E2000.kvm"}) {
+    SCOPED_TRACE(m);
+    std::string model = zvdwg_ReadFile(s.Model(m));
+    auto count = [&](const std::string &what) {
+      size_t n = 0;
+      for (size_t at = model.find(what); at != std::string::npos; at = model.find(what, at + 1))
+        n++;
+      return n;
+    };
+    EXPECT_EQ(count("DETAIL 1 \"BOLT\""), 1u) << model;
+    EXPECT_EQ(count(" 1050 0 1 :"), 2u) << model;
+    EXPECT_EQ(count(" 110 -1 1 :"), 1u) << model;
+    EXPECT_EQ(count(" 1300 0 1 :"), 1u) << model;
+    EXPECT_EQ(count(" 300 -1 1 :"), 1u) << model;   /* in the detail */
+    EXPECT_EQ(count(" 210 0 1 :"), 1u) << model;    /* placed by unequal scales */
+  }
+  // Every kind is translated.
+  EXPECT_FALSE(Has(o.err, "were not translated -- this build has no translation")) << o.err;
+}
+
+// The sample model's ditto, symbol instance and dimensions go to DXF
+// (dimensions as DIMENSION entities) and come back with their position,
+// turn, scale and mirror, their definition points, centre and radius (the
+// symbol from the library of the selected drive).
+TEST(ZvdwgInput, SampleDittoSymbolAndDimensionsComeBackFromDxf) {
+  InScratch s;
+  fs::copy(s.Path("store/S/SYMB"), s.Path("store/A/SYMB"), fs::copy_options::recursive);
+  zvdwg_WriteFile(s.Run("list.lst"),
+                  "config_file:\n  config_file_name = \"cfg.cfg\";\n"
+                  "direction_trans:\n  dir = \"OUTPUT\";\n  logfile = \"out.log\";\n"
+                  "  overwrite = \"YES\";\n  file_type = \"DXF\";\n"
+                  "translations:\n  trans_list = " + Entry("SAMPLE", "back.dxf") + ";\n");
+  zvdwg_WriteFile(s.Run("cfg.cfg"), "output:\n  createdimension = \"YES\";\n"
+                                    "input:\n  bylayer = \"NO\";\n");
+  ZvdwgOutcome out = s.Go();
+  ASSERT_EQ(out.code, 0) << out.out << out.err;
+  s.List(Entry("BACK", "back.dxf"));
+  ZvdwgOutcome in = s.Go();
+  ASSERT_EQ(in.code, 0) << in.out << in.err;
+  // Of each element of the item type, the words at k + the offsets (k the
+  // geometry start, word 2).
+  auto words = [&](const std::string &model, const std::string &itype,
+                   const std::vector<size_t> &offsets) {
+    std::vector<std::vector<double>> got;
+    std::istringstream lines(zvdwg_ReadFile(s.Model(model)));
+    for (std::string l; std::getline(lines, l);) {
+      std::istringstream w(l);
+      std::string key, ptr, type;
+      w >> key >> ptr >> type;
+      if (key != "ELEMENT" || type != itype) continue;
+      // Words after the colon; a quoted text word may hold blanks.
+      std::vector<std::string> all;
+      std::string rest = l.substr(l.find(':') + 1);
+      for (size_t i = 0; i < rest.size(); i++) {
+        if (rest[i] == ' ') continue;
+        size_t j = rest[i] == '"' ? rest.find('"', i + 1) + 1 : rest.find(' ', i);
+        if (j == std::string::npos || j == 0) j = rest.size();
+        all.push_back(rest.substr(i, j - i));
+        i = j;
+      }
+      size_t k = (size_t)atoi(all[1].c_str());
+      std::vector<double> v;
+      for (size_t o : offsets) v.push_back(k + o <= all.size() ? atof(all[k + o - 1].c_str()) : NAN);
+      got.push_back(v);
+    }
+    return got;
+  };
+  struct Kind {
+    const char *itype;
+    std::vector<size_t> offsets;
+  } kinds[] = {{"1050", {0, 1, 2, 3, 5}},
+               {"1060", {0, 1, 2, 3, 5}},
+               {"1300", {4, 5, 6, 7}},
+               {"1305", {5, 6, 7, 8}}};
+  for (const Kind &kind : kinds) {
+    SCOPED_TRACE(kind.itype);
+    std::vector<std::vector<double>> before = words("SAMPLE.kvm", kind.itype, kind.offsets);
+    std::vector<std::vector<double>> after = words("BACK.kvm", kind.itype, kind.offsets);
+    ASSERT_EQ(before.size(), 1u);
+    // The one the sample holds is among those that came back (a hatch
+    // comes back as a ditto too).
+    bool found = false;
+    for (const auto &a : after) {
+      bool same = true;
+      for (size_t i = 0; same && i < a.size(); i++) same = std::fabs(a[i] - before[0][i]) < 1e-5;
+      found = found || same;
+    }
+    EXPECT_TRUE(found) << zvdwg_ReadFile(s.Model("BACK.kvm"));
+  }
 }
 
 // The sample store's texts go out to DXF and come back: a text the

@@ -1,0 +1,791 @@
+/*
+** Inserts and blocks into the store: dittos of one detail per block (with
+** array copies, mirrors and the nesting limit), symbol names, explosions
+** placed by the insert (mirrored and nested), and the inserts a damaged
+** drawing holds: undefined, self-inserting and huge arrays.
+*/
+#include "txli_fixture.h"
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+namespace {
+
+/* One ELEMENT line of a model file. */
+struct El {
+  int itype = 0, sub = 0, show = 0;
+  std::vector<std::string> words;
+  double W(size_t n) const { return n >= 1 && n <= words.size() ? strtod(words[n - 1].c_str(), nullptr) : NAN; }
+};
+
+std::vector<El> ReadModel(const std::string &path, std::vector<std::string> *details = nullptr)
+{
+  std::ifstream in(path);
+  std::vector<El> out;
+  for (std::string l; std::getline(in, l);) {
+    if (details && l.rfind("DETAIL ", 0) == 0) details->push_back(l);
+    if (l.rfind("ELEMENT ", 0) != 0) continue;
+    El e;
+    int ptr = 0;
+    std::istringstream s(l.substr(8));
+    s >> ptr >> e.itype >> e.sub >> e.show;
+    std::string rest = l.substr(l.find(':') + 1), w;
+    for (size_t i = 0; i < rest.size(); i++) {
+      if (rest[i] == '"') {
+        size_t j = rest.find('"', i + 1);
+        e.words.push_back(rest.substr(i, j - i + 1));
+        i = j;
+      } else if (rest[i] != ' ') {
+        size_t j = rest.find(' ', i);
+        if (j == std::string::npos) j = rest.size();
+        e.words.push_back(rest.substr(i, j - i));
+        i = j;
+      }
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+/* Points the point handler placed, in the order it placed them. */
+std::vector<std::pair<double, double>> placed;
+
+void PlacedPoint(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  void *rec = nullptr;
+  if (mda_LockEntity(0, record, &rec) != 0) {
+    *status = -1;
+    return;
+  }
+  const txl_PointRec *p = (const txl_PointRec *)rec;
+  float x = (float)p->location[0], y = (float)p->location[1];
+  if (txli_Placement.transform == 1) txli_PlacePoint(&x, &y);
+  placed.push_back({x, y});
+  txli_ElementAttributes a;
+  txli_InitElementAttributes(&a, status);
+  int32_t buf[ZV_MAX_ELEMENT_WORDS] = {0};
+  int32_t at = 3;
+  buf[0] = 3;
+  txli_AppendElementAttributes(0, &at, buf, &a, status);
+  buf[1] = at;
+  memcpy(&buf[at - 1], &x, 4);
+  memcpy(&buf[at], &y, 4);
+  txli_AddElement(*space, 100, buf, element, 0, TXLI_SHOWN, record, status);
+  mda_UnlockEntity(0, record);
+}
+
+}  // namespace
+
+class TxliInsert : public Txli {
+protected:
+  void SetUp() override {
+    Txli::SetUp();
+    txli_RegisterBlockHandlers();
+    txli_SetHandler(TXL_RT(TXL_FAM_POINT, 0), PlacedPoint);
+    placed.clear();
+    BeginDrawing();
+  }
+  void TearDown() override {
+    txli_SetHandler(TXL_RT_BLOCK, nullptr);
+    Txli::TearDown();
+  }
+
+public:
+  void *New(txl_RecordType type) {
+    void *rec = nullptr;
+    EXPECT_EQ(mda_NewRecord(0, txli_D.db_model, type, &rec), 0);
+    txl_EntityPrefix *p = (txl_EntityPrefix *)rec;
+    txl_InitEntityHeader(&p->eh);
+    strcpy(p->eh.layer, "0");
+    return rec;
+  }
+  MDA_PTR Point(double x, double y) {
+    txl_PointRec *r = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0));
+    r->location[0] = x, r->location[1] = y;
+    r->p.eh.inblock = TXL_INBLOCK;
+    MDA_PTR p = MDA_NULL_PTR;
+    Publish(r, &p);
+    return p;
+  }
+  struct Ins {
+    const char *block;
+    double x, y, xs, ys, rot;
+    int32_t cols = 1, rows = 1;
+    double csp = 0, rsp = 0;
+  };
+  MDA_PTR Insert(const Ins &i, bool member = false) {
+    txl_InsertRec *r = (txl_InsertRec *)New(TXL_RT(TXL_FAM_INSERT, 0));
+    strncpy(r->block, i.block, TXL_NAME_LEN - 1);
+    r->insert[0] = i.x, r->insert[1] = i.y;
+    r->xscale = i.xs, r->yscale = i.ys, r->zscale = 1;
+    r->rotation = i.rot;
+    r->columns = i.cols, r->rows = i.rows;
+    r->column_spacing = i.csp, r->row_spacing = i.rsp;
+    if (member) r->p.eh.inblock = TXL_INBLOCK;
+    MDA_PTR p = MDA_NULL_PTR;
+    Publish(r, &p);
+    return p;
+  }
+  MDA_PTR Block(const char *name, const std::vector<MDA_PTR> &contents, double bx = 0,
+                double by = 0, int32_t flags = 0, const char *name2 = "") {
+    txl_BlockRec *b = (txl_BlockRec *)New(TXL_RT_BLOCK);
+    strncpy(b->name, name, TXL_NAME_LEN - 1);
+    strncpy(b->name2, name2, TXL_NAME_LEN - 1);
+    strcpy(b->xref, "parts/xref.dwg");
+    b->flags = flags;
+    b->base[0] = bx, b->base[1] = by;
+    b->entity_count = (int32_t)contents.size();
+    if (!contents.empty()) {
+      EXPECT_EQ(mda_AllocMemory(0, b, (uint32_t)(contents.size() * sizeof(MDA_PTR)), &b->entities), 0);
+      memcpy(b->entities, contents.data(), contents.size() * sizeof(MDA_PTR));
+    }
+    MDA_PTR p = MDA_NULL_PTR;
+    Publish(b, &p);
+    return p;
+  }
+  /* The drawing translated into model DRAWING: its elements (and detail
+  ** lines) and what was printed. */
+  std::string Translate(std::vector<El> *els, std::vector<std::string> *details = nullptr) {
+    StartCapture();
+    MSG_ID st = TranslateLoaded();
+    msg_Flush(MSG_F_ALL);
+    std::string out = StopCapture();
+    EXPECT_EQ(st, 0) << out;
+    *els = ReadModel(ModelPath("DRAWING"), details);
+    return out;
+  }
+  static std::vector<El> Of(const std::vector<El> &els, int itype) {
+    std::vector<El> out;
+    for (const El &e : els)
+      if (e.itype == itype) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(TxliInsert, RoadsByScaleAndName) {
+  struct Case {
+    const char *what;
+    Ins ins;
+    int dittos, details, points;   /* points at model level */
+    double angle_deg, scale;
+    int mirror;
+    const char *message;           /* printed, or "" */
+  };
+  const std::vector<Case> cases = {
+      {"equal", {"B", 10, 20, 2, 2, 30}, 1, 1, 0, 30, 2, 0, ""},
+      {"mirrored in x", {"B", 10, 20, -2, 2, 30}, 1, 1, 0, -150, 2, 1, ""},
+      {"mirrored in y", {"B", 10, 20, 2, -2, 0}, 1, 1, 0, 0, 2, 1, ""},
+      {"both negative", {"B", 10, 20, -2, -2, 90}, 1, 1, 0, -90, 2, 0, ""},
+      {"within tolerance", {"B", 0, 0, 1, 1.0001, 0}, 1, 1, 0, 0, 1, 0, ""},
+      {"unequal", {"B", 0, 0, 2, 3, 0}, 0, 0, 1, 0, 0, 0, ""},
+      {"scale 10000", {"B", 0, 0, 10000, 10000, 0}, 1, 1, 0, 0, 10000, 0, ""},
+      {"scale 10000.5", {"B", 0, 0, 10000.5, 10000.5, 0}, 0, 0, 0, 0, 0, 0, "can only be scaled to 10,000"},
+      {"tiny scales", {"B", 0, 0, 0.00005, 0.00005, 0}, 1, 1, 0, 0, 1, 0, "has a x scale factor less than tolerance"},
+      {"tiny y (exploded)", {"B", 0, 0, 1, 0.00005, 0}, 0, 0, 1, 0, 0, 0, "has a y scale factor less than tolerance"},
+      {"-VT symbol name", {"SYMTB012-VT", 0, 0, 1, 1, 0}, 1, 1, 0, 0, 1, 0, ""},
+      {"symbol name without digits", {"SYMTBX-Y", 0, 0, 1, 1, 0}, 1, 1, 0, 0, 1, 0, ""},
+      {"symbol missing from its table", {"SYMTB012-034", 0, 0, 1, 1, 0}, 1, 1, 0, 0, 1, 0, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EndDrawing();
+    BeginDrawing();
+    Block(c.ins.block, {Point(1, 1)});
+    Insert(c.ins);
+    std::vector<El> els;
+    std::vector<std::string> details;
+    std::string out = Translate(&els, &details);
+    std::vector<El> dittos = Of(els, 1050);
+    ASSERT_EQ((int)dittos.size(), c.dittos) << out;
+    EXPECT_EQ((int)details.size(), c.details);
+    int top = 0;
+    for (const El &e : Of(els, 100)) {
+      if (e.sub == 0) top++;
+    }
+    EXPECT_EQ(top, c.points);
+    EXPECT_EQ(Of(els, 1060).size(), 0u);
+    if (c.dittos) {
+      const El &d = dittos[0];
+      EXPECT_EQ(d.W(9), -1);
+      EXPECT_FLOAT_EQ((float)d.W(11), (float)c.ins.x);
+      EXPECT_FLOAT_EQ((float)d.W(12), (float)c.ins.y);
+      EXPECT_NEAR(d.W(13), c.angle_deg * M_PI / 180.0, 1e-6);
+      EXPECT_FLOAT_EQ((float)d.W(14), (float)c.scale);
+      EXPECT_EQ(d.W(16), c.mirror);
+    }
+    if (c.message[0]) {
+      EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
+  }
+}
+
+TEST_F(TxliInsert, ArrayMakesDittosOfOneDetailWithReferencePoints) {
+  Block("B", {Point(1, 1)}, 5, 6);
+  Insert({"B", 100, 0, 1, 1, 90, 3, 2, 10, 20});
+  std::vector<El> els;
+  std::vector<std::string> details;
+  std::string out = Translate(&els, &details);
+  ASSERT_EQ(details.size(), 1u) << out;
+  std::vector<El> dittos = Of(els, 1050);
+  ASSERT_EQ(dittos.size(), 6u);
+  /* Columns along the rotated x axis (here +y), rows along -x. */
+  const double expect[6][2] = {{100, 0}, {100, 10}, {100, 20}, {80, 0}, {80, 10}, {80, 20}};
+  for (int k = 0; k < 6; k++) {
+    EXPECT_NEAR(dittos[k].W(11), expect[k][0], 1e-4) << k;
+    EXPECT_NEAR(dittos[k].W(12), expect[k][1], 1e-4) << k;
+  }
+  /* The detail: the block's point, its pivot at the base point and the
+  ** lever at (1, 0). */
+  std::vector<El> pivot = Of(els, 110), lever = Of(els, 120);
+  ASSERT_EQ(pivot.size(), 1u);
+  ASSERT_EQ(lever.size(), 1u);
+  EXPECT_EQ(pivot[0].sub, -1);
+  EXPECT_EQ(lever[0].sub, -1);
+  EXPECT_EQ(pivot[0].W(11), 5);
+  EXPECT_EQ(pivot[0].W(12), 6);
+  EXPECT_EQ(lever[0].W(11), 1);
+  EXPECT_EQ(lever[0].W(12), 0);
+}
+
+TEST_F(TxliInsert, ExplosionsArePlacedMirroredAndNested) {
+  /* Inner block I: a point at (2, 1) with base (1, 1).  Outer block O
+  ** (base (0, 0)) holds I inserted at (5, 0) with scales (1, 2) and 90
+  ** degrees; the drawing inserts O at (100, 50) with scales (-2, 3). */
+  MDA_PTR ip = Point(2, 1);
+  Block("I", {ip}, 1, 1);
+  MDA_PTR inner = Insert({"I", 5, 0, 1, 2, 90}, true);
+  MDA_PTR op = Point(1, 1);
+  Block("O", {inner, op});
+  Insert({"O", 100, 50, -2, 3, 0});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  ASSERT_EQ(placed.size(), 2u) << out;
+  /* I's point in O: (5, 0) + R90 (1 * (2 - 1), 2 * (1 - 1)) = (5, 1);
+  ** in the drawing: (100, 50) + (-2 * 5, 3 * 1) = (90, 53). */
+  EXPECT_NEAR(placed[0].first, 90, 1e-4);
+  EXPECT_NEAR(placed[0].second, 53, 1e-4);
+  /* O's own point, mirrored: (100 - 2, 50 + 3). */
+  EXPECT_NEAR(placed[1].first, 98, 1e-4);
+  EXPECT_NEAR(placed[1].second, 53, 1e-4);
+  EXPECT_EQ(Of(els, 1050).size(), 0u);
+  EXPECT_EQ(txli_Placement.transform, 0);
+}
+
+TEST_F(TxliInsert, DittosNestEightDeep) {
+  for (int depth : {8, 9}) {
+    SCOPED_TRACE(depth);
+    EndDrawing();
+    BeginDrawing();
+    /* B1 inserts B2 ... B(depth-1) inserts B(depth), which holds a point. */
+    MDA_PTR inner = Point(0, 0);
+    for (int k = depth; k >= 1; k--) {
+      std::string name = "B" + std::to_string(k);
+      Block(name.c_str(), {inner});
+      if (k > 1) inner = Insert({name.c_str(), 0, 0, 1, 1, 0}, true);
+    }
+    Insert({"B1", 0, 0, 1, 1, 0});
+    std::vector<El> els;
+    std::vector<std::string> details;
+    std::string out = Translate(&els, &details);
+    bool rejected = out.find("can only be nested 8 layers deep") != std::string::npos;
+    EXPECT_EQ(rejected, depth == 9) << out;
+    EXPECT_EQ((int)details.size(), depth == 9 ? 8 : 8) << out;
+    EXPECT_EQ((int)Of(els, 1050).size(), 8);
+  }
+}
+
+TEST_F(TxliInsert, DamagedDrawingsAreReportedAndTheRestTranslated) {
+  struct Case {
+    const char *what;
+    std::function<void(TxliInsert *)> fill;
+    const char *message;
+  };
+  const std::vector<Case> cases = {
+      {"undefined block", [](TxliInsert *t) { t->Insert({"NOWHERE", 0, 0, 1, 1, 0}); },
+       "block NOWHERE is not defined in the drawing"},
+      {"block exploding itself",
+       [](TxliInsert *t) {
+         MDA_PTR self = t->Insert({"S", 0, 0, 2, 3, 0}, true);
+         t->Block("S", {self, t->Point(1, 1)});
+         t->Insert({"S", 0, 0, 2, 3, 0});
+       },
+       "block S inserts itself"},
+      {"blocks inserting each other as dittos",
+       [](TxliInsert *t) {
+         MDA_PTR ab = t->Insert({"B", 0, 0, 1, 1, 0}, true);
+         t->Block("A", {ab});
+         MDA_PTR ba = t->Insert({"A", 0, 0, 1, 1, 0}, true);
+         t->Block("B", {ba});
+         t->Insert({"A", 0, 0, 1, 1, 0});
+       },
+       "block A inserts itself"},
+      {"array of 100,000 x 100,000",
+       [](TxliInsert *t) {
+         t->Block("B", {t->Point(1, 1)});
+         t->Insert({"B", 0, 0, 1, 1, 0, 100000, 100000, 1, 1});
+       },
+       "asks for 100000 columns and 100000 rows; only the first 200000 copies"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EndDrawing();
+    BeginDrawing();
+    zvacc_SetElementLimit(1, 40);
+    c.fill(this);
+    /* Something after the damaged insert is still translated. */
+    txl_PointRec *r = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0));
+    r->location[0] = 7;
+    MDA_PTR p = MDA_NULL_PTR;
+    Publish(r, &p);
+    placed.clear();
+    std::vector<El> els;
+    std::string out = Translate(&els);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    ASSERT_FALSE(placed.empty());
+    EXPECT_EQ(placed.back().first, 7);
+  }
+}
+
+TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
+  struct Case {
+    const char *rndblocks, *name, *name2;
+    int32_t flags;
+    const char *detail;   /* the DETAIL line */
+    bool xref;
+  };
+  const std::vector<Case> cases = {
+      {"YES", "PUMP", "PUMPHOUSING", 0, "DETAIL 1 \"PUMPHOUS\"", false},
+      {"NO", "PUMP", "PUMPHOUSING", 0, "DETAIL 1 \"\"", false},
+      {"YES", "A_SYMTB0123456", "X", 0, "DETAIL 1 \"0123456\"", false},
+      {"YES", "SYMTB12", "X", 0, "DETAIL 1 \"\"", false},
+      {"NO", "XR", "", 4, "DETAIL 1 \"\"", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EndDrawing();
+    SetOption(txl_Options.rndblocks, c.rndblocks);
+    SetOption(txl_Options.trans_unused_blks, "YES");
+    BeginDrawing();
+    Block(c.name, {Point(1, 1)}, 0, 0, c.flags, c.name2);
+    std::vector<El> els;
+    std::vector<std::string> details;
+    std::string out = Translate(&els, &details);
+    ASSERT_EQ(details.size(), 1u) << out;
+    EXPECT_EQ(details[0], c.detail);
+    EXPECT_EQ(out.find("The Xref Block Definition 'XR' with path 'parts/xref.dwg' was not translated") !=
+                  std::string::npos,
+              c.xref)
+        << out;
+  }
+}
+
+/* ---- Dimensions ------------------------------------------------------------ */
+
+class TxliDimension : public TxliInsert {
+protected:
+  void TearDown() override {
+    txli_SetHandler(TXL_RT(TXL_FAM_DIMENSION, 0), nullptr);
+    txli_SetHandler(TXLI_DIMENSION_EXPLODED, nullptr);
+    TxliInsert::TearDown();
+  }
+
+public:
+  struct Dim {
+    int32_t type;
+    double angle;
+    const char *text;   /* null: none */
+    double p10[2], p13[2], p14[2], p15[2];
+    const char *block = "*D1";
+    const char *style = "";
+  };
+  MDA_PTR Dimension(const Dim &d, double xdata_height = 0) {
+    txl_DimensionRec *r = (txl_DimensionRec *)New(TXL_RT(TXL_FAM_DIMENSION, 0));
+    strncpy(r->block, d.block, TXL_NAME_LEN - 1);
+    strncpy(r->style, d.style, TXL_NAME_LEN - 1);
+    r->type = d.type;
+    r->angle = d.angle;
+    memcpy(r->defpoint, d.p10, sizeof d.p10);
+    memcpy(r->point13, d.p13, sizeof d.p13);
+    memcpy(r->point14, d.p14, sizeof d.p14);
+    memcpy(r->point15, d.p15, sizeof d.p15);
+    r->text_mid[0] = 3, r->text_mid[1] = 4;
+    if (d.text) {
+      EXPECT_EQ(mda_StrDup(0, r, d.text, &r->text), 0);
+    }
+    if (xdata_height != 0) {
+      EXPECT_EQ(mda_AllocMemory(0, r, sizeof(txl_XDataApp), &r->p.xdata.apps), 0);
+      txl_XDataApp *app = r->p.xdata.apps;
+      memset(app, 0, sizeof *app);
+      strcpy(app->name, "ACAD");
+      app->count = 2;
+      EXPECT_EQ(mda_AllocMemory(0, app, 2 * sizeof(txl_XDataItem), &app->items), 0);
+      memset(app->items, 0, 2 * sizeof(txl_XDataItem));
+      app->items[0] = {1070, TXL_XD_INT, 0, {}};
+      app->items[0].value.i = 140;
+      app->items[1] = {1040, TXL_XD_REAL, 0, {}};
+      app->items[1].value.r[0] = xdata_height;
+      r->p.xdata.count = 1;
+    }
+    MDA_PTR p = MDA_NULL_PTR;
+    Publish(r, &p);
+    return p;
+  }
+  MDA_PTR Text(const char *value) {
+    txl_TextRec *r = (txl_TextRec *)New(TXL_RT(TXL_FAM_TEXT, 0));
+    EXPECT_EQ(mda_StrDup(0, r, value, &r->value), 0);
+    r->p.eh.inblock = TXL_INBLOCK;
+    MDA_PTR p = MDA_NULL_PTR;
+    Publish(r, &p);
+    return p;
+  }
+  /* A DIMSTYLE table of one entry, and a STYLE table when style_height
+  ** is not negative. */
+  void Styles(const char *name, double dimtxt, int32_t key, double style_height) {
+    auto table = [&](int tbl, MDA_PTR entry) {
+      void *rec = nullptr;
+      EXPECT_EQ(mda_NewRecord(0, txli_D.db_model, TXL_RT_TABLE(tbl), &rec), 0);
+      txl_TableRec *t = (txl_TableRec *)rec;
+      t->count = 1;
+      EXPECT_EQ(mda_AllocMemory(0, t, sizeof(MDA_PTR), &t->entries), 0);
+      t->entries[0] = entry;
+      MDA_PTR p = MDA_NULL_PTR;
+      Publish(rec, &p);
+    };
+    if (style_height >= 0) {
+      void *rec = nullptr;
+      EXPECT_EQ(mda_NewRecord(0, txli_D.db_model, TXL_RT_ENTRY(TXL_TBL_STYLE), &rec), 0);
+      ((txl_StyleEntry *)rec)->key = 3;
+      ((txl_StyleEntry *)rec)->height = style_height;
+      MDA_PTR e = MDA_NULL_PTR;
+      EXPECT_EQ(mda_CreatePointer(0, rec, &e), 0);
+      table(TXL_TBL_STYLE, e);
+    }
+    void *rec = nullptr;
+    EXPECT_EQ(mda_NewRecord(0, txli_D.db_model, TXL_RT_ENTRY(TXL_TBL_DIMSTYLE), &rec), 0);
+    txl_DimstyleEntry *s = (txl_DimstyleEntry *)rec;
+    strcpy(s->p.name, name);
+    s->dimtxt = dimtxt;
+    s->dimexe = 0.1;
+    s->style_key = key;
+    MDA_PTR e = MDA_NULL_PTR;
+    EXPECT_EQ(mda_CreatePointer(0, rec, &e), 0);
+    table(TXL_TBL_DIMSTYLE, e);
+  }
+  /* The text height the model's first dimension-default block holds. */
+  double DefaultTextHeight() {
+    std::ifstream in(ModelPath("DRAWING"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("DIMENSIONS 1 ", 0) != 0) continue;
+      std::istringstream s(l.substr(13));
+      std::vector<std::string> w;
+      for (std::string t; s >> t;) w.push_back(t);
+      int p5 = atoi(w[4].c_str());
+      return strtod(w[p5 - 1].c_str(), nullptr);
+    }
+    return NAN;
+  }
+  static std::string TextOf(const El &e) {
+    int n = (int)e.W(58);
+    std::string s;
+    for (int i = 0; (int)s.size() < n && 59 + i <= (int)e.words.size(); i++) {
+      const std::string &w = e.words[58 + i];
+      if (w.size() >= 2 && w[0] == '"') {
+        s += w.substr(1, w.size() - 2);
+      } else {
+        int32_t v = (int32_t)strtol(w.c_str(), nullptr, 10);
+        s.append((const char *)&v, 4);
+      }
+    }
+    s.resize(std::min<size_t>(s.size(), (size_t)n));
+    return s;
+  }
+};
+
+TEST_F(TxliDimension, ItemTypesByKindAndAngle) {
+  struct Case {
+    int32_t type;
+    double angle;
+    int32_t itype, unsupported;
+  } cases[] = {{0, 0, 1300, 0},     {32, 180, 1300, 0},   {160, -0.005, 1300, 0}, {0, 90, 1301, 0},
+               {128, 270, 1301, 0}, {0, 45, 0, 1},        {1, 30, 1302, 0},       {2, 0, 0, 1},
+               {35, 0, 1306, 0},    {4, 0, 1305, 0},      {165, 0, 1304, 0},      {102, 0, 1309, 0},
+               {6, 0, 1310, 0},     {7, 0, 0, 0},         {-1, 0, 0, 0}};
+  for (const Case &c : cases) {
+    txl_DimensionRec d{};
+    d.type = c.type;
+    d.angle = c.angle;
+    int32_t itype = -1, unsupported = -1;
+    txli_DimensionItemType(&d, &itype, &unsupported);
+    EXPECT_EQ(itype, c.itype) << c.type << " " << c.angle;
+    EXPECT_EQ(unsupported, c.unsupported) << c.type << " " << c.angle;
+  }
+}
+
+TEST_F(TxliDimension, MeasuredValueReplacesTheFirstBrackets) {
+  char out[TXLI_TEXT_BUFFER];
+  MSG_ID st = 1;
+  txli_MeasuredValue = 12.5;
+  txli_FormatDimensionValue(2, "R<> <>mm", out, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_STREQ(out, "R12.50 <>mm");
+  txli_FormatDimensionValue(0, "no value", out, &st);
+  EXPECT_STREQ(out, "no value");
+  std::string huge(5000, 'x');
+  huge += "<>";
+  txli_FormatDimensionValue(3, huge.c_str(), out, &st);
+  EXPECT_EQ(strlen(out), (size_t)TXLI_TEXT_BUFFER - 1);
+}
+
+TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
+  struct Case {
+    const char *what;
+    Dim dim;
+    const char *dimexplode;
+    int itype;          /* 0: exploded */
+    std::string text;   /* stored text */
+    double w[3][2];     /* (word after k, value) checks */
+  };
+  const std::vector<Case> cases = {
+      {"horizontal", {0, 0, "<>", {0, 0}, {1, 1}, {13.5, 1}, {0, 0}}, "NO", 1300, "12.50",
+       {{4, 1}, {6, 13.5}, {9, 0}}},
+      {"vertical, own text", {0, 90, "A", {0, 0}, {1, 1}, {1, 4}, {0, 0}}, "NO", 1301, "A",
+       {{4, 1}, {7, 4}, {9, 90}}},
+      {"parallel", {1, 0, nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0}}, "NO", 1302, "1.41",
+       {{4, 1}, {5, 1}, {9, M_PI / 4}}},
+      {"radius", {4, 0, "R<>", {2, 2}, {0, 0}, {0, 0}, {5, 6}}, "NO", 1305, "R5.00",
+       {{5, 2}, {7, 5}, {8, 5}}},
+      {"diameter", {3, 0, "<>", {0, 0}, {0, 0}, {0, 0}, {6, 8}}, "NO", 1306, "10.00",
+       {{5, 3}, {7, 5}, {8, 10}}},
+      {"ordinate x", {102, 0, "<>", {7, 1}, {2, 3}, {0, 0}, {0, 0}}, "NO", 1309, "7.00",
+       {{5, 7}, {6, 2}, {7, 3}}},
+      {"ordinate y", {6, 0, "<>", {7, 4}, {2, 3}, {0, 0}, {0, 0}}, "NO", 1310, "4.00",
+       {{5, 4}, {6, 2}, {7, 3}}},
+      {"3-point angle", {5, 0, "<>", {10, 0}, {0, 0}, {0, 10}, {0, 0}}, "NO", 1304, "90.00",
+       {{9, M_PI}, {10, -M_PI / 2}, {6, 0}}},
+      {"rotated 45", {0, 45, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "NO", 0, "", {}},
+      {"unlisted kind", {9, 0, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "NO", 0, "", {}},
+      {"dimexplode", {0, 0, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "YES", 0, "", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EndDrawing();
+    SetOption(txl_Options.dimexplode, c.dimexplode);
+    BeginDrawing();
+    /* The block: a point and, for dimensions without a text, "<>". */
+    Block("*D1", {Point(9, 9), Text("<>")});
+    Dimension(c.dim);
+    placed.clear();
+    std::vector<El> els;
+    std::string out = Translate(&els);
+    std::vector<El> dims;
+    for (const El &e : els)
+      if (e.itype >= 1300 && e.itype <= 1327) dims.push_back(e);
+    if (c.itype == 0) {
+      EXPECT_TRUE(dims.empty());
+      EXPECT_EQ(placed.size(), 1u) << out;
+      continue;
+    }
+    ASSERT_EQ(dims.size(), 1u) << out;
+    const El &e = dims[0];
+    EXPECT_EQ(e.itype, c.itype);
+    EXPECT_TRUE(placed.empty());
+    int k = (int)e.W(2);
+    EXPECT_EQ(e.W(k), 1);
+    EXPECT_EQ(e.W(6), 130);
+    EXPECT_EQ(e.W(55), 3);
+    EXPECT_EQ(e.W(56), 4);
+    EXPECT_EQ(TextOf(e), c.text);
+    for (const auto &w : c.w) {
+      if (w[0] == 0) continue;
+      double v = w[1];
+      if (c.itype == 1301 && w[0] == 9) v = 90;
+      EXPECT_NEAR(e.W(k + (int)w[0]), v, 1e-5) << "word k+" << w[0];
+    }
+  }
+}
+
+TEST_F(TxliDimension, StyleHeaderAndExtendedDataSetTheTextHeight) {
+  struct Case {
+    const char *what;
+    bool table;
+    int32_t key;
+    double style_height;   /* < 0: no STYLE table */
+    double xdata;          /* 0: none */
+    double expect;
+  };
+  const std::vector<Case> cases = {
+      {"header only", false, 0, -1, 0, 0.18},
+      {"dimension style", true, 3, 0, 0, 0.3},
+      {"fixed text style height", true, 3, 0.5, 0, 0.5},
+      {"style number not in STYLE", true, 9, 0.5, 0, 0.3},
+      {"no STYLE table", true, 3, -1, 0, 0.3},
+      {"extended data", true, 3, 0, 0.25, 0.25},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EndDrawing();
+    BeginDrawing();
+    if (c.table) Styles("MINE", 0.3, c.key, c.style_height);
+    Block("*D1", {Point(9, 9)});
+    Dim d{0, 0, "1", {0, 0}, {1, 1}, {2, 1}, {0, 0}};
+    d.style = "MINE";
+    Dimension(d, c.xdata);
+    std::vector<El> els;
+    std::string out = Translate(&els);
+    ASSERT_EQ(Of(els, 1300).size(), 1u) << out;
+    EXPECT_NEAR(DefaultTextHeight(), c.expect, 1e-6);
+  }
+}
+
+TEST_F(TxliDimension, ExplodedWithoutItsBlockIsSkipped) {
+  SetOption(txl_Options.dimexplode, "YES");
+  EndDrawing();
+  BeginDrawing();
+  Dim d{0, 0, "1", {0, 0}, {1, 1}, {2, 1}, {0, 0}};
+  d.block = "*MISSING";
+  Dimension(d);
+  txl_PointRec *r = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0));
+  r->location[0] = 7;
+  MDA_PTR p = MDA_NULL_PTR;
+  Publish(r, &p);
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  EXPECT_NE(out.find("block *MISSING is not defined"), std::string::npos) << out;
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].first, 7);
+}
+
+TEST_F(TxliDimension, DimensionInsideAnExplodedInsertIsExploded) {
+  MDA_PTR pt = Point(1, 1);
+  Block("*D1", {pt});
+  txl_DimensionRec *r = (txl_DimensionRec *)New(TXL_RT(TXL_FAM_DIMENSION, 0));
+  strcpy(r->block, "*D1");
+  r->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR dim = MDA_NULL_PTR;
+  Publish(r, &dim);
+  Block("B", {dim});
+  Insert({"B", 10, 0, 2, 3, 0});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  ASSERT_EQ(placed.size(), 1u) << out;
+  EXPECT_NEAR(placed[0].first, 12, 1e-5);
+  EXPECT_NEAR(placed[0].second, 3, 1e-5);
+}
+
+TEST_F(TxliInsert, SymbolTableBlocksBecomeSymbolInstances) {
+  fs::copy(fs::path(ZV_SOURCE_DIR) / "examples/store/S", root / "store" / "S",
+           fs::copy_options::recursive);
+  ASSERT_EQ(ZV_symdrv(1, "S"), 0);
+  /* Symbol 17 of table 3 is in the library: the first insert loads it into
+  ** the model, the second finds it there; symbol 99 is not in the table
+  ** and its insert becomes a ditto of the block. */
+  Block("A_SYMTB003-017", {Point(1, 1)});
+  Block("A_SYMTB003-099", {Point(1, 1)});
+  Insert({"A_SYMTB003-017", 10, 20, -2, 2, 0});
+  Insert({"A_SYMTB003-017", 30, 40, 1, 1, 90});
+  Insert({"A_SYMTB003-099", 0, 0, 1, 1, 0});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  std::vector<El> syms = Of(els, 1060);
+  ASSERT_EQ(syms.size(), 2u) << out;
+  int k = (int)syms[0].W(2);
+  EXPECT_EQ(syms[0].W(k), 10);
+  EXPECT_EQ(syms[0].W(k + 1), 20);
+  EXPECT_NEAR(syms[0].W(k + 2), M_PI, 1e-6);
+  EXPECT_EQ(syms[0].W(k + 3), 2);
+  EXPECT_EQ(syms[0].W(k + 5), 1);
+  EXPECT_NEAR(syms[1].W(k + 2), M_PI / 2, 1e-6);
+  EXPECT_EQ(Of(els, 1050).size(), 1u);
+  std::ifstream in(ModelPath("DRAWING"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("MEMBERS"), std::string::npos);
+}
+
+TEST_F(TxliDimension, LongTextIsCutWithAWarning) {
+  Block("*D1", {Point(9, 9)});
+  std::string text(300, 'x');
+  Dim d{0, 0, text.c_str(), {0, 0}, {1, 1}, {2, 1}, {0, 0}};
+  Dimension(d);
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  std::vector<El> dims = Of(els, 1300);
+  ASSERT_EQ(dims.size(), 1u) << out;
+  EXPECT_EQ(TextOf(dims[0]), std::string(256, 'x'));
+  EXPECT_NE(out.find("Text string is being truncated to 256 characters."), std::string::npos) << out;
+}
+
+TEST_F(TxliInsert, EachDittoOfAnArrayCarriesTheInsertsAttributes) {
+  txl_AttribRec *a = (txl_AttribRec *)New(TXL_RT(TXL_FAM_ATTRIB, 0));
+  EXPECT_EQ(mda_StrDup(0, a, "M6", &a->value), 0);
+  EXPECT_EQ(mda_StrDup(0, a, "SIZE", &a->tag), 0);
+  a->height = 1.0;
+  a->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR attrib = MDA_NULL_PTR;
+  Publish(a, &attrib);
+  Block("B", {Point(1, 1)});
+  MDA_PTR ins = Insert({"B", 0, 0, 1, 1, 0, 3, 1, 10, 0});
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, ins, &rec), 0);
+  txl_InsertRec *r = (txl_InsertRec *)rec;
+  r->attribs_follow = 1;
+  r->attrib_count = 1;
+  ASSERT_EQ(mda_AllocMemory(0, r, sizeof(MDA_PTR), &r->attribs), 0);
+  r->attribs[0] = attrib;
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ins), 0);
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  ASSERT_EQ(Of(els, 1050).size(), 3u) << out;
+  EXPECT_EQ(Of(els, 1100).size(), 3u) << out;
+  /* Each ditto owns one attribute. */
+  std::ifstream in(ModelPath("DRAWING"));
+  std::set<std::string> owners;
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("ATTRIBUTE ", 0) == 0) owners.insert(l.substr(10, l.find(' ', 10) - 10));
+  EXPECT_EQ(owners.size(), 3u);
+}
+
+TEST_F(TxliInsert, MirroredExplosionKeepsSizesPositive) {
+  txli_SetHandler(TXL_RT(TXL_FAM_TEXT, 0), txli_HandleText);
+  txl_TextRec *t = (txl_TextRec *)New(TXL_RT(TXL_FAM_TEXT, 0));
+  EXPECT_EQ(mda_StrDup(0, t, "AB", &t->value), 0);
+  t->height = 2.0;
+  t->width = 1.0;
+  t->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR text = MDA_NULL_PTR;
+  Publish(t, &text);
+  Block("B", {text});
+  Insert({"B", 0, 0, -2, 3, 0});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  txli_SetHandler(TXL_RT(TXL_FAM_TEXT, 0), nullptr);
+  std::vector<El> texts = Of(els, 1400);
+  ASSERT_EQ(texts.size(), 1u) << out;
+  int p = (int)texts[0].W(6);
+  EXPECT_NEAR(texts[0].W(p), 6.0, 1e-5);       /* height x |3| */
+  EXPECT_GT(texts[0].W(p + 1), 0.0);           /* width */
+  EXPECT_GT(texts[0].W(p + 2), 0.0);           /* pitch */
+  EXPECT_GT(texts[0].W(p + 3), 0.0);           /* line spacing */
+}
+
+TEST_F(TxliInsert, InsertOnAFrozenLayerAddsNothingUnderNo) {
+  EndDrawing();
+  SetOption(txl_Options.frozenlayers, "NO");
+  BeginDrawing();
+  AddLayerTable({{"0", 0, 7, "CONTINUOUS"}, {"F", 1, 2, "CONTINUOUS"}});
+  Block("B", {Point(1, 1)});
+  MDA_PTR ins = Insert({"B", 0, 0, 1, 1, 0});
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, ins, &rec), 0);
+  strcpy(((txl_InsertRec *)rec)->p.eh.layer, "F");
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ins), 0);
+  Insert({"B", 5, 5, 1, 1, 0});
+  std::vector<El> els;
+  std::vector<std::string> details;
+  std::string out = Translate(&els, &details);
+  std::vector<El> dittos = Of(els, 1050);
+  ASSERT_EQ(dittos.size(), 1u) << out;
+  EXPECT_EQ(dittos[0].W(11), 5);
+  EXPECT_EQ(details.size(), 1u);
+}

@@ -1,0 +1,516 @@
+/*
+** txli_dimension.cpp -- DIMENSION records: a Kavro dimension element
+** (horizontal, vertical, parallel, 3-point angle, radius, diameter,
+** ordinate) with its text and the drawing's dimension style in the model's
+** dimension defaults, or the entities of the dimension's block placed at
+** the dimension when it is exploded or its kind has no Kavro element.
+*/
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/txli_int.h"
+#include "platform/zvacc1/zvacc1.h"
+#include "translator/txl_options.h"
+
+double txli_MeasuredValue = 0.0;
+
+namespace {
+
+constexpr double kRadian = M_PI / 180.0;
+constexpr double kTwoPi = 2.0 * M_PI;
+
+/* Word layout of a dimension element (1-based words). */
+constexpr int32_t kAttributes = 15;
+constexpr int32_t kTextBlock = 55;
+constexpr int32_t kTextBytes = kTextBlock + 4;
+constexpr int32_t kStyleMode = 130;
+constexpr int32_t kTextMax = 256;
+
+/* The record's seven points with the extrusion flip applied. */
+struct DimPoints {
+  double p10[2], p11[2], p12[2], p13[2], p14[2], p15[2], p16[2];
+};
+
+DimPoints Points(const txl_DimensionRec *d)
+{
+  const double *n = d->p.eh.extrusion;
+  double f = n[0] < 0.015625 && n[1] < 0.015625 && n[2] > -1.015626 && n[2] < -0.984375 ? -1 : 1;
+  DimPoints p;
+  const double *src[7] = {d->defpoint, d->text_mid, d->block_insert, d->point13,
+                          d->point14,  d->point15,  d->point16};
+  double *dst[7] = {p.p10, p.p11, p.p12, p.p13, p.p14, p.p15, p.p16};
+  for (int i = 0; i < 7; i++) {
+    dst[i][0] = f * src[i][0];
+    dst[i][1] = src[i][1];
+  }
+  return p;
+}
+
+int Lock(MDA_PTR p, void **rec, const char *kind, MSG_ID *status)
+{
+  MSG_ID st = mda_LockEntity(0, p, rec);
+  if (st == 0) return 1;
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, kind, (int)p);
+  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  *status = -1;
+  return 0;
+}
+
+void Unlock(MDA_PTR p, const char *kind, MSG_ID *status)
+{
+  MSG_ID st = mda_UnlockEntity(0, p);
+  if (st == 0) return;
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, kind, (int)p);
+  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  if (*status == 0) *status = -1;
+}
+
+std::string FieldText(const char *field, size_t size)
+{
+  return std::string(field, strnlen(field, size));
+}
+
+/* The dimension's BLOCK: its resolved pointer, else the block of its name. */
+MDA_PTR DimensionBlock(const txl_DimensionRec *d)
+{
+  if (d->block_ptr != MDA_NULL_PTR) return d->block_ptr;
+  return txli__BlockByName(FieldText(d->block, TXL_NAME_LEN).c_str());
+}
+
+/* A real into 1-based word n of buf; 0 or TXLI_REAL_TOO_LARGE. */
+MSG_ID Put(int32_t *buf, int32_t n, double v)
+{
+  float f = 0;
+  MSG_ID st = txli_SingleReal(v, &f);
+  if (st == 0) memcpy(&buf[n - 1], &f, 4);
+  return st;
+}
+
+double Angle180(double a)
+{
+  while (a > M_PI) a -= kTwoPi;
+  while (a < -M_PI) a += kTwoPi;
+  return a;
+}
+
+/* The text style's fixed height: the STYLE entry whose number is key. */
+double StyleHeight(int32_t key)
+{
+  MDA_PTR table = txli_D.current_style;
+  void *rec = nullptr;
+  if (table == MDA_NULL_PTR || mda_LockEntity(0, table, &rec) != 0) return 0.0;
+  const txl_TableRec *t = (const txl_TableRec *)rec;
+  double h = 0.0;
+  for (int32_t i = 0; t->entries && i < t->count; i++) {
+    void *e = nullptr;
+    if (mda_LockEntity(0, t->entries[i], &e) != 0) continue;
+    const txl_StyleEntry *s = (const txl_StyleEntry *)e;
+    bool match = s->key == key;
+    if (match) h = s->height;
+    mda_UnlockEntity(0, t->entries[i]);
+    if (match) break;
+  }
+  mda_UnlockEntity(0, table);
+  return std::isfinite(h) ? h : 0.0;
+}
+
+struct DimParams {
+  double text_height = 0.18, scale = 1.0, extension = 0.18, style_height = 0.0;
+};
+
+/* The drawing's dimension style for the record: DIMSTYLE entry, header,
+** then the record's own extended-data overrides. */
+DimParams StyleParams(const txl_DimensionRec *d)
+{
+  DimParams p;
+  std::string want = FieldText(d->style, TXL_NAME_LEN);
+  bool from_table = false;
+  void *rec = nullptr;
+  MDA_PTR table = txli_D.current_dimstyle;
+  if (table != MDA_NULL_PTR && mda_LockEntity(0, table, &rec) == 0) {
+    const txl_TableRec *t = (const txl_TableRec *)rec;
+    int32_t pick = -1;
+    for (int32_t i = 0; t->entries && i < t->count && pick < 0; i++) {
+      void *e = nullptr;
+      if (mda_LockEntity(0, t->entries[i], &e) != 0) continue;
+      if (FieldText(((const txl_DimstyleEntry *)e)->p.name, TXL_ENTRY_NAME_LEN) == want) pick = i;
+      mda_UnlockEntity(0, t->entries[i]);
+    }
+    if (pick < 0 && t->entries && t->count > 0) pick = 0;
+    void *e = nullptr;
+    if (pick >= 0 && mda_LockEntity(0, t->entries[pick], &e) == 0) {
+      const txl_DimstyleEntry *s = (const txl_DimstyleEntry *)e;
+      p.text_height = s->dimtxt;
+      p.extension = s->dimexe;
+      p.style_height = StyleHeight(s->style_key);
+      from_table = true;
+      mda_UnlockEntity(0, t->entries[pick]);
+    }
+    mda_UnlockEntity(0, table);
+  }
+  MDA_MODEL_INFO info;
+  if (mda_GetModelInfo(txli_D.db_model, &info) == 0 && info.user_block) {
+    const txl_DrawingHeaderBlock *block = (const txl_DrawingHeaderBlock *)info.user_block;
+    void *h = nullptr;
+    if (block->header && mda_LockEntity(0, block->header, &h) == 0) {
+      const txl_DrawingHeader *hd = (const txl_DrawingHeader *)h;
+      std::string current = FieldText(hd->dimstyle, sizeof hd->dimstyle);
+      if (!from_table || want == current ||
+          ((current == "STANDARD" || current == "*UNNAMED") && want.empty())) {
+        if (hd->dimtxt != 0) p.text_height = hd->dimtxt;
+        if (hd->dimscale != 0) p.scale = hd->dimscale;
+        p.extension = hd->dimexe;
+      }
+      mda_UnlockEntity(0, block->header);
+    }
+  }
+  const txl_ExtendedData &x = d->p.xdata;
+  for (int32_t a = 0; x.apps && a < x.count; a++) {
+    const txl_XDataApp &app = x.apps[a];
+    for (int32_t i = 0; app.items && i + 1 < app.count; i++) {
+      const txl_XDataItem &it = app.items[i];
+      if (it.code != 1070 || it.kind != TXL_XD_INT) continue;
+      const txl_XDataItem &next = app.items[i + 1];
+      if (next.kind != TXL_XD_REAL) continue;
+      if (it.value.i == 40) p.scale = next.value.r[0];
+      else if (it.value.i == 44) p.extension = next.value.r[0];
+      else if (it.value.i == 140) p.text_height = next.value.r[0];
+    }
+  }
+  return p;
+}
+
+/* Text height and extension into the model's dimension defaults; the
+** setting call's answer. */
+MSG_ID SetDefaults(const DimParams &p, int32_t *decimals)
+{
+  int32_t first[ZV_DIMS_WORDS] = {0}, second[ZV_DIMS_WORDS] = {0};
+  (void)ZV_budims(2, first, second, 9);
+  *decimals = 2;
+  double height = p.style_height != 0 ? p.style_height : p.text_height * p.scale;
+  /* Index words come from the store: write inside the block only. */
+  auto inside = [](int32_t at) { return at >= 1 && at <= ZV_DIMS_WORDS; };
+  if (inside(first[4])) Put(first, first[4], height);
+  if (inside(first[3])) Put(first, first[3], p.extension);
+  return (MSG_ID)ZV_budims(3, first, second, 9);
+}
+
+} // namespace
+
+void txli_DimensionItemType(const txl_DimensionRec *d, int32_t *item_type, int32_t *unsupported)
+{
+  *item_type = 0;
+  *unsupported = 0;
+  int32_t t = d->type;
+  double a = fabs(d->angle);
+  switch (t) {
+  case 0: case 32: case 128: case 160:
+    if (a < 0.01 || (a > 179.09 && a < 180.01)) *item_type = 1300;
+    else if ((a > 89.09 && a < 90.01) || (a > 269.09 && a < 270.01)) *item_type = 1301;
+    else *unsupported = 1;
+    break;
+  case 1: case 33: case 129: case 161: *item_type = 1302; break;
+  case 2: case 34: case 130: case 162: *unsupported = 1; break;
+  case 3: case 35: case 131: case 163: *item_type = 1306; break;
+  case 4: case 36: case 132: case 164: *item_type = 1305; break;
+  case 5: case 37: case 133: case 165: *item_type = 1304; break;
+  case 70: case 102: case 198: case 230: *item_type = 1309; break;
+  case 6: case 38: case 134: case 166: *item_type = 1310; break;
+  default: break;
+  }
+}
+
+void txli_FindDimensionText(const txl_DimensionRec *d, char text[TXLI_TEXT_BUFFER],
+                            int32_t *found, MSG_ID *status)
+{
+  *status = 0;
+  *found = 0;
+  text[0] = '\0';
+  MDA_PTR block = DimensionBlock(d);
+  void *rec = nullptr;
+  if (block == MDA_NULL_PTR || !Lock(block, &rec, "Block", status)) return;
+  const txl_BlockRec *b = (const txl_BlockRec *)rec;
+  for (int32_t i = 0; b->entities && i < b->entity_count && !*found; i++) {
+    int family = 0, member = 0;
+    if (mda_GetPtrType(b->entities[i], &family, &member) != 0) continue;
+    if (family != TXL_FAM_TEXT && family != TXL_FAM_MTEXT) continue;
+    void *e = nullptr;
+    if (mda_LockEntity(0, b->entities[i], &e) != 0) continue;
+    std::string v;
+    if (family == TXL_FAM_TEXT) {
+      if (((const txl_TextRec *)e)->value) v = ((const txl_TextRec *)e)->value;
+    } else {
+      const txl_MtextRec *m = (const txl_MtextRec *)e;
+      for (int32_t c = 0; m->chunks && c < m->chunk_count; c++)
+        v += FieldText(m->chunks[c], TXL_MTEXT_CHUNK);
+    }
+    size_t n = std::min(v.size(), (size_t)TXLI_TEXT_BUFFER - 1);
+    memcpy(text, v.data(), n);
+    text[n] = '\0';
+    *found = 1;
+    mda_UnlockEntity(0, b->entities[i]);
+  }
+  Unlock(block, "Block", status);
+}
+
+void txli_FormatDimensionValue(int32_t decimals, const char *source,
+                               char destination[TXLI_TEXT_BUFFER], MSG_ID *status)
+{
+  *status = 0;
+  std::string s = source ? source : "";
+  size_t at = s.find("<>");
+  if (at != std::string::npos) {
+    char value[400];
+    snprintf(value, sizeof value, "%.*f", std::clamp(decimals, 0, 15), txli_MeasuredValue);
+    s = s.substr(0, at) + value + s.substr(at + 2);
+  }
+  size_t n = std::min(s.size(), (size_t)TXLI_TEXT_BUFFER - 1);
+  memcpy(destination, s.data(), n);
+  destination[n] = '\0';
+}
+
+/* Word k (the running index) and the header words of every kind. */
+static void txli__DimHeader(int32_t *index, int32_t *buf)
+{
+  buf[1] = *index;
+  buf[*index - 1] = 0;
+  buf[*index] = 0;
+  buf[*index + 1] = 0;
+}
+
+void txli_LinearDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                              int32_t item_type, MSG_ID *status)
+{
+  DimPoints p = Points(d);
+  int32_t k = *index;
+  txli__DimHeader(index, buf);
+  double dx = p.p13[0] - p.p14[0], dy = p.p13[1] - p.p14[1];
+  if (item_type == 1300) txli_MeasuredValue = fabs(dx);
+  else if (item_type == 1301) txli_MeasuredValue = fabs(dy);
+  else txli_MeasuredValue = hypot(dx, dy);
+  double angle = d->angle;
+  if (item_type == 1302) {
+    angle = fabs(dx) <= TXLI_TOL && fabs(dy) <= TXLI_TOL ? 0.0 : atan2(dy, dx);
+    if (angle > M_PI) angle -= kTwoPi;
+  }
+  if ((*status = Put(buf, k + 4, p.p13[0])) || (*status = Put(buf, k + 5, p.p13[1])) ||
+      (*status = Put(buf, k + 6, p.p14[0])) || (*status = Put(buf, k + 7, p.p14[1])) ||
+      (*status = Put(buf, k + 9, angle)))
+    return;
+  *index = k + 12;
+}
+
+void txli_RadialDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                              int32_t item_type, MSG_ID *status)
+{
+  DimPoints p = Points(d);
+  int32_t k = *index;
+  txli__DimHeader(index, buf);
+  double cx = p.p10[0], cy = p.p10[1];
+  double r = hypot(p.p15[0] - p.p10[0], p.p15[1] - p.p10[1]);
+  txli_MeasuredValue = r;
+  if (item_type == 1306) {
+    cx = (p.p10[0] + p.p15[0]) / 2;
+    cy = (p.p10[1] + p.p15[1]) / 2;
+    r /= 2;
+    txli_MeasuredValue = 2 * r;
+  }
+  double leader = d->leader_length == 0 ? 0.0 : Angle180(atan2(p.p15[1] - cy, p.p15[0] - cx));
+  double line = fabs(p.p15[0] - cx) <= TXLI_TOL ? M_PI / 2 : atan((p.p15[1] - cy) / (p.p15[0] - cx));
+  if ((*status = Put(buf, k + 5, cx)) || (*status = Put(buf, k + 6, cy)) ||
+      (*status = Put(buf, k + 7, r)) || (*status = Put(buf, k + 8, txli_MeasuredValue)) ||
+      (*status = Put(buf, k + 9, leader)) || (*status = Put(buf, k + 10, line)))
+    return;
+  *index = k + 12;
+}
+
+void txli_AngularDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                               MSG_ID *status)
+{
+  DimPoints p = Points(d);
+  int32_t k = *index;
+  txli__DimHeader(index, buf);
+  auto nearer = [&](const double *a, const double *b, const double **s, const double **e) {
+    double da = hypot(a[0] - p.p16[0], a[1] - p.p16[1]), db = hypot(b[0] - p.p16[0], b[1] - p.p16[1]);
+    *s = da <= db ? a : b;
+    *e = da <= db ? b : a;
+  };
+  const double *s1, *e1, *s2, *e2;
+  nearer(p.p10, p.p15, &s1, &e1);
+  nearer(p.p13, p.p14, &s2, &e2);
+  double a1 = Angle180(atan2(s1[1] - e1[1], s1[0] - e1[0]));
+  double a2 = Angle180(atan2(s2[1] - e2[1], s2[0] - e2[0]));
+  txli_MeasuredValue = fabs(Angle180(a1 - a2)) / kRadian;
+  if ((*status = Put(buf, k + 5, s1[0])) || (*status = Put(buf, k + 6, s1[1])) ||
+      (*status = Put(buf, k + 7, s2[0])) || (*status = Put(buf, k + 8, s2[1])) ||
+      (*status = Put(buf, k + 9, a1)) || (*status = Put(buf, k + 10, a2)))
+    return;
+  *index = k + 12;
+}
+
+void txli_OrdinateDimensionData(int32_t *index, int32_t *buf, const txl_DimensionRec *d,
+                                int32_t item_type, MSG_ID *status)
+{
+  DimPoints p = Points(d);
+  int32_t k = *index;
+  txli__DimHeader(index, buf);
+  int axis = item_type == 1309 ? 0 : 1;
+  txli_MeasuredValue = p.p10[axis];
+  if ((*status = Put(buf, k + 5, txli_MeasuredValue)) || (*status = Put(buf, k + 6, p.p13[0])) ||
+      (*status = Put(buf, k + 7, p.p13[1])))
+    return;
+  *index = k + 12;
+}
+
+void txli_HandleDimensionExploded(MDA_PTR record, int32_t *space, int32_t *element,
+                                  MSG_ID *status)
+{
+  *status = 0;
+  void *rec = nullptr;
+  if (!Lock(record, &rec, "Dimension", status)) return;
+  const txl_DimensionRec *d = (const txl_DimensionRec *)rec;
+  int32_t show = TXLI_SHOWN;
+  txli_EntityShowState(&d->p.eh, &show, status);
+  *status = 0;
+  if (show == TXLI_FROZEN && txli__Is(txl_Options.frozenlayers, "NO")) {
+    Unlock(record, "Dimension", status);
+    return;
+  }
+  MDA_PTR block = DimensionBlock(d);
+  void *brec = nullptr;
+  if (block == MDA_NULL_PTR) {
+    /* A dimension without its block loses its picture, not the drawing. */
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ENTITY_SKIPPED, MSG_WARNING, "Dimension",
+                   ("block " + FieldText(d->block, TXL_NAME_LEN) + " is not defined in the drawing").c_str(),
+                   (int)record);
+  } else if (Lock(block, &brec, "Block", status)) {
+    const txl_BlockRec *b = (const txl_BlockRec *)brec;
+    std::vector<MDA_PTR> contents;
+    if (b->entities && b->entity_count > 0)
+      contents.assign(b->entities, b->entities + b->entity_count);
+    const txli_PlacementContext saved = txli_Placement;
+    DimPoints p = Points(d);
+    txli_Placement.offset[0] = p.p12[0];
+    txli_Placement.offset[1] = p.p12[1];
+    txli_Placement.offset[2] = d->block_insert[2];
+    MSG_ID st = 0;
+    txli_SaveInsertAttributes(&d->p.eh, &st);
+    txli_Placement.inside_insert = 2;
+    for (MDA_PTR e : contents) {
+      if (*status != 0 || txli_D.model_full) break;
+      int32_t s = *space;
+      txli_DispatchEntity(e, &s, element, status);
+    }
+    txli_Placement = saved;
+    Unlock(block, "Block", status);
+  }
+  Unlock(record, "Dimension", status);
+}
+
+void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  void *rec = nullptr;
+  if (!Lock(record, &rec, "Dimension", status)) return;
+  const txl_DimensionRec *d = (const txl_DimensionRec *)rec;
+  int32_t show = TXLI_SHOWN;
+  txli_EntityShowState(&d->p.eh, &show, status);
+  *status = 0;
+  if (show == TXLI_FROZEN && txli__Is(txl_Options.frozenlayers, "NO")) {
+    Unlock(record, "Dimension", status);
+    return;
+  }
+  int32_t item_type = 0, unsupported = 0;
+  txli_DimensionItemType(d, &item_type, &unsupported);
+  if (item_type == 0 || txli_Placement.transform == 1) {
+    Unlock(record, "Dimension", status);
+    if (*status == 0) txli_HandleDimensionExploded(record, space, element, status);
+    return;
+  }
+  DimParams params = StyleParams(d);
+  int32_t decimals = 2;
+  if ((*status = SetDefaults(params, &decimals)) != 0) {
+    MSG_ID st = 0;
+    Unlock(record, "Dimension", &st);
+    return;
+  }
+
+  std::vector<int32_t> buf(ZV_MAX_ELEMENT_WORDS, 0);
+  txli_ElementAttributes a;
+  txli_InitElementAttributes(&a, status);
+  txli_ResolveLineType(d->p.eh.ltype, d->p.eh.layer, &a.ltype_code);
+  txli_ResolveColour(d->p.eh.colour, d->p.eh.layer, &a.colour);
+  buf[0] = kAttributes;
+  int32_t index = kAttributes;
+  txli_AppendElementAttributes(0, &index, buf.data(), &a, status);
+  buf[5] = kStyleMode;
+  buf[kStyleMode - 1] = txli_Run.dim_default;
+  if (*status == 0) {
+    switch (item_type) {
+    case 1300: case 1301: case 1302:
+      txli_LinearDimensionData(&index, buf.data(), d, item_type, status);
+      break;
+    case 1304: txli_AngularDimensionData(&index, buf.data(), d, status); break;
+    case 1305: case 1306: txli_RadialDimensionData(&index, buf.data(), d, item_type, status); break;
+    default: txli_OrdinateDimensionData(&index, buf.data(), d, item_type, status); break;
+    }
+  }
+  if (*status == TXLI_REAL_TOO_LARGE || *status == TXLI_BUFFER_FULL) {
+    txli_RejectReal(record, TXL_RT(TXL_FAM_DIMENSION, 0), d->angle);
+    *status = 0;
+    Unlock(record, "Dimension", status);
+    return;
+  }
+
+  char found_text[TXLI_TEXT_BUFFER] = "";
+  std::string text;
+  if (d->text && d->text[0]) text.assign(d->text, strnlen(d->text, TXLI_TEXT_BUFFER - 1));
+  if (text.empty()) {
+    int32_t found = 0;
+    MSG_ID st = 0;
+    txli_FindDimensionText(d, found_text, &found, &st);
+    text = found_text;
+  }
+  if (text.find("<>") != std::string::npos) {
+    char formatted[TXLI_TEXT_BUFFER];
+    MSG_ID st = 0;
+    txli_FormatDimensionValue(decimals, text.c_str(), formatted, &st);
+    text = formatted;
+  }
+  DimPoints p = Points(d);
+  Put(buf.data(), kTextBlock, p.p11[0]);
+  Put(buf.data(), kTextBlock + 1, p.p11[1]);
+  buf[4] = kTextBlock;
+  if (text.empty()) {
+    buf[kTextBlock + 1] = 1;
+  } else {
+    char converted[TXLI_TEXT_BUF] = {0};
+    int32_t kind = 1, length = 0;
+    MSG_ID st = 0;
+    txli_ConvertTextString(text.c_str(), converted, &kind, &length, &st, 312);
+    length = std::clamp(length, 0, (int32_t)sizeof converted - 1);
+    if (length > kTextMax) {
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(12), MSG_WARNING, (int)record);
+      length = kTextMax;
+    }
+    buf[kTextBlock + 1] = kind;
+    buf[kTextBlock + 2] = length;
+    memcpy(&buf[kTextBytes - 1], converted, (size_t)length);
+    buf[buf[1] - 1] = 1;
+  }
+  static const struct {
+    int32_t itype, index;
+  } kIndex[] = {{1300, 23}, {1301, 24}, {1302, 25}, {1304, 27}, {1305, 28},
+                {1306, 29}, {1309, 32}, {1310, 33}};
+  int32_t item_index = 23;
+  for (const auto &e : kIndex)
+    if (e.itype == item_type) item_index = e.index;
+  txli_AddElement(*space, item_type, buf.data(), element, item_index, show, record, status);
+  MSG_ID st = 0;
+  Unlock(record, "Dimension", &st);
+  if (*status == 0) *status = st;
+}

@@ -1,0 +1,630 @@
+/*
+** txli_insert.cpp -- blocks and their inserts: a BLOCK becomes a Kavro
+** detail with its pivot and lever points; an INSERT becomes dittos of that
+** detail (one per array copy, each followed by the insert's attributes), a
+** symbol instance for a symbol-table block, or the block's own entities
+** placed by the insert when its scales would distort a ditto.
+*/
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/txli_int.h"
+#include "platform/zvacc1/zvacc1.h"
+#include "translator/txl_options.h"
+
+int32_t txli_CurrentDitto = 0;
+
+namespace {
+
+constexpr double kRadian = M_PI / 180.0;
+
+/* Blocks whose contents are being walked (detail or explosion), outermost
+** first: a block met again inside itself would never end. */
+std::vector<MDA_PTR> open_blocks;
+/* Deepest ditto nesting found below each level of the details being made. */
+int32_t depth_table[TXLI_MAX_DITTO_NESTING + 2];
+/* The show state of the insert being translated, for what it makes. */
+int32_t insert_show = TXLI_SHOWN;
+
+struct DetailEntry {
+  int32_t detail, depth;
+};
+
+std::string FieldText(const char *field, size_t size)
+{
+  return std::string(field, strnlen(field, size));
+}
+
+/* An extrusion near (0, 0, -1) turns the entity over: its x values are
+** read negated (the record itself is left as read, so a block walked
+** again reads the same values). */
+bool Flipped(const txl_EntityHeader &eh)
+{
+  const double *n = eh.extrusion;
+  return n[0] < 0.015625 && n[1] < 0.015625 && n[2] > -1.015626 && n[2] < -0.984375;
+}
+
+int Lock(MDA_PTR p, void **rec, const char *kind, MSG_ID *status)
+{
+  MSG_ID st = mda_LockEntity(0, p, rec);
+  if (st == 0) return 1;
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, kind, (int)p);
+  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  *status = -1;
+  return 0;
+}
+
+void Unlock(MDA_PTR p, int flags, const char *kind, MSG_ID *status)
+{
+  MSG_ID st = mda_UnlockEntity(flags, p);
+  if (st == 0) return;
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, kind, (int)p);
+  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  *status = -1;
+}
+
+void Skip(MDA_PTR record, const std::string &why)
+{
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ENTITY_SKIPPED, MSG_ERROR, "Insert", why.c_str(),
+                 (int)record);
+}
+
+/* The insert's BLOCK: its resolved pointer, else the drawing's block of
+** that name; null when the drawing defines none. */
+MDA_PTR FindBlock(const txl_InsertRec *ins)
+{
+  if (ins->block_ptr != MDA_NULL_PTR) return ins->block_ptr;
+  return txli__BlockByName(FieldText(ins->block, TXL_NAME_LEN).c_str());
+}
+
+/* 1 when the block's contents may be walked now; otherwise the record is
+** reported as skipped. */
+int MayEnter(MDA_PTR block, const std::string &name, MDA_PTR record)
+{
+  if (std::find(open_blocks.begin(), open_blocks.end(), block) != open_blocks.end()) {
+    Skip(record, "block " + name + " inserts itself, directly or through other blocks");
+    return 0;
+  }
+  if (open_blocks.size() >= TXLI_MAX_BLOCK_NESTING) {
+    Skip(record, "block " + name + " is nested more than " +
+                     std::to_string(TXLI_MAX_BLOCK_NESTING) + " blocks deep");
+    return 0;
+  }
+  return 1;
+}
+
+/* The block's entity list, checked against its count. */
+std::vector<MDA_PTR> Contents(const txl_BlockRec *b)
+{
+  if (b->entity_count <= 0 || !b->entities) return {};
+  return std::vector<MDA_PTR>(b->entities, b->entities + b->entity_count);
+}
+
+/* Each entity of the block to the dispatcher, until the model is full or
+** a handler stops. */
+void WalkContents(MDA_PTR block, const std::vector<MDA_PTR> &contents, int32_t space,
+                  int32_t *element, MSG_ID *status)
+{
+  open_blocks.push_back(block);
+  for (MDA_PTR e : contents) {
+    if (*status != 0 || txli_D.model_full) break;
+    int32_t s = space;
+    txli_DispatchEntity(e, &s, element, status);
+  }
+  open_blocks.pop_back();
+}
+
+/* The checks of the ditto and symbol roads; 0 when the insert is not
+** translated.  Scales below the tolerance become 1.0. */
+int InsertChecks(const std::string &name, double *xs, double *ys)
+{
+  if (txli_D.ditto_depth + 1 > TXLI_MAX_DITTO_NESTING) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(8), MSG_ERROR, "Insert", name.c_str());
+    return 0;
+  }
+  if (!(fabs(*xs) <= 10000.0)) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(19), MSG_ERROR, "Insert", name.c_str());
+    return 0;
+  }
+  if (fabs(*xs) < TXLI_TOL) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(20), MSG_ERROR, name.c_str(), "x", TXLI_TOL);
+    *xs = 1.0;
+  }
+  if (!std::isfinite(*ys)) *ys = 1.0;
+  if (fabs(*ys) < TXLI_TOL) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(20), MSG_ERROR, name.c_str(), "y", TXLI_TOL);
+    *ys = 1.0;
+  }
+  return 1;
+}
+
+/* The angle in radians (within -pi .. pi) and the mirror flag that the
+** signs of the scales give a ditto or symbol. */
+void AngleMirror(double rotation, double xs, double ys, double *angle, int32_t *mirror)
+{
+  double a = rotation;
+  *mirror = (xs < 0) != (ys < 0);
+  if (xs < 0) a += 180.0;
+  a = fmod(a, 360.0);
+  if (a > 180.0) a -= 360.0;
+  if (a <= -180.0) a += 360.0;
+  *angle = a * kRadian;
+}
+
+/* Array copies (columns, rows), each at least 1, and their number, cut to
+** what a model can hold. */
+int64_t Copies(const txl_InsertRec *ins, const std::string &name, int32_t *cols, int32_t *rows)
+{
+  *cols = std::max(1, ins->columns);
+  *rows = std::max(1, ins->rows);
+  int64_t n = (int64_t)*cols * *rows;
+  if (n > ZV_DEFAULT_ELEMENT_LIMIT) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ARRAY_CAPPED, MSG_WARNING, name.c_str(), (int)*cols,
+                   (int)*rows, (int)ZV_DEFAULT_ELEMENT_LIMIT);
+    n = ZV_DEFAULT_ELEMENT_LIMIT;
+  }
+  return n;
+}
+
+/* Copy k's position: the insertion point plus the array offset turned by
+** the insert's rotation. */
+void CopyPosition(const txl_InsertRec *ins, int32_t cols, int64_t k, double *x, double *y)
+{
+  double a = ins->rotation * kRadian;
+  double dx = (double)(k % cols) * ins->column_spacing, dy = (double)(k / cols) * ins->row_spacing;
+  double ix = Flipped(ins->p.eh) ? -ins->insert[0] : ins->insert[0];
+  *x = ix + dx * cos(a) - dy * sin(a);
+  *y = ins->insert[1] + dx * sin(a) + dy * cos(a);
+}
+
+/* Hides an element made without txli_AddElement as txli_AddElement hides
+** the elements it adds. */
+void HideMade(int32_t space, int32_t element, MDA_PTR record, MSG_ID *status)
+{
+  if (insert_show != TXLI_FROZEN && insert_show != TXLI_INVISIBLE) return;
+  if (txli__Is(txl_Options.frozenlayers, "NOSHOW") && !txli__OneModelForm()) return;
+  int16_t answer = ZV_busho(2, space, element, TXLI_ADD_SITE);
+  if (answer != 0 && answer != 1) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_HIDE_FAILED, MSG_FATAL, (int)element, (int)answer,
+                   (int)record);
+    *status = 1;
+  }
+}
+
+/* The ditto road for a locked INSERT whose checks passed. */
+void DittoRoad(MDA_PTR insert, txl_InsertRec *ins, const std::string &name, double xs,
+               double ys, int32_t space, int32_t *element, MSG_ID *status)
+{
+  MDA_PTR block = FindBlock(ins);
+  if (block == MDA_NULL_PTR) {
+    Skip(insert, "block " + name + " is not defined in the drawing");
+    return;
+  }
+  txli_PlacementContext saved = txli_Placement;
+  MSG_ID st = 0;
+  txli_SaveInsertAttributes(&ins->p.eh, &st);
+  txli_Placement.inside_insert = 2;
+  int32_t detail = 0, depth = 0, success = 0;
+  txli_BlockToDetail(block, space, &detail, &depth, &success, status);
+  txli_Placement = saved;
+  if (*status != 0 || !success || txli_D.model_full) return;
+  const int32_t level = txli_D.ditto_depth;
+  if (level > 0 && level + depth > TXLI_MAX_DITTO_NESTING) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(8), MSG_ERROR, "Insert", name.c_str());
+    return;
+  }
+  if (level > 0 && level - 1 <= TXLI_MAX_DITTO_NESTING)
+    depth_table[level - 1] = std::max(depth_table[level - 1], depth + 1);
+
+  double angle = 0;
+  int32_t mirror = 0;
+  AngleMirror(ins->rotation, xs, ys, &angle, &mirror);
+  int32_t cols = 1, rows = 1;
+  int64_t n = Copies(ins, name, &cols, &rows);
+  std::vector<MDA_PTR> attribs;
+  if (ins->attrib_count > 0 && ins->attribs)
+    attribs.assign(ins->attribs, ins->attribs + ins->attrib_count);
+  for (int64_t k = 0; k < n && *status == 0 && !txli_D.model_full; k++) {
+    double x = 0, y = 0;
+    CopyPosition(ins, cols, k, &x, &y);
+    float fx = 0, fy = 0, fa = 0, fs = 0;
+    if (txli_SingleReal(x, &fx) || txli_SingleReal(y, &fy) || txli_SingleReal(angle, &fa) ||
+        txli_SingleReal(fabs(xs), &fs)) {
+      txli_RejectReal(insert, TXL_RT(TXL_FAM_INSERT, 0), std::isfinite(x) ? y : x);
+      return;
+    }
+    int32_t buf[16] = {0};
+    buf[0] = 6;
+    buf[1] = 11;
+    buf[3] = 9;
+    buf[6] = 1;
+    buf[8] = detail;
+    memcpy(&buf[10], &fx, 4);
+    memcpy(&buf[11], &fy, 4);
+    memcpy(&buf[12], &fa, 4);
+    memcpy(&buf[13], &fs, 4);
+    buf[15] = mirror;
+    int32_t ditto = 0;
+    txli_AddElement(space, 1050, buf, &ditto, -1, insert_show, insert, status);
+    if (ditto == 0 || txli_D.model_full) break;
+    *element = ditto;
+    txli_CurrentDitto = ditto;
+    for (MDA_PTR a : attribs) {
+      if (*status != 0 || txli_D.model_full) break;
+      txli_AddAttribute(a, space, element, status);
+    }
+  }
+}
+
+} // namespace
+
+MDA_PTR txli__BlockByName(const char *name)
+{
+  if (txli_D.block_names.empty()) {
+    for (MDA_PTR b : txli_D.blocks) {
+      void *rec = nullptr;
+      if (mda_LockEntity(0, b, &rec) != 0) continue;
+      txli_D.block_names.emplace(FieldText(((txl_BlockRec *)rec)->name, TXL_NAME_LEN), b);
+      mda_UnlockEntity(0, b);
+    }
+  }
+  auto it = txli_D.block_names.find(name ? name : "");
+  return it == txli_D.block_names.end() ? MDA_NULL_PTR : it->second;
+}
+
+void txli_SaveInsertAttributes(const txl_EntityHeader *entity, MSG_ID *status)
+{
+  *status = 0;
+  txli_PlacementContext &p = txli_Placement;
+  memcpy(p.insert_layer, entity->layer, TXL_NAME_LEN);
+  p.insert_layer[TXL_NAME_LEN - 1] = '\0';
+  memcpy(p.insert_ltype, entity->ltype, TXL_NAME_LEN);
+  p.insert_ltype[TXL_NAME_LEN - 1] = '\0';
+  p.insert_colour = entity->colour;
+}
+
+void txli_InsertAsDitto(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  void *rec = nullptr;
+  if (!Lock(insert, &rec, "Insert", status)) return;
+  txl_InsertRec *ins = (txl_InsertRec *)rec;
+  std::string name = FieldText(ins->block, TXL_NAME_LEN);
+  double xs = ins->xscale, ys = ins->yscale;
+  if (InsertChecks(name, &xs, &ys)) DittoRoad(insert, ins, name, xs, ys, space, element, status);
+  MSG_ID st = 0;
+  Unlock(insert, 0, "Insert", &st);
+  if (*status == 0) *status = st;
+}
+
+/* The three digits after the last c of name; -1 without them. */
+static int32_t txli__ThreeDigits(const std::string &name, char c)
+{
+  size_t at = name.rfind(c);
+  if (at == std::string::npos || name.size() < at + 4) return -1;
+  int32_t v = 0;
+  for (size_t i = at + 1; i < at + 4; i++) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    v = v * 10 + (name[i] - '0');
+  }
+  return v;
+}
+
+void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  void *rec = nullptr;
+  if (!Lock(insert, &rec, "Insert", status)) return;
+  txl_InsertRec *ins = (txl_InsertRec *)rec;
+  std::string name = FieldText(ins->block, TXL_NAME_LEN);
+  double xs = ins->xscale, ys = ins->yscale;
+  int32_t table = txli__ThreeDigits(name, 'B'), number = txli__ThreeDigits(name, '-');
+  int ditto = name.find("-VT") != std::string::npos || table < 0 || number < 1;
+  int explode = 0;
+  if (!InsertChecks(name, &xs, &ys)) {
+    /* reported */
+  } else if (!ditto) {
+    double angle = 0, x = 0, y = 0;
+    int32_t mirror = 0;
+    AngleMirror(ins->rotation, xs, ys, &angle, &mirror);
+    CopyPosition(ins, 1, 0, &x, &y);
+    double scale = fabs(xs);
+    if (txli_Placement.transform == 1) {
+      /* A symbol inside an exploded block is placed as the block is. */
+      const txli_PlacementContext &p = txli_Placement;
+      float fx = (float)x, fy = (float)y;
+      txli_PlacePoint(&fx, &fy);
+      x = fx;
+      y = fy;
+      angle += atan2(p.matrix[4], p.matrix[0]);
+      scale *= fabs((double)p.scale_x);
+      if (((double)p.scale_x < 0) != ((double)p.scale_y < 0)) mirror = !mirror;
+    }
+    int32_t made = 0;
+    int16_t r = ZV_sym(space, table, number, x, y, angle, scale, 0, mirror, &made);
+    if (r == ZV_ST_FULL) {
+      txli_D.model_full = 1;
+    } else if (r == ZV_ST_MORE) {
+      int16_t m = ZV_busymo(1, space, table, number, 1060);
+      if (m != 0) ZV_budel(1, space, &made, 1060);
+      if (m == ZV_ST_NOSYMBOL || m == ZV_ST_NOTABLE) {
+        ditto = 1;
+      } else if (m == ZV_ST_FULL) {
+        txli_D.model_full = 1;
+      } else if (m != 0) {
+        msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ADD_FAILED, MSG_ERROR, 1060, (int)insert);
+      } else {
+        r = 0;
+      }
+    } else if (r != 0) {
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ADD_FAILED, MSG_ERROR, 1060, (int)insert);
+    }
+    if (r == 0 && made != 0) {
+      *element = made;
+      HideMade(space, made, insert, status);
+    }
+    if (ditto && txli_Placement.transform == 1) explode = 1;
+    else if (ditto) DittoRoad(insert, ins, name, xs, ys, space, element, status);
+  } else if (txli_Placement.transform == 1) {
+    explode = 1;
+  } else {
+    DittoRoad(insert, ins, name, xs, ys, space, element, status);
+  }
+  MSG_ID st = 0;
+  Unlock(insert, 0, "Insert", &st);
+  if (*status == 0) *status = st;
+  /* Inside an exploded block the ditto road is an explosion. */
+  if (explode && *status == 0) txli_ExplodeInsert(insert, space, element, status);
+}
+
+void txli_ExplodeInsert(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  void *rec = nullptr;
+  if (!Lock(insert, &rec, "Insert", status)) return;
+  txl_InsertRec *ins = (txl_InsertRec *)rec;
+  std::string name = FieldText(ins->block, TXL_NAME_LEN);
+  /* Signs stay: a mirrored insert explodes mirrored. */
+  double xs = std::isfinite(ins->xscale) ? ins->xscale : 0.0;
+  double ys = std::isfinite(ins->yscale) ? ins->yscale : 0.0;
+  if (fabs(xs) < TXLI_TOL) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(20), MSG_ERROR, name.c_str(), "x", TXLI_TOL);
+    xs = 1.0;
+  }
+  if (fabs(ys) < TXLI_TOL) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(20), MSG_ERROR, name.c_str(), "y", TXLI_TOL);
+    ys = 1.0;
+  }
+  MDA_PTR block = FindBlock(ins);
+  void *brec = nullptr;
+  if (block == MDA_NULL_PTR) {
+    Skip(insert, "block " + name + " is not defined in the drawing");
+  } else if (MayEnter(block, name, insert) && Lock(block, &brec, "Block", status)) {
+    const txl_BlockRec *b = (const txl_BlockRec *)brec;
+    std::vector<MDA_PTR> contents = Contents(b);
+    double bx = Flipped(b->p.eh) ? -b->base[0] : b->base[0], by = b->base[1];
+    const txli_PlacementContext saved = txli_Placement;
+    const int32_t saved_show = insert_show;
+    MSG_ID st = 0;
+    txli_SaveInsertAttributes(&ins->p.eh, &st);
+    txli_Placement.inside_insert = 2;
+    txli_Placement.transform = 1;
+    const bool outer = saved.transform == 1;
+    const double osx = saved.scale_x, osy = saved.scale_y;
+    txli_Placement.scale_x = (float)(outer ? xs * osx : xs);
+    txli_Placement.scale_y = (float)(outer ? ys * osy : ys);
+    txli_Placement.origin_x = (float)bx;
+    txli_Placement.origin_y = (float)by;
+    double a = ins->rotation * kRadian, c = cos(a), s = sin(a);
+    int32_t cols = 1, rows = 1;
+    int64_t n = Copies(ins, name, &cols, &rows);
+    for (int64_t k = 0; k < n && *status == 0 && !txli_D.model_full; k++) {
+      double tx = 0, ty = 0;
+      CopyPosition(ins, cols, k, &tx, &ty);
+      double l00 = c, l01 = -s, l10 = s, l11 = c;
+      if (outer) {
+        /* The inner placement seen through the outer one: its turn under
+        ** the outer scales, its position placed as a point of the outer
+        ** block. */
+        const double *m = saved.matrix;
+        double i00 = c, i01 = -s * osx / osy, i10 = s * osy / osx, i11 = c;
+        l00 = m[0] * i00 + m[1] * i10;
+        l01 = m[0] * i01 + m[1] * i11;
+        l10 = m[4] * i00 + m[5] * i10;
+        l11 = m[4] * i01 + m[5] * i11;
+        double px = osx * (tx - saved.origin_x), py = osy * (ty - saved.origin_y);
+        tx = m[0] * px + m[1] * py + m[3];
+        ty = m[4] * px + m[5] * py + m[7];
+      }
+      double *m = txli_Placement.matrix;
+      m[0] = l00, m[1] = l01, m[2] = 0, m[3] = tx;
+      m[4] = l10, m[5] = l11, m[6] = 0, m[7] = ty;
+      m[8] = 0, m[9] = 0, m[10] = 1, m[11] = 0;
+      WalkContents(block, contents, space, element, status);
+    }
+    txli_Placement = saved;
+    insert_show = saved_show;
+    Unlock(block, 0, "Block", status);
+  }
+  MSG_ID st = 0;
+  Unlock(insert, 0, "Insert", &st);
+  if (*status == 0) *status = st;
+}
+
+static void txli__AddReferencePoint(int32_t itype, double x, double y,
+                                    const txl_EntityHeader *entity, int32_t space,
+                                    int32_t *element, MDA_PTR record, MSG_ID *status)
+{
+  txli_ElementAttributes a;
+  txli_InitElementAttributes(&a, status);
+  txli_ResolveColour(entity->colour, entity->layer, &a.colour);
+  float fx = 0, fy = 0;
+  if (txli_SingleReal(x, &fx) || txli_SingleReal(y, &fy)) {
+    txli_RejectReal(record, TXL_RT_BLOCK, std::isfinite(x) ? y : x);
+    return;
+  }
+  int32_t buf[16] = {0};
+  int32_t at = 3;
+  buf[0] = 3;
+  int32_t full[ZV_MAX_ELEMENT_WORDS];
+  txli_AppendElementAttributes(0, &at, full, &a, status);
+  if (*status) return;
+  memcpy(buf + 2, full + 2, 8 * sizeof(int32_t));
+  buf[1] = at;
+  memcpy(&buf[at - 1], &fx, 4);
+  memcpy(&buf[at], &fy, 4);
+  txli_AddElement(space, itype, buf, element, -1, insert_show, record, status);
+}
+
+void txli_AddPivotPoint(MDA_PTR block, const txl_EntityHeader *entity, int32_t space,
+                        int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  void *rec = nullptr;
+  if (!Lock(block, &rec, "Block", status)) return;
+  const txl_BlockRec *b = (const txl_BlockRec *)rec;
+  double x = Flipped(b->p.eh) ? -b->base[0] : b->base[0], y = b->base[1];
+  txli__AddReferencePoint(110, x, y, entity, space, element, block, status);
+  MSG_ID st = 0;
+  Unlock(block, 0, "Block", &st);
+  if (*status == 0) *status = st;
+}
+
+void txli_AddLeverPoint(const txl_EntityHeader *entity, int32_t space, int32_t *element,
+                        MSG_ID *status)
+{
+  *status = 0;
+  txli__AddReferencePoint(120, 1.0, 0.0, entity, space, element, txli_D.current, status);
+}
+
+void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *depth,
+                        int32_t *success, MSG_ID *status)
+{
+  *status = 0;
+  *success = 0;
+  *detail = *depth = 0;
+  void *rec = nullptr;
+  if (!Lock(block, &rec, "Block", status)) return;
+  txl_BlockRec *b = (txl_BlockRec *)rec;
+  DetailEntry known{0, 0};
+  if (b->p.eh.inblock != 0 && txli_D.block_details &&
+      mda__PtrMapGet(txli_D.block_details, block, &known) == 0 && known.detail != 0) {
+    *detail = known.detail;
+    *depth = known.depth;
+    *success = 1;
+    Unlock(block, 0, "Block", status);
+    return;
+  }
+  std::string name = FieldText(b->name, TXL_NAME_LEN);
+  if (b->flags & (4 | 16 | 32))
+    msg_Print(MSG_F_NOHEADER, TXLI_ID(46), name.c_str(), FieldText(b->xref, TXL_NAME_LEN).c_str());
+  if (!MayEnter(block, name, txli_D.current)) {
+    Unlock(block, 0, "Block", status);
+    return;
+  }
+
+  char dname[9] = "        ";
+  if (name.find("SYMTB") != std::string::npos) {
+    size_t at = name.rfind('B');
+    if (name.size() >= at + 8) memcpy(dname, name.data() + at + 1, 7);
+  } else if (txli__Is(txl_Options.rndblocks, "YES")) {
+    std::string n3 = FieldText(b->name2, TXL_NAME_LEN);
+    memcpy(dname, n3.data(), std::min<size_t>(8, n3.size()));
+  }
+  std::string stored(dname);
+  while (!stored.empty() && stored.back() == ' ') stored.pop_back();
+
+  int32_t kept = 0, out = 0;
+  if (ZV_bucds(2, space, 1, &kept, &out, 111) != 0) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(5), MSG_ERROR, "Block");
+    Unlock(block, 0, "Block", status);
+    return;
+  }
+  int32_t number = 0;
+  int16_t r = ZV_bubdtl(1, space, &number, &out, 222);
+  int made = 0;
+  if (r == ZV_ST_MORE) {
+    txli_D.model_full = 1;
+  } else if (r != 0) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(6), MSG_ERROR, "Block");
+  } else {
+    if (!stored.empty() && ZV_adtlnm(space, number, stored.c_str()) != 0)
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(6), MSG_ERROR, "Block");
+    const int32_t level = std::min<int32_t>(std::max(txli_D.ditto_depth, 0),
+                                            TXLI_MAX_DITTO_NESTING + 1);
+    depth_table[level] = 1;
+    txli_D.ditto_depth++;
+    int32_t inner = 0;
+    WalkContents(block, Contents(b), space, &inner, status);
+    txli_D.ditto_depth--;
+    *depth = depth_table[level];
+    *detail = number;
+    if (*status == 0 && !txli_D.model_full) {
+      int32_t el = 0;
+      txli_AddPivotPoint(block, &b->p.eh, space, &el, status);
+      if (*status == 0 && !txli_D.model_full) txli_AddLeverPoint(&b->p.eh, space, &el, status);
+    }
+    if (*status == 0 && !txli_D.model_full) {
+      DetailEntry e{number, *depth};
+      MSG_ID st = txli_D.block_details ? mda__PtrMapPut(txli_D.block_details, block, &e) : 0;
+      if (st == 0) {
+        b->p.eh.inblock = 1;
+        made = 1;
+      }
+    }
+  }
+  Unlock(block, made ? MDA_UNLOCK_MODIFIED : 0, "Block", status);
+  if (ZV_bucds(1, space, 1, &kept, &out, 444) != 0) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(5), MSG_ERROR, "Block");
+    made = 0;
+  }
+  *success = made;
+}
+
+void txli_HandleInsert(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  void *rec = nullptr;
+  if (!Lock(record, &rec, "Insert", status)) return;
+  const txl_InsertRec *ins = (const txl_InsertRec *)rec;
+  int32_t show = TXLI_SHOWN;
+  txli_EntityShowState(&ins->p.eh, &show, status);
+  if (show == TXLI_FROZEN && txli__Is(txl_Options.frozenlayers, "NO")) {
+    Unlock(record, 0, "Insert", status);
+    return;
+  }
+  const int32_t saved_show = insert_show;
+  insert_show = show;
+  std::string name = FieldText(ins->block, TXL_NAME_LEN);
+  double xs = ins->xscale, ys = ins->yscale;
+  if (name.find("SYMTB") != std::string::npos)
+    txli_InsertAsSymbol(record, *space, element, status);
+  else if (txli_Placement.transform == 1 || !(fabs(fabs(xs) - fabs(ys)) <= TXLI_TOL))
+    txli_ExplodeInsert(record, *space, element, status);
+  else
+    txli_InsertAsDitto(record, *space, element, status);
+  insert_show = saved_show;
+  if (*status == 0) txli_Placement.frozen_insert = 0;
+  MSG_ID st = 0;
+  Unlock(record, 0, "Insert", &st);
+  if (*status == 0) *status = st;
+}
+
+void txli_HandleBlock(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  (void)element;
+  *status = 0;
+  int32_t detail = 0, depth = 0, success = 0;
+  txli_BlockToDetail(record, *space, &detail, &depth, &success, status);
+}
+
+void txli_RegisterBlockHandlers(void)
+{
+  txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), txli_HandleInsert);
+  txli_SetHandler(TXL_RT_BLOCK, txli_HandleBlock);
+  txli_SetHandler(TXL_RT(TXL_FAM_DIMENSION, 0), txli_HandleDimension);
+  txli_SetHandler(TXLI_DIMENSION_EXPLODED, txli_HandleDimensionExploded);
+}
