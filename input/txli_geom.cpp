@@ -57,6 +57,8 @@ static bool txli__Begin(txli__Frame &f, MDA_PTR record, txl_RecordType type, MSG
   return true;
 }
 
+/* Unlocking with release (flags 2) drops what the handler changed in the
+** record (the flip), so the next walk of the record reads it as filed. */
 static void txli__End(const txli__Frame &f, int flags, MSG_ID *status)
 {
   MSG_ID st = mda_UnlockEntity(flags, f.record);
@@ -162,7 +164,7 @@ void txli_Handle3dLine(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   }
   txli__LineElement(f, r->start[0], r->start[1], r->end[0], r->end[1], 0, 0, space, element,
                     status);
-  txli__End(f, 0, status);
+  txli__End(f, 2, status);
 }
 
 static bool txli__ShortDirection(const double d[3])
@@ -480,7 +482,7 @@ void txli_Handle3dFace(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   int32_t n = 0;
   txli_FaceOutline(c, &n, pts);
   txli__OutlineElement(f, pts, n, space, element, status);
-  txli__End(f, 0, status);
+  txli__End(f, 2, status);
 }
 
 /* ---- Registration ----------------------------------------------------------------------------- */

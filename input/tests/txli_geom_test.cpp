@@ -648,3 +648,55 @@ TEST(TxliSteps, Outlines)
 }
 
 }  // namespace
+
+/* An entity met twice (a block's contents walked for a detail and again
+** for an exploding insert) gives the same element both times: the flip of
+** a (0, 0, -1) extrusion is made on what the handler reads, never left in
+** the record. */
+TEST_F(TxliGeom, FlippedEntitiesMetTwiceGiveTheSameElement)
+{
+  BeginDrawing();
+  MDA_PTR line = AddEntity(TXL_FAM_LINE, "0");
+  MDA_PTR line3 = AddEntity(TXL_FAM_3DLINE, "0");
+  MDA_PTR face = AddEntity(TXL_FAM_3DFACE, "0");
+  void *rec = nullptr;
+  for (MDA_PTR p : {line, line3}) {
+    ASSERT_EQ(mda_LockEntity(0, p, &rec), 0);
+    auto *l = (txl_LineRec *)rec;
+    l->p.eh.extrusion[0] = l->p.eh.extrusion[1] = 0.0;
+    l->p.eh.extrusion[2] = -1.0;
+    l->start[0] = 1;
+    l->start[1] = 2;
+    l->end[0] = 3;
+    l->end[1] = 4;
+    mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p);
+  }
+  ASSERT_EQ(mda_LockEntity(0, face, &rec), 0);
+  auto *f = (txl_SolidRec *)rec;
+  f->p.eh.extrusion[2] = -1.0;
+  const double corners[4][2] = {{1, 0}, {2, 0}, {2, 2}, {1, 2}};
+  for (int i = 0; i < 4; i++) f->corner[i][0] = corners[i][0], f->corner[i][1] = corners[i][1];
+  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, face);
+
+  int32_t space = 1, element = 0;
+  MSG_ID st = 1;
+  txli_OpenModel(Padded("DRAWING").c_str(), 1, &space, &element, &st);
+  ASSERT_EQ(st, 0);
+  for (int round = 0; round < 2; round++) {
+    txli_HandleLine(line, &space, &element, &st);
+    EXPECT_EQ(st, 0);
+    txli_Handle3dLine(line3, &space, &element, &st);
+    EXPECT_EQ(st, 0);
+    txli_Handle3dFace(face, &space, &element, &st);
+    EXPECT_EQ(st, 0);
+  }
+  txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
+  std::vector<El> els = Filed("DRAWING");
+  ASSERT_EQ(els.size(), 6u);
+  for (size_t i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(els[i].itype, els[i + 3].itype);
+    EXPECT_EQ(els[i].w, els[i + 3].w);
+  }
+  EXPECT_NEAR(els[0].G(0), -1, 1e-9);   /* the line's start, flipped once */
+}
