@@ -257,6 +257,8 @@ int main(int argc, char **argv)
   e->file = Dup(path.c_str());
   e->model = Dup("BENCH               ");
   txl_CurrentEntry = e;
+  /* As zvdwg's input run does before its first drawing. */
+  txli_RegisterBlockHandlers();
 
   auto t0 = std::chrono::steady_clock::now();
   txli_TranslateDrawing(&st);
