@@ -1,5 +1,5 @@
 /*
-** gdx__bezier_pieces.cpp -- a net cut into its Bezier pieces: every
+** gdx__bezier_segments.cpp -- a net cut into its Bezier segments: every
 ** interior knot raised to the degree in one sweep over the knots, so the
 ** work is linear in the size of the net.
 **
