@@ -711,12 +711,34 @@ MSG_ID gdx_GetSurfaceClosed(int flags, MDA_PTR surface, int *u_closed, int *v_cl
 /* Moves, turns or mirrors a stored surface in place.  Decisions: a step
 ** that fails leaves every record as it was (a nested base is transformed
 ** first, the record's own fields only after it); revolved, extruded and
-** ruled surfaces answer ENTITYNOTSUPPORTED until curves can be
-** transformed; a mirror (negative determinant) refuses cylinders, cones,
+** ruled surfaces move their curves (a revolved surface only under a
+** similarity, BADDATA otherwise; its axis flips under a mirror); a mirror (negative determinant) refuses cylinders, cones,
 ** spheres and tori (NEG_DET_MATRIX), flips a plane's normal and the sign
 ** of an offset's distance, so every point lands where the matrix takes
 ** it; a matrix that is not finite is BADDATA. */
 MSG_ID gdx_TransformSurface(int flags, MDA_PTR surface, const double matrix[12]);
+
+/* Moves, turns, scales or mirrors a stored curve in place (the curves it
+** refers to with it), or reverses its direction of parametrisation.
+** Decisions: the tree of curves is checked before any record changes, so
+** a refusal leaves every record as it was, and a member that fails later
+** (a lock, an allocation) has the members already done put back; a
+** matrix that is not finite or is singular is BADDATA; plane normals go
+** through the inverse transpose, so they stay normal under an uneven
+** scale; an offset curve follows only a similarity (R^T R = s^2 I within
+** ZERO_TOL relative; BADDATA otherwise): its distance is scaled by s and
+** its normal flips under a mirror, so it stays on its side; a trim curve
+** whose base has other parents (or whose parents cannot be counted) gets
+** a moved copy of its own; edge curves move their curves.  A conic's or
+** arc's matrix is dropped when all 12 entries are the identity's; its
+** angles (an ellipse's parameters) reverse about B = 2 pi (ceil(a1 / 2 pi)
+** + floor(a0 / 2 pi)), 2 pi for a range in [0, 2 pi] and 4 pi for one
+** across 2 pi, so that a second reversal always restores them.  A
+** spline reverses in its power form, exactly, breakpoints mirrored about
+** the middle of its range.  A composite's trans_code holds one entry per
+** joint, the closing joint last: reversal keeps that last entry last. */
+MSG_ID gdx_TransformCurve(int flags, MDA_PTR curve, const double matrix[12]);
+MSG_ID gdx_ReverseCurve(int flags, MDA_PTR curve);
 
 #define GDX_DELETE_ONLY 0x100 /* the entity alone, not its references */
 MSG_ID gdx_DeleteEntity(int flags, MDA_PTR entity);

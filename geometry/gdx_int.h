@@ -439,6 +439,22 @@ MSG_ID gdx__ConcatMatrix(int flags, const double a[12], const double b[12], doub
 
 /* Determinant of the rotation part of a 3 x 4 matrix. */
 double gdx__MatrixDet(const double m[12]);
+/* The inverse of an invertible 3 x 4 map (determinant not zero). */
+void gdx__InvertMatrix(const double m[12], double out[12]);
+/* The factor s of a similarity (R^T R = s^2 I within ZERO_TOL relative),
+** 0 when the rotation part is not one. */
+double gdx__UniformScale(const double m[12]);
+
+/* Curve transform and reverse workers.  The spline transform moves the
+** constant terms as points and the higher ones as vectors and sets
+** xy_planar from the z terms.  The array reversal mirrors m knots about
+** first + last, reverses n points of per_pnt values, the optional array
+** of extra_n values and the bounds (may be null).  The spline-pointer
+** conversion locks the spline and converts it (GDX__STORE as usual). */
+MSG_ID gdx__TransformSplineCurve(int flags, gdx_spline_curve *s, const double m[12]);
+MSG_ID gdx__ReverseNurbArrays(double *knots, int m, int degree, double *pts, int n, int per_pnt,
+                              double *extra, int extra_n, double bounds[2]);
+MSG_ID gdx__ParmSplPtrToNurbCurve(int flags, int model, MDA_PTR spline, double tol, void *out);
 
 /* ------------------------------------------------------------------ */
 /* Approximation of curves and surfaces into the current workspace.
