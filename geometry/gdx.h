@@ -988,6 +988,19 @@ MSG_ID gdx_FitNurbCurve(int flags, MDA_PTR curve, int model, double tol, int deg
                         int max_passes, void *out);
 MSG_ID gdx_ConvertNurbCurveToForm(int flags, MDA_PTR curve, int model, double tol, void *out);
 
+/* Any curve as one NURB curve in model: arcs and conics exact (quadratic,
+** bounds [0, 1]), polylines of degree 1 with integer knots, composites
+** joined (members of sense 0 run backwards), splines exactly, NURB curves
+** refitted to degree within tol in at most max_passes passes, trim curves
+** cut out of their base first.  GDX_FIT_STORE as above; the result's
+** owner is the curve's.  Decisions: a polyline of fewer than two points,
+** an arc or ellipse whose sweep is not in (0, 2 pi], a hyperbola reaching
+** cos t = 0 and values that are not finite are BADDATA; offset curves are
+** ENTITYNOTSUPPORTED until the offset fit is in the build; conic tangents
+** that never meet give a straight middle point of weight 1. */
+MSG_ID gdx_ConvertCurveToNurbCurve(int flags, MDA_PTR curve, int model, double tol, int degree,
+                                   int max_passes, void *out);
+
 /* ------------------------------------------------------------------ */
 /* Message ids.                                                          */
 

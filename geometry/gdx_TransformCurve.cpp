@@ -38,18 +38,6 @@ void gdx__Cofactors(const double m[12], double c[9]) {
   c[8] = a * f - b * e;
 }
 
-/* A plane normal through the inverse transpose, normalised: it stays
-** normal to the moved plane also under an uneven scale. */
-void gdx__TransformNormal(const double m[12], double det, double n[3]) {
-  double c[9];
-  gdx__Cofactors(m, c);
-  double r[3];
-  for (int k = 0; k < 3; k++) r[k] = (c[3 * k] * n[0] + c[3 * k + 1] * n[1] + c[3 * k + 2] * n[2]) / det;
-  const double len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-  if (len > 0.0 && std::isfinite(len))
-    for (int k = 0; k < 3; k++) n[k] = r[k] / len;
-}
-
 struct gdx__Xform {
   const double *m;
   double det;
@@ -183,7 +171,7 @@ MSG_ID gdx__ApplyXform(MDA_PTR curve, const gdx__Xform &x, int depth) {
       bool flat = true;
       for (int i = 0; i < c->num_of_ctrl_pts; i++) flat &= std::fabs(c->ctrl_pts[4 * i + 2]) <= ZERO_TOL;
       c->xy_planar = flat;
-      if (c->planar) gdx__TransformNormal(m, x.det, c->plane_normal);
+      if (c->planar) gdx__TransformNormal(m, c->plane_normal);
       break;
     }
     case GDX_CONIC: st = gdx__XformConicArc(rec, &((gdx_conic *)rec)->matrix, m); break;
@@ -196,7 +184,7 @@ MSG_ID gdx__ApplyXform(MDA_PTR curve, const gdx__Xform &x, int depth) {
         gdx_TransformPoints(0, 1, m, p->points[i], p->points[i]);
         flat &= std::fabs(p->points[i][2]) <= ZERO_TOL;
       }
-      if (p->planar || p->xy_planar) gdx__TransformNormal(m, x.det, p->plane_normal);
+      if (p->planar || p->xy_planar) gdx__TransformNormal(m, p->plane_normal);
       p->xy_planar = flat;
       break;
     }
@@ -207,7 +195,7 @@ MSG_ID gdx__ApplyXform(MDA_PTR curve, const gdx__Xform &x, int depth) {
         if (st) gdx__UndoXform(c->curves, sizeof(MDA_PTR), i, x, depth + 1);
       }
       if (!st && (c->planar || c->xy_planar)) {
-        gdx__TransformNormal(m, x.det, c->plane_normal);
+        gdx__TransformNormal(m, c->plane_normal);
         const double *n = c->plane_normal;
         c->xy_planar = std::fabs(n[0]) <= ZERO_TOL && std::fabs(n[1]) <= ZERO_TOL &&
                        std::fabs(n[2] - 1.0) <= ZERO_TOL;
@@ -221,7 +209,7 @@ MSG_ID gdx__ApplyXform(MDA_PTR curve, const gdx__Xform &x, int depth) {
         /* The offset runs along normal x tangent: a mirror turns that
         ** product against the moved curve, so the normal flips to keep the
         ** offset on its side. */
-        gdx__TransformNormal(m, x.det, o->plane_normal);
+        gdx__TransformNormal(m, o->plane_normal);
         if (x.det < 0.0)
           for (double &v : o->plane_normal) v = -v;
         o->off_distance *= x.scale;
@@ -259,6 +247,19 @@ MSG_ID gdx__ApplyXform(MDA_PTR curve, const gdx__Xform &x, int depth) {
 }
 
 }  // namespace
+
+/* A plane normal through the inverse transpose, normalised: it stays
+** normal to the moved plane also under an uneven scale. */
+void gdx__TransformNormal(const double m[12], double n[3]) {
+  const double det = gdx__MatrixDet(m);
+  double c[9];
+  gdx__Cofactors(m, c);
+  double r[3];
+  for (int k = 0; k < 3; k++) r[k] = (c[3 * k] * n[0] + c[3 * k + 1] * n[1] + c[3 * k + 2] * n[2]) / det;
+  const double len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  if (len > 0.0 && std::isfinite(len))
+    for (int k = 0; k < 3; k++) n[k] = r[k] / len;
+}
 
 /* The uniform scale factor of a similarity (rotation or mirror times s),
 ** or 0 when the rotation part is not one: R^T R must be s^2 I within
