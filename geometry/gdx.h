@@ -538,8 +538,12 @@ MSG_ID gdx_TransformPoints(int flags, int n, const double matrix[12],
 ** angle and second by curvature; without it (and above order 2) the
 ** derivative vectors must agree within DERIVATIVE_TOL relative.  A
 ** failing evaluation inside a joint loop ends the computation with its
-** status.  Composite and trim curves answer ENTITYNOTSUPPORTED until the
-** conversion layer that computes them is in the build.                  */
+** status.  A composite's joints read a member of sense 0 from its other
+** end with its odd derivatives negated (the composite's direction); with
+** flag 0x200 its trans_code receives one order per joint, the closing
+** joint last (-1 when open), and the overall order takes them in too.
+** Trim curves answer ENTITYNOTSUPPORTED until the trim conversion is in
+** the build.                                                            */
 
 /* Parameter flags. */
 #define GDX_PARM_NORMALISED 0x1      /* 0 is the range start, 1 its end */

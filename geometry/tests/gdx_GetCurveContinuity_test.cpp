@@ -73,7 +73,8 @@ TEST_F(CurveTest, ContinuityRefusals) {
   MDA_PTR zero_weight = Nurb(1, {0, 0, 0.5, 1, 1}, {0, 0, 0, 1, 1, 0, 0, 0, 2, 0, 0, 1}, true);
   MDA_PTR nan_point = Polyline({{0, 0, 0}, {1, 0, 0}, {std::nan(""), 0, 0}});
   const Row rows[] = {
-      {"composite: until the conversion layer is built", Comp({line}), kTols, GDX_ENTITYNOTSUPPORTED},
+      {"composite with a member not a curve", Comp({line, Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *) {})}),
+       kTols, GDX_ENTITYNOTCURVE},
       {"trim curve: until the conversion layer is built", Trim(line, 1, 0, 1), kTols, GDX_ENTITYNOTSUPPORTED},
       {"a surface", Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *) {}), kTols, GDX_ENTITYNOTCURVE},
       {"no tolerances", line, nullptr, GDX_BADDATA},

@@ -301,6 +301,44 @@ TEST_F(XformCurve, TrimReversalLeavesItsBaseAndOnePointPolylineAlone) {
             GDX_ENTITYNOTCURVE);
 }
 
+TEST_F(XformCurve, CompositeContinuityReadsReversedMembersInItsDirection) {
+  const double tols[3] = {1e-6, 1e-6, 1e-6};
+  /* Quarter circle (1,0) -> (0,1), then the line on to (-2, 1): tangent. */
+  auto quarter = [&]() { return Arc(0, 0, 0, 1, 0, kPi / 2); };
+  struct Case {
+    std::string what;
+    MDA_PTR c;
+    int want;
+  } cases[] = {
+      {"tangent joint", Comp({quarter(), Polyline({{0, 1, 0}, {-2, 1, 0}})}), 1},
+      {"tangent joint onto a reversed member", Comp({quarter(), Polyline({{-2, 1, 0}, {0, 1, 0}})}, {1, 0}), 1},
+      {"reversed member, same points, wrong way round", Comp({quarter(), Polyline({{0, 1, 0}, {-2, 1, 0}})}, {1, 0}), -1},
+      {"corner", Comp({quarter(), Polyline({{0, 1, 0}, {0, 3, 0}})}), 0},
+      {"gap", Comp({quarter(), Polyline({{0, 1.5, 0}, {0, 3, 0}})}), -1},
+      {"two arcs of one circle", Comp({quarter(), Arc(0, 0, 0, 1, kPi / 2, kPi)}), 2},
+  };
+  for (const Case &k : cases) {
+    int order = 7;
+    EXPECT_EQ(gdx_GetCurveContinuity(GDX_JOINT_GEOMETRIC, k.c, tols, &order), 0) << k.what;
+    EXPECT_EQ(order, k.want) << k.what;
+  }
+  /* Per joint: one entry per joint, the closing one last. */
+  MDA_PTR closed = Comp({quarter(), Polyline({{0, 1, 0}, {0, 0, 0}, {1, 0, 0}})});
+  Change<gdx_comp_curve>(closed, [](gdx_comp_curve *c) {
+    c->closed = 1;
+    Drop(c, (void **)&c->trans_code);
+  });
+  int order = 7;
+  ASSERT_EQ(gdx_GetCurveContinuity(0x200, closed, tols, &order), 0);
+  EXPECT_EQ(order, 0);
+  void *rec;
+  ASSERT_EQ(mda_LockEntity(0, closed, &rec), 0);
+  ASSERT_NE(((gdx_comp_curve *)rec)->trans_code, nullptr);
+  EXPECT_EQ(((gdx_comp_curve *)rec)->trans_code[0], 0);
+  EXPECT_EQ(((gdx_comp_curve *)rec)->trans_code[1], 0);
+  mda_UnlockEntity(0, closed);
+}
+
 TEST_F(XformCurve, SweptAndRuledSurfacesMoveWithTheirCurves) {
   auto surfaces = [&]() {
     MDA_PTR rail = Nurb(2, {0, 0, 0, 1, 1, 1}, {1, 0, 0, 1, 2, 0, 1, 1, 3, 0, 0, 1});
