@@ -1005,6 +1005,20 @@ MSG_ID gdx_ConvertNurbCurveToForm(int flags, MDA_PTR curve, int model, double to
 MSG_ID gdx_ConvertCurveToNurbCurve(int flags, MDA_PTR curve, int model, double tol, int degree,
                                    int max_passes, void *out);
 
+/* The part of a curve between t0 and t1 (its own parameters) as a new
+** curve in model: the same kind, or for a composite cut inside one member
+** that member's piece, turned to run the composite's way.  tol closes the
+** new curve.  GDX_FIT_STORE as above.  Decisions: parameters that are not
+** finite, not increasing or outside the range are BADSUBPARMS naming the
+** curve; a composite's new parm_range holds its members' lengths as the
+** evaluator reads them (each piece's own range: the part of the source's
+** length it stands for, except a polyline piece, whose vertex indices
+** start anew); a member used backwards is cut at its mirrored
+** local parameters and keeps sense 0 (no reversed copy is made); the new
+** composite takes the source's plane flags and normal. */
+MSG_ID gdx_ExtractSubCurve(int flags, MDA_PTR curve, int model, double t0, double t1, double tol,
+                           void *out);
+
 /* ------------------------------------------------------------------ */
 /* Message ids.                                                          */
 

@@ -470,6 +470,21 @@ MSG_ID gdx__ConvertCompToNurbCurve(int flags, const gdx_comp_curve *cc, int mode
                                    int passes, void *out);
 MSG_ID gdx__ConvertOffsetToNurbCurve(int flags, const gdx_offset_curve *o, int model, double tol,
                                      int passes, void *out);
+/* Sub-curves between t0 and t1 of a locked or unstored record (out as
+** GDX__STORE says; tol closes the new curve).  The spline piece goes
+** through a NURB sub-curve (tol) and back. */
+MSG_ID gdx__ExtractSubCurve(int flags, const void *curve, int model, double t0, double t1, double tol,
+                            void *out);
+MSG_ID gdx__ExtractSubPolyline(int flags, const gdx_polyline *p, int model, double t0, double t1,
+                               double tol, void *out);
+MSG_ID gdx__ExtractSubCompCurve(int flags, const gdx_comp_curve *c, int model, double t0, double t1,
+                                double tol, void *out);
+MSG_ID gdx__ExtractSubArc(int flags, const gdx_arc *a, int model, double t0, double t1, void *out);
+MSG_ID gdx__ExtractSubConic(int flags, const gdx_conic *k, int model, double t0, double t1, void *out);
+MSG_ID gdx__ExtractSubSpline(int flags, const gdx_spline_curve *s, int model, double t0, double t1,
+                             double tol, void *out);
+MSG_ID gdx__ExtractSubOffset(int flags, const gdx_offset_curve *o, int model, double t0, double t1,
+                             void *out);
 /* Point and unit tangent in a conic's plane at t: form 1 parabola, 2
 ** ellipse, 3 hyperbola, 0 a power polynomial of degree dim (dim + 1 x
 ** values, then y, then z); other forms leave P and T alone. */
