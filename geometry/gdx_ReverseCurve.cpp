@@ -171,12 +171,8 @@ MSG_ID gdx__ReverseOffset(gdx_offset_curve *o, int depth) {
   return 0;
 }
 
-MSG_ID gdx__Reverse(MDA_PTR curve, int depth) {
-  if (depth > kMaxDepth) return gdx__Error(GDX_BADDATA);
-  void *rec;
-  MSG_ID st = gdx__ForeignPtr(curve) ? gdx__Error(GDX_ENTITYNOTCURVE)
-                                     : mda_LockEntity(MDA_LOCK_WRITE, curve, &rec);
-  if (st) return st;
+MSG_ID gdx__ReverseRec(void *rec, int depth) {
+  MSG_ID st = 0;
   switch (((const gdx_header *)rec)->dtf) {
     case GDX_NURB_CURVE: {
       gdx_nurb_curve *c = (gdx_nurb_curve *)rec;
@@ -209,6 +205,16 @@ MSG_ID gdx__Reverse(MDA_PTR curve, int depth) {
     }
     default: st = gdx__Error(GDX_ENTITYNOTCURVE); break;
   }
+  return st;
+}
+
+MSG_ID gdx__Reverse(MDA_PTR curve, int depth) {
+  if (depth > kMaxDepth) return gdx__Error(GDX_BADDATA);
+  void *rec;
+  MSG_ID st = gdx__ForeignPtr(curve) ? gdx__Error(GDX_ENTITYNOTCURVE)
+                                     : mda_LockEntity(MDA_LOCK_WRITE, curve, &rec);
+  if (st) return st;
+  st = gdx__ReverseRec(rec, depth);
   if (mda_UnlockEntity(st ? 0 : MDA_UNLOCK_MODIFIED, curve)) {
     MSG_ID un = msg_Issue(0, KTV_CLEANUP_ERR, GDX__ERROR, "gdx_ReverseCurve", __LINE__);
     return st ? st : un;
@@ -246,6 +252,11 @@ MSG_ID gdx__ParmSplPtrToNurbCurve(int flags, int model, MDA_PTR spline, double t
                            return gdx__ParmSplToNurbCurve(flags, model, (const gdx_spline_curve *)rec,
                                                           tol, out);
                          });
+}
+
+MSG_ID gdx__ReverseCurveRecord(int flags, void *record) {
+  (void)flags;
+  return gdx__ReverseRec(record, 0);
 }
 
 MSG_ID gdx_ReverseCurve(int flags, MDA_PTR curve) {

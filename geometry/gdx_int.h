@@ -455,6 +455,8 @@ MSG_ID gdx__TransformSplineCurve(int flags, gdx_spline_curve *s, const double m[
 MSG_ID gdx__ReverseNurbArrays(double *knots, int m, int degree, double *pts, int n, int per_pnt,
                               double *extra, int extra_n, double bounds[2]);
 MSG_ID gdx__ParmSplPtrToNurbCurve(int flags, int model, MDA_PTR spline, double tol, void *out);
+/* gdx_ReverseCurve on a locked or unstored record. */
+MSG_ID gdx__ReverseCurveRecord(int flags, void *record);
 /* A plane normal through the inverse transpose of the rotation part,
 ** normalised (left alone when that has no length). */
 void gdx__TransformNormal(const double m[12], double n[3]);

@@ -3,6 +3,8 @@
 ** each piece is its source at the mapped parameters; bad parameters are
 ** refused at every entry and leave nothing behind.
 */
+#include <tuple>
+
 #include "curve_fixture.h"
 
 namespace {
@@ -143,6 +145,133 @@ TEST_F(SubCurve, BadParametersAreRefusedEverywhere) {
   EXPECT_EQ(gdx_ExtractSubCurve(0, Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *) {}), model, 0, 1,
                                 1e-9, &out),
             GDX_INVALIDENTITYTYPE);
+}
+
+}  // namespace
+
+namespace {
+
+/* Trim curves as plain curves: each base kind, each sense, across the
+** seam or not, traced along the trim. */
+TEST_F(SubCurve, TrimCurvesBecomePlainCurvesAlongTheTrim) {
+  auto circle_nurb = [&]() {
+    const double w = std::sqrt(0.5);
+    return Nurb(2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1},
+                {1, 0, 0, 1, w, w, 0, w, 0, 1, 0, 1, -w, w, 0, w, -1, 0, 0, 1, -w, -w, 0, w, 0, -1, 0, 1, w, -w,
+                 0, w, 1, 0, 0, 1},
+                true, true);
+  };
+  auto square = [&]() { return Polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}, true); };
+  auto unit = [&](double x0, double y0, double x1, double y1) {
+    return Nurb(1, {0, 0, 1, 1}, {x0, y0, 0, 1, x1, y1, 0, 1});
+  };
+  auto loop = [&]() {
+    MDA_PTR c = Comp({unit(0, 0, 2, 0), unit(2, 0, 2, 2), unit(2, 2, 0, 2), unit(0, 2, 0, 0)});
+    Change<gdx_comp_curve>(c, [](gdx_comp_curve *r) { r->closed = 1; });
+    return c;
+  };
+  struct Case {
+    std::string what;
+    std::function<MDA_PTR()> base;
+    double t0, t1;
+  } bases[] = {
+      {"ellipse", [&] { return Conic(2, {2, 1, 0.5, -1, 0.3}, 0, 2 * kPi, 0.4); }, 1.0, 5.0},
+      {"ellipse across the seam", [&] { return Conic(2, {2, 1, 0.5, -1, 0.3}, 0, 2 * kPi, 0.4); }, 5.0, 1.0},
+      {"parabola", [&] { return Conic(1, {0.5, -1, 2, 0, 0}, -1, 2); }, -0.5, 1.5},
+      {"arc", [&] { return Arc(1, 2, 0.5, 3, 0, 2 * kPi); }, 0.5, 4.0},
+      {"arc across the seam", [&] { return Arc(1, 2, 0.5, 3, 0, 2 * kPi); }, 5.0, 1.0},
+      {"NURB", circle_nurb, 0.1, 0.7},
+      {"NURB across the seam", circle_nurb, 0.8, 0.3},
+      {"spline", [&] { return Spline(3, {0, 1, 2.5}, {{1, 2, 0, 0.1, 0, 1, -1, 0, 2, 0, 0, 0.5},
+                                                      {3.1, 0, 1, 0, 0, -1, 0, 0.2, 2.5, 0, 0, 0}}); },
+       0.4, 2.1},
+      {"polyline", square, 0.5, 2.5},
+      {"polyline across the seam", square, 3.5, 1.5},
+      {"composite", loop, 0.5, 2.5},
+      {"composite across the seam", loop, 3.5, 1.5},
+      {"offset", [&] { return Offset(Arc(0, 0, 0, 2, 0.3, 2.5), {0, 0, 1}, 0.25, 0.3, 2.5); }, 0.5, 2.0},
+  };
+  for (const Case &c : bases)
+    for (int sense : {1, 0}) {
+      double t0 = c.t0, t1 = c.t1;
+      /* The other sense walks the same piece the other way. */
+      if (!sense) std::swap(t0, t1);
+      MDA_PTR base = c.base();
+      MDA_PTR trim = Trim(base, sense, t0, t1);
+      MDA_PTR plain = MDA_NULL_PTR;
+      const std::string what = c.what + (sense ? ", sense 1" : ", sense 0");
+      ASSERT_EQ(gdx_ConvertTrimCurve(1, trim, model, &plain), 0) << what;
+      EXPECT_NE(Kind(plain), (DTF)GDX_TRIM_CURVE) << what;
+      for (double s : {0.0, 0.15, 0.5, 0.8, 1.0}) {
+        const auto want = Eval(trim, s, 0, GDX_PARM_NORMALISED)[0];
+        /* Polyline pieces run by vertex: compare at the ends and the
+        ** corners only through their points. */
+        const auto got = Eval(plain, s, 0, GDX_PARM_NORMALISED)[0];
+        if (c.what.find("polyline") == std::string::npos && c.what.find("composite") == std::string::npos)
+          EXPECT_VEC_NEAR(got, want, 1e-9, what + " at " + std::to_string(s));
+        else if (s == 0.0 || s == 1.0)
+          EXPECT_VEC_NEAR(got, want, 1e-12, what + " at " + std::to_string(s));
+      }
+      msg_DiscardPending();
+    }
+}
+
+TEST_F(SubCurve, TrimOfATrimIsATrimOnTheInnerBase) {
+  MDA_PTR base = Arc(0, 0, 0, 1, 0, 2 * kPi);
+  MDA_PTR inner = Trim(base, 0, 5.0, 2.0); /* 5 down to 2: length 3 */
+  for (int sense : {1, 0}) {
+    MDA_PTR outer = Trim(inner, sense, sense ? 0.5 : 2.5, sense ? 2.5 : 0.5);
+    MDA_PTR plain = MDA_NULL_PTR;
+    ASSERT_EQ(gdx_ConvertTrimCurve(1, outer, model, &plain), 0);
+    ASSERT_EQ(Kind(plain), (DTF)GDX_TRIM_CURVE);
+    void *rec;
+    ASSERT_EQ(mda_LockEntity(0, plain, &rec), 0);
+    EXPECT_EQ(((gdx_trim_curve *)rec)->sense, sense == 0 ? 1 : 0);
+    EXPECT_EQ(Kind(((gdx_trim_curve *)rec)->curve), (DTF)GDX_ARC);
+    mda_UnlockEntity(0, plain);
+    for (double s : {0.0, 0.3, 1.0})
+      EXPECT_VEC_NEAR(Eval(plain, s, 0, GDX_PARM_NORMALISED)[0], Eval(outer, s, 0, GDX_PARM_NORMALISED)[0], 1e-12,
+                      "trim of trim");
+  }
+}
+
+TEST_F(SubCurve, WithoutStoringNoNewEntitySurvives) {
+  MDA_PTR arc = Arc(0, 0, 0, 1, 0, 2 * kPi);
+  MDA_PTR nurb = Nurb(2, {0, 0, 0, 0.5, 1, 1, 1}, {0, 0, 0, 1, 1, 1, 0, 1, 2, 0, 1, 1, 3, 1, 0, 1});
+  MDA_PTR poly = Polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+  for (auto [base, t0, t1, sense] : {std::tuple{arc, 5.0, 1.0, 1}, std::tuple{arc, 1.0, 5.0, 0},
+                                     std::tuple{nurb, 0.8, 0.2, 0}, std::tuple{poly, 1.5, 0.5, 0}}) {
+    const int before = Entities();
+    void *rec = nullptr;
+    ASSERT_EQ(gdx__ConvertTrimCurve(0, base, t0, t1, sense, model, &rec), 0);
+    EXPECT_EQ(Entities(), before);
+    gdx_DiscardEntityRecord(0, rec);
+  }
+  void *rec = nullptr;
+  EXPECT_EQ(gdx__ConvertTrimCurve(0, MDA_NULL_PTR, 0, 1, 1, model, &rec), GDX_ENTITYNOTCURVE);
+  EXPECT_EQ(gdx__ConvertTrimCurve(0, Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *) {}), 0, 1, 1,
+                                  model, &rec),
+            GDX_ENTITYNOTCURVE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SubCurve, TrimAcrossTheSeamIsApproximatedAlongTheTrim) {
+  MDA_PTR trim = Trim(Arc(0, 0, 0, 2, 0, 2 * kPi), 1, 5.5, 1.0);
+  ASSERT_EQ(Push(), 0);
+  ASSERT_EQ(gdx_ApproxCurveEntity(0, trim), 0);
+  const gdx_approx_ws *ws = gdx__approx_top;
+  ASSERT_GT(ws->count, 4);
+  for (int i = 0; i < ws->count; i++) {
+    const double *p = ws->points[i];
+    EXPECT_NEAR(std::hypot(p[0], p[1]), 2.0, 1e-12);
+    double a = std::atan2(p[1], p[0]);
+    if (a < 0) a += 2 * kPi;
+    EXPECT_TRUE(a >= 5.5 - 1e-9 || a <= 1.0 + 1e-9) << "angle " << a;
+  }
+  gdx_PopApproxWorkspace();
 }
 
 }  // namespace
