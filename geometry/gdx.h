@@ -542,8 +542,7 @@ MSG_ID gdx_TransformPoints(int flags, int n, const double matrix[12],
 ** end with its odd derivatives negated (the composite's direction); with
 ** flag 0x200 its trans_code receives one order per joint, the closing
 ** joint last (-1 when open), and the overall order takes them in too.
-** Trim curves answer ENTITYNOTSUPPORTED until the trim conversion is in
-** the build.                                                            */
+** A trim curve has the order of the plain curve it stands for.          */
 
 /* Parameter flags. */
 #define GDX_PARM_NORMALISED 0x1      /* 0 is the range start, 1 its end */
@@ -569,7 +568,16 @@ MSG_ID gdx_GetSurfaceNumSegs(int flags, const void *surface, int *u_count, int *
 MSG_ID gdx_GetCurveContinuity(int flags, MDA_PTR curve, const double *mode, int *order);
 
 /* A plain stored curve of the trim curve's base kind, in the given model;
-** the caller deletes it. */
+** the caller deletes it.  Decisions: each piece is reversed at most once
+** (it is built in the base's direction, then turned when the trim runs
+** against it); across the seam an offset's base piece is cut in the
+** base's direction and the offset turned once, and a composite's two
+** pieces become the two members of a new composite (nested, not
+** flattened); a trim of a trim is one trim on the inner base, sense 1
+** exactly when both senses agree; parameters that are not finite are
+** BADSUBPARMS.  gdx__ConvertTrimCurve (gdx_int.h) without flag 1 hands
+** back an unstored record; the entities it holds (an offset's base copy,
+** a composite's pieces) go with gdx_DiscardEntityRecord. */
 MSG_ID gdx_ConvertTrimCurve(int flags, MDA_PTR trim, int model, MDA_PTR *curve);
 
 /* ------------------------------------------------------------------ */

@@ -196,6 +196,25 @@ TEST_F(ToNurb, SplinesAndNurbsKeepTheirPoints) {
   }
 }
 
+TEST_F(ToNurb, TrimCurvesAreCutFirst) {
+  MDA_PTR circle = Arc(0, 0, 0, 2, 0, 2 * kPi);
+  for (int sense : {1, 0}) {
+    MDA_PTR trim = Trim(circle, sense, sense ? 5.0 : 1.0, sense ? 1.0 : 5.0);
+    MDA_PTR n = Convert(trim);
+    ASSERT_NE(n, MDA_NULL_PTR);
+    for (double s : {0.0, 0.3, 0.6, 1.0}) {
+      const auto p = Eval(n, s, 0, GDX_PARM_NORMALISED)[0];
+      EXPECT_NEAR(std::hypot(p[0], p[1]), 2.0, 1e-12);
+    }
+    EXPECT_VEC_NEAR(Eval(n, 0, 0, GDX_PARM_NORMALISED)[0], Eval(trim, 0, 0, GDX_PARM_NORMALISED)[0], 1e-12, "start");
+    EXPECT_VEC_NEAR(Eval(n, 1, 0, GDX_PARM_NORMALISED)[0], Eval(trim, 1, 0, GDX_PARM_NORMALISED)[0], 1e-12, "end");
+  }
+  /* A trimmed NURB curve is the cut NURB record itself. */
+  MDA_PTR nurb = Nurb(2, {0, 0, 0, 0.5, 1, 1, 1}, {0, 0, 0, 1, 1, 1, 0, 1, 2, 0, 1, 1, 3, 1, 0, 1});
+  MDA_PTR n = Convert(Trim(nurb, 1, 0.2, 0.9));
+  EXPECT_VEC_NEAR(Eval(n, 0, 0, GDX_PARM_NORMALISED)[0], Eval(nurb, 0.2, 0)[0], 1e-12, "start");
+}
+
 TEST_F(ToNurb, RefusalsLeaveNothingBehind) {
   const int before = Entities();
   struct Case {
