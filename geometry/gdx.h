@@ -538,8 +538,11 @@ MSG_ID gdx_TransformPoints(int flags, int n, const double matrix[12],
 ** angle and second by curvature; without it (and above order 2) the
 ** derivative vectors must agree within DERIVATIVE_TOL relative.  A
 ** failing evaluation inside a joint loop ends the computation with its
-** status.  Composite and trim curves answer ENTITYNOTSUPPORTED until the
-** conversion layer that computes them is in the build.                  */
+** status.  A composite's joints read a member of sense 0 from its other
+** end with its odd derivatives negated (the composite's direction); with
+** flag 0x200 its trans_code receives one order per joint, the closing
+** joint last (-1 when open), and the overall order takes them in too.
+** A trim curve has the order of the plain curve it stands for.          */
 
 /* Parameter flags. */
 #define GDX_PARM_NORMALISED 0x1      /* 0 is the range start, 1 its end */
@@ -565,7 +568,16 @@ MSG_ID gdx_GetSurfaceNumSegs(int flags, const void *surface, int *u_count, int *
 MSG_ID gdx_GetCurveContinuity(int flags, MDA_PTR curve, const double *mode, int *order);
 
 /* A plain stored curve of the trim curve's base kind, in the given model;
-** the caller deletes it. */
+** the caller deletes it.  Decisions: each piece is reversed at most once
+** (it is built in the base's direction, then turned when the trim runs
+** against it); across the seam an offset's base piece is cut in the
+** base's direction and the offset turned once, and a composite's two
+** pieces become the two members of a new composite (nested, not
+** flattened); a trim of a trim is one trim on the inner base, sense 1
+** exactly when both senses agree; parameters that are not finite are
+** BADSUBPARMS.  gdx__ConvertTrimCurve (gdx_int.h) without flag 1 hands
+** back an unstored record; the entities it holds (an offset's base copy,
+** a composite's pieces) go with gdx_DiscardEntityRecord. */
 MSG_ID gdx_ConvertTrimCurve(int flags, MDA_PTR trim, int model, MDA_PTR *curve);
 
 /* ------------------------------------------------------------------ */
@@ -765,12 +777,34 @@ MSG_ID gdx_GetSurfaceClosed(int flags, MDA_PTR surface, int *u_closed, int *v_cl
 /* Moves, turns or mirrors a stored surface in place.  Decisions: a step
 ** that fails leaves every record as it was (a nested base is transformed
 ** first, the record's own fields only after it); revolved, extruded and
-** ruled surfaces answer ENTITYNOTSUPPORTED until curves can be
-** transformed; a mirror (negative determinant) refuses cylinders, cones,
+** ruled surfaces move their curves (a revolved surface only under a
+** similarity, BADDATA otherwise; its axis flips under a mirror); a mirror (negative determinant) refuses cylinders, cones,
 ** spheres and tori (NEG_DET_MATRIX), flips a plane's normal and the sign
 ** of an offset's distance, so every point lands where the matrix takes
 ** it; a matrix that is not finite is BADDATA. */
 MSG_ID gdx_TransformSurface(int flags, MDA_PTR surface, const double matrix[12]);
+
+/* Moves, turns, scales or mirrors a stored curve in place (the curves it
+** refers to with it), or reverses its direction of parametrisation.
+** Decisions: the tree of curves is checked before any record changes, so
+** a refusal leaves every record as it was, and a member that fails later
+** (a lock, an allocation) has the members already done put back; a
+** matrix that is not finite or is singular is BADDATA; plane normals go
+** through the inverse transpose, so they stay normal under an uneven
+** scale; an offset curve follows only a similarity (R^T R = s^2 I within
+** ZERO_TOL relative; BADDATA otherwise): its distance is scaled by s and
+** its normal flips under a mirror, so it stays on its side; a trim curve
+** whose base has other parents (or whose parents cannot be counted) gets
+** a moved copy of its own; edge curves move their curves.  A conic's or
+** arc's matrix is dropped when all 12 entries are the identity's; its
+** angles (an ellipse's parameters) reverse about B = 2 pi (ceil(a1 / 2 pi)
+** + floor(a0 / 2 pi)), 2 pi for a range in [0, 2 pi] and 4 pi for one
+** across 2 pi, so that a second reversal always restores them.  A
+** spline reverses in its power form, exactly, breakpoints mirrored about
+** the middle of its range.  A composite's trans_code holds one entry per
+** joint, the closing joint last: reversal keeps that last entry last. */
+MSG_ID gdx_TransformCurve(int flags, MDA_PTR curve, const double matrix[12]);
+MSG_ID gdx_ReverseCurve(int flags, MDA_PTR curve);
 
 #define GDX_DELETE_ONLY 0x100 /* the entity alone, not its references */
 MSG_ID gdx_DeleteEntity(int flags, MDA_PTR entity);
@@ -1019,6 +1053,33 @@ MSG_ID gdx__InterpPntsToNurbCurve(int flags, int model, const double *points, in
 MSG_ID gdx_FitNurbCurve(int flags, MDA_PTR curve, int model, double tol, int degree,
                         int max_passes, void *out);
 MSG_ID gdx_ConvertNurbCurveToForm(int flags, MDA_PTR curve, int model, double tol, void *out);
+
+/* Any curve as one NURB curve in model: arcs and conics exact (quadratic,
+** bounds [0, 1]), polylines of degree 1 with integer knots, composites
+** joined (members of sense 0 run backwards), splines exactly, NURB curves
+** refitted to degree within tol in at most max_passes passes, trim curves
+** cut out of their base first.  GDX_FIT_STORE as above; the result's
+** owner is the curve's.  Decisions: a polyline of fewer than two points,
+** an arc or ellipse whose sweep is not in (0, 2 pi], a hyperbola reaching
+** cos t = 0 and values that are not finite are BADDATA; offset curves are
+** ENTITYNOTSUPPORTED until the offset fit is in the build; conic tangents
+** that never meet give a straight middle point of weight 1. */
+MSG_ID gdx_ConvertCurveToNurbCurve(int flags, MDA_PTR curve, int model, double tol, int degree,
+                                   int max_passes, void *out);
+
+/* The part of a curve between t0 and t1 (its own parameters) as a new
+** curve in model: the same kind, or for a composite cut inside one member
+** that member's piece, turned to run the composite's way.  tol closes the
+** new curve.  GDX_FIT_STORE as above.  Decisions: parameters that are not
+** finite, not increasing or outside the range are BADSUBPARMS naming the
+** curve; a composite's new parm_range holds its members' lengths as the
+** evaluator reads them (each piece's own range: the part of the source's
+** length it stands for, except a polyline piece, whose vertex indices
+** start anew); a member used backwards is cut at its mirrored
+** local parameters and keeps sense 0 (no reversed copy is made); the new
+** composite takes the source's plane flags and normal. */
+MSG_ID gdx_ExtractSubCurve(int flags, MDA_PTR curve, int model, double t0, double t1, double tol,
+                           void *out);
 
 /* ------------------------------------------------------------------ */
 /* Message ids.                                                          */

@@ -109,9 +109,41 @@ MSG_ID gdx_TransformSurface(int flags, MDA_PTR surface, const double m[12]) {
     case GDX_PLANE: case GDX_CYLINDER: case GDX_CONE: case GDX_SPHERE: case GDX_TORUS:
       st = gdx__TransformAnalyticSurf(rec, m, det, &changed);
       break;
-    /* Swept and ruled surfaces move with their curves, whose transform
-    ** is not in this build. */
-    case GDX_REV_SURF: case GDX_EXT_SURF: case GDX_RULED_SURF: st = gdx__Error(GDX_ENTITYNOTSUPPORTED); break;
+    case GDX_REV_SURF: {
+      /* A revolution stays one only under a similarity; under a mirror
+      ** the turn runs the other way about the moved axis, so the axis
+      ** flips and every angle keeps its point. */
+      gdx_rev_surf *s = (gdx_rev_surf *)rec;
+      if (!(gdx__UniformScale(m) > 0.0)) {
+        st = gdx__Error(GDX_BADDATA);
+        break;
+      }
+      if ((st = gdx_TransformCurve(0, s->gen_curve, m))) break;
+      gdx_TransformPoints(0, 1, m, s->revolve_pnt, s->revolve_pnt);
+      gdx_TransformPoints(GDX_XFORM_VECTORS, 1, m, s->revolve_vec, s->revolve_vec);
+      if (det < 0.0)
+        for (double &v : s->revolve_vec) v = -v;
+      changed = true;
+      break;
+    }
+    case GDX_EXT_SURF: {
+      gdx_ext_surf *s = (gdx_ext_surf *)rec;
+      if ((st = gdx_TransformCurve(0, s->gen_curve, m))) break;
+      gdx_TransformPoints(GDX_XFORM_VECTORS, 1, m, s->extrude_vec, s->extrude_vec);
+      changed = true;
+      break;
+    }
+    case GDX_RULED_SURF: {
+      /* The second rail failing puts the first back. */
+      gdx_ruled_surf *s = (gdx_ruled_surf *)rec;
+      if ((st = gdx_TransformCurve(0, s->first_curve, m))) break;
+      if (s->second_curve != s->first_curve && (st = gdx_TransformCurve(0, s->second_curve, m))) {
+        double inv[12];
+        gdx__InvertMatrix(m, inv);
+        gdx_TransformCurve(0, s->first_curve, inv);
+      }
+      break;
+    }
     case GDX_OFFSET_SURF: {
       gdx_offset_surf *s = (gdx_offset_surf *)rec;
       st = gdx_TransformSurface(0, s->surface, m);

@@ -12,8 +12,9 @@ MSG_ID gdx__ApproxTrimCurve(int flags, const void *base, int sense, double t0, d
   MSG_ID st = gdx__ConvertTrimCurve(0, h->self, t0, t1, sense, MDA_PTR_MODEL(h->self), &plain);
   if (st) return st;
   st = gdx__ApproxCurve(flags, plain);
-  /* An unstored record and the blocks hung on it go in one call. */
-  if (mda_FreeMemory(0, plain) != 0) {
+  /* The record goes with what only it holds (an offset's base copy, a
+  ** composite's pieces). */
+  if (gdx_DiscardEntityRecord(0, plain) != 0) {
     MSG_ID cleanup = msg_Issue(0, KTV_CLEANUP_ERR, GDX__ERROR, "gdx__ApproxTrimCurve", 109);
     if (!st || gdx__IsApproxWarning(st)) st = cleanup;
   }

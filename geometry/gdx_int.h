@@ -439,6 +439,65 @@ MSG_ID gdx__ConcatMatrix(int flags, const double a[12], const double b[12], doub
 
 /* Determinant of the rotation part of a 3 x 4 matrix. */
 double gdx__MatrixDet(const double m[12]);
+/* The inverse of an invertible 3 x 4 map (determinant not zero). */
+void gdx__InvertMatrix(const double m[12], double out[12]);
+/* The factor s of a similarity (R^T R = s^2 I within ZERO_TOL relative),
+** 0 when the rotation part is not one. */
+double gdx__UniformScale(const double m[12]);
+
+/* Curve transform and reverse workers.  The spline transform moves the
+** constant terms as points and the higher ones as vectors and sets
+** xy_planar from the z terms.  The array reversal mirrors m knots about
+** first + last, reverses n points of per_pnt values, the optional array
+** of extra_n values and the bounds (may be null).  The spline-pointer
+** conversion locks the spline and converts it (GDX__STORE as usual). */
+MSG_ID gdx__TransformSplineCurve(int flags, gdx_spline_curve *s, const double m[12]);
+MSG_ID gdx__ReverseNurbArrays(double *knots, int m, int degree, double *pts, int n, int per_pnt,
+                              double *extra, int extra_n, double bounds[2]);
+MSG_ID gdx__ParmSplPtrToNurbCurve(int flags, int model, MDA_PTR spline, double tol, void *out);
+/* gdx_ReverseCurve on a locked or unstored record. */
+MSG_ID gdx__ReverseCurveRecord(int flags, void *record);
+/* A plane normal through the inverse transpose of the rotation part,
+** normalised (left alone when that has no length). */
+void gdx__TransformNormal(const double m[12], double n[3]);
+
+/* Curves to NURB curves (out as GDX__STORE says; the record's owner is
+** the source's).  Workers take a locked or unstored source record. */
+MSG_ID gdx__ConvertCurveToNurbCurve(int flags, const void *curve, int model, double tol, int degree,
+                                    int passes, void *out);
+MSG_ID gdx__ConvertArcToNurbCurve(int flags, const gdx_arc *a, int model, void *out);
+MSG_ID gdx__ConvertConicToNurbCurve(int flags, const gdx_conic *k, int model, void *out);
+MSG_ID gdx__ConvertPolyToNurbCurve(int flags, const gdx_polyline *p, int model, void *out);
+MSG_ID gdx__ConvertCompToNurbCurve(int flags, const gdx_comp_curve *cc, int model, double tol,
+                                   int passes, void *out);
+MSG_ID gdx__ConvertOffsetToNurbCurve(int flags, const gdx_offset_curve *o, int model, double tol,
+                                     int passes, void *out);
+/* Sub-curves between t0 and t1 of a locked or unstored record (out as
+** GDX__STORE says; tol closes the new curve).  The spline piece goes
+** through a NURB sub-curve (tol) and back. */
+MSG_ID gdx__ExtractSubCurve(int flags, const void *curve, int model, double t0, double t1, double tol,
+                            void *out);
+MSG_ID gdx__ExtractSubPolyline(int flags, const gdx_polyline *p, int model, double t0, double t1,
+                               double tol, void *out);
+MSG_ID gdx__ExtractSubCompCurve(int flags, const gdx_comp_curve *c, int model, double t0, double t1,
+                                double tol, void *out);
+MSG_ID gdx__ExtractSubArc(int flags, const gdx_arc *a, int model, double t0, double t1, void *out);
+MSG_ID gdx__ExtractSubConic(int flags, const gdx_conic *k, int model, double t0, double t1, void *out);
+MSG_ID gdx__ExtractSubSpline(int flags, const gdx_spline_curve *s, int model, double t0, double t1,
+                             double tol, void *out);
+MSG_ID gdx__ExtractSubOffset(int flags, const gdx_offset_curve *o, int model, double t0, double t1,
+                             void *out);
+/* Point and unit tangent in a conic's plane at t: form 1 parabola, 2
+** ellipse, 3 hyperbola, 0 a power polynomial of degree dim (dim + 1 x
+** values, then y, then z); other forms leave P and T alone. */
+void gdx__EvalConicPntDeriv(const double *co, int dim, double t, double P[3], double T[3], int form);
+/* Form 1 line through two points (knots 0 0 1 1), and the form-0 degree-1
+** curve through n points (knots 0 0 1 .. n-1 n-1): with planar_2d the
+** points are (x, y) pairs at height z; closed when the ends lie within
+** closed_tol. */
+MSG_ID gdx__NurbLineForm(int flags, int model, const double p0[3], const double p1[3], void *out);
+MSG_ID gdx__NurbPolylineCurve(int flags, int model, int planar_2d, double z, int n, const double *pts,
+                              double closed_tol, void *out);
 
 /* ------------------------------------------------------------------ */
 /* Approximation of curves and surfaces into the current workspace.

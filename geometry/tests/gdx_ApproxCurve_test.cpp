@@ -245,7 +245,7 @@ TEST_F(CurveApprox, BadRecordsAreRefused) {
       {"hyperbola over its asymptote", Conic(3, {1, 1, 0, 0, 0}, 0, 2), GDX_BADDATA},
       {"NURB with decreasing knots", Nurb(1, {0, 0, 2, 1, 3, 3}, std::vector<double>(16, 1.0)), GDX_BADDATA},
       {"offset curve", Offset(Arc(0, 0, 0, 1, 0, 1), {0, 0, 1}, 0.1, 0, 1), GDX_ENTITYNOTSUPPORTED},
-      {"trim curve", Trim(Arc(0, 0, 0, 1, 0, 3), 1, 0.5, 1), GDX_ENTITYNOTSUPPORTED},
+      {"trim curve of a parameter not finite", Trim(Arc(0, 0, 0, 1, 0, 3), 1, std::nan(""), 1), GDX_BADSUBPARMS},
       {"composite without members", Comp({}), GDX_BADDATA},
   };
   for (const Row &r : rows) {

@@ -73,8 +73,8 @@ TEST_F(CurveTest, ContinuityRefusals) {
   MDA_PTR zero_weight = Nurb(1, {0, 0, 0.5, 1, 1}, {0, 0, 0, 1, 1, 0, 0, 0, 2, 0, 0, 1}, true);
   MDA_PTR nan_point = Polyline({{0, 0, 0}, {1, 0, 0}, {std::nan(""), 0, 0}});
   const Row rows[] = {
-      {"composite: until the conversion layer is built", Comp({line}), kTols, GDX_ENTITYNOTSUPPORTED},
-      {"trim curve: until the conversion layer is built", Trim(line, 1, 0, 1), kTols, GDX_ENTITYNOTSUPPORTED},
+      {"composite with a member not a curve", Comp({line, Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *) {})}),
+       kTols, GDX_ENTITYNOTCURVE},
       {"a surface", Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *) {}), kTols, GDX_ENTITYNOTCURVE},
       {"no tolerances", line, nullptr, GDX_BADDATA},
       {"a joint evaluation fails (weight 0 at the knot)", zero_weight, kTols, GDX_BADDATA},
@@ -91,7 +91,8 @@ TEST_F(CurveTest, ContinuityRefusals) {
             GDX_NOMEMORY);
   gdx__fail_countdown = -1;
   MDA_PTR plain = 0;
-  EXPECT_EQ(gdx_ConvertTrimCurve(1, Trim(line, 1, 0, 1), model, &plain), GDX_ENTITYNOTSUPPORTED);
+  EXPECT_EQ(gdx_ConvertTrimCurve(1, Trim(line, 1, 0, 1), model, &plain), 0);
+  EXPECT_EQ(gdx_GetCurveContinuity(0, Trim(line, 1, 0.25, 0.75), kTols, &order), 0);
   EXPECT_EQ(gdx_ConvertTrimCurve(1, line, model, &plain), GDX_INVALIDENTITYTYPE);
   msg_DiscardPending();
 }

@@ -212,7 +212,7 @@ TEST_F(LinearApprox, KindsWithoutApproximationAreRefused) {
       {"vertex", vertex, GDX_INVALIDENTITYTYPE},
       {"no entity", MDA_NULL_PTR, GDX_INVALIDENTITYTYPE},
       {"offset curve", Offset(arc, {0, 0, 1}, 0.1, 0, 1), GDX_ENTITYNOTSUPPORTED},
-      {"trim curve", Trim(arc, 1, 0.2, 0.8), GDX_ENTITYNOTSUPPORTED},
+      {"trim curve of a parameter not finite", Trim(arc, 1, std::nan(""), 0.8), GDX_BADSUBPARMS},
       {"plane", plane, GDX_ENTITYNOTSUPPORTED},
       {"face", face, GDX_ENTITYNOTSUPPORTED},
       {"shell whose faces all fail", shell, GDX_ENTITYNOTSUPPORTED},

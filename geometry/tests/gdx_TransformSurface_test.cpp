@@ -118,24 +118,19 @@ TEST_F(XformSurf, Mirrors) {
        sizeof(gdx_cylinder), GDX_NEG_DET_MATRIX},
       {"torus", Analytic<gdx_torus>(GDX_TORUS, [](gdx_torus *s) { s->maj_radius = 3; s->min_radius = 1; }),
        sizeof(gdx_torus), GDX_NEG_DET_MATRIX},
+      /* A revolution stretched unevenly is no revolution. */
       {"revolved", Make<gdx_rev_surf>(GDX_REV_SURF, [](gdx_rev_surf *) {}, [&](gdx_rev_surf *s) {
          s->revolve_vec[2] = 1;
          s->end_angle = 1;
          s->gen_curve = line;
-       }), sizeof(gdx_rev_surf), GDX_ENTITYNOTSUPPORTED},
-      {"extruded", Make<gdx_ext_surf>(GDX_EXT_SURF, [](gdx_ext_surf *) {}, [&](gdx_ext_surf *s) {
-         s->extrude_vec[2] = 1;
-         s->gen_curve = line;
-       }), sizeof(gdx_ext_surf), GDX_ENTITYNOTSUPPORTED},
-      {"ruled", Make<gdx_ruled_surf>(GDX_RULED_SURF, [](gdx_ruled_surf *) {}, [&](gdx_ruled_surf *s) {
-         s->first_curve = s->second_curve = line;
-       }), sizeof(gdx_ruled_surf), GDX_ENTITYNOTSUPPORTED},
+       }), sizeof(gdx_rev_surf), GDX_BADDATA},
   };
   double turn[12];
   gdx_MatrixFromAngles(0, 0.3, 0.2, 0.1, 1, 2, 3, turn);
   for (const Case &c : cases) {
     const auto bytes = Bytes(c.s, c.size);
-    const double *m = c.want == GDX_NEG_DET_MATRIX ? mirror_z : turn;
+    const double stretch[12] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    const double *m = c.want == GDX_NEG_DET_MATRIX ? mirror_z : c.want == GDX_BADDATA ? stretch : turn;
     EXPECT_EQ(gdx_TransformSurface(0, c.s, m), c.want) << c.what;
     EXPECT_EQ(Bytes(c.s, c.size), bytes) << c.what;
   }
