@@ -271,14 +271,19 @@ TEST_F(ProjectCurveTest, BadInputIsRefusedAndTheOutputsStay) {
   EXPECT_EQ(gdx_ProjectPointCurve(0, plane, P, 0, 5, foot, &t), GDX_ENTITYNOTCURVE);
 }
 
-TEST_F(ProjectCurveTest, TrimCurvesWaitForTheirConversionAndTheToleranceStays) {
+/* A trim curve projects through its conversion to a plain curve: the foot
+** of its base inside the trimmed range, at the trim's own parameter, and
+** the tolerance lowered for the conversion is given back. */
+TEST_F(ProjectCurveTest, TrimCurvesProjectThroughTheirConversionAndTheToleranceStays) {
   const MDA_PTR base = Arc(0, 0, 0, 1, 0, kPi);
   const MDA_PTR trim = Trim(base, 1, 0.5, 2.0);
   const double tol = MODEL_SPACE_PNT_TOL, P[3] = {2, 2, 0};
   double foot[3] = {7, 7, 7}, t = 7;
-  EXPECT_EQ(gdx_ProjectPointCurve(0, trim, P, 0, 5, foot, &t), GDX_ENTITYNOTSUPPORTED);
+  EXPECT_EQ(gdx_ProjectPointCurve(0, trim, P, 0, 5, foot, &t), 0);
   EXPECT_EQ(MODEL_SPACE_PNT_TOL, tol);
-  EXPECT_EQ(t, 7);
+  EXPECT_NEAR(t, kPi / 4 - 0.5, 1e-9);
+  EXPECT_NEAR(foot[0], std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(foot[1], std::sqrt(0.5), 1e-9);
 }
 
 TEST_F(ProjectCurveTest, AFailingEvaluationEndsTheProjectionWithItsStatus) {
