@@ -331,6 +331,18 @@ int ndf_ReadSymbol(void) {
     failure = st;
   }
   if (e) ndf__Made(e);
+  if (r.mark == 2 && e) {
+    /* The symbol's own ATTRIBUTE pairs stand before its members. */
+    for (;;) {
+      if (ndf__Line()) return 1;
+      if (strncmp(ndf_CurrentLine, "ATTRIBUTE", 9) != 0) {
+        ndf__Unread();
+        break;
+      }
+      r.owner = e;
+      if (ndf_ReadAttribute()) return 1;
+    }
+  }
   if (r.mark == 2) {
     /* The members follow: read as elements in place of a missing symbol. */
     if (!(ndf_Settings.symbol_transfer && !e) && ndf_FindRecord("ENDEXP")) return 1;

@@ -263,6 +263,10 @@ int ndf_WriteElement(const float view[4], int32_t container) {
                     (long)item.element, (long)w.work.size());
       }
       int dropped = 0, grouped = 0;
+      /* Whether this element is a member of an exploded group: a symbol's
+      ** writer starts its own explosion, and the symbol keeps its pairs,
+      ** written before its members. */
+      const int member = w.explode;
       ndf_RecordWriter writer = ndf_FindRecordWriter(itype, &dropped, &grouped);
       if (writer && (!grouped || w.explode)) {
         writer(item.element, itype, &w.mask, view, container);
@@ -272,7 +276,7 @@ int ndf_WriteElement(const float view[4], int32_t container) {
       }
       if (!w.failed && w.mask) {
         ndf_WriteLayerRecord(item.element, w.mask);
-        if (ndf_Settings.attribute_transfer && !w.explode) ndf__WriteAttributes(item.element);
+        if (ndf_Settings.attribute_transfer && !member) ndf__WriteAttributes(item.element);
       }
       if (w.failed || w.ptr_failed) {
         ndf__DropGroup();

@@ -876,9 +876,19 @@ TEST_F(ZvndfReader, SampleModelsThroughNdfElementByElement) {
   // Element by element, subpart by subpart: every kind the format carries
   // (texts and integers exact, reals to the seven digits written).
   for (long sub : {1L, 2L, -1L}) ExpectSame(Carried(now, sub), Carried(was, sub), sub);
-  // (The sample's one user attribute sits on the symbol instance, whose
-  // ATTRIBUTE pairs the writer leaves out as it explodes it; attributes are
-  // compared in the round trip of the writer's golden file.)
+  // The sample's one user attribute sits on the symbol instance: its
+  // ATTRIBUTE pair is written before the exploded members and comes back
+  // on the instance, with its number and text.
+  int found = 0;
+  for (const kvm::Element &a : now.elements) {
+    if (a.itype != 1100 || AttrNumber(a) == 32766 || AttrText(a) != "PART-042") continue;
+    const kvm::Element *owner = now.Find(AttrOwner(a));
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->itype, 1060);
+    EXPECT_EQ(AttrNumber(a), 1);
+    found++;
+  }
+  EXPECT_EQ(found, 1);
   // The parent's overlay element has no NDF record: the model is there, empty.
   EXPECT_TRUE(Own(Filed("PARENT")).empty());
 }
