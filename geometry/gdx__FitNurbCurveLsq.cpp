@@ -189,23 +189,6 @@ MSG_ID gdx__FitNurbCurveLsq(int flags, const double *points, int np, int dim, do
   for (int i = 0; i < 3; i++) c->plane_normal[i] = (planar || xy) ? normal[i] : 0.0;
   c->bounds[0] = U[p];
   c->bounds[1] = U[n];
-  double *tp = nullptr, *kp = nullptr;
-  if (parm_mode == 0 && !(tp = (double *)gdx__Malloc(sizeof(double) * (size_t)np))) st = gdx__NoMemory();
-  if (!st && knot_mode == 0 && !(kp = (double *)gdx__Malloc(sizeof(double) * (size_t)m)))
-    st = gdx__NoMemory();
-  if (st) {
-    gdx__Free(tp);
-    gdx__FreeRecord(c);
-    return st;
-  }
-  if (tp) {
-    std::memcpy(tp, T.p, sizeof(double) * (size_t)np);
-    *parms = tp;
-  }
-  if (kp) {
-    std::memcpy(kp, U.p, sizeof(double) * (size_t)m);
-    *knots = kp;
-  }
-  *out = c;
-  return 0;
+  return gdx__HandBackFit(c, parm_mode == 0 ? T.p : nullptr, np, knot_mode == 0 ? U.p : nullptr, m,
+                          parms, knots, out);
 }

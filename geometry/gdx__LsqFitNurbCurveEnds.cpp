@@ -195,9 +195,21 @@ MSG_ID gdx__LsqFitNurbCurveEnds(int flags, const double *points, int np, int dim
   c->bounds[1] = U[m - 1];
 
   /* What the caller asked to keep. */
+  return gdx__HandBackFit(c, parm_mode == 0 ? T.p : nullptr, np, knot_mode == 0 ? U.p : nullptr, m,
+                          parms, knots, out);
+}
+
+/* The fitted curve handed back with the copies of its parameters and
+** knots the caller asked for (a null source: not asked); on a failed
+** allocation nothing is handed back and the record is freed. */
+MSG_ID gdx__HandBackFit(gdx_nurb_curve *c, const double *parms_from, int np,
+                        const double *knots_from, int m, double **parms, double **knots,
+                        gdx_nurb_curve **out)
+{
   double *tp = nullptr, *kp = nullptr;
-  if (parm_mode == 0 && !(tp = (double *)gdx__Malloc(sizeof(double) * (size_t)np))) st = gdx__NoMemory();
-  if (!st && knot_mode == 0 && !(kp = (double *)gdx__Malloc(sizeof(double) * (size_t)m)))
+  MSG_ID st = 0;
+  if (parms_from && !(tp = (double *)gdx__Malloc(sizeof(double) * (size_t)np))) st = gdx__NoMemory();
+  if (!st && knots_from && !(kp = (double *)gdx__Malloc(sizeof(double) * (size_t)m)))
     st = gdx__NoMemory();
   if (st) {
     gdx__Free(tp);
@@ -205,11 +217,11 @@ MSG_ID gdx__LsqFitNurbCurveEnds(int flags, const double *points, int np, int dim
     return st;
   }
   if (tp) {
-    std::memcpy(tp, T.p, sizeof(double) * (size_t)np);
+    std::memcpy(tp, parms_from, sizeof(double) * (size_t)np);
     *parms = tp;
   }
   if (kp) {
-    std::memcpy(kp, U.p, sizeof(double) * (size_t)m);
+    std::memcpy(kp, knots_from, sizeof(double) * (size_t)m);
     *knots = kp;
   }
   *out = c;

@@ -962,6 +962,12 @@ MSG_ID gdx__AverageKnots(int flags, const double *t, int np, int m, int p, doubl
 /* parms / knots: mode 1 given; 0 computed and handed back (gdx__Free);
 ** -1 computed for this call only.  Returns BADDATA, COINPNTS and
 ** SINGULAREQS without a message. */
+/* A fitted curve handed back with copies of its parameters (np) and knots
+** (m) where the source is given (null: not asked for); a failed copy frees
+** the curve and hands back nothing. */
+MSG_ID gdx__HandBackFit(gdx_nurb_curve *c, const double *parms_from, int np,
+                        const double *knots_from, int m, double **parms, double **knots,
+                        gdx_nurb_curve **out);
 MSG_ID gdx__LsqFitNurbCurveEnds(int flags, const double *points, int np, int dim, double **parms,
                                 int parm_mode, double **knots, int knot_mode, int n, int k,
                                 double end_tol, int model, gdx_nurb_curve **out);

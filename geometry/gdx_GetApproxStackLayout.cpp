@@ -1,5 +1,5 @@
 /*
-** gdx_GetApproxStackSpec.cpp -- the description of the parameter stack
+** gdx_GetApproxStackLayout.cpp -- gdx_GetApproxStackSpec: the description of the parameter stack
 ** that every pushed workspace's settings own.
 */
 #include "geometry/gdx_int.h"

@@ -1,5 +1,5 @@
 /*
-** gdx__ReparmNurbPiecesByLength.cpp -- gives each C0 piece of a clamped
+** gdx__ReparmNurbByLength.cpp -- gdx__ReparmNurbPiecesByLength gives each C0 piece of a clamped
 ** NURB curve (between knot runs of multiplicity at least the degree) a
 ** parameter length in proportion to its control-polygon length, so a
 ** fit samples pieces by their size and not by how they were made.
