@@ -679,6 +679,33 @@ MSG_ID gcr_Polyline2(int flags, MDA_PTR owner, int n, const double *points, int 
 MSG_ID gcr_TrimCurve(int flags, MDA_PTR owner, int sense, double t0, double t1, MDA_PTR base,
                      int model, MDA_PTR *out);
 
+/* The constructors of the drawing conversion.  Arrays are independent
+** memory blocks (mda_AllocMemory with no parent; mesh_points and
+** mesh_parms array blocks of mda_AllocArray), taken over by the
+** constructor whatever happens: on success they hang on the new record,
+** after a failure the constructor frees them.
+** gcr_NurbCurve: knots holds num_ctrl + degree + 1 doubles, ctrl_pts
+**   num_ctrl homogeneous points (w x, w y, w z, w); bounds null takes
+**   (knot degree, knot num_ctrl).  GCR_NURB_PARM_CLOSED tests closure
+**   with PARM_SPACE_PNT_TOL.  Unless GCR_NO_CHECK the knot vector is
+**   cleaned (snapped, clamped at the bounds, multiplicities limited).
+** gcr_CompCurve: continuity is the four joint tolerances (point, angle,
+**   curvature, derivative); flag 1 asks for geometric continuity.  curves
+**   holds num_curves pointers; sense and parm_range may be null.
+** gcr_PolyShell: parms may be null; polygons holds num_polygons entries,
+**   each polygon_pnts array an independent block of its own.
+** gcr_RectMesh: mesh_points num_u rows of num_v points; parms null or
+**   of the same shape. */
+#define GCR_NURB_PARM_CLOSED 0x20000
+MSG_ID gcr_NurbCurve(int flags, MDA_PTR owner, int form, int degree, int num_ctrl, double *knots,
+                     double *ctrl_pts, const double bounds[2], int model, MDA_PTR *out);
+MSG_ID gcr_CompCurve(int flags, MDA_PTR owner, const double continuity[4], int num_curves,
+                     MDA_PTR *curves, char *sense, double *parm_range, int model, MDA_PTR *out);
+MSG_ID gcr_PolyShell(int flags, MDA_PTR owner, int num_points, gdx_point *points, gdx_pair *parms,
+                     int num_polygons, gdx_polygon *polygons, int model, MDA_PTR *out);
+MSG_ID gcr_RectMesh(int flags, MDA_PTR owner, int num_u, int num_v, gdx_point **mesh_points,
+                    gdx_pair **mesh_parms, int model, MDA_PTR *out);
+
 #define GCR_NURBLINE_STORE  0x1 /* store the new line, hand back its pointer */
 #define GCR_NURBLINE_REFILL 0x2 /* refill *record in place with one point */
 /* record: MDA_PTR * with GCR_NURBLINE_STORE, else gdx_nurb_curve **. */

@@ -115,6 +115,10 @@
 #define TXLI_NOT_SUPPORTED      TXLI_ID(51)  /* MSGID67 (kind) */
 #define TXLI_ARCS_REJECTED      TXLI_ID(52)  /* MSGID68 (count) */
 #define TXLI_ARRAY_CAPPED       TXLI_ID(53)  /* (block, columns, rows, copies) */
+#define TXLI_TOO_FEW_VERTICES   TXLI_ID(54)  /* curve conversion of a polyline */
+#define TXLI_NO_WORK_ARRAY      TXLI_ID(55)  /* curve conversion's work array */
+#define TXLI_SPLINE_THICKNESS   TXLI_ID(56)  /* (pointer) */
+#define TXLI_SPLINE_DUMP        TXLI_ID(57)  /* (path) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -547,6 +551,20 @@ void txli_ArcAsMultiline(double cx, double cy, double r, double start, double en
 ** end_deriv at length (length 1.0 exactly gives the coefficient sums). */
 void txli_EvalCubicSegment(const double coef[12], double length, double start[3],
                            double end[3], double start_deriv[3], double end_deriv[3]);
+
+/* SPLINE (320) into Kavro splines (500) through the scratch geometry
+** model. */
+void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+
+/* The geometry-library entity of a drawing-database curve or surface, made
+** in the geometry model: 0 or a message id; *result is written only when
+** an entity was made (classes without a converter make none and answer
+** 0).  Flag TXLI_CONVERT_NO_THICKNESS converts as if the thickness were
+** zero.  matrix: 12 doubles (three rows of rotation/scale and
+** translation), or null for none. */
+#define TXLI_CONVERT_NO_THICKNESS 0x1
+MSG_ID txli_ConvertToGeometry(int flags, MDA_PTR entity, const double *matrix, int model,
+                              MDA_PTR *result);
 
 /* Polyline steps.  Statuses: 0, TXLI_DONE_DOT, -1 after a lock failure,
 ** 1 after a failure reported at level fatal. */

@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[53] = {
+static const char *const txli_texts[57] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- this build has no translation for them.\n",
@@ -58,9 +58,13 @@ static const char *const txli_texts[53] = {
   /*  51 */ " %s entity not translated -- this entity is not supported.\n",
   /*  52 */ " There were %d arc or circle entities from the source file that were not\ntranslated.  These entities either had radius of 0.0, or the length\nof the radius was smaller than the tolerance value.\n",
   /*  53 */ " An INSERT entity of block %s asks for %d columns and %d rows; only the first %d copies are translated.\n",
+  /*  54 */ " A polyline with fewer than two vertices cannot be converted to a curve.\n",
+  /*  55 */ " There is not enough memory for the work array of a polyline or mesh conversion.\n",
+  /*  56 */ " A SPLINE entity with thickness is translated as its curve; the thickness is ignored.\nDatabase Pointer - %d\n",
+  /*  57 */ " The scratch geometry model could not be saved to %s; the SPLINE is translated all the same.\n",
 };
 
-static const MSG_NAME txli_names[53] = {
+static const MSG_NAME txli_names[57] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -114,9 +118,13 @@ static const MSG_NAME txli_names[53] = {
   {"MSGID67", EXC_NONE, 50},
   {"MSGID68", EXC_NONE, 51},
   {"ARRAYCAP", EXC_NONE, 52},
+  {"FEWVERTS", EXC_NONE, 53},
+  {"WORKMEM", EXC_NONE, 54},
+  {"SPLTHICK", EXC_NONE, 55},
+  {"SPLDUMP", EXC_NONE, 56},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 53, "TXLI", txli_texts, txli_names};
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, 57, "TXLI", txli_texts, txli_names};
 
 static const char *const txlo_texts[55] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",

@@ -1,0 +1,59 @@
+/*
+** txli_conv.h -- the workers of the curve and surface conversion
+** (txli_ConvertToGeometry), shared by its source files and its tests.
+** Every converter takes (flags, record, geometry model, out pointer),
+** locks the record only while it reads it and answers 0 or a message id.
+*/
+#ifndef ZV_INPUT_TXLI_CONV_H
+#define ZV_INPUT_TXLI_CONV_H
+
+#include "input/txli.h"
+#include "toolkit/mda/mda_types.h"
+
+typedef MSG_ID (*txli__Converter)(int flags, MDA_PTR record, int model, MDA_PTR *out);
+
+/* Single entities. */
+MSG_ID txli__ConvertLine(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertPoint(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertCircle(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertArc(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertEllipse(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__Convert3DFace(int flags, MDA_PTR record, int model, MDA_PTR *out);
+
+/* The polyline family and SPLINE. */
+MSG_ID txli__ConvertPolyline2D(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertPolyline3D(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertSplineFitPolyline(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertPolygonMesh(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertPolyfaceMesh(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertSmoothMesh(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertBezierMesh(int flags, MDA_PTR record, int model, MDA_PTR *out);
+MSG_ID txli__ConvertSpline(int flags, MDA_PTR record, int model, MDA_PTR *out);
+
+/* A non-zero thickness as an extruded surface over the entity's curve. */
+MSG_ID txli__ExtrudeByThickness(int flags, MDA_PTR record, int model, MDA_PTR *out);
+
+/* The object coordinate system of an extrusion direction: columns a, b,
+** n of the 3 x 4 matrix (rows of rotation and translation), translation
+** zero.  Always 0. */
+MSG_ID txli__OcsMatrix(const double extrusion[3], double matrix[12]);
+/* Start into [0, 2 pi), end after it, within tol; equal angles make a full
+** circle.  Angles that are not finite are left as they are.  Always 0. */
+MSG_ID txli__NormalizeArcAngles(double *start, double *end, double tol);
+/* The lengths of the three columns of the matrix's 3 x 3 part.  Always 0. */
+MSG_ID txli__MatrixScales(const double matrix[12], double *sx, double *sy, double *sz);
+/* The ellipse an arc becomes under a matrix that scales unevenly. */
+MSG_ID txli__ArcToEllipse(int flags, MDA_PTR arc, const double matrix[12], MDA_PTR *out);
+
+/* A bulge's arc centre (z the first point's) from the bulge b and the
+** points p1, p2 of its chord; b not zero. */
+void txli__BulgeCenter(double bulge, const double p1[3], const double p2[3], double centre[3]);
+/* The arc from start to end about centre (counter-clockwise), placed by
+** the object coordinate system matrix, owned by owner. */
+MSG_ID txli__BulgeArc(int flags, const double centre[3], const double start[2],
+                      const double end[2], const double ocs[12], MDA_PTR owner, int model,
+                      MDA_PTR *out);
+/* Owner of a geometry entity set; the entity is unlocked marked modified. */
+MSG_ID txli__SetGeomOwner(MDA_PTR geom, MDA_PTR owner);
+
+#endif
