@@ -658,4 +658,34 @@ TEST_F(TxliConvert, AllocationFailuresLeaveNothing)
   }
 }
 
+/* The ellipse that cannot be made leaves the arc as the result. */
+TEST_F(TxliConvert, AnEllipseThatFailsLeavesTheArc)
+{
+  const double m[12] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  MDA_PTR rec = Arc({0, 0, 0}, 1.0, 0, 90, {0, 0, -1});
+  const int before = Entities();
+  int made = 0;
+  for (int n = 1; n <= 12; n++) {
+    gdx__fail_countdown = n;
+    MDA_PTR g = 777;
+    MSG_ID st = Convert(rec, &g, m);
+    const bool failed = gdx__fail_countdown == 0;
+    gdx__fail_countdown = -1;
+    msg_DiscardPending();
+    if (!failed) break;
+    EXPECT_NE(st, 0) << n;
+    if (g != 777u) {
+      /* The arc was made, the ellipse was not. */
+      made++;
+      EXPECT_EQ(Kind(g), GDX_ARC) << n;
+      EXPECT_EQ(Entities(), before + 1) << n;
+      EXPECT_NEAR3(At(g, 0), (V3{-1, 0, 0}), 1e-14);   /* as it was: mirrored, not scaled */
+      EXPECT_EQ(gdx_DeleteEntity(0, g), 0);
+    } else {
+      EXPECT_EQ(Entities(), before) << n;
+    }
+  }
+  EXPECT_GT(made, 0);
+}
+
 } // namespace
