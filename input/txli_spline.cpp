@@ -49,7 +49,10 @@ void Refused(const Job &j, const char *step, MSG_ID st)
 {
   if (st == TXLI_NOT_TRANSLATED) return;   /* the converter said why */
   char why[256];
-  snprintf(why, sizeof why, "%s (%s).", step, msg_GetName(st));
+  if (st)
+    snprintf(why, sizeof why, "%s (%s).", step, msg_GetName(st));
+  else
+    snprintf(why, sizeof why, "%s.", step);
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED, MSG_WARNING, "Spline", why, (int)j.record);
 }
 
@@ -202,6 +205,16 @@ void AddPiece(const Job &j, const std::vector<Segment> &segs, int a, int b, int3
   const double c = chord(g);
   e.push_back({{g.q[0], g.q[1], g.d1[0] / c, g.d1[1] / c, c}});
 
+  /* A value that does not fit rejects the piece before anything is
+  ** compared with it. */
+  for (const Entry &x : e)
+    for (double v : x.v) {
+      float r = 0;
+      if (txli_SingleReal(v, &r)) {
+        txli_RejectReal(j.record, kSpline, v);
+        return;
+      }
+    }
   size_t kept = 1;
   for (size_t i = 1; i < e.size(); i++) {
     const double *k = e[kept - 1].v;
@@ -219,14 +232,7 @@ void AddPiece(const Job &j, const std::vector<Segment> &segs, int a, int b, int3
   txli__PutReal(buf, 21, 1.0f);
   int32_t word = 22;
   for (size_t i = 0; i < kept; i++)
-    for (double v : e[i].v) {
-      float r = 0;
-      if (txli_SingleReal(v, &r)) {
-        txli_RejectReal(j.record, kSpline, v);
-        return;
-      }
-      txli__PutReal(buf, word++, r);
-    }
+    for (double v : e[i].v) txli__PutReal(buf, word++, (float)v);
   txli_AddElement(*space, 500, buf, element, 50, j.show, j.record, status);
 }
 
@@ -250,7 +256,7 @@ void Translate(Job &j, const txl_SplineRec *rec, int32_t *buf, int32_t *space, i
     return;
   }
   if (!made) {
-    Refused(j, "no curve was made of it", GDX_INVALIDENTITYTYPE);
+    Refused(j, "no curve was made of it", 0);
     return;
   }
   j.curve = made;
