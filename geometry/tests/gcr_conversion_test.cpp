@@ -182,6 +182,27 @@ TEST_F(GcrConv, CleaningKeepsTheShapeBetweenTheBounds) {
   }
 }
 
+/* Every interior run of five (above the order) loses two copies: both
+** multiplicity steps in one pass over 20,000 runs (a step that went back
+** over the arrays for each run would not finish). */
+TEST_F(GcrConv, ManyBreaksCleanedInOnePass) {
+  const int breaks = 20000;
+  std::vector<double> knots(4, 0.0);
+  for (int b = 1; b <= breaks; b++) knots.insert(knots.end(), 5, (double)b);
+  knots.insert(knots.end(), 4, breaks + 1.0);
+  const int n = (int)knots.size() - 4;
+  MDA_PTR p = MDA_NULL_PTR;
+  ASSERT_EQ(Nurb(0, 3, knots, Wave(n), nullptr, &p), 0);
+  msg_DiscardPending();
+  Look<gdx_nurb_curve>(p, [&](const gdx_nurb_curve *r) {
+    EXPECT_EQ(r->num_of_knots, (int)knots.size() - 2 * breaks);
+    EXPECT_EQ(r->num_of_ctrl_pts, n - 2 * breaks);
+    EXPECT_EQ(r->knots[4], 1.0);
+    EXPECT_EQ(r->knots[6], 1.0);
+    EXPECT_EQ(r->knots[7], 2.0);
+  });
+}
+
 TEST_F(GcrConv, NurbCurveWeights) {
   const std::vector<double> knots{0, 0, 0, 1, 2, 2, 2};
   struct Case {
@@ -213,6 +234,7 @@ TEST_F(GcrConv, NurbCurveRefusalsLeaveNothing) {
     int flags, p;
     std::vector<double> knots, ctrl, bounds;
     MSG_ID want;
+    int claim = 0; /* points claimed, when not those given */
   } cases[] = {
       {"degree 0", 0, 0, {0, 1, 2}, Wave(2), {}, GCR_NURB_DEGREE},
       {"one point", 0, 1, {0, 0, 1}, Wave(1), {}, GCR_NURB_CTRL_PNTS},
@@ -229,7 +251,9 @@ TEST_F(GcrConv, NurbCurveRefusalsLeaveNothing) {
       {"knots decrease unchecked", GCR_NO_CHECK, 3, {0, 0, 0, 0, 2, 1, 2, 2, 2}, Wave(5), {}, GCR_INVALID_ARG},
       {"NaN knot", 0, 3, {0, 0, 0, 0, NAN, 2, 2, 2, 2}, Wave(5), {}, GCR_INVALID_ARG},
       {"short knot block", 0, 3, {0, 0, 0, 0, 1, 2, 2, 2}, Wave(5), {}, GCR_INVALID_ARG},
-      {"short point block", 0, 3, k7, std::vector<double>(18, 1.0), {}, GCR_INVALID_ARG},
+      {"short point block", 0, 3, k7, std::vector<double>(18, 1.0), {}, GCR_INVALID_ARG, 5},
+      {"ten million points claimed", 0, 3, k7, Wave(5), {}, GCR_INVALID_ARG, 10000000},
+      {"ten million points claimed unchecked", GCR_NO_CHECK, 3, k7, Wave(5), {}, GCR_INVALID_ARG, 10000000},
       {"infinite bound", 0, 3, k7, Wave(5), {0, INFINITY}, GCR_INVALID_ARG},
       {"bounds reversed", 0, 3, k7, Wave(5), {2, 0}, GCR_INVALID_ARG},
       {"no range", 0, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0}, Wave(5), {}, GCR_INVALID_ARG},
@@ -241,7 +265,7 @@ TEST_F(GcrConv, NurbCurveRefusalsLeaveNothing) {
     const int pending = msg_PendingCount();
     const int n = (int)c.ctrl.size() / 4;
     double *knots = Doubles(c.knots), *ctrl = Doubles(c.ctrl);
-    EXPECT_EQ(gcr_NurbCurve(c.flags, MDA_NULL_PTR, 0, c.p, c.what == "short point block" ? 5 : n, knots, ctrl,
+    EXPECT_EQ(gcr_NurbCurve(c.flags, MDA_NULL_PTR, 0, c.p, c.claim ? c.claim : n, knots, ctrl,
                             c.bounds.empty() ? nullptr : c.bounds.data(), model, &p),
               c.want)
         << c.what;
@@ -336,7 +360,9 @@ TEST_F(GcrConv, CompCurveMembersAndFlags) {
       EXPECT_EQ(r->num_of_curves, (int)c.members.size()) << c.what;
       EXPECT_EQ(r->closed, c.closed) << c.what;
       EXPECT_EQ(r->continuity, c.continuity) << c.what;
+      EXPECT_EQ(r->planar, 1) << c.what;
       EXPECT_EQ(r->xy_planar, 1) << c.what;
+      EXPECT_EQ(std::fabs(r->plane_normal[2]), 1.0) << c.what;
       EXPECT_EQ(r->parm_range, nullptr) << c.what;
       for (size_t i = 0; i < c.joints.size(); i++) EXPECT_EQ(r->trans_code[i], c.joints[i]) << c.what << i;
     });
