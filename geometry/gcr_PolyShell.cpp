@@ -14,13 +14,14 @@ static size_t gcr__PolygonsHeld(const gdx_polygon *polygons) {
   return size / sizeof(gdx_polygon);
 }
 
-/* Every polygon: at least one index, a block that holds them, each index
-** naming one of the points. */
+/* Every polygon: a block that holds its indices (an empty polygon may
+** have none), each index naming one of the points. */
 static bool gcr__PolygonsSound(int num_points, int num_polygons, const gdx_polygon *polygons) {
   for (int i = 0; i < num_polygons; i++) {
     const gdx_polygon &g = polygons[i];
-    if (g.num_polygon_pnts < 1 ||
-        !gcr__BlockHolds(g.polygon_pnts, false, sizeof(int32_t) * (size_t)g.num_polygon_pnts))
+    if (g.num_polygon_pnts < 0 ||
+        (g.num_polygon_pnts > 0 &&
+         !gcr__BlockHolds(g.polygon_pnts, false, sizeof(int32_t) * (size_t)g.num_polygon_pnts)))
       return false;
     for (int k = 0; k < g.num_polygon_pnts; k++)
       if (g.polygon_pnts[k] < 0 || g.polygon_pnts[k] >= num_points) return false;

@@ -474,10 +474,15 @@ TEST_F(GcrShell, StoredAndReadBack) {
     EXPECT_NE(((const gdx_poly_shell *)copy)->polygons[1].polygon_pnts, s->polygons[1].polygon_pnts);
     gdx__FreeRecord(copy);
   });
-  /* Without parameters. */
-  Build(3, {{0, 1, 2}}, false);
-  ASSERT_EQ(gcr_PolyShell(0, MDA_NULL_PTR, 3, points, nullptr, 1, polygons, model, &p), 0);
-  Look<gdx_poly_shell>(p, [](const gdx_poly_shell *s) { EXPECT_EQ(s->parms, nullptr); });
+  /* Without parameters; an empty polygon (a face closed before its first
+  ** index) comes without an index block. */
+  Build(3, {{0, 1, 2}, {}}, false);
+  ASSERT_EQ(gcr_PolyShell(0, MDA_NULL_PTR, 3, points, nullptr, 2, polygons, model, &p), 0);
+  Look<gdx_poly_shell>(p, [](const gdx_poly_shell *s) {
+    EXPECT_EQ(s->parms, nullptr);
+    EXPECT_EQ(s->polygons[1].num_polygon_pnts, 0);
+    EXPECT_EQ(s->polygons[1].polygon_pnts, nullptr);
+  });
 }
 
 TEST_F(GcrShell, RefusalsLeaveNothing) {
@@ -494,9 +499,15 @@ TEST_F(GcrShell, RefusalsLeaveNothing) {
       {"index past the points", 0, 4, 1, {{0, 1, 2, 4}}, GCR_INVALID_ARG},
       {"index past the points unchecked", GCR_NO_CHECK, 4, 1, {{0, 1, 2, 4}}, GCR_INVALID_ARG},
       {"negative index", 0, 4, 2, {{0, 1, 2}, {-1, 0, 1}}, GCR_INVALID_ARG},
-      {"empty polygon", 0, 4, 2, {{0, 1, 2}, {}}, GCR_INVALID_ARG},
       {"more polygons than the block holds", 0, 4, 3, {{0, 1, 2}, {1, 2, 3}}, GCR_INVALID_ARG},
   };
+  /* A negative count. */
+  Build(4, {{0, 1, 2}, {1, 2, 3}});
+  polygons[1].num_polygon_pnts = -3;
+  MDA_PTR q = 7;
+  EXPECT_EQ(gcr_PolyShell(0, MDA_NULL_PTR, 4, points, parms, 2, polygons, model, &q), GCR_INVALID_ARG);
+  EXPECT_EQ(q, MDA_NULL_PTR);
+  msg_DiscardPending();
   for (const Case &c : cases) {
     Build(c.np > 0 ? c.np : 1, c.polys);
     MDA_PTR p = 7;
