@@ -561,7 +561,9 @@ void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
 ** an entity was made (classes without a converter make none and answer
 ** 0).  Flag TXLI_CONVERT_NO_THICKNESS converts as if the thickness were
 ** zero.  matrix: 12 doubles (three rows of rotation/scale and
-** translation), or null for none. */
+** translation), or null for none.  The result is the one pointer; a
+** failure of the transformation step leaves the entity made in *result
+** (untransformed) and returns the failure. */
 #define TXLI_CONVERT_NO_THICKNESS 0x1
 MSG_ID txli_ConvertToGeometry(int flags, MDA_PTR entity, const double *matrix, int model,
                               MDA_PTR *result);

@@ -3,6 +3,11 @@
 ** (txli_ConvertToGeometry), shared by its source files and its tests.
 ** Every converter takes (flags, record, geometry model, out pointer),
 ** locks the record only while it reads it and answers 0 or a message id.
+** A converter is reached through the dispatch of its record class, which
+** vouches for the record's layout.  A failed unlock or release during
+** clean-up is KTV CLEANUP_ERR at level error naming the source file
+** (txli_convert.cpp, txli_convsingle.cpp, ...) and line, and that id is
+** returned.
 */
 #ifndef ZV_INPUT_TXLI_CONV_H
 #define ZV_INPUT_TXLI_CONV_H
@@ -30,19 +35,35 @@ MSG_ID txli__ConvertSmoothMesh(int flags, MDA_PTR record, int model, MDA_PTR *ou
 MSG_ID txli__ConvertBezierMesh(int flags, MDA_PTR record, int model, MDA_PTR *out);
 MSG_ID txli__ConvertSpline(int flags, MDA_PTR record, int model, MDA_PTR *out);
 
-/* A non-zero thickness as an extruded surface over the entity's curve. */
+/* A non-zero thickness as an extruded surface over the entity's curve.
+** Decisions: the surface runs along the unit extrusion direction (a zero
+** one counts as (0, 0, 1)) for the thickness's length, the other way for
+** a negative thickness, so the surface is always bounded; a base that is
+** not a curve (a 3DFACE's shell) is the result as it is, and so is the
+** curve of a record whose thickness is 0 after all; when the surface
+** cannot be made its base curve is deleted again. */
 MSG_ID txli__ExtrudeByThickness(int flags, MDA_PTR record, int model, MDA_PTR *out);
 
 /* The object coordinate system of an extrusion direction: columns a, b,
 ** n of the 3 x 4 matrix (rows of rotation and translation), translation
-** zero.  Always 0. */
+** zero; the identity for a direction not longer than MODEL_SPACE_PNT_TOL
+** or not finite.  Always 0. */
 MSG_ID txli__OcsMatrix(const double extrusion[3], double matrix[12]);
-/* Start into [0, 2 pi), end after it, within tol; equal angles make a full
-** circle.  Angles that are not finite are left as they are.  Always 0. */
+/* Start into [0, 2 pi), end into (start - tol, start + 2 pi + tol]; an end
+** within tol of the start makes a full circle.  Whole turns go in one
+** step, so any finite angle is cheap.  Angles that are not finite are
+** left as they are (the arc constructor refuses them).  Always 0. */
 MSG_ID txli__NormalizeArcAngles(double *start, double *end, double tol);
 /* The lengths of the three columns of the matrix's 3 x 3 part.  Always 0. */
 MSG_ID txli__MatrixScales(const double matrix[12], double *sx, double *sy, double *sz);
-/* The ellipse an arc becomes under a matrix that scales unevenly. */
+/* The ellipse an arc becomes under a matrix that scales unevenly, in the
+** arc's model with the arc's owner.  It goes through the points the
+** matrix takes the arc's points to, whatever the matrix and the arc's own
+** placement: its semi-axes are the images of the radius made
+** perpendicular, its placement a rotation whose translation is the image
+** of the centre (centre (0, 0), depth 0), its parameters the arc's angles
+** less the turn that made the axes perpendicular.  The arc is left as it
+** is. */
 MSG_ID txli__ArcToEllipse(int flags, MDA_PTR arc, const double matrix[12], MDA_PTR *out);
 
 /* The polyline and mesh converters decide, where the file leaves them a
