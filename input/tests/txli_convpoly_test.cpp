@@ -220,6 +220,27 @@ TEST_F(TxliConvPoly, BulgeCentreAndArcHelpers)
   msg_DiscardPending();
 }
 
+/* Runs and arcs are placed by the polyline's object coordinate system:
+** extrusion (0, 0, -1) mirrors x (and z). */
+TEST_F(TxliConvPoly, ObjectCoordinateSystemPlacesRunsAndArcs)
+{
+  Shape s;
+  s.extrusion[2] = -1;
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(txli__ConvertPolyline2D(0, Polyline(TXL_FAM_POLYLINE, {P(1, 2, 5), P(3, 4, 5)}, s),
+                                    model, &g),
+            0);
+  EXPECT_NEAR3(At(g, 0.0), -1, 2, -5);
+  EXPECT_NEAR3(At(g, 1.0), -3, 4, -5);
+  ASSERT_EQ(txli__ConvertPolyline2D(0, Polyline(TXL_FAM_POLYLINE, {B(0, 0, 1), P(2, 0)}, s), model,
+                                    &g),
+            0);
+  ASSERT_EQ(Kind(g), GDX_ARC);
+  EXPECT_NEAR3(At(g, 0.0), 0, 0, 0);
+  EXPECT_NEAR3(At(g, 0.5), -1, -1, 0);
+  EXPECT_NEAR3(At(g, 1.0), -2, 0, 0);
+}
+
 TEST_F(TxliConvPoly, PolylinesWithoutTwoVerticesAreRefused)
 {
   Shape closed;
