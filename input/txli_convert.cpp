@@ -193,6 +193,7 @@ MSG_ID txli__ExtrudeByThickness(int flags, MDA_PTR record, int model, MDA_PTR *o
 {
   (void)flags;
   *out = MDA_NULL_PTR;
+  /* No matrix: the identity would leave the base as it is. */
   MDA_PTR base = MDA_NULL_PTR;
   MSG_ID st = txli_ConvertToGeometry(TXLI_CONVERT_NO_THICKNESS, record, nullptr, model, &base);
   if (st || MDA_PTR_IS_NULL(base)) return st;
