@@ -790,6 +790,32 @@ TEST_F(TxliConvert, TwoDimensionalPolylinesThickAndScaled)
   EXPECT_NEAR3(At(g, 1), (V3{4, 0, 0}), 1e-14);
 }
 
+/* A SPLINE's thickness makes an extruded surface over its NURB curve; a
+** quadratic Bezier (0, 0) (1, 2) (2, 0) peaks at (1, 1). */
+TEST_F(TxliConvert, SplineThicknessExtrudesItsCurve)
+{
+  MDA_PTR rec = Make<txl_SplineRec>(TXL_FAM_SPLINE, [&](txl_SplineRec &r) {
+    r.degree = 2;
+    r.knot_count = 6;
+    r.ctrl_count = 3;
+    ASSERT_EQ(mda_AllocMemory(0, &r, 6 * sizeof(double), &r.knots), 0);
+    ASSERT_EQ(mda_AllocMemory(0, &r, 3 * sizeof(double[3]), &r.ctrl), 0);
+    const double k[6] = {0, 0, 0, 1, 1, 1}, c[3][3] = {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}};
+    memcpy(r.knots, k, sizeof k);
+    memcpy(r.ctrl, c, sizeof c);
+  }, 3.0);
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(Convert(rec, &g, nullptr, TXLI_CONVERT_NO_THICKNESS), 0);
+  ASSERT_EQ(Kind(g), GDX_NURB_CURVE);
+  EXPECT_NEAR3(At(g, 0.5), (V3{1, 1, 0}), 1e-14);
+  MDA_PTR s = MDA_NULL_PTR;
+  ASSERT_EQ(Convert(rec, &s), 0);
+  ASSERT_EQ(Kind(s), GDX_EXT_SURF);
+  EXPECT_NEAR3(SurfAt(s, 0.5, 0), (V3{1, 1, 0}), 1e-14);
+  EXPECT_NEAR3(SurfAt(s, 0.5, 1), (V3{1, 1, 3}), 1e-14);
+  EXPECT_NEAR3(SurfAt(s, 1, 1), (V3{2, 0, 3}), 1e-14);
+}
+
 /* The ellipse that cannot be made leaves the arc as the result. */
 TEST_F(TxliConvert, AnEllipseThatFailsLeavesTheArc)
 {
