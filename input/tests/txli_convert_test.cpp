@@ -816,6 +816,67 @@ TEST_F(TxliConvert, SplineThicknessExtrudesItsCurve)
   EXPECT_NEAR3(SurfAt(s, 1, 1), (V3{2, 0, 3}), 1e-14);
 }
 
+/* Whatever is made carries the drawing record's owner. */
+TEST_F(TxliConvert, TheRecordsOwnerOwnsTheGeometry)
+{
+  const MDA_PTR owner = AddEntity(TXL_FAM_INSERT, "0");
+  const double uneven[12] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  struct Case {
+    MDA_PTR record;
+    const double *matrix;
+    int kind;
+  } cases[] = {
+      {Line({0, 0, 0}, {1, 0, 0}), nullptr, GDX_POLYLINE},
+      {Point({0, 0, 0}), nullptr, GDX_POLYLINE},
+      {Arc({0, 0, 0}, 1, 0, 90), nullptr, GDX_ARC},
+      {Arc({0, 0, 0}, 1, 0, 90), uneven, GDX_CONIC},
+      {Ellipse({0, 0, 0}, {1, 0, 0}, 0.5, 0, 1), nullptr, GDX_CONIC},
+      {Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), nullptr, GDX_POLY_SHELL},
+      {Circle({0, 0, 0}, 1, {0, 0, 1}, 2.0), nullptr, GDX_EXT_SURF},
+  };
+  for (const Case &c : cases) {
+    void *d = nullptr;
+    ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, c.record, &d), 0);
+    ((txl_EntityPrefix *)d)->rh.owner = owner;
+    ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, c.record), 0);
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(Convert(c.record, &g, c.matrix), 0);
+    ASSERT_EQ(Kind(g), c.kind);
+    ASSERT_EQ(mda_LockEntity(0, g, &d), 0);
+    EXPECT_EQ(((gdx_header *)d)->owner, owner) << c.kind;
+    if (c.kind == GDX_EXT_SURF) {
+      MDA_PTR base = ((gdx_ext_surf *)d)->gen_curve;
+      void *b = nullptr;
+      ASSERT_EQ(mda_LockEntity(0, base, &b), 0);
+      EXPECT_EQ(((gdx_header *)b)->owner, owner);
+      mda_UnlockEntity(0, base);
+    }
+    mda_UnlockEntity(0, g);
+  }
+}
+
+/* A record that cannot be locked again: each kind reports the lock's
+** failure and makes nothing. */
+TEST_F(TxliConvert, ALockFailureMakesNothing)
+{
+  const MDA_PTR records[] = {Line({0, 0, 0}, {1, 0, 0}), Point({0, 0, 0}), Circle({0, 0, 0}, 1),
+                             Arc({0, 0, 0}, 1, 0, 90),
+                             Ellipse({0, 0, 0}, {1, 0, 0}, 0.5, 0, 1),
+                             Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+                             Circle({0, 0, 0}, 1, {0, 0, 1}, 2.0)};
+  const int before = Entities();
+  for (MDA_PTR rec : records) {
+    void *d = nullptr;
+    for (unsigned i = 0; i < 255; i++) ASSERT_EQ(mda_LockEntity(0, rec, &d), 0);
+    MDA_PTR g = 777;
+    EXPECT_EQ(Convert(rec, &g), MDA_TOO_MANY_LOCKS);
+    EXPECT_EQ(g, 777u);
+    for (unsigned i = 0; i < 255; i++) ASSERT_EQ(mda_UnlockEntity(0, rec), 0);
+    msg_DiscardPending();
+  }
+  EXPECT_EQ(Entities(), before);
+}
+
 /* The ellipse that cannot be made leaves the arc as the result. */
 TEST_F(TxliConvert, AnEllipseThatFailsLeavesTheArc)
 {
