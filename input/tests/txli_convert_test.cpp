@@ -748,6 +748,22 @@ TEST_F(TxliConvert, FaceIsOneQuadrilateralOfItsCorners)
   }
 }
 
+TEST_F(TxliConvert, AMatrixThatIsNotFiniteLeavesShellsAsTheyAre)
+{
+  const V3 c[4] = {{0, 0, 0}, {2, 0, 1}, {2, 3, 1}, {0, 3, 0}};
+  const double bad[12] = {1, 0, 0, 0, 0, INFINITY, 0, 0, 0, 0, 1, 0};
+  MDA_PTR g = MDA_NULL_PTR;
+  EXPECT_EQ(Convert(Face(c), &g, bad), GDX_BADDATA);
+  msg_DiscardPending();
+  ASSERT_EQ(Kind(g), GDX_POLY_SHELL);
+  void *d = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, g, &d), 0);
+  const gdx_poly_shell *sh = (const gdx_poly_shell *)d;
+  for (int i = 0; i < 4; i++)
+    EXPECT_NEAR3((V3{sh->points[i][0], sh->points[i][1], sh->points[i][2]}), c[i], 0.0);
+  mda_UnlockEntity(0, g);
+}
+
 TEST_F(TxliConvert, MeshPointsFollowTheMatrix)
 {
   const double m[12] = {2, 0, 0, 1, 0, 1, 0, 2, 0, 0, -1, 3};
