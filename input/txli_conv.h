@@ -17,7 +17,13 @@
 
 typedef MSG_ID (*txli__Converter)(int flags, MDA_PTR record, int model, MDA_PTR *out);
 
-/* Single entities. */
+/* Single entities.  LINE keeps its world points; POINT, CIRCLE and ARC
+** go through the object coordinate system; ELLIPSE is placed by the
+** frame of its major axis (x) and extrusion (z), made a rotation even
+** when the file's axis and extrusion are not quite perpendicular (y is
+** z x x normalised, z rebuilt as x x y; a zero extrusion counts as
+** (0, 0, 1), one along the axis takes the arbitrary-axis perpendicular);
+** 3DFACE is one quadrilateral of its corners with parms (0, 0). */
 MSG_ID txli__ConvertLine(int flags, MDA_PTR record, int model, MDA_PTR *out);
 MSG_ID txli__ConvertPoint(int flags, MDA_PTR record, int model, MDA_PTR *out);
 MSG_ID txli__ConvertCircle(int flags, MDA_PTR record, int model, MDA_PTR *out);
@@ -66,6 +72,28 @@ MSG_ID txli__MatrixScales(const double matrix[12], double *sx, double *sy, doubl
 ** is. */
 MSG_ID txli__ArcToEllipse(int flags, MDA_PTR arc, const double matrix[12], MDA_PTR *out);
 
+/* The polyline and mesh converters decide, where the file leaves them a
+** choice:
+**  - A record the converter cannot read soundly is refused with
+**    TXLI_TOO_FEW_VERTICES (level error, printed at once) and nothing is
+**    made: a vertex count below zero or beyond the vertex block, an entry
+**    of the list that is no VERTEX record, a 2-D polyline of fewer than
+**    two vertices, a spline-fit polyline of fewer than two frame points
+**    (flag 16), a mesh whose M or N is below 1 or whose M x N (counted in
+**    64 bits) exceeds its vertices (polygon mesh) or its frame points
+**    (smoothed and Bezier meshes), a polygon-mesh row with fewer than N
+**    mesh vertices (flag 64: its missing places would be left unset), and
+**    a polyface face whose index magnitude exceeds the mesh's points.
+**  - A work array that cannot be had, or a net of more than 2^26 points,
+**    is TXLI_NO_WORK_ARRAY (level error, printed at once).
+**  - A closed spline-fit polyline has c + p control points (the first p
+**    frame points again behind the last) over periodic knots, so that the
+**    curve ends where it starts after one round of c spans.
+**  - Degrees outside 0 .. 30 (fit kinds of a bad record, Bezier meshes of
+**    more than 31 rows or columns) are handed to the geometry constructors
+**    without arrays sized by them; the constructors refuse them.
+**  - Segments of a 2-D polyline made before a failure are deleted; the
+**    polyface arrays are counted first and made once at their sizes. */
 /* A bulge's arc centre (z the first point's) from the bulge b and the
 ** points p1, p2 of its chord; b not zero. */
 void txli__BulgeCenter(double bulge, const double p1[3], const double p2[3], double centre[3]);

@@ -58,7 +58,7 @@ static const char *const txli_texts[57] = {
   /*  51 */ " %s entity not translated -- this entity is not supported.\n",
   /*  52 */ " There were %d arc or circle entities from the source file that were not\ntranslated.  These entities either had radius of 0.0, or the length\nof the radius was smaller than the tolerance value.\n",
   /*  53 */ " An INSERT entity of block %s asks for %d columns and %d rows; only the first %d copies are translated.\n",
-  /*  54 */ " A polyline with fewer than two vertices cannot be converted to a curve.\n",
+  /*  54 */ " A polyline or mesh cannot be converted: it has fewer vertices than its kind, its mesh size or its faces call for.\n",
   /*  55 */ " There is not enough memory for the work array of a polyline or mesh conversion.\n",
   /*  56 */ " A SPLINE entity with thickness is translated as its curve; the thickness is ignored.\nDatabase Pointer - %d\n",
   /*  57 */ " The scratch geometry model could not be saved to %s; the SPLINE is translated all the same.\n",

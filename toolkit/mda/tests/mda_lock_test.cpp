@@ -305,6 +305,37 @@ TEST_P(MdaLock, AMillionRecordsCreatedAndDeletedLeaveNothing) {
   ASSERT_EQ(mda_DeleteModel(0, m), 0);
 }
 
+/* A block whose pointer variable sits in a block further down the chain
+** (hung on the record after the block that holds it, as a shell's index
+** blocks are) comes back linked to that variable, its data whole. */
+TEST_F(MdaStored, ALinkHeldFurtherDownTheChainSurvivesTheStore) {
+  for (int flags : {0, MDA_CREATE_IN_MEMORY}) {
+    int m = NewModel(flags);
+    void *r;
+    MDA_PTR p;
+    ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p), 0);
+    BlobRec *b = (BlobRec *)r;
+    uint8_t *holder = nullptr, *inner = nullptr;
+    ASSERT_EQ(mda_AllocMemory(0, nullptr, 64, &holder), 0);
+    ASSERT_EQ(mda_AddMemory(0, b, holder, &b->data), 0);
+    ASSERT_EQ(mda_AllocMemory(0, nullptr, 32, &inner), 0);
+    for (int i = 0; i < 32; i++) inner[i] = (uint8_t)(i + 1);
+    /* Chained record -> inner -> holder; inner's variable is in holder. */
+    ASSERT_EQ(mda_AddMemory(0, b, inner, (void **)(holder + 8)), 0);
+    holder[0] = 42;
+    ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p), 0);
+    ASSERT_EQ(mda_LockEntity(0, p, &r), 0) << flags;
+    b = (BlobRec *)r;
+    ASSERT_NE(b->data, nullptr);
+    EXPECT_EQ(b->data[0], 42);
+    uint8_t *back = *(uint8_t **)(b->data + 8);
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < 32; i++) EXPECT_EQ(back[i], i + 1);
+    EXPECT_EQ(mda_CheckDBlocks(0, p), 0);
+    ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+  }
+}
+
 TEST_F(MdaStored, AShrunkRecordKeepsItsSpaceAGrownOneMoves) {
   int m = NewModel();
   void *r;

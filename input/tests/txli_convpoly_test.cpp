@@ -1,0 +1,507 @@
+/*
+** txli_convpoly_test.cpp -- POLYLINE records of every kind, made in
+** code, through the polyline and mesh converters: the geometry made is
+** evaluated where it can be (ends, joints, corners), and records whose
+** counts, indices or vertex lists do not hold are refused with nothing
+** left behind.
+*/
+#include <cmath>
+#include <climits>
+#include <numbers>
+
+#include "txli_fixture.h"
+
+#include "input/txli_conv.h"
+
+namespace {
+
+constexpr double kTol = 1e-9;
+
+struct V {
+  double x = 0, y = 0, z = 0;
+  double bulge = 0;
+  int32_t flags = 0;
+  int32_t face[4] = {0, 0, 0, 0};
+};
+
+V P(double x, double y, double z = 0, int32_t flags = 0) { return V{x, y, z, 0, flags, {}}; }
+V B(double x, double y, double bulge) { return V{x, y, 0, bulge, 0, {}}; }
+V Face(int32_t a, int32_t b, int32_t c, int32_t d) { return V{0, 0, 0, 0, 128, {a, b, c, d}}; }
+
+struct Shape {
+  int closed = 0, closed_n = 0, m = 0, n = 0, fit = 0;
+  double extrusion[3] = {0, 0, 1};
+};
+
+static int g_entities;
+int CountOne(MDA_PTR) { return (g_entities++, 0); }
+
+class TxliConvPoly : public Txli {
+protected:
+  int model = 0;
+
+  void SetUp() override
+  {
+    Txli::SetUp();
+    BeginDrawing();
+    model = txli_D.geo_model;
+  }
+
+  MDA_PTR Vertex(const V &v)
+  {
+    void *rec = nullptr;
+    EXPECT_EQ(mda_NewRecord(0, txli_D.db_model, TXL_RT(TXL_FAM_VERTEX, 0), &rec), 0);
+    txl_VertexRec *r = (txl_VertexRec *)rec;
+    txl_InitEntityHeader(&r->p.eh);
+    r->location[0] = v.x;
+    r->location[1] = v.y;
+    r->location[2] = v.z;
+    r->bulge = v.bulge;
+    r->flags = v.flags;
+    for (int i = 0; i < 4; i++) r->face[i] = v.face[i];
+    MDA_PTR p = MDA_NULL_PTR;
+    EXPECT_EQ(mda_CreatePointer(0, rec, &p), 0);
+    return p;
+  }
+
+  /* A POLYLINE of the family with its vertices; claimed: the vertex count
+  ** the record says it holds (-1: as many as given). */
+  MDA_PTR Polyline(int family, const std::vector<V> &vs, const Shape &s = {}, int claimed = -1)
+  {
+    std::vector<MDA_PTR> ptrs;
+    for (const V &v : vs) ptrs.push_back(Vertex(v));
+    void *rec = nullptr;
+    EXPECT_EQ(mda_NewRecord(0, txli_D.db_model, TXL_RT(family, 0), &rec), 0);
+    txl_PolylineRec *pl = (txl_PolylineRec *)rec;
+    txl_InitEntityHeader(&pl->p.eh);
+    for (int i = 0; i < 3; i++) pl->p.eh.extrusion[i] = s.extrusion[i];
+    pl->closed = s.closed;
+    pl->closed_n = s.closed_n;
+    pl->m_count = s.m;
+    pl->n_count = s.n;
+    pl->curve_order = s.fit;
+    pl->vertex_count = claimed >= 0 ? claimed : (int32_t)ptrs.size();
+    if (!ptrs.empty()) {
+      EXPECT_EQ(mda_AllocMemory(0, pl, (uint32_t)(ptrs.size() * sizeof(MDA_PTR)), &pl->vertices), 0);
+      memcpy(pl->vertices, ptrs.data(), ptrs.size() * sizeof(MDA_PTR));
+    }
+    MDA_PTR p = MDA_NULL_PTR;
+    EXPECT_EQ(mda_CreatePointer(0, rec, &p), 0);
+    return p;
+  }
+
+  int Entities()
+  {
+    g_entities = 0;
+    mda_ForEachEntity(0, model, CountOne);
+    return g_entities;
+  }
+
+  static int Kind(MDA_PTR g)
+  {
+    int family = -1, member = -1;
+    mda_GetPtrType(g, &family, &member);
+    return family << 16;
+  }
+
+  /* The curve's point at normalised t. */
+  static std::vector<double> At(MDA_PTR curve, double t)
+  {
+    gdx_point out[1] = {{NAN, NAN, NAN}};
+    EXPECT_EQ(gdx_EvalCurveDerivs(GDX_PARM_NORMALISED, curve, t, 0, out), 0);
+    return {out[0][0], out[0][1], out[0][2]};
+  }
+  static std::vector<double> SurfAt(MDA_PTR s, double u, double v)
+  {
+    double p[3] = {NAN, NAN, NAN};
+    EXPECT_EQ(gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, s, u, v, p), 0);
+    return {p[0], p[1], p[2]};
+  }
+
+  template <typename T, typename Fn>
+  static void With(MDA_PTR g, Fn fn)
+  {
+    void *rec = nullptr;
+    ASSERT_EQ(mda_LockEntity(0, g, &rec), 0);
+    fn(*(T *)rec);
+    mda_UnlockEntity(0, g);
+  }
+};
+
+#define EXPECT_NEAR3(a, x, y, z)                                                                   \
+  do {                                                                                             \
+    const std::vector<double> a_ = (a);                                                            \
+    EXPECT_NEAR(a_[0], (x), kTol);                                                                 \
+    EXPECT_NEAR(a_[1], (y), kTol);                                                                 \
+    EXPECT_NEAR(a_[2], (z), kTol);                                                                 \
+  } while (0)
+
+/* ---- 2-D polylines ---------------------------------------------------------------- */
+
+TEST_F(TxliConvPoly, ClosedPolylineWithoutBulgesIsOnePolylineBackToItsStart)
+{
+  Shape s;
+  s.closed = 1;
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(txli__ConvertPolyline2D(0, Polyline(TXL_FAM_POLYLINE, {P(0, 0), P(4, 0), P(4, 3)}, s),
+                                    model, &g),
+            0);
+  ASSERT_EQ(Kind(g), GDX_POLYLINE);
+  With<gdx_polyline>(g, [](const gdx_polyline &p) {
+    ASSERT_EQ(p.num_of_pnts, 4);
+    EXPECT_EQ(p.points[3][0], 0.0);
+    EXPECT_EQ(p.points[3][1], 0.0);
+    EXPECT_EQ(p.points[2][0], 4.0);
+    EXPECT_EQ(p.points[2][1], 3.0);
+  });
+  EXPECT_EQ(Entities(), 1);
+}
+
+/* A half circle from (0, 0) to (2, 0): a positive bulge turns
+** counter-clockwise (below the chord), a negative one clockwise (above);
+** both run from the first vertex to the second. */
+TEST_F(TxliConvPoly, BulgeArcsRunFromTheFirstVertexToTheSecond)
+{
+  struct Case {
+    double bulge;
+    double mid_y;
+    double x1, y1;  /* the second vertex */
+    double mx, my;  /* the arc's middle */
+  } cases[] = {
+      {1.0, -1.0, 2, 0, 1, -1},
+      {-1.0, 1.0, 2, 0, 1, 1},
+      /* A quarter of the chord's length as sagitta: bulge 0.5. */
+      {0.5, -0.5, 2, 0, 1, -0.5},
+      {-0.5, 0.5, 2, 0, 1, 0.5},
+      /* A chord along y. */
+      {1.0, 0, 0, 2, 1, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bulge);
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(txli__ConvertPolyline2D(0, Polyline(TXL_FAM_POLYLINE, {B(0, 0, c.bulge), P(c.x1, c.y1)}),
+                                      model, &g),
+              0);
+    ASSERT_EQ(Kind(g), GDX_ARC);
+    EXPECT_NEAR3(At(g, 0.0), 0, 0, 0);
+    EXPECT_NEAR3(At(g, 0.5), c.mx, c.my, 0);
+    EXPECT_NEAR3(At(g, 1.0), c.x1, c.y1, 0);
+  }
+}
+
+TEST_F(TxliConvPoly, BulgeCentreAndArcHelpers)
+{
+  const double p1[3] = {0, 0, 7}, p2[3] = {2, 0, 9};
+  double c[3];
+  txli__BulgeCenter(1.0, p1, p2, c);
+  EXPECT_NEAR(c[0], 1.0, kTol);
+  EXPECT_NEAR(c[1], 0.0, kTol);
+  EXPECT_EQ(c[2], 7.0);
+  txli__BulgeCenter(0.5, p1, p2, c);
+  EXPECT_NEAR(c[1], 0.75, kTol);
+  txli__BulgeCenter(-0.5, p1, p2, c);
+  EXPECT_NEAR(c[1], -0.75, kTol);
+
+  /* Angles in [0, 2 pi), the end after the start. */
+  double ident[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  const double centre[3] = {0, 0, 0}, s[2] = {0, -1}, e[2] = {1, 0};
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(txli__BulgeArc(0, centre, s, e, ident, MDA_NULL_PTR, model, &g), 0);
+  With<gdx_arc>(g, [](const gdx_arc &a) {
+    EXPECT_NEAR(a.start_angle, 1.5 * std::numbers::pi, kTol);
+    EXPECT_NEAR(a.end_angle, 2.0 * std::numbers::pi, kTol);
+    EXPECT_NEAR(a.radius, 1.0, kTol);
+  });
+  /* Not a geometry model: refused unless the checks are off. */
+  g = MDA_NULL_PTR;
+  EXPECT_EQ(txli__BulgeArc(0, centre, s, e, ident, MDA_NULL_PTR, txli_D.db_model, &g),
+            GCR_INVALID_MODEL);
+  EXPECT_EQ(g, MDA_NULL_PTR);
+  msg_DiscardPending();
+}
+
+/* Runs and arcs are placed by the polyline's object coordinate system:
+** extrusion (0, 0, -1) mirrors x (and z). */
+TEST_F(TxliConvPoly, ObjectCoordinateSystemPlacesRunsAndArcs)
+{
+  Shape s;
+  s.extrusion[2] = -1;
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(txli__ConvertPolyline2D(0, Polyline(TXL_FAM_POLYLINE, {P(1, 2, 5), P(3, 4, 5)}, s),
+                                    model, &g),
+            0);
+  EXPECT_NEAR3(At(g, 0.0), -1, 2, -5);
+  EXPECT_NEAR3(At(g, 1.0), -3, 4, -5);
+  ASSERT_EQ(txli__ConvertPolyline2D(0, Polyline(TXL_FAM_POLYLINE, {B(0, 0, 1), P(2, 0)}, s), model,
+                                    &g),
+            0);
+  ASSERT_EQ(Kind(g), GDX_ARC);
+  EXPECT_NEAR3(At(g, 0.0), 0, 0, 0);
+  EXPECT_NEAR3(At(g, 0.5), -1, -1, 0);
+  EXPECT_NEAR3(At(g, 1.0), -2, 0, 0);
+}
+
+TEST_F(TxliConvPoly, PolylinesWithoutTwoVerticesAreRefused)
+{
+  Shape closed;
+  closed.closed = 1;
+  const std::vector<std::vector<V>> lists = {{}, {P(1, 1)}};
+  for (const auto &vs : lists)
+    for (const Shape &s : {Shape{}, closed}) {
+      MDA_PTR g = 77;
+      EXPECT_EQ(txli__ConvertPolyline2D(0, Polyline(TXL_FAM_POLYLINE, vs, s), model, &g),
+                TXLI_TOO_FEW_VERTICES);
+      EXPECT_EQ(g, MDA_NULL_PTR);
+    }
+  EXPECT_EQ(Entities(), 0);
+}
+
+/* A segment the constructors refuse (a value that is not finite) drops
+** the segments made before it. */
+TEST_F(TxliConvPoly, FailedSegmentLeavesNothingBehind)
+{
+  MDA_PTR g = MDA_NULL_PTR;
+  EXPECT_NE(txli__ConvertPolyline2D(
+                0, Polyline(TXL_FAM_POLYLINE, {P(0, 0), B(1, 0, 1), P(2, 0), P(INFINITY, 0)}), model,
+                &g),
+            0);
+  EXPECT_EQ(g, MDA_NULL_PTR);
+  EXPECT_EQ(Entities(), 0);
+  msg_DiscardPending();
+}
+
+/* ---- 3-D polylines ---------------------------------------------------------------- */
+
+TEST_F(TxliConvPoly, Polyline3DKeepsItsPointsAndClosesOnRequest)
+{
+  for (int closed : {0, 1}) {
+    Shape s;
+    s.closed = closed;
+    /* No object coordinate system: the extrusion is not applied. */
+    s.extrusion[2] = -1;
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(txli__ConvertPolyline3D(
+                  0, Polyline(TXL_FAM_PLINE_3D, {P(1, 2, 3), P(4, 5, 6), P(7, 8, 10)}, s), model, &g),
+              0);
+    ASSERT_EQ(Kind(g), GDX_POLYLINE);
+    With<gdx_polyline>(g, [&](const gdx_polyline &p) {
+      ASSERT_EQ(p.num_of_pnts, 3 + closed);
+      EXPECT_EQ(p.points[0][0], 1.0);
+      EXPECT_EQ(p.points[2][2], 10.0);
+      EXPECT_EQ(p.points[p.num_of_pnts - 1][0], closed ? 1.0 : 7.0);
+    });
+  }
+  MDA_PTR g = 77;
+  EXPECT_NE(txli__ConvertPolyline3D(0, Polyline(TXL_FAM_PLINE_3D, {}), model, &g), 0);
+  EXPECT_EQ(g, MDA_NULL_PTR);
+  msg_DiscardPending();
+}
+
+/* ---- Spline-fit polylines ----------------------------------------------------------- */
+
+/* ---- Polygon meshes --------------------------------------------------------------- */
+
+/* M rows of N mesh vertices (flag 64), (i, j) at (10 i + j, j, i). */
+std::vector<V> Grid(int m, int n, int32_t flags = 64)
+{
+  std::vector<V> vs;
+  for (int i = 0; i < m; i++)
+    for (int j = 0; j < n; j++) vs.push_back(P(10 * i + j, j, i, flags));
+  return vs;
+}
+
+/* Counts and lists that do not hold: refused before any array is sized
+** by them. */
+TEST_F(TxliConvPoly, MeshCountsTheVerticesDoNotHoldAreRefused)
+{
+  struct Case {
+    const char *what;
+    int m, n;
+    std::vector<V> vs;
+    bool frames = true;  /* also too few for 3 x 3 frame points */
+  } cases[] = {
+      {"list shorter than M x N", 3, 4, Grid(3, 3)},
+      {"M negative", -3, 4, Grid(3, 4)},
+      {"N zero", 3, 0, Grid(3, 4)},
+      {"M x N beyond 32 bits", 65536, 65536, Grid(2, 2)},
+      {"M x N wraps to 0 in 32 bits", 65536, 65536 * 2, Grid(2, 2)},
+      {"huge M", INT_MAX, 2, Grid(2, 2)},
+      /* A row with a vertex that is no mesh vertex would leave a place
+      ** of the mesh unset. */
+      {"unflagged vertex", 2, 2, {P(0, 0, 0, 64), P(1, 0, 0, 64), P(0, 1, 0, 64), P(1, 1)}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int closed : {0, 1}) {
+      Shape s;
+      s.m = c.m;
+      s.n = c.n;
+      s.closed = s.closed_n = closed;
+      MDA_PTR g = 77;
+      EXPECT_EQ(txli__ConvertPolygonMesh(0, Polyline(TXL_FAM_PLINE_MESH, c.vs, s), model, &g),
+                TXLI_TOO_FEW_VERTICES);
+      EXPECT_EQ(g, MDA_NULL_PTR);
+      if (!c.frames) continue;
+      s.fit = 3;
+      EXPECT_EQ(txli__ConvertSmoothMesh(0, Polyline(TXL_FAM_PLINE_SMESH, Grid(3, 3, 16), s), model, &g),
+                TXLI_TOO_FEW_VERTICES)
+          << "smoothed";
+      EXPECT_EQ(txli__ConvertBezierMesh(0, Polyline(TXL_FAM_PLINE_BMESH, Grid(3, 3, 16), s), model, &g),
+                TXLI_TOO_FEW_VERTICES)
+          << "Bezier";
+    }
+  }
+  EXPECT_EQ(Entities(), 0);
+}
+
+/* A vertex list that does not hold what the record claims. */
+TEST_F(TxliConvPoly, VertexListsThatLieAreRefused)
+{
+  Shape s;
+  s.m = 2;
+  s.n = 2;
+  MDA_PTR g = 77;
+  EXPECT_EQ(txli__ConvertPolygonMesh(0, Polyline(TXL_FAM_PLINE_MESH, Grid(2, 2), s, 400), model, &g),
+            TXLI_TOO_FEW_VERTICES);
+  EXPECT_EQ(txli__ConvertPolyline3D(0, Polyline(TXL_FAM_PLINE_3D, {}, s, 3), model, &g),
+            TXLI_TOO_FEW_VERTICES);
+  /* An entry that is not a VERTEX record. */
+  MDA_PTR other = Polyline(TXL_FAM_PLINE_3D, {P(5, 5)});
+  MDA_PTR pl = Polyline(TXL_FAM_PLINE_3D, {P(0, 0), P(1, 1)});
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, pl, &rec), 0);
+  ((txl_PolylineRec *)rec)->vertices[1] = other;
+  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, pl);
+  EXPECT_EQ(txli__ConvertPolyline3D(0, pl, model, &g), TXLI_TOO_FEW_VERTICES);
+  EXPECT_EQ(g, MDA_NULL_PTR);
+  EXPECT_EQ(Entities(), 0);
+}
+
+/* ---- Polyface meshes -------------------------------------------------------------- */
+
+TEST_F(TxliConvPoly, PolyfaceIndicesBeyondThePointsAreRefused)
+{
+  const std::vector<V> pts = {P(0, 0, 0, 192), P(1, 0, 0, 192), P(1, 1, 0, 192)};
+  for (const V &f : {Face(1, 2, 4, 0), Face(1, -4, 3, 0), Face(INT_MIN, 1, 2, 0), Face(INT_MAX, 0, 0, 0)}) {
+    std::vector<V> vs = pts;
+    vs.push_back(f);
+    MDA_PTR g = 77;
+    EXPECT_EQ(txli__ConvertPolyfaceMesh(0, Polyline(TXL_FAM_PLINE_PFACE, vs), model, &g),
+              TXLI_TOO_FEW_VERTICES);
+    EXPECT_EQ(g, MDA_NULL_PTR);
+  }
+  MDA_PTR g = 77;
+  EXPECT_EQ(txli__ConvertPolyfaceMesh(0, Polyline(TXL_FAM_PLINE_PFACE, {Face(1, 2, 3, 0)}), model, &g),
+            TXLI_TOO_FEW_VERTICES);
+  EXPECT_EQ(Entities(), 0);
+}
+
+/* ---- Smoothed and Bezier meshes ---------------------------------------------------- */
+
+/* The frame net's corners are the surface's corners (clamped directions);
+** a closed direction meets itself. */
+TEST_F(TxliConvPoly, SmoothedMeshesOpenAndClosed)
+{
+  struct Case {
+    int fit, closed, closed_n;
+  } cases[] = {{2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 0, 1}, {3, 1, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fit << c.closed << c.closed_n);
+    Shape s;
+    s.m = 4;
+    s.n = 5;
+    s.fit = c.fit;
+    s.closed = c.closed;
+    s.closed_n = c.closed_n;
+    /* Fitted surface vertices (flag 64) are not read. */
+    std::vector<V> vs = Grid(4, 5, 16);
+    vs.push_back(P(99, 99, 99, 64));
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(txli__ConvertSmoothMesh(0, Polyline(TXL_FAM_PLINE_SMESH, vs, s), model, &g), 0);
+    ASSERT_EQ(Kind(g), GDX_NURB_SURF);
+    With<gdx_nurb_surf>(g, [&](const gdx_nurb_surf &ns) {
+      EXPECT_EQ(ns.u_degree, c.fit);
+      EXPECT_EQ(ns.v_degree, c.fit);
+    });
+    if (!c.closed && !c.closed_n) {
+      /* u runs along i (10 i + j), v along j. */
+      EXPECT_NEAR3(SurfAt(g, 0, 0), 0, 0, 0);
+      EXPECT_NEAR3(SurfAt(g, 1, 0), 30, 0, 3);
+      EXPECT_NEAR3(SurfAt(g, 0, 1), 4, 4, 0);
+      EXPECT_NEAR3(SurfAt(g, 1, 1), 34, 4, 3);
+    }
+    for (double t : {0.0, 0.3, 0.7}) {
+      if (c.closed) {
+        const auto a = SurfAt(g, 0, t), b = SurfAt(g, 1, t);
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], 1e-9);
+      }
+      if (c.closed_n) {
+        const auto a = SurfAt(g, t, 0), b = SurfAt(g, t, 1);
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], 1e-9);
+      }
+    }
+  }
+}
+
+/* A Bezier patch: its point at (u, v) is the Bernstein sum of the net. */
+TEST_F(TxliConvPoly, BezierMeshIsOneBezierPatch)
+{
+  Shape s;
+  s.m = 3;
+  s.n = 4;
+  std::vector<V> vs;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++) vs.push_back(P(i, j, (i * 7 + j * 3) % 5, 16));
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(txli__ConvertBezierMesh(0, Polyline(TXL_FAM_PLINE_BMESH, vs, s), model, &g), 0);
+  auto bern = [](int n, int k, double t) {
+    double c = 1;
+    for (int i = 0; i < k; i++) c = c * (n - i) / (i + 1);
+    return c * std::pow(t, k) * std::pow(1 - t, n - k);
+  };
+  for (double u : {0.0, 0.25, 0.6, 1.0})
+    for (double v : {0.0, 0.5, 0.9}) {
+      double want[3] = {0, 0, 0};
+      for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 4; j++)
+          for (int k = 0; k < 3; k++)
+            want[k] += bern(2, i, u) * bern(3, j, v) * (&vs[4 * i + j].x)[k];
+      EXPECT_NEAR3(SurfAt(g, u, v), want[0], want[1], want[2]);
+    }
+}
+
+/* Degrees from the file that the library cannot take are its to refuse;
+** nothing is left behind. */
+TEST_F(TxliConvPoly, SurfaceDegreesTheLibraryRefuses)
+{
+  struct Case {
+    const char *what;
+    int family, m, n, fit;
+    MSG_ID want;
+  } cases[] = {
+      {"Bezier M - 1 = 31", TXL_FAM_PLINE_BMESH, 32, 2, 0, GDX_MAXDEGEXCEEDED},
+      {"Bezier M = 1", TXL_FAM_PLINE_BMESH, 1, 3, 0, GCR_NURB_U_DEGREE},
+      {"smoothed fit 0", TXL_FAM_PLINE_SMESH, 3, 3, 0, GCR_NURB_U_DEGREE},
+      {"smoothed fit 40", TXL_FAM_PLINE_SMESH, 3, 3, 40, GDX_MAXDEGEXCEEDED},
+      {"smoothed fit -2", TXL_FAM_PLINE_SMESH, 3, 3, -2, GCR_NURB_U_DEGREE},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int closed : {0, 1}) {
+      Shape s;
+      s.m = c.m;
+      s.n = c.n;
+      s.fit = c.fit;
+      s.closed = s.closed_n = closed;
+      MDA_PTR g = 77, rec = Polyline(c.family, Grid(c.m, c.n, 16), s);
+      const MSG_ID st = c.family == TXL_FAM_PLINE_BMESH ? txli__ConvertBezierMesh(0, rec, model, &g)
+                                                        : txli__ConvertSmoothMesh(0, rec, model, &g);
+      EXPECT_EQ(st, c.want);
+      EXPECT_EQ(g, MDA_NULL_PTR);
+    }
+  }
+  EXPECT_EQ(Entities(), 0);
+  msg_DiscardPending();
+}
+
+}  // namespace
