@@ -12,12 +12,6 @@
 
 MSG_ID gdx__DropExcessKnots(gdx_nurb_surf *s, int which, int *changed);
 
-/* A block of at least `bytes` (array: element bytes), or none. */
-static bool gcr__BlockHolds(const void *block, bool array, size_t bytes) {
-  uint32_t size = 0;
-  return block && mda_GetMemorySize(array ? 0 : MDA_MEMSIZE_PLAIN, block, &size) == 0 && size >= bytes;
-}
-
 /* Knots of one direction: the given ones, or order zeros, then 1, 2, ...
 ** each degree times, then order copies of the next value, every write
 ** inside the vector. */

@@ -56,3 +56,17 @@ MSG_ID gcr__HangMatrix(void *record, double **field, const double matrix[12]) {
   std::memcpy(*field, matrix, 12 * sizeof(double));
   return 0;
 }
+
+bool gcr__BlockHolds(const void *block, bool array, size_t bytes) {
+  uint32_t size = 0;
+  return block && mda_GetMemorySize(array ? 0 : MDA_MEMSIZE_PLAIN, block, &size) == 0 && size >= bytes;
+}
+
+bool gcr__ArrayShaped(const void *block, int rows, int cols, int elsize) {
+  uint32_t size = 0;
+  /* The size query checks the block's tag before the head is read. */
+  if (!block || rows < 1 || cols < 1 || mda_GetMemorySize(0, block, &size) != 0) return false;
+  const MDA_ARRAY_HEAD *h = (const MDA_ARRAY_HEAD *)((const char *)block - sizeof(MDA_ARRAY_HEAD));
+  return h->ndims == 2 && h->dims[0] == rows && h->dims[1] == cols && h->elsize == elsize &&
+         (uint64_t)size == (uint64_t)rows * (uint64_t)cols * (uint64_t)elsize;
+}

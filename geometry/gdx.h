@@ -688,14 +688,41 @@ MSG_ID gcr_TrimCurve(int flags, MDA_PTR owner, int sense, double t0, double t1, 
 **   num_ctrl homogeneous points (w x, w y, w z, w); bounds null takes
 **   (knot degree, knot num_ctrl).  GCR_NURB_PARM_CLOSED tests closure
 **   with PARM_SPACE_PNT_TOL.  Unless GCR_NO_CHECK the knot vector is
-**   cleaned (snapped, clamped at the bounds, multiplicities limited).
+**   cleaned (snapped, clamped at the bounds, multiplicities limited), each
+**   step that changed the curve posting ILLEGAL_KNOT_MULT (ERROR) while
+**   the construction goes on; bounds the knots cannot be clamped to are
+**   GDX BADDATA, returned without a message.
 ** gcr_CompCurve: continuity is the four joint tolerances (point, angle,
-**   curvature, derivative); flag 1 asks for geometric continuity.  curves
-**   holds num_curves pointers; sense and parm_range may be null.
+**   curvature, derivative), compared geometrically (GDX_JOINT_GEOMETRIC);
+**   flag 1 also stores each joint's order in trans_code.  curves holds
+**   num_curves pointers; sense and parm_range may be null.
 ** gcr_PolyShell: parms may be null; polygons holds num_polygons entries,
 **   each polygon_pnts array an independent block of its own.
-** gcr_RectMesh: mesh_points num_u rows of num_v points; parms null or
-**   of the same shape. */
+** gcr_RectMesh: mesh_points num_u rows of num_v points, the array block
+**   mda_AllocArray(0, nullptr, sizeof(double), &a, 2, num_u, 3 * num_v);
+**   parms null or mda_AllocArray(..., 2, num_u, 2 * num_v).
+** Decisions taken where the library leaves a choice (besides the ones of
+** every constructor above):
+** - gcr_NurbCurve needs more control points than the degree (the text of
+**   NURB_CTRL_PNTS), since fewer leave no parameter range; a degree above
+**   30 is MAXDEGEXCEEDED (its %d is 30) also under GCR_NO_CHECK.  Knots
+**   must be finite and non-decreasing, and blocks must hold what the
+**   counts say, also under GCR_NO_CHECK (INVALID_ARG); unless
+**   GCR_NO_CHECK the range, bounds[0] < bounds[1] or knot degree < knot
+**   num_ctrl, must have length (INVALID_ARG).  A form code that does not
+**   fit the 8-bit field is stored as 0 (general).  A curve made under
+**   GCR_NO_CHECK that the evaluators refuse is left open and not planar.
+** - The multiplicity limit drops the surplus copies of any run longer
+**   than the order (an interior run too), with the control points whose
+**   basis functions vanish with them; neither multiplicity step leaves
+**   fewer points than the order (it then changes nothing).
+** - gcr_CompCurve, gcr_PolyShell, gcr_RectMesh: a count below 1 is
+**   INVALID_ARG also under GCR_NO_CHECK; each polygon index must name one
+**   of the points (0 .. num_points - 1), else INVALID_ARG (an empty
+**   polygon, count 0, may come without an index block); a mesh of more than (2^31 - 1) / 3 points is INVALID_ARG.
+** - gcr_CompCurve computes plane, closure and continuity before the
+**   record is stored, so a member that cannot be evaluated fails the
+**   construction and leaves no record behind. */
 #define GCR_NURB_PARM_CLOSED 0x20000
 MSG_ID gcr_NurbCurve(int flags, MDA_PTR owner, int form, int degree, int num_ctrl, double *knots,
                      double *ctrl_pts, const double bounds[2], int model, MDA_PTR *out);

@@ -54,7 +54,9 @@ DirEnds gdx__Ends(const double *t, int c, int p, double s, double e) {
   return d;
 }
 
-/* Extension, insertion and cut of one direction's net. */
+}  // namespace
+
+/* Extension, insertion and cut of one direction's net (a curve's too). */
 MSG_ID gdx__ClampNet(gdx__Net *net, double s, double e) {
   MSG_ID st;
   const int p = net->p;
@@ -111,8 +113,6 @@ MSG_ID gdx__ClampNet(gdx__Net *net, double s, double e) {
   gdx__NetSwap(net, &out);
   return 0;
 }
-
-}  // namespace
 
 MSG_ID gdx__TrimNurbSurfKnots(gdx_nurb_surf *s, int *changed) {
   *changed = 0;

@@ -408,6 +408,11 @@ MSG_ID gcr__Store(int ptr_flags, void *record, MDA_PTR owner, MDA_PTR *out, cons
 void gcr__Discard(void *record, const char *name, int line);
 /* A 3 x 4 matrix copied into a block hung on the record at *field. */
 MSG_ID gcr__HangMatrix(void *record, double **field, const double matrix[12]);
+/* 1 for a memory block (array: an array block, its element bytes) of at
+** least `bytes`; 0 for none or anything else. */
+bool gcr__BlockHolds(const void *block, bool array, size_t bytes);
+/* 1 for an array block of exactly rows x cols elements of elsize bytes. */
+bool gcr__ArrayShaped(const void *block, int rows, int cols, int elsize);
 
 /* Deletion: 1 for the kinds without reference fields; the walk of a
 ** record's references (each deleted unless another parent holds it). */
@@ -1179,5 +1184,28 @@ MSG_ID gdx__RemoveNurbSurfKnot(int flags, gdx_nurb_surf *s, double u, int r, dou
                                int *removed);
 MSG_ID gdx__JoinNurbSurfs(int flags, const gdx_nurb_surf *a, const gdx_nurb_surf *b, double tol,
                           int model, gdx_nurb_surf **out);
+
+/* ------------------------------------------------------------------ */
+/* Knot cleaning of the conversion's NURB curves (gcr_NurbCurve).  Each
+** sets *changed when it changed the record's knots or control points.
+**
+** gdx__ClampNet: a net's knots extended, inserted and cut to [s, e] (the
+** shared kernel of the curve and surface clamping); BADDATA, returned
+** without a message, when too few knots remain.
+** gcr__ClampToBounds: the curve clamped at its bounds where an end needs
+** it; BADDATA (not issued, nothing changed) when fewer than degree knots
+** lie at or beyond a bound.
+** gcr__LimitEndKnots: every run of more than order equal knots (within
+** KNOT_TOL; the ends, but also a run inside) keeps order copies and
+** loses the control points whose basis vanishes with the surplus.
+** gcr__ReduceInteriorKnots: once an interior run reaches the order, each
+** interior run above the degree loses one copy, the two control points it
+** separated replaced by their mean.  Both multiplicity steps change
+** nothing when the curve would be left with fewer points than its order;
+** a work array that cannot be had is NOMEMORY (issued at ERROR).        */
+MSG_ID gdx__ClampNet(gdx__Net *net, double s, double e);
+MSG_ID gcr__ClampToBounds(gdx_nurb_curve *c, int *changed);
+MSG_ID gcr__LimitEndKnots(gdx_nurb_curve *c, int *changed);
+MSG_ID gcr__ReduceInteriorKnots(gdx_nurb_curve *c, int *changed);
 
 #endif
