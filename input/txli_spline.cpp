@@ -24,7 +24,8 @@ constexpr int kFitPasses = 10;
 
 const txl_RecordType kSpline = TXL_RT(TXL_FAM_SPLINE, 0);
 
-/* One cubic segment evaluated at both ends. */
+/* One cubic segment evaluated at both ends; d0 and d1 are derivatives
+** with respect to the segment's own parameter running over [0, 1]. */
 struct Segment {
   double p[3], q[3], d0[3], d1[3];
 };
@@ -158,6 +159,13 @@ MSG_ID Segments(MDA_PTR spline, std::vector<Segment> *segs)
       for (int k = 0; k < s->order; k++) c[4 * d + k] = co[d * s->order + k];
     Segment &g = (*segs)[(size_t)i];
     txli_EvalCubicSegment(c, h, g.p, g.q, g.d0, g.d1);
+    /* The store draws each span as the Hermite cubic over [0, 1] whose end
+    ** derivatives are the span's chord times the two tangents: the
+    ** derivatives it needs are those in the span's own parameter. */
+    for (int d = 0; d < 3; d++) {
+      g.d0[d] *= h;
+      g.d1[d] *= h;
+    }
   }
   st = mda_UnlockEntity(0, spline);
   return bad ? bad : st;
