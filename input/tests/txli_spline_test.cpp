@@ -622,7 +622,8 @@ TEST_F(TxliSpline, ConverterMakesOwnedCurves)
 }
 
 /* python3-ezdxf's version-2000 file (control points with ezdxf's own
-** knots, weights, fit points with and without tangents), judged by
+** knots, weights, fit points with and without tangents, a closed curve
+** on periodic knots), judged by
 ** ezdxf's own evaluation: every point of every piece lies within the fit
 ** tolerance and rounding of the curve ezdxf samples densely; the points
 ** of a fit-point SPLINE are its fit points. */
@@ -653,7 +654,7 @@ TEST_F(TxliSpline, FileWrittenByEzdxf)
     }
     judges.push_back(j);
   }
-  ASSERT_EQ(judges.size(), 5u);
+  ASSERT_EQ(judges.size(), 6u);
   fs::copy_file(root / "spline2000.dxf", root / "in.dxf", fs::copy_options::overwrite_existing);
   std::vector<El> els = Splines(TranslateFile());
   EXPECT_FALSE(Said("not translated")) << out;
