@@ -179,7 +179,10 @@ std::vector<double> Clamped(int n, int p, double a = 0.0, double b = -1.0)
 double DrawnDeviation(const std::vector<El> &els, const SplineDef &d);
 
 /* Single-precision rounding of a coordinate of this size, with room. */
-double Rounding(double x, double y) { return 2.0 * FLT_EPSILON * std::max({1.0, fabs(x), fabs(y)}); }
+double Rounding(double x, double y)
+{
+  return 2.0 * FLT_EPSILON * std::max({1.0, fabs(x), fabs(y)});
+}
 
 class TxliSpline : public Txli {
 protected:
@@ -678,7 +681,8 @@ TEST_F(TxliSpline, FileWrittenByEzdxf)
     ASSERT_GE(en.size(), 2u);
     size_t owner = judges.size();
     for (size_t k = 0; k < judges.size() && owner == judges.size(); k++)
-      if (dist(judges[k], en[0].x, en[0].y) < 1e-3 && dist(judges[k], en.back().x, en.back().y) < 1e-3)
+      if (dist(judges[k], en[0].x, en[0].y) < 1e-3 &&
+          dist(judges[k], en.back().x, en.back().y) < 1e-3)
         owner = k;
     ASSERT_LT(owner, judges.size()) << en[0].x << ", " << en[0].y;
     pieces[owner]++;
