@@ -476,9 +476,22 @@ TEST_F(TxliSpline, FitPointsInterpolated)
 }
 
 /* A SPLINE on a frozen layer under frozenlayers NO is not looked at: a
-** record that would be refused says nothing and nothing is made. */
+** record that would be refused says nothing and nothing is made.  Under
+** NOSHOW its pieces are made and hidden. */
 TEST_F(TxliSpline, FrozenLayerCreatesNothing)
 {
+  {
+    SplineDef corner;
+    corner.layer = "OFF";
+    corner.ctrl = {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 1}, {5, 1}, {6, 0}};
+    corner.knots = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
+    std::vector<El> els = Translate(corner.Dxf());
+    ASSERT_EQ(els.size(), 2u) << out;
+    for (const El &e : els) {
+      EXPECT_EQ(e.itype, 500);
+      EXPECT_EQ(e.shown, 0);
+    }
+  }
   SetOption(txl_Options.frozenlayers, "NO");
   SplineDef bad;
   bad.layer = "OFF";
