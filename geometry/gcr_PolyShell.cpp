@@ -14,13 +14,14 @@ static size_t gcr__PolygonsHeld(const gdx_polygon *polygons) {
   return size / sizeof(gdx_polygon);
 }
 
-/* Every polygon: at least one index, a block that holds them, each index
-** naming one of the points. */
+/* Every polygon: a block that holds its indices (an empty polygon may
+** have none), each index naming one of the points. */
 static bool gcr__PolygonsSound(int num_points, int num_polygons, const gdx_polygon *polygons) {
   for (int i = 0; i < num_polygons; i++) {
     const gdx_polygon &g = polygons[i];
-    if (g.num_polygon_pnts < 1 ||
-        !gcr__BlockHolds(g.polygon_pnts, false, sizeof(int32_t) * (size_t)g.num_polygon_pnts))
+    if (g.num_polygon_pnts < 0 ||
+        (g.num_polygon_pnts > 0 &&
+         !gcr__BlockHolds(g.polygon_pnts, false, sizeof(int32_t) * (size_t)g.num_polygon_pnts)))
       return false;
     for (int k = 0; k < g.num_polygon_pnts; k++)
       if (g.polygon_pnts[k] < 0 || g.polygon_pnts[k] >= num_points) return false;
@@ -77,8 +78,8 @@ MSG_ID gcr_PolyShell(int flags, MDA_PTR owner, int num_points, gdx_point *points
     if (!block(k) || !(st = mda_AddMemory(0, s, block(k), holder(k)))) continue;
     for (int j = total - 1; j >= k; j--)
       if (block(j)) mda_FreeMemory(0, block(j));
-    gcr__Discard(s, "gcr_PolyShell", __LINE__);
-    return st;
+    const MSG_ID clean = gcr__Discard(s, "gcr_PolyShell", __LINE__);
+    return clean ? clean : st;
   }
   s->num_points = num_points;
   s->num_polygons = num_polygons;

@@ -103,6 +103,9 @@ MSG_ID gcr__LimitEndKnots(gdx_nurb_curve *c, int *changed) {
   gcr__Runs runs;
   MSG_ID st = gcr__KnotRuns(c, &runs);
   if (st) return st;
+  bool any = false;
+  for (int m : runs.length) any |= m > p + 1;
+  if (!any) return 0;
   std::vector<char> drop_knot, drop_pnt;
   try {
     drop_knot.assign((size_t)K, 0);
@@ -110,7 +113,6 @@ MSG_ID gcr__LimitEndKnots(gdx_nurb_curve *c, int *changed) {
   } catch (const std::bad_alloc &) {
     return msg_Issue(0, GDX_NOMEMORY, GDX__ERROR);
   }
-  bool any = false;
   for (size_t j = 0; j < runs.first.size(); j++) {
     const int r = runs.first[j], surplus = runs.length[j] - p - 1;
     /* Basis functions i = r .. r + surplus - 1 span a single value: they
@@ -119,10 +121,9 @@ MSG_ID gcr__LimitEndKnots(gdx_nurb_curve *c, int *changed) {
     for (int k = 0; k < surplus; k++) {
       drop_knot[(size_t)(r + p + 1 + k)] = 1;
       drop_pnt[(size_t)(r + k)] = 1;
-      any = true;
     }
   }
-  return any ? gcr__Rebuild(c, drop_knot, drop_pnt, changed) : 0;
+  return gcr__Rebuild(c, drop_knot, drop_pnt, changed);
 }
 
 MSG_ID gcr__ReduceInteriorKnots(gdx_nurb_curve *c, int *changed) {

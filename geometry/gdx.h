@@ -717,9 +717,9 @@ MSG_ID gcr_TrimCurve(int flags, MDA_PTR owner, int sense, double t0, double t1, 
 **   basis functions vanish with them; neither multiplicity step leaves
 **   fewer points than the order (it then changes nothing).
 ** - gcr_CompCurve, gcr_PolyShell, gcr_RectMesh: a count below 1 is
-**   INVALID_ARG also under GCR_NO_CHECK; every polygon needs at least one
-**   index, each naming one of the points (0 .. num_points - 1), else
-**   INVALID_ARG; a mesh of more than (2^31 - 1) / 3 points is INVALID_ARG.
+**   INVALID_ARG also under GCR_NO_CHECK; each polygon index must name one
+**   of the points (0 .. num_points - 1), else INVALID_ARG (an empty
+**   polygon, count 0, may come without an index block); a mesh of more than (2^31 - 1) / 3 points is INVALID_ARG.
 ** - gcr_CompCurve computes plane, closure and continuity before the
 **   record is stored, so a member that cannot be evaluated fails the
 **   construction and leaves no record behind. */

@@ -182,7 +182,7 @@
   X(ILLEGAL_KNOT_MULT, 1, " The knot multiplicity for a GDX NURBS Curve or Surface has exceeded the order (degree + 1) for an end knot or the degree for an internal knot which is illegal for Ardel/Lib.  The unnecessary knots and their corresponding control points have been ignored resulting in an entity with no more than orderful knot multiplicity on end knots and degreeful knot multiplicity on internal knots.\n") \
   X(RECT_MESH_NUM_U_POINTS, 1, " The number of U points of the rectangular mesh must be greater than one.\n") \
   X(RECT_MESH_NUM_V_POINTS, 1, " The number of V points of the rectangular mesh must be greater than one.\n") \
-  X(POLY_SHELL_NUM_POINTS, 1, " The number of points of the polygon shell must be greater than two.\n") \
+  X(POLY_SHELL_NUM_POINTS, 1, " The number of points of the polygon shell must be greater than zero.\n") \
   X(POLY_SHELL_NUM_POLYGONS, 1, " The number of polygons of the polygon shell must be greater than zero.\n")
 
 /* GMP: nine messages, the 58 names of parameters and enumerated values

@@ -97,11 +97,12 @@ TEST_F(GcrConv, NurbCurveKnotVectors) {
     std::vector<double> want;
     int n_out, periodic, messages;
     double b0, b1;
+    double x0 = 0; /* the first control point: that of index x0 given */
   } cases[] = {
       {"clamped", 3, {0, 0, 0, 0, 1, 1, 1, 1}, {}, {0, 0, 0, 0, 1, 1, 1, 1}, 4, 0, 0, 0, 1},
       {"periodic uniform", 3, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7}, {}, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7},
        7, 1, 0, 0, 4},
-      {"five equal start knots", 3, {0, 0, 0, 0, 0, 1, 2, 2, 2, 2}, {}, {0, 0, 0, 0, 1, 2, 2, 2, 2}, 5, 0, 1, 0, 2},
+      {"five equal start knots", 3, {0, 0, 0, 0, 0, 1, 2, 2, 2, 2}, {}, {0, 0, 0, 0, 1, 2, 2, 2, 2}, 5, 0, 1, 0, 2, 1},
       {"interior at the order", 3, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}, {}, {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}, 7,
        0, 1, 0, 2},
       {"interior above the order", 3, {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2}, {},
@@ -112,11 +113,11 @@ TEST_F(GcrConv, NurbCurveKnotVectors) {
       {"one knot before the bound", 3, {-1, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {0, 3}, {-1, 0, 0, 0, 1, 2, 3, 3, 3, 3},
        6, 1, 0, 0, 3},
       {"two knots before the bound", 3, {-2, -1, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {0, 3},
-       {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, 6, 0, 1, 0, 3},
+       {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, 6, 0, 1, 0, 3, 1},
       {"only degree knots at the start", 3, {0, 0, 0, 1, 2, 3, 3, 3, 3}, {0, 3}, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3},
        6, 0, 1, 0, 3},
       {"bounds at an inner knot", 3, {0, 0, 0, 0, 1, 1, 1, 2, 3, 3, 3, 3}, {1, 3}, {1, 1, 1, 1, 2, 3, 3, 3, 3}, 5,
-       0, 1, 1, 3},
+       0, 1, 1, 3, 3},
       {"bound that is no knot", 3, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {0.5, 3}, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, 6, 0,
        0, 0.5, 3},
   };
@@ -134,6 +135,7 @@ TEST_F(GcrConv, NurbCurveKnotVectors) {
       EXPECT_EQ(r->bounds[0], c.b0) << c.what;
       EXPECT_EQ(r->bounds[1], c.b1) << c.what;
       EXPECT_EQ(r->xy_planar, 1) << c.what;
+      EXPECT_EQ(r->ctrl_pts[0], c.x0) << c.what;
       EXPECT_EQ(gdx__CheckNurbEntry(r), 0) << c.what;
     });
     EXPECT_EQ(msg_LevelCount(MSG_ERROR) - errors, c.messages) << c.what;
@@ -182,6 +184,27 @@ TEST_F(GcrConv, CleaningKeepsTheShapeBetweenTheBounds) {
   }
 }
 
+/* Every interior run of five (above the order) loses two copies: both
+** multiplicity steps in one pass over 20,000 runs (a step that went back
+** over the arrays for each run would not finish). */
+TEST_F(GcrConv, ManyBreaksCleanedInOnePass) {
+  const int breaks = 20000;
+  std::vector<double> knots(4, 0.0);
+  for (int b = 1; b <= breaks; b++) knots.insert(knots.end(), 5, (double)b);
+  knots.insert(knots.end(), 4, breaks + 1.0);
+  const int n = (int)knots.size() - 4;
+  MDA_PTR p = MDA_NULL_PTR;
+  ASSERT_EQ(Nurb(0, 3, knots, Wave(n), nullptr, &p), 0);
+  msg_DiscardPending();
+  Look<gdx_nurb_curve>(p, [&](const gdx_nurb_curve *r) {
+    EXPECT_EQ(r->num_of_knots, (int)knots.size() - 2 * breaks);
+    EXPECT_EQ(r->num_of_ctrl_pts, n - 2 * breaks);
+    EXPECT_EQ(r->knots[4], 1.0);
+    EXPECT_EQ(r->knots[6], 1.0);
+    EXPECT_EQ(r->knots[7], 2.0);
+  });
+}
+
 TEST_F(GcrConv, NurbCurveWeights) {
   const std::vector<double> knots{0, 0, 0, 1, 2, 2, 2};
   struct Case {
@@ -213,6 +236,7 @@ TEST_F(GcrConv, NurbCurveRefusalsLeaveNothing) {
     int flags, p;
     std::vector<double> knots, ctrl, bounds;
     MSG_ID want;
+    int claim = 0; /* points claimed, when not those given */
   } cases[] = {
       {"degree 0", 0, 0, {0, 1, 2}, Wave(2), {}, GCR_NURB_DEGREE},
       {"one point", 0, 1, {0, 0, 1}, Wave(1), {}, GCR_NURB_CTRL_PNTS},
@@ -229,7 +253,9 @@ TEST_F(GcrConv, NurbCurveRefusalsLeaveNothing) {
       {"knots decrease unchecked", GCR_NO_CHECK, 3, {0, 0, 0, 0, 2, 1, 2, 2, 2}, Wave(5), {}, GCR_INVALID_ARG},
       {"NaN knot", 0, 3, {0, 0, 0, 0, NAN, 2, 2, 2, 2}, Wave(5), {}, GCR_INVALID_ARG},
       {"short knot block", 0, 3, {0, 0, 0, 0, 1, 2, 2, 2}, Wave(5), {}, GCR_INVALID_ARG},
-      {"short point block", 0, 3, k7, std::vector<double>(18, 1.0), {}, GCR_INVALID_ARG},
+      {"short point block", 0, 3, k7, std::vector<double>(18, 1.0), {}, GCR_INVALID_ARG, 5},
+      {"ten million points claimed", 0, 3, k7, Wave(5), {}, GCR_INVALID_ARG, 10000000},
+      {"ten million points claimed unchecked", GCR_NO_CHECK, 3, k7, Wave(5), {}, GCR_INVALID_ARG, 10000000},
       {"infinite bound", 0, 3, k7, Wave(5), {0, INFINITY}, GCR_INVALID_ARG},
       {"bounds reversed", 0, 3, k7, Wave(5), {2, 0}, GCR_INVALID_ARG},
       {"no range", 0, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0}, Wave(5), {}, GCR_INVALID_ARG},
@@ -241,7 +267,7 @@ TEST_F(GcrConv, NurbCurveRefusalsLeaveNothing) {
     const int pending = msg_PendingCount();
     const int n = (int)c.ctrl.size() / 4;
     double *knots = Doubles(c.knots), *ctrl = Doubles(c.ctrl);
-    EXPECT_EQ(gcr_NurbCurve(c.flags, MDA_NULL_PTR, 0, c.p, c.what == "short point block" ? 5 : n, knots, ctrl,
+    EXPECT_EQ(gcr_NurbCurve(c.flags, MDA_NULL_PTR, 0, c.p, c.claim ? c.claim : n, knots, ctrl,
                             c.bounds.empty() ? nullptr : c.bounds.data(), model, &p),
               c.want)
         << c.what;
@@ -336,7 +362,9 @@ TEST_F(GcrConv, CompCurveMembersAndFlags) {
       EXPECT_EQ(r->num_of_curves, (int)c.members.size()) << c.what;
       EXPECT_EQ(r->closed, c.closed) << c.what;
       EXPECT_EQ(r->continuity, c.continuity) << c.what;
+      EXPECT_EQ(r->planar, 1) << c.what;
       EXPECT_EQ(r->xy_planar, 1) << c.what;
+      EXPECT_EQ(std::fabs(r->plane_normal[2]), 1.0) << c.what;
       EXPECT_EQ(r->parm_range, nullptr) << c.what;
       for (size_t i = 0; i < c.joints.size(); i++) EXPECT_EQ(r->trans_code[i], c.joints[i]) << c.what << i;
     });
@@ -448,10 +476,15 @@ TEST_F(GcrShell, StoredAndReadBack) {
     EXPECT_NE(((const gdx_poly_shell *)copy)->polygons[1].polygon_pnts, s->polygons[1].polygon_pnts);
     gdx__FreeRecord(copy);
   });
-  /* Without parameters. */
-  Build(3, {{0, 1, 2}}, false);
-  ASSERT_EQ(gcr_PolyShell(0, MDA_NULL_PTR, 3, points, nullptr, 1, polygons, model, &p), 0);
-  Look<gdx_poly_shell>(p, [](const gdx_poly_shell *s) { EXPECT_EQ(s->parms, nullptr); });
+  /* Without parameters; an empty polygon (a face closed before its first
+  ** index) comes without an index block. */
+  Build(3, {{0, 1, 2}, {}}, false);
+  ASSERT_EQ(gcr_PolyShell(0, MDA_NULL_PTR, 3, points, nullptr, 2, polygons, model, &p), 0);
+  Look<gdx_poly_shell>(p, [](const gdx_poly_shell *s) {
+    EXPECT_EQ(s->parms, nullptr);
+    EXPECT_EQ(s->polygons[1].num_polygon_pnts, 0);
+    EXPECT_EQ(s->polygons[1].polygon_pnts, nullptr);
+  });
 }
 
 TEST_F(GcrShell, RefusalsLeaveNothing) {
@@ -468,9 +501,15 @@ TEST_F(GcrShell, RefusalsLeaveNothing) {
       {"index past the points", 0, 4, 1, {{0, 1, 2, 4}}, GCR_INVALID_ARG},
       {"index past the points unchecked", GCR_NO_CHECK, 4, 1, {{0, 1, 2, 4}}, GCR_INVALID_ARG},
       {"negative index", 0, 4, 2, {{0, 1, 2}, {-1, 0, 1}}, GCR_INVALID_ARG},
-      {"empty polygon", 0, 4, 2, {{0, 1, 2}, {}}, GCR_INVALID_ARG},
       {"more polygons than the block holds", 0, 4, 3, {{0, 1, 2}, {1, 2, 3}}, GCR_INVALID_ARG},
   };
+  /* A negative count. */
+  Build(4, {{0, 1, 2}, {1, 2, 3}});
+  polygons[1].num_polygon_pnts = -3;
+  MDA_PTR q = 7;
+  EXPECT_EQ(gcr_PolyShell(0, MDA_NULL_PTR, 4, points, parms, 2, polygons, model, &q), GCR_INVALID_ARG);
+  EXPECT_EQ(q, MDA_NULL_PTR);
+  msg_DiscardPending();
   for (const Case &c : cases) {
     Build(c.np > 0 ? c.np : 1, c.polys);
     MDA_PTR p = 7;
