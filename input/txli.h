@@ -554,6 +554,10 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
 
 /* SPLINE (320) into Kavro splines (500) through the scratch geometry
 ** model.  Decisions taken here, once:
+**  - A SPLINE inside an exploded insert (or a dimension's block) is
+**    placed as the other entities are: the placement (offset, scales,
+**    origin, matrix) goes to txli_ConvertToGeometry as one matrix, so the
+**    curve itself is moved, scaled or mirrored before it is cut.
 **  - A SPLINE with a thickness is converted as its curve
 **    (TXLI_CONVERT_NO_THICKNESS) with the warning TXLI_SPLINE_THICKNESS:
 **    an extruded surface is no curve to cut into pieces.

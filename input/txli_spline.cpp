@@ -236,6 +236,29 @@ void AddPiece(const Job &j, const std::vector<Segment> &segs, int a, int b, int3
   txli_AddElement(*space, 500, buf, element, 50, j.show, j.record, status);
 }
 
+/* Where the points of the record go: the offset of a dimension's block,
+** then, while an insert is exploded, the placement txli_PlacePoint
+** applies to single points, as one matrix for the whole curve. */
+void PlacementMatrix(double m[12])
+{
+  const txli_PlacementContext &p = txli_Placement;
+  mth_MatIdentity(3, 4, m);
+  m[3] = p.offset[0];
+  m[7] = p.offset[1];
+  m[11] = p.offset[2];
+  if (p.transform != 1) return;
+  const double *t = p.matrix;
+  const double sx = p.scale_x, sy = p.scale_y;
+  const double dx = p.offset[0] - p.origin_x, dy = p.offset[1] - p.origin_y;
+  for (int r = 0; r < 2; r++) {
+    const double a = t[4 * r] * sx, b = t[4 * r + 1] * sy;
+    m[4 * r] = a;
+    m[4 * r + 1] = b;
+    m[4 * r + 2] = 0.0;
+    m[4 * r + 3] = a * dx + b * dy + t[4 * r + 3];
+  }
+}
+
 /* Steps 3 to 7 on the locked record: the curve, its cubic, its pieces. */
 void Translate(Job &j, const txl_SplineRec *rec, int32_t *buf, int32_t *space, int32_t *element,
                MSG_ID *status)
@@ -247,10 +270,10 @@ void Translate(Job &j, const txl_SplineRec *rec, int32_t *buf, int32_t *space, i
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_SPLINE_THICKNESS, MSG_WARNING, (int)j.record);
     flags = TXLI_CONVERT_NO_THICKNESS;
   }
-  double identity[12];
-  mth_MatIdentity(3, 4, identity);
+  double placement[12];
+  PlacementMatrix(placement);
   MDA_PTR made = MDA_NULL_PTR;
-  MSG_ID st = txli_ConvertToGeometry(flags, j.record, identity, j.model, &made);
+  MSG_ID st = txli_ConvertToGeometry(flags, j.record, placement, j.model, &made);
   if (st) {
     Refused(j, "its curve could not be built", st);
     return;

@@ -208,15 +208,16 @@ protected:
 
   /* The entities in a version-13 drawing with layers "0" and "OFF"
   ** (frozen), translated; the elements of the filed model. */
-  std::vector<El> Translate(const std::string &entities)
+  std::vector<El> Translate(const std::string &entities, const std::string &blocks = "")
   {
     std::string dxf =
         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1012\n  0\nENDSEC\n"
         "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n2\n"
         "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
         "  0\nLAYER\n  2\nOFF\n 70\n1\n 62\n7\n  6\nCONTINUOUS\n"
-        "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" +
-        entities + "  0\nENDSEC\n  0\nEOF\n";
+        "  0\nENDTAB\n  0\nENDSEC\n" +
+        (blocks.empty() ? "" : "  0\nSECTION\n  2\nBLOCKS\n" + blocks + "  0\nENDSEC\n") +
+        "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
     std::ofstream(root / "in.dxf") << dxf;
     return TranslateFile();
   }
@@ -657,6 +658,27 @@ TEST_F(TxliSpline, FileWrittenByEzdxf)
     }
   }
   for (size_t k = 0; k < judges.size(); k++) EXPECT_EQ(pieces[k], 1) << "SPLINE " << k;
+}
+
+/* A SPLINE of a block that an insert of unequal scales explodes lands
+** where the insert puts the block: its curve is placed (scaled, mirrored,
+** moved) before it is cut. */
+TEST_F(TxliSpline, PlacedByAnExplodedInsert)
+{
+  txli_RegisterBlockHandlers();
+  SplineDef d;
+  d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 3}};
+  d.knots = {0, 0, 0, 0, 1, 3, 3, 3, 3};
+  const std::string block = "  0\nBLOCK\n  8\n0\n  2\nCURVE\n 70\n0\n 10\n1.0\n 20\n0.0\n 30\n0.0\n"
+                            "  3\nCURVE\n" + d.Dxf() + "  0\nENDBLK\n  8\n0\n";
+  const std::string insert = "  0\nINSERT\n  8\n0\n  2\nCURVE\n 10\n100.0\n 20\n50.0\n 30\n0.0\n"
+                             " 41\n2.0\n 42\n-0.5\n 43\n1.0\n";
+  std::vector<El> els = Splines(Translate(insert, block));
+  ASSERT_EQ(els.size(), 1u) << out;
+  /* The same curve placed: x' = 100 + 2 (x - 1), y' = 50 - y / 2. */
+  SplineDef placed = d;
+  for (auto &c : placed.ctrl) c = {100 + 2 * (c[0] - 1), 50 - 0.5 * c[1]};
+  OnCurve(els, placed, kTol);
 }
 
 }  // namespace
