@@ -333,6 +333,31 @@ TEST_F(MdaStored, AShrunkRecordKeepsItsSpaceAGrownOneMoves) {
   EXPECT_NE(s->stored, first);
 }
 
+/* A block whose holder lies in a block later in the chain (a block hung
+** on the record after the one that holds its address) comes back. */
+TEST_F(MdaStored, AHolderInALaterBlockSurvivesTheStoredForm) {
+  int m = NewModel();
+  void *r;
+  MDA_PTR p;
+  ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p), 0);
+  BlobRec *b = (BlobRec *)r;
+  ASSERT_EQ(mda_AllocMemory(0, b, 2 * sizeof(void *), &b->data), 0);
+  void **slots = (void **)b->data;
+  for (int k = 0; k < 2; k++) {
+    ASSERT_EQ(mda_AllocMemory(0, b, 8, &slots[k]), 0);
+    ((uint8_t *)slots[k])[0] = (uint8_t)(40 + k);
+  }
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p), 0);
+  for (int round = 0; round < 2; round++) {
+    ASSERT_EQ(mda_LockEntity(0, p, &r), 0);
+    slots = (void **)((BlobRec *)r)->data;
+    EXPECT_EQ(((uint8_t *)slots[0])[0], 40);
+    EXPECT_EQ(((uint8_t *)slots[1])[0], 41);
+    EXPECT_EQ(mda_CheckDBlocks(0, p), 0);
+    ASSERT_EQ(mda_UnlockEntity(round ? 0 : MDA_UNLOCK_MODIFIED, p), 0);
+  }
+}
+
 TEST_F(MdaStored, InMemoryLocksWorkOnFreshCopies) {
   int m = NewModel(MDA_CREATE_IN_MEMORY);
   void *r, *r2;
