@@ -11,6 +11,7 @@
 
 #include "txli_fixture.h"
 
+#include "geometry/gdx_int.h"
 #include "input/txli_conv.h"
 
 namespace {
@@ -822,6 +823,67 @@ TEST_F(TxliConvPoly, PolylineKindsThroughTheDispatch)
       });
     }
   }
+}
+
+/* ---- Failures on the way ---------------------------------------------------------- */
+
+/* The geometry library's n-th allocation fails, for every n the
+** conversion reaches: the failure comes back, no entity stays behind
+** (LeakSanitizer sees to the blocks). */
+TEST_F(TxliConvPoly, AFailureAnywhereLeavesNothingBehind)
+{
+  Shape closed;
+  closed.closed = 1;
+  closed.fit = 3;
+  Shape mesh;
+  mesh.m = 3;
+  mesh.n = 4;
+  mesh.closed = mesh.closed_n = 1;
+  Shape smooth = mesh;
+  smooth.fit = 2;
+  struct Case {
+    const char *what;
+    txli__Converter convert;
+    int family;
+    std::vector<V> vs;
+    Shape s;
+  } cases[] = {
+      {"runs and arcs", txli__ConvertPolyline2D, TXL_FAM_POLYLINE,
+       {P(0, 0), B(1, 0, 1), B(3, 0, -0.5), P(4, 0), P(5, 1)}, closed},
+      {"spline fit", txli__ConvertSplineFitPolyline, TXL_FAM_PLINE_SPLINE,
+       {P(0, 0, 0, 16), P(4, 0, 0, 16), P(4, 4, 0, 16)}, closed},
+      {"polygon mesh", txli__ConvertPolygonMesh, TXL_FAM_PLINE_MESH, Grid(3, 4), mesh},
+      {"polyface", txli__ConvertPolyfaceMesh, TXL_FAM_PLINE_PFACE,
+       {P(0, 0, 0, 192), P(1, 0, 0, 192), P(1, 1, 0, 192), Face(1, 2, 3, 0), Face(1, 2, 0, 0)}, {}},
+      {"smoothed mesh", txli__ConvertSmoothMesh, TXL_FAM_PLINE_SMESH, Grid(3, 4, 16), smooth},
+      {"Bezier mesh", txli__ConvertBezierMesh, TXL_FAM_PLINE_BMESH, Grid(3, 4, 16), mesh},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const MDA_PTR rec = Polyline(c.family, c.vs, c.s);
+    bool made = false;
+    int failures = 0;
+    for (int n = 1; n < 200 && !made; n++) {
+      const int before = Entities();
+      MDA_PTR g = 77;
+      gdx__fail_countdown = n;
+      const MSG_ID st = c.convert(0, rec, model, &g);
+      made = gdx__fail_countdown != 0;  /* the n-th allocation never came */
+      gdx__fail_countdown = -1;
+      if (made) {
+        EXPECT_EQ(st, 0) << n;
+        EXPECT_NE(g, MDA_NULL_PTR);
+      } else {
+        failures++;
+        EXPECT_NE(st, 0) << n;
+        EXPECT_EQ(g, MDA_NULL_PTR) << n;
+        EXPECT_EQ(Entities(), before) << n;
+      }
+    }
+    EXPECT_TRUE(made);
+    EXPECT_GT(failures, 0);
+  }
+  msg_DiscardPending();
 }
 
 }  // namespace
