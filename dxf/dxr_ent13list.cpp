@@ -53,6 +53,9 @@ const dxf_Field kSpline[] = {
 
 struct SplineState {
   std::vector<double> knots, ctrl, weights, fit;   /* ctrl, fit: 3 per point */
+  /* Weights given as one list after the count and before the points, as
+  ** writers put them out: they belong to the points in order. */
+  std::vector<double> leading;
   bool seen72 = false, seen73 = false, weights_seen = false;
 } g_spline;
 
@@ -73,7 +76,8 @@ int SplineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
       }
       /* A count starts its list again; the values that follow fill it. */
       if (code == 72) g.knots.clear(), g.seen72 = true, s->knot_count = n;
-      else if (code == 73) g.ctrl.clear(), g.weights.clear(), g.seen73 = true, s->ctrl_count = n;
+      else if (code == 73)
+        g.ctrl.clear(), g.weights.clear(), g.leading.clear(), g.seen73 = true, s->ctrl_count = n;
       else if (n != 0) g.fit.clear(), s->fit_count = n;
       return 1;
     }
@@ -89,6 +93,7 @@ int SplineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
       else if (code == 41) {
         /* The weight of the point the last 10 opened. */
         if (!g.weights.empty()) g.weights.back() = v;
+        else if (g.seen73) g.leading.push_back(v);
         g.weights_seen = true;
       } else {
         std::vector<double> &pts = (code == 20 || code == 30) ? g.ctrl : g.fit;
@@ -120,6 +125,7 @@ MSG_ID SplineCheck(dxf_ItemRead *r)
   /* The counts are those of the values read. */
   s->knot_count = (int32_t)g.knots.size();
   s->ctrl_count = (int32_t)(g.ctrl.size() / 3);
+  for (size_t i = 0; i < g.leading.size() && i < g.weights.size(); i++) g.weights[i] = g.leading[i];
   s->fit_count = (int32_t)(g.fit.size() / 3);
   MSG_ID st;
   if ((st = dxf__PutArray(s, &s->knots, g.knots.data(), g.knots.size() * sizeof(double))) ||

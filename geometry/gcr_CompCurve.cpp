@@ -63,7 +63,7 @@ MSG_ID gcr_CompCurve(int flags, MDA_PTR owner, const double continuity[4], int n
   void *rec = nullptr;
   if (!st) st = gcr__NewRecord(model, GDX_COMP_CURVE, &rec);
   if (!st && (st = mda_VisitFields(0, rec, gcr__StoreDefault))) {
-    gcr__Discard(rec, "gcr_CompCurve", __LINE__);
+    if (MSG_ID clean = gcr__Discard(rec, "gcr_CompCurve", __LINE__)) st = clean;
     rec = nullptr;
   }
   /* The arrays not yet hung on the record go here. */
@@ -85,15 +85,15 @@ MSG_ID gcr_CompCurve(int flags, MDA_PTR owner, const double continuity[4], int n
     if (!loose[i]) continue;
     if ((st = mda_AddMemory(0, c, loose[i], fields[i]))) {
       free_loose();
-      gcr__Discard(c, "gcr_CompCurve", __LINE__);
-      return st;
+      const MSG_ID clean = gcr__Discard(c, "gcr_CompCurve", __LINE__);
+      return clean ? clean : st;
     }
     loose[i] = nullptr;
   }
   c->num_of_curves = num_curves;
   if ((st = gcr__CompCurveFlags(flags, c, continuity))) {
-    gcr__Discard(c, "gcr_CompCurve", __LINE__);
-    return st;
+    const MSG_ID clean = gcr__Discard(c, "gcr_CompCurve", __LINE__);
+    return clean ? clean : st;
   }
   return gcr__Store(MDA_CREATE_BACKPTRS, c, owner, out, "gcr_CompCurve", __LINE__);
 }

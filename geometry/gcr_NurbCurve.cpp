@@ -73,8 +73,8 @@ MSG_ID gcr_NurbCurve(int flags, MDA_PTR owner, int form, int degree, int num_ctr
   }
   gdx_nurb_curve *c = (gdx_nurb_curve *)rec;
   auto fail = [&](MSG_ID why) {
-    gcr__Discard(c, "gcr_NurbCurve", __LINE__);
-    return why;
+    const MSG_ID clean = gcr__Discard(c, "gcr_NurbCurve", __LINE__);
+    return clean ? clean : why;
   };
   if ((st = mda_AddMemory(0, c, knots, &c->knots))) {
     if (ctrl_pts != knots) mda_FreeMemory(0, ctrl_pts);

@@ -78,8 +78,8 @@ MSG_ID gcr_PolyShell(int flags, MDA_PTR owner, int num_points, gdx_point *points
     if (!block(k) || !(st = mda_AddMemory(0, s, block(k), holder(k)))) continue;
     for (int j = total - 1; j >= k; j--)
       if (block(j)) mda_FreeMemory(0, block(j));
-    gcr__Discard(s, "gcr_PolyShell", __LINE__);
-    return st;
+    const MSG_ID clean = gcr__Discard(s, "gcr_PolyShell", __LINE__);
+    return clean ? clean : st;
   }
   s->num_points = num_points;
   s->num_polygons = num_polygons;

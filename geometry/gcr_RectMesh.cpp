@@ -29,13 +29,11 @@ MSG_ID gcr_RectMesh(int flags, MDA_PTR owner, int num_u, int num_v, gdx_point **
   if (!st) st = gcr__NewRecord(model, GDX_RECT_MESH, &rec);
   gdx_rect_mesh *m = (gdx_rect_mesh *)rec;
   if (!st && (st = mda_AddMemory(1, m, mesh_points, &m->mesh_points))) {
-    gcr__Discard(m, "gcr_RectMesh", __LINE__);
-    m = nullptr;
+    if (MSG_ID clean = gcr__Discard(m, "gcr_RectMesh", __LINE__)) st = clean;
   } else if (!st) {
     mesh_points = nullptr;
     if (mesh_parms && (st = mda_AddMemory(1, m, mesh_parms, &m->mesh_parms))) {
-      gcr__Discard(m, "gcr_RectMesh", __LINE__);
-      m = nullptr;
+      if (MSG_ID clean = gcr__Discard(m, "gcr_RectMesh", __LINE__)) st = clean;
     } else {
       mesh_parms = nullptr;
     }

@@ -32,8 +32,9 @@ MSG_ID gcr__NewRecord(int model, DTF kind, void **record) {
   return mda_NewRecord(0, model, kind, record);
 }
 
-void gcr__Discard(void *record, const char *name, int line) {
-  if (record && mda_FreeMemory(0, record)) msg_Issue(0, KTV_CLEANUP_ERR, GDX__ERROR, name, line);
+MSG_ID gcr__Discard(void *record, const char *name, int line) {
+  if (record && mda_FreeMemory(0, record)) return msg_Issue(0, KTV_CLEANUP_ERR, GDX__ERROR, name, line);
+  return 0;
 }
 
 MSG_ID gcr__Store(int ptr_flags, void *record, MDA_PTR owner, MDA_PTR *out, const char *name,

@@ -404,8 +404,9 @@ MSG_ID gcr__NewRecord(int model, DTF kind, void **record);
 ** with name and line). */
 MSG_ID gcr__Store(int ptr_flags, void *record, MDA_PTR owner, MDA_PTR *out, const char *name,
                   int line);
-/* Frees an unstored record on a failure path; CLEANUP_ERR when it fails. */
-void gcr__Discard(void *record, const char *name, int line);
+/* Frees an unstored record on a failure path; CLEANUP_ERR (issued and
+** returned) when it fails. */
+MSG_ID gcr__Discard(void *record, const char *name, int line);
 /* A 3 x 4 matrix copied into a block hung on the record at *field. */
 MSG_ID gcr__HangMatrix(void *record, double **field, const double matrix[12]);
 /* 1 for a memory block (array: an array block, its element bytes) of at

@@ -466,8 +466,8 @@ void txli_SetTextHandlers(void);
 /* ---- Geometric entity handlers ------------------------------------------------------
 ** Decisions taken here, once:
 **  - txli_RegisterGeomHandlers fills the dispatch slots of LINE, POINT,
-**    CIRCLE, ARC, TRACE, SOLID, 3DLINE, 3DFACE, ELLIPSE, RAY, XLINE and
-**    every POLYLINE kind that hold no handler yet (a handler set before,
+**    CIRCLE, ARC, TRACE, SOLID, 3DLINE, 3DFACE, ELLIPSE, RAY, XLINE,
+**    SPLINE and every POLYLINE kind that hold no handler yet (a handler set before,
 **    by a caller or a test, stays); txli_TranslateDrawing calls it.
 **  - Buffer words the handlers do not name are 0.  Circles and arcs also
 **    carry their start and end points, ellipses theirs, as the store's
@@ -553,7 +553,37 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
                            double end[3], double start_deriv[3], double end_deriv[3]);
 
 /* SPLINE (320) into Kavro splines (500) through the scratch geometry
-** model. */
+** model.  Decisions taken here, once:
+**  - A SPLINE inside an exploded insert (or a dimension's block) is
+**    placed as the other entities are: the placement (offset, scales,
+**    origin, matrix) goes to txli_ConvertToGeometry as one matrix, so the
+**    curve itself is moved, scaled or mirrored before it is cut.
+**  - A SPLINE with a thickness is converted as its curve
+**    (TXLI_CONVERT_NO_THICKNESS) with the warning TXLI_SPLINE_THICKNESS:
+**    an extruded surface is no curve to cut into pieces.
+**  - A SPLINE the geometry steps refuse (its record, the constructor, the
+**    refit or the piecewise form) is skipped with TXLI_NOT_TRANSLATED
+**    (warning, the step and the library's message name) and the walk
+**    goes on; only a failure of the entity database stops it (MSGID1).
+**  - Tangent breaks are tested at every interior breakpoint, in the
+**    curve's own parameter: the tangent arriving there (end derivative of
+**    the segment before) against the one leaving it (start derivative of
+**    the segment after), as the library's evaluation from the left and
+**    from the right gives them, without a checked evaluation per
+**    breakpoint.  The piecewise form's type byte is not consulted: the
+**    library sets it (6) on every spline it makes from a NURB curve.
+**  - A piece left with fewer than 2 points is skipped; later pieces are
+**    still added.  A piece with a real that does not fit single
+**    precision is rejected with txli_RejectReal; the others are added.
+**  - txli__ConvertSpline refuses (TXLI_NOT_TRANSLATED, printed at once,
+**    naming what is wrong) a degree below 1, fewer knots than control
+**    points + degree + 1, knots that are not finite, decrease or span no
+**    range, control points or weights that are not finite, and a SPLINE
+**    without control points with fewer than two fit points; degrees above
+**    the library's limit and weights that are not positive are the
+**    constructor's to refuse.  Fit points are interpolated with
+**    chord-length parameters not normalised, so the file's unit tangents
+**    keep their length; txli__SetGeomOwner locks the curve itself. */
 void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
 
 /* The geometry-library entity of a drawing-database curve or surface, made

@@ -17,7 +17,13 @@
 
 typedef MSG_ID (*txli__Converter)(int flags, MDA_PTR record, int model, MDA_PTR *out);
 
-/* Single entities. */
+/* Single entities.  LINE keeps its world points; POINT, CIRCLE and ARC
+** go through the object coordinate system; ELLIPSE is placed by the
+** frame of its major axis (x) and extrusion (z), made a rotation even
+** when the file's axis and extrusion are not quite perpendicular (y is
+** z x x normalised, z rebuilt as x x y; a zero extrusion counts as
+** (0, 0, 1), one along the axis takes the arbitrary-axis perpendicular);
+** 3DFACE is one quadrilateral of its corners with parms (0, 0). */
 MSG_ID txli__ConvertLine(int flags, MDA_PTR record, int model, MDA_PTR *out);
 MSG_ID txli__ConvertPoint(int flags, MDA_PTR record, int model, MDA_PTR *out);
 MSG_ID txli__ConvertCircle(int flags, MDA_PTR record, int model, MDA_PTR *out);

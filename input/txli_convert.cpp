@@ -128,6 +128,10 @@ MSG_ID txli__TransformPointSet(MDA_PTR entity, int kind, const double matrix[12]
 ** uneven scale turns into an ellipse is replaced in *result. */
 MSG_ID txli__Transform(const double matrix[12], MDA_PTR *result)
 {
+  /* Refused for every kind alike, as the library refuses it for curves
+  ** and surfaces: mesh points would become no numbers. */
+  for (int i = 0; i < 12; i++)
+    if (!std::isfinite(matrix[i])) return msg_Issue(0, GDX_BADDATA, MSG_ERROR);
   int family = 0, member = 0;
   MSG_ID st = mda_GetPtrType(*result, &family, &member);
   if (st) return st;
@@ -193,6 +197,7 @@ MSG_ID txli__ExtrudeByThickness(int flags, MDA_PTR record, int model, MDA_PTR *o
 {
   (void)flags;
   *out = MDA_NULL_PTR;
+  /* No matrix: the identity would leave the base as it is. */
   MDA_PTR base = MDA_NULL_PTR;
   MSG_ID st = txli_ConvertToGeometry(TXLI_CONVERT_NO_THICKNESS, record, nullptr, model, &base);
   if (st || MDA_PTR_IS_NULL(base)) return st;

@@ -499,6 +499,7 @@ void txli_RegisterGeomHandlers(void)
       {TXL_FAM_3DLINE, txli_Handle3dLine},     {TXL_FAM_3DFACE, txli_Handle3dFace},
       {TXL_FAM_ELLIPSE, txli_HandleEllipse},   {TXL_FAM_RAY, txli_HandleRay},
       {TXL_FAM_XLINE, txli_HandleXline},       {TXL_FAM_POLYLINE, txli_HandlePolyline},
+      {TXL_FAM_SPLINE, txli_HandleSpline},
   };
   for (const auto &t : table)
     if (!txli_GetHandler(TXL_RT(t.family, 0))) txli_SetHandler(TXL_RT(t.family, 0), t.handler);

@@ -204,6 +204,11 @@ const std::vector<Case> &Cases()
      EXPECT_EQ(r->ctrl[5][2], 7.0); EXPECT_EQ(r->ctrl[4][0], 4.0); ASSERT_NE(r->weights, nullptr);
      EXPECT_EQ(r->weights[2], 0.5); EXPECT_EQ(r->weights[0], 0.0); EXPECT_EQ(r->fit_count, 0); EXPECT_EQ(r->fit, nullptr);
      EXPECT_EQ(r->tangents, 0); EXPECT_EQ(r->start_tangent[0], 1.0); EXPECT_EQ(r->fit_tol, 0.001); END, {}},
+    {"spline_weights_listed_before_points", "ENTITIES", {{0, "SPLINE"}, {8, "0"}, {70, "4"}, {71, "1"}, {72, "5"}, {73, "3"}, {42, "0"}, {43, "0"},
+        {40, "0"}, {40, "0"}, {40, "1"}, {40, "2"}, {40, "2"}, {41, "1"}, {41, "2"}, {41, "0.5"},
+        {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}, {10, "2"}, {20, "0"}},
+     TXL_RT(320, 0), REC(txl_SplineRec) ASSERT_EQ(r->ctrl_count, 3); ASSERT_NE(r->weights, nullptr);
+     EXPECT_EQ(r->weights[0], 1.0); EXPECT_EQ(r->weights[1], 2.0); EXPECT_EQ(r->weights[2], 0.5); END, {}},
     {"spline_73_is_6_four_points", "ENTITIES", {{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "0"}, {73, "6"}, {42, "1e-10"}, {43, "1e-10"},
         {10, "0"}, {10, "1"}, {10, "2"}, {10, "3"}, {12, "0.5"}},
      TXL_RT(320, 0), REC(txl_SplineRec) EXPECT_EQ(r->ctrl_count, 4); EXPECT_EQ(r->weights, nullptr);

@@ -97,11 +97,12 @@ TEST_F(GcrConv, NurbCurveKnotVectors) {
     std::vector<double> want;
     int n_out, periodic, messages;
     double b0, b1;
+    double x0 = 0; /* the first control point: that of index x0 given */
   } cases[] = {
       {"clamped", 3, {0, 0, 0, 0, 1, 1, 1, 1}, {}, {0, 0, 0, 0, 1, 1, 1, 1}, 4, 0, 0, 0, 1},
       {"periodic uniform", 3, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7}, {}, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7},
        7, 1, 0, 0, 4},
-      {"five equal start knots", 3, {0, 0, 0, 0, 0, 1, 2, 2, 2, 2}, {}, {0, 0, 0, 0, 1, 2, 2, 2, 2}, 5, 0, 1, 0, 2},
+      {"five equal start knots", 3, {0, 0, 0, 0, 0, 1, 2, 2, 2, 2}, {}, {0, 0, 0, 0, 1, 2, 2, 2, 2}, 5, 0, 1, 0, 2, 1},
       {"interior at the order", 3, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}, {}, {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}, 7,
        0, 1, 0, 2},
       {"interior above the order", 3, {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2}, {},
@@ -112,11 +113,11 @@ TEST_F(GcrConv, NurbCurveKnotVectors) {
       {"one knot before the bound", 3, {-1, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {0, 3}, {-1, 0, 0, 0, 1, 2, 3, 3, 3, 3},
        6, 1, 0, 0, 3},
       {"two knots before the bound", 3, {-2, -1, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {0, 3},
-       {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, 6, 0, 1, 0, 3},
+       {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, 6, 0, 1, 0, 3, 1},
       {"only degree knots at the start", 3, {0, 0, 0, 1, 2, 3, 3, 3, 3}, {0, 3}, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3},
        6, 0, 1, 0, 3},
       {"bounds at an inner knot", 3, {0, 0, 0, 0, 1, 1, 1, 2, 3, 3, 3, 3}, {1, 3}, {1, 1, 1, 1, 2, 3, 3, 3, 3}, 5,
-       0, 1, 1, 3},
+       0, 1, 1, 3, 3},
       {"bound that is no knot", 3, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {0.5, 3}, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, 6, 0,
        0, 0.5, 3},
   };
@@ -134,6 +135,7 @@ TEST_F(GcrConv, NurbCurveKnotVectors) {
       EXPECT_EQ(r->bounds[0], c.b0) << c.what;
       EXPECT_EQ(r->bounds[1], c.b1) << c.what;
       EXPECT_EQ(r->xy_planar, 1) << c.what;
+      EXPECT_EQ(r->ctrl_pts[0], c.x0) << c.what;
       EXPECT_EQ(gdx__CheckNurbEntry(r), 0) << c.what;
     });
     EXPECT_EQ(msg_LevelCount(MSG_ERROR) - errors, c.messages) << c.what;

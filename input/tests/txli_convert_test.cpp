@@ -116,6 +116,54 @@ protected:
     });
   }
 
+  MDA_PTR Face(const V3 (&c)[4], double thickness = 0.0)
+  {
+    return Make<txl_SolidRec>(TXL_FAM_3DFACE, [&](txl_SolidRec &r) {
+      for (int i = 0; i < 4; i++) r.corner[i][0] = c[i].x, r.corner[i][1] = c[i].y, r.corner[i][2] = c[i].z;
+    }, thickness);
+  }
+  /* A POLYLINE of the family over VERTEX records (location, bulge, flags),
+  ** made as the reader makes them: the vertices first. */
+  struct Vtx {
+    V3 at;
+    double bulge;
+    int32_t flags;
+  };
+  MDA_PTR Pline(int family, const std::vector<Vtx> &vtx, V3 ext = {0, 0, 1},
+                double thickness = 0.0, int m = 0, int n = 0)
+  {
+    std::vector<MDA_PTR> vertices;
+    for (const Vtx &x : vtx) {
+      void *d = nullptr;
+      EXPECT_EQ(mda_NewRecord(0, txli_D.db_model, TXL_RT(TXL_FAM_VERTEX, 0), &d), 0);
+      txl_VertexRec *v = (txl_VertexRec *)d;
+      txl_InitEntityHeader(&v->p.eh);
+      v->p.eh.inblock = 1;
+      v->location[0] = x.at.x, v->location[1] = x.at.y, v->location[2] = x.at.z;
+      v->bulge = x.bulge;
+      v->flags = x.flags;
+      MDA_PTR p = MDA_NULL_PTR;
+      EXPECT_EQ(mda_CreatePointer(0, d, &p), 0);
+      vertices.push_back(p);
+    }
+    return Make<txl_PolylineRec>(family, [&](txl_PolylineRec &r) {
+      r.m_count = m;
+      r.n_count = n;
+      r.p.eh.extrusion[0] = ext.x, r.p.eh.extrusion[1] = ext.y, r.p.eh.extrusion[2] = ext.z;
+      r.vertex_count = (int32_t)vertices.size();
+      EXPECT_EQ(mda_AllocMemory(0, &r, (uint32_t)(vertices.size() * sizeof(MDA_PTR)), &r.vertices), 0);
+      memcpy(r.vertices, vertices.data(), vertices.size() * sizeof(MDA_PTR));
+    }, thickness);
+  }
+  /* A polygon mesh (330) of m x n vertices at (i, j, i j). */
+  MDA_PTR Mesh(int m, int n)
+  {
+    std::vector<Vtx> vtx;
+    for (int i = 0; i < m; i++)
+      for (int j = 0; j < n; j++) vtx.push_back({{(double)i, (double)j, (double)(i * j)}, 0.0, 64});
+    return Pline(TXL_FAM_PLINE_MESH, vtx, {0, 0, 1}, 0.0, m, n);
+  }
+
   /* The geometry kind of an entity. */
   int Kind(MDA_PTR g)
   {
@@ -149,6 +197,7 @@ protected:
 };
 
 const double kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+const double kMove[12] = {0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3};
 
 /* ---- Object coordinate system -------------------------------------------------------- */
 
@@ -638,6 +687,8 @@ TEST_F(TxliConvert, AllocationFailuresLeaveNothing)
       {"arc", [&] { return Arc({0, 0, 0}, 1, 0, 90, {0, 0, -1}); }, nullptr},
       {"ellipse", [&] { return Ellipse({0, 0, 0}, {1, 0, 0}, 0.5, 0, 1); }, nullptr},
       {"circle thick", [&] { return Circle({0, 0, 0}, 1, {0, 0, 1}, 2.0); }, nullptr},
+      {"face moved", [&] { return Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}); }, kMove},
+      {"line thick moved", [&] { return Line({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 2.0); }, kMove},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -656,6 +707,190 @@ TEST_F(TxliConvert, AllocationFailuresLeaveNothing)
       EXPECT_EQ(Entities(), before) << n;
     }
   }
+}
+
+/* ---- Shells and meshes ---------------------------------------------------------------- */
+
+TEST_F(TxliConvert, FaceIsOneQuadrilateralOfItsCorners)
+{
+  const V3 c[4] = {{0, 0, 0}, {2, 0, 1}, {2, 3, 1}, {0, 3, 0}};
+  const double m[12] = {0, -1, 0, 10, 1, 0, 0, 20, 0, 0, 2, 30};
+  struct Case {
+    const char *what;
+    const double *matrix;
+    double thickness;
+  } cases[] = {{"as stored", nullptr, 0.0},
+               {"moved", m, 0.0},
+               /* A shell generates no extruded surface: the face as it is. */
+               {"thickness", nullptr, 5.0},
+               {"thickness, moved", m, 5.0}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(Convert(Face(c, k.thickness), &g, k.matrix), 0);
+    ASSERT_EQ(Kind(g), GDX_POLY_SHELL);
+    void *d = nullptr;
+    ASSERT_EQ(mda_LockEntity(0, g, &d), 0);
+    const gdx_poly_shell *sh = (const gdx_poly_shell *)d;
+    ASSERT_EQ(sh->num_points, 4);
+    ASSERT_EQ(sh->num_polygons, 1);
+    ASSERT_EQ(sh->polygons[0].num_polygon_pnts, 4);
+    for (int i = 0; i < 4; i++) {
+      EXPECT_EQ(sh->polygons[0].polygon_pnts[i], i);
+      V3 want = k.matrix ? Apply(k.matrix, c[i]) : c[i];
+      EXPECT_NEAR3((V3{sh->points[i][0], sh->points[i][1], sh->points[i][2]}), want, 1e-14);
+      if (sh->parms) {
+        EXPECT_EQ(sh->parms[i][0], 0.0);
+        EXPECT_EQ(sh->parms[i][1], 0.0);
+      }
+    }
+    mda_UnlockEntity(0, g);
+  }
+}
+
+TEST_F(TxliConvert, AMatrixThatIsNotFiniteLeavesShellsAsTheyAre)
+{
+  const V3 c[4] = {{0, 0, 0}, {2, 0, 1}, {2, 3, 1}, {0, 3, 0}};
+  const double bad[12] = {1, 0, 0, 0, 0, INFINITY, 0, 0, 0, 0, 1, 0};
+  MDA_PTR g = MDA_NULL_PTR;
+  EXPECT_EQ(Convert(Face(c), &g, bad), GDX_BADDATA);
+  msg_DiscardPending();
+  ASSERT_EQ(Kind(g), GDX_POLY_SHELL);
+  void *d = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, g, &d), 0);
+  const gdx_poly_shell *sh = (const gdx_poly_shell *)d;
+  for (int i = 0; i < 4; i++)
+    EXPECT_NEAR3((V3{sh->points[i][0], sh->points[i][1], sh->points[i][2]}), c[i], 0.0);
+  mda_UnlockEntity(0, g);
+}
+
+TEST_F(TxliConvert, MeshPointsFollowTheMatrix)
+{
+  const double m[12] = {2, 0, 0, 1, 0, 1, 0, 2, 0, 0, -1, 3};
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(Convert(Mesh(3, 4), &g, m), 0);
+  ASSERT_EQ(Kind(g), GDX_RECT_MESH);
+  void *d = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, g, &d), 0);
+  const gdx_rect_mesh *mesh = (const gdx_rect_mesh *)d;
+  ASSERT_EQ(mesh->num_u_points, 3);
+  ASSERT_EQ(mesh->num_v_points, 4);
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++) {
+      const double *p = mesh->mesh_points[i][j];
+      EXPECT_NEAR3((V3{p[0], p[1], p[2]}), Apply(m, {(double)i, (double)j, (double)(i * j)}),
+                   1e-14);
+    }
+  mda_UnlockEntity(0, g);
+}
+
+/* A 2-D polyline's thickness extrudes it under its object coordinate
+** system; a single bulge arc scaled unevenly becomes an ellipse. */
+TEST_F(TxliConvert, TwoDimensionalPolylinesThickAndScaled)
+{
+  MDA_PTR s = MDA_NULL_PTR;
+  ASSERT_EQ(Convert(Pline(TXL_FAM_POLYLINE, {{{0, 0, 0}, 0, 0}, {{2, 0, 0}, 0, 0}, {{2, 1, 0}, 0, 0}},
+                          {0, 0, -1}, 2.0), &s), 0);
+  ASSERT_EQ(Kind(s), GDX_EXT_SURF);
+  EXPECT_NEAR3(SurfAt(s, 0, 0), (V3{0, 0, 0}), 1e-14);
+  EXPECT_NEAR3(SurfAt(s, 1, 0), (V3{-2, 1, 0}), 1e-14);
+  EXPECT_NEAR3(SurfAt(s, 1, 1), (V3{-2, 1, -2}), 1e-14);
+
+  const double m[12] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(Convert(Pline(TXL_FAM_POLYLINE, {{{0, 0, 0}, 1.0, 0}, {{2, 0, 0}, 0, 0}}), &g, m), 0);
+  ASSERT_EQ(Kind(g), GDX_CONIC);
+  /* The half circle about (1, 0) through (1, -1), x doubled. */
+  EXPECT_NEAR3(At(g, 0), (V3{0, 0, 0}), 1e-14);
+  EXPECT_NEAR3(At(g, 0.5), (V3{2, -1, 0}), 1e-14);
+  EXPECT_NEAR3(At(g, 1), (V3{4, 0, 0}), 1e-14);
+}
+
+/* A SPLINE's thickness makes an extruded surface over its NURB curve; a
+** quadratic Bezier (0, 0) (1, 2) (2, 0) peaks at (1, 1). */
+TEST_F(TxliConvert, SplineThicknessExtrudesItsCurve)
+{
+  MDA_PTR rec = Make<txl_SplineRec>(TXL_FAM_SPLINE, [&](txl_SplineRec &r) {
+    r.degree = 2;
+    r.knot_count = 6;
+    r.ctrl_count = 3;
+    ASSERT_EQ(mda_AllocMemory(0, &r, 6 * sizeof(double), &r.knots), 0);
+    ASSERT_EQ(mda_AllocMemory(0, &r, 3 * sizeof(double[3]), &r.ctrl), 0);
+    const double k[6] = {0, 0, 0, 1, 1, 1}, c[3][3] = {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}};
+    memcpy(r.knots, k, sizeof k);
+    memcpy(r.ctrl, c, sizeof c);
+  }, 3.0);
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(Convert(rec, &g, nullptr, TXLI_CONVERT_NO_THICKNESS), 0);
+  ASSERT_EQ(Kind(g), GDX_NURB_CURVE);
+  EXPECT_NEAR3(At(g, 0.5), (V3{1, 1, 0}), 1e-14);
+  MDA_PTR s = MDA_NULL_PTR;
+  ASSERT_EQ(Convert(rec, &s), 0);
+  ASSERT_EQ(Kind(s), GDX_EXT_SURF);
+  EXPECT_NEAR3(SurfAt(s, 0.5, 0), (V3{1, 1, 0}), 1e-14);
+  EXPECT_NEAR3(SurfAt(s, 0.5, 1), (V3{1, 1, 3}), 1e-14);
+  EXPECT_NEAR3(SurfAt(s, 1, 1), (V3{2, 0, 3}), 1e-14);
+}
+
+/* Whatever is made carries the drawing record's owner. */
+TEST_F(TxliConvert, TheRecordsOwnerOwnsTheGeometry)
+{
+  const MDA_PTR owner = AddEntity(TXL_FAM_INSERT, "0");
+  const double uneven[12] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  struct Case {
+    MDA_PTR record;
+    const double *matrix;
+    int kind;
+  } cases[] = {
+      {Line({0, 0, 0}, {1, 0, 0}), nullptr, GDX_POLYLINE},
+      {Point({0, 0, 0}), nullptr, GDX_POLYLINE},
+      {Arc({0, 0, 0}, 1, 0, 90), nullptr, GDX_ARC},
+      {Arc({0, 0, 0}, 1, 0, 90), uneven, GDX_CONIC},
+      {Ellipse({0, 0, 0}, {1, 0, 0}, 0.5, 0, 1), nullptr, GDX_CONIC},
+      {Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), nullptr, GDX_POLY_SHELL},
+      {Circle({0, 0, 0}, 1, {0, 0, 1}, 2.0), nullptr, GDX_EXT_SURF},
+  };
+  for (const Case &c : cases) {
+    void *d = nullptr;
+    ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, c.record, &d), 0);
+    ((txl_EntityPrefix *)d)->rh.owner = owner;
+    ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, c.record), 0);
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(Convert(c.record, &g, c.matrix), 0);
+    ASSERT_EQ(Kind(g), c.kind);
+    ASSERT_EQ(mda_LockEntity(0, g, &d), 0);
+    EXPECT_EQ(((gdx_header *)d)->owner, owner) << c.kind;
+    if (c.kind == GDX_EXT_SURF) {
+      MDA_PTR base = ((gdx_ext_surf *)d)->gen_curve;
+      void *b = nullptr;
+      ASSERT_EQ(mda_LockEntity(0, base, &b), 0);
+      EXPECT_EQ(((gdx_header *)b)->owner, owner);
+      mda_UnlockEntity(0, base);
+    }
+    mda_UnlockEntity(0, g);
+  }
+}
+
+/* A record that cannot be locked again: each kind reports the lock's
+** failure and makes nothing. */
+TEST_F(TxliConvert, ALockFailureMakesNothing)
+{
+  const MDA_PTR records[] = {Line({0, 0, 0}, {1, 0, 0}), Point({0, 0, 0}), Circle({0, 0, 0}, 1),
+                             Arc({0, 0, 0}, 1, 0, 90),
+                             Ellipse({0, 0, 0}, {1, 0, 0}, 0.5, 0, 1),
+                             Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+                             Circle({0, 0, 0}, 1, {0, 0, 1}, 2.0)};
+  const int before = Entities();
+  for (MDA_PTR rec : records) {
+    void *d = nullptr;
+    for (unsigned i = 0; i < 255; i++) ASSERT_EQ(mda_LockEntity(0, rec, &d), 0);
+    MDA_PTR g = 777;
+    EXPECT_EQ(Convert(rec, &g), MDA_TOO_MANY_LOCKS);
+    EXPECT_EQ(g, 777u);
+    for (unsigned i = 0; i < 255; i++) ASSERT_EQ(mda_UnlockEntity(0, rec), 0);
+    msg_DiscardPending();
+  }
+  EXPECT_EQ(Entities(), before);
 }
 
 /* The ellipse that cannot be made leaves the arc as the result. */

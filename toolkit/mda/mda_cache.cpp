@@ -154,10 +154,13 @@ static MSG_ID mda__EncodeChain(void *record, std::vector<uint8_t> &buf,
     std::sort(by_addr.begin(), by_addr.end(), [](int x, int y) {
       return blocks[x].b < blocks[y].b;
     });
-  /* Every block's data first: a link variable may lie in a block that
-  ** comes later in the chain, and its index must not be copied over. */
+  /* Every block's data first: a link variable may sit in a block further
+  ** down the chain (a polygon's index block hangs on the record but is
+  ** held in the polygon block), and its index must not be overwritten by
+  ** that block's copy. */
   for (size_t i = 0; i < blocks.size(); i++)
-    memcpy(buf.data() + start[i] + DBLOCK_HEADER, blocks[i].b + 1, mda__BlockDataSize(blocks[i].b));
+    memcpy(buf.data() + start[i] + DBLOCK_HEADER, blocks[i].b + 1,
+           mda__BlockDataSize(blocks[i].b));
   for (size_t i = 0; i < blocks.size(); i++) {
     MDA_MBLOCK *b = blocks[i].b;
     uint8_t *h = buf.data() + start[i];

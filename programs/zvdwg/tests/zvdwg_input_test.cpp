@@ -149,6 +149,9 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   EXPECT_EQ(count(" 1500 0 1 :"), 1u) << model;
   EXPECT_EQ(count(" 1100 0 1 :"), 1u) << model;
   EXPECT_EQ(count(" 1400 0 1 :"), 5u) << model;
+  // The three SPLINEs: by control points, by fit points, and one with a
+  // corner in two pieces.
+  EXPECT_EQ(count(" 500 0 1 :"), 4u) << model;
   EXPECT_TRUE(Has(model, "\"SECOND LINE\"")) << model;
   EXPECT_FALSE(Has(o.err, "were not translated -- this build has no translation")) << o.err;
   zvdwg_RemoveTree(dir);

@@ -305,6 +305,37 @@ TEST_P(MdaLock, AMillionRecordsCreatedAndDeletedLeaveNothing) {
   ASSERT_EQ(mda_DeleteModel(0, m), 0);
 }
 
+/* A block whose pointer variable sits in a block further down the chain
+** (hung on the record after the block that holds it, as a shell's index
+** blocks are) comes back linked to that variable, its data whole. */
+TEST_F(MdaStored, ALinkHeldFurtherDownTheChainSurvivesTheStore) {
+  for (int flags : {0, MDA_CREATE_IN_MEMORY}) {
+    int m = NewModel(flags);
+    void *r;
+    MDA_PTR p;
+    ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p), 0);
+    BlobRec *b = (BlobRec *)r;
+    uint8_t *holder = nullptr, *inner = nullptr;
+    ASSERT_EQ(mda_AllocMemory(0, nullptr, 64, &holder), 0);
+    ASSERT_EQ(mda_AddMemory(0, b, holder, &b->data), 0);
+    ASSERT_EQ(mda_AllocMemory(0, nullptr, 32, &inner), 0);
+    for (int i = 0; i < 32; i++) inner[i] = (uint8_t)(i + 1);
+    /* Chained record -> inner -> holder; inner's variable is in holder. */
+    ASSERT_EQ(mda_AddMemory(0, b, inner, (void **)(holder + 8)), 0);
+    holder[0] = 42;
+    ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p), 0);
+    ASSERT_EQ(mda_LockEntity(0, p, &r), 0) << flags;
+    b = (BlobRec *)r;
+    ASSERT_NE(b->data, nullptr);
+    EXPECT_EQ(b->data[0], 42);
+    uint8_t *back = *(uint8_t **)(b->data + 8);
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < 32; i++) EXPECT_EQ(back[i], i + 1);
+    EXPECT_EQ(mda_CheckDBlocks(0, p), 0);
+    ASSERT_EQ(mda_UnlockEntity(0, p), 0);
+  }
+}
+
 TEST_F(MdaStored, AShrunkRecordKeepsItsSpaceAGrownOneMoves) {
   int m = NewModel();
   void *r;
@@ -331,31 +362,6 @@ TEST_F(MdaStored, AShrunkRecordKeepsItsSpaceAGrownOneMoves) {
     ASSERT_EQ(mda_UnlockEntity(0, p), 0);
   }
   EXPECT_NE(s->stored, first);
-}
-
-/* A block whose holder lies in a block later in the chain (a block hung
-** on the record after the one that holds its address) comes back. */
-TEST_F(MdaStored, AHolderInALaterBlockSurvivesTheStoredForm) {
-  int m = NewModel();
-  void *r;
-  MDA_PTR p;
-  ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p), 0);
-  BlobRec *b = (BlobRec *)r;
-  ASSERT_EQ(mda_AllocMemory(0, b, 2 * sizeof(void *), &b->data), 0);
-  void **slots = (void **)b->data;
-  for (int k = 0; k < 2; k++) {
-    ASSERT_EQ(mda_AllocMemory(0, b, 8, &slots[k]), 0);
-    ((uint8_t *)slots[k])[0] = (uint8_t)(40 + k);
-  }
-  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p), 0);
-  for (int round = 0; round < 2; round++) {
-    ASSERT_EQ(mda_LockEntity(0, p, &r), 0);
-    slots = (void **)((BlobRec *)r)->data;
-    EXPECT_EQ(((uint8_t *)slots[0])[0], 40);
-    EXPECT_EQ(((uint8_t *)slots[1])[0], 41);
-    EXPECT_EQ(mda_CheckDBlocks(0, p), 0);
-    ASSERT_EQ(mda_UnlockEntity(round ? 0 : MDA_UNLOCK_MODIFIED, p), 0);
-  }
 }
 
 TEST_F(MdaStored, InMemoryLocksWorkOnFreshCopies) {

@@ -1,0 +1,684 @@
+/*
+** txli_spline_test.cpp -- SPLINE entities of small DXF drawings through
+** the reader and the input direction into Kavro splines (500): pieces at
+** corners and every 199 segments, refitted degrees and weights, fit
+** points, frozen layers and records a file can get wrong.  Every point
+** of every piece is measured against the SPLINE's own curve, evaluated
+** here by de Boor's algorithm.
+*/
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <array>
+#include <functional>
+#include <numbers>
+
+#include "txli_fixture.h"
+
+#include "dxf/dxr.h"
+#include "dxf/dxw.h"
+#include "input/txli_conv.h"
+
+namespace {
+
+/* One element of the filed model: item type and its words (word 1
+** first) as the model file spells them. */
+struct El {
+  int32_t itype = 0, shown = 0;
+  std::vector<std::string> w;
+  bool Bytes(int word, char b[4]) const
+  {
+    const std::string &t = w[word - 1];
+    if (t.size() != 6 || t[0] != '"') return false;
+    memcpy(b, t.data() + 1, 4);
+    return true;
+  }
+  double R(int word) const
+  {
+    if (word < 1 || (size_t)word > w.size()) return NAN;
+    char b[4];
+    float f = 0;
+    if (Bytes(word, b)) return memcpy(&f, b, 4), f;
+    return std::stod(w[word - 1]);
+  }
+  int I(int word) const
+  {
+    if (word < 1 || (size_t)word > w.size()) return -1;
+    char b[4];
+    int32_t i = 0;
+    if (Bytes(word, b)) return memcpy(&i, b, 4), i;
+    return std::stoi(w[word - 1]);
+  }
+};
+
+/* The point entries of a Kavro spline: x, y, tangent x, tangent y,
+** chord. */
+struct Entry {
+  double x, y, tx, ty, c;
+};
+
+std::vector<Entry> Entries(const El &e)
+{
+  const int k = e.I(2);
+  std::vector<Entry> out;
+  const int m = e.I(k + 2);
+  EXPECT_EQ(e.I(k), 5);
+  EXPECT_EQ(e.I(k + 1), 1);
+  EXPECT_EQ(e.I(k + 3), 0);
+  EXPECT_EQ(e.I(k + 4), 1);
+  EXPECT_EQ(e.I(k + 5), m - 1);
+  EXPECT_EQ(e.R(k + 6), 0.0);
+  EXPECT_EQ(e.R(k + 7), 1.0);
+  for (int i = 0; i < m; i++) {
+    const int at = k + 8 + 5 * i;
+    out.push_back({e.R(at), e.R(at + 1), e.R(at + 2), e.R(at + 3), e.R(at + 4)});
+  }
+  return out;
+}
+
+std::string Num(double v)
+{
+  char b[64];
+  snprintf(b, sizeof b, "%.17g", v);
+  return b;
+}
+
+/* A SPLINE as the groups a writer puts out. */
+struct SplineDef {
+  int degree = 3;
+  std::vector<double> knots;
+  std::vector<std::array<double, 2>> ctrl;
+  std::vector<double> weights;
+  std::vector<std::array<double, 2>> fit;
+  std::vector<double> start_tangent, end_tangent;
+  std::string layer = "0";
+  int thickness = 0;
+  mutable std::vector<std::array<double, 2>> samples;   /* of Distance */
+
+  std::string Dxf() const
+  {
+    std::string s = "  0\nSPLINE\n  8\n" + layer + "\n";
+    if (thickness) s += " 39\n" + std::to_string(thickness) + "\n";
+    s += " 70\n" + std::to_string(weights.empty() ? 8 : 12) + "\n 71\n" + std::to_string(degree) +
+         "\n 72\n" + std::to_string(knots.size()) + "\n 73\n" + std::to_string(ctrl.size()) +
+         "\n 74\n" + std::to_string(fit.size()) + "\n 42\n0.0000001\n 43\n0.0000001\n";
+    auto tangent = [&](int g, const std::vector<double> &t) {
+      if (!t.empty())
+        s += std::to_string(g) + "\n" + Num(t[0]) + "\n" + std::to_string(g + 10) + "\n" +
+             Num(t[1]) + "\n" + std::to_string(g + 20) + "\n0.0\n";
+    };
+    tangent(12, start_tangent);
+    tangent(13, end_tangent);
+    for (double k : knots) s += " 40\n" + Num(k) + "\n";
+    for (size_t i = 0; i < ctrl.size(); i++) {
+      s += " 10\n" + Num(ctrl[i][0]) + "\n 20\n" + Num(ctrl[i][1]) + "\n 30\n0.0\n";
+      if (!weights.empty()) s += " 41\n" + Num(weights[i]) + "\n";
+    }
+    for (const auto &f : fit) s += " 11\n" + Num(f[0]) + "\n 21\n" + Num(f[1]) + "\n 31\n0.0\n";
+    return s;
+  }
+
+  /* The curve's point at u (de Boor on homogeneous points). */
+  std::array<double, 2> At(double u) const
+  {
+    const int p = degree, n = (int)ctrl.size();
+    int s = p;
+    while (s < n - 1 && u >= knots[s + 1]) s++;
+    double d[64][3];
+    for (int j = 0; j <= p; j++) {
+      const int i = s - p + j;
+      const double w = weights.empty() ? 1.0 : weights[i];
+      d[j][0] = ctrl[i][0] * w;
+      d[j][1] = ctrl[i][1] * w;
+      d[j][2] = w;
+    }
+    for (int r = 1; r <= p; r++)
+      for (int j = p; j >= r; j--) {
+        const int i = s - p + j;
+        const double den = knots[i + p - r + 1] - knots[i];
+        const double a = den == 0 ? 0 : (u - knots[i]) / den;
+        for (int c = 0; c < 3; c++) d[j][c] = (1 - a) * d[j - 1][c] + a * d[j][c];
+      }
+    return {d[p][0] / d[p][2], d[p][1] / d[p][2]};
+  }
+
+  /* The distance of (x, y) from the curve: a dense search, then golden
+  ** sections around the best sample. */
+  double Distance(double x, double y) const
+  {
+    const int p = degree, n = (int)ctrl.size();
+    const double lo = knots[p], hi = knots[n];
+    auto dist = [&](double u) {
+      auto q = At(u);
+      return std::hypot(q[0] - x, q[1] - y);
+    };
+    const int N = 20000;
+    if (samples.empty())
+      for (int i = 0; i <= N; i++) samples.push_back(At(lo + (hi - lo) * i / N));
+    int best = 0;
+    double bd = INFINITY;
+    for (int i = 0; i <= N; i++) {
+      double d = std::hypot(samples[(size_t)i][0] - x, samples[(size_t)i][1] - y);
+      if (d < bd) bd = d, best = i;
+    }
+    double a = lo + (hi - lo) * std::max(0, best - 1) / N;
+    double b = lo + (hi - lo) * std::min(N, best + 1) / N;
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    for (int it = 0; it < 100; it++) {
+      double c = b - g * (b - a), e = a + g * (b - a);
+      if (dist(c) < dist(e)) b = e;
+      else a = c;
+    }
+    return std::min(bd, dist((a + b) / 2));
+  }
+};
+
+/* Clamped uniform knots for n control points of degree p over [a, b]. */
+std::vector<double> Clamped(int n, int p, double a = 0.0, double b = -1.0)
+{
+  const int spans = n - p;
+  if (b < a) b = spans;
+  std::vector<double> k;
+  for (int i = 0; i <= p; i++) k.push_back(a);
+  for (int i = 1; i < spans; i++) k.push_back(a + (b - a) * i / spans);
+  for (int i = 0; i <= p; i++) k.push_back(b);
+  return k;
+}
+
+/* Single-precision rounding of a coordinate of this size, with room. */
+double Rounding(double x, double y) { return 2.0 * FLT_EPSILON * std::max({1.0, fabs(x), fabs(y)}); }
+
+class TxliSpline : public Txli {
+protected:
+  std::string out;
+
+  void SetUp() override
+  {
+    Txli::SetUp();
+    txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
+    for (int family : {TXL_FAM_LINE, TXL_FAM_POINT, TXL_FAM_INSERT, TXL_FAM_CIRCLE})
+      txli_SetHandler(TXL_RT(family, 0), nullptr);
+    txli_RegisterGeomHandlers();
+  }
+  void TearDown() override
+  {
+    txl_SetDrawingFileOps(nullptr, nullptr);
+    Txli::TearDown();
+  }
+
+  /* The entities in a version-13 drawing with layers "0" and "OFF"
+  ** (frozen), translated; the elements of the filed model. */
+  std::vector<El> Translate(const std::string &entities, const std::string &blocks = "")
+  {
+    std::string dxf =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1012\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n2\n"
+        "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
+        "  0\nLAYER\n  2\nOFF\n 70\n1\n 62\n7\n  6\nCONTINUOUS\n"
+        "  0\nENDTAB\n  0\nENDSEC\n" +
+        (blocks.empty() ? "" : "  0\nSECTION\n  2\nBLOCKS\n" + blocks + "  0\nENDSEC\n") +
+        "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+    std::ofstream(root / "in.dxf") << dxf;
+    return TranslateFile();
+  }
+
+  std::vector<El> TranslateFile()
+  {
+    setenv("ZELVAR_DXF_DIR", root.c_str(), 1);
+    fs::remove(ModelPath("DRAWING"));
+    MSG_ID st = 1;
+    StartCapture();
+    txli_TranslateDrawing(&st);
+    out = StopCapture();
+    EXPECT_EQ(st, 0) << out;
+    return Filed("DRAWING");
+  }
+
+  std::vector<El> Filed(const std::string &name)
+  {
+    std::vector<El> els;
+    std::ifstream in(ModelPath(name));
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("ELEMENT ", 0) != 0) continue;
+      El e;
+      std::istringstream s(l.substr(8));
+      int ptr = 0, sub = 0;
+      s >> ptr >> e.itype >> sub >> e.shown;
+      std::string rest = l.substr(l.find(':') + 1);
+      for (size_t i = 0; i < rest.size();) {
+        if (rest[i] == ' ') {
+          i++;
+        } else if (rest[i] == '"') {
+          size_t j = rest.find('"', i + 1);
+          e.w.push_back(rest.substr(i, j - i + 1));
+          i = j + 1;
+        } else {
+          size_t j = rest.find(' ', i);
+          if (j == std::string::npos) j = rest.size();
+          e.w.push_back(rest.substr(i, j - i));
+          i = j;
+        }
+      }
+      els.push_back(e);
+    }
+    return els;
+  }
+
+  bool Said(const std::string &what) const { return out.find(what) != std::string::npos; }
+
+  /* Every point of every spline element on the curve within tol plus
+  ** single-precision rounding; the first piece starts at the curve's
+  ** start, the last ends at its end, and each piece starts where the one
+  ** before ended. */
+  void OnCurve(const std::vector<El> &els, const SplineDef &d, double tol)
+  {
+    const int n = (int)d.ctrl.size();
+    const auto a = d.At(d.knots[d.degree]), b = d.At(d.knots[n]);
+    std::vector<std::vector<Entry>> pieces;
+    for (const El &e : els)
+      if (e.itype == 500) pieces.push_back(Entries(e));
+    ASSERT_FALSE(pieces.empty());
+    for (const auto &piece : pieces)
+      for (const Entry &p : piece)
+        EXPECT_LE(d.Distance(p.x, p.y), tol + Rounding(p.x, p.y)) << p.x << ", " << p.y;
+    EXPECT_NEAR(pieces.front().front().x, a[0], tol + Rounding(a[0], a[1]));
+    EXPECT_NEAR(pieces.front().front().y, a[1], tol + Rounding(a[0], a[1]));
+    EXPECT_NEAR(pieces.back().back().x, b[0], tol + Rounding(b[0], b[1]));
+    EXPECT_NEAR(pieces.back().back().y, b[1], tol + Rounding(b[0], b[1]));
+    for (size_t i = 1; i < pieces.size(); i++) {
+      EXPECT_FLOAT_EQ(pieces[i].front().x, pieces[i - 1].back().x);
+      EXPECT_FLOAT_EQ(pieces[i].front().y, pieces[i - 1].back().y);
+    }
+  }
+};
+
+std::vector<El> Splines(const std::vector<El> &els)
+{
+  std::vector<El> s;
+  for (const El &e : els)
+    if (e.itype == 500) s.push_back(e);
+  return s;
+}
+
+constexpr double kTol = 1e-4;
+
+/* A cubic of four control points: one segment, one element of two
+** entries, whose tangents point along the first and last legs. */
+TEST_F(TxliSpline, OneCubicPieceOfTwoEntries)
+{
+  SplineDef d;
+  d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+  d.knots = Clamped(4, 3);
+  std::vector<El> els = Splines(Translate(d.Dxf()));
+  ASSERT_EQ(els.size(), 1u) << out;
+  std::vector<Entry> e = Entries(els[0]);
+  ASSERT_EQ(e.size(), 2u);
+  OnCurve(els, d, kTol);
+  /* The derivative over the chord: 3 (P1 - P0) / |P3 - P0|. */
+  EXPECT_NEAR(e[0].c, 4.0, 1e-5);
+  EXPECT_NEAR(e[0].tx, 0.75, 1e-5);
+  EXPECT_NEAR(e[0].ty, 1.5, 1e-5);
+  EXPECT_NEAR(e[1].tx, 0.75, 1e-5);
+  EXPECT_NEAR(e[1].ty, -1.5, 1e-5);
+}
+
+/* A corner (a knot of full multiplicity where the legs turn) cuts the
+** curve into two elements that meet there, also on a parameter range
+** far from [0, 1]; a knot of the same multiplicity where the curve runs
+** on smoothly cuts nothing. */
+TEST_F(TxliSpline, CornersCutTheCurve)
+{
+  struct Case {
+    const char *name;
+    std::vector<std::array<double, 2>> ctrl;
+    std::vector<double> knots;
+    size_t pieces;
+  } cases[] = {
+      {"corner", {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 1}, {5, 1}, {6, 0}},
+       {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}, 2},
+      {"corner on 10..30", {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 1}, {5, 1}, {6, 0}},
+       {10, 10, 10, 10, 20, 20, 20, 30, 30, 30, 30}, 2},
+      {"corner on -7..-5 unevenly", {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 1}, {5, 1}, {6, 0}},
+       {-7, -7, -7, -7, -6.75, -6.75, -6.75, -5, -5, -5, -5}, 2},
+      {"smooth joint", {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 0}},
+       {10, 10, 10, 10, 20, 20, 20, 30, 30, 30, 30}, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SplineDef d;
+    d.ctrl = c.ctrl;
+    d.knots = c.knots;
+    std::vector<El> els = Splines(Translate(d.Dxf()));
+    EXPECT_EQ(els.size(), c.pieces) << out;
+    OnCurve(els, d, kTol);
+    if (c.pieces == 2) {
+      EXPECT_NEAR(Entries(els[0]).back().x, 3.0, 1e-5);
+      EXPECT_NEAR(Entries(els[1]).front().y, 0.0, 1e-5);
+    }
+  }
+}
+
+/* 450 segments without a corner: pieces of 199, 199 and 52 segments. */
+TEST_F(TxliSpline, LongCurveInPiecesOf199Segments)
+{
+  SplineDef d;
+  for (int i = 0; i < 453; i++) d.ctrl.push_back({i * 1.5, 20.0 * std::sin(i * 0.05)});
+  d.knots = Clamped(453, 3);
+  std::vector<El> els = Splines(Translate(d.Dxf()));
+  ASSERT_EQ(els.size(), 3u) << out;
+  EXPECT_EQ(Entries(els[0]).size(), 200u);
+  EXPECT_EQ(Entries(els[1]).size(), 200u);
+  EXPECT_EQ(Entries(els[2]).size(), 53u);
+  OnCurve(els, d, kTol);
+}
+
+/* Degree 2, rational degree 2 (a quarter circle), rational cubic and
+** degree 5 curves are refitted to cubics within the fit tolerance. */
+TEST_F(TxliSpline, OtherDegreesAndWeightsRefitted)
+{
+  const double h = std::sqrt(0.5);
+  struct Case {
+    const char *name;
+    int degree;
+    std::vector<std::array<double, 2>> ctrl;
+    std::vector<double> weights;
+  } cases[] = {
+      {"degree 2", 2, {{0, 0}, {5, 10}, {10, 0}, {15, 10}, {20, 0}}, {}},
+      {"quarter circle", 2, {{10, 0}, {10, 10}, {0, 10}}, {1, h, 1}},
+      {"rational cubic", 3, {{0, 0}, {2, 6}, {6, 6}, {9, 1}, {12, 4}}, {1, 3, 0.5, 2, 1}},
+      {"degree 5", 5, {{0, 0}, {1, 3}, {3, 4}, {5, 1}, {7, 5}, {9, 2}, {11, 0}}, {}},
+      {"degree 1", 1, {{0, 0}, {4, 3}, {8, 0}}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SplineDef d;
+    d.degree = c.degree;
+    d.ctrl = c.ctrl;
+    d.weights = c.weights;
+    d.knots = Clamped((int)c.ctrl.size(), c.degree);
+    std::vector<El> els = Splines(Translate(d.Dxf()));
+    EXPECT_GE(els.size(), 1u) << out;
+    if (!els.empty()) OnCurve(els, d, kTol);
+  }
+}
+
+/* Fit points without tangents: the cubic through them leaves and ends
+** along (1, 0, 0); with tangents, along those.  The entries are the fit
+** points. */
+TEST_F(TxliSpline, FitPointsInterpolated)
+{
+  struct Case {
+    const char *name;
+    std::vector<double> start, end;
+    double sx, sy, ex, ey;   /* expected tangent directions */
+  } cases[] = {
+      {"default tangents", {}, {}, 1, 0, 1, 0},
+      {"given tangents", {0, 1}, {0, -1}, 0, 1, 0, -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SplineDef d;
+    d.fit = {{0, 0}, {10, 5}, {20, 0}, {30, 5}};
+    d.start_tangent = c.start;
+    d.end_tangent = c.end;
+    std::vector<El> els = Splines(Translate(d.Dxf()));
+    ASSERT_EQ(els.size(), 1u) << out;
+    std::vector<Entry> e = Entries(els[0]);
+    ASSERT_EQ(e.size(), 4u);
+    for (size_t i = 0; i < 4; i++) {
+      EXPECT_NEAR(e[i].x, d.fit[i][0], 1e-4);
+      EXPECT_NEAR(e[i].y, d.fit[i][1], 1e-4);
+    }
+    const double ls = std::hypot(e[0].tx, e[0].ty), le = std::hypot(e[3].tx, e[3].ty);
+    EXPECT_NEAR(e[0].tx / ls, c.sx, 1e-5);
+    EXPECT_NEAR(e[0].ty / ls, c.sy, 1e-5);
+    EXPECT_NEAR(e[3].tx / le, c.ex, 1e-5);
+    EXPECT_NEAR(e[3].ty / le, c.ey, 1e-5);
+  }
+}
+
+/* A SPLINE on a frozen layer under frozenlayers NO is not looked at: a
+** record that would be refused says nothing and nothing is made. */
+TEST_F(TxliSpline, FrozenLayerCreatesNothing)
+{
+  SetOption(txl_Options.frozenlayers, "NO");
+  SplineDef bad;
+  bad.layer = "OFF";
+  bad.ctrl = {{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+  bad.knots = {0, 1};
+  SplineDef good;
+  good.layer = "OFF";
+  good.ctrl = bad.ctrl;
+  good.knots = Clamped(4, 3);
+  std::vector<El> els = Translate(bad.Dxf() + good.Dxf());
+  EXPECT_TRUE(els.empty()) << out;
+  EXPECT_FALSE(Said("Spline entity not translated")) << out;
+}
+
+/* Records a file can get wrong: each is reported and skipped, and the
+** LINE after it is still translated. */
+TEST_F(TxliSpline, BadRecordsReportedAndSkipped)
+{
+  const std::vector<std::array<double, 2>> four = {{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+  struct Case {
+    const char *name;
+    std::function<void(SplineDef &)> edit;
+    const char *said;
+  } cases[] = {
+      {"too few knots", [&](SplineDef &d) { d.knots.pop_back(); }, "it has 7 knots"},
+      {"knots not ascending", [&](SplineDef &d) { d.knots = {0, 0, 0, 0, 2, 1, 1, 1}; },
+       "below the one before it"},
+      {"no parameter range", [&](SplineDef &d) { d.knots = {1, 1, 1, 1, 1, 1, 1, 1}; },
+       "span no parameter range"},
+      {"degree 0", [&](SplineDef &d) { d.degree = 0; }, "degree 0 is below 1"},
+      {"degree 40",
+       [&](SplineDef &d) {
+         d.degree = 40;
+         d.ctrl.clear();
+         for (int i = 0; i < 41; i++) d.ctrl.push_back({(double)i, (double)(i % 3)});
+         d.knots = Clamped(41, 40);
+       },
+       "Spline entity not translated"},
+      {"zero weight", [&](SplineDef &d) { d.weights = {1, 0, 1, 1}; },
+       "Spline entity not translated"},
+      {"coordinates of 1e300",
+       [&](SplineDef &d) { d.ctrl = {{0, 0}, {1e300, 1}, {2, -1e300}, {3, 1}}; }, "Spline"},
+      {"one fit point",
+       [&](SplineDef &d) {
+         d.ctrl.clear();
+         d.knots.clear();
+         d.fit = {{1, 1}};
+       },
+       "fewer than two fit points"},
+      {"coincident fit points",
+       [&](SplineDef &d) {
+         d.ctrl.clear();
+         d.knots.clear();
+         d.fit = {{1, 1}, {1, 1}, {2, 2}};
+       },
+       "Spline entity not translated"},
+  };
+  const std::string line = "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n5.0\n 21\n5.0\n";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SplineDef d;
+    d.ctrl = four;
+    d.knots = Clamped(4, 3);
+    c.edit(d);
+    std::vector<El> els = Translate(d.Dxf() + line);
+    ASSERT_EQ(els.size(), 1u) << out;
+    EXPECT_EQ(els[0].itype, 200);
+    EXPECT_TRUE(Said(c.said)) << out;
+  }
+}
+
+/* Group 73 claiming ten million control points where four follow: the
+** four make the curve. */
+TEST_F(TxliSpline, ClaimedCountIsNotTrusted)
+{
+  SplineDef d;
+  d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+  d.knots = Clamped(4, 3);
+  std::string dxf = d.Dxf();
+  dxf.replace(dxf.find(" 73\n4\n"), 6, " 73\n10000000\n");
+  std::vector<El> els = Splines(Translate(dxf));
+  ASSERT_EQ(els.size(), 1u) << out;
+  OnCurve(els, d, kTol);
+}
+
+/* A SPLINE with a thickness: its curve, with the warning. */
+TEST_F(TxliSpline, ThicknessIgnoredWithWarning)
+{
+  SplineDef d;
+  d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+  d.knots = Clamped(4, 3);
+  d.thickness = 5;
+  std::vector<El> els = Splines(Translate(d.Dxf()));
+  ASSERT_EQ(els.size(), 1u) << out;
+  OnCurve(els, d, kTol);
+  EXPECT_TRUE(Said("thickness is ignored")) << out;
+}
+
+/* The converter on its own: a record with control points becomes a NURB
+** curve owned as the record is; one with fit points the interpolating
+** cubic with the record's owner. */
+TEST_F(TxliSpline, ConverterMakesOwnedCurves)
+{
+  BeginDrawing();
+  for (int fit = 0; fit < 2; fit++) {
+    SCOPED_TRACE(fit ? "fit points" : "control points");
+    MDA_PTR rec = AddEntity(TXL_FAM_SPLINE, "0");
+    void *data = nullptr;
+    ASSERT_EQ(mda_LockEntity(0, rec, &data), 0);
+    auto *s = (txl_SplineRec *)data;
+    s->p.rh.owner = rec;
+    s->degree = 3;
+    double pts[4][3] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    double(**where)[3] = fit ? &s->fit : &s->ctrl;
+    ASSERT_EQ(mda_AllocMemory(0, s, sizeof pts, where), 0);
+    memcpy(*where, pts, sizeof pts);
+    (fit ? s->fit_count : s->ctrl_count) = 4;
+    if (!fit) {
+      ASSERT_EQ(mda_AllocMemory(0, s, sizeof knots, &s->knots), 0);
+      memcpy(s->knots, knots, sizeof knots);
+      s->knot_count = 8;
+    }
+    for (int k = 0; k < 3; k++) s->start_tangent[k] = s->end_tangent[k] = k == 0;
+    mda_UnlockEntity(MDA_UNLOCK_MODIFIED, rec);
+
+    MDA_PTR curve = MDA_NULL_PTR;
+    ASSERT_EQ(txli__ConvertSpline(0, rec, txli_D.geo_model, &curve), 0);
+    ASSERT_NE(curve, MDA_NULL_PTR);
+    void *c = nullptr;
+    ASSERT_EQ(mda_LockEntity(0, curve, &c), 0);
+    const auto *n = (const gdx_nurb_curve *)c;
+    EXPECT_EQ(n->hdr.dtf, (DTF)GDX_NURB_CURVE);
+    EXPECT_EQ(n->hdr.owner, rec);
+    EXPECT_EQ(n->degree, 3);
+    EXPECT_EQ(n->num_of_ctrl_pts, fit ? 6 : 4);
+    mda_UnlockEntity(0, curve);
+    gdx_point at[2];
+    ASSERT_EQ(gdx_EvalCurveDerivs(GDX_PARM_NORMALISED, curve, 1.0, 1, at), 0);
+    EXPECT_NEAR(at[0][0], 4.0, 1e-12);
+    EXPECT_NEAR(at[0][1], 0.0, 1e-12);
+    mda_DeleteEntity(MDA_DEL_FORCE, curve);
+  }
+}
+
+/* python3-ezdxf's version-2000 file (control points with ezdxf's own
+** knots, weights, fit points with and without tangents), judged by
+** ezdxf's own evaluation: every point of every piece lies within the fit
+** tolerance and rounding of the curve ezdxf samples densely; the points
+** of a fit-point SPLINE are its fit points. */
+TEST_F(TxliSpline, FileWrittenByEzdxf)
+{
+  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
+    if (getenv("CI")) FAIL() << "python3-ezdxf is missing under CI";
+    GTEST_SKIP() << "python3-ezdxf is not installed; the independent file is not written";
+  }
+  const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
+                          "/input/tests/ezdxf_spline.py' '" + root.string() + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  /* ezdxf's view of each SPLINE, in file order. */
+  struct Judge {
+    char kind;
+    std::vector<std::array<double, 2>> pts;
+  };
+  std::vector<Judge> judges;
+  std::ifstream in(root / "spline2000.txt");
+  for (std::string k; in >> k;) {
+    size_t n = 0;
+    in >> n;
+    Judge j{k[0], {}};
+    for (size_t i = 0; i < n; i++) {
+      double x, y;
+      in >> x >> y;
+      j.pts.push_back({x, y});
+    }
+    judges.push_back(j);
+  }
+  ASSERT_EQ(judges.size(), 5u);
+  fs::copy_file(root / "spline2000.dxf", root / "in.dxf", fs::copy_options::overwrite_existing);
+  std::vector<El> els = Splines(TranslateFile());
+  EXPECT_FALSE(Said("not translated")) << out;
+  /* Pieces belong to the judge whose curve they lie on; every judge gets
+  ** some, and they start at its start. */
+  auto dist = [](const Judge &j, double x, double y) {
+    double best = INFINITY;
+    for (size_t i = 0; i + 1 < j.pts.size(); i++) {
+      const double ax = j.pts[i][0], ay = j.pts[i][1];
+      const double dx = j.pts[i + 1][0] - ax, dy = j.pts[i + 1][1] - ay;
+      const double l2 = dx * dx + dy * dy;
+      double t = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+    }
+    return best;
+  };
+  std::vector<int> pieces(judges.size(), 0);
+  for (const El &e : els) {
+    std::vector<Entry> en = Entries(e);
+    ASSERT_GE(en.size(), 2u);
+    size_t owner = judges.size();
+    for (size_t k = 0; k < judges.size() && owner == judges.size(); k++)
+      if (dist(judges[k], en[0].x, en[0].y) < 1e-3 && dist(judges[k], en.back().x, en.back().y) < 1e-3)
+        owner = k;
+    ASSERT_LT(owner, judges.size()) << en[0].x << ", " << en[0].y;
+    pieces[owner]++;
+    const Judge &j = judges[owner];
+    for (const Entry &p : en)
+      EXPECT_LE(dist(j, p.x, p.y), kTol + 1e-5 + Rounding(p.x, p.y)) << owner << ": " << p.x;
+    if (j.kind == 'F') {
+      ASSERT_EQ(en.size(), j.pts.size());
+      for (size_t i = 0; i < en.size(); i++) {
+        EXPECT_NEAR(en[i].x, j.pts[i][0], kTol);
+        EXPECT_NEAR(en[i].y, j.pts[i][1], kTol);
+      }
+    }
+  }
+  for (size_t k = 0; k < judges.size(); k++) EXPECT_EQ(pieces[k], 1) << "SPLINE " << k;
+}
+
+/* A SPLINE of a block that an insert of unequal scales explodes lands
+** where the insert puts the block: its curve is placed (scaled, mirrored,
+** moved) before it is cut. */
+TEST_F(TxliSpline, PlacedByAnExplodedInsert)
+{
+  txli_RegisterBlockHandlers();
+  SplineDef d;
+  d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 3}};
+  d.knots = {0, 0, 0, 0, 1, 3, 3, 3, 3};
+  const std::string block = "  0\nBLOCK\n  8\n0\n  2\nCURVE\n 70\n0\n 10\n1.0\n 20\n0.0\n 30\n0.0\n"
+                            "  3\nCURVE\n" + d.Dxf() + "  0\nENDBLK\n  8\n0\n";
+  const std::string insert = "  0\nINSERT\n  8\n0\n  2\nCURVE\n 10\n100.0\n 20\n50.0\n 30\n0.0\n"
+                             " 41\n2.0\n 42\n-0.5\n 43\n1.0\n";
+  std::vector<El> els = Splines(Translate(insert, block));
+  ASSERT_EQ(els.size(), 1u) << out;
+  /* The same curve placed: x' = 100 + 2 (x - 1), y' = 50 - y / 2. */
+  SplineDef placed = d;
+  for (auto &c : placed.ctrl) c = {100 + 2 * (c[0] - 1), 50 - 0.5 * c[1]};
+  OnCurve(els, placed, kTol);
+}
+
+}  // namespace

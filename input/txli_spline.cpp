@@ -1,0 +1,355 @@
+/*
+** txli_spline.cpp -- the SPLINE handler: the record becomes a NURB curve
+** in the scratch geometry model, a non-rational cubic, the library's
+** piecewise cubic form, and pieces of at most 199 segments cut at its
+** tangent breaks, each added as a Kavro spline (item type 500) of
+** points with tangents and chord lengths.
+*/
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "geometry/gdx.h"
+#include "input/txli_int.h"
+#include "toolkit/mth/mth.h"
+#include "translator/txl_options.h"
+
+namespace {
+
+constexpr int kPieceSegments = 199;   /* segments of one Kavro spline at most */
+constexpr double kBreakCos = 0.001;   /* 1 - cos of the angle that makes a corner */
+constexpr int kFitPasses = 10;
+
+const txl_RecordType kSpline = TXL_RT(TXL_FAM_SPLINE, 0);
+
+/* One cubic segment evaluated at both ends. */
+struct Segment {
+  double p[3], q[3], d0[3], d1[3];
+};
+
+/* The work of one SPLINE: its record, the geometry made so far. */
+struct Job {
+  MDA_PTR record;
+  int model;
+  int32_t show;
+  MDA_PTR curve = MDA_NULL_PTR;   /* the one intermediate curve alive */
+};
+
+void MdaFailure(MDA_PTR record, MSG_ID st)
+{
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Spline", (int)record);
+  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+}
+
+/* A geometry step refused the curve: the SPLINE is skipped with the
+** reason and the library's message name; the walk goes on. */
+void Refused(const Job &j, const char *step, MSG_ID st)
+{
+  if (st == TXLI_NOT_TRANSLATED) return;   /* the converter said why */
+  char why[256];
+  if (st)
+    snprintf(why, sizeof why, "%s (%s).", step, msg_GetName(st));
+  else
+    snprintf(why, sizeof why, "%s.", step);
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED, MSG_WARNING, "Spline", why, (int)j.record);
+}
+
+/* Deletes the intermediate curve; false (reported, status 1) when the
+** entity database refuses. */
+bool Drop(Job &j, MDA_PTR curve, MSG_ID *status)
+{
+  if (!curve) return true;
+  if (j.curve == curve) j.curve = MDA_NULL_PTR;
+  MSG_ID st = mda_DeleteEntity(MDA_DEL_FORCE, curve);
+  if (st == 0) return true;
+  MdaFailure(j.record, st);
+  *status = 1;
+  return false;
+}
+
+/* Kind, degree and rational flag of a geometry entity. */
+MSG_ID CurveFacts(MDA_PTR curve, DTF *kind, int *degree, int *rational)
+{
+  void *rec = nullptr;
+  MSG_ID st = mda_LockEntity(0, curve, &rec);
+  if (st) return st;
+  *kind = ((const gdx_header *)rec)->dtf;
+  if (*kind == GDX_NURB_CURVE) {
+    *degree = ((const gdx_nurb_curve *)rec)->degree;
+    *rational = ((const gdx_nurb_curve *)rec)->rational;
+  }
+  return mda_UnlockEntity(0, curve);
+}
+
+/* The curve as a non-rational cubic NURB curve in j.curve. */
+bool Cubic(Job &j, MSG_ID *status)
+{
+  DTF kind = 0;
+  int degree = 0, rational = 0;
+  MSG_ID st = CurveFacts(j.curve, &kind, &degree, &rational);
+  if (st) {
+    MdaFailure(j.record, st);
+    *status = 1;
+    return false;
+  }
+  if (kind != GDX_NURB_CURVE) {
+    Refused(j, "its curve is no NURB curve", GDX_INVALIDENTITYTYPE);
+    return false;
+  }
+  if (!rational && degree == 3) return true;
+  const double tol = (double)(float)TXLI_TOL;
+  MDA_PTR source = j.curve, step = MDA_NULL_PTR, cubic = MDA_NULL_PTR;
+  /* A rational cubic goes through degree 4: the refit to the same degree
+  ** would keep its knots, which cannot carry the weights' shape. */
+  if (rational && degree == 3) {
+    if ((st = gdx_FitNurbCurve(GDX_FIT_STORE, source, j.model, tol, 4, kFitPasses, &step))) {
+      Refused(j, "its curve could not be refitted", st);
+      return false;
+    }
+    st = gdx_FitNurbCurve(GDX_FIT_STORE, step, j.model, tol, 3, kFitPasses, &cubic);
+    if (!Drop(j, step, status)) {
+      if (st == 0) mda_DeleteEntity(MDA_DEL_FORCE, cubic);
+      return false;
+    }
+  } else {
+    st = gdx_FitNurbCurve(GDX_FIT_STORE, source, j.model, tol, 3, kFitPasses, &cubic);
+  }
+  if (st) {
+    Refused(j, "its curve could not be refitted to a cubic", st);
+    return false;
+  }
+  if (!Drop(j, source, status)) {
+    mda_DeleteEntity(MDA_DEL_FORCE, cubic);
+    return false;
+  }
+  j.curve = cubic;
+  return true;
+}
+
+/* The segments of the piecewise cubic curve, evaluated at both ends in
+** the curve's own parameter. */
+MSG_ID Segments(MDA_PTR spline, std::vector<Segment> *segs)
+{
+  void *rec = nullptr;
+  MSG_ID st = mda_LockEntity(0, spline, &rec);
+  if (st) return st;
+  const gdx_spline_curve *s = (const gdx_spline_curve *)rec;
+  MSG_ID bad = 0;
+  if (s->hdr.dtf != GDX_SPLINE_CURVE || s->nsegs < 1 || s->degree < 1 || s->degree > 3 ||
+      s->order != s->degree + 1 || !s->t || !s->xyz_coefs)
+    bad = GDX_BADDATA;
+  try {
+    if (!bad) segs->resize((size_t)s->nsegs);
+  } catch (const std::bad_alloc &) {
+    bad = GDX_NOMEMORY;
+  }
+  for (int i = 0; !bad && i < s->nsegs; i++) {
+    const double h = s->t[i + 1] - s->t[i];
+    const double *co = s->xyz_coefs[i];
+    if (!co || !std::isfinite(h) || h < 0.0) {
+      bad = GDX_BADDATA;
+      break;
+    }
+    /* Lower degrees as cubics with zero leading coefficients. */
+    double c[12] = {0};
+    for (int d = 0; d < 3; d++)
+      for (int k = 0; k < s->order; k++) c[4 * d + k] = co[d * s->order + k];
+    Segment &g = (*segs)[(size_t)i];
+    txli_EvalCubicSegment(c, h, g.p, g.q, g.d0, g.d1);
+  }
+  st = mda_UnlockEntity(0, spline);
+  return bad ? bad : st;
+}
+
+/* Segment indices where pieces meet: 0, every tangent break, every
+** 199th segment, and the last index. */
+std::vector<int> Breaks(const std::vector<Segment> &segs)
+{
+  const int n = (int)segs.size();
+  std::vector<int> b = {0};
+  for (int i = 1; i < n; i++) {
+    /* The tangent arriving at breakpoint i and the one leaving it: what
+    ** the library's evaluation gives from the left and from the right. */
+    double a[3], c[3];
+    const bool ok = mth_VecNormalize(3, segs[(size_t)i - 1].d1, a) == 0 &&
+                    mth_VecNormalize(3, segs[(size_t)i].d0, c) == 0;
+    const bool corner = !ok || 1.0 - mth_VecDot(3, a, c) > kBreakCos;
+    if (corner || i % kPieceSegments == 0) b.push_back(i);
+  }
+  b.push_back(n);
+  return b;
+}
+
+/* One piece, segments a .. b - 1, into the buffer's geometry and added;
+** a piece left with fewer than two points is skipped. */
+void AddPiece(const Job &j, const std::vector<Segment> &segs, int a, int b, int32_t *buf,
+              int32_t *space, int32_t *element, MSG_ID *status)
+{
+  struct Entry {
+    double v[5];
+  };
+  std::vector<Entry> e;
+  e.reserve((size_t)(b - a + 1));
+  auto chord = [](const Segment &g) {
+    const double c = mth_Distance(3, g.p, g.q);
+    return std::fabs(c) < (double)(float)TXLI_TOL ? 1.0 : c;
+  };
+  for (int i = a; i < b; i++) {
+    const Segment &g = segs[(size_t)i];
+    const double c = chord(g);
+    e.push_back({{g.p[0], g.p[1], g.d0[0] / c, g.d0[1] / c, c}});
+  }
+  const Segment &g = segs[(size_t)b - 1];
+  const double c = chord(g);
+  e.push_back({{g.q[0], g.q[1], g.d1[0] / c, g.d1[1] / c, c}});
+
+  /* A value that does not fit rejects the piece before anything is
+  ** compared with it. */
+  for (const Entry &x : e)
+    for (double v : x.v) {
+      float r = 0;
+      if (txli_SingleReal(v, &r)) {
+        txli_RejectReal(j.record, kSpline, v);
+        return;
+      }
+    }
+  size_t kept = 1;
+  for (size_t i = 1; i < e.size(); i++) {
+    const double *k = e[kept - 1].v;
+    if (txl_DiffersBeyondTol(TXLI_TOL, 2, k, e[i].v)) e[kept++] = e[i];
+  }
+  if (kept < 2) return;
+
+  buf[13] = 5;
+  buf[14] = 1;
+  buf[15] = (int32_t)kept;
+  buf[16] = 0;
+  buf[17] = 1;
+  buf[18] = (int32_t)kept - 1;
+  txli__PutReal(buf, 20, 0.0f);
+  txli__PutReal(buf, 21, 1.0f);
+  int32_t word = 22;
+  for (size_t i = 0; i < kept; i++)
+    for (double v : e[i].v) txli__PutReal(buf, word++, (float)v);
+  txli_AddElement(*space, 500, buf, element, 50, j.show, j.record, status);
+}
+
+/* Where the points of the record go: the offset of a dimension's block,
+** then, while an insert is exploded, the placement txli_PlacePoint
+** applies to single points, as one matrix for the whole curve. */
+void PlacementMatrix(double m[12])
+{
+  const txli_PlacementContext &p = txli_Placement;
+  mth_MatIdentity(3, 4, m);
+  m[3] = p.offset[0];
+  m[7] = p.offset[1];
+  m[11] = p.offset[2];
+  if (p.transform != 1) return;
+  const double *t = p.matrix;
+  const double sx = p.scale_x, sy = p.scale_y;
+  const double dx = p.offset[0] - p.origin_x, dy = p.offset[1] - p.origin_y;
+  for (int r = 0; r < 2; r++) {
+    const double a = t[4 * r] * sx, b = t[4 * r + 1] * sy;
+    m[4 * r] = a;
+    m[4 * r + 1] = b;
+    m[4 * r + 2] = 0.0;
+    m[4 * r + 3] = a * dx + b * dy + t[4 * r + 3];
+  }
+}
+
+/* Steps 3 to 7 on the locked record: the curve, its cubic, its pieces. */
+void Translate(Job &j, const txl_SplineRec *rec, int32_t *buf, int32_t *space, int32_t *element,
+               MSG_ID *status)
+{
+  int flags = 0;
+  if ((uint32_t)rec->p.rh.type & 0xFFFFu) {
+    /* An extruded surface is no curve to cut into pieces: the curve
+    ** alone is translated. */
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_SPLINE_THICKNESS, MSG_WARNING, (int)j.record);
+    flags = TXLI_CONVERT_NO_THICKNESS;
+  }
+  double placement[12];
+  PlacementMatrix(placement);
+  MDA_PTR made = MDA_NULL_PTR;
+  MSG_ID st = txli_ConvertToGeometry(flags, j.record, placement, j.model, &made);
+  if (st) {
+    Refused(j, "its curve could not be built", st);
+    return;
+  }
+  if (!made) {
+    Refused(j, "no curve was made of it", 0);
+    return;
+  }
+  j.curve = made;
+  if (!Cubic(j, status)) return;
+
+  MDA_PTR spline = MDA_NULL_PTR;
+  st = gdx_ConvertNurbCurveToForm(GDX_FORM_SPLINE | GDX_FIT_STORE, j.curve, j.model,
+                                  (double)(float)TXLI_TOL, &spline);
+  if (!Drop(j, j.curve, status)) {
+    if (st == 0) mda_DeleteEntity(MDA_DEL_FORCE, spline);
+    return;
+  }
+  if (st) {
+    Refused(j, "its cubic could not be put in piecewise form", st);
+    return;
+  }
+  j.curve = spline;
+  std::vector<Segment> segs;
+  std::vector<int> breaks;
+  st = Segments(spline, &segs);
+  if (st == GDX_BADDATA || st == GDX_NOMEMORY) {
+    Refused(j, "its piecewise form is not a cubic spline", st);
+    return;
+  }
+  if (st) {
+    MdaFailure(j.record, st);
+    *status = 1;
+    return;
+  }
+  breaks = Breaks(segs);
+  for (size_t k = 0; k + 1 < breaks.size() && *status == 0; k++)
+    AddPiece(j, segs, breaks[k], breaks[k + 1], buf, space, element, status);
+}
+
+}  // namespace
+
+void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  *status = 0;
+  void *data = nullptr;
+  MSG_ID st = mda_LockEntity(0, record, &data);
+  if (st) {
+    MdaFailure(record, st);
+    *status = -1;
+    return;
+  }
+  const txl_SplineRec *rec = (const txl_SplineRec *)data;
+  Job j{record, txli_D.geo_model, TXLI_SHOWN};
+  txli_EntityShowState(&rec->p.eh, &j.show, &st);
+  if (j.show == TXLI_FROZEN && txli__Is(txl_Options.frozenlayers, "NO")) {
+    mda_UnlockEntity(0, record);
+    return;
+  }
+  txli_ElementAttributes attr;
+  txli__EntityAttributes(&rec->p.eh, 0, &attr);
+  int32_t buf[ZV_MAX_ELEMENT_WORDS];
+  if (txli__StartBuffer(buf, &attr) != 0)
+    txli_RejectReal(record, kSpline, attr.width);
+  else
+    Translate(j, rec, buf, space, element, status);
+  if (j.curve && (st = mda_DeleteEntity(MDA_DEL_FORCE, j.curve)) != 0) {
+    MdaFailure(record, st);
+    *status = 1;
+  }
+  if ((st = mda_UnlockEntity(0, record)) != 0) {
+    MdaFailure(record, st);
+    *status = 1;
+  }
+  if (*status != 0 && *status != 1) {
+    msg_IssuePrint(MSG_F_NOFLUSH, *status, MSG_FATAL);
+    *status = 1;
+  }
+}
