@@ -82,8 +82,10 @@ MSG_ID txli__ArcToEllipse(int flags, MDA_PTR arc, const double matrix[12], MDA_P
 **    (flag 16), a mesh whose M or N is below 1 or whose M x N (counted in
 **    64 bits) exceeds its vertices (polygon mesh) or its frame points
 **    (smoothed and Bezier meshes), a polygon-mesh row with fewer than N
-**    mesh vertices (flag 64: its missing places would be left unset), and
-**    a polyface face whose index magnitude exceeds the mesh's points.
+**    mesh vertices (flag 64: its missing places would be left unset), a
+**    smoothed mesh with fewer than p + 1 rows or columns in a direction
+**    that is not closed (no span to evaluate), and a polyface face whose
+**    index magnitude exceeds the mesh's points.
 **  - A work array that cannot be had, or a net of more than 2^26 points,
 **    is TXLI_NO_WORK_ARRAY (level error, printed at once).
 **  - A closed spline-fit polyline has c + p control points (the first p

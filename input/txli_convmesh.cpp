@@ -205,6 +205,12 @@ static MSG_ID txli__FrameSurface(int flags, MDA_PTR record, int model, bool bezi
   const int pu = bezier ? m - 1 : pd.fit, pv = bezier ? n - 1 : pd.fit;
   const int wrap = pd.fit >= 0 && pd.fit <= 30 ? pd.fit : 0;
   const int64_t u = (int64_t)m + (closed_m ? wrap : 0), v = (int64_t)n + (closed_n ? wrap : 0);
+  /* An open direction of a B-spline needs an order of points; fewer would
+  ** make a surface without a single span. */
+  if (!bezier && wrap >= 1 && ((!closed_m && m < wrap + 1) || (!closed_n && n < wrap + 1))) {
+    txli__FreePolyline(&pd);
+    return txli__TooFewVertices();
+  }
   double **net = nullptr, *uk = nullptr, *vk = nullptr;
   st = txli__AllocNet(v, u, 4, &net);
   if (!st && pu >= 0 && pu <= 30) st = txli__AllocBlock((size_t)(u + pu + 1), sizeof(double), &uk);

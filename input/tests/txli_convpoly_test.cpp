@@ -11,6 +11,7 @@
 
 #include "txli_fixture.h"
 
+#include "geometry/gdx_int.h"
 #include "input/txli_conv.h"
 
 namespace {
@@ -220,6 +221,51 @@ TEST_F(TxliConvPoly, BulgeCentreAndArcHelpers)
   msg_DiscardPending();
 }
 
+/* Straight, arc, straight: three members; the straight segments after
+** the arc share one. */
+TEST_F(TxliConvPoly, MixedPolylineIsACompositeOfRunsAndArcs)
+{
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(txli__ConvertPolyline2D(
+                0, Polyline(TXL_FAM_PLINE_FIT, {P(0, 0), B(1, 0, 1), P(3, 0), P(4, 0), P(5, 1)}),
+                model, &g),
+            0);
+  ASSERT_EQ(Kind(g), GDX_COMP_CURVE);
+  std::vector<MDA_PTR> members;
+  With<gdx_comp_curve>(g, [&](const gdx_comp_curve &c) {
+    members.assign(c.curves, c.curves + c.num_of_curves);
+  });
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(Kind(members[0]), GDX_POLYLINE);
+  EXPECT_EQ(Kind(members[1]), GDX_ARC);
+  EXPECT_EQ(Kind(members[2]), GDX_POLYLINE);
+  With<gdx_polyline>(members[2], [](const gdx_polyline &p) { EXPECT_EQ(p.num_of_pnts, 3); });
+  EXPECT_NEAR3(At(members[1], 0.5), 2, -1, 0);
+  EXPECT_NEAR3(At(g, 0.0), 0, 0, 0);
+  EXPECT_NEAR3(At(g, 1.0), 5, 1, 0);
+  EXPECT_EQ(Entities(), 4);
+}
+
+/* The closing segment of a closed polyline takes the last vertex's
+** bulge. */
+TEST_F(TxliConvPoly, ClosedPolylineClosesWithTheLastBulge)
+{
+  Shape s;
+  s.closed = 1;
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(txli__ConvertPolyline2D(0, Polyline(TXL_FAM_POLYLINE, {P(0, 0), B(2, 0, 1)}, s), model,
+                                    &g),
+            0);
+  ASSERT_EQ(Kind(g), GDX_COMP_CURVE);
+  EXPECT_NEAR3(At(g, 1.0), 0, 0, 0);
+  std::vector<MDA_PTR> members;
+  With<gdx_comp_curve>(g, [&](const gdx_comp_curve &c) {
+    members.assign(c.curves, c.curves + c.num_of_curves);
+  });
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_NEAR3(At(members[1], 0.5), 1, 1, 0);
+}
+
 /* Runs and arcs are placed by the polyline's object coordinate system:
 ** extrusion (0, 0, -1) mirrors x (and z). */
 TEST_F(TxliConvPoly, ObjectCoordinateSystemPlacesRunsAndArcs)
@@ -299,6 +345,97 @@ TEST_F(TxliConvPoly, Polyline3DKeepsItsPointsAndClosesOnRequest)
 
 /* ---- Spline-fit polylines ----------------------------------------------------------- */
 
+/* Frame points (flag 16) only; the fitted vertices (flag 8) are not
+** read. */
+TEST_F(TxliConvPoly, OpenSplineFitPolylineWithTwoFramePointsRepeatsTheFirst)
+{
+  Shape s;
+  s.fit = 3;
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(txli__ConvertSplineFitPolyline(
+                0, Polyline(TXL_FAM_PLINE_SPLINE, {P(1, 1, 0, 16), P(5, 5, 0, 8), P(3, 2, 0, 16)}, s),
+                model, &g),
+            0);
+  ASSERT_EQ(Kind(g), GDX_NURB_CURVE);
+  With<gdx_nurb_curve>(g, [](const gdx_nurb_curve &c) {
+    ASSERT_EQ(c.num_of_ctrl_pts, 4);
+    EXPECT_EQ(c.degree, 3);
+    const double want[4][2] = {{1, 1}, {1, 1}, {1, 1}, {3, 2}};
+    for (int i = 0; i < 4; i++) {
+      EXPECT_EQ(c.ctrl_pts[4 * i], want[i][0]) << i;
+      EXPECT_EQ(c.ctrl_pts[4 * i + 1], want[i][1]) << i;
+      EXPECT_EQ(c.ctrl_pts[4 * i + 3], 1.0) << i;
+    }
+  });
+  EXPECT_NEAR3(At(g, 0.0), 1, 1, 0);
+  EXPECT_NEAR3(At(g, 1.0), 3, 2, 0);
+}
+
+/* Open: from the first frame point to the last.  Closed: back to the
+** start after one round, with the same tangent at both ends. */
+TEST_F(TxliConvPoly, SplineFitPolylinesOpenAndClosed)
+{
+  const std::vector<V> square = {P(0, 0, 0, 16), P(4, 0, 0, 16), P(4, 4, 0, 16), P(0, 4, 0, 16),
+                                 P(1, 1, 0, 16)};
+  struct Case {
+    int fit, closed;
+  } cases[] = {{2, 0}, {3, 0}, {2, 1}, {3, 1}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << "fit " << k.fit << " closed " << k.closed);
+    Shape s;
+    s.fit = k.fit;
+    s.closed = k.closed;
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(txli__ConvertSplineFitPolyline(0, Polyline(TXL_FAM_PLINE_SPLINE, square, s), model, &g),
+              0);
+    gdx_point d0[2], d1[2];
+    ASSERT_EQ(gdx_EvalCurveDerivs(GDX_PARM_NORMALISED, g, 0.0, 1, d0), 0);
+    ASSERT_EQ(gdx_EvalCurveDerivs(GDX_PARM_NORMALISED, g, 1.0, 1, d1), 0);
+    if (!k.closed) {
+      EXPECT_NEAR3(At(g, 0.0), 0, 0, 0);
+      EXPECT_NEAR3(At(g, 1.0), 1, 1, 0);
+    } else {
+      for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(d0[0][i], d1[0][i], 1e-9);
+        EXPECT_NEAR(d0[1][i], d1[1][i], 1e-9);
+      }
+    }
+  }
+}
+
+TEST_F(TxliConvPoly, SplineFitPolylinesTheLibraryCannotTake)
+{
+  struct Case {
+    const char *what;
+    int fit;
+    std::vector<V> vs;
+    MSG_ID want;  /* 0: any refusal */
+  } cases[] = {
+      {"no frame point", 3, {P(0, 0), P(1, 1)}, TXLI_TOO_FEW_VERTICES},
+      {"one frame point", 3, {P(0, 0, 0, 16), P(1, 1)}, TXLI_TOO_FEW_VERTICES},
+      {"fit kind 0", 0, {P(0, 0, 0, 16), P(1, 1, 0, 16), P(2, 0, 0, 16)}, GCR_NURB_DEGREE},
+      {"negative degree", -1, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, 0},
+      {"degree 40", 40, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, 0},
+      {"huge degree", INT_MAX, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int closed : {0, 1}) {
+      Shape s;
+      s.fit = c.fit;
+      s.closed = closed;
+      MDA_PTR g = 77;
+      const MSG_ID st =
+          txli__ConvertSplineFitPolyline(0, Polyline(TXL_FAM_PLINE_3DBEZIER, c.vs, s), model, &g);
+      if (c.want) EXPECT_EQ(st, c.want);
+      else EXPECT_NE(st, 0);
+      EXPECT_EQ(g, MDA_NULL_PTR);
+    }
+  }
+  EXPECT_EQ(Entities(), 0);
+  msg_DiscardPending();
+}
+
 /* ---- Polygon meshes --------------------------------------------------------------- */
 
 /* M rows of N mesh vertices (flag 64), (i, j) at (10 i + j, j, i). */
@@ -308,6 +445,39 @@ std::vector<V> Grid(int m, int n, int32_t flags = 64)
   for (int i = 0; i < m; i++)
     for (int j = 0; j < n; j++) vs.push_back(P(10 * i + j, j, i, flags));
   return vs;
+}
+
+TEST_F(TxliConvPoly, PolygonMeshClosedEitherWayRepeatsRowsAndColumns)
+{
+  struct Case {
+    int closed, closed_n, u, v;
+  } cases[] = {{0, 0, 3, 4}, {1, 0, 4, 4}, {0, 1, 3, 5}, {1, 1, 4, 5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.closed << c.closed_n);
+    Shape s;
+    s.m = 3;
+    s.n = 4;
+    s.closed = c.closed;
+    s.closed_n = c.closed_n;
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(txli__ConvertPolygonMesh(0, Polyline(TXL_FAM_PLINE_MESH, Grid(3, 4), s), model, &g), 0);
+    ASSERT_EQ(Kind(g), GDX_RECT_MESH);
+    With<gdx_rect_mesh>(g, [&](const gdx_rect_mesh &m) {
+      ASSERT_EQ(m.num_u_points, c.u);
+      ASSERT_EQ(m.num_v_points, c.v);
+      for (int i = 0; i < c.u; i++)
+        for (int j = 0; j < c.v; j++) {
+          const int si = i % 3, sj = j % 4;
+          EXPECT_EQ(m.mesh_points[i][j][0], 10 * si + sj);
+          EXPECT_EQ(m.mesh_points[i][j][2], si);
+        }
+      /* Closed both ways, the extra corner is point (0, 0). */
+      if (c.closed && c.closed_n) {
+        for (int k = 0; k < 3; k++)
+          EXPECT_EQ(m.mesh_points[c.u - 1][c.v - 1][k], m.mesh_points[0][0][k]);
+      }
+    });
+  }
 }
 
 /* Counts and lists that do not hold: refused before any array is sized
@@ -379,6 +549,44 @@ TEST_F(TxliConvPoly, VertexListsThatLieAreRefused)
 
 /* ---- Polyface meshes -------------------------------------------------------------- */
 
+TEST_F(TxliConvPoly, PolyfaceFacesBecomePolygonsOfTheirIndices)
+{
+  const std::vector<V> pts = {P(0, 0, 0, 192), P(1, 0, 0, 192), P(1, 1, 0, 192), P(0, 1, 0, 192)};
+  struct Case {
+    const char *what;
+    std::vector<V> faces;
+    std::vector<std::vector<int>> polygons;
+  } cases[] = {
+      {"triangle", {Face(1, 2, 3, 0)}, {{0, 1, 2}}},
+      {"quadrilateral", {Face(1, 2, 3, 4)}, {{0, 1, 2, 3}}},
+      {"invisible edges", {Face(-1, 2, -3, -4)}, {{0, 1, 2, 3}}},
+      {"last two zero", {Face(1, 2, 0, 0)}, {{0, 1}, {}}},
+      {"two faces", {Face(1, 2, 3, 0), Face(3, 4, 1, 0)}, {{0, 1, 2}, {2, 3, 0}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<V> vs = pts;
+    /* Faces may come between the points; points are gathered first. */
+    vs.insert(vs.begin() + 2, c.faces.begin(), c.faces.end());
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(txli__ConvertPolyfaceMesh(0, Polyline(TXL_FAM_PLINE_PFACE, vs), model, &g), 0);
+    ASSERT_EQ(Kind(g), GDX_POLY_SHELL);
+    With<gdx_poly_shell>(g, [&](const gdx_poly_shell &sh) {
+      ASSERT_EQ(sh.num_points, 4);
+      EXPECT_EQ(sh.points[2][0], 1.0);
+      EXPECT_EQ(sh.points[2][1], 1.0);
+      EXPECT_EQ(sh.parms[3][0], 0.0);
+      ASSERT_EQ(sh.num_polygons, (int)c.polygons.size());
+      for (size_t i = 0; i < c.polygons.size(); i++) {
+        const gdx_polygon &pg = sh.polygons[i];
+        EXPECT_EQ(std::vector<int>(pg.polygon_pnts, pg.polygon_pnts + pg.num_polygon_pnts),
+                  c.polygons[i])
+            << i;
+      }
+    });
+  }
+}
+
 TEST_F(TxliConvPoly, PolyfaceIndicesBeyondThePointsAreRefused)
 {
   const std::vector<V> pts = {P(0, 0, 0, 192), P(1, 0, 0, 192), P(1, 1, 0, 192)};
@@ -394,6 +602,22 @@ TEST_F(TxliConvPoly, PolyfaceIndicesBeyondThePointsAreRefused)
   EXPECT_EQ(txli__ConvertPolyfaceMesh(0, Polyline(TXL_FAM_PLINE_PFACE, {Face(1, 2, 3, 0)}), model, &g),
             TXLI_TOO_FEW_VERTICES);
   EXPECT_EQ(Entities(), 0);
+}
+
+/* Many faces: every array is made once at its size. */
+TEST_F(TxliConvPoly, LargePolyface)
+{
+  std::vector<V> vs;
+  const int n = 3000;
+  for (int i = 0; i < n; i++) vs.push_back(P(i, i % 2, 0, 192));
+  for (int i = 1; i + 2 <= n; i++) vs.push_back(Face(i, i + 1, i + 2, 0));
+  MDA_PTR g = MDA_NULL_PTR;
+  ASSERT_EQ(txli__ConvertPolyfaceMesh(0, Polyline(TXL_FAM_PLINE_PFACE, vs), model, &g), 0);
+  With<gdx_poly_shell>(g, [&](const gdx_poly_shell &sh) {
+    EXPECT_EQ(sh.num_points, n);
+    ASSERT_EQ(sh.num_polygons, n - 2);
+    EXPECT_EQ(sh.polygons[n - 3].polygon_pnts[2], n - 1);
+  });
 }
 
 /* ---- Smoothed and Bezier meshes ---------------------------------------------------- */
@@ -440,6 +664,40 @@ TEST_F(TxliConvPoly, SmoothedMeshesOpenAndClosed)
         for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], 1e-9);
       }
     }
+  }
+}
+
+/* A direction that is not closed needs p + 1 frame rows or columns. */
+TEST_F(TxliConvPoly, SmoothedMeshesNeedAnOrderOfPointsWhereOpen)
+{
+  struct Case {
+    int m, n, fit, closed, closed_n;
+    bool made;
+  } cases[] = {
+      {3, 4, 3, 0, 0, false}, {4, 3, 3, 0, 0, false}, {3, 4, 3, 1, 0, true},
+      {4, 3, 3, 0, 1, true},  {3, 3, 2, 0, 0, true},  {2, 3, 2, 0, 0, false},
+      {1, 1, 3, 1, 1, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.m << "x" << c.n << " fit " << c.fit << " closed "
+                                    << c.closed << c.closed_n);
+    Shape s;
+    s.m = c.m;
+    s.n = c.n;
+    s.fit = c.fit;
+    s.closed = c.closed;
+    s.closed_n = c.closed_n;
+    MDA_PTR g = 77;
+    const MSG_ID st =
+        txli__ConvertSmoothMesh(0, Polyline(TXL_FAM_PLINE_SMESH, Grid(c.m, c.n, 16), s), model, &g);
+    if (!c.made) {
+      EXPECT_EQ(st, TXLI_TOO_FEW_VERTICES);
+      EXPECT_EQ(g, MDA_NULL_PTR);
+      continue;
+    }
+    ASSERT_EQ(st, 0);
+    const auto a = SurfAt(g, 0.5, 0.5);
+    EXPECT_TRUE(std::isfinite(a[0]));
   }
 }
 
@@ -501,6 +759,130 @@ TEST_F(TxliConvPoly, SurfaceDegreesTheLibraryRefuses)
     }
   }
   EXPECT_EQ(Entities(), 0);
+  msg_DiscardPending();
+}
+
+/* ---- Through the conversion's dispatch --------------------------------------------- */
+
+/* Each polyline kind reaches its converter, and the result is moved by
+** the caller's matrix (here x doubled and a shift of 10 in y): a single
+** bulge arc becomes an ellipse, meshes and shells move point by point. */
+TEST_F(TxliConvPoly, PolylineKindsThroughTheDispatch)
+{
+  const double matrix[12] = {2, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1, 0};
+  Shape mesh;
+  mesh.m = 3;
+  mesh.n = 4;
+  Shape smooth = mesh;
+  smooth.fit = 2;
+  Shape fit;
+  fit.fit = 2;
+  struct Case {
+    const char *what;
+    int family;
+    std::vector<V> vs;
+    Shape s;
+    int kind;
+    double x0, y0, x1, y1;  /* the ends (curves) or first and last points */
+  } cases[] = {
+      {"bulge arc", TXL_FAM_POLYLINE, {B(0, 0, 1), P(2, 0)}, {}, GDX_CONIC, 0, 10, 4, 10},
+      {"runs and an arc", TXL_FAM_PLINE_FIT, {P(0, 0), B(1, 0, 1), P(3, 0)}, {}, GDX_COMP_CURVE, 0, 10, 6, 10},
+      {"3-D polyline", TXL_FAM_PLINE_3D, {P(1, 1, 1), P(2, 2, 2)}, {}, GDX_POLYLINE, 2, 11, 4, 12},
+      {"spline fit", TXL_FAM_PLINE_SPLINE, {P(0, 0, 0, 16), P(1, 1, 0, 16), P(3, 0, 0, 16)}, fit,
+       GDX_NURB_CURVE, 0, 10, 6, 10},
+      {"polygon mesh", TXL_FAM_PLINE_MESH, Grid(3, 4), mesh, GDX_RECT_MESH, 0, 10, 46, 13},
+      {"polyface", TXL_FAM_PLINE_PFACE, {P(0, 0, 0, 192), P(1, 0, 0, 192), P(1, 1, 0, 192), Face(1, 2, 3, 0)},
+       {}, GDX_POLY_SHELL, 0, 10, 2, 11},
+      {"smoothed mesh", TXL_FAM_PLINE_SMESH, Grid(3, 4, 16), smooth, GDX_NURB_SURF, 0, 10, 46, 13},
+      {"Bezier mesh", TXL_FAM_PLINE_BMESH, Grid(3, 4, 16), mesh, GDX_NURB_SURF, 0, 10, 46, 13},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(txli_ConvertToGeometry(0, Polyline(c.family, c.vs, c.s), matrix, model, &g), 0);
+    ASSERT_EQ(Kind(g), c.kind);
+    if (GDX_IS_CURVE(c.kind)) {
+      EXPECT_NEAR3(At(g, 0.0), c.x0, c.y0, At(g, 0.0)[2]);
+      EXPECT_NEAR3(At(g, 1.0), c.x1, c.y1, At(g, 1.0)[2]);
+    } else if (c.kind == GDX_NURB_SURF) {
+      EXPECT_NEAR3(SurfAt(g, 0, 0), c.x0, c.y0, 0);
+      EXPECT_NEAR3(SurfAt(g, 1, 1), c.x1, c.y1, 2);
+    } else if (c.kind == GDX_RECT_MESH) {
+      With<gdx_rect_mesh>(g, [&](const gdx_rect_mesh &m) {
+        EXPECT_EQ(m.mesh_points[0][0][0], c.x0);
+        EXPECT_EQ(m.mesh_points[0][0][1], c.y0);
+        EXPECT_EQ(m.mesh_points[2][3][0], c.x1);
+        EXPECT_EQ(m.mesh_points[2][3][1], c.y1);
+      });
+    } else {
+      With<gdx_poly_shell>(g, [&](const gdx_poly_shell &sh) {
+        EXPECT_EQ(sh.points[0][0], c.x0);
+        EXPECT_EQ(sh.points[0][1], c.y0);
+        EXPECT_EQ(sh.points[2][0], c.x1);
+        EXPECT_EQ(sh.points[2][1], c.y1);
+      });
+    }
+  }
+}
+
+/* ---- Failures on the way ---------------------------------------------------------- */
+
+/* The geometry library's n-th allocation fails, for every n the
+** conversion reaches: the failure comes back, no entity stays behind
+** (LeakSanitizer sees to the blocks). */
+TEST_F(TxliConvPoly, AFailureAnywhereLeavesNothingBehind)
+{
+  Shape closed;
+  closed.closed = 1;
+  closed.fit = 3;
+  Shape mesh;
+  mesh.m = 3;
+  mesh.n = 4;
+  mesh.closed = mesh.closed_n = 1;
+  Shape smooth = mesh;
+  smooth.fit = 2;
+  struct Case {
+    const char *what;
+    txli__Converter convert;
+    int family;
+    std::vector<V> vs;
+    Shape s;
+  } cases[] = {
+      {"runs and arcs", txli__ConvertPolyline2D, TXL_FAM_POLYLINE,
+       {P(0, 0), B(1, 0, 1), B(3, 0, -0.5), P(4, 0), P(5, 1)}, closed},
+      {"spline fit", txli__ConvertSplineFitPolyline, TXL_FAM_PLINE_SPLINE,
+       {P(0, 0, 0, 16), P(4, 0, 0, 16), P(4, 4, 0, 16)}, closed},
+      {"polygon mesh", txli__ConvertPolygonMesh, TXL_FAM_PLINE_MESH, Grid(3, 4), mesh},
+      {"polyface", txli__ConvertPolyfaceMesh, TXL_FAM_PLINE_PFACE,
+       {P(0, 0, 0, 192), P(1, 0, 0, 192), P(1, 1, 0, 192), Face(1, 2, 3, 0), Face(1, 2, 0, 0)}, {}},
+      {"smoothed mesh", txli__ConvertSmoothMesh, TXL_FAM_PLINE_SMESH, Grid(3, 4, 16), smooth},
+      {"Bezier mesh", txli__ConvertBezierMesh, TXL_FAM_PLINE_BMESH, Grid(3, 4, 16), mesh},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const MDA_PTR rec = Polyline(c.family, c.vs, c.s);
+    bool made = false;
+    int failures = 0;
+    for (int n = 1; n < 200 && !made; n++) {
+      const int before = Entities();
+      MDA_PTR g = 77;
+      gdx__fail_countdown = n;
+      const MSG_ID st = c.convert(0, rec, model, &g);
+      made = gdx__fail_countdown != 0;  /* the n-th allocation never came */
+      gdx__fail_countdown = -1;
+      if (made) {
+        EXPECT_EQ(st, 0) << n;
+        EXPECT_NE(g, MDA_NULL_PTR);
+      } else {
+        failures++;
+        EXPECT_NE(st, 0) << n;
+        EXPECT_EQ(g, MDA_NULL_PTR) << n;
+        EXPECT_EQ(Entities(), before) << n;
+      }
+    }
+    EXPECT_TRUE(made);
+    EXPECT_GT(failures, 0);
+  }
   msg_DiscardPending();
 }
 
