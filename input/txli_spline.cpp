@@ -104,8 +104,9 @@ static bool txli__MakeCubic(txli__SplineJob &j, MSG_ID *status)
   if (!rational && degree == 3) return true;
   const double tol = (double)(float)TXLI_TOL;
   MDA_PTR source = j.curve, step = MDA_NULL_PTR, cubic = MDA_NULL_PTR;
-  /* A rational cubic goes through degree 4: the refit to the same degree
-  ** would keep its knots, which cannot carry the weights' shape. */
+  /* A rational cubic is refitted to degree 4 and that curve back to 3;
+  ** other degrees and weighted curves go to 3 at once.  Each fit keeps
+  ** within the tolerance in at most kFitPasses passes. */
   if (rational && degree == 3) {
     if ((st = gdx_FitNurbCurve(GDX_FIT_STORE, source, j.model, tol, 4, kFitPasses, &step))) {
       txli__SplineRefused(j, "its curve could not be refitted", st);
@@ -322,7 +323,9 @@ static void txli__TranslateSpline(txli__SplineJob &j, const txl_SplineRec *rec, 
     return;
   }
   breaks = txli__Breaks(segs);
-  for (size_t k = 0; k + 1 < breaks.size() && *status == 0; k++)
+  /* A full model takes no more pieces: the walk translates the SPLINE
+  ** again in the next model. */
+  for (size_t k = 0; k + 1 < breaks.size() && *status == 0 && !txli_D.model_full; k++)
     txli__AddPiece(j, segs, breaks[k], breaks[k + 1], buf, space, element, status);
 }
 

@@ -734,4 +734,27 @@ TEST_F(TxliSpline, PlacedByAnExplodedInsert)
   OnCurve(els, placed, kTol);
 }
 
+/* A model that fills up in the middle of a SPLINE takes no more of its
+** pieces; the next model gets the whole SPLINE. */
+TEST_F(TxliSpline, FullModelTakesNoMorePieces)
+{
+  SplineDef d;
+  for (int i = 0; i < 453; i++) d.ctrl.push_back({i * 1.5, 20.0 * std::sin(i * 0.05)});
+  d.knots = Clamped(453, 3);
+  const std::string line = "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n5.0\n 21\n5.0\n";
+  zvacc_SetElementLimit(1, 3);
+  Translate(line + line + d.Dxf());
+  zvacc_SetElementLimit(1, ZV_DEFAULT_ELEMENT_LIMIT);
+  size_t refused = 0;
+  for (size_t at = out.find("error adding the element"); at != std::string::npos;
+       at = out.find("error adding the element", at + 1))
+    refused++;
+  EXPECT_EQ(refused, 1u) << out;
+  std::vector<El> first = Filed("DRAWING"), second = Splines(Filed(Padded("DRAWING").substr(0, 17) + "001"));
+  ASSERT_EQ(first.size(), 3u) << out;
+  EXPECT_EQ(first[2].itype, 500);
+  ASSERT_EQ(second.size(), 3u) << out;
+  OnCurve(second, d, kTol);
+}
+
 }  // namespace
