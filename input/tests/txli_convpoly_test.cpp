@@ -409,14 +409,14 @@ TEST_F(TxliConvPoly, SplineFitPolylinesTheLibraryCannotTake)
     const char *what;
     int fit;
     std::vector<V> vs;
-    MSG_ID want;  /* 0: any refusal */
+    MSG_ID want;
   } cases[] = {
       {"no frame point", 3, {P(0, 0), P(1, 1)}, TXLI_TOO_FEW_VERTICES},
       {"one frame point", 3, {P(0, 0, 0, 16), P(1, 1)}, TXLI_TOO_FEW_VERTICES},
       {"fit kind 0", 0, {P(0, 0, 0, 16), P(1, 1, 0, 16), P(2, 0, 0, 16)}, GCR_NURB_DEGREE},
-      {"negative degree", -1, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, 0},
-      {"degree 40", 40, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, 0},
-      {"huge degree", INT_MAX, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, 0},
+      {"negative degree", -1, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, GCR_NURB_DEGREE},
+      {"degree 40", 40, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, GDX_MAXDEGEXCEEDED},
+      {"huge degree", INT_MAX, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, GDX_MAXDEGEXCEEDED},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -427,8 +427,7 @@ TEST_F(TxliConvPoly, SplineFitPolylinesTheLibraryCannotTake)
       MDA_PTR g = 77;
       const MSG_ID st =
           txli__ConvertSplineFitPolyline(0, Polyline(TXL_FAM_PLINE_3DBEZIER, c.vs, s), model, &g);
-      if (c.want) EXPECT_EQ(st, c.want);
-      else EXPECT_NE(st, 0);
+      EXPECT_EQ(st, c.want);
       EXPECT_EQ(g, MDA_NULL_PTR);
     }
   }
