@@ -435,6 +435,20 @@ TEST_F(TxliConvert, EllipseInItsFrame)
   }
 }
 
+/* Extrusion along the major axis, or none: still an ellipse of the right
+** radii through the end of the major axis. */
+TEST_F(TxliConvert, EllipseWithoutAUsableExtrusion)
+{
+  for (V3 ext : {V3{1, 0, 0}, V3{0, 0, 0}}) {
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(Convert(Ellipse({1, 2, 3}, {2, 0, 0}, 0.5, 0, 2 * kPi, ext), &g), 0);
+    EXPECT_NEAR3(At(g, 0), (V3{3, 2, 3}), 1e-14);
+    V3 q = At(g, 0.25);   /* the end of the minor axis */
+    EXPECT_NEAR(q.x, 1.0, 1e-14);
+    EXPECT_NEAR(std::hypot(q.y - 2, q.z - 3), 1.0, 1e-14);
+  }
+}
+
 TEST_F(TxliConvert, DegenerateSingleEntitiesAreRefusedAndLeaveNothing)
 {
   const int before = Entities();
