@@ -572,6 +572,12 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
 **    from the right gives them, without a checked evaluation per
 **    breakpoint.  The piecewise form's type byte is not consulted: the
 **    library sets it (6) on every spline it makes from a NURB curve.
+**  - A point's tangent is the segment's derivative in the segment's own
+**    parameter (running over [0, 1]) over the chord, so that the store's
+**    drawing of a span (the Hermite cubic whose end derivatives are the
+**    chord times the tangents) starts exactly as the segment does; the
+**    library's piecewise form runs over [0, 1] whatever the knots, and a
+**    derivative in that parameter would be a segment count too long.
 **  - A piece left with fewer than 2 points is skipped; later pieces are
 **    still added.  A piece with a real that does not fit single
 **    precision is rejected with txli_RejectReal; the others are added.

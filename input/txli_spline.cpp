@@ -16,28 +16,31 @@
 #include "toolkit/mth/mth.h"
 #include "translator/txl_options.h"
 
+static constexpr int kPieceSegments = 199;   /* segments of one Kavro spline at most */
+static constexpr double kBreakCos = 0.001;   /* 1 - cos of the angle that makes a corner */
+static constexpr int kFitPasses = 10;
+
+static const txl_RecordType kSpline = TXL_RT(TXL_FAM_SPLINE, 0);
+
 namespace {
 
-constexpr int kPieceSegments = 199;   /* segments of one Kavro spline at most */
-constexpr double kBreakCos = 0.001;   /* 1 - cos of the angle that makes a corner */
-constexpr int kFitPasses = 10;
-
-const txl_RecordType kSpline = TXL_RT(TXL_FAM_SPLINE, 0);
-
-/* One cubic segment evaluated at both ends. */
-struct Segment {
+/* One cubic segment evaluated at both ends; d0 and d1 are derivatives
+** with respect to the segment's own parameter running over [0, 1]. */
+struct txli__Segment {
   double p[3], q[3], d0[3], d1[3];
 };
 
 /* The work of one SPLINE: its record, the geometry made so far. */
-struct Job {
+struct txli__SplineJob {
   MDA_PTR record;
   int model;
   int32_t show;
   MDA_PTR curve = MDA_NULL_PTR;   /* the one intermediate curve alive */
 };
 
-void MdaFailure(MDA_PTR record, MSG_ID st)
+}  // namespace
+
+static void txli__SplineMdaFailure(MDA_PTR record, MSG_ID st)
 {
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Spline", (int)record);
   msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
@@ -45,7 +48,7 @@ void MdaFailure(MDA_PTR record, MSG_ID st)
 
 /* A geometry step refused the curve: the SPLINE is skipped with the
 ** reason and the library's message name; the walk goes on. */
-void Refused(const Job &j, const char *step, MSG_ID st)
+static void txli__SplineRefused(const txli__SplineJob &j, const char *step, MSG_ID st)
 {
   if (st == TXLI_NOT_TRANSLATED) return;   /* the converter said why */
   char why[256];
@@ -58,19 +61,19 @@ void Refused(const Job &j, const char *step, MSG_ID st)
 
 /* Deletes the intermediate curve; false (reported, status 1) when the
 ** entity database refuses. */
-bool Drop(Job &j, MDA_PTR curve, MSG_ID *status)
+static bool txli__DropCurve(txli__SplineJob &j, MDA_PTR curve, MSG_ID *status)
 {
   if (!curve) return true;
   if (j.curve == curve) j.curve = MDA_NULL_PTR;
   MSG_ID st = mda_DeleteEntity(MDA_DEL_FORCE, curve);
   if (st == 0) return true;
-  MdaFailure(j.record, st);
+  txli__SplineMdaFailure(j.record, st);
   *status = 1;
   return false;
 }
 
 /* Kind, degree and rational flag of a geometry entity. */
-MSG_ID CurveFacts(MDA_PTR curve, DTF *kind, int *degree, int *rational)
+static MSG_ID txli__CurveFacts(MDA_PTR curve, DTF *kind, int *degree, int *rational)
 {
   void *rec = nullptr;
   MSG_ID st = mda_LockEntity(0, curve, &rec);
@@ -84,18 +87,18 @@ MSG_ID CurveFacts(MDA_PTR curve, DTF *kind, int *degree, int *rational)
 }
 
 /* The curve as a non-rational cubic NURB curve in j.curve. */
-bool Cubic(Job &j, MSG_ID *status)
+static bool txli__MakeCubic(txli__SplineJob &j, MSG_ID *status)
 {
   DTF kind = 0;
   int degree = 0, rational = 0;
-  MSG_ID st = CurveFacts(j.curve, &kind, &degree, &rational);
+  MSG_ID st = txli__CurveFacts(j.curve, &kind, &degree, &rational);
   if (st) {
-    MdaFailure(j.record, st);
+    txli__SplineMdaFailure(j.record, st);
     *status = 1;
     return false;
   }
   if (kind != GDX_NURB_CURVE) {
-    Refused(j, "its curve is no NURB curve", GDX_INVALIDENTITYTYPE);
+    txli__SplineRefused(j, "its curve is no NURB curve", GDX_INVALIDENTITYTYPE);
     return false;
   }
   if (!rational && degree == 3) return true;
@@ -105,11 +108,11 @@ bool Cubic(Job &j, MSG_ID *status)
   ** would keep its knots, which cannot carry the weights' shape. */
   if (rational && degree == 3) {
     if ((st = gdx_FitNurbCurve(GDX_FIT_STORE, source, j.model, tol, 4, kFitPasses, &step))) {
-      Refused(j, "its curve could not be refitted", st);
+      txli__SplineRefused(j, "its curve could not be refitted", st);
       return false;
     }
     st = gdx_FitNurbCurve(GDX_FIT_STORE, step, j.model, tol, 3, kFitPasses, &cubic);
-    if (!Drop(j, step, status)) {
+    if (!txli__DropCurve(j, step, status)) {
       if (st == 0) mda_DeleteEntity(MDA_DEL_FORCE, cubic);
       return false;
     }
@@ -117,10 +120,10 @@ bool Cubic(Job &j, MSG_ID *status)
     st = gdx_FitNurbCurve(GDX_FIT_STORE, source, j.model, tol, 3, kFitPasses, &cubic);
   }
   if (st) {
-    Refused(j, "its curve could not be refitted to a cubic", st);
+    txli__SplineRefused(j, "its curve could not be refitted to a cubic", st);
     return false;
   }
-  if (!Drop(j, source, status)) {
+  if (!txli__DropCurve(j, source, status)) {
     mda_DeleteEntity(MDA_DEL_FORCE, cubic);
     return false;
   }
@@ -130,7 +133,7 @@ bool Cubic(Job &j, MSG_ID *status)
 
 /* The segments of the piecewise cubic curve, evaluated at both ends in
 ** the curve's own parameter. */
-MSG_ID Segments(MDA_PTR spline, std::vector<Segment> *segs)
+static MSG_ID txli__Segments(MDA_PTR spline, std::vector<txli__Segment> *segs)
 {
   void *rec = nullptr;
   MSG_ID st = mda_LockEntity(0, spline, &rec);
@@ -156,8 +159,15 @@ MSG_ID Segments(MDA_PTR spline, std::vector<Segment> *segs)
     double c[12] = {0};
     for (int d = 0; d < 3; d++)
       for (int k = 0; k < s->order; k++) c[4 * d + k] = co[d * s->order + k];
-    Segment &g = (*segs)[(size_t)i];
+    txli__Segment &g = (*segs)[(size_t)i];
     txli_EvalCubicSegment(c, h, g.p, g.q, g.d0, g.d1);
+    /* The store draws each span as the Hermite cubic over [0, 1] whose end
+    ** derivatives are the span's chord times the two tangents: the
+    ** derivatives it needs are those in the span's own parameter. */
+    for (int d = 0; d < 3; d++) {
+      g.d0[d] *= h;
+      g.d1[d] *= h;
+    }
   }
   st = mda_UnlockEntity(0, spline);
   return bad ? bad : st;
@@ -165,7 +175,7 @@ MSG_ID Segments(MDA_PTR spline, std::vector<Segment> *segs)
 
 /* Segment indices where pieces meet: 0, every tangent break, every
 ** 199th segment, and the last index. */
-std::vector<int> Breaks(const std::vector<Segment> &segs)
+static std::vector<int> txli__Breaks(const std::vector<txli__Segment> &segs)
 {
   const int n = (int)segs.size();
   std::vector<int> b = {0};
@@ -184,24 +194,25 @@ std::vector<int> Breaks(const std::vector<Segment> &segs)
 
 /* One piece, segments a .. b - 1, into the buffer's geometry and added;
 ** a piece left with fewer than two points is skipped. */
-void AddPiece(const Job &j, const std::vector<Segment> &segs, int a, int b, int32_t *buf,
-              int32_t *space, int32_t *element, MSG_ID *status)
+static void txli__AddPiece(const txli__SplineJob &j, const std::vector<txli__Segment> &segs,
+                           int a, int b, int32_t *buf, int32_t *space, int32_t *element,
+                           MSG_ID *status)
 {
   struct Entry {
     double v[5];
   };
   std::vector<Entry> e;
   e.reserve((size_t)(b - a + 1));
-  auto chord = [](const Segment &g) {
+  auto chord = [](const txli__Segment &g) {
     const double c = mth_Distance(3, g.p, g.q);
     return std::fabs(c) < (double)(float)TXLI_TOL ? 1.0 : c;
   };
   for (int i = a; i < b; i++) {
-    const Segment &g = segs[(size_t)i];
+    const txli__Segment &g = segs[(size_t)i];
     const double c = chord(g);
     e.push_back({{g.p[0], g.p[1], g.d0[0] / c, g.d0[1] / c, c}});
   }
-  const Segment &g = segs[(size_t)b - 1];
+  const txli__Segment &g = segs[(size_t)b - 1];
   const double c = chord(g);
   e.push_back({{g.q[0], g.q[1], g.d1[0] / c, g.d1[1] / c, c}});
 
@@ -239,7 +250,7 @@ void AddPiece(const Job &j, const std::vector<Segment> &segs, int a, int b, int3
 /* Where the points of the record go: the offset of a dimension's block,
 ** then, while an insert is exploded, the placement txli_PlacePoint
 ** applies to single points, as one matrix for the whole curve. */
-void PlacementMatrix(double m[12])
+static void txli__PlacementMatrix(double m[12])
 {
   const txli_PlacementContext &p = txli_Placement;
   mth_MatIdentity(3, 4, m);
@@ -259,9 +270,10 @@ void PlacementMatrix(double m[12])
   }
 }
 
-/* Steps 3 to 7 on the locked record: the curve, its cubic, its pieces. */
-void Translate(Job &j, const txl_SplineRec *rec, int32_t *buf, int32_t *space, int32_t *element,
-               MSG_ID *status)
+/* The locked record through the geometry model into its pieces: the
+** curve, its cubic, its piecewise form, the elements. */
+static void txli__TranslateSpline(txli__SplineJob &j, const txl_SplineRec *rec, int32_t *buf,
+                                  int32_t *space, int32_t *element, MSG_ID *status)
 {
   int flags = 0;
   if ((uint32_t)rec->p.rh.type & 0xFFFFu) {
@@ -271,50 +283,48 @@ void Translate(Job &j, const txl_SplineRec *rec, int32_t *buf, int32_t *space, i
     flags = TXLI_CONVERT_NO_THICKNESS;
   }
   double placement[12];
-  PlacementMatrix(placement);
+  txli__PlacementMatrix(placement);
   MDA_PTR made = MDA_NULL_PTR;
   MSG_ID st = txli_ConvertToGeometry(flags, j.record, placement, j.model, &made);
   if (st) {
-    Refused(j, "its curve could not be built", st);
+    txli__SplineRefused(j, "its curve could not be built", st);
     return;
   }
   if (!made) {
-    Refused(j, "no curve was made of it", 0);
+    txli__SplineRefused(j, "no curve was made of it", 0);
     return;
   }
   j.curve = made;
-  if (!Cubic(j, status)) return;
+  if (!txli__MakeCubic(j, status)) return;
 
   MDA_PTR spline = MDA_NULL_PTR;
   st = gdx_ConvertNurbCurveToForm(GDX_FORM_SPLINE | GDX_FIT_STORE, j.curve, j.model,
                                   (double)(float)TXLI_TOL, &spline);
-  if (!Drop(j, j.curve, status)) {
+  if (!txli__DropCurve(j, j.curve, status)) {
     if (st == 0) mda_DeleteEntity(MDA_DEL_FORCE, spline);
     return;
   }
   if (st) {
-    Refused(j, "its cubic could not be put in piecewise form", st);
+    txli__SplineRefused(j, "its cubic could not be put in piecewise form", st);
     return;
   }
   j.curve = spline;
-  std::vector<Segment> segs;
+  std::vector<txli__Segment> segs;
   std::vector<int> breaks;
-  st = Segments(spline, &segs);
+  st = txli__Segments(spline, &segs);
   if (st == GDX_BADDATA || st == GDX_NOMEMORY) {
-    Refused(j, "its piecewise form is not a cubic spline", st);
+    txli__SplineRefused(j, "its piecewise form is not a cubic spline", st);
     return;
   }
   if (st) {
-    MdaFailure(j.record, st);
+    txli__SplineMdaFailure(j.record, st);
     *status = 1;
     return;
   }
-  breaks = Breaks(segs);
+  breaks = txli__Breaks(segs);
   for (size_t k = 0; k + 1 < breaks.size() && *status == 0; k++)
-    AddPiece(j, segs, breaks[k], breaks[k + 1], buf, space, element, status);
+    txli__AddPiece(j, segs, breaks[k], breaks[k + 1], buf, space, element, status);
 }
-
-}  // namespace
 
 void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
 {
@@ -322,12 +332,12 @@ void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   void *data = nullptr;
   MSG_ID st = mda_LockEntity(0, record, &data);
   if (st) {
-    MdaFailure(record, st);
+    txli__SplineMdaFailure(record, st);
     *status = -1;
     return;
   }
   const txl_SplineRec *rec = (const txl_SplineRec *)data;
-  Job j{record, txli_D.geo_model, TXLI_SHOWN};
+  txli__SplineJob j{record, txli_D.geo_model, TXLI_SHOWN};
   txli_EntityShowState(&rec->p.eh, &j.show, &st);
   if (j.show == TXLI_FROZEN && txli__Is(txl_Options.frozenlayers, "NO")) {
     mda_UnlockEntity(0, record);
@@ -339,13 +349,13 @@ void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   if (txli__StartBuffer(buf, &attr) != 0)
     txli_RejectReal(record, kSpline, attr.width);
   else
-    Translate(j, rec, buf, space, element, status);
+    txli__TranslateSpline(j, rec, buf, space, element, status);
   if (j.curve && (st = mda_DeleteEntity(MDA_DEL_FORCE, j.curve)) != 0) {
-    MdaFailure(record, st);
+    txli__SplineMdaFailure(record, st);
     *status = 1;
   }
   if ((st = mda_UnlockEntity(0, record)) != 0) {
-    MdaFailure(record, st);
+    txli__SplineMdaFailure(record, st);
     *status = 1;
   }
   if (*status != 0 && *status != 1) {

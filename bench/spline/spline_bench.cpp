@@ -37,7 +37,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+double Since(Clock::time_point a)
+{
+  return std::chrono::duration<double>(Clock::now() - a).count();
+}
 
 char *Dup(const char *s) { return strdup(s); }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 # Writes spline2000.dxf (R2000) into the folder given, with splines by
 # control points (open uniform knots of ezdxf's own), by control points
-# and weights, and by fit points (with and without end tangents), and
-# spline2000.txt: per SPLINE, in file order, "C n" and n points of the
-# curve as ezdxf evaluates it, or "F n" and its n fit points.
+# and weights, by fit points (with and without end tangents) and a closed
+# one on periodic knots, and spline2000.txt: per SPLINE, in file order,
+# "C n" and n points of the curve as ezdxf evaluates it, or "F n" and its
+# n fit points.
 import sys
 
 import ezdxf
@@ -23,6 +24,9 @@ splines.append(s)
 s = msp.add_spline([(0, 200), (30, 220), (60, 200)])
 s.dxf.start_tangent = (0, 1, 0)
 s.dxf.end_tangent = (0, -1, 0)
+splines.append(s)
+s = msp.add_spline(dxfattribs={"degree": 3})
+s.set_closed([(200, 0, 0), (260, 0, 0), (260, 60, 0), (200, 60, 0)])
 splines.append(s)
 doc.saveas(out + "/spline2000.dxf")
 

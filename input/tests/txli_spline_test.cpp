@@ -22,32 +22,23 @@
 namespace {
 
 /* One element of the filed model: item type and its words (word 1
-** first) as the model file spells them. */
+** first) as 32-bit patterns, read back as the store spells them: runs of
+** printable words as quoted text (a last word of three characters and a
+** NUL), reals with a point, an exponent or "nan", the rest integers. */
 struct El {
   int32_t itype = 0, shown = 0;
-  std::vector<std::string> w;
-  bool Bytes(int word, char b[4]) const
-  {
-    const std::string &t = w[word - 1];
-    if (t.size() != 6 || t[0] != '"') return false;
-    memcpy(b, t.data() + 1, 4);
-    return true;
-  }
+  std::vector<int32_t> w;
   double R(int word) const
   {
     if (word < 1 || (size_t)word > w.size()) return NAN;
-    char b[4];
     float f = 0;
-    if (Bytes(word, b)) return memcpy(&f, b, 4), f;
-    return std::stod(w[word - 1]);
+    memcpy(&f, &w[(size_t)word - 1], 4);
+    return f;
   }
   int I(int word) const
   {
     if (word < 1 || (size_t)word > w.size()) return -1;
-    char b[4];
-    int32_t i = 0;
-    if (Bytes(word, b)) return memcpy(&i, b, 4), i;
-    return std::stoi(w[word - 1]);
+    return w[(size_t)word - 1];
   }
 };
 
@@ -185,8 +176,13 @@ std::vector<double> Clamped(int n, int p, double a = 0.0, double b = -1.0)
   return k;
 }
 
+double DrawnDeviation(const std::vector<El> &els, const SplineDef &d);
+
 /* Single-precision rounding of a coordinate of this size, with room. */
-double Rounding(double x, double y) { return 2.0 * FLT_EPSILON * std::max({1.0, fabs(x), fabs(y)}); }
+double Rounding(double x, double y)
+{
+  return 2.0 * FLT_EPSILON * std::max({1.0, fabs(x), fabs(y)});
+}
 
 class TxliSpline : public Txli {
 protected:
@@ -250,12 +246,27 @@ protected:
           i++;
         } else if (rest[i] == '"') {
           size_t j = rest.find('"', i + 1);
-          e.w.push_back(rest.substr(i, j - i + 1));
+          std::string t = rest.substr(i + 1, j - i - 1);
+          for (size_t k = 0; k < t.size(); k += 4) {
+            char b[4] = {0, 0, 0, 0};
+            memcpy(b, t.data() + k, std::min<size_t>(4, t.size() - k));
+            int32_t v = 0;
+            memcpy(&v, b, 4);
+            e.w.push_back(v);
+          }
           i = j + 1;
         } else {
           size_t j = rest.find(' ', i);
           if (j == std::string::npos) j = rest.size();
-          e.w.push_back(rest.substr(i, j - i));
+          const std::string t = rest.substr(i, j - i);
+          if (t.find_first_of(".en") != std::string::npos) {
+            float f = std::stof(t);
+            int32_t v = 0;
+            memcpy(&v, &f, 4);
+            e.w.push_back(v);
+          } else {
+            e.w.push_back((int32_t)std::stol(t));
+          }
           i = j;
         }
       }
@@ -269,8 +280,9 @@ protected:
   /* Every point of every spline element on the curve within tol plus
   ** single-precision rounding; the first piece starts at the curve's
   ** start, the last ends at its end, and each piece starts where the one
-  ** before ended. */
-  void OnCurve(const std::vector<El> &els, const SplineDef &d, double tol)
+  ** before ended.  With drawn: the spline as the store draws it between
+  ** its points stays within drawn of the curve. */
+  void OnCurve(const std::vector<El> &els, const SplineDef &d, double tol, double drawn = -1)
   {
     const int n = (int)d.ctrl.size();
     const auto a = d.At(d.knots[d.degree]), b = d.At(d.knots[n]);
@@ -289,8 +301,32 @@ protected:
       EXPECT_FLOAT_EQ(pieces[i].front().x, pieces[i - 1].back().x);
       EXPECT_FLOAT_EQ(pieces[i].front().y, pieces[i - 1].back().y);
     }
+    if (drawn >= 0) {
+      EXPECT_LE(DrawnDeviation(els, d), drawn);
+    }
   }
 };
+
+/* The largest distance from the curve of the spline as the store draws
+** it: each span the Hermite cubic between its two points with their
+** tangents scaled by the span's length, sampled at eight places. */
+double DrawnDeviation(const std::vector<El> &els, const SplineDef &d)
+{
+  double worst = 0;
+  for (const El &e : els) {
+    if (e.itype != 500) continue;
+    std::vector<Entry> en = Entries(e);
+    std::vector<txl_SpanNode> nodes;
+    for (const Entry &x : en) nodes.push_back({x.x, x.y, x.tx, x.ty, x.c});
+    for (size_t i = 0; i + 1 < nodes.size(); i++)
+      for (int k = 1; k < 8; k++) {
+        double q[2];
+        txl_EvalOffsetSpan(nodes.data(), (int32_t)i, k / 8.0, 0.0, q);
+        worst = std::max(worst, d.Distance(q[0], q[1]));
+      }
+  }
+  return worst;
+}
 
 std::vector<El> Splines(const std::vector<El> &els)
 {
@@ -313,7 +349,7 @@ TEST_F(TxliSpline, OneCubicPieceOfTwoEntries)
   ASSERT_EQ(els.size(), 1u) << out;
   std::vector<Entry> e = Entries(els[0]);
   ASSERT_EQ(e.size(), 2u);
-  OnCurve(els, d, kTol);
+  OnCurve(els, d, kTol, kTol);
   /* The derivative over the chord: 3 (P1 - P0) / |P3 - P0|. */
   EXPECT_NEAR(e[0].c, 4.0, 1e-5);
   EXPECT_NEAR(e[0].tx, 0.75, 1e-5);
@@ -350,7 +386,7 @@ TEST_F(TxliSpline, CornersCutTheCurve)
     d.knots = c.knots;
     std::vector<El> els = Splines(Translate(d.Dxf()));
     EXPECT_EQ(els.size(), c.pieces) << out;
-    OnCurve(els, d, kTol);
+    OnCurve(els, d, kTol, kTol);
     if (c.pieces == 2) {
       EXPECT_NEAR(Entries(els[0]).back().x, 3.0, 1e-5);
       EXPECT_NEAR(Entries(els[1]).front().y, 0.0, 1e-5);
@@ -369,7 +405,9 @@ TEST_F(TxliSpline, LongCurveInPiecesOf199Segments)
   EXPECT_EQ(Entries(els[0]).size(), 200u);
   EXPECT_EQ(Entries(els[1]).size(), 200u);
   EXPECT_EQ(Entries(els[2]).size(), 53u);
-  OnCurve(els, d, kTol);
+  /* Each span drawn from its start derivative in its own parameter: a
+  ** curve of even knots is drawn within a thousandth. */
+  OnCurve(els, d, kTol, 1e-3);
 }
 
 /* Degree 2, rational degree 2 (a quarter circle), rational cubic and
@@ -438,9 +476,22 @@ TEST_F(TxliSpline, FitPointsInterpolated)
 }
 
 /* A SPLINE on a frozen layer under frozenlayers NO is not looked at: a
-** record that would be refused says nothing and nothing is made. */
+** record that would be refused says nothing and nothing is made.  Under
+** NOSHOW its pieces are made and hidden. */
 TEST_F(TxliSpline, FrozenLayerCreatesNothing)
 {
+  {
+    SplineDef corner;
+    corner.layer = "OFF";
+    corner.ctrl = {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 1}, {5, 1}, {6, 0}};
+    corner.knots = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
+    std::vector<El> els = Translate(corner.Dxf());
+    ASSERT_EQ(els.size(), 2u) << out;
+    for (const El &e : els) {
+      EXPECT_EQ(e.itype, 500);
+      EXPECT_EQ(e.shown, 0);
+    }
+  }
   SetOption(txl_Options.frozenlayers, "NO");
   SplineDef bad;
   bad.layer = "OFF";
@@ -587,7 +638,8 @@ TEST_F(TxliSpline, ConverterMakesOwnedCurves)
 }
 
 /* python3-ezdxf's version-2000 file (control points with ezdxf's own
-** knots, weights, fit points with and without tangents), judged by
+** knots, weights, fit points with and without tangents, a closed curve
+** on periodic knots), judged by
 ** ezdxf's own evaluation: every point of every piece lies within the fit
 ** tolerance and rounding of the curve ezdxf samples densely; the points
 ** of a fit-point SPLINE are its fit points. */
@@ -618,7 +670,7 @@ TEST_F(TxliSpline, FileWrittenByEzdxf)
     }
     judges.push_back(j);
   }
-  ASSERT_EQ(judges.size(), 5u);
+  ASSERT_EQ(judges.size(), 6u);
   fs::copy_file(root / "spline2000.dxf", root / "in.dxf", fs::copy_options::overwrite_existing);
   std::vector<El> els = Splines(TranslateFile());
   EXPECT_FALSE(Said("not translated")) << out;
@@ -642,7 +694,8 @@ TEST_F(TxliSpline, FileWrittenByEzdxf)
     ASSERT_GE(en.size(), 2u);
     size_t owner = judges.size();
     for (size_t k = 0; k < judges.size() && owner == judges.size(); k++)
-      if (dist(judges[k], en[0].x, en[0].y) < 1e-3 && dist(judges[k], en.back().x, en.back().y) < 1e-3)
+      if (dist(judges[k], en[0].x, en[0].y) < 1e-3 &&
+          dist(judges[k], en.back().x, en.back().y) < 1e-3)
         owner = k;
     ASSERT_LT(owner, judges.size()) << en[0].x << ", " << en[0].y;
     pieces[owner]++;
