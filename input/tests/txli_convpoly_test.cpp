@@ -5,12 +5,14 @@
 ** counts, indices or vertex lists do not hold are refused with nothing
 ** left behind.
 */
+#include <algorithm>
 #include <cmath>
 #include <climits>
 #include <numbers>
 
 #include "txli_fixture.h"
 
+#include "dxf/dxr.h"
 #include "geometry/gdx_int.h"
 #include "input/txli_conv.h"
 
@@ -409,14 +411,14 @@ TEST_F(TxliConvPoly, SplineFitPolylinesTheLibraryCannotTake)
     const char *what;
     int fit;
     std::vector<V> vs;
-    MSG_ID want;  /* 0: any refusal */
+    MSG_ID want;
   } cases[] = {
       {"no frame point", 3, {P(0, 0), P(1, 1)}, TXLI_TOO_FEW_VERTICES},
       {"one frame point", 3, {P(0, 0, 0, 16), P(1, 1)}, TXLI_TOO_FEW_VERTICES},
       {"fit kind 0", 0, {P(0, 0, 0, 16), P(1, 1, 0, 16), P(2, 0, 0, 16)}, GCR_NURB_DEGREE},
-      {"negative degree", -1, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, 0},
-      {"degree 40", 40, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, 0},
-      {"huge degree", INT_MAX, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, 0},
+      {"negative degree", -1, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, GCR_NURB_DEGREE},
+      {"degree 40", 40, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, GDX_MAXDEGEXCEEDED},
+      {"huge degree", INT_MAX, {P(0, 0, 0, 16), P(1, 1, 0, 16)}, GDX_MAXDEGEXCEEDED},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -427,8 +429,7 @@ TEST_F(TxliConvPoly, SplineFitPolylinesTheLibraryCannotTake)
       MDA_PTR g = 77;
       const MSG_ID st =
           txli__ConvertSplineFitPolyline(0, Polyline(TXL_FAM_PLINE_3DBEZIER, c.vs, s), model, &g);
-      if (c.want) EXPECT_EQ(st, c.want);
-      else EXPECT_NE(st, 0);
+      EXPECT_EQ(st, c.want);
       EXPECT_EQ(g, MDA_NULL_PTR);
     }
   }
@@ -823,6 +824,134 @@ TEST_F(TxliConvPoly, PolylineKindsThroughTheDispatch)
       });
     }
   }
+}
+
+/* ---- A file written by python3-ezdxf ----------------------------------------------- */
+
+static std::vector<MDA_PTR> g_polylines;
+MSG_ID KeepPolylines(MDA_PTR ptr, void *)
+{
+  int family = 0, member = 0;
+  mda_GetPtrType(ptr, &family, &member);
+  if (family == TXL_FAM_POLYLINE || (family >= TXL_FAM_PLINE_3D && family <= TXL_FAM_PLINE_BMESH))
+    g_polylines.push_back(ptr);
+  return 0;
+}
+
+using Pnt = std::array<double, 3>;
+
+/* Distance from q to the chain of points. */
+double ToChain(const std::vector<Pnt> &chain, const Pnt &q)
+{
+  double best = INFINITY;
+  for (size_t i = 0; i + 1 < chain.size(); i++) {
+    double d[3], w[3], l2 = 0, t = 0;
+    for (int k = 0; k < 3; k++) {
+      d[k] = chain[i + 1][k] - chain[i][k];
+      w[k] = q[k] - chain[i][k];
+      l2 += d[k] * d[k];
+      t += w[k] * d[k];
+    }
+    t = l2 > 0 ? std::clamp(t / l2, 0.0, 1.0) : 0.0;
+    double e = 0;
+    for (int k = 0; k < 3; k++) e += (w[k] - t * d[k]) * (w[k] - t * d[k]);
+    best = std::min(best, std::sqrt(e));
+  }
+  return best;
+}
+
+/* python3-ezdxf's version-2000 file, read by the DXF reader and converted
+** through the dispatch, against ezdxf's own view of each POLYLINE: the
+** curves (bulges, the object coordinate system, closing) run through the
+** points of ezdxf's path and nowhere else, from its start to its end; the
+** mesh has ezdxf's vertices with its closed direction repeated; the
+** polyface's polygons have the corners of ezdxf's faces. */
+TEST_F(TxliConvPoly, FileWrittenByEzdxf)
+{
+  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
+    if (getenv("CI")) FAIL() << "python3-ezdxf is missing under CI";
+    GTEST_SKIP() << "python3-ezdxf is not installed; the independent file is not written";
+  }
+  const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
+                          "/input/tests/ezdxf_polyline.py' '" + root.string() + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  g_polylines.clear();
+  ASSERT_EQ(txl_LoadDrawingFile(TXL_LOAD_QUIET, txli_D.db_model,
+                                (root / "polyline2000.dxf").c_str(), KeepPolylines),
+            0);
+  std::ifstream in(root / "polyline2000.txt");
+  auto point = [&] {
+    Pnt p{};
+    in >> p[0] >> p[1] >> p[2];
+    return p;
+  };
+  size_t index = 0;
+  for (std::string kind; in >> kind; index++) {
+    SCOPED_TRACE(testing::Message() << "POLYLINE " << index << " (" << kind << ")");
+    ASSERT_LT(index, g_polylines.size());
+    MDA_PTR g = MDA_NULL_PTR;
+    ASSERT_EQ(txli_ConvertToGeometry(0, g_polylines[index], nullptr, model, &g), 0);
+    if (kind == "C") {
+      size_t n = 0;
+      in >> n;
+      std::vector<Pnt> judge(n);
+      for (Pnt &p : judge) p = point();
+      ASSERT_TRUE(GDX_IS_CURVE(Kind(g)));
+      std::vector<Pnt> ours;
+      /* 6000 steps put the 3-D polyline's corners on the samples. */
+      for (int i = 0; i <= 6000; i++) {
+        const auto q = At(g, i / 6000.0);
+        ours.push_back({q[0], q[1], q[2]});
+      }
+      for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(ours.front()[k], judge.front()[k], kTol);
+        EXPECT_NEAR(ours.back()[k], judge.back()[k], kTol);
+      }
+      double far = 0, missed = 0;
+      for (const Pnt &q : ours) far = std::max(far, ToChain(judge, q));
+      for (const Pnt &q : judge) missed = std::max(missed, ToChain(ours, q));
+      EXPECT_LT(far, 1e-3);
+      EXPECT_LT(missed, 1e-3);
+    } else if (kind == "M") {
+      int m = 0, n = 0;
+      in >> m >> n;
+      std::vector<Pnt> judge((size_t)m * n);
+      for (Pnt &p : judge) p = point();
+      ASSERT_EQ(Kind(g), GDX_RECT_MESH);
+      With<gdx_rect_mesh>(g, [&](const gdx_rect_mesh &r) {
+        /* Closed in N only. */
+        ASSERT_EQ(r.num_u_points, m);
+        ASSERT_EQ(r.num_v_points, n + 1);
+        for (int i = 0; i < m; i++)
+          for (int j = 0; j <= n; j++)
+            for (int k = 0; k < 3; k++)
+              EXPECT_EQ(r.mesh_points[i][j][k], judge[(size_t)i * n + j % n][k]) << i << "," << j;
+      });
+    } else {
+      ASSERT_EQ(kind, "F");
+      size_t faces = 0;
+      in >> faces;
+      ASSERT_EQ(Kind(g), GDX_POLY_SHELL);
+      std::vector<std::vector<Pnt>> judge(faces);
+      for (auto &f : judge) {
+        size_t c = 0;
+        in >> c;
+        for (size_t i = 0; i < c; i++) f.push_back(point());
+      }
+      With<gdx_poly_shell>(g, [&](const gdx_poly_shell &sh) {
+        ASSERT_EQ(sh.num_polygons, (int)faces);
+        for (size_t f = 0; f < faces; f++) {
+          const gdx_polygon &pg = sh.polygons[f];
+          ASSERT_EQ(pg.num_polygon_pnts, (int)judge[f].size());
+          for (int i = 0; i < pg.num_polygon_pnts; i++)
+            for (int k = 0; k < 3; k++)
+              EXPECT_EQ(sh.points[pg.polygon_pnts[i]][k], judge[f][i][k]) << f << ": " << i;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(index, 5u);
+  EXPECT_EQ(g_polylines.size(), 5u);
 }
 
 /* ---- Failures on the way ---------------------------------------------------------- */
