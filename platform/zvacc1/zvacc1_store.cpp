@@ -282,7 +282,13 @@ bool ShortDecimal(const unsigned char *b, const unsigned char *e, bool neg, int3
   double x = (double)mant / kTen[frac];
   float f = (float)x;
   if ((double)f != x) {
-    float g = std::nextafter(f, (double)f < x ? HUGE_VALF : -HUGE_VALF);
+    /* The neighbour on the far side of x: x is positive and f finite and
+    ** not zero here (at most 15 digits), so one step of the bits is it. */
+    uint32_t fb;
+    memcpy(&fb, &f, 4);
+    fb = (double)f < x ? fb + 1 : fb - 1;
+    float g;
+    memcpy(&g, &fb, 4);
     if (((double)f + (double)g) * 0.5 == x) return false;
   }
   if (neg) f = -f;
@@ -463,7 +469,10 @@ struct ModelReader {
   bool done = false;                                  /* header read whole */
   std::vector<int32_t> words;
   std::vector<int32_t> full = std::vector<int32_t>(ZV_MAX_ELEMENT_WORDS, 0);
-  std::vector<std::pair<long, int32_t>> elem_lines;   /* for link checks */
+  std::vector<uint32_t> elem_lines;  /* line of each slot's element, for messages */
+  int64_t file_size = 0;             /* as stat saw it: a hint for reserving */
+  size_t fed = 0;                    /* bytes taken so far */
+  bool reserved = false;
 
   ModelReader(const std::string &path, zvacc_Model *model, bool head)
       : ps{path}, m(model), header_only(head) {
@@ -484,7 +493,26 @@ struct ModelReader {
       pos = (size_t)(nl - text) + 1;
       if (!Line(b, nl, cut)) break;
     }
-    return std::min(pos, n);
+    pos = std::min(pos, n);
+    fed += pos;
+    Reserve();
+    return pos;
+  }
+
+  /* Once the first piece is parsed, the element containers are reserved
+  ** for as many elements (and words) as the rest of the file holds at the
+  ** same density, so they are not copied as they grow.  Each element line
+  ** takes at least 12 bytes, which bounds the guess by the file's size. */
+  void Reserve() {
+    if (reserved || header_only || m->elems.size() < 64 || file_size <= 0) return;
+    reserved = true;
+    double scale = (double)file_size / (double)fed * 1.02;
+    size_t elems = (size_t)std::min((double)m->elems.size() * scale, (double)file_size / 12);
+    size_t words = (size_t)std::min((double)m->pool.size() * scale, (double)file_size / 2);
+    m->elems.reserve(elems);
+    m->pool.reserve(words);
+    elem_lines.reserve(elems);
+    m->slot_of.Reserve(elems);
   }
 
   /* One line, from b to its line end nl; false ends the reading. */
@@ -593,7 +621,7 @@ struct ModelReader {
       words.clear();
       if (!ps.Words(&words, ZV_MAX_ELEMENT_WORDS)) return false;
       char what[96];
-      if (ptr < 2 || m->slot_of.count(ptr)) {
+      if (ptr < 2 || m->slot_of.Has(ptr)) {
         snprintf(what, sizeof what, "element pointer %d is below 2 or given twice", ptr);
         ps.Fail("%s", what);
         return false;
@@ -624,7 +652,7 @@ struct ModelReader {
         return false;
       }
       zvacc__AddElem(m, ptr, itype, sub, show, words.data(), (uint32_t)words.size());
-      elem_lines.push_back({ps.line, sub});
+      elem_lines.push_back((uint32_t)ps.line);
     } else if (key == "MEMBERS") {
       int32_t sym;
       if (!(ps.Int(&sym) && ps.Colon())) return false;
@@ -683,15 +711,15 @@ struct ModelReader {
       return ZV_ST_INVALID;
     }
     /* Every element's subpart must exist. */
-    for (auto &el : elem_lines) {
-      int32_t s = el.second;
+    for (size_t slot = 0; slot < m->elems.size(); slot++) {
+      int32_t s = m->elems[slot].subpart;
       bool ok = s == 0;
       if (s < 0)
         for (auto &d : m->details) ok = ok || d.n == -s;
       if (s > 0)
         for (auto &v : m->views) ok = ok || v.n == s;
       if (!ok) {
-        ps.line = el.first;
+        ps.line = slot < elem_lines.size() ? (long)elem_lines[slot] : 0;
         ps.Fail("%s", "element in a view or detail that the model does not have");
         return ZV_ST_INVALID;
       }
@@ -780,6 +808,9 @@ int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,
                          bool header_only) {
   try {
     ModelReader r(path, m, header_only);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      r.file_size = std::min<int64_t>((int64_t)st.st_size, ZV_MODEL_FILE_LIMIT);
     std::string buf;
     int16_t s = zvacc__ReadRegularFileBy(path, ZV_MODEL_FILE_LIMIT, &buf,
                                          [&r](std::string &text, bool eof) {
