@@ -52,11 +52,6 @@ static void PutReal(std::string &o, float f) {
   o.append(buf, (size_t)(PutRealAt(buf, f) - buf));
 }
 
-static void PutInt(std::string &o, int32_t v) {
-  char buf[16];
-  o.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
 /* The most characters one word takes in a line, its blank included. */
 static const size_t kWordChars = 18;
 
@@ -149,19 +144,23 @@ bool zvacc__FormatModelTo(const zvacc_Model &m, std::string &o,
              ov.name.c_str(), ov.visible, ov.display, ov.colour);
     o += buf;
   }
+  /* An element's line is formatted whole into a buffer of its own and
+  ** appended at once. */
+  std::vector<char> line;
   for (auto &e : m.elems) {
     if (e.deleted) continue;
-    o += "ELEMENT ";
-    PutInt(o, e.ptr);
-    o += ' ';
-    PutInt(o, e.itype);
-    o += ' ';
-    PutInt(o, e.subpart);
-    o += ' ';
-    PutInt(o, e.show);
-    o += " :";
-    PutWords(o, m.pool.data() + e.off, e.len);
-    o += "\n";
+    size_t need = 64 + (size_t)e.len * kWordChars;
+    if (line.size() < need) line.resize(std::max(need, 2 * line.size()));
+    char *p = line.data(), *q = p + 8;
+    memcpy(p, "ELEMENT ", 8);
+    for (int32_t v : {e.ptr, e.itype, e.subpart, e.show}) {
+      q = std::to_chars(q, q + 12, v).ptr;
+      *q++ = ' ';
+    }
+    *q++ = ':';
+    q = PutWordsAt(q, m.pool.data() + e.off, e.len);
+    *q++ = '\n';
+    o.append(p, (size_t)(q - p));
     if (flush && o.size() >= piece && !flush(o)) return false;
   }
   zvacc__FormatRelations(o, m); /* MEMBERS and SET lines */
@@ -257,28 +256,15 @@ struct ClassTable {
 };
 constexpr ClassTable kClass;
 
-/* The bits of a real written as digits, one point and digits (the form
-** the filer writes for most reals), at most 15 digits: the digits and the
-** power of ten are exact doubles, so one division rounds correctly, and
-** rounding that double to single precision gives the correctly rounded
-** float unless the double lies exactly halfway between two floats (then
-** false, and the general conversion decides). */
-bool ShortDecimal(const unsigned char *b, const unsigned char *e, bool neg, int32_t *bits) {
+/* The bits of the real mant / 10^frac (at most 15 digits in all, the
+** form the filer writes for most reals): the digits and the power of ten
+** are exact doubles, so one division rounds correctly, and rounding that
+** double to single precision gives the correctly rounded float unless the
+** double lies exactly halfway between two floats (then false, and the
+** general conversion decides). */
+inline bool DecimalBits(uint64_t mant, int frac, bool neg, int32_t *bits) {
   static const double kTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  int64_t mant = 0;
-  int digits = 0, frac = -1;
-  for (const unsigned char *d = b; d < e; d++) {
-    if (*d == '.') {
-      if (frac >= 0) return false;
-      frac = 0;
-      continue;
-    }
-    if (*d < '0' || *d > '9' || ++digits > 15) return false;
-    mant = mant * 10 + (*d - '0');
-    if (frac >= 0) frac++;
-  }
-  if (digits == 0 || frac < 0) return false;
   double x = (double)mant / kTen[frac];
   float f = (float)x;
   if ((double)f != x) {
@@ -295,6 +281,26 @@ bool ShortDecimal(const unsigned char *b, const unsigned char *e, bool neg, int3
   memcpy(bits, &f, 4);
   return true;
 }
+
+/* The same for the text b to e: digits, one point and digits. */
+bool ShortDecimal(const unsigned char *b, const unsigned char *e, bool neg, int32_t *bits) {
+  uint64_t mant = 0;
+  int digits = 0, frac = -1;
+  for (const unsigned char *d = b; d < e; d++) {
+    if (*d == '.') {
+      if (frac >= 0) return false;
+      frac = 0;
+      continue;
+    }
+    if (*d < '0' || *d > '9' || ++digits > 15) return false;
+    mant = mant * 10 + (uint64_t)(*d - '0');
+    if (frac >= 0) frac++;
+  }
+  if (digits == 0 || frac < 0) return false;
+  return DecimalBits(mant, frac, neg, bits);
+}
+
+inline bool IsDigit(unsigned char c) { return (unsigned)(c - '0') < 10; }
 
 struct Parser {
   const std::string &path;
@@ -335,6 +341,20 @@ struct Parser {
   ** range) goes through the C library as it always did. */
   bool Int(int32_t *v) {
     Skip();
+    {
+      /* The form the filer writes: at most 9 digits, perhaps a minus. */
+      const unsigned char *q = (const unsigned char *)p;
+      bool neg = *q == '-';
+      q += neg;
+      const unsigned char *first = q;
+      int32_t x = 0;
+      for (; IsDigit(*q) && q - first < 9; q++) x = x * 10 + (*q - '0');
+      if (q > first && TokenEnd((char)*q)) {
+        *v = neg ? -x : x;
+        p = (const char *)q;
+        return true;
+      }
+    }
     const char *lim = TokenLimit();
     long long x = 0;
     auto r = std::from_chars(p, lim, x);
@@ -418,6 +438,38 @@ struct Parser {
           if (out->size() > max) return Fail("%s", "too many words");
         }
         continue;
+      }
+      /* The two forms the filer writes, a plain integer of at most 9
+      ** digits and digits, a point and digits (at most 15 digits), are
+      ** read in one pass over the digits; anything else takes the general
+      ** road below. */
+      {
+        const unsigned char *q = (const unsigned char *)p;
+        bool neg = *q == '-';
+        q += neg;
+        const unsigned char *first = q;
+        uint64_t mant = 0;
+        for (; IsDigit(*q); q++) mant = mant * 10 + (uint64_t)(*q - '0');
+        long whole = q - first;
+        int32_t v;
+        if (kClass[*q] & kEnd) {
+          if (whole >= 1 && whole <= 9) {
+            v = neg ? -(int32_t)mant : (int32_t)mant;
+            out->push_back(v);
+            p = (const char *)q;
+            continue;
+          }
+        } else if (*q == '.' && whole <= 15) {
+          const unsigned char *dot = q++;
+          for (; IsDigit(*q); q++) mant = mant * 10 + (uint64_t)(*q - '0');
+          long frac = q - dot - 1;
+          if ((kClass[*q] & kEnd) && whole + frac >= 1 && whole + frac <= 15 &&
+              DecimalBits(mant, (int)frac, neg, &v)) {
+            out->push_back(v);
+            p = (const char *)q;
+            continue;
+          }
+        }
       }
       /* One pass over a class table finds the token's end, whether it is
       ** a real, and the value of a plain decimal integer, taken on the

@@ -374,6 +374,27 @@ TEST_F(StoreTest, HandWrittenNumberFormsRead) {
   }
 }
 
+/* The numbers of an ELEMENT line's head in the forms the C library reads
+** come out as written the short way. */
+TEST_F(StoreTest, HandWrittenElementHeadsRead) {
+  const char *heads[] = {"2 200 0 1", "0000000002 200 0 1", "2 +200 -0 01", "+2 0200 +0 +1",
+                         "2\t200\t0\t1\t"};
+  for (const char *head : heads) {
+    SCOPED_TRACE(head);
+    WriteModel("HEADS", std::string("KAVRO-MODEL 1\nDESCRIPTION \"h\"\nELEMENT ") + head +
+                            " : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 1.5 0 1 2\nEND\n");
+    ASSERT_EQ(OpenRead("HEADS"), 0);
+    std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS, 0);
+    int32_t itype = 0;
+    ASSERT_EQ(ZV_buget(2, 1, 2, &itype, data.data(), 1), 0);
+    EXPECT_EQ(itype, 200);
+    EXPECT_EQ(ZV_bisho(1, 2), 1);
+    EXPECT_EQ(data[10], 0x3fc00000);
+    ZV_buend(1, 1);
+    Connect();
+  }
+}
+
 /* A model file may number its elements with any pointers: huge ones, and
 ** small ones that come after them.  Each element is found by its pointer,
 ** the walk keeps the file's order, and a pointer given twice is refused
