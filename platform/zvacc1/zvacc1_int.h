@@ -71,6 +71,28 @@ struct zvacc_SetRel {
   int32_t live = 0;     /* members not deleted */
 };
 
+/* Element pointer -> slot.  Pointers are handed out in turn, so most
+** models number their elements densely from 2: those pointers index a
+** plain array; a pointer far beyond the elements held (a model file may
+** name any pointer) goes to a hash map instead, so the array never grows
+** past a few times the element count, whatever the pointers. */
+struct zvacc_SlotIndex {
+  std::vector<int32_t> dense;                    /* -1: no element */
+  std::unordered_map<int32_t, int32_t> sparse;
+  size_t count = 0;
+
+  int32_t Find(int32_t ptr) const {
+    if (ptr >= 0 && (size_t)ptr < dense.size()) return dense[(size_t)ptr];
+    if (sparse.empty()) return -1;
+    auto it = sparse.find(ptr);
+    return it == sparse.end() ? -1 : it->second;
+  }
+  bool Has(int32_t ptr) const { return Find(ptr) >= 0; }
+  /* ptr must not be in the index yet. */
+  void Put(int32_t ptr, int32_t slot);
+  void Reserve(size_t elements);
+};
+
 /* A symbol of the library: table and symbol number. */
 typedef std::pair<int32_t, int32_t> zvacc_SymKey;
 
@@ -90,7 +112,7 @@ struct zvacc_Model {
   std::map<int32_t, std::vector<int32_t>> members;     /* symbol -> members */
   std::map<int32_t, std::vector<zvacc_AttrLink>> attrs; /* owner -> attributes */
   std::vector<zvacc_Elem> elems;                       /* in the order added */
-  std::unordered_map<int32_t, int32_t> slot_of;        /* pointer -> slot */
+  zvacc_SlotIndex slot_of;                             /* pointer -> slot */
   std::map<int32_t, zvacc_SubList> subs;               /* subpart -> list */
   std::vector<int32_t> pool;
   int32_t live = 0;                                    /* elements not deleted */
@@ -239,7 +261,7 @@ void zvacc__FormatRelations(std::string &o, const zvacc_Model &m);
 ** symbol definitions, and the check that no symbol contains itself.
 ** lines[i] is the line of the element in slot i. */
 int16_t zvacc__FinishLoad(const std::string &path, zvacc_Model *m,
-                          const std::vector<std::pair<long, int32_t>> &lines);
+                          const std::vector<uint32_t> &lines);
 /* Dimension-default block: every index word in range (false with a
 ** reason). */
 bool zvacc__DimsIndexOk(const int32_t *block, std::string *why);

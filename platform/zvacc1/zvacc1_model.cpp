@@ -64,10 +64,35 @@ void zvacc__InitModel(zvacc_Model *m) {
 
 zvacc_Elem *zvacc__Find(zvacc_Model *m, int32_t ptr) {
   if (!m) return nullptr;
-  auto it = m->slot_of.find(ptr);
-  if (it == m->slot_of.end()) return nullptr;
-  zvacc_Elem *e = &m->elems[it->second];
+  int32_t slot = m->slot_of.Find(ptr);
+  if (slot < 0) return nullptr;
+  zvacc_Elem *e = &m->elems[(size_t)slot];
   return e->deleted ? nullptr : e;
+}
+
+/* The array covers pointers up to twice the elements held and a little
+** more; it doubles as it grows, taking over the hashed pointers it then
+** covers, so each pointer moves at most once per doubling. */
+void zvacc_SlotIndex::Put(int32_t ptr, int32_t slot) {
+  count++;
+  if (ptr >= 0 && (size_t)ptr >= dense.size() && (size_t)ptr < 2 * count + 1024) {
+    size_t n = std::max({(size_t)ptr + 1, 2 * dense.size(), (size_t)1024});
+    dense.resize(n, -1);
+    for (auto it = sparse.begin(); it != sparse.end();) {
+      if (it->first >= 0 && (size_t)it->first < n) {
+        dense[(size_t)it->first] = it->second;
+        it = sparse.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  if (ptr >= 0 && (size_t)ptr < dense.size()) dense[(size_t)ptr] = slot;
+  else sparse[ptr] = slot;
+}
+
+void zvacc_SlotIndex::Reserve(size_t elements) {
+  if (dense.size() < elements + 2) dense.resize(elements + 2, -1);
 }
 
 const int32_t *zvacc__Words(const zvacc_Model *m, const zvacc_Elem &e) {
@@ -77,7 +102,7 @@ const int32_t *zvacc__Words(const zvacc_Model *m, const zvacc_Elem &e) {
 int16_t zvacc__AddElem(zvacc_Model *m, int32_t ptr, int32_t itype,
                        int32_t subpart, int32_t show, const int32_t *words,
                        uint32_t len) {
-  if (ptr < 2 || m->slot_of.count(ptr)) return ZV_ST_INVALID;
+  if (ptr < 2 || m->slot_of.Has(ptr)) return ZV_ST_INVALID;
   zvacc_Elem e;
   e.ptr = ptr;
   e.itype = itype;
@@ -88,13 +113,15 @@ int16_t zvacc__AddElem(zvacc_Model *m, int32_t ptr, int32_t itype,
   m->pool.insert(m->pool.end(), words, words + len);
   int32_t slot = (int32_t)m->elems.size();
   m->elems.push_back(e);
-  m->slot_of[ptr] = slot;
+  m->slot_of.Put(ptr, slot);
   zvacc_SubList &l = m->subs[subpart];
   if (l.last >= 0) m->elems[l.last].next_in_sub = slot;
   else l.first = slot;
   l.last = slot;
   m->live++;
-  if (ptr >= m->next_ptr) m->next_ptr = ptr + 1;
+  /* The largest pointer leaves none to hand out: adding is then refused
+  ** as full instead of the counter wrapping round. */
+  if (ptr >= m->next_ptr) m->next_ptr = ptr == INT32_MAX ? INT32_MAX : ptr + 1;
   return 0;
 }
 
@@ -347,11 +374,11 @@ int16_t ZV_bunext(int32_t one, int32_t space, int32_t current, int32_t *next,
       slot = it == m->subs.end() ? -1 : it->second.first;
     }
   } else {
-    auto it = m->slot_of.find(current);
-    if (it == m->slot_of.end()) return ZV_ST_INVALID;
-    const zvacc_Elem &c = m->elems[it->second];
+    int32_t at = m->slot_of.Find(current);
+    if (at < 0) return ZV_ST_INVALID;
+    const zvacc_Elem &c = m->elems[(size_t)at];
     if (sub != 0 && c.subpart != sub) return ZV_ST_INVALID;
-    slot = sub == 0 ? it->second + 1 : c.next_in_sub;
+    slot = sub == 0 ? at + 1 : c.next_in_sub;
   }
   /* Deleted elements keep their links, so a walk survives deletes. */
   while (slot >= 0 && slot < (int32_t)m->elems.size() &&

@@ -233,8 +233,8 @@ static void PutList(std::string &o, const char *key, int32_t owner,
 }
 
 static bool Live(const zvacc_Model &m, int32_t ptr) {
-  auto it = m.slot_of.find(ptr);
-  return it != m.slot_of.end() && !m.elems[(size_t)it->second].deleted;
+  int32_t slot = m.slot_of.Find(ptr);
+  return slot >= 0 && !m.elems[(size_t)slot].deleted;
 }
 
 void zvacc__FormatRelations(std::string &o, const zvacc_Model &m) {
@@ -251,7 +251,7 @@ void zvacc__FormatRelations(std::string &o, const zvacc_Model &m) {
 }
 
 int16_t zvacc__FinishLoad(const std::string &path, zvacc_Model *m,
-                          const std::vector<std::pair<long, int32_t>> &lines) {
+                          const std::vector<uint32_t> &lines) {
   std::string why;
   std::vector<int32_t> members;
   for (size_t slot = 0; slot < m->elems.size(); slot++) {
@@ -260,7 +260,7 @@ int16_t zvacc__FinishLoad(const std::string &path, zvacc_Model *m,
       m->sets[e.ptr];
       const int32_t *w = zvacc__Words(m, e);
       if (e.len < 5 || w[4] <= 1) continue;
-      long line = slot < lines.size() ? lines[slot].first : 0;
+      long line = slot < lines.size() ? (long)lines[slot] : 0;
       if (!zvacc__OldSetMembers(m, w, e.len, &members, &why)) {
         zvacc_Report(path.c_str(), line, "set %d: %s", e.ptr, why.c_str());
         return ZV_ST_INVALID;

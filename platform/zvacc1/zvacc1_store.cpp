@@ -52,11 +52,6 @@ static void PutReal(std::string &o, float f) {
   o.append(buf, (size_t)(PutRealAt(buf, f) - buf));
 }
 
-static void PutInt(std::string &o, int32_t v) {
-  char buf[16];
-  o.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
 /* The most characters one word takes in a line, its blank included. */
 static const size_t kWordChars = 18;
 
@@ -149,19 +144,23 @@ bool zvacc__FormatModelTo(const zvacc_Model &m, std::string &o,
              ov.name.c_str(), ov.visible, ov.display, ov.colour);
     o += buf;
   }
+  /* An element's line is formatted whole into a buffer of its own and
+  ** appended at once. */
+  std::vector<char> line;
   for (auto &e : m.elems) {
     if (e.deleted) continue;
-    o += "ELEMENT ";
-    PutInt(o, e.ptr);
-    o += ' ';
-    PutInt(o, e.itype);
-    o += ' ';
-    PutInt(o, e.subpart);
-    o += ' ';
-    PutInt(o, e.show);
-    o += " :";
-    PutWords(o, m.pool.data() + e.off, e.len);
-    o += "\n";
+    size_t need = 64 + (size_t)e.len * kWordChars;
+    if (line.size() < need) line.resize(std::max(need, 2 * line.size()));
+    char *p = line.data(), *q = p + 8;
+    memcpy(p, "ELEMENT ", 8);
+    for (int32_t v : {e.ptr, e.itype, e.subpart, e.show}) {
+      q = std::to_chars(q, q + 12, v).ptr;
+      *q++ = ' ';
+    }
+    *q++ = ':';
+    q = PutWordsAt(q, m.pool.data() + e.off, e.len);
+    *q++ = '\n';
+    o.append(p, (size_t)(q - p));
     if (flush && o.size() >= piece && !flush(o)) return false;
   }
   zvacc__FormatRelations(o, m); /* MEMBERS and SET lines */
@@ -257,16 +256,35 @@ struct ClassTable {
 };
 constexpr ClassTable kClass;
 
-/* The bits of a real written as digits, one point and digits (the form
-** the filer writes for most reals), at most 15 digits: the digits and the
-** power of ten are exact doubles, so one division rounds correctly, and
-** rounding that double to single precision gives the correctly rounded
-** float unless the double lies exactly halfway between two floats (then
-** false, and the general conversion decides). */
-bool ShortDecimal(const unsigned char *b, const unsigned char *e, bool neg, int32_t *bits) {
+/* The bits of the real mant / 10^frac (at most 15 digits in all, the
+** form the filer writes for most reals): the digits and the power of ten
+** are exact doubles, so one division rounds correctly, and rounding that
+** double to single precision gives the correctly rounded float unless the
+** double lies exactly halfway between two floats (then false, and the
+** general conversion decides). */
+inline bool DecimalBits(uint64_t mant, int frac, bool neg, int32_t *bits) {
   static const double kTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  int64_t mant = 0;
+  double x = (double)mant / kTen[frac];
+  float f = (float)x;
+  if ((double)f != x) {
+    /* The neighbour on the far side of x: x is positive and f finite and
+    ** not zero here (at most 15 digits), so one step of the bits is it. */
+    uint32_t fb;
+    memcpy(&fb, &f, 4);
+    fb = (double)f < x ? fb + 1 : fb - 1;
+    float g;
+    memcpy(&g, &fb, 4);
+    if (((double)f + (double)g) * 0.5 == x) return false;
+  }
+  if (neg) f = -f;
+  memcpy(bits, &f, 4);
+  return true;
+}
+
+/* The same for the text b to e: digits, one point and digits. */
+bool ShortDecimal(const unsigned char *b, const unsigned char *e, bool neg, int32_t *bits) {
+  uint64_t mant = 0;
   int digits = 0, frac = -1;
   for (const unsigned char *d = b; d < e; d++) {
     if (*d == '.') {
@@ -275,20 +293,14 @@ bool ShortDecimal(const unsigned char *b, const unsigned char *e, bool neg, int3
       continue;
     }
     if (*d < '0' || *d > '9' || ++digits > 15) return false;
-    mant = mant * 10 + (*d - '0');
+    mant = mant * 10 + (uint64_t)(*d - '0');
     if (frac >= 0) frac++;
   }
   if (digits == 0 || frac < 0) return false;
-  double x = (double)mant / kTen[frac];
-  float f = (float)x;
-  if ((double)f != x) {
-    float g = std::nextafter(f, (double)f < x ? HUGE_VALF : -HUGE_VALF);
-    if (((double)f + (double)g) * 0.5 == x) return false;
-  }
-  if (neg) f = -f;
-  memcpy(bits, &f, 4);
-  return true;
+  return DecimalBits(mant, frac, neg, bits);
 }
+
+inline bool IsDigit(unsigned char c) { return (unsigned)(c - '0') < 10; }
 
 struct Parser {
   const std::string &path;
@@ -329,6 +341,20 @@ struct Parser {
   ** range) goes through the C library as it always did. */
   bool Int(int32_t *v) {
     Skip();
+    {
+      /* The form the filer writes: at most 9 digits, perhaps a minus. */
+      const unsigned char *q = (const unsigned char *)p;
+      bool neg = *q == '-';
+      q += neg;
+      const unsigned char *first = q;
+      int32_t x = 0;
+      for (; IsDigit(*q) && q - first < 9; q++) x = x * 10 + (*q - '0');
+      if (q > first && TokenEnd((char)*q)) {
+        *v = neg ? -x : x;
+        p = (const char *)q;
+        return true;
+      }
+    }
     const char *lim = TokenLimit();
     long long x = 0;
     auto r = std::from_chars(p, lim, x);
@@ -413,6 +439,38 @@ struct Parser {
         }
         continue;
       }
+      /* The two forms the filer writes, a plain integer of at most 9
+      ** digits and digits, a point and digits (at most 15 digits), are
+      ** read in one pass over the digits; anything else takes the general
+      ** road below. */
+      {
+        const unsigned char *q = (const unsigned char *)p;
+        bool neg = *q == '-';
+        q += neg;
+        const unsigned char *first = q;
+        uint64_t mant = 0;
+        for (; IsDigit(*q); q++) mant = mant * 10 + (uint64_t)(*q - '0');
+        long whole = q - first;
+        int32_t v;
+        if (kClass[*q] & kEnd) {
+          if (whole >= 1 && whole <= 9) {
+            v = neg ? -(int32_t)mant : (int32_t)mant;
+            out->push_back(v);
+            p = (const char *)q;
+            continue;
+          }
+        } else if (*q == '.' && whole <= 15) {
+          const unsigned char *dot = q++;
+          for (; IsDigit(*q); q++) mant = mant * 10 + (uint64_t)(*q - '0');
+          long frac = q - dot - 1;
+          if ((kClass[*q] & kEnd) && whole + frac >= 1 && whole + frac <= 15 &&
+              DecimalBits(mant, (int)frac, neg, &v)) {
+            out->push_back(v);
+            p = (const char *)q;
+            continue;
+          }
+        }
+      }
       /* One pass over a class table finds the token's end, whether it is
       ** a real, and the value of a plain decimal integer, taken on the
       ** spot when it fits. */
@@ -463,7 +521,10 @@ struct ModelReader {
   bool done = false;                                  /* header read whole */
   std::vector<int32_t> words;
   std::vector<int32_t> full = std::vector<int32_t>(ZV_MAX_ELEMENT_WORDS, 0);
-  std::vector<std::pair<long, int32_t>> elem_lines;   /* for link checks */
+  std::vector<uint32_t> elem_lines;  /* line of each slot's element, for messages */
+  int64_t file_size = 0;             /* as stat saw it: a hint for reserving */
+  size_t fed = 0;                    /* bytes taken so far */
+  bool reserved = false;
 
   ModelReader(const std::string &path, zvacc_Model *model, bool head)
       : ps{path}, m(model), header_only(head) {
@@ -484,7 +545,26 @@ struct ModelReader {
       pos = (size_t)(nl - text) + 1;
       if (!Line(b, nl, cut)) break;
     }
-    return std::min(pos, n);
+    pos = std::min(pos, n);
+    fed += pos;
+    Reserve();
+    return pos;
+  }
+
+  /* Once the first piece is parsed, the element containers are reserved
+  ** for as many elements (and words) as the rest of the file holds at the
+  ** same density, so they are not copied as they grow.  Each element line
+  ** takes at least 12 bytes, which bounds the guess by the file's size. */
+  void Reserve() {
+    if (reserved || header_only || m->elems.size() < 64 || file_size <= 0) return;
+    reserved = true;
+    double scale = (double)file_size / (double)fed * 1.02;
+    size_t elems = (size_t)std::min((double)m->elems.size() * scale, (double)file_size / 12);
+    size_t words = (size_t)std::min((double)m->pool.size() * scale, (double)file_size / 2);
+    m->elems.reserve(elems);
+    m->pool.reserve(words);
+    elem_lines.reserve(elems);
+    m->slot_of.Reserve(elems);
   }
 
   /* One line, from b to its line end nl; false ends the reading. */
@@ -593,7 +673,7 @@ struct ModelReader {
       words.clear();
       if (!ps.Words(&words, ZV_MAX_ELEMENT_WORDS)) return false;
       char what[96];
-      if (ptr < 2 || m->slot_of.count(ptr)) {
+      if (ptr < 2 || m->slot_of.Has(ptr)) {
         snprintf(what, sizeof what, "element pointer %d is below 2 or given twice", ptr);
         ps.Fail("%s", what);
         return false;
@@ -624,7 +704,7 @@ struct ModelReader {
         return false;
       }
       zvacc__AddElem(m, ptr, itype, sub, show, words.data(), (uint32_t)words.size());
-      elem_lines.push_back({ps.line, sub});
+      elem_lines.push_back((uint32_t)ps.line);
     } else if (key == "MEMBERS") {
       int32_t sym;
       if (!(ps.Int(&sym) && ps.Colon())) return false;
@@ -683,15 +763,15 @@ struct ModelReader {
       return ZV_ST_INVALID;
     }
     /* Every element's subpart must exist. */
-    for (auto &el : elem_lines) {
-      int32_t s = el.second;
+    for (size_t slot = 0; slot < m->elems.size(); slot++) {
+      int32_t s = m->elems[slot].subpart;
       bool ok = s == 0;
       if (s < 0)
         for (auto &d : m->details) ok = ok || d.n == -s;
       if (s > 0)
         for (auto &v : m->views) ok = ok || v.n == s;
       if (!ok) {
-        ps.line = el.first;
+        ps.line = slot < elem_lines.size() ? (long)elem_lines[slot] : 0;
         ps.Fail("%s", "element in a view or detail that the model does not have");
         return ZV_ST_INVALID;
       }
@@ -780,6 +860,9 @@ int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,
                          bool header_only) {
   try {
     ModelReader r(path, m, header_only);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      r.file_size = std::min<int64_t>((int64_t)st.st_size, ZV_MODEL_FILE_LIMIT);
     std::string buf;
     int16_t s = zvacc__ReadRegularFileBy(path, ZV_MODEL_FILE_LIMIT, &buf,
                                          [&r](std::string &text, bool eof) {

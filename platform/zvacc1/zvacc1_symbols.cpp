@@ -26,8 +26,8 @@ bool zvacc__SymbolKey(const zvacc_Model *m, const zvacc_Elem &e, zvacc_SymKey *k
 }
 
 static bool Live(const zvacc_Model *m, int32_t ptr) {
-  auto it = m->slot_of.find(ptr);
-  return it != m->slot_of.end() && !m->elems[(size_t)it->second].deleted;
+  int32_t slot = m->slot_of.Find(ptr);
+  return slot >= 0 && !m->elems[(size_t)slot].deleted;
 }
 
 static std::vector<int32_t> LiveOnly(const zvacc_Model *m, const std::vector<int32_t> &v) {

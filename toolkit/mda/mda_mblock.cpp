@@ -62,9 +62,15 @@ MSG_ID mda__NewMBlock(int flags, uint32_t data_size, MDA_MBLOCK **out) {
   *out = nullptr;
   uint64_t total = ((uint64_t)MDA_MBLOCK_HDR + data_size + 3) & ~(uint64_t)3;
   if (total > UINT32_MAX) return issue(MB_MALLOC_ERR);
-  MDA_MBLOCK *b = (MDA_MBLOCK *)calloc(1, (size_t)total);
+  /* malloc and a clear rather than calloc: blocks of a record's size come
+  ** and go with every record swapped in and out, and malloc takes them
+  ** from its per-thread cache, which calloc passes by.  (The size is set
+  ** before the rest is cleared, so that the compiler does not make the
+  ** pair a calloc again.) */
+  MDA_MBLOCK *b = (MDA_MBLOCK *)malloc((size_t)total);
   if (!b) return issue(MB_MALLOC_ERR);
   b->size = (uint32_t)total;
+  memset((char *)b + sizeof b->size, 0, (size_t)total - sizeof b->size);
   memcpy(b->magic, MDA_MBLOCK_MAGIC, 4);
   b->kind = MDA_MBLOCK_PLAIN;
   *out = b;

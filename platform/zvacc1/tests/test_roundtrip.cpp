@@ -374,6 +374,77 @@ TEST_F(StoreTest, HandWrittenNumberFormsRead) {
   }
 }
 
+/* The numbers of an ELEMENT line's head in the forms the C library reads
+** come out as written the short way. */
+TEST_F(StoreTest, HandWrittenElementHeadsRead) {
+  const char *heads[] = {"2 200 0 1", "0000000002 200 0 1", "2 +200 -0 01", "+2 0200 +0 +1",
+                         "2\t200\t0\t1\t"};
+  for (const char *head : heads) {
+    SCOPED_TRACE(head);
+    WriteModel("HEADS", std::string("KAVRO-MODEL 1\nDESCRIPTION \"h\"\nELEMENT ") + head +
+                            " : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 1.5 0 1 2\nEND\n");
+    ASSERT_EQ(OpenRead("HEADS"), 0);
+    std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS, 0);
+    int32_t itype = 0;
+    ASSERT_EQ(ZV_buget(2, 1, 2, &itype, data.data(), 1), 0);
+    EXPECT_EQ(itype, 200);
+    EXPECT_EQ(ZV_bisho(1, 2), 1);
+    EXPECT_EQ(data[10], 0x3fc00000);
+    ZV_buend(1, 1);
+    Connect();
+  }
+}
+
+/* A model file may number its elements with any pointers: huge ones, and
+** small ones that come after them.  Each element is found by its pointer,
+** the walk keeps the file's order, and a pointer given twice is refused
+** wherever it lies. */
+TEST_F(StoreTest, ScatteredPointersFoundAndWalkedInFileOrder) {
+  std::vector<int32_t> ptrs = {2000000000, 7, 2, 1500, INT32_MAX, 3, 900000, 4, 100000000, 5000};
+  for (int32_t p = 6000; p < 9000; p += 3) ptrs.push_back(p);
+  std::string file = "KAVRO-MODEL 1\nDESCRIPTION \"p\"\n";
+  for (size_t i = 0; i < ptrs.size(); i++)
+    file += "ELEMENT " + std::to_string(ptrs[i]) + " 200 0 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 " +
+            std::to_string(i) + " 0 1 2\n";
+  WriteModel("SCATTER", file + "END\n");
+  ASSERT_EQ(OpenRead("SCATTER"), 0);
+  std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS, 0);
+  for (size_t i = 0; i < ptrs.size(); i++) {
+    int32_t itype = 0;
+    ASSERT_EQ(ZV_buget(2, 1, ptrs[i], &itype, data.data(), 1), 0) << ptrs[i];
+    EXPECT_EQ(data[10], (int32_t)i);
+  }
+  for (int32_t absent : {6, 8, 1499, 6001, 2000000001, INT32_MAX - 1}) {
+    int32_t itype = 0;
+    EXPECT_NE(ZV_buget(2, 1, absent, &itype, data.data(), 1), 0) << absent;
+  }
+  int32_t cur = 1, next = 0;
+  for (size_t i = 0; i < ptrs.size(); i++, cur = next) {
+    ASSERT_EQ(ZV_bunext(1, 1, cur, &next, 1), 0);
+    EXPECT_EQ(next, ptrs[i]);
+  }
+  EXPECT_NE(ZV_bunext(1, 1, cur, &next, 1), 0);
+  ZV_buend(1, 1);
+  /* Holding the largest pointer, the model has no pointer left to give. */
+  Connect();
+  ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", "SCATTER", 1), 0);
+  std::vector<int32_t> line(ZV_MAX_ELEMENT_WORDS, 0);
+  line[0] = 3;
+  line[1] = 11;
+  int32_t added = 0;
+  EXPECT_EQ(ZV_buadd(1, 1, 200, line.data(), &added, 1), ZV_ST_FULL);
+  ZV_buend(1, 1);
+  for (int32_t twice : {2000000000, 3, 8997}) {
+    SCOPED_TRACE(twice);
+    Connect();
+    WriteModel("SCATTER", file + "ELEMENT " + std::to_string(twice) +
+                              " 200 0 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 1 0 1 2\nEND\n");
+    EXPECT_EQ(OpenRead("SCATTER"), ZV_ST_INVALID);
+    ZV_buend(1, 1);
+  }
+  Connect();
+}
+
 } // namespace
 
 namespace {
