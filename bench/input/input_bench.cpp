@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../dxfin/dxfin_drawing.h"
+#include "input_setup.h"
 #include "dxf/dxr.h"
 #include "dxf/dxw.h"
 #include "geometry/gdx.h"
@@ -39,7 +40,6 @@ double Seconds(std::chrono::steady_clock::time_point a)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
-char *Dup(const char *s) { return strdup(s); }
 
 }  // namespace
 
@@ -68,43 +68,8 @@ int main(int argc, char **argv)
   }
   const double mb = (double)sb.st_size / 1e6;
 
-  msg_Init();
-  ddf_Init(0);
-  mda_Init(0);
-  txl_RegisterDrawingDbSets(0);
-  txl_InitDrawingDdf(0);
-  gdx_InitLibrary(0);
-  dxf_RegisterReaderSet(0);
+  if (bench_StartInputRun(root, path) != 0) return 2;
   MSG_ID st = 0;
-  txl_RegisterMessageSets(&st);
-  txl_BuildMaptableKeywords(&st);
-  txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
-  txl_Options.overwrite = Dup("YES");
-  memcpy(txl_Options.file_type, "DXF", 4);
-  txl_Options.model_space = 1;
-  txl_Options.bylayer = Dup("NO");
-  txl_Options.dimexplode = Dup("NO");
-  txl_Options.polyline = Dup("NO");
-  txl_Options.polylinewid = Dup("NONE");
-  txl_Options.frozenlayers = Dup("NOSHOW");
-  txl_Options.rndblocks = Dup("NO");
-  txl_Options.trans_unused_blks = Dup("NO");
-  std::filesystem::create_directories(root + "/store/A/GRP/USER");
-  setenv("KAVRO_STORE", (root + "/store").c_str(), 1);
-  if (IUE_batch_init() != 0) return 2;
-  int32_t req[3] = {31, 0, 1}, reply[2] = {0, 0};
-  if (ZV_bubegn(0, req, reply, 567) != 0) return 2;
-  txl_ConnectionHandle = reply[1];
-  ZV_budriv(1, 1, "A", 1);
-  TransEntry *e = (TransEntry *)calloc(1, sizeof(TransEntry));
-  e->drive = Dup("A");
-  e->group = Dup("GRP ");
-  e->user = Dup("USER  ");
-  e->file = Dup(path.c_str());
-  e->model = Dup("BENCH               ");
-  txl_CurrentEntry = e;
-  /* As zvdwg's input run does before its first drawing. */
-  txli_RegisterBlockHandlers();
 
   auto t0 = std::chrono::steady_clock::now();
   txli_TranslateDrawing(&st);
