@@ -190,9 +190,7 @@ static MSG_ID txli__FrameSurface(int flags, MDA_PTR record, int model, bool bezi
   txli__PolyData pd;
   MSG_ID st = txli__ReadPolyline(record, &pd);
   if (st) return st;
-  std::vector<const double *> frame;
-  for (int i = 0; i < pd.count; i++)
-    if (pd.v[i].flags & TXLI_VTX_FRAME) frame.push_back(pd.v[i].point);
+  const std::vector<const double *> frame = txli__FramePoints(pd);
   st = txli__MeshCounts(pd, (int64_t)frame.size());
   if (st) {
     txli__FreePolyline(&pd);

@@ -262,6 +262,14 @@ MSG_ID txli__ConvertPolyline3D(int flags, MDA_PTR record, int model, MDA_PTR *ou
 /* The library refuses degrees above this; such a degree (or a negative
 ** one) is handed to the constructor without arrays built for it.  Degree
 ** 0 gets its arrays and is refused by the constructor as any other. */
+std::vector<const double *> txli__FramePoints(const txli__PolyData &pd)
+{
+  std::vector<const double *> frame;
+  for (int i = 0; i < pd.count; i++)
+    if (pd.v[i].flags & TXLI_VTX_FRAME) frame.push_back(pd.v[i].point);
+  return frame;
+}
+
 static constexpr int kMaxDegree = 30;
 
 MSG_ID txli__ConvertSplineFitPolyline(int flags, MDA_PTR record, int model, MDA_PTR *out)
@@ -270,9 +278,7 @@ MSG_ID txli__ConvertSplineFitPolyline(int flags, MDA_PTR record, int model, MDA_
   txli__PolyData pd;
   MSG_ID st = txli__ReadPolyline(record, &pd);
   if (st) return st;
-  std::vector<const double *> frame;
-  for (int i = 0; i < pd.count; i++)
-    if (pd.v[i].flags & TXLI_VTX_FRAME) frame.push_back(pd.v[i].point);
+  const std::vector<const double *> frame = txli__FramePoints(pd);
   const int c = (int)frame.size(), p = pd.fit;
   if (c < 2) {
     txli__FreePolyline(&pd);

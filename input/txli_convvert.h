@@ -8,6 +8,7 @@
 #define ZV_INPUT_TXLI_CONVVERT_H
 
 #include <cstdint>
+#include <vector>
 
 #include "input/txli_conv.h"
 
@@ -43,6 +44,8 @@ typedef struct txli__PolyData {
 ** status.  On failure nothing is held. */
 MSG_ID txli__ReadPolyline(MDA_PTR record, txli__PolyData *pd);
 void txli__FreePolyline(txli__PolyData *pd);
+/* The points of the frame control vertices (flag 16), in file order. */
+std::vector<const double *> txli__FramePoints(const txli__PolyData &pd);
 
 /* The converters' two own messages, at level error, printed at once. */
 MSG_ID txli__TooFewVertices(void);
