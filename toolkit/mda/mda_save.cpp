@@ -401,7 +401,7 @@ static bool mda__ReadLine(void)
   if (!fgets(R.line, MDA_LINE_MAX + 2, R.fp)) return false;
   R.line_no++;
   R.len = strlen(R.line);
-  if (R.len > MDA_LINE_MAX || (R.len == MDA_LINE_MAX + 1 && R.line[R.len - 1] != '\n')) {
+  if (R.len == MDA_LINE_MAX + 1 && R.line[R.len - 1] != '\n') {
     mda__Bad("the line is too long");
     return false;
   }
@@ -793,6 +793,10 @@ static MSG_ID mda__ReadRecords(MDA_MODEL *m, int model)
     void *rec = nullptr;
     if (!st) st = mda_CreateEntity(cflags, model, it->dtf, &rec, &ptr);
     if (st) return R.status = st;
+    if (MDA_PTR_NUMBER(ptr) != number) {
+      mda_UnlockEntity(0, ptr);
+      return R.status = msg_Issue(0, MDA_INTERNAL_ERR, MSG_FATAL, "mda_RestoreModel");
+    }
     R.record = rec;
     R.stack.clear();
     st = mda_VisitFields(0, rec, mda__ReadField);
@@ -808,7 +812,7 @@ static MSG_ID mda__ReadRecords(MDA_MODEL *m, int model)
     if (!R.status && st) R.status = st;
     if (!R.status && un) R.status = un;
     if (R.status) return R.status;
-    R.len = 0;   /* the rest of the record's last line is not read */
+    R.pos = R.len;   /* the rest of the record's last line is not read */
   }
   if (R.status) return R.status;
   if (!ended) return R.status = mda__Error(MDA_FILE_READ_ERR, R.file);

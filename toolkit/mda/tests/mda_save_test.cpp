@@ -5,7 +5,11 @@
 ** index blocks, a mesh in an array block), numbering, the line rule,
 ** overwriting, damaged files and saving a selection.
 */
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <cmath>
@@ -402,6 +406,30 @@ TEST_F(SaveTest, ExistingFileNeedsTheOverwriteFlagAndOnlyAFileIsReplaced) {
   EXPECT_EQ(entries, 3);   /* old.mdl, link.mdl, folder.mdl */
 }
 
+/* A save that fails half-way (here the file size limit of the process)
+** leaves the old file whole and no temporary file behind. */
+TEST_F(SaveTest, FailedWriteKeepsTheOldFile) {
+  int a = GeoModel();
+  MakeSample(a, MDA_NULL_PTR);
+  std::string f = Path("kept.mdl");
+  Write(f, "old");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {200, 200};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    _exit(mda_SaveModel(MDA_SAVE_OVERWRITE, f.c_str(), 0, &a) == MDA_FILE_WRITE_ERR ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Read(f), "old");
+  int entries = 0;
+  for (const auto &e : std::filesystem::directory_iterator(dir)) entries += e.exists() || true;
+  EXPECT_EQ(entries, 1);
+}
+
 TEST_F(SaveTest, RestoreIntoAModelThatHoldsAnEntityIsRefused) {
   int a = GeoModel();
   MakeSample(a, MDA_NULL_PTR);
@@ -472,6 +500,20 @@ TEST_F(SaveTest, DamagedFilesGiveTheirMessageAndLeaveTheModelEmpty) {
   int b = GeoModel();
   EXPECT_EQ(mda_RestoreModel(0, Path("absent.mdl").c_str(), 0, &b), MDA_OPEN_ERR);
   EXPECT_EQ(mda_RestoreModel(0, dir.c_str(), 0, &b), MDA_OPEN_ERR);
+}
+
+TEST_F(SaveTest, LinesUpTo32767CharactersAreRead) {
+  const std::string rec = "#1 = g_comp_curve(0, , ,NULL);";
+  for (size_t length : {(size_t)MDA_LINE_MAX, (size_t)MDA_LINE_MAX + 1}) {
+    SCOPED_TRACE(length);
+    std::string f = Path("limit.mdl");
+    Write(f, "BEGIN_MODEL 1 geo 3 2\n" + rec + std::string(length - rec.size(), ' ') +
+                 "\nEND_MODEL 1\n");
+    int b = GeoModel();
+    EXPECT_EQ(mda_RestoreModel(0, f.c_str(), 0, &b),
+              length <= MDA_LINE_MAX ? 0 : MDA_SAVED_FILE_BAD);
+    mda_DeleteModel(0, b);
+  }
 }
 
 TEST_F(SaveTest, OlderAndNewerReleasesAreReadWithAWarning) {
