@@ -605,6 +605,12 @@ TEST_F(TxliSpline, StepsDumpedToTheTemporaryFolder)
   std::string line;
   std::getline(first, line);
   EXPECT_EQ(line.rfind("BEGIN_MODEL ", 0), 0u) << line;
+  /* The DXF reader's file detection knows it for what it is. */
+  txl_FileKind kind = -1;
+  dxf_FileKindInfo *info = nullptr;
+  EXPECT_EQ(dxf_DetectFileKind(0, (tmp / "zvdwg-spline-1.mdl").c_str(), &kind, &info), 0);
+  EXPECT_EQ(kind, TXL_KIND_MODEL);
+  dxf_FreeFileKindInfo(kind, info);
 
   MDA_MODEL_OPTIONS o;
   mda_InitModelOptions(0, &o);
