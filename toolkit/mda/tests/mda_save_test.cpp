@@ -22,6 +22,7 @@
 #include "mda_fixture.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda_save.h"
+#include "toolkit/msg/msg.h"
 
 namespace {
 
@@ -232,7 +233,9 @@ TEST_F(SaveTest, RoundTripKeepsEveryFieldBitForBit) {
   int a = GeoModel();
   Sample s = MakeSample(a, foreign);
   std::string f1 = Path("a.mdl"), f2 = Path("b.mdl");
+  const int32_t crossed = msg_MessageCount(MDA_CROSS_MODEL_PTR);
   ASSERT_EQ(mda_SaveModel(0, f1.c_str(), 0, &a), 0);
+  EXPECT_EQ(msg_MessageCount(MDA_CROSS_MODEL_PTR), crossed + 1);
   int b = GeoModel();
   ASSERT_EQ(mda_RestoreModel(0, f1.c_str(), 0, &b), 0);
   ASSERT_EQ(mda_SaveModel(0, f2.c_str(), 0, &b), 0);
