@@ -589,7 +589,14 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
 **    the library's limit and weights that are not positive are the
 **    constructor's to refuse.  Fit points are interpolated with
 **    chord-length parameters not normalised, so the file's unit tangents
-**    keep their length; txli__SetGeomOwner locks the curve itself. */
+**    keep their length; txli__SetGeomOwner locks the curve itself.
+**  - The scratch model is saved (mda_SaveModel, overwriting) after the
+**    conversion, after the cubic step and after the piecewise form, to
+**    the three names below in $TMPDIR (else /tmp), overwritten by each
+**    SPLINE.  A dump that fails is the warning TXLI_SPLINE_DUMP naming
+**    the path, once per folder (so once in a run); the SPLINE goes on. */
+#define TXLI_SPLINE_DUMP_NAMES \
+  "zvdwg-spline-1.mdl", "zvdwg-spline-2.mdl", "zvdwg-spline-3.mdl"
 void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
 
 /* The geometry-library entity of a drawing-database curve or surface, made

@@ -13,12 +13,15 @@
 
 #include "geometry/gdx.h"
 #include "input/txli_int.h"
+#include "toolkit/mda/mda.h"
 #include "toolkit/mth/mth.h"
+#include "toolkit/tk/tk.h"
 #include "translator/txl_options.h"
 
 static constexpr int kPieceSegments = 199;   /* segments of one Kavro spline at most */
 static constexpr double kBreakCos = 0.001;   /* 1 - cos of the angle that makes a corner */
 static constexpr int kFitPasses = 10;
+static const char *const kDumpNames[3] = {TXLI_SPLINE_DUMP_NAMES};
 
 static const txl_RecordType kSpline = TXL_RT(TXL_FAM_SPLINE, 0);
 
@@ -271,6 +274,26 @@ static void txli__PlacementMatrix(double m[12])
   }
 }
 
+/* Writes the scratch model to the dump of a step in the run's temporary
+** folder.  A dump that cannot be written costs the SPLINE nothing: one
+** warning per folder (so once in a run), and the entity database's own
+** message about it is not left queued. */
+static void txli__DumpModel(int step, int model)
+{
+  static std::string warned_for;
+  const char *dir = tk_GetEnvValue(TK_TMPDIR);
+  std::string path = dir && *dir ? dir : "/tmp";
+  if (path.back() != '/') path += '/';
+  path += kDumpNames[step];
+  const int32_t pending = msg_PendingCount();
+  if (mda_SaveModel(MDA_SAVE_OVERWRITE, path.c_str(), 1, &model) == 0) return;
+  if (pending == 0) msg_DiscardPending();
+  std::string folder = path.substr(0, path.rfind('/'));
+  if (folder == warned_for) return;
+  warned_for = folder;
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_SPLINE_DUMP, MSG_WARNING, path.c_str());
+}
+
 /* The locked record through the geometry model into its pieces: the
 ** curve, its cubic, its piecewise form, the elements. */
 static void txli__TranslateSpline(txli__SplineJob &j, const txl_SplineRec *rec, int32_t *buf,
@@ -296,7 +319,9 @@ static void txli__TranslateSpline(txli__SplineJob &j, const txl_SplineRec *rec, 
     return;
   }
   j.curve = made;
+  txli__DumpModel(0, j.model);
   if (!txli__MakeCubic(j, status)) return;
+  txli__DumpModel(1, j.model);
 
   MDA_PTR spline = MDA_NULL_PTR;
   st = gdx_ConvertNurbCurveToForm(GDX_FORM_SPLINE | GDX_FIT_STORE, j.curve, j.model,
@@ -310,6 +335,7 @@ static void txli__TranslateSpline(txli__SplineJob &j, const txl_SplineRec *rec, 
     return;
   }
   j.curve = spline;
+  txli__DumpModel(2, j.model);
   std::vector<txli__Segment> segs;
   std::vector<int> breaks;
   st = txli__Segments(spline, &segs);

@@ -150,6 +150,10 @@ int main(int argc, char **argv)
   struct stat sb;
   if (stat(path.c_str(), &sb) != 0) return 2;
 
+  /* The handler's dumps of the scratch model land here. */
+  std::filesystem::create_directories(root + "/tmp");
+  setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+  const std::string dump_path = root + "/tmp/bench-dump.mdl";
   if (bench_StartInputRun(root, path) != 0) return 2;
   MSG_ID st = 0;
 
@@ -188,6 +192,14 @@ int main(int argc, char **argv)
   const int model = txli_D.geo_model;
   /* Per kind of SPLINE: [0] plain cubics, [1] weighted ones. */
   double conv[2] = {0, 0}, fit[2] = {0, 0}, form[2] = {0, 0}, del[2] = {0, 0}, hand[2] = {0, 0};
+  double dump[2] = {0, 0};
+  int dump_model = model;
+  /* The three saves of the scratch model the handler makes per SPLINE. */
+  auto Dump = [&](int k) {
+    auto t = Clock::now();
+    mda_SaveModel(MDA_SAVE_OVERWRITE, dump_path.c_str(), 1, &dump_model);
+    dump[k] += Since(t);
+  };
   long count[2] = {0, 0};
   long failed = 0, refits_failed = 0;
   for (size_t i = 0; i < splines.size(); i++) {
@@ -200,6 +212,7 @@ int main(int argc, char **argv)
       continue;
     }
     conv[k] += Since(t);
+    Dump(k);
     t = Clock::now();
     cubic = nurb;
     if (k) {
@@ -213,10 +226,12 @@ int main(int argc, char **argv)
       }
     }
     fit[k] += Since(t);
+    Dump(k);
     t = Clock::now();
     if (gdx_ConvertNurbCurveToForm(GDX_FORM_SPLINE | GDX_FIT_STORE, cubic, model, tol, &pieces))
       failed++;
     form[k] += Since(t);
+    Dump(k);
     t = Clock::now();
     for (MDA_PTR p : {nurb, step, cubic == nurb ? MDA_NULL_PTR : cubic, pieces})
       if (p) mda_DeleteEntity(MDA_DEL_FORCE, p);
@@ -258,13 +273,13 @@ int main(int argc, char **argv)
   ** ones' rest is lost in the refit's spread from run to run. */
   const double c0 = (double)count[0], c1 = (double)count[1];
   printf("  plain cubics     handler %7.1f us/spline: conversion %4.1f, piecewise form %4.1f, "
-         "deletes %4.1f, pieces cut and written %4.1f\n",
+         "deletes %4.1f, three dumps %5.1f, pieces cut and written %4.1f\n",
          us * hand[0] / c0, us * conv[0] / c0, us * form[0] / c0, us * del[0] / c0,
-         us * (hand[0] - conv[0] - form[0] - del[0]) / c0);
+         us * dump[0] / c0, us * (hand[0] - conv[0] - form[0] - del[0] - dump[0]) / c0);
   printf("  weighted cubics  handler %7.1f us/spline: conversion %4.1f, refit (to 4, then 3) "
-         "%7.1f, piecewise form %4.1f, deletes %4.1f\n",
+         "%7.1f, piecewise form %4.1f, deletes %4.1f, three dumps %5.1f\n",
          us * hand[1] / c1, us * conv[1] / c1, us * fit[1] / c1, us * form[1] / c1,
-         us * del[1] / c1);
+         us * del[1] / c1, us * dump[1] / c1);
   printf("  reference: de Boor   %.3f s  %8.0f splines/s  %5.2f us/spline (%ld points, sum %.3g)\n",
          ref, (double)n / ref, us * ref / (double)n, points, sink);
   if (failed || refits_failed)

@@ -50,6 +50,10 @@ void Txli::SetUp()
   fs::create_directories(root / "store" / "A" / "GRP" / "USER");
   setenv("KAVRO_STORE", (root / "store").c_str(), 1);
   unsetenv("ZELVAR_DXF_DIR");
+  /* Temporary files of the run (the SPLINE dumps among them) stay in the
+  ** test's own folder. */
+  fs::create_directories(root / "tmp");
+  setenv("TMPDIR", (root / "tmp").c_str(), 1);
   zvacc_InjectFault(nullptr, 0);
   ASSERT_EQ(IUE_batch_init(), 0);
   int32_t req[3] = {31, 0, 1}, reply[2] = {0, 0};
@@ -98,6 +102,7 @@ void Txli::TearDown()
   msg_Shutdown();
   std::error_code ec;
   fs::remove_all(root, ec);
+  unsetenv("TMPDIR");
 }
 
 void Txli::SetOption(char *&field, const char *value)

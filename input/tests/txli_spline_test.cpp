@@ -590,6 +590,73 @@ TEST_F(TxliSpline, ThicknessIgnoredWithWarning)
   EXPECT_TRUE(Said("thickness is ignored")) << out;
 }
 
+/* Each SPLINE leaves the scratch model of its three steps in the run's
+** temporary folder; the third holds the piecewise spline curve. */
+TEST_F(TxliSpline, StepsDumpedToTheTemporaryFolder)
+{
+  SplineDef d;
+  d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}};
+  d.knots = Clamped(5, 3);
+  ASSERT_EQ(Splines(Translate(d.Dxf())).size(), 1u) << out;
+  const fs::path tmp = root / "tmp";
+  for (const char *name : {TXLI_SPLINE_DUMP_NAMES})
+    EXPECT_TRUE(fs::is_regular_file(tmp / name)) << name;
+  std::ifstream first(tmp / "zvdwg-spline-1.mdl");
+  std::string line;
+  std::getline(first, line);
+  EXPECT_EQ(line.rfind("BEGIN_MODEL ", 0), 0u) << line;
+  /* The DXF reader's file detection knows it for what it is. */
+  txl_FileKind kind = -1;
+  dxf_FileKindInfo *info = nullptr;
+  EXPECT_EQ(dxf_DetectFileKind(0, (tmp / "zvdwg-spline-1.mdl").c_str(), &kind, &info), 0);
+  EXPECT_EQ(kind, TXL_KIND_MODEL);
+  dxf_FreeFileKindInfo(kind, info);
+
+  MDA_MODEL_OPTIONS o;
+  mda_InitModelOptions(0, &o);
+  ASSERT_EQ(gdx_GetModuleInfo(0, &o), 0);
+  int model = 0;
+  ASSERT_EQ(mda_CreateModel(MDA_CREATE_KEEP_CURRENT, &o, &model), 0);
+  const std::string third = (tmp / "zvdwg-spline-3.mdl").string();
+  ASSERT_EQ(mda_RestoreModel(0, third.c_str(), 0, &model), 0);
+  std::vector<MDA_PTR> held;
+  static std::vector<MDA_PTR> *sink;
+  sink = &held;
+  mda_ForEachEntity(0, model, [](MDA_PTR p) { sink->push_back(p); return 0; });
+  ASSERT_EQ(held.size(), 1u);
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, held[0], &rec), 0);
+  const gdx_spline_curve *c = (const gdx_spline_curve *)rec;
+  EXPECT_EQ(c->hdr.dtf, GDX_SPLINE_CURVE);
+  EXPECT_EQ(c->degree, 3);
+  EXPECT_GE(c->nsegs, 2);
+  EXPECT_NE(c->xyz_coefs, nullptr);
+  EXPECT_EQ(mda_UnlockEntity(0, held[0]), 0);
+  EXPECT_EQ(mda_DeleteModel(0, model), 0);
+}
+
+/* Dumps that cannot be written (folders hold their names, and a folder is
+** never replaced): one warning for the run, and every SPLINE still
+** arrives.  (A TMPDIR that cannot be written at all stops the run before
+** any SPLINE: the drawing database keeps its blocks there.) */
+TEST_F(TxliSpline, DumpThatFailsIsOneWarning)
+{
+  for (const char *name : {TXLI_SPLINE_DUMP_NAMES})
+    fs::create_directories(root / "tmp" / name);
+  SplineDef d;
+  d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+  d.knots = Clamped(4, 3);
+  std::string two = d.Dxf() + d.Dxf();
+  EXPECT_EQ(Splines(Translate(two)).size(), 2u) << out;
+  size_t said = 0;
+  for (size_t at = 0; (at = out.find("could not be saved to", at)) != std::string::npos; at++)
+    said++;
+  EXPECT_EQ(said, 1u) << out;
+  EXPECT_TRUE(Said((root / "tmp" / "zvdwg-spline-1.mdl").string())) << out;
+  for (const char *name : {TXLI_SPLINE_DUMP_NAMES})
+    EXPECT_TRUE(fs::is_directory(root / "tmp" / name)) << name;
+}
+
 /* The converter on its own: a record with control points becomes a NURB
 ** curve owned as the record is; one with fit points the interpolating
 ** cubic with the record's owner. */

@@ -126,7 +126,9 @@ typedef struct MDA_ENTLIST {
 #define MDA_NO_MORE_PTR             MDA_ID(40)
 #define MDA_DUPLICATE_ENTLIST_ENTRY MDA_ID(41)
 #define MDA_PTR_ALREADY_CREATED     MDA_ID(42)
-#define MDA_MESSAGE_COUNT 42
+#define MDA_SAVED_FILE_BAD          MDA_ID(43)  /* (file, line, what) */
+#define MDA_FILE_WRITE_ERR          MDA_ID(44)  /* (file) */
+#define MDA_MESSAGE_COUNT 44
 
 /* Status codes of the set that are not messages. */
 #define MDA_TYPE_NOT_IN_DDF  0x9FFFB
@@ -303,6 +305,33 @@ MSG_ID mda_GetParentCount(int flags, MDA_PTR ptr, int *count);
 MSG_ID mda_GetParents(int flags, MDA_PTR ptr, int *count, MDA_PTR **parents);
 MSG_ID mda_RebuildBackPtrs(int flags, int model);
 MSG_ID mda_CheckBackPtrs(int flags, int model);
+
+/* The saved-model text file: "BEGIN_MODEL model ddf version release", one
+** line "#number = type(values);" per entity in ascending number (values in
+** the field walk's order, lines broken before column 79, texts quoted with
+** backslash before '"' and '\\', a null pointer as NULL, another model's
+** pointer as NULL with the CROSS_MODEL_PTR warning, doubles in 17 and floats
+** in 9 significant digits so they read back bit for bit), "END_MODEL model".
+**  - mda_SaveModel writes under a temporary name beside the file and
+**    renames it over the file when whole: a failed save (FILE_WRITE_ERR,
+**    or a lock's failure) leaves the old file as it was.  Only a regular
+**    file is replaced; a link, device or folder of that name is OPEN_ERR.
+**    Without MDA_SAVE_OVERWRITE an existing file is FILE_EXISTS.
+**  - mda_RestoreModel reads an untrusted file: a line longer than 32767
+**    characters, a value that is not what its field takes, a negative count
+**    or one that the rest of the file cannot hold, a record number given
+**    twice or far beyond what the file can describe (more than 64 times its
+**    size in bytes), a pointer to another model or to a number that no
+**    record of the file holds, a record after END_MODEL or a file without
+**    END_MODEL are refused (SAVED_FILE_BAD naming file and line, or
+**    FILE_READ_ERR); every failure leaves the model empty.
+**  - mda_SaveEntities saves the given entities of the first one's model
+**    and all that they reach through pointer fields. */
+#define MDA_SAVE_NOTHING   0x40000
+#define MDA_SAVE_OVERWRITE 0x200000
+MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model);
+MSG_ID mda_RestoreModel(int flags, const char *file, int unused, int *model);
+MSG_ID mda_SaveEntities(int flags, const char *file, int count, const MDA_PTR *ptrs);
 
 /* Consistency checks (print to the dump stream). */
 MSG_ID mda_CheckDBlocks(int flags, MDA_PTR ptr);

@@ -47,6 +47,8 @@ static const char *const mda_texts[MDA_MESSAGE_COUNT] = {
   " No more db_ptr available.\n",
   "+The entity %<PTR> (%<PTR2>) is already defined in the current entity list. The new entry was not added to the current entity list.\n",
   "+The pointer %<PTR> has already been created in the current model.\n",
+  " Saved model file %s, line %d: %s.  Parsing aborted.\n",
+  " An error occurred while writing the saved model file %s.  The file is left as it was.\n",
 };
 
 #define N(name, cls, i) {name, cls, i}
@@ -69,6 +71,7 @@ static const MSG_NAME mda_names[MDA_MESSAGE_COUNT] = {
   N("NOT_IND_MBLOCK", EXC_NONE, 36), N("BAD_MBLOCK", EXC_NONE, 37),
   N("BAD_BACKPTRS", EXC_NONE, 38), N("NO_MORE_PTR", EXC_NONE, 39),
   N("DUPLICATE_ENTLIST_ENTRY", EXC_NONE, 40), N("PTR_ALREADY_CREATED", EXC_NONE, 41),
+  N("SAVED_FILE_BAD", EXC_NONE, 42), N("FILE_WRITE_ERR", EXC_FILEIO, 43),
 };
 #undef N
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,15 @@ pid_t zvdwg_Start(const ZvdwgRun &run)
   dup2(out, 1);
   dup2(err, 2);
   setenv("KAVRO_STORE", run.store.empty() ? ZV_SOURCE_DIR "/examples/store" : run.store.c_str(), 1);
-  if (!run.tmpdir.empty()) setenv("TMPDIR", run.tmpdir.c_str(), 1);
+  if (!run.tmpdir.empty()) {
+    setenv("TMPDIR", run.tmpdir.c_str(), 1);
+  } else {
+    // The run's temporary files (the SPLINE dumps among them) stay in its
+    // own folder, never in the machine's /tmp.
+    std::string tmp = run.dir + "/.tmp";
+    mkdir(tmp.c_str(), 0755);
+    setenv("TMPDIR", tmp.c_str(), 1);
+  }
   if (!run.trace.empty()) setenv("ZVDWG_TRACE", run.trace.c_str(), 1);
   else unsetenv("ZVDWG_TRACE");
   if (!run.fault.empty()) setenv("KAVRO_FAULT", run.fault.c_str(), 1);

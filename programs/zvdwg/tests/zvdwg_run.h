@@ -17,7 +17,7 @@ struct ZvdwgRun {
   std::string dir;                 // working folder; stdout.txt, stderr.txt go there
   std::vector<std::string> args;   // after the program name
   std::string store;               // KAVRO_STORE (the bundled sample store when empty)
-  std::string tmpdir;              // TMPDIR (left as it is when empty)
+  std::string tmpdir;              // TMPDIR (dir/.tmp when empty)
   std::string trace;               // ZVDWG_TRACE (unset when empty)
   std::string dxf_dir;             // ZELVAR_DXF_DIR (unset when empty)
   std::string fault;               // KAVRO_FAULT "OPERATION=STATUS" (unset when empty)
