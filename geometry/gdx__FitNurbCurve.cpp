@@ -111,7 +111,12 @@ struct Piece {
   }
   int Spans() const { return (int)state.size(); }
 
-  /* Samples added evenly around every run of spans still marked. */
+  /* Samples added evenly around every run of spans still marked.  The
+  ** gap around a run already holds samples, and one of the new ones may
+  ** fall on one of them (or a rounding away): such a sample adds nothing
+  ** and is left out, as one within a rounding of another new one, so no
+  ** two samples reach the least-squares kernel as coincident.  The gaps
+  ** of two runs may overlap, so the new samples are sorted first. */
   MSG_ID Densify() {
     std::vector<double> add;
     try {
@@ -134,10 +139,20 @@ struct Piece {
         for (int i = 1; i <= 2 * r; i++) add.push_back(g0 + i * step);
         j = e + 1;
       }
+      std::sort(add.begin(), add.end());
+      const double gap = gdx__FitSampleGap(a, b);
+      size_t kept = 0;
+      for (size_t i = 0; i < add.size(); i++) {
+        const double x = add[i];
+        const size_t at = std::lower_bound(T.begin(), T.end(), x) - T.begin();
+        const bool near_old = (at < T.size() && T[at] - x <= gap) || (at > 0 && x - T[at - 1] <= gap);
+        const bool near_new = kept > 0 && x - add[kept - 1] <= gap;
+        if (!near_old && !near_new) add[kept++] = x;
+      }
+      add.resize(kept);
       if (T.size() + add.size() > (size_t)GDX__FIT_MAX_SAMPLES) return NoConverge();
       std::vector<double> merged(T.size() + add.size());
       std::merge(T.begin(), T.end(), add.begin(), add.end(), merged.begin());
-      merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
       T.swap(merged);
     } catch (...) {
       return gdx__NoMemory();

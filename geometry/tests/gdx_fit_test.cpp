@@ -155,6 +155,104 @@ INSTANTIATE_TEST_SUITE_P(Sources, FitTable,
                                            FitSource{"closed", &FitTest::Closed}),
                          [](const ::testing::TestParamInfo<FitSource> &i) { return std::string(i.param.name); });
 
+/* Weighted cubics of drawings (x, y, weight per control point on clamped
+** integer knots) whose refit used to stop on samples a rounding apart:
+** a uniform parameter beside the knot it stands for, or a sample added
+** where the refit densifies beside one already there.  Each goes to degree
+** 4 and that curve to 3 within the tolerance a drawing's splines get, as
+** the input direction refits them; each fit keeps within the tolerance of
+** its own source at its check points (twice that between them), so the
+** cubic keeps within twice the tolerance of the weighted curve. */
+struct WeightedCubic {
+  const char *name;
+  std::vector<double> knots;
+  std::vector<std::array<double, 3>> xyw;
+};
+
+const WeightedCubic kWeightedCubics[] = {
+    {"densified_beside_a_sample_1",
+     {0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5},
+     {{789.649508533882, 252.90872986630563, 0.58690008927039161},
+      {801.17220657822384, 259.68879261298304, 1.3343541258660738},
+      {809.90104812813149, 253.79773658828856, 0.88577934727827379},
+      {816.49067590767629, 262.56401994805049, 0.74170518294893761},
+      {823.99469113059752, 254.29671678479474, 1.3766050530147003},
+      {835.91425805435927, 263.24790041819625, 0.5288182687278058},
+      {841.0515280208964, 264.2951057350794, 1.1793098918266689},
+      {853.8503676566736, 259.17994463943614, 0.77452173205691599}}},
+    {"densified_beside_a_sample_2",
+     {0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5},
+     {{214.34776100503169, 262.52789666154257, 0.89978754296194619},
+      {225.53567543380609, 268.50075367932186, 1.35878746821477},
+      {233.28398518550466, 265.19655676836646, 0.52732098799998461},
+      {238.79149254304082, 274.44896940823935, 0.70225600696928725},
+      {249.56826931222443, 269.54673201077981, 1.2770242913617362},
+      {264.24736847550867, 264.45287521371444, 1.307792700641023},
+      {270.74331954091127, 265.80070028341191, 1.0497768610035074},
+      {282.52871993644226, 266.45710031059639, 1.2816944357512476}}},
+    {"uniform_sample_beside_a_knot_1",
+     {0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5},
+     {{792.02062223818734, 450.09280022602297, 0.70211214739708849},
+      {801.36351144754121, 441.27590754628477, 0.88231788607956063},
+      {814.08662766101099, 437.03104939733123, 1.4945077281842556},
+      {828.71749555299061, 444.92599820486447, 0.7875576829821439},
+      {837.37863122693773, 448.97495055937259, 0.82828432802662866},
+      {845.0441758470713, 451.99195032817312, 1.0690321755314844},
+      {855.16726395999649, 449.37591506406432, 1.1639290176440347},
+      {864.85819261887616, 445.56669477399731, 1.1619619966812709}}},
+    {"uniform_sample_beside_a_knot_2",
+     {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6, 6},
+     {{308.31334319048813, 873.63425359371593, 0.59531502826236204},
+      {318.18005455664695, 865.31172139069781, 1.467699986546136},
+      {332.89304422593199, 871.24184536191149, 0.77396121339013313},
+      {338.92179998966299, 863.76332440346528, 0.62444165656073503},
+      {345.22991885190896, 862.06375679304585, 1.0276787611292189},
+      {350.32281074083232, 857.27791845915669, 0.81722726094854858},
+      {359.19750982920209, 851.39531863074126, 0.80516485030076235},
+      {370.16905464768939, 843.89650678597684, 0.95587215053978813},
+      {375.99907371097737, 838.54160982784026, 0.56664204660391571}}},
+};
+
+void PrintTo(const WeightedCubic &w, std::ostream *os) { *os << w.name; }
+
+class WeightedCubicFit : public FitTest, public ::testing::WithParamInterface<WeightedCubic> {};
+
+TEST_P(WeightedCubicFit, RefittedToDegreeFourThenThreeWithinTheTolerance) {
+  const WeightedCubic &w = GetParam();
+  std::vector<double> ctrl;
+  for (const auto &p : w.xyw) ctrl.insert(ctrl.end(), {p[0] * p[2], p[1] * p[2], 0.0, p[2]});
+  gdx_nurb_curve *src = Curve(3, w.knots, ctrl, true);
+  const double tol = (double)(float)1e-4;
+  gdx_nurb_curve *quartic = nullptr, *cubic = nullptr;
+  ASSERT_EQ(gdx__FitNurbCurve(0, model, src, tol, 10, 4, &quartic), 0);
+  Own(quartic);
+  EXPECT_EQ(quartic->degree, 4);
+  EXPECT_FALSE(quartic->rational);
+  CheckFit(src, quartic, tol, true);
+  ASSERT_EQ(gdx__FitNurbCurve(0, model, quartic, tol, 10, 3, &cubic), 0);
+  Own(cubic);
+  EXPECT_EQ(cubic->degree, 3);
+  CheckFit(quartic, cubic, tol, true);
+  /* The cubic against the weighted curve itself, at 40 places a span. */
+  const Nearest near(src, 3000);
+  double worst = 0;
+  for (int i = 3; i < cubic->num_of_ctrl_pts; i++) {
+    const double u0 = cubic->knots[i], u1 = cubic->knots[i + 1];
+    for (int j = 0; u0 < u1 && j < 40; j++) worst = std::max(worst, near.Dist(At(cubic, u0 + j * (u1 - u0) / 40)));
+  }
+  EXPECT_LE(worst, 2 * tol);
+  EXPECT_LE(Dist(At(cubic, cubic->bounds[1]), At(src, src->bounds[1])), tol);
+  /* The direct refit to degree 3 takes them as well. */
+  gdx_nurb_curve *direct = nullptr;
+  ASSERT_EQ(gdx__FitNurbCurve(0, model, src, tol, 10, 3, &direct), 0);
+  Own(direct);
+  CheckFit(src, direct, tol, true);
+  EXPECT_EQ(msg_PendingCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, WeightedCubicFit, ::testing::ValuesIn(kWeightedCubics),
+                         [](const ::testing::TestParamInfo<WeightedCubic> &i) { return std::string(i.param.name); });
+
 TEST_F(FitTest, ClosedCurveStaysClosed) {
   for (int q : {2, 3, 5}) {
     gdx_nurb_curve *src = Circle(3.0);
@@ -388,6 +486,32 @@ TEST_F(FitKernelTest, SampleParametersCoverEveryKnotSpan) {
   int huge = GDX__FIT_MAX_SAMPLES + 1;
   EXPECT_EQ(gdx__FitSampleParms(0, U, 9, 0.0, 1.0, &T, &huge), GDX_BADDATA);
   msg_DiscardPending();
+}
+
+/* Knots at 50/17 and 100/17 over [0, 10] with 2160 uniform samples: the
+** 635th and 1270th uniform parameters are those knots, but a + i h rounds
+** a unit in the last place away from them.  Each knot is stored once and
+** no two samples stand within the least-squares kernel's ZERO_TOL, also
+** over ranges far from 0 and of other lengths. */
+TEST_F(FitKernelTest, UniformParametersOnAKnotAreThatKnot) {
+  struct Case {
+    double a, b;
+    int N;
+  } cases[] = {{0, 10, 2160}, {0, 1, 2160}, {-3, 7, 2160}, {20000, 20010, 2160}, {0, 10, 17 * 127 * 3 + 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.a);
+    const double L = c.b - c.a;
+    const double U[] = {c.a, c.a, c.a, c.a, c.a + L * 5 / 17, c.a + L * 10 / 17, c.b, c.b, c.b, c.b};
+    double *T = nullptr;
+    int n = c.N;
+    ASSERT_EQ(gdx__FitSampleParms(0, U, 10, c.a, c.b, &T, &n), 0);
+    EXPECT_EQ(T[0], c.a);
+    EXPECT_EQ(T[n - 1], c.b);
+    EXPECT_EQ(n, c.N);
+    for (int i = 1; i < n; i++) ASSERT_GT(T[i] - T[i - 1], ZERO_TOL) << i << " " << T[i];
+    for (int k : {4, 5}) EXPECT_EQ(std::count(T, T + n, U[k]), 1) << k;
+    gdx__Free(T);
+  }
 }
 
 TEST_F(FitKernelTest, PiecesReparametrisedByLengthAndNotAtZeroLength) {
