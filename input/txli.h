@@ -561,6 +561,11 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
 **  - A SPLINE with a thickness is converted as its curve
 **    (TXLI_CONVERT_NO_THICKNESS) with the warning TXLI_SPLINE_THICKNESS:
 **    an extruded surface is no curve to cut into pieces.
+**  - A rational cubic whose refit through degree 4 fails (either fit;
+**    in practice the ten passes running out) is refitted straight to
+**    degree 3 with the same tolerance and passes, and is refused only
+**    when that fails too, with that fit's message; the failed route's
+**    library messages are dropped when nothing was queued before it.
 **  - A SPLINE the geometry steps refuse (its record, the constructor, the
 **    refit or the piecewise form) is skipped with TXLI_NOT_TRANSLATED
 **    (warning, the step and the library's message name) and the walk

@@ -111,14 +111,23 @@ static bool txli__MakeCubic(txli__SplineJob &j, MSG_ID *status)
   ** other degrees and weighted curves go to 3 at once.  Each fit keeps
   ** within the tolerance in at most kFitPasses passes. */
   if (rational && degree == 3) {
-    if ((st = gdx_FitNurbCurve(GDX_FIT_STORE, source, j.model, tol, 4, kFitPasses, &step))) {
-      txli__SplineRefused(j, "its curve could not be refitted", st);
-      return false;
+    const int32_t pending = msg_PendingCount();
+    st = gdx_FitNurbCurve(GDX_FIT_STORE, source, j.model, tol, 4, kFitPasses, &step);
+    if (st == 0) {
+      st = gdx_FitNurbCurve(GDX_FIT_STORE, step, j.model, tol, 3, kFitPasses, &cubic);
+      if (!txli__DropCurve(j, step, status)) {
+        if (st == 0) mda_DeleteEntity(MDA_DEL_FORCE, cubic);
+        return false;
+      }
     }
-    st = gdx_FitNurbCurve(GDX_FIT_STORE, step, j.model, tol, 3, kFitPasses, &cubic);
-    if (!txli__DropCurve(j, step, status)) {
-      if (st == 0) mda_DeleteEntity(MDA_DEL_FORCE, cubic);
-      return false;
+    if (st) {
+      /* The route through degree 4 failed (its passes ran out, as a
+      ** rule): the cubic is refitted at once, and the route's own
+      ** messages are not left queued against a SPLINE that may be
+      ** translated after all. */
+      if (pending == 0) msg_DiscardPending();
+      cubic = MDA_NULL_PTR;
+      st = gdx_FitNurbCurve(GDX_FIT_STORE, source, j.model, tol, 3, kFitPasses, &cubic);
     }
   } else {
     st = gdx_FitNurbCurve(GDX_FIT_STORE, source, j.model, tol, 3, kFitPasses, &cubic);

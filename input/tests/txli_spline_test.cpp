@@ -440,6 +440,77 @@ TEST_F(TxliSpline, OtherDegreesAndWeightsRefitted)
   }
 }
 
+/* A weighted cubic of a generated drawing whose refit through degree 4
+** once stopped on two samples a rounding apart (GDX-COINPNTS), and the
+** SPLINE was lost: it arrives as Kavro splines.  Two refits, each within
+** the tolerance of its own source, put the points within twice it. */
+TEST_F(TxliSpline, WeightedCubicRefittedThroughDegreeFour)
+{
+  SplineDef d;
+  d.knots = Clamped(8, 3);
+  d.ctrl = {{789.649508533882, 252.90872986630563},   {801.17220657822384, 259.68879261298304},
+            {809.90104812813149, 253.79773658828856}, {816.49067590767629, 262.56401994805049},
+            {823.99469113059752, 254.29671678479474}, {835.91425805435927, 263.24790041819625},
+            {841.0515280208964, 264.2951057350794},   {853.8503676566736, 259.17994463943614}};
+  d.weights = {0.58690008927039161, 1.3343541258660738, 0.88577934727827379, 0.74170518294893761,
+               1.3766050530147003,  0.5288182687278058, 1.1793098918266689,  0.77452173205691599};
+  std::vector<El> els = Splines(Translate(d.Dxf()));
+  ASSERT_FALSE(els.empty()) << out;
+  EXPECT_FALSE(Said("not translated")) << out;
+  OnCurve(els, d, 2 * kTol);
+}
+
+/* The refit through degree 4 of a weighted cubic, in a geometry model of
+** the test's own: the status, its messages dropped. */
+MSG_ID RefitThroughDegreeFour(const SplineDef &d)
+{
+  MDA_MODEL_OPTIONS o;
+  mda_InitModelOptions(0, &o);
+  strcpy(o.name, "refit");
+  gdx_GetModuleInfo(0, &o);
+  int model = 0;
+  EXPECT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &model), 0);
+  const int n = (int)d.ctrl.size();
+  double *knots = nullptr, *ctrl = nullptr;
+  EXPECT_EQ(mda_AllocMemory(0, nullptr, (uint32_t)(sizeof(double) * (n + 4)), &knots), 0);
+  EXPECT_EQ(mda_AllocMemory(0, nullptr, (uint32_t)(sizeof(double) * 4 * n), &ctrl), 0);
+  std::copy(d.knots.begin(), d.knots.end(), knots);
+  for (int i = 0; i < n; i++) {
+    const double w = d.weights[(size_t)i];
+    const double q[4] = {d.ctrl[(size_t)i][0] * w, d.ctrl[(size_t)i][1] * w, 0.0, w};
+    std::copy(q, q + 4, ctrl + 4 * i);
+  }
+  MDA_PTR curve = MDA_NULL_PTR, quartic = MDA_NULL_PTR;
+  EXPECT_EQ(gcr_NurbCurve(0, MDA_NULL_PTR, 0, 3, n, knots, ctrl, nullptr, model, &curve), 0);
+  MSG_ID st = gdx_FitNurbCurve(GDX_FIT_STORE, curve, model, (double)(float)TXLI_TOL, 4, 10, &quartic);
+  mda_DeleteModel(0, model);
+  msg_DiscardPending();
+  return st;
+}
+
+/* A weighted cubic on uneven knots whose refit through degree 4 runs
+** out of its ten passes: the cubic is refitted at once, within the
+** tolerance, and nothing of the failed route is said. */
+TEST_F(TxliSpline, WeightedCubicRefittedAtOnceWhenDegreeFourFails)
+{
+  SplineDef d;
+  d.knots = {0, 0, 0, 0, 0.050635311895477944, 0.66095437882534425, 1.6202469546742062,
+             2.2970738918341134, 2.2970738918341134, 2.2970738918341134, 2.2970738918341134};
+  d.ctrl = {{837.06077064329133, 762.95439839274559}, {851.65177392097758, 762.198843169827},
+            {857.33017027675623, 767.36776245772273}, {867.86666676371294, 762.57031618917608},
+            {873.66966141386854, 752.98196231797272}, {887.79129981241726, 750.87947274182704},
+            {902.00015133620775, 744.90891022911956}};
+  d.weights = {0.83073297454621231, 1.3570400434885435, 1.2596031575809552, 0.9197485494354577,
+               1.0323738920821446,  0.51073978749694837, 0.66339588918610704};
+  ASSERT_EQ(RefitThroughDegreeFour(d), GDX_NOCONVERGE) << "the curve no longer tries the fallback";
+  std::vector<El> els = Splines(Translate(d.Dxf()));
+  ASSERT_FALSE(els.empty()) << out;
+  EXPECT_FALSE(Said("not translated")) << out;
+  EXPECT_FALSE(Said("GDX-")) << out;
+  EXPECT_FALSE(Said("does not converge")) << out;
+  OnCurve(els, d, kTol);
+}
+
 /* Fit points without tangents: the cubic through them leaves and ends
 ** along (1, 0, 0); with tangents, along those.  The entries are the fit
 ** points. */
