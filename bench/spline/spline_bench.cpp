@@ -201,7 +201,7 @@ int main(int argc, char **argv)
     dump[k] += Since(t);
   };
   long count[2] = {0, 0};
-  long failed = 0, refits_failed = 0;
+  long failed = 0, refits_failed = 0, refits_through_3 = 0;
   for (size_t i = 0; i < splines.size(); i++) {
     const int k = curves[i].w.empty() ? 0 : 1;
     count[k]++;
@@ -216,13 +216,18 @@ int main(int argc, char **argv)
     t = Clock::now();
     cubic = nurb;
     if (k) {
+      /* As the handler: through degree 4, else straight to 3. */
       if (gdx_FitNurbCurve(GDX_FIT_STORE, nurb, model, tol, 4, 10, &step) ||
           gdx_FitNurbCurve(GDX_FIT_STORE, step, model, tol, 3, 10, &cubic)) {
-        fit[k] += Since(t);
-        refits_failed++;
-        for (MDA_PTR p : {nurb, step})
-          if (p) mda_DeleteEntity(MDA_DEL_FORCE, p);
-        continue;
+        refits_through_3++;
+        cubic = MDA_NULL_PTR;
+        if (gdx_FitNurbCurve(GDX_FIT_STORE, nurb, model, tol, 3, 10, &cubic)) {
+          fit[k] += Since(t);
+          refits_failed++;
+          for (MDA_PTR p : {nurb, step})
+            if (p) mda_DeleteEntity(MDA_DEL_FORCE, p);
+          continue;
+        }
       }
     }
     fit[k] += Since(t);
@@ -282,9 +287,10 @@ int main(int argc, char **argv)
          us * del[1] / c1, us * dump[1] / c1);
   printf("  reference: de Boor   %.3f s  %8.0f splines/s  %5.2f us/spline (%ld points, sum %.3g)\n",
          ref, (double)n / ref, us * ref / (double)n, points, sink);
-  if (failed || refits_failed)
-    printf("  steps: %ld weighted SPLINEs not refitted, %ld failed another step\n", refits_failed,
-           failed);
+  if (failed || refits_failed || refits_through_3)
+    printf("  steps: %ld weighted SPLINEs refitted straight to degree 3, %ld not refitted, "
+           "%ld failed another step\n",
+           refits_through_3, refits_failed, failed);
   txli__EndDrawing(0, 0);
   ZV_buend(1, 1);
   msg_DiscardPending();
