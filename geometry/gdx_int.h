@@ -1112,12 +1112,12 @@ MSG_ID gdx__FitNurbCurveLsq(int flags, const double *points, int np, int dim, do
 int gdx__ProjectPntNurbCurve(int flags, const gdx_nurb_curve *c, const double P[3], double t0,
                              int max_steps, double dist_tol, double cos_tol, double *t,
                              double foot[3]);
-/* The least step between two samples of a refit over [a, b]: more than
-** ZERO_TOL, which the least-squares kernel demands between given
+/* Two samples of a refit over [a, b] stand more than this apart: at
+** least ZERO_TOL, which the least-squares kernel demands between given
 ** parameters, and more than the rounding that separates a uniform
 ** parameter from the knot (or the earlier sample) it stands for.  A
-** sample nearer than this to another carries nothing the other does not,
-** and is left out. */
+** sample this near another carries nothing the other does not, and is
+** left out. */
 inline double gdx__FitSampleGap(double a, double b) {
   const double big = std::fmax(std::fabs(a), std::fabs(b));
   return std::fmax(ZERO_TOL, 16.0 * DBL_EPSILON * big);
@@ -1126,8 +1126,8 @@ inline double gdx__FitSampleGap(double a, double b) {
 ** *count in is the uniform count N, out the count stored; the array is
 ** allocated with gdx__Malloc (the caller frees it).  A uniform parameter
 ** within gdx__FitSampleGap of a knot is that knot (stored once), so
-** consecutive parameters always differ by more than the gap unless a
-** knot span itself is shorter than four gaps. */
+** consecutive parameters differ by more than the gap unless the even
+** step, or a quarter of a knot span, is itself no longer than it. */
 MSG_ID gdx__FitSampleParms(int flags, const double *knots, int nknots, double a, double b,
                            double **parms, int *count);
 MSG_ID gdx__ReparmNurbPiecesByLength(int flags, gdx_nurb_curve *c, int *changed);
