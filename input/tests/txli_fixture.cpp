@@ -219,6 +219,56 @@ std::vector<StoredElement> Txli::Elements(const std::string &name)
   return out;
 }
 
+std::vector<StoredWords> Txli::ElementWords(const std::string &name)
+{
+  std::vector<StoredWords> out;
+  for (const std::string &l : Lines(ModelPath(name))) {
+    if (l.rfind("ELEMENT ", 0) != 0) continue;
+    StoredWords e;
+    std::istringstream s(l.substr(8));
+    int ptr = 0, sub = 0;
+    s >> ptr >> e.itype >> sub >> e.shown;
+    const std::string rest = l.substr(l.find(':') + 1);
+    for (size_t i = 0; i < rest.size();) {
+      if (rest[i] == ' ') {
+        i++;
+        continue;
+      }
+      size_t j = rest[i] == '"' ? rest.find('"', i + 1) + 1 : rest.find(' ', i);
+      if (j == std::string::npos || j == 0) j = rest.size();
+      e.words.push_back(rest.substr(i, j - i));
+      i = j;
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::string Txli::TranslateScratchFile()
+{
+  setenv("ZELVAR_DXF_DIR", root.c_str(), 1);
+  fs::remove(ModelPath("DRAWING"));
+  MSG_ID st = 1;
+  StartCapture();
+  txli_TranslateDrawing(&st);
+  std::string out = StopCapture();
+  EXPECT_EQ(st, 0) << out;
+  return out;
+}
+
+std::string Txli::TwoLayerDrawing(const char *version, const std::string &blocks,
+                                  const std::string &entities)
+{
+  return std::string("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n") + version +
+         "\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n2\n"
+         "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
+         "  0\nLAYER\n  2\nOFF\n 70\n1\n 62\n7\n  6\nCONTINUOUS\n"
+         "  0\nENDTAB\n  0\nENDSEC\n" +
+         (blocks.empty() ? "" : "  0\nSECTION\n  2\nBLOCKS\n" + blocks + "  0\nENDSEC\n") +
+         "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+
 std::vector<StoredOverlay> Txli::Overlays(const std::string &name)
 {
   std::vector<StoredOverlay> out;

@@ -50,6 +50,12 @@ struct StoredElement {
   int32_t itype;
   int32_t shown;
 };
+/* One element of a stored model file with its words (word 1 first) as
+** the file spells them: quoted text keeps its quotes. */
+struct StoredWords {
+  int32_t itype = 0, shown = 0;
+  std::vector<std::string> words;
+};
 struct StoredOverlay {
   int32_t k;
   std::string name;
@@ -88,8 +94,17 @@ protected:
   bool Stored(const std::string &name) { return fs::exists(ModelPath(name)); }
   std::vector<StoredElement> Elements(const std::string &name);
   std::vector<StoredOverlay> Overlays(const std::string &name);
+  std::vector<StoredWords> ElementWords(const std::string &name);
   /* Names of the stored models, sorted. */
   std::vector<std::string> StoredModels();
+
+  /* root/in.dxf translated into model DRAWING (a stored one removed
+  ** first) through the drawing file operations; the messages printed. */
+  std::string TranslateScratchFile();
+  /* A DXF drawing of the given version with layers "0" and "OFF"
+  ** (frozen), the blocks (none when empty) and the entities. */
+  static std::string TwoLayerDrawing(const char *version, const std::string &blocks,
+                                     const std::string &entities);
 
   /* stderr and stdout of what ran since the last call. */
   void StartCapture();

@@ -114,55 +114,25 @@ protected:
   ** (frozen), translated; the elements of the filed model. */
   std::vector<El> Translate(const std::string &entities)
   {
-    std::string dxf =
-        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
-        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n2\n"
-        "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
-        "  0\nLAYER\n  2\nOFF\n 70\n1\n 62\n7\n  6\nCONTINUOUS\n"
-        "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" +
-        entities + "  0\nENDSEC\n  0\nEOF\n";
-    std::ofstream(root / "in.dxf") << dxf;
+    std::ofstream(root / "in.dxf") << TwoLayerDrawing("AC1009", "", entities);
     return TranslateFile();
   }
 
   /* root/in.dxf translated: the elements of the filed model. */
   std::vector<El> TranslateFile()
   {
-    setenv("ZELVAR_DXF_DIR", root.c_str(), 1);
-    fs::remove(ModelPath("DRAWING"));
-    MSG_ID st = 1;
-    StartCapture();
-    txli_TranslateDrawing(&st);
-    out = StopCapture();
-    EXPECT_EQ(st, 0) << out;
+    out = TranslateScratchFile();
     return Filed("DRAWING");
   }
 
   std::vector<El> Filed(const std::string &name)
   {
     std::vector<El> els;
-    std::ifstream in(ModelPath(name));
-    for (std::string l; std::getline(in, l);) {
-      if (l.rfind("ELEMENT ", 0) != 0) continue;
+    for (StoredWords &s : ElementWords(name)) {
       El e;
-      std::istringstream s(l.substr(8));
-      int ptr = 0, sub = 0;
-      s >> ptr >> e.itype >> sub >> e.shown;
-      std::string rest = l.substr(l.find(':') + 1);
-      for (size_t i = 0; i < rest.size();) {
-        if (rest[i] == ' ') {
-          i++;
-        } else if (rest[i] == '"') {
-          size_t j = rest.find('"', i + 1);
-          e.w.push_back(rest.substr(i, j - i + 1));
-          i = j + 1;
-        } else {
-          size_t j = rest.find(' ', i);
-          if (j == std::string::npos) j = rest.size();
-          e.w.push_back(rest.substr(i, j - i));
-          i = j;
-        }
-      }
+      e.itype = s.itype;
+      e.shown = s.shown;
+      e.w = std::move(s.words);
       els.push_back(e);
     }
     return els;

@@ -206,68 +206,42 @@ protected:
   ** (frozen), translated; the elements of the filed model. */
   std::vector<El> Translate(const std::string &entities, const std::string &blocks = "")
   {
-    std::string dxf =
-        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1012\n  0\nENDSEC\n"
-        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n2\n"
-        "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
-        "  0\nLAYER\n  2\nOFF\n 70\n1\n 62\n7\n  6\nCONTINUOUS\n"
-        "  0\nENDTAB\n  0\nENDSEC\n" +
-        (blocks.empty() ? "" : "  0\nSECTION\n  2\nBLOCKS\n" + blocks + "  0\nENDSEC\n") +
-        "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
-    std::ofstream(root / "in.dxf") << dxf;
+    std::ofstream(root / "in.dxf") << TwoLayerDrawing("AC1012", blocks, entities);
     return TranslateFile();
   }
 
   std::vector<El> TranslateFile()
   {
-    setenv("ZELVAR_DXF_DIR", root.c_str(), 1);
-    fs::remove(ModelPath("DRAWING"));
-    MSG_ID st = 1;
-    StartCapture();
-    txli_TranslateDrawing(&st);
-    out = StopCapture();
-    EXPECT_EQ(st, 0) << out;
+    out = TranslateScratchFile();
     return Filed("DRAWING");
   }
 
+  /* The words as 32-bit patterns: quoted text four bytes a word (a last
+  ** short word NUL-padded), reals with a point, an exponent or "nan" as
+  ** floats, the rest integers. */
   std::vector<El> Filed(const std::string &name)
   {
     std::vector<El> els;
-    std::ifstream in(ModelPath(name));
-    for (std::string l; std::getline(in, l);) {
-      if (l.rfind("ELEMENT ", 0) != 0) continue;
+    for (const StoredWords &s : ElementWords(name)) {
       El e;
-      std::istringstream s(l.substr(8));
-      int ptr = 0, sub = 0;
-      s >> ptr >> e.itype >> sub >> e.shown;
-      std::string rest = l.substr(l.find(':') + 1);
-      for (size_t i = 0; i < rest.size();) {
-        if (rest[i] == ' ') {
-          i++;
-        } else if (rest[i] == '"') {
-          size_t j = rest.find('"', i + 1);
-          std::string t = rest.substr(i + 1, j - i - 1);
-          for (size_t k = 0; k < t.size(); k += 4) {
+      e.itype = s.itype;
+      e.shown = s.shown;
+      for (const std::string &t : s.words) {
+        int32_t v = 0;
+        if (t[0] == '"') {
+          const std::string q = t.substr(1, t.size() - 2);
+          for (size_t k = 0; k < q.size(); k += 4) {
             char b[4] = {0, 0, 0, 0};
-            memcpy(b, t.data() + k, std::min<size_t>(4, t.size() - k));
-            int32_t v = 0;
+            memcpy(b, q.data() + k, std::min<size_t>(4, q.size() - k));
             memcpy(&v, b, 4);
             e.w.push_back(v);
           }
-          i = j + 1;
+        } else if (t.find_first_of(".en") != std::string::npos) {
+          const float f = std::stof(t);
+          memcpy(&v, &f, 4);
+          e.w.push_back(v);
         } else {
-          size_t j = rest.find(' ', i);
-          if (j == std::string::npos) j = rest.size();
-          const std::string t = rest.substr(i, j - i);
-          if (t.find_first_of(".en") != std::string::npos) {
-            float f = std::stof(t);
-            int32_t v = 0;
-            memcpy(&v, &f, 4);
-            e.w.push_back(v);
-          } else {
-            e.w.push_back((int32_t)std::stol(t));
-          }
-          i = j;
+          e.w.push_back((int32_t)std::stol(t));
         }
       }
       els.push_back(e);
