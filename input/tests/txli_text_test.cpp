@@ -112,16 +112,7 @@ protected:
     return TranslateFile();
   }
   /* Translates the file in.dxf of the scratch folder. */
-  std::string TranslateFile()
-  {
-    setenv("ZELVAR_DXF_DIR", root.c_str(), 1);
-    MSG_ID st = 1;
-    StartCapture();
-    txli_TranslateDrawing(&st);
-    std::string out = StopCapture();
-    EXPECT_EQ(st, 0) << out;
-    return out;
-  }
+  std::string TranslateFile() { return TranslateScratchFile(); }
   std::vector<Filed> Filed_(const std::string &name = "DRAWING")
   {
     std::vector<Filed> out;
