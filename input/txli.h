@@ -583,6 +583,10 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
 **    chord times the tangents) starts exactly as the segment does; the
 **    library's piecewise form runs over [0, 1] whatever the knots, and a
 **    derivative in that parameter would be a segment count too long.
+**  - A model that fills in the middle of a SPLINE takes no more of its
+**    pieces and gives back those it took (ZV_budel): the walk translates
+**    the whole SPLINE again in the next model, so no part of it stays
+**    twice.
 **  - A piece left with fewer than 2 points is skipped; later pieces are
 **    still added.  A piece with a real that does not fit single
 **    precision is rejected with txli_RejectReal; the others are added.

@@ -358,10 +358,20 @@ static void txli__TranslateSpline(txli__SplineJob &j, const txl_SplineRec *rec, 
     return;
   }
   breaks = txli__Breaks(segs);
-  /* A full model takes no more pieces: the walk translates the SPLINE
-  ** again in the next model. */
-  for (size_t k = 0; k + 1 < breaks.size() && *status == 0 && !txli_D.model_full; k++)
-    txli__AddPiece(j, segs, breaks[k], breaks[k + 1], buf, space, element, status);
+  /* A full model takes no more pieces, and gives back those it took: the
+  ** walk translates the whole SPLINE again in the next model, so the
+  ** full one must not keep a part of it. */
+  std::vector<int32_t> added;
+  for (size_t k = 0; k + 1 < breaks.size() && *status == 0 && !txli_D.model_full; k++) {
+    int32_t made = 0;
+    txli__AddPiece(j, segs, breaks[k], breaks[k + 1], buf, space, &made, status);
+    if (made != 0 && !txli_D.model_full) {
+      added.push_back(made);
+      *element = made;
+    }
+  }
+  if (txli_D.model_full)
+    for (int32_t e : added) ZV_budel(1, *space, &e, TXLI_ADD_SITE);
 }
 
 void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)

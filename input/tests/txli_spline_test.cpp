@@ -848,7 +848,7 @@ TEST_F(TxliSpline, PlacedByAnExplodedInsert)
 
 /* A model that fills up in the middle of a SPLINE takes no more of its
 ** pieces; the next model gets the whole SPLINE. */
-TEST_F(TxliSpline, FullModelTakesNoMorePieces)
+TEST_F(TxliSpline, FullModelTakesNoMorePiecesAndGivesBackItsPart)
 {
   SplineDef d;
   for (int i = 0; i < 453; i++) d.ctrl.push_back({i * 1.5, 20.0 * std::sin(i * 0.05)});
@@ -863,8 +863,10 @@ TEST_F(TxliSpline, FullModelTakesNoMorePieces)
     refused++;
   EXPECT_EQ(refused, 1u) << out;
   std::vector<El> first = Filed("DRAWING"), second = Splines(Filed(Padded("DRAWING").substr(0, 17) + "001"));
-  ASSERT_EQ(first.size(), 3u) << out;
-  EXPECT_EQ(first[2].itype, 500);
+  /* The full model keeps its two lines and none of the SPLINE, which the
+  ** next model holds whole. */
+  ASSERT_EQ(first.size(), 2u) << out;
+  EXPECT_TRUE(Splines(first).empty());
   ASSERT_EQ(second.size(), 3u) << out;
   OnCurve(second, d, kTol);
 }
