@@ -610,6 +610,40 @@ static MSG_ID mda__ReadElement(int type, char *el, int32_t es)
   }
 }
 
+/* A union's tag, a short, into address. */
+static MSG_ID mda__ReadTag(void *address)
+{
+  int64_t tag;
+  if (mda__NextToken() || mda__ReadInt(INT16_MIN, INT16_MAX, &tag)) return R.status;
+  int16_t t = (int16_t)tag;
+  memcpy(address, &t, 2);
+  return 0;
+}
+
+/* The elements of a field kept outside the record: their count (read
+** for a variable-size field, else the declared one) and their storage.
+** An empty field steps over its empty value (*n below 1, *block null). */
+static MSG_ID mda__ReadOutside(const DDF_FIELD *d, void *field, int32_t es, int32_t *n,
+                               void **block)
+{
+  *block = nullptr;
+  int64_t want;
+  if (d->flags_b & DDF_FB_VARSIZE) {
+    if (mda__NextToken() || mda__ReadInt(0, INT32_MAX, &want)) return R.status;
+  } else {
+    want = ddf_ElementCount(d, field);
+  }
+  if (mda__CheckCount(want)) return R.status;
+  *n = (int32_t)want;
+  if (*n < 1) {
+    if (mda__NextToken()) return R.status;
+    if (!mda__AtEmpty()) return mda__Bad("values where the field is empty");
+    return 0;
+  }
+  if (mda__Storage(d, field, *n, es, block)) return R.status;
+  return 0;
+}
+
 MSG_ID mda__ReadField(void *record, int count, int type, void *address, const DDF_FIELD *d)
 {
   (void)record;
@@ -623,44 +657,20 @@ MSG_ID mda__ReadField(void *record, int count, int type, void *address, const DD
   bool outside = mda__Outside(d);
   if (type == DDF_STRUCT || type == DDF_UNION) {
     if (!R.stack.empty() && R.stack.back().desc == d) {
-      if (address && type == DDF_UNION) {
-        int64_t tag;
-        if (mda__NextToken() || mda__ReadInt(INT16_MIN, INT16_MAX, &tag)) return R.status;
-        int16_t t = (int16_t)tag;
-        memcpy(address, &t, 2);
-      }
+      if (address && type == DDF_UNION) return mda__ReadTag(address);
       return 0;
     }
     int32_t n = count;
     char *first = (char *)address;
     if (outside) {
-      void *field = ddf_ArrayField();
-      int64_t want;
-      if (d->flags_b & DDF_FB_VARSIZE) {
-        if (mda__NextToken() || mda__ReadInt(0, INT32_MAX, &want)) return R.status;
-      } else {
-        want = ddf_ElementCount(d, field);
-      }
-      if (mda__CheckCount(want)) return R.status;
-      n = (int32_t)want;
-      if (n < 1) {
-        if (mda__NextToken()) return R.status;
-        if (!mda__AtEmpty()) return mda__Bad("values where the field is empty");
-      } else {
-        void *block;
-        if (mda__Storage(d, field, n, es, &block)) return R.status;
-        first = (char *)block;
-      }
+      void *block;
+      if (mda__ReadOutside(d, ddf_ArrayField(), es, &n, &block)) return R.status;
+      if (block) first = (char *)block;
     } else {
       n = ddf_ElementCount(d, nullptr);
     }
     R.stack.push_back({d, n < 1 ? 1 : n});
-    if (first && n > 0 && type == DDF_UNION) {
-      int64_t tag;
-      if (mda__NextToken() || mda__ReadInt(INT16_MIN, INT16_MAX, &tag)) return R.status;
-      int16_t t = (int16_t)tag;
-      memcpy(first, &t, 2);
-    }
+    if (first && n > 0 && type == DDF_UNION) return mda__ReadTag(first);
     return 0;
   }
   if (type < DDF_SHORT || type > DDF_COUNT || type == DDF_ENDSTRUCT) return 0;
@@ -669,21 +679,9 @@ MSG_ID mda__ReadField(void *record, int count, int type, void *address, const DD
   void *field = nullptr;
   if (outside) {
     field = ddf_ArrayField();
-    int64_t want;
-    if (d->flags_b & DDF_FB_VARSIZE) {
-      if (mda__NextToken() || mda__ReadInt(0, INT32_MAX, &want)) return R.status;
-    } else {
-      want = ddf_ElementCount(d, field);
-    }
-    if (mda__CheckCount(want)) return R.status;
-    n = (int32_t)want;
-    if (n < 1) {
-      if (mda__NextToken()) return R.status;
-      if (!mda__AtEmpty()) return mda__Bad("values where the field is empty");
-      return 0;
-    }
     void *block;
-    if (mda__Storage(d, field, n, es, &block)) return R.status;
+    if (mda__ReadOutside(d, field, es, &n, &block)) return R.status;
+    if (!block) return 0;
     base = (char *)block;
     if (!(d->flags_b & DDF_FB_BLOCK)) {
       /* Elements of an array block lie after its row pointers. */
