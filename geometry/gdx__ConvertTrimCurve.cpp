@@ -99,17 +99,25 @@ bool gdx__Wraps(int closed, int sense, double t0, double t1) {
   return closed && (sense ? t0 > t1 : t0 < t1);
 }
 
+/* A part that does not cross the seam is one cut: t0 and t1 put in
+** ascending order, and the sense the piece takes (0 when they were
+** exchanged). */
+static bool gdx__OneCut(int closed, int sense, double *t0, double *t1, int *piece_sense) {
+  if (gdx__Wraps(closed, sense, *t0, *t1)) return false;
+  *piece_sense = sense;
+  if (*t0 > *t1) {
+    std::swap(*t0, *t1);
+    *piece_sense = 0;
+  }
+  return true;
+}
+
 MSG_ID gdx__NurbPiece(const gdx_nurb_curve *c, double t0, double t1, int sense, int closed, int model,
                       gdx__Piece *out) {
   MSG_ID st = gdx__CheckNurbEntry(c);
   if (st) return st;
   const double tol = MODEL_SPACE_PNT_TOL;
-  if (!gdx__Wraps(closed, sense, t0, t1)) {
-    out->sense = sense;
-    if (t0 > t1) {
-      std::swap(t0, t1);
-      out->sense = 0;
-    }
+  if (gdx__OneCut(closed, sense, &t0, &t1, &out->sense)) {
     return gdx__ExtractSubNurbCurve(0, model, c, t0, t1, tol, &out->rec);
   }
   const double start = sense ? t0 : t1, end = sense ? t1 : t0;
@@ -136,12 +144,7 @@ MSG_ID gdx__NurbPiece(const gdx_nurb_curve *c, double t0, double t1, int sense, 
 MSG_ID gdx__PolyPiece(const gdx_polyline *p, double t0, double t1, int sense, int closed, int model,
                       gdx__Piece *out) {
   const double tol = MODEL_SPACE_PNT_TOL;
-  if (!gdx__Wraps(closed, sense, t0, t1)) {
-    out->sense = sense;
-    if (t0 > t1) {
-      std::swap(t0, t1);
-      out->sense = 0;
-    }
+  if (gdx__OneCut(closed, sense, &t0, &t1, &out->sense)) {
     return gdx__ExtractSubPolyline(0, p, model, t0, t1, tol, &out->rec);
   }
   const double start = sense ? t0 : t1, end = sense ? t1 : t0, last = p->num_of_pnts - 1.0;
@@ -192,12 +195,7 @@ MSG_ID gdx__PolyPiece(const gdx_polyline *p, double t0, double t1, int sense, in
 MSG_ID gdx__CompPiece(const gdx_comp_curve *c, double t0, double t1, int sense, int closed, int model,
                       gdx__Piece *out) {
   const double tol = MODEL_SPACE_PNT_TOL;
-  if (!gdx__Wraps(closed, sense, t0, t1)) {
-    out->sense = sense;
-    if (t0 > t1) {
-      std::swap(t0, t1);
-      out->sense = 0;
-    }
+  if (gdx__OneCut(closed, sense, &t0, &t1, &out->sense)) {
     return gdx__ExtractSubCompCurve(0, c, model, t0, t1, tol, &out->rec);
   }
   double range[2];
@@ -243,12 +241,7 @@ MSG_ID gdx__OffsetPiece(const gdx_offset_curve *o, double t0, double t1, int sen
                         gdx__Piece *out) {
   void *rec = nullptr;
   MSG_ID st;
-  if (!gdx__Wraps(closed, sense, t0, t1)) {
-    out->sense = sense;
-    if (t0 > t1) {
-      std::swap(t0, t1);
-      out->sense = 0;
-    }
+  if (gdx__OneCut(closed, sense, &t0, &t1, &out->sense)) {
     if ((st = mda_CopyEntity(0, model, nullptr, (void *)o, &rec))) {
       gdx__DropPiece(rec);
       return st;

@@ -97,11 +97,7 @@ MSG_ID gdx__FitNurbCurveLsq(int flags, const double *points, int np, int dim, do
   if (!gdx__KnotsClamped(U.p, m, p) || !(U[p] < U[p + 1]) || !(U[n - 1] < U[n]) ||
       !(T[0] >= U[p] && T[np - 1] <= U[n]))
     return GDX_BADDATA;
-  for (int i = p, r = 0; i < n; i++) {
-    if (!(U[i] < U[i + 1])) continue;
-    while (r < np - 1 && !(T[r] > U[i])) r++;
-    if (!(r < np - 1 && T[r] < U[i + 1])) return GDX_SINGULAREQS;
-  }
+  if (!gdx__SpansHoldParms(U.p, p, n, T.p, np)) return GDX_SINGULAREQS;
 
   /* Fixed points: the ends, and the neighbours the derivatives decide. */
   gdx__Scratch<double> P;

@@ -96,11 +96,7 @@ MSG_ID gdx__LsqFitNurbCurveEnds(int flags, const double *points, int np, int dim
 
   /* Every span of non-zero length holds a parameter strictly inside it
   ** (the last data parameter does not count). */
-  for (int i = p, r = 0; i < n; i++) {
-    if (!(U[i] < U[i + 1])) continue;
-    while (r < np - 1 && !(T[r] > U[i])) r++;
-    if (!(r < np - 1 && T[r] < U[i + 1])) return GDX_SINGULAREQS;
-  }
+  if (!gdx__SpansHoldParms(U.p, p, n, T.p, np)) return GDX_SINGULAREQS;
 
   /* Control points: the ends fixed, the inner ones by least squares. */
   gdx__Scratch<double> P;
@@ -202,6 +198,16 @@ MSG_ID gdx__LsqFitNurbCurveEnds(int flags, const double *points, int np, int dim
 /* The fitted curve handed back with the copies of its parameters and
 ** knots the caller asked for (a null source: not asked); on a failed
 ** allocation nothing is handed back and the record is freed. */
+bool gdx__SpansHoldParms(const double *U, int p, int n, const double *T, int np)
+{
+  for (int i = p, r = 0; i < n; i++) {
+    if (!(U[i] < U[i + 1])) continue;
+    while (r < np - 1 && !(T[r] > U[i])) r++;
+    if (!(r < np - 1 && T[r] < U[i + 1])) return false;
+  }
+  return true;
+}
+
 MSG_ID gdx__HandBackFit(gdx_nurb_curve *c, const double *parms_from, int np,
                         const double *knots_from, int m, double **parms, double **knots,
                         gdx_nurb_curve **out)

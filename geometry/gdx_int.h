@@ -972,6 +972,10 @@ MSG_ID gdx__AverageKnots(int flags, const double *t, int np, int m, int p, doubl
 /* A fitted curve handed back with copies of its parameters (np) and knots
 ** (m) where the source is given (null: not asked for); a failed copy frees
 ** the curve and hands back nothing. */
+/* Whether every knot span of non-zero length among U[p .. n] holds a
+** parameter of the ascending T strictly inside it (the last parameter
+** does not count): else the least-squares system is singular. */
+bool gdx__SpansHoldParms(const double *U, int p, int n, const double *T, int np);
 MSG_ID gdx__HandBackFit(gdx_nurb_curve *c, const double *parms_from, int np,
                         const double *knots_from, int m, double **parms, double **knots,
                         gdx_nurb_curve **out);
