@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_ndf_clock.h"
 #include "ndf/driver/ndf_msg.h"
 #include "ndf/driver/ndf_param.h"
 #include "ndf/driver/ndf_run.h"
@@ -25,31 +26,6 @@
 #include "platform/zvacc1/zvacc1.h"
 
 namespace {
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-/* A value of /proc/self/status in kB ("VmRSS", "VmHWM"). */
-long StatusKb(const char *key) {
-  FILE *f = fopen("/proc/self/status", "r");
-  char line[256];
-  long v = -1;
-  size_t n = strlen(key);
-  while (f && fgets(line, sizeof line, f))
-    if (strncmp(line, key, n) == 0 && line[n] == ':') v = atol(line + n + 1);
-  if (f) fclose(f);
-  return v;
-}
-
-/* Starts the high-water mark again at the current resident size. */
-void ResetPeak() {
-  FILE *f = fopen("/proc/self/clear_refs", "w");
-  if (f) {
-    fputs("5", f);
-    fclose(f);
-  }
-}
 
 void WriteNdf(const std::string &path, long n) {
   FILE *f = fopen(path.c_str(), "w");
