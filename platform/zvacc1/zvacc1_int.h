@@ -193,6 +193,11 @@ int16_t zvacc__AddPooledElem(zvacc_Model *m, int32_t ptr, int32_t itype,
                              int32_t subpart, int32_t show, uint32_t off);
 const int32_t *zvacc__Words(const zvacc_Model *m, const zvacc_Elem &e);
 
+/* The shortest text of a real that reads back to its bits, as
+** std::to_chars(float) writes it, at p, which must have room for 40
+** characters; the end. */
+char *zvacc__ShortestFloat(char *p, float f);
+
 /* Element extent by item type; false with a reason when refused. */
 bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
                    uint32_t *extent, std::string *why);

@@ -35,9 +35,9 @@ static int TextWidth(int32_t v) {
 }
 
 /* Shortest text that reads back to the same float, at p (at most 17
-** characters); the end. */
+** characters, with room for 40); the end. */
 static char *PutRealAt(char *p, float f) {
-  char *end = std::to_chars(p, p + 32, f).ptr;
+  char *end = zvacc__ShortestFloat(p, f);
   bool marked = false;
   for (const char *q = p; q < end && !marked; q++) marked = *q == '.' || *q == 'e' || *q == 'n';
   if (!marked) {
@@ -89,7 +89,7 @@ static char *PutWordsAt(char *p, const int32_t *w, size_t n) {
 ** appended at once. */
 static void PutWords(std::string &o, const int32_t *w, size_t n) {
   static thread_local std::vector<char> line;
-  if (line.size() < n * kWordChars + 8) line.resize(n * kWordChars + 8);
+  if (line.size() < n * kWordChars + 40) line.resize(n * kWordChars + 40);
   o.append(line.data(), (size_t)(PutWordsAt(line.data(), w, n) - line.data()));
 }
 
