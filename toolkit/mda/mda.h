@@ -312,6 +312,13 @@ MSG_ID mda_CheckBackPtrs(int flags, int model);
 ** backslash before '"' and '\\', a null pointer as NULL, another model's
 ** pointer as NULL with the CROSS_MODEL_PTR warning, doubles in 17 and floats
 ** in 9 significant digits so they read back bit for bit), "END_MODEL model".
+**  - A text starts on a line of its own and stays on it unless that line
+**    would pass 4096 characters; a longer text goes on over lines, each
+**    piece but the last ending in a lone backslash right before the line
+**    break.  The reader drops that backslash and line break (a backslash
+**    of the text itself is written doubled, so it never makes the mark);
+**    a line break of the text is written as it is and stays part of the
+**    text.  So every text the save writes reads back, whatever its length.
 **  - mda_SaveModel writes under a temporary name beside the file and
 **    renames it over the file when whole: a failed save (FILE_WRITE_ERR,
 **    or a lock's failure) leaves the old file as it was.  Only a regular
