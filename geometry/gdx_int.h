@@ -1027,6 +1027,10 @@ MSG_ID gdx__RemoveNurbSurfKnots(int flags, gdx_nurb_surf *s, double tol, int *re
 /* d0 x d1 x d2 doubles as a[i][j][k]; freed by gdx__FreeCoefArray3. */
 MSG_ID gdx__AllocCoefArray3(int d0, int d1, int d2, double ****out);
 void gdx__FreeCoefArray3(double ***a);
+/* rows x cols doubles as m[r][c] (one block of values, row r at the block
+** + r cols); freed by gdx__FreeDoubleMatrix (a null matrix too). */
+MSG_ID gdx__AllocDoubleMatrix(int rows, int cols, double ***out);
+void gdx__FreeDoubleMatrix(double **m);
 
 /* Other names of the same kernels. */
 inline constexpr auto &gdx__OneBasisFunc = gdx__EvalOneBasis;
