@@ -212,7 +212,7 @@ MSG_ID mda_dbgSaveList(int flags, const char *file, const char *text) {
 
 MSG_ID mda_dbgSaveEntity(int flags, const char *file, MDA_PTR ptr) {
   (void)flags;
-  MSG_ID st;
+  MSG_ID st = 0;
   if (!file || !mda__DbgEntity(ptr, true, &st)) return st;
   return mda_SaveEntities(MDA_SAVE_OVERWRITE, file, 1, &ptr);
 }
@@ -322,7 +322,10 @@ MSG_ID mda_dbgPrintSlot(int flags, MDA_PTR ptr) {
   static const char *const names[] = MDA_DBG_FLAGNAMES;
   std::string set;
   for (int b = 0; b < (int)(sizeof names / sizeof names[0]); b++)
-    if (s->flags & (MDA_SLOT_CACHED << b)) set += (set.empty() ? "" : " ") + std::string(names[b]);
+    if (s->flags & (MDA_SLOT_CACHED << b)) {
+      if (!set.empty()) set += ' ';
+      set += names[b];
+    }
   msg_Fprintf(mda__dump, MDA_DBG_SLOT, ptr, ptr, s->dtf, s->record, stored,
               set.empty() ? MDA_DBG_NONAME : set.c_str(), s->flags & MDA_SLOT_CACHE_INDEX,
               MDA_LOCKS(s->flags));

@@ -87,9 +87,11 @@ static std::string mda__IndexText(const DDF_FIELD *d, void *block, int32_t i) {
       i /= ext[k];
     }
   }
-  std::string s;
-  for (int k = 0; k < n; k++) s += "[" + std::to_string(at[k]) + "]";
-  return s;
+  char t[DDF_MAXDIM * 13 + 1];
+  size_t len = 0;
+  t[0] = 0;
+  for (int k = 0; k < n; k++) len += (size_t)snprintf(t + len, sizeof t - len, "[%d]", (int)at[k]);
+  return t;
 }
 
 /* The type's keyword without the blank some keywords carry. */
@@ -135,12 +137,15 @@ static void mda__Prompt(int type, const char *name, const std::string &index, co
       break;
     }
     case DDF_FSTRING:
-      value = "\"" + std::string(el, strnlen(el, (size_t)es)) + "\"";
+      value.assign(1, '"').append(el, strnlen(el, (size_t)es)).append(1, '"');
       break;
     case DDF_VSTRING: {
       const char *s;
       memcpy(&s, el, sizeof s);
-      value = s ? "\"" + std::string(s) + "\"" : MDA_DBG_EDIT_NULL;
+      if (s)
+        value.assign(1, '"').append(s).append(1, '"');
+      else
+        value = MDA_DBG_EDIT_NULL;
       break;
     }
     case DDF_PTR: {

@@ -307,6 +307,8 @@ TEST_F(DebugTest, NullAndUnknownArgumentsAreHandledWithoutACrash) {
       {"save list, null text", [&] { return mda_dbgSaveList(0, f.c_str(), nullptr); }, 0, false},
       {"save list, null file", [&] { return mda_dbgSaveList(0, nullptr, "1"); }, 0, false},
       {"save entity, null", [&] { return mda_dbgSaveEntity(0, f.c_str(), MDA_NULL_PTR); }, 0, false},
+      {"save entity, null file", [&] { return mda_dbgSaveEntity(0, nullptr, s.a); }, 0, false},
+      {"save model, null file", [&] { return mda_dbgSaveModel(0, nullptr, s.model); }, 0, false},
       {"save model 0", [&] { return mda_dbgSaveModel(0, f.c_str(), 0); }, 0, false},
       {"print model 0", [&] { return mda_dbgPrintModel(0, 0); }, 0, false},
       {"print entity null", [&] { return mda_dbgPrintEntity(0, MDA_NULL_PTR); }, 0, false},
