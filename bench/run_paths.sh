@@ -24,8 +24,9 @@
 #   store filing   the model filed (bench_store)    floor: bench_floor copy
 #
 # and bench_spline once per round (SPLINE entities a second, dumps on the
-# same disk).  Programs run under /usr/bin/time: wall seconds (CPU for
-# zvdwg OUTPUT, as its goal is stated), peak memory.  The table gives per
+# same disk).  Programs run under /usr/bin/time: CPU seconds (user and
+# system; wall seconds move with the machine's load far more and are
+# printed apart), peak memory.  The table gives per
 # path the medians of the project, the floor and the peer, the ratio of
 # the medians with the range of the paired rounds' ratios, and the
 # project's peak memory over the file read or written; then the checksums
@@ -127,10 +128,10 @@ EOF
     timed ndfin "$work/ndf" "$zvndf" in.par
     timed ndfin_floor "$work" "$b/bench_floor" lines "$work/ndf/bench.ndf"
     timed store "$work" "$b/bench_store" "$store" PROJ DEMO BENCH BCOPY
-    read -r _ open _ _ file _ <"$work/out.txt"
+    read -r _ open _ _ file _ _ _ _ open_cpu file_cpu <"$work/out.txt"
     peak="$(tail -1 "$rows/store" | cut -d' ' -f3)"
-    echo "$open $open $peak" >>"$rows/open"
-    echo "$file $file $peak" >>"$rows/file"
+    echo "$open $open_cpu $peak" >>"$rows/open"
+    echo "$file $file_cpu $peak" >>"$rows/file"
     timed open_floor "$work" "$b/bench_floor" lines "$store/A/PROJ/DEMO/BENCH.kvm"
     timed file_floor "$work" "$b/bench_floor" copy "$store/A/PROJ/DEMO/BENCH.kvm" "$work/copy.kvm"
     if [ "$splines" -gt 0 ]; then
@@ -156,14 +157,14 @@ EOF
       "($(ratios "$1" "$1_floor" "$3"))" "$(awk -v m="$(col "$1" 3)" -v s="$4" 'BEGIN { print m / s }')"
   }
   line out "zvdwg OUTPUT" 2 "$(mb "$dxf")"
-  line in "zvdwg INPUT" 1 "$(mb "$in")"
+  line in "zvdwg INPUT" 2 "$(mb "$in")"
   line load "DXF load" 1 "$(mb "$in")"
-  line ndfout "zvndf OUTPUT" 1 "$(mb "$ndf")"
-  line ndfin "zvndf INPUT" 1 "$(mb "$ndf")"
-  line open "store open" 1 "$(mb "$kvm")"
-  line file "store filing" 1 "$(mb "$kvm")"
+  line ndfout "zvndf OUTPUT" 2 "$(mb "$ndf")"
+  line ndfin "zvndf INPUT" 2 "$(mb "$ndf")"
+  line open "store open" 2 "$(mb "$kvm")"
+  line file "store filing" 2 "$(mb "$kvm")"
   echo "(zvdwg OUTPUT: CPU seconds; the rest wall seconds.  DXF load, store open and filing are timed"
-  peers="${dxflib:+dxflib (OUTPUT) }${dime:+dime's dxf2vrml (INPUT)}"
+  peers="${dxflib:+dxflib (OUTPUT) }${dime:+dime dxf2vrml (INPUT)}"
   echo " inside their process, peak memory of the whole process; peers: ${peers:-none installed})"
   [ -s "$rows/spline" ] && echo "SPLINE input: $(median <"$rows/spline") splines/s (bench_spline $splines, median of $rounds)"
   echo "checksums:"

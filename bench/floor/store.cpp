@@ -8,6 +8,7 @@
 // name, synced and renamed), and prints "open S s, file S s, N elements".
 // Each status is checked: a failed call ends the run with status 1.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,14 @@ namespace {
 double Since(std::chrono::steady_clock::time_point a)
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+/* CPU seconds of the process so far. */
+double Cpu()
+{
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
 /* A fixed-width field of the store's calls, blank-padded. */
@@ -46,19 +55,22 @@ int main(int argc, char **argv)
   int16_t st = ZV_bubegn(10, req, reply, 567);
   if (!st) st = ZV_budriv(1, 1, "A", 1);
   auto t0 = std::chrono::steady_clock::now();
+  double c0 = Cpu();
   if (!st) st = ZV_buopen(3, 1, group.c_str(), user.c_str(), model.c_str(), 1);
-  const double open = Since(t0);
+  const double open = Since(t0), open_cpu = Cpu() - c0;
   long elements = 0;
   for (int32_t cur = 1, next = 0; !st && ZV_bunext(1, 1, cur, &next, 1) == 0 && next; cur = next)
     elements++;
   t0 = std::chrono::steady_clock::now();
+  c0 = Cpu();
   if (!st) st = ZV_bufile(4, 1, group.c_str(), user.c_str(), copy.c_str(), 1);
-  const double file = Since(t0);
+  const double file = Since(t0), file_cpu = Cpu() - c0;
   ZV_buend(1, 1);
   if (st || elements == 0) {
     fprintf(stderr, "bench_store: status %d, %ld elements\n", (int)st, elements);
     return 1;
   }
-  printf("open %.3f s, file %.3f s, %ld elements\n", open, file, elements);
+  printf("open %.3f s, file %.3f s, %ld elements, cpu %.3f %.3f\n", open, file, elements, open_cpu,
+         file_cpu);
   return 0;
 }
