@@ -1293,6 +1293,10 @@ MSG_ID gdx__GetPolylineBreakParms(const gdx_polyline *p, double t0, double t1, d
                                   int *count);
 MSG_ID gdx__GetSplineBreakParms(const gdx_spline_curve *s, double t0, double t1, double **parms,
                                 int *count);
+/* The values of v strictly inside (t0, t1), ascending, each once, in an
+** array from malloc (none: null). */
+MSG_ID gdx__HandBreakParms(const double *v, int n, double t0, double t1, double **parms,
+                           int *count);
 /* A NURB curve with fewer knots within tol, stored (GDX__KEEP_LOCKED:
 ** and locked), or a null *out when none is made. */
 MSG_ID gdx__SimplifyNurbKnots(int flags, int model, MDA_PTR curve, double tol, MDA_PTR *out);
