@@ -241,7 +241,7 @@ MSG_ID gdx__SampleCurveForFit(int, const gdx__curve_eval *eval, double t0, doubl
   } catch (...) {
     return gdx__NoMemory();
   }
-  double *Pout, *Tout, *Aout;
+  double *Pout = nullptr, *Tout = nullptr, *Aout = nullptr;
   if ((st = gdx__HandSamples(s, &Pout, &Tout, &Aout))) return st;
   *count = s.Count();
   *points = Pout;
