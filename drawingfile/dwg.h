@@ -13,10 +13,13 @@
 **   4. code pages
 **   5. paged file input
 **   6. handles, dates and small utilities
-**   7. drawing slots (the parts of a drawing's context that the spine uses)
-** and later sections add the record lists, the handle index, memory
-** streams, the release-13 bit reader and object map, the table and object
-** records, the drawings, the writers and the readers.
+**   7. record lists
+**   8. the handle index
+**   9. memory streams and typed stream items
+**  10. the release-13 bit reader and object map
+**  11. drawing slots (the parts of a drawing's context that the spine uses)
+** and later sections add the table and object records, the drawings, the
+** writers and the readers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
 ** failure and leave the reason in dwg_ErrorCode (section 1); operations
@@ -62,6 +65,31 @@
 **  - dwg_VectorAngle uses the exact pi; dwg_IsOffHorizontal counts
 **    directions up to exactly 15 and from exactly 165 degrees (either
 **    sense) as horizontal.
+**  - List nodes carry their size beside the link fields (a record kept in
+**    a list begins with a dwg_ListNode), so that a read never passes a
+**    node's bytes.  A cursor standing on a node that is unlinked moves to
+**    the node behind the unlinked chain: it never outlives its node.
+**  - The handle index keeps pointers (the list nodes) as values.  Its
+**    operations take the slot only; the root is the drawing's.  An
+**    insertion takes the nodes its splits may need before it changes
+**    anything, so it either inserts or changes nothing (5, error 173).
+**  - A block opened for writing gives back the pages it held.
+**  - The bit reader checks every read against the object's data: a read
+**    past it, an H count above 8, extended data past work buffer 1, a TV
+**    longer than the caller's room or the object, a size beyond the file
+**    fail the object with 205 and the file offset of the read; every
+**    later read of the object gives 0 (dwg_BitsFailed tells).  Work
+**    buffer 3 holds the largest first chunk a two-unit size announces.
+**  - Relative handles: codes 2-5 are absolute (with no bytes the null
+**    handle); codes 6 and 8 with no bytes are base + 1 and base - 1; the
+**    other codes read as base plus or (12) minus their bytes, or without
+**    bytes base + 1 (codes below 8) and base - 1.  The library's null and
+**    no-handle constants are all zero.
+**  - dwg_ReadObjectHeader gives -1 for a damaged object and leaves the
+**    file at the next object; dwg_BuildObjectMap gives 1 or 0.  The object
+**    map is one array of records in handle order (a map out of order is
+**    sorted), searched by halving: a lookup costs log n in any order.
+**    Its check values are not verified.
 */
 #ifndef ZV_DRAWINGFILE_DWG_H
 #define ZV_DRAWINGFILE_DWG_H
@@ -114,6 +142,7 @@ typedef struct dwg_Handle {
 #define DWG_ERR_WORK2         10
 #define DWG_ERR_WORK3         11
 #define DWG_ERR_WORK4         12
+#define DWG_ERR_ENTITY_STORE  129    /* an entity or its data cannot be stored */
 #define DWG_ERR_NO_READ_STREAM  162  /* a record has no stream to read */
 #define DWG_ERR_NO_WRITE_STREAM 163  /* a record has no stream to write */
 #define DWG_ERR_BITS_TOO_LONG 167    /* a block too long for the bit reader */
@@ -449,7 +478,394 @@ void dwg_CountRuns(const int32_t *list, int16_t count, int32_t *heads, int32_t *
 /* Calls the write-progress hook with percent (capped at 100). */
 void dwg_SetProgress(int16_t percent);
 
-/* ==== 7. Drawing slots ================================================= */
+/* ==== 7. Record lists ================================================== */
+
+struct dwg_RecordList;
+
+/* The link fields of a node; a node's data follow them.  Records kept in
+** lists begin with a dwg_ListNode, so that a record node is the record. */
+typedef struct dwg_ListNode {
+  struct dwg_ListNode *next;        /* null for the last node */
+  struct dwg_ListNode *previous;    /* null for the first node */
+  struct dwg_RecordList *owner;     /* the list it was last linked into */
+  uint32_t size;                    /* bytes of the node, links included */
+} dwg_ListNode;
+
+typedef struct dwg_RecordList {
+  uint32_t count;
+  dwg_ListNode *first;
+  dwg_ListNode *current;            /* the cursor; null past the last node */
+  dwg_ListNode *last;
+} dwg_RecordList;
+
+/* Position codes of the add operations. */
+#define DWG_AT_HEAD   (-1)
+#define DWG_AT_TAIL   (-2)
+#define DWG_AT_BEFORE (-3)         /* in front of the given node */
+
+/* The bytes behind a node's link fields. */
+uint8_t *dwg_ListData(dwg_ListNode *node);
+
+dwg_RecordList *dwg_ListNew(void);
+int16_t dwg_ListFree(dwg_RecordList *list);
+int16_t dwg_ListFreeNodes(dwg_RecordList *list);
+uint32_t dwg_ListCount(const dwg_RecordList *list);
+dwg_ListNode *dwg_ListFirst(const dwg_RecordList *list);
+dwg_ListNode *dwg_ListLast(const dwg_RecordList *list);
+dwg_ListNode *dwg_ListCurrent(const dwg_RecordList *list);
+int16_t dwg_ListRewind(dwg_RecordList *list);
+/* -1 for a null list or a node of another list; a null node clears the
+** cursor. */
+int16_t dwg_ListSetCurrent(dwg_RecordList *list, dwg_ListNode *node);
+int16_t dwg_ListSetCurrentOwn(dwg_ListNode *node);
+int16_t dwg_ListAdvance(dwg_RecordList *list);
+/* Links a chain (first node given, ending at a node whose next is null)
+** behind after, or at the head for a null after: the nodes linked, 0 for
+** a null chain, -1 for a null list, -2 when after is another list's. */
+int16_t dwg__ListInsertAfter(dwg_RecordList *list, dwg_ListNode *after, dwg_ListNode *chain);
+int16_t dwg_ListInsertHead(dwg_RecordList *list, dwg_ListNode *chain);
+int16_t dwg_ListAppend(dwg_RecordList *list, dwg_ListNode *chain);
+int16_t dwg_ListInsertBeforeCurrent(dwg_RecordList *list, dwg_ListNode *chain);
+int16_t dwg_ListInsertBefore(dwg_RecordList *list, dwg_ListNode *node, dwg_ListNode *chain);
+int16_t dwg_ListInsertAfterCurrent(dwg_RecordList *list, dwg_ListNode *chain);
+int16_t dwg_ListInsertAfterNode(dwg_RecordList *list, dwg_ListNode *node, dwg_ListNode *chain);
+int16_t dwg_ListInsertTail(dwg_RecordList *list, dwg_ListNode *node);
+/* Unlinks first..last (first must lead to last): first, or null.  The
+** nodes keep their links, so the chain can still be walked.  A cursor in
+** the chain moves to the node behind it. */
+dwg_ListNode *dwg_ListUnlinkChain(dwg_RecordList *list, dwg_ListNode *first, dwg_ListNode *last);
+dwg_ListNode *dwg_ListUnlink(dwg_RecordList *list, dwg_ListNode *node);
+dwg_ListNode *dwg_ListUnlinkFirst(dwg_RecordList *list);
+dwg_ListNode *dwg_ListUnlinkLast(dwg_RecordList *list);
+dwg_ListNode *dwg_ListUnlinkNext(dwg_RecordList *list, dwg_ListNode *node);
+dwg_ListNode *dwg_ListUnlinkPrevious(dwg_RecordList *list, dwg_ListNode *node);
+dwg_ListNode *dwg_ListUnlinkRun(dwg_RecordList *list, dwg_ListNode *node, int16_t n);
+/* A new node of n bytes at the tail. */
+dwg_ListNode *dwg_ListAppendBytes(const void *bytes, uint16_t n, dwg_RecordList *list);
+/* n bytes of the cursor's data to out, then the cursor advances: 1, or 0
+** without a cursor or when the node holds fewer than n bytes. */
+int16_t dwg_ListReadNode(dwg_RecordList *list, void *out, uint16_t n);
+/* A copy of a record (size bytes, beginning with its link fields) placed
+** by the position code (node: the node to stand in front of). */
+dwg_ListNode *dwg_ListAddCopy(const void *record, uint16_t size, dwg_RecordList *list,
+                              int16_t position, dwg_ListNode *node);
+/* As dwg_ListAddCopy, the node entered in the slot's handle index first:
+** a handle the index holds gives null with error 172 (the handle kept in
+** dwg_LastDuplicate), any other index failure 173; nothing is linked. */
+dwg_ListNode *dwg_ListAddRecord(const dwg_Handle *handle, dwg_Slot slot, const void *record,
+                                uint16_t size, dwg_RecordList *list, int16_t position,
+                                dwg_ListNode *node);
+/* A fixed block; each success counts in dwg_CountedBlocks. */
+void *dwg_AllocCounted(uint16_t size);
+extern uint16_t dwg_CountedBlocks;
+/* The handle of the last add that failed with error 172. */
+extern dwg_Handle dwg_LastDuplicate;
+
+/* ==== 8. Handle index ================================================== */
+
+/* A B-tree of the handles of a drawing, each with its list node; nodes of
+** 11 to 22 entries (the root 1 to 22), read and written through a
+** write-back cache of 16 node copies. */
+#define DWG_INDEX_ORDER 22
+#define DWG_INDEX_MIN   11
+#define DWG_INDEX_CACHE 16
+#define DWG_INDEX_BATCH 2048
+
+typedef struct dwg_IndexEntry {
+  dwg_Handle handle;
+  void *value;
+} dwg_IndexEntry;
+
+typedef struct dwg_IndexNode {
+  int16_t count;
+  dwg_IndexEntry entries[DWG_INDEX_ORDER];
+  struct dwg_IndexNode *children[DWG_INDEX_ORDER + 1];   /* all null in a leaf */
+} dwg_IndexNode;
+
+typedef struct dwg_IndexCacheEntry {
+  int32_t uses;                     /* -1 when free */
+  dwg_IndexNode *node;              /* null when free */
+  dwg_IndexNode copy;
+} dwg_IndexCacheEntry;
+
+/* The index of one drawing (a field of its context).  The spare nodes
+** are taken before an insertion changes anything, so that a split never
+** fails half-way. */
+typedef struct dwg_IndexState {
+  dwg_IndexCacheEntry cache[DWG_INDEX_CACHE];
+  dwg_IndexNode *root;
+  dwg_IndexNode scratch;
+  int16_t height;                   /* levels of the tree, 0 when empty */
+  int16_t spare_count;
+  dwg_IndexNode *spare[24];
+} dwg_IndexState;
+
+/* Results of the index operations. */
+#define DWG_INDEX_DONE      1
+#define DWG_INDEX_DUPLICATE 2
+#define DWG_INDEX_NOT_FOUND 4
+#define DWG_INDEX_NO_MEMORY 5
+
+/* The index lives in the drawing's context: the operations take its slot
+** (the root is the context's, not an argument). */
+void dwg_IndexReset(dwg_Slot slot);
+/* 1 inserted, 2 duplicate (nothing changes), 5 no memory (nothing changes). */
+int32_t dwg_IndexInsert(dwg_Slot slot, const dwg_Handle *handle, void *value);
+/* 1 removed, 4 not found (nothing changes). */
+int32_t dwg_IndexRemove(dwg_Slot slot, const dwg_Handle *handle);
+void *dwg_IndexFind(dwg_Slot slot, const dwg_Handle *handle);
+/* Frees every node (in address order, in batches); the index is empty. */
+void dwg_IndexFree(dwg_Slot slot);
+/* The first position in entries[0..count) whose handle is not below key. */
+int16_t dwg__IndexSearch(const dwg_Handle *key, const dwg_IndexEntry *entries, uint16_t count);
+
+/* ==== 9. Memory streams ================================================ */
+
+#define DWG_STREAM_TAG  0x1278
+#define DWG_STREAM_PAGE 4096
+
+/* A stream data block: the persistent form of a stream, its bytes in a
+** list of 4096-byte pages (the last holds the rest). */
+typedef struct dwg_StreamData {
+  uint16_t tag;
+  uint8_t *page;                    /* open: the current page */
+  dwg_RecordList *pages;            /* null until written */
+  struct dwg_StreamData *block;     /* open: the block it belongs to */
+  int32_t total;                    /* bytes in the page list */
+  int32_t remaining;                /* reading: bytes not read yet */
+  uint8_t mode;                     /* 1 writing, 0 reading */
+  int16_t page_pos;                 /* writing: bytes in the page; reading: read position */
+  int16_t page_left;                /* reading: bytes left in the page */
+} dwg_StreamData;
+/* An open stream has the layout of its block. */
+typedef dwg_StreamData dwg_Stream;
+
+/* One extended-data item: group code 1000-1071, the value's length, four
+** bytes copied through, and the value (texts of 1000 end with a NUL). */
+#define DWG_XDATA_VALUE 256
+typedef struct dwg_XdataItem {
+  uint16_t code;
+  uint16_t length;
+  uint8_t reserved[4];
+  uint8_t value[DWG_XDATA_VALUE];
+} dwg_XdataItem;
+
+dwg_StreamData *dwg_StreamDataNew(void);
+int16_t dwg_StreamDataFree(dwg_StreamData *block);
+int32_t dwg_StreamDataLength(const dwg_StreamData *block);
+/* Opening for writing empties the block (pages it held are freed). */
+dwg_Stream *dwg_StreamOpenWrite(dwg_StreamData *block);
+dwg_Stream *dwg_StreamOpenRead(dwg_StreamData *block);
+void dwg_StreamRewind(dwg_Stream *s);
+int16_t dwg_StreamWrite(dwg_Stream *s, const void *bytes, int16_t count);
+int16_t dwg_StreamPutByte(dwg_Stream *s, uint8_t byte);
+/* The part-filled page goes to the page list, then the stream closes:
+** 1, or 0 with the stream still open. */
+int16_t dwg_StreamCloseWrite(dwg_Stream *s);
+/* 0 when nothing remains; fewer bytes than asked: what remains, then 0. */
+int16_t dwg_StreamRead(dwg_Stream *s, void *out, int16_t count);
+int16_t dwg_StreamGetByte(dwg_Stream *s, uint8_t *out);
+/* Puts a byte back into the current page: 1, or 0 at its position 0. */
+int16_t dwg_StreamUngetByte(dwg_Stream *s, uint8_t byte);
+int16_t dwg_StreamClose(dwg_Stream *s);
+int32_t dwg_StreamLength(const dwg_Stream *s);
+int32_t dwg_StreamTell(const dwg_Stream *s);
+int16_t dwg_StreamSeek(dwg_Stream *s, int32_t offset);
+/* Overwrites written bytes of a closed block: 1, or 0 past its total. */
+int16_t dwg_StreamDataPatch(dwg_StreamData *block, int32_t offset, const void *bytes, int16_t count);
+
+/* Typed items (little-endian; reals are IEEE doubles, points three). */
+int16_t dwg_StreamReadLong(dwg_Stream *s, int32_t *out);
+int16_t dwg_StreamWriteLong(dwg_Stream *s, int32_t value);
+int16_t dwg_StreamReadShort(dwg_Stream *s, int16_t *out);
+int16_t dwg_StreamWriteShort(dwg_Stream *s, int16_t value);
+int16_t dwg_StreamReadReal(dwg_Stream *s, double *out);
+int16_t dwg_StreamWriteReal(dwg_Stream *s, double value);
+int16_t dwg_StreamReadPoint(dwg_Stream *s, double out[3]);
+int16_t dwg_StreamWritePoint(dwg_Stream *s, const double point[3]);
+/* A 16-bit length and the text's bytes.  The reader takes the size of out
+** (the text and its NUL): a longer text is read past and refused (205). */
+int16_t dwg_StreamWriteCountedText(dwg_Stream *s, const char *text);
+int16_t dwg_StreamReadCountedText(dwg_Stream *s, char *out, uint32_t size);
+/* Extended-data items: the 8-byte head and the value.  The writer takes
+** the length from the group code and refuses a value that the item
+** cannot hold back (205); the reader refuses a value longer than the
+** item's room (205). */
+int16_t dwg_WriteXdataItem(dwg_Stream *s, dwg_XdataItem *item);
+int16_t dwg_ReadXdataItem(dwg_Stream *s, dwg_XdataItem *item);
+
+/* Record parts: 162 (readers) or 163 (writers) and 0 without a stream. */
+int16_t dwg_ReadLeaderPoint(dwg_Stream *s, double out[3]);
+int16_t dwg_WriteLeaderPoint(dwg_Stream *s, const double point[3]);
+int16_t dwg_ReadSplineControlPoint(dwg_Stream *s, double out[3]);
+int16_t dwg_WriteSplineControlPoint(dwg_Stream *s, const double point[3]);
+int16_t dwg_ReadSplineFitPoint(dwg_Stream *s, double out[3]);
+int16_t dwg_WriteSplineFitPoint(dwg_Stream *s, const double point[3]);
+int16_t dwg_ReadSplineKnot(dwg_Stream *s, double *out);
+int16_t dwg_WriteSplineKnot(dwg_Stream *s, const double *value);
+int16_t dwg_ReadSplineWeight(dwg_Stream *s, double *out);
+int16_t dwg_WriteSplineWeight(dwg_Stream *s, const double *value);
+int16_t dwg_ReadMlineSegParam(dwg_Stream *s, double *out);
+int16_t dwg_WriteMlineSegParam(dwg_Stream *s, const double *value);
+int16_t dwg_ReadMlineFillParam(dwg_Stream *s, double *out);
+int16_t dwg_WriteMlineFillParam(dwg_Stream *s, const double *value);
+int16_t dwg_ReadMlineSegCount(dwg_Stream *s, int16_t *out);
+int16_t dwg_WriteMlineSegCount(dwg_Stream *s, const int16_t *value);
+int16_t dwg_ReadMlineFillCount(dwg_Stream *s, int16_t *out);
+int16_t dwg_WriteMlineFillCount(dwg_Stream *s, const int16_t *value);
+int16_t dwg_ReadPoint(dwg_Stream *s, double out[3]);
+/* One 16-byte multiline-style element as it stands in memory. */
+int16_t dwg_WriteMlineStyleElement(dwg_Stream *s, const void *element);
+int16_t dwg_SkipReal(dwg_Stream *s);
+/* The text's bytes; with CR LF behind them. */
+int16_t dwg_WriteText(dwg_Stream *s, const char *text);
+int16_t dwg_WriteTextLine(dwg_Stream *s, const char *text);
+
+/* Graphics records (nothing in the system reads them): the kind and its
+** fields, points, reals, longs and texts each in the order read. */
+#define DWG_GFX_TEXT 256
+typedef struct dwg_GraphicsRecord {
+  int32_t kind;
+  double points[4][3];
+  double reals[3];
+  int32_t longs[2];
+  uint8_t flag;                     /* kind 11: its dropped value was not 0 */
+  char texts[2][DWG_GFX_TEXT];
+} dwg_GraphicsRecord;
+
+/* A NUL-terminated text padded to a multiple of 4 bytes: at most size
+** bytes (the NUL included) go to out, the rest is read past. */
+int16_t dwg_ReadPaddedText(dwg_Stream *s, char *out, uint32_t size);
+int16_t dwg_GfxReadShorts(dwg_Stream *s, int16_t *out, uint16_t count);
+int16_t dwg_GfxReadLongs(dwg_Stream *s, int32_t *out, uint16_t count);
+int16_t dwg_GfxSkipLongs(dwg_Stream *s, uint16_t n);
+int16_t dwg_GfxReadPoints(dwg_Stream *s, double (*out)[3], uint16_t n);
+int16_t dwg_GfxSkipPoints(dwg_Stream *s, uint16_t n);
+int16_t dwg_GfxReadLong(dwg_Stream *s, int32_t *out);
+int16_t dwg_ReadGraphicsRecord(dwg_Stream *s, dwg_GraphicsRecord *record);
+
+/* ==== 10. Release-13 bit reader and object map ========================= */
+
+/* The bit cursor of one drawing: the object being read, the chunk of it
+** in work buffer 3 and the position of the next bit. */
+typedef struct dwg_BitState {
+  uint32_t object_offset;           /* file offset of the size field */
+  uint32_t data_offset;             /* file offset behind it */
+  int32_t chunk_count;              /* 1 for a one-unit size */
+  int32_t chunk_index;              /* the chunk in the buffer, from 0 */
+  uint8_t two_units;                /* the size had two units */
+  uint8_t in_memory;                /* the bits came from a stream */
+  uint8_t failed;                   /* a read of this object failed */
+  uint32_t object_size;             /* bytes of object data */
+  uint32_t first_chunk;             /* bytes of chunk 0 */
+  uint32_t chunk_bytes;             /* bytes of the chunk in the buffer */
+  uint32_t bit;                     /* next bit within that chunk */
+  uint64_t mark;                    /* where the value being read began, in bits */
+  const uint8_t *data;              /* the chunk */
+  uint32_t size_bits;               /* the object's size in bits (its RL) */
+  uint16_t reactors;                /* the BS behind it (0 for entities) */
+  dwg_Handle handles[2];            /* filled by dwg_BitsReadHandles3 */
+} dwg_BitState;
+
+/* A handle reference: the handle and the code of its H (2-6 kept as 0-4). */
+typedef struct dwg_HandleRef {
+  dwg_Handle handle;
+  uint8_t code;
+} dwg_HandleRef;
+
+typedef struct dwg_MapRecord {
+  dwg_Handle handle;
+  int32_t offset;
+} dwg_MapRecord;
+
+/* The object map of a release-13 drawing: its records in handle order. */
+typedef struct dwg_ObjectMap {
+  dwg_MapRecord *records;
+  uint32_t count;
+  uint32_t room;
+  uint32_t current;                 /* the current record, count when none */
+  dwg_Handle last_sought;           /* the object last positioned to */
+  int32_t map_offset;               /* the map in the file: the end of the object data */
+  int32_t map_length;
+} dwg_ObjectMap;
+
+/* The readers read at the cursor of the drawing of the last object header
+** (or dwg_BitsFromStream).  A read past the object's data, a count or
+** length that cannot be, fails the object: error 205 with the file offset
+** (-1 for bits from a stream), the value 0, and every later read of the
+** object gives 0 as well.  dwg_BitsFailed tells. */
+int16_t dwg_BitsFailed(void);
+uint8_t dwg_BitsReadBit(void);
+uint16_t dwg_BitsReadShort(void);
+uint8_t dwg_BitsReadRawChar(void);
+uint32_t dwg_BitsReadLong(void);
+uint32_t dwg_BitsReadLongTo(uint32_t *out);
+uint32_t dwg_BitsReadRawLong(void);
+uint16_t dwg_BitsReadRawShort(void);
+void dwg_BitsReadDouble(double *out);
+void dwg_BitsReadRawDouble(double *out);
+void dwg_BitsReadPoint3(double out[3]);
+/* A TV into out (size bytes: the text and its NUL): 1, or 0 (failed, ""). */
+int16_t dwg_BitsReadText(char *out, uint32_t size);
+void dwg_BitsReadBytes(void *out, uint16_t n);
+void dwg_BitsRead16Bytes(void *out);
+/* An H: its byte count (0..8). */
+uint8_t dwg_BitsReadHandle(dwg_Handle *out);
+uint8_t dwg_BitsReadHandleRef(dwg_HandleRef *out);
+/* An H read against base: codes 2-5 are absolute (no bytes: the null
+** handle), 6 and 8 without bytes base + 1 and base - 1, 10 base + bytes,
+** 12 base - bytes; others without bytes base + 1 (0-7) or base - 1
+** (9-15), with bytes base + bytes. */
+void dwg_BitsReadRelHandle(const dwg_Handle *base, dwg_Handle *out);
+void dwg_BitsReadHandles3(const dwg_Handle *base, dwg_Handle *out);
+void dwg_BitsCountHandles(uint32_t *count);
+void dwg_BitsSkipBits(int32_t n);
+void dwg_BitsSkipBytes(int32_t n);
+/* The file offset of the byte that holds the next bit. */
+uint32_t dwg_BitsPosition(void);
+
+/* Field readers, one per value kind, dispatched through dwg_FieldReaders:
+** each fills place (size bytes of room where the kind needs it) and gives
+** 1, or 0 when the object's reads failed.  TV_COUNTED fills a u16 length
+** and the bytes without a NUL; RAW reads size bytes. */
+enum {
+  DWG_FIELD_NONE, DWG_FIELD_RC, DWG_FIELD_TV, DWG_FIELD_TV_COUNTED, DWG_FIELD_H,
+  DWG_FIELD_HREF, DWG_FIELD_BS, DWG_FIELD_BL, DWG_FIELD_B, DWG_FIELD_BD,
+  DWG_FIELD_RAW16, DWG_FIELD_3BD, DWG_FIELD_RAW, DWG_FIELD_KINDS
+};
+typedef int16_t (*dwg_FieldReader)(void *place, uint32_t size);
+extern const dwg_FieldReader dwg_FieldReaders[DWG_FIELD_KINDS];
+
+/* Reads the frame of the next object at the drawing's file position
+** (objects of type 0 are passed over): its handle, whether it has
+** extended data (then in work buffer 1, its length in xdata_length), for
+** an entity its graphics data in a new stream data block (null when none)
+** and its size in bits.  The type, 0 at the object map offset, or -1 when
+** the object is damaged (205 and the offset) or its graphics cannot be
+** stored (129).  The file then stands at the next object; the object's
+** values are read with the readers above. */
+int32_t dwg_ReadObjectHeader(dwg_Slot slot, dwg_Handle *handle, uint8_t *has_xdata,
+                             uint8_t is_entity, dwg_StreamData **graphics);
+/* Builds the drawing's object map from map_offset on: 1, or 0 with 205
+** and the offset (a section size below 2 or above 2048, an entry that
+** passes its section or points outside the object data, no empty closing
+** section before the end of the file). */
+int16_t dwg_BuildObjectMap(dwg_Slot slot);
+void dwg_ObjectMapFree(dwg_Slot slot);
+/* Positions the file at the object of a handle: 1, or 0 (the null handle,
+** or a handle the map lacks). */
+int16_t dwg_SeekObject(dwg_Slot slot, const dwg_Handle *handle);
+/* Seeks the object, reads its frame as an object, then a BL and two H:
+** the byte count of the last H, or -1. */
+int16_t dwg__PeekObjectAt(dwg_Slot slot, const dwg_Handle *handle);
+
+/* Loads a stream data block (at most 65504 bytes) into the slot's bit
+** reader: 1, or 0 with 162 (no block) or 167 (too long). */
+int16_t dwg_BitsFromStream(dwg_Slot slot, dwg_StreamData *block);
+/* count bytes from the bit reader into the stream: 1, or 0. */
+int16_t dwg_StreamCopyFromBits(dwg_Stream *s, int32_t count);
+
+/* ==== 11. Drawing slots ================================================ */
 
 /* The context of one drawing.  The spine uses the fields below; the
 ** drawing, reading and writing parts add theirs. */
@@ -461,6 +877,9 @@ typedef struct dwg_DrawingContext {
   int8_t file_kind;                 /* 0 DWG, 1 ASCII DXF, 2 binary DXF */
   int32_t version_count;            /* a count the reader fills */
   dwg_FileEntry *file;              /* the page-cached file being read */
+  dwg_IndexState index;             /* the handle index */
+  dwg_BitState bits;                /* the release-13 bit cursor */
+  dwg_ObjectMap map;                /* the release-13 object map */
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */

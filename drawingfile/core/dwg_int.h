@@ -20,6 +20,14 @@ void dwg__Fail(int32_t code, int64_t offset);
 /* Clears both. */
 void dwg__ClearError(void);
 
+/* The handle index's node cache: the freshest content of a node (its
+** cached copy, one more use, or the node; valid until the next write),
+** a copy of it, a node's new content, a node given back. */
+const dwg_IndexNode *dwg__IndexPeek(dwg_IndexState *ix, dwg_IndexNode *node);
+void dwg__IndexReadNode(dwg_IndexState *ix, dwg_IndexNode *node, dwg_IndexNode *out);
+void dwg__IndexWriteNode(dwg_IndexState *ix, dwg_IndexNode *node, const dwg_IndexNode *copy);
+void dwg__IndexFreeNode(dwg_IndexState *ix, dwg_IndexNode *node);
+
 /* The page cache's copy of the page-wait hook (dwg_SetPageWaitHook). */
 void dwg__CacheSetWaitHook(dwg_PageWaitHook hook);
 
