@@ -18,8 +18,11 @@
 **   9. memory streams and typed stream items
 **  10. the release-13 bit reader and object map
 **  11. drawing slots (the parts of a drawing's context that the spine uses)
-** and later sections add the table and object records, the drawings, the
-** writers and the readers.
+**  12. table and object records
+**  13. the header record
+**  14. symbol tables, classes and objects
+** and later sections add the drawings, the entities, the writers and the
+** readers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
 ** failure and leave the reason in dwg_ErrorCode (section 1); operations
@@ -266,6 +269,10 @@ typedef struct dwg_GlobalState {
   /* The bit reader in use and the slot whose file its refill reads. */
   struct dwg_BitState *bits;
   dwg_Slot bits_slot;
+  /* The node of the BLOCK record that dwg_BlockNext returned last. */
+  struct dwg_ListNode *current_block;
+  /* The object stream that dwg_ReadStreamHandle reads, null when none. */
+  struct dwg_StreamData *object_stream;
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -880,6 +887,8 @@ typedef struct dwg_DrawingContext {
   dwg_IndexState index;             /* the handle index */
   dwg_BitState bits;                /* the release-13 bit cursor */
   dwg_ObjectMap map;                /* the release-13 object map */
+  /* The record lists, by list number (DWG_LIST_*, section 14). */
+  struct dwg_RecordList *lists[12];
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */
@@ -1453,5 +1462,171 @@ typedef struct dwg_HeaderRecord {
 
 /* The default header template into record. */
 void dwg_HeaderDefaults(dwg_HeaderRecord *record);
+
+
+/* ==== 14. Symbol tables, classes and objects =========================== */
+
+/* The record lists of a drawing (dwg_DrawingContext.lists), by number. */
+enum {
+  DWG_LIST_LAYER, DWG_LIST_LTYPE, DWG_LIST_UCS, DWG_LIST_VIEW, DWG_LIST_VPORT,
+  DWG_LIST_VIEWPORTS,               /* viewport references of paper space */
+  DWG_LIST_DIMSTYLE, DWG_LIST_APPID, DWG_LIST_BLOCK, DWG_LIST_STYLE,
+  DWG_LIST_CLASS, DWG_LIST_OBJECTS, DWG_LISTS
+};
+
+/* One family per table: rewind (1), next (copies the cursor's record and
+** advances; 0 at the end, the buffer untouched), get by handle (0 when
+** the handle is not in the index or names a record of another list),
+** find by name (case matters; the handle out is 0 when absent; the cursor
+** is restored), update (the stored record replaced whole, the cursor
+** unmoved; the extended-data stream it replaces stays the caller's),
+** count, add (172 duplicate handle, kept in dwg_LastDuplicate; 173 index
+** failure; 0 without a code when memory fails; nothing linked after a
+** failure) and delete (the record's extended data, node and handle; the
+** two codes of an empty list and an absent handle are the table's own).
+** A delete finds its record through the handle index, which gives the
+** result of a walk of the list in one lookup. */
+#define DWG__FAMILY(T, R)                                                   \
+  int16_t dwg_##T##Rewind(dwg_Slot slot);                                   \
+  int16_t dwg_##T##Next(dwg_Slot slot, R *record);                          \
+  int16_t dwg_##T##Get(dwg_Slot slot, const dwg_Handle *handle, R *record); \
+  uint32_t dwg_##T##Count(dwg_Slot slot);                                   \
+  int16_t dwg_##T##Add(dwg_Slot slot, const R *record);                     \
+  int16_t dwg_##T##Delete(dwg_Slot slot, const dwg_Handle *handle);
+DWG__FAMILY(Layer, dwg_LayerRecord)
+DWG__FAMILY(Ltype, dwg_LtypeRecord)
+DWG__FAMILY(Ucs, dwg_UcsRecord)
+DWG__FAMILY(View, dwg_ViewRecord)
+DWG__FAMILY(Vport, dwg_VportRecord)
+DWG__FAMILY(Dimstyle, dwg_DimstyleRecord)
+DWG__FAMILY(Appid, dwg_AppidRecord)
+DWG__FAMILY(Block, dwg_BlockRecord)
+DWG__FAMILY(Style, dwg_StyleRecord)
+#undef DWG__FAMILY
+/* Find by name (VPORT has none) and update (BLOCK has none). */
+int16_t dwg_LayerFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_LtypeFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_UcsFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_ViewFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_DimstyleFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_AppidFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_BlockFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_StyleFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_LayerUpdate(dwg_Slot slot, const dwg_LayerRecord *record);
+int16_t dwg_LtypeUpdate(dwg_Slot slot, const dwg_LtypeRecord *record);
+int16_t dwg_UcsUpdate(dwg_Slot slot, const dwg_UcsRecord *record);
+int16_t dwg_ViewUpdate(dwg_Slot slot, const dwg_ViewRecord *record);
+int16_t dwg_VportUpdate(dwg_Slot slot, const dwg_VportRecord *record);
+int16_t dwg_DimstyleUpdate(dwg_Slot slot, const dwg_DimstyleRecord *record);
+int16_t dwg_AppidUpdate(dwg_Slot slot, const dwg_AppidRecord *record);
+int16_t dwg_StyleUpdate(dwg_Slot slot, const dwg_StyleRecord *record);
+/* dwg_BlockNext also makes the record's node the current block
+** (dwg_State->current_block).  dwg_BlockAdd gives the block a new empty
+** entity list and places it in front of the "*MODEL_SPACE" block (sought
+** from the end of the list, where the space blocks stay), or at the tail
+** when the list has none; an empty BLOCK list refuses the add.
+** dwg_BlockDelete leaves the block's entity list to the caller.
+** dwg_LtypeAdd appends BYBLOCK and BYLAYER and places any other line type
+** in front of BYBLOCK (or at the tail without it). */
+
+/* The layer's state: each out byte 1 or 0 (on: colour not negative). */
+int16_t dwg_LayerGetState(dwg_Slot slot, const dwg_Handle *handle, uint8_t *on,
+                          uint8_t *frozen, uint8_t *frozen_new, uint8_t *locked);
+/* Each byte 0 false, 255 the default, anything else true: on (true or
+** 255) makes the colour positive, false negative; the three flags are
+** set by true and cleared by false or 255. */
+int16_t dwg_LayerSetState(dwg_Slot slot, const dwg_Handle *handle, uint8_t on,
+                          uint8_t frozen, uint8_t frozen_new, uint8_t locked);
+
+/* The class list: no handles; a class is known by its number. */
+int16_t dwg_ClassRewind(dwg_Slot slot);
+int16_t dwg_ClassNext(dwg_Slot slot, dwg_ClassRecord *record);
+uint32_t dwg_ClassCount(dwg_Slot slot);
+int16_t dwg_ClassAdd(dwg_Slot slot, const dwg_ClassRecord *record);
+/* 500 for an empty list, else the largest number (unsigned) plus one. */
+uint16_t dwg_ClassNextNumber(dwg_Slot slot);
+/* 176 empty list, 180 no class of that number. */
+int16_t dwg_ClassDelete(dwg_Slot slot, int16_t number);
+
+/* The object list: each object under its kind word (DWG_OBJ_*). */
+int16_t dwg_ObjectRewind(dwg_Slot slot);
+uint32_t dwg_ObjectCount(dwg_Slot slot);
+/* The current object's kind, 0 when there is none. */
+uint32_t dwg_ObjectKind(dwg_Slot slot);
+/* Each copies the current object and advances (0 at the end); the
+** readers ask dwg_ObjectKind first and call the matching one. */
+int16_t dwg_DictionaryNext(dwg_Slot slot, dwg_DictionaryRecord *record);
+int16_t dwg_MlineStyleNext(dwg_Slot slot, dwg_MlineStyleRecord *record);
+int16_t dwg_GroupNext(dwg_Slot slot, dwg_GroupRecord *record);
+int16_t dwg_OtherObjectNext(dwg_Slot slot, dwg_OtherObjectRecord *record);
+/* 0 also when the handle names an object of another kind. */
+int16_t dwg_MlineStyleGet(dwg_Slot slot, const dwg_Handle *handle, dwg_MlineStyleRecord *record);
+int16_t dwg_DictionaryAdd(dwg_Slot slot, const dwg_DictionaryRecord *record);
+int16_t dwg_MlineStyleAdd(dwg_Slot slot, const dwg_MlineStyleRecord *record);
+int16_t dwg_GroupAdd(dwg_Slot slot, const dwg_GroupRecord *record);
+int16_t dwg_OtherObjectAdd(dwg_Slot slot, const dwg_OtherObjectRecord *record);
+int16_t dwg_DictionaryUpdate(dwg_Slot slot, const dwg_DictionaryRecord *record);
+int16_t dwg_MlineStyleUpdate(dwg_Slot slot, const dwg_MlineStyleRecord *record);
+int16_t dwg_GroupUpdate(dwg_Slot slot, const dwg_GroupRecord *record);
+int16_t dwg_OtherObjectUpdate(dwg_Slot slot, const dwg_OtherObjectRecord *record);
+/* 168 no object has the handle, 170 unlink, 169 node; the object's
+** streams are freed with it. */
+int16_t dwg_ObjectDelete(dwg_Slot slot, const dwg_Handle *handle);
+/* Frees the three streams of a DICTIONARY record that are set (and sets
+** the pointers to null).  1. */
+int16_t dwg_DictionaryFreeStreams(dwg_DictionaryRecord *record);
+
+/* One group-coded item of an object of kind 100.  In the stream: the
+** code (16 bits), then by code: 0-9 and 102 a text (16-bit length, the
+** byte 0xC0, the characters), 10-19 a point, 40-59 and 140-147 a real,
+** 60-79 and 170-175 16 bits, 90-99 32 bits, 310-319 a length byte and
+** that many bytes, 330-369 an 8-byte handle.  In memory the value starts
+** at the item's ninth byte; a text ends with a NUL there.  Another code
+** is refused: 166 by the writer before it writes anything, 165 by the
+** reader, which also refuses a value longer than the item's room or the
+** stream's rest (165) and never writes past the item. */
+#define DWG_OBJECT_ITEM_VALUE 1024
+typedef struct dwg_ObjectItem {
+  int16_t code;
+  uint8_t length;                   /* binary items: the byte count */
+  uint8_t reserved[5];
+  uint8_t value[DWG_OBJECT_ITEM_VALUE];
+} dwg_ObjectItem;
+
+/* Stream items of the records: each returns the stream operation's result,
+** or 0 with 162 (readers) or 163 (writers) when it has no stream. */
+int16_t dwg_ReadDictionaryEntry(dwg_Stream *s, dwg_DictionaryEntry *entry);
+int16_t dwg_WriteDictionaryEntry(dwg_Stream *s, const dwg_DictionaryEntry *entry);
+int16_t dwg_ReadMlineStyleElement(dwg_Stream *s, dwg_MlineStyleElement *element);
+int16_t dwg_ReadGroupHandle(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadGroupHandle2(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadDictionaryHandle(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadReactorHandle(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadObjectHandle(dwg_Stream *s, dwg_Handle *handle);
+/* A 9-byte handle reference: the handle and the code byte c. */
+int16_t dwg_ReadHandleRef(dwg_Stream *s, dwg_HandleRef *ref);
+int16_t dwg_WriteObjectHandle(dwg_Stream *s, const dwg_Handle *handle);
+int16_t dwg_WriteGroupHandle(dwg_Stream *s, const dwg_Handle *handle);
+int16_t dwg_WriteGroupHandle2(dwg_Stream *s, const dwg_Handle *handle);
+int16_t dwg_ReadObjectItem(dwg_Stream *s, dwg_ObjectItem *item);
+int16_t dwg_WriteObjectItem(dwg_Stream *s, const dwg_ObjectItem *item);
+/* One MLINE vertex: position, segment direction, miter direction. */
+int16_t dwg_ReadMlineVertex(dwg_Stream *s, double vertex[3][3]);
+int16_t dwg_WriteMlineVertex(dwg_Stream *s, const double vertex[3][3]);
+/* The rest of the stream, at most 256 bytes, NUL-terminated into out (257
+** bytes): 1, or 0 with out empty when nothing is left. */
+int16_t dwg_ReadMtextString(dwg_Stream *s, char *out);
+/* One text line into buffer (size bytes, the NUL included): the bytes up
+** to a CR or LF; a CR LF or LF CR pair ends one line, two ends of one kind
+** (LF LF) end two, so that no empty line is lost.  A longer line comes
+** back cut at size - 1 and the rest of it is read past.  0 when the
+** stream has nothing left (buffer empty); a last line without its end
+** comes back whole. */
+int16_t dwg_ReadTextLine(dwg_Stream *s, char *buffer, uint32_t size);
+/* Reads a length byte n (0..8; above 8: 205) and n handle bytes from the
+** library's current object stream (dwg_State->object_stream), right-
+** aligned into handle, then positions the drawing's file at that object
+** (dwg_SeekObject): its result, or 0 (162 without a stream). */
+int16_t dwg_ReadStreamHandle(dwg_Slot slot, dwg_Handle *handle);
 
 #endif

@@ -2,7 +2,7 @@
 ** dwg_objitems.cpp -- the stream items of object records and some entity
 ** data: dictionary entries, multiline-style elements, handles and handle
 ** references, the group-coded items of other objects, multiline vertices,
-** long multiline text, text lines and the handles of the object stream.
+** long multiline text and text lines.
 ** Every reader is bounded by its buffer: a value that does not fit is
 ** refused, never written past the buffer.
 */
@@ -160,7 +160,8 @@ int16_t dwg_ReadObjectItem(dwg_Stream *s, dwg_ObjectItem *item)
   if (kind == DWG__ITEM_BINARY) {
     uint8_t n;
     if (dwg__Left(s) < 1 || !dwg_StreamRead(s, &n, 1)) return dwg__ItemFails();
-    if (n > sizeof item->value || n > dwg__Left(s)) return dwg__ItemFails();
+    static_assert(sizeof item->value > 255, "a binary item's length byte fits its room");
+    if (n > dwg__Left(s)) return dwg__ItemFails();
     if (n && !dwg_StreamRead(s, item->value, n)) return dwg__ItemFails();
     item->length = n;
     return 1;
@@ -199,9 +200,10 @@ int16_t dwg_ReadTextLine(dwg_Stream *s, char *buffer, uint32_t size)
   if (!dwg_StreamGetByte(s, &c)) return 0;
   for (;;) {
     if (c == '\r' || c == '\n') {
-      /* A CR LF or LF CR pair ends one line: take a second end byte. */
-      uint8_t next;
-      if (dwg_StreamGetByte(s, &next) && next != '\r' && next != '\n') dwg_StreamUngetByte(s, next);
+      /* A CR LF or LF CR pair ends one line; a second end byte of the
+      ** same kind ends an empty line and is left for the next call. */
+      uint8_t next, partner = c == '\r' ? '\n' : '\r';
+      if (dwg_StreamGetByte(s, &next) && next != partner) dwg_StreamUngetByte(s, next);
       break;
     }
     if (n + 1 < size) buffer[n++] = (char)c;
@@ -209,23 +211,4 @@ int16_t dwg_ReadTextLine(dwg_Stream *s, char *buffer, uint32_t size)
   }
   buffer[n] = '\0';
   return 1;
-}
-
-/* ---- Handles of the object stream -------------------------------------------- */
-
-int16_t dwg_ReadStreamHandle(dwg_Slot slot, dwg_Handle *handle)
-{
-  dwg_Stream *s = dwg_State ? dwg_State->object_stream : nullptr;
-  *handle = dwg_Handle{};
-  uint8_t n;
-  if (!dwg__ReadPart(s, &n, 1)) return 0;
-  if (n > 8) {
-    dwg__Fail(DWG_ERR_DAMAGED, -1);
-    return 0;
-  }
-  if (n && !dwg_StreamRead(s, handle->b + 8 - n, n)) {
-    *handle = dwg_Handle{};
-    return 0;
-  }
-  return dwg_SeekObject(slot, handle);
 }

@@ -303,7 +303,8 @@ TEST_F(Items, TextLines) {
       {"ab\r\r\ncd", 16, {"ab", "", "cd"}},
       {"abcdefghij\nk", 5, {"abcd", "k"}},       // cut at the buffer
       {"abcdefghij", 4, {"abc"}},
-      {"\n\nx", 8, {"", "", "x"}},
+      {"\n\nx", 8, {"", "", "x"}},          // two ends of one kind: two lines
+      {"a\r\n\r\nb", 8, {"a", "", "b"}},
       {"", 8, {}},
   };
   for (const Case &c : cases) {
@@ -384,6 +385,7 @@ TEST_F(Items, MissingStreamsAndCutRecords) {
     dwg_StreamClose(s);
   }
   // Entries and references read back as written.
+  dwg_StreamDataFree(block);
   block = dwg_StreamDataNew();
   dwg_Stream *w = dwg_StreamOpenWrite(block);
   dwg_DictionaryEntry e;
@@ -425,37 +427,6 @@ TEST_F(Items, MultilineTextIsBoundedAt256Bytes) {
   EXPECT_EQ(dwg_ReadMtextString(r, out), 0);
   EXPECT_STREQ(out, "");
   dwg_StreamClose(r);
-}
-
-// The handle of the object stream: a length byte of 0..8 and the bytes;
-// a longer length is damage.
-TEST_F(DwgObjects, StreamHandlesRefuseLengthsAboveEight) {
-  dwg_Handle h;
-  dwg_State->object_stream = nullptr;
-  dwg_ErrorCode = 0;
-  EXPECT_EQ(dwg_ReadStreamHandle(slot, &h), 0);
-  EXPECT_EQ(dwg_ErrorCode, DWG_ERR_NO_READ_STREAM);
-  for (int n : {9, 10, 200, 255}) {
-    dwg_StreamData *b = DwgdStream(std::string(1, (char)n) + std::string(16, '\x11'));
-    dwg_State->object_stream = dwg_StreamOpenRead(b);
-    memset(&h, 0x5A, sizeof h);
-    dwg_ErrorCode = 0;
-    EXPECT_EQ(dwg_ReadStreamHandle(slot, &h), 0) << n;
-    EXPECT_EQ(dwg_ErrorCode, DWG_ERR_DAMAGED) << n;
-    EXPECT_TRUE(dwg_HandleIsNull(&h));
-    dwg_StreamClose(dwg_State->object_stream);
-    dwg_State->object_stream = nullptr;
-    dwg_StreamDataFree(b);
-  }
-  // Two bytes, right-aligned; the drawing has no object map, so the
-  // lookup finds nothing.
-  dwg_StreamData *b = DwgdStream(std::string("\x02\x12\x34", 3));
-  dwg_State->object_stream = dwg_StreamOpenRead(b);
-  EXPECT_EQ(dwg_ReadStreamHandle(slot, &h), 0);
-  EXPECT_EQ(dwg_HandleValue(&h), 0x1234u);
-  dwg_StreamClose(dwg_State->object_stream);
-  dwg_State->object_stream = nullptr;
-  dwg_StreamDataFree(b);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_P(DwgTables, FamilyOperations) {
   }
 
   // Another table's handle is refused by get and update.
-  const Traits &other = &f == &kTables[0] ? kTables[1] : kTables[0];
+  const Traits &other = f.list == DWG_LIST_LAYER ? kTables[1] : kTables[0];
   Rec foreign(other.list, "F", 77);
   ASSERT_EQ(other.add(slot, &foreign.r), 1);
   dwg_Handle h77 = H(77);
