@@ -178,6 +178,9 @@ bool zvacc__FieldName(const char *field, size_t width, std::string *out);
 int16_t zvacc__UserDir(const char *group, const char *user, bool filing,
                        std::string *dir);
 std::string zvacc__ModelPath(const std::string &dir, const std::string &name);
+/* Removes, once per process and folder, the temporaries and locks that
+** killed runs left in a user folder. */
+void zvacc__SweepFolder(const std::string &dir);
 
 /* Spaces and models. */
 zvacc_Space *zvacc__Space(int32_t space);

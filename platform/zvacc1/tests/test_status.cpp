@@ -3,8 +3,12 @@
 ** fault injection and the call trace.
 */
 #include "store_fixture.h"
+#include "platform/tmpfile/zvtmp.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 namespace {
 
@@ -124,6 +128,38 @@ TEST_F(StoreTest, SecondWriterOfOneModelGetsLocked) {
   testing::internal::GetCapturedStderr();
 }
 
+/* What killed runs leave in a user folder -- temporaries of a filing and
+** locks, among them those of names nobody opens again -- goes the first
+** time a later process uses the folder; what a live process holds stays. */
+TEST_F(StoreTest, LeftoversOfGoneProcessesGoWhenTheFolderIsNextUsed) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  char host[64];
+  zvtmp_HostTag(host);
+  const std::string gone = std::to_string(child), live = std::to_string(getppid());
+  const fs::path folder = root / "A" / "GRP" / "USER";
+  struct Case {
+    std::string name, text;
+    bool removed;
+  } cases[] = {
+      {"SHARED.kvm.zvtmp." + gone + "." + host + ".Ab12Cd", "KAVRO-MODEL 1\n", true},
+      {"NDF$" + gone + ".kvm.lock", gone + "\n", true},
+      {"OTHER.kvm.lock", std::to_string(getpid()) + "\n", true},   // this pid, not held
+      {"LIVE.kvm.lock", live + "\n", false},
+      {"LIVE.kvm.zvtmp." + live + "." + host + ".Ab12Cd", "", false},
+  };
+  for (const Case &c : cases) std::ofstream(folder / c.name) << c.text;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(Create("SHARED"), 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  for (const Case &c : cases) EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+  EXPECT_NE(said.find("removing a lock left by a finished process"), std::string::npos) << said;
+  ASSERT_EQ(File("SHARED"), 0);
+  EXPECT_TRUE(fs::exists(folder / "LIVE.kvm.lock"));
+}
+
 TEST_F(StoreTest, UnfiledChangesLeaveTheStoredModelUntouched) {
   ASSERT_EQ(Create("KEEP"), 0);
   Add(100, Point());
@@ -136,17 +172,29 @@ TEST_F(StoreTest, UnfiledChangesLeaveTheStoredModelUntouched) {
   Connect();
   /* a failed filing keeps the old file and leaves no temporary behind */
   ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", "KEEP", 1), 0);
-  Add(100, Point());
-  fs::create_directory(ModelPath("KEEP").string() + ".tmp." + std::to_string(getpid()));
+  for (int i = 0; i < 300; i++) Add(100, Point());
+  /* A file-size limit below the model's size: the write fails (EFBIG, the
+  ** signal ignored as the programs ignore it).  The limit holds for the
+  ** captured standard error too, so it leaves room for the message. */
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {4096, old_limit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   testing::internal::CaptureStderr();
-  EXPECT_NE(File("KEEP"), 0);
-  testing::internal::GetCapturedStderr();
+  int16_t refused = File("KEEP");
+  std::string said = testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(refused, ZV_ST_IOERR);
+  EXPECT_NE(said.find("File too large"), std::string::npos) << said;
   EXPECT_EQ(ReadFile(ModelPath("KEEP")), before);
-  fs::remove(ModelPath("KEEP").string() + ".tmp." + std::to_string(getpid()));
+  for (auto &e : fs::directory_iterator(root / "A" / "GRP" / "USER"))
+    EXPECT_EQ(e.path().string().find(".zvtmp."), std::string::npos) << e.path();
   EXPECT_EQ(File("KEEP"), 0);
   EXPECT_NE(ReadFile(ModelPath("KEEP")), before);
   for (auto &e : fs::directory_iterator(root / "A" / "GRP" / "USER"))
-    EXPECT_EQ(e.path().string().find(".tmp."), std::string::npos) << e.path();
+    EXPECT_EQ(e.path().string().find(".zvtmp."), std::string::npos) << e.path();
 }
 
 /* Mode 4 opens an empty model under a stored name; the stored one stays
