@@ -320,6 +320,8 @@ int16_t ZV_buend(int32_t one, int32_t code) {
   int st = zvacc__Enter("ZV_buend", "%d %d", one, code);
   if (st >= 0) return (int16_t)st;
   zvacc_Conn &c = zvacc__conn;
+  /* Filings never committed replace nothing. */
+  zvacc_DropFilings();
   for (auto &sp : c.spaces) zvacc__CloseSpace(&sp);
   c.open = false;
   c.drive = c.symdrive = 0;

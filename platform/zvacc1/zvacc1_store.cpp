@@ -189,17 +189,16 @@ static int16_t WriteError(int err, const std::string &path) {
 /* The old file is replaced only by a complete, synced new one.  The
 ** temporary beside it names this process and host, so that the first
 ** later run that uses the folder removes it if this one is killed. */
-int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
-                         const zvacc_Model &m) {
-  std::string path = zvacc__ModelPath(dir, name);
+int16_t zvacc__WriteModelTemp(const std::string &path, const zvacc_Model &m,
+                              std::string *tmp) {
   char *made = nullptr;
   int fd = zvtmp_CreateBeside(path.c_str(), &made);
   if (fd < 0) return WriteError(errno, path);
-  std::string tmp = made;
+  *tmp = made;
   free(made);
-  auto drop = [&tmp]() {
-    unlink(tmp.c_str());
-    zvtmp_Forget(tmp.c_str());
+  auto drop = [tmp]() {
+    unlink(tmp->c_str());
+    zvtmp_Forget(tmp->c_str());
   };
   int err = 0;
   auto flush = [fd, &err](std::string &text) {
@@ -228,17 +227,30 @@ int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
   if (!err && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && !err) err = errno;
   if (err) {
+    int16_t s = WriteError(err, *tmp);
     drop();
-    return WriteError(err, tmp);
+    return s;
   }
+  return 0;
+}
+
+int16_t zvacc__ReplaceModel(const std::string &tmp, const std::string &path) {
   if (rename(tmp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    drop();
+    int err = errno;
+    unlink(tmp.c_str());
+    zvtmp_Forget(tmp.c_str());
     zvacc_Report(path.c_str(), 0, "cannot replace the model: %s", strerror(err));
     return ZV_ST_RENAME;
   }
   zvtmp_Forget(tmp.c_str());
   return 0;
+}
+
+int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
+                         const zvacc_Model &m) {
+  std::string path = zvacc__ModelPath(dir, name), tmp;
+  int16_t s = zvacc__WriteModelTemp(path, m, &tmp);
+  return s ? s : zvacc__ReplaceModel(tmp, path);
 }
 
 /* ---- reading ---------------------------------------------------------- */
