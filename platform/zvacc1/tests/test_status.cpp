@@ -160,6 +160,55 @@ TEST_F(StoreTest, LeftoversOfGoneProcessesGoWhenTheFolderIsNextUsed) {
   EXPECT_TRUE(fs::exists(folder / "LIVE.kvm.lock"));
 }
 
+/* Held filings replace the stored models all together at the commit, or
+** none of them when dropped (or when the connection ends first); until
+** then each filed name stays locked and nothing else is in the folder but
+** the held temporaries. */
+TEST_F(StoreTest, HeldFilingsReplaceAllOrNone) {
+  ASSERT_EQ(Create("ONE"), 0);
+  ASSERT_EQ(File("ONE"), 0);
+  ASSERT_EQ(Create("TWO"), 0);
+  ASSERT_EQ(File("TWO"), 0);
+  const std::string one = ReadFile(ModelPath("ONE")), two = ReadFile(ModelPath("TWO"));
+  const fs::path folder = root / "A" / "GRP" / "USER";
+  auto temporaries = [&] {
+    int n = 0;
+    for (auto &e : fs::directory_iterator(folder)) n += e.path().string().find(".zvtmp.") != std::string::npos;
+    return n;
+  };
+  struct Case {
+    const char *how;
+    bool replaced;
+  } cases[] = {{"drop", false}, {"end", false}, {"commit", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    ZV_buend(1, 1);
+    Connect();
+    zvacc_HoldFilings();
+    ASSERT_EQ(ZV_buopen(4, 1, "GRP ", "USER  ", "ONE", 1), 0);
+    Add(100, Point());
+    ASSERT_EQ(File("ONE"), 0);
+    ASSERT_EQ(ZV_buopen(4, 1, "GRP ", "USER  ", "TWO", 1), 0);   // ONE's lock stays held
+    Add(100, Point());
+    ASSERT_EQ(File("TWO"), 0);
+    EXPECT_EQ(temporaries(), 2);
+    EXPECT_EQ(InChild([] { return ZV_buopen(3, 2, "GRP ", "USER  ", "ONE", 1); }), ZV_ST_LOCKED);
+    EXPECT_EQ(ReadFile(ModelPath("ONE")), one);
+    if (std::string(c.how) == "drop") zvacc_DropFilings();
+    if (std::string(c.how) == "end") ZV_buend(1, 1);
+    if (std::string(c.how) == "commit") {
+      char failed[21] = "x";
+      EXPECT_EQ(zvacc_CommitFilings(failed), 0);
+      EXPECT_STREQ(failed, "");
+    }
+    EXPECT_EQ(ReadFile(ModelPath("ONE")) != one, c.replaced);
+    EXPECT_EQ(ReadFile(ModelPath("TWO")) != two, c.replaced);
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_FALSE(fs::exists(ModelPath("ONE").string() + ".lock"));
+    EXPECT_FALSE(fs::exists(ModelPath("TWO").string() + ".lock"));
+  }
+}
+
 TEST_F(StoreTest, UnfiledChangesLeaveTheStoredModelUntouched) {
   ASSERT_EQ(Create("KEEP"), 0);
   Add(100, Point());
