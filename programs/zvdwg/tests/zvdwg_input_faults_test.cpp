@@ -170,18 +170,17 @@ const Fault kFaults[] = {
     {"FifoAsDrawing", "SAMPLE", "fifo.dxf", "YES", "NO",
      [](Scratch &s, ZvdwgRun &) { mkfifo(s.Dxf("fifo.dxf").c_str(), 0600); }, 1,
      {"Error opening the file 'zelvar/dxf/fifo.dxf'.", "fifo.dxf: it is a FIFO, not a regular file."}, {}},
-    // A file-size limit: the drawing database's block file meets it first
-    // (its blocks outgrow the model files), the write fails and the
-    // file-I/O handler ends the run with 2, the stored models kept.  The
+    // A file-size limit while the models are filed: the write fails, is
+    // reported with the store's reason, and the stored models stay.  The
     // signal is left at its default: the program itself must ignore it.
-    // (A filing that meets the limit: the store's and zvndf's tests.)
     {"FileSizeLimit", "SAMPLE", "big.dxf", "YES", "YES",
      [](Scratch &s, ZvdwgRun &r) {
        zvdwg_WriteFile(s.Dxf("big.dxf"), Drawing(3000));
        r.file_size_limit = 96 * 1024;
        r.program_ignores_xfsz = true;
      },
-     2, {"*** Error (DOF-WRITE_ERR) *** Error writing to file"}, {}},
+     1, {"cannot write: File too large", "*** Fatal (TXLC-MSGID182) ***",
+         "1 of the 1 translations"}, {}},
     // What killed runs left in the folder goes; a live run's stays.
     {"LeftoversOfKilledRuns", "NEWONE", "good.dxf", "YES", "NO",
      [](Scratch &s, ZvdwgRun &) {
