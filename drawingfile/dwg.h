@@ -18,10 +18,13 @@
 **   9. memory streams and typed stream items
 **  10. the release-13 bit reader and object map
 **  11. drawing slots (the parts of a drawing's context that the spine uses)
+**  12. table and object records
+**  13. the header record
+**  14. symbol tables, classes and objects
 **  15. the release-13 writer: bit writer, check values, object map writer,
 **      trailing sections
-** and later sections add the table and object records, the drawings, the
-** writers and the readers.
+** and later sections add the drawings, the entities, the writers and the
+** readers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
 ** failure and leave the reason in dwg_ErrorCode (section 1); operations
@@ -272,6 +275,10 @@ typedef struct dwg_GlobalState {
   /* The bit reader in use and the slot whose file its refill reads. */
   struct dwg_BitState *bits;
   dwg_Slot bits_slot;
+  /* The node of the BLOCK record that dwg_BlockNext returned last. */
+  struct dwg_ListNode *current_block;
+  /* The object stream that dwg_ReadStreamHandle reads, null when none. */
+  struct dwg_StreamData *object_stream;
   /* The bit writer in use and the slot it belongs to (section 15). */
   struct dwg_BitWriter *writer;
   dwg_Slot writer_slot;
@@ -889,6 +896,8 @@ typedef struct dwg_DrawingContext {
   dwg_IndexState index;             /* the handle index */
   dwg_BitState bits;                /* the release-13 bit cursor */
   dwg_ObjectMap map;                /* the release-13 object map */
+  /* The record lists, by list number (DWG_LIST_*, section 14). */
+  struct dwg_RecordList *lists[12];
   /* An output slot's file, opened for writing and reading back. */
   FILE *output;
   /* The release-13 writer's state while the slot is saved (section 15). */
@@ -904,6 +913,737 @@ dwg_DrawingContext *dwg_Context(dwg_Slot slot);
 /* Two raw bytes, little-endian, from the drawing's file at its cursor;
 ** 0 without a file (the end flag tells the end). */
 uint16_t dwg_FileReadShort(dwg_Slot slot);
+
+
+/* ==== 12. Table and object records ===================================== */
+
+/* Every symbol-table entry and every non-graphical object is a record of
+** fixed layout kept in one of a drawing's twelve record lists (section
+** 13).  The same records cross the interface: the exchange fills one (in
+** a dwg_TableRecord) and hands it to an add or update, the walkers copy
+** them out.  Fields follow their real widths on 64 bits.
+**
+** Conventions: texts are NUL-terminated in the width given (at most width
+** - 1 characters); flags carry the DXF group-70 value; angles are
+** radians; handle is the record's own handle, the key of get, update and
+** delete; xdata is the record's extended-data stream (dwg_XdataItem
+** items), owned by the record and freed with it, null when it has none.
+** Decisions taken here, once:
+**  - Words and bytes whose role is not settled (named reserved*) and the
+**    extra streams that only a delete frees (extra) are kept, zero when
+**    unused, so that records keep their layouts.
+**  - The fixed block name that orders BLOCK records is "*MODEL_SPACE":
+**    ordinary blocks go in front of it, so model space and paper space
+**    stay last.  The two reserved line types are "BYBLOCK" and "BYLAYER";
+**    the multiline-style line-type indexes 32766 and 32767 stand for
+**    them.  Adding a block to a list without "*MODEL_SPACE" appends it.
+**  - The default VPORT, VIEW, DIMSTYLE, MLINESTYLE and header templates
+**    hold the published defaults of a new imperial drawing; the source of
+**    each value is in drawingfile/README.md. */
+struct dwg_StreamData;
+
+#define DWG_NAME_SIZE 33                  /* a table record's name */
+#define DWG_LTYPE_ELEMENTS 15
+#define DWG_LTYPE_TEXT_AREA 256
+#define DWG_LTYPE_INDEX_BYBLOCK 32766     /* multiline-style elements */
+#define DWG_LTYPE_INDEX_BYLAYER 32767
+
+typedef struct dwg_LayerRecord {
+  uint8_t skip;                     /* non-zero: the DXF writers leave it out */
+  int16_t xref_index;               /* -1: none */
+  int16_t colour;                   /* 62; negative: the layer is off */
+  uint8_t flags;                    /* 70: 1 frozen, 2 frozen in new viewports, 4 locked */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  dwg_Handle linetype;              /* 6, the LTYPE record */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_LayerRecord;
+
+typedef struct dwg_LtypeElement {
+  double length;                    /* 49 */
+  uint16_t shape_number;            /* 75 */
+  double scale;                     /* 46 */
+  double rotation;                  /* 50 */
+  double x_offset;                  /* 44 */
+  double y_offset;                  /* 45 */
+  dwg_Handle style;                 /* 340 */
+  int16_t shape_flags;              /* 74: 0 dash, 2 text, other: shape */
+  uint16_t reserved;
+} dwg_LtypeElement;
+
+typedef struct dwg_LtypeRecord {
+  uint8_t skip;
+  int16_t xref_index;
+  char name[DWG_NAME_SIZE];         /* 2 */
+  char description[80];             /* 3 */
+  uint8_t alignment;                /* 72, 'A' */
+  uint8_t flags;                    /* 70 */
+  int16_t element_count;            /* 73, 0..15 */
+  double pattern_length;            /* 40 */
+  dwg_LtypeElement elements[DWG_LTYPE_ELEMENTS];
+  dwg_Handle handle;                /* 5 */
+  /* The texts of the text elements (shape flags 2), NUL-terminated one
+  ** after another from the area's second byte: the i-th text element
+  ** takes the i-th text. */
+  char text_area[DWG_LTYPE_TEXT_AREA];
+  struct dwg_StreamData *xdata;
+} dwg_LtypeRecord;
+
+typedef struct dwg_StyleRecord {
+  char bigfont[256];                /* 4 */
+  uint8_t skip;
+  int16_t xref_index;
+  uint8_t generation;               /* 71 */
+  uint8_t flags;                    /* 70: 1 shape file, 4 vertical */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  char font[257];                   /* 3 */
+  double oblique;                   /* 50 */
+  double fixed_height;              /* 40 */
+  double width_factor;              /* 41 */
+  double last_height;               /* 42 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_StyleRecord;
+
+typedef struct dwg_ViewRecord {
+  uint8_t skip;
+  uint8_t reserved1;
+  int16_t xref_index;
+  uint32_t reserved2;
+  double back_clip;                 /* 44 */
+  double centre[2];                 /* 10/20 */
+  double direction[3];              /* 11/21/31 */
+  uint8_t flags;                    /* 70: 1 paper-space view */
+  double front_clip;                /* 43 */
+  double height;                    /* 40 */
+  double lens_length;               /* 42 */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  double target[3];                 /* 12/22/32 */
+  double twist;                     /* 50 */
+  int16_t view_mode;                /* 71 */
+  double width;                     /* 41 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_ViewRecord;
+
+typedef struct dwg_UcsRecord {
+  uint8_t skip;
+  int16_t xref_index;
+  uint8_t flags;                    /* 70 */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  double origin[3];                 /* 10/20/30 */
+  double x_axis[3];                 /* 11/21/31 */
+  double y_axis[3];                 /* 12/22/32 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_UcsRecord;
+
+typedef struct dwg_VportRecord {
+  uint8_t skip;
+  uint8_t reserved;
+  int16_t xref_index;
+  uint8_t flags;                    /* 70 */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  double lower_left[2];             /* 10/20 */
+  double upper_right[2];            /* 11/21 */
+  double snap_base[2];              /* 13/23 */
+  double snap_spacing[2];           /* 14/24 */
+  double grid_spacing[2];           /* 15/25 */
+  double centre[2];                 /* 12/22 */
+  double direction[3];              /* 16/26/36 */
+  double target[3];                 /* 17/27/37 */
+  double snap_rotation;             /* 50 */
+  double height;                    /* 40 */
+  int16_t view_mode;                /* 71 */
+  int16_t circle_zoom;              /* 72 */
+  int16_t fast_zoom;                /* 73 */
+  int16_t ucs_icon;                 /* 74 */
+  double aspect;                    /* 41 */
+  double back_clip;                 /* 44 */
+  double front_clip;                /* 43 */
+  int16_t grid_on;                  /* 76 */
+  double lens_length;               /* 42 */
+  int16_t snap_isopair;             /* 78 */
+  int16_t snap_on;                  /* 75 */
+  double twist;                     /* 51 */
+  int16_t snap_style;               /* 77 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_VportRecord;
+
+typedef struct dwg_AppidRecord {
+  int16_t xref_index;
+  uint8_t skip;
+  uint8_t flags;                    /* 70 */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_AppidRecord;
+
+/* Each dimension variable is named after its published DXF name. */
+typedef struct dwg_DimstyleRecord {
+  int16_t xref_index;
+  uint8_t flags;                    /* 70 */
+  uint8_t skip;
+  char name[DWG_NAME_SIZE];         /* 2 */
+  uint8_t dimalt;                   /* 170 */
+  uint8_t dimaltd;                  /* 171 */
+  double dimaltf;                   /* 143 */
+  char dimapost[16];                /* 4 */
+  double dimasz;                    /* 41 */
+  char dimblk[33];                  /* 5 */
+  char dimblk1[33];                 /* 6 */
+  char dimblk2[33];                 /* 7 */
+  double dimcen;                    /* 141 */
+  int16_t dimclrd;                  /* 176 */
+  int16_t dimclre;                  /* 177 */
+  int16_t dimclrt;                  /* 178 */
+  double dimdle;                    /* 46 */
+  double dimdli;                    /* 43 */
+  double dimexe;                    /* 44 */
+  double dimexo;                    /* 42 */
+  double dimgap;                    /* 147 */
+  double dimlfac;                   /* 144 */
+  uint8_t dimlim;                   /* 72 */
+  char dimpost[23];                 /* 3 */
+  double dimrnd;                    /* 45 */
+  uint8_t dimsah;                   /* 173 */
+  double dimscale;                  /* 40 */
+  uint8_t dimse1;                   /* 75 */
+  uint8_t dimse2;                   /* 76 */
+  double dimtfac;                   /* 146 */
+  uint8_t dimtih;                   /* 73 */
+  double dimtm;                     /* 48 */
+  uint8_t dimtoh;                   /* 74 */
+  uint8_t dimtofl;                  /* 172 */
+  uint8_t dimtol;                   /* 71 */
+  double dimtp;                     /* 47 */
+  double dimtsz;                    /* 142 */
+  double dimtxt;                    /* 140 */
+  double dimtvp;                    /* 145 */
+  uint8_t dimsoxd;                  /* 175 */
+  uint8_t dimtad;                   /* 77 */
+  uint8_t dimtix;                   /* 174 */
+  uint8_t dimzin;                   /* 78 */
+  int16_t dimalttd;                 /* 274 */
+  uint8_t dimalttz;                 /* 286 */
+  int16_t dimaltu;                  /* 273 */
+  uint8_t dimaltz;                  /* 285 */
+  int16_t dimaunit;                 /* 275 */
+  int16_t dimdec;                   /* 271 */
+  uint8_t dimfit;                   /* 287 */
+  uint8_t dimjust;                  /* 280 */
+  uint8_t dimsd1;                   /* 281 */
+  uint8_t dimsd2;                   /* 282 */
+  int16_t dimtdec;                  /* 272 */
+  uint8_t dimtolj;                  /* 283 */
+  uint8_t dimtzin;                  /* 284 */
+  int16_t dimunit;                  /* 270 */
+  uint8_t dimupt;                   /* 288 */
+  dwg_Handle handle;                /* 105 */
+  dwg_Handle dimtxsty;              /* 340, the STYLE record */
+  struct dwg_StreamData *xdata;
+} dwg_DimstyleRecord;
+
+typedef struct dwg_BlockRecord {
+  uint8_t flags;                    /* 1 anonymous, 2 attributes, 4 external */
+  char name[37];                    /* '*' first: treated specially by DXF */
+  dwg_Handle handle;
+  uint8_t overlaid;                 /* the R13 overlaid-reference bit */
+  uint8_t reserved1;
+  struct dwg_StreamData *xdata;
+  /* The block's entity list: made by dwg_BlockAdd (the caller's value is
+  ** replaced); dwg_BlockDelete leaves it to the caller. */
+  struct dwg_RecordList *entities;
+  uint8_t reserved2[4];
+} dwg_BlockRecord;
+
+/* A class: no handle, known by its number (the object type of its
+** objects in an R13 file). */
+typedef struct dwg_ClassRecord {
+  int16_t number;
+  char dxf_name[33];                /* 1 */
+  char class_name[33];              /* 2 */
+  char app_name[34];                /* 3 */
+  int16_t proxy_flags;              /* 90 */
+  int16_t was_proxy;                /* 280 */
+  int16_t item_class_id;            /* 0x1F2: a class of entities (281 = 1) */
+  struct dwg_StreamData *extra;     /* freed with the record */
+} dwg_ClassRecord;
+
+#define DWG_ITEM_CLASS_ENTITY 0x1F2
+
+typedef struct dwg_DictionaryEntry {
+  char name[64];                    /* 3 */
+  dwg_Handle handle;                /* 350 */
+} dwg_DictionaryEntry;
+
+typedef struct dwg_DictionaryRecord {
+  int16_t entry_count;
+  uint16_t reserved;
+  uint32_t reactor_count;
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *reactors;  /* 8-byte handles, 330 */
+  struct dwg_StreamData *extra;
+  struct dwg_StreamData *entries;   /* dwg_DictionaryEntry */
+} dwg_DictionaryRecord;
+
+typedef struct dwg_GroupRecord {
+  char description[64];             /* 300 */
+  uint32_t member_count;
+  uint32_t reactor_count;
+  int16_t unnamed;                  /* 70 */
+  int16_t selectable;               /* 71 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *reactors;  /* 8-byte handles, 330 */
+  uint32_t reserved;
+  struct dwg_StreamData *members;   /* 8-byte handles, 340 */
+} dwg_GroupRecord;
+
+typedef struct dwg_MlineStyleElement {
+  int16_t colour;                   /* 62 */
+  /* 6: the 0-based position of the LTYPE record in the LTYPE list, or
+  ** DWG_LTYPE_INDEX_BYBLOCK / DWG_LTYPE_INDEX_BYLAYER. */
+  int16_t linetype;
+  uint8_t reserved[4];
+  double offset;                    /* 49 */
+} dwg_MlineStyleElement;
+
+typedef struct dwg_MlineStyleRecord {
+  char name[34];                    /* 2 */
+  int16_t flags;                    /* 70 */
+  char description[256];            /* 3 */
+  int16_t fill_colour;              /* 62 */
+  double start_angle;               /* 51 */
+  double end_angle;                 /* 52 */
+  uint8_t element_count;            /* 71 */
+  dwg_Handle handle;                /* 5 */
+  uint8_t reserved[7];
+  dwg_Handle owner;                 /* 330 */
+  struct dwg_StreamData *extra;
+  struct dwg_StreamData *elements;  /* dwg_MlineStyleElement */
+} dwg_MlineStyleRecord;
+
+/* Any object that is neither DICTIONARY, GROUP nor MLINESTYLE. */
+typedef struct dwg_OtherObjectRecord {
+  uint8_t form;                     /* 0 proxy object, else free items */
+  dwg_Handle handle;                /* 5 */
+  uint8_t reserved1;
+  int16_t class_id;                 /* 91 */
+  uint32_t data_bits;               /* 93 */
+  uint32_t ref_count;
+  uint32_t reserved2;
+  struct dwg_StreamData *data;      /* proxy data, or dwg_ObjectItem items */
+  struct dwg_StreamData *reactors;  /* 8-byte handles, 330 */
+  struct dwg_StreamData *refs;      /* 9 bytes each: handle, code c: (c + 32) * 10 */
+  struct dwg_StreamData *extra;
+} dwg_OtherObjectRecord;
+
+/* The exchange's table/object buffer: room for any record. */
+typedef union dwg_TableRecord {
+  dwg_LayerRecord layer;
+  dwg_LtypeRecord ltype;
+  dwg_StyleRecord style;
+  dwg_ViewRecord view;
+  dwg_UcsRecord ucs;
+  dwg_VportRecord vport;
+  dwg_AppidRecord appid;
+  dwg_DimstyleRecord dimstyle;
+  dwg_BlockRecord block;
+  dwg_ClassRecord klass;
+  dwg_DictionaryRecord dictionary;
+  dwg_GroupRecord group;
+  dwg_MlineStyleRecord mlinestyle;
+  dwg_OtherObjectRecord other;
+} dwg_TableRecord;
+
+/* Kind words of the object list. */
+#define DWG_OBJ_DICTIONARY 32
+#define DWG_OBJ_MLINESTYLE 33
+#define DWG_OBJ_GROUP      36
+#define DWG_OBJ_OTHER      100
+
+/* Default initialisers: every field the defaults name.  Those that take a
+** slot read the drawing's first LTYPE (layer) or STYLE (dimension style)
+** record through the family's rewind and next, so they leave that list's
+** cursor behind its first record. */
+void dwg_LayerDefaults(dwg_Slot slot, dwg_LayerRecord *record);
+void dwg_LtypeDefaults(dwg_LtypeRecord *record);
+void dwg_StyleDefaults(dwg_StyleRecord *record);
+void dwg_UcsDefaults(dwg_UcsRecord *record);
+void dwg_AppidDefaults(dwg_AppidRecord *record);
+void dwg_VportDefaults(dwg_VportRecord *record);
+void dwg_ViewDefaults(dwg_ViewRecord *record);
+void dwg_DimstyleDefaults(dwg_Slot slot, dwg_DimstyleRecord *record);
+void dwg_MlineStyleDefaults(dwg_MlineStyleRecord *record);
+
+/* ==== 13. Header record ================================================ */
+
+/* The drawing-wide settings: one field per header variable, named after
+** the published DXF header variable (lower case), in the order the
+** writers expect.  Angles are radians; dates are day and milliseconds;
+** i8 fields are widened with their sign when written; R13-only fields
+** are written for version code 5 only.  The record holds no current
+** names: the writers resolve the current-object handles of its tail. */
+typedef struct dwg_HeaderRecord {
+  uint8_t head[8];                  /* read by no writer */
+  double angbase;
+  int16_t angdir;
+  int16_t attdia;
+  int16_t attmode;
+  int16_t attreq;
+  int16_t aunits;
+  int16_t auprec;
+  int16_t axismode;
+  double axisunit[2];
+  double back_clip;                 /* current view; pre-R13 DWG only */
+  int16_t blipmode;
+  int16_t cecolor;
+  double celtscale;
+  double chamfera;
+  double chamferb;
+  double chamferc;
+  double chamferd;
+  int16_t cmljust;
+  double cmlscale;
+  int16_t coords;
+  int16_t r12_setting1;             /* pre-R13 DWG only (written reversed) */
+  int16_t r12_setting2;
+  int8_t delobj;
+  int8_t dimalt;
+  int8_t dimaltd;
+  double dimaltf;
+  int16_t dimalttd;
+  int8_t dimalttz;
+  int16_t dimaltu;
+  int8_t dimaltz;
+  char dimapost[16];
+  int8_t dimaso;
+  double dimasz;
+  int16_t dimaunit;
+  char dimblk[32];
+  char dimblk1[32];
+  char dimblk2[32];
+  double dimcen;
+  int16_t dimclrd;
+  int16_t dimclre;
+  int16_t dimclrt;
+  int16_t dimdec;
+  double dimdle;
+  double dimdli;
+  double dimexe;
+  double dimexo;
+  int8_t dimfit;
+  double dimgap;
+  int8_t dimjust;
+  double dimlfac;
+  int8_t dimlim;
+  char dimpost[16];
+  double dimrnd;
+  int8_t dimsah;
+  double dimscale;
+  int8_t dimsd1;
+  int8_t dimsd2;
+  int8_t dimse1;
+  int8_t dimse2;
+  int8_t dimsho;
+  int8_t dimsoxd;
+  int8_t dimtad;
+  int16_t dimtdec;
+  double dimtfac;
+  int8_t dimtih;
+  int8_t dimtix;
+  double dimtm;
+  int8_t dimtofl;
+  int8_t dimtoh;
+  int8_t dimtol;
+  int8_t dimtolj;
+  double dimtp;
+  double dimtsz;
+  double dimtvp;
+  double dimtxt;
+  int8_t dimtzin;
+  int16_t dimunit;
+  int8_t dimupt;
+  int8_t dimzin;
+  int8_t dispsilh;
+  int16_t dragmode;
+  int16_t dwgcodepage;              /* code-page number (dwg_CodePageName) */
+  double elevation;
+  double extmin[3];
+  double extmax[3];
+  int16_t early_setting;            /* DXF 70 for version codes below 3 */
+  double filletrad;
+  int16_t fillmode;
+  int16_t v3_setting;               /* DXF 70 for version code 3 */
+  double front_clip;                /* current view; pre-R13 DWG only */
+  int16_t gridmode;
+  double gridunit[2];
+  int16_t handling;                 /* handles on */
+  dwg_Handle handseed;              /* the next handle to give out */
+  double insbase[3];
+  double lens_length;               /* current view; pre-R13 DWG only */
+  int16_t limcheck;
+  double limmin[2];
+  double limmax[2];
+  double ltscale;
+  int16_t lunits;
+  int16_t luprec;
+  int16_t maxactvp;
+  char menu[62];
+  int16_t mirrtext;
+  int16_t orthomode;
+  int16_t osmode;
+  int16_t pdmode;
+  double pdsize;
+  double pelevation;
+  double pextmin[3];
+  double pextmax[3];
+  int8_t pickstyle;
+  double pinsbase[3];
+  int16_t plimcheck;
+  double plimmin[2];
+  double plimmax[2];
+  int16_t plinegen;
+  double plinewid;
+  int16_t psltscale;
+  double pucsorg[3];
+  double pucsxdir[3];
+  double pucsydir[3];
+  int16_t qtextmode;
+  int16_t regenmode;
+  int8_t saveimages;
+  int16_t shadedge;
+  int16_t shadedif;
+  double sketchinc;
+  int16_t skpoly;
+  double snapang;
+  double snapbase[2];
+  int16_t snapisopair;
+  int16_t snapmode;
+  int16_t snapstyle;
+  double snapunit[2];
+  int16_t splframe;
+  int16_t splinesegs;               /* DXF gets its low 8 bits */
+  int16_t splinetype;
+  int16_t surftab1;
+  int16_t surftab2;
+  int16_t surftype;
+  int16_t surfu;
+  int16_t surfv;
+  double view_target[3];            /* current view; pre-R13 DWG only */
+  dwg_DatePair tdcreate;
+  dwg_DatePair tdindwg;             /* elapsed */
+  dwg_DatePair tdupdate;
+  dwg_DatePair tdusrtimer;          /* elapsed */
+  uint8_t gap[8];                   /* read by no writer */
+  double textsize;
+  double thickness;
+  int16_t tilemode;
+  double tracewid;
+  int16_t treedepth;
+  int16_t r12_setting3;             /* pre-R13 DWG only */
+  int16_t r12_setting4;
+  char r12_name[32];                /* pre-R13 DWG only */
+  double ucsorg[3];
+  double ucsxdir[3];
+  double ucsydir[3];
+  int16_t unitmode;
+  int16_t useri1, useri2, useri3, useri4, useri5;
+  double userr1, userr2, userr3, userr4, userr5;
+  int16_t usrtimer;
+  double viewctr[3];                /* DXF writes x and y */
+  double viewsize;
+  double view_twist;                /* current view; pre-R13 DWG only */
+  int16_t visretain;
+  double view_dir[3];               /* DXF for version codes below 3 */
+  int16_t worldview;
+  /* The tail.  The current-object handles, which the writers resolve to
+  ** names (DXF) or table indexes (pre-R13 DWG); the zero handle is none. */
+  dwg_Handle clayer;
+  dwg_Handle textstyle;
+  dwg_Handle celtype;
+  dwg_Handle dimstyle;
+  dwg_Handle dimtxsty;
+  dwg_Handle cmlstyle;
+  dwg_Handle ucsname;
+  dwg_Handle pucsname;
+  /* The values the R13 header-variables section opens with: four BD,
+  ** four TV, two BL and a BS. */
+  double r13_reals[4];
+  char r13_texts[4][DWG_NAME_SIZE];
+  int32_t r13_longs[2];
+  int16_t r13_short;
+} dwg_HeaderRecord;
+
+/* The default header template into record. */
+void dwg_HeaderDefaults(dwg_HeaderRecord *record);
+
+
+/* ==== 14. Symbol tables, classes and objects =========================== */
+
+/* The record lists of a drawing (dwg_DrawingContext.lists), by number. */
+enum {
+  DWG_LIST_LAYER, DWG_LIST_LTYPE, DWG_LIST_UCS, DWG_LIST_VIEW, DWG_LIST_VPORT,
+  DWG_LIST_VIEWPORTS,               /* viewport references of paper space */
+  DWG_LIST_DIMSTYLE, DWG_LIST_APPID, DWG_LIST_BLOCK, DWG_LIST_STYLE,
+  DWG_LIST_CLASS, DWG_LIST_OBJECTS, DWG_LISTS
+};
+
+/* One family per table: rewind (1), next (copies the cursor's record and
+** advances; 0 at the end, the buffer untouched), get by handle (0 when
+** the handle is not in the index or names a record of another list),
+** find by name (case matters; the handle out is 0 when absent; the cursor
+** is restored), update (the stored record replaced whole, the cursor
+** unmoved; the extended-data stream it replaces stays the caller's),
+** count, add (172 duplicate handle, kept in dwg_LastDuplicate; 173 index
+** failure; 0 without a code when memory fails; nothing linked after a
+** failure) and delete (the record's extended data, node and handle; the
+** two codes of an empty list and an absent handle are the table's own).
+** A delete finds its record through the handle index, which gives the
+** result of a walk of the list in one lookup. */
+#define DWG__FAMILY(T, R)                                                   \
+  int16_t dwg_##T##Rewind(dwg_Slot slot);                                   \
+  int16_t dwg_##T##Next(dwg_Slot slot, R *record);                          \
+  int16_t dwg_##T##Get(dwg_Slot slot, const dwg_Handle *handle, R *record); \
+  uint32_t dwg_##T##Count(dwg_Slot slot);                                   \
+  int16_t dwg_##T##Add(dwg_Slot slot, const R *record);                     \
+  int16_t dwg_##T##Delete(dwg_Slot slot, const dwg_Handle *handle);
+DWG__FAMILY(Layer, dwg_LayerRecord)
+DWG__FAMILY(Ltype, dwg_LtypeRecord)
+DWG__FAMILY(Ucs, dwg_UcsRecord)
+DWG__FAMILY(View, dwg_ViewRecord)
+DWG__FAMILY(Vport, dwg_VportRecord)
+DWG__FAMILY(Dimstyle, dwg_DimstyleRecord)
+DWG__FAMILY(Appid, dwg_AppidRecord)
+DWG__FAMILY(Block, dwg_BlockRecord)
+DWG__FAMILY(Style, dwg_StyleRecord)
+#undef DWG__FAMILY
+/* Find by name (VPORT has none) and update (BLOCK has none). */
+int16_t dwg_LayerFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_LtypeFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_UcsFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_ViewFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_DimstyleFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_AppidFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_BlockFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_StyleFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_LayerUpdate(dwg_Slot slot, const dwg_LayerRecord *record);
+int16_t dwg_LtypeUpdate(dwg_Slot slot, const dwg_LtypeRecord *record);
+int16_t dwg_UcsUpdate(dwg_Slot slot, const dwg_UcsRecord *record);
+int16_t dwg_ViewUpdate(dwg_Slot slot, const dwg_ViewRecord *record);
+int16_t dwg_VportUpdate(dwg_Slot slot, const dwg_VportRecord *record);
+int16_t dwg_DimstyleUpdate(dwg_Slot slot, const dwg_DimstyleRecord *record);
+int16_t dwg_AppidUpdate(dwg_Slot slot, const dwg_AppidRecord *record);
+int16_t dwg_StyleUpdate(dwg_Slot slot, const dwg_StyleRecord *record);
+/* dwg_BlockNext also makes the record's node the current block
+** (dwg_State->current_block).  dwg_BlockAdd gives the block a new empty
+** entity list and places it in front of the "*MODEL_SPACE" block (sought
+** from the end of the list, where the space blocks stay), or at the tail
+** when the list has none; an empty BLOCK list refuses the add.
+** dwg_BlockDelete leaves the block's entity list to the caller.
+** dwg_LtypeAdd appends BYBLOCK and BYLAYER and places any other line type
+** in front of BYBLOCK (or at the tail without it). */
+
+/* The layer's state: each out byte 1 or 0 (on: colour not negative). */
+int16_t dwg_LayerGetState(dwg_Slot slot, const dwg_Handle *handle, uint8_t *on,
+                          uint8_t *frozen, uint8_t *frozen_new, uint8_t *locked);
+/* Each byte 0 false, 255 the default, anything else true: on (true or
+** 255) makes the colour positive, false negative; the three flags are
+** set by true and cleared by false or 255. */
+int16_t dwg_LayerSetState(dwg_Slot slot, const dwg_Handle *handle, uint8_t on,
+                          uint8_t frozen, uint8_t frozen_new, uint8_t locked);
+
+/* The class list: no handles; a class is known by its number. */
+int16_t dwg_ClassRewind(dwg_Slot slot);
+int16_t dwg_ClassNext(dwg_Slot slot, dwg_ClassRecord *record);
+uint32_t dwg_ClassCount(dwg_Slot slot);
+int16_t dwg_ClassAdd(dwg_Slot slot, const dwg_ClassRecord *record);
+/* 500 for an empty list, else the largest number (unsigned) plus one. */
+uint16_t dwg_ClassNextNumber(dwg_Slot slot);
+/* 176 empty list, 180 no class of that number. */
+int16_t dwg_ClassDelete(dwg_Slot slot, int16_t number);
+
+/* The object list: each object under its kind word (DWG_OBJ_*). */
+int16_t dwg_ObjectRewind(dwg_Slot slot);
+uint32_t dwg_ObjectCount(dwg_Slot slot);
+/* The current object's kind, 0 when there is none. */
+uint32_t dwg_ObjectKind(dwg_Slot slot);
+/* Each copies the current object and advances (0 at the end); the
+** readers ask dwg_ObjectKind first and call the matching one. */
+int16_t dwg_DictionaryNext(dwg_Slot slot, dwg_DictionaryRecord *record);
+int16_t dwg_MlineStyleNext(dwg_Slot slot, dwg_MlineStyleRecord *record);
+int16_t dwg_GroupNext(dwg_Slot slot, dwg_GroupRecord *record);
+int16_t dwg_OtherObjectNext(dwg_Slot slot, dwg_OtherObjectRecord *record);
+/* 0 also when the handle names an object of another kind. */
+int16_t dwg_MlineStyleGet(dwg_Slot slot, const dwg_Handle *handle, dwg_MlineStyleRecord *record);
+int16_t dwg_DictionaryAdd(dwg_Slot slot, const dwg_DictionaryRecord *record);
+int16_t dwg_MlineStyleAdd(dwg_Slot slot, const dwg_MlineStyleRecord *record);
+int16_t dwg_GroupAdd(dwg_Slot slot, const dwg_GroupRecord *record);
+int16_t dwg_OtherObjectAdd(dwg_Slot slot, const dwg_OtherObjectRecord *record);
+int16_t dwg_DictionaryUpdate(dwg_Slot slot, const dwg_DictionaryRecord *record);
+int16_t dwg_MlineStyleUpdate(dwg_Slot slot, const dwg_MlineStyleRecord *record);
+int16_t dwg_GroupUpdate(dwg_Slot slot, const dwg_GroupRecord *record);
+int16_t dwg_OtherObjectUpdate(dwg_Slot slot, const dwg_OtherObjectRecord *record);
+/* 168 no object has the handle, 170 unlink, 169 node; the object's
+** streams are freed with it. */
+int16_t dwg_ObjectDelete(dwg_Slot slot, const dwg_Handle *handle);
+/* Frees the three streams of a DICTIONARY record that are set (and sets
+** the pointers to null).  1. */
+int16_t dwg_DictionaryFreeStreams(dwg_DictionaryRecord *record);
+
+/* One group-coded item of an object of kind 100.  In the stream: the
+** code (16 bits), then by code: 0-9 and 102 a text (16-bit length, the
+** byte 0xC0, the characters), 10-19 a point, 40-59 and 140-147 a real,
+** 60-79 and 170-175 16 bits, 90-99 32 bits, 310-319 a length byte and
+** that many bytes, 330-369 an 8-byte handle.  In memory the value starts
+** at the item's ninth byte; a text ends with a NUL there.  Another code
+** is refused: 166 by the writer before it writes anything, 165 by the
+** reader, which also refuses a value longer than the item's room or the
+** stream's rest (165) and never writes past the item. */
+#define DWG_OBJECT_ITEM_VALUE 1024
+typedef struct dwg_ObjectItem {
+  int16_t code;
+  uint8_t length;                   /* binary items: the byte count */
+  uint8_t reserved[5];
+  uint8_t value[DWG_OBJECT_ITEM_VALUE];
+} dwg_ObjectItem;
+
+/* Stream items of the records: each returns the stream operation's result,
+** or 0 with 162 (readers) or 163 (writers) when it has no stream. */
+int16_t dwg_ReadDictionaryEntry(dwg_Stream *s, dwg_DictionaryEntry *entry);
+int16_t dwg_WriteDictionaryEntry(dwg_Stream *s, const dwg_DictionaryEntry *entry);
+int16_t dwg_ReadMlineStyleElement(dwg_Stream *s, dwg_MlineStyleElement *element);
+int16_t dwg_ReadGroupHandle(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadGroupHandle2(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadDictionaryHandle(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadReactorHandle(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadObjectHandle(dwg_Stream *s, dwg_Handle *handle);
+/* A 9-byte handle reference: the handle and the code byte c. */
+int16_t dwg_ReadHandleRef(dwg_Stream *s, dwg_HandleRef *ref);
+int16_t dwg_WriteObjectHandle(dwg_Stream *s, const dwg_Handle *handle);
+int16_t dwg_WriteGroupHandle(dwg_Stream *s, const dwg_Handle *handle);
+int16_t dwg_WriteGroupHandle2(dwg_Stream *s, const dwg_Handle *handle);
+int16_t dwg_ReadObjectItem(dwg_Stream *s, dwg_ObjectItem *item);
+int16_t dwg_WriteObjectItem(dwg_Stream *s, const dwg_ObjectItem *item);
+/* One MLINE vertex: position, segment direction, miter direction. */
+int16_t dwg_ReadMlineVertex(dwg_Stream *s, double vertex[3][3]);
+int16_t dwg_WriteMlineVertex(dwg_Stream *s, const double vertex[3][3]);
+/* The rest of the stream, at most 256 bytes, NUL-terminated into out (257
+** bytes): 1, or 0 with out empty when nothing is left. */
+int16_t dwg_ReadMtextString(dwg_Stream *s, char *out);
+/* One text line into buffer (size bytes, the NUL included): the bytes up
+** to a CR or LF; a CR LF or LF CR pair ends one line, two ends of one kind
+** (LF LF) end two, so that no empty line is lost.  A longer line comes
+** back cut at size - 1 and the rest of it is read past.  0 when the
+** stream has nothing left (buffer empty); a last line without its end
+** comes back whole. */
+int16_t dwg_ReadTextLine(dwg_Stream *s, char *buffer, uint32_t size);
+/* Reads a length byte n (0..8; above 8: 205) and n handle bytes from the
+** library's current object stream (dwg_State->object_stream), right-
+** aligned into handle, then positions the drawing's file at that object
+** (dwg_SeekObject): its result, or 0 (162 without a stream). */
+int16_t dwg_ReadStreamHandle(dwg_Slot slot, dwg_Handle *handle);
 
 /* ==== 15. The release-13 writer ======================================== */
 

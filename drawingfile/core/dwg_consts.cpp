@@ -29,6 +29,19 @@ const char *const dwg__CodePageNames[DWG_CODEPAGES] = {
     "ansi_1250", "ansi_1251", "ansi_1252", "gb2312", "ansi_1253",
 };
 
+/* The names of a new drawing's standard records, the published names of
+** the DXF reference: layer "0"; line types CONTINUOUS ("Solid line"),
+** BYBLOCK and BYLAYER; the STANDARD text, dimension and multiline styles
+** and the font "txt"; the viewport *ACTIVE; the application ACAD; the
+** blocks *MODEL_SPACE and *PAPER_SPACE; the named-object dictionary's
+** entries ACAD_GROUP and ACAD_MLINESTYLE; compiled shape files ".shx";
+** code page ANSI_1252 (number 30 above). */
+const dwg__NameTable dwg__Names = {
+    "0", "CONTINUOUS", "Solid line", "BYBLOCK", "BYLAYER", "STANDARD", "txt",
+    "*ACTIVE", "ACAD", "*MODEL_SPACE", "*PAPER_SPACE", "ACAD_GROUP",
+    "ACAD_MLINESTYLE", {".shx", ".SHX"}, 30,
+};
+
 /* The check-value table: the reflected CRC-16 of polynomial 0x8005
 ** (0xA001 reflected), the CRC that release-13 objects and sections and the
 ** pre-R13 blocks carry.  Source: the CRC-16 of the Open Design
