@@ -21,10 +21,11 @@
 **  12. table and object records
 **  13. the header record
 **  14. symbol tables, classes and objects
-**  15. the release-13 writer: bit writer, check values, object map writer,
-**      trailing sections
-** and later sections add the drawings, the entities, the writers and the
-** readers.
+**  15. drawings: slots, new drawings, standard records, shapes, closing
+**  16. entities: buffers and entity lists
+**  17. the release-13 writer: bit writer, check values, object map writer,
+**      trailing sections, entity preparation, table and object writers
+** and later sections add the other writers and the readers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
 ** failure and leave the reason in dwg_ErrorCode (section 1); operations
@@ -279,7 +280,9 @@ typedef struct dwg_GlobalState {
   struct dwg_ListNode *current_block;
   /* The object stream that dwg_ReadStreamHandle reads, null when none. */
   struct dwg_StreamData *object_stream;
-  /* The bit writer in use and the slot it belongs to (section 15). */
+  /* The elevation the DXF entity writer takes from the data buffer. */
+  double current_elevation;
+  /* The bit writer in use and the slot it belongs to (section 17). */
   struct dwg_BitWriter *writer;
   dwg_Slot writer_slot;
 } dwg_GlobalState;
@@ -883,6 +886,20 @@ int16_t dwg_StreamCopyFromBits(dwg_Stream *s, int32_t count);
 
 /* ==== 11. Drawing slots ================================================ */
 
+/* A table-reference cache entry: the last handle resolved and its answers. */
+typedef struct dwg_TableRefCache {
+  int16_t index;                    /* -1 when empty */
+  dwg_Handle handle;
+  char name[33];
+} dwg_TableRefCache;
+
+/* A cached shape name: style handle and shape number with the name. */
+typedef struct dwg_ShapeCacheEntry {
+  dwg_Handle style;
+  uint16_t number;
+  char name[32];                    /* not terminated at 32 characters */
+} dwg_ShapeCacheEntry;
+
 /* The context of one drawing.  The spine uses the fields below; the
 ** drawing, reading and writing parts add theirs. */
 typedef struct dwg_DrawingContext {
@@ -898,13 +915,30 @@ typedef struct dwg_DrawingContext {
   dwg_ObjectMap map;                /* the release-13 object map */
   /* The record lists, by list number (DWG_LIST_*, section 14). */
   struct dwg_RecordList *lists[12];
+  struct dwg_HeaderRecord *header;  /* null until the drawing has one */
+  struct dwg_RecordList *model_space;   /* the entity lists of the two */
+  struct dwg_RecordList *paper_space;   /*   space blocks */
+  /* The begin and end entities of the model- and paper-space blocks. */
+  dwg_Handle space_entities[4];
+  uint8_t close_after_read;         /* 1: the input file is closed already */
+  /* Stream blocks of the header-level data, the drawing's two preview
+  ** images (image_flags) and a work block, freed with the drawing when
+  ** set. */
+  struct dwg_StreamData *drawing_streams[2];
+  void *work_block;
+  /* The table-reference caches: LAYER, LTYPE, STYLE, BLOCK, DIMSTYLE. */
+  dwg_TableRefCache ref_cache[5];
+  /* Shape names answered lately; the oldest entry is replaced. */
+  dwg_ShapeCacheEntry shapes[10];
+  int16_t shape_count;
+  int16_t shape_oldest;
   /* An output slot's file, opened for writing and reading back. */
   FILE *output;
-  /* The release-13 writer's state while the slot is saved (section 15). */
+  /* The release-13 writer's state while the slot is saved (section 17). */
   struct dwg_R13Save *r13;
-  /* Preview images: bit 0 a BMP, bit 1 a WMF, each a stream. */
+  /* Which preview images drawing_streams holds: bit 0 the BMP (stream
+  ** 0), bit 1 the WMF (stream 1). */
   uint8_t image_flags;
-  dwg_StreamData *images[2];
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */
@@ -1645,7 +1679,425 @@ int16_t dwg_ReadTextLine(dwg_Stream *s, char *buffer, uint32_t size);
 ** (dwg_SeekObject): its result, or 0 (162 without a stream). */
 int16_t dwg_ReadStreamHandle(dwg_Slot slot, dwg_Handle *handle);
 
-/* ==== 15. The release-13 writer ======================================== */
+
+/* ==== 15. Drawings ====================================================== */
+
+/* The side record of a slot: a row of handles. */
+typedef struct dwg_SideRecord {
+  /* The table control handles of an R13 file: 0 BLOCK, 1 LAYER, 2 STYLE,
+  ** 3 LTYPE, 4 VIEW, 5 UCS, 6 VPORT, 7 APPID, 8 DIMSTYLE, 9 the viewport-
+  ** entity records. */
+  dwg_Handle controls[10];
+  dwg_Handle unused[3];
+  dwg_Handle model_space;           /* the two space blocks */
+  dwg_Handle paper_space;
+  dwg_Handle byblock;               /* the two reserved line types; */
+  dwg_Handle bylayer;               /*   BYLAYER is new entities' default */
+} dwg_SideRecord;
+
+/* Takes the lowest free slot with an empty context (12 lists, an empty
+** handle index) and a side record: the slot, or 0 (1 no slot or no
+** context, 7 no side record). */
+dwg_Slot dwg__AllocSlot(void);
+/* Makes the context's 12 empty lists: 1, or 0 (those made are freed). */
+int16_t dwg__CreateLists(dwg_DrawingContext *ctx);
+/* A new drawing: the default header, the special handles, the default
+** table records (line types CONTINUOUS, BYBLOCK, BYLAYER; layer "0";
+** viewport *ACTIVE; application ACAD; text and dimension style
+** STANDARD), the release-13 dictionaries and multiline style, the model-
+** and paper-space blocks.  The slot, or 0 with the error code (a failed
+** drawing gives its slot back). */
+dwg_Slot dwg_NewDrawing(void);
+/* Whole-record copies of the drawing's header: 1, or 0 (and nothing
+** copied) when the drawing has none. */
+int16_t dwg_GetHeader(dwg_Slot slot, dwg_HeaderRecord *record);
+int16_t dwg_SetHeader(dwg_Slot slot, const dwg_HeaderRecord *record);
+/* Points the header's current text style and dimension text style at the
+** first STYLE record, layer, line type and dimension style at the first
+** of theirs, and clears the two UCS handles.  1. */
+int16_t dwg__SetCurrentRefs(dwg_Slot slot, dwg_HeaderRecord *header);
+/* The drawing's next handle from the library's handle seed, which also
+** goes into the header's HANDSEED; HANDLING becomes 1. */
+void dwg_ResetHandles(dwg_Slot slot, dwg_HeaderRecord *header);
+
+/* The standard records.  dwg_AssignSpecialHandles takes thirteen handles
+** for the side record (controls 0-8, the space blocks, control 0 again,
+** control 9: the first is thrown away).  dwg_CreateSpaceBlocks appends
+** the *MODEL_SPACE and *PAPER_SPACE blocks with their entity lists
+** (which become the context's two space lists); a zero handle argument
+** gets a fresh handle, written back.  dwg_CreateStandardObjects adds the
+** named-object dictionary (entries ACAD_GROUP, ACAD_MLINESTYLE), their
+** two dictionaries and the STANDARD multiline style, whose handle becomes
+** the header's CMLSTYLE.  dwg_DimstyleFromHeader fills a DIMSTYLE record
+** from the template and the header's dimension variables (181 when its
+** work record cannot be had). */
+void dwg_AssignSpecialHandles(dwg_Slot slot);
+int16_t dwg_CreateSpaceBlocks(dwg_Slot slot, dwg_Handle *model_space, dwg_Handle *paper_space);
+int16_t dwg_CreateStandardObjects(dwg_Slot slot, dwg_HeaderRecord *header);
+void dwg_ResetTableRefCaches(dwg_Slot slot);
+int16_t dwg_DimstyleFromHeader(dwg_Slot slot, dwg_DimstyleRecord *record);
+
+/* Shape names of compiled shape files (the STYLE record's font file, with
+** ".shx" when it has no extension, found through the find-file hook).
+** Both are 1, or 0 when no file, style or shape answers; a damaged file
+** (a count or a definition beyond its end) answers nothing.  Names are
+** at most 32 bytes, so out holds DWG_SHAPE_NAME_SIZE.  Recent answers
+** are cached per drawing (10 entries, the oldest replaced). */
+#define DWG_SHAPE_NAME_SIZE 33
+#define DWG_SHAPE_CACHE 10
+int16_t dwg_ShapeName(dwg_Slot slot, const dwg_Handle *style, uint8_t number, char *out);
+int16_t dwg_ShapeByName(dwg_Slot slot, const char *name, dwg_Handle *style, uint8_t *number);
+
+/* Closes the drawing: every record, stream, list, the handle index, its
+** input file, its context and side record; the slot becomes free.  The
+** error code is left as it was.  1. */
+int16_t dwg_CloseDrawing(dwg_Slot slot);
+/* Frees each node's extended-data stream (at stream_field bytes from the
+** node's start, -1 none), then the list and its nodes. */
+void dwg__FreeTableList(dwg_RecordList *list, uint16_t node_size, int16_t stream_field,
+                        uint16_t next_field);
+void dwg_FreeLayers(dwg_DrawingContext *ctx);
+void dwg_FreeLtypes(dwg_DrawingContext *ctx);
+void dwg_FreeUcs(dwg_DrawingContext *ctx);
+void dwg_FreeViews(dwg_DrawingContext *ctx);
+void dwg_FreeVports(dwg_DrawingContext *ctx);
+void dwg_FreeViewportRefs(dwg_DrawingContext *ctx);
+void dwg_FreeDimstyles(dwg_DrawingContext *ctx);
+void dwg_FreeAppids(dwg_DrawingContext *ctx);
+void dwg_FreeBlocks(dwg_DrawingContext *ctx);
+void dwg_FreeStyles(dwg_DrawingContext *ctx);
+void dwg_FreeClasses(dwg_DrawingContext *ctx);
+/* Frees every object with the streams of its kind, then the list. */
+void dwg_FreeObjects(dwg_Slot slot);
+/* Frees every entity of the list with its streams; the list stays. */
+void dwg_FreeEntityList(dwg_RecordList *list);
+/* Frees the twelve list headers without their nodes.  1. */
+int16_t dwg_FreeListHeaders(dwg_DrawingContext *ctx);
+void dwg__FreeListIfAny(dwg_RecordList *list);
+
+/* ==== 16. Entities ====================================================== */
+
+/* Entity kinds (pre-R13 numbering where there was one). */
+enum {
+  DWG_LINE = 1, DWG_POINT, DWG_CIRCLE, DWG_SHAPE, DWG_ELLIPSE, DWG_SPLINE, DWG_TEXT,
+  DWG_ARC, DWG_TRACE, DWG_REGION, DWG_SOLID, DWG_BLOCK, DWG_ENDBLK, DWG_INSERT,
+  DWG_ATTDEF, DWG_ATTRIB, DWG_SEQEND, DWG_POLYLINE = 19, DWG_VERTEX, DWG_3DLINE,
+  DWG_3DFACE, DWG_DIMENSION, DWG_VIEWPORT, DWG_3DSOLID, DWG_RAY, DWG_XLINE, DWG_MTEXT,
+  DWG_LEADER, DWG_TOLERANCE, DWG_MLINE, DWG_BODY = 35, DWG_CLASS_ENTITY = 500
+};
+typedef uint16_t dwg_EntityKind;
+
+/* Header flags. */
+#define DWG_ENT_PAPER_SPACE 1
+#define DWG_ENT_EXTRUSION   2       /* the extrusion is not (0, 0, 1) */
+#define DWG_ENT_INVISIBLE   4
+
+/* The common part of every entity. */
+typedef struct dwg_EntityHeader {
+  dwg_EntityKind kind;
+  dwg_Handle handle;                /* 5 */
+  dwg_Handle layer;                 /* 8, the LAYER record */
+  dwg_Handle linetype;              /* 6, the LTYPE record */
+  double thickness;                 /* 39 */
+  int16_t colour;                   /* 62; 256 is not written */
+  double extrusion[3];              /* 210/220/230, written when flag 2 is set */
+  double ltscale;                   /* not written to DXF */
+  uint8_t flags;                    /* DWG_ENT_* */
+  uint32_t extra;                   /* kept and given back */
+  struct dwg_StreamData *xdata;     /* dwg_XdataItem items */
+} dwg_EntityHeader;
+
+/* The text options of TEXT, ATTDEF and ATTRIB. */
+typedef struct dwg_TextOptions {
+  double height;                    /* 40 */
+  double rotation;                  /* 50 */
+  double width_factor;              /* 41 */
+  double oblique;                   /* 51 */
+  uint8_t generation;               /* 71 */
+  uint8_t halign;                   /* 72 */
+  uint8_t valign;                   /* 73 (TEXT), 74 (ATTDEF, ATTRIB) */
+  double align_x, align_y;          /* 11, 21 */
+  dwg_Handle style;                 /* 7, the STYLE record */
+} dwg_TextOptions;
+
+/* Text fields: a text fills at most its size - 1 characters.  Texts stand
+** last in their kinds' data, so that the stored form keeps them at their
+** length. */
+#define DWG_TEXT_SIZE       1025    /* TEXT and MTEXT inline text */
+#define DWG_ATTRIB_TEXT     257     /* ATTDEF and ATTRIB texts */
+#define DWG_BLOCK_PATH      257     /* BLOCK external-reference path */
+#define DWG_DIM_TEXT        257     /* DIMENSION text override */
+#define DWG_TOLERANCE_TEXT  513
+
+typedef struct dwg_LineData { double start[3], end[3]; } dwg_LineData;   /* LINE, 3DLINE */
+typedef struct dwg_PointData { double location[3]; double x_angle; } dwg_PointData;
+typedef struct dwg_CircleData { double centre[3]; double radius; } dwg_CircleData;
+typedef struct dwg_ShapeData {
+  double insert[3];                 /* 10 */
+  double size;                      /* 40 */
+  uint8_t number;                   /* with the style: the name, 2 */
+  double rotation;                  /* 50 */
+  double x_scale;                   /* 41 */
+  double oblique;                   /* 51, written as stored */
+  dwg_Handle style;
+} dwg_ShapeData;
+typedef struct dwg_EllipseData {
+  double centre[3];                 /* 10 */
+  double major[3];                  /* 11, relative to the centre */
+  double ratio;                     /* 40 */
+  double start, end;                /* 41, 42 */
+} dwg_EllipseData;
+typedef struct dwg_SplineData {
+  uint16_t degree;                  /* 71 */
+  uint16_t flags;                   /* 70; 4 rational */
+  uint16_t knot_count;              /* 72 */
+  uint16_t control_count;           /* 73 */
+  uint16_t fit_count;               /* 74 */
+  double knot_tolerance;            /* 42 */
+  double control_tolerance;         /* 43 */
+  double fit_tolerance;             /* 44 */
+  double start_tangent[3];          /* 12 */
+  double end_tangent[3];            /* 13 */
+  /* The knots, each control point (with its weight when rational), the
+  ** fit points. */
+  struct dwg_StreamData *data;
+} dwg_SplineData;
+typedef struct dwg_TextData {
+  double insert[3];                 /* 10 */
+  dwg_TextOptions options;
+  char text[DWG_TEXT_SIZE];         /* 1 */
+} dwg_TextData;
+typedef struct dwg_ArcData {
+  double centre[3];                 /* 10 */
+  double radius;                    /* 40 */
+  double start, end;                /* 50, 51 */
+} dwg_ArcData;
+typedef struct dwg_TraceData { double corners[4][3]; } dwg_TraceData;      /* TRACE, SOLID */
+typedef struct dwg_ModelerData {    /* REGION, 3DSOLID, BODY */
+  double reserved[3];
+  struct dwg_StreamData *data;      /* text lines ended by CR or LF */
+  uint8_t trailing;
+} dwg_ModelerData;
+typedef struct dwg_BlockData {
+  double base[3];                   /* 10 */
+  char name[33];                    /* 3 */
+  char path[DWG_BLOCK_PATH];        /* 1 */
+} dwg_BlockData;
+typedef struct dwg_InsertData {
+  uint16_t attribs_follow;          /* 66 */
+  double insert[3];                 /* 10 */
+  double x_scale, y_scale, z_scale; /* 41, 42, 43 */
+  double rotation;                  /* 50 */
+  double row_spacing;               /* 45 */
+  double column_spacing;            /* 44 */
+  uint16_t rows;                    /* 71 */
+  uint16_t columns;                 /* 70 */
+  dwg_Handle block;                 /* 2 */
+} dwg_InsertData;
+typedef struct dwg_AttdefData {
+  double insert[3];                 /* 10 */
+  uint8_t flags;                    /* 70 */
+  uint16_t field_length;            /* 73 */
+  dwg_TextOptions options;
+  char prompt[DWG_ATTRIB_TEXT];     /* 3 */
+  char tag[DWG_ATTRIB_TEXT];        /* 2 */
+  char value[DWG_ATTRIB_TEXT];      /* 1, the default value */
+} dwg_AttdefData;
+typedef struct dwg_AttribData {
+  double insert[3];
+  uint8_t flags;
+  uint16_t field_length;
+  dwg_TextOptions options;
+  char tag[DWG_ATTRIB_TEXT];        /* 2 */
+  char value[DWG_ATTRIB_TEXT];      /* 1 */
+} dwg_AttribData;
+typedef struct dwg_PolylineData {
+  double elevation;                 /* 30 (38 below version code 3) */
+  double start_width, end_width;    /* 40, 41 */
+  uint16_t curve_type;              /* 75 */
+  uint16_t m_density, n_density;    /* 73, 74 */
+  uint16_t m_count, n_count;        /* 71, 72 */
+  uint16_t flags;                   /* 70 */
+} dwg_PolylineData;
+typedef struct dwg_VertexData {
+  double location[3];               /* 10 */
+  uint16_t flags;                   /* 70 */
+  double start_width, end_width;    /* 40, 41 */
+  uint16_t start_width_present;
+  uint16_t end_width_present;
+  double bulge;                     /* 42 */
+  double tangent;                   /* 50 */
+  uint16_t face_count;              /* 0..4: a polyface mesh's face */
+  int16_t faces[4];                 /* 71..74 */
+} dwg_VertexData;
+typedef struct dwg_FaceData {       /* 3DFACE */
+  double corners[4][3];
+  uint16_t invisible;               /* 70 */
+} dwg_FaceData;
+typedef struct dwg_DimensionData {
+  uint16_t clone_present;
+  double clone_insert[3];           /* 12 */
+  uint8_t type;                     /* 70 */
+  double arc_point[3];              /* 16 */
+  double point13[3], point14[3], point15[3];
+  double leader_length;             /* 40 */
+  double rotation;                  /* 50 */
+  double text_rotation;             /* 53 */
+  double oblique;                   /* 52 */
+  double text_x, text_y;            /* 11, 21 */
+  double elevation;                 /* 38 below version code 3 */
+  double point10[3];                /* 10 (z also as 31) */
+  double horizontal;                /* 51 */
+  dwg_Handle block;                 /* 2 */
+  dwg_Handle dimstyle;              /* 3 */
+  char text[DWG_DIM_TEXT];          /* 1 */
+} dwg_DimensionData;
+typedef struct dwg_ViewportData {
+  uint16_t lead;                    /* 1 after a reset */
+  int16_t status;                   /* 68 */
+  double centre[3];                 /* 10 */
+  double width, height;             /* 40, 41 */
+  uint16_t id;                      /* 69: 1 is paper space's own */
+  uint16_t reserved_word;           /* 65535 after a reset */
+  uint8_t flag;                     /* cleared when the entity is read back */
+  uint8_t reserved[9];
+} dwg_ViewportData;
+typedef struct dwg_RayData { double base[3], direction[3]; } dwg_RayData;  /* RAY, XLINE */
+typedef struct dwg_MtextData {
+  double insert[3];                 /* 10 */
+  double x_dir[3];                  /* 11 */
+  double height;                    /* 40 */
+  double width;                     /* 41 */
+  uint8_t attachment;               /* 71 */
+  uint8_t direction;                /* 72 */
+  double reserved[2];
+  dwg_Handle style;                 /* 7 */
+  struct dwg_StreamData *data;      /* text longer than the inline field */
+  char text[DWG_TEXT_SIZE];         /* 1 (also the DXF writer's scratch) */
+} dwg_MtextData;
+typedef struct dwg_LeaderData {
+  uint16_t vertex_count;            /* 76 */
+  uint8_t reserved1, reserved2;     /* 0 and 1 after a reset */
+  uint8_t path_type;                /* 72 */
+  uint8_t creation;                 /* 73 */
+  uint16_t arrowhead;               /* 71 */
+  uint16_t colour;                  /* 77 */
+  double text_height;               /* 40 */
+  double text_width;                /* 41 */
+  double horizontal[3];             /* 211 */
+  dwg_Handle dimstyle;              /* 3 */
+  struct dwg_StreamData *data;      /* 24-byte points, 10 */
+} dwg_LeaderData;
+typedef struct dwg_ToleranceData {
+  double insert[3];                 /* 10 */
+  double x_dir[3];                  /* 11 */
+  dwg_Handle dimstyle;              /* 3 */
+  uint8_t reserved[8];
+  char text[DWG_TOLERANCE_TEXT];    /* 1 */
+} dwg_ToleranceData;
+typedef struct dwg_MlineData {
+  double scale;                     /* 40 */
+  uint16_t justification;           /* 70 */
+  uint16_t flags;                   /* 71 */
+  uint16_t element_count;           /* 73 */
+  uint16_t vertex_count;            /* 72 */
+  double start[3];                  /* 10 */
+  dwg_Handle style;                 /* 340, 2: the MLINESTYLE object */
+  struct dwg_StreamData *data;      /* per vertex: three points, then per
+                                    ** element its segment and fill parameters */
+} dwg_MlineData;
+typedef struct dwg_ClassEntityData {      /* kinds 500 and above */
+  uint16_t sub_kind;                /* 0 proxy, 1 OLE frame, 2 OLE2 frame */
+  uint16_t reserved;
+  int16_t class_number;             /* 91 */
+  uint32_t data_bits;               /* 93 */
+  uint32_t ref_count;
+  struct dwg_StreamData *data;      /* 310 */
+  struct dwg_StreamData *refs;
+  struct dwg_StreamData *graphics;
+  uint32_t ole_length;              /* 90 */
+  struct dwg_StreamData *ole;       /* 310 */
+} dwg_ClassEntityData;
+
+/* The kind data of an entity: a union of one struct per kind (named by
+** the kind: data->line, data->text ...). */
+typedef struct dwg_EntityData {
+  union {
+    dwg_LineData line;
+    dwg_PointData point;
+    dwg_CircleData circle;
+    dwg_ShapeData shape;
+    dwg_EllipseData ellipse;
+    dwg_SplineData spline;
+    dwg_TextData text;
+    dwg_ArcData arc;
+    dwg_TraceData trace;
+    dwg_ModelerData modeler;
+    dwg_BlockData block;
+    dwg_InsertData insert;
+    dwg_AttdefData attdef;
+    dwg_AttribData attrib;
+    dwg_PolylineData polyline;
+    dwg_VertexData vertex;
+    dwg_FaceData face;
+    dwg_DimensionData dimension;
+    dwg_ViewportData viewport;
+    dwg_RayData ray;
+    dwg_MtextData mtext;
+    dwg_LeaderData leader;
+    dwg_ToleranceData tolerance;
+    dwg_MlineData mline;
+    dwg_ClassEntityData klass;
+  };
+} dwg_EntityData;
+
+/* The defaults of the text options: height 1, width factor 1, the rest 0,
+** the style the first STYLE record's. */
+void dwg_InitTextOptions(dwg_Slot slot, dwg_TextOptions *options);
+/* Resets both buffers for the next entity of the same kind: the header
+** template (colour 256, extrusion (0, 0, 1), line-type scale 1, layer the
+** first LAYER record, line type BYLAYER) and the kind's defaults.  The
+** library's current elevation is cleared. */
+void dwg_ResetEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data);
+
+/* Entity lists.  An entity is stored packed (its optional header fields
+** only when they differ from their defaults, its texts at their length, a
+** plain VERTEX shortened) and given back as it was handed in, except that
+** a thickness of -0.0 comes back as 0 and the VIEWPORT's flag byte
+** cleared.  A text field without its NUL is kept to its field width. */
+dwg_RecordList *dwg_FindBlockEntities(dwg_Slot slot, const dwg_Handle *block);
+uint32_t dwg_BlockEntityCount(dwg_Slot slot, const dwg_Handle *block);
+int16_t dwg_EntityListRewind(dwg_RecordList *list);
+/* Unpacks the cursor's entity and advances: its kind, 0 at the end. */
+dwg_EntityKind dwg_EntityListNext(dwg_RecordList *list, dwg_EntityHeader *header,
+                                  dwg_EntityData *data);
+/* The entity of a handle in this list, made the cursor, unpacked, the
+** cursor advanced: its kind, or 0 (absent, or in another list). */
+dwg_EntityKind dwg_EntityGet(dwg_Slot slot, dwg_RecordList *list, const dwg_Handle *handle,
+                             dwg_EntityHeader *header, dwg_EntityData *data);
+/* Adds at the tail (172 duplicate, 173 index; nothing changes after a
+** failure).  A VIEWPORT of paper space also gets a viewport reference
+** (its id 1 at the head of the references). */
+int16_t dwg_AddEntity(dwg_Slot slot, dwg_RecordList *list, const dwg_EntityHeader *header,
+                      const dwg_EntityData *data);
+/* As dwg_AddEntity, right after the entity of after (the zero handle: at
+** the head); 152 when after is not in the list. */
+int16_t dwg_InsertEntityAfter(dwg_Slot slot, dwg_RecordList *list, const dwg_Handle *after,
+                              const dwg_EntityHeader *header, const dwg_EntityData *data);
+/* Replaces the entity of handle by the buffers, at its place.  The old
+** entity's streams are freed unless the new buffers carry them.  A new
+** handle already held by another record fails with 172 before anything
+** changes. */
+int16_t dwg_ReplaceEntity(dwg_Slot slot, dwg_RecordList *list, const dwg_Handle *handle,
+                          const dwg_EntityHeader *header, const dwg_EntityData *data);
+/* Removes the entity and its handle (and its streams when free_streams
+** is not 0): 151 no list, 152 not found. */
+int16_t dwg_RemoveEntity(dwg_Slot slot, dwg_RecordList *list, const dwg_Handle *handle,
+                         int16_t free_streams);
+/* Frees the streams of an entity (the pointers cleared).  1. */
+int16_t dwg_FreeEntityStreams(dwg_EntityHeader *header, dwg_EntityData *data);
+
+/* ==== 17. The release-13 writer ======================================== */
 
 /* The release-13 writer builds every object in memory as a string of
 ** bit-coded values (the codes of section 10, written most significant bit

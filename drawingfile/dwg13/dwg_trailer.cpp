@@ -131,7 +131,7 @@ int16_t dwg_WriteImageSection(dwg_Slot drawing, dwg_Slot output)
   e[count++] = {1, nullptr, DWG__IMAGE_HEAD, 0, 0};
   for (int i = 0; i < 2; i++) {
     if (!dctx || !(dctx->image_flags & (1 << i))) continue;
-    e[count++] = {(uint8_t)(2 + i), dctx->images[i], dwg_StreamDataLength(dctx->images[i]), 0, 0};
+    e[count++] = {(uint8_t)(2 + i), dctx->drawing_streams[i], dwg_StreamDataLength(dctx->drawing_streams[i]), 0, 0};
   }
   long at = dwg__Tell(f);
   if (at < 0) return 0;

@@ -95,8 +95,8 @@ TEST_F(DwgTrailer, TheImageSectionWithAndWithoutImages) {
   for (size_t i = 0; i < bmp.size(); i++) bmp[i] = (char)(i * 7);
   streams[0] = Stream(bmp);
   streams[1] = Stream(wmf);
-  Ctx(in)->images[0] = streams[0];
-  Ctx(in)->images[1] = streams[1];
+  Ctx(in)->drawing_streams[0] = streams[0];
+  Ctx(in)->drawing_streams[1] = streams[1];
   for (uint8_t flags = 0; flags < 4; flags++) {
     SCOPED_TRACE((int)flags);
     Truncate();
@@ -126,7 +126,7 @@ TEST_F(DwgTrailer, TheImageSectionWithAndWithoutImages) {
     EXPECT_EQ((long)data + 16, end);
     EXPECT_EQ(f.substr(end), "next");
   }
-  Ctx(in)->images[0] = Ctx(in)->images[1] = nullptr;
+  Ctx(in)->drawing_streams[0] = Ctx(in)->drawing_streams[1] = nullptr;
 }
 
 TEST_F(DwgTrailer, AStreamThatRunsDryOrAFileThatFails) {
@@ -146,7 +146,7 @@ TEST_F(DwgTrailer, FailedWritesFailBothSections) {
   FillSaveState();
   std::string bmp(20000, 'b');
   streams[0] = Stream(bmp);
-  Ctx(in)->images[0] = streams[0];
+  Ctx(in)->drawing_streams[0] = streams[0];
   Ctx(in)->image_flags = 1;
   for (long cut : {0L, 10L, 16L, 19L, 25L, 100L, 20100L, 20130L}) {
     SCOPED_TRACE(cut);
@@ -167,7 +167,7 @@ TEST_F(DwgTrailer, FailedWritesFailBothSections) {
     EXPECT_EQ(WriteSecond(), 0);
     EXPECT_EQ(dwg_ErrorCode, DWG_ERR_WRITE);
   }
-  Ctx(in)->images[0] = nullptr;
+  Ctx(in)->drawing_streams[0] = nullptr;
 }
 
 }  // namespace
