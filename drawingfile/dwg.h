@@ -924,6 +924,7 @@ typedef struct dwg_DrawingContext {
   /* Stream blocks of the header-level data, the drawing's two preview
   ** images (image_flags) and a work block, freed with the drawing when
   ** set. */
+  struct dwg_StreamData *header_streams[3];
   struct dwg_StreamData *drawing_streams[2];
   void *work_block;
   /* The table-reference caches: LAYER, LTYPE, STYLE, BLOCK, DIMSTYLE. */
