@@ -2,7 +2,8 @@
 # Every I/O path of both programs beside its floor (and a peer where one
 # exists), at N entities (default 1000000), in paired rounds:
 #
-#   bash bench/run_paths.sh [N ...]        (ROUNDS=3; SPLINES=10000, 0 skips)
+#   bash bench/run_paths.sh [N ...]        (ROUNDS=3; SPLINES=10000, 0 skips;
+#                                           PEERS=0 skips the peers)
 #
 # It builds the inputs once per N in a scratch folder (removed at the end;
 # ZV_BENCH_KEEP=1 keeps it): a model store of N elements (bench_dxfout
@@ -50,6 +51,7 @@ done
 dime="$(command -v dxf2vrml || true)"
 dxflib="$b/bench_peer_dxflib"
 [ -x "$dxflib" ] || dxflib=""
+if [ "${PEERS:-1}" = 0 ]; then dime="" dxflib=""; fi
 [ $# -gt 0 ] || set -- 1000000
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "nan" }'; }
@@ -163,9 +165,13 @@ EOF
   line ndfin "zvndf INPUT" 2 "$(mb "$ndf")"
   line open "store open" 2 "$(mb "$kvm")"
   line file "store filing" 2 "$(mb "$kvm")"
-  echo "(zvdwg OUTPUT: CPU seconds; the rest wall seconds.  DXF load, store open and filing are timed"
   peers="${dxflib:+dxflib (OUTPUT) }${dime:+dime dxf2vrml (INPUT)}"
-  echo " inside their process, peak memory of the whole process; peers: ${peers:-none installed})"
+  echo "(CPU seconds, user and system, as the machine is shared: another process's load moves wall"
+  echo " seconds far more; the DXF load alone is wall seconds inside bench_dxfin against the floor's"
+  echo " wall seconds, store open and filing CPU seconds inside bench_store; peak memory of the whole"
+  echo " process over the file read or written; peers: ${peers:-none run})"
+  printf 'wall seconds, medians: zvdwg OUTPUT %s, INPUT %s, zvndf OUTPUT %s, INPUT %s\n' "$(col out 1)" \
+    "$(col in 1)" "$(col ndfout 1)" "$(col ndfin 1)"
   [ -s "$rows/spline" ] && echo "SPLINE input: $(median <"$rows/spline") splines/s (bench_spline $splines, median of $rounds)"
   echo "checksums:"
   (cd "$work" && md5sum out/zelvar/dxf/bench.dxf ndf/bench.ndf out/store/A/PROJ/DEMO/BCOPY.kvm \
