@@ -2,6 +2,8 @@
 // complex entities followed by their sub-entities and SEQEND, a block
 // framed by BLOCK and ENDBLK, and damaged chains that end the pass with
 // 205 or pass one entity over and read on.
+#include <random>
+
 #include "dwgt_ent13.h"
 
 namespace {
@@ -217,6 +219,96 @@ TEST_F(DwgWalk13, DamagedChains) {
     for (auto &r : reads) dwg_FreeEntityStreams(&r.header, &r.data);
     reads.clear();
     dwg_ObjectMapFree(slot);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A mutation fuzz of the walk: chains of several kinds (complex entities,
+// counted lists, streams, a class-defined entity) with bytes flipped and
+// 16-bit fields set to edge values.  Every pass ends, with 0, 205 or 129,
+// and gives back what it took (ASan and UBSan judge).  Fixed seed.
+TEST_F(DwgWalk13, MutatedChainsEndCleanly) {
+  auto spline = [](DwgtBits &w) {
+    w.BS(1), w.BS(1), w.Bit(0), w.Bit(0), w.Bit(0), w.BD(0), w.BD(0), w.BL(4), w.BL(2), w.Bit(0);
+    for (int i = 0; i < 4; i++) w.BD(i);
+    for (int i = 0; i < 6; i++) w.BD(i);
+  };
+  auto mtext = [](DwgtBits &w) {
+    for (int i = 0; i < 9; i++) w.BD(1);
+    w.BD(1), w.BD(1), w.BS(1), w.BS(1), w.BD(0), w.BD(0), w.BS(4);
+    for (char c : std::string("text")) w.RC((uint8_t)c);
+  };
+  auto mline = [](DwgtBits &w) {
+    w.BD(1), w.RC(0), w.BD(0), w.BD(0), w.BD(0), w.BD(0), w.BD(0), w.BD(1), w.BS(0), w.RC(1), w.BS(2);
+    for (int v = 0; v < 2; v++) {
+      for (int i = 0; i < 9; i++) w.BD(v);
+      w.BS(1), w.BD(0), w.BS(1), w.BD(1);
+    }
+  };
+  auto solid = [](DwgtBits &w) {
+    w.BS(64), w.BD(0), w.BL(6);
+    for (int i = 0; i < 6; i++) w.RC((uint8_t)(40 + i));
+    w.BL(0), w.BS(0), w.BD(1), w.BD(2), w.BD(3);
+  };
+  std::vector<DwgtEntity> chain = {
+      Make(0x100, 19, 2),
+      Complex(0x101, 7, 2, 0x102, 0x103, 0x104),
+      Make(0x102, 2, 2, Attrib),
+      Make(0x103, 2, 2, Attrib),
+      Make(0x104, 6, 2, Bare),
+      Complex(0x105, 16, 2, 0x106, 0x106, 0x107),
+      Make(0x106, 11, 2, Vertex),
+      Make(0x107, 6, 2, Bare),
+      Make(0x108, 36, 2, spline),
+      Make(0x109, 44, 2, mtext),
+      Make(0x10A, 47, 2, mline),
+      Make(0x10B, 38, 2, solid),
+      Make(0x10C, 501, 2, [](DwgtBits &w) { w.RC(1), w.RC(2); }),
+      Make(0x10D, 19, 2),
+  };
+  chain[1].next = 0x105;
+  chain[2].next = 0x103;
+  chain[5].next = 0x108;
+  chain[9].handles = chain[10].handles = [](DwgtBits &w) { w.H(5, 0x30); };
+  chain[12].handles = [](DwgtBits &w) { w.H(4, 0x100), w.H(5, 0x7); };
+  for (size_t i = 7; i + 1 < chain.size(); i++) chain[i].next = chain[i + 1].handle;
+  chain[0].next = 0x101;
+  std::vector<std::pair<uint64_t, std::string>> objects;
+  for (auto &e : chain) objects.push_back({e.handle, e.Data()});
+  DwgtObjectFile f;
+  f.Build(objects);
+  // The clean file reads whole.
+  ASSERT_TRUE(f.Open(scratch, slot, f.bytes, f.map_offset));
+  ASSERT_EQ(dwg_BuildObjectMap(slot), 1);
+  ReadModel(0x100, 0x10D);
+  ASSERT_EQ(dwg_ErrorCode, 0) << dwg_ErrorOffset;
+  ASSERT_EQ(reads.size(), chain.size());
+  for (auto &r : reads) EXPECT_EQ(r.passed_over, 0) << dwg_HandleValue(&r.header.handle);
+  std::mt19937 rng(65);
+  for (int round = 0; round < 400; round++) {
+    for (auto &r : reads) dwg_FreeEntityStreams(&r.header, &r.data);
+    reads.clear();
+    std::string bytes = f.bytes;
+    int changes = 1 + (int)(rng() % 4);
+    for (int c = 0; c < changes; c++) {
+      size_t at = 16 + rng() % (f.map_offset - 16);
+      switch (rng() % 3) {
+      case 0: bytes[at] = (char)(bytes[at] ^ (1 << (rng() % 8))); break;
+      case 1: bytes[at] = (char)0xFF; break;
+      default: bytes[at] = (char)0x00; break;
+      }
+    }
+    ASSERT_TRUE(f.Open(scratch, slot, bytes, f.map_offset));
+    dwg__ClearError();
+    ASSERT_EQ(dwg_BuildObjectMap(slot), 1);
+    ReadModel(0x100, 0x10D);
+    EXPECT_TRUE(dwg_ErrorCode == 0 || dwg_ErrorCode == DWG_ERR_DAMAGED || dwg_ErrorCode == DWG_ERR_ENTITY_STORE)
+        << dwg_ErrorCode;
+    EXPECT_LE(reads.size(), chain.size() + 2) << "round " << round;
+    EXPECT_LE(dwg_ErrorOffset, (int64_t)bytes.size());
   }
 }
 
