@@ -105,7 +105,7 @@ class OffsetTest : public NurbTest {
     Judged j;
     while (f >> j.e1 >> j.e2 >> j.e3 >> j.e4) res.push_back(j);
     EXPECT_EQ(res.size(), cases.size());
-    if (!HasFailure() && !std::getenv("ZV_KEEP_SCRATCH")) fs::remove_all(dir);
+    if (!HasFailure()) fs::remove_all(dir);
     return res;
   }
   /* Distance from P to the curve: dense samples refined by the curve's
