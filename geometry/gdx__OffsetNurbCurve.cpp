@@ -20,6 +20,8 @@
 #include "geometry/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
+int gdx__offset_passes = 0;
+
 namespace {
 
 /* The offset vector d (N x unit T); DEGEN_PARM (issued) for a tangent
@@ -157,6 +159,7 @@ MSG_ID gdx__OffsetByRefinement(const gdx_nurb_curve *piece, int model, const dou
   gdx__DistinctKnots(copy, breaks);
   marks.assign(breaks.size() - 1, 1);
   for (int pass = 0; pass < max_iters; pass++) {
+    gdx__offset_passes = pass + 1;
     /* The control polygon's offset with the exact ends. */
     if ((st = gdx__OffsetPolygon(copy, N, d, false, Q))) break;
     const int n = copy->num_of_ctrl_pts;

@@ -1448,6 +1448,8 @@ MSG_ID gdx__LsqFitNurbSurfGrid(int flags, const double *points, int model, int n
 
 MSG_ID gdx__OffsetNurbCurve(int flags, const gdx_nurb_curve *base, int model, const double normal[3],
                             double d, double tol, int max_iters, void *result);
+/* Passes of the last offset by refinement (benchmarks read it). */
+extern int gdx__offset_passes;
 MSG_ID gdx__NurbArcParms(int flags, const gdx_nurb_curve *c, double centre[3], double *radius,
                          double *sweep);
 MSG_ID gdx__ScaleNurbCurveAbout(int flags, gdx_nurb_curve *c, double s, const double centre[3]);
