@@ -155,6 +155,19 @@ int16_t ZV_buddwg(int32_t one, const char *group, const char *user,
 ** 10, 11, 13, 14, 16, 20, 23-27, 30, 70-73. */
 int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
                   const char *user, const char *name, int32_t code);
+/* Filings of one translation, all or none.  After zvacc_HoldFilings a
+** successful ZV_bufile has written the whole model to its temporary beside
+** the stored one and holds the model's lock, but replaces nothing yet;
+** zvacc_CommitFilings then replaces the stored models by their held
+** temporaries in filing order, zvacc_DropFilings removes the temporaries
+** and leaves every stored model as it was.  Either ends the holding and
+** lets the locks go; so does ZV_buend, which drops what is still held.
+** The commit answers 0, or the status of the first replacement that
+** failed (its model name, at most 20 characters, into failed when given):
+** the filings after it are dropped. */
+void zvacc_HoldFilings(void);
+int16_t zvacc_CommitFilings(char failed[21]);
+void zvacc_DropFilings(void);
 /* Sets (mode 2) or reads (mode 1) the model's descriptive text.  The set
 ** form reads up to a NUL, 72 characters at most (control characters
 ** become blanks, trailing blanks are dropped); the read form writes up to
@@ -208,6 +221,16 @@ int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
 ** element by clearing only as far as the longest element the buffer held
 ** before, not all of it. */
 int32_t *zvacc_ElementBuffer(void);
+/* Makes a caller's buffer of ZV_MAX_ELEMENT_WORDS words one that ZV_buget
+** treats as it treats zvacc_ElementBuffer(): the caller promises that only
+** ZV_buget writes it (the caller only reads it) until it is unregistered,
+** and ZV_buget then clears it beyond the element only as far as the
+** longest element it held before.  Registering clears the buffer whole;
+** registering it again changes nothing.  A buffer that is freed must be
+** unregistered first.  Unregistered buffers are cleared whole beyond the
+** element, as before. */
+void zvacc_RegisterElementBuffer(int32_t *data);
+void zvacc_UnregisterElementBuffer(int32_t *data);
 /* Adds an element of item type to the current subpart.  6 when the
 ** element limit is reached, 8 when the buffer is refused (a message names
 ** the model file).  An attribute (1100) is linked to its owner; an

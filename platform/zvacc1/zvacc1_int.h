@@ -178,6 +178,9 @@ bool zvacc__FieldName(const char *field, size_t width, std::string *out);
 int16_t zvacc__UserDir(const char *group, const char *user, bool filing,
                        std::string *dir);
 std::string zvacc__ModelPath(const std::string &dir, const std::string &name);
+/* Removes, once per process and folder, the temporaries and locks that
+** killed runs left in a user folder. */
+void zvacc__SweepFolder(const std::string &dir);
 
 /* Spaces and models. */
 zvacc_Space *zvacc__Space(int32_t space);
@@ -188,11 +191,23 @@ zvacc_Elem *zvacc__Find(zvacc_Model *m, int32_t ptr);
 int16_t zvacc__AddElem(zvacc_Model *m, int32_t ptr, int32_t itype,
                        int32_t subpart, int32_t show, const int32_t *words,
                        uint32_t len);
+/* The same for words already at the end of the pool, from word off on. */
+int16_t zvacc__AddPooledElem(zvacc_Model *m, int32_t ptr, int32_t itype,
+                             int32_t subpart, int32_t show, uint32_t off);
 const int32_t *zvacc__Words(const zvacc_Model *m, const zvacc_Elem &e);
+
+/* The shortest text of a real that reads back to its bits, as
+** std::to_chars(float) writes it, at p, which must have room for 40
+** characters; the end. */
+char *zvacc__ShortestFloat(char *p, float f);
 
 /* Element extent by item type; false with a reason when refused. */
 bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
                    uint32_t *extent, std::string *why);
+/* The same for the len words at w, as if zeros followed them up to limit
+** (a model file's element, read without a copy into a full buffer). */
+bool zvacc__ExtentOf(int32_t itype, const int32_t *w, uint32_t len, uint32_t limit,
+                     uint32_t *extent, std::string *why);
 
 /* Store file format. */
 /* Reads a file the library needs whole: only a regular file (opened
@@ -207,6 +222,13 @@ int16_t zvacc__ReadRegularFileBy(const std::string &path, int64_t limit, std::st
                                  const std::function<bool(std::string &, bool)> &take);
 int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,
                          bool header_only);
+/* Writes the model whole to a new temporary beside its file (*tmp): 0 or
+** the write failure, with the temporary removed. */
+int16_t zvacc__WriteModelTemp(const std::string &path, const zvacc_Model &m,
+                              std::string *tmp);
+/* Renames a written temporary over the model file: 0, or ZV_ST_RENAME with
+** the temporary removed. */
+int16_t zvacc__ReplaceModel(const std::string &tmp, const std::string &path);
 int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
                          const zvacc_Model &m);
 std::string zvacc__FormatModel(const zvacc_Model &m);

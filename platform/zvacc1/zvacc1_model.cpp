@@ -3,9 +3,11 @@
 ** delete models, element add, read, walk, delete and show state.
 */
 #include "platform/zvacc1/zvacc1_int.h"
+#include "platform/tmpfile/zvtmp.h"
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,14 +105,21 @@ int16_t zvacc__AddElem(zvacc_Model *m, int32_t ptr, int32_t itype,
                        int32_t subpart, int32_t show, const int32_t *words,
                        uint32_t len) {
   if (ptr < 2 || m->slot_of.Has(ptr)) return ZV_ST_INVALID;
+  uint32_t off = (uint32_t)m->pool.size();
+  m->pool.insert(m->pool.end(), words, words + len);
+  return zvacc__AddPooledElem(m, ptr, itype, subpart, show, off);
+}
+
+int16_t zvacc__AddPooledElem(zvacc_Model *m, int32_t ptr, int32_t itype,
+                             int32_t subpart, int32_t show, uint32_t off) {
+  if (ptr < 2 || m->slot_of.Has(ptr) || off > m->pool.size()) return ZV_ST_INVALID;
   zvacc_Elem e;
   e.ptr = ptr;
   e.itype = itype;
   e.subpart = subpart;
   e.show = show ? 1 : 0;
-  e.off = (uint32_t)m->pool.size();
-  e.len = len;
-  m->pool.insert(m->pool.end(), words, words + len);
+  e.off = off;
+  e.len = (uint32_t)(m->pool.size() - off);
   int32_t slot = (int32_t)m->elems.size();
   m->elems.push_back(e);
   m->slot_of.Put(ptr, slot);
@@ -126,6 +135,16 @@ int16_t zvacc__AddElem(zvacc_Model *m, int32_t ptr, int32_t itype,
 }
 
 /* ---- open, file, delete ---------------------------------------------------- */
+
+/* Filings held until the commit (zvacc_HoldFilings): the written
+** temporary, the model file it replaces, the model's name, and whether the
+** held filing owns the model's lock. */
+struct zvacc_HeldFiling {
+  std::string tmp, path, name;
+  bool lock;
+};
+static bool g_holding = false;
+static std::vector<zvacc_HeldFiling> g_held;
 
 static bool FileExists(const std::string &p) {
   struct stat st;
@@ -215,7 +234,11 @@ int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
   if (access(gdir.c_str(), X_OK) != 0) return ZV_ST_GRPDENIED;
   std::string path = zvacc__ModelPath(dir, nm);
   bool own = path == sp->locked_path;
-  if (!own && (s = zvacc__Lock(path))) return s;
+  /* A name filed before in the same held group: its lock is held. */
+  bool held = false;
+  for (const zvacc_HeldFiling &h : g_held)
+    held = held || h.path == path;
+  if (!own && !held && (s = zvacc__Lock(path))) return s;
   if (FileExists(path)) {
     if (mode == 3) s = ZV_ST_EXISTS;
     else if (access(path.c_str(), W_OK) != 0) s = ZV_ST_READONLY;
@@ -225,13 +248,61 @@ int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
         s = ZV_ST_PASSWORD;
     }
   }
-  if (!s) {
-    zvacc__ComputeExtents(sp->model.get());
-    s = zvacc__SaveModel(dir, nm, *sp->model);
+  if (!s) zvacc__ComputeExtents(sp->model.get());
+  if (!s && g_holding) {
+    std::string tmp;
+    s = zvacc__WriteModelTemp(path, *sp->model, &tmp);
+    if (!s) {
+      try {
+        /* The lock goes with the held filing: the space lets it go no
+        ** more when it opens its next model. */
+        g_held.push_back({tmp, path, nm, !held});
+      } catch (const std::bad_alloc &) {
+        unlink(tmp.c_str());
+        s = ZV_ST_NOMEMORY;
+      }
+      if (!s && own) sp->locked_path.clear();
+    }
+    if (s && !own && !held) zvacc__Unlock(path);
+    return s;
   }
-  if (!own) zvacc__Unlock(path);
+  if (!s) s = zvacc__SaveModel(dir, nm, *sp->model);
+  if (!own && !held) zvacc__Unlock(path);
   return s;
 }
+
+/* ---- held filings ------------------------------------------------------ */
+
+void zvacc_HoldFilings(void) {
+  zvacc_DropFilings();
+  g_holding = true;
+}
+
+/* Ends the holding: each held temporary replaces its model (commit) or is
+** removed; the locks go. */
+static int16_t zvacc__EndHolding(bool commit, char failed[21]) {
+  int16_t result = 0;
+  for (const zvacc_HeldFiling &h : g_held) {
+    if (commit && result == 0) {
+      result = zvacc__ReplaceModel(h.tmp, h.path);
+      if (result && failed) snprintf(failed, 21, "%s", h.name.c_str());
+    } else {
+      unlink(h.tmp.c_str());
+      zvtmp_Forget(h.tmp.c_str());
+    }
+    if (h.lock) zvacc__Unlock(h.path);
+  }
+  g_held.clear();
+  g_holding = false;
+  return result;
+}
+
+int16_t zvacc_CommitFilings(char failed[21]) {
+  if (failed) failed[0] = '\0';
+  return zvacc__EndHolding(true, failed);
+}
+
+void zvacc_DropFilings(void) { zvacc__EndHolding(false, nullptr); }
 
 int16_t ZV_buddwg(int32_t one, const char *group, const char *user,
                   const char *name, int32_t code) {
@@ -290,12 +361,34 @@ int16_t ZV_buadd(int32_t one, int32_t space, int32_t itype,
   return zvacc__AddElement(space, itype, data, sp->subpart, 1, element);
 }
 
-/* The buffer of zvacc_ElementBuffer, zero at start, and how many words
-** from its start may be non-zero. */
+/* The buffer of zvacc_ElementBuffer, zero at start, and the buffers
+** callers registered, each with how many words from its start may be
+** non-zero.  The table is short (a handful of handlers' buffers), so a
+** linear search costs less than any clear. */
 static int32_t zvacc__elem_buffer[ZV_MAX_ELEMENT_WORDS];
-static size_t zvacc__elem_buffer_used;
+struct zvacc_KnownBuffer {
+  int32_t *data;
+  size_t used;
+};
+static std::vector<zvacc_KnownBuffer> zvacc__known = {{zvacc__elem_buffer, 0}};
 
 int32_t *zvacc_ElementBuffer(void) { return zvacc__elem_buffer; }
+
+void zvacc_RegisterElementBuffer(int32_t *data) {
+  if (!data) return;
+  for (auto &k : zvacc__known)
+    if (k.data == data) return;
+  memset(data, 0, ZV_MAX_ELEMENT_WORDS * sizeof(int32_t));
+  zvacc__known.push_back({data, 0});
+}
+
+void zvacc_UnregisterElementBuffer(int32_t *data) {
+  for (size_t i = 1; i < zvacc__known.size(); i++)
+    if (zvacc__known[i].data == data) {
+      zvacc__known.erase(zvacc__known.begin() + (long)i);
+      return;
+    }
+}
 
 int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
                  int32_t *data, int32_t code) {
@@ -307,10 +400,12 @@ int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
   if (e->len > ZV_MAX_ELEMENT_WORDS) return ZV_ST_TOOLARGE;
   memcpy(data, zvacc__Words(m, *e), e->len * sizeof(int32_t));
   size_t dirty = ZV_MAX_ELEMENT_WORDS;
-  if (data == zvacc__elem_buffer) {
-    dirty = std::max(zvacc__elem_buffer_used, (size_t)e->len);
-    zvacc__elem_buffer_used = e->len;
-  }
+  for (auto &k : zvacc__known)
+    if (k.data == data) {
+      dirty = std::max(k.used, (size_t)e->len);
+      k.used = e->len;
+      break;
+    }
   memset(data + e->len, 0, (dirty - e->len) * sizeof(int32_t));
   if (itype) *itype = e->itype;
   return 0;
