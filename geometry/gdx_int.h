@@ -1419,7 +1419,9 @@ MSG_ID gdx__LsqFitNurbSurfGrid(int flags, const double *points, int model, int n
 **   not touched); an arc's middle point is the meeting point of the end
 **   tangents in closed form, a point on the axis staying there with the
 **   weight w cos(step / 2).
-** - gdx__NurbSurfRevProfile: rational surfaces only; the grid lines of a
+** - The revolution finder (gdx__NurbSurfRevProfile, to come with the
+**   surface grid evaluator it samples through): rational surfaces only;
+**   cosines clamped to [-1, 1] before acos; the grid lines of a
 **   direction are circles when their four points lie on one plane and
 **   one circle within 1e-9 of the surface's size, their planes parallel
 **   and their centres on one line along the planes' normal, which is the
@@ -1482,9 +1484,6 @@ MSG_ID gdx__RevNurbSurfFromProfile(int flags, int model, const double axis_point
                                    double start_angle, double end_angle, void *result);
 MSG_ID gdx__ExtNurbSurfFromCurve(int flags, int model, const double vector[3],
                                  const gdx_nurb_curve *curve, void *result);
-MSG_ID gdx__NurbSurfRevProfile(int flags, int model, const gdx_nurb_surf *s, int *found, void *profile,
-                               double axis_point[3], double axis_dir[3], double *start_angle,
-                               double *end_angle, int *circle_in_v);
 MSG_ID gdx__NurbSurfExtDirectrix(int flags, int model, const gdx_nurb_surf *s, int *found,
                                  void *directrix, int *reversed, double normal[3], int *normal_ok,
                                  double vector[3]);
@@ -1504,7 +1503,6 @@ inline constexpr auto &gdx__CircleCtrlPnts = gdx__NurbCircleCtrlPnts;
 inline constexpr auto &gdx__RevolveNurbCurve = gdx__RevNurbSurfFromProfile;
 inline constexpr auto &gdx__ExtrudeNurbCurve = gdx__NurbExtSurfForm;
 inline constexpr auto &gdx__PlaneNurbSurf = gdx__NurbPlanePatch;
-inline constexpr auto &gdx__FindSurfRevolution = gdx__NurbSurfRevProfile;
 inline constexpr auto &gdx__FindSurfExtrusion = gdx__NurbSurfExtDirectrix;
 
 #endif
