@@ -909,6 +909,12 @@ int gdx__KnotsClamped(const double *U, int m, int p);
 ** cleared; freed with gdx__FreeRecord. */
 MSG_ID gdx__NewNurbCurve(int model, int degree, int nctrl, gdx_nurb_curve **out);
 MSG_ID gdx__NewNurbSurf(int model, int u_degree, int v_degree, int nu, int nv, gdx_nurb_surf **out);
+/* A surface of revolution's record: the circular direction (u when
+** circle_in_u) of the degree with nc control points, bounds 0 .. 1 and
+** closed as given, its knots and net left to fill; the other direction
+** takes the profile's degree, knots, bounds, closed and periodic flags. */
+MSG_ID gdx__NewRevNurbSurf(int model, int circle_in_u, int degree, int nc, const gdx_nurb_curve *profile,
+                           int closed, gdx_nurb_surf **out);
 MSG_ID gdx__NewSplineCurve(int model, int degree, int nsegs, gdx_spline_curve **out);
 MSG_ID gdx__NewSplineSurf(int model, int u_degree, int v_degree, int nusegs, int nvsegs,
                           gdx_spline_surf **out);
@@ -1398,7 +1404,9 @@ MSG_ID gdx__LsqFitNurbSurfGrid(int flags, const double *points, int model, int n
 ** - gdx__SurfGridBasisWindow keeps two tables of 4 rows (x w, y w, z w, w)
 **   by `width` columns, column k at index c width + k for coordinate c.
 ** - gdx__ProjectPntNurbSurf runs inside the surface's bounds: a Newton
-**   step that leaves them stops on them.  Where the Newton matrix is not
+**   step that leaves them stops on them, and a parameter on a bound that
+**   the descent -r . S would cross has converged there (the foot on the
+**   edge).  Where the Newton matrix is not
 **   positive definite the Gauss-Newton step is taken; a step that does not
 **   improve is halved from the best point (three such steps in a row:
 **   -2).  Converged: |r| <= pnt_tol, or r normal to every partial that
@@ -1495,6 +1503,126 @@ MSG_ID gdx__NurbPlanePatch(int flags, int model, const double plane[4], const do
 MSG_ID gdx__NurbExtSurfForm(int flags, int model, const double vector[3], const gdx_nurb_curve *curve,
                             void *result);
 
+/* ------------------------------------------------------------------ */
+/* Offset of a NURB surface as a NURB surface, and the steps of the
+** general surface-to-NURB conversion.
+**
+** Decisions taken where the library leaves a choice:
+** - gdx__NurbCircleAxis (the axis of a cylinder-form surface): the
+**   straight direction is the one of degree 1 (the other of degree 2 or
+**   more); its first and last control rows are the boundary circles (a
+**   degree-1 direction passes through its rows at its knots U[1] and
+**   U[n]).  Each circle is found through three of its points (the
+**   perpendicular bisectors of two chords met by the closest points of
+**   two lines) and checked at seven: all on one circle, both circles of
+**   one radius and the line of their centres along their planes' normal,
+**   each within MODEL_SPACE_PNT_TOL (and ANGLE_TOL for the direction).
+**   A surface that fails is NURBNOTCYLINDER, returned without a message.
+**   base and top are the centres of the first and last row's circle,
+**   height their distance, ref the surface point at the straight
+**   direction's first knot and the circular direction's lower bound.
+** - gdx__OffsetNurbSurfToNurb:
+**   - Every special form is taken only where the data has it (else the
+**     general method): a plane form whose control points lie within tol of
+**     the plane through P normal to N; a cylinder or sphere form whose
+**     points on a 7 x 7 grid lie within tol of the radius R about the axis
+**     or centre.  The extruded form needs the directrix in a plane normal to
+**     the rulings (the curve offset moves a point normal to the ruling only
+**     there); the revolved form needs its profile finder.
+**   - Cylinder and sphere forms scale by s = 1 + d / R when the normal
+**     points away from the axis or centre ((A - P) . N <= 0), else by
+**     1 - d / R: the signed distance on the normal's side.  |s| within
+**     ZERO_TOL of 0 is OFFSETISPNT (issued); a negative s is kept (the
+**     offset beyond the axis or centre).  A cylinder's circling rows are
+**     scaled about the foot of their first control point on the axis, the
+**     last row about the top centre.
+**   - The result always gets the base's owner; flag GDX__STORE stores it.
+**   - General method: a pass succeeds only when every sample was checked
+**     (the second checkerboard phase runs whenever the first found
+**     nothing); a sample passes when some point of the fit within tol of
+**     it was found (the projection's best iterate, after the retry of an
+**     unfinished projection), so a projection that breaks down fails its
+**     sample unless its best point already lies within tol.  The two
+**     iso-line refinements of a failed pass are repeated at most
+**     GDX__OFFSET_STEP_REPEATS times, the step divided by 3 each time and
+**     never below ZERO_TOL; more than GDX__FIT_MAX_SAMPLES grid samples is
+**     NOCONVERGE too.  The general method's NOCONVERGE is returned
+**     without a message (statuses of the calls come back as they are).
+**     MODEL_SPACE_PNT_TOL is lowered for the whole method.
+**   - gdx__surf_offset_last holds what the last general method did (the
+**     benchmark reads it).
+** - gdx__RefineFitSamples is the refinement kernel of
+**   gdx__RefineOffsetIsoSamples and gdx__RefitNurbCurveSamples: a job
+**   gives the points to fit at parameters and the check of one point of
+**   the fitted curve.  Intervals within one degree of a new knot are
+**   checked again, and before success every interval is checked on the
+**   last fit (an interval accepted earlier moves when a knot beside it is
+**   added).
+** - gdx__RefitNurbCurveSamples: out, when not null, receives the last
+**   fit (an unstored record of the model, w = 1); a wanted degree of 6 or
+**   more with fewer than 4 ncp parameters starts from 2 ncp uniform
+**   samples over the knot range.  A sample passes when the fitted point
+**   lies within tol of a point of the source (projection as above).
+** - gdx__ChordReparmNurbSurf: segment lengths below 1 / 100 of the mean
+**   are raised to it, so no interval collapses; a direction whose total
+**   is zero is left alone.  *changed is 1 when any knot moved.
+** - gdx__ElevateNurbSurfDegree: flag GDX__ELEVATE_U elevates u, else v;
+**   the exact elevation of the curves (every distinct knot once more, a
+**   direction that is not clamped clamped first, its periodic flag
+**   cleared).
+** - gdx__FitRevNurbSurfNonRat: the circular direction is closed, and its
+**   sweep taken as a full turn, when |sweep - 2 pi| < 1e-5; a sweep up to
+**   ANGLE_TOL above 2 pi is a full turn too.  Counts start from
+**   gdx__ArcFitCounts and grow by a quarter (at least one control point)
+**   while the unit circle's fit, measured radially at 16 points per knot
+**   span, times R_max exceeds tol; past GDX__REVFIT_MAX_CTRL control
+**   points it is NOCONVERGE (issued).  `rational` is set when a weight
+**   is not 1; `type` is left 0 for the caller.  A zero axis, a tolerance
+**   that is not positive and finite or a non-finite value is BADDATA.   */
+
+#define GDX__ELEVATE_U          0x10  /* degree elevation: the u direction */
+#define GDX__OFFSET_STEP_REPEATS 12
+#define GDX__REVFIT_MAX_CTRL    4096
+
+MSG_ID gdx__CopyNurbSurf(int flags, int model, const gdx_nurb_surf *s, gdx_nurb_surf **copy);
+MSG_ID gdx__NurbCircleAxis(int flags, const gdx_nurb_surf *s, double base[3], double top[3],
+                           double *radius, double *height, double ref[3]);
+
+MSG_ID gdx__OffsetNurbSurfToNurb(int flags, int model, const gdx_nurb_surf *s, double d, double tol,
+                                 int max_iters, int u_degree, int v_degree, void *result);
+/* What the last general offset did: passes, final samples and control
+** points per direction. */
+typedef struct gdx__surf_offset_stats {
+  int passes, nsu, nsv, ncp_u, ncp_v;
+} gdx__surf_offset_stats;
+extern gdx__surf_offset_stats gdx__surf_offset_last;
+
+/* One refinement job: the points to fit (3 n doubles at the n
+** parameters T) and the check of the fitted curve's point C at t (*ok 1
+** when it passes); bounds of the samples, check samples per knot
+** interval, the fit's model. */
+typedef struct gdx__refine_job {
+  MSG_ID (*points)(void *ctx, int n, const double *T, double *pts);
+  MSG_ID (*check)(void *ctx, const double C[3], double t, int *ok);
+  void *ctx;
+  double bounds[2];
+  int per_interval;
+  int model;
+} gdx__refine_job;
+/* parms, nparms, knots and ncp in/out (arrays from gdx__Malloc, handed
+** back in any case, perhaps moved); out (may be null) receives the fit
+** that passed.  NOCONVERGE (issued) when the passes run out. */
+MSG_ID gdx__RefineFitSamples(const gdx__refine_job *job, double **parms, int *nparms, double **knots,
+                             int degree, int *ncp, int max_iters, gdx_nurb_curve **out);
+MSG_ID gdx__RefitNurbCurveSamples(int flags, int model, const gdx_nurb_curve *c, double **parms,
+                                  int *nparms, double **knots, int degree, int *ncp, double tol,
+                                  int max_iters, gdx_nurb_curve **out);
+MSG_ID gdx__ChordReparmNurbSurf(int flags, gdx_nurb_surf *s, int *changed);
+MSG_ID gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *s);
+MSG_ID gdx__FitRevNurbSurfNonRat(int flags, int model, const double axis_point[3],
+                                 const double axis_dir[3], const gdx_nurb_curve *profile, double sweep,
+                                 int degree, double tol, void *result);
+
 /* The conversion's names of the same builders and finders. */
 inline constexpr auto &gdx__FitOffsetNurbCurve = gdx__OffsetNurbCurve;
 inline constexpr auto &gdx__NurbLineFromPnts = gdx__NurbLineForm;
@@ -1504,5 +1632,6 @@ inline constexpr auto &gdx__RevolveNurbCurve = gdx__RevNurbSurfFromProfile;
 inline constexpr auto &gdx__ExtrudeNurbCurve = gdx__NurbExtSurfForm;
 inline constexpr auto &gdx__PlaneNurbSurf = gdx__NurbPlanePatch;
 inline constexpr auto &gdx__FindSurfExtrusion = gdx__NurbSurfExtDirectrix;
+inline constexpr auto &gdx__NurbCylinderAxis = gdx__NurbCircleAxis;
 
 #endif
