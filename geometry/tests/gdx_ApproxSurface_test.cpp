@@ -334,6 +334,25 @@ TEST_F(SurfApprox, PlaneGridIsItsBoundary) {
   gdx_PopApproxWorkspace();
 }
 
+/* A grid row of another length than the row before is refused before
+** any of its points is joined to a wrong one. */
+TEST_F(SurfApprox, UnequalGridRowsAreRefused) {
+  ASSERT_EQ(Push(), 0);
+  gdx__GridRows rows;
+  const double p[3] = {0, 0, 0};
+  for (int len : {3, 3, 2}) {
+    const int32_t first = gdx__approx_top->count;
+    ASSERT_EQ(gdx__ReserveApproxPnts(len), 0);
+    for (int j = 0; j < len; j++) gdx__PutSurfPnt(p, 0, 0, 0, 0, 1, 1);
+    const MSG_ID st = rows.Row(first);
+    EXPECT_EQ(st, len == 3 ? 0 : GDX_BADDATA);
+  }
+  EXPECT_EQ(gdx__approx_top->edge_count, 3);
+  EXPECT_EQ(gdx__approx_top->group_count, 1);
+  EXPECT_EQ(gdx__approx_top->run_count, 2);
+  gdx_PopApproxWorkspace();
+}
+
 TEST_F(SurfApprox, RefusalsInBothLayouts) {
   MDA_PTR line = Polyline({{0, 0, 0}, {1, 0, 0}});
   struct Row {
