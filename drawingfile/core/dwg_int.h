@@ -1,0 +1,71 @@
+/*
+** dwg_int.h -- workers that the modules of the drawing-file library share
+** and that are no part of its interface: fixed blocks, the failure of an
+** operation with its file offset, the built-in constants, and the seams
+** through which the tests inject failures of memory and platform reads.
+*/
+#ifndef ZV_DRAWINGFILE_CORE_DWG_INT_H
+#define ZV_DRAWINGFILE_CORE_DWG_INT_H
+
+#include <sys/types.h>
+
+#include "drawingfile/dwg.h"
+
+/* A fixed block (list and index nodes, stream data blocks), zero-filled,
+** or null.  Given back with dwg_MemFree. */
+void *dwg__AllocFixed(uint32_t size);
+
+/* Sets the error code and the file offset of the failure (-1: none). */
+void dwg__Fail(int32_t code, int64_t offset);
+/* Clears both. */
+void dwg__ClearError(void);
+
+/* The handle index's node cache: the freshest content of a node (its
+** cached copy, one more use, or the node; valid until the next write),
+** a copy of it, a node's new content, a node given back. */
+const dwg_IndexNode *dwg__IndexPeek(dwg_IndexState *ix, dwg_IndexNode *node);
+void dwg__IndexReadNode(dwg_IndexState *ix, dwg_IndexNode *node, dwg_IndexNode *out);
+void dwg__IndexWriteNode(dwg_IndexState *ix, dwg_IndexNode *node, const dwg_IndexNode *copy);
+void dwg__IndexFreeNode(dwg_IndexState *ix, dwg_IndexNode *node);
+
+/* The page cache's copy of the page-wait hook (dwg_SetPageWaitHook). */
+void dwg__CacheSetWaitHook(dwg_PageWaitHook hook);
+
+/* The published constants (dwg_consts.cpp). */
+extern const char *const dwg__VersionMarks[DWG_VERSIONS];
+extern const char *const dwg__CodePageNames[DWG_CODEPAGES];
+
+/* The names of a drawing's standard records (dwg_consts.cpp). */
+typedef struct dwg__NameTable {
+  const char *layer;                /* the default layer */
+  const char *continuous;           /* the continuous line type */
+  const char *continuous_text;      /* and its description */
+  const char *byblock;              /* the two reserved line types */
+  const char *bylayer;
+  const char *standard;             /* text, dimension and multiline style */
+  const char *font;                 /* the standard style's font file */
+  const char *vport;                /* the active viewport */
+  const char *appid;                /* the default application */
+  const char *model_space;          /* the two space blocks; model space */
+  const char *paper_space;          /*   also orders the BLOCK list */
+  const char *group_dict;           /* the root dictionary's two entries */
+  const char *mlinestyle_dict;
+  const char *shape_ext[2];         /* shape-file extensions, in search order */
+  int16_t codepage;                 /* the code page of a new drawing */
+} dwg__NameTable;
+extern const dwg__NameTable dwg__Names;
+
+/* ---- Test seams -------------------------------------------------------- */
+
+/* The n-th allocation from now fails (1 = the next); 0 turns it off.
+** dwg__AllocFailPending is 1 while the failure has not happened yet. */
+void dwg__FailAllocation(int32_t n);
+int16_t dwg__AllocFailPending(void);
+/* Blocks taken and not given back, for leak checks. */
+int64_t dwg__LiveBlocks(void);
+
+/* The platform read of the page cache (the POSIX read by default). */
+typedef ssize_t (*dwg__ReadFunc)(int fd, void *buffer, size_t count);
+extern dwg__ReadFunc dwg__PlatformRead;
+
+#endif
