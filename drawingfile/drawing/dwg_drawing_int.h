@@ -69,4 +69,32 @@ typedef struct dwg__ObjectNode {
 /* Frees the streams an object of its kind owns (the pointers cleared). */
 void dwg__FreeObjectStreams(dwg__ObjectNode *node);
 
+/* ---- New drawings ----------------------------------------------------------- */
+
+/* The default records, each (slot) -> 1/0. */
+int16_t dwg__AddSpecialLtypes(dwg_Slot slot);
+int16_t dwg__AddContinuousLtype(dwg_Slot slot);
+int16_t dwg__AddDefaultLayer(dwg_Slot slot);
+int16_t dwg__AddActiveVport(dwg_Slot slot);
+int16_t dwg__AddDefaultAppid(dwg_Slot slot);
+int16_t dwg__AddStandardStyle(dwg_Slot slot);
+int16_t dwg__AddStandardDimstyle(dwg_Slot slot);
+/* A line type of the name under handle at the tail of the LTYPE list. */
+dwg_ListNode *dwg__AddNamedLtype(dwg_Slot slot, const char *name, const dwg_Handle *handle,
+                                 dwg_RecordList *list);
+void dwg__LtypeRecordDefaults(dwg_LtypeRecord *record);
+
+/* ---- Entities ----------------------------------------------------------------- */
+
+/* Packs an entity into a new node linked at the head, the tail, or after
+** the node at (position 0): the node, or null. */
+dwg_ListNode *dwg__PackEntity(dwg_RecordList *list, const dwg_EntityHeader *header,
+                              const dwg_EntityData *data, int16_t position, dwg_ListNode *at);
+/* Frees the streams when asked, unlinks and frees the node: 1, or 0. */
+int16_t dwg__UnlinkEntity(dwg_RecordList *list, dwg_ListNode *node, dwg_EntityHeader *header,
+                          dwg_EntityData *data, int16_t free_streams);
+/* A viewport reference: at the head for number 1, else at the tail. */
+int16_t dwg__AddViewportRef(dwg_Slot slot, const dwg_Handle *handle, dwg_ListNode *node,
+                            int16_t number);
+
 #endif

@@ -235,14 +235,6 @@ INSTANTIATE_TEST_SUITE_P(AllTables, DwgTables, ::testing::ValuesIn(kTables),
 
 using DwgTableOrder = DwgdSlot;
 
-std::vector<std::string> LtypeNames(dwg_Slot slot) {
-  std::vector<std::string> names;
-  dwg_LtypeRecord r;
-  dwg_LtypeRewind(slot);
-  while (dwg_LtypeNext(slot, &r)) names.push_back(r.name);
-  return names;
-}
-
 TEST_F(DwgTableOrder, OrdinaryLineTypesStandInFrontOfTheReservedOnes) {
   uint64_t next = 1;
   auto add = [&](const char *name) {
@@ -259,7 +251,7 @@ TEST_F(DwgTableOrder, OrdinaryLineTypesStandInFrontOfTheReservedOnes) {
   ASSERT_EQ(add("byblock"), 1);                // not reserved: case matters
   ASSERT_EQ(add("BYBLOCKS"), 1);               // nor a longer name
   ASSERT_EQ(add("HIDDEN"), 1);
-  EXPECT_EQ(LtypeNames(slot), (std::vector<std::string>{"DASHED", "CENTER", "byblock", "BYBLOCKS",
+  EXPECT_EQ(Names(slot, dwg_LtypeRewind, dwg_LtypeNext), (std::vector<std::string>{"DASHED", "CENTER", "byblock", "BYBLOCKS",
                                                         "HIDDEN", "BYBLOCK", "BYLAYER"}));
 }
 

@@ -4,6 +4,9 @@
 #ifndef ZV_DRAWINGFILE_DRAWING_TESTS_DWGD_H
 #define ZV_DRAWINGFILE_DRAWING_TESTS_DWGD_H
 
+#include <string>
+#include <vector>
+
 #include "drawingfile/core/tests/dwgt.h"
 #include "drawingfile/drawing/dwg_drawing_int.h"
 
@@ -52,6 +55,16 @@ inline dwg_StreamData *DwgdStream(const std::string &bytes) {
   if (!bytes.empty()) dwg_StreamWrite(s, bytes.data(), (int16_t)bytes.size());
   dwg_StreamCloseWrite(s);
   return block;
+}
+
+// The names of a table's records in list order.
+template <typename R>
+inline std::vector<std::string> Names(dwg_Slot slot, int16_t (*rewind)(dwg_Slot), int16_t (*next)(dwg_Slot, R *)) {
+  std::vector<std::string> names;
+  R r;
+  rewind(slot);
+  while (next(slot, &r)) names.push_back(r.name);
+  return names;
 }
 
 // A test on a started library with one such slot.
