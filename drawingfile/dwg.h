@@ -3,7 +3,7 @@
 ** own memory, streams, record lists, handles and paged file input, read
 ** from and written to DWG files.  This is the library's one public
 ** header; the DWG exchange and the tests use nothing else.  The modules
-** below drawingfile/ (core, drawing, read, dxfout, dwg12, dwg13) share
+** below drawingfile/ (core, drawing, read, dxfin, dxfout, dwg12, dwg13) share
 ** their internal workers through drawingfile/core/dwg_int.h.
 **
 ** The sections follow the order in which the library is built:

@@ -19,8 +19,10 @@ inline const std::string kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
 struct DxfBin {
   int version;
   std::string b;
+  std::vector<size_t> starts;       // where each group begins
   explicit DxfBin(int v = 4) : version(v) {}
   DxfBin &Code(int c) {
+    starts.push_back(b.size());
     if (version < 5 && c < 255) {
       b += (char)c;
     } else {
