@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -413,6 +414,42 @@ TEST_F(DwgOldWriteFails, EveryAllocationOfASaveFailingInTurnLeavesNothingBehind)
   }
   EXPECT_GT(failures, 10);
   dwg_CloseDrawing(slot);
+}
+
+}  // namespace
+
+namespace {
+
+// Positions beyond what their fields hold fail with 206; the file is made
+// sparse by seeking, nothing that large is written.
+TEST_F(DwgOldWrite, PositionsBeyondTheirFieldsAreRefusedNotWrapped) {
+  struct Case {
+    const char *name;
+    uint64_t at;                      // where the file stands
+    std::function<int16_t(dwg_Slot)> step;
+  };
+  const Case cases[] = {
+      {"a block 2^26 bytes behind the block entities' start", 0x4000000,
+       [](dwg_Slot out) { return dwg_DwgSetBlockPosition(out, 0); }},
+      {"a record beyond 2^32", 0x100000000ull,
+       [](dwg_Slot out) { return dwg_DwgBeginTable(out, DWG_OT_LAYER); }},
+      {"block entities of 2^30 bytes", 0x40000020,
+       [](dwg_Slot out) { return dwg_DwgFinishFile(out); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    dwg_Slot out = dwg_OpenOutput(scratch.Path("big.dwg").c_str(), 3, 0);
+    ASSERT_NE(out, 0);
+    dwg_HeaderRecord h;
+    dwg_HeaderDefaults(&h);
+    dwg_SetOutputVersion(out, 3, &h);
+    dwg_Output(out)->tables[DWG_OT_BLOCK].size = 37;
+    ASSERT_EQ(fseek(dwg_Context(out)->output, (long)c.at, SEEK_SET), 0);
+    EXPECT_EQ(c.step(out), 0);
+    EXPECT_EQ(dwg_ErrorCode, DWG_ERR_TOO_LARGE);
+    dwg_CloseOutput(out, 0);
+    EXPECT_TRUE(scratch.Files().empty());
+  }
 }
 
 }  // namespace
