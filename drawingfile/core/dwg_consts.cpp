@@ -97,13 +97,14 @@ const uint8_t dwg__SecondHeaderFixed[16] = {'A', 'C', '1', '0', '1', '2', 0, 0, 
 ** flag byte and the 32-byte name, at code 4 the 16-bit word behind the
 ** name and the 2-byte CRC, and the body of the table as the writer lays
 ** it out (12 dashes for a line type, 64 bytes for each font name of a
-** style).  Tables a version does not write have size 0. */
+** style).  Tables a version does not write have size 0.  The version
+** names are the version marks. */
 const dwg_VersionRow dwg_VersionTable[5] = {
-    {{37, 37, 194, 187, 147, 0, 0, 0, 0, 0}, "AC1002"},
-    {{37, 37, 194, 187, 147, 0, 0, 0, 0, 0}, "AC1003"},
-    {{37, 37, 194, 187, 147, 0, 0, 0, 0, 0}, "AC1004"},
-    {{37, 37, 194, 187, 149, 105, 249, 0, 0, 0}, "AC1006"},
-    {{45, 41, 198, 191, 153, 109, 253, 37, 324, 43}, "AC1009"},
+    {{37, 37, 194, 187, 147, 0, 0, 0, 0, 0}, dwg__VersionMarks[0]},
+    {{37, 37, 194, 187, 147, 0, 0, 0, 0, 0}, dwg__VersionMarks[1]},
+    {{37, 37, 194, 187, 147, 0, 0, 0, 0, 0}, dwg__VersionMarks[2]},
+    {{37, 37, 194, 187, 149, 105, 249, 0, 0, 0}, dwg__VersionMarks[3]},
+    {{45, 41, 198, 191, 153, 109, 253, 37, 324, 43}, dwg__VersionMarks[4]},
 };
 
 /* The constants of the pre-R13 file below are the bytes every release-10

@@ -18,9 +18,6 @@
 #include "drawingfile/drawing/dwg_drawing_int.h"
 #include "toolkit/tk/tk.h"
 
-/* The name the R13 form carries in its header record. */
-static const char dwg__R13Name[] = "AC1012";
-
 dwg_OutputState *dwg_Output(dwg_Slot out)
 {
   dwg_DrawingContext *ctx = dwg_Context(out);
@@ -106,7 +103,8 @@ void dwg_SetOutputVersion(dwg_Slot out, int16_t version, dwg_HeaderRecord *heade
     memcpy(o->settings, row->sizes, sizeof o->settings);
     dwg__CopyText((char *)header->head, sizeof header->head, row->name, (size_t)-1);
   } else if (version == DWG_VERSION_R13) {
-    dwg__CopyText((char *)header->head, sizeof header->head, dwg__R13Name, (size_t)-1);
+    dwg__CopyText((char *)header->head, sizeof header->head, dwg__VersionMarks[DWG_VERSION_R13],
+                  (size_t)-1);
   }
 }
 
