@@ -2563,6 +2563,8 @@ typedef struct dwg_OutputState {
   char *target;                     /* the path asked for */
   char *temp;                       /* the temporary beside it, null when none */
   uint8_t *buffer;                  /* the file's write buffer */
+  uint64_t position;                /* the file's position, counted by the writer */
+  uint64_t end;                     /* and its end */
   uint8_t file_kind;                /* 0 DWG, 1 ASCII DXF, 2 binary DXF */
   uint8_t dxf_flag;                 /* the file kind, 1 for binary DXF too */
   int16_t special[2];               /* the by-block and by-layer index values */

@@ -16,7 +16,6 @@
 
 #include "bench/dwglib/dwglib_drawing.h"
 #include "bench/dxw/dxw_drawing.h"
-#include "toolkit/msg/msg.h"
 
 namespace {
 
@@ -79,17 +78,4 @@ BENCHMARK(BM_SaveDwgBesideDxf)->Arg(1000000)->UseManualTime()->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-  msg_Init();
-  dxf_RegisterWriterSet(0);
-  txl_RegisterDrawingDbSets(0);
-  mda_Init(0);
-  txl_InitDrawingDdf(0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (model) mda_DeleteModel(0, model);
-  msg_Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return DxwBenchMain(argc, argv); }

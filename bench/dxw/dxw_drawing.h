@@ -11,6 +11,7 @@
 #include "dxf/dxw.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
+#include "toolkit/msg/msg.h"
 
 /* The database's header block, its model and its entity count. */
 inline txl_DrawingHeaderBlock hb;
@@ -113,6 +114,25 @@ inline void DxwBuild(int64_t n, int cache = 0)
     DxwDone(p);
   }
   made = n;
+}
+
+/* The main of a benchmark program on a drawing database: the message
+** system, the DXF writer's and the database's sets and definitions
+** started, the benchmarks run, the database and the messages given back.
+** Include <benchmark/benchmark.h> first. */
+inline int DxwBenchMain(int argc, char **argv)
+{
+  msg_Init();
+  dxf_RegisterWriterSet(0);
+  txl_RegisterDrawingDbSets(0);
+  mda_Init(0);
+  txl_InitDrawingDdf(0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (model) mda_DeleteModel(0, model);
+  msg_Shutdown();
+  return 0;
 }
 
 #endif

@@ -1,8 +1,10 @@
 /*
 ** dwg_oldfile.cpp -- the checked file operations of the pre-R13 writer
-** and its record buffer.  Every position is taken, every seek, read and
-** write checked; a position the 32-bit fields of the form cannot hold
-** fails the save with 206 rather than wrap.
+** and its record buffer.  Every seek, read and write is checked; a
+** position the 32-bit fields of the form cannot hold fails the save with
+** 206 rather than wrap.  The file's position is counted here as the
+** writes, reads and seeks move it, so that taking it costs no call to the
+** system.
 */
 #include <cstring>
 
@@ -22,17 +24,16 @@ int16_t dwg__OldVersion(dwg_Slot out)
 
 int16_t dwg__OldTell(dwg_Slot out, uint32_t *position)
 {
-  FILE *f = dwg__OldFile(out);
-  long at = f ? ftell(f) : -1;
-  if (at < 0) {
+  dwg_OutputState *o = dwg_Output(out);
+  if (!o) {
     dwg__Fail(DWG_ERR_WRITE, -1);
     return 0;
   }
-  if ((unsigned long)at > UINT32_MAX) {
-    dwg__Fail(DWG_ERR_TOO_LARGE, at);
+  if (o->position > UINT32_MAX) {
+    dwg__Fail(DWG_ERR_TOO_LARGE, (int64_t)o->position);
     return 0;
   }
-  *position = (uint32_t)at;
+  *position = (uint32_t)o->position;
   return 1;
 }
 
@@ -43,6 +44,7 @@ int16_t dwg__OldSeek(dwg_Slot out, uint32_t position)
     dwg__Fail(DWG_ERR_WRITE, position);
     return 0;
   }
+  dwg_Output(out)->position = position;
   return 1;
 }
 
@@ -53,23 +55,30 @@ int16_t dwg__OldSeekEnd(dwg_Slot out)
     dwg__Fail(DWG_ERR_WRITE, -1);
     return 0;
   }
+  dwg_OutputState *o = dwg_Output(out);
+  o->position = o->end;
   return 1;
 }
 
 int16_t dwg__OldRead(dwg_Slot out, void *bytes, uint32_t n)
 {
   FILE *f = dwg__OldFile(out);
-  long at = f ? ftell(f) : -1;
+  dwg_OutputState *o = dwg_Output(out);
   if (!f || fread(bytes, 1, n, f) != n) {
-    dwg__Fail(DWG_ERR_WRITE, at);
+    dwg__Fail(DWG_ERR_WRITE, o ? (int64_t)o->position : -1);
     return 0;
   }
+  o->position += n;
   return 1;
 }
 
 int16_t dwg__OldWrite(dwg_Slot out, const void *bytes, uint32_t n)
 {
-  return dwg_FileWriteBytes(out, bytes, n);
+  if (!dwg_FileWriteBytes(out, bytes, n)) return 0;
+  dwg_OutputState *o = dwg_Output(out);
+  o->position += n;
+  if (o->position > o->end) o->end = o->position;
+  return 1;
 }
 
 int16_t dwg__OldMarker(dwg_Slot out, const uint8_t *marker, uint32_t n)

@@ -445,6 +445,7 @@ TEST_F(DwgOldWrite, PositionsBeyondTheirFieldsAreRefusedNotWrapped) {
     dwg_SetOutputVersion(out, 3, &h);
     dwg_Output(out)->tables[DWG_OT_BLOCK].size = 37;
     ASSERT_EQ(fseek(dwg_Context(out)->output, (long)c.at, SEEK_SET), 0);
+    dwg_Output(out)->position = dwg_Output(out)->end = c.at;
     EXPECT_EQ(c.step(out), 0);
     EXPECT_EQ(dwg_ErrorCode, DWG_ERR_TOO_LARGE);
     dwg_CloseOutput(out, 0);
