@@ -25,9 +25,10 @@
 **  16. entities: buffers and entity lists
 **  17. the release-13 writer: bit writer, check values, object map writer,
 **      trailing sections, entity preparation, table and object writers
-**  18. saving: table references, output slots, the emitters, the save
+**  19. reading entities
+**  20. saving: table references, output slots, the emitters, the save
 **      driver and the entity-kind filter
-**  19. the pre-R13 DWG writer
+**  21. the pre-R13 DWG writer
 ** and later sections add the other writers and the readers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
@@ -288,21 +289,23 @@ typedef struct dwg_GlobalState {
   /* The bit writer in use and the slot it belongs to (section 17). */
   struct dwg_BitWriter *writer;
   dwg_Slot writer_slot;
-  /* The write cursor of the emitters (section 18) and the end it never
+  /* The write cursor of the emitters (section 20) and the end it never
   ** passes; an emitter that would pass it writes nothing and sets
   ** write_overflow. */
   uint8_t *write_cursor;
   uint8_t *write_end;
   uint8_t write_overflow;
-  /* The packed extended data of the entity being written (section 18):
+  /* The packed extended data of the entity being written (section 20):
   ** pack_length bytes of a buffer of pack_room bytes, grown as needed. */
   uint8_t *pack;
   uint32_t pack_room;
   uint32_t pack_length;
   /* The running viewport number of the pre-R13 writer. */
   uint16_t viewport_number;
-  /* What the table-reference resolvers found last (section 18). */
+  /* What the table-reference resolvers found last (section 20). */
   struct dwg_OutputRefs *refs;
+  /* The sub-entities of the complex entity just read (DWG_SUB_*). */
+  dwg_Handle entity_subs[3];
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -921,6 +924,35 @@ typedef struct dwg_ShapeCacheEntry {
   char name[32];                    /* not terminated at 32 characters */
 } dwg_ShapeCacheEntry;
 
+/* The walk of the entity reader over one drawing: where it stands in
+** the chain it reads, what a complex entity left pending, and the chain
+** heads it was started with.  Valid from a begin entry (section 19) to
+** the end of that pass. */
+typedef struct dwg_EntityWalk {
+  dwg_Handle next;                  /* the entity to read next; null: none */
+  uint8_t switched;                 /* 0 paper-space chain; 1 model space or a block */
+  uint8_t block_mode;               /* 1 while a block's entities are read */
+  uint8_t complex;                  /* 0 none, 1 block end pending, 2 chain end pending */
+  uint8_t passed_over;              /* the entity just returned was passed over */
+  dwg_Handle resume;                /* where the walk goes on after a complex entity */
+  dwg_Handle last_sub;              /* its last attribute or vertex */
+  dwg_Handle seqend;                /* its SEQEND */
+  /* The chains: paper space and model space, and the block being read
+  ** (its BLOCK entity, its first and last entity and its ENDBLK, set by
+  ** the caller of the block-entities entry). */
+  dwg_Handle paper_first, paper_last;
+  dwg_Handle model_first, model_last;
+  dwg_Handle block_entity, block_first, block_last, block_end;
+  /* The widths of the last 2-D polyline read: its vertices' defaults. */
+  double poly_start_width, poly_end_width;
+  /* One bit per object-map record met in this pass: a link back to one
+  ** of them ends the pass instead of going round for ever. */
+  uint8_t *visited;
+  uint32_t visited_room;            /* bytes of visited */
+  uint32_t texts_cut;               /* entity texts cut to their fields */
+  uint32_t kinds_noticed;           /* notices given once per drawing */
+} dwg_EntityWalk;
+
 /* The context of one drawing.  The spine uses the fields below; the
 ** drawing, reading and writing parts add theirs. */
 typedef struct dwg_DrawingContext {
@@ -963,11 +995,12 @@ typedef struct dwg_DrawingContext {
   uint8_t image_flags;
   /* The places of the reserved line types BYBLOCK and BYLAYER in the
   ** LTYPE list (dwg_FindReservedLtypes; -1 when not found) and the
-  ** handle-to-place maps of a save (section 18). */
+  ** handle-to-place maps of a save (section 20). */
   int16_t reserved_ltypes[2];
   struct dwg_RefMaps *ref_maps;
-  /* The state of the save that writes an output slot (section 18). */
+  /* The state of the save that writes an output slot (section 20). */
   struct dwg_OutputState *out;
+  dwg_EntityWalk walk;              /* the entity reader's (section 19) */
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */
@@ -2255,12 +2288,27 @@ typedef struct dwg_R13Save {
   /* Ends of the complex entity being written (dwg_PrepareEntityR13). */
   dwg_Handle vertex_first, vertex_last, vertex_seqend;
   dwg_Handle attrib_first, attrib_last, attrib_seqend;
+  /* The block being written: its BLOCK and ENDBLK entities, and the base
+  ** point and external-reference path of its BLOCK entity (cleared for
+  ** the space blocks), for its BLOCK_HEADER. */
+  dwg_Handle block_begin, block_end;
+  double block_base[3];
+  char block_path[DWG_BLOCK_PATH];
+  /* The viewport table: (VIEWPORT entity, its viewport entity header)
+  ** pairs; entry 0 has the null key.  The save driver makes it (from
+  ** dwg_Alloc); dwg_R13End gives it back. */
+  dwg_Handle (*viewports)[2];
+  int32_t viewport_count;
+  /* Entity buffers the look-ahead of the entity preparation reads into. */
+  dwg_EntityHeader *peek_header;
+  dwg_EntityData *peek_data;
 } dwg_R13Save;
 
 /* Takes the slot's save state (zero-filled, no file of its own): 1, or 0
 ** with error 7.  A state the slot holds already is ended first. */
 int16_t dwg_R13Start(dwg_Slot slot);
-/* Gives back the save state with its chunk list and object-map writer. */
+/* Gives back the save state with its chunk list, object-map writer,
+** viewport table and look-ahead buffers. */
 void dwg_R13End(dwg_Slot slot);
 
 /* Check value: for each byte, v = (v >> 8) ^ T[(v ^ byte) & 255]. */
@@ -2386,13 +2434,140 @@ int16_t dwg_CopyStreamToFile(dwg_StreamData *data, FILE *file, int32_t length);
 ** handle, into *value; the null handle when none matches. */
 void dwg_FindHandlePair(const dwg_Handle *handle, const dwg_Handle (*table)[2], dwg_Handle *value,
                         int32_t count);
-/* ==== 18. Saving: output slots, table references, the save driver ====== */
+
+/* ---- Entity preparation ------------------------------------------------- */
+
+/* The release-13 object type of an entity kind (INSERT, VERTEX, POLYLINE
+** and DIMENSION by their data; 3DLINE is a LINE); 0 for a kind that has
+** none (kind 18 and kinds the library does not define). */
+uint16_t dwg_R13ObjectType(uint16_t kind, const dwg_EntityData *data);
+/* Reads the entities behind the list's cursor up to the next SEQEND: the
+** handles of the first, of the last before the SEQEND and of the SEQEND
+** (first and last null when the SEQEND comes first).  The cursor is
+** restored.  1, or 0 when an ENDBLK or the list's end comes first (the
+** SEQEND out null). */
+int16_t dwg_FindComplexEnds(dwg_RecordList *list, dwg_EntityHeader *header, dwg_EntityData *data,
+                            dwg_Handle *first, dwg_Handle *last, dwg_Handle *seqend);
+/* Prepares the entity just read from list (its cursor behind it) for its
+** writer: the header's kind becomes the release-13 type; the output's
+** writer gets the entity's handle, owner, previous and next entities,
+** the by-layer line-type flag, and for complex heads the ends of their
+** vertices or attributes; *mode 1 paper space, 2 model space, 0 else.
+** 1, or 0 (notice DWG_NOTICE_NO_R13_TYPE, nothing changed) for a kind
+** without a release-13 type; 7 when the look-ahead buffers cannot be
+** had.  Entities without a type are passed over by the next-entity
+** links too. */
+int16_t dwg_PrepareEntityR13(dwg_Slot drawing, dwg_Slot output, dwg_RecordList *list,
+                             dwg_EntityHeader *header, dwg_EntityData *data, uint16_t *mode);
+
+/* ---- Table, block and object writers -------------------------------------
+** Each writes one object on the output slot's file and enters it in the
+** object map: 1, or 0 with the error of the frame (146, 210), of the map
+** entry, or 205 when a count of the record passes what its stream or its
+** table holds (nothing is written then).  The save state's drawing is the
+** drawing walked; its handle table gives the control handles. */
+
+/* The walk of a table for its control object: rewind (context) and next
+** (context, record buffer: 1 with a record, 0 at the end). */
+typedef int16_t (*dwg_ControlRewind)(void *context);
+/* skip_offset for records without a skip byte. */
+#define DWG_NO_SKIP ((size_t)-1)
+typedef int16_t (*dwg_ControlNext)(void *context, void *record);
+/* A control object of type with count entries (LTYPE: 2 fewer counted,
+** the last two hard owners; VPORT: 1 more counted, with an extra null
+** soft owner in front; BLOCK as LTYPE); a record whose skip byte is set
+** is a null handle.  205 when the walk ends before count records, or
+** LTYPE or BLOCK has fewer than 2. */
+int16_t dwg_WriteTableControl(void *context, dwg_Slot output, uint16_t type,
+                              const dwg_Handle *control, int32_t count, dwg_ControlRewind rewind,
+                              dwg_ControlNext next, size_t handle_offset, size_t skip_offset);
+int16_t dwg_WriteLayerControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteStyleControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteLtypeControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteViewControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteUcsControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteVportControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteAppidControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteDimstyleControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+/* Entries: the viewport table's headers (count viewports + 1, or 0). */
+int16_t dwg_WriteVpEntHdrControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+/* BLOCK control: the BLOCK records but the last two (the space blocks,
+** hard owners) counted; 205 with fewer than 2. */
+int16_t dwg_WriteBlockControl(dwg_Slot drawing, dwg_Slot output);
+
+/* The common end of a table record: its control as owner (code 4 when
+** equal to the record), the writer's two spare handles (set to the
+** object's own handle when it begins: null extended dictionary and null
+** external-reference block). */
+void dwg_BitsWriteOwnerLinks(const dwg_Handle *record, const dwg_Handle *control);
+
+int16_t dwg_WriteLayerObject(dwg_Slot output, const dwg_LayerRecord *record);
+int16_t dwg_WriteStyleObject(dwg_Slot output, const dwg_StyleRecord *record);
+/* 205 for an element count outside 0..15. */
+int16_t dwg_WriteLtypeObject(dwg_Slot output, const dwg_LtypeRecord *record);
+int16_t dwg_WriteViewObject(dwg_Slot output, const dwg_ViewRecord *record);
+int16_t dwg_WriteUcsObject(dwg_Slot output, const dwg_UcsRecord *record);
+int16_t dwg_WriteVportObject(dwg_Slot output, const dwg_VportRecord *record);
+int16_t dwg_WriteAppidObject(dwg_Slot output, const dwg_AppidRecord *record);
+int16_t dwg_WriteDimstyleObject(dwg_Slot output, const dwg_DimstyleRecord *record);
+/* The viewport entity header of entry (1 ..) of the viewport table: no
+** name, not external, on; its VIEWPORT and the next entry's header. */
+int16_t dwg_WriteVpEntHdrObject(dwg_Slot output, int32_t entry);
+/* BLOCK_HEADER of a BLOCK record of the save state's drawing, with the
+** block entities the save state holds; an anonymous name is cut to its
+** first two characters in the object only.  Its first and last entity
+** (between BLOCK and ENDBLK, ATTRIB, SEQEND and VERTEX left out) come
+** from its entity list, whose cursor is kept. */
+int16_t dwg_WriteBlockHeader(dwg_Slot output, const dwg_BlockRecord *record);
+
+/* The objects.  Owner: the MLINESTYLE's owner field; of the others the
+** first reactor (written as the owner in DXF), none without reactors. */
+int16_t dwg_WriteDictionaryObject(dwg_Slot output, const dwg_DictionaryRecord *record);
+int16_t dwg_WriteGroupObject(dwg_Slot output, const dwg_GroupRecord *record);
+int16_t dwg_WriteMlineStyleObject(dwg_Slot output, const dwg_MlineStyleRecord *record);
+int16_t dwg_WriteOtherObject(dwg_Slot output, const dwg_OtherObjectRecord *record);
+/* One record of the classes section, at the writer in use. */
+void dwg_WriteClassRecord(dwg_Slot output, const dwg_ClassRecord *record);
+
+/* ==== 19. Reading entities ============================================== */
+
+/* The handles of the complex entity just read, in the library state
+** (dwg_State->entity_subs): an INSERT with attributes its first and last
+** attribute and its SEQEND, a POLYLINE its first and last vertex and its
+** SEQEND; null for any other entity. */
+enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
+
+/* Notices given to the host's notice hook by the entity reader, each at
+** most once per drawing. */
+#define DWG_NOTICE_ENTITY_TEXT_CUT 210   /* a text longer than its field, cut */
+#define DWG_NOTICE_ENTITY_NO_READER 211  /* an entity of a type without a reader */
+#define DWG_NOTICE_ENTITY_REFUSED 212    /* a damaged entity passed over */
+
+/* Reading-callback entry 24: starts the entity pass of a drawing (the
+** paper-space chain, then the model-space chain).  1. */
+int16_t dwg_BeginEntities(dwg_Slot slot);
+/* Reading-callback entry 20: starts the entities of one block, whose
+** chain the caller has placed in the walk (block_first, block_last,
+** block_end).  1. */
+int16_t dwg_BeginBlockEntities(dwg_Slot slot);
+/* Reading-callback entry 8: reads the next entity of the pass into the
+** buffers: its kind, or 0 when the pass has ended (or failed: then the
+** error code is set, 205 with dwg_ErrorOffset for damaged data).
+** *has_xdata is 1 when the entity carried extended data, which is left
+** in work buffer 1 (its length in xdata_length) for the caller.  An
+** entity that cannot be returned (erased, of a type without a reader, or
+** damaged where the walk can still go on past it) gives its kind or type
+** with walk.passed_over set: the caller drops it and reads on. */
+dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
+                                  uint8_t *has_xdata);
+
+/* ==== 20. Saving: output slots, table references, the save driver ====== */
 
 /* A save (dwg_SaveDrawing) opens an output slot for its file, resolves
 ** the drawing's table references to what the file form needs (table
 ** indexes for the pre-R13 DWG form, names for DXF) and hands the drawing
 ** to the writer of the form asked for.  The pre-R13 DWG writer (version
-** codes 0 to 4) is section 19.
+** codes 0 to 4) is section 21.
 **
 ** Decisions taken here, once:
 **  - The output is written to a temporary file beside the target (the
@@ -2425,7 +2600,7 @@ void dwg_FindHandlePair(const dwg_Handle *handle, const dwg_Handle (*table)[2], 
 **  - The write cursor carries its end: the emitters never write past it.
 **    The packed extended-data buffer and the record buffer grow as the
 **    data need; what passes a 16-bit length field is left out with a
-**    notice (section 18).
+**    notice (section 20).
 */
 
 #define DWG_ERR_WORK_RECORDS  58     /* the save's work records */
@@ -2434,11 +2609,11 @@ void dwg_FindHandlePair(const dwg_Handle *handle, const dwg_Handle (*table)[2], 
 /* Notices given to the host's notice hook (dwg_SetNoticeHook) when a
 ** writer leaves something out or cuts it. */
 #define DWG_NOTICE_SHAPE_UNRESOLVED 96    /* a SHAPE without its shape */
-#define DWG_NOTICE_KIND_REFUSED  211      /* an entity kind the version cannot hold */
-#define DWG_NOTICE_TOO_LONG      212      /* a record or its extended data too long */
-#define DWG_NOTICE_NAME_CUT      213      /* a font name cut to its room */
-#define DWG_NOTICE_LTYPE_CUT     214      /* line-type elements beyond the record's room */
-#define DWG_NOTICE_XDATA_ITEM    215      /* an extended-data item that names no record */
+#define DWG_NOTICE_KIND_REFUSED  220      /* an entity kind the version cannot hold */
+#define DWG_NOTICE_TOO_LONG      221      /* a record or its extended data too long */
+#define DWG_NOTICE_NAME_CUT      222      /* a font name cut to its room */
+#define DWG_NOTICE_LTYPE_CUT     223      /* line-type elements beyond the record's room */
+#define DWG_NOTICE_XDATA_ITEM    224      /* an extended-data item that names no record */
 
 /* Indexes of dwg_OutputRefs.header. */
 enum {
@@ -2642,7 +2817,7 @@ int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t ve
 ** and above; 3DLINE, 3DFACE, DIMENSION not at code 0; VIEWPORT from 4. */
 int16_t dwg_EntityAllowed(const dwg_EntityHeader *header, const dwg_EntityData *data,
                           dwg_Slot out);
-/* ==== 19. The pre-R13 DWG writer ======================================== */
+/* ==== 21. The pre-R13 DWG writer ======================================== */
 
 /* Writes the drawing to the output slot as a pre-R13 DWG file (version
 ** codes 0-4) and closes the slot's file: 1, or 0 with the error code. */
