@@ -4,8 +4,10 @@
 **
 ** The surface's form picks the method.  A plane is moved by d N; a
 ** cylinder's circling rows are scaled about the axis and a sphere's net
-** about its centre, exactly.  An extruded surface offsets its directrix
-** in the plane normal to its rulings and is extruded again.  Each of these
+** about its centre, exactly.  A surface of revolution offsets its profile
+** in the profile's plane and is turned again; an extruded surface offsets
+** its directrix in the plane normal to its rulings and is extruded
+** again.  Each of these
 ** is taken only where the data really has the form; everything else goes
 ** to the general method: the offset points of a grid of samples are
 ** fitted by least squares, every sample is checked against the fit, and
@@ -144,6 +146,35 @@ MSG_ID gdx__OffsetExtForm(const gdx_nurb_surf *s, int model, double d, double to
     if (!st) st = gdx__ExtNurbSurfFromCurve(reversed ? 0 : GDX__EXT_CURVE_IN_V, model, vector, moved, r);
   }
   gdx__FreeRecord(directrix);
+  gdx__FreeRecord(moved);
+  return st;
+}
+
+MSG_ID gdx__OffsetRevForm(const gdx_nurb_surf *s, int model, double d, double tol, int max_iters,
+                          gdx_nurb_surf **r) {
+  int found = 0, in_v = 0;
+  double A[3], dir[3], a0, a1;
+  gdx_nurb_curve *profile = nullptr, *moved = nullptr;
+  MSG_ID st = gdx__NurbSurfRevProfile(0, model, s, &found, &profile, A, dir, &a0, &a1, &in_v);
+  if (st || !found) return st;
+  if (profile->planar && std::fabs(mth_VecCosAngle(dir, profile->plane_normal, 3)) < ANGLE_TOL) {
+    /* The circular partial on the profile: its side of the profile's
+    ** plane decides the side of the surface normal there. */
+    const double u = in_v ? 0.57 * s->u_bounds[0] + 0.43 * s->u_bounds[1] : s->u_bounds[0];
+    const double v = in_v ? s->v_bounds[0] : 0.57 * s->v_bounds[0] + 0.43 * s->v_bounds[1];
+    gdx_point D[GDX_SD(0, 2)];
+    double T[3];
+    if (!(st = gdx__EvalNurbSurfUV(0, s, u, v, 1, 1, D)) &&
+        !mth_VecNormalize(3, D[in_v ? GDX_SD(0, 1) : GDX_SD(1, 0)], T)) {
+      /* Su x Sv along the profile is -(n x t) |Sv| when the circle runs
+      ** in v with Sv on n's side, +(n x t) |Su| when it runs in u. */
+      const double side = mth_VecDot(3, T, profile->plane_normal);
+      const double dc = in_v ? (side >= 0.0 ? -d : d) : (side <= 0.0 ? -d : d);
+      st = gdx__OffsetNurbCurve(0, profile, model, profile->plane_normal, dc, tol, 2 * max_iters, &moved);
+      if (!st) st = gdx__RevNurbSurfFromProfile(in_v ? 0 : GDX__REV_CIRCLE_IN_U, model, A, dir, moved, a0, a1, r);
+    }
+  }
+  gdx__FreeRecord(profile);
   gdx__FreeRecord(moved);
   return st;
 }
@@ -300,6 +331,8 @@ MSG_ID gdx__OffsetNurbSurfToNurb(int flags, int model, const gdx_nurb_surf *s, d
       st = gdx__OffsetCylinderForm(s, model, d, tol, P, N[0], &r);
     else if (kind && s->type == 4)
       st = gdx__OffsetSphereForm(s, model, d, tol, P, N[0], &r);
+    else if (s->type == 6)
+      st = gdx__OffsetRevForm(s, model, d, tol, max_iters, &r);
     else if (s->type == 7)
       st = gdx__OffsetExtForm(s, model, d, tol, max_iters, &r);
     if (!st && !r) {

@@ -1899,17 +1899,17 @@ MSG_ID gdx__LsqFitNurbSurfGrid(int flags, const double *points, int model, int n
 **   not touched); an arc's middle point is the meeting point of the end
 **   tangents in closed form, a point on the axis staying there with the
 **   weight w cos(step / 2).
-** - The revolution finder (gdx__NurbSurfRevProfile, to come with the
-**   surface grid evaluator it samples through): rational surfaces only;
-**   cosines clamped to [-1, 1] before acos; the grid lines of a
+** - The revolution finder (gdx__NurbSurfRevProfile): rational surfaces
+**   only; cosines clamped to [-1, 1] before acos; the grid lines of a
 **   direction are circles when their four points lie on one plane and
-**   one circle within 1e-9 of the surface's size, their planes parallel
-**   and their centres on one line along the planes' normal, which is the
-**   axis (through the first centre, turned so that the circular
-**   parameter runs positively about it).  The profile is the iso-curve at
-**   the circular direction's lower bound (GDX__STORE: stored); the angles
-**   are 0 and the sweep (2 pi when the ends meet); circle_in_v is 1 when
-**   the circular direction is v.
+**   one circle within 1e-9 of the surface's size (its control points'
+**   box), their planes parallel within ANGLE_TOL and their centres on one
+**   line along the planes' normal, which is the axis (through the first
+**   centre, turned so that the circular parameter runs positively about
+**   it); v is tried first.  The profile is the iso-curve at the circular
+**   direction's lower bound with its plane flags set (GDX__STORE:
+**   stored); the angles are 0 and the sweep (2 pi when the ends meet
+**   within 1e-5); circle_in_v is 1 when the circular direction is v.
 ** - gdx__NurbSurfExtDirectrix: a ruling is an extrusion's when its
 **   cosine with the first is at least 1 - ANGLE_TOL, its length within
 **   1e-9 relative of the first's and its two weights equal within 1e-12
@@ -1964,6 +1964,9 @@ MSG_ID gdx__RevNurbSurfFromProfile(int flags, int model, const double axis_point
                                    double start_angle, double end_angle, void *result);
 MSG_ID gdx__ExtNurbSurfFromCurve(int flags, int model, const double vector[3],
                                  const gdx_nurb_curve *curve, void *result);
+MSG_ID gdx__NurbSurfRevProfile(int flags, int model, const gdx_nurb_surf *s, int *found, void *profile,
+                               double axis_point[3], double axis_dir[3], double *start_angle,
+                               double *end_angle, int *circle_in_v);
 MSG_ID gdx__NurbSurfExtDirectrix(int flags, int model, const gdx_nurb_surf *s, int *found,
                                  void *directrix, int *reversed, double normal[3], int *normal_ok,
                                  double vector[3]);
@@ -2000,7 +2003,12 @@ MSG_ID gdx__NurbExtSurfForm(int flags, int model, const double vector[3], const 
 **     points on a 7 x 7 grid lie within tol of the radius R about the axis
 **     or centre.  The extruded form needs the directrix in a plane normal to
 **     the rulings (the curve offset moves a point normal to the ruling only
-**     there); the revolved form needs its profile finder.
+**     there); the revolved form needs a profile that the finder gives,
+**     planar in a plane through the axis (|cos| of the axis and the
+**     plane's normal below ANGLE_TOL), and a circular partial that does
+**     not vanish where the side of the normal is read (on the profile at
+**     0.43 of its range); the profile's offset takes the plane's normal,
+**     the distance turned to the surface normal's side.
 **   - Cylinder and sphere forms scale by s = 1 + d / R when the normal
 **     points away from the axis or centre ((A - P) . N <= 0), else by
 **     1 - d / R: the signed distance on the normal's side.  |s| within
@@ -2035,6 +2043,11 @@ MSG_ID gdx__NurbExtSurfForm(int flags, int model, const double vector[3], const 
 **   more with fewer than 4 ncp parameters starts from 2 ncp uniform
 **   samples over the knot range.  A sample passes when the fitted point
 **   lies within tol of a point of the source (projection as above).
+** - gdx__BilinearNurbSurfApprox: the grid's pairs come normalised and
+**   are mapped back onto the source's bounds, so the result's knots (the
+**   grid's parameters, the ends doubled) are the source's parameters; an
+**   approximation warning is no failure.  The result is an unstored
+**   record with the source's owner.
 ** - gdx__ChordReparmNurbSurf: segment lengths below 1 / 100 of the mean
 **   are raised to it, so no interval collapses; a direction whose total
 **   is zero is left alone.  *changed is 1 when any knot moved.
@@ -2089,6 +2102,7 @@ MSG_ID gdx__RefineFitSamples(const gdx__refine_job *job, double **parms, int *np
 MSG_ID gdx__RefitNurbCurveSamples(int flags, int model, const gdx_nurb_curve *c, double **parms,
                                   int *nparms, double **knots, int degree, int *ncp, double tol,
                                   int max_iters, gdx_nurb_curve **out);
+MSG_ID gdx__BilinearNurbSurfApprox(int flags, int model, const gdx_nurb_surf *s, double tol, void *result);
 MSG_ID gdx__ChordReparmNurbSurf(int flags, gdx_nurb_surf *s, int *changed);
 MSG_ID gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *s);
 MSG_ID gdx__FitRevNurbSurfNonRat(int flags, int model, const double axis_point[3],
@@ -2104,6 +2118,7 @@ inline constexpr auto &gdx__RevolveNurbCurve = gdx__RevNurbSurfFromProfile;
 inline constexpr auto &gdx__ExtrudeNurbCurve = gdx__NurbExtSurfForm;
 inline constexpr auto &gdx__PlaneNurbSurf = gdx__NurbPlanePatch;
 inline constexpr auto &gdx__FindSurfExtrusion = gdx__NurbSurfExtDirectrix;
+inline constexpr auto &gdx__FindSurfRevolution = gdx__NurbSurfRevProfile;
 inline constexpr auto &gdx__NurbCylinderAxis = gdx__NurbCircleAxis;
 
 #endif

@@ -59,6 +59,70 @@ class ConvStepsTest : public NurbTest {
   }
 };
 
+/* The bilinear approximation: a flat patch needs only its corners; on a
+** cylinder the cell centres keep the tolerance, on a sphere twice it
+** (the chord errors of both directions add); the grid points are the
+** source's points at the same parameters. */
+TEST_F(ConvStepsTest, BilinearApproximationKeepsTheTolerance) {
+  std::vector<double> flat;
+  for (int j = 0; j < 3; j++)
+    for (int i = 0; i < 3; i++) {
+      const double w = 1 + 0.3 * ((i * j) % 2);
+      flat.insert(flat.end(), {w * (i + 0.2 * j), w * (j - 0.1 * i), w * (0.5 * i + 0.25 * j), w});
+    }
+  gdx_nurb_surf *plane = Surf(2, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 2, 2, 2}, flat, true);
+  plane->type = 1;
+  gdx_nurb_surf *cyl = Cylinder(2, 3);
+  gdx_nurb_surf *sphere = Sphere(3);
+  struct Case {
+    const char *what;
+    gdx_nurb_surf *s;
+    std::function<double(const Pt &)> off; /* distance from the source */
+    double allowed;                         /* in tolerances */
+  } cases[] = {
+      {"plane", plane, nullptr, 0},
+      {"cylinder", cyl, [](const Pt &X) { return std::fabs(std::hypot(X[0], X[1]) - 2); }, 1},
+      {"sphere", sphere, [](const Pt &X) { return std::fabs(std::hypot(X[0], X[1], X[2]) - 3); }, 2},
+  };
+  for (const Case &c : cases)
+    for (double tol : {1e-2, 1e-4}) {
+      const std::string what = std::string(c.what) + " at " + std::to_string(tol);
+      void *out = nullptr;
+      ASSERT_EQ(gdx__BilinearNurbSurfApprox(0, model, c.s, tol, &out), 0) << what;
+      gdx_nurb_surf *r = Own<gdx_nurb_surf>(out);
+      EXPECT_EQ(r->u_degree, 1);
+      EXPECT_EQ(r->v_degree, 1);
+      EXPECT_EQ(r->rational, 0);
+      EXPECT_EQ(r->type, 0);
+      EXPECT_EQ(r->hdr.owner, c.s->hdr.owner);
+      const int nu = r->num_of_u_ctrl_pts, nv = r->num_of_v_ctrl_pts;
+      const double *U = r->u_knots, *V = r->v_knots;
+      EXPECT_EQ(U[0], c.s->u_bounds[0]);
+      EXPECT_EQ(U[nu + 1], c.s->u_bounds[1]);
+      EXPECT_EQ(V[0], c.s->v_bounds[0]);
+      EXPECT_EQ(V[nv + 1], c.s->v_bounds[1]);
+      if (!c.off) {
+        EXPECT_EQ(nu, 2) << what;
+        EXPECT_EQ(nv, 2) << what;
+      }
+      double worst = 0;
+      for (int k = 1; k <= nu; k++)
+        for (int l = 1; l <= nv; l++) {
+          EXPECT_LT(Dist(SurfAt(r, U[k], V[l]), SurfAt(c.s, U[k], V[l])), 1e-12 * SurfSize(c.s)) << what;
+          if (c.off && k < nu && l < nv)
+            worst = std::max(worst, c.off(SurfAt(r, (U[k] + U[k + 1]) / 2, (V[l] + V[l + 1]) / 2)));
+        }
+      EXPECT_LE(worst, c.allowed * tol * (1 + 1e-9)) << what;
+      if (c.s == cyl) {
+        EXPECT_EQ(r->v_closed, 1) << what << ": the full turn closes";
+      }
+    }
+  void *out = nullptr;
+  EXPECT_EQ(gdx__BilinearNurbSurfApprox(0, model, cyl, 0, &out), GDX_BADDATA);
+  EXPECT_EQ(gdx__ApproxDepth(), 0);
+  msg_DiscardPending();
+}
+
 /* Segments between knots of multiplicity at least the degree get
 ** intervals in proportion to their control polygons' lengths (the mean
 ** over the lines across); the points stay where they were, at the mapped

@@ -317,6 +317,38 @@ TEST_F(SurfOffsetTest, ExtrudedFormsOffsetTheirDirectrix) {
       }
 }
 
+/* Revolved forms with a planar profile offset the profile in its plane
+** and turn it again (type 6); a profile off any plane takes the general
+** method (type 10).  Either way every point lies at the offset distance
+** within 2 tol, on the normal's side. */
+TEST_F(SurfOffsetTest, RevolvedFormsOffsetTheirProfile) {
+  const double h = std::sqrt(0.5);
+  gdx_nurb_curve *cubic = Curve(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
+                                {2, 0, 0, 1, 3, 0, 1, 1, 2.5, 0, 2, 1, 3.5, 0, 3, 1, 3, 0, 4, 1});
+  gdx_nurb_curve *arc = Curve(2, {0, 0, 0, 1, 1, 1}, {4, 0, 0, 1, 4 * h, 0, 2 * h, h, 2, 0, 2, 1}, true);
+  gdx_nurb_curve *twisted = Curve(3, {0, 0, 0, 0, 1, 1, 1, 1}, {2, 0, 0, 1, 3, 0.5, 1, 1, 2.5, -0.4, 2, 1, 3, 0.3, 3, 1});
+  struct Case {
+    const char *what;
+    gdx_nurb_curve *profile;
+    double sweep;
+    int type;
+  } cases[] = {{"cubic, part turn", cubic, 2.0, 6},
+               {"cubic, full turn", cubic, 2 * kPi, 6},
+               {"arc, part turn", arc, 4.0, 6},
+               {"twisted profile", twisted, 2.0, 10}};
+  for (const Case &c : cases)
+    for (int flags : {0, GDX__REV_CIRCLE_IN_U})
+      for (double d : {0.3, -0.25}) {
+        const std::string what = std::string(c.what) + (flags ? " (circle in u)" : "") + ", d " + std::to_string(d);
+        gdx_nurb_surf *s = Revolve(c.profile, 0.2, 0.2 + c.sweep, {0, 0, 0}, flags);
+        MSG_ID st;
+        gdx_nurb_surf *r = Offset(s, d, 1e-3, 6, &st);
+        ASSERT_EQ(st, 0) << what;
+        EXPECT_EQ(r->type, c.type) << what;
+        ExpectOffset(s, r, d, 1e-3, what, Searched(s), 9);
+      }
+}
+
 /* A form code the data does not bear out sends the surface to the
 ** general method (type 10), which still offsets it within 2 tol: a bent
 ** "plane", a frustum and an ellipsoid.  A barrel (end circles of one
