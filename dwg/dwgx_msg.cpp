@@ -86,6 +86,8 @@ MSG_ID dwgx__Post(MSG_LEVEL level, MSG_ID id, ...)
 
 void dwgx__CheckLibrary(void)
 {
-  if (dwg_ErrorCode != 0)
+  if (dwg_ErrorCode != 0) {
     dwgx__Post(MSG_ERROR, DWGW_LIBRARY_ERROR, dwg_ErrorMessage((int16_t)dwg_ErrorCode));
+    dwg_ErrorCode = 0;
+  }
 }

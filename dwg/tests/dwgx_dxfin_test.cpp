@@ -3,6 +3,7 @@
 // record the library refuses.
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "dwgx_fixture.h"
 #include "dxf/dxr.h"
@@ -64,6 +65,20 @@ TEST_P(DwgxFromDxf, EveryRecordReachesTheLibrary)
   int family, member;
   g_all.clear();
   ASSERT_EQ(mda_ForEachEntity(0, model, [](MDA_PTR p) { return g_all.push_back(p), 0; }), 0);
+  // What a block definition lists is in that block, whatever the member's
+  // flag says (the reader leaves an ATTDEF's at top level).
+  std::set<MDA_PTR> listed;
+  for (MDA_PTR ptr : g_all) {
+    dwgx__TypeOf(ptr, &family, &member);
+    if (family != TXL_FAM_BLOCK) continue;
+    txl_BlockRec *b;
+    ASSERT_EQ(mda_LockEntity(0, ptr, (void **)&b), 0);
+    if (strcmp(b->name, "*MODEL_SPACE") != 0 && strcmp(b->name, "*PAPER_SPACE") != 0) {
+      for (int32_t i = 0; b->attdefs && i < b->attdef_count; i++) listed.insert(b->attdefs[i]);
+      for (int32_t i = 0; b->entities && i < b->entity_count; i++) listed.insert(b->entities[i]);
+    }
+    mda_UnlockEntity(0, ptr);
+  }
   for (MDA_PTR ptr : g_all) {
     dwgx__TypeOf(ptr, &family, &member);
     int kind = KindOf(family);
@@ -72,7 +87,7 @@ TEST_P(DwgxFromDxf, EveryRecordReachesTheLibrary)
     if (r13 && version != 13) continue;
     txl_EntityPrefix *e;
     ASSERT_EQ(mda_LockEntity(0, ptr, (void **)&e), 0);
-    bool top = !e->eh.inblock, paper = e->eh.paperspace != 0;
+    bool top = !e->eh.inblock && !listed.count(ptr), paper = e->eh.paperspace != 0;
     int32_t subs = 0;
     if (kind == DWG_POLYLINE) subs = 1;   // its SEQEND
     if (kind == DWG_INSERT) subs = ((txl_InsertRec *)e)->attrib_count > 0;
