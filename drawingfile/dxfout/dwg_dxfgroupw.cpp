@@ -105,12 +105,18 @@ void dwg__DxfTrimExponent(char *text)
   memmove(e + 2, e + 3, strlen(e + 3) + 1);
 }
 
-/* The value text of a real of 1e16 or more. */
-static int16_t dwg__DxfExponentLine(FILE *f, double value)
+/* The value line of a real: below 1e16 the fixed format with at most
+** limit trailing zeros cut, else the exponent format. */
+static int16_t dwg__DxfRealLine(FILE *f, double v, const char *fixed, int limit)
 {
   char text[64];
-  snprintf(text, sizeof text, dwg_State->dxf_number.exponent_format, value);
-  dwg__DxfTrimExponent(text);
+  if (!(fabs(v) < 1e16)) {
+    snprintf(text, sizeof text, dwg_State->dxf_number.exponent_format, v);
+    dwg__DxfTrimExponent(text);
+  } else {
+    snprintf(text, sizeof text, fixed, v);
+    dwg__DxfTrimZeros(text, limit);
+  }
   return fprintf(f, "%s\n", text) >= 0;
 }
 
@@ -127,11 +133,7 @@ int16_t dwg_DxfWriteDoubleGroup(dwg_Slot slot, int16_t code, const double *value
   if (((bits >> 52) & 0x7FF) == 0) v = 0.0;
   if (fabs(v) <= n->zero_threshold)
     return fputs(n->keep_negative_zero && v < 0 ? "-0.0\n" : "0.0\n", f) != EOF;
-  if (!(fabs(v) < 1e16)) return dwg__DxfExponentLine(f, v);
-  char text[64];
-  snprintf(text, sizeof text, n->fixed_format, v);
-  dwg__DxfTrimZeros(text, n->digits - 1);
-  return fprintf(f, "%s\n", text) >= 0;
+  return dwg__DxfRealLine(f, v, n->fixed_format, n->digits - 1);
 }
 
 int16_t dwg_DxfWriteFullDoubleGroup(dwg_Slot slot, int16_t code, const double *value)
@@ -140,11 +142,7 @@ int16_t dwg_DxfWriteFullDoubleGroup(dwg_Slot slot, int16_t code, const double *v
   if (!dwg__DxfCode(slot, &f, code)) return 0;
   double v = *value;
   if (dwg_DxfIsBinary(slot)) return dwg__DxfPut(f, &v, 8);
-  if (!(fabs(v) < 1e16)) return dwg__DxfExponentLine(f, v);
-  char text[64];
-  snprintf(text, sizeof text, "%.16f", v);
-  dwg__DxfTrimZeros(text, 15);
-  return fprintf(f, "%s\n", text) >= 0;
+  return dwg__DxfRealLine(f, v, "%.16f", 15);
 }
 
 int16_t dwg_DxfWriteStringGroup(dwg_Slot slot, int16_t code, const char *text)
