@@ -293,7 +293,9 @@ void dwg_ReadHeaderOld(dwg_Slot slot, dwg_HeaderRecord *header, int32_t further)
   if (header->mirrtext != 0 && header->mirrtext != 1) header->mirrtext = 0;
   rs->mirrtext_present = rs->record_size >= 81;
   if (!rs->mirrtext_present) header->mirrtext = 0;
-  if (v < 4 || header->dwgcodepage < 0 || header->dwgcodepage >= DWG_CODEPAGES) header->dwgcodepage = 0;
+  /* The code page (from version code 3 on): only release 11/12 files
+  ** hold one, and a number past the library's names is none. */
+  if (v >= 3 && (v < 4 || header->dwgcodepage < 0 || header->dwgcodepage >= DWG_CODEPAGES)) header->dwgcodepage = 0;
   if (header->treedepth == 0) header->treedepth = 3020;
   if (v >= 3) {
     for (int t = DWG_OT_UCS; t <= DWG_OT_VPORT; t++)

@@ -8,6 +8,8 @@
 #ifndef ZV_DRAWINGFILE_READ_TESTS_DWGT_READ_H
 #define ZV_DRAWINGFILE_READ_TESTS_DWGT_READ_H
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,23 +87,20 @@ inline F DwgtEntry(int n) {
   return reinterpret_cast<F>(dwg_DwgReaders[n]);
 }
 
-template <typename T>
-inline std::vector<T> DwgtStreamItems(dwg_StreamData *block) {
-  std::vector<T> out;
+inline std::string DwgtStreamBytes(dwg_StreamData *block) {
+  std::string out((size_t)dwg_StreamDataLength(block), '\0');
   dwg_Stream *s = block ? dwg_StreamOpenRead(block) : nullptr;
-  T item;
-  while (s && dwg_StreamRead(s, &item, (int16_t)sizeof item) == (int16_t)sizeof item) out.push_back(item);
+  for (size_t at = 0; s && at < out.size(); at += 256)
+    dwg_StreamRead(s, &out[at], (int16_t)std::min<size_t>(256, out.size() - at));
   if (s) dwg_StreamClose(s);
   return out;
 }
 
-inline std::string DwgtStreamBytes(dwg_StreamData *block) {
-  std::string out;
-  dwg_Stream *s = block ? dwg_StreamOpenRead(block) : nullptr;
-  char piece[256];
-  int16_t n;
-  while (s && (n = dwg_StreamRead(s, piece, sizeof piece)) > 0) out.append(piece, (size_t)n);
-  if (s) dwg_StreamClose(s);
+template <typename T>
+inline std::vector<T> DwgtStreamItems(dwg_StreamData *block) {
+  std::string bytes = DwgtStreamBytes(block);
+  std::vector<T> out(bytes.size() / sizeof(T));
+  if (!out.empty()) memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
   return out;
 }
 
