@@ -23,9 +23,12 @@
 **  14. symbol tables, classes and objects
 **  15. drawings: slots, new drawings, standard records, shapes, closing
 **  16. entities: buffers and entity lists
+**  17. the release-13 writer: bit writer, check values, object map writer,
+**      trailing sections, entity preparation, table and object writers
+**  19. reading entities
 **  20. reading DWG files: the file head, the header variables, tables,
 **      blocks, classes and objects
-** and later sections add the writers and the other readers.
+** and later sections add the other writers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
 ** failure and leave the reason in dwg_ErrorCode (section 1); operations
@@ -102,6 +105,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 /* ==== 1. Types, limits and error codes ================================= */
 
@@ -163,7 +167,8 @@ typedef struct dwg_Handle {
 #define DWG_ERR_NOT_BUILT     207    /* not available in this build */
 #define DWG_ERR_DXF_INPUT     208    /* DXF is not read by this library */
 #define DWG_ERR_BLOCK_FRAME   209    /* entities not framed by BLOCK/ENDBLK */
-#define DWG_ERR_LAST          209
+#define DWG_ERR_WRITE         210    /* a write to the output file failed */
+#define DWG_ERR_LAST          210
 
 /* The library's error code (0 = none): every failing operation sets it;
 ** start-up and the top-level operations (open, save, new drawing, the
@@ -259,7 +264,9 @@ typedef struct dwg_GlobalState {
   dwg_Handle second_constant;       /* seeds the handle seed */
   dwg_Handle handle_seed;           /* the first handle of a new drawing */
   /* Work buffers: 1 is the extended-data buffer of the readers (its used
-  ** length in xdata_length), 3 the object buffer of the bit reader. */
+  ** length in xdata_length) and of the bit writer, 2 the output buffer of
+  ** the bit writer, 3 the object buffer of the bit reader, 4 the object
+  ** map writer's block buffer and the copy buffer of the writers. */
   uint8_t *work1;                   /* DWG_WORK_SMALL */
   uint8_t *work2;                   /* DWG_WORK_SMALL */
   uint8_t *work3;                   /* DWG_OBJECT_BUFFER */
@@ -278,6 +285,11 @@ typedef struct dwg_GlobalState {
   struct dwg_StreamData *object_stream;
   /* The elevation the DXF entity writer takes from the data buffer. */
   double current_elevation;
+  /* The bit writer in use and the slot it belongs to (section 17). */
+  struct dwg_BitWriter *writer;
+  dwg_Slot writer_slot;
+  /* The sub-entities of the complex entity just read (DWG_SUB_*). */
+  dwg_Handle entity_subs[3];
   /* The record read cursor of the pre-R13 readers (section 20) and the
   ** end it never passes; a take that would pass it reads nothing and
   ** sets read_overflow. */
@@ -928,9 +940,9 @@ typedef struct dwg_ReadState {
   ** 32766 and 32767 above version code 3, else 255 and 256. */
   uint16_t byblock_index;
   uint16_t bylayer_index;
-  /* Texts and lists cut to their fields, and whether the host was told. */
+  /* Texts and lists cut to their fields (the host is told once, as the
+  ** entity reader tells its notices). */
   uint32_t cuts;
-  uint8_t cut_noticed;
   /* ---- Pre-R13 files ---- */
   uint8_t head[14];                 /* file bytes 6-19 */
   uint16_t record_size;             /* bytes 17-18, the header's generation */
@@ -963,14 +975,14 @@ typedef struct dwg_ReadState {
   int32_t dictionary_count;         /* entries of the searched dictionary */
   uint32_t counts[DWG_OLD_TABLES];  /* records of each table */
   dwg_Handle current_vport;         /* the current viewport's entity */
-  dwg_BlockChain model, paper;      /* the chains of the two space blocks */
-  /* Block walk: the next block, a window of block-record handles from
-  ** window_start (65535: none loaded) and the chain of the block just read. */
+  /* Block walk: the next block and a window of block-record handles from
+  ** window_start (65535: none loaded).  The chains of the space blocks and
+  ** of the block just read go to the entity walk (ctx->walk) and to
+  ** ctx->space_entities. */
   uint32_t block_index;
   uint32_t window_start;
   uint16_t window_count;
   dwg_Handle window[DWG_BLOCK_WINDOW];
-  dwg_BlockChain block;
   /* The class numbers the class pass notes for the readers: the binary
   ** entity class and the binary object class (0: none). */
   uint16_t class_entity, class_object;
@@ -1003,6 +1015,35 @@ typedef struct dwg_ShapeCacheEntry {
   char name[32];                    /* not terminated at 32 characters */
 } dwg_ShapeCacheEntry;
 
+/* The walk of the entity reader over one drawing: where it stands in
+** the chain it reads, what a complex entity left pending, and the chain
+** heads it was started with.  Valid from a begin entry (section 19) to
+** the end of that pass. */
+typedef struct dwg_EntityWalk {
+  dwg_Handle next;                  /* the entity to read next; null: none */
+  uint8_t switched;                 /* 0 paper-space chain; 1 model space or a block */
+  uint8_t block_mode;               /* 1 while a block's entities are read */
+  uint8_t complex;                  /* 0 none, 1 block end pending, 2 chain end pending */
+  uint8_t passed_over;              /* the entity just returned was passed over */
+  dwg_Handle resume;                /* where the walk goes on after a complex entity */
+  dwg_Handle last_sub;              /* its last attribute or vertex */
+  dwg_Handle seqend;                /* its SEQEND */
+  /* The chains: paper space and model space, and the block being read
+  ** (its BLOCK entity, its first and last entity and its ENDBLK, set by
+  ** the caller of the block-entities entry). */
+  dwg_Handle paper_first, paper_last;
+  dwg_Handle model_first, model_last;
+  dwg_Handle block_entity, block_first, block_last, block_end;
+  /* The widths of the last 2-D polyline read: its vertices' defaults. */
+  double poly_start_width, poly_end_width;
+  /* One bit per object-map record met in this pass: a link back to one
+  ** of them ends the pass instead of going round for ever. */
+  uint8_t *visited;
+  uint32_t visited_room;            /* bytes of visited */
+  uint32_t texts_cut;               /* entity texts cut to their fields */
+  uint32_t kinds_noticed;           /* notices given once per drawing */
+} dwg_EntityWalk;
+
 /* The context of one drawing.  The spine uses the fields below; the
 ** drawing, reading and writing parts add theirs. */
 typedef struct dwg_DrawingContext {
@@ -1021,11 +1062,13 @@ typedef struct dwg_DrawingContext {
   struct dwg_HeaderRecord *header;  /* null until the drawing has one */
   struct dwg_RecordList *model_space;   /* the entity lists of the two */
   struct dwg_RecordList *paper_space;   /*   space blocks */
-  /* The begin and end entities of the model- and paper-space blocks. */
+  /* The begin and end entities of the model- and paper-space blocks:
+  ** model space's BLOCK and ENDBLK, then paper space's. */
   dwg_Handle space_entities[4];
   uint8_t close_after_read;         /* 1: the input file is closed already */
-  /* Stream blocks of the header-level and the drawing-level data and a
-  ** work block, freed with the drawing when set. */
+  /* Stream blocks of the header-level data, the drawing's two preview
+  ** images (image_flags) and a work block, freed with the drawing when
+  ** set. */
   struct dwg_StreamData *header_streams[3];
   struct dwg_StreamData *drawing_streams[2];
   void *work_block;
@@ -1035,11 +1078,16 @@ typedef struct dwg_DrawingContext {
   dwg_ShapeCacheEntry shapes[10];
   int16_t shape_count;
   int16_t shape_oldest;
+  /* An output slot's file, opened for writing and reading back. */
+  FILE *output;
+  /* The release-13 writer's state while the slot is saved (section 17). */
+  struct dwg_R13Save *r13;
+  /* Which preview images drawing_streams holds: bit 0 the BMP (stream
+  ** 0), bit 1 the WMF (stream 1). */
+  uint8_t image_flags;
+  dwg_EntityWalk walk;              /* the entity reader's (section 19) */
   /* What the DWG readers found in the file's head (section 20). */
   dwg_ReadState read;
-  /* Which preview images drawing_streams holds: bit 0 the first (stream
-  ** 0), bit 1 the second (stream 1). */
-  uint8_t image_flags;
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */
@@ -2216,6 +2264,299 @@ int16_t dwg_RemoveEntity(dwg_Slot slot, dwg_RecordList *list, const dwg_Handle *
 /* Frees the streams of an entity (the pointers cleared).  1. */
 int16_t dwg_FreeEntityStreams(dwg_EntityHeader *header, dwg_EntityData *data);
 
+/* ==== 17. The release-13 writer ======================================== */
+
+/* The release-13 writer builds every object in memory as a string of
+** bit-coded values (the codes of section 10, written most significant bit
+** first), then writes it to the output file as its size, its bytes and a
+** check value.  Its state lives in the context of the output slot (an
+** output file takes a slot of its own, with a drawing's context); the
+** drawing saved is named in that state.
+**
+** Decisions taken here, once:
+**  - Bits are assembled in work buffer 2 (DWG_BITS_BUFFER bytes); a full
+**    buffer moves to the writer's chunk list, so an object of any size
+**    costs no reallocation.  A buffer the chunk list refuses fails the
+**    object at its end (146), never leaves a hole in it.
+**  - The places the end of an object patches or reads (the size-in-bits
+**    placeholder, the handle-area mark) are kept as bit positions from the
+**    object's first bit, so extended data and graphics of any length put
+**    them anywhere in the chunks.
+**  - Every write to the output file is checked: a failed write sets error
+**    210 (DWG_ERR_WRITE) with the file offset where it failed, and the
+**    operation that wrote gives 0.
+**  - A TV longer than 65535 bytes is cut to 65535 (its BS length cannot
+**    hold more); callers that must say so check the length first.
+**  - Extended data: an application block that would take the object's
+**    extended data past the 16384 bytes a reader's buffer holds, and items
+**    before the first application (they belong to none), are left out
+**    with notice DWG_NOTICE_XDATA_DROPPED.
+**  - Object-map entries carry 32-bit offsets; an offset beyond 2^31 - 1 is
+**    refused (206), an object with the null handle too (205).  Runs are
+**    merged through a heap (n log n in the number of runs); duplicates are
+**    found across map blocks as well as within one (153).
+**  - The second file header's 16 fixed bytes are the version mark AC1012
+**    and ten zero bytes (drawingfile/README.md); its two leading values,
+**    the locators and the handle table come from the save state.
+*/
+
+#define DWG_BITS_BUFFER   16384     /* the output buffer, work buffer 2 */
+#define DWG_ERR_CHUNK_LIST    146   /* an object's buffer refused by its chunk list */
+#define DWG_ERR_MAP_DUPLICATE 153   /* two objects have one handle */
+#define DWG_ERR_MAP_WRITE     203   /* the object map cannot be written */
+#define DWG_MAP_RUN       1365      /* entries buffered before a run is sorted */
+#define DWG_MAP_BLOCK     2032      /* a map block closes at this many bytes */
+#define DWG_COPY_PIECE    8192      /* pieces of dwg_CopyStreamToFile */
+
+/* Notices given to the host's notice hook when a writer leaves something
+** out of a file. */
+#define DWG_NOTICE_XDATA_DROPPED 201   /* extended data an object cannot carry */
+#define DWG_NOTICE_NO_R13_TYPE   202   /* an entity kind without a release-13 type */
+
+/* The bit writer of one output. */
+typedef struct dwg_BitWriter {
+  uint32_t start;                   /* file offset of the object's size field */
+  int16_t buffers;                  /* full buffers moved to the chunk list */
+  uint32_t bit;                     /* bits used in the output buffer */
+  dwg_RecordList *chunks;           /* the full buffers of the object */
+  uint8_t refused;                  /* the chunk list refused a buffer */
+  uint64_t size_place;              /* bit position of the size-in-bits RL */
+  uint64_t handles_mark;            /* bit position of the handle area */
+  /* The second and third owner link of dwg_BitsWriteOwnerLinks. */
+  dwg_Handle spare[2];
+  /* Links of the entity being written (dwg_PrepareEntityR13). */
+  dwg_Handle current;               /* the entity's own handle */
+  dwg_Handle owner;
+  dwg_Handle previous;
+  dwg_Handle next;
+  uint8_t no_links;
+  uint8_t bylayer_ltype;            /* the entity's line type is BYLAYER */
+  dwg_Handle last_main;             /* the last entity that links to the next */
+  dwg_Handle saved_owner;           /* the head of the complex entity */
+  dwg_Handle saved_owner2;
+  uint8_t in_complex;
+} dwg_BitWriter;
+
+/* One object-map entry: the object's handle and the file offset of its
+** size field (12 bytes). */
+typedef struct dwg_MapEntry {
+  dwg_Handle handle;
+  uint32_t offset;
+} dwg_MapEntry;
+
+/* The object-map writer: entries buffered DWG_MAP_RUN at a time, each
+** full buffer sorted and kept as one run (one node) of the run list. */
+typedef struct dwg_MapWriter {
+  dwg_MapEntry *entries;            /* null until dwg_MapBegin */
+  uint16_t fill;
+  dwg_RecordList *runs;
+  uint32_t total;                   /* entries in the runs */
+} dwg_MapWriter;
+
+/* The places of the file head's locators. */
+enum {
+  DWG_LOCATOR_HEADER, DWG_LOCATOR_CLASSES, DWG_LOCATOR_MAP, DWG_LOCATOR_TRAILER,
+  DWG_LOCATORS
+};
+
+/* The save state's handle table: the ten control objects, the
+** dictionaries, the space blocks and the two special line types. */
+enum {
+  DWG_R13_BLOCK_CONTROL, DWG_R13_LAYER_CONTROL, DWG_R13_STYLE_CONTROL,
+  DWG_R13_LTYPE_CONTROL, DWG_R13_VIEW_CONTROL, DWG_R13_UCS_CONTROL,
+  DWG_R13_VPORT_CONTROL, DWG_R13_APPID_CONTROL, DWG_R13_DIMSTYLE_CONTROL,
+  DWG_R13_VPENTHDR_CONTROL,
+  DWG_R13_MLINESTYLE_DICT, DWG_R13_GROUP_DICT, DWG_R13_NAMED_DICT,
+  DWG_R13_MODEL_SPACE, DWG_R13_PAPER_SPACE, DWG_R13_BYBLOCK, DWG_R13_BYLAYER,
+  DWG_R13_HANDLES
+};
+
+typedef struct dwg_Locator {
+  uint32_t seeker;                  /* file offset of the section */
+  uint32_t size;
+} dwg_Locator;
+
+/* The release-13 save state of an output slot, from dwg_R13Start to
+** dwg_R13End.  The save driver fills the drawing, the locators, the
+** offsets, the two leading second-header values and the handle table;
+** the writers of this section read them. */
+typedef struct dwg_R13Save {
+  dwg_Slot drawing;                 /* the drawing saved */
+  dwg_BitWriter writer;
+  dwg_MapWriter map;
+  dwg_Locator locators[DWG_LOCATORS];
+  uint32_t image_seeker;            /* the preview-image section */
+  uint32_t object_data;             /* where the object data begin */
+  uint32_t second_values[2];        /* the second header's two leading RL */
+  dwg_Handle handles[DWG_R13_HANDLES];
+  dwg_Handle continuous;            /* the CONTINUOUS line type */
+  /* Ends of the complex entity being written (dwg_PrepareEntityR13). */
+  dwg_Handle vertex_first, vertex_last, vertex_seqend;
+  dwg_Handle attrib_first, attrib_last, attrib_seqend;
+} dwg_R13Save;
+
+/* Takes the slot's save state (zero-filled, no file of its own): 1, or 0
+** with error 7.  A state the slot holds already is ended first. */
+int16_t dwg_R13Start(dwg_Slot slot);
+/* Gives back the save state with its chunk list and object-map writer. */
+void dwg_R13End(dwg_Slot slot);
+
+/* Check value: for each byte, v = (v >> 8) ^ T[(v ^ byte) & 255]. */
+uint16_t dwg_Crc16(uint16_t seed, const void *bytes, uint32_t n);
+/* Stores dwg_Crc16(0, buffer, length - 2) ^ xor_value in the buffer's
+** last two bytes, low byte first (length at least 2). */
+void dwg_CrcStamp(uint8_t *buffer, int16_t length, uint16_t xor_value);
+/* Raw writes to the slot's output file: two bytes low first; four or
+** eight bytes as they lie in memory (eight: the two halves in order).
+** 1, or 0 with error 210 and the offset. */
+int16_t dwg_FileWrite2(dwg_Slot slot, uint16_t value);
+int16_t dwg_FileWrite4(dwg_Slot slot, uint32_t value);
+int16_t dwg_FileWrite8(dwg_Slot slot, uint32_t first, uint32_t second);
+/* n bytes to the slot's output file: 1, or 0 with error 210. */
+int16_t dwg_FileWriteBytes(dwg_Slot slot, const void *bytes, uint32_t n);
+
+/* Value writers: they write at the writer in use (the slot of the last
+** dwg_BitsBeginObject or dwg_BitsBeginSection) and give 1, or -1 when the
+** chunk list refused a full buffer (the object then fails at its end) or
+** no writer is in use. */
+int16_t dwg_BitsWriteBit(uint8_t bit);
+int16_t dwg_BitsWriteShort(uint16_t value);
+int16_t dwg_BitsWriteByte(uint8_t value);
+int16_t dwg_BitsWriteLong(uint32_t value);
+int16_t dwg_BitsWriteRawLong(uint32_t value);
+int16_t dwg_BitsWriteDouble(double value);
+int16_t dwg_BitsWriteRawDouble(double value);
+int16_t dwg_BitsWritePoint2(const double point[2]);
+int16_t dwg_BitsWritePoint3(const double point[3]);
+int16_t dwg_BitsWriteRawPoint2(const double point[2]);
+/* TV: BS length (without the NUL, at most 65535), then the bytes. */
+int16_t dwg_BitsWriteText(const char *text);
+/* n raw bytes (nothing for n below 1). */
+int16_t dwg_BitsWriteBytes(const void *bytes, int32_t n);
+/* H: code (already in the high four bits, 0x50 for code 5) with the
+** handle's significant-byte count, then those bytes. */
+int16_t dwg_BitsWriteHandle(const dwg_Handle *handle, uint8_t code);
+/* H with code kind + 2 (kinds 0-4), any other kind code 0. */
+int16_t dwg_BitsWriteHandleRef(const dwg_HandleRef *ref);
+/* H of target relative to base, as the reader resolves it: equal to the
+** base the code given with no bytes; base + 1 the byte 0x60, base - 1
+** 0x80; else code 10 or 12 with the distance, or code 4 with the target
+** when that is as short. */
+int16_t dwg_BitsWriteRelativeHandle(const dwg_Handle *target, const dwg_Handle *base, uint8_t code);
+/* An entity's graphics stream (8-byte head, then records that open with
+** their u32 length): RL total, RL total, RL record count, the bytes
+** behind the head. */
+int16_t dwg_BitsWriteGraphics(dwg_StreamData *graphics);
+/* Extended data from a stream of dwg_XdataItem items: per application
+** BS size, H code 5 the application (the handle of its 1001 item), the
+** items in their release-13 form; BS 0 at the end (alone without a
+** stream).  slot is the output's (its notices go to the host). */
+int16_t dwg_BitsWriteXdata(dwg_StreamData *xdata, dwg_Slot slot);
+
+/* The release-13 form of one extended-data item into out (room bytes):
+** the code byte (code - 1000) and the value.  The bytes, 0 for an item
+** of group 1001 or a code without a value, -1 when room is too small. */
+int32_t dwg__XdataEncodeR13(const dwg_XdataItem *item, uint8_t *out, uint32_t room);
+
+/* Starts an object: the slot's writer restarted at the file's offset,
+** BS type, H (code, handle), the extended data, for an entity B graphics
+** present and the graphics, the size-in-bits placeholder.  1, or 0 when
+** the slot has no save state or output file. */
+int16_t dwg_BitsBeginObject(dwg_Slot slot, uint16_t type, const dwg_Handle *handle, uint8_t code,
+                            dwg_StreamData *xdata, dwg_StreamData *graphics, uint8_t is_entity);
+/* Notes the current position as the start of the object's handle area. */
+void dwg_BitsMarkHandles(dwg_Slot slot);
+/* Writes the object: MS size, the bytes (with the size in bits at the
+** placeholder), the check value (seed 0xC0C1).  1, or 0 with 146 (a
+** buffer refused) or 210 (a failed write); the writer is emptied. */
+int16_t dwg_BitsEndObject(dwg_Slot slot);
+/* Starts a section whose bytes the caller takes (dwg_BitsTakeSection):
+** the writer restarted, its start position the value given. */
+int16_t dwg_BitsBeginSection(dwg_Slot slot, uint32_t start);
+/* The bytes written since dwg_BitsBeginSection (the last byte padded with
+** 0 bits) in a block of dwg_Alloc that the caller gives back: 1 with
+** *bytes and *n, or 0 (146, or 7 when the block cannot be had).  The
+** writer is emptied. */
+int16_t dwg_BitsTakeSection(dwg_Slot slot, uint8_t **bytes, uint32_t *n);
+/* Bytes the object or section holds so far (a begun byte counts). */
+uint32_t dwg_BitsSize(dwg_Slot slot);
+
+/* Modular numbers of the object map: unsigned from a handle (1-10 bytes)
+** and signed from a long (1-5 bytes); the byte count to *n.  1. */
+int16_t dwg_ModularCharFromHandle(uint8_t *out, const dwg_Handle *handle, uint16_t *n);
+int16_t dwg_ModularCharFromLong(uint8_t *out, int32_t value, uint16_t *n);
+
+/* The object-map writer.  Begin: 1, or 0 (no memory; nothing kept).
+** Add: 1, or 0 (a failed flush, 205 for the null handle, 206 for an
+** offset beyond 2^31 - 1).  Flush sorts the buffered entries into a run:
+** 1, or 0.  Write flushes what is pending, merges the runs into blocks of
+** DWG_MAP_BLOCK bytes and the empty closing block on the slot's output
+** file: the entries written, or 0 (153 with dwg_LastDuplicate for a
+** duplicate handle, 210 for a failed write, 7 without memory; an empty
+** map also gives 0, with no error).  Write always ends the writer. */
+int16_t dwg_MapBegin(dwg_Slot slot);
+int16_t dwg_MapAdd(dwg_Slot slot, const dwg_Handle *handle, uint32_t offset);
+int16_t dwg_MapFlush(dwg_Slot slot);
+int dwg_MapCompare(const dwg_MapEntry *a, const dwg_MapEntry *b);
+int32_t dwg_MapWrite(dwg_Slot slot);
+/* One map block from the block buffer (work buffer 4), whose first two
+** bytes are left for the size: size (size bytes and data, high byte
+** first), the data, the check value high byte first.  1, or 0 (210). */
+int16_t dwg_MapWriteBlock(dwg_Slot slot, uint16_t size);
+
+/* The second file header: sentinel, its bit-coded body (the offset of its
+** sentinel, fixed bits and bytes, the two leading values, the locators of
+** the header variables, classes and object map, the handle records of
+** codes 0-13), the check value, the end sentinel.  code0, code13 and
+** code12 are the handles of those records.  1, or 0 (210). */
+int16_t dwg_WriteSecondHeader(dwg_Slot slot, const dwg_Handle *code0, const dwg_Handle *code13,
+                              const dwg_Handle *code12);
+/* RC significant bytes, RC code, the bytes; at the writer in use. */
+void dwg_WriteHandleRecord(const dwg_Handle *handle, uint8_t code);
+/* The preview-image section of the drawing's images on the output's file,
+** its offset noted as the save state's image seeker.  1, or 0 (210, or
+** 205 when an image stream runs dry). */
+int16_t dwg_WriteImageSection(dwg_Slot drawing, dwg_Slot output);
+/* length bytes of a stream to a file in pieces of DWG_COPY_PIECE: 1, or 0
+** when the stream runs dry (205) or a write fails (210). */
+int16_t dwg_CopyStreamToFile(dwg_StreamData *data, FILE *file, int32_t length);
+/* The value of the first of count (key, value) pairs whose key is the
+** handle, into *value; the null handle when none matches. */
+void dwg_FindHandlePair(const dwg_Handle *handle, const dwg_Handle (*table)[2], dwg_Handle *value,
+                        int32_t count);
+
+/* ==== 19. Reading entities ============================================== */
+
+/* The handles of the complex entity just read, in the library state
+** (dwg_State->entity_subs): an INSERT with attributes its first and last
+** attribute and its SEQEND, a POLYLINE its first and last vertex and its
+** SEQEND; null for any other entity. */
+enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
+
+/* Notices given to the host's notice hook by the entity reader, each at
+** most once per drawing. */
+#define DWG_NOTICE_ENTITY_TEXT_CUT 210   /* a text longer than its field, cut */
+#define DWG_NOTICE_ENTITY_NO_READER 211  /* an entity of a type without a reader */
+#define DWG_NOTICE_ENTITY_REFUSED 212    /* a damaged entity passed over */
+
+/* Reading-callback entry 24: starts the entity pass of a drawing (the
+** paper-space chain, then the model-space chain).  1. */
+int16_t dwg_BeginEntities(dwg_Slot slot);
+/* Reading-callback entry 20: starts the entities of one block, whose
+** chain the caller has placed in the walk (block_first, block_last,
+** block_end).  1. */
+int16_t dwg_BeginBlockEntities(dwg_Slot slot);
+/* Reading-callback entry 8: reads the next entity of the pass into the
+** buffers: its kind, or 0 when the pass has ended (or failed: then the
+** error code is set, 205 with dwg_ErrorOffset for damaged data).
+** *has_xdata is 1 when the entity carried extended data, which is left
+** in work buffer 1 (its length in xdata_length) for the caller.  An
+** entity that cannot be returned (erased, of a type without a reader, or
+** damaged where the walk can still go on past it) gives its kind or type
+** with walk.passed_over set: the caller drops it and reads on. */
+dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
+                                  uint8_t *has_xdata);
+
 /* ==== 20. Reading DWG files: head, header, tables, blocks, classes, objects */
 
 /* The readers behind the DWG reading-callback table.  The open runs them
@@ -2280,8 +2621,8 @@ typedef struct dwg_VportEntityRecord {
 } dwg_VportEntityRecord;
 
 /* The DWG reading-callback table as data (entry 0 and the empty entries 5
-** and 29 null; entries 8, 20 and 24, the entity readers, are filled by
-** the entity pass).  Each entry is called through its own signature. */
+** and 29 null; entries 8, 20 and 24 are the entity readers of section
+** 19).  Each entry is called through its own signature. */
 extern const dwg_AnyFunc dwg_DwgReaders[DWG_CALLBACKS];
 
 /* Raw readers at the file's position (little-endian).  Skip reads n bytes
@@ -2298,9 +2639,11 @@ int16_t dwg__FileCopyToStream(dwg_Slot slot, dwg_StreamData *block, int32_t offs
 
 /* Entry 10: the file head.  Identifies the version (8 for an unknown or
 ** newer mark), reads the header variables into a new header record of the
-** drawing and leaves the sections, tables, chains and handles in
-** ctx->read: 1, or 0 with the error (205 and the offset for damage; no
-** new code when memory fails). */
+** drawing and leaves the sections, tables and handles in ctx->read, the
+** control, dictionary, space-block and line-type handles in the side
+** record, and (release 13) the space blocks' chains in the entity walk
+** (paper_first ... model_last) and ctx->space_entities: 1, or 0 with the
+** error (205 and the offset for damage; no new code when memory fails). */
 int16_t dwg_ReadFileHead(dwg_Slot slot);
 int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header);
 int16_t dwg__ReadOldHead(dwg_Slot slot, dwg_HeaderRecord *header);
@@ -2362,8 +2705,9 @@ int16_t dwg_BeginVportEntities(dwg_Slot slot);
 int16_t dwg_ReadVportEntity(dwg_Slot slot, dwg_VportEntityRecord *record);
 
 /* Block records (entries 21 and 4).  A record read also carries its
-** entity chain or entity offset, base point and path (dwg_BlockRecord),
-** and the chain of the block just read stands in ctx->read.block. */
+** entity chain or entity offset, base point and path (dwg_BlockRecord);
+** the chain of a release-13 block just read stands in the entity walk
+** (ctx->walk.block_entity ... block_end), where entry 20 takes it. */
 int16_t dwg_BeginBlocks(dwg_Slot slot);
 int16_t dwg_ReadBlock(dwg_Slot slot, dwg_BlockRecord *record, uint8_t *has_xdata);
 
@@ -2389,14 +2733,5 @@ int16_t dwg_ReadMlineStyle(dwg_Slot slot, dwg_MlineStyleRecord *record, uint8_t 
 int16_t dwg_ReadOtherObject(dwg_Slot slot, dwg_OtherObjectRecord *record, uint8_t *has_xdata);
 int16_t dwg_SeekNotedOffset(dwg_Slot slot);
 int16_t dwg_StartObjects(dwg_Slot slot);
-
-/* The bits of the current object from the cursor up to its handle data
-** into a new stream (packed high bit first), their count into *bits; and
-** the handle references from the cursor to the object's end into a new
-** stream (dwg_HandleRef items: handle, then code 0-4), their count into
-** *count.  Each gives the block, or null (the object failed, or 129 when
-** no block can be had). */
-dwg_StreamData *dwg__CopyObjectBits(uint32_t *bits);
-dwg_StreamData *dwg__CopyHandleRefs(const dwg_Handle *base, uint32_t *count);
 
 #endif

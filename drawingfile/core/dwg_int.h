@@ -34,6 +34,15 @@ void dwg__CacheSetWaitHook(dwg_PageWaitHook hook);
 /* The published constants (dwg_consts.cpp). */
 extern const char *const dwg__VersionMarks[DWG_VERSIONS];
 extern const char *const dwg__CodePageNames[DWG_CODEPAGES];
+/* The check-value table of dwg_Crc16. */
+extern const uint16_t dwg__CrcTable[256];
+/* Sentinels of the release-13 sections the trailing writers write. */
+extern const uint8_t dwg__SecondHeaderBegin[16];
+extern const uint8_t dwg__SecondHeaderEnd[16];
+extern const uint8_t dwg__ImageBegin[16];
+extern const uint8_t dwg__ImageEnd[16];
+/* The 16 fixed bytes of the second file header. */
+extern const uint8_t dwg__SecondHeaderFixed[16];
 
 /* The names of a drawing's standard records (dwg_consts.cpp). */
 typedef struct dwg__NameTable {

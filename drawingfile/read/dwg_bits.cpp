@@ -30,6 +30,8 @@ static uint64_t dwg__ChunkStart(const dwg_BitState *b)
   return b->first_chunk + (uint64_t)DWG__CHUNK * (uint32_t)(b->chunk_index - 1);
 }
 
+uint64_t dwg__BitsAt(const dwg_BitState *b) { return dwg__ChunkStart(b) * 8 + b->bit; }
+
 uint64_t dwg__BitsLeft(const dwg_BitState *b)
 {
   uint64_t used = dwg__ChunkStart(b) * 8 + b->bit;
@@ -205,10 +207,7 @@ void dwg_BitsReadBytes(void *out, uint16_t n)
 
 void dwg_BitsRead16Bytes(void *out) { dwg_BitsReadBytes(out, 16); }
 
-/* A TV into out (size bytes): a text longer than size - 1 fails the
-** object, or with cut is cut to it and the rest read past.  1, or 0;
-** *was_cut tells a cut. */
-static int16_t dwg__ReadTV(char *out, uint32_t size, bool cut, bool *was_cut)
+int16_t dwg__BitsReadTV(char *out, uint32_t size, bool cut, bool *was_cut)
 {
   dwg_BitState *b = dwg__Begin();
   uint64_t start = b->mark;
@@ -231,13 +230,13 @@ static int16_t dwg__ReadTV(char *out, uint32_t size, bool cut, bool *was_cut)
 int16_t dwg_BitsReadText(char *out, uint32_t size)
 {
   bool was_cut;
-  return dwg__ReadTV(out, size, false, &was_cut);
+  return dwg__BitsReadTV(out, size, false, &was_cut);
 }
 
 int16_t dwg__ReadTextCut(char *out, uint32_t size)
 {
   bool was_cut;
-  int16_t ok = dwg__ReadTV(out, size, true, &was_cut);
+  int16_t ok = dwg__BitsReadTV(out, size, true, &was_cut);
   if (was_cut) dwg__ReadCut(dwg__BitsSlot());
   return ok;
 }
@@ -274,7 +273,7 @@ uint8_t dwg_BitsReadHandleRef(dwg_HandleRef *out)
   return n;
 }
 
-uint8_t dwg__BitsReadCodedHandle(const dwg_Handle *base, dwg_Handle *out)
+void dwg_BitsReadRelHandle(const dwg_Handle *base, dwg_Handle *out)
 {
   dwg_Handle v;
   uint8_t code;
@@ -290,10 +289,7 @@ uint8_t dwg__BitsReadCodedHandle(const dwg_Handle *base, dwg_Handle *out)
     *out = dwg_HandleMake(b - value);
   else
     *out = dwg_HandleMake(b + value);
-  return code;
 }
-
-void dwg_BitsReadRelHandle(const dwg_Handle *base, dwg_Handle *out) { dwg__BitsReadCodedHandle(base, out); }
 
 void dwg_BitsReadHandles3(const dwg_Handle *base, dwg_Handle *out)
 {
@@ -350,8 +346,6 @@ void dwg_BitsSkipBytes(int32_t n)
   }
   dwg_BitsSkipBits(n * 8);
 }
-
-uint64_t dwg__BitsAt(const dwg_BitState *b) { return dwg__ChunkStart(b) * 8 + b->bit; }
 
 void dwg__BitsOverBuffer(dwg_Slot slot, const uint8_t *data, uint32_t size, uint32_t at)
 {

@@ -163,6 +163,10 @@ int16_t dwg_ReadBlock(dwg_Slot slot, dwg_BlockRecord *record, uint8_t *has_xdata
     return 0;
   }
   if (!dwg__ReadBlockHeader13(slot, record, has_xdata)) return 0;
-  rs->block = record->chain;
+  dwg_EntityWalk *w = &ctx->walk;
+  w->block_entity = record->chain.begin;
+  w->block_first = record->chain.first;
+  w->block_last = record->chain.last;
+  w->block_end = record->chain.end;
   return 1;
 }

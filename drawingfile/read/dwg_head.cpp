@@ -165,15 +165,20 @@ static int16_t dwg__ReadControls(dwg_Slot slot, dwg_DrawingContext *ctx, const i
   return 1;
 }
 
-/* A space block's record and its entity chain. */
+/* A space block's record and its entity chain: its first and last entity
+** into the entity walk's chain heads, its BLOCK and ENDBLK entities into
+** the space entities. */
 static int16_t dwg__ReadSpaceBlock(dwg_Slot slot, const dwg_Handle *handle, int64_t place,
-                                   dwg_BlockChain *chain)
+                                   dwg_Handle *first, dwg_Handle *last, dwg_Handle *ends)
 {
   if (!dwg__SeekOrFail(slot, handle, place)) return 0;
   dwg_BlockRecord record;
   uint8_t xdata;
   if (!dwg__ReadBlockHeader13(slot, &record, &xdata)) return 0;
-  *chain = record.chain;
+  *first = record.chain.first;
+  *last = record.chain.last;
+  ends[0] = record.chain.begin;
+  ends[1] = record.chain.end;
   return 1;
 }
 
@@ -274,8 +279,11 @@ int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header)
   if (!dwg_BuildObjectMap(slot) || !dwg__ReadControls(slot, ctx, control_at)) return 0;
   /* The handles behind the ten controls: their H are named by the object
   ** map's place when the map lacks them. */
-  if (!dwg__ReadSpaceBlock(slot, &side->model_space, ctx->map.map_offset, &rs->model) ||
-      !dwg__ReadSpaceBlock(slot, &side->paper_space, ctx->map.map_offset, &rs->paper) ||
+  dwg_EntityWalk *w = &ctx->walk;
+  if (!dwg__ReadSpaceBlock(slot, &side->model_space, ctx->map.map_offset, &w->model_first, &w->model_last,
+                           &ctx->space_entities[0]) ||
+      !dwg__ReadSpaceBlock(slot, &side->paper_space, ctx->map.map_offset, &w->paper_first, &w->paper_last,
+                           &ctx->space_entities[2]) ||
       !dwg__ReadDictionaries(slot, ctx, ctx->map.map_offset))
     return 0;
   /* The BLOCK control counts neither space block; the block walk reads

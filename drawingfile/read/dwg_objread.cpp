@@ -9,6 +9,7 @@
 ** dictionary, then the object's own.
 */
 #include <cstring>
+#include <initializer_list>
 
 #include "drawingfile/read/dwg_read_int.h"
 
@@ -16,7 +17,18 @@
 #define DWG__GROUP 72
 #define DWG__MLINESTYLE 73
 #define DWG__FIRST_CLASS 500
-#define DWG__PIECE 256
+
+/* Closes a stream of dwg__NewEntityStream: the block, or null (given
+** back) when ok is 0, the close fails or the object failed; a failure of
+** the stream's own is 129. */
+static dwg_StreamData *dwg__EndStream(dwg_Stream *s, dwg_StreamData *block, int16_t ok)
+{
+  if (!s || !dwg__EndEntityStream(s, &block)) return nullptr;
+  if (ok && !dwg_BitsFailed()) return block;
+  if (!dwg_BitsFailed()) dwg__Fail(DWG_ERR_ENTITY_STORE, -1);
+  dwg_StreamDataFree(block);
+  return nullptr;
+}
 
 uint16_t dwg_ReadNextObjectKind(dwg_Slot slot)
 {
@@ -58,7 +70,7 @@ static int16_t dwg__HandleStream(const dwg_Handle *self, uint32_t n, dwg_StreamD
   *out = nullptr;
   if (n == 0) return 1;
   dwg_StreamData *block;
-  dwg_Stream *s = dwg__NewStream(&block);
+  dwg_Stream *s = dwg__NewEntityStream(&block);
   int16_t ok = s != nullptr;
   for (uint32_t i = 0; ok && i < n && !dwg_BitsFailed(); i++) {
     dwg_Handle h;
@@ -102,7 +114,7 @@ int16_t dwg_ReadDictionary(dwg_Slot slot, dwg_DictionaryRecord *record, uint8_t 
   if (n > INT16_MAX || (uint64_t)n * 10 > dwg__BitsLeft(b)) return dwg__BitsFail(b);
   record->entry_count = (int16_t)n;
   dwg_StreamData *names, *entries = nullptr;
-  dwg_Stream *s = dwg__NewStream(&names);
+  dwg_Stream *s = dwg__NewEntityStream(&names);
   int16_t ok = s != nullptr;
   for (uint32_t i = 0; ok && i < n && !b->failed; i++) {
     char name[sizeof(dwg_DictionaryEntry::name)];
@@ -111,7 +123,7 @@ int16_t dwg_ReadDictionary(dwg_Slot slot, dwg_DictionaryRecord *record, uint8_t 
   }
   names = dwg__EndStream(s, names, ok);
   dwg_Stream *in = names ? dwg_StreamOpenRead(names) : nullptr;
-  dwg_Stream *out = in ? dwg__NewStream(&entries) : nullptr;
+  dwg_Stream *out = in ? dwg__NewEntityStream(&entries) : nullptr;
   ok = out && dwg__ObjectLinks(&record->handle, &record->reactors, nullptr);
   for (uint32_t i = 0; ok && i < n && !b->failed; i++) {
     dwg_DictionaryEntry e;
@@ -178,7 +190,7 @@ int16_t dwg_ReadMlineStyle(dwg_Slot slot, dwg_MlineStyleRecord *record, uint8_t 
   uint8_t n = dwg_BitsReadRawChar();
   record->element_count = n;
   dwg_StreamData *block = nullptr;
-  dwg_Stream *s = n ? dwg__NewStream(&block) : nullptr;
+  dwg_Stream *s = n ? dwg__NewEntityStream(&block) : nullptr;
   int16_t ok = n == 0 || s != nullptr;
   for (int i = 0; ok && i < n && !b->failed; i++) {
     dwg_MlineStyleElement e;
@@ -198,62 +210,6 @@ int16_t dwg_ReadMlineStyle(dwg_Slot slot, dwg_MlineStyleRecord *record, uint8_t 
     return 0;
   }
   return 1;
-}
-
-dwg_StreamData *dwg__CopyObjectBits(uint32_t *bits)
-{
-  *bits = 0;
-  dwg_BitState *b = dwg__Begin();
-  uint64_t at = dwg__BitsAt(b);
-  if (b->failed || at > b->size_bits) {
-    dwg__BitsFail(b);
-    return nullptr;
-  }
-  uint64_t n = b->size_bits - at;
-  dwg_StreamData *block;
-  dwg_Stream *s = dwg__NewStream(&block);
-  int16_t ok = s != nullptr;
-  uint8_t piece[DWG__PIECE];
-  uint64_t left = n;
-  while (ok && left > 0 && !b->failed) {
-    int16_t k = 0;
-    for (; k < DWG__PIECE && left >= 8; k++, left -= 8) piece[k] = dwg_BitsReadRawChar();
-    if (k < DWG__PIECE && left > 0 && left < 8) {
-      /* The last bits, from the high bit down. */
-      uint8_t last = 0;
-      for (uint64_t i = 0; i < left; i++) last = (uint8_t)(last | dwg_BitsReadBit() << (7 - i));
-      piece[k++] = last;
-      left = 0;
-    }
-    ok = dwg_StreamWrite(s, piece, k);
-  }
-  block = dwg__EndStream(s, block, ok);
-  if (block) *bits = (uint32_t)n;
-  return block;
-}
-
-dwg_StreamData *dwg__CopyHandleRefs(const dwg_Handle *base, uint32_t *count)
-{
-  *count = 0;
-  dwg_BitState *b = dwg__Bits();
-  dwg_StreamData *block;
-  dwg_Stream *s = dwg__NewStream(&block);
-  int16_t ok = s != nullptr;
-  uint32_t n = 0;
-  /* Every H up to the object's end; a last byte's padding is no H. */
-  while (ok && dwg__BitsLeft(b) >= 8) {
-    uint8_t item[9];
-    dwg_Handle h;
-    uint8_t code = dwg__BitsReadCodedHandle(base, &h);
-    if (b->failed) break;
-    memcpy(item, h.b, 8);
-    item[8] = (uint8_t)(code >= 2 && code <= 6 ? code - 2 : 4);
-    ok = dwg_StreamWrite(s, item, sizeof item);
-    n++;
-  }
-  block = dwg__EndStream(s, block, ok);
-  if (block) *count = n;
-  return block;
 }
 
 int16_t dwg_ReadOtherObject(dwg_Slot slot, dwg_OtherObjectRecord *record, uint8_t *has_xdata)
@@ -278,19 +234,21 @@ int16_t dwg_ReadOtherObject(dwg_Slot slot, dwg_OtherObjectRecord *record, uint8_
     uint32_t n = dwg_BitsReadLong();
     if ((uint64_t)n * 8 > dwg__BitsLeft(b)) return dwg__BitsFail(b);
     dwg_StreamData *block;
-    dwg_Stream *s = dwg__NewStream(&block);
+    dwg_Stream *s = dwg__NewEntityStream(&block);
     record->data = dwg__EndStream(s, block, s && dwg_StreamCopyFromBits(s, (int32_t)n));
     if (!record->data) return 0;
     record->data_bits = (uint32_t)dwg_StreamDataLength(record->data) * 8;
-  } else {
-    record->data = dwg__CopyObjectBits(&record->data_bits);
-    if (!record->data) return 0;
+  } else if (!dwg__CopyObjectBits(&record->data, &record->data_bits)) {
+    dwg_StreamDataFree(record->data);
+    record->data = nullptr;
+    return 0;
   }
   if (!dwg__ObjectLinks(&record->handle, &record->reactors, nullptr) ||
-      !(record->refs = dwg__CopyHandleRefs(&record->handle, &record->ref_count))) {
-    dwg_StreamDataFree(record->data);
-    dwg_StreamDataFree(record->reactors);
-    record->data = record->reactors = nullptr;
+      !dwg__CopyHandleRefs(&record->refs, &record->ref_count)) {
+    for (dwg_StreamData **block : {&record->data, &record->reactors, &record->refs}) {
+      dwg_StreamDataFree(*block);
+      *block = nullptr;
+    }
     return 0;
   }
   return 1;

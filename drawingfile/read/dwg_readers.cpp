@@ -1,8 +1,7 @@
 /*
 ** dwg_readers.cpp -- the DWG reading-callback table as data: the reader
 ** of each entry the open calls, by entry number.  Entry 0 and the empty
-** entries 5 and 29 hold nothing; the entity readers (entries 8, 20 and
-** 24) stand with the entity pass.
+** entries 5 and 29 hold nothing.
 */
 #include "drawingfile/read/dwg_read_int.h"
 
@@ -17,7 +16,7 @@ const dwg_AnyFunc dwg_DwgReaders[DWG_CALLBACKS] = {
     nullptr,                        /*  5 */
     E(dwg_ReadClass),               /*  6 */
     E(dwg_ReadDimstyle),            /*  7 */
-    nullptr,                        /*  8 the next entity */
+    E(dwg_ReadNextEntity),          /*  8 */
     E(dwg_ReadGroup),               /*  9 */
     E(dwg_ReadFileHead),            /* 10 */
     E(dwg_ReadLayer),               /* 11 */
@@ -29,11 +28,11 @@ const dwg_AnyFunc dwg_DwgReaders[DWG_CALLBACKS] = {
     E(dwg_ReadView),                /* 17 */
     E(dwg_ReadVport),               /* 18 */
     E(dwg_ReadVportEntity),         /* 19 */
-    nullptr,                        /* 20 begin the entities of one block */
+    E(dwg_BeginBlockEntities),      /* 20 */
     E(dwg_BeginBlocks),             /* 21 */
     E(dwg_BeginClasses),            /* 22 */
     E(dwg_StartDimstyleTable),      /* 23 */
-    nullptr,                        /* 24 begin the entity pass */
+    E(dwg_BeginEntities),           /* 24 */
     E(dwg_StartLayerTable),         /* 25 */
     E(dwg_StartLtypeTable),         /* 26 */
     E(dwg_SeekNotedOffset),         /* 27 */

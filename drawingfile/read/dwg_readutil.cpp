@@ -14,9 +14,7 @@ void dwg__ReadCut(dwg_Slot slot)
   dwg_DrawingContext *ctx = dwg_Context(slot);
   if (!ctx) return;
   ctx->read.cuts++;
-  if (ctx->read.cut_noticed) return;
-  ctx->read.cut_noticed = 1;
-  if (dwg_State && dwg_State->notice) dwg_State->notice(DWG_NOTICE_READ_CUT);
+  dwg__NoticeOnce(ctx, DWG_NOTICE_READ_CUT);
 }
 
 void dwg__ReadRef(const dwg_Handle *self, dwg_Handle *out) { dwg_BitsReadRelHandle(self, out); }
@@ -59,26 +57,3 @@ int32_t dwg__ObjectOfType(dwg_Slot slot, int32_t type, dwg_Handle *handle, uint8
   return t;
 }
 
-dwg_Stream *dwg__NewStream(dwg_StreamData **block)
-{
-  *block = dwg_StreamDataNew();
-  dwg_Stream *s = *block ? dwg_StreamOpenWrite(*block) : nullptr;
-  if (!s) {
-    dwg_StreamDataFree(*block);
-    *block = nullptr;
-  }
-  return s;
-}
-
-dwg_StreamData *dwg__EndStream(dwg_Stream *s, dwg_StreamData *block, int16_t ok)
-{
-  if (s && !dwg_StreamCloseWrite(s)) {
-    dwg_StreamClose(s);
-    ok = 0;
-  }
-  bool failed = dwg_BitsFailed();
-  if (s && ok && !failed) return block;
-  if (!failed) dwg__Fail(DWG_ERR_ENTITY_STORE, -1);
-  dwg_StreamDataFree(block);
-  return nullptr;
-}

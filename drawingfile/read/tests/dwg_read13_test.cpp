@@ -74,8 +74,16 @@ TEST_F(DwgRead13, TheDrawingReadsBackRecordForRecord) {
   EXPECT_EQ(rs.dictionary_count, 1);
   EXPECT_EQ(rs.locator_count, 5);
   EXPECT_EQ(rs.image_seeker, d.file.preview_at);
-  EXPECT_SAME_RECORD(rs.model, d.blocks[2].chain, "the model-space chain");
-  EXPECT_SAME_RECORD(rs.paper, d.blocks[3].chain, "the paper-space chain");
+  const dwg_EntityWalk &w = f.ctx()->walk;
+  EXPECT_EQ(V(w.model_first), H_MS_FIRST);
+  EXPECT_EQ(V(w.model_last), H_MS_LAST);
+  EXPECT_EQ(V(w.paper_first), 0u);
+  EXPECT_EQ(V(w.paper_last), 0u);
+  const uint64_t ends[] = {H_MS_BEGIN, H_MS_END, H_PS_BEGIN, H_PS_END};
+  for (int i = 0; i < 4; i++) EXPECT_EQ(V(f.ctx()->space_entities[i]), ends[i]) << i;
+  // The block just read gives its chain to the walk of its entities.
+  EXPECT_EQ(V(w.block_entity), H_PS_BEGIN);
+  EXPECT_EQ(V(w.block_end), H_PS_END);
   EXPECT_EQ(f.ctx()->image_flags, 3);
   EXPECT_EQ(DwgtStreamBytes(f.ctx()->drawing_streams[0]), d.file.images[0]);
   EXPECT_EQ(DwgtStreamBytes(f.ctx()->drawing_streams[1]), d.file.images[1]);
