@@ -10,11 +10,6 @@
 #define DWG__SENTINEL 16
 #define DWG__SECTION_FRAME (DWG__SENTINEL + 4 + 2 + DWG__SENTINEL)
 
-/* DXF record names of the classes whose numbers the class pass notes:
-** the binary entity classes (the OLE frames of the published formats)
-** and the binary object class (the extended record). */
-const char *const dwg_NotedClassNames[3] = {"OLEFRAME", "OLE2FRAME", "XRECORD"};
-
 int16_t dwg_BeginClasses(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);

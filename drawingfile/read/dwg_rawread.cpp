@@ -24,25 +24,27 @@ void dwg__FileSkip(dwg_FileEntry *file, int32_t n)
 ** the page for its least-recently-used choice. */
 uint8_t dwg__FileByte(dwg_FileEntry *file) { return (uint8_t)dwg_FileGetc(file); }
 
-uint16_t dwg__FileRawShort(dwg_Slot slot) { return dwg_FileReadShort(slot); }
-
-int32_t dwg__FileRawLong(dwg_Slot slot)
+/* n little-endian bytes at the file's position; 0 when the file ends
+** before them (its end flag tells). */
+static uint64_t dwg__FileLE(dwg_Slot slot, int n)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   if (!ctx || !ctx->file) return 0;
-  uint8_t b[4];
-  dwg_FileRead(b, 1, 4, ctx->file);
-  return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
+  uint8_t b[8];
+  dwg_FileRead(b, 1, n, ctx->file);
+  if (ctx->file->eof) return 0;
+  uint64_t v = 0;
+  for (int i = n - 1; i >= 0; i--) v = v << 8 | b[i];
+  return v;
 }
+
+uint16_t dwg__FileRawShort(dwg_Slot slot) { return (uint16_t)dwg__FileLE(slot, 2); }
+
+int32_t dwg__FileRawLong(dwg_Slot slot) { return (int32_t)(uint32_t)dwg__FileLE(slot, 4); }
 
 double dwg__FileRawDouble(dwg_Slot slot)
 {
-  dwg_DrawingContext *ctx = dwg_Context(slot);
-  if (!ctx || !ctx->file) return 0.0;
-  uint8_t b[8];
-  dwg_FileRead(b, 1, 8, ctx->file);
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; i--) bits = bits << 8 | b[i];
+  uint64_t bits = dwg__FileLE(slot, 8);
   double d;
   memcpy(&d, &bits, 8);
   return dwg_IsTinyReal(&d) ? 0.0 : d;
@@ -151,7 +153,7 @@ int16_t dwg_TakeText(char *dest, uint32_t size)
   const uint8_t *p = dwg__Take(n);
   if (size == 0) return 0;
   dest[0] = '\0';
-  if (!p) return 0;
+  if (!p || dwg_State->read_overflow) return 0;
   uint32_t keep = n < size ? n : size - 1;
   memcpy(dest, p, keep);
   dest[keep] = '\0';

@@ -210,6 +210,91 @@ TEST_F(DwgRead13, HeadsOfThreeToSixLocatorsWithAndWithoutPreview) {
   }
 }
 
+// 450 more blocks, a null entry of the BLOCK control behind every
+// seventh: the walk passes the nulls over and loads its window of 200
+// handles three times, every record in the control's order.
+TEST_F(DwgRead13, ABlockWalkPastItsWindowAndNullEntries) {
+  DwgtR13Drawing d;
+  d.extra_blocks = 450;
+  DwgtFileSlot f(Write(d.Build()));
+  DwgtRead r = DwgtReadPhases(f.slot);
+  ASSERT_EQ(r.failed, "") << "error " << r.code << " at " << r.offset;
+  EXPECT_EQ(f.ctx()->read.counts[DWG_OT_BLOCK], 454u);
+  ASSERT_EQ(r.blocks.size(), d.blocks.size());
+  for (size_t i = 0; i < r.blocks.size(); i++) EXPECT_SAME_RECORD(r.blocks[i], d.blocks[i], d.blocks[i].name);
+  EXPECT_EQ(f.ctx()->read.window_start, 400u);
+}
+
+// The viewport numbers: the first record after the begin 0, one not in
+// use 0, the others their place in the walk from the current viewport
+// (which keeps 16 and stops at a viewport met before), -1 beyond it.
+TEST_F(DwgRead13, ViewportEntitiesNumberedAlongTheirWalk) {
+  struct Case {
+    const char *what;
+    int records;
+    int ring_to;                            // the last record's next: 0 none, else its place (1..)
+    int off;                                // a record not in use (1..), 0 none
+  } cases[] = {{"two", 2, 0, 0}, {"a ring of three", 3, 1, 0}, {"twenty", 20, 0, 0},
+               {"twenty with a ring to the fifth", 20, 5, 0}, {"one not in use", 4, 0, 3}};
+  for (const Case &c : cases) {
+    DwgtR13Drawing d;
+    d.vport_entities.clear();
+    for (int i = 1; i <= c.records; i++) {
+      dwg_VportEntityRecord x;
+      DwgtZero(x);
+      x.handle = DwgtH(0x2000 + (uint64_t)i);
+      x.entity = DwgtH(0x3000 + (uint64_t)i);
+      x.on = i != c.off;
+      x.xref_index = -1;
+      int next = i < c.records ? i + 1 : c.ring_to;
+      if (next) x.next = DwgtH(0x2000 + (uint64_t)next);
+      d.vport_entities.push_back(x);
+    }
+    d.current_vport = 0x2001;
+    DwgtFileSlot f(Write(d.Build()));
+    DwgtRead r = DwgtReadPhases(f.slot);
+    ASSERT_EQ(r.failed, "") << c.what << ": error " << r.code << " at " << r.offset;
+    EXPECT_EQ(f.ctx()->read.vport_count, std::min(c.records, DWG_VPORT_ENTITIES)) << c.what;
+    ASSERT_EQ(r.vport_entities.size(), (size_t)c.records) << c.what;
+    for (int i = 1; i <= c.records; i++) {
+      int want = i == 1 || i == c.off ? 0 : i <= DWG_VPORT_ENTITIES ? i : -1;
+      EXPECT_EQ(r.vport_entities[i - 1].number, want) << c.what << ": record " << i;
+    }
+  }
+}
+
+// Entry 27's place: the first object of the named-object dictionary's
+// multiline-style dictionary; none when the entry is missing or the
+// dictionary it names is empty.
+TEST_F(DwgRead13, TheSearchedDictionaryAndItsFirstObject) {
+  struct Case {
+    const char *what;
+    std::vector<std::pair<std::string, uint64_t>> named, mline;
+    bool found;
+  } cases[] = {
+      {"found", {{"ACAD_GROUP", H_GROUP_DICT}, {"ACAD_MLINESTYLE", H_MLINE_DICT}}, {{"STANDARD", H_MLINESTYLE}}, true},
+      {"no such entry", {{"ACAD_GROUP", H_GROUP_DICT}, {"ACAD_MLINESTYLES", H_MLINE_DICT}}, {{"STANDARD", H_MLINESTYLE}},
+       false},
+      {"an empty dictionary", {{"ACAD_MLINESTYLE", H_MLINE_DICT}}, {}, false},
+  };
+  for (const Case &c : cases) {
+    DwgtR13Drawing d;
+    d.named = c.named;
+    d.mline_dict = c.mline;
+    DwgtFileSlot f(Write(d.Build()));
+    using Begin = int16_t (*)(dwg_Slot);
+    ASSERT_EQ(DwgtEntry<Begin>(10)(f.slot), 1) << c.what;
+    const dwg_ReadState &rs = f.ctx()->read;
+    EXPECT_EQ(rs.named_dictionary, d.file.offsets[H_NAMED_DICT]) << c.what;
+    EXPECT_EQ(rs.dictionary_object, c.found ? d.file.offsets[H_MLINESTYLE] : -1) << c.what;
+    int32_t at = dwg_FileTell(f.ctx()->file);
+    EXPECT_EQ(DwgtEntry<Begin>(27)(f.slot), c.found ? 1 : 0) << c.what;
+    EXPECT_EQ(dwg_FileTell(f.ctx()->file), c.found ? d.file.offsets[H_MLINESTYLE] : at) << c.what;
+    EXPECT_EQ(DwgtEntry<Begin>(28)(f.slot), 1) << c.what;
+    EXPECT_EQ(dwg_FileTell(f.ctx()->file), d.file.offsets[H_NAMED_DICT]) << c.what;
+  }
+}
+
 // The DWG judge, reading the same hand-built file, finds the header
 // variables and table names that it was written with: the layout the
 // readers follow is the one an independent reader follows.

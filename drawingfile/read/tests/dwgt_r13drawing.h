@@ -31,6 +31,13 @@ enum : uint64_t {
 
 inline dwg_Handle DwgtH(uint64_t v) { return dwg_HandleMake(v); }
 
+// A record with every byte zero, its padding too, so that records compare
+// byte for byte.
+template <typename T>
+inline void DwgtZero(T &t) {
+  memset(&t, 0, sizeof t);
+}
+
 // The table record's common part: reactors, name, referenced bit, xref
 // index + 1, xref-dependent bit (APPID: nine bits instead).
 inline DwgtBits DwgtRecordHead(const char *name, uint8_t flags, int16_t xref, bool appid = false) {
@@ -82,6 +89,9 @@ struct DwgtR13Drawing {
   // instead of the FROZEN layer's and of the group dictionary's entry.
   int dashes = 0;
   std::string long_name;
+  // More: this many blocks behind ATTBLK (a null entry in the BLOCK
+  // control behind every seventh), from handle 0x1000.
+  int extra_blocks = 0;
 
   DwgtR13Drawing() { Fill(); }
 
@@ -144,7 +154,8 @@ struct DwgtR13Drawing {
     h.pucsname = DwgtH(H_UCS), h.ucsname = DwgtH(H_UCS);
 
     auto layer = [&](const char *name, uint64_t handle, int16_t colour, uint8_t flags, uint64_t lt) {
-      dwg_LayerRecord l{};
+      dwg_LayerRecord l;
+      DwgtZero(l);
       strcpy(l.name, name);
       l.handle = DwgtH(handle), l.colour = colour, l.flags = flags, l.linetype = DwgtH(lt), l.xref_index = -1;
       layers.push_back(l);
@@ -154,7 +165,8 @@ struct DwgtR13Drawing {
     layer("FROZEN", H_LAYER_FROZEN, 250, 1 | 2 | 4, H_TEXTLT);
 
     auto ltype = [&](const char *name, uint64_t handle, const char *text) {
-      dwg_LtypeRecord l{};
+      dwg_LtypeRecord l;
+      DwgtZero(l);
       strcpy(l.name, name);
       strcpy(l.description, text);
       l.handle = DwgtH(handle), l.alignment = 'A', l.xref_index = -1;
@@ -168,33 +180,42 @@ struct DwgtR13Drawing {
     dwg_LtypeRecord *t = ltype("TEXTLT", H_TEXTLT, "text -- GAS --");
     t->element_count = 3, t->pattern_length = 1.5;
     t->elements[0].length = 0.5;
-    t->elements[1] = {-0.2, 0, 0.1, 0.0, -0.1, -0.05, DwgtH(H_STANDARD), 2, 1};
-    t->elements[2] = {-0.3, 0, 0.1, 0.25, 0.0, 0.0, DwgtH(H_STANDARD), 2, 5};
+    auto text_dash = [](dwg_LtypeElement &e, double length, double scale, double rotation, double x, double y,
+                        uint16_t offset) {
+      e.length = length, e.scale = scale, e.rotation = rotation, e.x_offset = x, e.y_offset = y;
+      e.style = DwgtH(H_STANDARD), e.shape_flags = 2, e.text_offset = offset;
+    };
+    text_dash(t->elements[1], -0.2, 0.1, 0.0, -0.1, -0.05, 1);
+    text_dash(t->elements[2], -0.3, 0.1, 0.25, 0.0, 0.0, 5);
     memcpy(t->text_area, "\0GAS\0OIL", 9);
 
-    dwg_StyleRecord s{};
+    dwg_StyleRecord s;
+    DwgtZero(s);
     strcpy(s.name, "STANDARD"), strcpy(s.font, "txt");
     s.handle = DwgtH(H_STANDARD), s.width_factor = 1.0, s.last_height = 0.2, s.xref_index = -1;
     styles.push_back(s);
-    s = dwg_StyleRecord{};
+    DwgtZero(s);
     strcpy(s.name, "ROMANS"), strcpy(s.font, "romans.shx"), strcpy(s.bigfont, "bigfont.shx");
     s.handle = DwgtH(H_ROMANS), s.flags = 4, s.fixed_height = 2.5, s.width_factor = 0.8, s.oblique = 0.25;
     s.generation = 2, s.last_height = 2.5, s.xref_index = -1;
     styles.push_back(s);
 
-    dwg_ViewRecord v{};
+    dwg_ViewRecord v;
+    DwgtZero(v);
     strcpy(v.name, "FRONT");
     v.handle = DwgtH(H_VIEW), v.height = 9, v.width = 12, v.centre[0] = 6, v.centre[1] = 4.5;
     v.target[0] = 1, v.target[1] = 2, v.target[2] = 3, v.direction[2] = 1, v.twist = 0.5, v.lens_length = 50;
     v.front_clip = 2, v.back_clip = -2, v.view_mode = 1 | 4 | 16, v.flags = 1, v.xref_index = -1;
     views.push_back(v);
 
-    dwg_UcsRecord u{};
+    dwg_UcsRecord u;
+    DwgtZero(u);
     strcpy(u.name, "TILTED");
     u.handle = DwgtH(H_UCS), u.origin[0] = 10, u.x_axis[0] = 1, u.y_axis[2] = 1, u.xref_index = -1;
     ucs.push_back(u);
 
-    dwg_VportRecord p{};
+    dwg_VportRecord p;
+    DwgtZero(p);
     strcpy(p.name, "*ACTIVE");
     p.handle = DwgtH(H_VPORT), p.height = 9, p.aspect = 1.5, p.centre[0] = 6, p.centre[1] = 4.5;
     p.direction[2] = 1, p.lens_length = 50, p.view_mode = 2 | 8, p.upper_right[0] = 1, p.upper_right[1] = 1;
@@ -203,7 +224,8 @@ struct DwgtR13Drawing {
     p.snap_base[0] = 1, p.snap_spacing[0] = 0.25, p.snap_spacing[1] = 0.25, p.twist = 0.0625, p.xref_index = -1;
     vports.push_back(p);
 
-    dwg_AppidRecord a{};
+    dwg_AppidRecord a;
+    DwgtZero(a);
     strcpy(a.name, "ACAD");
     a.handle = DwgtH(H_ACAD), a.xref_index = -1;
     appids.push_back(a);
@@ -211,7 +233,8 @@ struct DwgtR13Drawing {
     a.handle = DwgtH(H_MYAPP), a.xref_index = 3, a.flags = 16;
     appids.push_back(a);
 
-    dwg_DimstyleRecord m{};
+    dwg_DimstyleRecord m;
+    DwgtZero(m);
     strcpy(m.name, "STANDARD");
     m.handle = DwgtH(H_DIMSTYLE), m.xref_index = -1, m.dimtxsty = DwgtH(H_ROMANS);
     uint8_t *mbits[] = {&m.dimtol, &m.dimlim, &m.dimtih, &m.dimtoh, &m.dimse1, &m.dimse2, &m.dimalt,
@@ -233,7 +256,8 @@ struct DwgtR13Drawing {
     dimstyles.push_back(m);
 
     auto block = [&](const char *name, uint64_t handle, uint8_t flags, dwg_BlockChain chain) {
-      dwg_BlockRecord b{};
+      dwg_BlockRecord b;
+      DwgtZero(b);
       strcpy(b.name, name);
       b.handle = DwgtH(handle), b.flags = flags, b.chain = chain;
       b.reserved2[0] = b.reserved2[1] = 0xFF;
@@ -246,7 +270,8 @@ struct DwgtR13Drawing {
     block("*PAPER_SPACE", H_PS, 0, {DwgtH(H_PS_BEGIN), dwg_Handle{}, dwg_Handle{}, DwgtH(H_PS_END)});
 
     auto vx = [&](uint64_t handle, uint16_t on, uint64_t entity, uint64_t next) {
-      dwg_VportEntityRecord x{};
+      dwg_VportEntityRecord x;
+      DwgtZero(x);
       x.handle = DwgtH(handle), x.on = on, x.entity = DwgtH(entity), x.next = DwgtH(next), x.xref_index = -1;
       vport_entities.push_back(x);
     };
@@ -254,7 +279,8 @@ struct DwgtR13Drawing {
     vx(H_VX2, 1, H_VIEWPORT2, 0);
 
     auto klass = [&](int16_t number, const char *dxf, const char *cpp, int16_t item) {
-      dwg_ClassRecord c{};
+      dwg_ClassRecord c;
+      DwgtZero(c);
       c.number = number, c.proxy_flags = 1, c.item_class_id = item;
       strcpy(c.dxf_name, dxf), strcpy(c.class_name, cpp), strcpy(c.app_name, "ObjectDBX Classes");
       classes.push_back(c);
@@ -366,7 +392,19 @@ struct DwgtR13Drawing {
     std::vector<std::pair<uint64_t, std::string>> &o = file.objects;
     o.clear();
     auto add = [&](uint64_t handle, const std::string &framed) { o.push_back({handle, framed}); };
-    add(H_BLOCK_CTL, Control(48, H_BLOCK_CTL, 2, {H_ANON, H_ATTBLK, H_MS, H_PS}, 2));
+    std::vector<uint64_t> block_entries = {H_ANON, H_ATTBLK};
+    for (int i = 0; i < extra_blocks; i++) {
+      block_entries.push_back(0x1000 + (uint64_t)i);
+      if (i % 7 == 6) block_entries.push_back(0);
+      dwg_BlockRecord b;
+      DwgtZero(b);
+      snprintf(b.name, sizeof b.name, "B%04d", i);
+      b.handle = DwgtH(0x1000 + (uint64_t)i);
+      b.reserved2[0] = b.reserved2[1] = 0xFF;
+      blocks.insert(blocks.end() - 2, b);
+    }
+    block_entries.insert(block_entries.end(), {H_MS, H_PS});
+    add(H_BLOCK_CTL, Control(48, H_BLOCK_CTL, (uint32_t)block_entries.size() - 2, block_entries, 2));
     add(H_LAYER_CTL, Control(50, H_LAYER_CTL, 3, {H_LAYER0, H_LAYER_OFF, H_LAYER_FROZEN}));
     add(H_STYLE_CTL, Control(52, H_STYLE_CTL, 2, {H_STANDARD, H_ROMANS}));
     add(H_LTYPE_CTL, Control(56, H_LTYPE_CTL, 3, {H_CONTINUOUS, H_DASHED, H_TEXTLT, H_BYLAYER, H_BYBLOCK}, 2));
@@ -375,7 +413,9 @@ struct DwgtR13Drawing {
     add(H_VPORT_CTL, Control(64, H_VPORT_CTL, 2, {H_VPORT}, 0, true));
     add(H_APPID_CTL, Control(66, H_APPID_CTL, 2, {H_ACAD, H_MYAPP}));
     add(H_DIMSTYLE_CTL, Control(68, H_DIMSTYLE_CTL, 1, {H_DIMSTYLE}));
-    add(H_VX_CTL, Control(70, H_VX_CTL, 2, {H_VX1, H_VX2}));
+    std::vector<uint64_t> vx_entries;
+    for (const dwg_VportEntityRecord &x : vport_entities) vx_entries.push_back(dwg_HandleValue(&x.handle));
+    add(H_VX_CTL, Control(70, H_VX_CTL, (uint32_t)vx_entries.size(), vx_entries));
     for (const dwg_LayerRecord &l : layers) {
       bool renamed = !long_name.empty() && dwg_HandleValue(&l.handle) == H_LAYER_FROZEN;
       DwgtBits b = DwgtRecordHead(renamed ? long_name.c_str() : l.name, l.flags, l.xref_index);
@@ -403,7 +443,9 @@ struct DwgtR13Drawing {
       int n = dashes && dwg_HandleValue(&l->handle) == H_DASHED ? dashes : l->element_count;
       b.TV(l->description), b.BD(l->pattern_length), b.RC(l->alignment), b.RC((uint8_t)n);
       for (int i = 0; i < n; i++) {
-        dwg_LtypeElement e = i < DWG_LTYPE_ELEMENTS ? l->elements[i] : dwg_LtypeElement{};
+        dwg_LtypeElement e;
+        DwgtZero(e);
+        if (i < DWG_LTYPE_ELEMENTS) e = l->elements[i];
         if (i >= l->element_count) e.length = i, e.style = DwgtH(H_STANDARD);
         b.BD(e.length), b.BS(e.shape_number), b.RD(e.x_offset), b.RD(e.y_offset), b.BD(e.scale);
         b.BD(e.rotation), b.BS((uint16_t)e.shape_flags);
