@@ -96,3 +96,13 @@ const uint8_t dwg__ImageEnd[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD
 ** which the published second header carries at this place, and zero
 ** bytes. */
 const uint8_t dwg__SecondHeaderFixed[16] = {'A', 'C', '1', '0', '1', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+/* What the open tells a drawing file by: the first four characters of
+** every DWG version mark (the marks above), the 18 characters that open a
+** binary DXF file and the text that every DXF file holds near its start
+** (its first group is a SECTION).  Source: the published DWG version
+** identifiers; the AutoCAD DXF Reference, binary DXF files and the
+** SECTION group that opens each section. */
+const char *const dwg__DwgMark = "AC10";
+const char *const dwg__BinaryDxfSentinel = "AutoCAD Binary DXF";
+const char *const dwg__DxfMarker = "SECTION";
