@@ -226,8 +226,14 @@ int16_t dwg__ReadBlockTable(dwg_Slot slot)
     }
     rec->xdata = nullptr;
     rec->entities = nullptr;
-    if (strcmp(rec->name, dwg__Names.model_space) == 0 || strcmp(rec->name, dwg__Names.paper_space) == 0) {
-      place = strcmp(rec->name, dwg__Names.model_space) == 0 ? side->model_space : side->paper_space;
+    /* The space blocks, known by name or by the handles the file head
+    ** gave them, are the drawing's own already. */
+    bool model = strcmp(rec->name, dwg__Names.model_space) == 0 ||
+                 (!old && dwg_HandleCompare(&rec->handle, &side->model_space) == 0);
+    bool paper = strcmp(rec->name, dwg__Names.paper_space) == 0 ||
+                 (!old && dwg_HandleCompare(&rec->handle, &side->paper_space) == 0);
+    if (model || paper) {
+      place = model ? side->model_space : side->paper_space;
     } else {
       if (old) dwg_NextHandle(slot, &rec->handle);
       else dwg__RaiseNextHandle(slot, &rec->handle);

@@ -54,7 +54,7 @@ static uint32_t dwg__LE(const uint8_t *p, int n)
 /* A little-endian double; one whose exponent field is zero reads +0.0. */
 static int16_t dwg__XdataDouble(uint8_t *out, bool r13)
 {
-  uint8_t b[8];
+  uint8_t b[8] = {0};
   if (!dwg__XdataTake(b, 8, r13)) return 0;
   uint64_t bits = 0;
   for (int i = 7; i >= 0; i--) bits = bits << 8 | b[i];
@@ -69,7 +69,7 @@ static int16_t dwg__XdataDouble(uint8_t *out, bool r13)
 ** 1001 item.  0 at the closing size 0 or when the block passes the data. */
 static int16_t dwg__XdataBlockHead(dwg_XdataItem *item)
 {
-  uint8_t size[2], head;
+  uint8_t size[2] = {0}, head = 0;
   if (!dwg__XdataTake(size, 2, false)) return 0;
   uint32_t s = dwg__LE(size, 2);
   if (s == 0 || !dwg__XdataTake(&head, 1, false)) return 0;
@@ -94,11 +94,11 @@ int16_t dwg__XdataParseNext(dwg_Slot slot, dwg_XdataItem *item)
   if (!dwg__XdataTake(&c, 1, r13)) return 0;
   item->code = (uint16_t)(1000 + c);
   uint8_t *v = item->value;
-  uint8_t b[8];
+  uint8_t b[8] = {0};
   int16_t ok = 1;
   switch (item->code) {
   case 1000: {
-    uint8_t n;
+    uint8_t n = 0;
     ok = dwg__XdataTake(&n, 1, r13) && (!r13 || dwg__XdataTake(nullptr, 2, r13)) && dwg__XdataTake(v, n, r13);
     break;
   }
@@ -116,7 +116,7 @@ int16_t dwg__XdataParseNext(dwg_Slot slot, dwg_XdataItem *item)
     v[0] = b[0] == 0 ? '{' : '}';
     break;
   case 1004: {
-    uint8_t n;
+    uint8_t n = 0;
     ok = dwg__XdataTake(&n, 1, r13) && dwg__XdataTake(v, n, r13);
     item->length = n;
     break;
