@@ -275,6 +275,13 @@ int16_t dwg__ReadBlockEntities(dwg_Slot slot)
 
 /* ---- Viewport-entity records ---------------------------------------------------------- */
 
+/* A release-13 record names its VIEWPORT by handle: one that names no
+** paper-space VIEWPORT fails the phase.  An older record names it by file
+** offset, and the offset noted for an entity is where its read began: the
+** older entity reader passes erased records over within that read, so an
+** older record that matches none is passed over rather than failing a
+** sound file. */
+
 static const dwg__ViewportSeen *dwg__FindViewport(const dwg_OpenState *o, const dwg_VportEntityRecord *rec,
                                                   bool r13)
 {
@@ -307,8 +314,9 @@ int16_t dwg__ReadViewportEntities(dwg_Slot slot)
     if (rec.skip && r13) break;
     if (i == 0 || rec.skip || !rec.on) continue;
     const dwg__ViewportSeen *v = dwg__FindViewport(o, &rec, r13);
+    if (!v && !r13) continue;
     if (!v) {
-      dwg__Fail(DWG_ERR_DAMAGED, r13 ? -1 : (int64_t)rec.offset);
+      dwg__Fail(DWG_ERR_DAMAGED, -1);
       ok = 0;
       break;
     }
