@@ -32,7 +32,7 @@
 **  22. writing DXF: the group writers
 **  23. reading DWG files: the file head, the header variables, tables,
 **      blocks, classes and objects
-**  23. opening drawing files: the phases, the table drivers and extended
+**  24. opening drawing files: the phases, the table drivers and extended
 **      data on reading
 ** and later sections add the other writers.
 **
@@ -359,12 +359,12 @@ typedef struct dwg_GlobalState {
   dwg_DxfNames names;
   dwg_Slot dxf_slot;
   uint8_t xdata_full;
-  /* The open (section 23): its continue flag, set at the start of every
+  /* The open (section 24): its continue flag, set at the start of every
   ** open (the phases run while it is set), and the first six bytes of the
   ** file it opened last (the mark of a version it does not read). */
   uint8_t read_continue;
   char file_mark[7];
-  /* The extended-data parser (section 23): its place in work buffer 1,
+  /* The extended-data parser (section 24): its place in work buffer 1,
   ** the bytes left in the current application block (release 13), and
   ** the target of the last application or layer value (older files: an
   ** index, also as a handle of that value). */
@@ -1270,7 +1270,7 @@ typedef struct dwg_DrawingContext {
   int32_t entities_end;
   uint8_t entities_unbound;
   int32_t block_data;
-  /* The open (section 23): the reading callbacks in use, what the open
+  /* The open (section 24): the reading callbacks in use, what the open
   ** keeps while it runs (null outside an open), the two handle-assignment
   ** flags, and the pending references of extended data. */
   const dwg_AnyFunc *callbacks;
@@ -3500,7 +3500,7 @@ int16_t dwg_ReadOtherObject(dwg_Slot slot, dwg_OtherObjectRecord *record, uint8_
 int16_t dwg_SeekNotedOffset(dwg_Slot slot);
 int16_t dwg_StartObjects(dwg_Slot slot);
 
-/* ==== 23. Opening drawing files ========================================= */
+/* ==== 24. Opening drawing files ========================================= */
 
 /* dwg_OpenDrawing reads a DWG file of release 9 to 13 (version codes 0-5)
 ** into a new drawing slot through the drawing's reading callbacks, in
