@@ -32,6 +32,11 @@ const args = process.argv.slice(2);
 const summary = args[0] === '--summary';
 const files = summary ? args.slice(1) : [args[0]];
 const libredwg = await LibreDwg.create(pkg + '/wasm/');
+// Everything printed goes out in one write before the exit: a piped stdout
+// is written asynchronously, and exiting at once would cut a long output
+// at the pipe's buffer.
+const lines = [];
+const emit = (text) => lines.push(text);
 
 // Reads one file and prints what was asked; the exit status of the file.
 function judge(file) {
@@ -50,17 +55,17 @@ function judge(file) {
     dwg = libredwg.dwg_read_data(readFileSync(file), Dwg_File_Type.DWG);
   } catch (e) {
     restore();
-    console.log('status error ' + String(e).replace(/\s+/g, ' '));
+    emit('status error ' + String(e).replace(/\s+/g, ' '));
     return 3;
   }
   restore();
   if (dwg == null || flags >= 128) {
-    console.log('status error ' + (dwg == null ? 'unreadable' : flags));
+    emit('status error ' + (dwg == null ? 'unreadable' : flags));
     return 3;
   }
   const db = libredwg.convert(dwg);
   if (!summary) {
-    console.log(JSON.stringify(db, null, 1));
+    emit(JSON.stringify(db, null, 1));
     libredwg.dwg_free(dwg);
     return 0;
   }
@@ -81,16 +86,16 @@ function judge(file) {
   for (const [k, v] of Object.entries(hdr))
     if (v === null || typeof v !== 'object') out.push(`header ${k} ${v}`);
     else if ('x' in v && 'y' in v) out.push(`header ${k} ${v.x} ${v.y}${'z' in v ? ' ' + v.z : ''}`);
-  console.log(out.join('\n'));
+  emit(out.join('\n'));
   libredwg.dwg_free(dwg);
   return 0;
 }
 
 let worst = 0;
 for (const file of files) {
-  if (files.length > 1) console.log('file ' + file);
+  if (files.length > 1) emit('file ' + file);
   const status = judge(file);
-  if (files.length > 1) console.log('exit ' + status);
+  if (files.length > 1) emit('exit ' + status);
   worst = Math.max(worst, status);
 }
-process.exit(worst);
+process.stdout.write(lines.join('\n') + '\n', () => process.exit(worst));
