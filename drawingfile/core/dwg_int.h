@@ -44,6 +44,27 @@ extern const uint8_t dwg__ImageEnd[16];
 /* The 16 fixed bytes of the second file header. */
 extern const uint8_t dwg__SecondHeaderFixed[16];
 
+/* The release-13 file: the head's 19 fixed bytes (the image seeker at
+** 13 filled in by the writer), the 42-byte locator area, the head's end
+** sentinel, the sentinels of the header and classes sections, the header
+** section's 8 leading bytes, the trailing block's 45 bytes. */
+extern const uint8_t dwg__R13Head[19];
+extern const uint8_t dwg__R13Locators[42];
+extern const uint8_t dwg__R13HeadEnd[16];
+extern const uint8_t dwg__R13HeaderBegin[16];
+extern const uint8_t dwg__R13HeaderEnd[16];
+extern const uint8_t dwg__R13ClassesBegin[16];
+extern const uint8_t dwg__R13ClassesEnd[16];
+extern const uint8_t dwg__R13HeaderLead[8];
+extern const uint8_t dwg__R13Trailer[45];
+/* The release-13 header variables without a field of the header record. */
+typedef struct dwg__R13UnrecordedValues {
+  uint8_t dimsav, wireframe, pellipse;
+  int16_t proxygraphics, isolines, textqlty;
+  double facetres;
+} dwg__R13UnrecordedValues;
+extern const dwg__R13UnrecordedValues dwg__R13Unrecorded;
+
 /* The names of a drawing's standard records (dwg_consts.cpp). */
 typedef struct dwg__NameTable {
   const char *layer;                /* the default layer */
