@@ -3,7 +3,7 @@
 ** own memory, streams, record lists, handles and paged file input, read
 ** from and written to DWG files.  This is the library's one public
 ** header; the DWG exchange and the tests use nothing else.  The modules
-** below drawingfile/ (core, drawing, read, dxfout, dwg12, dwg13) share
+** below drawingfile/ (core, drawing, read, dxfin, dxfout, dwg12, dwg13) share
 ** their internal workers through drawingfile/core/dwg_int.h.
 **
 ** The sections follow the order in which the library is built:
@@ -240,6 +240,32 @@ typedef struct dwg_DxfNumberFormat {
 
 struct dwg_BitState;
 
+/* The DXF group just read (section 20): its code and its value by the
+** code's type.  The text of every group, as read, stands in work buffer 4
+** (dwg_DxfText). */
+typedef struct dwg_DxfGroup {
+  uint16_t code;
+  double real;                      /* real codes */
+  int16_t value16;                  /* 16-bit codes */
+  int32_t value32;                  /* 32-bit codes */
+  dwg_Handle handle;                /* handle codes; null when refused */
+  int16_t chunk_length;             /* 1004 of a binary file: its bytes */
+  uint8_t handle_refused;           /* the handle text had over 16 digits */
+} dwg_DxfGroup;
+
+/* The names a DXF record leaves for its caller, who turns them into
+** handles: each at most 32 characters and a NUL. */
+typedef struct dwg_DxfNames {
+  char layer[33];
+  char linetype[33];
+  char text_style[33];
+  char block[33];
+  char dimstyle[33];
+  char shape[33];
+  char mlinestyle[33];
+  char table_linetype[33];          /* group 6 of a LAYER record */
+} dwg_DxfNames;
+
 /* The library state: one instance from dwg_Init to dwg_Term.  Fields that
 ** belong to one reader or writer are added by that part. */
 typedef struct dwg_GlobalState {
@@ -287,6 +313,13 @@ typedef struct dwg_GlobalState {
   dwg_Slot writer_slot;
   /* The sub-entities of the complex entity just read (DWG_SUB_*). */
   dwg_Handle entity_subs[3];
+  /* The DXF reader's (section 20): the group just read, the names of the
+  ** record just read, its drawing, and whether the record's extended data
+  ** outgrew work buffer 1 (its later items are dropped). */
+  dwg_DxfGroup group;
+  dwg_DxfNames names;
+  dwg_Slot dxf_slot;
+  uint8_t xdata_full;
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -765,6 +798,103 @@ int16_t dwg_GfxSkipPoints(dwg_Stream *s, uint16_t n);
 int16_t dwg_GfxReadLong(dwg_Stream *s, int32_t *out);
 int16_t dwg_ReadGraphicsRecord(dwg_Stream *s, dwg_GraphicsRecord *record);
 
+/* Writing graphics records: the primitives an opaque entity carries so
+** that a reader can draw it without knowing its class.  Each record opens
+** with its length in bytes (counting itself) and its type; values are
+** little-endian, texts are padded with NULs to a multiple of 4 bytes, a
+** 16-bit array of odd length gets one 2-byte 0, and every record is a
+** multiple of 4 bytes long.
+**
+** Decisions taken here, once:
+**  - The writer takes only a stream open for writing: any other stream,
+**    and the null stream, give 0 with 163.  A freshly opened stream takes
+**    its first record.
+**  - Every write is checked; mesh and shell arrays too.  A record whose
+**    length passes 2^31 - 1 is refused (206), and so are negative counts,
+**    a null array that a count or a flag calls for, and a shell face list
+**    whose entries run past its size (205); a refused record writes
+**    nothing.
+**  - Array counts are 32-bit, so a large mesh is never cut. */
+enum {
+  DWG_PRIM_CIRCLE = 2, DWG_PRIM_CIRCLE3, DWG_PRIM_ARC, DWG_PRIM_ARC3, DWG_PRIM_POLYLINE,
+  DWG_PRIM_POLYGON, DWG_PRIM_MESH, DWG_PRIM_SHELL, DWG_PRIM_TEXT, DWG_PRIM_TEXT2,
+  DWG_PRIM_XLINE, DWG_PRIM_RAY, DWG_PRIM_COLOUR, DWG_PRIM_LAYER = 16, DWG_PRIM_LINETYPE = 18,
+  DWG_PRIM_MARKER, DWG_PRIM_FILL
+};
+
+/* The edge, face or vertex data of a mesh or shell: a flags word and, for
+** each flag set, its array (one element per edge, face or vertex):
+** edges bit 0 colours, 1 layers, 2 line types (16-bit), 5 markers, 6
+** visibility (32-bit); faces bit 0 colours, 1 layers, 5 markers, 7
+** normals, 6 visibility; vertices bit 7 normals and bit 10 the one
+** orientation value.  No array follows when the low 16 bits are 0. */
+typedef struct dwg_GfxAttributes {
+  uint32_t flags;
+  const int16_t *colours;
+  const int16_t *layers;
+  const int16_t *linetypes;
+  const int32_t *markers;
+  const int32_t *visibility;
+  const double (*normals)[3];
+  int32_t orientation;
+} dwg_GfxAttributes;
+
+/* One primitive to write, by type:
+**   2 circle: point[0] centre, real[0] radius, point[1] normal
+**   3 circle through point[0..2]
+**   4 arc: point[0] centre, real[0] radius, point[1] normal, point[2]
+**     start vector, real[1] sweep angle, value the arc type
+**   5 arc through point[0..2], value the arc type
+**   6 polyline, 7 polygon: count points
+**   8 mesh: count rows, count2 columns, their points row by row, edges,
+**     faces, vertices
+**   9 shell: count vertices (points), count2 the face list's size
+**     (face_list: per face a count n and n vertex indices, a negative n a
+**     hole of -n edges), edges, faces, vertices
+**  10 text: point[0] position, point[1] normal, point[2] direction,
+**     real[0..2] height, width factor, oblique angle, text
+**  11 text with style: as 10, then value the text length, raw (written
+**     as 1 when not 0), real[3..5] three further reals, style
+**  12 construction line, 13 ray: point[0], point[1]
+**  14 colour, 16 layer, 18 line type (32767 by layer and 32766 by block
+**     written as -1 and -2), 19 selection marker, 20 fill: value
+** Any other type writes nothing. */
+typedef struct dwg_GraphicsPrimitive {
+  int32_t type;
+  double point[3][3];
+  double real[6];
+  int32_t value;
+  int32_t raw;
+  int32_t count;
+  int32_t count2;
+  const double (*points)[3];
+  const int32_t *face_list;
+  const char *text;
+  const char *style;
+  dwg_GfxAttributes edges;
+  dwg_GfxAttributes faces;
+  dwg_GfxAttributes vertices;
+} dwg_GraphicsPrimitive;
+
+/* Writes one record: 1 (also for a type that writes nothing), or 0 (163
+** without a write stream, 205 or 206 for a record refused, the stream's
+** failure when a write fails). */
+int16_t dwg_WriteGraphicsPrimitive(dwg_Stream *s, const dwg_GraphicsPrimitive *record);
+/* The pieces: 8 zero bytes; a point; a text with its NUL and padding;
+** 16-bit, 32-bit and point arrays (the 16-bit array padded to 4 bytes).
+** Each gives 1, or 0 at the first failed write (163 for a null stream). */
+int16_t dwg__GfxWriteZero8(dwg_Stream *s);
+int16_t dwg__GfxWritePoint(dwg_Stream *s, const double point[3]);
+int16_t dwg__GfxWriteText(dwg_Stream *s, const char *text);
+int16_t dwg__GfxWriteShorts(dwg_Stream *s, uint32_t count, const int16_t *values);
+int16_t dwg__GfxWriteLongs(dwg_Stream *s, uint32_t count, const int32_t *values);
+int16_t dwg__GfxWritePoints(dwg_Stream *s, uint32_t count, const double (*points)[3]);
+/* Walks a shell's face list of size entries: *faces and *edges (each
+** entry a count n and n indices; a negative n adds -n edges and no face,
+** any other n adds n edges and a face).  1, or 0 when an entry's indices
+** run past the list (the entries before it counted). */
+int16_t dwg__ShellCounts(const int32_t *list, int32_t size, int64_t *faces, int64_t *edges);
+
 /* ==== 10. Release-13 bit reader and object map ========================= */
 
 /* The bit cursor of one drawing: the object being read, the chunk of it
@@ -972,6 +1102,13 @@ typedef struct dwg_DrawingContext {
   ** 0), bit 1 the WMF (stream 1). */
   uint8_t image_flags;
   dwg_EntityWalk walk;              /* the entity reader's (section 19) */
+  /* DXF input (section 20): the entity section's start and end offsets,
+  ** whether the reader may pass the end (0: it stops there), and where
+  ** the BLOCKS section's data begin. */
+  int32_t entities_start;
+  int32_t entities_end;
+  uint8_t entities_unbound;
+  int32_t block_data;
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */
@@ -2713,5 +2850,156 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 ** with walk.passed_over set: the caller drops it and reads on. */
 dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);
+/* ==== 20. Reading DXF ==================================================== */
+
+/* The library's DXF readers: one group at a time from the drawing's page-
+** cached file (ASCII when the context's file kind is 1, binary otherwise;
+** in binary, version codes below 5 have one-byte group codes with the 255
+** escape), table records and entities through sorted lists of field
+** descriptors, extended data in the pre-R13 item layout, block names.
+** They are built as parts of the library and wired into no path: the
+** library does not open DXF files (error 208).
+**
+** Decisions taken here, once:
+**  - Every read is bounded.  An ASCII line or a binary text longer than
+**    work buffer 4 is cut (its NUL kept) and the rest of it read past;
+**    a handle text of more than 16 digits is refused (the null handle and
+**    handle_refused) rather than cut, which would alias another handle; a
+**    binary chunk's length byte counts 0-255; a run of ASCII 310 digits
+**    of any length goes into its stream whole.
+**  - Every loop tests the page cache's end flag: a file that ends inside
+**    a record gives 0 (205 with the offset), never a hang.
+**  - Extended data stops at DWG_WORK_SMALL bytes (the rest of the
+**    record's items dropped with a notice); 1000, 1001 and 1003 texts are
+**    cut at 255 bytes, a 1004 value of more than 255 bytes is dropped; a
+**    1010-1013 point takes the next two groups only when their codes are
+**    its y and z codes, else the point ends there (0 for the rest) and
+**    the group is read again.
+**  - Declared counts (LEADER 76, MLINE 72/73 and each element's 74/75,
+**    SPLINE 72/73/74) bound the groups taken while their codes come; the
+**    record's count becomes what was read, so that it always matches its
+**    stream.  A rational SPLINE's control point without its 41 weighs 1.
+**  - Group 62 keeps its 16-bit value (256 is by layer); texts into fixed
+**    fields and names into the 33-byte buffers are cut to their fields.
+**  - An entity's kind data are cleared whole before its groups are read;
+**    a group other than a group 0 never names an entity; a proxy entity
+**    takes its class number (91) as its kind only when that is 500 or
+**    more.
+**  - Each thing left out or cut is told to the host's notice hook once
+**    per record (DWG_NOTICE_DXF_*).
+**  - Table kinds are the library's own numbers (DWG_DXF_TABLE_*); 9 is
+**    no table.  A DIMENSION whose clone insertion point (its first point)
+**    is all zero takes its elevation field as that point's z. */
+
+/* The text of the group just read: work buffer 4. */
+#define dwg_DxfText() ((char *)dwg_State->work4)
+
+enum {
+  DWG_DXF_TABLE_LAYER = 1, DWG_DXF_TABLE_STYLE, DWG_DXF_TABLE_VIEW, DWG_DXF_TABLE_UCS,
+  DWG_DXF_TABLE_VPORT, DWG_DXF_TABLE_APPID, DWG_DXF_TABLE_DIMSTYLE,
+  DWG_DXF_TABLE_BLOCK_RECORD, DWG_DXF_TABLE_LTYPE = 10, DWG_DXF_TABLE_KINDS
+};
+
+/* Value types of a field descriptor. */
+enum {
+  DWG_DXF_BYTE,                     /* the low byte of the 16-bit value */
+  DWG_DXF_SHORT,                    /* the 16-bit value, at element index */
+  DWG_DXF_REAL,                     /* the real, at element index */
+  DWG_DXF_ANGLE,                    /* the real in degrees, stored in radians */
+  DWG_DXF_TEXT,                     /* the text, cut to size */
+  DWG_DXF_ESCAPED,                  /* entities: the text unescaped, cut to size */
+  DWG_DXF_HANDLE,                   /* the handle */
+  DWG_DXF_LONG,                     /* the 32-bit value, at element index */
+  DWG_DXF_NEXT_HANDLE               /* tables: the next group's handle; one more dropped */
+};
+
+/* Where the value of one group code goes in a record.  size is the
+** field's bytes for the two text types. */
+typedef struct dwg_DxfFieldDescriptor {
+  int16_t code;
+  int16_t offset;
+  uint8_t type;
+  int8_t index;
+  uint16_t size;
+} dwg_DxfFieldDescriptor;
+
+/* One double of an entity's data that takes the elevation (group 38). */
+typedef struct dwg_DxfElevationEntry {
+  uint8_t kind;
+  uint16_t offset;
+  uint8_t index;
+} dwg_DxfElevationEntry;
+
+/* The descriptor lists, sorted by code, by table kind and by entity kind
+** (kinds above 499 use the list of kind 32); null means no fields. */
+extern const dwg_DxfFieldDescriptor *const dwg_DxfTableFields[DWG_DXF_TABLE_KINDS];
+extern const int16_t dwg_DxfTableFieldCounts[DWG_DXF_TABLE_KINDS];
+extern const dwg_DxfFieldDescriptor *const dwg_DxfEntityFields[36];
+extern const int16_t dwg_DxfEntityFieldCounts[36];
+extern const dwg_DxfElevationEntry dwg_DxfElevations[];
+extern const int16_t dwg_DxfElevationCount;
+
+/* Notices of the DXF readers. */
+#define DWG_NOTICE_DXF_CUT     230  /* a line, text or name cut to its room */
+#define DWG_NOTICE_DXF_HANDLE  231  /* a handle of more than 16 digits refused */
+#define DWG_NOTICE_DXF_XDATA   232  /* extended data dropped or cut */
+#define DWG_NOTICE_DXF_POINT   233  /* an extended-data point ended early */
+#define DWG_NOTICE_DXF_COUNT   234  /* a list unlike its declared count */
+
+/* Reads the next group into dwg_State->group (comments, code 999, are
+** passed over while the file has bytes).  At the end of the file the
+** end flag is set and the text is empty. */
+void dwg_DxfReadGroup(dwg_Slot slot);
+/* ASCII: one line into work buffer 4, cut at its first byte below 32. */
+void dwg__DxfReadLine(dwg_Slot slot);
+/* Copies source undoing caret escapes (^J a line feed, "^ " a caret; a
+** caret after a byte of 128 or more at an odd place is the second byte
+** of a double-byte character and stays).  The destination's NUL. */
+char *dwg_DxfUnescape(char *destination, const char *source);
+/* The same into a field of size bytes (at least 1): 1, or 0 when cut. */
+int16_t dwg__DxfUnescapeField(char *destination, size_t size, const char *source);
+/* Three groups' reals as x, y, z; the codes are not checked. */
+void dwg_DxfReadPoint3d(dwg_Slot slot, double point[3]);
+/* A run of 310 groups' bytes into a new stream data block (*out); the
+** group that ends the run is read again by the caller.  1, or 0 with 7
+** (nothing kept, the file where it was) when the block cannot be had. */
+int16_t dwg_DxfReadChunks(dwg_Slot slot, dwg_StreamData **out);
+
+/* -1, 0 or 1 as the first descriptor's code is below, equal to or above
+** the second's. */
+int dwg__DxfKeyCompare(const void *a, const void *b);
+/* Stores the current group by the kind's descriptor of code; nothing when
+** there is none. */
+void dwg__DxfStoreTableField(int16_t kind, int16_t code, void *record);
+void dwg__DxfStoreEntityField(int16_t code, dwg_EntityHeader *header, dwg_EntityData *data);
+/* Reads one record of a table (its group 0 first): 1, or 0 when the next
+** group's text is not the table's record name (the file then stands
+** behind it), and 0 with 205 when the file ends inside the record.  The
+** record keeps what it held for the groups that do not come; its
+** extended data stand in work buffer 1 (*has_xdata 1, the length in
+** xdata_length); LAYER leaves its group 6 in names.table_linetype. */
+int16_t dwg_DxfReadTableRecord(dwg_Slot slot, int16_t kind, void *record, uint8_t *has_xdata);
+/* Appends the item of the current group (code 1000-1071) to work buffer
+** 1: 1, or 0 for a code without an item (nothing stored). */
+int16_t dwg__DxfReadXdataItem(dwg_Slot slot, int16_t code);
+
+/* Reads the next entity of the section: 1 with both buffers filled, its
+** names in dwg_State->names and its extended data in work buffer 1; 0 at
+** the end of the section (or at its end offset while bound), at the end
+** of the file (205 when it ends inside an entity) and, with 7, when its
+** streams cannot be had.  Entities of unknown names are passed over.  The
+** caller owns the streams put into the data. */
+int16_t dwg_DxfReadEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
+                          uint8_t *has_xdata);
+/* Seeks to the entity section's start; the reader is bound again.  1. */
+int16_t dwg_DxfRewindEntities(dwg_Slot slot);
+
+/* Positions the file at the BLOCKS section's data: 1, or 0 without a file. */
+int16_t dwg__SeekBlockData(dwg_Slot slot);
+/* Reads on to the next BLOCK entity and takes its name (group 2, cut to
+** 32 characters) and handle (group 5) into the record, cleared first:
+** 1, or 0 at the end of the section or file (205 when the file ends
+** inside the BLOCK). */
+int16_t dwg__ReadBlockName(dwg_Slot slot, dwg_BlockRecord *record);
 
 #endif

@@ -123,3 +123,36 @@ const uint8_t dwg__R13Trailer[45] = {};
 ** DIMSAV off, wireframe off, PELLIPSE 0, PROXYGRAPHICS 1, ISOLINES 4,
 ** TEXTQLTY 50, FACETRES 0.5). */
 const dwg__R13UnrecordedValues dwg__R13Unrecorded = {0, 0, 0, 1, 4, 50, 0.5};
+
+/* The DXF entity names of the library's entity kinds 1-35 (kinds 18 and
+** 32-34 have none).  Source: the entity names of the DXF reference,
+** ENTITIES section (release 12 and 13). */
+const char *const dwg__EntityNames[35] = {
+    "LINE", "POINT", "CIRCLE", "SHAPE", "ELLIPSE", "SPLINE", "TEXT", "ARC", "TRACE",
+    "REGION", "SOLID", "BLOCK", "ENDBLK", "INSERT", "ATTDEF", "ATTRIB", "SEQEND", nullptr,
+    "POLYLINE", "VERTEX", "3DLINE", "3DFACE", "DIMENSION", "VIEWPORT", "3DSOLID", "RAY",
+    "XLINE", "MTEXT", "LEADER", "TOLERANCE", "MLINE", nullptr, nullptr, nullptr, "BODY",
+};
+
+/* Entities kept as opaque data: the proxy entity and the two OLE frames.
+** Source: the DXF reference, ENTITIES section (release 13). */
+const char *const dwg__OpaqueEntityNames[3] = {"ACAD_PROXY_ENTITY", "OLEFRAME", "OLE2FRAME"};
+
+/* The first bytes of an OLE frame's graphics stream, in the graphics
+** format the library writes (a head of the stream's total length and its
+** record count, then records that open with their length and type): an
+** OLE frame's is an empty stream (8 bytes, no record); an OLE2 frame's
+** holds one two-point record of type 12 (56 bytes) whose points, the
+** frame's upper-left and lower-right corners, follow. */
+const uint8_t dwg__OpaqueGraphicsHead1[8] = {8, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t dwg__OpaqueGraphicsHead2[16] = {64, 0, 0, 0, 1, 0, 0, 0, 56, 0, 0, 0, 12, 0, 0, 0};
+
+/* The record names of the DXF tables, by the library's DXF table kind.
+** Source: the DXF reference, TABLES section. */
+const char *const dwg__DxfTableNames[DWG_DXF_TABLE_KINDS] = {
+    nullptr, "LAYER", "STYLE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE", "BLOCK_RECORD",
+    nullptr, "LTYPE",
+};
+
+/* Source: the DXF reference, the group 0 that ends a section. */
+const char *const dwg__DxfEndSection = "ENDSEC";

@@ -85,6 +85,18 @@ typedef struct dwg__NameTable {
 } dwg__NameTable;
 extern const dwg__NameTable dwg__Names;
 
+/* DXF names (dwg_consts.cpp): the entity names of kinds 1-35 (null for a
+** kind without one), the three names of entities kept as opaque data
+** (sub-kinds 0, 1, 2) with the first bytes of their graphics streams, the
+** record names of the DXF table kinds (section 20 of dwg.h; null for
+** none), and the section end marker. */
+extern const char *const dwg__EntityNames[35];
+extern const char *const dwg__OpaqueEntityNames[3];
+extern const uint8_t dwg__OpaqueGraphicsHead1[8];
+extern const uint8_t dwg__OpaqueGraphicsHead2[16];
+extern const char *const dwg__DxfTableNames[DWG_DXF_TABLE_KINDS];
+extern const char *const dwg__DxfEndSection;
+
 /* ---- Test seams -------------------------------------------------------- */
 
 /* The n-th allocation from now fails (1 = the next); 0 turns it off.
