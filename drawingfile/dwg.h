@@ -25,6 +25,10 @@
 **  16. entities: buffers and entity lists
 **  17. the release-13 writer: bit writer, check values, object map writer,
 **      trailing sections, entity preparation, table and object writers
+**  19. reading entities
+**  20. saving: table references, output slots, the emitters, the save
+**      driver and the entity-kind filter
+**  21. the pre-R13 DWG writer
 ** and later sections add the other writers and the readers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
@@ -311,6 +315,21 @@ typedef struct dwg_GlobalState {
   /* The bit writer in use and the slot it belongs to (section 17). */
   struct dwg_BitWriter *writer;
   dwg_Slot writer_slot;
+  /* The write cursor of the emitters (section 20) and the end it never
+  ** passes; an emitter that would pass it writes nothing and sets
+  ** write_overflow. */
+  uint8_t *write_cursor;
+  uint8_t *write_end;
+  uint8_t write_overflow;
+  /* The packed extended data of the entity being written (section 20):
+  ** pack_length bytes of a buffer of pack_room bytes, grown as needed. */
+  uint8_t *pack;
+  uint32_t pack_room;
+  uint32_t pack_length;
+  /* The running viewport number of the pre-R13 writer. */
+  uint16_t viewport_number;
+  /* What the table-reference resolvers found last (section 20). */
+  struct dwg_OutputRefs *refs;
   /* The sub-entities of the complex entity just read (DWG_SUB_*). */
   dwg_Handle entity_subs[3];
   /* The DXF reader's (section 20): the group just read, the names of the
@@ -531,6 +550,8 @@ int32_t dwg_FileLength(int32_t fd);
 void dwg_CountRuns(const int32_t *list, int16_t count, int32_t *heads, int32_t *total);
 /* Calls the write-progress hook with percent (capped at 100). */
 void dwg_SetProgress(int16_t percent);
+/* Gives a notice to the host's notice hook, when it has one. */
+void dwg_Notice(int16_t notice);
 
 /* ==== 7. Record lists ================================================== */
 
@@ -1020,9 +1041,10 @@ int16_t dwg_StreamCopyFromBits(dwg_Stream *s, int32_t count);
 
 /* A table-reference cache entry: the last handle resolved and its answers. */
 typedef struct dwg_TableRefCache {
-  int16_t index;                    /* -1 when empty */
+  int32_t index;                    /* -1 when no index is held */
   dwg_Handle handle;
   char name[33];
+  uint8_t has_name;                 /* name holds the handle's name */
 } dwg_TableRefCache;
 
 /* A cached shape name: style handle and shape number with the name. */
@@ -1101,6 +1123,13 @@ typedef struct dwg_DrawingContext {
   /* Which preview images drawing_streams holds: bit 0 the BMP (stream
   ** 0), bit 1 the WMF (stream 1). */
   uint8_t image_flags;
+  /* The places of the reserved line types BYBLOCK and BYLAYER in the
+  ** LTYPE list (dwg_FindReservedLtypes; -1 when not found) and the
+  ** handle-to-place maps of a save (section 20). */
+  int16_t reserved_ltypes[2];
+  struct dwg_RefMaps *ref_maps;
+  /* The state of the save that writes an output slot (section 20). */
+  struct dwg_OutputState *out;
   dwg_EntityWalk walk;              /* the entity reader's (section 19) */
   /* DXF input (section 20): the entity section's start and end offsets,
   ** whether the reader may pass the end (0: it stops there), and where
@@ -3001,5 +3030,269 @@ int16_t dwg__SeekBlockData(dwg_Slot slot);
 ** 1, or 0 at the end of the section or file (205 when the file ends
 ** inside the BLOCK). */
 int16_t dwg__ReadBlockName(dwg_Slot slot, dwg_BlockRecord *record);
+
+/* ==== 20. Saving: output slots, table references, the save driver ====== */
+
+/* A save (dwg_SaveDrawing) opens an output slot for its file, resolves
+** the drawing's table references to what the file form needs (table
+** indexes for the pre-R13 DWG form, names for DXF) and hands the drawing
+** to the writer of the form asked for.  The pre-R13 DWG writer (version
+** codes 0 to 4) is section 21.
+**
+** Decisions taken here, once:
+**  - The output is written to a temporary file beside the target (the
+**    toolkit's NAME.zvtmp.PID.HOST.XXXXXX, so that a later run removes the
+**    leftover of a killed save) and renamed over the target when the
+**    writer has finished and closed it; a failed save removes it and
+**    leaves an existing target as it was.  An existing target that is not
+**    a regular file (a directory, a device, a FIFO, a symbolic link) is
+**    refused with error 3 before anything is created.
+**  - Every write, seek, read-back and the close are checked: a failure
+**    gives error 210 (DWG_ERR_WRITE) with the file offset; a position or
+**    size that its field cannot hold gives 206.
+**  - The resolvers never move a list cursor.  During a save they find a
+**    record's place through a handle-to-place map built once per table
+**    (so an INSERT-heavy drawing costs n log n, not n squared); outside a
+**    save they walk the list.  Their one-entry caches hold the index and
+**    the name apart (an index lookup never answers a later name lookup
+**    with an empty name); they are cleared when a save begins and when a
+**    record of their table is added, updated or deleted.
+**  - Fixed texts of the name resolvers: the reserved line types BYBLOCK
+**    and BYLAYER, the no-style name "*UNNAMED" (the release-11/12 DXF
+**    convention for a dimension without a style), the default dimension
+**    style STANDARD, the anonymous-block number "%d" (*D7 at place 7).
+**  - The first UCS reference of the header is UCSNAME (failure 63), the
+**    second PUCSNAME (64).
+**  - The version table holds, per version code 0-4, the record size of
+**    each of the ten pre-R13 tables (settings 1-10, all 16-bit: the sizes
+**    of some tables do not fit the 8-bit room of the original row) and
+**    the version name, the version mark of the code.
+**  - The write cursor carries its end: the emitters never write past it.
+**    The packed extended-data buffer and the record buffer grow as the
+**    data need; what passes a 16-bit length field is left out with a
+**    notice (section 20).
+*/
+
+#define DWG_ERR_WORK_RECORDS  58     /* the save's work records */
+#define DWG_ERR_NO_HEADER     97     /* the drawing has no header record */
+
+/* Notices given to the host's notice hook (dwg_SetNoticeHook) when a
+** writer leaves something out or cuts it. */
+#define DWG_NOTICE_SHAPE_UNRESOLVED 96    /* a SHAPE without its shape */
+#define DWG_NOTICE_KIND_REFUSED  220      /* an entity kind the version cannot hold */
+#define DWG_NOTICE_TOO_LONG      221      /* a record or its extended data too long */
+#define DWG_NOTICE_NAME_CUT      222      /* a font name cut to its room */
+#define DWG_NOTICE_LTYPE_CUT     223      /* line-type elements beyond the record's room */
+#define DWG_NOTICE_XDATA_ITEM    224      /* an extended-data item that names no record */
+
+/* Indexes of dwg_OutputRefs.header. */
+enum {
+  DWG_REF_LAYER, DWG_REF_LTYPE, DWG_REF_DIMSTYLE, DWG_REF_PUCS, DWG_REF_UCS,
+  DWG_REF_TEXTSTYLE, DWG_REF_FIRST_VX, DWG_REF_HEADER_INDEXES
+};
+/* Indexes of dwg_OutputRefs.header_names. */
+enum {
+  DWG_REFN_LAYER, DWG_REFN_LTYPE, DWG_REFN_DIMSTYLE, DWG_REFN_PUCS, DWG_REFN_UCS,
+  DWG_REFN_TEXTSTYLE, DWG_REFN_DIMTXSTY, DWG_REFN_CMLSTYLE, DWG_REF_HEADER_NAMES
+};
+
+/* The reference fields the resolvers fill and the writers read. */
+typedef struct dwg_OutputRefs {
+  uint16_t header[DWG_REF_HEADER_INDEXES];
+  char header_names[DWG_REF_HEADER_NAMES][34];
+  /* The entity being written. */
+  uint16_t ltype, layer, block, dimstyle;
+  uint8_t style;
+  char ltype_name[DWG_NAME_SIZE], layer_name[DWG_NAME_SIZE], style_name[DWG_NAME_SIZE];
+  char block_name[DWG_NAME_SIZE], dimstyle_name[DWG_NAME_SIZE], mlinestyle_name[34];
+  char shape_name[DWG_SHAPE_NAME_SIZE];
+  /* The extended-data item being written. */
+  uint16_t xdata_appid, xdata_layer;
+  char xdata_appid_name[DWG_NAME_SIZE], xdata_layer_name[DWG_NAME_SIZE];
+} dwg_OutputRefs;
+
+/* The reference fields, made at their first use (null without memory);
+** dwg_Term gives them back. */
+dwg_OutputRefs *dwg_Refs(void);
+
+/* Index resolvers: (slot, handle, index out) -> 1 found, 0 not found
+** with the code of the table (68 LTYPE, 67 LAYER, 69 STYLE, 76 BLOCK, 70
+** DIMSTYLE).  The index is the record's 0-based place in its list;
+** LTYPE: BYBLOCK 32766, BYLAYER 32767, any other place lowered by the
+** reserved ones in front of it; BLOCK: the two space blocks at the end
+** are not searched; DIMSTYLE: the no-reference handle 65535. */
+int16_t dwg_LtypeIndexOf(dwg_Slot slot, const dwg_Handle *handle, uint16_t *index);
+int16_t dwg_LayerIndexOf(dwg_Slot slot, const dwg_Handle *handle, uint16_t *index);
+int16_t dwg_StyleIndexOf(dwg_Slot slot, const dwg_Handle *handle, uint8_t *index);
+int16_t dwg_BlockIndexOf(dwg_Slot slot, const dwg_Handle *handle, uint16_t *index);
+int16_t dwg_DimstyleIndexOf(dwg_Slot slot, const dwg_Handle *handle, uint16_t *index);
+/* The place less the reserved line types' places in front of it. */
+uint16_t dwg_LtypeIndexAdjust(dwg_Slot slot, uint16_t place);
+/* Notes the places of BYBLOCK and BYLAYER (the side record's handles). */
+void dwg_FindReservedLtypes(dwg_Slot slot);
+/* The header's current layer (60), line type (61), dimension style (62),
+** UCS (63), paper-space UCS (64; the no-reference handle gives 65535),
+** text style (65) into dwg_Refs()->header: 1, or 0 with the code. */
+int16_t dwg_ResolveHeaderIndexes(dwg_Slot slot, const dwg_HeaderRecord *header);
+/* Line type and layer of every entity; SHAPE, TEXT, ATTDEF, ATTRIB their
+** style; INSERT its block; DIMENSION its block and dimension style:
+** 1, or 0 with the resolver's code. */
+int16_t dwg_ResolveEntityIndexes(dwg_Slot slot, const dwg_EntityHeader *header,
+                                 const dwg_EntityData *data);
+/* A 1001 item's APPID (72) or a 1003 item's LAYER (73) index into the
+** reference fields; other items 1. */
+int16_t dwg_ResolveXdataIndex(dwg_Slot slot, const dwg_XdataItem *item);
+
+/* Name resolvers: (slot, handle, name out of DWG_NAME_SIZE bytes; the
+** multiline style 34) -> 1 found, 0 not found with the table's code
+** (none for the multiline style). */
+int16_t dwg_LtypeNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+int16_t dwg_LayerNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+int16_t dwg_StyleNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+int16_t dwg_BlockNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+int16_t dwg_DimstyleNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+int16_t dwg_MlineStyleNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+/* The header's current names (60, 61, 62, 65, 63, 64, 66, 128) into
+** dwg_Refs()->header_names: 1, or 0 with the code. */
+int16_t dwg_ResolveHeaderNames(dwg_Slot slot, const dwg_HeaderRecord *header);
+/* An entity's names into the reference fields; a SHAPE whose shape has
+** no name gets the shape number 255 (the kind filter then refuses it). */
+int16_t dwg_ResolveEntityNames(dwg_Slot slot, const dwg_EntityHeader *header,
+                               dwg_EntityData *data);
+/* The fixed texts of the name resolvers. */
+#define DWG_NO_STYLE_NAME "*UNNAMED"
+#define DWG_DEFAULT_DIMSTYLE_NAME "STANDARD"
+
+/* Clears the drawing's table-reference caches (all, or the one of a
+** list: DWG_LIST_*). */
+void dwg_ClearRefCache(dwg_Slot slot, int list);
+/* The handle-to-place maps of a save: built for the tables that the
+** resolvers search (1; 0 when memory fails: the resolvers then walk),
+** given back at the end of the save and when the drawing closes. */
+int16_t dwg_BeginRefMaps(dwg_Slot slot);
+void dwg_EndRefMaps(dwg_Slot slot);
+
+/* ---- Output slots ------------------------------------------------------- */
+
+/* The ten tables of the pre-R13 form, in the order of their settings. */
+enum {
+  DWG_OT_BLOCK, DWG_OT_LAYER, DWG_OT_STYLE, DWG_OT_LTYPE, DWG_OT_VIEW, DWG_OT_UCS,
+  DWG_OT_VPORT, DWG_OT_APPID, DWG_OT_DIMSTYLE, DWG_OT_VX, DWG_OLD_TABLES
+};
+
+/* One row of the version table. */
+typedef struct dwg_VersionRow {
+  uint16_t sizes[DWG_OLD_TABLES];   /* settings 1-10: the record sizes */
+  const char *name;                 /* the version name, 6 characters */
+} dwg_VersionRow;
+extern const dwg_VersionRow dwg_VersionTable[5];
+
+/* One table of the pre-R13 file: its record size, count and the file
+** position of its first record. */
+typedef struct dwg_OldTable {
+  uint16_t size;
+  uint32_t count;
+  uint32_t first;
+} dwg_OldTable;
+
+/* A VIEWPORT entity written: its handle, file position and number. */
+typedef struct dwg_ViewportWritten {
+  dwg_Handle handle;
+  uint32_t position;
+  uint16_t number;
+} dwg_ViewportWritten;
+
+/* The state of an output slot, from dwg_OpenOutput to the end of its
+** writer. */
+typedef struct dwg_OutputState {
+  char *target;                     /* the path asked for */
+  char *temp;                       /* the temporary beside it, null when none */
+  uint8_t *buffer;                  /* the file's write buffer */
+  uint64_t position;                /* the file's position, counted by the writer */
+  uint64_t end;                     /* and its end */
+  uint8_t file_kind;                /* 0 DWG, 1 ASCII DXF, 2 binary DXF */
+  uint8_t dxf_flag;                 /* the file kind, 1 for binary DXF too */
+  int16_t special[2];               /* the by-block and by-layer index values */
+  uint16_t settings[DWG_OLD_TABLES];
+  int16_t progress;                 /* of the entities phase, 0-100 */
+  uint32_t counters[4];
+  /* The pre-R13 save. */
+  dwg_Slot drawing;                 /* the drawing saved */
+  dwg_OldTable tables[DWG_OLD_TABLES];
+  uint32_t entities_start, entities_end, blocks_start;
+  uint8_t in_blocks;
+  uint8_t complex_open;             /* an INSERT with attributes or a POLYLINE */
+  uint32_t complex_position;
+  dwg_ViewportWritten *viewports;   /* in the order written */
+  uint32_t viewport_count, viewport_room;
+  uint16_t vx_written;              /* viewport records of this save */
+  dwg_Handle next_handle;           /* handles of the save's own records */
+  dwg_Handle top_handle;            /* above every handle written */
+  uint8_t *record;                  /* the record buffer */
+  uint32_t record_room;
+  uint16_t early_word;              /* header 76 below code 4: 0 */
+  uint32_t v3_position;             /* header 518 at code 3: 0 */
+  uint8_t handling;                 /* the header's HANDLING: handles written */
+  uint16_t *vx_numbers;             /* the numbers of the viewport records */
+  uint8_t header_block[2048];       /* the header block, patched at the end */
+} dwg_OutputState;
+
+/* Opens an output file for a version code and file kind: the slot, or 0
+** with the error code (1 no slot or context, 3 the file cannot be opened
+** or the target is not a regular file, 12 or 13 no write buffer, 7 no
+** state); nothing is left behind after a failure. */
+dwg_Slot dwg_OpenOutput(const char *path, int16_t version, uint8_t file_kind);
+/* Stores the version code; codes 0-4 also copy the version table's row
+** and put its name into the header's first bytes; code 5 puts the R13
+** name there. */
+void dwg_SetOutputVersion(dwg_Slot out, int16_t version, dwg_HeaderRecord *header);
+/* Closes the output file and renames the temporary over the target (keep
+** not 0), or removes it (keep 0), then frees the slot: 1, or 0 with 210
+** (the close failed) or 3 (the rename failed, or the target became
+** something that is not a regular file).  A null or free slot gives 1. */
+int16_t dwg_CloseOutput(dwg_Slot out, int16_t keep);
+/* The state of an output slot, null for any other slot. */
+dwg_OutputState *dwg_Output(dwg_Slot out);
+
+/* The packed extended-data buffer.  Reset empties it; Item appends one
+** item (its APPID and LAYER values from the reference fields, which the
+** caller resolved), Text a packed text: 1, or 0 when the buffer cannot
+** grow (7). */
+void dwg__XdataPackReset(void);
+int16_t dwg__XdataPackItem(dwg_Slot out, const dwg_XdataItem *item);
+int16_t dwg__XdataPackText(dwg_Slot out, const char *text);
+
+/* ---- The emitters ----------------------------------------------------------- */
+
+/* Points the write cursor at n bytes from at. */
+void dwg_SetWriteCursor(uint8_t *at, uint32_t n);
+void dwg_EmitDouble(double value);
+void dwg_EmitPoint2d(const double *point);
+void dwg_EmitPoint3d(const double *point);
+void dwg_EmitShort(uint16_t value);
+void dwg_EmitLong(uint32_t value);
+/* The length (cut to 16 bits) and the characters; the NUL is copied behind
+** them when it fits, and the cursor moves by 2 + length. */
+void dwg_EmitText(const char *text);
+
+/* ---- The save driver ----------------------------------------------------------- */
+
+/* Saves the drawing as DWG (dxf 0) or DXF of a version code: 1, or 0 with
+** the error code.  Options 1-4 go to the DXF writers.  The DXF forms and
+** version code 5 give 207 until their writers are built. */
+int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t version,
+                        uint32_t option1, int16_t option2, uint32_t option3, uint8_t option4);
+/* 1 when the entity may be written to the output: a SHAPE without its
+** shape never; below version code 5 no kind of release 13 and none of 500
+** and above; 3DLINE, 3DFACE, DIMENSION not at code 0; VIEWPORT from 4. */
+int16_t dwg_EntityAllowed(const dwg_EntityHeader *header, const dwg_EntityData *data,
+                          dwg_Slot out);
+/* ==== 21. The pre-R13 DWG writer ======================================== */
+
+/* Writes the drawing to the output slot as a pre-R13 DWG file (version
+** codes 0-4) and closes the slot's file: 1, or 0 with the error code. */
+int16_t dwg_WriteDwgOld(dwg_Slot slot, dwg_Slot out, dwg_HeaderRecord *header,
+                        dwg_EntityHeader *entity, dwg_EntityData *data,
+                        dwg_TableRecord *record, dwg_XdataItem *item);
 
 #endif

@@ -65,6 +65,24 @@ typedef struct dwg__R13UnrecordedValues {
 } dwg__R13UnrecordedValues;
 extern const dwg__R13UnrecordedValues dwg__R13Unrecorded;
 
+/* The entity handle of a node of the viewport-reference list. */
+dwg_Handle dwg__ViewportRefHandle(const dwg_ListNode *node);
+
+/* The constants of the pre-R13 DWG form (dwg_consts.cpp). */
+extern const uint8_t dwg__OldFixed06[14];
+extern const uint8_t dwg__OldVersionByte[5];
+extern const uint8_t dwg__OldFixed15C[8];
+extern const uint32_t dwg__OldValues53F[2];
+extern const int8_t dwg__OldHeaderReals[2][18];
+extern const uint8_t dwg__OldMarkerEntities[16];
+extern const uint8_t dwg__OldMarkerTables[10][32];
+extern const uint8_t dwg__OldMarkerBlocks[32];
+extern const uint8_t dwg__OldMarkerClosing[64];
+extern const uint8_t dwg__OldMarkerEnd[16];
+extern const uint16_t dwg__OldTableSeeds[10];
+extern const uint16_t dwg__OldHeaderSeed;
+extern const uint16_t dwg__OldDirectorySeed;
+
 /* The names of a drawing's standard records (dwg_consts.cpp). */
 typedef struct dwg__NameTable {
   const char *layer;                /* the default layer */
