@@ -2714,7 +2714,6 @@ void dwg_WriteClassRecord(dwg_Slot output, const dwg_ClassRecord *record);
 #define DWG_NOTICE_MODELER_PASSED 154  /* a REGION, 3DSOLID or BODY without data */
 #define DWG_NOTICE_TEXT_CUT      203   /* a text longer than a TV can hold, cut */
 #define DWG_NOTICE_ENTITY_SHORT  204   /* an entity whose streams are short, passed over */
-#define DWG_NOTICE_SHAPE_UNRESOLVED 96    /* a SHAPE without its shape */
 
 /* The writer of one object type: the type's fields, the handle mark, the
 ** common handle data and the type's own handles.  1, or 0 with the error
@@ -2841,6 +2840,12 @@ DWG__ENTITY_WRITER(dwg_WriteClassEntity)
 ** (HANDSEED the drawing's next handle) with the save state's handle
 ** table.  1, or 0 with the error code. */
 int16_t dwg_WriteR13Header(dwg_Slot drawing, dwg_Slot output, const dwg_HeaderRecord *header);
+/* Writes the drawing as a release-13 DWG file on an output slot of the
+** save driver and closes the slot (the temporary renamed over the
+** target): 1, or 0 with the error code, the slot left for the driver to
+** close without keeping. */
+int16_t dwg_WriteDwgR13(dwg_Slot drawing, dwg_Slot output, dwg_HeaderRecord *header,
+                        dwg_EntityHeader *entity, dwg_EntityData *data, dwg_TableRecord *record);
 /* Writes the drawing as a release-13 DWG file on the output slot's file
 ** (the slot's save state is taken and given back).  1, or 0 with the
 ** error code; the file is left open for the caller. */
@@ -3278,8 +3283,8 @@ void dwg_EmitText(const char *text);
 /* ---- The save driver ----------------------------------------------------------- */
 
 /* Saves the drawing as DWG (dxf 0) or DXF of a version code: 1, or 0 with
-** the error code.  Options 1-4 go to the DXF writers.  The DXF forms and
-** version code 5 give 207 until their writers are built. */
+** the error code.  Options 1-4 go to the DXF writers.  The DXF forms give
+** 207 until their writers are built. */
 int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t version,
                         uint32_t option1, int16_t option2, uint32_t option3, uint8_t option4);
 /* 1 when the entity may be written to the output: a SHAPE without its

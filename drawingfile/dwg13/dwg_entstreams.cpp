@@ -35,9 +35,8 @@ static int16_t dwg__LoadStream(dwg_StreamData *block, dwg__Bytes &out, int32_t m
   int32_t at = 0;
   while (at < n) {
     int16_t piece = n - at > 16384 ? 16384 : (int16_t)(n - at);
-    int16_t got = dwg_StreamRead(s, out.data() + at, piece);
-    if (got <= 0) break;
-    at += got;
+    if (!dwg_StreamRead(s, out.data() + at, piece)) break;  /* ran dry */
+    at += piece;
   }
   dwg_StreamClose(s);
   out.resize((size_t)at);
@@ -106,8 +105,10 @@ int16_t dwg__CountsFit(uint16_t kind, const dwg_EntityData *data)
   case DWG_MLINE: {
     const dwg_MlineData *m = &data->mline;
     if (m->vertex_count == 0) return 1;
+    /* A stream that cannot be read now is not called short: its writer
+    ** fails the save when it cannot read it either. */
     dwg__Bytes b;
-    if (!dwg__LoadStream(m->data, b)) return 0;
+    if (!dwg__LoadStream(m->data, b)) return 1;
     return dwg__MlineWalk(m, b, [](int, const uint8_t *, int16_t) {});
   }
   default:
@@ -188,8 +189,10 @@ int16_t dwg_WriteModelerEntity(dwg_Slot output, const dwg_EntityHeader *header, 
     /* Blocks of the data, each byte from 33 to 126 written as 159 minus
     ** it. */
     uint8_t *block = dwg_State->work4;
-    int16_t n;
-    while ((n = dwg_StreamRead(s, block, DWG__MODELER_BLOCK)) > 0) {
+    for (int32_t left = dwg_StreamDataLength(m->data); left > 0;) {
+      int16_t n = left < DWG__MODELER_BLOCK ? (int16_t)left : DWG__MODELER_BLOCK;
+      if (!dwg_StreamRead(s, block, n)) break;  /* ran dry: what it held is written */
+      left -= n;
       for (int16_t i = 0; i < n; i++)
         if (block[i] >= 33 && block[i] <= 126) block[i] = (uint8_t)(159 - block[i]);
       dwg_BitsWriteLong((uint32_t)n);
@@ -221,7 +224,7 @@ int16_t dwg_WriteMtextEntity(dwg_Slot output, const dwg_EntityHeader *header, co
   dwg_BitsWriteDouble(t->reserved[1]);
   if (dwg_StreamDataLength(t->data) > 0) {
     /* The text from its stream; what a TV cannot hold is cut. */
-    if (dwg_StreamDataLength(t->data) > DWG__TV_MOST) dwg__Notice(DWG_NOTICE_TEXT_CUT);
+    if (dwg_StreamDataLength(t->data) > DWG__TV_MOST) dwg_Notice(DWG_NOTICE_TEXT_CUT);
     dwg__Bytes b;
     if (!dwg__LoadStream(t->data, b, DWG__TV_MOST)) return 0;
     dwg_BitsWriteShort((uint16_t)b.size());

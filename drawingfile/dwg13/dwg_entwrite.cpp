@@ -36,7 +36,7 @@ int16_t dwg_R13Writable(const dwg_EntityHeader *header, const dwg_EntityData *da
   } else if (!dwg__CountsFit(kind, data)) {
     why = DWG_NOTICE_ENTITY_SHORT;
   }
-  if (why && notice) dwg__Notice(why);
+  if (why && notice) dwg_Notice(why);
   return why == 0;
 }
 
@@ -96,7 +96,7 @@ int16_t dwg_WriteEntityR13(dwg_Slot output, dwg_EntityHeader *header, dwg_Entity
   uint16_t type = header->kind;
   if (type >= 37 && type <= 39 && dwg_StreamDataLength(data->modeler.data) == 0 && !data->modeler.trailing) {
     *passed_over = 1;
-    dwg__Notice(DWG_NOTICE_MODELER_PASSED);
+    dwg_Notice(DWG_NOTICE_MODELER_PASSED);
     return 1;
   }
   dwg_EntityWriter writer = dwg_EntityWriterOf(type);

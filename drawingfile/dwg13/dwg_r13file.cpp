@@ -75,7 +75,11 @@ static int16_t dwg__FindDictionaries(dwg__R13Run *r)
     save->handles[DWG_R13_NAMED_DICT] = d->handle;
     if (d->entry_count <= 0) return 1;
     dwg_Stream *s = dwg_StreamOpenRead(d->entries);
-    if (!s) return 1;  /* no entries to read */
+    if (!s) {
+      /* Entries that cannot be read would leave the two handles out. */
+      dwg__Fail(DWG_ERR_MEMORY, -1);
+      return 0;
+    }
     dwg_DictionaryEntry e;
     for (int16_t i = 0; i < d->entry_count && dwg_ReadDictionaryEntry(s, &e); i++) {
       e.name[sizeof e.name - 1] = '\0';
@@ -466,4 +470,11 @@ int16_t dwg__WriteDwgR13File(dwg_Slot drawing, dwg_Slot output, dwg_HeaderRecord
     dwg_SetProgress(100);
   }
   return ok;
+}
+
+int16_t dwg_WriteDwgR13(dwg_Slot drawing, dwg_Slot output, dwg_HeaderRecord *header,
+                        dwg_EntityHeader *entity, dwg_EntityData *data, dwg_TableRecord *record)
+{
+  if (!dwg__WriteDwgR13File(drawing, output, header, entity, data, record)) return 0;
+  return dwg_CloseOutput(output, 1);
 }

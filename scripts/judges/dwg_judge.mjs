@@ -11,9 +11,14 @@
 //     count TYPE N                model/paper-space entities per type
 //     object TYPE N               objects per type
 //     header NAME VALUE           scalar header variables
+//   node dwg_judge.mjs --entities FILE one line per entity (model and paper
+//     space, then the entities of each block record):
+//     entity HANDLE TYPE block=BLOCK KEY=VALUE ...   (nested values as
+//     a.b=..., list items as a.0=...; texts with spaces as they stand,
+//     since a value ends at the next " KEY=")
 //
 // Exit status: 0 read, 3 the judge could not read the file, 4 judge missing.
-import { readFileSync, existsSync } from 'fs';
+import { readFileSync, existsSync, writeSync } from 'fs';
 import path from 'path';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -26,7 +31,8 @@ const { Dwg_File_Type, LibreDwg } = await import(path.join(pkg, 'dist/libredwg-w
 
 const args = process.argv.slice(2);
 const summary = args[0] === '--summary';
-const file = summary ? args[1] : args[0];
+const entities = args[0] === '--entities';
+const file = summary || entities ? args[1] : args[0];
 const libredwg = await LibreDwg.create(pkg + '/wasm/');
 // The reader reports its status word (libredwg's error bits; 128 and above
 // are critical) only as a printed line: catch it.
@@ -52,8 +58,34 @@ if (dwg == null || flags >= 128) {
   process.exit(3);
 }
 const db = libredwg.convert(dwg);
+if (entities) {
+  const flat = (v, key, out) => {
+    if (v === null || typeof v !== 'object') out.push(`${key}=${v}`);
+    else if (Array.isArray(v)) v.forEach((x, i) => flat(x, `${key}.${i}`, out));
+    else for (const [k, x] of Object.entries(v)) flat(x, key ? `${key}.${k}` : k, out);
+  };
+  const lines = [flags ? `status flags ${flags}` : 'status ok'];
+  const seen = new Set();
+  const emit = (e, block) => {
+    if (seen.has(e.handle)) return;
+    seen.add(e.handle);
+    const out = [];
+    const rest = Object.assign({}, e);
+    delete rest.type;
+    delete rest.handle;
+    flat(rest, '', out);
+    lines.push(`entity ${e.handle} ${e.type} block=${block} ${out.join(' ')}`);
+  };
+  for (const b of (db.tables?.BLOCK_RECORD?.entries) || [])
+    for (const e of b.entities || []) emit(e, b.name);
+  for (const e of db.entities || []) emit(e, '?');
+  // Written at once: an exit right behind console.log cuts a piped output.
+  writeSync(1, lines.join('\n') + '\n');
+  libredwg.dwg_free(dwg);
+  process.exit(0);
+}
 if (!summary) {
-  console.log(JSON.stringify(db, null, 1));
+  writeSync(1, JSON.stringify(db, null, 1) + '\n');
   libredwg.dwg_free(dwg);
   process.exit(0);
 }
@@ -74,5 +106,5 @@ for (const [t, list] of Object.entries(db.objects || {}))
 for (const [k, v] of Object.entries(hdr))
   if (v === null || typeof v !== 'object') out.push(`header ${k} ${v}`);
   else if ('x' in v && 'y' in v) out.push(`header ${k} ${v.x} ${v.y}${'z' in v ? ' ' + v.z : ''}`);
-console.log(out.join('\n'));
+writeSync(1, out.join('\n') + '\n');
 libredwg.dwg_free(dwg);

@@ -27,8 +27,8 @@ class DwgR13File : public DwgwObjects {
     return dwg_HandleValue(&h);
   }
   // The seeker and size of locator l in the written head.
-  uint32_t Seeker(int l) { return DwgwGet4(written, 21 + 4 + 9 * l + 1); }
-  uint32_t Size(int l) { return DwgwGet4(written, 21 + 4 + 9 * l + 5); }
+  uint32_t Seeker(int l) { return DwgtGet4(written, 21 + 4 + 9 * l + 1); }
+  uint32_t Size(int l) { return DwgtGet4(written, 21 + 4 + 9 * l + 5); }
   // The file written, its object map read from locator 2.
   void Load() {
     written = Bytes();
@@ -51,8 +51,8 @@ TEST_F(DwgR13File, HeadLocatorsSectionsAndMapHangTogether) {
   const std::string &f = written;
   EXPECT_EQ(f.substr(0, 6), "AC1012");
   // The check value covers the locators as patched.
-  EXPECT_EQ(DwgwGet2(f, 61), (uint16_t)(Crc(0, f, 0, 61) ^ 0x8101));
-  EXPECT_EQ(DwgwGet4(f, 21), 4u) << "the locator count stays as it is";
+  EXPECT_EQ(DwgtGet2(f, 61), (uint16_t)(Crc(0, f, 0, 61) ^ 0x8101));
+  EXPECT_EQ(DwgtGet4(f, 21), 4u) << "the locator count stays as it is";
   for (int l = 0; l < 4; l++) EXPECT_EQ((uint8_t)f[25 + 9 * l], l);
   EXPECT_EQ(Seeker(0), 79u);
   EXPECT_EQ(Seeker(1), Seeker(0) + Size(0));
@@ -60,22 +60,22 @@ TEST_F(DwgR13File, HeadLocatorsSectionsAndMapHangTogether) {
   EXPECT_EQ(Size(3), 53u);
   // The header section: its size counts the bytes behind it, its check
   // value covers the size and them.
-  uint32_t hsize = DwgwGet4(f, 79 + 16);
+  uint32_t hsize = DwgtGet4(f, 79 + 16);
   EXPECT_EQ(Size(0), 16 + 4 + hsize + 2 + 16);
-  EXPECT_EQ(DwgwGet2(f, 79 + 20 + hsize), Crc(0xC0C1, f, 79 + 16, 4 + hsize));
+  EXPECT_EQ(DwgtGet2(f, 79 + 20 + hsize), Crc(0xC0C1, f, 79 + 16, 4 + hsize));
   // No classes: RL 0 and a check value over the four size bytes.
   uint32_t c = Seeker(1);
-  EXPECT_EQ(DwgwGet4(f, c + 16), 0u);
-  EXPECT_EQ(DwgwGet2(f, c + 20), Crc(0xC0C1, f, c + 16, 4));
+  EXPECT_EQ(DwgtGet4(f, c + 16), 0u);
+  EXPECT_EQ(DwgtGet2(f, c + 20), Crc(0xC0C1, f, c + 16, 4));
   EXPECT_EQ(Size(1), 38u);
   // The trailing block: the map's entries plus 3, the object data's start.
   uint32_t t = Seeker(3);
-  EXPECT_EQ(DwgwGet4(f, t), 0u);
-  EXPECT_EQ(DwgwGet4(f, t + 4), Ctx(in)->map.count + 3);
-  EXPECT_EQ(DwgwGet4(f, t + 16), Seeker(1) + Size(1) + 512);
+  EXPECT_EQ(DwgtGet4(f, t), 0u);
+  EXPECT_EQ(DwgtGet4(f, t + 4), Ctx(in)->map.count + 3);
+  EXPECT_EQ(DwgtGet4(f, t + 16), Seeker(1) + Size(1) + 512);
   // The image seeker points at the preview section behind the rest.
-  EXPECT_GT(DwgwGet4(f, 13), t + 53);
-  EXPECT_LT(DwgwGet4(f, 13), f.size());
+  EXPECT_GT(DwgtGet4(f, 13), t + 53);
+  EXPECT_LT(DwgtGet4(f, 13), f.size());
   // Every object lies in the object data, below the handle seed.
   uint64_t seed = dwg_HandleValue(&Ctx(drw)->next_handle);
   std::set<uint64_t> handles;
@@ -83,7 +83,7 @@ TEST_F(DwgR13File, HeadLocatorsSectionsAndMapHangTogether) {
     const dwg_MapRecord &m = Ctx(in)->map.records[i];
     handles.insert(dwg_HandleValue(&m.handle));
     EXPECT_LT(dwg_HandleValue(&m.handle), seed);
-    EXPECT_GE((uint32_t)m.offset, DwgwGet4(f, t + 16));
+    EXPECT_GE((uint32_t)m.offset, DwgtGet4(f, t + 16));
     EXPECT_LT((uint32_t)m.offset, Seeker(2));
   }
   EXPECT_TRUE(handles.count(line) && handles.count(circle));
@@ -95,3 +95,4 @@ TEST_F(DwgR13File, HeadLocatorsSectionsAndMapHangTogether) {
 }
 
 }  // namespace
+
