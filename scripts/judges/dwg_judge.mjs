@@ -10,6 +10,7 @@
 //     block NAME COUNT            every block record and its entity count
 //     count TYPE N                model/paper-space entities per type
 //     object TYPE N               objects per type
+//     class DXFNAME               every class, in file order
 //     header NAME VALUE           scalar header variables
 //   node dwg_judge.mjs --entities FILE one line per entity (model and paper
 //     space, then the entities of each block record):
@@ -103,6 +104,7 @@ for (const e of db.entities || []) counts[e.type] = (counts[e.type] || 0) + 1;
 for (const [t, n] of Object.entries(counts)) out.push(`count ${t} ${n}`);
 for (const [t, list] of Object.entries(db.objects || {}))
   if (Array.isArray(list) && list.length) out.push(`object ${t} ${list.length}`);
+for (const c of db.classes || []) out.push(`class ${c.dxfName}`);
 for (const [k, v] of Object.entries(hdr))
   if (v === null || typeof v !== 'object') out.push(`header ${k} ${v}`);
   else if ('x' in v && 'y' in v) out.push(`header ${k} ${v.x} ${v.y}${'z' in v ? ' ' + v.z : ''}`);

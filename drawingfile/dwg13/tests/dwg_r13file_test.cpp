@@ -3,6 +3,7 @@
 #include <set>
 
 #include "dwgw.h"
+#include "drawingfile/dwg12/tests/dwgo.h"
 
 namespace {
 
@@ -92,6 +93,43 @@ TEST_F(DwgR13File, HeadLocatorsSectionsAndMapHangTogether) {
   const dwg_SideRecord *side = dwg_SideRecords[drw];
   ExpectControl(side->controls[0], 48, 0,
                 {{3, dwg_HandleValue(&side->model_space)}, {3, dwg_HandleValue(&side->paper_space)}});
+}
+
+TEST_F(DwgR13File, AnyNumberOfClassesFillsTheClassesSection) {
+  // Enough classes that their records pass one 16384-byte buffer.
+  for (int i = 0; i < 400; i++) {
+    dwg_ClassRecord k;
+    memset(&k, 0, sizeof k);
+    k.number = (int16_t)(500 + i);
+    char n[4] = {(char)('0' + i / 100), (char)('0' + i / 10 % 10), (char)('0' + i % 10), 0};
+    std::string dxf = std::string("KAVRO_CLASS_") + n + "_XXXXXXXXXXXXXXX";
+    std::string cpp = std::string("KvClass") + n + "XXXXXXXXXXXXXXXXXXXX";
+    std::string app = std::string("Kavro application ") + n + " XXXXXXXXXX";
+    memcpy(k.dxf_name, dxf.c_str(), dxf.size() + 1);
+    memcpy(k.class_name, cpp.c_str(), cpp.size() + 1);
+    memcpy(k.app_name, app.c_str(), app.size() + 1);
+    k.item_class_id = 0x1F3;
+    ASSERT_EQ(dwg_ClassAdd(drw, &k), 1);
+  }
+  ASSERT_EQ(Save13(), 1) << dwg_ErrorCode;
+  Load();
+  const std::string &f = written;
+  uint32_t c = Seeker(1), size = DwgtGet4(f, c + 16);
+  EXPECT_GT(size, 16384u + 1000u);
+  EXPECT_EQ(Size(1), 16 + 4 + size + 2 + 16);
+  EXPECT_EQ(DwgtGet2(f, c + 20 + size), Crc(0xC0C1, f, c + 16, 4 + size));
+  EXPECT_EQ(f.compare(c + 22 + size, 16, (const char *)dwg__R13ClassesEnd, 16), 0);
+  // The judge reads every class.
+  bool missing = false;
+  std::string summary = DwgoJudge(scratch.Write("classes.dwg", f), &missing);
+  if (missing) {
+    if (getenv("CI")) FAIL() << "the DWG judge is not installed";
+    GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
+  }
+  size_t classes = 0;
+  for (size_t at = 0; (at = summary.find("\nclass KAVRO_CLASS_", at)) != std::string::npos; at++) classes++;
+  EXPECT_EQ(classes, 400u);
+  EXPECT_NE(summary.find("\nclass KAVRO_CLASS_399_XXXXXXXXXXXXXXX\n"), std::string::npos);
 }
 
 }  // namespace

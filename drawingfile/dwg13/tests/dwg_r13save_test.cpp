@@ -496,6 +496,12 @@ Expect Expected(const dwg_EntityHeader &h, const dwg_EntityData &d) {
 // trailing writers; the file without that section reads with bit 1 clear.
 const int kAllowedFlags = 1 | 4 | 64;
 
+// The judge's status bits (255 when it could not read the file).
+int Flags(const std::string &status) {
+  if (status == "status ok") return 0;
+  return status.rfind("status flags ", 0) == 0 ? std::stoi(status.substr(13)) : 255;
+}
+
 TEST_F(DwgR13Save, TheOutsideJudgeReadsEveryEntityTableAndBlock) {
   dwg_Slot slot = DwgR13Sample();
   ASSERT_NE(slot, 0);
@@ -509,8 +515,7 @@ TEST_F(DwgR13Save, TheOutsideJudgeReadsEveryEntityTableAndBlock) {
     if (getenv("CI")) FAIL() << "the DWG judge is not installed";
     GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
   }
-  int flags = status == "status ok" ? 0 : status.rfind("status flags ", 0) == 0 ? std::stoi(status.substr(13)) : 255;
-  EXPECT_EQ(flags & ~kAllowedFlags, 0) << status;
+  EXPECT_EQ(Flags(status) & ~kAllowedFlags, 0) << status;
 
   const dwg_SideRecord *side = dwg_SideRecords[slot];
   dwg_EntityHeader h;
@@ -693,6 +698,89 @@ TEST_F(DwgR13Save, ATextLongerThanATextValueHoldsIsCutWithOneNotice) {
   const std::string &text = got[Hex(mtext)].v["text"];
   EXPECT_EQ(text.size(), 65535u);
   EXPECT_TRUE(text == LongText(65535)) << text.substr(0, 80) << " ... " << text.substr(text.size() > 80 ? text.size() - 80 : 0);
+}
+
+TEST_F(DwgR13Save, EntitiesWhoseStreamsAreShortArePassedOverWithANotice) {
+  dwg_Slot slot = dwg_NewDrawing();
+  ASSERT_NE(slot, 0);
+  DwgdBuilder b(slot);
+  dwg_Handle standard = {};
+  dwg_DimstyleFind(slot, "STANDARD", &standard);
+  Packed three;
+  three.P(0, 0, 0).P(1, 1, 0).P(2, 0, 0);
+  struct Case {
+    const char *what;
+    dwg_EntityKind kind;
+    void (*set)(dwg_EntityData &, const std::string &);
+    int16_t notice;
+  } cases[] = {
+      {"SPLINE knots beyond the stream", DWG_SPLINE,
+       [](dwg_EntityData &d, const std::string &s) {
+         d.spline.degree = 1;
+         d.spline.knot_count = 9;  // 72 bytes of knots alone
+         d.spline.control_count = 2;
+         d.spline.data = StreamOf(s);
+       },
+       DWG_NOTICE_ENTITY_SHORT},
+      {"SPLINE fit points beyond the stream", DWG_SPLINE,
+       [](dwg_EntityData &d, const std::string &s) {
+         d.spline.degree = 3;
+         d.spline.fit_count = 4;
+         d.spline.data = StreamOf(s);
+       },
+       DWG_NOTICE_ENTITY_SHORT},
+      {"LEADER points beyond the stream", DWG_LEADER,
+       [](dwg_EntityData &d, const std::string &s) {
+         d.leader.vertex_count = 4;
+         d.leader.data = StreamOf(s);
+       },
+       DWG_NOTICE_ENTITY_SHORT},
+      {"MLINE vertices beyond the stream", DWG_MLINE,
+       [](dwg_EntityData &d, const std::string &s) {
+         d.mline.vertex_count = 2;
+         d.mline.element_count = 1;
+         d.mline.data = StreamOf(s);
+       },
+       DWG_NOTICE_ENTITY_SHORT},
+      {"class entity data beyond the stream", (dwg_EntityKind)500,
+       [](dwg_EntityData &d, const std::string &) {
+         d.klass.data_bits = 80;
+         d.klass.data = StreamOf("short");
+       },
+       DWG_NOTICE_ENTITY_SHORT},
+      {"REGION without data", DWG_REGION, [](dwg_EntityData &, const std::string &) {},
+       DWG_NOTICE_MODELER_PASSED},
+  };
+  // Each between two lines that link around it.
+  std::vector<dwg_Handle> lines, passed;
+  for (const Case &c : cases) {
+    b.Begin(DWG_LINE);
+    lines.push_back(b.eh.handle);
+    b.Add(b.Model());
+    b.Begin(c.kind);
+    if (c.kind == DWG_LEADER) b.ed.leader.dimstyle = standard;
+    c.set(b.ed, three.b);
+    passed.push_back(b.eh.handle);
+    b.Add(b.Model());
+  }
+  b.Begin(DWG_LINE);
+  lines.push_back(b.eh.handle);
+  b.Add(b.Model());
+  notices.clear();
+  Save(slot);
+  dwg_CloseDrawing(slot);
+  for (const Case &c : cases)
+    EXPECT_GE(std::count(notices.begin(), notices.end(), c.notice), 1) << c.what;
+  std::string status;
+  bool missing = false;
+  std::map<std::string, Judged> got = JudgeEntities(scratch.Path("out.dwg"), &status, &missing);
+  if (missing) {
+    if (getenv("CI")) FAIL() << "the DWG judge is not installed";
+    GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
+  }
+  EXPECT_EQ(Flags(status) & ~kAllowedFlags, 0) << status;
+  for (const dwg_Handle &h : passed) EXPECT_EQ(got.count(Hex(h)), 0u) << Hex(h);
+  for (const dwg_Handle &h : lines) EXPECT_EQ(got.count(Hex(h)), 1u) << Hex(h);
 }
 
 }  // namespace
