@@ -10,16 +10,16 @@
 //     block NAME COUNT            every block record and its entity count
 //     count TYPE N                model/paper-space entities per type
 //     object TYPE N               objects per type
-//     class DXFNAME               every class, in file order
 //     header NAME VALUE           scalar header variables
-//   node dwg_judge.mjs --entities FILE one line per entity (model and paper
-//     space, then the entities of each block record):
+//     class DXFNAME               every class, in file order
+//   node dwg_judge.mjs --entities FILE one line per entity (the entities of
+//     each block record, then those of no block):
 //     entity HANDLE TYPE block=BLOCK KEY=VALUE ...   (nested values as
 //     a.b=..., list items as a.0=...; texts with spaces as they stand,
 //     since a value ends at the next " KEY=")
 //
 // Exit status: 0 read, 3 the judge could not read the file, 4 judge missing.
-import { readFileSync, existsSync, writeSync } from 'fs';
+import { readFileSync, existsSync } from 'fs';
 import path from 'path';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -59,6 +59,12 @@ if (dwg == null || flags >= 128) {
   process.exit(3);
 }
 const db = libredwg.convert(dwg);
+// A piped stdout is written asynchronously: exiting at once would cut a
+// long output at the pipe's buffer, so the exit waits for the write.
+const finish = (text) => {
+  libredwg.dwg_free(dwg);
+  process.stdout.write(text + '\n', () => process.exit(0));
+};
 if (entities) {
   const flat = (v, key, out) => {
     if (v === null || typeof v !== 'object') out.push(`${key}=${v}`);
@@ -80,33 +86,26 @@ if (entities) {
   for (const b of (db.tables?.BLOCK_RECORD?.entries) || [])
     for (const e of b.entities || []) emit(e, b.name);
   for (const e of db.entities || []) emit(e, '?');
-  // Written at once: an exit right behind console.log cuts a piped output.
-  writeSync(1, lines.join('\n') + '\n');
-  libredwg.dwg_free(dwg);
-  process.exit(0);
+  finish(lines.join('\n'));
+} else if (!summary) finish(JSON.stringify(db, null, 1));
+else {
+  const out = [flags ? `status flags ${flags}` : 'status ok'];
+  const hdr = db.header || {};
+  let ver = '';
+  try { ver = libredwg.dwg_get_version_type(dwg); } catch (e) { ver = ''; }
+  out.push('version ' + (typeof ver === 'object' && ver ? (ver.hdr ?? JSON.stringify(ver)) : ver));
+  for (const [name, t] of Object.entries(db.tables || {}))
+    for (const e of t.entries || []) out.push(`table ${name} ${e.name}`);
+  for (const b of (db.tables?.BLOCK_RECORD?.entries) || [])
+    out.push(`block ${b.name} ${(b.entities || []).length}`);
+  const counts = {};
+  for (const e of db.entities || []) counts[e.type] = (counts[e.type] || 0) + 1;
+  for (const [t, n] of Object.entries(counts)) out.push(`count ${t} ${n}`);
+  for (const [t, list] of Object.entries(db.objects || {}))
+    if (Array.isArray(list) && list.length) out.push(`object ${t} ${list.length}`);
+  for (const c of db.classes || []) out.push(`class ${c.dxfName}`);
+  for (const [k, v] of Object.entries(hdr))
+    if (v === null || typeof v !== 'object') out.push(`header ${k} ${v}`);
+    else if ('x' in v && 'y' in v) out.push(`header ${k} ${v.x} ${v.y}${'z' in v ? ' ' + v.z : ''}`);
+  finish(out.join('\n'));
 }
-if (!summary) {
-  writeSync(1, JSON.stringify(db, null, 1) + '\n');
-  libredwg.dwg_free(dwg);
-  process.exit(0);
-}
-const out = [flags ? `status flags ${flags}` : 'status ok'];
-const hdr = db.header || {};
-let ver = '';
-try { ver = libredwg.dwg_get_version_type(dwg); } catch (e) { ver = ''; }
-out.push('version ' + (typeof ver === 'object' && ver ? (ver.hdr ?? JSON.stringify(ver)) : ver));
-for (const [name, t] of Object.entries(db.tables || {}))
-  for (const e of t.entries || []) out.push(`table ${name} ${e.name}`);
-for (const b of (db.tables?.BLOCK_RECORD?.entries) || [])
-  out.push(`block ${b.name} ${(b.entities || []).length}`);
-const counts = {};
-for (const e of db.entities || []) counts[e.type] = (counts[e.type] || 0) + 1;
-for (const [t, n] of Object.entries(counts)) out.push(`count ${t} ${n}`);
-for (const [t, list] of Object.entries(db.objects || {}))
-  if (Array.isArray(list) && list.length) out.push(`object ${t} ${list.length}`);
-for (const c of db.classes || []) out.push(`class ${c.dxfName}`);
-for (const [k, v] of Object.entries(hdr))
-  if (v === null || typeof v !== 'object') out.push(`header ${k} ${v}`);
-  else if ('x' in v && 'y' in v) out.push(`header ${k} ${v.x} ${v.y}${'z' in v ? ' ' + v.z : ''}`);
-writeSync(1, out.join('\n') + '\n');
-libredwg.dwg_free(dwg);
