@@ -253,6 +253,20 @@ TEST_F(DwgReadOldEntities, TheWritersSampleFilesReadBackEntityForEntity) {
     DwgtFileSlot f(paths[v - 2]);
     DwgtRead r = DwgtReadPhases(f.slot);
     ASSERT_EQ(r.failed, "") << at;
+    // The tables the entities name: layers with their colours, line types
+    // with their dashes, the text styles with their fonts.
+    std::map<std::string, int> colours;
+    for (const dwg_LayerRecord &l : r.layers) colours[l.name] = l.colour;
+    EXPECT_EQ(colours["WALLS"], 1) << at;
+    EXPECT_EQ(colours["NOTES"], 5) << at;
+    EXPECT_EQ(colours["AXES"], 3) << at;
+    std::map<std::string, std::pair<int, double>> dashes;
+    for (const dwg_LtypeRecord &l : r.ltypes) dashes[l.name] = {l.element_count, l.pattern_length};
+    EXPECT_EQ(dashes["DASHED"], std::make_pair(2, 0.75)) << at;
+    EXPECT_EQ(dashes["CENTER"], std::make_pair(4, 2.0)) << at;
+    bool romans = false;
+    for (const dwg_StyleRecord &st : r.styles) romans |= std::string(st.name) == "ROMANS" && std::string(st.font) == "romans";
+    EXPECT_TRUE(romans) << at;
     DwgtOldPass p = DwgtOldEntityPass(f.slot);
     EXPECT_EQ(p.code, 0) << at << p.offset;
     size_t paper = 0;
