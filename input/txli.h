@@ -244,6 +244,10 @@ void txli_WidthStyle2(double start, double end, txli_ElementAttributes *attr);
 void txli_AppendElementAttributes(int32_t unused, int32_t *index, int32_t *buffer,
                                   const txli_ElementAttributes *attr, MSG_ID *status);
 void txli_PlacePoint(float *x, float *y);
+/* A direction (radians) of block contents as the placement turns it: the
+** angle of the direction through the placement's scales and matrix (so a
+** mirror or uneven scales change it too); unchanged outside a placement. */
+double txli_PlacedAngle(double radians);
 /* A real for an element buffer: 0, or TXLI_REAL_TOO_LARGE for a value
 ** that is not a finite single-precision number (*out untouched). */
 MSG_ID txli_SingleReal(double value, float *out);

@@ -789,3 +789,64 @@ TEST_F(TxliInsert, InsertOnAFrozenLayerAddsNothingUnderNo) {
   EXPECT_EQ(dittos[0].W(11), 5);
   EXPECT_EQ(details.size(), 1u);
 }
+
+/* Texts of an exploded insert are laid out in the block's own units and
+** then placed: the insert turns them as it turns its lines, and the
+** offsets of the layout (along the text, down to the next line) are
+** scaled once, by the placement. */
+TEST_F(TxliInsert, ExplodedTextsTurnWithTheInsertAndAreScaledOnce) {
+  txli_SetHandler(TXL_RT(TXL_FAM_TEXT, 0), txli_HandleText);
+  txli_SetHandler(TXL_RT(TXL_FAM_MTEXT, 0), txli_HandleMtext);
+  txl_TextRec *t = (txl_TextRec *)New(TXL_RT(TXL_FAM_TEXT, 0));
+  EXPECT_EQ(mda_StrDup(0, t, "AB", &t->value), 0);
+  t->height = 1.0;
+  t->width = 1.0;
+  t->insert[0] = 1, t->insert[1] = 2;
+  t->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR text = MDA_NULL_PTR;
+  Publish(t, &text);
+  txl_MtextRec *mt = (txl_MtextRec *)New(TXL_RT(TXL_FAM_MTEXT, 0));
+  ASSERT_EQ(mda_AllocMemory(0, mt, TXL_MTEXT_CHUNK, &mt->chunks), 0);
+  memset(mt->chunks[0], 0, TXL_MTEXT_CHUNK);
+  strcpy(mt->chunks[0], "CD\\PEF");
+  mt->chunk_count = 1;
+  mt->insert[0] = 1, mt->insert[1] = 2;
+  mt->xdir[0] = 1.0;
+  mt->height = 1.0;
+  mt->width = 100.0;
+  mt->attachment = 1;
+  mt->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR mtext = MDA_NULL_PTR;
+  Publish(mt, &mtext);
+  Block("B", {text, mtext});
+  /* At (10, 0), scales 2 and 3 (so exploded), turned 90 degrees: a block
+  ** point (x, y) lands on (10 - 3y, 2x). */
+  Insert({"B", 10, 0, 2, 3, 90});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  txli_SetHandler(TXL_RT(TXL_FAM_TEXT, 0), nullptr);
+  txli_SetHandler(TXL_RT(TXL_FAM_MTEXT, 0), nullptr);
+  std::vector<El> texts = Of(els, 1400);
+  ASSERT_EQ(texts.size(), 3u) << out;
+  struct Want {
+    const char *what;
+    double x, y;   /* the element's text position */
+  } want[] = {
+      /* The TEXT's cell starts a half pitch-less-width before its
+      ** insertion point and half a height above it: (0.833, 2.5) in the
+      ** block. */
+      {"TEXT", 10 - 3 * 2.5, 2 * (1 - (1 - 0.666) / 2)},
+      /* The MTEXT's lines, one line spacing (1.666) apart in the block. */
+      {"MTEXT line 1", 10 - 3 * 2, 2},
+      {"MTEXT line 2", 10 - 3 * (2 - 1.666), 2},
+  };
+  for (size_t i = 0; i < 3; i++) {
+    SCOPED_TRACE(want[i].what);
+    const El &e = texts[i];
+    int at = (int)e.W(5), p = (int)e.W(6);
+    EXPECT_NEAR(e.W(at), want[i].x, 1e-4);
+    EXPECT_NEAR(e.W(at + 1), want[i].y, 1e-4);
+    EXPECT_NEAR(e.W(p), 3.0, 1e-5);          /* height x 3 */
+    EXPECT_NEAR(e.W(p + 4), M_PI / 2, 1e-6); /* turned with the insert */
+  }
+}
