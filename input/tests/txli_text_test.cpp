@@ -222,12 +222,14 @@ TEST_F(TxliText, TextAngleCodesAndRejections)
 
 namespace {
 
+/* A width below 0 leaves group 41 out. */
 std::string Mtext(const std::string &value, int attach, double width, double height = 1.0,
                   const std::string &extra = "")
 {
   std::string t = Group(0, "MTEXT") + Group(8, "0") + Group(10, "10.0") + Group(20, "20.0") +
                   Group(30, "0.0") + Group(40, std::to_string(height)) +
-                  Group(41, std::to_string(width)) + Group(71, std::to_string(attach)) + extra;
+                  (width < 0 ? "" : Group(41, std::to_string(width))) +
+                  Group(71, std::to_string(attach)) + extra;
   /* The value in pieces of 250 as a writer gives them. */
   size_t i = 0;
   for (; value.size() - i > 250; i += 250) t += Group(3, value.substr(i, 250));
@@ -285,6 +287,15 @@ TEST_F(TxliText, MtextWrapping)
   Translate(Mtext("AB CD EF", 1, 0.5));
   for (const Filed &e : Filed_()) lines.push_back(e.Bytes(28, (size_t)e.I(27)));
   EXPECT_EQ(lines, (std::vector<std::string>{"AB", "CD", "EF"}));
+  /* No width (group 41 left out) or a width of 0: no wrapping, lines
+  ** break only at "\P". */
+  for (double width : {-1.0, 0.0}) {
+    SCOPED_TRACE(width);
+    lines.clear();
+    Translate(Mtext("ONE TWO THREE\\PFOUR FIVE", 1, width));
+    for (const Filed &e : Filed_()) lines.push_back(e.Bytes(28, (size_t)e.I(27)));
+    EXPECT_EQ(lines, (std::vector<std::string>{"ONE TWO THREE", "FOUR FIVE"}));
+  }
 
   std::string out = Translate(Mtext(std::string(100000, 'M'), 1, 0.0));
   std::vector<Filed> f = Filed_();
