@@ -412,7 +412,8 @@ int16_t ZV_sym(int32_t space, int32_t table, int32_t number, double x, double y,
                double angle, double scale, int32_t word, int32_t mirror,
                int32_t *element);
 /* Copies symbol `number` of table `table` from the symbol library (the
-** symbol drive, else the selected drive: group SYMB, user SYMLIB, model
+** symbol drive; without one the selected drive when it holds a library,
+** else the first drive of the store that does: group SYMB, user SYMLIB, model
 ** TABLE_nnn, the symbol being detail `number`) into the model as
 ** symbol-local member elements of the model level, with the library
 ** symbols it places, and gives them to every instance of the symbol that
