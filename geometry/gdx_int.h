@@ -1027,6 +1027,10 @@ MSG_ID gdx__RemoveNurbSurfKnots(int flags, gdx_nurb_surf *s, double tol, int *re
 /* d0 x d1 x d2 doubles as a[i][j][k]; freed by gdx__FreeCoefArray3. */
 MSG_ID gdx__AllocCoefArray3(int d0, int d1, int d2, double ****out);
 void gdx__FreeCoefArray3(double ***a);
+/* rows x cols doubles as m[r][c] (one block of values, row r at the block
+** + r cols); freed by gdx__FreeDoubleMatrix (a null matrix too). */
+MSG_ID gdx__AllocDoubleMatrix(int rows, int cols, double ***out);
+void gdx__FreeDoubleMatrix(double **m);
 
 /* Other names of the same kernels. */
 inline constexpr auto &gdx__OneBasisFunc = gdx__EvalOneBasis;
@@ -1226,5 +1230,125 @@ MSG_ID gdx__ClampNet(gdx__Net *net, double s, double e);
 MSG_ID gcr__ClampToBounds(gdx_nurb_curve *c, int *changed);
 MSG_ID gcr__LimitEndKnots(gdx_nurb_curve *c, int *changed);
 MSG_ID gcr__ReduceInteriorKnots(gdx_nurb_curve *c, int *changed);
+
+/* ------------------------------------------------------------------ */
+/* Break parameters, small kernels of the conversion, fitting within a
+** tolerance and least-squares B-splines with fixed knots.
+**
+** Decisions taken where the library leaves a choice:
+** - Break parameters are in the curve's own parameter, ascending, each
+**   once, strictly inside (t0, t1), in an array the caller frees with
+**   free() (none: a null array and count 0).  A NURB curve's are its
+**   distinct interior knots (runs within KNOT_TOL as one); a spline's its
+**   NURB form's; a polyline's its inner vertices; a composite's its
+**   members' (each over the member's own range, mirrored for a member of
+**   sense 0) and its joints; an offset curve's its base's; a trim curve's
+**   its base's mapped into the trim's parameter (sense and a closed
+**   base's period respected), a closed base's start (its seam) among
+**   them.
+** - gdx__CountKnotSpans walks knots start + 1 .. count - 1: one span plus
+**   one for each distinct knot value strictly inside (a, b).
+** - gdx__SampleSurfCurve evaluates the ruled surface at normalised
+**   parameters; when every later sample lies within MODEL_SPACE_PNT_TOL of
+**   the first, the last one is kept after it (two points).
+** - gdx__ArcFitCounts rounds the blended counts up (after taking 1e-9
+**   off), so a corner of the tables gives its entry exactly and a blend
+**   never under-counts; a tolerance that is not a number is BADDATA.
+** - The curve to fit is given by an evaluator and its context.  Its
+**   range must be finite with t0 < t1, the tolerance positive and finite
+**   and the parameter mode 1 or 2: BADDATA otherwise, not issued.
+** - The straight test of the fit's pre-samples: every pre-sample within
+**   the point tolerance of the chord from the first to the last and every
+**   tangent along it (cosine at least 0.9999999); their plane is taken
+**   through the first pre-sample, the farthest from it and the farthest
+**   from the line through both.
+** - Fit parameters: one per sample, the first exactly t0 and the last
+**   exactly t1; a sample whose parameter would not lie above the one
+**   before it by gdx__FitSampleGap carries nothing and is left out.
+** - A joint of the fit (an interior knot of multiplicity at least the
+**   degree) is made smooth only when no control point moves more than the
+**   tolerance; a joint with A = B, or at a real corner, is left alone.
+**   The closed-smooth repair likewise moves a second or second-last
+**   control point only within the tolerance.
+** - The least-squares workspace (GDX__LSQ_BUILD) is one block from
+**   malloc, freed by the caller with free(); a building call frees the
+**   block *workspace holds first (null on the first call).  A reuse call
+**   checks that the block is a workspace of a fit of the same point,
+**   control-point and order counts (BADDATA otherwise); the parameters
+**   and knots are the caller's to keep the same.
+** - A band that cannot be factorised returns the math set's singular
+**   status unchanged.                                                    */
+
+#define GDX__LSQ_BUILD    0x1     /* least squares: build the factorisation */
+#define GDX__BREAK_NORMAL 0x1     /* break parameters normalised over the range */
+#define GDX__KEEP_LOCKED  0x20000 /* the new curve stays locked */
+
+MSG_ID gdx__GetNurbBreakParms(int flags, const gdx_nurb_curve *c, double t0, double t1,
+                              double **parms, int *count);
+MSG_ID gdx__GetCurveBreakParms(int flags, MDA_PTR curve, double t0, double t1, double **parms,
+                               int *count);
+MSG_ID gdx__GetCompCurveBreakParms(const gdx_comp_curve *c, double t0, double t1, double **parms,
+                                   int *count);
+MSG_ID gdx__GetPolylineBreakParms(const gdx_polyline *p, double t0, double t1, double **parms,
+                                  int *count);
+MSG_ID gdx__GetSplineBreakParms(const gdx_spline_curve *s, double t0, double t1, double **parms,
+                                int *count);
+/* The values of v strictly inside (t0, t1), ascending, each once, in an
+** array from malloc (none: null). */
+MSG_ID gdx__HandBreakParms(const double *v, int n, double t0, double t1, double **parms,
+                           int *count);
+/* A NURB curve with fewer knots within tol, stored (GDX__KEEP_LOCKED:
+** and locked), or a null *out when none is made. */
+MSG_ID gdx__SimplifyNurbKnots(int flags, int model, MDA_PTR curve, double tol, MDA_PTR *out);
+int gdx__CountKnotSpans(const double *knots, int count, int start, double a, double b);
+/* Up to 60 points (x, y, z) of the ruled surface's line at the fixed
+** parameter from t0 to t1, their parameters, count and length; both
+** arrays are the caller's (free()). */
+MSG_ID gdx__SampleSurfCurve(int flags, const gdx_ruled_surf *s, double fixed, double t0, double t1,
+                            double **points, double **parms, int *count, double *length);
+/* R^T and -R^T t of a rigid motion (R, t); out may be m. */
+MSG_ID gdx__InvertRigidMatrix(int flags, const double m[12], double out[12]);
+/* Control point (col, row) of the net, divided by its weight when
+** rational. */
+void gdx__NurbSurfCtrlPnt(const gdx_nurb_surf *s, int col, int row, double out[3]);
+/* Samples and control points for fitting a circular arc of the sweep
+** (0, 2 pi] with degree 2 .. 4 within tol; BADDATA, not issued. */
+MSG_ID gdx__ArcFitCounts(int degree, double sweep, double tol, int *samples, int *ctrl);
+
+/* The curve to fit: fn(data, t, order, out) writes the point at t and,
+** for order 1, the first derivative after it (three doubles each). */
+typedef struct gdx__curve_eval {
+  MSG_ID (*fn)(void *data, double t, int order, double *out);
+  void *data;
+} gdx__curve_eval;
+
+/* A non-rational NURB curve of the degree (2 .. 5) within tol of the
+** curve over [t0, t1], knots over [0, 1], stored; parm_mode 1 fits at the
+** curve's parameters, 2 at chord lengths. */
+MSG_ID gdx__FitCurveWithinTol(int flags, int model, const gdx__curve_eval *eval, double t0,
+                              double t1, int degree, double tol, double ptol, int parm_mode,
+                              MDA_PTR *out);
+/* The samples of a fit: points (x, y, z), parameters and allowances, each
+** array from malloc (the caller frees them, also on failure of a later
+** step; on failure here nothing is handed out). */
+MSG_ID gdx__SampleCurveForFit(int flags, const gdx__curve_eval *eval, double t0, double t1,
+                              int degree, double tol, double ptol, int parm_mode, int *count,
+                              double **points, double **parms, double *length, int *closed_smooth,
+                              int *planar, int *straight, double **allowances);
+
+/* points: n x (x, y, z); parms n ascending over [knots[order - 1],
+** knots[ncp]]; knots ncp + order; ctrl_pts: ncp homogeneous points (w 1). */
+MSG_ID gdx__LsqFitBSpline(int flags, const double *points, int n, const double *parms,
+                          const double *knots, int ncp, int order, void **workspace,
+                          double *ctrl_pts);
+MSG_ID gdx__GridChordParms(int flags, const double *points, int nu, int nv, double *u_parms,
+                           double *v_parms);
+/* parm_mode / knot_mode: 1 given, 0 computed and handed back (free()),
+** other values computed for this call only.  *surface: a new unstored
+** record of the model. */
+MSG_ID gdx__LsqFitNurbSurfGrid(int flags, const double *points, int model, int nu, int nv,
+                               double **u_parms, double **v_parms, int parm_mode,
+                               double **u_knots, double **v_knots, int knot_mode, int ncp_u,
+                               int ncp_v, int order_u, int order_v, gdx_nurb_surf **surface);
 
 #endif

@@ -33,7 +33,7 @@
 
 #include "dxf/dxw_int.h"
 #include "platform/zvacc1/zvacc1.h"
-#include "translator/run/txl_run.h"
+#include "driver/txl_driver.h"
 
 namespace {
 

@@ -327,4 +327,24 @@ TEST_F(GeoTest, CoefficientArrays) {
   gdx__fail_countdown = -1;
 }
 
+TEST_F(GeoTest, DoubleMatrix) {
+  double **m = nullptr;
+  ASSERT_EQ(gdx__AllocDoubleMatrix(3, 5, &m), 0);
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 5; c++) m[r][c] = 10 * r + c;
+  EXPECT_EQ(m[0][14], 24.0) << "one block, rows in order";
+  EXPECT_EQ(m[2] - m[1], 5);
+  gdx__FreeDoubleMatrix(m);
+  gdx__FreeDoubleMatrix(nullptr);
+  for (int n = 1; n <= 2; n++) {
+    gdx__fail_countdown = n;
+    m = nullptr;
+    EXPECT_EQ(gdx__AllocDoubleMatrix(2, 2, &m), GDX_NOMEMORY) << n;
+    EXPECT_EQ(m, nullptr);
+  }
+  gdx__fail_countdown = -1;
+  EXPECT_EQ(gdx__AllocDoubleMatrix(0, 4, &m), GDX_BADDATA);
+  EXPECT_EQ(gdx__AllocDoubleMatrix(4, -1, &m), GDX_BADDATA);
+}
+
 }  // namespace

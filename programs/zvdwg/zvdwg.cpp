@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "platform/zvacc1/zvacc1.h"
-#include "translator/run/txl_run.h"
+#include "driver/txl_driver.h"
 
 static void zvdwg__WriteTrace(void)
 {

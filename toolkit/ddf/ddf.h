@@ -262,6 +262,9 @@ MSG_ID ddf_VisitType(int mode, const DDF *ddf, int type_index, void *record,
 /* The block-pointer field of the array being walked (null outside one):
 ** a visitor given count 0 may hang storage there itself. */
 void *ddf_ArrayField(void);
+/* First element of an array kept outside the record, from the address the
+** walk hands its visitor (an array block's row table, or a plain block). */
+char *ddf_FirstElement(const DDF_FIELD *desc, void *block);
 int32_t ddf_ElementCount(const DDF_FIELD *desc, const void *field);
 int32_t ddf_ElementSize(const DDF_FIELD *desc);
 MSG_ID ddf_Dimensions(const DDF_FIELD *desc, const void *block,

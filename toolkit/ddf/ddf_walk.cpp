@@ -69,6 +69,8 @@ char *ddf__Elements(const DDF_FIELD *fd, void *block) {
   return (char *)h + h->head_size;
 }
 
+char *ddf_FirstElement(const DDF_FIELD *fd, void *block) { return ddf__Elements(fd, block); }
+
 int32_t ddf_ElementSize(const DDF_FIELD *fd) {
   if (fd->type == DDF_FSTRING) return fd->ndims ? fd->dims[fd->ndims - 1].a : 0;
   if (fd->type == DDF_STRUCT) return fd->value;

@@ -312,6 +312,13 @@ MSG_ID mda_CheckBackPtrs(int flags, int model);
 ** backslash before '"' and '\\', a null pointer as NULL, another model's
 ** pointer as NULL with the CROSS_MODEL_PTR warning, doubles in 17 and floats
 ** in 9 significant digits so they read back bit for bit), "END_MODEL model".
+**  - A text starts on a line of its own and stays on it unless that line
+**    would pass 4096 characters; a longer text goes on over lines, each
+**    piece but the last ending in a lone backslash right before the line
+**    break.  The reader drops that backslash and line break (a backslash
+**    of the text itself is written doubled, so it never makes the mark);
+**    a line break of the text is written as it is and stays part of the
+**    text.  So every text the save writes reads back, whatever its length.
 **  - mda_SaveModel writes under a temporary name beside the file and
 **    renames it over the file when whole: a failed save (FILE_WRITE_ERR,
 **    or a lock's failure) leaves the old file as it was.  Only a regular
@@ -333,8 +340,124 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model);
 MSG_ID mda_RestoreModel(int flags, const char *file, int unused, int *model);
 MSG_ID mda_SaveEntities(int flags, const char *file, int count, const MDA_PTR *ptrs);
 
-/* Consistency checks (print to the dump stream). */
+/* Consistency checks (print to the dump stream).  mda_CheckMemory prints
+** every fault of a record's chain and returns the id of the first one it
+** printed (BAD_MBLOCK or DBG_BADMEMREF), 0 for a sound chain; it stops at
+** a block without its "KLBM" tag or one it has met before (a loop), and
+** reads a link variable only where it lies inside a block of the chain. */
 MSG_ID mda_CheckDBlocks(int flags, MDA_PTR ptr);
 MSG_ID mda_CheckMemory(int flags, void *record);
+
+/* ---- Debug commands ----------------------------------------------------
+** Small commands that print the database's state to the dump stream
+** (mda_SetDumpStream), check it, save parts of it and edit an entity field
+** by field.  Nothing in the programs calls them.
+**  - Each returns 0 at once for a null pointer, model 0 or a null text.
+**  - A model not in use: the INVALID_MODEL text is printed to the dump
+**    stream (not issued) and its id returned; a pointer of such a model
+**    likewise.  A number that names no entity prints MDA_DBG_NOENTITY and
+**    is not a failure, except for the save and check commands, which
+**    print the INVALID_PTR text and return its id.
+**  - Otherwise each returns the first failing status of what it calls
+**    (lock, unlock, save, check) and goes on with the rest; every lock it
+**    takes is given back on every path, so mda_dbgCountLocked is the same
+**    before and after any command.
+**  - mda_dbgPrintEntity and the editor lock for writing; the others that
+**    need the record lock for reading.
+**  - mda_dbgSaveList reads at most MDA_DBG_LIST_MAX items, separated by
+**    blanks, tabs or commas: decimal, or hexadecimal after the prefix
+**    MDA_DBG_HEX (either case of the x), each a whole 32-bit value.  An
+**    item that does not convert or names no entity is reported and
+**    skipped; one item more is reported and ends the reading.  Nothing
+**    valid: a note, nothing written, 0.  The three save commands save with
+**    MDA_SAVE_OVERWRITE and so inherit the save's rules.
+**  - mda_dbgPrintMemory stops at a block without its tag and at one met
+**    before, reads a link variable only where it lies inside a block of
+**    the chain, and prints DBG_BADMEMREF (the result) for each of these
+**    and for a link variable that does not hold the next block's data
+**    address.
+**  - The editor (mda_dbgEditEntity) reads its answers from standard input,
+**    one line each, as untrusted text.  A line longer than
+**    MDA_DBG_ANSWER_MAX characters, or one holding a zero byte, is read to
+**    its end and refused whole; the end of input ends the edit as 'd'
+**    does.  An integer or character must be a whole decimal number within
+**    its type (a character -128 to 255); a float or double a whole
+**    floating-point number within its type's range; an fstring is cut to
+**    one character less than the field, so that it always ends in a
+**    terminator; a pointer must name a live entity of a model in use, or
+**    be the null pointer (any form whose entity number is 0).  A refused
+**    answer keeps the value and prints a note.  A cancelled edit also puts
+**    the parents of the pointers it changed back as they were, so that
+**    they match the record that comes back.
+** The texts of the commands: */
+#define MDA_DBG_HEX          "0x"
+#define MDA_DBG_LIST_MAX     32
+#define MDA_DBG_ANSWER_MAX   1023
+#define MDA_DBG_NOENTITY     "No entity %<PTR> (%<PTR2>).\n"
+#define MDA_DBG_ENTITY       "Entity %<PTR> (%<PTR2>), owner %<PTR>\n"
+#define MDA_DBG_TYPE         "Type %<TF> %s, %u bytes\n"
+#define MDA_DBG_PARENTS      "Parents:"
+#define MDA_DBG_PARENT       " %<PTR>"
+#define MDA_DBG_NOPARENTS    " none"
+#define MDA_DBG_LAYOUT       "%3d %6d %-9s %-28s desc %p field %p data %p\n"
+#define MDA_DBG_NONAME       "-"
+#define MDA_DBG_SLOT         "Slot %<PTR> (%<PTR2>): type %<TF>, record %p, stored %s, flags %s, cache index %u, locks %u\n"
+#define MDA_DBG_STORED_AT    "at offset %lu"
+#define MDA_DBG_STORED_COPY  "copy at %p"
+#define MDA_DBG_STORED_NONE  "none"
+#define MDA_DBG_FLAGNAMES    {"cached", "locked", "modified", "free", "reserved", "release", "created"}
+#define MDA_DBG_CACHE_ENTRY  "Entry %d: model %d, number %ld\n"
+#define MDA_DBG_CACHE_TOTAL  "Cache of model %d: %d entries, %d in use\n"
+#define MDA_DBG_BLOCK        "Block %d at %p: kind %u, size %u\n"
+#define MDA_DBG_ARRAY        "  array: self %p, %d dimensions %d %d %d %d, element size %d, %d row pointers, head %d bytes\n"
+#define MDA_DBG_LINK         "  next %p, link variable %p\n"
+#define MDA_DBG_BADLINK      "  the link variable holds %p, not the next block's data %p\n"
+#define MDA_DBG_STRAYLINK    "  the link variable lies outside the chain: not read\n"
+#define MDA_DBG_NOTAG        "  no \"KLBM\" tag: the chain is not followed further\n"
+#define MDA_DBG_LOOP         "  the next block is block %d again: the chain loops\n"
+#define MDA_DBG_MEMTOTAL     "Total: %u bytes in %d blocks\n"
+#define MDA_DBG_NAMED_HEAD   "Named values of model %d:\n"
+#define MDA_DBG_NAMED        "  %-31s 0x%08x 0x%08x\n"
+#define MDA_DBG_MODEL        "Model %d \"%s\": definition %s, version %d, %d entities, back pointers %s\n"
+#define MDA_DBG_MODEL_LINE   "%2d %-39s %8d entities %6d free %6d locked\n"
+#define MDA_DBG_UNNAMED      "(unnamed)"
+#define MDA_DBG_LIST_BAD     "Item \"%.*s\" is not a number: skipped.\n"
+#define MDA_DBG_LIST_NOPTR   "Item \"%.*s\" names no entity: skipped.\n"
+#define MDA_DBG_LIST_MANY    "More than %d items: the rest is not read.\n"
+#define MDA_DBG_LIST_NONE    "No entity to save.\n"
+#define MDA_DBG_EDIT_HELP \
+  "For each field: Enter keeps the value, a new value replaces it, 'n' goes\n" \
+  "to the next field, 'd' ends the edit keeping the changes, 'c' cancels it.\n" \
+  "A pointer is model:number, a hexadecimal value after " MDA_DBG_HEX ", or a decimal\n" \
+  "value; 0 is none.\n"
+#define MDA_DBG_EDIT_PROMPT  "%s%s = %s ? "
+#define MDA_DBG_EDIT_PROMPTP "%s%s = %<PTR> ? "
+#define MDA_DBG_EDIT_NULL    "NULL"
+#define MDA_DBG_EDIT_BADNUM  "Value kept: \"%s\" is not a %s value.\n"
+#define MDA_DBG_EDIT_NOPTR   "Value kept: \"%s\" names no entity.\n"
+#define MDA_DBG_EDIT_LONG    "Value kept: the answer is longer than %d characters.\n"
+#define MDA_DBG_EDIT_ZERO    "Value kept: the answer holds a zero byte.\n"
+#define MDA_DBG_EDIT_CUT     "Text cut to %d characters.\n"
+#define MDA_DBG_EDIT_FAILED  "Value kept: the change failed.\n"
+#define MDA_DBG_EDIT_CANCEL  "Edit cancelled: the changes are dropped.\n"
+#define MDA_DBG_EDIT_SHARED  "Entity %<PTR> stays locked by another holder; the changes go at its last unlock.\n"
+
+#define MDA_DBG_DETAIL 1   /* mda_dbgPrintModels: a line of figures each */
+MSG_ID mda_dbgSaveList(int flags, const char *file, const char *text);
+MSG_ID mda_dbgSaveEntity(int flags, const char *file, MDA_PTR ptr);
+MSG_ID mda_dbgSaveModel(int flags, const char *file, int model);
+MSG_ID mda_dbgPrintModels(int flags);
+MSG_ID mda_dbgPrintModel(int flags, int model);
+MSG_ID mda_dbgPrintEntity(int flags, MDA_PTR ptr);
+MSG_ID mda_dbgPrintLayout(int flags, MDA_PTR ptr);
+MSG_ID mda_dbgPrintSlot(int flags, MDA_PTR ptr);
+MSG_ID mda_dbgPrintLocked(int flags, int model);
+MSG_ID mda_dbgPrintCache(int flags, int model);
+MSG_ID mda_dbgPrintMemory(int flags, void *record);
+MSG_ID mda_dbgPrintNamedValues(int flags, int model);
+int mda_dbgCountLocked(int flags, int model);
+MSG_ID mda_dbgCheckEntity(MDA_PTR ptr);
+MSG_ID mda_dbgCheckModel(int flags, int model);
+MSG_ID mda_dbgEditEntity(int flags, MDA_PTR ptr);
 
 #endif

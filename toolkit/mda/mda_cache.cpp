@@ -27,9 +27,7 @@
 #define DBLOCK_MAX (1u << 30)
 #define DBLOCK_BIG 100000u
 
-/* Prints a message of the set to the dump stream at once (the debug
-** checks' way of reporting) and gives its id back. */
-static MSG_ID mda__Dump(MSG_ID id, ...) {
+MSG_ID mda__Dump(MSG_ID id, ...) {
   va_list ap;
   va_start(ap, id);
   char *text = nullptr;
@@ -425,13 +423,17 @@ MSG_ID mda_CheckMemory(int flags, void *record) {
   (void)flags;
   if (!record) return mda__Error(MDA_NULL_MEMPTR);
   MDA_PTR self = ((MDA_ENTITY_HEADER *)record)->self;
-  for (MDA_MBLOCK *b = mda__BlockOf(record); b; b = b->next) {
-    if (memcmp(b->magic, "KLBM", 4) != 0) {
-      mda__Dump(MDA_BAD_MBLOCK, (void *)b);
-      break; /* its next cannot be trusted */
+  MdaChain c;
+  mda__WalkChain(record, &c);
+  MSG_ID first = 0;
+  for (MDA_MBLOCK *b : c.blocks) {
+    if (b->next && !mda__LinkHolds(&c, b)) {
+      MSG_ID id = mda__Dump(MDA_DBG_BADMEMREF, self);
+      if (!first) first = id;
     }
-    if (b->next && (!b->next_holder || *b->next_holder != mda__BlockData(b->next)))
-      mda__Dump(MDA_DBG_BADMEMREF, self);
   }
-  return 0;
+  MSG_ID id = 0;
+  if (c.stop == MDA_CHAIN_NOTAG) id = mda__Dump(MDA_BAD_MBLOCK, (void *)c.bad);
+  if (c.stop == MDA_CHAIN_LOOP) id = mda__Dump(MDA_DBG_BADMEMREF, self);
+  return first ? first : id;
 }

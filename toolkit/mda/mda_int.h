@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
@@ -144,6 +146,45 @@ static inline MDA_SLOT *mda__LiveSlot(MDA_PTR p, MDA_MODEL **mp) {
 static inline bool mda__InMemoryModel(const MDA_MODEL *m) {
   return (m->flags & MDA_CREATE_IN_MEMORY) != 0;
 }
+
+/* Prints a message of the set to the dump stream at once (the debug
+** checks' way of reporting) and gives its id back. */
+MSG_ID mda__Dump(MSG_ID id, ...);
+
+/* A record's block chain as far as it can be trusted: the blocks in chain
+** order, stopping before a block whose header is not one of ours (no
+** "KLBM" tag, an unknown kind, a size below its header) and at a block met
+** before (a loop), so that a damaged chain never leads the walk astray. */
+#define MDA_CHAIN_END   0
+#define MDA_CHAIN_NOTAG 1   /* bad: the block without its tag */
+#define MDA_CHAIN_LOOP  2   /* again: index of the block met again */
+struct MdaChain {
+  std::vector<MDA_MBLOCK *> blocks;
+  std::vector<std::pair<uintptr_t, uintptr_t>> extents;  /* sorted */
+  int stop = MDA_CHAIN_END;
+  MDA_MBLOCK *bad = nullptr;
+  int again = -1;
+};
+void mda__WalkChain(void *record, MdaChain *chain);
+/* Whether a link variable lies wholly inside a block of the chain. */
+bool mda__LinkInChain(const MdaChain *chain, void *const *holder);
+/* Whether a block's link variable lies in the chain and holds its next
+** block's data address. */
+bool mda__LinkHolds(const MdaChain *chain, const MDA_MBLOCK *b);
+
+/* Answers of the field editor: standard input unless a test sets one. */
+extern FILE *mda__editInput;
+/* A whole unsigned 32-bit number: decimal, or hexadecimal after the
+** MDA_DBG_HEX prefix; blanks around it allowed. */
+bool mda__ParseU32(const char *text, uint32_t *value);
+/* The head lines of an entity (pointer, owner, type, size) and its
+** parents, as the debug commands print them. */
+void mda__PrintEntityHead(MDA_PTR ptr, const void *record);
+MSG_ID mda__PrintParents(MDA_PTR ptr);
+/* Calls fn for every named value of a model, in name order. */
+void mda__ForEachNamedValue(MDA_MODEL *m,
+                            void (*fn)(void *ctx, const MDA_NAMED_VALUE *v),
+                            void *ctx);
 
 /* Messages: issue at level ERROR or WARNING; both give the id back. */
 #define mda__Error(id, ...) \

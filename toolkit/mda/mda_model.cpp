@@ -270,6 +270,13 @@ MDA_NAMED_VALUE *mda_GetNamedValue(int model, const char *name) {
   return it == m->named_values->values.end() ? nullptr : &it->second;
 }
 
+void mda__ForEachNamedValue(MDA_MODEL *m,
+                            void (*fn)(void *ctx, const MDA_NAMED_VALUE *v),
+                            void *ctx) {
+  if (!m->named_values) return;
+  for (const auto &kv : m->named_values->values) fn(ctx, &kv.second);
+}
+
 int mda_IsValidPtr(MDA_PTR ptr) { return mda__LiveSlot(ptr, nullptr) != nullptr; }
 
 MSG_ID mda_ForEachEntity(int flags, int model, MDA_ENTITY_FN fn) {

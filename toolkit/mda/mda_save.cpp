@@ -71,14 +71,45 @@ const char kIndent[] = "   ";   /* a continued value: three blanks, then one */
 
 /* ---- Writing --------------------------------------------------------------- */
 
+/* Writes a quoted text (its quotes and backslashes already doubled) from
+** column 4 on.  A text whose line would grow past MDA_TEXT_LINE characters
+** goes on over lines: each piece but the last ends in a lone backslash
+** right before the line break, which the reader drops.  A piece never
+** ends inside a backslash pair, and a line break of the text itself
+** starts a new line as it is, so no line of the file grows long. */
+static void mda__PutText(const std::string &text)
+{
+  std::string out;
+  out.reserve(text.size() + text.size() / MDA_TEXT_LINE * 2 + 2);
+  out += '"';
+  size_t col = 4;
+  for (size_t i = 0; i < text.size();) {
+    size_t unit = text[i] == '\\' && i + 1 < text.size() ? 2 : 1;
+    if (text[i] == '\n') {
+      col = 0;
+    } else {
+      if (col + unit + 1 > MDA_TEXT_LINE) {
+        out += "\\\n";
+        col = 0;
+      }
+      col += unit;
+    }
+    out.append(text, i, unit);
+    i += unit;
+  }
+  out += '"';
+  fputs(out.c_str(), S.fp);
+  S.column = (int)col + 1;
+}
+
 /* Puts one value into the file with its separator, breaking the line before
 ** a value that would reach column 79. */
 static void mda__PutValue(const std::string &text, bool quoted)
 {
   const char *sep = S.values ? "," : "";
   if (quoted) {
-    fprintf(S.fp, "%s\n%s\"%s\"", sep, kIndent, text.c_str());
-    S.column = 4 + (int)text.size() + 1;
+    fprintf(S.fp, "%s\n%s", sep, kIndent);
+    mda__PutText(text);
   } else if (S.values && S.column + 1 + (int)text.size() >= 79) {
     fprintf(S.fp, ",\n%s %s", kIndent, text.c_str());
     S.column = (int)sizeof kIndent + (int)text.size();
@@ -486,6 +517,7 @@ static MSG_ID mda__ReadText(std::string *out)
     if (c == '\\') {
       if (R.pos >= R.len) continue;
       c = R.line[R.pos++];
+      if (c == '\n') continue;   /* the text goes on on the next line */
     }
     *out += c;
   }

@@ -11,6 +11,9 @@ struct DDF_FIELD;
 
 /* Characters of one line of a saved model, its line break included. */
 #define MDA_LINE_MAX 32767
+/* Characters of a line that holds a piece of a long text, its marks
+** included. */
+#define MDA_TEXT_LINE 4096
 
 int mda__SaveEntity(MDA_PTR ptr);
 MSG_ID mda__WriteField(void *record, int count, int type, void *address,

@@ -2,7 +2,8 @@
 ** txl_list.cpp -- reading the drawing list and the configuration file it
 ** names, the general options, the checks of the list's entries and the
 ** two walks over the list: one drawing at a time (input) and one chain of
-** entries per output file (output).
+** entries per output file (output); and the count of entries whose
+** translation failed.
 */
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,12 @@
 
 TransEntry *txl_CurrentEntry = nullptr;
 int32_t txl_ListEntries = 0;
+int32_t txl_FailedEntries = 0;
+
+void txl_CountFailedEntries(int32_t n)
+{
+  if (n > 0) txl_FailedEntries += n;
+}
 
 /* The files the run read, so that nothing writes over them (the log). */
 static struct stat txl__ListStat, txl__ConfigStat;

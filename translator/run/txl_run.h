@@ -1,8 +1,9 @@
 /*
-** txl_run.h -- zvdwg's driver: the start-up and teardown steps
-** (txl_RunTranslator), the drawing-list file and its checks, the
-** drafting-system connection, the direction runs, the status window and
-** the drawing-database layer's start-up and teardown.
+** txl_run.h -- what zvdwg's two directions share with the driver above
+** them (driver/txl_driver.h): the drawing-list file and its checks, the
+** entry in hand, the count of failed entries, the drafting-system
+** connection, the status window and the drawing-database layer's start-up
+** and teardown.
 **
 ** Step discipline: a step takes the status word by address, sets it to 0,
 ** stores each callee's result in it and stops at the first non-zero one.
@@ -10,10 +11,6 @@
 ** fatal and becomes 1; 1 always means "failed, message already issued".
 **
 ** Decisions taken here, once:
-**  - txl_RunTranslator answers the final status (0 or 1) and zvdwg exits
-**    with it, so a reported fatal failure ends the process with code 1.
-**    The memory and file-I/O exception handlers remove the run's
-**    temporary files (toolkit/tk/tk.h) and exit with code 2.
 **  - A drawing-list entry that is refused, or whose translation reports a
 **    fatal failure, is counted (txl_CountFailedEntries); the direction
 **    goes on with the next entry and, after the last, says how many of
@@ -24,12 +21,6 @@
 **    meaning is in doubt (a lost statement could turn "DWG" into the
 **    default "DXF", or drop a translation), so the run ends with TXLC 3
 **    before anything is translated.
-**  - The log file: not one that is the drawing list or the configuration
-**    file, not one reached through a symbolic link, only a regular file
-**    (msg_OpenLog).  When none can be made the run says why on standard
-**    error and goes on printing to the terminal only.
-**  - Temporary block files that killed runs left are removed at start-up
-**    (dof_RemoveStaleTemps).
 **  - The closing re-issue of a step has no arguments of its own: it prints
 **    the message's text as it stands (MSG_F_ASIS), never formatting
 **    placeholders with arguments that were not passed.  Where the step
@@ -42,20 +33,17 @@
 **  - A file_type whose first three characters are neither DXF nor DWG is
 **    refused with TXL_BAD_FILE_TYPE (set DL5, number 1).
 **  - The entries of a chain or drawing are freed whatever the worker's
-**    status; the working directory is restored on every path.
+**    status.
 **  - txl_FileExists (drawingdb/ddb.h, where the save hook finds it too)
 **    decides by lstat, without opening: success 1, ENOENT (and a null or
 **    empty path) 0, any other failure 1.
 **  - The status window's formatted texts are cut at 8191 bytes.
-**  - One exception callback serves both the memory and the file-I/O class.
 **  - The drawing-database layer's sets other than DDH (the drawing
 **    database's) and DXW (the DXF writer's) are in txl_layer_sets.cpp:
 **    DXR (the DXF reader's, which the reader may take over at the same
 **    number), DL3 table entries, DL4 entity records, DL5 drawing files and
 **    DWW the DWG save side.  txl_TermXlateLayer releases the drawing data
 **    definition that the start-up built.
-**  - The direction workers are the directions' own: the output worker in
-**    output/txlo_entry.cpp, the input worker in input/txli_drawing.cpp.
 */
 #ifndef ZV_TRANSLATOR_RUN_TXL_RUN_H
 #define ZV_TRANSLATOR_RUN_TXL_RUN_H
@@ -115,17 +103,6 @@ struct DDF;
 
 /* Shown for a drawing list the command line does not name. */
 #define TXL_NO_LIST_NAME "(no drawing list given)"
-
-/* ---- Driver and entry ------------------------------------------------------ */
-/* The whole run: start-up, one direction, teardown.  0 or 1. */
-MSG_ID txl_RunTranslator(void);
-/* Exception callback of the memory (2) and file-I/O (3) classes: prints
-** the messages still queued (among them the one that raised it), then the
-** toolkit message of that number, removes the run's temporary files and
-** exits with code 2. */
-void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message);
-/* The working directory saved at start-up (null before). */
-extern char *txl_SavedDirectory;
 
 /* ---- Status window ---------------------------------------------------------- */
 #define TXL_STATUS_TITLE  "Zelvar Translator Status Window"
@@ -249,18 +226,6 @@ extern int32_t txl_ListEntries;
 /* "the drawing list" or "the configuration file" when st is the file of
 ** that name the run read, else null. */
 const char *txl_InputFileRole(const struct stat *st);
-
-/* ---- Direction runs ----------------------------------------------------------------- */
-void txl_RunDirection(int list_model, MSG_ID *status);
-void txl_RunOutput(int list_model, MSG_ID *status);
-void txl_RunInput(int list_model, MSG_ID *status);
-/* "[prefix ]Release 2.1.Apr 29 1997" into buffer, or a buffer of its own. */
-char *txl_FormatVersion(const char *prefix, char *buffer);
-#define TXL_VERSION_MAX 64
-
-/* The direction workers (status by address; 0 when the run may go on). */
-void txlo_TranslateModel(MSG_ID *status);
-void txli_TranslateDrawing(MSG_ID *status);
 
 /* ---- Internal ---------------------------------------------------------------------- */
 /* The closing step of the step discipline; print_now selects msg_IssuePrint. */

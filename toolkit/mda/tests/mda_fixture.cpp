@@ -3,7 +3,10 @@
 */
 #include "mda_fixture.h"
 
+#include <unistd.h>
+
 #include <cstddef>
+#include <filesystem>
 
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/msg/msg.h"
@@ -56,12 +59,27 @@ void MdaTest::SetUp() {
 void MdaTest::TearDown() {
   for (int i = 1; i <= MDA_MAX_MODELS; i++)
     if (mda__Model(i)) mda_DeleteModel(0, i);
+  if (!scratch_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+    EXPECT_FALSE(ec) << scratch_;
+  }
 }
 
 int MdaTest::NewModel(int flags, bool back_pointers) {
+  return NewModelOf(test_Ddf(), flags, back_pointers);
+}
+
+std::string MdaTest::ScratchDir(const char *name) {
+  scratch_ = std::string(ZV_BINARY_DIR) + "/scratch/" + name + "_" + std::to_string(getpid());
+  std::filesystem::create_directories(scratch_);
+  return scratch_;
+}
+
+int MdaTest::NewModelOf(const DDF *ddf, int flags, bool back_pointers) {
   MDA_MODEL_OPTIONS o;
   mda_InitModelOptions(0, &o);
-  o.ddf = test_Ddf();
+  o.ddf = ddf;
   o.keep_back_pointers = back_pointers ? 1 : 0;
   int model = 0;
   EXPECT_EQ(mda_CreateModel(flags, &o, &model), 0);

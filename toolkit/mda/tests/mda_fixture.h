@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_int.h"
 
@@ -51,6 +53,13 @@ class MdaTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   int NewModel(int flags = 0, bool back_pointers = false);
+  /* A model of another definition. */
+  int NewModelOf(const DDF *ddf, int flags = 0, bool back_pointers = false);
+  /* A scratch folder of this test (removed at the end); its path. */
+  std::string ScratchDir(const char *name);
+
+ private:
+  std::string scratch_;
 };
 
 #endif

@@ -12,7 +12,7 @@
 #include "platform/zvacc1/zvacc1.h"
 #include "toolkit/dof/dof.h"
 #include "toolkit/tk/tk.h"
-#include "translator/run/txl_run.h"
+#include "driver/txl_driver.h"
 #include "translator/txl_options.h"
 
 char *txl_SavedDirectory = nullptr;

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "translator/run/txl_run.h"
+#include "driver/txl_driver.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "driver/txl_driver.h"
 #include "input/txli.h"
+#include "output/txlo.h"
 #include "toolkit/cfg/cfg.h"
-#include "translator/run/txl_run.h"
 #include "translator/txl_options.h"
 
 static const char *txl__YesNo(int32_t flag) { return flag ? "YES" : "NO"; }
@@ -27,13 +28,6 @@ char *txl_FormatVersion(const char *prefix, char *buffer)
   else
     snprintf(out, TXL_VERSION_MAX, "Release 2.%d.%s", 1, "Apr 29 1997");
   return out;
-}
-
-int32_t txl_FailedEntries = 0;
-
-void txl_CountFailedEntries(int32_t n)
-{
-  if (n > 0) txl_FailedEntries += n;
 }
 
 /* The log file, when one may be written there: not the drawing list or

@@ -1,7 +1,7 @@
 // The version text.
 #include <gtest/gtest.h>
 
-#include "translator/run/txl_run.h"
+#include "driver/txl_driver.h"
 
 TEST(TxlFormatVersion, WithAndWithoutPrefix) {
   char buf[TXL_VERSION_MAX];

@@ -1,0 +1,51 @@
+/*
+** dwg_int.h -- workers that the modules of the drawing-file library share
+** and that are no part of its interface: fixed blocks, the failure of an
+** operation with its file offset, the built-in constants, and the seams
+** through which the tests inject failures of memory and platform reads.
+*/
+#ifndef ZV_DRAWINGFILE_CORE_DWG_INT_H
+#define ZV_DRAWINGFILE_CORE_DWG_INT_H
+
+#include <sys/types.h>
+
+#include "drawingfile/dwg.h"
+
+/* A fixed block (list and index nodes, stream data blocks), zero-filled,
+** or null.  Given back with dwg_MemFree. */
+void *dwg__AllocFixed(uint32_t size);
+
+/* Sets the error code and the file offset of the failure (-1: none). */
+void dwg__Fail(int32_t code, int64_t offset);
+/* Clears both. */
+void dwg__ClearError(void);
+
+/* The handle index's node cache: the freshest content of a node (its
+** cached copy, one more use, or the node; valid until the next write),
+** a copy of it, a node's new content, a node given back. */
+const dwg_IndexNode *dwg__IndexPeek(dwg_IndexState *ix, dwg_IndexNode *node);
+void dwg__IndexReadNode(dwg_IndexState *ix, dwg_IndexNode *node, dwg_IndexNode *out);
+void dwg__IndexWriteNode(dwg_IndexState *ix, dwg_IndexNode *node, const dwg_IndexNode *copy);
+void dwg__IndexFreeNode(dwg_IndexState *ix, dwg_IndexNode *node);
+
+/* The page cache's copy of the page-wait hook (dwg_SetPageWaitHook). */
+void dwg__CacheSetWaitHook(dwg_PageWaitHook hook);
+
+/* The published constants (dwg_consts.cpp). */
+extern const char *const dwg__VersionMarks[DWG_VERSIONS];
+extern const char *const dwg__CodePageNames[DWG_CODEPAGES];
+
+/* ---- Test seams -------------------------------------------------------- */
+
+/* The n-th allocation from now fails (1 = the next); 0 turns it off.
+** dwg__AllocFailPending is 1 while the failure has not happened yet. */
+void dwg__FailAllocation(int32_t n);
+int16_t dwg__AllocFailPending(void);
+/* Blocks taken and not given back, for leak checks. */
+int64_t dwg__LiveBlocks(void);
+
+/* The platform read of the page cache (the POSIX read by default). */
+typedef ssize_t (*dwg__ReadFunc)(int fd, void *buffer, size_t count);
+extern dwg__ReadFunc dwg__PlatformRead;
+
+#endif

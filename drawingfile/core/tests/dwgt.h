@@ -1,0 +1,79 @@
+// Test support for the drawing-file library, shared by the tests of its
+// modules: a scratch folder, files written into it, a started library
+// whose blocks are counted, and a bare drawing slot for the parts that
+// work on a drawing before drawings can be made.
+#ifndef ZV_DRAWINGFILE_CORE_TESTS_DWGT_H
+#define ZV_DRAWINGFILE_CORE_TESTS_DWGT_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "drawingfile/core/dwg_int.h"
+
+// A folder of its own under TMPDIR (or /tmp), removed with the object.
+struct DwgtScratch {
+  std::string dir;
+  DwgtScratch() {
+    const char *base = getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/dwgt_XXXXXX";
+    if (mkdtemp(tmpl.data())) dir = tmpl;
+  }
+  ~DwgtScratch() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+  std::string Path(const std::string &name) const { return dir + "/" + name; }
+  std::string Write(const std::string &name, const std::string &bytes) const {
+    std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+    return Path(name);
+  }
+};
+
+// The library started with the exchange's arguments (16 pages of 4096
+// bytes, no code pages) and shut down after the test; every block the
+// test took from the library must be back by then.
+class DwgtLib : public ::testing::Test {
+ protected:
+  int64_t live_at_start = 0;
+  struct dwg_SideRecord **side = nullptr;
+  void SetUp() override {
+    live_at_start = dwg__LiveBlocks();
+    ASSERT_EQ(dwg_Init(16, 4096, 4096, 1024, 4096, &side, nullptr, 0), 1);
+  }
+  void TearDown() override {
+    dwg__FailAllocation(0);
+    dwg_Term();
+    EXPECT_EQ(dwg__LiveBlocks(), live_at_start) << "blocks not given back";
+  }
+};
+
+// A drawing slot holding a bare context: what the slot operations will
+// build, reduced to the fields the spine uses.  The library must be
+// started.  DwgtCloseSlot gives the context back.
+inline dwg_Slot DwgtOpenSlot() {
+  for (dwg_Slot s = 1; s < DWG_SLOTS; s++) {
+    if (dwg_Slots[s]) continue;
+    auto *ctx = (dwg_DrawingContext *)dwg_Alloc(sizeof(dwg_DrawingContext));
+    if (!ctx) return 0;
+    ctx->version = -1;
+    dwg_Slots[s] = ctx;
+    return s;
+  }
+  return 0;
+}
+
+inline void DwgtCloseSlot(dwg_Slot s) {
+  dwg_DrawingContext *ctx = dwg_Context(s);
+  if (!ctx) return;
+  if (ctx->file) dwg_FileClose(ctx->file);
+  dwg_Free(ctx);
+  dwg_Slots[s] = nullptr;
+}
+
+#endif

@@ -1,0 +1,178 @@
+/*
+** dwg_objmap.cpp -- the object map of a release-13 file: its sections of
+** handle and offset deltas read into one array of records in handle
+** order, and the positioning of the file at the object of a handle.
+**
+** The array is searched by halving, so a lookup costs log n in any order;
+** the next record is tried first, so reading objects in map order costs
+** nothing more.
+*/
+#include <algorithm>
+#include <cstring>
+
+#include "drawingfile/read/dwg_read_int.h"
+
+#define DWG__SECTION_MAX 2048
+#define DWG__FIRST_ROOM 1024
+
+void dwg_ObjectMapFree(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!ctx) return;
+  dwg_ObjectMap *m = &ctx->map;
+  dwg_Free(m->records);
+  m->records = nullptr;
+  m->count = m->room = m->current = 0;
+  m->last_sought = dwg_Handle{};
+}
+
+/* Appends a record, growing the array: 1, or 0 (no memory). */
+static int16_t dwg__MapAppend(dwg_ObjectMap *m, uint64_t handle, int32_t offset)
+{
+  if (m->count == m->room) {
+    uint32_t room = m->room ? m->room * 2 : DWG__FIRST_ROOM;
+    if (room > UINT32_MAX / sizeof(dwg_MapRecord) / 2) return 0;
+    dwg_MapRecord *grown = (dwg_MapRecord *)dwg_Alloc(room * (uint32_t)sizeof(dwg_MapRecord));
+    if (!grown) return 0;
+    if (m->count) memcpy(grown, m->records, m->count * sizeof(dwg_MapRecord));
+    dwg_Free(m->records);
+    m->records = grown;
+    m->room = room;
+  }
+  m->records[m->count].handle = dwg_HandleMake(handle);
+  m->records[m->count].offset = offset;
+  m->count++;
+  return 1;
+}
+
+/* A modular char of at most max bytes within the section's *left bytes:
+** the value into *out, 1; or 0 when it passes the section or max. */
+static int16_t dwg__ModularChar(dwg_FileEntry *f, int32_t *left, int max, int is_signed,
+                                uint64_t *out)
+{
+  uint64_t v = 0;
+  for (int i = 0; i < max; i++) {
+    if (*left <= 0) return 0;
+    int32_t c = dwg_FileGetc(f);
+    (*left)--;
+    if (f->eof) return 0;
+    if (c & 0x80) {
+      v |= (uint64_t)(c & 0x7F) << (7 * i);
+      continue;
+    }
+    if (is_signed) {
+      v |= (uint64_t)(c & 0x3F) << (7 * i);
+      *out = c & 0x40 ? (uint64_t)(-(int64_t)v) : v;
+    } else {
+      v |= (uint64_t)(c & 0x7F) << (7 * i);
+      *out = v;
+    }
+    return 1;
+  }
+  return 0;
+}
+
+/* Reads one section at the file's position: 1 read, 2 the empty closing
+** section, 0 damaged (205 and the offset set). */
+static int16_t dwg__ReadSection(dwg_DrawingContext *ctx)
+{
+  dwg_FileEntry *f = ctx->file;
+  dwg_ObjectMap *m = &ctx->map;
+  int32_t at = dwg_FileTell(f);
+  int32_t high = dwg_FileGetc(f), low = dwg_FileGetc(f);
+  int32_t size = high << 8 | low;
+  if (f->eof || size < 2 || size > DWG__SECTION_MAX) {
+    dwg__Fail(DWG_ERR_DAMAGED, at);
+    return 0;
+  }
+  int32_t left = size - 2;
+  uint64_t handle = 0;
+  int64_t offset = 0;
+  while (left > 0) {
+    int32_t entry = dwg_FileTell(f);
+    uint64_t dh, doff;
+    if (!dwg__ModularChar(f, &left, 10, 0, &dh) || !dwg__ModularChar(f, &left, 5, 1, &doff)) {
+      dwg__Fail(DWG_ERR_DAMAGED, entry);
+      return 0;
+    }
+    handle += dh;
+    offset += (int32_t)(uint32_t)doff;
+    if (offset < 0 || offset >= m->map_offset) {
+      dwg__Fail(DWG_ERR_DAMAGED, entry);
+      return 0;
+    }
+    if (!dwg__MapAppend(m, handle, (int32_t)offset)) {
+      dwg__Fail(DWG_ERR_MEMORY, entry);
+      return 0;
+    }
+  }
+  /* The check value is not verified. */
+  dwg_FileGetc(f);
+  dwg_FileGetc(f);
+  return size == 2 ? 2 : 1;
+}
+
+static bool dwg__RecordBefore(const dwg_MapRecord &a, const dwg_MapRecord &b)
+{
+  return dwg_HandleCompare(&a.handle, &b.handle) < 0;
+}
+
+int16_t dwg_BuildObjectMap(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!ctx || !ctx->file) {
+    dwg__Fail(DWG_ERR_DAMAGED, -1);
+    return 0;
+  }
+  dwg_ObjectMapFree(slot);
+  dwg_ObjectMap *m = &ctx->map;
+  if (m->map_offset < 0 || dwg_FileSeek(ctx->file, m->map_offset, 0) != 0) {
+    dwg__Fail(DWG_ERR_DAMAGED, m->map_offset);
+    return 0;
+  }
+  /* Every section takes at least 4 bytes of the file, so the end of the
+  ** file ends the loop when no empty section does. */
+  int16_t r;
+  while ((r = dwg__ReadSection(ctx)) == 1) {
+  }
+  if (r == 0) {
+    dwg_ObjectMapFree(slot);
+    return 0;
+  }
+  bool sorted = true;
+  for (uint32_t i = 1; i < m->count && sorted; i++)
+    sorted = dwg__RecordBefore(m->records[i - 1], m->records[i]);
+  if (!sorted) std::stable_sort(m->records, m->records + m->count, dwg__RecordBefore);
+  m->current = 0;
+  m->last_sought = dwg_Handle{};
+  return 1;
+}
+
+/* Positions the file at record i and makes it current: 1, or 0. */
+static int16_t dwg__SeekRecord(dwg_DrawingContext *ctx, uint32_t i)
+{
+  dwg_ObjectMap *m = &ctx->map;
+  m->current = i;
+  m->last_sought = m->records[i].handle;
+  return dwg_FileSeek(ctx->file, m->records[i].offset, 0) == 0;
+}
+
+int16_t dwg_SeekObject(dwg_Slot slot, const dwg_Handle *handle)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!ctx || !ctx->file || dwg_HandleIsNull(handle)) return 0;
+  dwg_ObjectMap *m = &ctx->map;
+  if (m->count == 0) return 0;
+  uint32_t c = m->current;
+  if (c < m->count && dwg_HandleCompare(&m->records[c].handle, handle) == 0)
+    return dwg__SeekRecord(ctx, c);
+  if (c + 1 < m->count && dwg_HandleCompare(&m->records[c + 1].handle, handle) == 0)
+    return dwg__SeekRecord(ctx, c + 1);
+  dwg_MapRecord key = {*handle, 0};
+  dwg_MapRecord *at = std::lower_bound(m->records, m->records + m->count, key, dwg__RecordBefore);
+  if (at == m->records + m->count || dwg_HandleCompare(&at->handle, handle) != 0) {
+    m->current = m->count;
+    return 0;
+  }
+  return dwg__SeekRecord(ctx, (uint32_t)(at - m->records));
+}
