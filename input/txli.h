@@ -322,6 +322,9 @@ int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX]);
 **  - A symbol insert whose name lacks the three digits after its last 'B'
 **    or its last '-' takes the ditto road; a symbol that is missing from
 **    its table, or whose table is missing, takes the ditto road too.
+**  - A symbol insert's ATTRIBs become attributes of the symbol instance,
+**    made as a ditto's are (the symbol road would otherwise drop them
+**    without a word).
 **  - A detail name from a "SYMTB" block is the 7 characters after its last
 **    'B' when that many follow, else blank; a blank name is not stored. */
 #define TXLI_ENTITY_SKIPPED     TXLI_ID(10)  /* MSGID10 (kind, reason, pointer) */

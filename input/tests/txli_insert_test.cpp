@@ -850,3 +850,46 @@ TEST_F(TxliInsert, ExplodedTextsTurnWithTheInsertAndAreScaledOnce) {
     EXPECT_NEAR(e.W(p + 4), M_PI / 2, 1e-6); /* turned with the insert */
   }
 }
+
+/* A symbol insert's attributes go on its symbol instance (the symbol road
+** dropped them without a word). */
+TEST_F(TxliInsert, SymbolInstanceCarriesTheInsertsAttributes) {
+  fs::copy(fs::path(ZV_SOURCE_DIR) / "examples/store/S", root / "store" / "S",
+           fs::copy_options::recursive);
+  ASSERT_EQ(ZV_symdrv(1, "S"), 0);
+  txl_AttribRec *a = (txl_AttribRec *)New(TXL_RT(TXL_FAM_ATTRIB, 0));
+  EXPECT_EQ(mda_StrDup(0, a, "000001 PART-042", &a->value), 0);
+  EXPECT_EQ(mda_StrDup(0, a, "ZUA_000015", &a->tag), 0);
+  a->height = 1.0;
+  a->flags = 5;
+  a->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR attrib = MDA_NULL_PTR;
+  Publish(a, &attrib);
+  Block("SYMTB003-017", {Point(1, 1)});
+  MDA_PTR ins = Insert({"SYMTB003-017", 150, 80, 1, 1, 0});
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, ins, &rec), 0);
+  txl_InsertRec *r = (txl_InsertRec *)rec;
+  r->attribs_follow = 1;
+  r->attrib_count = 1;
+  ASSERT_EQ(mda_AllocMemory(0, r, sizeof(MDA_PTR), &r->attribs), 0);
+  r->attribs[0] = attrib;
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ins), 0);
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  ASSERT_EQ(Of(els, 1060).size(), 1u) << out;
+  EXPECT_EQ(Of(els, 1100).size(), 1u) << out;
+  /* The attribute belongs to the instance; its text is hidden as the
+  ** ATTRIB is. */
+  std::ifstream in(ModelPath("DRAWING"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = text.find("\nATTRIBUTE ");
+  ASSERT_NE(at, std::string::npos) << text;
+  int owner = atoi(text.c_str() + at + 11);
+  bool owner_is_instance = false;
+  for (size_t e = text.find("\nELEMENT "); e != std::string::npos; e = text.find("\nELEMENT ", e + 1))
+    if (atoi(text.c_str() + e + 9) == owner)
+      owner_is_instance = text.compare(text.find(' ', e + 9) + 1, 5, "1060 ") == 0;
+  EXPECT_TRUE(owner_is_instance) << text;
+  EXPECT_NE(text.find("TAG_ZUA_000015_TEXT_000001 PART-042"), std::string::npos) << text;
+}
