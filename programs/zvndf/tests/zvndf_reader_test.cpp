@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numbers>
 
 namespace {
 
@@ -874,8 +875,40 @@ TEST_F(ZvndfReader, SampleModelsThroughNdfElementByElement) {
     for (int j = 0; j < 4; j++) EXPECT_NEAR(now.views[i].values[j], was.views[i].values[j], 1e-6) << i;
   }
   // Element by element, subpart by subpart: every kind the format carries
-  // (texts and integers exact, reals to the seven digits written).
-  for (long sub : {1L, 2L, -1L}) ExpectSame(Carried(now, sub), Carried(was, sub), sub);
+  // (texts and integers exact, reals to the seven digits written).  The
+  // format has no record for a balloon, a textline or a composite delta,
+  // only for what they draw: view A's balloon "7" comes back as its circle
+  // and its centred text (the model's default text sizes), the textline
+  // "LINE" as its lines P1-P3 and P4-P2 and its text, the composite delta
+  // "C" as a delta (its subordinate line, above, as a line of the view).
+  std::vector<Item> drawn = Carried(was, 1);
+  const double two_pi = 2 * std::numbers::pi;
+  for (const Item &part : std::vector<Item>{
+           {"300 colour 1 show 1", {100, 130, 5, 0, two_pi}},
+           {"1400 colour 1 show 1 7", {98.5, 128.5, 3.175, 2.54, 3.175, 5.08}},
+           {"200 colour 1 show 1", {150, 165, 165, 165}},
+           {"200 colour 1 show 1", {185, 165, 200, 165}},
+           {"1400 colour 1 show 1 LINE", {167, 166, 3.175, 2.54, 3.175, 5.08}},
+           {"1510 colour 1 show 1 C", {60, 150}}})
+    drawn.push_back(part);
+  std::sort(drawn.begin(), drawn.end());
+  ExpectSame(Carried(now, 1), drawn, 1);
+  for (long sub : {2L, -1L}) ExpectSame(Carried(now, sub), Carried(was, sub), sub);
+  // Counts per item type of view A: each of the three kinds is gone, and
+  // what it drew is there.
+  auto count = [](const kvm::Model &m, long itype) {
+    size_t n = 0;
+    for (const kvm::Element &e : Own(m)) n += e.subpart == 1 && e.itype == itype;
+    return n;
+  };
+  for (long itype : {1520L, 1530L, 1511L}) {
+    EXPECT_EQ(count(was, itype), 1u) << itype;
+    EXPECT_EQ(count(now, itype), 0u) << itype;
+  }
+  EXPECT_EQ(count(now, 1510), count(was, 1510) + 1);
+  EXPECT_EQ(count(now, 300), count(was, 300) + 1);
+  EXPECT_EQ(count(now, 200), count(was, 200) + 2);
+  EXPECT_EQ(count(now, 1400), count(was, 1400) + 2);
   // The sample's one user attribute sits on the symbol instance: its
   // ATTRIBUTE pair is written before the exploded members and comes back
   // on the instance, with its number and text.
@@ -1157,6 +1190,40 @@ TEST_F(ZvndfReader, TheBundledSampleReadsIntoItsModel) {
   EXPECT_EQ(m.description, "NDF SAMPLE: A BRACKET AND ITS VIEW");
   EXPECT_EQ(m.details.at(1), "BRACKET");
   EXPECT_EQ(Own(m).size(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// A model whose elements lie in no view or detail (as zvdwg's input
+// direction files them): the writer puts them in a view of the file
+// (view 0 when the model has none), and they come back in the principal
+// view, element by element; a symbol's members stay with the symbol.
+TEST_F(ZvndfReader, ModelLevelElementsGoThroughNdfAsAView) {
+  const std::string attr = " 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 ";
+  Fresh("loose");
+  WriteFile(Path("loose/A/PROJ/DEMO/LOOSE.kvm"),
+            "KAVRO-MODEL 1\nENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n"
+            "ELEMENT 2 200 0" + attr + "0.0 0.0 100.0 50.0\n"
+            "ELEMENT 3 300 0" + attr + "50.0 50.0 10.0 0 6.28318548 60.0 50.0 60.0 50.0\n"
+            "END\n");
+  Par("out.par", "output", "loose.ndf", {"LOOSE"});
+  Outcome r = Run({"out.par"}, Store("loose"));
+  ASSERT_EQ(r.code, 0) << r.merla;
+  std::string ndf = ReadFile(Path("loose.ndf"));
+  EXPECT_TRUE(Has(ndf, "\nVIEW          0   ")) << ndf;
+  EXPECT_TRUE(Has(ndf, "\nLINE ")) << ndf;
+  EXPECT_TRUE(Has(ndf, "\nENDVIEW       0 ")) << ndf;
+  Par("in.par", "input", "loose.ndf", {"LOOSE"});
+  r = Run({"in.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  kvm::Model was = kvm::Parse(ReadFile(Path("loose/A/PROJ/DEMO/LOOSE.kvm")));
+  kvm::Model now = Filed("LOOSE");
+  ASSERT_EQ(now.views.size(), 1u);
+  EXPECT_EQ(now.views[0].id, "PV");
+  ExpectSame(Carried(now, 1), Carried(was, 0), 1);
+  EXPECT_EQ(Carried(now, 1).size(), 2u);
 }
 
 }  // namespace
