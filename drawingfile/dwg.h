@@ -18,8 +18,14 @@
 **   9. memory streams and typed stream items
 **  10. the release-13 bit reader and object map
 **  11. drawing slots (the parts of a drawing's context that the spine uses)
-** and later sections add the table and object records, the drawings, the
-** writers and the readers.
+**  12. table and object records
+**  13. the header record
+**  14. symbol tables, classes and objects
+**  15. drawings: slots, new drawings, standard records, shapes, closing
+**  16. entities: buffers and entity lists
+**  17. the release-13 writer: bit writer, check values, object map writer,
+**      trailing sections, entity preparation, table and object writers
+** and later sections add the other writers and the readers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
 ** failure and leave the reason in dwg_ErrorCode (section 1); operations
@@ -96,6 +102,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 /* ==== 1. Types, limits and error codes ================================= */
 
@@ -157,7 +164,8 @@ typedef struct dwg_Handle {
 #define DWG_ERR_NOT_BUILT     207    /* not available in this build */
 #define DWG_ERR_DXF_INPUT     208    /* DXF is not read by this library */
 #define DWG_ERR_BLOCK_FRAME   209    /* entities not framed by BLOCK/ENDBLK */
-#define DWG_ERR_LAST          209
+#define DWG_ERR_WRITE         210    /* a write to the output file failed */
+#define DWG_ERR_LAST          210
 
 /* The library's error code (0 = none): every failing operation sets it;
 ** start-up and the top-level operations (open, save, new drawing, the
@@ -253,7 +261,9 @@ typedef struct dwg_GlobalState {
   dwg_Handle second_constant;       /* seeds the handle seed */
   dwg_Handle handle_seed;           /* the first handle of a new drawing */
   /* Work buffers: 1 is the extended-data buffer of the readers (its used
-  ** length in xdata_length), 3 the object buffer of the bit reader. */
+  ** length in xdata_length) and of the bit writer, 2 the output buffer of
+  ** the bit writer, 3 the object buffer of the bit reader, 4 the object
+  ** map writer's block buffer and the copy buffer of the writers. */
   uint8_t *work1;                   /* DWG_WORK_SMALL */
   uint8_t *work2;                   /* DWG_WORK_SMALL */
   uint8_t *work3;                   /* DWG_OBJECT_BUFFER */
@@ -266,6 +276,15 @@ typedef struct dwg_GlobalState {
   /* The bit reader in use and the slot whose file its refill reads. */
   struct dwg_BitState *bits;
   dwg_Slot bits_slot;
+  /* The node of the BLOCK record that dwg_BlockNext returned last. */
+  struct dwg_ListNode *current_block;
+  /* The object stream that dwg_ReadStreamHandle reads, null when none. */
+  struct dwg_StreamData *object_stream;
+  /* The elevation the DXF entity writer takes from the data buffer. */
+  double current_elevation;
+  /* The bit writer in use and the slot it belongs to (section 17). */
+  struct dwg_BitWriter *writer;
+  dwg_Slot writer_slot;
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -867,6 +886,20 @@ int16_t dwg_StreamCopyFromBits(dwg_Stream *s, int32_t count);
 
 /* ==== 11. Drawing slots ================================================ */
 
+/* A table-reference cache entry: the last handle resolved and its answers. */
+typedef struct dwg_TableRefCache {
+  int16_t index;                    /* -1 when empty */
+  dwg_Handle handle;
+  char name[33];
+} dwg_TableRefCache;
+
+/* A cached shape name: style handle and shape number with the name. */
+typedef struct dwg_ShapeCacheEntry {
+  dwg_Handle style;
+  uint16_t number;
+  char name[32];                    /* not terminated at 32 characters */
+} dwg_ShapeCacheEntry;
+
 /* The context of one drawing.  The spine uses the fields below; the
 ** drawing, reading and writing parts add theirs. */
 typedef struct dwg_DrawingContext {
@@ -880,6 +913,33 @@ typedef struct dwg_DrawingContext {
   dwg_IndexState index;             /* the handle index */
   dwg_BitState bits;                /* the release-13 bit cursor */
   dwg_ObjectMap map;                /* the release-13 object map */
+  /* The record lists, by list number (DWG_LIST_*, section 14). */
+  struct dwg_RecordList *lists[12];
+  struct dwg_HeaderRecord *header;  /* null until the drawing has one */
+  struct dwg_RecordList *model_space;   /* the entity lists of the two */
+  struct dwg_RecordList *paper_space;   /*   space blocks */
+  /* The begin and end entities of the model- and paper-space blocks. */
+  dwg_Handle space_entities[4];
+  uint8_t close_after_read;         /* 1: the input file is closed already */
+  /* Stream blocks of the header-level data, the drawing's two preview
+  ** images (image_flags) and a work block, freed with the drawing when
+  ** set. */
+  struct dwg_StreamData *header_streams[3];
+  struct dwg_StreamData *drawing_streams[2];
+  void *work_block;
+  /* The table-reference caches: LAYER, LTYPE, STYLE, BLOCK, DIMSTYLE. */
+  dwg_TableRefCache ref_cache[5];
+  /* Shape names answered lately; the oldest entry is replaced. */
+  dwg_ShapeCacheEntry shapes[10];
+  int16_t shape_count;
+  int16_t shape_oldest;
+  /* An output slot's file, opened for writing and reading back. */
+  FILE *output;
+  /* The release-13 writer's state while the slot is saved (section 17). */
+  struct dwg_R13Save *r13;
+  /* Which preview images drawing_streams holds: bit 0 the BMP (stream
+  ** 0), bit 1 the WMF (stream 1). */
+  uint8_t image_flags;
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */
@@ -888,5 +948,1415 @@ dwg_DrawingContext *dwg_Context(dwg_Slot slot);
 /* Two raw bytes, little-endian, from the drawing's file at its cursor;
 ** 0 without a file (the end flag tells the end). */
 uint16_t dwg_FileReadShort(dwg_Slot slot);
+
+
+/* ==== 12. Table and object records ===================================== */
+
+/* Every symbol-table entry and every non-graphical object is a record of
+** fixed layout kept in one of a drawing's twelve record lists (section
+** 13).  The same records cross the interface: the exchange fills one (in
+** a dwg_TableRecord) and hands it to an add or update, the walkers copy
+** them out.  Fields follow their real widths on 64 bits.
+**
+** Conventions: texts are NUL-terminated in the width given (at most width
+** - 1 characters); flags carry the DXF group-70 value; angles are
+** radians; handle is the record's own handle, the key of get, update and
+** delete; xdata is the record's extended-data stream (dwg_XdataItem
+** items), owned by the record and freed with it, null when it has none.
+** Decisions taken here, once:
+**  - Words and bytes whose role is not settled (named reserved*) and the
+**    extra streams that only a delete frees (extra) are kept, zero when
+**    unused, so that records keep their layouts.
+**  - The fixed block name that orders BLOCK records is "*MODEL_SPACE":
+**    ordinary blocks go in front of it, so model space and paper space
+**    stay last.  The two reserved line types are "BYBLOCK" and "BYLAYER";
+**    the multiline-style line-type indexes 32766 and 32767 stand for
+**    them.  Adding a block to a list without "*MODEL_SPACE" appends it.
+**  - The default VPORT, VIEW, DIMSTYLE, MLINESTYLE and header templates
+**    hold the published defaults of a new imperial drawing; the source of
+**    each value is in drawingfile/README.md. */
+struct dwg_StreamData;
+
+#define DWG_NAME_SIZE 33                  /* a table record's name */
+#define DWG_LTYPE_ELEMENTS 15
+#define DWG_LTYPE_TEXT_AREA 256
+#define DWG_LTYPE_INDEX_BYBLOCK 32766     /* multiline-style elements */
+#define DWG_LTYPE_INDEX_BYLAYER 32767
+
+typedef struct dwg_LayerRecord {
+  uint8_t skip;                     /* non-zero: the DXF writers leave it out */
+  int16_t xref_index;               /* -1: none */
+  int16_t colour;                   /* 62; negative: the layer is off */
+  uint8_t flags;                    /* 70: 1 frozen, 2 frozen in new viewports, 4 locked */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  dwg_Handle linetype;              /* 6, the LTYPE record */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_LayerRecord;
+
+typedef struct dwg_LtypeElement {
+  double length;                    /* 49 */
+  uint16_t shape_number;            /* 75 */
+  double scale;                     /* 46 */
+  double rotation;                  /* 50 */
+  double x_offset;                  /* 44 */
+  double y_offset;                  /* 45 */
+  dwg_Handle style;                 /* 340 */
+  int16_t shape_flags;              /* 74: 0 dash, 2 text, other: shape */
+  uint16_t reserved;
+} dwg_LtypeElement;
+
+typedef struct dwg_LtypeRecord {
+  uint8_t skip;
+  int16_t xref_index;
+  char name[DWG_NAME_SIZE];         /* 2 */
+  char description[80];             /* 3 */
+  uint8_t alignment;                /* 72, 'A' */
+  uint8_t flags;                    /* 70 */
+  int16_t element_count;            /* 73, 0..15 */
+  double pattern_length;            /* 40 */
+  dwg_LtypeElement elements[DWG_LTYPE_ELEMENTS];
+  dwg_Handle handle;                /* 5 */
+  /* The texts of the text elements (shape flags 2), NUL-terminated one
+  ** after another from the area's second byte: the i-th text element
+  ** takes the i-th text. */
+  char text_area[DWG_LTYPE_TEXT_AREA];
+  struct dwg_StreamData *xdata;
+} dwg_LtypeRecord;
+
+typedef struct dwg_StyleRecord {
+  char bigfont[256];                /* 4 */
+  uint8_t skip;
+  int16_t xref_index;
+  uint8_t generation;               /* 71 */
+  uint8_t flags;                    /* 70: 1 shape file, 4 vertical */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  char font[257];                   /* 3 */
+  double oblique;                   /* 50 */
+  double fixed_height;              /* 40 */
+  double width_factor;              /* 41 */
+  double last_height;               /* 42 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_StyleRecord;
+
+typedef struct dwg_ViewRecord {
+  uint8_t skip;
+  uint8_t reserved1;
+  int16_t xref_index;
+  uint32_t reserved2;
+  double back_clip;                 /* 44 */
+  double centre[2];                 /* 10/20 */
+  double direction[3];              /* 11/21/31 */
+  uint8_t flags;                    /* 70: 1 paper-space view */
+  double front_clip;                /* 43 */
+  double height;                    /* 40 */
+  double lens_length;               /* 42 */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  double target[3];                 /* 12/22/32 */
+  double twist;                     /* 50 */
+  int16_t view_mode;                /* 71 */
+  double width;                     /* 41 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_ViewRecord;
+
+typedef struct dwg_UcsRecord {
+  uint8_t skip;
+  int16_t xref_index;
+  uint8_t flags;                    /* 70 */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  double origin[3];                 /* 10/20/30 */
+  double x_axis[3];                 /* 11/21/31 */
+  double y_axis[3];                 /* 12/22/32 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_UcsRecord;
+
+typedef struct dwg_VportRecord {
+  uint8_t skip;
+  uint8_t reserved;
+  int16_t xref_index;
+  uint8_t flags;                    /* 70 */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  double lower_left[2];             /* 10/20 */
+  double upper_right[2];            /* 11/21 */
+  double snap_base[2];              /* 13/23 */
+  double snap_spacing[2];           /* 14/24 */
+  double grid_spacing[2];           /* 15/25 */
+  double centre[2];                 /* 12/22 */
+  double direction[3];              /* 16/26/36 */
+  double target[3];                 /* 17/27/37 */
+  double snap_rotation;             /* 50 */
+  double height;                    /* 40 */
+  int16_t view_mode;                /* 71 */
+  int16_t circle_zoom;              /* 72 */
+  int16_t fast_zoom;                /* 73 */
+  int16_t ucs_icon;                 /* 74 */
+  double aspect;                    /* 41 */
+  double back_clip;                 /* 44 */
+  double front_clip;                /* 43 */
+  int16_t grid_on;                  /* 76 */
+  double lens_length;               /* 42 */
+  int16_t snap_isopair;             /* 78 */
+  int16_t snap_on;                  /* 75 */
+  double twist;                     /* 51 */
+  int16_t snap_style;               /* 77 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_VportRecord;
+
+typedef struct dwg_AppidRecord {
+  int16_t xref_index;
+  uint8_t skip;
+  uint8_t flags;                    /* 70 */
+  char name[DWG_NAME_SIZE];         /* 2 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *xdata;
+} dwg_AppidRecord;
+
+/* Each dimension variable is named after its published DXF name. */
+typedef struct dwg_DimstyleRecord {
+  int16_t xref_index;
+  uint8_t flags;                    /* 70 */
+  uint8_t skip;
+  char name[DWG_NAME_SIZE];         /* 2 */
+  uint8_t dimalt;                   /* 170 */
+  uint8_t dimaltd;                  /* 171 */
+  double dimaltf;                   /* 143 */
+  char dimapost[16];                /* 4 */
+  double dimasz;                    /* 41 */
+  char dimblk[33];                  /* 5 */
+  char dimblk1[33];                 /* 6 */
+  char dimblk2[33];                 /* 7 */
+  double dimcen;                    /* 141 */
+  int16_t dimclrd;                  /* 176 */
+  int16_t dimclre;                  /* 177 */
+  int16_t dimclrt;                  /* 178 */
+  double dimdle;                    /* 46 */
+  double dimdli;                    /* 43 */
+  double dimexe;                    /* 44 */
+  double dimexo;                    /* 42 */
+  double dimgap;                    /* 147 */
+  double dimlfac;                   /* 144 */
+  uint8_t dimlim;                   /* 72 */
+  char dimpost[23];                 /* 3 */
+  double dimrnd;                    /* 45 */
+  uint8_t dimsah;                   /* 173 */
+  double dimscale;                  /* 40 */
+  uint8_t dimse1;                   /* 75 */
+  uint8_t dimse2;                   /* 76 */
+  double dimtfac;                   /* 146 */
+  uint8_t dimtih;                   /* 73 */
+  double dimtm;                     /* 48 */
+  uint8_t dimtoh;                   /* 74 */
+  uint8_t dimtofl;                  /* 172 */
+  uint8_t dimtol;                   /* 71 */
+  double dimtp;                     /* 47 */
+  double dimtsz;                    /* 142 */
+  double dimtxt;                    /* 140 */
+  double dimtvp;                    /* 145 */
+  uint8_t dimsoxd;                  /* 175 */
+  uint8_t dimtad;                   /* 77 */
+  uint8_t dimtix;                   /* 174 */
+  uint8_t dimzin;                   /* 78 */
+  int16_t dimalttd;                 /* 274 */
+  uint8_t dimalttz;                 /* 286 */
+  int16_t dimaltu;                  /* 273 */
+  uint8_t dimaltz;                  /* 285 */
+  int16_t dimaunit;                 /* 275 */
+  int16_t dimdec;                   /* 271 */
+  uint8_t dimfit;                   /* 287 */
+  uint8_t dimjust;                  /* 280 */
+  uint8_t dimsd1;                   /* 281 */
+  uint8_t dimsd2;                   /* 282 */
+  int16_t dimtdec;                  /* 272 */
+  uint8_t dimtolj;                  /* 283 */
+  uint8_t dimtzin;                  /* 284 */
+  int16_t dimunit;                  /* 270 */
+  uint8_t dimupt;                   /* 288 */
+  dwg_Handle handle;                /* 105 */
+  dwg_Handle dimtxsty;              /* 340, the STYLE record */
+  struct dwg_StreamData *xdata;
+} dwg_DimstyleRecord;
+
+typedef struct dwg_BlockRecord {
+  uint8_t flags;                    /* 1 anonymous, 2 attributes, 4 external */
+  char name[37];                    /* '*' first: treated specially by DXF */
+  dwg_Handle handle;
+  uint8_t overlaid;                 /* the R13 overlaid-reference bit */
+  uint8_t reserved1;
+  struct dwg_StreamData *xdata;
+  /* The block's entity list: made by dwg_BlockAdd (the caller's value is
+  ** replaced); dwg_BlockDelete leaves it to the caller. */
+  struct dwg_RecordList *entities;
+  uint8_t reserved2[4];
+} dwg_BlockRecord;
+
+/* A class: no handle, known by its number (the object type of its
+** objects in an R13 file). */
+typedef struct dwg_ClassRecord {
+  int16_t number;
+  char dxf_name[33];                /* 1 */
+  char class_name[33];              /* 2 */
+  char app_name[34];                /* 3 */
+  int16_t proxy_flags;              /* 90 */
+  int16_t was_proxy;                /* 280 */
+  int16_t item_class_id;            /* 0x1F2: a class of entities (281 = 1) */
+  struct dwg_StreamData *extra;     /* freed with the record */
+} dwg_ClassRecord;
+
+#define DWG_ITEM_CLASS_ENTITY 0x1F2
+
+typedef struct dwg_DictionaryEntry {
+  char name[64];                    /* 3 */
+  dwg_Handle handle;                /* 350 */
+} dwg_DictionaryEntry;
+
+typedef struct dwg_DictionaryRecord {
+  int16_t entry_count;
+  uint16_t reserved;
+  uint32_t reactor_count;
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *reactors;  /* 8-byte handles, 330 */
+  struct dwg_StreamData *extra;
+  struct dwg_StreamData *entries;   /* dwg_DictionaryEntry */
+} dwg_DictionaryRecord;
+
+typedef struct dwg_GroupRecord {
+  char description[64];             /* 300 */
+  uint32_t member_count;
+  uint32_t reactor_count;
+  int16_t unnamed;                  /* 70 */
+  int16_t selectable;               /* 71 */
+  dwg_Handle handle;                /* 5 */
+  struct dwg_StreamData *reactors;  /* 8-byte handles, 330 */
+  uint32_t reserved;
+  struct dwg_StreamData *members;   /* 8-byte handles, 340 */
+} dwg_GroupRecord;
+
+typedef struct dwg_MlineStyleElement {
+  int16_t colour;                   /* 62 */
+  /* 6: the 0-based position of the LTYPE record in the LTYPE list, or
+  ** DWG_LTYPE_INDEX_BYBLOCK / DWG_LTYPE_INDEX_BYLAYER. */
+  int16_t linetype;
+  uint8_t reserved[4];
+  double offset;                    /* 49 */
+} dwg_MlineStyleElement;
+
+typedef struct dwg_MlineStyleRecord {
+  char name[34];                    /* 2 */
+  int16_t flags;                    /* 70 */
+  char description[256];            /* 3 */
+  int16_t fill_colour;              /* 62 */
+  double start_angle;               /* 51 */
+  double end_angle;                 /* 52 */
+  uint8_t element_count;            /* 71 */
+  dwg_Handle handle;                /* 5 */
+  uint8_t reserved[7];
+  dwg_Handle owner;                 /* 330 */
+  struct dwg_StreamData *extra;
+  struct dwg_StreamData *elements;  /* dwg_MlineStyleElement */
+} dwg_MlineStyleRecord;
+
+/* Any object that is neither DICTIONARY, GROUP nor MLINESTYLE. */
+typedef struct dwg_OtherObjectRecord {
+  uint8_t form;                     /* 0 proxy object, else free items */
+  dwg_Handle handle;                /* 5 */
+  uint8_t reserved1;
+  int16_t class_id;                 /* 91 */
+  uint32_t data_bits;               /* 93 */
+  uint32_t ref_count;
+  uint32_t reserved2;
+  struct dwg_StreamData *data;      /* proxy data, or dwg_ObjectItem items */
+  struct dwg_StreamData *reactors;  /* 8-byte handles, 330 */
+  struct dwg_StreamData *refs;      /* 9 bytes each: handle, code c: (c + 32) * 10 */
+  struct dwg_StreamData *extra;
+} dwg_OtherObjectRecord;
+
+/* The exchange's table/object buffer: room for any record. */
+typedef union dwg_TableRecord {
+  dwg_LayerRecord layer;
+  dwg_LtypeRecord ltype;
+  dwg_StyleRecord style;
+  dwg_ViewRecord view;
+  dwg_UcsRecord ucs;
+  dwg_VportRecord vport;
+  dwg_AppidRecord appid;
+  dwg_DimstyleRecord dimstyle;
+  dwg_BlockRecord block;
+  dwg_ClassRecord klass;
+  dwg_DictionaryRecord dictionary;
+  dwg_GroupRecord group;
+  dwg_MlineStyleRecord mlinestyle;
+  dwg_OtherObjectRecord other;
+} dwg_TableRecord;
+
+/* Kind words of the object list. */
+#define DWG_OBJ_DICTIONARY 32
+#define DWG_OBJ_MLINESTYLE 33
+#define DWG_OBJ_GROUP      36
+#define DWG_OBJ_OTHER      100
+
+/* Default initialisers: every field the defaults name.  Those that take a
+** slot read the drawing's first LTYPE (layer) or STYLE (dimension style)
+** record through the family's rewind and next, so they leave that list's
+** cursor behind its first record. */
+void dwg_LayerDefaults(dwg_Slot slot, dwg_LayerRecord *record);
+void dwg_LtypeDefaults(dwg_LtypeRecord *record);
+void dwg_StyleDefaults(dwg_StyleRecord *record);
+void dwg_UcsDefaults(dwg_UcsRecord *record);
+void dwg_AppidDefaults(dwg_AppidRecord *record);
+void dwg_VportDefaults(dwg_VportRecord *record);
+void dwg_ViewDefaults(dwg_ViewRecord *record);
+void dwg_DimstyleDefaults(dwg_Slot slot, dwg_DimstyleRecord *record);
+void dwg_MlineStyleDefaults(dwg_MlineStyleRecord *record);
+
+/* ==== 13. Header record ================================================ */
+
+/* The drawing-wide settings: one field per header variable, named after
+** the published DXF header variable (lower case), in the order the
+** writers expect.  Angles are radians; dates are day and milliseconds;
+** i8 fields are widened with their sign when written; R13-only fields
+** are written for version code 5 only.  The record holds no current
+** names: the writers resolve the current-object handles of its tail. */
+typedef struct dwg_HeaderRecord {
+  uint8_t head[8];                  /* read by no writer */
+  double angbase;
+  int16_t angdir;
+  int16_t attdia;
+  int16_t attmode;
+  int16_t attreq;
+  int16_t aunits;
+  int16_t auprec;
+  int16_t axismode;
+  double axisunit[2];
+  double back_clip;                 /* current view; pre-R13 DWG only */
+  int16_t blipmode;
+  int16_t cecolor;
+  double celtscale;
+  double chamfera;
+  double chamferb;
+  double chamferc;
+  double chamferd;
+  int16_t cmljust;
+  double cmlscale;
+  int16_t coords;
+  int16_t r12_setting1;             /* pre-R13 DWG only (written reversed) */
+  int16_t r12_setting2;
+  int8_t delobj;
+  int8_t dimalt;
+  int8_t dimaltd;
+  double dimaltf;
+  int16_t dimalttd;
+  int8_t dimalttz;
+  int16_t dimaltu;
+  int8_t dimaltz;
+  char dimapost[16];
+  int8_t dimaso;
+  double dimasz;
+  int16_t dimaunit;
+  char dimblk[32];
+  char dimblk1[32];
+  char dimblk2[32];
+  double dimcen;
+  int16_t dimclrd;
+  int16_t dimclre;
+  int16_t dimclrt;
+  int16_t dimdec;
+  double dimdle;
+  double dimdli;
+  double dimexe;
+  double dimexo;
+  int8_t dimfit;
+  double dimgap;
+  int8_t dimjust;
+  double dimlfac;
+  int8_t dimlim;
+  char dimpost[16];
+  double dimrnd;
+  int8_t dimsah;
+  double dimscale;
+  int8_t dimsd1;
+  int8_t dimsd2;
+  int8_t dimse1;
+  int8_t dimse2;
+  int8_t dimsho;
+  int8_t dimsoxd;
+  int8_t dimtad;
+  int16_t dimtdec;
+  double dimtfac;
+  int8_t dimtih;
+  int8_t dimtix;
+  double dimtm;
+  int8_t dimtofl;
+  int8_t dimtoh;
+  int8_t dimtol;
+  int8_t dimtolj;
+  double dimtp;
+  double dimtsz;
+  double dimtvp;
+  double dimtxt;
+  int8_t dimtzin;
+  int16_t dimunit;
+  int8_t dimupt;
+  int8_t dimzin;
+  int8_t dispsilh;
+  int16_t dragmode;
+  int16_t dwgcodepage;              /* code-page number (dwg_CodePageName) */
+  double elevation;
+  double extmin[3];
+  double extmax[3];
+  int16_t early_setting;            /* DXF 70 for version codes below 3 */
+  double filletrad;
+  int16_t fillmode;
+  int16_t v3_setting;               /* DXF 70 for version code 3 */
+  double front_clip;                /* current view; pre-R13 DWG only */
+  int16_t gridmode;
+  double gridunit[2];
+  int16_t handling;                 /* handles on */
+  dwg_Handle handseed;              /* the next handle to give out */
+  double insbase[3];
+  double lens_length;               /* current view; pre-R13 DWG only */
+  int16_t limcheck;
+  double limmin[2];
+  double limmax[2];
+  double ltscale;
+  int16_t lunits;
+  int16_t luprec;
+  int16_t maxactvp;
+  char menu[62];
+  int16_t mirrtext;
+  int16_t orthomode;
+  int16_t osmode;
+  int16_t pdmode;
+  double pdsize;
+  double pelevation;
+  double pextmin[3];
+  double pextmax[3];
+  int8_t pickstyle;
+  double pinsbase[3];
+  int16_t plimcheck;
+  double plimmin[2];
+  double plimmax[2];
+  int16_t plinegen;
+  double plinewid;
+  int16_t psltscale;
+  double pucsorg[3];
+  double pucsxdir[3];
+  double pucsydir[3];
+  int16_t qtextmode;
+  int16_t regenmode;
+  int8_t saveimages;
+  int16_t shadedge;
+  int16_t shadedif;
+  double sketchinc;
+  int16_t skpoly;
+  double snapang;
+  double snapbase[2];
+  int16_t snapisopair;
+  int16_t snapmode;
+  int16_t snapstyle;
+  double snapunit[2];
+  int16_t splframe;
+  int16_t splinesegs;               /* DXF gets its low 8 bits */
+  int16_t splinetype;
+  int16_t surftab1;
+  int16_t surftab2;
+  int16_t surftype;
+  int16_t surfu;
+  int16_t surfv;
+  double view_target[3];            /* current view; pre-R13 DWG only */
+  dwg_DatePair tdcreate;
+  dwg_DatePair tdindwg;             /* elapsed */
+  dwg_DatePair tdupdate;
+  dwg_DatePair tdusrtimer;          /* elapsed */
+  uint8_t gap[8];                   /* read by no writer */
+  double textsize;
+  double thickness;
+  int16_t tilemode;
+  double tracewid;
+  int16_t treedepth;
+  int16_t r12_setting3;             /* pre-R13 DWG only */
+  int16_t r12_setting4;
+  char r12_name[32];                /* pre-R13 DWG only */
+  double ucsorg[3];
+  double ucsxdir[3];
+  double ucsydir[3];
+  int16_t unitmode;
+  int16_t useri1, useri2, useri3, useri4, useri5;
+  double userr1, userr2, userr3, userr4, userr5;
+  int16_t usrtimer;
+  double viewctr[3];                /* DXF writes x and y */
+  double viewsize;
+  double view_twist;                /* current view; pre-R13 DWG only */
+  int16_t visretain;
+  double view_dir[3];               /* DXF for version codes below 3 */
+  int16_t worldview;
+  /* The tail.  The current-object handles, which the writers resolve to
+  ** names (DXF) or table indexes (pre-R13 DWG); the zero handle is none. */
+  dwg_Handle clayer;
+  dwg_Handle textstyle;
+  dwg_Handle celtype;
+  dwg_Handle dimstyle;
+  dwg_Handle dimtxsty;
+  dwg_Handle cmlstyle;
+  dwg_Handle ucsname;
+  dwg_Handle pucsname;
+  /* The values the R13 header-variables section opens with: four BD,
+  ** four TV, two BL and a BS. */
+  double r13_reals[4];
+  char r13_texts[4][DWG_NAME_SIZE];
+  int32_t r13_longs[2];
+  int16_t r13_short;
+} dwg_HeaderRecord;
+
+/* The default header template into record. */
+void dwg_HeaderDefaults(dwg_HeaderRecord *record);
+
+
+/* ==== 14. Symbol tables, classes and objects =========================== */
+
+/* The record lists of a drawing (dwg_DrawingContext.lists), by number. */
+enum {
+  DWG_LIST_LAYER, DWG_LIST_LTYPE, DWG_LIST_UCS, DWG_LIST_VIEW, DWG_LIST_VPORT,
+  DWG_LIST_VIEWPORTS,               /* viewport references of paper space */
+  DWG_LIST_DIMSTYLE, DWG_LIST_APPID, DWG_LIST_BLOCK, DWG_LIST_STYLE,
+  DWG_LIST_CLASS, DWG_LIST_OBJECTS, DWG_LISTS
+};
+
+/* One family per table: rewind (1), next (copies the cursor's record and
+** advances; 0 at the end, the buffer untouched), get by handle (0 when
+** the handle is not in the index or names a record of another list),
+** find by name (case matters; the handle out is 0 when absent; the cursor
+** is restored), update (the stored record replaced whole, the cursor
+** unmoved; the extended-data stream it replaces stays the caller's),
+** count, add (172 duplicate handle, kept in dwg_LastDuplicate; 173 index
+** failure; 0 without a code when memory fails; nothing linked after a
+** failure) and delete (the record's extended data, node and handle; the
+** two codes of an empty list and an absent handle are the table's own).
+** A delete finds its record through the handle index, which gives the
+** result of a walk of the list in one lookup. */
+#define DWG__FAMILY(T, R)                                                   \
+  int16_t dwg_##T##Rewind(dwg_Slot slot);                                   \
+  int16_t dwg_##T##Next(dwg_Slot slot, R *record);                          \
+  int16_t dwg_##T##Get(dwg_Slot slot, const dwg_Handle *handle, R *record); \
+  uint32_t dwg_##T##Count(dwg_Slot slot);                                   \
+  int16_t dwg_##T##Add(dwg_Slot slot, const R *record);                     \
+  int16_t dwg_##T##Delete(dwg_Slot slot, const dwg_Handle *handle);
+DWG__FAMILY(Layer, dwg_LayerRecord)
+DWG__FAMILY(Ltype, dwg_LtypeRecord)
+DWG__FAMILY(Ucs, dwg_UcsRecord)
+DWG__FAMILY(View, dwg_ViewRecord)
+DWG__FAMILY(Vport, dwg_VportRecord)
+DWG__FAMILY(Dimstyle, dwg_DimstyleRecord)
+DWG__FAMILY(Appid, dwg_AppidRecord)
+DWG__FAMILY(Block, dwg_BlockRecord)
+DWG__FAMILY(Style, dwg_StyleRecord)
+#undef DWG__FAMILY
+/* Find by name (VPORT has none) and update (BLOCK has none). */
+int16_t dwg_LayerFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_LtypeFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_UcsFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_ViewFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_DimstyleFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_AppidFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_BlockFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_StyleFind(dwg_Slot slot, const char *name, dwg_Handle *handle);
+int16_t dwg_LayerUpdate(dwg_Slot slot, const dwg_LayerRecord *record);
+int16_t dwg_LtypeUpdate(dwg_Slot slot, const dwg_LtypeRecord *record);
+int16_t dwg_UcsUpdate(dwg_Slot slot, const dwg_UcsRecord *record);
+int16_t dwg_ViewUpdate(dwg_Slot slot, const dwg_ViewRecord *record);
+int16_t dwg_VportUpdate(dwg_Slot slot, const dwg_VportRecord *record);
+int16_t dwg_DimstyleUpdate(dwg_Slot slot, const dwg_DimstyleRecord *record);
+int16_t dwg_AppidUpdate(dwg_Slot slot, const dwg_AppidRecord *record);
+int16_t dwg_StyleUpdate(dwg_Slot slot, const dwg_StyleRecord *record);
+/* dwg_BlockNext also makes the record's node the current block
+** (dwg_State->current_block).  dwg_BlockAdd gives the block a new empty
+** entity list and places it in front of the "*MODEL_SPACE" block (sought
+** from the end of the list, where the space blocks stay), or at the tail
+** when the list has none; an empty BLOCK list refuses the add.
+** dwg_BlockDelete leaves the block's entity list to the caller.
+** dwg_LtypeAdd appends BYBLOCK and BYLAYER and places any other line type
+** in front of BYBLOCK (or at the tail without it). */
+
+/* The layer's state: each out byte 1 or 0 (on: colour not negative). */
+int16_t dwg_LayerGetState(dwg_Slot slot, const dwg_Handle *handle, uint8_t *on,
+                          uint8_t *frozen, uint8_t *frozen_new, uint8_t *locked);
+/* Each byte 0 false, 255 the default, anything else true: on (true or
+** 255) makes the colour positive, false negative; the three flags are
+** set by true and cleared by false or 255. */
+int16_t dwg_LayerSetState(dwg_Slot slot, const dwg_Handle *handle, uint8_t on,
+                          uint8_t frozen, uint8_t frozen_new, uint8_t locked);
+
+/* The class list: no handles; a class is known by its number. */
+int16_t dwg_ClassRewind(dwg_Slot slot);
+int16_t dwg_ClassNext(dwg_Slot slot, dwg_ClassRecord *record);
+uint32_t dwg_ClassCount(dwg_Slot slot);
+int16_t dwg_ClassAdd(dwg_Slot slot, const dwg_ClassRecord *record);
+/* 500 for an empty list, else the largest number (unsigned) plus one. */
+uint16_t dwg_ClassNextNumber(dwg_Slot slot);
+/* 176 empty list, 180 no class of that number. */
+int16_t dwg_ClassDelete(dwg_Slot slot, int16_t number);
+
+/* The object list: each object under its kind word (DWG_OBJ_*). */
+int16_t dwg_ObjectRewind(dwg_Slot slot);
+uint32_t dwg_ObjectCount(dwg_Slot slot);
+/* The current object's kind, 0 when there is none. */
+uint32_t dwg_ObjectKind(dwg_Slot slot);
+/* Each copies the current object and advances (0 at the end); the
+** readers ask dwg_ObjectKind first and call the matching one. */
+int16_t dwg_DictionaryNext(dwg_Slot slot, dwg_DictionaryRecord *record);
+int16_t dwg_MlineStyleNext(dwg_Slot slot, dwg_MlineStyleRecord *record);
+int16_t dwg_GroupNext(dwg_Slot slot, dwg_GroupRecord *record);
+int16_t dwg_OtherObjectNext(dwg_Slot slot, dwg_OtherObjectRecord *record);
+/* 0 also when the handle names an object of another kind. */
+int16_t dwg_MlineStyleGet(dwg_Slot slot, const dwg_Handle *handle, dwg_MlineStyleRecord *record);
+int16_t dwg_DictionaryAdd(dwg_Slot slot, const dwg_DictionaryRecord *record);
+int16_t dwg_MlineStyleAdd(dwg_Slot slot, const dwg_MlineStyleRecord *record);
+int16_t dwg_GroupAdd(dwg_Slot slot, const dwg_GroupRecord *record);
+int16_t dwg_OtherObjectAdd(dwg_Slot slot, const dwg_OtherObjectRecord *record);
+int16_t dwg_DictionaryUpdate(dwg_Slot slot, const dwg_DictionaryRecord *record);
+int16_t dwg_MlineStyleUpdate(dwg_Slot slot, const dwg_MlineStyleRecord *record);
+int16_t dwg_GroupUpdate(dwg_Slot slot, const dwg_GroupRecord *record);
+int16_t dwg_OtherObjectUpdate(dwg_Slot slot, const dwg_OtherObjectRecord *record);
+/* 168 no object has the handle, 170 unlink, 169 node; the object's
+** streams are freed with it. */
+int16_t dwg_ObjectDelete(dwg_Slot slot, const dwg_Handle *handle);
+/* Frees the three streams of a DICTIONARY record that are set (and sets
+** the pointers to null).  1. */
+int16_t dwg_DictionaryFreeStreams(dwg_DictionaryRecord *record);
+
+/* One group-coded item of an object of kind 100.  In the stream: the
+** code (16 bits), then by code: 0-9 and 102 a text (16-bit length, the
+** byte 0xC0, the characters), 10-19 a point, 40-59 and 140-147 a real,
+** 60-79 and 170-175 16 bits, 90-99 32 bits, 310-319 a length byte and
+** that many bytes, 330-369 an 8-byte handle.  In memory the value starts
+** at the item's ninth byte; a text ends with a NUL there.  Another code
+** is refused: 166 by the writer before it writes anything, 165 by the
+** reader, which also refuses a value longer than the item's room or the
+** stream's rest (165) and never writes past the item. */
+#define DWG_OBJECT_ITEM_VALUE 1024
+typedef struct dwg_ObjectItem {
+  int16_t code;
+  uint8_t length;                   /* binary items: the byte count */
+  uint8_t reserved[5];
+  uint8_t value[DWG_OBJECT_ITEM_VALUE];
+} dwg_ObjectItem;
+
+/* Stream items of the records: each returns the stream operation's result,
+** or 0 with 162 (readers) or 163 (writers) when it has no stream. */
+int16_t dwg_ReadDictionaryEntry(dwg_Stream *s, dwg_DictionaryEntry *entry);
+int16_t dwg_WriteDictionaryEntry(dwg_Stream *s, const dwg_DictionaryEntry *entry);
+int16_t dwg_ReadMlineStyleElement(dwg_Stream *s, dwg_MlineStyleElement *element);
+int16_t dwg_ReadGroupHandle(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadGroupHandle2(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadDictionaryHandle(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadReactorHandle(dwg_Stream *s, dwg_Handle *handle);
+int16_t dwg_ReadObjectHandle(dwg_Stream *s, dwg_Handle *handle);
+/* A 9-byte handle reference: the handle and the code byte c. */
+int16_t dwg_ReadHandleRef(dwg_Stream *s, dwg_HandleRef *ref);
+int16_t dwg_WriteObjectHandle(dwg_Stream *s, const dwg_Handle *handle);
+int16_t dwg_WriteGroupHandle(dwg_Stream *s, const dwg_Handle *handle);
+int16_t dwg_WriteGroupHandle2(dwg_Stream *s, const dwg_Handle *handle);
+int16_t dwg_ReadObjectItem(dwg_Stream *s, dwg_ObjectItem *item);
+int16_t dwg_WriteObjectItem(dwg_Stream *s, const dwg_ObjectItem *item);
+/* One MLINE vertex: position, segment direction, miter direction. */
+int16_t dwg_ReadMlineVertex(dwg_Stream *s, double vertex[3][3]);
+int16_t dwg_WriteMlineVertex(dwg_Stream *s, const double vertex[3][3]);
+/* The rest of the stream, at most 256 bytes, NUL-terminated into out (257
+** bytes): 1, or 0 with out empty when nothing is left. */
+int16_t dwg_ReadMtextString(dwg_Stream *s, char *out);
+/* One text line into buffer (size bytes, the NUL included): the bytes up
+** to a CR or LF; a CR LF or LF CR pair ends one line, two ends of one kind
+** (LF LF) end two, so that no empty line is lost.  A longer line comes
+** back cut at size - 1 and the rest of it is read past.  0 when the
+** stream has nothing left (buffer empty); a last line without its end
+** comes back whole. */
+int16_t dwg_ReadTextLine(dwg_Stream *s, char *buffer, uint32_t size);
+/* Reads a length byte n (0..8; above 8: 205) and n handle bytes from the
+** library's current object stream (dwg_State->object_stream), right-
+** aligned into handle, then positions the drawing's file at that object
+** (dwg_SeekObject): its result, or 0 (162 without a stream). */
+int16_t dwg_ReadStreamHandle(dwg_Slot slot, dwg_Handle *handle);
+
+
+/* ==== 15. Drawings ====================================================== */
+
+/* The side record of a slot: a row of handles. */
+typedef struct dwg_SideRecord {
+  /* The table control handles of an R13 file: 0 BLOCK, 1 LAYER, 2 STYLE,
+  ** 3 LTYPE, 4 VIEW, 5 UCS, 6 VPORT, 7 APPID, 8 DIMSTYLE, 9 the viewport-
+  ** entity records. */
+  dwg_Handle controls[10];
+  dwg_Handle unused[3];
+  dwg_Handle model_space;           /* the two space blocks */
+  dwg_Handle paper_space;
+  dwg_Handle byblock;               /* the two reserved line types; */
+  dwg_Handle bylayer;               /*   BYLAYER is new entities' default */
+} dwg_SideRecord;
+
+/* Takes the lowest free slot with an empty context (12 lists, an empty
+** handle index) and a side record: the slot, or 0 (1 no slot or no
+** context, 7 no side record). */
+dwg_Slot dwg__AllocSlot(void);
+/* Makes the context's 12 empty lists: 1, or 0 (those made are freed). */
+int16_t dwg__CreateLists(dwg_DrawingContext *ctx);
+/* A new drawing: the default header, the special handles, the default
+** table records (line types CONTINUOUS, BYBLOCK, BYLAYER; layer "0";
+** viewport *ACTIVE; application ACAD; text and dimension style
+** STANDARD), the release-13 dictionaries and multiline style, the model-
+** and paper-space blocks.  The slot, or 0 with the error code (a failed
+** drawing gives its slot back). */
+dwg_Slot dwg_NewDrawing(void);
+/* Whole-record copies of the drawing's header: 1, or 0 (and nothing
+** copied) when the drawing has none. */
+int16_t dwg_GetHeader(dwg_Slot slot, dwg_HeaderRecord *record);
+int16_t dwg_SetHeader(dwg_Slot slot, const dwg_HeaderRecord *record);
+/* Points the header's current text style and dimension text style at the
+** first STYLE record, layer, line type and dimension style at the first
+** of theirs, and clears the two UCS handles.  1. */
+int16_t dwg__SetCurrentRefs(dwg_Slot slot, dwg_HeaderRecord *header);
+/* The drawing's next handle from the library's handle seed, which also
+** goes into the header's HANDSEED; HANDLING becomes 1. */
+void dwg_ResetHandles(dwg_Slot slot, dwg_HeaderRecord *header);
+
+/* The standard records.  dwg_AssignSpecialHandles takes thirteen handles
+** for the side record (controls 0-8, the space blocks, control 0 again,
+** control 9: the first is thrown away).  dwg_CreateSpaceBlocks appends
+** the *MODEL_SPACE and *PAPER_SPACE blocks with their entity lists
+** (which become the context's two space lists); a zero handle argument
+** gets a fresh handle, written back.  dwg_CreateStandardObjects adds the
+** named-object dictionary (entries ACAD_GROUP, ACAD_MLINESTYLE), their
+** two dictionaries and the STANDARD multiline style, whose handle becomes
+** the header's CMLSTYLE.  dwg_DimstyleFromHeader fills a DIMSTYLE record
+** from the template and the header's dimension variables (181 when its
+** work record cannot be had). */
+void dwg_AssignSpecialHandles(dwg_Slot slot);
+int16_t dwg_CreateSpaceBlocks(dwg_Slot slot, dwg_Handle *model_space, dwg_Handle *paper_space);
+int16_t dwg_CreateStandardObjects(dwg_Slot slot, dwg_HeaderRecord *header);
+void dwg_ResetTableRefCaches(dwg_Slot slot);
+int16_t dwg_DimstyleFromHeader(dwg_Slot slot, dwg_DimstyleRecord *record);
+
+/* Shape names of compiled shape files (the STYLE record's font file, with
+** ".shx" when it has no extension, found through the find-file hook).
+** Both are 1, or 0 when no file, style or shape answers; a damaged file
+** (a count or a definition beyond its end) answers nothing.  Names are
+** at most 32 bytes, so out holds DWG_SHAPE_NAME_SIZE.  Recent answers
+** are cached per drawing (10 entries, the oldest replaced). */
+#define DWG_SHAPE_NAME_SIZE 33
+#define DWG_SHAPE_CACHE 10
+int16_t dwg_ShapeName(dwg_Slot slot, const dwg_Handle *style, uint8_t number, char *out);
+int16_t dwg_ShapeByName(dwg_Slot slot, const char *name, dwg_Handle *style, uint8_t *number);
+
+/* Closes the drawing: every record, stream, list, the handle index, its
+** input file, its context and side record; the slot becomes free.  The
+** error code is left as it was.  1. */
+int16_t dwg_CloseDrawing(dwg_Slot slot);
+/* Frees each node's extended-data stream (at stream_field bytes from the
+** node's start, -1 none), then the list and its nodes. */
+void dwg__FreeTableList(dwg_RecordList *list, uint16_t node_size, int16_t stream_field,
+                        uint16_t next_field);
+void dwg_FreeLayers(dwg_DrawingContext *ctx);
+void dwg_FreeLtypes(dwg_DrawingContext *ctx);
+void dwg_FreeUcs(dwg_DrawingContext *ctx);
+void dwg_FreeViews(dwg_DrawingContext *ctx);
+void dwg_FreeVports(dwg_DrawingContext *ctx);
+void dwg_FreeViewportRefs(dwg_DrawingContext *ctx);
+void dwg_FreeDimstyles(dwg_DrawingContext *ctx);
+void dwg_FreeAppids(dwg_DrawingContext *ctx);
+void dwg_FreeBlocks(dwg_DrawingContext *ctx);
+void dwg_FreeStyles(dwg_DrawingContext *ctx);
+void dwg_FreeClasses(dwg_DrawingContext *ctx);
+/* Frees every object with the streams of its kind, then the list. */
+void dwg_FreeObjects(dwg_Slot slot);
+/* Frees every entity of the list with its streams; the list stays. */
+void dwg_FreeEntityList(dwg_RecordList *list);
+/* Frees the twelve list headers without their nodes.  1. */
+int16_t dwg_FreeListHeaders(dwg_DrawingContext *ctx);
+void dwg__FreeListIfAny(dwg_RecordList *list);
+
+/* ==== 16. Entities ====================================================== */
+
+/* Entity kinds (pre-R13 numbering where there was one). */
+enum {
+  DWG_LINE = 1, DWG_POINT, DWG_CIRCLE, DWG_SHAPE, DWG_ELLIPSE, DWG_SPLINE, DWG_TEXT,
+  DWG_ARC, DWG_TRACE, DWG_REGION, DWG_SOLID, DWG_BLOCK, DWG_ENDBLK, DWG_INSERT,
+  DWG_ATTDEF, DWG_ATTRIB, DWG_SEQEND, DWG_POLYLINE = 19, DWG_VERTEX, DWG_3DLINE,
+  DWG_3DFACE, DWG_DIMENSION, DWG_VIEWPORT, DWG_3DSOLID, DWG_RAY, DWG_XLINE, DWG_MTEXT,
+  DWG_LEADER, DWG_TOLERANCE, DWG_MLINE, DWG_BODY = 35, DWG_CLASS_ENTITY = 500
+};
+typedef uint16_t dwg_EntityKind;
+
+/* Header flags. */
+#define DWG_ENT_PAPER_SPACE 1
+#define DWG_ENT_EXTRUSION   2       /* the extrusion is not (0, 0, 1) */
+#define DWG_ENT_INVISIBLE   4
+
+/* The common part of every entity. */
+typedef struct dwg_EntityHeader {
+  dwg_EntityKind kind;
+  dwg_Handle handle;                /* 5 */
+  dwg_Handle layer;                 /* 8, the LAYER record */
+  dwg_Handle linetype;              /* 6, the LTYPE record */
+  double thickness;                 /* 39 */
+  int16_t colour;                   /* 62; 256 is not written */
+  double extrusion[3];              /* 210/220/230, written when flag 2 is set */
+  double ltscale;                   /* not written to DXF */
+  uint8_t flags;                    /* DWG_ENT_* */
+  uint32_t extra;                   /* kept and given back */
+  struct dwg_StreamData *xdata;     /* dwg_XdataItem items */
+} dwg_EntityHeader;
+
+/* The text options of TEXT, ATTDEF and ATTRIB. */
+typedef struct dwg_TextOptions {
+  double height;                    /* 40 */
+  double rotation;                  /* 50 */
+  double width_factor;              /* 41 */
+  double oblique;                   /* 51 */
+  uint8_t generation;               /* 71 */
+  uint8_t halign;                   /* 72 */
+  uint8_t valign;                   /* 73 (TEXT), 74 (ATTDEF, ATTRIB) */
+  double align_x, align_y;          /* 11, 21 */
+  dwg_Handle style;                 /* 7, the STYLE record */
+} dwg_TextOptions;
+
+/* Text fields: a text fills at most its size - 1 characters.  Texts stand
+** last in their kinds' data, so that the stored form keeps them at their
+** length. */
+#define DWG_TEXT_SIZE       1025    /* TEXT and MTEXT inline text */
+#define DWG_ATTRIB_TEXT     257     /* ATTDEF and ATTRIB texts */
+#define DWG_BLOCK_PATH      257     /* BLOCK external-reference path */
+#define DWG_DIM_TEXT        257     /* DIMENSION text override */
+#define DWG_TOLERANCE_TEXT  513
+
+typedef struct dwg_LineData { double start[3], end[3]; } dwg_LineData;   /* LINE, 3DLINE */
+typedef struct dwg_PointData { double location[3]; double x_angle; } dwg_PointData;
+typedef struct dwg_CircleData { double centre[3]; double radius; } dwg_CircleData;
+typedef struct dwg_ShapeData {
+  double insert[3];                 /* 10 */
+  double size;                      /* 40 */
+  uint8_t number;                   /* with the style: the name, 2 */
+  double rotation;                  /* 50 */
+  double x_scale;                   /* 41 */
+  double oblique;                   /* 51, written as stored */
+  dwg_Handle style;
+} dwg_ShapeData;
+typedef struct dwg_EllipseData {
+  double centre[3];                 /* 10 */
+  double major[3];                  /* 11, relative to the centre */
+  double ratio;                     /* 40 */
+  double start, end;                /* 41, 42 */
+} dwg_EllipseData;
+typedef struct dwg_SplineData {
+  uint16_t degree;                  /* 71 */
+  uint16_t flags;                   /* 70; 4 rational */
+  uint16_t knot_count;              /* 72 */
+  uint16_t control_count;           /* 73 */
+  uint16_t fit_count;               /* 74 */
+  double knot_tolerance;            /* 42 */
+  double control_tolerance;         /* 43 */
+  double fit_tolerance;             /* 44 */
+  double start_tangent[3];          /* 12 */
+  double end_tangent[3];            /* 13 */
+  /* The knots, each control point (with its weight when rational), the
+  ** fit points. */
+  struct dwg_StreamData *data;
+} dwg_SplineData;
+typedef struct dwg_TextData {
+  double insert[3];                 /* 10 */
+  dwg_TextOptions options;
+  char text[DWG_TEXT_SIZE];         /* 1 */
+} dwg_TextData;
+typedef struct dwg_ArcData {
+  double centre[3];                 /* 10 */
+  double radius;                    /* 40 */
+  double start, end;                /* 50, 51 */
+} dwg_ArcData;
+typedef struct dwg_TraceData { double corners[4][3]; } dwg_TraceData;      /* TRACE, SOLID */
+typedef struct dwg_ModelerData {    /* REGION, 3DSOLID, BODY */
+  double reserved[3];
+  struct dwg_StreamData *data;      /* text lines ended by CR or LF */
+  uint8_t trailing;
+} dwg_ModelerData;
+typedef struct dwg_BlockData {
+  double base[3];                   /* 10 */
+  char name[33];                    /* 3 */
+  char path[DWG_BLOCK_PATH];        /* 1 */
+} dwg_BlockData;
+typedef struct dwg_InsertData {
+  uint16_t attribs_follow;          /* 66 */
+  double insert[3];                 /* 10 */
+  double x_scale, y_scale, z_scale; /* 41, 42, 43 */
+  double rotation;                  /* 50 */
+  double row_spacing;               /* 45 */
+  double column_spacing;            /* 44 */
+  uint16_t rows;                    /* 71 */
+  uint16_t columns;                 /* 70 */
+  dwg_Handle block;                 /* 2 */
+} dwg_InsertData;
+typedef struct dwg_AttdefData {
+  double insert[3];                 /* 10 */
+  uint8_t flags;                    /* 70 */
+  uint16_t field_length;            /* 73 */
+  dwg_TextOptions options;
+  char prompt[DWG_ATTRIB_TEXT];     /* 3 */
+  char tag[DWG_ATTRIB_TEXT];        /* 2 */
+  char value[DWG_ATTRIB_TEXT];      /* 1, the default value */
+} dwg_AttdefData;
+typedef struct dwg_AttribData {
+  double insert[3];
+  uint8_t flags;
+  uint16_t field_length;
+  dwg_TextOptions options;
+  char tag[DWG_ATTRIB_TEXT];        /* 2 */
+  char value[DWG_ATTRIB_TEXT];      /* 1 */
+} dwg_AttribData;
+typedef struct dwg_PolylineData {
+  double elevation;                 /* 30 (38 below version code 3) */
+  double start_width, end_width;    /* 40, 41 */
+  uint16_t curve_type;              /* 75 */
+  uint16_t m_density, n_density;    /* 73, 74 */
+  uint16_t m_count, n_count;        /* 71, 72 */
+  uint16_t flags;                   /* 70 */
+} dwg_PolylineData;
+typedef struct dwg_VertexData {
+  double location[3];               /* 10 */
+  uint16_t flags;                   /* 70 */
+  double start_width, end_width;    /* 40, 41 */
+  uint16_t start_width_present;
+  uint16_t end_width_present;
+  double bulge;                     /* 42 */
+  double tangent;                   /* 50 */
+  uint16_t face_count;              /* 0..4: a polyface mesh's face */
+  int16_t faces[4];                 /* 71..74 */
+} dwg_VertexData;
+typedef struct dwg_FaceData {       /* 3DFACE */
+  double corners[4][3];
+  uint16_t invisible;               /* 70 */
+} dwg_FaceData;
+typedef struct dwg_DimensionData {
+  uint16_t clone_present;
+  double clone_insert[3];           /* 12 */
+  uint8_t type;                     /* 70 */
+  double arc_point[3];              /* 16 */
+  double point13[3], point14[3], point15[3];
+  double leader_length;             /* 40 */
+  double rotation;                  /* 50 */
+  double text_rotation;             /* 53 */
+  double oblique;                   /* 52 */
+  double text_x, text_y;            /* 11, 21 */
+  double elevation;                 /* 38 below version code 3 */
+  double point10[3];                /* 10 (z also as 31) */
+  double horizontal;                /* 51 */
+  dwg_Handle block;                 /* 2 */
+  dwg_Handle dimstyle;              /* 3 */
+  char text[DWG_DIM_TEXT];          /* 1 */
+} dwg_DimensionData;
+typedef struct dwg_ViewportData {
+  uint16_t lead;                    /* 1 after a reset */
+  int16_t status;                   /* 68 */
+  double centre[3];                 /* 10 */
+  double width, height;             /* 40, 41 */
+  uint16_t id;                      /* 69: 1 is paper space's own */
+  uint16_t reserved_word;           /* 65535 after a reset */
+  uint8_t flag;                     /* cleared when the entity is read back */
+  uint8_t reserved[9];
+} dwg_ViewportData;
+typedef struct dwg_RayData { double base[3], direction[3]; } dwg_RayData;  /* RAY, XLINE */
+typedef struct dwg_MtextData {
+  double insert[3];                 /* 10 */
+  double x_dir[3];                  /* 11 */
+  double height;                    /* 40 */
+  double width;                     /* 41 */
+  uint8_t attachment;               /* 71 */
+  uint8_t direction;                /* 72 */
+  double reserved[2];
+  dwg_Handle style;                 /* 7 */
+  struct dwg_StreamData *data;      /* text longer than the inline field */
+  char text[DWG_TEXT_SIZE];         /* 1 (also the DXF writer's scratch) */
+} dwg_MtextData;
+typedef struct dwg_LeaderData {
+  uint16_t vertex_count;            /* 76 */
+  uint8_t reserved1, reserved2;     /* 0 and 1 after a reset */
+  uint8_t path_type;                /* 72 */
+  uint8_t creation;                 /* 73 */
+  uint16_t arrowhead;               /* 71 */
+  uint16_t colour;                  /* 77 */
+  double text_height;               /* 40 */
+  double text_width;                /* 41 */
+  double horizontal[3];             /* 211 */
+  dwg_Handle dimstyle;              /* 3 */
+  struct dwg_StreamData *data;      /* 24-byte points, 10 */
+} dwg_LeaderData;
+typedef struct dwg_ToleranceData {
+  double insert[3];                 /* 10 */
+  double x_dir[3];                  /* 11 */
+  dwg_Handle dimstyle;              /* 3 */
+  uint8_t reserved[8];
+  char text[DWG_TOLERANCE_TEXT];    /* 1 */
+} dwg_ToleranceData;
+typedef struct dwg_MlineData {
+  double scale;                     /* 40 */
+  uint16_t justification;           /* 70 */
+  uint16_t flags;                   /* 71 */
+  uint16_t element_count;           /* 73 */
+  uint16_t vertex_count;            /* 72 */
+  double start[3];                  /* 10 */
+  dwg_Handle style;                 /* 340, 2: the MLINESTYLE object */
+  struct dwg_StreamData *data;      /* per vertex: three points, then per
+                                    ** element its segment and fill parameters */
+} dwg_MlineData;
+typedef struct dwg_ClassEntityData {      /* kinds 500 and above */
+  uint16_t sub_kind;                /* 0 proxy, 1 OLE frame, 2 OLE2 frame */
+  uint16_t reserved;
+  int16_t class_number;             /* 91 */
+  uint32_t data_bits;               /* 93 */
+  uint32_t ref_count;
+  struct dwg_StreamData *data;      /* 310 */
+  struct dwg_StreamData *refs;
+  struct dwg_StreamData *graphics;
+  uint32_t ole_length;              /* 90 */
+  struct dwg_StreamData *ole;       /* 310 */
+} dwg_ClassEntityData;
+
+/* The kind data of an entity: a union of one struct per kind (named by
+** the kind: data->line, data->text ...). */
+typedef struct dwg_EntityData {
+  union {
+    dwg_LineData line;
+    dwg_PointData point;
+    dwg_CircleData circle;
+    dwg_ShapeData shape;
+    dwg_EllipseData ellipse;
+    dwg_SplineData spline;
+    dwg_TextData text;
+    dwg_ArcData arc;
+    dwg_TraceData trace;
+    dwg_ModelerData modeler;
+    dwg_BlockData block;
+    dwg_InsertData insert;
+    dwg_AttdefData attdef;
+    dwg_AttribData attrib;
+    dwg_PolylineData polyline;
+    dwg_VertexData vertex;
+    dwg_FaceData face;
+    dwg_DimensionData dimension;
+    dwg_ViewportData viewport;
+    dwg_RayData ray;
+    dwg_MtextData mtext;
+    dwg_LeaderData leader;
+    dwg_ToleranceData tolerance;
+    dwg_MlineData mline;
+    dwg_ClassEntityData klass;
+  };
+} dwg_EntityData;
+
+/* The defaults of the text options: height 1, width factor 1, the rest 0,
+** the style the first STYLE record's. */
+void dwg_InitTextOptions(dwg_Slot slot, dwg_TextOptions *options);
+/* Resets both buffers for the next entity of the same kind: the header
+** template (colour 256, extrusion (0, 0, 1), line-type scale 1, layer the
+** first LAYER record, line type BYLAYER) and the kind's defaults.  The
+** library's current elevation is cleared. */
+void dwg_ResetEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data);
+
+/* Entity lists.  An entity is stored packed (its optional header fields
+** only when they differ from their defaults, its texts at their length, a
+** plain VERTEX shortened) and given back as it was handed in, except that
+** a thickness of -0.0 comes back as 0 and the VIEWPORT's flag byte
+** cleared.  A text field without its NUL is kept to its field width. */
+dwg_RecordList *dwg_FindBlockEntities(dwg_Slot slot, const dwg_Handle *block);
+uint32_t dwg_BlockEntityCount(dwg_Slot slot, const dwg_Handle *block);
+int16_t dwg_EntityListRewind(dwg_RecordList *list);
+/* Unpacks the cursor's entity and advances: its kind, 0 at the end. */
+dwg_EntityKind dwg_EntityListNext(dwg_RecordList *list, dwg_EntityHeader *header,
+                                  dwg_EntityData *data);
+/* The entity of a handle in this list, made the cursor, unpacked, the
+** cursor advanced: its kind, or 0 (absent, or in another list). */
+dwg_EntityKind dwg_EntityGet(dwg_Slot slot, dwg_RecordList *list, const dwg_Handle *handle,
+                             dwg_EntityHeader *header, dwg_EntityData *data);
+/* Adds at the tail (172 duplicate, 173 index; nothing changes after a
+** failure).  A VIEWPORT of paper space also gets a viewport reference
+** (its id 1 at the head of the references). */
+int16_t dwg_AddEntity(dwg_Slot slot, dwg_RecordList *list, const dwg_EntityHeader *header,
+                      const dwg_EntityData *data);
+/* As dwg_AddEntity, right after the entity of after (the zero handle: at
+** the head); 152 when after is not in the list. */
+int16_t dwg_InsertEntityAfter(dwg_Slot slot, dwg_RecordList *list, const dwg_Handle *after,
+                              const dwg_EntityHeader *header, const dwg_EntityData *data);
+/* Replaces the entity of handle by the buffers, at its place.  The old
+** entity's streams are freed unless the new buffers carry them.  A new
+** handle already held by another record fails with 172 before anything
+** changes. */
+int16_t dwg_ReplaceEntity(dwg_Slot slot, dwg_RecordList *list, const dwg_Handle *handle,
+                          const dwg_EntityHeader *header, const dwg_EntityData *data);
+/* Removes the entity and its handle (and its streams when free_streams
+** is not 0): 151 no list, 152 not found. */
+int16_t dwg_RemoveEntity(dwg_Slot slot, dwg_RecordList *list, const dwg_Handle *handle,
+                         int16_t free_streams);
+/* Frees the streams of an entity (the pointers cleared).  1. */
+int16_t dwg_FreeEntityStreams(dwg_EntityHeader *header, dwg_EntityData *data);
+
+/* ==== 17. The release-13 writer ======================================== */
+
+/* The release-13 writer builds every object in memory as a string of
+** bit-coded values (the codes of section 10, written most significant bit
+** first), then writes it to the output file as its size, its bytes and a
+** check value.  Its state lives in the context of the output slot (an
+** output file takes a slot of its own, with a drawing's context); the
+** drawing saved is named in that state.
+**
+** Decisions taken here, once:
+**  - Bits are assembled in work buffer 2 (DWG_BITS_BUFFER bytes); a full
+**    buffer moves to the writer's chunk list, so an object of any size
+**    costs no reallocation.  A buffer the chunk list refuses fails the
+**    object at its end (146), never leaves a hole in it.
+**  - The places the end of an object patches or reads (the size-in-bits
+**    placeholder, the handle-area mark) are kept as bit positions from the
+**    object's first bit, so extended data and graphics of any length put
+**    them anywhere in the chunks.
+**  - Every write to the output file is checked: a failed write sets error
+**    210 (DWG_ERR_WRITE) with the file offset where it failed, and the
+**    operation that wrote gives 0.
+**  - A TV longer than 65535 bytes is cut to 65535 (its BS length cannot
+**    hold more); callers that must say so check the length first.
+**  - Extended data: an application block that would take the object's
+**    extended data past the 16384 bytes a reader's buffer holds, and items
+**    before the first application (they belong to none), are left out
+**    with notice DWG_NOTICE_XDATA_DROPPED.
+**  - Object-map entries carry 32-bit offsets; an offset beyond 2^31 - 1 is
+**    refused (206), an object with the null handle too (205).  Runs are
+**    merged through a heap (n log n in the number of runs); duplicates are
+**    found across map blocks as well as within one (153).
+**  - The second file header's 16 fixed bytes are the version mark AC1012
+**    and ten zero bytes (drawingfile/README.md); its two leading values,
+**    the locators and the handle table come from the save state.
+*/
+
+#define DWG_BITS_BUFFER   16384     /* the output buffer, work buffer 2 */
+#define DWG_ERR_CHUNK_LIST    146   /* an object's buffer refused by its chunk list */
+#define DWG_ERR_MAP_DUPLICATE 153   /* two objects have one handle */
+#define DWG_ERR_MAP_WRITE     203   /* the object map cannot be written */
+#define DWG_MAP_RUN       1365      /* entries buffered before a run is sorted */
+#define DWG_MAP_BLOCK     2032      /* a map block closes at this many bytes */
+#define DWG_COPY_PIECE    8192      /* pieces of dwg_CopyStreamToFile */
+
+/* Notices given to the host's notice hook when a writer leaves something
+** out of a file. */
+#define DWG_NOTICE_XDATA_DROPPED 201   /* extended data an object cannot carry */
+#define DWG_NOTICE_NO_R13_TYPE   202   /* an entity kind without a release-13 type */
+
+/* The bit writer of one output. */
+typedef struct dwg_BitWriter {
+  uint32_t start;                   /* file offset of the object's size field */
+  int16_t buffers;                  /* full buffers moved to the chunk list */
+  uint32_t bit;                     /* bits used in the output buffer */
+  dwg_RecordList *chunks;           /* the full buffers of the object */
+  uint8_t refused;                  /* the chunk list refused a buffer */
+  uint64_t size_place;              /* bit position of the size-in-bits RL */
+  uint64_t handles_mark;            /* bit position of the handle area */
+  /* The second and third owner link of dwg_BitsWriteOwnerLinks. */
+  dwg_Handle spare[2];
+  /* Links of the entity being written (dwg_PrepareEntityR13). */
+  dwg_Handle current;               /* the entity's own handle */
+  dwg_Handle owner;
+  dwg_Handle previous;
+  dwg_Handle next;
+  uint8_t no_links;
+  uint8_t bylayer_ltype;            /* the entity's line type is BYLAYER */
+  dwg_Handle last_main;             /* the last entity that links to the next */
+  dwg_Handle saved_owner;           /* the head of the complex entity */
+  dwg_Handle saved_owner2;
+  uint8_t in_complex;
+} dwg_BitWriter;
+
+/* One object-map entry: the object's handle and the file offset of its
+** size field (12 bytes). */
+typedef struct dwg_MapEntry {
+  dwg_Handle handle;
+  uint32_t offset;
+} dwg_MapEntry;
+
+/* The object-map writer: entries buffered DWG_MAP_RUN at a time, each
+** full buffer sorted and kept as one run (one node) of the run list. */
+typedef struct dwg_MapWriter {
+  dwg_MapEntry *entries;            /* null until dwg_MapBegin */
+  uint16_t fill;
+  dwg_RecordList *runs;
+  uint32_t total;                   /* entries in the runs */
+} dwg_MapWriter;
+
+/* The places of the file head's locators. */
+enum {
+  DWG_LOCATOR_HEADER, DWG_LOCATOR_CLASSES, DWG_LOCATOR_MAP, DWG_LOCATOR_TRAILER,
+  DWG_LOCATORS
+};
+
+/* The save state's handle table: the ten control objects, the
+** dictionaries, the space blocks and the two special line types. */
+enum {
+  DWG_R13_BLOCK_CONTROL, DWG_R13_LAYER_CONTROL, DWG_R13_STYLE_CONTROL,
+  DWG_R13_LTYPE_CONTROL, DWG_R13_VIEW_CONTROL, DWG_R13_UCS_CONTROL,
+  DWG_R13_VPORT_CONTROL, DWG_R13_APPID_CONTROL, DWG_R13_DIMSTYLE_CONTROL,
+  DWG_R13_VPENTHDR_CONTROL,
+  DWG_R13_MLINESTYLE_DICT, DWG_R13_GROUP_DICT, DWG_R13_NAMED_DICT,
+  DWG_R13_MODEL_SPACE, DWG_R13_PAPER_SPACE, DWG_R13_BYBLOCK, DWG_R13_BYLAYER,
+  DWG_R13_HANDLES
+};
+
+typedef struct dwg_Locator {
+  uint32_t seeker;                  /* file offset of the section */
+  uint32_t size;
+} dwg_Locator;
+
+/* The release-13 save state of an output slot, from dwg_R13Start to
+** dwg_R13End.  The save driver fills the drawing, the locators, the
+** offsets, the two leading second-header values and the handle table;
+** the writers of this section read them. */
+typedef struct dwg_R13Save {
+  dwg_Slot drawing;                 /* the drawing saved */
+  dwg_BitWriter writer;
+  dwg_MapWriter map;
+  dwg_Locator locators[DWG_LOCATORS];
+  uint32_t image_seeker;            /* the preview-image section */
+  uint32_t object_data;             /* where the object data begin */
+  uint32_t second_values[2];        /* the second header's two leading RL */
+  dwg_Handle handles[DWG_R13_HANDLES];
+  dwg_Handle continuous;            /* the CONTINUOUS line type */
+  /* Ends of the complex entity being written (dwg_PrepareEntityR13). */
+  dwg_Handle vertex_first, vertex_last, vertex_seqend;
+  dwg_Handle attrib_first, attrib_last, attrib_seqend;
+} dwg_R13Save;
+
+/* Takes the slot's save state (zero-filled, no file of its own): 1, or 0
+** with error 7.  A state the slot holds already is ended first. */
+int16_t dwg_R13Start(dwg_Slot slot);
+/* Gives back the save state with its chunk list and object-map writer. */
+void dwg_R13End(dwg_Slot slot);
+
+/* Check value: for each byte, v = (v >> 8) ^ T[(v ^ byte) & 255]. */
+uint16_t dwg_Crc16(uint16_t seed, const void *bytes, uint32_t n);
+/* Stores dwg_Crc16(0, buffer, length - 2) ^ xor_value in the buffer's
+** last two bytes, low byte first (length at least 2). */
+void dwg_CrcStamp(uint8_t *buffer, int16_t length, uint16_t xor_value);
+/* Raw writes to the slot's output file: two bytes low first; four or
+** eight bytes as they lie in memory (eight: the two halves in order).
+** 1, or 0 with error 210 and the offset. */
+int16_t dwg_FileWrite2(dwg_Slot slot, uint16_t value);
+int16_t dwg_FileWrite4(dwg_Slot slot, uint32_t value);
+int16_t dwg_FileWrite8(dwg_Slot slot, uint32_t first, uint32_t second);
+/* n bytes to the slot's output file: 1, or 0 with error 210. */
+int16_t dwg_FileWriteBytes(dwg_Slot slot, const void *bytes, uint32_t n);
+
+/* Value writers: they write at the writer in use (the slot of the last
+** dwg_BitsBeginObject or dwg_BitsBeginSection) and give 1, or -1 when the
+** chunk list refused a full buffer (the object then fails at its end) or
+** no writer is in use. */
+int16_t dwg_BitsWriteBit(uint8_t bit);
+int16_t dwg_BitsWriteShort(uint16_t value);
+int16_t dwg_BitsWriteByte(uint8_t value);
+int16_t dwg_BitsWriteLong(uint32_t value);
+int16_t dwg_BitsWriteRawLong(uint32_t value);
+int16_t dwg_BitsWriteDouble(double value);
+int16_t dwg_BitsWriteRawDouble(double value);
+int16_t dwg_BitsWritePoint2(const double point[2]);
+int16_t dwg_BitsWritePoint3(const double point[3]);
+int16_t dwg_BitsWriteRawPoint2(const double point[2]);
+/* TV: BS length (without the NUL, at most 65535), then the bytes. */
+int16_t dwg_BitsWriteText(const char *text);
+/* n raw bytes (nothing for n below 1). */
+int16_t dwg_BitsWriteBytes(const void *bytes, int32_t n);
+/* H: code (already in the high four bits, 0x50 for code 5) with the
+** handle's significant-byte count, then those bytes. */
+int16_t dwg_BitsWriteHandle(const dwg_Handle *handle, uint8_t code);
+/* H with code kind + 2 (kinds 0-4), any other kind code 0. */
+int16_t dwg_BitsWriteHandleRef(const dwg_HandleRef *ref);
+/* H of target relative to base, as the reader resolves it: equal to the
+** base the code given with no bytes; base + 1 the byte 0x60, base - 1
+** 0x80; else code 10 or 12 with the distance, or code 4 with the target
+** when that is as short. */
+int16_t dwg_BitsWriteRelativeHandle(const dwg_Handle *target, const dwg_Handle *base, uint8_t code);
+/* An entity's graphics stream (8-byte head, then records that open with
+** their u32 length): RL total, RL total, RL record count, the bytes
+** behind the head. */
+int16_t dwg_BitsWriteGraphics(dwg_StreamData *graphics);
+/* Extended data from a stream of dwg_XdataItem items: per application
+** BS size, H code 5 the application (the handle of its 1001 item), the
+** items in their release-13 form; BS 0 at the end (alone without a
+** stream).  slot is the output's (its notices go to the host). */
+int16_t dwg_BitsWriteXdata(dwg_StreamData *xdata, dwg_Slot slot);
+
+/* The release-13 form of one extended-data item into out (room bytes):
+** the code byte (code - 1000) and the value.  The bytes, 0 for an item
+** of group 1001 or a code without a value, -1 when room is too small. */
+int32_t dwg__XdataEncodeR13(const dwg_XdataItem *item, uint8_t *out, uint32_t room);
+
+/* Starts an object: the slot's writer restarted at the file's offset,
+** BS type, H (code, handle), the extended data, for an entity B graphics
+** present and the graphics, the size-in-bits placeholder.  1, or 0 when
+** the slot has no save state or output file. */
+int16_t dwg_BitsBeginObject(dwg_Slot slot, uint16_t type, const dwg_Handle *handle, uint8_t code,
+                            dwg_StreamData *xdata, dwg_StreamData *graphics, uint8_t is_entity);
+/* Notes the current position as the start of the object's handle area. */
+void dwg_BitsMarkHandles(dwg_Slot slot);
+/* Writes the object: MS size, the bytes (with the size in bits at the
+** placeholder), the check value (seed 0xC0C1).  1, or 0 with 146 (a
+** buffer refused) or 210 (a failed write); the writer is emptied. */
+int16_t dwg_BitsEndObject(dwg_Slot slot);
+/* Starts a section whose bytes the caller takes (dwg_BitsTakeSection):
+** the writer restarted, its start position the value given. */
+int16_t dwg_BitsBeginSection(dwg_Slot slot, uint32_t start);
+/* The bytes written since dwg_BitsBeginSection (the last byte padded with
+** 0 bits) in a block of dwg_Alloc that the caller gives back: 1 with
+** *bytes and *n, or 0 (146, or 7 when the block cannot be had).  The
+** writer is emptied. */
+int16_t dwg_BitsTakeSection(dwg_Slot slot, uint8_t **bytes, uint32_t *n);
+/* Bytes the object or section holds so far (a begun byte counts). */
+uint32_t dwg_BitsSize(dwg_Slot slot);
+
+/* Modular numbers of the object map: unsigned from a handle (1-10 bytes)
+** and signed from a long (1-5 bytes); the byte count to *n.  1. */
+int16_t dwg_ModularCharFromHandle(uint8_t *out, const dwg_Handle *handle, uint16_t *n);
+int16_t dwg_ModularCharFromLong(uint8_t *out, int32_t value, uint16_t *n);
+
+/* The object-map writer.  Begin: 1, or 0 (no memory; nothing kept).
+** Add: 1, or 0 (a failed flush, 205 for the null handle, 206 for an
+** offset beyond 2^31 - 1).  Flush sorts the buffered entries into a run:
+** 1, or 0.  Write flushes what is pending, merges the runs into blocks of
+** DWG_MAP_BLOCK bytes and the empty closing block on the slot's output
+** file: the entries written, or 0 (153 with dwg_LastDuplicate for a
+** duplicate handle, 210 for a failed write, 7 without memory; an empty
+** map also gives 0, with no error).  Write always ends the writer. */
+int16_t dwg_MapBegin(dwg_Slot slot);
+int16_t dwg_MapAdd(dwg_Slot slot, const dwg_Handle *handle, uint32_t offset);
+int16_t dwg_MapFlush(dwg_Slot slot);
+int dwg_MapCompare(const dwg_MapEntry *a, const dwg_MapEntry *b);
+int32_t dwg_MapWrite(dwg_Slot slot);
+/* One map block from the block buffer (work buffer 4), whose first two
+** bytes are left for the size: size (size bytes and data, high byte
+** first), the data, the check value high byte first.  1, or 0 (210). */
+int16_t dwg_MapWriteBlock(dwg_Slot slot, uint16_t size);
+
+/* The second file header: sentinel, its bit-coded body (the offset of its
+** sentinel, fixed bits and bytes, the two leading values, the locators of
+** the header variables, classes and object map, the handle records of
+** codes 0-13), the check value, the end sentinel.  code0, code13 and
+** code12 are the handles of those records.  1, or 0 (210). */
+int16_t dwg_WriteSecondHeader(dwg_Slot slot, const dwg_Handle *code0, const dwg_Handle *code13,
+                              const dwg_Handle *code12);
+/* RC significant bytes, RC code, the bytes; at the writer in use. */
+void dwg_WriteHandleRecord(const dwg_Handle *handle, uint8_t code);
+/* The preview-image section of the drawing's images on the output's file,
+** its offset noted as the save state's image seeker.  1, or 0 (210, or
+** 205 when an image stream runs dry). */
+int16_t dwg_WriteImageSection(dwg_Slot drawing, dwg_Slot output);
+/* length bytes of a stream to a file in pieces of DWG_COPY_PIECE: 1, or 0
+** when the stream runs dry (205) or a write fails (210). */
+int16_t dwg_CopyStreamToFile(dwg_StreamData *data, FILE *file, int32_t length);
+/* The value of the first of count (key, value) pairs whose key is the
+** handle, into *value; the null handle when none matches. */
+void dwg_FindHandlePair(const dwg_Handle *handle, const dwg_Handle (*table)[2], dwg_Handle *value,
+                        int32_t count);
 
 #endif

@@ -284,7 +284,9 @@ static void txli__PlacementMatrix(double m[12])
 }
 
 /* Writes the scratch model to the dump of a step in the run's temporary
-** folder.  A dump that cannot be written costs the SPLINE nothing: one
+** folder, over the last one in place: a rename over it would make the
+** file system put every dump on the disk, a cost far above the curve's.
+** A dump that cannot be written costs the SPLINE nothing: one
 ** warning per folder (so once in a run), and the entity database's own
 ** message about it is not left queued. */
 static void txli__DumpModel(int step, int model)
@@ -295,7 +297,7 @@ static void txli__DumpModel(int step, int model)
   if (path.back() != '/') path += '/';
   path += kDumpNames[step];
   const int32_t pending = msg_PendingCount();
-  if (mda_SaveModel(MDA_SAVE_OVERWRITE, path.c_str(), 1, &model) == 0) return;
+  if (mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, path.c_str(), 1, &model) == 0) return;
   if (pending == 0) msg_DiscardPending();
   std::string folder = path.substr(0, path.rfind('/'));
   if (folder == warned_for) return;

@@ -34,6 +34,9 @@ static MSG_ID txlo__ReadAnnotation(int32_t space, int32_t element, int32_t call,
   /* One buffer for the handlers: a composite delta copies what it needs
   ** before it dispatches the elements it lists. */
   static int32_t words[ZV_MAX_ELEMENT_WORDS];
+  /* Only ZV_buget writes it (see zvacc_RegisterElementBuffer). */
+  static const bool registered = (zvacc_RegisterElementBuffer(words), true);
+  (void)registered;
   int32_t mode = txl_Options.element_mode ? txl_Options.element_mode : 1;
   e->data = words;
   e->itype = 0;

@@ -110,6 +110,10 @@ static void txlo__OutText(int32_t space, int32_t element, int variant, txlo_Reco
   ** cut up by the element's small records, so that the heap grew by the
   ** whole block for every element. */
   static int32_t data[ZV_MAX_ELEMENT_WORDS];
+  /* Only ZV_buget writes it: the clear beyond each element stops at the
+  ** longest one before. */
+  static const bool registered = (zvacc_RegisterElementBuffer(data), true);
+  (void)registered;
   int32_t itype = 0;
   int32_t mode = txl_Options.element_mode ? txl_Options.element_mode : 1;
   if (ZV_buget(mode, space, element, &itype, data, 1400) != 0) {

@@ -15,7 +15,8 @@
 // for comparison, into a drawing database held in memory.  Then a
 // version-13 file of as many entities, every fourth an ELLIPSE, SPLINE or
 // MTEXT in turn in place of a LINE, CIRCLE or ARC, is written and loaded
-// the same way (not with BENCH_DXFIN_FILE).
+// the same way (not with BENCH_DXFIN_FILE).  "bench_dxfin --write PATH N"
+// only writes the version-12 drawing of N entities to PATH.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -114,6 +115,8 @@ double Load(const std::string &path, int create_flags, MSG_ID *st)
 
 int main(int argc, char **argv)
 {
+  /* --write PATH N: only the version-12 drawing, for the benchmark script. */
+  if (argc == 4 && strcmp(argv[1], "--write") == 0) return dxfin_WriteDrawing(argv[2], atol(argv[3]), 12);
   long n = argc > 1 && atol(argv[1]) > 0 ? atol(argv[1]) : 1000000;
   const char *given = getenv("BENCH_DXFIN_FILE");
   std::string path = given ? given : "/tmp/bench_dxfin_" + std::to_string(getpid()) + ".dxf";

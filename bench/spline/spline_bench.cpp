@@ -165,6 +165,7 @@ int main(int argc, char **argv)
   auto t0 = Clock::now();
   txli_TranslateDrawing(&st);
   const double whole = Since(t0);
+  const MSG_ID run_status = st;
   const int32_t refused = msg_MessageCount(TXLI_NOT_TRANSLATED) - refused0;
   long elements = 0;
   {
@@ -197,7 +198,7 @@ int main(int argc, char **argv)
   /* The three saves of the scratch model the handler makes per SPLINE. */
   auto Dump = [&](int k) {
     auto t = Clock::now();
-    mda_SaveModel(MDA_SAVE_OVERWRITE, dump_path.c_str(), 1, &dump_model);
+    mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, dump_path.c_str(), 1, &dump_model);
     dump[k] += Since(t);
   };
   long count[2] = {0, 0};
@@ -268,19 +269,27 @@ int main(int argc, char **argv)
   }
   const double ref = Since(t0);
 
+  /* A run that failed, filed nothing or could not be timed is no
+  ** measurement. */
+  bool timed = true;
+  for (double t : {whole, load, ref, conv[0], conv[1], fit[1], form[0], form[1], del[0], del[1],
+                   dump[0], dump[1], hand[0], hand[1]})
+    timed = timed && std::isfinite(t) && t >= 0;
   const double us = 1e6;
   printf("bench_spline: %ld SPLINEs (%ld with weights), %.1f MB, %ld Kavro splines filed, "
          "%d SPLINEs not translated, status %#x\n",
-         n, count[1], (double)sb.st_size / 1e6, elements, (int)refused, (unsigned)st);
+         n, count[1], (double)sb.st_size / 1e6, elements, (int)refused, (unsigned)run_status);
   printf("  whole run            %.3f s  %8.0f splines/s  (load of the drawing alone %.3f s)\n",
          whole, (double)n / whole, load);
   /* The plain cubics' rest is the cutting and writing; the weighted
   ** ones' rest is lost in the refit's spread from run to run. */
   const double c0 = (double)count[0], c1 = (double)count[1];
+  /* Each piece the handler cuts is one Kavro spline filed. */
   printf("  plain cubics     handler %7.1f us/spline: conversion %4.1f, piecewise form %4.1f, "
-         "deletes %4.1f, three dumps %5.1f, pieces cut and written %4.1f\n",
+         "deletes %4.1f, three dumps %5.1f, the rest (cutting and writing the pieces) %4.1f\n",
          us * hand[0] / c0, us * conv[0] / c0, us * form[0] / c0, us * del[0] / c0,
          us * dump[0] / c0, us * (hand[0] - conv[0] - form[0] - del[0] - dump[0]) / c0);
+  printf("  pieces cut and written: %ld (%.2f a SPLINE)\n", elements, (double)elements / (double)n);
   printf("  weighted cubics  handler %7.1f us/spline: conversion %4.1f, refit (to 4, then 3) "
          "%7.1f, piecewise form %4.1f, deletes %4.1f, three dumps %5.1f\n",
          us * hand[1] / c1, us * conv[1] / c1, us * fit[1] / c1, us * form[1] / c1,
@@ -295,5 +304,10 @@ int main(int argc, char **argv)
   ZV_buend(1, 1);
   msg_DiscardPending();
   std::filesystem::remove_all(root);
+  if (run_status != 0 || elements == 0 || !timed) {
+    fprintf(stderr, "bench_spline: the run failed (status %#x, %ld pieces filed%s)\n",
+            (unsigned)run_status, elements, timed ? "" : ", a time that is not a number");
+    return 1;
+  }
   return 0;
 }

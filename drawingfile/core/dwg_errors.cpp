@@ -218,6 +218,7 @@ static const char *const dwg__texts[DWG_ERR_LAST + 1] = {
     /* 207 */ "not available in this build",
     /* 208 */ "DXF files are not read by this library",
     /* 209 */ "a block's entity list is not framed by BLOCK and ENDBLK",
+    /* 210 */ "a write to the output file failed",
 };
 
 const char *dwg_ErrorMessage(int16_t code)

@@ -34,6 +34,35 @@ void dwg__CacheSetWaitHook(dwg_PageWaitHook hook);
 /* The published constants (dwg_consts.cpp). */
 extern const char *const dwg__VersionMarks[DWG_VERSIONS];
 extern const char *const dwg__CodePageNames[DWG_CODEPAGES];
+/* The check-value table of dwg_Crc16. */
+extern const uint16_t dwg__CrcTable[256];
+/* Sentinels of the release-13 sections the trailing writers write. */
+extern const uint8_t dwg__SecondHeaderBegin[16];
+extern const uint8_t dwg__SecondHeaderEnd[16];
+extern const uint8_t dwg__ImageBegin[16];
+extern const uint8_t dwg__ImageEnd[16];
+/* The 16 fixed bytes of the second file header. */
+extern const uint8_t dwg__SecondHeaderFixed[16];
+
+/* The names of a drawing's standard records (dwg_consts.cpp). */
+typedef struct dwg__NameTable {
+  const char *layer;                /* the default layer */
+  const char *continuous;           /* the continuous line type */
+  const char *continuous_text;      /* and its description */
+  const char *byblock;              /* the two reserved line types */
+  const char *bylayer;
+  const char *standard;             /* text, dimension and multiline style */
+  const char *font;                 /* the standard style's font file */
+  const char *vport;                /* the active viewport */
+  const char *appid;                /* the default application */
+  const char *model_space;          /* the two space blocks; model space */
+  const char *paper_space;          /*   also orders the BLOCK list */
+  const char *group_dict;           /* the root dictionary's two entries */
+  const char *mlinestyle_dict;
+  const char *shape_ext[2];         /* shape-file extensions, in search order */
+  int16_t codepage;                 /* the code page of a new drawing */
+} dwg__NameTable;
+extern const dwg__NameTable dwg__Names;
 
 /* ---- Test seams -------------------------------------------------------- */
 

@@ -148,12 +148,13 @@ TEST_F(Damage, EachDamageIsReported) {
     std::string err;
     std::string path = Write(c.name, c.text);
     EXPECT_EQ(Try(path, &err, TXL_LOAD_QUIET), DXR_READ_INCOMPLETE);
+    // Messages wrap at 80 columns wherever the scratch folder's path puts
+    // the breaks: compared without their blanks.
     if (c.id) {
-      EXPECT_NE(err.find(msg_GetName(c.id)), std::string::npos) << err;
+      EXPECT_TRUE(dxr_Has(err, msg_GetName(c.id))) << err;
     }
-    EXPECT_NE(err.find(c.says), std::string::npos) << err;
-    EXPECT_NE(err.find(std::string("The DXF file ") + c.name + " was read only up to line"),
-              std::string::npos)
+    EXPECT_TRUE(dxr_Has(err, c.says)) << err;
+    EXPECT_TRUE(dxr_Has(err, std::string("The DXF file ") + c.name + " was read only up to line"))
         << err;
   }
   // Not a drawing at all: refused by name before anything is read.
@@ -162,7 +163,7 @@ TEST_F(Damage, EachDamageIsReported) {
   EXPECT_EQ(Try(Path("folder.dxf"), &err), KTV_OPEN_ERROR);
   EXPECT_TRUE(dxr_Has(err, Path("folder.dxf"))) << err;
   EXPECT_EQ(Try(Write("noise.bin", noise), &err), KTV_UNKNOWN_FILETYPE);
-  EXPECT_NE(err.find("noise.bin"), std::string::npos) << err;
+  EXPECT_TRUE(dxr_Has(err, "noise.bin")) << err;
   // The reader itself refuses what is not a regular file.
   testing::internal::CaptureStderr();
   EXPECT_EQ(dxf_ReadFile(0, Path("folder.dxf").c_str(), nullptr, nullptr), DXR_OPEN_FAILED);

@@ -20,7 +20,9 @@ ndf_WriterState ndf_Writer;
 
 void ndf__ResetWriter(void) {
   ndf_WriterState &w = ndf_Writer;
-  memset(w.data, 0, sizeof w.data);
+  /* Only ZV_buget writes the element's words, so it clears beyond each
+  ** element only as far as the longest one before. */
+  zvacc_RegisterElementBuffer(w.data);
   w.element = w.itype = 0;
   w.depth = w.mask = w.mark = w.explode = w.nonfinite = 0;
   for (long &f : w.fields) f = 0;

@@ -217,6 +217,16 @@ int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
 ** element by clearing only as far as the longest element the buffer held
 ** before, not all of it. */
 int32_t *zvacc_ElementBuffer(void);
+/* Makes a caller's buffer of ZV_MAX_ELEMENT_WORDS words one that ZV_buget
+** treats as it treats zvacc_ElementBuffer(): the caller promises that only
+** ZV_buget writes it (the caller only reads it) until it is unregistered,
+** and ZV_buget then clears it beyond the element only as far as the
+** longest element it held before.  Registering clears the buffer whole;
+** registering it again changes nothing.  A buffer that is freed must be
+** unregistered first.  Unregistered buffers are cleared whole beyond the
+** element, as before. */
+void zvacc_RegisterElementBuffer(int32_t *data);
+void zvacc_UnregisterElementBuffer(int32_t *data);
 /* Adds an element of item type to the current subpart.  6 when the
 ** element limit is reached, 8 when the buffer is refused (a message names
 ** the model file).  An attribute (1100) is linked to its owner; an

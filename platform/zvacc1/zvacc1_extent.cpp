@@ -17,6 +17,7 @@ namespace {
 struct Ext {
   const int32_t *w;
   uint32_t limit;
+  uint32_t len;      /* words held at w; those past it read as 0 */
   uint32_t end = 0;
   bool ok = true;
   std::string *why;
@@ -34,7 +35,7 @@ struct Ext {
       Fail("index word points outside the element", i, 0);
       return 0;
     }
-    return w[i - 1];
+    return i <= (long)len ? w[i - 1] : 0;
   }
   /* The block that header word `slot` names, 0 when there is none. */
   long Block(int slot) {
@@ -88,7 +89,7 @@ struct Ext {
   ** 80 characters), the name from word 11. */
   void SetName() {
     if (limit < 10) return;
-    int32_t n = w[9];
+    int32_t n = len >= 10 ? w[9] : 0;
     if (n < 0 || n > 80) {
       Fail("set name length out of range", 10, n);
       return;
@@ -116,7 +117,12 @@ struct Ext {
 
 bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
                    uint32_t *extent, std::string *why) {
-  Ext e{w, limit, 0, true, why};
+  return zvacc__ExtentOf(itype, w, limit, limit, extent, why);
+}
+
+bool zvacc__ExtentOf(int32_t itype, const int32_t *w, uint32_t len, uint32_t limit,
+                     uint32_t *extent, std::string *why) {
+  Ext e{w, limit, len, 0, true, why};
   e.Fixed(1, 8); /* attribute block */
   long k;
   switch (itype) {

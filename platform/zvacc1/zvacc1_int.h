@@ -193,11 +193,23 @@ zvacc_Elem *zvacc__Find(zvacc_Model *m, int32_t ptr);
 int16_t zvacc__AddElem(zvacc_Model *m, int32_t ptr, int32_t itype,
                        int32_t subpart, int32_t show, const int32_t *words,
                        uint32_t len);
+/* The same for words already at the end of the pool, from word off on. */
+int16_t zvacc__AddPooledElem(zvacc_Model *m, int32_t ptr, int32_t itype,
+                             int32_t subpart, int32_t show, uint32_t off);
 const int32_t *zvacc__Words(const zvacc_Model *m, const zvacc_Elem &e);
+
+/* The shortest text of a real that reads back to its bits, as
+** std::to_chars(float) writes it, at p, which must have room for 40
+** characters; the end. */
+char *zvacc__ShortestFloat(char *p, float f);
 
 /* Element extent by item type; false with a reason when refused. */
 bool zvacc__Extent(int32_t itype, const int32_t *w, uint32_t limit,
                    uint32_t *extent, std::string *why);
+/* The same for the len words at w, as if zeros followed them up to limit
+** (a model file's element, read without a copy into a full buffer). */
+bool zvacc__ExtentOf(int32_t itype, const int32_t *w, uint32_t len, uint32_t limit,
+                     uint32_t *extent, std::string *why);
 
 /* Store file format. */
 /* Reads a file the library needs whole: only a regular file (opened

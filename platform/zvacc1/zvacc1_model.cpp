@@ -104,14 +104,21 @@ int16_t zvacc__AddElem(zvacc_Model *m, int32_t ptr, int32_t itype,
                        int32_t subpart, int32_t show, const int32_t *words,
                        uint32_t len) {
   if (ptr < 2 || m->slot_of.Has(ptr)) return ZV_ST_INVALID;
+  uint32_t off = (uint32_t)m->pool.size();
+  m->pool.insert(m->pool.end(), words, words + len);
+  return zvacc__AddPooledElem(m, ptr, itype, subpart, show, off);
+}
+
+int16_t zvacc__AddPooledElem(zvacc_Model *m, int32_t ptr, int32_t itype,
+                             int32_t subpart, int32_t show, uint32_t off) {
+  if (ptr < 2 || m->slot_of.Has(ptr) || off > m->pool.size()) return ZV_ST_INVALID;
   zvacc_Elem e;
   e.ptr = ptr;
   e.itype = itype;
   e.subpart = subpart;
   e.show = show ? 1 : 0;
-  e.off = (uint32_t)m->pool.size();
-  e.len = len;
-  m->pool.insert(m->pool.end(), words, words + len);
+  e.off = off;
+  e.len = (uint32_t)(m->pool.size() - off);
   int32_t slot = (int32_t)m->elems.size();
   m->elems.push_back(e);
   m->slot_of.Put(ptr, slot);
@@ -292,12 +299,34 @@ int16_t ZV_buadd(int32_t one, int32_t space, int32_t itype,
   return zvacc__AddElement(space, itype, data, sp->subpart, 1, element);
 }
 
-/* The buffer of zvacc_ElementBuffer, zero at start, and how many words
-** from its start may be non-zero. */
+/* The buffer of zvacc_ElementBuffer, zero at start, and the buffers
+** callers registered, each with how many words from its start may be
+** non-zero.  The table is short (a handful of handlers' buffers), so a
+** linear search costs less than any clear. */
 static int32_t zvacc__elem_buffer[ZV_MAX_ELEMENT_WORDS];
-static size_t zvacc__elem_buffer_used;
+struct zvacc_KnownBuffer {
+  int32_t *data;
+  size_t used;
+};
+static std::vector<zvacc_KnownBuffer> zvacc__known = {{zvacc__elem_buffer, 0}};
 
 int32_t *zvacc_ElementBuffer(void) { return zvacc__elem_buffer; }
+
+void zvacc_RegisterElementBuffer(int32_t *data) {
+  if (!data) return;
+  for (auto &k : zvacc__known)
+    if (k.data == data) return;
+  memset(data, 0, ZV_MAX_ELEMENT_WORDS * sizeof(int32_t));
+  zvacc__known.push_back({data, 0});
+}
+
+void zvacc_UnregisterElementBuffer(int32_t *data) {
+  for (size_t i = 1; i < zvacc__known.size(); i++)
+    if (zvacc__known[i].data == data) {
+      zvacc__known.erase(zvacc__known.begin() + (long)i);
+      return;
+    }
+}
 
 int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
                  int32_t *data, int32_t code) {
@@ -309,10 +338,12 @@ int16_t ZV_buget(int32_t mode, int32_t space, int32_t element, int32_t *itype,
   if (e->len > ZV_MAX_ELEMENT_WORDS) return ZV_ST_TOOLARGE;
   memcpy(data, zvacc__Words(m, *e), e->len * sizeof(int32_t));
   size_t dirty = ZV_MAX_ELEMENT_WORDS;
-  if (data == zvacc__elem_buffer) {
-    dirty = std::max(zvacc__elem_buffer_used, (size_t)e->len);
-    zvacc__elem_buffer_used = e->len;
-  }
+  for (auto &k : zvacc__known)
+    if (k.data == data) {
+      dirty = std::max(k.used, (size_t)e->len);
+      k.used = e->len;
+      break;
+    }
   memset(data + e->len, 0, (dirty - e->len) * sizeof(int32_t));
   if (itype) *itype = e->itype;
   return 0;

@@ -35,9 +35,9 @@ static int TextWidth(int32_t v) {
 }
 
 /* Shortest text that reads back to the same float, at p (at most 17
-** characters); the end. */
+** characters, with room for 40); the end. */
 static char *PutRealAt(char *p, float f) {
-  char *end = std::to_chars(p, p + 32, f).ptr;
+  char *end = zvacc__ShortestFloat(p, f);
   bool marked = false;
   for (const char *q = p; q < end && !marked; q++) marked = *q == '.' || *q == 'e' || *q == 'n';
   if (!marked) {
@@ -89,7 +89,7 @@ static char *PutWordsAt(char *p, const int32_t *w, size_t n) {
 ** appended at once. */
 static void PutWords(std::string &o, const int32_t *w, size_t n) {
   static thread_local std::vector<char> line;
-  if (line.size() < n * kWordChars + 8) line.resize(n * kWordChars + 8);
+  if (line.size() < n * kWordChars + 40) line.resize(n * kWordChars + 40);
   o.append(line.data(), (size_t)(PutWordsAt(line.data(), w, n) - line.data()));
 }
 
@@ -420,23 +420,31 @@ struct Parser {
     p++;
     return true;
   }
-  /* Typed words up to the end of the line (or `max` of them). */
-  bool Words(std::vector<int32_t> *out, size_t max) {
-    std::string s;
+  /* Typed words up to the end of the line (or `max` of them), appended
+  ** to out, whose first `base` words are not the line's. */
+  bool Words(std::vector<int32_t> *out, size_t max, size_t base = 0) {
     for (;;) {
       if (AtEnd()) return true;
-      if (out->size() >= max) return Fail("%s", "too many words");
+      if (out->size() - base >= max) return Fail("%s", "too many words");
       if (*p == '"') {
-        if (!Str(&s, max * 4)) return false;
-        if (s.empty()) return Fail("%s", "empty text word");
-        for (size_t i = 0; i < s.size(); i += 4) {
+        /* A text word: its bytes four to a word, taken in place. */
+        const char *q = p + 1;
+        while (*q != '"' && !LineEnd(*q)) q++;
+        if (*q != '"') return Fail("%s", "unterminated text");
+        const size_t n = (size_t)(q - p - 1);
+        for (const char *c = p + 1; c < q; c++)
+          if (!Printable((unsigned char)*c) && *c != ' ') return Fail("%s", "control character in text");
+        if (n > max * 4) return Fail("text \"%s\" too long", std::string(p + 1, n).c_str());
+        if (n == 0) return Fail("%s", "empty text word");
+        for (size_t i = 0; i < n; i += 4) {
           char w[4] = {0, 0, 0, 0};
-          memcpy(w, s.data() + i, std::min<size_t>(4, s.size() - i));
+          memcpy(w, p + 1 + i, std::min<size_t>(4, n - i));
           int32_t v;
           memcpy(&v, w, 4);
           out->push_back(v);
-          if (out->size() > max) return Fail("%s", "too many words");
+          if (out->size() - base > max) return Fail("%s", "too many words");
         }
+        p = q + 1;
         continue;
       }
       /* The two forms the filer writes, a plain integer of at most 9
@@ -520,7 +528,6 @@ struct ModelReader {
   bool seen_head = false, seen_end = false;
   bool done = false;                                  /* header read whole */
   std::vector<int32_t> words;
-  std::vector<int32_t> full = std::vector<int32_t>(ZV_MAX_ELEMENT_WORDS, 0);
   std::vector<uint32_t> elem_lines;  /* line of each slot's element, for messages */
   int64_t file_size = 0;             /* as stat saw it: a hint for reserving */
   size_t fed = 0;                    /* bytes taken so far */
@@ -670,40 +677,41 @@ struct ModelReader {
       if (!(ps.Int(&ptr) && ps.Int(&itype) && ps.Int(&sub) && ps.Int(&show) &&
             ps.Colon()))
         return false;
-      words.clear();
-      if (!ps.Words(&words, ZV_MAX_ELEMENT_WORDS)) return false;
+      /* The words go straight to the end of the model's pool; a line that
+      ** is refused fails the whole file, so they never need taking back
+      ** but for tidiness. */
+      const size_t off = m->pool.size();
+      auto refuse = [&](const char *what) {
+        m->pool.resize(off);
+        ps.Fail("%s", what);
+        return false;
+      };
+      if (!ps.Words(&m->pool, ZV_MAX_ELEMENT_WORDS, off)) {
+        m->pool.resize(off);
+        return false;
+      }
+      const size_t n = m->pool.size() - off;
       char what[96];
       if (ptr < 2 || m->slot_of.Has(ptr)) {
         snprintf(what, sizeof what, "element pointer %d is below 2 or given twice", ptr);
-        ps.Fail("%s", what);
-        return false;
+        return refuse(what);
       }
-      if (show != 0 && show != 1) {
-        ps.Fail("%s", "show state must be 0 or 1");
-        return false;
-      }
-      if (words.empty()) {
-        ps.Fail("%s", "element without words");
-        return false;
-      }
+      if (show != 0 && show != 1) return refuse("show state must be 0 or 1");
+      if (n == 0) return refuse("element without words");
       /* The words must hold every block their own index words name. */
-      std::copy(words.begin(), words.end(), full.begin());
       uint32_t ext = 0;
       std::string why;
-      bool fits = zvacc__Extent(itype, full.data(), ZV_MAX_ELEMENT_WORDS, &ext, &why);
-      std::fill(full.begin(), full.begin() + (long)words.size(), 0);
-      if (!fits) {
-        ps.Fail("element refused: %s", why.c_str());
-        return false;
+      if (!zvacc__ExtentOf(itype, m->pool.data() + off, (uint32_t)n, ZV_MAX_ELEMENT_WORDS, &ext, &why)) {
+        why = "element refused: " + why;
+        return refuse(why.c_str());
       }
-      if (ext > words.size()) {
+      if (ext > n) {
         snprintf(what, sizeof what,
                  "element %d has %zu words but its index words reach word %u",
-                 ptr, words.size(), ext);
-        ps.Fail("%s", what);
-        return false;
+                 ptr, n, ext);
+        return refuse(what);
       }
-      zvacc__AddElem(m, ptr, itype, sub, show, words.data(), (uint32_t)words.size());
+      zvacc__AddPooledElem(m, ptr, itype, sub, show, (uint32_t)off);
       elem_lines.push_back((uint32_t)ps.line);
     } else if (key == "MEMBERS") {
       int32_t sym;

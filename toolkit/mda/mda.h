@@ -45,6 +45,7 @@
 #ifndef ZV_TOOLKIT_MDA_MDA_H
 #define ZV_TOOLKIT_MDA_MDA_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -323,7 +324,12 @@ MSG_ID mda_CheckBackPtrs(int flags, int model);
 **    renames it over the file when whole: a failed save (FILE_WRITE_ERR,
 **    or a lock's failure) leaves the old file as it was.  Only a regular
 **    file is replaced; a link, device or folder of that name is OPEN_ERR.
-**    Without MDA_SAVE_OVERWRITE an existing file is FILE_EXISTS.
+**    Without MDA_SAVE_OVERWRITE an existing file is FILE_EXISTS.  With
+**    MDA_SAVE_IN_PLACE the text is written over the file itself and the
+**    file cut to its length: no rename, for scratch files rewritten often
+**    (a rename over a file makes some file systems write it out at once);
+**    still only a regular file is written, never through a link, and a
+**    failed save leaves it empty.
 **  - mda_RestoreModel reads an untrusted file: a line longer than 32767
 **    characters, a value that is not what its field takes, a negative count
 **    or one that the rest of the file cannot hold, a record number given
@@ -336,9 +342,38 @@ MSG_ID mda_CheckBackPtrs(int flags, int model);
 **    and all that they reach through pointer fields. */
 #define MDA_SAVE_NOTHING   0x40000
 #define MDA_SAVE_OVERWRITE 0x200000
+#define MDA_SAVE_IN_PLACE  0x400000
 MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model);
 MSG_ID mda_RestoreModel(int flags, const char *file, int unused, int *model);
 MSG_ID mda_SaveEntities(int flags, const char *file, int count, const MDA_PTR *ptrs);
+
+/* Records held in memory.  A model with a block file keeps the stored
+** form of a record (the chain encoded as the block file holds it, not a
+** copy of the record's blocks) in memory, one allocation per record, while
+** the stored forms held by every model of the process fit the record
+** budget; a record that does not fit (nor fits the room its held form
+** already has) is written to the model's block file as before, and one
+** written there stays there.  So a run holds at most the budget in stored
+** forms, whatever the size of its drawings.  The budget is the setting
+** MDA_RECORD_MEMORY_SETTING in megabytes (tk_GetEnv: a named setting, else
+** the environment), read by mda_Init; unset or not a plain count it is
+** MDA_RECORD_MEMORY_DEFAULT; 0 sends every record to the block file.
+**
+** Chosen by measurement (bench/README.md, "Records held in memory"): the
+** block file costs a positioned write of zeros for every 4 KB it grows,
+** one more as a block leaves its cache and a read when it comes back,
+** and a larger cache or a swap folder on tmpfs did not make it cheaper;
+** stored copies of whole records (an in-memory model) hold about twice
+** the bytes of the encoded form and cost one allocation per block.  The
+** encoded form in one allocation costs a copy at each unlock and each
+** lock, as the block file's cache did, and no system call. */
+#define MDA_RECORD_MEMORY_SETTING "KAVRO_RECORD_MEMORY"
+#define MDA_RECORD_MEMORY_DEFAULT 256
+/* Sets the budget in bytes (a test's or a benchmark's; stored forms held
+** already stay); the old budget. */
+size_t mda_SetRecordMemory(size_t bytes);
+/* Bytes the held stored forms take now, their heads counted. */
+size_t mda_RecordMemoryHeld(void);
 
 /* Consistency checks (print to the dump stream).  mda_CheckMemory prints
 ** every fault of a record's chain and returns the id of the first one it
@@ -405,7 +440,8 @@ MSG_ID mda_CheckMemory(int flags, void *record);
 #define MDA_DBG_STORED_AT    "at offset %lu"
 #define MDA_DBG_STORED_COPY  "copy at %p"
 #define MDA_DBG_STORED_NONE  "none"
-#define MDA_DBG_FLAGNAMES    {"cached", "locked", "modified", "free", "reserved", "release", "created"}
+#define MDA_DBG_STORED_HELD  "held in memory at %p"
+#define MDA_DBG_FLAGNAMES    {"cached", "locked", "modified", "free", "reserved", "release", "created", "held"}
 #define MDA_DBG_CACHE_ENTRY  "Entry %d: model %d, number %ld\n"
 #define MDA_DBG_CACHE_TOTAL  "Cache of model %d: %d entries, %d in use\n"
 #define MDA_DBG_BLOCK        "Block %d at %p: kind %u, size %u\n"

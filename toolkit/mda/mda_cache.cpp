@@ -5,6 +5,12 @@
 ** an in-memory model, kept as a stored copy) and brought back at the next
 ** lock.
 **
+** A model with a block file holds the stored form of its records in
+** memory while the process's held records fit the record budget (see
+** mda.h): the chain encoded exactly as the block file would hold it, in
+** one allocation of its own that the slot names (MDA_SLOT_HELD).  A record
+** that does not fit goes to the block file.
+**
 ** Stored chain in the block file: every block of the record's chain, in
 ** chain order, at consecutive offsets, each with a 24-byte little-endian
 ** header {size, link offset, link block, next offset, "KLBM", kind,
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "toolkit/dof/dof.h"
+#include "toolkit/tk/tk.h"
 #include "toolkit/mda/mda_int.h"
 
 #define DBLOCK_HEADER 24u
@@ -124,21 +131,43 @@ static int mda__BlockHolding(const std::vector<ChainBlock> &blocks,
   return -1;
 }
 
-/* Serialises a record's chain into buf; the record in memory is left
+/* Bytes of a record's stored chain (0 when it cannot be stored). */
+static uint64_t mda__ChainBytes(void *record) {
+  uint64_t total = 0;
+  for (MDA_MBLOCK *b = mda__BlockOf(record); b; b = b->next)
+    total += DBLOCK_HEADER + mda__BlockDataSize(b);
+  return total > 0xFFFFFFF0u ? 0 : total;
+}
+
+static void mda__PutHeader(uint8_t *h, uint32_t size, uint32_t link_off, uint32_t link_block,
+                           uint32_t next, const MDA_MBLOCK *b) {
+  put32(h + 0, size);
+  put32(h + 4, link_off);
+  put32(h + 8, link_block);
+  put32(h + 12, next);
+  memcpy(h + 16, "KLBM", 4);
+  h[20] = b->kind;
+  h[21] = b->flags;
+  h[22] = h[23] = 0;
+}
+
+/* Serialises a record's chain (total bytes, from mda__ChainBytes) into
+** dst, as it lies at offset base of its file; the record in memory is left
 ** untouched. */
-static MSG_ID mda__EncodeChain(void *record, std::vector<uint8_t> &buf,
-                               uint32_t base) {
+static MSG_ID mda__EncodeChain(void *record, uint8_t *dst, uint32_t total, uint32_t base) {
+  MDA_MBLOCK *first = mda__BlockOf(record);
+  if (!first->next) {
+    /* A record of one block, the common case: no links to renumber. */
+    mda__PutHeader(dst, total, 0, DBLOCK_NONE, DBLOCK_NONE, first);
+    memcpy(dst + DBLOCK_HEADER, first + 1, total - DBLOCK_HEADER);
+    return 0;
+  }
   static std::vector<ChainBlock> blocks;
   static std::vector<int> by_addr;
   static std::vector<uint32_t> start;
   blocks.clear();
-  uint64_t total = 0;
-  for (MDA_MBLOCK *b = mda__BlockOf(record); b; b = b->next) {
-    uint32_t ds = mda__BlockDataSize(b);
-    blocks.push_back({b, DBLOCK_HEADER + ds});
-    total += DBLOCK_HEADER + ds;
-  }
-  if (total > 0xFFFFFFF0u) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapOut");
+  for (MDA_MBLOCK *b = first; b; b = b->next)
+    blocks.push_back({b, DBLOCK_HEADER + mda__BlockDataSize(b)});
   by_addr.resize(blocks.size());
   for (size_t i = 0; i < blocks.size(); i++) by_addr[i] = (int)i;
   start.resize(blocks.size());
@@ -147,41 +176,170 @@ static MSG_ID mda__EncodeChain(void *record, std::vector<uint8_t> &buf,
     start[i] = off;
     off += blocks[i].disk_size;
   }
-  buf.assign((size_t)total, 0);
-  if (blocks.size() > 1)
-    std::sort(by_addr.begin(), by_addr.end(), [](int x, int y) {
-      return blocks[x].b < blocks[y].b;
-    });
+  if (off != total) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapOut");
+  std::sort(by_addr.begin(), by_addr.end(), [](int x, int y) {
+    return blocks[x].b < blocks[y].b;
+  });
+  /* Every link is found before a byte is written, so a chain that cannot
+  ** be stored leaves dst (perhaps the stored form in use) as it was. */
+  static std::vector<int> holder;
+  holder.assign(blocks.size(), -1);
+  for (size_t i = 0; i + 1 < blocks.size(); i++) {
+    int j = mda__BlockHolding(blocks, by_addr, blocks[i].b->next_holder);
+    if (j < 0) return mda__Error(MDA_BAD_MBLOCK, (void *)blocks[i].b);
+    holder[i] = j;
+  }
   /* Every block's data first: a link variable may sit in a block further
   ** down the chain (a polygon's index block hangs on the record but is
   ** held in the polygon block), and its index must not be overwritten by
   ** that block's copy. */
   for (size_t i = 0; i < blocks.size(); i++)
-    memcpy(buf.data() + start[i] + DBLOCK_HEADER, blocks[i].b + 1,
+    memcpy(dst + start[i] + DBLOCK_HEADER, blocks[i].b + 1,
            mda__BlockDataSize(blocks[i].b));
   for (size_t i = 0; i < blocks.size(); i++) {
     MDA_MBLOCK *b = blocks[i].b;
-    uint8_t *h = buf.data() + start[i];
     uint32_t link_off = 0, link_block = DBLOCK_NONE, next = DBLOCK_NONE;
-    if (b->next) {
-      int j = mda__BlockHolding(blocks, by_addr, b->next_holder);
-      if (j < 0) return mda__Error(MDA_BAD_MBLOCK, (void *)b);
+    if (i + 1 < blocks.size()) {
+      int j = holder[i];
       uint32_t in_j = (uint32_t)((char *)b->next_holder - (char *)(blocks[j].b + 1));
       link_off = DBLOCK_HEADER + in_j;
       link_block = (uint32_t)j;
       next = base + start[i + 1];
       /* The variable (in block j's copy) names block i + 1 by index. */
       uintptr_t index = i + 1;
-      memcpy(buf.data() + start[j] + link_off, &index, sizeof index);
+      memcpy(dst + start[j] + link_off, &index, sizeof index);
     }
-    put32(h + 0, blocks[i].disk_size);
-    put32(h + 4, link_off);
-    put32(h + 8, link_block);
-    put32(h + 12, next);
-    memcpy(h + 16, "KLBM", 4);
-    h[20] = b->kind;
-    h[21] = b->flags;
+    mda__PutHeader(dst + start[i], blocks[i].disk_size, link_off, link_block, next, b);
   }
+  return 0;
+}
+
+/* ---- records held in memory ---- */
+
+/* A stored form held in memory: the chain, laid out as at offset 0 of a
+** block file, with its zero words left out.  Records are mostly zeros
+** (names and handles in fixed fields, unused values), so the held form
+** takes about half the bytes of the chain.  data holds a bit per 8-byte
+** word of the chain (set: the word is not zero), then the words that are
+** not zero, then the chain's last size % 8 bytes. */
+typedef struct MDA_HELD {
+  uint32_t capacity;   /* bytes of data */
+  uint32_t size;       /* bytes of the chain */
+  uint8_t data[];
+} MDA_HELD;
+
+/* Room the packed form of n chain bytes may need. */
+static inline size_t mda__PackBound(uint32_t n) { return (size_t)n + n / 64 + 16; }
+
+/* Packs n chain bytes into dst; the bytes written. */
+static uint32_t mda__Pack(const uint8_t *src, uint32_t n, uint8_t *dst) {
+  uint32_t words = n / 8, map = (words + 7) / 8;
+  memset(dst, 0, map);
+  uint8_t *out = dst + map;
+  for (uint32_t i = 0; i < words; i++) {
+    uint64_t w;
+    memcpy(&w, src + 8 * (size_t)i, 8);
+    if (w) {
+      dst[i >> 3] |= (uint8_t)(1u << (i & 7));
+      memcpy(out, &w, 8);
+      out += 8;
+    }
+  }
+  memcpy(out, src + 8 * (size_t)words, n % 8);
+  out += n % 8;
+  return (uint32_t)(out - dst);
+}
+
+/* Unpacks a held form into dst (h->size bytes); false when the form does
+** not hold what its map says. */
+static bool mda__Unpack(const MDA_HELD *h, uint8_t *dst) {
+  uint32_t n = h->size, words = n / 8, map = (words + 7) / 8;
+  if (map > h->capacity) return false;
+  const uint8_t *in = h->data + map, *end = h->data + h->capacity;
+  for (uint32_t i = 0; i < words; i++) {
+    uint64_t w = 0;
+    if (h->data[i >> 3] & (1u << (i & 7))) {
+      if (end - in < 8) return false;
+      memcpy(&w, in, 8);
+      in += 8;
+    }
+    memcpy(dst + 8 * (size_t)i, &w, 8);
+  }
+  if ((uint32_t)(end - in) < n % 8) return false;
+  memcpy(dst + 8 * (size_t)words, in, n % 8);
+  return true;
+}
+
+/* What one held form costs the budget beyond its data: its own head and
+** the allocator's. */
+#define MDA_HELD_OVERHEAD 24u
+
+static size_t mda__held_bytes;
+static size_t mda__held_budget = (size_t)MDA_RECORD_MEMORY_DEFAULT << 20;
+
+size_t mda_SetRecordMemory(size_t bytes) {
+  size_t old = mda__held_budget;
+  mda__held_budget = bytes;
+  return old;
+}
+
+size_t mda_RecordMemoryHeld(void) { return mda__held_bytes; }
+
+void mda__ReadRecordMemorySetting(void) {
+  const char *v = tk_GetEnvValue(MDA_RECORD_MEMORY_SETTING);
+  size_t mb = MDA_RECORD_MEMORY_DEFAULT;
+  if (v && *v) {
+    char *end = nullptr;
+    unsigned long long x = strtoull(v, &end, 10);
+    /* A value that is not a plain count of megabytes leaves the default. */
+    if (end != v && *end == 0 && x <= ((size_t)-1 >> 21)) mb = (size_t)x;
+  }
+  mda__held_budget = mb << 20;
+}
+
+static inline MDA_HELD *mda__Held(const MDA_SLOT *s) { return (MDA_HELD *)s->stored; }
+
+/* Forgets a slot's held form. */
+static void mda__DropHeld(MDA_SLOT *s) {
+  MDA_HELD *h = mda__Held(s);
+  mda__held_bytes -= h->capacity + MDA_HELD_OVERHEAD;
+  free(h);
+  s->stored = MDA_NO_STORED;
+  s->flags &= ~MDA_SLOT_HELD;
+}
+
+void mda__ReleaseHeld(MDA_SLOT *s) {
+  if (s->flags & MDA_SLOT_HELD) mda__DropHeld(s);
+}
+
+/* Writes the record into memory when it fits (its own room or the
+** budget): *held 1 done, 0 not held (the caller goes to the block file);
+** returns 0 or a failure. */
+static MSG_ID mda__HoldRecord(MDA_SLOT *s, uint32_t total, int *held) {
+  *held = 0;
+  static std::vector<uint8_t> chain, packed;
+  chain.resize(total);
+  packed.resize(mda__PackBound(total));
+  MSG_ID st = mda__EncodeChain(s->record, chain.data(), total, 0);
+  if (st) return st;
+  uint32_t len = mda__Pack(chain.data(), total, packed.data());
+  MDA_HELD *h = (s->flags & MDA_SLOT_HELD) ? mda__Held(s) : nullptr;
+  if (!h || h->capacity < len) {
+    size_t cost = (size_t)len + MDA_HELD_OVERHEAD;
+    size_t freed = h ? h->capacity + MDA_HELD_OVERHEAD : 0;
+    if (mda__held_bytes - freed + cost > mda__held_budget) return 0;
+    MDA_HELD *n = (MDA_HELD *)malloc(sizeof(MDA_HELD) + len);
+    if (!n) return 0;  /* the block file takes it */
+    n->capacity = len;
+    mda__held_bytes += cost;
+    if (h) mda__DropHeld(s);
+    s->stored = (uintptr_t)n;
+    s->flags |= MDA_SLOT_HELD;
+    h = n;
+  }
+  memcpy(h->data, packed.data(), len);
+  h->size = total;
+  *held = 1;
   return 0;
 }
 
@@ -201,34 +359,39 @@ MSG_ID mda__SwapOutSlot(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr, int keep) {
     s->flags &= ~MDA_SLOT_MODIFIED;
     return 0;
   }
-  static std::vector<uint8_t> buf;
-  uint32_t old = s->stored == MDA_NO_STORED ? DBLOCK_NONE : (uint32_t)s->stored;
-  uint32_t off = old;
-  /* Size first, so the chain can be laid out at its final offset. */
-  uint64_t total = 0;
-  for (MDA_MBLOCK *b = mda__BlockOf(s->record); b; b = b->next)
-    total += DBLOCK_HEADER + mda__BlockDataSize(b);
-  if (total > 0xFFFFFFF0u) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapOut");
-  bool fresh = true;
-  if (old != DBLOCK_NONE) {
-    uint32_t have = 0;
-    if (dof_PieceSize(m->cache_file, old, &have) == 0 && have >= total)
-      fresh = false;
+  uint64_t total = mda__ChainBytes(s->record);
+  if (total == 0) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapOut");
+  int held = 0;
+  MSG_ID st = 0;
+  /* A record once written to the block file stays there. */
+  if ((s->flags & MDA_SLOT_HELD) || s->stored == MDA_NO_STORED)
+    st = mda__HoldRecord(s, (uint32_t)total, &held);
+  if (st) return st;
+  if (!held) {
+    /* The block file: a held form that no longer fits goes once the new
+    ** form is written. */
+    bool was_held = (s->flags & MDA_SLOT_HELD) != 0;
+    uint32_t old = was_held || s->stored == MDA_NO_STORED ? DBLOCK_NONE : (uint32_t)s->stored;
+    uint32_t off = old;
+    bool fresh = true;
+    if (old != DBLOCK_NONE) {
+      uint32_t have = 0;
+      if (dof_PieceSize(m->cache_file, old, &have) == 0 && have >= total) fresh = false;
+    }
+    if (fresh && (st = dof_Alloc(m->cache_file, (uint32_t)total, &off))) return st;
+    static std::vector<uint8_t> buf;
+    buf.resize((size_t)total);
+    st = mda__EncodeChain(s->record, buf.data(), (uint32_t)total, off);
+    if (!st) st = dof_Transfer(DOF_WRITE, m->cache_file, (uint32_t)total, off, buf.data());
+    if (st) {
+      /* The old stored form (if any) is still whole; the record stays. */
+      if (fresh) dof_Free(m->cache_file, off);
+      return st;
+    }
+    if (was_held) mda__DropHeld(s);
+    else if (fresh && old != DBLOCK_NONE) dof_Free(m->cache_file, old);
+    s->stored = off;
   }
-  MSG_ID st;
-  if (fresh) {
-    st = dof_Alloc(m->cache_file, (uint32_t)total, &off);
-    if (st) return st;
-  }
-  st = mda__EncodeChain(s->record, buf, off);
-  if (!st) st = dof_Transfer(DOF_WRITE, m->cache_file, (uint32_t)buf.size(), off, buf.data());
-  if (st) {
-    /* The old stored form (if any) is still whole; the record stays. */
-    if (fresh) dof_Free(m->cache_file, off);
-    return st;
-  }
-  if (fresh && old != DBLOCK_NONE) dof_Free(m->cache_file, old);
-  s->stored = off;
   s->flags &= ~MDA_SLOT_MODIFIED;
   if (!keep) {
     mda__FreeRecord(s->record);
@@ -252,18 +415,13 @@ MSG_ID mda__StoreRecord(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr) {
   return 0;
 }
 
-/* Reads and checks a stored chain; on success *head is the record's first
-** block, chained and relinked in memory. */
-static MSG_ID mda__ReadChain(MDA_MODEL *m, uint32_t off, MDA_PTR ptr,
-                             MDA_MBLOCK **head, bool check) {
+/* Decodes and checks a stored chain of piece bytes at buf, which lay at
+** offset off of its file (0 for a held form); on success *head is the
+** record's first block, chained and relinked in memory. */
+static MSG_ID mda__DecodeChain(const uint8_t *buf, uint32_t piece, uint32_t off, MDA_PTR ptr,
+                               MDA_MBLOCK **head, bool check) {
   *head = nullptr;
-  uint32_t piece = 0;
-  MSG_ID st = dof_PieceSize(m->cache_file, off, &piece);
-  if (st) return st;
-  static std::vector<uint8_t> buf;
-  buf.resize(piece);
-  if (piece && (st = dof_Transfer(DOF_READ, m->cache_file, piece, off, buf.data())))
-    return st;
+  MSG_ID st = 0;
   static std::vector<MDA_MBLOCK *> blocks;
   static std::vector<uint32_t> starts;
   blocks.clear();
@@ -272,7 +430,7 @@ static MSG_ID mda__ReadChain(MDA_MODEL *m, uint32_t off, MDA_PTR ptr,
   uint32_t pos = 0;
   for (;;) {
     if ((uint64_t)pos + DBLOCK_HEADER > piece) { bad = 1; break; }
-    const uint8_t *h = buf.data() + pos;
+    const uint8_t *h = buf + pos;
     uint32_t size = get32(h);
     uint32_t next = get32(h + 12);
     uint8_t kind = h[20];
@@ -300,7 +458,7 @@ static MSG_ID mda__ReadChain(MDA_MODEL *m, uint32_t off, MDA_PTR ptr,
   if (!st && !bad) {
     size_t n = blocks.size();
     for (size_t i = 0; i < n && !bad; i++) {
-      const uint8_t *h = buf.data() + starts[i];
+      const uint8_t *h = buf + starts[i];
       uint32_t link_off = get32(h + 4), link_block = get32(h + 8);
       if (i + 1 == n) {
         blocks[i]->next_holder = nullptr;
@@ -341,6 +499,28 @@ static MSG_ID mda__ReadChain(MDA_MODEL *m, uint32_t off, MDA_PTR ptr,
   return 0;
 }
 
+/* Reads a stored chain: held in memory or from the block file. */
+static MSG_ID mda__ReadChain(MDA_MODEL *m, const MDA_SLOT *s, MDA_PTR ptr, MDA_MBLOCK **head,
+                             bool check) {
+  *head = nullptr;
+  if (s->flags & MDA_SLOT_HELD) {
+    const MDA_HELD *h = mda__Held(s);
+    static std::vector<uint8_t> chain;
+    chain.resize(h->size);
+    if (!mda__Unpack(h, chain.data())) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapIn");
+    return mda__DecodeChain(chain.data(), h->size, 0, ptr, head, check);
+  }
+  uint32_t off = (uint32_t)s->stored;
+  uint32_t piece = 0;
+  MSG_ID st = dof_PieceSize(m->cache_file, off, &piece);
+  if (st) return st;
+  static std::vector<uint8_t> buf;
+  buf.resize(piece);
+  if (piece && (st = dof_Transfer(DOF_READ, m->cache_file, piece, off, buf.data())))
+    return st;
+  return mda__DecodeChain(buf.data(), piece, off, ptr, head, check);
+}
+
 MSG_ID mda__SwapInRecord(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr) {
   if (mda__InMemoryModel(m)) {
     if (!s->stored) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapIn");
@@ -353,7 +533,7 @@ MSG_ID mda__SwapInRecord(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr) {
   }
   if (s->stored == MDA_NO_STORED) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapIn");
   MDA_MBLOCK *head;
-  MSG_ID st = mda__ReadChain(m, (uint32_t)s->stored, ptr, &head, false);
+  MSG_ID st = mda__ReadChain(m, s, ptr, &head, false);
   if (st) return st;
   MDA_ENTITY_HEADER *h = (MDA_ENTITY_HEADER *)mda__BlockData(head);
   if (h->self != ptr) {
@@ -399,6 +579,8 @@ void mda__DropStored(MDA_MODEL *m, MDA_SLOT *s) {
   if (mda__InMemoryModel(m)) {
     if (s->stored) mda__FreeRecord((void *)s->stored);
     s->stored = 0;
+  } else if (s->flags & MDA_SLOT_HELD) {
+    mda__DropHeld(s);
   } else {
     if (s->stored != MDA_NO_STORED) dof_Free(m->cache_file, (uint32_t)s->stored);
     s->stored = MDA_NO_STORED;
@@ -413,7 +595,7 @@ MSG_ID mda_CheckDBlocks(int flags, MDA_PTR ptr) {
   if (!s) return mda__Error(MDA_INVALID_PTR);
   if (mda__InMemoryModel(m) || s->stored == MDA_NO_STORED) return 0;
   MDA_MBLOCK *head;
-  MSG_ID st = mda__ReadChain(m, (uint32_t)s->stored, ptr, &head, true);
+  MSG_ID st = mda__ReadChain(m, s, ptr, &head, true);
   if (st) return st;
   mda_FreeMemory(0, mda__BlockData(head));
   return 0;

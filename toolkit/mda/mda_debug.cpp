@@ -315,6 +315,8 @@ MSG_ID mda_dbgPrintSlot(int flags, MDA_PTR ptr) {
   else if (mda__InMemoryModel(m))
     snprintf(stored, sizeof stored, s->stored ? MDA_DBG_STORED_COPY : MDA_DBG_STORED_NONE,
              (void *)s->stored);
+  else if (s->flags & MDA_SLOT_HELD)
+    snprintf(stored, sizeof stored, MDA_DBG_STORED_HELD, (void *)s->stored);
   else if (s->stored != MDA_NO_STORED)
     snprintf(stored, sizeof stored, MDA_DBG_STORED_AT, (unsigned long)s->stored);
   else

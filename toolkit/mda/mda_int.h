@@ -35,6 +35,7 @@ typedef struct MDA_SLOT {
 #define MDA_SLOT_RESERVED    0x1000u
 #define MDA_SLOT_RELEASE     0x2000u
 #define MDA_SLOT_CREATED     0x4000u
+#define MDA_SLOT_HELD        0x8000u   /* stored form held in memory */
 #define MDA_LOCK_SHIFT       16
 #define MDA_LOCK_MASK        0xFF0000u
 #define MDA_LOCK_MAX         255u
@@ -228,6 +229,10 @@ void *mda__SwapIn(int flags, MDA_PTR ptr);
 MSG_ID mda__StoreRecord(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr);
 MSG_ID mda__FlushCache(MDA_MODEL *m);
 void mda__DropStored(MDA_MODEL *m, MDA_SLOT *s);
+/* Frees a slot's stored form when it is held in memory. */
+void mda__ReleaseHeld(MDA_SLOT *s);
+/* Takes the record budget from its setting (mda_Init). */
+void mda__ReadRecordMemorySetting(void);
 
 /* Arrays. */
 void mda__RelocateArray(MDA_MBLOCK *b);

@@ -30,6 +30,7 @@ MSG_ID mda_Init(int flags) {
   }
   mda__current = 0;
   mda__dump = stdout;
+  mda__ReadRecordMemorySetting();
   /* A reallocated record must move its slot; arrays of more than one
   ** dimension that the field walk hangs on records are array blocks. */
   mda__MovedHook = mda__RecordMoved;
@@ -99,6 +100,8 @@ static void mda__ReleaseEntry(MDA_MODEL *m) {
       s->record = nullptr;
       if (mda__InMemoryModel(m) && s->stored)
         mda__FreeRecord((void *)s->stored);
+      else
+        mda__ReleaseHeld(s);
       s->stored = 0;
     }
     m->high_water = 0;

@@ -5,9 +5,11 @@
 ** entity keeping its number.
 */
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -136,9 +138,13 @@ static std::string mda__Quote(const char *text, size_t n)
 static std::string mda__FloatText(double v, bool single)
 {
   char t[64];
-  snprintf(t, sizeof t, single ? "%.9g" : "%.17g", v);
-  if (!std::isfinite(v)) return t;
-  std::string s = t;
+  if (!std::isfinite(v)) {
+    snprintf(t, sizeof t, single ? "%.9g" : "%.17g", v);
+    return t;
+  }
+  /* The text of "%.17g" (or "%.9g"), from the library's exact conversion,
+  ** which costs a fraction of printf's on doubles this long. */
+  std::string s(t, std::to_chars(t, t + sizeof t, v, std::chars_format::general, single ? 9 : 17).ptr);
   if (s.find_first_of(".e") == std::string::npos) s += ".0";
   if (s.find('e') == std::string::npos) {
     size_t dot = s.find('.');
@@ -319,17 +325,36 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
   if (exists && !(flags & MDA_SAVE_OVERWRITE)) return mda__Error(MDA_FILE_EXISTS);
 
   /* Written under a temporary name beside the file and renamed over it
-  ** when whole, so a failed save leaves the old file as it was. */
+  ** when whole, so a failed save leaves the old file as it was; or, with
+  ** MDA_SAVE_IN_PLACE, written over the file itself and cut to its new
+  ** length (no rename and no cut to zero, which make some file systems
+  ** put the file on the disk at once).  Either way only a regular file
+  ** is written: the open follows no link and waits for no FIFO, and the
+  ** descriptor is checked. */
+  const bool in_place = (flags & MDA_SAVE_IN_PLACE) != 0;
   std::string tmp = std::string(file) + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
+  int fd;
+  if (in_place) {
+    fd = open(file, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat sb;
+    if (fd >= 0 && (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode))) {
+      close(fd);
+      fd = -1;
+    }
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  } else {
+    fd = mkstemp(tmp.data());
+    if (fd >= 0) {
+      mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0666 & ~mask);
+    }
+  }
   if (fd < 0) return mda__Error(MDA_OPEN_ERR, file);
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
   FILE *fp = fdopen(fd, "w");
   if (!fp) {
     close(fd);
-    unlink(tmp.c_str());
+    if (!in_place) unlink(tmp.c_str());
     return mda__Error(MDA_OPEN_ERR, file);
   }
   int previous = mda_GetCurrentModel();
@@ -344,15 +369,24 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
   fprintf(fp, "END_MODEL %d\n", *model);
   if (!S.status && !S.stack.empty())
     S.status = msg_Issue(0, MDA_INTERNAL_ERR, MSG_FATAL, "mda_SaveModel");
-  bool failed = ferror(fp) != 0;
+  bool failed = fflush(fp) != 0 || ferror(fp) != 0;
+  if (in_place) {
+    /* What is left of a longer old text goes; a failed save leaves an
+    ** empty file rather than a mixture. */
+    off_t end = ftello(fp);
+    if (S.status || failed || end < 0) end = 0;
+    failed = ftruncate(fd, end) != 0 || failed;
+  }
   failed = (fclose(fp) != 0) || failed;
   S.fp = nullptr;
   S.stack.clear();
   MSG_ID st = S.status;
   if (!st && failed) st = mda__Error(MDA_FILE_WRITE_ERR, file);
-  if (!st && mda__NotRegular(file, &exists)) st = mda__Error(MDA_OPEN_ERR, file);
-  if (!st && rename(tmp.c_str(), file) != 0) st = mda__Error(MDA_FILE_WRITE_ERR, file);
-  if (st) unlink(tmp.c_str());
+  if (!in_place) {
+    if (!st && mda__NotRegular(file, &exists)) st = mda__Error(MDA_OPEN_ERR, file);
+    if (!st && rename(tmp.c_str(), file) != 0) st = mda__Error(MDA_FILE_WRITE_ERR, file);
+    if (st) unlink(tmp.c_str());
+  }
   mda_SetCurrentModel(previous);
   return st;
 }

@@ -123,10 +123,11 @@ TEST(DwgState, EveryCodeHasAText) {
   }
   // The codes every part of the library shares have texts of their own.
   std::set<std::string> own;
-  for (int16_t code : {0, 172, 173, 182, 183, 204, 205, 206, 207, 208, 209}) own.insert(dwg_ErrorMessage(code));
-  EXPECT_EQ(own.size(), 11u);
+  for (int16_t code : {0, 172, 173, 182, 183, 204, 205, 206, 207, 208, 209, 210}) own.insert(dwg_ErrorMessage(code));
+  EXPECT_EQ(own.size(), 12u);
   EXPECT_NE(std::string(dwg_ErrorMessage(204)).find("read"), std::string::npos);
   EXPECT_NE(std::string(dwg_ErrorMessage(208)).find("DXF"), std::string::npos);
+  EXPECT_NE(std::string(dwg_ErrorMessage(210)).find("write"), std::string::npos);
 }
 
 TEST(DwgState, VersionMarksAreFoundAsWholeTexts) {

@@ -18,30 +18,42 @@ Buf Words(long n) {
   return b;
 }
 
-TEST_F(StoreTest, ElementBufferHoldsEachElementThenZeros) {
-  ASSERT_EQ(Create("LENGTHS"), 0);
-  /* Lengths in an order that shrinks, grows past the longest so far and
-  ** shrinks again, down to the shortest. */
+/* Lines of lengths in an order that shrinks, grows past the longest so
+** far and shrinks again, down to the shortest, added to the open model. */
+template <class AddFn>
+std::vector<std::pair<int32_t, Buf>> AddLengths(AddFn add) {
   const long lengths[] = {14, 4000, 20, 4096, 300, 4095, 15, 14};
   std::vector<std::pair<int32_t, Buf>> added;
   for (long n : lengths) {
     Buf b = Words(n);
-    added.push_back({Add(200, b), b});
+    added.push_back({add(b), b});
   }
+  return added;
+}
+
+/* Each element read into buf shows its words, then zeros to the end. */
+void ExpectEachThenZeros(const std::vector<std::pair<int32_t, Buf>> &added, int32_t *buf) {
+  for (size_t k = 0; k < added.size(); k++) {
+    SCOPED_TRACE(testing::Message() << "element " << k);
+    const Buf &b = added[k].second;
+    int32_t itype = 0;
+    ASSERT_EQ(ZV_buget(1, 1, added[k].first, &itype, buf, 1), 0);
+    EXPECT_EQ(itype, 200);
+    for (size_t w = 0; w < (size_t)ZV_MAX_ELEMENT_WORDS; w++)
+      ASSERT_EQ(buf[w], w < (size_t)b.used ? b.w[w] : 0) << "word " << w + 1;
+    /* A failed read in between leaves the buffer as it was. */
+    EXPECT_EQ(ZV_buget(1, 1, 999999, &itype, buf, 1), ZV_ST_INVALID);
+  }
+}
+
+TEST_F(StoreTest, ElementBufferHoldsEachElementThenZeros) {
+  ASSERT_EQ(Create("LENGTHS"), 0);
+  std::vector<std::pair<int32_t, Buf>> added = AddLengths([this](const Buf &b) { return Add(200, b); });
   int32_t *buf = zvacc_ElementBuffer();
   ASSERT_EQ(buf, zvacc_ElementBuffer());
   for (int pass = 0; pass < 2; pass++) {
-    for (size_t k = 0; k < added.size(); k++) {
-      SCOPED_TRACE(testing::Message() << "pass " << pass << ", element " << k);
-      const Buf &b = added[k].second;
-      int32_t itype = 0;
-      ASSERT_EQ(ZV_buget(1, 1, added[k].first, &itype, buf, 1), 0);
-      EXPECT_EQ(itype, 200);
-      for (size_t w = 0; w < (size_t)ZV_MAX_ELEMENT_WORDS; w++)
-        ASSERT_EQ(buf[w], w < (size_t)b.used ? b.w[w] : 0) << "word " << w + 1;
-      /* A failed read in between leaves the buffer as it was. */
-      EXPECT_EQ(ZV_buget(1, 1, 999999, &itype, buf, 1), ZV_ST_INVALID);
-    }
+    SCOPED_TRACE(testing::Message() << "pass " << pass);
+    ExpectEachThenZeros(added, buf);
   }
 }
 
@@ -59,6 +71,30 @@ TEST_F(StoreTest, CallersBufferIsClearedWholeBeyondTheElement) {
   ASSERT_EQ(ZV_buget(1, 1, l, &itype, own.data(), 1), 0);
   std::fill(own.begin() + 3000, own.end(), -1);
   ASSERT_EQ(ZV_buget(1, 1, s, &itype, own.data(), 1), 0);
+  for (size_t w = 14; w < own.size(); w++) ASSERT_EQ(own[w], 0) << "word " << w + 1;
+}
+
+} // namespace
+
+namespace {
+
+/* A registered buffer of the caller's own is kept as the library's is:
+** every read shows the element followed by zeros to the end, in any order
+** of long and short elements, though each read clears only as far as the
+** longest element before; registering clears what the caller left in it,
+** and once unregistered it is cleared whole again. */
+TEST_F(StoreTest, RegisteredBufferHoldsEachElementThenZeros) {
+  ASSERT_EQ(Create("REGISTERED"), 0);
+  std::vector<std::pair<int32_t, Buf>> added = AddLengths([this](const Buf &b) { return Add(200, b); });
+  std::vector<int32_t> own(ZV_MAX_ELEMENT_WORDS, -1);
+  zvacc_RegisterElementBuffer(own.data());
+  for (size_t w = 0; w < own.size(); w++) ASSERT_EQ(own[w], 0) << "word " << w + 1;
+  zvacc_RegisterElementBuffer(own.data()); /* a second time: no change */
+  ExpectEachThenZeros(added, own.data());
+  zvacc_UnregisterElementBuffer(own.data());
+  std::fill(own.begin() + 20, own.end(), -1);
+  int32_t itype = 0;
+  ASSERT_EQ(ZV_buget(1, 1, added[0].first, &itype, own.data(), 1), 0);
   for (size_t w = 14; w < own.size(); w++) ASSERT_EQ(own[w], 0) << "word " << w + 1;
 }
 

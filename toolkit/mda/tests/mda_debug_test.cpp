@@ -134,6 +134,14 @@ TEST_F(DebugTest, SlotsLocksAndCacheShowTheirState) {
   out = Dump([&] { mda_dbgPrintSlot(0, s.c); });
   EXPECT_TRUE(Has(out, "stored at offset ")) << out;
   EXPECT_TRUE(Has(out, "locks 0\n")) << out;
+  /* A record whose stored form is held in memory says so. */
+  mda_SetRecordMemory((size_t)1 << 20);
+  MDA_PTR held;
+  ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE | MDA_CREATE_STORE, s.model, T_EVERY, &r, &held), 0);
+  out = Dump([&] { mda_dbgPrintSlot(0, held); });
+  EXPECT_TRUE(Has(out, "stored held in memory at ")) << out;
+  EXPECT_TRUE(Has(out, " held, cache index")) << out;
+  mda_SetRecordMemory(0);
 
   out = Dump([&] { EXPECT_EQ(mda_dbgPrintLocked(0, s.model), 0); });
   EXPECT_TRUE(Has(out, "Slot " + Ptr(s.a) + " ") && Has(out, "Slot " + Ptr(fresh) + " ")) << out;

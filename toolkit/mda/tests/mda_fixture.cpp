@@ -49,6 +49,7 @@ const DDF *test_Ddf(void) { return env->ddf; }
 
 void MdaTest::SetUp() {
   mda_Init(0);
+  mda_SetRecordMemory(0);
   /* Layout of the test records as the definition lays them out. */
   ASSERT_EQ(test_Ddf()->ent_sizes[0], sizeof(NodeRec));
   ASSERT_EQ(test_Ddf()->ent_sizes[1], sizeof(BlobRec));
@@ -82,6 +83,7 @@ int MdaTest::NewModelOf(const DDF *ddf, int flags, bool back_pointers) {
   o.ddf = ddf;
   o.keep_back_pointers = back_pointers ? 1 : 0;
   int model = 0;
-  EXPECT_EQ(mda_CreateModel(flags, &o, &model), 0);
+  if (flags & T_HELD) mda_SetRecordMemory(kHeldBudget);
+  EXPECT_EQ(mda_CreateModel(flags & ~T_HELD, &o, &model), 0);
   return model;
 }

@@ -47,12 +47,18 @@ struct GridRec {
 
 const DDF *test_Ddf(void);
 
+/* NewModel's flag for a model with a block file whose records are held in
+** memory (a budget of MdaTest::kHeldBudget); without it the budget is 0 and
+** every stored record goes to the block file. */
+#define T_HELD 0x40000000
+
 /* Initialises the module; deletes every model it created at the end. */
 class MdaTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
   int NewModel(int flags = 0, bool back_pointers = false);
+  static const size_t kHeldBudget = (size_t)64 << 20;
   /* A model of another definition. */
   int NewModelOf(const DDF *ddf, int flags = 0, bool back_pointers = false);
   /* A scratch folder of this test (removed at the end); its path. */

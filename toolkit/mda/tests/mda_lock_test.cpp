@@ -168,6 +168,29 @@ static void check_blob(const BlobRec *b, int seed, int blocks) {
       ASSERT_EQ(b->grid[i][j], seed * 100 + i * 10 + j);
 }
 
+/* Gives a locked blob a new chain of `blocks` blocks and a new seed. */
+static void refill_blob(BlobRec *b, int seed, int blocks) {
+  while (mda__BlockOf(b)->next) {
+    MDA_MBLOCK *x = mda__BlockOf(b)->next;
+    ASSERT_EQ(mda_FreeSubMemory(x->kind == MDA_MBLOCK_ARRAY ? 2 : 0, b, mda__BlockData(x)), 0);
+  }
+  b->data = nullptr;
+  b->grid = nullptr;
+  fill_blob(b, seed, blocks);
+}
+
+/* Every blob comes back as it was filled, its stored form sound. */
+static void check_blobs(const std::vector<MDA_PTR> &p, const std::vector<int> &seed,
+                        const std::vector<int> &blocks) {
+  for (size_t i = 0; i < p.size(); i++) {
+    void *r;
+    ASSERT_EQ(mda_LockEntity(0, p[i], &r), 0);
+    check_blob((BlobRec *)r, seed[i], blocks[i]);
+    EXPECT_EQ(mda_CheckDBlocks(0, p[i]), 0);
+    ASSERT_EQ(mda_UnlockEntity(0, p[i]), 0);
+  }
+}
+
 TEST_P(MdaLock, ManyMoreRecordsThanCacheEntriesComeBackIntact) {
   int m = NewModel(GetParam());
   const int n = 400;
@@ -190,28 +213,13 @@ TEST_P(MdaLock, ManyMoreRecordsThanCacheEntriesComeBackIntact) {
     check_blob((BlobRec *)r, seed[i], blocks[i]);
     if (how > 0) {
       /* Replace the whole chain: the stored space is reused or renewed. */
-      BlobRec *b = (BlobRec *)r;
-      MDA_MBLOCK *head = mda__BlockOf(b);
-      while (head->next) {
-        MDA_MBLOCK *x = head->next;
-        ASSERT_EQ(mda_FreeSubMemory(x->kind == MDA_MBLOCK_ARRAY ? 2 : 0, b,
-                                    mda__BlockData(x)), 0);
-      }
-      b->data = nullptr;
-      b->grid = nullptr;
       seed[i] = (int)(rng() % 50);
       blocks[i] = (int)(rng() % 45);
-      fill_blob(b, seed[i], blocks[i]);
+      refill_blob((BlobRec *)r, seed[i], blocks[i]);
     }
     ASSERT_EQ(mda_UnlockEntity(how == 1 ? MDA_UNLOCK_MODIFIED : 0, p[i]), 0);
   }
-  for (int i = 0; i < n; i++) {
-    void *r;
-    ASSERT_EQ(mda_LockEntity(0, p[i], &r), 0);
-    check_blob((BlobRec *)r, seed[i], blocks[i]);
-    EXPECT_EQ(mda_CheckDBlocks(0, p[i]), 0);
-    ASSERT_EQ(mda_UnlockEntity(0, p[i]), 0);
-  }
+  check_blobs(p, seed, blocks);
 }
 
 TEST_P(MdaLock, AThirtyThirdLockedEntityGetsNoCacheEntry) {
@@ -249,12 +257,23 @@ TEST_P(MdaLock, ReallocatingARecordMovesItsSlot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, MdaLock,
-                         ::testing::Values(0, MDA_CREATE_IN_MEMORY),
+                         ::testing::Values(0, MDA_CREATE_IN_MEMORY, T_HELD),
                          [](const auto &info) {
-                           return std::string(info.param ? "InMemory" : "Cached");
+                           return std::string(info.param == T_HELD ? "Held"
+                                              : info.param         ? "InMemory"
+                                                                   : "Cached");
                          });
 
 using MdaStored = MdaTest;
+
+/* A blob of two blocks, stored; its slot. */
+static MDA_SLOT *stored_blob(int m, MDA_PTR *p) {
+  void *r;
+  EXPECT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, p), 0);
+  fill_blob((BlobRec *)r, 3, 2);
+  EXPECT_EQ(mda_UnlockEntity(0, *p), 0);
+  return mda__SlotOf(&mda__models[m], (uint32_t)MDA_PTR_NUMBER(*p));
+}
 
 TEST_F(MdaStored, ACorruptStoredChainFailsTheLockCleanly) {
   int m = NewModel();
@@ -273,10 +292,7 @@ TEST_F(MdaStored, ACorruptStoredChainFailsTheLockCleanly) {
   for (const Case &c : cases) {
     void *r;
     MDA_PTR p;
-    ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p), 0);
-    fill_blob((BlobRec *)r, 3, 2);
-    ASSERT_EQ(mda_UnlockEntity(0, p), 0);
-    MDA_SLOT *s = mda__SlotOf(mm, (uint32_t)MDA_PTR_NUMBER(p));
+    MDA_SLOT *s = stored_blob(m, &p);
     ASSERT_NE(s->stored, MDA_NO_STORED);
     uint8_t bytes[4] = {(uint8_t)c.value, (uint8_t)(c.value >> 8),
                         (uint8_t)(c.value >> 16), (uint8_t)(c.value >> 24)};
@@ -383,4 +399,153 @@ TEST_F(MdaStored, InMemoryLocksWorkOnFreshCopies) {
   ASSERT_EQ(mda_UnlockEntity(0, p), 0);
   EXPECT_EQ(((PlainRec *)s->stored)->a, 2);
   EXPECT_EQ(s->record, nullptr);
+}
+
+/* Held records: whatever the records do, the stored forms held in memory
+** never pass the budget; those that do not fit go to the block file, and
+** every record comes back as it was stored from either place. */
+TEST_F(MdaStored, RecordsBeyondTheBudgetGoToTheBlockFile) {
+  const size_t budget = 24 << 10;
+  int m = NewModel();
+  mda_SetRecordMemory(budget);
+  MDA_MODEL *mm = &mda__models[m];
+  const int n = 600;
+  std::vector<MDA_PTR> p(n);
+  std::vector<int> seed(n), blocks(n);
+  auto where = [&](int *held, int *filed) {
+    *held = *filed = 0;
+    for (MDA_PTR q : p) {
+      const MDA_SLOT *s = mda__SlotOf(mm, (uint32_t)MDA_PTR_NUMBER(q));
+      if (s->flags & MDA_SLOT_HELD) ++*held;
+      else if (s->stored != MDA_NO_STORED) ++*filed;
+    }
+  };
+  for (int i = 0; i < n; i++) {
+    void *r;
+    ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p[i]), 0);
+    seed[i] = i % 50;
+    blocks[i] = i % 13;
+    fill_blob((BlobRec *)r, seed[i], blocks[i]);
+    ASSERT_EQ(mda_UnlockEntity(0, p[i]), 0);
+    ASSERT_LE(mda_RecordMemoryHeld(), budget) << i;
+  }
+  int held, filed;
+  where(&held, &filed);
+  EXPECT_GT(held, 20);
+  EXPECT_GT(filed, 300);
+  EXPECT_EQ(held + filed, n);
+  std::mt19937 rng(4711);
+  for (int round = 0; round < 1500; round++) {
+    int i = (int)(rng() % n);
+    void *r;
+    ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, p[i], &r), 0);
+    check_blob((BlobRec *)r, seed[i], blocks[i]);
+    seed[i] = (int)(rng() % 50);
+    blocks[i] = (int)(rng() % 20); /* grows past its room now and then */
+    refill_blob((BlobRec *)r, seed[i], blocks[i]);
+    ASSERT_EQ(mda_UnlockEntity(0, p[i]), 0);
+    ASSERT_LE(mda_RecordMemoryHeld(), budget) << round;
+  }
+  check_blobs(p, seed, blocks);
+  /* Deleted records and a deleted model give their held bytes back. */
+  size_t before = mda_RecordMemoryHeld();
+  for (int i = 0; i < n; i += 2) ASSERT_EQ(mda_DeleteEntity(0, p[i]), 0);
+  EXPECT_LT(mda_RecordMemoryHeld(), before);
+  ASSERT_EQ(mda_DeleteModel(0, m), 0);
+  EXPECT_EQ(mda_RecordMemoryHeld(), 0u);
+}
+
+/* Where a record's stored form goes as it changes size and the budget
+** changes: a record that outgrows its held room and the budget moves to
+** the block file, and one in the block file stays there. */
+TEST_F(MdaStored, AHeldRecordThatOutgrowsTheBudgetMovesToTheBlockFile) {
+  int m = NewModel();
+  struct Step {
+    uint32_t size;   /* bytes of the record's data block */
+    size_t budget;
+    bool held;       /* where the stored form is afterwards */
+  } steps[] = {
+      {200, 4096, true},      /* fits */
+      {100, 4096, true},      /* shrinks in its room */
+      {3000, 4096, true},     /* grows, still within the budget */
+      {6000, 4096, false},    /* past the budget: to the block file */
+      {100, 1 << 20, false},  /* stays there, whatever the budget */
+  };
+  void *r;
+  MDA_PTR p;
+  ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p), 0);
+  MDA_SLOT *s = mda__SlotOf(&mda__models[m], (uint32_t)MDA_PTR_NUMBER(p));
+  for (const Step &st : steps) {
+    mda_SetRecordMemory(st.budget);
+    BlobRec *b = (BlobRec *)r;
+    if (b->data) ASSERT_EQ(mda_ReallocMemory(0, b, b->data, st.size, &b->data), 0);
+    else ASSERT_EQ(mda_AllocMemory(0, b, st.size, &b->data), 0);
+    for (uint32_t i = 0; i < st.size; i++) b->data[i] = (uint8_t)(i * 7 + st.size);
+    ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p), 0);
+    EXPECT_EQ((s->flags & MDA_SLOT_HELD) != 0, st.held) << st.size;
+    EXPECT_LE(mda_RecordMemoryHeld(), st.budget) << st.size;
+    EXPECT_EQ(mda_RecordMemoryHeld() != 0, st.held) << st.size;
+    ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, p, &r), 0);
+    const uint8_t *d = ((BlobRec *)r)->data;
+    for (uint32_t i = 0; i < st.size; i++) ASSERT_EQ(d[i], (uint8_t)(i * 7 + st.size)) << i;
+  }
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_DELETE, p), 0);
+  EXPECT_EQ(mda_RecordMemoryHeld(), 0u);
+}
+
+/* A damaged held form fails the lock with a message, never a crash. */
+TEST_F(MdaStored, ADamagedHeldFormFailsTheLockCleanly) {
+  int m = NewModel(T_HELD);
+  struct Case {
+    const char *what;
+    void (*damage)(uint8_t *data, uint32_t *capacity, uint32_t *size);
+  } cases[] = {
+      {"fewer bytes held than the map names",
+       [](uint8_t *, uint32_t *capacity, uint32_t *) { *capacity = 12; }},
+      {"the chain's size word left out",
+       [](uint8_t *d, uint32_t *, uint32_t *) { d[0] &= 0xFE; }},
+      {"chain longer than its blocks",
+       [](uint8_t *, uint32_t *, uint32_t *size) { *size += 64; }},
+  };
+  for (const Case &c : cases) {
+    void *r;
+    MDA_PTR p;
+    MDA_SLOT *s = stored_blob(m, &p);
+    ASSERT_TRUE(s->flags & MDA_SLOT_HELD);
+    uint32_t *head = (uint32_t *)s->stored;  /* capacity, size, data */
+    const uint32_t capacity = head[0], size = head[1];
+    c.damage((uint8_t *)(head + 2), &head[0], &head[1]);
+    EXPECT_NE(mda_LockEntity(0, p, &r), 0) << c.what;
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(MDA_LOCKS(s->flags), 0u);
+    head[0] = capacity;  /* so that the budget gets back what it lent */
+    head[1] = size;
+    EXPECT_EQ(mda_DeleteEntity(0, p), 0);
+  }
+  EXPECT_EQ(mda_RecordMemoryHeld(), 0u);
+  msg_DiscardPending();
+}
+
+/* The budget comes from its setting at start; a value that is not a plain
+** count of megabytes leaves the default. */
+TEST_F(MdaStored, TheBudgetSettingIsReadAtStart) {
+  struct Case {
+    const char *value;
+    size_t bytes;
+  } cases[] = {
+      {"0", 0},
+      {"3", (size_t)3 << 20},
+      {"1024", (size_t)1024 << 20},
+      {"", (size_t)MDA_RECORD_MEMORY_DEFAULT << 20},
+      {"12MB", (size_t)MDA_RECORD_MEMORY_DEFAULT << 20},
+      {"-5", (size_t)MDA_RECORD_MEMORY_DEFAULT << 20},
+      {nullptr, (size_t)MDA_RECORD_MEMORY_DEFAULT << 20},
+  };
+  for (const Case &c : cases) {
+    if (c.value) setenv(MDA_RECORD_MEMORY_SETTING, c.value, 1);
+    else unsetenv(MDA_RECORD_MEMORY_SETTING);
+    mda_Init(0);
+    EXPECT_EQ(mda_SetRecordMemory(0), c.bytes) << (c.value ? c.value : "(unset)");
+  }
+  unsetenv(MDA_RECORD_MEMORY_SETTING);
 }

@@ -409,6 +409,53 @@ TEST_F(SaveTest, ExistingFileNeedsTheOverwriteFlagAndOnlyAFileIsReplaced) {
   EXPECT_EQ(entries, 3);   /* old.mdl, link.mdl, folder.mdl */
 }
 
+/* Saved in place: the file keeps its inode and holds exactly what a
+** replacing save writes, whatever it held before (longer, shorter, absent);
+** a link, a folder or a FIFO is refused without waiting and left alone. */
+TEST_F(SaveTest, SavedInPlaceTheFileKeepsItsInodeAndOnlyAFileIsWritten) {
+  int a = GeoModel();
+  MakeSample(a, MDA_NULL_PTR);
+  std::string ref = Path("ref.mdl");
+  ASSERT_EQ(mda_SaveModel(0, ref.c_str(), 0, &a), 0);
+  const std::string want = Read(ref);
+  struct Case {
+    const char *name;
+    std::string before;  /* "" for no file */
+  } cases[] = {
+      {"absent.mdl", ""},
+      {"short.mdl", "x"},
+      {"long.mdl", std::string(want.size() * 3, 'z')},
+  };
+  for (const Case &c : cases) {
+    std::string f = Path(c.name);
+    struct stat sb0, sb1;
+    if (!c.before.empty()) {
+      Write(f, c.before);
+      ASSERT_EQ(stat(f.c_str(), &sb0), 0);
+    }
+    EXPECT_EQ(mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, f.c_str(), 0, &a), 0) << c.name;
+    EXPECT_EQ(Read(f), want) << c.name;
+    ASSERT_EQ(stat(f.c_str(), &sb1), 0);
+    if (!c.before.empty()) {
+      EXPECT_EQ(sb1.st_ino, sb0.st_ino) << c.name;
+    }
+    /* Without the overwrite flag an existing file stays as it is. */
+    EXPECT_EQ(mda_SaveModel(MDA_SAVE_IN_PLACE, f.c_str(), 0, &a), MDA_FILE_EXISTS) << c.name;
+  }
+  std::string link = Path("link.mdl"), folder = Path("folder.mdl"), fifo = Path("fifo.mdl");
+  Write(Path("target.mdl"), "target");
+  ASSERT_EQ(symlink(Path("target.mdl").c_str(), link.c_str()), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string &f : {link, folder, fifo})
+    EXPECT_EQ(mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, f.c_str(), 0, &a), MDA_OPEN_ERR) << f;
+  EXPECT_EQ(Read(Path("target.mdl")), "target");
+  struct stat sb;
+  ASSERT_EQ(lstat(fifo.c_str(), &sb), 0);
+  EXPECT_TRUE(S_ISFIFO(sb.st_mode));
+  msg_DiscardPending();
+}
+
 /* A save that fails half-way (here the file size limit of the process)
 ** leaves the old file whole and no temporary file behind. */
 TEST_F(SaveTest, FailedWriteKeepsTheOldFile) {

@@ -139,7 +139,8 @@ TEST_F(MsgPrint, LogGetsEveryPrintedLineButNotPrintf) {
 }
 
 TEST_F(MsgPrint, LogOpenFailureIsReportedAndPrintingGoesOn) {
-  std::string bad = testing::TempDir() + "no/such/dir/x.log";
+  // A short path, so the printed line does not wrap whatever TMPDIR is.
+  std::string bad = "/nonexistent-zv/no/such/dir/x.log";
   EXPECT_EQ(msg_OpenLog(0, bad.c_str()), MPM_OPENERROR);
   EXPECT_EQ(msg_LastStatus.level, MSG_ERROR);
   testing::internal::CaptureStderr();
