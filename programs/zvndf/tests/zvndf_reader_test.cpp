@@ -627,6 +627,21 @@ long Field(const std::string &l, int i) {
   return v;
 }
 
+// Two lines of reals as the file writes them ("%E" with seven digits):
+// the same count, each pair within one unit of its seventh digit.
+bool WithinSeventhDigit(const std::string &x, const std::string &y) {
+  std::istringstream a(x), b(y);
+  double p = 0, q = 0;
+  int n = 0;
+  while (a >> p) {
+    if (!(b >> q)) return false;
+    int e = p == 0 ? 0 : (int)std::floor(std::log10(std::fabs(p)));
+    if (std::fabs(p - q) > 1.0000001 * std::pow(10.0, e - 6)) return false;
+    n++;
+  }
+  return n > 0 && !(b >> q);
+}
+
 // A difference the format cannot avoid, made away in both files alike.
 struct Known {
   const char *reason;
@@ -647,11 +662,14 @@ std::vector<Known> KnownDifferences() {
                    if (l.size() > 45 && l.compare(l.size() - 5, 5, " DSSD") == 0) l.replace(l.size() - 15, 10, "    0    0");
                  return v;
                }});
-  k.push_back({"ELLIPSE end points are recomputed from the angles (the fixture's lie off its curve)",
-               [](std::vector<std::string> v) {
-                 for (size_t i = 0; i + 2 < v.size(); i++)
-                   if (Starts(v[i], "ELLIPSE")) v[i + 1] = v[i + 2] = "(recomputed)";
-                 return v;
+  k.push_back({"ELLIPSE end points are recomputed from the angles: within one unit of their 7th "
+               "digit of the points written, they count as the same",
+               nullptr, [](std::vector<std::string> &a, std::vector<std::string> &b) {
+                 for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i++) {
+                   if (!Starts(a[i], "ELLIPSE") || a[i] != b[i]) continue;
+                   for (size_t j = i + 1; j <= i + 2; j++)
+                     if (WithinSeventhDigit(a[j], b[j])) b[j] = a[j];
+                 }
                }});
   k.push_back({"a dimension is made whole: its parts are not filed, so the writer takes line 4 from its "
                "angle and text height, slant and end conditions from the model's defaults, and its "
