@@ -1025,6 +1025,9 @@ txl_SaveHook txl_SaveHookOf(const struct MDA_MODEL_OPTIONS *options);
 ** examined (REASON)".  Only a regular file is ever replaced. */
 int txl_FileExists(int32_t flags, const char *path);
 const char *txl_OutputProblem(const char *path);
+/* What a file of that mode (st_mode) is, as txl_OutputProblem says it;
+** null for a regular file. */
+const char *txl_FileKindPhrase(unsigned mode);
 
 /* Fill a model-creation record for a drawing database: the definition, a
 ** new header block (version 13, DXF) and the seven hooks.  0, or

@@ -28,16 +28,21 @@ static const char *ddb__Unexaminable(int err)
   return text;
 }
 
+const char *txl_FileKindPhrase(unsigned mode)
+{
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "not a regular file";
+}
+
 const char *txl_OutputProblem(const char *path)
 {
   if (!path || !*path) return "an empty name";
   struct stat st;
   if (lstat(path, &st) != 0) return errno == ENOENT ? nullptr : ddb__Unexaminable(errno);
-  if (S_ISREG(st.st_mode)) return nullptr;
-  if (S_ISDIR(st.st_mode)) return "a directory";
-  if (S_ISFIFO(st.st_mode)) return "a FIFO";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
-  if (S_ISSOCK(st.st_mode)) return "a socket";
-  if (S_ISLNK(st.st_mode)) return "a symbolic link";
-  return "not a regular file";
+  return txl_FileKindPhrase((unsigned)st.st_mode);
 }

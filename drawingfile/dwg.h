@@ -285,6 +285,8 @@ typedef struct dwg_GlobalState {
   /* The bit writer in use and the slot it belongs to (section 17). */
   struct dwg_BitWriter *writer;
   dwg_Slot writer_slot;
+  /* The sub-entities of the complex entity just read (DWG_SUB_*). */
+  dwg_Handle entity_subs[3];
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -900,6 +902,35 @@ typedef struct dwg_ShapeCacheEntry {
   char name[32];                    /* not terminated at 32 characters */
 } dwg_ShapeCacheEntry;
 
+/* The walk of the entity reader over one drawing: where it stands in
+** the chain it reads, what a complex entity left pending, and the chain
+** heads it was started with.  Valid from a begin entry (section 19) to
+** the end of that pass. */
+typedef struct dwg_EntityWalk {
+  dwg_Handle next;                  /* the entity to read next; null: none */
+  uint8_t switched;                 /* 0 paper-space chain; 1 model space or a block */
+  uint8_t block_mode;               /* 1 while a block's entities are read */
+  uint8_t complex;                  /* 0 none, 1 block end pending, 2 chain end pending */
+  uint8_t passed_over;              /* the entity just returned was passed over */
+  dwg_Handle resume;                /* where the walk goes on after a complex entity */
+  dwg_Handle last_sub;              /* its last attribute or vertex */
+  dwg_Handle seqend;                /* its SEQEND */
+  /* The chains: paper space and model space, and the block being read
+  ** (its BLOCK entity, its first and last entity and its ENDBLK, set by
+  ** the caller of the block-entities entry). */
+  dwg_Handle paper_first, paper_last;
+  dwg_Handle model_first, model_last;
+  dwg_Handle block_entity, block_first, block_last, block_end;
+  /* The widths of the last 2-D polyline read: its vertices' defaults. */
+  double poly_start_width, poly_end_width;
+  /* One bit per object-map record met in this pass: a link back to one
+  ** of them ends the pass instead of going round for ever. */
+  uint8_t *visited;
+  uint32_t visited_room;            /* bytes of visited */
+  uint32_t texts_cut;               /* entity texts cut to their fields */
+  uint32_t kinds_noticed;           /* notices given once per drawing */
+} dwg_EntityWalk;
+
 /* The context of one drawing.  The spine uses the fields below; the
 ** drawing, reading and writing parts add theirs. */
 typedef struct dwg_DrawingContext {
@@ -940,6 +971,7 @@ typedef struct dwg_DrawingContext {
   /* Which preview images drawing_streams holds: bit 0 the BMP (stream
   ** 0), bit 1 the WMF (stream 1). */
   uint8_t image_flags;
+  dwg_EntityWalk walk;              /* the entity reader's (section 19) */
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */
@@ -2358,5 +2390,37 @@ int16_t dwg_CopyStreamToFile(dwg_StreamData *data, FILE *file, int32_t length);
 ** handle, into *value; the null handle when none matches. */
 void dwg_FindHandlePair(const dwg_Handle *handle, const dwg_Handle (*table)[2], dwg_Handle *value,
                         int32_t count);
+
+/* ==== 19. Reading entities ============================================== */
+
+/* The handles of the complex entity just read, in the library state
+** (dwg_State->entity_subs): an INSERT with attributes its first and last
+** attribute and its SEQEND, a POLYLINE its first and last vertex and its
+** SEQEND; null for any other entity. */
+enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
+
+/* Notices given to the host's notice hook by the entity reader, each at
+** most once per drawing. */
+#define DWG_NOTICE_ENTITY_TEXT_CUT 210   /* a text longer than its field, cut */
+#define DWG_NOTICE_ENTITY_NO_READER 211  /* an entity of a type without a reader */
+#define DWG_NOTICE_ENTITY_REFUSED 212    /* a damaged entity passed over */
+
+/* Reading-callback entry 24: starts the entity pass of a drawing (the
+** paper-space chain, then the model-space chain).  1. */
+int16_t dwg_BeginEntities(dwg_Slot slot);
+/* Reading-callback entry 20: starts the entities of one block, whose
+** chain the caller has placed in the walk (block_first, block_last,
+** block_end).  1. */
+int16_t dwg_BeginBlockEntities(dwg_Slot slot);
+/* Reading-callback entry 8: reads the next entity of the pass into the
+** buffers: its kind, or 0 when the pass has ended (or failed: then the
+** error code is set, 205 with dwg_ErrorOffset for damaged data).
+** *has_xdata is 1 when the entity carried extended data, which is left
+** in work buffer 1 (its length in xdata_length) for the caller.  An
+** entity that cannot be returned (erased, of a type without a reader, or
+** damaged where the walk can still go on past it) gives its kind or type
+** with walk.passed_over set: the caller drops it and reads on. */
+dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
+                                  uint8_t *has_xdata);
 
 #endif

@@ -16,6 +16,7 @@
 
 #include "dxf/dxr_int.h"
 #include "toolkit/msg/msg.h"
+#include "toolkit/tk/tk.h"
 
 #define DET_CHUNK 160
 #define DET_WORD 119
@@ -310,6 +311,15 @@ void dxf_FreeFileKindInfo(txl_FileKind kind, dxf_FileKindInfo *info)
   free(info);
 }
 
+/* Why a drawing file is not opened: its full path and the reason. */
+static void dxr__OpenReason(const char *path, const char *reason)
+{
+  std::string full = path;
+  char cwd[4096];
+  if (path[0] != '/' && getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + path;
+  dxf__ReadError(0, TKS_SYSTEM_REASON, full.c_str(), reason);
+}
+
 MSG_ID dxf_DetectFileKind(int32_t flags, const char *path, txl_FileKind *kind,
                           dxf_FileKindInfo **info)
 {
@@ -322,16 +332,30 @@ MSG_ID dxf_DetectFileKind(int32_t flags, const char *path, txl_FileKind *kind,
   d->path = path;
   MSG_ID st = 0;
   struct stat sb;
-  do d->fd = open(path, O_RDONLY | O_CLOEXEC);
+  /* Non-blocking: a FIFO without a writer would stall the open. */
+  do d->fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   while (d->fd < 0 && errno == EINTR);
   if (d->fd < 0) {
-    st = dxf__ReadError(0, errno == ENOENT ? KTV_NOT_FOUND : KTV_OPEN_ERROR, path);
+    int err = errno;
+    st = dxf__ReadError(0, err == ENOENT ? KTV_NOT_FOUND : KTV_OPEN_ERROR, path);
+    if (err != ENOENT) dxr__OpenReason(path, strerror(err));
     delete d;
     return st;
   }
   /* Only a regular file is read: a directory or a device is no drawing
-  ** (and a device may never end). */
-  if (fstat(d->fd, &sb) != 0 || !S_ISREG(sb.st_mode)) st = dxf__ReadError(0, KTV_OPEN_ERROR, path);
+  ** (and a device may never end).  The refusal says what the file is. */
+  if (fstat(d->fd, &sb) != 0) {
+    int err = errno;
+    st = dxf__ReadError(0, KTV_OPEN_ERROR, path);
+    dxr__OpenReason(path, strerror(err));
+  } else if (!S_ISREG(sb.st_mode)) {
+    st = dxf__ReadError(0, KTV_OPEN_ERROR, path);
+    dxr__OpenReason(path, (std::string("it is ") + txl_FileKindPhrase((unsigned)sb.st_mode) +
+                           ", not a regular file").c_str());
+  } else {
+    int fl = fcntl(d->fd, F_GETFL);
+    if (fl >= 0) fcntl(d->fd, F_SETFL, fl & ~O_NONBLOCK);
+  }
   if (!st) st = ReadFirst(*d);
   if (!st) {
     *kind = Classify(*d);

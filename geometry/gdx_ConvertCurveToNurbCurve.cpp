@@ -2,7 +2,8 @@
 ** gdx_ConvertCurveToNurbCurve.cpp -- any curve as one NURB curve: arcs and
 ** conics as exact quadratic curves, polylines as degree-1 curves,
 ** composites joined, splines converted exactly, NURB curves refitted, trim
-** curves cut out of their base first; with the line and polyline builders
+** curves cut out of their base first, offset curves fitted within the
+** tolerance; with the line and polyline builders
 ** and the conic point-and-tangent evaluator the conversions share.
 **
 ** Every record made here goes into the caller's model and gets the source
@@ -395,9 +396,27 @@ MSG_ID gdx__ConvertCurveToNurbCurve(int flags, const void *curve, int model, dou
   }
 }
 
-/* The offset fit is not in this build: offsets are not converted yet. */
-MSG_ID gdx__ConvertOffsetToNurbCurve(int, const gdx_offset_curve *, int, double, int, void *) {
-  return gdx__Error(GDX_ENTITYNOTSUPPORTED);
+/* An offset curve: its base's piece over t0 .. t1 (the range the offset
+** evaluator walks) as a NURB curve, offset within the tolerance. */
+MSG_ID gdx__ConvertOffsetToNurbCurve(int flags, const gdx_offset_curve *o, int model, double tol,
+                                     int passes, void *out) {
+  if (!std::isfinite(o->t0) || !std::isfinite(o->t1) || !(o->t0 < o->t1)) return gdx__Error(GDX_BADDATA);
+  void *piece = nullptr;
+  MSG_ID st = gdx__ConvertTrimCurve(0, o->curve, o->t0, o->t1, 1, model, &piece);
+  if (st) return st;
+  gdx_nurb_curve *nurb = nullptr;
+  if (((const gdx_header *)piece)->dtf == GDX_NURB_CURVE) {
+    nurb = (gdx_nurb_curve *)piece;
+    piece = nullptr;
+  } else {
+    st = gdx__ConvertCurveToNurbCurve(0, piece, model, tol, 3, passes, &nurb);
+    gdx_DiscardEntityRecord(0, piece);
+    if (st) return st;
+  }
+  nurb->hdr.owner = o->hdr.owner;
+  st = gdx__OffsetNurbCurve(flags, nurb, model, o->plane_normal, o->off_distance, tol, passes, out);
+  gdx__FreeRecord(nurb);
+  return st;
 }
 
 MSG_ID gdx_ConvertCurveToNurbCurve(int flags, MDA_PTR curve, int model, double tol, int degree,

@@ -1351,4 +1351,158 @@ MSG_ID gdx__LsqFitNurbSurfGrid(int flags, const double *points, int model, int n
                                double **u_knots, double **v_knots, int knot_mode, int ncp_u,
                                int ncp_v, int order_u, int order_v, gdx_nurb_surf **surface);
 
+/* ------------------------------------------------------------------ */
+/* Offsets of NURB curves, the kernels of the NURB surface offset,
+** revolved and extruded NURB surfaces and the small exact constructions.
+**
+** Decisions taken where the library leaves a choice:
+** - The offset direction of a curve is the offset curve evaluator's:
+**   B + d (unit N x unit T), the cross product not normalised again, so
+**   the result follows the evaluated offset curve also for a base that
+**   leaves the plane of N.  A tangent shorter than 1e-13 is DEGEN_PARM.
+** - gdx__OffsetNurbCurve works on the base's piece over its bounds
+**   (clamped).  Every degree-1 curve is offset leg by leg: each leg moved
+**   by d, neighbouring legs meeting where their lines do, a closed polygon
+**   mitred at its seam too, the form
+**   kept; a leg shorter than 1e-13 takes the previous leg's line; a
+**   polygon without a leg is OFFSETISPNT.  The vertex between legs of
+**   unit directions a, b moved by oa, ob is P + (oa + ob) / (1 + a . b):
+**   the lines' meeting point for legs in a plane normal to N, a point
+**   that follows the legs smoothly elsewhere (the general method's
+**   polygons too; the closest points of skew lines switch to another rule
+**   where the legs straighten, which leaves d times the angle behind); a
+**   leg turned back (1 + a . b <= PARALLEL_LINES_TOL) keeps its own moved
+**   vertex.  The arc form is scaled about
+**   its centre only when N is normal to its plane (|1 - |cos|| <
+**   ANGLE_TOL), else it takes the general method; a scale factor within
+**   ZERO_TOL of 0 is OFFSETISPNT and a negative one is kept (the arc
+**   beyond the centre).  The general method accepts a sample when the
+**   result's point lies within tol of the offset of its foot on the base;
+**   a projection that does not converge fails the sample.  Its knot list
+**   never holds more than GDX__FIT_MAX_CTRL knots, and an interval shorter
+**   than 2 KNOT_TOL is not split: NOCONVERGE (issued) instead.  tol must
+**   be positive and finite, N not zero (BADDATA).
+** - Surface normals (gdx__NurbSurfPntNormal, the grid): the normal
+**   vanishes where unit Su x unit Sv is not longer than NORMAL_MAG_TOL or
+**   where a partial vanishes beside the other, both measured over the
+**   whole parameter range (|Su| (u1 - u0) <= GDX__PARTIAL_VANISH |Sv| (v1
+**   - v0) or the other way round); there the limit normal across the
+**   collapsed side is taken (issue of the offset evaluators), and where
+**   that vanishes too the normal is (0, 0, 0) with *kind 0.  A crease is
+**   a u (v) within KNOT_TOL of an interior knot of multiplicity at least
+**   the degree whose normal from the other side differs from the first by
+**   more than ANGLE_TOL.  aux, when not null, receives Su and Sv (six
+**   doubles).  Grid parameters are raw values inside the knot range
+**   (PARMOUTOFRANGE otherwise); spans are taken on the right of a knot,
+**   as the point routine does without flags 4 and 8.
+** - gdx__SurfGridBasisWindow keeps two tables of 4 rows (x w, y w, z w, w)
+**   by `width` columns, column k at index c width + k for coordinate c.
+** - gdx__ProjectPntNurbSurf runs inside the surface's bounds: a Newton
+**   step that leaves them stops on them.  Where the Newton matrix is not
+**   positive definite the Gauss-Newton step is taken; a step that does not
+**   improve is halved from the best point (three such steps in a row:
+**   -2).  Converged: |r| <= pnt_tol, or r normal to every partial that
+**   does not vanish (cosine below cos_tol).  A pivot not above
+**   GDX__PROJ_PIVOT_REL x the matrix's larger diagonal leaves that
+**   direction out; nothing left to solve is -3.  max_iters below 1 gives
+**   -1 with the start point.
+** - gdx__RefineOffsetIsoSamples: marks start at 1; the arrays are from
+**   malloc (gdx__Malloc / gdx__Realloc; the caller frees them) and may be
+**   moved; more than GDX__FIT_MAX_SAMPLES samples or GDX__FIT_MAX_CTRL
+**   control points is NOCONVERGE (issued).
+** - gdx__NurbSphereCentre: aux, when not null, receives the point and
+**   unit normal at the first knots (six doubles); normal lines that do
+**   not meet return the line intersection's status unchanged.
+** - gdx__RevNurbSurfFromProfile: a sweep not above 0 or above 2 pi +
+**   ANGLE_TOL, a zero axis or a non-finite value is BADDATA (issued);
+**   every point turns about the axis through axis_point (the profile is
+**   not touched); an arc's middle point is the meeting point of the end
+**   tangents in closed form, a point on the axis staying there with the
+**   weight w cos(step / 2).
+** - The revolution finder (gdx__NurbSurfRevProfile, to come with the
+**   surface grid evaluator it samples through): rational surfaces only;
+**   cosines clamped to [-1, 1] before acos; the grid lines of a
+**   direction are circles when their four points lie on one plane and
+**   one circle within 1e-9 of the surface's size, their planes parallel
+**   and their centres on one line along the planes' normal, which is the
+**   axis (through the first centre, turned so that the circular
+**   parameter runs positively about it).  The profile is the iso-curve at
+**   the circular direction's lower bound (GDX__STORE: stored); the angles
+**   are 0 and the sweep (2 pi when the ends meet); circle_in_v is 1 when
+**   the circular direction is v.
+** - gdx__NurbSurfExtDirectrix: a ruling is an extrusion's when its
+**   cosine with the first is at least 1 - ANGLE_TOL, its length within
+**   1e-9 relative of the first's and its two weights equal within 1e-12
+**   relative; *reversed is 1 when the straight direction is v (the curve
+**   runs along u), vector receives the first ruling.
+** - gdx__NurbCircleCtrlPnts normalises the axis and the part of ref_dir
+**   normal to it; a zero axis, or a ref_dir parallel to it, is BADDATA
+**   (not issued) with nothing written.
+** - gdx__NurbPlanePatch: plane is the equation (unit normal, offset);
+**   without flag 2 corners holds a box (min x y z, max x y z).         */
+
+#define GDX__CORNERS_GIVEN     0x2      /* plane patch: four corners given */
+#define GDX__EXT_CURVE_IN_V    0x2000000 /* extrusion: the curve runs in v */
+#define GDX__REV_CIRCLE_IN_U   0x4000000 /* revolution: the circle runs in u */
+#define GDX__ARC_SWEEP         0x2      /* arc parameters: the sweep too */
+#define GDX__PARTIAL_VANISH    1e-10
+#define GDX__PROJ_PIVOT_REL    1e-12
+
+MSG_ID gdx__OffsetNurbCurve(int flags, const gdx_nurb_curve *base, int model, const double normal[3],
+                            double d, double tol, int max_iters, void *result);
+/* Passes of the last offset by refinement (benchmarks read it). */
+extern int gdx__offset_passes;
+MSG_ID gdx__NurbArcParms(int flags, const gdx_nurb_curve *c, double centre[3], double *radius,
+                         double *sweep);
+MSG_ID gdx__ScaleNurbCurveAbout(int flags, gdx_nurb_curve *c, double s, const double centre[3]);
+
+/* The unit normal from a table of order 2 (entries (1, 0), (0, 1), (1,
+** 1)): extent the u and v ranges (null: the degeneracy test on unit
+** partials alone), near as gdx__SurfUnitNormal's.  DEGEN_PARM is
+** returned without a message where no normal exists. */
+MSG_ID gdx__SurfNormalKernel(const gdx_point *D, const int near[2], const double *extent, double m[3],
+                             int *limit);
+MSG_ID gdx__NurbSurfPntNormal(int flags, const gdx_nurb_surf *s, double u, double v, double point[3],
+                              double normals[][3], double *aux, int *kind);
+MSG_ID gdx__NurbSurfGridPntsNormals(int flags, const gdx_nurb_surf *s, const double *u_parms, int nu,
+                                    const double *v_parms, int nv, double *points, double *normals);
+MSG_ID gdx__SurfGridBasisWindow(double *const *rows, int nrows, const double *b0, const double *b1,
+                                int width, int *first, int new_first, double *acc0, double *acc1);
+int gdx__ProjectPntNurbSurf(int flags, const gdx_nurb_surf *s, const double point[3], double u_start,
+                            double v_start, int max_iters, double pnt_tol, double cos_tol, double *u,
+                            double *v, double foot[3]);
+MSG_ID gdx__RefineOffsetIsoSamples(int flags, const gdx_nurb_surf *s, double fixed_parm, double d,
+                                   double **parms, int *nparms, double **knots, int degree, int *ncp,
+                                   double step_tol, int max_iters);
+MSG_ID gdx__NurbSphereCentre(int flags, const gdx_nurb_surf *s, double centre[3], double *radius,
+                             double *aux);
+MSG_ID gdx__TranslateNurbSurf(const double vector[3], gdx_nurb_surf *s);
+MSG_ID gdx__TranslateNurbCurve(const double vector[3], gdx_nurb_curve *c);
+
+MSG_ID gdx__RevNurbSurfFromProfile(int flags, int model, const double axis_point[3],
+                                   const double axis_dir[3], const gdx_nurb_curve *profile,
+                                   double start_angle, double end_angle, void *result);
+MSG_ID gdx__ExtNurbSurfFromCurve(int flags, int model, const double vector[3],
+                                 const gdx_nurb_curve *curve, void *result);
+MSG_ID gdx__NurbSurfExtDirectrix(int flags, int model, const gdx_nurb_surf *s, int *found,
+                                 void *directrix, int *reversed, double normal[3], int *normal_ok,
+                                 double vector[3]);
+
+MSG_ID gdx__NurbCircleCtrlPnts(const double centre[3], const double axis[3], const double ref_dir[3],
+                               double radius, double ctrl_pts[9][4]);
+MSG_ID gdx__NurbPlanePatch(int flags, int model, const double plane[4], const double *corners,
+                           void *result);
+MSG_ID gdx__NurbExtSurfForm(int flags, int model, const double vector[3], const gdx_nurb_curve *curve,
+                            void *result);
+
+/* The conversion's names of the same builders and finders. */
+inline constexpr auto &gdx__FitOffsetNurbCurve = gdx__OffsetNurbCurve;
+inline constexpr auto &gdx__NurbLineFromPnts = gdx__NurbLineForm;
+inline constexpr auto &gdx__NurbPolyFromPnts = gdx__NurbPolylineCurve;
+inline constexpr auto &gdx__CircleCtrlPnts = gdx__NurbCircleCtrlPnts;
+inline constexpr auto &gdx__RevolveNurbCurve = gdx__RevNurbSurfFromProfile;
+inline constexpr auto &gdx__ExtrudeNurbCurve = gdx__NurbExtSurfForm;
+inline constexpr auto &gdx__PlaneNurbSurf = gdx__NurbPlanePatch;
+inline constexpr auto &gdx__FindSurfExtrusion = gdx__NurbSurfExtDirectrix;
+
 #endif

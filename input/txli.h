@@ -20,12 +20,23 @@
 **    their dimension query the call issues TXLC 2 ("Unable to initialize
 **    the KAVRO system.") at level fatal and answers 1 (the run ends): the
 **    store's answer is no message id to report.  Otherwise the status comes back 0; a
-**    drawing with a fatal failure (refused file name, missing file, load,
-**    open or filing failure, a read that stopped early, a stop in the
-**    walk) is counted with txl_CountFailedEntries, so the run goes on and
-**    ends with status 1.  A skip for overwrite NO and "No entities found"
-**    are not failures.  A read that stopped early is translated and filed
-**    as far as it was read (the reader has said up to which line).
+**    drawing whose translation reported a fatal message (refused file
+**    name, missing file, load, open or filing failure, a read that
+**    stopped early, a stop in the walk, a record larger than a whole
+**    model), a drawing skipped for overwrite "NO" and a drawing that files
+**    no model ("No entities found") are counted with
+**    txl_CountFailedEntries, so the run goes on and ends with status 1.
+**  - A drawing that was not read whole files nothing: a read that stopped
+**    early (DXR_READ_INCOMPLETE) is reported (TXLI_NOT_READ_WHOLE, fatal)
+**    and not translated, so every model of it keeps its stored content.
+**  - The models of one drawing replace the stored ones all together or
+**    not at all: filings are held (zvacc_HoldFilings) while the drawing is
+**    translated, committed when its entry did not fail, else dropped with
+**    TXLI_NONE_FILED; a stored model is replaced only by a complete
+**    translation of a drawing that was read whole.
+**  - After a stop in the walk no parent is filed, and the overlay form
+**    files its parent only when it filed a layer model: a stored parent is
+**    never replaced by one that lost its overlays.
 **  - File names: one beginning with '/' is used as it is; any other goes
 **    behind $ZELVAR_DXF_DIR, else behind "zelvar/dxf/" in the working
 **    directory, as the output direction writes them.  A path that does not
@@ -34,7 +45,16 @@
 **    when ZV_buopen mode 1 answers 10, the model is opened again in mode 4
 **    (an empty model under the stored name), and filing replaces the
 **    stored one.  The model in hand when a failure stops the walk is not
-**    filed.
+**    filed.  Under overwrite "NO" a stored model is never replaced: the
+**    drawing is skipped with TXLC_MODEL_EXISTS at level fatal (as the
+**    output direction skips an existing file), a numbered model found
+**    stored while the walk opens it fails the same way, and filing uses
+**    mode 3, which refuses a model that another run filed meanwhile.  A
+**    model another run holds open (answer 30 to the open or the filing:
+**    it is being written) is TXLC_FILE_LOCKED, naming it.
+**  - A model that runs full is no internal error: the add's answer 6 only
+**    marks the model full (the walk files it and goes on in the next
+**    numbered model), without TXLI_ADD_FAILED.
 **  - The rejected-line and rejected-arc summary takes the difference of
 **    the message system's counts (msg_MessageCount) to those at the start
 **    of the drawing; the counts are never reset.  The attribute display
@@ -119,6 +139,8 @@
 #define TXLI_NO_WORK_ARRAY      TXLI_ID(55)  /* curve conversion's work array */
 #define TXLI_SPLINE_THICKNESS   TXLI_ID(56)  /* (pointer) */
 #define TXLI_SPLINE_DUMP        TXLI_ID(57)  /* (path) */
+#define TXLI_NOT_READ_WHOLE     TXLI_ID(58)  /* (path) */
+#define TXLI_NONE_FILED         TXLI_ID(59)  /* (path) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -146,6 +168,7 @@
 #define TXLC_READ_ONLY         TXLC_ID(114)  /* MSGID188 (g, u, m) */
 #define TXLC_DISK_FULL         TXLC_ID(115)  /* MSGID189 */
 #define TXLC_GROUP_LOCKED      TXLC_ID(116)  /* MSGID190 (group) */
+#define TXLC_FILE_LOCKED       TXLC_ID(127)  /* MSGID204 (g, u, m) */
 #define TXLC_TOO_MANY_OVERLAYS TXLC_ID(130)  /* MSGID207 */
 
 /* Statuses, not messages. */

@@ -239,17 +239,21 @@ void txli__TranslateLoaded(MSG_ID *status)
   int32_t space = TXLI_SPACE, element = 0;
   MSG_ID parent = 0;
   const char *bylayer = txl_Options.bylayer;
+  /* A parent is filed only after a walk that did not stop, and only over
+  ** models that were filed: never one that lost its overlays. */
   if (txli__Is(bylayer, "TOMODEL")) {
     txli_TranslateByLayer(&space, &element, status);
-    if (txli_D.filed > 1) txli_BuildParentFromModels(&space, &element, &parent);
+    if (*status == 0 && txli_D.filed > 1) txli_BuildParentFromModels(&space, &element, &parent);
   } else if (txli__Is(bylayer, "TOOVERLAY") || txli__Is(bylayer, "YES")) {
     txli_D.overlay_form = 1;
     txli_TranslateByLayer(&space, &element, status);
-    txli_BuildParentFromOverlays(&space, &element, &parent);
+    if (*status == 0 && txli_D.filed > 0) txli_BuildParentFromOverlays(&space, &element, &parent);
   } else {
     txli_TranslateOneModel(&space, &element, status);
-    if (txli_D.filed > 1) txli_BuildParentFromModels(&space, &element, &parent);
+    if (*status == 0 && txli_D.filed > 1) txli_BuildParentFromModels(&space, &element, &parent);
   }
+  if (*status == 0 && txli_D.filed == 0 && !txli__OneModelForm())
+    msg_Print(0, TXLI_NO_ENTITIES, txli__FileType());
   txli_D.frozen.clear();
   for (const auto &[kind, count] : txli_D.unhandled)
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_HANDLER, MSG_WARNING, (int)count, kind.c_str());
@@ -286,8 +290,8 @@ void txli__EndDrawing(int32_t lines_at_start, int32_t arcs_at_start)
   txli__DeleteModel(&txli_D.db_model);
 }
 
-/* Loads the drawing; 1 when the drawing is to be translated (a read that
-** stopped early too), with *failed set for everything but a whole read. */
+/* Loads the drawing; 1 when the drawing is to be translated, which only a
+** whole read is; *failed is set for everything else. */
 static int txli__Load(int *failed)
 {
   if (!txl_FileExists(0, txli_D.path)) {
@@ -301,10 +305,27 @@ static int txli__Load(int *failed)
                    : DDH_NOT_AVAILABLE;
   if (st == 0) return 1;
   *failed = 1;
-  /* The reader has said up to which line it read; what it read goes on. */
-  if (st == DXR_READ_INCOMPLETE) return 1;
+  /* The reader has said up to which line it read.  A drawing that was not
+  ** read whole files nothing: its stored models keep what they hold. */
+  if (st == DXR_READ_INCOMPLETE)
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_READ_WHOLE, MSG_FATAL, txli_D.path);
   if (st == KTV_NOT_FOUND) msg_IssuePrint(MSG_F_NOFLUSH, KTV_NOT_FOUND, MSG_FATAL, txli_D.path);
   return 0;
+}
+
+/* The end of the held filings: committed after a whole translation, else
+** dropped, the stored models keeping what they hold. */
+static void txli__EndFilings(int failed)
+{
+  if (failed) {
+    zvacc_DropFilings();
+    if (txli_D.filed > 0) msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NONE_FILED, MSG_ERROR, txli_D.path);
+    return;
+  }
+  char name[21];
+  int16_t answer = zvacc_CommitFilings(name);
+  if (answer != 0)
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLC_MODEL_IO, MSG_FATAL, txli__Group(), txli__User(), name);
 }
 
 void txli_TranslateDrawing(MSG_ID *status)
@@ -320,6 +341,9 @@ void txli_TranslateDrawing(MSG_ID *status)
   txli_RegisterGeomHandlers();
   txli__ResetDrawing();
   int failed = 0;
+  /* Any fatal message of this drawing fails its entry, whatever stopped or
+  ** went on after it. */
+  const int32_t fatal0 = msg_LevelCount(MSG_FATAL);
   const int32_t lines0 = msg_MessageCount(TXLI_LINE_COINCIDENT);
   const int32_t arcs0 = msg_MessageCount(TXLI_RADIUS_ZERO);
   TransEntry *e = txl_CurrentEntry;
@@ -335,16 +359,26 @@ void txli_TranslateDrawing(MSG_ID *status)
   MSG_ID st = 0;
   txli_ModelExists(e->model, &exists, TXLI_SPACE, &st);
   if (exists && txli__Is(txl_Options.overwrite, "NO")) {
-    msg_IssuePrint(MSG_F_NOFLUSH, TXLC_MODEL_EXISTS, MSG_ERROR, e->model);
+    /* The same case as an existing output file: not translated, failed. */
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLC_MODEL_EXISTS, MSG_FATAL, e->model);
+    txl_CountFailedEntries(1);
     return;
   }
   txli__CreateDrawingObjects(&st);
   if (st) failed = 1;
   if (st == 0 && txli__Load(&failed)) {
+    /* The drawing's models replace the stored ones all together, once the
+    ** whole drawing is translated, or not at all. */
+    zvacc_HoldFilings();
     txli__TranslateLoaded(&st);
     if (st) failed = 1;
+    /* A drawing that files no model was not translated. */
+    if (txli_D.filed == 0) failed = 1;
+    if (msg_LevelCount(MSG_FATAL) > fatal0) failed = 1;
+    txli__EndFilings(failed);
   }
   txli__EndDrawing(lines0, arcs0);
+  if (msg_LevelCount(MSG_FATAL) > fatal0) failed = 1;
   if (failed) txl_CountFailedEntries(1);
   *status = 0;
 }

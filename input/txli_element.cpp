@@ -205,7 +205,12 @@ void txli_AddElement(int32_t space, int32_t item_type, const int32_t *buffer, in
                      int32_t item_index, int32_t show, MDA_PTR record, MSG_ID *status)
 {
   *status = (MSG_ID)ZV_buadd(1, space, item_type, buffer, element, TXLI_ADD_SITE);
-  if (*status == ZV_ST_FULL) txli_D.model_full = 1;
+  if (*status == ZV_ST_FULL) {
+    /* Not a failure: the walk files the model and adds again. */
+    txli_D.model_full = 1;
+    *status = 0;
+    return;
+  }
   if (*status != 0) {
     int32_t named = item_index >= 0 && item_index < TXLI_ITEM_TYPES ? txli_ItemTypes[item_index]
                                                                     : item_type;

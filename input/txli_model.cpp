@@ -6,6 +6,7 @@
 */
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "input/txli_int.h"
 #include "platform/zvacc1/zvacc1.h"
@@ -44,6 +45,10 @@ static void txli__OpenAnswer(int16_t answer, const char *name)
     msg_IssuePrint(MSG_F_NOFLUSH, TXLC_DRIVE_NOT_READY, MSG_FATAL, txli__Drive());
     return;
   case ZV_ST_NOMEMORY: id = TXLC_NO_MEMORY_OPEN; gum = 1; break;
+  case ZV_ST_LOCKED: id = TXLC_FILE_LOCKED; gum = 1; break;
+  case ZV_ST_EXISTS:
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLC_MODEL_EXISTS, MSG_FATAL, name);
+    return;
   default: id = TXLC_INVALID_MODEL; break;
   }
   if (gum)
@@ -52,12 +57,16 @@ static void txli__OpenAnswer(int16_t answer, const char *name)
     msg_IssuePrint(MSG_F_NOFLUSH, id, MSG_FATAL);
 }
 
+/* Overwrite "NO": a stored model is never replaced. */
+static int txli__KeepStored(void) { return txli__Is(txl_Options.overwrite, "NO"); }
+
 static void txli__FileAnswer(int16_t answer, const char *name)
 {
   MSG_ID id;
   int gum = 0;
   switch (answer) {
   case ZV_ST_EXISTS: id = TXLC_DUPLICATE_ID; gum = 1; break;
+  case ZV_ST_LOCKED: id = TXLC_FILE_LOCKED; gum = 1; break;
   case ZV_ST_NOGROUP: id = TXLC_NO_SUBGROUP; break;
   case ZV_ST_NOUSER: id = TXLC_NO_GROUP_USER; gum = 1; break;
   case ZV_ST_IOERR: id = TXLC_MODEL_IO; gum = 1; break;
@@ -94,7 +103,7 @@ static void txli__Open(const char *name, int32_t *space, int dispatch_ucs, int32
   }
   int16_t answer = ZV_buopen(1, *space, txli__Group(), txli__User(), name, TXLI_SITE);
   /* A stored model stays until its successor is filed over it. */
-  if (answer == ZV_ST_EXISTS)
+  if (answer == ZV_ST_EXISTS && !txli__KeepStored())
     answer = ZV_buopen(4, *space, txli__Group(), txli__User(), name, TXLI_SITE);
   if (answer != 0) {
     txli__OpenAnswer(answer, name);
@@ -124,7 +133,8 @@ static int txli__File(const char *name, int32_t *space, MSG_ID *status)
   *status = 0;
   if (txl_ConnectionHandle != 1) return 0;
   msg_Print(0, TXLI_FILING, txli__Group(), txli__User(), name);
-  int16_t answer = ZV_bufile(4, *space, txli__Group(), txli__User(), name, TXLI_SITE);
+  int16_t answer = ZV_bufile(txli__KeepStored() ? 3 : 4, *space, txli__Group(), txli__User(),
+                             name, TXLI_SITE);
   if (answer != 0) {
     txli__FileAnswer(answer, name);
     *status = -1;
@@ -214,7 +224,16 @@ void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *s
   txli_NumberedName(base, txli_D.filed, name);
   txli_OpenModel(name, 1, space, element, status);
   if (*status == 0) txli_ResetBlockMarks(status);
-  if (*status == 0 && insert) msg_IssuePrint(MSG_F_NOFLUSH, TXLI_BLOCK_TOO_LARGE, MSG_FATAL, " ");
+  if (*status == 0 && insert) {
+    void *rec = nullptr;
+    std::string block;
+    if (mda_LockEntity(0, record, &rec) == 0) {
+      const txl_InsertRec *ins = (const txl_InsertRec *)rec;
+      block.assign(ins->block, strnlen(ins->block, TXL_NAME_LEN));
+      mda_UnlockEntity(0, record);
+    }
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_BLOCK_TOO_LARGE, MSG_FATAL, block.c_str());
+  }
   txli_D.retry = 0;
   (*i)++;
 }

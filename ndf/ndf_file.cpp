@@ -1,14 +1,18 @@
 /*
 ** ndf_file.cpp -- opening and closing the NDF file of the run.  The
-** reader reads the file named in the translation list; the writer writes
-** a temporary file beside it, which replaces the named file only once it
-** is complete, so a run that fails midway leaves the old file as it was.
+** reader reads the file named in the translation list, a regular file of
+** bounded size; the writer writes a temporary file beside it, which
+** replaces the named file only once it is complete, so a run that fails
+** midway leaves the old file as it was.
 */
 #include "ndf/driver/ndf_msg.h"
 #include "ndf/driver/ndf_run.h"
 #include "ndf/ndf_line.h"
+#include "platform/tmpfile/zvtmp.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,34 +33,75 @@ static void ndf__MakeFolders(const std::string &name) {
     if (mkdir(name.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return;
 }
 
+/* The folder of a file name, for the removal of stale temporaries. */
+static std::string ndf__Folder(const std::string &name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+/* The NDF file to read: a regular file of at most NDF_FILE_LIMIT bytes,
+** opened without blocking (a FIFO without a writer would stall the open,
+** a device never end the read).  0, or 1 after 020003 and 020013. */
+static int ndf__OpenForReading(const std::string &name) {
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return ndf__Refuse("020003", name);
+  struct stat st;
+  std::string why;
+  if (fstat(fd, &st) != 0) {
+    why = strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = std::string("not a regular file (") +
+          (S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
+           : S_ISSOCK(st.st_mode) ? "a socket" : "a device") + "); it is not read";
+  } else if ((long long)st.st_size > NDF_FILE_LIMIT) {
+    why = "larger than " + std::to_string((long long)NDF_FILE_LIMIT) +
+          " bytes, the most an NDF file may hold; it is not read";
+  }
+  int flags = why.empty() ? fcntl(fd, F_GETFL) : -1;
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE *fp = why.empty() ? fdopen(fd, "r") : nullptr;
+  if (!fp) {
+    if (why.empty()) why = strerror(errno);
+    close(fd);
+    ndf__Refuse("020003", name);
+    ndf_MessageArgs.texts[0] = name;
+    ndf_MessageArgs.texts[1] = why;
+    ndf_ReportMessage(NDF_MSG_FILE_REASON);
+    return 1;
+  }
+  ndf_Ndf.fp = fp;
+  ndf_Ndf.path = name;
+  return 0;
+}
+
 int ndf_OpenNeutralFile(int16_t direction, const std::string &name, int overwrite) {
   ndf_CloseNeutralFile();
   ndf_Ndf.name = name;
   ndf_Ndf.path.clear();
   ndf_Ndf.writing = ndf_Ndf.complete = 0;
   ndf_Ndf.line = 0;
+  /* Temporaries of killed runs beside the file go first. */
+  zvtmp_RemoveStale(ndf__Folder(name).c_str(), nullptr);
+  if (direction == 1) return ndf__OpenForReading(name);
   struct stat st;
   bool exists = stat(name.c_str(), &st) == 0;
-  if (direction == 1) {
-    if (exists && S_ISDIR(st.st_mode)) return ndf__Refuse("020003", name);
-    ndf_Ndf.fp = fopen(name.c_str(), "r");
-    if (!ndf_Ndf.fp) return ndf__Refuse("020003", name);
-    ndf_Ndf.path = name;
-    return 0;
-  }
   /* Whatever exists under the name counts, even a file we may not read:
   ** without overwrite nothing there is ever replaced. */
   if (exists && !overwrite) return ndf__Refuse("020011", name);
   if (exists && !S_ISREG(st.st_mode)) return ndf__Refuse("020004", name);
   if (!exists) ndf__MakeFolders(name);
-  std::string temp = name + ".tmp." + std::to_string((long)getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  char *made = nullptr;
+  int fd = zvtmp_CreateBeside(name.c_str(), &made);
   if (fd < 0) return ndf__Refuse("020004", name);
+  std::string temp = made;
+  free(made);
   if (exists) (void)fchmod(fd, st.st_mode & 07777);
   ndf_Ndf.fp = fdopen(fd, "w");
   if (!ndf_Ndf.fp) {
     close(fd);
     unlink(temp.c_str());
+    zvtmp_Forget(temp.c_str());
     return ndf__Refuse("020004", name);
   }
   ndf_Ndf.path = temp;
@@ -77,6 +122,7 @@ void ndf_CloseNeutralFile(void) {
   const char *temp = ndf_Ndf.path.c_str();
   if (!ndf_Ndf.complete) {
     unlink(temp);
+    zvtmp_Forget(temp);
     return;
   }
   if (!written) {
@@ -84,9 +130,11 @@ void ndf_CloseNeutralFile(void) {
   } else if (rename(temp, ndf_Ndf.name.c_str()) != 0) {
     ndf__Refuse("020004", ndf_Ndf.name);
   } else {
+    zvtmp_Forget(temp);
     return;
   }
   unlink(temp);
+  zvtmp_Forget(temp);
   ndf_Ndf.complete = 0;
   ndf_NoteFailure();
 }

@@ -24,8 +24,15 @@
 **    ndf_WriteRecordLine reports 010001 (code NDF_CODE_LINE_TOO_LONG) and
 **    fails, so every line the writer makes can be read back.  CR, LF and
 **    NUL bytes inside a line are written as blanks.
+**  - The NDF file the reader reads must be a regular file of at most
+**    NDF_FILE_LIMIT bytes (2 GiB, what a 32-bit file offset reaches); it
+**    is opened without blocking, so a FIFO or a device is refused at once
+**    (020003, then 020013 with the reason) instead of stalling the run.
 **  - The NDF file the writer makes is opened under a temporary name
-**    beside the target (NAME.tmp.PID), with the old file's permissions;
+**    beside the target ("NAME.zvtmp.PID.HOST.XXXXXX",
+**    platform/tmpfile/zvtmp.h), with the old file's permissions; such
+**    temporaries of killed runs beside the file are removed when the next
+**    run opens an NDF file there;
 **    ndf_CloseNeutralFile renames it over the target only when the writer
 **    set `complete` and every byte reached the disk, and removes it in
 **    every other case: a failed run keeps the old file.  Only a regular
@@ -41,6 +48,7 @@
 #include <string>
 
 #define NDF_LINE_MAX 199          /* characters of a record line */
+#define NDF_FILE_LIMIT 2147483647LL  /* bytes of an NDF file that is read */
 #define NDF_KEYWORD_WIDTH 10
 #define NDF_REAL_WIDTH 22
 #define NDF_INT_WIDTH 5

@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[57] = {
+static const char *const txli_texts[59] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- this build has no translation for them.\n",
@@ -62,9 +62,11 @@ static const char *const txli_texts[57] = {
   /*  55 */ " There is not enough memory for the work array of a polyline or mesh conversion.\n",
   /*  56 */ " A SPLINE entity with thickness is translated as its curve; the thickness is ignored.\nDatabase Pointer - %d\n",
   /*  57 */ " The scratch geometry model could not be saved to %s; the SPLINE is translated all the same.\n",
+  /*  58 */ " The drawing file %s was not read whole; no KAVRO model of it is filed.\n",
+  /*  59 */ " The translation of the drawing file %s failed; none of its KAVRO models is filed.\n",
 };
 
-static const MSG_NAME txli_names[57] = {
+static const MSG_NAME txli_names[59] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -122,9 +124,11 @@ static const MSG_NAME txli_names[57] = {
   {"WORKMEM", EXC_NONE, 54},
   {"SPLTHICK", EXC_NONE, 55},
   {"SPLDUMP", EXC_NONE, 56},
+  {"NOTWHOLE", EXC_NONE, 57},
+  {"NONEFILED", EXC_NONE, 58},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 57, "TXLI", txli_texts, txli_names};
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, 59, "TXLI", txli_texts, txli_names};
 
 static const char *const txlo_texts[55] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",

@@ -30,6 +30,8 @@ static uint64_t dwg__ChunkStart(const dwg_BitState *b)
   return b->first_chunk + (uint64_t)DWG__CHUNK * (uint32_t)(b->chunk_index - 1);
 }
 
+uint64_t dwg__BitsAt(const dwg_BitState *b) { return dwg__ChunkStart(b) * 8 + b->bit; }
+
 uint64_t dwg__BitsLeft(const dwg_BitState *b)
 {
   uint64_t used = dwg__ChunkStart(b) * 8 + b->bit;

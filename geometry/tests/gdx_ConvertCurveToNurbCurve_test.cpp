@@ -222,9 +222,9 @@ TEST_F(ToNurb, RefusalsLeaveNothingBehind) {
     MDA_PTR c;
     MSG_ID want;
   } cases[] = {
-      {"offset", Offset(Arc(0, 0, 0, 1, 0, 1), {0, 0, 1}, 0.5, 0, 1), GDX_ENTITYNOTSUPPORTED},
-      {"composite with an offset", Comp({Arc(0, 0, 0, 1, 0, 1), Offset(Arc(0, 0, 0, 1, 1, 2), {0, 0, 1}, 0.5, 1, 2)}),
-       GDX_ENTITYNOTSUPPORTED},
+      {"offset with a zero normal", Offset(Arc(0, 0, 0, 1, 0, 1), {0, 0, 0}, 0.5, 0, 1), GDX_BADDATA},
+      {"composite with an offset onto its centre",
+       Comp({Arc(0, 0, 0, 1, 0, 1), Offset(Arc(0, 0, 0, 1, 1, 2), {0, 0, 1}, 1.0, 1, 2)}), GDX_OFFSETISPNT},
       {"arc of no sweep", Arc(0, 0, 0, 1, 1, 1), GDX_BADDATA},
       {"NaN radius", Arc(0, 0, 0, NAN, 0, 1), GDX_BADDATA},
       {"hyperbola at cos t = 0", Conic(3, {1, 1, 0, 0, 0}, -1, kPi / 2), GDX_BADDATA},

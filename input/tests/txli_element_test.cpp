@@ -241,10 +241,8 @@ TEST_F(Txli, AddAnswersFullAndReportsFailures) {
   std::string out = StopCapture();
   EXPECT_EQ(st, 0);
   EXPECT_EQ(txli_D.model_full, 1);
-  EXPECT_NE(out.find("There is an internal error adding the element type 100 to the IUE. "
-                     "Database Pointer - 99"),
-            std::string::npos)
-      << out;
+  // A full model is no internal error: the walk files it and goes on.
+  EXPECT_EQ(out.find("internal error"), std::string::npos) << out;
   zvacc_SetElementLimit(1, ZV_DEFAULT_ELEMENT_LIMIT);
 
   /* A hide the store refuses: named, fatal, the handler stops. */

@@ -80,7 +80,8 @@ TEST_F(TxliLayers, FormsByFrozenLayers) {
        "1 DRAWING 1 1;2 DRAWING          001 0 2;", 0},
       {"YES", "NO", true, {D, D1, P}, {"SHS", "", "S"}, "1 DRAWING 1 1;", 0},
       {"TOMODEL", "NOSHOW", false, {}, {}, "", 1},
-      {"TOOVERLAY", "YES", false, {P}, {""}, "", 1},
+      /* A walk that stops files no parent: it would lose its overlays. */
+      {"TOOVERLAY", "YES", false, {}, {}, "", 1},
   };
   (void)D2;
   for (const Case &c : cases) {
@@ -306,7 +307,8 @@ TEST_F(Txli, StoreAnswersGiveTheirMessages) {
       {"ZV_buopen", 24, "The specified model : GRP , USER , DRAWING , is invalid."},
       {"ZV_buopen", 25, "The specified drive, A, is not ready."},
       {"ZV_buopen", 200, "There is not enough memory to open the model : GRP , USER , DRAWING"},
-      {"ZV_buopen", 30, "Invalid KAVRO model."},
+      // Another run holds the model: it is being written.
+      {"ZV_buopen", 30, "Specified file: GRP , USER , DRAWING , is locked."},
       {"ZV_bufile", 10, "A duplicate drawing ID was found for model : GRP , USER , DRAWING"},
       {"ZV_bufile", 13, "On input, no subgroup file exists."},
       {"ZV_bufile", 14, "The group, user not found for model : GRP , USER , DRAWING"},
@@ -318,7 +320,7 @@ TEST_F(Txli, StoreAnswersGiveTheirMessages) {
       {"ZV_bufile", 26, "The disk is full."},
       {"ZV_bufile", 27, "The specified group : GRP , is locked."},
       {"ZV_bufile", 11, "The disk is full."},
-      {"ZV_bufile", 30, "Invalid KAVRO model."},
+      {"ZV_bufile", 30, "Specified file: GRP , USER , DRAWING , is locked."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.answer));
@@ -407,8 +409,8 @@ TEST_F(Txli, RejectedEntitySummary) {
   EXPECT_EQ(out.find("arc or circle"), std::string::npos) << out;
 }
 
-/* A layer model whose filing fails is no overlay of the parent: the parent
-** never names a model the store does not hold. */
+/* A layer model whose filing fails stops the drawing: no parent is filed,
+** so none names a model the store does not hold or lost its overlays. */
 TEST_F(TxliLayers, UnfiledModelIsNoOverlay) {
   SetOption(txl_Options.bylayer, "TOOVERLAY");
   BeginDrawing();
@@ -420,8 +422,7 @@ TEST_F(TxliLayers, UnfiledModelIsNoOverlay) {
   std::string out = StopCapture();
   EndDrawing();
   EXPECT_NE(st, 0);
-  std::vector<std::string> want = {"DRAWING          par"};
-  EXPECT_EQ(StoredModels(), want) << out;
+  EXPECT_EQ(StoredModels(), std::vector<std::string>{}) << out;
   EXPECT_TRUE(Overlays("DRAWING          par").empty());
   EXPECT_NE(out.find("There was an I/O error trying to open model : GRP , USER , DRAWING"),
             std::string::npos)

@@ -863,7 +863,7 @@ TEST_F(TxliSpline, FullModelTakesNoMorePiecesAndGivesBackItsPart)
   for (size_t at = out.find("error adding the element"); at != std::string::npos;
        at = out.find("error adding the element", at + 1))
     refused++;
-  EXPECT_EQ(refused, 1u) << out;
+  EXPECT_EQ(refused, 0u) << out;   // a full model is no internal error
   std::vector<El> first = Filed("DRAWING"), second = Splines(Filed(Padded("DRAWING").substr(0, 17) + "001"));
   /* The full model keeps its two lines and none of the SPLINE, which the
   ** next model holds whole. */

@@ -164,6 +164,7 @@ static const char *const ndf__Catalogue[] = {
     "030005 3 Configuration file error:",
     "&        %s% value: \"%s%\" is not a whole number",
     "030011   Parameter %s% is not given in %s%",
+    "030012 3 Parameter dir is \"%s%\" in %s%: it must be input or output",
     "030050 3 The %s% translation is not available in this build",
     "050010 3 NDF format error: %s%",
     "&        File %s%, line %ld%",
@@ -184,6 +185,7 @@ static const char *const ndf__Catalogue[] = {
     "&        element skipped",
     "050014 1 Text of %s% cut to %ld% characters: its line holds no more",
     "050015 3 DETAIL %ld% cannot be selected: its records are skipped",
+    "050016 3 Model %s% of the translation list is not in NDF file %s%: not filed !",
 };
 
 int ndf_CatalogueSize(void) {

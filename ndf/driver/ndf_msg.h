@@ -89,6 +89,8 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_TOO_LARGE      "050013"
 #define NDF_MSG_TEXT_CUT       "050014"
 #define NDF_MSG_DETAIL_SKIPPED "050015"
+#define NDF_MSG_MODEL_NOT_IN_FILE "050016"
+#define NDF_MSG_BAD_DIRECTION  "030012"
 
 /* The log file of the run (null while none is open). */
 extern FILE *ndf_LogFile;

@@ -21,6 +21,16 @@ static bool ndf__Key(const std::string &key, const char *lower) {
   return true;
 }
 
+/* The direction: "input" 1 or "output" 2, in any case, with blanks and
+** tabs around; anything else 0. */
+static int16_t ndf__Direction(const std::string &v) {
+  size_t b = v.find_first_not_of(" \t"), e = v.find_last_not_of(" \t");
+  std::string w = b == std::string::npos ? "" : v.substr(b, e - b + 1);
+  for (char &c : w)
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  return w == "input" ? 1 : w == "output" ? 2 : 0;
+}
+
 static bool ndf__Yes(const std::string &v) { return !v.empty() && (v[0] == 'y' || v[0] == 'Y'); }
 
 static void ndf__Missing(const char *parameter, const std::string &file) {
@@ -112,8 +122,8 @@ int ndf_ReadParameterFile(int16_t *direction) {
   ndf_ParamFile pf = {};
   pf.fp = ndf_Run.param;
   pf.name = ndf_Run.param_name;
-  std::string config, logfile, ndf_name;
-  int overwrite = 0;
+  std::string config, logfile, ndf_name, dir;
+  int overwrite = 0, dir_given = 0;
   std::vector<std::string> f;
   int kind, count, r;
   /* 1: the parameter file. */
@@ -123,7 +133,7 @@ int ndf_ReadParameterFile(int16_t *direction) {
     static const std::string none;
     const std::string &v = count >= 1 ? f[1] : none;
     if (key == "dir") {
-      if (!v.empty()) *direction = v[0] == 'i' || v[0] == 'I' ? 1 : 2;
+      if (!v.empty()) dir = v, dir_given = 1;
     } else if (ndf__Key(key, "config_file_name")) {
       config = v;
     } else if (ndf__Key(key, "logfile")) {
@@ -145,8 +155,17 @@ int ndf_ReadParameterFile(int16_t *direction) {
     ndf_MessageArgs.texts[0] = logfile;
     ndf_ReportMessage("020009");
   }
-  if (*direction == 0) {
+  if (!dir_given) {
     ndf__Missing("dir", pf.name);
+    return 1;
+  }
+  *direction = ndf__Direction(dir);
+  if (*direction == 0) {
+    /* A direction that is not spelt out is never guessed: a stray byte
+    ** before "input" must not write over the file that was to be read. */
+    ndf_MessageArgs.texts[0] = dir;
+    ndf_MessageArgs.texts[1] = pf.name;
+    ndf_ReportMessage(NDF_MSG_BAD_DIRECTION);
     return 1;
   }
   /* 3: settings. */

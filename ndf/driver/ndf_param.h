@@ -36,6 +36,10 @@
 **    (1, 4, 6, 20), is reported (030003, file and line) and skipped:
 **    nothing is cut into another model's name, no value is dropped
 **    unseen.  The run then exits 1.
+**  - `dir` is "input" or "output" in any case, with blanks or tabs
+**    around; any other value is refused (030012 naming the value and the
+**    file) and the run ends: a misspelt direction would write over the
+**    NDF file that was to be read.
 **  - `dir` without a value, or no `dir`, no `config_file_name` or no NDF
 **    file name at all: 030010 and 030011, the run ends (the direction
 **    would silently be output and nothing be translated).

@@ -64,6 +64,8 @@ static std::string ndf__Trim(std::string s) {
   return s.substr(b);
 }
 
+static void ndf__ReadRecords(void);
+
 /* ---- the state ---------------------------------------------------------------------- */
 
 static void ndf__ClearLayerSets(void) {
@@ -72,9 +74,9 @@ static void ndf__ClearLayerSets(void) {
 
 static void ndf__ResetReader(void) {
   ndf_ReaderState &r = ndf_Reader;
-  r.drive.clear(), r.group.clear(), r.user.clear(), r.model.clear(), r.open_as.clear();
+  r.drive.clear(), r.group.clear(), r.user.clear(), r.model.clear();
   r.filename.assign(79, ' ');
-  r.models = r.processing = r.lost = r.dropped = r.stop = 0;
+  r.models = r.processing = r.lost = r.dropped = r.stop = r.stop_early = 0;
   r.unit = 1.0;
   r.detail_dir.clear();
   r.created.clear();
@@ -93,6 +95,7 @@ static void ndf__ResetReader(void) {
   r.linetype_code = 0;
   r.style = 0;
   r.unknown.clear();
+  r.met.clear();
   r.last_spline = 0;
   r.last_points.clear();
 }
@@ -175,6 +178,7 @@ int ndf_ReadHeader(void) {
   r.model = ndf__Field(ndf__Trim(ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 10, 20)), 0, 20);
   r.lost = r.dropped = 0;
   if (!ndf__FindModel(r.model)) return 1;
+  r.met.insert(r.model);
   std::string name = ndf__Trim(r.model);
   if (ZV_budriv(1, NDF_IN_SPACE, r.drive.c_str(), 203019) != 0) {
     ndf_MessageArgs.texts[0] = r.drive;
@@ -191,7 +195,6 @@ int ndf_ReadHeader(void) {
   }
   ndf_MessageArgs.texts[0] = name;
   ndf_ReportMessage("220002");
-  r.open_as = r.model;
   int16_t st = ZV_buopen(1, NDF_IN_SPACE, r.group.c_str(), r.user.c_str(), r.model.c_str(), 203020);
   if (st == ZV_ST_EXISTS) {
     if (!ndf_Settings.overwrite) {
@@ -200,9 +203,9 @@ int ndf_ReadHeader(void) {
       return 1;
     }
     /* The stored model stays until the new one is filed over it, whole:
-    ** the new one is built under a name of this run's own. */
-    r.open_as = "NDF$" + std::to_string((long)getpid());
-    st = ZV_buopen(1, NDF_IN_SPACE, r.group.c_str(), r.user.c_str(), r.open_as.c_str(), 203022);
+    ** mode 4 opens an empty model under the stored name, its lock on that
+    ** name, which a later run takes over should this one be killed. */
+    st = ZV_buopen(4, NDF_IN_SPACE, r.group.c_str(), r.user.c_str(), r.model.c_str(), 203022);
   }
   if (st != 0) {
     ndf_MessageArgs.texts[0] = name;
@@ -630,7 +633,34 @@ int ndf_ReadGroupEnd(void) {
 
 /* ---- the loop ------------------------------------------------------------------------------------- */
 
+/* After the file: every model of the translation list that no ZVFILENAME
+** record of the file named (missing, cut off by the file's end, on a line
+** that could not be read, or under a name the file spells otherwise) is
+** reported by name, and the run fails.  Models that were met report their
+** own failures. */
+static void ndf__ReportUnmet(void) {
+  FILE *list = ndf_Run.list;
+  if (!list || fseek(list, 0, SEEK_SET) != 0) return;
+  std::string line;
+  for (int c = 0; c != EOF;) {
+    line.clear();
+    while ((c = getc(list)) != EOF && c != '\n') line.push_back((char)c);
+    if (line.empty()) continue;
+    std::string model = ndf__Field(line, 14, 20);
+    if (ndf_Reader.met.count(model)) continue;
+    ndf_MessageArgs.texts[0] = ndf__Trim(model);
+    ndf_MessageArgs.texts[1] = ndf_Ndf.name;
+    ndf_ReportMessage(NDF_MSG_MODEL_NOT_IN_FILE);
+    ndf_NoteFailure();
+  }
+}
+
 void ndf_ReadNeutralFile(void) {
+  ndf__ReadRecords();
+  if (!ndf_Reader.stop_early) ndf__ReportUnmet();
+}
+
+static void ndf__ReadRecords(void) {
   ndf_ReaderState &r = ndf_Reader;
   ndf__ResetReader();
   for (;;) {
@@ -668,6 +698,7 @@ void ndf_ReadNeutralFile(void) {
         ndf_MessageArgs.texts[1] = "3.0   ";
         ndf_ReportMessage("050001");
         ndf_NoteFailure();
+        r.stop_early = 1;
         return;
       }
       continue;

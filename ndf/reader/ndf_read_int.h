@@ -24,13 +24,14 @@ typedef struct ndf_ReaderState {
   /* The model. */
   std::string drive, group, user;  /* fields of the translation list */
   std::string model;               /* 20 characters, blank-filled */
-  std::string open_as;             /* the name it is open under until filed */
+  std::set<std::string> met;       /* listed models a ZVFILENAME named */
   std::string filename;            /* FILENAME text, 79 characters */
   int models;                      /* model counter: 0 no model open */
   int processing;
   int lost;                        /* a record could not be read: not filed */
   int dropped;                     /* ... and that was said */
   int stop;                        /* end of file or a broken file: stop */
+  int stop_early;                  /* the file was not read to its end (version) */
   double unit;                     /* the UNIT record's value */
   std::map<long, double> detail_dir;  /* detail number -> its direction */
 

@@ -22,10 +22,15 @@
 **    reading goes on at the next ZVFILENAME and the run exits 1.  Earlier
 **    models stay filed.  An element the store refuses is reported (500040)
 **    and its model is filed.
-**  - An existing model with overwrite on is built under a name of the
-**    run's own ("NDF$" and the process id) and filed over the stored one
-**    only when complete, so a lost model never leaves the store without
-**    its old one.
+**  - An existing model with overwrite on is built as an empty model under
+**    its stored name (open mode 4, which holds the name's lock) and filed
+**    over the stored one only when complete, so a lost model never leaves
+**    the store without its old one, and a killed run leaves only a lock
+**    that the next run taking the name, or using the folder, removes.
+**  - Every model of the translation list that no ZVFILENAME record of the
+**    file names -- missing, cut off by the end of the file, on a line that
+**    cannot be read, or spelt otherwise -- is reported by name after the
+**    file (050016) and the run exits 1.
 **  - Every message about a record is followed by 050011 with the NDF file
 **    and the line the record began on (a format error names the line at
 **    fault itself).  An unknown keyword is skipped and reported once

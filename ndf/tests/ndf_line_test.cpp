@@ -11,6 +11,12 @@
 #include <cstring>
 #include <random>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/tmpfile/zvtmp.h"
 
 namespace {
 
@@ -289,10 +295,11 @@ TEST(NdfLine, NumbersFromLines) {
 TEST_F(NdfTest, NdfFileReplacedOnlyWhenComplete) {
   WriteAll(Path("old.ndf"), "OLD\n");
   chmod(Path("old.ndf").c_str(), 0640);
-  std::string temp = "old.ndf.tmp." + std::to_string((long)getpid());
   // Incomplete: the old file stays, no temporary is left.
   ASSERT_EQ(ndf_OpenNeutralFile(2, "old.ndf", 1), 0);
-  EXPECT_EQ(ndf_Ndf.path, temp);
+  std::string temp = ndf_Ndf.path;
+  const std::string prefix = "old.ndf.zvtmp." + std::to_string((long)getpid()) + ".";
+  EXPECT_EQ(temp.compare(0, prefix.size(), prefix), 0) << temp;
   const double v[2] = {1, 2};
   ASSERT_EQ(ndf_WriteReals("POINT", 2, v), 0);
   ndf_CloseNeutralFile();
@@ -316,6 +323,9 @@ TEST_F(NdfTest, NdfFileOpenRefusals) {
   WriteAll(Path("there.ndf"), "KEEP\n");
   chmod(Path("there.ndf").c_str(), 0);     // unreadable: it exists all the same
   mkdir(Path("folder.ndf").c_str(), 0755);
+  mkfifo(Path("fifo.ndf").c_str(), 0600);
+  WriteAll(Path("huge.ndf"), "");
+  ASSERT_EQ(truncate(Path("huge.ndf").c_str(), NDF_FILE_LIMIT + 1), 0);   // sparse
   struct Case {
     int16_t direction;
     const char *name;
@@ -331,6 +341,9 @@ TEST_F(NdfTest, NdfFileOpenRefusals) {
       {1, "missing.ndf", 0, "ERROR (020003):\n         Neutral data file not found !\n"
                             "         The file missing.ndf cannot be opened.\n"},
       {1, "folder.ndf", 0, "The file folder.ndf cannot be opened.\n"},
+      // Never a blocking open, never an endless read.
+      {1, "fifo.ndf", 0, "fifo.ndf: not a regular file (a FIFO); it is not read\n"},
+      {1, "huge.ndf", 0, "huge.ndf: larger than 2147483647 bytes, the most an NDF file may hold"},
   };
   for (const Case &c : cases) {
     ndf_InitMessageCatalogue();
@@ -356,7 +369,30 @@ TEST_F(NdfTest, FailedReplacementKeepsTheOldFileAndFailsTheRun) {
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(Has(Messages(), "The file late.ndf cannot be created.")) << Messages();
   EXPECT_EQ(ndf_Run.failed, 1);
-  EXPECT_NE(access(Path("late.ndf.tmp." + std::to_string((long)getpid())).c_str(), F_OK), 0);
+  for (auto &e : std::filesystem::directory_iterator(dir))
+    EXPECT_FALSE(Has(e.path().filename().string(), ".zvtmp.")) << e.path();
+}
+
+// A temporary that a killed run left beside the NDF file goes when the next
+// run opens an NDF file there; one of a live process stays.
+TEST_F(NdfTest, TemporariesOfKilledRunsGoWithTheNextOpen) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  char host[64];
+  zvtmp_HostTag(host);
+  const std::string dead = "out.ndf.zvtmp." + std::to_string(child) + "." + host + ".Ab12Cd";
+  const std::string live = "out.ndf.zvtmp." + std::to_string(getppid()) + "." + host + ".Ab12Cd";
+  WriteAll(Path(dead), "HALF");
+  WriteAll(Path(live), "BUSY");
+  for (int16_t direction : {2, 1}) {
+    WriteAll(Path(dead), "HALF");
+    ASSERT_EQ(ndf_OpenNeutralFile(direction, Path("out.ndf"), 1), direction == 2 ? 0 : 1);
+    ndf_CloseNeutralFile();
+    EXPECT_NE(access(Path(dead).c_str(), F_OK), 0) << direction;
+    EXPECT_EQ(access(Path(live).c_str(), F_OK), 0) << direction;
+  }
 }
 
 }  // namespace

@@ -287,7 +287,7 @@ TEST_F(ParamFileTest, BadMappingRowIsNamedWithFileAndLineAndDropped) {
                             "                \"col\" \"129\" \"1\" \"3\";\n");
   int16_t direction;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(Read(Par("dir = \"o\";\n", kList), &direction), 0);
+  EXPECT_EQ(Read(Par("dir = \"output\";\n", kList), &direction), 0);
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(Has(Messages(), "ERROR (030001):\n         Configuration file error:\n"
                               "         Catia color value: 129 is out of range\n"
@@ -301,7 +301,7 @@ TEST_F(ParamFileTest, TranslationListEntriesThatDoNotFitAreSkipped) {
   WriteAll(Path("run.cfg"), "ZV_NDF:\n");
   int16_t direction;
   testing::internal::CaptureStdout();
-  ASSERT_EQ(Read(Par("dir = \"o\";\n",
+  ASSERT_EQ(Read(Par("dir = \"output\";\n",
                      "trans_list = \"AB\" \"G\" \"U\" \"M\" \"a.ndf\",\n"
                      "             \"A\" \"GROUP\" \"U\" \"M\" \"b.ndf\",\n"
                      "             \"A\" \"G\" \"USER_XY\" \"M\" \"c.ndf\",\n"
@@ -336,7 +336,7 @@ TEST_F(ParamFileTest, KeysAndTheirSpellings) {
                               "         Parameter dir is not given in run.par\n")) << Messages();
   ndf_InitMessageCatalogue();
   testing::internal::CaptureStdout();
-  EXPECT_EQ(Read("dir = \"o\";\nCONFIG_FILE_NAME = \"run.cfg\";\nLOGFILE = \"up.log\";\n"
+  EXPECT_EQ(Read("dir = \"output\";\nCONFIG_FILE_NAME = \"run.cfg\";\nLOGFILE = \"up.log\";\n"
                  "OVERWRITE = \"Yes\";\n" + std::string(kList), &direction), 0) << Messages();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(ndf_Settings.overwrite, 1);
@@ -349,6 +349,40 @@ TEST_F(ParamFileTest, KeysAndTheirSpellings) {
   EXPECT_TRUE(Has(Messages(), "Parameter dir is not given")) << Messages();
 }
 
+// The direction is spelt out: input or output in any case, with blanks
+// around; anything else is refused with its value and the run ends, so a
+// stray byte never turns a read into a write over the NDF file.
+TEST_F(ParamFileTest, DirectionIsInputOrOutputElseRefused) {
+  WriteAll(Path("run.cfg"), "ZV_NDF:\nNDF_ZV:\n");
+  struct Case {
+    const char *value;
+    int16_t direction;   // 0: refused
+  } cases[] = {
+      {"input", 1}, {" input", 1}, {"INPUT\t", 1}, {"Input", 1}, {" Output ", 2}, {"OUTPUT", 2},
+      {"\x01input", 0}, {"i", 0}, {"inptu", 0}, {"both", 0}, {"in put", 0}, {" ", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value);
+    ndf_InitMessageCatalogue();
+    int16_t direction = -1;
+    testing::internal::CaptureStdout();
+    int r = Read(Par(std::string("dir = \"") + c.value + "\";\n", kList), &direction);
+    testing::internal::GetCapturedStdout();
+    if (c.direction) {
+      EXPECT_EQ(direction, c.direction) << Messages();
+      EXPECT_FALSE(Has(Messages(), "030012")) << Messages();
+    } else {
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(direction, 0);
+      EXPECT_EQ(ndf_Ndf.fp, nullptr);
+      EXPECT_TRUE(Has(Messages(), std::string("ERROR (030012):\n         Parameter dir is \"") +
+                                      c.value + "\" in run.par: it must be input or output\n"))
+          << Messages();
+    }
+    ndf_CloseNeutralFile();
+  }
+}
+
 TEST_F(ParamFileTest, WhatEndsTheRunBeforeTheNdfFile) {
   struct Case {
     std::string param;
@@ -356,11 +390,11 @@ TEST_F(ParamFileTest, WhatEndsTheRunBeforeTheNdfFile) {
     const char *message;
   };
   const Case cases[] = {
-      {Par("dir = \"o\";\n", kList), false, "ERROR (020005):\n         File: run.cfg cannot be opened for reading\n"},
-      {"dir = \"o\";\nlogfile = \"run.log\";\n" + std::string(kList), true,
+      {Par("dir = \"output\";\n", kList), false, "ERROR (020005):\n         File: run.cfg cannot be opened for reading\n"},
+      {"dir = \"output\";\nlogfile = \"run.log\";\n" + std::string(kList), true,
        "Parameter config_file_name is not given in run.par\n"},
-      {Par("dir = \"o\";\n", ""), true, "Parameter trans_list (NDF file name) is not given in run.par\n"},
-      {Par("dir = \"o\";\n/* open\n", kList), true, "Syntax error in file run.par, line 2:\n"},
+      {Par("dir = \"output\";\n", ""), true, "Parameter trans_list (NDF file name) is not given in run.par\n"},
+      {Par("dir = \"output\";\n/* open\n", kList), true, "Syntax error in file run.par, line 2:\n"},
   };
   for (const Case &c : cases) {
     unlink(Path("run.cfg").c_str());
@@ -378,7 +412,7 @@ TEST_F(ParamFileTest, WhatEndsTheRunBeforeTheNdfFile) {
   ndf_InitMessageCatalogue();
   int16_t direction;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(Read(Par("dir = \"o\";\n", kList), &direction), 1);
+  EXPECT_EQ(Read(Par("dir = \"output\";\n", kList), &direction), 1);
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(Has(Messages(), "Syntax error in file run.cfg, line 2:\n"
                               "         quotation not closed at end of file\n")) << Messages();
@@ -388,7 +422,7 @@ TEST_F(ParamFileTest, ConfigurationNameLosesItsFirstDoubleBackslash) {
   WriteAll(Path("c\\x.cfg"), "ZV_NDF:\n");                   // a name with one backslash
   int16_t direction;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(Read(R"(dir = "o"; config_file_name = "c\\x.cfg"; logfile = "l";)" "\n" +
+  EXPECT_EQ(Read(R"(dir = "output"; config_file_name = "c\\x.cfg"; logfile = "l";)" "\n" +
                  std::string(kList), &direction), 0) << Messages();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(ndf_Settings.config_file_name, "c\\x.cfg");
@@ -402,7 +436,7 @@ TEST_F(ParamFileTest, MillionListEntriesAreAllWritten) {
     list += " \"A\" \"G\" \"U\" \"M" + std::to_string(i) + "\" \"x.ndf\"" + (i + 1 < n ? ",\n" : ";\n");
   int16_t direction;
   testing::internal::CaptureStdout();
-  ASSERT_EQ(Read(Par("dir = \"o\";\n", list), &direction), 0) << Messages();
+  ASSERT_EQ(Read(Par("dir = \"output\";\n", list), &direction), 0) << Messages();
   testing::internal::GetCapturedStdout();
   std::string l = List();
   EXPECT_EQ(l.size(), (size_t)n * 35);

@@ -163,6 +163,19 @@ int16_t ZV_buddwg(int32_t one, const char *group, const char *user,
 ** 10, 11, 13, 14, 16, 20, 23-27, 30, 70-73. */
 int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
                   const char *user, const char *name, int32_t code);
+/* Filings of one translation, all or none.  After zvacc_HoldFilings a
+** successful ZV_bufile has written the whole model to its temporary beside
+** the stored one and holds the model's lock, but replaces nothing yet;
+** zvacc_CommitFilings then replaces the stored models by their held
+** temporaries in filing order, zvacc_DropFilings removes the temporaries
+** and leaves every stored model as it was.  Either ends the holding and
+** lets the locks go; so does ZV_buend, which drops what is still held.
+** The commit answers 0, or the status of the first replacement that
+** failed (its model name, at most 20 characters, into failed when given):
+** the filings after it are dropped. */
+void zvacc_HoldFilings(void);
+int16_t zvacc_CommitFilings(char failed[21]);
+void zvacc_DropFilings(void);
 /* Sets (mode 2) or reads (mode 1) the model's descriptive text.  The set
 ** form reads up to a NUL, 72 characters at most (control characters
 ** become blanks, trailing blanks are dropped); the read form writes up to

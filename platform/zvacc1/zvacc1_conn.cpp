@@ -3,6 +3,7 @@
 ** model locks, messages, and the test hooks (call trace, fault injection).
 */
 #include "platform/zvacc1/zvacc1_int.h"
+#include "platform/tmpfile/zvtmp.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +137,7 @@ int16_t zvacc__UserDir(const char *group, const char *user, bool filing,
   if (!NeedDir(gd, "group")) return ZV_ST_NOGROUP;
   std::string ud = gd + "/" + u;
   if (!NeedDir(ud, "user")) return filing ? ZV_ST_NOUSER : ZV_ST_NOGROUP;
+  zvacc__SweepFolder(ud);
   *dir = ud;
   return 0;
 }
@@ -152,8 +156,36 @@ static bool LockIsStale(const std::string &lock) {
   long pid = 0;
   int n = sscanf(text.c_str(), "%ld", &pid);
   if (n != 1 || pid <= 0) return false;
-  if (pid == (long)getpid()) return false;
+  /* This process's pid on a lock it does not hold: an earlier process had
+  ** the same pid (pids are reused, in containers nearly always). */
+  if (pid == (long)getpid()) return !OwnLock(lock);
   return kill((pid_t)pid, 0) != 0 && errno == ESRCH;
+}
+
+/* Leftovers of killed runs in a user folder go the first time this process
+** uses the folder: temporaries of models that were being filed, and locks
+** whose process is gone (the lock of a name nobody opens again would stay
+** for ever otherwise).  A lock is removed only as a lock is taken over. */
+void zvacc__SweepFolder(const std::string &dir) {
+  static std::set<std::string> swept;
+  if (!swept.insert(dir).second) return;
+  zvtmp_RemoveStale(dir.c_str(), nullptr);
+  DIR *d = opendir(dir.c_str());
+  if (!d) return;
+  static const char kLock[] = ".kvm.lock";
+  const size_t k = sizeof kLock - 1;
+  for (struct dirent *e; (e = readdir(d)) != nullptr;) {
+    size_t n = strlen(e->d_name);
+    if (n <= k || strcmp(e->d_name + n - k, kLock) != 0) continue;
+    std::string lock = dir + "/" + e->d_name;
+    struct stat st;
+    if (lstat(lock.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || OwnLock(lock)) continue;
+    if (LockIsStale(lock)) {
+      zvacc_Report(lock.c_str(), 0, "removing a lock left by a finished process");
+      unlink(lock.c_str());
+    }
+  }
+  closedir(d);
 }
 
 bool zvacc__LockedByOther(const std::string &model_path) {
@@ -288,6 +320,8 @@ int16_t ZV_buend(int32_t one, int32_t code) {
   int st = zvacc__Enter("ZV_buend", "%d %d", one, code);
   if (st >= 0) return (int16_t)st;
   zvacc_Conn &c = zvacc__conn;
+  /* Filings never committed replace nothing. */
+  zvacc_DropFilings();
   for (auto &sp : c.spaces) zvacc__CloseSpace(&sp);
   c.open = false;
   c.drive = c.symdrive = 0;

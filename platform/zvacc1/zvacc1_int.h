@@ -183,6 +183,9 @@ bool zvacc__FieldName(const char *field, size_t width, std::string *out);
 int16_t zvacc__UserDir(const char *group, const char *user, bool filing,
                        std::string *dir);
 std::string zvacc__ModelPath(const std::string &dir, const std::string &name);
+/* Removes, once per process and folder, the temporaries and locks that
+** killed runs left in a user folder. */
+void zvacc__SweepFolder(const std::string &dir);
 
 /* Spaces and models. */
 zvacc_Space *zvacc__Space(int32_t space);
@@ -224,6 +227,13 @@ int16_t zvacc__ReadRegularFileBy(const std::string &path, int64_t limit, std::st
                                  const std::function<bool(std::string &, bool)> &take);
 int16_t zvacc__LoadModel(const std::string &path, zvacc_Model *m,
                          bool header_only);
+/* Writes the model whole to a new temporary beside its file (*tmp): 0 or
+** the write failure, with the temporary removed. */
+int16_t zvacc__WriteModelTemp(const std::string &path, const zvacc_Model &m,
+                              std::string *tmp);
+/* Renames a written temporary over the model file: 0, or ZV_ST_RENAME with
+** the temporary removed. */
+int16_t zvacc__ReplaceModel(const std::string &tmp, const std::string &path);
 int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
                          const zvacc_Model &m);
 std::string zvacc__FormatModel(const zvacc_Model &m);

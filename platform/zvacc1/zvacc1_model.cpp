@@ -3,9 +3,11 @@
 ** delete models, element add, read, walk, delete and show state.
 */
 #include "platform/zvacc1/zvacc1_int.h"
+#include "platform/tmpfile/zvtmp.h"
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +137,16 @@ int16_t zvacc__AddPooledElem(zvacc_Model *m, int32_t ptr, int32_t itype,
 
 /* ---- open, file, delete ---------------------------------------------------- */
 
+/* Filings held until the commit (zvacc_HoldFilings): the written
+** temporary, the model file it replaces, the model's name, and whether the
+** held filing owns the model's lock. */
+struct zvacc_HeldFiling {
+  std::string tmp, path, name;
+  bool lock;
+};
+static bool g_holding = false;
+static std::vector<zvacc_HeldFiling> g_held;
+
 static bool FileExists(const std::string &p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0;
@@ -224,7 +236,11 @@ int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
   if (access(gdir.c_str(), X_OK) != 0) return ZV_ST_GRPDENIED;
   std::string path = zvacc__ModelPath(dir, nm);
   bool own = path == sp->locked_path;
-  if (!own && (s = zvacc__Lock(path))) return s;
+  /* A name filed before in the same held group: its lock is held. */
+  bool held = false;
+  for (const zvacc_HeldFiling &h : g_held)
+    held = held || h.path == path;
+  if (!own && !held && (s = zvacc__Lock(path))) return s;
   if (FileExists(path)) {
     if (mode == 3) s = ZV_ST_EXISTS;
     else if (access(path.c_str(), W_OK) != 0) s = ZV_ST_READONLY;
@@ -234,13 +250,61 @@ int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
         s = ZV_ST_PASSWORD;
     }
   }
-  if (!s) {
-    zvacc__ComputeExtents(sp->model.get());
-    s = zvacc__SaveModel(dir, nm, *sp->model);
+  if (!s) zvacc__ComputeExtents(sp->model.get());
+  if (!s && g_holding) {
+    std::string tmp;
+    s = zvacc__WriteModelTemp(path, *sp->model, &tmp);
+    if (!s) {
+      try {
+        /* The lock goes with the held filing: the space lets it go no
+        ** more when it opens its next model. */
+        g_held.push_back({tmp, path, nm, !held});
+      } catch (const std::bad_alloc &) {
+        unlink(tmp.c_str());
+        s = ZV_ST_NOMEMORY;
+      }
+      if (!s && own) sp->locked_path.clear();
+    }
+    if (s && !own && !held) zvacc__Unlock(path);
+    return s;
   }
-  if (!own) zvacc__Unlock(path);
+  if (!s) s = zvacc__SaveModel(dir, nm, *sp->model);
+  if (!own && !held) zvacc__Unlock(path);
   return s;
 }
+
+/* ---- held filings ------------------------------------------------------ */
+
+void zvacc_HoldFilings(void) {
+  zvacc_DropFilings();
+  g_holding = true;
+}
+
+/* Ends the holding: each held temporary replaces its model (commit) or is
+** removed; the locks go. */
+static int16_t zvacc__EndHolding(bool commit, char failed[21]) {
+  int16_t result = 0;
+  for (const zvacc_HeldFiling &h : g_held) {
+    if (commit && result == 0) {
+      result = zvacc__ReplaceModel(h.tmp, h.path);
+      if (result && failed) snprintf(failed, 21, "%s", h.name.c_str());
+    } else {
+      unlink(h.tmp.c_str());
+      zvtmp_Forget(h.tmp.c_str());
+    }
+    if (h.lock) zvacc__Unlock(h.path);
+  }
+  g_held.clear();
+  g_holding = false;
+  return result;
+}
+
+int16_t zvacc_CommitFilings(char failed[21]) {
+  if (failed) failed[0] = '\0';
+  return zvacc__EndHolding(true, failed);
+}
+
+void zvacc_DropFilings(void) { zvacc__EndHolding(false, nullptr); }
 
 int16_t ZV_buddwg(int32_t one, const char *group, const char *user,
                   const char *name, int32_t code) {

@@ -5,6 +5,7 @@
 ** in docs/model-store.md.
 */
 #include "platform/zvacc1/zvacc1_int.h"
+#include "platform/tmpfile/zvtmp.h"
 
 #include <cerrno>
 #include <charconv>
@@ -185,13 +186,20 @@ static int16_t WriteError(int err, const std::string &path) {
   }
 }
 
-/* The old file is replaced only by a complete, synced new one. */
-int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
-                         const zvacc_Model &m) {
-  std::string path = zvacc__ModelPath(dir, name);
-  std::string tmp = path + ".tmp." + std::to_string((long)getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return WriteError(errno, tmp);
+/* The old file is replaced only by a complete, synced new one.  The
+** temporary beside it names this process and host, so that the first
+** later run that uses the folder removes it if this one is killed. */
+int16_t zvacc__WriteModelTemp(const std::string &path, const zvacc_Model &m,
+                              std::string *tmp) {
+  char *made = nullptr;
+  int fd = zvtmp_CreateBeside(path.c_str(), &made);
+  if (fd < 0) return WriteError(errno, path);
+  *tmp = made;
+  free(made);
+  auto drop = [tmp]() {
+    unlink(tmp->c_str());
+    zvtmp_Forget(tmp->c_str());
+  };
   int err = 0;
   auto flush = [fd, &err](std::string &text) {
     size_t done = 0;
@@ -213,22 +221,36 @@ int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
     zvacc__FormatModelTo(m, text, flush);
   } catch (const std::bad_alloc &) {
     close(fd);
-    unlink(tmp.c_str());
+    drop();
     return ZV_ST_NOMEMORY;
   }
   if (!err && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && !err) err = errno;
   if (err) {
-    unlink(tmp.c_str());
-    return WriteError(err, tmp);
+    int16_t s = WriteError(err, *tmp);
+    drop();
+    return s;
   }
+  return 0;
+}
+
+int16_t zvacc__ReplaceModel(const std::string &tmp, const std::string &path) {
   if (rename(tmp.c_str(), path.c_str()) != 0) {
-    err = errno;
+    int err = errno;
     unlink(tmp.c_str());
+    zvtmp_Forget(tmp.c_str());
     zvacc_Report(path.c_str(), 0, "cannot replace the model: %s", strerror(err));
     return ZV_ST_RENAME;
   }
+  zvtmp_Forget(tmp.c_str());
   return 0;
+}
+
+int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
+                         const zvacc_Model &m) {
+  std::string path = zvacc__ModelPath(dir, name), tmp;
+  int16_t s = zvacc__WriteModelTemp(path, m, &tmp);
+  return s ? s : zvacc__ReplaceModel(tmp, path);
 }
 
 /* ---- reading ---------------------------------------------------------- */

@@ -3,12 +3,15 @@
 ** access library, hands the command line to it and runs the translator.
 **
 ** Exit codes: 0 the run succeeded, 1 it ended after a reported fatal
-** failure, 2 a memory or file-I/O error ended it at once.
+** failure or a listed translation was not done, 2 a memory or file-I/O
+** error ended it at once.  SIGXFSZ is ignored: a file-size limit makes
+** the write fail and be reported.
 **
 ** ZVDWG_TRACE names a file that receives, when the process ends, the
 ** model-access call trace and a last line "cwd DIR" with the working
 ** directory then (the end-to-end tests read it); unset, nothing is kept.
 */
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -30,6 +33,10 @@ static void zvdwg__WriteTrace(void)
 
 int main(int argc, char **argv)
 {
+  /* A file-size limit then makes a write fail (EFBIG), which is reported
+  ** as a file I/O error with the old file kept, instead of killing the
+  ** run in the middle of a write. */
+  signal(SIGXFSZ, SIG_IGN);
   IUE_batch_init();
   ACCARG.argc = (uint16_t)argc;
   ACCARG.argv = argv;

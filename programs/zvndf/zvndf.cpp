@@ -4,12 +4,15 @@
 ** translator.
 **
 ** Exit codes: 0 the run succeeded, 1 it ended before translating or a
-** model was skipped, not filed or not completely written, 2 memory ran out.
+** listed model was skipped, not filed or not completely written, 2 memory
+** ran out.  SIGXFSZ is ignored: a file-size limit makes the write fail
+** and be reported.
 **
 ** ZVNDF_TRACE names a file that receives, when the process ends, the
 ** model-access call trace (the end-to-end tests read it); unset, nothing
 ** is kept.
 */
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -29,6 +32,9 @@ static void zvndf__WriteTrace(void)
 int main(int argc, char **argv)
 {
   std::set_new_handler(ndf_OutOfMemory);
+  /* A file-size limit then makes a write fail (EFBIG), which is reported,
+  ** the old file kept, instead of killing the run in the middle of it. */
+  signal(SIGXFSZ, SIG_IGN);
   const char *trace = getenv("ZVNDF_TRACE");
   if (trace && *trace) {
     zvacc_TraceEnable(1);

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/tmpfile/zvtmp.h"
 #include "toolkit/msg/msg.h"
 
 /* Named setting that gives the directory for temporary files; the
@@ -74,11 +75,12 @@ int tk_HasTempName(const char *name);
 MSG_ID tk_ReadWholeFile(const char *path, int64_t limit, char **text, size_t *len);
 
 /* The mark of a temporary made beside its target. */
-#define TK_TEMP_MARK ".zvtmp."
+#define TK_TEMP_MARK ZVTMP_MARK
 
 /* Creates a temporary file beside target, named
 ** "<target>.zvtmp.<pid>.<host>.XXXXXX" (exclusive creation), with the mode
-** a newly created file would get, and records its name.  The descriptor
+** a newly created file would get (platform/tmpfile/zvtmp.h), and records
+** its name.  The descriptor
 ** (close-on-exec), or -1 with errno; *name is the malloc'ed name. */
 int tk_CreateTempBeside(const char *target, char **name);
 

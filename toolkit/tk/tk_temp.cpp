@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/tmpfile/zvtmp.h"
 #include "toolkit/tk/tk.h"
 
 /* A plain array of malloc'ed names: the list is short (one swap file per
@@ -44,6 +45,7 @@ MSG_ID tk_AddTempName(const char *name) {
 }
 
 int tk_ForgetTempName(const char *name) {
+  zvtmp_Forget(name);
   for (int i = tk__ntemp - 1; i >= 0; i--) {
     if (strcmp(tk__temp[i].name, name) == 0) {
       free(tk__temp[i].name);

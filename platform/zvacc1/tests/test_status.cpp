@@ -3,8 +3,12 @@
 ** fault injection and the call trace.
 */
 #include "store_fixture.h"
+#include "platform/tmpfile/zvtmp.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 namespace {
 
@@ -124,6 +128,87 @@ TEST_F(StoreTest, SecondWriterOfOneModelGetsLocked) {
   testing::internal::GetCapturedStderr();
 }
 
+/* What killed runs leave in a user folder -- temporaries of a filing and
+** locks, among them those of names nobody opens again -- goes the first
+** time a later process uses the folder; what a live process holds stays. */
+TEST_F(StoreTest, LeftoversOfGoneProcessesGoWhenTheFolderIsNextUsed) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  char host[64];
+  zvtmp_HostTag(host);
+  const std::string gone = std::to_string(child), live = std::to_string(getppid());
+  const fs::path folder = root / "A" / "GRP" / "USER";
+  struct Case {
+    std::string name, text;
+    bool removed;
+  } cases[] = {
+      {"SHARED.kvm.zvtmp." + gone + "." + host + ".Ab12Cd", "KAVRO-MODEL 1\n", true},
+      {"NDF$" + gone + ".kvm.lock", gone + "\n", true},
+      {"OTHER.kvm.lock", std::to_string(getpid()) + "\n", true},   // this pid, not held
+      {"LIVE.kvm.lock", live + "\n", false},
+      {"LIVE.kvm.zvtmp." + live + "." + host + ".Ab12Cd", "", false},
+  };
+  for (const Case &c : cases) std::ofstream(folder / c.name) << c.text;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(Create("SHARED"), 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  for (const Case &c : cases) EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+  EXPECT_NE(said.find("removing a lock left by a finished process"), std::string::npos) << said;
+  ASSERT_EQ(File("SHARED"), 0);
+  EXPECT_TRUE(fs::exists(folder / "LIVE.kvm.lock"));
+}
+
+/* Held filings replace the stored models all together at the commit, or
+** none of them when dropped (or when the connection ends first); until
+** then each filed name stays locked and nothing else is in the folder but
+** the held temporaries. */
+TEST_F(StoreTest, HeldFilingsReplaceAllOrNone) {
+  ASSERT_EQ(Create("ONE"), 0);
+  ASSERT_EQ(File("ONE"), 0);
+  ASSERT_EQ(Create("TWO"), 0);
+  ASSERT_EQ(File("TWO"), 0);
+  const std::string one = ReadFile(ModelPath("ONE")), two = ReadFile(ModelPath("TWO"));
+  const fs::path folder = root / "A" / "GRP" / "USER";
+  auto temporaries = [&] {
+    int n = 0;
+    for (auto &e : fs::directory_iterator(folder)) n += e.path().string().find(".zvtmp.") != std::string::npos;
+    return n;
+  };
+  struct Case {
+    const char *how;
+    bool replaced;
+  } cases[] = {{"drop", false}, {"end", false}, {"commit", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    ZV_buend(1, 1);
+    Connect();
+    zvacc_HoldFilings();
+    ASSERT_EQ(ZV_buopen(4, 1, "GRP ", "USER  ", "ONE", 1), 0);
+    Add(100, Point());
+    ASSERT_EQ(File("ONE"), 0);
+    ASSERT_EQ(ZV_buopen(4, 1, "GRP ", "USER  ", "TWO", 1), 0);   // ONE's lock stays held
+    Add(100, Point());
+    ASSERT_EQ(File("TWO"), 0);
+    EXPECT_EQ(temporaries(), 2);
+    EXPECT_EQ(InChild([] { return ZV_buopen(3, 2, "GRP ", "USER  ", "ONE", 1); }), ZV_ST_LOCKED);
+    EXPECT_EQ(ReadFile(ModelPath("ONE")), one);
+    if (std::string(c.how) == "drop") zvacc_DropFilings();
+    if (std::string(c.how) == "end") ZV_buend(1, 1);
+    if (std::string(c.how) == "commit") {
+      char failed[21] = "x";
+      EXPECT_EQ(zvacc_CommitFilings(failed), 0);
+      EXPECT_STREQ(failed, "");
+    }
+    EXPECT_EQ(ReadFile(ModelPath("ONE")) != one, c.replaced);
+    EXPECT_EQ(ReadFile(ModelPath("TWO")) != two, c.replaced);
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_FALSE(fs::exists(ModelPath("ONE").string() + ".lock"));
+    EXPECT_FALSE(fs::exists(ModelPath("TWO").string() + ".lock"));
+  }
+}
+
 TEST_F(StoreTest, UnfiledChangesLeaveTheStoredModelUntouched) {
   ASSERT_EQ(Create("KEEP"), 0);
   Add(100, Point());
@@ -136,17 +221,29 @@ TEST_F(StoreTest, UnfiledChangesLeaveTheStoredModelUntouched) {
   Connect();
   /* a failed filing keeps the old file and leaves no temporary behind */
   ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", "KEEP", 1), 0);
-  Add(100, Point());
-  fs::create_directory(ModelPath("KEEP").string() + ".tmp." + std::to_string(getpid()));
+  for (int i = 0; i < 300; i++) Add(100, Point());
+  /* A file-size limit below the model's size: the write fails (EFBIG, the
+  ** signal ignored as the programs ignore it).  The limit holds for the
+  ** captured standard error too, so it leaves room for the message. */
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {4096, old_limit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   testing::internal::CaptureStderr();
-  EXPECT_NE(File("KEEP"), 0);
-  testing::internal::GetCapturedStderr();
+  int16_t refused = File("KEEP");
+  std::string said = testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(refused, ZV_ST_IOERR);
+  EXPECT_NE(said.find("File too large"), std::string::npos) << said;
   EXPECT_EQ(ReadFile(ModelPath("KEEP")), before);
-  fs::remove(ModelPath("KEEP").string() + ".tmp." + std::to_string(getpid()));
+  for (auto &e : fs::directory_iterator(root / "A" / "GRP" / "USER"))
+    EXPECT_EQ(e.path().string().find(".zvtmp."), std::string::npos) << e.path();
   EXPECT_EQ(File("KEEP"), 0);
   EXPECT_NE(ReadFile(ModelPath("KEEP")), before);
   for (auto &e : fs::directory_iterator(root / "A" / "GRP" / "USER"))
-    EXPECT_EQ(e.path().string().find(".tmp."), std::string::npos) << e.path();
+    EXPECT_EQ(e.path().string().find(".zvtmp."), std::string::npos) << e.path();
 }
 
 /* Mode 4 opens an empty model under a stored name; the stored one stays

@@ -179,7 +179,8 @@ TEST(ZvdwgInput, EachFaultOfOneDrawingIsReportedAndTheNextStillRuns) {
   } cases[] = {
       {"missing file", "missing.dxf", "NO", {"File 'zelvar/dxf/missing.dxf' does not exist."}},
       {"no known kind", "bad.dxf", "NO", {"bad.dxf"}},
-      {"read incomplete", "cut.dxf", "NO", {"was read only up to line"}},
+      {"read incomplete", "cut.dxf", "NO",
+       {"was read only up to line", "was not read whole; no KAVRO model of it is filed."}},
       {"no LAYER table", "nolayer.dxf", "TOMODEL",
        {"The drawing file zelvar/dxf/nolayer.dxf has no LAYER table"}},
   };
@@ -196,11 +197,10 @@ TEST(ZvdwgInput, EachFaultOfOneDrawingIsReportedAndTheNextStillRuns) {
     std::vector<std::string> stored = s.Stored();
     for (const std::string &f : stored) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
     if (std::string(c.bylayer) == "NO") {
-      // The good drawing is filed; a read that stopped early is filed as
-      // far as it was read.
+      // The good drawing is filed; a read that stopped early files
+      // nothing.
       std::vector<std::string> want = s.held;
       want.push_back("SECOND.kvm");
-      if (std::string(c.file) == "cut.dxf") want.push_back("FIRST.kvm");
       std::sort(want.begin(), want.end());
       EXPECT_EQ(stored, want);
     }
@@ -212,8 +212,9 @@ TEST(ZvdwgInput, OverwriteNoSkipsAStoredModel) {
   std::string before = zvdwg_ReadFile(s.Model("SAMPLE.kvm"));
   s.List(Entry("SAMPLE", "good.dxf"), "NO");
   ZvdwgOutcome o = s.Go();
-  EXPECT_EQ(o.code, 0) << o.out << o.err;
-  EXPECT_TRUE(Has(o.err, "KAVRO model, SAMPLE , already exists.")) << o.err;
+  // As the output direction refuses an existing file: fatal, exit 1.
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  EXPECT_TRUE(Has(o.err, "*** Fatal (TXLC-MSGID14) *** KAVRO model, SAMPLE , already exists.")) << o.err;
   EXPECT_FALSE(Has(o.out, "is being parsed")) << o.out;
   EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), before);
 }

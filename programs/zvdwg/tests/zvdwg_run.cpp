@@ -43,8 +43,9 @@ pid_t zvdwg_Start(const ZvdwgRun &run)
   if (!run.dxf_dir.empty()) setenv("ZELVAR_DXF_DIR", run.dxf_dir.c_str(), 1);
   else unsetenv("ZELVAR_DXF_DIR");
   if (run.file_size_limit > 0) {
-    // A write past the limit then fails with EFBIG instead of a signal.
-    signal(SIGXFSZ, SIG_IGN);
+    // A write past the limit then fails with EFBIG instead of a signal --
+    // or, left at its default, only if the program ignores the signal.
+    signal(SIGXFSZ, run.program_ignores_xfsz ? SIG_DFL : SIG_IGN);
     struct rlimit lim = {(rlim_t)run.file_size_limit, (rlim_t)run.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(123);
   }

@@ -22,6 +22,7 @@ struct ZvdwgRun {
   std::string dxf_dir;             // ZELVAR_DXF_DIR (unset when empty)
   std::string fault;               // KAVRO_FAULT "OPERATION=STATUS" (unset when empty)
   long long file_size_limit = 0;   // RLIMIT_FSIZE with SIGXFSZ ignored; 0 none
+  bool program_ignores_xfsz = false;  // SIGXFSZ left at its default: the program must ignore it
   std::string out_name = "stdout.txt", err_name = "stderr.txt";
 };
 

@@ -319,6 +319,8 @@ std::vector<MessageCase> Cases() {
   all.push_back(missing("`dir`", "config_file_name = \"run.cfg\";\ntrans_list = " + sample + ";\n",
                         "dir"));
   all.push_back(missing("`dir`", "dir = \"\";\nconfig_file_name = \"run.cfg\";\n", "dir"));
+  all.push_back(c("`dir`", "dir = \"inptu\";\nconfig_file_name = \"run.cfg\";\ntrans_list = " + sample + ";\n",
+                  "030012", "Parameter dir is \"inptu\" in run.par: it must be input or output"));
   all.push_back(missing("`config_file_name`", "dir = \"output\";\ntrans_list = " + sample + ";\n",
                         "config_file_name"));
   all.push_back(c("`config_file_name`",

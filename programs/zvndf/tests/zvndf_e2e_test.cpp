@@ -192,9 +192,11 @@ TEST_F(Zvndf, InputRunWithTraceModeOnAFileWithoutModels) {
   WriteFile(Path("run.cfg"), kCfg);
   WriteFile(Path("out.ndf"), "ZELVAR\n*NDFVER      3.0   \nEND\n");
   Outcome r = Run({"run.par"}, {{"KVDEDBG", "1"}});
-  EXPECT_EQ(r.code, 0);
+  // The listed model is not in the file: named, not filed, exit 1.
+  EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.merla, "Transfer Direction______________: Input\n")) << r.merla;
-  EXPECT_FALSE(Has(r.merla, "ERROR")) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "ERROR (050016):\n         Model SAMPLE of the translation list is not "
+                           "in NDF file out.ndf: not filed !\n")) << r.merla;
   // Debug level 1: the mode block starts with 1, and the store's trace goes
   // to standard error from then on.
   EXPECT_EQ(r.trace, StartTrace() + "ZV_bubegn 0 31 0 1 100010\nZV_bumode 1 1 0 11 100020\n" + kClosed);

@@ -735,7 +735,8 @@ TEST_F(ZvndfReader, NdfWrittenByTheWriterReadAndWrittenAgain) {
     Fresh("store");
     Par("in.par", "input", in, models);
     Outcome r = Run({"in.par"}, Store());
-    EXPECT_EQ(r.code, 0) << step << r.merla;
+    EXPECT_EQ(r.code, 1) << step << r.merla;                 // MISSING is not in the file
+    EXPECT_TRUE(Has(r.merla, "Model MISSING of the translation list is not in NDF file")) << r.merla;
     EXPECT_FALSE(Has(r.merla, "500040")) << r.merla;
     ExpectNoSanitizerReport(r.err);
     Par("out.par", "output", out, models);

@@ -83,14 +83,21 @@ class Zvndf : public ::testing::Test {
 
   // Runs zvndf in the test's folder; env: variables to set (a null value
   // unsets it).  KAVRO_JOURNAL is the test's journal folder unless given.
+  // With a file-size limit SIGXFSZ is ignored here, unless the program is
+  // to show that it ignores the signal itself.
   Outcome Run(const std::vector<std::string> &args,
-              const std::map<std::string, const char *> &env = {}, long file_size_limit = 0) {
-    Outcome r;
+              const std::map<std::string, const char *> &env = {}, long file_size_limit = 0,
+              bool program_ignores_xfsz = false) {
+    return Wait(Start(args, env, file_size_limit, program_ignores_xfsz));
+  }
+  pid_t Start(const std::vector<std::string> &args,
+              const std::map<std::string, const char *> &env = {}, long file_size_limit = 0,
+              bool program_ignores_xfsz = false) {
     pid_t pid = fork();
     if (pid == 0) {
       if (file_size_limit > 0) {
         /* Writes past the limit fail (EFBIG) instead of ending the process. */
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, program_ignores_xfsz ? SIG_DFL : SIG_IGN);
         struct rlimit lim = {(rlim_t)file_size_limit, (rlim_t)file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(122);
       }
@@ -116,8 +123,24 @@ class Zvndf : public ::testing::Test {
       execv(ZVNDF_PROGRAM, argv.data());
       _exit(121);
     }
+    return pid;
+  }
+  // Waits for a started run; one still running after timeout seconds is
+  // killed (a hang: code -1).
+  Outcome Wait(pid_t pid, double timeout = 60) {
+    Outcome r;
     int st = 0;
-    waitpid(pid, &st, 0);
+    for (int waited_ms = 0;; waited_ms += 5) {
+      pid_t done = waitpid(pid, &st, WNOHANG);
+      if (done == pid) break;
+      if (done < 0) return r;
+      if (waited_ms > timeout * 1000) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &st, 0);
+        break;
+      }
+      usleep(5000);
+    }
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     r.out = ReadFile(Path("stdout.txt"));
     r.err = ReadFile(Path("stderr.txt"));
@@ -132,7 +155,7 @@ class Zvndf : public ::testing::Test {
     DIR *d = opendir(dir.c_str());
     while (struct dirent *e = readdir(d)) {
       std::string n = e->d_name;
-      if (Has(n, ".tmp.")) names.push_back(n);
+      if (Has(n, ".tmp.") || Has(n, ".zvtmp.")) names.push_back(n);
     }
     closedir(d);
     return names;

@@ -1,0 +1,354 @@
+/*
+** dwg_entity13.cpp -- the entities of a release-13 file: one object read
+** per call along the chains of links that the entities carry (paper
+** space, then model space, or one block), with the common entity data
+** and handle data every kind shares, and the walk from one entity to the
+** next through complex entities and the ends of the chains.
+**
+** The links come from the file, so the walk trusts none of them: a link
+** to an object met before in the pass, or to a handle the object map
+** lacks, ends the pass with 205.  An entity whose own data cannot be read
+** is passed over when its handle data (found through the object's size in
+** bits) still tells where the chain goes on.
+*/
+#include <cmath>
+#include <cstring>
+
+#include "drawingfile/read/dwg_read_int.h"
+
+void dwg__NoticeOnce(dwg_DrawingContext *ctx, int16_t notice)
+{
+  uint32_t bit = 1u << ((uint32_t)notice & 31);
+  if (ctx->walk.kinds_noticed & bit) return;
+  ctx->walk.kinds_noticed |= bit;
+  if (dwg_State && dwg_State->notice) dwg_State->notice(notice);
+}
+
+int16_t dwg__ReadTextField(dwg__Entity13 *e, char *out, uint32_t size)
+{
+  dwg_BitState *b = dwg__Begin();
+  uint64_t start = b->mark;
+  uint16_t n = dwg_BitsReadShort();
+  b->mark = start;
+  out[0] = '\0';
+  if (b->failed) return 0;
+  if ((uint64_t)n * 8 > dwg__BitsLeft(b)) return dwg__BitsFail(b);
+  uint16_t keep = n < size ? n : (uint16_t)(size - 1);
+  dwg_BitsReadBytes(out, keep);
+  out[keep] = '\0';
+  if (keep < n) {
+    dwg_BitsSkipBytes(n - keep);
+    e->ctx->walk.texts_cut++;
+    dwg__NoticeOnce(e->ctx, DWG_NOTICE_ENTITY_TEXT_CUT);
+  }
+  return !b->failed;
+}
+
+dwg_Stream *dwg__NewEntityStream(dwg_StreamData **block)
+{
+  *block = dwg_StreamDataNew();
+  dwg_Stream *s = *block ? dwg_StreamOpenWrite(*block) : nullptr;
+  if (!s) {
+    dwg_StreamDataFree(*block);
+    *block = nullptr;
+    dwg__Fail(DWG_ERR_ENTITY_STORE, -1);
+  }
+  return s;
+}
+
+int16_t dwg__EndEntityStream(dwg_Stream *s, dwg_StreamData **block)
+{
+  if (!s) return 0;
+  if (dwg_StreamCloseWrite(s)) return 1;
+  dwg_StreamClose(s);
+  dwg_StreamDataFree(*block);
+  *block = nullptr;
+  dwg__Fail(DWG_ERR_ENTITY_STORE, -1);
+  return 0;
+}
+
+int16_t dwg__SeekHandleData(dwg__Entity13 *e)
+{
+  dwg_BitState *b = e->bits;
+  uint64_t at = dwg__BitsAt(b);
+  if (b->failed) return 0;
+  if (b->size_bits > at) dwg_BitsSkipBits((int32_t)(b->size_bits - at));
+  return !b->failed;
+}
+
+/* The neighbour of a handle: +1 or -1 in 8-byte arithmetic. */
+static dwg_Handle dwg__Neighbour(const dwg_Handle *h, int step)
+{
+  return dwg_HandleMake(dwg_HandleValue(h) + (uint64_t)(int64_t)step);
+}
+
+int16_t dwg__ReadEntityHandles(dwg__Entity13 *e)
+{
+  dwg_EntityHeader *h = e->header;
+  dwg_BitState *b = e->bits;
+  h->layer = dwg_Handle{};
+  h->linetype = dwg_Handle{};
+  /* The owner stands in the data when the entity mode does not name the
+  ** chain being read: an entity of a block. */
+  int paper = !e->ctx->walk.switched;
+  uint8_t chain_bit = paper ? (e->mode & 1) : (e->mode >> 1) & 1;
+  int read_owner = chain_bit == 0 && !(e->type == 34 && e->mode != 0);
+  e->owner = dwg_Handle{};
+  if (read_owner) dwg_BitsReadRelHandle(&h->handle, &e->owner);
+  /* The reactors (a GROUP's members have them) are read and dropped. */
+  dwg_Handle dropped;
+  for (uint32_t i = 0; i < e->reactors && !b->failed; i++) dwg_BitsReadRelHandle(&h->handle, &dropped);
+  dwg_BitsReadRelHandle(&h->handle, &dropped);  /* the extension dictionary */
+  dwg_BitsReadHandle(&h->layer);
+  if (e->bylayer_linetype) {
+    if (dwg_SideRecords && dwg_SideRecords[e->slot]) h->linetype = dwg_SideRecords[e->slot]->bylayer;
+  } else {
+    dwg_BitsReadHandle(&h->linetype);
+  }
+  if (!e->no_links) {
+    dwg_BitsReadRelHandle(&h->handle, &e->previous);
+    dwg_BitsReadRelHandle(&h->handle, &e->next);
+  } else {
+    e->previous = dwg__Neighbour(&h->handle, -1);
+    e->next = dwg__Neighbour(&h->handle, 1);
+  }
+  e->handles_read = !b->failed;
+  return e->handles_read;
+}
+
+/* The common entity data behind the object's frame. */
+static void dwg__ReadCommon(dwg__Entity13 *e)
+{
+  dwg_EntityHeader *h = e->header;
+  e->mode = (uint8_t)(dwg_BitsReadBit() << 1);
+  e->mode |= dwg_BitsReadBit();
+  e->reactors = dwg_BitsReadLong();
+  /* Each reactor takes at least a byte of the handle data. */
+  if ((uint64_t)e->reactors * 8 > dwg__BitsLeft(e->bits)) dwg__BitsFail(e->bits);
+  e->bylayer_linetype = dwg_BitsReadBit();
+  e->no_links = dwg_BitsReadBit();
+  h->colour = (int16_t)dwg_BitsReadShort();
+  dwg_BitsReadDouble(&h->ltscale);
+  if (dwg_BitsReadShort() & 0xFF) h->flags |= DWG_ENT_INVISIBLE;
+}
+
+/* Object types that are never entities: the table controls and records,
+** DICTIONARY, GROUP and MLINESTYLE.  A chain that leads to one is
+** damaged. */
+static int dwg__IsObjectType(uint16_t type) { return type == 42 || (type >= 48 && type <= 73); }
+
+/* Reads the object at the file's position as the walk's entity: 1 read,
+** 2 read but passed over (the links are known), 0 the pass ends (with
+** the error code set). */
+static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint8_t *has_xdata)
+{
+  dwg_EntityHeader *h = e->header;
+  dwg_StreamData *graphics = nullptr;
+  int32_t type = dwg_ReadObjectHeader(e->slot, &h->handle, has_xdata, 1, &graphics);
+  if (type <= 0) return 0;  /* the end of the object data, or damaged */
+  e->type = (uint16_t)type;
+  e->bits = dwg__Bits();
+  h->kind = dwg__KindOfType(e->type);
+  if (dwg__IsObjectType(e->type)) {
+    dwg_StreamDataFree(graphics);
+    dwg__Fail(DWG_ERR_DAMAGED, e->bits->object_offset);
+    return 0;
+  }
+  if (e->type >= DWG_CLASS_ENTITY)
+    e->data->klass.graphics = graphics;
+  else
+    dwg_StreamDataFree(graphics);
+  if (!e->ctx->walk.switched) h->flags |= DWG_ENT_PAPER_SPACE;
+  dwg__ReadCommon(e);
+  dwg__KindReader13 reader = dwg__KindReader(e->type);
+  int16_t ok = 0;
+  e->has_subs = 0;
+  if (reader) {
+    ok = reader(e);
+  } else {
+    /* No reader: the handle data alone, for the links. */
+    dwg__NoticeOnce(e->ctx, DWG_NOTICE_ENTITY_NO_READER);
+    if (dwg__SeekHandleData(e) && dwg__ReadEntityHandles(e)) return 2;
+  }
+  if (ok) return 1;
+  dwg_FreeEntityStreams(h, e->data);
+  e->has_subs = 0;
+  dwg__NoticeOnce(e->ctx, DWG_NOTICE_ENTITY_REFUSED);
+  if (e->handles_read) return 2;  /* its links are known */
+  /* Refused: when the failure came before the handle data, the handle
+  ** data can still be read from the object's size in bits. */
+  dwg_BitState *b = e->bits;
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  if (reader && dwg__BitsAt(b) <= b->size_bits && b->size_bits <= (uint64_t)b->object_size * 8) {
+    b->failed = 0;
+    b->mark = dwg__BitsAt(b);
+    if (dwg__SeekHandleData(e) && dwg__ReadEntityHandles(e)) {
+      /* The entity's own failure stays the one reported. */
+      dwg_ErrorCode = code;
+      dwg_ErrorOffset = offset;
+      return 2;
+    }
+  }
+  if (dwg_ErrorCode == 0) dwg__Fail(DWG_ERR_DAMAGED, b->object_offset);
+  return 0;
+}
+
+/* Marks the object-map record the file was positioned at: 1, or 0 when
+** the pass met it before. */
+static int16_t dwg__Visit(dwg_DrawingContext *ctx)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  uint32_t i = ctx->map.current;
+  if (!w->visited || i / 8 >= w->visited_room) return 1;
+  uint8_t bit = (uint8_t)(1u << (i & 7));
+  if (w->visited[i / 8] & bit) return 0;
+  w->visited[i / 8] |= bit;
+  return 1;
+}
+
+/* Where the walk goes after the entity just read (e->header). */
+static void dwg__NextInChain(dwg__Entity13 *e)
+{
+  dwg_EntityWalk *w = &e->ctx->walk;
+  const dwg_Handle *self = &e->header->handle;
+  dwg_EntityKind kind = e->header->kind;
+  int complex_with_subs = (kind == DWG_INSERT || kind == DWG_POLYLINE) && e->has_subs;
+  const dwg_Handle *chain_last = w->block_mode ? &w->block_last : w->switched ? &w->model_last : &w->paper_last;
+  int is_last = !dwg_HandleIsNull(chain_last) && dwg_HandleCompare(self, chain_last) == 0;
+
+  if (complex_with_subs) {
+    w->resume = e->next;
+    if (w->block_mode && is_last) w->resume = w->block_end;
+    w->last_sub = e->subs[DWG_SUB_LAST];
+    w->seqend = e->subs[DWG_SUB_SEQEND];
+    w->next = dwg_HandleIsNull(&e->subs[DWG_SUB_FIRST]) ? w->seqend : e->subs[DWG_SUB_FIRST];
+  } else if ((kind == DWG_VERTEX || kind == DWG_ATTRIB) && !dwg_HandleIsNull(&w->last_sub) &&
+             dwg_HandleCompare(self, &w->last_sub) == 0) {
+    w->next = w->seqend;
+  } else if (kind == DWG_BLOCK && w->block_mode) {
+    w->next = dwg_HandleIsNull(&w->block_first) ? w->block_end : w->block_first;
+    return;
+  } else if (kind == DWG_ENDBLK && w->block_mode) {
+    w->next = dwg_Handle{};  /* the block's entities end with it */
+    return;
+  } else if (kind == DWG_SEQEND) {
+    w->next = w->resume;
+    if (w->complex == 1) w->next = w->block_end;
+    if (w->complex == 2) w->next = dwg_Handle{};
+    w->complex = 0;
+    w->resume = w->last_sub = w->seqend = dwg_Handle{};
+    return;
+  } else {
+    w->next = e->next;
+  }
+  /* The end of the chain: a complex entity ends it after its SEQEND. */
+  if (!is_last) return;
+  if (complex_with_subs)
+    w->complex = w->block_mode ? 1 : 2;
+  else
+    w->next = w->block_mode ? w->block_end : dwg_Handle{};
+}
+
+/* The header of an entity before it is read. */
+static void dwg__ResetHeader(dwg_EntityHeader *h)
+{
+  memset(h, 0, sizeof *h);
+  h->ltscale = 1.0;
+  h->extrusion[2] = 1.0;
+}
+
+/* Flag bit 1: the extrusion is not (0, 0, 1) (the sign of a zero aside). */
+static void dwg__SetExtrusionFlag(dwg_EntityHeader *h)
+{
+  if (h->extrusion[0] != 0.0 || h->extrusion[1] != 0.0 || h->extrusion[2] != 1.0)
+    h->flags |= DWG_ENT_EXTRUSION;
+  else
+    h->flags &= (uint8_t)~DWG_ENT_EXTRUSION;
+}
+
+dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
+                                  uint8_t *has_xdata)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  if (dwg_HandleIsNull(&w->next)) {
+    if (w->block_mode || w->switched || dwg_HandleIsNull(&w->model_first)) return 0;
+    w->next = w->model_first;
+    w->switched = 1;
+  }
+  dwg_Handle at = w->next;
+  w->next = dwg_Handle{};
+  if (!dwg_SeekObject(slot, &at)) {
+    dwg__Fail(DWG_ERR_DAMAGED, -1);  /* a link to no object */
+    return 0;
+  }
+  if (!dwg__Visit(ctx)) {
+    dwg__Fail(DWG_ERR_DAMAGED, ctx->map.records[ctx->map.current].offset);  /* a link back */
+    return 0;
+  }
+  dwg__ResetHeader(header);
+  memset(data, 0, sizeof *data);
+  dwg__Entity13 e = {};
+  e.slot = slot;
+  e.ctx = ctx;
+  e.header = header;
+  e.data = data;
+  int16_t r = dwg__ReadEntityObject(&e, has_xdata);
+  if (r == 0) {
+    dwg_FreeEntityStreams(header, data);
+    *has_xdata = 0;
+    return 0;
+  }
+  dwg__SetExtrusionFlag(header);
+  if (e.has_subs) memcpy(dwg_State->entity_subs, e.subs, sizeof e.subs);
+  dwg__NextInChain(&e);
+  if (r == 2) {
+    w->passed_over = 1;
+    *has_xdata = 0;
+  }
+  return header->kind ? header->kind : e.type;
+}
+
+/* A fresh set of marks, one bit per object-map record: 1, or 0 (7). */
+static int16_t dwg__ResetVisited(dwg_DrawingContext *ctx)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  uint32_t need = ctx->map.count / 8 + 1;
+  if (w->visited && w->visited_room >= need) {
+    memset(w->visited, 0, w->visited_room);
+    return 1;
+  }
+  dwg_Free(w->visited);
+  w->visited = (uint8_t *)dwg_Alloc(need);
+  w->visited_room = w->visited ? need : 0;
+  if (!w->visited) dwg__Fail(DWG_ERR_MEMORY, -1);
+  return w->visited != nullptr;
+}
+
+/* What every pass starts with. */
+static void dwg__ResetWalk(dwg_EntityWalk *w)
+{
+  w->next = w->resume = w->last_sub = w->seqend = dwg_Handle{};
+  w->switched = w->block_mode = w->complex = w->passed_over = 0;
+  w->poly_start_width = w->poly_end_width = 0.0;
+}
+
+int16_t dwg__BeginEntitiesR13(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg__ResetWalk(&ctx->walk);
+  ctx->walk.next = ctx->walk.paper_first;
+  return dwg__ResetVisited(ctx);
+}
+
+int16_t dwg__BeginBlockEntitiesR13(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  dwg__ResetWalk(w);
+  w->block_mode = 1;
+  w->switched = 1;
+  w->next = dwg_HandleIsNull(&w->block_entity) ? w->block_first : w->block_entity;
+  return dwg__ResetVisited(ctx);
+}

@@ -1,0 +1,155 @@
+/*
+** zvtmp.cpp -- temporaries beside their target: making them, the names
+** this process made, and the removal of those whose process is gone.
+*/
+#include "platform/tmpfile/zvtmp.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+/* The names this process made and has not forgotten, with the pid that
+** made each: a forked child does not own its parent's files. */
+typedef struct zvtmp__Name {
+  char *name;
+  pid_t owner;
+} zvtmp__Name;
+static zvtmp__Name *zvtmp__names = nullptr;
+static int zvtmp__count = 0, zvtmp__cap = 0;
+
+static int zvtmp__Remember(const char *name)
+{
+  if (zvtmp__count == zvtmp__cap) {
+    int cap = zvtmp__cap + 8;
+    zvtmp__Name *n = (zvtmp__Name *)realloc(zvtmp__names, (size_t)cap * sizeof *n);
+    if (!n) return -1;
+    zvtmp__names = n;
+    zvtmp__cap = cap;
+  }
+  char *copy = strdup(name);
+  if (!copy) return -1;
+  zvtmp__names[zvtmp__count++] = zvtmp__Name{copy, getpid()};
+  return 0;
+}
+
+void zvtmp_Forget(const char *name)
+{
+  for (int i = zvtmp__count - 1; i >= 0; i--) {
+    if (strcmp(zvtmp__names[i].name, name) == 0) {
+      free(zvtmp__names[i].name);
+      zvtmp__names[i] = zvtmp__names[--zvtmp__count];
+      return;
+    }
+  }
+}
+
+int zvtmp_IsOwn(const char *name)
+{
+  for (int i = 0; i < zvtmp__count; i++)
+    if (zvtmp__names[i].owner == getpid() && strcmp(zvtmp__names[i].name, name) == 0) return 1;
+  return 0;
+}
+
+void zvtmp_HostTag(char host[64])
+{
+  char buf[256] = "";
+  if (gethostname(buf, sizeof buf - 1) != 0 || !buf[0]) strcpy(buf, "localhost");
+  buf[63] = '\0';
+  for (char *p = buf; *p; p++)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
+          *p == '-' || *p == '_'))
+      *p = '_';
+  memcpy(host, buf, 64);
+}
+
+int zvtmp_CreateBeside(const char *target, char **name)
+{
+  *name = nullptr;
+  char host[64];
+  zvtmp_HostTag(host);
+  std::string tmpl = std::string(target) + ZVTMP_MARK + std::to_string((long)getpid()) + "." +
+                     host + ".XXXXXX";
+  char *buf = strdup(tmpl.c_str());
+  if (!buf) {
+    errno = ENOMEM;
+    return -1;
+  }
+  int fd = mkostemp(buf, O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    free(buf);
+    errno = err;
+    return -1;
+  }
+  if (zvtmp__Remember(buf) != 0) {
+    close(fd);
+    unlink(buf);
+    free(buf);
+    errno = ENOMEM;
+    return -1;
+  }
+  /* mkstemp makes the file 0600; the finished file gets the mode a newly
+  ** created one would have. */
+  mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(fd, 0666 & ~mask) != 0) { /* the file stays private: harmless */ }
+  *name = buf;
+  return fd;
+}
+
+int zvtmp_ProcessGone(long pid, const char *path, zvtmp_OwnTest own)
+{
+  if (pid <= 0) return 0;
+  if (pid == (long)getpid()) return !(own ? own(path) : zvtmp_IsOwn(path));
+  return kill((pid_t)pid, 0) != 0 && errno == ESRCH;
+}
+
+int zvtmp_ParseName(const char *name, long *pid, char host[64])
+{
+  const char *m = strstr(name, ZVTMP_MARK);
+  if (!m) return 0;
+  const char *p = m + strlen(ZVTMP_MARK);
+  char *end = nullptr;
+  errno = 0;
+  long v = strtol(p, &end, 10);
+  if (end == p || *end != '.' || errno != 0 || v <= 0) return 0;
+  const char *h = end + 1;
+  const char *last = strrchr(h, '.');
+  if (!last || last == h || strlen(last + 1) != 6 || last - h > 63) return 0;
+  *pid = v;
+  memcpy(host, h, (size_t)(last - h));
+  host[last - h] = '\0';
+  return 1;
+}
+
+int zvtmp_RemoveStale(const char *dir, zvtmp_OwnTest own)
+{
+  /* Paths are built as the names were made: "<dir>/<name>", or the bare
+  ** name in the working folder. */
+  std::string base = dir && *dir ? dir : "";
+  DIR *d = opendir(base.empty() ? "." : base.c_str());
+  if (!d) return 0;
+  if (!base.empty() && base.back() != '/') base += '/';
+  char me[64];
+  zvtmp_HostTag(me);
+  int removed = 0;
+  for (struct dirent *e; (e = readdir(d)) != nullptr;) {
+    long pid = 0;
+    char host[64];
+    if (!zvtmp_ParseName(e->d_name, &pid, host) || strcmp(host, me) != 0) continue;
+    std::string path = base + e->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (zvtmp_ProcessGone(pid, path.c_str(), own) && unlink(path.c_str()) == 0) removed++;
+  }
+  closedir(d);
+  return removed;
+}
