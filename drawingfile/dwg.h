@@ -2259,12 +2259,27 @@ typedef struct dwg_R13Save {
   /* Ends of the complex entity being written (dwg_PrepareEntityR13). */
   dwg_Handle vertex_first, vertex_last, vertex_seqend;
   dwg_Handle attrib_first, attrib_last, attrib_seqend;
+  /* The block being written: its BLOCK and ENDBLK entities, and the base
+  ** point and external-reference path of its BLOCK entity (cleared for
+  ** the space blocks), for its BLOCK_HEADER. */
+  dwg_Handle block_begin, block_end;
+  double block_base[3];
+  char block_path[DWG_BLOCK_PATH];
+  /* The viewport table: (VIEWPORT entity, its viewport entity header)
+  ** pairs; entry 0 has the null key.  The save driver makes it (from
+  ** dwg_Alloc); dwg_R13End gives it back. */
+  dwg_Handle (*viewports)[2];
+  int32_t viewport_count;
+  /* Entity buffers the look-ahead of the entity preparation reads into. */
+  dwg_EntityHeader *peek_header;
+  dwg_EntityData *peek_data;
 } dwg_R13Save;
 
 /* Takes the slot's save state (zero-filled, no file of its own): 1, or 0
 ** with error 7.  A state the slot holds already is ended first. */
 int16_t dwg_R13Start(dwg_Slot slot);
-/* Gives back the save state with its chunk list and object-map writer. */
+/* Gives back the save state with its chunk list, object-map writer,
+** viewport table and look-ahead buffers. */
 void dwg_R13End(dwg_Slot slot);
 
 /* Check value: for each byte, v = (v >> 8) ^ T[(v ^ byte) & 255]. */
@@ -2390,6 +2405,100 @@ int16_t dwg_CopyStreamToFile(dwg_StreamData *data, FILE *file, int32_t length);
 ** handle, into *value; the null handle when none matches. */
 void dwg_FindHandlePair(const dwg_Handle *handle, const dwg_Handle (*table)[2], dwg_Handle *value,
                         int32_t count);
+
+/* ---- Entity preparation ------------------------------------------------- */
+
+/* The release-13 object type of an entity kind (INSERT, VERTEX, POLYLINE
+** and DIMENSION by their data; 3DLINE is a LINE); 0 for a kind that has
+** none (kind 18 and kinds the library does not define). */
+uint16_t dwg_R13ObjectType(uint16_t kind, const dwg_EntityData *data);
+/* Reads the entities behind the list's cursor up to the next SEQEND: the
+** handles of the first, of the last before the SEQEND and of the SEQEND
+** (first and last null when the SEQEND comes first).  The cursor is
+** restored.  1, or 0 when an ENDBLK or the list's end comes first (the
+** SEQEND out null). */
+int16_t dwg_FindComplexEnds(dwg_RecordList *list, dwg_EntityHeader *header, dwg_EntityData *data,
+                            dwg_Handle *first, dwg_Handle *last, dwg_Handle *seqend);
+/* Prepares the entity just read from list (its cursor behind it) for its
+** writer: the header's kind becomes the release-13 type; the output's
+** writer gets the entity's handle, owner, previous and next entities,
+** the by-layer line-type flag, and for complex heads the ends of their
+** vertices or attributes; *mode 1 paper space, 2 model space, 0 else.
+** 1, or 0 (notice DWG_NOTICE_NO_R13_TYPE, nothing changed) for a kind
+** without a release-13 type; 7 when the look-ahead buffers cannot be
+** had.  Entities without a type are passed over by the next-entity
+** links too. */
+int16_t dwg_PrepareEntityR13(dwg_Slot drawing, dwg_Slot output, dwg_RecordList *list,
+                             dwg_EntityHeader *header, dwg_EntityData *data, uint16_t *mode);
+
+/* ---- Table, block and object writers -------------------------------------
+** Each writes one object on the output slot's file and enters it in the
+** object map: 1, or 0 with the error of the frame (146, 210), of the map
+** entry, or 205 when a count of the record passes what its stream or its
+** table holds (nothing is written then).  The save state's drawing is the
+** drawing walked; its handle table gives the control handles. */
+
+/* The walk of a table for its control object: rewind (context) and next
+** (context, record buffer: 1 with a record, 0 at the end). */
+typedef int16_t (*dwg_ControlRewind)(void *context);
+/* skip_offset for records without a skip byte. */
+#define DWG_NO_SKIP ((size_t)-1)
+typedef int16_t (*dwg_ControlNext)(void *context, void *record);
+/* A control object of type with count entries (LTYPE: 2 fewer counted,
+** the last two hard owners; VPORT: 1 more counted, with an extra null
+** soft owner in front; BLOCK as LTYPE); a record whose skip byte is set
+** is a null handle.  205 when the walk ends before count records, or
+** LTYPE or BLOCK has fewer than 2. */
+int16_t dwg_WriteTableControl(void *context, dwg_Slot output, uint16_t type,
+                              const dwg_Handle *control, int32_t count, dwg_ControlRewind rewind,
+                              dwg_ControlNext next, size_t handle_offset, size_t skip_offset);
+int16_t dwg_WriteLayerControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteStyleControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteLtypeControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteViewControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteUcsControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteVportControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteAppidControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+int16_t dwg_WriteDimstyleControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+/* Entries: the viewport table's headers (count viewports + 1, or 0). */
+int16_t dwg_WriteVpEntHdrControl(dwg_Slot output, dwg_Slot drawing, int32_t count);
+/* BLOCK control: the BLOCK records but the last two (the space blocks,
+** hard owners) counted; 205 with fewer than 2. */
+int16_t dwg_WriteBlockControl(dwg_Slot drawing, dwg_Slot output);
+
+/* The common end of a table record: its control as owner (code 4 when
+** equal to the record), the writer's two spare handles (set to the
+** object's own handle when it begins: null extended dictionary and null
+** external-reference block). */
+void dwg_BitsWriteOwnerLinks(const dwg_Handle *record, const dwg_Handle *control);
+
+int16_t dwg_WriteLayerObject(dwg_Slot output, const dwg_LayerRecord *record);
+int16_t dwg_WriteStyleObject(dwg_Slot output, const dwg_StyleRecord *record);
+/* 205 for an element count outside 0..15. */
+int16_t dwg_WriteLtypeObject(dwg_Slot output, const dwg_LtypeRecord *record);
+int16_t dwg_WriteViewObject(dwg_Slot output, const dwg_ViewRecord *record);
+int16_t dwg_WriteUcsObject(dwg_Slot output, const dwg_UcsRecord *record);
+int16_t dwg_WriteVportObject(dwg_Slot output, const dwg_VportRecord *record);
+int16_t dwg_WriteAppidObject(dwg_Slot output, const dwg_AppidRecord *record);
+int16_t dwg_WriteDimstyleObject(dwg_Slot output, const dwg_DimstyleRecord *record);
+/* The viewport entity header of entry (1 ..) of the viewport table: no
+** name, not external, on; its VIEWPORT and the next entry's header. */
+int16_t dwg_WriteVpEntHdrObject(dwg_Slot output, int32_t entry);
+/* BLOCK_HEADER of a BLOCK record of the save state's drawing, with the
+** block entities the save state holds; an anonymous name is cut to its
+** first two characters in the object only.  Its first and last entity
+** (between BLOCK and ENDBLK, ATTRIB, SEQEND and VERTEX left out) come
+** from its entity list, whose cursor is kept. */
+int16_t dwg_WriteBlockHeader(dwg_Slot output, const dwg_BlockRecord *record);
+
+/* The objects.  Owner: the MLINESTYLE's owner field; of the others the
+** first reactor (written as the owner in DXF), none without reactors. */
+int16_t dwg_WriteDictionaryObject(dwg_Slot output, const dwg_DictionaryRecord *record);
+int16_t dwg_WriteGroupObject(dwg_Slot output, const dwg_GroupRecord *record);
+int16_t dwg_WriteMlineStyleObject(dwg_Slot output, const dwg_MlineStyleRecord *record);
+int16_t dwg_WriteOtherObject(dwg_Slot output, const dwg_OtherObjectRecord *record);
+/* One record of the classes section, at the writer in use. */
+void dwg_WriteClassRecord(dwg_Slot output, const dwg_ClassRecord *record);
 
 /* ==== 19. Reading entities ============================================== */
 

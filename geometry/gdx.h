@@ -1002,9 +1002,10 @@ MSG_ID gdx_SetApproxPointType(int type);
 ** - Normalised parameters of composite members are rescaled by the
 **   members' lengths in the composite's parameter (parm_range when
 **   present), so a stored value evaluates, normalised, to its point.
-** - Offset curves, trim curves, composite edge curves, every surface kind,
-**   faces, shells and solids answer ENTITYNOTSUPPORTED until the
-**   approximators and conversions they need are in the build.
+** - Composite edge curves, NURB, spline, offset and rectangular trimmed
+**   surfaces, curve bounded surfaces, and the faces, shells and solids on
+**   them answer ENTITYNOTSUPPORTED until the approximators and
+**   conversions they need are in the build.
 ** - gdx_LinearApprox's results: an array of `count` handles allocated
 **   with malloc (the caller frees it with free()); with GDX_LINAPPROX_STORE
 **   each handle is the pointer of a stored entity in `model`, without it

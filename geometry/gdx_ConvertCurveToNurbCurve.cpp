@@ -301,29 +301,9 @@ MSG_ID gdx__ConvertTrimToNurbCurve(int flags, const gdx_trim_curve *tc, int mode
 }  // namespace
 
 void gdx__EvalConicPntDeriv(const double *co, int dim, double t, double P[3], double T[3], int form) {
-  (void)dim;
-  double d[3] = {0.0, 0.0, 0.0};
-  switch (form) {
-    case 1: d[0] = co[2] * t, d[1] = co[2]; break;
-    case 2: d[0] = -co[0] * std::sin(t), d[1] = co[1] * std::cos(t); break;
-    case 3: {
-      const double cs = std::cos(t), sn = std::sin(t);
-      d[0] = co[0] * sn / (cs * cs), d[1] = co[1] / (cs * cs);
-      break;
-    }
-    case 0: {
-      /* Power polynomial of degree dim: the derivative by Horner. */
-      const int nn = dim;
-      for (int k = 0; k < 3; k++) {
-        const double *a = co + (size_t)k * (nn + 1);
-        double v = 0.0;
-        for (int i = nn; i >= 1; i--) v = v * t + i * a[i];
-        d[k] = v;
-      }
-      break;
-    }
-    default: return;
-  }
+  if (form < 0 || form > 3) return;
+  double d[3];
+  gdx__SegFormDeriv(co, dim, t, d, form);
   gdx__EvalSegForm(co, dim, t, P, form);
   const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   for (int k = 0; k < 3; k++) T[k] = len > 0.0 ? d[k] / len : 0.0;

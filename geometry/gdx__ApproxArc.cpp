@@ -9,42 +9,52 @@
 #include "geometry/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
-MSG_ID gdx__ApproxArc(int, const gdx_arc *a) {
+int gdx__ArcIsBad(const gdx_arc *a) {
+  const double s = a->end_angle - a->start_angle;
+  return !std::isfinite(a->center[0]) || !std::isfinite(a->center[1]) ||
+         !std::isfinite(a->z_depth) || !std::isfinite(a->radius) || !std::isfinite(s) || !(s > 0.0);
+}
+
+MSG_ID gdx__ArcPointCount(double a0, double a1, double r, int *count) {
   gdx_approx_ws *ws = gdx__approx_top;
   if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
-  const double a0 = a->start_angle, a1 = a->end_angle, r = a->radius, s = a1 - a0;
-  if (!std::isfinite(a->center[0]) || !std::isfinite(a->center[1]) ||
-      !std::isfinite(a->z_depth) || !std::isfinite(r) || !std::isfinite(s) || !(s > 0.0))
-    return gdx__Error(GDX_BADDATA);
-
-  const double two_pi = 2 * std::numbers::pi;
-  const bool full = std::fabs(s - two_pi) <= ANGLE_TOL;
+  const double s = a1 - a0;
+  const bool full = std::fabs(s - 2 * std::numbers::pi) <= ANGLE_TOL;
   double step = 0.0;
-  int count = 0;
   MSG_ID st;
   switch (ws->method) {
     case GDX_APPROX_TOLERANCE:
-      if ((st = gdx__ArcNumSegs(a0, a1, r, &step, &count))) return st;
+      if ((st = gdx__ArcNumSegs(a0, a1, r, &step, count))) return st;
       break;
     case GDX_APPROX_PNTS_PER_SEG: {
       int p = ws->settings ? ws->settings->pnts_per_seg : 2;
       if (p < 2) p = 2;
-      count = gdx__QuarterTurnPoints(s, p);
+      *count = gdx__QuarterTurnPoints(s, p);
       if (ws->tolerance > ZERO_TOL) {
         int by_tol;
-        double tol_step;
-        if ((st = gdx__ArcNumSegs(a0, a1, r, &tol_step, &by_tol))) return st;
-        if (by_tol < count) count = by_tol;
+        if ((st = gdx__ArcNumSegs(a0, a1, r, &step, &by_tol))) return st;
+        if (by_tol < *count) *count = by_tol;
       }
       break;
     }
     default:
-      count = ws->settings ? ws->settings->num_points : 2;
-      if (count < 2) count = 2;
-      if (full && count < 4) count = 4;
+      *count = ws->settings ? ws->settings->num_points : 2;
+      if (*count < 2) *count = 2;
+      if (full && *count < 4) *count = 4;
       break;
   }
-  step = s / (count - 1);
+  return 0;
+}
+
+MSG_ID gdx__ApproxArc(int, const gdx_arc *a) {
+  gdx_approx_ws *ws = gdx__approx_top;
+  if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
+  const double a0 = a->start_angle, a1 = a->end_angle, r = a->radius, s = a1 - a0;
+  if (gdx__ArcIsBad(a)) return gdx__Error(GDX_BADDATA);
+  int count = 0;
+  MSG_ID st = gdx__ArcPointCount(a0, a1, r, &count);
+  if (st) return st;
+  const double step = s / (count - 1);
 
   if ((st = gdx__EnsureApproxCapacity(0, count))) return st;
   const int first = gdx__approx_top->count;

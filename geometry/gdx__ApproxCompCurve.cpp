@@ -9,7 +9,7 @@
 
 /* The member's length in the composite's parameter, as the evaluator
 ** counts it. */
-static MSG_ID gdx__MemberLength(const gdx_comp_curve *c, int i, double *length) {
+MSG_ID gdx__CompMemberLength(const gdx_comp_curve *c, int i, double *length) {
   if (c->parm_range) {
     *length = c->parm_range[i];
     return 0;
@@ -22,7 +22,7 @@ static MSG_ID gdx__MemberLength(const gdx_comp_curve *c, int i, double *length) 
 
 /* Points first .. count - 1 (and their parameters and the run ends among
 ** them) in reverse order. */
-static void gdx__ReverseApproxPnts(int first) {
+void gdx__ReverseApproxPnts(int first) {
   gdx_approx_ws *ws = gdx__approx_top;
   const int last = ws->count - 1;
   for (int i = first, j = last; i < j; i++, j--) {
@@ -36,6 +36,19 @@ static void gdx__ReverseApproxPnts(int first) {
   for (int r = lo; r < ws->run_count; r++) ws->run_ends[r] = first + ws->count - ws->run_ends[r];
   for (int a = lo, b = ws->run_count - 1; a < b; a++, b--) std::swap(ws->run_ends[a], ws->run_ends[b]);
   ws->merge_at = -1;
+}
+
+/* Joined when the member starts at the last point: the member's start
+** replaces it.  Apart: the last run ends there. */
+MSG_ID gdx__JoinCompMember(const double start[3]) {
+  gdx_approx_ws *ws = gdx__approx_top;
+  const double *last = ws->points[ws->count - 1];
+  double d2 = 0.0;
+  for (int k = 0; k < 3; k++) d2 += (start[k] - last[k]) * (start[k] - last[k]);
+  if (d2 > ws->tolerance_sq) return gdx__EndApproxRun();
+  ws->count--;
+  ws->merge_at = -1;
+  return 0;
 }
 
 /* The member's own approximation, under its lock. */
@@ -55,7 +68,7 @@ MSG_ID gdx__ApproxCompCurve(int flags, const gdx_comp_curve *c) {
   if (parms) {
     for (int i = 0; i < members; i++) {
       double len;
-      MSG_ID st = gdx__MemberLength(c, i, &len);
+      MSG_ID st = gdx__CompMemberLength(c, i, &len);
       if (st) return st;
       total += len;
     }
@@ -70,21 +83,11 @@ MSG_ID gdx__ApproxCompCurve(int flags, const gdx_comp_curve *c) {
     MSG_ID st;
     ws = gdx__approx_top;
     if (i >= 1 && ws->count > ws->run_start) {
-      /* Joined when the member starts at the last point: the member's
-      ** start replaces it.  Apart: the last run ends there. */
       gdx_point start;
       if ((st = gdx_EvalCurveDerivs(GDX_PARM_NORMALISED, c->curves[i], reversed ? 1.0 : 0.0, 0,
-                                    &start)))
+                                    &start)) ||
+          (st = gdx__JoinCompMember(start)))
         return st;
-      const double *last = ws->points[ws->count - 1];
-      double d2 = 0.0;
-      for (int k = 0; k < 3; k++) d2 += (start[k] - last[k]) * (start[k] - last[k]);
-      if (d2 > ws->tolerance_sq) {
-        if ((st = gdx__EndApproxRun())) return st;
-      } else {
-        ws->count--;
-        ws->merge_at = -1;
-      }
     }
     ws = gdx__approx_top;
     const int first = ws->count;
@@ -96,7 +99,7 @@ MSG_ID gdx__ApproxCompCurve(int flags, const gdx_comp_curve *c) {
 
     if (parms) {
       double len;
-      if ((st = gdx__MemberLength(c, i, &len))) return st;
+      if ((st = gdx__CompMemberLength(c, i, &len))) return st;
       ws = gdx__approx_top;
       if (ws->parms)
         for (int j = first; j < ws->count; j++) {

@@ -10,14 +10,14 @@
 
 /* Coefficients and range finite; a hyperbola's range inside one branch
 ** (between two asymptotes, where cos t = 0). */
-static int gdx__ConicIsBad(const gdx_conic *c) {
+int gdx__ConicIsBad(const gdx_conic *c, double t0, double t1) {
   if (c->crvtyp < 1 || c->crvtyp > 3) return 1;
   for (double v : c->coeffs)
     if (!std::isfinite(v)) return 1;
-  if (!std::isfinite(c->t0) || !std::isfinite(c->t1) || !std::isfinite(c->angle)) return 1;
+  if (!std::isfinite(t0) || !std::isfinite(t1) || !std::isfinite(c->angle)) return 1;
   if (c->crvtyp == 3) {
     const double pi = std::numbers::pi;
-    return std::floor((c->t0 + pi / 2) / pi) != std::floor((c->t1 + pi / 2) / pi);
+    return std::floor((t0 + pi / 2) / pi) != std::floor((t1 + pi / 2) / pi);
   }
   return 0;
 }
@@ -30,7 +30,7 @@ MSG_ID gdx__ApproxConicByTol(const gdx_conic *c) {
   gdx__RunStartGuard keep;
   if (c->matrix || std::fabs(c->angle) > ANGLE_TOL) ws->run_start = ws->count;
 
-  gdx__seg_form f = {c->coeffs, 2, c->crvtyp, 0.0, {c->t0, c->t1}};
+  gdx__seg_form f = {c->coeffs, 2, c->crvtyp, 0.0, {c->t0, c->t1}, nullptr, 0.0, 0.0, nullptr};
   double P[3];
   gdx__EvalSegForm(c->coeffs, 2, c->t0, P, c->crvtyp);
   MSG_ID st = 0;
@@ -44,7 +44,7 @@ MSG_ID gdx__ApproxConicByTol(const gdx_conic *c) {
 MSG_ID gdx__ApproxConic(int, const gdx_conic *c) {
   gdx_approx_ws *ws = gdx__approx_top;
   if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
-  if (gdx__ConicIsBad(c)) return gdx__Error(GDX_BADDATA);
+  if (gdx__ConicIsBad(c, c->t0, c->t1)) return gdx__Error(GDX_BADDATA);
   const int first = ws->count;
   MSG_ID st;
 

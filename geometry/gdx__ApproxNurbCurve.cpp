@@ -1,8 +1,9 @@
 /*
 ** gdx__ApproxNurbCurve.cpp -- approximation of a NURB curve over its
-** bounds, knot interval by knot interval: chord subdivision within the
-** tolerance, points per interval, points at the knots of a curve of
-** degree 0 or 1, or points evenly spread over the bounds.
+** bounds (or of its offset over a range inside them), knot interval by
+** knot interval: chord subdivision within the tolerance, points per
+** interval, points at the knots of a curve of degree 0 or 1, or points
+** evenly spread over the range.
 **
 ** The record is checked once; every point comes from the evaluation
 ** kernel.  At each inner knot the interval before it ends with the point
@@ -21,10 +22,18 @@ struct NurbWalk {
   const gdx_nurb_curve *c;
   double t0, t1;
   double gap_sq; /* squared distance beyond which two sides are a gap */
+  const double *N = nullptr; /* offset walks: unit normal and distance */
+  double d = 0.0;
   MSG_ID warning = 0;
 
   MSG_ID At(double t, bool left, double P[3]) const {
-    return gdx__NurbCurveDerivsKernel(left ? GDX_PARM_LEFT : 0, c, t, 0, (gdx_point *)P);
+    const int side = left ? GDX_PARM_LEFT : 0;
+    if (N) return gdx__OffsetPntNurb(side, c, N, d, t, P);
+    return gdx__NurbCurveDerivsKernel(side, c, t, 0, (gdx_point *)P);
+  }
+  MSG_ID Subdivide(double ta, double tb, double Pa[3], const double Pb[3]) const {
+    if (N) return gdx__SubdivideOffsetNurb(0, c, N, d, 0, ta, tb, Pa, Pb, t0, t1);
+    return gdx__SubdivideCurveSpan(0, c, 0, ta, tb, Pa, Pb);
   }
   double T(double t) const { return gdx__Normalised(t, t0, t1); }
   static MSG_ID Add(const double P[3], double d, double s) {
@@ -146,23 +155,27 @@ static MSG_ID gdx__Walk(NurbWalk &w, const double *B, int nb) {
       const double tb = j == steps ? b : a + j * (b - a) / steps;
       double Pb[3];
       if ((st = w.At(tb, j == steps, Pb))) return st;
-      if ((st = gdx__SubdivideCurveSpan(0, c, 0, ta, tb, Pa, Pb))) return st;
+      if ((st = w.Subdivide(ta, tb, Pa, Pb))) return st;
       ta = tb;
     }
   }
   return w.Add(Pa, gdx__approx_top->tolerance, 1.0);
 }
 
-MSG_ID gdx__ApproxNurbCurve(int, const gdx_nurb_curve *c) {
+MSG_ID gdx__ApproxNurbRange(const gdx_nurb_curve *c, double t0, double t1, const double *N,
+                            double d) {
   gdx_approx_ws *ws = gdx__approx_top;
   if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
   MSG_ID st = gdx__CheckNurbCurve(c);
   if (st) return st;
   NurbWalk w;
   w.c = c;
-  w.t0 = c->bounds[0];
-  w.t1 = c->bounds[1];
-  if (!std::isfinite(w.t0) || !std::isfinite(w.t1) || !(w.t0 < w.t1))
+  w.t0 = t0;
+  w.t1 = t1;
+  w.N = N;
+  w.d = d;
+  if (!std::isfinite(w.t0) || !std::isfinite(w.t1) || !(w.t0 < w.t1) ||
+      !(c->bounds[0] <= w.t0 && w.t1 <= c->bounds[1]))
     return gdx__Error(GDX_BADDATA);
   const double gap = ws->tolerance > 0.0 ? ws->tolerance : MODEL_SPACE_PNT_TOL;
   w.gap_sq = gap * gap;
@@ -184,4 +197,8 @@ MSG_ID gdx__ApproxNurbCurve(int, const gdx_nurb_curve *c) {
   }
   gdx__Free(B);
   return st ? st : w.warning;
+}
+
+MSG_ID gdx__ApproxNurbCurve(int, const gdx_nurb_curve *c) {
+  return gdx__ApproxNurbRange(c, c->bounds[0], c->bounds[1], nullptr, 0.0);
 }

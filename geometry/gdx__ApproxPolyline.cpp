@@ -6,7 +6,7 @@
 
 #include "geometry/gdx_int.h"
 
-static int gdx__PolylineIsBad(const gdx_polyline *p) {
+int gdx__PolylineIsBad(const gdx_polyline *p) {
   if (p->num_of_pnts < 1 || !p->points) return 1;
   for (int i = 0; i < p->num_of_pnts; i++)
     for (int k = 0; k < 3; k++)

@@ -12,8 +12,26 @@
 
 typedef MSG_ID (*gdx__surface_approximator)(int flags, const void *surface);
 
+template <typename R, MSG_ID (*fn)(int, const R *)>
+static MSG_ID gdx__As(int flags, const void *surface) {
+  return fn(flags, (const R *)surface);
+}
+
 /* By kind number - 10 (NURB surface .. rectangular trimmed surface). */
-static const gdx__surface_approximator gdx__surface_approximators[12] = {};
+static const gdx__surface_approximator gdx__surface_approximators[12] = {
+    nullptr,
+    nullptr,
+    gdx__As<gdx_ruled_surf, gdx__ApproxRuledSurf>,
+    gdx__As<gdx_rev_surf, gdx__ApproxRevSurf>,
+    gdx__As<gdx_ext_surf, gdx__ApproxExtSurf>,
+    gdx__As<gdx_plane, gdx__ApproxPlane>,
+    gdx__As<gdx_cylinder, gdx__ApproxCylinder>,
+    gdx__As<gdx_cone, gdx__ApproxCone>,
+    gdx__As<gdx_sphere, gdx__ApproxSphere>,
+    gdx__As<gdx_torus, gdx__ApproxTorus>,
+    nullptr,
+    nullptr,
+};
 /* Curve bounded surfaces. */
 static const gdx__surface_approximator gdx__cbs_approximator = nullptr;
 

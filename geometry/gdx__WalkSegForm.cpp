@@ -7,9 +7,11 @@
 
 #include "geometry/gdx_int.h"
 
-/* The point at local parameter t; a point that is not finite (a
-** hyperbola reaching its asymptote) is BADDATA. */
+/* The point at local parameter t (moved sideways for an offset walk); a
+** point that is not finite (a hyperbola reaching its asymptote) is
+** BADDATA. */
 static MSG_ID gdx__SegFormPoint(const gdx__seg_form *f, double t, double P[3]) {
+  if (f->N) return gdx__OffsetPntSegForm(f, t, P);
   gdx__EvalSegForm(f->co, f->n, t, P, f->form);
   if (!std::isfinite(P[0]) || !std::isfinite(P[1]) || !std::isfinite(P[2]))
     return gdx__Error(GDX_BADDATA);

@@ -604,6 +604,13 @@ typedef struct gdx__seg_form {
   int form;
   double shift;
   double range[2];
+  /* Offset walks (N not null): each point is the form's point and
+  ** tangent turned by angle and placed by matrix, then moved by d along
+  ** N x the unit tangent, all in model space.  N is a unit vector. */
+  const double *N;
+  double d;
+  double angle;
+  const double *matrix;
 } gdx__seg_form;
 MSG_ID gdx__WalkSegForm(const gdx__seg_form *f, double t0, double t1);
 MSG_ID gdx__SegFormSpanIsFlat(const gdx__seg_form *f, int flag, double ta, double tb,
@@ -611,6 +618,15 @@ MSG_ID gdx__SegFormSpanIsFlat(const gdx__seg_form *f, int flag, double ta, doubl
                               double Pmid[3], int *flat);
 MSG_ID gdx__SubdivideSegForm(const gdx__seg_form *f, int flag, double ta, double tb, double Pa[3],
                              const double Pb[3]);
+/* The first derivative of a segment form at t (form 0: of degree n). */
+void gdx__SegFormDeriv(const double *co, int n, double t, double D[3], int form);
+/* The point of an offset walk at local t (f->N set): BADDATA for a point
+** that is not finite, DEGEN_PARM where the tangent vanishes. */
+MSG_ID gdx__OffsetPntSegForm(const gdx__seg_form *f, double t, double P[3]);
+/* The offset walks are the segment-form walks of a form with N set. */
+inline constexpr auto &gdx__WalkOffsetSegForm = gdx__WalkSegForm;
+inline constexpr auto &gdx__OffsetSegFormSpanIsFlat = gdx__SegFormSpanIsFlat;
+inline constexpr auto &gdx__SubdivideOffsetSegForm = gdx__SubdivideSegForm;
 
 /* The NURB chord subdivision (record checked by the caller; flags are
 ** the kernel's); flag 1 makes every span flat. */
@@ -666,10 +682,235 @@ MSG_ID gdx__SubdivideSpan(IsFlat &&is_flat, double ta, double tb, double Pa[3], 
   return 0;
 }
 
+/* A NURB curve's approximation over [t0, t1] inside its bounds, stored
+** parameters normalised over [t0, t1]; with N (a unit vector) the points
+** are those of its offset by d (gdx__OffsetPntNurb). */
+MSG_ID gdx__ApproxNurbRange(const gdx_nurb_curve *c, double t0, double t1, const double *N,
+                            double d);
+
+/* ------------------------------------------------------------------ */
+/* Offset curves: the base sampled and each sample moved sideways, so
+** every point is the offset curve's evaluated point B + d (N x unit T)
+** (N the unit plane normal; where T lies along N the base's point).
+**
+** Decisions taken where the library leaves a choice:
+** - The range [t0, t1] is the offset's own, in the base's parameter, as
+**   the evaluator reads it; a NURB, spline, arc, polyline or composite
+**   base takes the part of it inside the base's range (none: BADDATA).
+**   Stored parameters are normalised over that range.
+** - Conics are offset in model space (point and tangent placed first),
+**   so a matrix that is no rigid motion still gives the evaluator's
+**   points.
+** - Polyline corners: a convex corner is joined by an arc of radius |d|
+**   about the vertex within the workspace tolerance, a concave one at
+**   the intersection of the two offset lines (the two ends where the
+**   lines run almost back on themselves); a closed polyline over its
+**   whole range is joined at its first vertex too, so the run closes.
+**   Method 0 keeps its count: each sample lies on the offset of its own
+**   segment (a vertex on the one it starts).
+** - A composite's members are joined as the plain composite joins them
+**   (the next member's first point within the tolerance of the last one);
+**   a member of sense 0 is offset by -d and its points reversed.
+** - An offset of an offset adds the distances, d + sign(N . N_inner)
+**   d_inner, when the two normals are parallel or opposite (within
+**   ANGLE_TOL); other normals are ENTITYNOTSUPPORTED.
+** - A trimmed base becomes the plain piece between the offset's ends
+**   (gdx__ConvertTrimCurve), offset over its whole range and freed on
+**   every path; the first failing status is returned.                    */
+
+MSG_ID gdx__ApproxOffsetCurveRec(int flags, const void *base, const double N[3], double d,
+                                 double t0, double t1);
+MSG_ID gdx__ApproxOffsetConic(int flags, const gdx_conic *c, const double N[3], double d,
+                              double t0, double t1);
+MSG_ID gdx__ApproxOffsetNurb(int flags, const gdx_nurb_curve *c, const double N[3], double d,
+                             double t0, double t1);
+MSG_ID gdx__ApproxOffsetArc(int flags, const gdx_arc *a, const double N[3], double d, double t0,
+                            double t1);
+MSG_ID gdx__ApproxOffsetSpline(int flags, const gdx_spline_curve *s, const double N[3], double d,
+                               double t0, double t1);
+MSG_ID gdx__ApproxOffsetSplineSegs(const gdx_spline_curve *s, const double N[3], double d,
+                                   double t0, double t1);
+MSG_ID gdx__ApproxOffsetPolyline(int flags, const gdx_polyline *p, const double N[3], double d,
+                                 double t0, double t1);
+MSG_ID gdx__ApproxOffsetCompCurve(int flags, const gdx_comp_curve *c, const double N[3], double d,
+                                  double t0, double t1);
+MSG_ID gdx__ApproxOffsetOffset(int flags, const gdx_offset_curve *o, const double N[3], double d,
+                               double t0, double t1);
+/* Offset points and the offset NURB subdivision (stored parameters
+** normalised over [r0, r1]). */
+MSG_ID gdx__OffsetPntNurb(int flags, const gdx_nurb_curve *c, const double N[3], double d, double t,
+                          double P[3]);
+MSG_ID gdx__OffsetNurbSpanIsFlat(int flags, const gdx_nurb_curve *c, const double N[3], double d,
+                                 int flag, double ta, double tb, const double Pa[3],
+                                 const double Pb[3], double *tmid, double Pmid[3], int *flat);
+MSG_ID gdx__SubdivideOffsetNurb(int flags, const gdx_nurb_curve *c, const double N[3], double d,
+                                int flag, double ta, double tb, double Pa[3], const double Pb[3],
+                                double r0, double r1);
+/* A conic's coefficients, type and [t0, t1] unusable (a hyperbola's range
+** across an asymptote among them). */
+int gdx__ConicIsBad(const gdx_conic *c, double t0, double t1);
+/* The unit plane normal of an offset curve (BADDATA for one of no length
+** or a distance that is not finite). */
+MSG_ID gdx__OffsetCurveNormal(const gdx_offset_curve *o, double N[3]);
+/* An arc's centre, depth, radius or sweep unusable (the sweep not
+** positive among them), and the number of points of an arc of radius r
+** over [a0, a1] under the workspace's method. */
+int gdx__ArcIsBad(const gdx_arc *a);
+MSG_ID gdx__ArcPointCount(double a0, double a1, double r, int *count);
+/* A polyline without points or with a point that is not finite. */
+int gdx__PolylineIsBad(const gdx_polyline *p);
+/* A spline's record check and every coefficient finite (BADDATA). */
+MSG_ID gdx__CheckSplineCoefs(const gdx_spline_curve *s);
+/* A composite member's length in the composite's parameter. */
+MSG_ID gdx__CompMemberLength(const gdx_comp_curve *c, int i, double *length);
+/* Points first .. count - 1 of the current workspace (their parameters
+** and the run ends among them) in reverse order. */
+void gdx__ReverseApproxPnts(int first);
+/* Before the next member of a composite that starts at start (the
+** current run holding points): joined within the workspace tolerance of
+** the last point, which start then replaces, else the run ends there. */
+MSG_ID gdx__JoinCompMember(const double start[3]);
+/* D[0] moved by d along N x unit D[1] (DEGEN_PARM for a tangent of no
+** length, BADDATA for a point that is not finite). */
+MSG_ID gdx__MoveSideways(const gdx_point D[2], const double N[3], double d, double P[3]);
+
+/* Value i of k stepped over [p0, p1]: p0 + i (p1 - p0) / (k - 1), the
+** last exactly p1 and none beyond it. */
+inline double gdx__StepParm(double p0, double p1, int i, int k) {
+  if (k < 2 || i <= 0) return p0;
+  if (i >= k - 1) return p1;
+  const double v = p0 + i * ((p1 - p0) / (k - 1));
+  return p1 >= p0 ? std::fmin(v, p1) : std::fmax(v, p1);
+}
+
 /* Surfaces.  The approximators of the kinds come with their issues; a
 ** kind without one answers ENTITYNOTSUPPORTED. */
 MSG_ID gdx__ApproxSurface(int flags, const void *surface);
 MSG_ID gdx__GetSurfaceParmRange(int flags, const void *surface, double range[4]);
+
+/* ------------------------------------------------------------------ */
+/* Surface approximators by kind.  With the settings' bounded-surface
+** mode 1 each hands over to its grid twin: rows of constant u, one run
+** each, every point joined by an edge to the same point of the row before
+** (one edge group per row after the first); otherwise the U iso-curves,
+** then the V iso-curves, one run each.
+**
+** Decisions taken where the library leaves a choice:
+** - Every layout stores each point's normalised (u, v) pair (the
+**   mesh-curve layouts of planes and swept surfaces included) whenever
+**   the point type asks for pairs; each pair evaluates to its point.
+** - Parameters step as p0 + i (p1 - p0) / (k - 1), the last exactly p1.
+**   A full turn ends on its first point and every point of a collapsed
+**   side (a sphere's poles, a cone's apex) is evaluated at the side's
+**   first u, so seams and poles close exactly.
+** - Circle counts of a torus: circles round the tube by its minor radius,
+**   circles round the axis by |major| + |minor| radius (the outer
+**   equator).  Circles of a revolved surface under the tolerance method
+**   get ceil(sweep / 2a) + 1 points, a the halved angle, so no chord
+**   deviates by more than the tolerance.
+** - The revolved surface turns about the unit vector of revolve_vec by
+**   start_angle + |end_angle - start_angle| v, as its evaluator does; its
+**   mesh-curve layout writes the circles (U iso-curves) first, as every
+**   other kind does.
+** - The iso-line samplers of extruded and revolved surfaces take their
+**   parameters normalised whatever the mode says.
+** - A grid row of another length than the row before is BADDATA (issued);
+**   counts beyond the workspace's point cap are TOOMANYPNTS; a record
+**   value that is not finite is BADDATA.                                 */
+
+MSG_ID gdx__ApproxTorus(int flags, const gdx_torus *s);
+MSG_ID gdx__ApproxSphere(int flags, const gdx_sphere *s);
+MSG_ID gdx__ApproxCone(int flags, const gdx_cone *s);
+MSG_ID gdx__ApproxCylinder(int flags, const gdx_cylinder *s);
+MSG_ID gdx__ApproxPlane(int flags, const gdx_plane *s);
+MSG_ID gdx__ApproxTorusGrid(int flags, const gdx_torus *s);
+MSG_ID gdx__ApproxSphereGrid(int flags, const gdx_sphere *s);
+MSG_ID gdx__ApproxConeGrid(int flags, const gdx_cone *s);
+MSG_ID gdx__ApproxCylinderGrid(int flags, const gdx_cylinder *s);
+MSG_ID gdx__ApproxPlaneGrid(int flags, const gdx_plane *s);
+MSG_ID gdx__ApproxExtSurf(int flags, const gdx_ext_surf *s);
+MSG_ID gdx__ApproxRevSurf(int flags, const gdx_rev_surf *s);
+MSG_ID gdx__ApproxRuledSurf(int flags, const gdx_ruled_surf *s);
+MSG_ID gdx__ApproxExtSurfGrid(int flags, const gdx_ext_surf *s);
+MSG_ID gdx__ApproxRevSurfGrid(int flags, const gdx_rev_surf *s);
+MSG_ID gdx__ApproxRuledSurfGrid(int flags, const gdx_ruled_surf *s);
+/* One iso-line from a to b at c (direction 0: u = c, v runs; 1: v = c),
+** its points appended with their pairs; no run is closed. */
+MSG_ID gdx__SampleExtSurfIsoLine(int mode, const gdx_ext_surf *s, int direction, double c, double a,
+                                 double b);
+MSG_ID gdx__SampleRevSurfIsoLine(int mode, const gdx_rev_surf *s, int direction, double c, double a,
+                                 double b);
+/* Merges component 1 (u) or else 2 (v) of n pairs into the ascending
+** list (a value within PARM_SPACE_PNT_TOL of a list value counted once);
+** NOMEMORY (issued), the list unchanged, when it cannot grow. */
+MSG_ID gdx__MergeParmList(int n, const gdx_pair *pairs, int component, int *count, double **list);
+
+/* Room for n more points (and their pairs when the point type asks for
+** them) and for n more edges. */
+MSG_ID gdx__ReserveApproxPnts(int64_t n);
+MSG_ID gdx__ReserveApproxEdges(int64_t n);
+/* The settings' number of points or points per segment (the first or the
+** second word), at least 2. */
+int gdx__SettingsCount(bool second, bool pnts_per_seg);
+/* Stores p as the next point (room made) with its pair normalised over
+** [u0, u1] x [v0, v1]. */
+void gdx__PutSurfPnt(const double p[3], double u, double v, double u0, double v0, double u1,
+                     double v1);
+/* Rows of a grid layout: Row(first) closes the row of the points from
+** first on (a run), joins each to the same point of the row before and
+** closes that edge group; e is then the first point of the last row. */
+struct gdx__GridRows {
+  int32_t e = -1;
+  int32_t len = 0;
+  MSG_ID Row(int32_t first);
+};
+/* A grid layout of `rows` rows of per_row points: room for the points and
+** their edges secured first, row(k) appends the points of row k, each
+** row joined to the one before; with move_run_start the run start is at
+** the row being written (at the last row afterwards). */
+template <typename Fn>
+MSG_ID gdx__LayGridRows(int rows, int64_t per_row, bool move_run_start, Fn row) {
+  MSG_ID st = gdx__ReserveApproxPnts((int64_t)rows * per_row);
+  if (!st) st = gdx__ReserveApproxEdges((int64_t)(rows - 1) * per_row);
+  gdx__GridRows g;
+  for (int k = 0; !st && k < rows; k++) {
+    const int32_t first = gdx__approx_top->count;
+    if (move_run_start) gdx__approx_top->run_start = first;
+    if (!(st = row(k))) st = g.Row(first);
+  }
+  return st;
+}
+/* The mesh-curve layout of a surface made from curves: the U lines
+** (u_line(u) appends the points of the line at u, at most n of them),
+** then the V lines through the N curve parameters T (v_pnt(k, v, P)
+** gives the point at (T[k], v)); one run each, every pair stored. */
+template <typename ULine, typename VPnt>
+MSG_ID gdx__LaySweptMesh(int n, const double *T, int N, ULine u_line, VPnt v_pnt) {
+  const gdx_approx_ws *ws = gdx__approx_top;
+  const int U = ws->u_mesh >= 2 ? ws->u_mesh : 2, V = ws->v_mesh >= 2 ? ws->v_mesh : 2;
+  MSG_ID st = gdx__ReserveApproxPnts((int64_t)U * n + (int64_t)V * N);
+  for (int i = 0; !st && i < U; i++)
+    if (!(st = u_line(gdx__StepParm(0.0, 1.0, i, U)))) st = gdx__EndApproxRun();
+  for (int j = 0; !st && j < V; j++) {
+    const double v = gdx__StepParm(0.0, 1.0, j, V);
+    for (int k = 0; k < N; k++) {
+      double P[3];
+      v_pnt(k, v, P);
+      gdx__PutSurfPnt(P, T[k], v, 0.0, 0.0, 1.0, 1.0);
+    }
+    st = gdx__EndApproxRun();
+  }
+  return st;
+}
+/* The normalised parameters of the points of a curve's own approximation
+** under the current settings, in a nested workspace (point type 2,
+** requester 0): ascending from exactly 0 to exactly 1, a value within
+** ZERO_TOL of the one before (or of 1) left out.  *T comes from
+** gdx__Malloc. */
+MSG_ID gdx__CurveApproxParms(MDA_PTR curve, double **T, int *n);
+/* The same parameters and the curve's points there (both from
+** gdx__Malloc; nothing to free after a failure). */
+MSG_ID gdx__CurveApproxPnts(MDA_PTR curve, double **T, gdx_point **pts, int *n);
 
 /* Linear approximation.  The points of the current workspace as one new
 ** unstored record of model, owned by owner (the workspace stays; the

@@ -51,6 +51,11 @@ const char *txlo__KindName(int32_t itype);
 ** becomes the major one.  0, or the geometry library's status with its
 ** message pending. */
 MSG_ID txlo__EllipseConic(const double v[7], MDA_PTR *conic);
+/* Angles of the element's ellipse v (from its first axis) as angles of
+** the conic txlo__EllipseConic makes of it, whose range starts at start:
+** turned with the axes when they were swapped, then moved by whole turns
+** to lie past start. */
+void txlo__ConicAngles(const double v[7], double start, double angles[2]);
 
 /* The points of a conic span (rational cubic from the element's fourteen
 ** values, t1 and t2 first, the rest in drawing units), cut to t1..t2 when

@@ -103,6 +103,21 @@ MSG_ID txlo__EllipseConic(const double v[7], MDA_PTR *conic)
   return st;
 }
 
+void txlo__ConicAngles(const double v[7], double start, double angles[2])
+{
+  const double half_pi = std::numbers::pi / 2.0, two_pi = 2.0 * std::numbers::pi;
+  if (!(v[3] <= v[2])) {
+    angles[0] -= half_pi;
+    angles[1] -= half_pi;
+  }
+  /* Whole turns onto the conic's range (its start lies in [0, 2 pi)). */
+  const double turns = std::ceil((start - angles[0]) / two_pi - 1e-12);
+  if (turns > 0.0 && std::isfinite(turns)) {
+    angles[0] += turns * two_pi;
+    angles[1] += turns * two_pi;
+  }
+}
+
 /* The least weight of the span's homogeneous curve on [a, b]:
 ** w(t) = 1 + 3 (k - 1) t (1 - t), which is linear in u = t (1 - t). */
 static double txlo__LeastWeight(double k, double a, double b)

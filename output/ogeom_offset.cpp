@@ -76,6 +76,11 @@ void txlo_OffsetCurveToPolylines(int32_t space, int32_t element, txlo_Records *l
     bounds[0] = ((double)q0 - 1.0 + f0) * quarter;
     bounds[1] = ((double)q1 - 1.0 + f1) * quarter;
     st = txlo__EllipseConic(v, &base);
+    /* The conic's angles start from its longer axis and lie past its
+    ** start: the offset's quadrants are counted the same way. */
+    double range[2] = {0.0, 0.0};
+    if (st == 0) st = gdx_GetCurveParmRange(0, base, range);
+    if (st == 0) txlo__ConicAngles(v, range[0], bounds);
   } else {
     int32_t g = txlo_ElementPart(words, 2, 14);
     if (g < 0) {

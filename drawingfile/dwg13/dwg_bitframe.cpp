@@ -50,6 +50,9 @@ void dwg_R13End(dwg_Slot slot)
   dwg_ListFree(save->writer.chunks);
   dwg_Free(save->map.entries);
   dwg_ListFree(save->map.runs);
+  dwg_Free(save->viewports);
+  dwg_Free(save->peek_header);
+  dwg_Free(save->peek_data);
   dwg_Free(save);
   ctx->r13 = nullptr;
 }
@@ -101,6 +104,9 @@ int16_t dwg_BitsBeginObject(dwg_Slot slot, uint16_t type, const dwg_Handle *hand
     return 0;
   }
   dwg__BitsRestart(slot, save, (uint32_t)at);
+  /* Owner links that name the object itself are null (no extended
+  ** dictionary, no external-reference block) until a writer says else. */
+  save->writer.spare[0] = save->writer.spare[1] = *handle;
   dwg_BitsWriteShort(type);
   dwg_BitsWriteHandle(handle, code);
   dwg_BitsWriteXdata(xdata, slot);

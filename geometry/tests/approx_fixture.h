@@ -43,8 +43,42 @@ inline double SegDist(const V3 &p, const V3 &a, const V3 &b) {
   return Dist(p, {a[0] + s * d[0], a[1] + s * d[1], a[2] + s * d[2]});
 }
 
+/* A general rigid motion: about z by 0.4, then about x by -1.1. */
+inline void Tilted(double m[12]) {
+  const double a = 0.4, b = -1.1;
+  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+  const double r[12] = {ca, -sa, 0, 5, cb * sa, cb * ca, -sb, -6, sb * sa, sb * ca, cb, 7};
+  for (int i = 0; i < 12; i++) m[i] = r[i];
+}
+
+/* The cubic (2t, 0.3 t^2 + 0.05 t^3, 0.2 t) (convex for t >= 0) cut at
+** the breakpoints, each segment's coefficients in its local u = t - t_j. */
+inline std::vector<std::vector<double>> CubicSegments(const std::vector<double> &bp) {
+  std::vector<std::vector<double>> segs;
+  for (size_t j = 0; j + 1 < bp.size(); j++) {
+    const double a = bp[j];
+    /* y(a + u) = y(a) + y'(a) u + y''(a)/2 u^2 + y'''/6 u^3 */
+    const double y0 = 0.3 * a * a + 0.05 * a * a * a, y1 = 0.6 * a + 0.15 * a * a,
+                 y2 = 0.3 + 0.15 * a, y3 = 0.05;
+    segs.push_back({2 * a, 2, 0, 0, y0, y1, y2, y3, 0.2 * a, 0.2, 0, 0});
+  }
+  return segs;
+}
+
 class ApproxTest : public CurveTest {
  protected:
+  /* A rational quadratic full circle, counter-clockwise from (cx + r, cy). */
+  MDA_PTR NurbCircle(double cx, double cy, double r) {
+    const double w = std::sqrt(0.5);
+    std::vector<double> ctrl;
+    const double px[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, py[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    for (int i = 0; i < 9; i++) {
+      const double wi = i % 2 ? w : 1;
+      ctrl.insert(ctrl.end(), {wi * (cx + r * px[i]), wi * (cy + r * py[i]), 0, wi});
+    }
+    return Nurb(2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1}, ctrl, true, true);
+  }
+
   /* Approximates c in a pushed workspace with parameters on, pops it. */
   static Approx Run(MDA_PTR c, Method m) {
     Approx a;
@@ -70,6 +104,37 @@ class ApproxTest : public CurveTest {
     }
     gdx_PopApproxWorkspace();
     return a;
+  }
+
+  /* gdx_LinearApprox of e (stored results) with the k-th allocation of the
+  ** library failing, k = 1, 2, ... until the call succeeds: every failure
+  ** is NOMEMORY with the stack, MODEL_SPACE_PNT_TOL and the model's entity
+  ** count as before.  The k that succeeded (0: none below max_k). */
+  int FailEachAllocation(MDA_PTR e, const gdx_lin_approx_opts *o, int max_k = 300) {
+    MDA_MODEL_INFO info;
+    EXPECT_EQ(mda_GetModelInfo(model, &info), 0);
+    const int entities = info.entity_count, depth = Depth();
+    const double tol = MODEL_SPACE_PNT_TOL;
+    for (int k = 1; k < max_k; k++) {
+      SCOPED_TRACE(k);
+      gdx__fail_countdown = k;
+      int count = 0;
+      gdx_lin_result *res = nullptr;
+      const MSG_ID st = gdx_LinearApprox(GDX_LINAPPROX_STORE, o, e, model, &count, &res);
+      gdx__fail_countdown = -1;
+      EXPECT_EQ(Depth(), depth);
+      EXPECT_EQ(MODEL_SPACE_PNT_TOL, tol);
+      if (st == 0) {
+        gdx__DiscardLinApproxResults(1, count, res);
+      } else {
+        EXPECT_EQ(st, GDX_NOMEMORY);
+        EXPECT_EQ(count, 0);
+      }
+      EXPECT_EQ(mda_GetModelInfo(model, &info), 0);
+      EXPECT_EQ(info.entity_count, entities);
+      if (st == 0) return k;
+    }
+    return 0;
   }
 
   /* One piece of the curve to sample densely: normalised s0 .. s1, the
@@ -98,6 +163,12 @@ class ApproxTest : public CurveTest {
                           const std::vector<std::pair<V3, V3>> &joins = {}, int samples = 2000) {
     std::vector<std::vector<V3>> dense;
     for (const Piece &p : pieces) dense.push_back(Dense(p, samples));
+    return Deviation(a, dense, joins);
+  }
+
+  /* The same against dense polylines of the true pieces. */
+  static double Deviation(const Approx &a, const std::vector<std::vector<V3>> &dense,
+                          const std::vector<std::pair<V3, V3>> &joins = {}) {
     std::vector<std::pair<int, int>> segs;
     int start = 0;
     for (int end : a.run_ends) {

@@ -1,6 +1,7 @@
 /*
-** curve_fixture.h -- a GDX model with builders for every curve kind, and
-** the comparisons the curve tests share.
+** curve_fixture.h -- a GDX model with builders for every curve kind (and
+** the surfaces made from curves), and the comparisons the curve tests
+** share.
 */
 #ifndef ZV_GEOMETRY_TESTS_CURVE_FIXTURE_H
 #define ZV_GEOMETRY_TESTS_CURVE_FIXTURE_H
@@ -196,6 +197,33 @@ class CurveTest : public GeoTest {
           t->t1 = t1;
           t->curve = base;
         });
+  }
+
+  /* Surfaces made from curves. */
+  MDA_PTR Ruled(MDA_PTR a, MDA_PTR b, int end_flag) {
+    return Make<gdx_ruled_surf>(GDX_RULED_SURF, [](gdx_ruled_surf *) {}, [=](gdx_ruled_surf *s) {
+      s->end_flag = (char)end_flag;
+      s->first_curve = a;
+      s->second_curve = b;
+    });
+  }
+  MDA_PTR Rev(MDA_PTR g, std::array<double, 3> p, std::array<double, 3> a, double s0, double s1) {
+    return Make<gdx_rev_surf>(GDX_REV_SURF, [](gdx_rev_surf *) {}, [=](gdx_rev_surf *s) {
+      for (int i = 0; i < 3; i++) {
+        s->revolve_pnt[i] = p[i];
+        s->revolve_vec[i] = a[i];
+      }
+      s->start_angle = s0;
+      s->end_angle = s1;
+      s->gen_curve = g;
+    });
+  }
+  MDA_PTR Ext(MDA_PTR g, std::array<double, 3> e, double vp) {
+    return Make<gdx_ext_surf>(GDX_EXT_SURF, [](gdx_ext_surf *) {}, [=](gdx_ext_surf *s) {
+      for (int i = 0; i < 3; i++) s->extrude_vec[i] = e[i];
+      s->gen_curve = g;
+      s->v_parm = vp;
+    });
   }
 
   public:

@@ -8,28 +8,6 @@
 
 namespace {
 
-/* A general rigid motion: about z by 0.4, then about x by -1.1. */
-void Tilted(double m[12]) {
-  const double a = 0.4, b = -1.1;
-  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-  const double r[12] = {ca, -sa, 0, 5, cb * sa, cb * ca, -sb, -6, sb * sa, sb * ca, cb, 7};
-  for (int i = 0; i < 12; i++) m[i] = r[i];
-}
-
-/* The cubic (2t, 0.3 t^2 + 0.05 t^3, 0.2 t) (convex for t >= 0) cut at
-** the breakpoints, each segment's coefficients in its local u = t - t_j. */
-std::vector<std::vector<double>> CubicSegments(const std::vector<double> &bp) {
-  std::vector<std::vector<double>> segs;
-  for (size_t j = 0; j + 1 < bp.size(); j++) {
-    const double a = bp[j];
-    /* y(a + u) = y(a) + y'(a) u + y''(a)/2 u^2 + y'''/6 u^3 */
-    const double y0 = 0.3 * a * a + 0.05 * a * a * a, y1 = 0.6 * a + 0.15 * a * a,
-                 y2 = 0.3 + 0.15 * a, y3 = 0.05;
-    segs.push_back({2 * a, 2, 0, 0, y0, y1, y2, y3, 0.2 * a, 0.2, 0, 0});
-  }
-  return segs;
-}
-
 struct Case {
   std::string what;
   MDA_PTR curve;
@@ -41,17 +19,6 @@ struct Case {
 
 class CurveApprox : public ApproxTest {
  protected:
-  const double w = std::sqrt(0.5);
-
-  MDA_PTR NurbCircle(double cx, double cy, double r) {
-    std::vector<double> ctrl;
-    const double px[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, py[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
-    for (int i = 0; i < 9; i++) {
-      const double wi = i % 2 ? w : 1;
-      ctrl.insert(ctrl.end(), {wi * (cx + r * px[i]), wi * (cy + r * py[i]), 0, wi});
-    }
-    return Nurb(2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1}, ctrl, true, true);
-  }
   /* Two convex cubic pieces meeting at (5, 3): with a corner there, or
   ** with the second piece starting at (5.5, 3.2). */
   MDA_PTR CornerNurb(bool gap) {
@@ -244,7 +211,12 @@ TEST_F(CurveApprox, BadRecordsAreRefused) {
       {"conic of type 4", Conic(4, {1, 1, 0, 0, 0}, 0, 1), GDX_BADDATA},
       {"hyperbola over its asymptote", Conic(3, {1, 1, 0, 0, 0}, 0, 2), GDX_BADDATA},
       {"NURB with decreasing knots", Nurb(1, {0, 0, 2, 1, 3, 3}, std::vector<double>(16, 1.0)), GDX_BADDATA},
-      {"offset curve", Offset(Arc(0, 0, 0, 1, 0, 1), {0, 0, 1}, 0.1, 0, 1), GDX_ENTITYNOTSUPPORTED},
+      {"offset curve of a normal of no length", Offset(Arc(0, 0, 0, 1, 0, 1), {0, 0, 0}, 0.1, 0, 1), GDX_BADDATA},
+      {"offset arc shrunk to its centre", Offset(Arc(0, 0, 0, 1, 0, 1), {0, 0, 1}, 1, 0, 1), GDX_OFFSETISPNT},
+      {"offset of a polyline of one point", Offset(Polyline({{1, 2, 3}}), {0, 0, 1}, 1, 0, 0), GDX_OFFSETISPNT},
+      {"offset over none of its base", Offset(Arc(0, 0, 0, 1, 0, 1), {0, 0, 1}, 0.1, 2, 3), GDX_BADDATA},
+      {"offset of an offset about another normal",
+       Offset(Offset(Arc(0, 0, 0, 1, 0, 1), {0, 0, 1}, 0.1, 0, 1), {0, 1, 0}, 0.1, 0, 1), GDX_ENTITYNOTSUPPORTED},
       {"trim curve of a parameter not finite", Trim(Arc(0, 0, 0, 1, 0, 3), 1, std::nan(""), 1), GDX_BADSUBPARMS},
       {"composite without members", Comp({}), GDX_BADDATA},
   };

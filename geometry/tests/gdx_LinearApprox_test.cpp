@@ -193,6 +193,11 @@ TEST_F(LinearApprox, KindsWithoutApproximationAreRefused) {
     p->axis_vec[2] = p->ref_vec[0] = 1;
     p->u_parm = p->v_parm = 2;
   });
+  MDA_PTR offset_surf = Make<gdx_offset_surf>(GDX_OFFSET_SURF, [](gdx_offset_surf *) {},
+                                              [&](gdx_offset_surf *o) {
+                                                o->off_distance = 1;
+                                                o->surface = plane;
+                                              });
   MDA_PTR face = Make<gdx_face>(GDX_FACE, [](gdx_face *) {}, [](gdx_face *) {});
   MDA_PTR shell = Make<gdx_shell>(GDX_SHELL, [](gdx_shell *s) { s->num_of_faces = 2; },
                                   [&](gdx_shell *s) {
@@ -211,9 +216,14 @@ TEST_F(LinearApprox, KindsWithoutApproximationAreRefused) {
   std::vector<Row> rows = {
       {"vertex", vertex, GDX_INVALIDENTITYTYPE},
       {"no entity", MDA_NULL_PTR, GDX_INVALIDENTITYTYPE},
-      {"offset curve", Offset(arc, {0, 0, 1}, 0.1, 0, 1), GDX_ENTITYNOTSUPPORTED},
+      {"offset of an offset about another normal",
+       Offset(Offset(arc, {0, 0, 1}, 0.1, 0, 1), {1, 0, 0}, 0.1, 0, 1), GDX_ENTITYNOTSUPPORTED},
       {"trim curve of a parameter not finite", Trim(arc, 1, std::nan(""), 0.8), GDX_BADSUBPARMS},
-      {"plane", plane, GDX_ENTITYNOTSUPPORTED},
+      {"offset surface", offset_surf, GDX_ENTITYNOTSUPPORTED},
+      {"unbounded plane", Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *p) {
+         p->axis_vec[2] = p->ref_vec[0] = 1;
+         p->u_parm = -1;
+       }), GDX_UNBOUNDEDPLANE},
       {"face", face, GDX_ENTITYNOTSUPPORTED},
       {"shell whose faces all fail", shell, GDX_ENTITYNOTSUPPORTED},
       {"solid of such a shell", solid, GDX_ENTITYNOTSUPPORTED},
@@ -310,7 +320,7 @@ TEST_F(LinearApprox, WarningsGoOnFailuresEndTheCall) {
   EXPECT_EQ(Approx(Arc(0, 0, 0, 1e6, 0, 2 * kPi), &o, 0, &count, &res), GDX_TOOMANYPNTS);
   /* A composite whose second member fails after the first was stored. */
   MDA_PTR comp = Comp({Arc(0, 0, 0, 1, 0, 1), Offset(Arc(0, 0, 0, 1, 0, 1), {0, 0, 1}, 1, 0, 1)});
-  EXPECT_EQ(Approx(comp, nullptr, 0, &count, &res), GDX_ENTITYNOTSUPPORTED);
+  EXPECT_EQ(Approx(comp, nullptr, 0, &count, &res), GDX_OFFSETISPNT);
 }
 
 /* Every allocation of the library failing in turn: the call reports it,
@@ -319,28 +329,8 @@ TEST_F(LinearApprox, FailedAllocationsLeaveNothingBehind) {
   MDA_PTR a = Arc(0, 0, 0, 2, 0, kPi / 2);
   MDA_PTR comp = Comp({a, Polyline({{0, 2, 0}, {-3, 2, 0}}), Arc(10, 0, 0, 1, 0, kPi)});
   ASSERT_EQ(mda_RebuildBackPtrs(0, model), 0); /* the builders record no parents */
-  MDA_MODEL_INFO info;
-  ASSERT_EQ(mda_GetModelInfo(model, &info), 0);
-  const int entities = info.entity_count;
   for (MDA_PTR e : {a, comp}) {
-    int succeeded = 0;
-    for (int k = 1; k < 200 && !succeeded; k++) {
-      SCOPED_TRACE(k);
-      gdx__fail_countdown = k;
-      int count = 0;
-      gdx_lin_result *res = nullptr;
-      MSG_ID st = Approx(e, nullptr, GDX_LINAPPROX_STORE, &count, &res);
-      gdx__fail_countdown = -1;
-      if (st == 0) {
-        succeeded = k;
-        gdx__DiscardLinApproxResults(1, count, res);
-      } else {
-        EXPECT_EQ(st, GDX_NOMEMORY);
-      }
-      ASSERT_EQ(mda_GetModelInfo(model, &info), 0);
-      EXPECT_EQ(info.entity_count, entities);
-    }
-    EXPECT_GT(succeeded, 3);
+    EXPECT_GT(FailEachAllocation(e, nullptr), 3);
     EXPECT_EQ(mda_CheckBackPtrs(0, model), 0);
   }
 }

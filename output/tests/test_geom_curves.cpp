@@ -438,25 +438,84 @@ TEST_F(Curves, SpanNumbersOutsideTheRecordsAreReported)
   EXPECT_EQ(Quiet(txlo_OutOffsetSpline, Offset(base, 1.0, {}, 1, 2)), TXLO_ST_ACCESS);
 }
 
-TEST_F(Curves, OffsetOverAnEllipseOrConicIsReportedNotTranslated)
+/* Distance of q from the ellipse of semi-axes a, b about the origin (the
+** nearest of dense samples, refined on the best one's neighbours). */
+double EllipseDist(P2 q, double a, double b)
 {
-  const double conic[14] = {0, 0, 0, 0, 30, 0, 0, 0, 1, 0, 0, 30, 20, 20};
-  int32_t bases[2] = {Ellipse(0, 0, 20, 10, 0, 0, 2 * kPi), Conic(conic)};
-  for (int32_t base : bases) {
-    SCOPED_TRACE(base);
-    int32_t before = Entities();
-    int32_t el = Offset(base, 1.5, {}, 1, 4);
-    EXPECT_EQ(Dispatch(el), 0);
-    std::string all = out + err;
-    EXPECT_NE(all.find("not currently supported"), std::string::npos) << all;
-    EXPECT_EQ(Count(all, "Entity not translated - Linear approximation failed."), 1) << all;
-    EXPECT_NE(all.find("Offset Spline entity."), std::string::npos) << all;
-    EXPECT_EQ(Entities(), before);
-    EXPECT_EQ(ScratchEntities(), 0);
+  const int n = 20000;
+  double best = std::numeric_limits<double>::infinity(), at = 0;
+  for (int k = 0; k < n; k++) {
+    double t = 2 * kPi * k / n, d = Dist(q, {a * std::cos(t), b * std::sin(t)});
+    if (d < best) best = d, at = t;
   }
+  for (int k = -1000; k <= 1000; k++) {
+    double t = at + 2 * kPi / n * k / 1000.0;
+    best = std::min(best, Dist(q, {a * std::cos(t), b * std::sin(t)}));
+  }
+  return best;
+}
+
+TEST_F(Curves, OffsetOverAnEllipseOrConicKeepsItsDistance)
+{
+  /* An ellipse of axes 20 and 10 (semi-axes 10 and 5), offset inwards by
+  ** 1.5: a closed chain whose every vertex lies 1.5 from the ellipse and
+  ** whose chords stay within the tolerance of the true offset. */
+  int32_t before = Entities();
+  int32_t el = Offset(Ellipse(0, 0, 20, 10, 0, 0, 2 * kPi), 1.5, {}, 1, 4);
+  ASSERT_EQ(Dispatch(el), 0);
+  std::string all = out + err;
+  EXPECT_EQ(all.find("Type - 510"), std::string::npos) << all;
+  auto made = OfType(TXL_RT(TXL_FAM_POLYLINE, 0));
+  ASSERT_EQ(made.size(), 1u);
+  auto chain = Chain(made[0]);
+  ASSERT_GT(chain.size(), 16u);
+  for (P2 p : chain) EXPECT_NEAR(EllipseDist(p, 10, 5), 1.5, 1e-6);
+  EXPECT_NEAR(Dist(chain.front(), chain.back()), 0, 1e-9);
+  for (size_t i = 0; i + 1 < chain.size(); i++)
+    for (int k = 1; k < 8; k++) {
+      P2 q = {chain[i].x + (chain[i + 1].x - chain[i].x) * k / 8,
+              chain[i].y + (chain[i + 1].y - chain[i].y) * k / 8};
+      EXPECT_NEAR(EllipseDist(q, 10, 5), 1.5, txl_Options.linapp) << i;
+    }
+  EXPECT_GT(Entities(), before);
+  mda_DeleteEntity(0, made[0]);
+  EXPECT_EQ(ScratchEntities(), 0);
+
+  /* The first quadrant of an ellipse whose second axis is the longer one
+  ** (axes 10 and 20): from its first axis to its second, 1 inside it. */
+  ASSERT_EQ(Dispatch(Offset(Ellipse(0, 0, 10, 20, 0, 0, 2 * kPi), 1.0, {}, 1, 1)), 0) << out << err;
+  made = OfType(TXL_RT(TXL_FAM_POLYLINE, 0));
+  ASSERT_EQ(made.size(), 1u);
+  chain = Chain(made[0]);
+  EXPECT_NEAR(chain.front().x, 4, 1e-6);
+  EXPECT_NEAR(chain.front().y, 0, 1e-6);
+  EXPECT_NEAR(chain.back().x, 0, 1e-6);
+  EXPECT_NEAR(chain.back().y, 9, 1e-6);
+  for (P2 p : chain) EXPECT_NEAR(EllipseDist(p, 5, 10), 1.0, 1e-6);
+  mda_DeleteEntity(0, made[0]);
+
+  /* A conic: the offset chain keeps its distance from the conic's own
+  ** chain (both within the tolerance of the true curves). */
+  const double conic[14] = {0, 0, 0, 0, 30, 0, 0, 0, 1, 0, 0, 30, 20, 20};
+  ASSERT_EQ(Dispatch(Conic(conic)), 0);
+  made = OfType(TXL_RT(TXL_FAM_POLYLINE, 0));
+  ASSERT_EQ(made.size(), 1u);
+  auto base = Chain(made[0]);
+  mda_DeleteEntity(0, made[0]);
+  ASSERT_EQ(Dispatch(Offset(Conic(conic), 1.5, {}, 1, 4)), 0);
+  all = out + err;
+  EXPECT_EQ(all.find("Type - 510"), std::string::npos) << all;
+  made = OfType(TXL_RT(TXL_FAM_POLYLINE, 0));
+  ASSERT_EQ(made.size(), 1u);
+  chain = Chain(made[0]);
+  ASSERT_GT(chain.size(), 4u);
+  for (P2 p : chain) EXPECT_NEAR(ChainDist(p, base), 1.5, 2 * txl_Options.linapp) << p.x << " " << p.y;
+  mda_DeleteEntity(0, made[0]);
+  EXPECT_EQ(ScratchEntities(), 0);
+
   /* A base of another kind makes nothing and says nothing. */
   int32_t line = Out::Line(0, 0, 10, 0);
-  int32_t el = Offset(line, 1.0, {}, 1, 1);
+  el = Offset(line, 1.0, {}, 1, 1);
   MSG_ID st = -9;
   recs.count = 0;
   txlo_OffsetCurveToPolylines(1, el, &recs, &st);

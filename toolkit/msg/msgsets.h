@@ -36,14 +36,15 @@
 #define MSGSET_GCC  22   /* curve continuity and conversion */
 #define MSGSET_GDB  23   /* geometry database */
 
-/* Drawing-database layer: seven sets, never 105..107. */
+/* Drawing-database layer: eight sets, never 105..107. */
 #define MSGSET_DDH  100  /* drawing database (layer's own set) */
 #define MSGSET_DXR  101  /* DXF reader */
 #define MSGSET_DXW  102  /* DXF writer */
 #define MSGSET_DL3  103  /* layer set 3 */
 #define MSGSET_DL4  104  /* layer set 4 */
 #define MSGSET_DL5  108  /* layer set 5 */
-#define MSGSET_DWW  109  /* DWG save side (layer set 6) */
+#define MSGSET_DWGW 109  /* DWG exchange: saving (layer set 6) */
+#define MSGSET_DWGR 110  /* DWG exchange: loading */
 
 /* Translator. */
 #define MSGSET_TXLC 105  /* common, configuration and drawing list */

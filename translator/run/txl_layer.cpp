@@ -1,6 +1,6 @@
 /*
 ** txl_layer.cpp -- start-up and teardown of the drawing-database layer:
-** its seven message sets, the drawing data definition, the current
+** its eight message sets, the drawing data definition, the current
 ** drawing header and the default entity header new records are given.
 */
 #include "dxf/dxr.h"

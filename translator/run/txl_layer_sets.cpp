@@ -1,10 +1,11 @@
 /*
 ** txl_layer_sets.cpp -- the drawing-database layer's message sets that no
-** other module owns: DL3 table entries, DL4 entity records, DL5 drawing
-** files and DWW the DWG save side.  DDH belongs to the drawing database,
-** DXR to the DXF reader and DXW to the DXF writer; their registrations
-** are called as they are.
+** other module owns: DL3 table entries, DL4 entity records and DL5
+** drawing files.  DDH belongs to the drawing database, DXR to the DXF
+** reader, DXW to the DXF writer, DWGW and DWGR to the DWG exchange; their
+** registrations are called as they are.
 */
+#include "dwg/dwgx.h"
 #include "translator/run/txl_run.h"
 
 #define TXL_SET(var, number, name, texts, names)                              \
@@ -55,17 +56,8 @@ static const MSG_NAME dl5__Names[] = {
 };
 TXL_SET(dl5__Set, MSGSET_DL5, "DL5", dl5__Texts, dl5__Names);
 
-static const char *const dww__Texts[] = {
-  " Unable to write the DWG file '%s'.\n",
-  " The %s record cannot be saved in a DWG file; it is left out.\n",
-};
-static const MSG_NAME dww__Names[] = {
-  {"WRITE_FAILED", EXC_NONE, 0},
-  {"NOT_SAVED", EXC_NONE, 1},
-};
-TXL_SET(dww__Set, MSGSET_DWW, "DWW", dww__Texts, dww__Names);
-
 MSG_ID txl__RegisterMsgSet3(int32_t flags) { (void)flags; return msg_RegisterSet(&dl3__Set); }
 MSG_ID txl__RegisterMsgSet4(int32_t flags) { (void)flags; return msg_RegisterSet(&dl4__Set); }
 MSG_ID txl__RegisterMsgSet5(int32_t flags) { (void)flags; return msg_RegisterSet(&dl5__Set); }
-MSG_ID txl__RegisterMsgSet6(int32_t flags) { (void)flags; return msg_RegisterSet(&dww__Set); }
+/* The DWG exchange owns DWGW and DWGR. */
+MSG_ID txl__RegisterMsgSet6(int32_t flags) { return dwgx_RegisterSets(flags); }

@@ -41,8 +41,8 @@
 **  - The drawing-database layer's sets other than DDH (the drawing
 **    database's) and DXW (the DXF writer's) are in txl_layer_sets.cpp:
 **    DXR (the DXF reader's, which the reader may take over at the same
-**    number), DL3 table entries, DL4 entity records, DL5 drawing files and
-**    DWW the DWG save side.  txl_TermXlateLayer releases the drawing data
+**    number), DL3 table entries, DL4 entity records and DL5 drawing files;
+**    DWGW and DWGR are the DWG exchange's (dwg/dwgx.h).  txl_TermXlateLayer releases the drawing data
 **    definition that the start-up built.
 */
 #ifndef ZV_TRANSLATOR_RUN_TXL_RUN_H
@@ -93,7 +93,6 @@ struct DDF;
 #define DL3_ID(n) MSGSET_ID(MSGSET_DL3, n)
 #define DL4_ID(n) MSGSET_ID(MSGSET_DL4, n)
 #define DL5_ID(n) MSGSET_ID(MSGSET_DL5, n)
-#define DWW_ID(n) MSGSET_ID(MSGSET_DWW, n)
 #define TXL_BAD_FILE_TYPE    DL5_ID(1)
 #define TXL_NOT_REGULAR      DL5_ID(3)   /* (file type, path, what it is) */
 #define TXL_NOTHING_SAVED    DL5_ID(4)   /* (file type, path) */
@@ -137,7 +136,7 @@ MSG_ID txl__RegisterMsgSet2(int32_t flags);   /* DXW (the DXF writer's) */
 MSG_ID txl__RegisterMsgSet3(int32_t flags);   /* DL3 */
 MSG_ID txl__RegisterMsgSet4(int32_t flags);   /* DL4 */
 MSG_ID txl__RegisterMsgSet5(int32_t flags);   /* DL5 */
-MSG_ID txl__RegisterMsgSet6(int32_t flags);   /* DWW */
+MSG_ID txl__RegisterMsgSet6(int32_t flags);   /* DWGW and DWGR (the DWG exchange's) */
 
 /* ---- Drafting-system connection ---------------------------------------------- */
 #define TXL_CONN_SITE 567

@@ -116,6 +116,18 @@ TEST_F(DwgMapWrite, DescendingEntriesComeOutAscending) {
   EXPECT_EQ(blocks[1].substr(0, second.size()), second);
 }
 
+// Handles at the modular numbers' boundaries and offsets that jump up and
+// down by the whole object data, read back by the library's map reader.
+TEST_F(DwgMapWrite, BoundaryValuesThroughTheReader) {
+  std::vector<std::pair<uint64_t, uint32_t>> entries = {
+      {1, 0}, {127, (uint32_t)filler - 1}, {128, 0}, {0x3FFF, 63}, {0x4000, 64},
+      {0x7FFFFFFF, 8191}, {0x80000000, 8192}, {0xFFFFFFFF, 100}, {1ull << 56, 5},
+      {UINT64_MAX - 1, (uint32_t)filler - 1}, {UINT64_MAX, 0}};
+  for (auto &e : entries) Add(e.first, e.second);
+  EXPECT_EQ(dwg_MapWrite(out), (int32_t)entries.size());
+  ExpectFound(entries);
+}
+
 TEST_F(DwgMapWrite, TheRunBufferFlushesAtItsSize) {
   for (uint32_t i = 1; i <= DWG_MAP_RUN; i++) Add(i, i);
   EXPECT_EQ(Save()->map.fill, DWG_MAP_RUN);

@@ -99,6 +99,169 @@ class DwgwOut : public DwgtLib {
   }
 };
 
+// An output slot as above beside a new drawing (the save state's drawing,
+// its handle table filled from the side record), with entities added by
+// kind.
+class DwgwDrawing : public DwgwOut {
+ protected:
+  dwg_Slot drw = 0;
+  void SetUp() override {
+    DwgwOut::SetUp();
+    drw = dwg_NewDrawing();
+    ASSERT_NE(drw, 0);
+    dwg_R13Save *r = Save();
+    r->drawing = drw;
+    const dwg_SideRecord *side = dwg_SideRecords[drw];
+    for (int i = 0; i < 10; i++) r->handles[DWG_R13_BLOCK_CONTROL + i] = side->controls[i];
+    r->handles[DWG_R13_MODEL_SPACE] = side->model_space;
+    r->handles[DWG_R13_PAPER_SPACE] = side->paper_space;
+    r->handles[DWG_R13_BYBLOCK] = side->byblock;
+    r->handles[DWG_R13_BYLAYER] = side->bylayer;
+  }
+  void TearDown() override {
+    dwg_CloseDrawing(drw);
+    DwgwOut::TearDown();
+  }
+  dwg_RecordList *Model() { return Ctx(drw)->model_space; }
+  dwg_RecordList *Paper() { return Ctx(drw)->paper_space; }
+  // Adds an entity of kind with handle h, its data set by fill.
+  template <class F>
+  void Add(dwg_RecordList *list, dwg_EntityKind kind, uint64_t h, F fill) {
+    dwg_EntityHeader head;
+    dwg_EntityData data;
+    memset(&head, 0, sizeof head);
+    memset(&data, 0, sizeof data);
+    head.kind = kind;
+    dwg_ResetEntity(drw, &head, &data);
+    head.handle = dwg_HandleMake(h);
+    fill(head, data);
+    ASSERT_EQ(dwg_AddEntity(drw, list, &head, &data), 1) << h << " error " << dwg_ErrorCode;
+  }
+  void Add(dwg_RecordList *list, dwg_EntityKind kind, uint64_t h) {
+    Add(list, kind, h, [](dwg_EntityHeader &, dwg_EntityData &) {});
+  }
+  // A block of the drawing: its record (the entity list made by the add).
+  dwg_BlockRecord Block(const char *name, uint64_t h) {
+    dwg_BlockRecord b;
+    memset(&b, 0, sizeof b);
+    strncpy(b.name, name, sizeof b.name - 1);
+    b.handle = dwg_HandleMake(h);
+    EXPECT_EQ(dwg_BlockAdd(drw, &b), 1);
+    dwg_BlockRecord got;
+    EXPECT_EQ(dwg_BlockGet(drw, &b.handle, &got), 1);
+    return got;
+  }
+};
+
+// Objects written through the output slot and found again through their
+// map, with readers of each value code and the checks every object shares.
+class DwgwObjects : public DwgwDrawing {
+ protected:
+  std::vector<dwg_StreamData *> streams;
+  void SetUp() override {
+    DwgwDrawing::SetUp();
+    ASSERT_EQ(dwg_MapBegin(out), 1);
+  }
+  void TearDown() override {
+    for (dwg_StreamData *s : streams) dwg_StreamDataFree(s);
+    DwgwDrawing::TearDown();
+  }
+  dwg_StreamData *Stream(const void *bytes, size_t n) {
+    dwg_StreamData *block = dwg_StreamDataNew();
+    dwg_Stream *s = dwg_StreamOpenWrite(block);
+    if (n) dwg_StreamWrite(s, bytes, (int16_t)n);
+    dwg_StreamCloseWrite(s);
+    streams.push_back(block);
+    return block;
+  }
+  template <class T>
+  dwg_StreamData *Stream(const std::vector<T> &items) { return Stream(items.data(), items.size() * sizeof(T)); }
+  const dwg_Handle &Control(int which) { return Save()->handles[which]; }
+
+  // The objects written, found through their map.
+  void Finish() {
+    int32_t at = (int32_t)Tell();
+    ASSERT_GT(dwg_MapWrite(out), 0);
+    Reopen(at);
+    ASSERT_EQ(dwg_BuildObjectMap(in), 1);
+  }
+  // Positions the reader at the object of handle h: its type.
+  int32_t Object(const dwg_Handle &h) {
+    if (!dwg_SeekObject(in, &h)) return -2;
+    dwg_Handle got;
+    uint8_t x;
+    int32_t type = dwg_ReadObjectHeader(in, &got, &x, 0, nullptr);
+    EXPECT_EQ(dwg_HandleValue(&got), dwg_HandleValue(&h));
+    return type;
+  }
+  static uint8_t B() { return dwg_BitsReadBit(); }
+  static uint16_t BS() { return dwg_BitsReadShort(); }
+  static uint32_t BL() { return dwg_BitsReadLong(); }
+  static uint8_t RC() { return dwg_BitsReadRawChar(); }
+  static double BD() { double d; dwg_BitsReadDouble(&d); return d; }
+  static double RD() { double d; dwg_BitsReadRawDouble(&d); return d; }
+  static std::string TV() { char t[1024]; dwg_BitsReadText(t, sizeof t); return t; }
+  // An H: its code (high four bits) and its handle.
+  static std::pair<int, uint64_t> H() {
+    dwg_HandleRef r = {{}, 0xEE};
+    dwg_BitsReadHandleRef(&r);
+    return {r.code == 0xEE ? -1 : r.code + 2, dwg_HandleValue(&r.handle)};
+  }
+  static uint64_t Rel(const dwg_Handle &base) {
+    dwg_Handle h;
+    dwg_BitsReadRelHandle(&base, &h);
+    return dwg_HandleValue(&h);
+  }
+  // The handle area begins here, and the owner links follow.
+  void HandleArea(const dwg_Handle &own, const dwg_Handle &control) {
+    EXPECT_EQ(Ctx(in)->bits.size_bits, ReaderBits()) << "the size in bits marks the handle area";
+    EXPECT_EQ(Rel(own), dwg_HandleValue(&control)) << "owner";
+    EXPECT_EQ(Rel(own), 0u) << "no extended dictionary";
+    EXPECT_EQ(Rel(own), 0u) << "no external-reference block";
+  }
+  void AtTheEnd() {
+    EXPECT_EQ(dwg_BitsFailed(), 0);
+    EXPECT_LT((uint64_t)Ctx(in)->bits.object_size * 8 - ReaderBits(), 8u) << "nothing left but padding";
+  }
+  // A control object: count, its handles (code, handle).
+  void ExpectControl(const dwg_Handle &control, int type, uint32_t count,
+                     const std::vector<std::pair<int, uint64_t>> &entries, bool vport = false) {
+    SCOPED_TRACE("control of type " + std::to_string(type));
+    ASSERT_EQ(Object(control), type);
+    EXPECT_EQ(Ctx(in)->bits.reactors, 0);
+    EXPECT_EQ(BL(), count);
+    EXPECT_EQ(Ctx(in)->bits.size_bits, ReaderBits());
+    EXPECT_EQ(H(), std::make_pair(4, (uint64_t)0));
+    EXPECT_EQ(H(), std::make_pair(3, (uint64_t)0));
+    if (vport) {
+      EXPECT_EQ(H(), std::make_pair(2, (uint64_t)0));
+    }
+    for (auto &e : entries) EXPECT_EQ(H(), e);
+    AtTheEnd();
+  }
+  // The common part of a table record.
+  void ExpectCommon(const dwg_Handle &h, int type, const char *name, int flag64, int xref_plus_1) {
+    ASSERT_EQ(Object(h), type);
+    EXPECT_EQ(Ctx(in)->bits.reactors, 0);
+    EXPECT_EQ(TV(), name);
+    EXPECT_EQ(B(), flag64);
+    EXPECT_EQ(BS(), xref_plus_1);
+  }
+  std::vector<uint64_t> Handles(int list) {
+    std::vector<uint64_t> v;
+    dwg_TableRecord r;
+    auto fam = [&](auto rewind, auto next, auto *rec) {
+      rewind(drw);
+      while (next(drw, rec)) v.push_back(dwg_HandleValue(&rec->handle));
+    };
+    if (list == DWG_LIST_LTYPE) fam(dwg_LtypeRewind, dwg_LtypeNext, &r.ltype);
+    if (list == DWG_LIST_LAYER) fam(dwg_LayerRewind, dwg_LayerNext, &r.layer);
+    if (list == DWG_LIST_VPORT) fam(dwg_VportRewind, dwg_VportNext, &r.vport);
+    if (list == DWG_LIST_BLOCK) fam(dwg_BlockRewind, dwg_BlockNext, &r.block);
+    return v;
+  }
+};
+
 inline uint32_t DwgwGet4(const std::string &s, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; i--) v = v << 8 | (uint8_t)s[at + i];

@@ -99,11 +99,8 @@ TEST_P(ZvdwgCurves, CurvesReachTheFile) {
   ASSERT_FALSE(dir.empty());
   std::string out = dxw_ReadFile(dir + "/stdout.txt"), err = dxw_ReadFile(dir + "/stderr.txt");
   EXPECT_EQ(code, 0) << err;
-  for (const char *type : {"400", "500", "540", "550"})
+  for (const char *type : {"400", "500", "510", "540", "550"})
     EXPECT_EQ((out + err).find(std::string("Type - ") + type), std::string::npos) << type << out << err;
-  // The offset spline over the ellipse waits for the offset approximation.
-  EXPECT_EQ(dxw_Count(out + err, "Linear approximation failed.\nMPTR - 8, Type - 510"), 1) << out << err;
-  EXPECT_EQ(dxw_Count(out + err, "Type - 510"), 1);
 
   std::string path = dir + "/zelvar/dxf/curves.dxf";
   std::string file = dxw_ReadFile(path);
@@ -113,8 +110,9 @@ TEST_P(ZvdwgCurves, CurvesReachTheFile) {
   auto ellipses = OfKind(all, "ELLIPSE");
   auto polylines = OfKind(all, "POLYLINE");
   ASSERT_EQ(ellipses.size(), c.ellipse_records ? 2u : 0u);
-  // Spline, offset spline, linear spline, conic; and the two ellipses.
-  ASSERT_EQ(polylines.size(), c.ellipse_records ? 4u : 6u);
+  // Spline, offset spline, linear spline, conic, offset over the
+  // ellipse; and the two ellipses.
+  ASSERT_EQ(polylines.size(), c.ellipse_records ? 5u : 7u);
 
   const double pi = std::numbers::pi, r = (double)-0.5f;
   if (c.ellipse_records) {
@@ -168,8 +166,28 @@ TEST_P(ZvdwgCurves, CurvesReachTheFile) {
     }
     EXPECT_EQ(polylines[1]->Int(70) & 1, 0);
   }
+  // The offset 1.5 inside the full ellipse: closed, every vertex 1.5 from
+  // the ellipse within 0.001.
+  const Entity &offset = *polylines.back();
+  EXPECT_EQ(offset.Int(70) & 1, 1);
+  auto op = offset.Points();
+  ASSERT_GT(op.size(), 16u);
+  for (auto p : op) {
+    double dx = p.first - 50, dy = p.second - 50;
+    double x = dx * std::cos(r) + dy * std::sin(r), y = -dx * std::sin(r) + dy * std::cos(r);
+    double best = 1e300, at = 0;
+    for (int k = 0; k < 4000; k++) {
+      double t = 2 * pi * k / 4000, d = std::hypot(x - 10 * std::cos(t), y - 20 * std::sin(t));
+      if (d < best) best = d, at = t;
+    }
+    for (int k = -500; k <= 500; k++) {
+      double t = at + 2 * pi / 4000 * k / 500.0;
+      best = std::min(best, std::hypot(x - 10 * std::cos(t), y - 20 * std::sin(t)));
+    }
+    EXPECT_NEAR(best, 1.5, 0.001) << p.first << " " << p.second;
+  }
   // The linear spline, trimmed at both ends: (2.5, 150) ... (5, 160).
-  const Entity &linear = *polylines[polylines.size() - 2];
+  const Entity &linear = *polylines[polylines.size() - 3];
   auto lp = linear.Points();
   ASSERT_EQ(lp.size(), 4u);
   EXPECT_DOUBLE_EQ(lp.front().first, 2.5);

@@ -1,4 +1,4 @@
-// The drawing-database layer's start-up: its seven sets, the definition
+// The drawing-database layer's start-up: its eight sets, the definition
 // and the default entity header; twice gives the same as once.
 #include <cstdio>
 #include <cstring>
@@ -16,7 +16,7 @@ namespace {
 const MSG_ID kFirstOfEachSet[] = {
   MSGSET_ID(MSGSET_DDH, 1), MSGSET_ID(MSGSET_DXR, 1), MSGSET_ID(MSGSET_DXW, 1),
   MSGSET_ID(MSGSET_DL3, 1), MSGSET_ID(MSGSET_DL4, 1), MSGSET_ID(MSGSET_DL5, 1),
-  MSGSET_ID(MSGSET_DWW, 1),
+  MSGSET_ID(MSGSET_DWGW, 1), MSGSET_ID(MSGSET_DWGR, 1),
 };
 
 void ExpectStarted() {

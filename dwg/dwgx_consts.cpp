@@ -1,0 +1,15 @@
+/*
+** dwgx_consts.cpp -- the published facts the DWG exchange writes: the
+** standard names of a drawing's first records, the continuous line type's
+** description, the VIEWPORT entity's view-settings marker and application,
+** the names of the two space blocks.  dwg/README.md names each source.
+*/
+#include "dwg/dwgx_int.h"
+
+const char dwgx__Layer0[] = "0";
+const char *const dwgx__StandardLtypes[3] = {"CONTINUOUS", "BYBLOCK", "BYLAYER"};
+const char dwgx__ContinuousText[] = "Solid line";
+const char dwgx__ViewportMarker[] = "MVIEW";
+const char dwgx__ViewportApp[] = "ACAD";
+const char dwgx__ModelSpace[] = "*MODEL_SPACE";
+const char dwgx__PaperSpace[] = "*PAPER_SPACE";

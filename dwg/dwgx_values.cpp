@@ -1,0 +1,45 @@
+/*
+** dwgx_values.cpp -- value conversions of the DWG save: angles from the
+** database's degrees to the library's radians, and texts into the
+** library's fixed fields.
+*/
+#include <cmath>
+#include <cstring>
+
+#include "dwg/dwgx_int.h"
+
+double dwgx__Radians(double degrees)
+{
+  if (!std::isfinite(degrees)) return 0.0;
+  /* Reduced in degrees first, where the reduction is exact; halves and
+  ** quarters of a turn then give pi's exact multiples. */
+  double d = std::fmod(degrees, 360.0);
+  if (d < 0.0) d += 360.0;
+  if (d >= 360.0) d = 0.0;
+  double r = d / 180.0 * M_PI;
+  return r < 2.0 * M_PI ? r : 0.0;
+}
+
+double dwgx__ArcEnd(double start_degrees, double end_degrees)
+{
+  double s = dwgx__Radians(start_degrees), e = dwgx__Radians(end_degrees);
+  if (e == s && end_degrees != start_degrees) e = s + 2.0 * M_PI;
+  return e;
+}
+
+void dwgx__CopyTextN(char *field, size_t size, const char *text, size_t width, const char *what)
+{
+  if (size == 0) return;
+  size_t n = text ? strnlen(text, width) : 0;
+  if (n >= size) {
+    dwgx__Post(MSG_WARNING, DWGW_TEXT_CUT, what, text, (int)(size - 1));
+    n = size - 1;
+  }
+  if (n) memcpy(field, text, n);
+  field[n] = '\0';
+}
+
+void dwgx__CopyText(char *field, size_t size, const char *text, const char *what)
+{
+  dwgx__CopyTextN(field, size, text, (size_t)-1, what);
+}

@@ -1,0 +1,145 @@
+/*
+** dwgx_write.cpp -- the DWG save driver: the work buffers, the library
+** started with the save side's code-page hooks, a new drawing filled from
+** the drawing database, and everything given back at the end.
+**
+** The library is started for one save and stopped at its end; the drawing
+** lives from its creation to the end.  Every library call that leaves an
+** error code is reported (DWGW_LIBRARY_ERROR) and the save goes on; a
+** failed step ends it.
+*/
+#include <cstdlib>
+#include <cstring>
+
+#include "dwg/dwgx_int.h"
+
+dwgx_WriteState dwgx_Save;
+
+static void *dwgx__Calloc(size_t size) { return calloc(1, size); }
+void *(*dwgx__Alloc)(size_t size) = dwgx__Calloc;
+
+int16_t dwgx__VersionCode(int32_t version)
+{
+  switch (version) {
+  case 9: return 2;
+  case 10: return 3;
+  case 11: case 12: return 4;
+  default: return DWG_VERSION_R13;
+  }
+}
+
+/* The five buffers, each or none. */
+static int dwgx__AllocBuffers(void)
+{
+  dwgx_WriteState &w = dwgx_Save;
+  return (w.header = (dwg_HeaderRecord *)dwgx__Alloc(sizeof *w.header)) &&
+         (w.ent = (dwg_EntityHeader *)dwgx__Alloc(sizeof *w.ent)) &&
+         (w.data = (dwg_EntityData *)dwgx__Alloc(sizeof *w.data)) &&
+         (w.record = (dwg_TableRecord *)dwgx__Alloc(sizeof *w.record)) &&
+         (w.item = (dwg_XdataItem *)dwgx__Alloc(sizeof *w.item));
+}
+
+/* The library with the hooks over the code-page tables: 1, or 0. */
+static int dwgx__StartLibrary(void)
+{
+  dwg_ErrorCode = 0;
+  dwg_SetOpenHook(dwgx__CodePageOpenW);
+  dwgx__CheckLibrary();
+  dwg_SetCloseHook(dwgx__CodePageCloseW);
+  dwgx__CheckLibrary();
+  dwg_SetReadByteHook(dwgx__CodePageReadByteW);
+  dwgx__CheckLibrary();
+  dwg_SetReadBlockHook(dwgx__CodePageReadBlockW);
+  dwgx__CheckLibrary();
+  if (!dwg_Init(16, 4096, 4096, 1024, 4096, &dwgx_Save.sides, nullptr, 1)) {
+    dwgx__CheckLibrary();
+    return 0;
+  }
+  dwgx_Save.started = 1;
+  /* Tables that came short would convert texts wrongly. */
+  if (dwgx__CodePageOverrunW) {
+    dwgx__Post(MSG_ERROR, DWGW_CODEPAGE_DATA);
+    return 0;
+  }
+  return 1;
+}
+
+MSG_ID dwgx__BeginSave(const char *path)
+{
+  dwgx_WriteState &w = dwgx_Save;
+  memset(&w, 0, sizeof w);
+  w.owner_paper = -1;
+  w.path = path ? path : "";
+  w.model = mda_GetCurrentModel();
+  MDA_MODEL_INFO info;
+  memset(&info, 0, sizeof info);
+  if (mda_GetModelInfo(w.model, &info) != 0) msg_DiscardPending();
+  const txl_DrawingHeaderBlock *hb = info.user_block ? (const txl_DrawingHeaderBlock *)info.user_block
+                                                     : txl_CurrentDrawingHeader;
+  w.version = hb ? hb->version : 13;
+  if (!dwgx__AllocBuffers()) return dwgx__Post(MSG_ERROR, DWGW_NO_WORK_MEMORY, w.path);
+  if (!dwgx__StartLibrary()) return dwgx__Post(MSG_ERROR, DWGW_LIBRARY_START, w.path);
+  dwg_HeaderDefaults(w.header);
+  w.version_code = dwgx__VersionCode(w.version);
+  w.slot = dwg_NewDrawing();
+  if (w.slot == 0) {
+    dwgx__CheckLibrary();
+    return dwgx__Post(MSG_ERROR, DWGW_LIBRARY_START, w.path);
+  }
+  const dwg_SideRecord *side = w.sides ? w.sides[w.slot] : nullptr;
+  if (side) {
+    w.model_space = dwg_FindBlockEntities(w.slot, &side->model_space);
+    dwgx__CheckLibrary();
+    w.paper_space = dwg_FindBlockEntities(w.slot, &side->paper_space);
+    dwgx__CheckLibrary();
+  }
+  w.handles = otm_Create(0, (int32_t)sizeof(dwgx_HandleElem), dwgx__ComparePtr, nullptr);
+  if (!w.handles) return OTM_NOMEM;
+  memset(&w.zero, 0, sizeof w.zero);
+  dwgx__CheckLibrary();
+  mda_SetCurrentModel(w.model);
+  MSG_ID st = mda__CreatePtrMap(MDA_PTRMAP_ZERO, 4, &w.written);
+  if (!st) st = mda_CreateEntityList(0, DWGX_CHAINS, &w.chains);
+  if (!st) st = dwgx__SortRecords();
+  if (!st) st = dwgx_WriteEntities();
+  if (st) return st;
+  dwg_NextHandle(w.slot, &w.header->handseed);
+  dwgx__CheckLibrary();
+  dwgx__FillHeaderRefs();
+  dwg_SetHeader(w.slot, w.header);
+  dwgx__CheckLibrary();
+  return 0;
+}
+
+MSG_ID dwgx__EndSave(MSG_ID status)
+{
+  dwgx_WriteState &w = dwgx_Save;
+  if (w.slot) {
+    dwg_CloseDrawing(w.slot);
+    dwgx__CheckLibrary();
+    w.slot = 0;
+  }
+  if (w.started) {
+    dwg_Term();
+    dwgx__CheckLibrary();
+    w.started = 0;
+  }
+  if (w.chains) mda__FreeEntityList(w.chains);
+  w.chains = nullptr;
+  otm_Delete(0, w.handles);
+  w.handles = nullptr;
+  free(w.header);
+  free(w.ent);
+  free(w.data);
+  free(w.record);
+  free(w.item);
+  w.header = nullptr;
+  w.ent = nullptr;
+  w.data = nullptr;
+  w.record = nullptr;
+  w.item = nullptr;
+  if (w.written) mda__FreePtrMap(w.written);
+  w.written = nullptr;
+  dwgx__FreeNames();
+  return status;
+}

@@ -1,0 +1,71 @@
+// Drawing databases built directly in test code (the DXF writer's test
+// builder), handed to the drawing-file library by the DWG save, and the
+// library's drawing read back while it is still in memory.
+#ifndef ZV_DWG_TESTS_DWGX_FIXTURE_H
+#define ZV_DWG_TESTS_DWGX_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dwg/dwgx_int.h"
+#include "dxw_fixture.h"
+#include "toolkit/mda/mda_mblock.h"
+
+// One entity of a library entity list, as the list gives it back.
+struct DwgEntity {
+  dwg_EntityHeader h;
+  dwg_EntityData d;
+};
+
+struct DwgxDb : DxwDb {
+  void SetUp() override;
+  void TearDown() override;
+
+  // A drawing database of the version, saved as DWG.
+  void MakeDwg(int version = 13);
+  // The hand-over up to the drawing's header (dwgx__BeginSave): the
+  // library's drawing stays open until End.  Its status.
+  MSG_ID Begin();
+  void End();
+
+  // The record's handle in the save (the record must have one).
+  dwg_Handle HandleOf(MDA_PTR ptr);
+  // The library's records of each table, in list order.
+  std::vector<dwg_LayerRecord> Layers();
+  std::vector<dwg_LtypeRecord> Ltypes();
+  std::vector<dwg_StyleRecord> Styles();
+  std::vector<dwg_DimstyleRecord> Dimstyles();
+  std::vector<dwg_VportRecord> Vports();
+  std::vector<dwg_AppidRecord> Appids();
+  std::vector<dwg_UcsRecord> Ucss();
+  std::vector<dwg_ViewRecord> Views();
+  std::vector<dwg_BlockRecord> Blocks();
+  // The entities of a list: model space, paper space, a block's.
+  std::vector<DwgEntity> Entities(dwg_RecordList *list);
+  std::vector<DwgEntity> ModelSpace();
+  std::vector<DwgEntity> PaperSpace();
+  std::vector<DwgEntity> BlockEntities(const dwg_Handle &block);
+  // The kinds of a list's entities, in order.
+  std::vector<int> Kinds(const std::vector<DwgEntity> &list);
+  // The items of an entity's extended-data stream.
+  std::vector<dwg_XdataItem> Xdata(dwg_StreamData *xdata);
+  // The bytes of a stream.
+  std::string StreamBytes(dwg_StreamData *data);
+
+  // Builders beyond the DXF writer's.
+  void Name(char *field, const char *name) { snprintf(field, TXL_NAME_LEN, "%s", name); }
+  MDA_PTR Block(const char *name, const std::vector<MDA_PTR> &entities,
+                const std::vector<MDA_PTR> &attdefs = {}, int flags = 0);
+  // The flag byte of written-only-through-its-owner set on a record.
+  void Owned(MDA_PTR ptr);
+};
+
+// Equal handles, as a test condition.
+inline bool SameHandle(const dwg_Handle &a, const dwg_Handle &b)
+{
+  return dwg_HandleCompare(&a, &b) == 0;
+}
+
+#endif
