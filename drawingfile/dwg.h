@@ -3,7 +3,7 @@
 ** own memory, streams, record lists, handles and paged file input, read
 ** from and written to DWG files.  This is the library's one public
 ** header; the DWG exchange and the tests use nothing else.  The modules
-** below drawingfile/ (core, drawing, read, dxfout, dwg12, dwg13) share
+** below drawingfile/ (core, drawing, read, dxfin, dxfout, dwg12, dwg13) share
 ** their internal workers through drawingfile/core/dwg_int.h.
 **
 ** The sections follow the order in which the library is built:
@@ -25,6 +25,10 @@
 **  16. entities: buffers and entity lists
 **  17. the release-13 writer: bit writer, check values, object map writer,
 **      trailing sections, entity preparation, table and object writers
+**  19. reading entities
+**  20. saving: table references, output slots, the emitters, the save
+**      driver and the entity-kind filter
+**  21. the pre-R13 DWG writer
 ** and later sections add the other writers and the readers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
@@ -240,6 +244,32 @@ typedef struct dwg_DxfNumberFormat {
 
 struct dwg_BitState;
 
+/* The DXF group just read (section 20): its code and its value by the
+** code's type.  The text of every group, as read, stands in work buffer 4
+** (dwg_DxfText). */
+typedef struct dwg_DxfGroup {
+  uint16_t code;
+  double real;                      /* real codes */
+  int16_t value16;                  /* 16-bit codes */
+  int32_t value32;                  /* 32-bit codes */
+  dwg_Handle handle;                /* handle codes; null when refused */
+  int16_t chunk_length;             /* 1004 of a binary file: its bytes */
+  uint8_t handle_refused;           /* the handle text had over 16 digits */
+} dwg_DxfGroup;
+
+/* The names a DXF record leaves for its caller, who turns them into
+** handles: each at most 32 characters and a NUL. */
+typedef struct dwg_DxfNames {
+  char layer[33];
+  char linetype[33];
+  char text_style[33];
+  char block[33];
+  char dimstyle[33];
+  char shape[33];
+  char mlinestyle[33];
+  char table_linetype[33];          /* group 6 of a LAYER record */
+} dwg_DxfNames;
+
 /* The library state: one instance from dwg_Init to dwg_Term.  Fields that
 ** belong to one reader or writer are added by that part. */
 typedef struct dwg_GlobalState {
@@ -285,8 +315,30 @@ typedef struct dwg_GlobalState {
   /* The bit writer in use and the slot it belongs to (section 17). */
   struct dwg_BitWriter *writer;
   dwg_Slot writer_slot;
+  /* The write cursor of the emitters (section 20) and the end it never
+  ** passes; an emitter that would pass it writes nothing and sets
+  ** write_overflow. */
+  uint8_t *write_cursor;
+  uint8_t *write_end;
+  uint8_t write_overflow;
+  /* The packed extended data of the entity being written (section 20):
+  ** pack_length bytes of a buffer of pack_room bytes, grown as needed. */
+  uint8_t *pack;
+  uint32_t pack_room;
+  uint32_t pack_length;
+  /* The running viewport number of the pre-R13 writer. */
+  uint16_t viewport_number;
+  /* What the table-reference resolvers found last (section 20). */
+  struct dwg_OutputRefs *refs;
   /* The sub-entities of the complex entity just read (DWG_SUB_*). */
   dwg_Handle entity_subs[3];
+  /* The DXF reader's (section 20): the group just read, the names of the
+  ** record just read, its drawing, and whether the record's extended data
+  ** outgrew work buffer 1 (its later items are dropped). */
+  dwg_DxfGroup group;
+  dwg_DxfNames names;
+  dwg_Slot dxf_slot;
+  uint8_t xdata_full;
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -498,6 +550,8 @@ int32_t dwg_FileLength(int32_t fd);
 void dwg_CountRuns(const int32_t *list, int16_t count, int32_t *heads, int32_t *total);
 /* Calls the write-progress hook with percent (capped at 100). */
 void dwg_SetProgress(int16_t percent);
+/* Gives a notice to the host's notice hook, when it has one. */
+void dwg_Notice(int16_t notice);
 
 /* ==== 7. Record lists ================================================== */
 
@@ -765,6 +819,103 @@ int16_t dwg_GfxSkipPoints(dwg_Stream *s, uint16_t n);
 int16_t dwg_GfxReadLong(dwg_Stream *s, int32_t *out);
 int16_t dwg_ReadGraphicsRecord(dwg_Stream *s, dwg_GraphicsRecord *record);
 
+/* Writing graphics records: the primitives an opaque entity carries so
+** that a reader can draw it without knowing its class.  Each record opens
+** with its length in bytes (counting itself) and its type; values are
+** little-endian, texts are padded with NULs to a multiple of 4 bytes, a
+** 16-bit array of odd length gets one 2-byte 0, and every record is a
+** multiple of 4 bytes long.
+**
+** Decisions taken here, once:
+**  - The writer takes only a stream open for writing: any other stream,
+**    and the null stream, give 0 with 163.  A freshly opened stream takes
+**    its first record.
+**  - Every write is checked; mesh and shell arrays too.  A record whose
+**    length passes 2^31 - 1 is refused (206), and so are negative counts,
+**    a null array that a count or a flag calls for, and a shell face list
+**    whose entries run past its size (205); a refused record writes
+**    nothing.
+**  - Array counts are 32-bit, so a large mesh is never cut. */
+enum {
+  DWG_PRIM_CIRCLE = 2, DWG_PRIM_CIRCLE3, DWG_PRIM_ARC, DWG_PRIM_ARC3, DWG_PRIM_POLYLINE,
+  DWG_PRIM_POLYGON, DWG_PRIM_MESH, DWG_PRIM_SHELL, DWG_PRIM_TEXT, DWG_PRIM_TEXT2,
+  DWG_PRIM_XLINE, DWG_PRIM_RAY, DWG_PRIM_COLOUR, DWG_PRIM_LAYER = 16, DWG_PRIM_LINETYPE = 18,
+  DWG_PRIM_MARKER, DWG_PRIM_FILL
+};
+
+/* The edge, face or vertex data of a mesh or shell: a flags word and, for
+** each flag set, its array (one element per edge, face or vertex):
+** edges bit 0 colours, 1 layers, 2 line types (16-bit), 5 markers, 6
+** visibility (32-bit); faces bit 0 colours, 1 layers, 5 markers, 7
+** normals, 6 visibility; vertices bit 7 normals and bit 10 the one
+** orientation value.  No array follows when the low 16 bits are 0. */
+typedef struct dwg_GfxAttributes {
+  uint32_t flags;
+  const int16_t *colours;
+  const int16_t *layers;
+  const int16_t *linetypes;
+  const int32_t *markers;
+  const int32_t *visibility;
+  const double (*normals)[3];
+  int32_t orientation;
+} dwg_GfxAttributes;
+
+/* One primitive to write, by type:
+**   2 circle: point[0] centre, real[0] radius, point[1] normal
+**   3 circle through point[0..2]
+**   4 arc: point[0] centre, real[0] radius, point[1] normal, point[2]
+**     start vector, real[1] sweep angle, value the arc type
+**   5 arc through point[0..2], value the arc type
+**   6 polyline, 7 polygon: count points
+**   8 mesh: count rows, count2 columns, their points row by row, edges,
+**     faces, vertices
+**   9 shell: count vertices (points), count2 the face list's size
+**     (face_list: per face a count n and n vertex indices, a negative n a
+**     hole of -n edges), edges, faces, vertices
+**  10 text: point[0] position, point[1] normal, point[2] direction,
+**     real[0..2] height, width factor, oblique angle, text
+**  11 text with style: as 10, then value the text length, raw (written
+**     as 1 when not 0), real[3..5] three further reals, style
+**  12 construction line, 13 ray: point[0], point[1]
+**  14 colour, 16 layer, 18 line type (32767 by layer and 32766 by block
+**     written as -1 and -2), 19 selection marker, 20 fill: value
+** Any other type writes nothing. */
+typedef struct dwg_GraphicsPrimitive {
+  int32_t type;
+  double point[3][3];
+  double real[6];
+  int32_t value;
+  int32_t raw;
+  int32_t count;
+  int32_t count2;
+  const double (*points)[3];
+  const int32_t *face_list;
+  const char *text;
+  const char *style;
+  dwg_GfxAttributes edges;
+  dwg_GfxAttributes faces;
+  dwg_GfxAttributes vertices;
+} dwg_GraphicsPrimitive;
+
+/* Writes one record: 1 (also for a type that writes nothing), or 0 (163
+** without a write stream, 205 or 206 for a record refused, the stream's
+** failure when a write fails). */
+int16_t dwg_WriteGraphicsPrimitive(dwg_Stream *s, const dwg_GraphicsPrimitive *record);
+/* The pieces: 8 zero bytes; a point; a text with its NUL and padding;
+** 16-bit, 32-bit and point arrays (the 16-bit array padded to 4 bytes).
+** Each gives 1, or 0 at the first failed write (163 for a null stream). */
+int16_t dwg__GfxWriteZero8(dwg_Stream *s);
+int16_t dwg__GfxWritePoint(dwg_Stream *s, const double point[3]);
+int16_t dwg__GfxWriteText(dwg_Stream *s, const char *text);
+int16_t dwg__GfxWriteShorts(dwg_Stream *s, uint32_t count, const int16_t *values);
+int16_t dwg__GfxWriteLongs(dwg_Stream *s, uint32_t count, const int32_t *values);
+int16_t dwg__GfxWritePoints(dwg_Stream *s, uint32_t count, const double (*points)[3]);
+/* Walks a shell's face list of size entries: *faces and *edges (each
+** entry a count n and n indices; a negative n adds -n edges and no face,
+** any other n adds n edges and a face).  1, or 0 when an entry's indices
+** run past the list (the entries before it counted). */
+int16_t dwg__ShellCounts(const int32_t *list, int32_t size, int64_t *faces, int64_t *edges);
+
 /* ==== 10. Release-13 bit reader and object map ========================= */
 
 /* The bit cursor of one drawing: the object being read, the chunk of it
@@ -890,9 +1041,10 @@ int16_t dwg_StreamCopyFromBits(dwg_Stream *s, int32_t count);
 
 /* A table-reference cache entry: the last handle resolved and its answers. */
 typedef struct dwg_TableRefCache {
-  int16_t index;                    /* -1 when empty */
+  int32_t index;                    /* -1 when no index is held */
   dwg_Handle handle;
   char name[33];
+  uint8_t has_name;                 /* name holds the handle's name */
 } dwg_TableRefCache;
 
 /* A cached shape name: style handle and shape number with the name. */
@@ -971,7 +1123,21 @@ typedef struct dwg_DrawingContext {
   /* Which preview images drawing_streams holds: bit 0 the BMP (stream
   ** 0), bit 1 the WMF (stream 1). */
   uint8_t image_flags;
+  /* The places of the reserved line types BYBLOCK and BYLAYER in the
+  ** LTYPE list (dwg_FindReservedLtypes; -1 when not found) and the
+  ** handle-to-place maps of a save (section 20). */
+  int16_t reserved_ltypes[2];
+  struct dwg_RefMaps *ref_maps;
+  /* The state of the save that writes an output slot (section 20). */
+  struct dwg_OutputState *out;
   dwg_EntityWalk walk;              /* the entity reader's (section 19) */
+  /* DXF input (section 20): the entity section's start and end offsets,
+  ** whether the reader may pass the end (0: it stops there), and where
+  ** the BLOCKS section's data begin. */
+  int32_t entities_start;
+  int32_t entities_end;
+  uint8_t entities_unbound;
+  int32_t block_data;
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */
@@ -2531,5 +2697,420 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 ** with walk.passed_over set: the caller drops it and reads on. */
 dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);
+/* ==== 20. Reading DXF ==================================================== */
+
+/* The library's DXF readers: one group at a time from the drawing's page-
+** cached file (ASCII when the context's file kind is 1, binary otherwise;
+** in binary, version codes below 5 have one-byte group codes with the 255
+** escape), table records and entities through sorted lists of field
+** descriptors, extended data in the pre-R13 item layout, block names.
+** They are built as parts of the library and wired into no path: the
+** library does not open DXF files (error 208).
+**
+** Decisions taken here, once:
+**  - Every read is bounded.  An ASCII line or a binary text longer than
+**    work buffer 4 is cut (its NUL kept) and the rest of it read past;
+**    a handle text of more than 16 digits is refused (the null handle and
+**    handle_refused) rather than cut, which would alias another handle; a
+**    binary chunk's length byte counts 0-255; a run of ASCII 310 digits
+**    of any length goes into its stream whole.
+**  - Every loop tests the page cache's end flag: a file that ends inside
+**    a record gives 0 (205 with the offset), never a hang.
+**  - Extended data stops at DWG_WORK_SMALL bytes (the rest of the
+**    record's items dropped with a notice); 1000, 1001 and 1003 texts are
+**    cut at 255 bytes, a 1004 value of more than 255 bytes is dropped; a
+**    1010-1013 point takes the next two groups only when their codes are
+**    its y and z codes, else the point ends there (0 for the rest) and
+**    the group is read again.
+**  - Declared counts (LEADER 76, MLINE 72/73 and each element's 74/75,
+**    SPLINE 72/73/74) bound the groups taken while their codes come; the
+**    record's count becomes what was read, so that it always matches its
+**    stream.  A rational SPLINE's control point without its 41 weighs 1.
+**  - Group 62 keeps its 16-bit value (256 is by layer); texts into fixed
+**    fields and names into the 33-byte buffers are cut to their fields.
+**  - An entity's kind data are cleared whole before its groups are read;
+**    a group other than a group 0 never names an entity; a proxy entity
+**    takes its class number (91) as its kind only when that is 500 or
+**    more.
+**  - Each thing left out or cut is told to the host's notice hook once
+**    per record (DWG_NOTICE_DXF_*).
+**  - Table kinds are the library's own numbers (DWG_DXF_TABLE_*); 9 is
+**    no table.  A DIMENSION whose clone insertion point (its first point)
+**    is all zero takes its elevation field as that point's z. */
+
+/* The text of the group just read: work buffer 4. */
+#define dwg_DxfText() ((char *)dwg_State->work4)
+
+enum {
+  DWG_DXF_TABLE_LAYER = 1, DWG_DXF_TABLE_STYLE, DWG_DXF_TABLE_VIEW, DWG_DXF_TABLE_UCS,
+  DWG_DXF_TABLE_VPORT, DWG_DXF_TABLE_APPID, DWG_DXF_TABLE_DIMSTYLE,
+  DWG_DXF_TABLE_BLOCK_RECORD, DWG_DXF_TABLE_LTYPE = 10, DWG_DXF_TABLE_KINDS
+};
+
+/* Value types of a field descriptor. */
+enum {
+  DWG_DXF_BYTE,                     /* the low byte of the 16-bit value */
+  DWG_DXF_SHORT,                    /* the 16-bit value, at element index */
+  DWG_DXF_REAL,                     /* the real, at element index */
+  DWG_DXF_ANGLE,                    /* the real in degrees, stored in radians */
+  DWG_DXF_TEXT,                     /* the text, cut to size */
+  DWG_DXF_ESCAPED,                  /* entities: the text unescaped, cut to size */
+  DWG_DXF_HANDLE,                   /* the handle */
+  DWG_DXF_LONG,                     /* the 32-bit value, at element index */
+  DWG_DXF_NEXT_HANDLE               /* tables: the next group's handle; one more dropped */
+};
+
+/* Where the value of one group code goes in a record.  size is the
+** field's bytes for the two text types. */
+typedef struct dwg_DxfFieldDescriptor {
+  int16_t code;
+  int16_t offset;
+  uint8_t type;
+  int8_t index;
+  uint16_t size;
+} dwg_DxfFieldDescriptor;
+
+/* One double of an entity's data that takes the elevation (group 38). */
+typedef struct dwg_DxfElevationEntry {
+  uint8_t kind;
+  uint16_t offset;
+  uint8_t index;
+} dwg_DxfElevationEntry;
+
+/* The descriptor lists, sorted by code, by table kind and by entity kind
+** (kinds above 499 use the list of kind 32); null means no fields. */
+extern const dwg_DxfFieldDescriptor *const dwg_DxfTableFields[DWG_DXF_TABLE_KINDS];
+extern const int16_t dwg_DxfTableFieldCounts[DWG_DXF_TABLE_KINDS];
+extern const dwg_DxfFieldDescriptor *const dwg_DxfEntityFields[36];
+extern const int16_t dwg_DxfEntityFieldCounts[36];
+extern const dwg_DxfElevationEntry dwg_DxfElevations[];
+extern const int16_t dwg_DxfElevationCount;
+
+/* Notices of the DXF readers. */
+#define DWG_NOTICE_DXF_CUT     230  /* a line, text or name cut to its room */
+#define DWG_NOTICE_DXF_HANDLE  231  /* a handle of more than 16 digits refused */
+#define DWG_NOTICE_DXF_XDATA   232  /* extended data dropped or cut */
+#define DWG_NOTICE_DXF_POINT   233  /* an extended-data point ended early */
+#define DWG_NOTICE_DXF_COUNT   234  /* a list unlike its declared count */
+
+/* Reads the next group into dwg_State->group (comments, code 999, are
+** passed over while the file has bytes).  At the end of the file the
+** end flag is set and the text is empty. */
+void dwg_DxfReadGroup(dwg_Slot slot);
+/* ASCII: one line into work buffer 4, cut at its first byte below 32. */
+void dwg__DxfReadLine(dwg_Slot slot);
+/* Copies source undoing caret escapes (^J a line feed, "^ " a caret; a
+** caret after a byte of 128 or more at an odd place is the second byte
+** of a double-byte character and stays).  The destination's NUL. */
+char *dwg_DxfUnescape(char *destination, const char *source);
+/* The same into a field of size bytes (at least 1): 1, or 0 when cut. */
+int16_t dwg__DxfUnescapeField(char *destination, size_t size, const char *source);
+/* Three groups' reals as x, y, z; the codes are not checked. */
+void dwg_DxfReadPoint3d(dwg_Slot slot, double point[3]);
+/* A run of 310 groups' bytes into a new stream data block (*out); the
+** group that ends the run is read again by the caller.  1, or 0 with 7
+** (nothing kept, the file where it was) when the block cannot be had. */
+int16_t dwg_DxfReadChunks(dwg_Slot slot, dwg_StreamData **out);
+
+/* -1, 0 or 1 as the first descriptor's code is below, equal to or above
+** the second's. */
+int dwg__DxfKeyCompare(const void *a, const void *b);
+/* Stores the current group by the kind's descriptor of code; nothing when
+** there is none. */
+void dwg__DxfStoreTableField(int16_t kind, int16_t code, void *record);
+void dwg__DxfStoreEntityField(int16_t code, dwg_EntityHeader *header, dwg_EntityData *data);
+/* Reads one record of a table (its group 0 first): 1, or 0 when the next
+** group's text is not the table's record name (the file then stands
+** behind it), and 0 with 205 when the file ends inside the record.  The
+** record keeps what it held for the groups that do not come; its
+** extended data stand in work buffer 1 (*has_xdata 1, the length in
+** xdata_length); LAYER leaves its group 6 in names.table_linetype. */
+int16_t dwg_DxfReadTableRecord(dwg_Slot slot, int16_t kind, void *record, uint8_t *has_xdata);
+/* Appends the item of the current group (code 1000-1071) to work buffer
+** 1: 1, or 0 for a code without an item (nothing stored). */
+int16_t dwg__DxfReadXdataItem(dwg_Slot slot, int16_t code);
+
+/* Reads the next entity of the section: 1 with both buffers filled, its
+** names in dwg_State->names and its extended data in work buffer 1; 0 at
+** the end of the section (or at its end offset while bound), at the end
+** of the file (205 when it ends inside an entity) and, with 7, when its
+** streams cannot be had.  Entities of unknown names are passed over.  The
+** caller owns the streams put into the data. */
+int16_t dwg_DxfReadEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
+                          uint8_t *has_xdata);
+/* Seeks to the entity section's start; the reader is bound again.  1. */
+int16_t dwg_DxfRewindEntities(dwg_Slot slot);
+
+/* Positions the file at the BLOCKS section's data: 1, or 0 without a file. */
+int16_t dwg__SeekBlockData(dwg_Slot slot);
+/* Reads on to the next BLOCK entity and takes its name (group 2, cut to
+** 32 characters) and handle (group 5) into the record, cleared first:
+** 1, or 0 at the end of the section or file (205 when the file ends
+** inside the BLOCK). */
+int16_t dwg__ReadBlockName(dwg_Slot slot, dwg_BlockRecord *record);
+
+/* ==== 20. Saving: output slots, table references, the save driver ====== */
+
+/* A save (dwg_SaveDrawing) opens an output slot for its file, resolves
+** the drawing's table references to what the file form needs (table
+** indexes for the pre-R13 DWG form, names for DXF) and hands the drawing
+** to the writer of the form asked for.  The pre-R13 DWG writer (version
+** codes 0 to 4) is section 21.
+**
+** Decisions taken here, once:
+**  - The output is written to a temporary file beside the target (the
+**    toolkit's NAME.zvtmp.PID.HOST.XXXXXX, so that a later run removes the
+**    leftover of a killed save) and renamed over the target when the
+**    writer has finished and closed it; a failed save removes it and
+**    leaves an existing target as it was.  An existing target that is not
+**    a regular file (a directory, a device, a FIFO, a symbolic link) is
+**    refused with error 3 before anything is created.
+**  - Every write, seek, read-back and the close are checked: a failure
+**    gives error 210 (DWG_ERR_WRITE) with the file offset; a position or
+**    size that its field cannot hold gives 206.
+**  - The resolvers never move a list cursor.  During a save they find a
+**    record's place through a handle-to-place map built once per table
+**    (so an INSERT-heavy drawing costs n log n, not n squared); outside a
+**    save they walk the list.  Their one-entry caches hold the index and
+**    the name apart (an index lookup never answers a later name lookup
+**    with an empty name); they are cleared when a save begins and when a
+**    record of their table is added, updated or deleted.
+**  - Fixed texts of the name resolvers: the reserved line types BYBLOCK
+**    and BYLAYER, the no-style name "*UNNAMED" (the release-11/12 DXF
+**    convention for a dimension without a style), the default dimension
+**    style STANDARD, the anonymous-block number "%d" (*D7 at place 7).
+**  - The first UCS reference of the header is UCSNAME (failure 63), the
+**    second PUCSNAME (64).
+**  - The version table holds, per version code 0-4, the record size of
+**    each of the ten pre-R13 tables (settings 1-10, all 16-bit: the sizes
+**    of some tables do not fit the 8-bit room of the original row) and
+**    the version name, the version mark of the code.
+**  - The write cursor carries its end: the emitters never write past it.
+**    The packed extended-data buffer and the record buffer grow as the
+**    data need; what passes a 16-bit length field is left out with a
+**    notice (section 20).
+*/
+
+#define DWG_ERR_WORK_RECORDS  58     /* the save's work records */
+#define DWG_ERR_NO_HEADER     97     /* the drawing has no header record */
+
+/* Notices given to the host's notice hook (dwg_SetNoticeHook) when a
+** writer leaves something out or cuts it. */
+#define DWG_NOTICE_SHAPE_UNRESOLVED 96    /* a SHAPE without its shape */
+#define DWG_NOTICE_KIND_REFUSED  220      /* an entity kind the version cannot hold */
+#define DWG_NOTICE_TOO_LONG      221      /* a record or its extended data too long */
+#define DWG_NOTICE_NAME_CUT      222      /* a font name cut to its room */
+#define DWG_NOTICE_LTYPE_CUT     223      /* line-type elements beyond the record's room */
+#define DWG_NOTICE_XDATA_ITEM    224      /* an extended-data item that names no record */
+
+/* Indexes of dwg_OutputRefs.header. */
+enum {
+  DWG_REF_LAYER, DWG_REF_LTYPE, DWG_REF_DIMSTYLE, DWG_REF_PUCS, DWG_REF_UCS,
+  DWG_REF_TEXTSTYLE, DWG_REF_FIRST_VX, DWG_REF_HEADER_INDEXES
+};
+/* Indexes of dwg_OutputRefs.header_names. */
+enum {
+  DWG_REFN_LAYER, DWG_REFN_LTYPE, DWG_REFN_DIMSTYLE, DWG_REFN_PUCS, DWG_REFN_UCS,
+  DWG_REFN_TEXTSTYLE, DWG_REFN_DIMTXSTY, DWG_REFN_CMLSTYLE, DWG_REF_HEADER_NAMES
+};
+
+/* The reference fields the resolvers fill and the writers read. */
+typedef struct dwg_OutputRefs {
+  uint16_t header[DWG_REF_HEADER_INDEXES];
+  char header_names[DWG_REF_HEADER_NAMES][34];
+  /* The entity being written. */
+  uint16_t ltype, layer, block, dimstyle;
+  uint8_t style;
+  char ltype_name[DWG_NAME_SIZE], layer_name[DWG_NAME_SIZE], style_name[DWG_NAME_SIZE];
+  char block_name[DWG_NAME_SIZE], dimstyle_name[DWG_NAME_SIZE], mlinestyle_name[34];
+  char shape_name[DWG_SHAPE_NAME_SIZE];
+  /* The extended-data item being written. */
+  uint16_t xdata_appid, xdata_layer;
+  char xdata_appid_name[DWG_NAME_SIZE], xdata_layer_name[DWG_NAME_SIZE];
+} dwg_OutputRefs;
+
+/* The reference fields, made at their first use (null without memory);
+** dwg_Term gives them back. */
+dwg_OutputRefs *dwg_Refs(void);
+
+/* Index resolvers: (slot, handle, index out) -> 1 found, 0 not found
+** with the code of the table (68 LTYPE, 67 LAYER, 69 STYLE, 76 BLOCK, 70
+** DIMSTYLE).  The index is the record's 0-based place in its list;
+** LTYPE: BYBLOCK 32766, BYLAYER 32767, any other place lowered by the
+** reserved ones in front of it; BLOCK: the two space blocks at the end
+** are not searched; DIMSTYLE: the no-reference handle 65535. */
+int16_t dwg_LtypeIndexOf(dwg_Slot slot, const dwg_Handle *handle, uint16_t *index);
+int16_t dwg_LayerIndexOf(dwg_Slot slot, const dwg_Handle *handle, uint16_t *index);
+int16_t dwg_StyleIndexOf(dwg_Slot slot, const dwg_Handle *handle, uint8_t *index);
+int16_t dwg_BlockIndexOf(dwg_Slot slot, const dwg_Handle *handle, uint16_t *index);
+int16_t dwg_DimstyleIndexOf(dwg_Slot slot, const dwg_Handle *handle, uint16_t *index);
+/* The place less the reserved line types' places in front of it. */
+uint16_t dwg_LtypeIndexAdjust(dwg_Slot slot, uint16_t place);
+/* Notes the places of BYBLOCK and BYLAYER (the side record's handles). */
+void dwg_FindReservedLtypes(dwg_Slot slot);
+/* The header's current layer (60), line type (61), dimension style (62),
+** UCS (63), paper-space UCS (64; the no-reference handle gives 65535),
+** text style (65) into dwg_Refs()->header: 1, or 0 with the code. */
+int16_t dwg_ResolveHeaderIndexes(dwg_Slot slot, const dwg_HeaderRecord *header);
+/* Line type and layer of every entity; SHAPE, TEXT, ATTDEF, ATTRIB their
+** style; INSERT its block; DIMENSION its block and dimension style:
+** 1, or 0 with the resolver's code. */
+int16_t dwg_ResolveEntityIndexes(dwg_Slot slot, const dwg_EntityHeader *header,
+                                 const dwg_EntityData *data);
+/* A 1001 item's APPID (72) or a 1003 item's LAYER (73) index into the
+** reference fields; other items 1. */
+int16_t dwg_ResolveXdataIndex(dwg_Slot slot, const dwg_XdataItem *item);
+
+/* Name resolvers: (slot, handle, name out of DWG_NAME_SIZE bytes; the
+** multiline style 34) -> 1 found, 0 not found with the table's code
+** (none for the multiline style). */
+int16_t dwg_LtypeNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+int16_t dwg_LayerNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+int16_t dwg_StyleNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+int16_t dwg_BlockNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+int16_t dwg_DimstyleNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+int16_t dwg_MlineStyleNameOf(dwg_Slot slot, const dwg_Handle *handle, char *name);
+/* The header's current names (60, 61, 62, 65, 63, 64, 66, 128) into
+** dwg_Refs()->header_names: 1, or 0 with the code. */
+int16_t dwg_ResolveHeaderNames(dwg_Slot slot, const dwg_HeaderRecord *header);
+/* An entity's names into the reference fields; a SHAPE whose shape has
+** no name gets the shape number 255 (the kind filter then refuses it). */
+int16_t dwg_ResolveEntityNames(dwg_Slot slot, const dwg_EntityHeader *header,
+                               dwg_EntityData *data);
+/* The fixed texts of the name resolvers. */
+#define DWG_NO_STYLE_NAME "*UNNAMED"
+#define DWG_DEFAULT_DIMSTYLE_NAME "STANDARD"
+
+/* Clears the drawing's table-reference caches (all, or the one of a
+** list: DWG_LIST_*). */
+void dwg_ClearRefCache(dwg_Slot slot, int list);
+/* The handle-to-place maps of a save: built for the tables that the
+** resolvers search (1; 0 when memory fails: the resolvers then walk),
+** given back at the end of the save and when the drawing closes. */
+int16_t dwg_BeginRefMaps(dwg_Slot slot);
+void dwg_EndRefMaps(dwg_Slot slot);
+
+/* ---- Output slots ------------------------------------------------------- */
+
+/* The ten tables of the pre-R13 form, in the order of their settings. */
+enum {
+  DWG_OT_BLOCK, DWG_OT_LAYER, DWG_OT_STYLE, DWG_OT_LTYPE, DWG_OT_VIEW, DWG_OT_UCS,
+  DWG_OT_VPORT, DWG_OT_APPID, DWG_OT_DIMSTYLE, DWG_OT_VX, DWG_OLD_TABLES
+};
+
+/* One row of the version table. */
+typedef struct dwg_VersionRow {
+  uint16_t sizes[DWG_OLD_TABLES];   /* settings 1-10: the record sizes */
+  const char *name;                 /* the version name, 6 characters */
+} dwg_VersionRow;
+extern const dwg_VersionRow dwg_VersionTable[5];
+
+/* One table of the pre-R13 file: its record size, count and the file
+** position of its first record. */
+typedef struct dwg_OldTable {
+  uint16_t size;
+  uint32_t count;
+  uint32_t first;
+} dwg_OldTable;
+
+/* A VIEWPORT entity written: its handle, file position and number. */
+typedef struct dwg_ViewportWritten {
+  dwg_Handle handle;
+  uint32_t position;
+  uint16_t number;
+} dwg_ViewportWritten;
+
+/* The state of an output slot, from dwg_OpenOutput to the end of its
+** writer. */
+typedef struct dwg_OutputState {
+  char *target;                     /* the path asked for */
+  char *temp;                       /* the temporary beside it, null when none */
+  uint8_t *buffer;                  /* the file's write buffer */
+  uint64_t position;                /* the file's position, counted by the writer */
+  uint64_t end;                     /* and its end */
+  uint8_t file_kind;                /* 0 DWG, 1 ASCII DXF, 2 binary DXF */
+  uint8_t dxf_flag;                 /* the file kind, 1 for binary DXF too */
+  int16_t special[2];               /* the by-block and by-layer index values */
+  uint16_t settings[DWG_OLD_TABLES];
+  int16_t progress;                 /* of the entities phase, 0-100 */
+  uint32_t counters[4];
+  /* The pre-R13 save. */
+  dwg_Slot drawing;                 /* the drawing saved */
+  dwg_OldTable tables[DWG_OLD_TABLES];
+  uint32_t entities_start, entities_end, blocks_start;
+  uint8_t in_blocks;
+  uint8_t complex_open;             /* an INSERT with attributes or a POLYLINE */
+  uint32_t complex_position;
+  dwg_ViewportWritten *viewports;   /* in the order written */
+  uint32_t viewport_count, viewport_room;
+  uint16_t vx_written;              /* viewport records of this save */
+  dwg_Handle next_handle;           /* handles of the save's own records */
+  dwg_Handle top_handle;            /* above every handle written */
+  uint8_t *record;                  /* the record buffer */
+  uint32_t record_room;
+  uint16_t early_word;              /* header 76 below code 4: 0 */
+  uint32_t v3_position;             /* header 518 at code 3: 0 */
+  uint8_t handling;                 /* the header's HANDLING: handles written */
+  uint16_t *vx_numbers;             /* the numbers of the viewport records */
+  uint8_t header_block[2048];       /* the header block, patched at the end */
+} dwg_OutputState;
+
+/* Opens an output file for a version code and file kind: the slot, or 0
+** with the error code (1 no slot or context, 3 the file cannot be opened
+** or the target is not a regular file, 12 or 13 no write buffer, 7 no
+** state); nothing is left behind after a failure. */
+dwg_Slot dwg_OpenOutput(const char *path, int16_t version, uint8_t file_kind);
+/* Stores the version code; codes 0-4 also copy the version table's row
+** and put its name into the header's first bytes; code 5 puts the R13
+** name there. */
+void dwg_SetOutputVersion(dwg_Slot out, int16_t version, dwg_HeaderRecord *header);
+/* Closes the output file and renames the temporary over the target (keep
+** not 0), or removes it (keep 0), then frees the slot: 1, or 0 with 210
+** (the close failed) or 3 (the rename failed, or the target became
+** something that is not a regular file).  A null or free slot gives 1. */
+int16_t dwg_CloseOutput(dwg_Slot out, int16_t keep);
+/* The state of an output slot, null for any other slot. */
+dwg_OutputState *dwg_Output(dwg_Slot out);
+
+/* The packed extended-data buffer.  Reset empties it; Item appends one
+** item (its APPID and LAYER values from the reference fields, which the
+** caller resolved), Text a packed text: 1, or 0 when the buffer cannot
+** grow (7). */
+void dwg__XdataPackReset(void);
+int16_t dwg__XdataPackItem(dwg_Slot out, const dwg_XdataItem *item);
+int16_t dwg__XdataPackText(dwg_Slot out, const char *text);
+
+/* ---- The emitters ----------------------------------------------------------- */
+
+/* Points the write cursor at n bytes from at. */
+void dwg_SetWriteCursor(uint8_t *at, uint32_t n);
+void dwg_EmitDouble(double value);
+void dwg_EmitPoint2d(const double *point);
+void dwg_EmitPoint3d(const double *point);
+void dwg_EmitShort(uint16_t value);
+void dwg_EmitLong(uint32_t value);
+/* The length (cut to 16 bits) and the characters; the NUL is copied behind
+** them when it fits, and the cursor moves by 2 + length. */
+void dwg_EmitText(const char *text);
+
+/* ---- The save driver ----------------------------------------------------------- */
+
+/* Saves the drawing as DWG (dxf 0) or DXF of a version code: 1, or 0 with
+** the error code.  Options 1-4 go to the DXF writers.  The DXF forms and
+** version code 5 give 207 until their writers are built. */
+int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t version,
+                        uint32_t option1, int16_t option2, uint32_t option3, uint8_t option4);
+/* 1 when the entity may be written to the output: a SHAPE without its
+** shape never; below version code 5 no kind of release 13 and none of 500
+** and above; 3DLINE, 3DFACE, DIMENSION not at code 0; VIEWPORT from 4. */
+int16_t dwg_EntityAllowed(const dwg_EntityHeader *header, const dwg_EntityData *data,
+                          dwg_Slot out);
+/* ==== 21. The pre-R13 DWG writer ======================================== */
+
+/* Writes the drawing to the output slot as a pre-R13 DWG file (version
+** codes 0-4) and closes the slot's file: 1, or 0 with the error code. */
+int16_t dwg_WriteDwgOld(dwg_Slot slot, dwg_Slot out, dwg_HeaderRecord *header,
+                        dwg_EntityHeader *entity, dwg_EntityData *data,
+                        dwg_TableRecord *record, dwg_XdataItem *item);
 
 #endif

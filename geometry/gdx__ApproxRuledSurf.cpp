@@ -7,11 +7,9 @@
 */
 #include "geometry/gdx_int.h"
 
-namespace {
-
 /* The merged parameters of both curves' own approximations, the first
 ** curve's taken as the surface runs it. */
-MSG_ID RailParms(const gdx_ruled_surf *s, double **P, int *n) {
+MSG_ID gdx__RuledRailParms(const gdx_ruled_surf *s, double **P, int *n) {
   double *A, *B = nullptr;
   int na, nb = 0;
   MSG_ID st = gdx__CurveApproxParms(s->first_curve, &A, &na);
@@ -38,6 +36,8 @@ MSG_ID RailParms(const gdx_ruled_surf *s, double **P, int *n) {
   *n = na;
   return 0;
 }
+
+namespace {
 
 /* The two rails at u. */
 MSG_ID Rails(const gdx_ruled_surf *s, double u, double A[3], double B[3]) {
@@ -71,7 +71,7 @@ MSG_ID gdx__ApproxRuledSurf(int flags, const gdx_ruled_surf *s) {
   const int n = ws->method == GDX_APPROX_NUM_POINTS ? gdx__SettingsCount(false, false) : 2;
   double *T;
   int N;
-  MSG_ID st = RailParms(s, &T, &N);
+  MSG_ID st = gdx__RuledRailParms(s, &T, &N);
   if (st) return st;
   gdx_point *A = (gdx_point *)gdx__Malloc(sizeof(gdx_point) * 2 * (size_t)N), *B = A + N;
   if (!A) st = gdx__NoMemory();
@@ -105,7 +105,7 @@ MSG_ID gdx__ApproxRuledSurfGrid(int, const gdx_ruled_surf *s) {
     for (int k = 0; k < N; k++) T[k] = gdx__StepParm(0.0, 1.0, k, N);
   } else {
     if (ws->method == GDX_APPROX_PNTS_PER_SEG && ws->tolerance == 0.0) n = gdx__SettingsCount(true, true);
-    if ((st = RailParms(s, &T, &N))) return st;
+    if ((st = gdx__RuledRailParms(s, &T, &N))) return st;
   }
   st = gdx__LayGridRows(N, n, false, [&](int k) {
     double a[3], b[3];

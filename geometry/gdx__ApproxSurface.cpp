@@ -19,8 +19,8 @@ static MSG_ID gdx__As(int flags, const void *surface) {
 
 /* By kind number - 10 (NURB surface .. rectangular trimmed surface). */
 static const gdx__surface_approximator gdx__surface_approximators[12] = {
-    nullptr,
-    nullptr,
+    gdx__As<gdx_nurb_surf, gdx__ApproxNurbSurf>,
+    gdx__As<gdx_spline_surf, gdx__ApproxSplineSurf>,
     gdx__As<gdx_ruled_surf, gdx__ApproxRuledSurf>,
     gdx__As<gdx_rev_surf, gdx__ApproxRevSurf>,
     gdx__As<gdx_ext_surf, gdx__ApproxExtSurf>,

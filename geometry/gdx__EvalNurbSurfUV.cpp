@@ -64,7 +64,7 @@ MSG_ID gdx__CombineSurfDerivs(const gdx_point *A, const double *w, int n, gdx_po
 
 /* The span of t in one direction, after the checks of the knots it
 ** reads (an unchecked record never leads outside its arrays). */
-static MSG_ID gdx__SurfSpan(int left, const double *U, int m, int p, double t, int *span) {
+MSG_ID gdx__NurbSurfSpan(int left, const double *U, int m, int p, double t, int *span) {
   const int i = gdx__FindKnotSpan(left, U, m, p + 1, t);
   if (i < p || i > m - p - 2) return gdx__Error(GDX_BADDATA);
   bool ordered = std::isfinite(U[i - p + 1]) && std::isfinite(U[i + p]);
@@ -82,8 +82,8 @@ MSG_ID gdx__NurbSurfDerivsKernel(int flags, const gdx_nurb_surf *s, int n, doubl
   if (pu < 0 || pu > GDX__MAX_DEGREE || pv < 0 || pv > GDX__MAX_DEGREE)
     return gdx__Error(GDX_BADDATA);
   int iu, iv;
-  if ((st = gdx__SurfSpan(flags & GDX_PARM_LEFT, s->u_knots, s->num_of_u_knots, pu, u, &iu)) ||
-      (st = gdx__SurfSpan(flags & GDX_PARM_LEFT_V, s->v_knots, s->num_of_v_knots, pv, v, &iv)))
+  if ((st = gdx__NurbSurfSpan(flags & GDX_PARM_LEFT, s->u_knots, s->num_of_u_knots, pu, u, &iu)) ||
+      (st = gdx__NurbSurfSpan(flags & GDX_PARM_LEFT_V, s->v_knots, s->num_of_v_knots, pv, v, &iv)))
     return st;
   const int du = n < pu ? n : pu, dv = n < pv ? n : pv;
   const bool rational = s->rational != 0;

@@ -13,7 +13,9 @@
 int32_t gdx__approx_max_points = GDX_APPROX_MAX_POINTS;
 
 int gdx__IsApproxWarning(MSG_ID st) {
-  return st == GDX_DISCONTINUOUS || st == GDX_DISCONTCOMP || st == GDX_CURVENOTONSURF;
+  return st == GDX_DISCONTINUOUS || st == GDX_DISCONTCOMP || st == GDX_CURVENOTONSURF ||
+         st == GDX_UDISCONTINUOUS || st == GDX_VDISCONTINUOUS || st == GDX_UISODISCONTINUOUS ||
+         st == GDX_VISODISCONTINUOUS;
 }
 
 MSG_ID gdx__ApproxNoMemory(void) {

@@ -1,7 +1,8 @@
 /*
 ** gdx__offset_pnt.cpp -- points of offset surfaces: the base's point moved
 ** along its unit normal (the limit normal on a collapsed edge), one entry
-** per base kind, and the offset point of one spline patch.
+** per base kind, the offset point of one spline patch, and a surface's
+** unit normal.
 */
 #include <cfloat>
 
@@ -9,18 +10,33 @@
 
 int gdx__NearSide(int flags, double t, double lo, double hi);
 
-MSG_ID gdx__OffsetPnt(int flags, const void *base, double d, double u, double v, double p[3]) {
+/* The surface's point and its unit normal (the limit on a collapsed
+** side) at (u, v). */
+static MSG_ID gdx__PntAndNormal(int flags, const void *surface, double u, double v, double p[3],
+                                double m[3]) {
   double range[4];
   gdx_point D[GDX_SD(0, 3)];
-  MSG_ID st = gdx__GetSurfaceParmRange(0, base, range);
-  if (!st) st = gdx__EvalSurfaceDerivs(flags, base, u, v, 2, D);
+  MSG_ID st = gdx__GetSurfaceParmRange(0, surface, range);
+  if (!st) st = gdx__EvalSurfaceDerivs(flags, surface, u, v, 2, D);
   if (st) return st;
   const int near[2] = {gdx__NearSide(flags, u, range[0], range[1]),
                        gdx__NearSide(flags, v, range[2], range[3])};
-  double m[3];
   int limit;
   if ((st = gdx__SurfUnitNormal(D, near, m, &limit))) return st;
-  for (int c = 0; c < 3; c++) p[c] = D[0][c] + d * m[c];
+  for (int c = 0; c < 3; c++) p[c] = D[0][c];
+  return 0;
+}
+
+MSG_ID gdx__SurfUnitNormal(int flags, const void *surface, double u, double v, double out[3]) {
+  double p[3];
+  return gdx__PntAndNormal(flags, surface, u, v, p, out);
+}
+
+MSG_ID gdx__OffsetPnt(int flags, const void *base, double d, double u, double v, double p[3]) {
+  double m[3];
+  MSG_ID st = gdx__PntAndNormal(flags, base, u, v, p, m);
+  if (st) return st;
+  for (int c = 0; c < 3; c++) p[c] += d * m[c];
   return 0;
 }
 

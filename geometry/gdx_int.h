@@ -641,15 +641,16 @@ MSG_ID gdx__SubdivideCurveSpan(int flags, const gdx_nurb_curve *c, int flag, dou
 
 /* The chord subdivision of [ta, tb]: while the chord from Pa to the point
 ** at tb is not flat (is_flat(ta, tb, Pa, Pb, &tmid, Pmid, &flat)), the left
-** half is refined first; each flat piece adds its start point (deviation
-** the workspace tolerance, stored parameter (ta - r0) / (r1 - r0)), so
-** points come out in parameter order and the caller adds the last end.
+** half is refined first; each flat piece adds its start point (add(ta, Pa);
+** gdx__SubdivideSpan's with deviation the workspace tolerance and stored
+** parameter (ta - r0) / (r1 - r0)), so points come out in parameter order
+** and the caller adds the last end.
 ** It gives up with NOCONVERGE when the piece is shorter than CONVERGE_TOL,
 ** when its midpoint rounds onto an end, or after GDX__MAX_SUBDIVISION
 ** halvings.  On return Pa holds Pb. */
-template <typename IsFlat>
-MSG_ID gdx__SubdivideSpan(IsFlat &&is_flat, double ta, double tb, double Pa[3], const double Pb[3],
-                          double r0, double r1) {
+template <typename IsFlat, typename Add>
+MSG_ID gdx__SubdivideSpanWith(IsFlat &&is_flat, Add &&add, double ta, double tb, double Pa[3],
+                              const double Pb[3]) {
   struct End {
     double t;
     double P[3];
@@ -663,9 +664,7 @@ MSG_ID gdx__SubdivideSpan(IsFlat &&is_flat, double ta, double tb, double Pa[3], 
     MSG_ID st = is_flat(ta, e.t, (const double *)Pa, e.P, &tmid, Pmid, &flat);
     if (st) return st;
     if (flat) {
-      st = gdx__AddApproxCurvePnt(Pa, gdx__approx_top->tolerance, gdx__Normalised(ta, r0, r1), 0.0,
-                                  1.0);
-      if (st) return st;
+      if ((st = add(ta, (const double *)Pa))) return st;
       ta = e.t;
       Pa[0] = e.P[0];
       Pa[1] = e.P[1];
@@ -680,6 +679,14 @@ MSG_ID gdx__SubdivideSpan(IsFlat &&is_flat, double ta, double tb, double Pa[3], 
     stack[top] = {tmid, {Pmid[0], Pmid[1], Pmid[2]}};
   }
   return 0;
+}
+template <typename IsFlat>
+MSG_ID gdx__SubdivideSpan(IsFlat &&is_flat, double ta, double tb, double Pa[3], const double Pb[3],
+                          double r0, double r1) {
+  auto add = [r0, r1](double t, const double *P) {
+    return gdx__AddApproxCurvePnt(P, gdx__approx_top->tolerance, gdx__Normalised(t, r0, r1), 0.0, 1.0);
+  };
+  return gdx__SubdivideSpanWith(is_flat, add, ta, tb, Pa, Pb);
 }
 
 /* A NURB curve's approximation over [t0, t1] inside its bounds, stored
@@ -773,6 +780,18 @@ MSG_ID gdx__JoinCompMember(const double start[3]);
 /* D[0] moved by d along N x unit D[1] (DEGEN_PARM for a tangent of no
 ** length, BADDATA for a point that is not finite). */
 MSG_ID gdx__MoveSideways(const gdx_point D[2], const double N[3], double d, double P[3]);
+
+/* A normalised parameter inside [0, 1] (within PARM_SPACE_PNT_TOL). */
+inline bool gdx__InUnit(double x) {
+  return x >= -PARM_SPACE_PNT_TOL && x <= 1.0 + PARM_SPACE_PNT_TOL;
+}
+
+/* An iso-line's fixed value c on fb and running ends a <= b on rb, the
+** normalised ones (normalised set) mapped onto them first; a value
+** outside (by more than PARM_SPACE_PNT_TOL, then moved onto the bound) or
+** ends out of order are PARMOUTOFRANGE (issued). */
+MSG_ID gdx__IsoLineParms(int normalised, const double fb[2], const double rb[2], double *c, double *a,
+                         double *b);
 
 /* Value i of k stepped over [p0, p1]: p0 + i (p1 - p0) / (k - 1), the
 ** last exactly p1 and none beyond it. */
@@ -911,6 +930,218 @@ MSG_ID gdx__CurveApproxParms(MDA_PTR curve, double **T, int *n);
 /* The same parameters and the curve's points there (both from
 ** gdx__Malloc; nothing to free after a failure). */
 MSG_ID gdx__CurveApproxPnts(MDA_PTR curve, double **T, gdx_point **pts, int *n);
+
+/* ------------------------------------------------------------------ */
+/* Parametric spline and NURB surfaces, and the iso-lines of offset
+** surfaces.
+**
+** Decisions taken where the library leaves a choice:
+** - A value on an interior breakpoint or knot belongs to the lower patch
+**   (the iso-line sampler's fixed parameter as the grid's values).
+** - Inside a patch or knot interval the tolerance walk starts from steps
+**   of the walking direction's degree, so a piece that turns back on
+**   itself is never taken for flat.
+** - Grid lists of a straight direction under method 1 are the breakpoints
+**   (distinct knots) themselves; every grid list runs from exactly 0 to
+**   exactly 1 and holds a breakpoint or knot once.
+** - An iso-line whose fixed or end parameter lies outside the range is
+**   PARMOUTOFRANGE before any point is written.
+** - The offset iso-lines take their points from the offset surface's
+**   evaluator (the base's unit normal, its limit on a collapsed side); the
+**   lines of curve-made bases start from the parameters of the curve's
+**   own approximation and refine every chord under method 2.            */
+
+/* One iso-line of one spline patch: direction 1 walks along u at the
+** fixed local v = c, direction 0 along v at u = c; stored pairs are the
+** local value plus the patch's first breakpoints (offset), normalised
+** over range (u0, u1, v0, v1).  With offset_line the points are those of
+** the offset by d (width: the patch's extents in u and v). */
+typedef struct gdx__patch_line {
+  gdx_point *const *patch;
+  int u_degree, v_degree;
+  int direction;
+  double c;
+  double offset[2];
+  double range[4];
+  bool offset_line;
+  double d;
+  double width[2];
+} gdx__patch_line;
+
+MSG_ID gdx__CheckSplineSurfEntry(const gdx_spline_surf *s);
+MSG_ID gdx__ApproxSplineSurf(int flags, const gdx_spline_surf *s);
+MSG_ID gdx__ApproxSplineSurfGrid(int flags, const gdx_spline_surf *s);
+MSG_ID gdx__SampleSplineSurfIsoLine(int mode, const gdx_spline_surf *s, int direction, double c,
+                                    double a, double b);
+MSG_ID gdx__SampleSplinePatchIsoLine(int flags, const gdx__patch_line *l, double s0, double s1);
+MSG_ID gdx__SplinePatchLinePnt(const gdx__patch_line *l, double s, double P[3]);
+MSG_ID gdx__AddSplinePatchLinePnt(const gdx__patch_line *l, double s, const double P[3]);
+MSG_ID gdx__SplinePatchFlat(const gdx__patch_line *l, int flag, double s, double e,
+                            const double Ps[3], const double Pe[3], double *mid, double M[3],
+                            int *flat);
+MSG_ID gdx__SubdivSplinePatch(const gdx__patch_line *l, int flag, double s, double e, double Ps[3],
+                              const double Pe[3]);
+/* The pairs by walking direction (the line says which). */
+inline constexpr auto &gdx__SplinePatchFlatU = gdx__SplinePatchFlat;
+inline constexpr auto &gdx__SplinePatchFlatV = gdx__SplinePatchFlat;
+inline constexpr auto &gdx__SubdivSplinePatchU = gdx__SubdivSplinePatch;
+inline constexpr auto &gdx__SubdivSplinePatchV = gdx__SubdivSplinePatch;
+/* Points at every (U[k], V[l]) of two ascending lists (flag 1:
+** normalised), u-major (k nv + l) or with 0x8000000 v-major (l nu + k). */
+MSG_ID gdx__EvalSplineSurfGrid(int flags, const gdx_spline_surf *s, const double *U, int nu,
+                               const double *V, int nv, double *out);
+
+MSG_ID gdx__ApproxNurbSurf(int flags, const gdx_nurb_surf *s);
+MSG_ID gdx__ApproxNurbSurfGrid(int flags, const gdx_nurb_surf *s);
+MSG_ID gdx__SampleNurbSurfIsoLine(int mode, const gdx_nurb_surf *s, int direction, double c,
+                                  double a, double b);
+/* The point at raw (u, v); flag 4 (8) takes the span left of a knot in u
+** (v).  A corner of a clamped net is its control point. */
+MSG_ID gdx__EvalNurbSurfPntRaw(int flags, const gdx_nurb_surf *s, double u, double v, double P[3]);
+/* The degree + 1 basis values of span at t (degree 0 .. 30). */
+MSG_ID gdx__NurbBasisFuns(const double *knots, int span, int degree, double t, double *values);
+MSG_ID gdx__EvalNurbSurfGrid(int flags, const gdx_nurb_surf *s, const double *U, int nu,
+                             const double *V, int nv, double *out);
+/* The span of t in one direction of a NURB surface (flag 4 or 8: left of
+** a knot) after checking the knots it reads; BADDATA outside them. */
+MSG_ID gdx__NurbSurfSpan(int left, const double *U, int m, int p, double t, int *span);
+
+/* The mesh-curve layout by an iso-line sampler: line(direction, c)
+** appends the line at normalised c (the U lines, direction 0, then the V
+** lines); one run each.  A warning goes on, the first is returned. */
+template <typename Line>
+MSG_ID gdx__LayIsoLines(Line line) {
+  gdx_approx_ws *ws = gdx__approx_top;
+  const int U = ws->u_mesh >= 2 ? ws->u_mesh : 2, V = ws->v_mesh >= 2 ? ws->v_mesh : 2;
+  gdx__RunStartGuard keep;
+  ws->run_start = ws->count;
+  MSG_ID warning = 0;
+  for (int direction = 0; direction < 2; direction++) {
+    const int n = direction == 0 ? U : V;
+    for (int i = 0; i < n; i++) {
+      MSG_ID st = line(direction, gdx__StepParm(0.0, 1.0, i, n));
+      if (st && !gdx__IsApproxWarning(st)) return st;
+      if (st && !warning) warning = st;
+      if ((st = gdx__EndApproxRun())) return st;
+      gdx__approx_top->run_start = gdx__approx_top->count;
+    }
+  }
+  return warning;
+}
+
+/* An iso-line sampler of a surface (normalised c, over [0, 1]). */
+typedef MSG_ID (*gdx__line_fn)(const void *surface, int direction, double c);
+/* The component (1: u, 2: v) of the pairs of the line at c merged into
+** the list; the line's points are given back (points: how many there
+** were). */
+MSG_ID gdx__MergeLineParms(gdx__line_fn line, const void *surface, int direction, double c,
+                           int component, int *points, int *n, double **list);
+/* The grid lists of a spline or NURB surface: breaks are the natural
+** breakpoints or distinct knots of each direction, ends included. */
+struct gdx__grid_lists {
+  int u_degree = 0, v_degree = 0;
+  const double *u_breaks = nullptr, *v_breaks = nullptr;
+  int nu_breaks = 0, nv_breaks = 0;
+  bool nurb = false;
+  double *U = nullptr, *V = nullptr;
+  int nu = 0, nv = 0;
+  gdx__grid_lists() = default;
+  ~gdx__grid_lists() {
+    gdx__Free(U);
+    gdx__Free(V);
+  }
+  gdx__grid_lists(const gdx__grid_lists &) = delete;
+  gdx__grid_lists &operator=(const gdx__grid_lists &) = delete;
+};
+MSG_ID gdx__GridLists(gdx__grid_lists *g, gdx__line_fn line, const void *surface);
+/* The grid layout of nu x nv points that eval(out) writes at once, u-major
+** from the next free point, with their pairs (U[k], V[l]). */
+template <typename Eval>
+MSG_ID gdx__LayGridPoints(const double *U, int nu, const double *V, int nv, Eval eval) {
+  MSG_ID st = gdx__ReserveApproxPnts((int64_t)nu * nv);
+  if (!st) st = gdx__ReserveApproxEdges((int64_t)(nu - 1) * nv);
+  if (!st) st = eval(&gdx__approx_top->points[gdx__approx_top->count][0]);
+  if (st) return st;
+  return gdx__LayGridRows(nu, nv, false, [&](int k) {
+    for (int l = 0; l < nv; l++) {
+      gdx_approx_ws *ws = gdx__approx_top;
+      ws->count++;
+      ws->merge_at = -1;
+      gdx__StoreApproxUV(U[k], V[l], 0.0, 0.0, 1.0, 1.0);
+    }
+    return (MSG_ID)0;
+  });
+}
+
+/* Offset iso-lines.  A line: the evaluator's flags (bit 0 normalised),
+** the base record, the distance, the direction (0: u fixed, 1: v fixed),
+** the fixed value and the range its pairs are normalised over. */
+typedef struct gdx__offset_iso {
+  int flags;
+  const void *base;
+  double d;
+  int direction;
+  double fixed;
+  const double *range;
+} gdx__offset_iso;
+
+MSG_ID gdx__SampleOffsetSurfIsoLine(int flags, const gdx_offset_surf *s, int direction, double fixed,
+                                    double s0, double s1);
+MSG_ID gdx__SampleOffsetByBase(int flags, const void *base, double d, int direction, double fixed,
+                               double s0, double s1);
+MSG_ID gdx__SampleOffsetOfOffsetIsoLine(int flags, const gdx_offset_surf *inner, double d,
+                                        int direction, double fixed, double s0, double s1);
+MSG_ID gdx__SampleOffsetNurbIsoLine(int flags, const gdx_nurb_surf *s, double d, int direction,
+                                    double fixed, double s0, double s1);
+MSG_ID gdx__SampleOffsetSplineIsoLine(int flags, const gdx_spline_surf *s, double d, int direction,
+                                      double fixed, double s0, double s1);
+MSG_ID gdx__SampleOffsetRuledIsoLine(int flags, const gdx_ruled_surf *s, double d, int direction,
+                                     double fixed, double s0, double s1);
+MSG_ID gdx__SampleOffsetRevIsoLine(int flags, const gdx_rev_surf *s, double d, int direction,
+                                   double fixed, double s0, double s1);
+MSG_ID gdx__SampleOffsetExtIsoLine(int flags, const gdx_ext_surf *s, double d, int direction,
+                                   double fixed, double s0, double s1);
+MSG_ID gdx__SampleOffsetPlaneIsoLine(int flags, const gdx_plane *s, double d, int direction,
+                                     double fixed, double s0, double s1);
+/* A spline line walked with or without an offset (d null: the surface). */
+MSG_ID gdx__SampleSplineLine(int mode, const gdx_spline_surf *s, int direction, double c, double a,
+                             double b, const double *d);
+inline constexpr auto &gdx__SampleOffsetSplinePatch = gdx__SampleSplinePatchIsoLine;
+inline constexpr auto &gdx__OffsetPatchChordOkAlongU = gdx__SplinePatchFlat;
+inline constexpr auto &gdx__OffsetPatchChordOkAlongV = gdx__SplinePatchFlat;
+inline constexpr auto &gdx__SubdivOffsetPatchAlongU = gdx__SubdivSplinePatch;
+inline constexpr auto &gdx__SubdivOffsetPatchAlongV = gdx__SubdivSplinePatch;
+/* The offset point by the base's kind (spline, NURB, extruded, plane,
+** offset, revolved, ruled; others ENTITYNOTSURFACE). */
+MSG_ID gdx__OffsetSurfPntByBase(int flags, const void *base, double d, double u, double v, double P[3]);
+/* A surface's unit normal at (u, v): the limit normal on a collapsed side,
+** DEGEN_PARM where that vanishes too. */
+MSG_ID gdx__SurfUnitNormal(int flags, const void *surface, double u, double v, double out[3]);
+/* The curve's point at t moved by d along unit(W x unit tangent). */
+MSG_ID gdx__OffsetGenCurvePnt(int flags, MDA_PTR curve, const double W[3], double d, double t,
+                              double out[3]);
+/* Chord tests and subdivisions of offset lines: a NURB base's along its
+** knot intervals, any base's through the offset evaluator (a point the
+** evaluator cannot give accepts the chord). */
+MSG_ID gdx__OffsetNurbChordOk(const gdx__offset_iso *l, double ta, double tb, const double Pa[3],
+                              const double Pb[3], double *tm, double M[3], int *ok);
+MSG_ID gdx__SubdivOffsetNurb(const gdx__offset_iso *l, double ta, double tb, double Pa[3],
+                             const double Pb[3]);
+inline constexpr auto &gdx__OffsetNurbChordOkAlongU = gdx__OffsetNurbChordOk;
+inline constexpr auto &gdx__OffsetNurbChordOkAlongV = gdx__OffsetNurbChordOk;
+inline constexpr auto &gdx__SubdivOffsetNurbAlongU = gdx__SubdivOffsetNurb;
+inline constexpr auto &gdx__SubdivOffsetNurbAlongV = gdx__SubdivOffsetNurb;
+MSG_ID gdx__OffsetSurfChordOkUV(const gdx__offset_iso *l, double ta, double tb, const double Pa[3],
+                                const double Pb[3], double *tm, double M[3], int *ok);
+MSG_ID gdx__SubdivOffsetSurfUV(const gdx__offset_iso *l, double ta, double tb, double Pa[3],
+                               const double Pb[3]);
+/* The offset line through the running values R (ascending) from s0 to s1:
+** the values strictly inside and both ends; with refine, every chord
+** refined under method 2. */
+MSG_ID gdx__OffsetLineThrough(const gdx__offset_iso *l, const double *R, int n, double s0, double s1,
+                              bool refine);
+/* The merged rail parameters of a ruled surface's two curves. */
+MSG_ID gdx__RuledRailParms(const gdx_ruled_surf *s, double **P, int *n);
 
 /* Linear approximation.  The points of the current workspace as one new
 ** unstored record of model, owned by owner (the workspace stays; the

@@ -44,6 +44,24 @@ extern const uint8_t dwg__ImageEnd[16];
 /* The 16 fixed bytes of the second file header. */
 extern const uint8_t dwg__SecondHeaderFixed[16];
 
+/* The entity handle of a node of the viewport-reference list. */
+dwg_Handle dwg__ViewportRefHandle(const dwg_ListNode *node);
+
+/* The constants of the pre-R13 DWG form (dwg_consts.cpp). */
+extern const uint8_t dwg__OldFixed06[14];
+extern const uint8_t dwg__OldVersionByte[5];
+extern const uint8_t dwg__OldFixed15C[8];
+extern const uint32_t dwg__OldValues53F[2];
+extern const int8_t dwg__OldHeaderReals[2][18];
+extern const uint8_t dwg__OldMarkerEntities[16];
+extern const uint8_t dwg__OldMarkerTables[10][32];
+extern const uint8_t dwg__OldMarkerBlocks[32];
+extern const uint8_t dwg__OldMarkerClosing[64];
+extern const uint8_t dwg__OldMarkerEnd[16];
+extern const uint16_t dwg__OldTableSeeds[10];
+extern const uint16_t dwg__OldHeaderSeed;
+extern const uint16_t dwg__OldDirectorySeed;
+
 /* The names of a drawing's standard records (dwg_consts.cpp). */
 typedef struct dwg__NameTable {
   const char *layer;                /* the default layer */
@@ -63,6 +81,18 @@ typedef struct dwg__NameTable {
   int16_t codepage;                 /* the code page of a new drawing */
 } dwg__NameTable;
 extern const dwg__NameTable dwg__Names;
+
+/* DXF names (dwg_consts.cpp): the entity names of kinds 1-35 (null for a
+** kind without one), the three names of entities kept as opaque data
+** (sub-kinds 0, 1, 2) with the first bytes of their graphics streams, the
+** record names of the DXF table kinds (section 20 of dwg.h; null for
+** none), and the section end marker. */
+extern const char *const dwg__EntityNames[35];
+extern const char *const dwg__OpaqueEntityNames[3];
+extern const uint8_t dwg__OpaqueGraphicsHead1[8];
+extern const uint8_t dwg__OpaqueGraphicsHead2[16];
+extern const char *const dwg__DxfTableNames[DWG_DXF_TABLE_KINDS];
+extern const char *const dwg__DxfEndSection;
 
 /* ---- Test seams -------------------------------------------------------- */
 

@@ -151,6 +151,8 @@ void dwg_Term(void)
   dwg_SideRecords = nullptr;
   dwg__FreeWorkBuffers(s);
   dwg_CacheTerm();
+  dwg_Free(s->refs);
+  dwg_Free(s->pack);
   dwg_Free(s);
   dwg_State = nullptr;
 }

@@ -93,3 +93,8 @@ void dwg_SetProgress(int16_t percent)
   if (!dwg_State || !dwg_State->write_progress) return;
   dwg_State->write_progress(percent > 100 ? 100 : percent);
 }
+
+void dwg_Notice(int16_t notice)
+{
+  if (dwg_State && dwg_State->notice) dwg_State->notice(notice);
+}

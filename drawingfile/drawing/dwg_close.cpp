@@ -69,6 +69,7 @@ int16_t dwg_CloseDrawing(dwg_Slot slot)
   if (!ctx) return 1;
   int32_t code = dwg_ErrorCode;
   int64_t offset = dwg_ErrorOffset;
+  dwg__FreeOutputState(ctx);
   dwg_FreeObjects(slot);
 
   /* The entity list of every block but the two space blocks, whose lists
@@ -112,6 +113,7 @@ int16_t dwg_CloseDrawing(dwg_Slot slot)
     s = nullptr;
   }
   dwg_Free(ctx->map.records);   /* the object map a reader built */
+  dwg_EndRefMaps(slot);
   dwg_Free(ctx->walk.visited);   /* and the entity walk's marks */
   dwg_Free(ctx->header);
   dwg_Free(ctx);

@@ -97,4 +97,10 @@ int16_t dwg__UnlinkEntity(dwg_RecordList *list, dwg_ListNode *node, dwg_EntityHe
 int16_t dwg__AddViewportRef(dwg_Slot slot, const dwg_Handle *handle, dwg_ListNode *node,
                             int16_t number);
 
+/* ---- Output slots ------------------------------------------------------------------ */
+
+/* Gives back an output slot's file (closed unchecked) and state; the
+** temporary file, when one is left, is removed. */
+void dwg__FreeOutputState(dwg_DrawingContext *ctx);
+
 #endif

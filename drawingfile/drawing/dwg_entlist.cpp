@@ -347,6 +347,11 @@ int16_t dwg__AddViewportRef(dwg_Slot slot, const dwg_Handle *handle, dwg_ListNod
   return dwg_ListAddCopy(&ref, sizeof ref, refs, number == 1 ? DWG_AT_HEAD : DWG_AT_TAIL, nullptr) ? 1 : 0;
 }
 
+dwg_Handle dwg__ViewportRefHandle(const dwg_ListNode *node)
+{
+  return ((const dwg__ViewportRef *)node)->handle;
+}
+
 static void dwg__RemoveViewportRef(dwg_Slot slot, const dwg_ListNode *entity)
 {
   dwg_RecordList *refs = dwg__List(slot, DWG_LIST_VIEWPORTS);

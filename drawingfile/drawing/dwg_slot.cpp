@@ -53,6 +53,7 @@ dwg_Slot dwg__AllocSlot(void)
   dwg_Slots[slot] = ctx;
   dwg_SideRecords[slot] = side;
   ctx->close_after_read = 1;
+  ctx->reserved_ltypes[0] = ctx->reserved_ltypes[1] = -1;
   dwg_ResetTableRefCaches(slot);
   dwg__ClearError();
   dwg_IndexReset(slot);

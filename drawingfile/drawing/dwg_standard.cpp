@@ -147,17 +147,6 @@ int16_t dwg_CreateStandardObjects(dwg_Slot slot, dwg_HeaderRecord *header)
   return 0;
 }
 
-void dwg_ResetTableRefCaches(dwg_Slot slot)
-{
-  dwg_DrawingContext *ctx = dwg_Context(slot);
-  if (!ctx) return;
-  for (dwg_TableRefCache &c : ctx->ref_cache) {
-    c.index = -1;
-    c.handle = dwg_Handle{};
-    memset(c.name, 0, sizeof c.name);
-  }
-}
-
 int16_t dwg_DimstyleFromHeader(dwg_Slot slot, dwg_DimstyleRecord *record)
 {
   dwg_HeaderRecord *work = (dwg_HeaderRecord *)dwg_Alloc(sizeof *work);

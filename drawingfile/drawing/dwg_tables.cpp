@@ -28,6 +28,14 @@ const dwg__TableInfo dwg__Tables[DWG_LISTS] = {
     {DWG_LIST_OBJECTS, 0, 0xFFFF, 0, 0, 0, 0, 168, 0, 170, 169},
 };
 
+/* A record of the list is added, updated or deleted: the resolvers'
+** cache of the table and the places of a save no longer hold. */
+static void dwg__TableChanged(dwg_Slot slot, int list)
+{
+  dwg_ClearRefCache(slot, list);
+  dwg_EndRefMaps(slot);
+}
+
 dwg_RecordList *dwg__List(dwg_Slot slot, int list)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
@@ -86,6 +94,7 @@ dwg_ListNode *dwg__AddRecord(dwg_Slot slot, const dwg__TableInfo *t, const void 
 {
   dwg_RecordList *list = dwg__List(slot, t->list);
   if (!list) return nullptr;
+  dwg__TableChanged(slot, t->list);
   uint16_t size = (uint16_t)(sizeof(dwg_ListNode) + t->size);
   uint8_t *buffer = (uint8_t *)dwg_Alloc(size);
   if (!buffer) return nullptr;
@@ -143,6 +152,7 @@ static int16_t dwg__Update(dwg_Slot slot, const dwg__TableInfo *t, const void *r
   dwg_Handle h = dwg__OwnHandle(record, t);
   dwg_ListNode *node = dwg__FindNode(slot, t, &h);
   if (!node) return 0;
+  dwg__TableChanged(slot, t->list);
   memcpy(DWG__RECORD(node), record, t->size);
   return 1;
 }
@@ -171,6 +181,7 @@ static int16_t dwg__Delete(dwg_Slot slot, const dwg__TableInfo *t, const dwg_Han
     return 0;
   }
   dwg_ListSetCurrent(list, node);
+  dwg__TableChanged(slot, t->list);
   void *record = DWG__RECORD(node);
   dwg_StreamData *xdata;
   memcpy(&xdata, dwg__Field(record, t->xdata), sizeof xdata);

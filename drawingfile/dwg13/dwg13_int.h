@@ -18,8 +18,6 @@ int16_t dwg__BitsPut(dwg_BitWriter *w, uint64_t v, int n);
 uint64_t dwg__BitsPosition(const dwg_BitWriter *w);
 /* Empties the writer and makes it the one in use, with its start. */
 void dwg__BitsRestart(dwg_Slot slot, dwg_R13Save *save, uint32_t start);
-/* Gives a notice to the host, when it takes notices. */
-void dwg__Notice(int16_t notice);
 
 /* Object types of the published release-13 format. */
 enum {

@@ -183,6 +183,6 @@ int16_t dwg_BitsWriteXdata(dwg_StreamData *xdata, dwg_Slot slot)
   dwg__XdataClose(&x);
   dwg_StreamClose(s);
   if (dwg_BitsWriteShort(0) < 0) x.rc = -1;
-  if (x.dropped) dwg__Notice(DWG_NOTICE_XDATA_DROPPED);
+  if (x.dropped) dwg_Notice(DWG_NOTICE_XDATA_DROPPED);
   return w->refused ? -1 : x.rc;
 }

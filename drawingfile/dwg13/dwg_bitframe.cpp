@@ -17,11 +17,6 @@ dwg_R13Save *dwg__Save(dwg_Slot slot)
   return ctx ? ctx->r13 : nullptr;
 }
 
-void dwg__Notice(int16_t notice)
-{
-  if (dwg_State && dwg_State->notice) dwg_State->notice(notice);
-}
-
 int16_t dwg_R13Start(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);

@@ -133,7 +133,7 @@ int16_t dwg_PrepareEntityR13(dwg_Slot drawing, dwg_Slot output, dwg_RecordList *
   if (!ctx || !save) return dwg__Refuse();
   uint16_t type = dwg_R13ObjectType(header->kind, data);
   if (type == 0) {
-    dwg__Notice(DWG_NOTICE_NO_R13_TYPE);
+    dwg_Notice(DWG_NOTICE_NO_R13_TYPE);
     return 0;
   }
   if (!dwg__PeekBuffers(save)) return 0;

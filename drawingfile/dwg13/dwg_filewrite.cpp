@@ -13,9 +13,12 @@ int16_t dwg_FileWriteBytes(dwg_Slot slot, const void *bytes, uint32_t n)
     return 0;
   }
   if (n == 0) return 1;
-  long at = ftell(f);
-  if (fwrite(bytes, 1, n, f) != n) {
-    dwg__Fail(DWG_ERR_WRITE, at);
+  /* The offset is taken only after a failure, so that a write costs no
+  ** call to the system: where the failed write began. */
+  size_t done = fwrite(bytes, 1, n, f);
+  if (done != n) {
+    long at = ftell(f);
+    dwg__Fail(DWG_ERR_WRITE, at >= 0 ? at - (long)done : -1);
     return 0;
   }
   return 1;

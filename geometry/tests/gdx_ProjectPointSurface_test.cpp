@@ -259,7 +259,7 @@ TEST_F(ProjectSurfaceTest, PatchesWithAGridMatchDenseSampling) {
   EXPECT_LE(continue_count, 2);
 }
 
-TEST_F(ProjectSurfaceTest, WithoutAGridABadStartIsNotSupportedYet) {
+TEST_F(ProjectSurfaceTest, WithoutAGridABadStartUsesTheSurfacesOwnGrid) {
   const MDA_PTR s = NurbSurf(3, 3, 5, 5, [](int i, int j) { return Pt{double(i), double(j), 0.3 * ((i * j) % 3)}; });
   gdx_rect_mesh *grid = nullptr;
   const Pt on = Point(s, 0.8, 0.7);
@@ -270,13 +270,19 @@ TEST_F(ProjectSurfaceTest, WithoutAGridABadStartIsNotSupportedYet) {
   ASSERT_EQ(gdx_ProjectPointSurface(GDX_PARM_NORMALISED, model, s, &grid, on.data(), 0.78, 0.71, 20, foot, &u, &v), 0);
   MODEL_SPACE_PNT_TOL = tol;
   EXPECT_NEAR(u, 0.8, 1e-9);
-  /* A point off the surface needs the grid, which needs the approximation. */
+  EXPECT_EQ(grid, nullptr);
+  /* A point off the surface that the start does not reach: the grid made
+  ** from the surface's approximation finds its nearest point, and is
+  ** handed back. */
   const double P[3] = {on[0], on[1], on[2] + 3};
   u = v = 7;
-  EXPECT_EQ(gdx_ProjectPointSurface(GDX_PARM_NORMALISED, model, s, &grid, P, 0.1, 0.1, 20, foot, &u, &v),
-            GDX_ENTITYNOTSUPPORTED);
-  EXPECT_EQ(u, 7);
-  EXPECT_EQ(grid, nullptr);
+  ASSERT_EQ(gdx_ProjectPointSurface(GDX_PARM_NORMALISED, model, s, &grid, P, 0.1, 0.1, 20, foot, &u, &v), 0);
+  double best = 1e300;
+  for (int i = 0; i <= 300; i++)
+    for (int j = 0; j <= 300; j++) best = std::min(best, Dist(Point(s, i / 300.0, j / 300.0).data(), P));
+  EXPECT_LE(Dist(foot, P), best + 1e-6);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(mda_FreeMemory(0, grid), 0);
 }
 
 TEST_F(ProjectSurfaceTest, HandMadeGrids) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <string>
@@ -85,6 +86,33 @@ class NurbTest : public CurveTest {
     if (!s) return nullptr;
     std::copy(bp.begin(), bp.end(), s->t);
     for (size_t j = 0; j < coefs.size(); j++) std::copy(coefs[j].begin(), coefs[j].end(), s->xyz_coefs[j]);
+    return Own(s);
+  }
+
+  /* The bicubic polynomial sum coef(a, b, d) u^a v^b (per coordinate d)
+  ** cut at the breakpoints, each patch re-expanded about its first
+  ** breakpoints. */
+  gdx_spline_surf *PolySplineSurf(const std::function<double(int, int, int)> &coef,
+                                  const std::vector<double> &ub, const std::vector<double> &vb) {
+    gdx_spline_surf *s = nullptr;
+    EXPECT_EQ(gdx__NewSplineSurf(model, 3, 3, (int)ub.size() - 1, (int)vb.size() - 1, &s), 0);
+    if (!s) return nullptr;
+    std::copy(ub.begin(), ub.end(), s->ubrkpt);
+    std::copy(vb.begin(), vb.end(), s->vbrkpt);
+    const double binom[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+    for (int i = 0; i + 1 < (int)ub.size(); i++)
+      for (int j = 0; j + 1 < (int)vb.size(); j++)
+        for (int a = 0; a < 4; a++)
+          for (int b = 0; b < 4; b++)
+            for (int d = 0; d < 3; d++) {
+              /* The coefficient of (u - u_i)^a (v - v_j)^b. */
+              double sum = 0;
+              for (int A = a; A < 4; A++)
+                for (int B = b; B < 4; B++)
+                  sum += coef(A, B, d) * binom[A][a] * std::pow(ub[i], A - a) * binom[B][b] *
+                         std::pow(vb[j], B - b);
+              s->poly_surf[i][j].patches[b][a][d] = sum;
+            }
     return Own(s);
   }
 

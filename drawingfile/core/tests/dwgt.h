@@ -7,13 +7,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "drawingfile/core/dwg_int.h"
+
+// Little-endian values of a file's bytes.
+inline uint16_t DwgtGet2(const std::string &s, size_t at) {
+  return (uint16_t)((uint8_t)s[at] | (uint8_t)s[at + 1] << 8);
+}
+inline uint32_t DwgtGet4(const std::string &s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; i--) v = v << 8 | (uint8_t)s[at + i];
+  return v;
+}
 
 // A folder of its own under TMPDIR (or /tmp), removed with the object.
 struct DwgtScratch {
@@ -28,6 +40,13 @@ struct DwgtScratch {
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
   std::string Path(const std::string &name) const { return dir + "/" + name; }
+  // The names in the folder, sorted.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   std::string Write(const std::string &name, const std::string &bytes) const {
     std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), (std::streamsize)bytes.size());

@@ -168,18 +168,8 @@ void ExpectSame(const Entity &want, const Entity &got, const std::string &what) 
   EXPECT_EQ(memcmp(&want.d, &got.d, size), 0) << what << " data of kind " << a.kind;
 }
 
-class DwgEntities : public DwgtLib {
+class DwgEntities : public DwgdDrawing {
  protected:
-  dwg_Slot slot = 0;
-  void SetUp() override {
-    DwgtLib::SetUp();
-    slot = dwg_NewDrawing();
-    ASSERT_NE(slot, 0);
-  }
-  void TearDown() override {
-    dwg_CloseDrawing(slot);
-    DwgtLib::TearDown();
-  }
   dwg_RecordList *Model() { return dwg_Context(slot)->model_space; }
   dwg_RecordList *Paper() { return dwg_Context(slot)->paper_space; }
   std::vector<uint64_t> Handles(dwg_RecordList *list) {

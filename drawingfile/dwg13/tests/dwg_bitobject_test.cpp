@@ -173,16 +173,16 @@ TEST_F(DwgBitObject, RandomValuesReadBackFromObjectsOfEverySize) {
     SCOPED_TRACE("object at " + std::to_string(o.offset) + " with " + std::to_string(o.ops.size()) + " values");
     // Frame: the size in one or two units, the check value over the size
     // and the data.
-    uint32_t u0 = DwgwGet2(written, o.offset), s, head = 2;
+    uint32_t u0 = DwgtGet2(written, o.offset), s, head = 2;
     if (u0 & 0x8000) {
-      s = (u0 & 0x7FFF) + 0x8000u * DwgwGet2(written, o.offset + 2);
+      s = (u0 & 0x7FFF) + 0x8000u * DwgtGet2(written, o.offset + 2);
       head = 4;
     } else {
       s = u0;
     }
     ASSERT_LE(o.offset + head + s + 2, written.size());
     EXPECT_EQ(dwg_Crc16(0xC0C1, written.data() + o.offset, head + s),
-              DwgwGet2(written, o.offset + head + s));
+              DwgtGet2(written, o.offset + head + s));
     dwg_Handle h;
     ASSERT_EQ(ReadFrame(o.offset, &h), o.type);
     EXPECT_EQ(dwg_HandleValue(&h), o.handle);

@@ -46,10 +46,10 @@ TEST_F(DwgTrailer, TheSecondHeaderFieldByField) {
   std::string f = Bytes();
   ASSERT_GE(f.size(), 10u + 16 + 4);
   EXPECT_EQ(f.substr(10, 16), Sentinel(dwg__SecondHeaderBegin));
-  uint32_t size = DwgwGet4(f, 26);
+  uint32_t size = DwgtGet4(f, 26);
   uint32_t n = size - 6;  // the bit-coded bytes
   ASSERT_EQ(f.size(), 10u + 16 + 4 + n + 2 + 16);
-  EXPECT_EQ(dwg_Crc16(0xC0C1, f.data() + 26, 4 + n), DwgwGet2(f, 30 + n));
+  EXPECT_EQ(dwg_Crc16(0xC0C1, f.data() + 26, 4 + n), DwgtGet2(f, 30 + n));
   EXPECT_EQ(f.substr(32 + n), Sentinel(dwg__SecondHeaderEnd));
   // The body, read back.
   dwg_StreamData *body = Stream(f.substr(30, n));
@@ -108,7 +108,7 @@ TEST_F(DwgTrailer, TheImageSectionWithAndWithoutImages) {
     std::string f = Bytes();
     EXPECT_EQ(Save()->image_seeker, 4u);
     EXPECT_EQ(f.substr(4, 16), Sentinel(dwg__ImageBegin));
-    EXPECT_EQ(DwgwGet4(f, 20), (uint32_t)(end - 20 - 4)) << "from the size field to the end, less 4";
+    EXPECT_EQ(DwgtGet4(f, 20), (uint32_t)(end - 20 - 4)) << "from the size field to the end, less 4";
     std::vector<std::pair<int, std::string>> want = {{1, std::string(80, '\0')}};
     if (flags & 1) want.push_back({2, bmp});
     if (flags & 2) want.push_back({3, wmf});
@@ -117,8 +117,8 @@ TEST_F(DwgTrailer, TheImageSectionWithAndWithoutImages) {
     for (size_t i = 0; i < want.size(); i++) {
       size_t e = 25 + 9 * i;
       EXPECT_EQ((uint8_t)f[e], want[i].first);
-      EXPECT_EQ(DwgwGet4(f, e + 1), data) << "entry " << i << " starts at its data";
-      EXPECT_EQ(DwgwGet4(f, e + 5), want[i].second.size());
+      EXPECT_EQ(DwgtGet4(f, e + 1), data) << "entry " << i << " starts at its data";
+      EXPECT_EQ(DwgtGet4(f, e + 5), want[i].second.size());
       EXPECT_EQ(f.substr(data, want[i].second.size()), want[i].second);
       data += want[i].second.size();
     }

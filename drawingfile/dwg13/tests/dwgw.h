@@ -262,14 +262,4 @@ class DwgwObjects : public DwgwDrawing {
   }
 };
 
-inline uint32_t DwgwGet4(const std::string &s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; i--) v = v << 8 | (uint8_t)s[at + i];
-  return v;
-}
-
-inline uint16_t DwgwGet2(const std::string &s, size_t at) {
-  return (uint16_t)((uint8_t)s[at] | (uint8_t)s[at + 1] << 8);
-}
-
 #endif

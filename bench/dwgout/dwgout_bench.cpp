@@ -1,0 +1,81 @@
+// Saving a drawing as a pre-R13 DWG file: bench_dwglib's drawing of n
+// entities (lines, circles, arcs and texts in equal parts on ten layers)
+// saved at version code 4 (release 11/12) by the drawing-file library.
+// The reference, timed in the same run: the same mix saved as DXF 12 by
+// the project's DXF writer (dxf_WriteFile on a drawing database built as
+// bench_dxw builds it).  Building either is not timed.  Reports both save
+// times, the MB/s of both files and the ratio of the DWG time to the DXF
+// time.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <unistd.h>
+
+#include "bench/dwglib/dwglib_drawing.h"
+#include "bench/dxw/dxw_drawing.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double FileMB(const std::string &path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (double)st.st_size / 1e6 : 0.0;
+}
+
+void BM_SaveDwgBesideDxf(benchmark::State &state)
+{
+  const int64_t n = state.range(0);
+  if (!dwg_Init(16, 4096, 16384, 0, 0, nullptr, nullptr, 0)) {
+    state.SkipWithError("dwg_Init failed");
+    return;
+  }
+  dwg_Slot slot = dwg_NewDrawing();
+  dwg_Handle layers[10];
+  DwglibLayers(slot, layers);
+  {
+    std::vector<DwglibEntity> in = DwglibMake(slot, n, layers);
+    dwg_RecordList *model_space = dwg_Context(slot)->model_space;
+    for (const DwglibEntity &e : in) dwg_AddEntity(slot, model_space, &e.h, &e.d);
+  }
+  DxwBuild(n);
+  hb.version = 12;
+  mda_SetCurrentModel(model);
+  std::string stem = "/tmp/bench_dwgout_" + std::to_string(getpid());
+  std::string dwg = stem + ".dwg", dxf = stem + ".dxf";
+  double dwg_s = 0, dxf_s = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    if (!dwg_SaveDrawing(slot, dwg.c_str(), 0, 4, 0, 6, 1, 1)) state.SkipWithError("DWG save failed");
+    auto t1 = Clock::now();
+    if (dxf_WriteFile(0, dxf.c_str()) != 0) state.SkipWithError("DXF save failed");
+    auto t2 = Clock::now();
+    dwg_s += Seconds(t0, t1);
+    dxf_s += Seconds(t1, t2);
+    state.SetIterationTime(Seconds(t0, t1));
+  }
+  double it = (double)state.iterations();
+  double dwg_mb = FileMB(dwg), dxf_mb = FileMB(dxf);
+  state.counters["dwg_ms"] = 1e3 * dwg_s / it;
+  state.counters["dxf_ms"] = 1e3 * dxf_s / it;
+  state.counters["dwg/dxf"] = dwg_s / dxf_s;
+  state.counters["dwg_MB"] = dwg_mb;
+  state.counters["dxf_MB"] = dxf_mb;
+  state.counters["dwg_MB/s"] = dwg_mb * it / dwg_s;
+  state.counters["dxf_MB/s"] = dxf_mb * it / dxf_s;
+  unlink(dwg.c_str());
+  unlink(dxf.c_str());
+  dwg_CloseDrawing(slot);
+  dwg_Term();
+}
+
+BENCHMARK(BM_SaveDwgBesideDxf)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char **argv) { return DxwBenchMain(argc, argv); }
