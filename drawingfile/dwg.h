@@ -240,6 +240,7 @@ typedef struct dwg_DxfNumberFormat {
   char exponent_format[10];         /* "%.6E" */
   char integer_format[10];          /* "%6d" */
   double large_threshold;           /* 1000000.0 */
+  int16_t force_z;                  /* 1: points write a zero z too */
 } dwg_DxfNumberFormat;
 
 struct dwg_BitState;
@@ -3112,5 +3113,66 @@ int16_t dwg_EntityAllowed(const dwg_EntityHeader *header, const dwg_EntityData *
 int16_t dwg_WriteDwgOld(dwg_Slot slot, dwg_Slot out, dwg_HeaderRecord *header,
                         dwg_EntityHeader *entity, dwg_EntityData *data,
                         dwg_TableRecord *record, dwg_XdataItem *item);
+
+/* ==== 22. Writing DXF ==================================================== */
+
+/* The group writers put one group (a code and its value) into the output
+** slot's file, in the form of the slot's file kind: 2 binary DXF, any
+** other kind ASCII (one predicate for every writer).  Each returns 1, or
+** 0 when a write to the file failed; none sets the error code (the save
+** does, when its close or a writer fails).
+**
+** Decisions taken here, once (the published ASCII layout: the code on one
+** line, right-aligned in three places, the value on the next):
+**  - code line "%3d\n"; text line "%s\n"; 16-bit and byte values
+**    "%6d\n" (the number format's integer format); 32-bit values "%d\n";
+**    the zero text "0.0\n" ("-0.0\n" for a negative value under the
+**    negative-zero option); reals "%.<p>f" below 1e16 with trailing zeros
+**    cut to one fraction digit, "%.<p>E" from 1e16 with a leading 0 of a
+**    three-digit exponent dropped; full-precision reals "%.16f" with up to
+**    15 trailing zeros cut; dates "%.9f" (calendar dates) and "%.10f"
+**    (elapsed times), read as a day number and its fraction.
+**  - Binary codes are one byte below version code 5 (255 and a 16-bit
+**    code from 255 on), two bytes from 5 on; values little-endian.
+*/
+
+/* 1 when the slot writes binary DXF. */
+int16_t dwg_DxfIsBinary(dwg_Slot slot);
+/* The group code alone, binary form. */
+int16_t dwg__DxfWriteCode(dwg_Slot slot, int16_t code);
+int16_t dwg_DxfWriteGroup(dwg_Slot slot, int16_t code, const char *text);
+int16_t dwg_DxfWriteByteGroup(dwg_Slot slot, int16_t code, int8_t value);
+int16_t dwg_DxfWriteShortGroup(dwg_Slot slot, int16_t code, int16_t value);
+int16_t dwg_DxfWriteLongGroup(dwg_Slot slot, int16_t code, int32_t value);
+/* A real under the number format: magnitudes up to the zero threshold are
+** the zero text (ASCII only; binary writes the 8 bytes as given). */
+int16_t dwg_DxfWriteDoubleGroup(dwg_Slot slot, int16_t code, const double *value);
+/* A real with full precision and no zero threshold. */
+int16_t dwg_DxfWriteFullDoubleGroup(dwg_Slot slot, int16_t code, const double *value);
+/* A text with its control characters and carets escaped (^J, "^ "). */
+int16_t dwg_DxfWriteStringGroup(dwg_Slot slot, int16_t code, const char *text);
+/* An angle held in radians, written in degrees. */
+int16_t dwg_DxfWriteAngleGroup(dwg_Slot slot, int16_t code, const double *radians);
+/* x, y, z at codes c, c + 10, c + 20, full precision. */
+int16_t dwg_DxfWriteFullPoint3d(dwg_Slot slot, int16_t code, const double *point);
+/* Header variables: a group 9 with the name, then the value's groups. */
+int16_t dwg_DxfWriteTextVar(dwg_Slot slot, const char *name, int16_t code, const char *text);
+int16_t dwg_DxfWriteShortVar(dwg_Slot slot, const char *name, int16_t code, int16_t value);
+int16_t dwg_DxfWriteFlagVar(dwg_Slot slot, const char *name, int16_t value);
+int16_t dwg_DxfWriteDoubleVar(dwg_Slot slot, const char *name, const double *value);
+int16_t dwg_DxfWriteAngleVar(dwg_Slot slot, const char *name, const double *radians);
+int16_t dwg_DxfWritePoint2dVar(dwg_Slot slot, const char *name, int16_t code, const double *p);
+int16_t dwg_DxfWritePoint3dVar(dwg_Slot slot, const char *name, int16_t code, const double *p);
+int16_t dwg_DxfWriteFullPoint3dVar(dwg_Slot slot, const char *name, int16_t code,
+                                   const double *p);
+/* A date pair (day, milliseconds) as group 40: the calendar-date format
+** for selector 9, the elapsed-time format otherwise. */
+int16_t dwg_DxfWriteDateVar(dwg_Slot slot, const char *name, const int32_t *date,
+                            int16_t selector);
+
+/* Sets the number format of the DXF writers: the negative-zero option,
+** the decimal places p (taken in 0..16; 6 is the start-up format) and
+** the always-write-z option.  The zero threshold becomes 0.5 x 10^-p. */
+void dwg_DxfSetNumberFormat(int16_t negative_zero, int16_t places, int16_t always_z);
 
 #endif

@@ -111,6 +111,7 @@ int16_t dwg_Init(int16_t page_count, int16_t page_size, int16_t output_buffer_si
   dwg__CopyText(f->exponent_format, sizeof f->exponent_format, "%.6E");
   dwg__CopyText(f->integer_format, sizeof f->integer_format, "%6d");
   f->large_threshold = 1000000.0;
+  f->force_z = 0;
   for (int i = 0; i < DWG_SLOTS; i++) dwg_Slots[i] = nullptr;
 
   dwg_ErrorCode = DWG_ERR_MEMORY;
