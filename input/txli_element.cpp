@@ -221,8 +221,12 @@ void txli_AddElement(int32_t space, int32_t item_type, const int32_t *buffer, in
   if (show != TXLI_FROZEN && show != TXLI_INVISIBLE) return;
   /* Under NOSHOW the per-layer forms hide a frozen layer's overlay, not
   ** its elements; the one-model forms ("NO" and its twin "NONE") have no
-  ** overlay to hide, so they hide the elements. */
-  if (txli__Is(txl_Options.frozenlayers, "NOSHOW") && !txli__OneModelForm()) return;
+  ** overlay to hide, so they hide the elements.  An invisible entity is
+  ** hidden in every form: no overlay stands for it (shown, a hidden
+  ** attribute's text would appear in the drawing). */
+  if (show == TXLI_FROZEN && txli__Is(txl_Options.frozenlayers, "NOSHOW") &&
+      !txli__OneModelForm())
+    return;
   switch (item_type) {
   case 150: case 950: case 960: case 1000: case 1080: case 1100: case 1110: return;
   default: break;

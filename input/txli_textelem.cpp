@@ -4,6 +4,7 @@
 ** attribute (1100) that keeps an ATTRIB's tag and value on its ditto.
 */
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -317,6 +318,24 @@ void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t
   txli_AddElement(space, 1400, buffer, element, 35, show, record, status);
 }
 
+/* The form the output direction writes a user attribute in: tag "ZUA_"
+** and six digits (the element), value six digits (the attribute number),
+** a blank and the text.  True, with number and text, for that form. */
+static bool txli__OwnUserAttribute(const char *tag, const char *value, int32_t *number,
+                                   std::string *text)
+{
+  auto digits = [](const char *s) {
+    for (int i = 0; i < 6; i++)
+      if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+  };
+  if (strlen(tag) != 10 || strncmp(tag, "ZUA_", 4) != 0 || !digits(tag + 4)) return false;
+  if (strlen(value) < 7 || !digits(value) || value[6] != ' ') return false;
+  *number = (int32_t)strtol(std::string(value, 6).c_str(), nullptr, 10);
+  *text = value + 7;
+  return true;
+}
+
 void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *status)
 {
   *status = 0;
@@ -350,13 +369,16 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
     mda_UnlockEntity(0, record);
     return;
   }
-  std::string text = "TAG_" + std::string(tag) + "_TEXT_" + value;
+  int32_t number = 0;
+  std::string text;
+  const bool own = (attrib.flags & 1) && txli__OwnUserAttribute(tag, value, &number, &text);
+  if (!own) text = "TAG_" + std::string(tag) + "_TEXT_" + value;
   int32_t buffer[ZV_MAX_ELEMENT_WORDS] = {0};
   buffer[0] = 7;
   buffer[3] = 9;
   buffer[4] = 11;
   buffer[7] = 1;
-  buffer[9] = ++txli__attribute_number;
+  buffer[9] = own ? number : ++txli__attribute_number;
   buffer[12] = 1;
   buffer[13] = (int32_t)text.size();
   int after = txli__Bytes(buffer, 14, text.data(), (int32_t)text.size());
@@ -365,7 +387,7 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
   buffer[after + 1] = ditto;
   int32_t made = 0;
   txli_AddElement(space, 1100, buffer, &made, 16, show, record, status);
-  if (*status == 0 && !txli_D.model_full)
+  if (*status == 0 && !txli_D.model_full && !own)
     txli_BuildAttributeText(&attrib, space, &made, show, record, status);
   mda_UnlockEntity(0, record);
   *element = ditto;

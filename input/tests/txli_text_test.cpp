@@ -520,6 +520,53 @@ TEST_F(TxliText, AttributesOnADitto)
       << out;
 }
 
+/* An ATTRIB in the form the output direction writes a user attribute in
+** (tag "ZUA_" and the element's six digits, value the attribute number's
+** six digits, a blank and the text), hidden as it writes it, is that
+** attribute coming back: its number and text as they were, and no text
+** element.  Any other form is an ATTRIB like the others. */
+TEST_F(TxliText, UserAttributesTheOutputWroteComeBackAsTheyWere)
+{
+  txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
+  struct Case {
+    const char *tag, *value;
+    int flags;
+    int32_t number;       /* 0: the running number */
+    const char *text;     /* the user attribute's text */
+    bool drawn;           /* a text element follows */
+  } cases[] = {
+      {"ZUA_000015", "000007 PART-042", 1, 7, "PART-042", false},
+      {"ZUA_000003", "000012 A B", 5, 12, "A B", false},
+      {"ZUA_000015", "000007 PART-042", 0, 0, "TAG_ZUA_000015_TEXT_000007 PART-042", true},
+      {"ZUA_00001", "000007 PART-042", 1, 0, "TAG_ZUA_00001_TEXT_000007 PART-042", true},
+      {"ZUA_00001X", "000007 PART-042", 1, 0, "TAG_ZUA_00001X_TEXT_000007 PART-042", true},
+      {"ZUA_000015", "000007PART-042", 1, 0, "TAG_ZUA_000015_TEXT_000007PART-042", true},
+      {"ZUA_000015", "00007A PART-042", 1, 0, "TAG_ZUA_000015_TEXT_00007A PART-042", true},
+      {"PART", "000007 PART-042", 1, 0, "TAG_PART_TEXT_000007 PART-042", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " " + c.value);
+    std::string insert = Group(0, "INSERT") + Group(8, "0") + Group(66, "1") + Group(2, "B") +
+                         Group(10, "1.0") + Group(20, "2.0") + Group(30, "0.0") +
+                         Attrib(c.tag, c.value, c.flags) + Group(0, "SEQEND");
+    std::string out = Translate(insert);
+    std::vector<Filed> f = Filed_();
+    ASSERT_EQ(f.size(), c.drawn ? 3u : 2u) << out;
+    EXPECT_EQ(f[1].itype, 1100);
+    std::string text = c.text;
+    EXPECT_EQ(f[1].I(13), (int32_t)text.size());
+    EXPECT_EQ(f[1].Bytes(14, text.size()), text);
+    if (c.number) {
+      EXPECT_EQ(f[1].I(9), c.number);
+    } else {
+      EXPECT_GE(f[1].I(9), 1);
+    }
+    if (c.drawn) {
+      EXPECT_EQ(f[2].itype, 1400);
+    }
+  }
+}
+
 namespace {
 
 std::string StyleEntry(const char *handle, const char *name, double width)
