@@ -42,6 +42,14 @@ const dwg__NameTable dwg__Names = {
     "ACAD_MLINESTYLE", {".shx", ".SHX"}, 30,
 };
 
+/* The DXF record names of the classes whose numbers a release-13 file's
+** class pass notes for the readers: the OLE frame entities (whose data
+** the entity reader keeps as bytes) and the extended record object (whose
+** data the object reader keeps as items).  Source: the DXF reference's
+** entity and object names; the Open Design Specification for .dwg files
+** gives both data as a byte count and the bytes. */
+const char *const dwg_NotedClassNames[3] = {"OLEFRAME", "OLE2FRAME", "XRECORD"};
+
 /* The check-value table: the reflected CRC-16 of polynomial 0x8005
 ** (0xA001 reflected), the CRC that release-13 objects and sections and the
 ** pre-R13 blocks carry.  Source: the CRC-16 of the Open Design
