@@ -879,8 +879,7 @@ TEST_F(TxliInsert, SymbolInstanceCarriesTheInsertsAttributes) {
   std::string out = Translate(&els);
   ASSERT_EQ(Of(els, 1060).size(), 1u) << out;
   EXPECT_EQ(Of(els, 1100).size(), 1u) << out;
-  /* The attribute belongs to the instance; its text is hidden as the
-  ** ATTRIB is. */
+  /* The attribute belongs to the instance. */
   std::ifstream in(ModelPath("DRAWING"));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t at = text.find("\nATTRIBUTE ");
@@ -891,5 +890,9 @@ TEST_F(TxliInsert, SymbolInstanceCarriesTheInsertsAttributes) {
     if (atoi(text.c_str() + e + 9) == owner)
       owner_is_instance = text.compare(text.find(' ', e + 9) + 1, 5, "1060 ") == 0;
   EXPECT_TRUE(owner_is_instance) << text;
-  EXPECT_NE(text.find("TAG_ZUA_000015_TEXT_000001 PART-042"), std::string::npos) << text;
+  /* The hidden ATTRIB is the user attribute zvdwg wrote: it comes back
+  ** with its text and number, no wrapper and no text element. */
+  EXPECT_NE(text.find("\"PART-042\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("TAG_ZUA"), std::string::npos) << text;
+  EXPECT_TRUE(Of(els, 1400).empty()) << text;
 }
