@@ -32,6 +32,8 @@
 **  22. writing DXF: the group writers
 **  23. reading DWG files: the file head, the header variables, tables,
 **      blocks, classes and objects
+**  24. opening drawing files: the phases, the table drivers and extended
+**      data on reading
 ** and later sections add the other writers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
@@ -357,6 +359,19 @@ typedef struct dwg_GlobalState {
   dwg_DxfNames names;
   dwg_Slot dxf_slot;
   uint8_t xdata_full;
+  /* The open (section 24): its continue flag, set at the start of every
+  ** open (the phases run while it is set), and the first six bytes of the
+  ** file it opened last (the mark of a version it does not read). */
+  uint8_t read_continue;
+  char file_mark[7];
+  /* The extended-data parser (section 24): its place in work buffer 1,
+  ** the bytes left in the current application block (release 13), and
+  ** the target of the last application or layer value (older files: an
+  ** index, also as a handle of that value). */
+  uint32_t xdata_cursor;
+  uint32_t xdata_block_left;
+  uint16_t xdata_index;
+  dwg_Handle xdata_handle;
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -1255,6 +1270,16 @@ typedef struct dwg_DrawingContext {
   int32_t entities_end;
   uint8_t entities_unbound;
   int32_t block_data;
+  /* The open (section 24): the reading callbacks in use, what the open
+  ** keeps while it runs (null outside an open), the two handle-assignment
+  ** flags, and the pending references of extended data. */
+  const dwg_AnyFunc *callbacks;
+  struct dwg_OpenState *opening;
+  uint8_t assign_entity_handles;
+  uint8_t assign_block_handles;
+  struct dwg_StreamData *xdata_refs;
+  dwg_Stream *xdata_ref_writer;
+  uint32_t xdata_ref_count;
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */
@@ -3474,5 +3499,64 @@ int16_t dwg_ReadMlineStyle(dwg_Slot slot, dwg_MlineStyleRecord *record, uint8_t 
 int16_t dwg_ReadOtherObject(dwg_Slot slot, dwg_OtherObjectRecord *record, uint8_t *has_xdata);
 int16_t dwg_SeekNotedOffset(dwg_Slot slot);
 int16_t dwg_StartObjects(dwg_Slot slot);
+
+/* ==== 24. Opening drawing files ========================================= */
+
+/* dwg_OpenDrawing reads a DWG file of release 9 to 13 (version codes 0-5)
+** into a new drawing slot through the drawing's reading callbacks, in
+** fixed phases: the file head, the tables, the blocks, the entities of
+** the two spaces and of each block, the classes and objects, the
+** viewport-entity records, the header's references; the caller walks the
+** drawing with the rewind and next operations and closes it.
+**
+** Decisions taken here, once:
+**  - A DWG file is known by its first six bytes: the DWG mark in the first
+**    four, its version mark in all six (marks inside the file are never
+**    taken for one).  A version this library does not read (AC1014 and
+**    later) ends the open with error 8, the six bytes in
+**    dwg_State->file_mark.  Any other file with the DXF marker in its
+**    first 2000 bytes is refused with 208 (the DXF reader of dxf/ reads
+**    DXF), one without it with 5.
+**  - Where an open fails, dwg_ErrorCode names the phase (22 the file
+**    head, 45-57, 71, 131 and 133 the phases of dwg_OpenDrawing) and
+**    dwg_ErrorOffset the file offset of the read that failed (-1 none);
+**    an entity or its extended data that cannot be stored gives 129, a
+**    work record that cannot be had 181.  A failed open frees all it
+**    built, its slot too.
+**  - The drawing's next handle is the file's handle seed, raised above
+**    every handle of the file: a release-13 file's highest handle in its
+**    object map, an older file's entity handles as they are read; an
+**    older entity whose handle a record the open made holds already
+**    takes a new one.
+**  - An older file names layers, line types, styles, blocks, dimension
+**    styles, UCSs and applications by their place in their tables: the
+**    places are kept in file order (a deleted record keeps its place), so
+**    an index resolves in one step; a place past its table, a negative
+**    text-style index, an index 65535 of the header's dimension style
+**    and UCSs resolve to the null handle.
+**  - The table record of a reserved line type (BYLAYER, BYBLOCK) gives
+**    the side record its handle and is not added; its extended data is
+**    not kept.  An object's extended data goes to its record's extra
+**    stream; a GROUP, whose record has none, keeps none.  A DIMSTYLE
+**    without a text style takes the first STYLE record.
+**  - A pending reference of extended data keeps its place as 32 bits.
+**  - Progress goes to the read-progress hook (0, 4 ... 40 before the
+**    table phases, 46-71 through the entity section, 96, 100); the library
+**    never prints.
+*/
+
+/* Fills the DWG reading-callback table of the library state (once after
+** dwg_Init): its address, null when the library is not started. */
+const dwg_AnyFunc *dwg_InitDwgReaders(void);
+/* Opens the file: the slot, or 0 with the error code (and offset).  With
+** close_after_read 1 the file is closed when the open succeeds, else it
+** stays open behind the drawing until dwg_CloseDrawing. */
+dwg_Slot dwg_OpenDrawing(const char *path, uint8_t close_after_read);
+/* The extended data a reader left in work buffer 1 (its length in
+** xdata_length) as items in a new stream data block: 1, or 0 (the block
+** freed, *out null) when the stream cannot be made or written.  The
+** application and layer values are placeholders until the open resolves
+** them. */
+int16_t dwg_ReadXdataToStream(dwg_Slot slot, struct dwg_StreamData **out);
 
 #endif

@@ -215,3 +215,13 @@ const char *const dwg__DxfTableNames[DWG_DXF_TABLE_KINDS] = {
 
 /* Source: the DXF reference, the group 0 that ends a section. */
 const char *const dwg__DxfEndSection = "ENDSEC";
+
+/* What the open tells a drawing file by: the first four characters of
+** every DWG version mark (the marks above), the 18 characters that open a
+** binary DXF file and the text that every DXF file holds near its start
+** (its first group is a SECTION).  Source: the published DWG version
+** identifiers; the AutoCAD DXF Reference, binary DXF files and the
+** SECTION group that opens each section. */
+const char *const dwg__DwgMark = "AC10";
+const char *const dwg__BinaryDxfSentinel = "AutoCAD Binary DXF";
+const char *const dwg__DxfMarker = "SECTION";
