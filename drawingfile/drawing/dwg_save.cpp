@@ -66,9 +66,9 @@ int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t ve
     dwg__Fail(DWG_ERR_NO_HEADER, -1);
     return 0;
   }
-  /* Only the pre-R13 DWG writer is in this build: the DXF forms and the
-  ** release-13 form are refused before anything is created. */
-  if (dxf || version < 0 || version >= DWG_VERSION_R13) {
+  /* The DWG writers are in this build: the DXF forms are refused before
+  ** anything is created. */
+  if (dxf || version < 0 || version > DWG_VERSION_R13) {
     dwg__Fail(DWG_ERR_NOT_BUILT, -1);
     return 0;
   }
@@ -94,12 +94,18 @@ int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t ve
   /* The seed: the drawing's next handle, or with handles off the
   ** library's constant (no handle is written then). */
   w.header->handseed = w.header->handling ? ctx->next_handle : dwg_State->second_constant;
-  /* What the resolvers knew before may be stale; the places of this save
-  ** are looked up through maps made once. */
-  dwg_ResetTableRefCaches(slot);
-  dwg_BeginRefMaps(slot);
-  int16_t done = dwg_WriteDwgOld(slot, out, w.header, w.entity, w.data, w.record, w.item);
-  dwg_EndRefMaps(slot);
+  int16_t done;
+  if (version == DWG_VERSION_R13) {
+    /* The release-13 form names its records by handle. */
+    done = dwg_WriteDwgR13(slot, out, w.header, w.entity, w.data, w.record);
+  } else {
+    /* What the resolvers knew before may be stale; the places of this save
+    ** are looked up through maps made once. */
+    dwg_ResetTableRefCaches(slot);
+    dwg_BeginRefMaps(slot);
+    done = dwg_WriteDwgOld(slot, out, w.header, w.entity, w.data, w.record, w.item);
+    dwg_EndRefMaps(slot);
+  }
   dwg__GiveBack(&w);
   dwg_SetProgress(100);
   /* A writer that succeeded has closed its output; after a failure the
