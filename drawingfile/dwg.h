@@ -3124,10 +3124,10 @@ int16_t dwg_WriteDwgOld(dwg_Slot slot, dwg_Slot out, dwg_HeaderRecord *header,
 **
 ** Decisions taken here, once (the published ASCII layout: the code on one
 ** line, right-aligned in three places, the value on the next):
-**  - code line "%3d\n"; text line "%s\n"; 16-bit and byte values
-**    "%6d\n" (the number format's integer format); 32-bit values "%d\n";
-**    the zero text "0.0\n" ("-0.0\n" for a negative value under the
-**    negative-zero option); reals "%.<p>f" below 1e16 with trailing zeros
+**  - Lines end in CR LF.  Code line "%3d"; text line "%s"; 16-bit and
+**    byte values "%6d" (the number format's integer format); 32-bit
+**    values "%d"; the zero text "0.0" ("-0.0" for a negative value under
+**    the negative-zero option); reals "%.<p>f" below 1e16 with trailing zeros
 **    cut to one fraction digit, "%.<p>E" from 1e16 with a leading 0 of a
 **    three-digit exponent dropped; full-precision reals "%.16f" with up to
 **    15 trailing zeros cut; dates "%.9f" (calendar dates) and "%.10f"
@@ -3174,5 +3174,36 @@ int16_t dwg_DxfWriteDateVar(dwg_Slot slot, const char *name, const int32_t *date
 ** the decimal places p (taken in 0..16; 6 is the start-up format) and
 ** the always-write-z option.  The zero threshold becomes 0.5 x 10^-p. */
 void dwg_DxfSetNumberFormat(int16_t negative_zero, int16_t places, int16_t always_z);
+
+/* ---- Sections ------------------------------------------------------------ */
+
+/* The frames: 0 SECTION and 2 the section's name (DWG__DXF_* of the
+** library's names); the blocks head clears the block count, the entities
+** head notes where the section's groups start. */
+int16_t dwg_DxfBeginSection(dwg_Slot out, int which);
+int16_t dwg_DxfBeginTables(dwg_Slot out);
+int16_t dwg_DxfBeginBlocks(dwg_Slot out);
+int16_t dwg_DxfBeginEntities(dwg_Slot out);
+int16_t dwg_DxfBeginClasses(dwg_Slot out);
+int16_t dwg_DxfBeginObjects(dwg_Slot out);
+int16_t dwg_DxfEndTable(dwg_Slot out);
+int16_t dwg_DxfEndSection(dwg_Slot out);
+/* 0 ENDSEC and 0 EOF, then closes the output slot: the file is put in
+** place when both groups and the close succeeded (1); else it is removed,
+** the target left as it was, and the result is 0 with 210.  The slot is
+** freed either way. */
+int16_t dwg_DxfEndFile(dwg_Slot out);
+/* A handle as hexadecimal text in a group. */
+int16_t dwg_DxfWriteHandleGroup(dwg_Slot out, int16_t code, const dwg_Handle *handle);
+/* 9 $HANDSEED and 5 the output's next handle. */
+int16_t dwg_DxfWriteHandleSeed(dwg_Slot out);
+/* The HEADER section of the output's version code (a binary file's
+** sentinel first): the header's values, the current names of
+** dwg_Refs()->header_names (resolved by the caller), the code page's name
+** (an empty text for a number outside the code-page table).  HANDLING
+** sets the output's handles flag and HANDSEED its next handle.  option
+** adds PLINEGEN, PSLTSCALE, TREEDEPTH and DWGCODEPAGE at code 4.
+** SPLINESEGS is written whole. */
+int16_t dwg_DxfWriteHeaderSection(dwg_Slot out, const dwg_HeaderRecord *header, uint8_t option);
 
 #endif

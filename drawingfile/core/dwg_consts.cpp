@@ -207,3 +207,21 @@ const char *const dwg__DxfTableNames[DWG_DXF_TABLE_KINDS] = {
 
 /* Source: the DXF reference, the group 0 that ends a section. */
 const char *const dwg__DxfEndSection = "ENDSEC";
+
+/* The frame names of a DXF file: SECTION, TABLE, ENDTAB, EOF and the six
+** section names, by DWG__DXF_*.  Source: the DXF reference, file
+** structure. */
+const char *const dwg__DxfFrameNames[DWG__DXF_FRAME_NAMES] = {
+    "SECTION", "TABLE", "ENDTAB", "EOF", "HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES",
+    "OBJECTS",
+};
+
+/* The 22 bytes that open a binary DXF file.  Source: the DXF reference,
+** binary DXF files. */
+const char dwg__DxfBinarySentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B', 'i', 'n',
+                                         'a', 'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0};
+
+/* The five user integers and reals of the HEADER section, numbered 1-5.
+** Source: the DXF reference, header variables. */
+const char *const dwg__DxfUserIntPattern = "$USERI%d";
+const char *const dwg__DxfUserRealPattern = "$USERR%d";

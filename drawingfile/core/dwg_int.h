@@ -93,6 +93,17 @@ extern const uint8_t dwg__OpaqueGraphicsHead1[8];
 extern const uint8_t dwg__OpaqueGraphicsHead2[16];
 extern const char *const dwg__DxfTableNames[DWG_DXF_TABLE_KINDS];
 extern const char *const dwg__DxfEndSection;
+/* The frame names of a DXF file, the binary sentinel and the patterns of
+** the user variables (dwg_consts.cpp). */
+enum {
+  DWG__DXF_SECTION, DWG__DXF_TABLE, DWG__DXF_ENDTAB, DWG__DXF_EOF, DWG__DXF_HEADER,
+  DWG__DXF_CLASSES, DWG__DXF_TABLES, DWG__DXF_BLOCKS, DWG__DXF_ENTITIES, DWG__DXF_OBJECTS,
+  DWG__DXF_FRAME_NAMES
+};
+extern const char *const dwg__DxfFrameNames[DWG__DXF_FRAME_NAMES];
+extern const char dwg__DxfBinarySentinel[22];
+extern const char *const dwg__DxfUserIntPattern;
+extern const char *const dwg__DxfUserRealPattern;
 
 /* ---- Test seams -------------------------------------------------------- */
 

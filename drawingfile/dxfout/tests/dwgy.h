@@ -11,6 +11,16 @@
 #include "drawingfile/core/tests/dwgt.h"
 #include "drawingfile/dxfout/dwg_dxfout_int.h"
 
+// An ASCII text written with LF line ends, as the writer writes it (CR LF).
+inline std::string CrLf(const std::string &lf) {
+  std::string out;
+  for (char c : lf) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 class DxfOut : public DwgtLib {
  protected:
   DwgtScratch scratch;
