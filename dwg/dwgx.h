@@ -63,7 +63,8 @@
 #define DWGW_NO_SHAPE         DWGW_ID(16)  /* (pointer, shape name) */
 #define DWGW_CODEPAGE_DATA    DWGW_ID(17)
 #define DWGW_DASHES_CUT       DWGW_ID(18)  /* warning (line type, dashes, dashes kept) */
-#define DWGW_MESSAGE_COUNT 18
+#define DWGW_LIBRARY_NOTICE   DWGW_ID(19)  /* warning (what the library left out or cut) */
+#define DWGW_MESSAGE_COUNT 19
 
 /* ---- Messages of the load side (set DWGR) -------------------------------- */
 #define DWGR_ID(n) MSGSET_ID(MSGSET_DWGR, n)

@@ -28,6 +28,7 @@ static const char *const dwgw__Texts[] = {
   "file.\n",
   " The code-page tables handed to the drawing-file library are incomplete.\n",
   " Line type '%s' has %d dashes; a DWG line type holds %d, the others are left out.\n",
+  " The drawing-file library notes: %s.\n",
 };
 static const MSG_NAME dwgw__Names[] = {
   {"NO_WORK_MEMORY", EXC_MEMORY, 0},  {"LIBRARY_START", EXC_NONE, 1},
@@ -39,6 +40,7 @@ static const MSG_NAME dwgw__Names[] = {
   {"XDATA_SKIPPED", EXC_NONE, 12},    {"ATTRIB_ALONE", EXC_NONE, 13},
   {"NO_BLOCK", EXC_NONE, 14},         {"NO_SHAPE", EXC_NONE, 15},
   {"CODEPAGE_DATA", EXC_NONE, 16},   {"DASHES_CUT", EXC_NONE, 17},
+  {"LIBRARY_NOTICE", EXC_NONE, 18},
 };
 static_assert(sizeof dwgw__Texts / sizeof dwgw__Texts[0] == DWGW_MESSAGE_COUNT, "DWGW texts");
 static_assert(sizeof dwgw__Names / sizeof dwgw__Names[0] == DWGW_MESSAGE_COUNT, "DWGW names");
@@ -84,6 +86,8 @@ MSG_ID dwgx__Post(MSG_LEVEL level, MSG_ID id, ...)
 
 void dwgx__CheckLibrary(void)
 {
-  if (dwg_ErrorCode != 0)
+  if (dwg_ErrorCode != 0) {
     dwgx__Post(MSG_ERROR, DWGW_LIBRARY_ERROR, dwg_ErrorMessage((int16_t)dwg_ErrorCode));
+    dwg_ErrorCode = 0;
+  }
 }

@@ -228,6 +228,30 @@ static void dwgx__Rewind(int chain)
   dwgx_Save.chains->cursor[chain] = dwgx_Save.chains->head[chain];
 }
 
+/* What a block definition lists is written in that block only, whatever
+** its membership flag says (the output side leaves a symbol's ATTDEF
+** flagged top level): its members leave the entities chain before the
+** top-level pass.  The space blocks' members are top-level entities. */
+static MSG_ID dwgx__ClaimMembers(void)
+{
+  MDA_ENTLIST *c = dwgx_Save.chains;
+  MDA_PTR p;
+  dwgx__Rewind(DWGX_CHAIN_BLOCKS);
+  while (mda_NextEntity(c, DWGX_CHAIN_BLOCKS, &p) == 0) {
+    txl_BlockRec *b;
+    MSG_ID st = mda_LockEntity(0, p, (void **)&b);
+    if (st) return st;
+    if (!dwgx__SameName(b->name, dwgx__ModelSpace) && !dwgx__SameName(b->name, dwgx__PaperSpace)) {
+      for (int32_t i = 0; b->attdefs && i < b->attdef_count; i++)
+        dwgx__DropFromChain(DWGX_CHAIN_ENTITIES, b->attdefs[i]);
+      for (int32_t i = 0; b->entities && i < b->entity_count; i++)
+        dwgx__DropFromChain(DWGX_CHAIN_ENTITIES, b->entities[i]);
+    }
+    if ((st = mda_UnlockEntity(0, p)) != 0) return st;
+  }
+  return 0;
+}
+
 /* The tables: line types first, then the others in list order, then the
 ** defaults of the four tables every drawing has. */
 static MSG_ID dwgx__WriteTables(void)
@@ -276,7 +300,8 @@ MSG_ID dwgx_WriteEntities(void)
   MDA_ENTLIST *c = w.chains;
   MDA_PTR p;
   w.in_block = 0;
-  MSG_ID st = dwgx__BuildNames();
+  MSG_ID st = dwgx__ClaimMembers();
+  if (!st) st = dwgx__BuildNames();
   if (!st) st = dwgx__TakeStandardHandles();
   if (!st) st = dwgx__WriteTables();
   if (st) return st;

@@ -39,6 +39,35 @@ static int dwgx__AllocBuffers(void)
          (w.item = (dwg_XdataItem *)dwgx__Alloc(sizeof *w.item));
 }
 
+/* What the library leaves out of a file or cuts, each kind once a save. */
+static uint8_t dwgx__Noticed[256];
+
+static void dwgx__Notice(int16_t notice)
+{
+  static const struct { int16_t notice; const char *text; } texts[] = {
+    {DWG_NOTICE_SHAPE_UNRESOLVED, "a SHAPE whose shape no shape file holds is left out"},
+    {DWG_NOTICE_XDATA_DROPPED, "extended data an object cannot carry is left out"},
+    {DWG_NOTICE_NO_R13_TYPE, "an entity kind without a release-13 form is left out"},
+    {DWG_NOTICE_KIND_REFUSED, "an entity kind this release cannot hold is left out"},
+    {DWG_NOTICE_TOO_LONG, "a record or its extended data too long for the file is left out"},
+    {DWG_NOTICE_NAME_CUT, "a font name longer than its room is cut"},
+    {DWG_NOTICE_LTYPE_CUT, "line-type elements beyond the record's room are left out"},
+    {DWG_NOTICE_XDATA_ITEM, "an extended-data item that names no record is left out"},
+  };
+  if (notice >= 0 && notice < 256) {
+    if (dwgx__Noticed[notice]) return;
+    dwgx__Noticed[notice] = 1;
+  }
+  for (const auto &t : texts)
+    if (t.notice == notice) {
+      dwgx__Post(MSG_WARNING, DWGW_LIBRARY_NOTICE, t.text);
+      return;
+    }
+  char text[48];
+  snprintf(text, sizeof text, "notice %d", notice);
+  dwgx__Post(MSG_WARNING, DWGW_LIBRARY_NOTICE, text);
+}
+
 /* The library with the hooks over the code-page tables: 1, or 0. */
 static int dwgx__StartLibrary(void)
 {
@@ -56,6 +85,8 @@ static int dwgx__StartLibrary(void)
     return 0;
   }
   dwgx_Save.started = 1;
+  memset(dwgx__Noticed, 0, sizeof dwgx__Noticed);
+  dwg_SetNoticeHook(dwgx__Notice);
   /* Tables that came short would convert texts wrongly. */
   if (dwgx__CodePageOverrunW) {
     dwgx__Post(MSG_ERROR, DWGW_CODEPAGE_DATA);

@@ -2,7 +2,9 @@
 ** dxw_file.cpp -- the save hook of a drawing database and the DXF save:
 ** the checks, the temporary file, the sort of the model's records into
 ** the four-part list, the sections, the raised handle seed, and the
-** finished file put in place of the old one (or beside none).
+** finished file put in place of the old one (or beside none).  A drawing
+** database whose file format is DWG goes to the DWG exchange (dwg/dwgx.h)
+** after the same checks.
 */
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dwg/dwgx.h"
 #include "dxf/dxw_int.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/msg/msg.h"
@@ -180,7 +183,6 @@ MSG_ID dxf_WriteFile(int32_t flags, const char *path)
 
 MSG_ID txl_SaveDrawingFile(uint32_t flags, int model, const char *path, int32_t extra)
 {
-  (void)extra;   /* for the DWG save, which this build does not have */
   int old = mda_GetCurrentModel();
   MDA_MODEL_INFO info;
   MSG_ID st;
@@ -203,7 +205,7 @@ MSG_ID txl_SaveDrawingFile(uint32_t flags, int model, const char *path, int32_t 
                            (replace ? 0 : DXF_WRITE_NO_REPLACE),
                        path);
   else if (hb->format == TXL_FORMAT_DWG)
-    st = msg_IssuePrint(MSG_F_DISCARD, DDH_NOT_AVAILABLE, MSG_ERROR, "DWG output");
+    st = dwgx_WriteFile(0, path, (uint32_t)extra);
   else st = 0;
   if (old >= 1 && old <= MDA_MAX_MODELS) mda_SetCurrentModel(old);
   return st;

@@ -242,6 +242,36 @@ TEST_F(DwgxComplex, NestedAndAnonymousBlocks)
   EXPECT_EQ(msg_MessageCount(DWGW_NO_ENTITIES), 0);
 }
 
+// A block's members are written in the block only, even when their flag
+// says top level (the output side attaches a symbol's ATTDEF so): written
+// at the top level first, they would be missing from the block.
+TEST_F(DwgxComplex, MembersFlaggedTopLevelStayInTheirBlock)
+{
+  MakeDwg(12);
+  BasicTables();
+  MDA_PTR attdef;
+  txl_AttdefRec *ad = (txl_AttdefRec *)New(TXL_RT(TXL_FAM_ATTDEF, 0), &attdef);
+  Str(ad, &ad->tag, "T");
+  Done(attdef);
+  MDA_PTR member = Line(kO, kX);
+  MDA_PTR top = Line(kO, kY);
+  Block("SYM", {member}, {attdef}, 2);
+  for (MDA_PTR p : {attdef, member}) {
+    txl_EntityPrefix *e;
+    ASSERT_EQ(mda_LockEntity(0, p, (void **)&e), 0);
+    e->eh.inblock = 0;
+    Done(p);
+  }
+  ASSERT_EQ(Begin(), 0);
+  std::vector<DwgEntity> model = ModelSpace();
+  ASSERT_EQ(Kinds(model), (std::vector<int>{DWG_LINE}));
+  EXPECT_TRUE(SameHandle(model[0].h.handle, HandleOf(top)));
+  std::vector<DwgEntity> in = BlockEntities(Blocks()[0].handle);
+  ASSERT_EQ(Kinds(in), (std::vector<int>{DWG_BLOCK, DWG_ATTDEF, DWG_LINE, DWG_ENDBLK}));
+  EXPECT_TRUE(SameHandle(in[1].h.handle, HandleOf(attdef)));
+  EXPECT_TRUE(SameHandle(in[2].h.handle, HandleOf(member)));
+}
+
 TEST_F(DwgxComplex, DimensionsByBlockNameAndStyle)
 {
   MakeDwg(12);

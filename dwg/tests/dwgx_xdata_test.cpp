@@ -118,4 +118,41 @@ TEST_F(DwgxXdata, EveryGroupCode)
   EXPECT_EQ(msg_MessageCount(DWGW_XDATA_SKIPPED), 2);
 }
 
+// What the library itself leaves out of the file it writes reaches the
+// user as one warning a kind a save: two LINEs whose extended data pass a
+// record's 16-bit length are both left out, with one warning.
+TEST_F(DwgxXdata, WhatTheLibraryLeavesOutIsReportedOnce)
+{
+  MakeDwg(12);
+  BasicTables();
+  const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+  Line(a, b);
+  const std::string text(250, 't');
+  for (int k = 0; k < 2; k++) {
+    MDA_PTR p;
+    txl_LineRec *r = (txl_LineRec *)New(TXL_RT(TXL_FAM_LINE, 0), &p);
+    txl_ExtendedData *xd = &r->p.xdata;
+    xd->count = 1;
+    ASSERT_EQ(mda_AllocMemory(0, r, sizeof(txl_XDataApp), &xd->apps), 0);
+    strcpy(xd->apps[0].name, "BULK");
+    const int n = 300;   // about 76 000 bytes
+    xd->apps[0].count = n;
+    ASSERT_EQ(mda_AllocMemory(0, r, n * sizeof(txl_XDataItem), &xd->apps[0].items), 0);
+    for (int i = 0; i < n; i++) {
+      xd->apps[0].items[i].code = 1000;
+      xd->apps[0].items[i].kind = TXL_XD_TEXT;
+      Str(r, &xd->apps[0].items[i].value.text, text.c_str());
+    }
+    Done(p);
+  }
+  msg_ResetCounts();
+  std::string path = Path("bulk.dwg");
+  ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
+  EXPECT_EQ(msg_MessageCount(DWGW_LIBRARY_NOTICE), 1);
+  EXPECT_EQ(msg_MessageCount(DWGW_LIBRARY_ERROR), 0);
+  std::string file = dxw_ReadFile(path);
+  EXPECT_EQ(file.substr(0, 6), "AC1009");
+  EXPECT_LT(file.size(), 60000u);   // neither LINE is in it
+}
+
 }  // namespace

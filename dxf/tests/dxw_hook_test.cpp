@@ -18,6 +18,7 @@
 
 #include "dxr_fixture.h"
 #include "dxw_fixture.h"
+#include "dwg/dwgx.h"
 #include "toolkit/msg/msg.h"
 
 namespace {
@@ -98,16 +99,23 @@ TEST_F(DxwHook, ExistingFileNeedsTheOverwriteFlag)
   dxw_ExpectGoodFile(path, text);
 }
 
+// DWG goes to the DWG exchange (a release-11/12 file for version 12); an
+// unknown format writes nothing.
 TEST_F(DxwHook, FormatsOtherThanDxf)
 {
+  ASSERT_EQ(dwgx_RegisterSets(0), 0);
   Make(12);
   BasicTables();
+  const double a[3] = {0, 0, 0}, b[3] = {1, 1, 0};
+  Line(a, b);
   std::string path = Path("x.dwg");
-  hb.format = TXL_FORMAT_DWG;
-  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), DDH_NOT_AVAILABLE);
   hb.format = 7;
   EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), 0);
   EXPECT_EQ(FilesIn(dir), 0);
+  hb.format = TXL_FORMAT_DWG;
+  EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), 0);
+  EXPECT_EQ(dxw_ReadFile(path).substr(0, 6), "AC1009");
+  EXPECT_EQ(FilesIn(dir), 1);
 }
 
 // A save that fails part-way reports its failure as its result and leaves

@@ -52,27 +52,30 @@ if (dwg == null || flags >= 128) {
   process.exit(3);
 }
 const db = libredwg.convert(dwg);
-if (!summary) {
-  console.log(JSON.stringify(db, null, 1));
+// A piped stdout is written asynchronously: exiting at once would cut a
+// long output at the pipe's buffer, so the exit waits for the write.
+const finish = (text) => {
   libredwg.dwg_free(dwg);
-  process.exit(0);
+  process.stdout.write(text + '\n', () => process.exit(0));
+};
+if (!summary) finish(JSON.stringify(db, null, 1));
+else {
+  const out = [flags ? `status flags ${flags}` : 'status ok'];
+  const hdr = db.header || {};
+  let ver = '';
+  try { ver = libredwg.dwg_get_version_type(dwg); } catch (e) { ver = ''; }
+  out.push('version ' + (typeof ver === 'object' && ver ? (ver.hdr ?? JSON.stringify(ver)) : ver));
+  for (const [name, t] of Object.entries(db.tables || {}))
+    for (const e of t.entries || []) out.push(`table ${name} ${e.name}`);
+  for (const b of (db.tables?.BLOCK_RECORD?.entries) || [])
+    out.push(`block ${b.name} ${(b.entities || []).length}`);
+  const counts = {};
+  for (const e of db.entities || []) counts[e.type] = (counts[e.type] || 0) + 1;
+  for (const [t, n] of Object.entries(counts)) out.push(`count ${t} ${n}`);
+  for (const [t, list] of Object.entries(db.objects || {}))
+    if (Array.isArray(list) && list.length) out.push(`object ${t} ${list.length}`);
+  for (const [k, v] of Object.entries(hdr))
+    if (v === null || typeof v !== 'object') out.push(`header ${k} ${v}`);
+    else if ('x' in v && 'y' in v) out.push(`header ${k} ${v.x} ${v.y}${'z' in v ? ' ' + v.z : ''}`);
+  finish(out.join('\n'));
 }
-const out = [flags ? `status flags ${flags}` : 'status ok'];
-const hdr = db.header || {};
-let ver = '';
-try { ver = libredwg.dwg_get_version_type(dwg); } catch (e) { ver = ''; }
-out.push('version ' + (typeof ver === 'object' && ver ? (ver.hdr ?? JSON.stringify(ver)) : ver));
-for (const [name, t] of Object.entries(db.tables || {}))
-  for (const e of t.entries || []) out.push(`table ${name} ${e.name}`);
-for (const b of (db.tables?.BLOCK_RECORD?.entries) || [])
-  out.push(`block ${b.name} ${(b.entities || []).length}`);
-const counts = {};
-for (const e of db.entities || []) counts[e.type] = (counts[e.type] || 0) + 1;
-for (const [t, n] of Object.entries(counts)) out.push(`count ${t} ${n}`);
-for (const [t, list] of Object.entries(db.objects || {}))
-  if (Array.isArray(list) && list.length) out.push(`object ${t} ${list.length}`);
-for (const [k, v] of Object.entries(hdr))
-  if (v === null || typeof v !== 'object') out.push(`header ${k} ${v}`);
-  else if ('x' in v && 'y' in v) out.push(`header ${k} ${v.x} ${v.y}${'z' in v ? ' ' + v.z : ''}`);
-console.log(out.join('\n'));
-libredwg.dwg_free(dwg);

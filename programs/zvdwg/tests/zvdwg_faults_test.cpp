@@ -41,22 +41,6 @@ const char kParentOfTwo[] =
     "ELEMENT 3 1080 0 1 : 0 10 0 0 0 0 0 0 0 2 1 1 1 0 1 \"TWO                 \"\n"
     "END\n";
 
-// A model of n lines in one view, for runs that must write a lot.
-std::string Lines(int n) {
-  std::string t =
-      "KAVRO-MODEL 1\nDESCRIPTION \"Generated\"\n"
-      "ENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n"
-      "EXTENTS 0 0 1000 1000\n"
-      "VIEW 1 \"A \" 0.0 0.0 0 1.0 : 1.0 0 0 0 0 1.0 0 0 0 0 1.0 0 0 0 0 1.0\n";
-  for (int i = 0; i < n; i++) {
-    int x = i % 1000, y = i / 1000;
-    t += "ELEMENT " + std::to_string(i + 2) + " 200 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0 0 " +
-         std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x) + ".5 " +
-         std::to_string(y) + ".5\n";
-  }
-  return t + "END\n";
-}
-
 std::string Entry(const char *model, const char *file = "out.dxf") {
   return std::string("{\"A\", \"PROJ\", \"DEMO\", \"") + model + "\", \"" + file + "\"}";
 }
@@ -101,21 +85,13 @@ struct Scratch {
   }
   // A run of model GEN (n lines) over a previous out.dxf.
   ZvdwgRun Generated(int n) const {
-    zvdwg_WriteFile(Model("GEN.kvm"), Lines(n));
+    zvdwg_WriteFile(Model("GEN.kvm"), zvdwg_LinesModel(n));
     zvdwg_WriteFile(Out("out.dxf"), kPrevious);
     List(Entry("GEN"));
     return Runner();
   }
-  // Temporaries anywhere in the scratch folder: output temporaries and
-  // block files.
-  std::vector<std::string> Temporaries() const {
-    std::vector<std::string> t;
-    for (auto &e : fs::recursive_directory_iterator(root)) {
-      std::string n = e.path().filename().string();
-      if (n.find(".zvtmp.") != std::string::npos || n.rfind("zvdof_", 0) == 0) t.push_back(n);
-    }
-    return t;
-  }
+  // Temporaries anywhere in the scratch folder.
+  std::vector<std::string> Temporaries() const { return zvdwg_Temporaries(root); }
 };
 
 // A sparse file of the size: nothing of it is ever read.

@@ -114,3 +114,29 @@ void zvdwg_RemoveTree(const std::string &dir)
   std::error_code ec;
   if (!dir.empty()) std::filesystem::remove_all(dir, ec);
 }
+
+std::vector<std::string> zvdwg_Temporaries(const std::string &root)
+{
+  std::vector<std::string> t;
+  for (auto &e : std::filesystem::recursive_directory_iterator(root)) {
+    std::string n = e.path().filename().string();
+    if (n.find(".zvtmp.") != std::string::npos || n.rfind("zvdof_", 0) == 0) t.push_back(n);
+  }
+  return t;
+}
+
+std::string zvdwg_LinesModel(int n)
+{
+  std::string t =
+      "KAVRO-MODEL 1\nDESCRIPTION \"Generated\"\n"
+      "ENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n"
+      "EXTENTS 0 0 1000 1000\n"
+      "VIEW 1 \"A \" 0.0 0.0 0 1.0 : 1.0 0 0 0 0 1.0 0 0 0 0 1.0 0 0 0 0 1.0\n";
+  for (int i = 0; i < n; i++) {
+    int x = i % 1000, y = i / 1000;
+    t += "ELEMENT " + std::to_string(i + 2) + " 200 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0 0 " +
+         std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x) + ".5 " +
+         std::to_string(y) + ".5\n";
+  }
+  return t + "END\n";
+}

@@ -45,6 +45,11 @@ void zvdwg_WriteFile(const std::string &path, const std::string &text);
 // zvdwg_RemoveTree.
 std::string zvdwg_ScratchDir(const char *what);
 void zvdwg_RemoveTree(const std::string &dir);
+// The temporaries anywhere under root: output temporaries and the drawing
+// database's block files.
+std::vector<std::string> zvdwg_Temporaries(const std::string &root);
+// A model file of n short lines in one view, for runs that must write a lot.
+std::string zvdwg_LinesModel(int n);
 
 inline void zvdwg_WriteText(const std::string &path, const std::string &text) {
   zvdwg_WriteFile(path, text);

@@ -1,0 +1,27 @@
+/*
+** dwgx_save.cpp -- dwgx_WriteFile: the drawing built in the library
+** (dwgx__BeginSave), written by the library in the release form of the
+** header block's DXF version, and everything given back (dwgx__EndSave).
+**
+** The library writes the file under a temporary name beside the target
+** and renames it only when it is complete; a failed write removes it and
+** leaves the old file as it was.
+*/
+#include "dwg/dwgx_int.h"
+
+MSG_ID dwgx__SaveDrawing(const char *path)
+{
+  dwg_ErrorCode = 0;
+  if (dwg_SaveDrawing(dwgx_Save.slot, path, 0, dwgx_Save.version_code, 0, 6, 1, 1)) return 0;
+  dwgx__CheckLibrary();
+  return dwgx__Post(MSG_ERROR, DWGW_SAVE_FAILED, path);
+}
+
+MSG_ID dwgx_WriteFile(uint32_t flags, const char *path, uint32_t reserved)
+{
+  (void)flags;
+  (void)reserved;
+  MSG_ID st = dwgx__BeginSave(path);
+  if (!st) st = dwgx__SaveDrawing(path);
+  return dwgx__EndSave(st);
+}

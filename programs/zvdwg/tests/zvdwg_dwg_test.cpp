@@ -1,0 +1,155 @@
+// zvdwg writing DWG files, end to end through the program: the bundled
+// sample store written with file_type "DWG", read by the outside DWG judge
+// and compared entity for entity with the DXF file of the same run; and a
+// DWG save that fails part-way.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "zvdwg_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kModels[] = "store/A/PROJ/DEMO/";
+const char kPrevious[] = "previous good file\r\n";
+
+// A scratch folder with a copy of the sample store, the run's folder with
+// its output folder, and a TMPDIR of its own.
+struct DwgScratch {
+  std::string root;
+  DwgScratch() {
+    root = zvdwg_ScratchDir("dwg");
+    fs::copy(ZV_SOURCE_DIR "/examples/store", root + "/store", fs::copy_options::recursive);
+    fs::create_directories(Path("zelvar/dxf"));
+    fs::create_directories(Path("tmp"));
+  }
+  ~DwgScratch() { zvdwg_RemoveTree(root); }
+  std::string Path(const std::string &p) const { return root + "/" + p; }
+  std::string Out(const std::string &name) const { return Path("zelvar/dxf/" + name); }
+
+  // The bundled sample lists (DXF and DWG), with the sample configuration
+  // at a file version.
+  void Sample(int version) const {
+    std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
+    const std::string key = "file_version = \"12\"";
+    size_t at = cfg.find(key);
+    if (at != std::string::npos)
+      cfg.replace(at, key.size(), "file_version = \"" + std::to_string(version) + "\"");
+    zvdwg_WriteFile(Path("sample.cfg"), cfg);
+    for (const char *list : {"sample.lst", "sample-dwg.lst"})
+      fs::copy_file(std::string(ZV_SOURCE_DIR "/examples/") + list, Path(list));
+  }
+  ZvdwgOutcome Run(const std::string &list, long long limit = 0) const {
+    ZvdwgRun r;
+    r.dir = root;
+    r.args = {list};
+    r.store = Path("store");
+    r.tmpdir = Path("tmp");
+    r.file_size_limit = limit;
+    return zvdwg_Run(r, 60);
+  }
+  std::vector<std::string> Temporaries() const { return zvdwg_Temporaries(root); }
+};
+
+// The comparison script's verdict on a DWG file and the DXF file of the
+// same drawing: its exit code (0 same, 1 differ, 3 unreadable, 4 judge
+// missing) and its output.
+int Compare(const std::string &dwg, const std::string &dxf, bool layers, std::string *out) {
+  std::string cmd = "python3 '" ZV_SOURCE_DIR "/scripts/judges/dwg_vs_dxf.py' " +
+                    std::string(layers ? "" : "--no-layers ") + "'" + dwg + "' '" + dxf +
+                    "' 2>&1";
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
+  int rc = pclose(p);
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+struct DwgCase {
+  int version;
+  const char *mark;   // the file's version mark
+  bool layers;        // the judge reads the entities' layers of this release
+};
+
+void PrintTo(const DwgCase &c, std::ostream *os) { *os << "version " << c.version; }
+
+class ZvdwgDwg : public ::testing::TestWithParam<DwgCase> {};
+
+// The sample written as DWG holds every entity of the DXF file the same
+// run writes at that version, each of its type with its coordinates, at
+// the top level and in every block; the judge reads both files.
+TEST_P(ZvdwgDwg, TheSampleIsTheSameRunsDxfFile) {
+  const DwgCase &c = GetParam();
+  DwgScratch s;
+  s.Sample(c.version);
+  ZvdwgOutcome r = s.Run("sample-dwg.lst");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("DWGW-LIBRARY"), std::string::npos) << r.err;
+  r = s.Run("sample.lst");
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char *name : {"sample", "parent"}) {
+    SCOPED_TRACE(name);
+    std::string dwg = s.Out(std::string(name) + ".dwg");
+    EXPECT_EQ(zvdwg_ReadFile(dwg).substr(0, 6), c.mark);
+    std::string out;
+    int rc = Compare(dwg, s.Out(std::string(name) + ".dxf"), c.layers, &out);
+    if (rc == 4) {
+      if (getenv("CI")) FAIL() << "the DWG judge is not installed";
+      GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
+    }
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("same "), std::string::npos) << out;
+  }
+  EXPECT_EQ(s.Temporaries(), std::vector<std::string>{});
+}
+
+// Release 11/12: the judge reads every entity of such a file as lying on
+// layer "0" (files of other programs too), so layers are not compared.
+INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgDwg, ::testing::Values(DwgCase{12, "AC1009", false}),
+                         [](const ::testing::TestParamInfo<DwgCase> &i) {
+                           return "Version" + std::to_string(i.param.version);
+                         });
+
+// A DWG write that fails part-way (a file-size limit, as on a full disk)
+// fails its translation with exit code 1 and a message naming the file,
+// reports the library's failure once, keeps the old file and leaves no
+// temporary; the next run writes the file.
+TEST(ZvdwgDwgFaults, AFailedWriteKeepsTheOldFile) {
+  DwgScratch s;
+  zvdwg_WriteFile(s.Path(std::string(kModels) + "GEN.kvm"), zvdwg_LinesModel(2000));
+  zvdwg_WriteFile(s.Path("cfg.cfg"), "output:\n");
+  zvdwg_WriteFile(s.Path("gen.lst"),
+                  "config_file:\n  config_file_name = \"cfg.cfg\";\ndirection_trans:\n"
+                  "  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n  file_type = \"DWG\";\n"
+                  "translations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"GEN\", "
+                  "\"gen.dwg\"};\n");
+  zvdwg_WriteFile(s.Out("gen.dwg"), kPrevious);
+  // The file is about 100 KB; the drawing's own work files stay below.
+  ZvdwgOutcome r = s.Run("gen.lst", 48 * 1024);
+  EXPECT_EQ(r.code, 1) << r.err;
+  size_t failed = r.err.find("DWGW-SAVE_FAILED");
+  ASSERT_NE(failed, std::string::npos) << r.err;
+  EXPECT_NE(r.err.substr(failed, r.err.find("***", failed + 20) - failed).find("/gen.dwg"),
+            std::string::npos)
+      << r.err;
+  size_t first = r.err.find("DWGW-LIBRARY_ERROR");
+  EXPECT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("DWGW-LIBRARY_ERROR", first + 1), std::string::npos) << r.err;
+  EXPECT_EQ(zvdwg_ReadFile(s.Out("gen.dwg")), kPrevious);
+  EXPECT_EQ(s.Temporaries(), std::vector<std::string>{});
+  r = s.Run("gen.lst");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(zvdwg_ReadFile(s.Out("gen.dwg")).substr(0, 6), "AC1009");
+  EXPECT_EQ(s.Temporaries(), std::vector<std::string>{});
+}
+
+}  // namespace
