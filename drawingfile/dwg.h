@@ -3206,4 +3206,20 @@ int16_t dwg_DxfWriteHandleSeed(dwg_Slot out);
 ** SPLINESEGS is written whole. */
 int16_t dwg_DxfWriteHeaderSection(dwg_Slot out, const dwg_HeaderRecord *header, uint8_t option);
 
+/* ---- Tables ---------------------------------------------------------------- */
+
+/* x, y and, for count 3, z at code, code + 10, code + 20. */
+int16_t dwg_DxfWritePoint(dwg_Slot out, const double *point, int16_t code, int16_t count);
+/* A table's head (DWG_OT_BLOCK .. DWG_OT_DIMSTYLE; BLOCK is the
+** BLOCK_RECORD table): 0 TABLE, 2 its name, at code 5 its handle from the
+** output's side record and its subclass marker, 70 the count (16-bit:
+** more than 32767 records are given as 32767). */
+int16_t dwg_DxfBeginTable(dwg_Slot out, int table, int32_t count);
+/* One record of a table: at code 5 its handle (DIMSTYLE 105) and subclass
+** markers, then its groups; a LAYER takes its line type's name from
+** dwg_Refs()->ltype_name, which the caller resolved.  Texts are read
+** within their fields; a line type's element texts follow one another in
+** its text area and end at the area's end at the latest. */
+int16_t dwg_DxfWriteTableRecord(dwg_Slot out, int table, const dwg_TableRecord *record);
+
 #endif

@@ -225,3 +225,13 @@ const char dwg__DxfBinarySentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ',
 ** Source: the DXF reference, header variables. */
 const char *const dwg__DxfUserIntPattern = "$USERI%d";
 const char *const dwg__DxfUserRealPattern = "$USERR%d";
+
+/* The subclass markers of the tables of a release-13 file: the table's,
+** every record's, and each record's own, formed from a pattern and the
+** table's word (by DWG_OT_*).  Source: the DXF reference, release 13,
+** TABLES section (common symbol table and table entry group codes). */
+const char *const dwg__DxfSubclassTable = "AcDbSymbolTable";
+const char *const dwg__DxfSubclassRecord = "AcDbSymbolTableRecord";
+const char *const dwg__DxfSubclassRecordPattern = "AcDb%sTableRecord";
+const char *const dwg__DxfSubclassWords[9] = {"Block", "Layer", "TextStyle", "Linetype", "View",
+                                              "UCS", "Viewport", "RegApp", "DimStyle"};

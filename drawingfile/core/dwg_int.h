@@ -104,6 +104,11 @@ extern const char *const dwg__DxfFrameNames[DWG__DXF_FRAME_NAMES];
 extern const char dwg__DxfBinarySentinel[22];
 extern const char *const dwg__DxfUserIntPattern;
 extern const char *const dwg__DxfUserRealPattern;
+/* The subclass markers of the tables of a release-13 file. */
+extern const char *const dwg__DxfSubclassTable;
+extern const char *const dwg__DxfSubclassRecord;
+extern const char *const dwg__DxfSubclassRecordPattern;
+extern const char *const dwg__DxfSubclassWords[9];
 
 /* ---- Test seams -------------------------------------------------------- */
 

@@ -23,23 +23,6 @@ class DxfHeader : public DxfOut {
   }
 };
 
-// The (code, value) pairs of an ASCII text with CR LF line ends.
-std::vector<std::pair<int, std::string>> Groups(const std::string &text) {
-  std::vector<std::pair<int, std::string>> out;
-  size_t at = 0;
-  auto line = [&]() {
-    size_t end = text.find("\r\n", at);
-    std::string l = text.substr(at, end - at);
-    at = end == std::string::npos ? text.size() : end + 2;
-    return l;
-  };
-  while (at < text.size()) {
-    int code = std::stoi(line());
-    out.emplace_back(code, line());
-  }
-  return out;
-}
-
 // The variables in the order written.
 std::vector<std::string> Names(const std::string &text) {
   std::vector<std::string> names;
