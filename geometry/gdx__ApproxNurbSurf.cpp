@@ -274,26 +274,29 @@ MSG_ID gdx__ApproxNurbSurf(int flags, const gdx_nurb_surf *s) {
   if (ws->settings && ws->settings->bounded_surf_mode == 1) return gdx__ApproxNurbSurfGrid(flags, s);
   MSG_ID st = gdx__CheckNurbSurf(s);
   if (st) return st;
-  const int method = ws->method;
-  return gdx__LayIsoLines([&](int direction, double c) -> MSG_ID {
-    /* Evenly under method 0, and under method 1 across a curved direction. */
-    const bool along_u = direction == 1;
-    const int running_degree = along_u ? s->u_degree : s->v_degree;
-    if (!(method == GDX_APPROX_NUM_POINTS || (method == GDX_APPROX_NUM_POINTS_1 && running_degree > 1)))
-      return gdx__SampleNurbSurfIsoLine(1, s, direction, c, 0.0, 1.0);
-    const int n = gdx__SettingsCount(false, false);
-    const double *fb = along_u ? s->v_bounds : s->u_bounds, *rb = along_u ? s->u_bounds : s->v_bounds;
-    const double f = gdx__MapNormalised(c, fb[0], fb[1]);
-    MSG_ID e = gdx__ReserveApproxPnts(n);
-    for (int j = 0; !e && j < n; j++) {
-      const double r = gdx__StepParm(rb[0], rb[1], j, n);
-      const double u = along_u ? r : f, v = along_u ? f : r;
-      double P[3];
-      if (!(e = gdx__EvalNurbSurfPntRaw(0, s, u, v, P)))
-        gdx__PutSurfPnt(P, u, v, s->u_bounds[0], s->v_bounds[0], s->u_bounds[1], s->v_bounds[1]);
-    }
-    return e;
-  });
+  return gdx__LayIsoLines([s](int direction, double c) { return gdx__NurbMeshLine(s, direction, c, nullptr); });
+}
+
+MSG_ID gdx__NurbMeshLine(const gdx_nurb_surf *s, int direction, double c, const double *d) {
+  /* Evenly under method 0, and under method 1 along a curved direction;
+  ** else knot span by knot span. */
+  const int method = gdx__approx_top->method, running_degree = direction == 1 ? s->u_degree : s->v_degree;
+  if (!(method == GDX_APPROX_NUM_POINTS || (method == GDX_APPROX_NUM_POINTS_1 && running_degree > 1)))
+    return d ? gdx__SampleOffsetNurbIsoLine(GDX_PARM_NORMALISED, s, *d, direction, c, 0.0, 1.0)
+             : gdx__SampleNurbSurfIsoLine(1, s, direction, c, 0.0, 1.0);
+  const bool along_u = direction == 1;
+  const int n = gdx__SettingsCount(false, false);
+  const double *fb = along_u ? s->v_bounds : s->u_bounds, *rb = along_u ? s->u_bounds : s->v_bounds;
+  const double f = gdx__MapNormalised(c, fb[0], fb[1]);
+  MSG_ID st = gdx__ReserveApproxPnts(n);
+  for (int j = 0; !st && j < n; j++) {
+    const double r = gdx__StepParm(rb[0], rb[1], j, n);
+    const double u = along_u ? r : f, v = along_u ? f : r;
+    double P[3];
+    st = d ? gdx__OffsetPntNurbSurf(0, s, *d, u, v, P) : gdx__EvalNurbSurfPntRaw(0, s, u, v, P);
+    if (!st) gdx__PutSurfPnt(P, u, v, s->u_bounds[0], s->v_bounds[0], s->u_bounds[1], s->v_bounds[1]);
+  }
+  return st;
 }
 
 MSG_ID gdx__ApproxNurbSurfGrid(int, const gdx_nurb_surf *s) {

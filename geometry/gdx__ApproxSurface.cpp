@@ -29,7 +29,7 @@ static const gdx__surface_approximator gdx__surface_approximators[12] = {
     gdx__As<gdx_cone, gdx__ApproxCone>,
     gdx__As<gdx_sphere, gdx__ApproxSphere>,
     gdx__As<gdx_torus, gdx__ApproxTorus>,
-    nullptr,
+    gdx__As<gdx_offset_surf, gdx__ApproxOffsetSurf>,
     nullptr,
 };
 /* Curve bounded surfaces. */

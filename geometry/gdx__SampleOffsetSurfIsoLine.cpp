@@ -142,7 +142,10 @@ MSG_ID gdx__SampleOffsetByBase(int flags, const void *base, double d, int direct
     case GDX_OFFSET_SURF:
       return gdx__SampleOffsetOfOffsetIsoLine(flags, (const gdx_offset_surf *)base, d, direction, fixed,
                                               s0, s1);
-    default: return gdx__Error(GDX_ENTITYNOTSURFACE);
+    default:
+      /* A surface all the same, only not one these lines are laid on. */
+      return gdx__Error(GDX_IS_SURFACE(((const gdx_header *)base)->dtf) ? GDX_ENTITYNOTSUPPORTED
+                                                                        : GDX_ENTITYNOTSURFACE);
   }
 }
 

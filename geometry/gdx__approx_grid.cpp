@@ -231,8 +231,12 @@ MSG_ID gdx__GridLists(gdx__grid_lists *g, gdx__line_fn line, const void *surface
     for (int k = 0; k < g->nu; k++)
       if ((st = gdx__MergeLineParms(line, surface, 0, g->U[k], 2, nullptr, &g->nv, &g->V))) return st;
   }
-  /* Both lists from exactly 0 to exactly 1. */
+  return gdx__GridListEnds(g);
+}
+
+MSG_ID gdx__GridListEnds(gdx__grid_lists *g) {
   static const gdx_pair ends[2] = {{0.0, 0.0}, {1.0, 1.0}};
+  MSG_ID st;
   if ((st = gdx__MergeParmList(2, ends, 1, &g->nu, &g->U)) || (st = gdx__MergeParmList(2, ends, 2, &g->nv, &g->V)))
     return st;
   g->U[0] = g->V[0] = 0.0;

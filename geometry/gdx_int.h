@@ -1002,6 +1002,10 @@ MSG_ID gdx__EvalNurbSurfPntRaw(int flags, const gdx_nurb_surf *s, double u, doub
 MSG_ID gdx__NurbBasisFuns(const double *knots, int span, int degree, double t, double *values);
 MSG_ID gdx__EvalNurbSurfGrid(int flags, const gdx_nurb_surf *s, const double *U, int nu,
                              const double *V, int nv, double *out);
+/* One line of a NURB surface's mesh at normalised c (of its offset by *d
+** when d is given): evenly under method 0, and under method 1 along a
+** curved direction; else knot span by knot span. */
+MSG_ID gdx__NurbMeshLine(const gdx_nurb_surf *s, int direction, double c, const double *d);
 /* The span of t in one direction of a NURB surface (flag 4 or 8: left of
 ** a knot) after checking the knots it reads; BADDATA outside them. */
 MSG_ID gdx__NurbSurfSpan(int left, const double *U, int m, int p, double t, int *span);
@@ -1054,6 +1058,9 @@ struct gdx__grid_lists {
   gdx__grid_lists &operator=(const gdx__grid_lists &) = delete;
 };
 MSG_ID gdx__GridLists(gdx__grid_lists *g, gdx__line_fn line, const void *surface);
+/* Both lists made to run from exactly 0 to exactly 1 (an end within
+** PARM_SPACE_PNT_TOL of a value taken for it). */
+MSG_ID gdx__GridListEnds(gdx__grid_lists *g);
 /* The grid layout of nu x nv points that eval(out) writes at once, u-major
 ** from the next free point, with their pairs (U[k], V[l]). */
 template <typename Eval>
@@ -1142,6 +1149,30 @@ MSG_ID gdx__OffsetLineThrough(const gdx__offset_iso *l, const double *R, int n, 
                               bool refine);
 /* The merged rail parameters of a ruled surface's two curves. */
 MSG_ID gdx__RuledRailParms(const gdx_ruled_surf *s, double **P, int *n);
+
+/* Offset surfaces.  The mesh of iso-lines of the offset by d of each base
+** kind (the distances of nested offsets added on the way down), or with
+** bounded-surface mode 1 the grid of the offset (gdx__ApproxOffsetSurfMesh).
+** A sphere's or a torus's is the concentric one of the offset radius,
+** approximated as a copy (the caller's record is never written):
+** OFFSETISPNT when that radius is within ZERO_TOL of 0.  A surface kind
+** without an offset approximation (cylinder, cone; sphere and torus under
+** an offset of an offset) is ENTITYNOTSUPPORTED.
+**
+** Decision taken where the library leaves a choice: every base kind
+** stores its (u, v) pairs, the extruded one too (normalised curve
+** parameter, fraction of the extrusion). */
+MSG_ID gdx__ApproxOffsetSurf(int flags, const gdx_offset_surf *s);
+MSG_ID gdx__ApproxOffsetSurfMesh(int flags, const gdx_offset_surf *s);
+MSG_ID gdx__ApproxOffsetOfOffsetSurf(const gdx_offset_surf *inner, double d, int depth, bool grid);
+MSG_ID gdx__ApproxOffsetPlane(const gdx_plane *b, double d);
+MSG_ID gdx__ApproxOffsetExtSurf(const gdx_ext_surf *b, double d);
+MSG_ID gdx__ApproxOffsetRevSurf(const gdx_rev_surf *b, double d);
+MSG_ID gdx__ApproxOffsetRuledSurf(const gdx_ruled_surf *b, double d);
+MSG_ID gdx__ApproxOffsetSplineSurf(const gdx_spline_surf *b, double d);
+MSG_ID gdx__ApproxOffsetNurbSurf(const gdx_nurb_surf *b, double d);
+MSG_ID gdx__ApproxOffsetSphere(const gdx_sphere *b, double d, bool grid);
+MSG_ID gdx__ApproxOffsetTorus(const gdx_torus *b, double d, bool grid);
 
 /* Linear approximation.  The points of the current workspace as one new
 ** unstored record of model, owned by owner (the workspace stays; the

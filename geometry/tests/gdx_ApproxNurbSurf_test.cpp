@@ -8,64 +8,15 @@
 #include <chrono>
 #include <functional>
 
-#include "nurb_fixture.h"
+#include "surf_layout_fixture.h"
 
 namespace {
-
-/* What one approximation left in its workspace. */
-struct Layout {
-  MSG_ID status = 0;
-  std::vector<Pt> pts;
-  std::vector<std::array<double, 2>> uv;
-  std::vector<int> runs;
-  int edges = 0, groups = 0;
-};
-
-struct Settings {
-  int method = GDX_APPROX_TOLERANCE;
-  double tol = 1e-3;
-  int count = 0; /* points or points per segment */
-  bool grid = false;
-};
 
 /* A surface's exact point at normalised (u, v). */
 using Exact = std::function<Pt(double, double)>;
 
-class SurfApproxTest : public NurbTest {
+class SurfApproxTest : public SurfLayoutTest {
  protected:
-  static void Configure(const Settings &s) {
-    ASSERT_EQ(Push(), 0);
-    if (s.method == GDX_APPROX_PNTS_PER_SEG) {
-      ASSERT_EQ(gdx_SetApproxMethod(s.method), 0);
-      ASSERT_EQ(gdx_SetApproxTolerance(s.tol), 0);
-      if (s.count) {
-        ASSERT_EQ(gdx_SetApproxPntsPerSeg(s.count), 0);
-      }
-    } else {
-      ASSERT_EQ(gdx_SetApproxTolerance(s.tol), 0);
-      ASSERT_EQ(gdx_SetApproxMethod(s.method), 0);
-      if (s.count) {
-        ASSERT_EQ(gdx_SetApproxNumPoints(s.count), 0);
-      }
-    }
-    if (s.grid) {
-      ASSERT_EQ(gdx_SetApproxBoundedSurfMode(1), 0);
-    }
-    ASSERT_EQ(gdx_SetApproxPointType(GDX_POINTS_AND_PARMS), 0);
-  }
-  static Layout Read(MSG_ID st) {
-    Layout l;
-    l.status = st;
-    const gdx_approx_ws *ws = gdx__approx_top;
-    for (int i = 0; i < ws->count; i++) {
-      l.pts.push_back({ws->points[i][0], ws->points[i][1], ws->points[i][2]});
-      l.uv.push_back({ws->parms[i][0], ws->parms[i][1]});
-    }
-    for (int r = 0; r < ws->run_count; r++) l.runs.push_back(ws->run_ends[r]);
-    l.edges = ws->edge_count;
-    l.groups = ws->group_count;
-    return l;
-  }
   /* The whole surface approximated into a workspace of its own. */
   static Layout Run(const void *surface, const Settings &s) {
     Configure(s);
@@ -137,13 +88,6 @@ class SurfApproxTest : public NurbTest {
     for (int j = 0; j < 2; j++)
       for (auto &q : arc) ctrl.insert(ctrl.end(), {q[2] * q[0], q[2] * q[1], q[2] * h * j, q[2]});
     return Surf(2, 1, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1}, ctrl, true);
-  }
-  /* A stored copy of an unstored record. */
-  MDA_PTR Stored(void *rec) {
-    owned.erase(std::remove(owned.begin(), owned.end(), rec), owned.end());
-    MDA_PTR p = 0;
-    EXPECT_EQ(mda_CreatePointer(0, rec, &p), 0);
-    return p;
   }
 };
 

@@ -141,18 +141,21 @@ TEST_F(SurfaceTest, RangesByKind) {
 TEST_F(SurfaceTest, ApproximationDispatch) {
   ASSERT_EQ(Push(), 0);
   ASSERT_EQ(gdx_SetApproxTolerance(1e-6), 0);
-  for (MDA_PTR s : {Plane(1, 1), Cylinder(1), Torus()}) {
+  auto offset = [&](MDA_PTR base) {
+    return Surf<gdx_offset_surf>(GDX_OFFSET_SURF, [&](gdx_offset_surf *o) {
+      o->off_distance = 0.5;
+      o->surface = base;
+    });
+  };
+  for (MDA_PTR s : {Plane(1, 1), Cylinder(1), Torus(), offset(Torus())}) {
     const int before = gdx__approx_top->count;
     EXPECT_EQ(gdx_ApproxSurfaceEntity(0, s), 0);
     EXPECT_GT(gdx__approx_top->count, before);
     EXPECT_EQ(MODEL_SPACE_PNT_TOL, 1e-3);
   }
   gdx__approx_top->count = 0;
-  MDA_PTR offset = Surf<gdx_offset_surf>(GDX_OFFSET_SURF, [&](gdx_offset_surf *o) {
-    o->off_distance = 0.5;
-    o->surface = Torus();
-  });
-  EXPECT_EQ(gdx_ApproxSurfaceEntity(0, offset), GDX_ENTITYNOTSUPPORTED);
+  /* An offset over a cylinder has no approximation. */
+  EXPECT_EQ(gdx_ApproxSurfaceEntity(0, offset(Cylinder(1))), GDX_ENTITYNOTSUPPORTED);
   EXPECT_EQ(MODEL_SPACE_PNT_TOL, 1e-3);
   EXPECT_EQ(gdx_ApproxSurfaceEntity(0, Arc(0, 0, 0, 1, 0, 1)), GDX_ENTITYNOTSURFACE);
   EXPECT_EQ(gdx__approx_top->count, 0);

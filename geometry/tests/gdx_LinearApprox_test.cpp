@@ -189,14 +189,14 @@ TEST_F(LinearApprox, BadOptionsEndTheCall) {
 /* Entities that are not approximated here: statuses, nothing made. */
 TEST_F(LinearApprox, KindsWithoutApproximationAreRefused) {
   MDA_PTR vertex = Make<gdx_vertex>(GDX_VERTEX, [](gdx_vertex *) {}, [](gdx_vertex *) {});
-  MDA_PTR plane = Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *p) {
-    p->axis_vec[2] = p->ref_vec[0] = 1;
-    p->u_parm = p->v_parm = 2;
+  MDA_PTR cylinder = Make<gdx_cylinder>(GDX_CYLINDER, [](gdx_cylinder *) {}, [](gdx_cylinder *c) {
+    c->axis_vec[2] = c->ref_vec[0] = 1;
+    c->radius = c->top_parm = 1;
   });
   MDA_PTR offset_surf = Make<gdx_offset_surf>(GDX_OFFSET_SURF, [](gdx_offset_surf *) {},
                                               [&](gdx_offset_surf *o) {
                                                 o->off_distance = 1;
-                                                o->surface = plane;
+                                                o->surface = cylinder;
                                               });
   MDA_PTR face = Make<gdx_face>(GDX_FACE, [](gdx_face *) {}, [](gdx_face *) {});
   MDA_PTR shell = Make<gdx_shell>(GDX_SHELL, [](gdx_shell *s) { s->num_of_faces = 2; },
@@ -219,7 +219,7 @@ TEST_F(LinearApprox, KindsWithoutApproximationAreRefused) {
       {"offset of an offset about another normal",
        Offset(Offset(arc, {0, 0, 1}, 0.1, 0, 1), {1, 0, 0}, 0.1, 0, 1), GDX_ENTITYNOTSUPPORTED},
       {"trim curve of a parameter not finite", Trim(arc, 1, std::nan(""), 0.8), GDX_BADSUBPARMS},
-      {"offset surface", offset_surf, GDX_ENTITYNOTSUPPORTED},
+      {"offset of a cylinder", offset_surf, GDX_ENTITYNOTSUPPORTED},
       {"unbounded plane", Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *p) {
          p->axis_vec[2] = p->ref_vec[0] = 1;
          p->u_parm = -1;

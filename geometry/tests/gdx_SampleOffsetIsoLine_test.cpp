@@ -6,7 +6,7 @@
 ** refusals. */
 #include <functional>
 
-#include "nurb_fixture.h"
+#include "surf_layout_fixture.h"
 
 namespace {
 
@@ -19,20 +19,8 @@ struct Line {
   std::vector<std::array<double, 2>> uv;
 };
 
-class OffsetIso : public NurbTest {
+class OffsetIso : public SurfLayoutTest {
  protected:
-  MDA_PTR OffsetSurf(MDA_PTR base, double d) {
-    return Make<gdx_offset_surf>(GDX_OFFSET_SURF, [](gdx_offset_surf *) {}, [=](gdx_offset_surf *s) {
-      s->off_distance = d;
-      s->surface = base;
-    });
-  }
-  MDA_PTR Stored(void *rec) {
-    owned.erase(std::remove(owned.begin(), owned.end(), rec), owned.end());
-    MDA_PTR p = 0;
-    EXPECT_EQ(mda_CreatePointer(0, rec, &p), 0);
-    return p;
-  }
   /* One line of the offset (normalised parameters) in a workspace of its
   ** own. */
   static Line Sample(MDA_PTR offset, int direction, double fixed, double s0 = 0, double s1 = 1,
@@ -107,16 +95,7 @@ double FromCylinder(const Pt &p, const Pt &c, const Pt &a, double R) {
 TEST_F(OffsetIso, LinesLieOnTheClosedFormOffsets) {
   const double tol = 1e-3, pi = kPi;
   /* A plane: the base plane moved along its normal. */
-  MDA_PTR plane = Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *p) {
-    const double c[3] = {1, 2, 3}, a[3] = {0, 0.6, 0.8}, x[3] = {1, 0, 0};
-    for (int i = 0; i < 3; i++) {
-      p->center[i] = c[i];
-      p->axis_vec[i] = a[i];
-      p->ref_vec[i] = x[i];
-    }
-    p->u_parm = 4;
-    p->v_parm = 3;
-  });
+  MDA_PTR plane = SlopedPlane();
   auto off_plane = [](double d) {
     return [d](const Pt &p) { return std::fabs((p[1] - 2) * 0.6 + (p[2] - 3) * 0.8 - d); };
   };
@@ -277,7 +256,7 @@ TEST_F(OffsetIso, Refusals) {
     MSG_ID status;
   };
   const std::vector<Row> rows = {
-      {"a cylinder is no base here", OffsetSurf(cyl, 1), 0.5, GDX_ENTITYNOTSURFACE},
+      {"a cylinder is no base here", OffsetSurf(cyl, 1), 0.5, GDX_ENTITYNOTSUPPORTED},
       {"a fixed value outside the patches", OffsetSurf(spline, 1), 1.5, GDX_PARMOUTOFRANGE},
   };
   for (const Row &r : rows) {

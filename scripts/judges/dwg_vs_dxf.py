@@ -8,8 +8,9 @@ its type, layer and coordinates (each within 1e-9, relative above 1).
 --no-layers leaves the entities' layers out of the comparison: the judge
 reads every entity of a release-11/12 file as lying on layer "0" (so it
 does with such files of other programs too).  An anonymous block ("*D0")
-may come back by its letter only ("*D"); the judge's blocks of that name
-stand for the DXF file's in turn.
+may come back under another name ("*D", "*U1"); the judge's anonymous
+blocks stand for the DXF file's in turn.  Attributes, vertices and SEQENDs
+the judge lists beside their owners are left out, as on the DXF side.
 
 Prints one line per difference and a closing "same N entities" or
 "differ N"; exit status 0 same, 1 differ, 3 the judge could not read the
@@ -67,6 +68,11 @@ def point(p):
     return [p.get("x", 0.0), p.get("y", 0.0)] + ([p["z"]] if "z" in p else [])
 
 
+# What the judge may list beside its owner, as the DXF side reads it with
+# its owner (vertices) or leaves out (attributes, SEQENDs).
+SUBS = ("ATTRIB", "SEQEND", "VERTEX", "VERTEX2D", "VERTEX3D", "VERTEX_2D", "VERTEX_3D")
+
+
 def from_judge(e):
     """(type, layer, points, radius) of one judged entity."""
     kind = e.get("type", "")
@@ -79,6 +85,10 @@ def from_judge(e):
     elif kind in POINTS:
         pts = [point(e.get(k, {})) for k in POINTS[kind][0]]
     return (kind, e.get("layer", ""), pts, e.get("radius") if kind in RADIUS else None)
+
+
+def judged(entities):
+    return [from_judge(e) for e in entities if e.get("type", "") not in SUBS]
 
 
 def dxf_entities(path):
@@ -145,11 +155,13 @@ def compare(where, judged, written, out, layers):
     for w in written:
         match = next((j for j in left if same(j, w, layers)), None)
         if match is None:
-            out.append("%s: the DWG file lacks %s on layer %s at %s" % (where, w[0], w[1], w[2][:2]))
+            out.append("%s: the DWG file lacks %s on layer %s at %s (%d points)"
+                       % (where, w[0], w[1], w[2][:2], len(w[2])))
         else:
             left.remove(match)
     for j in left:
-        out.append("%s: the DWG file has %s on layer %s at %s more" % (where, j[0], j[1], j[2][:2]))
+        out.append("%s: the DWG file has %s on layer %s at %s (%d points) more"
+                   % (where, j[0], j[1], j[2][:2], len(j[2])))
 
 
 def main():
@@ -160,26 +172,27 @@ def main():
     data = judge(dwg)
     top, blocks = dxf_entities(dxf)
     out = []
-    compare("entities", [from_judge(e) for e in data.get("entities", [])], top, out, layers)
+    compare("entities", judged(data.get("entities", [])), top, out, layers)
     judged_blocks = [(b.get("name", ""), b.get("entities", []))
                      for b in data.get("tables", {}).get("BLOCK_RECORD", {}).get("entries", [])]
     taken = set()
     for name, written in blocks.items():
         if name.upper() in ("*MODEL_SPACE", "*PAPER_SPACE"):
             continue
-        # An anonymous block ("*D0") may come back by its letter only
-        # ("*D"): the first such block not yet matched stands for it.
+        # An anonymous block ("*D0") may come back under another name:
+        # by its letter only ("*D"), or renumbered ("*U1"); the judge's
+        # anonymous blocks not yet matched stand for it in turn.
         at = next((i for i, (n, _) in enumerate(judged_blocks) if n == name and i not in taken),
                   None)
-        if at is None and name.startswith("*") and len(name) > 1:
+        if at is None and name.startswith("*"):
             at = next((i for i, (n, _) in enumerate(judged_blocks)
-                       if n == name[:2] and i not in taken), None)
+                       if n.startswith("*") and n.upper() not in ("*MODEL_SPACE", "*PAPER_SPACE")
+                       and n not in blocks and i not in taken), None)
         if at is None:
             out.append("block %s: not in the DWG file" % name)
             continue
         taken.add(at)
-        compare("block " + name, [from_judge(e) for e in judged_blocks[at][1]], written, out,
-                layers)
+        compare("block " + name, judged(judged_blocks[at][1]), written, out, layers)
     for line in out:
         print(line)
     total = len(top) + sum(len(b) for b in blocks.values())
