@@ -3054,6 +3054,10 @@ typedef struct dwg_OutputState {
   uint8_t handling;                 /* the header's HANDLING: handles written */
   uint16_t *vx_numbers;             /* the numbers of the viewport records */
   uint8_t header_block[2048];       /* the header block, patched at the end */
+  /* A DXF save: the block whose entities are written (its name as the
+  ** file gives it) and its flags. */
+  char block_name[48];
+  uint8_t block_flags;
 } dwg_OutputState;
 
 /* Opens an output file for a version code and file kind: the slot, or 0
@@ -3096,15 +3100,20 @@ void dwg_EmitText(const char *text);
 
 /* ---- The save driver ----------------------------------------------------------- */
 
-/* Saves the drawing as DWG (dxf 0) or DXF of a version code: 1, or 0 with
-** the error code.  Options 1-4 go to the DXF writers.  The DXF forms and
-** version code 5 give 207 until their writers are built. */
+/* Saves the drawing as DWG (dxf 0), ASCII DXF (1) or binary DXF (2) of a
+** version code: 1, or 0 with the error code.  Options 1-4 go to the DXF
+** writers (negative zero, decimal places, always z, the header option).
+** Version code 5 gives 207 until its writers are built. */
 int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t version,
                         uint32_t option1, int16_t option2, uint32_t option3, uint8_t option4);
 /* 1 when the entity may be written to the output: a SHAPE without its
 ** shape never; below version code 5 no kind of release 13 and none of 500
 ** and above; 3DLINE, 3DFACE, DIMENSION not at code 0; VIEWPORT from 4. */
 int16_t dwg_EntityAllowed(const dwg_EntityHeader *header, const dwg_EntityData *data,
+                          dwg_Slot out);
+/* 1 when the filter leaves the entity out, after the notice that says so
+** (96 a SHAPE without its shape, 220 a kind the version cannot hold). */
+int16_t dwg_EntityLeftOut(const dwg_EntityHeader *header, const dwg_EntityData *data,
                           dwg_Slot out);
 /* ==== 21. The pre-R13 DWG writer ======================================== */
 
@@ -3221,5 +3230,31 @@ int16_t dwg_DxfBeginTable(dwg_Slot out, int table, int32_t count);
 ** within their fields; a line type's element texts follow one another in
 ** its text area and end at the area's end at the latest. */
 int16_t dwg_DxfWriteTableRecord(dwg_Slot out, int table, const dwg_TableRecord *record);
+
+/* ---- Entities and the save ---------------------------------------------- */
+
+/* The block whose entities follow: its BLOCK entity takes this name and
+** these flags. */
+int16_t dwg_DxfSetCurrentBlock(dwg_Slot out, const char *name, uint8_t flags);
+/* One entity of the forms before release 13 (version codes 0 to 4) with
+** its extended data, its references resolved to names in dwg_Refs() by
+** the caller: 1, or 0 when a write failed or the kind is one the version
+** cannot hold (the caller's kind filter leaves those out first).  A
+** SHAPE's oblique angle is written in degrees; a 1002 item as its brace;
+** extended-data items before the first application, or of an
+** application or layer that no record has, are left out with a notice. */
+int16_t dwg_DxfWriteEntity(dwg_Slot out, const dwg_EntityHeader *header, const dwg_EntityData *data);
+/* The entity's extended data from its stream. */
+int16_t dwg__DxfWriteXdata(dwg_Slot out, dwg_StreamData *xdata);
+int16_t dwg__DxfWriteXdataItem(dwg_Slot out, const dwg_XdataItem *item, const char *name);
+/* The DXF save of version codes 0 to 4 into an opened output slot, which
+** it closes: 1, or 0 with the error code (the caller closes the slot
+** then).  option is the header option; the three number options go to
+** dwg_DxfSetNumberFormat.  Deleted blocks are left out; an anonymous
+** block is named by its first two characters and its place in the block
+** list, as the INSERTs that refer to it. */
+int16_t dwg_WriteDxfOld(dwg_Slot slot, dwg_Slot out, uint8_t option, dwg_HeaderRecord *header,
+                        dwg_EntityHeader *eh, dwg_EntityData *ed, dwg_TableRecord *record,
+                        int16_t negative_zero, int16_t places, int16_t always_z);
 
 #endif

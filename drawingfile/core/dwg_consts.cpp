@@ -235,3 +235,9 @@ const char *const dwg__DxfSubclassRecord = "AcDbSymbolTableRecord";
 const char *const dwg__DxfSubclassRecordPattern = "AcDb%sTableRecord";
 const char *const dwg__DxfSubclassWords[9] = {"Block", "Layer", "TextStyle", "Linetype", "View",
                                               "UCS", "Viewport", "RegApp", "DimStyle"};
+
+/* The line type and text style an entity has when it names none: its
+** groups 6 and 7 are left out then.  Source: the DXF reference, common
+** entity group codes (6 "BYLAYER if omitted") and TEXT (7 "STANDARD"). */
+const char *const dwg__DxfDefaultLtype = "BYLAYER";
+const char *const dwg__DxfDefaultStyle = "STANDARD";

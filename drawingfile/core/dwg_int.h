@@ -109,6 +109,9 @@ extern const char *const dwg__DxfSubclassTable;
 extern const char *const dwg__DxfSubclassRecord;
 extern const char *const dwg__DxfSubclassRecordPattern;
 extern const char *const dwg__DxfSubclassWords[9];
+/* The default line type and text style of an entity's groups 6 and 7. */
+extern const char *const dwg__DxfDefaultLtype;
+extern const char *const dwg__DxfDefaultStyle;
 
 /* ---- Test seams -------------------------------------------------------- */
 

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "drawingfile/core/dwg_int.h"
+#include "drawingfile/drawing/dwg_drawing_int.h"
 
 /* The line end of ASCII DXF, as the published files have it. */
 #define DWG__DXF_EOL "\r\n"

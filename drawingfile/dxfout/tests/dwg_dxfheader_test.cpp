@@ -206,12 +206,9 @@ TEST_F(DxfHeader, AFileOfItsHeaderIsReadByEzdxf) {
     std::string cmd = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
                       "hd=d.header; print(hd['\\$ACADVER'], tuple(hd['\\$INSBASE']), round(hd['\\$ANGBASE'], 9), "
                       "hd['\\$HANDSEED'], hd['\\$USERI3'])\" " + path + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[512] = "";
-    std::string got;
-    while (fgets(line, sizeof line, p)) got += line;
-    EXPECT_EQ(pclose(p), 0) << got;
+    int status = 0;
+    std::string got = DwgtRun(cmd, &status);
+    EXPECT_EQ(status, 0) << got;
     EXPECT_EQ(got, "AC1009 (1.0, 2.0, 3.0) 90.0 2AF 33\n");
   }
 }
