@@ -29,7 +29,12 @@
 **  20. saving: table references, output slots, the emitters, the save
 **      driver and the entity-kind filter
 **  21. the pre-R13 DWG writer
-** and later sections add the other writers and the readers.
+**  22. writing DXF: the group writers
+**  23. reading DWG files: the file head, the header variables, tables,
+**      blocks, classes and objects
+**  24. opening drawing files: the phases, the table drivers and extended
+**      data on reading
+** and later sections add the other writers.
 **
 ** Conventions: operations return an int16_t 1 for success and 0 for
 ** failure and leave the reason in dwg_ErrorCode (section 1); operations
@@ -333,6 +338,20 @@ typedef struct dwg_GlobalState {
   struct dwg_OutputRefs *refs;
   /* The sub-entities of the complex entity just read (DWG_SUB_*). */
   dwg_Handle entity_subs[3];
+  /* The record read cursor of the pre-R13 readers (section 23) and the
+  ** end it never passes; a take that would pass it reads nothing and
+  ** sets read_overflow. */
+  const uint8_t *read_cursor;
+  const uint8_t *read_end;
+  uint8_t read_overflow;
+  dwg_Slot read_slot;               /* the drawing whose record it reads */
+  /* What the release-13 block-record reader leaves for the BLOCK entity
+  ** reader: the base point and the external-reference path of the block
+  ** just read (DWG_BLOCK_PATH bytes). */
+  double block_base[3];
+  char block_path[257];
+  /* APPID records read since the library started. */
+  uint32_t appid_count;
   /* The DXF reader's (section 20): the group just read, the names of the
   ** record just read, its drawing, and whether the record's extended data
   ** outgrew work buffer 1 (its later items are dropped). */
@@ -340,6 +359,19 @@ typedef struct dwg_GlobalState {
   dwg_DxfNames names;
   dwg_Slot dxf_slot;
   uint8_t xdata_full;
+  /* The open (section 24): its continue flag, set at the start of every
+  ** open (the phases run while it is set), and the first six bytes of the
+  ** file it opened last (the mark of a version it does not read). */
+  uint8_t read_continue;
+  char file_mark[7];
+  /* The extended-data parser (section 24): its place in work buffer 1,
+  ** the bytes left in the current application block (release 13), and
+  ** the target of the last application or layer value (older files: an
+  ** index, also as a handle of that value). */
+  uint32_t xdata_cursor;
+  uint32_t xdata_block_left;
+  uint16_t xdata_index;
+  dwg_Handle xdata_handle;
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -1040,6 +1072,102 @@ int16_t dwg_StreamCopyFromBits(dwg_Stream *s, int32_t count);
 
 /* ==== 11. Drawing slots ================================================ */
 
+/* The entity chain of a release-13 block: its BLOCK entity, its first and
+** last entity and its ENDBLK entity (null handles when it has none). */
+typedef struct dwg_BlockChain {
+  dwg_Handle begin;
+  dwg_Handle first;
+  dwg_Handle last;
+  dwg_Handle end;
+} dwg_BlockChain;
+
+/* The ten tables of a DWG file, in the order of the side record's control
+** handles (and of the pre-R13 file's table settings). */
+enum {
+  DWG_OT_BLOCK, DWG_OT_LAYER, DWG_OT_STYLE, DWG_OT_LTYPE, DWG_OT_VIEW, DWG_OT_UCS,
+  DWG_OT_VPORT, DWG_OT_APPID, DWG_OT_DIMSTYLE, DWG_OT_VX, DWG_OLD_TABLES
+};
+
+/* One table of a pre-R13 file: its record size, count and the file
+** position of its first record. */
+typedef struct dwg_OldTable {
+  uint16_t size;
+  uint32_t count;
+  uint32_t first;
+} dwg_OldTable;
+
+#define DWG_BLOCK_WINDOW 200         /* block-record handles held at once */
+#define DWG_VPORT_ENTITIES 16        /* viewport entities a drawing numbers */
+
+/* What the reader of a DWG file's head leaves for the readers of its
+** tables, blocks, classes, objects and entities (section 23), in the
+** drawing's context from entry 10 on. */
+typedef struct dwg_ReadState {
+  /* The BYBLOCK- and BYLAYER-style table indexes of the pre-R13 records:
+  ** 32766 and 32767 above version code 3, else 255 and 256. */
+  uint16_t byblock_index;
+  uint16_t bylayer_index;
+  /* Texts and lists cut to their fields (the host is told once, as the
+  ** entity reader tells its notices). */
+  uint32_t cuts;
+  /* ---- Pre-R13 files ---- */
+  uint8_t head[14];                 /* file bytes 6-19 */
+  uint16_t record_size;             /* bytes 17-18, the header's generation */
+  uint32_t entities_start, entities_end;
+  uint32_t blocks_start, blocks_size;
+  uint32_t extra_start, extra_size;
+  dwg_OldTable tables[DWG_OLD_TABLES];
+  /* The header's table indexes: current layer, line type (32767 by
+  ** layer, 32766 by block), text style, dimension style, UCS and
+  ** paper-space UCS (65535 none), and the current viewport number. */
+  uint16_t ref_layer, ref_ltype, ref_style, ref_dimstyle, ref_ucs, ref_pucs;
+  int16_t current_viewport;
+  uint16_t early_word;              /* header bytes 0x76-0x77 below code 4 */
+  uint16_t mirrtext_present;        /* the header's generation carries MIRRTEXT */
+  uint32_t v3_position;             /* header bytes 0x518-0x51B at code 3 */
+  uint16_t closing_word;            /* header bytes 0x6BD-0x6BE at code 4 */
+  uint32_t block_position;          /* the next BLOCK record to read */
+  /* ---- Release-13 files ---- */
+  int32_t image_seeker;             /* the preview section, 0 none */
+  int32_t image_size;               /* its overall size */
+  int32_t image_header[2];          /* offset and size of its header data */
+  uint8_t locator_count;
+  int32_t locators[3][2];           /* header, classes, object map: offset, size */
+  uint32_t header_length;           /* L */
+  uint32_t classes_length;          /* S, once the classes begin */
+  uint32_t object_data;             /* the first control object's offset */
+  int32_t named_dictionary;         /* its file offset (entry 28), -1 none */
+  int32_t dictionary_object;        /* first object of the searched
+                                    ** dictionary (entry 27), -1 none */
+  int32_t dictionary_count;         /* entries of the searched dictionary */
+  uint32_t counts[DWG_OLD_TABLES];  /* records of each table */
+  dwg_Handle current_vport;         /* the current viewport's entity */
+  /* Block walk: the next block and a window of block-record handles from
+  ** window_start (65535: none loaded).  The chains of the space blocks and
+  ** of the block just read go to the entity walk (ctx->walk) and to
+  ** ctx->space_entities. */
+  uint32_t block_index;
+  uint32_t window_start;
+  uint16_t window_count;
+  dwg_Handle window[DWG_BLOCK_WINDOW];
+  /* The class numbers the class pass notes for the readers: the binary
+  ** entity class and the binary object class (0: none). */
+  uint16_t class_entity, class_object;
+  /* The control object whose entries the handle list holds; pre-R13, the
+  ** table whose records are read and how many are left. */
+  int32_t list_control;
+  int8_t old_table;
+  uint32_t records_left;
+  uint16_t layer_ltype;             /* pre-R13: the last LAYER's line-type index */
+  /* Viewport-entity records: the viewport entities met from the current
+  ** one (release 13) or the file offsets of the records met (pre-R13),
+  ** and whether the next read is the first after the begin. */
+  dwg_Handle vport_entities[DWG_VPORT_ENTITIES + 1];
+  uint32_t vport_offsets[DWG_VPORT_ENTITIES];
+  uint16_t vport_count;
+  uint8_t vport_first;
+} dwg_ReadState;
+
 /* A table-reference cache entry: the last handle resolved and its answers. */
 typedef struct dwg_TableRefCache {
   int32_t index;                    /* -1 when no index is held */
@@ -1102,7 +1230,8 @@ typedef struct dwg_DrawingContext {
   struct dwg_HeaderRecord *header;  /* null until the drawing has one */
   struct dwg_RecordList *model_space;   /* the entity lists of the two */
   struct dwg_RecordList *paper_space;   /*   space blocks */
-  /* The begin and end entities of the model- and paper-space blocks. */
+  /* The begin and end entities of the model- and paper-space blocks:
+  ** model space's BLOCK and ENDBLK, then paper space's. */
   dwg_Handle space_entities[4];
   uint8_t close_after_read;         /* 1: the input file is closed already */
   /* Stream blocks of the header-level data, the drawing's two preview
@@ -1132,6 +1261,8 @@ typedef struct dwg_DrawingContext {
   /* The state of the save that writes an output slot (section 20). */
   struct dwg_OutputState *out;
   dwg_EntityWalk walk;              /* the entity reader's (section 19) */
+  /* What the DWG readers found in the file's head (section 23). */
+  dwg_ReadState read;
   /* DXF input (section 20): the entity section's start and end offsets,
   ** whether the reader may pass the end (0: it stops there), and where
   ** the BLOCKS section's data begin. */
@@ -1139,6 +1270,16 @@ typedef struct dwg_DrawingContext {
   int32_t entities_end;
   uint8_t entities_unbound;
   int32_t block_data;
+  /* The open (section 24): the reading callbacks in use, what the open
+  ** keeps while it runs (null outside an open), the two handle-assignment
+  ** flags, and the pending references of extended data. */
+  const dwg_AnyFunc *callbacks;
+  struct dwg_OpenState *opening;
+  uint8_t assign_entity_handles;
+  uint8_t assign_block_handles;
+  struct dwg_StreamData *xdata_refs;
+  dwg_Stream *xdata_ref_writer;
+  uint32_t xdata_ref_count;
 } dwg_DrawingContext;
 
 /* The context of a slot, null when the slot is out of range or free. */
@@ -1202,7 +1343,7 @@ typedef struct dwg_LtypeElement {
   double y_offset;                  /* 45 */
   dwg_Handle style;                 /* 340 */
   int16_t shape_flags;              /* 74: 0 dash, 2 text, other: shape */
-  uint16_t reserved;
+  uint16_t text_offset;             /* a text element's text in the text area, else 0 */
 } dwg_LtypeElement;
 
 typedef struct dwg_LtypeRecord {
@@ -1379,9 +1520,14 @@ typedef struct dwg_DimstyleRecord {
   struct dwg_StreamData *xdata;
 } dwg_DimstyleRecord;
 
+/* The byte of dwg_BlockRecord.name behind the name's 33 bytes: not 0 marks
+** a deleted or empty record, which the readers give to be skipped. */
+#define DWG_BLOCK_SKIP 33
+
 typedef struct dwg_BlockRecord {
   uint8_t flags;                    /* 1 anonymous, 2 attributes, 4 external */
-  char name[37];                    /* '*' first: treated specially by DXF */
+  char name[37];                    /* '*' first: treated specially by DXF;
+                                    ** name[DWG_BLOCK_SKIP]: the skip mark */
   dwg_Handle handle;
   uint8_t overlaid;                 /* the R13 overlaid-reference bit */
   uint8_t reserved1;
@@ -1389,7 +1535,18 @@ typedef struct dwg_BlockRecord {
   /* The block's entity list: made by dwg_BlockAdd (the caller's value is
   ** replaced); dwg_BlockDelete leaves it to the caller. */
   struct dwg_RecordList *entities;
+  /* A 16-bit word (first byte low): the file's word behind the name of a
+  ** pre-R13 record or the xref index of a release-13 one; -1 none. */
   uint8_t reserved2[4];
+  /* Where the block's entities stand in the file it was read from (the
+  ** readers set them, the entity pass reads them): the release-13
+  ** entity chain and, pre-R13, the offset within the block-entities
+  ** section.  The base point and external-reference path of a release-13
+  ** block record, for its BLOCK entity. */
+  dwg_BlockChain chain;
+  uint32_t entity_offset;
+  double base[3];
+  char path[257];                   /* DWG_BLOCK_PATH bytes */
 } dwg_BlockRecord;
 
 /* A class: no handle, known by its number (the object type of its
@@ -1888,7 +2045,9 @@ typedef struct dwg_SideRecord {
   ** 3 LTYPE, 4 VIEW, 5 UCS, 6 VPORT, 7 APPID, 8 DIMSTYLE, 9 the viewport-
   ** entity records. */
   dwg_Handle controls[10];
-  dwg_Handle unused[3];
+  /* The group, multiline-style and named-object dictionaries of a
+  ** release-13 file (the file head's reader fills them). */
+  dwg_Handle dictionaries[3];
   dwg_Handle model_space;           /* the two space blocks */
   dwg_Handle paper_space;
   dwg_Handle byblock;               /* the two reserved line types; */
@@ -2993,11 +3152,8 @@ void dwg_EndRefMaps(dwg_Slot slot);
 
 /* ---- Output slots ------------------------------------------------------- */
 
-/* The ten tables of the pre-R13 form, in the order of their settings. */
-enum {
-  DWG_OT_BLOCK, DWG_OT_LAYER, DWG_OT_STYLE, DWG_OT_LTYPE, DWG_OT_VIEW, DWG_OT_UCS,
-  DWG_OT_VPORT, DWG_OT_APPID, DWG_OT_DIMSTYLE, DWG_OT_VX, DWG_OLD_TABLES
-};
+/* The ten tables of the pre-R13 form (DWG_OT_*) and dwg_OldTable are in
+** section 11. */
 
 /* One row of the version table. */
 typedef struct dwg_VersionRow {
@@ -3005,14 +3161,6 @@ typedef struct dwg_VersionRow {
   const char *name;                 /* the version name, 6 characters */
 } dwg_VersionRow;
 extern const dwg_VersionRow dwg_VersionTable[5];
-
-/* One table of the pre-R13 file: its record size, count and the file
-** position of its first record. */
-typedef struct dwg_OldTable {
-  uint16_t size;
-  uint32_t count;
-  uint32_t first;
-} dwg_OldTable;
 
 /* A VIEWPORT entity written: its handle, file position and number. */
 typedef struct dwg_ViewportWritten {
@@ -3256,5 +3404,241 @@ int16_t dwg__DxfWriteXdataItem(dwg_Slot out, const dwg_XdataItem *item, const ch
 int16_t dwg_WriteDxfOld(dwg_Slot slot, dwg_Slot out, uint8_t option, dwg_HeaderRecord *header,
                         dwg_EntityHeader *eh, dwg_EntityData *ed, dwg_TableRecord *record,
                         int16_t negative_zero, int16_t places, int16_t always_z);
+
+/* ==== 23. Reading DWG files: head, header, tables, blocks, classes, objects */
+
+/* The readers behind the DWG reading-callback table.  The open runs them
+** in its phases: entry 10 reads the file head and the header variables
+** and leaves what the others need in the drawing's context (ctx->read);
+** then each table's begin entry and its record entry until the record's
+** end/skip flag says the table is done.  Version code 5 is the release-13
+** form, codes 0-4 the older forms (releases 2.5 to 12); newer files are
+** refused with error 8.
+**
+** Decisions taken here, once:
+**  - Every count, size, offset and handle of the file is checked before
+**    it is used: a section, locator, preview image or table area that
+**    passes the file or the 65520-byte work buffer 4, a control handle
+**    that the object map lacks, an entity-section start below 879 or
+**    beyond the file, a pre-R13 record size outside its table's fields
+**    and work buffer 4 each end the entry with 0, error 205 and
+**    dwg_ErrorOffset at the value that failed.
+**  - Texts longer than their fields (TV texts into 33-byte names, the
+**    header's texts, DICTIONARY names into 64 bytes), LTYPE dashes past
+**    15 and text-area texts without a NUL are cut, never overrun; every
+**    cut is counted in ctx->read.cuts and the host's notice hook hears
+**    DWG_NOTICE_READ_CUT once per open (entry 10 starts the count).
+**  - The pre-R13 read cursor carries the record's end: a take past it
+**    reads 0 and fails the record (205 at the record's offset).
+**  - Release-13 header variables that the header record has no field for
+**    (DIMSAV, WIREFRAME, PELLIPSE, PROXYGRAPHICS, ISOLINES, TEXTQLTY,
+**    FACETRES) are read and dropped.
+**  - Handle references are resolved against the object's own handle
+**    (dwg_BitsReadRelHandle), so absolute and relative forms read alike.
+**  - The pre-R13 header's current line-type index reads as 32767 when it
+**    is the file's BYLAYER-style index and 32766 when it is its BYBLOCK-
+**    style index; a code page outside 0..32 reads as 0.
+**  - The block walk skips `index` non-null block-record handles of the
+**    BLOCK control object (the handles behind its counted entries, the
+**    two space blocks, included) and holds DWG_BLOCK_WINDOW of them.
+**  - Handles of MLINESTYLE and other objects are read in their file order
+**    (owner, reactors, extension dictionary): a MLINESTYLE keeps its first
+**    reactor (its dictionary), or its owner when it has none.
+**  - The viewport-entity scan keeps DWG_VPORT_ENTITIES entries and stops
+**    at a handle it has met.
+*/
+
+#define DWG_NOTICE_READ_CUT 213       /* a text or list of a file cut to its field */
+
+/* The record of entry 19: one viewport-entity record. */
+typedef struct dwg_VportEntityRecord {
+  uint8_t skip;                     /* 1: no record, or a deleted one */
+  uint8_t flags;
+  int16_t xref_index;               /* -1 none */
+  char name[DWG_NAME_SIZE];
+  uint16_t on;                      /* release 13: 1 in use */
+  int16_t number;                   /* the viewport's number: 0 off or first,
+                                    ** 1.. its place, -1 not among them */
+  dwg_Handle entity;                /* release 13: the VIEWPORT entity */
+  dwg_Handle next;                  /* release 13: the next record, 0 none */
+  dwg_Handle handle;                /* release 13: the record's own */
+  uint32_t entity_offset;           /* pre-R13: the VIEWPORT entity's file offset */
+  uint16_t link;                    /* pre-R13: the place of the next record */
+  uint16_t word;                    /* pre-R13: the 16-bit word behind the name */
+  uint32_t offset;                  /* pre-R13: the record's own file offset */
+} dwg_VportEntityRecord;
+
+/* The DWG reading-callback table as data (entry 0 and the empty entries 5
+** and 29 null; entries 8, 20 and 24 are the entity readers of section
+** 19).  Each entry is called through its own signature. */
+extern const dwg_AnyFunc dwg_DwgReaders[DWG_CALLBACKS];
+
+/* Raw readers at the file's position (little-endian).  Skip reads n bytes
+** into work buffer 4 (in pieces); the double reads 0.0 when its exponent
+** field is zero.  At the end of the file they give 0 with the end flag
+** set.  dwg__FileCopyToStream seeks to offset and writes length bytes
+** into the block (a length below 1 leaves it empty): 1, or 0. */
+void dwg__FileSkip(dwg_FileEntry *file, int32_t n);
+uint8_t dwg__FileByte(dwg_FileEntry *file);
+uint16_t dwg__FileRawShort(dwg_Slot slot);
+int32_t dwg__FileRawLong(dwg_Slot slot);
+double dwg__FileRawDouble(dwg_Slot slot);
+int16_t dwg__FileCopyToStream(dwg_Slot slot, dwg_StreamData *block, int32_t offset, int32_t length);
+
+/* Entry 10: the file head.  Identifies the version (8 for an unknown or
+** newer mark), reads the header variables into a new header record of the
+** drawing and leaves the sections, tables and handles in ctx->read, the
+** control, dictionary, space-block and line-type handles in the side
+** record, and (release 13) the space blocks' chains in the entity walk
+** (paper_first ... model_last) and ctx->space_entities: 1, or 0 with the
+** error (205 and the offset for damage; no new code when memory fails). */
+int16_t dwg_ReadFileHead(dwg_Slot slot);
+int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header);
+int16_t dwg__ReadOldHead(dwg_Slot slot, dwg_HeaderRecord *header);
+/* The pre-R13 header variables past the first 879 bytes (which work
+** buffer 4 holds): further is the count of header bytes from 879 up to
+** the entities section.  Values whose bytes the header lacks keep their
+** defaults. */
+void dwg_ReadHeaderOld(dwg_Slot slot, dwg_HeaderRecord *header, int32_t further);
+
+/* The record read cursor: n bytes from at.  The takes read at the cursor
+** and advance it; one that would pass the end reads 0 (a text "") and
+** sets dwg_State->read_overflow.  dwg_TakeText takes the size of dest:
+** a longer text is cut (and counted) and read past. */
+void dwg_SetReadCursor(const uint8_t *at, uint32_t n);
+int16_t dwg_TakeText(char *dest, uint32_t size);
+double dwg_TakeDouble(void);
+void dwg_TakePoint2d(double *point);
+void dwg_TakePoint3d(double *point);
+uint8_t dwg__TakeByte(void);
+uint16_t dwg__TakeShort(void);
+uint32_t dwg__TakeLong(void);
+void dwg__TakeBytes(void *out, uint32_t n);
+
+/* The handle list of a table (the table-begin service): pre-R13 files
+** are positioned at offset; release-13 files read the control object of
+** control and collect its first count non-null entry handles (1, or 0
+** with 205 when the control object cannot be read).  dwg_TableNextHandle
+** positions the file at the next entry's object: 1, 0 when the list is
+** done (handle cleared), -1 when the map lacks the handle (205 at the
+** control object).  dwg__EndTable gives the list back. */
+int16_t dwg_OpenHandleList(dwg_Slot slot, uint32_t offset, const dwg_Handle *control, int32_t count);
+int16_t dwg_TableNextHandle(dwg_Slot slot, dwg_Handle *handle);
+void dwg__EndTable(dwg_Slot slot);
+
+/* Table begins (entries 23, 25, 26, 30-33, 35): the table's handle list. */
+int16_t dwg_StartDimstyleTable(dwg_Slot slot);
+int16_t dwg_StartLayerTable(dwg_Slot slot);
+int16_t dwg_StartLtypeTable(dwg_Slot slot);
+int16_t dwg_StartAppidTable(dwg_Slot slot);
+int16_t dwg_StartStyleTable(dwg_Slot slot);
+int16_t dwg_StartUcsTable(dwg_Slot slot);
+int16_t dwg_StartViewTable(dwg_Slot slot);
+int16_t dwg_StartVportTable(dwg_Slot slot);
+
+/* Record readers (entries 11, 12, 14-18, 7): (slot, record, has-xdata)
+** -> 1 when a record was read or its end/skip flag set, 0 when the file
+** fails (205 and the offset; a release-13 object of another type). */
+int16_t dwg_ReadLayer(dwg_Slot slot, dwg_LayerRecord *record, uint8_t *has_xdata);
+int16_t dwg_ReadLtype(dwg_Slot slot, dwg_LtypeRecord *record, uint8_t *has_xdata);
+int16_t dwg_ReadAppid(dwg_Slot slot, dwg_AppidRecord *record, uint8_t *has_xdata);
+int16_t dwg_ReadStyle(dwg_Slot slot, dwg_StyleRecord *record, uint8_t *has_xdata);
+int16_t dwg_ReadUcs(dwg_Slot slot, dwg_UcsRecord *record, uint8_t *has_xdata);
+int16_t dwg_ReadView(dwg_Slot slot, dwg_ViewRecord *record, uint8_t *has_xdata);
+int16_t dwg_ReadVport(dwg_Slot slot, dwg_VportRecord *record, uint8_t *has_xdata);
+int16_t dwg_ReadDimstyle(dwg_Slot slot, dwg_DimstyleRecord *record, uint8_t *has_xdata);
+
+/* Viewport-entity records (entries 34 and 19). */
+int16_t dwg_BeginVportEntities(dwg_Slot slot);
+int16_t dwg_ReadVportEntity(dwg_Slot slot, dwg_VportEntityRecord *record);
+
+/* Block records (entries 21 and 4).  A record read also carries its
+** entity chain or entity offset, base point and path (dwg_BlockRecord);
+** the chain of a release-13 block just read stands in the entity walk
+** (ctx->walk.block_entity ... block_end), where entry 20 takes it. */
+int16_t dwg_BeginBlocks(dwg_Slot slot);
+int16_t dwg_ReadBlock(dwg_Slot slot, dwg_BlockRecord *record, uint8_t *has_xdata);
+
+/* Class records (entries 22 and 6; release 13).  dwg_ReadClass gives 0
+** at the end of the classes, and also for a damaged record (205 set). */
+int16_t dwg_BeginClasses(dwg_Slot slot);
+int16_t dwg_ReadClass(dwg_Slot slot, dwg_ClassRecord *record);
+/* The class names the class pass notes: a class named one of the first
+** two is the binary entity class, one named the third the binary object
+** class (DXF record names). */
+extern const char *const dwg_NotedClassNames[3];
+
+/* Objects (release 13).  Entry 1 peeks at the next object's kind
+** (DWG_OBJ_*, 0 for any other type or at the end of the object data)
+** and leaves the file where it was; entries 2, 9, 13 and 3 read one; 28
+** positions at the named-object dictionary (or at the end of the objects
+** when there is none), 27 at the first object of the searched dictionary
+** (0 when there is none). */
+uint16_t dwg_ReadNextObjectKind(dwg_Slot slot);
+int16_t dwg_ReadDictionary(dwg_Slot slot, dwg_DictionaryRecord *record, uint8_t *has_xdata);
+int16_t dwg_ReadGroup(dwg_Slot slot, dwg_GroupRecord *record, uint8_t *has_xdata);
+int16_t dwg_ReadMlineStyle(dwg_Slot slot, dwg_MlineStyleRecord *record, uint8_t *has_xdata);
+int16_t dwg_ReadOtherObject(dwg_Slot slot, dwg_OtherObjectRecord *record, uint8_t *has_xdata);
+int16_t dwg_SeekNotedOffset(dwg_Slot slot);
+int16_t dwg_StartObjects(dwg_Slot slot);
+
+/* ==== 24. Opening drawing files ========================================= */
+
+/* dwg_OpenDrawing reads a DWG file of release 9 to 13 (version codes 0-5)
+** into a new drawing slot through the drawing's reading callbacks, in
+** fixed phases: the file head, the tables, the blocks, the entities of
+** the two spaces and of each block, the classes and objects, the
+** viewport-entity records, the header's references; the caller walks the
+** drawing with the rewind and next operations and closes it.
+**
+** Decisions taken here, once:
+**  - A DWG file is known by its first six bytes: the DWG mark in the first
+**    four, its version mark in all six (marks inside the file are never
+**    taken for one).  A version this library does not read (AC1014 and
+**    later) ends the open with error 8, the six bytes in
+**    dwg_State->file_mark.  Any other file with the DXF marker in its
+**    first 2000 bytes is refused with 208 (the DXF reader of dxf/ reads
+**    DXF), one without it with 5.
+**  - Where an open fails, dwg_ErrorCode names the phase (22 the file
+**    head, 45-57, 71, 131 and 133 the phases of dwg_OpenDrawing) and
+**    dwg_ErrorOffset the file offset of the read that failed (-1 none);
+**    an entity or its extended data that cannot be stored gives 129, a
+**    work record that cannot be had 181.  A failed open frees all it
+**    built, its slot too.
+**  - The drawing's next handle is the file's handle seed, raised above
+**    every handle of the file: a release-13 file's highest handle in its
+**    object map, an older file's entity handles as they are read; an
+**    older entity whose handle a record the open made holds already
+**    takes a new one.
+**  - An older file names layers, line types, styles, blocks, dimension
+**    styles, UCSs and applications by their place in their tables: the
+**    places are kept in file order (a deleted record keeps its place), so
+**    an index resolves in one step; a place past its table, a negative
+**    text-style index, an index 65535 of the header's dimension style
+**    and UCSs resolve to the null handle.
+**  - The table record of a reserved line type (BYLAYER, BYBLOCK) gives
+**    the side record its handle and is not added; its extended data is
+**    not kept.  An object's extended data goes to its record's extra
+**    stream; a GROUP, whose record has none, keeps none.  A DIMSTYLE
+**    without a text style takes the first STYLE record.
+**  - A pending reference of extended data keeps its place as 32 bits.
+**  - Progress goes to the read-progress hook (0, 4 ... 40 before the
+**    table phases, 46-71 through the entity section, 96, 100); the library
+**    never prints.
+*/
+
+/* Fills the DWG reading-callback table of the library state (once after
+** dwg_Init): its address, null when the library is not started. */
+const dwg_AnyFunc *dwg_InitDwgReaders(void);
+/* Opens the file: the slot, or 0 with the error code (and offset).  With
+** close_after_read 1 the file is closed when the open succeeds, else it
+** stays open behind the drawing until dwg_CloseDrawing. */
+dwg_Slot dwg_OpenDrawing(const char *path, uint8_t close_after_read);
+/* The extended data a reader left in work buffer 1 (its length in
+** xdata_length) as items in a new stream data block: 1, or 0 (the block
+** freed, *out null) when the stream cannot be made or written.  The
+** application and layer values are placeholders until the open resolves
+** them. */
+int16_t dwg_ReadXdataToStream(dwg_Slot slot, struct dwg_StreamData **out);
 
 #endif

@@ -42,6 +42,14 @@ const dwg__NameTable dwg__Names = {
     "ACAD_MLINESTYLE", {".shx", ".SHX"}, 30,
 };
 
+/* The DXF record names of the classes whose numbers a release-13 file's
+** class pass notes for the readers: the OLE frame entities (whose data
+** the entity reader keeps as bytes) and the extended record object (whose
+** data the object reader keeps as items).  Source: the DXF reference's
+** entity and object names; the Open Design Specification for .dwg files
+** gives both data as a byte count and the bytes. */
+const char *const dwg_NotedClassNames[3] = {"OLEFRAME", "OLE2FRAME", "XRECORD"};
+
 /* The check-value table: the reflected CRC-16 of polynomial 0x8005
 ** (0xA001 reflected), the CRC that release-13 objects and sections and the
 ** pre-R13 blocks carry.  Source: the CRC-16 of the Open Design
@@ -241,3 +249,13 @@ const char *const dwg__DxfSubclassWords[9] = {"Block", "Layer", "TextStyle", "Li
 ** entity group codes (6 "BYLAYER if omitted") and TEXT (7 "STANDARD"). */
 const char *const dwg__DxfDefaultLtype = "BYLAYER";
 const char *const dwg__DxfDefaultStyle = "STANDARD";
+
+/* What the open tells a drawing file by: the first four characters of
+** every DWG version mark (the marks above), the 18 characters that open a
+** binary DXF file and the text that every DXF file holds near its start
+** (its first group is a SECTION).  Source: the published DWG version
+** identifiers; the AutoCAD DXF Reference, binary DXF files and the
+** SECTION group that opens each section. */
+const char *const dwg__DwgMark = "AC10";
+const char *const dwg__BinaryDxfSentinel = "AutoCAD Binary DXF";
+const char *const dwg__DxfMarker = "SECTION";

@@ -43,6 +43,11 @@ extern const uint8_t dwg__ImageBegin[16];
 extern const uint8_t dwg__ImageEnd[16];
 /* The 16 fixed bytes of the second file header. */
 extern const uint8_t dwg__SecondHeaderFixed[16];
+/* The open's marks: the start of every DWG version mark, the opening of
+** a binary DXF file, the text every DXF file holds near its start. */
+extern const char *const dwg__DwgMark;
+extern const char *const dwg__BinaryDxfSentinel;
+extern const char *const dwg__DxfMarker;
 
 /* The entity handle of a node of the viewport-reference list. */
 dwg_Handle dwg__ViewportRefHandle(const dwg_ListNode *node);

@@ -207,18 +207,38 @@ void dwg_BitsReadBytes(void *out, uint16_t n)
 
 void dwg_BitsRead16Bytes(void *out) { dwg_BitsReadBytes(out, 16); }
 
-int16_t dwg_BitsReadText(char *out, uint32_t size)
+int16_t dwg__BitsReadTV(char *out, uint32_t size, bool cut, bool *was_cut)
 {
   dwg_BitState *b = dwg__Begin();
   uint64_t start = b->mark;
   uint16_t n = dwg_BitsReadShort();
   b->mark = start;
+  *was_cut = false;
   if (size > 0) out[0] = '\0';
-  if (b->failed) return 0;
-  if ((uint32_t)n + 1 > size || (uint64_t)n * 8 > dwg__BitsLeft(b)) return dwg__BitsFail(b);
-  dwg_BitsReadBytes(out, n);
-  out[n] = '\0';
+  if (b->failed || size == 0) return 0;
+  if ((uint64_t)n * 8 > dwg__BitsLeft(b) || (!cut && (uint32_t)n + 1 > size)) return dwg__BitsFail(b);
+  uint16_t keep = (uint32_t)n < size ? n : (uint16_t)(size - 1);
+  dwg_BitsReadBytes(out, keep);
+  out[keep] = '\0';
+  if (keep < n) {
+    dwg_BitsSkipBytes(n - keep);
+    *was_cut = true;
+  }
   return !b->failed;
+}
+
+int16_t dwg_BitsReadText(char *out, uint32_t size)
+{
+  bool was_cut;
+  return dwg__BitsReadTV(out, size, false, &was_cut);
+}
+
+int16_t dwg__ReadTextCut(char *out, uint32_t size)
+{
+  bool was_cut;
+  int16_t ok = dwg__BitsReadTV(out, size, true, &was_cut);
+  if (was_cut) dwg__ReadCut(dwg__BitsSlot());
+  return ok;
 }
 
 /* An H: the code into *code, the handle into out; its byte count. */
@@ -326,3 +346,22 @@ void dwg_BitsSkipBytes(int32_t n)
   }
   dwg_BitsSkipBits(n * 8);
 }
+
+void dwg__BitsOverBuffer(dwg_Slot slot, const uint8_t *data, uint32_t size, uint32_t at)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!ctx || !dwg_State) return;
+  dwg_BitState *b = &ctx->bits;
+  memset(b, 0, sizeof *b);
+  /* The offset of the data less the two bytes an object's size takes, so
+  ** that a failure names the file offset of the value. */
+  b->object_offset = at - 2;
+  b->data_offset = at;
+  b->chunk_count = 1;
+  b->object_size = b->first_chunk = b->chunk_bytes = size;
+  b->data = data;
+  dwg_State->bits = b;
+  dwg_State->bits_slot = slot;
+}
+
+dwg_Slot dwg__BitsSlot(void) { return dwg_State ? dwg_State->bits_slot : 0; }

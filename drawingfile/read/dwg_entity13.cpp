@@ -26,22 +26,13 @@ void dwg__NoticeOnce(dwg_DrawingContext *ctx, int16_t notice)
 
 int16_t dwg__ReadTextField(dwg__Entity13 *e, char *out, uint32_t size)
 {
-  dwg_BitState *b = dwg__Begin();
-  uint64_t start = b->mark;
-  uint16_t n = dwg_BitsReadShort();
-  b->mark = start;
-  out[0] = '\0';
-  if (b->failed) return 0;
-  if ((uint64_t)n * 8 > dwg__BitsLeft(b)) return dwg__BitsFail(b);
-  uint16_t keep = n < size ? n : (uint16_t)(size - 1);
-  dwg_BitsReadBytes(out, keep);
-  out[keep] = '\0';
-  if (keep < n) {
-    dwg_BitsSkipBytes(n - keep);
+  bool cut;
+  int16_t ok = dwg__BitsReadTV(out, size, true, &cut);
+  if (cut) {
     e->ctx->walk.texts_cut++;
     dwg__NoticeOnce(e->ctx, DWG_NOTICE_ENTITY_TEXT_CUT);
   }
-  return !b->failed;
+  return ok;
 }
 
 dwg_Stream *dwg__NewEntityStream(dwg_StreamData **block)

@@ -11,8 +11,12 @@
 //     count TYPE N                model/paper-space entities per type
 //     object TYPE N               objects per type
 //     header NAME VALUE           scalar header variables
+//   node dwg_judge.mjs --summary FILE FILE...
+//     the same for each file, each opened by a line "file PATH" and closed
+//     by a line "exit N" (its exit status); the judge is loaded once.
 //
-// Exit status: 0 read, 3 the judge could not read the file, 4 judge missing.
+// Exit status: 0 read, 3 the judge could not read the file, 4 judge missing
+// (with several files: the largest status of any file).
 import { readFileSync, existsSync } from 'fs';
 import path from 'path';
 
@@ -26,40 +30,45 @@ const { Dwg_File_Type, LibreDwg } = await import(path.join(pkg, 'dist/libredwg-w
 
 const args = process.argv.slice(2);
 const summary = args[0] === '--summary';
-const file = summary ? args[1] : args[0];
+const files = summary ? args.slice(1) : [args[0]];
 const libredwg = await LibreDwg.create(pkg + '/wasm/');
-// The reader reports its status word (libredwg's error bits; 128 and above
-// are critical) only as a printed line: catch it.
-let flags = 0;
-const saved = { log: console.log, warn: console.warn, error: console.error };
-const catcher = (orig) => (...a) => {
-  const m = /error code:\s*(\d+)/.exec(a.join(' '));
-  if (m) flags = Number(m[1]); else orig(...a);
-};
-for (const k of Object.keys(saved)) console[k] = catcher(saved[k]);
-const restore = () => Object.assign(console, saved);
-let dwg;
-try {
-  dwg = libredwg.dwg_read_data(readFileSync(file), Dwg_File_Type.DWG);
-} catch (e) {
+// Everything printed goes out in one write before the exit: a piped stdout
+// is written asynchronously, and exiting at once would cut a long output
+// at the pipe's buffer.
+const lines = [];
+const emit = (text) => lines.push(text);
+
+// Reads one file and prints what was asked; the exit status of the file.
+function judge(file) {
+  // The reader reports its status word (libredwg's error bits; 128 and above
+  // are critical) only as a printed line: catch it.
+  let flags = 0;
+  const saved = { log: console.log, warn: console.warn, error: console.error };
+  const catcher = (orig) => (...a) => {
+    const m = /error code:\s*(\d+)/.exec(a.join(' '));
+    if (m) flags = Number(m[1]); else orig(...a);
+  };
+  for (const k of Object.keys(saved)) console[k] = catcher(saved[k]);
+  const restore = () => Object.assign(console, saved);
+  let dwg;
+  try {
+    dwg = libredwg.dwg_read_data(readFileSync(file), Dwg_File_Type.DWG);
+  } catch (e) {
+    restore();
+    emit('status error ' + String(e).replace(/\s+/g, ' '));
+    return 3;
+  }
   restore();
-  console.log('status error ' + String(e).replace(/\s+/g, ' '));
-  process.exit(3);
-}
-restore();
-if (dwg == null || flags >= 128) {
-  console.log('status error ' + (dwg == null ? 'unreadable' : flags));
-  process.exit(3);
-}
-const db = libredwg.convert(dwg);
-// A piped stdout is written asynchronously: exiting at once would cut a
-// long output at the pipe's buffer, so the exit waits for the write.
-const finish = (text) => {
-  libredwg.dwg_free(dwg);
-  process.stdout.write(text + '\n', () => process.exit(0));
-};
-if (!summary) finish(JSON.stringify(db, null, 1));
-else {
+  if (dwg == null || flags >= 128) {
+    emit('status error ' + (dwg == null ? 'unreadable' : flags));
+    return 3;
+  }
+  const db = libredwg.convert(dwg);
+  if (!summary) {
+    emit(JSON.stringify(db, null, 1));
+    libredwg.dwg_free(dwg);
+    return 0;
+  }
   const out = [flags ? `status flags ${flags}` : 'status ok'];
   const hdr = db.header || {};
   let ver = '';
@@ -77,5 +86,16 @@ else {
   for (const [k, v] of Object.entries(hdr))
     if (v === null || typeof v !== 'object') out.push(`header ${k} ${v}`);
     else if ('x' in v && 'y' in v) out.push(`header ${k} ${v.x} ${v.y}${'z' in v ? ' ' + v.z : ''}`);
-  finish(out.join('\n'));
+  emit(out.join('\n'));
+  libredwg.dwg_free(dwg);
+  return 0;
 }
+
+let worst = 0;
+for (const file of files) {
+  if (files.length > 1) emit('file ' + file);
+  const status = judge(file);
+  if (files.length > 1) emit('exit ' + status);
+  worst = Math.max(worst, status);
+}
+process.stdout.write(lines.join('\n') + '\n', () => process.exit(worst));

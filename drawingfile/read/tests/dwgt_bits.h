@@ -63,6 +63,12 @@ struct DwgtBits {
     RC((uint8_t)(code << 4 | n));
     for (int i = n - 1; i >= 0; i--) RC((uint8_t)(handle >> (8 * i)));
   }
+  void RD2(const double *p) { RD(p[0]), RD(p[1]); }
+  void BD3(const double *p) { BD(p[0]), BD(p[1]), BD(p[2]); }
+  // The bits of another string behind these.
+  void Append(const DwgtBits &o) {
+    for (uint64_t i = 0; i < o.bits; i++) Bit((o.bytes[i / 8] >> (7 - i % 8)) & 1);
+  }
 };
 
 // An object: its size (one or two 16-bit units), its data, two check bytes.

@@ -26,6 +26,7 @@ struct DwgtEntity {
   DwgtWrite fields, handles;          // the kind's fields and own handles
   DwgtWrite layer_raw;                // writes the layer handle instead
   std::string xdata;                  // one application's bytes, or none
+  uint64_t xdata_app = 0x12;          // and its application's handle
   int32_t size_bits = -1;             // -1: where the handle data begins
 
   std::string Data() const {
@@ -34,7 +35,7 @@ struct DwgtEntity {
     w.H(0, handle);
     if (!xdata.empty()) {
       w.BS((uint16_t)xdata.size());
-      w.H(5, 0x12);
+      w.H(5, xdata_app);
       for (char c : xdata) w.RC((uint8_t)c);
     }
     w.BS(0);

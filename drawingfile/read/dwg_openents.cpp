@@ -1,0 +1,370 @@
+/*
+** dwg_openents.cpp -- the phases of the open that read entities and
+** settle references: the entity section and the entities of each block
+** through the entity reader, each entity into its list with its handle,
+** its references and its extended data; the BLOCK table; the viewport-
+** entity records laid onto the paper-space viewports; the header's
+** current-object references; entity progress for the host.
+**
+** An older file names layers, line types, styles, blocks and dimension
+** styles by their place in their tables: each resolves through the
+** places the table drivers kept, in one step; a place beyond its table
+** resolves to the null handle.
+*/
+#include <cstring>
+
+#include "drawingfile/drawing/dwg_drawing_int.h"
+#include "drawingfile/read/dwg_open_int.h"
+
+/* ---- References of older files ------------------------------------------------ */
+
+static dwg_Handle dwg__Place(dwg_Slot slot, int table, const dwg_Handle *index)
+{
+  return dwg__PlaceHandle(dwg__Opening(slot), table, (uint32_t)dwg_HandleValue(index));
+}
+
+/* A text style index is a signed byte: a negative one names no style. */
+static void dwg__ResolveStyle(dwg_Slot slot, dwg_Handle *style)
+{
+  int8_t index = (int8_t)style->b[7];
+  *style = index < 0 ? dwg_Handle{} : dwg__PlaceHandle(dwg__Opening(slot), DWG__PLACES_STYLE, (uint32_t)index);
+}
+
+static void dwg__ResolveOldRefs(dwg_Slot slot, dwg_EntityHeader *h, dwg_EntityData *d)
+{
+  h->layer = dwg__Place(slot, DWG__PLACES_LAYER, &h->layer);
+  h->linetype = dwg__OldLtype(slot, (uint32_t)dwg_HandleValue(&h->linetype));
+  switch (h->kind) {
+  case DWG_SHAPE: dwg__ResolveStyle(slot, &d->shape.style); break;
+  case DWG_TEXT: dwg__ResolveStyle(slot, &d->text.options.style); break;
+  case DWG_ATTDEF: dwg__ResolveStyle(slot, &d->attdef.options.style); break;
+  case DWG_ATTRIB: dwg__ResolveStyle(slot, &d->attrib.options.style); break;
+  case DWG_MTEXT: dwg__ResolveStyle(slot, &d->mtext.style); break;
+  case DWG_INSERT: d->insert.block = dwg__Place(slot, DWG__PLACES_BLOCK, &d->insert.block); break;
+  case DWG_DIMENSION:
+    d->dimension.block = dwg__Place(slot, DWG__PLACES_BLOCK, &d->dimension.block);
+    d->dimension.dimstyle = dwg__Place(slot, DWG__PLACES_DIMSTYLE, &d->dimension.dimstyle);
+    break;
+  default:
+    break;
+  }
+}
+
+/* ---- Entities ----------------------------------------------------------------------- */
+
+/* Stores the entity in the buffers into its list: 1, or 0 with the abort
+** flag set (its streams freed). */
+static int16_t dwg__StoreEntity(dwg_Slot slot, dwg_RecordList *list, uint8_t assign, uint8_t has_xdata,
+                                int32_t at)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_OpenState *o = ctx->opening;
+  dwg_EntityHeader *h = o->header;
+  dwg_EntityData *d = o->data;
+  bool old = ctx->version < DWG_VERSION_R13;
+  bool given = !assign && !dwg_HandleIsNull(&h->handle);
+  if (given) dwg__RaiseNextHandle(slot, &h->handle);
+  else dwg_NextHandle(slot, &h->handle);
+  if (old) dwg__ResolveOldRefs(slot, h, d);
+  int16_t ok = !has_xdata || dwg_ReadXdataToStream(slot, &h->xdata);
+  if (ok && dwg_State->entity_read) dwg_State->entity_read(h, d);
+  if (ok) ok = dwg_AddEntity(slot, list, h, d);
+  /* An older file's handle that a record the open made already holds
+  ** (its tables take new handles) gives the entity a new one. */
+  if (!ok && old && given && dwg_ErrorCode == DWG_ERR_DUPLICATE) {
+    dwg_NextHandle(slot, &h->handle);
+    ok = dwg_AddEntity(slot, list, h, d);
+  }
+  int16_t stored = ok;
+  if (ok && h->kind == DWG_VIEWPORT && list == ctx->paper_space) {
+    dwg__ViewportSeen seen = {h->handle, at};
+    ok = dwg__ArrayPush((void **)&o->viewports, &o->viewport_count, &o->viewport_room, &seen, sizeof seen);
+  }
+  if (!ok) {
+    /* A stored entity owns its streams; one that is not frees them. */
+    if (!stored) dwg_FreeEntityStreams(h, d);
+    o->abort = 1;
+    return 0;
+  }
+  return 1;
+}
+
+dwg_EntityKind dwg__ReadNextEntity(dwg_Slot slot, dwg_RecordList *first, dwg_RecordList *second, uint8_t assign)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_OpenState *o = ctx->opening;
+  for (;;) {
+    dwg__ClearError();
+    int32_t at = ctx->file ? dwg_FileTell(ctx->file) : -1;
+    uint8_t has_xdata = 0;
+    memset(o->header, 0, sizeof *o->header);
+    memset(o->data, 0, sizeof *o->data);
+    dwg_EntityKind kind = dwg__CallEntityEntry(slot, o->header, o->data, &has_xdata);
+    if (kind == 0) return 0;
+    if (ctx->walk.passed_over) {
+      dwg_FreeEntityStreams(o->header, o->data);
+      continue;
+    }
+    dwg_RecordList *list = o->header->flags & DWG_ENT_PAPER_SPACE ? second : first;
+    dwg__StoreEntity(slot, list, assign, has_xdata, at);
+    return kind;
+  }
+}
+
+int16_t dwg__ReadEntityList(dwg_Slot slot, dwg_RecordList *first, dwg_RecordList *second, uint8_t assign,
+                            uint8_t block_mode)
+{
+  dwg_OpenState *o = dwg__Opening(slot);
+  if (!o || !first || !second) return 0;
+  o->percent = 0;
+  o->abort = 0;
+  dwg_ResetTableRefCaches(slot);
+  for (uint32_t n = 1; dwg_State->read_continue; n++) {
+    dwg_EntityKind kind = dwg__ReadNextEntity(slot, first, second, assign);
+    if (o->abort) {
+      /* The open's failure frees every list it filled. */
+      dwg_ErrorCode = DWG_ERR_ENTITY_STORE;
+      return 0;
+    }
+    if (kind == 0) return dwg_ErrorCode == 0;
+    if (block_mode && kind == DWG_ENDBLK) return 1;
+    if (block_mode || n % 10 != 0 || !dwg_State->read_progress) continue;
+    int16_t p = dwg__EntityProgress(slot);
+    p = (int16_t)((p + 4) / 5 * 5);
+    if (p > 100) p = 100;
+    if (p != o->reported) {
+      o->reported = p;
+      dwg__ReportReadProgress((int16_t)(p / 4 + 46));
+    }
+  }
+  return 1;
+}
+
+/* The file offset of a release-13 object, -1 when the map lacks it. */
+static int32_t dwg__ObjectOffset(dwg_Slot slot, const dwg_Handle *h)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (dwg_HandleIsNull(h) || !dwg_SeekObject(slot, h)) return -1;
+  return dwg_FileTell(ctx->file);
+}
+
+int16_t dwg__EntityProgress(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_OpenState *o = dwg__Opening(slot);
+  if (!ctx || !o || !ctx->file) return 0;
+  int32_t pos = dwg_FileTell(ctx->file);
+  int64_t within, total;
+  if (ctx->version >= DWG_VERSION_R13) {
+    if (!o->measured) {
+      const dwg_EntityWalk *w = &ctx->walk;
+      const dwg_Handle *ends[2][2] = {{&w->paper_first, &w->paper_last}, {&w->model_first, &w->model_last}};
+      for (int r = 0; r < 2; r++)
+        for (int e = 0; e < 2; e++) o->range[r][e] = dwg__ObjectOffset(slot, ends[r][e]);
+      dwg_FileSeek(ctx->file, pos, 0);
+      o->measured = 1;
+      return 0;
+    }
+    int64_t len[2];
+    for (int r = 0; r < 2; r++)
+      len[r] = o->range[r][0] >= 0 && o->range[r][1] >= o->range[r][0] ? o->range[r][1] - o->range[r][0] : 0;
+    total = len[0] + len[1];
+    if (len[0] > 0 && pos >= o->range[0][0] && pos <= o->range[0][1]) within = pos - o->range[0][0];
+    else if (len[1] > 0 && pos >= o->range[1][0] && pos <= o->range[1][1]) within = len[0] + pos - o->range[1][0];
+    else within = -1;
+  } else {
+    total = (int64_t)ctx->read.entities_end - ctx->read.entities_start;
+    within = (int64_t)pos - ctx->read.entities_start;
+  }
+  int64_t p = total <= 0 ? 100 : within < 0 ? -1 : within * 100 / total + 1;
+  if (p >= 1 && p <= 100) o->percent = (int16_t)p;
+  if (o->percent < 0) o->percent = 0;
+  if (o->percent > 100) o->percent = 100;
+  return o->percent;
+}
+
+int16_t dwg__ReadEntitySection(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!dwg__CallReaderA(slot)) return 0;
+  return dwg__ReadEntityList(slot, ctx->model_space, ctx->paper_space, ctx->assign_entity_handles, 0);
+}
+
+/* ---- Blocks --------------------------------------------------------------------------- */
+
+int16_t dwg__ReadBlockTable(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_OpenState *o = dwg__Opening(slot);
+  dwg_SideRecord *side = dwg_SideRecords[slot];
+  bool old = ctx->version < DWG_VERSION_R13;
+  /* The space blocks first: every other block stands in front of them. */
+  if (old)
+    for (dwg_Handle &h : ctx->space_entities) dwg_NextHandle(slot, &h);
+  if (!dwg_CreateSpaceBlocks(slot, &side->model_space, &side->paper_space)) return 0;
+  if (!dwg__CallEntry(slot, 21)) {
+    dwg__EndTable(slot);
+    return 0;
+  }
+  uint32_t count = old ? ctx->read.tables[DWG_OT_BLOCK].count : ctx->read.counts[DWG_OT_BLOCK];
+  auto *rec = (dwg_BlockRecord *)dwg_Alloc(sizeof(dwg_BlockRecord));
+  int16_t ok = rec != nullptr;
+  if (!ok) dwg_ErrorCode = DWG_ERR_WORK_RECORD;
+  for (uint32_t i = 0; ok && i < count; i++) {
+    uint8_t has_xdata = 0;
+    memset(rec, 0, sizeof *rec);
+    if (!dwg__CallRecordEntry(slot, 4, rec, &has_xdata)) {
+      ok = 0;
+      break;
+    }
+    dwg_Handle place{};
+    if (rec->name[DWG_BLOCK_SKIP]) {
+      if (!old) break;
+      ok = dwg__ArrayPush((void **)&o->places[DWG__PLACES_BLOCK].at, &o->places[DWG__PLACES_BLOCK].count,
+                          &o->places[DWG__PLACES_BLOCK].room, &place, sizeof place);
+      continue;
+    }
+    rec->xdata = nullptr;
+    rec->entities = nullptr;
+    /* The space blocks, known by name or by the handles the file head
+    ** gave them, are the drawing's own already. */
+    bool model = strcmp(rec->name, dwg__Names.model_space) == 0 ||
+                 (!old && dwg_HandleCompare(&rec->handle, &side->model_space) == 0);
+    bool paper = strcmp(rec->name, dwg__Names.paper_space) == 0 ||
+                 (!old && dwg_HandleCompare(&rec->handle, &side->paper_space) == 0);
+    if (model || paper) {
+      place = model ? side->model_space : side->paper_space;
+    } else {
+      if (old) dwg_NextHandle(slot, &rec->handle);
+      else dwg__RaiseNextHandle(slot, &rec->handle);
+      place = rec->handle;
+      if (has_xdata && !dwg_ReadXdataToStream(slot, &rec->xdata)) ok = 0;
+      if (ok && !dwg_BlockAdd(slot, rec)) {
+        dwg_StreamDataFree(rec->xdata);
+        ok = 0;
+      }
+    }
+    if (ok && old)
+      ok = dwg__ArrayPush((void **)&o->places[DWG__PLACES_BLOCK].at, &o->places[DWG__PLACES_BLOCK].count,
+                          &o->places[DWG__PLACES_BLOCK].room, &place, sizeof place);
+  }
+  dwg_Free(rec);
+  dwg__EndTable(slot);
+  return ok;
+}
+
+int16_t dwg__ReadBlockEntities(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_BlockRecord rec;
+  dwg_BlockRewind(slot);
+  while (dwg_State->read_continue && dwg_BlockNext(slot, &rec)) {
+    /* The space blocks' entities are the entity section's; an external
+    ** reference has none of its own. */
+    if (rec.entities == ctx->model_space || rec.entities == ctx->paper_space || (rec.flags & 4)) continue;
+    dwg_EntityWalk *w = &ctx->walk;
+    w->block_entity = rec.chain.begin;
+    w->block_first = rec.chain.first;
+    w->block_last = rec.chain.last;
+    w->block_end = rec.chain.end;
+    if (!dwg__CallEntry(slot, 20)) return 0;
+    if (!dwg__ReadEntityList(slot, rec.entities, rec.entities, ctx->assign_block_handles, 1)) return 0;
+  }
+  return 1;
+}
+
+/* ---- Viewport-entity records ---------------------------------------------------------- */
+
+/* A release-13 record names its VIEWPORT by handle: one that names no
+** paper-space VIEWPORT fails the phase.  An older record names it by file
+** offset, and the offset noted for an entity is where its read began: the
+** older entity reader passes erased records over within that read, so an
+** older record that matches none is passed over rather than failing a
+** sound file. */
+
+static const dwg__ViewportSeen *dwg__FindViewport(const dwg_OpenState *o, const dwg_VportEntityRecord *rec,
+                                                  bool r13)
+{
+  for (uint32_t i = 0; i < o->viewport_count; i++) {
+    const dwg__ViewportSeen *v = &o->viewports[i];
+    if (r13 ? dwg_HandleCompare(&v->handle, &rec->entity) == 0 : v->offset == (int32_t)rec->entity_offset)
+      return v;
+  }
+  return nullptr;
+}
+
+int16_t dwg__ReadViewportEntities(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_OpenState *o = dwg__Opening(slot);
+  bool r13 = ctx->version >= DWG_VERSION_R13;
+  uint32_t count = r13 ? ctx->read.counts[DWG_OT_VX] : ctx->read.tables[DWG_OT_VX].count;
+  if (ctx->file_kind != 0 || count == 0) return 1;
+  if (!dwg__CallEntry(slot, 34)) {
+    dwg__EndTable(slot);
+    return 0;
+  }
+  int16_t ok = 1;
+  dwg_VportEntityRecord rec;
+  for (uint32_t i = 0; ok && i < count; i++) {
+    if (!dwg__CallBufferEntry(slot, 19, &rec)) {
+      ok = 0;
+      break;
+    }
+    if (rec.skip && r13) break;
+    if (i == 0 || rec.skip || !rec.on) continue;
+    const dwg__ViewportSeen *v = dwg__FindViewport(o, &rec, r13);
+    if (!v && !r13) continue;
+    if (!v) {
+      dwg__Fail(DWG_ERR_DAMAGED, -1);
+      ok = 0;
+      break;
+    }
+    /* The viewport takes its place in the stack of viewports. */
+    dwg_Handle h = v->handle;
+    ok = dwg_EntityGet(slot, ctx->paper_space, &h, o->header, o->data) == DWG_VIEWPORT;
+    if (ok) {
+      o->data->viewport.status = rec.number;
+      ok = dwg_ReplaceEntity(slot, ctx->paper_space, &h, o->header, o->data);
+    }
+  }
+  dwg__EndTable(slot);
+  return ok;
+}
+
+/* ---- The header ------------------------------------------------------------------------ */
+
+int16_t dwg__ResolveHeaderRefs(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_OpenState *o = dwg__Opening(slot);
+  if (ctx->version >= DWG_VERSION_R13 || ctx->file_kind != 0) return 1;
+  const dwg_ReadState *rs = &ctx->read;
+  dwg_HeaderRecord *w = o->work;
+  /* 65535 names no dimension style and no UCS. */
+  auto place = [&](int table, uint16_t index, bool none_allowed) {
+    return none_allowed && index == 65535 ? dwg_Handle{} : dwg__PlaceHandle(o, table, index);
+  };
+  w->clayer = place(DWG__PLACES_LAYER, rs->ref_layer, false);
+  w->celtype = dwg__OldLtype(slot, rs->ref_ltype);
+  w->dimstyle = place(DWG__PLACES_DIMSTYLE, rs->ref_dimstyle, true);
+  w->ucsname = place(DWG__PLACES_UCS, rs->ref_ucs, true);
+  w->pucsname = place(DWG__PLACES_UCS, rs->ref_pucs, true);
+  w->textstyle = place(DWG__PLACES_STYLE, rs->ref_style, false);
+  return 1;
+}
+
+int16_t dwg__FindHeaderMlineStyle(dwg_Slot slot, const char *name)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_OpenState *o = dwg__Opening(slot);
+  if (!ctx || !o) return 0;
+  for (dwg_ListNode *n = dwg_ListFirst(ctx->lists[DWG_LIST_OBJECTS]); n; n = n->next) {
+    auto *node = (dwg__ObjectNode *)n;
+    if (node->kind == DWG_OBJ_MLINESTYLE && strcmp(node->u.mlinestyle.name, name) == 0) {
+      o->work->cmlstyle = node->u.mlinestyle.handle;
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,287 @@
+/*
+** dwg_tables13.cpp -- the symbol-table records of a release-13 file: each
+** record is the object of the next handle of its table's handle list,
+** read as the common part of every table record (name, referenced and
+** xref-dependent flags, xref index), the table's own fields and its
+** handles.  The handles are read from the object's handle data, wherever
+** its size in bits puts them.
+*/
+#include <initializer_list>
+#include <cstring>
+
+#include "drawingfile/read/dwg_read_int.h"
+#include "drawingfile/read/dwg_tables_int.h"
+
+/* The common part.  2 when the table is done (end flag set), 1 when the
+** record's own fields follow, 0 when the file fails. */
+static int16_t dwg__CommonAt(dwg_Slot slot, int32_t type, dwg__Head *head, uint8_t *has_xdata)
+{
+  *head->skip = 1;
+  if (!dwg__ObjectOfType(slot, type, head->handle, has_xdata)) return 0;
+  *head->skip = 0;
+  *head->flags = 0;
+  dwg__ReadTextCut(head->name, DWG_NAME_SIZE);
+  uint8_t referenced = dwg_BitsReadBit();
+  if (head->keep_referenced && referenced) *head->flags |= 64;
+  *head->xref = (int16_t)(dwg_BitsReadShort() - 1);   /* 0 reads as -1, none */
+  if (type == 67) {
+    /* APPID: no xref-dependent bit; nine bits follow instead. */
+    if (*head->xref != -1) *head->flags |= 16;
+    dwg_BitsSkipBits(9);
+  } else if (dwg_BitsReadBit()) {
+    *head->flags |= 16;
+  }
+  return 1;
+}
+
+static int16_t dwg__Common(dwg_Slot slot, int32_t type, dwg__Head *head, uint8_t *has_xdata)
+{
+  dwg_Handle next;
+  int16_t r = dwg_TableNextHandle(slot, &next);
+  *head->skip = 1;
+  if (r <= 0) return r == 0 ? 2 : 0;
+  return dwg__CommonAt(slot, type, head, has_xdata);
+}
+
+/* The handle data: the three links every record has. */
+static void dwg__Links(const dwg_Handle *self)
+{
+  dwg_Handle owner;
+  dwg__BitsToHandles();
+  dwg_BitsReadHandles3(self, &owner);
+}
+
+static int16_t dwg__Done(void) { return !dwg_BitsFailed(); }
+
+#define DWG__HEAD(rec) {&(rec)->skip, &(rec)->flags, &(rec)->xref_index, (rec)->name, &(rec)->handle, 1}
+
+int16_t dwg__ReadLayer13(dwg_Slot slot, dwg_LayerRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  int16_t r = dwg__Common(slot, 51, &head, has_xdata);
+  if (r != 1) return r ? 1 : 0;
+  if (dwg_BitsReadBit()) rec->flags |= 1;
+  uint8_t off = dwg_BitsReadBit();
+  if (dwg_BitsReadBit()) rec->flags |= 2;
+  if (dwg_BitsReadBit()) rec->flags |= 4;
+  rec->colour = (int16_t)dwg_BitsReadShort();
+  if (off && rec->colour > 0) rec->colour = (int16_t)-rec->colour;
+  dwg__Links(&rec->handle);
+  dwg__ReadRef(&rec->handle, &rec->linetype);
+  return dwg__Done();
+}
+
+int16_t dwg__ReadStyle13(dwg_Slot slot, dwg_StyleRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  int16_t r = dwg__Common(slot, 53, &head, has_xdata);
+  if (r != 1) return r ? 1 : 0;
+  if (dwg_BitsReadBit()) rec->flags |= 1;
+  if (dwg_BitsReadBit()) rec->flags |= 4;
+  dwg_BitsReadDouble(&rec->fixed_height);
+  dwg_BitsReadDouble(&rec->width_factor);
+  dwg_BitsReadDouble(&rec->oblique);
+  rec->generation = dwg_BitsReadRawChar();
+  dwg_BitsReadDouble(&rec->last_height);
+  dwg__ReadTextCut(rec->font, sizeof rec->font);
+  dwg__ReadTextCut(rec->bigfont, sizeof rec->bigfont);
+  dwg__Links(&rec->handle);
+  return dwg__Done();
+}
+
+/* The texts of the text dashes: the first from the area's second byte,
+** each next one behind the previous one's NUL, none past the area. */
+static void dwg__TextOffsets(dwg_Slot slot, dwg_LtypeRecord *rec)
+{
+  if (rec->text_area[DWG_LTYPE_TEXT_AREA - 1] != '\0') {
+    rec->text_area[DWG_LTYPE_TEXT_AREA - 1] = '\0';
+    dwg__ReadCut(slot);
+  }
+  uint32_t at = 1;
+  for (int i = 0; i < rec->element_count; i++) {
+    dwg_LtypeElement *e = &rec->elements[i];
+    e->text_offset = 0;
+    if (!(e->shape_flags & 2)) continue;
+    if (at >= DWG_LTYPE_TEXT_AREA) {
+      dwg__ReadCut(slot);
+      continue;
+    }
+    e->text_offset = (uint16_t)at;
+    while (at < DWG_LTYPE_TEXT_AREA && rec->text_area[at]) at++;
+    at++;
+  }
+}
+
+int16_t dwg__ReadLtype13(dwg_Slot slot, dwg_LtypeRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  int16_t r = dwg__Common(slot, 57, &head, has_xdata);
+  if (r != 1) return r ? 1 : 0;
+  dwg__ReadTextCut(rec->description, sizeof rec->description);
+  dwg_BitsReadDouble(&rec->pattern_length);
+  rec->alignment = dwg_BitsReadRawChar();
+  uint8_t n = dwg_BitsReadRawChar();
+  /* The first 15 dashes are kept; the others are read and dropped. */
+  rec->element_count = n < DWG_LTYPE_ELEMENTS ? n : DWG_LTYPE_ELEMENTS;
+  if (n > DWG_LTYPE_ELEMENTS) dwg__ReadCut(slot);
+  for (int i = 0; i < n && !dwg_BitsFailed(); i++) {
+    dwg_LtypeElement e;
+    memset(&e, 0, sizeof e);
+    dwg_BitsReadDouble(&e.length);
+    e.shape_number = dwg_BitsReadShort();
+    dwg_BitsReadRawDouble(&e.x_offset);
+    dwg_BitsReadRawDouble(&e.y_offset);
+    dwg_BitsReadDouble(&e.scale);
+    dwg_BitsReadDouble(&e.rotation);
+    e.shape_flags = (int16_t)dwg_BitsReadShort();
+    if (i < DWG_LTYPE_ELEMENTS) rec->elements[i] = e;
+  }
+  dwg_BitsReadBytes(rec->text_area, DWG_LTYPE_TEXT_AREA);
+  dwg__TextOffsets(slot, rec);
+  dwg__Links(&rec->handle);
+  for (int i = 0; i < n && !dwg_BitsFailed(); i++) {
+    dwg_Handle style;
+    dwg__ReadRef(&rec->handle, &style);
+    if (i < DWG_LTYPE_ELEMENTS) rec->elements[i].style = style;
+  }
+  return dwg__Done();
+}
+
+/* The view-mode bits shared by VIEW and VPORT: three bits (values 1, 2
+** and 4), then a bit whose 0 sets the value 16. */
+static int16_t dwg__ViewMode(void)
+{
+  int16_t mode = 0;
+  for (int bit = 1; bit <= 4; bit <<= 1)
+    if (dwg_BitsReadBit()) mode = (int16_t)(mode | bit);
+  if (!dwg_BitsReadBit()) mode = (int16_t)(mode | 16);
+  return mode;
+}
+
+static void dwg__2RD(double *p)
+{
+  dwg_BitsReadRawDouble(&p[0]);
+  dwg_BitsReadRawDouble(&p[1]);
+}
+
+/* What a VIEW and a VPORT hold alike: centre, target, direction, twist,
+** lens, clips and view mode. */
+template <typename R>
+static void dwg__ViewSettings(R *rec)
+{
+  dwg__2RD(rec->centre);
+  dwg_BitsReadPoint3(rec->target);
+  dwg_BitsReadPoint3(rec->direction);
+  dwg_BitsReadDouble(&rec->twist);
+  dwg_BitsReadDouble(&rec->lens_length);
+  dwg_BitsReadDouble(&rec->front_clip);
+  dwg_BitsReadDouble(&rec->back_clip);
+  rec->view_mode = dwg__ViewMode();
+}
+
+int16_t dwg__ReadView13(dwg_Slot slot, dwg_ViewRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  int16_t r = dwg__Common(slot, 61, &head, has_xdata);
+  if (r != 1) return r ? 1 : 0;
+  dwg_BitsReadDouble(&rec->height);
+  dwg_BitsReadDouble(&rec->width);
+  dwg__ViewSettings(rec);
+  if (dwg_BitsReadBit()) rec->flags |= 1;
+  dwg__Links(&rec->handle);
+  return dwg__Done();
+}
+
+int16_t dwg__ReadUcs13(dwg_Slot slot, dwg_UcsRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  int16_t r = dwg__Common(slot, 63, &head, has_xdata);
+  if (r != 1) return r ? 1 : 0;
+  dwg_BitsReadPoint3(rec->origin);
+  dwg_BitsReadPoint3(rec->x_axis);
+  dwg_BitsReadPoint3(rec->y_axis);
+  dwg__Links(&rec->handle);
+  return dwg__Done();
+}
+
+int16_t dwg__ReadVport13(dwg_Slot slot, dwg_VportRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  int16_t r = dwg__Common(slot, 65, &head, has_xdata);
+  if (r != 1) return r ? 1 : 0;
+  dwg_BitsReadDouble(&rec->height);
+  double aspect;
+  dwg_BitsReadDouble(&aspect);
+  /* The file holds the aspect ratio times the height. */
+  rec->aspect = rec->height != 0.0 ? aspect / rec->height : 0.0;
+  dwg__ViewSettings(rec);
+  dwg__2RD(rec->lower_left);
+  dwg__2RD(rec->upper_right);
+  if (dwg_BitsReadBit()) rec->view_mode = (int16_t)(rec->view_mode | 8);
+  rec->circle_zoom = (int16_t)dwg_BitsReadShort();
+  rec->fast_zoom = dwg_BitsReadBit();
+  rec->ucs_icon = dwg_BitsReadBit();
+  dwg_BitsSkipBits(1);
+  rec->grid_on = dwg_BitsReadBit();
+  dwg__2RD(rec->grid_spacing);
+  rec->snap_on = dwg_BitsReadBit();
+  rec->snap_style = dwg_BitsReadBit();
+  rec->snap_isopair = (int16_t)dwg_BitsReadShort();
+  dwg_BitsReadDouble(&rec->snap_rotation);
+  dwg__2RD(rec->snap_base);
+  dwg__2RD(rec->snap_spacing);
+  dwg__Links(&rec->handle);
+  return dwg__Done();
+}
+
+int16_t dwg__ReadAppid13(dwg_Slot slot, dwg_AppidRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  int16_t r = dwg__Common(slot, 67, &head, has_xdata);
+  if (r != 1) return r ? 1 : 0;
+  dwg_State->appid_count++;
+  dwg__Links(&rec->handle);
+  return dwg__Done();
+}
+
+int16_t dwg__ReadDimstyle13(dwg_Slot slot, dwg_DimstyleRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  int16_t r = dwg__Common(slot, 69, &head, has_xdata);
+  if (r != 1) return r ? 1 : 0;
+  dwg__ReadDimvarsA(rec);
+  dwg__ReadDimvarsB(rec);
+  dwg_BitsSkipBits(1);
+  dwg__Links(&rec->handle);
+  dwg__ReadRef(&rec->handle, &rec->dimtxsty);
+  return dwg__Done();
+}
+
+/* The viewport-entity record's fields behind its common part. */
+static int16_t dwg__VportEntityBody(dwg_VportEntityRecord *rec)
+{
+  rec->on = dwg_BitsReadBit();
+  dwg__Links(&rec->handle);
+  dwg__ReadRef(&rec->handle, &rec->entity);
+  dwg__ReadRef(&rec->handle, &rec->next);
+  if (dwg_HandleCompare(&rec->next, &rec->handle) == 0) rec->next = dwg_Handle{};
+  return dwg__Done();
+}
+
+/* The referenced bit of its common part is read and dropped. */
+#define DWG__VX_HEAD(rec) {&(rec)->skip, &(rec)->flags, &(rec)->xref_index, (rec)->name, &(rec)->handle, 0}
+
+int16_t dwg__ReadVportEntity13(dwg_Slot slot, dwg_VportEntityRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__VX_HEAD(rec);
+  int16_t r = dwg__Common(slot, 71, &head, has_xdata);
+  if (r != 1) return r ? 1 : 0;
+  return dwg__VportEntityBody(rec);
+}
+
+int16_t dwg__ReadVportEntityAt13(dwg_Slot slot, dwg_VportEntityRecord *rec)
+{
+  uint8_t xdata;
+  dwg__Head head = DWG__VX_HEAD(rec);
+  return dwg__CommonAt(slot, 71, &head, &xdata) && dwg__VportEntityBody(rec);
+}
