@@ -68,9 +68,7 @@ MSG_ID gdx__SampleExtSurfIsoLine(int, const gdx_ext_surf *s, int direction, doub
       if (!e) Put(Q, c, E, t, c);
       return e;
     };
-    for (int k = 0; !st && k + 1 < N; k++)
-      if (T[k + 1] > a && T[k] < b) st = put(std::fmax(T[k], a));
-    if (!st) st = put(b);
+    st = gdx__PutThroughParms(T, N, a, b, put);
   }
   gdx__Free(T);
   return st;

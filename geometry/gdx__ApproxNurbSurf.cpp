@@ -226,7 +226,8 @@ MSG_ID gdx__SampleNurbSurfIsoLine(int mode, const gdx_nurb_surf *s, int directio
   ws = gdx__approx_top;
   if ((ws->point_type == 1 || ws->point_type == 2) && ws->parms)
     for (int j = first; j < ws->count; j++) {
-      const double t = an + ws->parms[j][0] * (bn - an);
+      /* Exactly an and bn at the line's ends. */
+      const double f = ws->parms[j][0], t = (1.0 - f) * an + f * bn;
       ws->parms[j][0] = along_u ? t : cn;
       ws->parms[j][1] = along_u ? cn : t;
     }

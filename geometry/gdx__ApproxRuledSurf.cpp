@@ -3,8 +3,11 @@
 ** (1 - v) A(u) + v B(u) with A the first curve (run backwards when
 ** end_flag is set) and B the second: rulings, and lines across the
 ** rulings at the merged parameters of both curves' own approximations;
-** or (grid layout) one ruling per merged parameter.
+** or (grid layout) one ruling per merged parameter; and one iso-line of
+** either family between two values.
 */
+#include <cmath>
+
 #include "geometry/gdx_int.h"
 
 /* The merged parameters of both curves' own approximations, the first
@@ -113,6 +116,47 @@ MSG_ID gdx__ApproxRuledSurfGrid(int, const gdx_ruled_surf *s) {
     if (!e) Ruling(a, b, T[k], n);
     return e;
   });
+  gdx__Free(T);
+  return st;
+}
+
+MSG_ID gdx__SampleRuledSurfIsoLine(int, const gdx_ruled_surf *s, int direction, double c, double a,
+                                   double b) {
+  gdx_approx_ws *ws = gdx__approx_top;
+  if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
+  double A[3], B[3];
+  MSG_ID st;
+  if (direction == 0) {
+    /* The ruling at c: the number of points, the points per segment, or
+    ** its ends. */
+    const int n = ws->method == GDX_APPROX_NUM_POINTS     ? gdx__SettingsCount(false, false)
+                  : ws->method == GDX_APPROX_PNTS_PER_SEG ? gdx__SettingsCount(false, true)
+                                                         : 2;
+    if ((st = Rails(s, c, A, B)) || (st = gdx__ReserveApproxPnts(n))) return st;
+    for (int j = 0; j < n; j++) {
+      const double v = gdx__StepParm(a, b, j, n);
+      double P[3];
+      Blend(A, B, v, P);
+      gdx__PutSurfPnt(P, c, v, 0.0, 0.0, 1.0, 1.0);
+    }
+    return 0;
+  }
+  /* Across the rulings at v = c: the rails' merged parameters inside
+  ** [a, b], and a and b. */
+  if (!(b > a)) return 0;
+  double *T;
+  int N;
+  if ((st = gdx__RuledRailParms(s, &T, &N))) return st;
+  if (!(st = gdx__ReserveApproxPnts(N + 1))) {
+    auto put = [&](double u) {
+      MSG_ID e = Rails(s, u, A, B);
+      double P[3];
+      Blend(A, B, c, P);
+      if (!e) gdx__PutSurfPnt(P, u, c, 0.0, 0.0, 1.0, 1.0);
+      return e;
+    };
+    st = gdx__PutThroughParms(T, N, a, b, put);
+  }
   gdx__Free(T);
   return st;
 }

@@ -859,6 +859,34 @@ MSG_ID gdx__SampleExtSurfIsoLine(int mode, const gdx_ext_surf *s, int direction,
                                  double b);
 MSG_ID gdx__SampleRevSurfIsoLine(int mode, const gdx_rev_surf *s, int direction, double c, double a,
                                  double b);
+MSG_ID gdx__SampleRuledSurfIsoLine(int mode, const gdx_ruled_surf *s, int direction, double c, double a,
+                                   double b);
+MSG_ID gdx__SampleTorusIsoLine(int mode, const gdx_torus *s, int direction, double c, double a, double b);
+MSG_ID gdx__SampleSphereIsoLine(int mode, const gdx_sphere *s, int direction, double c, double a, double b);
+MSG_ID gdx__SampleConeIsoLine(int mode, const gdx_cone *s, int direction, double c, double a, double b);
+MSG_ID gdx__SampleCylinderIsoLine(int mode, const gdx_cylinder *s, int direction, double c, double a,
+                                  double b);
+MSG_ID gdx__SamplePlaneIsoLine(int mode, const gdx_plane *s, int direction, double c, double a, double b);
+/* One iso-line of any surface kind from a to b at c (mode bit 0: the
+** values normalised), its points appended with their pairs in a new run
+** (the run start set to the point count; no run end appended).  The line
+** holds its first point at a and its last exactly at b, also when b < a
+** (the same points as from b to a, reversed).  The analytic kinds step
+** from a to b: a torus's circle round the axis at the tube angle c has
+** the radius |major + minor cos c|, round the tube the minor radius.
+** Kinds without a sampler (rectangular trimmed surfaces) are
+** ENTITYNOTSUPPORTED, other records ENTITYNOTSURFACE. */
+MSG_ID gdx__SampleSurfaceIsoLine(int mode, MDA_PTR surface, int direction, double c, double a, double b);
+/* A line through the approximation parameters T[0 .. N - 1] (ascending)
+** from a to b: put(t) at the start of every interval of T that meets
+** (a, b), clipped to a, and at b. */
+template <typename Put>
+MSG_ID gdx__PutThroughParms(const double *T, int N, double a, double b, Put put) {
+  MSG_ID st = 0;
+  for (int k = 0; !st && k + 1 < N; k++)
+    if (T[k + 1] > a && T[k] < b) st = put(std::fmax(T[k], a));
+  return st ? st : put(b);
+}
 /* Merges component 1 (u) or else 2 (v) of n pairs into the ascending
 ** list (a value within PARM_SPACE_PNT_TOL of a list value counted once);
 ** NOMEMORY (issued), the list unchanged, when it cannot grow. */

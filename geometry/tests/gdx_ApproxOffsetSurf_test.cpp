@@ -27,27 +27,6 @@ class OffsetSurfTest : public SurfLayoutTest {
     gdx_PopApproxWorkspace();
     return l;
   }
-  /* An analytic record about the z axis through c. */
-  template <typename R>
-  MDA_PTR OnZ(DTF kind, const Pt &c, const std::function<void(R *)> &fill) {
-    return Make<R>(kind, [](R *) {}, [&](R *r) {
-      for (int i = 0; i < 3; i++) {
-        r->center[i] = c[i];
-        r->axis_vec[i] = i == 2;
-        r->ref_vec[i] = i == 0;
-      }
-      fill(r);
-    });
-  }
-  MDA_PTR Sphere(const Pt &c, double r) {
-    return OnZ<gdx_sphere>(GDX_SPHERE, c, [=](gdx_sphere *s) { s->radius = r; });
-  }
-  MDA_PTR Torus(const Pt &c, double R, double r) {
-    return OnZ<gdx_torus>(GDX_TORUS, c, [=](gdx_torus *s) {
-      s->maj_radius = R;
-      s->min_radius = r;
-    });
-  }
   /* Every point on the offset and at its pair (the offset's evaluator);
   ** with chords, every chord of a run within tol of the offset. */
   static void Expect(MDA_PTR offset, const Layout &l, const Away &away, double size, double tol, bool chords) {

@@ -81,6 +81,27 @@ class SurfLayoutTest : public NurbTest {
       p->v_parm = 3;
     });
   }
+  /* An analytic record about the z axis through c. */
+  template <typename R>
+  MDA_PTR OnZ(DTF kind, const Pt &c, const std::function<void(R *)> &fill) {
+    return Make<R>(kind, [](R *) {}, [&](R *r) {
+      for (int i = 0; i < 3; i++) {
+        r->center[i] = c[i];
+        r->axis_vec[i] = i == 2;
+        r->ref_vec[i] = i == 0;
+      }
+      fill(r);
+    });
+  }
+  MDA_PTR Sphere(const Pt &c, double r) {
+    return OnZ<gdx_sphere>(GDX_SPHERE, c, [=](gdx_sphere *s) { s->radius = r; });
+  }
+  MDA_PTR Torus(const Pt &c, double R, double r) {
+    return OnZ<gdx_torus>(GDX_TORUS, c, [=](gdx_torus *s) {
+      s->maj_radius = R;
+      s->min_radius = r;
+    });
+  }
   /* The offset of a stored surface by d. */
   MDA_PTR OffsetSurf(MDA_PTR base, double d) {
     return Make<gdx_offset_surf>(GDX_OFFSET_SURF, [](gdx_offset_surf *) {}, [=](gdx_offset_surf *s) {
