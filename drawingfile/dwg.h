@@ -1210,6 +1210,21 @@ typedef struct dwg_EntityWalk {
   uint32_t visited_room;            /* bytes of visited */
   uint32_t texts_cut;               /* entity texts cut to their fields */
   uint32_t kinds_noticed;           /* notices given once per drawing */
+  /* Pre-R13 passes: the block's offset within the block-entities section
+  ** (set by the caller of entry 20; dwg_ReadBlock leaves its record's);
+  ** the pass's end and its jumps; whether a complex entity's sub-entities
+  ** follow; the record being read: its type, flags, extra flags and
+  ** optional-field mask, its file position and length, the next record's
+  ** position. */
+  uint32_t block_offset;
+  uint8_t old_ended;
+  uint32_t old_jumps;
+  uint8_t subs_follow;
+  uint8_t old_type, old_flags, old_extra;
+  uint16_t old_mask;
+  uint16_t old_length;
+  uint32_t old_position;
+  uint32_t old_next;
 } dwg_EntityWalk;
 
 /* The context of one drawing.  The spine uses the fields below; the
@@ -2854,7 +2869,30 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 ** in work buffer 1 (its length in xdata_length) for the caller.  An
 ** entity that cannot be returned (erased, of a type without a reader, or
 ** damaged where the walk can still go on past it) gives its kind or type
-** with walk.passed_over set: the caller drops it and reads on. */
+** with walk.passed_over set: the caller drops it and reads on.
+**
+** Pre-R13 files (version codes 0-4), decided here once:
+**  - The handles of table records in the entity (layer, line type, text
+**    and shape styles, an INSERT's or DIMENSION's block, the dimension
+**    style) hold the record's table index as their value, which the open
+**    resolves; a line type absent is DWG_LTYPE_INDEX_BYLAYER, a byte 255
+**    below version code 4 DWG_LTYPE_INDEX_BYBLOCK.
+**  - A record that cannot be returned is passed over by its length and
+**    the pass goes on: erased (type bit 7), of a type without a reader (0,
+**    5, 6, 10, above 24; notice 211 and 205 at the record), or damaged
+**    inside (fields past its end, extended data past its record or work
+**    buffer 1, a handle of more than 8 bytes, a body past work buffer 4;
+**    notice 212 and 205 at the record).  Its result is its type, 128 for a
+**    type of 0.  A record shorter than its 8-byte head, a file that ends
+**    inside one, or a jump out of its section ends the pass with 205.
+**  - Jumps: at most 16 in a row and 4096 a pass.
+**  - A block's pass ends behind its ENDBLK.
+**  - DIMENSION's optional doubles: oblique (bit 9), text rotation (10),
+**    two dropped (11, 12) from version code 4, horizontal direction (13)
+**    from code 3, as the pre-R13 writer writes them.
+**  - VIEWPORT: the record's 16-bit number goes to id, the number its
+**    viewport-entity record gives (-1 none names it) to status.
+**  - BLOCK: the path and name are read whenever their mask bits say so. */
 dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);
 /* ==== 20. Reading DXF ==================================================== */

@@ -98,6 +98,7 @@ static int16_t dwg__ReadBlockOld(dwg_Slot slot, dwg_DrawingContext *ctx, dwg_Blo
   memcpy(record->name, name, sizeof name);
   dwg__SetWord(record, ctx->version >= 4 ? (int16_t)dwg__TakeShort() : -1);
   record->entity_offset = dwg__TakeLong() & DWG__ENTITY_OFFSET_MASK;
+  ctx->walk.block_offset = record->entity_offset;  /* for entry 20 */
   if (flag & 128) record->name[DWG_BLOCK_SKIP] = 1;  /* deleted */
   if (dwg_State->read_overflow) {
     dwg__Fail(DWG_ERR_DAMAGED, at);

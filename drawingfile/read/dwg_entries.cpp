@@ -12,7 +12,7 @@ int16_t dwg_BeginEntities(dwg_Slot slot)
     dwg__Fail(DWG_ERR_DAMAGED, -1);
     return 0;
   }
-  return dwg__BeginEntitiesR13(slot);
+  return ctx->version >= DWG_VERSION_R13 ? dwg__BeginEntitiesR13(slot) : dwg__BeginEntitiesOld(slot);
 }
 
 int16_t dwg_BeginBlockEntities(dwg_Slot slot)
@@ -22,7 +22,8 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot)
     dwg__Fail(DWG_ERR_DAMAGED, -1);
     return 0;
   }
-  return dwg__BeginBlockEntitiesR13(slot);
+  return ctx->version >= DWG_VERSION_R13 ? dwg__BeginBlockEntitiesR13(slot)
+                                         : dwg__BeginBlockEntitiesOld(slot);
 }
 
 dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
@@ -33,5 +34,6 @@ dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
   if (!ctx || !dwg_State || !ctx->file) return 0;
   dwg_State->entity_subs[0] = dwg_State->entity_subs[1] = dwg_State->entity_subs[2] = dwg_Handle{};
   ctx->walk.passed_over = 0;
-  return dwg__ReadEntityR13(slot, header, data, has_xdata);
+  if (ctx->version >= DWG_VERSION_R13) return dwg__ReadEntityR13(slot, header, data, has_xdata);
+  return dwg__ReadEntityOld(slot, header, data, has_xdata);
 }

@@ -87,6 +87,27 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
 int16_t dwg__BeginEntitiesR13(dwg_Slot slot);
 int16_t dwg__BeginBlockEntitiesR13(dwg_Slot slot);
 
+/* ---- Pre-R13 entities --------------------------------------------------- */
+
+/* The pre-R13 halves of entries 8, 24 and 20. */
+dwg_EntityKind dwg__ReadEntityOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
+                                  uint8_t *has_xdata);
+int16_t dwg__BeginEntitiesOld(dwg_Slot slot);
+int16_t dwg__BeginBlockEntitiesOld(dwg_Slot slot);
+/* The head of the next record (jumps followed), its extended data into
+** work buffer 1 and its body into work buffer 4 under the read cursor,
+** and the common fields into the header: 1 read; 2 the record must be
+** passed over (walk.old_next tells where the next one stands); 0 the
+** pass ends (205 and the offset when damaged); -1 the end marker. */
+int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t *has_xdata);
+/* The kind fields of the record at the read cursor: 1, or 0 for a type
+** without a reader.  A take past the record sets read_overflow. */
+int16_t dwg__ReadEntityBodyOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data);
+/* Three doubles into the extrusion; flag bit 1 unless it is (0, 0, 1). */
+void dwg__ReadExtrusionOld(dwg_EntityHeader *header);
+/* The optional text fields of TEXT (mask base 1), ATTDEF and ATTRIB (2). */
+void dwg__ReadTextFieldsOld(dwg_EntityHeader *header, dwg_TextOptions *options, uint32_t base);
+
 /* ---- The file head, tables, blocks, classes and objects --------------- */
 
 /* Points the slot's bit cursor at size bytes of data (work buffer 4 for

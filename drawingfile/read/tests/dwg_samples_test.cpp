@@ -16,16 +16,6 @@ namespace {
 
 class DwgSamples : public DwgtLib {};
 
-std::vector<std::string> SampleFiles(const std::string &dir) {
-  std::vector<std::string> out;
-  for (const auto &e : std::filesystem::directory_iterator(dir)) {
-    std::string ext = e.path().extension().string();
-    if (ext == ".dwg" || ext == ".DWG") out.push_back(e.path().string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // The names the judge adds when a file lacks them.
 const std::set<std::string> kStandard = {"0", "BYBLOCK", "BYLAYER", "CONTINUOUS", "STANDARD",
                                          "ACAD", "*ACTIVE", "*MODEL_SPACE", "*PAPER_SPACE", ""};
@@ -49,7 +39,7 @@ void SameNames(const std::string &file, const char *table, const std::set<std::s
 TEST_F(DwgSamples, TablesAndBlocksAsTheJudgeReadsThem) {
   std::string dir = DwgtSamplesDir();
   DWGT_NEED_SAMPLES(dir);
-  std::vector<std::string> files = SampleFiles(dir);
+  std::vector<std::string> files = DwgtSampleFiles(dir);
   ASSERT_GE(files.size(), 30u);
   std::vector<DwgtJudge> judges = DwgtRunJudges(files);
   DWGT_NEED_JUDGE(judges[0]);
@@ -83,7 +73,7 @@ namespace {
 TEST_F(DwgSamples, HeaderVariablesAsTheJudgeReadsThem) {
   std::string dir = DwgtSamplesDir();
   DWGT_NEED_SAMPLES(dir);
-  std::vector<std::string> files = SampleFiles(dir);
+  std::vector<std::string> files = DwgtSampleFiles(dir);
   std::vector<DwgtJudge> judges = DwgtRunJudges(files);
   DWGT_NEED_JUDGE(judges[0]);
   int compared = 0;

@@ -103,6 +103,7 @@ class DwgtEntityFile : public DwgtLib {
   void SetUp() override {
     DwgtLib::SetUp();
     slot = DwgtOpenSlot();
+    if (slot) dwg_Context(slot)->version = DWG_VERSION_R13;  // the entries go by the version
   }
   void TearDown() override {
     for (auto &r : reads) dwg_FreeEntityStreams(&r.header, &r.data);

@@ -5,6 +5,7 @@
 #ifndef ZV_DRAWINGFILE_READ_TESTS_DWGT_JUDGE_H
 #define ZV_DRAWINGFILE_READ_TESTS_DWGT_JUDGE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,17 @@ inline std::string DwgtSamplesDir() {
     if (fs::is_directory(dir)) return dir;
   }
   return "";
+}
+
+// The DWG files of the sample folder, sorted.
+inline std::vector<std::string> DwgtSampleFiles(const std::string &dir) {
+  std::vector<std::string> out;
+  for (const auto &e : std::filesystem::directory_iterator(dir)) {
+    std::string ext = e.path().extension().string();
+    if (ext == ".dwg" || ext == ".DWG") out.push_back(e.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 #define DWGT_NEED_SAMPLES(dir)                                                          \

@@ -1,7 +1,7 @@
 // Test support for the readers of the older DWG forms: a file of one
 // version code built by hand: its header block (values put at their file
-// offsets), its table areas of fixed-size records, and an empty entities
-// section behind the header.
+// offsets), its entities section behind the header (empty unless given)
+// and its table areas of fixed-size records.
 #ifndef ZV_DRAWINGFILE_READ_TESTS_DWGT_OLD_H
 #define ZV_DRAWINGFILE_READ_TESTS_DWGT_OLD_H
 
@@ -15,6 +15,7 @@ struct DwgtOldFile {
   int16_t version;
   uint16_t record_size;                     // bytes 17-18
   std::string header;                       // the header block, entities start at its end
+  std::string entities;                     // the entities section's records
   struct Table {
     uint16_t size = 0;
     std::vector<std::string> records;
@@ -65,12 +66,13 @@ struct DwgtOldFile {
   // check bytes at version code 4), the descriptors filled in.
   std::string Build() {
     static const uint16_t at[DWG_OLD_TABLES] = {0x2C, 0x36, 0x40, 0x4A, 0x54, 0x3EF, 0x500, 0x512, 0x522, 0x69F};
-    std::string file = header;
+    std::string file = header + this->entities;
     uint32_t entities = (uint32_t)header.size();
+    uint32_t entities_end = entities + (uint32_t)this->entities.size();
     std::string areas;
     uint32_t first[DWG_OLD_TABLES];
     for (int t = 0; t < DWG_OLD_TABLES; t++) {
-      first[t] = entities + (uint32_t)areas.size();
+      first[t] = entities_end + (uint32_t)areas.size();
       for (std::string r : tables[t].records) {
         r.resize(tables[t].size, '\0');
         areas += r;
@@ -81,8 +83,8 @@ struct DwgtOldFile {
       std::string d = LE(tables[t].size, 2) + LE(tables[t].records.size(), 4) + LE(first[t], 4);
       memcpy(&file[at[t]], d.data(), 10);
     }
-    uint32_t end = entities + (uint32_t)areas.size();
-    memcpy(&file[20], (LE(entities, 4) + LE(entities, 4) + LE(end, 4) + LE(0x40000000, 4) + LE(end, 4) +
+    uint32_t end = entities_end + (uint32_t)areas.size();
+    memcpy(&file[20], (LE(entities, 4) + LE(entities_end, 4) + LE(end, 4) + LE(0x40000000, 4) + LE(end, 4) +
                        LE(0x80000000, 4)).data(), 24);
     return file + areas;
   }

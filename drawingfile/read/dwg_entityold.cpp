@@ -1,0 +1,583 @@
+/*
+** dwg_entityold.cpp -- the entities of the older DWG forms (version codes
+** 0 to 4): variable-length records one behind the other in the entities,
+** extra-entities and block-entities sections, each a head, common fields
+** chosen by its flags byte and kind fields chosen by its optional-field
+** mask, taken from the record through the bounded read cursor.
+**
+** Every record's length is known before anything is taken from it, so a
+** record that cannot be returned (erased, of a type without a reader, or
+** damaged inside) is passed over by its length and the pass goes on.  A
+** jump must land inside a section and jumps may not follow each other for
+** ever; a record too short for its own head ends the pass with 205.
+*/
+#include <cstring>
+
+#include "drawingfile/read/dwg_read_int.h"
+
+#define DWG__OLD_HEAD 8              /* type, flags, length, layer, mask */
+#define DWG__JUMPS_IN_A_ROW 16       /* jumps that may follow each other */
+#define DWG__JUMPS_A_PASS 4096       /* jumps of one pass */
+#define DWG__NO_KIND 128             /* the result for a passed-over type 0 */
+
+static dwg_EntityWalk *dwg__Walk(dwg_Slot slot) { return &dwg_Context(slot)->walk; }
+
+static int dwg__Bit(const dwg_EntityWalk *w, int bit) { return (w->old_mask >> bit) & 1; }
+
+/* A 2-D point of the record, its z the current elevation. */
+static void dwg__Take2(double p[3])
+{
+  dwg_TakePoint2d(p);
+  p[2] = dwg_State->current_elevation;
+}
+
+void dwg__ReadExtrusionOld(dwg_EntityHeader *header)
+{
+  dwg_TakePoint3d(header->extrusion);
+  const double *e = header->extrusion;
+  if (e[0] != 0.0 || e[1] != 0.0 || e[2] != 1.0) header->flags |= DWG_ENT_EXTRUSION;
+}
+
+/* The kind reader's view of one record. */
+typedef struct dwg__Old {
+  dwg_EntityWalk *w;
+  dwg_EntityHeader *h;
+  int16_t v;                         /* the version code */
+} dwg__Old;
+
+/* The extrusion on a mask bit, from version code 3. */
+static void dwg__ExtOn(const dwg__Old *r, int bit)
+{
+  if (r->v >= 3 && dwg__Bit(r->w, bit)) dwg__ReadExtrusionOld(r->h);
+}
+
+/* A double on a mask bit; the field keeps its value without it. */
+static void dwg__DoubleOn(const dwg__Old *r, int bit, double *out)
+{
+  if (dwg__Bit(r->w, bit)) *out = dwg_TakeDouble();
+}
+
+/* A point's z from version code 3 when the record has no elevation. */
+static void dwg__ZUnlessElevated(const dwg__Old *r, double *z)
+{
+  if (r->v >= 3 && !(r->w->old_flags & 4)) *z = dwg_TakeDouble();
+}
+
+/* x and y, then from version code 3 the z. */
+static void dwg__PointZ(const dwg__Old *r, double p[3])
+{
+  dwg__Take2(p);
+  if (r->v >= 3) p[2] = dwg_TakeDouble();
+}
+
+void dwg__ReadTextFieldsOld(dwg_EntityHeader *header, dwg_TextOptions *o, uint32_t b)
+{
+  dwg_EntityWalk *w = dwg__Walk(dwg_State->read_slot);
+  int16_t v = dwg_Context(dwg_State->read_slot)->version;
+  o->rotation = 0.0;
+  o->width_factor = 1.0;
+  o->oblique = 0.0;
+  o->style = dwg_Handle{};
+  o->generation = o->halign = o->valign = 0;
+  uint32_t m = w->old_mask;
+  if (m & b) o->rotation = dwg_TakeDouble();
+  if (m & 2 * b) o->width_factor = dwg_TakeDouble();
+  if (m & 4 * b) o->oblique = dwg_TakeDouble();
+  if (m & 8 * b) o->style = dwg_HandleMake(dwg__TakeByte());
+  if (m & 16 * b) o->generation = dwg__TakeByte();
+  if (m & 32 * b) o->halign = dwg__TakeByte();
+  if (m & 64 * b) {
+    double p[2];
+    dwg_TakePoint2d(p);
+    o->align_x = p[0];
+    o->align_y = p[1];
+  }
+  if (v >= 3 && (m & 128 * b)) dwg__ReadExtrusionOld(header);
+  if (v >= 4 && (m & 256 * b)) o->valign = dwg__TakeByte();
+}
+
+/* A counted text into a field of size bytes (cut and counted when longer). */
+static void dwg__Text(char *out, uint32_t size) { dwg_TakeText(out, size); }
+
+static void dwg__Dimension(const dwg__Old *r, dwg_DimensionData *dm)
+{
+  dm->block = dwg_HandleMake(dwg__TakeShort());
+  dwg__PointZ(r, dm->point10);
+  double text[2];
+  dwg_TakePoint2d(text);
+  dm->text_x = text[0];
+  dm->text_y = text[1];
+  if (dwg__Bit(r->w, 0)) {
+    dwg__Take2(dm->clone_insert);
+    dm->clone_present = 1;
+  }
+  if (dwg__Bit(r->w, 1)) dm->type = dwg__TakeByte();
+  if (dwg__Bit(r->w, 2)) dwg__Text(dm->text, sizeof dm->text);
+  double *points[3] = {dm->point13, dm->point14, dm->point15};
+  for (int i = 0; i < 3; i++)
+    if (dwg__Bit(r->w, 3 + i)) dwg__PointZ(r, points[i]);
+  if (dwg__Bit(r->w, 6)) dwg__Take2(dm->arc_point);
+  dwg__DoubleOn(r, 7, &dm->leader_length);
+  dwg__DoubleOn(r, 8, &dm->rotation);
+  if (r->v >= 4) {
+    dwg__DoubleOn(r, 9, &dm->oblique);
+    dwg__DoubleOn(r, 10, &dm->text_rotation);
+    double dropped = 0.0;
+    dwg__DoubleOn(r, 11, &dropped);
+    dwg__DoubleOn(r, 12, &dropped);
+  }
+  if (r->v >= 3) {
+    dwg__DoubleOn(r, 13, &dm->horizontal);
+    dwg__ExtOn(r, 14);
+  }
+  if (r->v >= 4 && dwg__Bit(r->w, 15)) dm->dimstyle = dwg_HandleMake(dwg__TakeShort());
+  dm->elevation = dwg_State->current_elevation;
+}
+
+static void dwg__Insert(const dwg__Old *r, dwg_InsertData *in)
+{
+  in->block = dwg_HandleMake(dwg__TakeShort());
+  dwg__Take2(in->insert);
+  in->x_scale = in->y_scale = in->z_scale = 1.0;
+  in->rows = in->columns = 1;
+  if (r->w->old_flags & 128) {
+    in->attribs_follow = 1;
+    r->w->subs_follow = 1;
+  }
+  dwg__DoubleOn(r, 0, &in->x_scale);
+  dwg__DoubleOn(r, 1, &in->y_scale);
+  dwg__DoubleOn(r, 2, &in->rotation);
+  dwg__DoubleOn(r, 3, &in->z_scale);
+  if (dwg__Bit(r->w, 4)) in->columns = dwg__TakeShort();
+  if (dwg__Bit(r->w, 5)) in->rows = dwg__TakeShort();
+  dwg__DoubleOn(r, 6, &in->column_spacing);
+  dwg__DoubleOn(r, 7, &in->row_spacing);
+  for (double *s : {&in->x_scale, &in->y_scale, &in->z_scale})
+    if (*s > -1e-12 && *s < 1e-12) *s = 1.0;
+  dwg__ExtOn(r, 8);
+}
+
+static void dwg__Vertex(const dwg__Old *r, dwg_VertexData *x)
+{
+  int face = r->v >= 4 && dwg__Bit(r->w, 14);
+  if (!face) dwg__Take2(x->location);
+  if (dwg__Bit(r->w, 0)) {
+    x->start_width = dwg_TakeDouble();
+    x->start_width_present = 1;
+  }
+  if (dwg__Bit(r->w, 1)) {
+    x->end_width = dwg_TakeDouble();
+    x->end_width_present = 1;
+  }
+  dwg__DoubleOn(r, 2, &x->bulge);
+  if (dwg__Bit(r->w, 3)) x->flags = dwg__TakeByte();
+  dwg__DoubleOn(r, 4, &x->tangent);
+  if (face) {
+    for (int i = 0; i < 4; i++)
+      if (dwg__Bit(r->w, 5 + i)) x->faces[x->face_count++] = (int16_t)dwg__TakeShort();
+  } else {
+    dwg__ExtOn(r, 5);
+  }
+}
+
+/* LINE, and 3DLINE from version code 3: z values unless elevated. */
+static void dwg__Line(const dwg__Old *r, dwg_LineData *l)
+{
+  dwg__Take2(l->start);
+  dwg__ZUnlessElevated(r, &l->start[2]);
+  dwg__Take2(l->end);
+  dwg__ZUnlessElevated(r, &l->end[2]);
+  dwg__ExtOn(r, 0);
+}
+
+int16_t dwg__ReadEntityBodyOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *d)
+{
+  dwg_EntityWalk *w = dwg__Walk(slot);
+  dwg__Old r = {w, header, dwg_Context(slot)->version};
+  switch (w->old_type) {
+    case DWG_LINE:
+      dwg__Line(&r, &d->line);
+      return 1;
+    case DWG_POINT:
+      dwg__Take2(d->point.location);
+      dwg__ZUnlessElevated(&r, &d->point.location[2]);
+      dwg__ExtOn(&r, 0);
+      dwg__DoubleOn(&r, 1, &d->point.x_angle);
+      return 1;
+    case DWG_CIRCLE:
+      dwg__Take2(d->circle.centre);
+      d->circle.radius = dwg_TakeDouble();
+      dwg__ExtOn(&r, 0);
+      return 1;
+    case DWG_SHAPE:
+      dwg__Take2(d->shape.insert);
+      d->shape.size = dwg_TakeDouble();
+      d->shape.number = dwg__TakeByte();
+      dwg__DoubleOn(&r, 0, &d->shape.rotation);
+      d->shape.style = dwg_HandleMake(dwg__TakeByte());
+      d->shape.x_scale = 1.0;
+      dwg__DoubleOn(&r, 2, &d->shape.x_scale);
+      dwg__DoubleOn(&r, 3, &d->shape.oblique);
+      dwg__ExtOn(&r, 4);
+      return 1;
+    case DWG_TEXT:
+      dwg__Take2(d->text.insert);
+      d->text.options.height = dwg_TakeDouble();
+      dwg__Text(d->text.text, sizeof d->text.text);
+      dwg__ReadTextFieldsOld(header, &d->text.options, 1);
+      return 1;
+    case DWG_ARC:
+      dwg__Take2(d->arc.centre);
+      d->arc.radius = dwg_TakeDouble();
+      d->arc.start = dwg_TakeDouble();
+      d->arc.end = dwg_TakeDouble();
+      dwg__ExtOn(&r, 0);
+      return 1;
+    case DWG_TRACE:
+    case DWG_SOLID:
+      for (auto &c : d->trace.corners) dwg__Take2(c);
+      dwg__ExtOn(&r, 0);
+      return 1;
+    case DWG_BLOCK:
+      /* The path and the name stand last: read whenever their bits say
+      ** so, whatever the version, since nothing follows them. */
+      dwg__Take2(d->block.base);
+      if (r.v >= 3 && dwg__Bit(w, 0)) dwg_TakeDouble();
+      if (dwg__Bit(w, 1)) dwg__Text(d->block.path, sizeof d->block.path);
+      if (dwg__Bit(w, 2)) dwg__Text(d->block.name, sizeof d->block.name);
+      return 1;
+    case DWG_ENDBLK:
+      return 1;
+    case DWG_INSERT:
+      dwg__Insert(&r, &d->insert);
+      return 1;
+    case DWG_ATTDEF: {
+      dwg_AttdefData *a = &d->attdef;
+      dwg__Take2(a->insert);
+      a->options.height = dwg_TakeDouble();
+      dwg__Text(a->value, sizeof a->value);
+      dwg__Text(a->prompt, sizeof a->prompt);
+      dwg__Text(a->tag, sizeof a->tag);
+      a->flags = dwg__TakeByte();
+      if (dwg__Bit(w, 0)) a->field_length = dwg__TakeByte();
+      dwg__ReadTextFieldsOld(header, &a->options, 2);
+      return 1;
+    }
+    case DWG_ATTRIB: {
+      dwg_AttribData *a = &d->attrib;
+      dwg__Take2(a->insert);
+      a->options.height = dwg_TakeDouble();
+      dwg__Text(a->value, sizeof a->value);
+      dwg__Text(a->tag, sizeof a->tag);
+      a->flags = dwg__TakeByte();
+      if (dwg__Bit(w, 0)) a->field_length = dwg__TakeByte();
+      dwg__ReadTextFieldsOld(header, &a->options, 2);
+      return 1;
+    }
+    case DWG_SEQEND:
+      if (w->subs_follow) dwg__TakeLong();
+      w->subs_follow = 0;
+      return 1;
+    case DWG_POLYLINE: {
+      dwg_PolylineData *p = &d->polyline;
+      w->subs_follow = 1;
+      if (dwg__Bit(w, 0)) p->flags = dwg__TakeByte();
+      dwg__DoubleOn(&r, 1, &p->start_width);
+      dwg__DoubleOn(&r, 2, &p->end_width);
+      if (r.v >= 3) {
+        dwg__ExtOn(&r, 3);
+        uint16_t *words[5] = {&p->m_count, &p->n_count, &p->m_density, &p->n_density, &p->curve_type};
+        for (int i = 0; i < 5; i++)
+          if (dwg__Bit(w, 4 + i)) *words[i] = dwg__TakeShort();
+      }
+      p->elevation = dwg_State->current_elevation;
+      return 1;
+    }
+    case DWG_VERTEX:
+      dwg__Vertex(&r, &d->vertex);
+      return 1;
+    case DWG_3DLINE:
+      if (r.v >= 3) {
+        dwg__Line(&r, &d->line);
+      } else {
+        dwg__Take2(d->line.start);
+        dwg__DoubleOn(&r, 0, &d->line.start[2]);
+        dwg__Take2(d->line.end);
+        dwg__DoubleOn(&r, 1, &d->line.end[2]);
+      }
+      return 1;
+    case DWG_3DFACE:
+      for (int i = 0; i < 4; i++) {
+        double *c = d->face.corners[i];
+        dwg__Take2(c);
+        if (r.v >= 3)
+          dwg__ZUnlessElevated(&r, &c[2]);
+        else
+          dwg__DoubleOn(&r, i, &c[2]);
+      }
+      if (r.v >= 3 && dwg__Bit(w, 0)) d->face.invisible = dwg__TakeShort();
+      return 1;
+    case DWG_DIMENSION:
+      dwg__Dimension(&r, &d->dimension);
+      return 1;
+    case DWG_VIEWPORT:
+      d->viewport.lead = 1;
+      d->viewport.reserved_word = 65535;
+      dwg_TakePoint3d(d->viewport.centre);
+      d->viewport.width = dwg_TakeDouble();
+      d->viewport.height = dwg_TakeDouble();
+      d->viewport.id = dwg__TakeShort();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+/* Whether a record type has a reader (the jump aside). */
+static int dwg__OldTypeRead(uint8_t type)
+{
+  return type >= 1 && type <= 24 && type != 5 && type != 6 && type != 10 && type != 18;
+}
+
+/* Where a jump leads: 1 with the target inside a section of the pass,
+** else 0. */
+static int dwg__JumpTarget(const dwg_DrawingContext *ctx, uint32_t address, uint32_t *target)
+{
+  const dwg_ReadState *rs = &ctx->read;
+  uint64_t t = address & 0x3FFFFFF;
+  uint64_t lo, hi;
+  uint64_t extra_end = (uint64_t)rs->extra_start + rs->extra_size;
+  if (ctx->walk.block_mode) {
+    t += rs->blocks_start;
+    lo = rs->blocks_start;
+    hi = (uint64_t)rs->blocks_start + rs->blocks_size;
+  } else if (address & 0x80000000u) {
+    t += rs->extra_start;
+    lo = rs->extra_start;
+    hi = extra_end;
+  } else if (t >= rs->extra_start && t < extra_end) {
+    lo = rs->extra_start;
+    hi = extra_end;
+  } else {
+    lo = rs->entities_start;
+    hi = rs->entities_end;
+  }
+  if (t < lo || t >= hi) return 0;
+  *target = (uint32_t)t;
+  return 1;
+}
+
+/* Whether the pass is over at file position pos. */
+static int dwg__OldPassEnds(const dwg_DrawingContext *ctx, uint32_t pos)
+{
+  const dwg_ReadState *rs = &ctx->read;
+  if (ctx->walk.block_mode) return pos >= (uint64_t)rs->blocks_start + rs->blocks_size;
+  if (pos < rs->entities_end) return 0;
+  return pos < rs->extra_start || pos >= (uint64_t)rs->extra_start + rs->extra_size;
+}
+
+/* Ends the pass with 205 at the place: 0. */
+static dwg_EntityKind dwg__OldDamaged(dwg_EntityWalk *w, int64_t at)
+{
+  dwg__Fail(DWG_ERR_DAMAGED, at);
+  w->old_ended = 1;
+  return 0;
+}
+
+int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t *has_xdata)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  dwg_FileEntry *f = ctx->file;
+  int in_a_row = 0;
+  *has_xdata = 0;
+  for (;;) {
+    int32_t tell = dwg_FileTell(f);
+    if (tell < 0 || dwg__OldPassEnds(ctx, (uint32_t)tell)) return 0;
+    uint32_t pos = (uint32_t)tell;
+    uint8_t head[4];
+    dwg_FileRead(head, 1, 1, f);
+    if (f->eof) return dwg__OldDamaged(w, pos);
+    if (head[0] == 0xFF) return -1;
+    dwg_FileRead(head + 1, 1, 3, f);
+    if (f->eof) return dwg__OldDamaged(w, pos);
+    w->old_type = head[0];
+    w->old_flags = head[1];
+    w->old_length = (uint16_t)(head[2] | head[3] << 8);
+    w->old_position = pos;
+    if ((head[0] & 0x7F) != 18) break;
+    /* A jump: its address, then on to the target. */
+    uint8_t a[4];
+    dwg_FileRead(a, 1, 4, f);
+    uint32_t address = a[0] | a[1] << 8 | a[2] << 16 | (uint32_t)a[3] << 24;
+    uint32_t target;
+    if (f->eof || ++in_a_row > DWG__JUMPS_IN_A_ROW || ++w->old_jumps > DWG__JUMPS_A_PASS ||
+        !dwg__JumpTarget(ctx, address, &target))
+      return dwg__OldDamaged(w, pos);
+    dwg_FileSeek(f, (int32_t)target, 0);
+  }
+  uint32_t pos = w->old_position;
+  if (w->old_length < DWG__OLD_HEAD) return dwg__OldDamaged(w, pos);
+  /* The next record, whatever becomes of this one. */
+  w->old_next = pos + w->old_length;
+  uint8_t rest[4];
+  dwg_FileRead(rest, 1, 4, f);
+  if (f->eof) return dwg__OldDamaged(w, pos);
+  uint16_t layer = (uint16_t)(rest[0] | rest[1] << 8);
+  w->old_mask = (uint16_t)(rest[2] | rest[3] << 8);
+  int32_t left = w->old_length - DWG__OLD_HEAD;
+  w->old_extra = 0;
+  if (w->old_flags & 64) {
+    w->old_extra = (uint8_t)dwg_FileGetc(f);
+    left--;
+  }
+  if (w->old_extra & 2) {
+    uint16_t n = dwg__FileRawShort(slot);
+    left -= 2 + n;
+    if (left < 0 || n > DWG_WORK_SMALL) return 2;
+    dwg_FileRead(dwg_State->work1, 1, n, f);
+    dwg_State->xdata_length = n;
+    *has_xdata = 1;
+  }
+  if (left < 0 || left > DWG_WORK_LARGE) return 2;
+  dwg_FileRead(dwg_State->work4, 1, left, f);
+  if (f->eof) return dwg__OldDamaged(w, pos);
+  dwg_SetReadCursor(dwg_State->work4, (uint32_t)left);
+  dwg_State->read_slot = slot;
+
+  /* The defaults, then the common fields the flags announce. */
+  memset(header, 0, sizeof *header);
+  header->kind = w->old_type & 0x7F;
+  header->colour = 256;
+  header->ltscale = 1.0;
+  header->extrusion[2] = 1.0;
+  header->layer = dwg_HandleMake(layer);
+  dwg_State->current_elevation = 0.0;
+  int16_t v = ctx->version;
+  uint16_t linetype = DWG_LTYPE_INDEX_BYLAYER;
+  if (w->old_flags & 1) header->colour = dwg__TakeByte();
+  if (w->old_flags & 2) {
+    if (v >= 4) {
+      linetype = dwg__TakeShort();
+    } else {
+      linetype = dwg__TakeByte();
+      if (linetype == 255) linetype = DWG_LTYPE_INDEX_BYBLOCK;
+    }
+  }
+  header->linetype = dwg_HandleMake(linetype);
+  uint8_t t = w->old_type;
+  int carries_z = t == DWG_LINE || t == DWG_POINT || t == DWG_3DLINE || t == DWG_3DFACE;
+  if ((w->old_flags & 4) && (v < 3 || !carries_z)) dwg_State->current_elevation = dwg_TakeDouble();
+  if (w->old_flags & 8) header->thickness = dwg_TakeDouble();
+  if ((w->old_flags & 32) && (v >= 4 || (v == 3 && !w->block_mode))) {
+    uint8_t n = dwg__TakeByte();
+    if (n > 8) return 2;
+    dwg__TakeBytes(header->handle.b + 8 - n, n);
+  }
+  if (v >= 4 && (w->old_extra & 4) && (dwg__TakeShort() & 1)) header->flags |= DWG_ENT_PAPER_SPACE;
+  return dwg_State->read_overflow ? 2 : 1;
+}
+
+/* The viewport-entity record whose entity stands at pos: its number, -1
+** when none names it.  The file comes back to where it was. */
+static int16_t dwg__ViewportNumber(dwg_Slot slot, uint32_t pos)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  int32_t back = dwg_FileTell(ctx->file);
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  int16_t number = -1;
+  uint32_t count = ctx->read.tables[DWG_OT_VX].count;
+  if (dwg_BeginVportEntities(slot)) {
+    dwg_VportEntityRecord v;
+    for (uint32_t i = 0; i < count && dwg_ReadVportEntity(slot, &v); i++)
+      if (!v.skip && v.entity_offset == pos) {
+        number = v.number;
+        break;
+      }
+  }
+  /* The scan only answers; it fails nothing. */
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+  dwg_FileSeek(ctx->file, back, 0);
+  return number;
+}
+
+/* Passes the record over: the walk's mark, once-per-drawing notice, and
+** (refused) 205 at the record; the file stands at the next record. */
+static dwg_EntityKind dwg__PassOver(dwg_DrawingContext *ctx, dwg_EntityHeader *header,
+                                    dwg_EntityData *data, uint8_t *has_xdata, int16_t notice)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  dwg_FreeEntityStreams(header, data);
+  *has_xdata = 0;
+  if (notice) {
+    dwg__Fail(DWG_ERR_DAMAGED, w->old_position);
+    dwg__NoticeOnce(ctx, notice);
+  }
+  w->passed_over = 1;
+  dwg_FileSeek(ctx->file, (int32_t)w->old_next, 0);
+  uint8_t type = w->old_type & 0x7F;
+  header->kind = type;
+  return type ? type : DWG__NO_KIND;
+}
+
+dwg_EntityKind dwg__ReadEntityOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
+                                  uint8_t *has_xdata)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  *has_xdata = 0;
+  if (w->old_ended) return 0;
+  memset(data, 0, sizeof *data);
+  int16_t head = dwg__ReadEntityHeadOld(slot, header, has_xdata);
+  if (head <= 0) {
+    w->old_ended = 1;
+    return 0;
+  }
+  if (head == 2) {
+    memset(header, 0, sizeof *header);
+    return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_REFUSED);
+  }
+  if (w->old_type & 0x80) return dwg__PassOver(ctx, header, data, has_xdata, 0);  /* erased */
+  if (!dwg__OldTypeRead(w->old_type))
+    return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_NO_READER);
+  dwg__ReadEntityBodyOld(slot, header, data);
+  if (dwg_State->read_overflow)
+    return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_REFUSED);
+  dwg_SetReadCursor(nullptr, 0);
+  if (w->old_type == DWG_VIEWPORT) data->viewport.status = dwg__ViewportNumber(slot, w->old_position);
+  dwg_FileSeek(ctx->file, (int32_t)w->old_next, 0);
+  /* A block's entities end with its ENDBLK. */
+  if (w->old_type == DWG_ENDBLK && w->block_mode) w->old_ended = 1;
+  return header->kind;
+}
+
+/* What every pass starts with, at file offset at. */
+static int16_t dwg__StartOld(dwg_Slot slot, uint32_t at, uint8_t block_mode)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  w->switched = block_mode;
+  w->block_mode = block_mode;
+  w->complex = w->passed_over = 0;
+  w->subs_follow = 0;
+  w->old_jumps = 0;
+  w->old_ended = 0;
+  if (dwg_FileSeek(ctx->file, (int32_t)at, 0) != 0) w->old_ended = 1;
+  return 1;
+}
+
+int16_t dwg__BeginEntitiesOld(dwg_Slot slot)
+{
+  return dwg__StartOld(slot, dwg_Context(slot)->read.entities_start, 0);
+}
+
+int16_t dwg__BeginBlockEntitiesOld(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  uint64_t at = (uint64_t)ctx->read.blocks_start + ctx->walk.block_offset;
+  int16_t ok = dwg__StartOld(slot, at > INT32_MAX ? 0 : (uint32_t)at, 1);
+  if (at > INT32_MAX) ctx->walk.old_ended = 1;
+  return ok;
+}
