@@ -2470,6 +2470,10 @@ int16_t dwg_RemoveEntity(dwg_Slot slot, dwg_RecordList *list, const dwg_Handle *
                          int16_t free_streams);
 /* Frees the streams of an entity (the pointers cleared).  1. */
 int16_t dwg_FreeEntityStreams(dwg_EntityHeader *header, dwg_EntityData *data);
+/* The handles of the VIEWPORT entities of paper space, in the order of
+** their viewport references (number 1 first), into out (at most room):
+** how many there are. */
+uint32_t dwg_ViewportHandles(dwg_Slot slot, dwg_Handle *out, uint32_t room);
 
 /* ==== 17. The release-13 writer ======================================== */
 
@@ -2614,6 +2618,11 @@ typedef struct dwg_R13Save {
   /* Entity buffers the look-ahead of the entity preparation reads into. */
   dwg_EntityHeader *peek_header;
   dwg_EntityData *peek_data;
+  /* The default widths of the last 2-D polyline written, for the widths
+  ** its vertices do not carry. */
+  double poly_widths[2];
+  /* The key of the current viewport entity header (the header section). */
+  dwg_Handle current_viewport;
 } dwg_R13Save;
 
 /* Takes the slot's save state (zero-filled, no file of its own): 1, or 0
@@ -2750,8 +2759,9 @@ void dwg_FindHandlePair(const dwg_Handle *handle, const dwg_Handle (*table)[2], 
 /* ---- Entity preparation ------------------------------------------------- */
 
 /* The release-13 object type of an entity kind (INSERT, VERTEX, POLYLINE
-** and DIMENSION by their data; 3DLINE is a LINE); 0 for a kind that has
-** none (kind 18 and kinds the library does not define). */
+** and DIMENSION by their data; 3DLINE is a LINE; a class entity, 500 and
+** above, keeps its number); 0 for a kind that has none (kind 18 and kinds
+** the library does not define). */
 uint16_t dwg_R13ObjectType(uint16_t kind, const dwg_EntityData *data);
 /* Reads the entities behind the list's cursor up to the next SEQEND: the
 ** handles of the first, of the last before the SEQEND and of the SEQEND
@@ -2767,8 +2777,8 @@ int16_t dwg_FindComplexEnds(dwg_RecordList *list, dwg_EntityHeader *header, dwg_
 ** vertices or attributes; *mode 1 paper space, 2 model space, 0 else.
 ** 1, or 0 (notice DWG_NOTICE_NO_R13_TYPE, nothing changed) for a kind
 ** without a release-13 type; 7 when the look-ahead buffers cannot be
-** had.  Entities without a type are passed over by the next-entity
-** links too. */
+** had.  Entities the writers pass over (dwg_R13Writable: no type, short
+** streams ...) are passed over by the next-entity links too. */
 int16_t dwg_PrepareEntityR13(dwg_Slot drawing, dwg_Slot output, dwg_RecordList *list,
                              dwg_EntityHeader *header, dwg_EntityData *data, uint16_t *mode);
 
@@ -2840,6 +2850,183 @@ int16_t dwg_WriteMlineStyleObject(dwg_Slot output, const dwg_MlineStyleRecord *r
 int16_t dwg_WriteOtherObject(dwg_Slot output, const dwg_OtherObjectRecord *record);
 /* One record of the classes section, at the writer in use. */
 void dwg_WriteClassRecord(dwg_Slot output, const dwg_ClassRecord *record);
+
+/* ---- Entity objects --------------------------------------------------------
+** An entity arrives prepared (dwg_PrepareEntityR13: its kind word holds
+** its release-13 object type, the writer its links).  Decisions taken
+** here, once:
+**  - The extrusion written is the header's when its flag (2) is set, else
+**    (0, 0, 1): writers test the flag, never the vector.
+**  - The bit above the entity mode (mode argument, bit 15) is not read.
+**  - An entity whose streams hold less than its counts ask (SPLINE knots,
+**    control and fit points, LEADER points, MLINE vertices and their
+**    parameters, a class entity's data and references), a REGION, 3DSOLID
+**    or BODY with neither modeler data nor its second flag, and a SHAPE
+**    whose shape is unknown (number 255) are passed over: the save driver
+**    tells them with dwg_R13Writable before it prepares them, so that the
+**    links of their neighbours pass over them too.  The entity writer
+**    passes them over as well (out flag 1, notice).
+**  - A text longer than a TV can hold (65535 bytes; an MTEXT's stream) is
+**    cut to 65535 bytes with notice DWG_NOTICE_TEXT_CUT, never written
+**    with a wrapped length.
+**  - A 2-D vertex without a width of its own takes the width of the last
+**    2-D polyline written (its default widths); its z is written as 0.
+**  - LEADER: the origin is its last point, the offset (0, 0, 0); the
+**    dimension gap and the arrow size come from its dimension style.
+**    TOLERANCE: the text height is the record's 8-byte field (a double),
+**    the gap the dimension style's.  A dimension style that is not in the
+**    drawing fails the entity (174), a VIEWPORT without a viewport entity
+**    header (171).
+**  - REGION, 3DSOLID, BODY: the point is the record's three leading
+**    doubles, the second flag its trailing byte.
+**  - A class entity (type 500 and above) writes BS its sub-kind, BL the
+**    bytes of its data (the bit count rounded up), the bytes, and its
+**    handle references; its graphics stream goes into the object frame.
+*/
+
+#define DWG_ERR_NO_VPENTHDR  171    /* a VIEWPORT without a viewport entity header */
+#define DWG_ERR_NO_DIMSTYLE  174    /* a LEADER's or TOLERANCE's style is missing */
+#define DWG_NOTICE_MODELER_PASSED 154  /* a REGION, 3DSOLID or BODY without data */
+#define DWG_NOTICE_TEXT_CUT      203   /* a text longer than a TV can hold, cut */
+#define DWG_NOTICE_ENTITY_SHORT  204   /* an entity whose streams are short, passed over */
+
+/* The writer of one object type: the type's fields, the handle mark, the
+** common handle data and the type's own handles.  1, or 0 with the error
+** code (the entity is not written then). */
+typedef int16_t (*dwg_EntityWriter)(dwg_Slot output, const dwg_EntityHeader *header,
+                                    const dwg_EntityData *data, uint16_t mode);
+/* The writer of an object type (type 500 and above: the class entity's),
+** null for a type that has none. */
+dwg_EntityWriter dwg_EntityWriterOf(uint16_t type);
+
+/* 1 when the entity (of a library kind, before its preparation) can be
+** written as a release-13 object; 0 when it is passed over (no release-13
+** type, a SHAPE of number 255, a modeler entity without data or flag,
+** streams shorter than its counts).  notice: the host hears why. */
+int16_t dwg_R13Writable(const dwg_EntityHeader *header, const dwg_EntityData *data, int16_t notice);
+
+/* Writes one prepared entity on the output slot's file and enters it in
+** the object map: 1 (*passed_over 1 when it was passed over instead), or
+** 0 with the error code (146, 210, 171, 174, the map's). */
+int16_t dwg_WriteEntityR13(dwg_Slot output, dwg_EntityHeader *header, dwg_EntityData *data,
+                           uint16_t mode, uint8_t *passed_over);
+/* The common handle data: owner (entity mode 0), extended dictionary,
+** layer, line type (not for BYLAYER), previous and next entity (unless
+** no-links). */
+void dwg_WriteEntityHandles(dwg_Slot output, const dwg_EntityHeader *header, uint16_t mode);
+/* Shared parts: the text geometry of TEXT, ATTRIB and ATTDEF (alignment
+** point to width factor), an insert's geometry, a dimension's common
+** part. */
+void dwg_WriteTextGeometry(const dwg_EntityHeader *header, const dwg_TextOptions *options);
+void dwg_WriteInsertGeometry(const dwg_EntityHeader *header, const dwg_InsertData *insert);
+void dwg_WriteDimensionCommon(const dwg_EntityHeader *header, const dwg_DimensionData *dimension);
+/* The modeler writer's closing bits: BS 0 (the end of the data blocks),
+** B 1 and the trailing flag. */
+void dwg_WriteModelerBits(const dwg_ModelerData *modeler);
+
+#define DWG__ENTITY_WRITER(name) \
+  int16_t name(dwg_Slot output, const dwg_EntityHeader *header, const dwg_EntityData *data, uint16_t mode);
+DWG__ENTITY_WRITER(dwg_WriteTextEntity)
+DWG__ENTITY_WRITER(dwg_WriteAttribEntity)
+DWG__ENTITY_WRITER(dwg_WriteAttdefEntity)
+DWG__ENTITY_WRITER(dwg_WriteBlockEntity)
+DWG__ENTITY_WRITER(dwg_WriteEndblkEntity)
+DWG__ENTITY_WRITER(dwg_WriteSeqendEntity)
+DWG__ENTITY_WRITER(dwg_WriteInsertEntity)
+DWG__ENTITY_WRITER(dwg_WriteMinsertEntity)
+DWG__ENTITY_WRITER(dwg_WriteVertex2dEntity)
+DWG__ENTITY_WRITER(dwg_WriteVertex3dEntity)
+DWG__ENTITY_WRITER(dwg_WriteVertexMeshEntity)
+DWG__ENTITY_WRITER(dwg_WriteVertexPfaceEntity)
+DWG__ENTITY_WRITER(dwg_WriteVertexFaceEntity)
+DWG__ENTITY_WRITER(dwg_WritePolyline2dEntity)
+DWG__ENTITY_WRITER(dwg_WritePolyline3dEntity)
+DWG__ENTITY_WRITER(dwg_WriteArcEntity)
+DWG__ENTITY_WRITER(dwg_WriteCircleEntity)
+DWG__ENTITY_WRITER(dwg_WriteLineEntity)
+DWG__ENTITY_WRITER(dwg_WriteDimOrdinateEntity)
+DWG__ENTITY_WRITER(dwg_WriteDimLinearEntity)
+DWG__ENTITY_WRITER(dwg_WriteDimAlignedEntity)
+DWG__ENTITY_WRITER(dwg_WriteDimAng3ptEntity)
+DWG__ENTITY_WRITER(dwg_WriteDimAng2lnEntity)
+DWG__ENTITY_WRITER(dwg_WriteDimRadiusEntity)
+DWG__ENTITY_WRITER(dwg_WriteDimDiameterEntity)
+DWG__ENTITY_WRITER(dwg_WritePointEntity)
+DWG__ENTITY_WRITER(dwg_Write3dFaceEntity)
+DWG__ENTITY_WRITER(dwg_WritePolylinePfaceEntity)
+DWG__ENTITY_WRITER(dwg_WritePolylineMeshEntity)
+DWG__ENTITY_WRITER(dwg_WriteSolidEntity)
+DWG__ENTITY_WRITER(dwg_WriteTraceEntity)
+DWG__ENTITY_WRITER(dwg_WriteShapeEntity)
+DWG__ENTITY_WRITER(dwg_WriteViewportEntity)
+DWG__ENTITY_WRITER(dwg_WriteEllipseEntity)
+DWG__ENTITY_WRITER(dwg_WriteSplineEntity)
+DWG__ENTITY_WRITER(dwg_WriteModelerEntity)
+DWG__ENTITY_WRITER(dwg_WriteRayEntity)
+DWG__ENTITY_WRITER(dwg_WriteXlineEntity)
+DWG__ENTITY_WRITER(dwg_WriteMtextEntity)
+DWG__ENTITY_WRITER(dwg_WriteLeaderEntity)
+DWG__ENTITY_WRITER(dwg_WriteToleranceEntity)
+DWG__ENTITY_WRITER(dwg_WriteMlineEntity)
+DWG__ENTITY_WRITER(dwg_WriteClassEntity)
+#undef DWG__ENTITY_WRITER
+
+/* ---- The release-13 file ---------------------------------------------------
+** dwg_WriteDwgR13 writes a drawing as a release-13 DWG file on an output
+** slot: the head with its section locators, the header variables, the
+** classes, 512 zero bytes, the objects (BLOCK control, the blocks with
+** their entities, the tables, the non-graphical objects), the object map,
+** the trailing block, the second file header and the preview images; then
+** it fills in the locators and the head's check value.  Decisions taken
+** here, once:
+**  - The published constants (head bytes, locator area, sentinels, the
+**    header section's leading bytes, the trailing block, the header
+**    variables the record has no field for) stand in the constants table
+**    (drawingfile/README.md gives their sources).
+**  - The control handles come from the drawing's side record; the space
+**    blocks and the two reserved line types too, CONTINUOUS from the LTYPE
+**    records by name; the dictionaries from the first DICTIONARY of the
+**    object list and its entries ACAD_GROUP and ACAD_MLINESTYLE.
+**  - The viewport table: entry 0 (null, null), then one entry per
+**    viewport reference of paper space (the VIEWPORT, a handle of its
+**    own).  The current viewport entity header of the header section is
+**    entry 0's with at most one reference, else that of the VIEWPORT whose
+**    status is 1 (the active one), null when none is.  The handles the
+**    save takes are given back to the drawing's counter afterwards: a save
+**    leaves the drawing as it was, so that saving it again writes the same
+**    bytes.  HANDSEED is the drawing's next handle after them.
+**  - Sections are assembled in memory (any number of classes); the head
+**    is written again, complete, at the end.  Every write, seek and the
+**    final flush are checked (210 with the offset).
+**  - A block other than the two space blocks must open its entity list
+**    with its BLOCK and close it with its ENDBLK, with no other BLOCK or
+**    ENDBLK between them (else 209); the space blocks' lists hold neither.
+**    BLOCK and ENDBLK entities are owned by their block's BLOCK_HEADER
+**    and link to nothing.  An anonymous block's BLOCK entity is named
+**    "*U" and a counter, one number per block from 1.
+**  - A header section that cannot be built fails with 59, an object map
+**    with 203, unless a write failed (210) or two objects share a handle
+**    (153).
+*/
+#define DWG_ERR_R13_HEADER   59     /* the header section cannot be written */
+
+/* The head and the header-variables section, from the file's start: the
+** head (locators left for the end), the header variables of the record
+** (HANDSEED the drawing's next handle) with the save state's handle
+** table.  1, or 0 with the error code. */
+int16_t dwg_WriteR13Header(dwg_Slot drawing, dwg_Slot output, const dwg_HeaderRecord *header);
+/* Writes the drawing as a release-13 DWG file on an output slot of the
+** save driver and closes the slot (the temporary renamed over the
+** target): 1, or 0 with the error code, the slot left for the driver to
+** close without keeping. */
+int16_t dwg_WriteDwgR13(dwg_Slot drawing, dwg_Slot output, dwg_HeaderRecord *header,
+                        dwg_EntityHeader *entity, dwg_EntityData *data, dwg_TableRecord *record);
+/* Writes the drawing as a release-13 DWG file on the output slot's file
+** (the slot's save state is taken and given back).  1, or 0 with the
+** error code; the file is left open for the caller. */
+int16_t dwg__WriteDwgR13File(dwg_Slot drawing, dwg_Slot output, dwg_HeaderRecord *header,
+                             dwg_EntityHeader *entity, dwg_EntityData *data,
+                             dwg_TableRecord *record);
 
 /* ==== 19. Reading entities ============================================== */
 
@@ -3289,7 +3476,7 @@ void dwg_EmitText(const char *text);
 /* Saves the drawing as DWG (dxf 0), ASCII DXF (1) or binary DXF (2) of a
 ** version code: 1, or 0 with the error code.  Options 1-4 go to the DXF
 ** writers (negative zero, decimal places, always z, the header option).
-** Version code 5 gives 207 until its writers are built. */
+** DXF of version code 5 gives 207 until its writers are built. */
 int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t version,
                         uint32_t option1, int16_t option2, uint32_t option3, uint8_t option4);
 /* 1 when the entity may be written to the output: a SHAPE without its

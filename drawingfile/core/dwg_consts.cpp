@@ -97,6 +97,41 @@ const uint8_t dwg__ImageEnd[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD
 ** bytes. */
 const uint8_t dwg__SecondHeaderFixed[16] = {'A', 'C', '1', '0', '1', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+/* The release-13 file's fixed parts.  Source: the Open Design
+** Specification for .dwg files, release-13 file layout: the head (the
+** version mark, six zero bytes and a 1, the image seeker, two zero bytes;
+** the code page follows it), the section-locator area (a count of 4, four
+** records numbered 0 to 3, each seeker and size filled in by the writer,
+** the check value's two bytes), the head's end sentinel, and the
+** sentinels of the header-variables and classes sections (each end
+** sentinel is its begin sentinel with every bit inverted). */
+const uint8_t dwg__R13Head[19] = {'A', 'C', '1', '0', '1', '2', 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+const uint8_t dwg__R13Locators[42] = {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      2, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t dwg__R13HeadEnd[16] = {0x95, 0xA0, 0x4E, 0x28, 0x99, 0x82, 0x1A, 0xE5,
+                                     0x5E, 0x41, 0xE0, 0x5F, 0x9D, 0x3A, 0x4D, 0x00};
+const uint8_t dwg__R13HeaderBegin[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
+                                         0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+const uint8_t dwg__R13HeaderEnd[16] = {0x30, 0x84, 0xE0, 0xDC, 0x02, 0x21, 0xC7, 0x56,
+                                       0xA0, 0x83, 0x97, 0x47, 0xB1, 0x92, 0xCC, 0xA0};
+const uint8_t dwg__R13ClassesBegin[16] = {0x8D, 0xA1, 0xC4, 0xB8, 0xC4, 0xA9, 0xF8, 0xC5,
+                                          0xC0, 0xDC, 0xF4, 0x5F, 0xE7, 0xCF, 0xB6, 0x8A};
+const uint8_t dwg__R13ClassesEnd[16] = {0x72, 0x5E, 0x3B, 0x47, 0x3B, 0x56, 0x07, 0x3A,
+                                        0x3F, 0x23, 0x0B, 0xA0, 0x18, 0x30, 0x49, 0x75};
+/* The header-variables section's leading bytes, in front of its bit
+** data. */
+const uint8_t dwg__R13HeaderLead[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+/* The 45 bytes of the trailing block behind its two longs; bytes 8 to 11
+** receive the offset of the object data. */
+const uint8_t dwg__R13Trailer[45] = {};
+/* The release-13 header variables the header record keeps no field for,
+** at the initial values of a new drawing.  Source: the release-13
+** header-variables section of the Open Design Specification for .dwg
+** files (their places) and the AutoCAD Command Reference (the values:
+** DIMSAV off, wireframe off, PELLIPSE 0, PROXYGRAPHICS 1, ISOLINES 4,
+** TEXTQLTY 50, FACETRES 0.5). */
+const dwg__R13UnrecordedValues dwg__R13Unrecorded = {0, 0, 0, 1, 4, 50, 0.5};
+
 /* ---- The pre-R13 DWG form ------------------------------------------------- */
 
 /* The version table: per version code 0-4 the record size of each table

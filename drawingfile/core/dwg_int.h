@@ -49,6 +49,27 @@ extern const char *const dwg__DwgMark;
 extern const char *const dwg__BinaryDxfSentinel;
 extern const char *const dwg__DxfMarker;
 
+/* The release-13 file: the head's 19 fixed bytes (the image seeker at
+** 13 filled in by the writer), the 42-byte locator area, the head's end
+** sentinel, the sentinels of the header and classes sections, the header
+** section's 8 leading bytes, the trailing block's 45 bytes. */
+extern const uint8_t dwg__R13Head[19];
+extern const uint8_t dwg__R13Locators[42];
+extern const uint8_t dwg__R13HeadEnd[16];
+extern const uint8_t dwg__R13HeaderBegin[16];
+extern const uint8_t dwg__R13HeaderEnd[16];
+extern const uint8_t dwg__R13ClassesBegin[16];
+extern const uint8_t dwg__R13ClassesEnd[16];
+extern const uint8_t dwg__R13HeaderLead[8];
+extern const uint8_t dwg__R13Trailer[45];
+/* The release-13 header variables without a field of the header record. */
+typedef struct dwg__R13UnrecordedValues {
+  uint8_t dimsav, wireframe, pellipse;
+  int16_t proxygraphics, isolines, textqlty;
+  double facetres;
+} dwg__R13UnrecordedValues;
+extern const dwg__R13UnrecordedValues dwg__R13Unrecorded;
+
 /* The entity handle of a node of the viewport-reference list. */
 dwg_Handle dwg__ViewportRefHandle(const dwg_ListNode *node);
 

@@ -363,6 +363,14 @@ static void dwg__RemoveViewportRef(dwg_Slot slot, const dwg_ListNode *entity)
   }
 }
 
+uint32_t dwg_ViewportHandles(dwg_Slot slot, dwg_Handle *out, uint32_t room)
+{
+  uint32_t n = 0;
+  for (dwg_ListNode *node = dwg_ListFirst(dwg__List(slot, DWG_LIST_VIEWPORTS)); node; node = node->next, n++)
+    if (n < room) out[n] = ((dwg__ViewportRef *)node)->handle;
+  return n;
+}
+
 /* A VIEWPORT stored in the paper-space list has a reference. */
 static bool dwg__HasViewportRef(dwg_Slot slot, const dwg_RecordList *list, dwg_EntityKind kind)
 {

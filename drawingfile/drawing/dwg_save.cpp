@@ -74,10 +74,10 @@ int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t ve
     dwg__Fail(DWG_ERR_NO_HEADER, -1);
     return 0;
   }
-  /* The forms before release 13 are in this build, as DWG (dxf 0), ASCII
-  ** DXF (1) and binary DXF (2); the release-13 form is refused before
-  ** anything is created. */
-  if (dxf > 2 || version < 0 || version >= DWG_VERSION_R13) {
+  /* The DWG writers are in this build, and DXF (ASCII 1, binary 2) of the
+  ** forms before release 13; the rest is refused before anything is
+  ** created. */
+  if (dxf > 2 || version < 0 || version > DWG_VERSION_R13 || (dxf && version == DWG_VERSION_R13)) {
     dwg__Fail(DWG_ERR_NOT_BUILT, -1);
     return 0;
   }
@@ -103,14 +103,20 @@ int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t ve
   /* The seed: the drawing's next handle, or with handles off the
   ** library's constant (no handle is written then). */
   w.header->handseed = w.header->handling ? ctx->next_handle : dwg_State->second_constant;
-  /* What the resolvers knew before may be stale; the places of this save
-  ** are looked up through maps made once. */
-  dwg_ResetTableRefCaches(slot);
-  dwg_BeginRefMaps(slot);
-  int16_t done = dxf ? dwg_WriteDxfOld(slot, out, option4, w.header, w.entity, w.data, w.record,
-                                       option1 != 0, option2, option3 != 0)
-                     : dwg_WriteDwgOld(slot, out, w.header, w.entity, w.data, w.record, w.item);
-  dwg_EndRefMaps(slot);
+  int16_t done;
+  if (version == DWG_VERSION_R13) {
+    /* The release-13 form names its records by handle. */
+    done = dwg_WriteDwgR13(slot, out, w.header, w.entity, w.data, w.record);
+  } else {
+    /* What the resolvers knew before may be stale; the places of this save
+    ** are looked up through maps made once. */
+    dwg_ResetTableRefCaches(slot);
+    dwg_BeginRefMaps(slot);
+    done = dxf ? dwg_WriteDxfOld(slot, out, option4, w.header, w.entity, w.data, w.record,
+                                 option1 != 0, option2, option3 != 0)
+               : dwg_WriteDwgOld(slot, out, w.header, w.entity, w.data, w.record, w.item);
+    dwg_EndRefMaps(slot);
+  }
   dwg__GiveBack(&w);
   dwg_SetProgress(100);
   /* A writer that succeeded has closed its output; after a failure the

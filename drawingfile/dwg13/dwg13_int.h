@@ -64,4 +64,22 @@ int16_t dwg__Refuse(void);
 /* A text field that may lack its NUL, as a text of at most size - 1. */
 void dwg__BitsWriteField(const char *field, size_t size);
 
+/* The extrusion an entity is written with: its own when its flag says
+** so, else (0, 0, 1). */
+const double *dwg__Extrusion(const dwg_EntityHeader *header);
+/* Writes the bit-coded section begun with dwg_BitsBeginSection, framed:
+** the begin sentinel, RL size, lead_n lead bytes, the bits, the check
+** value (seed 0xC0C1 over the size and what follows it), the end
+** sentinel; *where receives its offset and length.  1, or 0. */
+int16_t dwg__WriteSection(dwg_Slot output, const uint8_t begin[16], const uint8_t end[16], const uint8_t *lead,
+                          uint32_t lead_n, dwg_Locator *where);
+/* The 63 bytes of the file head from the save state: the fixed bytes,
+** the image seeker, the code page, the four locators and the check
+** value (seed 0 over the first 61 bytes, XOR 0x8101). */
+void dwg__R13MakeHead(const dwg_R13Save *save, int16_t codepage, uint8_t head[63]);
+
+/* 1 when the entity's streams hold what its counts ask (kinds before
+** their preparation; kinds without counted streams always). */
+int16_t dwg__CountsFit(uint16_t kind, const dwg_EntityData *data);
+
 #endif

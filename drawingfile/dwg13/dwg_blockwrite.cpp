@@ -37,7 +37,7 @@ static int16_t dwg__BlockEnds(dwg_R13Save *save, dwg_RecordList *list, dwg_Handl
     bool opening = !begun && kind == DWG_BLOCK;
     begun = true;
     if (opening || kind == DWG_ATTRIB || kind == DWG_SEQEND || kind == DWG_VERTEX ||
-        dwg_R13ObjectType(kind, save->peek_data) == 0)
+        !dwg_R13Writable(save->peek_header, save->peek_data, 0))
       continue;
     if (dwg_HandleIsNull(first)) *first = save->peek_header->handle;
     *last = save->peek_header->handle;

@@ -58,8 +58,10 @@ uint16_t dwg_R13ObjectType(uint16_t kind, const dwg_EntityData *data)
     static const uint16_t types[8] = {21, 22, 24, 26, 25, 23, 20, 21};
     return types[data->dimension.type & 7];
   }
-  case DWG_CLASS_ENTITY: return DWG_CLASS_ENTITY;
-  default: return 0;  /* kind 18 and kinds the library does not define */
+  default:
+    /* The class entities keep their class number; kind 18 and kinds the
+    ** library does not define have no type. */
+    return kind >= DWG_CLASS_ENTITY ? kind : 0;
   }
 }
 
@@ -85,7 +87,7 @@ int16_t dwg_FindComplexEnds(dwg_RecordList *list, dwg_EntityHeader *header, dwg_
       closed = 1;
       break;
     }
-    if (dwg_R13ObjectType(kind, data) == 0) continue;
+    if (!dwg_R13Writable(header, data, 0)) continue;  /* passed over */
     if (dwg_HandleIsNull(first)) *first = header->handle;
     *last = header->handle;
   }
@@ -106,7 +108,7 @@ static dwg_Handle dwg__NextEntity(dwg_R13Save *save, dwg_RecordList *list, bool 
   dwg_Handle next = {};
   dwg_EntityKind kind;
   while ((kind = dwg_EntityListNext(list, save->peek_header, save->peek_data)) != 0) {
-    if (dwg_R13ObjectType(kind, save->peek_data) == 0) continue;  /* passed over */
+    if (!dwg_R13Writable(save->peek_header, save->peek_data, 0)) continue;  /* passed over */
     if (main && (kind == DWG_ATTRIB || kind == DWG_VERTEX || kind == DWG_SEQEND)) continue;
     if (kind != DWG_ENDBLK && kind != DWG_SEQEND) next = save->peek_header->handle;
     break;

@@ -15,12 +15,10 @@ int16_t dwg__Refuse(void)
 
 void dwg__BitsWriteField(const char *field, size_t size)
 {
-  char text[1024];
-  size_t n = strnlen(field, size < sizeof text ? size : sizeof text);
-  if (n == size || n == sizeof text) n--;  /* no NUL in the field: cut */
-  memcpy(text, field, n);
-  text[n] = '\0';
-  dwg_BitsWriteText(text);
+  size_t n = strnlen(field, size);
+  if (n == size) n--;  /* no NUL in the field: cut */
+  dwg_BitsWriteShort((uint16_t)n);
+  dwg_BitsWriteBytes(field, (int32_t)n);
 }
 
 int16_t dwg__RecordBegin(dwg_Slot output, uint16_t type, const dwg_Handle *handle,

@@ -11,9 +11,16 @@
 //     count TYPE N                model/paper-space entities per type
 //     object TYPE N               objects per type
 //     header NAME VALUE           scalar header variables
+//     class DXFNAME               every class, in file order
 //   node dwg_judge.mjs --summary FILE FILE...
 //     the same for each file, each opened by a line "file PATH" and closed
 //     by a line "exit N" (its exit status); the judge is loaded once.
+//
+//   node dwg_judge.mjs --entities FILE... one line per entity (the entities
+//     of each block record, then those of no block), after the status line:
+//     entity HANDLE TYPE block=BLOCK KEY=VALUE ...   (nested values as
+//     a.b=..., list items as a.0=...; texts with spaces as they stand,
+//     since a value ends at the next " KEY=")
 //
 // Exit status: 0 read, 3 the judge could not read the file, 4 judge missing
 // (with several files: the largest status of any file).
@@ -30,7 +37,8 @@ const { Dwg_File_Type, LibreDwg } = await import(path.join(pkg, 'dist/libredwg-w
 
 const args = process.argv.slice(2);
 const summary = args[0] === '--summary';
-const files = summary ? args.slice(1) : [args[0]];
+const entities = args[0] === '--entities';
+const files = summary || entities ? args.slice(1) : [args[0]];
 const libredwg = await LibreDwg.create(pkg + '/wasm/');
 // Everything printed goes out in one write before the exit: a piped stdout
 // is written asynchronously, and exiting at once would cut a long output
@@ -64,6 +72,31 @@ function judge(file) {
     return 3;
   }
   const db = libredwg.convert(dwg);
+  if (entities) {
+    const flat = (v, key, out) => {
+      if (v === null || typeof v !== 'object') out.push(`${key}=${v}`);
+      else if (Array.isArray(v)) v.forEach((x, i) => flat(x, `${key}.${i}`, out));
+      else for (const [k, x] of Object.entries(v)) flat(x, key ? `${key}.${k}` : k, out);
+    };
+    const out = [flags ? `status flags ${flags}` : 'status ok'];
+    const seen = new Set();
+    const entity = (e, block) => {
+      if (seen.has(e.handle)) return;
+      seen.add(e.handle);
+      const values = [];
+      const rest = Object.assign({}, e);
+      delete rest.type;
+      delete rest.handle;
+      flat(rest, '', values);
+      out.push(`entity ${e.handle} ${e.type} block=${block} ${values.join(' ')}`);
+    };
+    for (const b of (db.tables?.BLOCK_RECORD?.entries) || [])
+      for (const e of b.entities || []) entity(e, b.name);
+    for (const e of db.entities || []) entity(e, '?');
+    emit(out.join('\n'));
+    libredwg.dwg_free(dwg);
+    return 0;
+  }
   if (!summary) {
     emit(JSON.stringify(db, null, 1));
     libredwg.dwg_free(dwg);
@@ -83,6 +116,7 @@ function judge(file) {
   for (const [t, n] of Object.entries(counts)) out.push(`count ${t} ${n}`);
   for (const [t, list] of Object.entries(db.objects || {}))
     if (Array.isArray(list) && list.length) out.push(`object ${t} ${list.length}`);
+  for (const c of db.classes || []) out.push(`class ${c.dxfName}`);
   for (const [k, v] of Object.entries(hdr))
     if (v === null || typeof v !== 'object') out.push(`header ${k} ${v}`);
     else if ('x' in v && 'y' in v) out.push(`header ${k} ${v.x} ${v.y}${'z' in v ? ' ' + v.z : ''}`);

@@ -390,29 +390,9 @@ TEST_F(DwgOldWriteFails, AFailedSaveLeavesNoTemporaryAndTheOldTargetAsItWas) {
 TEST_F(DwgOldWriteFails, EveryAllocationOfASaveFailingInTurnLeavesNothingBehind) {
   dwg_Slot slot = DwgoSampleDrawing();
   ASSERT_NE(slot, 0);
-  std::string target = scratch.Path("x.dwg");
-  ASSERT_EQ(dwg_SaveDrawing(slot, target.c_str(), 0, 4, 0, 6, 1, 1), 1);
-  std::string whole = DwgoRead(target);
-  std::filesystem::remove(target);
-  int failures = 0;
-  for (int n = 1; n < 400; n++) {
-    dwg__FailAllocation(n);
-    int16_t ok = dwg_SaveDrawing(slot, target.c_str(), 0, 4, 0, 6, 1, 1);
-    bool pending = dwg__AllocFailPending();
-    dwg__FailAllocation(0);
-    if (pending) break;   // the save took fewer than n blocks
-    if (ok) {
-      // A block the save can do without (the maps of the places): the
-      // same file, found by walking the tables.
-      EXPECT_TRUE(DwgoRead(target) == whole) << n;
-      std::filesystem::remove(target);
-      continue;
-    }
-    failures++;
-    EXPECT_NE(dwg_ErrorCode, 0) << n;
-    EXPECT_TRUE(scratch.Files().empty()) << n;
-  }
-  EXPECT_GT(failures, 10);
+  // A block the save can do without (the maps of the places): the same
+  // file, found by walking the tables.
+  EXPECT_GT(DwgoSaveFailingEachAllocation(slot, scratch, 4), 10);
   dwg_CloseDrawing(slot);
 }
 

@@ -261,18 +261,44 @@ inline dwg_Slot DwgoSampleDrawing() {
   return slot;
 }
 
-// The outside DWG judge: its summary of a file, or "" with skipped set
-// when the judge is not installed.
-inline std::string DwgoJudge(const std::string &path, bool *missing) {
+// The outside DWG judge: what it prints of a file in a mode (--summary,
+// --entities), or "" with missing set when the judge is not installed.
+inline std::string DwgoJudge(const std::string &path, bool *missing, const char *mode = "--summary") {
   std::string script = std::string(ZV_SOURCE_DIR) + "/scripts/judges/dwg_judge.mjs";
-  std::string cmd = "node '" + script + "' --summary '" + path + "' 2>&1";
+  std::string cmd = "node '" + script + "' " + mode + " '" + path + "' 2>&1";
   int rc = 0;
   std::string out = DwgtRun(cmd, &rc);
   *missing = rc == -1 || WEXITSTATUS(rc) == 4 || WEXITSTATUS(rc) == 127;
   return out;
 }
 
-#endif
+
+// Saves the drawing at a version code with each allocation of the save
+// failing in turn: a save that fails leaves nothing in the folder, one
+// that does without the block writes the file whole.  How many failed.
+inline int DwgoSaveFailingEachAllocation(dwg_Slot slot, const DwgtScratch &scratch, int16_t version) {
+  std::string target = scratch.Path("x.dwg");
+  EXPECT_EQ(dwg_SaveDrawing(slot, target.c_str(), 0, version, 0, 6, 1, 1), 1);
+  std::string whole = DwgoRead(target);
+  std::filesystem::remove(target);
+  int failures = 0;
+  for (int n = 1; n < 400; n++) {
+    dwg__FailAllocation(n);
+    int16_t ok = dwg_SaveDrawing(slot, target.c_str(), 0, version, 0, 6, 1, 1);
+    bool pending = dwg__AllocFailPending();
+    dwg__FailAllocation(0);
+    if (pending) break;  // the save took fewer than n blocks
+    if (ok) {
+      EXPECT_TRUE(DwgoRead(target) == whole) << n;
+      std::filesystem::remove(target);
+      continue;
+    }
+    failures++;
+    EXPECT_NE(dwg_ErrorCode, 0) << n;
+    EXPECT_TRUE(scratch.Files().empty()) << n;
+  }
+  return failures;
+}
 
 // One entity record of a file: its place, kind, flags, options and bytes.
 struct DwgoRecord {
@@ -318,3 +344,5 @@ inline void DwgoHandling(dwg_Slot slot, int16_t on) {
   h.handling = on;
   dwg_SetHeader(slot, &h);
 }
+
+#endif

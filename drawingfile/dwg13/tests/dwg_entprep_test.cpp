@@ -16,7 +16,7 @@ TEST(DwgR13Types, EveryKindAndTheKindsDecidedByTheirData) {
       {DWG_SOLID, 31}, {DWG_TRACE, 32}, {DWG_SHAPE, 33}, {DWG_VIEWPORT, 34}, {DWG_ELLIPSE, 35},
       {DWG_SPLINE, 36}, {DWG_REGION, 37}, {DWG_3DSOLID, 38}, {DWG_BODY, 39}, {DWG_RAY, 40},
       {DWG_XLINE, 41}, {DWG_MTEXT, 44}, {DWG_LEADER, 45}, {DWG_TOLERANCE, 46}, {DWG_MLINE, 47},
-      {DWG_CLASS_ENTITY, DWG_CLASS_ENTITY}, {18, 0}, {32, 0}, {0, 0}, {499, 0}};
+      {DWG_CLASS_ENTITY, DWG_CLASS_ENTITY}, {503, 503}, {18, 0}, {32, 0}, {0, 0}, {499, 0}};
   for (const Fixed &f : fixed) EXPECT_EQ(dwg_R13ObjectType(f.kind, &d), f.type) << "kind " << f.kind;
   struct ByData { const char *what; uint16_t kind; void (*set)(dwg_EntityData &); uint16_t type; } by[] = {
       {"INSERT 1 x 1", DWG_INSERT, [](dwg_EntityData &x) { x.insert.columns = x.insert.rows = 1; }, 7},

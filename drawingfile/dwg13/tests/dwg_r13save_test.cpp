@@ -1,0 +1,786 @@
+// Drawings saved as release-13 DWG files through the save driver: the
+// sample drawing with every kind the form carries, its expected file,
+// what the outside DWG judge reads of it, and saves that fail part-way.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "drawingfile/dwg12/tests/dwgo.h"
+
+namespace {
+
+// Little-endian doubles and shorts, as the entity streams hold them.
+struct Packed {
+  std::string b;
+  Packed &D(double d) {
+    b.append((const char *)&d, 8);
+    return *this;
+  }
+  Packed &P(double x, double y, double z) { return D(x).D(y).D(z); }
+  Packed &S(int16_t v) {
+    b.append((const char *)&v, 2);
+    return *this;
+  }
+};
+
+dwg_StreamData *StreamOf(const std::string &s) {
+  dwg_StreamData *block = dwg_StreamDataNew();
+  dwg_Stream *w = dwg_StreamOpenWrite(block);
+  for (size_t at = 0; at < s.size(); at += 16384)
+    dwg_StreamWrite(w, s.data() + at, (int16_t)std::min<size_t>(16384, s.size() - at));
+  dwg_StreamCloseWrite(w);
+  return block;
+}
+
+std::string LongText(size_t n) {
+  std::string t;
+  for (int i = 0; t.size() < n; i++) t += "word" + std::to_string(i) + ",";
+  return t.substr(0, n);
+}
+
+// The sample drawing of the older forms with the kinds only the release-13
+// form carries, a class and its proxy entity, extended data of every group
+// code, and a GROUP.
+dwg_Slot DwgR13Sample() {
+  dwg_Slot slot = DwgoSampleDrawing();
+  if (!slot) return 0;
+  DwgdBuilder b(slot);
+  dwg_RecordList *m = b.Model();
+  dwg_Handle standard = {}, mlinestyle = {};
+  dwg_DimstyleFind(slot, "STANDARD", &standard);
+  dwg_TableRecord r;
+  dwg_ObjectRewind(slot);
+  for (uint32_t kind; (kind = dwg_ObjectKind(slot)) != 0;) {
+    if (kind == DWG_OBJ_MLINESTYLE) {
+      dwg_MlineStyleNext(slot, &r.mlinestyle);
+      mlinestyle = r.mlinestyle.handle;
+      break;
+    }
+    if (kind == DWG_OBJ_DICTIONARY) dwg_DictionaryNext(slot, &r.dictionary);
+    else if (kind == DWG_OBJ_GROUP) dwg_GroupNext(slot, &r.group);
+    else dwg_OtherObjectNext(slot, &r.other);
+  }
+  dwg_Handle walls;
+  dwg_LayerFind(slot, "WALLS", &walls);
+
+  b.Begin(DWG_ELLIPSE);
+  DwgoSet3(b.ed.ellipse.centre, 1, 2, 0);
+  DwgoSet3(b.ed.ellipse.major, 3, 0, 0);
+  b.ed.ellipse.ratio = 0.5;
+  b.ed.ellipse.start = 0.5;
+  b.ed.ellipse.end = 4.25;
+  b.eh.layer = walls;
+  b.Add(m);
+  // SPLINE in control form, rational, and fit form.
+  Packed knots;
+  for (double k : {0, 0, 0, 0, 1, 1, 1, 1}) knots.D(k);
+  Packed plain = knots, rational = knots, fit;
+  for (int i = 0; i < 4; i++) plain.P(i, i * i, 0);
+  for (int i = 0; i < 4; i++) rational.P(i, 2 * i, 1).D(1 + i * 0.25);
+  for (int i = 0; i < 3; i++) fit.P(i, 1 - i, 0.5);
+  const std::string *splines[3] = {&plain.b, &rational.b, &fit.b};
+  for (int i = 0; i < 3; i++) {
+    b.Begin(DWG_SPLINE);
+    b.ed.spline.degree = 3;
+    b.ed.spline.knot_tolerance = b.ed.spline.control_tolerance = 1e-10;
+    b.ed.spline.fit_tolerance = 1e-10;
+    if (i < 2) {
+      b.ed.spline.flags = i == 1 ? 4 : 0;
+      b.ed.spline.knot_count = 8;
+      b.ed.spline.control_count = 4;
+    } else {
+      b.ed.spline.fit_count = 3;
+      DwgoSet3(b.ed.spline.start_tangent, 1, 0, 0);
+      DwgoSet3(b.ed.spline.end_tangent, 0, 1, 0);
+    }
+    b.ed.spline.data = StreamOf(*splines[i]);
+    b.Add(m);
+  }
+  for (dwg_EntityKind kind : {DWG_RAY, DWG_XLINE}) {
+    b.Begin(kind);
+    DwgoSet3(b.ed.ray.base, kind == DWG_RAY ? 1 : -1, 1, 0);
+    DwgoSet3(b.ed.ray.direction, 0.6, 0.8, 0);
+    b.Add(m);
+  }
+  // MTEXT: short (its own field) and over 256 bytes (its stream).
+  for (int i = 0; i < 2; i++) {
+    b.Begin(DWG_MTEXT);
+    DwgoSet3(b.ed.mtext.insert, 0, 5 + 3 * i, 0);
+    DwgoSet3(b.ed.mtext.x_dir, 1, 0, 0);
+    b.ed.mtext.height = 0.25;
+    b.ed.mtext.width = 8 + 12 * i;
+    b.ed.mtext.attachment = 1;
+    b.ed.mtext.direction = 1;
+    if (i == 0) snprintf(b.ed.mtext.text, sizeof b.ed.mtext.text, "short\\Pnote");
+    else b.ed.mtext.data = StreamOf(LongText(300));
+    b.Add(m);
+  }
+  Packed leader;
+  leader.P(0, 0, 0).P(2, 2, 0).P(4, 2, 0);
+  b.Begin(DWG_LEADER);
+  b.ed.leader.vertex_count = 3;
+  b.ed.leader.arrowhead = 1;
+  DwgoSet3(b.ed.leader.horizontal, 1, 0, 0);
+  b.ed.leader.dimstyle = standard;
+  b.ed.leader.data = StreamOf(leader.b);
+  b.Add(m);
+  b.Begin(DWG_TOLERANCE);
+  DwgoSet3(b.ed.tolerance.insert, 5, 5, 0);
+  DwgoSet3(b.ed.tolerance.x_dir, 1, 0, 0);
+  double height = 0.2;
+  memcpy(b.ed.tolerance.reserved, &height, 8);
+  b.ed.tolerance.dimstyle = standard;
+  snprintf(b.ed.tolerance.text, sizeof b.ed.tolerance.text, "{\\Fgdt;j}%%%%v0.1");
+  b.Add(m);
+  Packed mline;
+  for (int v = 0; v < 3; v++) {
+    mline.P(v * 2, 0, 0).P(1, 0, 0).P(0, 1, 0);
+    for (int e = 0; e < 2; e++) mline.S(2).D(0).D(v * 2.0).S(0);
+  }
+  b.Begin(DWG_MLINE);
+  b.ed.mline.scale = 1;
+  b.ed.mline.element_count = 2;
+  b.ed.mline.vertex_count = 3;
+  b.ed.mline.style = mlinestyle;
+  b.ed.mline.data = StreamOf(mline.b);
+  b.Add(m);
+  for (dwg_EntityKind kind : {DWG_REGION, DWG_3DSOLID}) {
+    b.Begin(kind);
+    b.ed.modeler.data = StreamOf("400 0 1 0\nbody $-1 $1 $-1 $-1 #\nEnd-of-ACIS-data\n");
+    b.Add(m);
+  }
+  // A class of entities and one entity of it, kept whole.
+  dwg_ClassRecord k;
+  memset(&k, 0, sizeof k);
+  k.number = 500;
+  snprintf(k.dxf_name, sizeof k.dxf_name, "KAVRO_MARK");
+  snprintf(k.class_name, sizeof k.class_name, "KvMark");
+  snprintf(k.app_name, sizeof k.app_name, "Kavro");
+  k.was_proxy = 1;
+  k.item_class_id = DWG_ITEM_CLASS_ENTITY;
+  EXPECT_EQ(dwg_ClassAdd(slot, &k), 1);
+  b.Begin((dwg_EntityKind)500);
+  b.ed.klass.data_bits = 20;
+  b.ed.klass.data = StreamOf("\x12\x34\x50");
+  b.Add(m);
+  // Extended data of every group code on a POINT.
+  dwg_Handle kavro;
+  dwg_AppidFind(slot, "KAVRO", &kavro);
+  b.Begin(DWG_POINT);
+  DwgoSet3(b.ed.point.location, 9, 9, 0);
+  dwg_XdataItem chunk = DwgdBuilder::Item(1004);
+  chunk.length = 3;
+  memcpy(chunk.value, "\x01\x02\x03", 3);
+  dwg_XdataItem point = DwgdBuilder::Item(1010);
+  const double p3[3] = {1.5, 2.5, 3.5};
+  memcpy(point.value, p3, sizeof p3);
+  std::vector<dwg_XdataItem> items = {DwgdBuilder::HandleItem(1001, kavro), DwgdBuilder::TextItem(1000, "text"),
+                                      DwgdBuilder::TextItem(1002, "{"), DwgdBuilder::HandleItem(1003, walls),
+                                      chunk, DwgdBuilder::HandleItem(1005, walls), point};
+  for (uint16_t code : {1011, 1012, 1013}) {
+    point.code = code;
+    items.push_back(point);
+  }
+  for (uint16_t code : {1040, 1041, 1042}) items.push_back(DwgdBuilder::ValueItem<double>(code, code / 8.0));
+  items.push_back(DwgdBuilder::ValueItem<int16_t>(1070, -7));
+  items.push_back(DwgdBuilder::ValueItem<int32_t>(1071, 70000));
+  items.push_back(DwgdBuilder::TextItem(1002, "}"));
+  b.eh.xdata = DwgdBuilder::Xdata(items);
+  b.Add(m);
+  // A GROUP of two entities.
+  dwg_GroupRecord g;
+  memset(&g, 0, sizeof g);
+  snprintf(g.description, sizeof g.description, "walls");
+  g.selectable = 1;
+  g.handle = b.Next();
+  g.member_count = 2;
+  Packed members;
+  dwg_Handle h1 = dwg_HandleMake(0x31), h2 = dwg_HandleMake(0x32);
+  members.b.append((const char *)h1.b, 8).append((const char *)h2.b, 8);
+  g.members = StreamOf(members.b);
+  EXPECT_EQ(dwg_GroupAdd(slot, &g), 1);
+  // Header variables of the test's own.
+  dwg_HeaderRecord hr;
+  dwg_GetHeader(slot, &hr);
+  hr.ltscale = 2.5;
+  hr.textsize = 0.35;
+  DwgoSet3(hr.insbase, 1, 2, 3);
+  hr.limmax[0] = 420;
+  hr.limmax[1] = 297;
+  hr.orthomode = 1;
+  hr.pdmode = 3;
+  hr.lunits = 4;
+  hr.dimscale = 2;
+  hr.clayer = walls;
+  snprintf(hr.menu, sizeof hr.menu, "kavro");
+  EXPECT_EQ(dwg_SetHeader(slot, &hr), 1);
+  return slot;
+}
+
+class DwgR13Save : public DwgtLib {
+ protected:
+  DwgtScratch scratch;
+  std::vector<int16_t> notices;
+  static DwgR13Save *current;
+  static void Notice(int16_t n) { current->notices.push_back(n); }
+  void SetUp() override {
+    DwgtLib::SetUp();
+    current = this;
+    dwg_SetNoticeHook(Notice);
+  }
+  void TearDown() override {
+    dwg_SetNoticeHook(nullptr);
+    DwgtLib::TearDown();
+  }
+  std::string Save(dwg_Slot slot, const std::string &name = "out.dwg") {
+    std::string path = scratch.Path(name);
+    EXPECT_EQ(dwg_SaveDrawing(slot, path.c_str(), 0, 5, 0, 6, 1, 1), 1)
+        << dwg_ErrorCode << " " << dwg_ErrorMessage((int16_t)dwg_ErrorCode);
+    return DwgoRead(path);
+  }
+};
+DwgR13Save *DwgR13Save::current = nullptr;
+
+std::string FixturePath() { return std::string(ZV_SOURCE_DIR) + "/drawingfile/dwg13/tests/fixtures/sample-ac1012.dwg"; }
+
+TEST_F(DwgR13Save, TheSampleDrawingIsWrittenAsTheExpectedFile) {
+  dwg_Slot slot = DwgR13Sample();
+  ASSERT_NE(slot, 0);
+  dwg_Handle next = dwg_Context(slot)->next_handle;
+  std::string first = Save(slot);
+  // The save leaves the drawing as it was: saved again, the same bytes.
+  EXPECT_EQ(dwg_HandleValue(&dwg_Context(slot)->next_handle), dwg_HandleValue(&next));
+  EXPECT_TRUE(Save(slot, "again.dwg") == first);
+  dwg_CloseDrawing(slot);
+  if (getenv("DWGO_WRITE_FIXTURES")) {
+    std::ofstream(FixturePath(), std::ios::binary) << first;
+    return;
+  }
+  std::string expected = DwgoRead(FixturePath());
+  ASSERT_FALSE(expected.empty()) << FixturePath();
+  EXPECT_TRUE(first == expected) << "the file differs from " << FixturePath();
+}
+
+// ---- What the outside judge reads ------------------------------------------
+
+// One entity as the judge gives it: its type, the block it stands in and
+// its values by name.
+struct Judged {
+  std::string type, block;
+  std::map<std::string, std::string> v;
+};
+
+// The judge's entities of a file by handle (upper-case hexadecimal), and
+// its status line; missing when the judge is not installed.
+std::map<std::string, Judged> JudgeEntities(const std::string &path, std::string *status, bool *missing) {
+  std::map<std::string, Judged> out;
+  std::string text = DwgoJudge(path, missing, "--entities");
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("status ", 0) == 0) *status = line;
+    if (line.rfind("entity ", 0) != 0) continue;
+    std::istringstream words(line);
+    std::string word, handle, key;
+    Judged j;
+    words >> word >> handle >> j.type;
+    // A word KEY=VALUE opens a value; other words continue the last one.
+    while (words >> word) {
+      size_t eq = word.find('=');
+      bool opens = eq != std::string::npos && eq > 0 &&
+                   word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.") == eq;
+      if (opens) {
+        key = word.substr(0, eq);
+        j.v[key] = word.substr(eq + 1);
+      } else if (!key.empty()) {
+        j.v[key] += " " + word;
+      }
+    }
+    j.block = j.v["block"];
+    out[handle] = j;
+  }
+  return out;
+}
+
+std::string Hex(const dwg_Handle &h) {
+  char t[24];
+  snprintf(t, sizeof t, "%llX", (unsigned long long)dwg_HandleValue(&h));
+  return t;
+}
+
+std::string StreamBytes(dwg_StreamData *block) {
+  int32_t n = dwg_StreamDataLength(block);
+  std::string b((size_t)(n > 0 ? n : 0), '\0');
+  if (n <= 0) return b;
+  dwg_Stream *s = dwg_StreamOpenRead(block);
+  for (int32_t at = 0; at < n; at += 16384) dwg_StreamRead(s, &b[(size_t)at], (int16_t)std::min(16384, n - at));
+  dwg_StreamClose(s);
+  return b;
+}
+
+// The values an entity must come back with: names of the judge and the
+// numbers or texts the library holds.
+struct Expect {
+  std::string type;                 // empty: the judge gives no entity of the kind
+  std::vector<std::pair<std::string, double>> num;
+  std::vector<std::pair<std::string, std::string>> text;
+  void P(const std::string &k, const double *p, int n = 3) {
+    const char *axes[3] = {".x", ".y", ".z"};
+    for (int i = 0; i < n; i++) num.push_back({k + axes[i], p[i]});
+  }
+  void N(const std::string &k, double v) { num.push_back({k, v}); }
+  void T(const std::string &k, const std::string &v) { text.push_back({k, v}); }
+};
+
+Expect Expected(const dwg_EntityHeader &h, const dwg_EntityData &d) {
+  Expect e;
+  switch (h.kind) {
+  case DWG_LINE: case DWG_3DLINE:
+    e.type = "LINE";
+    e.P("startPoint", d.line.start);
+    e.P("endPoint", d.line.end);
+    break;
+  case DWG_POINT: e.type = "POINT"; e.P("position", d.point.location); break;
+  case DWG_CIRCLE:
+    e.type = "CIRCLE";
+    e.P("center", d.circle.centre);
+    e.N("radius", d.circle.radius);
+    break;
+  case DWG_ARC:
+    e.type = "ARC";
+    e.P("center", d.arc.centre);
+    e.N("radius", d.arc.radius);
+    e.N("startAngle", d.arc.start);
+    e.N("endAngle", d.arc.end);
+    break;
+  case DWG_SHAPE:
+    e.type = "SHAPE";
+    e.P("insertionPoint", d.shape.insert);
+    e.N("size", d.shape.size);
+    e.N("shapeNumber", d.shape.number);
+    break;
+  case DWG_TEXT:
+    e.type = "TEXT";
+    e.T("text", d.text.text);
+    e.P("startPoint", d.text.insert, 2);
+    e.N("textHeight", d.text.options.height);
+    e.N("rotation", d.text.options.rotation);
+    e.N("halign", d.text.options.halign);
+    e.N("valign", d.text.options.valign);
+    e.N("endPoint.x", d.text.options.align_x);
+    e.N("endPoint.y", d.text.options.align_y);
+    break;
+  case DWG_SOLID:
+    e.type = "SOLID";
+    for (int i = 0; i < 4; i++) e.P("corner" + std::to_string(i + 1), d.trace.corners[i], 2);
+    break;
+  case DWG_3DFACE:
+    e.type = "3DFACE";
+    for (int i = 0; i < 4; i++) e.P("corner" + std::to_string(i + 1), d.face.corners[i]);
+    e.N("flag", d.face.invisible);
+    break;
+  case DWG_POLYLINE:
+    // The judge gives the 2-D and 3-D forms (their vertices with them).
+    if (d.polyline.flags & (16 | 64)) break;
+    e.type = d.polyline.flags & 8 ? "POLYLINE3D" : "POLYLINE2D";
+    e.N("flag", d.polyline.flags & ~8);
+    break;
+  case DWG_INSERT:
+    if (d.insert.rows > 1 || d.insert.columns > 1) break;  // MINSERT
+    e.type = "INSERT";
+    e.P("insertionPoint", d.insert.insert);
+    e.N("xScale", d.insert.x_scale);
+    e.N("rotation", d.insert.rotation);
+    break;
+  case DWG_ATTRIB:
+    e.type = "ATTRIB";
+    e.T("text.text", d.attrib.value);
+    e.T("tag", d.attrib.tag);
+    e.P("text.startPoint", d.attrib.insert, 2);
+    break;
+  case DWG_ATTDEF:
+    e.type = "ATTDEF";
+    e.T("tag", d.attdef.tag);
+    e.T("prompt", d.attdef.prompt);
+    e.P("text.startPoint", d.attdef.insert, 2);
+    break;
+  case DWG_DIMENSION:
+    e.type = "DIMENSION";
+    e.P("definitionPoint", d.dimension.point10);
+    e.N("textPoint.x", d.dimension.text_x);
+    e.N("textPoint.y", d.dimension.text_y);
+    e.T("text", d.dimension.text);
+    break;
+  case DWG_VIEWPORT:
+    e.type = "VIEWPORT";
+    e.P("viewportCenter", d.viewport.centre);
+    e.N("width", d.viewport.width);
+    e.N("height", d.viewport.height);
+    break;
+  case DWG_ELLIPSE:
+    e.type = "ELLIPSE";
+    e.P("center", d.ellipse.centre);
+    e.P("majorAxisEndPoint", d.ellipse.major);
+    e.N("axisRatio", d.ellipse.ratio);
+    e.N("startAngle", d.ellipse.start);
+    e.N("endAngle", d.ellipse.end);
+    break;
+  case DWG_SPLINE: {
+    e.type = "SPLINE";
+    e.N("degree", d.spline.degree);
+    std::string b = StreamBytes(d.spline.data);
+    const double *v = (const double *)b.data();
+    size_t at = 0;
+    for (int i = 0; i < d.spline.knot_count; i++) e.N("knots." + std::to_string(i), v[at++]);
+    for (int i = 0; i < d.spline.control_count; i++) {
+      e.P("controlPoints." + std::to_string(i), v + at);
+      at += 3;
+      if (d.spline.flags & 4) e.N("weights." + std::to_string(i), v[at++]);
+    }
+    for (int i = 0; i < d.spline.fit_count; i++, at += 3) e.P("fitPoints." + std::to_string(i), v + at);
+    break;
+  }
+  case DWG_RAY: case DWG_XLINE:
+    e.type = h.kind == DWG_RAY ? "RAY" : "XLINE";
+    e.P("firstPoint", d.ray.base);
+    e.P("unitDirection", d.ray.direction);
+    break;
+  case DWG_MTEXT:
+    e.type = "MTEXT";
+    e.P("insertionPoint", d.mtext.insert);
+    e.N("textHeight", d.mtext.height);
+    e.N("rectWidth", d.mtext.width);
+    e.T("text", d.mtext.data ? StreamBytes(d.mtext.data) : std::string(d.mtext.text));
+    break;
+  case DWG_LEADER: {
+    e.type = "LEADER";
+    e.N("numberOfVertices", d.leader.vertex_count);
+    std::string b = StreamBytes(d.leader.data);
+    for (int i = 0; i < d.leader.vertex_count; i++)
+      e.P("vertices." + std::to_string(i), (const double *)b.data() + 3 * i);
+    break;
+  }
+  case DWG_TOLERANCE:
+    e.type = "TOLERANCE";
+    e.P("insertionPoint", d.tolerance.insert);
+    e.T("text", d.tolerance.text);
+    break;
+  case DWG_MLINE: {
+    e.type = "MLINE";
+    e.N("numberOfVertices", d.mline.vertex_count);
+    e.N("numberOfLines", d.mline.element_count);
+    // The sample's vertices: three points, then two parameters of each
+    // line's segments and none of its fill.
+    std::string b = StreamBytes(d.mline.data);
+    size_t step = 72 + d.mline.element_count * (2 + 16 + 2);
+    for (int i = 0; i < d.mline.vertex_count; i++)
+      e.P("vertices." + std::to_string(i) + ".vertex", (const double *)(b.data() + step * i));
+    break;
+  }
+  case DWG_3DSOLID: e.type = "3DSOLID"; break;
+  default: break;  // TRACE, REGION, the class entity; BLOCK, ENDBLK, VERTEX, SEQEND
+  }
+  return e;
+}
+
+// Status bits the judge may give, each for a reason of its own (never a
+// check value or a section of ours):
+//  4   an entity of a class it does not know (the sample's own class);
+//  64  the modeler data of REGION and 3DSOLID, which it does not take
+//      in the form the library writes.
+// Bit 1 comes from its reading of the second file header, written by the
+// trailing writers; the file without that section reads with bit 1 clear.
+const int kAllowedFlags = 1 | 4 | 64;
+
+// The judge's status bits (255 when it could not read the file).
+int Flags(const std::string &status) {
+  if (status == "status ok") return 0;
+  return status.rfind("status flags ", 0) == 0 ? std::stoi(status.substr(13)) : 255;
+}
+
+TEST_F(DwgR13Save, TheOutsideJudgeReadsEveryEntityTableAndBlock) {
+  dwg_Slot slot = DwgR13Sample();
+  ASSERT_NE(slot, 0);
+  std::string file = Save(slot);
+  std::string path = scratch.Path("out.dwg");
+  std::string status;
+  bool missing = false;
+  std::map<std::string, Judged> got = JudgeEntities(path, &status, &missing);
+  if (missing) {
+    dwg_CloseDrawing(slot);
+    if (getenv("CI")) FAIL() << "the DWG judge is not installed";
+    GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
+  }
+  EXPECT_EQ(Flags(status) & ~kAllowedFlags, 0) << status;
+
+  const dwg_SideRecord *side = dwg_SideRecords[slot];
+  dwg_EntityHeader h;
+  dwg_EntityData d;
+  dwg_BlockRecord block;
+  int checked = 0;
+  std::set<std::string> types;
+  std::string owner;
+  dwg_BlockRewind(slot);
+  while (dwg_BlockNext(slot, &block)) {
+    bool anonymous = block.name[0] == '*' && block.entities != dwg_Context(slot)->model_space &&
+                     block.entities != dwg_Context(slot)->paper_space;
+    dwg_EntityListRewind(block.entities);
+    while (dwg_EntityListNext(block.entities, &h, &d)) {
+      Expect e = Expected(h, d);
+      if (e.type.empty()) continue;
+      SCOPED_TRACE(e.type + " " + Hex(h.handle));
+      auto it = got.find(Hex(h.handle));
+      ASSERT_NE(it, got.end());
+      const Judged &j = it->second;
+      EXPECT_EQ(j.type, e.type);
+      // An attribute is its INSERT's; an anonymous block is renumbered.
+      if (h.kind == DWG_INSERT) owner = Hex(h.handle);
+      if (h.kind == DWG_ATTRIB) EXPECT_EQ(j.v.at("ownerBlockRecordSoftId"), owner);
+      else if (anonymous) EXPECT_EQ(j.block.substr(0, 2), "*U");
+      else EXPECT_EQ(j.block, block.name);
+      dwg_LayerRecord layer;
+      ASSERT_EQ(dwg_LayerGet(slot, &h.layer, &layer), 1);
+      EXPECT_EQ(j.v.at("layer"), layer.name);
+      dwg_LtypeRecord ltype;
+      std::string lt = dwg_HandleCompare(&h.linetype, &side->bylayer) == 0 ? ""
+                       : dwg_LtypeGet(slot, &h.linetype, &ltype) ? ltype.name : "?";
+      EXPECT_EQ(j.v.at("lineType"), lt);
+      for (auto &[k, want] : e.num) {
+        auto v = j.v.find(k);
+        ASSERT_NE(v, j.v.end()) << k;
+        EXPECT_NEAR(std::stod(v->second), want, 1e-9) << k;
+      }
+      for (auto &[k, want] : e.text) {
+        auto v = j.v.find(k);
+        ASSERT_NE(v, j.v.end()) << k;
+        EXPECT_EQ(v->second, want) << k;
+      }
+      checked++;
+      types.insert(e.type);
+    }
+  }
+  EXPECT_EQ(types.size(), 24u);
+  // Every table entry, every block with its entities, the header
+  // variables the sample sets.
+  std::string summary = DwgoJudge(path, &missing);
+  std::set<std::string> lines;
+  std::istringstream in(summary);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  for (const char *fact :
+       {"version AC1012", "table LAYER 0", "table LAYER WALLS", "table LAYER NOTES", "table LAYER AXES",
+        "table LTYPE BYBLOCK", "table LTYPE BYLAYER", "table LTYPE CONTINUOUS", "table LTYPE DASHED",
+        "table LTYPE CENTER", "table STYLE STANDARD", "table STYLE ROMANS", "table APPID ACAD",
+        "table APPID KAVRO", "table DIMSTYLE STANDARD", "table VPORT *ACTIVE", "table BLOCK_RECORD *MODEL_SPACE",
+        "table BLOCK_RECORD *PAPER_SPACE", "table BLOCK_RECORD DOOR", "table BLOCK_RECORD *U1", "block DOOR 3",
+        "block *U1 1", "block *PAPER_SPACE 3", "header LTSCALE 2.5", "header TEXTSIZE 0.35",
+        "header INSBASE 1 2 3", "header LIMMAX 420 297", "header ORTHOMODE 1", "header PDMODE 3",
+        "header LUNITS 4", "header DIMSCALE 2", "header CLAYER WALLS", "header MENU kavro"})
+    EXPECT_TRUE(lines.count(fact)) << fact;
+  EXPECT_GE(checked, 45);
+  dwg_CloseDrawing(slot);
+}
+
+// ---- Saves that fail -------------------------------------------------------
+
+class DwgR13SaveFails : public DwgR13Save {
+ protected:
+  rlimit saved = {};
+  void SetUp() override {
+    DwgR13Save::SetUp();
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved);
+  }
+  void TearDown() override {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    DwgR13Save::TearDown();
+  }
+  // The save fails with the code; the old target stays, nothing else.
+  void ExpectFailed(dwg_Slot slot, const std::string &target, int32_t code) {
+    EXPECT_EQ(dwg_SaveDrawing(slot, target.c_str(), 0, 5, 0, 6, 1, 1), 0);
+    EXPECT_EQ(dwg_ErrorCode, code);
+    EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"old.dwg"}));
+    EXPECT_EQ(DwgoRead(target), "the old file");
+  }
+};
+
+TEST_F(DwgR13SaveFails, AWriteFailingAnywhereLeavesTheOldTargetAndNoTemporary) {
+  dwg_Slot slot = DwgR13Sample();
+  ASSERT_NE(slot, 0);
+  std::string whole = Save(slot, "whole.dwg");
+  std::filesystem::remove(scratch.Path("whole.dwg"));
+  ASSERT_GT(whole.size(), 1000u);
+  std::string target = scratch.Write("old.dwg", "the old file");
+  // Limits inside the head, at and around every section's start, inside
+  // the object data and the map, and just short of the end.
+  std::vector<long> limits = {10, 63, 70};
+  for (int l = 0; l < 4; l++) {
+    long at = (long)DwgtGet4(whole, 21 + 4 + 9 * l + 1);
+    for (long d : {-1L, 0L, 1L, 17L}) limits.push_back(at + d);
+  }
+  uint32_t objects = DwgtGet4(whole, DwgtGet4(whole, 21 + 4 + 27 + 1) + 16);
+  for (long at : {(long)objects, (long)objects + 1000, (long)whole.size() / 2, (long)whole.size() - 1})
+    limits.push_back(at);
+  for (long limit : limits) {
+    SCOPED_TRACE(limit);
+    rlimit r = saved;
+    r.rlim_cur = (rlim_t)limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
+    ExpectFailed(slot, target, DWG_ERR_WRITE);
+    setrlimit(RLIMIT_FSIZE, &saved);
+  }
+  dwg_CloseDrawing(slot);
+}
+
+TEST_F(DwgR13SaveFails, AnUnframedBlockOrAWriterThatFailsStopsTheSave) {
+  std::string target = scratch.Write("old.dwg", "the old file");
+  struct Case {
+    const char *what;
+    std::vector<dwg_EntityKind> kinds;  // a block's list
+    int32_t code;
+  } cases[] = {
+      {"no ENDBLK", {DWG_BLOCK, DWG_LINE}, DWG_ERR_BLOCK_FRAME},
+      {"no BLOCK first", {DWG_LINE, DWG_BLOCK, DWG_ENDBLK}, DWG_ERR_BLOCK_FRAME},
+      {"a second BLOCK inside", {DWG_BLOCK, DWG_LINE, DWG_BLOCK, DWG_ENDBLK}, DWG_ERR_BLOCK_FRAME},
+      {"an ENDBLK inside", {DWG_BLOCK, DWG_ENDBLK, DWG_LINE, DWG_ENDBLK}, DWG_ERR_BLOCK_FRAME},
+      {"empty", {}, DWG_ERR_BLOCK_FRAME},
+      {"a LEADER of a style that is not there", {DWG_BLOCK, DWG_LEADER, DWG_ENDBLK}, DWG_ERR_NO_DIMSTYLE},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    dwg_Slot slot = dwg_NewDrawing();
+    ASSERT_NE(slot, 0);
+    DwgdBuilder b(slot);
+    dwg_Handle h = b.Block("B");
+    dwg_RecordList *list = dwg_FindBlockEntities(slot, &h);
+    for (dwg_EntityKind kind : c.kinds) {
+      b.Begin(kind);
+      if (kind == DWG_BLOCK) snprintf(b.ed.block.name, sizeof b.ed.block.name, "B");
+      if (kind == DWG_LEADER) b.ed.leader.dimstyle = dwg_HandleMake(0x7777);
+      b.Add(list);
+    }
+    ExpectFailed(slot, target, c.code);
+    dwg_CloseDrawing(slot);
+  }
+}
+
+TEST_F(DwgR13SaveFails, EveryAllocationOfASaveFailingInTurnLeavesNothingBehind) {
+  dwg_Slot slot = DwgR13Sample();
+  ASSERT_NE(slot, 0);
+  EXPECT_GT(DwgoSaveFailingEachAllocation(slot, scratch, 5), 10);
+  dwg_CloseDrawing(slot);
+}
+
+TEST_F(DwgR13Save, ATextLongerThanATextValueHoldsIsCutWithOneNotice) {
+  dwg_Slot slot = dwg_NewDrawing();
+  ASSERT_NE(slot, 0);
+  DwgdBuilder b(slot);
+  b.Begin(DWG_MTEXT);
+  b.ed.mtext.height = 1;
+  b.ed.mtext.data = StreamOf(LongText(70000));
+  dwg_Handle mtext = b.eh.handle;
+  b.Add(b.Model());
+  std::string file = Save(slot);
+  EXPECT_EQ(std::count(notices.begin(), notices.end(), DWG_NOTICE_TEXT_CUT), 1);
+  dwg_CloseDrawing(slot);
+  // The text written is its first 65535 bytes.
+  std::string status;
+  bool missing = false;
+  std::map<std::string, Judged> got = JudgeEntities(scratch.Path("out.dwg"), &status, &missing);
+  if (missing) {
+    if (getenv("CI")) FAIL() << "the DWG judge is not installed";
+    GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
+  }
+  ASSERT_TRUE(got.count(Hex(mtext)));
+  const std::string &text = got[Hex(mtext)].v["text"];
+  EXPECT_EQ(text.size(), 65535u);
+  EXPECT_TRUE(text == LongText(65535)) << text.substr(0, 80) << " ... " << text.substr(text.size() > 80 ? text.size() - 80 : 0);
+}
+
+TEST_F(DwgR13Save, EntitiesWhoseStreamsAreShortArePassedOverWithANotice) {
+  dwg_Slot slot = dwg_NewDrawing();
+  ASSERT_NE(slot, 0);
+  DwgdBuilder b(slot);
+  dwg_Handle standard = {};
+  dwg_DimstyleFind(slot, "STANDARD", &standard);
+  Packed three;
+  three.P(0, 0, 0).P(1, 1, 0).P(2, 0, 0);
+  struct Case {
+    const char *what;
+    dwg_EntityKind kind;
+    void (*set)(dwg_EntityData &, const std::string &);
+    int16_t notice;
+  } cases[] = {
+      {"SPLINE knots beyond the stream", DWG_SPLINE,
+       [](dwg_EntityData &d, const std::string &s) {
+         d.spline.degree = 1;
+         d.spline.knot_count = 9;  // 72 bytes of knots alone
+         d.spline.control_count = 2;
+         d.spline.data = StreamOf(s);
+       },
+       DWG_NOTICE_ENTITY_SHORT},
+      {"SPLINE fit points beyond the stream", DWG_SPLINE,
+       [](dwg_EntityData &d, const std::string &s) {
+         d.spline.degree = 3;
+         d.spline.fit_count = 4;
+         d.spline.data = StreamOf(s);
+       },
+       DWG_NOTICE_ENTITY_SHORT},
+      {"LEADER points beyond the stream", DWG_LEADER,
+       [](dwg_EntityData &d, const std::string &s) {
+         d.leader.vertex_count = 4;
+         d.leader.data = StreamOf(s);
+       },
+       DWG_NOTICE_ENTITY_SHORT},
+      {"MLINE vertices beyond the stream", DWG_MLINE,
+       [](dwg_EntityData &d, const std::string &s) {
+         d.mline.vertex_count = 2;
+         d.mline.element_count = 1;
+         d.mline.data = StreamOf(s);
+       },
+       DWG_NOTICE_ENTITY_SHORT},
+      {"class entity data beyond the stream", (dwg_EntityKind)500,
+       [](dwg_EntityData &d, const std::string &) {
+         d.klass.data_bits = 80;
+         d.klass.data = StreamOf("short");
+       },
+       DWG_NOTICE_ENTITY_SHORT},
+      {"REGION without data", DWG_REGION, [](dwg_EntityData &, const std::string &) {},
+       DWG_NOTICE_MODELER_PASSED},
+  };
+  // Each between two lines that link around it.
+  std::vector<dwg_Handle> lines, passed;
+  for (const Case &c : cases) {
+    b.Begin(DWG_LINE);
+    lines.push_back(b.eh.handle);
+    b.Add(b.Model());
+    b.Begin(c.kind);
+    if (c.kind == DWG_LEADER) b.ed.leader.dimstyle = standard;
+    c.set(b.ed, three.b);
+    passed.push_back(b.eh.handle);
+    b.Add(b.Model());
+  }
+  b.Begin(DWG_LINE);
+  lines.push_back(b.eh.handle);
+  b.Add(b.Model());
+  notices.clear();
+  Save(slot);
+  dwg_CloseDrawing(slot);
+  for (const Case &c : cases)
+    EXPECT_GE(std::count(notices.begin(), notices.end(), c.notice), 1) << c.what;
+  std::string status;
+  bool missing = false;
+  std::map<std::string, Judged> got = JudgeEntities(scratch.Path("out.dwg"), &status, &missing);
+  if (missing) {
+    if (getenv("CI")) FAIL() << "the DWG judge is not installed";
+    GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
+  }
+  EXPECT_EQ(Flags(status) & ~kAllowedFlags, 0) << status;
+  for (const dwg_Handle &h : passed) EXPECT_EQ(got.count(Hex(h)), 0u) << Hex(h);
+  for (const dwg_Handle &h : lines) EXPECT_EQ(got.count(Hex(h)), 1u) << Hex(h);
+}
+
+}  // namespace
