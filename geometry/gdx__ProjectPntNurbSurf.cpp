@@ -8,7 +8,9 @@
 ** Gauss-Newton matrix J^T J alone gives a step that descends.  A step that
 ** does not come nearer is halved back from the best point.  A direction
 ** whose partial vanishes (a pole) drops out of the system and out of the
-** convergence test, so a point over a pole still finds its foot.
+** convergence test, so a point over a pole still finds its foot; so does
+** a direction held on a bound that the descent would cross, so a point
+** beyond an edge converges to its foot on the edge.
 */
 #include <cmath>
 
@@ -101,7 +103,11 @@ int gdx__ProjectPntNurbSurf(int flags, const gdx_nurb_surf *s, const double poin
       result = -3;
       break;
     }
-    if ((u_gone || ru * ru < c2 * suu * rr) && (v_gone || rv * rv < c2 * svv * rr)) {
+    /* On a bound that the descent -r . S would cross, the foot is held
+    ** there: that direction has converged. */
+    const bool u_held = (u <= u0 && ru > 0.0) || (u >= u1 && ru < 0.0);
+    const bool v_held = (v <= v0 && rv > 0.0) || (v >= v1 && rv < 0.0);
+    if ((u_gone || u_held || ru * ru < c2 * suu * rr) && (v_gone || v_held || rv * rv < c2 * svv * rr)) {
       result = it;
       break;
     }
@@ -113,9 +119,9 @@ int gdx__ProjectPntNurbSurf(int flags, const gdx_nurb_surf *s, const double poin
       b = mth_VecDot(3, Su, Sv);
       c = svv;
     }
-    if (u_gone) a = 1.0, b = 0.0;
-    if (v_gone) c = 1.0, b = 0.0;
-    const double rhs[2] = {u_gone ? 0.0 : -ru, v_gone ? 0.0 : -rv};
+    if (u_gone || u_held) a = 1.0, b = 0.0;
+    if (v_gone || v_held) c = 1.0, b = 0.0;
+    const double rhs[2] = {u_gone || u_held ? 0.0 : -ru, v_gone || v_held ? 0.0 : -rv};
     if (!gdx__Solve2(a, b, c, rhs, step)) {
       result = -3;
       break;

@@ -31,36 +31,17 @@ MSG_ID gdx__RevNurbSurfFromProfile(int flags, int model, const double axis_point
   const double step = sweep / arcs, half = std::cos(step / 2.0);
   const int nc = 2 * arcs + 1, np = profile->num_of_ctrl_pts;
   const bool circle_in_u = (flags & GDX__REV_CIRCLE_IN_U) != 0;
+  const char closed = std::fabs(sweep - 2.0 * M_PI) < 1e-5;
   gdx_nurb_surf *s;
-  if (circle_in_u)
-    st = gdx__NewNurbSurf(model, 2, profile->degree, nc, np, &s);
-  else
-    st = gdx__NewNurbSurf(model, profile->degree, 2, np, nc, &s);
-  if (st) return st;
+  if ((st = gdx__NewRevNurbSurf(model, circle_in_u, 2, nc, profile, closed, &s))) return st;
   s->type = 6;
   s->rational = 1;
   /* The circular direction: knots 0 0 0, each join twice, 1 1 1. */
-  double *ck = circle_in_u ? s->u_knots : s->v_knots, *pk = circle_in_u ? s->v_knots : s->u_knots;
-  double *cb = circle_in_u ? s->u_bounds : s->v_bounds, *pb = circle_in_u ? s->v_bounds : s->u_bounds;
+  double *ck = circle_in_u ? s->u_knots : s->v_knots;
   int k = 0;
   for (int i = 0; i < 3; i++) ck[k++] = 0.0;
   for (int i = 1; i < arcs; i++, k += 2) ck[k] = ck[k + 1] = (double)i / arcs;
   for (int i = 0; i < 3; i++) ck[k++] = 1.0;
-  cb[0] = 0.0;
-  cb[1] = 1.0;
-  std::memcpy(pk, profile->knots, sizeof(double) * (size_t)profile->num_of_knots);
-  pb[0] = profile->bounds[0];
-  pb[1] = profile->bounds[1];
-  const char closed = std::fabs(sweep - 2.0 * M_PI) < 1e-5;
-  if (circle_in_u) {
-    s->u_closed = closed;
-    s->v_closed = profile->closed;
-    s->v_periodic = profile->periodic;
-  } else {
-    s->v_closed = closed;
-    s->u_closed = profile->closed;
-    s->u_periodic = profile->periodic;
-  }
   /* The turns to every join and end, and to every arc's middle. */
   double R[2 * 4 + 1][9];
   for (int j = 0; j < nc; j++) mth_RotationMatrix(A, start_angle + j * step / 2.0, R[j]);

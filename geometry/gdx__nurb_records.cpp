@@ -128,6 +128,32 @@ MSG_ID gdx__NewNurbSurf(int model, int u_degree, int v_degree, int nu, int nv,
   return 0;
 }
 
+MSG_ID gdx__NewRevNurbSurf(int model, int circle_in_u, int degree, int nc, const gdx_nurb_curve *profile,
+                           int closed, gdx_nurb_surf **out) {
+  gdx_nurb_surf *s;
+  MSG_ID st = circle_in_u ? gdx__NewNurbSurf(model, degree, profile->degree, nc, profile->num_of_ctrl_pts, &s)
+                          : gdx__NewNurbSurf(model, profile->degree, degree, profile->num_of_ctrl_pts, nc, &s);
+  if (st) return st;
+  double *pk = circle_in_u ? s->v_knots : s->u_knots;
+  double *cb = circle_in_u ? s->u_bounds : s->v_bounds, *pb = circle_in_u ? s->v_bounds : s->u_bounds;
+  std::memcpy(pk, profile->knots, sizeof(double) * (size_t)profile->num_of_knots);
+  cb[0] = 0.0;
+  cb[1] = 1.0;
+  pb[0] = profile->bounds[0];
+  pb[1] = profile->bounds[1];
+  if (circle_in_u) {
+    s->u_closed = (char)closed;
+    s->v_closed = profile->closed;
+    s->v_periodic = profile->periodic;
+  } else {
+    s->v_closed = (char)closed;
+    s->u_closed = profile->closed;
+    s->u_periodic = profile->periodic;
+  }
+  *out = s;
+  return 0;
+}
+
 MSG_ID gdx__NewSplineCurve(int model, int degree, int nsegs, gdx_spline_curve **out) {
   *out = nullptr;
   if (degree < 0 || degree > GDX__MAX_DEGREE || nsegs < 1 || nsegs > 0x3FFFFFF)

@@ -1440,6 +1440,12 @@ int gdx__KnotsClamped(const double *U, int m, int p);
 ** cleared; freed with gdx__FreeRecord. */
 MSG_ID gdx__NewNurbCurve(int model, int degree, int nctrl, gdx_nurb_curve **out);
 MSG_ID gdx__NewNurbSurf(int model, int u_degree, int v_degree, int nu, int nv, gdx_nurb_surf **out);
+/* A surface of revolution's record: the circular direction (u when
+** circle_in_u) of the degree with nc control points, bounds 0 .. 1 and
+** closed as given, its knots and net left to fill; the other direction
+** takes the profile's degree, knots, bounds, closed and periodic flags. */
+MSG_ID gdx__NewRevNurbSurf(int model, int circle_in_u, int degree, int nc, const gdx_nurb_curve *profile,
+                           int closed, gdx_nurb_surf **out);
 MSG_ID gdx__NewSplineCurve(int model, int degree, int nsegs, gdx_spline_curve **out);
 MSG_ID gdx__NewSplineSurf(int model, int u_degree, int v_degree, int nusegs, int nvsegs,
                           gdx_spline_surf **out);
@@ -1929,7 +1935,9 @@ MSG_ID gdx__LsqFitNurbSurfGrid(int flags, const double *points, int model, int n
 ** - gdx__SurfGridBasisWindow keeps two tables of 4 rows (x w, y w, z w, w)
 **   by `width` columns, column k at index c width + k for coordinate c.
 ** - gdx__ProjectPntNurbSurf runs inside the surface's bounds: a Newton
-**   step that leaves them stops on them.  Where the Newton matrix is not
+**   step that leaves them stops on them, and a parameter on a bound that
+**   the descent -r . S would cross has converged there (the foot on the
+**   edge).  Where the Newton matrix is not
 **   positive definite the Gauss-Newton step is taken; a step that does not
 **   improve is halved from the best point (three such steps in a row:
 **   -2).  Converged: |r| <= pnt_tol, or r normal to every partial that
@@ -1950,17 +1958,17 @@ MSG_ID gdx__LsqFitNurbSurfGrid(int flags, const double *points, int model, int n
 **   not touched); an arc's middle point is the meeting point of the end
 **   tangents in closed form, a point on the axis staying there with the
 **   weight w cos(step / 2).
-** - The revolution finder (gdx__NurbSurfRevProfile, to come with the
-**   surface grid evaluator it samples through): rational surfaces only;
-**   cosines clamped to [-1, 1] before acos; the grid lines of a
+** - The revolution finder (gdx__NurbSurfRevProfile): rational surfaces
+**   only; cosines clamped to [-1, 1] before acos; the grid lines of a
 **   direction are circles when their four points lie on one plane and
-**   one circle within 1e-9 of the surface's size, their planes parallel
-**   and their centres on one line along the planes' normal, which is the
-**   axis (through the first centre, turned so that the circular
-**   parameter runs positively about it).  The profile is the iso-curve at
-**   the circular direction's lower bound (GDX__STORE: stored); the angles
-**   are 0 and the sweep (2 pi when the ends meet); circle_in_v is 1 when
-**   the circular direction is v.
+**   one circle within 1e-9 of the surface's size (its control points'
+**   box), their planes parallel within ANGLE_TOL and their centres on one
+**   line along the planes' normal, which is the axis (through the first
+**   centre, turned so that the circular parameter runs positively about
+**   it); v is tried first.  The profile is the iso-curve at the circular
+**   direction's lower bound with its plane flags set (GDX__STORE:
+**   stored); the angles are 0 and the sweep (2 pi when the ends meet
+**   within 1e-5); circle_in_v is 1 when the circular direction is v.
 ** - gdx__NurbSurfExtDirectrix: a ruling is an extrusion's when its
 **   cosine with the first is at least 1 - ANGLE_TOL, its length within
 **   1e-9 relative of the first's and its two weights equal within 1e-12
@@ -2015,6 +2023,9 @@ MSG_ID gdx__RevNurbSurfFromProfile(int flags, int model, const double axis_point
                                    double start_angle, double end_angle, void *result);
 MSG_ID gdx__ExtNurbSurfFromCurve(int flags, int model, const double vector[3],
                                  const gdx_nurb_curve *curve, void *result);
+MSG_ID gdx__NurbSurfRevProfile(int flags, int model, const gdx_nurb_surf *s, int *found, void *profile,
+                               double axis_point[3], double axis_dir[3], double *start_angle,
+                               double *end_angle, int *circle_in_v);
 MSG_ID gdx__NurbSurfExtDirectrix(int flags, int model, const gdx_nurb_surf *s, int *found,
                                  void *directrix, int *reversed, double normal[3], int *normal_ok,
                                  double vector[3]);
@@ -2026,6 +2037,137 @@ MSG_ID gdx__NurbPlanePatch(int flags, int model, const double plane[4], const do
 MSG_ID gdx__NurbExtSurfForm(int flags, int model, const double vector[3], const gdx_nurb_curve *curve,
                             void *result);
 
+/* ------------------------------------------------------------------ */
+/* Offset of a NURB surface as a NURB surface, and the steps of the
+** general surface-to-NURB conversion.
+**
+** Decisions taken where the library leaves a choice:
+** - gdx__NurbCircleAxis (the axis of a cylinder-form surface): the
+**   straight direction is the one of degree 1 (the other of degree 2 or
+**   more); its first and last control rows are the boundary circles (a
+**   degree-1 direction passes through its rows at its knots U[1] and
+**   U[n]).  Each circle is found through three of its points (the
+**   perpendicular bisectors of two chords met by the closest points of
+**   two lines) and checked at seven: all on one circle, both circles of
+**   one radius and the line of their centres along their planes' normal,
+**   each within MODEL_SPACE_PNT_TOL (and ANGLE_TOL for the direction).
+**   A surface that fails is NURBNOTCYLINDER, returned without a message.
+**   base and top are the centres of the first and last row's circle,
+**   height their distance, ref the surface point at the straight
+**   direction's first knot and the circular direction's lower bound.
+** - gdx__OffsetNurbSurfToNurb:
+**   - Every special form is taken only where the data has it (else the
+**     general method): a plane form whose control points lie within tol of
+**     the plane through P normal to N; a cylinder or sphere form whose
+**     points on a 7 x 7 grid lie within tol of the radius R about the axis
+**     or centre.  The extruded form needs the directrix in a plane normal to
+**     the rulings (the curve offset moves a point normal to the ruling only
+**     there); the revolved form needs a profile that the finder gives,
+**     planar in a plane through the axis (|cos| of the axis and the
+**     plane's normal below ANGLE_TOL), and a circular partial that does
+**     not vanish where the side of the normal is read (on the profile at
+**     0.43 of its range); the profile's offset takes the plane's normal,
+**     the distance turned to the surface normal's side.
+**   - Cylinder and sphere forms scale by s = 1 + d / R when the normal
+**     points away from the axis or centre ((A - P) . N <= 0), else by
+**     1 - d / R: the signed distance on the normal's side.  |s| within
+**     ZERO_TOL of 0 is OFFSETISPNT (issued); a negative s is kept (the
+**     offset beyond the axis or centre).  A cylinder's circling rows are
+**     scaled about the foot of their first control point on the axis, the
+**     last row about the top centre.
+**   - The result always gets the base's owner; flag GDX__STORE stores it.
+**   - General method: a pass succeeds only when every sample was checked
+**     (the second checkerboard phase runs whenever the first found
+**     nothing); a sample passes when some point of the fit within tol of
+**     it was found (the projection's best iterate, after the retry of an
+**     unfinished projection), so a projection that breaks down fails its
+**     sample unless its best point already lies within tol.  The two
+**     iso-line refinements of a failed pass are repeated at most
+**     GDX__OFFSET_STEP_REPEATS times, the step divided by 3 each time and
+**     never below ZERO_TOL; more than GDX__FIT_MAX_SAMPLES grid samples is
+**     NOCONVERGE too.  The general method's NOCONVERGE is returned
+**     without a message (statuses of the calls come back as they are).
+**     MODEL_SPACE_PNT_TOL is lowered for the whole method.
+**   - gdx__surf_offset_last holds what the last general method did (the
+**     benchmark reads it).
+** - gdx__RefineFitSamples is the refinement kernel of
+**   gdx__RefineOffsetIsoSamples and gdx__RefitNurbCurveSamples: a job
+**   gives the points to fit at parameters and the check of one point of
+**   the fitted curve.  Intervals within one degree of a new knot are
+**   checked again, and before success every interval is checked on the
+**   last fit (an interval accepted earlier moves when a knot beside it is
+**   added).
+** - gdx__RefitNurbCurveSamples: out, when not null, receives the last
+**   fit (an unstored record of the model, w = 1); a wanted degree of 6 or
+**   more with fewer than 4 ncp parameters starts from 2 ncp uniform
+**   samples over the knot range.  A sample passes when the fitted point
+**   lies within tol of a point of the source (projection as above).
+** - gdx__BilinearNurbSurfApprox: the grid's pairs come normalised and
+**   are mapped back onto the source's bounds, so the result's knots (the
+**   grid's parameters, the ends doubled) are the source's parameters; an
+**   approximation warning is no failure.  The result is an unstored
+**   record with the source's owner.
+** - gdx__ChordReparmNurbSurf: segment lengths below 1 / 100 of the mean
+**   are raised to it, so no interval collapses; a direction whose total
+**   is zero is left alone.  *changed is 1 when any knot moved.
+** - gdx__ElevateNurbSurfDegree: flag GDX__ELEVATE_U elevates u, else v;
+**   the exact elevation of the curves (every distinct knot once more, a
+**   direction that is not clamped clamped first, its periodic flag
+**   cleared).
+** - gdx__FitRevNurbSurfNonRat: the circular direction is closed, and its
+**   sweep taken as a full turn, when |sweep - 2 pi| < 1e-5; a sweep up to
+**   ANGLE_TOL above 2 pi is a full turn too.  Counts start from
+**   gdx__ArcFitCounts and grow by a quarter (at least one control point)
+**   while the unit circle's fit, measured radially at 16 points per knot
+**   span, times R_max exceeds tol; past GDX__REVFIT_MAX_CTRL control
+**   points it is NOCONVERGE (issued).  `rational` is set when a weight
+**   is not 1; `type` is left 0 for the caller.  A zero axis, a tolerance
+**   that is not positive and finite or a non-finite value is BADDATA.   */
+
+#define GDX__ELEVATE_U          0x10  /* degree elevation: the u direction */
+#define GDX__OFFSET_STEP_REPEATS 12
+#define GDX__REVFIT_MAX_CTRL    4096
+
+MSG_ID gdx__CopyNurbSurf(int flags, int model, const gdx_nurb_surf *s, gdx_nurb_surf **copy);
+MSG_ID gdx__NurbCircleAxis(int flags, const gdx_nurb_surf *s, double base[3], double top[3],
+                           double *radius, double *height, double ref[3]);
+
+MSG_ID gdx__OffsetNurbSurfToNurb(int flags, int model, const gdx_nurb_surf *s, double d, double tol,
+                                 int max_iters, int u_degree, int v_degree, void *result);
+/* What the last general offset did: passes, final samples and control
+** points per direction. */
+typedef struct gdx__surf_offset_stats {
+  int passes, nsu, nsv, ncp_u, ncp_v;
+} gdx__surf_offset_stats;
+extern gdx__surf_offset_stats gdx__surf_offset_last;
+
+/* One refinement job: the points to fit (3 n doubles at the n
+** parameters T) and the check of the fitted curve's point C at t (*ok 1
+** when it passes); bounds of the samples, check samples per knot
+** interval, the fit's model. */
+typedef struct gdx__refine_job {
+  MSG_ID (*points)(void *ctx, int n, const double *T, double *pts);
+  MSG_ID (*check)(void *ctx, const double C[3], double t, int *ok);
+  void *ctx;
+  double bounds[2];
+  int per_interval;
+  int model;
+} gdx__refine_job;
+/* parms, nparms, knots and ncp in/out (arrays from gdx__Malloc, handed
+** back in any case, perhaps moved); out (may be null) receives the fit
+** that passed.  NOCONVERGE (issued) when the passes run out. */
+MSG_ID gdx__RefineFitSamples(const gdx__refine_job *job, double **parms, int *nparms, double **knots,
+                             int degree, int *ncp, int max_iters, gdx_nurb_curve **out);
+MSG_ID gdx__RefitNurbCurveSamples(int flags, int model, const gdx_nurb_curve *c, double **parms,
+                                  int *nparms, double **knots, int degree, int *ncp, double tol,
+                                  int max_iters, gdx_nurb_curve **out);
+MSG_ID gdx__BilinearNurbSurfApprox(int flags, int model, const gdx_nurb_surf *s, double tol, void *result);
+MSG_ID gdx__ChordReparmNurbSurf(int flags, gdx_nurb_surf *s, int *changed);
+MSG_ID gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *s);
+MSG_ID gdx__FitRevNurbSurfNonRat(int flags, int model, const double axis_point[3],
+                                 const double axis_dir[3], const gdx_nurb_curve *profile, double sweep,
+                                 int degree, double tol, void *result);
+
 /* The conversion's names of the same builders and finders. */
 inline constexpr auto &gdx__FitOffsetNurbCurve = gdx__OffsetNurbCurve;
 inline constexpr auto &gdx__NurbLineFromPnts = gdx__NurbLineForm;
@@ -2035,5 +2177,7 @@ inline constexpr auto &gdx__RevolveNurbCurve = gdx__RevNurbSurfFromProfile;
 inline constexpr auto &gdx__ExtrudeNurbCurve = gdx__NurbExtSurfForm;
 inline constexpr auto &gdx__PlaneNurbSurf = gdx__NurbPlanePatch;
 inline constexpr auto &gdx__FindSurfExtrusion = gdx__NurbSurfExtDirectrix;
+inline constexpr auto &gdx__FindSurfRevolution = gdx__NurbSurfRevProfile;
+inline constexpr auto &gdx__NurbCylinderAxis = gdx__NurbCircleAxis;
 
 #endif

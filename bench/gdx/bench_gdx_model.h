@@ -6,6 +6,7 @@
 #ifndef ZV_BENCH_GDX_MODEL_H
 #define ZV_BENCH_GDX_MODEL_H
 
+#include <cmath>
 #include <cstring>
 
 #include "geometry/gdx_int.h"
@@ -28,6 +29,22 @@ inline int gdx_bench_Model(int flags) {
     return m;
   }();
   return model;
+}
+
+/* A bicubic NURB surface of n x n control points (n - 3 unit spans each
+** way, clamped) over the unit grid, heights amp sin(fu i) cos(fv j). */
+inline gdx_nurb_surf *gdx_bench_WavySurf(int n, double amp, double fu, double fv) {
+  gdx_nurb_surf *r = nullptr;
+  gdx__NewNurbSurf(gdx_bench_Model(MDA_CREATE_IN_MEMORY), 3, 3, n, n, &r);
+  for (int i = 0; i < n + 4; i++)
+    r->u_knots[i] = r->v_knots[i] = i <= 3 ? 0.0 : i >= n ? (double)(n - 3) : (double)(i - 3);
+  for (int j = 0; j < n; j++)
+    for (int i = 0; i < n; i++) {
+      double *q = r->ctrl_pts[j] + 4 * i;
+      q[0] = i, q[1] = j, q[2] = amp * std::sin(fu * i) * std::cos(fv * j), q[3] = 1.0;
+    }
+  r->u_bounds[1] = r->v_bounds[1] = n - 3;
+  return r;
 }
 
 #endif

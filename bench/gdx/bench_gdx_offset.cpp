@@ -41,20 +41,7 @@ void UniformKnots(int n, int p, double *k) {
 }
 
 gdx_nurb_surf *Surface() {
-  static gdx_nurb_surf *s = [] {
-    const int n = 53;
-    gdx_nurb_surf *r = nullptr;
-    gdx__NewNurbSurf(gdx_bench_Model(MDA_CREATE_IN_MEMORY), 3, 3, n, n, &r);
-    UniformKnots(n, 3, r->u_knots);
-    UniformKnots(n, 3, r->v_knots);
-    for (int j = 0; j < n; j++)
-      for (int i = 0; i < n; i++) {
-        double *q = r->ctrl_pts[j] + 4 * i;
-        q[0] = i, q[1] = j, q[2] = std::sin(0.3 * i) * std::cos(0.2 * j), q[3] = 1.0;
-      }
-    r->u_bounds[1] = r->v_bounds[1] = n - 3;
-    return r;
-  }();
+  static gdx_nurb_surf *s = gdx_bench_WavySurf(53, 1.0, 0.3, 0.2);
   return s;
 }
 

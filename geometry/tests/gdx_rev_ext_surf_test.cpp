@@ -215,6 +215,82 @@ TEST_F(RevExtTest, TheExtrusionFinder) {
   }
 }
 
+/* The revolution finder gives back what the builder was given: the
+** profile (same points), an axis through the same line turned so that
+** the profile turned from 0 through the sweep is the surface again, and
+** the sweep; surfaces that are not turned profiles are not found. */
+TEST_F(RevExtTest, TheRevolutionFinder) {
+  const Pt A = {1, -2, 0.5}, a = Unit({0.3, 0.4, 1});
+  const double h = std::sqrt(0.5);
+  std::vector<gdx_nurb_curve *> profiles = {
+      Curve(2, {0, 0, 0, 1, 1, 1}, Homog({{4, 0, 0}, {4, 0, 2}, {2, 0, 2}}, {1, h, 1}), true),
+      Curve(3, {0, 0, 0, 0, 0.4, 1, 1, 1, 1}, Homog({{2, 1, 0}, {3, 0, 1}, {1, 2, 2}, {2, 2, 3}, {4, 1, 4}})),
+  };
+  for (size_t pi = 0; pi < profiles.size(); pi++)
+    for (double sweep : {0.7, kPi, 3 * kPi / 2 + 0.3, 2 * kPi})
+      for (int flags : {0, GDX__REV_CIRCLE_IN_U}) {
+        const std::string what = "profile " + std::to_string(pi) + " sweep " + std::to_string(sweep) +
+                                 (flags ? " circle in u" : "");
+        void *out = nullptr;
+        ASSERT_EQ(gdx__RevNurbSurfFromProfile(flags, model, A.data(), a.data(), profiles[pi], 0.3, 0.3 + sweep, &out), 0);
+        gdx_nurb_surf *s = Own<gdx_nurb_surf>(out);
+        int found = -1, in_v = -1;
+        double P[3], D[3], a0 = -1, a1 = -1;
+        void *prof = nullptr;
+        ASSERT_EQ(gdx__NurbSurfRevProfile(0, model, s, &found, &prof, P, D, &a0, &a1, &in_v), 0) << what;
+        ASSERT_EQ(found, 1) << what;
+        gdx_nurb_curve *c = Own<gdx_nurb_curve>(prof);
+        EXPECT_EQ(in_v, flags ? 0 : 1) << what;
+        EXPECT_EQ(a0, 0.0) << what;
+        EXPECT_NEAR(a1, sweep, 1e-9) << what;
+        /* The axis: on the builder's line, unit, either way along it. */
+        EXPECT_NEAR(std::fabs(Dot({D[0], D[1], D[2]}, a)), 1.0, 1e-12) << what;
+        const Pt AP = Sub({P[0], P[1], P[2]}, A);
+        const Pt off = Sub(AP, {Dot(AP, a) * a[0], Dot(AP, a) * a[1], Dot(AP, a) * a[2]});
+        EXPECT_LT(std::hypot(off[0], off[1], off[2]), 1e-9) << what;
+        /* The profile: the first circular position of the surface. */
+        for (double t : Sweep(c->bounds[0], c->bounds[1], 9)) {
+          const Pt S = flags ? SurfAt(s, s->u_bounds[0], t) : SurfAt(s, t, s->v_bounds[0]);
+          EXPECT_LT(Dist(At(c, t), S), 1e-12) << what;
+        }
+        /* Built again from what the finder gives: the same surface (the
+        ** same sweep gives the same arcs and parametrisation). */
+        void *again = nullptr;
+        ASSERT_EQ(gdx__RevNurbSurfFromProfile(in_v ? 0 : GDX__REV_CIRCLE_IN_U, model, P, D, c, a0, a1, &again), 0);
+        gdx_nurb_surf *r = Own<gdx_nurb_surf>(again);
+        for (double f : Sweep(0, 1, 7))
+          for (double g : Sweep(0, 1, 7)) {
+            const double t = c->bounds[0] + f * (c->bounds[1] - c->bounds[0]);
+            const Pt X = flags ? SurfAt(r, g, t) : SurfAt(r, t, g), Y = flags ? SurfAt(s, g, t) : SurfAt(s, t, g);
+            EXPECT_LT(Dist(X, Y), 1e-9) << what << " at " << f << ", " << g;
+          }
+      }
+  /* Not turned profiles. */
+  gdx_nurb_curve *arc = Curve(2, {0, 0, 0, 1, 1, 1}, Homog({{2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {1, h, 1}), true);
+  void *out = nullptr;
+  ASSERT_EQ(gdx__ExtNurbSurfFromCurve(0, model, (const double[3]){1, 0, 3}, arc, &out), 0);
+  gdx_nurb_surf *oblique = Own<gdx_nurb_surf>(out);
+  std::vector<double> wavy;
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) wavy.insert(wavy.end(), {(double)i, (double)j, std::sin(i + j), 1.0 + 0.1 * i});
+  gdx_nurb_surf *bumps = Surf(3, 3, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, wavy, true);
+  ASSERT_EQ(gdx__RevNurbSurfFromProfile(0, model, A.data(), a.data(), profiles[1], 0, kPi, &out), 0);
+  gdx_nurb_surf *flat_rev = Own<gdx_nurb_surf>(out);
+  flat_rev->rational = 0; /* not read as rational: its circles are not circles */
+  struct {
+    const char *what;
+    const gdx_nurb_surf *s;
+  } refused[] = {{"an oblique cylinder", oblique}, {"a rational bicubic", bumps}, {"a non-rational net", flat_rev}};
+  for (const auto &c : refused) {
+    int found = -1, in_v;
+    double P[3], D[3], a0, a1;
+    void *prof = nullptr;
+    EXPECT_EQ(gdx__NurbSurfRevProfile(0, model, c.s, &found, &prof, P, D, &a0, &a1, &in_v), 0) << c.what;
+    EXPECT_EQ(found, 0) << c.what;
+    EXPECT_EQ(prof, nullptr) << c.what;
+  }
+}
+
 TEST_F(RevExtTest, CircleNets) {
   const double h = 0.7071067811865476;
   double P[9][4];

@@ -13,38 +13,6 @@ namespace {
 
 class SurfKernelTest : public NurbTest {
  protected:
-  /* A semicircle of radius r in the xz-plane from (0, 0, -r) to (0, 0, r)
-  ** through (r, 0, 0), shifted by c. */
-  gdx_nurb_curve *Semicircle(double r, const Pt &c = {0, 0, 0}) {
-    const double h = std::sqrt(0.5);
-    const double P[5][3] = {{0, 0, -r}, {r, 0, -r}, {r, 0, 0}, {r, 0, r}, {0, 0, r}};
-    std::vector<double> ctrl;
-    for (int i = 0; i < 5; i++) {
-      const double w = i % 2 ? h : 1.0;
-      ctrl.insert(ctrl.end(), {w * (P[i][0] + c[0]), w * (P[i][1] + c[1]), w * (P[i][2] + c[2]), w});
-    }
-    return Curve(2, {0, 0, 0, 0.5, 0.5, 1, 1, 1}, ctrl, true);
-  }
-  /* The profile turned about the z axis through c from a0 to a1. */
-  gdx_nurb_surf *Revolve(const gdx_nurb_curve *profile, double a0, double a1, const Pt &c = {0, 0, 0},
-                         int flags = 0) {
-    void *out = nullptr;
-    const double axis[3] = {0, 0, 1};
-    EXPECT_EQ(gdx__RevNurbSurfFromProfile(flags, model, c.data(), axis, profile, a0, a1, &out), 0);
-    return Own<gdx_nurb_surf>(out);
-  }
-  gdx_nurb_surf *Sphere(double r, const Pt &c = {0, 0, 0}) {
-    gdx_nurb_surf *s = Revolve(Semicircle(r, c), 0, 2 * kPi, c);
-    if (s) s->type = 4;
-    return s;
-  }
-  /* A cylinder of radius r and height h about z, the line along u. */
-  gdx_nurb_surf *Cylinder(double r, double h, double knot_end = 1.0) {
-    gdx_nurb_curve *line = Curve(1, {0, 0, knot_end, knot_end}, {r, 0, 0, 1, r, 0, h, 1});
-    gdx_nurb_surf *s = Revolve(line, 0, 2 * kPi);
-    if (s) s->type = 2;
-    return s;
-  }
   static Pt Normal(const gdx_nurb_surf *s, double u, double v, int *kind = nullptr, int flags = 0,
                    double (*all)[3] = nullptr) {
     double P[3], N[3][3] = {}, aux[6];
@@ -229,6 +197,37 @@ TEST_F(SurfKernelTest, ProjectionsFindTheFoot) {
   EXPECT_EQ(pv, 0.9);
   const Pt start = SurfAt(plane, 0.1, 0.9);
   EXPECT_LT(Dist({foot[0], foot[1], foot[2]}, start), 1e-12);
+}
+
+/* A point beyond an edge or a corner has its foot on the edge: the
+** projection converges there (the descent would leave the bounds) and
+** the foot is no farther than the nearest point of a dense search. */
+TEST_F(SurfKernelTest, ProjectionsBeyondAnEdgeStopOnIt) {
+  std::vector<double> ctrl;
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) ctrl.insert(ctrl.end(), {(double)i, (double)j, 0.3 * std::sin(i + 0.7 * j), 1});
+  gdx_nurb_surf *s = Surf(3, 3, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 2, 2, 2, 2}, ctrl);
+  const struct {
+    const char *what;
+    Pt P;
+    double u, v;
+  } cases[] = {
+      {"beyond u = 0", {-0.8, 1.2, 0.5}, 0.1, 0.8},
+      {"beyond u = 1", {4.1, 1.7, -0.4}, 0.9, 1.1},
+      {"beyond v = 0", {1.5, -1.0, 0.2}, 0.5, 0.2},
+      {"beyond v = 2", {2.2, 3.9, 0.6}, 0.6, 1.9},
+      {"beyond a corner", {3.6, -0.7, 0.3}, 0.8, 0.3},
+  };
+  for (const auto &c : cases) {
+    double pu, pv, foot[3];
+    const int st = gdx__ProjectPntNurbSurf(0, s, c.P.data(), c.u, c.v, 20, PNT_PROJ_TOL, ANGLE_TOL, &pu, &pv, foot);
+    EXPECT_GE(st, 1) << c.what;
+    double best = HUGE_VAL;
+    for (double a : Sweep(0, 1, 401))
+      for (double b : Sweep(0, 2, 401)) best = std::min(best, Dist(SurfAt(s, a, b), c.P));
+    EXPECT_LE(Dist({foot[0], foot[1], foot[2]}, c.P), best + 1e-9) << c.what;
+    EXPECT_GE(Dist({foot[0], foot[1], foot[2]}, c.P), best - 1e-4) << c.what;
+  }
 }
 
 TEST_F(SurfKernelTest, SphereCentres) {

@@ -204,6 +204,39 @@ class NurbTest : public CurveTest {
     return Surf(2, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1}, ctrl, true);
   }
 
+  /* Surfaces of revolution built through the library's builder.
+  ** A semicircle of radius r in the xz-plane from (0, 0, -r) to (0, 0, r)
+  ** through (r, 0, 0), shifted by c. */
+  gdx_nurb_curve *Semicircle(double r, const Pt &c = {0, 0, 0}) {
+    const double h = std::sqrt(0.5);
+    const double P[5][3] = {{0, 0, -r}, {r, 0, -r}, {r, 0, 0}, {r, 0, r}, {0, 0, r}};
+    std::vector<double> ctrl;
+    for (int i = 0; i < 5; i++) {
+      const double w = i % 2 ? h : 1.0;
+      ctrl.insert(ctrl.end(), {w * (P[i][0] + c[0]), w * (P[i][1] + c[1]), w * (P[i][2] + c[2]), w});
+    }
+    return Curve(2, {0, 0, 0, 0.5, 0.5, 1, 1, 1}, ctrl, true);
+  }
+  /* The profile turned about the z axis through c from a0 to a1. */
+  gdx_nurb_surf *Revolve(const gdx_nurb_curve *profile, double a0, double a1, const Pt &c = {0, 0, 0},
+                         int flags = 0) {
+    void *out = nullptr;
+    const double axis[3] = {0, 0, 1};
+    EXPECT_EQ(gdx__RevNurbSurfFromProfile(flags, model, c.data(), axis, profile, a0, a1, &out), 0);
+    return Own<gdx_nurb_surf>(out);
+  }
+  gdx_nurb_surf *Sphere(double r, const Pt &c = {0, 0, 0}) {
+    gdx_nurb_surf *s = Revolve(Semicircle(r, c), 0, 2 * kPi, c);
+    if (s) s->type = 4;
+    return s;
+  }
+  /* A cylinder of radius r and height h about z, the line along u. */
+  gdx_nurb_surf *Cylinder(double r, double h, double knot_end = 1.0) {
+    gdx_nurb_curve *line = Curve(1, {0, 0, knot_end, knot_end}, {r, 0, 0, 1, r, 0, h, 1});
+    gdx_nurb_surf *s = Revolve(line, 0, 2 * kPi);
+    if (s) s->type = 2;
+    return s;
+  }
   gdx_nurb_surf *RandomSurf(std::mt19937 &g, int pu, int pv, int nu, int nv, bool clamped, bool rational) {
     std::vector<double> uk, vk;
     /* Interior knots up to twice, never above the degree. */
