@@ -3427,6 +3427,10 @@ typedef struct dwg_OutputState {
   uint8_t handling;                 /* the header's HANDLING: handles written */
   uint16_t *vx_numbers;             /* the numbers of the viewport records */
   uint8_t header_block[2048];       /* the header block, patched at the end */
+  /* A DXF save: the block whose entities are written (its name as the
+  ** file gives it) and its flags. */
+  char block_name[48];
+  uint8_t block_flags;
 } dwg_OutputState;
 
 /* Opens an output file for a version code and file kind: the slot, or 0
@@ -3469,15 +3473,20 @@ void dwg_EmitText(const char *text);
 
 /* ---- The save driver ----------------------------------------------------------- */
 
-/* Saves the drawing as DWG (dxf 0) or DXF of a version code: 1, or 0 with
-** the error code.  Options 1-4 go to the DXF writers.  The DXF forms give
-** 207 until their writers are built. */
+/* Saves the drawing as DWG (dxf 0), ASCII DXF (1) or binary DXF (2) of a
+** version code: 1, or 0 with the error code.  Options 1-4 go to the DXF
+** writers (negative zero, decimal places, always z, the header option).
+** DXF of version code 5 gives 207 until its writers are built. */
 int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t version,
                         uint32_t option1, int16_t option2, uint32_t option3, uint8_t option4);
 /* 1 when the entity may be written to the output: a SHAPE without its
 ** shape never; below version code 5 no kind of release 13 and none of 500
 ** and above; 3DLINE, 3DFACE, DIMENSION not at code 0; VIEWPORT from 4. */
 int16_t dwg_EntityAllowed(const dwg_EntityHeader *header, const dwg_EntityData *data,
+                          dwg_Slot out);
+/* 1 when the filter leaves the entity out, after the notice that says so
+** (96 a SHAPE without its shape, 220 a kind the version cannot hold). */
+int16_t dwg_EntityLeftOut(const dwg_EntityHeader *header, const dwg_EntityData *data,
                           dwg_Slot out);
 /* ==== 21. The pre-R13 DWG writer ======================================== */
 
@@ -3497,10 +3506,10 @@ int16_t dwg_WriteDwgOld(dwg_Slot slot, dwg_Slot out, dwg_HeaderRecord *header,
 **
 ** Decisions taken here, once (the published ASCII layout: the code on one
 ** line, right-aligned in three places, the value on the next):
-**  - code line "%3d\n"; text line "%s\n"; 16-bit and byte values
-**    "%6d\n" (the number format's integer format); 32-bit values "%d\n";
-**    the zero text "0.0\n" ("-0.0\n" for a negative value under the
-**    negative-zero option); reals "%.<p>f" below 1e16 with trailing zeros
+**  - Lines end in CR LF.  Code line "%3d"; text line "%s"; 16-bit and
+**    byte values "%6d" (the number format's integer format); 32-bit
+**    values "%d"; the zero text "0.0" ("-0.0" for a negative value under
+**    the negative-zero option); reals "%.<p>f" below 1e16 with trailing zeros
 **    cut to one fraction digit, "%.<p>E" from 1e16 with a leading 0 of a
 **    three-digit exponent dropped; full-precision reals "%.16f" with up to
 **    15 trailing zeros cut; dates "%.9f" (calendar dates) and "%.10f"
@@ -3547,6 +3556,79 @@ int16_t dwg_DxfWriteDateVar(dwg_Slot slot, const char *name, const int32_t *date
 ** the decimal places p (taken in 0..16; 6 is the start-up format) and
 ** the always-write-z option.  The zero threshold becomes 0.5 x 10^-p. */
 void dwg_DxfSetNumberFormat(int16_t negative_zero, int16_t places, int16_t always_z);
+
+/* ---- Sections ------------------------------------------------------------ */
+
+/* The frames: 0 SECTION and 2 the section's name (DWG__DXF_* of the
+** library's names); the blocks head clears the block count, the entities
+** head notes where the section's groups start. */
+int16_t dwg_DxfBeginSection(dwg_Slot out, int which);
+int16_t dwg_DxfBeginTables(dwg_Slot out);
+int16_t dwg_DxfBeginBlocks(dwg_Slot out);
+int16_t dwg_DxfBeginEntities(dwg_Slot out);
+int16_t dwg_DxfBeginClasses(dwg_Slot out);
+int16_t dwg_DxfBeginObjects(dwg_Slot out);
+int16_t dwg_DxfEndTable(dwg_Slot out);
+int16_t dwg_DxfEndSection(dwg_Slot out);
+/* 0 ENDSEC and 0 EOF, then closes the output slot: the file is put in
+** place when both groups and the close succeeded (1); else it is removed,
+** the target left as it was, and the result is 0 with 210.  The slot is
+** freed either way. */
+int16_t dwg_DxfEndFile(dwg_Slot out);
+/* A handle as hexadecimal text in a group. */
+int16_t dwg_DxfWriteHandleGroup(dwg_Slot out, int16_t code, const dwg_Handle *handle);
+/* 9 $HANDSEED and 5 the output's next handle. */
+int16_t dwg_DxfWriteHandleSeed(dwg_Slot out);
+/* The HEADER section of the output's version code (a binary file's
+** sentinel first): the header's values, the current names of
+** dwg_Refs()->header_names (resolved by the caller), the code page's name
+** (an empty text for a number outside the code-page table).  HANDLING
+** sets the output's handles flag and HANDSEED its next handle.  option
+** adds PLINEGEN, PSLTSCALE, TREEDEPTH and DWGCODEPAGE at code 4.
+** SPLINESEGS is written whole. */
+int16_t dwg_DxfWriteHeaderSection(dwg_Slot out, const dwg_HeaderRecord *header, uint8_t option);
+
+/* ---- Tables ---------------------------------------------------------------- */
+
+/* x, y and, for count 3, z at code, code + 10, code + 20. */
+int16_t dwg_DxfWritePoint(dwg_Slot out, const double *point, int16_t code, int16_t count);
+/* A table's head (DWG_OT_BLOCK .. DWG_OT_DIMSTYLE; BLOCK is the
+** BLOCK_RECORD table): 0 TABLE, 2 its name, at code 5 its handle from the
+** output's side record and its subclass marker, 70 the count (16-bit:
+** more than 32767 records are given as 32767). */
+int16_t dwg_DxfBeginTable(dwg_Slot out, int table, int32_t count);
+/* One record of a table: at code 5 its handle (DIMSTYLE 105) and subclass
+** markers, then its groups; a LAYER takes its line type's name from
+** dwg_Refs()->ltype_name, which the caller resolved.  Texts are read
+** within their fields; a line type's element texts follow one another in
+** its text area and end at the area's end at the latest. */
+int16_t dwg_DxfWriteTableRecord(dwg_Slot out, int table, const dwg_TableRecord *record);
+
+/* ---- Entities and the save ---------------------------------------------- */
+
+/* The block whose entities follow: its BLOCK entity takes this name and
+** these flags. */
+int16_t dwg_DxfSetCurrentBlock(dwg_Slot out, const char *name, uint8_t flags);
+/* One entity of the forms before release 13 (version codes 0 to 4) with
+** its extended data, its references resolved to names in dwg_Refs() by
+** the caller: 1, or 0 when a write failed or the kind is one the version
+** cannot hold (the caller's kind filter leaves those out first).  A
+** SHAPE's oblique angle is written in degrees; a 1002 item as its brace;
+** extended-data items before the first application, or of an
+** application or layer that no record has, are left out with a notice. */
+int16_t dwg_DxfWriteEntity(dwg_Slot out, const dwg_EntityHeader *header, const dwg_EntityData *data);
+/* The entity's extended data from its stream. */
+int16_t dwg__DxfWriteXdata(dwg_Slot out, dwg_StreamData *xdata);
+int16_t dwg__DxfWriteXdataItem(dwg_Slot out, const dwg_XdataItem *item, const char *name);
+/* The DXF save of version codes 0 to 4 into an opened output slot, which
+** it closes: 1, or 0 with the error code (the caller closes the slot
+** then).  option is the header option; the three number options go to
+** dwg_DxfSetNumberFormat.  Deleted blocks are left out; an anonymous
+** block is named by its first two characters and its place in the block
+** list, as the INSERTs that refer to it. */
+int16_t dwg_WriteDxfOld(dwg_Slot slot, dwg_Slot out, uint8_t option, dwg_HeaderRecord *header,
+                        dwg_EntityHeader *eh, dwg_EntityData *ed, dwg_TableRecord *record,
+                        int16_t negative_zero, int16_t places, int16_t always_z);
 
 /* ==== 23. Reading DWG files: head, header, tables, blocks, classes, objects */
 

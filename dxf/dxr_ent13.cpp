@@ -5,6 +5,7 @@
 ** annotation it points to).
 */
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "dxf/dxr_v13items.h"
@@ -150,7 +151,9 @@ const dxf_Field kMtext[] = {
   DXR_FIELD(txl_MtextRec, xdir[1], 21, R, 0, nullptr),
   DXR_FIELD(txl_MtextRec, xdir[2], 31, R, 0, nullptr),
   DXR_FIELD(txl_MtextRec, height, 40, R, 1.0, "nominal text height"),
-  DXR_FIELD(txl_MtextRec, width, 41, R, 1.0, "reference rectangle width"),
+  /* The width is optional: without it (or at 0) the text is not wrapped,
+  ** its lines break only where it says so. */
+  DXR_FIELD(txl_MtextRec, width, 41, R, 0.0, nullptr),
   DXR_FIELD(txl_MtextRec, attachment, 71, I, 1, "attachment point"),
   DXR_FIELD(txl_MtextRec, direction, 72, I, 1, "drawing direction"),
 };
@@ -176,11 +179,11 @@ int MtextGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
 
 MSG_ID MtextCheck(dxf_ItemRead *r)
 {
-  static const int32_t kRequired[] = {10, 20, 30, 40, 41, 71, 72};
+  static const int32_t kRequired[] = {10, 20, 30, 40, 71, 72};
   txl_MtextRec *m = (txl_MtextRec *)r->rec;
   if (!dxf__Seen(r, 7)) memcpy(m->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
   if (!r->extra[0]) dxf__MissingText(DXR_CTX_E, "text", 1, "");
-  dxf__ReportMissing(r, DXR_CTX_E, kRequired, 7);
+  dxf__ReportMissing(r, DXR_CTX_E, kRequired, (int)std::size(kRequired));
   return dxf__ShrinkArray(m, &m->chunks, (uint32_t)m->chunk_count, TXL_MTEXT_CHUNK);
 }
 

@@ -60,6 +60,7 @@ static MSG_ID dxf__AttribGroups(void *r)
   TRY(dxf__Point(10, t->insert, 3));
   TRY(dxf__Real(40, t->height));
   TRY(dxf__Text(1, t->value ? t->value : ""));
+  if (dxf__IsV13()) TRY(dxf__Text(100, "AcDbAttribute"));
   TRY(dxf__Text(2, t->tag ? t->tag : ""));
   TRY(dxf__Int(70, t->flags));
   return dxf__AttrTail(t->field_length, t->rotation, t->xscale, t->oblique, t->style, 1,
@@ -72,6 +73,7 @@ static MSG_ID dxf__AttdefGroups(void *r)
   TRY(dxf__Point(10, t->insert, 3));
   TRY(dxf__Real(40, t->height));
   TRY(dxf__Text(1, t->default_value ? t->default_value : ""));
+  if (dxf__IsV13()) TRY(dxf__Text(100, "AcDbAttributeDefinition"));
   TRY(dxf__Text(3, t->prompt ? t->prompt : ""));
   TRY(dxf__Text(2, t->tag ? t->tag : ""));
   TRY(dxf__Int(70, t->flags));
@@ -138,9 +140,12 @@ static MSG_ID dxf__ViewportGroups(void *r)
 }
 
 static const dxf_EntityForm dxf__VertexForm = {"VERTEX", nullptr, dxf__VertexGroups, 0, 1};
-static const dxf_EntityForm dxf__AttribForm = {"ATTRIB", "AcDbAttribute", dxf__AttribGroups, 1, 1};
-static const dxf_EntityForm dxf__AttdefForm = {"ATTDEF", "AcDbAttributeDefinition",
-                                               dxf__AttdefGroups, 1, 1};
+/* Version 13: an attribute is a text first (the text subclass holds
+** point, height and value), then the attribute's own subclass, as the
+** published format has it; readers that go by subclass find the tag and
+** flags only there. */
+static const dxf_EntityForm dxf__AttribForm = {"ATTRIB", "AcDbText", dxf__AttribGroups, 1, 1};
+static const dxf_EntityForm dxf__AttdefForm = {"ATTDEF", "AcDbText", dxf__AttdefGroups, 1, 1};
 static const dxf_EntityForm dxf__DimensionForm = {"DIMENSION", "AcDbDimension",
                                                   dxf__DimensionGroups, 1, 1};
 static const dxf_EntityForm dxf__ViewportForm = {"VIEWPORT", "AcDbViewport",

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geometry/gdx_int.h"
+#include "geometry/gdx_proj.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"
@@ -229,10 +230,24 @@ MSG_ID gdx__CompPiece(const gdx_comp_curve *c, double t0, double t1, int sense, 
   if (a) r->curves[k++] = a;
   if (b) r->curves[k++] = b;
   r->num_of_curves = count;
-  r->planar = c->planar;
-  r->xy_planar = c->xy_planar;
-  std::memcpy(r->plane_normal, c->plane_normal, sizeof r->plane_normal);
   r->continuity = c->continuity;
+  /* The piece is a curve of its own: its plane and whether it closes
+  ** follow from its members, not from the loop it was cut from. */
+  int planar = 0, xy = 0;
+  double offset = 0.0, normal[3] = {0, 0, 0};
+  gdx_point p0, p1;
+  if ((st = gdx__GetCurvePlane(0, r, COPLANAR_TOL, &planar, &xy, &offset, normal)) ||
+      (st = gdx__EvalCompCurveDerivs(GDX_PARM_NORMALISED, r, 0.0, 0, &p0)) ||
+      (st = gdx__EvalCompCurveDerivs(GDX_PARM_NORMALISED, r, 1.0, 0, &p1))) {
+    gdx__FreeRecord(r);
+    if (a) gdx_DeleteEntity(0, a);
+    if (b) gdx_DeleteEntity(0, b);
+    return st;
+  }
+  r->planar = (char)planar;
+  r->xy_planar = (char)xy;
+  std::memcpy(r->plane_normal, normal, sizeof r->plane_normal);
+  r->closed = mth_Distance(3, p0, p1) <= tol;
   out->rec = r;
   return 0;
 }
@@ -327,6 +342,8 @@ MSG_ID gdx__PieceOf(const void *base, double t0, double t1, int sense, int model
 /* A trim curve on a trim curve: one trim curve on the inner base. */
 MSG_ID gdx__TrimOfTrim(int flags, const gdx_trim_curve *b, double t0, double t1, int sense, int model,
                        void *out) {
+  if (!std::isfinite(t0) || !std::isfinite(t1))
+    return msg_Issue(0, GDX_BADSUBPARMS, GDX__ERROR, (uint32_t)b->hdr.self);
   double range[2];
   int closed = 0;
   MSG_ID st = gdx_IsCurveClosed(0, b->curve, &closed);

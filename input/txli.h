@@ -267,6 +267,10 @@ void txli_WidthStyle2(double start, double end, txli_ElementAttributes *attr);
 void txli_AppendElementAttributes(int32_t unused, int32_t *index, int32_t *buffer,
                                   const txli_ElementAttributes *attr, MSG_ID *status);
 void txli_PlacePoint(float *x, float *y);
+/* A direction (radians) of block contents as the placement turns it: the
+** angle of the direction through the placement's scales and matrix (so a
+** mirror or uneven scales change it too); unchanged outside a placement. */
+double txli_PlacedAngle(double radians);
 /* A real for an element buffer: 0, or TXLI_REAL_TOO_LARGE for a value
 ** that is not a finite single-precision number (*out untouched). */
 MSG_ID txli_SingleReal(double value, float *out);
@@ -341,6 +345,9 @@ int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX]);
 **  - A symbol insert whose name lacks the three digits after its last 'B'
 **    or its last '-' takes the ditto road; a symbol that is missing from
 **    its table, or whose table is missing, takes the ditto road too.
+**  - A symbol insert's ATTRIBs become attributes of the symbol instance,
+**    made as a ditto's are (the symbol road would otherwise drop them
+**    without a word).
 **  - A detail name from a "SYMTB" block is the 7 characters after its last
 **    'B' when that many follow, else blank; a blank name is not stored. */
 #define TXLI_ENTITY_SKIPPED     TXLI_ID(10)  /* MSGID10 (kind, reason, pointer) */

@@ -190,6 +190,17 @@ void txli_PlacePoint(float *x, float *y)
   *y = (float)ty;
 }
 
+double txli_PlacedAngle(double radians)
+{
+  const txli_PlacementContext &p = txli_Placement;
+  if (p.transform != 1) return radians;
+  double X = (double)p.scale_x * cos(radians), Y = (double)p.scale_y * sin(radians);
+  const double *m = p.matrix;
+  double tx = m[0] * X + m[1] * Y, ty = m[4] * X + m[5] * Y;
+  if (tx == 0.0 && ty == 0.0) return radians;
+  return atan2(ty, tx);
+}
+
 void txli_AddElement(int32_t space, int32_t item_type, const int32_t *buffer, int32_t *element,
                      int32_t item_index, int32_t show, MDA_PTR record, MSG_ID *status)
 {
@@ -210,8 +221,12 @@ void txli_AddElement(int32_t space, int32_t item_type, const int32_t *buffer, in
   if (show != TXLI_FROZEN && show != TXLI_INVISIBLE) return;
   /* Under NOSHOW the per-layer forms hide a frozen layer's overlay, not
   ** its elements; the one-model forms ("NO" and its twin "NONE") have no
-  ** overlay to hide, so they hide the elements. */
-  if (txli__Is(txl_Options.frozenlayers, "NOSHOW") && !txli__OneModelForm()) return;
+  ** overlay to hide, so they hide the elements.  An invisible entity is
+  ** hidden in every form: no overlay stands for it (shown, a hidden
+  ** attribute's text would appear in the drawing). */
+  if (show == TXLI_FROZEN && txli__Is(txl_Options.frozenlayers, "NOSHOW") &&
+      !txli__OneModelForm())
+    return;
   switch (item_type) {
   case 150: case 950: case 960: case 1000: case 1080: case 1100: case 1110: return;
   default: break;

@@ -275,6 +275,16 @@ void txli_HandleCircle(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   txli__End(f, 2, status);
 }
 
+/* The counter-clockwise sweep from start to end, in [0, 360) degrees: an
+** arc is degenerate only when it sweeps nearly nothing; one from 270 to
+** 269.99999 sweeps nearly all the circle, as one from 0 to 359.99999. */
+static double txli__Sweep(double start, double end)
+{
+  double sweep = fmod(end - start, 360.0);
+  if (sweep < 0.0) sweep += 360.0;
+  return std::isfinite(sweep) ? sweep : 0.0;
+}
+
 void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
 {
   txli__Frame f;
@@ -293,7 +303,7 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
     txli_ArcAsMultiline(r->centre[0] + txli_Placement.offset[0],
                         r->centre[1] + txli_Placement.offset[1], r->radius, r->start_angle,
                         r->end_angle, &r->p.eh, record, f.type, *space, element, status);
-  } else if (fabs(r->start_angle - r->end_angle) <= 0.01) {
+  } else if (txli__Sweep(r->start_angle, r->end_angle) <= 0.01) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ANGLES_EQUAL, MSG_WARNING, "Arc", (int)record);
   } else {
     const double start = r->start_angle;

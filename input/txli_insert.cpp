@@ -365,6 +365,12 @@ void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID
     if (r == 0 && made != 0) {
       *element = made;
       HideMade(space, made, insert, status);
+      /* The insert's attributes go on the instance, as a ditto's go on
+      ** the ditto: none of them is left out. */
+      for (int32_t i = 0; ins->attribs && i < ins->attrib_count; i++) {
+        if (*status != 0 || txli_D.model_full) break;
+        txli_AddAttribute(ins->attribs[i], space, element, status);
+      }
     }
     if (ditto && txli_Placement.transform == 1) explode = 1;
     else if (ditto) DittoRoad(insert, ins, name, xs, ys, space, element, status);

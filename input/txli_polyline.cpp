@@ -390,6 +390,9 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   txli_CompoundShow = show;
   const double *n = pl->p.eh.extrusion;
   const int flip = n[0] < 0.015625 && n[1] < 0.015625 && n[2] > -1.015626 && n[2] < -0.984375;
+  /* The flip is made on what the handler reads and undone before the
+  ** unlock: a block's polyline is met again for every insert. */
+  const double filed_elevation_x = pl->elev_point[0];
   if (flip) pl->elev_point[0] = 0.0 - pl->elev_point[0];
   int family = 0, member = 0;
   mda_GetPtrType(record, &family, &member);
@@ -421,6 +424,7 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
     }
   }
   txli_CompoundShow = saved_show;
+  pl->elev_point[0] = filed_elevation_x;
   st = mda_UnlockEntity(0, record);
   if (st) {
     txli__PolylineMdaFailure(record, st, MSG_FATAL);

@@ -4,6 +4,7 @@
 ** attribute (1100) that keeps an ATTRIB's tag and value on its ditto.
 */
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,22 +63,36 @@ double txli__Slant(double degrees)
   return (degrees > 270.0 && degrees < 360.0 ? degrees - 360.0 : degrees) * kDegree;
 }
 
-/* Measures of a text of height H (already × textscale) and width factor f. */
+/* Measures of a text of height H (already × textscale) and width factor f,
+** in the block's own units: the text is laid out there and its points
+** placed afterwards. */
 struct Measures {
   double height, width, pitch, spacing;
 };
 
 Measures txli__Measures(double H, double f, double spacing_factor)
 {
-  Measures m{H, H * f * 0.666, H * f, H * spacing_factor + H};
+  return Measures{H, H * f * 0.666, H * f, H * spacing_factor + H};
+}
+
+/* The measures the element gets: scaled by the placement.  A mirrored
+** placement keeps its sign for points, not for sizes. */
+Measures txli__Placed(Measures m)
+{
   if (txli_Placement.transform == 1) {
-    /* A mirrored placement keeps its sign for points, not for sizes. */
     m.height *= fabs((double)txli_Placement.scale_y);
     m.spacing *= fabs((double)txli_Placement.scale_y);
     m.width *= fabs((double)txli_Placement.scale_x);
     m.pitch *= fabs((double)txli_Placement.scale_x);
   }
   return m;
+}
+
+/* A text rotation in degrees (as the drawing gives it) turned by the
+** placement, in radians as the element keeps it. */
+double txli__PlacedRotation(double degrees)
+{
+  return txli_PlacedAngle(txli__Rotation(degrees));
 }
 
 /* The point through the placement transform when it is active. */
@@ -236,10 +251,11 @@ void txli_BuildTextElement(const txl_EntityHeader *entity, const txl_TextRec *te
   txli_InitElementAttributes(&attr, status);
   txli_ResolveColour(entity->colour, entity->layer, &attr.colour);
 
-  Measures m = txli__Measures(text->height * txl_Options.textscale, text->width, 0.2);
+  const Measures local = txli__Measures(text->height * txl_Options.textscale, text->width, 0.2);
+  const Measures m = txli__Placed(local);
   double point[2];
   int32_t codes[3];
-  txli_PlaceText(text, m.height, m.width, m.pitch, m.spacing, point, codes, status);
+  txli_PlaceText(text, local.height, local.width, local.pitch, local.spacing, point, codes, status);
   txli__Transform(point);
 
   char converted[TXLI_TEXT_BUF];
@@ -253,7 +269,8 @@ void txli_BuildTextElement(const txl_EntityHeader *entity, const txl_TextRec *te
     return;
   }
   MSG_ID st = txli__FillText(buffer, attr, point, kind, length, converted, m,
-                             txli__Rotation(text->rotation), txli__Slant(text->oblique), codes);
+                             txli__PlacedRotation(text->rotation), txli__Slant(text->oblique),
+                             codes);
   if (st != 0) {
     txli_RejectReal(record, TXL_RT(TXL_FAM_TEXT, 0), text->height);
     *skip = 1;
@@ -274,7 +291,8 @@ void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t
   txli_ElementAttributes attr;
   txli_InitElementAttributes(&attr, status);
   txli_ResolveColour(attrib->p.eh.colour, attrib->p.eh.layer, &attr.colour);
-  Measures m = txli__Measures(attrib->height * txl_Options.textscale, attrib->xscale, 0.2);
+  const Measures local = txli__Measures(attrib->height * txl_Options.textscale, attrib->xscale, 0.2);
+  const Measures m = txli__Placed(local);
 
   /* Placed by its horizontal alignment on the baseline rules. */
   txl_TextRec place{};
@@ -285,18 +303,37 @@ void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t
   place.vjust = 0;
   double point[2];
   int32_t codes[3];
-  txli_PlaceText(&place, m.height, m.width, m.pitch, m.spacing, point, codes, status);
+  txli_PlaceText(&place, local.height, local.width, local.pitch, local.spacing, point, codes,
+                 status);
   txli__Transform(point);
 
   int32_t buffer[ZV_MAX_ELEMENT_WORDS];
   if (txli__FillText(buffer, attr, point, kind, length, converted, m,
-                     txli__Rotation(attrib->rotation), txli__Slant(attrib->oblique),
+                     txli__PlacedRotation(attrib->rotation), txli__Slant(attrib->oblique),
                      codes) != 0) {
     txli_RejectReal(record, TXL_RT(TXL_FAM_ATTRIB, 0), attrib->height);
     return;
   }
   if (attrib->flags & 1) show = TXLI_INVISIBLE;
   txli_AddElement(space, 1400, buffer, element, 35, show, record, status);
+}
+
+/* The form the output direction writes a user attribute in: tag "ZUA_"
+** and six digits (the element), value six digits (the attribute number),
+** a blank and the text.  True, with number and text, for that form. */
+static bool txli__OwnUserAttribute(const char *tag, const char *value, int32_t *number,
+                                   std::string *text)
+{
+  auto digits = [](const char *s) {
+    for (int i = 0; i < 6; i++)
+      if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+  };
+  if (strlen(tag) != 10 || strncmp(tag, "ZUA_", 4) != 0 || !digits(tag + 4)) return false;
+  if (strlen(value) < 7 || !digits(value) || value[6] != ' ') return false;
+  *number = (int32_t)strtol(std::string(value, 6).c_str(), nullptr, 10);
+  *text = value + 7;
+  return true;
 }
 
 void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *status)
@@ -332,13 +369,16 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
     mda_UnlockEntity(0, record);
     return;
   }
-  std::string text = "TAG_" + std::string(tag) + "_TEXT_" + value;
+  int32_t number = 0;
+  std::string text;
+  const bool own = (attrib.flags & 1) && txli__OwnUserAttribute(tag, value, &number, &text);
+  if (!own) text = "TAG_" + std::string(tag) + "_TEXT_" + value;
   int32_t buffer[ZV_MAX_ELEMENT_WORDS] = {0};
   buffer[0] = 7;
   buffer[3] = 9;
   buffer[4] = 11;
   buffer[7] = 1;
-  buffer[9] = ++txli__attribute_number;
+  buffer[9] = own ? number : ++txli__attribute_number;
   buffer[12] = 1;
   buffer[13] = (int32_t)text.size();
   int after = txli__Bytes(buffer, 14, text.data(), (int32_t)text.size());
@@ -347,7 +387,7 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
   buffer[after + 1] = ditto;
   int32_t made = 0;
   txli_AddElement(space, 1100, buffer, &made, 16, show, record, status);
-  if (*status == 0 && !txli_D.model_full)
+  if (*status == 0 && !txli_D.model_full && !own)
     txli_BuildAttributeText(&attrib, space, &made, show, record, status);
   mda_UnlockEntity(0, record);
   *element = ditto;
@@ -430,15 +470,16 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
     H = mtext->height;
     if (H == 0.0) factor = 1.0;
   }
-  Measures m = txli__Measures(H * txl_Options.textscale, factor, 0.666);
+  const Measures local = txli__Measures(H * txl_Options.textscale, factor, 0.666);
+  const Measures m = txli__Placed(local);
 
   /* Every piece converted before anything is added: an MTEXT goes in
   ** whole or not at all. */
   std::vector<MtextLine> lines;
   std::string pending;
   int32_t limit = 257;
-  if (mtext->width != 0.0 && m.pitch > 0.0) {
-    double n = mtext->width / m.pitch;
+  if (mtext->width != 0.0 && local.pitch > 0.0) {
+    double n = mtext->width / local.pitch;
     /* A width narrower than one character still holds one word a line. */
     limit = n >= 257.0 ? 257 : n < 1.0 ? 1 : (int32_t)n;
   }
@@ -487,7 +528,7 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
     if (*status != 0 || txli_D.model_full) break;
     double point[2];
     int32_t codes[3];
-    txli_PlaceMtextLine(mtext, txli__mtext_lines, m.spacing, angle, point, codes);
+    txli_PlaceMtextLine(mtext, txli__mtext_lines, local.spacing, angle, point, codes);
     txli__mtext_lines++;
     int32_t length = (int32_t)line.bytes.size();
     if (length < 1) continue;   /* an empty paragraph only moves the next line */
@@ -501,7 +542,8 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
     buffer[26] = line.kind;
     buffer[27] = length;
     txli__Bytes(buffer, 28, line.bytes.data(), length);
-    const double reals[7] = {m.height, m.width, m.pitch, m.spacing, angle, 0.0, 0.0};
+    const double reals[7] = {m.height, m.width, m.pitch, m.spacing, txli_PlacedAngle(angle),
+                             0.0, 0.0};
     bool ok = txli__Real(buffer, 24, point[0]) && txli__Real(buffer, 25, point[1]);
     for (int i = 0; i < 7 && ok; i++) ok = txli__Real(buffer, 99 + i, reals[i]);
     if (!ok) {

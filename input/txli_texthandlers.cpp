@@ -340,6 +340,7 @@ void txli_HandleTolerance(MDA_PTR record, int32_t *space, int32_t *element, MSG_
       } else if (dy != 0.0) {
         a = dy > 0.0 ? M_PI / 2 : -M_PI / 2;
       }
+      a = txli_PlacedAngle(a);
       int32_t buffer[ZV_MAX_ELEMENT_WORDS] = {0};
       buffer[0] = 15;
       buffer[4] = 25;

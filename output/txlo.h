@@ -146,6 +146,8 @@ typedef struct txlo_OutputContext {
   char output_path[TXLO_PATH_MAX];
   char saved_directory[TXLO_PATH_MAX];  /* working directory at db creation */
   int32_t translated;         /* elements of the chain in hand translated */
+  int32_t due;                /* elements of its views and model level due to be
+                                 translated (those the options leave in) */
   int32_t failures;           /* failures reported for the entry in hand */
   int32_t failed_entries;     /* entries of the last chain that failed */
 

@@ -244,6 +244,44 @@ static void txlo__SetViewTransform(int16_t read_status, const float values[4])
   v->y = y;
 }
 
+/* The overlay layer of member k: its model name with blanks made "_",
+** taken at the member's first walk under BYOVERLAY, and kept per member. */
+static void txlo__OverlayLayer(int32_t k, int first)
+{
+  txlo_OutputContext *c = &txlo_Context;
+  if (txl_Options.layer_method == TXL_LAYER_BYOVERLAY && first) {
+    char member[TXLO_NAME20];
+    txlo__Copy(member, sizeof member, c->overlay_names[k - 1]);
+    for (size_t n = strlen(member); n > 0 && member[n - 1] == ' '; n--) member[n - 1] = '\0';
+    for (char *p = member; *p; p++)
+      if (*p == ' ') *p = '_';
+    txlo__Copy(c->overlay_layer, sizeof c->overlay_layer, member);
+  }
+  if (k >= 1 && k <= TXLO_MAX_OVERLAYS)
+    txlo__Copy(c->overlay_layers[k - 1], TXLO_NAME20, c->overlay_layer);
+}
+
+/* The element walk of the current subpart (subpart as the handlers
+** restore it), from its first element st and element on. */
+static void txlo__WalkElements(int32_t subpart, int16_t st, int32_t element, MSG_ID *status)
+{
+  txlo_OutputContext *c = &txlo_Context;
+  c->subpart[0] = 1;
+  c->subpart[1] = 1;
+  c->subpart[2] = subpart;
+  int32_t space = 1;
+  while (*status == 0) {
+    if (st == ZV_ST_MORE) break;
+    if (st != 0) {
+      msg_IssuePrint(MSG_F_DISCARD, TXLO_NEXT_POINTER, MSG_FATAL);
+      *status = TXLO_ST_REPORTED;
+      break;
+    }
+    txlo_DispatchElement(&space, &element, status);
+    if (*status == 0) st = ZV_bunext(1, 1, element, &element, 1);
+  }
+}
+
 /* One view of the current model: subparts, view read, element walk. */
 static void txlo__TranslateView(int32_t k, int32_t view, const int32_t id_word, int first,
                                 MSG_ID *status)
@@ -257,16 +295,7 @@ static void txlo__TranslateView(int32_t k, int32_t view, const int32_t id_word, 
     snprintf(c->view_layer, sizeof c->view_layer, "%.2s_%.3s", name, c->counter_text);
   else
     snprintf(c->view_layer, sizeof c->view_layer, "%s", name);
-  if (txl_Options.layer_method == TXL_LAYER_BYOVERLAY && first) {
-    char member[TXLO_NAME20];
-    txlo__Copy(member, sizeof member, c->overlay_names[k - 1]);
-    for (size_t n = strlen(member); n > 0 && member[n - 1] == ' '; n--) member[n - 1] = '\0';
-    for (char *p = member; *p; p++)
-      if (*p == ' ') *p = '_';
-    txlo__Copy(c->overlay_layer, sizeof c->overlay_layer, member);
-  }
-  if (k >= 1 && k <= TXLO_MAX_OVERLAYS)
-    txlo__Copy(c->overlay_layers[k - 1], TXLO_NAME20, c->overlay_layer);
+  txlo__OverlayLayer(k, first);
   msg_Print(0, TXLO_VIEW_BEING, name);
 
   int32_t sub = 1000, out = 0;
@@ -294,22 +323,36 @@ static void txlo__TranslateView(int32_t k, int32_t view, const int32_t id_word, 
     msg_IssuePrint(MSG_F_DISCARD, TXLO_VIEW_SUBPART, MSG_FATAL, name);
     c->failures++;   /* the walk goes on, over the whole model */
   }
-
-  c->subpart[0] = 1;
-  c->subpart[1] = 1;
-  c->subpart[2] = view;
-  int32_t space = 1, element = 0;
+  int32_t element = 0;
   st = ZV_bunext(1, 1, 1, &element, 1);
-  while (*status == 0) {
-    if (st == ZV_ST_MORE) break;
-    if (st != 0) {
-      msg_IssuePrint(MSG_F_DISCARD, TXLO_NEXT_POINTER, MSG_FATAL);
-      *status = TXLO_ST_REPORTED;
-      break;
-    }
-    txlo_DispatchElement(&space, &element, status);
-    if (*status == 0) st = ZV_bunext(1, 1, element, &element, 1);
+  txlo__WalkElements(view, st, element, status);
+}
+
+/* The model level's own elements (those of no view or detail that no
+** other element reaches, see the model store's ZV_MODEL_LEVEL) are
+** translated as one more view after the views: untransformed, on layer
+** "0" as the elements of details are (under BYOVERLAY on the member's
+** layer).  A model filed by the input direction keeps its elements
+** there; nothing of a model is left out for lying outside its views. */
+static void txlo__TranslateModelLevel(int32_t k, int first, MSG_ID *status)
+{
+  txlo_OutputContext *c = &txlo_Context;
+  int32_t sub = ZV_MODEL_LEVEL, out = 0;
+  if (ZV_bucds(1, 1, 1, &sub, &out, 1) != 0) {
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_MODEL_SUBPART, MSG_FATAL);
+    *status = TXLO_ST_REPORTED;
+    return;
   }
+  int32_t element = 0;
+  int16_t st = ZV_bunext(1, 1, 1, &element, 1);
+  if (st == ZV_ST_MORE) return;   /* nothing of its own */
+  snprintf(c->view_layer, sizeof c->view_layer, "0");
+  txlo__OverlayLayer(k, first);
+  msg_Print(0, TXL_MODEL_LEVEL);
+  c->apply_view_scale = 0;
+  const float identity[4] = {0, 0, 0, 1};
+  txlo__SetViewTransform(0, identity);
+  txlo__WalkElements(ZV_MODEL_LEVEL, st, element, status);
 }
 
 /* Environment, lists, details and views of member k of the model in hand. */
@@ -349,6 +392,7 @@ static void txlo__TranslateMember(int32_t k, int32_t kind, MSG_ID *status)
   txlo_OutDetails(&space, ndetails, details, status);
   for (int32_t v = 0; v < nviews && *status == 0; v++)
     txlo__TranslateView(k, views[v], ids[v], v == 0, status);
+  if (*status == 0) txlo__TranslateModelLevel(k, nviews == 0, status);
 }
 
 /* Every member of the model in hand (one for a plain model).  Failures
@@ -421,6 +465,29 @@ static void txlo__TranslateModelMembers(const txlo_ChainEntry *e, MSG_ID *status
   *status = 0;
 }
 
+/* Whether the drawing database holds an entity of its own (one outside
+** every block): the file's ENTITIES section would not be empty. */
+static int txlo__found;
+static int txlo__TopLevelEntity(MDA_PTR ptr)
+{
+  int family = 0, member = 0;
+  if (mda_GetPtrType(ptr, &family, &member) != 0 || family < TXL_FAM_LINE ||
+      family > TXL_FAM_PLINE_BMESH)
+    return 0;
+  void *rec = nullptr;
+  if (mda_LockEntity(0, ptr, &rec) != 0) return 0;
+  txlo__found = ((const txl_EntityPrefix *)rec)->eh.inblock == 0;
+  mda_UnlockEntity(0, ptr);
+  return txlo__found;
+}
+
+static int txlo__HasTopLevelEntity(void)
+{
+  txlo__found = 0;
+  mda_ForEachEntity(0, txlo_Context.drawing_model, txlo__TopLevelEntity);
+  return txlo__found;
+}
+
 /* The save at the end of a chain; 0 or its failure, reported. */
 static MSG_ID txlo__SaveChain(const txlo_ChainEntry *last)
 {
@@ -453,6 +520,7 @@ void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status)
   c->drawing_model = c->geometry_model = 0;
   c->block_list = nullptr;
   c->translated = 0;
+  c->due = 0;
   c->failed_entries = 0;
   txlo_InitOutputTables(status);
   txlo_ResetChainExtents();
@@ -495,6 +563,12 @@ void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status)
     if (failed > 0 && c->translated == 0) {
       msg_IssuePrint(MSG_F_DISCARD, TXL_NOTHING_SAVED, MSG_FATAL, txl_Options.file_type,
                      c->output_path);
+      chain_status = TXLO_ST_REPORTED;
+    } else if (c->due > 0 && !txlo__HasTopLevelEntity()) {
+      /* Models that hold elements never give a file without entities: a
+      ** good file of that name is kept. */
+      msg_IssuePrint(MSG_F_DISCARD, TXL_NONE_TRANSLATED, MSG_FATAL, (int)c->due,
+                     txl_Options.file_type, c->output_path);
       chain_status = TXLO_ST_REPORTED;
     } else {
       chain_status = txlo__SaveChain(last);

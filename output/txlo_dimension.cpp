@@ -102,8 +102,13 @@ static void txlo__OutDimension(int32_t space, int32_t element, int32_t itype,
 
   txl_EntityHeader header;
   txlo__FillHeader(&header, a.line_style, a.pen);
+  /* A version-13 file names a block "*Dn" only for the DIMENSION that owns
+  ** it; one placed by an INSERT is an anonymous "*Un" block there (readers
+  ** of version 13 leave an INSERT of a "*D" block undrawn). */
+  const bool as_dimension = txl_Options.createdimension && kind->dimension;
   char name[TXLO_LAYER_LEN];
-  snprintf(name, sizeof name, "*D%d", (int)txlo_DimensionBlocks++);
+  snprintf(name, sizeof name, "*%c%d", as_dimension || txl_Options.file_version < 13 ? 'D' : 'U',
+           (int)txlo_DimensionBlocks++);
   MDA_PTR block = MDA_NULL_PTR;
   if (txlo_NewBlock(name, 1, a.line_style, a.pen, TXLO_BLOCK_SLOTS, &block)) {
     *status = TXLO_ST_DATABASE;
@@ -127,7 +132,7 @@ static void txlo__OutDimension(int32_t space, int32_t element, int32_t itype,
   if (*status) return;
 
   txlo__FillHeader(&header, a.line_style, a.pen);
-  if (txl_Options.createdimension && kind->dimension) {
+  if (as_dimension) {
     void *rec = nullptr;
     MSG_ID st = txlo__NewRecord(txlo_Context.drawing_model, TXL_RT(TXL_FAM_DIMENSION, 0), &rec);
     if (st) {

@@ -154,6 +154,8 @@ void txlo_DispatchElement(int32_t *space, int32_t *element, MSG_ID *status)
   if (route->kind == TXLO_ROUTE_SILENT) return;
   if (route->kind == TXLO_ROUTE_HANDLER && !txlo__ConditionOn(route->condition)) return;
   const char *name = txlo_KindNames[route->name_index];
+  /* An element of a view or of the model level itself (not a block's). */
+  if (!txlo_InBlock && txlo_Context.current_block == MDA_NULL_PTR) txlo_Context.due++;
   if (route->kind == TXLO_ROUTE_UNSUPPORTED || !route->handler) {
     msg_Print(0, TXLO_UNSUPPORTED, (int)*element, (int)itype, name);
     return;

@@ -90,16 +90,14 @@ void txlo_EntityColor(int32_t pen, int32_t *colour)
 
 void txlo_ResetEntityHeader(txl_EntityHeader *h, MSG_ID *status)
 {
-  memset(h->ltype, 0, sizeof h->ltype);
-  memset(h->layer, 0, sizeof h->layer);
-  h->elevation = 0.0;
-  h->thickness = 0.0;
+  /* Every word, spare ones and the DWG fields included: handlers fill
+  ** headers on the stack, and a word left over would reach the file. */
+  memset(h, 0, sizeof *h);
   h->ltscale = 1.0;
-  h->extrusion[0] = 0.0;
-  h->extrusion[1] = 0.0;
   h->extrusion[2] = 1.0;
   h->colour = -1;
-  h->paperspace = 0;
+  h->layer_ptr = MDA_NULL_PTR;
+  h->ltype_ptr = MDA_NULL_PTR;
   h->inblock = txlo_InBlock;
   *status = 0;
 }

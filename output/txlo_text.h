@@ -213,7 +213,11 @@ void txlo_RemoveTextChars(uint8_t *buffer, int32_t *last, int32_t *position, int
 ** the next one to read. */
 int32_t txlo_RemoveEmptyPair(uint8_t *buffer, int32_t *last, int32_t *position,
                              int32_t two_byte);
-/* The preparation scan: escapes, bars into table groups, empty pairs. */
+/* The preparation scan: escapes, bars into table groups, empty pairs.
+** Decided here: an empty bar pair ("||") is removed and the scan goes on
+** with what followed it, as after any other empty pair; stopping there
+** would leave the rest of the text unescaped ("!" printed as "!", not as
+** a degree sign) and its bars printed instead of making a table. */
 void txlo_ScanTextEscapes(int32_t *last, uint8_t *buffer, int32_t two_byte);
 /* Maps the characters of text from *next on (count characters in all)
 ** into one TEXT value (NUL-terminated, out holds TXLO_CHUNK_MAX bytes);

@@ -15,7 +15,9 @@ jobs=${ZV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 run=build/ndf-sample
-rm -rf "$run"
+# A fresh copy of the store and journal for each run; what the other
+# direction wrote there (the output run's sample.ndf) stays.
+rm -rf "$run/store" "$run/journal"
 mkdir -p "$run/journal"
 cp -R examples/store "$run/store"
 # The input direction files its model in a user of its own.

@@ -251,6 +251,40 @@ const char *const dwg__DxfTableNames[DWG_DXF_TABLE_KINDS] = {
 /* Source: the DXF reference, the group 0 that ends a section. */
 const char *const dwg__DxfEndSection = "ENDSEC";
 
+/* The frame names of a DXF file: SECTION, TABLE, ENDTAB, EOF and the six
+** section names, by DWG__DXF_*.  Source: the DXF reference, file
+** structure. */
+const char *const dwg__DxfFrameNames[DWG__DXF_FRAME_NAMES] = {
+    "SECTION", "TABLE", "ENDTAB", "EOF", "HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES",
+    "OBJECTS",
+};
+
+/* The 22 bytes that open a binary DXF file.  Source: the DXF reference,
+** binary DXF files. */
+const char dwg__DxfBinarySentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B', 'i', 'n',
+                                         'a', 'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0};
+
+/* The five user integers and reals of the HEADER section, numbered 1-5.
+** Source: the DXF reference, header variables. */
+const char *const dwg__DxfUserIntPattern = "$USERI%d";
+const char *const dwg__DxfUserRealPattern = "$USERR%d";
+
+/* The subclass markers of the tables of a release-13 file: the table's,
+** every record's, and each record's own, formed from a pattern and the
+** table's word (by DWG_OT_*).  Source: the DXF reference, release 13,
+** TABLES section (common symbol table and table entry group codes). */
+const char *const dwg__DxfSubclassTable = "AcDbSymbolTable";
+const char *const dwg__DxfSubclassRecord = "AcDbSymbolTableRecord";
+const char *const dwg__DxfSubclassRecordPattern = "AcDb%sTableRecord";
+const char *const dwg__DxfSubclassWords[9] = {"Block", "Layer", "TextStyle", "Linetype", "View",
+                                              "UCS", "Viewport", "RegApp", "DimStyle"};
+
+/* The line type and text style an entity has when it names none: its
+** groups 6 and 7 are left out then.  Source: the DXF reference, common
+** entity group codes (6 "BYLAYER if omitted") and TEXT (7 "STANDARD"). */
+const char *const dwg__DxfDefaultLtype = "BYLAYER";
+const char *const dwg__DxfDefaultStyle = "STANDARD";
+
 /* What the open tells a drawing file by: the first four characters of
 ** every DWG version mark (the marks above), the 18 characters that open a
 ** binary DXF file and the text that every DXF file holds near its start

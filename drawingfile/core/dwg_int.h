@@ -119,6 +119,25 @@ extern const uint8_t dwg__OpaqueGraphicsHead1[8];
 extern const uint8_t dwg__OpaqueGraphicsHead2[16];
 extern const char *const dwg__DxfTableNames[DWG_DXF_TABLE_KINDS];
 extern const char *const dwg__DxfEndSection;
+/* The frame names of a DXF file, the binary sentinel and the patterns of
+** the user variables (dwg_consts.cpp). */
+enum {
+  DWG__DXF_SECTION, DWG__DXF_TABLE, DWG__DXF_ENDTAB, DWG__DXF_EOF, DWG__DXF_HEADER,
+  DWG__DXF_CLASSES, DWG__DXF_TABLES, DWG__DXF_BLOCKS, DWG__DXF_ENTITIES, DWG__DXF_OBJECTS,
+  DWG__DXF_FRAME_NAMES
+};
+extern const char *const dwg__DxfFrameNames[DWG__DXF_FRAME_NAMES];
+extern const char dwg__DxfBinarySentinel[22];
+extern const char *const dwg__DxfUserIntPattern;
+extern const char *const dwg__DxfUserRealPattern;
+/* The subclass markers of the tables of a release-13 file. */
+extern const char *const dwg__DxfSubclassTable;
+extern const char *const dwg__DxfSubclassRecord;
+extern const char *const dwg__DxfSubclassRecordPattern;
+extern const char *const dwg__DxfSubclassWords[9];
+/* The default line type and text style of an entity's groups 6 and 7. */
+extern const char *const dwg__DxfDefaultLtype;
+extern const char *const dwg__DxfDefaultStyle;
 
 /* ---- Test seams -------------------------------------------------------- */
 

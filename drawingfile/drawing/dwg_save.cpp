@@ -34,6 +34,19 @@ int16_t dwg_EntityAllowed(const dwg_EntityHeader *header, const dwg_EntityData *
   }
 }
 
+int16_t dwg_EntityLeftOut(const dwg_EntityHeader *header, const dwg_EntityData *data, dwg_Slot out)
+{
+  if (header->kind == DWG_SHAPE && data->shape.number == 255) {
+    dwg_Notice(DWG_NOTICE_SHAPE_UNRESOLVED);
+    return 1;
+  }
+  if (!dwg_EntityAllowed(header, data, out)) {
+    dwg_Notice(DWG_NOTICE_KIND_REFUSED);
+    return 1;
+  }
+  return 0;
+}
+
 /* The work records of one save, given back in the reverse order. */
 typedef struct dwg__SaveWork {
   dwg_HeaderRecord *header;
@@ -55,20 +68,16 @@ static void dwg__GiveBack(dwg__SaveWork *w)
 int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t version,
                         uint32_t option1, int16_t option2, uint32_t option3, uint8_t option4)
 {
-  /* The DXF writers take the options; they are not built yet. */
-  (void)option1;
-  (void)option2;
-  (void)option3;
-  (void)option4;
   dwg_SetProgress(0);
   dwg_DrawingContext *ctx = dwg_Context(slot);
   if (!ctx || !ctx->header) {
     dwg__Fail(DWG_ERR_NO_HEADER, -1);
     return 0;
   }
-  /* The DWG writers are in this build: the DXF forms are refused before
-  ** anything is created. */
-  if (dxf || version < 0 || version > DWG_VERSION_R13) {
+  /* The DWG writers are in this build, and DXF (ASCII 1, binary 2) of the
+  ** forms before release 13; the rest is refused before anything is
+  ** created. */
+  if (dxf > 2 || version < 0 || version > DWG_VERSION_R13 || (dxf && version == DWG_VERSION_R13)) {
     dwg__Fail(DWG_ERR_NOT_BUILT, -1);
     return 0;
   }
@@ -103,7 +112,9 @@ int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t ve
     ** are looked up through maps made once. */
     dwg_ResetTableRefCaches(slot);
     dwg_BeginRefMaps(slot);
-    done = dwg_WriteDwgOld(slot, out, w.header, w.entity, w.data, w.record, w.item);
+    done = dxf ? dwg_WriteDxfOld(slot, out, option4, w.header, w.entity, w.data, w.record,
+                                 option1 != 0, option2, option3 != 0)
+               : dwg_WriteDwgOld(slot, out, w.header, w.entity, w.data, w.record, w.item);
     dwg_EndRefMaps(slot);
   }
   dwg__GiveBack(&w);

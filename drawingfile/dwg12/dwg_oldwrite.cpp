@@ -53,14 +53,7 @@ static int16_t dwg__PackXdata(dwg_Slot slot, dwg_Slot out, dwg_StreamData *xdata
 static int16_t dwg__WriteOne(dwg_Slot slot, dwg_Slot out, dwg_EntityHeader *eh,
                              dwg_EntityData *ed, dwg_XdataItem *item)
 {
-  if (eh->kind == DWG_SHAPE && ed->shape.number == 255) {
-    dwg_Notice(DWG_NOTICE_SHAPE_UNRESOLVED);
-    return 1;
-  }
-  if (!dwg_EntityAllowed(eh, ed, out)) {
-    dwg_Notice(DWG_NOTICE_KIND_REFUSED);
-    return 1;
-  }
+  if (dwg_EntityLeftOut(eh, ed, out)) return 1;
   if (!dwg_ResolveEntityIndexes(slot, eh, ed)) return 0;
   dwg__XdataPackReset();
   if (dwg__OldVersion(out) == 4 && eh->xdata && !dwg__PackXdata(slot, out, eh->xdata, item))

@@ -38,7 +38,7 @@ static int16_t dwg__DxfPutLe(FILE *f, uint64_t value, int n)
 /* The ASCII code line. */
 static int16_t dwg__DxfCodeLine(FILE *f, int16_t code)
 {
-  return fprintf(f, "%3d\n", (int)code) >= 0;
+  return fprintf(f, "%3d" DWG__DXF_EOL, (int)code) >= 0;
 }
 
 /* The code of either form: 1, or 0 (also without a file). */
@@ -66,7 +66,7 @@ int16_t dwg_DxfWriteGroup(dwg_Slot slot, int16_t code, const char *text)
   if (!dwg__DxfCode(slot, &f, code)) return 0;
   if (!text) text = "";
   if (dwg_DxfIsBinary(slot)) return dwg__DxfPut(f, text, strlen(text) + 1);
-  return fprintf(f, "%s\n", text) >= 0;
+  return fprintf(f, "%s" DWG__DXF_EOL, text) >= 0;
 }
 
 int16_t dwg_DxfWriteByteGroup(dwg_Slot slot, int16_t code, int8_t value)
@@ -79,7 +79,8 @@ int16_t dwg_DxfWriteShortGroup(dwg_Slot slot, int16_t code, int16_t value)
   FILE *f;
   if (!dwg__DxfCode(slot, &f, code)) return 0;
   if (dwg_DxfIsBinary(slot)) return dwg__DxfPutLe(f, (uint16_t)value, 2);
-  return fprintf(f, dwg_State->dxf_number.integer_format, (int)value) >= 0 && fputc('\n', f) != EOF;
+  return fprintf(f, dwg_State->dxf_number.integer_format, (int)value) >= 0 &&
+         fputs(DWG__DXF_EOL, f) != EOF;
 }
 
 int16_t dwg_DxfWriteLongGroup(dwg_Slot slot, int16_t code, int32_t value)
@@ -87,7 +88,7 @@ int16_t dwg_DxfWriteLongGroup(dwg_Slot slot, int16_t code, int32_t value)
   FILE *f;
   if (!dwg__DxfCode(slot, &f, code)) return 0;
   if (dwg_DxfIsBinary(slot)) return dwg__DxfPutLe(f, (uint32_t)value, 4);
-  return fprintf(f, "%d\n", (int)value) >= 0;
+  return fprintf(f, "%d" DWG__DXF_EOL, (int)value) >= 0;
 }
 
 void dwg__DxfTrimZeros(char *text, int limit)
@@ -117,7 +118,7 @@ static int16_t dwg__DxfRealLine(FILE *f, double v, const char *fixed, int limit)
     snprintf(text, sizeof text, fixed, v);
     dwg__DxfTrimZeros(text, limit);
   }
-  return fprintf(f, "%s\n", text) >= 0;
+  return fprintf(f, "%s" DWG__DXF_EOL, text) >= 0;
 }
 
 int16_t dwg_DxfWriteDoubleGroup(dwg_Slot slot, int16_t code, const double *value)
@@ -132,7 +133,7 @@ int16_t dwg_DxfWriteDoubleGroup(dwg_Slot slot, int16_t code, const double *value
   /* A zero or a subnormal is +0.0. */
   if (((bits >> 52) & 0x7FF) == 0) v = 0.0;
   if (fabs(v) <= n->zero_threshold)
-    return fputs(n->keep_negative_zero && v < 0 ? "-0.0\n" : "0.0\n", f) != EOF;
+    return fputs(n->keep_negative_zero && v < 0 ? "-0.0" DWG__DXF_EOL : "0.0" DWG__DXF_EOL, f) != EOF;
   return dwg__DxfRealLine(f, v, n->fixed_format, n->digits - 1);
 }
 
@@ -160,7 +161,8 @@ int16_t dwg_DxfWriteStringGroup(dwg_Slot slot, int16_t code, const char *text)
       ok = fputc(b, f) != EOF;
     if (!ok) return 0;
   }
-  return fputc(dwg_DxfIsBinary(slot) ? '\0' : '\n', f) != EOF;
+  if (dwg_DxfIsBinary(slot)) return fputc('\0', f) != EOF;
+  return fputs(DWG__DXF_EOL, f) != EOF;
 }
 
 int16_t dwg_DxfWriteAngleGroup(dwg_Slot slot, int16_t code, const double *radians)

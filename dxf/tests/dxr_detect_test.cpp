@@ -185,7 +185,7 @@ TEST_F(DxrTest, LoadHookRefusesOtherKinds) {
     std::string path = Write(c.name, c.text), err;
     EXPECT_EQ(LoadCapturing(path, &err), c.id);
     EXPECT_NE(err.find(msg_GetName(c.id)), std::string::npos) << err;
-    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_TRUE(dxr_Has(err, c.says)) << err;
     if (c.id == DXR_KIND_NOT_SUPPORTED) {
       EXPECT_TRUE(dxr_Has(err, path)) << err;
     }

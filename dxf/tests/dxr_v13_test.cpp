@@ -166,6 +166,18 @@ const std::vector<Case> &Cases()
      TXL_RT(400, 0), REC(txl_AttdefRec) EXPECT_STREQ(r->tag, "T"); EXPECT_EQ(r->hjust, 1);
      EXPECT_EQ(r->align[0], 0.0); EXPECT_EQ(r->align[1], 0.0); END,
      {"The alignment point x (group 11) is missing.", "The alignment point y (group 21) is missing."}},
+    /* The attribute's subclass markers, both (the text's, then its own)
+    ** or its own alone: either form reads the same fields. */
+    {"attdef_both_markers", "ENTITIES", {{0, "ATTDEF"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbText"}, {10, "1"},
+                                         {20, "2"}, {30, "0"}, {40, "0.5"}, {1, "d"}, {100, "AcDbAttributeDefinition"},
+                                         {3, "p"}, {2, "T"}, {70, "1"}, {50, "90"}},
+     TXL_RT(400, 0), REC(txl_AttdefRec) EXPECT_STREQ(r->tag, "T"); EXPECT_STREQ(r->prompt, "p");
+     EXPECT_STREQ(r->default_value, "d"); EXPECT_EQ(r->flags, 1); EXPECT_EQ(r->rotation, 90.0); END, {}},
+    {"attdef_own_marker", "ENTITIES", {{0, "ATTDEF"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbAttributeDefinition"},
+                                       {10, "1"}, {20, "2"}, {30, "0"}, {40, "0.5"}, {1, "d"}, {3, "p"}, {2, "T"},
+                                       {70, "1"}, {50, "90"}},
+     TXL_RT(400, 0), REC(txl_AttdefRec) EXPECT_STREQ(r->tag, "T"); EXPECT_STREQ(r->prompt, "p");
+     EXPECT_STREQ(r->default_value, "d"); EXPECT_EQ(r->flags, 1); EXPECT_EQ(r->rotation, 90.0); END, {}},
     {"mtext_pieces", "ENTITIES", {{0, "MTEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2"}, {41, "10"}, {71, "1"}, {72, "1"},
                                   {3, Long(250, 'a')}, {3, Long(250, 'b')}, {1, Long(10, 'c')}},
      TXL_RT(316, 0), REC(txl_MtextRec) ASSERT_EQ(r->chunk_count, 3); EXPECT_EQ(std::string(r->chunks[0]), Long(250, 'a'));
@@ -173,9 +185,10 @@ const std::vector<Case> &Cases()
      EXPECT_STREQ(r->style, "STANDARD"); EXPECT_EQ(r->xdir[0], 1.0); END, {}},
     {"mtext_nothing", "ENTITIES", {{0, "MTEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}},
      TXL_RT(316, 0), REC(txl_MtextRec) EXPECT_EQ(r->chunk_count, 0); EXPECT_EQ(r->chunks, nullptr);
-     EXPECT_EQ(r->height, 1.0); EXPECT_EQ(r->width, 1.0); EXPECT_EQ(r->attachment, 1); EXPECT_EQ(r->direction, 1); END,
+     EXPECT_EQ(r->height, 1.0); EXPECT_EQ(r->width, 0.0); EXPECT_EQ(r->attachment, 1); EXPECT_EQ(r->direction, 1); END,
+     /* The width (41) is optional: 0, no wrapping, nothing to report. */
      {"The text (group 1) is missing.", "The text '' is used.", "(group 40) is missing", "The value 1 is used.",
-      "(group 41) is missing", "(group 71) is missing", "The value 1 is used.", "(group 72) is missing"}},
+      "(group 71) is missing", "The value 1 is used.", "(group 72) is missing"}},
     {"mtext_300", "ENTITIES", {{0, "MTEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2"}, {41, "10"}, {71, "1"}, {72, "1"},
                                {1, Long(300)}, {7, "ROMANS"}},
      TXL_RT(316, 0), REC(txl_MtextRec) ASSERT_EQ(r->chunk_count, 1); EXPECT_EQ(std::string(r->chunks[0]), Long(255));

@@ -275,3 +275,59 @@ TEST_F(SubCurve, TrimAcrossTheSeamIsApproximatedAlongTheTrim) {
 }
 
 }  // namespace
+
+namespace {
+
+/* A trim on a trim takes its parameters as the plain path does: one that
+** is not a number is BADSUBPARMS, never a trim curve reported as made. */
+TEST_F(SubCurve, TrimOfATrimRefusesParametersThatAreNotNumbers) {
+  MDA_PTR base = Arc(0, 0, 0, 1, 0, 2 * kPi);
+  MDA_PTR inner = Trim(base, 1, 1.0, 4.0);
+  const double nan = std::nan("");
+  for (auto [t0, t1] : {std::pair{nan, 1.0}, std::pair{0.5, nan}, std::pair{0.5, (double)INFINITY}}) {
+    for (MDA_PTR source : {base, inner}) {
+      void *rec = nullptr;
+      EXPECT_EQ(gdx__ConvertTrimCurve(0, source, t0, t1, 1, model, &rec), GDX_BADSUBPARMS)
+          << (source == base ? "plain base" : "trim of a trim") << " at " << t0 << ", " << t1;
+      EXPECT_EQ(rec, nullptr);
+      msg_DiscardPending();
+    }
+  }
+}
+
+/* A closed composite cut across its seam is a new open composite: its
+** plane and closure are its own, not the source's.  The loop is not
+** planar (one corner lifted); the piece across its seam, half of the
+** lifted side and the first side, is. */
+TEST_F(SubCurve, CompositeCutAcrossItsSeamGetsItsOwnPlaneAndClosure) {
+  auto unit = [&](double x0, double y0, double z0, double x1, double y1, double z1) {
+    return Nurb(1, {0, 0, 1, 1}, {x0, y0, z0, 1, x1, y1, z1, 1});
+  };
+  MDA_PTR loop = Comp({unit(0, 0, 0, 2, 0, 0), unit(2, 0, 0, 2, 2, 0), unit(2, 2, 0, 0, 2, 1),
+                       unit(0, 2, 1, 0, 0, 0)});
+  Change<gdx_comp_curve>(loop, [](gdx_comp_curve *r) { r->closed = 1; });
+  {
+    void *rec;
+    ASSERT_EQ(mda_LockEntity(0, loop, &rec), 0);
+    EXPECT_EQ(((gdx_comp_curve *)rec)->planar, 0);
+    mda_UnlockEntity(0, loop);
+  }
+  MDA_PTR trim = Trim(loop, 1, 3.5, 1.0);
+  MDA_PTR plain = MDA_NULL_PTR;
+  ASSERT_EQ(gdx_ConvertTrimCurve(1, trim, model, &plain), 0);
+  ASSERT_EQ(Kind(plain), (DTF)GDX_COMP_CURVE);
+  void *rec;
+  ASSERT_EQ(mda_LockEntity(0, plain, &rec), 0);
+  const gdx_comp_curve *c = (const gdx_comp_curve *)rec;
+  EXPECT_EQ(c->closed, 0);
+  EXPECT_EQ(c->planar, 1);
+  EXPECT_EQ(c->xy_planar, 0);
+  /* The plane of (0, 1, 0.5), (0, 0, 0) and (2, 0, 0). */
+  const double n = std::sqrt(5.0);
+  EXPECT_NEAR(std::fabs(c->plane_normal[0]), 0.0, 1e-12);
+  EXPECT_NEAR(std::fabs(c->plane_normal[1]), 1 / n, 1e-12);
+  EXPECT_NEAR(std::fabs(c->plane_normal[2]), 2 / n, 1e-12);
+  mda_UnlockEntity(0, plain);
+}
+
+}  // namespace

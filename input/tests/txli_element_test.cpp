@@ -197,11 +197,14 @@ TEST_F(Txli, HideRule) {
     int32_t show, itype;
     int hidden;
   } cases[] = {
-      {"YES", "NO", TXLI_INVISIBLE, 100, 1},     {"NOSHOW", "TOMODEL", TXLI_INVISIBLE, 100, 0},
+      {"YES", "NO", TXLI_INVISIBLE, 100, 1},     {"NOSHOW", "TOMODEL", TXLI_INVISIBLE, 100, 1},
       {"NOSHOW", "NO", TXLI_FROZEN, 100, 1},     {"NO", "TOMODEL", TXLI_FROZEN, 100, 1},
       {"NOSHOW", "NONE", TXLI_INVISIBLE, 100, 1}, {"NOSHOW", "YES", TXLI_FROZEN, 100, 0},
       {"YES", "NO", TXLI_SHOWN, 100, 0},         {"YES", "NO", TXLI_INVISIBLE, 950, 0},
       {"NO", "NO", TXLI_FROZEN, 950, 0},         {"YES", "NO", TXLI_FROZEN, 200, 1},
+      /* An invisible entity under NOSHOW in the per-layer forms: no
+      ** overlay hides it, so it is hidden itself. */
+      {"NOSHOW", "YES", TXLI_INVISIBLE, 100, 1}, {"NOSHOW", "TOOVERLAY", TXLI_INVISIBLE, 200, 1},
   };
   for (const Case &c : cases) {
     SetOption(txl_Options.frozenlayers, c.frozen);

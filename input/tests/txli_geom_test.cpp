@@ -202,6 +202,14 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
        {0, 0, 1, 10 * d2r, 350 * d2r}},
       {"arc flipped", Ent("ARC", Pts({{10, 5}, {20, 0}, {40, 1}, {50, 0}, {51, 90}}) + kFlip), 300,
        {-5, 0, 1, kPi / 2, kPi}},
+      /* A sweep of nearly 360 degrees is an arc, wherever it starts. */
+      {"near-full arc from 0", Ent("ARC", Pts({{10, 0}, {20, 0}, {40, 1}, {50, 0}, {51, 359.99999}})),
+       300, {0, 0, 1, 0, 359.99999 * d2r}},
+      {"near-full arc from 270",
+       Ent("ARC", Pts({{10, 0}, {20, 0}, {40, 1}, {50, 270}, {51, 269.99999}})), 300,
+       {0, 0, 1, -90 * d2r, 269.99999 * d2r}},
+      {"near-full arc ending at 0", Ent("ARC", Pts({{10, 0}, {20, 0}, {40, 1}, {50, 0.001}, {51, 0}})),
+       300, {0, 0, 1, 0.001 * d2r, 2 * kPi}},
       {"ellipse", Ent("ELLIPSE", Pts({{10, 10}, {20, 20}, {11, 3}, {21, 4}, {40, 0.5}, {41, 0},
                                       {42, 2 * kPi}})),
        400, {10, 20, 10, 5, atan2(4.0, 3.0), 0, 2 * kPi}},
@@ -283,6 +291,7 @@ TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
       Ent("CIRCLE", Pts({{10, 1}, {20, 1}, {40, 0.0001}})) +
       Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 0}, {50, 0}, {51, 90}})) +
       Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 45}, {51, 45.005}})) +
+      Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 359.999}, {51, 0.005}})) +
       Ent("SOLID", Pts({{10, 1}, {20, 1}, {11, 1}, {21, 1}, {12, 1}, {22, 1}, {13, 1}, {23, 1}})) +
       Ent("LINE", Pts({{10, 1e300}, {20, 0}, {11, 1}, {21, 0}})) +
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 1}})));
@@ -669,4 +678,50 @@ TEST_F(TxliGeom, FlippedEntitiesMetTwiceGiveTheSameElement)
     EXPECT_EQ(els[i].w, els[i + 3].w);
   }
   EXPECT_NEAR(els[0].G(0), -1, 1e-9);   /* the line's start, flipped once */
+}
+
+/* A 2-D polyline under a (0, 0, -1) extrusion is read as filed each time
+** it is met: the flip of its elevation point is made on what the handler
+** reads, never left in the record. */
+TEST_F(TxliGeom, FlippedPolylineKeepsItsRecordAsFiled)
+{
+  BeginDrawing();
+  MDA_PTR vertices[2] = {MDA_NULL_PTR, MDA_NULL_PTR};
+  for (int i = 0; i < 2; i++) {
+    vertices[i] = AddEntity(TXL_FAM_VERTEX, "0");
+    void *rec = nullptr;
+    ASSERT_EQ(mda_LockEntity(0, vertices[i], &rec), 0);
+    ((txl_VertexRec *)rec)->location[0] = i;
+    mda_UnlockEntity(MDA_UNLOCK_MODIFIED, vertices[i]);
+  }
+  MDA_PTR pline = AddEntity(TXL_FAM_POLYLINE, "0");
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, pline, &rec), 0);
+  auto *pl = (txl_PolylineRec *)rec;
+  pl->p.eh.extrusion[0] = pl->p.eh.extrusion[1] = 0.0;
+  pl->p.eh.extrusion[2] = -1.0;
+  pl->elev_point[0] = 3.0;
+  pl->elev_point[2] = 5.0;
+  ASSERT_EQ(mda_AllocMemory(0, pl, 2 * sizeof(MDA_PTR), (char **)&pl->vertices), 0);
+  pl->vertices[0] = vertices[0];
+  pl->vertices[1] = vertices[1];
+  pl->vertex_count = 2;
+  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, pline);
+
+  int32_t space = 1, element = 0;
+  MSG_ID st = 1;
+  txli_OpenModel(Padded("DRAWING").c_str(), 1, &space, &element, &st);
+  ASSERT_EQ(st, 0);
+  for (int round = 0; round < 2; round++) {
+    txli_HandlePolyline(pline, &space, &element, &st);
+    EXPECT_EQ(st, 0);
+  }
+  ASSERT_EQ(mda_LockEntity(0, pline, &rec), 0);
+  EXPECT_EQ(((txl_PolylineRec *)rec)->elev_point[0], 3.0);
+  EXPECT_EQ(((txl_PolylineRec *)rec)->elev_point[2], 5.0);
+  mda_UnlockEntity(0, pline);
+  txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
+  std::vector<El> els = Filed("DRAWING");
+  ASSERT_EQ(els.size(), 2u);
+  EXPECT_EQ(els[0].w, els[1].w);
 }

@@ -789,3 +789,110 @@ TEST_F(TxliInsert, InsertOnAFrozenLayerAddsNothingUnderNo) {
   EXPECT_EQ(dittos[0].W(11), 5);
   EXPECT_EQ(details.size(), 1u);
 }
+
+/* Texts of an exploded insert are laid out in the block's own units and
+** then placed: the insert turns them as it turns its lines, and the
+** offsets of the layout (along the text, down to the next line) are
+** scaled once, by the placement. */
+TEST_F(TxliInsert, ExplodedTextsTurnWithTheInsertAndAreScaledOnce) {
+  txli_SetHandler(TXL_RT(TXL_FAM_TEXT, 0), txli_HandleText);
+  txli_SetHandler(TXL_RT(TXL_FAM_MTEXT, 0), txli_HandleMtext);
+  txl_TextRec *t = (txl_TextRec *)New(TXL_RT(TXL_FAM_TEXT, 0));
+  EXPECT_EQ(mda_StrDup(0, t, "AB", &t->value), 0);
+  t->height = 1.0;
+  t->width = 1.0;
+  t->insert[0] = 1, t->insert[1] = 2;
+  t->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR text = MDA_NULL_PTR;
+  Publish(t, &text);
+  txl_MtextRec *mt = (txl_MtextRec *)New(TXL_RT(TXL_FAM_MTEXT, 0));
+  ASSERT_EQ(mda_AllocMemory(0, mt, TXL_MTEXT_CHUNK, &mt->chunks), 0);
+  memset(mt->chunks[0], 0, TXL_MTEXT_CHUNK);
+  strcpy(mt->chunks[0], "CD\\PEF");
+  mt->chunk_count = 1;
+  mt->insert[0] = 1, mt->insert[1] = 2;
+  mt->xdir[0] = 1.0;
+  mt->height = 1.0;
+  mt->width = 100.0;
+  mt->attachment = 1;
+  mt->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR mtext = MDA_NULL_PTR;
+  Publish(mt, &mtext);
+  Block("B", {text, mtext});
+  /* At (10, 0), scales 2 and 3 (so exploded), turned 90 degrees: a block
+  ** point (x, y) lands on (10 - 3y, 2x). */
+  Insert({"B", 10, 0, 2, 3, 90});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  txli_SetHandler(TXL_RT(TXL_FAM_TEXT, 0), nullptr);
+  txli_SetHandler(TXL_RT(TXL_FAM_MTEXT, 0), nullptr);
+  std::vector<El> texts = Of(els, 1400);
+  ASSERT_EQ(texts.size(), 3u) << out;
+  struct Want {
+    const char *what;
+    double x, y;   /* the element's text position */
+  } want[] = {
+      /* The TEXT's cell starts a half pitch-less-width before its
+      ** insertion point and half a height above it: (0.833, 2.5) in the
+      ** block. */
+      {"TEXT", 10 - 3 * 2.5, 2 * (1 - (1 - 0.666) / 2)},
+      /* The MTEXT's lines, one line spacing (1.666) apart in the block. */
+      {"MTEXT line 1", 10 - 3 * 2, 2},
+      {"MTEXT line 2", 10 - 3 * (2 - 1.666), 2},
+  };
+  for (size_t i = 0; i < 3; i++) {
+    SCOPED_TRACE(want[i].what);
+    const El &e = texts[i];
+    int at = (int)e.W(5), p = (int)e.W(6);
+    EXPECT_NEAR(e.W(at), want[i].x, 1e-4);
+    EXPECT_NEAR(e.W(at + 1), want[i].y, 1e-4);
+    EXPECT_NEAR(e.W(p), 3.0, 1e-5);          /* height x 3 */
+    EXPECT_NEAR(e.W(p + 4), M_PI / 2, 1e-6); /* turned with the insert */
+  }
+}
+
+/* A symbol insert's attributes go on its symbol instance (the symbol road
+** dropped them without a word). */
+TEST_F(TxliInsert, SymbolInstanceCarriesTheInsertsAttributes) {
+  fs::copy(fs::path(ZV_SOURCE_DIR) / "examples/store/S", root / "store" / "S",
+           fs::copy_options::recursive);
+  ASSERT_EQ(ZV_symdrv(1, "S"), 0);
+  txl_AttribRec *a = (txl_AttribRec *)New(TXL_RT(TXL_FAM_ATTRIB, 0));
+  EXPECT_EQ(mda_StrDup(0, a, "000001 PART-042", &a->value), 0);
+  EXPECT_EQ(mda_StrDup(0, a, "ZUA_000015", &a->tag), 0);
+  a->height = 1.0;
+  a->flags = 5;
+  a->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR attrib = MDA_NULL_PTR;
+  Publish(a, &attrib);
+  Block("SYMTB003-017", {Point(1, 1)});
+  MDA_PTR ins = Insert({"SYMTB003-017", 150, 80, 1, 1, 0});
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, ins, &rec), 0);
+  txl_InsertRec *r = (txl_InsertRec *)rec;
+  r->attribs_follow = 1;
+  r->attrib_count = 1;
+  ASSERT_EQ(mda_AllocMemory(0, r, sizeof(MDA_PTR), &r->attribs), 0);
+  r->attribs[0] = attrib;
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ins), 0);
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  ASSERT_EQ(Of(els, 1060).size(), 1u) << out;
+  EXPECT_EQ(Of(els, 1100).size(), 1u) << out;
+  /* The attribute belongs to the instance. */
+  std::ifstream in(ModelPath("DRAWING"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = text.find("\nATTRIBUTE ");
+  ASSERT_NE(at, std::string::npos) << text;
+  int owner = atoi(text.c_str() + at + 11);
+  bool owner_is_instance = false;
+  for (size_t e = text.find("\nELEMENT "); e != std::string::npos; e = text.find("\nELEMENT ", e + 1))
+    if (atoi(text.c_str() + e + 9) == owner)
+      owner_is_instance = text.compare(text.find(' ', e + 9) + 1, 5, "1060 ") == 0;
+  EXPECT_TRUE(owner_is_instance) << text;
+  /* The hidden ATTRIB is the user attribute zvdwg wrote: it comes back
+  ** with its text and number, no wrapper and no text element. */
+  EXPECT_NE(text.find("\"PART-042\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("TAG_ZUA"), std::string::npos) << text;
+  EXPECT_TRUE(Of(els, 1400).empty()) << text;
+}

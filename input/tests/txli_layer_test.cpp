@@ -62,7 +62,9 @@ TEST_F(TxliLayers, FormsByFrozenLayers) {
       {"NONE", "NOSHOW", false, {D}, {"SSHSS"}, "", 0},
       {"TOMODEL", "YES", true, {D, D1, P}, {"SHS", "S", "SS"},
        "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
-      {"TOMODEL", "NOSHOW", true, {D, D1, P}, {"SSS", "S", "SS"},
+      /* The invisible point is hidden in every form; under NOSHOW the
+      ** frozen layer's line stays shown in its model (the overlay hides). */
+      {"TOMODEL", "NOSHOW", true, {D, D1, P}, {"SHS", "S", "SS"},
        "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
       /* The frozen layer's entity is dispatched, not added: its model is
       ** filed empty. */
@@ -70,13 +72,13 @@ TEST_F(TxliLayers, FormsByFrozenLayers) {
        "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
       {"TOOVERLAY", "YES", true, {D, D1, P}, {"SHS", "S", "SS"},
        "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
-      {"TOOVERLAY", "NOSHOW", true, {D, D1, P}, {"SSS", "S", "SS"},
+      {"TOOVERLAY", "NOSHOW", true, {D, D1, P}, {"SHS", "S", "SS"},
        "1 DRAWING 1 1;2 DRAWING          001 0 2;", 0},
       /* Under NO a frozen layer's model is filed but is no overlay. */
       {"TOOVERLAY", "NO", true, {D, D1, P}, {"SHS", "", "S"}, "1 DRAWING 1 1;", 0},
       {"YES", "YES", true, {D, D1, P}, {"SHS", "S", "SS"},
        "1 DRAWING 1 1;2 DRAWING          001 1 2;", 0},
-      {"YES", "NOSHOW", true, {D, D1, P}, {"SSS", "S", "SS"},
+      {"YES", "NOSHOW", true, {D, D1, P}, {"SHS", "S", "SS"},
        "1 DRAWING 1 1;2 DRAWING          001 0 2;", 0},
       {"YES", "NO", true, {D, D1, P}, {"SHS", "", "S"}, "1 DRAWING 1 1;", 0},
       {"TOMODEL", "NOSHOW", false, {}, {}, "", 1},

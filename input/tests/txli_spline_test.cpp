@@ -485,8 +485,9 @@ TEST_F(TxliSpline, WeightedCubicRefittedAtOnceWhenDegreeFourFails)
   OnCurve(els, d, kTol);
 }
 
-/* Fit points without tangents: the cubic through them leaves and ends
-** along (1, 0, 0); with tangents, along those.  The entries are the fit
+/* Fit points without tangents: the cubic through them leaves and ends as
+** the points lead it (for this zigzag, the not-a-knot ends: both along
+** (3, 5) at chord-length parameters); with tangents, along those.  The entries are the fit
 ** points. */
 TEST_F(TxliSpline, FitPointsInterpolated)
 {
@@ -495,7 +496,8 @@ TEST_F(TxliSpline, FitPointsInterpolated)
     std::vector<double> start, end;
     double sx, sy, ex, ey;   /* expected tangent directions */
   } cases[] = {
-      {"default tangents", {}, {}, 1, 0, 1, 0},
+      {"ends from the points", {}, {}, 3 / std::sqrt(34.0), 5 / std::sqrt(34.0),
+       3 / std::sqrt(34.0), 5 / std::sqrt(34.0)},
       {"given tangents", {0, 1}, {0, -1}, 0, 1, 0, -1},
   };
   for (const Case &c : cases) {
@@ -872,3 +874,107 @@ TEST_F(TxliSpline, FullModelTakesNoMorePiecesAndGivesBackItsPart)
 }
 
 }  // namespace
+
+/* Fit points where the file gives no tangent at an end: the ends follow
+** from the points, as the interpolating cubic spline of python3-scipy has
+** them (make_interp_spline's not-a-knot ends; with one tangent given, the
+** spline clamped there), on the same chord-length parameters.  The
+** converted curve is compared with scipy's at 41 parameters. */
+TEST_F(TxliSpline, FitPointEndsAgreeWithScipy)
+{
+  if (system("/usr/bin/python3 -c 'import scipy.interpolate' >/dev/null 2>&1") != 0) {
+    if (getenv("CI")) FAIL() << "python3-scipy is missing under CI";
+    GTEST_SKIP() << "python3-scipy is not installed";
+  }
+  struct Case {
+    const char *name;
+    std::vector<std::array<double, 3>> pts;
+    std::vector<double> start, end;   /* empty: no tangent in the file */
+  } cases[] = {
+      {"zigzag", {{0, 0, 0}, {10, 5, 0}, {20, 0, 0}, {30, 5, 0}}, {}, {}},
+      {"uneven, in space",
+       {{0, 0, 0}, {1, 0.2, 0.5}, {5, 3, 1}, {6, 7, 0}, {4, 9, -1}, {0, 10, 0}, {-3, 8, 2}},
+       {}, {}},
+      {"three points", {{0, 0, 0}, {4, 3, 0}, {10, 0, 0}}, {}, {}},
+      {"start tangent only", {{0, 0, 0}, {2, 2, 0}, {5, 1, 0}, {7, 4, 0}, {9, 3, 0}}, {0, 1, 0}, {}},
+      {"end tangent only", {{0, 0, 0}, {2, 2, 0}, {5, 1, 0}, {7, 4, 0}, {9, 3, 0}}, {},
+       {0.6, -0.8, 0}},
+  };
+  const int kSamples = 41;
+  std::string json = "[";
+  std::vector<std::vector<std::array<double, 3>>> ours;
+  BeginDrawing();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MDA_PTR rec = AddEntity(TXL_FAM_SPLINE, "0");
+    void *data = nullptr;
+    ASSERT_EQ(mda_LockEntity(0, rec, &data), 0);
+    auto *s = (txl_SplineRec *)data;
+    s->p.rh.owner = rec;
+    s->degree = 3;
+    ASSERT_EQ(mda_AllocMemory(0, s, (uint32_t)(c.pts.size() * sizeof(double[3])), &s->fit), 0);
+    for (size_t i = 0; i < c.pts.size(); i++)
+      for (int k = 0; k < 3; k++) s->fit[i][k] = c.pts[i][(size_t)k];
+    s->fit_count = (int32_t)c.pts.size();
+    s->tangents = (c.start.empty() ? 0 : 1) | (c.end.empty() ? 0 : 2);
+    for (int k = 0; k < 3; k++) {
+      /* What the reader leaves in a field the file did not give. */
+      s->start_tangent[k] = c.start.empty() ? k == 0 : c.start[(size_t)k];
+      s->end_tangent[k] = c.end.empty() ? k == 0 : c.end[(size_t)k];
+    }
+    mda_UnlockEntity(MDA_UNLOCK_MODIFIED, rec);
+    MDA_PTR curve = MDA_NULL_PTR;
+    ASSERT_EQ(txli__ConvertSpline(0, rec, txli_D.geo_model, &curve), 0);
+    std::vector<std::array<double, 3>> at;
+    for (int j = 0; j < kSamples; j++) {
+      gdx_point p[1];
+      ASSERT_EQ(gdx_EvalCurveDerivs(GDX_PARM_NORMALISED, curve, j / (kSamples - 1.0), 0, p), 0);
+      at.push_back({p[0][0], p[0][1], p[0][2]});
+    }
+    ours.push_back(at);
+    mda_DeleteEntity(MDA_DEL_FORCE, curve);
+    json += std::string(json.size() > 1 ? "," : "") + "{\"points\":[";
+    for (size_t i = 0; i < c.pts.size(); i++)
+      json += std::string(i ? "," : "") + "[" + Num(c.pts[i][0]) + "," + Num(c.pts[i][1]) + "," +
+              Num(c.pts[i][2]) + "]";
+    json += "]";
+    auto vec = [&](const char *key, const std::vector<double> &v) {
+      if (v.empty()) return;
+      json += std::string(",\"") + key + "\":[" + Num(v[0]) + "," + Num(v[1]) + "," + Num(v[2]) + "]";
+    };
+    vec("start", c.start);
+    vec("end", c.end);
+    json += "}";
+  }
+  json += "]";
+  std::ofstream(root / "fit.json") << json;
+  std::ofstream(root / "fit.py")
+      << "import sys, json\n"
+         "import numpy as np\n"
+         "from scipy.interpolate import make_interp_spline, CubicSpline\n"
+         "for c in json.load(open(sys.argv[1])):\n"
+         "    P = np.array(c['points'], dtype=float)\n"
+         "    u = np.concatenate([[0.0], np.cumsum(np.linalg.norm(np.diff(P, axis=0), axis=1))])\n"
+         "    s0, s1 = c.get('start'), c.get('end')\n"
+         "    if s0 is None and s1 is None and len(P) >= 4:\n"
+         "        f = make_interp_spline(u, P, k=3)\n"
+         "    else:\n"
+         "        f = CubicSpline(u, P, bc_type=((1, s0) if s0 else 'not-a-knot',\n"
+         "                                       (1, s1) if s1 else 'not-a-knot'))\n"
+         "    for q in f(np.linspace(0.0, u[-1], " << kSamples << ")):\n"
+         "        print(' '.join(repr(float(v)) for v in q))\n";
+  const std::string cmd = "/usr/bin/python3 '" + (root / "fit.py").string() + "' '" +
+                          (root / "fit.json").string() + "' > '" + (root / "fit.out").string() +
+                          "' 2>&1";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  std::ifstream in(root / "fit.out");
+  for (size_t i = 0; i < ours.size(); i++) {
+    SCOPED_TRACE(cases[i].name);
+    for (int j = 0; j < kSamples; j++) {
+      double q[3];
+      ASSERT_TRUE(in >> q[0] >> q[1] >> q[2]);
+      for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(ours[i][(size_t)j][(size_t)k], q[k], 1e-9) << "sample " << j << " coordinate " << k;
+    }
+  }
+}

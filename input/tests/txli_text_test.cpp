@@ -222,12 +222,14 @@ TEST_F(TxliText, TextAngleCodesAndRejections)
 
 namespace {
 
+/* A width below 0 leaves group 41 out. */
 std::string Mtext(const std::string &value, int attach, double width, double height = 1.0,
                   const std::string &extra = "")
 {
   std::string t = Group(0, "MTEXT") + Group(8, "0") + Group(10, "10.0") + Group(20, "20.0") +
                   Group(30, "0.0") + Group(40, std::to_string(height)) +
-                  Group(41, std::to_string(width)) + Group(71, std::to_string(attach)) + extra;
+                  (width < 0 ? "" : Group(41, std::to_string(width))) +
+                  Group(71, std::to_string(attach)) + extra;
   /* The value in pieces of 250 as a writer gives them. */
   size_t i = 0;
   for (; value.size() - i > 250; i += 250) t += Group(3, value.substr(i, 250));
@@ -285,6 +287,15 @@ TEST_F(TxliText, MtextWrapping)
   Translate(Mtext("AB CD EF", 1, 0.5));
   for (const Filed &e : Filed_()) lines.push_back(e.Bytes(28, (size_t)e.I(27)));
   EXPECT_EQ(lines, (std::vector<std::string>{"AB", "CD", "EF"}));
+  /* No width (group 41 left out) or a width of 0: no wrapping, lines
+  ** break only at "\P". */
+  for (double width : {-1.0, 0.0}) {
+    SCOPED_TRACE(width);
+    lines.clear();
+    Translate(Mtext("ONE TWO THREE\\PFOUR FIVE", 1, width));
+    for (const Filed &e : Filed_()) lines.push_back(e.Bytes(28, (size_t)e.I(27)));
+    EXPECT_EQ(lines, (std::vector<std::string>{"ONE TWO THREE", "FOUR FIVE"}));
+  }
 
   std::string out = Translate(Mtext(std::string(100000, 'M'), 1, 0.0));
   std::vector<Filed> f = Filed_();
@@ -507,6 +518,53 @@ TEST_F(TxliText, AttributesOnADitto)
   EXPECT_NEAR(f[4].R(9), 5.0, 1e-5);   /* centered: group 11 */
   EXPECT_NE(out.find("Text string is to long for the translator to handle."), std::string::npos)
       << out;
+}
+
+/* An ATTRIB in the form the output direction writes a user attribute in
+** (tag "ZUA_" and the element's six digits, value the attribute number's
+** six digits, a blank and the text), hidden as it writes it, is that
+** attribute coming back: its number and text as they were, and no text
+** element.  Any other form is an ATTRIB like the others. */
+TEST_F(TxliText, UserAttributesTheOutputWroteComeBackAsTheyWere)
+{
+  txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
+  struct Case {
+    const char *tag, *value;
+    int flags;
+    int32_t number;       /* 0: the running number */
+    const char *text;     /* the user attribute's text */
+    bool drawn;           /* a text element follows */
+  } cases[] = {
+      {"ZUA_000015", "000007 PART-042", 1, 7, "PART-042", false},
+      {"ZUA_000003", "000012 A B", 5, 12, "A B", false},
+      {"ZUA_000015", "000007 PART-042", 0, 0, "TAG_ZUA_000015_TEXT_000007 PART-042", true},
+      {"ZUA_00001", "000007 PART-042", 1, 0, "TAG_ZUA_00001_TEXT_000007 PART-042", true},
+      {"ZUA_00001X", "000007 PART-042", 1, 0, "TAG_ZUA_00001X_TEXT_000007 PART-042", true},
+      {"ZUA_000015", "000007PART-042", 1, 0, "TAG_ZUA_000015_TEXT_000007PART-042", true},
+      {"ZUA_000015", "00007A PART-042", 1, 0, "TAG_ZUA_000015_TEXT_00007A PART-042", true},
+      {"PART", "000007 PART-042", 1, 0, "TAG_PART_TEXT_000007 PART-042", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " " + c.value);
+    std::string insert = Group(0, "INSERT") + Group(8, "0") + Group(66, "1") + Group(2, "B") +
+                         Group(10, "1.0") + Group(20, "2.0") + Group(30, "0.0") +
+                         Attrib(c.tag, c.value, c.flags) + Group(0, "SEQEND");
+    std::string out = Translate(insert);
+    std::vector<Filed> f = Filed_();
+    ASSERT_EQ(f.size(), c.drawn ? 3u : 2u) << out;
+    EXPECT_EQ(f[1].itype, 1100);
+    std::string text = c.text;
+    EXPECT_EQ(f[1].I(13), (int32_t)text.size());
+    EXPECT_EQ(f[1].Bytes(14, text.size()), text);
+    if (c.number) {
+      EXPECT_EQ(f[1].I(9), c.number);
+    } else {
+      EXPECT_GE(f[1].I(9), 1);
+    }
+    if (c.drawn) {
+      EXPECT_EQ(f[2].itype, 1400);
+    }
+  }
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "ndf/reader/ndf_read_int.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 /* The integer count that follows a keyword. */
@@ -66,6 +67,45 @@ int ndf_ReadArc(void) {
   return 0;
 }
 
+/* Whether the point (x, y) lies within two units of the seventh digit of
+** its larger coordinate of the point (px, py): as near as a point written
+** with seven digits can be to it. */
+static bool ndf__WithinDigits(double x, double y, double px, double py) {
+  const double m = std::fmax(std::fabs(px), std::fabs(py));
+  const int e = m == 0 ? 0 : (int)std::floor(std::log10(m));
+  return std::hypot(x - px, y - py) <= 2.0 * std::pow(10.0, e - 6);
+}
+
+/* The ellipse the store made from the angles takes the end points the
+** file gives when they lie on it within the digits written: recomputed
+** from a point rounded to seven digits, an end moves by more than the
+** file's last digit (an x of 126.5819 carries fewer decimals than a y of
+** 43.59569) and would move again at every pass through the file.  Points
+** that lie off the curve are left as the store computed them.  The
+** element is made anew with those words (*e its new pointer). */
+static void ndf__KeepEndPoints(int32_t *e, const double s[2], const double t[2]) {
+  std::vector<int32_t> w(ZV_MAX_ELEMENT_WORDS);
+  int32_t itype = 0;
+  if (ZV_buget(1, NDF_IN_SPACE, *e, &itype, w.data(), 500400) != 0 || itype != 400) return;
+  const long k = w[1];
+  if (k < 2 || k + 10 > ZV_MAX_ELEMENT_WORDS) return;
+  const double file[4] = {s[0], s[1], t[0], t[1]};
+  float made_pts[4];
+  memcpy(made_pts, &w[(size_t)k + 6], sizeof made_pts);
+  bool same = true;
+  for (int i = 0; i < 4; i++) same = same && (float)file[i] == made_pts[i];
+  if (same || !ndf__WithinDigits(made_pts[0], made_pts[1], file[0], file[1]) ||
+      !ndf__WithinDigits(made_pts[2], made_pts[3], file[2], file[3]))
+    return;
+  for (int i = 0; i < 4; i++) {
+    const float f = (float)file[i];
+    memcpy(&w[(size_t)k + 6 + (size_t)i], &f, 4);
+  }
+  int32_t old = *e, made = 0;
+  if (ZV_budel(1, NDF_IN_SPACE, &old, 500400) != 0) return;
+  if (ZV_buadd(1, NDF_IN_SPACE, 400, w.data(), &made, 500400) == 0) *e = made;
+}
+
 int ndf_ReadEllipse(void) {
   double c[2], s[2], t[2], axes[3];
   if (ndf__Reals(2, c) || ndf__ContReals(2, s) || ndf__ContReals(2, t) ||
@@ -92,6 +132,7 @@ int ndf_ReadEllipse(void) {
   int32_t e = 0;
   if (ndf__Status(ZV_elp(NDF_IN_SPACE, c[0], c[1], major, minor, rotation, start, end, &e)))
     return 1;
+  ndf__KeepEndPoints(&e, s, t);
   ndf__Made(e);
   return 0;
 }

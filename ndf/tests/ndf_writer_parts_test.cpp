@@ -229,10 +229,17 @@ TEST_F(NdfWriterTest, CompositeThatContainsItselfEnds) {
   Model("ELEMENT 2 1511 1 1 : 7 15 0 0 17 22 0 1 3 \"SLD \" 2 \"NP  \" 0.25 0 1.0 2.0 "
         "1.0 2.0 1 1 \"A\" 1 24 2\n");
   Enter(1);
-  EXPECT_EQ(Write(2), "");
+  // Each level writes the delta it draws (the format has no record for a
+  // composite delta, only for its members), down to the depth limit.
+  std::string written = Write(2);
+  size_t deltas = 0;
+  for (size_t at = written.find("DELTA "); at != std::string::npos; at = written.find("DELTA ", at + 1))
+    deltas++;
+  EXPECT_EQ(deltas, (size_t)NDF_EXPLODE_DEPTH_MAX) << written;
   EXPECT_TRUE(Has(Messages(), "Itype=1511 nested deeper than")) << Messages();
-  // Its copies are deleted with the view's other copies.
-  EXPECT_EQ(ndf_Writer.copies.size(), (size_t)NDF_EXPLODE_DEPTH_MAX);
+  // Its copies (the delta and the member of every level) are deleted with
+  // the view's other copies.
+  EXPECT_EQ(ndf_Writer.copies.size(), (size_t)(2 * NDF_EXPLODE_DEPTH_MAX));
   ndf__DeleteCopies();
   int32_t next = 0;
   ASSERT_EQ(ZV_bunext(1, NDF_SPACE, 1, &next, 1), 0);

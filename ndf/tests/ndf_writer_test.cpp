@@ -231,6 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
                return b;
              },
              "", ""},
+        // A drawing kind the format has no record for is named, not left
+        // out without a word (sets and attributes go with their elements).
+        Case{"TextVariant1404Reported", 1404,
+             [] {
+               Words b;
+               b.I(1, 7).I(5, 15).I(6, 20).Text(15, 0, 0, 1, "AB");
+               return b;
+             },
+             "", "ERROR (040020):\n         Unable to process element, Itype=1404\n"},
         Case{"Dimension1320Reported", 1320,
              [] {
                Words b;
@@ -338,7 +347,8 @@ namespace {
 
 TEST(NdfWriterTable, DroppedReportedAndGroupedItemTypes) {
   int dropped = 0, grouped = 0;
-  // Written as nothing, without a message.
+  // Written as nothing (the writer names those other than sets and
+  // attributes, which go with their elements).
   for (int32_t t : {960, 961, 1000, 1100, 1404, 1501, 1521, 1570, 1601, 1700, 1710}) {
     EXPECT_EQ(ndf_FindRecordWriter(t, &dropped, &grouped), nullptr) << t;
     EXPECT_EQ(dropped, 1) << t;

@@ -270,7 +270,10 @@ int ndf_WriteElement(const float view[4], int32_t container) {
       ndf_RecordWriter writer = ndf_FindRecordWriter(itype, &dropped, &grouped);
       if (writer && (!grouped || w.explode)) {
         writer(item.element, itype, &w.mask, view, container);
-      } else if (!writer && !dropped) {
+      } else if (!writer && (!dropped || (itype != 1000 && itype != 1100))) {
+        /* A kind the format has no record for is named, never left out
+        ** without a word; sets and attributes are not left out (they go
+        ** as layer numbers and ATTRIBUTE pairs of their elements). */
         ndf_MessageArgs.ints[0] = itype;
         ndf_ReportMessage("040020");
       }

@@ -3,12 +3,15 @@
 ** placed where the instance stands and kept on a stack of their own; a
 ** composite element's or dimension's members handed to the work list.
 ** Copies are new elements of the open model, deleted again once their
-** detail or view is written.
+** detail or view is written: the members explosion copies, and what a
+** balloon, a textline or a composite delta draws of its own.
 */
 #include "ndf/driver/ndf_msg.h"
+#include "ndf/driver/ndf_param.h"
 #include "ndf/ndf_util.h"
 #include "ndf/writer/ndf_write_int.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -132,6 +135,123 @@ int ndf_ExplodeSymbol(int32_t symbol, int32_t container, const float *, int *slo
   return 0;
 }
 
+/* ---- what a balloon, a textline and a composite delta draw ---------------- */
+
+/* Element words built here, numbered from 1 as the store numbers them. */
+struct ndf__Words {
+  std::vector<int32_t> w = std::vector<int32_t>(ZV_MAX_ELEMENT_WORDS, 0);
+  void I(long i, int32_t v) { w[(size_t)i - 1] = v; }
+  void R(long i, double v) {
+    float f = (float)v;
+    memcpy(&w[(size_t)i - 1], &f, 4);
+  }
+};
+
+/* A copy of the element's 8-word attribute block at word 3 (the store's
+** defaults when it has none). */
+static void ndf__AttributeBlock(const int32_t *data, ndf__Words *b, long at) {
+  long a = ndf__BlockOf(data, 1, 8);
+  b->I(1, (int32_t)at);
+  for (long i = 0; i < 8; i++) b->I(at + i, a ? ndf__WordOf(data, a + i) : 0);
+  if (!a) {
+    b->I(at + 1, 1);
+    memcpy(&b->w[(size_t)at + 2], "SLD ", 4);
+    b->I(at + 4, 2);
+    memcpy(&b->w[(size_t)at + 4], "NP  ", 4);
+  }
+}
+
+/* Adds the words as a new element; the copy is noted in *copies. */
+static int ndf__AddPart(int32_t itype, const ndf__Words &b, std::vector<int32_t> *copies) {
+  int32_t copy = 0;
+  int16_t st = ZV_buadd(1, NDF_SPACE, itype, b.w.data(), &copy, 13);
+  if (st == ZV_ST_REFUSED) return 0;
+  if (st != 0) return 1;
+  copies->push_back(copy);
+  return 0;
+}
+
+/* The element's text as a text element (1400) of the given rotation and
+** alignment words; none when it carries no text. */
+static int ndf__TextPart(int32_t element, const int32_t *data, double rotation, int32_t horizontal,
+                         int32_t vertical, std::vector<int32_t> *copies) {
+  ndf_TextBlock tb;
+  long t = ndf__WordOf(data, 5);
+  if (!ndf__TextBlockOf(data, t, &tb) || tb.count < 1) return 0;
+  const long words = 4 + (tb.count + 3) / 4;
+  ndf__Words b;
+  ndf__AttributeBlock(data, &b, 7);
+  b.I(5, 15);
+  for (long i = 0; i < words; i++) b.I(15 + i, ndf__WordOf(data, t + i));
+  const long p = 15 + words;
+  b.I(6, (int32_t)p);
+  long own = ndf__BlockOf(data, 6, 14);
+  double tp[6] = {0, 0, 0, 0, 0, 0};
+  if (ZV_gettp1(NDF_SPACE, element, &tp[0], &tp[1], &tp[2], &tp[3], &tp[4], &tp[5]) != 0) return 0;
+  for (int i = 0; i < 6; i++) b.R(p + i, tp[i]);
+  b.R(p + 4, rotation);
+  b.I(p + 7, (int32_t)(tb.code_set == 1 ? tb.count : tb.count / 2));
+  b.I(p + 8, horizontal);
+  b.I(p + 9, vertical);
+  for (long i = 10; i < 14; i++) b.I(p + i, own ? ndf__WordOf(data, own + i) : (i == 10 ? 0 : 1));
+  return ndf__AddPart(1400, b, copies);
+}
+
+static int ndf__LinePart(const int32_t *data, double x1, double y1, double x2, double y2,
+                         std::vector<int32_t> *copies) {
+  ndf__Words b;
+  ndf__AttributeBlock(data, &b, 3);
+  b.I(2, 11);
+  b.R(11, x1), b.R(12, y1), b.R(13, x2), b.R(14, y2);
+  return ndf__AddPart(200, b, copies);
+}
+
+/* The store keeps a balloon's circle and text, a textline's lines and
+** text and a composite delta's delta inside the element; the format has
+** no record for these kinds, only for their members.  These parts are
+** made as copies and written as the element's first members: a circle
+** and a centred text for a balloon, the lines P1-P3 and P4-P2 and a text
+** along P1-P2 for a textline, a delta (1510) for a composite delta. */
+static int ndf__DrawnParts(int32_t element, int32_t itype, const int32_t *data,
+                           std::vector<int32_t> *copies) {
+  if (itype == 1520) {
+    long k = ndf__BlockOf(data, 2, 3);
+    if (!k) return 0;
+    const double x = ndf__RealOf(data, k), y = ndf__RealOf(data, k + 1);
+    const double r = ndf__RealOf(data, k + 2);
+    ndf__Words b;
+    ndf__AttributeBlock(data, &b, 3);
+    b.I(2, 11);
+    const double two_pi = 2.0 * ndf_Settings.pi;
+    const double v[9] = {x, y, r, 0.0, two_pi, x + r, y, x + r, y};
+    for (int i = 0; i < 9; i++) b.R(11 + i, v[i]);
+    if (ndf__AddPart(300, b, copies)) return 1;
+    double rotation = 0;
+    long own = ndf__BlockOf(data, 6, 14);
+    if (own) rotation = ndf__RealOf(data, own + 4);
+    return ndf__TextPart(element, data, rotation, 2, 2, copies);
+  }
+  if (itype == 1530) {
+    long k = ndf__BlockOf(data, 2, 11);
+    if (!k) return 0;
+    double v[11];
+    for (int i = 0; i < 11; i++) v[i] = ndf__RealOf(data, k + i);
+    if (ndf__LinePart(data, v[0], v[1], v[7], v[8], copies) ||
+        ndf__LinePart(data, v[9], v[10], v[2], v[3], copies))
+      return 1;
+    const double dx = v[2] - v[0], dy = v[3] - v[1];
+    return ndf__TextPart(element, data, dx == 0 && dy == 0 ? 0.0 : atan2(dy, dx), 0, 2, copies);
+  }
+  if (itype == 1511) {
+    /* The delta's own words, without the subordinate list of word 6. */
+    ndf__Words b;
+    for (long i = 1; i <= ZV_MAX_ELEMENT_WORDS; i++) b.I(i, ndf__WordOf(data, i));
+    b.I(6, 0);
+    return ndf__AddPart(1510, b, copies);
+  }
+  return 0;
+}
+
 int ndf_ExplodeElement(int32_t element, int32_t, const float *) {
   int32_t colours[2] = {0, 0};
   ZV_bucolr(1, NDF_SPACE, 1, colours, 22);
@@ -144,6 +264,11 @@ int ndf_ExplodeElement(int32_t element, int32_t, const float *) {
   if (count > ZV_QMEM_MAX) count = ZV_QMEM_MAX;
   int depth = ndf_Writer.depth + 1;
   std::vector<int32_t> copies, order;   /* members or their copies, in order */
+  if (ndf__DrawnParts(element, itype, words.data(), &copies)) {
+    ndf__Drop(&copies);
+    return 1;
+  }
+  order = copies;
   for (int32_t i = 0; i < count; i++) {
     int32_t m = members[(size_t)i], mtype = 0, copy = 0;
     if (ndf__Get(m, &mtype, words.data(), 10) != 0) {

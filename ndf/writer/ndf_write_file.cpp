@@ -146,23 +146,11 @@ static int ndf__WriteDetail(int i) {
   return 0;
 }
 
-static int ndf__WriteView(int i, int32_t view) {
+/* View i of the file from the current subpart: its VIEW lines, both
+** passes over its elements, its ENDVIEW lines. */
+static int ndf__ViewBody(int i, const char id[2], const float values[4], const float matrix[16],
+                         int32_t container) {
   ndf_WriterState &w = ndf_Writer;
-  w.context = "view " + std::to_string(i);
-  int32_t sub = view, out = 0;
-  if (ZV_bucds(1, NDF_SPACE, 1, &sub, &out, 101120) != 0) {
-    ndf__Internal(101120);
-    return 1;
-  }
-  ndf_MessageArgs.ints[0] = view;
-  ndf_ReportMessage("220007");
-  char id[2] = {' ', ' '};
-  int32_t word = 0;
-  float values[4] = {0, 0, 0, 1}, matrix[16];
-  if (ZV_buview(1, NDF_SPACE, view, id, &word, values, matrix, 23) != 0) {
-    ndf__Internal(23);
-    return 1;
-  }
   ndf__Start("VIEW");
   ndf__PutInt(i);
   ndf__PutText(" ", 1);
@@ -182,7 +170,7 @@ static int ndf__WriteView(int i, int32_t view) {
   w.name.assign(id, 2);
   for (double &v : w.frame) v = 0;
   w.scale = values[3];
-  w.container = view;
+  w.container = container;
   memcpy(w.view, values, sizeof w.view);
   if (ndf__WalkSubpart(101130)) return 1;
   w.context = "view " + std::to_string(i);
@@ -190,6 +178,52 @@ static int ndf__WriteView(int i, int32_t view) {
   ndf_MessageArgs.texts[0] = w.name;
   ndf_ReportMessage("220008");
   return 0;
+}
+
+static int ndf__WriteView(int i, int32_t view) {
+  ndf_WriterState &w = ndf_Writer;
+  w.context = "view " + std::to_string(i);
+  int32_t sub = view, out = 0;
+  if (ZV_bucds(1, NDF_SPACE, 1, &sub, &out, 101120) != 0) {
+    ndf__Internal(101120);
+    return 1;
+  }
+  ndf_MessageArgs.ints[0] = view;
+  ndf_ReportMessage("220007");
+  char id[2] = {' ', ' '};
+  int32_t word = 0;
+  float values[4] = {0, 0, 0, 1}, matrix[16];
+  if (ZV_buview(1, NDF_SPACE, view, id, &word, values, matrix, 23) != 0) {
+    ndf__Internal(23);
+    return 1;
+  }
+  return ndf__ViewBody(i, id, values, matrix, view);
+}
+
+/* The model level's own elements (those of no view or detail that no
+** other element reaches: ZV_MODEL_LEVEL of the model store) as view i of
+** the file after the model's views, untransformed and named "  "; a model
+** without views writes them as view 0, which reads back as its principal
+** view.  Nothing is written when the model level holds nothing of its
+** own. */
+static int ndf__WriteModelLevel(int i) {
+  ndf_WriterState &w = ndf_Writer;
+  w.context = "view " + std::to_string(i);
+  int32_t sub = ZV_MODEL_LEVEL, out = 0;
+  if (ZV_bucds(1, NDF_SPACE, 1, &sub, &out, 101120) != 0) {
+    ndf__Internal(101120);
+    return 1;
+  }
+  int32_t first = 0;
+  if (ZV_bunext(1, NDF_SPACE, 1, &first, 101130) != 0) return 0;
+  ndf_MessageArgs.ints[0] = i + 1;
+  ndf_ReportMessage("220007");
+  const char id[2] = {' ', ' '};
+  const float values[4] = {0, 0, 0, 1};
+  float matrix[16] = {0};
+  for (int d = 0; d < 4; d++) matrix[5 * d] = 1.0f;
+  /* Container 0, the whole model: points map to themselves. */
+  return ndf__ViewBody(i, id, values, matrix, 0);
 }
 
 static int ndf__WriteSubparts(void) {
@@ -214,7 +248,7 @@ static int ndf__WriteSubparts(void) {
   if (count > ZV_MAX_VIEWS) count = ZV_MAX_VIEWS;
   for (int i = 0; i < count; i++)
     if (ndf__WriteView(i, views[i])) return 1;
-  return 0;
+  return ndf__WriteModelLevel(count);
 }
 
 int ndf_WriteViews(void) {

@@ -26,6 +26,13 @@
 **    to where the model's FILENAME line began, 040002 names the model, and
 **    the run exits 1.  Like a model that does not open, it is then absent
 **    and its "*DWGNAM" line stays; the file holds no half-written model.
+**  - The model level.  Elements of no view or detail that no other element
+**    reaches (a model filed by zvdwg's input direction keeps all of its
+**    elements there) are written as one more view after the model's
+**    views, untransformed and named "  " (view 0, the principal view,
+**    when the model has no view), so every element of a model reaches the
+**    file; nothing is written for a model level without elements of its
+**    own.
 **  - The element list of a detail or view is taken in full before its
 **    first element is written, so the copies that explosion adds to the
 **    open model are never walked as elements of their own.  The copies

@@ -113,7 +113,16 @@ TEST_F(Policy, HeaderResetAndBlockMemberMark) {
   EXPECT_EQ(h.ltscale, 1.0);
   EXPECT_EQ(h.colour, -1);
   EXPECT_EQ(h.paperspace, 0);
-  EXPECT_EQ(h.invisible, 1);
+  // Handlers reset headers on the stack: no word of what was there before
+  // may stay (group 60 of a stack header made entities hidden).
+  EXPECT_EQ(h.invisible, 0);
+  EXPECT_EQ(h.spare, 0);
+  EXPECT_EQ(h.layer_ptr, MDA_NULL_PTR);
+  EXPECT_EQ(h.ltype_ptr, MDA_NULL_PTR);
+  EXPECT_EQ(h.dwg_flags, 0);
+  EXPECT_EQ(h.spare2[0] | h.spare2[1] | h.spare2[2], 0);
+  EXPECT_EQ(h.extrusion[0], 0.0);
+  EXPECT_EQ(h.extrusion[1], 0.0);
   EXPECT_EQ(h.extrusion[2], 1.0);
   EXPECT_EQ(h.inblock, 1);
   txlo_InBlock = 0;

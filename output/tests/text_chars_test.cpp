@@ -79,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScanRow{"SingleBarStays", "|A", "|A"},
         ScanRow{"EscapedBarStays", "\\|A|", "\\|A|"},
         ScanRow{"EmptyBarPairGoes", "A||B", "AB"},
+        /* The scan goes on after an empty bar pair: what follows is still
+        ** escaped and its bars still make a table. */
+        ScanRow{"ScanGoesOnAfterAnEmptyBarPair", "||!|A|B|", "\xfa\x1d" "A\x1e" "B\x1f"},
+        ScanRow{"EmptyBarPairBeforeAnEscape", "A||{", "A\x08"},
         ScanRow{"NewLineEndsATable", "|A|B|$|C|", "\x1d" "A\x1e" "B\x1f" "$\x1d" "C\x1f"},
         ScanRow{"Escapes", "!{\x08", "\xfa\x08{"},
         ScanRow{"EscapesAfterABackslashStay", "\\!\\{", "\\!\\{"},

@@ -35,7 +35,14 @@
 **  - Element pointers are at least 2; 1 starts a walk and 0 ends it.
 **  - Subparts (ZV_bucds): 0 or 1000 the whole model, -n detail n, n > 0
 **    view n.  Elements added while the whole model is current belong to
-**    no view or detail; a whole-model walk visits every element.
+**    no view or detail (the model level); a whole-model walk visits every
+**    element.  ZV_MODEL_LEVEL (2000) selects the model level's own
+**    drawing elements for a walk: those of no view or detail that no
+**    other element reaches (a symbol's members, a composite delta's
+**    subordinates, a dimension's parts and an element's attributes are
+**    reached through their owner) and that draw something (sets and
+**    overlay members describe the model and are left out).  Elements
+**    added while it is current go to the model level.
 **  - Angles are stored in radians.  The element creators and ZV_chgtp1
 **    take degrees, ZV_sym radians; ZV_gettp1 answers radians.
 **  - ZV_butr2d: direction 1 maps a point from a view to the model, 2 from
@@ -83,6 +90,7 @@
 #define ZV_ST_NOMEMORY  200   /* not enough memory to hold the model */
 
 /* Limits every caller's buffers follow. */
+#define ZV_MODEL_LEVEL       2000  /* ZV_bucds: the model level's own elements */
 #define ZV_MAX_ELEMENT_WORDS 4096  /* element data buffers (ZV_buget, ZV_buadd) */
 #define ZV_MAX_DETAILS       1000  /* ZV_budrct detail lists */
 #define ZV_MAX_VIEWS          256  /* ZV_budrct view lists */
@@ -182,7 +190,8 @@ int16_t ZV_budtxt(int32_t mode, int32_t space, char *text, int32_t code);
 int16_t ZV_budrct(int32_t selector, int32_t space, int32_t *count,
                   int32_t *list, int32_t code);
 /* Subpart.  selector 1 makes *subpart current (0/1000 whole model, -n
-** detail, n view; 4 when it does not exist); with call-site code 444 it
+** detail, n view, ZV_MODEL_LEVEL the model level's own elements; 4 when
+** it does not exist); with call-site code 444 it
 ** returns to the subpart kept by the last selector-2 call instead.
 ** selector 2 keeps the current subpart and writes it to *subpart and *out. */
 int16_t ZV_bucds(int32_t selector, int32_t space, int32_t one,
@@ -435,7 +444,8 @@ int16_t ZV_sym(int32_t space, int32_t table, int32_t number, double x, double y,
                double angle, double scale, int32_t word, int32_t mirror,
                int32_t *element);
 /* Copies symbol `number` of table `table` from the symbol library (the
-** symbol drive, else the selected drive: group SYMB, user SYMLIB, model
+** symbol drive; without one the selected drive when it holds a library,
+** else the first drive of the store that does: group SYMB, user SYMLIB, model
 ** TABLE_nnn, the symbol being detail `number`) into the model as
 ** symbol-local member elements of the model level, with the library
 ** symbols it places, and gives them to every instance of the symbol that

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -177,74 +178,122 @@ int16_t zvacc_AreaFillLines(int32_t space, int32_t element, int32_t batch,
 
 namespace {
 
+/* Where an element's points land: p' = (a x + b y + tx, c x + d y + ty);
+** lengths (radii) are multiplied by s.  The model's own elements sit
+** where they are; a symbol's members are placed by each instance. */
+struct Place {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, s = 1;
+};
+
 struct Box {
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  void Add(double x, double y, double r = 0) {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) return;
-    x0 = std::min(x0, x - r);
-    y0 = std::min(y0, y - r);
-    x1 = std::max(x1, x + r);
-    y1 = std::max(y1, y + r);
+  void Add(const Place &p, double x, double y, double r = 0) {
+    double X = p.a * x + p.b * y + p.tx, Y = p.c * x + p.d * y + p.ty;
+    r *= p.s;
+    if (!std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(r)) return;
+    x0 = std::min(x0, X - r);
+    y0 = std::min(y0, Y - r);
+    x1 = std::max(x1, X + r);
+    y1 = std::max(y1, Y + r);
   }
 };
 
+/* Symbols placing symbols: deeper than this the members add nothing more
+** (the store refuses a symbol that contains itself). */
+const int kMaxSymbolDepth = 16;
+
+void AddElement(const zvacc_Model *m, const zvacc_Elem &e, const Place &p, int depth, Box &b) {
+  const int32_t *w = zvacc__Words(m, e);
+  long len = e.len;
+  auto in = [len](long i) { return i >= 1 && i <= len; };
+  auto W = [&](long i) -> long { return in(i) ? w[i - 1] : 0; };
+  auto pt = [&](long i, double r = 0) {
+    if (in(i) && in(i + 1)) b.Add(p, R(w, i), R(w, i + 1), r);
+  };
+  long k = len >= 2 ? w[1] : 0;
+  if (k < 2 || !in(k)) k = 0;
+  switch (e.itype) {
+  case 100: case 1200: case 1210: case 1220: case 1230: case 1510:
+    if (k) pt(k);
+    break;
+  case 200: case 1540:
+    if (k) { pt(k); pt(k + 2); }
+    break;
+  case 210:
+    if (k) for (long j = 1; j <= W(k) && in(k + 2 * j + 1); j++) pt(k + 2 * j);
+    break;
+  case 300: case 1520:
+    if (k && in(k + 2)) pt(k, std::fabs(R(w, k + 2)));
+    break;
+  case 400:
+    /* The words are the axis lengths: the semi-axes are their halves. */
+    if (k && in(k + 3)) pt(k, std::max(std::fabs(R(w, k + 2)), std::fabs(R(w, k + 3))) / 2);
+    break;
+  case 500:
+    if (k && in(k + 2)) for (long j = 1; j <= W(k + 2) && in(k + 5 * j + 4); j++) pt(k + 5 * j + 3);
+    break;
+  case 540:
+    if (k) for (long j = 1; j <= W(k) && in(k + 6 + 2 * j); j++) pt(k + 5 + 2 * j);
+    break;
+  case 1060: case 1061: {
+    /* The insertion point, and the members where the instance draws
+    ** them: x, y, rotation, scale, -, mirror (about the local x axis). */
+    if (!k || !in(k + 5)) break;
+    pt(k);
+    auto it = m->members.find(e.ptr);
+    if (it == m->members.end() || depth >= kMaxSymbolDepth) break;
+    double sc = R(w, k + 3), rot = R(w, k + 2), flip = w[k + 4] ? -1.0 : 1.0;
+    double cs = std::cos(rot) * sc, sn = std::sin(rot) * sc;
+    Place q;
+    q.a = p.a * cs + p.b * sn;
+    q.b = (p.b * cs - p.a * sn) * flip;
+    q.c = p.c * cs + p.d * sn;
+    q.d = (p.d * cs - p.c * sn) * flip;
+    double x = R(w, k), y = R(w, k + 1);
+    q.tx = p.a * x + p.b * y + p.tx;
+    q.ty = p.c * x + p.d * y + p.ty;
+    q.s = p.s * std::fabs(sc);
+    for (int32_t ptr : it->second) {
+      int32_t slot = m->slot_of.Find(ptr);
+      if (slot >= 0 && !m->elems[(size_t)slot].deleted)
+        AddElement(m, m->elems[(size_t)slot], q, depth + 1, b);
+    }
+    break;
+  }
+  case 1500:
+    if (k) { pt(k); pt(k + 2); pt(k + 4); }
+    break;
+  case 1502:
+    if (k) for (long j = 0; j < W(k) && in(k + 5 + 4 * j); j++) { pt(k + 2 + 4 * j); pt(k + 4 + 4 * j); }
+    break;
+  case 1400: case 1560:
+    if (W(5) > 1) pt(W(5));
+    break;
+  case 1600:
+    if (k && in(k + 1))
+      for (long i = 1; i <= W(k + 1) && in(k + 1 + i); i++) {
+        long s = W(k + 1 + i);
+        if (in(s)) for (long j = 0; j < W(s + 1) && in(s + 3 + 2 * j); j++) pt(s + 2 + 2 * j);
+      }
+    break;
+  default:
+    break;
+  }
+}
+
 } // namespace
 
+/* The box of what the model draws.  A symbol's members are drawn around
+** the insertion point (0, 0) of their definition and placed by each
+** instance: they count where the instances put them, not where they
+** sit. */
 void zvacc__ComputeExtents(zvacc_Model *m) {
+  std::unordered_set<int32_t> local;
+  for (const auto &s : m->members) local.insert(s.second.begin(), s.second.end());
   Box b;
-  for (const zvacc_Elem &e : m->elems) {
-    if (e.deleted) continue;
-    const int32_t *w = zvacc__Words(m, e);
-    long len = e.len;
-    auto in = [len](long i) { return i >= 1 && i <= len; };
-    auto W = [&](long i) -> long { return in(i) ? w[i - 1] : 0; };
-    auto pt = [&](long i, double r = 0) {
-      if (in(i) && in(i + 1)) b.Add(R(w, i), R(w, i + 1), r);
-    };
-    long k = len >= 2 ? w[1] : 0;
-    if (k < 2 || !in(k)) k = 0;
-    switch (e.itype) {
-    case 100: case 1200: case 1210: case 1220: case 1230: case 1510:
-      if (k) pt(k);
-      break;
-    case 200: case 1540:
-      if (k) { pt(k); pt(k + 2); }
-      break;
-    case 210:
-      if (k) for (long j = 1; j <= W(k) && in(k + 2 * j + 1); j++) pt(k + 2 * j);
-      break;
-    case 300: case 1520:
-      if (k && in(k + 2)) pt(k, std::fabs(R(w, k + 2)));
-      break;
-    case 400:
-      if (k && in(k + 3)) pt(k, std::max(std::fabs(R(w, k + 2)), std::fabs(R(w, k + 3))));
-      break;
-    case 500:
-      if (k && in(k + 2)) for (long j = 1; j <= W(k + 2) && in(k + 5 * j + 4); j++) pt(k + 5 * j + 3);
-      break;
-    case 540:
-      if (k) for (long j = 1; j <= W(k) && in(k + 6 + 2 * j); j++) pt(k + 5 + 2 * j);
-      break;
-    case 1500:
-      if (k) { pt(k); pt(k + 2); pt(k + 4); }
-      break;
-    case 1502:
-      if (k) for (long j = 0; j < W(k) && in(k + 5 + 4 * j); j++) { pt(k + 2 + 4 * j); pt(k + 4 + 4 * j); }
-      break;
-    case 1400: case 1560:
-      if (W(5) > 1) pt(W(5));
-      break;
-    case 1600:
-      if (k && in(k + 1))
-        for (long i = 1; i <= W(k + 1) && in(k + 1 + i); i++) {
-          long s = W(k + 1 + i);
-          if (in(s)) for (long j = 0; j < W(s + 1) && in(s + 3 + 2 * j); j++) pt(s + 2 + 2 * j);
-        }
-      break;
-    default:
-      break;
-    }
-  }
+  const Place here;
+  for (const zvacc_Elem &e : m->elems)
+    if (!e.deleted && !local.count(e.ptr)) AddElement(m, e, here, 0, b);
   if (b.x0 > b.x1) return;
   m->has_extents = true;
   m->ext[0] = b.x0;

@@ -138,6 +138,11 @@ struct zvacc_Space {
   bool writable = false;
   int32_t subpart = 0;
   int32_t kept_subpart = 0;
+  /* ZV_MODEL_LEVEL selected (subpart is then 0): walks visit the model
+  ** level's own elements; own_reached marks, by slot, the elements other
+  ** elements reach, found at the start of each walk. */
+  bool own_level = false;
+  std::vector<char> own_reached;
   int32_t limit = ZV_DEFAULT_ELEMENT_LIMIT;
   /* Current settings: the attributes the element creators give. */
   int32_t colour = 0;
@@ -297,6 +302,10 @@ int32_t zvacc__SymbolCycle(const zvacc_Model *m);
 /* Batch `batch` (from 1) of `size` entries of a list: 4 when more follow. */
 int16_t zvacc__Batch(const std::vector<int32_t> &all, int32_t batch, size_t size,
                      int32_t *count, int32_t *out);
+/* The elements a composite element names in its words: a composite
+** delta's (1511) subordinate list, a dimension's five part lists in
+** order; none for other item types. */
+void zvacc__CompositeMembers(const zvacc_Model *m, const zvacc_Elem &e, std::vector<int32_t> *out);
 /* Members of a symbol instance that are still elements of the model. */
 std::vector<int32_t> zvacc__LiveMembers(const zvacc_Model *m, int32_t instance);
 

@@ -34,6 +34,7 @@ void zvacc__CloseSpace(zvacc_Space *sp) {
   sp->dir.clear();
   sp->writable = false;
   sp->subpart = sp->kept_subpart = 0;
+  sp->own_level = false;
 }
 
 /* Built-in defaults of a new model: inches (25.4 units per inch, units
@@ -211,6 +212,7 @@ int16_t ZV_buopen(int32_t mode, int32_t space, const char *group,
   sp->dir = dir;
   sp->writable = mode != 2;
   sp->subpart = sp->kept_subpart = 0;
+  sp->own_level = false;
   return 0;
 }
 
@@ -452,6 +454,43 @@ static bool InSubpart(const zvacc_Elem &e, int32_t sub) {
   return !e.deleted && (sub == 0 || e.subpart == sub);
 }
 
+/* Marks, by slot, every element another live element reaches: the
+** members of the model's symbol definitions and of its instances, the
+** attributes of its elements, the subordinates of its composite deltas
+** and the parts of its dimensions. */
+static void MarkReached(const zvacc_Model *m, std::vector<char> *reached) {
+  reached->assign(m->elems.size(), 0);
+  auto mark = [&](int32_t ptr) {
+    int32_t slot = m->slot_of.Find(ptr);
+    if (slot >= 0) (*reached)[(size_t)slot] = 1;
+  };
+  auto live = [&](int32_t ptr) {
+    int32_t slot = m->slot_of.Find(ptr);
+    return slot >= 0 && !m->elems[(size_t)slot].deleted;
+  };
+  for (const auto &d : m->symdefs)
+    for (int32_t p : d.second) mark(p);
+  for (const auto &i : m->members)
+    if (live(i.first))
+      for (int32_t p : i.second) mark(p);
+  for (const auto &a : m->attrs)
+    if (live(a.first))
+      for (const zvacc_AttrLink &l : a.second) mark(l.attr);
+  std::vector<int32_t> parts;
+  for (const zvacc_Elem &e : m->elems) {
+    if (e.deleted || !(e.itype == 1511 || (e.itype >= 1300 && e.itype <= 1327))) continue;
+    parts.clear();
+    zvacc__CompositeMembers(m, e, &parts);
+    for (int32_t p : parts) mark(p);
+  }
+}
+
+/* An element of the model level's own walk (ZV_MODEL_LEVEL). */
+static bool OwnElement(const zvacc_Space *sp, const zvacc_Elem &e, int32_t slot) {
+  return !e.deleted && e.subpart == 0 && e.itype != 1000 && e.itype != 1080 &&
+         !((size_t)slot < sp->own_reached.size() && sp->own_reached[(size_t)slot]);
+}
+
 int16_t ZV_bunext(int32_t one, int32_t space, int32_t current, int32_t *next,
                   int32_t code) {
   int st = zvacc__Enter("ZV_bunext", "%d %d %d %d", one, space, current, code);
@@ -461,6 +500,20 @@ int16_t ZV_bunext(int32_t one, int32_t space, int32_t current, int32_t *next,
   if (!m || !next) return ZV_ST_INVALID;
   *next = 0;
   int32_t sub = sp->subpart;
+  if (sp->own_level && sub == 0) {
+    int32_t slot = 0;
+    if (current == 1) {
+      MarkReached(m, &sp->own_reached);
+    } else {
+      slot = m->slot_of.Find(current);
+      if (slot < 0) return ZV_ST_INVALID;
+      slot++;
+    }
+    while (slot < (int32_t)m->elems.size() && !OwnElement(sp, m->elems[(size_t)slot], slot)) slot++;
+    if (slot >= (int32_t)m->elems.size()) return ZV_ST_MORE;
+    *next = m->elems[(size_t)slot].ptr;
+    return 0;
+  }
   int32_t slot;
   if (current == 1) {
     if (sub == 0) slot = m->elems.empty() ? -1 : 0;
@@ -531,18 +584,20 @@ int16_t ZV_bucds(int32_t selector, int32_t space, int32_t one,
   zvacc_Model *m = zvacc__Current(space);
   if (!m || !subpart) return ZV_ST_INVALID;
   if (selector == 2) {
-    sp->kept_subpart = sp->subpart;
-    *subpart = sp->subpart;
-    if (out) *out = sp->subpart;
+    sp->kept_subpart = sp->own_level && sp->subpart == 0 ? ZV_MODEL_LEVEL : sp->subpart;
+    *subpart = sp->kept_subpart;
+    if (out) *out = sp->kept_subpart;
     return 0;
   }
   if (selector != 1) return ZV_ST_INVALID;
   int32_t s = code == 444 ? sp->kept_subpart : *subpart;
-  if (s == 1000) s = 0;
+  const bool own = s == ZV_MODEL_LEVEL;
+  if (s == 1000 || own) s = 0;
   if (s < 0 && !FindDetail(m, s)) return ZV_ST_MORE;
   if (s > 0 && !FindView(m, s)) return ZV_ST_MORE;
   sp->subpart = s;
-  if (out) *out = s;
+  sp->own_level = own;
+  if (out) *out = own ? ZV_MODEL_LEVEL : s;
   return 0;
 }
 

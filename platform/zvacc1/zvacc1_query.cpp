@@ -244,6 +244,7 @@ int16_t zvacc_SelectOverlayMember(int32_t mode, int32_t space, int32_t *k) {
     sp->current = sp->overlay_models[(size_t)*k - 1].get();
   }
   sp->subpart = sp->kept_subpart = 0;
+  sp->own_level = false;
   return 0;
 }
 

@@ -181,6 +181,24 @@ int16_t ZV_setinf(int32_t space, int32_t set, int32_t values[2], char *name) {
   return 0;
 }
 
+void zvacc__CompositeMembers(const zvacc_Model *m, const zvacc_Elem &e, std::vector<int32_t> *out) {
+  const int32_t *w = zvacc__Words(m, e);
+  long len = (long)e.len;
+  /* A (count, index) pair at word `at` naming pointers inside the element. */
+  auto list = [&](long at) {
+    if (at < 1 || at + 1 > len) return;
+    long n = w[at - 1], p = w[at];
+    for (long i = 0; i < n && p >= 1 && p + i <= len; i++) out->push_back(w[p + i - 1]);
+  };
+  if (e.itype == 1511) {
+    if (len >= 6 && w[5] > 1) list(w[5]);
+  } else if (e.itype >= 1300 && e.itype <= 1327) {
+    long d = len >= 4 ? w[3] : 0;
+    if (d > 1)
+      for (int i = 0; i < 5; i++) list(d + 2 + 2 * i);
+  }
+}
+
 int16_t ZV_qmem(int32_t space, int32_t element, int32_t *count, int32_t *members) {
   int st = zvacc__Enter("ZV_qmem", "%d %d", space, element);
   if (st >= 0) return (int16_t)st;
@@ -188,25 +206,13 @@ int16_t ZV_qmem(int32_t space, int32_t element, int32_t *count, int32_t *members
   zvacc_Elem *e = zvacc__Find(m, element);
   if (!e || !count || !members) return ZV_ST_INVALID;
   std::vector<int32_t> all;
-  const int32_t *w = zvacc__Words(m, *e);
-  long len = (long)e->len;
-  /* A (count, index) pair at word `at` naming pointers inside the element. */
-  auto list = [&](long at) {
-    if (at < 1 || at + 1 > len) return;
-    long n = w[at - 1], p = w[at];
-    for (long i = 0; i < n && p >= 1 && p + i <= len; i++) all.push_back(w[p + i - 1]);
-  };
   if (e->itype == 1000) {
     auto it = m->sets.find(element);
     if (it != m->sets.end())
       for (int32_t p : it->second.members)
         if (zvacc__Find(m, p)) all.push_back(p);
-  } else if (e->itype == 1511) {
-    if (len >= 6 && w[5] > 1) list(w[5]);
-  } else if (e->itype >= 1300 && e->itype <= 1327) {
-    long d = len >= 4 ? w[3] : 0;
-    if (d > 1)
-      for (int i = 0; i < 5; i++) list(d + 2 + 2 * i);
+  } else {
+    zvacc__CompositeMembers(m, *e, &all);
   }
   size_t n = std::min<size_t>(all.size(), ZV_QMEM_MAX);
   std::copy(all.begin(), all.begin() + (long)n, members);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -192,6 +193,30 @@ int16_t Read(Library &lib, const zvacc_Model *target, zvacc_SymKey key) {
 
 } // namespace
 
+static bool IsFolder(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+/* The drive of the symbol library when no symbol drive was chosen: the
+** selected drive when it holds the library, else the first drive of the
+** store (in name order) that does, so a library kept on a drive of its
+** own is found whatever drive the models are on.  The selected drive
+** when no drive holds one (its reads then answer 8). */
+static char LibraryDrive(const zvacc_Conn &c) {
+  if (!c.drive || IsFolder(c.root + "/" + std::string(1, c.drive) + "/SYMB/SYMLIB")) return c.drive;
+  std::vector<char> drives;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(c.root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() == 1 && name[0] > ' ' && name[0] < 127) drives.push_back(name[0]);
+  }
+  std::sort(drives.begin(), drives.end());
+  for (char d : drives)
+    if (IsFolder(c.root + "/" + std::string(1, d) + "/SYMB/SYMLIB")) return d;
+  return c.drive;
+}
+
 int16_t ZV_busymo(int32_t one, int32_t space, int32_t table, int32_t number,
                   int32_t code) {
   int st = zvacc__Enter("ZV_busymo", "%d %d %d %d %d", one, space, table, number, code);
@@ -200,7 +225,7 @@ int16_t ZV_busymo(int32_t one, int32_t space, int32_t table, int32_t number,
   zvacc_Model *m = zvacc__Current(space);
   if (!m || table < 0 || table > 999 || number < 1) return ZV_ST_INVALID;
   zvacc_Conn &c = zvacc__conn;
-  char drive = c.symdrive ? c.symdrive : c.drive;
+  char drive = c.symdrive ? c.symdrive : LibraryDrive(c);
   if (!drive) return ZV_ST_NODRIVE;
   zvacc_SymKey key{table, number};
   std::vector<int32_t> added, linked;

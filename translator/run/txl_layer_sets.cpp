@@ -40,6 +40,8 @@ static const char *const dl5__Texts[] = {
   " The log file %s is %s; no log is written, messages go to the terminal only.\n",
   " The log file %s cannot be made (%s); messages go to the terminal only.\n",
   " %d of the %d translations of the drawing list failed.\n",
+  " The model level (elements in no view or detail) is being translated ...\n",
+  " None of the %d elements of the models of the %s file %s could be translated; the file is not written.\n",
 };
 static const MSG_NAME dl5__Names[] = {
   {"BAD_FILE_TYPE", EXC_NONE, 0},
@@ -49,6 +51,8 @@ static const MSG_NAME dl5__Names[] = {
   {"LOG_REFUSED", EXC_NONE, 4},
   {"LOG_NOT_MADE", EXC_NONE, 5},
   {"ENTRIES_FAILED", EXC_NONE, 6},
+  {"MODEL_LEVEL", EXC_NONE, 7},
+  {"NONE_TRANSLATED", EXC_NONE, 8},
 };
 TXL_SET(dl5__Set, MSGSET_DL5, "DL5", dl5__Texts, dl5__Names);
 

@@ -99,6 +99,8 @@ struct DDF;
 #define TXL_LOG_REFUSED      DL5_ID(5)   /* (log file, what it is) */
 #define TXL_LOG_NOT_MADE     DL5_ID(6)   /* (log file, reason) */
 #define TXL_ENTRIES_FAILED   DL5_ID(7)   /* (failed, translations) */
+#define TXL_MODEL_LEVEL      DL5_ID(8)
+#define TXL_NONE_TRANSLATED  DL5_ID(9)   /* (elements, file type, path) */
 
 /* Shown for a drawing list the command line does not name. */
 #define TXL_NO_LIST_NAME "(no drawing list given)"

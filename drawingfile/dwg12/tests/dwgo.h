@@ -266,17 +266,9 @@ inline dwg_Slot DwgoSampleDrawing() {
 inline std::string DwgoJudge(const std::string &path, bool *missing, const char *mode = "--summary") {
   std::string script = std::string(ZV_SOURCE_DIR) + "/scripts/judges/dwg_judge.mjs";
   std::string cmd = "node '" + script + "' " + mode + " '" + path + "' 2>&1";
-  FILE *p = popen(cmd.c_str(), "r");
-  std::string out;
-  if (p) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = pclose(p);
-    *missing = rc == -1 || WEXITSTATUS(rc) == 4 || WEXITSTATUS(rc) == 127;
-  } else {
-    *missing = true;
-  }
+  int rc = 0;
+  std::string out = DwgtRun(cmd, &rc);
+  *missing = rc == -1 || WEXITSTATUS(rc) == 4 || WEXITSTATUS(rc) == 127;
   return out;
 }
 

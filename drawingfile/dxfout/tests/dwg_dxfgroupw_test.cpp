@@ -111,7 +111,7 @@ TEST_F(DxfGroupWrite, GroupsOfEachForm) {
   };
   for (const WriteCase &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Written(c.version, c.kind, c.write), c.bytes);
+    EXPECT_EQ(Written(c.version, c.kind, c.write), c.kind == 1 ? CrLf(c.bytes) : c.bytes);
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(DxfGroupWrite, TheNumberFormatOfASave) {
     EXPECT_EQ(dwg_State->dxf_number.force_z, 1);
     double v = c.value;
     EXPECT_EQ(Written(4, 1, [&](dwg_Slot s) { return dwg_DxfWriteDoubleGroup(s, 40, &v); }),
-              std::string(" 40\n") + c.text + "\n");
+              CrLf(std::string(" 40\n") + c.text + "\n"));
   }
   dwg_DxfSetNumberFormat(0, 6, 0);
   EXPECT_EQ(dwg_State->dxf_number.force_z, 0);

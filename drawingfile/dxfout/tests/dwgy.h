@@ -11,6 +11,33 @@
 #include "drawingfile/core/tests/dwgt.h"
 #include "drawingfile/dxfout/dwg_dxfout_int.h"
 
+// An ASCII text written with LF line ends, as the writer writes it (CR LF).
+inline std::string CrLf(const std::string &lf) {
+  std::string out;
+  for (char c : lf) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// The (code, value) pairs of an ASCII text with CR LF line ends.
+inline std::vector<std::pair<int, std::string>> Groups(const std::string &text) {
+  std::vector<std::pair<int, std::string>> out;
+  size_t at = 0;
+  auto line = [&]() {
+    size_t end = text.find("\r\n", at);
+    std::string l = text.substr(at, end - at);
+    at = end == std::string::npos ? text.size() : end + 2;
+    return l;
+  };
+  while (at < text.size()) {
+    int code = std::stoi(line());
+    out.emplace_back(code, line());
+  }
+  return out;
+}
+
 class DxfOut : public DwgtLib {
  protected:
   DwgtScratch scratch;

@@ -306,3 +306,57 @@ TEST_F(StoreTest, TextParametersFromTheElementOrTheDefaults) {
 }
 
 } // namespace
+
+namespace {
+
+/* The model level's own elements (ZV_MODEL_LEVEL): the elements of no
+** view or detail that nothing else reaches and that draw something.  A
+** symbol's members, an element's attribute, a composite delta's
+** subordinate and a dimension's parts come through their owners; a set
+** and an overlay element describe the model; elements of views and
+** details belong there.  A walk of the whole model still sees them all. */
+TEST_F(StoreTest, ModelLevelWalkVisitsTheModelLevelsOwnElements) {
+  const std::string line = " 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 0.0 0.0 1.0 1.0\n";
+  WriteModel("LEVEL",
+             "KAVRO-MODEL 1\n"
+             "DETAIL 1 \"D\"\n"
+             "VIEW 1 \"A \" 0 0 0 1.0 : 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+             "ELEMENT 2 200 1" + line +            /* in view 1 */
+             "ELEMENT 3 200 -1" + line +           /* in detail 1 */
+             "ELEMENT 4 200 0" + line +            /* the model level's own */
+             /* a symbol instance and its two symbol-local members */
+             "ELEMENT 5 1060 0 1 : 7 15 0 21 0 0 0 1 6 \"SLD \" 2 \"NP  \" 0.25 0 150.0 80.0 0 1.0 0 0 3 17\n"
+             "ELEMENT 6 200 0" + line + "ELEMENT 7 200 0" + line +
+             /* an attribute of the line 4 */
+             "ELEMENT 8 1100 0 1 : 6 0 0 14 16 0 1 0 \"SLD \" 2 \"NP  \" 0.25 0 24 1 1.0 1.0 1 2 \"AB\" 0 0 0 1 4\n"
+             /* a composite delta and its subordinate line */
+             "ELEMENT 9 1511 0 1 : 7 15 0 0 17 22 0 1 1 \"SLD \" 2 \"NP  \" 0.25 0 60.0 150.0 59.0 149.0 1 1 \"C\" 1 24 10\n"
+             "ELEMENT 10 200 0" + line +
+             /* a set holding the line 4, and an overlay element */
+             "ELEMENT 11 1000 0 1 : 0 10 0 0 0 12 0 0 0 0 0 0\n"
+             "ELEMENT 12 1080 0 1 : 0 10 0 0 0 0 0 0 0 1 1 1 1 0 1 \"OVERLAY1            \"\n"
+             "MEMBERS 5 : 6 7\n"
+             "ATTRIBUTE 4 1 8\n"
+             "SET 11 : 4\n"
+             "END\n");
+  ASSERT_EQ(OpenRead("LEVEL"), 0);
+  int32_t sub = ZV_MODEL_LEVEL, out = 0;
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
+  EXPECT_EQ(out, ZV_MODEL_LEVEL);
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{4, 5, 9}));
+  /* Kept and restored like any subpart. */
+  int32_t kept[2] = {0, 0};
+  ASSERT_EQ(ZV_bucds(2, 1, 1, &kept[0], &kept[1], 111), 0);
+  EXPECT_EQ(kept[0], ZV_MODEL_LEVEL);
+  sub = 1;
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{2}));
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 444), 0);
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{4, 5, 9}));
+  /* The whole model: all eleven. */
+  sub = 1000;
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
+  EXPECT_EQ(Walk().size(), 11u);
+}
+
+}  // namespace

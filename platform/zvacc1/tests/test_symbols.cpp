@@ -5,6 +5,8 @@
 */
 #include "store_fixture.h"
 
+#include <numbers>
+
 namespace {
 
 class SymbolTest : public StoreTest {
@@ -181,3 +183,70 @@ TEST_F(SymbolTest, DamagedTablesAndModelsAreRefused) {
 }
 
 } // namespace
+
+/* The extents filed are those of what the model draws: an ellipse within
+** its semi-axes (half its axis lengths), a symbol's members where its
+** instances place them (turned, scaled, mirrored), never at their
+** symbol-local place around (0, 0). */
+TEST_F(SymbolTest, ExtentsCountEllipsesByHalfAxesAndSymbolsWherePlaced) {
+  struct Case {
+    const char *name;
+    bool ellipse;
+    double x, y, angle, scale;
+    int32_t mirror;
+    double want[4];   /* min x, min y, max x, max y */
+  } cases[] = {
+      /* centre (100, 40), axes 30 and 10: x 85..115, y 25..55 */
+      {"ellipse", true, 0, 0, 0, 0, 0, {85, 25, 115, 55}},
+      /* the valve: a line (-5, 0)-(5, 0) and a circle of radius 5 */
+      {"instance", false, 150, 80, 0, 2, 0, {140, 70, 160, 90}},
+      {"turned instance", false, 150, 80, std::numbers::pi / 2, 1, 0, {145, 75, 155, 85}},
+      {"mirrored instance", false, -20, 10, 0, 0.5, 1, {-22.5, 7.5, -17.5, 12.5}},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "EXTENT" + std::to_string(++n);
+    ASSERT_EQ(Create(name.c_str()), 0);
+    int32_t e = 0;
+    if (c.ellipse) {
+      ASSERT_EQ(ZV_elp(1, 100, 40, 30, 10, std::numbers::pi / 2, 0, 2 * std::numbers::pi, &e), 0);
+    } else {
+      ASSERT_EQ(ZV_sym(1, 3, 17, c.x, c.y, c.angle, c.scale, 0, c.mirror, &e), ZV_ST_MORE);
+      ASSERT_EQ(ZV_busymo(1, 1, 3, 17, 1060), 0);
+    }
+    ASSERT_EQ(File(name.c_str()), 0);
+    Reconnect();
+    ASSERT_EQ(ZV_symdrv(1, "S"), 0);
+    ASSERT_EQ(OpenRead(name.c_str()), 0);
+    double mx, my, nx, ny;
+    ASSERT_EQ(zvacc_ModelExtents(2, 1, &mx, &my, &nx, &ny), 0);
+    /* the words are single precision */
+    EXPECT_NEAR(nx, c.want[0], 1e-4);
+    EXPECT_NEAR(ny, c.want[1], 1e-4);
+    EXPECT_NEAR(mx, c.want[2], 1e-4);
+    EXPECT_NEAR(my, c.want[3], 1e-4);
+    Reconnect();
+    ASSERT_EQ(ZV_symdrv(1, "S"), 0);
+  }
+}
+
+/* Without a symbol drive the library is found on the drive that holds it:
+** models on drive A place the symbols of a library kept on drive S. */
+TEST_F(SymbolTest, LibraryOnADriveOfItsOwnIsFoundWithoutASymbolDrive) {
+  Reconnect();   /* no symbol drive chosen; drive A selected */
+  ASSERT_EQ(Create("PLACED"), 0);
+  int32_t first = 0;
+  ASSERT_EQ(ZV_sym(1, 3, 17, 150, 80, 0, 1, 0, 0, &first), ZV_ST_MORE);
+  ASSERT_EQ(ZV_busymo(1, 1, 3, 17, 1060), 0);
+  EXPECT_EQ(Members(first).size(), 2u);
+  /* A library on the selected drive comes first. */
+  fs::create_directories(root / "A" / "SYMB" / "SYMLIB");
+  std::ofstream(root / "A" / "SYMB" / "SYMLIB" / "TABLE_003.kvm")
+      << "KAVRO-MODEL 1\nDETAIL 17 \"ONE\"\n" << Line(2, -17) << "END\n";
+  ASSERT_EQ(Create("OWN"), 0);
+  int32_t own = 0;
+  ASSERT_EQ(ZV_sym(1, 3, 17, 0, 0, 0, 1, 0, 0, &own), ZV_ST_MORE);
+  ASSERT_EQ(ZV_busymo(1, 1, 3, 17, 1060), 0);
+  EXPECT_EQ(Members(own).size(), 1u);
+}

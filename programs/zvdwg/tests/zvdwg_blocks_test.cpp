@@ -69,14 +69,18 @@ TEST_P(ZvdwgBlocks, TheSampleWritesItsBlocksAndInserts)
   std::string text = dxw_ReadFile(path);
   ASSERT_FALSE(text.empty()) << out << err;
 
+  bool yes = std::string(c.createdimension) == "YES";
+  // A version-13 file names "*Dn" only the blocks its DIMENSIONs own; an
+  // INSERT places an anonymous "*Un" block there.
+  const bool anonymous = !yes && std::string(c.version) == "13";
+  const char *dim_blocks[2] = {anonymous ? "*U0" : "*D0", anonymous ? "*U1" : "*D1"};
   auto blocks = Names(text, "BLOCKS", "BLOCK");
-  for (const char *b : {"BRACKET", "SYMTB003-017", "*D0", "*D1", "*ANSI31_001"})
+  for (const char *b : {"BRACKET", "SYMTB003-017", dim_blocks[0], dim_blocks[1], "*ANSI31_001"})
     EXPECT_TRUE(Has(blocks, b)) << b;
   auto inserts = Names(text, "ENTITIES", "INSERT");
   for (const char *b : {"BRACKET", "SYMTB003-017", "*ANSI31_001"}) EXPECT_TRUE(Has(inserts, b)) << b;
   auto dimensions = Names(text, "ENTITIES", "DIMENSION");
-  bool yes = std::string(c.createdimension) == "YES";
-  for (const char *d : {"*D0", "*D1"}) EXPECT_TRUE(Has(yes ? dimensions : inserts, d)) << d;
+  for (const char *d : dim_blocks) EXPECT_TRUE(Has(yes ? dimensions : inserts, d)) << d;
   EXPECT_EQ(dimensions.size(), yes ? 2u : 0u);
   EXPECT_NE(text.find("\r\nATTRIB\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n  1\r\n000001 PART-042\r\n"), std::string::npos);

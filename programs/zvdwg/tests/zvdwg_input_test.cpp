@@ -64,7 +64,11 @@ struct InScratch {
     zvdwg_WriteFile(Dxf("nolayer.dxf"),
                     "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nWALL\n 10\n0.0\n 20\n0.0\n"
                     " 11\n1.0\n 21\n1.0\n  0\nENDSEC\n  0\nEOF\n");
+    // What the copied store holds before any run: the sample's models and
+    // whatever else a user's runs left in examples/store.
+    held = Stored();
   }
+  std::vector<std::string> held;
   ~InScratch() { zvdwg_RemoveTree(root); }
   std::string Path(const std::string &p) const { return root + "/" + p; }
   std::string Run(const std::string &p) const { return root + "/run/" + p; }
@@ -101,8 +105,6 @@ std::string Entry(const char *model, const char *file) {
   return std::string("{\"A\", \"PROJ\", \"DEMO\", \"") + model + "\", \"" + file + "\"}";
 }
 
-const std::vector<std::string> kSampleStore = {"OVERLAY1.kvm", "PARENT.kvm", "SAMPLE.kvm"};
-
 TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   std::string dir = zvdwg_ScratchDir("input-sample");
   fs::copy(ZV_SOURCE_DIR "/examples", dir, fs::copy_options::recursive);
@@ -113,46 +115,59 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   ZvdwgOutcome o = zvdwg_Run(r);
   EXPECT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_TRUE(Has(o.out, "The DXF model zelvar/dxf/sample12.dxf is being parsed ...")) << o.out;
+  EXPECT_TRUE(Has(o.out, "The DXF model zelvar/dxf/sample13.dxf is being parsed ...")) << o.out;
   EXPECT_TRUE(Has(o.out, "==> Input translation ends ...")) << o.out;
-  // Every kind of the sample becomes the filed model's elements.
+  // Every kind of the samples becomes the filed models' elements.
   EXPECT_TRUE(Has(o.out, "Filing the KAVRO model PROJ, DEMO , INPUT12 ...")) << o.out;
-  std::string model = zvdwg_ReadFile(dir + "/store/A/PROJ/DEMO/INPUT12.kvm");
-  std::vector<std::string> kinds;
-  size_t at = 0;
-  while ((at = model.find("\nELEMENT ", at)) != std::string::npos) {
-    at += 9;
-    size_t sp = model.find(' ', at);
-    size_t end = model.find(' ', sp + 1);
-    kinds.push_back(model.substr(sp + 1, end - sp - 1));
-  }
-  // The lines, circle, arc, point, polylines, trace, solids as rectangle
-  // and triangle, 3D line and face and the polyline of a bulge (an arc and
-  // a line); the UCS, the coded TEXT, the MTEXT of three lines and the
-  // LEADER of three vertices (an arrow and a multiline).
-  for (const char *k : {"100", "200", "210", "300", "540", "1200", "1210", "1220", "950", "1400", "1500"})
-    EXPECT_NE(std::find(kinds.begin(), kinds.end(), k), kinds.end()) << k << "\n" << model;
-  // The sample's block BOLT: one detail with its pivot and lever points,
-  // a ditto, a mirrored 3 x 2 array of dittos, and an insert of unequal
-  // scales placed as the block's own entities; its dimension an element;
-  // the bolt's attribute with its visible text beside the four texts.
-  auto count = [&](const std::string &what) {
+  EXPECT_TRUE(Has(o.out, "Filing the KAVRO model PROJ, DEMO , INPUT13 ...")) << o.out;
+  auto kinds_of = [](const std::string &model) {
+    std::vector<std::string> kinds;
+    size_t at = 0;
+    while ((at = model.find("\nELEMENT ", at)) != std::string::npos) {
+      at += 9;
+      size_t sp = model.find(' ', at);
+      size_t end = model.find(' ', sp + 1);
+      kinds.push_back(model.substr(sp + 1, end - sp - 1));
+    }
+    return kinds;
+  };
+  auto count_in = [](const std::string &model, const std::string &what) {
     size_t n = 0;
     for (size_t at = model.find(what); at != std::string::npos; at = model.find(what, at + 1)) n++;
     return n;
   };
+  std::string model = zvdwg_ReadFile(dir + "/store/A/PROJ/DEMO/INPUT12.kvm");
+  std::vector<std::string> kinds = kinds_of(model);
+  // The version-12 drawing: the lines, circle, arc, point, polylines,
+  // trace, solids as rectangle and triangle, 3D line and face and the
+  // polyline of a bulge (an arc and a line); the UCS and the coded TEXT.
+  for (const char *k : {"100", "200", "210", "300", "540", "1200", "1210", "1220", "950", "1400"})
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), k), kinds.end()) << k << "\n" << model;
+  // The sample's block BOLT: one detail with its pivot and lever points,
+  // a ditto, a mirrored 3 x 2 array of dittos, and an insert of unequal
+  // scales placed as the block's own entities; its dimension an element;
+  // the bolt's attribute with its visible text beside the coded TEXT.
+  auto count = [&](const std::string &what) { return count_in(model, what); };
   EXPECT_EQ(count("DETAIL 1 \"BOLT\""), 1u) << model;
   EXPECT_EQ(count(" 110 -1 1 :"), 1u) << model;
   EXPECT_EQ(count(" 120 -1 1 :"), 1u) << model;
   EXPECT_EQ(count(" 1050 0 1 :"), 7u) << model;
   EXPECT_EQ(count(" 1300 0 1 :"), 1u) << model;
   EXPECT_EQ(count(" 950 0 1 :"), 1u) << model;
-  EXPECT_EQ(count(" 1500 0 1 :"), 1u) << model;
   EXPECT_EQ(count(" 1100 0 1 :"), 1u) << model;
-  EXPECT_EQ(count(" 1400 0 1 :"), 5u) << model;
-  // The three SPLINEs: by control points, by fit points, and one with a
-  // corner in two pieces.
-  EXPECT_EQ(count(" 500 0 1 :"), 4u) << model;
-  EXPECT_TRUE(Has(model, "\"SECOND LINE\"")) << model;
+  EXPECT_EQ(count(" 1400 0 1 :"), 2u) << model;
+  // The version-13 drawing: a line, the MTEXT of three lines, the LEADER
+  // of three vertices (an arrow and a multiline), the ellipse, and the
+  // three SPLINEs (by control points, by fit points, and one with a corner
+  // in two pieces).
+  std::string model13 = zvdwg_ReadFile(dir + "/store/A/PROJ/DEMO/INPUT13.kvm");
+  EXPECT_EQ(count_in(model13, " 200 0 1 :"), 1u) << model13;
+  EXPECT_EQ(count_in(model13, " 1400 0 1 :"), 3u) << model13;
+  EXPECT_EQ(count_in(model13, " 1500 0 1 :"), 1u) << model13;
+  EXPECT_EQ(count_in(model13, " 210 0 1 :"), 1u) << model13;
+  EXPECT_EQ(count_in(model13, " 400 0 1 :"), 1u) << model13;
+  EXPECT_EQ(count_in(model13, " 500 0 1 :"), 4u) << model13;
+  EXPECT_TRUE(Has(model13, "\"SECOND LINE\"")) << model13;
   EXPECT_FALSE(Has(o.err, "were not translated -- this build has no translation")) << o.err;
   zvdwg_RemoveTree(dir);
 }
@@ -184,7 +199,7 @@ TEST(ZvdwgInput, EachFaultOfOneDrawingIsReportedAndTheNextStillRuns) {
     if (std::string(c.bylayer) == "NO") {
       // The good drawing is filed; a read that stopped early files
       // nothing.
-      std::vector<std::string> want = kSampleStore;
+      std::vector<std::string> want = s.held;
       want.push_back("SECOND.kvm");
       std::sort(want.begin(), want.end());
       EXPECT_EQ(stored, want);

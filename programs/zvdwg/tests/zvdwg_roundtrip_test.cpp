@@ -197,4 +197,62 @@ TEST(ZvdwgRoundTrip, BasicElementsComeBackAsTheyWent) {
   zvdwg_RemoveTree(dir);
 }
 
+// Elements that lie in no view or detail (a model the input direction
+// filed keeps all of its elements there) are translated after the views,
+// on layer "0"; a symbol's members, reached through the instance, are not
+// translated on their own.  Models whose elements give the file nothing
+// at all fail their chain and leave a good file of that name as it was.
+TEST(ZvdwgModelLevel, ElementsOutsideEveryViewReachTheFile) {
+  std::string dir = zvdwg_ScratchDir("model_level");
+  fs::copy(ZV_SOURCE_DIR "/examples/store", dir + "/store", fs::copy_options::recursive);
+  const std::string attr = " 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 ";
+  zvdwg_WriteFile(dir + "/store/A/PROJ/DEMO/LOOSE.kvm",
+                  "KAVRO-MODEL 1\nENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n"
+                  "ELEMENT 2 200 0" + attr + "0.0 0.0 100.0 50.0\n"
+                  "ELEMENT 3 300 0" + attr + "50.0 50.0 10.0 0 6.28318548 60.0 50.0 60.0 50.0\n"
+                  "END\n");
+  // Only an axis system, which the output direction does not translate.
+  zvdwg_WriteFile(dir + "/store/A/PROJ/DEMO/AXES.kvm",
+                  "KAVRO-MODEL 1\nENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n"
+                  "ELEMENT 2 950 0 1 : 0 10 0 1 0 0 0 0 0 1.0 2.0 0 1.0\nEND\n");
+  zvdwg_WriteFile(dir + "/list.txt",
+                  "config_file:\n  config_file_name = \"cfg.txt\";\n"
+                  "direction_trans:\n  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n"
+                  "  file_type = \"DXF\";\n"
+                  "translations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"LOOSE\", \"loose.dxf\"},\n"
+                  "    {\"A\", \"PROJ\", \"DEMO\", \"AXES\", \"axes.dxf\"};\n");
+  zvdwg_WriteFile(dir + "/cfg.txt", "output:\n  file_version = \"12\";\n");
+  fs::create_directories(dir + "/zelvar/dxf");
+  const std::string good = "a good file of that name\n";
+  zvdwg_WriteFile(dir + "/zelvar/dxf/axes.dxf", good);
+  ZvdwgRun r;
+  r.dir = dir;
+  r.args = {"list.txt"};
+  r.store = dir + "/store";
+  ZvdwgOutcome o = zvdwg_Run(r);
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  EXPECT_NE(o.out.find("The model level (elements in no view or detail) is being translated"),
+            std::string::npos)
+      << o.out;
+  // The ENTITIES section's records as type and layer.
+  std::string text = zvdwg_ReadFile(dir + "/zelvar/dxf/loose.dxf");
+  std::vector<std::string> seen;
+  std::istringstream in(text.substr(text.find("\r\nENTITIES\r\n")));
+  std::string code, value, type;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    int c = atoi(code.c_str());
+    if (c == 0 && value == "ENDSEC") break;
+    if (c == 0) type = value;
+    if (c == 8) seen.push_back(type + " on " + value);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"LINE on 0", "CIRCLE on 0"})) << text;
+  // The axis model: its element is reported, its file not written.
+  EXPECT_NE(o.err.find("None of the 1 elements of the models of the DXF file"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(zvdwg_ReadFile(dir + "/zelvar/dxf/axes.dxf"), good);
+  EXPECT_NE(o.err.find("1 of the 2"), std::string::npos) << o.err;
+  zvdwg_RemoveTree(dir);
+}
+
 }  // namespace

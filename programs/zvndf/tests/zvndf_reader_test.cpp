@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numbers>
 
 namespace {
 
@@ -626,6 +627,21 @@ long Field(const std::string &l, int i) {
   return v;
 }
 
+// Two lines of reals as the file writes them ("%E" with seven digits):
+// the same count, each pair within one unit of its seventh digit.
+bool WithinSeventhDigit(const std::string &x, const std::string &y) {
+  std::istringstream a(x), b(y);
+  double p = 0, q = 0;
+  int n = 0;
+  while (a >> p) {
+    if (!(b >> q)) return false;
+    int e = p == 0 ? 0 : (int)std::floor(std::log10(std::fabs(p)));
+    if (std::fabs(p - q) > 1.0000001 * std::pow(10.0, e - 6)) return false;
+    n++;
+  }
+  return n > 0 && !(b >> q);
+}
+
 // A difference the format cannot avoid, made away in both files alike.
 struct Known {
   const char *reason;
@@ -646,11 +662,14 @@ std::vector<Known> KnownDifferences() {
                    if (l.size() > 45 && l.compare(l.size() - 5, 5, " DSSD") == 0) l.replace(l.size() - 15, 10, "    0    0");
                  return v;
                }});
-  k.push_back({"ELLIPSE end points are recomputed from the angles (the fixture's lie off its curve)",
-               [](std::vector<std::string> v) {
-                 for (size_t i = 0; i + 2 < v.size(); i++)
-                   if (Starts(v[i], "ELLIPSE")) v[i + 1] = v[i + 2] = "(recomputed)";
-                 return v;
+  k.push_back({"ELLIPSE end points are recomputed from the angles: within one unit of their 7th "
+               "digit of the points written, they count as the same",
+               nullptr, [](std::vector<std::string> &a, std::vector<std::string> &b) {
+                 for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i++) {
+                   if (!Starts(a[i], "ELLIPSE") || a[i] != b[i]) continue;
+                   for (size_t j = i + 1; j <= i + 2; j++)
+                     if (WithinSeventhDigit(a[j], b[j])) b[j] = a[j];
+                 }
                }});
   k.push_back({"a dimension is made whole: its parts are not filed, so the writer takes line 4 from its "
                "angle and text height, slant and end conditions from the model's defaults, and its "
@@ -875,8 +894,40 @@ TEST_F(ZvndfReader, SampleModelsThroughNdfElementByElement) {
     for (int j = 0; j < 4; j++) EXPECT_NEAR(now.views[i].values[j], was.views[i].values[j], 1e-6) << i;
   }
   // Element by element, subpart by subpart: every kind the format carries
-  // (texts and integers exact, reals to the seven digits written).
-  for (long sub : {1L, 2L, -1L}) ExpectSame(Carried(now, sub), Carried(was, sub), sub);
+  // (texts and integers exact, reals to the seven digits written).  The
+  // format has no record for a balloon, a textline or a composite delta,
+  // only for what they draw: view A's balloon "7" comes back as its circle
+  // and its centred text (the model's default text sizes), the textline
+  // "LINE" as its lines P1-P3 and P4-P2 and its text, the composite delta
+  // "C" as a delta (its subordinate line, above, as a line of the view).
+  std::vector<Item> drawn = Carried(was, 1);
+  const double two_pi = 2 * std::numbers::pi;
+  for (const Item &part : std::vector<Item>{
+           {"300 colour 1 show 1", {100, 130, 5, 0, two_pi}},
+           {"1400 colour 1 show 1 7", {98.5, 128.5, 3.175, 2.54, 3.175, 5.08}},
+           {"200 colour 1 show 1", {150, 165, 165, 165}},
+           {"200 colour 1 show 1", {185, 165, 200, 165}},
+           {"1400 colour 1 show 1 LINE", {167, 166, 3.175, 2.54, 3.175, 5.08}},
+           {"1510 colour 1 show 1 C", {60, 150}}})
+    drawn.push_back(part);
+  std::sort(drawn.begin(), drawn.end());
+  ExpectSame(Carried(now, 1), drawn, 1);
+  for (long sub : {2L, -1L}) ExpectSame(Carried(now, sub), Carried(was, sub), sub);
+  // Counts per item type of view A: each of the three kinds is gone, and
+  // what it drew is there.
+  auto count = [](const kvm::Model &m, long itype) {
+    size_t n = 0;
+    for (const kvm::Element &e : Own(m)) n += e.subpart == 1 && e.itype == itype;
+    return n;
+  };
+  for (long itype : {1520L, 1530L, 1511L}) {
+    EXPECT_EQ(count(was, itype), 1u) << itype;
+    EXPECT_EQ(count(now, itype), 0u) << itype;
+  }
+  EXPECT_EQ(count(now, 1510), count(was, 1510) + 1);
+  EXPECT_EQ(count(now, 300), count(was, 300) + 1);
+  EXPECT_EQ(count(now, 200), count(was, 200) + 2);
+  EXPECT_EQ(count(now, 1400), count(was, 1400) + 2);
   // The sample's one user attribute sits on the symbol instance: its
   // ATTRIBUTE pair is written before the exploded members and comes back
   // on the instance, with its number and text.
@@ -1158,6 +1209,40 @@ TEST_F(ZvndfReader, TheBundledSampleReadsIntoItsModel) {
   EXPECT_EQ(m.description, "NDF SAMPLE: A BRACKET AND ITS VIEW");
   EXPECT_EQ(m.details.at(1), "BRACKET");
   EXPECT_EQ(Own(m).size(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// A model whose elements lie in no view or detail (as zvdwg's input
+// direction files them): the writer puts them in a view of the file
+// (view 0 when the model has none), and they come back in the principal
+// view, element by element; a symbol's members stay with the symbol.
+TEST_F(ZvndfReader, ModelLevelElementsGoThroughNdfAsAView) {
+  const std::string attr = " 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 ";
+  Fresh("loose");
+  WriteFile(Path("loose/A/PROJ/DEMO/LOOSE.kvm"),
+            "KAVRO-MODEL 1\nENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n"
+            "ELEMENT 2 200 0" + attr + "0.0 0.0 100.0 50.0\n"
+            "ELEMENT 3 300 0" + attr + "50.0 50.0 10.0 0 6.28318548 60.0 50.0 60.0 50.0\n"
+            "END\n");
+  Par("out.par", "output", "loose.ndf", {"LOOSE"});
+  Outcome r = Run({"out.par"}, Store("loose"));
+  ASSERT_EQ(r.code, 0) << r.merla;
+  std::string ndf = ReadFile(Path("loose.ndf"));
+  EXPECT_TRUE(Has(ndf, "\nVIEW          0   ")) << ndf;
+  EXPECT_TRUE(Has(ndf, "\nLINE ")) << ndf;
+  EXPECT_TRUE(Has(ndf, "\nENDVIEW       0 ")) << ndf;
+  Par("in.par", "input", "loose.ndf", {"LOOSE"});
+  r = Run({"in.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  kvm::Model was = kvm::Parse(ReadFile(Path("loose/A/PROJ/DEMO/LOOSE.kvm")));
+  kvm::Model now = Filed("LOOSE");
+  ASSERT_EQ(now.views.size(), 1u);
+  EXPECT_EQ(now.views[0].id, "PV");
+  ExpectSame(Carried(now, 1), Carried(was, 0), 1);
+  EXPECT_EQ(Carried(now, 1).size(), 2u);
 }
 
 }  // namespace

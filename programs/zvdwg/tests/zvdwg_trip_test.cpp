@@ -1,0 +1,398 @@
+// Round trips through the zvdwg program, both directions, end to end:
+// drawings python3-ezdxf writes (version 12 and 2000) read in, written out
+// as DXF 12 and DXF 13 and read in again, and the sample store written
+// out, read in, written and read again.  Compared with ezdxf (entities per
+// layer and kind, the box of each layer) and element by element (counts
+// per item type and subpart, the words of each element); what a direction
+// turns into other kinds (a dimension into its block's entities, a
+// 3-D face into an outline, a spline into a polyline) is stated in the
+// tables below with its reason.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dxw_ent13_fixture.h"
+#include "programs/zvndf/tests/kvm_model.h"
+#include "zvdwg_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+  std::string model, file;
+};
+
+// A scratch folder with a copy of the sample store, and runs of the
+// program on one drawing list there.
+struct Trip {
+  std::string dir;
+  explicit Trip(const char *what) {
+    dir = zvdwg_ScratchDir(what);
+    fs::copy(ZV_SOURCE_DIR "/examples/store", dir + "/store", fs::copy_options::recursive);
+    fs::create_directories(dir + "/zelvar/dxf");
+  }
+  ~Trip() {
+    if (!::testing::Test::HasFailure()) zvdwg_RemoveTree(dir);
+  }
+  ZvdwgOutcome Run(const std::string &direction, const std::vector<Entry> &entries,
+                   const std::string &config) {
+    zvdwg_WriteFile(dir + "/cfg.txt", config);
+    std::string list = "config_file:\n  config_file_name = \"cfg.txt\";\n"
+                       "direction_trans:\n  dir = \"" + direction + "\";\n  overwrite = \"YES\";\n"
+                       "  file_type = \"DXF\";\ntranslations:\n  trans_list = ";
+    for (size_t i = 0; i < entries.size(); i++)
+      list += std::string(i ? ",\n    " : "") + "{\"A\", \"PROJ\", \"DEMO\", \"" +
+              entries[i].model + "\", \"" + entries[i].file + "\"}";
+    zvdwg_WriteFile(dir + "/list.txt", list + ";\n");
+    ZvdwgRun r;
+    r.dir = dir;
+    r.args = {"list.txt"};
+    r.store = dir + "/store";
+    return zvdwg_Run(r);
+  }
+  kvm::Model Model(const std::string &name) const {
+    return kvm::Parse(zvdwg_ReadFile(dir + "/store/A/PROJ/DEMO/" + name + ".kvm"));
+  }
+  std::string Dxf(const std::string &name) const { return dir + "/zelvar/dxf/" + name; }
+};
+
+// The name the input direction gives the model of a further layer (or
+// the parent model): the entry's model name filled with blanks to 17
+// characters, then the suffix.
+std::string Suffixed(const std::string &model, const std::string &suffix) {
+  return model + std::string(17 - model.size(), ' ') + suffix;
+}
+
+// ezdxf's view of a DXF file: per layer and kind the count ("LAYER KIND"),
+// per layer the box (xmin, ymin, xmax, ymax).
+struct Judged {
+  std::map<std::string, int> counts;
+  std::map<std::string, std::vector<double>> boxes;
+  std::string raw;
+};
+
+Judged Judge(const std::string &dir, const std::string &file) {
+  Judged j;
+  std::string cmd = "/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_trip.py' judge '" +
+                    file + "' > '" + dir + "/judge.out' 2>&1";
+  int rc = system(cmd.c_str());
+  j.raw = zvdwg_ReadFile(dir + "/judge.out");
+  EXPECT_EQ(rc, 0) << j.raw;
+  std::istringstream in(j.raw);
+  for (std::string what; in >> what;) {
+    std::string layer, kind;
+    if (what == "COUNT") {
+      int n = 0;
+      in >> layer >> kind >> n;
+      j.counts[layer + " " + kind] = n;
+    } else if (what == "BOX") {
+      std::vector<double> b(4);
+      in >> layer >> b[0] >> b[1] >> b[2] >> b[3];
+      j.boxes[layer] = b;
+    }
+  }
+  return j;
+}
+
+template <class K, class V> std::string Show(const std::map<K, V> &m) {
+  std::ostringstream o;
+  for (const auto &[k, v] : m) o << "[" << k << "] " << v << "\n";
+  return o.str();
+}
+
+void ExpectBoxes(const Judged &j, const std::map<std::string, std::vector<double>> &want) {
+  ASSERT_EQ(j.boxes.size(), want.size()) << j.raw;
+  for (const auto &[layer, b] : want) {
+    auto it = j.boxes.find(layer);
+    ASSERT_NE(it, j.boxes.end()) << layer << "\n" << j.raw;
+    for (int i = 0; i < 4; i++) EXPECT_NEAR(it->second[i], b[i], 2e-3) << layer << " " << i;
+  }
+}
+
+// Elements per item type and subpart ("itype/subpart").
+std::map<std::string, int> PerItemType(const kvm::Model &m) {
+  std::map<std::string, int> n;
+  for (const kvm::Element &e : m.elements)
+    n[std::to_string(e.itype) + "/" + std::to_string(e.subpart)]++;
+  return n;
+}
+
+// ---- ezdxf drawings: file -> store -> file -> store -------------------------------------------
+
+struct EzdxfCase {
+  const char *version;   // what ezdxf writes: "R12" or "R2000"
+  int out;               // the version zvdwg writes back: 12 or 13
+};
+
+class ZvdwgEzdxfTrip : public ::testing::TestWithParam<EzdxfCase> {};
+
+TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  const EzdxfCase c = GetParam();
+  const bool r2000 = std::string(c.version) == "R2000";
+  Trip t("ezdxf_trip");
+  std::string cmd = "/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_trip.py' write " +
+                    std::string(c.version) + " '" + t.Dxf("drawn.dxf") + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+
+  // In: a model per layer and their parent; dimensions exploded into
+  // their block's entities (unexploded, a dimension's element holds no
+  // drawn parts for the output direction to write).
+  const std::string in_cfg = "input:\n  bylayer = \"YES\";\n  dimexplode = \"YES\";\n";
+  ZvdwgOutcome o = t.Run("INPUT", {{"D", "drawn.dxf"}}, in_cfg);
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  // Out: the parent, each layer model on a layer of its name; points on.
+  const std::string out_cfg = "output:\n  file_version = \"" + std::to_string(c.out) +
+                              "\";\n  layer = \"BYOVERLAY\";\n  points = \"YES\";\n";
+  o = t.Run("OUTPUT", {{Suffixed("D", "par"), "back.dxf"}}, out_cfg);
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(o.err.find("not translated"), std::string::npos) << o.err;
+
+  Judged was = Judge(t.dir, t.Dxf("drawn.dxf"));
+  Judged now = Judge(t.dir, t.Dxf("back.dxf"));
+  // What ezdxf wrote: layer A in both versions, layer B (the version-13
+  // entities) in R2000 only.
+  std::map<std::string, int> drawn = {
+      {"A 3DFACE", 1}, {"A ARC", 1},  {"A CIRCLE", 1}, {"A DIMENSION", 1}, {"A INSERT", 1},
+      {"A LINE", 2},   {"A POINT", 1}, {"A POLYLINE", 1}, {"A SOLID", 2},     {"A TEXT", 1}};
+  if (r2000) drawn.insert({{"B ELLIPSE", 1}, {"B MTEXT", 1}, {"B SPLINE", 2}});
+  EXPECT_EQ(was.counts, drawn) << Show(was.counts);
+  // What comes back.  Layer A is the model of the entry's name (D), layer
+  // B that of the next layer model, blanks made "_".  On A:
+  // - ARC +1, LINE +3, POLYLINE -1: the bulge polyline comes in as its
+  //   arc segment and its three straight ones;
+  // - POLYLINE +1, 3DFACE -1: the 3-D face in the plane comes in as a
+  //   closed outline, written as a POLYLINE;
+  // - DIMENSION -1, LINE +4, INSERT +2, TEXT +1, POINT +3: the exploded
+  //   dimension's block entities, its dimension and extension lines, two
+  //   arrowhead INSERTs, its text and its three definition points;
+  // - TEXT +1: the ATTRIB's value comes in as a text beside the user
+  //   attribute, which goes out again on the INSERT as a hidden ATTRIB;
+  // - the two SOLIDs come back as SOLIDs (a rectangle and a triangle).
+  std::map<std::string, int> back = {
+      {"D ARC", 2},    {"D CIRCLE", 1}, {"D INSERT", 3}, {"D LINE", 9},
+      {"D POINT", 4},  {"D POLYLINE", 1}, {"D SOLID", 2}, {"D TEXT", 3}};
+  // On B: MTEXT -1, TEXT +2: the MTEXT's two lines as texts; SPLINE -2,
+  // POLYLINE +2: a spline goes out as a polyline through points on its
+  // curve; version 12 has no ELLIPSE: it goes out as a POLYLINE too.
+  const std::string b = Suffixed("D", "001");
+  std::string b_layer = b;
+  for (char &ch : b_layer)
+    if (ch == ' ') ch = '_';
+  if (r2000) {
+    back[b_layer + " TEXT"] = 2;
+    back[b_layer + " POLYLINE"] = c.out == 12 ? 3 : 2;
+    if (c.out == 13) back[b_layer + " ELLIPSE"] = 1;
+  }
+  EXPECT_EQ(now.counts, back) << Show(now.counts);
+
+  // Boxes: the drawn layers, and the same layers back, where three sides
+  // differ by what ezdxf measures:
+  // - A's left side: the arrowhead block gets the base and the direction
+  //   (1, 0) of the detail it came in as; the point at (1, 0), scaled 0.25
+  //   and turned 180 degrees at (0, -10), lies at x = -0.25;
+  // - A's bottom in R2000: ezdxf measures the dimension's MTEXT without
+  //   the descent it gives the TEXT that comes back (R12's dimension
+  //   text is a TEXT: -10.833 both ways);
+  // - B's bottom: the MTEXT's box is ezdxf's estimate of its two lines,
+  //   the two texts' is measured; B's top: the fit-point spline has no end
+  //   tangents, and its ends here follow from the points (not-a-knot),
+  //   where ezdxf draws other ends.
+  std::map<std::string, std::vector<double>> drawn_boxes = {
+      {"A", {0, r2000 ? -10.6665 : -10.833, 160, 70}}};
+  if (r2000) drawn_boxes["B"] = {0, 87.314, 110, 130.073};
+  ExpectBoxes(was, drawn_boxes);
+  std::map<std::string, std::vector<double>> back_boxes = {{"D", {-0.25, -10.833, 160, 70}}};
+  if (r2000) back_boxes[b_layer] = {0, 93.336, 110, 130.938};
+  ExpectBoxes(now, back_boxes);
+
+  // And in again: the second store holds what the first did, bar what the
+  // written kinds change.
+  o = t.Run("INPUT", {{"E", "back.dxf"}}, in_cfg);
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  std::map<std::string, int> first = PerItemType(t.Model("D"));
+  std::map<std::string, int> second = PerItemType(t.Model("E"));
+  // Each of the two details (the bolt and the arrowhead) gains its base
+  // and direction points as points (100), which points = "YES" wrote.
+  for (const char *d : {"100/-1", "100/-2"}) first[d] += 2;
+  // The outlines of the arrowhead's solid and of the 3-D face (540)
+  // come back from their POLYLINEs as multilines (210).
+  for (const char *sub : {"/-2", "/0"}) {
+    first[std::string("210") + sub] += first[std::string("540") + sub];
+    first.erase(std::string("540") + sub);
+  }
+  EXPECT_EQ(second, first) << Show(second);
+  if (r2000) {
+    std::map<std::string, int> first_b = PerItemType(t.Model(b));
+    std::map<std::string, int> second_b = PerItemType(t.Model(Suffixed("E", "001")));
+    // The two splines (500) come back from their polylines as
+    // multilines; in version 12 so does the ellipse (400), whose polyline
+    // of 257 points is more than a multiline holds (200): it comes back
+    // as two, the second starting where the first ends.
+    first_b["210/0"] += first_b["500/0"];
+    first_b.erase("500/0");
+    if (c.out == 12) {
+      first_b["210/0"] += 2 * first_b["400/0"];
+      first_b.erase("400/0");
+    }
+    EXPECT_EQ(second_b, first_b) << Show(second_b);
+  }
+  // The user attribute comes back as it went: its number and text.
+  for (const char *m : {"D", "E"}) {
+    int found = 0;
+    for (const kvm::Element &e : t.Model(m).elements) {
+      if (e.itype != 1100) continue;
+      found++;
+      const int32_t text = e.Word(5), numbers = e.Word(4);
+      EXPECT_EQ(e.Text(text + 4, e.Word(text + 3)), "TAG_SIZE_TEXT_M6") << m;
+      EXPECT_EQ(e.Word(numbers + 1), 1) << m;
+    }
+    EXPECT_EQ(found, 1) << m;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgEzdxfTrip,
+                         ::testing::Values(EzdxfCase{"R12", 12}, EzdxfCase{"R12", 13},
+                                           EzdxfCase{"R2000", 12}, EzdxfCase{"R2000", 13}),
+                         [](const auto &info) {
+                           return std::string(info.param.version) + "_to_" +
+                                  std::to_string(info.param.out);
+                         });
+
+// ---- The sample store: store -> file -> store -> file -> store ---------------------------------
+
+// An element as two models can compare it: its kind and subpart, and the
+// reals and texts of its geometry (pointers and colours aside; colours go
+// through the two directions' colour tables, which are not inverse for
+// every code).  A linear spline and a multiline are both a path of points.
+struct Shape {
+  std::string key;
+  std::vector<double> values;
+  bool used = false;
+};
+
+Shape ShapeOf(const kvm::Element &e) {
+  Shape s;
+  s.key = std::to_string(e.itype) + "/" + std::to_string(e.subpart);
+  const long k = e.Word(2);
+  auto reals = [&](long from, long n) {
+    for (long i = 0; i < n; i++) s.values.push_back(e.Real(from + i));
+  };
+  auto text = [&](long at) {
+    s.key += " \"" + e.Text(at + 4, e.Word(at + 3)) + "\"";
+  };
+  switch (e.itype) {
+  case 100: case 110: case 120: reals(k, 2); break;
+  case 200: reals(k, 4); break;
+  case 210: case 540: {
+    const long n = e.Word(k), at = e.itype == 210 ? k + 2 : k + 7;
+    s.key = "path/" + std::to_string(e.subpart) + " " + std::to_string(n);
+    reals(at, 2 * n);
+    break;
+  }
+  case 300: reals(k, 5); break;
+  case 400: reals(k, 7); break;
+  case 1050: reals(k, 4); s.key += " detail " + std::to_string(e.Word(e.Word(4))); break;
+  case 1060: reals(k, 4); s.key += " symbol " + std::to_string(e.Word(e.Word(4) + 1)); break;
+  case 1100: text(e.Word(5)); s.key += " number " + std::to_string(e.Word(e.Word(4) + 1)); break;
+  case 1200: reals(k, 3); s.key += " fill " + std::to_string(e.Word(k + 3)); break;
+  case 1400: text(e.Word(5)); reals(e.Word(5), 2); reals(e.Word(6), 1); reals(e.Word(6) + 4, 1); break;
+  default: break;
+  }
+  return s;
+}
+
+bool Same(const Shape &a, const Shape &b) {
+  if (a.key != b.key || a.values.size() != b.values.size()) return false;
+  for (size_t i = 0; i < a.values.size(); i++)
+    if (!(std::fabs(a.values[i] - b.values[i]) <= 1e-4 * std::max(1.0, std::fabs(a.values[i]))))
+      return false;
+  return true;
+}
+
+// A text of blanks only: it draws nothing, and the output direction
+// writes nothing for it.
+bool Blank(const kvm::Element &e) {
+  if (e.itype != 1400) return false;
+  const long at = e.Word(5);
+  std::string t = e.Text(at + 4, e.Word(at + 3));
+  return t.find_first_not_of(' ') == std::string::npos;
+}
+
+class ZvdwgSampleTrip : public ::testing::TestWithParam<int> {};
+
+TEST_P(ZvdwgSampleTrip, SecondPassGivesBackTheFirstElementByElement) {
+  const int version = GetParam();
+  Trip t("sample_trip");
+  std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
+  const std::string twelve = "file_version = \"12\"";
+  ASSERT_NE(cfg.find(twelve), std::string::npos);
+  cfg.replace(cfg.find(twelve), twelve.size(), "file_version = \"" + std::to_string(version) + "\"");
+  // The sample out and in (BACK), and BACK out and in again (AGAIN).
+  for (const auto &[from, file, to] : {std::tuple{"SAMPLE", "one.dxf", "BACK"},
+                                       std::tuple{"BACK", "two.dxf", "AGAIN"}}) {
+    ZvdwgOutcome o = t.Run("OUTPUT", {{from, file}}, cfg);
+    ASSERT_EQ(o.code, 0) << from << "\n" << o.out << o.err;
+    EXPECT_EQ(o.err.find("not translated"), std::string::npos) << from << "\n" << o.err;
+    o = t.Run("INPUT", {{to, file}}, cfg);
+    ASSERT_EQ(o.code, 0) << to << "\n" << o.out << o.err;
+  }
+  kvm::Model back = t.Model("BACK"), again = t.Model("AGAIN");
+  std::vector<Shape> was, now;
+  std::map<long, int> detail_points;
+  for (const kvm::Element &e : back.elements)
+    if (!Blank(e)) was.push_back(ShapeOf(e));
+  for (const kvm::Element &e : again.elements) {
+    // points = "YES" writes a detail's base and direction points (110,
+    // 120) as POINTs in its block; they come back as points (100) beside
+    // the base and direction points the block gives the detail again.
+    if (e.itype == 100 && e.subpart < 0) {
+      detail_points[e.subpart]++;
+      continue;
+    }
+    now.push_back(ShapeOf(e));
+  }
+  std::map<long, int> two_each;
+  for (const auto &[sub, n] : detail_points) two_each[sub] = 2;
+  EXPECT_EQ(detail_points.size(), 4u);
+  EXPECT_EQ(detail_points, two_each);
+  // Every element of the first pass has its own in the second, and no
+  // element of the second is left over.
+  for (const Shape &a : was) {
+    Shape *match = nullptr;
+    for (Shape &b : now)
+      if (!b.used && Same(a, b)) {
+        match = &b;
+        break;
+      }
+    EXPECT_NE(match, nullptr) << "lost on the second pass: " << a.key;
+    if (match) match->used = true;
+  }
+  for (const Shape &b : now) EXPECT_TRUE(b.used) << "new on the second pass: " << b.key;
+  // The sample's user attribute: number 1, "PART-042", on the symbol
+  // instance after both passes.
+  for (const kvm::Model *m : {&back, &again}) {
+    int found = 0;
+    for (const kvm::Element &e : m->elements) {
+      if (e.itype != 1100) continue;
+      found++;
+      EXPECT_EQ(e.Text(e.Word(5) + 4, e.Word(e.Word(5) + 3)), "PART-042");
+      EXPECT_EQ(e.Word(e.Word(4) + 1), 1);
+    }
+    EXPECT_EQ(found, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgSampleTrip, ::testing::Values(12, 13),
+                         [](const auto &info) { return "Dxf" + std::to_string(info.param); });
+
+}  // namespace
