@@ -309,7 +309,9 @@ TEST_F(SurfApproxTest, FaultsAreRefusedWithNothingWritten) {
   Configure({GDX_APPROX_TOLERANCE, 1e-9});
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(gdx__SampleSplineSurfIsoLine(1, far, 1, 0.5, 0, 1), GDX_NOCONVERGE);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  /* Generous: a loaded two-core machine under the sanitizers; a loop
+  ** that does not end runs far past it. */
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
   gdx_PopApproxWorkspace();
   EXPECT_EQ(Depth(), 0);
 }
