@@ -144,7 +144,12 @@ void txli_SolidAsTriangle(MDA_PTR record, const txl_EntityHeader *common,
                              (double)corner[b][1] - corner[a][1]);
   };
   const float s12 = side(0, 1), s23 = side(1, 2), s31 = side(2, 0);
-  if (!(s12 > 0.0f) || s12 != s23 || s23 != s31) return;
+  /* Equal within the module's tolerance: the corners of a triangle this
+  ** system wrote come back rounded to the digits of the file, so sides
+  ** compared exactly would turn it into an unfilled outline. */
+  if (!(s12 > 0.0f) || std::fabs(s12 - s23) > TXLI_TOL || std::fabs(s23 - s31) > TXLI_TOL ||
+      std::fabs(s31 - s12) > TXLI_TOL)
+    return;
   const double p1[2] = {corner[0][0], corner[0][1]}, p2[2] = {corner[1][0], corner[1][1]},
                p3[2] = {corner[2][0], corner[2][1]};
   double d12 = 0, r12 = 0, d13 = 0, r13 = 0;

@@ -243,6 +243,12 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
        Ent("SOLID", Pts({{10, 0}, {20, 0}, {11, 2 * std::sqrt(3.0)}, {21, -2},
                          {12, 2 * std::sqrt(3.0)}, {22, 2}, {13, 2 * std::sqrt(3.0)}, {23, 2}})),
        1220, {0, 0, 4, -kPi / 6}},
+      /* As the output writes one: vertex (10, 5), side 3 at 25 degrees,
+      ** corners rounded to six decimals (sides equal only within them). */
+      {"solid triangle with rounded corners",
+       Ent("SOLID", Pts({{10, 10}, {20, 5}, {11, 12.718923}, {21, 6.267855}, {12, 10.261467},
+                         {22, 7.988584}, {13, 10.261467}, {23, 7.988584}})),
+       1220, {10, 5, 3, 25 * kPi / 180}},
       {"3dface corners 3 and 4 equal",
        Ent("3DFACE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 2}, {22, 2}, {13, 2},
                           {23, 2}})),
