@@ -267,6 +267,10 @@ int16_t dwg__ReadBlockEntities(dwg_Slot slot)
     w->block_first = rec.chain.first;
     w->block_last = rec.chain.last;
     w->block_end = rec.chain.end;
+    /* The BLOCK entity takes its base point and path from the library
+    ** state, which the block-table phase left at the last block read. */
+    memcpy(dwg_State->block_base, rec.base, sizeof rec.base);
+    memcpy(dwg_State->block_path, rec.path, sizeof dwg_State->block_path);
     if (!dwg__CallEntry(slot, 20)) return 0;
     if (!dwg__ReadEntityList(slot, rec.entities, rec.entities, ctx->assign_block_handles, 1)) return 0;
   }
