@@ -11,31 +11,6 @@ namespace {
 
 class Iso : public IsoTest {
  public:
-  using IsoTest::Cone;
-  using IsoTest::Cylinder;
-  using IsoTest::Ext;
-  using IsoTest::NurbSurf;
-  using IsoTest::OffsetOf;
-  using IsoTest::Plane;
-  using IsoTest::Rev;
-  using IsoTest::Ruled;
-  using IsoTest::Sphere;
-  using IsoTest::SplineOf;
-  using IsoTest::Torus;
-  using IsoTest::TrimOf;
-  /* A cubic NURB curve in the x z plane (a generating profile). */
-  MDA_PTR Profile() {
-    return Nurb(3, {0, 0, 0, 0, 0.4, 1, 1, 1, 1},
-                {2, 0, 0, 1, 2.5, 0, 0.8, 1, 1.8, 0, 1.6, 1, 2.6, 0, 2.4, 1, 3, 0, 3.1, 1});
-  }
-  /* A rational quarter circle in the z = 2 plane, and a degree-1 rail with
-  ** a kink at 0.3 of its range. */
-  MDA_PTR QuarterArc() {
-    const double h = std::sqrt(0.5);
-    return Nurb(2, {0, 0, 0, 1, 1, 1}, {3, 0, 2, 1, 3 * h, 3 * h, 2 * h, h, 0, 3, 2, 1}, true);
-  }
-  MDA_PTR KinkedRail() { return Nurb(1, {0, 0, 0.3, 1, 1}, {0, 0, 0, 1, 1, 0.4, 0, 1, 0.5, 2.5, 0.3, 1}); }
-
   MDA_PTR Whole(MDA_PTR s, int flags, double c, double tol = 1e-3) {
     MDA_PTR out = 0;
     EXPECT_EQ(gdx_ExtractIsoCurve(GDX_ISO_STORE | flags, s, model, c, tol, 0, &out), 0);

@@ -14,7 +14,31 @@
 #include "surface_fixture.h"
 
 class IsoTest : public SurfaceApproxTest {
- protected:
+ public:
+  /* The builders, reachable from the lambdas of case tables. */
+  using SurfaceApproxTest::Cone;
+  using SurfaceApproxTest::Cylinder;
+  using SurfaceApproxTest::Ext;
+  using SurfaceApproxTest::Plane;
+  using SurfaceApproxTest::Polyline;
+  using SurfaceApproxTest::Rev;
+  using SurfaceApproxTest::Ruled;
+  using SurfaceApproxTest::Sphere;
+  using SurfaceApproxTest::Torus;
+
+  /* A cubic NURB curve in the x z plane (a generating profile). */
+  MDA_PTR Profile() {
+    return Nurb(3, {0, 0, 0, 0, 0.4, 1, 1, 1, 1},
+                {2, 0, 0, 1, 2.5, 0, 0.8, 1, 1.8, 0, 1.6, 1, 2.6, 0, 2.4, 1, 3, 0, 3.1, 1});
+  }
+  /* A rational quarter circle in the z = 2 plane, and a degree-1 rail with
+  ** a kink at 0.3 of its range. */
+  MDA_PTR QuarterArc() {
+    const double h = std::sqrt(0.5);
+    return Nurb(2, {0, 0, 0, 1, 1, 1}, {3, 0, 2, 1, 3 * h, 3 * h, 2 * h, h, 0, 3, 2, 1}, true);
+  }
+  MDA_PTR KinkedRail() { return Nurb(1, {0, 0, 0.3, 1, 1}, {0, 0, 0, 1, 1, 0.4, 0, 1, 0.5, 2.5, 0.3, 1}); }
+
   int Entities() {
     MDA_MODEL_INFO info;
     EXPECT_EQ(mda_GetModelInfo(model, &info), 0);
