@@ -371,3 +371,85 @@ TEST_F(DwgxHeader, EveryVariableTheReleaseHoldsComesBackFromTheFile)
 }
 
 }  // namespace
+
+namespace {
+
+// The HEADER section of a DXF file: each variable's groups as text.
+std::map<std::string, std::vector<std::pair<int, std::string>>> HeaderVars(const std::string &text)
+{
+  std::map<std::string, std::vector<std::pair<int, std::string>>> out;
+  std::string var;
+  bool in_header = false;
+  for (const auto &g : dxw_Groups(text)) {
+    if (g.first == 2 && g.second == "HEADER") {
+      in_header = true;
+      continue;
+    }
+    if (!in_header) continue;
+    if (g.first == 0) break;
+    if (g.first == 9) {
+      var = g.second;
+      continue;
+    }
+    out[var].push_back(g);
+  }
+  return out;
+}
+
+bool SameValue(const std::string &a, const std::string &b)
+{
+  char *ea, *eb;
+  double x = strtod(a.c_str(), &ea), y = strtod(b.c_str(), &eb);
+  if (*ea || *eb || a.empty() || b.empty()) return a == b;
+  return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+}
+
+// The same store written as DXF 12 by the DXF writer, and as DWG 12 that
+// the library opens and writes as DXF 12: the two HEADER sections agree
+// variable by variable.
+TEST_F(DwgxHeader, TheDxfOfTheDwgAgreesWithTheStoresDxf)
+{
+  Build(12);
+  std::string direct;
+  hb.format = TXL_FORMAT_DXF;
+  ASSERT_EQ(Save("direct.dxf", &direct), 0);
+  hb.format = TXL_FORMAT_DWG;
+  std::string dwg = Path("header.dwg"), via = Path("via.dxf");
+  ASSERT_EQ(dwgx_WriteFile(0, dwg.c_str(), 0), 0);
+  struct dwg_SideRecord **side = nullptr;
+  ASSERT_EQ(dwg_Init(16, 4096, 4096, 1024, 4096, &side, nullptr, 0), 1);
+  dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(dwg.c_str(), 1) : 0;
+  ASSERT_NE(slot, 0) << dwg_ErrorCode;
+  EXPECT_EQ(dwg_SaveDrawing(slot, via.c_str(), 1, 4, 0, 6, 0, 0), 1) << dwg_ErrorCode;
+  dwg_CloseDrawing(slot);
+  dwg_Term();
+  auto mine = HeaderVars(direct), theirs = HeaderVars(dxw_ReadFile(via));
+  ASSERT_GT(mine.size(), 100u);
+  std::string differ;
+  for (const auto &[name, groups] : mine) {
+    if (name == "$HANDSEED") continue;   // the seeds of two saves
+    // The library writes the code page into release-13 DXF only; the
+    // DWG file's own is checked by the read-back test.
+    if (name == "$DWGCODEPAGE") continue;
+    auto at = theirs.find(name);
+    if (at == theirs.end()) {
+      differ += name + " missing\n";
+      continue;
+    }
+    bool same = at->second.size() == groups.size();
+    for (size_t k = 0; same && k < groups.size(); k++)
+      same = groups[k].first == at->second[k].first && SameValue(groups[k].second, at->second[k].second);
+    if (!same) {
+      differ += name + ":";
+      for (const auto &g : groups) differ += " " + std::to_string(g.first) + "=" + g.second;
+      differ += " /";
+      for (const auto &g : at->second) differ += " " + std::to_string(g.first) + "=" + g.second;
+      differ += "\n";
+    }
+  }
+  EXPECT_EQ(differ, "");
+  std::string why = dxw_AuditWithEzdxf(via);
+  if (why != "skip") EXPECT_EQ(why, "");
+}
+
+}  // namespace
