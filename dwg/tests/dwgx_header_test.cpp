@@ -449,7 +449,9 @@ TEST_F(DwgxHeader, TheDxfOfTheDwgAgreesWithTheStoresDxf)
   }
   EXPECT_EQ(differ, "");
   std::string why = dxw_AuditWithEzdxf(via);
-  if (why != "skip") EXPECT_EQ(why, "");
+  if (why != "skip") {
+    EXPECT_EQ(why, "");
+  }
 }
 
 }  // namespace

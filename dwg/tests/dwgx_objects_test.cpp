@@ -215,8 +215,8 @@ TEST_F(DwgxObjects, TheDrawingsObjectsReplaceTheLibrarysStandardOnes)
 {
   MakeDwg(13);
   Built b = BuildObjects();
-  MDA_PTR group = b.group, standard = b.standard, wall = b.wall, groups = b.groups,
-          styles = b.styles, root = b.root;
+  MDA_PTR standard = b.standard, wall = b.wall, groups = b.groups, styles = b.styles,
+          root = b.root;
   ASSERT_EQ(Begin(), 0);
   std::vector<DwgObject> o = Objects(dwgx_Save.slot);
   ASSERT_EQ(o.size(), 6u);   // nothing of the library's own is left
@@ -233,6 +233,7 @@ TEST_F(DwgxObjects, TheDrawingsObjectsReplaceTheLibrarysStandardOnes)
   EXPECT_TRUE(SameHandle(o[0].entries[1].handle, HandleOf(styles)));
   // The group: its three entities, under the handles they were written with.
   const dwg_GroupRecord &g = o[1].r.group;
+  EXPECT_TRUE(SameHandle(g.handle, HandleOf(b.group)));
   EXPECT_STREQ(g.description, "three doors");
   EXPECT_EQ(g.selectable, 1);
   std::vector<DwgEntity> model = ModelSpace();
