@@ -206,4 +206,69 @@ TEST_F(DxfR13, AFailedSaveLeavesTheOldTargetAsItWas) {
   dwg_CloseDrawing(slot);
 }
 
+// The "count NAME n" lines of a judge's output.
+std::map<std::string, int> Counts(const std::string &out) {
+  std::map<std::string, int> counts;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("count ", 0) == 0) {
+      size_t sp = line.rfind(' ');
+      counts[line.substr(6, sp - 6)] = atoi(line.c_str() + sp + 1);
+    }
+  return counts;
+}
+
+// A DWG file written by the library (code 4), opened by it and saved as
+// DXF: ezdxf finds in the DXF every entity the opened drawing holds, and
+// of each kind the DWG judge counts in the DWG, as many.  (The judge
+// counts 2-D and 3-D polylines apart and knows no TRACE; ezdxf drops the
+// 3DLINE; the SHAPE's shape file is not at hand, so the save leaves it
+// out.)  Code 5 waits for the release-13 open of the library's own files.
+TEST_F(DxfR13, ADwgFileOpenedAndSavedAsDxfHasTheJudgesEntities) {
+  if (!HaveEzdxf()) {
+    if (getenv("CI")) FAIL() << "python3-ezdxf is missing (scripts/deps.sh)";
+    GTEST_SKIP() << "python3-ezdxf is not installed (scripts/deps.sh)";
+  }
+  ASSERT_NE(dwg_InitDwgReaders(), nullptr);
+  dwg_Slot drawing = DwgoSampleDrawing();
+  ASSERT_NE(drawing, 0);
+  std::string dwg = scratch.Path("s.dwg");
+  ASSERT_EQ(dwg_SaveDrawing(drawing, dwg.c_str(), 0, 4, 0, 6, 1, 1), 1) << dwg_ErrorCode;
+  dwg_CloseDrawing(drawing);
+  bool missing = false;
+  std::string judged = DwgoJudge(dwg, &missing);
+  if (missing) {
+    if (getenv("CI")) FAIL() << "the DWG judge is missing (scripts/deps.sh)";
+    GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
+  }
+  dwg_Slot opened = dwg_OpenDrawing(dwg.c_str(), 1);
+  ASSERT_NE(opened, 0) << dwg_ErrorCode;
+  DxfRemoveViewports(opened);
+  std::map<std::string, int> held = DxfStandalone(opened, 4);
+  std::string dxf = scratch.Path("s.dxf");
+  int16_t saved = dwg_SaveDrawing(opened, dxf.c_str(), 1, 4, 0, 6, 0, 0);
+  dwg_CloseDrawing(opened);
+  ASSERT_EQ(saved, 1) << dwg_ErrorCode;
+  std::string script = std::string(ZV_SOURCE_DIR) + "/drawingfile/dxfout/tests/ezdxf_read.py";
+  int status = 0;
+  std::string read = DwgtRun("/usr/bin/python3 '" + script + "' '" + dxf + "' 2>&1", &status);
+  ASSERT_EQ(status, 0) << read;
+  EXPECT_EQ(read.find("error"), std::string::npos) << read;
+  std::map<std::string, int> ours = Counts(read), theirs = Counts(judged);
+  held.erase("SHAPE");
+  held.erase("3DLINE");
+  EXPECT_EQ(ours, held);
+  ASSERT_GT(theirs.size(), 8u) << judged;
+  int polylines = 0;
+  for (const auto &[name, n] : theirs) {
+    if (name.rfind("POLYLINE", 0) == 0) {
+      polylines += n;
+    } else if (name != "SHAPE" && name != "VIEWPORT") {
+      EXPECT_EQ(ours[name], n) << name;
+    }
+  }
+  EXPECT_GE(ours["POLYLINE"], polylines);
+  EXPECT_GT(polylines, 0);
+}
+
 }  // namespace

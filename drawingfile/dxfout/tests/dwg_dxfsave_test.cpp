@@ -40,21 +40,7 @@ void Hook(int16_t notice) { notices.push_back(notice); }
 
 class DxfSave : public DxfOut {
  protected:
-  void RemoveViewports(dwg_Slot slot) {
-    dwg_DrawingContext *ctx = dwg_Context(slot);
-    auto *eh = new dwg_EntityHeader;
-    auto *ed = new dwg_EntityData;
-    for (dwg_RecordList *list : {ctx->paper_space, ctx->model_space}) {
-      std::vector<dwg_Handle> gone;
-      dwg_EntityListRewind(list);
-      dwg_EntityKind k;
-      while ((k = dwg_EntityListNext(list, eh, ed)) != 0)
-        if (k == DWG_VIEWPORT) gone.push_back(eh->handle);
-      for (const dwg_Handle &h : gone) EXPECT_EQ(dwg_RemoveEntity(slot, list, &h, 1), 1);
-    }
-    delete eh;
-    delete ed;
-  }
+  void RemoveViewports(dwg_Slot slot) { DxfRemoveViewports(slot); }
   // The entities that stand on their own, that version v holds.
   std::map<std::string, int> Expected(dwg_Slot slot, int16_t v) { return DxfStandalone(slot, v); }
 };

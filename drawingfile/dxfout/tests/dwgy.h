@@ -85,6 +85,25 @@ class DxfEntityOut : public DxfOut {
   }
 };
 
+// Removes every VIEWPORT of both spaces: ezdxf's loader fails on a
+// release-11/12 VIEWPORT that carries no ACAD MVIEW extended data (the
+// library keeps none), so files of code 4 are judged without them.
+inline void DxfRemoveViewports(dwg_Slot slot) {
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  auto *eh = new dwg_EntityHeader;
+  auto *ed = new dwg_EntityData;
+  for (dwg_RecordList *list : {ctx->paper_space, ctx->model_space}) {
+    std::vector<dwg_Handle> gone;
+    dwg_EntityListRewind(list);
+    dwg_EntityKind k;
+    while ((k = dwg_EntityListNext(list, eh, ed)) != 0)
+      if (k == DWG_VIEWPORT) gone.push_back(eh->handle);
+    for (const dwg_Handle &h : gone) EXPECT_EQ(dwg_RemoveEntity(slot, list, &h, 1), 1);
+  }
+  delete eh;
+  delete ed;
+}
+
 // The entities of both spaces that stand on their own in a layout (no
 // VERTEX, SEQEND or ATTRIB; no VIEWPORT below version code 4) by DXF
 // name, and their handles when handles is set.
