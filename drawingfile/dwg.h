@@ -1073,12 +1073,16 @@ int16_t dwg_StreamCopyFromBits(dwg_Stream *s, int32_t count);
 /* ==== 11. Drawing slots ================================================ */
 
 /* The entity chain of a release-13 block: its BLOCK entity, its first and
-** last entity and its ENDBLK entity (null handles when it has none). */
+** last entity and its ENDBLK entity (null handles when it has none).
+** unlisted: the block record named neither its first nor its last entity
+** (a space block as this library writes it: the entity mode of each
+** entity tells the space, the file head finds the ends by their links). */
 typedef struct dwg_BlockChain {
   dwg_Handle begin;
   dwg_Handle first;
   dwg_Handle last;
   dwg_Handle end;
+  uint8_t unlisted;
 } dwg_BlockChain;
 
 /* The ten tables of a DWG file, in the order of the side record's control
