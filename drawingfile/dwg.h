@@ -3675,6 +3675,14 @@ int16_t dwg_WriteDxfOld(dwg_Slot slot, dwg_Slot out, uint8_t option, dwg_HeaderR
 **    reactor (its dictionary), or its owner when it has none.
 **  - The viewport-entity scan keeps DWG_VPORT_ENTITIES entries and stops
 **    at a handle it has met.
+**  - A release-13 BLOCK_HEADER names its first and last entity before its
+**    ENDBLK, or (a space block as the library's writer makes it) only its
+**    ENDBLK: the handles left in the object tell the two forms apart.  For
+**    a space block of the second form the file head finds the chain's ends
+**    itself: the first entity of the space (its entity mode) in handle
+**    order, then its links both ways while the neighbour is an entity of
+**    the same space linking back; a link to an object the map lacks ends
+**    the head with 205.
 */
 
 #define DWG_NOTICE_READ_CUT 213       /* a text or list of a file cut to its field */
