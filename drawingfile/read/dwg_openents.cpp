@@ -267,6 +267,9 @@ int16_t dwg__ReadBlockEntities(dwg_Slot slot)
     w->block_first = rec.chain.first;
     w->block_last = rec.chain.last;
     w->block_end = rec.chain.end;
+    /* An older block's entities start at its own record's offset, not at
+    ** the offset of the last record the block table read. */
+    w->block_offset = rec.entity_offset;
     if (!dwg__CallEntry(slot, 20)) return 0;
     if (!dwg__ReadEntityList(slot, rec.entities, rec.entities, ctx->assign_block_handles, 1)) return 0;
   }
