@@ -1208,7 +1208,6 @@ typedef struct dwg_EntityWalk {
   ** of them ends the pass instead of going round for ever. */
   uint8_t *visited;
   uint32_t visited_room;            /* bytes of visited */
-  uint32_t texts_cut;               /* entity texts cut to their fields */
   uint32_t kinds_noticed;           /* notices given once per drawing */
   /* Pre-R13 passes: the block's offset within the block-entities section
   ** (set by the caller of entry 20; dwg_ReadBlock leaves its record's);
@@ -3038,7 +3037,6 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 
 /* Notices given to the host's notice hook by the entity reader, each at
 ** most once per drawing. */
-#define DWG_NOTICE_ENTITY_TEXT_CUT 210   /* a text longer than its field, cut */
 #define DWG_NOTICE_ENTITY_NO_READER 211  /* an entity of a type without a reader */
 #define DWG_NOTICE_ENTITY_REFUSED 212    /* a damaged entity passed over */
 
@@ -3047,7 +3045,8 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 int16_t dwg_BeginEntities(dwg_Slot slot);
 /* Reading-callback entry 20: starts the entities of one block, whose
 ** chain the caller has placed in the walk (block_first, block_last,
-** block_end).  1. */
+** block_end) and whose base point and path in dwg_State (block_base,
+** block_path) for its release-13 BLOCK entity.  1. */
 int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 /* Reading-callback entry 8: reads the next entity of the pass into the
 ** buffers: its kind, or 0 when the pass has ended (or failed: then the
@@ -3649,7 +3648,8 @@ int16_t dwg_WriteDxfOld(dwg_Slot slot, dwg_Slot out, uint8_t option, dwg_HeaderR
 **    and work buffer 4 each end the entry with 0, error 205 and
 **    dwg_ErrorOffset at the value that failed.
 **  - Texts longer than their fields (TV texts into 33-byte names, the
-**    header's texts, DICTIONARY names into 64 bytes), LTYPE dashes past
+**    header's texts, DICTIONARY names into 64 bytes, entity texts, tags
+**    and names into their fields), LTYPE dashes past
 **    15 and text-area texts without a NUL are cut, never overrun; every
 **    cut is counted in ctx->read.cuts and the host's notice hook hears
 **    DWG_NOTICE_READ_CUT once per open (entry 10 starts the count).

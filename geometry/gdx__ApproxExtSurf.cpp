@@ -5,7 +5,8 @@
 ** ruling per such parameter; and its iso-line sampler.
 **
 ** E is extrude_vec, scaled by v_parm when v_parm > 0; u and v are
-** normalised, u over the curve's range.
+** normalised, u over the curve's range.  The trimmed surface's member
+** takes the base's own values and stores pairs over the trim bounds.
 */
 #include <cmath>
 
@@ -34,6 +35,19 @@ void Put(const double Q[3], double r, const double E[3], double u, double v) {
   gdx__PutSurfPnt(P, u, v, 0.0, 0.0, 1.0, 1.0);
 }
 
+/* put(t) through the generating curve's own approximation parameters
+** between a < b, at a and at b. */
+template <typename Put>
+MSG_ID ThroughCurveParms(const gdx_ext_surf *s, double a, double b, Put put) {
+  double *T;
+  int N;
+  MSG_ID st = gdx__CurveApproxParms(s->gen_curve, &T, &N);
+  if (st) return st;
+  if (!(st = gdx__ReserveApproxPnts(N + 1))) st = gdx__PutThroughParms(T, N, a, b, put);
+  gdx__Free(T);
+  return st;
+}
+
 }  // namespace
 
 MSG_ID gdx__SampleExtSurfIsoLine(int, const gdx_ext_surf *s, int direction, double c, double a,
@@ -55,23 +69,53 @@ MSG_ID gdx__SampleExtSurfIsoLine(int, const gdx_ext_surf *s, int direction, doub
     }
     return 0;
   }
-  /* The curve at height c: its own approximation's parameters inside
-  ** [a, b], the ends a and b. */
-  if (!(b > a)) return 0;
-  double *T;
-  int N;
-  if ((st = gdx__CurveApproxParms(s->gen_curve, &T, &N))) return st;
-  if (!(st = gdx__ReserveApproxPnts(N + 1))) {
-    auto put = [&](double t) {
+  /* The curve at height c: its own approximation's parameters between a
+  ** and b, and the ends. */
+  return gdx__SampleUpwards(a, b, [&](double lo, double hi) -> MSG_ID {
+    if (!(hi > lo)) return 0;
+    return ThroughCurveParms(s, lo, hi, [&](double t) {
       gdx_point Q;
       MSG_ID e = gdx_EvalCurveDerivs(GDX_PARM_NORMALISED, s->gen_curve, t, 0, &Q);
       if (!e) Put(Q, c, E, t, c);
       return e;
+    });
+  });
+}
+
+MSG_ID gdx__SampleRTSExtSurfIsoLine(const gdx_ext_surf *s, int direction, double c, double a, double b,
+                                    const double bounds[4]) {
+  if (!gdx__approx_top) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
+  double E[3], r[4];
+  MSG_ID st = Extrusion(s, E);
+  if (!st) st = gdx__GetSurfaceParmRange(0, s, r);
+  if (st) return st;
+  /* The point at the base's (u, v), its pair over the trim bounds. */
+  auto put = [&](double u, double v) {
+    double P[3];
+    MSG_ID e = gdx__EvalExtSurfPnt(0, s, u, v, P);
+    if (!e) gdx__PutSurfPnt(P, u, v, bounds[0], bounds[2], bounds[1], bounds[3]);
+    return e;
+  };
+  return gdx__SampleUpwards(a, b, [&](double lo, double hi) -> MSG_ID {
+    if (direction == 0) {
+      const int n = AlongE(false);
+      MSG_ID e = gdx__ReserveApproxPnts(n);
+      for (int j = 0; !e && j < n; j++) e = put(c, gdx__StepParm(lo, hi, j, n));
+      return e;
+    }
+    /* The curve's own parameters are normalised over the base's u range
+    ** (the curve's range, or [0, 1] when the extrusion is bounded). */
+    if (!(hi > lo)) return 0;
+    if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !(r[1] > r[0])) return gdx__Error(GDX_PARMOUTOFRANGE);
+    auto norm = [&](double u) {
+      const double x = (u - r[0]) / (r[1] - r[0]), eps = 2.220446049250313e-16;
+      return x <= eps ? 0.0 : x >= 1.0 - eps ? 1.0 : x;
     };
-    st = gdx__PutThroughParms(T, N, a, b, put);
-  }
-  gdx__Free(T);
-  return st;
+    const double n0 = norm(lo), n1 = norm(hi);
+    return ThroughCurveParms(s, n0, n1, [&](double t) {
+      return put(t == n0 ? lo : t == n1 ? hi : r[0] + t * (r[1] - r[0]), c);
+    });
+  });
 }
 
 MSG_ID gdx__ApproxExtSurf(int flags, const gdx_ext_surf *s) {

@@ -101,13 +101,13 @@ MSG_ID gdx__SampleRevSurfIsoLine(int, const gdx_rev_surf *s, int direction, doub
     gdx_point Q;
     if ((st = gdx_EvalCurveDerivs(GDX_PARM_NORMALISED, s->gen_curve, c, 0, &Q))) return st;
     const int method = gdx__approx_top->method;
-    const int n = method == GDX_APPROX_TOLERANCE ? rev.ToleranceCount(rev.Radius(Q), b - a)
+    const int n = method == GDX_APPROX_TOLERANCE ? rev.ToleranceCount(rev.Radius(Q), std::fabs(b - a))
                   : method == GDX_APPROX_PNTS_PER_SEG ? gdx__SettingsCount(false, true)
                                                       : gdx__SettingsCount(false, false);
     return rev.Circle(Q, c, a, b, n);
   }
   /* The curve turned to the fraction c, at its own approximation's
-  ** parameters inside [a, b] and at a and b. */
+  ** parameters between a and b and at the ends. */
   double *T;
   int N;
   if ((st = gdx__CurveApproxParms(s->gen_curve, &T, &N))) return st;
@@ -122,10 +122,7 @@ MSG_ID gdx__SampleRevSurfIsoLine(int, const gdx_rev_surf *s, int direction, doub
       gdx__PutSurfPnt(P, t, c, 0.0, 0.0, 1.0, 1.0);
       return (MSG_ID)0;
     };
-    const double lo = std::fmin(a, b), hi = std::fmax(a, b);
-    for (int k = 0; !st && k + 1 < N; k++)
-      if (T[k + 1] > lo && T[k] < hi) st = put(std::fmax(T[k], lo));
-    if (!st) st = put(hi);
+    st = gdx__SampleUpwards(a, b, [&](double lo, double hi) { return gdx__PutThroughParms(T, N, lo, hi, put); });
   }
   gdx__Free(T);
   return st;

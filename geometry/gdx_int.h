@@ -773,6 +773,17 @@ MSG_ID gdx__CompMemberLength(const gdx_comp_curve *c, int i, double *length);
 /* Points first .. count - 1 of the current workspace (their parameters
 ** and the run ends among them) in reverse order. */
 void gdx__ReverseApproxPnts(int first);
+/* A line asked from a to b: fn(lo, hi) with the ends in ascending order,
+** its points (from the point count on) reversed afterwards when b < a,
+** so the line runs from a to b either way. */
+template <typename Fn>
+MSG_ID gdx__SampleUpwards(double a, double b, Fn fn) {
+  const int first = gdx__approx_top->count;
+  const bool back = b < a;
+  MSG_ID st = fn(back ? b : a, back ? a : b);
+  if (back && (!st || gdx__IsApproxWarning(st))) gdx__ReverseApproxPnts(first);
+  return st;
+}
 /* Before the next member of a composite that starts at start (the
 ** current run holding points): joined within the workspace tolerance of
 ** the last point, which start then replaces, else the run ends there. */
@@ -867,6 +878,31 @@ MSG_ID gdx__SampleConeIsoLine(int mode, const gdx_cone *s, int direction, double
 MSG_ID gdx__SampleCylinderIsoLine(int mode, const gdx_cylinder *s, int direction, double c, double a,
                                   double b);
 MSG_ID gdx__SamplePlaneIsoLine(int mode, const gdx_plane *s, int direction, double c, double a, double b);
+/* One iso-line of a rectangular trimmed surface: mode bit 0 set, c, a and
+** b are normalised over the trim bounds (a value within 2.22e-16 of 0 or
+** 1 taken as the bound itself); clear, they are values of the base
+** surface.  The run start is set to the point count; the line runs from
+** a to b either way.  Bases without a sampler of their own (NURB, spline,
+** ruled, revolved, offset, trimmed) are ENTITYNOTSUPPORTED.  The members
+** take values of the base and store pairs normalised over bounds (u0,
+** u1, v0, v1), the trim bounds, as the trimmed surface's own normalised
+** parameters. */
+MSG_ID gdx__SampleRTSIsoLine(int mode, const gdx_rect_trim_surf *t, int direction, double c, double a, double b);
+MSG_ID gdx__SampleRTSTorusIsoLine(const gdx_torus *s, int direction, double c, double a, double b,
+                                  const double bounds[4]);
+MSG_ID gdx__SampleRTSSphereIsoLine(const gdx_sphere *s, int direction, double c, double a, double b,
+                                   const double bounds[4]);
+MSG_ID gdx__SampleRTSConeIsoLine(const gdx_cone *s, int direction, double c, double a, double b,
+                                 const double bounds[4]);
+MSG_ID gdx__SampleRTSCylinderIsoLine(const gdx_cylinder *s, int direction, double c, double a, double b,
+                                     const double bounds[4]);
+MSG_ID gdx__SampleRTSPlaneIsoLine(const gdx_plane *s, int direction, double c, double a, double b,
+                                  const double bounds[4]);
+/* The extruded member: a ruling at the base's u = c (the number of points
+** under method 0, else 2), or the curve at the base's v = c through its
+** own approximation's parameters. */
+MSG_ID gdx__SampleRTSExtSurfIsoLine(const gdx_ext_surf *s, int direction, double c, double a, double b,
+                                    const double bounds[4]);
 /* One iso-line of any surface kind from a to b at c (mode bit 0: the
 ** values normalised), its points appended with their pairs in a new run
 ** (the run start set to the point count; no run end appended).  The line
@@ -874,8 +910,9 @@ MSG_ID gdx__SamplePlaneIsoLine(int mode, const gdx_plane *s, int direction, doub
 ** (the same points as from b to a, reversed).  The analytic kinds step
 ** from a to b: a torus's circle round the axis at the tube angle c has
 ** the radius |major + minor cos c|, round the tube the minor radius.
-** Kinds without a sampler (rectangular trimmed surfaces) are
-** ENTITYNOTSUPPORTED, other records ENTITYNOTSURFACE. */
+** A rectangular trimmed surface's values in its own units (0 .. its
+** trimmed length, as its range gives them) are normalised over that
+** range first.  Records that are no surface are ENTITYNOTSURFACE. */
 MSG_ID gdx__SampleSurfaceIsoLine(int mode, MDA_PTR surface, int direction, double c, double a, double b);
 /* A line through the approximation parameters T[0 .. N - 1] (ascending)
 ** from a to b: put(t) at the start of every interval of T that meets

@@ -24,17 +24,6 @@ void dwg__NoticeOnce(dwg_DrawingContext *ctx, int16_t notice)
   if (dwg_State && dwg_State->notice) dwg_State->notice(notice);
 }
 
-int16_t dwg__ReadTextField(dwg__Entity13 *e, char *out, uint32_t size)
-{
-  bool cut;
-  int16_t ok = dwg__BitsReadTV(out, size, true, &cut);
-  if (cut) {
-    e->ctx->walk.texts_cut++;
-    dwg__NoticeOnce(e->ctx, DWG_NOTICE_ENTITY_TEXT_CUT);
-  }
-  return ok;
-}
-
 dwg_Stream *dwg__NewEntityStream(dwg_StreamData **block)
 {
   *block = dwg_StreamDataNew();

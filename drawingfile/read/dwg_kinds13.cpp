@@ -5,10 +5,10 @@
 ** object types to library kinds.
 **
 ** Counts from the file (knots, control and fit points, MLINE vertices and
-** lines, LEADER points, modeller blocks, text lengths) are checked
-** against the bits left in the object, which every counted item needs at
-** least some of, and against the width of the field they go to: a count
-** that cannot be refuses the entity instead of reading on.
+** lines, LEADER points, modeller blocks, text and class data lengths)
+** are checked against the bits left in the object, which every counted
+** item needs at least some of, and against the width of the field they
+** go to: a count that cannot be refuses the entity instead of reading on.
 */
 #include <cmath>
 #include <cstring>
@@ -33,6 +33,21 @@ static int16_t dwg__CountFits(dwg__Entity13 *e, uint64_t count, uint32_t min_bit
   if (e->bits->failed) return 0;
   if (count > max || count * min_bits > dwg__BitsLeft(e->bits)) return dwg__BitsFail(e->bits);
   return 1;
+}
+
+/* length bytes of the object into s, in pieces, each byte through map
+** when there is one. */
+static void dwg__BytesToStream(dwg__Entity13 *e, dwg_Stream *s, uint32_t length, uint8_t (*map)(uint8_t))
+{
+  uint8_t piece[DWG__PIECE];
+  for (uint32_t done = 0; done < length && dwg__Ok(e);) {
+    uint16_t n = (uint16_t)(length - done < DWG__PIECE ? length - done : DWG__PIECE);
+    dwg_BitsReadBytes(piece, n);
+    if (map)
+      for (uint16_t i = 0; i < n; i++) piece[i] = map(piece[i]);
+    dwg_StreamWrite(s, piece, (int16_t)n);
+    done += n;
+  }
 }
 
 /* Text, ATTRIB and ATTDEF share their options in the middle. */
@@ -67,7 +82,7 @@ static int16_t dwg__ReadText(dwg__Entity13 *e)
   dwg_TextData *t = &e->data->text;
   dwg__ElevatedPoint(t->insert);
   dwg__TextCommon(e, &t->options);
-  dwg__ReadTextField(e, t->text, sizeof t->text);
+  dwg__ReadTextCut(t->text, sizeof t->text);
   dwg__Alignments(&t->options);
   dwg__ReadEntityHandles(e);
   dwg_BitsReadHandle(&t->options.style);
@@ -79,9 +94,9 @@ static int16_t dwg__ReadAttrib(dwg__Entity13 *e)
   dwg_AttribData *a = &e->data->attrib;
   dwg__ElevatedPoint(a->insert);
   dwg__TextCommon(e, &a->options);
-  dwg__ReadTextField(e, a->value, sizeof a->value);
+  dwg__ReadTextCut(a->value, sizeof a->value);
   dwg__Alignments(&a->options);
-  dwg__ReadTextField(e, a->tag, sizeof a->tag);
+  dwg__ReadTextCut(a->tag, sizeof a->tag);
   dwg_BitsReadShort();  /* the field length: not kept for an ATTRIB */
   a->flags = dwg_BitsReadRawChar();
   dwg__ReadEntityHandles(e);
@@ -94,12 +109,12 @@ static int16_t dwg__ReadAttdef(dwg__Entity13 *e)
   dwg_AttdefData *a = &e->data->attdef;
   dwg__ElevatedPoint(a->insert);
   dwg__TextCommon(e, &a->options);
-  dwg__ReadTextField(e, a->value, sizeof a->value);
+  dwg__ReadTextCut(a->value, sizeof a->value);
   dwg__Alignments(&a->options);
-  dwg__ReadTextField(e, a->tag, sizeof a->tag);
+  dwg__ReadTextCut(a->tag, sizeof a->tag);
   a->field_length = dwg_BitsReadShort();
   a->flags = dwg_BitsReadRawChar();
-  dwg__ReadTextField(e, a->prompt, sizeof a->prompt);
+  dwg__ReadTextCut(a->prompt, sizeof a->prompt);
   dwg__ReadEntityHandles(e);
   dwg_BitsReadHandle(&a->options.style);
   return dwg__Ok(e);
@@ -108,10 +123,16 @@ static int16_t dwg__ReadAttdef(dwg__Entity13 *e)
 static int16_t dwg__ReadBlock(dwg__Entity13 *e)
 {
   dwg_BlockData *b = &e->data->block;
-  dwg__ReadTextField(e, b->name, sizeof b->name);
+  dwg__ReadTextCut(b->name, sizeof b->name);
   /* An anonymous block keeps its two-character prefix ("*U", "*D"). */
   if (b->name[0] == '*' && b->name[1] != '\0') b->name[2] = '\0';
   dwg__ReadEntityHandles(e);
+  /* The base point and path stand in the block's header object, whose
+  ** reader (or the caller of the block-entities entry) leaves them in the
+  ** library state. */
+  memcpy(b->base, dwg_State->block_base, sizeof b->base);
+  memcpy(b->path, dwg_State->block_path, sizeof b->path);
+  b->path[sizeof b->path - 1] = '\0';
   return dwg__Ok(e);
 }
 
@@ -293,7 +314,7 @@ static int16_t dwg__ReadDimension(dwg__Entity13 *e)
   d->elevation = elevation;
   dwg_BitsSkipBits(7);
   d->type = dwg_BitsReadBit() ? 0 : 128;
-  dwg__ReadTextField(e, d->text, sizeof d->text);
+  dwg__ReadTextCut(d->text, sizeof d->text);
   dwg__BD(&d->text_rotation);
   dwg__BD(&d->horizontal);
   double dropped;
@@ -516,14 +537,7 @@ static int16_t dwg__ReadModeler(dwg__Entity13 *e)
       if (length == 0 || !dwg__Ok(e)) break;
       if (length < 0) continue;
       if (!dwg__CountFits(e, (uint32_t)length, 8, INT32_MAX)) break;
-      uint8_t piece[DWG__PIECE];
-      for (int32_t done = 0; done < length && dwg__Ok(e);) {
-        int16_t n = (int16_t)(length - done < DWG__PIECE ? length - done : DWG__PIECE);
-        dwg_BitsReadBytes(piece, (uint16_t)n);
-        for (int16_t i = 0; i < n; i++) piece[i] = dwg__Unmirror(piece[i]);
-        dwg_StreamWrite(s, piece, n);
-        done += n;
-      }
+      dwg__BytesToStream(e, s, (uint32_t)length, dwg__Unmirror);
     }
   }
   if (s && !dwg__EndEntityStream(s, &m->data)) return 0;
@@ -561,13 +575,7 @@ static int16_t dwg__ReadMtext(dwg__Entity13 *e)
   } else {
     dwg_Stream *s = dwg__NewEntityStream(&t->data);
     if (!s) return 0;
-    uint8_t piece[DWG__PIECE];
-    for (uint16_t done = 0; done < length && dwg__Ok(e);) {
-      uint16_t n = (uint16_t)(length - done < DWG__PIECE ? length - done : DWG__PIECE);
-      dwg_BitsReadBytes(piece, n);
-      dwg_StreamWrite(s, piece, (int16_t)n);
-      done = (uint16_t)(done + n);
-    }
+    dwg__BytesToStream(e, s, length, nullptr);
     if (!dwg__EndEntityStream(s, &t->data)) return 0;
   }
   dwg__ReadEntityHandles(e);
@@ -633,7 +641,7 @@ static int16_t dwg__ReadTolerance(dwg__Entity13 *e)
   dwg__3BD(t->insert);
   dwg__3BD(t->x_dir);
   dwg__3BD(e->header->extrusion);
-  dwg__ReadTextField(e, t->text, sizeof t->text);
+  dwg__ReadTextCut(t->text, sizeof t->text);
   dwg__ReadEntityHandles(e);
   dwg_BitsReadHandle(&t->dimstyle);
   return dwg__Ok(e);
@@ -683,13 +691,30 @@ static int16_t dwg__ReadMline(dwg__Entity13 *e)
   return dwg__Ok(e);
 }
 
-/* A class-defined entity: its data bits and the handles behind them, kept
-** whole for the writer to give back. */
+/* A class-defined entity.  One of the binary entity class the class pass
+** noted holds a flags word (kept as the sub-kind) and a counted run of
+** bytes; any other is kept as its data bits.  Both keep the handles behind
+** the common ones whole, for the writer to give back. */
 static int16_t dwg__ReadClassEntity(dwg__Entity13 *e)
 {
   dwg_ClassEntityData *c = &e->data->klass;
   c->class_number = (int16_t)e->type;
-  if (!dwg__CopyObjectBits(&c->data, &c->data_bits)) return 0;
+  uint16_t binary = e->ctx->read.class_entity;
+  if (binary != 0 && e->type == binary) {
+    c->sub_kind = dwg_BitsReadShort();
+    uint32_t length = dwg_BitsReadLong();
+    if (!dwg__CountFits(e, length, 8, UINT32_MAX / 8)) return 0;
+    if (length > 0) {
+      dwg_Stream *s = dwg__NewEntityStream(&c->data);
+      if (!s) return 0;
+      dwg__BytesToStream(e, s, length, nullptr);
+      if (!dwg__EndEntityStream(s, &c->data)) return 0;
+    }
+    if (!dwg__Ok(e)) return 0;
+    c->data_bits = length * 8;
+  } else if (!dwg__CopyObjectBits(&c->data, &c->data_bits)) {
+    return 0;
+  }
   if (!dwg__ReadEntityHandles(e)) return 0;
   return dwg__CopyHandleRefs(&c->refs, &c->ref_count);
 }

@@ -268,8 +268,12 @@ int16_t dwg__ReadBlockEntities(dwg_Slot slot)
     w->block_last = rec.chain.last;
     w->block_end = rec.chain.end;
     /* An older block's entities start at its own record's offset, not at
-    ** the offset of the last record the block table read. */
+    ** the offset of the last record the block table read; a release-13
+    ** BLOCK entity takes its own block's base point and path from the
+    ** library state, not the last block header's. */
     w->block_offset = rec.entity_offset;
+    memcpy(dwg_State->block_base, rec.base, sizeof rec.base);
+    memcpy(dwg_State->block_path, rec.path, sizeof dwg_State->block_path);
     if (!dwg__CallEntry(slot, 20)) return 0;
     if (!dwg__ReadEntityList(slot, rec.entities, rec.entities, ctx->assign_block_handles, 1)) return 0;
   }

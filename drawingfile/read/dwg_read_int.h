@@ -70,10 +70,6 @@ int16_t dwg__CopyObjectBits(dwg_StreamData **out, uint32_t *bits);
 ** (the 8-byte handle and the code 0-4, as dwg_ReadHandleRef reads them),
 ** their count into *count.  1, or 0. */
 int16_t dwg__CopyHandleRefs(dwg_StreamData **out, uint32_t *count);
-/* A TV into a field of size bytes; a longer text is cut to the field and
-** counted in the drawing's walk (one notice per drawing).  0 when the
-** object failed. */
-int16_t dwg__ReadTextField(dwg__Entity13 *e, char *out, uint32_t size);
 /* A new stream data block open for writing into *block, or null (129). */
 dwg_Stream *dwg__NewEntityStream(dwg_StreamData **block);
 /* Closes a stream of dwg__NewEntityStream; a block that cannot be closed

@@ -24,6 +24,28 @@ class IsoLineTest : public SurfLayoutTest {
     EXPECT_EQ(gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, s, u, v, p.data()), 0);
     return p;
   }
+  /* A rectangular trimmed stretch of base (sense 1: along the base). */
+  MDA_PTR Trim(MDA_PTR base, double u0, double u1, double v0, double v1, int u_sense = 1) {
+    return Make<gdx_rect_trim_surf>(GDX_RECT_TRIM_SURF, [](gdx_rect_trim_surf *) {}, [=](gdx_rect_trim_surf *r) {
+      r->u_sense = (char)u_sense;
+      r->v_sense = 1;
+      r->u0 = u0;
+      r->u1 = u1;
+      r->v0 = v0;
+      r->v1 = v1;
+      r->surface = base;
+    });
+  }
+  /* A sampler called on the locked record of s, read back. */
+  static Layout Direct(MDA_PTR s, const std::function<MSG_ID(const void *)> &call) {
+    Configure({});
+    void *rec = nullptr;
+    EXPECT_EQ(mda_LockEntity(0, s, &rec), 0);
+    Layout l = Read(call(rec));
+    EXPECT_EQ(mda_UnlockEntity(0, s), 0);
+    gdx_PopApproxWorkspace();
+    return l;
+  }
   /* The largest distance of the surface's line between neighbouring
   ** points from their chord. */
   static double Chords(MDA_PTR s, const Layout &l, int direction) {
@@ -48,6 +70,16 @@ TEST_F(IsoLineTest, EveryKindRunsFromTheFirstValueToTheSecondEitherWay) {
   const double tol = 1e-3, pi = kPi;
   const Pt c = {1, -2, 0.5};
   MDA_PTR plane = SlopedPlane();
+  MDA_PTR cylinder = OnZ<gdx_cylinder>(GDX_CYLINDER, c, [](gdx_cylinder *s) {
+    s->radius = 2;
+    s->top_parm = 3;
+  });
+  MDA_PTR cone = OnZ<gdx_cone>(GDX_CONE, c, [](gdx_cone *s) {
+    s->radius = 1;
+    s->angle = 0.3;
+    s->top_parm = 2;
+  });
+  MDA_PTR arc = Arc(1, 1, 0, 2, 0, pi);
   struct Case {
     std::string what;
     MDA_PTR s;
@@ -55,15 +87,8 @@ TEST_F(IsoLineTest, EveryKindRunsFromTheFirstValueToTheSecondEitherWay) {
   };
   const std::vector<Case> cases = {
       {"plane", plane, 1},
-      {"cylinder", OnZ<gdx_cylinder>(GDX_CYLINDER, c, [](gdx_cylinder *s) {
-         s->radius = 2;
-         s->top_parm = 3;
-       }), 1},
-      {"cone", OnZ<gdx_cone>(GDX_CONE, c, [](gdx_cone *s) {
-         s->radius = 1;
-         s->angle = 0.3;
-         s->top_parm = 2;
-       }), 1},
+      {"cylinder", cylinder, 1},
+      {"cone", cone, 1},
       {"sphere", Sphere(c, 2), 1},
       {"torus", Torus(c, 5, 1), 1},
       {"thin torus", Torus(c, 100, 1), 1},
@@ -73,8 +98,16 @@ TEST_F(IsoLineTest, EveryKindRunsFromTheFirstValueToTheSecondEitherWay) {
        }, {0, 1, 2}, {0, 1, 2})), 2},
       {"ruled between a segment and an arc", Ruled(Polyline({{0, 0, 0}, {4, 0, 0}}), Arc(2, 1, 1, 2, pi, 2 * pi), 1), 1},
       {"revolved segment", Rev(Polyline({{2, 0, 0}, {3, 0, 5}}), {0, 0, 0}, {0, 0, 1}, 0, 1.5 * pi), 1},
-      {"extruded arc", Ext(Arc(1, 1, 0, 2, 0, pi), {0.6, 0, 0.8}, 3), 1},
+      {"extruded arc", Ext(arc, {0.6, 0, 0.8}, 3), 1},
       {"offset of a plane", OffsetSurf(plane, 0.5), 1},
+      /* Trimmed stretches of each base with a sampler of its own. */
+      {"trimmed plane", Trim(plane, 0.5, 3.5, 0.2, 2.5), 1},
+      {"trimmed cylinder", Trim(cylinder, 0.5, 4, 0.5, 2.5), 1},
+      {"trimmed cone", Trim(cone, 1, 5, 0.2, 1.8), 1},
+      {"trimmed sphere", Trim(Sphere(c, 2), 0.3, 5, -1.2, 1.0), 1},
+      {"trimmed torus, u against the base", Trim(Torus(c, 5, 1), 5, 1, 0.5, 4, 0), 1},
+      {"trimmed bounded extrusion", Trim(Ext(arc, {0.6, 0, 0.8}, 3), 0.1, 0.8, 0.5, 2.5), 1},
+      {"trimmed unbounded extrusion", Trim(Ext(arc, {0, 0.6, 0.8}, 0), 0.3, 2.5, -1, 2), 1},
   };
   for (const Case &k : cases)
     for (int direction : {0, 1})
@@ -120,7 +153,10 @@ TEST_F(IsoLineTest, CountsActualValuesAndRefusals) {
     double scale_c, scale_run;
     int direction;
   };
-  for (const Twin &t : {Twin{torus, 2 * pi, 2 * pi, 0}, Twin{torus, 2 * pi, 2 * pi, 1}, Twin{plane, 3, 4, 1}}) {
+  /* A trimmed surface's own values run over its trimmed lengths (3 and 2). */
+  MDA_PTR trimmed = Trim(torus, 4, 1, 0.5, 2.5, 0);
+  for (const Twin &t : {Twin{torus, 2 * pi, 2 * pi, 0}, Twin{torus, 2 * pi, 2 * pi, 1}, Twin{plane, 3, 4, 1},
+                        Twin{trimmed, 3, 2, 0}, Twin{trimmed, 2, 3, 1}}) {
     const Layout n = Sample(t.s, 1, t.direction, 0.3, 0.1, 0.8);
     const Layout a = Sample(t.s, 0, t.direction, 0.3 * t.scale_c, 0.1 * t.scale_run, 0.8 * t.scale_run);
     ASSERT_EQ(a.status, 0);
@@ -131,22 +167,71 @@ TEST_F(IsoLineTest, CountsActualValuesAndRefusals) {
       EXPECT_NEAR(a.uv[i][1], n.uv[i][1], 1e-15) << i;
     }
   }
-  MDA_PTR rts = Make<gdx_rect_trim_surf>(GDX_RECT_TRIM_SURF, [](gdx_rect_trim_surf *) {}, [plane](gdx_rect_trim_surf *r) {
-    r->u1 = r->v1 = 1;
-    r->surface = plane;
-  });
+  /* A trimmed surface over a base without a sampler of its own. */
+  MDA_PTR rts = Trim(rev, 0, 1, 0, 1);
   struct Row {
     std::string what;
     MDA_PTR s;
     MSG_ID status;
   };
   for (const Row &r : {Row{"a curve", Arc(0, 0, 0, 1, 0, 1), GDX_ENTITYNOTSURFACE},
-                       Row{"a rectangular trimmed surface", rts, GDX_ENTITYNOTSUPPORTED}}) {
+                       Row{"a trimmed surface of revolution", rts, GDX_ENTITYNOTSUPPORTED}}) {
     SCOPED_TRACE(r.what);
     const Layout l = Sample(r.s, 1, 0, 0.5, 0, 1);
     EXPECT_EQ(l.status, r.status);
     EXPECT_TRUE(l.pts.empty());
     EXPECT_EQ(Depth(), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+/* Samplers called straight, not through the dispatcher, also run from a
+** to b either way: asked from b down to a, the points of a to b reversed. */
+TEST_F(IsoLineTest, SamplersCalledStraightRunDownwardsToo) {
+  const double pi = kPi;
+  MDA_PTR ext = Ext(Arc(1, 1, 0, 2, 0, pi), {0.6, 0, 0.8}, 3);
+  MDA_PTR rev = Rev(Arc(3, 0, 0, 1, -1, 1.5), {0, 0, 0}, {0, 0, 1}, 0, 1.5 * pi);
+  MDA_PTR rts = Trim(Sphere({0, 0, 0}, 2), 0.5, 5, -1, 1.2);
+  using Call = std::function<MSG_ID(const void *, double, double)>;
+  struct Case {
+    std::string what;
+    MDA_PTR s;
+    Call call;
+  };
+  const std::vector<Case> cases = {
+      {"extruded curve at a height", ext,
+       [](const void *r, double a, double b) {
+         return gdx__SampleExtSurfIsoLine(1, (const gdx_ext_surf *)r, 1, 0.4, a, b);
+       }},
+      {"revolved circle", rev,
+       [](const void *r, double a, double b) {
+         return gdx__SampleRevSurfIsoLine(1, (const gdx_rev_surf *)r, 0, 0.3, a, b);
+       }},
+      {"revolved curve at an angle", rev,
+       [](const void *r, double a, double b) {
+         return gdx__SampleRevSurfIsoLine(1, (const gdx_rev_surf *)r, 1, 0.6, a, b);
+       }},
+      {"trimmed sphere's parallel", rts,
+       [](const void *r, double a, double b) {
+         return gdx__SampleRTSIsoLine(1, (const gdx_rect_trim_surf *)r, 1, 0.7, a, b);
+       }},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    const Layout up = Direct(k.s, [&](const void *r) { return k.call(r, 0.15, 0.85); });
+    const Layout down = Direct(k.s, [&](const void *r) { return k.call(r, 0.85, 0.15); });
+    ASSERT_EQ(up.status, 0);
+    ASSERT_EQ(down.status, 0);
+    ASSERT_GE(up.pts.size(), 3u);
+    ASSERT_EQ(down.pts.size(), up.pts.size());
+    for (size_t i = 0; i < up.pts.size(); i++) {
+      EXPECT_LE(Dist(down.pts[i], up.pts[up.pts.size() - 1 - i]), 1e-12) << i;
+      EXPECT_NEAR(down.uv[i][0], up.uv[up.pts.size() - 1 - i][0], 1e-15) << i;
+      EXPECT_NEAR(down.uv[i][1], up.uv[up.pts.size() - 1 - i][1], 1e-15) << i;
+    }
   }
 }
 

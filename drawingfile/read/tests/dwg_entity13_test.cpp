@@ -552,8 +552,8 @@ TEST_F(DwgEntity13, LongTextsAreCutAndToldOnce) {
     EXPECT_EQ(std::string(r.data.attrib.tag), tag.substr(0, 256));
     EXPECT_EQ(r.data.attrib.flags, 1) << "the fields behind the text read on";
   }
-  EXPECT_EQ(Walk().texts_cut, 2u);
-  EXPECT_EQ(notices, std::vector<int16_t>{DWG_NOTICE_ENTITY_TEXT_CUT});
+  EXPECT_EQ(dwg_Context(slot)->read.cuts, 2u) << "counted with the other readers' cuts";
+  EXPECT_EQ(notices, std::vector<int16_t>{DWG_NOTICE_READ_CUT});
   dwg_SetNoticeHook(nullptr);
 }
 
@@ -595,6 +595,90 @@ TEST_F(DwgEntity13, ClassEntityKeptWhole) {
   while (dwg_ReadHandleRef(s, &ref)) refs.push_back({ref.code, dwg_HandleValue(&ref.handle)});
   dwg_StreamClose(s);
   EXPECT_EQ(refs, (std::vector<std::pair<int, uint64_t>>{{2, 0x1234}, {1, 0}, {3, 0x99}}));
+}
+
+}  // namespace
+
+namespace {
+
+// An entity of the binary entity class holds a flags word and a counted
+// run of bytes, then the handles; a count beyond the object refuses it
+// and the walk reads on behind it.
+struct BinaryCase {
+  const char *what;
+  DwgtWrite fields;
+  uint16_t sub_kind;
+  std::string bytes;
+  bool refused;
+};
+
+TEST_F(DwgEntity13, BinaryClassEntityReadsItsCountedBytes) {
+  const BinaryCase cases[] = {
+      {"five bytes",
+       [](DwgtBits &w) {
+         w.BS(2), w.BL(5);
+         for (char c : std::string("h\0l\xFFo", 5)) w.RC((uint8_t)c);
+       },
+       2, std::string("h\0l\xFFo", 5), false},
+      {"no bytes", [](DwgtBits &w) { w.BS(1), w.BL(0); }, 1, "", false},
+      {"a length past the object", [](DwgtBits &w) { w.BS(0), w.BL(1u << 20), w.RC(1); }, 0, "", true},
+      {"a length past 32 bits of bits", [](DwgtBits &w) { w.BS(0), w.BL(0xFFFFFFFF), w.RC(1); }, 0, "", true},
+  };
+  for (const BinaryCase &k : cases) {
+    SCOPED_TRACE(k.what);
+    DwgtEntity e, after;
+    e.type = 502;
+    e.fields = k.fields;
+    e.handles = [](DwgtBits &w) { w.H(4, 0x77); };
+    after.handle = 0x101;
+    after.fields = kKinds[0].fields;
+    e.next = after.handle;
+    after.previous = e.handle;
+    OpenEntities({e, after});
+    dwg_Context(slot)->read.class_entity = 502;
+    dwg_ErrorCode = 0;
+    ReadModel(e.handle, after.handle);
+    ASSERT_EQ(reads.size(), 2u) << "the walk goes on behind it";
+    EXPECT_EQ(reads[1].kind, DWG_LINE);
+    const DwgtRead &r = reads[0];
+    EXPECT_EQ(r.kind, 502);
+    EXPECT_EQ(r.passed_over, k.refused);
+    if (k.refused) {
+      EXPECT_EQ(dwg_ErrorCode, DWG_ERR_DAMAGED);
+      EXPECT_EQ(r.data.klass.data, nullptr) << "nothing half-read is kept";
+    } else {
+      const dwg_ClassEntityData &c = r.data.klass;
+      EXPECT_EQ(dwg_ErrorCode, 0);
+      EXPECT_EQ(c.class_number, 502);
+      EXPECT_EQ(c.sub_kind, k.sub_kind);
+      EXPECT_EQ(c.data_bits, 8 * k.bytes.size());
+      EXPECT_EQ(Bytes(c.data), k.bytes);
+      EXPECT_EQ(c.ref_count, 1u) << "the handle behind the common ones kept";
+    }
+    for (auto &rd : reads) dwg_FreeEntityStreams(&rd.header, &rd.data);
+    reads.clear();
+    dwg_ObjectMapFree(slot);
+  }
+}
+
+// A BLOCK entity takes its base point and path from what the block's
+// header object left in the library state.
+TEST_F(DwgEntity13, BlockEntityTakesItsBlocksBaseAndPath) {
+  DwgtEntity e;
+  e.type = 4;
+  e.fields = [](DwgtBits &w) { w.TV("DOOR"); };
+  OpenEntities({e});
+  const double base[3] = {1.5, -2.25, 8};
+  memcpy(dwg_State->block_base, base, sizeof base);
+  memset(dwg_State->block_path, 'p', sizeof dwg_State->block_path);  // no NUL: the field ends itself
+  ReadModel(e.handle, e.handle);
+  ASSERT_EQ(reads.size(), 1u);
+  const dwg_BlockData &b = reads[0].data.block;
+  EXPECT_STREQ(b.name, "DOOR");
+  EXPECT_EQ(std::vector<double>(b.base, b.base + 3), std::vector<double>(base, base + 3));
+  EXPECT_EQ(std::string(b.path), std::string(DWG_BLOCK_PATH - 1, 'p'));
+  memset(dwg_State->block_base, 0, sizeof dwg_State->block_base);
+  memset(dwg_State->block_path, 0, sizeof dwg_State->block_path);
 }
 
 }  // namespace
