@@ -367,17 +367,7 @@ TEST_F(DwgOpen, MutatedDrawingsOpenOrFailCleanly) {
     }
     files.push_back(m);
   }
-  int opened = 0;
-  for (size_t i = 0; i < files.size(); i++) {
-    dwg_Slot s = Open(files[i]);
-    if (s) {
-      opened++;
-      dwg_CloseDrawing(s);
-      continue;
-    }
-    ASSERT_NE(dwg_ErrorCode, 0) << i;
-    ASSERT_TRUE(AllSlotsFree()) << i;
-  }
+  int opened = OpenEach(files);
   EXPECT_GT(opened, 0);
   EXPECT_LT(opened, (int)files.size());
 }

@@ -107,6 +107,26 @@ class DwgtOpenLib : public DwgtLib {
       if (dwg_Slots[s]) return false;
     return true;
   }
+  // Opens each file's bytes in turn: how many opened (each closed again).
+  // A failed open leaves a code and every slot free.
+  int OpenEach(const std::vector<std::string> &files) {
+    int opened = 0;
+    for (size_t i = 0; i < files.size(); i++) {
+      dwg__ClearError();
+      dwg_Slot s = Open(files[i]);
+      if (s) {
+        opened++;
+        dwg_CloseDrawing(s);
+        continue;
+      }
+      EXPECT_NE(dwg_ErrorCode, 0) << "file " << i;
+      if (!AllSlotsFree()) {
+        ADD_FAILURE() << "a slot is left after file " << i;
+        return -1;
+      }
+    }
+    return opened;
+  }
 };
 
 // The entities of a list: kind and handle value.
