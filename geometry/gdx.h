@@ -1164,19 +1164,13 @@ MSG_ID gdx_ConvertSurfaceToNurbSurf(int flags, MDA_PTR surface, int model, doubl
 ** the base (a closed direction may be crossed at its seam: second value
 ** below the first); *changed is 0 only where the new surface keeps the
 ** base's parameter values over the rectangle (see gdx_iso.h); flag
-** 0x20000 leaves it locked once.  tol serves ruled and offset bases.
-** gdx_ConvertRTSToSurface: a plain stored surface covering a rectangular
-** trimmed surface, run in the trim's senses; *changed as the sub-surface
-** extraction's, and 1 whenever the new surface had to be reversed, so a
-** result with *changed 0 has the trimmed surface's base parameters. */
+** 0x20000 leaves it locked once.  tol serves ruled and offset bases. */
 MSG_ID gdx_ExtractIsoCurve(int flags, MDA_PTR surface, int model, double c, double tol, int reserved,
                            void *out);
 MSG_ID gdx_ExtractSubIsoCurve(int flags, MDA_PTR surface, int model, double c, double a, double b,
                               double tol, int reserved, MDA_PTR *out);
 MSG_ID gdx_ExtractSubSurf(int flags, MDA_PTR surface, int model, double u0, double u1, double v0,
                           double v1, double tol, int *changed, MDA_PTR *out);
-MSG_ID gdx_ConvertRTSToSurface(int flags, MDA_PTR surface, int model, double tol, int *changed,
-                               MDA_PTR *out);
 
 /* ------------------------------------------------------------------ */
 /* Message ids.                                                          */
