@@ -58,6 +58,137 @@ TEST_F(DwgR13Save, TheSampleDrawingIsWrittenAsTheExpectedFile) {
   EXPECT_TRUE(first == expected) << "the file differs from " << FixturePath();
 }
 
+// One entity of a list as the test compares it: its kind (a 3DLINE is
+// written as a LINE, the form having no other), handle, layer, colour and
+// the first values of its kind (points, radius, a text).
+struct Ent {
+  dwg_EntityKind kind;
+  uint64_t handle, layer;
+  int16_t colour;
+  std::vector<double> values;
+  std::string text;
+  bool operator==(const Ent &) const = default;
+};
+std::ostream &operator<<(std::ostream &o, const Ent &e) {
+  o << "{kind " << e.kind << " handle " << std::hex << e.handle << std::dec << " layer " << e.layer << " colour "
+    << e.colour << " text '" << e.text << "' values";
+  for (double v : e.values) o << " " << v;
+  return o << "}";
+}
+
+std::vector<Ent> Entities(dwg_RecordList *list) {
+  std::vector<Ent> out;
+  if (!list) return out;
+  dwg_EntityHeader h;
+  dwg_EntityData d;
+  dwg_EntityListRewind(list);
+  for (dwg_EntityKind k; (k = dwg_EntityListNext(list, &h, &d)) != 0;) {
+    Ent e{k == DWG_3DLINE ? (dwg_EntityKind)DWG_LINE : k, dwg_HandleValue(&h.handle), dwg_HandleValue(&h.layer),
+          h.colour, {}, {}};
+    auto put = [&e](const double *v, int n) { e.values.insert(e.values.end(), v, v + n); };
+    switch (k) {
+    case DWG_LINE: case DWG_3DLINE: put(d.line.start, 3), put(d.line.end, 3); break;
+    case DWG_CIRCLE: put(d.circle.centre, 3), put(&d.circle.radius, 1); break;
+    case DWG_ARC: put(d.arc.centre, 3), put(&d.arc.radius, 1), put(&d.arc.start, 1), put(&d.arc.end, 1); break;
+    case DWG_VERTEX: put(d.vertex.location, 3); break;
+    case DWG_INSERT: put(d.insert.insert, 3), put(&d.insert.x_scale, 1); break;
+    case DWG_TEXT: put(d.text.insert, 3), e.text = d.text.text; break;
+    default: break;
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+// The names of a table's records, in list order.
+template <typename R>
+std::vector<std::string> TableNames(dwg_Slot s, int16_t (*rewind)(dwg_Slot), int16_t (*next)(dwg_Slot, R *)) {
+  std::vector<std::string> out;
+  R r;
+  rewind(s);
+  while (next(s, &r)) out.push_back(r.name);
+  return out;
+}
+
+// Everything of a drawing the test compares: header values, the tables'
+// names and the entities of model space, paper space and every block.
+struct Whole {
+  dwg_HeaderRecord header;
+  std::vector<std::string> layers, ltypes, styles, dimstyles, appids, blocks;
+  std::vector<Ent> model, paper;
+  std::map<std::string, std::vector<Ent>> block_entities;
+};
+
+Whole WholeOf(dwg_Slot s) {
+  Whole w;
+  dwg_GetHeader(s, &w.header);
+  w.layers = TableNames<dwg_LayerRecord>(s, dwg_LayerRewind, dwg_LayerNext);
+  w.ltypes = TableNames<dwg_LtypeRecord>(s, dwg_LtypeRewind, dwg_LtypeNext);
+  w.styles = TableNames<dwg_StyleRecord>(s, dwg_StyleRewind, dwg_StyleNext);
+  w.dimstyles = TableNames<dwg_DimstyleRecord>(s, dwg_DimstyleRewind, dwg_DimstyleNext);
+  w.appids = TableNames<dwg_AppidRecord>(s, dwg_AppidRewind, dwg_AppidNext);
+  w.model = Entities(dwg_Context(s)->model_space);
+  w.paper = Entities(dwg_Context(s)->paper_space);
+  dwg_BlockRecord b;
+  dwg_BlockRewind(s);
+  while (dwg_BlockNext(s, &b)) {
+    w.blocks.push_back(b.name);
+    if (b.entities != dwg_Context(s)->model_space && b.entities != dwg_Context(s)->paper_space)
+      w.block_entities[b.name] = Entities(b.entities);
+  }
+  return w;
+}
+
+// The library reads back the file its writer makes: the header variables
+// as the drawing held them, every table entry, and every entity of model
+// space, paper space and the blocks, in list order (each POLYLINE with all
+// its vertices).
+TEST_F(DwgR13Save, TheExpectedFileOpensWithTheDrawingsHeaderAndEntities) {
+  dwg_Slot sample = DwgR13Sample();
+  ASSERT_NE(sample, 0);
+  Whole want = WholeOf(sample);
+  dwg_CloseDrawing(sample);
+
+  ASSERT_NE(dwg_InitDwgReaders(), nullptr);
+  dwg_Slot s = dwg_OpenDrawing(FixturePath().c_str(), 1);
+  ASSERT_NE(s, 0) << "error " << dwg_ErrorCode << " at " << dwg_ErrorOffset;
+  Whole got = WholeOf(s);
+  dwg_CloseDrawing(s);
+  const dwg_HeaderRecord &g = got.header, &h = want.header;
+  EXPECT_EQ(g.ltscale, h.ltscale);
+  EXPECT_EQ(g.textsize, h.textsize);
+  EXPECT_EQ(g.lunits, h.lunits);
+  EXPECT_EQ(g.luprec, h.luprec);
+  EXPECT_EQ(g.fillmode, h.fillmode);
+  EXPECT_EQ(g.dimscale, h.dimscale);
+  EXPECT_EQ(g.dimclrt, h.dimclrt);
+  EXPECT_STREQ(g.menu, h.menu);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(g.extmax[i], h.extmax[i]);
+    EXPECT_EQ(g.insbase[i], h.insbase[i]);
+  }
+  EXPECT_EQ(g.tdcreate.day, h.tdcreate.day);
+  EXPECT_EQ(dwg_HandleValue(&g.clayer), dwg_HandleValue(&h.clayer));
+  EXPECT_EQ(got.layers, want.layers);
+  EXPECT_EQ(got.ltypes, want.ltypes);
+  EXPECT_EQ(got.styles, want.styles);
+  EXPECT_EQ(got.dimstyles, want.dimstyles);
+  EXPECT_EQ(got.appids, want.appids);
+  EXPECT_EQ(got.blocks.size(), want.blocks.size());
+  ASSERT_FALSE(want.model.empty());
+  ASSERT_FALSE(want.paper.empty());
+  ASSERT_FALSE(want.block_entities.empty());
+  EXPECT_EQ(got.model, want.model);
+  EXPECT_EQ(got.paper, want.paper);
+  EXPECT_EQ(got.block_entities.size(), want.block_entities.size());
+  for (const auto &[name, list] : want.block_entities) {
+    // Anonymous blocks are written under a new number.
+    if (name[0] == '*') continue;
+    ASSERT_TRUE(got.block_entities.count(name)) << name;
+    EXPECT_EQ(got.block_entities[name], list) << name;
+  }
+}
+
 // ---- What the outside judge reads ------------------------------------------
 
 // One entity as the judge gives it: its type, the block it stands in and
