@@ -114,7 +114,9 @@ TEST_P(ZvdwgDwg, TheSampleIsTheSameRunsDxfFile) {
 
 // Release 11/12: the judge reads every entity of such a file as lying on
 // layer "0" (files of other programs too), so layers are not compared.
-INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgDwg, ::testing::Values(DwgCase{12, "AC1009", false}),
+INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgDwg,
+                         ::testing::Values(DwgCase{12, "AC1009", false},
+                                           DwgCase{13, "AC1012", true}),
                          [](const ::testing::TestParamInfo<DwgCase> &i) {
                            return "Version" + std::to_string(i.param.version);
                          });
