@@ -3,13 +3,16 @@
 same drawing: every entity of the entities section and of every block, by
 its type, layer and coordinates (each within 1e-9, relative above 1).
 
-    python3 dwg_vs_dxf.py [--no-layers] FILE.dwg FILE.dxf
+    python3 dwg_vs_dxf.py [--no-layers] [--polylines-one-short] FILE.dwg FILE.dxf
 
 --no-layers leaves the entities' layers out of the comparison: the judge
 reads every entity of a release-11/12 file as lying on layer "0" (so it
 does with such files of other programs too).  An anonymous block ("*D0")
 may come back under another name ("*D", "*U1"); the judge's anonymous
-blocks stand for the DXF file's in turn.  Attributes, vertices and SEQENDs
+blocks stand for the DXF file's in turn.  --polylines-one-short lets each
+POLYLINE of the judge lack its last vertex: the judge reads release-13
+POLYLINEs so (it reads those of release-11/12 files whole), and the caller
+compares their vertices by other means.  Attributes, vertices and SEQENDs
 the judge lists beside their owners are left out, as on the DXF side.
 
 Prints one line per difference and a closing "same N entities" or
@@ -140,8 +143,10 @@ def dxf_point(groups, g):
     return [float(groups.get(g + 10 * i, ["0"])[0]) for i in range(3)]
 
 
-def same(a, b, layers):
+def same(a, b, layers, one_short=False):
     """a from the judge, b from the DXF file."""
+    if one_short and a[0] == "POLYLINE" and b[0] == "POLYLINE" and b[2]:
+        b = (b[0], b[1], b[2][:-1], b[3])
     if a[0] != b[0] or (layers and a[1] != b[1]) or len(a[2]) != len(b[2]):
         return False
     for p, q in zip(a[2], b[2]):
@@ -150,10 +155,10 @@ def same(a, b, layers):
     return a[3] is None or b[3] is None or close(a[3], b[3])
 
 
-def compare(where, judged, written, out, layers):
+def compare(where, judged, written, out, layers, one_short):
     left = list(judged)
     for w in written:
-        match = next((j for j in left if same(j, w, layers)), None)
+        match = next((j for j in left if same(j, w, layers, one_short)), None)
         if match is None:
             out.append("%s: the DWG file lacks %s on layer %s at %s (%d points)"
                        % (where, w[0], w[1], w[2][:2], len(w[2])))
@@ -167,12 +172,13 @@ def compare(where, judged, written, out, layers):
 def main():
     args = sys.argv[1:]
     layers = "--no-layers" not in args
-    args = [a for a in args if a != "--no-layers"]
+    one_short = "--polylines-one-short" in args
+    args = [a for a in args if a not in ("--no-layers", "--polylines-one-short")]
     dwg, dxf = args[0], args[1]
     data = judge(dwg)
     top, blocks = dxf_entities(dxf)
     out = []
-    compare("entities", judged(data.get("entities", [])), top, out, layers)
+    compare("entities", judged(data.get("entities", [])), top, out, layers, one_short)
     judged_blocks = [(b.get("name", ""), b.get("entities", []))
                      for b in data.get("tables", {}).get("BLOCK_RECORD", {}).get("entries", [])]
     taken = set()
@@ -192,7 +198,7 @@ def main():
             out.append("block %s: not in the DWG file" % name)
             continue
         taken.add(at)
-        compare("block " + name, judged(judged_blocks[at][1]), written, out, layers)
+        compare("block " + name, judged(judged_blocks[at][1]), written, out, layers, one_short)
     for line in out:
         print(line)
     total = len(top) + sum(len(b) for b in blocks.values())
