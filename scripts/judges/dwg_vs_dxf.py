@@ -186,14 +186,16 @@ def main():
         if name.upper() in ("*MODEL_SPACE", "*PAPER_SPACE"):
             continue
         # An anonymous block ("*D0") may come back under another name:
-        # by its letter only ("*D"), or renumbered ("*U1"); the judge's
-        # anonymous blocks not yet matched stand for it in turn.
-        at = next((i for i, (n, _) in enumerate(judged_blocks) if n == name and i not in taken),
-                  None)
-        if at is None and name.startswith("*"):
+        # by its letter only ("*D"), or renumbered ("*U1", and a name the
+        # DXF file gives another anonymous block); the anonymous blocks of
+        # both files are paired in turn, in file order.
+        if name.startswith("*"):
             at = next((i for i, (n, _) in enumerate(judged_blocks)
                        if n.startswith("*") and n.upper() not in ("*MODEL_SPACE", "*PAPER_SPACE")
-                       and n not in blocks and i not in taken), None)
+                       and i not in taken), None)
+        else:
+            at = next((i for i, (n, _) in enumerate(judged_blocks) if n == name and i not in taken),
+                      None)
         if at is None:
             out.append("block %s: not in the DWG file" % name)
             continue
