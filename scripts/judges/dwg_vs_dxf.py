@@ -14,6 +14,8 @@ POLYLINE of the judge lack its last vertex: the judge reads release-13
 POLYLINEs so (it reads those of release-11/12 files whole), and the caller
 compares their vertices by other means.  Attributes, vertices and SEQENDs
 the judge lists beside their owners are left out, as on the DXF side.
+Every LAYER, LTYPE, STYLE and DIMSTYLE entry of the DXF file must be in
+the DWG file's table too.
 
 Prints one line per difference and a closing "same N entities" or
 "differ N"; exit status 0 same, 1 differ, 3 the judge could not read the
@@ -139,6 +141,29 @@ def dxf_entities(path):
     return top, blocks
 
 
+def dxf_tables(path, names):
+    """The entry names of each table of names, as the DXF file lists them."""
+    with open(path, newline="") as f:
+        lines = [l.rstrip("\r") for l in f.read().split("\n")]
+    out = {n: [] for n in names}
+    section, table, kind = None, None, None
+    for i in range(0, len(lines) - 1, 2):
+        code, value = int(lines[i].strip()), lines[i + 1]
+        if code == 0:
+            kind = value
+            if value == "ENDSEC":
+                section = None
+            if value == "ENDTAB":
+                table = None
+        elif code == 2 and kind == "SECTION":
+            section = value
+        elif code == 2 and kind == "TABLE" and section == "TABLES":
+            table = value
+        elif code == 2 and table in out and kind == table:
+            out[table].append(value)
+    return out
+
+
 def dxf_point(groups, g):
     return [float(groups.get(g + 10 * i, ["0"])[0]) for i in range(3)]
 
@@ -201,6 +226,13 @@ def main():
             continue
         taken.add(at)
         compare("block " + name, judged(judged_blocks[at][1]), written, out, layers, one_short)
+    # The table entries entities name: each of the DXF file's in the DWG file.
+    judged_tables = data.get("tables", {})
+    for table, entries in dxf_tables(dxf, ("LAYER", "LTYPE", "STYLE", "DIMSTYLE")).items():
+        have = {e.get("name", "") for e in judged_tables.get(table, {}).get("entries", [])}
+        for name in entries:
+            if name not in have:
+                out.append("table %s: %s not in the DWG file" % (table, name))
     for line in out:
         print(line)
     total = len(top) + sum(len(b) for b in blocks.values())
