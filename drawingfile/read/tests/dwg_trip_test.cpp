@@ -49,17 +49,6 @@ dwg_Slot TripDrawing() {
   return slot;
 }
 
-// Lines that differ, a few of them named.
-void ExpectSameLines(const std::vector<std::string> &want, const std::vector<std::string> &got) {
-  EXPECT_EQ(want.size(), got.size());
-  int shown = 0;
-  for (size_t i = 0; i < want.size() && i < got.size() && shown < 5; i++)
-    if (want[i] != got[i]) {
-      ADD_FAILURE() << "line " << i << "\n saved:  " << want[i] << "\n opened: " << got[i];
-      shown++;
-    }
-}
-
 // What a release-11/12 file gives back otherwise: a DIMENSION keeps the
 // points its type has (the others come back 0) and names the default
 // dimension style when it named none; the paper-space VIEWPORT (number 1)
@@ -94,7 +83,7 @@ TEST_F(DwgTrip, AReleaseTwelveFileOpensEntityForEntity) {
   got_options.short_anonymous = true;
   std::vector<std::string> want = DwgtTripDrawing(saved, want_options), got = DwgtTripDrawing(s, got_options);
   EXPECT_GT(want.size(), 60u);
-  ExpectSameLines(want, got);
+  DwgtExpectSameLines(want, got);
   dwg_CloseDrawing(s);
   dwg_CloseDrawing(saved);
   EXPECT_TRUE(AllSlotsFree());
@@ -130,14 +119,7 @@ void CountList(dwg_RecordList *list, bool r13, std::map<std::string, int> *out) 
 // The judge's lines "WORD NAME N" as NAME -> N; its polyline forms as one.
 std::map<std::string, int> JudgeLines(const DwgtJudge &j, const std::string &word) {
   std::map<std::string, int> out;
-  for (const std::string &l : j.lines) {
-    std::istringstream in(l);
-    std::string w, name;
-    int n = 0;
-    if (!(in >> w >> name >> n) || w != word) continue;
-    if (name.rfind("POLYLINE", 0) == 0) name = "POLYLINE";
-    out[name] += n;
-  }
+  for (const auto &[name, n] : j.Counted(word)) out[name.rfind("POLYLINE", 0) == 0 ? "POLYLINE" : name] += n;
   return out;
 }
 
@@ -282,7 +264,7 @@ TEST_F(DwgTrip, AReleaseThirteenFileOpensEntityForEntity) {
   got_options.expect = ClassEntityByKind;
   std::vector<std::string> want = DwgtTripDrawing(saved, want_options), got = DwgtTripDrawing(s, got_options);
   EXPECT_GT(want.size(), 80u);
-  ExpectSameLines(want, got);
+  DwgtExpectSameLines(want, got);
   // The tables by name and order.
   EXPECT_EQ(DwgtTableNames(s), DwgtTableNames(saved));
   dwg_CloseDrawing(s);

@@ -297,6 +297,17 @@ inline std::vector<std::string> DwgtTripDrawing(dwg_Slot slot, const DwgtTripOpt
   return all;
 }
 
+// Lines that differ, a few of them named.
+inline void DwgtExpectSameLines(const std::vector<std::string> &want, const std::vector<std::string> &got) {
+  EXPECT_EQ(want.size(), got.size());
+  int shown = 0;
+  for (size_t i = 0; i < want.size() && i < got.size() && shown < 5; i++)
+    if (want[i] != got[i]) {
+      ADD_FAILURE() << "line " << i << "\n saved:  " << want[i] << "\n opened: " << got[i];
+      shown++;
+    }
+}
+
 // The names of the named tables' records, each as "TABLE name", in list
 // order: line types, layers, styles, applications, dimension styles.
 inline std::vector<std::string> DwgtTableNames(dwg_Slot slot) {
