@@ -1073,12 +1073,16 @@ int16_t dwg_StreamCopyFromBits(dwg_Stream *s, int32_t count);
 /* ==== 11. Drawing slots ================================================ */
 
 /* The entity chain of a release-13 block: its BLOCK entity, its first and
-** last entity and its ENDBLK entity (null handles when it has none). */
+** last entity and its ENDBLK entity (null handles when it has none).
+** unlisted: the block record named neither its first nor its last entity
+** (a space block as this library writes it: the entity mode of each
+** entity tells the space, the file head finds the ends by their links). */
 typedef struct dwg_BlockChain {
   dwg_Handle begin;
   dwg_Handle first;
   dwg_Handle last;
   dwg_Handle end;
+  uint8_t unlisted;
 } dwg_BlockChain;
 
 /* The ten tables of a DWG file, in the order of the side record's control
@@ -3671,6 +3675,14 @@ int16_t dwg_WriteDxfOld(dwg_Slot slot, dwg_Slot out, uint8_t option, dwg_HeaderR
 **    reactor (its dictionary), or its owner when it has none.
 **  - The viewport-entity scan keeps DWG_VPORT_ENTITIES entries and stops
 **    at a handle it has met.
+**  - A release-13 BLOCK_HEADER names its first and last entity before its
+**    ENDBLK, or (a space block as the library's writer makes it) only its
+**    ENDBLK: the handles left in the object tell the two forms apart.  For
+**    a space block of the second form the file head finds the chain's ends
+**    itself: the first entity of the space (its entity mode) in handle
+**    order, then its links both ways while the neighbour is an entity of
+**    the same space linking back; a link to an object the map lacks ends
+**    the head with 205.
 */
 
 #define DWG_NOTICE_READ_CUT 213       /* a text or list of a file cut to its field */

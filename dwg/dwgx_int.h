@@ -87,6 +87,8 @@ typedef struct dwgx_WriteState {
   struct dwgx_Names *names;         /* name maps of the save */
   dwgx_XdataLead xdata_lead;        /* for the next hand-over only */
   const char *path;                 /* the file being saved */
+  MDA_PTR header_rec;               /* the database's header record, or null */
+  uint8_t objects_replaced;         /* the library's standard objects are gone */
 } dwgx_WriteState;
 
 extern dwgx_WriteState dwgx_Save;
@@ -148,10 +150,10 @@ void dwgx__DropFromChain(int chain, MDA_PTR ptr);
 /* ---- Names (dwgx_names.cpp) ----------------------------------------------------- */
 enum {
   DWGX_NAME_LTYPE, DWGX_NAME_LAYER, DWGX_NAME_STYLE, DWGX_NAME_DIMSTYLE, DWGX_NAME_APPID,
-  DWGX_NAME_BLOCK, DWGX_NAME_TABLES
+  DWGX_NAME_UCS, DWGX_NAME_BLOCK, DWGX_NAME_MLSTYLE, DWGX_NAME_TABLES
 };
-/* The maps of the database's table entries and BLOCK records by name,
-** made from the chains: 0, or the failure (issued). */
+/* The maps of the database's table entries, BLOCK records and multiline
+** styles by name, made from the chains: 0, or the failure (issued). */
 MSG_ID dwgx__BuildNames(void);
 void dwgx__FreeNames(void);
 /* The database record of a name (an entry, a BLOCK record: the last of
@@ -185,6 +187,56 @@ double dwgx__ArcEnd(double start_degrees, double end_degrees);
 void dwgx__CopyText(char *field, size_t size, const char *text, const char *what);
 /* The same for a field of the database's width (not always terminated). */
 void dwgx__CopyTextN(char *field, size_t size, const char *text, size_t width, const char *what);
+
+/* ---- Header variables (dwgx_header.cpp) ------------------------------------ */
+/* How a header variable travels between the drawing database's header
+** record (txl_DrawingHeader) and the library's (dwg_HeaderRecord). */
+enum {
+  DWGX_HV_INT,        /* 32 bits in the database; the library's 16 or 8, clamped */
+  DWGX_HV_REAL,       /* doubles, as many as the field holds (points too) */
+  DWGX_HV_ANGLE,      /* degrees in the database, radians in the library */
+  DWGX_HV_TEXT,       /* cut to the library's field with a warning */
+  DWGX_HV_DATE,       /* day and 1e-9 day; day and milliseconds */
+  DWGX_HV_ELAPSED,    /* days as a double; whole days and milliseconds */
+  DWGX_HV_REF,        /* a name; the handle of the record of that name */
+  DWGX_HV_CODEPAGE,   /* a name; its DWG code-page number */
+};
+/* One header variable: its published name, kind, name table (references
+** only: DWGX_NAME_*) and the field's place and size on both sides. */
+typedef struct dwgx_HeaderVar {
+  const char *name;
+  uint8_t kind;
+  int8_t table;
+  uint16_t db, db_size;
+  uint16_t lib, lib_size;
+} dwgx_HeaderVar;
+/* Every variable both records hold ($ACADVER and $HANDSEED aside: the
+** release and the seed are the save's own). */
+extern const dwgx_HeaderVar dwgx__HeaderVars[];
+extern const size_t dwgx__HeaderVarCount;
+/* The code-page number of a database code-page name: 1, or 0 when the
+** name is not a DWG code page.  The name is compared, lower-cased, with
+** the whole of each published name; the database's text is not changed. */
+int dwgx__CodePageOf(const char *name, size_t width, int16_t *number);
+/* A value into [lo, hi]; one outside is reported (DWGW_VALUE_CLAMPED:
+** "the " what name) and the nearest bound kept. */
+int32_t dwgx__ClampInt(const char *what, const char *name, double value, double lo, double hi);
+/* The drawing database's header record into the save's header buffer:
+** 0, or the failure of a lock or a handle. */
+MSG_ID dwgx__WriteHeader(MDA_PTR header);
+
+/* ---- Objects and classes (dwgx_objects.cpp) ---------------------------------- */
+/* The library's standard objects removed when the drawing brings its own
+** root dictionary (before the header names a multiline style). */
+MSG_ID dwgx__TakeStandardObjects(void);
+/* The objects chain: root dictionaries first, then the rest in order. */
+MSG_ID dwgx__WriteObjects(void);
+MSG_ID dwgx__WriteRootDictionary(MDA_PTR ptr);
+MSG_ID dwgx__WriteDictionary(MDA_PTR ptr);
+MSG_ID dwgx__WriteGroup(MDA_PTR ptr);
+MSG_ID dwgx__WriteMlineStyle(MDA_PTR ptr);
+/* Every class record of the database (the argument is not read). */
+MSG_ID dwgx__WriteClasses(MDA_PTR unused);
 
 /* ---- Writers ------------------------------------------------------------------------ */
 /* Tables (dwgx_tables.cpp, dwgx_tables2.cpp), each with a table record or

@@ -17,8 +17,7 @@ static const char *const dwgw__Texts[] = {
   " Record %#x (type %d/%d) exists only in version 13; left out of a version-12 DWG file.\n",
   " The drawing has no entities outside its block definitions.\n",
   " The drawing-file library refused record %#x; the DWG file is not written.\n",
-  " Header variables, objects and classes are not carried into DWG files yet: the file keeps "
-  "the library's defaults for them.\n",
+  " The %s%s is %s; a DWG file holds %d instead.\n",
   " The %s '%.60s' is longer than its DWG field; %d characters are kept.\n",
   " No %s named '%s' is in the drawing; %s.\n",
   " An extended-data item of group %d is left out of the DWG file: %s.\n",
@@ -29,18 +28,19 @@ static const char *const dwgw__Texts[] = {
   " The code-page tables handed to the drawing-file library are incomplete.\n",
   " Line type '%s' has %d dashes; a DWG line type holds %d, the others are left out.\n",
   " The drawing-file library notes: %s.\n",
+  " The drawing's code page '%.40s' has no DWG number; the file keeps code page %s.\n",
 };
 static const MSG_NAME dwgw__Names[] = {
   {"NO_WORK_MEMORY", EXC_MEMORY, 0},  {"LIBRARY_START", EXC_NONE, 1},
   {"LIBRARY_ERROR", EXC_NONE, 2},     {"SAVE_FAILED", EXC_NONE, 3},
   {"CHAIN_ADD", EXC_NONE, 4},         {"UNKNOWN_TYPE", EXC_NONE, 5},
   {"NEEDS_R13", EXC_NONE, 6},         {"NO_ENTITIES", EXC_NONE, 7},
-  {"ENTITY_REFUSED", EXC_NONE, 8},    {"NOT_CARRIED", EXC_NONE, 9},
+  {"ENTITY_REFUSED", EXC_NONE, 8},    {"VALUE_CLAMPED", EXC_NONE, 9},
   {"TEXT_CUT", EXC_NONE, 10},         {"NO_SUCH_NAME", EXC_NONE, 11},
   {"XDATA_SKIPPED", EXC_NONE, 12},    {"ATTRIB_ALONE", EXC_NONE, 13},
   {"NO_BLOCK", EXC_NONE, 14},         {"NO_SHAPE", EXC_NONE, 15},
   {"CODEPAGE_DATA", EXC_NONE, 16},   {"DASHES_CUT", EXC_NONE, 17},
-  {"LIBRARY_NOTICE", EXC_NONE, 18},
+  {"LIBRARY_NOTICE", EXC_NONE, 18},  {"CODEPAGE_UNKNOWN", EXC_NONE, 19},
 };
 static_assert(sizeof dwgw__Texts / sizeof dwgw__Texts[0] == DWGW_MESSAGE_COUNT, "DWGW texts");
 static_assert(sizeof dwgw__Names / sizeof dwgw__Names[0] == DWGW_MESSAGE_COUNT, "DWGW names");

@@ -12,6 +12,7 @@
 ** what a name resolved to is remembered, so every name is looked up once.
 */
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -33,15 +34,18 @@ struct dwgx_Names {
 
 /* Entry member of each name table (BLOCK: the BLOCK record). */
 static const int dwgx__Member[DWGX_NAME_TABLES] = {
-  TXL_TBL_LTYPE, TXL_TBL_LAYER, TXL_TBL_STYLE, TXL_TBL_DIMSTYLE, TXL_TBL_APPID, 0,
+  TXL_TBL_LTYPE, TXL_TBL_LAYER, TXL_TBL_STYLE, TXL_TBL_DIMSTYLE, TXL_TBL_APPID, TXL_TBL_UCS, 0, 0,
 };
 static const char *const dwgx__What[DWGX_NAME_TABLES] = {
-  "line type", "layer", "text style", "dimension style", "application", "block",
+  "line type", "layer", "text style", "dimension style", "application", "UCS", "block",
+  "multiline style",
 };
 
 static txl_RecordType dwgx__TypeOfTable(int table)
 {
-  return table == DWGX_NAME_BLOCK ? TXL_RT_BLOCK : TXL_RT_ENTRY(dwgx__Member[table]);
+  if (table == DWGX_NAME_BLOCK) return TXL_RT_BLOCK;
+  if (table == DWGX_NAME_MLSTYLE) return TXL_RT_MLINESTYLE;
+  return TXL_RT_ENTRY(dwgx__Member[table]);
 }
 
 static std::string dwgx__Fold(const std::string &name)
@@ -119,6 +123,21 @@ MSG_ID dwgx__BuildNames(void)
       n->exact[DWGX_NAME_BLOCK][std::string(b->name, strnlen(b->name, TXL_NAME_LEN))] = p;
       mda_UnlockEntity(0, p);
     }
+    c->cursor[DWGX_CHAIN_OBJECTS] = c->head[DWGX_CHAIN_OBJECTS];
+    while (mda_NextEntity(c, DWGX_CHAIN_OBJECTS, &p) == 0) {
+      int family, member;
+      txl_MlineStyleRec *m;
+      dwgx__TypeOf(p, &family, &member);
+      if (family != TXL_FAM_MLINESTYLE) continue;
+      if (mda_LockEntity(0, p, (void **)&m) != 0) {
+        msg_DiscardPending();
+        continue;
+      }
+      std::string name(m->name, strnlen(m->name, TXL_NAME_LEN));
+      n->exact[DWGX_NAME_MLSTYLE].emplace(name, p);
+      n->folded[DWGX_NAME_MLSTYLE].emplace(dwgx__Fold(name), p);
+      mda_UnlockEntity(0, p);
+    }
   } catch (...) {
     delete n;
     return dwgx__Post(MSG_ERROR, DWGW_NO_WORK_MEMORY, dwgx_Save.path);
@@ -153,6 +172,31 @@ MDA_PTR dwgx__StyleByKey(int32_t key)
   return it == n->style_keys.end() ? MDA_NULL_PTR : it->second;
 }
 
+/* The library's multiline style of a name (its standard one): 1 with its
+** handle, else 0. */
+static int16_t dwgx__LibraryMlineStyle(const char *name, dwg_Handle *out)
+{
+  dwg_Slot s = dwgx_Save.slot;
+  /* A buffer of its own: the save's record buffer may be in use. */
+  dwg_TableRecord *any = (dwg_TableRecord *)calloc(1, sizeof *any);
+  if (!any) return 0;
+  int16_t found = 0;
+  dwg_ObjectRewind(s);
+  for (uint32_t kind; !found && (kind = dwg_ObjectKind(s)) != 0;) {
+    int16_t ok = kind == DWG_OBJ_MLINESTYLE ? dwg_MlineStyleNext(s, &any->mlinestyle)
+                 : kind == DWG_OBJ_DICTIONARY ? dwg_DictionaryNext(s, &any->dictionary)
+                 : kind == DWG_OBJ_GROUP      ? dwg_GroupNext(s, &any->group)
+                                              : dwg_OtherObjectNext(s, &any->other);
+    if (!ok) break;
+    if (kind == DWG_OBJ_MLINESTYLE && strncmp(any->mlinestyle.name, name, sizeof any->mlinestyle.name) == 0) {
+      *out = any->mlinestyle.handle;
+      found = 1;
+    }
+  }
+  free(any);
+  return found;
+}
+
 /* The library's record of a name: 1 with its handle, else 0.  A failed
 ** search is no library error here: the error code is kept as it was. */
 static int dwgx__LibraryFind(int table, const char *name, dwg_Handle *out)
@@ -169,6 +213,8 @@ static int dwgx__LibraryFind(int table, const char *name, dwg_Handle *out)
   case DWGX_NAME_STYLE: ok = dwg_StyleFind(s, text, &h); break;
   case DWGX_NAME_DIMSTYLE: ok = dwg_DimstyleFind(s, text, &h); break;
   case DWGX_NAME_APPID: ok = dwg_AppidFind(s, text, &h); break;
+  case DWGX_NAME_UCS: ok = dwg_UcsFind(s, text, &h); break;
+  case DWGX_NAME_MLSTYLE: ok = dwgx__LibraryMlineStyle(text, &h); break;
   default: ok = dwg_BlockFind(s, text, &h); break;
   }
   dwg_ErrorCode = code;

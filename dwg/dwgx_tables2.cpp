@@ -230,7 +230,9 @@ void dwgx__FillHeaderRefs(void)
                           &h->dimstyle, &h->dimtxsty, &h->cmlstyle};
     const dwg_Handle *theirs[] = {&own->clayer, &own->textstyle, &own->celtype,
                                   &own->dimstyle, &own->dimtxsty, &own->cmlstyle};
-    for (size_t i = 0; i < sizeof mine / sizeof mine[0]; i++)
+    /* Without the library's standard objects its STANDARD style is gone. */
+    size_t n = sizeof mine / sizeof mine[0] - (dwgx_Save.objects_replaced ? 1 : 0);
+    for (size_t i = 0; i < n; i++)
       if (dwg_HandleIsNull(mine[i])) *mine[i] = *theirs[i];
   }
   dwgx__CheckLibrary();

@@ -304,8 +304,9 @@ MSG_ID dwgx_WriteEntities(void)
   if (!st) st = dwgx__BuildNames();
   if (!st) st = dwgx__TakeStandardHandles();
   if (!st) st = dwgx__WriteTables();
+  if (!st) st = dwgx__TakeStandardObjects();
+  if (!st) st = dwgx__WriteHeader(w.header_rec);
   if (st) return st;
-  dwgx__Post(MSG_WARNING, DWGW_NOT_CARRIED);
   dwg_ResetEntity(w.slot, w.ent, w.data);
   dwgx__CheckLibrary();
   /* Top-level INSERTs wait on their own chain: they are entities too. */
@@ -318,6 +319,8 @@ MSG_ID dwgx_WriteEntities(void)
   while (!st && mda_NextEntity(c, DWGX_CHAIN_BLOCKS, &p) == 0) st = dwgx__WriteBlock(p);
   dwgx__Rewind(DWGX_CHAIN_INSERTS);
   while (!st && mda_NextEntity(c, DWGX_CHAIN_INSERTS, &p) == 0) st = dwgx__WriteInsert(p);
+  if (!st) st = dwgx__WriteObjects();
+  if (!st) st = dwgx__WriteClasses(MDA_NULL_PTR);
   if (st) return st;
   /* What stays on the entities chain now belongs to no owner that wrote
   ** it: attributes without their INSERT. */

@@ -108,6 +108,7 @@ MSG_ID dwgx__BeginSave(const char *path)
   const txl_DrawingHeaderBlock *hb = info.user_block ? (const txl_DrawingHeaderBlock *)info.user_block
                                                      : txl_CurrentDrawingHeader;
   w.version = hb ? hb->version : 13;
+  w.header_rec = hb ? hb->header : MDA_NULL_PTR;
   if (!dwgx__AllocBuffers()) return dwgx__Post(MSG_ERROR, DWGW_NO_WORK_MEMORY, w.path);
   if (!dwgx__StartLibrary()) return dwgx__Post(MSG_ERROR, DWGW_LIBRARY_START, w.path);
   dwg_HeaderDefaults(w.header);

@@ -39,12 +39,26 @@ int16_t dwg__ReadBlockHeader13(dwg_Slot slot, dwg_BlockRecord *record, uint8_t *
   dwg_BitsReadHandles3(&record->handle, &owner);
   dwg_BlockChain *c = &record->chain;
   dwg__ReadRef(&record->handle, &c->begin);
-  if (!xref) {
-    dwg__ReadRef(&record->handle, &c->first);
-    dwg__ReadRef(&record->handle, &c->last);
+  /* Behind the BLOCK entity: the first and last entity (not for an
+  ** external reference), then the ENDBLK.  A space block may name only
+  ** its ENDBLK; every handle takes a whole byte at least, so the handles
+  ** left in the object tell which form stands. */
+  dwg_BitState *b = dwg__Bits();
+  dwg_Handle rest[3];
+  int n = 0;
+  while (n < (xref ? 1 : 3) && !b->failed && (n == 0 || dwg__BitsLeft(b) >= 8))
+    dwg__ReadRef(&record->handle, &rest[n++]);
+  if (b->failed) return 0;
+  if (n == 3) {
+    c->first = rest[0];
+    c->last = rest[1];
+    c->end = rest[2];
+  } else if (n == 1) {
+    c->end = rest[0];
+    c->unlisted = !xref;
+  } else {
+    return dwg__BitsFail(b);  /* a first entity without its last */
   }
-  dwg__ReadRef(&record->handle, &c->end);
-  if (dwg_BitsFailed()) return 0;
   /* What the BLOCK entity reader takes from here. */
   memcpy(dwg_State->block_base, record->base, sizeof record->base);
   memcpy(dwg_State->block_path, record->path, sizeof record->path);

@@ -117,6 +117,14 @@ static void dwg__ReadCommon(dwg__Entity13 *e)
 ** damaged. */
 static int dwg__IsObjectType(uint16_t type) { return type == 42 || (type >= 48 && type <= 73); }
 
+/* The header of an entity before it is read. */
+static void dwg__ResetHeader(dwg_EntityHeader *h)
+{
+  memset(h, 0, sizeof *h);
+  h->ltscale = 1.0;
+  h->extrusion[2] = 1.0;
+}
+
 /* Reads the object at the file's position as the walk's entity: 1 read,
 ** 2 read but passed over (the links are known), 0 the pass ends (with
 ** the error code set). */
@@ -174,6 +182,37 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint8_t *has_xdata)
   return 0;
 }
 
+int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_t *mode, dwg_Handle *previous,
+                             dwg_Handle *next)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!ctx || !ctx->file || i >= ctx->map.count) return 0;
+  if (dwg_FileSeek(ctx->file, ctx->map.records[i].offset, 0) != 0) return 0;
+  int32_t type = dwg__PeekObjectType(slot);
+  if (type <= 0 || dwg__IsObjectType((uint16_t)type)) return 0;
+  if (!any_type && (type >= DWG_CLASS_ENTITY || !dwg__KindReader((uint16_t)type))) return 0;
+  dwg_EntityHeader header;
+  dwg__ResetHeader(&header);
+  uint8_t xdata;
+  if (dwg_ReadObjectHeader(slot, &header.handle, &xdata, 1, nullptr) != type) return 0;
+  dwg__Entity13 e = {};
+  e.slot = slot;
+  e.ctx = ctx;
+  e.header = &header;
+  e.type = (uint16_t)type;
+  e.bits = dwg__Bits();
+  dwg__ReadCommon(&e);
+  /* The owner stands in the data of an entity of no space. */
+  uint8_t switched = ctx->walk.switched;
+  ctx->walk.switched = e.mode == 2;
+  int16_t ok = dwg__SeekHandleData(&e) && dwg__ReadEntityHandles(&e);
+  ctx->walk.switched = switched;
+  *mode = e.mode;
+  *previous = e.previous;
+  *next = e.next;
+  return ok;
+}
+
 /* Marks the object-map record the file was positioned at: 1, or 0 when
 ** the pass met it before. */
 static int16_t dwg__Visit(dwg_DrawingContext *ctx)
@@ -228,14 +267,6 @@ static void dwg__NextInChain(dwg__Entity13 *e)
     w->complex = w->block_mode ? 1 : 2;
   else
     w->next = w->block_mode ? w->block_end : dwg_Handle{};
-}
-
-/* The header of an entity before it is read. */
-static void dwg__ResetHeader(dwg_EntityHeader *h)
-{
-  memset(h, 0, sizeof *h);
-  h->ltscale = 1.0;
-  h->extrusion[2] = 1.0;
 }
 
 /* Flag bit 1: the extrusion is not (0, 0, 1) (the sign of a zero aside). */

@@ -169,7 +169,7 @@ static int16_t dwg__ReadControls(dwg_Slot slot, dwg_DrawingContext *ctx, const i
 ** into the entity walk's chain heads, its BLOCK and ENDBLK entities into
 ** the space entities. */
 static int16_t dwg__ReadSpaceBlock(dwg_Slot slot, const dwg_Handle *handle, int64_t place,
-                                   dwg_Handle *first, dwg_Handle *last, dwg_Handle *ends)
+                                   dwg_Handle *first, dwg_Handle *last, dwg_Handle *ends, uint8_t *unlisted)
 {
   if (!dwg__SeekOrFail(slot, handle, place)) return 0;
   dwg_BlockRecord record;
@@ -177,6 +177,7 @@ static int16_t dwg__ReadSpaceBlock(dwg_Slot slot, const dwg_Handle *handle, int6
   if (!dwg__ReadBlockHeader13(slot, &record, &xdata)) return 0;
   *first = record.chain.first;
   *last = record.chain.last;
+  *unlisted = record.chain.unlisted;
   ends[0] = record.chain.begin;
   ends[1] = record.chain.end;
   return 1;
@@ -280,12 +281,14 @@ int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header)
   /* The handles behind the ten controls: their H are named by the object
   ** map's place when the map lacks them. */
   dwg_EntityWalk *w = &ctx->walk;
+  uint8_t model_unlisted, paper_unlisted;
   if (!dwg__ReadSpaceBlock(slot, &side->model_space, ctx->map.map_offset, &w->model_first, &w->model_last,
-                           &ctx->space_entities[0]) ||
+                           &ctx->space_entities[0], &model_unlisted) ||
       !dwg__ReadSpaceBlock(slot, &side->paper_space, ctx->map.map_offset, &w->paper_first, &w->paper_last,
-                           &ctx->space_entities[2]) ||
-      !dwg__ReadDictionaries(slot, ctx, ctx->map.map_offset))
+                           &ctx->space_entities[2], &paper_unlisted))
     return 0;
+  if ((model_unlisted || paper_unlisted) && !dwg__FindSpaceChains(slot, paper_unlisted, model_unlisted)) return 0;
+  if (!dwg__ReadDictionaries(slot, ctx, ctx->map.map_offset)) return 0;
   /* The BLOCK control counts neither space block; the block walk reads
   ** them as well. */
   rs->counts[DWG_OT_BLOCK] += 2;

@@ -157,6 +157,21 @@ int32_t dwg_ReadObjectHeader(dwg_Slot slot, dwg_Handle *handle, uint8_t *has_xda
   }
 }
 
+int32_t dwg__PeekObjectType(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!ctx || !ctx->file || !dwg_State) return -1;
+  int32_t at = dwg_FileTell(ctx->file);
+  if (at >= ctx->map.map_offset) return 0;
+  dwg_BitState *b = &ctx->bits;
+  dwg_State->bits = b;
+  dwg_State->bits_slot = slot;
+  if (!dwg__BeginObject(ctx, b, at)) return -1;
+  uint16_t type = dwg_BitsReadShort();
+  dwg_FileSeek(ctx->file, at, 0);
+  return b->failed ? -1 : type;
+}
+
 int16_t dwg__PeekObjectAt(dwg_Slot slot, const dwg_Handle *handle)
 {
   if (!dwg_SeekObject(slot, handle)) return -1;

@@ -358,6 +358,10 @@ int16_t dwg__ResolveHeaderRefs(dwg_Slot slot)
   w->ucsname = place(DWG__PLACES_UCS, rs->ref_ucs, true);
   w->pucsname = place(DWG__PLACES_UCS, rs->ref_pucs, true);
   w->textstyle = place(DWG__PLACES_STYLE, rs->ref_style, false);
+  /* The dimension text style has no place in these files: the current
+  ** text style stands for it, as in a new drawing, so that a save of the
+  ** drawing finds a STYLE record under it. */
+  w->dimtxsty = w->textstyle;
   return 1;
 }
 

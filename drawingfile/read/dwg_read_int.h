@@ -77,6 +77,23 @@ dwg_Stream *dwg__NewEntityStream(dwg_StreamData **block);
 int16_t dwg__EndEntityStream(dwg_Stream *s, dwg_StreamData **block);
 /* Gives the host a notice once per drawing (bit of the walk's mask). */
 void dwg__NoticeOnce(dwg_DrawingContext *ctx, int16_t notice);
+/* The object type of the object at the file's position, the file left
+** there: the type, 0 at the end of the object data, -1 (205) damaged. */
+int32_t dwg__PeekObjectType(dwg_Slot slot);
+/* The entity mode and the links of the entity of object-map record i:
+** 1, or 0 when it is not an entity (with any_type 0: not one of the types
+** 1-47 with a reader) or does not read (the error code may be set). */
+int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_t *mode, dwg_Handle *previous,
+                             dwg_Handle *next);
+/* The ends of the paper-space and of the model-space chain, for each space
+** whose block record does not name them (want_paper, want_model), into
+** the entity walk: from the first entity of the space in handle order,
+** along the links both ways as far as the entities of the space link to
+** each other.  Null ends when the space has no entity.  1, or 0 with 205
+** at an entity whose link names an object the map lacks (entities of the
+** chain would be lost); entities that do not read are the entity walk's
+** to report. */
+int16_t dwg__FindSpaceChains(dwg_Slot slot, uint8_t want_paper, uint8_t want_model);
 /* The release-13 halves of entries 8, 24 and 20. */
 dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);

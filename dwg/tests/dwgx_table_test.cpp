@@ -53,9 +53,11 @@ TEST_F(DwgxTables, StandardLayersAndLineTypesAreTakenOverByNameOnly)
   EXPECT_STREQ(ltypes[2].description, "");   // only CONTINUOUS gets a description
   EXPECT_TRUE(SameHandle(layers[1].linetype, HandleOf(dashed)));
   EXPECT_TRUE(SameHandle(layers[0].linetype, HandleOf(continuous)));
-  // The header's defaults: the first records of the library.
+  // The header's current layer and line type: those its own header names
+  // (the defaults "0" and BYLAYER, found as the drawing's "ByLayer", as
+  // any reference by name would).
   EXPECT_TRUE(SameHandle(dwgx_Save.header->clayer, layers[0].handle));
-  EXPECT_TRUE(SameHandle(dwgx_Save.header->celtype, ltypes[0].handle));
+  EXPECT_TRUE(SameHandle(dwgx_Save.header->celtype, ltypes[2].handle));
   // No duplicate handle anywhere: the index took every record.
   EXPECT_EQ(msg_MessageCount(DWGW_LIBRARY_ERROR), 0);
 }
@@ -108,7 +110,8 @@ TEST_F(DwgxTables, FirstEntriesTakeOverBeforeAnyReferenceIsMade)
   // The style the line type names is the record written as ROMANS: the
   // library's first STYLE record, updated.
   EXPECT_TRUE(SameHandle(gas.elements[1].style, styles[0].handle));
-  EXPECT_TRUE(SameHandle(dwgx_Save.header->textstyle, styles[0].handle));
+  // The header names STANDARD as its current text style.
+  EXPECT_TRUE(SameHandle(dwgx_Save.header->textstyle, styles[1].handle));
 }
 
 TEST_F(DwgxTables, FieldsOfEachTable)
@@ -225,14 +228,18 @@ TEST_F(DwgxTables, FieldsOfEachTable)
   EXPECT_EQ(d.dimfit, 5);
   EXPECT_EQ(d.dimupt, 1);
   EXPECT_TRUE(SameHandle(d.dimtxsty, styles[1].handle));   // style key 4
-  EXPECT_TRUE(SameHandle(dwgx_Save.header->dimtxsty, styles[1].handle));
+  // The header's own names: DIMTXSTY STANDARD; its DIMSTYLE STANDARD is
+  // missing (reported), so the first dimension style stays current.
+  EXPECT_TRUE(SameHandle(dwgx_Save.header->dimtxsty, styles[0].handle));
   EXPECT_TRUE(SameHandle(dwgx_Save.header->dimstyle, d.handle));
   std::vector<dwg_LayerRecord> layers = Layers();
   ASSERT_EQ(layers.size(), 2u);
   EXPECT_EQ(layers[1].colour, -7);
-  EXPECT_TRUE(SameHandle(layers[1].linetype, dwgx_Save.header->celtype));
+  // A layer's missing line type: the first line type (a layer cannot
+  // take BYLAYER, the header's current one).
+  EXPECT_TRUE(SameHandle(layers[1].linetype, Ltypes()[0].handle));
   EXPECT_EQ(msg_MessageCount(DWGW_TEXT_CUT), 1);
-  EXPECT_EQ(msg_MessageCount(DWGW_NO_SUCH_NAME), 1);
+  EXPECT_EQ(msg_MessageCount(DWGW_NO_SUCH_NAME), 2);   // NO_SUCH, dimension style STANDARD
 }
 
 TEST_F(DwgxTables, WithoutTablesTheHeaderGetsTheLibrarysFirstRecords)
@@ -244,7 +251,7 @@ TEST_F(DwgxTables, WithoutTablesTheHeaderGetsTheLibrarysFirstRecords)
   dwg_Handle h;
   ASSERT_EQ(dwg_LayerFind(dwgx_Save.slot, "0", &h), 1);
   EXPECT_TRUE(SameHandle(dwgx_Save.header->clayer, h));
-  ASSERT_EQ(dwg_LtypeFind(dwgx_Save.slot, "CONTINUOUS", &h), 1);
+  ASSERT_EQ(dwg_LtypeFind(dwgx_Save.slot, "BYLAYER", &h), 1);   // the header's default
   EXPECT_TRUE(SameHandle(dwgx_Save.header->celtype, h));
   ASSERT_EQ(dwg_StyleFind(dwgx_Save.slot, "STANDARD", &h), 1);
   EXPECT_TRUE(SameHandle(dwgx_Save.header->textstyle, h));

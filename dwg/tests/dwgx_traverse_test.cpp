@@ -68,14 +68,13 @@ TEST_F(DwgxTraverse, WhatIsPassedOverAndWhatIsReported)
   Str(a, &a->tag, "T");
   Done(lone);
   Record(TXL_RT(TXL_FAM_OLEFRAME, 0));
-  Record(TXL_RT_ROOTDICT);           // objects are not carried
+  Record(TXL_RT_ROOTDICT);           // an empty root dictionary: no entities
   ASSERT_EQ(Begin(), 0);
   std::vector<DwgEntity> model = ModelSpace();
   ASSERT_EQ(Kinds(model), (std::vector<int>{DWG_LINE}));
   EXPECT_TRUE(SameHandle(model[0].h.handle, HandleOf(kept)));
   EXPECT_EQ(msg_MessageCount(DWGW_ATTRIB_ALONE), 1);
   EXPECT_EQ(msg_MessageCount(DWGW_UNKNOWN_TYPE), 2);   // BLOCK_RECORD, OLEFRAME
-  EXPECT_EQ(msg_MessageCount(DWGW_NOT_CARRIED), 1);
   EXPECT_EQ(msg_MessageCount(DWGW_NO_ENTITIES), 0);
 }
 

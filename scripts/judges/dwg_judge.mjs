@@ -10,6 +10,11 @@
 //     block NAME COUNT            every block record and its entity count
 //     count TYPE N                model/paper-space entities per type
 //     object TYPE N               objects per type
+//     dictionary HANDLE OWNER NAME=HANDLE ...
+//                                 every DICTIONARY with its entries (the
+//                                 judge gives a release-13 entry name as
+//                                 pairs of characters packed into one:
+//                                 unpacked here)
 //     header NAME VALUE           scalar header variables
 //     class DXFNAME               every class, in file order
 //   node dwg_judge.mjs --summary FILE FILE...
@@ -116,6 +121,13 @@ function judge(file) {
   for (const [t, n] of Object.entries(counts)) out.push(`count ${t} ${n}`);
   for (const [t, list] of Object.entries(db.objects || {}))
     if (Array.isArray(list) && list.length) out.push(`object ${t} ${list.length}`);
+  const unpack = (name) => [...name].map((ch) => {
+    const c = ch.codePointAt(0);
+    return c < 256 ? ch : String.fromCharCode(c & 255) + String.fromCharCode(c >> 8);
+  }).join('').replace(/\0/g, '');
+  for (const d of db.objects?.DICTIONARY || [])
+    out.push(`dictionary ${d.handle} ${d.ownerHandle}` +
+             Object.entries(d.entries || {}).map(([k, v]) => ` ${unpack(k)}=${v}`).join(''));
   for (const c of db.classes || []) out.push(`class ${c.dxfName}`);
   for (const [k, v] of Object.entries(hdr))
     if (v === null || typeof v !== 'object') out.push(`header ${k} ${v}`);

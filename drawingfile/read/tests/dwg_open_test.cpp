@@ -111,6 +111,56 @@ std::vector<uint64_t> Handles(const std::vector<DwgtEntityRead> &list) {
   return out;
 }
 
+// The space blocks as the library's writer makes them name only their
+// BLOCK and ENDBLK: each chain is found by its entities' mode and links,
+// whatever their handle order; the other form names the chain's ends.
+TEST_F(DwgOpen, TheSpaceChainsAreFoundInEitherFormOfTheSpaceBlocks) {
+  // Model space in chain order: a LINE, a 3-D POLYLINE with two vertices
+  // and its SEQEND, a LINE; the lowest handle stands last in the chain.
+  auto reordered = [] {
+    std::vector<DwgtEntity> c = {DwgtMakeEntity(0x39, 19, 2), DwgtMakeEntity(0x44, 16, 2),
+                                 DwgtMakeEntity(0x45, 11, 0, 0x44), DwgtMakeEntity(0x46, 11, 0, 0x44),
+                                 DwgtMakeEntity(0x47, 6, 0, 0x44), DwgtMakeEntity(0x38, 19, 2)};
+    c[1].fields = [](DwgtBits &w) { w.RC(0), w.RC(0); };
+    c[1].handles = [](DwgtBits &w) { w.H(4, 0x45), w.H(4, 0x46), w.H(3, 0x47); };
+    c[2].fields = c[3].fields = [](DwgtBits &w) { w.RC(32), w.BD(1), w.BD(2), w.BD(3); };
+    c[4].fields = [](DwgtBits &) {};
+    c[0].previous = 0x39, c[0].next = 0x44;
+    c[1].previous = 0x39, c[1].next = 0x38;
+    c[2].previous = 0x45, c[2].next = 0x46;
+    c[3].previous = 0x45, c[3].next = 0x46;
+    c[5].previous = 0x44, c[5].next = 0x38;
+    return c;
+  };
+  struct Case {
+    const char *what;
+    bool named;
+    bool reorder;
+    std::vector<uint64_t> model;
+  } cases[] = {
+      {"the writer's form", false, false, {H_MS_FIRST, H_MS_LAST}},
+      {"the ends named", true, false, {H_MS_FIRST, H_MS_LAST}},
+      {"the writer's form, handles out of chain order", false, true, {0x39, 0x44, 0x45, 0x46, 0x47, 0x38}},
+  };
+  for (const Case &c : cases) {
+    DwgtOpenDrawing d;
+    if (c.named) d.NameSpaceEnds();
+    if (c.reorder) d.model_chain = reordered();
+    dwg_Slot s = Open(d.BuildOpen());
+    ASSERT_NE(s, 0) << c.what << ": error " << dwg_ErrorCode << " at " << dwg_ErrorOffset;
+    EXPECT_EQ(dwg_ErrorCode, 0) << c.what;
+    dwg_DrawingContext *ctx = dwg_Context(s);
+    EXPECT_EQ(Handles(DwgtEntities(ctx->model_space)), c.model) << c.what;
+    EXPECT_EQ(Handles(DwgtEntities(ctx->paper_space)), (std::vector<uint64_t>{H_VIEWPORT1, H_VIEWPORT2})) << c.what;
+    dwg_Handle anon = DwgtH(H_ANON);
+    EXPECT_EQ(Handles(DwgtEntities(dwg_FindBlockEntities(s, &anon))),
+              (std::vector<uint64_t>{H_ANON_BEGIN, H_ANON_FIRST, H_ANON_END}))
+        << c.what;
+    dwg_CloseDrawing(s);
+  }
+  EXPECT_TRUE(AllSlotsFree());
+}
+
 TEST_F(DwgOpen, AReleaseThirteenDrawingOpensWhole) {
   DwgtOpenDrawing d;
   d.xdata = DwgtXText("hi") + DwgtXLayer(H_LAYER_OFF) + DwgtXShort(-7) + DwgtXBrace(true) + DwgtXLayer(0x777) +
@@ -275,17 +325,22 @@ TEST_F(DwgOpen, ADamagedPartFailsItsPhaseAndFreesEverything) {
     const char *what;
     uint64_t unmapped;
     int32_t code;
+    bool named;  // the space blocks name their chains' ends
   } cases[] = {
-      {"a line type", H_TEXTLT, 45},
-      {"a layer", H_LAYER_FROZEN, 46},
-      {"a view", H_VIEW, 51},
-      {"a dimension style", H_DIMSTYLE, 53},
-      {"a block record", H_ATTBLK, 54},
-      {"a model-space entity", H_MS_LAST, 55},
-      {"an entity of a block", H_ATT_LAST, 56},
+      {"a line type", H_TEXTLT, 45, false},
+      {"a layer", H_LAYER_FROZEN, 46, false},
+      {"a view", H_VIEW, 51, false},
+      {"a dimension style", H_DIMSTYLE, 53, false},
+      {"a block record", H_ATTBLK, 54, false},
+      {"a model-space entity", H_MS_LAST, 55, true},
+      // Found while the file head seeks the chain's ends.
+      {"a model-space entity, the space block naming no ends", H_MS_LAST, 22, false},
+      {"the first model-space entity, the space block naming no ends", H_MS_FIRST, 22, false},
+      {"an entity of a block", H_ATT_LAST, 56, false},
   };
   for (const Case &c : cases) {
     DwgtOpenDrawing d;
+    if (c.named) d.NameSpaceEnds();
     std::string bytes = d.BuildOpen();
     d.file.unmapped.insert(c.unmapped);
     bytes = d.file.Build();
@@ -367,17 +422,7 @@ TEST_F(DwgOpen, MutatedDrawingsOpenOrFailCleanly) {
     }
     files.push_back(m);
   }
-  int opened = 0;
-  for (size_t i = 0; i < files.size(); i++) {
-    dwg_Slot s = Open(files[i]);
-    if (s) {
-      opened++;
-      dwg_CloseDrawing(s);
-      continue;
-    }
-    ASSERT_NE(dwg_ErrorCode, 0) << i;
-    ASSERT_TRUE(AllSlotsFree()) << i;
-  }
+  int opened = OpenEach(files);
   EXPECT_GT(opened, 0);
   EXPECT_LT(opened, (int)files.size());
 }

@@ -75,8 +75,9 @@ TEST_F(DwgRead13, TheDrawingReadsBackRecordForRecord) {
   EXPECT_EQ(rs.locator_count, 5);
   EXPECT_EQ(rs.image_seeker, d.file.preview_at);
   const dwg_EntityWalk &w = f.ctx()->walk;
-  EXPECT_EQ(V(w.model_first), H_MS_FIRST);
-  EXPECT_EQ(V(w.model_last), H_MS_LAST);
+  // The space blocks name no ends and the drawing has no entities.
+  EXPECT_EQ(V(w.model_first), 0u);
+  EXPECT_EQ(V(w.model_last), 0u);
   EXPECT_EQ(V(w.paper_first), 0u);
   EXPECT_EQ(V(w.paper_last), 0u);
   const uint64_t ends[] = {H_MS_BEGIN, H_MS_END, H_PS_BEGIN, H_PS_END};
@@ -186,6 +187,23 @@ TEST_F(DwgRead13, TheDrawingReadsBackRecordForRecord) {
   ASSERT_EQ(DwgtEntry<int16_t (*)(dwg_Slot)>(27)(f.slot), 1);
   EXPECT_EQ(dwg_FileTell(f.ctx()->file), d.file.offsets[H_MLINESTYLE]);
   EXPECT_EQ(dwg_State->block_base[0], (double)H_PS);
+}
+
+// Space blocks that name their chains' ends, as every other block does,
+// give them to the entity walk and read back as their records.
+TEST_F(DwgRead13, SpaceBlocksNamingTheirEnds) {
+  DwgtR13Drawing d;
+  d.NameSpaceEnds();
+  DwgtFileSlot f(Write(d.Build()));
+  DwgtRead r = DwgtReadPhases(f.slot);
+  ASSERT_EQ(r.failed, "") << "error " << r.code << " at " << r.offset;
+  ASSERT_EQ(r.blocks.size(), d.blocks.size());
+  for (size_t i = 0; i < r.blocks.size(); i++) EXPECT_SAME_RECORD(r.blocks[i], d.blocks[i], d.blocks[i].name);
+  const dwg_EntityWalk &w = f.ctx()->walk;
+  EXPECT_EQ(V(w.model_first), H_MS_FIRST);
+  EXPECT_EQ(V(w.model_last), H_MS_LAST);
+  EXPECT_EQ(V(w.paper_first), 0u);
+  EXPECT_EQ(V(w.paper_last), 0u);
 }
 
 TEST_F(DwgRead13, HeadsOfThreeToSixLocatorsWithAndWithoutPreview) {

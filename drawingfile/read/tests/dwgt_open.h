@@ -1,7 +1,7 @@
 // Test support for the open of drawing files: the release-13 drawing of
 // the readers' tests with entities in its chains (two LINEs in model
 // space, two VIEWPORTs in paper space, each block framed by its BLOCK and
-// ENDBLK), the library started with its DWG readers, the drawing's lists
+// ENDBLK; the space blocks in either form), the library started with its DWG readers, the drawing's lists
 // walked into plain data, and the host's progress reports.
 #ifndef ZV_DRAWINGFILE_READ_TESTS_DWGT_OPEN_H
 #define ZV_DRAWINGFILE_READ_TESTS_DWGT_OPEN_H
@@ -58,11 +58,18 @@ struct DwgtOpenDrawing : DwgtR13Drawing {
   std::string xdata;
   uint64_t xdata_app = H_MYAPP;
   std::vector<DwgtEntity> entities;
+  std::vector<DwgtEntity> model_chain;  // instead of the two LINEs when set
 
   std::string BuildOpen() {
     for (dwg_BlockRecord &b : blocks)
-      if (std::string(b.name) == "*PAPER_SPACE") b.chain.first = DwgtH(H_VIEWPORT1), b.chain.last = DwgtH(H_VIEWPORT2);
+      if (std::string(b.name) == "*PAPER_SPACE" && !b.chain.unlisted)
+        b.chain.first = DwgtH(H_VIEWPORT1), b.chain.last = DwgtH(H_VIEWPORT2);
     std::vector<DwgtEntity> model = {DwgtMakeEntity(H_MS_FIRST, 19, 2), DwgtMakeEntity(H_MS_LAST, 19, 2)};
+    // The model-space chain's ends link to themselves, as the library's
+    // writer makes them; the others' ends to nothing.
+    model[0].previous = H_MS_FIRST;
+    model[1].next = H_MS_LAST;
+    if (!model_chain.empty()) model = model_chain;
     model[1].xdata = xdata;
     model[1].xdata_app = xdata_app;
     std::vector<DwgtEntity> paper = {DwgtMakeEntity(H_VIEWPORT1, 34, 1), DwgtMakeEntity(H_VIEWPORT2, 34, 1)};
@@ -106,6 +113,26 @@ class DwgtOpenLib : public DwgtLib {
     for (dwg_Slot s = 1; s < DWG_SLOTS; s++)
       if (dwg_Slots[s]) return false;
     return true;
+  }
+  // Opens each file's bytes in turn: how many opened (each closed again).
+  // A failed open leaves a code and every slot free.
+  int OpenEach(const std::vector<std::string> &files) {
+    int opened = 0;
+    for (size_t i = 0; i < files.size(); i++) {
+      dwg__ClearError();
+      dwg_Slot s = Open(files[i]);
+      if (s) {
+        opened++;
+        dwg_CloseDrawing(s);
+        continue;
+      }
+      EXPECT_NE(dwg_ErrorCode, 0) << "file " << i;
+      if (!AllSlotsFree()) {
+        ADD_FAILURE() << "a slot is left after file " << i;
+        return -1;
+      }
+    }
+    return opened;
   }
 };
 

@@ -264,10 +264,12 @@ struct DwgtR13Drawing {
       b.base[0] = (double)handle, b.base[1] = 1.5;
       blocks.push_back(b);
     };
-    block("*U1", H_ANON, 1, {DwgtH(H_ANON_BEGIN), DwgtH(H_ANON_FIRST), DwgtH(H_ANON_FIRST), DwgtH(H_ANON_END)});
-    block("ATTBLK", H_ATTBLK, 2, {DwgtH(H_ATT_BEGIN), DwgtH(H_ATT_FIRST), DwgtH(H_ATT_LAST), DwgtH(H_ATT_END)});
-    block("*MODEL_SPACE", H_MS, 0, {DwgtH(H_MS_BEGIN), DwgtH(H_MS_FIRST), DwgtH(H_MS_LAST), DwgtH(H_MS_END)});
-    block("*PAPER_SPACE", H_PS, 0, {DwgtH(H_PS_BEGIN), dwg_Handle{}, dwg_Handle{}, DwgtH(H_PS_END)});
+    block("*U1", H_ANON, 1, {DwgtH(H_ANON_BEGIN), DwgtH(H_ANON_FIRST), DwgtH(H_ANON_FIRST), DwgtH(H_ANON_END), 0});
+    block("ATTBLK", H_ATTBLK, 2, {DwgtH(H_ATT_BEGIN), DwgtH(H_ATT_FIRST), DwgtH(H_ATT_LAST), DwgtH(H_ATT_END), 0});
+    // The space blocks as the library's writer makes them: their BLOCK and
+    // ENDBLK only (NameSpaceEnds gives the other form).
+    block("*MODEL_SPACE", H_MS, 0, {DwgtH(H_MS_BEGIN), dwg_Handle{}, dwg_Handle{}, DwgtH(H_MS_END), 1});
+    block("*PAPER_SPACE", H_PS, 0, {DwgtH(H_PS_BEGIN), dwg_Handle{}, dwg_Handle{}, DwgtH(H_PS_END), 1});
 
     auto vx = [&](uint64_t handle, uint16_t on, uint64_t entity, uint64_t next) {
       dwg_VportEntityRecord x;
@@ -291,6 +293,15 @@ struct DwgtR13Drawing {
     named = {{"ACAD_GROUP", H_GROUP_DICT}, {"ACAD_MLINESTYLE", H_MLINE_DICT}};
     group_dict = {{"G1", H_GROUP}};
     mline_dict = {{"STANDARD", H_MLINESTYLE}};
+  }
+
+  // The space blocks in the form every other block has: model space names
+  // its first and last entity, paper space two null handles.
+  void NameSpaceEnds() {
+    for (dwg_BlockRecord &b : blocks) {
+      if (dwg_HandleValue(&b.handle) == H_MS) b.chain.first = DwgtH(H_MS_FIRST), b.chain.last = DwgtH(H_MS_LAST);
+      if (dwg_HandleValue(&b.handle) == H_MS || dwg_HandleValue(&b.handle) == H_PS) b.chain.unlisted = 0;
+    }
   }
 
   // ---- The file -----------------------------------------------------------
@@ -509,8 +520,9 @@ struct DwgtR13Drawing {
       DwgtBits b = DwgtRecordHead(k.name, k.flags, -1), h = DwgtLinks(H_BLOCK_CTL);
       b.Bit(k.flags & 1), b.Bit(k.flags & 2 ? 1 : 0), b.Bit(k.flags & 4 ? 1 : 0), b.Bit(k.overlaid);
       b.BD3(k.base), b.TV(k.path);
-      h.H(3, dwg_HandleValue(&k.chain.begin)), h.H(4, dwg_HandleValue(&k.chain.first));
-      h.H(4, dwg_HandleValue(&k.chain.last)), h.H(3, dwg_HandleValue(&k.chain.end));
+      h.H(3, dwg_HandleValue(&k.chain.begin));
+      if (!k.chain.unlisted) h.H(4, dwg_HandleValue(&k.chain.first)), h.H(4, dwg_HandleValue(&k.chain.last));
+      h.H(3, dwg_HandleValue(&k.chain.end));
       add(dwg_HandleValue(&k.handle), DwgtR13Object(49, dwg_HandleValue(&k.handle), b, h));
     }
     // The objects, the named-object dictionary first.

@@ -343,10 +343,6 @@ std::vector<MessageCase> ListCases() {
      "Fatal", "TXLC-MSGID146", "Error in setting drive to: B."},
     {kListDoc, "", List(kIn, kSample), "input:\n", "list.lst", "Fatal", "KTV-NOT_FOUND",
      "File 'zelvar/dxf/out.dxf' does not exist."},
-    {kListDoc, "", List(kOut + "  file_type = \"DWG\";\n", kSample), out, "list.lst", "Warning",
-     "DWGW-NOT_CARRIED",
-     "Header variables, objects and classes are not carried into DWG files yet: the file keeps "
-     "the library's defaults for them."},
   };
 }
 

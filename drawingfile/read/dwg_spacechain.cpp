@@ -1,0 +1,82 @@
+/*
+** dwg_spacechain.cpp -- the ends of a space block's entity chain when its
+** block record names only its BLOCK and ENDBLK entities, as this
+** library's writer makes the two space blocks.  Each entity of a space
+** carries the space in its entity mode and links to its neighbours; the
+** first of the chain links back to itself (or to nothing), the last on
+** to itself (or to nothing).  So one entity of the space, found in
+** handle order, leads both ways to the ends.
+*/
+#include "drawingfile/read/dwg_read_int.h"
+
+/* What an entity tells of its place in a chain. */
+typedef struct dwg__Links {
+  uint8_t mode;
+  dwg_Handle previous, next;
+} dwg__Links;
+
+/* The links of the entity of a handle (of any object type): 1; 0 when it
+** is no entity or does not read; -1 when the object map lacks it. */
+static int16_t dwg__LinksOf(dwg_Slot slot, const dwg_Handle *h, dwg__Links *out)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!dwg_SeekObject(slot, h)) return -1;
+  return dwg__PeekEntityLinks(slot, ctx->map.current, 1, &out->mode, &out->previous, &out->next);
+}
+
+/* From an entity of a space along its links, backwards or forwards, as
+** long as the neighbour is an entity of the same space that links back;
+** a chain that goes round stops after as many steps as the map has
+** objects (the entity walk then finds the loop).  1, or 0 with 205 at the
+** entity whose link names an object the map lacks. */
+static int16_t dwg__ChainEnd(dwg_Slot slot, const dwg_Handle *start, const dwg__Links *links, bool backwards,
+                             dwg_Handle *end)
+{
+  dwg_ObjectMap *map = &dwg_Context(slot)->map;
+  dwg_Handle at = *start;
+  dwg__Links l = *links;
+  for (uint32_t step = 0; step < map->count; step++) {
+    dwg_Handle to = backwards ? l.previous : l.next;
+    if (dwg_HandleIsNull(&to) || dwg_HandleCompare(&to, &at) == 0) break;
+    dwg__Links t;
+    int16_t found = dwg__LinksOf(slot, &to, &t);
+    if (found < 0) {
+      dwg_SeekObject(slot, &at);
+      dwg__Fail(DWG_ERR_DAMAGED, map->records[map->current].offset);
+      return 0;
+    }
+    if (!found || t.mode != l.mode) break;
+    if (dwg_HandleCompare(backwards ? &t.next : &t.previous, &at) != 0) break;
+    at = to;
+    l = t;
+  }
+  *end = at;
+  return 1;
+}
+
+int16_t dwg__FindSpaceChains(dwg_Slot slot, uint8_t want_paper, uint8_t want_model)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!ctx) return 0;
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  dwg_EntityWalk *w = &ctx->walk;
+  /* Entity mode 1 is paper space, 2 model space. */
+  bool want[3] = {false, want_paper != 0, want_model != 0};
+  dwg_Handle *ends[3][2] = {{nullptr, nullptr}, {&w->paper_first, &w->paper_last}, {&w->model_first, &w->model_last}};
+  for (int m = 1; m <= 2; m++)
+    if (want[m]) *ends[m][0] = *ends[m][1] = dwg_Handle{};
+  for (uint32_t i = 0; i < ctx->map.count && (want[1] || want[2]); i++) {
+    dwg__Links l;
+    if (!dwg__PeekEntityLinks(slot, i, 0, &l.mode, &l.previous, &l.next)) continue;
+    if (l.mode < 1 || l.mode > 2 || !want[l.mode]) continue;
+    want[l.mode] = false;
+    dwg_Handle h = ctx->map.records[i].handle;
+    if (!dwg__ChainEnd(slot, &h, &l, true, ends[l.mode][0]) || !dwg__ChainEnd(slot, &h, &l, false, ends[l.mode][1]))
+      return 0;
+  }
+  /* What failed to read on the way is the entity walk's to report. */
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+  return 1;
+}
