@@ -3290,6 +3290,7 @@ int16_t dwg__ReadBlockName(dwg_Slot slot, dwg_BlockRecord *record);
 #define DWG_NOTICE_NAME_CUT      222      /* a font name cut to its room */
 #define DWG_NOTICE_LTYPE_CUT     223      /* line-type elements beyond the record's room */
 #define DWG_NOTICE_XDATA_ITEM    224      /* an extended-data item that names no record */
+#define DWG_NOTICE_NO_CLASS      225      /* an object whose class the drawing has not */
 
 /* Indexes of dwg_OutputRefs.header. */
 enum {
@@ -3434,6 +3435,9 @@ typedef struct dwg_OutputState {
   ** file gives it) and its flags. */
   char block_name[48];
   uint8_t block_flags;
+  /* A release-13 DXF save: the item class of the CLASS record of the
+  ** object being written (the proxy object's group 90). */
+  int32_t class_value;
 } dwg_OutputState;
 
 /* Opens an output file for a version code and file kind: the slot, or 0
@@ -3479,7 +3483,7 @@ void dwg_EmitText(const char *text);
 /* Saves the drawing as DWG (dxf 0), ASCII DXF (1) or binary DXF (2) of a
 ** version code: 1, or 0 with the error code.  Options 1-4 go to the DXF
 ** writers (negative zero, decimal places, always z, the header option).
-** DXF of version code 5 gives 207 until its writers are built. */
+** Any other file kind or version code gives 207. */
 int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t version,
                         uint32_t option1, int16_t option2, uint32_t option3, uint8_t option4);
 /* 1 when the entity may be written to the output: a SHAPE without its
@@ -3607,19 +3611,60 @@ int16_t dwg_DxfBeginTable(dwg_Slot out, int table, int32_t count);
 ** its text area and end at the area's end at the latest. */
 int16_t dwg_DxfWriteTableRecord(dwg_Slot out, int table, const dwg_TableRecord *record);
 
+/* ---- Classes and objects (code 5) --------------------------------------- */
+
+/* One CLASS of the CLASSES section (281 is 1 for a class of entities). */
+int16_t dwg_DxfWriteClass(dwg_Slot out, const dwg_ClassRecord *record);
+/* An object's owners: 102 and the opening bracket, one 330 per handle of
+** the stream (at most count), 102 and the closing bracket; nothing
+** without owners. */
+int16_t dwg_DxfWriteReactors(dwg_Slot out, dwg_StreamData *reactors, uint32_t count);
+/* The objects of the OBJECTS section, each with its handle, owners and
+** subclass marker.  A multiline-style element names its line type by
+** its place in the LTYPE list (BYBLOCK and BYLAYER by their reserved
+** places; a place beyond the list is BYLAYER).  An other object is a
+** proxy object (form 0: its group 90 is the output's class_value, which
+** the driver sets from the object's CLASS) or an XRECORD of its stored
+** items (form 1; an item of code 0, which would end the object in the
+** file, is passed over); other forms write nothing. */
+int16_t dwg_DxfWriteDictionary(dwg_Slot out, const dwg_DictionaryRecord *record);
+int16_t dwg_DxfWriteGroupObject(dwg_Slot out, const dwg_GroupRecord *record);
+int16_t dwg_DxfWriteMlineStyle(dwg_Slot out, const dwg_MlineStyleRecord *record);
+int16_t dwg_DxfWriteOtherObject(dwg_Slot out, const dwg_OtherObjectRecord *record);
+
 /* ---- Entities and the save ---------------------------------------------- */
 
 /* The block whose entities follow: its BLOCK entity takes this name and
 ** these flags. */
 int16_t dwg_DxfSetCurrentBlock(dwg_Slot out, const char *name, uint8_t flags);
-/* One entity of the forms before release 13 (version codes 0 to 4) with
-** its extended data, its references resolved to names in dwg_Refs() by
-** the caller: 1, or 0 when a write failed or the kind is one the version
-** cannot hold (the caller's kind filter leaves those out first).  A
-** SHAPE's oblique angle is written in degrees; a 1002 item as its brace;
-** extended-data items before the first application, or of an
-** application or layer that no record has, are left out with a notice. */
+/* One entity of any version code (0 to 5) with its extended data, its
+** references resolved to names in dwg_Refs() by the caller: 1, or 0 when
+** a write failed or the kind is one the version cannot hold (the
+** caller's kind filter leaves those out first).  A SHAPE's oblique angle
+** is written in degrees; a 1002 item as its brace; extended-data items
+** before the first application, or of an application or layer that no
+** record has, are left out with a notice.  At code 5: a polygon mesh and
+** its vertices have their own subclass markers (not the 2-D polyline's);
+** an ATTRIB's field length (73) stands in its attribute part, as an
+** ATTDEF's; a LEADER's count (76) is the points its stream holds, at most
+** its own; an MLINE or SPLINE whose stream ends early ends its lists
+** there.  The class entities (500 and above) are the proxy entity and the
+** two OLE frames, by their sub-kind. */
 int16_t dwg_DxfWriteEntity(dwg_Slot out, const dwg_EntityHeader *header, const dwg_EntityData *data);
+/* Group 1 with every byte from 0x21 to 0x7E replaced by 0x9F minus it,
+** in the caller's text (the lines of modeler data). */
+int16_t dwg_DxfWriteMirroredText(dwg_Slot out, char *text);
+/* The text without its line feeds, of any length, as group 3 (flag 1 or
+** more) or 1, escaped. */
+int16_t dwg_DxfWriteTextNoLf(dwg_Slot out, const char *text, uint8_t flag);
+/* The bytes of a stream block in groups of at most chunk bytes (1-255):
+** ASCII two hexadecimal digits a byte, binary a length byte and the
+** bytes. */
+int16_t dwg_DxfWriteBinaryChunks(dwg_StreamData *block, dwg_Slot out, int16_t code, int16_t chunk);
+/* At most count 9-byte references (a handle and its kind c) from a
+** stream block, each as a handle in group (c + 32) x 10; kinds outside
+** 1-4 have no group and are passed over. */
+int16_t dwg_DxfWriteHandleList(dwg_StreamData *block, uint32_t count, dwg_Slot out);
 /* The entity's extended data from its stream. */
 int16_t dwg__DxfWriteXdata(dwg_Slot out, dwg_StreamData *xdata);
 int16_t dwg__DxfWriteXdataItem(dwg_Slot out, const dwg_XdataItem *item, const char *name);
@@ -3632,6 +3677,23 @@ int16_t dwg__DxfWriteXdataItem(dwg_Slot out, const dwg_XdataItem *item, const ch
 int16_t dwg_WriteDxfOld(dwg_Slot slot, dwg_Slot out, uint8_t option, dwg_HeaderRecord *header,
                         dwg_EntityHeader *eh, dwg_EntityData *ed, dwg_TableRecord *record,
                         int16_t negative_zero, int16_t places, int16_t always_z);
+/* The DXF save of version code 5, as dwg_WriteDxfOld: HEADER, CLASSES,
+** the tables (each record followed by its extended data; LTYPE opens
+** with BYBLOCK and BYLAYER), BLOCK_RECORD (the space blocks first), the
+** blocks (the space blocks first, with the BLOCK and ENDBLK handles of
+** the drawing context), the entities and the OBJECTS section.  An
+** object whose class number no CLASS has is left out with notice
+** DWG_NOTICE_NO_CLASS. */
+int16_t dwg_WriteDxfR13(dwg_Slot slot, dwg_Slot out, dwg_HeaderRecord *header, dwg_EntityHeader *eh,
+                        dwg_EntityData *ed, dwg_TableRecord *record, int16_t negative_zero, int16_t places,
+                        int16_t always_z);
+/* The BLOCK_RECORD entry of a block (read into record). */
+int16_t dwg_DxfWriteBlockRecord(dwg_Slot slot, dwg_Slot out, const dwg_Handle *block, dwg_TableRecord *record);
+/* A space block of the BLOCKS section: its BLOCK (handle begin) and its
+** ENDBLK (handle end), in paper space when paper is not 0. */
+int16_t dwg_DxfWriteSpaceBlock(dwg_Slot slot, dwg_Slot out, const dwg_Handle *block, const dwg_Handle *begin,
+                               const dwg_Handle *end, int16_t paper, dwg_TableRecord *record,
+                               dwg_EntityHeader *eh, dwg_EntityData *ed);
 
 /* ==== 23. Reading DWG files: head, header, tables, blocks, classes, objects */
 

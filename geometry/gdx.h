@@ -1147,6 +1147,36 @@ MSG_ID gdx_ExtractSubCurve(int flags, MDA_PTR curve, int model, double t0, doubl
                            void *out);
 
 /* ------------------------------------------------------------------ */
+/* Iso-parameter curves, sub-surfaces and trimmed surfaces made plain.
+**
+** gdx_ExtractIsoCurve: the whole curve of a surface at u = c (flag 0x20,
+** the curve running along v) or v = c, as the kind that holds it exactly
+** (a polyline, an arc, a moved copy of a generating curve) or a fitted or
+** converted NURB or spline curve; flag 1 stores it and hands back its
+** MDA_PTR through out, else out receives an unstored record's address.
+** tol is the fit tolerance of offset surfaces.  Unbounded straight lines
+** end at +-3.4028234663852886e+38.
+** gdx_ExtractSubIsoCurve: the part from running value a to b (b < a runs
+** the other way), always stored.
+** gdx_ExtractSubSurf: a new untrimmed surface over [u0, u1] x [v0, v1] of
+** the base (a closed direction may be crossed at its seam: second value
+** below the first); *changed is 0 only where the new surface keeps the
+** base's parameter values over the rectangle (see gdx_iso.h); flag
+** 0x20000 leaves it locked once.  tol serves ruled and offset bases.
+** gdx_ConvertRTSToSurface: a plain stored surface covering a rectangular
+** trimmed surface, run in the trim's senses; *changed as the sub-surface
+** extraction's, and 1 whenever the new surface had to be reversed, so a
+** result with *changed 0 has the trimmed surface's base parameters. */
+MSG_ID gdx_ExtractIsoCurve(int flags, MDA_PTR surface, int model, double c, double tol, int reserved,
+                           void *out);
+MSG_ID gdx_ExtractSubIsoCurve(int flags, MDA_PTR surface, int model, double c, double a, double b,
+                              double tol, int reserved, MDA_PTR *out);
+MSG_ID gdx_ExtractSubSurf(int flags, MDA_PTR surface, int model, double u0, double u1, double v0,
+                          double v1, double tol, int *changed, MDA_PTR *out);
+MSG_ID gdx_ConvertRTSToSurface(int flags, MDA_PTR surface, int model, double tol, int *changed,
+                               MDA_PTR *out);
+
+/* ------------------------------------------------------------------ */
 /* Message ids.                                                          */
 
 #define GDX_MSG(n) MSGSET_ID(MSGSET_GDX, n)

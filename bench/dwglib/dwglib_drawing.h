@@ -4,8 +4,12 @@
 #ifndef ZV_BENCH_DWGLIB_DWGLIB_DRAWING_H
 #define ZV_BENCH_DWGLIB_DWGLIB_DRAWING_H
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "drawingfile/dwg.h"
@@ -68,6 +72,30 @@ inline void DwglibLayers(dwg_Slot slot, dwg_Handle layers[10])
     dwg_LayerAdd(slot, &l);
     layers[i] = l.handle;
   }
+}
+
+// A new drawing of n entities on the ten layers, in model space: its
+// slot (the library started by the caller).
+inline dwg_Slot DwglibDrawing(int64_t n)
+{
+  dwg_Slot slot = dwg_NewDrawing();
+  dwg_Handle layers[10];
+  DwglibLayers(slot, layers);
+  std::vector<DwglibEntity> in = DwglibMake(slot, n, layers);
+  dwg_RecordList *model_space = dwg_Context(slot)->model_space;
+  for (const DwglibEntity &e : in) dwg_AddEntity(slot, model_space, &e.h, &e.d);
+  return slot;
+}
+
+// Seconds between two instants, and a file's size in MB (0 without it).
+inline double DwglibSeconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+  return std::chrono::duration<double>(b - a).count();
+}
+inline double DwglibFileMB(const std::string &path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (double)st.st_size / 1e6 : 0.0;
 }
 
 #endif

@@ -8,8 +8,6 @@
 // each DWG time to the DXF time.
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <string>
 #include <unistd.h>
@@ -20,13 +18,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double FileMB(const std::string &path)
-{
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? (double)st.st_size / 1e6 : 0.0;
-}
+const auto Seconds = DwglibSeconds;
+const auto FileMB = DwglibFileMB;
 
 void BM_SaveDwgBesideDxf(benchmark::State &state)
 {
@@ -35,14 +28,7 @@ void BM_SaveDwgBesideDxf(benchmark::State &state)
     state.SkipWithError("dwg_Init failed");
     return;
   }
-  dwg_Slot slot = dwg_NewDrawing();
-  dwg_Handle layers[10];
-  DwglibLayers(slot, layers);
-  {
-    std::vector<DwglibEntity> in = DwglibMake(slot, n, layers);
-    dwg_RecordList *model_space = dwg_Context(slot)->model_space;
-    for (const DwglibEntity &e : in) dwg_AddEntity(slot, model_space, &e.h, &e.d);
-  }
+  dwg_Slot slot = DwglibDrawing(n);
   DxwBuild(n);
   hb.version = 12;
   mda_SetCurrentModel(model);

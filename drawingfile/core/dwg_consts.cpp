@@ -285,6 +285,38 @@ const char *const dwg__DxfSubclassWords[9] = {"Block", "Layer", "TextStyle", "Li
 const char *const dwg__DxfDefaultLtype = "BYLAYER";
 const char *const dwg__DxfDefaultStyle = "STANDARD";
 
+/* The subclass markers (group 100) of a release-13 file's entities and
+** objects, by DWG__DXFM_*.  Source: the DXF reference, release 13,
+** ENTITIES and OBJECTS sections (the subclass markers of each). */
+const char *const dwg__DxfMarkers[DWG__DXFM_COUNT] = {
+    "AcDbEntity", "AcDbLine", "AcDbPoint", "AcDbCircle", "AcDbArc", "AcDbShape", "AcDbEllipse",
+    "AcDbSpline", "AcDbText", "AcDbTrace", "AcDbModelerGeometry", "AcDbBlockBegin",
+    "AcDbBlockEnd", "AcDbBlockReference", "AcDbMInsertBlock", "AcDbAttributeDefinition",
+    "AcDbAttribute", "AcDb2dPolyline", "AcDb3dPolyline", "AcDbPolyFaceMesh", "AcDbPolygonMesh",
+    "AcDbVertex", "AcDb2dVertex", "AcDb3dPolylineVertex", "AcDbPolyFaceMeshVertex",
+    "AcDbPolygonMeshVertex", "AcDbFaceRecord", "AcDbFace", "AcDbDimension",
+    "AcDbAlignedDimension", "AcDb2LineAngularDimension", "AcDbDiametricDimension",
+    "AcDbRadialDimension", "AcDb3PointAngularDimension", "AcDbOrdinateDimension",
+    "AcDbRotatedDimension", "AcDbViewport", "AcDbRay", "AcDbXline", "AcDbMText", "AcDbLeader",
+    "AcDbFcf", "AcDbMline", "AcDbProxyEntity", "AcDbOleFrame", "AcDbOle2Frame",
+    "AcDbDictionary", "AcDbGroup", "AcDbMlineStyle", "AcDbProxyObject", "AcDbXrecord",
+};
+
+/* The object names of the CLASSES and OBJECTS sections: a class, the
+** three objects of their own, the proxy object and the object of free
+** group-coded items; the brackets of an object's owners; the line types
+** of a multiline-style element that names BYBLOCK or BYLAYER; the last
+** group of an OLE frame.  Source: the DXF reference, release 13, CLASSES
+** and OBJECTS sections, persistent reactors (102) and OLEFRAME. */
+const char *const dwg__DxfObjectNames[DWG__DXFO_COUNT] = {
+    "CLASS", "DICTIONARY", "GROUP", "MLINESTYLE", "ACAD_PROXY_OBJECT", "XRECORD",
+};
+const char *const dwg__DxfReactorsOpen = "{ACAD_REACTORS";
+const char *const dwg__DxfReactorsClose = "}";
+const char *const dwg__DxfMlineLtypeByblock = "BYBLOCK";
+const char *const dwg__DxfMlineLtypeBylayer = "BYLAYER";
+const char *const dwg__DxfOleEnd = "OLE";
+
 /* What the open tells a drawing file by: the first four characters of
 ** every DWG version mark (the marks above), the 18 characters that open a
 ** binary DXF file and the text that every DXF file holds near its start

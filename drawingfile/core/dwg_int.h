@@ -138,6 +138,35 @@ extern const char *const dwg__DxfSubclassWords[9];
 /* The default line type and text style of an entity's groups 6 and 7. */
 extern const char *const dwg__DxfDefaultLtype;
 extern const char *const dwg__DxfDefaultStyle;
+/* The subclass markers of a release-13 file's entities and objects, by
+** DWG__DXFM_*; the object names, the reactor brackets, the two reserved
+** line types of multiline-style elements, the end text of an OLE frame. */
+enum {
+  DWG__DXFM_ENTITY, DWG__DXFM_LINE, DWG__DXFM_POINT, DWG__DXFM_CIRCLE, DWG__DXFM_ARC,
+  DWG__DXFM_SHAPE, DWG__DXFM_ELLIPSE, DWG__DXFM_SPLINE, DWG__DXFM_TEXT, DWG__DXFM_TRACE,
+  DWG__DXFM_MODELER, DWG__DXFM_BLOCK_BEGIN, DWG__DXFM_BLOCK_END, DWG__DXFM_BLOCK_REF,
+  DWG__DXFM_MINSERT, DWG__DXFM_ATTDEF, DWG__DXFM_ATTRIB, DWG__DXFM_POLYLINE_2D,
+  DWG__DXFM_POLYLINE_3D, DWG__DXFM_POLYFACE, DWG__DXFM_POLYGON_MESH, DWG__DXFM_VERTEX,
+  DWG__DXFM_VERTEX_2D, DWG__DXFM_VERTEX_3D, DWG__DXFM_VERTEX_POLYFACE, DWG__DXFM_VERTEX_MESH,
+  DWG__DXFM_FACE_RECORD, DWG__DXFM_FACE, DWG__DXFM_DIMENSION, DWG__DXFM_DIM_ALIGNED,
+  DWG__DXFM_DIM_ANGULAR2, DWG__DXFM_DIM_DIAMETRIC, DWG__DXFM_DIM_RADIAL, DWG__DXFM_DIM_ANGULAR3,
+  DWG__DXFM_DIM_ORDINATE, DWG__DXFM_DIM_ROTATED, DWG__DXFM_VIEWPORT, DWG__DXFM_RAY,
+  DWG__DXFM_XLINE, DWG__DXFM_MTEXT, DWG__DXFM_LEADER, DWG__DXFM_TOLERANCE, DWG__DXFM_MLINE,
+  DWG__DXFM_PROXY_ENTITY, DWG__DXFM_OLE_FRAME, DWG__DXFM_OLE2_FRAME, DWG__DXFM_DICTIONARY,
+  DWG__DXFM_GROUP, DWG__DXFM_MLINESTYLE, DWG__DXFM_PROXY_OBJECT, DWG__DXFM_XRECORD,
+  DWG__DXFM_COUNT
+};
+extern const char *const dwg__DxfMarkers[DWG__DXFM_COUNT];
+enum {
+  DWG__DXFO_CLASS, DWG__DXFO_DICTIONARY, DWG__DXFO_GROUP, DWG__DXFO_MLINESTYLE,
+  DWG__DXFO_PROXY, DWG__DXFO_XRECORD, DWG__DXFO_COUNT
+};
+extern const char *const dwg__DxfObjectNames[DWG__DXFO_COUNT];
+extern const char *const dwg__DxfReactorsOpen;
+extern const char *const dwg__DxfReactorsClose;
+extern const char *const dwg__DxfMlineLtypeByblock;
+extern const char *const dwg__DxfMlineLtypeBylayer;
+extern const char *const dwg__DxfOleEnd;
 
 /* ---- Test seams -------------------------------------------------------- */
 

@@ -509,7 +509,12 @@ int16_t dwg_ResolveHeaderNames(dwg_Slot slot, const dwg_HeaderRecord *header)
   DWG__STEP(dwg_StyleNameOf(slot, &header->textstyle, n[DWG_REFN_TEXTSTYLE]), 65);
   DWG__STEP(dwg__UcsNameOf(slot, &header->ucsname, n[DWG_REFN_UCS]), 63);
   DWG__STEP(dwg__UcsNameOf(slot, &header->pucsname, n[DWG_REFN_PUCS]), 64);
-  DWG__STEP(dwg_StyleNameOf(slot, &header->dimtxsty, n[DWG_REFN_DIMTXSTY]), 66);
+  /* A drawing read from a form before release 13 has no dimension text
+  ** style: it names the current text style, as a new drawing's does. */
+  if (dwg_HandleIsNull(&header->dimtxsty))
+    memcpy(n[DWG_REFN_DIMTXSTY], n[DWG_REFN_TEXTSTYLE], sizeof n[DWG_REFN_DIMTXSTY]);
+  else
+    DWG__STEP(dwg_StyleNameOf(slot, &header->dimtxsty, n[DWG_REFN_DIMTXSTY]), 66);
   DWG__STEP(dwg_MlineStyleNameOf(slot, &header->cmlstyle, n[DWG_REFN_CMLSTYLE]), 128);
   return 1;
 }

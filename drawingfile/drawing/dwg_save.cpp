@@ -74,10 +74,9 @@ int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t ve
     dwg__Fail(DWG_ERR_NO_HEADER, -1);
     return 0;
   }
-  /* The DWG writers are in this build, and DXF (ASCII 1, binary 2) of the
-  ** forms before release 13; the rest is refused before anything is
-  ** created. */
-  if (dxf > 2 || version < 0 || version > DWG_VERSION_R13 || (dxf && version == DWG_VERSION_R13)) {
+  /* DWG (0), ASCII DXF (1) and binary DXF (2) of version codes 0 to 5;
+  ** the rest is refused before anything is created. */
+  if (dxf > 2 || version < 0 || version > DWG_VERSION_R13) {
     dwg__Fail(DWG_ERR_NOT_BUILT, -1);
     return 0;
   }
@@ -104,7 +103,13 @@ int16_t dwg_SaveDrawing(dwg_Slot slot, const char *path, uint8_t dxf, int16_t ve
   ** library's constant (no handle is written then). */
   w.header->handseed = w.header->handling ? ctx->next_handle : dwg_State->second_constant;
   int16_t done;
-  if (version == DWG_VERSION_R13) {
+  if (version == DWG_VERSION_R13 && dxf) {
+    dwg_ResetTableRefCaches(slot);
+    dwg_BeginRefMaps(slot);
+    done = dwg_WriteDxfR13(slot, out, w.header, w.entity, w.data, w.record, option1 != 0, option2,
+                           option3 != 0);
+    dwg_EndRefMaps(slot);
+  } else if (version == DWG_VERSION_R13) {
     /* The release-13 form names its records by handle. */
     done = dwg_WriteDwgR13(slot, out, w.header, w.entity, w.data, w.record);
   } else {

@@ -169,27 +169,30 @@ static void dwg__DxfSplineList(dwg_Slot slot, dwg_EntityData *data, Gathered *g,
   dwg__DxfRunTook(slot, at);
 }
 
-/* Modeler lines: each byte 0x21-0x7E becomes 0x9F minus it, CR LF after. */
-static void dwg__DxfModelerLines(dwg_Slot slot, Gathered *g, int32_t at)
-{
-  dwg__DxfSeek(slot, at);
-  while (dwg__DxfNextIs(slot, 1)) {
-    for (const char *p = dwg_DxfText(); *p; p++) {
-      uint8_t c = (uint8_t)*p;
-      g->modeler += (char)(c >= 0x21 && c <= 0x7E ? 0x9F - c : c);
-    }
-    g->modeler += "\r\n";
-  }
-  g->modeler_run = 1;
-  dwg__DxfRunTook(slot, at);
-}
-
 static void dwg__DxfAppendUnescaped(std::string &out)
 {
   const char *text = dwg_DxfText();
   std::string piece(strlen(text) + 1, '\0');
   dwg__DxfUnescapeField(piece.data(), piece.size(), text);
   out += piece.c_str();
+}
+
+/* Modeler lines: unescaped (a caret is written "^ "), then each byte
+** 0x21-0x7E becomes 0x9F minus it, CR LF after. */
+static void dwg__DxfModelerLines(dwg_Slot slot, Gathered *g, int32_t at)
+{
+  dwg__DxfSeek(slot, at);
+  while (dwg__DxfNextIs(slot, 1)) {
+    std::string line;
+    dwg__DxfAppendUnescaped(line);
+    for (char b : line) {
+      uint8_t c = (uint8_t)b;
+      g->modeler += (char)(c >= 0x21 && c <= 0x7E ? 0x9F - c : c);
+    }
+    g->modeler += "\r\n";
+  }
+  g->modeler_run = 1;
+  dwg__DxfRunTook(slot, at);
 }
 
 /* MTEXT pieces: groups 3 and the group 1 that ends them, joined. */

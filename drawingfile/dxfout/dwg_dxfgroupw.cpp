@@ -5,6 +5,7 @@
 ** these.
 */
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "drawingfile/dxfout/dwg_dxfout_int.h"
@@ -35,11 +36,34 @@ static int16_t dwg__DxfPutLe(FILE *f, uint64_t value, int n)
   return dwg__DxfPut(f, b, (size_t)n);
 }
 
-/* The ASCII code line. */
-static int16_t dwg__DxfCodeLine(FILE *f, int16_t code)
+/* A line of text and the line end, in one write. */
+static int16_t dwg__DxfLine(FILE *f, const char *text, size_t n)
 {
-  return fprintf(f, "%3d" DWG__DXF_EOL, (int)code) >= 0;
+  return dwg__DxfPut(f, text, n) && dwg__DxfPut(f, DWG__DXF_EOL, 2);
 }
+
+/* An integer right-aligned in width places and the line end, formatted
+** here: the lines of codes and values are most of a file, and a printf
+** per line was most of a save's time. */
+static int16_t dwg__DxfIntLine(FILE *f, int32_t value, int width)
+{
+  char digits[12], line[32];
+  int n = 0, len = 0;
+  uint32_t u = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+  do {
+    digits[n++] = (char)('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (value < 0) digits[n++] = '-';
+  for (int i = n; i < width && len < 16; i++) line[len++] = ' ';
+  while (n) line[len++] = digits[--n];
+  line[len++] = '\r';
+  line[len++] = '\n';
+  return dwg__DxfPut(f, line, (size_t)len);
+}
+
+/* The ASCII code line. */
+static int16_t dwg__DxfCodeLine(FILE *f, int16_t code) { return dwg__DxfIntLine(f, code, 3); }
 
 /* The code of either form: 1, or 0 (also without a file). */
 static int16_t dwg__DxfCode(dwg_Slot slot, FILE **f, int16_t code)
@@ -66,7 +90,7 @@ int16_t dwg_DxfWriteGroup(dwg_Slot slot, int16_t code, const char *text)
   if (!dwg__DxfCode(slot, &f, code)) return 0;
   if (!text) text = "";
   if (dwg_DxfIsBinary(slot)) return dwg__DxfPut(f, text, strlen(text) + 1);
-  return fprintf(f, "%s" DWG__DXF_EOL, text) >= 0;
+  return dwg__DxfLine(f, text, strlen(text));
 }
 
 int16_t dwg_DxfWriteByteGroup(dwg_Slot slot, int16_t code, int8_t value)
@@ -79,8 +103,8 @@ int16_t dwg_DxfWriteShortGroup(dwg_Slot slot, int16_t code, int16_t value)
   FILE *f;
   if (!dwg__DxfCode(slot, &f, code)) return 0;
   if (dwg_DxfIsBinary(slot)) return dwg__DxfPutLe(f, (uint16_t)value, 2);
-  return fprintf(f, dwg_State->dxf_number.integer_format, (int)value) >= 0 &&
-         fputs(DWG__DXF_EOL, f) != EOF;
+  /* The integer format is "%<width>d". */
+  return dwg__DxfIntLine(f, value, atoi(dwg_State->dxf_number.integer_format + 1));
 }
 
 int16_t dwg_DxfWriteLongGroup(dwg_Slot slot, int16_t code, int32_t value)
@@ -88,7 +112,7 @@ int16_t dwg_DxfWriteLongGroup(dwg_Slot slot, int16_t code, int32_t value)
   FILE *f;
   if (!dwg__DxfCode(slot, &f, code)) return 0;
   if (dwg_DxfIsBinary(slot)) return dwg__DxfPutLe(f, (uint32_t)value, 4);
-  return fprintf(f, "%d" DWG__DXF_EOL, (int)value) >= 0;
+  return dwg__DxfIntLine(f, value, 0);
 }
 
 void dwg__DxfTrimZeros(char *text, int limit)
@@ -118,7 +142,7 @@ static int16_t dwg__DxfRealLine(FILE *f, double v, const char *fixed, int limit)
     snprintf(text, sizeof text, fixed, v);
     dwg__DxfTrimZeros(text, limit);
   }
-  return fprintf(f, "%s" DWG__DXF_EOL, text) >= 0;
+  return dwg__DxfLine(f, text, strlen(text));
 }
 
 int16_t dwg_DxfWriteDoubleGroup(dwg_Slot slot, int16_t code, const double *value)
@@ -150,7 +174,13 @@ int16_t dwg_DxfWriteStringGroup(dwg_Slot slot, int16_t code, const char *text)
 {
   FILE *f;
   if (!dwg__DxfCode(slot, &f, code)) return 0;
-  for (const char *p = text ? text : ""; *p; p++) {
+  if (!text) text = "";
+  /* A text without a control character or a caret goes out whole. */
+  size_t n = strlen(text);
+  bool plain = true;
+  for (size_t i = 0; i < n && plain; i++) plain = (uint8_t)text[i] >= 32 && text[i] != '^';
+  if (plain) return dwg_DxfIsBinary(slot) ? dwg__DxfPut(f, text, n + 1) : dwg__DxfLine(f, text, n);
+  for (const char *p = text; *p; p++) {
     uint8_t b = (uint8_t)*p;
     int ok;
     if (b < 32)

@@ -5,6 +5,7 @@
 */
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <type_traits>
 
 #include "drawingfile/dxfout/dwg_dxfout_int.h"
@@ -94,30 +95,194 @@ bool Reserved(dwg_Slot slot, const dwg_LtypeRecord *t)
          dwg_HandleCompare(&t->handle, &side->bylayer) == 0;
 }
 
+/* One record of a table, its LAYER's line type resolved first; at code 5
+** its extended data after it. */
+template <typename R>
+int16_t Record(dwg_Slot slot, dwg_Slot out, int table, R *record)
+{
+  if constexpr (std::is_same_v<R, dwg_LayerRecord>) {
+    if (!dwg_LtypeNameOf(slot, &record->linetype, dwg_Refs()->ltype_name)) return 0;
+  }
+  if (!dwg_DxfWriteTableRecord(out, table, (const dwg_TableRecord *)record)) return 0;
+  bool r13 = dwg_Context(out)->version >= DWG_VERSION_R13;
+  return !r13 || !record->xdata || dwg__DxfWriteXdata(out, record->xdata);
+}
+
 /* Every record of one table through its family's rewind and next; the
-** records whose leading byte is set are left out where the table says. */
+** records whose leading byte is set are left out where the table says.
+** At code 5 the table's handle comes from the drawing, the head carries
+** the count, and the LTYPE table opens with the two reserved line types. */
 template <typename R>
 int16_t Table(dwg_Slot slot, dwg_Slot out, int table, int16_t (*rewind)(dwg_Slot),
               int16_t (*next)(dwg_Slot, R *), uint32_t (*count)(dwg_Slot), R *record, bool skips,
               int16_t progress)
 {
-  /* The VIEW head of these forms says 0, whatever the views. */
-  int32_t n = table == DWG_OT_VIEW ? 0 : (int32_t)count(slot);
+  bool r13 = dwg_Context(out)->version >= DWG_VERSION_R13;
+  if (r13) dwg_SideRecords[out]->controls[table] = dwg_SideRecords[slot]->controls[table];
+  /* The VIEW head of the older forms says 0, whatever the views. */
+  int32_t n = table == DWG_OT_VIEW && !r13 ? 0 : (int32_t)count(slot);
   if (!dwg_DxfBeginTable(out, table, n)) return 0;
+  if constexpr (std::is_same_v<R, dwg_LtypeRecord>) {
+    if (r13) {
+      const dwg_SideRecord *side = dwg_SideRecords[slot];
+      for (const dwg_Handle *h : {&side->byblock, &side->bylayer})
+        if (dwg_LtypeGet(slot, h, record) && !Record(slot, out, table, record)) return 0;
+      dwg_SetProgress(12);
+    }
+  }
   rewind(slot);
   while (next(slot, record)) {
     if (skips && record->skip) continue;
     if constexpr (std::is_same_v<R, dwg_LtypeRecord>) {
       if (Reserved(slot, record)) continue;
     }
-    if constexpr (std::is_same_v<R, dwg_LayerRecord>) {
-      if (!dwg_LtypeNameOf(slot, &record->linetype, dwg_Refs()->ltype_name)) return 0;
-    }
-    if (!dwg_DxfWriteTableRecord(out, table, (const dwg_TableRecord *)record)) return 0;
+    if (!Record(slot, out, table, record)) return 0;
   }
   if (!dwg_DxfEndTable(out)) return 0;
   dwg_SetProgress(progress);
   return 1;
+}
+
+/* The name a block is written under: an anonymous one by its first two
+** characters and its place in the block list, as the INSERTs that refer
+** to it are. */
+void BlockName(const dwg_BlockRecord *b, uint32_t place, char *name, size_t room)
+{
+  if (b->name[0] == '*')
+    snprintf(name, room, "%.2s%u", b->name, (unsigned)place);
+  else
+    dwg__CopyText(name, room, b->name, sizeof b->name);
+}
+
+/* The tables of both drivers in their order, those the version holds;
+** progress after each from first in steps of step. */
+int16_t Tables(dwg_Slot slot, dwg_Slot out, dwg_TableRecord *record, int16_t first, int16_t step)
+{
+  int16_t v = dwg_Context(out)->version;
+  int16_t p = first;
+  auto at = [&]() { int16_t q = p; p = (int16_t)(p + step); return q; };
+  if (v >= 3 && !Table(slot, out, DWG_OT_VPORT, dwg_VportRewind, dwg_VportNext, dwg_VportCount,
+                       &record->vport, true, at()))
+    return 0;
+  if (v < 3) at();
+  if (v >= DWG_VERSION_R13) p = (int16_t)(p + step);   /* the reserved line types' step */
+  if (!Table(slot, out, DWG_OT_LTYPE, dwg_LtypeRewind, dwg_LtypeNext, dwg_LtypeCount, &record->ltype, true, at()) ||
+      !Table(slot, out, DWG_OT_LAYER, dwg_LayerRewind, dwg_LayerNext, dwg_LayerCount, &record->layer, true, at()) ||
+      !Table(slot, out, DWG_OT_STYLE, dwg_StyleRewind, dwg_StyleNext, dwg_StyleCount, &record->style, false, at()) ||
+      !Table(slot, out, DWG_OT_VIEW, dwg_ViewRewind, dwg_ViewNext, dwg_ViewCount, &record->view, true, at()))
+    return 0;
+  if (v >= 3 && !Table(slot, out, DWG_OT_UCS, dwg_UcsRewind, dwg_UcsNext, dwg_UcsCount, &record->ucs, true, at()))
+    return 0;
+  if (v >= 4 &&
+      (!Table(slot, out, DWG_OT_APPID, dwg_AppidRewind, dwg_AppidNext, dwg_AppidCount, &record->appid, false, at()) ||
+       !Table(slot, out, DWG_OT_DIMSTYLE, dwg_DimstyleRewind, dwg_DimstyleNext, dwg_DimstyleCount,
+              &record->dimstyle, false, at())))
+    return 0;
+  return 1;
+}
+
+/* The block definitions but the two space blocks, from the list's start;
+** deleted blocks are left out.  Progress base + 25 x i / n. */
+int16_t Blocks(dwg_Slot slot, dwg_Slot out, dwg_TableRecord *record, dwg_EntityHeader *eh,
+               dwg_EntityData *ed, int16_t base)
+{
+  uint32_t n = dwg_BlockCount(slot);
+  n = n >= 2 ? n - 2 : 0;
+  dwg_BlockRewind(slot);
+  for (uint32_t i = 0; i < n && dwg_BlockNext(slot, &record->block); i++) {
+    dwg_SetProgress((int16_t)(base + 25 * i / n));
+    const dwg_BlockRecord *b = &record->block;
+    if (b->name[DWG_BLOCK_SKIP] != 0) continue;
+    char name[DWG_NAME_SIZE + 12];
+    BlockName(b, i, name, sizeof name);
+    dwg_DxfSetCurrentBlock(out, name, b->flags);
+    if (!Definition(slot, out, b->entities, eh, ed)) return 0;
+  }
+  return 1;
+}
+
+/* The object-kind-100 objects name their CLASS by number: the item class
+** of each number, found once. */
+std::map<int16_t, int16_t> ClassValues(dwg_Slot slot)
+{
+  std::map<int16_t, int16_t> values;
+  dwg_ClassRecord c;
+  dwg_ClassRewind(slot);
+  while (dwg_ClassNext(slot, &c)) values.emplace(c.number, c.item_class_id);
+  return values;
+}
+
+int16_t Objects(dwg_Slot slot, dwg_Slot out, dwg_TableRecord *record)
+{
+  dwg_OutputState *o = dwg_Output(out);
+  std::map<int16_t, int16_t> classes = ClassValues(slot);
+  dwg_ObjectRewind(slot);
+  for (uint32_t kind; (kind = dwg_ObjectKind(slot)) != 0;) {
+    int16_t ok;
+    switch (kind) {
+      case DWG_OBJ_DICTIONARY:
+        ok = dwg_DictionaryNext(slot, &record->dictionary) && dwg_DxfWriteDictionary(out, &record->dictionary);
+        break;
+      case DWG_OBJ_MLINESTYLE:
+        ok = dwg_MlineStyleNext(slot, &record->mlinestyle) && dwg_DxfWriteMlineStyle(out, &record->mlinestyle);
+        break;
+      case DWG_OBJ_GROUP:
+        ok = dwg_GroupNext(slot, &record->group) && dwg_DxfWriteGroupObject(out, &record->group);
+        break;
+      default: {
+        if (!dwg_OtherObjectNext(slot, &record->other)) return 0;
+        auto c = classes.find(record->other.class_id);
+        /* An object whose class the drawing does not have cannot be named
+        ** in the file: left out with a notice. */
+        if (c == classes.end()) {
+          dwg_Notice(DWG_NOTICE_NO_CLASS);
+          ok = 1;
+          break;
+        }
+        o->class_value = c->second;
+        ok = dwg_DxfWriteOtherObject(out, &record->other);
+        break;
+      }
+    }
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+/* A section writer's result: a failure that set no code is a write
+** failure at the file's position. */
+int16_t Written(dwg_Slot out, int16_t ok)
+{
+  if (!ok && !dwg_ErrorCode) dwg__Fail(DWG_ERR_WRITE, ftell(dwg__DxfOut(out)));
+  return ok;
+}
+
+/* What both drivers do first: the slots checked for the version range,
+** the number format set, the header's names resolved and the HEADER
+** section written with the header option. */
+int16_t Start(dwg_Slot slot, dwg_Slot out, dwg_HeaderRecord *header, uint8_t option, int16_t lowest,
+              int16_t highest, int16_t negative_zero, int16_t places, int16_t always_z)
+{
+  dwg_DrawingContext *octx = dwg_Context(out);
+  dwg_OutputState *o = dwg_Output(out);
+  if (!dwg_Context(slot) || !octx || !o || !dwg_Refs() || octx->version < lowest || octx->version > highest) {
+    dwg__Fail(DWG_ERR_MEMORY, -1);
+    return 0;
+  }
+  o->drawing = slot;
+  dwg__ClearError();
+  dwg_DxfSetNumberFormat(negative_zero, places, always_z);
+  return dwg_ResolveHeaderNames(slot, header) && Written(out, dwg_DxfWriteHeaderSection(out, header, option));
+}
+
+/* The ENTITIES section's entities: paper space, then model space, with
+** the phase's progress from base. */
+int16_t Entities(dwg_Slot slot, dwg_Slot out, dwg_EntityHeader *eh, dwg_EntityData *ed, int16_t base)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  Progress p = {0, dwg_ListCount(ctx->paper_space) + dwg_ListCount(ctx->model_space), 0, base};
+  return Written(out, dwg_DxfBeginEntities(out)) && Written(out, Space(slot, out, ctx->paper_space, eh, ed, &p)) &&
+         Written(out, Space(slot, out, ctx->model_space, eh, ed, &p));
 }
 
 }  // namespace
@@ -136,74 +301,98 @@ int16_t dwg_WriteDxfOld(dwg_Slot slot, dwg_Slot out, uint8_t option, dwg_HeaderR
                         dwg_EntityHeader *eh, dwg_EntityData *ed, dwg_TableRecord *record,
                         int16_t negative_zero, int16_t places, int16_t always_z)
 {
-  dwg_DrawingContext *ctx = dwg_Context(slot);
-  dwg_DrawingContext *octx = dwg_Context(out);
-  dwg_OutputState *o = dwg_Output(out);
-  if (!ctx || !octx || !o || !dwg_Refs() || octx->version < 0 || octx->version > 4) {
-    dwg__Fail(DWG_ERR_MEMORY, -1);
+  if (!Start(slot, out, header, option, 0, 4, negative_zero, places, always_z)) return 0;
+  if (!Written(out, dwg_DxfBeginTables(out)) || !Written(out, Tables(slot, out, record, 5, 5)) ||
+      !Written(out, dwg_DxfEndSection(out)))
     return 0;
-  }
-  int16_t v = octx->version;
-  o->drawing = slot;
-  dwg__ClearError();
-  dwg_DxfSetNumberFormat(negative_zero, places, always_z);
-  auto written = [&](int16_t ok) {
-    if (!ok && !dwg_ErrorCode) dwg__Fail(DWG_ERR_WRITE, ftell(dwg__DxfOut(out)));
-    return ok;
-  };
-  if (!dwg_ResolveHeaderNames(slot, header)) return 0;
-  if (!written(dwg_DxfWriteHeaderSection(out, header, option))) return 0;
-
-  if (!written(dwg_DxfBeginTables(out))) return 0;
-  if (v >= 3 && !written(Table(slot, out, DWG_OT_VPORT, dwg_VportRewind, dwg_VportNext, dwg_VportCount,
-                               &record->vport, true, 5)))
-    return 0;
-  if (!written(Table(slot, out, DWG_OT_LTYPE, dwg_LtypeRewind, dwg_LtypeNext, dwg_LtypeCount,
-                     &record->ltype, true, 10)) ||
-      !written(Table(slot, out, DWG_OT_LAYER, dwg_LayerRewind, dwg_LayerNext, dwg_LayerCount,
-                     &record->layer, true, 15)) ||
-      !written(Table(slot, out, DWG_OT_STYLE, dwg_StyleRewind, dwg_StyleNext, dwg_StyleCount,
-                     &record->style, false, 20)) ||
-      !written(Table(slot, out, DWG_OT_VIEW, dwg_ViewRewind, dwg_ViewNext, dwg_ViewCount, &record->view,
-                     true, 25)))
-    return 0;
-  if (v >= 3 && !written(Table(slot, out, DWG_OT_UCS, dwg_UcsRewind, dwg_UcsNext, dwg_UcsCount,
-                               &record->ucs, true, 30)))
-    return 0;
-  if (v >= 4 &&
-      (!written(Table(slot, out, DWG_OT_APPID, dwg_AppidRewind, dwg_AppidNext, dwg_AppidCount,
-                      &record->appid, false, 35)) ||
-       !written(Table(slot, out, DWG_OT_DIMSTYLE, dwg_DimstyleRewind, dwg_DimstyleNext, dwg_DimstyleCount,
-                      &record->dimstyle, false, 40))))
-    return 0;
-  if (!written(dwg_DxfEndSection(out))) return 0;
-
-  /* Blocks but the two space blocks; an anonymous one is named by its
-  ** place, as the INSERTs that refer to it are. */
-  if (!written(dwg_DxfBeginBlocks(out))) return 0;
+  if (!Written(out, dwg_DxfBeginBlocks(out))) return 0;
   dwg_SetProgress(40);
+  if (!Written(out, Blocks(slot, out, record, eh, ed, 40)) || !Written(out, dwg_DxfEndSection(out))) return 0;
+  dwg_SetProgress(70);
+  if (!Entities(slot, out, eh, ed, 70)) return 0;
+  return dwg_DxfEndFile(out);
+}
+
+int16_t dwg_DxfWriteBlockRecord(dwg_Slot slot, dwg_Slot out, const dwg_Handle *block, dwg_TableRecord *record)
+{
+  return dwg_BlockGet(slot, block, &record->block) && dwg_DxfWriteTableRecord(out, DWG_OT_BLOCK, record);
+}
+
+int16_t dwg_DxfWriteSpaceBlock(dwg_Slot slot, dwg_Slot out, const dwg_Handle *block, const dwg_Handle *begin,
+                               const dwg_Handle *end, int16_t paper, dwg_TableRecord *record,
+                               dwg_EntityHeader *eh, dwg_EntityData *ed)
+{
+  if (!dwg_BlockGet(slot, block, &record->block)) return 0;
+  char name[DWG_NAME_SIZE + 12];
+  dwg__CopyText(name, sizeof name, record->block.name, sizeof record->block.name);
+  dwg_DxfSetCurrentBlock(out, name, record->block.flags);
+  const dwg_Handle *handles[2] = {begin, end};
+  for (int i = 0; i < 2; i++) {
+    eh->kind = i == 0 ? DWG_BLOCK : DWG_ENDBLK;
+    dwg_ResetEntity(slot, eh, ed);
+    eh->handle = *handles[i];
+    if (i == 0) dwg__CopyText(ed->block.name, sizeof ed->block.name, name, (size_t)-1);
+    if (paper) eh->flags |= DWG_ENT_PAPER_SPACE;
+    if (!dwg_ResolveEntityNames(slot, eh, ed) || !dwg_DxfWriteEntity(out, eh, ed)) return 0;
+  }
+  return 1;
+}
+
+int16_t dwg_WriteDxfR13(dwg_Slot slot, dwg_Slot out, dwg_HeaderRecord *header, dwg_EntityHeader *eh,
+                        dwg_EntityData *ed, dwg_TableRecord *record, int16_t negative_zero, int16_t places,
+                        int16_t always_z)
+{
+  if (!Start(slot, out, header, 1, DWG_VERSION_R13, DWG_VERSION_R13, negative_zero, places, always_z)) return 0;
+  auto written = [&](int16_t ok) { return Written(out, ok); };
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!written(dwg_DxfBeginClasses(out))) return 0;
+  dwg_ClassRewind(slot);
+  while (dwg_ClassNext(slot, &record->klass))
+    if (!written(dwg_DxfWriteClass(out, &record->klass))) return 0;
+  if (!written(dwg_DxfEndSection(out))) return 0;
+  dwg_SetProgress(4);
+
+  /* The tables, then the block records: the two space blocks first, then
+  ** every block that is not deleted under the name it is written with. */
+  if (!written(dwg_DxfBeginTables(out)) || !written(Tables(slot, out, record, 8, 4))) return 0;
+  const dwg_SideRecord *side = dwg_SideRecords[slot];
+  dwg_SideRecords[out]->controls[DWG_OT_BLOCK] = side->controls[DWG_OT_BLOCK];
   uint32_t n = dwg_BlockCount(slot);
   n = n >= 2 ? n - 2 : 0;
+  if (!written(dwg_DxfBeginTable(out, DWG_OT_BLOCK, (int32_t)n)) ||
+      !written(dwg_DxfWriteBlockRecord(slot, out, &side->model_space, record)) ||
+      !written(dwg_DxfWriteBlockRecord(slot, out, &side->paper_space, record)))
+    return 0;
+  dwg_SetProgress(44);
+  char spaces[2][13] = {};
+  if (dwg_BlockGet(slot, &side->model_space, &record->block)) memcpy(spaces[0], record->block.name, 13);
+  if (dwg_BlockGet(slot, &side->paper_space, &record->block)) memcpy(spaces[1], record->block.name, 13);
   dwg_BlockRewind(slot);
   for (uint32_t i = 0; i < n && dwg_BlockNext(slot, &record->block); i++) {
-    dwg_SetProgress((int16_t)(40 + 25 * i / n));
-    const dwg_BlockRecord *b = &record->block;
-    if (b->name[33] != 0) continue;   /* deleted */
+    dwg_BlockRecord *b = &record->block;
+    if (b->name[DWG_BLOCK_SKIP] != 0 || memcmp(b->name, spaces[0], 13) == 0 ||
+        memcmp(b->name, spaces[1], 13) == 0)
+      continue;
     char name[DWG_NAME_SIZE + 12];
-    if (b->name[0] == '*')
-      snprintf(name, sizeof name, "%.2s%u", b->name, (unsigned)i);
-    else
-      dwg__CopyText(name, sizeof name, b->name, sizeof b->name);
-    dwg_DxfSetCurrentBlock(out, name, b->flags);
-    if (!written(Definition(slot, out, b->entities, eh, ed))) return 0;
+    BlockName(b, i, name, sizeof name);
+    dwg__CopyText(b->name, sizeof b->name, name, (size_t)-1);
+    if (!written(dwg_DxfWriteTableRecord(out, DWG_OT_BLOCK, record))) return 0;
   }
-  if (!written(dwg_DxfEndSection(out))) return 0;
-  dwg_SetProgress(70);
+  if (!written(dwg_DxfEndTable(out)) || !written(dwg_DxfEndSection(out))) return 0;
 
-  if (!written(dwg_DxfBeginEntities(out))) return 0;
-  Progress p = {0, dwg_ListCount(ctx->paper_space) + dwg_ListCount(ctx->model_space), 0, 70};
-  if (!written(Space(slot, out, ctx->paper_space, eh, ed, &p)) ||
-      !written(Space(slot, out, ctx->model_space, eh, ed, &p)))
+  if (!written(dwg_DxfBeginBlocks(out)) ||
+      !written(dwg_DxfWriteSpaceBlock(slot, out, &side->model_space, &ctx->space_entities[0],
+                                      &ctx->space_entities[1], 0, record, eh, ed)) ||
+      !written(dwg_DxfWriteSpaceBlock(slot, out, &side->paper_space, &ctx->space_entities[2],
+                                      &ctx->space_entities[3], 1, record, eh, ed)))
     return 0;
-  return dwg_DxfEndFile(out);
+  dwg_SetProgress(48);
+  if (!written(Blocks(slot, out, record, eh, ed, 50)) || !written(dwg_DxfEndSection(out))) return 0;
+
+  if (!Entities(slot, out, eh, ed, 75) || !written(dwg_DxfEndSection(out))) return 0;
+
+  if (!written(dwg_DxfBeginObjects(out)) || !written(Objects(slot, out, record))) return 0;
+  if (!dwg_DxfEndFile(out)) return 0;
+  dwg__ClearError();
+  return 1;
 }

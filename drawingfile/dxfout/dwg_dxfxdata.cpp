@@ -29,9 +29,7 @@ static int16_t dwg__DxfItemName(dwg_Slot drawing, const dwg_XdataItem *item, cha
   return found;
 }
 
-/* Bytes as one group of hexadecimal text (ASCII), or as the code, a
-** length byte and the bytes (binary). */
-static int16_t dwg__DxfChunk(dwg_Slot out, int16_t code, const uint8_t *bytes, uint16_t n)
+int16_t dwg__DxfWriteChunk(dwg_Slot out, int16_t code, const uint8_t *bytes, uint16_t n)
 {
   if (dwg_DxfIsBinary(out)) {
     FILE *f = dwg__DxfOut(out);
@@ -67,7 +65,7 @@ int16_t dwg__DxfWriteXdataItem(dwg_Slot out, const dwg_XdataItem *item, const ch
       /* A brace, as the text it is. */
       return dwg_DxfWriteGroup(out, code, v[0] == '{' ? "{" : "}");
     case 1004:
-      return dwg__DxfChunk(out, code, v, item->length > 255 ? 255 : item->length);
+      return dwg__DxfWriteChunk(out, code, v, item->length > 255 ? 255 : item->length);
     case 1005: {
       dwg_Handle h;
       memcpy(&h, v, sizeof h);

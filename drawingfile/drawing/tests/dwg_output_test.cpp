@@ -203,7 +203,7 @@ TEST_F(DwgOutput, TheSaveRefusesWhatThisBuildCannotWriteBeforeItCreatesAFile) {
     uint8_t dxf;
     int16_t version;
   };
-  for (Case c : {Case{3, 4}, Case{1, 5}, Case{2, 5}, Case{0, -1}, Case{0, 6}}) {
+  for (Case c : {Case{3, 4}, Case{1, 6}, Case{2, -1}, Case{0, -1}, Case{0, 6}}) {
     EXPECT_EQ(dwg_SaveDrawing(slot, path.c_str(), c.dxf, c.version, 0, 6, 1, 1), 0);
     EXPECT_EQ(dwg_ErrorCode, DWG_ERR_NOT_BUILT);
   }

@@ -9,22 +9,8 @@ namespace {
 
 using Pairs = std::vector<std::pair<int, std::string>>;
 
-class DxfEntity : public DxfOut {
+class DxfEntity : public DxfEntityOut {
  protected:
-  dwg_EntityHeader h = {};
-  dwg_EntityData d = {};
-  void SetUp() override {
-    DxfOut::SetUp();
-    h.colour = 256;
-    h.extrusion[2] = 1;
-    dwg_OutputRefs *r = dwg_Refs();
-    ASSERT_NE(r, nullptr);
-    strcpy(r->layer_name, "0");
-    strcpy(r->ltype_name, "BYLAYER");
-    strcpy(r->style_name, "STANDARD");
-    strcpy(r->shape_name, "BOX");
-    strcpy(r->block_name, "DOOR");
-  }
   // The groups of the entity after its common ones (0 and 8).
   Pairs Groups_(int16_t v, uint8_t handling = 0) {
     Pairs g = Groups(Written(v, 1, [&](dwg_Slot s) {

@@ -40,41 +40,9 @@ void Hook(int16_t notice) { notices.push_back(notice); }
 
 class DxfSave : public DxfOut {
  protected:
-  void RemoveViewports(dwg_Slot slot) {
-    dwg_DrawingContext *ctx = dwg_Context(slot);
-    auto *eh = new dwg_EntityHeader;
-    auto *ed = new dwg_EntityData;
-    for (dwg_RecordList *list : {ctx->paper_space, ctx->model_space}) {
-      std::vector<dwg_Handle> gone;
-      dwg_EntityListRewind(list);
-      dwg_EntityKind k;
-      while ((k = dwg_EntityListNext(list, eh, ed)) != 0)
-        if (k == DWG_VIEWPORT) gone.push_back(eh->handle);
-      for (const dwg_Handle &h : gone) EXPECT_EQ(dwg_RemoveEntity(slot, list, &h, 1), 1);
-    }
-    delete eh;
-    delete ed;
-  }
-  // The entities of both spaces by DXF name, those that stand on their
-  // own in a layout (no VERTEX, SEQEND or ATTRIB), that version v holds.
-  std::map<std::string, int> Expected(dwg_Slot slot, int16_t v) {
-    std::map<std::string, int> counts;
-    dwg_DrawingContext *ctx = dwg_Context(slot);
-    auto *eh = new dwg_EntityHeader;
-    auto *ed = new dwg_EntityData;
-    for (dwg_RecordList *list : {ctx->paper_space, ctx->model_space}) {
-      dwg_EntityListRewind(list);
-      dwg_EntityKind k;
-      while ((k = dwg_EntityListNext(list, eh, ed)) != 0) {
-        if (k == DWG_VERTEX || k == DWG_SEQEND || k == DWG_ATTRIB) continue;
-        if (k == DWG_VIEWPORT && v < 4) continue;
-        counts[dwg__EntityNames[k - 1]]++;
-      }
-    }
-    delete eh;
-    delete ed;
-    return counts;
-  }
+  void RemoveViewports(dwg_Slot slot) { DxfRemoveViewports(slot); }
+  // The entities that stand on their own, that version v holds.
+  std::map<std::string, int> Expected(dwg_Slot slot, int16_t v) { return DxfStandalone(slot, v); }
 };
 
 TEST_F(DxfSave, TheSampleDrawingIsReadByEzdxf) {
