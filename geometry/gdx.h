@@ -1146,6 +1146,18 @@ MSG_ID gdx_ConvertCurveToNurbCurve(int flags, MDA_PTR curve, int model, double t
 MSG_ID gdx_ExtractSubCurve(int flags, MDA_PTR curve, int model, double t0, double t1, double tol,
                            void *out);
 
+/* Any surface as one NURB surface in model, its form code in `type`:
+** planes, cylinders, cones, spheres and tori exact (rational circle
+** rows), extruded, revolved and ruled surfaces from their curves' NURB
+** forms, spline surfaces exactly, offset surfaces and NURB surfaces fitted
+** within tol to u_degree x v_degree in at most max_passes passes.
+** GDX_FIT_STORE as above, GDX_FIT_KEEP_RATIONAL keeps a rational NURB
+** surface rational, GDX_SURF_BASE_DEGREES lets an offset surface take its
+** base's degrees; the result's owner is the surface's. */
+#define GDX_SURF_BASE_DEGREES 0x40
+MSG_ID gdx_ConvertSurfaceToNurbSurf(int flags, MDA_PTR surface, int model, double tol, int u_degree,
+                                    int v_degree, int max_passes, void *out);
+
 /* ------------------------------------------------------------------ */
 /* Iso-parameter curves, sub-surfaces and trimmed surfaces made plain.
 **

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/gdx_surf.h"
 #include "toolkit/mth/mth.h"
 
 gdx__surf_offset_stats gdx__surf_offset_last = {0, 0, 0, 0, 0};
@@ -232,17 +232,6 @@ struct General {
     return 0;
   }
 
-  /* Whether the fit has a point within tol of sample (i, j). */
-  bool Passes(const gdx_nurb_surf *r, int i, int j) {
-    const double *Q = &pts[3 * ((size_t)j * nsu + i)];
-    double u, v, foot[3];
-    int st = gdx__ProjectPntNurbSurf(0, r, Q, U[i], V[j], 2, PNT_PROJ_TOL, ANGLE_TOL, &u, &v, foot);
-    if (mth_DistanceSq(3, Q, foot) <= tol * tol) return true;
-    if (st != -1) return false;
-    gdx__ProjectPntNurbSurf(0, r, Q, u, v, 10, PNT_PROJ_TOL, ANGLE_TOL, &u, &v, foot);
-    return mth_DistanceSq(3, Q, foot) <= tol * tol;
-  }
-
   MSG_ID Run(gdx_nurb_surf **out) {
     gdx__surf_offset_last = {0, 0, 0, 0, 0};
     if (max_iters < 1) return GDX_NOCONVERGE;
@@ -265,19 +254,9 @@ struct General {
                                         ncpv, pu + 1, pv + 1, &r)))
         return st;
       r->type = 10;
-      /* Checkerboard: the even samples, then the odd ones when the even
-      ** all pass. */
       col_fail.assign((size_t)nsu, 0);
       row_fail.assign((size_t)nsv, 0);
-      int failures = 0;
-      for (int phase = 0; phase < 2 && !failures; phase++)
-        for (int j = 0; j < nsv; j++)
-          for (int i = (j + phase) % 2; i < nsu; i += 2)
-            if (!Passes(r, i, j)) {
-              failures++;
-              col_fail[(size_t)i]++;
-              row_fail[(size_t)j]++;
-            }
+      const int failures = gdx__CheckGridFit(r, pts.data(), U, nsu, V, nsv, tol, col_fail.data(), row_fail.data());
       if (!failures) {
         *out = r;
         return 0;

@@ -147,6 +147,10 @@ MSG_ID gdx__ExtractSubOffsetSurf(int flags, const gdx_offset_surf *s, int model,
 /* The sub-surface of a locked record by its kind. */
 MSG_ID gdx__ExtractSubSurf(int flags, const void *s, int model, double u0, double u1, double v0,
                            double v1, double tol, int *changed, MDA_PTR *out);
+/* The base's sub-surface over a trimmed surface's rectangle, each
+** direction from its smaller end in the base's order (senses not
+** applied). */
+MSG_ID gdx__RectTrimSubSurf(const gdx_rect_trim_surf *t, int model, double tol, int *changed, MDA_PTR *out);
 /* BADSUBPARMS naming the surface. */
 MSG_ID gdx__BadSubParms(const void *s);
 

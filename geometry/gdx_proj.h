@@ -55,12 +55,14 @@
 **   not reach the point the grid search runs in the same call, and the
 **   best of all refinements is the result.
 ** - A surface whose range is unbounded (an offset of an unbounded plane)
-**   and an unbounded extrusion with a direction need a bounded copy and
-**   the surface transformation: ENTITYNOTSUPPORTED until those are in the
-**   build.  A rectangular trimmed surface over a plane, cylinder, sphere or
-**   torus is projected in closed form onto its base (MODEL_SPACE_PNT_TOL
-**   is not touched); over other bases it needs the trimmed surface as a
-**   plain one: ENTITYNOTSUPPORTED until the conversion is in the build.
+**   needs a bounded copy: ENTITYNOTSUPPORTED until that is in the build.
+**   An unbounded extrusion is projected onto a bounded copy in its own
+**   frame (real parameters in the nested projection; u handed back as the
+**   curve's parameter, or normalised under GDX_PARM_NORMALISED).  A
+**   rectangular trimmed surface over a plane, cylinder, sphere or torus is
+**   projected in closed form onto its base (MODEL_SPACE_PNT_TOL is not
+**   touched); over other bases onto the base's sub-surface over its
+**   rectangle (the trimmed surface made plain, its senses aside).
 ** - Unbounded extrusions keep real parameters under GDX_PARM_NORMALISED,
 **   as unbounded planes, cylinders and cones do.
 */

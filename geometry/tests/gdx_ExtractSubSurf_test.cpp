@@ -45,16 +45,6 @@ struct SubCase {
   double rtol = 1e-4; /* the caller's tolerance */
 };
 
-V3 Normal(MDA_PTR s, double u, double v) {
-  gdx_point D[GDX_SD_COLS * 2];
-  EXPECT_EQ(gdx_EvalSurfaceDerivs(GDX_PARM_NORMALISED, s, u, v, 1, D), 0);
-  const double *a = D[GDX_SD(1, 0)], *b = D[GDX_SD(0, 1)];
-  V3 n = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-  const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  for (double &x : n) x /= l;
-  return n;
-}
-
 TEST_F(SubSurf, NewSurfaceLiesOnTheBaseOverTheRectangle) {
   const double exact = 1e-9;
   auto ruled = [](int ef) { return [ef](SubSurf *t) { return ef ? t->Ruled(t->KinkedRail(), t->QuarterArc(), 1) : t->Ruled(t->QuarterArc(), t->KinkedRail(), 0); }; };
@@ -100,7 +90,7 @@ TEST_F(SubSurf, NewSurfaceLiesOnTheBaseOverTheRectangle) {
         const double bu = wrap(c.u0 + a * du, r[0], r[1]), bv = wrap(c.v0 + b * dv, r[2], r[3]);
         worst = std::max(worst, Dist(SurfPnt(out, s1, t1, GDX_PARM_NORMALISED), SurfPnt(s, bu, bv)));
         if (i % 4 == 2 && j % 4 == 2) {
-          const V3 n1 = Normal(out, s1, t1), n0 = Normal(s, (bu - r[0]) / (r[1] - r[0]), (bv - r[2]) / (r[3] - r[2]));
+          const V3 n1 = UnitNormal(out, s1, t1), n0 = UnitNormal(s, (bu - r[0]) / (r[1] - r[0]), (bv - r[2]) / (r[3] - r[2]));
           EXPECT_GT(n1[0] * n0[0] + n1[1] * n0[1] + n1[2] * n0[2], 0.99) << s1 << " " << t1;
         }
       }

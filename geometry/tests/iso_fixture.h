@@ -113,6 +113,16 @@ class IsoTest : public SurfaceApproxTest {
     EXPECT_EQ(gdx_EvalCurveDerivs(flags, c, t, 0, (gdx_point *)p.data()), 0) << t;
     return p;
   }
+  /* The unit normal Su x Sv at normalised (u, v). */
+  static V3 UnitNormal(MDA_PTR s, double u, double v) {
+    gdx_point D[GDX_SD_COLS * 2];
+    EXPECT_EQ(gdx_EvalSurfaceDerivs(GDX_PARM_NORMALISED, s, u, v, 1, D), 0);
+    const double *a = D[GDX_SD(1, 0)], *b = D[GDX_SD(0, 1)];
+    V3 n = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (double &x : n) x /= l;
+    return n;
+  }
   static DTF Kind(MDA_PTR p) {
     void *rec;
     EXPECT_EQ(mda_LockEntity(0, p, &rec), 0);
