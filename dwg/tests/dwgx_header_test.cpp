@@ -356,7 +356,10 @@ TEST_F(DwgxHeader, EveryVariableTheReleaseHoldsComesBackFromTheFile)
     "$DIMFIT",    "$DIMJUST",  "$DIMSD1",   "$DIMTDEC",  "$DIMTOLJ",  "$DIMTXSTY",
     "$DIMTZIN",   "$DIMUNIT",  "$DIMUPT",   "$DISPSILH", "$PICKSTYLE", "$SAVEIMAGES",
   };
-  for (int version : {12}) {
+  // A release-13 file: the axis variables release 13 dropped, and
+  // SAVEIMAGES, which its header-variables section does not hold.
+  const std::set<std::string> r13_lacks = {"$AXISMODE", "$AXISUNIT", "$SAVEIMAGES"};
+  for (int version : {12, 13}) {
     SCOPED_TRACE(version);
     Build(version);
     std::string path = Path("header.dwg");
@@ -365,7 +368,7 @@ TEST_F(DwgxHeader, EveryVariableTheReleaseHoldsComesBackFromTheFile)
     std::map<std::string, std::string> names;
     std::string why;
     ASSERT_TRUE(ReadBack(path, &lib, &names, &why)) << why;
-    EXPECT_EQ(Differences(lib, version == 12 ? r12_lacks : std::set<std::string>{}, names), "");
+    EXPECT_EQ(Differences(lib, version == 12 ? r12_lacks : r13_lacks, names), "");
     mda_DeleteModel(0, model);
   }
 }

@@ -395,4 +395,74 @@ TEST_F(DwgxObjects, TheJudgeReadsTheObjectsAndTheHeader)
   EXPECT_NEAR(atof(j.Header("ANGBASE").c_str()), M_PI / 2, 1e-12) << all;
 }
 
+// The release-13 file read back by the library: the same objects, under
+// the handles the save gave them, and the classes.
+TEST_F(DwgxObjects, TheFileReadBackHoldsTheSameObjects)
+{
+  MakeDwg(13);
+  BuildObjects();
+  ASSERT_EQ(Begin(), 0);
+  std::vector<DwgObject> saved = Objects(dwgx_Save.slot);
+  std::vector<DwgEntity> model = ModelSpace();
+  End();
+  std::string path = Path("objects.dwg");
+  ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
+  struct dwg_SideRecord **side = nullptr;
+  ASSERT_EQ(dwg_Init(16, 4096, 4096, 1024, 4096, &side, nullptr, 0), 1);
+  dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(path.c_str(), 1) : 0;
+  ASSERT_NE(slot, 0) << dwg_ErrorCode;
+  std::vector<DwgObject> read = Objects(slot);
+  std::vector<dwg_ClassRecord> classes;
+  dwg_ClassRecord c;
+  dwg_ClassRewind(slot);
+  while (memset(&c, 0, sizeof c), dwg_ClassNext(slot, &c)) classes.push_back(c);
+  dwg_HeaderRecord h;
+  ASSERT_EQ(dwg_GetHeader(slot, &h), 1);
+  dwg_CloseDrawing(slot);
+  dwg_Term();
+  ASSERT_EQ(read.size(), saved.size());
+  auto handle = [](const DwgObject &o) {
+    return o.kind == DWG_OBJ_DICTIONARY ? o.r.dictionary.handle
+           : o.kind == DWG_OBJ_GROUP    ? o.r.group.handle
+                                        : o.r.mlinestyle.handle;
+  };
+  for (size_t i = 0; i < read.size(); i++) {
+    SCOPED_TRACE(i);
+    const DwgObject &x = read[i], &y = saved[i];
+    ASSERT_EQ(x.kind, y.kind);
+    EXPECT_TRUE(SameHandle(handle(x), handle(y)));
+    ASSERT_EQ(x.entries.size(), y.entries.size());
+    for (size_t k = 0; k < x.entries.size(); k++) {
+      EXPECT_STREQ(x.entries[k].name, y.entries[k].name);
+      EXPECT_TRUE(SameHandle(x.entries[k].handle, y.entries[k].handle));
+    }
+    ASSERT_EQ(x.handles.size(), y.handles.size());
+    for (size_t k = 0; k < x.handles.size(); k++) EXPECT_TRUE(SameHandle(x.handles[k], y.handles[k]));
+    if (x.kind == DWG_OBJ_GROUP) {
+      EXPECT_STREQ(x.r.group.description, y.r.group.description);
+      EXPECT_EQ(x.r.group.selectable, y.r.group.selectable);
+    }
+    if (x.kind == DWG_OBJ_MLINESTYLE) {
+      const dwg_MlineStyleRecord &m = x.r.mlinestyle, &n = y.r.mlinestyle;
+      EXPECT_STREQ(m.name, n.name);
+      EXPECT_EQ(m.fill_colour, n.fill_colour);
+      EXPECT_EQ(m.start_angle, n.start_angle);
+      ASSERT_EQ(x.elements.size(), y.elements.size());
+      for (size_t k = 0; k < x.elements.size(); k++) {
+        EXPECT_EQ(x.elements[k].colour, y.elements[k].colour);
+        EXPECT_EQ(x.elements[k].linetype, y.elements[k].linetype);
+        EXPECT_EQ(x.elements[k].offset, y.elements[k].offset);
+      }
+    }
+  }
+  // The group's members are the three entities of model space.
+  ASSERT_EQ(read[1].handles.size(), 3u);
+  for (int i = 0; i < 3; i++) EXPECT_TRUE(SameHandle(read[1].handles[i], model[i].h.handle));
+  EXPECT_TRUE(SameHandle(h.cmlstyle, handle(read[2])));
+  ASSERT_EQ(classes.size(), 2u);
+  EXPECT_STREQ(classes[0].dxf_name, "WIPEOUT");
+  EXPECT_STREQ(classes[0].class_name, "AcDbWipeout");
+  EXPECT_STREQ(classes[1].app_name, "ISM");
+}
+
 }  // namespace

@@ -3,14 +3,19 @@
 same drawing: every entity of the entities section and of every block, by
 its type, layer and coordinates (each within 1e-9, relative above 1).
 
-    python3 dwg_vs_dxf.py [--no-layers] FILE.dwg FILE.dxf
+    python3 dwg_vs_dxf.py [--no-layers] [--polylines-one-short] FILE.dwg FILE.dxf
 
 --no-layers leaves the entities' layers out of the comparison: the judge
 reads every entity of a release-11/12 file as lying on layer "0" (so it
 does with such files of other programs too).  An anonymous block ("*D0")
 may come back under another name ("*D", "*U1"); the judge's anonymous
-blocks stand for the DXF file's in turn.  Attributes, vertices and SEQENDs
+blocks stand for the DXF file's in turn.  --polylines-one-short lets each
+POLYLINE of the judge lack its last vertex: the judge reads release-13
+POLYLINEs so (it reads those of release-11/12 files whole), and the caller
+compares their vertices by other means.  Attributes, vertices and SEQENDs
 the judge lists beside their owners are left out, as on the DXF side.
+Every LAYER, LTYPE, STYLE and DIMSTYLE entry of the DXF file must be in
+the DWG file's table too.
 
 Prints one line per difference and a closing "same N entities" or
 "differ N"; exit status 0 same, 1 differ, 3 the judge could not read the
@@ -136,12 +141,37 @@ def dxf_entities(path):
     return top, blocks
 
 
+def dxf_tables(path, names):
+    """The entry names of each table of names, as the DXF file lists them."""
+    with open(path, newline="") as f:
+        lines = [l.rstrip("\r") for l in f.read().split("\n")]
+    out = {n: [] for n in names}
+    section, table, kind = None, None, None
+    for i in range(0, len(lines) - 1, 2):
+        code, value = int(lines[i].strip()), lines[i + 1]
+        if code == 0:
+            kind = value
+            if value == "ENDSEC":
+                section = None
+            if value == "ENDTAB":
+                table = None
+        elif code == 2 and kind == "SECTION":
+            section = value
+        elif code == 2 and kind == "TABLE" and section == "TABLES":
+            table = value
+        elif code == 2 and table in out and kind == table:
+            out[table].append(value)
+    return out
+
+
 def dxf_point(groups, g):
     return [float(groups.get(g + 10 * i, ["0"])[0]) for i in range(3)]
 
 
-def same(a, b, layers):
+def same(a, b, layers, one_short=False):
     """a from the judge, b from the DXF file."""
+    if one_short and a[0] == "POLYLINE" and b[0] == "POLYLINE" and b[2]:
+        b = (b[0], b[1], b[2][:-1], b[3])
     if a[0] != b[0] or (layers and a[1] != b[1]) or len(a[2]) != len(b[2]):
         return False
     for p, q in zip(a[2], b[2]):
@@ -150,10 +180,10 @@ def same(a, b, layers):
     return a[3] is None or b[3] is None or close(a[3], b[3])
 
 
-def compare(where, judged, written, out, layers):
+def compare(where, judged, written, out, layers, one_short):
     left = list(judged)
     for w in written:
-        match = next((j for j in left if same(j, w, layers)), None)
+        match = next((j for j in left if same(j, w, layers, one_short)), None)
         if match is None:
             out.append("%s: the DWG file lacks %s on layer %s at %s (%d points)"
                        % (where, w[0], w[1], w[2][:2], len(w[2])))
@@ -167,12 +197,13 @@ def compare(where, judged, written, out, layers):
 def main():
     args = sys.argv[1:]
     layers = "--no-layers" not in args
-    args = [a for a in args if a != "--no-layers"]
+    one_short = "--polylines-one-short" in args
+    args = [a for a in args if a not in ("--no-layers", "--polylines-one-short")]
     dwg, dxf = args[0], args[1]
     data = judge(dwg)
     top, blocks = dxf_entities(dxf)
     out = []
-    compare("entities", judged(data.get("entities", [])), top, out, layers)
+    compare("entities", judged(data.get("entities", [])), top, out, layers, one_short)
     judged_blocks = [(b.get("name", ""), b.get("entities", []))
                      for b in data.get("tables", {}).get("BLOCK_RECORD", {}).get("entries", [])]
     taken = set()
@@ -180,19 +211,28 @@ def main():
         if name.upper() in ("*MODEL_SPACE", "*PAPER_SPACE"):
             continue
         # An anonymous block ("*D0") may come back under another name:
-        # by its letter only ("*D"), or renumbered ("*U1"); the judge's
-        # anonymous blocks not yet matched stand for it in turn.
-        at = next((i for i, (n, _) in enumerate(judged_blocks) if n == name and i not in taken),
-                  None)
-        if at is None and name.startswith("*"):
+        # by its letter only ("*D"), or renumbered ("*U1", and a name the
+        # DXF file gives another anonymous block); the anonymous blocks of
+        # both files are paired in turn, in file order.
+        if name.startswith("*"):
             at = next((i for i, (n, _) in enumerate(judged_blocks)
                        if n.startswith("*") and n.upper() not in ("*MODEL_SPACE", "*PAPER_SPACE")
-                       and n not in blocks and i not in taken), None)
+                       and i not in taken), None)
+        else:
+            at = next((i for i, (n, _) in enumerate(judged_blocks) if n == name and i not in taken),
+                      None)
         if at is None:
             out.append("block %s: not in the DWG file" % name)
             continue
         taken.add(at)
-        compare("block " + name, judged(judged_blocks[at][1]), written, out, layers)
+        compare("block " + name, judged(judged_blocks[at][1]), written, out, layers, one_short)
+    # The table entries entities name: each of the DXF file's in the DWG file.
+    judged_tables = data.get("tables", {})
+    for table, entries in dxf_tables(dxf, ("LAYER", "LTYPE", "STYLE", "DIMSTYLE")).items():
+        have = {e.get("name", "") for e in judged_tables.get(table, {}).get("entries", [])}
+        for name in entries:
+            if name not in have:
+                out.append("table %s: %s not in the DWG file" % (table, name))
     for line in out:
         print(line)
     total = len(top) + sum(len(b) for b in blocks.values())

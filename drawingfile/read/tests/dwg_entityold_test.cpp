@@ -159,26 +159,7 @@ std::map<std::string, int> Counts(const DwgtOldPass &p) {
 // The judge's "count TYPE N" lines, its polyline forms as one.
 std::map<std::string, int> JudgeCounts(const DwgtJudge &j) {
   std::map<std::string, int> out;
-  for (const std::string &l : j.lines) {
-    std::istringstream in(l);
-    std::string word, type;
-    int n = 0;
-    if (!(in >> word >> type >> n) || word != "count") continue;
-    if (type.rfind("POLYLINE", 0) == 0) type = "POLYLINE";
-    out[type] += n;
-  }
-  return out;
-}
-
-// "block NAME COUNT" lines as NAME -> COUNT.
-std::map<std::string, int> JudgeBlocks(const DwgtJudge &j) {
-  std::map<std::string, int> out;
-  for (const std::string &l : j.lines) {
-    std::istringstream in(l);
-    std::string word, name;
-    int n = 0;
-    if (in >> word >> name >> n && word == "block") out[name] = n;
-  }
+  for (const auto &[type, n] : j.Counted("count")) out[type.rfind("POLYLINE", 0) == 0 ? "POLYLINE" : type] += n;
   return out;
 }
 
@@ -394,7 +375,7 @@ TEST_F(DwgReadOldEntities, TheFilesOfOtherProgramsGiveTheEntitiesTheJudgeFinds) 
     for (const DwgtOldEntity &e : p.entities) EXPECT_EQ(e.passed_over, e.erased) << path << " kind " << e.header.kind;
     EXPECT_EQ(Counts(p), JudgeCounts(judges[k])) << path;
     // Each block's entities, its frame and sub-entities aside.
-    std::map<std::string, int> theirs = JudgeBlocks(judges[k]);
+    std::map<std::string, int> theirs = judges[k].Counted("block");
     for (const dwg_BlockRecord &b : r.blocks) {
       f.ctx()->walk.block_offset = b.entity_offset;
       DwgtOldPass q = DwgtOldEntityPass(f.slot, true);

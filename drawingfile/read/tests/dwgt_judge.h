@@ -28,17 +28,19 @@ struct DwgtJudge {
       if (l.rfind(head, 0) == 0) out.push_back(l.substr(head.size()));
     return out;
   }
-  // "object TYPE N" lines as TYPE -> N.
-  std::map<std::string, int> Objects() const {
+  // "WORD NAME N" lines ("object", "count", "block") as NAME -> N.
+  std::map<std::string, int> Counted(const std::string &word) const {
     std::map<std::string, int> out;
     for (const std::string &l : lines) {
       std::istringstream in(l);
-      std::string word, type;
+      std::string w, name;
       int n = 0;
-      if (in >> word >> type >> n && word == "object") out[type] = n;
+      if (in >> w >> name >> n && w == word) out[name] = n;
     }
     return out;
   }
+  // "object TYPE N" lines as TYPE -> N.
+  std::map<std::string, int> Objects() const { return Counted("object"); }
   // The value text of "header NAME VALUE", "" when absent.
   std::string Header(const std::string &name) const {
     std::string head = "header " + name + " ";

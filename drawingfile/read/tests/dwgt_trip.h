@@ -297,4 +297,30 @@ inline std::vector<std::string> DwgtTripDrawing(dwg_Slot slot, const DwgtTripOpt
   return all;
 }
 
+// Lines that differ, a few of them named.
+inline void DwgtExpectSameLines(const std::vector<std::string> &want, const std::vector<std::string> &got) {
+  EXPECT_EQ(want.size(), got.size());
+  int shown = 0;
+  for (size_t i = 0; i < want.size() && i < got.size() && shown < 5; i++)
+    if (want[i] != got[i]) {
+      ADD_FAILURE() << "line " << i << "\n saved:  " << want[i] << "\n opened: " << got[i];
+      shown++;
+    }
+}
+
+// The names of the named tables' records, each as "TABLE name", in list
+// order: line types, layers, styles, applications, dimension styles.
+inline std::vector<std::string> DwgtTableNames(dwg_Slot slot) {
+  std::vector<std::string> out;
+  auto add = [&out](const char *table, const std::vector<std::string> &names) {
+    for (const std::string &n : names) out.push_back(std::string(table) + " " + n);
+  };
+  add("LTYPE", Names<dwg_LtypeRecord>(slot, dwg_LtypeRewind, dwg_LtypeNext));
+  add("LAYER", Names<dwg_LayerRecord>(slot, dwg_LayerRewind, dwg_LayerNext));
+  add("STYLE", Names<dwg_StyleRecord>(slot, dwg_StyleRewind, dwg_StyleNext));
+  add("APPID", Names<dwg_AppidRecord>(slot, dwg_AppidRewind, dwg_AppidNext));
+  add("DIMSTYLE", Names<dwg_DimstyleRecord>(slot, dwg_DimstyleRewind, dwg_DimstyleNext));
+  return out;
+}
+
 #endif

@@ -6,11 +6,16 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "drawingfile/dwg.h"
 #include "zvdwg_run.h"
 
 namespace fs = std::filesystem;
@@ -61,9 +66,11 @@ struct DwgScratch {
 // The comparison script's verdict on a DWG file and the DXF file of the
 // same drawing: its exit code (0 same, 1 differ, 3 unreadable, 4 judge
 // missing) and its output.
-int Compare(const std::string &dwg, const std::string &dxf, bool layers, std::string *out) {
+int Compare(const std::string &dwg, const std::string &dxf, bool layers, bool polylines_short,
+            std::string *out) {
   std::string cmd = "python3 '" ZV_SOURCE_DIR "/scripts/judges/dwg_vs_dxf.py' " +
-                    std::string(layers ? "" : "--no-layers ") + "'" + dwg + "' '" + dxf +
+                    std::string(layers ? "" : "--no-layers ") +
+                    std::string(polylines_short ? "--polylines-one-short " : "") + "'" + dwg + "' '" + dxf +
                     "' 2>&1";
   FILE *p = popen(cmd.c_str(), "r");
   if (!p) return -1;
@@ -74,10 +81,121 @@ int Compare(const std::string &dwg, const std::string &dxf, bool layers, std::st
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
+// The vertices of every POLYLINE of a file, those of the top level
+// (model and paper space) apart from those of the blocks.
+using Vertices = std::vector<std::array<double, 3>>;
+struct Polylines {
+  std::vector<Vertices> top, blocks;
+};
+
+// A DXF file's: each VERTEX after its POLYLINE up to the SEQEND.
+Polylines DxfPolylines(const std::string &path) {
+  Polylines out;
+  std::istringstream in(zvdwg_ReadFile(path));
+  std::string code, value, section;
+  std::vector<Vertices> *where = nullptr;
+  bool open = false;
+  auto trim = [](std::string &t) {
+    while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.pop_back();
+    t.erase(0, t.find_first_not_of(' '));
+  };
+  while (std::getline(in, code) && std::getline(in, value)) {
+    trim(code), trim(value);
+    int c = std::stoi(code);
+    if (c == 0) {
+      open = open && value == "VERTEX";
+      if (value == "POLYLINE" && (section == "ENTITIES" || section == "BLOCKS")) {
+        where = section == "ENTITIES" ? &out.top : &out.blocks;
+        where->emplace_back();
+        open = true;
+      }
+      if (value == "VERTEX" && open) where->back().push_back({0, 0, 0});
+      if (value == "ENDSEC") section.clear();
+      if (value == "SECTION") section = "?";
+    } else if (c == 2 && section == "?") {
+      section = value;
+    } else if (open && (c == 10 || c == 20 || c == 30) && !where->back().empty()) {
+      where->back().back()[c / 10 - 1] = std::stod(value);
+    }
+  }
+  return out;
+}
+
+// A DWG file's, read through the drawing-file library: each entity list
+// walked, a POLYLINE followed by its VERTEXes.  Empty with a note in *err
+// when the file does not open.
+void ListPolylines(dwg_RecordList *list, std::vector<Vertices> *to) {
+  dwg_EntityHeader header;
+  dwg_EntityData data;
+  dwg_EntityKind kind;
+  bool open = false;
+  dwg_EntityListRewind(list);
+  while ((kind = dwg_EntityListNext(list, &header, &data)) != 0) {
+    if (kind == DWG_POLYLINE) to->emplace_back();
+    if (kind == DWG_VERTEX && open)
+      to->back().push_back({data.vertex.location[0], data.vertex.location[1], data.vertex.location[2]});
+    open = kind == DWG_POLYLINE || (open && kind == DWG_VERTEX);
+  }
+}
+
+Polylines DwgPolylines(const std::string &path, std::string *err) {
+  Polylines out;
+  struct dwg_SideRecord **side = nullptr;
+  if (!dwg_Init(16, 4096, 4096, 1024, 4096, &side, nullptr, 0)) {
+    *err = "the library does not start";
+    return out;
+  }
+  dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(path.c_str(), 1) : 0;
+  if (!slot) {
+    *err = "the library does not open the file: error " + std::to_string(dwg_ErrorCode);
+  } else {
+    ListPolylines(dwg_Context(slot)->model_space, &out.top);
+    ListPolylines(dwg_Context(slot)->paper_space, &out.top);
+    dwg_BlockRecord block;
+    dwg_BlockRewind(slot);
+    while (dwg_BlockNext(slot, &block)) {
+      std::string name = block.name;
+      if (name == "*MODEL_SPACE" || name == "*PAPER_SPACE") continue;
+      if (dwg_RecordList *list = dwg_FindBlockEntities(slot, &block.handle))
+        ListPolylines(list, &out.blocks);
+    }
+    dwg_CloseDrawing(slot);
+  }
+  dwg_Term();
+  return out;
+}
+
+bool SameVertices(const Vertices &a, const Vertices &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    for (int k = 0; k < 3; k++)
+      if (std::fabs(a[i][k] - b[i][k]) > 1e-9 * std::max({1.0, std::fabs(a[i][k]), std::fabs(b[i][k])}))
+        return false;
+  return true;
+}
+
+// Each polyline of one side matched with one of the other, in any order.
+void ExpectSamePolylines(const std::vector<Vertices> &dwg, const std::vector<Vertices> &dxf,
+                         const char *where) {
+  std::vector<Vertices> left = dwg;
+  for (const Vertices &w : dxf) {
+    auto at = std::find_if(left.begin(), left.end(), [&](const Vertices &v) { return SameVertices(v, w); });
+    EXPECT_NE(at, left.end()) << where << ": the DWG file lacks a POLYLINE of " << w.size() << " vertices";
+    if (at != left.end()) left.erase(at);
+  }
+  EXPECT_EQ(left.size(), 0u) << where << ": the DWG file has POLYLINEs more";
+}
+
 struct DwgCase {
   int version;
   const char *mark;   // the file's version mark
   bool layers;        // the judge reads the entities' layers of this release
+  // The judge reads each POLYLINE of a file of this release with its last
+  // vertex missing (INSERTs' attributes, chained the same way, come back
+  // whole; our own reader gives every vertex back, checked below): its
+  // comparison allows exactly that shortfall, and the vertices are
+  // compared through our reader instead.
+  bool polylines_short;
 };
 
 void PrintTo(const DwgCase &c, std::ostream *os) { *os << "version " << c.version; }
@@ -101,20 +219,30 @@ TEST_P(ZvdwgDwg, TheSampleIsTheSameRunsDxfFile) {
     std::string dwg = s.Out(std::string(name) + ".dwg");
     EXPECT_EQ(zvdwg_ReadFile(dwg).substr(0, 6), c.mark);
     std::string out;
-    int rc = Compare(dwg, s.Out(std::string(name) + ".dxf"), c.layers, &out);
+    int rc = Compare(dwg, s.Out(std::string(name) + ".dxf"), c.layers, c.polylines_short, &out);
     if (rc == 4) {
       if (getenv("CI")) FAIL() << "the DWG judge is not installed";
       GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
     }
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("same "), std::string::npos) << out;
+    if (c.polylines_short) {
+      std::string err;
+      Polylines ours = DwgPolylines(dwg, &err), dxf = DxfPolylines(s.Out(std::string(name) + ".dxf"));
+      EXPECT_EQ(err, "");
+      EXPECT_FALSE(dxf.top.empty() && dxf.blocks.empty()) << "no POLYLINE to compare";
+      ExpectSamePolylines(ours.top, dxf.top, "entities");
+      ExpectSamePolylines(ours.blocks, dxf.blocks, "blocks");
+    }
   }
   EXPECT_EQ(s.Temporaries(), std::vector<std::string>{});
 }
 
 // Release 11/12: the judge reads every entity of such a file as lying on
 // layer "0" (files of other programs too), so layers are not compared.
-INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgDwg, ::testing::Values(DwgCase{12, "AC1009", false}),
+INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgDwg,
+                         ::testing::Values(DwgCase{12, "AC1009", false, false},
+                                           DwgCase{13, "AC1012", true, true}),
                          [](const ::testing::TestParamInfo<DwgCase> &i) {
                            return "Version" + std::to_string(i.param.version);
                          });
