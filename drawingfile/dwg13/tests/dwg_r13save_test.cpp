@@ -116,7 +116,7 @@ struct Whole {
   dwg_HeaderRecord header;
   std::vector<std::string> layers, ltypes, styles, dimstyles, appids, blocks;
   std::vector<Ent> model, paper;
-  std::map<std::string, std::vector<Ent>> block_entities;
+  std::vector<std::pair<std::string, std::vector<Ent>>> block_entities;  // in list order
 };
 
 Whole WholeOf(dwg_Slot s) {
@@ -134,7 +134,7 @@ Whole WholeOf(dwg_Slot s) {
   while (dwg_BlockNext(s, &b)) {
     w.blocks.push_back(b.name);
     if (b.entities != dwg_Context(s)->model_space && b.entities != dwg_Context(s)->paper_space)
-      w.block_entities[b.name] = Entities(b.entities);
+      w.block_entities.push_back({b.name, Entities(b.entities)});
   }
   return w;
 }
@@ -180,12 +180,14 @@ TEST_F(DwgR13Save, TheExpectedFileOpensWithTheDrawingsHeaderAndEntities) {
   ASSERT_FALSE(want.block_entities.empty());
   EXPECT_EQ(got.model, want.model);
   EXPECT_EQ(got.paper, want.paper);
-  EXPECT_EQ(got.block_entities.size(), want.block_entities.size());
-  for (const auto &[name, list] : want.block_entities) {
-    // Anonymous blocks are written under a new number.
-    if (name[0] == '*') continue;
-    ASSERT_TRUE(got.block_entities.count(name)) << name;
-    EXPECT_EQ(got.block_entities[name], list) << name;
+  ASSERT_EQ(got.block_entities.size(), want.block_entities.size());
+  for (size_t i = 0; i < want.block_entities.size(); i++) {
+    const std::string &name = want.block_entities[i].first;
+    // An anonymous block is written under a new number and read back
+    // under its prefix.
+    if (name[0] == '*') EXPECT_EQ(got.block_entities[i].first.substr(0, 1), "*") << name;
+    else EXPECT_EQ(got.block_entities[i].first, name);
+    EXPECT_EQ(got.block_entities[i].second, want.block_entities[i].second) << name;
   }
 }
 
