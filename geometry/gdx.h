@@ -827,6 +827,16 @@ MSG_ID gdx_EvalSurfaceDerivs(int flags, MDA_PTR surface, double u, double v, int
                              gdx_point *table);
 MSG_ID gdx_EvalSurfacePnt(int flags, MDA_PTR surface, double u, double v, double point[3]);
 MSG_ID gdx_GetSurfaceClosed(int flags, MDA_PTR surface, int *u_closed, int *v_closed);
+/* gdx_degenerate_sides: the sides of the parameter rectangle that map to
+** one point (each side's midpoint and end within MODEL_SPACE_PNT_TOL of
+** its start).  A surface unbounded in either direction has none. */
+enum {
+  GDX_SIDE_V0 = 1, /* v = v0 */
+  GDX_SIDE_U1 = 2, /* u = u1 */
+  GDX_SIDE_V1 = 4, /* v = v1 */
+  GDX_SIDE_U0 = 8  /* u = u0 */
+};
+MSG_ID gdx_GetSurfaceDegenerateSides(int flags, MDA_PTR surface, int *sides);
 
 /* Moves, turns or mirrors a stored surface in place.  Decisions: a step
 ** that fails leaves every record as it was (a nested base is transformed

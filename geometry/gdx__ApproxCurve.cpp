@@ -3,6 +3,8 @@
 ** approximator of its kind, with MODEL_SPACE_PNT_TOL lowered to a
 ** hundredth of the workspace tolerance while it runs.
 */
+#include <cstring>
+
 #include "geometry/gdx_int.h"
 
 typedef MSG_ID (*gdx__curve_approximator)(int flags, const void *curve);
@@ -30,11 +32,23 @@ MSG_ID gdx__ApproxCurve(int flags, const void *curve) {
   gdx__ModelTolGuard lowered(ws->tolerance);
   const DTF kind = ((const gdx_header *)curve)->dtf;
   if (GDX_IS_CURVE(kind)) return gdx__curve_approximators[kind >> 16](flags, curve);
-  /* Composite edge curves follow their surfaces; their approximators are
-  ** not in this build yet. */
+  /* Composite edge curves follow their surface: closed in neither
+  ** direction (or flag 0x800), the open road, its largest projection
+  ** distance in work words 9-10; loops on closed surfaces are not in this
+  ** build yet. */
   if (kind == GDX_COMP_EDGE_CURVE) {
     for (int i = 8; i < 12; i++) ws->work[i] = 0;
-    return gdx__Error(GDX_ENTITYNOTSUPPORTED);
+    const gdx_comp_edge_curve *cec = (const gdx_comp_edge_curve *)curve;
+    bool open = (flags & 0x800) != 0 || cec->num_of_edge_curves < 1;
+    if (!open) {
+      MSG_ID st = gdx__CompEdgeSurfaceOpen(cec, &open);
+      if (st) return st;
+    }
+    if (!open) return gdx__Error(GDX_ENTITYNOTSUPPORTED);
+    double deviation = 0.0;
+    MSG_ID st = gdx__ApproxOpenSurfCmpEdgCrv(flags, cec, &deviation);
+    if (gdx__approx_top == ws) std::memcpy(&ws->work[8], &deviation, sizeof deviation);
+    return st;
   }
   return gdx__Error(GDX_ENTITYNOTCURVE);
 }

@@ -1,0 +1,113 @@
+/* Composite edge curves on surfaces closed in neither direction, by the
+** parameter-space road and the model-space road: one closed run whose
+** last pair is its first, shared joints stored once, members of sense 0
+** turned round on the model road, every point on the surface at its
+** pair, and the largest projection distance whichever member it comes
+** from. */
+#include <cstring>
+#include <functional>
+
+#include "surf_layout_fixture.h"
+
+namespace {
+
+using P3 = std::array<double, 3>;
+
+class CompEdgeTest : public SurfLayoutTest {
+ protected:
+  /* The 4 x 3 plane z = 0 from the origin. */
+  MDA_PTR FlatPlane() {
+    return Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *p) {
+      p->axis_vec[2] = p->ref_vec[0] = 1;
+      p->u_parm = 4;
+      p->v_parm = 3;
+    });
+  }
+  MDA_PTR Edge(MDA_PTR surface, MDA_PTR model, MDA_PTR parm, bool prefer_model) {
+    return Make<gdx_edge_curve>(GDX_EDGE_CURVE, [](gdx_edge_curve *e) { e->num_faces = 1; },
+                                [=](gdx_edge_curve *e) {
+                                  e->mod_curve = model;
+                                  e->faces[0].surf = surface;
+                                  e->faces[0].parm = parm;
+                                  e->mod_pref_flag = prefer_model;
+                                });
+  }
+  MDA_PTR Composite(const std::vector<std::pair<int, MDA_PTR>> &members) {
+    return Make<gdx_comp_edge_curve>(
+        GDX_COMP_EDGE_CURVE, [&](gdx_comp_edge_curve *c) { c->num_of_edge_curves = (int)members.size(); },
+        [&](gdx_comp_edge_curve *c) {
+          c->closed = 1;
+          for (size_t i = 0; i < members.size(); i++) {
+            c->surf_curves[i].sense = (char)members[i].first;
+            c->surf_curves[i].edge_curve = members[i].second;
+          }
+        });
+  }
+  static Layout Approx(MDA_PTR comp, int flags, double *deviation = nullptr) {
+    Configure({});
+    Layout l = Read(gdx_ApproxCurveEntity(flags, comp));
+    if (deviation) std::memcpy(deviation, &gdx__approx_top->work[8], sizeof *deviation);
+    gdx_PopApproxWorkspace();
+    return l;
+  }
+  static Pt OnSurf(MDA_PTR s, double u, double v) {
+    Pt p{};
+    EXPECT_EQ(gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, s, u, v, p.data()), 0);
+    return p;
+  }
+};
+
+/* A rectangle on the plane through its corners c0 .. c3 (plane units),
+** each side a member, by either road; on the model road the second side
+** is stored reversed with sense 0. */
+TEST_F(CompEdgeTest, RectangleOnAPlaneByBothRoads) {
+  MDA_PTR plane = FlatPlane();
+  const std::vector<P3> c = {{0.5, 0.5, 0}, {3.5, 0.5, 0}, {3.5, 2.5, 0}, {0.5, 2.5, 0}};
+  for (int road : {0, 1}) {
+    SCOPED_TRACE(road ? "model road" : "parameter road");
+    std::vector<std::pair<int, MDA_PTR>> members;
+    for (int i = 0; i < 4; i++) {
+      const P3 &a = c[i], &b = c[(i + 1) % 4];
+      const bool back = road == 1 && i == 1;
+      MDA_PTR model = back ? Polyline({b, a}) : Polyline({a, b});
+      members.push_back({back ? 0 : 1, Edge(plane, model, road ? 0 : Polyline({a, b}), road == 1)});
+    }
+    double dev = -1;
+    const Layout l = Approx(Composite(members), 0x400, &dev);
+    ASSERT_EQ(l.status, 0);
+    ASSERT_EQ(l.runs, std::vector<int>{5});
+    ASSERT_EQ(l.pts.size(), 5u);
+    for (int i = 0; i < 5; i++) {
+      const P3 &e = c[i % 4];
+      EXPECT_LE(Dist(l.pts[i], {e[0], e[1], 0}), 1e-7 * 4) << i;
+      EXPECT_NEAR(l.uv[i][0], e[0] / 4, 1e-9) << i;
+      EXPECT_NEAR(l.uv[i][1], e[1] / 3, 1e-9) << i;
+      EXPECT_LE(Dist(l.pts[i], OnSurf(plane, l.uv[i][0], l.uv[i][1])), 1e-7 * 4) << i;
+    }
+    EXPECT_EQ(l.uv.back(), l.uv.front());
+    EXPECT_LE(dev, 1e-12);
+  }
+}
+
+/* A member 0.01 off the surface gives a deviation of 0.01 whichever member
+** it is, not only when it is the last. */
+TEST_F(CompEdgeTest, DeviationOfEveryMember) {
+  MDA_PTR plane = FlatPlane();
+  const std::vector<P3> c = {{0.5, 0.5, 0}, {3.5, 0.5, 0}, {3.5, 2.5, 0}, {0.5, 2.5, 0}};
+  for (int off = 0; off < 4; off++) {
+    SCOPED_TRACE(off);
+    std::vector<std::pair<int, MDA_PTR>> members;
+    for (int i = 0; i < 4; i++) {
+      P3 a = c[i], b = c[(i + 1) % 4];
+      if (i == off) a[2] = b[2] = 0.01;
+      members.push_back({1, Edge(plane, Polyline({a, b}), 0, true)});
+    }
+    double dev = -1;
+    const Layout l = Approx(Composite(members), 0x400, &dev);
+    ASSERT_EQ(l.status, 0);
+    EXPECT_NEAR(dev, 0.01, 1e-9);
+    for (size_t i = 0; i < l.pts.size(); i++) EXPECT_NEAR(l.pts[i][2], 0, 1e-9) << i;
+  }
+}
+
+}  // namespace
