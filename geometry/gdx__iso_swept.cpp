@@ -1,11 +1,13 @@
 /*
 ** gdx__iso_swept.cpp -- iso-curves of extruded, revolved, ruled, spline
 ** and NURB surfaces: moved copies of generating curves, circles of
-** revolution, rulings, and the NURB form's curve.
+** revolution, rulings, and the NURB form's curve (between rational rails
+** a fit span by span).
 */
 #include <cmath>
 
 #include "geometry/gdx_iso.h"
+#include "geometry/gdx_surf.h"
 #include "toolkit/mth/mth.h"
 
 static MSG_ID gdx__IsoSegment(const void *s, MDA_PTR owner, int model, double u0, double v0, double u1,
@@ -67,7 +69,18 @@ MSG_ID gdx__ExtractRuledSurfIsoCurve(int flags, const gdx_ruled_surf *s, int mod
     }
     return st;
   }
-  return gdx__RuledRationalIsoCurve(flags, s, model, c, out);
+  int ra = 0, rb = 0;
+  if ((st = gdx_IsCurveRational(0, s->first_curve, &ra)) || (st = gdx_IsCurveRational(0, s->second_curve, &rb)))
+    return st;
+  if (ra || rb) return gdx__RuledRationalIsoCurve(flags, s, model, c, out);
+  /* Between polynomial rails: the curve of the NURB form, which keeps the
+  ** ruled surface's parameters. */
+  gdx_nurb_surf *ns = nullptr;
+  if ((st = gdx__RuledSurfToNurbSurf(0, s, model, 100 * MODEL_SPACE_PNT_TOL, 20, &ns))) return st;
+  st = gdx__ExtractNurbIsoCurve(GDX__STORE, ns, model, c, out);
+  gdx__FreeRecord(ns);
+  if (!st) st = gdx__SetEntityOwner(*out, s->hdr.owner);
+  return st;
 }
 
 MSG_ID gdx__ExtractSplineSurfIsoCurve(int flags, const gdx_spline_surf *s, int model, double c, MDA_PTR *out) {

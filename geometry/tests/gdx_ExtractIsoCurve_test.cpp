@@ -50,6 +50,7 @@ TEST_F(Iso, WholeCurvesFollowTheSurfaceParameter) {
       {"ruled ruling", [](Iso *t) { return t->Ruled(t->QuarterArc(), t->KinkedRail(), 0); }, 0x20, 0.45, GDX_POLYLINE, exact},
       {"ruled rational between", [](Iso *t) { return t->Ruled(t->QuarterArc(), t->KinkedRail(), 0); }, 0, 0.4, GDX_NURB_CURVE, fitted},
       {"ruled rational, first rail backwards", [](Iso *t) { return t->Ruled(t->KinkedRail(), t->QuarterArc(), 1); }, 0, 0.5, GDX_NURB_CURVE, fitted},
+      {"ruled between polynomial rails", [](Iso *t) { return t->Ruled(t->Profile(), t->KinkedRail(), 1); }, 0, 0.35, GDX_NURB_CURVE, 1e-8},
       {"ruled at 1", [](Iso *t) { return t->Ruled(t->KinkedRail(), t->QuarterArc(), 1); }, 0, 1.0, GDX_NURB_CURVE, exact},
       {"NURB along u", [](Iso *t) { return t->NurbSurf(3, 2, 6, 4); }, 0, 0.37, GDX_NURB_CURVE, exact},
       {"rational NURB along v", [](Iso *t) { return t->NurbSurf(2, 3, 5, 5, [](int i, int j) { return 1 + 0.3 * ((i + j) % 2); }); }, 0x20, 0.61, GDX_NURB_CURVE, exact},
