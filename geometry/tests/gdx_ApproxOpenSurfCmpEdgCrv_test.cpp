@@ -110,4 +110,81 @@ TEST_F(CompEdgeTest, DeviationOfEveryMember) {
   }
 }
 
+/* A patch of a cylinder (closed in u, asked as open by flag 0x800):
+** angles 0.5 .. 2.5, heights 0.5 .. 2.5, its arcs and rulings as members
+** by either road, the top arc stored reversed with sense 0.  Corners at
+** their pairs, every point on the cylinder at its pair and within the
+** tolerance of the patch's border. */
+TEST_F(CompEdgeTest, PatchOfACylinderByBothRoads) {
+  MDA_PTR cyl = Cylinder();
+  const double a0 = 0.5, a1 = 2.5, h0 = 0.5, h1 = 2.5, R = 2;
+  const std::vector<std::array<double, 2>> c = {{a0, h0}, {a1, h0}, {a1, h1}, {a0, h1}};
+  auto at = [&](double a, double h) { return P3{R * std::cos(a), R * std::sin(a), h}; };
+  for (int road : {0, 1}) {
+    SCOPED_TRACE(road ? "model road" : "parameter road");
+    std::vector<std::pair<int, MDA_PTR>> members;
+    for (int i = 0; i < 4; i++) {
+      const auto &p = c[i], &q = c[(i + 1) % 4];
+      MDA_PTR model = i == 0 ? Arc(0, 0, h0, R, a0, a1)
+                      : i == 2 ? Arc(0, 0, h1, R, a0, a1)
+                               : Polyline({at(p[0], p[1]), at(q[0], q[1])});
+      MDA_PTR parm = road ? 0 : Polyline({{p[0], p[1], 0}, {q[0], q[1], 0}});
+      members.push_back({i == 2 && road ? 0 : 1, Edge(cyl, model, parm, road == 1)});
+    }
+    const Layout l = Approx(Composite(members), 0xC00);
+    ASSERT_EQ(l.status, 0);
+    ASSERT_EQ(l.runs, std::vector<int>{(int)l.pts.size()});
+    ASSERT_GE(l.pts.size(), 9u);
+    for (size_t i = 0; i < l.pts.size(); i++) {
+      EXPECT_LE(Dist(l.pts[i], OnSurf(cyl, l.uv[i][0], l.uv[i][1])), 1e-7 * R) << i;
+      const double a = l.uv[i][0] * 2 * kPi, h = l.uv[i][1] * 3;
+      const double off = std::min({std::fabs(a - a0), std::fabs(a - a1), std::fabs(h - h0), std::fabs(h - h1)});
+      EXPECT_LE(off, 1e-7) << i;
+      EXPECT_GE(a, a0 - 1e-7) << i;
+      EXPECT_LE(a, a1 + 1e-7) << i;
+    }
+    for (const auto &k : c) {
+      bool found = false;
+      for (const auto &w : l.uv)
+        found = found || (std::fabs(w[0] - k[0] / (2 * kPi)) < 1e-9 && std::fabs(w[1] - k[1] / 3) < 1e-9);
+      EXPECT_TRUE(found) << k[0] << " " << k[1];
+    }
+    EXPECT_EQ(l.uv.back(), l.uv.front());
+  }
+}
+
+/* A loop on a sphere through its north pole by the model road (closed in
+** u, so asked as on an open surface): up a meridian at u = a, down one at
+** u = b, back along the equator.  The pole is stored twice, arriving with
+** u = a and leaving with u = b, both on v = 1; every point on the sphere
+** at its pair. */
+TEST_F(CompEdgeTest, LoopThroughAPoleKeepsBothItsParameters) {
+  const double R = 2, a = 0.6, b = 1.4;
+  MDA_PTR sphere = Sphere({0, 0, 0}, R);
+  auto on = [&](double u, double v) { return P3{R * std::cos(v) * std::cos(u), R * std::cos(v) * std::sin(u), R * std::sin(v)}; };
+  auto path = [&](const std::function<P3(double)> &f) {
+    std::vector<P3> pts;
+    for (int k = 0; k <= 40; k++) pts.push_back(f(k / 40.0));
+    return Polyline(pts);
+  };
+  MDA_PTR up = path([&](double s) { return on(a, s * kPi / 2); });
+  MDA_PTR down = path([&](double s) { return on(b, (1 - s) * kPi / 2); });
+  MDA_PTR back = path([&](double s) { return on(b + s * (a - b), 0); });
+  const Layout l = Approx(Composite({{1, Edge(sphere, up, 0, true)}, {1, Edge(sphere, down, 0, true)},
+                                     {1, Edge(sphere, back, 0, true)}}),
+                          0xC00);
+  ASSERT_EQ(l.status, 0);
+  ASSERT_EQ(l.runs, std::vector<int>{(int)l.pts.size()});
+  std::vector<size_t> poles;
+  for (size_t i = 0; i < l.pts.size(); i++) {
+    EXPECT_LE(Dist(l.pts[i], OnSurf(sphere, l.uv[i][0], l.uv[i][1])), 1e-7 * R) << i;
+    if (l.uv[i][1] == 1.0) poles.push_back(i);
+  }
+  ASSERT_EQ(poles.size(), 2u);
+  EXPECT_EQ(poles[1], poles[0] + 1);
+  EXPECT_NEAR(l.uv[poles[0]][0], a / (2 * kPi), 1e-7);
+  EXPECT_NEAR(l.uv[poles[1]][0], b / (2 * kPi), 1e-7);
+  EXPECT_EQ(l.uv.back(), l.uv.front());
+}
+
 }  // namespace

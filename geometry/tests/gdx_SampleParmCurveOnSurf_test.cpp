@@ -13,12 +13,6 @@ namespace {
 
 class ParmCurveTest : public SurfLayoutTest {
  protected:
-  MDA_PTR Cylinder() {
-    return OnZ<gdx_cylinder>(GDX_CYLINDER, {0, 0, 0}, [](gdx_cylinder *s) {
-      s->radius = 2;
-      s->top_parm = 3;
-    });
-  }
   /* A cone of base radius r0 narrowing (or widening) to r1 at height 2. */
   MDA_PTR Cone(double r0, double r1) {
     return OnZ<gdx_cone>(GDX_CONE, {0, 0, 0}, [=](gdx_cone *s) {

@@ -93,6 +93,13 @@ class SurfLayoutTest : public NurbTest {
       fill(r);
     });
   }
+  /* The cylinder of radius 2 and height 3 about the z axis. */
+  MDA_PTR Cylinder() {
+    return OnZ<gdx_cylinder>(GDX_CYLINDER, {0, 0, 0}, [](gdx_cylinder *s) {
+      s->radius = 2;
+      s->top_parm = 3;
+    });
+  }
   MDA_PTR Sphere(const Pt &c, double r) {
     return OnZ<gdx_sphere>(GDX_SPHERE, c, [=](gdx_sphere *s) { s->radius = r; });
   }
