@@ -175,4 +175,31 @@ TEST_F(ParmCurveTest, WordsPutBackAfterAFailure) {
   EXPECT_EQ(Depth(), 0);
 }
 
+/* A parameter curve with a gap (two pieces that do not meet) cannot be
+** made flat at the gap: the subdivision stops there and warns NOCONVERGE
+** once the workspace has a requester, and stays silent without one or
+** on a curve without a gap. */
+TEST_F(ParmCurveTest, SubdivisionThatCannotConvergeWarns) {
+  MDA_PTR plane = SlopedPlane();
+  MDA_PTR gap = Comp({Polyline({{0.5, 0.5, 0}, {1.5, 0.5, 0}}), Polyline({{1.5, 2.5, 0}, {3.5, 2.5, 0}})});
+  MDA_PTR whole = Polyline({{0.5, 0.5, 0}, {1.5, 0.5, 0}, {1.5, 2.5, 0}, {3.5, 2.5, 0}});
+  struct Case {
+    MDA_PTR curve;
+    int requester;
+    bool warns;
+  };
+  for (const Case &k : {Case{gap, 1, true}, Case{gap, 0, false}, Case{whole, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << (k.curve == gap ? "gap" : "whole") << " requester " << k.requester);
+    Configure({GDX_APPROX_TOLERANCE, 1e-3});
+    gdx__approx_top->requester = k.requester;
+    const double ts[] = {0, 1};
+    testing::internal::CaptureStderr();
+    const MSG_ID st = gdx__SampleParmCurveOnSurf(1, plane, k.curve, ts, 2);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    gdx_PopApproxWorkspace();
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(printed.find("NOCONVERGE") != std::string::npos, k.warns) << printed;
+  }
+}
+
 }  // namespace
