@@ -187,4 +187,43 @@ TEST_F(CompEdgeTest, LoopThroughAPoleKeepsBothItsParameters) {
   EXPECT_EQ(l.uv.back(), l.uv.front());
 }
 
+/* A curved NURB patch (biquadratic, 3 x 3 points, parameters 0 .. 1 both
+** ways) with a rectangle drawn in its parameters, by the parameter road:
+** one closed run, its corners at their pairs, every point on the patch at
+** its pair. */
+TEST_F(CompEdgeTest, RectangleOnANurbPatch) {
+  double **rows = nullptr;
+  ASSERT_EQ(mda_AllocArray(0, nullptr, (int)sizeof(double), &rows, 2, 3, 12), 0);
+  for (int j = 0; j < 3; j++)
+    for (int i = 0; i < 3; i++) {
+      double *q = rows[j] + 4 * i;
+      q[0] = 2 * i;
+      q[1] = 2 * j + 0.3 * i;
+      q[2] = (i == 1 ? 1.5 : 0) + (j == 1 ? -1 : 0);
+      q[3] = 1;
+    }
+  MDA_PTR patch = 0;
+  ASSERT_EQ(gcr_NurbSurf(0, 0, 2, 2, 0, 3, 3, rows, nullptr, nullptr, nullptr, nullptr, model, &patch), 0);
+  const std::vector<std::array<double, 2>> c = {{0.2, 0.1}, {0.9, 0.1}, {0.9, 0.7}, {0.2, 0.7}};
+  std::vector<std::pair<int, MDA_PTR>> members;
+  for (int i = 0; i < 4; i++) {
+    const auto &p = c[i], &q = c[(i + 1) % 4];
+    const Pt a = OnSurf(patch, p[0], p[1]), b = OnSurf(patch, q[0], q[1]);
+    members.push_back({1, Edge(patch, Polyline({{a[0], a[1], a[2]}, {b[0], b[1], b[2]}}),
+                               Polyline({{p[0], p[1], 0}, {q[0], q[1], 0}}), false)});
+  }
+  const Layout l = Approx(Composite(members), 0x400);
+  ASSERT_EQ(l.status, 0);
+  ASSERT_EQ(l.runs, std::vector<int>{(int)l.pts.size()});
+  ASSERT_GE(l.pts.size(), 9u);
+  for (size_t i = 0; i < l.pts.size(); i++)
+    EXPECT_LE(Dist(l.pts[i], OnSurf(patch, l.uv[i][0], l.uv[i][1])), 1e-7 * 4) << i;
+  for (const auto &k : c) {
+    bool found = false;
+    for (const auto &w : l.uv) found = found || (std::fabs(w[0] - k[0]) < 1e-9 && std::fabs(w[1] - k[1]) < 1e-9);
+    EXPECT_TRUE(found) << k[0] << " " << k[1];
+  }
+  EXPECT_EQ(l.uv.back(), l.uv.front());
+}
+
 }  // namespace
