@@ -9,29 +9,11 @@
 #include <string>
 
 #include "drawingfile/dwg12/tests/dwgo.h"
+#include "drawingfile/dwg12/tests/dwgo_bytes.h"
 
-// Little-endian doubles and shorts, as the entity streams hold them.
-struct Packed {
-  std::string b;
-  Packed &D(double d) {
-    b.append((const char *)&d, 8);
-    return *this;
-  }
-  Packed &P(double x, double y, double z) { return D(x).D(y).D(z); }
-  Packed &S(int16_t v) {
-    b.append((const char *)&v, 2);
-    return *this;
-  }
-};
-
-inline dwg_StreamData *StreamOf(const std::string &s) {
-  dwg_StreamData *block = dwg_StreamDataNew();
-  dwg_Stream *w = dwg_StreamOpenWrite(block);
-  for (size_t at = 0; at < s.size(); at += 16384)
-    dwg_StreamWrite(w, s.data() + at, (int16_t)std::min<size_t>(16384, s.size() - at));
-  dwg_StreamCloseWrite(w);
-  return block;
-}
+// The stream helpers under the names these tests use.
+using Packed = DwgoBytes;
+inline dwg_StreamData *StreamOf(const std::string &s) { return DwgoStream(s); }
 
 inline std::string LongText(size_t n) {
   std::string t;

@@ -8,43 +8,11 @@
 #include <algorithm>
 
 #include "drawingfile/dwg12/tests/dwgo.h"
+#include "drawingfile/dwg12/tests/dwgo_bytes.h"
 
-// Little-endian values as the entity and object streams hold them.
-struct DwgrBytes {
-  std::string b;
-  DwgrBytes &D(double d) {
-    b.append((const char *)&d, 8);
-    return *this;
-  }
-  DwgrBytes &P(double x, double y, double z) { return D(x).D(y).D(z); }
-  DwgrBytes &S(int16_t v) {
-    b.append((const char *)&v, 2);
-    return *this;
-  }
-  DwgrBytes &L(int32_t v) {
-    b.append((const char *)&v, 4);
-    return *this;
-  }
-  DwgrBytes &H(uint64_t v, int code = -1) {
-    dwg_Handle h = dwg_HandleMake(v);
-    b.append((const char *)h.b, 8);
-    if (code >= 0) b += (char)code;
-    return *this;
-  }
-  DwgrBytes &T(const std::string &s) {
-    b += s;
-    return *this;
-  }
-};
-
-inline dwg_StreamData *DwgrStream(const std::string &s) {
-  dwg_StreamData *block = dwg_StreamDataNew();
-  dwg_Stream *w = dwg_StreamOpenWrite(block);
-  for (size_t at = 0; at < s.size(); at += 16384)
-    dwg_StreamWrite(w, s.data() + at, (int16_t)std::min<size_t>(16384, s.size() - at));
-  dwg_StreamCloseWrite(w);
-  return block;
-}
+// The stream helpers under the names these tests use.
+using DwgrBytes = DwgoBytes;
+inline dwg_StreamData *DwgrStream(const std::string &s) { return DwgoStream(s); }
 
 // A text of n characters without line feeds: words and their numbers.
 inline std::string DwgrLongText(size_t n) {
