@@ -54,7 +54,7 @@ struct SampleGuard {
 
 MSG_ID gdx__EvalCurveOnSurf(int flags, MDA_PTR surface, const double range[4], MDA_PTR curve, double t,
                             double uv[2], double P[3]) {
-  double a[2];
+  double a[2] = {0, 0};
   MSG_ID st = CurveUV(flags, curve, t, range, a);
   if (!st) st = gdx_EvalSurfacePnt(0, surface, a[0], a[1], P);
   if (st) return st;
@@ -118,7 +118,7 @@ int gdx__ParmChordIsFlat(int flags, MDA_PTR surface, MDA_PTR curve, int accept, 
   *tm = (t0 + t1) / 2;
   for (int c = 0; c < 3; c++) pm[c] = (p0[c] + p1[c]) / 2;
   if (accept) return 1;
-  double M[3], uv[2];
+  double M[3], uv[2] = {0, 0};
   for (int c = 0; c < 3; c++) M[c] = pm[c];
   /* A middle that cannot be evaluated ends the subdivision there. */
   if (CurveUV(flags, curve, *tm, range, uv) || gdx_EvalSurfacePnt(0, surface, uv[0], uv[1], pm)) {
@@ -140,7 +140,7 @@ MSG_ID gdx__SubdivideParmCurveOnSurf(int flags, MDA_PTR surface, MDA_PTR curve, 
   }
   if (std::fabs(tm - *t0) < CONVERGE_TOL && gdx__approx_top->requester)
     msg_IssuePrint(0, GDX_NOCONVERGE, GDX__WARNING);
-  double uv[2];
+  double uv[2] = {0, 0};
   MSG_ID st = CurveUV(flags, curve, *t0, range, uv);
   if (!st) st = gdx__AddApproxSurfPnt(p0, gdx__approx_top->tolerance, uv[0], uv[1], range[0], range[2], range[1], range[3]);
   if (st) return st;
@@ -170,7 +170,7 @@ MSG_ID gdx__SampleParmCurveOnSurf(int flags, MDA_PTR surface, MDA_PTR curve, con
   gdx_approx_ws *ws = gdx__approx_top;
   ws->point_type = GDX_POINTS_AND_PARMS;
   const int method = ws->method;
-  double uv[2], p[3], q[3], last[3];
+  double uv[2] = {0, 0}, p[3], q[3], last[3];
   if ((st = CurveUV(flags, curve, ts[0], r, uv)) || (st = gdx_EvalSurfacePnt(0, surface, uv[0], uv[1], p))) return st;
   double t = ts[0];
   for (int c = 0; c < 3; c++) last[c] = q[c] = p[c];
