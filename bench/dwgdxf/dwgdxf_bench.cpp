@@ -13,8 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "bench/dwglib/dwglib_drawing.h"
-#include "bench/dxw/dxw_drawing.h"
+#include "bench/dwglib/dwglib_beside_dxw.h"
 
 namespace {
 
@@ -25,14 +24,8 @@ const auto FileMB = DwglibFileMB;
 void BM_SaveDxfBesideDxfWriter(benchmark::State &state)
 {
   const int64_t n = state.range(0);
-  if (!dwg_Init(16, 4096, 16384, 0, 0, nullptr, nullptr, 0)) {
-    state.SkipWithError("dwg_Init failed");
-    return;
-  }
-  dwg_Slot slot = DwglibDrawing(n);
-  DxwBuild(n);
-  hb.version = 12;
-  mda_SetCurrentModel(model);
+  dwg_Slot slot = DwglibBesideDxw(state, n);
+  if (!slot) return;
   std::string stem = "/tmp/bench_dwgdxf_" + std::to_string(getpid());
   // The library's three saves (file kind, version code) and the reference.
   struct Save {

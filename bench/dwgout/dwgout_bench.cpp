@@ -12,8 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "bench/dwglib/dwglib_drawing.h"
-#include "bench/dxw/dxw_drawing.h"
+#include "bench/dwglib/dwglib_beside_dxw.h"
 
 namespace {
 
@@ -24,14 +23,8 @@ const auto FileMB = DwglibFileMB;
 void BM_SaveDwgBesideDxf(benchmark::State &state)
 {
   const int64_t n = state.range(0);
-  if (!dwg_Init(16, 4096, 16384, 0, 0, nullptr, nullptr, 0)) {
-    state.SkipWithError("dwg_Init failed");
-    return;
-  }
-  dwg_Slot slot = DwglibDrawing(n);
-  DxwBuild(n);
-  hb.version = 12;
-  mda_SetCurrentModel(model);
+  dwg_Slot slot = DwglibBesideDxw(state, n);
+  if (!slot) return;
   std::string stem = "/tmp/bench_dwgout_" + std::to_string(getpid());
   std::string dwg = stem + ".dwg", r13 = stem + "_13.dwg", dxf = stem + ".dxf";
   double dwg_s = 0, r13_s = 0, dxf_s = 0;
