@@ -2626,6 +2626,11 @@ typedef struct dwg_R13Save {
   double poly_widths[2];
   /* The key of the current viewport entity header (the header section). */
   dwg_Handle current_viewport;
+  /* The numbers of the binary entity classes (OLEFRAME, OLE2FRAME; 0:
+  ** none), noted as the classes section is written: only their entities
+  ** carry a flags word and a byte count, as the reader expects; any other
+  ** class entity is written as the bits it keeps. */
+  uint16_t binary_classes[2];
 } dwg_R13Save;
 
 /* Takes the slot's save state (zero-filled, no file of its own): 1, or 0

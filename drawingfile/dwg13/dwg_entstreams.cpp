@@ -356,10 +356,22 @@ int16_t dwg_WriteClassEntity(dwg_Slot output, const dwg_EntityHeader *header, co
     for (dwg_HandleRef &r : refs) dwg_ReadHandleRef(s, &r);
     dwg_StreamClose(s);
   }
-  dwg_BitsWriteShort(c->sub_kind);
-  dwg_BitsWriteLong(bytes);
-  for (uint32_t at = 0; at < bytes; at += DWG__MODELER_BLOCK)
-    dwg_BitsWriteBytes(&b[at], (int32_t)(bytes - at < DWG__MODELER_BLOCK ? bytes - at : DWG__MODELER_BLOCK));
+  /* An entity of a binary class (OLEFRAME, OLE2FRAME) is a flags word and
+  ** a counted run of bytes; any other class's data go out as the bits the
+  ** entity keeps, as the reader keeps them: a frame around them would grow
+  ** the entity on every save and reopen. */
+  const dwg_R13Save *save = dwg_Context(output) ? dwg_Context(output)->r13 : nullptr;
+  bool binary = save && header->kind != 0 &&
+                (header->kind == save->binary_classes[0] || header->kind == save->binary_classes[1]);
+  uint32_t whole = binary ? bytes : c->data_bits / 8;
+  if (binary) {
+    dwg_BitsWriteShort(c->sub_kind);
+    dwg_BitsWriteLong(bytes);
+  }
+  for (uint32_t at = 0; at < whole; at += DWG__MODELER_BLOCK)
+    dwg_BitsWriteBytes(&b[at], (int32_t)(whole - at < DWG__MODELER_BLOCK ? whole - at : DWG__MODELER_BLOCK));
+  if (!binary)
+    for (uint32_t bit = 0; bit < c->data_bits % 8; bit++) dwg_BitsWriteBit((uint8_t)((b[whole] >> (7 - bit)) & 1));
   dwg__Handles(output, header, mode);
   for (const dwg_HandleRef &r : refs) dwg_BitsWriteHandleRef(&r);
   return 1;

@@ -375,7 +375,13 @@ static int16_t dwg__WriteClasses(dwg__R13Run *r)
 {
   dwg_BitsBeginSection(r->output, 0);
   dwg_ClassRewind(r->drawing);
-  while (dwg_ClassNext(r->drawing, &r->record->klass)) dwg_WriteClassRecord(r->output, &r->record->klass);
+  r->save->binary_classes[0] = r->save->binary_classes[1] = 0;
+  while (dwg_ClassNext(r->drawing, &r->record->klass)) {
+    const dwg_ClassRecord *k = &r->record->klass;
+    for (int i = 0; i < 2; i++)
+      if (strcmp(k->dxf_name, dwg_NotedClassNames[i]) == 0) r->save->binary_classes[i] = (uint16_t)k->number;
+    dwg_WriteClassRecord(r->output, k);
+  }
   return dwg__WriteSection(r->output, dwg__R13ClassesBegin, dwg__R13ClassesEnd, nullptr, 0,
                            &r->save->locators[DWG_LOCATOR_CLASSES]);
 }

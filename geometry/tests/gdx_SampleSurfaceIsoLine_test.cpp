@@ -106,12 +106,17 @@ TEST_F(IsoLineTest, EveryKindRunsFromTheFirstValueToTheSecondEitherWay) {
       {"trimmed cone", Trim(cone, 1, 5, 0.2, 1.8), 1},
       {"trimmed sphere", Trim(Sphere(c, 2), 0.3, 5, -1.2, 1.0), 1},
       {"trimmed torus, u against the base", Trim(Torus(c, 5, 1), 5, 1, 0.5, 4, 0), 1},
+      /* Trims across the closed base's seam: along the base from 5.5 on
+      ** past 2 pi to 0.5, against it from 0.5 down past 0 to 5.5. */
+      {"trimmed cylinder across the seam", Trim(cylinder, 5.5, 0.5, 0.5, 2.5), 1},
+      {"trimmed sphere across the seam", Trim(Sphere(c, 2), 5, 1, -1.2, 1.0), 1},
+      {"trimmed torus across the seam, u against the base", Trim(Torus(c, 5, 1), 0.5, 5.5, 0.5, 4, 0), 1},
       {"trimmed bounded extrusion", Trim(Ext(arc, {0.6, 0, 0.8}, 3), 0.1, 0.8, 0.5, 2.5), 1},
       {"trimmed unbounded extrusion", Trim(Ext(arc, {0, 0.6, 0.8}, 0), 0.3, 2.5, -1, 2), 1},
   };
   for (const Case &k : cases)
     for (int direction : {0, 1})
-      for (double fixed : {0.0, 0.35}) {
+      for (double fixed : {0.0, 0.35, 0.9}) {
         SCOPED_TRACE(k.what + ", direction " + std::to_string(direction) + " at " + std::to_string(fixed));
         const int run = direction == 0 ? 1 : 0;
         const Layout up = Sample(k.s, 1, direction, fixed, 0.2, 0.9);

@@ -240,11 +240,11 @@ struct ExpectR13 {
   }
 };
 
-// A class entity's data are compared by the kind alone: what the
-// release-13 reader keeps of them is not yet the bits the save was given
-// (16 bits more: 12 in front, 4 behind).
-void ClassEntityByKind(dwg_Slot, dwg_EntityHeader &h, dwg_EntityData &d) {
-  if (h.kind >= DWG_CLASS_ENTITY) memset(&d.klass, 0, sizeof d.klass);
+// A class entity comes back with its class number and its data bits as
+// they were given (a class other than the binary frames is written as the
+// bits it keeps: saved and reopened again and again, it never grows).
+void ClassEntityAsKept(dwg_Slot, dwg_EntityHeader &h, dwg_EntityData &d) {
+  if (h.kind >= DWG_CLASS_ENTITY) d.klass.class_number = (int16_t)h.kind;
 }
 
 TEST_F(DwgTrip, AReleaseThirteenFileOpensEntityForEntity) {
@@ -259,9 +259,9 @@ TEST_F(DwgTrip, AReleaseThirteenFileOpensEntityForEntity) {
   ExpectR13 expect;
   want_options.expect = [&expect](dwg_Slot slot, dwg_EntityHeader &h, dwg_EntityData &d) {
     expect(slot, h, d);
-    ClassEntityByKind(slot, h, d);
+    ClassEntityAsKept(slot, h, d);
   };
-  got_options.expect = ClassEntityByKind;
+  got_options.expect = ClassEntityAsKept;
   std::vector<std::string> want = DwgtTripDrawing(saved, want_options), got = DwgtTripDrawing(s, got_options);
   EXPECT_GT(want.size(), 80u);
   DwgtExpectSameLines(want, got);
