@@ -10,6 +10,11 @@
 ** it in the release form the header block's DXF version selects, and
 ** stops the library again.  Nothing of the library outlives one save.
 **
+** The load (dwgx_ReadFile) is the DWG branch of the load hook
+** (txl_LoadDrawingFile): the library opens the file and the load turns
+** its drawing into records of the current model (dwg/dwgx_read.h holds
+** its internals; dwg/README.md tells the order).
+**
 ** Decisions taken here, once:
 **  - References between records go by name, as everywhere in the drawing
 **    database (drawingdb/ddb.h): an entity's layer, line type, text or

@@ -147,11 +147,12 @@ static MSG_ID dwgx__Item(const dwg_XdataItem *it, void *record, txl_XDataApp *ap
   txl_XDataItem x;
   memset(&x, 0, sizeof x);
   x.code = it->code;
+  /* The reader gives a length for binary data only. */
   uint32_t length = it->length < DWG_XDATA_VALUE ? it->length : DWG_XDATA_VALUE;
   switch (it->code) {
   case 1000:
-    return dwgx__TextItem(1000, (const char *)it->value, strnlen((const char *)it->value, length),
-                          record, app);
+    return dwgx__TextItem(1000, (const char *)it->value,
+                          strnlen((const char *)it->value, DWG_XDATA_VALUE), record, app);
   case 1002:
     return dwgx__TextItem(1002, (const char *)it->value, it->value[0] ? 1 : 0, record, app);
   case 1004: {
@@ -248,8 +249,6 @@ MSG_ID dwgx__ConvertXdata(dwg_StreamData *block, txl_ExtendedData *list, void *r
     st = dwgx__Item(it, record, app);
   }
   dwg_StreamClose(s);
-  /* The reader's end of the stream is no failure. */
-  if (dwg_ErrorCode == DWG_ERR_NO_READ_STREAM) dwg_ErrorCode = 0;
   dwgx__CheckRead();
   if (st) return st;
   if (app && (st = dwgx__Cut(record, &app->items, app->count, dwgx__ItemRoom, sizeof(txl_XDataItem))))
