@@ -109,6 +109,8 @@ typedef struct dwgx_LoadState {
   const char *path;                 /* the file, for messages; "" for the seam */
   uint8_t started;                  /* the library was started by the load */
   uint8_t first_dictionary;         /* the root dictionary is still to come */
+  uint8_t owner_passed;             /* an INSERT or POLYLINE was passed over: its
+                                    ** ATTRIBs and VERTEXes up to SEQEND go with it */
 } dwgx_LoadState;
 
 extern dwgx_LoadState dwgx_Load;

@@ -168,6 +168,7 @@ static MSG_ID dwgx__Item(const dwg_XdataItem *it, void *record, txl_XDataApp *ap
     dwg_LayerRecord layer;
     memset(&layer, 0, sizeof layer);
     const char *name = dwg_LayerGet(L.slot, &h, &layer) ? layer.name : "";
+    dwg_ErrorCode = 0;   /* a miss leaves the name empty: no failure */
     return dwgx__TextItem(1003, name, strnlen(name, sizeof layer.name), record, app);
   }
   case 1005: {
@@ -240,6 +241,7 @@ MSG_ID dwgx__ConvertXdata(dwg_StreamData *block, txl_ExtendedData *list, void *r
       memset(&appid, 0, sizeof appid);
       if (dwg_AppidGet(L.slot, &h, &appid))
         memcpy(app->name, appid.name, strnlen(appid.name, sizeof app->name - 1));
+      dwg_ErrorCode = 0;   /* a miss leaves the name empty: no failure */
       continue;
     }
     if (!app) {

@@ -135,8 +135,10 @@ MSG_ID dwgx__ReadBlockRecords(void)
   st = mda_AllocMemory(0, r, n * (uint32_t)sizeof(MDA_PTR), &table->entries);
   MDA_PTR table_ptr = MDA_NULL_PTR;
   uint32_t i = 0;
+  int walking = 0;
   while (!st) {
     auto *b = (const dwgx_BlockEntry *)otm_Next(0, L.blocks);
+    walking = b != nullptr;
     if (!b) break;
     void *er = nullptr;
     if ((st = mda_NewRecord(0, L.model, TXL_RT_ENTRY(TXL_TBL_BLOCK_RECORD), &er))) break;
@@ -155,7 +157,7 @@ MSG_ID dwgx__ReadBlockRecords(void)
     st = dwgx__Release(er, p, 0, __LINE__);
   }
   /* A walk ended early leaves the tree's cursor behind: run it out. */
-  while (otm_Next(0, L.blocks)) {
+  while (walking && otm_Next(0, L.blocks)) {
   }
   if (!st) {
     const dwg_SideRecord *side = dwgx__Side();

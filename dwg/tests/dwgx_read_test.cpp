@@ -488,6 +488,23 @@ TEST_F(DwgxRead, KindsWithoutConverterArePassedOver)
   EXPECT_NE(out.find("kind 500 are not converted: 3 passed over"), std::string::npos) << out;
 }
 
+// The ATTRIBs and VERTEXes of an INSERT or POLYLINE that is passed over
+// go with it, without the report of an ATTRIB outside any INSERT.
+TEST_F(DwgxRead, MembersOfAnOwnerPassedOverGoWithIt)
+{
+  if (dwgx__ConverterOf(DWG_INSERT) || dwgx__ConverterOf(DWG_POLYLINE))
+    GTEST_SKIP() << "INSERT and POLYLINE have their converters";
+  const dwg_EntityKind kinds[] = {DWG_INSERT, DWG_ATTRIB, DWG_ATTRIB, DWG_SEQEND,
+                                  DWG_POLYLINE, DWG_VERTEX, DWG_VERTEX, DWG_SEQEND, DWG_ATTRIB};
+  for (dwg_EntityKind k : kinds) AddEntity(k);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dwgx_ReadSteps(slot, nullptr), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  // Only the last ATTRIB stands alone.
+  EXPECT_EQ(msg_MessageCount(DWGR_ATTRIB_OUTSIDE_INSERT), 1) << err;
+  EXPECT_NE(err.find("kind 16 are not converted: 2 passed over"), std::string::npos) << err;
+}
+
 TEST_F(DwgxRead, StepsOnASlotWithoutDrawing)
 {
   EXPECT_EQ(dwgx_ReadSteps(0, nullptr), DWGR_READ_FAILED);
