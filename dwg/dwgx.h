@@ -10,6 +10,11 @@
 ** it in the release form the header block's DXF version selects, and
 ** stops the library again.  Nothing of the library outlives one save.
 **
+** The load (dwgx_ReadFile) is the DWG branch of the load hook
+** (txl_LoadDrawingFile): the library opens the file and the load turns
+** its drawing into records of the current model (dwg/dwgx_read.h holds
+** its internals; dwg/README.md tells the order).
+**
 ** Decisions taken here, once:
 **  - References between records go by name, as everywhere in the drawing
 **    database (drawingdb/ddb.h): an entity's layer, line type, text or
@@ -47,6 +52,7 @@
 
 #include "toolkit/msg/msg.h"
 #include "toolkit/msg/msgsets.h"
+#include "toolkit/mda/mda_types.h"
 
 /* ---- Messages of the save side (set DWGW) -------------------------------- */
 #define DWGW_ID(n) MSGSET_ID(MSGSET_DWGW, n)
@@ -79,10 +85,13 @@
 #define DWGR_START_FAILED          DWGR_ID(3)
 #define DWGR_XDATA_NO_APPLICATION  DWGR_ID(4)
 #define DWGR_HANDLE_IN_USE         DWGR_ID(5)  /* (handle text) */
-#define DWGR_UNKNOWN_ENTITY        DWGR_ID(6)  /* (kind) */
+#define DWGR_UNKNOWN_ENTITY        DWGR_ID(6)  /* warning (kind, count) */
 #define DWGR_ATTRIB_OUTSIDE_INSERT DWGR_ID(7)
 #define DWGR_MAP_INSERT_FAILED     DWGR_ID(8)
-#define DWGR_MESSAGE_COUNT 8
+#define DWGR_NOT_CONVERTED         DWGR_ID(9)  /* warning (count, what) */
+#define DWGR_READ_FAILED           DWGR_ID(10) /* (path, library's text, place) */
+#define DWGR_VALUE_CLAMPED         DWGR_ID(11) /* warning (what, value, value kept) */
+#define DWGR_MESSAGE_COUNT 11
 
 /* Registers the sets DWGW and DWGR: 0 or the first failure. */
 MSG_ID dwgx_RegisterSets(int32_t flags);
@@ -94,5 +103,25 @@ MSG_ID dwgx_RegisterSets(int32_t flags);
 ** 13.  The file is written under a temporary name and put in place only
 ** when complete; a failed save leaves an existing file as it was. */
 MSG_ID dwgx_WriteFile(uint32_t flags, const char *path, uint32_t reserved);
+
+/* ---- Loading --------------------------------------------------------------- */
+
+/* Called once for each record a load makes, with its pointer and its data
+** while it is still locked; the result is not used. */
+typedef MSG_ID (*dwgx_RecordCallback)(MDA_PTR ptr, void *record);
+
+/* Reads the DWG file at path (releases 9 to 13) into the current model:
+** header variables, entities, tables, blocks, objects, the BLOCK_RECORD
+** table and the classes, each new record handed to callback (may be
+** null).  0, or the failure: a file the library cannot open or read ends
+** with one DWGR_READ_FAILED naming the file, the library's reason and the
+** byte offset, and its id is returned.  The records made before a
+** failure stay in the model.  mode and read_ahead are not read. */
+MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
+                     dwgx_RecordCallback callback);
+/* The read steps of a load on a drawing already open in the running
+** library (slot), into the current model: 0 or the first failure.  The
+** drawing stays open and the library running. */
+MSG_ID dwgx_ReadSteps(int16_t slot, dwgx_RecordCallback callback);
 
 #endif

@@ -53,15 +53,20 @@ static const char *const dwgr__Texts[] = {
   " The drawing-file library could not be started or could not open the DWG file.\n",
   " Extended data that names no application is left out.\n",
   " Handle %s is used by two records of the DWG file; the second is kept without it.\n",
-  " A DWG entity of library kind %d cannot be converted.\n",
+  " DWG entities of library kind %d are not converted: %u passed over.\n",
   " An ATTRIB stands outside any INSERT; it is left out.\n",
   " The handle map of the DWG load could not be extended.\n",
+  " %u %s of the DWG file are not converted (passed over).\n",
+  " The DWG file %s cannot be read: %s (%s).\n",
+  " The DWG file's %s of %s does not fit; %s is kept.\n",
 };
 static const MSG_NAME dwgr__Names[] = {
   {"LIBRARY_ERROR", EXC_NONE, 0},        {"NO_MEMORY", EXC_MEMORY, 1},
   {"START_FAILED", EXC_NONE, 2},         {"XDATA_NO_APPLICATION", EXC_NONE, 3},
   {"HANDLE_IN_USE", EXC_NONE, 4},        {"UNKNOWN_ENTITY", EXC_NONE, 5},
   {"ATTRIB_OUTSIDE_INSERT", EXC_NONE, 6}, {"MAP_INSERT_FAILED", EXC_NONE, 7},
+  {"NOT_CONVERTED", EXC_NONE, 8},        {"READ_FAILED", EXC_NONE, 9},
+  {"VALUE_CLAMPED", EXC_NONE, 10},
 };
 static_assert(sizeof dwgr__Texts / sizeof dwgr__Texts[0] == DWGR_MESSAGE_COUNT, "DWGR texts");
 static_assert(sizeof dwgr__Names / sizeof dwgr__Names[0] == DWGR_MESSAGE_COUNT, "DWGR names");

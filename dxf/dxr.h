@@ -48,11 +48,11 @@
 **  - Every message of the reader is printed at once (dxf__ReadError) and
 **    nothing of it is left queued.  Unread kinds and the cut summary are
 **    printed at level warning, everything else at level error.
-**  - The load hook accepts models 1 to 16.  File kinds other than DXF are
-**    recognised and refused: DWG with DDH_NOT_AVAILABLE ("DWG input")
-**    until the DWG exchange exists, the others with
-**    DXR_KIND_NOT_SUPPORTED, a file of no known kind with the toolkit's
-**    UNKNOWN_FILETYPE; the load then fails and the model is untouched.
+**  - The load hook accepts models 1 to 16.  A DWG file (its first word
+**    begins "AC10") goes to the DWG exchange (dwgx_ReadFile).  Other file
+**    kinds are recognised and refused with DXR_KIND_NOT_SUPPORTED, a file
+**    of no known kind with the toolkit's UNKNOWN_FILETYPE; the load then
+**    fails and the model is untouched.
 **  - Detection and reading open only regular files; anything else (a
 **    directory, a device) is refused with the toolkit's OPEN_ERROR.
 **

@@ -1,7 +1,10 @@
 /*
 ** dxr_load.cpp -- the load operation of a drawing database: checks the
-** target model, detects the file kind and reads a DXF file into it.
+** target model, detects the file kind and reads a DXF file into it, or a
+** DWG file through the DWG exchange.  The content decides the kind, never
+** the file's name.
 */
+#include "dwg/dwgx.h"
 #include "dxf/dxr_int.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/msg/msg.h"
@@ -28,7 +31,7 @@ MSG_ID txl_LoadDrawingFile(int flags, int model, const char *path, txl_RecordCal
       st = dxf_ReadFile(mode, path, kinfo, callback);
       break;
     case TXL_KIND_DWG:
-      st = dxf__ReadError(0, DDH_NOT_AVAILABLE, "DWG input");
+      st = dwgx_ReadFile(mode, path, kinfo, callback);
       break;
     case TXL_KIND_UNKNOWN:
       /* Detection has said so (UNKNOWN_FILETYPE); nothing was read. */

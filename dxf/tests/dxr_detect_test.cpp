@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "dxr_fixture.h"
+#include "dwg/dwgx.h"
 #include "toolkit/msg/msg.h"
 
 namespace {
@@ -176,7 +177,9 @@ TEST_F(DxrTest, LoadHookRefusesOtherKinds) {
     {"a.igs", Columns('S', 30), DXR_KIND_NOT_SUPPORTED, "IGES"},
     {"a.sat", "400 0 1 0\n@8 Spatial\n", DXR_KIND_NOT_SUPPORTED, "ACIS SAT"},
     {"a.step", "ISO-10303-21;\n", DXR_KIND_NOT_SUPPORTED, "STEP"},
-    {"a.dwg", std::string("AC1012\0\0\x01", 9), DDH_NOT_AVAILABLE, "DWG input"},
+    // A DWG file goes to the DWG load, which cannot read a file cut
+    // after its head: the file, the reason and the place are named.
+    {"a.dwg", std::string("AC1012\0\0\x01", 9), DWGR_READ_FAILED, "a.dwg"},
     {"a.dxb", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), DXR_KIND_NOT_SUPPORTED, "binary DXF"},
     {"a.txt", "no drawing at all\n", KTV_UNKNOWN_FILETYPE, "a.txt"},
   };

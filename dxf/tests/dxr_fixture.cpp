@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "dwg/dwgx.h"
 #include "dxf/dxw.h"
+#include "toolkit/lst/lst.h"
 #include "toolkit/msg/msg.h"
 
 void DxrTest::SetUp()
@@ -16,6 +18,8 @@ void DxrTest::SetUp()
   ASSERT_EQ(dxf_RegisterReaderSet(0), 0);
   ASSERT_EQ(dxf_RegisterWriterSet(0), 0);
   txl_RegisterDrawingDbSets(0);
+  ASSERT_EQ(dwgx_RegisterSets(0), 0);
+  otm_Init();
   mda_Init(0);
   ASSERT_EQ(txl_InitDrawingDdf(0), 0);
   txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);

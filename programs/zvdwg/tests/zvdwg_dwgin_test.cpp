@@ -1,0 +1,191 @@
+// zvdwg reading DWG files through an INPUT list (file_type "DWG"): the
+// project's own DWG files load; a missing, later-release or cut file is
+// reported once, naming the file (and the byte offset where the library
+// read one), ends its entry with exit code 1 and files nothing, and the
+// entries after it still translate; a DXF file named .dwg loads as DXF.
+// Damaged copies of the project's DWG files each load or end that way,
+// never with a crash or a hang.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dwg/dwgx_read.h"
+#include "zvdwg_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Until the entity converters are built a drawing loads without entities,
+// and its entry ends with nothing to file.
+bool EntitiesConvert() { return dwgx__ConverterOf(DWG_LINE) != nullptr; }
+
+const char *const kUser = "store/A/PROJ/DEMO/";
+const char *const kR12 = ZV_SOURCE_DIR "/drawingfile/dwg12/tests/fixtures/sample-ac1009.dwg";
+const char *const kR13 = ZV_SOURCE_DIR "/drawingfile/dwg13/tests/fixtures/sample-ac1012.dwg";
+
+// Blanks for line breaks, runs of blanks as one: the printer wraps at 80.
+std::string Flat(const std::string &text)
+{
+  std::string t;
+  for (char c : text) {
+    char d = c == '\n' ? ' ' : c;
+    if (!(d == ' ' && !t.empty() && t.back() == ' ')) t += d;
+  }
+  return t;
+}
+
+size_t Count(const std::string &text, const std::string &what)
+{
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+struct Scratch {
+  std::string root;
+  Scratch()
+  {
+    root = zvdwg_ScratchDir("dwgin");
+    fs::copy(ZV_SOURCE_DIR "/examples/store", root + "/store", fs::copy_options::recursive);
+    fs::create_directories(Run("zelvar/dxf"));
+    fs::create_directories(Run("tmp"));
+  }
+  ~Scratch() { zvdwg_RemoveTree(root); }
+  std::string Path(const std::string &p) const { return root + "/" + p; }
+  std::string Run(const std::string &p) const { return root + "/run/" + p; }
+  std::string Dwg(const std::string &n) const { return Run("zelvar/dxf/" + n); }
+  std::string Model(const std::string &n) const { return Path(std::string(kUser) + n); }
+  // An INPUT list of DWG files: (model, file) pairs.
+  void List(const std::vector<std::pair<std::string, std::string>> &entries) const
+  {
+    std::string list = "config_file:\n  config_file_name = \"cfg.cfg\";\n"
+                       "direction_trans:\n  dir = \"INPUT\";\n  logfile = \"run.log\";\n"
+                       "  overwrite = \"YES\";\n  file_type = \"DWG\";\ntranslations:\n  trans_list = ";
+    for (size_t i = 0; i < entries.size(); i++)
+      list += std::string(i ? ",\n    " : "") + "{\"A\", \"PROJ\", \"DEMO\", \"" + entries[i].first +
+              "\", \"" + entries[i].second + "\"}";
+    zvdwg_WriteFile(Run("list.lst"), list + ";\n");
+    zvdwg_WriteFile(Run("cfg.cfg"), "input:\n  bylayer = \"NO\";\n");
+  }
+  ZvdwgRun Runner() const
+  {
+    ZvdwgRun r;
+    r.dir = Run("");
+    r.args = {"list.lst"};
+    r.store = Path("store");
+    r.tmpdir = Run("tmp");
+    return r;
+  }
+  bool Filed(const std::string &model) const { return fs::exists(Model(model + ".kvm")); }
+};
+
+TEST(ZvdwgDwgIn, TheProjectsDwgFilesLoad)
+{
+  Scratch s;
+  fs::copy_file(kR12, s.Dwg("r12.dwg"));
+  fs::copy_file(kR13, s.Dwg("r13.dwg"));
+  s.List({{"DWG12", "r12.dwg"}, {"DWG13", "r13.dwg"}});
+  ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
+  EXPECT_FALSE(r.timed_out);
+  std::string all = Flat(r.out + r.err);
+  if (EntitiesConvert())
+    EXPECT_EQ(r.code, 0) << all;
+  else
+    EXPECT_EQ(Count(all, "No entities found in the DWG file."), 2u) << all;
+  for (const char *no : {"cannot be read", "DWGR-LIBRARY_ERROR", "DWGR-ATTRIB_OUTSIDE_INSERT"})
+    EXPECT_EQ(all.find(no), std::string::npos) << no << "\n" << all;
+  // What has no converter yet is reported once per kind and drawing.
+  EXPECT_LE(Count(all, "LAYER table entries"), 2u) << all;
+}
+
+// Each bad entry: one message naming the file, exit 1, nothing filed;
+// the entries after it translate.
+TEST(ZvdwgDwgIn, BadFilesAreReportedOnceAndTheRestTranslates)
+{
+  Scratch s;
+  std::string r13 = zvdwg_ReadFile(kR13), r12 = zvdwg_ReadFile(kR12);
+  ASSERT_GT(r13.size(), 2000u);
+  ASSERT_GT(r12.size(), 2000u);
+  std::string later = r13;
+  later.replace(0, 6, "AC1015");
+  zvdwg_WriteFile(s.Dwg("later.dwg"), later);
+  zvdwg_WriteFile(s.Dwg("cut13.dwg"), r13.substr(0, r13.size() / 2));
+  zvdwg_WriteFile(s.Dwg("cut12.dwg"), r12.substr(0, r12.size() / 2));
+  fs::copy_file(kR13, s.Dwg("good.dwg"));
+  // A DXF file under a DWG name: the content decides.
+  fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf", s.Dwg("dxf.dwg"));
+  s.List({{"MISSING", "missing.dwg"},
+          {"LATER", "later.dwg"},
+          {"CUT13", "cut13.dwg"},
+          {"CUT12", "cut12.dwg"},
+          {"GOOD", "good.dwg"},
+          {"DXFNAMED", "dxf.dwg"}});
+  ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  std::string err = Flat(r.err);
+  EXPECT_EQ(Count(err, "missing.dwg"), 1u) << err;
+  struct Bad {
+    const char *file;
+    bool offset;
+  } bad[] = {{"later.dwg", false}, {"cut13.dwg", true}, {"cut12.dwg", true}};
+  for (const Bad &b : bad) {
+    SCOPED_TRACE(b.file);
+    std::string says = std::string("The DWG file zelvar/dxf/") + b.file + " cannot be read: ";
+    size_t at = err.find(says);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(Count(err, says), 1u) << err;
+    std::string line = err.substr(at, err.find(")", at) - at);
+    EXPECT_EQ(line.find("at byte ") != std::string::npos, b.offset) << line;
+  }
+  EXPECT_NE(err.find("version mark is not one this library reads"), std::string::npos) << err;
+  for (const char *model : {"MISSING", "LATER", "CUT13", "CUT12"}) EXPECT_FALSE(s.Filed(model)) << model;
+  EXPECT_EQ(s.Filed("GOOD"), EntitiesConvert()) << err;
+  EXPECT_TRUE(s.Filed("DXFNAMED")) << err;
+  EXPECT_EQ(Count(err, EntitiesConvert() ? "4 of the 6 translations" : "5 of the 6 translations"), 1u)
+      << err;
+}
+
+// Damaged copies of the project's DWG files: each run ends (exit 0 or 1,
+// never a signal), in time, and a failure names the file.
+TEST(ZvdwgDwgIn, DamagedCopiesNeverCrashOrHang)
+{
+  Scratch s;
+  std::vector<std::string> sources = {
+      zvdwg_ReadFile(kR12), zvdwg_ReadFile(kR13),
+      zvdwg_ReadFile(ZV_SOURCE_DIR "/drawingfile/dwg12/tests/fixtures/sample-ac1004.dwg"),
+      zvdwg_ReadFile(ZV_SOURCE_DIR "/drawingfile/dwg12/tests/fixtures/sample-ac1006.dwg")};
+  std::mt19937 rng(75);
+  const int kRuns = 12, kPerRun = 25;   // 300 damaged copies, 25 entries a run
+  for (int run = 0; run < kRuns; run++) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < kPerRun; i++) {
+      std::string text = sources[(size_t)(run * kPerRun + i) % sources.size()];
+      // Bytes changed past the version mark, or the file cut, or both.
+      int how = (int)(rng() % 3);
+      if (how != 1) {
+        int n = 1 + (int)(rng() % 8);
+        for (int k = 0; k < n; k++) text[6 + rng() % (text.size() - 6)] = (char)(rng() & 0xFF);
+      }
+      if (how != 0) text.resize(6 + rng() % (text.size() - 6));
+      std::string name = "m" + std::to_string(run) + "_" + std::to_string(i) + ".dwg";
+      zvdwg_WriteFile(s.Dwg(name), text);
+      entries.push_back({"M" + std::to_string(i), name});
+    }
+    s.List(entries);
+    ZvdwgOutcome r = zvdwg_Run(s.Runner(), 120);
+    ASSERT_FALSE(r.timed_out) << "run " << run << " hung";
+    ASSERT_TRUE(r.code == 0 || r.code == 1) << "run " << run << " ended with " << r.code << "\n"
+                                            << r.err.substr(0, 4000);
+    // The sanitizers end a run with code 1 too: they must not have spoken.
+    for (const char *fault : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+      ASSERT_EQ(r.err.find(fault), std::string::npos) << "run " << run << "\n" << r.err.substr(0, 8000);
+  }
+}
+
+}  // namespace
