@@ -146,12 +146,8 @@ void dwgx__EndRead(void);
 /* The eight read steps on the load state: 0 or the first failure. */
 MSG_ID dwgx__RunSteps(void);
 
-/* The data-source hooks of a load over the code-page tables
-** (dwgx_rheader.cpp for now). */
-int16_t dwgx__CodePageOpenR(void);
-void dwgx__CodePageCloseR(void);
-uint8_t dwgx__CodePageReadByte(void);
-void dwgx__CodePageReadBlockR(void *buffer, int16_t count);
+/* The data-source hooks of a load over the code-page tables: dwgx_int.h
+** (dwgx_codepage.cpp). */
 
 /* ---- Read steps (dwgx_rsteps.cpp; the header in dwgx_rheader.cpp) ---------- */
 MSG_ID dwgx__ReadHeader(void);

@@ -1,9 +1,10 @@
 /*
-** dwgx_values.cpp -- value conversions of the DWG save: angles from the
-** database's degrees to the library's radians, and texts into the
-** library's fixed fields.
+** dwgx_values.cpp -- value conversions of the DWG exchange: angles between
+** the database's degrees and the library's radians, and texts between the
+** database's fields and the library's.
 */
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "dwg/dwgx_int.h"
@@ -27,19 +28,45 @@ double dwgx__ArcEnd(double start_degrees, double end_degrees)
   return e;
 }
 
+/* The text (at most width bytes) into a field of size bytes, cut to
+** size - 1: 1 when it was cut. */
+static int dwgx__CutText(char *field, size_t size, const char *text, size_t width)
+{
+  size_t n = text ? strnlen(text, width) : 0;
+  int cut = n >= size;
+  if (cut) n = size - 1;
+  if (n) memcpy(field, text, n);
+  field[n] = '\0';
+  return cut;
+}
+
 void dwgx__CopyTextN(char *field, size_t size, const char *text, size_t width, const char *what)
 {
   if (size == 0) return;
-  size_t n = text ? strnlen(text, width) : 0;
-  if (n >= size) {
+  if (dwgx__CutText(field, size, text, width))
     dwgx__Post(MSG_WARNING, DWGW_TEXT_CUT, what, text, (int)(size - 1));
-    n = size - 1;
-  }
-  if (n) memcpy(field, text, n);
-  field[n] = '\0';
 }
 
 void dwgx__CopyText(char *field, size_t size, const char *text, const char *what)
 {
   dwgx__CopyTextN(field, size, text, (size_t)-1, what);
+}
+
+double dwgx__Degrees(double radians)
+{
+  if (!std::isfinite(radians)) return 0.0;
+  /* The save's d / 180 * pi undone step for step: pi's halves and
+  ** quarters give their whole degrees back. */
+  return radians / M_PI * 180.0;
+}
+
+void dwgx__TextIn(char *field, size_t size, const char *text, size_t width, const char *what)
+{
+  if (size == 0) return;
+  if (!dwgx__CutText(field, size, text, width)) return;
+  char was[80], kept[80];
+  snprintf(was, sizeof was, "'%.*s'", (int)(strnlen(text, width) < 60 ? strnlen(text, width) : 60),
+           text);
+  snprintf(kept, sizeof kept, "'%.60s'", field);
+  dwgx__Post(MSG_WARNING, DWGR_VALUE_CLAMPED, what, was, kept);
 }

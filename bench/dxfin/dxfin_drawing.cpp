@@ -23,17 +23,10 @@ int g_version = 12;   /* of the drawing written */
 
 void *NewRecord(DTF type, MDA_PTR *p, const char *layer)
 {
-  void *r = nullptr;
-  if (mda_CreateEntity(0, g_model, type, &r, p) != 0) {
+  void *r = dxfin_NewRecord(g_model, type, p, layer);
+  if (!r) {
     fprintf(stderr, "bench_dxfin: record not made\n");
     exit(2);
-  }
-  if (txl_IsEntityType(type)) {
-    txl_EntityPrefix *e = (txl_EntityPrefix *)r;
-    txl_InitEntityHeader(&e->eh);
-    strcpy(e->eh.ltype, "BYLAYER");
-    snprintf(e->eh.layer, sizeof e->eh.layer, "%s", layer);
-    e->eh.colour = 256;
   }
   return r;
 }
@@ -84,27 +77,49 @@ bool Version13Entity(long i, double x, double y, const char *layer, MDA_PTR *p)
 
 }  // namespace
 
-int dxfin_WriteDrawing(const std::string &path, long n, int version)
+void *dxfin_NewRecord(int model, DTF type, MDA_PTR *p, const char *layer)
 {
-  g_version = version;
+  void *r = nullptr;
+  if (mda_CreateEntity(0, model, type, &r, p) != 0) return nullptr;
+  if (txl_IsEntityType(type)) {
+    txl_EntityPrefix *e = (txl_EntityPrefix *)r;
+    txl_InitEntityHeader(&e->eh);
+    strcpy(e->eh.ltype, "BYLAYER");
+    snprintf(e->eh.layer, sizeof e->eh.layer, "%s", layer);
+    e->eh.colour = 256;
+  }
+  return r;
+}
+
+int dxfin_NewDrawing(txl_DrawingHeaderBlock *hb, int version)
+{
   msg_Init();
   dxf_RegisterWriterSet(0);
   txl_RegisterDrawingDbSets(0);
   mda_Init(0);
   txl_InitDrawingDdf(0);
-  txl_DrawingHeaderBlock hb = {};
-  hb.version = g_version;
-  hb.format = TXL_FORMAT_DXF;
+  *hb = txl_DrawingHeaderBlock{};
+  hb->version = version;
+  hb->format = TXL_FORMAT_DXF;
   MDA_MODEL_OPTIONS o;
   mda_InitModelOptions(0, &o);
   o.ddf = txl_DrawingDdf;
-  o.user_block = &hb;
-  mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &g_model);
-  mda_SetCurrentModel(g_model);
+  o.user_block = hb;
+  int model = 0;
+  if (mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &model) != 0) return 0;
+  mda_SetCurrentModel(model);
   txl_DrawingHeader *h;
-  mda_CreateEntity(0, g_model, TXL_RT_HEADER, (void **)&h, &hb.header);
+  if (mda_CreateEntity(0, model, TXL_RT_HEADER, (void **)&h, &hb->header) != 0) return 0;
   txl_InitDrawingHeader(0, h);
-  Done(hb.header);
+  Done(hb->header);
+  return model;
+}
+
+int dxfin_WriteDrawing(const std::string &path, long n, int version)
+{
+  g_version = version;
+  txl_DrawingHeaderBlock hb;
+  g_model = dxfin_NewDrawing(&hb, version);
 
   std::vector<MDA_PTR> entries;
   MDA_PTR p;

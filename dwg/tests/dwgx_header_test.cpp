@@ -1,14 +1,17 @@
 // The drawing database's header variables in the library's header record:
 // every variable of the correspondence table with a value of its own, in
 // the library's drawing and in the file the library writes and reads
-// back; clamping, angles, dates and code pages.
+// back; clamping, angles, dates and code pages.  Then the way back: the
+// file's header loaded into a drawing database.
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <strings.h>
 
+#include "dwg/dwgx_read.h"
 #include "dwgx_fixture.h"
 
 namespace {
@@ -327,6 +330,18 @@ TEST_F(DwgxHeader, DatesCarryTheirMillisecondsRounded)
 
 namespace {
 
+// What a release-11/12 file has no room for: the variables release 13
+// brought (the DXF writer leaves the same ones out of a version-12 file).
+const std::set<std::string> kR12Lacks = {
+  "$CELTSCALE", "$CHAMFERC", "$CHAMFERD", "$CMLJUST",  "$CMLSCALE", "$CMLSTYLE",
+  "$DIMALTTD",  "$DIMALTTZ", "$DIMALTU",  "$DIMALTZ",  "$DIMAUNIT", "$DIMDEC",
+  "$DIMFIT",    "$DIMJUST",  "$DIMSD1",   "$DIMTDEC",  "$DIMTOLJ",  "$DIMTXSTY",
+  "$DIMTZIN",   "$DIMUNIT",  "$DIMUPT",   "$DISPSILH", "$PICKSTYLE", "$SAVEIMAGES",
+};
+// A release-13 file: the axis variables release 13 dropped, and
+// SAVEIMAGES, which its header-variables section does not hold.
+const std::set<std::string> kR13Lacks = {"$AXISMODE", "$AXISUNIT", "$SAVEIMAGES"};
+
 // The file's header as the library reads it back, with the names its
 // references give: 1, or 0 with why.
 int ReadBack(const std::string &path, dwg_HeaderRecord *out, std::map<std::string, std::string> *names,
@@ -348,17 +363,7 @@ int ReadBack(const std::string &path, dwg_HeaderRecord *out, std::map<std::strin
 
 TEST_F(DwgxHeader, EveryVariableTheReleaseHoldsComesBackFromTheFile)
 {
-  // What a release-11/12 file has no room for: the variables release 13
-  // brought (the DXF writer leaves the same ones out of a version-12 file).
-  const std::set<std::string> r12_lacks = {
-    "$CELTSCALE", "$CHAMFERC", "$CHAMFERD", "$CMLJUST",  "$CMLSCALE", "$CMLSTYLE",
-    "$DIMALTTD",  "$DIMALTTZ", "$DIMALTU",  "$DIMALTZ",  "$DIMAUNIT", "$DIMDEC",
-    "$DIMFIT",    "$DIMJUST",  "$DIMSD1",   "$DIMTDEC",  "$DIMTOLJ",  "$DIMTXSTY",
-    "$DIMTZIN",   "$DIMUNIT",  "$DIMUPT",   "$DISPSILH", "$PICKSTYLE", "$SAVEIMAGES",
-  };
-  // A release-13 file: the axis variables release 13 dropped, and
-  // SAVEIMAGES, which its header-variables section does not hold.
-  const std::set<std::string> r13_lacks = {"$AXISMODE", "$AXISUNIT", "$SAVEIMAGES"};
+  const std::set<std::string> &r12_lacks = kR12Lacks, &r13_lacks = kR13Lacks;
   for (int version : {12, 13}) {
     SCOPED_TRACE(version);
     Build(version);
@@ -454,6 +459,256 @@ TEST_F(DwgxHeader, TheDxfOfTheDwgAgreesWithTheStoresDxf)
   std::string why = dxw_AuditWithEzdxf(via);
   if (why != "skip") {
     EXPECT_EQ(why, "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The header loaded from a DWG file against the values Build gave: one
+// line per variable that differs (skip: what the release has no room
+// for).  Code pages compare by name in any case: the load gives the
+// library's lower-case names.
+std::string LoadDifferences(const txl_DrawingHeader *h, const std::set<std::string> &skip)
+{
+  std::string out;
+  for (size_t i = 0; i < dwgx__HeaderVarCount; i++) {
+    const dwgx_HeaderVar &v = dwgx__HeaderVars[i];
+    if (skip.count(v.name)) continue;
+    const char *f = (const char *)h + v.db;
+    bool same = true;
+    switch (v.kind) {
+    case DWGX_HV_INT: same = *(const int32_t *)f == IntValue(v, (int)i); break;
+    case DWGX_HV_REAL:
+      for (size_t k = 0; k < v.db_size / 8; k++)
+        same = same && ((const double *)f)[k] == 0.5 + (double)i + 0.125 * (double)k;
+      break;
+    case DWGX_HV_ANGLE: same = std::fabs(*(const double *)f - (30.0 + (double)i)) < 1e-12; break;
+    case DWGX_HV_TEXT: same = std::string(f) == "T" + std::to_string(i); break;
+    case DWGX_HV_DATE: {
+      const txl_Date *d = (const txl_Date *)f;
+      same = d->day == 2450000 + (int)i && d->fraction == 250000000;
+      break;
+    }
+    case DWGX_HV_ELAPSED: same = *(const double *)f == (double)i + 0.75; break;
+    case DWGX_HV_REF: same = std::string(f) == RefName(v.name); break;
+    case DWGX_HV_CODEPAGE: same = strcasecmp(f, "DOS850") == 0; break;
+    }
+    if (!same) out += std::string(v.name) + "\n";
+  }
+  return out;
+}
+
+struct DwgxLoadHeader : DwgxHeader {
+  txl_DrawingHeaderBlock into = {};
+  int target = 0;
+
+  // A second drawing database of the version, current, to load into.
+  void Target(int version)
+  {
+    into.version = version;
+    into.format = TXL_FORMAT_DWG;
+    MDA_MODEL_OPTIONS o;
+    mda_InitModelOptions(0, &o);
+    o.ddf = txl_DrawingDdf;
+    o.user_block = &into;
+    ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &target), 0);
+    mda_SetCurrentModel(target);
+    txl_DrawingHeader *h;
+    ASSERT_EQ(mda_CreateEntity(0, target, TXL_RT_HEADER, (void **)&h, &into.header), 0);
+    txl_InitDrawingHeader(0, h);
+    Done(into.header);
+  }
+  txl_DrawingHeader *Loaded()
+  {
+    txl_DrawingHeader *h = nullptr;
+    EXPECT_EQ(mda_LockEntity(0, into.header, (void **)&h), 0);
+    return h;
+  }
+};
+
+// A header saved as DWG by the exchange loads back through the load as it
+// was saved: every variable the release holds, angles in degrees again,
+// the code page by its name, the references by the names of their
+// records, the seed as the value the file keeps.
+TEST_F(DwgxLoadHeader, EveryVariableTheReleaseHoldsLoadsBackAsSaved)
+{
+  for (int version : {12, 13}) {
+    SCOPED_TRACE(version);
+    Build(version);
+    std::string path = Path("header.dwg");
+    ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
+    dwg_HeaderRecord lib;
+    std::map<std::string, std::string> names;
+    std::string why;
+    ASSERT_TRUE(ReadBack(path, &lib, &names, &why)) << why;
+    Target(version);
+    msg_ResetCounts();
+    ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, nullptr), 0);
+    txl_DrawingHeader *h = Loaded();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(LoadDifferences(h, version == 12 ? kR12Lacks : kR13Lacks), "");
+    EXPECT_NE(h->handseed, 0);
+    EXPECT_EQ((uint64_t)h->handseed, dwg_HandleValue(&lib.handseed));
+    EXPECT_EQ(msg_MessageCount(DWGR_VALUE_CLAMPED), 0);
+    EXPECT_EQ(msg_MessageCount(DWGR_NO_RECORD), 0);
+    Done(into.header);
+    mda_DeleteModel(0, target);
+    mda_DeleteModel(0, model);
+  }
+}
+
+// Each reference of the header enters its handle in the load's handle
+// map: one pointer per record, the one an entity's reference to that
+// record gets (the table converters take it over).
+TEST_F(DwgxLoadHeader, AReferenceHasThePointerAnEntitysReferenceGets)
+{
+  for (int version : {12, 13}) {
+    SCOPED_TRACE(version);
+    Build(version);
+    const double a[3] = {5, 5, 0}, b[3] = {6, 7, 0};
+    Line(a, b, "WALLS");
+    std::string path = Path("refs.dwg");
+    ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
+    Target(version);
+    struct dwg_SideRecord **sides = nullptr;
+    ASSERT_TRUE(dwg_Init(16, 4096, 4096, 1024, 4096, &sides, nullptr, 0));
+    ASSERT_TRUE(dwg_InitDwgReaders());
+    dwg_Slot slot = dwg_OpenDrawing(path.c_str(), 1);
+    ASSERT_NE(slot, 0) << dwg_ErrorCode;
+    memset(&dwgx_Load, 0, sizeof dwgx_Load);
+    ASSERT_EQ(dwgx__BeginRead(slot, nullptr), 0);
+    ASSERT_EQ(dwgx__ReadHeader(), 0);
+    const dwg_HeaderRecord &lib = *dwgx_Load.header;
+    // One pointer for each distinct record the header names.
+    std::map<std::string, MDA_PTR> by_handle;
+    for (size_t i = 0; i < dwgx__HeaderVarCount; i++) {
+      const dwgx_HeaderVar &v = dwgx__HeaderVars[i];
+      if (v.kind != DWGX_HV_REF) continue;
+      const dwg_Handle *handle = (const dwg_Handle *)((const char *)&lib + v.lib);
+      if (dwg_HandleIsNull(handle)) continue;
+      char hex[DWG_HEX_SIZE];
+      dwg_HandleToHex(handle, hex);
+      MDA_PTR p = dwgx__ReservedPointerOf(handle);
+      EXPECT_FALSE(MDA_PTR_IS_NULL(p)) << v.name;
+      auto seen = by_handle.emplace(hex, p);
+      EXPECT_EQ(seen.first->second, p) << v.name;   // the same record, the same pointer
+    }
+    EXPECT_EQ((size_t)dwgx_Load.handles->count, by_handle.size());
+    std::set<MDA_PTR> distinct;
+    for (const auto &e : by_handle) distinct.insert(e.second);
+    EXPECT_EQ(distinct.size(), by_handle.size());
+    // The LINE on the current layer: its common part gets that pointer.
+    dwg_RecordList *list = dwg_FindBlockEntities(slot, &sides[slot]->model_space);
+    ASSERT_NE(list, nullptr);
+    dwg_EntityListRewind(list);
+    int lines = 0;
+    const MDA_PTR layer = dwgx__ReservedPointerOf(&lib.clayer);
+    size_t expected = by_handle.size();
+    while (dwg_EntityListNext(list, dwgx_Load.ent, dwgx_Load.data) != 0) {
+      if (!SameHandle(dwgx_Load.ent->layer, lib.clayer)) continue;
+      // Its line type (BYLAYER) is no reference of the header: one entry more.
+      char hex[DWG_HEX_SIZE];
+      dwg_HandleToHex(&dwgx_Load.ent->linetype, hex);
+      expected += by_handle.count(hex) ? 0 : 1;
+      txl_EntityHeader eh = {};
+      ASSERT_EQ(dwgx__ConvertCommonProps(&eh), 0);
+      EXPECT_EQ(eh.layer_ptr, layer);
+      txl_DrawingHeader *h = Loaded();
+      ASSERT_NE(h, nullptr);
+      EXPECT_STREQ(eh.layer, h->clayer);
+      EXPECT_STREQ(h->clayer, "WALLS");
+      Done(into.header);
+      lines++;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ((size_t)dwgx_Load.handles->count, expected);   // no second pointer for the layer
+    dwgx__EndRead();
+    dwg_CloseDrawing(slot);
+    dwg_Term();
+    mda_DeleteModel(0, target);
+    mda_DeleteModel(0, model);
+  }
+}
+
+// What the file holds beyond the database's fields, read from a drawing
+// the test changes in the library: each case one value and what the
+// database keeps.
+TEST_F(DwgxLoadHeader, ValuesBeyondTheDatabaseAreKeptOrToldWhatIsKept)
+{
+  const struct {
+    const char *what;
+    void (*change)(dwg_HeaderRecord *lib);
+    void (*check)(const txl_DrawingHeader *h);
+    int clamped, no_record;
+  } cases[] = {
+    {"the seed's value", [](dwg_HeaderRecord *l) { l->handseed = dwg_HandleMake(0x1234ABCD); },
+     [](const txl_DrawingHeader *h) { EXPECT_EQ(h->handseed, 0x1234ABCD); }, 0, 0},
+    {"a seed wider than 31 bits",
+     [](dwg_HeaderRecord *l) { l->handseed = dwg_HandleMake(0x123456789AULL); },
+     [](const txl_DrawingHeader *h) { EXPECT_EQ(h->handseed, 0x7FFFFFFF); }, 1, 0},
+    {"code page 0", [](dwg_HeaderRecord *l) { l->dwgcodepage = 0; },
+     [](const txl_DrawingHeader *h) { EXPECT_STREQ(h->dwgcodepage, "undefined"); }, 0, 0},
+    {"code page 32", [](dwg_HeaderRecord *l) { l->dwgcodepage = 32; },
+     [](const txl_DrawingHeader *h) { EXPECT_STREQ(h->dwgcodepage, "ansi_1253"); }, 0, 0},
+    {"code page 33", [](dwg_HeaderRecord *l) { l->dwgcodepage = 33; },
+     [](const txl_DrawingHeader *h) { EXPECT_STREQ(h->dwgcodepage, ""); }, 1, 0},
+    {"code page -1", [](dwg_HeaderRecord *l) { l->dwgcodepage = -1; },
+     [](const txl_DrawingHeader *h) { EXPECT_STREQ(h->dwgcodepage, ""); }, 1, 0},
+    {"a null layer reference", [](dwg_HeaderRecord *l) { l->clayer = dwg_Handle{}; },
+     [](const txl_DrawingHeader *h) { EXPECT_STREQ(h->clayer, ""); }, 0, 0},
+    {"a layer reference to no record",
+     [](dwg_HeaderRecord *l) { l->clayer = dwg_HandleMake(0xFFFFF); },
+     [](const txl_DrawingHeader *h) { EXPECT_STREQ(h->clayer, "0"); }, 0, 1},
+    {"a 32-character DIMBLK",
+     [](dwg_HeaderRecord *l) { memset(l->dimblk, 'B', sizeof l->dimblk); },
+     [](const txl_DrawingHeader *h) { EXPECT_EQ(std::string(h->dimblk), std::string(31, 'B')); },
+     1, 0},
+    {"an angle of 3 pi / 2", [](dwg_HeaderRecord *l) { l->angbase = 1.5 * M_PI; },
+     [](const txl_DrawingHeader *h) { EXPECT_EQ(h->angbase, 270.0); }, 0, 0},
+    {"milliseconds past the day",
+     [](dwg_HeaderRecord *l) { l->tdcreate = dwg_DatePair{2460000, 86400000 + 43200000}; },
+     [](const txl_DrawingHeader *h) {
+       EXPECT_EQ(h->tdcreate.day, 2460001);
+       EXPECT_EQ(h->tdcreate.fraction, 500000000);
+     },
+     0, 0},
+    {"negative milliseconds",
+     [](dwg_HeaderRecord *l) { l->tdupdate = dwg_DatePair{2460000, -21600000}; },
+     [](const txl_DrawingHeader *h) {
+       EXPECT_EQ(h->tdupdate.day, 2459999);
+       EXPECT_EQ(h->tdupdate.fraction, 750000000);
+     },
+     0, 0},
+    {"a 16-bit integer below zero", [](dwg_HeaderRecord *l) { l->useri1 = -32768; },
+     [](const txl_DrawingHeader *h) { EXPECT_EQ(h->useri1, -32768); }, 0, 0},
+    {"an 8-bit integer below zero", [](dwg_HeaderRecord *l) { l->dimzin = -128; },
+     [](const txl_DrawingHeader *h) { EXPECT_EQ(h->dimzin, -128); }, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(13);
+    ASSERT_EQ(Begin(), 0);
+    dwg_HeaderRecord lib;
+    ASSERT_EQ(dwg_GetHeader(dwgx_Save.slot, &lib), 1);
+    c.change(&lib);
+    ASSERT_EQ(dwg_SetHeader(dwgx_Save.slot, &lib), 1);
+    Target(13);
+    msg_ResetCounts();
+    memset(&dwgx_Load, 0, sizeof dwgx_Load);
+    ASSERT_EQ(dwgx__BeginRead(dwgx_Save.slot, nullptr), 0);
+    EXPECT_EQ(dwgx__ReadHeader(), 0);
+    dwgx__EndRead();
+    txl_DrawingHeader *h = Loaded();
+    ASSERT_NE(h, nullptr);
+    c.check(h);
+    Done(into.header);
+    EXPECT_EQ(msg_MessageCount(DWGR_VALUE_CLAMPED), c.clamped);
+    EXPECT_EQ(msg_MessageCount(DWGR_NO_RECORD), c.no_record);
+    End();
+    mda_DeleteModel(0, target);
+    mda_DeleteModel(0, model);
   }
 }
 

@@ -84,28 +84,55 @@ TEST_F(DwgxCodePages, TheLibraryLoadsTheTablesThroughTheHooks)
   EXPECT_EQ(dwg_CodeToCommon(33, 'A', &out), 0);
 }
 
+// The save's and the load's hooks, each over its own index.
 TEST(DwgxCodePageHooks, AskedPastTheEndTheyGiveZerosAndCountThem)
 {
+  const struct {
+    const char *side;
+    int16_t (*open)(void);
+    void (*close)(void);
+    uint8_t (*byte)(void);
+    void (*block)(void *, int16_t);
+    int32_t *index;
+    uint32_t *overrun;
+  } sides[] = {
+    {"save", dwgx__CodePageOpenW, dwgx__CodePageCloseW, dwgx__CodePageReadByteW,
+     dwgx__CodePageReadBlockW, &dwgx__CodePageIndexW, &dwgx__CodePageOverrunW},
+    {"load", dwgx__CodePageOpenR, dwgx__CodePageCloseR, dwgx__CodePageReadByte,
+     dwgx__CodePageReadBlockR, &dwgx__CodePageIndexR, &dwgx__CodePageOverrunR},
+  };
+  for (const auto &h : sides) {
+    SCOPED_TRACE(h.side);
+    EXPECT_EQ(h.open(), 1);
+    uint8_t first = h.byte();
+    EXPECT_EQ(first, dwgx__CodePageData[0]);
+    *h.index = (int32_t)dwgx__CodePageSize - 2;
+    uint8_t tail[4];
+    memset(tail, 0xEE, sizeof tail);
+    h.block(tail, 4);
+    EXPECT_EQ(tail[0], dwgx__CodePageData[dwgx__CodePageSize - 2]);
+    EXPECT_EQ(tail[1], dwgx__CodePageData[dwgx__CodePageSize - 1]);
+    EXPECT_EQ(tail[2], 0);
+    EXPECT_EQ(tail[3], 0);
+    EXPECT_EQ(*h.overrun, 2u);
+    h.block(tail, 0);
+    h.block(tail, -3);   // nothing read
+    EXPECT_EQ(*h.overrun, 2u);
+    h.close();
+    EXPECT_EQ(h.byte(), 0);   // closed
+    EXPECT_EQ(*h.overrun, 3u);
+    EXPECT_EQ(h.open(), 1);
+    EXPECT_EQ(*h.overrun, 0u);
+    h.close();
+  }
+  // The two indexes are apart: the load's reads leave the save's alone.
   EXPECT_EQ(dwgx__CodePageOpenW(), 1);
-  uint8_t first = dwgx__CodePageReadByteW();
-  EXPECT_EQ(first, dwgx__CodePageData[0]);
-  dwgx__CodePageIndexW = (int32_t)dwgx__CodePageSize - 2;
-  uint8_t tail[4];
-  memset(tail, 0xEE, sizeof tail);
-  dwgx__CodePageReadBlockW(tail, 4);
-  EXPECT_EQ(tail[0], dwgx__CodePageData[dwgx__CodePageSize - 2]);
-  EXPECT_EQ(tail[1], dwgx__CodePageData[dwgx__CodePageSize - 1]);
-  EXPECT_EQ(tail[2], 0);
-  EXPECT_EQ(tail[3], 0);
-  EXPECT_EQ(dwgx__CodePageOverrunW, 2u);
-  dwgx__CodePageReadBlockW(tail, 0);
-  dwgx__CodePageReadBlockW(tail, -3);   // nothing read
-  EXPECT_EQ(dwgx__CodePageOverrunW, 2u);
-  dwgx__CodePageCloseW();
-  EXPECT_EQ(dwgx__CodePageReadByteW(), 0);   // closed
-  EXPECT_EQ(dwgx__CodePageOverrunW, 3u);
-  EXPECT_EQ(dwgx__CodePageOpenW(), 1);
-  EXPECT_EQ(dwgx__CodePageOverrunW, 0u);
+  EXPECT_EQ(dwgx__CodePageOpenR(), 1);
+  dwgx__CodePageReadByte();
+  dwgx__CodePageReadByte();
+  EXPECT_EQ(dwgx__CodePageIndexR, 2);
+  EXPECT_EQ(dwgx__CodePageIndexW, 0);
+  dwgx__CodePageCloseR();
   dwgx__CodePageCloseW();
 }
 
