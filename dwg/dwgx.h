@@ -91,8 +91,8 @@
 #define DWGR_NOT_CONVERTED         DWGR_ID(9)  /* warning (count, what) */
 #define DWGR_READ_FAILED           DWGR_ID(10) /* (path, library's text, place) */
 #define DWGR_VALUE_CLAMPED         DWGR_ID(11) /* warning (what, value, value kept) */
-#define DWGR_TEXT_CUT              DWGR_ID(12) /* warning (what, handle, length, text, kept) */
-#define DWGR_LIST_SHORT            DWGR_ID(13) /* warning (handle, list, items read, count) */
+#define DWGR_TEXT_CUT              DWGR_ID(12) /* warning (path, what, kind, handle, text, kept) */
+#define DWGR_LIST_SHORT            DWGR_ID(13) /* warning (path, kind, handle, list, held, count) */
 #define DWGR_MESSAGE_COUNT 13
 
 /* Registers the sets DWGW and DWGR: 0 or the first failure. */

@@ -59,9 +59,8 @@ static const char *const dwgr__Texts[] = {
   " %u %s of the DWG file are not converted (passed over).\n",
   " The DWG file %s cannot be read: %s (%s).\n",
   " The DWG file's %s of %s does not fit; %s is kept.\n",
-  " The %s of DWG record %s, '%.*s', is longer than the drawing database keeps; its first %d "
-  "characters are kept.\n",
-  " DWG record %s: its %s holds %d items of the %ld it counts; the others are left out.\n",
+  " DWG file %s: the %s of %s %s ('%s') is longer than its field; %d characters are kept.\n",
+  " DWG file %s: %s %s: its %s holds %ld items of the %ld it counts; the others are left out.\n",
 };
 static const MSG_NAME dwgr__Names[] = {
   {"LIBRARY_ERROR", EXC_NONE, 0},        {"NO_MEMORY", EXC_MEMORY, 1},

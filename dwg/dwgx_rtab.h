@@ -15,10 +15,13 @@
 
 /* A library text (at most width bytes, not always terminated) into a
 ** database field of size bytes.  A longer one is cut to size - 1 with a
-** DWGR_TEXT_CUT warning naming what it is, the record's handle and the
-** text. */
+** DWGR_TEXT_CUT warning naming the file, what the text is, the record's
+** kind and handle, and the text. */
 void dwgx__TakeText(char *field, size_t size, const char *text, size_t width, const char *what,
-                    const dwg_Handle *of);
+                    const char *kind, const dwg_Handle *of);
+
+/* The file of the load, for messages. */
+const char *dwgx__LoadPath(void);
 
 /* The open drawing's side record (its table, dictionary and space-block
 ** handles); one of null handles when there is none. */
@@ -39,7 +42,10 @@ MSG_ID dwgx__EndLoadRecord(void *record, MDA_PTR ptr, MSG_ID st);
 ** A null stream or a count of 0 gives an empty list.  0 or the failure of
 ** an allocation or a lookup. */
 MSG_ID dwgx__ReadHandleList(dwg_StreamData *stream, uint32_t count, void *record,
-                            MDA_PTR **list, int32_t *n, const char *what,
+                            MDA_PTR **list, int32_t *n, const char *what, const char *kind,
                             const dwg_Handle *of);
+/* DWGR_LIST_SHORT for a list of a record that holds got of count items. */
+void dwgx__ListShort(const char *what, const char *kind, const dwg_Handle *of, uint32_t got,
+                     int64_t count);
 
 #endif

@@ -36,20 +36,19 @@ void AnonymousName(char *field, size_t size, const char *name, int32_t position)
   snprintf(field, size, dwgx__AnonymousFormat, kind, name + 1, position);
 }
 
-/* The BLOCK entity: the block's own properties, name, base and paths. */
-MSG_ID BlockEntity(txl_BlockRec *k, const dwg_BlockRecord *b, int32_t position)
+/* The BLOCK entity: the block's own properties, base and paths (its name
+** is the BLOCK record's, taken before). */
+MSG_ID BlockEntity(txl_BlockRec *k, const dwg_BlockRecord *b)
 {
   dwgx_LoadState &l = dwgx_Load;
   l.in_block = 0;
   MSG_ID st = dwgx__ConvertCommonProps(&k->p.eh);
   if (st) return st;
-  if (b->name[0] == '*') AnonymousName(k->name, sizeof k->name, b->name, position);
-  else dwgx__TakeText(k->name, sizeof k->name, b->name, DWG_BLOCK_SKIP, "block name", &b->handle);
   const dwg_BlockData *d = &l.data->block;
-  dwgx__TakeText(k->name2, sizeof k->name2, d->name, sizeof d->name, "second name of a block",
+  dwgx__TakeText(k->name2, sizeof k->name2, d->name, sizeof d->name, "second name", "block",
                  &b->handle);
   dwgx__TakeText(k->xref, sizeof k->xref, d->path, sizeof d->path, "external-reference path",
-                 &b->handle);
+                 "block", &b->handle);
   k->flags = (int8_t)b->flags;
   memcpy(k->base, d->base, sizeof k->base);
   return 0;
@@ -69,8 +68,8 @@ MSG_ID HangList(txl_BlockRec *k, const std::vector<MDA_PTR> &v, MDA_PTR **field,
 }
 
 /* The entities of one block up to its ENDBLK, into the two lists. */
-MSG_ID Members(txl_BlockRec *k, const dwg_BlockRecord *b, int32_t position,
-               std::vector<MDA_PTR> &entities, std::vector<MDA_PTR> &attdefs)
+MSG_ID Members(txl_BlockRec *k, const dwg_BlockRecord *b, std::vector<MDA_PTR> &entities,
+               std::vector<MDA_PTR> &attdefs)
 {
   dwgx_LoadState &l = dwgx_Load;
   dwg_EntityListRewind(b->entities);
@@ -88,7 +87,7 @@ MSG_ID Members(txl_BlockRec *k, const dwg_BlockRecord *b, int32_t position,
     }
     switch (kind) {
     case DWG_BLOCK: {
-      MSG_ID st = BlockEntity(k, b, position);
+      MSG_ID st = BlockEntity(k, b);
       if (st) return st;
       continue;
     }
@@ -124,10 +123,11 @@ MSG_ID ConvertBlock(const dwg_BlockRecord *b, int32_t position)
   txl_BlockRec *k = (txl_BlockRec *)rec;
   /* A block without its BLOCK entity still has its name and flags. */
   if (b->name[0] == '*') AnonymousName(k->name, sizeof k->name, b->name, position);
-  else dwgx__TakeText(k->name, sizeof k->name, b->name, DWG_BLOCK_SKIP, "block name", &b->handle);
+  else
+    dwgx__TakeText(k->name, sizeof k->name, b->name, DWG_BLOCK_SKIP, "name", "block", &b->handle);
   k->flags = (int8_t)b->flags;
   std::vector<MDA_PTR> entities, attdefs;
-  if (b->entities) st = Members(k, b, position, entities, attdefs);
+  if (b->entities) st = Members(k, b, entities, attdefs);
   l.reuse = 0;
   l.in_block = 0;
   if (!st) st = HangList(k, entities, &k->entities, &k->entity_count);

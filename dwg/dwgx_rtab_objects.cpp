@@ -56,19 +56,16 @@ MSG_ID Entries(txl_DictionaryRec *d, const dwg_DictionaryRecord *r, E **field)
       memset(&e, 0, sizeof e);
       if (!dwg_ReadDictionaryEntry(s, &e)) break;
       E *to = &(*field)[got];
-      dwgx__TakeText(to->name, sizeof to->name, e.name, sizeof e.name, "dictionary entry name",
-                     &r->handle);
+      dwgx__TakeText(to->name, sizeof to->name, e.name, sizeof e.name, "entry name",
+                     "DICTIONARY", &r->handle);
       st = dwgx__HandleToPointer(&e.handle, &to->ptr);
     }
     dwg_StreamClose(s);
   }
   dwgx__CheckRead();
   if (st) return st;
-  if (got < (uint32_t)r->entry_count) {
-    char h[96];
-    dwg_HandleToHex(&r->handle, h);
-    dwgx__Post(MSG_WARNING, DWGR_LIST_SHORT, h, "entry list", (int)got, (long)r->entry_count);
-  }
+  if (got < (uint32_t)r->entry_count)
+    dwgx__ListShort("entry list", "DICTIONARY", &r->handle, got, r->entry_count);
   d->entry_count = (int32_t)got;
   if (got == 0) {
     mda_FreeSubMemory(0, d, *field);
@@ -93,7 +90,7 @@ MSG_ID Dictionary(int root)
   /* The root's reactors are not carried, as the DXF writer gives it none. */
   if (!st && !root)
     st = dwgx__ReadHandleList(r->reactors, r->reactor_count, d, &d->reactors, &d->reactor_count,
-                              "reactor list", &r->handle);
+                              "reactor list", "DICTIONARY", &r->handle);
   /* The root is known by the drawing's handle of it, where the drawing
   ** keeps one. */
   const dwg_Handle *root_handle = &dwgx__SideOf()->dictionaries[2];
@@ -196,16 +193,16 @@ MSG_ID dwgx__ConvertGroups(void)
     /* The description is the group's description (300), and, as the
     ** library keeps no other, its name. */
     dwgx__TakeText(g->description, sizeof g->description, r->description,
-                   sizeof r->description, "group description", &r->handle);
+                   sizeof r->description, "description", "GROUP", &r->handle);
     memcpy(g->name, g->description, sizeof g->name);
     g->unnamed = r->unnamed;
     g->selectable = r->selectable;
     st = dwgx__ReadHandleList(r->reactors, r->reactor_count, g, &g->reactors, &g->reactor_count,
-                              "reactor list", &r->handle);
+                              "reactor list", "GROUP", &r->handle);
   }
   if (!st)
     st = dwgx__ReadHandleList(r->members, r->member_count, g, &g->members, &g->member_count,
-                              "entity list", &r->handle);
+                              "entity list", "GROUP", &r->handle);
   return EndObject(rec, &r->handle, st);
 }
 
@@ -221,10 +218,10 @@ MSG_ID dwgx__ConvertMlineStyles(void)
   MSG_ID st = NewObject(TXL_RT_MLINESTYLE, r->extra, &rec);
   txl_MlineStyleRec *m = (txl_MlineStyleRec *)rec;
   if (!st) {
-    dwgx__TakeText(m->name, sizeof m->name, r->name, sizeof r->name, "multiline style name",
+    dwgx__TakeText(m->name, sizeof m->name, r->name, sizeof r->name, "name", "MLINESTYLE",
                    &r->handle);
     dwgx__TakeText(m->description, sizeof m->description, r->description, sizeof r->description,
-                   "multiline style description", &r->handle);
+                   "description", "MLINESTYLE", &r->handle);
     m->start_angle = r->start_angle * (180.0 / M_PI);
     m->end_angle = r->end_angle * (180.0 / M_PI);
     m->fill_colour = (uint16_t)r->fill_colour;

@@ -17,16 +17,24 @@
 
 /* ---- Shared helpers ---------------------------------------------------------- */
 
+const char *dwgx__LoadPath(void)
+{
+  return dwgx_Load.path && dwgx_Load.path[0] ? dwgx_Load.path : "(drawing in memory)";
+}
+
 void dwgx__TakeText(char *field, size_t size, const char *text, size_t width, const char *what,
-                    const dwg_Handle *of)
+                    const char *kind, const dwg_Handle *of)
 {
   if (size == 0) return;
   size_t n = text ? strnlen(text, width) : 0;
   if (n >= size) {
-    char h[96] = "0";
+    char h[DWG_HEX_SIZE] = "0";
     if (of) dwg_HandleToHex(of, h);
-    /* The whole text in the message: %.*s, since it need not end. */
-    dwgx__Post(MSG_WARNING, DWGR_TEXT_CUT, what, h, (int)n, text, (int)(size - 1));
+    /* The library's text need not end within its field. */
+    char shown[DWG_BLOCK_PATH];
+    snprintf(shown, sizeof shown, "%.*s", (int)(n < sizeof shown ? n : sizeof shown - 1), text);
+    dwgx__Post(MSG_WARNING, DWGR_TEXT_CUT, dwgx__LoadPath(), what, kind, h, shown,
+               (int)(size - 1));
     n = size - 1;
   }
   if (n) memcpy(field, text, n);
@@ -55,8 +63,17 @@ MSG_ID dwgx__EndLoadRecord(void *record, MDA_PTR ptr, MSG_ID st)
   return done ? dwgx__CleanupFailed(st, __FILE__, __LINE__) : st;
 }
 
+void dwgx__ListShort(const char *what, const char *kind, const dwg_Handle *of, uint32_t got,
+                     int64_t count)
+{
+  char h[DWG_HEX_SIZE];
+  dwg_HandleToHex(of, h);
+  dwgx__Post(MSG_WARNING, DWGR_LIST_SHORT, dwgx__LoadPath(), kind, h, what, (long)got,
+             (long)count);
+}
+
 MSG_ID dwgx__ReadHandleList(dwg_StreamData *stream, uint32_t count, void *record,
-                            MDA_PTR **list, int32_t *n, const char *what,
+                            MDA_PTR **list, int32_t *n, const char *what, const char *kind,
                             const dwg_Handle *of)
 {
   *list = nullptr;
@@ -82,11 +99,7 @@ MSG_ID dwgx__ReadHandleList(dwg_StreamData *stream, uint32_t count, void *record
   }
   dwgx__CheckRead();
   if (st) return st;
-  if (got < count) {
-    char h[96] = "0";
-    if (of) dwg_HandleToHex(of, h);
-    dwgx__Post(MSG_WARNING, DWGR_LIST_SHORT, h, what, (int)got, (long)count);
-  }
+  if (got < count) dwgx__ListShort(what, kind, of, got, count);
   if (got == 0 && *list) {
     mda_FreeSubMemory(0, record, *list);
     *list = nullptr;
@@ -149,9 +162,10 @@ MSG_ID ConvertEntry(const Family<R> &f, int32_t position, MDA_PTR *ptr, int *end
   if (Release13() && rec->xdata)
     st = dwgx__ConvertXdata(rec->xdata, &e->xdata, entry, position + 1);
   if (!st) {
-    char what[48];
-    snprintf(what, sizeof what, "name of a %s entry", f.keyword);
-    dwgx__TakeText(e->name, sizeof e->name, rec->name, sizeof rec->name, what, &rec->handle);
+    char kind[24];
+    snprintf(kind, sizeof kind, "%s entry", f.keyword);
+    dwgx__TakeText(e->name, sizeof e->name, rec->name, sizeof rec->name, "name", kind,
+                   &rec->handle);
     *FlagsOf(entry, f.member) = (int8_t)rec->flags;
     e->xref_index = rec->xref_index;
     e->end_skip = rec->skip;
@@ -220,7 +234,7 @@ MSG_ID FillLtype(const dwg_LtypeRecord *r, void *entry, int32_t)
 {
   txl_LtypeEntry *t = (txl_LtypeEntry *)entry;
   dwgx__TakeText(t->description, sizeof t->description, r->description, sizeof r->description,
-                 "line type description", &r->handle);
+                 "description", "LTYPE entry", &r->handle);
   t->alignment = r->alignment;
   t->pattern_length = r->pattern_length;
   int32_t n = r->element_count;
@@ -253,7 +267,8 @@ MSG_ID FillLtype(const dwg_LtypeRecord *r, void *entry, int32_t)
     if (d->shape_flags & 2) {
       size_t width;
       const char *text = LtypeText(r, d, &next, &width);
-      dwgx__TakeText(c->text, sizeof c->text, text, width, "text of a line type", &r->handle);
+      dwgx__TakeText(c->text, sizeof c->text, text, width, "text element", "LTYPE entry",
+                     &r->handle);
     }
   }
   return 0;
@@ -277,8 +292,8 @@ MSG_ID FillLayer(const dwg_LayerRecord *r, void *entry, int32_t)
   memset(&lt, 0, sizeof lt);
   int32_t code = dwg_ErrorCode;
   if (!dwg_HandleIsNull(&r->linetype) && dwg_LtypeGet(dwgx_Load.slot, &r->linetype, &lt))
-    dwgx__TakeText(t->ltype, sizeof t->ltype, lt.name, sizeof lt.name, "line type of a layer",
-                   &r->handle);
+    dwgx__TakeText(t->ltype, sizeof t->ltype, lt.name, sizeof lt.name, "line type",
+                   "LAYER entry", &r->handle);
   /* A layer whose line type the drawing lacks keeps an empty name, which
   ** stands for the default, as a DXF layer without group 6. */
   dwg_ErrorCode = code;
@@ -298,9 +313,10 @@ MSG_ID FillStyle(const dwg_StyleRecord *r, void *entry, int32_t)
   t->last_height = r->last_height;
   t->oblique = Degrees(r->oblique);
   t->generation = (int8_t)r->generation;
-  dwgx__TakeText(t->font, sizeof t->font, r->font, sizeof r->font, "font file", &r->handle);
-  dwgx__TakeText(t->bigfont, sizeof t->bigfont, r->bigfont, sizeof r->bigfont, "big-font file",
+  dwgx__TakeText(t->font, sizeof t->font, r->font, sizeof r->font, "font file", "STYLE entry",
                  &r->handle);
+  dwgx__TakeText(t->bigfont, sizeof t->bigfont, r->bigfont, sizeof r->bigfont, "big-font file",
+                 "STYLE entry", &r->handle);
   /* The number by which dimension styles name the style, from the same
   ** numbering in every release: a style left without one would never be
   ** found by a dimension style's text style. */
@@ -394,11 +410,13 @@ MSG_ID FillDimstyle(const dwg_DimstyleRecord *r, void *entry, int32_t)
 {
   txl_DimstyleEntry *t = (txl_DimstyleEntry *)entry;
   const dwg_Handle *h = &r->handle;
-  dwgx__TakeText(t->dimpost, sizeof t->dimpost, r->dimpost, sizeof r->dimpost, "DIMPOST", h);
-  dwgx__TakeText(t->dimapost, sizeof t->dimapost, r->dimapost, sizeof r->dimapost, "DIMAPOST", h);
-  dwgx__TakeText(t->dimblk, sizeof t->dimblk, r->dimblk, sizeof r->dimblk, "DIMBLK", h);
-  dwgx__TakeText(t->dimblk1, sizeof t->dimblk1, r->dimblk1, sizeof r->dimblk1, "DIMBLK1", h);
-  dwgx__TakeText(t->dimblk2, sizeof t->dimblk2, r->dimblk2, sizeof r->dimblk2, "DIMBLK2", h);
+  const char *k = "DIMSTYLE entry";
+  dwgx__TakeText(t->dimpost, sizeof t->dimpost, r->dimpost, sizeof r->dimpost, "DIMPOST", k, h);
+  dwgx__TakeText(t->dimapost, sizeof t->dimapost, r->dimapost, sizeof r->dimapost, "DIMAPOST", k,
+                 h);
+  dwgx__TakeText(t->dimblk, sizeof t->dimblk, r->dimblk, sizeof r->dimblk, "DIMBLK", k, h);
+  dwgx__TakeText(t->dimblk1, sizeof t->dimblk1, r->dimblk1, sizeof r->dimblk1, "DIMBLK1", k, h);
+  dwgx__TakeText(t->dimblk2, sizeof t->dimblk2, r->dimblk2, sizeof r->dimblk2, "DIMBLK2", k, h);
   t->dimscale = r->dimscale;
   t->dimasz = r->dimasz;
   t->dimexo = r->dimexo;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -345,19 +346,87 @@ TEST_F(Rtab, LibraryTextsLongerThanTheirFieldsAreCutWithAWarning)
 {
   MakeDwg(13);
   BasicTables();
+  Block("DOOR", {Line(kO, kX)});
+  MDA_PTR g;
+  txl_GroupRec *gr = (txl_GroupRec *)New(TXL_RT_GROUP, &g);
+  strcpy(gr->description, "G");
+  Done(g);
   StartLoad();
-  const std::string long_font(40, 'f'), long_big(50, 'b');
-  dwg_StyleRecord s;
-  dwg_StyleRewind(dwgx_Load.slot);
-  ASSERT_EQ(dwg_StyleNext(dwgx_Load.slot, &s), 1);
-  strcpy(s.font, long_font.c_str());
-  strcpy(s.bigfont, long_big.c_str());
-  ASSERT_EQ(dwg_StyleUpdate(dwgx_Load.slot, &s), 1);
-  ASSERT_EQ(dwgx__ConvertStyleTable(), 0);
-  auto *e = Rec<txl_StyleEntry>(Entries(TXL_TBL_STYLE).at(0));
-  EXPECT_EQ(std::string(e->font), long_font.substr(0, 31));
-  EXPECT_EQ(std::string(e->bigfont), long_big.substr(0, 31));
-  EXPECT_EQ(msg_MessageCount(DWGR_TEXT_CUT), 2);
+  dwg_Slot slot = dwgx_Load.slot;
+  const std::string t40(40, 'f'), t50(50, 'b'), t60(60, 'd'), t200(200, 'p');
+  // Each case lengthens one library text, converts and gives the field.
+  struct Case {
+    const char *what;
+    std::string text;
+    std::function<void()> lengthen;
+    std::function<MSG_ID()> convert;
+    std::function<const char *()> field;
+    int warnings;   // by this case's conversion
+  };
+  auto style = [&]() { return Rec<txl_StyleEntry>(Entries(TXL_TBL_STYLE).at(0)); };
+  auto door = [&]() -> txl_BlockRec * {
+    for (MDA_PTR p : Handed(TXL_RT_BLOCK))
+      if (strcmp(Rec<txl_BlockRec>(p)->name, "DOOR") == 0) return Rec<txl_BlockRec>(p);
+    return nullptr;
+  };
+  auto group = [&]() { return Rec<txl_GroupRec>(Handed(TXL_RT_GROUP).at(0)); };
+  auto block_entity = [&](const std::function<void(dwg_BlockData *)> &set) {
+    for (const dwg_BlockRecord &b : Blocks()) {
+      if (strcmp(b.name, "DOOR") != 0) continue;
+      dwg_RecordList *list = dwg_FindBlockEntities(slot, &b.handle);
+      for (DwgEntity e : Entities(list))
+        if (e.h.kind == DWG_BLOCK) {
+          set(&e.d.block);
+          ASSERT_EQ(dwg_ReplaceEntity(slot, list, &e.h.handle, &e.h, &e.d), 1);
+        }
+    }
+  };
+  const std::vector<Case> cases = {
+      {"font file", t40,
+       [&] {
+         dwg_StyleRecord r;
+         dwg_StyleRewind(slot);
+         ASSERT_EQ(dwg_StyleNext(slot, &r), 1);
+         strcpy(r.font, t40.c_str());
+         strcpy(r.bigfont, t50.c_str());
+         ASSERT_EQ(dwg_StyleUpdate(slot, &r), 1);
+       },
+       dwgx__ConvertStyleTable, [&] { return style()->font; }, 2},
+      {"big-font file", t50, [] {}, [] { return MSG_ID(0); }, [&] { return style()->bigfont; }, 0},
+      {"external-reference path", t200,
+       [&] { block_entity([&](dwg_BlockData *d) { strcpy(d->path, t200.c_str()); }); },
+       dwgx__ConvertBlocks, [&] { return door()->xref; }, 1},
+      {"group description", t60,
+       [&] {
+         dwg_ObjectRewind(slot);
+         for (uint32_t k; (k = dwg_ObjectKind(slot)) != 0;) {
+           dwg_GroupRecord r;
+           if (k != DWG_OBJ_GROUP) {
+             dwg_OtherObjectRecord o;
+             dwg_OtherObjectNext(slot, &o);
+             continue;
+           }
+           ASSERT_EQ(dwg_GroupNext(slot, &r), 1);
+           strcpy(r.description, t60.c_str());
+           ASSERT_EQ(dwg_GroupUpdate(slot, &r), 1);
+         }
+         dwg_ObjectRewind(slot);
+         while (dwg_ObjectKind(slot) != DWG_OBJ_GROUP) {
+           dwg_OtherObjectRecord o;
+           dwg_OtherObjectNext(slot, &o);
+         }
+       },
+       dwgx__ConvertGroups, [&] { return group()->description; }, 1},
+      {"group name", t60, [] {}, [] { return MSG_ID(0); }, [&] { return group()->name; }, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    msg_ResetCounts();
+    c.lengthen();
+    ASSERT_EQ(c.convert(), 0);
+    EXPECT_EQ(std::string(c.field()), c.text.substr(0, 31));
+    EXPECT_EQ(msg_MessageCount(DWGR_TEXT_CUT), c.warnings);
+  }
 }
 
 // ---- Blocks ----------------------------------------------------------------------
@@ -437,6 +506,35 @@ TEST_P(RtabTables, BlocksAreConvertedWithTheirMembersAndNamedApart)
     EXPECT_EQ(e->block, p);
     EXPECT_STREQ(e->name, k->name);
   }
+}
+
+// A DIMENSION looks its own block up, which moves the library's cursor
+// of BLOCK records: the block after it still converts, and the block the
+// DIMENSION is in keeps its later members.
+TEST_P(RtabTables, ADimensionInsideABlockLeavesTheWalkWhereItWas)
+{
+  if (!dwgx__ConverterOf(DWG_DIMENSION) || !dwgx__ConverterOf(DWG_LINE))
+    GTEST_SKIP() << "the DIMENSION and LINE converters are not in the load yet";
+  MakeDwg(GetParam());
+  BasicTables();
+  Block("*D1", {Line(kO, kX)}, {}, 1);
+  MDA_PTR p;
+  txl_DimensionRec *d = (txl_DimensionRec *)New(TXL_RT(TXL_FAM_DIMENSION, 0), &p);
+  Name(d->block, "*D1");
+  d->text_mid[0] = 2;
+  Done(p);
+  Block("FRAME", {p, Line(kX, kO)});
+  Block("LAST", {Line(kO, kX)});
+  StartLoad();
+  ASSERT_EQ(dwgx__ConvertBlocks(), 0);
+  std::vector<std::string> names;
+  std::vector<int32_t> counts;
+  for (MDA_PTR b : Handed(TXL_RT_BLOCK)) {
+    names.push_back(Rec<txl_BlockRec>(b)->name);
+    counts.push_back(Rec<txl_BlockRec>(b)->entity_count);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"*D0", "FRAME", "LAST"}));
+  EXPECT_EQ(counts, (std::vector<int32_t>{1, 2, 1}));
 }
 
 // ---- Objects ---------------------------------------------------------------------
