@@ -340,6 +340,62 @@ TEST_P(RtabTables, ReferencesMadeBeforeTheTablesAreTheEntriesPointers)
 
 INSTANTIATE_TEST_SUITE_P(Releases, RtabTables, ::testing::Values(12, 13));
 
+// Through a file: the database written as a DWG file of the release and
+// read back whole by the load, every table, block and object converted.
+TEST_P(RtabTables, TheFileReadBackHoldsTheTablesBlocksAndObjects)
+{
+  Build();
+  Block("*U", {Line(kO, kX)});
+  MDA_PTR g;
+  txl_GroupRec *gr = (txl_GroupRec *)New(TXL_RT_GROUP, &g);
+  strcpy(gr->description, "Doors");
+  Done(g);
+  std::string path = Path("tables.dwg");
+  ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
+  lhb.version = hb.version;
+  MDA_MODEL_OPTIONS o;
+  mda_InitModelOptions(0, &o);
+  o.ddf = txl_DrawingDdf;
+  o.user_block = &lhb;
+  ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &load), 0);
+  mda_SetCurrentModel(load);
+  txl_DrawingHeader *h;
+  ASSERT_EQ(mda_CreateEntity(0, load, TXL_RT_HEADER, (void **)&h, &lhb.header), 0);
+  txl_InitDrawingHeader(0, h);
+  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, lhb.header);
+  g_handed.clear();
+  msg_ResetCounts();
+  ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, Collect), 0);
+  EXPECT_EQ(msg_MessageCount(DWGR_NOT_CONVERTED), 0);
+  for (int n : {1, 2, 3, 4, 5, 6, 8, 9}) EXPECT_FALSE(Entries(n).empty()) << n;
+  auto *walls = Entry<txl_LayerEntry>(TXL_TBL_LAYER, "WALLS");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_STREQ(walls->ltype, "DASHED");
+  auto *vp = Entry<txl_VportEntry>(TXL_TBL_VPORT, "*ACTIVE");
+  ASSERT_NE(vp, nullptr);
+  if (GetParam() == 13) {
+    EXPECT_NEAR(vp->snap_angle, 15, 1e-9);
+    EXPECT_NEAR(vp->twist, 30, 1e-9);
+  } else {
+    // A known difference: the library's release-12 VPORT writer puts the
+    // snap angle where its reader takes the twist and the twist where it
+    // takes the snap angle, so the two come back exchanged.
+    EXPECT_NEAR(vp->snap_angle, 30, 1e-9);
+    EXPECT_NEAR(vp->twist, 15, 1e-9);
+  }
+  std::vector<std::string> blocks;
+  for (MDA_PTR b : Handed(TXL_RT_BLOCK)) blocks.push_back(Rec<txl_BlockRec>(b)->name);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].substr(0, 2), "*U");
+  if (GetParam() == 13) {
+    EXPECT_EQ(Handed(TXL_RT_ROOTDICT).size(), 1u);
+    std::vector<MDA_PTR> groups = Handed(TXL_RT_GROUP);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_STREQ(Rec<txl_GroupRec>(groups[0])->description, "Doors");
+    EXPECT_FALSE(Handed(TXL_RT_MLINESTYLE).empty());
+  }
+}
+
 // ---- Texts longer than the database keeps ---------------------------------------------
 
 TEST_F(Rtab, LibraryTextsLongerThanTheirFieldsAreCutWithAWarning)
