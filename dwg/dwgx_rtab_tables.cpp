@@ -59,7 +59,9 @@ MSG_ID dwgx__EndLoadRecord(void *record, MDA_PTR ptr, MSG_ID st)
   if (!record) return st;
   if (MDA_PTR_IS_NULL(ptr))
     return mda_FreeMemory(0, record) != 0 ? dwgx__CleanupFailed(st, __FILE__, __LINE__) : st;
-  MSG_ID done = dwgx__Handover(ptr, record);
+  /* A record entered but not whole stays, unlocked, without going to the
+  ** callback. */
+  MSG_ID done = st ? mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ptr) : dwgx__Handover(ptr, record);
   return done ? dwgx__CleanupFailed(st, __FILE__, __LINE__) : st;
 }
 

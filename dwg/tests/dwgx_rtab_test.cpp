@@ -742,4 +742,56 @@ TEST_F(Rtab, AGroupKeepsItsDescriptionAndItsMembers)
   }
 }
 
+// Counts of a file that its streams do not bear out: nothing is sized by
+// the count, what the stream holds is kept, the shortfall is reported.
+TEST_F(Rtab, ACountBeyondItsStreamKeepsWhatTheStreamHolds)
+{
+  MakeDwg(13);
+  BasicTables();
+  StartLoad();
+  dwg_Slot slot = dwgx_Load.slot;
+  dwg_Handle a, b;
+  dwg_NextHandle(slot, &a);
+  dwg_NextHandle(slot, &b);
+  std::vector<dwg_Handle> two = {a, b};
+  struct Case {
+    const char *what;
+    uint32_t count;
+    int32_t kept;
+    int warnings;
+  };
+  const Case cases[] = {
+      {"the count the stream holds", 2, 2, 0},
+      {"a count of 1 of 2", 1, 1, 0},
+      {"a count far beyond the stream", 0x7FFFFFFFu, 2, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    msg_ResetCounts();
+    g_handed.clear();
+    dwg_GroupRecord r;
+    memset(&r, 0, sizeof r);
+    strcpy(r.description, "G");
+    dwg_NextHandle(slot, &r.handle);
+    r.member_count = c.count;
+    r.members = Stream(two, dwg_WriteGroupHandle);
+    ASSERT_EQ(dwg_GroupAdd(slot, &r), 1);
+    dwg_ObjectRewind(slot);
+    for (uint32_t k; (k = dwg_ObjectKind(slot)) != 0;) {
+      if (k == DWG_OBJ_GROUP) {
+        ASSERT_EQ(dwgx__ConvertGroups(), 0);
+      } else {
+        dwg_OtherObjectRecord o;
+        dwg_OtherObjectNext(slot, &o);
+      }
+    }
+    std::vector<MDA_PTR> groups = Handed(TXL_RT_GROUP);
+    ASSERT_FALSE(groups.empty());
+    auto *g = Rec<txl_GroupRec>(groups.back());
+    EXPECT_EQ(g->member_count, c.kept);
+    EXPECT_EQ(msg_MessageCount(DWGR_LIST_SHORT), c.warnings);
+    ASSERT_EQ(dwg_ObjectDelete(slot, &r.handle), 1);
+  }
+}
+
 }  // namespace
