@@ -286,20 +286,26 @@ MSG_ID FillLayer(const dwg_LayerRecord *r, void *entry, int32_t)
   txl_LayerEntry *t = (txl_LayerEntry *)entry;
   t->colour = r->colour;
   /* The input direction takes a layer's line type by name: the name of the
-  ** LTYPE record the handle names, and the pointer besides. */
-  MDA_PTR p;
-  MSG_ID st = dwgx__HandleToPointer(&r->linetype, &p);
-  if (st) return st;
+  ** LTYPE record the handle names.  The entry keeps no pointer, but the
+  ** handle is entered in the map all the same, so that every reference to
+  ** the line type is one pointer. */
   dwg_LtypeRecord lt;
   memset(&lt, 0, sizeof lt);
   int32_t code = dwg_ErrorCode;
-  if (!dwg_HandleIsNull(&r->linetype) && dwg_LtypeGet(dwgx_Load.slot, &r->linetype, &lt))
-    dwgx__TakeText(t->ltype, sizeof t->ltype, lt.name, sizeof lt.name, "line type",
-                   "LAYER entry", &r->handle);
-  /* A layer whose line type the drawing lacks keeps an empty name, which
-  ** stands for the default, as a DXF layer without group 6. */
+  int found = !dwg_HandleIsNull(&r->linetype) && dwg_LtypeGet(dwgx_Load.slot, &r->linetype, &lt);
   dwg_ErrorCode = code;
-  return 0;
+  if (!found) {
+    /* A layer whose line type the drawing lacks draws continuous lines, as
+    ** the output side's layers without one (an empty name would be written
+    ** as a reference to no line type); no pointer is reserved for a handle
+    ** no record will take. */
+    strcpy(t->ltype, dwgx__StandardLtypes[0]);
+    return 0;
+  }
+  dwgx__TakeText(t->ltype, sizeof t->ltype, lt.name, sizeof lt.name, "line type", "LAYER entry",
+                 &r->handle);
+  MDA_PTR p;
+  return dwgx__HandleToPointer(&r->linetype, &p);
 }
 
 const Family<dwg_LayerRecord> kLayer = {TXL_TBL_LAYER, "LAYER", 1, dwg_LayerRewind,

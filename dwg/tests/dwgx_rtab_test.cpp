@@ -338,6 +338,28 @@ TEST_P(RtabTables, ReferencesMadeBeforeTheTablesAreTheEntriesPointers)
   EXPECT_STREQ(walls->ltype, "DASHED");
 }
 
+// A layer whose line-type handle names no record draws continuous lines,
+// and no pointer is reserved for a handle no record will take.
+TEST_P(RtabTables, ALayerWithoutItsLineTypeDrawsContinuous)
+{
+  Build();
+  StartLoad();
+  dwg_Slot slot = dwgx_Load.slot;
+  dwg_LayerRecord r;
+  dwg_LayerRewind(slot);
+  ASSERT_EQ(dwg_LayerNext(slot, &r), 1);
+  dwg_NextHandle(slot, &r.linetype);
+  ASSERT_EQ(dwg_LayerUpdate(slot, &r), 1);
+  ASSERT_EQ(dwgx__ConvertLayerTable(), 0);
+  auto *e = Rec<txl_LayerEntry>(Entries(TXL_TBL_LAYER).at(0));
+  EXPECT_STREQ(e->ltype, "CONTINUOUS");
+  char text[DWG_HEX_SIZE];
+  dwg_HandleToHex(&r.linetype, text);
+  dwgx_HandleEntry key = {};
+  snprintf(key.key, sizeof key.key, "%s", text);
+  EXPECT_EQ(otm_Find(OTM_QUIET, dwgx_Load.handles, &key), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Releases, RtabTables, ::testing::Values(12, 13));
 
 // Through a file: the database written as a DWG file of the release and
