@@ -91,8 +91,10 @@
 #define DWGR_NOT_CONVERTED         DWGR_ID(9)  /* warning (count, what) */
 #define DWGR_READ_FAILED           DWGR_ID(10) /* (path, library's text, place) */
 #define DWGR_VALUE_CLAMPED         DWGR_ID(11) /* warning (what, value, value kept) */
-#define DWGR_NO_RECORD             DWGR_ID(12) /* warning (variable, handle, length, name kept) */
-#define DWGR_MESSAGE_COUNT 12
+#define DWGR_TEXT_CUT              DWGR_ID(12) /* warning (path, what, kind, handle, text, kept) */
+#define DWGR_LIST_SHORT            DWGR_ID(13) /* warning (path, kind, handle, list, held, count) */
+#define DWGR_NO_RECORD             DWGR_ID(14) /* warning (variable, handle, length, name kept) */
+#define DWGR_MESSAGE_COUNT 14
 
 /* Registers the sets DWGW and DWGR: 0 or the first failure. */
 MSG_ID dwgx_RegisterSets(int32_t flags);

@@ -2,7 +2,8 @@
 ** dwgx_consts.cpp -- the published facts the DWG exchange writes: the
 ** standard names of a drawing's first records, the continuous line type's
 ** description, the VIEWPORT entity's view-settings marker and application,
-** the names of the two space blocks.  dwg/README.md names each source.
+** the names of the two space blocks, the form of an anonymous block's
+** name on load.  dwg/README.md names each source.
 */
 #include "dwg/dwgx_int.h"
 
@@ -13,3 +14,4 @@ const char dwgx__ViewportMarker[] = "MVIEW";
 const char dwgx__ViewportApp[] = "ACAD";
 const char dwgx__ModelSpace[] = "*MODEL_SPACE";
 const char dwgx__PaperSpace[] = "*PAPER_SPACE";
+const char dwgx__AnonymousFormat[] = "*%.*s%d";

@@ -25,6 +25,9 @@ extern const char dwgx__ViewportMarker[];  /* 1000 item of the VIEWPORT view set
 extern const char dwgx__ViewportApp[];     /* the application of those settings */
 extern const char dwgx__ModelSpace[];      /* the two space blocks */
 extern const char dwgx__PaperSpace[];
+/* An anonymous block's name on load: "*", its kind's letters (precision
+** and text) and its position among the drawing's blocks. */
+extern const char dwgx__AnonymousFormat[];
 
 /* ---- Code pages (dwgx_codepage.cpp, dwgx_cpdata.cpp) -------------------- */
 extern const unsigned char dwgx__CodePageData[];

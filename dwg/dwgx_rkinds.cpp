@@ -46,21 +46,21 @@ const dwgx_EntityConverter dwgx__EntityConverters[DWGX_ENTITY_KINDS] = {
 };
 
 const dwgx_TableRow dwgx__TableConverters[DWGX_TABLES] = {
-  {"LAYER table entries", dwg_LayerCount, nullptr},
-  {"STYLE table entries", dwg_StyleCount, nullptr},
-  {"VPORT table entries", dwg_VportCount, nullptr},
-  {"UCS table entries", dwg_UcsCount, nullptr},
-  {"LTYPE table entries", dwg_LtypeCount, nullptr},
-  {"APPID table entries", dwg_AppidCount, nullptr},
-  {"VIEW table entries", dwg_ViewCount, nullptr},
-  {"DIMSTYLE table entries", dwg_DimstyleCount, nullptr},
+  {"LAYER table entries", dwg_LayerCount, dwgx__ConvertLayerTable},
+  {"STYLE table entries", dwg_StyleCount, dwgx__ConvertStyleTable},
+  {"VPORT table entries", dwg_VportCount, dwgx__ConvertVportTable},
+  {"UCS table entries", dwg_UcsCount, dwgx__ConvertUcsTable},
+  {"LTYPE table entries", dwg_LtypeCount, dwgx__ConvertLtypeTable},
+  {"APPID table entries", dwg_AppidCount, dwgx__ConvertAppidTable},
+  {"VIEW table entries", dwg_ViewCount, dwgx__ConvertViewTable},
+  {"DIMSTYLE table entries", dwg_DimstyleCount, dwgx__ConvertDimstyleTable},
 };
 
-const dwgx_StepConverter dwgx__BlocksConverter = nullptr;
+const dwgx_StepConverter dwgx__BlocksConverter = dwgx__ConvertBlocks;
 
 const dwgx_ObjectHooks dwgx__ObjectConverters = {
-  /* root dictionary */ nullptr,
-  /* dictionary */ nullptr,
-  /* multiline style */ nullptr,
-  /* group */ nullptr,
+  /* root dictionary */ dwgx__ConvertRootDictionary,
+  /* dictionary */ dwgx__ConvertDictionaries,
+  /* multiline style */ dwgx__ConvertMlineStyles,
+  /* group */ dwgx__ConvertGroups,
 };

@@ -1,0 +1,51 @@
+/*
+** dwgx_rtab.h -- what the table, block and object converters of the DWG
+** load share: library texts into the database's fields, the end of one
+** converted record, and the bounded reading of a record's handle lists.
+*/
+#ifndef ZV_DWG_DWGX_RTAB_H
+#define ZV_DWG_DWGX_RTAB_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dwg/dwgx_int.h"
+#include "dwg/dwgx_read.h"
+#include "toolkit/mda/mda_mblock.h"
+
+/* A library text (at most width bytes, not always terminated) into a
+** database field of size bytes.  A longer one is cut to size - 1 with a
+** DWGR_TEXT_CUT warning naming the file, what the text is, the record's
+** kind and handle, and the text. */
+void dwgx__TakeText(char *field, size_t size, const char *text, size_t width, const char *what,
+                    const char *kind, const dwg_Handle *of);
+
+/* The file of the load, for messages. */
+const char *dwgx__LoadPath(void);
+
+/* The open drawing's side record (its table, dictionary and space-block
+** handles); one of null handles when there is none. */
+const dwg_SideRecord *dwgx__SideOf(void);
+
+/* A new record of a type in the load's model, zeroed: 0 or the failure. */
+MSG_ID dwgx__NewLoadRecord(txl_RecordType type, void **record);
+
+/* The end of one converted record: with a pointer it goes to the record
+** callback (when st is 0) and is unlocked marked modified; without one it
+** is freed.  A failing unlock or free issues CLEANUP_ERR, whose id is
+** then returned; else st. */
+MSG_ID dwgx__EndLoadRecord(void *record, MDA_PTR ptr, MSG_ID st);
+
+/* The handles of a stream into a list of pointers hung on the record: at
+** most count of them, and no more than the stream holds (a shorter stream
+** keeps what it holds, with a DWGR_LIST_SHORT warning naming the list).
+** A null stream or a count of 0 gives an empty list.  0 or the failure of
+** an allocation or a lookup. */
+MSG_ID dwgx__ReadHandleList(dwg_StreamData *stream, uint32_t count, void *record,
+                            MDA_PTR **list, int32_t *n, const char *what, const char *kind,
+                            const dwg_Handle *of);
+/* DWGR_LIST_SHORT for a list of a record that holds got of count items. */
+void dwgx__ListShort(const char *what, const char *kind, const dwg_Handle *of, uint32_t got,
+                     int64_t count);
+
+#endif

@@ -1,0 +1,176 @@
+/*
+** dwgx_rtab_blocks.cpp -- the block definitions of an opened DWG drawing
+** into BLOCK records (200): each with the lists of its entities and of its
+** attribute definitions, converted by the same per-kind converters as the
+** entities of the two spaces, and entered in the block map by which the
+** INSERT and DIMENSION records find their block names at the end of the
+** load.
+**
+** The two space blocks are known by the drawing's handles of them, not by
+** their place in the list: their entities are the spaces' own and are read
+** by the entities step.  An anonymous block ("*" first) is named by its
+** kind and its position among the converted blocks, so two of one library
+** name stay two.
+*/
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "dwg/dwgx_rtab.h"
+
+namespace {
+
+/* The name of an anonymous block: "*", the letters of its kind (what
+** follows the star up to the first digit) and the block's position. */
+void AnonymousName(char *field, size_t size, const char *name, int32_t position)
+{
+  size_t k = 1;
+  while (k < DWG_BLOCK_SKIP && name[k] && (name[k] < '0' || name[k] > '9')) k++;
+  int kind = (int)(k - 1);
+  char digits[16];
+  int nd = snprintf(digits, sizeof digits, "%d", position);
+  /* The kind gives way to the position, which alone keeps names apart. */
+  int room = (int)size - 2 - nd;
+  if (kind > room) kind = room > 0 ? room : 0;
+  snprintf(field, size, dwgx__AnonymousFormat, kind, name + 1, position);
+}
+
+/* The BLOCK entity: the block's own properties, base and paths (its name
+** is the BLOCK record's, taken before). */
+MSG_ID BlockEntity(txl_BlockRec *k, const dwg_BlockRecord *b)
+{
+  dwgx_LoadState &l = dwgx_Load;
+  l.in_block = 0;
+  MSG_ID st = dwgx__ConvertCommonProps(&k->p.eh);
+  if (st) return st;
+  const dwg_BlockData *d = &l.data->block;
+  dwgx__TakeText(k->name2, sizeof k->name2, d->name, sizeof d->name, "second name", "block",
+                 &b->handle);
+  dwgx__TakeText(k->xref, sizeof k->xref, d->path, sizeof d->path, "external-reference path",
+                 "block", &b->handle);
+  k->flags = (int8_t)b->flags;
+  memcpy(k->base, d->base, sizeof k->base);
+  return 0;
+}
+
+/* A list of pointers hung on the record, exactly as long as it is. */
+MSG_ID HangList(txl_BlockRec *k, const std::vector<MDA_PTR> &v, MDA_PTR **field, int32_t *count)
+{
+  *field = nullptr;
+  *count = 0;
+  if (v.empty()) return 0;
+  MSG_ID st = mda_AllocMemory(0, k, (uint32_t)(v.size() * sizeof(MDA_PTR)), field);
+  if (st) return st;
+  memcpy(*field, v.data(), v.size() * sizeof(MDA_PTR));
+  *count = (int32_t)v.size();
+  return 0;
+}
+
+/* The entities of one block up to its ENDBLK, into the two lists. */
+MSG_ID Members(txl_BlockRec *k, const dwg_BlockRecord *b, std::vector<MDA_PTR> &entities,
+               std::vector<MDA_PTR> &attdefs)
+{
+  dwgx_LoadState &l = dwgx_Load;
+  dwg_EntityListRewind(b->entities);
+  dwgx__CheckRead();
+  l.list = b->entities;
+  l.reuse = 0;
+  for (;;) {
+    dwg_EntityKind kind;
+    if (l.reuse) {
+      l.reuse = 0;
+      kind = l.ent->kind;
+    } else {
+      kind = dwg_EntityListNext(b->entities, l.ent, l.data);
+      if (kind == 0) return 0;
+    }
+    switch (kind) {
+    case DWG_BLOCK: {
+      MSG_ID st = BlockEntity(k, b);
+      if (st) return st;
+      continue;
+    }
+    case DWG_ENDBLK: return 0;
+    default: break;
+    }
+    /* An entity whose handle an earlier reference reserved is converted
+    ** into that pointer like any other (the record's entry takes it
+    ** over), so the block lists it and the reference resolves.  What
+    ** makes no record (a kind without a converter, passed over and
+    ** reported once; an ATTRIB outside an INSERT) takes no slot: the
+    ** block's lists hold records only. */
+    MDA_PTR p = MDA_NULL_PTR;
+    l.in_block = 1;
+    MSG_ID st = dwgx__ConvertOne(&p);
+    l.in_block = 0;
+    if (st) return st;
+    if (MDA_PTR_IS_NULL(p)) continue;
+    try {
+      (kind == DWG_ATTDEF ? attdefs : entities).push_back(p);
+    } catch (const std::bad_alloc &) {
+      return dwgx__Post(MSG_ERROR, DWGR_NO_MEMORY);
+    }
+  }
+}
+
+MSG_ID ConvertBlock(const dwg_BlockRecord *b, int32_t position)
+{
+  dwgx_LoadState &l = dwgx_Load;
+  void *rec;
+  MSG_ID st = dwgx__NewLoadRecord(TXL_RT_BLOCK, &rec);
+  if (st) return st;
+  txl_BlockRec *k = (txl_BlockRec *)rec;
+  /* A block without its BLOCK entity still has its name and flags. */
+  if (b->name[0] == '*') AnonymousName(k->name, sizeof k->name, b->name, position);
+  else
+    dwgx__TakeText(k->name, sizeof k->name, b->name, DWG_BLOCK_SKIP, "name", "block", &b->handle);
+  k->flags = (int8_t)b->flags;
+  std::vector<MDA_PTR> entities, attdefs;
+  if (b->entities) st = Members(k, b, entities, attdefs);
+  l.reuse = 0;
+  l.in_block = 0;
+  if (!st) st = HangList(k, entities, &k->entities, &k->entity_count);
+  if (!st) st = HangList(k, attdefs, &k->attdefs, &k->attdef_count);
+  MDA_PTR p = MDA_NULL_PTR;
+  if (!st) st = dwgx__EnterRecord(&b->handle, k, &p);
+  if (!st) st = dwgx__AddBlockMapEntry(position, &b->handle, p, k->name, &b->handle);
+  return dwgx__EndLoadRecord(k, p, st);
+}
+
+}  // namespace
+
+MSG_ID dwgx__ConvertBlocks(void)
+{
+  dwgx_LoadState &l = dwgx_Load;
+  dwg_RecordList *kept = l.list;
+  const dwg_SideRecord *side = dwgx__SideOf();
+  /* The library record is kept here: the converters of a block's entities
+  ** (a DIMENSION looks its own block up) use the record buffer. */
+  dwg_BlockRecord *b = (dwg_BlockRecord *)calloc(1, sizeof *b);
+  if (!b) return dwgx__Post(MSG_ERROR, DWGR_NO_MEMORY);
+  dwg_BlockRewind(l.slot);
+  dwgx__CheckRead();
+  uint32_t count = dwg_BlockCount(l.slot);
+  dwgx__CheckRead();
+  MSG_ID st = 0;
+  int32_t position = 0;
+  for (uint32_t i = 0; !st && i < count; i++) {
+    if (!dwg_BlockNext(l.slot, b)) break;
+    dwgx__CheckRead();
+    if (dwg_HandleCompare(&b->handle, &side->model_space) == 0 ||
+        dwg_HandleCompare(&b->handle, &side->paper_space) == 0)
+      continue;
+    st = ConvertBlock(b, position++);
+    /* A look-up by handle moves the list's cursor: put it back behind this
+    ** block. */
+    int32_t code = dwg_ErrorCode;
+    if (!st) dwg_BlockGet(l.slot, &b->handle, &l.record->block);
+    dwg_ErrorCode = code;
+  }
+  free(b);
+  l.list = kept;
+  l.reuse = 0;
+  l.in_block = 0;
+  return st;
+}

@@ -1,0 +1,509 @@
+/*
+** dwgx_rtab_tables.cpp -- the symbol tables of an opened DWG drawing into
+** the drawing database: one table record (100/n) and one entry (10001/n)
+** per library record, each entered under its DWG handle, so that the
+** pointers earlier references reserved are taken over.  The entries are
+** filled as the DXF reader fills them: a layer names its line type by the
+** line type's name, angles are degrees (a line type's dash rotation stays
+** radians, as DXF keeps it), a text style carries the number by which
+** dimension styles name it.  Also the helpers the block and object
+** converters share.
+*/
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "dwg/dwgx_rtab.h"
+
+/* ---- Shared helpers ---------------------------------------------------------- */
+
+const char *dwgx__LoadPath(void)
+{
+  return dwgx_Load.path && dwgx_Load.path[0] ? dwgx_Load.path : "(drawing in memory)";
+}
+
+void dwgx__TakeText(char *field, size_t size, const char *text, size_t width, const char *what,
+                    const char *kind, const dwg_Handle *of)
+{
+  if (size == 0) return;
+  size_t n = text ? strnlen(text, width) : 0;
+  if (n >= size) {
+    char h[DWG_HEX_SIZE] = "0";
+    if (of) dwg_HandleToHex(of, h);
+    /* The library's text need not end within its field. */
+    char shown[DWG_BLOCK_PATH];
+    snprintf(shown, sizeof shown, "%.*s", (int)(n < sizeof shown ? n : sizeof shown - 1), text);
+    dwgx__Post(MSG_WARNING, DWGR_TEXT_CUT, dwgx__LoadPath(), what, kind, h, shown,
+               (int)(size - 1));
+    n = size - 1;
+  }
+  if (n) memcpy(field, text, n);
+  memset(field + n, 0, size - n);
+}
+
+const dwg_SideRecord *dwgx__SideOf(void)
+{
+  static const dwg_SideRecord none = {};
+  const dwgx_LoadState &l = dwgx_Load;
+  return l.sides && l.slot > 0 && l.sides[l.slot] ? l.sides[l.slot] : &none;
+}
+
+MSG_ID dwgx__NewLoadRecord(txl_RecordType type, void **record)
+{
+  *record = nullptr;
+  return mda_NewRecord(0, dwgx_Load.model, type, record);
+}
+
+MSG_ID dwgx__EndLoadRecord(void *record, MDA_PTR ptr, MSG_ID st)
+{
+  if (!record) return st;
+  if (MDA_PTR_IS_NULL(ptr))
+    return mda_FreeMemory(0, record) != 0 ? dwgx__CleanupFailed(st, __FILE__, __LINE__) : st;
+  /* A record entered but not whole stays, unlocked, without going to the
+  ** callback. */
+  MSG_ID done = st ? mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ptr) : dwgx__Handover(ptr, record);
+  return done ? dwgx__CleanupFailed(st, __FILE__, __LINE__) : st;
+}
+
+void dwgx__ListShort(const char *what, const char *kind, const dwg_Handle *of, uint32_t got,
+                     int64_t count)
+{
+  char h[DWG_HEX_SIZE];
+  dwg_HandleToHex(of, h);
+  dwgx__Post(MSG_WARNING, DWGR_LIST_SHORT, dwgx__LoadPath(), kind, h, what, (long)got,
+             (long)count);
+}
+
+MSG_ID dwgx__ReadHandleList(dwg_StreamData *stream, uint32_t count, void *record,
+                            MDA_PTR **list, int32_t *n, const char *what, const char *kind,
+                            const dwg_Handle *of)
+{
+  *list = nullptr;
+  *n = 0;
+  if (!stream || count == 0) return 0;
+  /* A handle is 8 bytes: the stream bounds what the count may ask for. */
+  uint32_t room = (uint32_t)(dwg_StreamDataLength(stream) / 8);
+  uint32_t want = count < room ? count : room;
+  MSG_ID st = 0;
+  if (want > 0) {
+    st = mda_AllocMemory(0, record, want * (uint32_t)sizeof(MDA_PTR), list);
+    if (st) return st;
+  }
+  dwg_Stream *s = dwg_StreamOpenRead(stream);
+  uint32_t got = 0;
+  if (s) {
+    for (; !st && got < want; got++) {
+      dwg_Handle h;
+      if (!dwg_ReadObjectHandle(s, &h)) break;
+      st = dwgx__HandleToPointer(&h, &(*list)[got]);
+    }
+    dwg_StreamClose(s);
+  }
+  dwgx__CheckRead();
+  if (st) return st;
+  if (got < count) dwgx__ListShort(what, kind, of, got, count);
+  if (got == 0 && *list) {
+    mda_FreeSubMemory(0, record, *list);
+    *list = nullptr;
+  }
+  *n = (int32_t)got;
+  return 0;
+}
+
+/* ---- The frame every table converter shares --------------------------------------- */
+
+namespace {
+
+/* A table kind: its record type, its keyword (the table record's name),
+** its place among the side record's table handles, the library family and
+** the fill of the kind's own fields. */
+template <class R> struct Family {
+  int member;
+  const char *keyword;
+  int control;
+  int16_t (*rewind)(dwg_Slot);
+  int16_t (*next)(dwg_Slot, R *);
+  uint32_t (*count)(dwg_Slot);
+  /* The kind's fields of one entry (position counted from 0): 0 or the
+  ** failure. */
+  MSG_ID (*fill)(const R *rec, void *entry, int32_t position);
+};
+
+/* The flags of an entry: the DXF group 70 stands first, but a text style
+** keeps its number in front of it. */
+int32_t *FlagsOf(void *entry, int member)
+{
+  if (member == TXL_TBL_STYLE) return &((txl_StyleEntry *)entry)->flags;
+  return (int32_t *)((char *)entry + sizeof(txl_EntryPrefix));
+}
+
+int Release13(void) { return dwgx_Load.version >= 5; }
+
+/* One entry from the library's next record: *ptr its pointer (null when
+** the family had no more records; *ended is then 1). */
+template <class R>
+MSG_ID ConvertEntry(const Family<R> &f, int32_t position, MDA_PTR *ptr, int *ended)
+{
+  *ptr = MDA_NULL_PTR;
+  *ended = 0;
+  R *rec = (R *)dwgx_Load.record;
+  memset(rec, 0, sizeof *rec);
+  int16_t ok = f.next(dwgx_Load.slot, rec);
+  dwgx__CheckRead();
+  if (!ok) {
+    *ended = 1;
+    return 0;
+  }
+  void *entry;
+  MSG_ID st = dwgx__NewLoadRecord(TXL_RT_ENTRY(f.member), &entry);
+  if (st) return st;
+  txl_EntryPrefix *e = (txl_EntryPrefix *)entry;
+  dwg_HandleToHex(&rec->handle, e->handle);
+  /* The application blocks carry the entry's number, as the DXF reader
+  ** gives them. */
+  if (Release13() && rec->xdata)
+    st = dwgx__ConvertXdata(rec->xdata, &e->xdata, entry, position + 1);
+  if (!st) {
+    char kind[24];
+    snprintf(kind, sizeof kind, "%s entry", f.keyword);
+    dwgx__TakeText(e->name, sizeof e->name, rec->name, sizeof rec->name, "name", kind,
+                   &rec->handle);
+    *FlagsOf(entry, f.member) = (int8_t)rec->flags;
+    e->xref_index = rec->xref_index;
+    e->end_skip = rec->skip;
+    st = f.fill(rec, entry, position);
+  }
+  if (!st) st = dwgx__EnterRecord(&rec->handle, entry, ptr);
+  return dwgx__EndLoadRecord(entry, *ptr, st);
+}
+
+template <class R> MSG_ID ConvertTable(const Family<R> &f)
+{
+  const dwgx_LoadState &l = dwgx_Load;
+  void *rec;
+  MSG_ID st = dwgx__NewLoadRecord(TXL_RT_TABLE(f.member), &rec);
+  if (st) return st;
+  txl_TableRec *t = (txl_TableRec *)rec;
+  strcpy(t->name, f.keyword);
+  f.rewind(l.slot);
+  dwgx__CheckRead();
+  uint32_t count = f.count(l.slot);
+  dwgx__CheckRead();
+  /* Every count the library gives is bounded by what it holds, but the
+  ** array's size is a 32-bit product. */
+  if (count > INT32_MAX / sizeof(MDA_PTR)) count = INT32_MAX / sizeof(MDA_PTR);
+  if (count > 0) st = mda_AllocMemory(0, t, count * (uint32_t)sizeof(MDA_PTR), &t->entries);
+  int32_t n = 0;
+  for (int ended = 0; !st && !ended && (uint32_t)n < count;) {
+    MDA_PTR p;
+    st = ConvertEntry(f, n, &p, &ended);
+    if (!st && !ended) t->entries[n++] = p;
+  }
+  t->count = n;
+  if (n == 0 && t->entries) {
+    mda_FreeSubMemory(0, t, t->entries);
+    t->entries = nullptr;
+  }
+  /* The table record is entered under the drawing's handle of its table
+  ** (none before release 13: a pointer of its own). */
+  const dwg_Handle *control = &dwgx__SideOf()->controls[f.control];
+  if (!dwg_HandleIsNull(control)) dwg_HandleToHex(control, t->handle);
+  MDA_PTR p = MDA_NULL_PTR;
+  if (!st) st = dwgx__EnterRecord(control, t, &p);
+  return dwgx__EndLoadRecord(t, p, st);
+}
+
+double Degrees(double radians) { return radians * (180.0 / M_PI); }
+
+/* ---- LTYPE ----------------------------------------------------------------------- */
+
+/* The text of a text element: at the element's offset in the text area,
+** else the one behind the texts before it (*next). */
+const char *LtypeText(const dwg_LtypeRecord *r, const dwg_LtypeElement *d, size_t *next,
+                      size_t *width)
+{
+  size_t at = d->text_offset ? d->text_offset : *next;
+  if (at >= DWG_LTYPE_TEXT_AREA) {
+    *width = 0;
+    return "";
+  }
+  *width = DWG_LTYPE_TEXT_AREA - at;
+  *next = at + strnlen(r->text_area + at, *width) + 1;
+  return r->text_area + at;
+}
+
+MSG_ID FillLtype(const dwg_LtypeRecord *r, void *entry, int32_t)
+{
+  txl_LtypeEntry *t = (txl_LtypeEntry *)entry;
+  dwgx__TakeText(t->description, sizeof t->description, r->description, sizeof r->description,
+                 "description", "LTYPE entry", &r->handle);
+  t->alignment = r->alignment;
+  t->pattern_length = r->pattern_length;
+  int32_t n = r->element_count;
+  if (n < 0) n = 0;
+  if (n > DWG_LTYPE_ELEMENTS) n = DWG_LTYPE_ELEMENTS;
+  t->dash_count = n;
+  if (n == 0) return 0;
+  int32_t complex = 0;
+  for (int32_t i = 0; i < n; i++) complex += r->elements[i].shape_flags != 0;
+  MSG_ID st = mda_AllocMemory(0, t, (uint32_t)(n * sizeof(double)), &t->dash_lengths);
+  if (!st) st = mda_AllocMemory(0, t, (uint32_t)(n * sizeof(int32_t)), &t->dash_kinds);
+  if (!st && complex)
+    st = mda_AllocMemory(0, t, (uint32_t)(complex * sizeof(txl_LtypeElement)), &t->complex);
+  if (st) return st;
+  size_t next = 1;
+  for (int32_t i = 0; i < n; i++) {
+    const dwg_LtypeElement *d = &r->elements[i];
+    t->dash_lengths[i] = d->length;
+    t->dash_kinds[i] = 0;
+    if (d->shape_flags == 0) continue;
+    txl_LtypeElement *c = &t->complex[t->complex_count++];
+    t->dash_kinds[i] = t->complex_count;
+    c->type = d->shape_flags;
+    c->shape = d->shape_number;
+    c->scale = d->scale;
+    c->rotation = d->rotation;   /* radians on both sides */
+    c->xoffset = d->x_offset;
+    c->yoffset = d->y_offset;
+    if ((st = dwgx__HandleToPointer(&d->style, &c->style))) return st;
+    if (d->shape_flags & 2) {
+      size_t width;
+      const char *text = LtypeText(r, d, &next, &width);
+      dwgx__TakeText(c->text, sizeof c->text, text, width, "text element", "LTYPE entry",
+                     &r->handle);
+    }
+  }
+  return 0;
+}
+
+const Family<dwg_LtypeRecord> kLtype = {TXL_TBL_LTYPE, "LTYPE", 3, dwg_LtypeRewind,
+                                        dwg_LtypeNext, dwg_LtypeCount, FillLtype};
+
+/* ---- LAYER ------------------------------------------------------------------------ */
+
+MSG_ID FillLayer(const dwg_LayerRecord *r, void *entry, int32_t)
+{
+  txl_LayerEntry *t = (txl_LayerEntry *)entry;
+  t->colour = r->colour;
+  /* The input direction takes a layer's line type by name: the name of the
+  ** LTYPE record the handle names.  The entry keeps no pointer, but the
+  ** handle is entered in the map all the same, so that every reference to
+  ** the line type is one pointer. */
+  dwg_LtypeRecord lt;
+  memset(&lt, 0, sizeof lt);
+  int32_t code = dwg_ErrorCode;
+  int found = !dwg_HandleIsNull(&r->linetype) && dwg_LtypeGet(dwgx_Load.slot, &r->linetype, &lt);
+  dwg_ErrorCode = code;
+  if (!found) {
+    /* A layer whose line type the drawing lacks draws continuous lines, as
+    ** the output side's layers without one (an empty name would be written
+    ** as a reference to no line type); no pointer is reserved for a handle
+    ** no record will take. */
+    strcpy(t->ltype, dwgx__StandardLtypes[0]);
+    return 0;
+  }
+  dwgx__TakeText(t->ltype, sizeof t->ltype, lt.name, sizeof lt.name, "line type", "LAYER entry",
+                 &r->handle);
+  MDA_PTR p;
+  return dwgx__HandleToPointer(&r->linetype, &p);
+}
+
+const Family<dwg_LayerRecord> kLayer = {TXL_TBL_LAYER, "LAYER", 1, dwg_LayerRewind,
+                                        dwg_LayerNext, dwg_LayerCount, FillLayer};
+
+/* ---- STYLE -------------------------------------------------------------------------- */
+
+MSG_ID FillStyle(const dwg_StyleRecord *r, void *entry, int32_t)
+{
+  txl_StyleEntry *t = (txl_StyleEntry *)entry;
+  t->height = r->fixed_height;
+  t->width = r->width_factor;
+  t->last_height = r->last_height;
+  t->oblique = Degrees(r->oblique);
+  t->generation = (int8_t)r->generation;
+  dwgx__TakeText(t->font, sizeof t->font, r->font, sizeof r->font, "font file", "STYLE entry",
+                 &r->handle);
+  dwgx__TakeText(t->bigfont, sizeof t->bigfont, r->bigfont, sizeof r->bigfont, "big-font file",
+                 "STYLE entry", &r->handle);
+  /* The number by which dimension styles name the style, from the same
+  ** numbering in every release: a style left without one would never be
+  ** found by a dimension style's text style. */
+  uint32_t number = 0;
+  MSG_ID st = dwgx__StyleNumberOf(&r->handle, &number);
+  t->key = (int32_t)number;
+  return st;
+}
+
+const Family<dwg_StyleRecord> kStyle = {TXL_TBL_STYLE, "STYLE", 2, dwg_StyleRewind,
+                                        dwg_StyleNext, dwg_StyleCount, FillStyle};
+
+/* ---- VIEW, UCS, VPORT, APPID ---------------------------------------------------------- */
+
+MSG_ID FillView(const dwg_ViewRecord *r, void *entry, int32_t)
+{
+  txl_ViewEntry *t = (txl_ViewEntry *)entry;
+  t->height = r->height;
+  t->width = r->width;
+  memcpy(t->centre, r->centre, sizeof t->centre);
+  memcpy(t->direction, r->direction, sizeof t->direction);
+  memcpy(t->target, r->target, sizeof t->target);
+  t->lens = r->lens_length;
+  t->front_clip = r->front_clip;
+  t->back_clip = r->back_clip;
+  t->twist = Degrees(r->twist);
+  /* The view-mode bits: the field the writer fills and every reader
+  ** gives. */
+  t->view_mode = r->view_mode;
+  return 0;
+}
+
+const Family<dwg_ViewRecord> kView = {TXL_TBL_VIEW, "VIEW", 4, dwg_ViewRewind, dwg_ViewNext,
+                                      dwg_ViewCount, FillView};
+
+MSG_ID FillUcs(const dwg_UcsRecord *r, void *entry, int32_t)
+{
+  txl_UcsEntry *t = (txl_UcsEntry *)entry;
+  memcpy(t->origin, r->origin, sizeof t->origin);
+  memcpy(t->xaxis, r->x_axis, sizeof t->xaxis);
+  memcpy(t->yaxis, r->y_axis, sizeof t->yaxis);
+  return 0;
+}
+
+const Family<dwg_UcsRecord> kUcs = {TXL_TBL_UCS, "UCS", 5, dwg_UcsRewind, dwg_UcsNext,
+                                    dwg_UcsCount, FillUcs};
+
+MSG_ID FillVport(const dwg_VportRecord *r, void *entry, int32_t position)
+{
+  txl_VportEntry *t = (txl_VportEntry *)entry;
+  memcpy(t->lower_left, r->lower_left, sizeof t->lower_left);
+  memcpy(t->upper_right, r->upper_right, sizeof t->upper_right);
+  memcpy(t->centre, r->centre, sizeof t->centre);
+  memcpy(t->snap_base, r->snap_base, sizeof t->snap_base);
+  memcpy(t->snap_spacing, r->snap_spacing, sizeof t->snap_spacing);
+  memcpy(t->grid_spacing, r->grid_spacing, sizeof t->grid_spacing);
+  memcpy(t->direction, r->direction, sizeof t->direction);
+  memcpy(t->target, r->target, sizeof t->target);
+  t->height = r->height;
+  t->aspect = r->aspect;
+  t->lens = r->lens_length;
+  t->front_clip = r->front_clip;
+  t->back_clip = r->back_clip;
+  t->snap_angle = Degrees(r->snap_rotation);
+  /* DXF's group 51 is degrees, as the writer takes it. */
+  t->twist = Degrees(r->twist);
+  t->status = 0;
+  t->id = position + 2;
+  t->view_mode = r->view_mode;
+  t->circle_zoom = r->circle_zoom;
+  t->fast_zoom = r->fast_zoom;
+  t->ucs_icon = r->ucs_icon;
+  t->snap = r->snap_on;
+  t->grid = r->grid_on;
+  t->snap_style = r->snap_style;
+  t->snap_isopair = r->snap_isopair;
+  return 0;
+}
+
+const Family<dwg_VportRecord> kVport = {TXL_TBL_VPORT, "VPORT", 6, dwg_VportRewind,
+                                        dwg_VportNext, dwg_VportCount, FillVport};
+
+MSG_ID FillAppid(const dwg_AppidRecord *, void *, int32_t) { return 0; }
+
+const Family<dwg_AppidRecord> kAppid = {TXL_TBL_APPID, "APPID", 7, dwg_AppidRewind,
+                                        dwg_AppidNext, dwg_AppidCount, FillAppid};
+
+/* ---- DIMSTYLE ---------------------------------------------------------------------------- */
+
+MSG_ID FillDimstyle(const dwg_DimstyleRecord *r, void *entry, int32_t)
+{
+  txl_DimstyleEntry *t = (txl_DimstyleEntry *)entry;
+  const dwg_Handle *h = &r->handle;
+  const char *k = "DIMSTYLE entry";
+  dwgx__TakeText(t->dimpost, sizeof t->dimpost, r->dimpost, sizeof r->dimpost, "DIMPOST", k, h);
+  dwgx__TakeText(t->dimapost, sizeof t->dimapost, r->dimapost, sizeof r->dimapost, "DIMAPOST", k,
+                 h);
+  dwgx__TakeText(t->dimblk, sizeof t->dimblk, r->dimblk, sizeof r->dimblk, "DIMBLK", k, h);
+  dwgx__TakeText(t->dimblk1, sizeof t->dimblk1, r->dimblk1, sizeof r->dimblk1, "DIMBLK1", k, h);
+  dwgx__TakeText(t->dimblk2, sizeof t->dimblk2, r->dimblk2, sizeof r->dimblk2, "DIMBLK2", k, h);
+  t->dimscale = r->dimscale;
+  t->dimasz = r->dimasz;
+  t->dimexo = r->dimexo;
+  t->dimdli = r->dimdli;
+  t->dimexe = r->dimexe;
+  t->dimrnd = r->dimrnd;
+  t->dimdle = r->dimdle;
+  t->dimtp = r->dimtp;
+  t->dimtm = r->dimtm;
+  t->dimtxt = r->dimtxt;
+  t->dimcen = r->dimcen;
+  t->dimtsz = r->dimtsz;
+  t->dimaltf = r->dimaltf;
+  t->dimlfac = r->dimlfac;
+  t->dimtvp = r->dimtvp;
+  t->dimtfac = r->dimtfac;
+  t->dimgap = r->dimgap;
+  t->dimtol = (int8_t)r->dimtol;
+  t->dimlim = (int8_t)r->dimlim;
+  t->dimtih = (int8_t)r->dimtih;
+  t->dimtoh = (int8_t)r->dimtoh;
+  t->dimse1 = (int8_t)r->dimse1;
+  t->dimse2 = (int8_t)r->dimse2;
+  t->dimtad = (int8_t)r->dimtad;
+  t->dimzin = (int8_t)r->dimzin;
+  t->dimalt = (int8_t)r->dimalt;
+  t->dimaltd = (int8_t)r->dimaltd;
+  t->dimtofl = (int8_t)r->dimtofl;
+  t->dimsah = (int8_t)r->dimsah;
+  t->dimtix = (int8_t)r->dimtix;
+  t->dimsoxd = (int8_t)r->dimsoxd;
+  t->dimclrd = r->dimclrd;
+  t->dimclre = r->dimclre;
+  t->dimclrt = r->dimclrt;
+  if (!Release13()) {
+    /* The variables an older drawing does not hold: a new drawing's. */
+    t->dimunit = 2, t->dimdec = 4, t->dimtdec = 4, t->dimaltu = 2, t->dimalttd = 2;
+    t->dimaunit = 0, t->dimjust = 0, t->dimsd1 = 0, t->dimsd2 = 0, t->dimtolj = 1;
+    t->dimtzin = 0, t->dimaltz = 0, t->dimalttz = 0, t->dimfit = 3, t->dimupt = 0;
+    t->style_key = 1;
+    return 0;
+  }
+  t->dimunit = r->dimunit;
+  t->dimdec = r->dimdec;
+  t->dimtdec = r->dimtdec;
+  t->dimaltu = r->dimaltu;
+  t->dimalttd = r->dimalttd;
+  t->dimaunit = r->dimaunit;
+  t->dimjust = (int8_t)r->dimjust;
+  t->dimsd1 = (int8_t)r->dimsd1;
+  t->dimsd2 = (int8_t)r->dimsd2;
+  t->dimtolj = (int8_t)r->dimtolj;
+  t->dimtzin = (int8_t)r->dimtzin;
+  t->dimaltz = (int8_t)r->dimaltz;
+  t->dimalttz = (int8_t)r->dimalttz;
+  t->dimfit = (int8_t)r->dimfit;
+  t->dimupt = (int8_t)r->dimupt;
+  /* The text style by its number (the entry has no pointer field); the
+  ** handle is entered in the map all the same, so the style's record
+  ** takes the pointer it stands for. */
+  uint32_t number = 0;
+  MDA_PTR p;
+  MSG_ID st = dwgx__StyleNumberOf(&r->dimtxsty, &number);
+  if (!st) st = dwgx__HandleToPointer(&r->dimtxsty, &p);
+  t->style_key = (int32_t)number;
+  return st;
+}
+
+const Family<dwg_DimstyleRecord> kDimstyle = {TXL_TBL_DIMSTYLE, "DIMSTYLE", 8,
+                                              dwg_DimstyleRewind, dwg_DimstyleNext,
+                                              dwg_DimstyleCount, FillDimstyle};
+
+}  // namespace
+
+MSG_ID dwgx__ConvertLtypeTable(void) { return ConvertTable(kLtype); }
+MSG_ID dwgx__ConvertLayerTable(void) { return ConvertTable(kLayer); }
+MSG_ID dwgx__ConvertStyleTable(void) { return ConvertTable(kStyle); }
+MSG_ID dwgx__ConvertViewTable(void) { return ConvertTable(kView); }
+MSG_ID dwgx__ConvertUcsTable(void) { return ConvertTable(kUcs); }
+MSG_ID dwgx__ConvertVportTable(void) { return ConvertTable(kVport); }
+MSG_ID dwgx__ConvertAppidTable(void) { return ConvertTable(kAppid); }
+MSG_ID dwgx__ConvertDimstyleTable(void) { return ConvertTable(kDimstyle); }

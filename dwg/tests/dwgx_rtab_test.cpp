@@ -1,0 +1,819 @@
+// The tables, block definitions and objects of a library drawing in
+// memory loaded into a second drawing database: every table's fields, a
+// layer's line type by name, angles back in degrees, anonymous blocks, the
+// space blocks left to the entities step, groups, multiline styles, and
+// library texts longer than the database keeps.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dwg/dwgx_rtab.h"
+#include "dwgx_fixture.h"
+
+namespace {
+
+const double kO[3] = {0, 0, 0}, kX[3] = {1, 0, 0};
+
+std::vector<MDA_PTR> g_handed;
+MSG_ID Collect(MDA_PTR ptr, void *)
+{
+  g_handed.push_back(ptr);
+  return 0;
+}
+
+struct Rtab : DwgxDb {
+  txl_DrawingHeaderBlock lhb = {};
+  int load = 0;
+
+  std::map<MDA_PTR, void *> locked;
+
+  void TearDown() override
+  {
+    for (auto &l : locked) mda_UnlockEntity(0, l.first);
+    if (dwgx_Load.record) dwgx__EndRead();
+    DwgxDb::TearDown();
+  }
+
+  // The database built so far handed to the library (in memory), and a
+  // second database to load it into, made current.
+  void StartLoad()
+  {
+    ASSERT_EQ(Begin(), 0);
+    lhb.version = hb.version;
+    MDA_MODEL_OPTIONS o;
+    mda_InitModelOptions(0, &o);
+    o.ddf = txl_DrawingDdf;
+    o.user_block = &lhb;
+    ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &load), 0);
+    mda_SetCurrentModel(load);
+    g_handed.clear();
+    msg_ResetCounts();
+    ASSERT_EQ(dwgx__BeginRead(dwgx_Save.slot, Collect), 0);
+    dwgx_Load.sides = dwg_SideRecords;
+    // A drawing in memory has the release form its save would give it.
+    dwgx_Load.version = dwgx__VersionCode(hb.version);
+  }
+
+  // A record's data, locked until the test ends.
+  template <class T> T *Rec(MDA_PTR p)
+  {
+    auto it = locked.find(p);
+    if (it != locked.end()) return (T *)it->second;
+    void *r = nullptr;
+    EXPECT_EQ(mda_LockEntity(0, p, &r), 0) << std::hex << p;
+    if (r) locked[p] = r;
+    return (T *)r;
+  }
+  // The handed-over records of a type, in order.
+  std::vector<MDA_PTR> Handed(txl_RecordType type)
+  {
+    std::vector<MDA_PTR> out;
+    for (MDA_PTR p : g_handed) {
+      int f, m;
+      if (mda_GetPtrType(p, &f, &m) == 0 && TXL_RT(f, m) == type) out.push_back(p);
+    }
+    return out;
+  }
+  // The entries of the loaded table of kind n.
+  std::vector<MDA_PTR> Entries(int n)
+  {
+    std::vector<MDA_PTR> t = Handed(TXL_RT_TABLE(n));
+    EXPECT_EQ(t.size(), 1u) << "table " << n;
+    if (t.size() != 1) return {};
+    txl_TableRec *r = Rec<txl_TableRec>(t[0]);
+    std::vector<MDA_PTR> out(r->entries, r->entries + r->count);
+    return out;
+  }
+  template <class T> T *Entry(int n, const char *name)
+  {
+    for (MDA_PTR p : Entries(n)) {
+      T *e = Rec<T>(p);
+      if (strcmp(e->p.name, name) == 0) return e;
+    }
+    ADD_FAILURE() << "no entry " << name << " in table " << n;
+    return nullptr;
+  }
+};
+
+// ---- Tables --------------------------------------------------------------------
+
+struct RtabTables : Rtab, ::testing::WithParamInterface<int> {
+  MDA_PTR dashed = MDA_NULL_PTR;
+
+  void Build()
+  {
+    MakeDwg(GetParam());
+    MDA_PTR p;
+    // A complex line type: a dash, a text element turned 0.5 radians.
+    txl_LtypeEntry *lt = (txl_LtypeEntry *)New(TXL_RT_ENTRY(TXL_TBL_LTYPE), &dashed);
+    strcpy(lt->p.name, "DASHED");
+    strcpy(lt->description, "Dashed __ A __");
+    lt->alignment = 'A';
+    lt->pattern_length = 1.5;
+    lt->dash_count = 2;
+    ASSERT_EQ(mda_AllocMemory(0, lt, 2 * sizeof(double), &lt->dash_lengths), 0);
+    ASSERT_EQ(mda_AllocMemory(0, lt, 2 * sizeof(int32_t), &lt->dash_kinds), 0);
+    ASSERT_EQ(mda_AllocMemory(0, lt, sizeof(txl_LtypeElement), &lt->complex), 0);
+    lt->dash_lengths[0] = 0.75, lt->dash_lengths[1] = -0.75;
+    lt->dash_kinds[0] = 0, lt->dash_kinds[1] = 1;
+    lt->complex_count = 1;
+    lt->complex[0].type = 2;
+    lt->complex[0].scale = 0.25;
+    lt->complex[0].rotation = 0.5;
+    lt->complex[0].xoffset = -0.1;
+    lt->complex[0].yoffset = 0.05;
+    strcpy(lt->complex[0].text, "A");
+    Done(dashed);
+    Table(TXL_TBL_LTYPE, {LtypeEntry("CONTINUOUS", "Solid line"), dashed});
+    Table(TXL_TBL_LAYER, {LayerEntry("0", 7, "CONTINUOUS"), LayerEntry("WALLS", -3, "DASHED")});
+    MDA_PTR romans = StyleEntry("ROMANS", 7, "romans.shx");
+    txl_StyleEntry *s;
+    ASSERT_EQ(mda_LockEntity(0, romans, (void **)&s), 0);
+    s->oblique = -15, s->width = 0.8, s->height = 2.5, s->generation = 2, s->flags = 4;
+    mda_UnlockEntity(MDA_UNLOCK_MODIFIED, romans);
+    Table(TXL_TBL_STYLE, {StyleEntry("STANDARD", 1, "txt"), romans});
+    txl_ViewEntry *v = (txl_ViewEntry *)New(TXL_RT_ENTRY(TXL_TBL_VIEW), &p);
+    strcpy(v->p.name, "NORTH");
+    v->height = 40, v->width = 60, v->centre[0] = 5, v->centre[1] = 6;
+    v->direction[2] = 1, v->target[0] = 2, v->lens = 50, v->front_clip = 1, v->back_clip = -1;
+    v->twist = 30, v->view_mode = 3;
+    Done(p);
+    Table(TXL_TBL_VIEW, {p});
+    txl_UcsEntry *u = (txl_UcsEntry *)New(TXL_RT_ENTRY(TXL_TBL_UCS), &p);
+    strcpy(u->p.name, "TILTED");
+    u->origin[0] = 1, u->origin[1] = 2, u->origin[2] = 3;
+    u->xaxis[1] = 1, u->yaxis[0] = -1;
+    Done(p);
+    Table(TXL_TBL_UCS, {p});
+    std::vector<MDA_PTR> vports;
+    for (int i = 0; i < 2; i++) {
+      txl_VportEntry *vp = (txl_VportEntry *)New(TXL_RT_ENTRY(TXL_TBL_VPORT), &p);
+      strcpy(vp->p.name, "*ACTIVE");
+      vp->upper_right[0] = vp->upper_right[1] = 1;
+      vp->centre[0] = 10 + i, vp->centre[1] = 20;
+      vp->snap_spacing[0] = vp->snap_spacing[1] = 0.5;
+      vp->grid_spacing[0] = vp->grid_spacing[1] = 2;
+      vp->direction[2] = 1;
+      vp->height = 100, vp->aspect = 1.5, vp->lens = 50;
+      vp->snap_angle = 15, vp->twist = 30;
+      vp->view_mode = 1, vp->circle_zoom = 100, vp->fast_zoom = 1, vp->ucs_icon = 3;
+      vp->snap = 1, vp->grid = 1, vp->snap_style = 0, vp->snap_isopair = 2;
+      Done(p);
+      vports.push_back(p);
+    }
+    Table(TXL_TBL_VPORT, vports);
+    txl_AppidEntry *a = (txl_AppidEntry *)New(TXL_RT_ENTRY(TXL_TBL_APPID), &p);
+    strcpy(a->p.name, "ACAD");
+    Done(p);
+    MDA_PTR app2;
+    a = (txl_AppidEntry *)New(TXL_RT_ENTRY(TXL_TBL_APPID), &app2);
+    strcpy(a->p.name, "KAVRO");
+    Done(app2);
+    Table(TXL_TBL_APPID, {p, app2});
+    txl_DimstyleEntry *d = (txl_DimstyleEntry *)New(TXL_RT_ENTRY(TXL_TBL_DIMSTYLE), &p);
+    strcpy(d->p.name, "STANDARD");
+    strcpy(d->dimpost, "<> mm");
+    strcpy(d->dimblk, "ARROW");
+    d->dimscale = 2, d->dimasz = 0.25, d->dimtxt = 0.3, d->dimgap = 0.1, d->dimlfac = 1;
+    d->dimtih = 1, d->dimtad = 1, d->dimclrd = 3, d->dimclrt = -2;
+    d->dimunit = 6, d->dimdec = 2, d->dimfit = 1, d->dimjust = 2, d->dimtolj = 0;
+    d->style_key = 7;
+    Done(p);
+    Table(TXL_TBL_DIMSTYLE, {p});
+  }
+
+  void LoadTables()
+  {
+    StartLoad();
+    for (MSG_ID (*convert)(void) :
+         {dwgx__ConvertLayerTable, dwgx__ConvertStyleTable, dwgx__ConvertVportTable,
+          dwgx__ConvertUcsTable, dwgx__ConvertLtypeTable, dwgx__ConvertAppidTable,
+          dwgx__ConvertViewTable, dwgx__ConvertDimstyleTable})
+      ASSERT_EQ(convert(), 0);
+  }
+};
+
+TEST_P(RtabTables, EveryTableComesBackWithItsFields)
+{
+  Build();
+  LoadTables();
+  bool r13 = GetParam() == 13;
+
+  // Every entry and every table record went to the callback, entered.
+  for (int n : {1, 2, 3, 4, 5, 6, 8, 9}) {
+    std::vector<MDA_PTR> entries = Entries(n);
+    EXPECT_FALSE(entries.empty()) << n;
+    for (MDA_PTR e : entries) {
+      EXPECT_NE(std::find(g_handed.begin(), g_handed.end(), e), g_handed.end());
+      EXPECT_NE(Rec<txl_EntryPrefix>(e)->handle[0], '\0');
+    }
+  }
+
+  auto *lt = Entry<txl_LtypeEntry>(TXL_TBL_LTYPE, "DASHED");
+  ASSERT_NE(lt, nullptr);
+  EXPECT_STREQ(lt->description, "Dashed __ A __");
+  EXPECT_EQ(lt->alignment, 'A');
+  EXPECT_EQ(lt->pattern_length, 1.5);
+  ASSERT_EQ(lt->dash_count, 2);
+  EXPECT_EQ(lt->dash_lengths[0], 0.75);
+  EXPECT_EQ(lt->dash_lengths[1], -0.75);
+  EXPECT_EQ(lt->dash_kinds[0], 0);
+  ASSERT_EQ(lt->dash_kinds[1], 1);
+  ASSERT_EQ(lt->complex_count, 1);
+  EXPECT_EQ(lt->complex[0].type, 2);
+  EXPECT_EQ(lt->complex[0].scale, 0.25);
+  EXPECT_EQ(lt->complex[0].rotation, 0.5);   // radians, as DXF keeps it
+  EXPECT_EQ(lt->complex[0].xoffset, -0.1);
+  EXPECT_EQ(lt->complex[0].yoffset, 0.05);
+  EXPECT_STREQ(lt->complex[0].text, "A");
+
+  // The layer names its line type by name, and points at its entry.
+  auto *walls = Entry<txl_LayerEntry>(TXL_TBL_LAYER, "WALLS");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(walls->colour, -3);
+  EXPECT_STREQ(walls->ltype, "DASHED");
+
+  auto *st = Entry<txl_StyleEntry>(TXL_TBL_STYLE, "ROMANS");
+  ASSERT_NE(st, nullptr);
+  EXPECT_NEAR(st->oblique, 345, 1e-9);   // -15 written as a turn's 345
+  EXPECT_EQ(st->width, 0.8);
+  EXPECT_EQ(st->height, 2.5);
+  EXPECT_EQ(st->last_height, 2.5);
+  EXPECT_EQ(st->generation, 2);
+  EXPECT_EQ(st->flags, 4);
+  EXPECT_STREQ(st->font, "romans.shx");
+  auto *standard = Entry<txl_StyleEntry>(TXL_TBL_STYLE, "STANDARD");
+  ASSERT_NE(standard, nullptr);
+  EXPECT_NE(st->key, 0);
+  EXPECT_NE(st->key, standard->key);
+
+  auto *v = Entry<txl_ViewEntry>(TXL_TBL_VIEW, "NORTH");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->height, 40);
+  EXPECT_EQ(v->width, 60);
+  EXPECT_EQ(v->centre[0], 5);
+  EXPECT_EQ(v->centre[1], 6);
+  EXPECT_EQ(v->direction[2], 1);
+  EXPECT_EQ(v->target[0], 2);
+  EXPECT_EQ(v->lens, 50);
+  EXPECT_EQ(v->front_clip, 1);
+  EXPECT_EQ(v->back_clip, -1);
+  EXPECT_NEAR(v->twist, 30, 1e-9);
+  EXPECT_EQ(v->view_mode, 3);
+
+  auto *u = Entry<txl_UcsEntry>(TXL_TBL_UCS, "TILTED");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->origin[2], 3);
+  EXPECT_EQ(u->xaxis[1], 1);
+  EXPECT_EQ(u->yaxis[0], -1);
+
+  std::vector<MDA_PTR> vports = Entries(TXL_TBL_VPORT);
+  ASSERT_EQ(vports.size(), 2u);
+  for (size_t i = 0; i < 2; i++) {
+    auto *vp = Rec<txl_VportEntry>(vports[i]);
+    EXPECT_EQ(vp->id, (int)i + 2);
+    EXPECT_EQ(vp->status, 0);
+    EXPECT_EQ(vp->centre[0], 10.0 + i);
+    EXPECT_EQ(vp->grid_spacing[1], 2);
+    EXPECT_EQ(vp->aspect, 1.5);
+    EXPECT_NEAR(vp->snap_angle, 15, 1e-9);
+    EXPECT_NEAR(vp->twist, 30, 1e-9);   // degrees again, as DXF's 51
+    EXPECT_EQ(vp->ucs_icon, 3);
+    EXPECT_EQ(vp->snap_isopair, 2);
+  }
+
+  EXPECT_NE(Entry<txl_AppidEntry>(TXL_TBL_APPID, "KAVRO"), nullptr);
+
+  auto *d = Entry<txl_DimstyleEntry>(TXL_TBL_DIMSTYLE, "STANDARD");
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->dimpost, "<> mm");
+  EXPECT_STREQ(d->dimblk, "ARROW");
+  EXPECT_EQ(d->dimscale, 2);
+  EXPECT_EQ(d->dimtxt, 0.3);
+  EXPECT_EQ(d->dimtih, 1);
+  EXPECT_EQ(d->dimtad, 1);
+  EXPECT_EQ(d->dimclrd, 3);
+  EXPECT_EQ(d->dimclrt, -2);
+  if (r13) {
+    EXPECT_EQ(d->dimunit, 6);
+    EXPECT_EQ(d->dimdec, 2);
+    EXPECT_EQ(d->dimfit, 1);
+    EXPECT_EQ(d->dimjust, 2);
+    EXPECT_EQ(d->dimtolj, 0);
+    // The dimension style finds its text style by the style's number.
+    EXPECT_EQ(d->style_key, st->key);
+  } else {
+    // An older drawing holds none of these: a new drawing's values.
+    EXPECT_EQ(d->dimunit, 2);
+    EXPECT_EQ(d->dimdec, 4);
+    EXPECT_EQ(d->dimfit, 3);
+    EXPECT_EQ(d->dimtolj, 1);
+    EXPECT_EQ(d->style_key, 1);
+  }
+}
+
+// The layer's line-type pointer and an entity's reference made before the
+// tables step are the pointer the line type's entry takes.
+TEST_P(RtabTables, ReferencesMadeBeforeTheTablesAreTheEntriesPointers)
+{
+  Build();
+  StartLoad();
+  dwg_Handle h;
+  ASSERT_EQ(dwg_LtypeFind(dwgx_Load.slot, "DASHED", &h), 1);
+  MDA_PTR early;
+  ASSERT_EQ(dwgx__HandleToPointer(&h, &early), 0);
+  ASSERT_EQ(dwgx__ConvertLayerTable(), 0);
+  ASSERT_EQ(dwgx__ConvertLtypeTable(), 0);
+  auto *walls = Entry<txl_LayerEntry>(TXL_TBL_LAYER, "WALLS");
+  ASSERT_NE(walls, nullptr);
+  MDA_PTR dashed_ptr = MDA_NULL_PTR;
+  for (MDA_PTR p : Entries(TXL_TBL_LTYPE))
+    if (strcmp(Rec<txl_EntryPrefix>(p)->name, "DASHED") == 0) dashed_ptr = p;
+  EXPECT_EQ(dashed_ptr, early);
+  EXPECT_EQ(dwgx__ReservedPointerOf(&h), MDA_NULL_PTR);
+  EXPECT_STREQ(walls->ltype, "DASHED");
+}
+
+// A layer whose line-type handle names no record draws continuous lines,
+// and no pointer is reserved for a handle no record will take.
+TEST_P(RtabTables, ALayerWithoutItsLineTypeDrawsContinuous)
+{
+  Build();
+  StartLoad();
+  dwg_Slot slot = dwgx_Load.slot;
+  dwg_LayerRecord r;
+  dwg_LayerRewind(slot);
+  ASSERT_EQ(dwg_LayerNext(slot, &r), 1);
+  dwg_NextHandle(slot, &r.linetype);
+  ASSERT_EQ(dwg_LayerUpdate(slot, &r), 1);
+  ASSERT_EQ(dwgx__ConvertLayerTable(), 0);
+  auto *e = Rec<txl_LayerEntry>(Entries(TXL_TBL_LAYER).at(0));
+  EXPECT_STREQ(e->ltype, "CONTINUOUS");
+  char text[DWG_HEX_SIZE];
+  dwg_HandleToHex(&r.linetype, text);
+  dwgx_HandleEntry key = {};
+  snprintf(key.key, sizeof key.key, "%s", text);
+  EXPECT_EQ(otm_Find(OTM_QUIET, dwgx_Load.handles, &key), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, RtabTables, ::testing::Values(12, 13));
+
+// Through a file: the database written as a DWG file of the release and
+// read back whole by the load, every table, block and object converted.
+TEST_P(RtabTables, TheFileReadBackHoldsTheTablesBlocksAndObjects)
+{
+  Build();
+  Block("*U", {Line(kO, kX)});
+  MDA_PTR g;
+  txl_GroupRec *gr = (txl_GroupRec *)New(TXL_RT_GROUP, &g);
+  strcpy(gr->description, "Doors");
+  Done(g);
+  std::string path = Path("tables.dwg");
+  ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
+  lhb.version = hb.version;
+  MDA_MODEL_OPTIONS o;
+  mda_InitModelOptions(0, &o);
+  o.ddf = txl_DrawingDdf;
+  o.user_block = &lhb;
+  ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &load), 0);
+  mda_SetCurrentModel(load);
+  txl_DrawingHeader *h;
+  ASSERT_EQ(mda_CreateEntity(0, load, TXL_RT_HEADER, (void **)&h, &lhb.header), 0);
+  txl_InitDrawingHeader(0, h);
+  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, lhb.header);
+  g_handed.clear();
+  msg_ResetCounts();
+  ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, Collect), 0);
+  EXPECT_EQ(msg_MessageCount(DWGR_NOT_CONVERTED), 0);
+  for (int n : {1, 2, 3, 4, 5, 6, 8, 9}) EXPECT_FALSE(Entries(n).empty()) << n;
+  auto *walls = Entry<txl_LayerEntry>(TXL_TBL_LAYER, "WALLS");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_STREQ(walls->ltype, "DASHED");
+  auto *vp = Entry<txl_VportEntry>(TXL_TBL_VPORT, "*ACTIVE");
+  ASSERT_NE(vp, nullptr);
+  if (GetParam() == 13) {
+    EXPECT_NEAR(vp->snap_angle, 15, 1e-9);
+    EXPECT_NEAR(vp->twist, 30, 1e-9);
+  } else {
+    // A known difference: the library's release-12 VPORT writer puts the
+    // snap angle where its reader takes the twist and the twist where it
+    // takes the snap angle, so the two come back exchanged.
+    EXPECT_NEAR(vp->snap_angle, 30, 1e-9);
+    EXPECT_NEAR(vp->twist, 15, 1e-9);
+  }
+  std::vector<std::string> blocks;
+  for (MDA_PTR b : Handed(TXL_RT_BLOCK)) blocks.push_back(Rec<txl_BlockRec>(b)->name);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].substr(0, 2), "*U");
+  if (GetParam() == 13) {
+    EXPECT_EQ(Handed(TXL_RT_ROOTDICT).size(), 1u);
+    std::vector<MDA_PTR> groups = Handed(TXL_RT_GROUP);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_STREQ(Rec<txl_GroupRec>(groups[0])->description, "Doors");
+    EXPECT_FALSE(Handed(TXL_RT_MLINESTYLE).empty());
+  }
+}
+
+// ---- Texts longer than the database keeps ---------------------------------------------
+
+TEST_F(Rtab, LibraryTextsLongerThanTheirFieldsAreCutWithAWarning)
+{
+  MakeDwg(13);
+  BasicTables();
+  Block("DOOR", {Line(kO, kX)});
+  MDA_PTR g;
+  txl_GroupRec *gr = (txl_GroupRec *)New(TXL_RT_GROUP, &g);
+  strcpy(gr->description, "G");
+  Done(g);
+  StartLoad();
+  dwg_Slot slot = dwgx_Load.slot;
+  const std::string t40(40, 'f'), t50(50, 'b'), t60(60, 'd'), t200(200, 'p');
+  // Each case lengthens one library text, converts and gives the field.
+  struct Case {
+    const char *what;
+    std::string text;
+    std::function<void()> lengthen;
+    std::function<MSG_ID()> convert;
+    std::function<const char *()> field;
+    int warnings;   // by this case's conversion
+  };
+  auto style = [&]() { return Rec<txl_StyleEntry>(Entries(TXL_TBL_STYLE).at(0)); };
+  auto door = [&]() -> txl_BlockRec * {
+    for (MDA_PTR p : Handed(TXL_RT_BLOCK))
+      if (strcmp(Rec<txl_BlockRec>(p)->name, "DOOR") == 0) return Rec<txl_BlockRec>(p);
+    return nullptr;
+  };
+  auto group = [&]() { return Rec<txl_GroupRec>(Handed(TXL_RT_GROUP).at(0)); };
+  auto block_entity = [&](const std::function<void(dwg_BlockData *)> &set) {
+    for (const dwg_BlockRecord &b : Blocks()) {
+      if (strcmp(b.name, "DOOR") != 0) continue;
+      dwg_RecordList *list = dwg_FindBlockEntities(slot, &b.handle);
+      for (DwgEntity e : Entities(list))
+        if (e.h.kind == DWG_BLOCK) {
+          set(&e.d.block);
+          ASSERT_EQ(dwg_ReplaceEntity(slot, list, &e.h.handle, &e.h, &e.d), 1);
+        }
+    }
+  };
+  const std::vector<Case> cases = {
+      {"font file", t40,
+       [&] {
+         dwg_StyleRecord r;
+         dwg_StyleRewind(slot);
+         ASSERT_EQ(dwg_StyleNext(slot, &r), 1);
+         strcpy(r.font, t40.c_str());
+         strcpy(r.bigfont, t50.c_str());
+         ASSERT_EQ(dwg_StyleUpdate(slot, &r), 1);
+       },
+       dwgx__ConvertStyleTable, [&] { return style()->font; }, 2},
+      {"big-font file", t50, [] {}, [] { return MSG_ID(0); }, [&] { return style()->bigfont; }, 0},
+      {"external-reference path", t200,
+       [&] { block_entity([&](dwg_BlockData *d) { strcpy(d->path, t200.c_str()); }); },
+       dwgx__ConvertBlocks, [&] { return door()->xref; }, 1},
+      {"group description", t60,
+       [&] {
+         dwg_ObjectRewind(slot);
+         for (uint32_t k; (k = dwg_ObjectKind(slot)) != 0;) {
+           dwg_GroupRecord r;
+           if (k != DWG_OBJ_GROUP) {
+             dwg_OtherObjectRecord o;
+             dwg_OtherObjectNext(slot, &o);
+             continue;
+           }
+           ASSERT_EQ(dwg_GroupNext(slot, &r), 1);
+           strcpy(r.description, t60.c_str());
+           ASSERT_EQ(dwg_GroupUpdate(slot, &r), 1);
+         }
+         dwg_ObjectRewind(slot);
+         while (dwg_ObjectKind(slot) != DWG_OBJ_GROUP) {
+           dwg_OtherObjectRecord o;
+           dwg_OtherObjectNext(slot, &o);
+         }
+       },
+       dwgx__ConvertGroups, [&] { return group()->description; }, 1},
+      {"group name", t60, [] {}, [] { return MSG_ID(0); }, [&] { return group()->name; }, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    msg_ResetCounts();
+    c.lengthen();
+    ASSERT_EQ(c.convert(), 0);
+    EXPECT_EQ(std::string(c.field()), c.text.substr(0, 31));
+    EXPECT_EQ(msg_MessageCount(DWGR_TEXT_CUT), c.warnings);
+  }
+}
+
+// ---- Blocks ----------------------------------------------------------------------
+
+TEST_F(Rtab, AnOpenedDrawingEndsWithTheTwoSpaceBlocks)
+{
+  MakeDwg(13);
+  BasicTables();
+  Block("DOOR", {Line(kO, kX)});
+  Block("WINDOW", {Line(kO, kX)});
+  StartLoad();
+  std::vector<dwg_BlockRecord> blocks = Blocks();
+  ASSERT_GE(blocks.size(), 4u);
+  const dwg_SideRecord *side = dwg_SideRecords[dwgx_Load.slot];
+  EXPECT_TRUE(SameHandle(blocks[blocks.size() - 2].handle, side->model_space) ||
+              SameHandle(blocks[blocks.size() - 2].handle, side->paper_space));
+  EXPECT_TRUE(SameHandle(blocks.back().handle, side->model_space) ||
+              SameHandle(blocks.back().handle, side->paper_space));
+}
+
+TEST_P(RtabTables, BlocksAreConvertedWithTheirMembersAndNamedApart)
+{
+  MakeDwg(GetParam());
+  BasicTables();
+  // Two anonymous blocks of one library name, a named one between them.
+  MDA_PTR a = Block("*U", {Line(kO, kX)});
+  Block("DOOR", {Line(kO, kX), Line(kX, kO)});
+  MDA_PTR b = Block("*U", {Line(kO, kX)});
+  (void)a, (void)b;
+  StartLoad();
+  // A reference to a member's handle made before the block is converted.
+  std::vector<dwg_BlockRecord> lib = Blocks();
+  dwg_Handle member{};
+  for (const dwg_BlockRecord &r : lib)
+    if (strcmp(r.name, "DOOR") == 0) {
+      std::vector<DwgEntity> list = BlockEntities(r.handle);
+      for (const DwgEntity &e : list)
+        if (e.h.kind == DWG_LINE) member = e.h.handle;
+    }
+  MDA_PTR early = MDA_NULL_PTR;
+  ASSERT_EQ(dwgx__HandleToPointer(&member, &early), 0);
+  ASSERT_EQ(dwgx__ConvertBlocks(), 0);
+
+  std::vector<MDA_PTR> blocks = Handed(TXL_RT_BLOCK);
+  ASSERT_EQ(blocks.size(), 3u);   // the space blocks are the entities step's
+  std::vector<std::string> names;
+  for (MDA_PTR p : blocks) names.push_back(Rec<txl_BlockRec>(p)->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"*U0", "DOOR", "*U2"}));
+  bool lines = dwgx__ConverterOf(DWG_LINE) != nullptr;
+  for (MDA_PTR p : blocks) {
+    auto *k = Rec<txl_BlockRec>(p);
+    // Only records have slots: a kind without its converter takes none.
+    int want = lines ? (strcmp(k->name, "DOOR") == 0 ? 2 : 1) : 0;
+    EXPECT_EQ(k->entity_count, want) << k->name;
+    for (int32_t i = 0; i < k->entity_count; i++) {
+      ASSERT_FALSE(MDA_PTR_IS_NULL(k->entities[i]));
+      EXPECT_EQ(Rec<txl_EntityPrefix>(k->entities[i])->eh.inblock, 1);
+    }
+    EXPECT_EQ(k->p.eh.inblock, 0);
+  }
+  if (lines) {
+    // The reserved pointer is the member's record, listed by its block.
+    auto *door = Rec<txl_BlockRec>(blocks[1]);
+    EXPECT_TRUE(door->entities[0] == early || door->entities[1] == early);
+    EXPECT_EQ(dwgx__ReservedPointerOf(&member), MDA_NULL_PTR);
+  } else {
+    EXPECT_EQ(msg_MessageCount(DWGR_UNKNOWN_ENTITY) + msg_MessageCount(DWGR_NOT_CONVERTED), 0)
+        << "passed-over kinds are reported at the end of the steps";
+  }
+  // The block map knows each block by its handle, under its new name.
+  for (MDA_PTR p : blocks) {
+    auto *k = Rec<txl_BlockRec>(p);
+    dwgx_BlockEntry key = {};
+    snprintf(key.key, sizeof key.key, "%.19s", k->p.handle);
+    auto *e = (dwgx_BlockEntry *)otm_Find(OTM_QUIET, dwgx_Load.blocks, &key);
+    ASSERT_NE(e, nullptr) << k->name;
+    EXPECT_EQ(e->block, p);
+    EXPECT_STREQ(e->name, k->name);
+  }
+}
+
+// A DIMENSION looks its own block up, which moves the library's cursor
+// of BLOCK records: the block after it still converts, and the block the
+// DIMENSION is in keeps its later members.
+TEST_P(RtabTables, ADimensionInsideABlockLeavesTheWalkWhereItWas)
+{
+  if (!dwgx__ConverterOf(DWG_DIMENSION) || !dwgx__ConverterOf(DWG_LINE))
+    GTEST_SKIP() << "the DIMENSION and LINE converters are not in the load yet";
+  MakeDwg(GetParam());
+  BasicTables();
+  Block("*D1", {Line(kO, kX)}, {}, 1);
+  MDA_PTR p;
+  txl_DimensionRec *d = (txl_DimensionRec *)New(TXL_RT(TXL_FAM_DIMENSION, 0), &p);
+  Name(d->block, "*D1");
+  d->text_mid[0] = 2;
+  Done(p);
+  Block("FRAME", {p, Line(kX, kO)});
+  Block("LAST", {Line(kO, kX)});
+  StartLoad();
+  ASSERT_EQ(dwgx__ConvertBlocks(), 0);
+  std::vector<std::string> names;
+  std::vector<int32_t> counts;
+  for (MDA_PTR b : Handed(TXL_RT_BLOCK)) {
+    names.push_back(Rec<txl_BlockRec>(b)->name);
+    counts.push_back(Rec<txl_BlockRec>(b)->entity_count);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"*D0", "FRAME", "LAST"}));
+  EXPECT_EQ(counts, (std::vector<int32_t>{1, 2, 1}));
+}
+
+// ---- Objects ---------------------------------------------------------------------
+
+// A stream of the items written by put.
+template <class T, class Put>
+dwg_StreamData *Stream(const std::vector<T> &items, Put put)
+{
+  dwg_StreamData *d = dwg_StreamDataNew();
+  dwg_Stream *s = dwg_StreamOpenWrite(d);
+  for (const T &t : items) EXPECT_EQ(put(s, &t), 1);
+  EXPECT_EQ(dwg_StreamCloseWrite(s), 1);
+  return d;
+}
+
+TEST_F(Rtab, MultilineStyleElementsFindTheirLineTypesByIndex)
+{
+  MakeDwg(13);
+  Table(TXL_TBL_LTYPE, {LtypeEntry("CONTINUOUS", "Solid line"), LtypeEntry("HIDDEN", "Hidden")});
+  StartLoad();
+  ASSERT_EQ(dwgx__ConvertLtypeTable(), 0);
+  std::vector<MDA_PTR> ltypes = Entries(TXL_TBL_LTYPE);
+  ASSERT_GE(ltypes.size(), 3u);
+  int16_t last = (int16_t)(ltypes.size() - 1);
+  struct Case {
+    int16_t index;
+    MDA_PTR ptr;
+    std::string name;
+  };
+  auto name_of = [&](MDA_PTR p) { return std::string(Rec<txl_EntryPrefix>(p)->name); };
+  const std::vector<Case> cases = {
+      {-1, MDA_NULL_PTR, "BYLAYER"},
+      {0, ltypes[0], name_of(ltypes[0])},
+      {last, ltypes[last], name_of(ltypes[last])},
+      {(int16_t)(last + 1), MDA_NULL_PTR, "BYLAYER"},
+      {DWG_LTYPE_INDEX_BYBLOCK, MDA_NULL_PTR, "BYBLOCK"},
+  };
+  std::vector<dwg_MlineStyleElement> els;
+  for (size_t i = 0; i < cases.size(); i++) {
+    dwg_MlineStyleElement x = {};
+    x.colour = (int16_t)(i == 1 ? -5 : (int)i);
+    x.linetype = cases[i].index;
+    x.offset = 0.5 * (double)i;
+    els.push_back(x);
+  }
+  dwg_MlineStyleRecord r;
+  dwg_MlineStyleDefaults(&r);
+  strcpy(r.name, "WALL");
+  strcpy(r.description, std::string(60, 'd').c_str());
+  r.start_angle = M_PI / 2, r.end_angle = M_PI / 4;
+  r.fill_colour = 256;
+  r.element_count = (uint8_t)els.size();
+  r.elements = Stream(els, dwg_WriteMlineStyleElement);
+  dwg_NextHandle(dwgx_Load.slot, &r.handle);
+  ASSERT_EQ(dwg_MlineStyleAdd(dwgx_Load.slot, &r), 1);
+  dwg_ObjectRewind(dwgx_Load.slot);
+  for (uint32_t k; (k = dwg_ObjectKind(dwgx_Load.slot)) != 0;) {
+    if (k == DWG_OBJ_MLINESTYLE) ASSERT_EQ(dwgx__ConvertMlineStyles(), 0);
+    else {
+      dwg_OtherObjectRecord o;
+      dwg_OtherObjectNext(dwgx_Load.slot, &o);
+    }
+  }
+  txl_MlineStyleRec *m = nullptr;
+  for (MDA_PTR p : Handed(TXL_RT_MLINESTYLE))
+    if (strcmp(Rec<txl_MlineStyleRec>(p)->name, "WALL") == 0) m = Rec<txl_MlineStyleRec>(p);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(std::string(m->description), std::string(31, 'd'));
+  EXPECT_GE(msg_MessageCount(DWGR_TEXT_CUT), 1);
+  EXPECT_NEAR(m->start_angle, 90, 1e-12);
+  EXPECT_NEAR(m->end_angle, 45, 1e-12);
+  EXPECT_EQ(m->fill_colour, 256);
+  ASSERT_EQ(m->element_count, (int32_t)cases.size());
+  for (size_t i = 0; i < cases.size(); i++) {
+    SCOPED_TRACE(cases[i].index);
+    EXPECT_EQ(m->elements[i].ltype_ptr, cases[i].ptr);
+    EXPECT_EQ(std::string(m->elements[i].ltype), cases[i].name);
+    EXPECT_EQ(m->elements[i].offset, 0.5 * (double)i);
+    EXPECT_EQ(m->elements[i].colour, i == 1 ? -5 : (int)i);
+  }
+}
+
+TEST_F(Rtab, AGroupKeepsItsDescriptionAndItsMembers)
+{
+  MakeDwg(13);
+  BasicTables();
+  MDA_PTR l1 = Line(kO, kX), l2 = Line(kX, kO);
+  MDA_PTR g;
+  txl_GroupRec *gr = (txl_GroupRec *)New(TXL_RT_GROUP, &g);
+  strcpy(gr->description, "Doors of floor 1");
+  gr->selectable = 1;
+  gr->member_count = 2;
+  ASSERT_EQ(mda_AllocMemory(0, gr, 2 * sizeof(MDA_PTR), &gr->members), 0);
+  gr->members[0] = l1, gr->members[1] = l2;
+  Done(g);
+  StartLoad();
+  dwg_Handle h1 = HandleOf(l1), h2 = HandleOf(l2);
+  MDA_PTR p1, p2;
+  ASSERT_EQ(dwgx__HandleToPointer(&h1, &p1), 0);
+  ASSERT_EQ(dwgx__HandleToPointer(&h2, &p2), 0);
+  dwg_Handle first_dictionary{};
+  dwg_ObjectRewind(dwgx_Load.slot);
+  if (dwg_ObjectKind(dwgx_Load.slot) == DWG_OBJ_DICTIONARY) {
+    dwg_DictionaryRecord d;
+    dwg_DictionaryNext(dwgx_Load.slot, &d);
+    first_dictionary = d.handle;
+  }
+  dwg_ObjectRewind(dwgx_Load.slot);
+  bool root = true;
+  for (uint32_t k; (k = dwg_ObjectKind(dwgx_Load.slot)) != 0;) {
+    MSG_ID st = 0;
+    if (k == DWG_OBJ_GROUP) st = dwgx__ConvertGroups();
+    else if (k == DWG_OBJ_DICTIONARY) {
+      st = root ? dwgx__ConvertRootDictionary() : dwgx__ConvertDictionaries();
+      root = false;
+    }
+    else if (k == DWG_OBJ_MLINESTYLE) st = dwgx__ConvertMlineStyles();
+    else {
+      dwg_OtherObjectRecord o;
+      dwg_OtherObjectNext(dwgx_Load.slot, &o);
+    }
+    ASSERT_EQ(st, 0);
+  }
+  std::vector<MDA_PTR> groups = Handed(TXL_RT_GROUP);
+  ASSERT_EQ(groups.size(), 1u);
+  auto *r = Rec<txl_GroupRec>(groups[0]);
+  EXPECT_STREQ(r->description, "Doors of floor 1");
+  EXPECT_STREQ(r->name, "Doors of floor 1");
+  EXPECT_EQ(r->selectable, 1);
+  ASSERT_EQ(r->member_count, 2);
+  EXPECT_EQ(r->members[0], p1);
+  EXPECT_EQ(r->members[1], p2);
+  // The drawing's first dictionary is its root (a drawing made in memory
+  // has no handle of it in its side record: its own handle); its entries
+  // name the later dictionaries.
+  std::vector<MDA_PTR> roots = Handed(TXL_RT_ROOTDICT);
+  ASSERT_EQ(roots.size(), 1u);
+  auto *root_rec = Rec<txl_DictionaryRec>(roots[0]);
+  char text[DWG_HEX_SIZE];
+  EXPECT_TRUE(dwg_HandleIsNull(&dwg_SideRecords[dwgx_Load.slot]->dictionaries[2]));
+  dwg_HandleToHex(&first_dictionary, text);
+  EXPECT_STREQ(root_rec->p.handle, text);
+  std::vector<MDA_PTR> others = Handed(TXL_RT_DICTIONARY);
+  ASSERT_FALSE(others.empty());
+  for (MDA_PTR p : others) {
+    bool named = false;
+    for (int32_t i = 0; i < root_rec->entry_count; i++) named |= root_rec->entries.root[i].ptr == p;
+    EXPECT_TRUE(named) << Rec<txl_DictionaryRec>(p)->p.handle;
+  }
+}
+
+// Counts of a file that its streams do not bear out: nothing is sized by
+// the count, what the stream holds is kept, the shortfall is reported.
+TEST_F(Rtab, ACountBeyondItsStreamKeepsWhatTheStreamHolds)
+{
+  MakeDwg(13);
+  BasicTables();
+  StartLoad();
+  dwg_Slot slot = dwgx_Load.slot;
+  dwg_Handle a, b;
+  dwg_NextHandle(slot, &a);
+  dwg_NextHandle(slot, &b);
+  std::vector<dwg_Handle> two = {a, b};
+  struct Case {
+    const char *what;
+    uint32_t count;
+    int32_t kept;
+    int warnings;
+  };
+  const Case cases[] = {
+      {"the count the stream holds", 2, 2, 0},
+      {"a count of 1 of 2", 1, 1, 0},
+      {"a count far beyond the stream", 0x7FFFFFFFu, 2, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    msg_ResetCounts();
+    g_handed.clear();
+    dwg_GroupRecord r;
+    memset(&r, 0, sizeof r);
+    strcpy(r.description, "G");
+    dwg_NextHandle(slot, &r.handle);
+    r.member_count = c.count;
+    r.members = Stream(two, dwg_WriteGroupHandle);
+    ASSERT_EQ(dwg_GroupAdd(slot, &r), 1);
+    dwg_ObjectRewind(slot);
+    for (uint32_t k; (k = dwg_ObjectKind(slot)) != 0;) {
+      if (k == DWG_OBJ_GROUP) {
+        ASSERT_EQ(dwgx__ConvertGroups(), 0);
+      } else {
+        dwg_OtherObjectRecord o;
+        dwg_OtherObjectNext(slot, &o);
+      }
+    }
+    std::vector<MDA_PTR> groups = Handed(TXL_RT_GROUP);
+    ASSERT_FALSE(groups.empty());
+    auto *g = Rec<txl_GroupRec>(groups.back());
+    EXPECT_EQ(g->member_count, c.kept);
+    EXPECT_EQ(msg_MessageCount(DWGR_LIST_SHORT), c.warnings);
+    ASSERT_EQ(dwg_ObjectDelete(slot, &r.handle), 1);
+  }
+}
+
+}  // namespace
