@@ -91,7 +91,9 @@
 #define DWGR_NOT_CONVERTED         DWGR_ID(9)  /* warning (count, what) */
 #define DWGR_READ_FAILED           DWGR_ID(10) /* (path, library's text, place) */
 #define DWGR_VALUE_CLAMPED         DWGR_ID(11) /* warning (what, value, value kept) */
-#define DWGR_MESSAGE_COUNT 11
+#define DWGR_TEXT_CUT              DWGR_ID(12) /* warning (path, what, kind, handle, text, kept) */
+#define DWGR_DATA_SHORT            DWGR_ID(13) /* (path, kind, handle, needed, what, held) */
+#define DWGR_MESSAGE_COUNT 13
 
 /* Registers the sets DWGW and DWGR: 0 or the first failure. */
 MSG_ID dwgx_RegisterSets(int32_t flags);

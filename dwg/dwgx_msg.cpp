@@ -59,6 +59,9 @@ static const char *const dwgr__Texts[] = {
   " %u %s of the DWG file are not converted (passed over).\n",
   " The DWG file %s cannot be read: %s (%s).\n",
   " The DWG file's %s of %s does not fit; %s is kept.\n",
+  " DWG file %s: the %s of %s %s ('%s') is longer than its field; %d characters are kept.\n",
+  " DWG file %s: %s %s: its counts call for %ld %s, its data hold %ld; the entity is left "
+  "out.\n",
 };
 static const MSG_NAME dwgr__Names[] = {
   {"LIBRARY_ERROR", EXC_NONE, 0},        {"NO_MEMORY", EXC_MEMORY, 1},
@@ -66,7 +69,8 @@ static const MSG_NAME dwgr__Names[] = {
   {"HANDLE_IN_USE", EXC_NONE, 4},        {"UNKNOWN_ENTITY", EXC_NONE, 5},
   {"ATTRIB_OUTSIDE_INSERT", EXC_NONE, 6}, {"MAP_INSERT_FAILED", EXC_NONE, 7},
   {"NOT_CONVERTED", EXC_NONE, 8},        {"READ_FAILED", EXC_NONE, 9},
-  {"VALUE_CLAMPED", EXC_NONE, 10},
+  {"VALUE_CLAMPED", EXC_NONE, 10},      {"TEXT_CUT", EXC_NONE, 11},
+  {"DATA_SHORT", EXC_NONE, 12},
 };
 static_assert(sizeof dwgr__Texts / sizeof dwgr__Texts[0] == DWGR_MESSAGE_COUNT, "DWGR texts");
 static_assert(sizeof dwgr__Names / sizeof dwgr__Names[0] == DWGR_MESSAGE_COUNT, "DWGR names");
