@@ -94,7 +94,8 @@
 #define DWGR_TEXT_CUT              DWGR_ID(12) /* warning (path, what, kind, handle, text, kept) */
 #define DWGR_LIST_SHORT            DWGR_ID(13) /* warning (path, kind, handle, list, held, count) */
 #define DWGR_NO_RECORD             DWGR_ID(14) /* warning (variable, handle, length, name kept) */
-#define DWGR_MESSAGE_COUNT 14
+#define DWGR_DATA_SHORT            DWGR_ID(15) /* (path, kind, handle, needed, what, held) */
+#define DWGR_MESSAGE_COUNT 15
 
 /* Registers the sets DWGW and DWGR: 0 or the first failure. */
 MSG_ID dwgx_RegisterSets(int32_t flags);

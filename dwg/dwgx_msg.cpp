@@ -63,6 +63,8 @@ static const char *const dwgr__Texts[] = {
   " DWG file %s: %s %s: its %s holds %ld items of the %ld it counts; the others are left out.\n",
   " The DWG file's header variable %s names handle %s, which no record of the file has; "
   "'%.*s' is kept.\n",
+  " DWG file %s: %s %s: its counts call for %ld %s, its data hold %ld; the entity is left "
+  "out.\n",
 };
 static const MSG_NAME dwgr__Names[] = {
   {"LIBRARY_ERROR", EXC_NONE, 0},        {"NO_MEMORY", EXC_MEMORY, 1},
@@ -72,6 +74,7 @@ static const MSG_NAME dwgr__Names[] = {
   {"NOT_CONVERTED", EXC_NONE, 8},        {"READ_FAILED", EXC_NONE, 9},
   {"VALUE_CLAMPED", EXC_NONE, 10},      {"TEXT_CUT", EXC_NONE, 11},
   {"LIST_SHORT", EXC_NONE, 12},         {"NO_RECORD", EXC_NONE, 13},
+  {"DATA_SHORT", EXC_NONE, 14},
 };
 static_assert(sizeof dwgr__Texts / sizeof dwgr__Texts[0] == DWGR_MESSAGE_COUNT, "DWGR texts");
 static_assert(sizeof dwgr__Names / sizeof dwgr__Names[0] == DWGR_MESSAGE_COUNT, "DWGR names");

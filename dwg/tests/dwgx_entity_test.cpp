@@ -27,20 +27,6 @@ struct DwgxEntities : DwgxDb {
   }
 };
 
-void Set3(double *p, double x, double y, double z)
-{
-  p[0] = x;
-  p[1] = y;
-  p[2] = z;
-}
-
-#define EXPECT_P3(p, x, y, z)   \
-  do {                          \
-    EXPECT_EQ((p)[0], x);       \
-    EXPECT_EQ((p)[1], y);       \
-    EXPECT_EQ((p)[2], z);       \
-  } while (0)
-
 struct Case {
   const char *what;
   int kind;

@@ -62,6 +62,20 @@ struct DwgxDb : DxwDb {
   void Owned(MDA_PTR ptr);
 };
 
+// A point's three coordinates set, and compared exactly.
+inline void Set3(double *p, double x, double y, double z)
+{
+  p[0] = x;
+  p[1] = y;
+  p[2] = z;
+}
+#define EXPECT_P3(p, x, y, z) \
+  do {                        \
+    EXPECT_EQ((p)[0], x);     \
+    EXPECT_EQ((p)[1], y);     \
+    EXPECT_EQ((p)[2], z);     \
+  } while (0)
+
 // Equal handles, as a test condition.
 inline bool SameHandle(const dwg_Handle &a, const dwg_Handle &b)
 {
