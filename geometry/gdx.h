@@ -1181,6 +1181,16 @@ MSG_ID gdx_ExtractSubIsoCurve(int flags, MDA_PTR surface, int model, double c, d
                               double tol, int reserved, MDA_PTR *out);
 MSG_ID gdx_ExtractSubSurf(int flags, MDA_PTR surface, int model, double u0, double u1, double v0,
                           double v1, double tol, int *changed, MDA_PTR *out);
+/* gdx_ConvertRTSToSurface: a new stored surface covering a rectangular
+** trimmed surface: its base's sub-surface (gdx_ExtractSubSurf over the
+** rectangle, tol and flag 0x20000 as there) turned to run the trim's
+** ways, with the trim's normal.  Over a cylinder, cone or sphere (also
+** under offsets) the new surface is revolved with u and v exchanged;
+** over other bases it gives the trim's point at the same normalised
+** parameters.  *changed is the extraction's flag, and 1 whenever the
+** new surface was turned (its parameters are then not the base's).  The
+** caller deletes the new surface. */
+MSG_ID gdx_ConvertRTSToSurface(int flags, MDA_PTR trim, int model, double tol, int *changed, MDA_PTR *out);
 
 /* ------------------------------------------------------------------ */
 /* Message ids.                                                          */

@@ -3,12 +3,12 @@
 ** approximator of its kind, with MODEL_SPACE_PNT_TOL lowered to a
 ** hundredth of the workspace tolerance while it runs.
 **
-** The per-kind surface approximators, the conversion of rectangular
-** trimmed surfaces and the approximation of curve bounded surfaces come
-** with their own issues: until a kind has one it answers
-** ENTITYNOTSUPPORTED with its message.
+** Rectangular trimmed surfaces are approximated through the plain
+** surface covering them.  The approximation of curve bounded surfaces
+** comes with its own issue: until then it answers ENTITYNOTSUPPORTED
+** with its message.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/gdx_iso.h"
 
 typedef MSG_ID (*gdx__surface_approximator)(int flags, const void *surface);
 
@@ -30,7 +30,7 @@ static const gdx__surface_approximator gdx__surface_approximators[12] = {
     gdx__As<gdx_sphere, gdx__ApproxSphere>,
     gdx__As<gdx_torus, gdx__ApproxTorus>,
     gdx__As<gdx_offset_surf, gdx__ApproxOffsetSurf>,
-    nullptr,
+    gdx__As<gdx_rect_trim_surf, gdx__ApproxRectTrimSurf>,
 };
 /* Curve bounded surfaces. */
 static const gdx__surface_approximator gdx__cbs_approximator = nullptr;

@@ -5,6 +5,7 @@
 ** circle at v = 1), so a record whose radius field and frame disagree
 ** still converts to the surface its evaluator describes.
 */
+#include "geometry/gdx_iso.h"
 #include "geometry/gdx_surf.h"
 #include "toolkit/mth/mth.h"
 
@@ -16,6 +17,33 @@ MSG_ID gdx__MeasuredRadius(const R *s, Eval eval, const double c[3], double v, d
   double p[3];
   MSG_ID st = eval(GDX_PARM_NORMALISED, s, 0.0, v, p);
   if (!st) *r = mth_Distance(3, c, p);
+  return st;
+}
+
+/* A trimmed surface through the plain surface covering it, which is
+** deleted again; the NURB surface takes the trimmed surface's owner. */
+MSG_ID gdx__TrimToNurbSurf(int flags, const gdx_rect_trim_surf *t, int model, double tol, int u_degree,
+                           int v_degree, int max_passes, void *out) {
+  int changed = 1;
+  MDA_PTR plain = MDA_NULL_PTR;
+  MSG_ID st = gdx__ConvertRTSToSurface(0, t, model, tol, &changed, &plain);
+  if (st) return st;
+  st = gdx_ConvertSurfaceToNurbSurf(flags, plain, model, tol, u_degree, v_degree, max_passes, out);
+  if (!st) {
+    if (flags & GDX__STORE)
+      st = gdx__SetEntityOwner(*(MDA_PTR *)out, t->hdr.owner);
+    else
+      (*(gdx_header **)out)->owner = t->hdr.owner;
+    if (st) gdx__DeleteTemp(*(MDA_PTR *)out, "gdx__ConvertSurfaceToNurbSurf", __LINE__);
+  }
+  const MSG_ID del = gdx__DeleteTemp(plain, "gdx__ConvertSurfaceToNurbSurf", __LINE__);
+  if (!st && del) {
+    if (flags & GDX__STORE)
+      gdx__DeleteTemp(*(MDA_PTR *)out, "gdx__ConvertSurfaceToNurbSurf", __LINE__);
+    else
+      gdx__FreeRecord(*(void **)out);
+    st = del;
+  }
   return st;
 }
 
@@ -61,7 +89,9 @@ MSG_ID gdx__ConvertSurfaceToNurbSurf(int flags, const void *surface, int model, 
     case GDX_OFFSET_SURF:
       return gdx__OffsetSurfToNurbSurf(flags, (const gdx_offset_surf *)surface, model, tol, u_degree,
                                        v_degree, max_passes, out);
-    case GDX_RECT_TRIM_SURF: return gdx__Error(GDX_ENTITYNOTSUPPORTED);
+    case GDX_RECT_TRIM_SURF:
+      return gdx__TrimToNurbSurf(flags, (const gdx_rect_trim_surf *)surface, model, tol, u_degree, v_degree,
+                                 max_passes, out);
     default: return gdx__Error(GDX_ENTITYNOTSURFACE);
   }
 }

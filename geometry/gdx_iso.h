@@ -151,6 +151,12 @@ MSG_ID gdx__ExtractSubSurf(int flags, const void *s, int model, double u0, doubl
 ** direction from its smaller end in the base's order (senses not
 ** applied). */
 MSG_ID gdx__RectTrimSubSurf(const gdx_rect_trim_surf *t, int model, double tol, int *changed, MDA_PTR *out);
+/* The approximation of a trimmed surface record: that of the plain
+** surface covering it (made with 10 x MODEL_SPACE_PNT_TOL, deleted after). */
+MSG_ID gdx__ApproxRectTrimSurf(int flags, const gdx_rect_trim_surf *t);
+/* gdx_ConvertRTSToSurface on a locked or unstored trimmed surface record. */
+MSG_ID gdx__ConvertRTSToSurface(int flags, const gdx_rect_trim_surf *t, int model, double tol, int *changed,
+                                MDA_PTR *out);
 /* BADSUBPARMS naming the surface. */
 MSG_ID gdx__BadSubParms(const void *s);
 

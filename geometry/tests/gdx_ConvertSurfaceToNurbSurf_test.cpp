@@ -345,8 +345,17 @@ TEST_F(SurfToNurbTest, RefusalsNameTheirReason) {
        GDX_INVALIDENTITYTYPE},
       {"unbounded cone", Framed<gdx_cone>(GDX_CONE, [](gdx_cone *c) { c->radius = 1, c->top_parm = -1; }),
        GDX_INVALIDENTITYTYPE},
-      {"rectangular trimmed surface",
-       Make<gdx_rect_trim_surf>(GDX_RECT_TRIM_SURF, [](gdx_rect_trim_surf *) {}, [](gdx_rect_trim_surf *) {}),
+      {"trimmed surface over a trimmed surface",
+       Make<gdx_rect_trim_surf>(GDX_RECT_TRIM_SURF, [](gdx_rect_trim_surf *) {},
+                                [&](gdx_rect_trim_surf *t) {
+                                  t->u_sense = t->v_sense = 1, t->u1 = t->v1 = 1;
+                                  t->surface = Make<gdx_rect_trim_surf>(
+                                      GDX_RECT_TRIM_SURF, [](gdx_rect_trim_surf *) {},
+                                      [&](gdx_rect_trim_surf *b) {
+                                        b->u_sense = b->v_sense = 1, b->u1 = b->v1 = 1;
+                                        b->surface = Framed<gdx_plane>(GDX_PLANE, [](gdx_plane *p) { p->u_parm = p->v_parm = 2; });
+                                      });
+                                }),
        GDX_ENTITYNOTSUPPORTED},
       {"a curve", Store(CubicRail()), GDX_ENTITYNOTSURFACE},
   };

@@ -167,25 +167,10 @@ TEST_F(SubSurf, AllocationFailuresLeaveNothingBehind) {
                {Ruled(KinkedRail(), QuarterArc(), 1), 0.15, 0.85, 0.3, 0.8},
                {Ruled(Wavy(), KinkedRail(), 1), 0.1, 0.6, 0.2, 0.7}};
   for (auto &c : cases) {
-    const int before = Entities();
-    int k = 1;
-    for (; k < 20000; k += k < 60 ? 1 : 97) {
-      SCOPED_TRACE(k);
-      gdx__fail_countdown = k;
-      MDA_PTR out = 0;
+    UnderAllocFailures([&](MDA_PTR *out) {
       int changed = 0;
-      const MSG_ID st = gdx_ExtractSubSurf(0, c.s, model, c.u0, c.u1, c.v0, c.v1, 1e-4, &changed, &out);
-      gdx__fail_countdown = -1;
-      msg_DiscardPending();
-      if (st == 0) {
-        EXPECT_EQ(gdx_DeleteEntity(0, out), 0);
-        EXPECT_EQ(Entities(), before);
-        break;
-      }
-      EXPECT_EQ(st, GDX_NOMEMORY);
-      EXPECT_EQ(Entities(), before);
-    }
-    EXPECT_LT(k, 20000);
+      return gdx_ExtractSubSurf(0, c.s, model, c.u0, c.u1, c.v0, c.v1, 1e-4, &changed, out);
+    });
   }
 }
 

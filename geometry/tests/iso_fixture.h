@@ -44,6 +44,30 @@ class IsoTest : public SurfaceApproxTest {
     EXPECT_EQ(mda_GetModelInfo(model, &info), 0);
     return info.entity_count;
   }
+  /* Runs make (an operation that stores one new entity in *out) with an
+  ** allocation failure injected at each count in turn until it succeeds:
+  ** every failure is NOMEMORY and leaves the entity count as it was, and
+  ** so does deleting the success's entity. */
+  void UnderAllocFailures(const std::function<MSG_ID(MDA_PTR *)> &make) {
+    const int before = Entities();
+    int k = 1;
+    for (; k < 20000; k += k < 60 ? 1 : 97) {
+      SCOPED_TRACE(k);
+      gdx__fail_countdown = k;
+      MDA_PTR out = 0;
+      const MSG_ID st = make(&out);
+      gdx__fail_countdown = -1;
+      msg_DiscardPending();
+      if (st == 0) {
+        EXPECT_EQ(gdx_DeleteEntity(0, out), 0);
+        EXPECT_EQ(Entities(), before);
+        break;
+      }
+      EXPECT_EQ(st, GDX_NOMEMORY);
+      EXPECT_EQ(Entities(), before);
+    }
+    EXPECT_LT(k, 20000);
+  }
   /* A NURB surface of nu x nv points (degrees pu, pv) over a wavy sheet:
   ** x = i, y = j, z from the wave; weights from w (null: non-rational). */
   MDA_PTR NurbSurf(int pu, int pv, int nu, int nv, std::function<double(int, int)> w = nullptr) {
