@@ -1193,6 +1193,32 @@ MSG_ID gdx_ExtractSubSurf(int flags, MDA_PTR surface, int model, double u0, doub
 MSG_ID gdx_ConvertRTSToSurface(int flags, MDA_PTR trim, int model, double tol, int *changed, MDA_PTR *out);
 
 /* ------------------------------------------------------------------ */
+/* Faces as curve bounded surfaces.
+**
+** gdx_ConvertFaceToCBS makes a new curve bounded surface in model from a
+** stored face, which it never changes: a copy of the face's surface (in a
+** rectangular trimmed surface where the surface cannot be bounded or
+** reversed itself), each loop as a composite edge curve of its own, the
+** surface's bounds fitted to the boundaries, and surface and boundaries
+** reversed when sense differs from the face's surf_sense.  Flags:
+** GDX_FIT_STORE hands back an MDA_PTR through out, else the address of an
+** unstored record; GDX_CBS_MERGE lets a loop become one merged edge curve;
+** GDX_CBS_NO_SEAMS (without GDX_CBS_MERGE) removes the pairs of edge uses
+** that run both ways along one seam.  A failure leaves no record behind.
+**
+** gdx_LoopToCompEdgeCurve: a stored loop as one composite edge curve, one
+** new edge curve per edge with a model-space curve (copies of its curve
+** and of its parameter curve on face_surface, the face entry recording
+** bound_surface), walked in loop order when same_sense is set, backwards
+** otherwise; out is null when the loop yields no curve.  GDX_FIT_STORE
+** as above. */
+#define GDX_CBS_MERGE    0x400
+#define GDX_CBS_NO_SEAMS 0x8000
+MSG_ID gdx_ConvertFaceToCBS(int flags, MDA_PTR face, int sense, int model, void *out);
+MSG_ID gdx_LoopToCompEdgeCurve(int flags, MDA_PTR loop, int same_sense, MDA_PTR face_surface,
+                               MDA_PTR bound_surface, int model, void *out);
+
+/* ------------------------------------------------------------------ */
 /* Message ids.                                                          */
 
 #define GDX_MSG(n) MSGSET_ID(MSGSET_GDX, n)

@@ -42,9 +42,11 @@ class CurveTest : public GeoTest {
   }
 
   /* A stored record of kind dtf: counts set, arrays allocated from them,
-  ** then filled. */
+  ** then filled; ptr_flags MDA_CREATE_BACKPTRS records its references as
+  ** its children, as the constructors' records do. */
   template <typename R>
-  MDA_PTR Make(DTF dtf, const std::function<void(R *)> &counts, const std::function<void(R *)> &fill) {
+  MDA_PTR Make(DTF dtf, const std::function<void(R *)> &counts, const std::function<void(R *)> &fill,
+               int ptr_flags = 0) {
     void *rec = nullptr;
     EXPECT_EQ(mda_NewRecord(0, model, dtf, &rec), 0);
     R *r = (R *)rec;
@@ -55,7 +57,7 @@ class CurveTest : public GeoTest {
               0);
     fill(r);
     MDA_PTR p = MDA_NULL_PTR;
-    EXPECT_EQ(mda_CreatePointer(0, rec, &p), 0);
+    EXPECT_EQ(mda_CreatePointer(ptr_flags, rec, &p), 0);
     return p;
   }
 

@@ -38,17 +38,7 @@ class GcrTest : public CurveTest {
   template <typename R>
   MDA_PTR MakeLinked(DTF dtf, const std::function<void(R *)> &counts,
                      const std::function<void(R *)> &fill) {
-    void *rec = nullptr;
-    EXPECT_EQ(mda_NewRecord(0, model, dtf, &rec), 0);
-    counts((R *)rec);
-    const DDF *d = gdx__Definition();
-    EXPECT_EQ(ddf_VisitType(DDF_MODE_ALLOC, d, ddf_TypeIndex(d, dtf), rec,
-                            [](void *, int, int, void *, const DDF_FIELD *) -> MSG_ID { return 0; }),
-              0);
-    fill((R *)rec);
-    MDA_PTR p = MDA_NULL_PTR;
-    EXPECT_EQ(mda_CreatePointer(MDA_CREATE_BACKPTRS, rec, &p), 0);
-    return p;
+    return Make<R>(dtf, counts, fill, MDA_CREATE_BACKPTRS);
   }
   int Parents(MDA_PTR p) {
     int n = -1;
