@@ -17,22 +17,7 @@ using std::numbers::pi;
 
 class SurfToNurbTest : public SurfNurbTest {
  protected:
-  /* A cubic over [0, 2] with an interior double knot, a rational
-  ** quadratic over [1, 4], and a quadratic whose points all coincide. */
-  gdx_nurb_curve *CubicRail() {
-    return Curve(3, {0, 0, 0, 0, 0.7, 0.7, 1.4, 2, 2, 2, 2},
-                 {0, 0, 0, 1, 1, 0.5, 0.2, 1, 2, 1.5, -0.3, 1, 3, 0.5, 0.1, 1, 4, -0.5, 0.4, 1, 5, 0, 1, 1, 6, 1, 0.5, 1});
-  }
-  gdx_nurb_curve *RationalRail(bool rational = true) {
-    std::vector<double> ctrl;
-    const double P[5][3] = {{0, 3, 2}, {1.5, 4, 2.5}, {3, 3.5, 3}, {4.5, 4.2, 2}, {6, 3, 2.2}};
-    const double w[5] = {1, 0.6, 1.7, 0.8, 1};
-    for (int i = 0; i < 5; i++) {
-      const double wi = rational ? w[i] : 1.0;
-      ctrl.insert(ctrl.end(), {wi * P[i][0], wi * P[i][1], wi * P[i][2], wi});
-    }
-    return Curve(2, {1, 1, 1, 2, 3, 4, 4, 4}, ctrl, rational);
-  }
+  /* A quadratic whose points all coincide. */
   gdx_nurb_curve *PointRail() {
     std::vector<double> ctrl;
     for (int i = 0; i < 4; i++) ctrl.insert(ctrl.end(), {2, -1, 4, 1});
