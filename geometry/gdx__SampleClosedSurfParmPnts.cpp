@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/gdx_loop.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "comp_edge_fixture.h"
+#include "geometry/gdx_loop.h"
 
 namespace {
 
