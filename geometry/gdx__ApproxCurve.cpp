@@ -5,7 +5,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/gdx_loop.h"
 
 typedef MSG_ID (*gdx__curve_approximator)(int flags, const void *curve);
 
@@ -33,9 +33,9 @@ MSG_ID gdx__ApproxCurve(int flags, const void *curve) {
   const DTF kind = ((const gdx_header *)curve)->dtf;
   if (GDX_IS_CURVE(kind)) return gdx__curve_approximators[kind >> 16](flags, curve);
   /* Composite edge curves follow their surface: closed in neither
-  ** direction (or flag 0x800), the open road, its largest projection
-  ** distance in work words 9-10; loops on closed surfaces are not in this
-  ** build yet. */
+  ** direction (or flag 0x800), the open road, else the loop across the
+  ** seams; the largest projection distance in work words 9-10, the seam
+  ** flags u and v in words 11 and 12. */
   if (kind == GDX_COMP_EDGE_CURVE) {
     for (int i = 8; i < 12; i++) ws->work[i] = 0;
     const gdx_comp_edge_curve *cec = (const gdx_comp_edge_curve *)curve;
@@ -44,10 +44,15 @@ MSG_ID gdx__ApproxCurve(int flags, const void *curve) {
       MSG_ID st = gdx__CompEdgeSurfaceOpen(cec, &open);
       if (st) return st;
     }
-    if (!open) return gdx__Error(GDX_ENTITYNOTSUPPORTED);
     double deviation = 0.0;
-    MSG_ID st = gdx__ApproxOpenSurfCmpEdgCrv(flags, cec, &deviation);
-    if (gdx__approx_top == ws) std::memcpy(&ws->work[8], &deviation, sizeof deviation);
+    int seam_u = 0, seam_v = 0;
+    MSG_ID st = open ? gdx__ApproxOpenSurfCmpEdgCrv(flags, cec, &deviation)
+                     : gdx__ApproxClosedSurfCmpEdgCrv(flags, cec, &seam_u, &seam_v, &deviation);
+    if (gdx__approx_top == ws) {
+      std::memcpy(&ws->work[8], &deviation, sizeof deviation);
+      ws->work[10] = seam_u;
+      ws->work[11] = seam_v;
+    }
     return st;
   }
   return gdx__Error(GDX_ENTITYNOTCURVE);

@@ -4,16 +4,13 @@
 ** turned round on the model road, every point on the surface at its
 ** pair, and the largest projection distance whichever member it comes
 ** from. */
-#include <cstring>
 #include <functional>
 
-#include "surf_layout_fixture.h"
+#include "comp_edge_fixture.h"
 
 namespace {
 
-using P3 = std::array<double, 3>;
-
-class CompEdgeTest : public SurfLayoutTest {
+class CompEdgeTest : public CompEdgeFixture {
  protected:
   /* The 4 x 3 plane z = 0 from the origin. */
   MDA_PTR FlatPlane() {
@@ -23,37 +20,10 @@ class CompEdgeTest : public SurfLayoutTest {
       p->v_parm = 3;
     });
   }
-  MDA_PTR Edge(MDA_PTR surface, MDA_PTR model, MDA_PTR parm, bool prefer_model) {
-    return Make<gdx_edge_curve>(GDX_EDGE_CURVE, [](gdx_edge_curve *e) { e->num_faces = 1; },
-                                [=](gdx_edge_curve *e) {
-                                  e->mod_curve = model;
-                                  e->faces[0].surf = surface;
-                                  e->faces[0].parm = parm;
-                                  e->mod_pref_flag = prefer_model;
-                                });
-  }
-  MDA_PTR Composite(const std::vector<std::pair<int, MDA_PTR>> &members) {
-    return Make<gdx_comp_edge_curve>(
-        GDX_COMP_EDGE_CURVE, [&](gdx_comp_edge_curve *c) { c->num_of_edge_curves = (int)members.size(); },
-        [&](gdx_comp_edge_curve *c) {
-          c->closed = 1;
-          for (size_t i = 0; i < members.size(); i++) {
-            c->surf_curves[i].sense = (char)members[i].first;
-            c->surf_curves[i].edge_curve = members[i].second;
-          }
-        });
-  }
   static Layout Approx(MDA_PTR comp, int flags, double *deviation = nullptr) {
-    Configure({});
-    Layout l = Read(gdx_ApproxCurveEntity(flags, comp));
-    if (deviation) std::memcpy(deviation, &gdx__approx_top->work[8], sizeof *deviation);
-    gdx_PopApproxWorkspace();
+    const EdgeLayout l = CompEdgeFixture::Approx(comp, flags);
+    if (deviation) *deviation = l.deviation;
     return l;
-  }
-  static Pt OnSurf(MDA_PTR s, double u, double v) {
-    Pt p{};
-    EXPECT_EQ(gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, s, u, v, p.data()), 0);
-    return p;
   }
 };
 

@@ -1,0 +1,100 @@
+/*
+** gdx_loop.h -- composite edge curves on surfaces closed in u or v: the
+** two roads and the workers they share (internal to the geometry
+** library).
+*/
+#ifndef ZV_GEOMETRY_GDX_LOOP_H
+#define ZV_GEOMETRY_GDX_LOOP_H
+
+#include "geometry/gdx_int.h"
+
+/* Composite edge curves on a surface closed in u or v: one closed run
+** whose pairs are continuous across the seams.  Every road ends in
+** gdx__SettleLoopRun, which makes the run keep these promises:
+** - it is closed (its last point is its first);
+** - in a closed coordinate neighbouring pairs differ by less than 0.5
+**   (apart from a step along a collapsed side, a pole), and every
+**   crossing of a seam has a point exactly on it;
+** - a coordinate that winds once round the surface (the loop spans the
+**   whole period) has its seam flag set and runs from 1 to 2 (or from 2
+**   to 1), beginning on the seam;
+** - any other closed coordinate is shifted by whole periods so that its
+**   smallest value lies in [0, 1): a loop that never reaches the seam
+**   stays within [0, 1], one across it is carried past 1, unflagged.
+** *deviation: the largest projection distance of the model-space road.
+**
+** Decisions taken where the library leaves a choice:
+** - The road is chosen once from the first member; on the model road a
+**   member without a model curve, on the parameter road one without a
+**   parameter curve, is BADDATA.
+** - A parameter curve drawn past the surface's range in a closed
+**   coordinate is kept carried, not cut at the range.
+** - A step along a collapsed side is free: on the model road, where the
+**   projection cannot tell how far round the pole the loop went, such a
+**   step takes the value that leaves the loop unwound.
+** - A run whose values are not finite, or whose seam point cannot be
+**   found where its winding says it must be, is BADDATA. */
+MSG_ID gdx__ApproxClosedSurfCmpEdgCrv(int flags, const gdx_comp_edge_curve *cec, int *seam_u, int *seam_v,
+                                      double *deviation);
+/* The parameter-space road's points: n samples (pairs carried, the
+** normalised parameter of each on its sub-curve, ends[j] one past the
+** last sample of sub-curve j) placed on the surface under the
+** workspace's method, seam crossings found on the sub-curves, the run
+** settled (flags bit 0: the pairs normalised, as every caller passes). */
+MSG_ID gdx__SampleClosedSurfParmPnts(int flags, MDA_PTR surface, const gdx_pair *pairs, const int32_t *ends,
+                                     const MDA_PTR *subs, const double *ts, int n, int *seam_u, int *seam_v);
+/* The model-space road: the members' model curves approximated, every
+** point projected onto the surface and carried across the seams, nearly
+** straight runs of pairs straightened, the run settled. */
+MSG_ID gdx__ApproxProjSurfLoopCurve(int flags, MDA_PTR surface, const gdx_comp_edge_curve *cec, int *seam_u,
+                                    int *seam_v, double *deviation);
+/* Keeps the last pair of the run (index *count - 1) within half a period
+** of the one before it in each closed coordinate (whole periods added);
+** with check_u (check_v) set, sets *seam_u (*seam_v) when that pair then
+** lies a whole period from the run's first pair (at start).  Pairs that
+** are not finite, or too large to carry, are BADDATA. */
+MSG_ID gdx__CarryLoopSeam(int flags, int closed_u, int closed_v, int check_u, int check_v, int start, int *count,
+                          int *seam_u, int *seam_v);
+/* 1 in *u_cross (*v_cross) when a whole value of the closed coordinate
+** lies strictly between the pairs at index - 1 and index. */
+MSG_ID gdx__LoopSeamCrossing(int flags, int closed_u, int closed_v, int start, int index, int *u_cross,
+                             int *v_cross);
+/* Pairs from start on that lie within tol (normalised units) of the line
+** fitted through them are moved onto it, their points evaluated again
+** when they moved by more than PARM_SPACE_PNT_TOL. */
+MSG_ID gdx__StraightenLoopRun(int flags, MDA_PTR surface, int closed_u, int closed_v, int start, double tol);
+/* Closes and settles the run from start to the point count as promised
+** above (flags bit 1: steps along a collapsed side may be taken round
+** the pole the other way); the seam flags handed back. */
+MSG_ID gdx__SettleLoopRun(int flags, MDA_PTR surface, int start, int *seam_u, int *seam_v);
+/* Rotates the closed run from start so that it begins at its first pair
+** whose coordinate c is exactly level; the pairs moved from the front
+** to the back get the windings wu, wv added.  BADDATA when no pair of
+** the run stands at level. */
+MSG_ID gdx__RotateLoopRun(int start, int c, double level, double wu, double wv);
+/* n T from gdx__Malloc (so the tests can make it fail), freed when the
+** scope ends. */
+template <typename T>
+struct gdx__Temp {
+  T *p = nullptr;
+  gdx__Temp() = default;
+  ~gdx__Temp() { gdx__Free(p); }
+  bool Alloc(size_t n) {
+    gdx__Free(p);
+    p = (T *)gdx__Malloc((n ? n : 1) * sizeof(T));
+    return p != nullptr;
+  }
+  gdx__Temp(const gdx__Temp &) = delete;
+  gdx__Temp &operator=(const gdx__Temp &) = delete;
+};
+/* The surface point at a carried pair: closed coordinates reduced by
+** whole periods into [0, 1), open ones clamped into [0, 1]. */
+MSG_ID gdx__EvalCarriedPair(MDA_PTR surface, int closed_u, int closed_v, const double pair[2], double P[3]);
+/* gdx__SettleLoopRun, a seam point being the projection onto the surface
+** (through the road's projection block) of the chord's point where the
+** step meets the seam: the chord lies within the tolerance of the curve,
+** where the straight step in (u, v) need not. */
+MSG_ID gdx__SettleProjectedLoopRun(int flags, MDA_PTR surface, int start, int *seam_u, int *seam_v,
+                                   gdx_rect_mesh **block);
+
+#endif
