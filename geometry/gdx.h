@@ -1158,6 +1158,22 @@ MSG_ID gdx_ExtractSubCurve(int flags, MDA_PTR curve, int model, double t0, doubl
 MSG_ID gdx_ConvertSurfaceToNurbSurf(int flags, MDA_PTR surface, int model, double tol, int u_degree,
                                     int v_degree, int max_passes, void *out);
 
+/* A stored NURB surface as the surface its form code names (plane,
+** cylinder, cone, sphere, torus, revolved, extruded, ruled, spline), each
+** taken only where the data has that shape; the general forms, and every
+** shape refused, are classified from the data: the simplest surface
+** recognised, else a copy of the NURB surface.  GDX_FIT_STORE stores it;
+** GDX_FORM_SPLINE lets the classification choose a parametric spline,
+** GDX_FORM_REVOLVED gives cylinders, cones, spheres and tori as revolved
+** surfaces, GDX_FORM_CURVES turns the curves of extruded and ruled
+** results into their own forms, GDX_FORM_QUIET returns a refusal without
+** its message.  The result's owner is the NURB surface's; a stored
+** result's curves are linked to it. */
+#define GDX_FORM_REVOLVED 0x400
+#define GDX_FORM_CURVES   0x800
+#define GDX_FORM_QUIET    0x1000
+MSG_ID gdx_ConvertNurbSurfToForm(int flags, MDA_PTR nurb, int model, void *out);
+
 /* ------------------------------------------------------------------ */
 /* Iso-parameter curves, sub-surfaces and trimmed surfaces made plain.
 **

@@ -67,24 +67,6 @@
 
 #include "geometry/gdx_int.h"
 
-/* The public entry (its declaration joins gdx.h when that header is next
-** opened up): a stored NURB surface as the surface its form code names (plane,
-** cylinder, cone, sphere, torus, revolved, extruded, ruled, spline), each
-** taken only where the data has that shape; the general forms, and every
-** shape refused, are classified from the data: the simplest surface
-** recognised, else a copy of the NURB surface.  GDX_FIT_STORE stores it;
-** GDX_FORM_SPLINE lets the classification choose a parametric spline,
-** GDX_FORM_REVOLVED gives cylinders, cones, spheres and tori as revolved
-** surfaces, GDX_FORM_CURVES turns the curves of extruded and ruled
-** results into their own forms, GDX_FORM_QUIET returns a refusal without
-** its message.  The result's owner is the NURB surface's; a stored
-** result's curves are linked to it. */
-#define GDX_FORM_REVOLVED 0x400
-#define GDX_FORM_CURVES   0x800
-#define GDX_FORM_QUIET    0x1000
-MSG_ID gdx_ConvertNurbSurfToForm(int flags, MDA_PTR nurb, int model, void *out);
-
-
 #define GDX__FORM_REVOLVED GDX_FORM_REVOLVED
 #define GDX__FORM_CURVES   GDX_FORM_CURVES
 #define GDX__FORM_QUIET    GDX_FORM_QUIET
