@@ -45,8 +45,17 @@ MSG_ID BlockEntity(txl_BlockRec *k, const dwg_BlockRecord *b)
   MSG_ID st = dwgx__ConvertCommonProps(&k->p.eh);
   if (st) return st;
   const dwg_BlockData *d = &l.data->block;
-  dwgx__TakeText(k->name2, sizeof k->name2, d->name, sizeof d->name, "second name", "block",
-                 &b->handle);
+  /* An anonymous block's second name is the library's anonymous name of
+  ** it (a save gives the library the block's name where the database has
+  ** no second name), which this load replaces by a name of its own: kept,
+  ** it would name no block of the drawing, and the input direction would
+  ** file it as the name of the block's detail.  It stays empty, as the DXF
+  ** reader leaves it for a BLOCK without group 3. */
+  if (b->name[0] == '*' && d->name[0] == '*')
+    k->name2[0] = 0;
+  else
+    dwgx__TakeText(k->name2, sizeof k->name2, d->name, sizeof d->name, "second name", "block",
+                   &b->handle);
   dwgx__TakeText(k->xref, sizeof k->xref, d->path, sizeof d->path, "external-reference path",
                  "block", &b->handle);
   k->flags = (int8_t)b->flags;

@@ -553,6 +553,12 @@ TEST_P(RtabTables, BlocksAreConvertedWithTheirMembersAndNamedApart)
   std::vector<std::string> names;
   for (MDA_PTR p : blocks) names.push_back(Rec<txl_BlockRec>(p)->name);
   EXPECT_EQ(names, (std::vector<std::string>{"*U0", "DOOR", "*U2"}));
+  // The library's anonymous name is no second name of a renamed block:
+  // the DXF reader leaves it empty too, and the input direction files the
+  // second name as the name of the block's detail.
+  std::vector<std::string> second;
+  for (MDA_PTR p : blocks) second.push_back(Rec<txl_BlockRec>(p)->name2);
+  EXPECT_EQ(second, (std::vector<std::string>{"", "DOOR", ""}));
   bool lines = dwgx__ConverterOf(DWG_LINE) != nullptr;
   for (MDA_PTR p : blocks) {
     auto *k = Rec<txl_BlockRec>(p);

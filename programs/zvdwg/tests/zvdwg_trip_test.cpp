@@ -6,14 +6,18 @@
 // per item type and subpart, the words of each element); what a direction
 // turns into other kinds (a dimension into its block's entities, a
 // 3-D face into an outline, a spline into a polyline) is stated in the
-// tables below with its reason.
+// tables below with its reason.  And the sample store and a store of every
+// element kind the output direction writes, out as DWG 12 and 13 and in
+// again, compared element by element with the same store through DXF.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -44,11 +48,11 @@ struct Trip {
     if (!::testing::Test::HasFailure()) zvdwg_RemoveTree(dir);
   }
   ZvdwgOutcome Run(const std::string &direction, const std::vector<Entry> &entries,
-                   const std::string &config) {
+                   const std::string &config, const std::string &file_type = "DXF") {
     zvdwg_WriteFile(dir + "/cfg.txt", config);
     std::string list = "config_file:\n  config_file_name = \"cfg.txt\";\n"
                        "direction_trans:\n  dir = \"" + direction + "\";\n  overwrite = \"YES\";\n"
-                       "  file_type = \"DXF\";\ntranslations:\n  trans_list = ";
+                       "  file_type = \"" + file_type + "\";\ntranslations:\n  trans_list = ";
     for (size_t i = 0; i < entries.size(); i++)
       list += std::string(i ? ",\n    " : "") + "{\"A\", \"PROJ\", \"DEMO\", \"" +
               entries[i].model + "\", \"" + entries[i].file + "\"}";
@@ -394,5 +398,266 @@ TEST_P(ZvdwgSampleTrip, SecondPassGivesBackTheFirstElementByElement) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgSampleTrip, ::testing::Values(12, 13),
                          [](const auto &info) { return "Dxf" + std::to_string(info.param); });
+
+
+// ---- Through DWG: store -> DWG 12 / 13 -> store, beside the same store through DXF ------------
+
+// The stores of the DWG round trip: the README's sample (the sample
+// list's two models with the sample configuration) and one with every
+// element kind the output direction writes: the sample model beside the
+// NDF writer's golden model (details with reference points, a ditto,
+// nested symbols, an offset spline, a conic, a clip frame and every kind
+// of dimension), its dimensions written as DIMENSION records.
+struct DwgTripCase {
+  int version;
+  bool every;
+};
+
+std::string DwgTripName(const ::testing::TestParamInfo<DwgTripCase> &info) {
+  return std::string(info.param.every ? "EveryKind" : "Sample") + std::to_string(info.param.version);
+}
+
+// The sample configuration at the case's version, a model per layer on
+// input (the layers are compared as models); the every-kind store also
+// writes its dimensions as DIMENSION records.
+std::string DwgTripConfig(const DwgTripCase &c) {
+  std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
+  auto set = [&](const std::string &from, const std::string &to) {
+    size_t at = cfg.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) cfg.replace(at, from.size(), to);
+  };
+  set("file_version = \"12\"", "file_version = \"" + std::to_string(c.version) + "\"");
+  set("bylayer = \"NO\"", "bylayer = \"YES\"");
+  if (c.every) set("createdimension = \"NO\"", "createdimension = \"YES\"");
+  return cfg;
+}
+
+// The case's models and the names of their files (without extension).
+std::vector<Entry> DwgTripModels(const DwgTripCase &c) {
+  if (c.every) return {{"SAMPLE", "sample"}, {"GOLDEN", "golden"}};
+  return {{"SAMPLE", "sample"}, {"PARENT", "parent"}};
+}
+
+size_t CountOf(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// The case's models written by one run as DXF files and by another as
+// DWG files (the golden model copied into the store first).
+void DwgTripWrite(Trip &t, const DwgTripCase &c) {
+  if (c.every)
+    fs::copy_file(ZV_SOURCE_DIR "/programs/zvndf/tests/golden/store/A/PROJ/DEMO/GOLDEN.kvm",
+                  t.dir + "/store/A/PROJ/DEMO/GOLDEN.kvm");
+  size_t refused[2] = {0, 0};
+  for (int dwg = 0; dwg < 2; dwg++) {
+    std::vector<Entry> out;
+    for (const Entry &e : DwgTripModels(c)) out.push_back({e.model, e.file + (dwg ? ".dwg" : ".dxf")});
+    ZvdwgOutcome o = t.Run("OUTPUT", out, DwgTripConfig(c), dwg ? "DWG" : "DXF");
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    EXPECT_EQ(o.err.find("DWGW-"), std::string::npos) << o.err;
+    refused[dwg] = CountOf(o.out + o.err, "not translated");
+  }
+  // The golden model's spline and offset spline are refused by the output
+  // direction whatever the file type (their curve records are not ones
+  // the curve access takes): both files lack them alike.
+  EXPECT_EQ(refused[0], c.every ? 2u : 0u);
+  EXPECT_EQ(refused[1], refused[0]);
+}
+
+// One filed model as the comparison takes it: its elements, attributes
+// and sets (kvm::Model), its symbols' members, the number of its overlays,
+// and every other line as it stands.
+struct FiledModel {
+  kvm::Model m;
+  std::map<long, std::vector<long>> members;
+  size_t overlays = 0;
+  std::vector<std::string> other;
+};
+
+FiledModel ReadFiled(const std::string &path) {
+  FiledModel f;
+  const std::string text = zvdwg_ReadFile(path);
+  f.m = kvm::Parse(text);
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string key, colon;
+    words >> key;
+    if (key == "ELEMENT" || key == "ATTRIBUTE" || key == "SET") continue;
+    if (key == "OVERLAY") {
+      f.overlays++;   // names the models of the entry, which differ by the entry's name
+    } else if (key == "MEMBERS") {
+      long owner = 0;
+      words >> owner >> colon;
+      for (long p; words >> p;) f.members[owner].push_back(p);
+    } else {
+      f.other.push_back(line);
+    }
+  }
+  return f;
+}
+
+// The models one INPUT entry filed: the suffix after the entry's name
+// ("" for the first layer's, "          001" ..., "          par") -> path.
+std::map<std::string, std::string> FiledOf(const Trip &t, const std::string &model) {
+  std::map<std::string, std::string> out;
+  for (const auto &e : fs::directory_iterator(t.dir + "/store/A/PROJ/DEMO")) {
+    std::string name = e.path().stem().string();
+    if (name.compare(0, model.size(), model) == 0 && (name.size() == model.size() || name[model.size()] == ' '))
+      out[name.substr(model.size())] = e.path().string();
+  }
+  return out;
+}
+
+// A word read as a real: a normal number or zero (a small integer is
+// neither, so integers never pass for reals).
+bool AsReal(int32_t w, float *f) {
+  memcpy(f, &w, 4);
+  return *f == 0 || std::fpclassify(*f) == FP_NORMAL;
+}
+
+// Two elements alike word for word: equal words, reals within single
+// precision, or element pointers of each model (kept in *pointers, to be
+// checked against the pairing of the elements they point to).
+bool Alike(const kvm::Element &a, const kvm::Element &b, const std::set<long> &a_ptrs,
+           const std::set<long> &b_ptrs, std::vector<std::pair<long, long>> *pointers) {
+  if (a.itype != b.itype || a.subpart != b.subpart || a.show != b.show || a.w.size() != b.w.size())
+    return false;
+  std::vector<std::pair<long, long>> found;
+  for (size_t i = 0; i < a.w.size(); i++) {
+    if (a.w[i] == b.w[i]) continue;
+    float x, y;
+    if (AsReal(a.w[i], &x) && AsReal(b.w[i], &y) &&
+        std::fabs(x - y) <= 4 * FLT_EPSILON * std::max(1.0f, std::fabs(x)))
+      continue;
+    if (a_ptrs.count(a.w[i]) && b_ptrs.count(b.w[i])) {
+      found.push_back({a.w[i], b.w[i]});
+      continue;
+    }
+    return false;
+  }
+  pointers->insert(pointers->end(), found.begin(), found.end());
+  return true;
+}
+
+std::string Describe(const kvm::Element &e) {
+  std::ostringstream o;
+  o << "element " << e.ptr << " type " << e.itype << " subpart " << e.subpart << ":";
+  for (int32_t w : e.w) o << " " << w;
+  return o.str();
+}
+
+// The model filed from the DXF file (x) and the one filed from the DWG
+// file (w): the same elements (item type, subpart, show state and every
+// word: geometry within single precision, texts, pens, styles), the same
+// user attributes on the same elements, the same symbol members and sets,
+// the same details, views and model settings.  The listed difference:
+// - a version-12 drawing written with DIMENSION records: the dimension
+//   text height of the model's dimension settings (word 22 of the first
+//   DIMENSIONS line) is the STANDARD text style's fixed height through
+//   DWG, and the header's DIMTXT through DXF.  A release-12 DIMSTYLE
+//   record of a DWG file names no text style, and the load gives it the
+//   drawing's first (numbered 1), STANDARD, whose fixed height (4.1672,
+//   the output direction's) the input direction takes; the DXF 12
+//   DIMSTYLE names none, and the input direction falls back on DIMTXT
+//   (0.18).
+// The number of elements compared.
+size_t ExpectSameModel(const FiledModel &x, const FiledModel &w, const DwgTripCase &c) {
+  EXPECT_EQ(x.overlays, w.overlays);
+  EXPECT_EQ(x.other.size(), w.other.size());
+  if (x.other.size() != w.other.size()) return 0;
+  for (size_t i = 0; i < x.other.size(); i++) {
+    if (x.other[i] == w.other[i]) continue;
+    std::istringstream a(x.other[i]), b(w.other[i]);
+    std::vector<std::string> at, bt;
+    for (std::string s; a >> s;) at.push_back(s);
+    for (std::string s; b >> s;) bt.push_back(s);
+    const bool listed = c.version == 12 && c.every && at.size() == bt.size() && at.size() > 23 &&
+                        at[0] == "DIMENSIONS" && at[1] == "1" && at[23] == "0.18" && bt[23] == "4.1672";
+    if (listed) at[23] = bt[23];
+    EXPECT_EQ(at, bt) << "through DXF: " << x.other[i] << "\nthrough DWG: " << w.other[i];
+  }
+  std::set<long> x_ptrs, w_ptrs;
+  for (const kvm::Element &e : x.m.elements) x_ptrs.insert(e.ptr);
+  for (const kvm::Element &e : w.m.elements) w_ptrs.insert(e.ptr);
+  std::map<long, long> to_w;   // element of x -> its own in w
+  std::vector<std::pair<long, long>> pointers;
+  std::vector<bool> used(w.m.elements.size(), false);
+  for (const kvm::Element &a : x.m.elements) {
+    size_t i = 0;
+    while (i < used.size() && (used[i] || !Alike(a, w.m.elements[i], x_ptrs, w_ptrs, &pointers))) i++;
+    EXPECT_LT(i, used.size()) << "only through DXF: " << Describe(a);
+    if (i == used.size()) continue;
+    used[i] = true;
+    to_w[a.ptr] = w.m.elements[i].ptr;
+  }
+  for (size_t i = 0; i < used.size(); i++)
+    EXPECT_TRUE(used[i]) << "only through DWG: " << Describe(w.m.elements[i]);
+  auto mapped = [&](long p) { return to_w.count(p) ? to_w[p] : -1; };
+  for (const auto &[a, b] : pointers) EXPECT_EQ(mapped(a), b) << "a word points to " << a;
+  // User attributes: owner, number, attribute element.
+  std::multiset<std::tuple<long, long, long>> xa, wa;
+  for (size_t i = 0; i < x.m.attributes[0].size(); i++)
+    xa.insert({mapped(x.m.attributes[0][i]), x.m.attributes[1][i], mapped(x.m.attributes[2][i])});
+  for (size_t i = 0; i < w.m.attributes[0].size(); i++)
+    wa.insert({w.m.attributes[0][i], w.m.attributes[1][i], w.m.attributes[2][i]});
+  EXPECT_EQ(xa, wa);
+  auto same_lists = [&](const std::map<long, std::vector<long>> &xs,
+                        const std::map<long, std::vector<long>> &ws, bool keys_are_elements) {
+    std::map<long, std::vector<long>> want;
+    for (const auto &[k, list] : xs) {
+      std::vector<long> &v = want[keys_are_elements ? mapped(k) : k];
+      for (long p : list) v.push_back(mapped(p));
+    }
+    EXPECT_EQ(want, ws);
+  };
+  same_lists(x.members, w.members, true);
+  same_lists(x.m.sets, w.m.sets, false);
+  return x.m.elements.size();
+}
+
+class ZvdwgDwgTrip : public ::testing::TestWithParam<DwgTripCase> {};
+
+// The case's store written as DXF and as DWG files of the version, each
+// read back by an INPUT run; every model filed from a DWG file holds
+// what the one filed from the DXF file holds.
+TEST_P(ZvdwgDwgTrip, TheStoreThroughDwgIsTheStoreThroughDxf) {
+  const DwgTripCase c = GetParam();
+  Trip t("dwg_trip");
+  DwgTripWrite(t, c);
+  if (HasFatalFailure()) return;
+  const std::vector<Entry> models = DwgTripModels(c);
+  for (int dwg = 0; dwg < 2; dwg++) {
+    std::vector<Entry> in;
+    for (size_t i = 0; i < models.size(); i++)
+      in.push_back({(dwg ? "W" : "X") + std::to_string(i), models[i].file + (dwg ? ".dwg" : ".dxf")});
+    ZvdwgOutcome o = t.Run("INPUT", in, DwgTripConfig(c), dwg ? "DWG" : "DXF");
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    EXPECT_EQ(o.err.find("DWGR-"), std::string::npos) << o.err;
+  }
+  for (size_t i = 0; i < models.size(); i++) {
+    SCOPED_TRACE(models[i].model);
+    std::map<std::string, std::string> x = FiledOf(t, "X" + std::to_string(i)),
+                                       w = FiledOf(t, "W" + std::to_string(i));
+    // A model per layer and their parent: at least the parent and one.
+    EXPECT_GE(x.size(), 2u);
+    ASSERT_EQ(x.size(), w.size());
+    size_t compared = 0;
+    for (const auto &[suffix, path] : x) {
+      SCOPED_TRACE("layer model \"" + suffix + "\"");
+      ASSERT_TRUE(w.count(suffix));
+      compared += ExpectSameModel(ReadFiled(path), ReadFiled(w[suffix]), c);
+    }
+    EXPECT_GT(compared, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ZvdwgDwgTrip,
+                         ::testing::Values(DwgTripCase{12, false}, DwgTripCase{13, false},
+                                           DwgTripCase{12, true}, DwgTripCase{13, true}),
+                         DwgTripName);
 
 }  // namespace
