@@ -11,6 +11,8 @@
 // again, compared element by element with the same store through DXF.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -23,8 +25,14 @@
 #include <tuple>
 #include <vector>
 
+#include "drawingdb/ddb.h"
+#include "dwg/dwgx.h"
+#include "dxf/dxr.h"
+#include "dxf/dxw.h"
 #include "dxw_ent13_fixture.h"
 #include "programs/zvndf/tests/kvm_model.h"
+#include "toolkit/mda/mda.h"
+#include "toolkit/msg/msg.h"
 #include "zvdwg_run.h"
 
 namespace fs = std::filesystem;
@@ -407,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgSampleTrip, ::testing::Values(12, 13),
 // element kind the output direction writes: the sample model beside the
 // NDF writer's golden model (details with reference points, a ditto,
 // nested symbols, an offset spline, a conic, a clip frame and every kind
-// of dimension), its dimensions written as DIMENSION records.
+// of dimension) and trip/KINDS.kvm (the variants of text, arrow and
+// balloon), their dimensions written as DIMENSION records.
 struct DwgTripCase {
   int version;
   bool every;
@@ -435,7 +444,7 @@ std::string DwgTripConfig(const DwgTripCase &c) {
 
 // The case's models and the names of their files (without extension).
 std::vector<Entry> DwgTripModels(const DwgTripCase &c) {
-  if (c.every) return {{"SAMPLE", "sample"}, {"GOLDEN", "golden"}};
+  if (c.every) return {{"SAMPLE", "sample"}, {"GOLDEN", "golden"}, {"KINDS", "kinds"}};
   return {{"SAMPLE", "sample"}, {"PARENT", "parent"}};
 }
 
@@ -446,11 +455,13 @@ size_t CountOf(const std::string &text, const std::string &what) {
 }
 
 // The case's models written by one run as DXF files and by another as
-// DWG files (the golden model copied into the store first).
+// DWG files (the every-kind store's further models copied in first).
 void DwgTripWrite(Trip &t, const DwgTripCase &c) {
-  if (c.every)
+  if (c.every) {
     fs::copy_file(ZV_SOURCE_DIR "/programs/zvndf/tests/golden/store/A/PROJ/DEMO/GOLDEN.kvm",
                   t.dir + "/store/A/PROJ/DEMO/GOLDEN.kvm");
+    fs::copy_file(ZV_SOURCE_DIR "/programs/zvdwg/tests/trip/KINDS.kvm", t.dir + "/store/A/PROJ/DEMO/KINDS.kvm");
+  }
   size_t refused[2] = {0, 0};
   for (int dwg = 0; dwg < 2; dwg++) {
     std::vector<Entry> out;
@@ -656,6 +667,137 @@ TEST_P(ZvdwgDwgTrip, TheStoreThroughDwgIsTheStoreThroughDxf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ZvdwgDwgTrip,
+                         ::testing::Values(DwgTripCase{12, false}, DwgTripCase{13, false},
+                                           DwgTripCase{12, true}, DwgTripCase{13, true}),
+                         DwgTripName);
+
+
+// ---- The DWG judge's counts: what a load builds from the files of the round trip -------------
+
+// The judge's name of an entity record of the drawing database by its
+// family; null for what the judge lists in no entity line (vertices go
+// with their polyline, the BLOCK records are the lists themselves).
+const char *JudgedKind(int family) {
+  static const std::map<int, const char *> kinds = {
+      {TXL_FAM_LINE, "LINE"},         {TXL_FAM_POINT, "POINT"},       {TXL_FAM_CIRCLE, "CIRCLE"},
+      {TXL_FAM_ARC, "ARC"},           {TXL_FAM_TRACE, "TRACE"},       {TXL_FAM_SOLID, "SOLID"},
+      {TXL_FAM_TEXT, "TEXT"},         {TXL_FAM_SHAPE, "SHAPE"},       {TXL_FAM_INSERT, "INSERT"},
+      {TXL_FAM_3DLINE, "3DLINE"},     {TXL_FAM_3DFACE, "3DFACE"},     {TXL_FAM_DIMENSION, "DIMENSION"},
+      {TXL_FAM_ELLIPSE, "ELLIPSE"},   {TXL_FAM_LEADER, "LEADER"},     {TXL_FAM_MLINE, "MLINE"},
+      {TXL_FAM_MTEXT, "MTEXT"},       {TXL_FAM_RAY, "RAY"},           {TXL_FAM_XLINE, "XLINE"},
+      {TXL_FAM_SPLINE, "SPLINE"},     {TXL_FAM_TOLERANCE, "TOLERANCE"}, {TXL_FAM_3DSOLID, "3DSOLID"},
+      {TXL_FAM_BODY, "BODY"},         {TXL_FAM_REGION, "REGION"},     {TXL_FAM_ATTDEF, "ATTDEF"},
+      {TXL_FAM_ATTRIB, "ATTRIB"},     {TXL_FAM_VIEWPORT, "VIEWPORT"}};
+  if (family == TXL_FAM_POLYLINE || (family >= TXL_FAM_PLINE_3D && family <= TXL_FAM_PLINE_BMESH))
+    return "POLYLINE";
+  auto it = kinds.find(family);
+  return it == kinds.end() ? nullptr : it->second;
+}
+
+std::map<std::string, int> *g_loaded;
+
+MSG_ID CountLoaded(MDA_PTR, void *record) {
+  const char *kind = JudgedKind(DTF_FAMILY(((const txl_RecordHeader *)record)->type));
+  if (!kind) return 0;
+  const txl_EntityHeader &eh = ((const txl_EntityPrefix *)record)->eh;
+  (*g_loaded)[std::string(eh.layer, strnlen(eh.layer, sizeof eh.layer)) + " " + kind]++;
+  return 0;
+}
+
+// A DWG file loaded into a fresh drawing database through its load hook,
+// as the input direction loads one: "LAYER KIND" -> records made, every
+// entity of the spaces and the blocks.
+std::map<std::string, int> LoadedCounts(const std::string &path) {
+  static bool started = false;
+  if (!started) {
+    msg_Init();
+    dxf_RegisterReaderSet(0);
+    dwgx_RegisterSets(0);
+    txl_RegisterDrawingDbSets(0);
+    mda_Init(0);
+    txl_InitDrawingDdf(0);
+    txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
+    started = true;
+  }
+  std::map<std::string, int> counts;
+  MDA_MODEL_OPTIONS o;
+  mda_InitModelOptions(0, &o);
+  txl_SetDrawingDbHooks(0, &o);
+  int model = 0;
+  EXPECT_EQ(mda_CreateModel(0, &o, &model), 0);
+  g_loaded = &counts;
+  EXPECT_EQ(txl_LoadHookOf(&o)(TXL_LOAD_QUIET, model, path.c_str(), CountLoaded), 0) << path;
+  g_loaded = nullptr;
+  mda_DeleteModel(0, model);
+  msg_DiscardPending();
+  return counts;
+}
+
+// The judge's entities of a DWG file: "LAYER KIND" -> count (its
+// polyline kinds all "POLYLINE"); *rc is its exit status (4: the judge is
+// not installed, 127: node is missing).
+std::map<std::string, int> JudgedCounts(const std::string &dir, const std::string &file, int *rc,
+                                        std::string *raw) {
+  std::map<std::string, int> counts;
+  std::string cmd = "node '" ZV_SOURCE_DIR "/scripts/judges/dwg_judge.mjs' --entities '" + file +
+                    "' > '" + dir + "/judge.out' 2>&1";
+  int status = system(cmd.c_str());
+  *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  *raw = zvdwg_ReadFile(dir + "/judge.out");
+  std::istringstream in(*raw);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string what, handle, kind;
+    words >> what >> handle >> kind;
+    if (what != "entity") continue;
+    size_t at = line.find(" layer=");
+    std::string layer = at == std::string::npos ? "?" : line.substr(at + 7, line.find(' ', at + 7) - at - 7);
+    if (kind.compare(0, 8, "POLYLINE") == 0 || kind == "POLYFACE" || kind == "POLYGONMESH") kind = "POLYLINE";
+    counts[layer + " " + kind]++;
+  }
+  return counts;
+}
+
+class ZvdwgDwgJudge : public ::testing::TestWithParam<DwgTripCase> {};
+
+// Each DWG file of the round trip, loaded as the input direction loads
+// it, holds per layer and entity kind what the outside judge reads from
+// it.  What the judge reads otherwise:
+// - release 12: every entity on layer "0" (files of other programs too),
+//   so the kinds are compared without their layers; and no ATTRIB (an
+//   INSERT's attributes are in none of its lists), so the loaded ATTRIBs
+//   are left out.
+TEST_P(ZvdwgDwgJudge, TheLoadHoldsTheJudgesCountsPerLayerAndKind) {
+  const DwgTripCase c = GetParam();
+  if (system("command -v node >/dev/null 2>&1") != 0) JUDGE_MISSING("node");
+  Trip t("dwg_judge");
+  DwgTripWrite(t, c);
+  if (HasFatalFailure()) return;
+  for (const Entry &e : DwgTripModels(c)) {
+    SCOPED_TRACE(e.file);
+    const std::string path = t.Dxf(e.file + ".dwg");
+    int rc = 0;
+    std::string raw;
+    std::map<std::string, int> judged = JudgedCounts(t.dir, path, &rc, &raw);
+    if (rc == 4) JUDGE_MISSING("@mlightcad/libredwg-web (scripts/deps.sh)");
+    ASSERT_EQ(rc, 0) << raw;
+    std::map<std::string, int> loaded = LoadedCounts(path);
+    if (c.version == 12) {
+      auto kinds_only = [](const std::map<std::string, int> &m) {
+        std::map<std::string, int> out;
+        for (const auto &[k, n] : m)
+          if (k.substr(k.rfind(' ') + 1) != "ATTRIB") out[k.substr(k.rfind(' ') + 1)] += n;
+        return out;
+      };
+      judged = kinds_only(judged);
+      loaded = kinds_only(loaded);
+    }
+    EXPECT_FALSE(loaded.empty());
+    EXPECT_EQ(loaded, judged) << "loaded:\n" << Show(loaded) << "judged:\n" << Show(judged);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ZvdwgDwgJudge,
                          ::testing::Values(DwgTripCase{12, false}, DwgTripCase{13, false},
                                            DwgTripCase{12, true}, DwgTripCase{13, true}),
                          DwgTripName);
