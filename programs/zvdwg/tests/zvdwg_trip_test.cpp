@@ -471,9 +471,9 @@ void DwgTripWrite(Trip &t, const DwgTripCase &c) {
     EXPECT_EQ(o.err.find("DWGW-"), std::string::npos) << o.err;
     refused[dwg] = CountOf(o.out + o.err, "not translated");
   }
-  // The golden model's spline and offset spline are refused by the output
-  // direction whatever the file type (their curve records are not ones
-  // the curve access takes): both files lack them alike.
+  // The golden model's spline names span 3 of three points (the last is
+  // 2): the output direction reports it and leaves it out, and the offset
+  // spline over it, whatever the file type; both files lack them alike.
   EXPECT_EQ(refused[0], c.every ? 2u : 0u);
   EXPECT_EQ(refused[1], refused[0]);
 }
