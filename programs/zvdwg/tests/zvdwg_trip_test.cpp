@@ -630,54 +630,11 @@ size_t ExpectSameModel(const FiledModel &x, const FiledModel &w, const DwgTripCa
   return x.m.elements.size();
 }
 
-class ZvdwgDwgTrip : public ::testing::TestWithParam<DwgTripCase> {};
-
-// The case's store written as DXF and as DWG files of the version, each
-// read back by an INPUT run; every model filed from a DWG file holds
-// what the one filed from the DXF file holds.
-TEST_P(ZvdwgDwgTrip, TheStoreThroughDwgIsTheStoreThroughDxf) {
-  const DwgTripCase c = GetParam();
-  Trip t("dwg_trip");
-  DwgTripWrite(t, c);
-  if (HasFatalFailure()) return;
-  const std::vector<Entry> models = DwgTripModels(c);
-  for (int dwg = 0; dwg < 2; dwg++) {
-    std::vector<Entry> in;
-    for (size_t i = 0; i < models.size(); i++)
-      in.push_back({(dwg ? "W" : "X") + std::to_string(i), models[i].file + (dwg ? ".dwg" : ".dxf")});
-    ZvdwgOutcome o = t.Run("INPUT", in, DwgTripConfig(c), dwg ? "DWG" : "DXF");
-    ASSERT_EQ(o.code, 0) << o.out << o.err;
-    EXPECT_EQ(o.err.find("DWGR-"), std::string::npos) << o.err;
-  }
-  for (size_t i = 0; i < models.size(); i++) {
-    SCOPED_TRACE(models[i].model);
-    std::map<std::string, std::string> x = FiledOf(t, "X" + std::to_string(i)),
-                                       w = FiledOf(t, "W" + std::to_string(i));
-    // A model per layer and their parent: at least the parent and one.
-    EXPECT_GE(x.size(), 2u);
-    ASSERT_EQ(x.size(), w.size());
-    size_t compared = 0;
-    for (const auto &[suffix, path] : x) {
-      SCOPED_TRACE("layer model \"" + suffix + "\"");
-      ASSERT_TRUE(w.count(suffix));
-      compared += ExpectSameModel(ReadFiled(path), ReadFiled(w[suffix]), c);
-    }
-    EXPECT_GT(compared, 0u);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Stores, ZvdwgDwgTrip,
-                         ::testing::Values(DwgTripCase{12, false}, DwgTripCase{13, false},
-                                           DwgTripCase{12, true}, DwgTripCase{13, true}),
-                         DwgTripName);
-
-
-// ---- The DWG judge's counts: what a load builds from the files of the round trip -------------
-
-// The judge's name of an entity record of the drawing database by its
-// family; null for what the judge lists in no entity line (vertices go
-// with their polyline, the BLOCK records are the lists themselves).
-const char *JudgedKind(int family) {
+// The kind of an entity record of the drawing database by its family,
+// named as the DWG judge names it; null for what the judge lists in no
+// entity line (vertices go with their polyline, the BLOCK records are
+// the lists themselves).
+const char *EntityKind(int family) {
   static const std::map<int, const char *> kinds = {
       {TXL_FAM_LINE, "LINE"},         {TXL_FAM_POINT, "POINT"},       {TXL_FAM_CIRCLE, "CIRCLE"},
       {TXL_FAM_ARC, "ARC"},           {TXL_FAM_TRACE, "TRACE"},       {TXL_FAM_SOLID, "SOLID"},
@@ -697,7 +654,7 @@ const char *JudgedKind(int family) {
 std::map<std::string, int> *g_loaded;
 
 MSG_ID CountLoaded(MDA_PTR, void *record) {
-  const char *kind = JudgedKind(DTF_FAMILY(((const txl_RecordHeader *)record)->type));
+  const char *kind = EntityKind(DTF_FAMILY(((const txl_RecordHeader *)record)->type));
   if (!kind) return 0;
   const txl_EntityHeader &eh = ((const txl_EntityPrefix *)record)->eh;
   (*g_loaded)[std::string(eh.layer, strnlen(eh.layer, sizeof eh.layer)) + " " + kind]++;
@@ -732,6 +689,60 @@ std::map<std::string, int> LoadedCounts(const std::string &path) {
   msg_DiscardPending();
   return counts;
 }
+
+class ZvdwgDwgTrip : public ::testing::TestWithParam<DwgTripCase> {};
+
+// The case's store written as DXF and as DWG files of the version, each
+// read back by an INPUT run; every model filed from a DWG file holds
+// what the one filed from the DXF file holds.
+TEST_P(ZvdwgDwgTrip, TheStoreThroughDwgIsTheStoreThroughDxf) {
+  const DwgTripCase c = GetParam();
+  Trip t("dwg_trip");
+  DwgTripWrite(t, c);
+  if (HasFatalFailure()) return;
+  const std::vector<Entry> models = DwgTripModels(c);
+  // The drawing databases loaded from the two files hold the same
+  // entities per layer and kind (the layers by name, which the store
+  // does not keep).
+  for (const Entry &e : models) {
+    SCOPED_TRACE(e.file);
+    std::map<std::string, int> dxf = LoadedCounts(t.Dxf(e.file + ".dxf")),
+                               dwg = LoadedCounts(t.Dxf(e.file + ".dwg"));
+    EXPECT_FALSE(dxf.empty());
+    EXPECT_EQ(dwg, dxf) << "DWG:\n" << Show(dwg) << "DXF:\n" << Show(dxf);
+  }
+  for (int dwg = 0; dwg < 2; dwg++) {
+    std::vector<Entry> in;
+    for (size_t i = 0; i < models.size(); i++)
+      in.push_back({(dwg ? "W" : "X") + std::to_string(i), models[i].file + (dwg ? ".dwg" : ".dxf")});
+    ZvdwgOutcome o = t.Run("INPUT", in, DwgTripConfig(c), dwg ? "DWG" : "DXF");
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    EXPECT_EQ(o.err.find("DWGR-"), std::string::npos) << o.err;
+  }
+  for (size_t i = 0; i < models.size(); i++) {
+    SCOPED_TRACE(models[i].model);
+    std::map<std::string, std::string> x = FiledOf(t, "X" + std::to_string(i)),
+                                       w = FiledOf(t, "W" + std::to_string(i));
+    // A model per layer and their parent: at least the parent and one.
+    EXPECT_GE(x.size(), 2u);
+    ASSERT_EQ(x.size(), w.size());
+    size_t compared = 0;
+    for (const auto &[suffix, path] : x) {
+      SCOPED_TRACE("layer model \"" + suffix + "\"");
+      ASSERT_TRUE(w.count(suffix));
+      compared += ExpectSameModel(ReadFiled(path), ReadFiled(w[suffix]), c);
+    }
+    EXPECT_GT(compared, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ZvdwgDwgTrip,
+                         ::testing::Values(DwgTripCase{12, false}, DwgTripCase{13, false},
+                                           DwgTripCase{12, true}, DwgTripCase{13, true}),
+                         DwgTripName);
+
+
+// ---- The DWG judge's counts: what a load builds from the files of the round trip -------------
 
 // The judge's entities of a DWG file: "LAYER KIND" -> count (its
 // polyline kinds all "POLYLINE"); *rc is its exit status (4: the judge is
