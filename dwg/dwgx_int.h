@@ -105,6 +105,10 @@ extern dwgx_WriteState dwgx_Save;
 
 /* Allocation of the work buffers (zero-filled); tests replace it. */
 extern void *(*dwgx__Alloc)(size_t size);
+/* Frees the five work buffers of a load or a save and clears their
+** pointers. */
+void dwgx__FreeBuffers(dwg_HeaderRecord **header, dwg_EntityHeader **ent, dwg_EntityData **data,
+                       dwg_TableRecord **record, dwg_XdataItem **item);
 
 /* ---- Messages (dwgx_msg.cpp) ------------------------------------------------ */
 /* Issued and printed at once; the id back. */

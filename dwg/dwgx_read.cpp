@@ -60,16 +60,7 @@ void dwgx__EndRead(void)
     if (*t) otm_Delete(0, *t);
     *t = nullptr;
   }
-  free(L.header);
-  free(L.ent);
-  free(L.data);
-  free(L.record);
-  free(L.item);
-  L.header = nullptr;
-  L.ent = nullptr;
-  L.data = nullptr;
-  L.record = nullptr;
-  L.item = nullptr;
+  dwgx__FreeBuffers(&L.header, &L.ent, &L.data, &L.record, &L.item);
   L.slot = 0;
   L.list = nullptr;
 }
