@@ -201,11 +201,8 @@ double dwgx__ArcEnd(double start_degrees, double end_degrees);
 void dwgx__CopyText(char *field, size_t size, const char *text, const char *what);
 /* The same for a field of the database's width (not always terminated). */
 void dwgx__CopyTextN(char *field, size_t size, const char *text, size_t width, const char *what);
-/* The load's way: radians to degrees (not reduced), and a library text of
-** width bytes (not always terminated) into a database field of size
-** bytes, cut to size - 1 with a DWGR_VALUE_CLAMPED warning naming what. */
+/* The load's way: radians to degrees (not reduced). */
 double dwgx__Degrees(double radians);
-void dwgx__TextIn(char *field, size_t size, const char *text, size_t width, const char *what);
 
 /* ---- Header variables (dwgx_header.cpp) ------------------------------------ */
 /* How a header variable travels between the drawing database's header

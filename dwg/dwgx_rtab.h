@@ -13,16 +13,6 @@
 #include "dwg/dwgx_read.h"
 #include "toolkit/mda/mda_mblock.h"
 
-/* A library text (at most width bytes, not always terminated) into a
-** database field of size bytes.  A longer one is cut to size - 1 with a
-** DWGR_TEXT_CUT warning naming the file, what the text is, the record's
-** kind and handle, and the text. */
-void dwgx__TakeText(char *field, size_t size, const char *text, size_t width, const char *what,
-                    const char *kind, const dwg_Handle *of);
-
-/* The file of the load, for messages. */
-const char *dwgx__LoadPath(void);
-
 /* The open drawing's side record (its table, dictionary and space-block
 ** handles); one of null handles when there is none. */
 const dwg_SideRecord *dwgx__SideOf(void);
