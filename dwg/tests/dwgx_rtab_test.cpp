@@ -43,13 +43,7 @@ struct Rtab : DwgxDb {
   void StartLoad()
   {
     ASSERT_EQ(Begin(), 0);
-    lhb.version = hb.version;
-    MDA_MODEL_OPTIONS o;
-    mda_InitModelOptions(0, &o);
-    o.ddf = txl_DrawingDdf;
-    o.user_block = &lhb;
-    ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &load), 0);
-    mda_SetCurrentModel(load);
+    MakeModel(&lhb, hb.version, TXL_FORMAT_DWG, &load);
     g_handed.clear();
     msg_ResetCounts();
     ASSERT_EQ(dwgx__BeginRead(dwgx_Save.slot, Collect), 0);
@@ -374,17 +368,7 @@ TEST_P(RtabTables, TheFileReadBackHoldsTheTablesBlocksAndObjects)
   Done(g);
   std::string path = Path("tables.dwg");
   ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
-  lhb.version = hb.version;
-  MDA_MODEL_OPTIONS o;
-  mda_InitModelOptions(0, &o);
-  o.ddf = txl_DrawingDdf;
-  o.user_block = &lhb;
-  ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &load), 0);
-  mda_SetCurrentModel(load);
-  txl_DrawingHeader *h;
-  ASSERT_EQ(mda_CreateEntity(0, load, TXL_RT_HEADER, (void **)&h, &lhb.header), 0);
-  txl_InitDrawingHeader(0, h);
-  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, lhb.header);
+  MakeModel(&lhb, hb.version, TXL_FORMAT_DWG, &load);
   g_handed.clear();
   msg_ResetCounts();
   ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, Collect), 0);
