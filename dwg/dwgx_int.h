@@ -105,6 +105,10 @@ extern dwgx_WriteState dwgx_Save;
 
 /* Allocation of the work buffers (zero-filled); tests replace it. */
 extern void *(*dwgx__Alloc)(size_t size);
+/* Frees the five work buffers of a load or a save and clears their
+** pointers. */
+void dwgx__FreeBuffers(dwg_HeaderRecord **header, dwg_EntityHeader **ent, dwg_EntityData **data,
+                       dwg_TableRecord **record, dwg_XdataItem **item);
 
 /* ---- Messages (dwgx_msg.cpp) ------------------------------------------------ */
 /* Issued and printed at once; the id back. */
@@ -197,11 +201,8 @@ double dwgx__ArcEnd(double start_degrees, double end_degrees);
 void dwgx__CopyText(char *field, size_t size, const char *text, const char *what);
 /* The same for a field of the database's width (not always terminated). */
 void dwgx__CopyTextN(char *field, size_t size, const char *text, size_t width, const char *what);
-/* The load's way: radians to degrees (not reduced), and a library text of
-** width bytes (not always terminated) into a database field of size
-** bytes, cut to size - 1 with a DWGR_VALUE_CLAMPED warning naming what. */
+/* The load's way: radians to degrees (not reduced). */
 double dwgx__Degrees(double radians);
-void dwgx__TextIn(char *field, size_t size, const char *text, size_t width, const char *what);
 
 /* ---- Header variables (dwgx_header.cpp) ------------------------------------ */
 /* How a header variable travels between the drawing database's header

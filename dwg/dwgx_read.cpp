@@ -26,6 +26,36 @@ void dwgx__CheckRead(void)
   }
 }
 
+const char *dwgx__LoadPath(void)
+{
+  return dwgx_Load.path && dwgx_Load.path[0] ? dwgx_Load.path : "(drawing in memory)";
+}
+
+void dwgx__TakeText(char *field, size_t size, const char *text, size_t width, const char *what,
+                    const char *kind, const dwg_Handle *of)
+{
+  if (size == 0) return;
+  size_t n = text ? strnlen(text, width) : 0;
+  if (n >= size) {
+    if (kind) {
+      char h[DWG_HEX_SIZE] = "0";
+      if (of) dwg_HandleToHex(of, h);
+      /* The library's text need not end within its field. */
+      char shown[DWG_BLOCK_PATH];
+      snprintf(shown, sizeof shown, "%.*s", (int)(n < sizeof shown ? n : sizeof shown - 1), text);
+      dwgx__Post(MSG_WARNING, DWGR_TEXT_CUT, dwgx__LoadPath(), what, kind, h, shown, (int)(size - 1));
+    } else {
+      char was[80], kept[80];
+      snprintf(was, sizeof was, "'%.*s'", (int)(n < 60 ? n : 60), text);
+      snprintf(kept, sizeof kept, "'%.*s'", (int)(size - 1 < 60 ? size - 1 : 60), text);
+      dwgx__Post(MSG_WARNING, DWGR_VALUE_CLAMPED, what, was, kept);
+    }
+    n = size - 1;
+  }
+  if (n) memcpy(field, text, n);
+  memset(field + n, 0, size - n);
+}
+
 MSG_ID dwgx__BeginRead(dwg_Slot slot, dwgx_RecordCallback callback)
 {
   dwgx_LoadState &L = dwgx_Load;
@@ -60,16 +90,7 @@ void dwgx__EndRead(void)
     if (*t) otm_Delete(0, *t);
     *t = nullptr;
   }
-  free(L.header);
-  free(L.ent);
-  free(L.data);
-  free(L.record);
-  free(L.item);
-  L.header = nullptr;
-  L.ent = nullptr;
-  L.data = nullptr;
-  L.record = nullptr;
-  L.item = nullptr;
+  dwgx__FreeBuffers(&L.header, &L.ent, &L.data, &L.record, &L.item);
   L.slot = 0;
   L.list = nullptr;
 }

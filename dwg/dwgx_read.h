@@ -138,6 +138,16 @@ MSG_ID dwgx__Post(MSG_LEVEL level, MSG_ID id, ...);
 ** library's error code is set.  The code is then cleared, so that one
 ** failure is reported once. */
 void dwgx__CheckRead(void);
+/* The file of the load, for messages. */
+const char *dwgx__LoadPath(void);
+/* A library text (at most width bytes, not always terminated) into a
+** database field of size bytes, zero-filled behind it.  A longer one is
+** cut to size - 1 with a warning: DWGR_TEXT_CUT naming the file, what the
+** text is, the record's kind and handle (of may be null), and the text;
+** with no kind (a header variable, which belongs to no record)
+** DWGR_VALUE_CLAMPED with the text as it was and as kept. */
+void dwgx__TakeText(char *field, size_t size, const char *text, size_t width, const char *what,
+                    const char *kind, const dwg_Handle *of);
 /* Work buffers and maps of a load, for slot (callback may be null): 0 or
 ** DWGR_NO_MEMORY (not issued) / the map's failure.  dwgx__EndRead frees
 ** whatever was made; both leave the library as it is. */

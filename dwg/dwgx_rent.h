@@ -62,11 +62,6 @@ template <class R> void dwgx__TextOptions(R *t, const dwg_TextOptions *o)
 /* The library's entity kind as its DXF name ("LINE" ...), for messages. */
 const char *dwgx__KindName(dwg_EntityKind kind);
 
-/* A library text of at most size bytes (not always terminated) into a
-** database name field (TXL_NAME_LEN): cut with DWGR_TEXT_CUT (what the
-** text is) when longer. */
-void dwgx__CopyName(char *field, const char *text, size_t size, const char *what);
-
 /* A library text of at most size bytes hung on the record as a block of
 ** its own length and NUL; empty_null: an empty text leaves *field null.
 ** 0 or the entity database's failure. */

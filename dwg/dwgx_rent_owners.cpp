@@ -178,7 +178,8 @@ MSG_ID dwgx__ConvertInsert(MDA_PTR *out)
   ** filled in, last of the load. */
   char hex[DWG_HEX_SIZE];
   dwg_HandleToHex(&x.block, hex);
-  dwgx__CopyName(t->block, hex, sizeof hex, "block handle");
+  dwgx__TakeText(t->block, sizeof t->block, hex, sizeof hex, "block handle", dwgx__KindName(owner.kind),
+                 &owner.handle);
   dwgx__Copy3(t->insert, x.insert);
   t->xscale = x.x_scale;
   t->yscale = x.y_scale;

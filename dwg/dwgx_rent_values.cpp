@@ -29,27 +29,12 @@ static void dwgx__Place(const char **kind, char handle[DWG_HEX_SIZE])
   dwg_HandleToHex(&dwgx_Load.ent->handle, handle);
 }
 
-static const char *dwgx__PathText(void)
+/* A name of the entity being converted, size bytes at most, into a
+** database name field. */
+static void dwgx__NameIn(char *field, const char *text, size_t size, const char *what)
 {
-  return dwgx_Load.path && dwgx_Load.path[0] ? dwgx_Load.path : "(drawing in memory)";
-}
-
-void dwgx__CopyName(char *field, const char *text, size_t size, const char *what)
-{
-  size_t n = text ? strnlen(text, size) : 0;
-  if (n > TXL_NAME_LEN - 1) {
-    const char *kind;
-    char handle[DWG_HEX_SIZE];
-    dwgx__Place(&kind, handle);
-    char shown[TXL_NAME_LEN * 2 + 1];
-    snprintf(shown, sizeof shown, "%.*s", (int)(n < sizeof shown - 1 ? n : sizeof shown - 1),
-             text);
-    dwgx__Post(MSG_WARNING, DWGR_TEXT_CUT, dwgx__PathText(), what, kind, handle, shown,
-               TXL_NAME_LEN - 1);
-    n = TXL_NAME_LEN - 1;
-  }
-  if (n) memcpy(field, text, n);
-  field[n] = '\0';
+  dwgx_LoadState &L = dwgx_Load;
+  dwgx__TakeText(field, TXL_NAME_LEN, text, size, what, dwgx__KindName(L.ent->kind), &L.ent->handle);
 }
 
 MSG_ID dwgx__HangArray(void *record, void *field, const void *data, size_t bytes)
@@ -124,31 +109,31 @@ void dwgx__StyleName(const dwg_Handle *style, char *field)
 {
   dwg_StyleRecord r;
   int found = dwgx__LookUp(DWG_LIST_STYLE, dwg_StyleGet, style, &r);
-  dwgx__CopyName(field, found ? r.name : dwgx__StandardStyle, found ? sizeof r.name : TXL_NAME_LEN,
-                 "text style name");
+  dwgx__NameIn(field, found ? r.name : dwgx__StandardStyle, found ? sizeof r.name : TXL_NAME_LEN,
+               "text style name");
 }
 
 void dwgx__DimstyleName(const dwg_Handle *dimstyle, char *field, const char *dflt)
 {
   dwg_DimstyleRecord r;
   int found = dwgx__LookUp(DWG_LIST_DIMSTYLE, dwg_DimstyleGet, dimstyle, &r);
-  dwgx__CopyName(field, found ? r.name : dflt, found ? sizeof r.name : TXL_NAME_LEN,
-                 "dimension style name");
+  dwgx__NameIn(field, found ? r.name : dflt, found ? sizeof r.name : TXL_NAME_LEN,
+               "dimension style name");
 }
 
 void dwgx__MlineStyleName(const dwg_Handle *style, char *field)
 {
   dwg_MlineStyleRecord r;
   int found = dwgx__LookUp(DWG_LIST_OBJECTS, dwg_MlineStyleGet, style, &r);
-  dwgx__CopyName(field, found ? r.name : dwgx__StandardStyle, found ? sizeof r.name : TXL_NAME_LEN,
-                 "multiline style name");
+  dwgx__NameIn(field, found ? r.name : dwgx__StandardStyle, found ? sizeof r.name : TXL_NAME_LEN,
+               "multiline style name");
 }
 
 void dwgx__BlockName(const dwg_Handle *block, char *field)
 {
   dwg_BlockRecord r;
   int found = dwgx__LookUp(DWG_LIST_BLOCK, dwg_BlockGet, block, &r);
-  dwgx__CopyName(field, found ? r.name : "", DWG_NAME_SIZE, "block name");
+  dwgx__NameIn(field, found ? r.name : "", DWG_NAME_SIZE, "block name");
 }
 
 void dwgx__ShapeName(const dwg_Handle *style, uint8_t number, char *field)
@@ -161,7 +146,7 @@ void dwgx__ShapeName(const dwg_Handle *style, uint8_t number, char *field)
     found = dwg_ShapeName(dwgx_Load.slot, style, number, name);
   }
   if (!found) snprintf(name, sizeof name, dwgx__ShapeNumberFormat, (unsigned)number);
-  dwgx__CopyName(field, name, sizeof name, "shape name");
+  dwgx__NameIn(field, name, sizeof name, "shape name");
 }
 
 void dwgx__RefuseShort(const char *what, long needed, long held, int *refused)
@@ -169,7 +154,7 @@ void dwgx__RefuseShort(const char *what, long needed, long held, int *refused)
   const char *kind;
   char handle[DWG_HEX_SIZE];
   dwgx__Place(&kind, handle);
-  dwgx__Post(MSG_ERROR, DWGR_DATA_SHORT, dwgx__PathText(), kind, handle, needed, what, held);
+  dwgx__Post(MSG_ERROR, DWGR_DATA_SHORT, dwgx__LoadPath(), kind, handle, needed, what, held);
   *refused = 1;
 }
 

@@ -60,7 +60,7 @@ static MSG_ID dwgx__GetRef(const dwgx_HeaderVar *v, const dwg_Handle *handle, ch
     dwgx__Post(MSG_WARNING, DWGR_NO_RECORD, v->name, hex, (int)strnlen(to, v->db_size), to);
     return 0;
   }
-  dwgx__TextIn(to, v->db_size, name, width, v->name);
+  dwgx__TakeText(to, v->db_size, name, width, v->name, nullptr, nullptr);
   /* The header keeps the name; the map's entry is what gives the record,
   ** when its converter enters it, the pointer every reference shares. */
   MDA_PTR ptr;
@@ -102,7 +102,7 @@ static MSG_ID dwgx__GetVar(const dwgx_HeaderVar *v, const dwg_HeaderRecord *lib,
     *(double *)to = dwgx__Degrees(*(const double *)from);
     return 0;
   case DWGX_HV_TEXT:
-    dwgx__TextIn(to, v->db_size, from, v->lib_size, v->name);
+    dwgx__TakeText(to, v->db_size, from, v->lib_size, v->name, nullptr, nullptr);
     return 0;
   case DWGX_HV_DATE:
     dwgx__DateIn(v->name, (const dwg_DatePair *)from, (txl_Date *)to);
@@ -118,7 +118,7 @@ static MSG_ID dwgx__GetVar(const dwgx_HeaderVar *v, const dwg_HeaderRecord *lib,
     int16_t number = *(const int16_t *)from;
     char name[DWG_CODEPAGE_NAME_SIZE];
     if (dwg_CodePageName(number, name)) {
-      dwgx__TextIn(to, v->db_size, name, sizeof name, v->name);
+      dwgx__TakeText(to, v->db_size, name, sizeof name, v->name, nullptr, nullptr);
     } else {
       char was[16];
       snprintf(was, sizeof was, "%d", number);

@@ -40,38 +40,17 @@ MSG_ID NewObject(txl_RecordType type, dwg_StreamData *xdata, void **record)
 template <class E>
 MSG_ID Entries(txl_DictionaryRec *d, const dwg_DictionaryRecord *r, E **field)
 {
-  *field = nullptr;
-  d->entry_count = 0;
-  if (!r->entries || r->entry_count <= 0) return 0;
-  uint32_t room = (uint32_t)(dwg_StreamDataLength(r->entries) / 8);
-  uint32_t want = (uint32_t)r->entry_count < room ? (uint32_t)r->entry_count : room;
-  if (want == 0) return 0;
-  MSG_ID st = mda_AllocMemory(0, d, want * (uint32_t)sizeof(E), field);
-  if (st) return st;
-  dwg_Stream *s = dwg_StreamOpenRead(r->entries);
-  uint32_t got = 0;
-  if (s) {
-    for (; !st && got < want; got++) {
-      dwg_DictionaryEntry e;
-      memset(&e, 0, sizeof e);
-      if (!dwg_ReadDictionaryEntry(s, &e)) break;
-      E *to = &(*field)[got];
-      dwgx__TakeText(to->name, sizeof to->name, e.name, sizeof e.name, "entry name",
-                     "DICTIONARY", &r->handle);
-      st = dwgx__HandleToPointer(&e.handle, &to->ptr);
-    }
-    dwg_StreamClose(s);
-  }
-  dwgx__CheckRead();
-  if (st) return st;
-  if (got < (uint32_t)r->entry_count)
-    dwgx__ListShort("entry list", "DICTIONARY", &r->handle, got, r->entry_count);
-  d->entry_count = (int32_t)got;
-  if (got == 0) {
-    mda_FreeSubMemory(0, d, *field);
-    *field = nullptr;
-  }
-  return 0;
+  auto take = [r](dwg_Stream *s, E *to, MSG_ID *st) {
+    dwg_DictionaryEntry e;
+    memset(&e, 0, sizeof e);
+    if (!dwg_ReadDictionaryEntry(s, &e)) return 0;
+    dwgx__TakeText(to->name, sizeof to->name, e.name, sizeof e.name, "entry name", "DICTIONARY", &r->handle);
+    *st = dwgx__HandleToPointer(&e.handle, &to->ptr);
+    return 1;
+  };
+  uint32_t count = r->entry_count > 0 ? (uint32_t)r->entry_count : 0;
+  return dwgx__ReadStreamList(r->entries, count, (uint32_t)sizeof(dwg_DictionaryEntry), d, field,
+                              &d->entry_count, "entry list", "DICTIONARY", &r->handle, take);
 }
 
 MSG_ID Dictionary(int root)

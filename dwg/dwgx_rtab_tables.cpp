@@ -17,30 +17,6 @@
 
 /* ---- Shared helpers ---------------------------------------------------------- */
 
-const char *dwgx__LoadPath(void)
-{
-  return dwgx_Load.path && dwgx_Load.path[0] ? dwgx_Load.path : "(drawing in memory)";
-}
-
-void dwgx__TakeText(char *field, size_t size, const char *text, size_t width, const char *what,
-                    const char *kind, const dwg_Handle *of)
-{
-  if (size == 0) return;
-  size_t n = text ? strnlen(text, width) : 0;
-  if (n >= size) {
-    char h[DWG_HEX_SIZE] = "0";
-    if (of) dwg_HandleToHex(of, h);
-    /* The library's text need not end within its field. */
-    char shown[DWG_BLOCK_PATH];
-    snprintf(shown, sizeof shown, "%.*s", (int)(n < sizeof shown ? n : sizeof shown - 1), text);
-    dwgx__Post(MSG_WARNING, DWGR_TEXT_CUT, dwgx__LoadPath(), what, kind, h, shown,
-               (int)(size - 1));
-    n = size - 1;
-  }
-  if (n) memcpy(field, text, n);
-  memset(field + n, 0, size - n);
-}
-
 const dwg_SideRecord *dwgx__SideOf(void)
 {
   static const dwg_SideRecord none = {};
@@ -78,36 +54,14 @@ MSG_ID dwgx__ReadHandleList(dwg_StreamData *stream, uint32_t count, void *record
                             MDA_PTR **list, int32_t *n, const char *what, const char *kind,
                             const dwg_Handle *of)
 {
-  *list = nullptr;
-  *n = 0;
-  if (!stream || count == 0) return 0;
-  /* A handle is 8 bytes: the stream bounds what the count may ask for. */
-  uint32_t room = (uint32_t)(dwg_StreamDataLength(stream) / 8);
-  uint32_t want = count < room ? count : room;
-  MSG_ID st = 0;
-  if (want > 0) {
-    st = mda_AllocMemory(0, record, want * (uint32_t)sizeof(MDA_PTR), list);
-    if (st) return st;
-  }
-  dwg_Stream *s = dwg_StreamOpenRead(stream);
-  uint32_t got = 0;
-  if (s) {
-    for (; !st && got < want; got++) {
-      dwg_Handle h;
-      if (!dwg_ReadObjectHandle(s, &h)) break;
-      st = dwgx__HandleToPointer(&h, &(*list)[got]);
-    }
-    dwg_StreamClose(s);
-  }
-  dwgx__CheckRead();
-  if (st) return st;
-  if (got < count) dwgx__ListShort(what, kind, of, got, count);
-  if (got == 0 && *list) {
-    mda_FreeSubMemory(0, record, *list);
-    *list = nullptr;
-  }
-  *n = (int32_t)got;
-  return 0;
+  auto take = [](dwg_Stream *s, MDA_PTR *to, MSG_ID *st) {
+    dwg_Handle h;
+    if (!dwg_ReadObjectHandle(s, &h)) return 0;
+    *st = dwgx__HandleToPointer(&h, to);
+    return 1;
+  };
+  /* A handle is 8 bytes on the stream. */
+  return dwgx__ReadStreamList(stream, count, 8, record, list, n, what, kind, of, take);
 }
 
 /* ---- The frame every table converter shares --------------------------------------- */

@@ -59,14 +59,3 @@ double dwgx__Degrees(double radians)
   ** quarters give their whole degrees back. */
   return radians / M_PI * 180.0;
 }
-
-void dwgx__TextIn(char *field, size_t size, const char *text, size_t width, const char *what)
-{
-  if (size == 0) return;
-  if (!dwgx__CutText(field, size, text, width)) return;
-  char was[80], kept[80];
-  snprintf(was, sizeof was, "'%.*s'", (int)(strnlen(text, width) < 60 ? strnlen(text, width) : 60),
-           text);
-  snprintf(kept, sizeof kept, "'%.60s'", field);
-  dwgx__Post(MSG_WARNING, DWGR_VALUE_CLAMPED, what, was, kept);
-}

@@ -39,6 +39,21 @@ static int dwgx__AllocBuffers(void)
          (w.item = (dwg_XdataItem *)dwgx__Alloc(sizeof *w.item));
 }
 
+void dwgx__FreeBuffers(dwg_HeaderRecord **header, dwg_EntityHeader **ent, dwg_EntityData **data,
+                       dwg_TableRecord **record, dwg_XdataItem **item)
+{
+  free(*header);
+  free(*ent);
+  free(*data);
+  free(*record);
+  free(*item);
+  *header = nullptr;
+  *ent = nullptr;
+  *data = nullptr;
+  *record = nullptr;
+  *item = nullptr;
+}
+
 /* What the library leaves out of a file or cuts, each kind once a save. */
 static uint8_t dwgx__Noticed[256];
 
@@ -160,16 +175,7 @@ MSG_ID dwgx__EndSave(MSG_ID status)
   w.chains = nullptr;
   otm_Delete(0, w.handles);
   w.handles = nullptr;
-  free(w.header);
-  free(w.ent);
-  free(w.data);
-  free(w.record);
-  free(w.item);
-  w.header = nullptr;
-  w.ent = nullptr;
-  w.data = nullptr;
-  w.record = nullptr;
-  w.item = nullptr;
+  dwgx__FreeBuffers(&w.header, &w.ent, &w.data, &w.record, &w.item);
   if (w.written) mda__FreePtrMap(w.written);
   w.written = nullptr;
   dwgx__FreeNames();

@@ -16,26 +16,6 @@
 
 namespace {
 
-/* What the loop reads of one member. */
-struct Member {
-  MDA_PTR model = 0, parm = 0, surface = 0;
-  bool prefers_model = false;
-};
-
-MSG_ID ReadMember(MDA_PTR edge, Member *m) {
-  return gdx__WithLocked(edge, GDX_ENTITYNOTCURVE, "gdx__ApproxClosedSurfCmpEdgCrv", __LINE__, [&](void *rec) {
-    const gdx_edge_curve *e = (const gdx_edge_curve *)rec;
-    if (e->hdr.dtf != GDX_EDGE_CURVE) return gdx__Error(GDX_BADDATA);
-    m->model = e->mod_curve;
-    m->prefers_model = e->mod_pref_flag != 0;
-    if (e->num_faces >= 1 && e->faces) {
-      m->parm = e->faces[0].parm;
-      m->surface = e->faces[0].surf;
-    }
-    return (MSG_ID)0;
-  });
-}
-
 /* One piece of a member's parameter curve: a composite's members one by
 ** one (each the way round the composite runs it), else the curve. */
 struct Piece {
@@ -107,8 +87,8 @@ MSG_ID Collect(const gdx_comp_edge_curve *cec, MDA_PTR surface, const int closed
   }
   std::vector<Piece> pieces;
   for (int m = 0; m < cec->num_of_edge_curves; m++) {
-    Member mb;
-    if ((st = ReadMember(cec->surf_curves[m].edge_curve, &mb))) return st;
+    gdx_loop_member mb;
+    if ((st = gdx__ReadLoopMember(cec->surf_curves[m].edge_curve, &mb))) return st;
     if (!mb.parm) return gdx__Error(GDX_BADDATA);
     if ((st = PiecesOf(mb.parm, &pieces))) return st;
     for (const Piece &p : pieces) {
@@ -161,8 +141,8 @@ MSG_ID gdx__ApproxClosedSurfCmpEdgCrv(int, const gdx_comp_edge_curve *cec, int *
   if (!gdx__approx_top) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
   if (cec->num_of_edge_curves < 1) return 0;
   if (!cec->surf_curves) return gdx__Error(GDX_BADDATA);
-  Member first;
-  MSG_ID st = ReadMember(cec->surf_curves[0].edge_curve, &first);
+  gdx_loop_member first;
+  MSG_ID st = gdx__ReadLoopMember(cec->surf_curves[0].edge_curve, &first);
   if (st) return st;
   if (!first.surface) return gdx__Error(GDX_BADDATA);
   int closed[2];

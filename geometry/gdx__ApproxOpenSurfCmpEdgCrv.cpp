@@ -9,37 +9,19 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/gdx_loop.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"
 
 namespace {
 
-/* What the composite reads of one member. */
-struct Member {
-  MDA_PTR model = 0, parm = 0;
-  bool prefers_model = false;
-};
-
-MSG_ID ReadMember(MDA_PTR edge, Member *m) {
-  return gdx__WithLocked(edge, GDX_ENTITYNOTCURVE, "gdx__ApproxOpenSurfCmpEdgCrv", __LINE__, [&](void *rec) {
-    const gdx_edge_curve *e = (const gdx_edge_curve *)rec;
-    if (e->hdr.dtf != GDX_EDGE_CURVE) return gdx__Error(GDX_BADDATA);
-    m->model = e->mod_curve;
-    m->prefers_model = e->mod_pref_flag != 0;
-    m->parm = e->num_faces >= 1 && e->faces ? e->faces[0].parm : 0;
-    return (MSG_ID)0;
-  });
-}
-
+/* The surface of the member's first face: without one, BADDATA. */
 MSG_ID SurfaceOf(MDA_PTR edge, MDA_PTR *surface) {
-  return gdx__WithLocked(edge, GDX_ENTITYNOTCURVE, "gdx__ApproxOpenSurfCmpEdgCrv", __LINE__, [&](void *rec) {
-    const gdx_edge_curve *e = (const gdx_edge_curve *)rec;
-    if (e->hdr.dtf != GDX_EDGE_CURVE || e->num_faces < 1 || !e->faces || !e->faces[0].surf)
-      return gdx__Error(GDX_BADDATA);
-    *surface = e->faces[0].surf;
-    return (MSG_ID)0;
-  });
+  gdx_loop_member m;
+  MSG_ID st = gdx__ReadLoopMember(edge, &m);
+  if (!st && !m.surface) st = gdx__Error(GDX_BADDATA);
+  if (!st) *surface = m.surface;
+  return st;
 }
 
 bool OnCollapsedSide(const double *pair, int sides) {
@@ -143,8 +125,8 @@ MSG_ID gdx__ApproxOpenSurfCmpEdgCrv(int flags, const gdx_comp_edge_curve *cec, d
   for (int i = 0; i < n; i++) {
     ws = gdx__approx_top;
     const gdx_surf_curve &sc = cec->surf_curves[i];
-    Member m;
-    if ((st = ReadMember(sc.edge_curve, &m))) return st;
+    gdx_loop_member m;
+    if ((st = gdx__ReadLoopMember(sc.edge_curve, &m))) return st;
     if (!m.model && !m.parm) return gdx__Error(GDX_BADDATA);
     const bool inherited = ws->settings && ws->settings->inherited;
     const bool by_model = (m.prefers_model && m.model && inherited) || !m.parm;

@@ -8,6 +8,15 @@
 
 #include "geometry/gdx_int.h"
 
+/* What a composite road reads of one member edge curve: its model curve
+** and whether that is preferred, and its first face's parameter curve
+** and surface (0 when it lies on no face).  Not an edge curve: BADDATA. */
+struct gdx_loop_member {
+  MDA_PTR model = 0, parm = 0, surface = 0;
+  bool prefers_model = false;
+};
+MSG_ID gdx__ReadLoopMember(MDA_PTR edge, gdx_loop_member *m);
+
 /* Composite edge curves on a surface closed in u or v: one closed run
 ** whose pairs are continuous across the seams.  Every road ends in
 ** gdx__SettleLoopRun, which makes the run keep these promises:

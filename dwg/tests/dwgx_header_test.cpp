@@ -505,21 +505,7 @@ struct DwgxLoadHeader : DwgxHeader {
   int target = 0;
 
   // A second drawing database of the version, current, to load into.
-  void Target(int version)
-  {
-    into.version = version;
-    into.format = TXL_FORMAT_DWG;
-    MDA_MODEL_OPTIONS o;
-    mda_InitModelOptions(0, &o);
-    o.ddf = txl_DrawingDdf;
-    o.user_block = &into;
-    ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &target), 0);
-    mda_SetCurrentModel(target);
-    txl_DrawingHeader *h;
-    ASSERT_EQ(mda_CreateEntity(0, target, TXL_RT_HEADER, (void **)&h, &into.header), 0);
-    txl_InitDrawingHeader(0, h);
-    Done(into.header);
-  }
+  void Target(int version) { MakeModel(&into, version, TXL_FORMAT_DWG, &target); }
   txl_DrawingHeader *Loaded()
   {
     txl_DrawingHeader *h = nullptr;

@@ -43,13 +43,7 @@ struct Rtab : DwgxDb {
   void StartLoad()
   {
     ASSERT_EQ(Begin(), 0);
-    lhb.version = hb.version;
-    MDA_MODEL_OPTIONS o;
-    mda_InitModelOptions(0, &o);
-    o.ddf = txl_DrawingDdf;
-    o.user_block = &lhb;
-    ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &load), 0);
-    mda_SetCurrentModel(load);
+    MakeModel(&lhb, hb.version, TXL_FORMAT_DWG, &load);
     g_handed.clear();
     msg_ResetCounts();
     ASSERT_EQ(dwgx__BeginRead(dwgx_Save.slot, Collect), 0);
@@ -374,17 +368,7 @@ TEST_P(RtabTables, TheFileReadBackHoldsTheTablesBlocksAndObjects)
   Done(g);
   std::string path = Path("tables.dwg");
   ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
-  lhb.version = hb.version;
-  MDA_MODEL_OPTIONS o;
-  mda_InitModelOptions(0, &o);
-  o.ddf = txl_DrawingDdf;
-  o.user_block = &lhb;
-  ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &load), 0);
-  mda_SetCurrentModel(load);
-  txl_DrawingHeader *h;
-  ASSERT_EQ(mda_CreateEntity(0, load, TXL_RT_HEADER, (void **)&h, &lhb.header), 0);
-  txl_InitDrawingHeader(0, h);
-  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, lhb.header);
+  MakeModel(&lhb, hb.version, TXL_FORMAT_DWG, &load);
   g_handed.clear();
   msg_ResetCounts();
   ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, Collect), 0);
@@ -771,7 +755,8 @@ TEST_F(Rtab, AGroupKeepsItsDescriptionAndItsMembers)
 }
 
 // Counts of a file that its streams do not bear out: nothing is sized by
-// the count, what the stream holds is kept, the shortfall is reported.
+// the count, what the stream holds is kept, the shortfall is reported; a
+// group's members and a dictionary's entries alike.
 TEST_F(Rtab, ACountBeyondItsStreamKeepsWhatTheStreamHolds)
 {
   MakeDwg(13);
@@ -782,6 +767,9 @@ TEST_F(Rtab, ACountBeyondItsStreamKeepsWhatTheStreamHolds)
   dwg_NextHandle(slot, &a);
   dwg_NextHandle(slot, &b);
   std::vector<dwg_Handle> two = {a, b};
+  std::vector<dwg_DictionaryEntry> entries(2);
+  strcpy(entries[0].name, "A"), strcpy(entries[1].name, "B");
+  entries[0].handle = a, entries[1].handle = b;
   struct Case {
     const char *what;
     uint32_t count;
@@ -793,32 +781,54 @@ TEST_F(Rtab, ACountBeyondItsStreamKeepsWhatTheStreamHolds)
       {"a count of 1 of 2", 1, 1, 0},
       {"a count far beyond the stream", 0x7FFFFFFFu, 2, 1},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    msg_ResetCounts();
-    g_handed.clear();
-    dwg_GroupRecord r;
-    memset(&r, 0, sizeof r);
-    strcpy(r.description, "G");
-    dwg_NextHandle(slot, &r.handle);
-    r.member_count = c.count;
-    r.members = Stream(two, dwg_WriteGroupHandle);
-    ASSERT_EQ(dwg_GroupAdd(slot, &r), 1);
-    dwg_ObjectRewind(slot);
-    for (uint32_t k; (k = dwg_ObjectKind(slot)) != 0;) {
-      if (k == DWG_OBJ_GROUP) {
-        ASSERT_EQ(dwgx__ConvertGroups(), 0);
+  for (bool dictionary : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(dictionary ? "dictionary: " : "group: ") + c.what);
+      msg_ResetCounts();
+      g_handed.clear();
+      dwg_Handle own;
+      dwg_NextHandle(slot, &own);
+      if (dictionary) {
+        dwg_DictionaryRecord r;
+        memset(&r, 0, sizeof r);
+        r.handle = own;
+        r.entry_count = (int16_t)(c.count < 0x7FFF ? c.count : 0x7FFF);   // its widest count
+        r.entries = Stream(entries, dwg_WriteDictionaryEntry);
+        ASSERT_EQ(dwg_DictionaryAdd(slot, &r), 1);
       } else {
-        dwg_OtherObjectRecord o;
-        dwg_OtherObjectNext(slot, &o);
+        dwg_GroupRecord r;
+        memset(&r, 0, sizeof r);
+        strcpy(r.description, "G");
+        r.handle = own;
+        r.member_count = c.count;
+        r.members = Stream(two, dwg_WriteGroupHandle);
+        ASSERT_EQ(dwg_GroupAdd(slot, &r), 1);
       }
+      dwg_ObjectRewind(slot);
+      for (uint32_t k; (k = dwg_ObjectKind(slot)) != 0;) {
+        if (k == DWG_OBJ_GROUP) {
+          ASSERT_EQ(dwgx__ConvertGroups(), 0);
+        } else if (k == DWG_OBJ_DICTIONARY) {
+          ASSERT_EQ(dwgx__ConvertDictionaries(), 0);
+        } else {
+          dwg_OtherObjectRecord o;
+          dwg_OtherObjectNext(slot, &o);
+        }
+      }
+      char text[DWG_HEX_SIZE];
+      dwg_HandleToHex(&own, text);
+      int32_t kept = -1;
+      for (MDA_PTR p : Handed(dictionary ? TXL_RT_DICTIONARY : TXL_RT_GROUP)) {
+        if (strcmp(Rec<txl_ObjectPrefix>(p)->handle, text) != 0) continue;
+        kept = dictionary ? Rec<txl_DictionaryRec>(p)->entry_count : Rec<txl_GroupRec>(p)->member_count;
+        if (dictionary && kept == 2) {
+          EXPECT_STREQ(Rec<txl_DictionaryRec>(p)->entries.other[1].name, "B");
+        }
+      }
+      EXPECT_EQ(kept, c.kept);
+      EXPECT_EQ(msg_MessageCount(DWGR_LIST_SHORT), c.warnings);
+      ASSERT_EQ(dwg_ObjectDelete(slot, &own), 1);
     }
-    std::vector<MDA_PTR> groups = Handed(TXL_RT_GROUP);
-    ASSERT_FALSE(groups.empty());
-    auto *g = Rec<txl_GroupRec>(groups.back());
-    EXPECT_EQ(g->member_count, c.kept);
-    EXPECT_EQ(msg_MessageCount(DWGR_LIST_SHORT), c.warnings);
-    ASSERT_EQ(dwg_ObjectDelete(slot, &r.handle), 1);
   }
 }
 

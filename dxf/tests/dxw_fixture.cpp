@@ -32,21 +32,23 @@ void DxwDb::TearDown()
   msg_Shutdown();
 }
 
-void DxwDb::Make(int version)
+void DxwDb::Make(int version) { MakeModel(&hb, version, TXL_FORMAT_DXF, &model); }
+
+void DxwDb::MakeModel(txl_DrawingHeaderBlock *block, int version, int format, int *id)
 {
-  hb.version = version;
-  hb.format = TXL_FORMAT_DXF;
+  block->version = version;
+  block->format = format;
   MDA_MODEL_OPTIONS o;
   mda_InitModelOptions(0, &o);
   o.ddf = txl_DrawingDdf;
-  o.user_block = &hb;
-  ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, &model), 0);
-  mda_SetCurrentModel(model);
+  o.user_block = block;
+  ASSERT_EQ(mda_CreateModel(MDA_CREATE_IN_MEMORY, &o, id), 0);
+  mda_SetCurrentModel(*id);
   txl_DrawingHeader *h;
-  ASSERT_EQ(mda_CreateEntity(0, model, TXL_RT_HEADER, (void **)&h, &hb.header), 0);
-  txl_CurrentDrawingHeader = &hb;
+  ASSERT_EQ(mda_CreateEntity(0, *id, TXL_RT_HEADER, (void **)&h, &block->header), 0);
+  txl_CurrentDrawingHeader = block;
   txl_InitDrawingHeader(0, h);
-  Done(hb.header);
+  Done(block->header);
 }
 
 void *DxwDb::New(DTF type, MDA_PTR *ptr)

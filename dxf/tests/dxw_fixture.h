@@ -22,6 +22,9 @@ struct DxwDb : ::testing::Test {
 
   // A drawing database of the given version with its header record.
   void Make(int version);
+  // The same for another database (one a load fills): its header block,
+  // version and file format; made current, its model in *id.
+  void MakeModel(txl_DrawingHeaderBlock *block, int version, int format, int *id);
   // A new record of the type, locked, with a cleared entity header on
   // layer "0" where the type has one; Done unlocks it.
   void *New(DTF type, MDA_PTR *ptr);
