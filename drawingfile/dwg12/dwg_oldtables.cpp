@@ -223,6 +223,10 @@ static int16_t dwg__UcsBody(dwg_Slot, const void *record, int16_t)
   return 1;
 }
 
+/* The view's values first, its twist among them, then the snap and grid
+** settings, the snap rotation in front of the snap base: the grouping of
+** the release-13 record and of a VIEWPORT's view data, and the order the
+** reader takes. */
 static int16_t dwg__VportBody(dwg_Slot, const void *record, int16_t)
 {
   auto *r = (const dwg_VportRecord *)record;
@@ -230,7 +234,7 @@ static int16_t dwg__VportBody(dwg_Slot, const void *record, int16_t)
   dwg__Point2(r->upper_right);
   dwg_EmitPoint3d(r->target);
   dwg_EmitPoint3d(r->direction);
-  dwg_EmitDouble(r->snap_rotation);
+  dwg_EmitDouble(r->twist);
   dwg_EmitDouble(r->height);
   dwg__Point2(r->centre);
   dwg_EmitDouble(r->aspect);
@@ -240,7 +244,7 @@ static int16_t dwg__VportBody(dwg_Slot, const void *record, int16_t)
   const int16_t words[] = {r->view_mode, r->circle_zoom, r->fast_zoom, r->ucs_icon,
                            r->snap_on,   r->grid_on,     r->snap_style, r->snap_isopair};
   for (int16_t w : words) dwg_EmitShort((uint16_t)w);
-  dwg_EmitDouble(r->twist);
+  dwg_EmitDouble(r->snap_rotation);
   dwg__Point2(r->snap_base);
   dwg__Point2(r->snap_spacing);
   dwg__Point2(r->grid_spacing);

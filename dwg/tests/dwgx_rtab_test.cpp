@@ -379,16 +379,8 @@ TEST_P(RtabTables, TheFileReadBackHoldsTheTablesBlocksAndObjects)
   EXPECT_STREQ(walls->ltype, "DASHED");
   auto *vp = Entry<txl_VportEntry>(TXL_TBL_VPORT, "*ACTIVE");
   ASSERT_NE(vp, nullptr);
-  if (GetParam() == 13) {
-    EXPECT_NEAR(vp->snap_angle, 15, 1e-9);
-    EXPECT_NEAR(vp->twist, 30, 1e-9);
-  } else {
-    // A known difference: the library's release-12 VPORT writer puts the
-    // snap angle where its reader takes the twist and the twist where it
-    // takes the snap angle, so the two come back exchanged.
-    EXPECT_NEAR(vp->snap_angle, 30, 1e-9);
-    EXPECT_NEAR(vp->twist, 15, 1e-9);
-  }
+  EXPECT_NEAR(vp->snap_angle, 15, 1e-9);
+  EXPECT_NEAR(vp->twist, 30, 1e-9);
   std::vector<std::string> blocks;
   for (MDA_PTR b : Handed(TXL_RT_BLOCK)) blocks.push_back(Rec<txl_BlockRec>(b)->name);
   ASSERT_EQ(blocks.size(), 1u);

@@ -247,6 +247,36 @@ void ClassEntityAsKept(dwg_Slot, dwg_EntityHeader &h, dwg_EntityData &d) {
   if (h.kind >= DWG_CLASS_ENTITY) d.klass.class_number = (int16_t)h.kind;
 }
 
+// A viewport's snap rotation and view twist, told apart by their values,
+// each come back in its own field from a file of every form with a VPORT
+// table (the release-12 record keeps them far apart).
+TEST_F(DwgTrip, AViewportKeepsItsSnapRotationAndTwistApart) {
+  for (int16_t version : {3, 4, 5}) {
+    SCOPED_TRACE(version);
+    dwg_Slot saved = dwg_NewDrawing();
+    ASSERT_NE(saved, 0);
+    dwg_VportRecord vp;
+    dwg_VportRewind(saved);
+    ASSERT_EQ(dwg_VportNext(saved, &vp), 1);
+    vp.snap_rotation = 0.25;
+    vp.twist = 1.5;
+    ASSERT_EQ(dwg_VportUpdate(saved, &vp), 1);
+    std::string path = scratch.Path("vport" + std::to_string(version) + ".dwg");
+    ASSERT_EQ(dwg_SaveDrawing(saved, path.c_str(), 0, version, 0, 6, 1, 1), 1) << dwg_ErrorCode;
+    dwg_CloseDrawing(saved);
+    dwg_Slot s = dwg_OpenDrawing(path.c_str(), 1);
+    ASSERT_NE(s, 0) << dwg_ErrorCode << " at " << dwg_ErrorOffset;
+    dwg_VportRecord got;
+    dwg_VportRewind(s);
+    ASSERT_EQ(dwg_VportNext(s, &got), 1);
+    EXPECT_STREQ(got.name, vp.name);
+    EXPECT_EQ(got.snap_rotation, 0.25);
+    EXPECT_EQ(got.twist, 1.5);
+    dwg_CloseDrawing(s);
+  }
+  EXPECT_TRUE(AllSlotsFree());
+}
+
 TEST_F(DwgTrip, AReleaseThirteenFileOpensEntityForEntity) {
   dwg_Slot saved = DwgR13Sample();
   ASSERT_NE(saved, 0);
