@@ -142,4 +142,57 @@ MSG_ID gdx__ResetApproxWorkspace(void);
 ** other coordinates, reduced into [0, 1] and ordered.  Always 0. */
 MSG_ID gdx__BoundaryRunExtent(int flags, const gdx_pair *uv, int n, int i, int c, double low[2], double high[2]);
 
+/* ---- Shared workers ------------------------------------------------------ */
+
+/* *block enlarged (realloc) to count elements of size bytes; NOMEMORY
+** (issued at fatal level) when count is negative, past the 32-bit counts
+** or cannot be had, *block then unchanged. */
+MSG_ID gdx__GrowCBSBlock(void **block, int64_t count, size_t size);
+template <typename T>
+MSG_ID gdx__GrowCBS(T **block, int64_t count) {
+  void *p = *block;
+  MSG_ID st = gdx__GrowCBSBlock(&p, count, sizeof(T));
+  *block = (T *)p;
+  return st;
+}
+/* Index of the first point of a loop in the whole arrays. */
+int64_t gdx__CBSLoopStart(const cbs_loops *loops, int loop);
+/* n points made room for before index at (inside or at the end of the
+** loop), later points moved back, the loop's count and the total grown;
+** copied from pts and uv when given (never the loops' own arrays). */
+MSG_ID gdx__InsertCBSPoints(cbs_loops *loops, int loop, int64_t at, int64_t n, const gdx_point *pts,
+                            const gdx_pair *uv);
+/* A new last loop of n points copied from pts and uv. */
+MSG_ID gdx__AddCBSLoop(cbs_loops *loops, int64_t n, const gdx_point *pts, const gdx_pair *uv);
+/* The loop's points taken out, later loops moved up (the current loop's
+** index follows; -1 when it was the one removed). */
+void gdx__RemoveCBSLoop(cbs_loops *loops, int loop);
+/* One natural edge sampled into the current workspace (point type 2) in
+** a new run: the iso-line (direction, c) from a to b, normalised, each
+** new pair's fixed coordinate set to own; with pole, the line is sampled
+** at c but every new point is the pole (so the edge carries the widest
+** iso-line's running values on one point); reversed on request. */
+MSG_ID gdx__SampleCBSNaturalEdge(MDA_PTR surface, int direction, double own, double c, double a, double b,
+                                 const double *pole, int reverse);
+/* The state the natural boundary's cases share: the loop items by
+** address, working copies of the three arrays (written back by the
+** entry), the base's closed flags, the workspace's start index and run
+** count on entry. */
+typedef struct gdx__cbs_natural {
+  MDA_PTR surface;
+  int32_t *loop_count, *outer, *total;
+  int32_t *sizes;
+  gdx_point *points;
+  gdx_pair *uv;
+  int closed_u, closed_v;
+  int32_t start, runs;
+} gdx__cbs_natural;
+/* MISSINGBNDRY at warning level, printed at once, while the current
+** workspace's settings word 18 is non-zero. */
+void gdx__WarnMissingCBSBoundary(void);
+/* The cases where loops cross a seam: the seam of u (c 0), of v (c 1),
+** or of both (c 2).  The new loop becomes loop 0 and the merged loops
+** go. */
+MSG_ID gdx__AddCBSSeamBoundary(gdx__cbs_natural *nb, int c);
+
 #endif
