@@ -1,0 +1,313 @@
+/*
+** gdx__cbs_seam_boundary.cpp -- the natural outer boundary of a curve
+** bounded surface whose loops cross the seam of a closed parameter.  Such
+** a loop cuts the seam line: the outer loop goes round the parameter
+** square and, wherever it meets a crossing loop, follows that loop's
+** piece instead of the square's side, so the crossing loops become part
+** of it and go as loops of their own.
+**
+** The crossing loops are cut at their points on the seam lines into
+** pieces, each taken back by whole periods into the unit square (so a
+** piece carried past the seam comes in from the opposite side).  The walk
+** starts with a piece, goes along the square's sides counter-clockwise
+** from its end to the next piece's start, takes that piece, and so on
+** until it comes back; every piece is taken once.  Holes run clockwise,
+** so the face lies on the left of every piece: a side stretch that ends
+** at a piece's end, not at its start, means pieces that cannot be paired
+** (BADDATA).  The sides are sampled as iso-lines; a collapsed natural
+** edge (a pole) as its pole point repeated over the widest iso-line's
+** values.
+*/
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "geometry/gdx_cbs.h"
+#include "geometry/gdx_loop.h"
+#include "toolkit/mth/mth.h"
+
+namespace {
+
+/* A growing run of points with their pairs. */
+struct Path {
+  gdx_point *p = nullptr;
+  gdx_pair *q = nullptr;
+  int64_t n = 0, cap = 0;
+  Path() = default;
+  Path(const Path &) = delete;
+  Path &operator=(const Path &) = delete;
+  ~Path() {
+    gdx__Free(p);
+    gdx__Free(q);
+  }
+  MSG_ID Push(const double P_in[3], const double uv_in[2]) {
+    /* The point may be one of this path's own (the closing point). */
+    const double P[3] = {P_in[0], P_in[1], P_in[2]}, uv[2] = {uv_in[0], uv_in[1]};
+    if (n == cap) {
+      const int64_t c = cap ? 2 * cap : 64;
+      MSG_ID st;
+      if ((st = gdx__GrowCBS(&p, c)) || (st = gdx__GrowCBS(&q, c))) return st;
+      cap = c;
+    }
+    std::memcpy(p[n], P, sizeof(gdx_point));
+    std::memcpy(q[n], uv, sizeof(gdx_pair));
+    n++;
+    return 0;
+  }
+};
+
+/* A piece of a crossing loop, its points in the arcs' path from `from`
+** on; t0, t1 where its ends lie round the square's border. */
+struct Arc {
+  int64_t from, n;
+  double t0, t1;
+  int used;
+};
+
+/* The end of a piece as met going round the border. */
+struct End {
+  double t;
+  int arc, exit;
+};
+
+/* Position round the border of the unit square, counter-clockwise from
+** (0, 0): bottom [0, 1], right [1, 2], top [2, 3], left [3, 4); -1 off it. */
+double Around(const double q[2]) {
+  if (q[1] == 0.0) return q[0];
+  if (q[0] == 1.0) return 1.0 + q[1];
+  if (q[1] == 1.0) return 3.0 - q[0];
+  if (q[0] == 0.0) return 4.0 - q[1];
+  return -1.0;
+}
+
+struct Walk {
+  gdx__cbs_natural *nb;
+  int closed[2];
+  int pole_side[4];    /* the side collapses to its pole point */
+  double pole[4][3];
+  double far_uv[2];
+  Path arcs, loop;
+};
+
+/* The border from t0 counter-clockwise over dt into the loop, its first
+** and last points left out (they belong to the pieces). */
+MSG_ID Border(Walk *w, double t0, double dt) {
+  const double t1 = t0 + dt;
+  for (double a = t0; a < t1;) {
+    const int side = (int)std::floor(a) % 4;
+    const double b = std::min(std::floor(a) + 1.0, t1), base = std::floor(a) - side;
+    const double sa = a - base - side, sb = b - base - side; /* within the side, 0 .. 1 */
+    a = b;
+    if (sb - sa <= 0.0) continue;
+    /* Side 0: v = 0, u = s; 1: u = 1, v = s; 2: v = 1, u = 1 - s; 3: u = 0, v = 1 - s. */
+    const int direction = side % 2 == 0 ? 1 : 0;
+    const double own = side == 0 || side == 3 ? 0.0 : 1.0;
+    const double ra = side < 2 ? sa : 1.0 - sa, rb = side < 2 ? sb : 1.0 - sb;
+    const int pole = w->pole_side[side];
+    MSG_ID st = gdx__SampleCBSNaturalEdge(w->nb->surface, direction, own, pole ? w->far_uv[direction] : own,
+                                          ra, rb, pole ? w->pole[side] : nullptr, 0);
+    if (st) return st;
+    gdx_approx_ws *ws = gdx__approx_top;
+    const int from = ws->run_start + 1, to = b < t1 ? ws->count : ws->count - 1;
+    for (int i = from; i < to && !st; i++) st = w->loop.Push(ws->points[i], ws->parms[i]);
+    ws->count = w->nb->start;
+    ws->run_count = w->nb->runs;
+    if (st) return st;
+  }
+  return 0;
+}
+
+/* Whether point j of a loop (m distinct points from at) is a seam point
+** in the closed coordinate c: on a whole value, a neighbour off it. */
+bool SeamPoint(const gdx_pair *uv, int64_t m, int64_t j, int c) {
+  const double x = uv[j][c];
+  if (x != 0.0 && x != 1.0 && x != 2.0) return false;
+  return uv[(j + m - 1) % m][c] != x || uv[(j + 1) % m][c] != x;
+}
+
+/* Whether every point from s to e lies on one seam line. */
+bool Along(const Walk *w, const gdx_pair *uv, int64_t m, int64_t s, int64_t e) {
+  for (int c = 0; c < 2; c++) {
+    const double x = uv[s % m][c];
+    if (!w->closed[c] || x != std::round(x)) continue;
+    bool same = true;
+    for (int64_t j = s; j <= e && same; j++) same = uv[j % m][c] == x;
+    if (same) return true;
+  }
+  return false;
+}
+
+/* The crossing loops cut into pieces (taken back into the unit square);
+** merged[i] set for each loop that gave pieces. */
+MSG_ID Pieces(Walk *w, int32_t *merged, gdx__Temp<Arc> &arcs, int *narcs) {
+  gdx__cbs_natural *nb = w->nb;
+  int64_t at = 0, cuts_max = 0;
+  for (int i = 0; i < *nb->loop_count; i++) cuts_max += nb->sizes[i];
+  if (!arcs.Alloc(cuts_max + 1)) return gdx__NoMemory();
+  gdx__Temp<int64_t> cuts;
+  if (!cuts.Alloc(cuts_max + 1)) return gdx__NoMemory();
+  *narcs = 0;
+  for (int i = 0; i < *nb->loop_count; at += nb->sizes[i++]) {
+    merged[i] = 0;
+    const int64_t m = nb->sizes[i] - 1;
+    const gdx_pair *uv = nb->uv + at;
+    if (m < 2) continue;
+    int64_t k = 0;
+    for (int64_t j = 0; j < m; j++)
+      if ((w->closed[0] && SeamPoint(uv, m, j, 0)) || (w->closed[1] && SeamPoint(uv, m, j, 1))) cuts.p[k++] = j;
+    for (int64_t a = 0; a < k; a++) {
+      const int64_t s = cuts.p[a], e = a + 1 < k ? cuts.p[a + 1] : cuts.p[0] + m, len = e - s + 1;
+      /* A piece lying along the seam line is the line itself. */
+      if (Along(w, uv, m, s, e)) continue;
+      /* Whole periods off the piece's middle, in each closed coordinate. */
+      double mid[2];
+      for (int c = 0; c < 2; c++)
+        mid[c] = len > 2 ? uv[(s + len / 2) % m][c] : 0.5 * (uv[s % m][c] + uv[e % m][c]);
+      double shift[2] = {0.0, 0.0};
+      for (int c = 0; c < 2; c++)
+        if (w->closed[c]) shift[c] = -std::floor(mid[c]);
+      Arc &r = arcs.p[*narcs];
+      r.from = w->arcs.n;
+      r.n = len;
+      r.used = 0;
+      MSG_ID st = 0;
+      for (int64_t j = s; j <= e && !st; j++) {
+        const double q[2] = {uv[j % m][0] + shift[0], uv[j % m][1] + shift[1]};
+        st = w->arcs.Push(nb->points[at + j % m], q);
+      }
+      if (st) return st;
+      /* Its ends lie on the border exactly. */
+      for (gdx_pair *q : {&w->arcs.q[r.from], &w->arcs.q[r.from + len - 1]})
+        for (int c = 0; c < 2; c++)
+          if (w->closed[c] && std::fabs((*q)[c] - std::round((*q)[c])) <= INTERSECT_TOL) (*q)[c] = std::round((*q)[c]);
+      r.t0 = Around(w->arcs.q[r.from]);
+      r.t1 = Around(w->arcs.q[r.from + len - 1]);
+      if (r.t0 < 0.0 || r.t1 < 0.0) return gdx__Error(GDX_BADDATA);
+      if (r.t0 == 4.0) r.t0 = 0.0;
+      if (r.t1 == 4.0) r.t1 = 0.0;
+      merged[i] = 1;
+      ++*narcs;
+    }
+  }
+  return 0;
+}
+
+/* The outer loop: pieces and border stretches in turn. */
+MSG_ID OuterLoop(Walk *w, gdx__Temp<Arc> &arcs, int narcs) {
+  if (narcs == 0) {
+    /* No piece: the whole border from (0, 0). */
+    const gdx_pair q0 = {0.0, 0.0};
+    double P[3];
+    MSG_ID st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, w->nb->surface, 0.0, 0.0, P);
+    if (!st) st = w->loop.Push(w->pole_side[0] ? w->pole[0] : P, q0);
+    if (!st) st = Border(w, 0.0, 4.0);
+    return st ? st : w->loop.Push(w->loop.p[0], w->loop.q[0]);
+  }
+  gdx__Temp<End> ends;
+  if (!ends.Alloc(2 * (size_t)narcs)) return gdx__NoMemory();
+  for (int a = 0; a < narcs; a++) {
+    ends.p[2 * a] = End{arcs.p[a].t0, a, 0};
+    ends.p[2 * a + 1] = End{arcs.p[a].t1, a, 1};
+  }
+  /* At one place a piece's end comes before the next one's start. */
+  std::sort(ends.p, ends.p + 2 * narcs, [](const End &x, const End &y) {
+    return x.t != y.t ? x.t < y.t : x.exit > y.exit;
+  });
+  gdx__Temp<int> where;
+  if (!where.Alloc(2 * (size_t)narcs)) return gdx__NoMemory();
+  for (int k = 0; k < 2 * narcs; k++) where.p[2 * ends.p[k].arc + ends.p[k].exit] = k;
+  int a = 0;
+  for (int step = 0; step <= narcs; step++) {
+    Arc &r = arcs.p[a];
+    if (r.used) return gdx__Error(GDX_BADDATA);
+    r.used = 1;
+    MSG_ID st = 0;
+    for (int64_t j = 0; j < r.n && !st; j++) st = w->loop.Push(w->arcs.p[r.from + j], w->arcs.q[r.from + j]);
+    if (st) return st;
+    const End &next = ends.p[(where.p[2 * a + 1] + 1) % (2 * narcs)];
+    if (next.exit) return gdx__Error(GDX_BADDATA);
+    double dt = next.t - r.t1;
+    if (dt < 0.0 || (dt == 0.0 && next.arc == a)) dt += 4.0;
+    if ((st = Border(w, r.t1, dt))) return st;
+    if (next.arc == 0) {
+      for (int k = 0; k < narcs; k++)
+        if (!arcs.p[k].used) return gdx__Error(GDX_BADDATA);
+      return w->loop.Push(w->loop.p[0], w->loop.q[0]);
+    }
+    a = next.arc;
+  }
+  return gdx__Error(GDX_BADDATA);
+}
+
+}  // namespace
+
+MSG_ID gdx__AddCBSSeamBoundary(gdx__cbs_natural *nb, int c) {
+  Walk w{};
+  w.nb = nb;
+  w.closed[0] = nb->closed_u;
+  w.closed[1] = nb->closed_v;
+  MSG_ID st = 0;
+  if (c != 2) {
+    /* Poles lie on the natural edges, the sides across the seam. */
+    int found = 0;
+    if ((st = gdx__FindSurfacePoles(0, nb->surface, c == 0 ? 1 : 0, &found, w.far_uv))) return st;
+    if (found) {
+      const double at[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int side = 0; side < 4 && !st; side++) {
+        w.pole_side[side] = c == 0 ? side % 2 == 0 : side % 2 == 1;
+        st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, nb->surface, at[side][0], at[side][1], w.pole[side]);
+      }
+      if (st) return st;
+    } else {
+      gdx__WarnMissingCBSBoundary();
+    }
+  }
+  gdx__Temp<int32_t> merged;
+  gdx__Temp<Arc> arcs;
+  int narcs = 0;
+  if (!merged.Alloc(*nb->loop_count)) return gdx__NoMemory();
+  if ((st = Pieces(&w, merged.p, arcs, &narcs)) || (st = OuterLoop(&w, arcs, narcs))) return st;
+  /* The new loop first, then every loop not merged into it; a loop lying
+  ** wholly past the seam comes back by a period. */
+  int64_t keep = w.loop.n;
+  int loops = 1;
+  for (int i = 0; i < *nb->loop_count; i++)
+    if (!merged.p[i]) keep += nb->sizes[i], loops++;
+  gdx_point *points = (gdx_point *)gdx__Malloc((size_t)(keep ? keep : 1) * sizeof(gdx_point));
+  gdx_pair *uv = (gdx_pair *)gdx__Malloc((size_t)(keep ? keep : 1) * sizeof(gdx_pair));
+  int32_t *sizes = (int32_t *)gdx__Malloc((size_t)loops * sizeof(int32_t));
+  if (!points || !uv || !sizes || keep > INT32_MAX) {
+    gdx__Free(points);
+    gdx__Free(uv);
+    gdx__Free(sizes);
+    return gdx__NoMemory();
+  }
+  std::memcpy(points, w.loop.p, (size_t)w.loop.n * sizeof(gdx_point));
+  std::memcpy(uv, w.loop.q, (size_t)w.loop.n * sizeof(gdx_pair));
+  sizes[0] = (int32_t)w.loop.n;
+  int64_t to = w.loop.n, at = 0;
+  for (int i = 0, l = 1; i < *nb->loop_count; at += nb->sizes[i++]) {
+    if (merged.p[i]) continue;
+    const int64_t n = nb->sizes[i];
+    std::memcpy(points + to, nb->points + at, (size_t)n * sizeof(gdx_point));
+    std::memcpy(uv + to, nb->uv + at, (size_t)n * sizeof(gdx_pair));
+    for (int k = 0; k < 2; k++) {
+      double lo = HUGE_VAL;
+      for (int64_t j = 0; j < n; j++) lo = std::min(lo, uv[to + j][k]);
+      if (w.closed[k] && lo >= 1.0)
+        for (int64_t j = 0; j < n; j++) uv[to + j][k] -= 1.0;
+    }
+    sizes[l++] = (int32_t)n;
+    to += n;
+  }
+  gdx__Free(nb->points);
+  gdx__Free(nb->uv);
+  gdx__Free(nb->sizes);
+  nb->points = points;
+  nb->uv = uv;
+  nb->sizes = sizes;
+  *nb->loop_count = loops;
+  *nb->outer = 0;
+  *nb->total = (int32_t)keep;
+  return 0;
+}
