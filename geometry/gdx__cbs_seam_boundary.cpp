@@ -117,19 +117,20 @@ MSG_ID Border(Walk *w, double t0, double dt) {
   return 0;
 }
 
-/* Whether point j of a loop (m distinct points from at) is a seam point
-** in the closed coordinate c: on a whole value, a neighbour off it. */
+/* Whether point j of a loop (m distinct points) is a seam point in the
+** coordinate c: on a whole value, a neighbour off it. */
 bool SeamPoint(const gdx_pair *uv, int64_t m, int64_t j, int c) {
   const double x = uv[j][c];
   if (x != 0.0 && x != 1.0 && x != 2.0) return false;
   return uv[(j + m - 1) % m][c] != x || uv[(j + 1) % m][c] != x;
 }
 
-/* Whether every point from s to e lies on one seam line. */
-bool Along(const Walk *w, const gdx_pair *uv, int64_t m, int64_t s, int64_t e) {
+/* Whether every point from s to e lies on one line of the border (a seam
+** line or a natural edge). */
+bool Along(const gdx_pair *uv, int64_t m, int64_t s, int64_t e) {
   for (int c = 0; c < 2; c++) {
     const double x = uv[s % m][c];
-    if (!w->closed[c] || x != std::round(x)) continue;
+    if (x != 0.0 && x != 1.0 && x != 2.0) continue;
     bool same = true;
     for (int64_t j = s; j <= e && same; j++) same = uv[j % m][c] == x;
     if (same) return true;
@@ -152,13 +153,19 @@ MSG_ID Pieces(Walk *w, int32_t *merged, gdx__Temp<Arc> &arcs, int *narcs) {
     const int64_t m = nb->sizes[i] - 1;
     const gdx_pair *uv = nb->uv + at;
     if (m < 2) continue;
+    /* A loop that meets a seam line is merged; it is cut wherever it
+    ** meets the border, natural edges included, so that a stretch it runs
+    ** along an edge is left to the edge. */
+    bool crosses = false;
+    for (int64_t j = 0; j < m && !crosses; j++)
+      crosses = (w->closed[0] && SeamPoint(uv, m, j, 0)) || (w->closed[1] && SeamPoint(uv, m, j, 1));
     int64_t k = 0;
-    for (int64_t j = 0; j < m; j++)
-      if ((w->closed[0] && SeamPoint(uv, m, j, 0)) || (w->closed[1] && SeamPoint(uv, m, j, 1))) cuts.p[k++] = j;
+    for (int64_t j = 0; crosses && j < m; j++)
+      if (SeamPoint(uv, m, j, 0) || SeamPoint(uv, m, j, 1)) cuts.p[k++] = j;
     for (int64_t a = 0; a < k; a++) {
       const int64_t s = cuts.p[a], e = a + 1 < k ? cuts.p[a + 1] : cuts.p[0] + m, len = e - s + 1;
       /* A piece lying along the seam line is the line itself. */
-      if (Along(w, uv, m, s, e)) continue;
+      if (Along(uv, m, s, e)) continue;
       /* Whole periods off the piece's middle, in each closed coordinate. */
       double mid[2];
       for (int c = 0; c < 2; c++)
@@ -179,7 +186,7 @@ MSG_ID Pieces(Walk *w, int32_t *merged, gdx__Temp<Arc> &arcs, int *narcs) {
       /* Its ends lie on the border exactly. */
       for (gdx_pair *q : {&w->arcs.q[r.from], &w->arcs.q[r.from + len - 1]})
         for (int c = 0; c < 2; c++)
-          if (w->closed[c] && std::fabs((*q)[c] - std::round((*q)[c])) <= INTERSECT_TOL) (*q)[c] = std::round((*q)[c]);
+          if (std::fabs((*q)[c] - std::round((*q)[c])) <= INTERSECT_TOL) (*q)[c] = std::round((*q)[c]);
       r.t0 = Around(w->arcs.q[r.from]);
       r.t1 = Around(w->arcs.q[r.from + len - 1]);
       if (r.t0 < 0.0 || r.t1 < 0.0) return gdx__Error(GDX_BADDATA);

@@ -98,6 +98,12 @@ class CBSLoopsTest : public CompEdgeFixture {
                              Reduce((q[i - 1][1] + q[i][1]) / 2, closed[1]));
         EXPECT_LE(Dist(m, sm), tol * 1.01) << q[i - 1][0] << "," << q[i - 1][1] << " -> " << q[i][0] << ","
                                            << q[i][1];
+        /* No chord goes straight back over the one before it. */
+        if (i + 1 < n) {
+          const double a[2] = {q[i][0] - q[i - 1][0], q[i][1] - q[i - 1][1]};
+          const double b[2] = {q[i + 1][0] - q[i][0], q[i + 1][1] - q[i][1]};
+          EXPECT_FALSE(a[0] * b[1] - a[1] * b[0] == 0.0 && a[0] * b[0] + a[1] * b[1] < 0.0) << "back at " << i;
+        }
       }
       at += n;
     }
@@ -149,6 +155,9 @@ TEST_F(CBSLoopsTest, LoopsBoundTheFacesRegion) {
       {"plane: a lone clockwise loop", plane, 4, {Bound(plane, Box(1, 0.5, 3, 2.5, true))}, 2, 1, 1 - 4.0 / 12, 1},
       {"cylinder: a hole across the seam", cyl, 2, {Bound(cyl, Circle({T, 1.5}, 0.5, true))}, 1, 0,
        1 - disc * 0.25 / (T * 3), 1},
+      {"cylinder: a notch from its end across the seam", cyl, 2,
+       {Bound(cyl, {{T - 0.2, 0}, {T - 0.2, 0.3}, {T + 0.2, 0.3}, {T + 0.2, 0}, {T - 0.2, 0}})}, 1, 0,
+       1 - 0.4 * 0.3 / (T * 3), 1},
       {"cylinder: a band between two circles round it", cyl, 2,
        {Bound(cyl, Along(1, 0.0, T)), Bound(cyl, Along(2, T, 0.0))}, 1, 0, 1.0 / 3, 0},
       {"cylinder: a band and a hole away from the seam", cyl, 2,
