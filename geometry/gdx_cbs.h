@@ -17,7 +17,8 @@
 ** - A bound that ends farther than the workspace tolerance from its start
 **   is closed by appending its first point; its last point stays where
 **   the curve put it.  Only a seam closure (last pair a whole period from
-**   the first) snaps the last pair and point onto the first.
+**   the first) snaps the last pair and point onto the first.  A bound
+**   that ends within the tolerance of its start is closed exactly on it.
 ** - A bound that winds round a closed direction is copied as a run from
 **   the seam back to the seam: rotated to begin at its first pair on the
 **   seam (the stretch before it carried on by the winding), then shifted
@@ -30,16 +31,27 @@
 **   seam back to the seam; where the border it is closed over is no pole
 **   (its two new points are distinct in model space along the way), the
 **   border iso-line between them is sampled into the loop too.
-** - The splice cuts the current loop at its first seam segment that spans
-**   the spliced loop's cut end, searched forwards and backwards once
-**   round; a loop whose two cut points cannot be found, or a cut that
-**   cannot be found in the current loop, is BADDATA.
-** - Every search for a seam touch or for the loop holding it goes once
-**   round its loop and once over the touch values; a search that finds
-**   nothing ends in BADDATA (never a walk without end).
-** - The two-seam case with one loop crossing each seam once takes the
-**   four seam stretches in turn; otherwise it works the u seam's pairs,
-**   then the v seam's, each joined as in the one-seam case.
+** - A hole that straddles the seam of a wound loop is cut at the seam into
+**   its two lobes: the lobe past the seam replaces the wound loop's seam
+**   points between the two cuts on its stretch at 1, the other lobe
+**   (carried on by a period) those on its stretch at 2.  A stretch that
+**   does not hold both cuts is BADDATA.
+** - Only a bound that was itself joined to the current loop is followed
+**   along the seam from the loop's former end.  The outer loop is named
+**   once every bound is in, also on a surface closed both ways (a hole
+**   that comes before its outer bound is no reason for a natural
+**   boundary).
+** - The natural boundary across a seam (one seam or two) is one walk
+**   round the parameter square: the loops that meet a seam line are cut
+**   wherever they meet the square's border into pieces, each taken back by
+**   whole periods into the square; the walk goes counter-clockwise along
+**   the border from one piece's end to the next piece's start and takes
+**   that piece, until it is back.  Holes run clockwise, so the face lies
+**   left of every piece: a piece's end met where a start is due, a piece
+**   met twice or one never met is BADDATA.  Pieces along the border are
+**   the border's.  The walk takes one step per piece at most.
+** - A loop lying wholly past the seam is brought back by a period when the
+**   natural boundary is built, so that it lies inside it.
 ** - Every enlargement checks total + n for overflow and fails with
 **   NOMEMORY; the arrays are written back and the workspace's point type
 **   put back on every path, successful or not.

@@ -24,11 +24,35 @@ class CBSLoopsTest : public CompEdgeFixture {
     gdx__FreeCBSLoops(&loops);
     CompEdgeFixture::TearDown();
   }
-  /* A bound: one closed polyline in the surface's own parameter units. */
-  MDA_PTR Bound(MDA_PTR surface, const std::vector<UV> &uv) {
+  /* A bound: one closed polyline in the surface's own parameter units,
+  ** as the edge's parameter curve (road 0), or its points on the surface
+  ** as the model curve alone (road 1). */
+  MDA_PTR Bound(MDA_PTR surface, const std::vector<UV> &given, int road = 0) {
+    /* On the model road each side is given in steps short enough (1/720
+    ** of the range) for the polyline to keep to the surface. */
+    double r[4];
+    EXPECT_EQ(gdx_GetSurfaceParmRange(0, surface, r), 0);
+    std::vector<UV> uv;
+    for (size_t i = 0; i < given.size(); i++) {
+      const UV &a = given[i], &b = given[i + 1 < given.size() ? i + 1 : i];
+      const double len = std::max(std::fabs(b[0] - a[0]) / (r[1] - r[0]), std::fabs(b[1] - a[1]) / (r[3] - r[2]));
+      const int steps = road ? std::max(1, (int)std::ceil(len * 720)) : 1;
+      for (int k = 0; k < (i + 1 < given.size() ? steps : 1); k++)
+        uv.push_back({a[0] + (b[0] - a[0]) * k / steps, a[1] + (b[1] - a[1]) * k / steps});
+    }
     std::vector<std::array<double, 3>> p;
-    for (const UV &q : uv) p.push_back({q[0], q[1], 0});
-    return Composite({{1, Edge(surface, 0, Polyline(p), false)}});
+    for (const UV &q : uv) {
+      p.push_back({q[0], q[1], 0});
+      if (!road) continue;
+      /* A value carried past the seam is the same place a period back. */
+      double w[2];
+      for (int c = 0; c < 2; c++) {
+        const double lo = r[2 * c], len = r[2 * c + 1] - lo;
+        w[c] = q[c] > r[2 * c + 1] ? q[c] - len * std::floor((q[c] - lo) / len) : q[c];
+      }
+      EXPECT_EQ(gdx_EvalSurfacePnt(0, surface, w[0], w[1], p.back().data()), 0);
+    }
+    return Composite({{1, road ? Edge(surface, Polyline(p), 0, true) : Edge(surface, 0, Polyline(p), false)}});
   }
   /* n + 1 points round the circle about c of radius r (clockwise with
   ** cw), from angle a. */
@@ -70,7 +94,7 @@ class CBSLoopsTest : public CompEdgeFixture {
     return mth_PolygonArea(loops.counts[i], 2, loops.uv[gdx__CBSLoopStart(&loops, i)]);
   }
   /* What every loop promises, whatever the case. */
-  void CheckLoops(MDA_PTR surface, double size, double tol) {
+  void CheckLoops(MDA_PTR surface, double size, double tol, double at_pair = 1e-9) {
     int closed[2];
     ASSERT_EQ(gdx_GetSurfaceClosed(0, surface, &closed[0], &closed[1]), 0);
     int64_t at = 0, total = 0;
@@ -90,7 +114,7 @@ class CBSLoopsTest : public CompEdgeFixture {
           EXPECT_LE(q[i][c], 2.0);
         }
         const Pt s = OnSurf(surface, Reduce(q[i][0], closed[0]), Reduce(q[i][1], closed[1]));
-        EXPECT_LE(Dist({P[i][0], P[i][1], P[i][2]}, s), 1e-9 * size);
+        EXPECT_LE(Dist({P[i][0], P[i][1], P[i][2]}, s), at_pair * size);
         if (i == 0) continue;
         /* The chord keeps to the surface between its pairs. */
         const Pt m = {(P[i - 1][0] + P[i][0]) / 2, (P[i - 1][1] + P[i][1]) / 2, (P[i - 1][2] + P[i][2]) / 2};
@@ -128,11 +152,12 @@ struct RegionCase {
   const char *what;
   MDA_PTR surface;
   double size;
-  std::vector<MDA_PTR> bounds;
+  std::vector<std::vector<UV>> bounds; /* in the surface's own units */
   int loop_count;
   int outer;        /* the loop of positive area */
   double region;    /* outer area less the holes', normalised */
   int warnings;     /* MISSINGBNDRY printed */
+  int parm_only = 0; /* not by the model road (below) */
 };
 
 /* The table of faces. */
@@ -148,47 +173,42 @@ TEST_F(CBSLoopsTest, LoopsBoundTheFacesRegion) {
   const double disc = 720 * std::sin(T / 720) / 2;
   const double cap = (0.5 + kPi / 2) / kPi; /* latitude 0.5 normalised */
   std::vector<RegionCase> cases = {
-      {"plane: square outer loop, circular hole", plane, 4,
-       {Bound(plane, Box(1, 0.5, 3, 2.5, false)), Bound(plane, Circle({2, 1.5}, 0.5, true))}, 2, 0,
-       (2.0 * 2.0 - disc * 0.25) / 12, 0},
-      {"plane: a hole only", plane, 4, {Bound(plane, Circle({2, 1.5}, 0.5, true))}, 2, 1, 1 - disc * 0.25 / 12, 1},
-      {"plane: a lone clockwise loop", plane, 4, {Bound(plane, Box(1, 0.5, 3, 2.5, true))}, 2, 1, 1 - 4.0 / 12, 1},
-      {"cylinder: a hole across the seam", cyl, 2, {Bound(cyl, Circle({T, 1.5}, 0.5, true))}, 1, 0,
-       1 - disc * 0.25 / (T * 3), 1},
+      {"plane: square outer loop, circular hole", plane, 4, {Box(1, 0.5, 3, 2.5, false), Circle({2, 1.5}, 0.5, true)},
+       2, 0, (2.0 * 2.0 - disc * 0.25) / 12, 0},
+      {"plane: a hole only", plane, 4, {Circle({2, 1.5}, 0.5, true)}, 2, 1, 1 - disc * 0.25 / 12, 1},
+      {"plane: a lone clockwise loop", plane, 4, {Box(1, 0.5, 3, 2.5, true)}, 2, 1, 1 - 4.0 / 12, 1},
+      {"cylinder: a hole across the seam", cyl, 2, {Circle({T, 1.5}, 0.5, true)}, 1, 0, 1 - disc * 0.25 / (T * 3), 1},
       {"cylinder: a notch from its end across the seam", cyl, 2,
-       {Bound(cyl, {{T - 0.2, 0}, {T - 0.2, 0.3}, {T + 0.2, 0.3}, {T + 0.2, 0}, {T - 0.2, 0}})}, 1, 0,
-       1 - 0.4 * 0.3 / (T * 3), 1},
-      {"cylinder: a band between two circles round it", cyl, 2,
-       {Bound(cyl, Along(1, 0.0, T)), Bound(cyl, Along(2, T, 0.0))}, 1, 0, 1.0 / 3, 0},
+       {{{T - 0.2, 0}, {T - 0.2, 0.3}, {T + 0.2, 0.3}, {T + 0.2, 0}, {T - 0.2, 0}}}, 1, 0, 1 - 0.4 * 0.3 / (T * 3), 1},
+      {"cylinder: a band between two circles round it", cyl, 2, {Along(1, 0.0, T), Along(2, T, 0.0)}, 1, 0, 1.0 / 3, 0},
       {"cylinder: a band and a hole away from the seam", cyl, 2,
-       {Bound(cyl, Along(1, 0.0, T)), Bound(cyl, Along(2, T, 0.0)), Bound(cyl, Circle({3, 1.5}, 0.3, true))}, 2, 0,
-       1.0 / 3 - disc * 0.09 / (T * 3), 0},
+       {Along(1, 0.0, T), Along(2, T, 0.0), Circle({3, 1.5}, 0.3, true)}, 2, 0, 1.0 / 3 - disc * 0.09 / (T * 3), 0},
       {"cylinder: a band and a hole across the seam", cyl, 2,
-       {Bound(cyl, Along(1, 0.0, T)), Bound(cyl, Along(2, T, 0.0)), Bound(cyl, Circle({T, 1.5}, 0.3, true))}, 1, 0,
-       1.0 / 3 - disc * 0.09 / (T * 3), 0},
-      {"sphere: the cap above latitude 0.5 cut off", sph, 2, {Bound(sph, Along(0.5, T, 0.0))}, 1, 0, cap, 0},
-      {"sphere: the cap below latitude 0.5 cut off", sph, 2, {Bound(sph, Along(0.5, 0.0, T))}, 1, 0, 1 - cap, 0},
-      {"sphere: a hole only", sph, 2, {Bound(sph, Circle({2, 0.2}, 0.4, true))}, 2, 1,
-       1 - disc * 0.16 / (T * kPi), 0},
-      {"torus: a hole across both seams", tor, 4, {Bound(tor, Circle({T, T}, 0.4, true))}, 1, 0,
-       1 - disc * 0.16 / (T * T), 0},
-      {"torus: a hole away from the seams", tor, 4, {Bound(tor, Circle({3, 3}, 0.4, true))}, 2, 1,
-       1 - disc * 0.16 / (T * T), 0},
-      {"NURB cylinder: a hole across the seam", ncyl, 2,
-       {Bound(ncyl, Circle({nr[0] + 0.5 * nu, nr[3]}, 0.2 * nu, true))}, 1, 0,
+       {Along(1, 0.0, T), Along(2, T, 0.0), Circle({T, 1.5}, 0.3, true)}, 1, 0, 1.0 / 3 - disc * 0.09 / (T * 3), 0},
+      {"sphere: the cap above latitude 0.5 cut off", sph, 2, {Along(0.5, T, 0.0)}, 1, 0, cap, 0},
+      {"sphere: the cap below latitude 0.5 cut off", sph, 2, {Along(0.5, 0.0, T)}, 1, 0, 1 - cap, 0},
+      {"sphere: a hole only", sph, 2, {Circle({2, 0.2}, 0.4, true)}, 2, 1, 1 - disc * 0.16 / (T * kPi), 0},
+      {"torus: a hole across both seams", tor, 4, {Circle({T, T}, 0.4, true)}, 1, 0, 1 - disc * 0.16 / (T * T), 0},
+      {"torus: a hole away from the seams", tor, 4, {Circle({3, 3}, 0.4, true)}, 2, 1, 1 - disc * 0.16 / (T * T), 0},
+      {"NURB cylinder: a hole across the seam", ncyl, 2, {Circle({nr[0] + 0.5 * nu, nr[3]}, 0.2 * nu, true)}, 1, 0,
        1 - disc * 0.04 * nu * nu / (nu * nv), 1},
       {"NURB cylinder: a band round it (closed in v: lines along v)", ncyl, 2,
-       {Bound(ncyl, {{nr[0] + 0.7 * nu, nr[2]}, {nr[0] + 0.7 * nu, nr[3]}}),
-        Bound(ncyl, {{nr[0] + 0.2 * nu, nr[3]}, {nr[0] + 0.2 * nu, nr[2]}})},
-       1, 0, 0.5, 0},
+       {{{nr[0] + 0.7 * nu, nr[2]}, {nr[0] + 0.7 * nu, nr[3]}}, {{nr[0] + 0.2 * nu, nr[3]}, {nr[0] + 0.2 * nu, nr[2]}}},
+       1, 0, 0.5, 0, 1},
   };
+  /* The model road of the NURB cylinder's band is left out: the edge
+  ** curve road puts points of its bound running down v onto the seam. */
+  for (int road : {0, 1})
   for (const RegionCase &c : cases) {
-    SCOPED_TRACE(c.what);
+    if (road && c.parm_only) continue;
+    SCOPED_TRACE(std::string(c.what) + (road ? ", model road" : ", parameter road"));
+    std::vector<MDA_PTR> bounds;
+    for (const auto &b : c.bounds) bounds.push_back(Bound(c.surface, b, road));
     msg_ResetCounts();
-    ASSERT_EQ(Assemble(c.surface, c.bounds, tol), 0);
+    ASSERT_EQ(Assemble(c.surface, bounds, tol), 0);
     EXPECT_EQ(msg_MessageCount(GDX_MISSINGBNDRY), c.warnings);
     ASSERT_EQ(loops.loop_count, c.loop_count);
-    CheckLoops(c.surface, c.size, tol);
+    CheckLoops(c.surface, c.size, tol, road ? 1e-5 : 1e-9);
     double region = 0.0;
     for (int l = 0; l < loops.loop_count; l++) {
       const double a = Area(l);
@@ -199,7 +219,7 @@ TEST_F(CBSLoopsTest, LoopsBoundTheFacesRegion) {
       }
       region += a;
     }
-    EXPECT_NEAR(region, c.region, 1e-6);
+    EXPECT_NEAR(region, c.region, road ? 1e-5 : 1e-6);
     EXPECT_EQ(Depth(), 1);
     gdx_PopApproxWorkspace();
   }
