@@ -185,6 +185,7 @@ TEST_F(CBSLoopsTest, LoopsBoundTheFacesRegion) {
        {Along(1, 0.0, T), Along(2, T, 0.0), Circle({3, 1.5}, 0.3, true)}, 2, 0, 1.0 / 3 - disc * 0.09 / (T * 3), 0},
       {"cylinder: a band and a hole across the seam", cyl, 2,
        {Along(1, 0.0, T), Along(2, T, 0.0), Circle({T, 1.5}, 0.3, true)}, 1, 0, 1.0 / 3 - disc * 0.09 / (T * 3), 0},
+      {"cylinder: below one circle round it (closed along its end)", cyl, 2, {Along(1.5, T, 0.0)}, 1, 0, 0.5, 0},
       {"sphere: the cap above latitude 0.5 cut off", sph, 2, {Along(0.5, T, 0.0)}, 1, 0, cap, 0},
       {"sphere: the cap below latitude 0.5 cut off", sph, 2, {Along(0.5, 0.0, T)}, 1, 0, 1 - cap, 0},
       {"sphere: a hole only", sph, 2, {Circle({2, 0.2}, 0.4, true)}, 2, 1, 1 - disc * 0.16 / (T * kPi), 0},
