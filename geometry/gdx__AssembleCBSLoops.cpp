@@ -48,15 +48,17 @@ MSG_ID Bounds(const gdx_curve_bounded_surf *rec, int closed_u, int closed_v, cbs
       crossed_u += fu;
       crossed_v += fv;
     }
-    /* On a surface closed both ways every wound loop is finished with its
-    ** bound.  (The outer loop is named only once every bound is in: a
-    ** hole that comes before its outer bound is no reason for a natural
-    ** boundary.) */
-    if (closed_u && closed_v) {
+    /* On a surface closed both ways a bound that winds round in one
+    ** direction does not bound anything by itself either (a circle round a
+    ** torus's tube leaves the torus in one piece): it is joined with the
+    ** next such bound as on a surface closed one way.  A loop is finished
+    ** with its bound only when it winds round both ways at once. */
+    if (closed_u && closed_v && fu && fv) {
       if ((crossed_u % 2 || crossed_v % 2) && (st = gdx__PairCBSSeamCrossings(0, rec->surf, L))) return st;
       if (L->total > 0 && (st = gdx__CloseCBSSeamLoop(0, rec->surf, L))) return st;
       L->seam_u = L->seam_v = 0;
       crossed_u = crossed_v = 0;
+      last = -1;
     }
     ws = gdx__approx_top;
     ws->count = ws->run_count = 0;

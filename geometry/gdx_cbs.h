@@ -37,10 +37,12 @@
 **   (carried on by a period) those on its stretch at 2.  A stretch that
 **   does not hold both cuts is BADDATA.
 ** - Only a bound that was itself joined to the current loop is followed
-**   along the seam from the loop's former end.  The outer loop is named
-**   once every bound is in, also on a surface closed both ways (a hole
-**   that comes before its outer bound is no reason for a natural
-**   boundary).
+**   along the seam from the loop's former end.  On a surface closed both
+**   ways, bounds that wind round one way are joined as on a surface closed
+**   one way (one circle round a torus's tube bounds nothing by itself);
+**   only a bound winding round both ways is finished on its own.  The
+**   outer loop is named once every bound is in (a hole that comes before
+**   its outer bound is no reason for a natural boundary).
 ** - The natural boundary across a seam (one seam or two) is one walk
 **   round the parameter square: the loops that meet a seam line are cut
 **   wherever they meet the square's border into pieces, each taken back by

@@ -190,6 +190,8 @@ TEST_F(CBSLoopsTest, LoopsBoundTheFacesRegion) {
       {"sphere: the cap below latitude 0.5 cut off", sph, 2, {Along(0.5, 0.0, T)}, 1, 0, 1 - cap, 0},
       {"sphere: a hole only", sph, 2, {Circle({2, 0.2}, 0.4, true)}, 2, 1, 1 - disc * 0.16 / (T * kPi), 0},
       {"torus: a hole across both seams", tor, 4, {Circle({T, T}, 0.4, true)}, 1, 0, 1 - disc * 0.16 / (T * T), 0},
+      {"torus: a band between two circles round the tube", tor, 4, {Along(2, 0.0, T), Along(4, T, 0.0)}, 1, 0,
+       2.0 / T, 0, 1},
       {"torus: a hole away from the seams", tor, 4, {Circle({3, 3}, 0.4, true)}, 2, 1, 1 - disc * 0.16 / (T * T), 0},
       {"NURB cylinder: a hole across the seam", ncyl, 2, {Circle({nr[0] + 0.5 * nu, nr[3]}, 0.2 * nu, true)}, 1, 0,
        1 - disc * 0.04 * nu * nu / (nu * nv), 1},
@@ -197,8 +199,9 @@ TEST_F(CBSLoopsTest, LoopsBoundTheFacesRegion) {
        {{{nr[0] + 0.7 * nu, nr[2]}, {nr[0] + 0.7 * nu, nr[3]}}, {{nr[0] + 0.2 * nu, nr[3]}, {nr[0] + 0.2 * nu, nr[2]}}},
        1, 0, 0.5, 0, 1},
   };
-  /* The model road of the NURB cylinder's band is left out: the edge
-  ** curve road puts points of its bound running down v onto the seam. */
+  /* The model road of the bands round the NURB cylinder and the torus is
+  ** left out: the edge curve road puts points of their bound running down
+  ** the wound coordinate onto the seam. */
   for (int road : {0, 1})
   for (const RegionCase &c : cases) {
     if (road && c.parm_only) continue;
