@@ -506,4 +506,32 @@ TEST_F(CBSLoopsTest, OuterLoopCheckTable) {
   }
 }
 
+/* A sphere holding only a hole: the natural boundary's pole edges are
+** the pole repeated, one point for each sample of the widest parallel,
+** with that parallel's u values; the seam stretches join them. */
+TEST_F(CBSLoopsTest, PoleEdgesRepeatThePole) {
+  MDA_PTR sph = Sphere({0, 0, 0}, 2);
+  msg_ResetCounts();
+  ASSERT_EQ(Assemble(sph, {Bound(sph, Circle({2, 0.2}, 0.4, true))}), 0);
+  EXPECT_EQ(msg_MessageCount(GDX_MISSINGBNDRY), 0);
+  ASSERT_EQ(loops.loop_count, 2);
+  const int64_t at = gdx__CBSLoopStart(&loops, 1);
+  const int n = loops.counts[1];
+  for (double v : {0.0, 1.0}) {
+    SCOPED_TRACE(v);
+    const Pt pole = OnSurf(sph, 0.0, v);
+    std::vector<double> us;
+    for (int i = 0; i < n - 1; i++) /* the closing point is the first */
+      if (loops.uv[at + i][1] == v) {
+        us.push_back(loops.uv[at + i][0]);
+        EXPECT_LE(Dist({loops.points[at + i][0], loops.points[at + i][1], loops.points[at + i][2]}, pole), 1e-12);
+      }
+    ASSERT_GE(us.size(), 8u);
+    std::sort(us.begin(), us.end());
+    EXPECT_EQ(us.front(), 0.0);
+    EXPECT_EQ(us.back(), 1.0);
+    EXPECT_EQ(std::adjacent_find(us.begin(), us.end()), us.end()) << "every u once";
+  }
+}
+
 }  // namespace
