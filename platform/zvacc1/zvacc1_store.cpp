@@ -796,8 +796,9 @@ struct ModelReader {
     for (size_t slot = 0; slot < m->elems.size(); slot++) {
       int32_t s = m->elems[slot].subpart;
       bool ok = s == 0;
+      /* Negated wide: the least int32_t names no detail, and must not wrap. */
       if (s < 0)
-        for (auto &d : m->details) ok = ok || d.n == -s;
+        for (auto &d : m->details) ok = ok || (int64_t)d.n == -(int64_t)s;
       if (s > 0)
         for (auto &v : m->views) ok = ok || v.n == s;
       if (!ok) {

@@ -46,6 +46,8 @@ TEST_F(StoreTest, DamagedFileGivesStatusAndFileLine) {
       {"negative index", Replace(kGood, ": 3 11 0 1 4", ": 3 -11 0 1 4"), ":5:"},
       {"element in a missing view", Replace(kGood, "ELEMENT 2 200 1 1", "ELEMENT 2 200 7 1"),
        ":5:"},
+      {"detail number that has no positive", Replace(kGood, "ELEMENT 3 210 -1", "ELEMENT 3 210 -2147483648"),
+       ":6:"},
       {"pointer given twice", Replace(kGood, "ELEMENT 3 210", "ELEMENT 2 210"), ":6:"},
       {"unknown line", Replace(kGood, "DETAIL", "DETIAL"), ":3:"},
       {"password after the elements", Replace(kGood, "END\n", "PASSWORD \"x\"\nEND\n"), ":7:"},
