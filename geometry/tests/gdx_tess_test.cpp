@@ -1,0 +1,245 @@
+/*
+** gdx_tess_test.cpp -- the strip tessellation of curve bounded surfaces:
+** the column operations on hand-made records and loops, and the column
+** sweep on planes with holes, notches and touching vertices, judged by
+** the test's own geometry (areas, even-odd containment, orientation).
+*/
+#include <numbers>
+
+#include "geometry/gdx_tess.h"
+#include "surface_fixture.h"
+
+namespace {
+
+using UV = std::array<double, 2>;
+using Loop = std::vector<UV>;
+
+/* A closed loop: its first point repeated at its end. */
+Loop Closed(Loop l) {
+  l.push_back(l.front());
+  return l;
+}
+/* A circle of n chords about (cx, cy), clockwise when cw. */
+Loop Circle(double cx, double cy, double r, int n, bool cw) {
+  Loop l;
+  for (int i = 0; i < n; i++) {
+    const double a = 2 * std::numbers::pi * i / n * (cw ? -1 : 1);
+    l.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return Closed(l);
+}
+double Area(const std::vector<UV> &p) {
+  double a = 0;
+  for (size_t i = 0; i + 1 < p.size(); i++) a += p[i][0] * p[i + 1][1] - p[i + 1][0] * p[i][1];
+  return a / 2;
+}
+/* Even-odd: inside a closed polygon. */
+bool Inside(const std::vector<UV> &p, double u, double v) {
+  bool in = false;
+  for (size_t i = 0; i + 1 < p.size(); i++) {
+    const UV &a = p[i], &b = p[i + 1];
+    if ((a[0] > u) != (b[0] > u) && v < a[1] + (b[1] - a[1]) * (u - a[0]) / (b[0] - a[0])) in = !in;
+  }
+  return in;
+}
+
+/* What a sweep left in its workspace. */
+struct Mesh {
+  MSG_ID status = 0;
+  std::vector<V3> pts;
+  std::vector<UV> uv;
+  std::vector<int> run_ends;
+  std::vector<std::array<int, 2>> edges;
+  std::vector<int> group_ends;
+  /* Facets: corners (point indices) of every polygon of the strips. */
+  std::vector<std::vector<int>> Facets() const {
+    std::vector<std::vector<int>> f;
+    for (size_t g = 0, from = 0; g < group_ends.size(); from = group_ends[g++])
+      for (int e = (int)from; e + 1 < group_ends[g]; e++) {
+        const int a = edges[e][0], b = edges[e][1], c = edges[e + 1][0], d = edges[e + 1][1];
+        std::vector<int> q = {a, b};
+        if (d != b) q.push_back(d);
+        if (c != a) q.push_back(c);
+        f.push_back(q);
+      }
+    return f;
+  }
+};
+
+class TessTest : public SurfaceApproxTest {
+ protected:
+  static Mesh Read() {
+    Mesh m;
+    const gdx_approx_ws *ws = gdx__approx_top;
+    for (int i = 0; i < ws->count; i++) {
+      m.pts.push_back({ws->points[i][0], ws->points[i][1], ws->points[i][2]});
+      if (ws->parms) m.uv.push_back({ws->parms[i][0], ws->parms[i][1]});
+    }
+    m.run_ends.assign(ws->run_ends, ws->run_ends + ws->run_count);
+    for (int e = 0; e < ws->edge_count; e++) m.edges.push_back({ws->edges[e][0], ws->edges[e][1]});
+    if (ws->group_ends) m.group_ends.assign(ws->group_ends, ws->group_ends + ws->group_count);
+    return m;
+  }
+  /* The sweep of the loops on the surface in a workspace of its own. */
+  Mesh Sweep(MDA_PTR surface, const std::vector<Loop> &loops, double tol = 1e-3, double tol_u = 1e-9,
+             double tol_v = 1e-9) {
+    EXPECT_EQ(Push(), 0);
+    EXPECT_EQ(gdx_SetApproxTolerance(tol), 0);
+    EXPECT_EQ(gdx_SetApproxPointType(2), 0);
+    std::vector<int32_t> counts;
+    std::vector<double> uv;
+    for (const Loop &l : loops) {
+      counts.push_back((int32_t)l.size());
+      for (const UV &p : l) uv.insert(uv.end(), {p[0], p[1]});
+    }
+    Mesh m;
+    m.status = gdx__SweepCBSColumns(0, surface, (int)loops.size(), counts.data(), (double(*)[2])uv.data(), tol_u,
+                                    tol_v);
+    if (gdx__approx_top) m = [&] {
+        Mesh r = Read();
+        r.status = m.status;
+        return r;
+      }();
+    gdx_PopApproxWorkspace();
+    return m;
+  }
+};
+
+/* Region checks of a plane's strips against the loops (loop 0 outer). */
+void CheckPlaneRegion(const Mesh &m, const std::vector<Loop> &loops) {
+  ASSERT_EQ(m.status, 0);
+  double want = 0;
+  for (const Loop &l : loops) want += std::fabs(Area(l)) * (&l == &loops[0] ? 1 : -1);
+  double sum = 0, abs_sum = 0;
+  const auto facets = m.Facets();
+  ASSERT_FALSE(facets.empty());
+  for (const auto &f : facets) {
+    std::vector<UV> p;
+    double cu = 0, cv = 0;
+    for (int i : f) {
+      p.push_back(m.uv[i]);
+      cu += m.uv[i][0] / f.size();
+      cv += m.uv[i][1] / f.size();
+    }
+    p.push_back(p.front());
+    const double a = Area(p);
+    EXPECT_GE(a, -1e-15) << "a facet turned against du x dv";
+    sum += a;
+    abs_sum += std::fabs(a);
+    EXPECT_TRUE(Inside(loops[0], cu, cv)) << cu << " " << cv;
+    for (size_t h = 1; h < loops.size(); h++) EXPECT_FALSE(Inside(loops[h], cu, cv)) << cu << " " << cv;
+  }
+  EXPECT_NEAR(sum, want, 1e-9 * want);
+  EXPECT_NEAR(abs_sum, want, 1e-9 * want);
+  /* Every boundary point is a point of the mesh. */
+  for (const Loop &l : loops)
+    for (const UV &b : l) {
+      bool found = false;
+      for (const UV &q : m.uv) found = found || (std::fabs(q[0] - b[0]) < 1e-12 && std::fabs(q[1] - b[1]) < 1e-12);
+      EXPECT_TRUE(found) << b[0] << " " << b[1];
+    }
+  /* Every run takes part in a strip. */
+  std::vector<bool> used(m.pts.size());
+  for (const auto &e : m.edges) used[e[0]] = used[e[1]] = true;
+  for (size_t r = 0, from = 0; r < m.run_ends.size(); from = m.run_ends[r++]) {
+    bool any = false;
+    for (int i = (int)from; i < m.run_ends[r]; i++) any = any || used[i];
+    EXPECT_TRUE(any) << "run " << r;
+  }
+}
+
+TEST_F(TessTest, PlaneRegionsAreCoveredOnce) {
+  const MDA_PTR plane = Plane(4.0, 3.0);
+  const Loop square = Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
+  const Loop ell = Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.5}, {0.5, 0.5}, {0.5, 0.9}, {0.1, 0.9}});
+  /* A notch from the left whose tip a column only touches, and a diamond
+  ** hole whose left and right corners are such touches too. */
+  const Loop notch =
+      Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}, {0.1, 0.6}, {0.5, 0.5}, {0.1, 0.4}});
+  const Loop diamond = Closed({{0.6, 0.5}, {0.7, 0.3}, {0.8, 0.5}, {0.7, 0.7}});
+  /* A tip of the region in the middle of a column, and vertices that
+  ** share u across loops. */
+  const Loop arrow = Closed({{0.1, 0.5}, {0.9, 0.1}, {0.6, 0.5}, {0.9, 0.9}});
+  const Loop box_hole = Closed({{0.3, 0.3}, {0.3, 0.6}, {0.6, 0.6}, {0.6, 0.3}});
+  const struct {
+    const char *name;
+    std::vector<Loop> loops;
+  } cases[] = {
+      {"square with a circular hole", {square, Circle(0.5, 0.5, 0.2, 40, true)}},
+      {"L-shape", {ell}},
+      {"several holes",
+       {square, Circle(0.3, 0.3, 0.1, 17, true), Circle(0.7, 0.3, 0.12, 23, true), Circle(0.5, 0.7, 0.15, 31, true)}},
+      {"notch and diamond touching columns", {notch, diamond}},
+      {"arrow", {arrow}},
+      {"hole sharing columns with the outer loop", {square, box_hole}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mesh m = Sweep(plane, c.loops);
+    CheckPlaneRegion(m, c.loops);
+    /* Two calls give the same output. */
+    const Mesh again = Sweep(plane, c.loops);
+    EXPECT_EQ(again.pts, m.pts);
+    EXPECT_EQ(again.edges, m.edges);
+    EXPECT_EQ(again.group_ends, m.group_ends);
+  }
+}
+
+TEST_F(TessTest, OpenLoopLeavesAHoleWithAWarning) {
+  /* The last point does not repeat the first: one stretch has an odd
+  ** number of edges and stays empty, never silently. */
+  const MDA_PTR plane = Plane(1.0, 1.0);
+  for (int word : {0, 1}) {
+    SCOPED_TRACE(word);
+    ASSERT_EQ(Push(), 0);
+    ASSERT_EQ(gdx_SetApproxSettingsWord18(word), 0);
+    ASSERT_EQ(gdx_SetApproxPointType(2), 0);
+    int32_t counts[1] = {3};
+    double uv[3][2] = {{0.1, 0.1}, {0.9, 0.1}, {0.5, 0.9}};
+    EXPECT_EQ(gdx__SweepCBSColumns(0, plane, 1, counts, uv, 1e-9, 1e-9), GDX_BADEDGEINTER);
+    gdx_PopApproxWorkspace();
+    msg_DiscardPending();
+  }
+}
+
+TEST_F(TessTest, NonFiniteLoopsAreRefused) {
+  const MDA_PTR plane = Plane(1.0, 1.0);
+  ASSERT_EQ(Push(), 0);
+  ASSERT_EQ(gdx_SetApproxPointType(2), 0);
+  int32_t counts[1] = {4};
+  double uv[4][2] = {{0.1, 0.1}, {INFINITY, 0.1}, {0.5, 0.9}, {0.1, 0.1}};
+  EXPECT_EQ(gdx__SweepCBSColumns(0, plane, 1, counts, uv, 1e-9, 1e-9), GDX_BADDATA);
+  gdx_PopApproxWorkspace();
+}
+
+TEST_F(TessTest, SweepSurvivesFailedAllocations) {
+  const MDA_PTR plane = Plane(1.0, 1.0);
+  const std::vector<Loop> loops = {Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}}),
+                                   Circle(0.5, 0.5, 0.2, 12, true)};
+  for (int n = 1; n < 200; n++) {
+    const int depth = Depth();
+    ASSERT_EQ(Push(), 0);
+    ASSERT_EQ(gdx_SetApproxPointType(2), 0);
+    std::vector<int32_t> counts;
+    std::vector<double> uv;
+    for (const Loop &l : loops) {
+      counts.push_back((int32_t)l.size());
+      for (const UV &p : l) uv.insert(uv.end(), {p[0], p[1]});
+    }
+    gdx__fail_countdown = n;
+    const MSG_ID st = gdx__SweepCBSColumns(0, plane, 2, counts.data(), (double(*)[2])uv.data(), 1e-9, 1e-9);
+    const bool failed = gdx__fail_countdown <= 0;
+    gdx__fail_countdown = -1;
+    msg_DiscardPending();
+    if (!failed) {
+      EXPECT_EQ(st, 0);
+      gdx__PopApproxTo(depth);
+      break;
+    }
+    EXPECT_EQ(st, GDX_NOMEMORY) << n;
+    gdx__PopApproxTo(depth);
+    EXPECT_EQ(Depth(), depth);
+  }
+}
+
+}  // namespace
