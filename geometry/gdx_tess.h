@@ -34,7 +34,7 @@
 #ifndef ZV_GEOMETRY_GDX_TESS_H
 #define ZV_GEOMETRY_GDX_TESS_H
 
-#include "geometry/gdx_int.h"
+#include "geometry/gdx_cbs.h"
 
 /* One boundary point: its (u, v) and its index in the loop arrays (held
 ** as a double, read back by truncation). */
@@ -43,40 +43,6 @@ typedef struct gdx_tess_sort_rec {
   double v;
   double index;
 } gdx_tess_sort_rec;
-
-/* Where a segment meets a loop: s along the segment (0 at its start, 1 at
-** its end) and the weight (-1 a crossing, 0 or +1 the end of a stretch of
-** boundary running along the segment's line, by the side it leaves on). */
-typedef struct gdx_tess_crossing {
-  double s;
-  double weight;
-} gdx_tess_crossing;
-
-/* The first and the last column, records first .. last (count of them):
-** sorted by v, then neighbours on a loop put next to each other, the
-** index falling along the first column and rising along the last (the
-** outer loop's last point, n - 1, neighbours its first). */
-void gdx__OrderFirstColumn(int count, int first, int last, double vtol, int n, gdx_tess_sort_rec *recs);
-void gdx__OrderLastColumn(int count, int first, int last, double vtol, int n, gdx_tess_sort_rec *recs);
-/* The ordered first (last) column appended to the workspace as runs: a
-** record within tol in v of the one before dropped, a break wherever two
-** records are not neighbours along the boundary.  The caller made room
-** for count + 1 points (a point may be written twice at a break). */
-void gdx__EmitFirstColumn(int count, int first, int last, double tol, int n, const gdx_tess_sort_rec *recs,
-                          const double (*uv)[2], const double (*model)[3]);
-void gdx__EmitLastColumn(int count, int first, int last, double tol, int n, const gdx_tess_sort_rec *recs,
-                         const double (*uv)[2], const double (*model)[3]);
-
-/* The crossings of the segment (ua, va) .. (ub, vb) with the loops, in
-** the order found, into *crossings (and, with more than one loop, the
-** loop of each into *loop_of); both arrays grow by doubling from twice
-** the loop count, *capacity entries each.  A vertex where the boundary
-** passes through the segment's line gives one crossing, one where it only
-** touches the line two.  NOMEMORY (issued) when an array cannot grow: the
-** arrays made so far are handed back for the caller to free. */
-MSG_ID gdx__CrossBoundaryLoops(double ua, double va, double ub, double vb, int loops, const int32_t *counts,
-                               const double (*uv)[2], int *capacity, int *count, gdx_tess_crossing **crossings,
-                               int32_t **loop_of);
 
 /* One strip between two column pieces of the workspace: points a .. a_end
 ** on the left column and b .. b_end on the right one, each rising in v
@@ -102,7 +68,71 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
 ** receives it (0, nothing moved, when there are fewer than 2 loops, loop
 ** 0 is that loop, or no loop is).  The three arrays are then replaced by
 ** new ones (the old freed).  NOMEMORY (issued) leaves the old ones. */
-MSG_ID gdx__MoveOuterLoopFirst(int flags, int total, int loops, int32_t **counts, double (**uv)[2],
-                               double (**model)[3], int *index);
+MSG_ID gdx__MoveOuterLoopFirst(int flags, int total, int loops, int32_t **counts, gdx_pair **uv,
+                               gdx_point **model, int *index);
+/* The first loop whose box is the box of all points, -1 when none is. */
+int gdx__FindOuterLoop(int total, int loops, const int32_t *counts, const gdx_pair *uv);
+/* Loop k moved to the front (the others after it in their order), the
+** arrays replaced; NOMEMORY (issued) leaves them as they were. */
+MSG_ID gdx__MoveLoopFirst(int total, int loops, int32_t **counts, gdx_pair **uv, gdx_point **model, int k);
+
+/* The snap tolerances of the box (normalised corners): per direction the
+** parameter step that moves the surface by about MODEL_SPACE_PNT_TOL
+** near the box's low side (at most the box's extent).  Always 0. */
+MSG_ID gdx__CBSSnapTolerances(int flags, MDA_PTR surface, const double box_min[2], const double box_max[2],
+                              double *tol_u, double *tol_v);
+/* Folds the loops' pairs into the unit square in place (closed forms, so
+** any finite value folds at once; one that is not finite is BADDATA,
+** issued) and gives one region per counter-clockwise loop: its folded
+** box (min, max, size arrays of 2 doubles each, from gdx__Malloc, owned
+** by the caller).  NOMEMORY (issued): nothing handed out. */
+MSG_ID gdx__CBSOuterLoopBoxes(int flags, int loops, const int32_t *counts, gdx_pair *uv, const gdx_point *model,
+                              int *regions, double **min, double **max, double **size);
+
+/* The approximation of a locked curve bounded surface record into the
+** current workspace by the road its flags and the settings choose: the
+** strip tessellation under bounded-surface mode 1, else the base surface
+** alone (no bounds) or the iso-lines of the base clipped to the region
+** and the loops.  *deviation: the largest deviation of the bounds.  The
+** workspace's point type and requester word are put back on every path
+** on which the workspace survives. */
+MSG_ID gdx__ApproxCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation);
+/* The strip tessellation of the record (the loops assembled, the outer
+** one first and counter-clockwise, the sweep).  BADBNDRY when no loop's
+** box is the box of all loops (two disjoint outer loops among them);
+** ZEROAREASURFACE for an outer loop of no area. */
+MSG_ID gdx__TessellateCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation);
+/* The whole base surface as a grid, by its kind (analytic kinds through
+** their grid twins, a rectangular trimmed surface through the plain
+** surface covering it).  ENTITYNOTSURFACE for a record of another kind. */
+MSG_ID gdx__ApproxBaseSurface(int flags, MDA_PTR surface);
+
+/* Loops freed when the scope ends. */
+struct gdx__HeldLoops {
+  cbs_loops l = {};
+  gdx__HeldLoops() { l.current = -1; }
+  ~gdx__HeldLoops() { gdx__FreeCBSLoops(&l); }
+  gdx__HeldLoops(const gdx__HeldLoops &) = delete;
+  gdx__HeldLoops &operator=(const gdx__HeldLoops &) = delete;
+};
+
+/* Puts the workspace's point type and requester word back when a road
+** ends, unless a failed growth popped the workspace meanwhile. */
+struct gdx__SavedWorkspaceWords {
+  gdx_approx_ws *ws;
+  int depth;
+  int32_t point_type, requester;
+  gdx__SavedWorkspaceWords()
+      : ws(gdx__approx_top), depth(gdx__ApproxDepth()), point_type(ws ? ws->point_type : 0),
+        requester(ws ? ws->requester : 0) {}
+  ~gdx__SavedWorkspaceWords() {
+    if (ws && gdx__ApproxDepth() == depth && gdx__approx_top == ws) {
+      ws->point_type = point_type;
+      ws->requester = requester;
+    }
+  }
+  gdx__SavedWorkspaceWords(const gdx__SavedWorkspaceWords &) = delete;
+  gdx__SavedWorkspaceWords &operator=(const gdx__SavedWorkspaceWords &) = delete;
+};
 
 #endif

@@ -43,6 +43,14 @@ bool Inside(const std::vector<UV> &p, double u, double v) {
   return in;
 }
 
+/* The loops as the sweep takes them: counts and pairs, loop after loop. */
+void Flatten(const std::vector<Loop> &loops, std::vector<int32_t> &counts, std::vector<double> &uv) {
+  for (const Loop &l : loops) {
+    counts.push_back((int32_t)l.size());
+    for (const UV &p : l) uv.insert(uv.end(), {p[0], p[1]});
+  }
+}
+
 /* What a sweep left in its workspace. */
 struct Mesh {
   MSG_ID status = 0;
@@ -88,10 +96,7 @@ class TessTest : public SurfaceApproxTest {
     EXPECT_EQ(gdx_SetApproxPointType(2), 0);
     std::vector<int32_t> counts;
     std::vector<double> uv;
-    for (const Loop &l : loops) {
-      counts.push_back((int32_t)l.size());
-      for (const UV &p : l) uv.insert(uv.end(), {p[0], p[1]});
-    }
+    Flatten(loops, counts, uv);
     Mesh m;
     m.status = gdx__SweepCBSColumns(0, surface, (int)loops.size(), counts.data(), (double(*)[2])uv.data(), tol_u,
                                     tol_v);
@@ -222,10 +227,7 @@ TEST_F(TessTest, SweepSurvivesFailedAllocations) {
     ASSERT_EQ(gdx_SetApproxPointType(2), 0);
     std::vector<int32_t> counts;
     std::vector<double> uv;
-    for (const Loop &l : loops) {
-      counts.push_back((int32_t)l.size());
-      for (const UV &p : l) uv.insert(uv.end(), {p[0], p[1]});
-    }
+    Flatten(loops, counts, uv);
     gdx__fail_countdown = n;
     const MSG_ID st = gdx__SweepCBSColumns(0, plane, 2, counts.data(), (double(*)[2])uv.data(), 1e-9, 1e-9);
     const bool failed = gdx__fail_countdown <= 0;
