@@ -5,8 +5,8 @@
 **
 ** Folding is in closed form (a value above 1 loses as many whole periods
 ** as bring it to at most 1, one below 0 gains as many as bring it to at
-** least 0), so a value of any size folds at once; one that is not finite
-** is refused.
+** least 0: 2 folds to 1, -1 to 0), so a value of any size folds at once;
+** one that is not finite is refused.
 */
 #include <cfloat>
 #include <cmath>
@@ -16,8 +16,17 @@
 
 namespace {
 
-double FoldDown(double x) { return x > 1.0 ? x - std::ceil(x - 1.0) : x; }
-double FoldUp(double x) { return x < 0.0 ? x + std::ceil(-x) : x; }
+/* fmod is exact, also where x - 1 rounds back to x. */
+double FoldDown(double x) {
+  if (!(x > 1.0)) return x;
+  const double r = std::fmod(x, 1.0);
+  return r == 0.0 ? 1.0 : r;
+}
+double FoldUp(double x) {
+  if (!(x < 0.0)) return x;
+  const double r = std::fmod(x, 1.0);
+  return r == 0.0 ? 0.0 : r + 1.0;
+}
 
 }  // namespace
 

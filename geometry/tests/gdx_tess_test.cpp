@@ -244,4 +244,121 @@ TEST_F(TessTest, SweepSurvivesFailedAllocations) {
   }
 }
 
+TEST_F(TessTest, OuterLoopIsMovedFirst) {
+  const Loop big = Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
+  const Loop hole = Circle(0.5, 0.5, 0.2, 8, true);
+  const Loop island = Closed({{0.95, 0.95}, {0.99, 0.95}, {0.99, 0.99}});
+  const struct {
+    std::vector<Loop> loops;
+    int found;  /* gdx__FindOuterLoop */
+    int moved;  /* gdx__MoveOuterLoopFirst's index */
+  } cases[] = {
+      {{hole, big}, 1, 1},
+      {{big, hole}, 0, 0},
+      {{hole, hole, big, hole}, 2, 2},
+      {{big, island}, -1, 0}, /* two outer loops: none has the box of all */
+      {{big}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    std::vector<int32_t> counts;
+    std::vector<double> uv;
+    Flatten(c.loops, counts, uv);
+    const int total = (int)uv.size() / 2, loops = (int)counts.size();
+    EXPECT_EQ(gdx__FindOuterLoop(total, loops, counts.data(), (const gdx_pair *)uv.data()), c.found);
+    int32_t *n = (int32_t *)gdx__Malloc(counts.size() * sizeof(int32_t));
+    gdx_pair *p = (gdx_pair *)gdx__Malloc(uv.size() * sizeof(double));
+    gdx_point *m = (gdx_point *)gdx__Malloc(total * sizeof(gdx_point));
+    std::copy(counts.begin(), counts.end(), n);
+    std::copy(uv.begin(), uv.end(), &p[0][0]);
+    for (int i = 0; i < total; i++) m[i][0] = m[i][1] = m[i][2] = i; /* the old index */
+    int index = -7;
+    ASSERT_EQ(gdx__MoveOuterLoopFirst(0, total, loops, &n, &p, &m, &index), 0);
+    EXPECT_EQ(index, c.moved);
+    /* The found loop first, the others after it in their old order. */
+    std::vector<int> order = {c.moved};
+    for (int l = 0; l < loops; l++)
+      if (l != c.moved) order.push_back(l);
+    for (int k = 0, at = 0; k < loops; at += n[k++]) {
+      const int l = order[k];
+      ASSERT_EQ(n[k], counts[l]);
+      int from = 0;
+      for (int j = 0; j < l; j++) from += counts[j];
+      for (int i = 0; i < n[k]; i++) {
+        EXPECT_EQ(p[at + i][0], uv[2 * (from + i)]);
+        EXPECT_EQ(p[at + i][1], uv[2 * (from + i) + 1]);
+        EXPECT_EQ(m[at + i][0], from + i);
+      }
+    }
+    gdx__Free(n);
+    gdx__Free(p);
+    gdx__Free(m);
+  }
+}
+
+TEST_F(TessTest, RegionBoxesFoldInClosedForm) {
+  /* A loop carried past the seam in u, one in v, a hole, and values far
+  ** out of range: folded at once, boxes for the counter-clockwise loops. */
+  std::vector<int32_t> counts = {5, 5, 5};
+  std::vector<double> uv = {
+      1.2, 0.1, 2.0, 0.1, 2.0, 0.5, 1.2, 0.5, 1.2, 0.1,       /* past 1 in u: 2 folds to 1 */
+      0.2, -1.0, 0.4, -1.0, 0.4, -0.5, 0.2, -0.5, 0.2, -1.0,  /* below 0 in v: -1 folds to 0 */
+      0.6, 0.6, 0.6, 1e300, 0.7, 1e300, 0.7, 0.6, 0.6, 0.6,   /* clockwise: no region */
+  };
+  int regions = -1;
+  double *lo = nullptr, *hi = nullptr, *sz = nullptr;
+  ASSERT_EQ(gdx__CBSOuterLoopBoxes(0, 3, counts.data(), (gdx_pair *)uv.data(), nullptr, &regions, &lo, &hi, &sz), 0);
+  ASSERT_EQ(regions, 2);
+  EXPECT_DOUBLE_EQ(uv[2], 1.0);
+  EXPECT_NEAR(uv[0], 0.2, 1e-15);
+  EXPECT_EQ(uv[11], 0.0);
+  EXPECT_EQ(uv[15], 0.5);
+  for (double x : uv) {
+    EXPECT_GE(x, 0.0);
+    EXPECT_LE(x, 1.0);
+  }
+  EXPECT_NEAR(lo[0], 0.2, 1e-15);
+  EXPECT_EQ(hi[0], 1.0);
+  EXPECT_NEAR(sz[1], 0.4, 1e-15);
+  EXPECT_EQ(lo[3], 0.0);
+  EXPECT_EQ(hi[3], 0.5);
+  gdx__Free(lo);
+  gdx__Free(hi);
+  gdx__Free(sz);
+  /* Not finite: refused, nothing handed out. */
+  for (double bad : {INFINITY, -INFINITY, NAN}) {
+    std::vector<double> v = {0.1, 0.1, bad, 0.1, 0.5, 0.5, 0.1, 0.1};
+    int32_t c[1] = {4};
+    lo = hi = sz = nullptr;
+    EXPECT_EQ(gdx__CBSOuterLoopBoxes(0, 1, c, (gdx_pair *)v.data(), nullptr, &regions, &lo, &hi, &sz), GDX_BADDATA);
+    EXPECT_EQ(lo, nullptr);
+    msg_DiscardPending();
+  }
+  /* A failed allocation hands nothing out. */
+  for (int n = 1; n <= 3; n++) {
+    lo = hi = sz = nullptr;
+    gdx__fail_countdown = n;
+    EXPECT_EQ(gdx__CBSOuterLoopBoxes(0, 3, counts.data(), (gdx_pair *)uv.data(), nullptr, &regions, &lo, &hi, &sz),
+              GDX_NOMEMORY);
+    gdx__fail_countdown = -1;
+    EXPECT_EQ(lo, nullptr);
+    msg_DiscardPending();
+  }
+}
+
+TEST_F(TessTest, SnapTolerancesMoveThePlaneByTheModelTolerance) {
+  const MDA_PTR plane = Plane(4.0, 0.5);
+  const double lo[2] = {0.1, 0.2}, hi[2] = {0.9, 0.8};
+  double tu = 0, tv = 0;
+  ASSERT_EQ(gdx__CBSSnapTolerances(0, plane, lo, hi, &tu, &tv), 0);
+  const double mst = MODEL_SPACE_PNT_TOL;
+  EXPECT_GE(tu * 4.0, mst / 4);
+  EXPECT_LT(tu * 4.0, mst);
+  EXPECT_GE(tv * 0.5, mst / 4);
+  EXPECT_LT(tv * 0.5, mst);
+  /* A box without extent or not finite ends at once. */
+  const double inf[2] = {INFINITY, 0.8};
+  ASSERT_EQ(gdx__CBSSnapTolerances(0, plane, lo, inf, &tu, &tv), 0);
+  EXPECT_EQ(tu, PARM_SPACE_PNT_TOL);
+}
+
 }  // namespace
