@@ -4,6 +4,7 @@
 ** sweep on planes with holes, notches and touching vertices, judged by
 ** the test's own geometry (areas, even-odd containment, orientation).
 */
+#include <map>
 #include <numbers>
 
 #include "geometry/gdx_tess.h"
@@ -136,6 +137,23 @@ void CheckPlaneRegion(const Mesh &m, const std::vector<Loop> &loops) {
   }
   EXPECT_NEAR(sum, want, 1e-9 * want);
   EXPECT_NEAR(abs_sum, want, 1e-9 * want);
+  /* The test's own edge check: every directed edge once (nothing folds
+  ** over), and an edge without its reverse lies on a loop. */
+  std::map<std::pair<int, int>, int> directed;
+  for (const auto &f : facets)
+    for (size_t i = 0; i < f.size(); i++) directed[{f[i], f[(i + 1) % f.size()]}]++;
+  for (const auto &[e, n] : directed) {
+    EXPECT_EQ(n, 1) << e.first << " " << e.second;
+    if (directed.count({e.second, e.first})) continue;
+    const double mu = (m.uv[e.first][0] + m.uv[e.second][0]) / 2, mv = (m.uv[e.first][1] + m.uv[e.second][1]) / 2;
+    double best = 1e300;
+    for (const Loop &l : loops)
+      for (size_t i = 0; i + 1 < l.size(); i++) {
+        const V3 a = {l[i][0], l[i][1], 0}, b = {l[i + 1][0], l[i + 1][1], 0};
+        best = std::min(best, SegDist({mu, mv, 0}, a, b));
+      }
+    EXPECT_LT(best, 1e-9) << "an open edge inside the region at " << mu << " " << mv;
+  }
   /* Every boundary point is a point of the mesh. */
   for (const Loop &l : loops)
     for (const UV &b : l) {
@@ -359,6 +377,64 @@ TEST_F(TessTest, SnapTolerancesMoveThePlaneByTheModelTolerance) {
   const double inf[2] = {INFINITY, 0.8};
   ASSERT_EQ(gdx__CBSSnapTolerances(0, plane, lo, inf, &tu, &tv), 0);
   EXPECT_EQ(tu, PARM_SPACE_PNT_TOL);
+}
+
+/* A polygon with each side cut into k pieces, closed. */
+Loop Sides(const std::vector<UV> &corners, int k) {
+  Loop l;
+  for (size_t i = 0; i < corners.size(); i++) {
+    const UV &a = corners[i], &b = corners[(i + 1) % corners.size()];
+    for (int j = 0; j < k; j++) l.push_back({a[0] + (b[0] - a[0]) * j / k, a[1] + (b[1] - a[1]) * j / k});
+  }
+  return Closed(l);
+}
+
+V3 Sub(const V3 &a, const V3 &b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+V3 Cross(const V3 &a, const V3 &b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Dot(const V3 &a, const V3 &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+TEST_F(TessTest, TorusPatchAcrossTheSeamKeepsAreaAndTurn) {
+  /* A patch of a torus from v = 0.8 round past the seam to v = 1.2: each
+  ** column is sampled in two pieces with the seam point once. */
+  const double R = 3.0, r = 1.0, tol = 1e-3;
+  const MDA_PTR torus = Torus(R, r);
+  const Exact f = TorusForm(R, r);
+  const double u0 = 0.1, u1 = 0.4, v0 = 0.8, v1 = 1.2;
+  const std::vector<Loop> loops = {Sides({{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}, 60)};
+  const Mesh m = Sweep(torus, loops, tol);
+  ASSERT_EQ(m.status, 0);
+  const double kTwoPi = 2 * std::numbers::pi;
+  const double exact = kTwoPi * kTwoPi * r * (R * (u1 - u0) + r * (std::sin(kTwoPi * u1) - std::sin(kTwoPi * u0)) / kTwoPi) * (v1 - v0);
+  double area = 0;
+  for (const auto &q : m.Facets()) {
+    /* Polygon area by the fan, turn against du x dv at its middle. */
+    V3 n = {0, 0, 0};
+    for (size_t i = 1; i + 1 < q.size(); i++) {
+      const V3 c = Cross(Sub(m.pts[q[i]], m.pts[q[0]]), Sub(m.pts[q[i + 1]], m.pts[q[0]]));
+      for (int k = 0; k < 3; k++) n[k] += c[k] / 2;
+    }
+    area += std::sqrt(Dot(n, n));
+    double cu = 0, cv = 0;
+    for (int i : q) {
+      cu += m.uv[i][0] / q.size();
+      cv += m.uv[i][1] / q.size();
+    }
+    const double h = 1e-6;
+    const V3 du = Sub(f(cu + h, cv), f(cu - h, cv)), dv = Sub(f(cu, cv + h), f(cu, cv - h));
+    EXPECT_GT(Dot(n, Cross(du, dv)), 0.0) << cu << " " << cv;
+  }
+  EXPECT_NEAR(area, exact, 4 * tol * (2 * (u1 - u0) * kTwoPi * (R + r) + 2 * (v1 - v0) * kTwoPi * r) + 2e-3 * exact);
+  /* Runs are continuous in v past the seam, no point doubled. */
+  for (size_t q = 0, from = 0; q < m.run_ends.size(); from = m.run_ends[q++])
+    for (int i = (int)from + 1; i < m.run_ends[q]; i++) {
+      EXPECT_GT(m.uv[i][1], m.uv[i - 1][1]);
+      EXPECT_GT(Dist(m.pts[i], m.pts[i - 1]), 0.0);
+    }
+  /* Every point lies on the torus at its pair (v folded). */
+  for (size_t i = 0; i < m.pts.size(); i++)
+    EXPECT_LT(Dist(m.pts[i], f(m.uv[i][0], m.uv[i][1])), 1e-9);
 }
 
 }  // namespace
