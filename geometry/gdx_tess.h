@@ -102,6 +102,30 @@ MSG_ID gdx__ApproxCBS(int flags, const gdx_curve_bounded_surf *record, double *d
 ** box is the box of all loops (two disjoint outer loops among them);
 ** ZEROAREASURFACE for an outer loop of no area. */
 MSG_ID gdx__TessellateCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation);
+/* The column sweep on assembled loops (the outer one searched and put
+** first when search is set, then turned counter-clockwise); the loops
+** are changed in place. */
+MSG_ID gdx__TessellateCBSLoops(int flags, MDA_PTR surface, cbs_loops *loops, int search);
+/* The grid road on assembled loops: the base's iso-lines clipped to each
+** region (the loops' pairs folded into the unit square when there are
+** two or more), then every loop as a run. */
+MSG_ID gdx__CBSGridLines(int flags, MDA_PTR surface, cbs_loops *loops);
+/* The open-surface road: the bounds approximated one by one on the open
+** surface (the base's four sides as loop 0 under implicit_outer, a lone
+** clockwise bound turned round, holes turned clockwise), then the strips
+** under bounded-surface mode 1, else a planar face bounded by four
+** corners as straight lines, or the grid road's lines and loops. */
+MSG_ID gdx__ApproxOpenSurfCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation);
+MSG_ID gdx__TessellateOpenSurfCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation);
+/* The loops of the open-surface road into *loops (arrays from
+** gdx__Malloc; box and deviation set), outer loop first, counter-
+** clockwise, holes clockwise.  ZEROAREASURFACE for a box without extent
+** or an outer loop without area. */
+MSG_ID gdx__OpenSurfCBSLoops(int flags, const gdx_curve_bounded_surf *record, cbs_loops *loops);
+
+/* Loop k of the loops turned round in place. */
+void gdx__ReverseCBSLoop(cbs_loops *loops, int k);
+
 /* The whole base surface as a grid, by its kind (analytic kinds through
 ** their grid twins, a rectangular trimmed surface through the plain
 ** surface covering it).  ENTITYNOTSURFACE for a record of another kind. */
