@@ -1,14 +1,19 @@
 /*
 ** gdx__CBSGridLines.cpp -- the grid road of a curve bounded surface on
 ** its loops: the base surface's iso-lines in each region, clipped to the
-** inside of the loops (even-odd, a touching crossing giving no span), one
-** run per span, then every loop as a run of its own.
+** inside of the loops, one run per span, then every loop as a run of its
+** own.
+**
+** A line's crossings are paired even-odd, each vertex counted once where
+** the boundary passes through the line: a line through a vertex of a hole
+** at both its ends gives no span inside the hole, which pairing doubled
+** vertex hits by their spacing alone would give.
 */
 #include <cmath>
-#include <cstdlib>
+#include <algorithm>
 
 #include "geometry/gdx_tess.h"
-#include "toolkit/mth/mth.h"
+#include "geometry/gdx_loop.h"
 
 namespace {
 
@@ -52,6 +57,9 @@ MSG_ID RegionLines(MDA_PTR surface, const cbs_loops &l, int d, const double *lo,
   }
   const int o = 1 - d; /* the running direction */
   const double L = sz[o] + 0.02, base = lo[o] - 0.01;
+  gdx__Temp<gdx_tess_crossing> cross;
+  gdx__Temp<int32_t> loop_of;
+  int cap = 0;
   MSG_ID st = 0;
   for (int i = 0; !st && i < lines; i++) {
     const double c = first + i * step;
@@ -62,27 +70,19 @@ MSG_ID RegionLines(MDA_PTR surface, const cbs_loops &l, int d, const double *lo,
     seg[2 + d] = c;
     seg[2 + o] = hi[o] + 0.01;
     int n = 0;
-    double *t = nullptr;
-    if ((st = mth_IntersectSegmentPolylines(seg, l.loop_count, l.counts, &l.uv[0][0], &n, &t))) break;
-    if (n > 0) mth_SortDoubles(1, n, t);
-    const double it = INTERSECT_TOL;
-    for (int k = 0; !st && k + 1 < n;) {
-      const bool repeat = k + 2 < n && t[k + 2] - t[k + 1] < it;
-      if (t[k + 1] - t[k] <= it) {
-        k = repeat ? k + 2 : k + 1;
-        continue;
-      }
+    if ((st = gdx__CrossBoundaryLoops(seg[0], seg[1], seg[2], seg[3], l.loop_count, l.counts, l.uv, &cap, &n,
+                                      &cross.p, &loop_of.p)))
+      break;
+    /* Even-odd: crossings (0, 1), (2, 3), ... bound the inside; a pair
+    ** closer than INTERSECT_TOL (a touch) gives no span. */
+    std::stable_sort(cross.p, cross.p + n,
+                     [](const gdx_tess_crossing &x, const gdx_tess_crossing &y) { return x.s < y.s; });
+    for (int k = 0; !st && k + 1 < n; k += 2) {
+      if (cross.p[k + 1].s - cross.p[k].s <= INTERSECT_TOL) continue;
       gdx__approx_top->run_start = gdx__approx_top->count;
-      const double a = SnapEnd(t[k] * L + base, snap, true), b = SnapEnd(t[k + 1] * L + base, snap, false);
+      const double a = SnapEnd(cross.p[k].s * L + base, snap, true), b = SnapEnd(cross.p[k + 1].s * L + base, snap, false);
       st = SampleSpan(surface, d == 0 ? 0 : 1, cs, a, b);
-      if (repeat)
-        k = k + 4 < n && (k + 5 >= n || t[k + 4] - t[k + 3] >= it) ? k + 3 : k + 2;
-      else if (k + 2 < n && k + 3 >= n)
-        k = k + 1;
-      else
-        k = k + 2;
     }
-    std::free(t);
   }
   return st;
 }

@@ -44,6 +44,26 @@ typedef struct gdx_tess_sort_rec {
   double index;
 } gdx_tess_sort_rec;
 
+/* Where a segment meets a loop: s along the segment (0 at its start, 1 at
+** its end) and the weight (-1: the boundary crosses there). */
+typedef struct gdx_tess_crossing {
+  double s;
+  double weight;
+} gdx_tess_crossing;
+
+/* The crossings of the segment (ua, va) .. (ub, vb) with the loops, in
+** the order found, into *crossings (and, with more than one loop, the
+** loop of each into *loop_of); both arrays grow by doubling from twice
+** the loop count, *capacity entries each, with checked sizes.  A vertex
+** where the boundary passes through the segment's line gives one
+** crossing, one where it only touches the line none or two coincident
+** ones, so that the crossings pair up even-odd.  NOMEMORY (issued) when
+** an array cannot grow: the arrays made so far are handed back for the
+** caller to free (gdx__Free). */
+MSG_ID gdx__CrossBoundaryLoops(double ua, double va, double ub, double vb, int loops, const int32_t *counts,
+                               const double (*uv)[2], int *capacity, int *count, gdx_tess_crossing **crossings,
+                               int32_t **loop_of);
+
 /* One strip between two column pieces of the workspace: points a .. a_end
 ** on the left column and b .. b_end on the right one, each rising in v
 ** (the v of the points' pairs).  Edges (left, right) are added in rising

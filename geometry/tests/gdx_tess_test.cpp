@@ -46,10 +46,10 @@ TEST_F(TessTest, PlaneRegionsAreCoveredOnce) {
     const char *name;
     std::vector<Loop> loops;
   } cases[] = {
-      {"square with a circular hole", {square, Circle(0.5, 0.5, 0.2, 40, true)}},
+      {"square with a circular hole", {square, CircleLoop(0.5, 0.5, 0.2, 40, true)}},
       {"L-shape", {ell}},
       {"several holes",
-       {square, Circle(0.3, 0.3, 0.1, 17, true), Circle(0.7, 0.3, 0.12, 23, true), Circle(0.5, 0.7, 0.15, 31, true)}},
+       {square, CircleLoop(0.3, 0.3, 0.1, 17, true), CircleLoop(0.7, 0.3, 0.12, 23, true), CircleLoop(0.5, 0.7, 0.15, 31, true)}},
       {"notch and diamond touching columns", {notch, diamond}},
       {"arrow", {arrow}},
       {"hole sharing columns with the outer loop", {square, box_hole}},
@@ -96,7 +96,7 @@ TEST_F(TessTest, NonFiniteLoopsAreRefused) {
 TEST_F(TessTest, SweepSurvivesFailedAllocations) {
   const MDA_PTR plane = Plane(1.0, 1.0);
   const std::vector<Loop> loops = {Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}}),
-                                   Circle(0.5, 0.5, 0.2, 12, true)};
+                                   CircleLoop(0.5, 0.5, 0.2, 12, true)};
   for (int n = 1; n < 200; n++) {
     const int depth = Depth();
     ASSERT_EQ(Push(), 0);
@@ -122,7 +122,7 @@ TEST_F(TessTest, SweepSurvivesFailedAllocations) {
 
 TEST_F(TessTest, OuterLoopIsMovedFirst) {
   const Loop big = Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
-  const Loop hole = Circle(0.5, 0.5, 0.2, 8, true);
+  const Loop hole = CircleLoop(0.5, 0.5, 0.2, 8, true);
   const Loop island = Closed({{0.95, 0.95}, {0.99, 0.95}, {0.99, 0.99}});
   const struct {
     std::vector<Loop> loops;
@@ -293,6 +293,68 @@ TEST_F(TessTest, TorusPatchAcrossTheSeamKeepsAreaAndTurn) {
   /* Every point lies on the torus at its pair (v folded). */
   for (size_t i = 0; i < m.pts.size(); i++)
     EXPECT_LT(Dist(m.pts[i], f(m.uv[i][0], m.uv[i][1])), 1e-9);
+}
+
+TEST_F(TessTest, CrossingsPairUpEvenOdd) {
+  /* A diamond and a square hole beside it; vertical segments at chosen u. */
+  const std::vector<Loop> loops = {Closed({{0.5, 0.1}, {0.9, 0.5}, {0.5, 0.9}, {0.1, 0.5}}),
+                                   Closed({{0.3, 0.4}, {0.3, 0.6}, {0.4, 0.6}, {0.4, 0.4}})};
+  std::vector<int32_t> counts;
+  std::vector<double> uv;
+  Flatten(loops, counts, uv);
+  const struct {
+    double u;
+    std::vector<double> v;  /* the crossings' v, rising */
+    std::vector<int> loop;
+  } cases[] = {
+      {0.5, {0.1, 0.9}, {0, 0}},                  /* through two vertices where the boundary passes */
+      {0.35, {0.25, 0.4, 0.6, 0.75}, {0, 1, 1, 0}}, /* through the hole */
+      {0.3, {0.3, 0.7}, {0, 0}},                  /* along the hole's side: its side edge gives none */
+      {0.95, {}, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.u);
+    int cap = 0, n = -1;
+    gdx_tess_crossing *x = nullptr;
+    int32_t *l = nullptr;
+    ASSERT_EQ(gdx__CrossBoundaryLoops(c.u, -0.01, c.u, 1.01, 2, counts.data(), (const double(*)[2])uv.data(), &cap,
+                                      &n, &x, &l),
+              0);
+    std::vector<std::pair<double, int>> got;
+    for (int i = 0; i < n; i++) got.push_back({x[i].s * 1.02 - 0.01, l[i]});
+    std::stable_sort(got.begin(), got.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    /* The side edge along the segment itself is no crossing; a vertex on
+    ** it where the boundary only touches gives none or two. */
+    std::vector<std::pair<double, int>> kept;
+    for (size_t i = 0; i < got.size(); i++)
+      if (!(i + 1 < got.size() && std::fabs(got[i + 1].first - got[i].first) < 1e-12 && got[i].second == got[i + 1].second))
+        kept.push_back(got[i]);
+      else
+        i++;
+    ASSERT_EQ(kept.size(), c.v.size());
+    for (size_t i = 0; i < kept.size(); i++) {
+      EXPECT_NEAR(kept[i].first, c.v[i], 1e-12);
+      EXPECT_EQ(kept[i].second, c.loop[i]);
+    }
+    EXPECT_GE(cap, n);
+    gdx__Free(x);
+    gdx__Free(l);
+  }
+  /* A failed growth hands back what it has for the caller to free. */
+  for (int k = 1; k <= 4; k++) {
+    int cap = 0, n = 0;
+    gdx_tess_crossing *x = nullptr;
+    int32_t *l = nullptr;
+    gdx__fail_countdown = k;
+    const MSG_ID st = gdx__CrossBoundaryLoops(0.35, -0.01, 0.35, 1.01, 2, counts.data(), (const double(*)[2])uv.data(),
+                                              &cap, &n, &x, &l);
+    const bool failed = gdx__fail_countdown <= 0;
+    gdx__fail_countdown = -1;
+    EXPECT_EQ(st, failed ? GDX_NOMEMORY : 0);
+    msg_DiscardPending();
+    gdx__Free(x);
+    gdx__Free(l);
+  }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ inline Loop Closed(Loop l) {
   return l;
 }
 /* A circle of n chords about (cx, cy), clockwise when cw. */
-inline Loop Circle(double cx, double cy, double r, int n, bool cw) {
+inline Loop CircleLoop(double cx, double cy, double r, int n, bool cw) {
   Loop l;
   for (int i = 0; i < n; i++) {
     const double a = 2 * std::numbers::pi * i / n * (cw ? -1 : 1);

@@ -1,0 +1,319 @@
+/*
+** gdx_ApproxCBS_test.cpp -- curve bounded surfaces approximated end to
+** end through the surface dispatcher: strips that cover planar regions
+** exactly (holes, an L-shape, touching columns, lone clockwise loops on
+** both roads), the grid road's clipped iso-lines, the planar
+** quadrilateral, whole closed surfaces without bounds, the off-surface
+** report, and the workspace after failed allocations.
+*/
+#include <algorithm>
+#include <string>
+
+#include "comp_edge_fixture.h"
+#include "geometry/gdx_tess.h"
+#include "tess_fixture.h"
+
+namespace {
+
+class CBSApproxTest : public CompEdgeFixture {
+ protected:
+  static constexpr double kSize = 4.0;
+  /* The plane z = 0 from the origin, kSize by kSize. */
+  MDA_PTR XYPlane() {
+    return Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *p) {
+      p->center[0] = p->center[1] = p->center[2] = 0;
+      p->axis_vec[0] = p->axis_vec[1] = 0;
+      p->axis_vec[2] = 1;
+      p->ref_vec[0] = 1;
+      p->ref_vec[1] = p->ref_vec[2] = 0;
+      p->u_parm = p->v_parm = kSize;
+    });
+  }
+  /* A bound through the normalised pairs of a loop, as a parameter curve
+  ** of the plane (its own units). */
+  MDA_PTR Bound(MDA_PTR surface, const Loop &l, double scale = kSize) {
+    std::vector<std::array<double, 3>> p;
+    for (const UV &q : l) p.push_back({q[0] * scale, q[1] * scale, 0});
+    return Composite({{1, Edge(surface, 0, Polyline(p), false)}});
+  }
+  /* A record over the bounds (kept alive by the fixture). */
+  gdx_curve_bounded_surf &Record(MDA_PTR surface, const std::vector<MDA_PTR> &bounds, int open = 0,
+                                 int implicit = 0, int first = 1) {
+    ptrs = bounds;
+    rec = gdx_curve_bounded_surf{};
+    rec.hdr.dtf = GDX_CURVE_BOUNDED_SURF;
+    rec.surf = surface;
+    rec.open_surf = (char)open;
+    rec.implicit_outer = (char)implicit;
+    rec.first_is_outer = (char)first;
+    rec.num_of_bounds = (int)ptrs.size();
+    rec.comp_edge_curve = ptrs.data();
+    return rec;
+  }
+  /* The record through the dispatcher in a workspace of its own. */
+  static Mesh Run(const gdx_curve_bounded_surf &r, bool strips, double tol = 1e-3, int U = 5, int V = 5,
+                  int word18 = 0) {
+    EXPECT_EQ(Push(), 0);
+    EXPECT_EQ(gdx_SetApproxTolerance(tol), 0);
+    EXPECT_EQ(gdx_SetApproxMethod(GDX_APPROX_TOLERANCE), 0);
+    EXPECT_EQ(gdx_SetApproxMesh(U, V), 0);
+    gdx__approx_top->u_mesh = U;
+    gdx__approx_top->v_mesh = V;
+    if (strips) {
+      EXPECT_EQ(gdx_SetApproxBoundedSurfMode(1), 0);
+    }
+    EXPECT_EQ(gdx_SetApproxSettingsWord18(word18), 0);
+    EXPECT_EQ(gdx_SetApproxPointType(GDX_POINTS_AND_PARMS), 0);
+    const int32_t type = gdx__approx_top->point_type, requester = gdx__approx_top->requester;
+    const MSG_ID st = gdx__ApproxSurface(0, &r);
+    Mesh m = ReadMesh(st);
+    EXPECT_EQ(gdx__approx_top->point_type, type);
+    EXPECT_EQ(gdx__approx_top->requester, requester);
+    gdx_PopApproxWorkspace();
+    return m;
+  }
+
+  gdx_curve_bounded_surf rec{};
+  std::vector<MDA_PTR> ptrs;
+};
+
+Loop Reversed(Loop l) {
+  std::reverse(l.begin(), l.end());
+  return l;
+}
+
+TEST_F(CBSApproxTest, StripsCoverPlanarRegionsExactly) {
+  const MDA_PTR plane = XYPlane();
+  const Loop square = Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
+  const Loop ell = Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.5}, {0.5, 0.5}, {0.5, 0.9}, {0.1, 0.9}});
+  const Loop notch = Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}, {0.1, 0.6}, {0.5, 0.5}, {0.1, 0.4}});
+  const Loop diamond = Closed({{0.6, 0.5}, {0.7, 0.3}, {0.8, 0.5}, {0.7, 0.7}});
+  const Loop lone = Reversed(Closed({{0.2, 0.3}, {0.7, 0.2}, {0.8, 0.7}, {0.4, 0.8}}));
+  const Loop unit = Closed({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  const struct {
+    const char *name;
+    std::vector<Loop> bounds;  /* as given to the record */
+    int open;
+    std::vector<Loop> region;  /* outer loop first */
+  } cases[] = {
+      {"square with a circular hole", {square, CircleLoop(0.5, 0.5, 0.2, 64, true)}, 0, {}},
+      {"L-shape", {ell}, 0, {}},
+      {"several holes",
+       {square, CircleLoop(0.3, 0.3, 0.1, 17, true), CircleLoop(0.7, 0.3, 0.12, 23, true), CircleLoop(0.5, 0.7, 0.15, 31, true)},
+       0,
+       {}},
+      {"columns touching a notch and a diamond", {notch, diamond}, 0, {}},
+      {"lone clockwise loop on the open road: turned round", {lone}, 1, {Reversed(lone)}},
+      {"lone clockwise loop: a hole in the natural rectangle", {lone}, 0, {unit, lone}},
+      {"square with a hole on the open road", {square, CircleLoop(0.5, 0.5, 0.2, 64, true)}, 1, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<MDA_PTR> bounds;
+    for (const Loop &l : c.bounds) bounds.push_back(Bound(plane, l));
+    const gdx_curve_bounded_surf &r = Record(plane, bounds, c.open, 0, c.region.size() == 2 ? 0 : 1);
+    const Mesh m = Run(r, true);
+    CheckPlaneRegion(m, c.region.empty() ? c.bounds : c.region);
+    const Mesh again = Run(r, true);
+    EXPECT_EQ(again.pts, m.pts);
+    EXPECT_EQ(again.edges, m.edges);
+    EXPECT_EQ(again.group_ends, m.group_ends);
+  }
+}
+
+TEST_F(CBSApproxTest, StoredRecordBecomesAFacetShell) {
+  const MDA_PTR plane = XYPlane();
+  const MDA_PTR b0 = Bound(plane, Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}}));
+  const MDA_PTR b1 = Bound(plane, CircleLoop(0.5, 0.5, 0.2, 32, true));
+  const MDA_PTR cbs = Make<gdx_curve_bounded_surf>(
+      GDX_CURVE_BOUNDED_SURF, [](gdx_curve_bounded_surf *r) { r->num_of_bounds = 2; },
+      [&](gdx_curve_bounded_surf *r) {
+        r->surf = plane;
+        r->first_is_outer = 1;
+        r->comp_edge_curve[0] = b0;
+        r->comp_edge_curve[1] = b1;
+      });
+  gdx_lin_approx_opts o;
+  gdx_DefaultLinearApproxOpts(0, &o);
+  o.method = GDX_APPROX_TOLERANCE;
+  o.tolerance = 1e-3;
+  o.mesh_flag = 1;
+  for (int flags : {0, GDX_LINAPPROX_POLYGONS}) {
+    int count = 0;
+    gdx_lin_result *res = nullptr;
+    ASSERT_EQ(gdx_LinearApprox(flags, &o, cbs, model, &count, &res), 0);
+    ASSERT_EQ(count, 1);
+    const gdx_header *h = (const gdx_header *)res[0].record;
+    EXPECT_EQ(h->dtf, flags ? GDX_POLY_SHELL : GDX_FACET_SHELL);
+    gdx__DiscardLinApproxRecord(res[0].record);
+    std::free(res);
+  }
+}
+
+TEST_F(CBSApproxTest, GridRoadClipsIsoLinesToTheAnnulus) {
+  const MDA_PTR plane = XYPlane();
+  const Loop outer = CircleLoop(0.5, 0.5, 0.4, 90, false), hole = CircleLoop(0.5, 0.5, 0.15, 60, true);
+  const gdx_curve_bounded_surf &r = Record(plane, {Bound(plane, outer), Bound(plane, hole)});
+  const int U = 7, V = 9;
+  const Mesh m = Run(r, false, 1e-3, U, V);
+  ASSERT_EQ(m.status, 0);
+  /* Lines first (U-lines, then V-lines), then the two loops. */
+  auto on_loop = [&](const UV &p) {
+    double best = 1e300;
+    for (const Loop *l : {&outer, &hole})
+      for (size_t i = 0; i + 1 < l->size(); i++)
+        best = std::min(best, SegDist({p[0], p[1], 0}, {(*l)[i][0], (*l)[i][1], 0}, {(*l)[i + 1][0], (*l)[i + 1][1], 0}));
+    return best;
+  };
+  std::vector<int> runs_at;  /* runs per line, in line order */
+  double last_c = -1;
+  const size_t lines_end = m.run_ends.size() - 2;
+  for (size_t q = 0, from = 0; q < lines_end; from = m.run_ends[q++]) {
+    const int a = (int)from, b = m.run_ends[q] - 1;
+    ASSERT_GT(b, a);
+    const bool along_v = m.uv[a][0] == m.uv[b][0];
+    const double c = along_v ? m.uv[a][0] : m.uv[a][1] + 10;  /* V-lines keyed apart */
+    if (c != last_c) runs_at.push_back(0);
+    runs_at.back()++;
+    last_c = c;
+    EXPECT_LT(on_loop(m.uv[a]), 1e-6);
+    EXPECT_LT(on_loop(m.uv[b]), 1e-6);
+    const UV mid = {(m.uv[a][0] + m.uv[b][0]) / 2, (m.uv[a][1] + m.uv[b][1]) / 2};
+    EXPECT_TRUE(Inside(outer, mid[0], mid[1]) && !Inside(hole, mid[0], mid[1]));
+  }
+  /* The closed form: lines within 0.15 of the middle pass the hole. */
+  std::vector<int> want;
+  for (int d = 0; d < 2; d++) {
+    const int n = d ? V : U;
+    const double lo = 0.1, step = 0.8 / (n - 1);
+    for (int i = 1; i <= n - 2; i++) want.push_back(std::fabs(lo + i * step - 0.5) < 0.15 ? 2 : 1);
+  }
+  EXPECT_EQ(runs_at, want);
+
+  /* A 2 x 2 mesh: the loops only. */
+  const Mesh bare = Run(r, false, 1e-3, 2, 2);
+  ASSERT_EQ(bare.status, 0);
+  EXPECT_EQ(bare.run_ends.size(), 2u);
+}
+
+TEST_F(CBSApproxTest, PlanarQuadrilateralGivesStraightLines) {
+  const MDA_PTR plane = XYPlane();
+  const Loop quad = Closed({{0.1, 0.1}, {0.9, 0.2}, {0.8, 0.9}, {0.2, 0.7}});
+  const gdx_curve_bounded_surf &r = Record(plane, {Bound(plane, quad)}, 1);
+  const int U = 4, V = 6;
+  const Mesh m = Run(r, false, 1e-3, U, V);
+  ASSERT_EQ(m.status, 0);
+  ASSERT_EQ((int)m.run_ends.size(), U + V);
+  for (size_t q = 0, from = 0; q < m.run_ends.size(); from = m.run_ends[q++]) {
+    EXPECT_EQ(m.run_ends[q] - (int)from, 2);
+    /* Each line runs from one side of the quadrilateral to the other. */
+    for (int i = (int)from; i < m.run_ends[q]; i++) {
+      double best = 1e300;
+      for (size_t k = 0; k + 1 < quad.size(); k++)
+        best = std::min(best, SegDist(m.pts[i], {quad[k][0] * kSize, quad[k][1] * kSize, 0},
+                                      {quad[k + 1][0] * kSize, quad[k + 1][1] * kSize, 0}));
+      EXPECT_LT(best, 1e-12);
+    }
+  }
+  /* Three points bound nothing. */
+  const gdx_curve_bounded_surf &flat = Record(plane, {Bound(plane, {{0.1, 0.1}, {0.9, 0.1}, {0.1, 0.1}})}, 1);
+  EXPECT_EQ(Run(flat, false).status, GDX_ZEROAREASURFACE);
+  msg_DiscardPending();
+}
+
+TEST_F(CBSApproxTest, WholeClosedSurfacesAreTessellated) {
+  /* No bounds, implicit outer boundary: the base's grid twin, not a
+  ** refusal. */
+  const MDA_PTR sphere = Make<gdx_sphere>(GDX_SPHERE, [](gdx_sphere *) {}, [](gdx_sphere *s) {
+    s->axis_vec[2] = 1;
+    s->ref_vec[0] = 1;
+    s->radius = 2;
+  });
+  const MDA_PTR torus = Make<gdx_torus>(GDX_TORUS, [](gdx_torus *) {}, [](gdx_torus *s) {
+    s->axis_vec[2] = 1;
+    s->ref_vec[0] = 1;
+    s->maj_radius = 3;
+    s->min_radius = 1;
+  });
+  for (MDA_PTR s : {sphere, torus}) {
+    const gdx_curve_bounded_surf &r = Record(s, {}, 0, 1, 0);
+    const Mesh m = Run(r, true);
+    ASSERT_EQ(m.status, 0);
+    ASSERT_EQ(Push(), 0);
+    ASSERT_EQ(gdx_SetApproxTolerance(1e-3), 0);
+    ASSERT_EQ(gdx_SetApproxMethod(GDX_APPROX_TOLERANCE), 0);
+    ASSERT_EQ(gdx_SetApproxBoundedSurfMode(1), 0);
+    ASSERT_EQ(gdx_SetApproxPointType(GDX_POINTS_AND_PARMS), 0);
+    ASSERT_EQ(gdx_ApproxSurfaceEntity(0, s), 0);
+    const Mesh grid = ReadMesh(0);
+    gdx_PopApproxWorkspace();
+    EXPECT_EQ(m.pts, grid.pts);
+    EXPECT_EQ(m.edges, grid.edges);
+    EXPECT_FALSE(m.edges.empty());
+  }
+}
+
+TEST_F(CBSApproxTest, BoundaryOffTheSurfaceIsReportedUnderWord18) {
+  /* The bound's model curve lies 0.01 above the plane and is preferred. */
+  const MDA_PTR plane = XYPlane();
+  std::vector<std::array<double, 3>> p = {{0.4, 0.4, 0.01}, {3.6, 0.4, 0.01}, {3.6, 3.6, 0.01}, {0.4, 3.6, 0.01},
+                                          {0.4, 0.4, 0.01}};
+  const MDA_PTR bound = Composite({{1, Edge(plane, Polyline(p), 0, true)}});
+  for (int word : {1, 0}) {
+    for (bool strips : {false, true}) {
+      SCOPED_TRACE(std::to_string(word) + (strips ? " strips" : " grid"));
+      msg_DiscardPending();
+      const gdx_curve_bounded_surf &r = Record(plane, {bound}, 1);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const Mesh m = Run(r, strips, 1e-3, 5, 5, word);
+      msg_Flush(MSG_F_ALL);
+      const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+      EXPECT_EQ(m.status, word ? GDX_CURVENOTONSURF : 0);
+      const size_t at = out.find("CURVENOTONSURF");
+      EXPECT_EQ(at != std::string::npos, word == 1) << out;
+      if (word) {
+        EXPECT_EQ(out.find("CURVENOTONSURF", at + 1), std::string::npos) << "reported once";
+        EXPECT_NE(out.find("0.01"), std::string::npos) << out;
+      }
+    }
+  }
+}
+
+TEST_F(CBSApproxTest, FailedAllocationsLeaveTheStackBalanced) {
+  const MDA_PTR plane = XYPlane();
+  const gdx_curve_bounded_surf &r = Record(
+      plane, {Bound(plane, Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}})), Bound(plane, CircleLoop(0.5, 0.5, 0.2, 16, true))});
+  for (int open = 0; open <= 1; open++)
+    for (bool strips : {false, true}) {
+      SCOPED_TRACE(std::to_string(open) + (strips ? " strips" : " grid"));
+      rec.open_surf = (char)open;
+      int failures = 0;
+      for (int n = 1; n < 400; n++) {
+        const int depth = Depth();
+        ASSERT_EQ(Push(), 0);
+        ASSERT_EQ(gdx_SetApproxTolerance(1e-3), 0);
+        if (strips) {
+          ASSERT_EQ(gdx_SetApproxBoundedSurfMode(1), 0);
+        }
+        ASSERT_EQ(gdx_SetApproxPointType(GDX_POINTS_AND_PARMS), 0);
+        gdx__fail_countdown = n;
+        const MSG_ID st = gdx__ApproxSurface(0, &r);
+        const bool failed = gdx__fail_countdown <= 0;
+        gdx__fail_countdown = -1;
+        msg_DiscardPending();
+        EXPECT_GE(Depth(), depth) << n;
+        EXPECT_LE(Depth(), depth + 1) << n;
+        gdx__PopApproxTo(depth);
+        if (!failed) {
+          EXPECT_EQ(st, 0);
+          break;
+        }
+        EXPECT_NE(st, 0) << n;
+        failures++;
+      }
+      EXPECT_GT(failures, 3);
+    }
+}
+
+}  // namespace
