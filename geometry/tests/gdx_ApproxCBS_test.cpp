@@ -2,11 +2,14 @@
 ** gdx_ApproxCBS_test.cpp -- curve bounded surfaces approximated end to
 ** end through the surface dispatcher: strips that cover planar regions
 ** exactly (holes, an L-shape, touching columns, lone clockwise loops on
-** both roads), the grid road's clipped iso-lines, the planar
-** quadrilateral, whole closed surfaces without bounds, the off-surface
-** report, and the workspace after failed allocations.
+** both roads), solids of curve bounded faces (area, volume, turn, faces
+** meeting within twice the tolerance), the grid road's clipped
+** iso-lines, the planar quadrilateral, whole closed surfaces without
+** bounds, the off-surface report, and the workspace after failed
+** allocations.
 */
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "comp_edge_fixture.h"
@@ -314,6 +317,163 @@ TEST_F(CBSApproxTest, FailedAllocationsLeaveTheStackBalanced) {
       }
       EXPECT_GT(failures, 3);
     }
+}
+
+/* ---- Solids of curve bounded faces --------------------------------------- */
+
+/* A face's strips as model-space polygons, welded: points at the same
+** place share an id, so edges along a seam meet their partners. */
+struct Welded {
+  std::vector<std::vector<V3>> polys;
+  std::vector<std::pair<V3, V3>> open;  /* edges without a partner */
+};
+Welded Weld(const Mesh &m) {
+  Welded w;
+  std::map<std::array<long long, 3>, int> ids;
+  auto id = [&](const V3 &p) {
+    const std::array<long long, 3> k = {std::llround(p[0] * 1e9), std::llround(p[1] * 1e9), std::llround(p[2] * 1e9)};
+    return ids.emplace(k, (int)ids.size()).first->second;
+  };
+  std::map<std::pair<int, int>, std::pair<V3, V3>> edges;
+  std::map<std::pair<int, int>, int> count;
+  for (const auto &f : m.Facets()) {
+    std::vector<V3> poly;
+    for (int i : f) poly.push_back(m.pts[i]);
+    w.polys.push_back(poly);
+    for (size_t i = 0; i < poly.size(); i++) {
+      const V3 &a = poly[i], &b = poly[(i + 1) % poly.size()];
+      const int ia = id(a), ib = id(b);
+      if (ia == ib) continue;
+      edges[{ia, ib}] = {a, b};
+      count[{ia, ib}]++;
+    }
+  }
+  for (const auto &[k, e] : edges)
+    if (!count.count({k.second, k.first})) w.open.push_back(e);
+  return w;
+}
+
+TEST_F(CBSApproxTest, SolidsOfCurveBoundedFacesCloseWithinTheTolerance) {
+  const double T = 2 * kPi, tol = 1e-3;
+  /* A circle of n points round (c, c) of radius r in a plane's units. */
+  auto circle = [T](double c, double r, int n) {
+    std::vector<std::array<double, 3>> p;
+    for (int k = 0; k <= n; k++) p.push_back({c + r * std::cos(T * k / n), c + r * std::sin(T * k / n), 0});
+    return p;
+  };
+  auto along = [](double v, double u0, double u1, int n) {
+    std::vector<std::array<double, 3>> p;
+    for (int k = 0; k <= n; k++) p.push_back({u0 + (u1 - u0) * k / n, v, 0});
+    return p;
+  };
+  /* A disc of radius r at height z, normal up or down: a plane whose
+  ** du x dv points that way, cut by a counter-clockwise circle. */
+  auto disc = [&](double r, double z, bool up) {
+    const MDA_PTR plane = Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [&](gdx_plane *p) {
+      p->center[0] = -r;
+      p->center[1] = up ? -r : r;
+      p->center[2] = z;
+      p->axis_vec[2] = up ? 1 : -1;
+      p->ref_vec[0] = 1;
+      p->u_parm = p->v_parm = 2 * r;
+    });
+    return std::pair{plane, Composite({{1, Edge(plane, 0, Polyline(circle(r, r, 720)), false)}})};
+  };
+  auto on_z = [&](DTF kind, std::function<void(void *)> fill) {
+    if (kind == GDX_CYLINDER)
+      return Make<gdx_cylinder>(kind, [](gdx_cylinder *) {}, [&](gdx_cylinder *s) {
+        s->axis_vec[2] = 1;
+        s->ref_vec[0] = 1;
+        fill(s);
+      });
+    return Make<gdx_sphere>(kind, [](gdx_sphere *) {}, [&](gdx_sphere *s) {
+      s->axis_vec[2] = 1;
+      s->ref_vec[0] = 1;
+      fill(s);
+    });
+  };
+  struct Face {
+    MDA_PTR surface;
+    std::vector<MDA_PTR> bounds;
+    double area;
+  };
+  struct Solid {
+    const char *name;
+    std::vector<Face> faces;
+    double volume;
+  };
+  std::vector<Solid> solids;
+  {
+    /* A cylinder of radius 2 from z = 1 to z = 2: the band between two
+    ** circles round it and the two discs. */
+    const MDA_PTR cyl = on_z(GDX_CYLINDER, [](void *s) {
+      ((gdx_cylinder *)s)->radius = 2;
+      ((gdx_cylinder *)s)->top_parm = 3;
+    });
+    const auto lo = disc(2, 1, false), hi = disc(2, 2, true);
+    const double a = 720 * std::sin(T / 720) / 2 * 4;  /* the 720-gon of radius 2 */
+    solids.push_back({"cylinder",
+                      {{cyl,
+                        {Composite({{1, Edge(cyl, 0, Polyline(along(1, 0, T, 360)), false)}}),
+                         Composite({{1, Edge(cyl, 0, Polyline(along(2, T, 0, 360)), false)}})},
+                        T * 2},
+                       {lo.first, {lo.second}, a},
+                       {hi.first, {hi.second}, a}},
+                      kPi * 4});
+  }
+  {
+    /* A sphere of radius 2 with the cap above latitude 0.5 cut off: the
+    ** zone and the disc over it. */
+    const double r = 2, h = r * std::sin(0.5), c = r * std::cos(0.5);
+    const MDA_PTR sph = on_z(GDX_SPHERE, [&](void *s) { ((gdx_sphere *)s)->radius = r; });
+    const auto top = disc(c, h, true);
+    const double cap = kPi * (r - h) * (r - h) * (3 * r - (r - h)) / 3;
+    solids.push_back({"sphere zone",
+                      {{sph, {Composite({{1, Edge(sph, 0, Polyline(along(0.5, T, 0, 720)), false)}})},
+                        T * r * r * (1 + std::sin(0.5))},
+                       {top.first, {top.second}, 720 * std::sin(T / 720) / 2 * c * c}},
+                      4 * kPi * r * r * r / 3 - cap});
+  }
+  for (const Solid &solid : solids) {
+    SCOPED_TRACE(solid.name);
+    double volume = 0, area_all = 0;
+    std::vector<Welded> welded;
+    for (const Face &f : solid.faces) {
+      const gdx_curve_bounded_surf &r = Record(f.surface, f.bounds);
+      const Mesh m = Run(r, true, tol);
+      ASSERT_EQ(m.status, 0);
+      welded.push_back(Weld(m));
+      double area = 0;
+      for (const auto &poly : welded.back().polys)
+        for (size_t i = 1; i + 1 < poly.size(); i++) {
+          const V3 n = Cross(Sub(poly[i], poly[0]), Sub(poly[i + 1], poly[0]));
+          area += std::sqrt(Dot(n, n)) / 2;
+          volume += Dot(poly[0], Cross(poly[i], poly[i + 1])) / 6;
+          /* Turned outwards: away from the solid's axis and middle. */
+          const V3 mid = {(poly[0][0] + poly[i][0] + poly[i + 1][0]) / 3, (poly[0][1] + poly[i][1] + poly[i + 1][1]) / 3,
+                          (poly[0][2] + poly[i][2] + poly[i + 1][2]) / 3};
+          const V3 in = {0, 0, solid.name[0] == 'c' ? 1.5 : 0.0};
+          if (Dot(n, n) > 1e-18) {
+            EXPECT_GT(Dot(n, Sub(mid, in)), 0.0);
+          }
+        }
+      area_all += area;
+      /* The strips' chords lie within the tolerance of the face. */
+      EXPECT_NEAR(area, f.area, f.area * 2 * tol);
+    }
+    EXPECT_NEAR(volume, solid.volume, 2 * area_all * tol);
+    /* The faces meet along their shared edges within twice the
+    ** tolerance: every open edge's ends near another face's open edges. */
+    for (size_t a = 0; a < welded.size(); a++)
+      for (const auto &e : welded[a].open) {
+        double best = 1e300;
+        for (size_t b = 0; b < welded.size(); b++) {
+          if (b == a) continue;
+          for (const auto &o : welded[b].open) best = std::min(best, SegDist(e.first, o.first, o.second));
+        }
+        EXPECT_LE(best, 2 * tol) << a << ": " << e.first[0] << " " << e.first[1] << " " << e.first[2];
+      }
+  }
 }
 
 }  // namespace

@@ -247,12 +247,6 @@ Loop Sides(const std::vector<UV> &corners, int k) {
   return Closed(l);
 }
 
-V3 Sub(const V3 &a, const V3 &b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-V3 Cross(const V3 &a, const V3 &b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double Dot(const V3 &a, const V3 &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 TEST_F(TessTest, TorusPatchAcrossTheSeamKeepsAreaAndTurn) {
   /* A patch of a torus from v = 0.8 round past the seam to v = 1.2: each
   ** column is sampled in two pieces with the seam point once. */

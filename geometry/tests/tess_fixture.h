@@ -77,6 +77,12 @@ struct Mesh {
 };
 
 
+inline V3 Sub(const V3 &a, const V3 &b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+inline V3 Cross(const V3 &a, const V3 &b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+inline double Dot(const V3 &a, const V3 &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
 /* The workspace's points, pairs, runs, edges and edge groups. */
 inline Mesh ReadMesh(MSG_ID status) {
   Mesh m;
