@@ -476,4 +476,90 @@ TEST_F(CBSApproxTest, SolidsOfCurveBoundedFacesCloseWithinTheTolerance) {
   }
 }
 
+TEST_F(CBSApproxTest, GridRoadOnClosedSurfaces) {
+  const double T = 2 * kPi;
+  auto along = [](double v, double u0, double u1, int n) {
+    std::vector<std::array<double, 3>> p;
+    for (int k = 0; k <= n; k++) p.push_back({u0 + (u1 - u0) * k / n, v, 0});
+    return p;
+  };
+  /* A cylinder band between two circles round it (z = 1, 2 of 3): every
+  ** line one run with its ends on the loop.  The band spans the whole of
+  ** u, so its U-lines stand a whole step apart and the seam, a stretch of
+  ** the loop, is the line at 0. */
+  const MDA_PTR cyl = Make<gdx_cylinder>(GDX_CYLINDER, [](gdx_cylinder *) {}, [](gdx_cylinder *s) {
+    s->axis_vec[2] = 1;
+    s->ref_vec[0] = 1;
+    s->radius = 2;
+    s->top_parm = 3;
+  });
+  const gdx_curve_bounded_surf &band =
+      Record(cyl, {Composite({{1, Edge(cyl, 0, Polyline(along(1, 0, T, 360)), false)}}),
+                   Composite({{1, Edge(cyl, 0, Polyline(along(2, T, 0, 360)), false)}})});
+  const int U = 6, V = 5;
+  const Mesh m = Run(band, false, 1e-3, U, V);
+  ASSERT_EQ(m.status, 0);
+  int u_lines = 0, v_lines = 0, loops = 0;
+  for (size_t q = 0, from = 0; q < m.run_ends.size(); from = m.run_ends[q++]) {
+    const int a = (int)from, b = m.run_ends[q] - 1;
+    if (m.uv[a][0] == m.uv[b][0] && m.uv[a][1] != m.uv[b][1]) {
+      u_lines++;
+      EXPECT_NEAR(std::min(m.uv[a][1], m.uv[b][1]), 1.0 / 3, 1e-6);
+      EXPECT_NEAR(std::max(m.uv[a][1], m.uv[b][1]), 2.0 / 3, 1e-6);
+    } else if (m.uv[a][1] == m.uv[b][1] && b - a > 1 && std::fabs(m.pts[a][2] - m.pts[b][2]) < 1e-12 &&
+               m.pts[a][2] > 1 + 1e-6 && m.pts[a][2] < 2 - 1e-6) {
+      v_lines++;
+      /* Once round: it ends where it starts. */
+      EXPECT_LT(Dist(m.pts[a], m.pts[b]), 1e-9);
+    } else {
+      loops++;
+    }
+  }
+  EXPECT_EQ(u_lines, U - 2);
+  EXPECT_EQ(v_lines, V - 2);
+  EXPECT_GE(loops, 1);
+
+  /* A span across v = 1 of a torus: one run, sampled in two pieces, the
+  ** seam point once. */
+  const MDA_PTR torus = Make<gdx_torus>(GDX_TORUS, [](gdx_torus *) {}, [](gdx_torus *s) {
+    s->axis_vec[2] = 1;
+    s->ref_vec[0] = 1;
+    s->maj_radius = 3;
+    s->min_radius = 1;
+  });
+  const Loop patch = Closed({{0.2, 0.8}, {0.4, 0.8}, {0.4, 1.2}, {0.2, 1.2}});
+  cbs_loops l{};
+  l.loop_count = 1;
+  l.total = (int32_t)patch.size();
+  l.counts = (int32_t *)gdx__Malloc(sizeof(int32_t));
+  l.counts[0] = l.total;
+  l.uv = (gdx_pair *)gdx__Malloc(l.total * sizeof(gdx_pair));
+  l.points = (gdx_point *)gdx__Malloc(l.total * sizeof(gdx_point));
+  for (int i = 0; i < l.total; i++) {
+    l.uv[i][0] = patch[i][0];
+    l.uv[i][1] = patch[i][1];
+    ASSERT_EQ(gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, torus, patch[i][0], patch[i][1] - std::floor(patch[i][1]), l.points[i]), 0);
+  }
+  l.current = -1;
+  l.box_min[0] = 0.2, l.box_min[1] = 0.8, l.box_max[0] = 0.4, l.box_max[1] = 1.2;
+  l.box_size[0] = 0.2, l.box_size[1] = 0.4;
+  ASSERT_EQ(Push(), 0);
+  ASSERT_EQ(gdx_SetApproxTolerance(1e-3), 0);
+  ASSERT_EQ(gdx_SetApproxPointType(GDX_POINTS_AND_PARMS), 0);
+  gdx__approx_top->u_mesh = 3;
+  gdx__approx_top->v_mesh = 2;
+  ASSERT_EQ(gdx__CBSGridLines(0, torus, &l), 0);
+  const Mesh t = ReadMesh(0);
+  gdx_PopApproxWorkspace();
+  gdx__FreeCBSLoops(&l);
+  ASSERT_EQ(t.run_ends.size(), 2u); /* the line at u = 0.3 and the loop */
+  int seam = 0;
+  for (int i = 1; i < t.run_ends[0]; i++) {
+    EXPECT_GT(Dist(t.pts[i], t.pts[i - 1]), 1e-9) << "a point twice";
+    if (std::fabs(t.uv[i][1] - 1.0) < 1e-12 || t.uv[i][1] == 0.0) seam++;
+  }
+  EXPECT_EQ(seam, 1);
+  EXPECT_NEAR(t.uv[0][0], 0.3, 1e-12);
+}
+
 }  // namespace
