@@ -562,4 +562,73 @@ TEST_F(CBSApproxTest, GridRoadOnClosedSurfaces) {
   EXPECT_NEAR(t.uv[0][0], 0.3, 1e-12);
 }
 
+TEST_F(CBSApproxTest, StripsOnACylinderAcrossItsSeam) {
+  /* Faces whose loops are joined across the seam: the strips' area is
+  ** the region's share of the cylinder (its (u, v) measure is even), every
+  ** facet turned outwards, nothing inside a hole. */
+  const double T = 2 * kPi, tol = 1e-3;
+  auto pts = [](const std::vector<UV> &uv) {
+    std::vector<std::array<double, 3>> p;
+    for (const UV &q : uv) p.push_back({q[0], q[1], 0});
+    return p;
+  };
+  auto along = [](double v, double u0, double u1) {
+    std::vector<UV> p;
+    for (int k = 0; k <= 360; k++) p.push_back({u0 + (u1 - u0) * k / 360, v});
+    return p;
+  };
+  auto circle = [T](UV c, double r) {
+    std::vector<UV> p;
+    for (int k = 0; k <= 720; k++) p.push_back({c[0] + r * std::cos(-T * k / 720), c[1] + r * std::sin(-T * k / 720)});
+    return p;
+  };
+  const MDA_PTR cyl = Make<gdx_cylinder>(GDX_CYLINDER, [](gdx_cylinder *) {}, [](gdx_cylinder *s) {
+    s->axis_vec[2] = 1;
+    s->ref_vec[0] = 1;
+    s->radius = 2;
+    s->top_parm = 3;
+  });
+  auto bound = [&](const std::vector<UV> &uv) { return Composite({{1, Edge(cyl, 0, Polyline(pts(uv)), false)}}); };
+  const double disc = 720 * std::sin(T / 720) / 2;
+  const struct {
+    const char *name;
+    std::vector<std::vector<UV>> bounds;
+    double area;
+    std::vector<UV> hole;  /* centre and radius (as (r, 0)) of a hole in surface units */
+  } cases[] = {
+      {"a hole across the seam", {circle({T, 1.5}, 0.5)}, T * 2 * 3 - disc * 0.25 * 2, {{T, 1.5}, {0.5, 0}}},
+      {"a band", {along(1, 0, T), along(2, T, 0)}, T * 2, {}},
+      {"a band and a hole across the seam", {along(1, 0, T), along(2, T, 0), circle({T, 1.5}, 0.3)},
+       T * 2 - disc * 0.09 * 2, {{T, 1.5}, {0.3, 0}}},
+      {"a band and a hole away from the seam", {along(1, 0, T), along(2, T, 0), circle({3, 1.5}, 0.3)},
+       T * 2 - disc * 0.09 * 2, {{3, 1.5}, {0.3, 0}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<MDA_PTR> bounds;
+    for (const auto &b : c.bounds) bounds.push_back(bound(b));
+    const Mesh m = Run(Record(cyl, bounds, 0, 0, 0), true, tol);
+    ASSERT_EQ(m.status, 0);
+    double area = 0;
+    for (const auto &f : m.Facets())
+      for (size_t i = 1; i + 1 < f.size(); i++) {
+        const V3 n = Cross(Sub(m.pts[f[i]], m.pts[f[0]]), Sub(m.pts[f[i + 1]], m.pts[f[0]]));
+        area += std::sqrt(Dot(n, n)) / 2;
+        const V3 mid = {(m.pts[f[0]][0] + m.pts[f[i]][0] + m.pts[f[i + 1]][0]) / 3,
+                        (m.pts[f[0]][1] + m.pts[f[i]][1] + m.pts[f[i + 1]][1]) / 3,
+                        (m.pts[f[0]][2] + m.pts[f[i]][2] + m.pts[f[i + 1]][2]) / 3};
+        if (Dot(n, n) > 1e-18) {
+          EXPECT_GT(n[0] * mid[0] + n[1] * mid[1], 0.0);
+        }
+        if (!c.hole.empty()) {
+          /* The centroid's surface values: angle and height. */
+          const double a = std::atan2(mid[1], mid[0]);
+          const double du = std::remainder(a - c.hole[0][0], T), dv = mid[2] - c.hole[0][1];
+          EXPECT_GT(std::hypot(du, dv), c.hole[1][0] * (1 - 1e-3)) << "inside the hole";
+        }
+      }
+    EXPECT_NEAR(area, c.area, c.area * 2 * tol);
+  }
+}
+
 }  // namespace
