@@ -76,6 +76,22 @@ class CBSApproxTest : public CompEdgeFixture {
     return m;
   }
 
+  /* A cylinder of radius 2 and height 3 on the z axis. */
+  MDA_PTR ZCylinder() {
+    return Make<gdx_cylinder>(GDX_CYLINDER, [](gdx_cylinder *) {}, [](gdx_cylinder *s) {
+      s->axis_vec[2] = 1;
+      s->ref_vec[0] = 1;
+      s->radius = 2;
+      s->top_parm = 3;
+    });
+  }
+  /* n + 1 points of the line at v from u0 to u1 (surface units). */
+  static std::vector<std::array<double, 3>> Along(double v, double u0, double u1, int n) {
+    std::vector<std::array<double, 3>> p;
+    for (int k = 0; k <= n; k++) p.push_back({u0 + (u1 - u0) * k / n, v, 0});
+    return p;
+  }
+
   gdx_curve_bounded_surf rec{};
   std::vector<MDA_PTR> ptrs;
 };
@@ -361,11 +377,6 @@ TEST_F(CBSApproxTest, SolidsOfCurveBoundedFacesCloseWithinTheTolerance) {
     for (int k = 0; k <= n; k++) p.push_back({c + r * std::cos(T * k / n), c + r * std::sin(T * k / n), 0});
     return p;
   };
-  auto along = [](double v, double u0, double u1, int n) {
-    std::vector<std::array<double, 3>> p;
-    for (int k = 0; k <= n; k++) p.push_back({u0 + (u1 - u0) * k / n, v, 0});
-    return p;
-  };
   /* A disc of radius r at height z, normal up or down: a plane whose
   ** du x dv points that way, cut by a counter-clockwise circle. */
   auto disc = [&](double r, double z, bool up) {
@@ -378,19 +389,6 @@ TEST_F(CBSApproxTest, SolidsOfCurveBoundedFacesCloseWithinTheTolerance) {
       p->u_parm = p->v_parm = 2 * r;
     });
     return std::pair{plane, Composite({{1, Edge(plane, 0, Polyline(circle(r, r, 720)), false)}})};
-  };
-  auto on_z = [&](DTF kind, std::function<void(void *)> fill) {
-    if (kind == GDX_CYLINDER)
-      return Make<gdx_cylinder>(kind, [](gdx_cylinder *) {}, [&](gdx_cylinder *s) {
-        s->axis_vec[2] = 1;
-        s->ref_vec[0] = 1;
-        fill(s);
-      });
-    return Make<gdx_sphere>(kind, [](gdx_sphere *) {}, [&](gdx_sphere *s) {
-      s->axis_vec[2] = 1;
-      s->ref_vec[0] = 1;
-      fill(s);
-    });
   };
   struct Face {
     MDA_PTR surface;
@@ -406,16 +404,13 @@ TEST_F(CBSApproxTest, SolidsOfCurveBoundedFacesCloseWithinTheTolerance) {
   {
     /* A cylinder of radius 2 from z = 1 to z = 2: the band between two
     ** circles round it and the two discs. */
-    const MDA_PTR cyl = on_z(GDX_CYLINDER, [](void *s) {
-      ((gdx_cylinder *)s)->radius = 2;
-      ((gdx_cylinder *)s)->top_parm = 3;
-    });
+    const MDA_PTR cyl = ZCylinder();
     const auto lo = disc(2, 1, false), hi = disc(2, 2, true);
     const double a = 720 * std::sin(T / 720) / 2 * 4;  /* the 720-gon of radius 2 */
     solids.push_back({"cylinder",
                       {{cyl,
-                        {Composite({{1, Edge(cyl, 0, Polyline(along(1, 0, T, 360)), false)}}),
-                         Composite({{1, Edge(cyl, 0, Polyline(along(2, T, 0, 360)), false)}})},
+                        {Composite({{1, Edge(cyl, 0, Polyline(Along(1, 0, T, 360)), false)}}),
+                         Composite({{1, Edge(cyl, 0, Polyline(Along(2, T, 0, 360)), false)}})},
                         T * 2},
                        {lo.first, {lo.second}, a},
                        {hi.first, {hi.second}, a}},
@@ -425,11 +420,15 @@ TEST_F(CBSApproxTest, SolidsOfCurveBoundedFacesCloseWithinTheTolerance) {
     /* A sphere of radius 2 with the cap above latitude 0.5 cut off: the
     ** zone and the disc over it. */
     const double r = 2, h = r * std::sin(0.5), c = r * std::cos(0.5);
-    const MDA_PTR sph = on_z(GDX_SPHERE, [&](void *s) { ((gdx_sphere *)s)->radius = r; });
+    const MDA_PTR sph = Make<gdx_sphere>(GDX_SPHERE, [](gdx_sphere *) {}, [&](gdx_sphere *s) {
+      s->axis_vec[2] = 1;
+      s->ref_vec[0] = 1;
+      s->radius = r;
+    });
     const auto top = disc(c, h, true);
     const double cap = kPi * (r - h) * (r - h) * (3 * r - (r - h)) / 3;
     solids.push_back({"sphere zone",
-                      {{sph, {Composite({{1, Edge(sph, 0, Polyline(along(0.5, T, 0, 720)), false)}})},
+                      {{sph, {Composite({{1, Edge(sph, 0, Polyline(Along(0.5, T, 0, 720)), false)}})},
                         T * r * r * (1 + std::sin(0.5))},
                        {top.first, {top.second}, 720 * std::sin(T / 720) / 2 * c * c}},
                       4 * kPi * r * r * r / 3 - cap});
@@ -478,24 +477,14 @@ TEST_F(CBSApproxTest, SolidsOfCurveBoundedFacesCloseWithinTheTolerance) {
 
 TEST_F(CBSApproxTest, GridRoadOnClosedSurfaces) {
   const double T = 2 * kPi;
-  auto along = [](double v, double u0, double u1, int n) {
-    std::vector<std::array<double, 3>> p;
-    for (int k = 0; k <= n; k++) p.push_back({u0 + (u1 - u0) * k / n, v, 0});
-    return p;
-  };
   /* A cylinder band between two circles round it (z = 1, 2 of 3): every
   ** line one run with its ends on the loop.  The band spans the whole of
   ** u, so its U-lines stand a whole step apart and the seam, a stretch of
   ** the loop, is the line at 0. */
-  const MDA_PTR cyl = Make<gdx_cylinder>(GDX_CYLINDER, [](gdx_cylinder *) {}, [](gdx_cylinder *s) {
-    s->axis_vec[2] = 1;
-    s->ref_vec[0] = 1;
-    s->radius = 2;
-    s->top_parm = 3;
-  });
+  const MDA_PTR cyl = ZCylinder();
   const gdx_curve_bounded_surf &band =
-      Record(cyl, {Composite({{1, Edge(cyl, 0, Polyline(along(1, 0, T, 360)), false)}}),
-                   Composite({{1, Edge(cyl, 0, Polyline(along(2, T, 0, 360)), false)}})});
+      Record(cyl, {Composite({{1, Edge(cyl, 0, Polyline(Along(1, 0, T, 360)), false)}}),
+                   Composite({{1, Edge(cyl, 0, Polyline(Along(2, T, 0, 360)), false)}})});
   const int U = 6, V = 5;
   const Mesh m = Run(band, false, 1e-3, U, V);
   ASSERT_EQ(m.status, 0);
@@ -574,7 +563,7 @@ TEST_F(CBSApproxTest, StripsOnACylinderAcrossItsSeam) {
   };
   auto along = [](double v, double u0, double u1) {
     std::vector<UV> p;
-    for (int k = 0; k <= 360; k++) p.push_back({u0 + (u1 - u0) * k / 360, v});
+    for (const auto &q : Along(v, u0, u1, 360)) p.push_back({q[0], q[1]});
     return p;
   };
   auto circle = [T](UV c, double r) {
@@ -582,12 +571,7 @@ TEST_F(CBSApproxTest, StripsOnACylinderAcrossItsSeam) {
     for (int k = 0; k <= 720; k++) p.push_back({c[0] + r * std::cos(-T * k / 720), c[1] + r * std::sin(-T * k / 720)});
     return p;
   };
-  const MDA_PTR cyl = Make<gdx_cylinder>(GDX_CYLINDER, [](gdx_cylinder *) {}, [](gdx_cylinder *s) {
-    s->axis_vec[2] = 1;
-    s->ref_vec[0] = 1;
-    s->radius = 2;
-    s->top_parm = 3;
-  });
+  const MDA_PTR cyl = ZCylinder();
   auto bound = [&](const std::vector<UV> &uv) { return Composite({{1, Edge(cyl, 0, Polyline(pts(uv)), false)}}); };
   const double disc = 720 * std::sin(T / 720) / 2;
   const struct {
