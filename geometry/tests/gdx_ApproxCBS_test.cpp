@@ -615,4 +615,18 @@ TEST_F(CBSApproxTest, StripsOnACylinderAcrossItsSeam) {
   }
 }
 
+TEST_F(CBSApproxTest, BoundsThatAreNotFiniteAreRefused) {
+  const MDA_PTR plane = XYPlane();
+  for (double bad : {(double)INFINITY, -(double)INFINITY, (double)NAN}) {
+    const MDA_PTR b = Bound(plane, {{0.1, 0.1}, {bad, 0.1}, {0.9, 0.9}, {0.1, 0.1}}, 1.0);
+    for (int open = 0; open <= 1; open++)
+      for (bool strips : {false, true}) {
+        SCOPED_TRACE(std::to_string(bad) + " " + std::to_string(open) + (strips ? " strips" : " grid"));
+        const Mesh m = Run(Record(plane, {b}, open), strips);
+        EXPECT_NE(m.status, 0);
+        msg_DiscardPending();
+      }
+  }
+}
+
 }  // namespace
