@@ -109,10 +109,12 @@ MSG_ID SamplePiece(MDA_PTR surface, double u, double a, double b) {
 }
 
 /* One column: its intervals merged into runs, each run sampled through
-** its break values (the interval ends and the boundary points on it). */
-MSG_ID SampleColumn(MDA_PTR surface, double u, Grow<Span> &spans, const double *pv, int np, double tol_v,
+** its break values (the interval ends and the boundary points on it, pv
+** the v of the np boundary points of the column, sorted here). */
+MSG_ID SampleColumn(MDA_PTR surface, double u, Grow<Span> &spans, double *pv, int np, double tol_v,
                     Breaks &out) {
   out.v.n = out.at.n = 0;
+  std::sort(pv, pv + np);
   std::sort(spans.p, spans.p + spans.n, [](const Span &x, const Span &y) {
     return x.lo < y.lo || (x.lo == y.lo && x.hi < y.hi);
   });
@@ -127,8 +129,7 @@ MSG_ID SampleColumn(MDA_PTR surface, double u, Grow<Span> &spans, const double *
     cuts.n = 0;
     for (int32_t k = i; !st && k < j; k++)
       if (!(st = cuts.Push(spans.p[k].lo))) st = cuts.Push(spans.p[k].hi);
-    for (int k = 0; !st && k < np; k++)
-      if (pv[k] > lo && pv[k] < hi) st = cuts.Push(pv[k]);
+    for (const double *k = std::upper_bound(pv, pv + np, lo); !st && k < pv + np && *k < hi; k++) st = cuts.Push(*k);
     if (st) break;
     std::sort(cuts.p, cuts.p + cuts.n);
     int32_t m = 0;
