@@ -4,11 +4,13 @@
 ** hundredth of the workspace tolerance while it runs.
 **
 ** Rectangular trimmed surfaces are approximated through the plain
-** surface covering them.  The approximation of curve bounded surfaces
-** comes with its own issue: until then it answers ENTITYNOTSUPPORTED
-** with its message.
+** surface covering them.  A curve bounded surface whose boundary lay
+** farther off its surface than MODEL_SPACE_PNT_TOL is reported with that
+** distance (CURVENOTONSURF, a warning) when the settings' word 18 asks
+** for it.
 */
 #include "geometry/gdx_iso.h"
+#include "geometry/gdx_tess.h"
 
 typedef MSG_ID (*gdx__surface_approximator)(int flags, const void *surface);
 
@@ -33,7 +35,18 @@ static const gdx__surface_approximator gdx__surface_approximators[12] = {
     gdx__As<gdx_rect_trim_surf, gdx__ApproxRectTrimSurf>,
 };
 /* Curve bounded surfaces. */
-static const gdx__surface_approximator gdx__cbs_approximator = nullptr;
+static MSG_ID gdx__ApproxCBSReported(int flags, const void *surface) {
+  gdx_approx_ws *ws = gdx__approx_top;
+  double deviation = 0.0;
+  MSG_ID st = gdx__ApproxCBS(flags, (const gdx_curve_bounded_surf *)surface, &deviation);
+  if (st && !gdx__IsApproxWarning(st)) return st;
+  if (deviation > MODEL_SPACE_PNT_TOL && gdx__approx_top == ws && ws->settings && ws->settings->report_off_surface) {
+    const MSG_ID w = msg_Issue(0, GDX_CURVENOTONSURF, GDX__WARNING, deviation);
+    if (!st) st = w;
+  }
+  return st;
+}
+static const gdx__surface_approximator gdx__cbs_approximator = gdx__ApproxCBSReported;
 
 MSG_ID gdx__ApproxSurface(int flags, const void *surface) {
   gdx_approx_ws *ws = gdx__approx_top;

@@ -1,0 +1,182 @@
+/*
+** gdx_tess.h -- internals of the strip tessellation of curve bounded
+** surfaces: the records of the column operations, the column sweep that
+** covers the region between boundary loops with strips, and the steps of
+** the tessellation drivers.
+**
+** Loops are closed polygons in the base surface's normalised (u, v), loop
+** after loop, each repeating its first point at its end; a loop carried
+** across a seam runs on past 1 (up to 2).  The outer loop runs
+** counter-clockwise, holes clockwise; the sweep itself counts crossings
+** even-odd and does not read the orientation.
+**
+** Decisions taken where the library leaves a choice:
+** - Columns are the distinct u values of the boundary points (points
+**   within the u snap tolerance of a column's first point are moved onto
+**   it, in the loop arrays too).  Between two neighbouring columns no
+**   boundary point lies, so the region there is a set of trapezoids, each
+**   bounded below and above by one loop edge; every trapezoid becomes one
+**   strip, in rising v, from its side on the left column to its side on
+**   the right column.  The strips cover the region once.
+** - A column's run is a maximal interval of the region's closure on the
+**   column (the sides of the trapezoids on both sides of it merged), so
+**   a point where the boundary only touches the column splits no run, and
+**   a tip of the region is a run of one point.  Each run is sampled along
+**   the column through every side end and boundary point on it, so every
+**   strip starts and ends on points of the run.
+** - Records of equal u are ordered by point index, crossings of equal s
+**   keep the order they were found in: the output is the same on every
+**   platform.
+** - Faces are tessellated one by one: a column end met on a shared edge
+**   is a surface point of this face's base, so two faces may differ there
+**   by up to about twice the tolerance.
+*/
+#ifndef ZV_GEOMETRY_GDX_TESS_H
+#define ZV_GEOMETRY_GDX_TESS_H
+
+#include "geometry/gdx_cbs.h"
+
+/* One boundary point: its (u, v) and its index in the loop arrays (held
+** as a double, read back by truncation). */
+typedef struct gdx_tess_sort_rec {
+  double u;
+  double v;
+  double index;
+} gdx_tess_sort_rec;
+
+/* Where a segment meets a loop: s along the segment (0 at its start, 1 at
+** its end) and the weight (-1: the boundary crosses there). */
+typedef struct gdx_tess_crossing {
+  double s;
+  double weight;
+} gdx_tess_crossing;
+
+/* The crossings of the segment (ua, va) .. (ub, vb) with the loops, in
+** the order found, into *crossings (and, with more than one loop, the
+** loop of each into *loop_of); both arrays grow by doubling from twice
+** the loop count, *capacity entries each, with checked sizes.  A vertex
+** where the boundary passes through the segment's line gives one
+** crossing, one where it only touches the line none or two coincident
+** ones, so that the crossings pair up even-odd.  NOMEMORY (issued) when
+** an array cannot grow: the arrays made so far are handed back for the
+** caller to free (gdx__Free). */
+MSG_ID gdx__CrossBoundaryLoops(double ua, double va, double ub, double vb, int loops, const int32_t *counts,
+                               const double (*uv)[2], int *capacity, int *count, gdx_tess_crossing **crossings,
+                               int32_t **loop_of);
+
+/* One strip between two column pieces of the workspace: points a .. a_end
+** on the left column and b .. b_end on the right one, each rising in v
+** (the v of the points' pairs).  Edges (left, right) are added in rising
+** v, the side whose next point is lower stepping first (both at once when
+** they are level within vtol), and closed as one edge group; a strip of a
+** single edge is withdrawn.  Fails only when the edge list cannot grow. */
+MSG_ID gdx__LinkColumnStrips(int32_t a, int32_t a_end, int32_t b, int32_t b_end, double vtol);
+
+/* The column sweep over the loops (loop count, point counts, (u, v)
+** pairs, u of points moved onto their column in place) on the base
+** surface: runs of points with their pairs and the strips between them
+** into the current workspace, whose point type is 2.  tol_u, tol_v: the
+** snap tolerances.  BADDATA (issued) for pairs that are not finite;
+** ZEROAREASURFACE (issued) for loops without extent in u.  A pair of
+** columns whose loop edges do not pair up (crossing loops) is left out
+** and BADEDGEINTER issued at warning level (printed at once when the
+** settings' word 18 is set) and returned after the rest is done. */
+MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t *counts, double (*uv)[2],
+                            double tol_u, double tol_v);
+
+/* The loop whose (u, v) box is the box of all points put first: *index
+** receives it (0, nothing moved, when there are fewer than 2 loops, loop
+** 0 is that loop, or no loop is).  The three arrays are then replaced by
+** new ones (the old freed).  NOMEMORY (issued) leaves the old ones. */
+MSG_ID gdx__MoveOuterLoopFirst(int flags, int total, int loops, int32_t **counts, gdx_pair **uv,
+                               gdx_point **model, int *index);
+/* The first loop whose box is the box of all points, -1 when none is. */
+int gdx__FindOuterLoop(int total, int loops, const int32_t *counts, const gdx_pair *uv);
+/* Loop k moved to the front (the others after it in their order), the
+** arrays replaced; NOMEMORY (issued) leaves them as they were. */
+MSG_ID gdx__MoveLoopFirst(int total, int loops, int32_t **counts, gdx_pair **uv, gdx_point **model, int k);
+
+/* The snap tolerances of the box (normalised corners): per direction the
+** parameter step that moves the surface by about MODEL_SPACE_PNT_TOL
+** near the box's low side (at most the box's extent).  Always 0. */
+MSG_ID gdx__CBSSnapTolerances(int flags, MDA_PTR surface, const double box_min[2], const double box_max[2],
+                              double *tol_u, double *tol_v);
+/* Folds the loops' pairs into the unit square in place (closed forms, so
+** any finite value folds at once; one that is not finite is BADDATA,
+** issued) and gives one region per counter-clockwise loop: its folded
+** box (min, max, size arrays of 2 doubles each, from gdx__Malloc, owned
+** by the caller).  NOMEMORY (issued): nothing handed out. */
+MSG_ID gdx__CBSOuterLoopBoxes(int flags, int loops, const int32_t *counts, gdx_pair *uv, const gdx_point *model,
+                              int *regions, double **min, double **max, double **size);
+
+/* The approximation of a locked curve bounded surface record into the
+** current workspace by the road its flags and the settings choose: the
+** strip tessellation under bounded-surface mode 1, else the base surface
+** alone (no bounds) or the iso-lines of the base clipped to the region
+** and the loops.  *deviation: the largest deviation of the bounds.  The
+** workspace's point type and requester word are put back on every path
+** on which the workspace survives. */
+MSG_ID gdx__ApproxCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation);
+/* The strip tessellation of the record (the loops assembled, the outer
+** one first and counter-clockwise, the sweep).  BADBNDRY when no loop's
+** box is the box of all loops (two disjoint outer loops among them);
+** ZEROAREASURFACE for an outer loop of no area. */
+MSG_ID gdx__TessellateCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation);
+/* The column sweep on assembled loops (the outer one searched and put
+** first when search is set, then turned counter-clockwise); the loops
+** are changed in place. */
+MSG_ID gdx__TessellateCBSLoops(int flags, MDA_PTR surface, cbs_loops *loops, int search);
+/* The grid road on assembled loops: the base's iso-lines clipped to each
+** region (the loops' pairs folded into the unit square when there are
+** two or more), then every loop as a run. */
+MSG_ID gdx__CBSGridLines(int flags, MDA_PTR surface, cbs_loops *loops);
+/* The open-surface road: the bounds approximated one by one on the open
+** surface (the base's four sides as loop 0 under implicit_outer, a lone
+** clockwise bound turned round, holes turned clockwise), then the strips
+** under bounded-surface mode 1, else a planar face bounded by four
+** corners as straight lines, or the grid road's lines and loops. */
+MSG_ID gdx__ApproxOpenSurfCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation);
+MSG_ID gdx__TessellateOpenSurfCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation);
+/* The loops of the open-surface road into *loops (arrays from
+** gdx__Malloc; box and deviation set), outer loop first, counter-
+** clockwise, holes clockwise.  ZEROAREASURFACE for a box without extent
+** or an outer loop without area. */
+MSG_ID gdx__OpenSurfCBSLoops(int flags, const gdx_curve_bounded_surf *record, cbs_loops *loops);
+
+/* Loop k of the loops turned round in place. */
+void gdx__ReverseCBSLoop(cbs_loops *loops, int k);
+
+/* The whole base surface as a grid, by its kind (analytic kinds through
+** their grid twins, a rectangular trimmed surface through the plain
+** surface covering it).  ENTITYNOTSURFACE for a record of another kind. */
+MSG_ID gdx__ApproxBaseSurface(int flags, MDA_PTR surface);
+
+/* Loops freed when the scope ends. */
+struct gdx__HeldLoops {
+  cbs_loops l = {};
+  gdx__HeldLoops() { l.current = -1; }
+  ~gdx__HeldLoops() { gdx__FreeCBSLoops(&l); }
+  gdx__HeldLoops(const gdx__HeldLoops &) = delete;
+  gdx__HeldLoops &operator=(const gdx__HeldLoops &) = delete;
+};
+
+/* Puts the workspace's point type and requester word back when a road
+** ends, unless a failed growth popped the workspace meanwhile. */
+struct gdx__SavedWorkspaceWords {
+  gdx_approx_ws *ws;
+  int depth;
+  int32_t point_type, requester;
+  gdx__SavedWorkspaceWords()
+      : ws(gdx__approx_top), depth(gdx__ApproxDepth()), point_type(ws ? ws->point_type : 0),
+        requester(ws ? ws->requester : 0) {}
+  ~gdx__SavedWorkspaceWords() {
+    if (ws && gdx__ApproxDepth() == depth && gdx__approx_top == ws) {
+      ws->point_type = point_type;
+      ws->requester = requester;
+    }
+  }
+  gdx__SavedWorkspaceWords(const gdx__SavedWorkspaceWords &) = delete;
+  gdx__SavedWorkspaceWords &operator=(const gdx__SavedWorkspaceWords &) = delete;
+};
+
+#endif

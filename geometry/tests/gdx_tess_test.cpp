@@ -1,0 +1,354 @@
+/*
+** gdx_tess_test.cpp -- the strip tessellation of curve bounded surfaces
+** on hand-made loops: the column sweep on planes with holes, notches and
+** touching vertices and on a torus across its seam, the outer loop
+** search, region boxes and snap tolerances, judged by the test's own
+** geometry (areas, even-odd containment, orientation, edges).
+*/
+#include "geometry/gdx_tess.h"
+#include "tess_fixture.h"
+
+namespace {
+
+class TessTest : public SurfaceApproxTest {
+ protected:
+  /* The sweep of the loops on the surface in a workspace of its own. */
+  Mesh Sweep(MDA_PTR surface, const std::vector<Loop> &loops, double tol = 1e-3, double tol_u = 1e-9,
+             double tol_v = 1e-9) {
+    EXPECT_EQ(Push(), 0);
+    EXPECT_EQ(gdx_SetApproxTolerance(tol), 0);
+    EXPECT_EQ(gdx_SetApproxPointType(2), 0);
+    std::vector<int32_t> counts;
+    std::vector<double> uv;
+    Flatten(loops, counts, uv);
+    const MSG_ID st =
+        gdx__SweepCBSColumns(0, surface, (int)loops.size(), counts.data(), (double(*)[2])uv.data(), tol_u, tol_v);
+    Mesh m = ReadMesh(st);
+    gdx_PopApproxWorkspace();
+    return m;
+  }
+};
+
+TEST_F(TessTest, PlaneRegionsAreCoveredOnce) {
+  const MDA_PTR plane = Plane(4.0, 3.0);
+  const Loop square = Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
+  const Loop ell = Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.5}, {0.5, 0.5}, {0.5, 0.9}, {0.1, 0.9}});
+  /* A notch from the left whose tip a column only touches, and a diamond
+  ** hole whose left and right corners are such touches too. */
+  const Loop notch =
+      Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}, {0.1, 0.6}, {0.5, 0.5}, {0.1, 0.4}});
+  const Loop diamond = Closed({{0.6, 0.5}, {0.7, 0.3}, {0.8, 0.5}, {0.7, 0.7}});
+  /* A tip of the region in the middle of a column, and vertices that
+  ** share u across loops. */
+  const Loop arrow = Closed({{0.1, 0.5}, {0.9, 0.1}, {0.6, 0.5}, {0.9, 0.9}});
+  const Loop box_hole = Closed({{0.3, 0.3}, {0.3, 0.6}, {0.6, 0.6}, {0.6, 0.3}});
+  const struct {
+    const char *name;
+    std::vector<Loop> loops;
+  } cases[] = {
+      {"square with a circular hole", {square, CircleLoop(0.5, 0.5, 0.2, 40, true)}},
+      {"L-shape", {ell}},
+      {"several holes",
+       {square, CircleLoop(0.3, 0.3, 0.1, 17, true), CircleLoop(0.7, 0.3, 0.12, 23, true), CircleLoop(0.5, 0.7, 0.15, 31, true)}},
+      {"notch and diamond touching columns", {notch, diamond}},
+      {"arrow", {arrow}},
+      {"hole sharing columns with the outer loop", {square, box_hole}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mesh m = Sweep(plane, c.loops);
+    CheckPlaneRegion(m, c.loops);
+    /* Two calls give the same output. */
+    const Mesh again = Sweep(plane, c.loops);
+    EXPECT_EQ(again.pts, m.pts);
+    EXPECT_EQ(again.edges, m.edges);
+    EXPECT_EQ(again.group_ends, m.group_ends);
+  }
+}
+
+TEST_F(TessTest, OpenLoopLeavesAHoleWithAWarning) {
+  /* The last point does not repeat the first: one stretch has an odd
+  ** number of edges and stays empty, never silently. */
+  const MDA_PTR plane = Plane(1.0, 1.0);
+  for (int word : {0, 1}) {
+    SCOPED_TRACE(word);
+    ASSERT_EQ(Push(), 0);
+    ASSERT_EQ(gdx_SetApproxSettingsWord18(word), 0);
+    ASSERT_EQ(gdx_SetApproxPointType(2), 0);
+    int32_t counts[1] = {3};
+    double uv[3][2] = {{0.1, 0.1}, {0.9, 0.1}, {0.5, 0.9}};
+    EXPECT_EQ(gdx__SweepCBSColumns(0, plane, 1, counts, uv, 1e-9, 1e-9), GDX_BADEDGEINTER);
+    gdx_PopApproxWorkspace();
+    msg_DiscardPending();
+  }
+}
+
+TEST_F(TessTest, NonFiniteLoopsAreRefused) {
+  const MDA_PTR plane = Plane(1.0, 1.0);
+  ASSERT_EQ(Push(), 0);
+  ASSERT_EQ(gdx_SetApproxPointType(2), 0);
+  int32_t counts[1] = {4};
+  double uv[4][2] = {{0.1, 0.1}, {INFINITY, 0.1}, {0.5, 0.9}, {0.1, 0.1}};
+  EXPECT_EQ(gdx__SweepCBSColumns(0, plane, 1, counts, uv, 1e-9, 1e-9), GDX_BADDATA);
+  gdx_PopApproxWorkspace();
+}
+
+TEST_F(TessTest, SweepSurvivesFailedAllocations) {
+  const MDA_PTR plane = Plane(1.0, 1.0);
+  const std::vector<Loop> loops = {Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}}),
+                                   CircleLoop(0.5, 0.5, 0.2, 12, true)};
+  for (int n = 1; n < 200; n++) {
+    const int depth = Depth();
+    ASSERT_EQ(Push(), 0);
+    ASSERT_EQ(gdx_SetApproxPointType(2), 0);
+    std::vector<int32_t> counts;
+    std::vector<double> uv;
+    Flatten(loops, counts, uv);
+    gdx__fail_countdown = n;
+    const MSG_ID st = gdx__SweepCBSColumns(0, plane, 2, counts.data(), (double(*)[2])uv.data(), 1e-9, 1e-9);
+    const bool failed = gdx__fail_countdown <= 0;
+    gdx__fail_countdown = -1;
+    msg_DiscardPending();
+    if (!failed) {
+      EXPECT_EQ(st, 0);
+      gdx__PopApproxTo(depth);
+      break;
+    }
+    EXPECT_EQ(st, GDX_NOMEMORY) << n;
+    gdx__PopApproxTo(depth);
+    EXPECT_EQ(Depth(), depth);
+  }
+}
+
+TEST_F(TessTest, OuterLoopIsMovedFirst) {
+  const Loop big = Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
+  const Loop hole = CircleLoop(0.5, 0.5, 0.2, 8, true);
+  const Loop island = Closed({{0.95, 0.95}, {0.99, 0.95}, {0.99, 0.99}});
+  const struct {
+    std::vector<Loop> loops;
+    int found;  /* gdx__FindOuterLoop */
+    int moved;  /* gdx__MoveOuterLoopFirst's index */
+  } cases[] = {
+      {{hole, big}, 1, 1},
+      {{big, hole}, 0, 0},
+      {{hole, hole, big, hole}, 2, 2},
+      {{big, island}, -1, 0}, /* two outer loops: none has the box of all */
+      {{big}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    std::vector<int32_t> counts;
+    std::vector<double> uv;
+    Flatten(c.loops, counts, uv);
+    const int total = (int)uv.size() / 2, loops = (int)counts.size();
+    EXPECT_EQ(gdx__FindOuterLoop(total, loops, counts.data(), (const gdx_pair *)uv.data()), c.found);
+    int32_t *n = (int32_t *)gdx__Malloc(counts.size() * sizeof(int32_t));
+    gdx_pair *p = (gdx_pair *)gdx__Malloc(uv.size() * sizeof(double));
+    gdx_point *m = (gdx_point *)gdx__Malloc(total * sizeof(gdx_point));
+    std::copy(counts.begin(), counts.end(), n);
+    std::copy(uv.begin(), uv.end(), &p[0][0]);
+    for (int i = 0; i < total; i++) m[i][0] = m[i][1] = m[i][2] = i; /* the old index */
+    int index = -7;
+    ASSERT_EQ(gdx__MoveOuterLoopFirst(0, total, loops, &n, &p, &m, &index), 0);
+    EXPECT_EQ(index, c.moved);
+    /* The found loop first, the others after it in their old order. */
+    std::vector<int> order = {c.moved};
+    for (int l = 0; l < loops; l++)
+      if (l != c.moved) order.push_back(l);
+    for (int k = 0, at = 0; k < loops; at += n[k++]) {
+      const int l = order[k];
+      ASSERT_EQ(n[k], counts[l]);
+      int from = 0;
+      for (int j = 0; j < l; j++) from += counts[j];
+      for (int i = 0; i < n[k]; i++) {
+        EXPECT_EQ(p[at + i][0], uv[2 * (from + i)]);
+        EXPECT_EQ(p[at + i][1], uv[2 * (from + i) + 1]);
+        EXPECT_EQ(m[at + i][0], from + i);
+      }
+    }
+    gdx__Free(n);
+    gdx__Free(p);
+    gdx__Free(m);
+  }
+}
+
+TEST_F(TessTest, RegionBoxesFoldInClosedForm) {
+  /* A loop carried past the seam in u, one in v, a hole, and values far
+  ** out of range: folded at once, boxes for the counter-clockwise loops. */
+  std::vector<int32_t> counts = {5, 5, 5};
+  std::vector<double> uv = {
+      1.2, 0.1, 2.0, 0.1, 2.0, 0.5, 1.2, 0.5, 1.2, 0.1,       /* past 1 in u: 2 folds to 1 */
+      0.2, -1.0, 0.4, -1.0, 0.4, -0.5, 0.2, -0.5, 0.2, -1.0,  /* below 0 in v: -1 folds to 0 */
+      0.6, 0.6, 0.6, 1e300, 0.7, 1e300, 0.7, 0.6, 0.6, 0.6,   /* clockwise: no region */
+  };
+  int regions = -1;
+  double *lo = nullptr, *hi = nullptr, *sz = nullptr;
+  ASSERT_EQ(gdx__CBSOuterLoopBoxes(0, 3, counts.data(), (gdx_pair *)uv.data(), nullptr, &regions, &lo, &hi, &sz), 0);
+  ASSERT_EQ(regions, 2);
+  EXPECT_DOUBLE_EQ(uv[2], 1.0);
+  EXPECT_NEAR(uv[0], 0.2, 1e-15);
+  EXPECT_EQ(uv[11], 0.0);
+  EXPECT_EQ(uv[15], 0.5);
+  for (double x : uv) {
+    EXPECT_GE(x, 0.0);
+    EXPECT_LE(x, 1.0);
+  }
+  EXPECT_NEAR(lo[0], 0.2, 1e-15);
+  EXPECT_EQ(hi[0], 1.0);
+  EXPECT_NEAR(sz[1], 0.4, 1e-15);
+  EXPECT_EQ(lo[3], 0.0);
+  EXPECT_EQ(hi[3], 0.5);
+  gdx__Free(lo);
+  gdx__Free(hi);
+  gdx__Free(sz);
+  /* Not finite: refused, nothing handed out. */
+  for (double bad : {INFINITY, -INFINITY, NAN}) {
+    std::vector<double> v = {0.1, 0.1, bad, 0.1, 0.5, 0.5, 0.1, 0.1};
+    int32_t c[1] = {4};
+    lo = hi = sz = nullptr;
+    EXPECT_EQ(gdx__CBSOuterLoopBoxes(0, 1, c, (gdx_pair *)v.data(), nullptr, &regions, &lo, &hi, &sz), GDX_BADDATA);
+    EXPECT_EQ(lo, nullptr);
+    msg_DiscardPending();
+  }
+  /* A failed allocation hands nothing out. */
+  for (int n = 1; n <= 3; n++) {
+    lo = hi = sz = nullptr;
+    gdx__fail_countdown = n;
+    EXPECT_EQ(gdx__CBSOuterLoopBoxes(0, 3, counts.data(), (gdx_pair *)uv.data(), nullptr, &regions, &lo, &hi, &sz),
+              GDX_NOMEMORY);
+    gdx__fail_countdown = -1;
+    EXPECT_EQ(lo, nullptr);
+    msg_DiscardPending();
+  }
+}
+
+TEST_F(TessTest, SnapTolerancesMoveThePlaneByTheModelTolerance) {
+  const MDA_PTR plane = Plane(4.0, 0.5);
+  const double lo[2] = {0.1, 0.2}, hi[2] = {0.9, 0.8};
+  double tu = 0, tv = 0;
+  ASSERT_EQ(gdx__CBSSnapTolerances(0, plane, lo, hi, &tu, &tv), 0);
+  const double mst = MODEL_SPACE_PNT_TOL;
+  EXPECT_GE(tu * 4.0, mst / 4);
+  EXPECT_LT(tu * 4.0, mst);
+  EXPECT_GE(tv * 0.5, mst / 4);
+  EXPECT_LT(tv * 0.5, mst);
+  /* A box without extent or not finite ends at once. */
+  const double inf[2] = {INFINITY, 0.8};
+  ASSERT_EQ(gdx__CBSSnapTolerances(0, plane, lo, inf, &tu, &tv), 0);
+  EXPECT_EQ(tu, PARM_SPACE_PNT_TOL);
+}
+
+/* A polygon with each side cut into k pieces, closed. */
+Loop Sides(const std::vector<UV> &corners, int k) {
+  Loop l;
+  for (size_t i = 0; i < corners.size(); i++) {
+    const UV &a = corners[i], &b = corners[(i + 1) % corners.size()];
+    for (int j = 0; j < k; j++) l.push_back({a[0] + (b[0] - a[0]) * j / k, a[1] + (b[1] - a[1]) * j / k});
+  }
+  return Closed(l);
+}
+
+TEST_F(TessTest, TorusPatchAcrossTheSeamKeepsAreaAndTurn) {
+  /* A patch of a torus from v = 0.8 round past the seam to v = 1.2: each
+  ** column is sampled in two pieces with the seam point once. */
+  const double R = 3.0, r = 1.0, tol = 1e-3;
+  const MDA_PTR torus = Torus(R, r);
+  const Exact f = TorusForm(R, r);
+  const double u0 = 0.1, u1 = 0.4, v0 = 0.8, v1 = 1.2;
+  const std::vector<Loop> loops = {Sides({{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}, 60)};
+  const Mesh m = Sweep(torus, loops, tol);
+  ASSERT_EQ(m.status, 0);
+  const double kTwoPi = 2 * std::numbers::pi;
+  const double exact = kTwoPi * kTwoPi * r * (R * (u1 - u0) + r * (std::sin(kTwoPi * u1) - std::sin(kTwoPi * u0)) / kTwoPi) * (v1 - v0);
+  double area = 0;
+  for (const auto &q : m.Facets()) {
+    /* Polygon area by the fan, turn against du x dv at its middle. */
+    V3 n = {0, 0, 0};
+    for (size_t i = 1; i + 1 < q.size(); i++) {
+      const V3 c = Cross(Sub(m.pts[q[i]], m.pts[q[0]]), Sub(m.pts[q[i + 1]], m.pts[q[0]]));
+      for (int k = 0; k < 3; k++) n[k] += c[k] / 2;
+    }
+    area += std::sqrt(Dot(n, n));
+    double cu = 0, cv = 0;
+    for (int i : q) {
+      cu += m.uv[i][0] / q.size();
+      cv += m.uv[i][1] / q.size();
+    }
+    const double h = 1e-6;
+    const V3 du = Sub(f(cu + h, cv), f(cu - h, cv)), dv = Sub(f(cu, cv + h), f(cu, cv - h));
+    EXPECT_GT(Dot(n, Cross(du, dv)), 0.0) << cu << " " << cv;
+  }
+  EXPECT_NEAR(area, exact, 4 * tol * (2 * (u1 - u0) * kTwoPi * (R + r) + 2 * (v1 - v0) * kTwoPi * r) + 2e-3 * exact);
+  /* Runs are continuous in v past the seam, no point doubled. */
+  for (size_t q = 0, from = 0; q < m.run_ends.size(); from = m.run_ends[q++])
+    for (int i = (int)from + 1; i < m.run_ends[q]; i++) {
+      EXPECT_GT(m.uv[i][1], m.uv[i - 1][1]);
+      EXPECT_GT(Dist(m.pts[i], m.pts[i - 1]), 0.0);
+    }
+  /* Every point lies on the torus at its pair (v folded). */
+  for (size_t i = 0; i < m.pts.size(); i++)
+    EXPECT_LT(Dist(m.pts[i], f(m.uv[i][0], m.uv[i][1])), 1e-9);
+}
+
+TEST_F(TessTest, CrossingsPairUpEvenOdd) {
+  /* A diamond and a square hole beside it; vertical segments at chosen u. */
+  const std::vector<Loop> loops = {Closed({{0.5, 0.1}, {0.9, 0.5}, {0.5, 0.9}, {0.1, 0.5}}),
+                                   Closed({{0.3, 0.4}, {0.3, 0.6}, {0.4, 0.6}, {0.4, 0.4}})};
+  std::vector<int32_t> counts;
+  std::vector<double> uv;
+  Flatten(loops, counts, uv);
+  const struct {
+    double u;
+    std::vector<double> v;  /* the crossings' v, rising */
+    std::vector<int> loop;
+  } cases[] = {
+      {0.5, {0.1, 0.9}, {0, 0}},                  /* through two vertices where the boundary passes */
+      {0.35, {0.25, 0.4, 0.6, 0.75}, {0, 1, 1, 0}}, /* through the hole */
+      {0.3, {0.3, 0.7}, {0, 0}},                  /* along the hole's side: its side edge gives none */
+      {0.95, {}, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.u);
+    int cap = 0, n = -1;
+    gdx_tess_crossing *x = nullptr;
+    int32_t *l = nullptr;
+    ASSERT_EQ(gdx__CrossBoundaryLoops(c.u, -0.01, c.u, 1.01, 2, counts.data(), (const double(*)[2])uv.data(), &cap,
+                                      &n, &x, &l),
+              0);
+    std::vector<std::pair<double, int>> got;
+    for (int i = 0; i < n; i++) got.push_back({x[i].s * 1.02 - 0.01, l[i]});
+    std::stable_sort(got.begin(), got.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    /* The side edge along the segment itself is no crossing; a vertex on
+    ** it where the boundary only touches gives none or two. */
+    std::vector<std::pair<double, int>> kept;
+    for (size_t i = 0; i < got.size(); i++)
+      if (!(i + 1 < got.size() && std::fabs(got[i + 1].first - got[i].first) < 1e-12 && got[i].second == got[i + 1].second))
+        kept.push_back(got[i]);
+      else
+        i++;
+    ASSERT_EQ(kept.size(), c.v.size());
+    for (size_t i = 0; i < kept.size(); i++) {
+      EXPECT_NEAR(kept[i].first, c.v[i], 1e-12);
+      EXPECT_EQ(kept[i].second, c.loop[i]);
+    }
+    EXPECT_GE(cap, n);
+    gdx__Free(x);
+    gdx__Free(l);
+  }
+  /* A failed growth hands back what it has for the caller to free. */
+  for (int k = 1; k <= 4; k++) {
+    int cap = 0, n = 0;
+    gdx_tess_crossing *x = nullptr;
+    int32_t *l = nullptr;
+    gdx__fail_countdown = k;
+    const MSG_ID st = gdx__CrossBoundaryLoops(0.35, -0.01, 0.35, 1.01, 2, counts.data(), (const double(*)[2])uv.data(),
+                                              &cap, &n, &x, &l);
+    const bool failed = gdx__fail_countdown <= 0;
+    gdx__fail_countdown = -1;
+    EXPECT_EQ(st, failed ? GDX_NOMEMORY : 0);
+    msg_DiscardPending();
+    gdx__Free(x);
+    gdx__Free(l);
+  }
+}
+
+}  // namespace
