@@ -243,7 +243,7 @@ MSG_ID dwgx__SetRecordType(void *record, txl_RecordType type);
 ** its id, which replaces the status. */
 MSG_ID dwgx__CleanupFailed(MSG_ID status, const char *file, int line);
 
-/* Entity converters (issue-76 files fill dwgx__EntityConverters with them). */
+/* Entity converters (the per-kind files fill dwgx__EntityConverters with them). */
 MSG_ID dwgx__ConvertLine(MDA_PTR *out);
 MSG_ID dwgx__ConvertPoint(MDA_PTR *out);
 MSG_ID dwgx__ConvertCircle(MDA_PTR *out);
