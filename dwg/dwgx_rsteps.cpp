@@ -212,17 +212,25 @@ static MSG_ID dwgx__FixNamesOf(MDA_ENTLIST *list, const DDF *ddf, int family, in
     MSG_ID st = mda_LockEntity(MDA_LOCK_WRITE, p, &r);
     if (st) return st;
     char *name;
-    MDA_PTR block;
+    MDA_PTR *field;
     if (family == TXL_FAM_INSERT) {
       name = ((txl_InsertRec *)r)->block;
-      block = ((txl_InsertRec *)r)->block_ptr;
+      field = &((txl_InsertRec *)r)->block_ptr;
     } else {
       name = ((txl_DimensionRec *)r)->block;
-      block = ((txl_DimensionRec *)r)->block_ptr;
+      field = &((txl_DimensionRec *)r)->block_ptr;
     }
+    const MDA_PTR block = *field;
     memset(name, 0, TXL_NAME_LEN);
+    /* A handle of a damaged file may name a record of another kind: it
+    ** names no block, and its pointer goes, so that nothing reads that
+    ** record as a BLOCK. */
+    int block_family = 0, block_member = 0;
+    if (!MDA_PTR_IS_NULL(block) && mda_IsValidPtr(block) &&
+        (mda_GetPtrType(block, &block_family, &block_member) != 0 || block_family != TXL_FAM_BLOCK))
+      *field = MDA_NULL_PTR;
     /* A block referred to but never defined keeps an empty name. */
-    if (!MDA_PTR_IS_NULL(block) && mda_IsValidPtr(block)) {
+    else if (!MDA_PTR_IS_NULL(block) && mda_IsValidPtr(block)) {
       void *b = nullptr;
       if ((st = mda_LockEntity(0, block, &b)) == 0) {
         const char *bn = ((txl_BlockRec *)b)->name;

@@ -399,7 +399,7 @@ const SeamCase kCases[] = {
        dwgx__EndRead();
      }
    }},
-  {"block names: a missing block leaves an empty name, thick inserts are fixed too",
+  {"block names: a missing block leaves an empty name, thick inserts are fixed too; a record of another kind is no block",
    [](DwgxRead *t) {
      t->Begin();
      void *r;
@@ -409,6 +409,8 @@ const SeamCase kCases[] = {
      MDA_PTR missing;
      dwg_Handle h = t->H(0x61);
      ASSERT_EQ(dwgx__HandleToPointer(&h, &missing), 0);
+     // A damaged file's handle of a record of another kind.
+     MDA_PTR point = t->Enter(TXL_RT(TXL_FAM_POINT, 0), 0x62, &r);
      struct {
        DTF type;
        MDA_PTR block;
@@ -417,7 +419,9 @@ const SeamCase kCases[] = {
                  {TXL_RT(TXL_FAM_INSERT, 1), door, "DOOR"},
                  {TXL_RT(TXL_FAM_INSERT, 0), MDA_NULL_PTR, ""},
                  {TXL_RT(TXL_FAM_DIMENSION, 1), door, "DOOR"},
-                 {TXL_RT(TXL_FAM_DIMENSION, 0), missing, ""}};
+                 {TXL_RT(TXL_FAM_DIMENSION, 0), missing, ""},
+                 {TXL_RT(TXL_FAM_INSERT, 0), point, ""},
+                 {TXL_RT(TXL_FAM_DIMENSION, 0), point, ""}};
      std::vector<MDA_PTR> ptrs;
      for (auto &c : recs) {
        MDA_PTR p = t->Enter(c.type, 0, &r);
@@ -438,6 +442,9 @@ const SeamCase kCases[] = {
        const char *name = DTF_FAMILY(recs[i].type) == TXL_FAM_INSERT ? ((txl_InsertRec *)e)->block
                                                                      : ((txl_DimensionRec *)e)->block;
        EXPECT_STREQ(name, recs[i].expect) << i;
+       const MDA_PTR block = DTF_FAMILY(recs[i].type) == TXL_FAM_INSERT ? ((txl_InsertRec *)e)->block_ptr
+                                                                        : ((txl_DimensionRec *)e)->block_ptr;
+       EXPECT_EQ(block, recs[i].block == point ? MDA_NULL_PTR : recs[i].block) << i;
        t->Unlock(ptrs[i]);
      }
    }},
