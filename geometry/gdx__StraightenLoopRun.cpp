@@ -32,15 +32,20 @@ MSG_ID gdx__StraightenLoopRun(int, MDA_PTR surface, int closed_u, int closed_v, 
     mth_ProjectPointToLine2D(0, a, b, pr, foot, &t);
     for (int c = 0; c < 2; c++) {
       if (extent[c] < snap || std::fabs(foot[c] - first[c]) <= snap) foot[c] = first[c];
-      if (pr[c] == 0.0 || pr[c] == 1.0 || pr[c] == 2.0) foot[c] = pr[c];
+      /* A pair on a seam or a side stays there. */
+      if (pr[c] == std::floor(pr[c])) foot[c] = pr[c];
       if (foot[c] > 1.0 && !closed[c]) foot[c] = 1.0;
     }
     const double d2 = (foot[0] - pr[0]) * (foot[0] - pr[0]) + (foot[1] - pr[1]) * (foot[1] - pr[1]);
     if (!(d2 > 0.0 && d2 <= allow_sq)) continue;
     for (int c = 0; c < 2; c++) {
-      double x = std::fmin(std::fmax(foot[c], 0.0), 2.0);
-      for (double w : {0.0, 1.0, 2.0})
-        if (std::fabs(x - w) <= snap) x = w;
+      /* A closed coordinate is carried: below 0 where the loop runs down
+      ** from the seam, past 1 where it runs up.  Held to a range, such
+      ** pairs would fall onto its end, a whole period off their place.
+      ** An open coordinate keeps to the surface's range. */
+      double x = closed[c] ? foot[c] : std::fmin(std::fmax(foot[c], 0.0), 1.0);
+      const double w = std::round(x);
+      if (std::fabs(x - w) <= snap) x = w;
       foot[c] = x;
     }
     const bool moved = std::hypot(foot[0] - pr[0], foot[1] - pr[1]) > snap;

@@ -70,7 +70,8 @@ MSG_ID gdx__LoopSeamCrossing(int flags, int closed_u, int closed_v, int start, i
                              int *v_cross);
 /* Pairs from start on that lie within tol (normalised units) of the line
 ** fitted through them are moved onto it, their points evaluated again
-** when they moved by more than PARM_SPACE_PNT_TOL. */
+** when they moved by more than PARM_SPACE_PNT_TOL; a closed coordinate
+** stays carried (below 0 or past 1 as the run has it). */
 MSG_ID gdx__StraightenLoopRun(int flags, MDA_PTR surface, int closed_u, int closed_v, int start, double tol);
 /* Closes and settles the run from start to the point count as promised
 ** above (flags bit 1: steps along a collapsed side may be taken round

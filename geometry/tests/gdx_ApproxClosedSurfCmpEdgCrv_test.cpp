@@ -6,6 +6,7 @@
 ** every chord within the tolerance of the exact boundary. */
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "comp_edge_fixture.h"
 #include "geometry/gdx_loop.h"
@@ -319,6 +320,76 @@ TEST_F(ClosedCompEdgeTest, LoopsOnClosedSurfacesByBothRoads) {
       }
     }
   }
+}
+
+/* A circle once round a closed surface, by the model road, run up and
+** down the coordinate it winds in (sense 0 turns the member round), from
+** on the seam and from off it: the run goes from the seam at 1 to 2 (2 to
+** 1 down), its wound values strictly monotone and off the seam but for
+** its two ends, the other coordinate constant.  Straightening a run
+** carried below 0 once clamped its values onto 0, which the settle then
+** took to 2: pairs on the seam amid the true values. */
+TEST_F(ClosedCompEdgeTest, BoundsRunningDownTheWoundCoordinate) {
+  struct Case {
+    std::string what;
+    MDA_PTR surface;
+    double size;
+    std::pair<MDA_PTR, Exact> circle;
+    int wound; /* the coordinate the circle winds in */
+  };
+  const double R = 2, T = 2 * kPi, Rt = 3, rt = 1;
+  MDA_PTR ncyl = NurbCylinder(), tor = Torus({0, 0, 0}, Rt, rt), cyl = Cylinder();
+  auto angle = [&](double v) {
+    const Pt p = OnSurf(ncyl, 0.5, v);
+    return std::atan2(p[1], p[0]);
+  };
+  const double hm = OnSurf(ncyl, 0.5, 0.0)[2];
+  auto nurb = [&](double v) { return Circle({0, 0, hm}, {1, 0, 0}, {0, 1, 0}, R, angle(v), angle(v) + T); };
+  auto tube = [&](double v, double u0) {
+    const P3 e1 = {std::cos(v), -std::sin(v), 0};
+    return Circle({Rt * e1[0], Rt * e1[1], 0}, e1, {0, 0, 1}, rt, u0, u0 + T);
+  };
+  const std::vector<Case> cases = {
+      {"NURB cylinder, from the seam", ncyl, R, nurb(0.0), 1},
+      {"NURB cylinder, from v = 0.3", ncyl, R, nurb(0.3), 1},
+      {"torus, tube circle from the seam", tor, Rt + rt, tube(1.0, 0.0), 0},
+      {"torus, tube circle from u = 0.5", tor, Rt + rt, tube(1.0, 0.5), 0},
+      {"cylinder, from u = 1.0", cyl, R, Circle({0, 0, 1.5}, {1, 0, 0}, {0, 1, 0}, R, 1.0, 1.0 + T), 0},
+  };
+  for (const Case &c : cases)
+    for (int sense : {1, 0}) {
+      SCOPED_TRACE(c.what + (sense ? ", running up" : ", running down"));
+      const int k = c.wound, o = 1 - k;
+      const EdgeLayout l =
+          Approx(Composite({{sense, Edge(c.surface, c.circle.first, 0, true)}}), 0, {GDX_APPROX_TOLERANCE, 1e-3});
+      ASSERT_EQ(l.status, 0);
+      const int n = (int)l.pts.size();
+      ASSERT_GE(n, 8);
+      EXPECT_EQ(l.runs, std::vector<int>{n});
+      EXPECT_EQ(k ? l.seam_v : l.seam_u, 1);
+      EXPECT_EQ(k ? l.seam_u : l.seam_v, 0);
+      EXPECT_LE(Dist(l.pts[0], l.pts[n - 1]), 1e-9 * c.size);
+      const double from = sense ? 1.0 : 2.0, step = sense ? 1.0 : -1.0;
+      EXPECT_EQ(l.uv[0][k], from);
+      EXPECT_EQ(l.uv[n - 1][k], from + step);
+      for (int i = 0; i < n; i++) {
+        SCOPED_TRACE(i);
+        const double x = l.uv[i][k];
+        if (i > 0 && i < n - 1) {
+          EXPECT_NE(x, std::floor(x)) << "on the seam";
+        }
+        if (i > 0) {
+          EXPECT_GT(step * (x - l.uv[i - 1][k]), 0.0) << l.uv[i - 1][k] << " " << x;
+          EXPECT_LT(std::fabs(x - l.uv[i - 1][k]), 0.5);
+        }
+        EXPECT_NEAR(l.uv[i][o], l.uv[0][o], 1e-6);
+        double w[2];
+        w[k] = x - std::floor(x);
+        w[o] = l.uv[i][o];
+        const Pt s = OnSurf(c.surface, w[0], w[1]);
+        EXPECT_LE(Dist(l.pts[i], s), 1e-5 * c.size);
+      }
+    }
 }
 
 /* A circular hole 1e-4 times the cylinder's size, at a tolerance of 1e-3

@@ -157,7 +157,6 @@ struct RegionCase {
   int outer;        /* the loop of positive area */
   double region;    /* outer area less the holes', normalised */
   int warnings;     /* MISSINGBNDRY printed */
-  int parm_only = 0; /* not by the model road (below) */
 };
 
 /* The table of faces. */
@@ -192,21 +191,17 @@ TEST_F(CBSLoopsTest, LoopsBoundTheFacesRegion) {
       {"sphere: a hole only", sph, 2, {Circle({2, 0.2}, 0.4, true)}, 2, 1, 1 - disc * 0.16 / (T * kPi), 0},
       {"torus: a hole across both seams", tor, 4, {Circle({T, T}, 0.4, true)}, 1, 0, 1 - disc * 0.16 / (T * T), 0},
       {"torus: a band between two circles round the tube", tor, 4, {Along(2, 0.0, T), Along(4, T, 0.0)}, 1, 0,
-       2.0 / T, 0, 1},
+       2.0 / T, 0},
       {"torus: a hole across one seam", tor, 4, {Circle({3, T}, 0.4, true)}, 1, 0, 1 - disc * 0.16 / (T * T), 0},
       {"torus: a hole away from the seams", tor, 4, {Circle({3, 3}, 0.4, true)}, 2, 1, 1 - disc * 0.16 / (T * T), 0},
       {"NURB cylinder: a hole across the seam", ncyl, 2, {Circle({nr[0] + 0.5 * nu, nr[3]}, 0.2 * nu, true)}, 1, 0,
        1 - disc * 0.04 * nu * nu / (nu * nv), 1},
       {"NURB cylinder: a band round it (closed in v: lines along v)", ncyl, 2,
        {{{nr[0] + 0.7 * nu, nr[2]}, {nr[0] + 0.7 * nu, nr[3]}}, {{nr[0] + 0.2 * nu, nr[3]}, {nr[0] + 0.2 * nu, nr[2]}}},
-       1, 0, 0.5, 0, 1},
+       1, 0, 0.5, 0},
   };
-  /* The model road of the bands round the NURB cylinder and the torus is
-  ** left out: the edge curve road puts points of their bound running down
-  ** the wound coordinate onto the seam. */
   for (int road : {0, 1})
   for (const RegionCase &c : cases) {
-    if (road && c.parm_only) continue;
     SCOPED_TRACE(std::string(c.what) + (road ? ", model road" : ", parameter road"));
     std::vector<MDA_PTR> bounds;
     for (const auto &b : c.bounds) bounds.push_back(Bound(c.surface, b, road));
