@@ -1013,9 +1013,11 @@ MSG_ID gdx_SetApproxPointType(int type);
 **   members' lengths in the composite's parameter (parm_range when
 **   present), so a stored value evaluates, normalised, to its point.
 ** - Composite edge curves, NURB, spline, offset and rectangular trimmed
-**   surfaces, curve bounded surfaces, and the faces, shells and solids on
-**   them answer ENTITYNOTSUPPORTED until the approximators and
-**   conversions they need are in the build.
+**   surfaces answer ENTITYNOTSUPPORTED until the approximators and
+**   conversions they need are in the build.  A face is approximated as
+**   the curve bounded surface gdx_ConvertFaceToCBS makes of it (a
+**   temporary, deleted afterwards); one it cannot convert is refused
+**   with the conversion's status.
 ** - gdx_LinearApprox's results: an array of `count` handles allocated
 **   with malloc (the caller frees it with free()); with GDX_LINAPPROX_STORE
 **   each handle is the pointer of a stored entity in `model`, without it

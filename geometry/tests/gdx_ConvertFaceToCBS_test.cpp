@@ -672,4 +672,57 @@ TEST_F(FaceToCBS, BoundarySurfaceOutlivesItsBoundaries) {
   EXPECT_LT(k, 500);
 }
 
+
+/* Faces approximated through gdx_LinearApprox: each becomes a temporary
+** curve bounded surface, tessellated in strips (the mesh flag), then
+** deleted.  The strips' area is the face's, nothing stays behind. */
+TEST_F(FaceToCBS, FacesAreTessellatedThroughTheirCurveBoundedSurfaces) {
+  const double tol = 1e-3;
+  const struct {
+    const char *name;
+    std::function<MDA_PTR()> make;
+    double area;
+  } cases[] = {
+      {"plane with a hole", [&] { return PlaneWithHole(); }, 8 * 6 - kPi * 1.5 * 1.5},
+      {"whole cylinder", [&] { return CylinderFace(); }, 2 * kPi * 2 * 3},
+  };
+  gdx_lin_approx_opts o;
+  gdx_DefaultLinearApproxOpts(0, &o);
+  o.method = GDX_APPROX_TOLERANCE;
+  o.tolerance = tol;
+  o.mesh_flag = 1;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const MDA_PTR face = c.make();
+    const int before = Entities();
+    int count = 0;
+    gdx_lin_result *res = nullptr;
+    ASSERT_EQ(gdx_LinearApprox(0, &o, face, model, &count, &res), 0);
+    EXPECT_EQ(Entities(), before) << "the temporary is gone";
+    ASSERT_EQ(count, 1);
+    const gdx_header *h = (const gdx_header *)res[0].record;
+    double area = 0;
+    if (h->dtf == GDX_FACET_SHELL) {
+      const gdx_facet_shell *f = (const gdx_facet_shell *)h;
+      auto P = [&](int i) { return P3{f->facet_points[i][0], f->facet_points[i][1], f->facet_points[i][2]}; };
+      auto tri = [&](int a, int b, int c) {
+        const P3 p = P(a), q = P(b), r = P(c);
+        const double u[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]}, v[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2;
+      };
+      for (int g = 0; g < f->num_facet_segs; g++)
+        for (int e = 0; e + 1 < f->facet_seg[g].num_facet_edges; e++) {
+          const int32_t *x = f->facet_seg[g].facet_edge_points[e], *y = f->facet_seg[g].facet_edge_points[e + 1];
+          area += tri(x[0], x[1], y[1]) + tri(x[0], y[1], y[0]);
+        }
+    } else {
+      ADD_FAILURE() << "kind " << std::hex << h->dtf;
+    }
+    EXPECT_NEAR(area, c.area, 2 * tol * c.area);
+    gdx__DiscardLinApproxRecord(res[0].record);
+    std::free(res);
+  }
+}
+
 }  // namespace

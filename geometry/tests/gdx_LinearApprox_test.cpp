@@ -208,6 +208,10 @@ TEST_F(LinearApprox, KindsWithoutApproximationAreRefused) {
   MDA_PTR solid = Make<gdx_solid>(GDX_SOLID, [](gdx_solid *s) { s->num_of_shells = 1; },
                                   [&](gdx_solid *s) { s->shells[0] = {1, shell}; });
   MDA_PTR arc = Arc(0, 0, 0, 1, 0, 1);
+  MDA_PTR made = MDA_NULL_PTR;
+  const MSG_ID refused = gdx_ConvertFaceToCBS(GDX_FIT_STORE | GDX_CBS_MERGE, face, 1, model, &made);
+  ASSERT_NE(refused, 0);
+  msg_DiscardPending();
   struct Row {
     std::string what;
     MDA_PTR entity;
@@ -224,9 +228,10 @@ TEST_F(LinearApprox, KindsWithoutApproximationAreRefused) {
          p->axis_vec[2] = p->ref_vec[0] = 1;
          p->u_parm = -1;
        }), GDX_UNBOUNDEDPLANE},
-      {"face", face, GDX_ENTITYNOTSUPPORTED},
-      {"shell whose faces all fail", shell, GDX_ENTITYNOTSUPPORTED},
-      {"solid of such a shell", solid, GDX_ENTITYNOTSUPPORTED},
+      /* A face without a surface: the conversion's refusal, nothing made. */
+      {"face", face, refused},
+      {"shell whose faces all fail", shell, refused},
+      {"solid of such a shell", solid, refused},
       {"empty shell", empty, 0},
   };
   for (const Row &r : rows) {
