@@ -74,17 +74,7 @@ MSG_ID Collect(const gdx_comp_edge_curve *cec, MDA_PTR surface, const int closed
     int depth;
     ~PopGuard() { gdx__PopApproxTo(depth); }
   } pop{depth};
-  gdx_approx_ws *ws = gdx__approx_top;
-  ws->requester = 0;
-  ws->point_type = GDX_POINTS_AND_PARMS;
-  if (ws->method == GDX_APPROX_TOLERANCE || (ws->method == GDX_APPROX_PNTS_PER_SEG && ws->tolerance > ZERO_TOL)) {
-    double step = 0.1;
-    if (!(st = gdx__SurfaceParmTolerance(1, surface, ws->tolerance, &step)) && step > 0.0) {
-      ws->tolerance = step;
-      ws->tolerance_sq = step * step;
-    }
-    if (st) return st;
-  }
+  if ((st = gdx__UseSurfaceParmStep(surface))) return st;
   std::vector<Piece> pieces;
   for (int m = 0; m < cec->num_of_edge_curves; m++) {
     gdx_loop_member mb;
@@ -92,7 +82,7 @@ MSG_ID Collect(const gdx_comp_edge_curve *cec, MDA_PTR surface, const int closed
     if (!mb.parm) return gdx__Error(GDX_BADDATA);
     if ((st = PiecesOf(mb.parm, &pieces))) return st;
     for (const Piece &p : pieces) {
-      ws = gdx__approx_top;
+      gdx_approx_ws *ws = gdx__approx_top;
       ws->count = ws->run_count = ws->run_start = 0;
       ws->merge_at = -1;
       st = gdx_ApproxCurveEntity(0, p.curve);

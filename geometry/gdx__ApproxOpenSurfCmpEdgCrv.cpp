@@ -53,22 +53,13 @@ MSG_ID CurveParms(MDA_PTR surface, MDA_PTR parm, std::vector<double> *ts) {
   const int depth = gdx__ApproxDepth();
   MSG_ID st = gdx__PushApproxWorkspaceCopy();
   if (st) return st;
-  gdx_approx_ws *ws = gdx__approx_top;
-  ws->requester = 0;
-  ws->point_type = GDX_POINTS_AND_PARMS;
-  if (ws->method == GDX_APPROX_TOLERANCE || (ws->method == GDX_APPROX_PNTS_PER_SEG && ws->tolerance > ZERO_TOL)) {
-    double step = 0.1;
-    if (!(st = gdx__SurfaceParmTolerance(1, surface, ws->tolerance, &step)) && step > 0.0) {
-      ws->tolerance = step;
-      ws->tolerance_sq = step * step;
-    }
-  }
+  st = gdx__UseSurfaceParmStep(surface);
   if (!st) st = gdx_ApproxCurveEntity(0, parm);
   if (st && !gdx__IsApproxWarning(st)) {
     gdx__PopApproxTo(depth);
     return st;
   }
-  ws = gdx__approx_top;
+  const gdx_approx_ws *ws = gdx__approx_top;
   try {
     ts->reserve((size_t)ws->count + 1);
   } catch (const std::bad_alloc &) {

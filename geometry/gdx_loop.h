@@ -16,6 +16,11 @@ struct gdx_loop_member {
   bool prefers_model = false;
 };
 MSG_ID gdx__ReadLoopMember(MDA_PTR edge, gdx_loop_member *m);
+/* Readies the top workspace (a nested copy the caller pushed) to sample a
+** parameter curve of `surface`: no requester, points with their pairs,
+** and, under a tolerance method, the tolerance turned into the surface's
+** parameter step.  Returns the status of that step's search. */
+MSG_ID gdx__UseSurfaceParmStep(MDA_PTR surface);
 
 /* Composite edge curves on a surface closed in u or v: one closed run
 ** whose pairs are continuous across the seams.  Every road ends in
