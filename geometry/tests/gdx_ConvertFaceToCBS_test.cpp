@@ -685,6 +685,8 @@ TEST_F(FaceToCBS, FacesAreTessellatedThroughTheirCurveBoundedSurfaces) {
   } cases[] = {
       {"plane with a hole", [&] { return PlaneWithHole(); }, 8 * 6 - kPi * 1.5 * 1.5},
       {"whole cylinder", [&] { return CylinderFace(); }, 2 * kPi * 2 * 3},
+      /* Bounded by its seam edge alone, used up and back: the whole sphere. */
+      {"whole sphere", [&] { return SphereFace(); }, 4 * kPi * 2 * 2},
   };
   gdx_lin_approx_opts o;
   gdx_DefaultLinearApproxOpts(0, &o);
