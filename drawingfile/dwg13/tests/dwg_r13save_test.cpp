@@ -432,6 +432,20 @@ int Flags(const std::string &status) {
   return status.rfind("status flags ", 0) == 0 ? std::stoi(status.substr(13)) : 255;
 }
 
+// The judge's "handles SEED TOP" line: the file's seed and its highest
+// object handle ({0, 0} without the line).
+std::pair<uint64_t, uint64_t> JudgedHandles(const std::set<std::string> &lines) {
+  for (const std::string &l : lines)
+    if (l.rfind("handles ", 0) == 0) {
+      std::istringstream in(l.substr(8));
+      std::string seed, top;
+      in >> seed >> top;
+      if (seed.empty() || seed == "?" || top.empty()) return {0, 0};
+      return {std::stoull(seed, nullptr, 16), std::stoull(top, nullptr, 16)};
+    }
+  return {0, 0};
+}
+
 TEST_F(DwgR13Save, TheOutsideJudgeReadsEveryEntityTableAndBlock) {
   dwg_Slot slot = DwgR13Sample();
   ASSERT_NE(slot, 0);
@@ -500,6 +514,8 @@ TEST_F(DwgR13Save, TheOutsideJudgeReadsEveryEntityTableAndBlock) {
   std::set<std::string> lines;
   std::istringstream in(summary);
   for (std::string line; std::getline(in, line);) lines.insert(line);
+  auto [seed, top] = JudgedHandles(lines);
+  EXPECT_GT(seed, top) << std::hex << "HANDSEED " << seed << ", the highest handle " << top;
   for (const char *fact :
        {"version AC1012", "table LAYER 0", "table LAYER WALLS", "table LAYER NOTES", "table LAYER AXES",
         "table LTYPE BYBLOCK", "table LTYPE BYLAYER", "table LTYPE CONTINUOUS", "table LTYPE DASHED",
@@ -546,20 +562,6 @@ dwg_Slot BlocksDrawing(int n) {
     b.Add(b.Model());
   }
   return slot;
-}
-
-// The judge's "handles SEED TOP" line: the file's seed and its highest
-// object handle ({0, 0} without the line).
-std::pair<uint64_t, uint64_t> JudgedHandles(const std::set<std::string> &lines) {
-  for (const std::string &l : lines)
-    if (l.rfind("handles ", 0) == 0) {
-      std::istringstream in(l.substr(8));
-      std::string seed, top;
-      in >> seed >> top;
-      if (seed.empty() || seed == "?" || top.empty()) return {0, 0};
-      return {std::stoull(seed, nullptr, 16), std::stoull(top, nullptr, 16)};
-    }
-  return {0, 0};
 }
 
 // Drawings as large as callers make them, each read whole by the judge:
