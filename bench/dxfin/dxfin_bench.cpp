@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "dxfin_drawing.h"
+#include "platform/heap/zvheap.h"
 #include "dxf/dxr.h"
 #include "dxf/dxw.h"
 #include "toolkit/mda/mda.h"
@@ -128,6 +129,7 @@ double Load(const std::string &path, int create_flags, MSG_ID *st, double *cpu =
 
 int main(int argc, char **argv)
 {
+  zvheap_UseLargePages();   /* as the programs do */
   /* --write PATH N: only the version-12 drawing, for the benchmark script. */
   if (argc == 4 && strcmp(argv[1], "--write") == 0) return dxfin_WriteDrawing(argv[2], atol(argv[3]), 12);
   long n = argc > 1 && atol(argv[1]) > 0 ? atol(argv[1]) : 1000000;

@@ -6,6 +6,7 @@
 #ifndef ZV_PLATFORM_ZVACC1_INT_H
 #define ZV_PLATFORM_ZVACC1_INT_H
 
+#include "platform/heap/zvheap.h"
 #include "platform/zvacc1/zvacc1.h"
 
 #include <cstring>
@@ -57,6 +58,7 @@ struct zvacc_Pool {
     if ((uint64_t)chunks.size() * kChunk - end >= n) return;
     if ((uint64_t)(chunks.size() + 1) * kChunk > UINT32_MAX) throw std::bad_alloc();
     chunks.emplace_back(new int32_t[kChunk]);
+    zvheap_MarkGrowth();   /* the chunk's pages in huge pages, in a program that asked */
     end = (uint32_t)((chunks.size() - 1) * kChunk);
   }
   void push_back(int32_t v) { *data(end++) = v; }

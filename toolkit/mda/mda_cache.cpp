@@ -25,6 +25,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/heap/zvheap.h"
 #include "toolkit/dof/dof.h"
 #include "toolkit/tk/tk.h"
 #include "toolkit/mda/mda_int.h"
@@ -278,18 +279,19 @@ static bool mda__Unpack(const MDA_HELD *h, uint8_t *dst) {
 static size_t mda__held_bytes;
 static size_t mda__held_budget = (size_t)MDA_RECORD_MEMORY_DEFAULT << 20;
 
-/* Held forms up to MDA_SLAB_MAX bytes come from slabs of a megabyte, cut
-** in sizes of 16 bytes with a free list per size, not from malloc one by
+/* Held forms up to MDA_SLAB_MAX bytes come from slabs of 2 MB, cut in
+** sizes of 16 bytes with a free list per size, not from malloc one by
 ** one: a large drawing holds millions of forms of a few hundred bytes, and
-** their allocation (new memory each, never freed until the run ends) was
-** the costliest step of storing a record.  A dropped form goes to its
-** size's list for the next form of that size; the budget counts the bytes
+** their allocation (new memory each, never freed until the run ends) and
+** the page faults of that memory were the costliest step of storing a
+** record (each new slab marks the heap's growth for huge pages, see
+** platform/heap/zvheap.h).  A dropped form goes to its size's list for the next form of that size; the budget counts the bytes
 ** on the lists too (a form that needs new memory must fit beside them), so
 ** the slabs never hold more than the budget.  When the last form held
 ** from the slabs goes, the slabs go back to the system. */
 #define MDA_SLAB_GRAIN 16u
 #define MDA_SLAB_MAX 4096u
-#define MDA_SLAB_BYTES ((size_t)1 << 20)
+#define MDA_SLAB_BYTES ((size_t)2 << 20)
 
 static std::vector<void *> mda__slabs;
 static char *mda__slab_next, *mda__slab_end;
@@ -329,6 +331,7 @@ static MDA_HELD *mda__NewHeld(uint32_t len, size_t freed) {
       if ((size_t)(mda__slab_end - mda__slab_next) < bytes) {
         char *slab = (char *)malloc(MDA_SLAB_BYTES);
         if (!slab) return nullptr;
+        zvheap_MarkGrowth();
         try {
           mda__slabs.push_back(slab);
         } catch (const std::bad_alloc &) {
@@ -376,6 +379,8 @@ size_t mda_SetRecordMemory(size_t bytes) {
 }
 
 size_t mda_RecordMemoryHeld(void) { return mda__held_bytes; }
+
+size_t mda__RecordMemoryKept(void) { return mda__held_bytes + mda__slab_free_bytes; }
 
 void mda__ReadRecordMemorySetting(void) {
   const char *v = tk_GetEnvValue(MDA_RECORD_MEMORY_SETTING);
