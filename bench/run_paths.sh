@@ -119,9 +119,10 @@ lists() {
 }
 
 loads=()
+scratch="${TMPDIR:-/tmp}"   # each N's folder; TMPDIR is pointed into it below
 echo "commit $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD || echo ' (with changes)'), build $build, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 for n in "$@"; do
-  work="$(mktemp -d "${TMPDIR:-/tmp}/zv_paths_XXXXXX")"
+  work="$(mktemp -d "$scratch/zv_paths_XXXXXX")"
   [ -n "${ZV_BENCH_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
   rows="$work/rows"
   mkdir -p "$rows" "$work/in/zelvar/dxf" "$work/in/store/A/PROJ/DEMO" "$work/ndf/journal" "$work/tmp" \
