@@ -583,7 +583,10 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     }
   }
   Unlock(block, made ? MDA_UNLOCK_MODIFIED : 0, "Block", status);
-  if (ZV_bucds(1, space, 1, &kept, &out, 444) != 0) {
+  /* Back to the subpart kept above, by its number: the store keeps one
+  ** subpart for the "kept" form of this call, which a detail built during
+  ** this one's walk has replaced by now. */
+  if (ZV_bucds(1, space, 1, &kept, &out, 445) != 0) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(5), MSG_ERROR, "Block");
     made = 0;
   }

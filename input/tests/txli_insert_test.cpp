@@ -8,13 +8,14 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
 
 /* One ELEMENT line of a model file. */
 struct El {
-  int itype = 0, sub = 0, show = 0;
+  int ptr = 0, itype = 0, sub = 0, show = 0;
   std::vector<std::string> words;
   double W(size_t n) const { return n >= 1 && n <= words.size() ? strtod(words[n - 1].c_str(), nullptr) : NAN; }
 };
@@ -27,9 +28,8 @@ std::vector<El> ReadModel(const std::string &path, std::vector<std::string> *det
     if (details && l.rfind("DETAIL ", 0) == 0) details->push_back(l);
     if (l.rfind("ELEMENT ", 0) != 0) continue;
     El e;
-    int ptr = 0;
     std::istringstream s(l.substr(8));
-    s >> ptr >> e.itype >> e.sub >> e.show;
+    s >> e.ptr >> e.itype >> e.sub >> e.show;
     std::string rest = l.substr(l.find(':') + 1), w;
     for (size_t i = 0; i < rest.size(); i++) {
       if (rest[i] == '"') {
@@ -294,6 +294,30 @@ TEST_F(TxliInsert, DittosNestEightDeep) {
     EXPECT_EQ((int)details.size(), depth == 9 ? 8 : 8) << out;
     EXPECT_EQ((int)Of(els, 1050).size(), 8);
   }
+}
+
+/* What follows an insert of nested blocks is the model's: the detail of
+** the outer block ends where it began, though the inner one's detail was
+** made inside it. */
+TEST_F(TxliInsert, EntitiesAfterNestedBlocksStayAtTheModelLevel) {
+  Block("INNER", {Point(1, 1)});
+  Block("OUTER", {Insert({"INNER", 5, 0, 1, 1, 0}, true), Point(2, 2)});
+  Insert({"OUTER", 10, 10, 1, 1, 0});
+  txl_PointRec *r = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0));
+  r->location[0] = r->location[1] = 100;
+  MDA_PTR p = MDA_NULL_PTR;
+  Publish(r, &p);
+  std::vector<El> els;
+  std::vector<std::string> details;
+  std::string out = Translate(&els, &details);
+  ASSERT_EQ(details.size(), 2u) << out;
+  std::map<int, int> dittos_by_subpart;
+  for (const El &e : Of(els, 1050)) dittos_by_subpart[e.sub]++;
+  EXPECT_EQ(dittos_by_subpart, (std::map<int, int>{{-1, 1}, {0, 1}})) << out;
+  int at_model_level = 0;
+  for (const El &e : Of(els, 100))
+    if (e.W(e.W(2)) == 100) at_model_level += e.sub == 0;
+  EXPECT_EQ(at_model_level, 1) << out;
 }
 
 TEST_F(TxliInsert, DamagedDrawingsAreReportedAndTheRestTranslated) {
