@@ -549,6 +549,10 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     Unlock(block, 0, "Block", status);
     return;
   }
+  /* The detail's elements are its own, never parts of a dimension whose
+  ** block inserts it. */
+  std::vector<std::pair<int32_t, int32_t>> *parts = txli_D.dimension_parts;
+  txli_D.dimension_parts = nullptr;
   int32_t number = 0;
   int16_t r = ZV_bubdtl(1, space, &number, &out, 222);
   int made = 0;
@@ -583,6 +587,7 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     }
   }
   Unlock(block, made ? MDA_UNLOCK_MODIFIED : 0, "Block", status);
+  txli_D.dimension_parts = parts;
   /* Back to the subpart kept above, by its number: the store keeps one
   ** subpart for the "kept" form of this call, which a detail built during
   ** this one's walk has replaced by now. */
