@@ -164,7 +164,8 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
   const std::string in_cfg = "input:\n  bylayer = \"YES\";\n  dimexplode = \"NO\";\n";
   ZvdwgOutcome o = t.Run("INPUT", {{"D", "drawn.dxf"}}, in_cfg);
   ASSERT_EQ(o.code, 0) << o.out << o.err;
-  // Out: the parent, each layer model on a layer of its name; points on.
+  // Out: the parent, each layer model on a layer of its name; points on;
+  // dimensions as DIMENSION records, which come back in as dimensions.
   const std::string out_cfg = "output:\n  file_version = \"" + std::to_string(c.out) +
                               "\";\n  layer = \"BYOVERLAY\";\n  points = \"YES\";\n"
                               "  createdimension = \"YES\";\n";
