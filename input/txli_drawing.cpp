@@ -85,6 +85,8 @@ void txli__ResetDrawing(void)
   txli_D.ditto_depth = 0;
   txli_D.block_names.clear();
   txli_D.unhandled.clear();
+  txli_D.dimension_parts = nullptr;
+  txli_D.dimensions_as_entities.clear();
 }
 
 const txli_LayerInfo *txli__FindLayer(const char *name)
@@ -257,6 +259,9 @@ void txli__TranslateLoaded(MSG_ID *status)
   txli_D.frozen.clear();
   for (const auto &[kind, count] : txli_D.unhandled)
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_HANDLER, MSG_WARNING, (int)count, kind.c_str());
+  if (!txli_D.dimensions_as_entities.empty())
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_DIMENSIONS_AS_ENTITIES, MSG_WARNING,
+                   (int)txli_D.dimensions_as_entities.size());
   if (*status == 0) *status = parent;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "input/txli_int.h"
 #include "platform/zvacc1/zvacc1.h"
@@ -217,6 +218,16 @@ void txli_AddElement(int32_t space, int32_t item_type, const int32_t *buffer, in
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ADD_FAILED, MSG_ERROR, (int)named, (int)record);
     *status = 0;
     return;
+  }
+  /* A drawn part of the dimension being made; what other elements own
+  ** (attributes) and what describes the model are not. */
+  if (txli_D.dimension_parts && item_type != 1000 && item_type != 1080 && item_type != 1100 &&
+      item_type != 1110) {
+    try {
+      txli_D.dimension_parts->push_back({*element, item_type});
+    } catch (const std::bad_alloc &) {
+      txli__NoMemory();
+    }
   }
   if (show != TXLI_FROZEN && show != TXLI_INVISIBLE) return;
   /* Under NOSHOW the per-layer forms hide a frozen layer's overlay, not

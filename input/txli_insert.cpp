@@ -549,6 +549,10 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     Unlock(block, 0, "Block", status);
     return;
   }
+  /* The detail's elements are its own, never parts of a dimension whose
+  ** block inserts it. */
+  std::vector<std::pair<int32_t, int32_t>> *parts = txli_D.dimension_parts;
+  txli_D.dimension_parts = nullptr;
   int32_t number = 0;
   int16_t r = ZV_bubdtl(1, space, &number, &out, 222);
   int made = 0;
@@ -583,7 +587,11 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     }
   }
   Unlock(block, made ? MDA_UNLOCK_MODIFIED : 0, "Block", status);
-  if (ZV_bucds(1, space, 1, &kept, &out, 444) != 0) {
+  txli_D.dimension_parts = parts;
+  /* Back to the subpart kept above, by its number: the store keeps one
+  ** subpart for the "kept" form of this call, which a detail built during
+  ** this one's walk has replaced by now. */
+  if (ZV_bucds(1, space, 1, &kept, &out, 445) != 0) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(5), MSG_ERROR, "Block");
     made = 0;
   }

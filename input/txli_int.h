@@ -58,6 +58,12 @@ struct txli_DrawingState {
   std::unordered_map<std::string, MDA_PTR> block_names;
   /* Records of kinds without a handler, by display name. */
   std::map<std::string, int32_t> unhandled;
+  /* While a dimension's block is made into the dimension's parts: the
+  ** elements made for it (pointer, item type), in order; null otherwise. */
+  std::vector<std::pair<int32_t, int32_t>> *dimension_parts = nullptr;
+  /* DIMENSION records of a kind without a dimension element, filed as the
+  ** entities of their blocks (reported once per drawing). */
+  std::unordered_set<MDA_PTR> dimensions_as_entities;
 };
 
 extern txli_DrawingState txli_D;

@@ -4,9 +4,11 @@
 // out, read in, written and read again.  Compared with ezdxf (entities per
 // layer and kind, the box of each layer) and element by element (counts
 // per item type and subpart, the words of each element); what a direction
-// turns into other kinds (a dimension into its block's entities, a
-// 3-D face into an outline, a spline into a polyline) is stated in the
-// tables below with its reason.  And the sample store and a store of every
+// turns into other kinds (a 3-D face into an outline, a spline into a
+// polyline) is stated in the tables below with its reason.  And drawings
+// of every dimension kind, of python3-ezdxf and of other programs (the
+// shared DWG samples), read in and written out: each dimension's block
+// draws what the original's did.  And the sample store and a store of every
 // element kind the output direction writes, out as DWG 12 and 13 and in
 // again, compared element by element with the same store through DXF.
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "dwg/dwgx.h"
 #include "dxf/dxr.h"
 #include "dxf/dxw.h"
+#include "drawingfile/read/tests/dwgt_judge.h"
 #include "dxw_ent13_fixture.h"
 #include "programs/zvndf/tests/kvm_model.h"
 #include "toolkit/mda/mda.h"
@@ -156,15 +159,16 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
                     std::string(c.version) + " '" + t.Dxf("drawn.dxf") + "'";
   ASSERT_EQ(system(cmd.c_str()), 0);
 
-  // In: a model per layer and their parent; dimensions exploded into
-  // their block's entities (unexploded, a dimension's element holds no
-  // drawn parts for the output direction to write).
-  const std::string in_cfg = "input:\n  bylayer = \"YES\";\n  dimexplode = \"YES\";\n";
+  // In: a model per layer and their parent; the dimension an element
+  // that carries its block's entities as its parts (the sample's setting).
+  const std::string in_cfg = "input:\n  bylayer = \"YES\";\n  dimexplode = \"NO\";\n";
   ZvdwgOutcome o = t.Run("INPUT", {{"D", "drawn.dxf"}}, in_cfg);
   ASSERT_EQ(o.code, 0) << o.out << o.err;
-  // Out: the parent, each layer model on a layer of its name; points on.
+  // Out: the parent, each layer model on a layer of its name; points on;
+  // dimensions as DIMENSION records, which come back in as dimensions.
   const std::string out_cfg = "output:\n  file_version = \"" + std::to_string(c.out) +
-                              "\";\n  layer = \"BYOVERLAY\";\n  points = \"YES\";\n";
+                              "\";\n  layer = \"BYOVERLAY\";\n  points = \"YES\";\n"
+                              "  createdimension = \"YES\";\n";
   o = t.Run("OUTPUT", {{Suffixed("D", "par"), "back.dxf"}}, out_cfg);
   ASSERT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_EQ(o.err.find("not translated"), std::string::npos) << o.err;
@@ -184,15 +188,15 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
   //   arc segment and its three straight ones;
   // - POLYLINE +1, 3DFACE -1: the 3-D face in the plane comes in as a
   //   closed outline, written as a POLYLINE;
-  // - DIMENSION -1, LINE +4, INSERT +2, TEXT +1, POINT +3: the exploded
-  //   dimension's block entities, its dimension and extension lines, two
-  //   arrowhead INSERTs, its text and its three definition points;
   // - TEXT +1: the ATTRIB's value comes in as a text beside the user
   //   attribute, which goes out again on the INSERT as a hidden ATTRIB;
-  // - the two SOLIDs come back as SOLIDs (a rectangle and a triangle).
+  // - the two SOLIDs come back as SOLIDs (a rectangle and a triangle);
+  // - the dimension comes back as a DIMENSION, its block's entities (its
+  //   dimension and extension lines, two arrowhead INSERTs, its text and
+  //   its three definition points) in its block.
   std::map<std::string, int> back = {
-      {"D ARC", 2},    {"D CIRCLE", 1}, {"D INSERT", 3}, {"D LINE", 9},
-      {"D POINT", 4},  {"D POLYLINE", 1}, {"D SOLID", 2}, {"D TEXT", 3}};
+      {"D ARC", 2},    {"D CIRCLE", 1},   {"D DIMENSION", 1}, {"D INSERT", 1}, {"D LINE", 5},
+      {"D POINT", 1},  {"D POLYLINE", 1}, {"D SOLID", 2},     {"D TEXT", 2}};
   // On B: MTEXT -1, TEXT +2: the MTEXT's two lines as texts; SPLINE -2,
   // POLYLINE +2: a spline goes out as a polyline through points on its
   // curve; version 12 has no ELLIPSE: it goes out as a POLYLINE too.
@@ -279,6 +283,165 @@ INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgEzdxfTrip,
                            return std::string(info.param.version) + "_to_" +
                                   std::to_string(info.param.out);
                          });
+
+// ---- Dimensions: each one's block draws what the original's did -----------------------------
+
+// A judge script's exit code (-1 when it did not end normally) and output.
+int Script(const Trip &t, const std::string &cmd, std::string *out) {
+  int status = system((cmd + " > '" + t.dir + "/script.out' 2>&1").c_str());
+  *out = zvdwg_ReadFile(t.dir + "/script.out");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The model read in written out as DXF and DWG files of a version, its
+// dimensions as DIMENSION records and their points with them; the DXF file
+// judged by ezdxf against the original (every dimension there, its block
+// holding each part of the original's block at its place), the DWG file by
+// the DWG judge against the DXF file (the same entities in every block).
+// With version 12 the model goes to a neutral file by zvndf as well.
+// `judge_args` go to the dimension judges before the file names.
+void ExpectDimensionsWritten(Trip &t, const std::string &model, const std::string &original,
+                             int version, size_t count, const std::string &judge_args = "") {
+  const std::string cfg = "output:\n  file_version = \"" + std::to_string(version) +
+                          "\";\n  createdimension = \"YES\";\n  points = \"YES\";\n";
+  for (const char *type : {"DXF", "DWG"}) {
+    ZvdwgOutcome o = t.Run("OUTPUT", {{model, std::string("back.") + (type[1] == 'X' ? "dxf" : "dwg")}}, cfg,
+                           type);
+    ASSERT_EQ(o.code, 0) << type << "\n" << o.out << o.err;
+    // (What the output direction does not translate it names with its
+    // kind: "... Type - 1302   Parallel Dimension entity.")
+    EXPECT_EQ((o.out + o.err).find("Dimension entity"), std::string::npos) << type << "\n" << o.out << o.err;
+  }
+  std::string out, ndf;
+  int rc = 0;
+#ifdef ZVNDF_PROGRAM
+  // With version 12 also a neutral file: each DIMENSION record followed by
+  // the parts its block draws.
+  if (version == 12) {
+    zvdwg_WriteFile(t.dir + "/ndf.par", "dir = \"output\";\nconfig_file_name = \"ndf.cfg\";\n"
+                                        "logfile = \"ndf.log\";\noverwrite = \"yes\";\ntrans_list = \"A\" "
+                                        "\"PROJ\" \"DEMO\" \"" + model + "\" \"back.ndf\";\n");
+    zvdwg_WriteFile(t.dir + "/ndf.cfg", "ZV_NDF:\n  layertrans = \"YES\";\n");
+    fs::create_directories(t.dir + "/journal");
+    rc = Script(t, "cd '" + t.dir + "' && KAVRO_STORE=store KAVRO_JOURNAL=journal '" ZVNDF_PROGRAM "' ndf.par",
+                &out);
+    ASSERT_EQ(rc, 0) << out;
+    ndf = " '" + t.dir + "/back.ndf'";
+  }
+#endif
+  rc = Script(t, "/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_trip.py' dims " + judge_args +
+                     " '" + original + "' '" + t.Dxf("back.dxf") + "'" + ndf, &out);
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("same " + std::to_string(count) + " dimensions"), std::string::npos) << out;
+  // Release 12: the judge reads every entity on layer 0.  Release 13: it
+  // reads each POLYLINE without its last vertex (the blocks of ezdxf's
+  // arrowheads hold outlines).
+  rc = Script(t, "python3 '" ZV_SOURCE_DIR "/scripts/judges/dwg_vs_dxf.py' " +
+                     std::string(version == 12 ? "--no-layers " : "--polylines-one-short ") + "'" +
+                     t.Dxf("back.dwg") + "' '" + t.Dxf("back.dxf") + "'", &out);
+  if (rc == 4) JUDGE_MISSING("@mlightcad/libredwg-web (scripts/deps.sh)");
+  EXPECT_EQ(rc, 0) << out;
+}
+
+struct DimsCase {
+  const char *drawing;   // what ezdxf writes (R12, R2000), a shared DWG sample or a README drawing
+  int out;               // the version written back
+};
+
+std::string DimsCaseName(const ::testing::TestParamInfo<DimsCase> &info) {
+  std::string name = info.param.drawing;
+  for (char &c : name)
+    if (!isalnum((unsigned char)c)) c = '_';
+  return name + "_to_" + std::to_string(info.param.out);
+}
+
+class ZvdwgEzdxfDims : public ::testing::TestWithParam<DimsCase> {};
+
+// Every kind of dimension python3-ezdxf builds (linear at 0, 90 and 30
+// degrees, aligned, radius, diameter, angular of two lines and of three
+// points, ordinates of x and y, and one of a block inserted twice) is read
+// in as a dimension element with its block's entities as its parts, and
+// written out as a DIMENSION whose block draws them at their places.
+// What differs, and why:
+// - a text is compared at its place within its own extent: the output
+//   direction writes each text left-aligned where its layout starts it,
+//   with its own character widths, where the original is centred;
+// - release 2000: a dimension's text is an MTEXT, whose rotation (group
+//   50, which release 13 does not have) the input direction does not
+//   read: its texts are compared without their rotation.
+TEST_P(ZvdwgEzdxfDims, EveryDimensionDrawsWhatTheOriginalDrew) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  const DimsCase c = GetParam();
+  const std::string version = c.drawing;
+  Trip t("ezdxf_dims");
+  ASSERT_EQ(system(("/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_trip.py' write-dims " +
+                    version + " '" + t.Dxf("dims.dxf") + "'").c_str()),
+            0);
+  ZvdwgOutcome o = t.Run("INPUT", {{"DIMS", "dims.dxf"}}, "input:\n  dimexplode = \"NO\";\n");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(o.err.find("TXLI-DIMASENT"), std::string::npos) << o.err;
+  // Each an element of its kind: the one of the block in its detail, the
+  // aligned one (a rotated one whose angle is its points' direction)
+  // parallel, the one rotated across its points normal.
+  std::map<int, int> kinds;
+  int in_detail = 0;
+  for (const kvm::Element &e : t.Model("DIMS").elements) {
+    if (e.itype < 1300 || e.itype > 1327) continue;
+    kinds[e.itype]++;
+    in_detail += e.subpart < 0;
+  }
+  EXPECT_EQ(kinds, (std::map<int, int>{{1300, 2}, {1301, 1}, {1302, 1}, {1303, 1}, {1304, 2},
+                                       {1305, 1}, {1306, 1}, {1309, 1}, {1310, 1}}));
+  EXPECT_EQ(in_detail, 1);
+  ExpectDimensionsWritten(t, "DIMS", t.Dxf("dims.dxf"), c.out, 11,
+                          version == "R12" ? "" : "--mtext-unturned");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgEzdxfDims,
+                         ::testing::Values(DimsCase{"R12", 12}, DimsCase{"R12", 13},
+                                           DimsCase{"R2000", 12}, DimsCase{"R2000", 13}),
+                         DimsCaseName);
+
+class ZvdwgDrawingDims : public ::testing::TestWithParam<DimsCase> {};
+
+// The DWG files of other programs that hold dimensions (releases 9 to 11)
+// and the README's own version-12 drawing: each dimension comes back out
+// as a DIMENSION whose block draws the lines, arrowheads (SOLIDs), text
+// and points of the original's block; a drawing of one dimension alone
+// writes its file.  The README drawing's dimension block holds the text
+// "<>" itself, whose ">" Kavro's text codes escape: the output direction
+// lays the escaped character out as a TEXT of its own after the "<" (the
+// judge joins the texts of one line).
+TEST_P(ZvdwgDrawingDims, EveryDimensionDrawsWhatTheOriginalDrew) {
+  const DimsCase c = GetParam();
+  const std::string name = c.drawing;
+  const bool dwg = name.substr(name.size() - 4) != ".dxf";
+  std::string from = ZV_SOURCE_DIR "/examples/zelvar/dxf/" + name;
+  if (dwg) {
+    const std::string samples = DwgtSamplesDir();
+    DWGT_NEED_SAMPLES(samples);
+    from = samples + "/" + name;
+  }
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  Trip t("drawing_dims");
+  fs::copy_file(from, t.Dxf(name));
+  ZvdwgOutcome o = t.Run("INPUT", {{"S", name}}, "input:\n  dimexplode = \"NO\";\n", dwg ? "DWG" : "DXF");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  int dims = 0;
+  for (const kvm::Element &e : t.Model("S").elements) dims += e.itype >= 1300 && e.itype <= 1327;
+  EXPECT_EQ(dims, 1);
+  ExpectDimensionsWritten(t, "S", t.Dxf(name), c.out, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgDrawingDims,
+                         ::testing::Values(DimsCase{"entity__dim__aligned__DIM1.DWG", 12},
+                                           DimsCase{"entity__dim__aligned__DIM2.DWG", 12},
+                                           DimsCase{"r9__entities.dwg", 12},
+                                           DimsCase{"r10__entities.dwg", 12},
+                                           DimsCase{"r11__entities-2d.dwg", 12},
+                                           DimsCase{"r11__entities-3d.dwg", 12},
+                                           DimsCase{"sample12.dxf", 12}),
+                         DimsCaseName);
 
 // ---- The sample store: store -> file -> store -> file -> store ---------------------------------
 
