@@ -207,11 +207,9 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
   }
   EXPECT_EQ(now.counts, back) << Show(now.counts);
 
-  // Boxes: the drawn layers, and the same layers back, where three sides
-  // differ by what ezdxf measures:
-  // - A's left side: the arrowhead block gets the base and the direction
-  //   (1, 0) of the detail it came in as; the point at (1, 0), scaled 0.25
-  //   and turned 180 degrees at (0, -10), lies at x = -0.25;
+  // Boxes: the drawn layers, and the same layers back, where two sides
+  // differ by what ezdxf measures (the pivot and lever points that every
+  // detail gets are not written: the block carries them):
   // - A's bottom in R2000: ezdxf measures the dimension's MTEXT without
   //   the descent it gives the TEXT that comes back (R12's dimension
   //   text is a TEXT: -10.833 both ways);
@@ -223,7 +221,7 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
       {"A", {0, r2000 ? -10.6665 : -10.833, 160, 70}}};
   if (r2000) drawn_boxes["B"] = {0, 87.314, 110, 130.073};
   ExpectBoxes(was, drawn_boxes);
-  std::map<std::string, std::vector<double>> back_boxes = {{"D", {-0.25, -10.833, 160, 70}}};
+  std::map<std::string, std::vector<double>> back_boxes = {{"D", {0, -10.833, 160, 70}}};
   if (r2000) back_boxes[b_layer] = {0, 93.336, 110, 130.938};
   ExpectBoxes(now, back_boxes);
 
@@ -233,9 +231,11 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
   ASSERT_EQ(o.code, 0) << o.out << o.err;
   std::map<std::string, int> first = PerItemType(t.Model("D"));
   std::map<std::string, int> second = PerItemType(t.Model("E"));
-  // Each of the two details (the bolt and the arrowhead) gains its base
-  // and direction points as points (100), which points = "YES" wrote.
-  for (const char *d : {"100/-1", "100/-2"}) first[d] += 2;
+  // The two details (the bolt and the arrowhead) keep their one pivot and
+  // lever point each (110, 120), and gain no points (100): points = "YES"
+  // writes none of the two the blocks carry.
+  for (const char *d : {"110/-1", "110/-2", "120/-1", "120/-2"}) EXPECT_EQ(second[d], 1) << d;
+  EXPECT_EQ(second.count("100/-1") + second.count("100/-2"), 0u) << Show(second);
   // The outlines of the arrowhead's solid and of the 3-D face (540)
   // come back from their POLYLINEs as multilines (210).
   for (const char *sub : {"/-2", "/0"}) {
@@ -364,19 +364,13 @@ TEST_P(ZvdwgSampleTrip, SecondPassGivesBackTheFirstElementByElement) {
   for (const kvm::Element &e : back.elements)
     if (!Blank(e)) was.push_back(ShapeOf(e));
   for (const kvm::Element &e : again.elements) {
-    // points = "YES" writes a detail's base and direction points (110,
-    // 120) as POINTs in its block; they come back as points (100) beside
-    // the base and direction points the block gives the detail again.
-    if (e.itype == 100 && e.subpart < 0) {
-      detail_points[e.subpart]++;
-      continue;
-    }
+    // points = "YES" writes no detail's pivot at its block's base point
+    // nor its lever at (1, 0): the block carries both, and they would
+    // come back as points (100) beside the two the block gives again.
+    if (e.itype == 100 && e.subpart < 0) detail_points[e.subpart]++;
     now.push_back(ShapeOf(e));
   }
-  std::map<long, int> two_each;
-  for (const auto &[sub, n] : detail_points) two_each[sub] = 2;
-  EXPECT_EQ(detail_points.size(), 4u);
-  EXPECT_EQ(detail_points, two_each);
+  EXPECT_TRUE(detail_points.empty()) << Show(detail_points);
   // Every element of the first pass has its own in the second, and no
   // element of the second is left over.
   for (const Shape &a : was) {
