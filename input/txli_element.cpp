@@ -6,7 +6,6 @@
 */
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,14 +61,10 @@ static int32_t txli__MapColour(int32_t colour)
   if (colour < 1 || colour > 255) return 0;
   const int32_t kavro = txli_ColourMap[colour];
   const int32_t back = txl_DxfColour(kavro);
-  if (back != colour) {
-    char what[128];
-    snprintf(what, sizeof what,
-             "elements of DXF colour %d came in as Kavro colour %d, which goes out as DXF "
-             "colour %d",
-             (int)colour, (int)kavro, (int)back);
-    txl_CountChange(what);
-  }
+  if (back != colour)
+    txl_CountChangeOf("elements of DXF colour %d came in as Kavro colour %d, which goes out as "
+                      "DXF colour %d",
+                      (int)colour, (int)kavro, (int)back);
   return kavro;
 }
 

@@ -153,6 +153,9 @@ int32_t txl_KavroColour(int32_t dxf);
 ** with message id (arguments count, text) at level warning, in the order
 ** of the texts; the counts are then forgotten. */
 void txl_CountChange(const char *what);
+/* The same with the text formatted (printf) from format and the values;
+** at most 255 characters of it are kept. */
+void txl_CountChangeOf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void txl_ReportChanges(MSG_ID id, int32_t flags);
 void txl_ForgetChanges(void);
 

@@ -6,6 +6,8 @@
 */
 #include "translator/txl.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <map>
 #include <new>
 #include <string>
@@ -20,6 +22,16 @@ void txl_CountChange(const char *what)
   } catch (const std::bad_alloc &) {
     /* Only the report grows shorter: the translation goes on. */
   }
+}
+
+void txl_CountChangeOf(const char *format, ...)
+{
+  char what[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(what, sizeof what, format, args);
+  va_end(args);
+  txl_CountChange(what);
 }
 
 void txl_ReportChanges(MSG_ID id, int32_t flags)
