@@ -273,13 +273,14 @@ TEST_F(Txl, ColourTablesAreInverseOnTheColoursTheyShare) {
 
 /* What a drawing changes is reported once per kind with its count, in
 ** the order of the texts, and forgotten then. */
+/* TXLI_ID(62) is the input direction's "%d %s." report. */
 TEST_F(Txl, ChangesAreReportedOncePerKindWithTheirCount) {
   txl_CountChange("zebras");
   txl_CountChange("apples");
   txl_CountChange("zebras");
   testing::internal::CaptureStderr();
-  txl_ReportChanges(TXLI_ID(61), 0);
-  txl_ReportChanges(TXLI_ID(61), 0);
+  txl_ReportChanges(TXLI_ID(62), 0);
+  txl_ReportChanges(TXLI_ID(62), 0);
   msg_Flush(MSG_F_ALL);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("1 apples.\n"), std::string::npos) << err;
@@ -289,7 +290,7 @@ TEST_F(Txl, ChangesAreReportedOncePerKindWithTheirCount) {
   txl_CountChange("apples");
   txl_ForgetChanges();
   testing::internal::CaptureStderr();
-  txl_ReportChanges(TXLI_ID(61), 0);
+  txl_ReportChanges(TXLI_ID(62), 0);
   msg_Flush(MSG_F_ALL);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
