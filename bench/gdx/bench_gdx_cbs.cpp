@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench_gdx_model.h"
-#include "geometry/gdx_tess.h"
+#include "geometry/cbs/gdx_tess.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda.h"
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "bench_gdx_model.h"
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bench_gdx_model.h"
-#include "geometry/gdx_int.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/base/gdx_int.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

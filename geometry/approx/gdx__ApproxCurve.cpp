@@ -5,7 +5,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
 
 typedef MSG_ID (*gdx__curve_approximator)(int flags, const void *curve);
 

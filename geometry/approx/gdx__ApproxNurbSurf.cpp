@@ -8,7 +8,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__NurbBasisFuns(const double *U, int span, int p, double t, double *N) {

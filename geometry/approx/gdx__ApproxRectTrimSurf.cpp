@@ -3,7 +3,7 @@
 ** approximated through the plain surface that covers it, made for the
 ** approximation and deleted after it.
 */
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__ApproxRectTrimSurf(int flags, const gdx_rect_trim_surf *t) {

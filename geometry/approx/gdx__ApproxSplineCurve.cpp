@@ -7,7 +7,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__CheckSplineCoefs(const gdx_spline_curve *s) {
   MSG_ID st = gdx__CheckSplineCurve(s);

@@ -6,7 +6,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__MoveSideways(const gdx_point D[2], const double N[3], double d, double P[3]) {

@@ -6,7 +6,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__ReserveApproxPnts(int64_t n) {
   gdx_approx_ws *ws = gdx__approx_top;

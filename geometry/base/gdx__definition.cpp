@@ -11,7 +11,7 @@
 ** are array blocks of row pointers.  Counts computed from others (order,
 ** u_order, v_order, u_coords) are let fields.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/ddf/ddf.h"
 
 #define C "p_curves"

@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"
 

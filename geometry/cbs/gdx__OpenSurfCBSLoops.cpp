@@ -12,7 +12,7 @@
 #include <climits>
 #include <cstring>
 
-#include "geometry/gdx_tess.h"
+#include "geometry/cbs/gdx_tess.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <array>
 #include <cmath>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -5,8 +5,8 @@
 ** circle at v = 1), so a record whose radius field and frame disagree
 ** still converts to the surface its evaluator describes.
 */
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_surf.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/convert/gdx_surf.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

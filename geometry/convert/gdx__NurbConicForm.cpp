@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__NurbConicForm(const gdx_nurb_curve *c, int model, gdx__conic_data *d) {

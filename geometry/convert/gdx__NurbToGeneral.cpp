@@ -5,7 +5,7 @@
 ** NURB curve.  All the work (degree reduction, dropping weights) is done
 ** on a copy: the caller's curve is never changed.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__NurbRecToGeneral(int flags, int model, const gdx_nurb_curve *src, double tol,
                              void *out) {

@@ -10,8 +10,8 @@
 */
 #include <algorithm>
 
-#include "geometry/gdx_proj.h"
-#include "geometry/gdx_surf.h"
+#include "geometry/projection/gdx_proj.h"
+#include "geometry/convert/gdx_surf.h"
 
 namespace {
 

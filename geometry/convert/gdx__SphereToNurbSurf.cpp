@@ -6,7 +6,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
 
 MSG_ID gdx__SphereToNurbSurf(int flags, const gdx_sphere *s, int model, void *out) {
   const double h = 0.7071067811865476, r = s->radius;

@@ -6,8 +6,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_surfform.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/convert/gdx_surfform.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mth/mth.h"
 

@@ -5,8 +5,8 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/base/gdx_int.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"

@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gcr__ClampToBounds(gdx_nurb_curve *c, int *changed) {
   *changed = 0;

@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 
 static void gdx__SetXY(int planar, double d, double sign, int *p, int *xy, double *offset,

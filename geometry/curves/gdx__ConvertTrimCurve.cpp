@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/gdx_int.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/base/gdx_int.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"

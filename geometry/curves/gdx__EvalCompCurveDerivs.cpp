@@ -3,7 +3,7 @@
 ** curve: the member that holds the parameter, evaluated at its own
 ** parameter.  trans_code takes no part in evaluation.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* The side a reversed curve is evaluated from: the piece that ends at t
 ** on the reversed curve starts there on the curve itself. */

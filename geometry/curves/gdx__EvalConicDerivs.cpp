@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 /* The hyperbola (c2 + c0 sec t, c3 + c1 tan t): with x = tan t every

@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__EvalPolylineDerivs(int flags, const gdx_polyline *p, double t, int n,
                                gdx_point *out) {

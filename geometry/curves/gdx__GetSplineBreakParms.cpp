@@ -3,7 +3,7 @@
 ** spline curve: those of its NURB form, which keeps a breakpoint as a
 ** knot only where the segments do not join smoothly.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__GetSplineBreakParms(const gdx_spline_curve *s, double t0, double t1, double **parms,
                                 int *count) {

@@ -3,7 +3,7 @@
 ** spline curves and polylines: derivatives on both sides of every joint,
 ** compared order by order.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* R taken on the right of the joint, L on the left, orders 0 .. *c: the
 ** first order that disagrees sets *c to the one below it. */

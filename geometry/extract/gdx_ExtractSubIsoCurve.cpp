@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
 #include "toolkit/mth/mth.h"
 
 static const char *const gdx__where = "gdx_ExtractSubIsoCurve";

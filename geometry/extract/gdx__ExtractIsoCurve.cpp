@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__IsoCurveParm(MDA_PTR curve, const double running[2], double t, double *out) {

@@ -4,7 +4,7 @@
 ** points along the iso-line, its knots on the running parameter's range
 ** so that the curve's parameter is the surface's.
 */
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__OffsetIsoPoint(void *data, double t, int order, double *out) {

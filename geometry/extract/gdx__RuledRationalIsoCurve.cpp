@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
 #include "toolkit/mda/mda.h"
 
 /* The break values of one rail on [0, 1], mirrored when it runs back. */

@@ -8,7 +8,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__SampleSurfCurve(int, const gdx_ruled_surf *s, double fixed, double t0, double t1,

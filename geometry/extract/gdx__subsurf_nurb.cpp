@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
 #include "toolkit/mda/mda.h"
 
 /* The stretches of one direction: [a, b], or across the seam [a, end]

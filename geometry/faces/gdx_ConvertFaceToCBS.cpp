@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_face.h"
-#include "geometry/gdx_iso.h"
+#include "geometry/faces/gdx_face.h"
+#include "geometry/extract/gdx_iso.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"

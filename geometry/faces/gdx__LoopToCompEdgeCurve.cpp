@@ -5,8 +5,8 @@
 ** turned round when the loop is walked backwards; the two uses of a seam
 ** edge on a closed surface get its two parameter curves.
 */
-#include "geometry/gdx_face.h"
-#include "geometry/gdx_iso.h"
+#include "geometry/faces/gdx_face.h"
+#include "geometry/extract/gdx_iso.h"
 #include "toolkit/mda/mda.h"
 
 namespace {

@@ -5,8 +5,8 @@
 ** the face's surface into another (the two uses of a seam edge taking its
 ** two parameter curves).
 */
-#include "geometry/gdx_face.h"
-#include "geometry/gdx_iso.h"
+#include "geometry/faces/gdx_face.h"
+#include "geometry/extract/gdx_iso.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

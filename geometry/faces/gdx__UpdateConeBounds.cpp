@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
 
 MSG_ID gdx__UpdateConeBounds(int, gdx_cone *s, int n, const MDA_PTR *bounds) {
   double box[6], t0, t1;

@@ -8,8 +8,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_proj.h"
-#include "geometry/gdx_surf.h"
+#include "geometry/projection/gdx_proj.h"
+#include "geometry/convert/gdx_surf.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -9,7 +9,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__BuildNormalBand(int np, int n, int q, const double *basis, const int *first,
                             const int *range, double **band) {

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__FitNurbCurveLsq(int flags, const double *points, int np, int dim, double **parms,

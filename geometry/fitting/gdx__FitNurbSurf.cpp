@@ -15,7 +15,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

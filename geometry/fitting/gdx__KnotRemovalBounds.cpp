@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* The removal test of knot U[r] (multiplicity s) once. */
 static double gdx__RemovalDistance(const gdx_nurb_curve *c, int r, int s) {

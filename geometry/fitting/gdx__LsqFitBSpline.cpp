@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

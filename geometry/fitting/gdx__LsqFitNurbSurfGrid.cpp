@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 /* Clamped knots over [t0, t1], ncp - order interior ones evenly spaced. */

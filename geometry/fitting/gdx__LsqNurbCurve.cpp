@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__LsqNurbCurve(int flags, int model, const double *points, int n, int k,

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
 #include "toolkit/mth/mth.h"
 
 gdx__surf_offset_stats gdx__surf_offset_last = {0, 0, 0, 0, 0};

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 /* Points first .. last of pts straight, with work room for them. */

@@ -14,7 +14,7 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"

@@ -14,7 +14,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 /* Solves [a b; b c] x = r by elimination on the larger pivot; a pivot not

@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* Counts, arrays and every breakpoint: finite and non-decreasing (one
 ** pass without branches, as for knots). */

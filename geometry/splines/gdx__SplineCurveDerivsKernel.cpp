@@ -11,7 +11,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* What every evaluation needs to stay inside the record's arrays. */
 MSG_ID gdx__CheckSplineCounts(const gdx_spline_curve *s) {

@@ -12,7 +12,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__SplineSurfToNurbSurf(int flags, int model, const gdx_spline_surf *s, double tol,
                                  void *out) {

@@ -3,7 +3,7 @@
 ** surface: the locked entry, the dispatch by kind, and rectangular
 ** trimmed surfaces mapped onto their base.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* One direction of a trimmed surface: its own parameter s (0 .. L, or
 ** normalised) to the base's parameter. */

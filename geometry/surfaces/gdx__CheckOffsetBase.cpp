@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__SurfaceCurvature(const gdx_point *D, double *gauss, double *mean) {

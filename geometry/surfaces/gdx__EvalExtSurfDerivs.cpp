@@ -4,7 +4,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* u as the curve takes it (its own parameter, or normalised) and the
 ** factor L of the chain rule; v checked against [0, v_parm] when bounded. */

@@ -3,7 +3,7 @@
 ** parametric spline surface: the patch holding (u, v) evaluated at its
 ** local parameters.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__EvalSplinePatchDerivs(gdx_point *const *patch, int u_degree, int v_degree, int du,
                                   int dv, double u, double v, gdx_point *out) {

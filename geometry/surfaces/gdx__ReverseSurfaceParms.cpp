@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
 #include "toolkit/mda/mda.h"
 
 namespace {

@@ -3,8 +3,8 @@
 ** its own, and measuring a result against the curve independently: dense
 ** samples of the curve evaluator, distances both ways.
 */
-#ifndef ZV_GEOMETRY_TESTS_APPROX_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_APPROX_FIXTURE_H
+#ifndef ZV_GEOMETRY_APPROX_TESTS_APPROX_FIXTURE_H
+#define ZV_GEOMETRY_APPROX_TESTS_APPROX_FIXTURE_H
 
 #include <algorithm>
 #include <limits>

@@ -4,8 +4,8 @@
 ** approximation read back through gdx_LinearApprox: the iso-lines of a
 ** curve mesh (points with their (u, v)), or the rows of a grid.
 */
-#ifndef ZV_GEOMETRY_TESTS_SURFACE_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_SURFACE_FIXTURE_H
+#ifndef ZV_GEOMETRY_APPROX_TESTS_SURFACE_FIXTURE_H
+#define ZV_GEOMETRY_APPROX_TESTS_SURFACE_FIXTURE_H
 
 #include <cstdlib>
 #include <functional>

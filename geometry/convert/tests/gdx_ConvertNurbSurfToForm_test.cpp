@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "surf_nurb_fixture.h"
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_surfform.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "geometry/curves/tests/curve_fixture.h"
-#include "geometry/gdx_face.h"
+#include "geometry/faces/gdx_face.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 ** plane, cylinder, cone, extrusion or trimmed surface, the surface itself
 ** stays where it was, and the kinds without bounds are refused.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
 #include "geometry/extract/tests/iso_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 ** parameters where it says so, and serves the NURB conversion and the
 ** approximation of trimmed surfaces.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
 #include "geometry/extract/tests/iso_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 ** point it gave at the mirrored parameters, and a second reversal gives
 ** the surface back; the kinds it refuses, unissued, stay as they were.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
 #include "geometry/extract/tests/iso_fixture.h"
 
 namespace {

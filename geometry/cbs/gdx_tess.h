@@ -31,10 +31,10 @@
 **   is a surface point of this face's base, so two faces may differ there
 **   by up to about twice the tolerance.
 */
-#ifndef ZV_GEOMETRY_GDX_TESS_H
-#define ZV_GEOMETRY_GDX_TESS_H
+#ifndef ZV_GEOMETRY_CBS_GDX_TESS_H
+#define ZV_GEOMETRY_CBS_GDX_TESS_H
 
-#include "geometry/gdx_cbs.h"
+#include "geometry/cbs/gdx_cbs.h"
 
 /* One boundary point: its (u, v) and its index in the loop arrays (held
 ** as a double, read back by truncation). */

@@ -5,8 +5,8 @@
 ** the tests), the message-set descriptors, the approximation workers and
 ** the guard that lowers MODEL_SPACE_PNT_TOL for the length of a scope.
 */
-#ifndef ZV_GEOMETRY_GDX_INT_H
-#define ZV_GEOMETRY_GDX_INT_H
+#ifndef ZV_GEOMETRY_BASE_GDX_INT_H
+#define ZV_GEOMETRY_BASE_GDX_INT_H
 
 #include <cfloat>
 #include <cmath>

@@ -19,10 +19,10 @@
 **   that covers it (gdx_ConvertRTSToSurface), deleted afterwards; the
 **   NURB surface takes the trimmed surface's owner.
 */
-#ifndef ZV_GEOMETRY_GDX_SURF_H
-#define ZV_GEOMETRY_GDX_SURF_H
+#ifndef ZV_GEOMETRY_CONVERT_GDX_SURF_H
+#define ZV_GEOMETRY_CONVERT_GDX_SURF_H
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* A curve's NURB form: a NURB curve's own record, held locked (locked
 ** is its pointer), or a record of our own (owned): the converted curve

@@ -34,11 +34,11 @@
 **   new surface's corners are the base's matching corners and its normal
 **   has the base's sense; the torus's likewise.
 */
-#ifndef ZV_GEOMETRY_GDX_ISO_H
-#define ZV_GEOMETRY_GDX_ISO_H
+#ifndef ZV_GEOMETRY_EXTRACT_GDX_ISO_H
+#define ZV_GEOMETRY_EXTRACT_GDX_ISO_H
 
-#include "geometry/gdx_int.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/base/gdx_int.h"
+#include "geometry/projection/gdx_proj.h"
 
 #define GDX__ISO_BIG 3.4028234663852886e+38
 

@@ -18,10 +18,10 @@
 **   whenever there is no parameter-space composite.
 ** - A loop none of whose edges has a model-space curve yields no curve.
 */
-#ifndef ZV_GEOMETRY_GDX_FACE_H
-#define ZV_GEOMETRY_GDX_FACE_H
+#ifndef ZV_GEOMETRY_FACES_GDX_FACE_H
+#define ZV_GEOMETRY_FACES_GDX_FACE_H
 
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
 
 /* One edge use of a loop in walking order. */
 typedef struct gdx__loop_step {

@@ -3,10 +3,10 @@
 ** two roads and the workers they share (internal to the geometry
 ** library).
 */
-#ifndef ZV_GEOMETRY_GDX_LOOP_H
-#define ZV_GEOMETRY_GDX_LOOP_H
+#ifndef ZV_GEOMETRY_CBS_GDX_LOOP_H
+#define ZV_GEOMETRY_CBS_GDX_LOOP_H
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* What a composite road reads of one member edge curve: its model curve
 ** and whether that is preferred, and its first face's parameter curve

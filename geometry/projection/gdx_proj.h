@@ -66,10 +66,10 @@
 ** - Unbounded extrusions keep real parameters under GDX_PARM_NORMALISED,
 **   as unbounded planes, cylinders and cones do.
 */
-#ifndef ZV_GEOMETRY_GDX_PROJ_H
-#define ZV_GEOMETRY_GDX_PROJ_H
+#ifndef ZV_GEOMETRY_PROJECTION_GDX_PROJ_H
+#define ZV_GEOMETRY_PROJECTION_GDX_PROJ_H
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* The normalised image of t on [a, b], ends snapped (b > a). */
 inline double gdx__NormaliseSnap(double t, double a, double b) {
