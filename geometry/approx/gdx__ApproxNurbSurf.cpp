@@ -8,7 +8,9 @@
 */
 #include <cmath>
 
-#include "geometry/base/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__NurbBasisFuns(const double *U, int span, int p, double t, double *N) {

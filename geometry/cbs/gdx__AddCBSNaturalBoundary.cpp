@@ -7,6 +7,7 @@
 */
 #include <cstring>
 
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/cbs/gdx_cbs.h"
 #include "toolkit/mth/mth.h"
 

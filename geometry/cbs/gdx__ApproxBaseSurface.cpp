@@ -7,7 +7,7 @@
 ** covers it: a whole sphere or torus face is bounded by nothing, and is a
 ** surface all the same.
 */
-#include "geometry/extract/gdx_iso.h"
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/cbs/gdx_tess.h"
 
 MSG_ID gdx__ApproxBaseSurface(int flags, MDA_PTR surface) {

@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/cbs/gdx_loop.h"
 
 namespace {

@@ -8,6 +8,7 @@
 */
 #include <cmath>
 
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/cbs/gdx_loop.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/cbs/gdx_cbs.h"
 #include "toolkit/mth/mth.h"
 

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/cbs/gdx_tess.h"
 #include "toolkit/mth/mth.h"
 

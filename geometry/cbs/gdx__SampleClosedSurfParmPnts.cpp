@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/cbs/gdx_loop.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "geometry/cbs/gdx_loop.h"
+#include "geometry/workspace/gdx_workspace.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/cbs/gdx_tess.h"
 
 namespace {

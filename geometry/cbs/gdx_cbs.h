@@ -61,7 +61,7 @@
 #ifndef ZV_GEOMETRY_CBS_GDX_CBS_H
 #define ZV_GEOMETRY_CBS_GDX_CBS_H
 
-#include "geometry/base/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 /* The boundary loops of a curve bounded surface.  The arrays come from
 ** gdx__Malloc; the caller owns them once the assembly succeeded and frees

@@ -6,6 +6,7 @@
 */
 #include <cmath>
 
+#include "geometry/convert/gdx_convert.h"
 #include "geometry/convert/gdx_surfform.h"
 #include "toolkit/mth/mth.h"
 

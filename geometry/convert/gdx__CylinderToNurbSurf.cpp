@@ -3,6 +3,7 @@
 ** surface (form 2): the circle of its radius at the base and at the top.
 */
 #include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__CylinderToNurbSurf(int flags, const gdx_cylinder *s, int model, double radius, void *out) {
   if (!(s->top_parm > 0.0)) return gdx__Error(GDX_INVALIDENTITYTYPE);

@@ -6,6 +6,7 @@
 ** rows is still extruded or ruled, any other stays the NURB surface.
 */
 #include "geometry/convert/gdx_surfform.h"
+#include "geometry/splines/gdx_splines.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 ** (a stored NURB base is never re-owned).
 */
 #include "geometry/convert/gdx_surf.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__OffsetSurfToNurbSurf(int flags, const gdx_offset_surf *s, int model, double tol,
                                  int u_degree, int v_degree, int max_passes, void *out) {

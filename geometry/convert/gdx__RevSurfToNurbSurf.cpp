@@ -4,6 +4,7 @@
 ** from start_angle to end_angle in v.
 */
 #include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RevSurfToNurbSurf(int flags, const gdx_rev_surf *s, int model, double tol, int max_passes,
                               void *out) {

@@ -65,7 +65,7 @@
 
 #include <functional>
 
-#include "geometry/base/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 #define GDX__FORM_REVOLVED GDX_FORM_REVOLVED
 #define GDX__FORM_CURVES   GDX_FORM_CURVES

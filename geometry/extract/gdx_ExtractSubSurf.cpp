@@ -3,6 +3,7 @@
 ** rectangle of a stored surface.
 */
 #include "geometry/extract/gdx_iso.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx_ExtractSubSurf(int flags, MDA_PTR surface, int model, double u0, double u1, double v0, double v1,

@@ -5,6 +5,9 @@
 ** so that the curve's parameter is the surface's.
 */
 #include "geometry/extract/gdx_iso.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__OffsetIsoPoint(void *data, double t, int order, double *out) {

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "geometry/extract/gdx_iso.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 static const double gdx__pi = std::numbers::pi;

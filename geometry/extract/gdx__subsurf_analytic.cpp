@@ -15,6 +15,7 @@
 #include <numbers>
 
 #include "geometry/extract/gdx_iso.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"

@@ -4,6 +4,7 @@
 ** loop runs with its face and backwards when it does not.
 */
 #include "geometry/faces/gdx_face.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx_LoopToCompEdgeCurve(int flags, MDA_PTR loop, int same_sense, MDA_PTR face_surface,
                                MDA_PTR bound_surface, int model, void *out) {

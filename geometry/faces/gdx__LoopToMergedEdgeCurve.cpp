@@ -6,7 +6,8 @@
 ** two parameter curves).
 */
 #include "geometry/faces/gdx_face.h"
-#include "geometry/extract/gdx_iso.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

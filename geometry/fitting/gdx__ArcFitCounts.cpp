@@ -14,7 +14,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/base/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 */
 #include <cmath>
 
-#include "geometry/base/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__EvalNurbSurfGrid(int flags, const gdx_nurb_surf *s, const double *U, int nu,
                              const double *V, int nv, double *out) {

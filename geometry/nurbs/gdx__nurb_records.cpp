@@ -10,7 +10,7 @@
 */
 #include <cstring>
 
-#include "geometry/base/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

@@ -4,6 +4,7 @@
 */
 #include <cmath>
 
+#include "geometry/curves/gdx_curves.h"
 #include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 

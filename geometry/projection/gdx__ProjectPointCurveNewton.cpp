@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/projection/gdx_proj.h"
 
 MSG_ID gdx__ProjectPointCurveNewton(int flags, MDA_PTR curve, int closed, const double range[2],

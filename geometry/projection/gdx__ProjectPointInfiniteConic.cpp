@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/curves/gdx_curves.h"
 #include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 

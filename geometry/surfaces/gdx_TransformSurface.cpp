@@ -4,7 +4,8 @@
 */
 #include <cmath>
 
-#include "geometry/base/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mth/mth.h"
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/curves/tests/curve_fixture.h"
 
 using V3 = std::array<double, 3>;

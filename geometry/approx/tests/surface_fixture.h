@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "approx_fixture.h"
+#include "geometry/approx/gdx_approx.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "comp_edge_fixture.h"
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/cbs/gdx_tess.h"
 #include "tess_fixture.h"
 

@@ -10,6 +10,7 @@
 
 #include "comp_edge_fixture.h"
 #include "geometry/cbs/gdx_loop.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 namespace {
 

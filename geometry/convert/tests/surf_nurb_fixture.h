@@ -7,7 +7,7 @@
 #ifndef ZV_GEOMETRY_CONVERT_TESTS_SURF_NURB_FIXTURE_H
 #define ZV_GEOMETRY_CONVERT_TESTS_SURF_NURB_FIXTURE_H
 
-#include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
 
 class SurfNurbTest : public NurbTest {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/base/gdx_int.h"
 #include "geometry/base/tests/geo_test.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda.h"

@@ -10,8 +10,9 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/extract/gdx_iso.h"
 #include "geometry/approx/tests/surface_fixture.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 class IsoTest : public SurfaceApproxTest {
  public:

@@ -6,6 +6,8 @@
 ** face never changed, and nothing left behind by a failure. */
 #include <sstream>
 
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_loop.h"
 #include "geometry/curves/tests/curve_fixture.h"
 #include "geometry/faces/gdx_face.h"
 

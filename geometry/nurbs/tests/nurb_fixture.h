@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "geometry/curves/tests/curve_fixture.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

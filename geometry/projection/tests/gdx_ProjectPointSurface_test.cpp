@@ -10,6 +10,7 @@
 
 #include "geometry/curves/tests/curve_fixture.h"
 #include "geometry/projection/gdx_proj.h"
+#include "geometry/splines/gdx_splines.h"
 #include "toolkit/mda/mda_mblock.h"
 
 namespace {
