@@ -417,36 +417,8 @@ TEST_P(RtabTables, EveryFieldOfEachTableRecordGoesOutAndBack)
     std::function<void(void *written, void *loaded)> expect;
   };
   int style_key = 0;   // the loaded STYLE's number
+  MDA_PTR romans = MDA_NULL_PTR, loaded_romans = MDA_NULL_PTR;
   const std::vector<Case> cases = {
-      {TXL_TBL_LTYPE, "DASHDOT", sizeof(txl_LtypeEntry),
-       [&](void *p) {
-         auto *e = (txl_LtypeEntry *)p;
-         strcpy(e->description, "Dash dot __ . __");
-         e->alignment = 'A';
-         e->pattern_length = 1.25;
-         e->dash_count = 4;
-         ASSERT_EQ(mda_AllocMemory(0, e, 4 * sizeof(double), &e->dash_lengths), 0);
-         ASSERT_EQ(mda_AllocMemory(0, e, 4 * sizeof(int32_t), &e->dash_kinds), 0);
-         const double dashes[4] = {0.5, -0.25, 0, -0.5};
-         for (int i = 0; i < 4; i++) e->dash_lengths[i] = dashes[i], e->dash_kinds[i] = 0;
-       },
-       [&](void *w, void *l) {
-         auto *a = (txl_LtypeEntry *)w, *b = (txl_LtypeEntry *)l;
-         ASSERT_EQ(b->dash_count, 4);
-         ASSERT_NE(b->dash_lengths, nullptr);
-         EXPECT_EQ(std::vector<double>(b->dash_lengths, b->dash_lengths + 4),
-                   std::vector<double>(a->dash_lengths, a->dash_lengths + 4));
-         for (int i = 0; i < 4; i++) EXPECT_EQ(b->dash_kinds[i], 0) << i;
-         a->dash_lengths = b->dash_lengths, a->dash_kinds = b->dash_kinds;
-       }},
-      {TXL_TBL_LAYER, "WALLS", sizeof(txl_LayerEntry),
-       [&](void *p) {
-         auto *e = (txl_LayerEntry *)p;
-         e->flags = 4;
-         e->colour = -3;
-         strcpy(e->ltype, "DASHDOT");
-       },
-       [&](void *, void *) {}},
       {TXL_TBL_STYLE, "ROMANS", sizeof(txl_StyleEntry),
        [&](void *p) {
          auto *e = (txl_StyleEntry *)p;
@@ -463,6 +435,54 @@ TEST_P(RtabTables, EveryFieldOfEachTableRecordGoesOutAndBack)
          EXPECT_NE(b->key, 0);
          a->key = style_key = b->key;
        }},
+      {TXL_TBL_LTYPE, "DASHDOT", sizeof(txl_LtypeEntry),
+       [&](void *p) {
+         auto *e = (txl_LtypeEntry *)p;
+         strcpy(e->description, "Dash dot __ . __");
+         e->alignment = 'A';
+         e->pattern_length = 1.25;
+         e->dash_count = 4;
+         ASSERT_EQ(mda_AllocMemory(0, e, 4 * sizeof(double), &e->dash_lengths), 0);
+         ASSERT_EQ(mda_AllocMemory(0, e, 4 * sizeof(int32_t), &e->dash_kinds), 0);
+         const double dashes[4] = {0.5, -0.25, 0, -0.5};
+         for (int i = 0; i < 4; i++) e->dash_lengths[i] = dashes[i], e->dash_kinds[i] = 0;
+         // Release 12's record has no complex elements: a text in ROMANS
+         // in release 13 only.
+         if (!r13) return;
+         ASSERT_EQ(mda_AllocMemory(0, e, sizeof(txl_LtypeElement), &e->complex), 0);
+         e->complex_count = 1;
+         e->dash_kinds[3] = 1;
+         txl_LtypeElement *c = &e->complex[0];
+         c->type = 2, c->shape = 0, c->style = romans;
+         c->scale = 0.5, c->rotation = 0.25, c->xoffset = -0.1, c->yoffset = 0.05;
+         strcpy(c->text, "K");
+       },
+       [&](void *w, void *l) {
+         auto *a = (txl_LtypeEntry *)w, *b = (txl_LtypeEntry *)l;
+         ASSERT_EQ(b->dash_count, 4);
+         ASSERT_NE(b->dash_lengths, nullptr);
+         EXPECT_EQ(std::vector<double>(b->dash_lengths, b->dash_lengths + 4),
+                   std::vector<double>(a->dash_lengths, a->dash_lengths + 4));
+         EXPECT_EQ(std::vector<int32_t>(b->dash_kinds, b->dash_kinds + 4),
+                   std::vector<int32_t>(a->dash_kinds, a->dash_kinds + 4));
+         ASSERT_EQ(b->complex_count, a->complex_count);
+         if (a->complex_count) {
+           txl_LtypeElement x = a->complex[0], y = b->complex[0];
+           // The loaded element names the loaded ROMANS.
+           EXPECT_EQ(y.style, loaded_romans);
+           x.style = y.style;
+           EXPECT_EQ(memcmp(&x, &y, sizeof x), 0);
+         }
+         a->dash_lengths = b->dash_lengths, a->dash_kinds = b->dash_kinds, a->complex = b->complex;
+       }},
+      {TXL_TBL_LAYER, "WALLS", sizeof(txl_LayerEntry),
+       [&](void *p) {
+         auto *e = (txl_LayerEntry *)p;
+         e->flags = 4;
+         e->colour = -3;
+         strcpy(e->ltype, "DASHDOT");
+       },
+       [&](void *, void *) {}},
       {TXL_TBL_VIEW, "NORTH", sizeof(txl_ViewEntry),
        [&](void *p) {
          auto *e = (txl_ViewEntry *)p;
@@ -541,7 +561,8 @@ TEST_P(RtabTables, EveryFieldOfEachTableRecordGoesOutAndBack)
        }},
   };
   // Each entry leads its table (the APPID after ACAD, which the
-  // drawing's extended data needs); its bytes as written.
+  // drawing's extended data needs); its bytes as written.  The text style
+  // comes first: the line type's text element names it.
   std::vector<std::vector<char>> written;
   for (const Case &c : cases) {
     MDA_PTR p, acad = MDA_NULL_PTR;
@@ -551,6 +572,7 @@ TEST_P(RtabTables, EveryFieldOfEachTableRecordGoesOutAndBack)
     }
     void *e = New(TXL_RT_ENTRY(c.kind), &p);
     strcpy(((txl_EntryPrefix *)e)->name, c.name);
+    if (c.kind == TXL_TBL_STYLE) romans = p;
     c.fill(e);
     written.emplace_back((const char *)e, (const char *)e + c.size);
     Done(p);
@@ -568,7 +590,10 @@ TEST_P(RtabTables, EveryFieldOfEachTableRecordGoesOutAndBack)
     SCOPED_TRACE(c.name);
     txl_EntryPrefix *loaded = nullptr;
     for (MDA_PTR p : Entries(c.kind))
-      if (strcmp(Rec<txl_EntryPrefix>(p)->name, c.name) == 0) loaded = Rec<txl_EntryPrefix>(p);
+      if (strcmp(Rec<txl_EntryPrefix>(p)->name, c.name) == 0) {
+        loaded = Rec<txl_EntryPrefix>(p);
+        if (c.kind == TXL_TBL_STYLE) loaded_romans = p;
+      }
     ASSERT_NE(loaded, nullptr);
     std::vector<char> &w = written[i];
     EXPECT_EQ(loaded->end_skip, 0);
