@@ -34,10 +34,12 @@
 # of every file written, to compare builds byte for byte.  A peer that is
 # not installed (apt-get install dime libdxflib-dev) is skipped and said so.
 #
-# Uses the optimised build (cmake --preset release && cmake --build
-# build/release); ZV_BUILD names another build folder.
+# Builds and uses the optimised configuration, programs and benchmarks
+# (bash scripts/build.sh release); ZV_BUILD names another build folder,
+# used as it is.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+[ -n "${ZV_BUILD:-}" ] || bash "$root/scripts/build.sh" release
 build="${ZV_BUILD:-$root/build/release}"
 zvdwg="$build/programs/zvdwg/zvdwg"
 zvndf="$build/programs/zvndf/zvndf"
