@@ -44,10 +44,12 @@
 # benchmarks only): when one is missing and the script runs as root it
 # installs it and builds its program, else it is skipped and said so.
 #
-# Uses the optimised build (cmake --preset release && cmake --build
-# --preset release); ZV_BUILD names another build folder.
+# Builds and uses the optimised configuration, programs and benchmarks
+# (bash scripts/build.sh release); ZV_BUILD names another build folder,
+# used as it is.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+[ -n "${ZV_BUILD:-}" ] || bash "$root/scripts/build.sh" release
 build="${ZV_BUILD:-$root/build/release}"
 zvdwg="$build/programs/zvdwg/zvdwg"
 zvndf="$build/programs/zvndf/zvndf"
@@ -67,8 +69,7 @@ peer() {
   if [ ! -x "$b/$target" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
       apt-get install -y -q "$pkg" >/dev/null 2>&1 || true
-    [ -z "${ZV_BUILD:-}" ] && (cd "$root" && cmake --preset release >/dev/null &&
-      cmake --build --preset release --target "$target" >/dev/null 2>&1) || true
+    [ -z "${ZV_BUILD:-}" ] && bash "$root/scripts/build.sh" release "$target" >/dev/null 2>&1 || true
   fi
   [ -x "$b/$target" ] && echo "$b/$target" || true
 }

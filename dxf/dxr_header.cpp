@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
+#include <map>
 
 #include "dxf/dxr_int.h"
 #include "toolkit/ddf/ddf.h"
@@ -31,7 +31,10 @@ struct HeaderVar {
   } v;
 };
 
-typedef std::unordered_map<std::string, HeaderVar> HeaderVars;
+/* An ordered map: GCC 12 warns, falsely, of an uninitialised rehash state
+** in an unordered_map's insertion in the sanitizer build; a few hundred
+** names cost no more either way. */
+typedef std::map<std::string, HeaderVar> HeaderVars;
 
 /* The walk's context: the variables and the drawing's header block. */
 const HeaderVars *g_vars;

@@ -663,11 +663,16 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
 **    keep their length; txli__SetGeomOwner locks the curve itself.
 **  - The scratch model is saved (mda_SaveModel, overwriting) after the
 **    conversion, after the cubic step and after the piecewise form, to
-**    the three names below in $TMPDIR (else /tmp), overwritten by each
-**    SPLINE.  A dump that fails is the warning TXLI_SPLINE_DUMP naming
-**    the path, once per folder (so once in a run); the SPLINE goes on. */
+**    the three names below, overwritten by each SPLINE, in the run's
+**    scratch folder (zvtmp_ScratchDir in $TMPDIR, else /tmp), which goes
+**    with the run; the debug setting TXLI_SPLINE_DUMPS_SETTING names a
+**    folder to write them to instead, where they stay.  A dump that fails
+**    is the warning TXLI_SPLINE_DUMP naming the path (or the folder the
+**    scratch folder could not be made in), once per folder (so once in a
+**    run); the SPLINE goes on. */
 #define TXLI_SPLINE_DUMP_NAMES \
   "zvdwg-spline-1.mdl", "zvdwg-spline-2.mdl", "zvdwg-spline-3.mdl"
+#define TXLI_SPLINE_DUMPS_SETTING "ZVDWG_SPLINE_DUMPS"
 void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
 
 /* The geometry-library entity of a drawing-database curve or surface, made

@@ -15,6 +15,7 @@
 #include "input/txli_int.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mth/mth.h"
+#include "platform/tmpfile/zvtmp.h"
 #include "toolkit/tk/tk.h"
 #include "translator/txl_options.h"
 
@@ -283,23 +284,39 @@ static void txli__PlacementMatrix(double m[12])
   }
 }
 
-/* Writes the scratch model to the dump of a step in the run's temporary
-** folder, over the last one in place: a rename over it would make the
-** file system put every dump on the disk, a cost far above the curve's.
-** A dump that cannot be written costs the SPLINE nothing: one
-** warning per folder (so once in a run), and the entity database's own
-** message about it is not left queued. */
+/* The folder of the dumps: the one the setting TXLI_SPLINE_DUMPS_SETTING
+** names, where they stay, else the run's scratch folder in $TMPDIR (else
+** /tmp), made at the first SPLINE and removed with them when the run
+** ends.  Empty when the scratch folder cannot be made; *parent is the
+** folder it was to be made in. */
+static std::string txli__DumpFolder(std::string *parent)
+{
+  const char *kept = tk_GetEnvValue(TXLI_SPLINE_DUMPS_SETTING);
+  if (kept && *kept) return kept;
+  const char *tmp = tk_GetEnvValue(TK_TMPDIR);
+  *parent = tmp && *tmp ? tmp : "/tmp";
+  const char *dir = zvtmp_ScratchDir(parent->c_str(), "zvdwg");
+  return dir ? dir : "";
+}
+
+/* Writes the scratch model to the dump of a step, over the last one in
+** place: a rename over it would make the file system put every dump on
+** the disk, a cost far above the curve's.  A dump that cannot be written
+** costs the SPLINE nothing: one warning per folder (so once in a run),
+** and the entity database's own message about it is not left queued. */
 static void txli__DumpModel(int step, int model)
 {
   static std::string warned_for;
-  const char *dir = tk_GetEnvValue(TK_TMPDIR);
-  std::string path = dir && *dir ? dir : "/tmp";
-  if (path.back() != '/') path += '/';
-  path += kDumpNames[step];
-  const int32_t pending = msg_PendingCount();
-  if (mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, path.c_str(), 1, &model) == 0) return;
-  if (pending == 0) msg_DiscardPending();
-  std::string folder = path.substr(0, path.rfind('/'));
+  std::string parent;
+  const std::string dir = txli__DumpFolder(&parent);
+  std::string path = dir.empty() ? parent : dir, folder = path;
+  if (!dir.empty()) {
+    if (path.back() != '/') path += '/';
+    path += kDumpNames[step];
+    const int32_t pending = msg_PendingCount();
+    if (mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, path.c_str(), 1, &model) == 0) return;
+    if (pending == 0) msg_DiscardPending();
+  }
   if (folder == warned_for) return;
   warned_for = folder;
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_SPLINE_DUMP, MSG_WARNING, path.c_str());

@@ -7,9 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=${ZV_JOBS:-$(nproc 2>/dev/null || echo 2)}
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
+bash scripts/build.sh release zvdwg
 run=build/input-sample
 rm -rf "$run"
 mkdir -p "$run/zelvar/dxf"

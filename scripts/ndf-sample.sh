@@ -11,9 +11,7 @@ case "$direction" in
   *) echo "usage: bash scripts/ndf-sample.sh [output|input]" >&2; exit 2 ;;
 esac
 bash scripts/deps.sh
-jobs=${ZV_JOBS:-$(nproc 2>/dev/null || echo 2)}
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
+bash scripts/build.sh release zvndf
 run=build/ndf-sample
 # A fresh copy of the store and journal for each run; what the other
 # direction wrote there (the output run's sample.ndf) stays.

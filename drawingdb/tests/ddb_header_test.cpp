@@ -190,6 +190,12 @@ const Expect kHeader[] = {
     {"VISRETAIN", I(0)},
     {"WORLDVIEW", I(1)},
 };
+#undef I
+#undef D
+#undef P2
+#undef P3
+#undef T
+#undef DATE
 
 const ddb_Field *FindField(const char *lower) {
   const ddb_TypeDef *t = ddb__FindTypeDef(TXL_RT_HEADER);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const double kO[3] = {0, 0, 0}, kX[3] = {1, 0, 0}, kY[3] = {0, 1, 0}, kXY[3] = {1, 1, 0};
+const double kY[3] = {0, 1, 0}, kXY[3] = {1, 1, 0};
 
 struct DwgxComplex : DwgxDb {
   MDA_PTR Attrib(const char *tag, const char *value, int paper = 0)

@@ -13,6 +13,18 @@
 #include "dxw_fixture.h"
 #include "toolkit/mda/mda_mblock.h"
 
+// The origin and the x axis, where an entity's points need not matter.
+inline constexpr double kO[3] = {0, 0, 0}, kX[3] = {1, 0, 0};
+
+// The records a drawing's load hands over, in order: Collect is the hook
+// that gathers them.
+inline std::vector<MDA_PTR> g_handed;
+inline MSG_ID Collect(MDA_PTR ptr, void *)
+{
+  g_handed.push_back(ptr);
+  return 0;
+}
+
 // One entity of a library entity list, as the list gives it back.
 struct DwgEntity {
   dwg_EntityHeader h;

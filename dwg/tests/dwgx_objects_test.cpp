@@ -13,8 +13,6 @@
 
 namespace {
 
-const double kO[3] = {0, 0, 0}, kX[3] = {1, 0, 0};
-
 // One object of the library's object list, with its streams read.
 struct DwgObject {
   uint32_t kind = 0;

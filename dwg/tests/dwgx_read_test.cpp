@@ -10,14 +10,6 @@
 
 namespace {
 
-std::vector<MDA_PTR> g_handed;
-MSG_ID Collect(MDA_PTR ptr, void *record)
-{
-  (void)record;
-  g_handed.push_back(ptr);
-  return 0;
-}
-
 struct DwgxRead : DwgxDb {
   dwg_SideRecord **sides = nullptr;
   dwg_Slot slot = 0;

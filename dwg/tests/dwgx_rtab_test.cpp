@@ -16,15 +16,6 @@
 
 namespace {
 
-const double kO[3] = {0, 0, 0}, kX[3] = {1, 0, 0};
-
-std::vector<MDA_PTR> g_handed;
-MSG_ID Collect(MDA_PTR ptr, void *)
-{
-  g_handed.push_back(ptr);
-  return 0;
-}
-
 struct Rtab : DwgxDb {
   txl_DrawingHeaderBlock lhb = {};
   int load = 0;

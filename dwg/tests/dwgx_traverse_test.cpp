@@ -6,8 +6,6 @@
 
 namespace {
 
-const double kO[3] = {0, 0, 0}, kX[3] = {1, 0, 0};
-
 struct DwgxTraverse : DwgxDb {
   MDA_PTR Ellipse()
   {

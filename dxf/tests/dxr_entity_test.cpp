@@ -12,27 +12,11 @@
 
 namespace {
 
-struct Seen {
-  MDA_PTR ptr;
-  DTF type;
-  int inblock;
-};
-std::vector<Seen> g_seen;
-
 // A file of one ENTITIES section (no HEADER: with warnings on, each
 // variable it lacks would be reported).
 std::string EntFile(const std::string &groups)
 {
   return "0\nSECTION\n2\nENTITIES\n" + groups + "0\nENDSEC\n0\nEOF\n";
-}
-
-MSG_ID Remember(MDA_PTR p, void *record)
-{
-  const txl_RecordHeader *h = (const txl_RecordHeader *)record;
-  int fam = DTF_FAMILY(h->type);
-  int inblock = fam >= 200 && fam < 800 ? ((txl_EntityPrefix *)record)->eh.inblock : -1;
-  g_seen.push_back({p, h->type, inblock});
-  return 0;
 }
 
 struct Ents : DxrTest {
@@ -73,18 +57,6 @@ struct Ents : DxrTest {
   void *Last() { return Rec(g_seen.size() - 1); }
 };
 
-// Each text in order in the flattened messages.
-void ExpectInOrder(const std::string &err, const std::vector<std::string> &texts)
-{
-  size_t at = 0;
-  for (const std::string &t : texts) {
-    size_t f = err.find(t, at);
-    EXPECT_NE(f, std::string::npos) << "'" << t << "' (in order) not in:\n" << err;
-    if (f == std::string::npos) return;
-    at = f + t.size();
-  }
-}
-
 struct Case {
   const char *name;
   std::vector<std::pair<int, std::string>> groups;
@@ -92,8 +64,6 @@ struct Case {
   std::function<void(void *)> check;
   std::vector<std::string> reports;   // with warnings on, in order
 };
-
-std::string Long(size_t n, char c = 'n') { return std::string(n, c); }
 
 #define REC(T) [](void *r_) { const T *r = (const T *)r_; (void)r;
 #define END }
@@ -187,6 +157,8 @@ const Case kCases[] = {
    {"The block name (group 2) is missing.", "The text '' is used.", "The point x (group 10) is missing.",
     "The point y (group 20) is missing."}},
 };
+#undef REC
+#undef END
 
 TEST_F(Ents, EachReaderFillsItsRecordAndReportsWhatIsMissing) {
   for (const Case &c : kCases) {

@@ -41,6 +41,39 @@ struct DxrTest : ::testing::Test {
   int RecordCount() const;
 };
 
+// The records a load handed to Remember, the load's record callback, in
+// order: pointer, kind and in-block byte (-1 for records that are no
+// entities).
+struct Seen {
+  MDA_PTR ptr;
+  DTF type;
+  int inblock;
+};
+inline std::vector<Seen> g_seen;
+inline MSG_ID Remember(MDA_PTR p, void *record)
+{
+  const txl_RecordHeader *h = (const txl_RecordHeader *)record;
+  int fam = DTF_FAMILY(h->type);
+  int inblock = fam >= 200 && fam < 800 ? ((txl_EntityPrefix *)record)->eh.inblock : -1;
+  g_seen.push_back({p, h->type, inblock});
+  return 0;
+}
+
+// Expects each of texts in err, one after the other.
+inline void ExpectInOrder(const std::string &err, const std::vector<std::string> &texts)
+{
+  size_t at = 0;
+  for (const std::string &t : texts) {
+    size_t f = err.find(t, at);
+    EXPECT_NE(f, std::string::npos) << "'" << t << "' (in order) not in:\n" << err;
+    if (f == std::string::npos) return;
+    at = f + t.size();
+  }
+}
+
+// A text of n characters c, for values longer than a field holds.
+inline std::string Long(size_t n, char c = 'n') { return std::string(n, c); }
+
 // Groups as "code\nvalue\n" lines from pairs.
 std::string dxr_Groups(const std::vector<std::pair<int, std::string>> &groups);
 // A minimal file: HEADER with the variables given (already as groups),

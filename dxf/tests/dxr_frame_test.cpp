@@ -55,12 +55,12 @@ MSG_ID TestReadLine(MDA_PTR *out)
   return dxf__FinishEntity(&l->p, mask, hmask, out);
 }
 
-std::vector<MDA_PTR> g_seen;
+std::vector<MDA_PTR> g_frame_seen;
 std::vector<bool> g_locked;
 
-MSG_ID Remember(MDA_PTR p, void *record)
+MSG_ID RememberFrame(MDA_PTR p, void *record)
 {
-  g_seen.push_back(p);
+  g_frame_seen.push_back(p);
   void *again = nullptr;
   // Handed over locked: the record's own pointer and a second lock agree.
   g_locked.push_back(((txl_RecordHeader *)record)->self == p &&
@@ -77,7 +77,7 @@ struct Frame : DxrTest {
     saved = dxf_EntityKinds[0].read;
     ASSERT_STREQ(dxf_EntityKinds[0].name, "LINE");
     dxf_EntityKinds[0].read = TestReadLine;
-    g_seen.clear();
+    g_frame_seen.clear();
     g_locked.clear();
     MakeDrawing();
   }
@@ -88,13 +88,13 @@ struct Frame : DxrTest {
   }
   MSG_ID LoadEntities(const std::string &groups, std::string *err, int flags = 0)
   {
-    return LoadCapturing(Write("f.dxf", dxr_File("", groups)), err, flags, Remember);
+    return LoadCapturing(Write("f.dxf", dxr_File("", groups)), err, flags, RememberFrame);
   }
   txl_LineRec *Line(size_t i)
   {
     void *r = nullptr;
-    EXPECT_EQ(mda_LockEntity(0, g_seen.at(i), &r), 0);
-    mda_UnlockEntity(0, g_seen.at(i));
+    EXPECT_EQ(mda_LockEntity(0, g_frame_seen.at(i), &r), 0);
+    mda_UnlockEntity(0, g_frame_seen.at(i));
     return (txl_LineRec *)r;
   }
 };
@@ -109,7 +109,7 @@ TEST_F(Frame, CommonGroupsAndTheirDefaults) {
                          &err),
             0)
       << err;
-  ASSERT_EQ(g_seen.size(), 3u);
+  ASSERT_EQ(g_frame_seen.size(), 3u);
   EXPECT_EQ(g_locked, std::vector<bool>(3, true));
   txl_LineRec *a = Line(0);
   EXPECT_STREQ(a->p.eh.layer, "");
@@ -161,13 +161,13 @@ TEST_F(Frame, ThickEntitiesAreMemberOne) {
                          &err, TXL_LOAD_QUIET),
             0)
       << err;
-  ASSERT_EQ(g_seen.size(), 4u);
+  ASSERT_EQ(g_frame_seen.size(), 4u);
   const int member[] = {1, 0, 0, 1};
   MDA_MODEL_INFO info;
   mda_GetModelInfo(model, &info);
   for (size_t i = 0; i < 4; i++) {
     int fam, mem;
-    ASSERT_EQ(mda_GetPtrType(g_seen[i], &fam, &mem), 0);
+    ASSERT_EQ(mda_GetPtrType(g_frame_seen[i], &fam, &mem), 0);
     EXPECT_EQ(fam, TXL_FAM_LINE);
     EXPECT_EQ(mem, member[i]) << i;
     EXPECT_EQ(DTF_MEMBER(Line(i)->p.rh.type), member[i]);
@@ -178,7 +178,7 @@ TEST_F(Frame, ThickEntitiesAreMemberOne) {
   MDA_PTR p;
   std::vector<MDA_PTR> listed;
   while (mda_NextEntity(info.entity_list, thick, &p) == 0) listed.push_back(p);
-  EXPECT_EQ(listed, (std::vector<MDA_PTR>{g_seen[0], g_seen[3]}));
+  EXPECT_EQ(listed, (std::vector<MDA_PTR>{g_frame_seen[0], g_frame_seen[3]}));
 }
 
 TEST_F(Frame, HandlesRepeatedTooLongAndReferencedFirst) {
@@ -193,10 +193,10 @@ TEST_F(Frame, HandlesRepeatedTooLongAndReferencedFirst) {
                          &err, TXL_LOAD_QUIET | TXL_LOAD_KEEP_HANDLES),
             0)
       << err;
-  ASSERT_EQ(g_seen.size(), 4u);
+  ASSERT_EQ(g_frame_seen.size(), 4u);
   EXPECT_STREQ(Line(0)->p.handle, "1A");
   // The second 1A: read, under a pointer of its own, without the handle.
-  EXPECT_NE(g_seen[1], g_seen[0]);
+  EXPECT_NE(g_frame_seen[1], g_frame_seen[0]);
   EXPECT_STREQ(Line(1)->p.handle, "");
   EXPECT_NE(err.find("*** Error (DXR-DUPLICATE_HANDLE) *** Handle 1A is borne by a second item"),
             std::string::npos)
@@ -215,7 +215,7 @@ TEST_F(Frame, HandlesRepeatedTooLongAndReferencedFirst) {
   ASSERT_EQ(first->p.xdata.count, 1);
   ASSERT_EQ(first->p.xdata.apps[0].count, 1);
   EXPECT_EQ(first->p.xdata.apps[0].items[0].kind, TXL_XD_HANDLE);
-  EXPECT_EQ(first->p.xdata.apps[0].items[0].value.ptr, g_seen[3]);
+  EXPECT_EQ(first->p.xdata.apps[0].items[0].value.ptr, g_frame_seen[3]);
   EXPECT_STREQ(Line(3)->p.handle, "2B");
   EXPECT_EQ(Line(3)->p.xdata.apps[0].count, 0);
   EXPECT_EQ(Line(3)->p.xdata.apps[0].items, nullptr);
@@ -229,7 +229,7 @@ TEST_F(Frame, ExtendedData) {
   for (int i = 0; i < 1000; i++) g.push_back({1000, "item " + std::to_string(i)});
   std::string err;
   ASSERT_EQ(LoadEntities(dxr_Groups(g), &err), 0) << err;
-  ASSERT_EQ(g_seen.size(), 1u);
+  ASSERT_EQ(g_frame_seen.size(), 1u);
   txl_LineRec *l = Line(0);
   ASSERT_EQ(l->p.xdata.count, 2);
   const txl_XDataApp &a = l->p.xdata.apps[0];
@@ -265,16 +265,16 @@ TEST_F(Frame, RecordTypeSwitchAfterInsertion) {
   std::string err;
   ASSERT_EQ(LoadEntities(dxr_Groups({{0, "LINE"}, {8, "0"}}), &err, TXL_LOAD_QUIET), 0);
   void *r;
-  ASSERT_EQ(mda_LockEntity(0, g_seen[0], &r), 0);
+  ASSERT_EQ(mda_LockEntity(0, g_frame_seen[0], &r), 0);
   EXPECT_EQ(dxf_SetRecordType(r, TXL_RT(TXL_FAM_3DLINE, 0)), 0);
   EXPECT_EQ(dxf_SetRecordType(r, TXL_RT(4242, 0)), MDA_TYPE_NOT_IN_DDF);
-  EXPECT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, g_seen[0]), 0);
+  EXPECT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, g_frame_seen[0]), 0);
   int fam, mem;
-  ASSERT_EQ(mda_GetPtrType(g_seen[0], &fam, &mem), 0);
+  ASSERT_EQ(mda_GetPtrType(g_frame_seen[0], &fam, &mem), 0);
   EXPECT_EQ(fam, TXL_FAM_3DLINE);
   EXPECT_EQ(Line(0)->p.rh.type, TXL_RT(TXL_FAM_3DLINE, 0));
   // Unlocked, the record is refused.
-  EXPECT_NE(mda_SetPtrType(0, g_seen[0], TXL_RT(TXL_FAM_LINE, 0)), 0);
+  EXPECT_NE(mda_SetPtrType(0, g_frame_seen[0], TXL_RT(TXL_FAM_LINE, 0)), 0);
   msg_DiscardPending();
 }
 
@@ -294,9 +294,9 @@ TEST_F(Frame, HandleNumbersAndOnlyWholeRecords) {
   // A LINE that the file cuts short is not in the model.
   std::string err;
   EXPECT_EQ(LoadCapturing(Write("cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n0\nLINE\n8\n0\n10\n"),
-                          &err, TXL_LOAD_QUIET, Remember),
+                          &err, TXL_LOAD_QUIET, RememberFrame),
             DXR_READ_INCOMPLETE);
-  EXPECT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_frame_seen.size(), 1u);
   EXPECT_EQ(RecordCount(), 2);
   EXPECT_NE(err.find("The DXF file cut.dxf ends at line 13 before its EOF group"), std::string::npos)
       << err;
@@ -317,9 +317,9 @@ TEST_F(Frame, ItemsWithoutAReaderArePassedOverOncePerKind) {
       "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n1\n0\nHATCH\n0\nENDSEC\n"
       "0\nEOF\n";
   std::string err;
-  ASSERT_EQ(LoadCapturing(Write("k.dxf", text), &err, TXL_LOAD_QUIET, Remember), 0) << err;
+  ASSERT_EQ(LoadCapturing(Write("k.dxf", text), &err, TXL_LOAD_QUIET, RememberFrame), 0) << err;
   // The two blocks with the LINE of the first, and the two LINEs.
-  EXPECT_EQ(g_seen.size(), 5u);
+  EXPECT_EQ(g_frame_seen.size(), 5u);
   const char *once[] = {"Sections THUMBNAILIMAGE are not read",
                         "Tables FOO are not read",
                         "JUNK items of the BLOCKS section are not read",

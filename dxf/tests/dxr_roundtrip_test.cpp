@@ -18,11 +18,11 @@
 
 namespace {
 
-std::vector<std::pair<MDA_PTR, DTF>> g_seen;
+std::vector<std::pair<MDA_PTR, DTF>> g_round_seen;
 
-MSG_ID Remember(MDA_PTR p, void *record)
+MSG_ID RememberRound(MDA_PTR p, void *record)
 {
-  g_seen.push_back({p, ((txl_RecordHeader *)record)->type});
+  g_round_seen.push_back({p, ((txl_RecordHeader *)record)->type});
   return 0;
 }
 
@@ -126,11 +126,11 @@ struct RoundTrip : DxrTest {
   MSG_ID LoadDescribed(const std::string &path, std::vector<std::string> *out, std::string *err)
   {
     for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
-    g_seen.clear();
+    g_round_seen.clear();
     MakeDrawing(MDA_CREATE_IN_MEMORY);
-    MSG_ID st = LoadCapturing(path, err, TXL_LOAD_QUIET, Remember);
+    MSG_ID st = LoadCapturing(path, err, TXL_LOAD_QUIET, RememberRound);
     out->clear();
-    for (auto &s : g_seen) {
+    for (auto &s : g_round_seen) {
       void *r = nullptr;
       EXPECT_EQ(mda_LockEntity(0, s.first, &r), 0);
       if (!r) continue;
@@ -255,13 +255,13 @@ TEST_F(RoundTrip, FilesWrittenByEzdxfLoadWithItsCounts) {
   for (const char *name : {"r12", "r2000"}) {
     SCOPED_TRACE(name);
     for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
-    g_seen.clear();
+    g_round_seen.clear();
     MakeDrawing(MDA_CREATE_IN_MEMORY);
     std::string err;
-    ASSERT_EQ(LoadCapturing(Path(std::string(name) + ".dxf"), &err, TXL_LOAD_QUIET, Remember), 0) << err;
+    ASSERT_EQ(LoadCapturing(Path(std::string(name) + ".dxf"), &err, TXL_LOAD_QUIET, RememberRound), 0) << err;
     std::map<std::string, int> got;
     int unresolved = 0;
-    for (auto &s : g_seen) {
+    for (auto &s : g_round_seen) {
       std::string k = KindOf(s.second);
       // Tables and objects are no entities of ezdxf's counts.
       if (DTF_FAMILY(s.second) == TXL_FAM_TABLE || DTF_FAMILY(s.second) >= TXL_FAM_DICTIONARY) continue;

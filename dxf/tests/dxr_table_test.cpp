@@ -11,22 +11,6 @@
 
 namespace {
 
-struct Seen {
-  MDA_PTR ptr;
-  DTF type;
-  int inblock;
-};
-std::vector<Seen> g_seen;
-
-MSG_ID Remember(MDA_PTR p, void *record)
-{
-  const txl_RecordHeader *h = (const txl_RecordHeader *)record;
-  int fam = DTF_FAMILY(h->type);
-  int inblock = fam >= 200 && fam < 800 ? ((txl_EntityPrefix *)record)->eh.inblock : -1;
-  g_seen.push_back({p, h->type, inblock});
-  return 0;
-}
-
 std::string Section(const char *name, const std::string &groups)
 {
   return std::string("0\nSECTION\n2\n") + name + "\n" + groups + "0\nENDSEC\n";
@@ -81,17 +65,6 @@ struct Tabs : DxrTest {
     return n;
   }
 };
-
-void ExpectInOrder(const std::string &err, const std::vector<std::string> &texts)
-{
-  size_t at = 0;
-  for (const std::string &t : texts) {
-    size_t f = err.find(t, at);
-    EXPECT_NE(f, std::string::npos) << "'" << t << "' (in order) not in:\n" << err;
-    if (f == std::string::npos) return;
-    at = f + t.size();
-  }
-}
 
 const DTF kLtypeTable = TXL_RT_TABLE(TXL_TBL_LTYPE), kLayerTable = TXL_RT_TABLE(TXL_TBL_LAYER);
 

@@ -13,18 +13,6 @@
 
 namespace {
 
-struct Seen {
-  MDA_PTR ptr;
-  DTF type;
-};
-std::vector<Seen> g_seen;
-
-MSG_ID Remember(MDA_PTR p, void *record)
-{
-  g_seen.push_back({p, ((const txl_RecordHeader *)record)->type});
-  return 0;
-}
-
 std::string Section(const std::string &name, const std::string &groups)
 {
   return "0\nSECTION\n2\n" + name + "\n" + groups + "0\nENDSEC\n";
@@ -85,17 +73,6 @@ struct V13 : DxrTest {
   }
 };
 
-void ExpectInOrder(const std::string &err, const std::vector<std::string> &texts)
-{
-  size_t at = 0;
-  for (const std::string &t : texts) {
-    size_t f = err.find(t, at);
-    EXPECT_NE(f, std::string::npos) << "'" << t << "' (in order) not in:\n" << err;
-    if (f == std::string::npos) return;
-    at = f + t.size();
-  }
-}
-
 size_t Occurrences(const std::string &err, const std::string &t)
 {
   size_t n = 0;
@@ -103,7 +80,7 @@ size_t Occurrences(const std::string &err, const std::string &t)
   return n;
 }
 
-struct Case {
+struct V13Case {
   const char *name;
   std::string section;   // ENTITIES, TABLES or OBJECTS
   std::vector<std::pair<int, std::string>> groups;
@@ -111,8 +88,6 @@ struct Case {
   std::function<void(V13 *, void *)> check;
   std::vector<std::string> reports;   // with warnings on, in order
 };
-
-std::string Long(size_t n, char c = 'n') { return std::string(n, c); }
 
 #define REC(T) [](V13 *t_, void *r_) { const T *r = (const T *)r_; (void)r; (void)t_;
 #define END }
@@ -133,9 +108,9 @@ std::vector<std::pair<int, std::string>> Join(std::vector<std::pair<int, std::st
   return a;
 }
 
-const std::vector<Case> &Cases()
+const std::vector<V13Case> &Cases()
 {
-  static const std::vector<Case> cases = {
+  static const std::vector<V13Case> cases = {
     {"ellipse_no_params", "ENTITIES", {{0, "ELLIPSE"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {11, "3"}, {21, "0"}, {31, "0"}, {40, "0.5"}},
      TXL_RT(313, 0), REC(txl_EllipseRec) EXPECT_EQ(r->centre[1], 2.0); EXPECT_EQ(r->major[0], 3.0);
      EXPECT_EQ(r->ratio, 0.5); EXPECT_EQ(r->start_param, 0.0); EXPECT_EQ(r->end_param, 0.0); END,
@@ -425,9 +400,11 @@ const std::vector<Case> &Cases()
   };
   return cases;
 }
+#undef REC
+#undef END
 
 TEST_F(V13, EachReaderFillsItsRecordAndReportsWhatIsMissing) {
-  for (const Case &c : Cases()) {
+  for (const V13Case &c : Cases()) {
     SCOPED_TRACE(c.name);
     for (int quiet = 0; quiet < 2; quiet++) {
       SCOPED_TRACE(quiet ? "warnings off" : "warnings on");

@@ -23,11 +23,11 @@
 
 namespace {
 
-std::vector<std::pair<MDA_PTR, DTF>> g_seen;
+std::vector<std::pair<MDA_PTR, DTF>> g_trip_seen;
 
-MSG_ID Remember(MDA_PTR p, void *record)
+MSG_ID RememberTrip(MDA_PTR p, void *record)
 {
-  g_seen.push_back({p, ((txl_RecordHeader *)record)->type});
+  g_trip_seen.push_back({p, ((txl_RecordHeader *)record)->type});
   return 0;
 }
 
@@ -40,7 +40,7 @@ std::string Fmt(const char *f, double a, double b = 0, double c = 0)
 
 // What a record of the version-13 kinds says of itself, compared between
 // two loads.
-std::string Describe(const void *r)
+std::string DescribeV13(const void *r)
 {
   const txl_RecordHeader *h = (const txl_RecordHeader *)r;
   int fam = DTF_FAMILY(h->type);
@@ -160,11 +160,11 @@ struct V13Trip : DxrTest {
   MSG_ID LoadDescribed(const std::string &path, std::vector<std::string> *out, std::string *err)
   {
     for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
-    g_seen.clear();
+    g_trip_seen.clear();
     MakeDrawing(MDA_CREATE_IN_MEMORY);
-    MSG_ID st = LoadCapturing(path, err, TXL_LOAD_QUIET, Remember);
+    MSG_ID st = LoadCapturing(path, err, TXL_LOAD_QUIET, RememberTrip);
     out->clear();
-    for (auto &s : g_seen) {
+    for (auto &s : g_trip_seen) {
       void *r = nullptr;
       EXPECT_EQ(mda_LockEntity(0, s.first, &r), 0);
       if (!r) continue;
@@ -173,7 +173,7 @@ struct V13Trip : DxrTest {
       int fam = DTF_FAMILY(s.second);
       bool own = fam == TXL_FAM_BLOCK && (!strcasecmp(((txl_BlockRec *)r)->name, "*Model_Space") ||
                                           !strcasecmp(((txl_BlockRec *)r)->name, "*Paper_Space"));
-      if (!own) out->push_back(Describe(r));
+      if (!own) out->push_back(DescribeV13(r));
       mda_UnlockEntity(0, s.first);
     }
     return st;
@@ -291,7 +291,7 @@ TEST_F(V13Trip, EveryVersion13Kind) {
   std::string err;
   ASSERT_EQ(LoadDescribed(path, &seen, &err), 0) << err;
   MDA_PTR group = MDA_NULL_PTR, style = MDA_NULL_PTR, ellipse = MDA_NULL_PTR, spline = MDA_NULL_PTR, mline = MDA_NULL_PTR;
-  for (auto &s : g_seen) {
+  for (auto &s : g_trip_seen) {
     int fam = DTF_FAMILY(s.second);
     if (fam == TXL_FAM_GROUP) group = s.first;
     if (fam == TXL_FAM_MLINESTYLE) style = s.first;
@@ -311,7 +311,7 @@ TEST_F(V13Trip, EveryVersion13Kind) {
   mda_UnlockEntity(0, mline);
 }
 
-std::vector<std::string> Lines(const std::string &text)
+std::vector<std::string> SplitLines(const std::string &text)
 {
   std::vector<std::string> out;
   size_t at = 0;
@@ -324,18 +324,18 @@ std::vector<std::string> Lines(const std::string &text)
   return out;
 }
 
-int g_records;
+int g_counted;
 
 MSG_ID Count(MDA_PTR, void *record)
 {
-  g_records++;
-  if (DTF_FAMILY(((txl_RecordHeader *)record)->type) == TXL_FAM_TABLE) g_records += ((txl_TableRec *)record)->count;
+  g_counted++;
+  if (DTF_FAMILY(((txl_RecordHeader *)record)->type) == TXL_FAM_TABLE) g_counted += ((txl_TableRec *)record)->count;
   return 0;
 }
 
 TEST_F(V13Trip, EveryKindCutAtEveryLineAndAByteChangedInEveryLine) {
   const std::string every = EveryKind();
-  const std::vector<std::string> lines = Lines(every);
+  const std::vector<std::string> lines = SplitLines(every);
   const char replacements[] = {'\0', '\xff', '-', '.', 'E', '9', ' ', '\r', '\n', 'x', '0', '$', 'Z'};
   int incomplete = 0, whole = 0;
   MakeDrawing(MDA_CREATE_IN_MEMORY);
@@ -344,7 +344,7 @@ TEST_F(V13Trip, EveryKindCutAtEveryLineAndAByteChangedInEveryLine) {
     if (st == 0) whole++;
     else if (st == DXR_READ_INCOMPLETE) incomplete++;
   };
-  g_records = 0;
+  g_counted = 0;
   testing::internal::CaptureStderr();
   for (size_t i = 0; i < lines.size(); i++) {
     std::string before;
@@ -360,7 +360,7 @@ TEST_F(V13Trip, EveryKindCutAtEveryLineAndAByteChangedInEveryLine) {
   }
   std::string err = testing::internal::GetCapturedStderr();
   // The model holds exactly what was handed over.
-  EXPECT_EQ(RecordCount(), 1 + g_records);
+  EXPECT_EQ(RecordCount(), 1 + g_counted);
   EXPECT_GT(incomplete, 200);
   EXPECT_GT(whole, 100);
 }
@@ -425,7 +425,7 @@ TEST_F(V13Trip, FilesWrittenByEzdxfHoldEveryReferenceResolved) {
   // table's entries are kept out of the handle map), by handle.
   std::map<std::string, std::pair<MDA_PTR, DTF>> by_handle;
   std::map<std::string, int> objects;
-  for (auto &s : g_seen) {
+  for (auto &s : g_trip_seen) {
     int fam = DTF_FAMILY(s.second);
     if (fam >= TXL_FAM_DICTIONARY) objects[KindName(s.second)]++;
     void *r = nullptr;

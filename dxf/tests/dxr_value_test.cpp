@@ -23,7 +23,7 @@ struct ValueCase {
 
 const double kInf = std::numeric_limits<double>::infinity();
 
-const ValueCase kCases[] = {
+const ValueCase kValueCases[] = {
   // Integers: blanks around, signs, the rest of the line ignored.
   {"10", DXR_INT, 0, 0, 10, 0},
   {"   10   ", DXR_INT, 0, 0, 10, 0},
@@ -102,7 +102,7 @@ struct ValueRead : DxrTest, ::testing::WithParamInterface<bool> {};
 
 TEST_P(ValueRead, TableOfValueLines) {
   const bool crlf = GetParam();
-  for (const ValueCase &c : kCases) {
+  for (const ValueCase &c : kValueCases) {
     SCOPED_TRACE(std::string("value '") + c.line + "' kind " + std::to_string(c.kind));
     std::string path = Write("v.dxf", std::string("  1\n") + c.line + "\n  0\nEOF\n", crlf);
     ASSERT_EQ(dxf__BeginRead(0, path.c_str(), nullptr, nullptr), 0);

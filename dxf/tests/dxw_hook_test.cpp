@@ -30,7 +30,7 @@ bool Exists(const std::string &path)
   return f != nullptr;
 }
 
-int FilesIn(const std::string &dir)
+int CountFilesIn(const std::string &dir)
 {
   int n = 0;
   if (DIR *d = opendir(dir.c_str())) {
@@ -111,11 +111,11 @@ TEST_F(DxwHook, FormatsOtherThanDxf)
   std::string path = Path("x.dwg");
   hb.format = 7;
   EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), 0);
-  EXPECT_EQ(FilesIn(dir), 0);
+  EXPECT_EQ(CountFilesIn(dir), 0);
   hb.format = TXL_FORMAT_DWG;
   EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0), 0);
   EXPECT_EQ(dxw_ReadFile(path).substr(0, 6), "AC1009");
-  EXPECT_EQ(FilesIn(dir), 1);
+  EXPECT_EQ(CountFilesIn(dir), 1);
 }
 
 // A save that fails part-way reports its failure as its result and leaves
@@ -130,7 +130,7 @@ TEST_F(DxwHook, FailedSaveKeepsThePreviousFile)
   MSG_ID st = txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, path.c_str(), 0);
   EXPECT_NE(st, 0);
   EXPECT_EQ(dxw_ReadFile(path), "previous");
-  EXPECT_EQ(FilesIn(dir), 1);
+  EXPECT_EQ(CountFilesIn(dir), 1);
 }
 
 TEST_F(DxwHook, OpenFailureIsReported)
@@ -228,7 +228,7 @@ TEST_F(DxwHook, OnlyARegularFileIsReplaced)
   ASSERT_EQ(lstat(Path("link.dxf").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(dxw_ReadFile(Path("target.dxf")), "precious");
-  EXPECT_EQ(FilesIn(dir), 4);
+  EXPECT_EQ(CountFilesIn(dir), 4);
 }
 
 // Without the overwrite flag the name is taken only while it is free when
@@ -248,10 +248,10 @@ TEST_F(DxwHook, NoReplaceKeepsAFileThatAppearedMeanwhile)
   std::ofstream(path) << "the other run's file";
   EXPECT_EQ(dxf_WriteFile(DXF_WRITE_NO_REPLACE, path.c_str()), DXW_SAVE_EXISTS);
   EXPECT_EQ(dxw_ReadFile(path), "the other run's file");
-  EXPECT_EQ(FilesIn(dir), 1);
+  EXPECT_EQ(CountFilesIn(dir), 1);
   // The hook without flag 4 says the same before it writes anything.
   EXPECT_EQ(txl_SaveDrawingFile(0, model, path.c_str(), 0), DXW_SAVE_EXISTS);
-  EXPECT_EQ(FilesIn(dir), 1);
+  EXPECT_EQ(CountFilesIn(dir), 1);
 }
 
 }  // namespace
@@ -288,7 +288,7 @@ TEST_F(DxwHook, ProcessEndedByAWriteFailureLeavesNoTemporary)
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(dxw_ReadFile(path), "previous");
-  EXPECT_EQ(FilesIn(dir), 1);
+  EXPECT_EQ(CountFilesIn(dir), 1);
 }
 
 }  // namespace

@@ -154,7 +154,12 @@ struct Sampler {
       }
     }
     const bool up = tb > ta;
-    std::sort(cuts, cuts + nc, [up](const Cut &x, const Cut &y) { return up ? x.t < y.t : x.t > y.t; });
+    /* In the interval's direction: a handful, so an insertion sort (what
+    ** std::sort runs on so few too, but behind code for long ranges that
+    ** the compiler takes for overruns of this array). */
+    for (int i = 1; i < nc; i++)
+      for (int j = i; j > 0 && (up ? cuts[j].t < cuts[j - 1].t : cuts[j].t > cuts[j - 1].t); j--)
+        std::swap(cuts[j], cuts[j - 1]);
     double t = ta, P[2] = {A[0], A[1]};
     MSG_ID st = 0;
     for (int i = 0; i < nc && !st; i++) {

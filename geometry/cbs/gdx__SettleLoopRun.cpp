@@ -87,7 +87,11 @@ MSG_ID SeamPoints(MDA_PTR surface, const int closed[2], int sides, int start, gd
         for (double L = std::floor(lo) + 1.0; L < hi && nf < 2 * kMaxCrossings + 2; L += 1.0)
           found[nf++] = {(L - A[c]) / (B[c] - A[c]), c, L};
       }
-      std::sort(found, found + nf, [](const Crossing &x, const Crossing &y) { return x.f < y.f; });
+      /* In order along the step: a handful, so an insertion sort (what
+      ** std::sort runs on so few too, but behind code for long ranges
+      ** that the compiler takes for overruns of this array). */
+      for (int i = 1; i < nf; i++)
+        for (int j = i; j > 0 && found[j].f < found[j - 1].f; j--) std::swap(found[j], found[j - 1]);
       for (int j = 0; j < nf; j++) {
         double *q = prs.p[m];
         for (int c = 0; c < 2; c++) q[c] = A[c] + found[j].f * (B[c] - A[c]);

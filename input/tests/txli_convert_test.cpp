@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 
 struct V3 {
@@ -938,3 +937,5 @@ TEST_F(TxliConvert, AnEllipseThatFailsLeavesTheArc)
 }
 
 } // namespace
+
+#undef EXPECT_NEAR3

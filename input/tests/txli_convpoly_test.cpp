@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kPolyTol = 1e-9;
 
 struct V {
   double x = 0, y = 0, z = 0;
@@ -134,9 +134,9 @@ protected:
 #define EXPECT_NEAR3(a, x, y, z)                                                                   \
   do {                                                                                             \
     const std::vector<double> a_ = (a);                                                            \
-    EXPECT_NEAR(a_[0], (x), kTol);                                                                 \
-    EXPECT_NEAR(a_[1], (y), kTol);                                                                 \
-    EXPECT_NEAR(a_[2], (z), kTol);                                                                 \
+    EXPECT_NEAR(a_[0], (x), kPolyTol);                                                             \
+    EXPECT_NEAR(a_[1], (y), kPolyTol);                                                             \
+    EXPECT_NEAR(a_[2], (z), kPolyTol);                                                             \
   } while (0)
 
 /* ---- 2-D polylines ---------------------------------------------------------------- */
@@ -197,13 +197,13 @@ TEST_F(TxliConvPoly, BulgeCentreAndArcHelpers)
   const double p1[3] = {0, 0, 7}, p2[3] = {2, 0, 9};
   double c[3];
   txli__BulgeCenter(1.0, p1, p2, c);
-  EXPECT_NEAR(c[0], 1.0, kTol);
-  EXPECT_NEAR(c[1], 0.0, kTol);
+  EXPECT_NEAR(c[0], 1.0, kPolyTol);
+  EXPECT_NEAR(c[1], 0.0, kPolyTol);
   EXPECT_EQ(c[2], 7.0);
   txli__BulgeCenter(0.5, p1, p2, c);
-  EXPECT_NEAR(c[1], 0.75, kTol);
+  EXPECT_NEAR(c[1], 0.75, kPolyTol);
   txli__BulgeCenter(-0.5, p1, p2, c);
-  EXPECT_NEAR(c[1], -0.75, kTol);
+  EXPECT_NEAR(c[1], -0.75, kPolyTol);
 
   /* Angles in [0, 2 pi), the end after the start. */
   double ident[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
@@ -211,9 +211,9 @@ TEST_F(TxliConvPoly, BulgeCentreAndArcHelpers)
   MDA_PTR g = MDA_NULL_PTR;
   ASSERT_EQ(txli__BulgeArc(0, centre, s, e, ident, MDA_NULL_PTR, model, &g), 0);
   With<gdx_arc>(g, [](const gdx_arc &a) {
-    EXPECT_NEAR(a.start_angle, 1.5 * std::numbers::pi, kTol);
-    EXPECT_NEAR(a.end_angle, 2.0 * std::numbers::pi, kTol);
-    EXPECT_NEAR(a.radius, 1.0, kTol);
+    EXPECT_NEAR(a.start_angle, 1.5 * std::numbers::pi, kPolyTol);
+    EXPECT_NEAR(a.end_angle, 2.0 * std::numbers::pi, kPolyTol);
+    EXPECT_NEAR(a.radius, 1.0, kPolyTol);
   });
   /* Not a geometry model: refused unless the checks are off. */
   g = MDA_NULL_PTR;
@@ -904,8 +904,8 @@ TEST_F(TxliConvPoly, FileWrittenByEzdxf)
         ours.push_back({q[0], q[1], q[2]});
       }
       for (int k = 0; k < 3; k++) {
-        EXPECT_NEAR(ours.front()[k], judge.front()[k], kTol);
-        EXPECT_NEAR(ours.back()[k], judge.back()[k], kTol);
+        EXPECT_NEAR(ours.front()[k], judge.front()[k], kPolyTol);
+        EXPECT_NEAR(ours.back()[k], judge.back()[k], kPolyTol);
       }
       double far = 0, missed = 0;
       for (const Pnt &q : ours) far = std::max(far, ToChain(judge, q));
@@ -1016,3 +1016,5 @@ TEST_F(TxliConvPoly, AFailureAnywhereLeavesNothingBehind)
 }
 
 }  // namespace
+
+#undef EXPECT_NEAR3

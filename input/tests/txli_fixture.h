@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +116,16 @@ protected:
 /* The test handler: shows, resolves, adds elements_per_record points
 ** through txli_AddElement and answers handler_status. */
 void TestHandler(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
+/* A double with every digit it needs to come back the same. */
+inline std::string Num(double v)
+{
+  char b[64];
+  snprintf(b, sizeof b, "%.17g", v);
+  return b;
+}
+
+inline constexpr double kPi = std::numbers::pi;
+
 /* A 20-character, blank-padded model name. */
 std::string Padded(const std::string &name);
 

@@ -15,11 +15,9 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 /* One element of the filed model: item type, show state and its words
 ** (word 1 first) as the model file spells them. */
-struct El {
+struct GeomEl {
   int32_t itype = 0, shown = 0;
   std::vector<std::string> w;
   /* A word whose four bytes are printable the model file spells as
@@ -58,13 +56,6 @@ std::string Ent(const std::string &kind, const std::vector<std::pair<int, std::s
   std::string s = "  0\n" + kind + "\n  8\n" + layer + "\n";
   for (const auto &g : groups) s += std::to_string(g.first) + "\n" + g.second + "\n";
   return s;
-}
-
-std::string Num(double v)
-{
-  char b[64];
-  snprintf(b, sizeof b, "%.17g", v);
-  return b;
 }
 
 std::string Vertex(double x, double y, double bulge = 0.0, double sw = -1, double ew = -1,
@@ -112,24 +103,24 @@ protected:
 
   /* The entities in a version-12 drawing with layers "0" and "OFF"
   ** (frozen), translated; the elements of the filed model. */
-  std::vector<El> Translate(const std::string &entities)
+  std::vector<GeomEl> Translate(const std::string &entities)
   {
     std::ofstream(root / "in.dxf") << TwoLayerDrawing("AC1009", "", entities);
     return TranslateFile();
   }
 
   /* root/in.dxf translated: the elements of the filed model. */
-  std::vector<El> TranslateFile()
+  std::vector<GeomEl> TranslateFile()
   {
     out = TranslateScratchFile();
     return Filed("DRAWING");
   }
 
-  std::vector<El> Filed(const std::string &name)
+  std::vector<GeomEl> Filed(const std::string &name)
   {
-    std::vector<El> els;
+    std::vector<GeomEl> els;
     for (StoredWords &s : ElementWords(name)) {
-      El e;
+      GeomEl e;
       e.itype = s.itype;
       e.shown = s.shown;
       e.w = std::move(s.words);
@@ -256,7 +247,7 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<El> els = Translate(c.dxf);
+    std::vector<GeomEl> els = Translate(c.dxf);
     ASSERT_EQ(els.size(), 1u) << out;
     EXPECT_EQ(els[0].itype, c.itype);
     for (size_t k = 0; k < c.geometry.size(); k++)
@@ -268,7 +259,7 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
 /* The fill words of the recognised solids and the attribute words. */
 TEST_F(TxliGeom, FilledSolidsAndAttributeWords)
 {
-  std::vector<El> els = Translate(
+  std::vector<GeomEl> els = Translate(
       Ent("SOLID", Pts({{62, 1}, {10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 1}, {13, 2},
                         {23, 1}})) +
       Ent("LINE", std::vector<std::pair<int, std::string>>{{6, "ZVLT_DSH3"}} +
@@ -289,7 +280,7 @@ TEST_F(TxliGeom, FilledSolidsAndAttributeWords)
 ** drawing's summary, the equal angles and coincident corners not. */
 TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
 {
-  std::vector<El> els = Translate(
+  std::vector<GeomEl> els = Translate(
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 0.0001}, {21, 0}})) +
       Ent("LINE", Pts({{10, 0}, {20, 0}, {30, 0}, {11, 0.00005}, {21, 0}, {31, 5}})) +
       Ent("RAY", Pts({{10, 1}, {20, 1}, {11, 0}, {21, 0}, {31, 1}})) +
@@ -315,7 +306,7 @@ TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
 TEST_F(TxliGeom, UntrustedDrawingsGiveReportedSkips)
 {
   SetOption(txl_Options.frozenlayers, "NO");
-  std::vector<El> els = Translate(
+  std::vector<GeomEl> els = Translate(
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 0}})) +
       Ent("WIDGET", Pts({{10, 0}, {20, 0}})) +
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}}), "NOWHERE") +
@@ -337,7 +328,7 @@ TEST_F(TxliGeom, PolylineForms)
 {
   /* The dot as the output direction writes a filled one: two half
   ** circles r apart, r wide. */
-  std::vector<El> els = Translate(
+  std::vector<GeomEl> els = Translate(
       Polyline({Vertex(5.5, 95, 1), Vertex(4.5, 95, 1), Vertex(5.5, 95, 1)}, 1, 1.0));
   ASSERT_EQ(els.size(), 1u) << out;
   EXPECT_EQ(els[0].itype, 1200);
@@ -431,9 +422,9 @@ TEST_F(TxliGeom, LongPolyline)
 {
   std::vector<std::string> vs;
   for (int i = 0; i < 100000; i++) vs.push_back(Vertex(i * 0.01, (i % 7) * 0.01));
-  std::vector<El> els = Translate(Polyline(vs));
+  std::vector<GeomEl> els = Translate(Polyline(vs));
   ASSERT_EQ(els.size(), 503u) << out;
-  for (const El &e : els) EXPECT_LE(e.G(0), 200);
+  for (const GeomEl &e : els) EXPECT_LE(e.G(0), 200);
 }
 
 /* An arc under unequal scales: the multiline's points lie on the true
@@ -465,9 +456,9 @@ TEST_F(TxliGeom, ArcUnderUnequalScalesFollowsTheEllipse)
   EXPECT_NE(said.find("the start and end angle are equivalent"), std::string::npos) << said;
   txli_Placement.transform = 0;
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
-  std::vector<El> els = Filed("DRAWING");
+  std::vector<GeomEl> els = Filed("DRAWING");
   ASSERT_EQ(els.size(), 3u);
-  for (const El &e : els) {
+  for (const GeomEl &e : els) {
     EXPECT_EQ(e.itype, 210);
     for (int i = 0; i < e.G(0); i++) {
       const double x = e.G(2 + 2 * i) - 100, y = e.G(3 + 2 * i) - 50;
@@ -503,12 +494,12 @@ TEST_F(TxliGeom, FilesWrittenByEzdxf)
   for (const Case &c : cases) {
     SCOPED_TRACE(c.file);
     fs::copy_file(root / c.file, root / "in.dxf", fs::copy_options::overwrite_existing);
-    std::vector<El> els = TranslateFile();
+    std::vector<GeomEl> els = TranslateFile();
     std::multiset<int32_t> got, want = common;
     want.insert(c.extra.begin(), c.extra.end());
-    for (const El &e : els) got.insert(e.itype);
+    for (const GeomEl &e : els) got.insert(e.itype);
     EXPECT_EQ(got, want) << out;
-    for (const El &e : els)
+    for (const GeomEl &e : els)
       if (e.itype == 210 && e.G(0) == 5) {
         EXPECT_NEAR(e.G(2), e.G(10), 1e-6);   /* closed */
       }
@@ -562,7 +553,7 @@ TEST_F(TxliGeom, PlacedEllipseArcAndCircle)
   EXPECT_EQ(st, 0);
   txli_Placement.transform = 0;
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
-  std::vector<El> els = Filed("DRAWING");
+  std::vector<GeomEl> els = Filed("DRAWING");
   ASSERT_EQ(els.size(), 2u);
   EXPECT_EQ(els[0].itype, 400);
   const double want[] = {9, 0, 6, 3, kPi, -kPi / 2, 0};
@@ -582,7 +573,7 @@ TEST_F(TxliGeom, PlacedEllipseArcAndCircle)
 TEST_F(TxliGeom, FrozenPolylineElementsAreHidden)
 {
   const std::vector<std::string> three = {Vertex(0, 0), Vertex(1, 0), Vertex(1, 1)};
-  std::vector<El> els = Translate(Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 0}})) +
+  std::vector<GeomEl> els = Translate(Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 0}})) +
                                   Polyline(three, 0, -1, "", "OFF"));
   ASSERT_EQ(els.size(), 2u) << out;
   EXPECT_EQ(els[0].shown, 1);
@@ -591,7 +582,7 @@ TEST_F(TxliGeom, FrozenPolylineElementsAreHidden)
   SetOption(txl_Options.polyline, "YES");
   els = Translate(Polyline(three, 0, -1, "", "OFF"));
   ASSERT_EQ(els.size(), 2u) << out;
-  for (const El &e : els) {
+  for (const GeomEl &e : els) {
     EXPECT_EQ(e.itype, 200);
     EXPECT_EQ(e.shown, 0);
   }
@@ -676,7 +667,7 @@ TEST_F(TxliGeom, FlippedEntitiesMetTwiceGiveTheSameElement)
     EXPECT_EQ(st, 0);
   }
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
-  std::vector<El> els = Filed("DRAWING");
+  std::vector<GeomEl> els = Filed("DRAWING");
   ASSERT_EQ(els.size(), 6u);
   for (size_t i = 0; i < 3; i++) {
     SCOPED_TRACE(i);
@@ -727,7 +718,7 @@ TEST_F(TxliGeom, FlippedPolylineKeepsItsRecordAsFiled)
   EXPECT_EQ(((txl_PolylineRec *)rec)->elev_point[2], 5.0);
   mda_UnlockEntity(0, pline);
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
-  std::vector<El> els = Filed("DRAWING");
+  std::vector<GeomEl> els = Filed("DRAWING");
   ASSERT_EQ(els.size(), 2u);
   EXPECT_EQ(els[0].w, els[1].w);
 }

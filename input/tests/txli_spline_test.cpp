@@ -18,6 +18,7 @@
 #include "dxf/dxr.h"
 #include "dxf/dxw.h"
 #include "input/txli_conv.h"
+#include "platform/tmpfile/zvtmp.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ namespace {
 ** first) as 32-bit patterns, read back as the store spells them: runs of
 ** printable words as quoted text (a last word of three characters and a
 ** NUL), reals with a point, an exponent or "nan", the rest integers. */
-struct El {
+struct SplineEl {
   int32_t itype = 0, shown = 0;
   std::vector<int32_t> w;
   double R(int word) const
@@ -48,7 +49,7 @@ struct Entry {
   double x, y, tx, ty, c;
 };
 
-std::vector<Entry> Entries(const El &e)
+std::vector<Entry> Entries(const SplineEl &e)
 {
   const int k = e.I(2);
   std::vector<Entry> out;
@@ -65,13 +66,6 @@ std::vector<Entry> Entries(const El &e)
     out.push_back({e.R(at), e.R(at + 1), e.R(at + 2), e.R(at + 3), e.R(at + 4)});
   }
   return out;
-}
-
-std::string Num(double v)
-{
-  char b[64];
-  snprintf(b, sizeof b, "%.17g", v);
-  return b;
 }
 
 /* A SPLINE as the groups a writer puts out. */
@@ -176,7 +170,7 @@ std::vector<double> Clamped(int n, int p, double a = 0.0, double b = -1.0)
   return k;
 }
 
-double DrawnDeviation(const std::vector<El> &els, const SplineDef &d);
+double DrawnDeviation(const std::vector<SplineEl> &els, const SplineDef &d);
 
 /* Single-precision rounding of a coordinate of this size, with room. */
 double Rounding(double x, double y)
@@ -204,13 +198,13 @@ protected:
 
   /* The entities in a version-13 drawing with layers "0" and "OFF"
   ** (frozen), translated; the elements of the filed model. */
-  std::vector<El> Translate(const std::string &entities, const std::string &blocks = "")
+  std::vector<SplineEl> Translate(const std::string &entities, const std::string &blocks = "")
   {
     std::ofstream(root / "in.dxf") << TwoLayerDrawing("AC1012", blocks, entities);
     return TranslateFile();
   }
 
-  std::vector<El> TranslateFile()
+  std::vector<SplineEl> TranslateFile()
   {
     out = TranslateScratchFile();
     return Filed("DRAWING");
@@ -219,11 +213,11 @@ protected:
   /* The words as 32-bit patterns: quoted text four bytes a word (a last
   ** short word NUL-padded), reals with a point, an exponent or "nan" as
   ** floats, the rest integers. */
-  std::vector<El> Filed(const std::string &name)
+  std::vector<SplineEl> Filed(const std::string &name)
   {
-    std::vector<El> els;
+    std::vector<SplineEl> els;
     for (const StoredWords &s : ElementWords(name)) {
-      El e;
+      SplineEl e;
       e.itype = s.itype;
       e.shown = s.shown;
       for (const std::string &t : s.words) {
@@ -256,12 +250,12 @@ protected:
   ** start, the last ends at its end, and each piece starts where the one
   ** before ended.  With drawn: the spline as the store draws it between
   ** its points stays within drawn of the curve. */
-  void OnCurve(const std::vector<El> &els, const SplineDef &d, double tol, double drawn = -1)
+  void OnCurve(const std::vector<SplineEl> &els, const SplineDef &d, double tol, double drawn = -1)
   {
     const int n = (int)d.ctrl.size();
     const auto a = d.At(d.knots[d.degree]), b = d.At(d.knots[n]);
     std::vector<std::vector<Entry>> pieces;
-    for (const El &e : els)
+    for (const SplineEl &e : els)
       if (e.itype == 500) pieces.push_back(Entries(e));
     ASSERT_FALSE(pieces.empty());
     for (const auto &piece : pieces)
@@ -284,10 +278,10 @@ protected:
 /* The largest distance from the curve of the spline as the store draws
 ** it: each span the Hermite cubic between its two points with their
 ** tangents scaled by the span's length, sampled at eight places. */
-double DrawnDeviation(const std::vector<El> &els, const SplineDef &d)
+double DrawnDeviation(const std::vector<SplineEl> &els, const SplineDef &d)
 {
   double worst = 0;
-  for (const El &e : els) {
+  for (const SplineEl &e : els) {
     if (e.itype != 500) continue;
     std::vector<Entry> en = Entries(e);
     std::vector<txl_SpanNode> nodes;
@@ -302,10 +296,10 @@ double DrawnDeviation(const std::vector<El> &els, const SplineDef &d)
   return worst;
 }
 
-std::vector<El> Splines(const std::vector<El> &els)
+std::vector<SplineEl> Splines(const std::vector<SplineEl> &els)
 {
-  std::vector<El> s;
-  for (const El &e : els)
+  std::vector<SplineEl> s;
+  for (const SplineEl &e : els)
     if (e.itype == 500) s.push_back(e);
   return s;
 }
@@ -319,7 +313,7 @@ TEST_F(TxliSpline, OneCubicPieceOfTwoEntries)
   SplineDef d;
   d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
   d.knots = Clamped(4, 3);
-  std::vector<El> els = Splines(Translate(d.Dxf()));
+  std::vector<SplineEl> els = Splines(Translate(d.Dxf()));
   ASSERT_EQ(els.size(), 1u) << out;
   std::vector<Entry> e = Entries(els[0]);
   ASSERT_EQ(e.size(), 2u);
@@ -358,7 +352,7 @@ TEST_F(TxliSpline, CornersCutTheCurve)
     SplineDef d;
     d.ctrl = c.ctrl;
     d.knots = c.knots;
-    std::vector<El> els = Splines(Translate(d.Dxf()));
+    std::vector<SplineEl> els = Splines(Translate(d.Dxf()));
     EXPECT_EQ(els.size(), c.pieces) << out;
     OnCurve(els, d, kTol, kTol);
     if (c.pieces == 2) {
@@ -374,7 +368,7 @@ TEST_F(TxliSpline, LongCurveInPiecesOf199Segments)
   SplineDef d;
   for (int i = 0; i < 453; i++) d.ctrl.push_back({i * 1.5, 20.0 * std::sin(i * 0.05)});
   d.knots = Clamped(453, 3);
-  std::vector<El> els = Splines(Translate(d.Dxf()));
+  std::vector<SplineEl> els = Splines(Translate(d.Dxf()));
   ASSERT_EQ(els.size(), 3u) << out;
   EXPECT_EQ(Entries(els[0]).size(), 200u);
   EXPECT_EQ(Entries(els[1]).size(), 200u);
@@ -408,7 +402,7 @@ TEST_F(TxliSpline, OtherDegreesAndWeightsRefitted)
     d.ctrl = c.ctrl;
     d.weights = c.weights;
     d.knots = Clamped((int)c.ctrl.size(), c.degree);
-    std::vector<El> els = Splines(Translate(d.Dxf()));
+    std::vector<SplineEl> els = Splines(Translate(d.Dxf()));
     EXPECT_GE(els.size(), 1u) << out;
     if (!els.empty()) OnCurve(els, d, kTol);
   }
@@ -428,7 +422,7 @@ TEST_F(TxliSpline, WeightedCubicRefittedThroughDegreeFour)
             {841.0515280208964, 264.2951057350794},   {853.8503676566736, 259.17994463943614}};
   d.weights = {0.58690008927039161, 1.3343541258660738, 0.88577934727827379, 0.74170518294893761,
                1.3766050530147003,  0.5288182687278058, 1.1793098918266689,  0.77452173205691599};
-  std::vector<El> els = Splines(Translate(d.Dxf()));
+  std::vector<SplineEl> els = Splines(Translate(d.Dxf()));
   ASSERT_FALSE(els.empty()) << out;
   EXPECT_FALSE(Said("not translated")) << out;
   OnCurve(els, d, 2 * kTol);
@@ -477,7 +471,7 @@ TEST_F(TxliSpline, WeightedCubicRefittedAtOnceWhenDegreeFourFails)
   d.weights = {0.83073297454621231, 1.3570400434885435, 1.2596031575809552, 0.9197485494354577,
                1.0323738920821446,  0.51073978749694837, 0.66339588918610704};
   ASSERT_EQ(RefitThroughDegreeFour(d), GDX_NOCONVERGE) << "the curve no longer tries the fallback";
-  std::vector<El> els = Splines(Translate(d.Dxf()));
+  std::vector<SplineEl> els = Splines(Translate(d.Dxf()));
   ASSERT_FALSE(els.empty()) << out;
   EXPECT_FALSE(Said("not translated")) << out;
   EXPECT_FALSE(Said("GDX-")) << out;
@@ -506,7 +500,7 @@ TEST_F(TxliSpline, FitPointsInterpolated)
     d.fit = {{0, 0}, {10, 5}, {20, 0}, {30, 5}};
     d.start_tangent = c.start;
     d.end_tangent = c.end;
-    std::vector<El> els = Splines(Translate(d.Dxf()));
+    std::vector<SplineEl> els = Splines(Translate(d.Dxf()));
     ASSERT_EQ(els.size(), 1u) << out;
     std::vector<Entry> e = Entries(els[0]);
     ASSERT_EQ(e.size(), 4u);
@@ -532,9 +526,9 @@ TEST_F(TxliSpline, FrozenLayerCreatesNothing)
     corner.layer = "OFF";
     corner.ctrl = {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 1}, {5, 1}, {6, 0}};
     corner.knots = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
-    std::vector<El> els = Translate(corner.Dxf());
+    std::vector<SplineEl> els = Translate(corner.Dxf());
     ASSERT_EQ(els.size(), 2u) << out;
-    for (const El &e : els) {
+    for (const SplineEl &e : els) {
       EXPECT_EQ(e.itype, 500);
       EXPECT_EQ(e.shown, 0);
     }
@@ -548,7 +542,7 @@ TEST_F(TxliSpline, FrozenLayerCreatesNothing)
   good.layer = "OFF";
   good.ctrl = bad.ctrl;
   good.knots = Clamped(4, 3);
-  std::vector<El> els = Translate(bad.Dxf() + good.Dxf());
+  std::vector<SplineEl> els = Translate(bad.Dxf() + good.Dxf());
   EXPECT_TRUE(els.empty()) << out;
   EXPECT_FALSE(Said("Spline entity not translated")) << out;
 }
@@ -603,7 +597,7 @@ TEST_F(TxliSpline, BadRecordsReportedAndSkipped)
     d.ctrl = four;
     d.knots = Clamped(4, 3);
     c.edit(d);
-    std::vector<El> els = Translate(d.Dxf() + line);
+    std::vector<SplineEl> els = Translate(d.Dxf() + line);
     ASSERT_EQ(els.size(), 1u) << out;
     EXPECT_EQ(els[0].itype, 200);
     EXPECT_TRUE(Said(c.said)) << out;
@@ -619,7 +613,7 @@ TEST_F(TxliSpline, ClaimedCountIsNotTrusted)
   d.knots = Clamped(4, 3);
   std::string dxf = d.Dxf();
   dxf.replace(dxf.find(" 73\n4\n"), 6, " 73\n10000000\n");
-  std::vector<El> els = Splines(Translate(dxf));
+  std::vector<SplineEl> els = Splines(Translate(dxf));
   ASSERT_EQ(els.size(), 1u) << out;
   OnCurve(els, d, kTol);
 }
@@ -631,21 +625,25 @@ TEST_F(TxliSpline, ThicknessIgnoredWithWarning)
   d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
   d.knots = Clamped(4, 3);
   d.thickness = 5;
-  std::vector<El> els = Splines(Translate(d.Dxf()));
+  std::vector<SplineEl> els = Splines(Translate(d.Dxf()));
   ASSERT_EQ(els.size(), 1u) << out;
   OnCurve(els, d, kTol);
   EXPECT_TRUE(Said("thickness is ignored")) << out;
 }
 
 /* Each SPLINE leaves the scratch model of its three steps in the run's
-** temporary folder; the third holds the piecewise spline curve. */
+** scratch folder, in the temporary folder, while the run goes on; the
+** third holds the piecewise spline curve. */
 TEST_F(TxliSpline, StepsDumpedToTheTemporaryFolder)
 {
   SplineDef d;
   d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}};
   d.knots = Clamped(5, 3);
   ASSERT_EQ(Splines(Translate(d.Dxf())).size(), 1u) << out;
-  const fs::path tmp = root / "tmp";
+  const char *scratch = zvtmp_ScratchDir((root / "tmp").c_str(), "zvdwg");
+  ASSERT_NE(scratch, nullptr);
+  const fs::path tmp = scratch;
+  EXPECT_EQ(tmp.parent_path(), root / "tmp");
   for (const char *name : {TXLI_SPLINE_DUMP_NAMES})
     EXPECT_TRUE(fs::is_regular_file(tmp / name)) << name;
   std::ifstream first(tmp / "zvdwg-spline-1.mdl");
@@ -682,14 +680,35 @@ TEST_F(TxliSpline, StepsDumpedToTheTemporaryFolder)
   EXPECT_EQ(mda_DeleteModel(0, model), 0);
 }
 
-/* Dumps that cannot be written (folders hold their names, and a folder is
-** never replaced): one warning for the run, and every SPLINE still
-** arrives.  (A TMPDIR that cannot be written at all stops the run before
-** any SPLINE: the drawing database keeps its blocks there.) */
+/* The debug setting names a folder of the user's: the dumps go there and
+** stay, and the run makes no scratch folder. */
+TEST_F(TxliSpline, DebugSettingKeepsTheDumpsInItsFolder)
+{
+  const fs::path kept = root / "dumps";
+  fs::create_directories(kept);
+  setenv(TXLI_SPLINE_DUMPS_SETTING, kept.c_str(), 1);
+  SplineDef d;
+  d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+  d.knots = Clamped(4, 3);
+  EXPECT_EQ(Splines(Translate(d.Dxf())).size(), 1u) << out;
+  unsetenv(TXLI_SPLINE_DUMPS_SETTING);
+  for (const char *name : {TXLI_SPLINE_DUMP_NAMES})
+    EXPECT_TRUE(fs::is_regular_file(kept / name)) << name;
+  for (const auto &e : fs::directory_iterator(root / "tmp"))
+    EXPECT_EQ(e.path().filename().string().rfind("zvdwg.zvtmp.", 0), std::string::npos) << e.path();
+}
+
+/* Dumps that cannot be written (folders hold their names in the folder
+** the debug setting names, and a folder is never replaced): one warning
+** for the run, and every SPLINE still arrives.  (A TMPDIR that cannot be
+** written at all stops the run before any SPLINE: the drawing database
+** keeps its blocks there.) */
 TEST_F(TxliSpline, DumpThatFailsIsOneWarning)
 {
+  const fs::path kept = root / "dumps";
   for (const char *name : {TXLI_SPLINE_DUMP_NAMES})
-    fs::create_directories(root / "tmp" / name);
+    fs::create_directories(kept / name);
+  setenv(TXLI_SPLINE_DUMPS_SETTING, kept.c_str(), 1);
   SplineDef d;
   d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
   d.knots = Clamped(4, 3);
@@ -698,10 +717,11 @@ TEST_F(TxliSpline, DumpThatFailsIsOneWarning)
   size_t said = 0;
   for (size_t at = 0; (at = out.find("could not be saved to", at)) != std::string::npos; at++)
     said++;
+  unsetenv(TXLI_SPLINE_DUMPS_SETTING);
   EXPECT_EQ(said, 1u) << out;
-  EXPECT_TRUE(Said((root / "tmp" / "zvdwg-spline-1.mdl").string())) << out;
+  EXPECT_TRUE(Said((kept / "zvdwg-spline-1.mdl").string())) << out;
   for (const char *name : {TXLI_SPLINE_DUMP_NAMES})
-    EXPECT_TRUE(fs::is_directory(root / "tmp" / name)) << name;
+    EXPECT_TRUE(fs::is_directory(kept / name)) << name;
 }
 
 /* The converter on its own: a record with control points becomes a NURB
@@ -786,7 +806,7 @@ TEST_F(TxliSpline, FileWrittenByEzdxf)
   }
   ASSERT_EQ(judges.size(), 6u);
   fs::copy_file(root / "spline2000.dxf", root / "in.dxf", fs::copy_options::overwrite_existing);
-  std::vector<El> els = Splines(TranslateFile());
+  std::vector<SplineEl> els = Splines(TranslateFile());
   EXPECT_FALSE(Said("not translated")) << out;
   /* Pieces belong to the judge whose curve they lie on; every judge gets
   ** some, and they start at its start. */
@@ -803,7 +823,7 @@ TEST_F(TxliSpline, FileWrittenByEzdxf)
     return best;
   };
   std::vector<int> pieces(judges.size(), 0);
-  for (const El &e : els) {
+  for (const SplineEl &e : els) {
     std::vector<Entry> en = Entries(e);
     ASSERT_GE(en.size(), 2u);
     size_t owner = judges.size();
@@ -840,7 +860,7 @@ TEST_F(TxliSpline, PlacedByAnExplodedInsert)
                             "  3\nCURVE\n" + d.Dxf() + "  0\nENDBLK\n  8\n0\n";
   const std::string insert = "  0\nINSERT\n  8\n0\n  2\nCURVE\n 10\n100.0\n 20\n50.0\n 30\n0.0\n"
                              " 41\n2.0\n 42\n-0.5\n 43\n1.0\n";
-  std::vector<El> els = Splines(Translate(insert, block));
+  std::vector<SplineEl> els = Splines(Translate(insert, block));
   ASSERT_EQ(els.size(), 1u) << out;
   /* The same curve placed: x' = 100 + 2 (x - 1), y' = 50 - y / 2. */
   SplineDef placed = d;
@@ -864,7 +884,7 @@ TEST_F(TxliSpline, FullModelTakesNoMorePiecesAndGivesBackItsPart)
        at = out.find("error adding the element", at + 1))
     refused++;
   EXPECT_EQ(refused, 0u) << out;   // a full model is no internal error
-  std::vector<El> first = Filed("DRAWING"), second = Splines(Filed(Padded("DRAWING").substr(0, 17) + "001"));
+  std::vector<SplineEl> first = Filed("DRAWING"), second = Splines(Filed(Padded("DRAWING").substr(0, 17) + "001"));
   /* The full model keeps its two lines and none of the SPLINE, which the
   ** next model holds whole. */
   ASSERT_EQ(first.size(), 2u) << out;

@@ -38,7 +38,7 @@ TEST_F(NdfTest, CatalogueHoldsEveryRowInOrder) {
   }
 }
 
-struct Case {
+struct MsgCase {
   const char *id;
   std::vector<std::string> texts;
   std::vector<int32_t> ints;
@@ -47,7 +47,7 @@ struct Case {
 };
 
 TEST_F(NdfTest, RowsPrintWithTheirArguments) {
-  const Case cases[] = {
+  const MsgCase cases[] = {
       {"020011", {"out.ndf"}, {}, {},
        "ERROR (020011):\n"
        "         Cannot create Neutral data file !\n"
@@ -84,7 +84,7 @@ TEST_F(NdfTest, RowsPrintWithTheirArguments) {
       {"999999", {}, {}, {}, ""},
       {"", {}, {}, {}, ""},
   };
-  for (const Case &c : cases) {
+  for (const MsgCase &c : cases) {
     for (size_t i = 0; i < c.texts.size(); i++) ndf_MessageArgs.texts[i] = c.texts[i];
     for (size_t i = 0; i < c.ints.size(); i++) ndf_MessageArgs.ints[i] = c.ints[i];
     for (size_t i = 0; i < c.reals.size(); i++) ndf_MessageArgs.reals[i] = c.reals[i];

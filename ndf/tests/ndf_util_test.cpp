@@ -7,10 +7,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 TEST(NdfUtil, NormalisingAngles) {
   struct Case {
@@ -23,18 +24,18 @@ TEST(NdfUtil, NormalisingAngles) {
   };
   for (const Case &c : degrees)
     EXPECT_NEAR(ndf_NormaliseDegrees(c.angle, c.low, c.high), c.want, 1e-9) << c.angle;
-  EXPECT_NEAR(ndf_NormaliseRadians(3 * kPi, -kPi, kPi), kPi, 1e-12);
-  EXPECT_NEAR(ndf_NormaliseRadians(-kPi, -kPi, kPi), kPi, 1e-12);
+  EXPECT_NEAR(ndf_NormaliseRadians(3 * pi, -pi, pi), pi, 1e-12);
+  EXPECT_NEAR(ndf_NormaliseRadians(-pi, -pi, pi), pi, 1e-12);
   // Far away or not finite: an answer at once.
   double far = ndf_NormaliseDegrees(1e300, -180, 180);
   EXPECT_TRUE(far > -180 && far <= 180) << far;
   EXPECT_TRUE(std::isinf(ndf_NormaliseDegrees(INFINITY, -180, 180)));
-  EXPECT_TRUE(std::isnan(ndf_NormaliseRadians(NAN, -kPi, kPi)));
+  EXPECT_TRUE(std::isnan(ndf_NormaliseRadians(NAN, -pi, pi)));
 }
 
 TEST(NdfUtil, EllipseAngles) {
-  EXPECT_NEAR(ndf_DegToRad(180), kPi, 1e-15);
-  EXPECT_NEAR(ndf_RadToDeg(kPi / 2), 90, 1e-12);
+  EXPECT_NEAR(ndf_DegToRad(180), pi, 1e-15);
+  EXPECT_NEAR(ndf_RadToDeg(pi / 2), 90, 1e-12);
   // The eccentric angle of a point of the ellipse x = a cos e, y = b sin e
   // at polar angle atan2(y, x) is e again; the polar angle inverts it.
   const double a = 15, b = 7.5;

@@ -9,7 +9,6 @@
 
 namespace {
 
-const double kPi = std::numbers::pi;
 const double kDeg = kPi / 180;
 
 /* Dimension words: attribute block at 10, k = 20 (text word 1, 0, g, then

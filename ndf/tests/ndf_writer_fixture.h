@@ -20,6 +20,8 @@
 #include <numbers>
 #include <sstream>
 
+inline constexpr double kPi = std::numbers::pi;
+
 /* Element words numbered from 1. */
 struct Words {
   std::vector<int32_t> w = std::vector<int32_t>(ZV_MAX_ELEMENT_WORDS, 0);

@@ -10,8 +10,6 @@
 
 namespace {
 
-const double kPi = std::numbers::pi;
-
 // ---- texts and notes ---------------------------------------------------------
 
 /* A text (1400 or 1560) at (x, y) with a parameter block: height 3.5, width

@@ -11,8 +11,6 @@
 
 namespace {
 
-const double kPi = std::numbers::pi;
-
 struct Case {
   const char *name;
   int32_t itype;

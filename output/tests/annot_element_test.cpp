@@ -11,8 +11,6 @@
 
 namespace {
 
-const double kL = 2.26, kH = 11.73;
-
 class Annot : public AnnotTest {
 protected:
   void SetUp() override

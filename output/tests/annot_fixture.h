@@ -40,6 +40,9 @@ inline Drawn T(const char *text, double x, double y, double rotation = 0.0)
 inline double Cos(double deg) { return std::cos(deg * std::numbers::pi / 180.0); }
 inline double Sin(double deg) { return std::sin(deg * std::numbers::pi / 180.0); }
 
+/* The terminator's length and half angle (degrees) AnnotTest sets. */
+inline constexpr double kL = 2.26, kH = 11.73;
+
 class AnnotTest : public TextTest {
 protected:
   void SetUp() override
@@ -52,8 +55,8 @@ protected:
     c->arrow_size = 2.0;
     c->term_size = 1.0;
     c->term_2_0 = 2.0;
-    c->term_2_26 = 2.26;
-    c->term_angle = 11.73;
+    c->term_2_26 = kL;
+    c->term_angle = kH;
     c->term_2_3a = c->term_2_3b = 2.3;
     txlo_LinearDimension = 0;
     txlo_DimensionLayout = 0;

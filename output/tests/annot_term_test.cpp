@@ -9,8 +9,6 @@ namespace {
 
 class Term : public AnnotTest {};
 
-const double kL = 2.26, kH = 11.73;
-
 /* Terminator codes at the first end (0, 0) of the segment to (10, 0): the
 ** records of that end.  The same code at the second end gives the mirror
 ** image about x = 5. */

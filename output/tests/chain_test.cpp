@@ -29,12 +29,12 @@ std::string Pad(const std::string &s, size_t n)
   return r;
 }
 
-struct Made {
+struct ChainMade {
   std::string layer;
   int32_t colour;
   std::string ltype;
 };
-std::vector<Made> g_lines;
+std::vector<ChainMade> g_lines;
 std::vector<float> g_inverse;
 
 int CollectLine(MDA_PTR p)
@@ -160,7 +160,7 @@ protected:
   }
   std::vector<std::string> Layers() {
     std::vector<std::string> v;
-    for (const Made &m : g_lines) v.push_back(m.layer);
+    for (const ChainMade &m : g_lines) v.push_back(m.layer);
     return v;
   }
 };

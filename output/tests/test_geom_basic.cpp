@@ -10,8 +10,6 @@
 
 namespace {
 
-const double kPi = std::numbers::pi;
-
 /* Element with an attribute block at word 3 and geometry at word 11. */
 Buf Element(int32_t style, int32_t pen, float width, std::initializer_list<float> geom)
 {

@@ -15,7 +15,6 @@
 
 namespace {
 
-const double kPi = std::numbers::pi;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 /* The value an element stores for x (single precision). */
@@ -526,7 +525,7 @@ TEST_F(Curves, OffsetOverAnEllipseOrConicKeepsItsDistance)
 
 /* ---- Linear splines ---------------------------------------------------------- */
 
-struct LinearCase {
+struct LinSplineCase {
   const char *what;
   int32_t mode, f, l;
   double start, end;
@@ -536,7 +535,7 @@ struct LinearCase {
 TEST_F(Curves, LinearSplineTrimModes)
 {
   const std::vector<P2> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-  const LinearCase cases[] = {
+  const LinSplineCase cases[] = {
     {"no trim, every point", 0, 1, 3, 0.25, 0.5, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
     {"start trimmed", 1, 1, 3, 0.25, 0.5, {{2.5, 0}, {10, 0}, {10, 10}, {0, 10}}},
     {"end trimmed", 2, 1, 3, 0.25, 0.5, {{0, 0}, {10, 0}, {10, 10}, {5, 10}}},
@@ -549,7 +548,7 @@ TEST_F(Curves, LinearSplineTrimModes)
     {"last before first", 0, 3, 1, 0, 1, {}},
     {"fraction not a number", 1, 1, 3, kNaN, 1, {}},
   };
-  for (const LinearCase &c : cases) {
+  for (const LinSplineCase &c : cases) {
     SCOPED_TRACE(c.what);
     Buf b;
     b.Attr(3, 0, 5);

@@ -7,9 +7,13 @@
 #ifndef TEST_GEOM_FIXTURE_H
 #define TEST_GEOM_FIXTURE_H
 
+#include <numbers>
+
 #include "out_fixture.h"
 #include "output/txlo_geom.h"
 #include "toolkit/mda/mda_mblock.h"
+
+inline constexpr double kPi = std::numbers::pi;
 
 class Geom : public Out {
 protected:

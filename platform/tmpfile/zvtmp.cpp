@@ -130,10 +130,15 @@ int zvtmp_ParseName(const char *name, long *pid, char host[64])
   return 1;
 }
 
-int zvtmp_RemoveStale(const char *dir, zvtmp_OwnTest own)
+static int zvtmp__RemoveFolder(const char *dir);
+
+/* Removes from dir the entries whose name starts with lead and carries the
+** mark of this host and of a process that is gone: regular files, or with
+** folders set the scratch folders (zvtmp__RemoveFolder).  Paths are built
+** as the names were made: "<dir>/<name>", or the bare name in the working
+** folder.  The number removed. */
+static int zvtmp__Sweep(const char *dir, const std::string &lead, bool folders, zvtmp_OwnTest own)
 {
-  /* Paths are built as the names were made: "<dir>/<name>", or the bare
-  ** name in the working folder. */
   std::string base = dir && *dir ? dir : "";
   DIR *d = opendir(base.empty() ? "." : base.c_str());
   if (!d) return 0;
@@ -144,12 +149,107 @@ int zvtmp_RemoveStale(const char *dir, zvtmp_OwnTest own)
   for (struct dirent *e; (e = readdir(d)) != nullptr;) {
     long pid = 0;
     char host[64];
-    if (!zvtmp_ParseName(e->d_name, &pid, host) || strcmp(host, me) != 0) continue;
+    if (strncmp(e->d_name, lead.c_str(), lead.size()) != 0 || !zvtmp_ParseName(e->d_name, &pid, host) ||
+        strcmp(host, me) != 0)
+      continue;
     std::string path = base + e->d_name;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (zvtmp_ProcessGone(pid, path.c_str(), own) && unlink(path.c_str()) == 0) removed++;
+    if (lstat(path.c_str(), &st) != 0 || !(folders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) continue;
+    if (zvtmp_ProcessGone(pid, path.c_str(), own) &&
+        (folders ? zvtmp__RemoveFolder(path.c_str()) : unlink(path.c_str())) == 0)
+      removed++;
   }
   closedir(d);
   return removed;
+}
+
+int zvtmp_RemoveStale(const char *dir, zvtmp_OwnTest own) { return zvtmp__Sweep(dir, "", false, own); }
+
+/* ---- The scratch folder ------------------------------------------------- */
+
+/* The folder (malloc'ed: the atexit handler may run after C++ statics are
+** gone) and the process that made it. */
+static char *zvtmp__scratch = nullptr;
+static pid_t zvtmp__scratch_owner = 0;
+static int zvtmp__scratch_atexit = 0;
+
+static int zvtmp__IsScratch(const char *path)
+{
+  return zvtmp__scratch && zvtmp__scratch_owner == getpid() && strcmp(path, zvtmp__scratch) == 0;
+}
+
+/* Removes the folder dir with the regular files and links in it, none of
+** them followed.  0, or -1 with the folder left. */
+static int zvtmp__RemoveFolder(const char *dir)
+{
+  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  DIR *d = fdopendir(fd);
+  if (!d) {
+    close(fd);
+    return -1;
+  }
+  for (struct dirent *e; (e = readdir(d)) != nullptr;) {
+    struct stat st;
+    if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      unlinkat(fd, e->d_name, 0);
+  }
+  closedir(d);
+  return rmdir(dir);
+}
+
+static void zvtmp__RemoveScratchAtExit(void) { zvtmp_RemoveScratchDir(); }
+
+const char *zvtmp_ScratchDir(const char *parent, const char *prefix)
+{
+  if (zvtmp__scratch && zvtmp__scratch_owner == getpid()) {
+    /* Made before and still there (a test's scratch root may have gone
+    ** with it). */
+    struct stat st;
+    if (lstat(zvtmp__scratch, &st) == 0 && S_ISDIR(st.st_mode)) return zvtmp__scratch;
+    free(zvtmp__scratch);
+  }
+  /* A forked child's copy of the name is its parent's folder. */
+  zvtmp__scratch = nullptr;
+  if (!zvtmp__scratch_atexit) {
+    if (atexit(zvtmp__RemoveScratchAtExit) != 0) {
+      errno = ENOMEM;
+      return nullptr;
+    }
+    zvtmp__scratch_atexit = 1;
+  }
+  zvtmp_RemoveStaleScratch(parent, prefix, nullptr);
+  std::string dir = parent && *parent ? parent : "";
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  char host[64];
+  zvtmp_HostTag(host);
+  dir += std::string(prefix) + ZVTMP_MARK + std::to_string((long)getpid()) + "." + host + ".XXXXXX";
+  char *buf = strdup(dir.c_str());
+  if (!buf) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  if (!mkdtemp(buf)) {
+    int err = errno;
+    free(buf);
+    errno = err;
+    return nullptr;
+  }
+  zvtmp__scratch = buf;
+  zvtmp__scratch_owner = getpid();
+  return buf;
+}
+
+int zvtmp_RemoveScratchDir(void)
+{
+  if (!zvtmp__scratch || zvtmp__scratch_owner != getpid()) return 0;
+  int rc = zvtmp__RemoveFolder(zvtmp__scratch);
+  free(zvtmp__scratch);
+  zvtmp__scratch = nullptr;
+  return rc == 0 ? 0 : -1;
+}
+
+int zvtmp_RemoveStaleScratch(const char *parent, const char *prefix, zvtmp_OwnTest own)
+{
+  return zvtmp__Sweep(parent, std::string(prefix) + ZVTMP_MARK, true, own ? own : zvtmp__IsScratch);
 }

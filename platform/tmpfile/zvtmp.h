@@ -1,5 +1,6 @@
 /*
-** zvtmp.h -- temporary files made beside the file they will replace.
+** zvtmp.h -- temporary files made beside the file they will replace, and
+** the process's scratch folder.
 **
 ** A file is written under a temporary name in the folder of its target
 ** and renamed over the target when complete.  A process that is killed
@@ -25,6 +26,19 @@
 **  - The names this process made are remembered until zvtmp_Forget (after
 **    the rename or the removal); the list is plain memory, usable from an
 **    atexit handler.
+**
+** The scratch folder holds files a process needs only while it runs (the
+** debug dumps of a translation).  It is made at the first
+** zvtmp_ScratchDir in the folder given, named like a temporary:
+**
+**     <parent>/<prefix>.zvtmp.<pid>.<host>.XXXXXX       (mode 0700)
+**
+** and removed with the regular files in it when the process exits (an
+** atexit handler; a forked child leaves its parent's folder alone).  A
+** process that is killed cannot remove it: making one first removes from
+** the same folder the scratch folders of that prefix, of this host, whose
+** process is gone.  Nothing in a scratch folder is followed: a link in it
+** is removed as a link, a folder in it keeps the scratch folder.
 */
 #ifndef ZV_PLATFORM_TMPFILE_ZVTMP_H
 #define ZV_PLATFORM_TMPFILE_ZVTMP_H
@@ -61,5 +75,21 @@ void zvtmp_HostTag(char host[64]);
 ** file whose name carries the mark of this host and of a process that is
 ** gone.  The number removed. */
 int zvtmp_RemoveStale(const char *dir, zvtmp_OwnTest own);
+
+/* The process's scratch folder, made at the first call in parent (the
+** working folder when null or empty) with the prefix given; later calls
+** answer the same folder whatever they pass.  The path (kept until the
+** process exits), or null with errno when the folder cannot be made. */
+const char *zvtmp_ScratchDir(const char *parent, const char *prefix);
+
+/* Removes the scratch folder now with the regular files and links in it
+** (as at exit); the next zvtmp_ScratchDir makes a new one.  0, or -1 when
+** the folder was left (something else in it, or the removal failed). */
+int zvtmp_RemoveScratchDir(void);
+
+/* Removes from parent the scratch folders of prefix, of this host, whose
+** process is gone (own as for zvtmp_ProcessGone), with their files.  The
+** number of folders removed. */
+int zvtmp_RemoveStaleScratch(const char *parent, const char *prefix, zvtmp_OwnTest own);
 
 #endif

@@ -18,7 +18,7 @@ struct Rec {
   uint64_t tag;
 };
 
-dwg_Handle H(uint64_t v) { return dwg_HandleMake(v); }
+dwg_Handle Handle(uint64_t v) { return dwg_HandleMake(v); }
 
 dwg_ListNode *Node(dwg_RecordList *list, uint64_t tag) {
   Rec r = {};
@@ -102,7 +102,7 @@ class DwgListIndex : public DwgtLib {
   }
   dwg_ListNode *Add(uint64_t h, int16_t position = DWG_AT_TAIL, dwg_ListNode *at = nullptr) {
     Rec r = {};
-    r.handle = H(h);
+    r.handle = Handle(h);
     r.tag = h;
     return dwg_ListAddRecord(&r.handle, slot, &r, sizeof r, list, position, at);
   }
@@ -115,7 +115,7 @@ class DwgListIndex : public DwgtLib {
   }
   int ChildCount(int i) { return dwg__IndexPeek(&dwg_Context(slot)->index, Root()->children[i])->count; }
   void Remove(uint64_t h) {
-    dwg_Handle k = H(h);
+    dwg_Handle k = Handle(h);
     auto *node = (dwg_ListNode *)dwg_IndexFind(slot, &k);
     ASSERT_NE(node, nullptr) << h;
     ASSERT_EQ(dwg_IndexRemove(slot, &k), DWG_INDEX_DONE);
@@ -191,13 +191,13 @@ TEST_F(DwgListIndex, ListEdgeCases) {
 }
 
 TEST_F(DwgListIndex, SearchPositions) {
-  dwg_IndexEntry e[2] = {{H(5), nullptr}, {H(9), nullptr}};
+  dwg_IndexEntry e[2] = {{Handle(5), nullptr}, {Handle(9), nullptr}};
   struct Case { uint64_t key; int pos; } cases[] = {{4, 0}, {5, 0}, {7, 1}, {9, 1}, {10, 2}};
   for (const Case &c : cases) {
-    dwg_Handle k = H(c.key);
+    dwg_Handle k = Handle(c.key);
     EXPECT_EQ(dwg__IndexSearch(&k, e, 2), c.pos) << c.key;
   }
-  dwg_Handle k = H(1);
+  dwg_Handle k = Handle(1);
   EXPECT_EQ(dwg__IndexSearch(&k, e, 0), 0);
 }
 
@@ -253,10 +253,10 @@ TEST_F(DwgListIndex, RemovalBorrowsAndMerges) {
       EXPECT_EQ(Root()->count, c.left);
     }
     for (auto &e : s.entries) {
-      dwg_Handle k = H(e.first);
+      dwg_Handle k = Handle(e.first);
       EXPECT_EQ(Tag((dwg_ListNode *)dwg_IndexFind(slot, &k)), e.first);
     }
-    dwg_Handle gone = H(c.remove);
+    dwg_Handle gone = Handle(c.remove);
     EXPECT_EQ(dwg_IndexFind(slot, &gone), nullptr);
     EXPECT_EQ(dwg_IndexRemove(slot, &gone), DWG_INDEX_NOT_FOUND);
     // Empty everything: the root goes, lookups find nothing.
@@ -372,7 +372,7 @@ TEST_F(DwgListIndex, RandomStepsAgreeWithTheModel) {
       }
     } else if (kind < 50) {
       uint64_t h = rng() % 8 == 0 ? rng() % 40000 + 1 : pick();
-      dwg_Handle k = H(h);
+      dwg_Handle k = Handle(h);
       if (!nodes.count(h)) {
         ASSERT_EQ(dwg_IndexRemove(slot, &k), DWG_INDEX_NOT_FOUND);
         continue;
@@ -390,7 +390,7 @@ TEST_F(DwgListIndex, RandomStepsAgreeWithTheModel) {
       forget(h);
     } else if (kind < 80) {
       uint64_t h = rng() % 40000 + 1;
-      dwg_Handle k = H(h);
+      dwg_Handle k = Handle(h);
       auto it = nodes.find(h);
       ASSERT_EQ(dwg_IndexFind(slot, &k), it == nodes.end() ? nullptr : it->second);
     } else {

@@ -52,6 +52,9 @@ const Traits kTables[] = {
     ROW(Block, dwg_BlockRecord, DWG_LIST_BLOCK, FIND(Block), nullptr, 93, 94),
     ROW(Style, dwg_StyleRecord, DWG_LIST_STYLE, FIND(Style), UPDATE(Style, dwg_StyleRecord), 81, 82),
 };
+#undef ROW
+#undef FIND
+#undef UPDATE
 
 // A record of the table: zero, with a name, a handle and a stream.
 struct Rec {

@@ -177,12 +177,6 @@ TEST_F(DxfHeader, TheBinaryFormOpensWithItsSentinel) {
   EXPECT_EQ(b.substr(b.size() - 8), std::string("\0ENDSEC\0", 8));
 }
 
-bool HaveEzdxf() {
-  static int have = -1;
-  if (have < 0) have = system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
-  return have == 1;
-}
-
 // A file of a HEADER section and an empty ENTITIES section, ASCII and
 // binary, read by python3-ezdxf, an independent DXF library.
 TEST_F(DxfHeader, AFileOfItsHeaderIsReadByEzdxf) {

@@ -17,21 +17,15 @@ namespace {
 
 using Pairs = std::vector<std::pair<int, std::string>>;
 
-bool HaveEzdxf() {
-  static int have = -1;
-  if (have < 0) have = system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
-  return have == 1;
-}
-
-std::vector<int16_t> notices;
-void Hook(int16_t notice) { notices.push_back(notice); }
+std::vector<int16_t> r13_notices;
+void R13Hook(int16_t notice) { r13_notices.push_back(notice); }
 
 class DxfR13 : public DxfOut {
  protected:
   void SetUp() override {
     DxfOut::SetUp();
-    notices.clear();
-    dwg_SetNoticeHook(Hook);
+    r13_notices.clear();
+    dwg_SetNoticeHook(R13Hook);
   }
   void TearDown() override {
     dwg_SetNoticeHook(nullptr);
@@ -91,8 +85,8 @@ TEST_F(DxfR13, TheSampleDrawingIsReadByEzdxf) {
                              "leader 0,0 2,2 4,2", "mline 3 STANDARD", "xdata LINE 4", "xdata POINT 15",
                              "layer WALLS", "ltype DASHED", "style ROMANS", "block DOOR 3", "block *D1 1"})
       EXPECT_EQ(facts.count(fact), 1u) << fact << "\n" << out;
-    EXPECT_EQ(std::count(notices.begin(), notices.end(), DWG_NOTICE_SHAPE_UNRESOLVED), 1);
-    notices.clear();
+    EXPECT_EQ(std::count(r13_notices.begin(), r13_notices.end(), DWG_NOTICE_SHAPE_UNRESOLVED), 1);
+    r13_notices.clear();
   }
   dwg_CloseDrawing(slot);
 }
@@ -175,7 +169,7 @@ TEST_F(DxfR13, SectionsClassesBlockRecordsAndObjects) {
   Pairs items = Record(g, "XRECORD");
   EXPECT_EQ(Pairs(items.begin() + 2, items.end()),
             (Pairs{{100, "AcDbXrecord"}, {1, "kept"}, {70, "     7"}, {40, "0.5"}}));
-  EXPECT_EQ(std::count(notices.begin(), notices.end(), DWG_NOTICE_NO_CLASS), 1);
+  EXPECT_EQ(std::count(r13_notices.begin(), r13_notices.end(), DWG_NOTICE_NO_CLASS), 1);
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const auto &p) { return p.second == "7777"; }), 0);
   dwg_CloseDrawing(slot);
 }

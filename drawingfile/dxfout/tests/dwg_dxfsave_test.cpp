@@ -16,12 +16,6 @@
 
 namespace {
 
-bool HaveEzdxf() {
-  static int have = -1;
-  if (have < 0) have = system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
-  return have == 1;
-}
-
 // What ezdxf reads in a file, one fact a line.
 std::set<std::string> EzdxfFacts(const std::string &path, std::string *all) {
   std::string script = std::string(ZV_SOURCE_DIR) + "/drawingfile/dxfout/tests/ezdxf_read.py";

@@ -13,6 +13,13 @@
 #include "drawingfile/core/tests/dwgt.h"
 #include "drawingfile/dxfout/dwg_dxfout_int.h"
 
+// Whether ezdxf, the outside judge of written files, is installed.
+inline bool HaveEzdxf() {
+  static int have = -1;
+  if (have < 0) have = system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+  return have == 1;
+}
+
 // An ASCII text written with LF line ends, as the writer writes it (CR LF).
 inline std::string CrLf(const std::string &lf) {
   std::string out;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Check = std::function<void(const DwgtRead &)>;
+using Check = std::function<void(const DwgtReadBack &)>;
 
 struct KindCase {
   const char *what;
@@ -34,7 +34,7 @@ void TextCommon(DwgtBits &w) {
   w.BD(2.5);         // height
   w.BD(0.8);         // width factor
 }
-void ExpectTextCommon(const DwgtRead &r, const dwg_TextOptions &o) {
+void ExpectTextCommon(const DwgtReadBack &r, const dwg_TextOptions &o) {
   EXPECT_EQ(o.align_x, 4);
   EXPECT_EQ(o.align_y, 5);
   ExpectP(r.header.extrusion, 0, 0, -1);
@@ -69,7 +69,7 @@ std::string Bytes(dwg_StreamData *block) {
 const KindCase kKinds[] = {
     {"LINE", 19, DWG_LINE,
      [](DwgtBits &w) { P3(w, 1, 2, 3), P3(w, 4, 5, 6), w.BD(0.75), P3(w, 0, 0, 1); }, nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        ExpectP(r.data.line.start, 1, 2, 3);
        ExpectP(r.data.line.end, 4, 5, 6);
        EXPECT_EQ(r.header.thickness, 0.75);
@@ -77,20 +77,20 @@ const KindCase kKinds[] = {
      }},
     {"CIRCLE", 18, DWG_CIRCLE, [](DwgtBits &w) { P3(w, 1, 2, 0), w.BD(3), w.BD(0), P3(w, 0.5, 0, 1); },
      nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        ExpectP(r.data.circle.centre, 1, 2, 0);
        EXPECT_EQ(r.data.circle.radius, 3);
        EXPECT_TRUE(r.header.flags & DWG_ENT_EXTRUSION);
      }},
     {"ARC", 17, DWG_ARC,
      [](DwgtBits &w) { P3(w, 1, 2, 0), w.BD(3), w.BD(0), P3(w, 0, 0, 1), w.BD(0.5), w.BD(2.5); }, nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        EXPECT_EQ(r.data.arc.radius, 3);
        EXPECT_EQ(r.data.arc.start, 0.5);
        EXPECT_EQ(r.data.arc.end, 2.5);
      }},
     {"POINT", 27, DWG_POINT, [](DwgtBits &w) { P3(w, 7, 8, 9), w.BD(0), P3(w, 0, 0, 1), w.BD(0.3); }, nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        ExpectP(r.data.point.location, 7, 8, 9);
        EXPECT_EQ(r.data.point.x_angle, 0.3);
      }},
@@ -99,7 +99,7 @@ const KindCase kKinds[] = {
        w.BD(9), P2(w, 1, 2), TextCommon(w), w.TV("hello"), w.BS(2), w.BS(1), w.BS(3);
      },
      Style(),
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        ExpectP(r.data.text.insert, 1, 2, 9);
        ExpectTextCommon(r, r.data.text.options);
        EXPECT_STREQ(r.data.text.text, "hello");
@@ -113,7 +113,7 @@ const KindCase kKinds[] = {
            w.RC(9);
      },
      Style(),
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        ExpectTextCommon(r, r.data.attrib.options);
        EXPECT_STREQ(r.data.attrib.value, "val");
        EXPECT_STREQ(r.data.attrib.tag, "TAG");
@@ -127,7 +127,7 @@ const KindCase kKinds[] = {
            w.RC(2), w.TV("Prompt?");
      },
      Style(),
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        ExpectTextCommon(r, r.data.attdef.options);
        EXPECT_STREQ(r.data.attdef.value, "dflt");
        EXPECT_STREQ(r.data.attdef.tag, "TAG");
@@ -142,7 +142,7 @@ const KindCase kKinds[] = {
            w.BD(10), w.BD(20);
      },
      [](DwgtBits &w) { w.H(5, 0x40); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_InsertData &in = r.data.insert;
        ExpectP(in.insert, 1, 2, 3);
        EXPECT_EQ(in.x_scale, 1.0);
@@ -159,14 +159,14 @@ const KindCase kKinds[] = {
     {"INSERT", 7, DWG_INSERT,
      [](DwgtBits &w) { P3(w, 1, 2, 3), w.BD(2), w.BD(2), w.BD(2), w.BD(0), P3(w, 0, 0, 1), w.Bit(0); },
      [](DwgtBits &w) { w.H(5, 0x40); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        EXPECT_EQ(r.data.insert.rows, 1);
        EXPECT_EQ(r.data.insert.columns, 1);
        EXPECT_EQ(r.data.insert.row_spacing, 0);
      }},
     {"2-D vertex, negative start width", 10, DWG_VERTEX,
      [](DwgtBits &w) { w.RC(1), P3(w, 1, 2, 0), w.BD(-0.5), w.BD(0.25), w.BD(0.1); }, nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_VertexData &v = r.data.vertex;
        EXPECT_EQ(v.flags, 1);
        EXPECT_EQ(v.start_width, 0.5);
@@ -177,29 +177,29 @@ const KindCase kKinds[] = {
      }},
     {"2-D vertex", 10, DWG_VERTEX,
      [](DwgtBits &w) { w.RC(0), P3(w, 1, 2, 0), w.BD(0), w.BD(0.3), w.BD(0), w.BD(0); }, nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        EXPECT_EQ(r.data.vertex.end_width, 0.3);
        EXPECT_EQ(r.data.vertex.start_width_present, 0);
        EXPECT_EQ(r.data.vertex.end_width_present, 1);
      }},
     {"3-D vertex", 11, DWG_VERTEX, [](DwgtBits &w) { w.RC(32), P3(w, 1, 2, 3); }, nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        EXPECT_EQ(r.data.vertex.flags, 32);
        ExpectP(r.data.vertex.location, 1, 2, 3);
      }},
     {"polyface face", 14, DWG_VERTEX, [](DwgtBits &w) { w.BS(1), w.BS(2), w.BS(65533), w.BS(0); }, nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        EXPECT_EQ(r.data.vertex.flags, 128);
        EXPECT_EQ(r.data.vertex.face_count, 3);
        EXPECT_EQ(r.data.vertex.faces[2], -3);
      }},
     {"3-D polyline", 16, DWG_POLYLINE, [](DwgtBits &w) { w.RC(0xAA), w.RC(1); },
      [](DwgtBits &w) { w.H(4, 0), w.H(4, 0), w.H(3, 0x101); },
-     [](const DwgtRead &r) { EXPECT_EQ(r.data.polyline.flags, 9); }},
+     [](const DwgtReadBack &r) { EXPECT_EQ(r.data.polyline.flags, 9); }},
     {"polygon mesh", 30, DWG_POLYLINE,
      [](DwgtBits &w) { w.BS(16), w.BS(6), w.BS(3), w.BS(4), w.BS(5), w.BS(7); },
      [](DwgtBits &w) { w.H(4, 0), w.H(4, 0), w.H(3, 0x101); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_PolylineData &p = r.data.polyline;
        EXPECT_EQ(p.flags, 16);
        EXPECT_EQ(p.curve_type, 6);
@@ -210,7 +210,7 @@ const KindCase kKinds[] = {
      }},
     {"polyface mesh", 29, DWG_POLYLINE, [](DwgtBits &w) { w.BS(8), w.BS(2); },
      [](DwgtBits &w) { w.H(4, 0), w.H(4, 0), w.H(3, 0x101); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        EXPECT_EQ(r.data.polyline.flags, 64);
        EXPECT_EQ(r.data.polyline.m_count, 8);
        EXPECT_EQ(r.data.polyline.n_count, 2);
@@ -222,7 +222,7 @@ const KindCase kKinds[] = {
            w.BD(0.3), w.BD(0.4);
      },
      [](DwgtBits &w) { w.H(5, 0x50), w.H(5, 0x51); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_DimensionData &d = r.data.dimension;
        EXPECT_EQ(d.type, 0);
        EXPECT_EQ(d.text_x, 5);
@@ -246,7 +246,7 @@ const KindCase kKinds[] = {
            w.BD(1), w.BD(1), w.BD(0), P2(w, 7, 8), P3(w, 1, 0, 0), P3(w, 2, 0, 0), P3(w, 3, 0, 0), w.RC(1);
      },
      [](DwgtBits &w) { w.H(5, 0x50), w.H(5, 0x51); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_DimensionData &d = r.data.dimension;
        EXPECT_EQ(d.type, 128 | 64 | 6);
        EXPECT_EQ(d.clone_present, 1);
@@ -261,7 +261,7 @@ const KindCase kKinds[] = {
            P3(w, 4, 0, 0);
      },
      [](DwgtBits &w) { w.H(5, 0x50), w.H(5, 0x51); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_DimensionData &d = r.data.dimension;
        EXPECT_EQ(d.type, 2);
        ExpectP(d.arc_point, 9, 9, 3);
@@ -270,22 +270,22 @@ const KindCase kKinds[] = {
      }},
     {"3DFACE", 28, DWG_3DFACE,
      [](DwgtBits &w) { P3(w, 0, 0, 0), P3(w, 1, 0, 0), P3(w, 1, 1, 0), P3(w, 0, 1, 1), w.BS(5); }, nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        ExpectP(r.data.face.corners[3], 0, 1, 1);
        EXPECT_EQ(r.data.face.invisible, 5);
      }},
     {"SOLID", 31, DWG_SOLID,
      [](DwgtBits &w) { w.BD(0), w.BD(4), P2(w, 0, 0), P2(w, 1, 0), P2(w, 0, 1), P2(w, 1, 1), P3(w, 0, 0, 1); },
-     nullptr, [](const DwgtRead &r) { ExpectP(r.data.trace.corners[3], 1, 1, 4); }},
+     nullptr, [](const DwgtReadBack &r) { ExpectP(r.data.trace.corners[3], 1, 1, 4); }},
     {"TRACE", 32, DWG_TRACE,
      [](DwgtBits &w) { w.BD(0), w.BD(0), P2(w, 0, 0), P2(w, 1, 0), P2(w, 0, 1), P2(w, 2, 1), P3(w, 0, 0, 1); },
-     nullptr, [](const DwgtRead &r) { ExpectP(r.data.trace.corners[3], 2, 1, 0); }},
+     nullptr, [](const DwgtReadBack &r) { ExpectP(r.data.trace.corners[3], 2, 1, 0); }},
     {"SHAPE", 33, DWG_SHAPE,
      [](DwgtBits &w) {
        P3(w, 1, 2, 0), w.BD(2), w.BD(0.5), w.BD(0.9), w.BD(0.1), w.BD(0), w.BS(135), P3(w, 0, 0, 1);
      },
      Style(),
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_ShapeData &s = r.data.shape;
        EXPECT_EQ(s.size, 2);
        EXPECT_EQ(s.rotation, 0.5);
@@ -296,7 +296,7 @@ const KindCase kKinds[] = {
      }},
     {"VIEWPORT", 34, DWG_VIEWPORT, [](DwgtBits &w) { P3(w, 5, 4, 0), w.BD(10), w.BD(8); },
      [](DwgtBits &w) { w.H(4, 0x77); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        ExpectP(r.data.viewport.centre, 5, 4, 0);
        EXPECT_EQ(r.data.viewport.width, 10);
        EXPECT_EQ(r.data.viewport.height, 8);
@@ -304,7 +304,7 @@ const KindCase kKinds[] = {
      }},
     {"ELLIPSE", 35, DWG_ELLIPSE,
      [](DwgtBits &w) { P3(w, 1, 1, 0), P3(w, 2, 0, 0), P3(w, 0, 0, 1), w.BD(0.5), w.BD(0), w.BD(3); }, nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        ExpectP(r.data.ellipse.major, 2, 0, 0);
        EXPECT_EQ(r.data.ellipse.ratio, 0.5);
        EXPECT_EQ(r.data.ellipse.end, 3);
@@ -316,7 +316,7 @@ const KindCase kKinds[] = {
        P3(w, 0, 0, 0), w.BD(1), P3(w, 3, 4, 0), w.BD(0.5);
      },
      nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_SplineData &s = r.data.spline;
        EXPECT_EQ(s.degree, 1);
        EXPECT_EQ(s.flags, 4);
@@ -331,7 +331,7 @@ const KindCase kKinds[] = {
        P3(w, 0, 0, 0), P3(w, 5, 5, 0), P3(w, 0, 0, 0);
      },
      nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_SplineData &s = r.data.spline;
        EXPECT_EQ(s.fit_count, 3);
        EXPECT_EQ(s.fit_tolerance, 0.01);
@@ -345,17 +345,17 @@ const KindCase kKinds[] = {
        w.BL(0), w.BS(0), P3(w, 1, 2, 3);
      },
      nullptr,
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        EXPECT_EQ(Bytes(r.data.modeler.data), std::string("\x20\x7F~!") + (char)(159 - 'A'));
        ExpectP(r.data.modeler.reserved, 1, 2, 3);
      }},
     {"REGION ending with a point", 37, DWG_REGION,
      [](DwgtBits &w) { w.BS(256), P3(w, 4, 5, 6), w.Bits(0x2A5, 11); }, nullptr,
-     [](const DwgtRead &r) { ExpectP(r.data.modeler.reserved, 4, 5, 6); }},
+     [](const DwgtReadBack &r) { ExpectP(r.data.modeler.reserved, 4, 5, 6); }},
     {"RAY", 40, DWG_RAY, [](DwgtBits &w) { P3(w, 1, 1, 1), P3(w, 1, 0, 0); }, nullptr,
-     [](const DwgtRead &r) { ExpectP(r.data.ray.direction, 1, 0, 0); }},
+     [](const DwgtReadBack &r) { ExpectP(r.data.ray.direction, 1, 0, 0); }},
     {"XLINE", 41, DWG_XLINE, [](DwgtBits &w) { P3(w, 1, 1, 1), P3(w, 0, 1, 0); }, nullptr,
-     [](const DwgtRead &r) { ExpectP(r.data.ray.direction, 0, 1, 0); }},
+     [](const DwgtReadBack &r) { ExpectP(r.data.ray.direction, 0, 1, 0); }},
     {"MTEXT of 255 bytes", 44, DWG_MTEXT,
      [](DwgtBits &w) {
        P3(w, 1, 2, 0), P3(w, 0, 0, 1), P3(w, 1, 0, 0), w.BD(30), w.BD(2.5), w.BS(5), w.BS(1), w.BD(3), w.BD(4);
@@ -363,7 +363,7 @@ const KindCase kKinds[] = {
        for (int i = 0; i < 255; i++) w.RC('a' + i % 26);
      },
      Style(),
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_MtextData &t = r.data.mtext;
        EXPECT_EQ(strlen(t.text), 255u);
        EXPECT_EQ(t.data, nullptr);
@@ -380,7 +380,7 @@ const KindCase kKinds[] = {
        for (int i = 0; i < 256; i++) w.RC('a' + i % 26);
      },
      Style(),
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        EXPECT_EQ(r.data.mtext.text[0], '\0');
        std::string s = Bytes(r.data.mtext.data);
        EXPECT_EQ(s.size(), 256u);
@@ -393,7 +393,7 @@ const KindCase kKinds[] = {
            w.Bit(1), w.BS(0), w.BD(0), w.Bits(0, 2), w.BS(0), w.BS(3), w.Bits(0, 2);
      },
      [](DwgtBits &w) { w.H(5, 0x60), w.H(5, 0x50); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_LeaderData &l = r.data.leader;
        EXPECT_EQ(l.vertex_count, 3);
        EXPECT_EQ(l.creation, 1);
@@ -410,7 +410,7 @@ const KindCase kKinds[] = {
     {"TOLERANCE", 46, DWG_TOLERANCE,
      [](DwgtBits &w) { w.BS(0), w.BD(0.2), w.BD(0.09), P3(w, 1, 2, 0), P3(w, 1, 0, 0), P3(w, 0, 0, 1), w.TV("{\\Fgdt;j}"); },
      [](DwgtBits &w) { w.H(5, 0x50); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        EXPECT_STREQ(r.data.tolerance.text, "{\\Fgdt;j}");
        ExpectP(r.data.tolerance.insert, 1, 2, 0);
        EXPECT_EQ(dwg_HandleValue(&r.data.tolerance.dimstyle), 0x50u);
@@ -424,7 +424,7 @@ const KindCase kKinds[] = {
        }
      },
      [](DwgtBits &w) { w.H(5, 0x70); },
-     [](const DwgtRead &r) {
+     [](const DwgtReadBack &r) {
        const dwg_MlineData &m = r.data.mline;
        EXPECT_EQ(m.justification, 1);
        EXPECT_EQ(m.flags, 3);
@@ -450,7 +450,7 @@ const KindCase kKinds[] = {
        EXPECT_FALSE(dwg_ReadMlineSegCount(s, &n)) << "nothing more";
        dwg_StreamClose(s);
      }},
-    {"ENDBLK", 5, DWG_ENDBLK, nullptr, nullptr, [](const DwgtRead &) {}},
+    {"ENDBLK", 5, DWG_ENDBLK, nullptr, nullptr, [](const DwgtReadBack &) {}},
 };
 
 class DwgEntity13 : public DwgtEntityFile {};
@@ -473,7 +473,7 @@ TEST_F(DwgEntity13, EveryKindReadsItsFields) {
     reads.clear();
     ReadModel(e.handle, after.handle);
     ASSERT_EQ(reads.size(), 2u);
-    const DwgtRead &r = reads[0];
+    const DwgtReadBack &r = reads[0];
     EXPECT_EQ(r.kind, k.kind);
     EXPECT_EQ(r.header.kind, k.kind);
     EXPECT_EQ(r.passed_over, 0);
@@ -640,7 +640,7 @@ TEST_F(DwgEntity13, BinaryClassEntityReadsItsCountedBytes) {
     ReadModel(e.handle, after.handle);
     ASSERT_EQ(reads.size(), 2u) << "the walk goes on behind it";
     EXPECT_EQ(reads[1].kind, DWG_LINE);
-    const DwgtRead &r = reads[0];
+    const DwgtReadBack &r = reads[0];
     EXPECT_EQ(r.kind, 502);
     EXPECT_EQ(r.passed_over, k.refused);
     if (k.refused) {

@@ -217,7 +217,7 @@ std::map<std::string, int> JudgeBlocks(const DwgtJudge &j) {
 
 // What entry 8 gave, counted as the judge counts: per judged name, and
 // per block or space (without the ATTRIBs).
-struct Counts {
+struct EntityCounts {
   std::map<std::string, int> kinds, blocks;
   void Add(const std::string &block, const dwg_EntityHeader &h, const dwg_EntityData &d) {
     std::string name = JudgeName(h, d);
@@ -229,7 +229,7 @@ struct Counts {
 
 // One pass of entry 8, each entity's line made before its streams go;
 // block names the block, or "" for the spaces.
-void ReadPass(dwg_Slot slot, Lines *lines, Counts *counts, const std::string &block) {
+void ReadPass(dwg_Slot slot, Lines *lines, EntityCounts *counts, const std::string &block) {
   auto *h = new dwg_EntityHeader;
   auto *d = new dwg_EntityData;
   uint8_t xdata = 0;
@@ -272,7 +272,7 @@ TEST_F(DwgEntityTrip13, TheWritersFileReadsBackEntityForEntity) {
   Lines want(saved), got(saved);
   SavedList(dwg_FindBlockEntities(saved, &side->paper_space), &want);
   SavedList(dwg_FindBlockEntities(saved, &side->model_space), &want);
-  Counts counts;
+  EntityCounts counts;
   ASSERT_EQ(dwg_BeginEntities(f.slot), 1);
   ReadPass(f.slot, &got, &counts, "");
   EXPECT_EQ(dwg_ErrorCode, 0) << dwg_ErrorOffset;
@@ -292,7 +292,7 @@ TEST_F(DwgEntityTrip13, TheWritersFileReadsBackEntityForEntity) {
     memcpy(dwg_State->block_path, b.path, sizeof b.path);
     Lines bwant(saved), bgot(saved);
     SavedList(dwg_FindBlockEntities(saved, &b.handle), &bwant);
-    Counts in_block;
+    EntityCounts in_block;
     ASSERT_EQ(dwg_BeginBlockEntities(f.slot), 1);
     ReadPass(f.slot, &bgot, &in_block, name);
     counts.blocks[BlockKey(name)] = in_block.blocks[BlockKey(name)];

@@ -11,8 +11,8 @@
 
 namespace {
 
-int notices = 0;
-void CountNotice(int16_t n) { notices += n == DWG_NOTICE_READ_CUT; }
+int cut_notices = 0;
+void CountNotice(int16_t n) { cut_notices += n == DWG_NOTICE_READ_CUT; }
 
 class DwgReadBad : public DwgtLib {
  protected:
@@ -128,7 +128,7 @@ TEST_F(DwgReadBad, EachDamageEndsWithItsCodeAndOffset) {
   dwg_SetNoticeHook(CountNotice);
   for (Case &c : cases) {
     Built b = c.build();
-    notices = 0;
+    cut_notices = 0;
     DwgtFileSlot f(scratch.Write("bad.dwg", b.bytes));
     ASSERT_NE(f.ctx()->file, nullptr) << c.what;
     DwgtRead r = DwgtReadPhases(f.slot);
@@ -139,7 +139,7 @@ TEST_F(DwgReadBad, EachDamageEndsWithItsCodeAndOffset) {
       continue;
     }
     // Cut, told once.
-    EXPECT_EQ(notices, 1) << c.what;
+    EXPECT_EQ(cut_notices, 1) << c.what;
     EXPECT_GE(r.cuts, 1u) << c.what;
   }
   dwg_SetNoticeHook(nullptr);
@@ -150,12 +150,12 @@ TEST_F(DwgReadBad, CutsKeepWhatTheFieldsHold) {
   d.dashes = 200;
   d.long_name = std::string(300, 'N');
   DwgtFileSlot f(scratch.Write("cut.dwg", d.Build()));
-  notices = 0;
+  cut_notices = 0;
   dwg_SetNoticeHook(CountNotice);
   DwgtRead r = DwgtReadPhases(f.slot);
   dwg_SetNoticeHook(nullptr);
   ASSERT_EQ(r.failed, "");
-  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(cut_notices, 1);
   EXPECT_EQ(r.cuts, 3u) << "the dashes, the layer name, the dictionary entry's name";
   ASSERT_EQ(r.ltypes.size(), 3u);
   const dwg_LtypeRecord &l = r.ltypes[1];

@@ -193,7 +193,7 @@ TEST_F(DwgTrip, TheJudgeFindsTheOpensEntitiesAndLayers) {
 // names, "*U" and a number, by their prefix); VIEWPORTs have
 // no number in the form, and the paper-space one takes its stack place
 // from the file's first viewport record, 0.
-struct ExpectR13 {
+struct ExpectR13InSlot {
   double widths[2] = {0, 0};
   void operator()(dwg_Slot, dwg_EntityHeader &h, dwg_EntityData &d) {
     switch (h.kind) {
@@ -286,7 +286,7 @@ TEST_F(DwgTrip, AReleaseThirteenFileOpensEntityForEntity) {
   ASSERT_NE(s, 0) << dwg_ErrorCode << " at " << dwg_ErrorOffset;
   DwgtTripOptions want_options, got_options;
   want_options.short_anonymous = got_options.short_anonymous = true;
-  ExpectR13 expect;
+  ExpectR13InSlot expect;
   want_options.expect = [&expect](dwg_Slot slot, dwg_EntityHeader &h, dwg_EntityData &d) {
     expect(slot, h, d);
     ClassEntityAsKept(slot, h, d);

@@ -8,13 +8,13 @@
 
 namespace {
 
-void Line(DwgtBits &w) {
+void LineFields(DwgtBits &w) {
   for (double v : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) w.BD(v);
   w.BD(0);
   w.BD(0), w.BD(0), w.BD(1);
 }
 
-DwgtEntity Make(uint64_t handle, uint16_t type, int mode, DwgtWrite fields = Line) {
+DwgtEntity Make(uint64_t handle, uint16_t type, int mode, DwgtWrite fields = LineFields) {
   DwgtEntity e;
   e.handle = handle;
   e.type = type;

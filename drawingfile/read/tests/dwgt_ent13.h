@@ -85,7 +85,7 @@ inline void DwgtLink(std::vector<DwgtEntity> &chain) {
 }
 
 // One entity read back: its buffers and what entry 8 told.
-struct DwgtRead {
+struct DwgtReadBack {
   dwg_EntityKind kind = 0;
   dwg_EntityHeader header{};
   dwg_EntityData data{};
@@ -99,7 +99,7 @@ class DwgtEntityFile : public DwgtLib {
  protected:
   DwgtScratch scratch;
   dwg_Slot slot = 0;
-  std::vector<DwgtRead> reads;
+  std::vector<DwgtReadBack> reads;
   void SetUp() override {
     DwgtLib::SetUp();
     slot = DwgtOpenSlot();
@@ -130,7 +130,7 @@ class DwgtEntityFile : public DwgtLib {
   // Reads entry 8 until it gives 0 (at most limit times).
   void ReadPass(int limit = 100) {
     for (int i = 0; i < limit; i++) {
-      DwgtRead r;
+      DwgtReadBack r;
       r.kind = dwg_ReadNextEntity(slot, &r.header, &r.data, &r.has_xdata);
       if (r.kind == 0) return;
       r.passed_over = Walk().passed_over;

@@ -15,7 +15,7 @@
 namespace {
 
 /* A surface's exact point at normalised (u, v). */
-using Exact = std::function<Pt(double, double)>;
+using ExactSurface = std::function<Pt(double, double)>;
 
 class SurfApproxTest : public SurfLayoutTest {
  protected:
@@ -32,7 +32,7 @@ class SurfApproxTest : public SurfLayoutTest {
   }
   /* The largest deviation of the chords of points [a, b) from the exact
   ** line between their pairs (eight samples a chord). */
-  static double Chords(const Layout &l, int a, int b, const Exact &S) {
+  static double Chords(const Layout &l, int a, int b, const ExactSurface &S) {
     double worst = 0;
     for (int i = a; i + 1 < b; i++)
       for (int k = 1; k < 8; k++) {
@@ -93,7 +93,7 @@ class SurfApproxTest : public SurfLayoutTest {
   }
 };
 
-Exact NurbExact(const gdx_nurb_surf *s) {
+ExactSurface NurbExact(const gdx_nurb_surf *s) {
   return [s](double u, double v) {
     Pt p;
     EXPECT_EQ(gdx__EvalNurbSurfPntRaw(0, s, gdx__MapNormalised(u, s->u_bounds[0], s->u_bounds[1]),
@@ -107,14 +107,14 @@ TEST_F(SurfApproxTest, IsoLinesStayWithinTheToleranceOfTheSurface) {
   const double tol = 1e-3;
   const std::vector<double> ub = {0, 0.8, 2}, vb = {-1, 0.5, 1.5};
   gdx_spline_surf *poly = Poly(ub, vb);
-  const Exact poly_exact = [&](double u, double v) {
+  const ExactSurface poly_exact = [&](double u, double v) {
     return PolyAt(gdx__MapNormalised(u, 0, 2), gdx__MapNormalised(v, -1, 1.5));
   };
   gdx_nurb_surf *bowl = Bowl(false), *rbowl = Bowl(true), *sphere = SphereOctant(2), *cyl = CylinderQuarter(3, 2);
   struct Case {
     std::string what;
     const void *surface;
-    Exact exact;
+    ExactSurface exact;
     double allowed; /* in tolerances */
   };
   const std::vector<Case> cases = {
@@ -323,11 +323,11 @@ TEST_F(SurfApproxTest, FaultsAreRefusedWithNothingWritten) {
 TEST_F(SurfApproxTest, ProjectionFromFarStartsFindsTheNearestPoint) {
   gdx_nurb_surf *bowl = Bowl(true);
   gdx_spline_surf *poly = Poly({0, 0.8, 2}, {-1, 0.5, 1.5});
-  const Exact bowl_at = NurbExact(bowl);
-  const Exact poly_at = [](double u, double v) { return PolyAt(2 * u, -1 + 2.5 * v); };
+  const ExactSurface bowl_at = NurbExact(bowl);
+  const ExactSurface poly_at = [](double u, double v) { return PolyAt(2 * u, -1 + 2.5 * v); };
   struct Row {
     MDA_PTR s;
-    Exact at;
+    ExactSurface at;
   };
   const std::vector<Row> rows = {{Stored(bowl), bowl_at}, {Stored(poly), poly_at}};
   for (const Row &r : rows) {

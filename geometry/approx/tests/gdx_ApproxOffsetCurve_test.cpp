@@ -47,7 +47,7 @@ double ToPolyline(const V3 &p, const std::vector<V3> &pl) {
   return best;
 }
 
-struct Case {
+struct OffsetCase {
   std::string what;
   MDA_PTR offset;
   std::vector<Truth> pieces;
@@ -116,7 +116,7 @@ TEST_F(OffsetApprox, OffsetsLieWithinTheToleranceOfTheTrueOffset) {
                       {1, 0, 1});
   MDA_PTR arc10 = Arc(0, 0, 0, 10, 0, pi);
 
-  std::vector<Case> cases = {
+  std::vector<OffsetCase> cases = {
       {"arc, normal along its axis", Offset(Arc(1, 2, 0, 10, 0.3, 2.5), z, 1, 0.3, 2.5),
        {Circle({1, 2, 0}, 9, 0.3, 2.5)}, 1},
       {"arc, normal against its axis", Offset(Arc(1, 2, 0, 10, 0.3, 2.5), down, 1, 0.3, 2.5),
@@ -139,7 +139,7 @@ TEST_F(OffsetApprox, OffsetsLieWithinTheToleranceOfTheTrueOffset) {
       {"offset of an offset, normals opposite", Offset(Offset(arc10, z, 1, 0, pi), down, 0.5, 0.2, 1.0),
        {Circle({0, 0, 0}, 9.5, 0.2, 1.0)}, 1},
   };
-  for (const Case &c : cases) {
+  for (const OffsetCase &c : cases) {
     SCOPED_TRACE(c.what);
     Approx a = Run(c.offset, {GDX_APPROX_TOLERANCE, tol, 0});
     ASSERT_EQ(a.status, 0);

@@ -31,7 +31,7 @@ V3 OnArc(V3 c, double r, double a0, double a1, double s) {
   return {c[0] + r * std::cos(t), c[1] + r * std::sin(t), c[2]};
 }
 
-struct Case {
+struct SurfaceCase {
   std::string what;
   MDA_PTR surface;
   Exact exact;
@@ -52,9 +52,9 @@ class SurfApprox : public SurfaceApproxTest {
     Done(rec);
     return out;
   }
-  std::vector<Case> MeshCases() {
+  std::vector<SurfaceCase> MeshCases() {
     const double pi = kPi;
-    std::vector<Case> c;
+    std::vector<SurfaceCase> c;
     c.push_back({"torus, major 10, minor 5", Torus(10, 5), TorusForm(10, 5), 1, 1, true, true});
     c.push_back({"torus, minor above major", Torus(2, 3), TorusForm(2, 3), 1, 1, true, true});
     c.push_back({"sphere", Sphere(2), SphereForm(2), 1, 1, false, true});
@@ -99,7 +99,7 @@ class SurfApprox : public SurfaceApproxTest {
 
 TEST_F(SurfApprox, IsoLinesFollowTheClosedForms) {
   const double tol = 1e-3;
-  for (const Case &c : MeshCases()) {
+  for (const SurfaceCase &c : MeshCases()) {
     SCOPED_TRACE(c.what);
     MSG_ID st;
     double closed_dev = 0; /* the worst chord of the full turns */
@@ -270,7 +270,7 @@ TEST_F(SurfApprox, GridRowsAreJoinedPointByPoint) {
     Exact exact;
   };
   std::vector<Row> rows;
-  for (const Case &c : MeshCases())
+  for (const SurfaceCase &c : MeshCases())
     if (c.what != "plane") rows.push_back({c.what, c.surface, c.exact});
   for (const Row &r : rows) {
     SCOPED_TRACE(r.what);

@@ -13,7 +13,7 @@
 namespace {
 
 /* Distance of a point from the exact offset surface. */
-using Away = std::function<double(const Pt &)>;
+using AwayOf = std::function<double(const Pt &)>;
 
 struct Line {
   MSG_ID status = 0;
@@ -59,7 +59,7 @@ class OffsetIso : public SurfLayoutTest {
   /* Every point on the offset, every chord within the tolerance of it;
   ** the pairs running from s0 to s1 and evaluating (the offset surface's
   ** evaluator) to their points. */
-  static void Expect(MDA_PTR offset, const Line &l, const Away &away, double size, int direction, double tol,
+  static void Expect(MDA_PTR offset, const Line &l, const AwayOf &away, double size, int direction, double tol,
                      double s0 = 0, double s1 = 1) {
     ASSERT_EQ(l.status, 0);
     ASSERT_GE(l.pts.size(), 2u);
@@ -121,7 +121,7 @@ TEST_F(OffsetIso, LinesLieOnTheClosedFormOffsets) {
   struct Case {
     std::string what;
     MDA_PTR offset;
-    Away away;
+    AwayOf away;
     double size;
   };
   /* The NURB sphere's offset side and the NURB cylinder's are read off
@@ -204,7 +204,7 @@ TEST_F(OffsetIso, SplineOffsetLinesFollowTheirPatches) {
     }
   MDA_PTR off = OffsetSurf(Stored(s), 1.0);
   const double n = std::sqrt(1 + 0.25 + 0.0625);
-  const Away away = [n](const Pt &p) { return std::fabs((p[2] - 0.5 * p[0] - 0.25 * p[1]) / n - 1.0); };
+  const AwayOf away = [n](const Pt &p) { return std::fabs((p[2] - 0.5 * p[0] - 0.25 * p[1]) / n - 1.0); };
   for (int direction : {0, 1})
     for (int method : {GDX_APPROX_TOLERANCE, GDX_APPROX_PNTS_PER_SEG}) {
       SCOPED_TRACE(direction);

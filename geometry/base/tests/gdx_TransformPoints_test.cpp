@@ -9,13 +9,13 @@
 namespace {
 
 /* Rotation by a about z, then translation (tx, ty, tz). */
-void RotZ(double a, double tx, double ty, double tz, double m[12]) {
+void RotZMatrix(double a, double tx, double ty, double tz, double m[12]) {
   double c = std::cos(a), s = std::sin(a);
   double r[12] = {c, -s, 0, tx, s, c, 0, ty, 0, 0, 1, tz};
   for (int i = 0; i < 12; i++) m[i] = r[i];
 }
 
-struct Case {
+struct TransformCase {
   const char *what;
   int flags;
   double in[3];
@@ -24,14 +24,14 @@ struct Case {
 
 TEST(TransformPoints, ClosedFormsOfARigidMotion) {
   double m[12];
-  RotZ(std::numbers::pi / 2, 10, 20, 30, m);
-  const Case cases[] = {
+  RotZMatrix(std::numbers::pi / 2, 10, 20, 30, m);
+  const TransformCase cases[] = {
       {"point: R p + t", 0, {1, 2, 3}, {8, 21, 33}},
       {"vector: R p", GDX_XFORM_VECTORS, {1, 2, 3}, {-2, 1, 3}},
       {"inverse point: R^T (p - t)", GDX_XFORM_INVERSE, {8, 21, 33}, {1, 2, 3}},
       {"inverse vector: R^T p", GDX_XFORM_INVERSE | GDX_XFORM_VECTORS, {-2, 1, 3}, {1, 2, 3}},
   };
-  for (const Case &c : cases) {
+  for (const TransformCase &c : cases) {
     double out[3];
     EXPECT_EQ(gdx_TransformPoints(c.flags, 1, m, c.in, out), 0);
     for (int i = 0; i < 3; i++) EXPECT_NEAR(out[i], c.out[i], 1e-12) << c.what << " [" << i << "]";
@@ -50,7 +50,7 @@ TEST(TransformPoints, GeneralMatrixRowsAndTranslationColumn) {
 
 TEST(TransformPoints, InPlaceOverManyPointsAndInverseRoundTrip) {
   double m[12];
-  RotZ(0.7, -3, 4, 5, m);
+  RotZMatrix(0.7, -3, 4, 5, m);
   /* A tilt about x as well, so every rotation entry is used. */
   double c = std::cos(0.3), s = std::sin(0.3);
   double tilt[9] = {1, 0, 0, 0, c, -s, 0, s, c};

@@ -131,6 +131,8 @@ std::vector<Kind> Kinds() {
   };
   return k;
 }
+#undef F
+#undef K
 
 /* What the walk reached: field names and their offsets in the record. */
 std::vector<Field> *g_seen;

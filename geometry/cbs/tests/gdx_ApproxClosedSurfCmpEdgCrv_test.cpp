@@ -14,7 +14,7 @@
 
 namespace {
 
-using Exact = std::function<P3(double)>;
+using ExactEdge = std::function<P3(double)>;
 
 /* One member of a loop: its model curve (with the sense the loop runs
 ** it), its parameter curve in the surface's units, and the exact
@@ -22,17 +22,17 @@ using Exact = std::function<P3(double)>;
 struct Side {
   MDA_PTR model, parm;
   int sense;
-  Exact exact;
+  ExactEdge exact;
 };
 
 class ClosedCompEdgeTest : public CompEdgeFixture {
  protected:
   /* A circular arc of radius r about c in the plane of the unit vectors
   ** e1, e2, from angle a0 to a1, and its closed form. */
-  std::pair<MDA_PTR, Exact> Circle(const P3 &c, const P3 &e1, const P3 &e2, double r, double a0, double a1) {
+  std::pair<MDA_PTR, ExactEdge> Circle(const P3 &c, const P3 &e1, const P3 &e2, double r, double a0, double a1) {
     const P3 n = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
     const double m[12] = {e1[0], e2[0], n[0], c[0], e1[1], e2[1], n[1], c[1], e1[2], e2[2], n[2], c[2]};
-    Exact f = [=](double s) {
+    ExactEdge f = [=](double s) {
       const double a = a0 + s * (a1 - a0);
       P3 p;
       for (int i = 0; i < 3; i++) p[i] = c[i] + r * (std::cos(a) * e1[i] + std::sin(a) * e2[i]);
@@ -41,11 +41,11 @@ class ClosedCompEdgeTest : public CompEdgeFixture {
     return {Arc(0, 0, 0, r, a0, a1, m), f};
   }
   MDA_PTR Line2(double u0, double v0, double u1, double v1) { return Polyline({{u0, v0, 0}, {u1, v1, 0}}); }
-  static Exact Segment(const P3 &a, const P3 &b) {
+  static ExactEdge Segment(const P3 &a, const P3 &b) {
     return [=](double s) { return P3{a[0] + s * (b[0] - a[0]), a[1] + s * (b[1] - a[1]), a[2] + s * (b[2] - a[2])}; };
   }
   /* An exact curve run backwards. */
-  static Exact Back(const Exact &f) {
+  static ExactEdge Back(const ExactEdge &f) {
     return [=](double s) { return f(1 - s); };
   }
   /* The loop's members as edge curves: road 0 by their parameter curves,
@@ -62,14 +62,14 @@ class ClosedCompEdgeTest : public CompEdgeFixture {
 
 /* Distance from p to the exact curves: the nearest of a coarse sampling,
 ** then narrowed down around it on the curve itself. */
-double DistToExact(const Pt &p, const std::vector<Exact> &curves) {
-  auto d = [&](const Exact &f, double s) {
+double DistToExact(const Pt &p, const std::vector<ExactEdge> &curves) {
+  auto d = [&](const ExactEdge &f, double s) {
     const P3 q = f(s);
     return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
   };
   constexpr int N = 400;
   double best = 1e300;
-  for (const Exact &f : curves) {
+  for (const ExactEdge &f : curves) {
     int k = 0;
     for (int i = 1; i <= N; i++)
       if (d(f, (double)i / N) < d(f, (double)k / N)) k = i;
@@ -251,7 +251,7 @@ TEST_F(ClosedCompEdgeTest, LoopsOnClosedSurfacesByBothRoads) {
   for (const LoopCase &c : cases) {
     int closed[2];
     ASSERT_EQ(gdx_GetSurfaceClosed(0, c.surface, &closed[0], &closed[1]), 0);
-    std::vector<Exact> dense;
+    std::vector<ExactEdge> dense;
     for (const Side &s : c.sides) dense.push_back(s.exact);
     for (int road : {0, 1}) {
       SCOPED_TRACE(std::string(c.what) + (road ? ", model road" : ", parameter road"));
@@ -335,7 +335,7 @@ TEST_F(ClosedCompEdgeTest, BoundsRunningDownTheWoundCoordinate) {
     std::string what;
     MDA_PTR surface;
     double size;
-    std::pair<MDA_PTR, Exact> circle;
+    std::pair<MDA_PTR, ExactEdge> circle;
     int wound; /* the coordinate the circle winds in */
   };
   const double R = 2, T = 2 * kPi, Rt = 3, rt = 1;

@@ -8,11 +8,11 @@
 
 namespace {
 
-enum Kind { ELLIPSE, HYPERBOLA, PARABOLA };
+enum ConicKind { ELLIPSE, HYPERBOLA, PARABOLA };
 
 /* A conic in a frame: centre (vertex) C, unit axes X, Y. */
 struct Conic {
-  Kind kind;
+  ConicKind kind;
   Pt C, X, Y;
   double r1, r2; /* parabola: r1 = focal length */
   Pt At(double t) const {
@@ -115,7 +115,7 @@ TEST_F(GeoTest, ConicOfBezierArcRecoversKnownConics) {
                                       &t0, &t1),
               0)
         << row.what;
-    const Kind kind = arc.s == 0.25 ? PARABOLA : arc.s > 0.25 ? ELLIPSE : HYPERBOLA;
+    const ConicKind kind = arc.s == 0.25 ? PARABOLA : arc.s > 0.25 ? ELLIPSE : HYPERBOLA;
     const Conic got{kind, {cen[0], cen[1], cen[2]}, {a1[0], a1[1], a1[2]}, {a2[0], a2[1], a2[2]}, r1, r2};
     const bool circle = row.conic.kind == ELLIPSE && row.conic.r1 == row.conic.r2;
     const double size = std::max(row.conic.r1, 1.0), tol = circle ? 1e-6 * row.conic.r1 : 1e-12 * size;

@@ -245,6 +245,13 @@ class CurveTest : public GeoTest {
   }
 };
 
+/* Counts the entities an mda_ForEachEntity walk passes over. */
+inline int g_count;
+inline int CountOne(MDA_PTR) {
+  g_count++;
+  return 0;
+}
+
 /* |a - b| within tol (absolute) for three components. */
 #define EXPECT_VEC_NEAR(a, b, tol, what)                                                   \
   do {                                                                                     \

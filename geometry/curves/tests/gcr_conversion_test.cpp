@@ -13,12 +13,6 @@
 
 namespace {
 
-int g_count;
-int CountOne(MDA_PTR) {
-  g_count++;
-  return 0;
-}
-
 /* Plain blocks of the caller's kind, as a converter hands them over. */
 double *Doubles(const std::vector<double> &v) {
   double *b = nullptr;

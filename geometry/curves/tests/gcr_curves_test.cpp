@@ -13,12 +13,6 @@
 
 namespace {
 
-int g_count;
-int CountOne(MDA_PTR) {
-  g_count++;
-  return 0;
-}
-
 class GcrTest : public CurveTest {
  protected:
   int Entities() {

@@ -50,7 +50,7 @@ V3 Ellipse(double cx, double cy, double z, double rx, double ry, double t, int k
   }
 }
 
-struct Closed {
+struct ClosedRow {
   std::string what;
   MDA_PTR curve;
   int flags;
@@ -59,7 +59,7 @@ struct Closed {
 };
 
 TEST_F(CurveTest, EveryKindAgainstItsClosedForm) {
-  std::vector<Closed> rows;
+  std::vector<ClosedRow> rows;
   double m[12], tilt[12];
   RotZ(kPi / 2, 10, 20, 30, m);
   Tilted(tilt);
@@ -206,7 +206,7 @@ TEST_F(CurveTest, EveryKindAgainstItsClosedForm) {
                      {0, 0, 0}}});
   }
 
-  for (const Closed &row : rows) {
+  for (const ClosedRow &row : rows) {
     const int n = (int)row.expect.size() - 1;
     Derivs d = Eval(row.curve, row.t, n, row.flags);
     for (int k = 0; k <= n; k++)

@@ -6,7 +6,7 @@
 
 namespace {
 
-const double kTols[3] = {1e-3, 1e-4, 1e-4}; /* position, angle, curvature */
+const double kContinuityTols[3] = {1e-3, 1e-4, 1e-4}; /* position, angle, curvature */
 
 TEST_F(CurveTest, ContinuityOrdersByKind) {
   const double w = std::sqrt(0.5);
@@ -57,7 +57,7 @@ TEST_F(CurveTest, ContinuityOrdersByKind) {
   };
   for (const Row &r : rows) {
     int order = -9;
-    EXPECT_EQ(gdx_GetCurveContinuity(r.flags, r.c, kTols, &order), 0) << r.what;
+    EXPECT_EQ(gdx_GetCurveContinuity(r.flags, r.c, kContinuityTols, &order), 0) << r.what;
     EXPECT_EQ(order, r.want) << r.what;
   }
 }
@@ -75,12 +75,12 @@ TEST_F(CurveTest, ContinuityRefusals) {
   MDA_PTR nan_point = Polyline({{0, 0, 0}, {1, 0, 0}, {std::nan(""), 0, 0}});
   const Row rows[] = {
       {"composite with a member not a curve", Comp({line, Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *) {})}),
-       kTols, GDX_ENTITYNOTCURVE},
-      {"a surface", Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *) {}), kTols, GDX_ENTITYNOTCURVE},
+       kContinuityTols, GDX_ENTITYNOTCURVE},
+      {"a surface", Make<gdx_plane>(GDX_PLANE, [](gdx_plane *) {}, [](gdx_plane *) {}), kContinuityTols, GDX_ENTITYNOTCURVE},
       {"no tolerances", line, nullptr, GDX_BADDATA},
-      {"a joint evaluation fails (weight 0 at the knot)", zero_weight, kTols, GDX_BADDATA},
-      {"a joint evaluation fails (a point not finite)", nan_point, kTols, GDX_BADDATA},
-      {"a NURB record out of shape", Nurb(31, std::vector<double>(64, 0.0), std::vector<double>(128, 1.0)), kTols,
+      {"a joint evaluation fails (weight 0 at the knot)", zero_weight, kContinuityTols, GDX_BADDATA},
+      {"a joint evaluation fails (a point not finite)", nan_point, kContinuityTols, GDX_BADDATA},
+      {"a NURB record out of shape", Nurb(31, std::vector<double>(64, 0.0), std::vector<double>(128, 1.0)), kContinuityTols,
        GDX_MAXDEGEXCEEDED},
   };
   for (const Row &r : rows) {
@@ -88,12 +88,12 @@ TEST_F(CurveTest, ContinuityRefusals) {
     EXPECT_EQ(order, 5) << r.what << ": the order is not written";
   }
   gdx__fail_countdown = 1;
-  EXPECT_EQ(gdx_GetCurveContinuity(0, Nurb(2, {0, 0, 0, 1, 1, 1}, std::vector<double>(12, 1.0)), kTols, &order),
+  EXPECT_EQ(gdx_GetCurveContinuity(0, Nurb(2, {0, 0, 0, 1, 1, 1}, std::vector<double>(12, 1.0)), kContinuityTols, &order),
             GDX_NOMEMORY);
   gdx__fail_countdown = -1;
   MDA_PTR plain = 0;
   EXPECT_EQ(gdx_ConvertTrimCurve(1, Trim(line, 1, 0, 1), model, &plain), 0);
-  EXPECT_EQ(gdx_GetCurveContinuity(0, Trim(line, 1, 0.25, 0.75), kTols, &order), 0);
+  EXPECT_EQ(gdx_GetCurveContinuity(0, Trim(line, 1, 0.25, 0.75), kContinuityTols, &order), 0);
   EXPECT_EQ(gdx_ConvertTrimCurve(1, line, model, &plain), GDX_INVALIDENTITYTYPE);
   msg_DiscardPending();
 }
@@ -126,7 +126,7 @@ TEST_F(GeoTest, JointTestByOrder) {
        {{0, 0, 0}, {1e-4, 0, 0}, {0, 1, 0}}, 0},
       {"second derivatives by vectors", 0, 2, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 0, 0}, {4, 0, 0}, {1, 8, 0}}, 0},
   };
-  for (const Row &r : rows) EXPECT_EQ(gdx__DerivsAgree(r.flags, kTols, r.k, r.a, r.b), r.want) << r.what;
+  for (const Row &r : rows) EXPECT_EQ(gdx__DerivsAgree(r.flags, kContinuityTols, r.k, r.a, r.b), r.want) << r.what;
   /* Tolerances are taken by their size. */
   const double negative[3] = {-1e-3, -1e-4, -1e-4};
   const gdx_point a[1] = {{0, 0, 0}}, b[1] = {{0, 0, 0.9e-3}};

@@ -36,7 +36,7 @@ class SubSurf : public IsoTest {
 /* How the new surface's normalised (s, t) stand for base parameters:
 ** base u = u0 + a * du, base v = v0 + b * dv with (a, b) = (s, t), or
 ** (t, s) when swapped; values past the range wrap by its length. */
-struct SubCase {
+struct SubSurfCase {
   const char *name;
   std::function<MDA_PTR(SubSurf *)> make;
   double u0, u1, v0, v1;
@@ -50,7 +50,7 @@ TEST_F(SubSurf, NewSurfaceLiesOnTheBaseOverTheRectangle) {
   const double exact = 1e-9;
   auto ruled = [](int ef) { return [ef](SubSurf *t) { return ef ? t->Ruled(t->KinkedRail(), t->QuarterArc(), 1) : t->Ruled(t->QuarterArc(), t->KinkedRail(), 0); }; };
   auto ruled_nurb = [](int ef) { return [ef](SubSurf *t) { return t->Ruled(t->Wavy(), t->KinkedRail(), ef); }; };
-  const std::vector<SubCase> cases = {
+  const std::vector<SubSurfCase> cases = {
       {"plane", [](SubSurf *t) { return t->Plane(2, 3); }, 0.5, 1.5, 0.2, 2.5, 0, false, exact},
       {"cylinder across the seam", [](SubSurf *t) { return t->Cylinder(1.5, 4); }, 5, 1, 0.5, 3, 1, true, exact},
       {"cone", [](SubSurf *t) { return t->Cone(1.0, 0.4, 3); }, 0.5, 4, 0.2, 2.5, 1, true, exact},

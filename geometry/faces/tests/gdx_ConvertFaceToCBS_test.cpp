@@ -15,7 +15,7 @@ namespace {
 
 using P3 = std::array<double, 3>;
 
-double Dist(const P3 &a, const P3 &b) {
+double PointDist(const P3 &a, const P3 &b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
@@ -241,9 +241,9 @@ class FaceToCBS : public CurveTest {
       SCOPED_TRACE(i);
       if (want_parm) {
         ASSERT_EQ(t.parm[i].size(), t.model[i].size());
-        for (size_t k = 0; k < t.model[i].size(); k++) EXPECT_LE(Dist(t.model[i][k], t.parm[i][k]), tol) << k;
+        for (size_t k = 0; k < t.model[i].size(); k++) EXPECT_LE(PointDist(t.model[i][k], t.parm[i][k]), tol) << k;
       }
-      EXPECT_LE(Dist(t.model[i].back(), t.model[(i + 1) % t.model.size()].front()), tol);
+      EXPECT_LE(PointDist(t.model[i].back(), t.model[(i + 1) % t.model.size()].front()), tol);
     }
     EXPECT_TRUE(t.closed);
   }
@@ -338,18 +338,18 @@ TEST_F(FaceToCBS, PlaneWithAHole) {
   EXPECT_EQ(c->open_surf, 1);
   EXPECT_NE(c->surf, plane);
   EXPECT_EQ(Read<gdx_header>(c->surf).dtf, (DTF)GDX_PLANE);
-  EXPECT_LE(Dist(SurfPnt(c->surf, 0.3, 0.6), SurfPnt(plane, 0.3, 0.6)), 1e-12);
+  EXPECT_LE(PointDist(SurfPnt(c->surf, 0.3, 0.6), SurfPnt(plane, 0.3, 0.6)), 1e-12);
   const Trace outer = TraceOf(c->comp_edge_curve[0]);
   ExpectAgreesAndCloses(outer);
   ASSERT_EQ(outer.model.size(), 4u);
   const std::vector<P3> corners = {{1, 1, 0}, {9, 1, 0}, {9, 7, 0}, {1, 7, 0}};
-  for (int i = 0; i < 4; i++) EXPECT_LE(Dist(outer.model[i].front(), corners[i]), 1e-12) << i;
+  for (int i = 0; i < 4; i++) EXPECT_LE(PointDist(outer.model[i].front(), corners[i]), 1e-12) << i;
   EXPECT_EQ(outer.sense, (std::vector<int>{1, 0, 1, 1}));
   const Trace hole = TraceOf(c->comp_edge_curve[1]);
   ExpectAgreesAndCloses(hole);
   ASSERT_EQ(hole.model.size(), 1u);
   /* Clockwise: a quarter along, the point is below the centre. */
-  EXPECT_LE(Dist(hole.model[0][2], {5, 2.5, 0}), 1e-12);
+  EXPECT_LE(PointDist(hole.model[0][2], {5, 2.5, 0}), 1e-12);
   EXPECT_EQ(Fingerprint(face), before);
 }
 
@@ -372,7 +372,7 @@ TEST_F(FaceToCBS, LoopWalkedBackwards) {
   ASSERT_EQ(a.model.size(), b.model.size());
   const size_t n = a.model.size();
   for (size_t i = 0; i < n; i++)
-    for (size_t k = 0; k <= 8; k++) EXPECT_LE(Dist(a.model[i][k], b.model[n - 1 - i][8 - k]), 1e-12) << i << " " << k;
+    for (size_t k = 0; k <= 8; k++) EXPECT_LE(PointDist(a.model[i][k], b.model[n - 1 - i][8 - k]), 1e-12) << i << " " << k;
   EXPECT_EQ(Fingerprint(face), before);
   const int now = Entities();
   EXPECT_EQ(gdx__DeleteBoundary(fwd), 0);
@@ -396,11 +396,11 @@ TEST_F(FaceToCBS, CylinderSeamUsedTwice) {
   ExpectAgreesAndCloses(t);
   ASSERT_EQ(t.model.size(), 4u);
   EXPECT_EQ(t.sense, (std::vector<int>{1, 1, 0, 0}));
-  EXPECT_LE(Dist(t.model[1].front(), {2, 0, 0}), 1e-12);
-  EXPECT_LE(Dist(t.model[1].back(), {2, 0, 3}), 1e-12);
+  EXPECT_LE(PointDist(t.model[1].front(), {2, 0, 0}), 1e-12);
+  EXPECT_LE(PointDist(t.model[1].back(), {2, 0, 3}), 1e-12);
   /* Up along u = 2 pi, down along u = 0. */
-  EXPECT_LE(Dist(t.uv_start[1], {2 * kPi, 0, 0}), 1e-12);
-  EXPECT_LE(Dist(t.uv_start[3], {0, 3, 0}), 1e-12);
+  EXPECT_LE(PointDist(t.uv_start[1], {2 * kPi, 0, 0}), 1e-12);
+  EXPECT_LE(PointDist(t.uv_start[3], {0, 3, 0}), 1e-12);
 
   gdx_curve_bounded_surf *s = Convert(face, GDX_CBS_NO_SEAMS, 1);
   ASSERT_NE(s, nullptr);
@@ -437,7 +437,7 @@ TEST_F(FaceToCBS, MergedLoops) {
     EXPECT_EQ(t.sense[0], 1);
     /* Merged or not, the boundary starts along the bottom circle,
     ** counterclockwise. */
-    EXPECT_LE(Dist(t.model[0][0], {2, 0, 0}), 1e-9);
+    EXPECT_LE(PointDist(t.model[0][0], {2, 0, 0}), 1e-9);
     EXPECT_GT(t.model[0][1][1], 0.1);
     EXPECT_NEAR(t.model[0][1][2], 0, 1e-9);
   }
@@ -448,8 +448,8 @@ TEST_F(FaceToCBS, MergedLoops) {
   ExpectAgreesAndCloses(merged);
   ExpectAgreesAndCloses(plain);
   /* Both start up the seam. */
-  EXPECT_LE(Dist(merged.model[0][0], {2, 0, 0}), 1e-9);
-  EXPECT_LE(Dist(plain.model[0][0], {2, 0, 0}), 1e-9);
+  EXPECT_LE(PointDist(merged.model[0][0], {2, 0, 0}), 1e-9);
+  EXPECT_LE(PointDist(plain.model[0][0], {2, 0, 0}), 1e-9);
   EXPECT_GT(merged.model[0][1][2], 0.1);
   EXPECT_GT(plain.model[0][1][2], 0.1);
 }
@@ -472,7 +472,7 @@ TEST_F(FaceToCBS, FullSphereOtherSense) {
   const gdx_rect_trim_surf rts = Read<gdx_rect_trim_surf>(c->surf);
   ASSERT_EQ(rts.hdr.dtf, (DTF)GDX_RECT_TRIM_SURF);
   for (double u : {0.1, 0.4, 0.8})
-    for (double v : {0.0, 0.3, 0.5, 1.0}) EXPECT_LE(Dist(SurfPnt(c->surf, u, v), SurfPnt(sphere, u, 1 - v)), 1e-12);
+    for (double v : {0.0, 0.3, 0.5, 1.0}) EXPECT_LE(PointDist(SurfPnt(c->surf, u, v), SurfPnt(sphere, u, 1 - v)), 1e-12);
   ASSERT_EQ(c->num_of_bounds, 1);
   const Trace b = TraceOf(c->comp_edge_curve[0]);
   ExpectAgreesAndCloses(b, false);
@@ -480,7 +480,7 @@ TEST_F(FaceToCBS, FullSphereOtherSense) {
   for (const auto &m : b.parm) EXPECT_TRUE(m.empty());
   ASSERT_EQ(a.model.size(), b.model.size());
   for (size_t i = 0; i < 2; i++)
-    for (size_t k = 0; k <= 8; k++) EXPECT_LE(Dist(a.model[i][k], b.model[1 - i][8 - k]), 1e-12);
+    for (size_t k = 0; k <= 8; k++) EXPECT_LE(PointDist(a.model[i][k], b.model[1 - i][8 - k]), 1e-12);
 
   gdx_curve_bounded_surf *s = Convert(face, GDX_CBS_NO_SEAMS, 0);
   ASSERT_NE(s, nullptr);
@@ -514,8 +514,8 @@ TEST_F(FaceToCBS, UnboundedPlaneIsWrapped) {
     }
     const Trace outer = TraceOf(c->comp_edge_curve[0]);
     /* From the first corner along the bottom, or back up the left side. */
-    EXPECT_LE(Dist(outer.model[0].front(), {1, 1, 0}), 1e-12);
-    EXPECT_LE(Dist(outer.model[0].back(), sense ? P3{9, 1, 0} : P3{1, 7, 0}), 1e-12);
+    EXPECT_LE(PointDist(outer.model[0].front(), {1, 1, 0}), 1e-12);
+    EXPECT_LE(PointDist(outer.model[0].back(), sense ? P3{9, 1, 0} : P3{1, 7, 0}), 1e-12);
   }
   EXPECT_EQ(Fingerprint(face), before);
 }

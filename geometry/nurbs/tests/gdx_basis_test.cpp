@@ -18,15 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Case {
+struct BasisCase {
   std::string what;
   int p;
   std::vector<double> knots;
   std::vector<std::pair<double, int>> at; /* u, span */
 };
 
-Case MakeCase(std::mt19937 &g, const std::string &what, int p, int n, bool clamped, int rep) {
-  Case c;
+BasisCase MakeCase(std::mt19937 &g, const std::string &what, int p, int n, bool clamped, int rep) {
+  BasisCase c;
   c.what = what;
   c.p = p;
   do c.knots = NurbTest::RandomKnots(g, n, p, clamped, rep, -1.5, 2.0);
@@ -46,7 +46,7 @@ TEST_F(GeoTest, BasisTableAgreesWithScipy) {
     GTEST_SKIP() << "python3-scipy is not installed: the independent basis reference is skipped";
   }
   std::mt19937 g(20240524);
-  std::vector<Case> cases;
+  std::vector<BasisCase> cases;
   for (int p : {0, 1, 2, 3, 4, 5, 30}) {
     const std::string d = "degree " + std::to_string(p);
     const int extra = p == 30 ? 8 : 6;
@@ -62,7 +62,7 @@ TEST_F(GeoTest, BasisTableAgreesWithScipy) {
     std::ofstream f(in);
     f.precision(17);
     f << cases.size() << "\n";
-    for (const Case &c : cases) {
+    for (const BasisCase &c : cases) {
       f << c.p << " " << c.knots.size() << "\n";
       for (double k : c.knots) f << k << " ";
       f << "\n" << c.at.size() << "\n";
@@ -76,7 +76,7 @@ TEST_F(GeoTest, BasisTableAgreesWithScipy) {
 
   int compared = 0;
   double worst = 0.0;
-  for (const Case &c : cases) {
+  for (const BasisCase &c : cases) {
     const int p = c.p, w = p + 1, m = (int)c.knots.size(), rows = p ? 3 : 1;
     for (auto &a : c.at) {
       std::string line;

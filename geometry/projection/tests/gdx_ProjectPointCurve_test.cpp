@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Case {
+struct ProjectCase {
   const char *name;
   MDA_PTR curve;
   bool closed;
@@ -29,8 +29,8 @@ class ProjectCurveTest : public CurveTest {
     return m;
   }
 
-  std::vector<Case> Cases() {
-    std::vector<Case> v;
+  std::vector<ProjectCase> Cases() {
+    std::vector<ProjectCase> v;
     const auto m1 = Frame(0.4, -0.3, 1.1, 1.0, -2.0, 0.5);
     const auto m2 = Frame(-0.7, 0.2, 0.3, -1.0, 0.5, 2.0);
     v.push_back({"polyline", Polyline({{0, 0, 0}, {2, 1, 0.5}, {3, -1, 1}, {5, 0, 0}}), false});
@@ -98,7 +98,7 @@ double StartFor(int flags, int which, const std::array<double, 2> &r) {
 
 TEST_F(ProjectCurveTest, PointsOfTheCurveComeBackWithTheirOwnParameter) {
   const double tol = MODEL_SPACE_PNT_TOL;
-  for (const Case &c : Cases()) {
+  for (const ProjectCase &c : Cases()) {
     const auto r = Range(c.curve);
     for (double s : {0.0, 0.05, 0.31, 0.5, 0.77, 1.0}) {
       const Derivs on = Eval(c.curve, s, 0, GDX_PARM_NORMALISED);
@@ -129,7 +129,7 @@ TEST_F(ProjectCurveTest, OtherPointsGetTheNearestPointThatDenseSamplingFinds) {
   std::mt19937 gen(28);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   const double tol = MODEL_SPACE_PNT_TOL;
-  for (const Case &c : Cases()) {
+  for (const ProjectCase &c : Cases()) {
     const auto dense = Dense(c.curve);
     const double size = Size(dense);
     const auto r = Range(c.curve);

@@ -14,12 +14,6 @@
 
 namespace {
 
-int g_count;
-int CountOne(MDA_PTR) {
-  g_count++;
-  return 0;
-}
-
 class GcrSurf : public CurveTest {
  protected:
   int Entities() {

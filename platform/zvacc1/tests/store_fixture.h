@@ -13,12 +13,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+inline constexpr double kPi = std::numbers::pi;
 
 /* Element data, 1-based, as the callers lay it out. */
 struct Buf {

@@ -12,8 +12,6 @@
 
 namespace {
 
-const double kPi = std::numbers::pi;
-
 float F(const std::vector<int32_t> &w, long i) {
   float f;
   memcpy(&f, &w.at((size_t)i - 1), 4);

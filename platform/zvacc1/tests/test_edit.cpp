@@ -11,8 +11,6 @@
 
 namespace {
 
-const double kPi = std::numbers::pi;
-
 struct Words {
   std::vector<int32_t> w = std::vector<int32_t>(ZV_MAX_ELEMENT_WORDS);
   int32_t itype = 0;

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Case {
+struct TripCase {
   const char *what;
   int32_t itype;
   std::function<void(Buf &)> build;
@@ -23,7 +23,7 @@ void Geo(Buf &b, std::initializer_list<float> v) {
   for (float f : v) b.R(i++, f);
 }
 
-const Case kCases[] = {
+const TripCase kTripCases[] = {
     {"point", 100, [](Buf &b) { Geo(b, {1.5f, -2.25f}); }},
     {"line", 200, [](Buf &b) { Geo(b, {0, 0, 10.1f, 3.3f}); }},
     {"multiline", 210,
@@ -244,7 +244,7 @@ const Case kCases[] = {
 TEST_F(StoreTest, EveryItemTypeComesBackWordForWord) {
   ASSERT_EQ(Create("ALL ITEMS"), 0);
   std::vector<std::pair<int32_t, Buf>> added;
-  for (const Case &c : kCases) {
+  for (const TripCase &c : kTripCases) {
     Buf b;
     c.build(b);
     int32_t p = Add(c.itype, b);
@@ -256,11 +256,11 @@ TEST_F(StoreTest, EveryItemTypeComesBackWordForWord) {
   ASSERT_EQ(OpenRead("ALL ITEMS"), 0);
   std::vector<int32_t> data(ZV_MAX_ELEMENT_WORDS, -1);
   for (size_t i = 0; i < added.size(); i++) {
-    SCOPED_TRACE(kCases[i].what);
+    SCOPED_TRACE(kTripCases[i].what);
     int32_t itype = 0;
     ASSERT_EQ(ZV_buget(2, 1, added[i].first, &itype, data.data(), 101090), 0);
-    EXPECT_EQ(itype, kCases[i].itype);
-    EXPECT_EQ(ZV_biityp(1, added[i].first), kCases[i].itype);
+    EXPECT_EQ(itype, kTripCases[i].itype);
+    EXPECT_EQ(ZV_biityp(1, added[i].first), kTripCases[i].itype);
     const Buf &b = added[i].second;
     for (long w = 1; w <= b.used; w++)
       ASSERT_EQ(data[(size_t)w - 1], b.w[(size_t)w - 1]) << "word " << w;

@@ -112,8 +112,13 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   r.dir = dir;
   r.args = {"input.lst"};
   r.store = dir + "/store";
+  r.tmpdir = dir + "/run-tmp";
+  fs::create_directory(r.tmpdir);
   ZvdwgOutcome o = zvdwg_Run(r);
   EXPECT_EQ(o.code, 0) << o.out << o.err;
+  // The debug dumps of the SPLINEs went to the run's scratch folder, which
+  // went with the run: the temporary folder is left as it was.
+  for (const auto &e : fs::directory_iterator(r.tmpdir)) ADD_FAILURE() << "left behind: " << e.path();
   EXPECT_TRUE(Has(o.out, "The DXF model zelvar/dxf/sample12.dxf is being parsed ...")) << o.out;
   EXPECT_TRUE(Has(o.out, "The DXF model zelvar/dxf/sample13.dxf is being parsed ...")) << o.out;
   EXPECT_TRUE(Has(o.out, "==> Input translation ends ...")) << o.out;

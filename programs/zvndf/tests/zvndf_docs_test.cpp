@@ -53,7 +53,7 @@ std::vector<std::string> CodeBlocks(const std::string &text) {
   return blocks;
 }
 
-struct Outcome {
+struct DocOutcome {
   int code = -1;
   std::string out, err;
 };
@@ -61,7 +61,7 @@ struct Outcome {
 // Runs zvndf in dir (argv[0] as given, the program's path when empty)
 // with the store and journal given; a null journal leaves KAVRO_JOURNAL
 // unset.
-Outcome RunIn(const std::string &dir, const std::vector<std::string> &args,
+DocOutcome RunIn(const std::string &dir, const std::vector<std::string> &args,
               const std::string &store, const char *journal, const std::string &argv0 = "") {
   pid_t pid = fork();
   if (pid == 0) {
@@ -87,7 +87,7 @@ Outcome RunIn(const std::string &dir, const std::vector<std::string> &args,
   }
   int st = 0;
   waitpid(pid, &st, 0);
-  Outcome r;
+  DocOutcome r;
   r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   r.out = ReadFile(dir + "/stdout.txt");
   r.err = ReadFile(dir + "/stderr.txt");
@@ -142,7 +142,7 @@ TEST_F(NdfDocsRun, TheExamplesRunOnACopyOfTheSampleStore) {
 
   // Output: the options summary as the document shows it, the NDF file
   // beginning as it shows, the log and the message file.
-  Outcome out = RunIn(dir, {"docs/ndf-output.par"}, "store", "journal");
+  DocOutcome out = RunIn(dir, {"docs/ndf-output.par"}, "store", "journal");
   ASSERT_EQ(out.code, 0) << out.out << out.err;
   std::string summary = BlockWith("Processing Options:");
   ASSERT_FALSE(summary.empty());
@@ -158,7 +158,7 @@ TEST_F(NdfDocsRun, TheExamplesRunOnACopyOfTheSampleStore) {
   EXPECT_EQ(ndf.substr(ndf.size() - 4), "END\n");
 
   // Input: the model of the bundled NDF sample filed in the copy.
-  Outcome in = RunIn(dir, {"docs/ndf-input.par"}, "store", "journal");
+  DocOutcome in = RunIn(dir, {"docs/ndf-input.par"}, "store", "journal");
   ASSERT_EQ(in.code, 0) << in.out << in.err;
   EXPECT_TRUE(Has(Words(in.out), "Transfer Direction______________: Input"));
   EXPECT_TRUE(Has(Words(in.out), "Filing model NDFDEMO"));
@@ -236,7 +236,7 @@ const std::string kCfg = "ZV_NDF:\n  layertrans = \"YES\";\nNDF_ZV:\n  symboldri
 
 // A parameter file: direction, configuration, log and overwrite on lines 1
 // to 4, the translation list on line 5.
-std::string Param(const std::string &dir, const std::string &row,
+std::string DocParam(const std::string &dir, const std::string &row,
                   const std::string &overwrite = "YES") {
   return "dir = \"" + dir + "\";\nconfig_file_name = \"run.cfg\";\nlogfile = \"run.log\";\n" +
          "overwrite = \"" + overwrite + "\";\ntrans_list = " + row + ";\n";
@@ -248,14 +248,14 @@ std::string Row(const std::string &drive, const std::string &group, const std::s
 }
 
 // An NDF file with one model and nothing in it.
-std::string Ndf(const std::string &model, const std::string &version = "3.0") {
+std::string DocNdf(const std::string &model, const std::string &version = "3.0") {
   return "ZELVAR\n*NDFVER      " + version + "   \n*DWGNAM(  1):  " + model +
          "\nFILENAME  " + model + "\nZVFILENAME" + model + "\nUNIT                1.000000E+00\nEND\n";
 }
 
 std::vector<MessageCase> Cases() {
   const std::string sample = Row("A", "PROJ", "DEMO", "SAMPLE");
-  const std::string out = Param("output", sample);
+  const std::string out = DocParam("output", sample);
   auto c = [](const std::string &row, const std::string &param, const std::string &id,
               const std::string &text) {
     MessageCase m;
@@ -342,7 +342,7 @@ std::vector<MessageCase> Cases() {
     all.push_back(m);
   }
   auto skipped = [&](const std::string &row, const std::string &why) {
-    return c("`trans_list`", Param("output", row), "030003",
+    return c("`trans_list`", DocParam("output", row), "030003",
              "Translation list entry skipped (file run.par, line 5):\n" + why);
   };
   all.push_back(skipped("\"A\" \"PROJ\" \"DEMO\" \"SAMPLE\"",
@@ -356,23 +356,23 @@ std::vector<MessageCase> Cases() {
                         "model name \"" + std::string(21, 'M') + "\" is longer than 20 characters"));
   all.push_back(missing("`trans_list`", "dir = \"output\";\nconfig_file_name = \"run.cfg\";\n",
                         "trans_list (NDF file name)"));
-  all.push_back(missing("`trans_list`", Param("output", Row("AB", "PROJ", "DEMO", "SAMPLE")),
+  all.push_back(missing("`trans_list`", DocParam("output", Row("AB", "PROJ", "DEMO", "SAMPLE")),
                         "trans_list (NDF file name)"));
-  MessageCase nosuch = c("`trans_list`", Param("output", Row("A", "PROJ", "DEMO", "NOSUCH")),
+  MessageCase nosuch = c("`trans_list`", DocParam("output", Row("A", "PROJ", "DEMO", "NOSUCH")),
                          "020050", "Unable to open model: NOSUCH !\nin Group PROJ, User DEMO");
   all.push_back(nosuch);
   nosuch.row = "";            // the example of "What a run prints"
   all.push_back(nosuch);
-  all.push_back(c("`trans_list`", Param("output", Row("B", "PROJ", "DEMO", "SAMPLE")), "020055",
+  all.push_back(c("`trans_list`", DocParam("output", Row("B", "PROJ", "DEMO", "SAMPLE")), "020055",
                   "ERROR: Cannot access drive B !\nModel SAMPLE skipped !"));
   {
-    MessageCase m = c("`trans_list`", Param("input", Row("A", "PROJ", "NOUSER", "SAMPLE", "in.ndf")),
+    MessageCase m = c("`trans_list`", DocParam("input", Row("A", "PROJ", "NOUSER", "SAMPLE", "in.ndf")),
                       "020054", "Model creation error !\nModel SAMPLE skipped !");
-    m.files = {{"in.ndf", Ndf("SAMPLE")}};
+    m.files = {{"in.ndf", DocNdf("SAMPLE")}};
     all.push_back(m);
   }
   {
-    MessageCase m = c("`overwrite`", Param("output", sample, "NO"), "020011",
+    MessageCase m = c("`overwrite`", DocParam("output", sample, "NO"), "020011",
                       "Cannot create Neutral data file !\nThe file out.ndf already exists\n"
                       "No overwrite option specified.");
     m.files = {{"out.ndf", "an earlier run's file\n"}};
@@ -385,17 +385,17 @@ std::vector<MessageCase> Cases() {
     all.push_back(m);
   }
   {
-    MessageCase m = c("`overwrite`", Param("input", Row("A", "PROJ", "DEMO", "SAMPLE", "in.ndf"), "NO"),
+    MessageCase m = c("`overwrite`", DocParam("input", Row("A", "PROJ", "DEMO", "SAMPLE", "in.ndf"), "NO"),
                       "020051", "Model exists, No overwrite option specified\nModel will NOT be replaced !");
-    m.files = {{"in.ndf", Ndf("SAMPLE")}};
+    m.files = {{"in.ndf", DocNdf("SAMPLE")}};
     all.push_back(m);
   }
-  all.push_back(c("NDF file", Param("input", Row("A", "PROJ", "DEMO", "SAMPLE", "none.ndf")), "020003",
+  all.push_back(c("NDF file", DocParam("input", Row("A", "PROJ", "DEMO", "SAMPLE", "none.ndf")), "020003",
                   "Neutral data file not found !\nThe file none.ndf cannot be opened."));
   {
-    MessageCase m = c("NDF file", Param("input", Row("A", "PROJ", "DEMO", "SAMPLE", "in.ndf")), "050001",
+    MessageCase m = c("NDF file", DocParam("input", Row("A", "PROJ", "DEMO", "SAMPLE", "in.ndf")), "050001",
                       "Incorrect NDF file version: 2.0\nCurrent version is: 3.0");
-    m.files = {{"in.ndf", Ndf("SAMPLE", "2.0")}};
+    m.files = {{"in.ndf", DocNdf("SAMPLE", "2.0")}};
     all.push_back(m);
   }
   auto mapping = [&](const std::string &row, const std::string &id, const std::string &text) {
@@ -430,7 +430,7 @@ TEST_P(NdfDocsMessage, IsWhatTheProgramPrints) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   }
-  Outcome r = RunIn(dir, c.args, "store", c.journal, c.argv0);
+  DocOutcome r = RunIn(dir, c.args, "store", c.journal, c.argv0);
   if (held >= 0) close(held);
 
   // The program: the message with its header, and the exit code.
@@ -572,9 +572,9 @@ TEST(NdfDocsCatalogue, EveryRowIsTheCatalogues) {
 // The store's line on standard error before the message, as the document
 // describes it.
 TEST_F(NdfDocsRun, TheStoreSaysWhichFolderAndWhy) {
-  WriteFile(Path("run.par"), Param("output", Row("B", "PROJ", "DEMO", "SAMPLE")));
+  WriteFile(Path("run.par"), DocParam("output", Row("B", "PROJ", "DEMO", "SAMPLE")));
   WriteFile(Path("run.cfg"), kCfg);
-  Outcome r = RunIn(dir, {"run.par"}, Path("store"), "journal");
+  DocOutcome r = RunIn(dir, {"run.par"}, Path("store"), "journal");
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.err, "zvacc1: " + Path("store") +
                              "/B: cannot use the drive folder: No such file or directory"))

@@ -9,7 +9,7 @@
 #include "toolkit/ddf/ddf.h"
 
 namespace {
-const DDF_SRC rows[] = {
+const DDF_SRC every_rows[] = {
     ddf_Type(T_EVERY, "every"),
     ddf_Field(DDF_SHORT, "s"),
     ddf_Field(DDF_INT, "i"),
@@ -33,7 +33,7 @@ const DDF *every_Ddf(void) { return every; }
 void DbgTest::SetUp() {
   MdaTest::SetUp();
   if (!every) {
-    ASSERT_EQ(ddf_Define("every", 1, 0, rows, (int)std::size(rows), &every), 0);
+    ASSERT_EQ(ddf_Define("every", 1, 0, every_rows, (int)std::size(every_rows), &every), 0);
   }
   ASSERT_EQ(every->ent_sizes[0], sizeof(EveryRec));
 }

@@ -8,7 +8,7 @@
 
 #include "mth_test_env.h"
 
-static const double PI = std::numbers::pi;
+static const double kPi = std::numbers::pi;
 
 TEST_F(Mth, IdentityOfNonSquareShapes) {
   double m[6];
@@ -75,7 +75,7 @@ TEST_F(Mth, MatMultiplyFourCases) {
 
 TEST_F(Mth, RotationMatrixQuarterTurnIsExact) {
   double z[3] = {0, 0, 5}, r[9];
-  ASSERT_EQ(mth_RotationMatrix(z, PI / 2, r), 0);
+  ASSERT_EQ(mth_RotationMatrix(z, kPi / 2, r), 0);
   double want[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
   for (int i = 0; i < 9; i++) EXPECT_EQ(r[i], want[i]) << i;
   double zero[3] = {0, 0, 0};
