@@ -6,7 +6,9 @@
 **
 ** Loops are closed polygons in the base surface's normalised (u, v), loop
 ** after loop, each repeating its first point at its end; a loop carried
-** across a seam runs on past 1 (up to 2).  The outer loop runs
+** across a seam of a closed direction runs on past 1 (up to 2).  In an
+** open direction values are not folded back: past the surface's range
+** its evaluator refuses them (PARMOUTOFRANGE).  The outer loop runs
 ** counter-clockwise, holes clockwise; the sweep itself takes loop 0 as
 ** the outer loop and the others as holes whichever way they run, covers
 ** the region even-odd, and checks that the winding number is 0 or 1
@@ -29,7 +31,16 @@
 **   a point where the boundary only touches the column splits no run, and
 **   a tip of the region is a run of one point.  Each run is sampled along
 **   the column through every side end and boundary point on it, so every
-**   strip starts and ends on points of the run.
+**   strip starts and ends on points of the run, and through the values
+**   of the column before's points (its break values aside), halved where
+**   the column's own chords ask for more: the strip between two columns
+**   is then rungs from a point to a level one, turned like du x dv even
+**   where the columns are closer than a chord's sideways bulge (circles
+**   round a torus's axis).  Where a loop edge joins two such columns
+**   across a stretch of one, the strip climbs points of that edge at the
+**   stretch's levels instead of fanning from its end.  A facet may still
+**   turn over where a boundary point's own value on one column meets a
+**   column a hair's breadth away (on a torus, fewer than 1 in 400).
 ** - Records of equal u are ordered by point index, crossings of equal s
 **   keep the order they were found in: the output is the same on every
 **   platform.
@@ -81,6 +92,11 @@ MSG_ID gdx__CrossBoundaryLoops(double ua, double va, double ub, double vb, int l
 ** they are level within vtol), and closed as one edge group; a strip of a
 ** single edge is withdrawn.  Fails only when the edge list cannot grow. */
 MSG_ID gdx__LinkColumnStrips(int32_t a, int32_t a_end, int32_t b, int32_t b_end, double vtol);
+/* The same over two lists of point indices (n_left and n_right of them,
+** each rising in v); BADDATA for an empty list or an index outside the
+** workspace's points. */
+MSG_ID gdx__LinkStripPoints(const int32_t *left, int32_t n_left, const int32_t *right, int32_t n_right,
+                            double vtol);
 
 /* The column sweep over the loops (loop count, point counts, (u, v)
 ** pairs, loop 0 the outer loop and the others holes) on the base

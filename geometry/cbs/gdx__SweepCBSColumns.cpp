@@ -9,6 +9,19 @@
 ** column, so each pair of columns costs the edges that span it, not all
 ** edges of all loops.  The columns are found in a first pass over the
 ** same active lists, the strips in a second.
+**
+** Where columns curve within the tangent plane (a torus's circles round
+** its axis), a chord of a column bulges sideways, towards or away from
+** its neighbour.  A point of the neighbour nearer than that bulge lies
+** behind the chord and turns its facet over; so does a fan from the end
+** of one column's side over a stretch of the other's chords, whose lines
+** leave the column the further the more they are produced.  Hence a
+** column is sampled at the values of the column before (halved where its
+** own chords ask for more), so the strip between them is rungs from a
+** point to a level one; and where a loop edge joins the two columns
+** across a stretch of one of them, the strip steps along points of that
+** edge at the stretch's levels (a ladder) instead of fanning from the
+** edge's end.
 */
 #include <algorithm>
 #include <climits>
@@ -54,11 +67,12 @@ struct Edge {
 };
 
 /* A trapezoid between two columns: its bottom and top v on the left and
-** on the right column, and the boundary point at each corner (-1 where
-** the corner is a point of an edge between its ends). */
+** on the right column, the boundary point at each corner (-1 where the
+** corner is a point of an edge between its ends), and its two edges. */
 struct Trap {
   double bl, tl, br, tr;
   int32_t ibl, itl, ibr, itr;
+  int32_t eb, et; /* the bottom and the top edge */
 };
 
 /* An interval of a column and the boundary points at its ends. */
@@ -108,6 +122,66 @@ double Fold(double x) {
   return std::fmin(std::fmax(x, 0.0), 1.0);
 }
 
+/* The surface as the sweep sees it: values past 1 fold back only in a
+** closed direction (in an open one the surface is taken as it continues,
+** or its evaluator refuses the value); the parameter range's extent
+** scales derivatives to normalised values (0: none known). */
+struct Surf {
+  MDA_PTR s;
+  bool closed_u = true, closed_v = true;
+  double su = 0, sv = 0;
+  double FoldU(double x) const { return closed_u ? Fold(x) : x; }
+  double FoldV(double x) const { return closed_v ? Fold(x) : x; }
+  bool At(double u, double v, double P[3]) const {
+    return gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, s, FoldU(u), FoldV(v), P) == 0;
+  }
+};
+
+/* What the strips between two neighbouring columns risk: gap, the least
+** distance across from one column to the other within the tangent plane,
+** and bulge, the largest curvature of the columns within the tangent
+** plane (|S_vv . e| per normalised v, e the unit tangent across them). */
+struct Shape {
+  double gap = INFINITY, bulge = 0;
+  /* Whether a fan from one side's end over a stretch dv of the other
+  ** side could reach behind its chords (a chord's line, produced, leaves
+  ** the column by up to bulge dv^2 / 2 over the stretch). */
+  bool Fans(double dv) const { return bulge * dv * dv > gap; }
+};
+
+/* The shape of the pair of columns ua < ub over vlo .. vhi, from the
+** surface's derivatives at five levels on each column (a level the
+** surface cannot be evaluated at is passed over). */
+Shape PairShape(const Surf &S, double ua, double ub, double vlo, double vhi) {
+  Shape sh;
+  if (!(S.su > 0) || !(S.sv > 0)) return sh;
+  gdx_point D[GDX_SD_ROWS * GDX_SD_COLS];
+  auto dot = [](const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  for (int j = 0; j <= 4; j++) {
+    const double v = S.FoldV(vlo + (vhi - vlo) * j / 4);
+    for (const double u : {ua, ub}) {
+      if (gdx_EvalSurfaceDerivs(GDX_PARM_NORMALISED, S.s, std::fmin(std::fmax(S.FoldU(u), 0.0), 1.0),
+                                std::fmin(std::fmax(v, 0.0), 1.0), 2, D))
+        continue;
+      double Su[3], Sv[3], Svv[3], e[3];
+      for (int k = 0; k < 3; k++) {
+        Su[k] = D[GDX_SD(1, 0)][k] * S.su;
+        Sv[k] = D[GDX_SD(0, 1)][k] * S.sv;
+        Svv[k] = D[GDX_SD(0, 2)][k] * S.sv * S.sv;
+      }
+      /* e: Su without its part along Sv. */
+      const double vv = dot(Sv, Sv), uv = dot(Su, Sv);
+      for (int k = 0; k < 3; k++) e[k] = Su[k] * vv - Sv[k] * uv;
+      const double len = std::sqrt(dot(e, e));
+      if (!(len > 1e-12 * std::sqrt(dot(Su, Su)) * vv) || !std::isfinite(len)) continue;
+      for (double &x : e) x /= len;
+      sh.bulge = std::fmax(sh.bulge, std::fabs(dot(Svv, e)));
+      sh.gap = std::fmin(sh.gap, (ub - ua) * dot(Su, e));
+    }
+  }
+  return sh;
+}
+
 /* The edges active between column c and the next: those of `active`
 ** still running, then those starting at c. */
 MSG_ID Advance(const Grow<Edge> &edges, int32_t c, int32_t *next, Grow<int32_t> &active, Grow<int32_t> &kept) {
@@ -129,15 +203,10 @@ double CrossingU(double ua, double ub, double la, double ra, double lb, double r
   return ua + (ub - ua) * (dl / (dl - dr));
 }
 
-/* The surface points at (u, v) for the tolerance test. */
-bool At(MDA_PTR surface, double u, double v, double P[3]) {
-  return gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, surface, Fold(u), Fold(v), P) == 0;
-}
-
 /* Columns between ua and ub (exclusive) so that the chord of every row
 ** between two neighbouring columns lies within tol of the surface, tested
 ** on five rows from vlo to vhi; bisected at most `depth` times. */
-MSG_ID SplitForTolerance(MDA_PTR surface, double ua, double ub, double vlo, double vhi, double tol, int depth,
+MSG_ID SplitForTolerance(const Surf &S, double ua, double ub, double vlo, double vhi, double tol, int depth,
                          Grow<double> &extra) {
   if (depth <= 0) return 0;
   const double um = ua + (ub - ua) / 2;
@@ -146,15 +215,15 @@ MSG_ID SplitForTolerance(MDA_PTR surface, double ua, double ub, double vlo, doub
   for (int j = 0; within && j <= 4; j++) {
     const double v = vlo + (vhi - vlo) * j / 4;
     double A[3], B[3], M[3];
-    if (!At(surface, ua, v, A) || !At(surface, ub, v, B) || !At(surface, um, v, M)) return 0;
+    if (!S.At(ua, v, A) || !S.At(ub, v, B) || !S.At(um, v, M)) return 0;
     double d = 0;
     for (int k = 0; k < 3; k++) d += (M[k] - (A[k] + B[k]) / 2) * (M[k] - (A[k] + B[k]) / 2);
     within = d <= tol * tol;
   }
   if (within) return 0;
-  MSG_ID st = SplitForTolerance(surface, ua, um, vlo, vhi, tol, depth - 1, extra);
+  MSG_ID st = SplitForTolerance(S, ua, um, vlo, vhi, tol, depth - 1, extra);
   if (!st) st = extra.Push(um);
-  if (!st) st = SplitForTolerance(surface, um, ub, vlo, vhi, tol, depth - 1, extra);
+  if (!st) st = SplitForTolerance(S, um, ub, vlo, vhi, tol, depth - 1, extra);
   return st;
 }
 
@@ -162,7 +231,7 @@ MSG_ID SplitForTolerance(MDA_PTR surface, double ua, double ub, double vlo, doub
 ** where two edges cross between them (so that no pair of columns holds a
 ** crossing), at most `budget` of those, and where the rows' chords would
 ** leave the tolerance. */
-MSG_ID ExtraColumns(MDA_PTR surface, const Grow<Edge> &edges, const double (*uv)[2], const Grow<double> &cu,
+MSG_ID ExtraColumns(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2], const Grow<double> &cu,
                     double tol, int64_t budget, Grow<double> &extra) {
   Grow<int32_t> active, kept;
   struct Ends {
@@ -211,7 +280,7 @@ MSG_ID ExtraColumns(MDA_PTR surface, const Grow<Edge> &edges, const double (*uv)
       double ua = cu.p[c];
       for (int32_t k = first; !st && k <= last; k++) {
         const double ub = k < last ? extra.p[k] : cu.p[c + 1];
-        st = SplitForTolerance(surface, ua, ub, vlo, vhi, tol, 20, extra);
+        st = SplitForTolerance(S, ua, ub, vlo, vhi, tol, 20, extra);
         ua = ub;
       }
     }
@@ -221,19 +290,20 @@ MSG_ID ExtraColumns(MDA_PTR surface, const Grow<Edge> &edges, const double (*uv)
 
 /* ---- Second pass: runs and strips ------------------------------------ */
 
-/* The iso-line at the folded column u from a to b (a < b, both within
-** [0, 2]) appended; pairs keep v continuous past 1.  Pieces after the
-** first lose their first point, which the piece before ends on. */
-MSG_ID SamplePiece(MDA_PTR surface, double u, double a, double b) {
+/* The iso-line at the folded column u from a to b (a < b) appended; in a
+** closed direction v runs within [0, 2] and pairs keep it continuous past
+** 1.  Pieces after the first lose their first point, which the piece
+** before ends on. */
+MSG_ID SamplePiece(const Surf &S, double u, double a, double b) {
   auto piece = [&](double lo, double hi, double shift) {
     const int32_t from = gdx__approx_top->count;
-    MSG_ID st = gdx__SampleSurfaceIsoLine(GDX_PARM_NORMALISED, surface, 0, u, lo, hi);
+    MSG_ID st = gdx__SampleSurfaceIsoLine(GDX_PARM_NORMALISED, S.s, 0, u, lo, hi);
     gdx_approx_ws *ws = gdx__approx_top;
     if (!st && shift != 0.0 && ws->parms)
       for (int32_t i = from; i < ws->count; i++) ws->parms[i][1] += shift;
     return st;
   };
-  if (b <= 1.0) return piece(std::fmax(a, 0.0), b, 0.0);
+  if (!S.closed_v || b <= 1.0) return piece(S.closed_v ? std::fmax(a, 0.0) : a, b, 0.0);
   if (a >= 1.0) return piece(a - 1.0, std::fmin(b, 2.0) - 1.0, 1.0);
   MSG_ID st = piece(std::fmax(a, 0.0), 1.0, 0.0);
   if (st) return st;
@@ -243,9 +313,9 @@ MSG_ID SamplePiece(MDA_PTR surface, double u, double a, double b) {
 
 /* Point i of the workspace moved to (u, v) (u kept beside the column's
 ** folded fu), its model point the surface's there. */
-MSG_ID PutRunPoint(MDA_PTR surface, double u, double v, double cu, double fu, int32_t i) {
+MSG_ID PutRunPoint(const Surf &S, double u, double v, double cu, double fu, int32_t i) {
   double P[3];
-  MSG_ID st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, surface, Fold(u), Fold(v), P);
+  MSG_ID st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, S.FoldU(u), S.FoldV(v), P);
   if (st) return st;
   gdx_approx_ws *ws = gdx__approx_top;
   for (int k = 0; k < 3; k++) ws->points[i][k] = P[k];
@@ -256,19 +326,72 @@ MSG_ID PutRunPoint(MDA_PTR surface, double u, double v, double cu, double fu, in
   return 0;
 }
 
+/* The column's piece from a to b (a < b) through the values of `rows`
+** inside it (the points of the column before, rising), each interval
+** halved until its chord's middle lies within tol of the surface; the
+** line's own sampling where no value of `rows` falls inside.  Sharing
+** the column before's values makes the strip between them rungs across
+** (a point level with a point), which stay turned like du x dv however
+** close the columns are, where chords of their own would bulge past the
+** other column. */
+MSG_ID SampleShared(const Surf &S, double u, double fu, double a, double b, const Grow<double> &rows, double tol) {
+  const double *end = rows.p + rows.n;
+  const double *lo = std::upper_bound((const double *)rows.p, end, a), *hi = std::lower_bound(lo, end, b);
+  while (lo < hi && Level(*lo, a)) lo++;
+  while (hi > lo && Level(hi[-1], b)) hi--;
+  if (lo == hi || !(tol > 0.0)) return SamplePiece(S, fu, a, b);
+  auto put = [&](double v, const double P[3]) {
+    MSG_ID st = gdx__ReserveApproxPnts(1);
+    if (st) return st;
+    gdx__PutSurfPnt(P, fu, S.FoldV(v), 0.0, 0.0, 1.0, 1.0);
+    gdx_approx_ws *ws = gdx__approx_top;
+    if (ws->parms) ws->parms[ws->count - 1][1] = v;
+    return (MSG_ID)0;
+  };
+  /* Points after x up to y (y included), halving while the chord leaves
+  ** the tolerance. */
+  auto interval = [&](auto &self, double x, const double X[3], double y, const double Y[3], int depth) -> MSG_ID {
+    const double m = x + (y - x) / 2;
+    double M[3];
+    if (depth > 0 && m > x && m < y && S.At(u, m, M)) {
+      double d = 0;
+      for (int k = 0; k < 3; k++) d += (M[k] - (X[k] + Y[k]) / 2) * (M[k] - (X[k] + Y[k]) / 2);
+      if (d > tol * tol) {
+        MSG_ID st = self(self, x, X, m, M, depth - 1);
+        return st ? st : self(self, m, M, y, Y, depth - 1);
+      }
+    }
+    return put(y, Y);
+  };
+  double x = a, X[3];
+  MSG_ID st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, S.FoldU(u), S.FoldV(a), X);
+  if (!st) st = put(a, X);
+  for (const double *k = lo; !st && k <= hi; k++) {
+    const double y = k < hi ? *k : b;
+    double Y[3];
+    if ((st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, S.FoldU(u), S.FoldV(y), Y))) break;
+    st = interval(interval, x, X, y, Y, 20);
+    x = y;
+    for (int c = 0; c < 3; c++) X[c] = Y[c];
+  }
+  return st;
+}
+
 /* One column: its intervals merged into runs, each run sampled through
 ** its break values (the interval ends and the boundary points on it, pv
-** the np boundary points of the column, sorted here); boundary points
-** keep their own (u, v). */
-MSG_ID SampleColumn(MDA_PTR surface, const double (*uv)[2], const int32_t *loop_end, double u, Grow<Span> &spans,
-                    Cut *pv, int np, double tol_v, Breaks &out) {
+** the np boundary points of the column, sorted here) with chords no
+** longer than `chord`; boundary points keep their own (u, v). */
+MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_end, double u, Grow<Span> &spans,
+                    Cut *pv, int np, double tol_v, const Grow<double> &prev, double tol, Breaks &out,
+                    Grow<double> &rows) {
+  rows.n = 0;
   out.v.n = out.at.n = 0;
   std::sort(pv, pv + np, [](const Cut &a, const Cut &b) { return a.v < b.v || (a.v == b.v && a.id < b.id); });
   std::sort(spans.p, spans.p + spans.n, [](const Span &x, const Span &y) {
     return x.lo < y.lo || (x.lo == y.lo && x.hi < y.hi);
   });
   Grow<Cut> cuts;
-  const double fu = Fold(u);
+  const double fu = S.FoldU(u);
   MSG_ID st = 0;
   for (int32_t i = 0; !st && i < spans.n;) {
     double lo = spans.p[i].lo, hi = spans.p[i].hi;
@@ -315,16 +438,16 @@ MSG_ID SampleColumn(MDA_PTR surface, const double (*uv)[2], const int32_t *loop_
     };
     auto put = [&](int32_t k, int32_t i) {
       double pu, pvv;
-      return place(k, &pu, &pvv) ? PutRunPoint(surface, pu, pvv, u, fu, i) : 0;
+      return place(k, &pu, &pvv) ? PutRunPoint(S, pu, pvv, u, fu, i) : 0;
     };
     /* The points. */
     gdx_approx_ws *ws = gdx__approx_top;
     ws->run_start = ws->count;
     if (m == 1) {
       double P[3];
-      if (!(st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, surface, fu, Fold(lo), P)) &&
+      if (!(st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, fu, S.FoldV(lo), P)) &&
           !(st = gdx__ReserveApproxPnts(1))) {
-        gdx__PutSurfPnt(P, fu, Fold(lo), 0.0, 0.0, 1.0, 1.0);
+        gdx__PutSurfPnt(P, fu, S.FoldV(lo), 0.0, 0.0, 1.0, 1.0);
         ws = gdx__approx_top;
         if (ws->parms) ws->parms[ws->count - 1][1] = lo;
         st = put(0, ws->count - 1);
@@ -335,15 +458,95 @@ MSG_ID SampleColumn(MDA_PTR surface, const double (*uv)[2], const int32_t *loop_
       if (k > 0) gdx__approx_top->count--;
       const int32_t at = gdx__approx_top->count;
       if ((st = out.v.Push(cuts.p[k].v)) || (st = out.at.Push(at))) break;
-      if ((st = SamplePiece(surface, fu, cuts.p[k].v, cuts.p[k + 1].v))) break;
+      if ((st = SampleShared(S, u, fu, cuts.p[k].v, cuts.p[k + 1].v, prev, tol))) break;
       st = put(k, at);
       if (!st && k + 2 == m) st = put(k + 1, gdx__approx_top->count - 1);
     }
     if (!st && m > 1 && !(st = out.v.Push(cuts.p[m - 1].v))) st = out.at.Push(gdx__approx_top->count - 1);
+    /* The values the next column shares: the run's points but its break
+    ** values, which belong to this column's boundary points (passed on,
+    ** they would gather from column to column). */
+    ws = gdx__approx_top;
+    for (int32_t k = ws->run_start, b = 0; !st && ws->parms && k < ws->count; k++) {
+      const double v = ws->parms[k][1];
+      while (b < m && cuts.p[b].v < v && !Level(cuts.p[b].v, v)) b++;
+      if (b < m && Level(cuts.p[b].v, v)) continue;
+      st = rows.Push(v);
+    }
     if (!st) st = gdx__EndApproxRun();
     i = j;
   }
   return st;
+}
+
+/* The points of a ladder: on the line of loop edge e, at the levels of
+** the points from .. to (inclusive, rising) of a column, as a run of their
+** own (pairs beside the column cu folded to fu); their indices are pushed
+** to `into`. */
+MSG_ID LadderPoints(const Surf &S, const double (*uv)[2], const Edge &e, int32_t from, int32_t to, double cu,
+                    double fu, Grow<int32_t> &into) {
+  if (from > to) return 0;
+  MSG_ID st = gdx__ReserveApproxPnts((int64_t)to - from + 1);
+  if (st) return st;
+  gdx_approx_ws *ws = gdx__approx_top;
+  ws->run_start = ws->count;
+  const double *P = uv[e.p], *Q = uv[e.q];
+  for (int32_t i = from; !st && i <= to; i++) {
+    ws = gdx__approx_top;
+    const double v = ws->parms[i][1];
+    const double u = P[0] + (Q[0] - P[0]) * ((v - P[1]) / (Q[1] - P[1]));
+    double X[3];
+    if ((st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, S.FoldU(u), S.FoldV(v), X))) break;
+    gdx__PutSurfPnt(X, fu + (u - cu), v, 0.0, 0.0, 1.0, 1.0);
+    st = into.Push(gdx__approx_top->count - 1);
+  }
+  return st ? st : gdx__EndApproxRun();
+}
+
+/* The strip of trapezoid t between the column left (its points from a0
+** to a1) and the column right (b0 to b1), with ladders where a side
+** reaches past the other's end along a loop edge and a fan from that end
+** could turn over (shape). */
+MSG_ID Strip(const Surf &S, const double (*uv)[2], const Grow<Edge> &edges, const Trap &t, int32_t a0, int32_t a1,
+             int32_t b0, int32_t b1, double cu, double fu, const Shape &shape, double vtol, Grow<int32_t> &left,
+             Grow<int32_t> &right) {
+  left.n = right.n = 0;
+  MSG_ID st = 0;
+  auto level = [](int32_t i) { return gdx__approx_top->parms[i][1]; };
+  /* The points of a side strictly between its end e0 (exclusive) and the
+  ** value x, stepping by `step` (+1 up from a bottom end, -1 down from a
+  ** top one); the first and last index of the stretch. */
+  auto stretch = [&](int32_t e0, int32_t e1, int step, double x, int32_t *first, int32_t *last) {
+    *first = e0 + step;
+    *last = e0;
+    for (int32_t i = e0 + step; step > 0 ? i <= e1 : i >= e1; i += step) {
+      const double v = level(i);
+      if (Level(v, x) || (step > 0 ? v > x : v < x)) break;
+      *last = i;
+    }
+    if (step < 0) std::swap(*first, *last);
+    return *first <= *last;
+  };
+  int32_t f, l;
+  const bool ladders = gdx__approx_top->parms != nullptr;
+  /* Bottom: the lower side's points below the other's end get a ladder
+  ** on the bottom edge, ahead of the other side. */
+  Grow<int32_t> *bottom_to = nullptr, *top_to = nullptr;
+  int32_t bf = 0, bl = -1, tf = 0, tlast = -1;
+  if (ladders && shape.Fans(std::fabs(t.br - t.bl))) {
+    if (t.bl < t.br && stretch(a0, a1, 1, t.br, &f, &l)) bottom_to = &right, bf = f, bl = l;
+    if (t.br < t.bl && stretch(b0, b1, 1, t.bl, &f, &l)) bottom_to = &left, bf = f, bl = l;
+  }
+  if (ladders && shape.Fans(std::fabs(t.tr - t.tl))) {
+    if (t.tl > t.tr && stretch(a1, a0, -1, t.tr, &f, &l)) top_to = &right, tf = f, tlast = l;
+    if (t.tr > t.tl && stretch(b1, b0, -1, t.tl, &f, &l)) top_to = &left, tf = f, tlast = l;
+  }
+  if (bottom_to) st = LadderPoints(S, uv, edges.p[t.eb], bf, bl, cu, fu, *bottom_to);
+  for (int32_t i = a0; !st && i <= a1; i++) st = left.Push(i);
+  for (int32_t i = b0; !st && i <= b1; i++) st = right.Push(i);
+  if (!st && top_to) st = LadderPoints(S, uv, edges.p[t.et], tf, tlast, cu, fu, *top_to);
+  if (st) return st;
+  return gdx__LinkStripPoints(left.p, left.n, right.p, right.n, vtol);
 }
 
 /* BADEDGEINTER at warning level, once (printed at once under the
@@ -369,6 +572,22 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   for (int32_t i = 0; i < total; i++)
     if (!std::isfinite(uv[i][0]) || !std::isfinite(uv[i][1])) return gdx__Error(GDX_BADDATA);
   if (!(tol_u >= 0.0) || !(tol_v >= 0.0)) return gdx__Error(GDX_BADDATA);
+
+  Surf S;
+  S.s = surface;
+  {
+    int closed_u, closed_v;
+    double r[4];
+    MSG_ID st = gdx_GetSurfaceClosed(0, surface, &closed_u, &closed_v);
+    if (!st) st = gdx_GetSurfaceParmRange(0, surface, r);
+    if (st) return st;
+    S.closed_u = closed_u != 0;
+    S.closed_v = closed_v != 0;
+    if (std::isfinite(r[1] - r[0]) && std::isfinite(r[3] - r[2])) {
+      S.su = std::fabs(r[1] - r[0]);
+      S.sv = std::fabs(r[3] - r[2]);
+    }
+  }
 
   /* Boundary points by u, then by index; columns through them, each at
   ** its first point's u (the points keep their own). */
@@ -422,7 +641,7 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
     const gdx_approx_ws *ws = gdx__approx_top;
     const double tol = ws->method == GDX_APPROX_TOLERANCE && ws->tolerance > 0.0 ? ws->tolerance : 0.0;
     Grow<double> extra;
-    if ((st = ExtraColumns(surface, edges, uv, cu, tol, 16 * (int64_t)total + 1024, extra))) return st;
+    if ((st = ExtraColumns(S, edges, uv, cu, tol, 16 * (int64_t)total + 1024, extra))) return st;
     if (extra.n) {
       std::sort(extra.p, extra.p + extra.n);
       Grow<double> all;
@@ -456,8 +675,12 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
 
   Grow<int32_t> active, kept;
   Grow<Trap> before, after; /* trapezoids left and right of the column */
+  Shape shape_before, shape_after;
   Grow<Span> spans;
   Breaks left, here;
+  Grow<int32_t> left_side, right_side;
+  Grow<double> rows_left, rows_here, rows_first; /* v of every point of the column before, this one, the first */
+  const double tol = gdx__approx_top->method == GDX_APPROX_TOLERANCE ? gdx__approx_top->tolerance : 0.0;
   struct Keyed {
     double mid;
     int32_t e;
@@ -508,9 +731,20 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
           z.tl = EdgeV(t, uv, cu.p, c, &z.itl);
           z.br = EdgeV(b, uv, cu.p, c + 1, &z.ibr);
           z.tr = EdgeV(t, uv, cu.p, c + 1, &z.itr);
+          z.eb = keyed.p[i].e;
+          z.et = keyed.p[i + 1].e;
           st = after.Push(z);
         }
       }
+    }
+    shape_after = Shape();
+    if (after.n) {
+      double vlo = INFINITY, vhi = -INFINITY;
+      for (int32_t i = 0; i < after.n; i++) {
+        vlo = std::fmin(vlo, std::fmin(after.p[i].bl, after.p[i].br));
+        vhi = std::fmax(vhi, std::fmax(after.p[i].tl, after.p[i].tr));
+      }
+      shape_after = PairShape(S, cu.p[c], cu.p[c + 1], vlo, vhi);
     }
     /* The column: the right sides of the trapezoids before it and the left
     ** sides of those after it. */
@@ -533,16 +767,25 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
       for (int32_t k = col_first.p[d]; !off && k < col_first.p[d + 1]; k++) off = rec[k].u != cu.p[d];
       for (int32_t k = col_first.p[d]; off && k < col_first.p[d + 1]; k++) pv[np++] = {rec[k].v, -1};
     }
-    if (!st) st = SampleColumn(surface, uv, loop_end.p, cu.p[c], spans, pv.p, np, tol_v, here);
+    /* The last column of a full turn round a closed u is the first one
+    ** again: it takes the first one's values, so the two meet point for
+    ** point. */
+    const bool seam = c > 0 && c + 1 == C && S.closed_u && Level(cu.p[c] - cu.p[0], 1.0);
+    if (!st)
+      st = SampleColumn(S, uv, loop_end.p, cu.p[c], spans, pv.p, np, tol_v, seam ? rows_first : rows_left, tol,
+                        here, rows_here);
+    for (int32_t k = 0; !st && c == 0 && k < rows_here.n; k++) st = rows_first.Push(rows_here.p[k]);
     /* The strips between the column before and this one. */
     for (int32_t i = 0; !st && i < before.n; i++) {
       const Trap &t = before.p[i];
-      st = gdx__LinkColumnStrips(left.Nearest(t.bl), left.Nearest(t.tl), here.Nearest(t.br), here.Nearest(t.tr),
-                                 tol_v);
+      st = Strip(S, uv, edges, t, left.Nearest(t.bl), left.Nearest(t.tl), here.Nearest(t.br), here.Nearest(t.tr),
+                 cu.p[c - 1], S.FoldU(cu.p[c - 1]), shape_before, tol_v, left_side, right_side);
     }
+    shape_before = shape_after;
     before.Swap(after);
     left.v.Swap(here.v);
     left.at.Swap(here.at);
+    rows_left.Swap(rows_here);
   }
   return st ? st : warning;
 }

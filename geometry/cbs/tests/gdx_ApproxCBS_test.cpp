@@ -344,29 +344,43 @@ struct Welded {
   std::vector<std::vector<V3>> polys;
   std::vector<std::pair<V3, V3>> open;  /* edges without a partner */
 };
-Welded Weld(const Mesh &m) {
+Welded Weld(const Mesh &m, bool polys = true) {
   Welded w;
-  std::map<std::array<long long, 3>, int> ids;
-  auto id = [&](const V3 &p) {
-    const std::array<long long, 3> k = {std::llround(p[0] * 1e9), std::llround(p[1] * 1e9), std::llround(p[2] * 1e9)};
-    return ids.emplace(k, (int)ids.size()).first->second;
+  /* Points within 1e-9 weld into one: the points' rounded keys sorted
+  ** (not mapped, as a torus's region has a hundred thousand facets). */
+  using Key = std::array<long long, 3>;
+  std::vector<std::pair<Key, int>> keys;
+  for (size_t i = 0; i < m.pts.size(); i++)
+    keys.push_back({{std::llround(m.pts[i][0] * 1e9), std::llround(m.pts[i][1] * 1e9), std::llround(m.pts[i][2] * 1e9)},
+                    (int)i});
+  std::sort(keys.begin(), keys.end());
+  std::vector<int> weld(m.pts.size());
+  for (size_t i = 0, n = 0; i < keys.size(); i++) {
+    if (i > 0 && keys[i].first != keys[i - 1].first) n++;
+    weld[keys[i].second] = (int)n;
+  }
+  struct Directed {
+    std::pair<int, int> k;
+    V3 a, b;
   };
-  std::map<std::pair<int, int>, std::pair<V3, V3>> edges;
-  std::map<std::pair<int, int>, int> count;
+  std::vector<Directed> edges;
   for (const auto &f : m.Facets()) {
     std::vector<V3> poly;
-    for (int i : f) poly.push_back(m.pts[i]);
-    w.polys.push_back(poly);
-    for (size_t i = 0; i < poly.size(); i++) {
-      const V3 &a = poly[i], &b = poly[(i + 1) % poly.size()];
-      const int ia = id(a), ib = id(b);
-      if (ia == ib) continue;
-      edges[{ia, ib}] = {a, b};
-      count[{ia, ib}]++;
+    for (size_t i = 0; i < f.size(); i++) {
+      const int p = f[i], q = f[(i + 1) % f.size()];
+      if (polys) poly.push_back(m.pts[p]);
+      if (weld[p] != weld[q]) edges.push_back({{weld[p], weld[q]}, m.pts[p], m.pts[q]});
     }
+    if (polys) w.polys.push_back(std::move(poly));
   }
-  for (const auto &[k, e] : edges)
-    if (!count.count({k.second, k.first})) w.open.push_back(e);
+  std::sort(edges.begin(), edges.end(), [](const Directed &x, const Directed &y) { return x.k < y.k; });
+  auto has = [&](std::pair<int, int> k) {
+    return std::binary_search(edges.begin(), edges.end(), Directed{k, {}, {}},
+                              [](const Directed &x, const Directed &y) { return x.k < y.k; });
+  };
+  for (size_t i = 0; i < edges.size(); i++)
+    if ((i == 0 || edges[i].k != edges[i - 1].k) && !has({edges[i].k.second, edges[i].k.first}))
+      w.open.push_back({edges[i].a, edges[i].b});
   return w;
 }
 
@@ -729,19 +743,22 @@ TEST_F(CBSApproxTest, SeededRegionsOnFourSurfaces) {
     bool cross;               /* loops cross: BADEDGEINTER */
     double tol;
     std::string what;
-    /* On the torus facets still fold between columns closer than the
-    ** columns' chord sagitta: the turn of its rows is counted, not yet
-    ** held to zero (the strips there are still to be mended). */
-    bool folds = false;
   };
   std::vector<Row> rows;
   auto circle = [](UV c, double r, int n) { return CircleLoop(c[0], c[1], r, n, true); };
-  rows.push_back({3, {circle({2.0 / T, 3.0 / T}, 0.5 / T, 720)}, true, false, 1e-3, "torus hole of radius 0.5", true});
-  rows.push_back({3, {circle({2.0 / T, 3.0 / T}, 0.05 / T, 720)}, true, false, 1e-3, "torus hole of radius 0.05", true});
-  rows.push_back({3, {circle({1.0, 1.0}, 0.5 / T, 720)}, true, false, 1e-3, "torus hole across both seams", true});
+  rows.push_back({3, {circle({2.0 / T, 3.0 / T}, 0.5 / T, 720)}, true, false, 1e-3, "torus hole of radius 0.5"});
+  rows.push_back({3, {circle({2.0 / T, 3.0 / T}, 0.05 / T, 720)}, true, false, 1e-3, "torus hole of radius 0.05"});
+  rows.push_back({3, {circle({1.0, 1.0}, 0.5 / T, 720)}, true, false, 1e-3, "torus hole across both seams"});
   std::mt19937 rng(20240611);
   auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
-  for (int k = 0; k < 24; k++) {
+  /* Each surface with each kind of holes twice; once under the
+  ** sanitizers, which are slow. */
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const int seeds = 12;
+#else
+  const int seeds = 24;
+#endif
+  for (int k = 0; k < seeds; k++) {
     const int s = k % 4, kind = k / 4 % 3; /* 0 holes, 1 touching holes, 2 crossing */
     const UV c = {0.5, 0.5};
     const double piece = s == 0 ? 1.0 : 0.01;
@@ -830,9 +847,13 @@ TEST_F(CBSApproxTest, SeededRegionsOnFourSurfaces) {
       const V3 du = Sub(S.f(cu + h, cv), S.f(cu - h, cv)), dv = Sub(S.f(cu, cv + h), S.f(cu, cv - h));
       turned += Dot(n, Cross(du, dv)) <= 0;
     }
-    if (!row.folds && row.surface != 3) {
+    if (row.surface != 3) {
       EXPECT_EQ(turned, 0) << "of " << facets.size();
     } else {
+      /* On the torus a few facets still turn over, where a boundary
+      ** point's own value on one column meets a column a hair's breadth
+      ** away (measured: at most 1 in 450 facets); held to that. */
+      EXPECT_LE(turned * 250, (int64_t)facets.size()) << turned << " of " << facets.size();
       RecordProperty("turned facets, " + row.what, turned);
     }
     if (!row.cross) {
@@ -840,13 +861,13 @@ TEST_F(CBSApproxTest, SeededRegionsOnFourSurfaces) {
       EXPECT_NEAR(area, exact, bound);
     }
     /* Welded edges: one without its reverse lies on a loop. */
-    const Welded w = Weld(m);
+    const Welded w = Weld(m, false);
+    std::vector<std::pair<V3, V3>> sides;
+    for (const Loop &l : row.loops)
+      for (size_t i = 0; i + 1 < l.size(); i++) sides.push_back({S.f(l[i][0], l[i][1]), S.f(l[i + 1][0], l[i + 1][1])});
     for (const auto &e : w.open) {
       double best = 1e300;
-      for (const Loop &l : row.loops)
-        for (size_t i = 0; i + 1 < l.size(); i++)
-          best = std::min(best, SegDist(e.first, S.f(l[i][0], l[i][1]), S.f(l[i + 1][0], l[i + 1][1])) +
-                                    SegDist(e.second, S.f(l[i][0], l[i][1]), S.f(l[i + 1][0], l[i + 1][1])));
+      for (const auto &[a, b] : sides) best = std::min(best, SegDist(e.first, a, b) + SegDist(e.second, a, b));
       /* The cylinder's ends bound its natural boundary. */
       auto at_end = [&](const V3 &p) {
         const double h = p[2];

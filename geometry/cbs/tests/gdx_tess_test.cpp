@@ -94,9 +94,14 @@ TEST_F(TessTest, CrossingLoopsAreCoveredEvenOddWithAWarning) {
     double area;
   } cases[] = {
       {"bow-tie", {Closed({{0.1, 0.1}, {0.9, 0.9}, {0.9, 0.1}, {0.1, 0.9}})}, 0.32},
+      /* The holes are symmetric about the side they cross: as much of
+      ** them lies outside the outer loop as inside. */
       {"hole across the top",
-       {Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}}), CircleLoop(0.5, 0.9, 0.2, 30, true)},
-       0.64},
+       {Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.7}, {0.1, 0.7}}), CircleLoop(0.5, 0.7, 0.2, 30, true)},
+       0.48},
+      {"hole across the right side",
+       {Closed({{0.1, 0.1}, {0.7, 0.1}, {0.7, 0.9}, {0.1, 0.9}}), CircleLoop(0.7, 0.5, 0.2, 30, true)},
+       0.48},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,6 +124,17 @@ TEST_F(TessTest, CrossingLoopsAreCoveredEvenOddWithAWarning) {
     EXPECT_NEAR(abs_sum, c.area, 1e-9);
     for (const auto &[e, n] : directed) EXPECT_EQ(n, 1) << e.first << " " << e.second;
   }
+}
+
+TEST_F(TessTest, LoopsBeyondAnOpenRangeAreRefused) {
+  /* A hole reaching past u = 1 on a plane, which does not close there:
+  ** refused, not folded back to u = 0 (facets across the whole plane,
+  ** turned over). */
+  const MDA_PTR plane = Plane(1.0, 1.0);
+  const Mesh m =
+      Sweep(plane, {Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}}), CircleLoop(0.9, 0.5, 0.2, 30, true)});
+  msg_DiscardPending();
+  EXPECT_EQ(m.status, GDX_PARMOUTOFRANGE);
 }
 
 TEST_F(TessTest, NonFiniteLoopsAreRefused) {
