@@ -1,31 +1,44 @@
 /*
-** gdx__LinkColumnStrips.cpp -- one strip between the pieces of two
-** neighbouring columns: edges from left to right points in rising v, so
-** that each two neighbouring edges bound a triangle or a quadrilateral
-** turned like du x dv.
+** gdx__LinkColumnStrips.cpp -- one strip between two sides of points
+** rising in v (pieces of two neighbouring columns, or lists of points):
+** edges from left to right points in rising v, so that each two
+** neighbouring edges bound a triangle or a quadrilateral turned like
+** du x dv.
 */
+#include <algorithm>
+#include <climits>
+
 #include "geometry/approx/gdx_approx.h"
 #include "geometry/cbs/gdx_tess.h"
 
-MSG_ID gdx__LinkColumnStrips(int32_t a, int32_t a_end, int32_t b, int32_t b_end, double vtol) {
+namespace {
+
+/* The strip over the sides' n_left and n_right points, point k of a side
+** being left(k) or right(k). */
+template <typename Left, typename Right>
+MSG_ID Link(Left left, int32_t n_left, Right right, int32_t n_right, double vtol) {
   gdx_approx_ws *ws = gdx__approx_top;
   if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
-  if (!ws->parms || a < 0 || b < 0 || a > a_end || b > b_end || a_end >= ws->count || b_end >= ws->count)
-    return gdx__Error(GDX_BADDATA);
-  MSG_ID st = gdx__ReserveApproxEdges((int64_t)(a_end - a) + (b_end - b) + 1);
+  if (!ws->parms || n_left < 1 || n_right < 1) return gdx__Error(GDX_BADDATA);
+  for (int32_t k = 0; k < n_left; k++)
+    if (left(k) < 0 || left(k) >= ws->count) return gdx__Error(GDX_BADDATA);
+  for (int32_t k = 0; k < n_right; k++)
+    if (right(k) < 0 || right(k) >= ws->count) return gdx__Error(GDX_BADDATA);
+  MSG_ID st = gdx__ReserveApproxEdges((int64_t)n_left + n_right - 1);
   if (st) return st;
   ws = gdx__approx_top;
   const int32_t first = ws->edge_count;
   const gdx_pair *v = ws->parms;
-  st = gdx__AddApproxEdge(a, b);
-  while (!st && (a < a_end || b < b_end)) {
-    if (a == a_end) {
+  int32_t a = 0, b = 0;
+  st = gdx__AddApproxEdge(left(a), right(b));
+  while (!st && (a + 1 < n_left || b + 1 < n_right)) {
+    if (a + 1 == n_left) {
       b++;
-    } else if (b == b_end) {
+    } else if (b + 1 == n_right) {
       a++;
     } else {
       /* The lower next point steps first; level ones step together. */
-      const double va = v[a + 1][1], vb = v[b + 1][1];
+      const double va = v[left(a + 1)][1], vb = v[right(b + 1)][1];
       if (va < vb - vtol) {
         a++;
       } else if (vb < va - vtol) {
@@ -35,7 +48,7 @@ MSG_ID gdx__LinkColumnStrips(int32_t a, int32_t a_end, int32_t b, int32_t b_end,
         b++;
       }
     }
-    st = gdx__AddApproxEdge(a, b);
+    st = gdx__AddApproxEdge(left(a), right(b));
   }
   if (st) return st;
   ws = gdx__approx_top;
@@ -44,4 +57,21 @@ MSG_ID gdx__LinkColumnStrips(int32_t a, int32_t a_end, int32_t b, int32_t b_end,
     return 0;
   }
   return gdx__EndApproxEdgeGroup();
+}
+
+}  // namespace
+
+MSG_ID gdx__LinkColumnStrips(int32_t a, int32_t a_end, int32_t b, int32_t b_end, double vtol) {
+  /* Counts out of range (an end before its start) are refused by Link. */
+  const int64_t n_left = (int64_t)a_end - a + 1, n_right = (int64_t)b_end - b + 1;
+  if (n_left > INT32_MAX || n_right > INT32_MAX) return gdx__Error(GDX_BADDATA);
+  return Link([a](int32_t k) { return a + k; }, (int32_t)std::max<int64_t>(n_left, 0),
+              [b](int32_t k) { return b + k; }, (int32_t)std::max<int64_t>(n_right, 0), vtol);
+}
+
+MSG_ID gdx__LinkStripPoints(const int32_t *left, int32_t n_left, const int32_t *right, int32_t n_right,
+                            double vtol) {
+  if (!left || !right) return gdx__Error(GDX_BADDATA);
+  return Link([left](int32_t k) { return left[k]; }, n_left, [right](int32_t k) { return right[k]; }, n_right,
+              vtol);
 }

@@ -1,18 +1,22 @@
 /*
 ** gdx__TessellateCBSLoops.cpp -- the strips of a curve bounded surface
 ** over its assembled loops: the outer loop found and put first, turned
-** counter-clockwise, the column sweep run with the snap tolerances of the
-** loops' box.
+** counter-clockwise, the column sweep run with the v snap tolerance of
+** the loops' box.
 */
 #include "geometry/cbs/gdx_tess.h"
 #include "toolkit/mth/mth.h"
+
+namespace {
+const double kColumnWidth = 1e-12;
+}
 
 MSG_ID gdx__TessellateCBSLoops(int flags, MDA_PTR surface, cbs_loops *loops, int search) {
   cbs_loops &l = *loops;
   gdx__SavedWorkspaceWords saved;
   const int32_t first_point = gdx__approx_top->count;
   gdx__approx_top->requester = 0;
-  double tol_u, tol_v;
+  double tol_u, tol_v; /* tol_v: the level within which the strips' two sides step together */
   gdx__CBSSnapTolerances(0, surface, l.box_min, l.box_max, &tol_u, &tol_v);
 
   /* The outer loop first: the loop seam pieces were joined into, else the
@@ -33,8 +37,10 @@ MSG_ID gdx__TessellateCBSLoops(int flags, MDA_PTR surface, cbs_loops *loops, int
     return msg_Issue(0, GDX_ZEROAREASURFACE, GDX__ERROR);
 
   if ((st = gdx_SetApproxPointType(GDX_POINTS_AND_PARMS))) return st;
-  const double eps = tol_u >= PARM_SPACE_PNT_TOL ? tol_u : 100.0 * tol_u;
-  st = gdx__SweepCBSColumns(flags, surface, l.loop_count, l.counts, l.uv, eps, tol_v);
+  /* Columns through boundary points whose u differ only by rounding:
+  ** boundary points keep their own (u, v), so a column wider than that
+  ** would turn the strips beside it over. */
+  st = gdx__SweepCBSColumns(flags, surface, l.loop_count, l.counts, l.uv, kColumnWidth, tol_v);
   if (gdx__approx_top == saved.ws) gdx__approx_top->run_start = first_point;
   return st;
 }

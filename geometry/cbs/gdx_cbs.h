@@ -150,11 +150,6 @@ MSG_ID gdx__AddCBSNaturalBoundary(int flags, MDA_PTR surface, int32_t *loop_coun
 MSG_ID gdx__FindSurfacePoles(int flags, MDA_PTR surface, int direction, int *found, double far_uv[2]);
 /* Empties the current workspace without popping it.  Always 0. */
 MSG_ID gdx__ResetApproxWorkspace(void);
-/* The edge extents kept along the natural edges: when point i of the loop
-** (n pairs) lies exactly on c = 0 or c = 1 (c 0: u, 1: v), the run of the
-** loop's points on that line sets low[side], high[side] to its ends'
-** other coordinates, reduced into [0, 1] and ordered.  Always 0. */
-MSG_ID gdx__BoundaryRunExtent(int flags, const gdx_pair *uv, int n, int i, int c, double low[2], double high[2]);
 
 /* ---- Shared workers ------------------------------------------------------ */
 

@@ -6,27 +6,48 @@
 **
 ** Loops are closed polygons in the base surface's normalised (u, v), loop
 ** after loop, each repeating its first point at its end; a loop carried
-** across a seam runs on past 1 (up to 2).  The outer loop runs
-** counter-clockwise, holes clockwise; the sweep itself counts crossings
-** even-odd and does not read the orientation.
+** across a seam of a closed direction runs on past 1 (up to 2).  In an
+** open direction values are not folded back: past the surface's range
+** its evaluator refuses them (PARMOUTOFRANGE).  The outer loop runs
+** counter-clockwise, holes clockwise; the sweep itself takes loop 0 as
+** the outer loop and the others as holes whichever way they run, covers
+** the region even-odd, and checks that the winding number is 0 or 1
+** everywhere (otherwise loops cross: BADEDGEINTER at warning level).
 **
 ** Decisions taken where the library leaves a choice:
 ** - Columns are the distinct u values of the boundary points (points
-**   within the u snap tolerance of a column's first point are moved onto
-**   it, in the loop arrays too).  Between two neighbouring columns no
-**   boundary point lies, so the region there is a set of trapezoids, each
-**   bounded below and above by one loop edge; every trapezoid becomes one
-**   strip, in rising v, from its side on the left column to its side on
-**   the right column.  The strips cover the region once.
+**   whose u differ by rounding only share one), the u where two loop
+**   edges cross, and more between them where a row's chord from column
+**   to column would leave the tolerance.  Boundary points keep their own
+**   (u, v) in the output.  Between two neighbouring columns no boundary
+**   point lies and no edges cross, so the region there is a set of
+**   trapezoids, each bounded below and above by one loop edge; every
+**   trapezoid becomes one strip, in rising v, from its side on the left
+**   column to its side on the right column.  The strips cover the region
+**   once: the region bounded by loops that cross is what they bound by
+**   the even-odd rule.
 ** - A column's run is a maximal interval of the region's closure on the
 **   column (the sides of the trapezoids on both sides of it merged), so
 **   a point where the boundary only touches the column splits no run, and
 **   a tip of the region is a run of one point.  Each run is sampled along
 **   the column through every side end and boundary point on it, so every
-**   strip starts and ends on points of the run.
+**   strip starts and ends on points of the run, and through the values
+**   of the column before's points (its break values aside), halved where
+**   the column's own chords ask for more: the strip between two columns
+**   is then rungs from a point to a level one, turned like du x dv even
+**   where the columns are closer than a chord's sideways bulge (circles
+**   round a torus's axis).  Where a loop edge joins two such columns
+**   across a stretch of one, the strip climbs points of that edge at the
+**   stretch's levels instead of fanning from its end.  A facet may still
+**   turn over where a boundary point's own value on one column meets a
+**   column a hair's breadth away (on a torus, fewer than 1 in 400).
 ** - Records of equal u are ordered by point index, crossings of equal s
 **   keep the order they were found in: the output is the same on every
 **   platform.
+** - Facets: the chords along columns and along rows from column to
+**   column lie within the tolerance of the surface; a facet's diagonal,
+**   and so its interior, within about twice the tolerance (a chord
+**   curving both ways adds both sagittas).
 ** - Faces are tessellated one by one: a column end met on a shared edge
 **   is a surface point of this face's base, so two faces may differ there
 **   by up to about twice the tolerance.
@@ -71,17 +92,24 @@ MSG_ID gdx__CrossBoundaryLoops(double ua, double va, double ub, double vb, int l
 ** they are level within vtol), and closed as one edge group; a strip of a
 ** single edge is withdrawn.  Fails only when the edge list cannot grow. */
 MSG_ID gdx__LinkColumnStrips(int32_t a, int32_t a_end, int32_t b, int32_t b_end, double vtol);
+/* The same over two lists of point indices (n_left and n_right of them,
+** each rising in v); BADDATA for an empty list or an index outside the
+** workspace's points. */
+MSG_ID gdx__LinkStripPoints(const int32_t *left, int32_t n_left, const int32_t *right, int32_t n_right,
+                            double vtol);
 
 /* The column sweep over the loops (loop count, point counts, (u, v)
-** pairs, u of points moved onto their column in place) on the base
+** pairs, loop 0 the outer loop and the others holes) on the base
 ** surface: runs of points with their pairs and the strips between them
 ** into the current workspace, whose point type is 2.  tol_u, tol_v: the
 ** snap tolerances.  BADDATA (issued) for pairs that are not finite;
-** ZEROAREASURFACE (issued) for loops without extent in u.  A pair of
-** columns whose loop edges do not pair up (crossing loops) is left out
-** and BADEDGEINTER issued at warning level (printed at once when the
-** settings' word 18 is set) and returned after the rest is done. */
-MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t *counts, double (*uv)[2],
+** ZEROAREASURFACE (issued) for loops without extent in u.  Loops that
+** cross (themselves or each other) or are open give BADEDGEINTER at
+** warning level (printed at once when the settings' word 18 is set),
+** returned after the rest is done: the region of crossing loops is what
+** they bound by the even-odd rule, and a pair of columns whose edges do
+** not pair up (an open loop) stays empty. */
+MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t *counts, const double (*uv)[2],
                             double tol_u, double tol_v);
 
 /* The loop whose (u, v) box is the box of all points put first: *index

@@ -22,6 +22,8 @@
 #ifndef ZV_GEOMETRY_CONVERT_GDX_SURF_H
 #define ZV_GEOMETRY_CONVERT_GDX_SURF_H
 
+#include <vector>
+
 #include "geometry/base/gdx_int.h"
 
 /* A curve's NURB form: a NURB curve's own record, held locked (locked
@@ -56,6 +58,50 @@ MSG_ID gdx__RuledSurfToNurbSurf(int flags, const gdx_ruled_surf *s, int model, d
                                 int max_passes, void *out);
 MSG_ID gdx__OffsetSurfToNurbSurf(int flags, const gdx_offset_surf *s, int model, double tol,
                                  int u_degree, int v_degree, int max_passes, void *out);
+
+/* A least-squares fit through a grid of samples, refined where it fails:
+** the samples pts (3 per point, u fastest) at the parameters U x V (nsu x
+** nsv, from gdx__Malloc), the knots Ku, Kv (null until the fit picks
+** them), ncpu x ncpv control points of degrees pu, pv.  The owner's table
+** samples the grid again after a refinement and refines one direction's
+** samples and knots along the iso-line at a fixed parameter (along_v:
+** the curve along v at a fixed u); pass, when set, hears of each pass
+** before its fit. */
+struct gdx__grid_fit;
+typedef struct gdx__grid_fit_ops {
+  MSG_ID (*sample)(gdx__grid_fit *g);
+  MSG_ID (*refine)(gdx__grid_fit *g, int along_v, double fixed, double step);
+  void (*pass)(gdx__grid_fit *g, int pass);
+} gdx__grid_fit_ops;
+struct gdx__grid_fit {
+  const gdx__grid_fit_ops *ops;
+  int model;
+  double tol;
+  int passes, pu, pv;
+  double *U = nullptr, *V = nullptr, *Ku = nullptr, *Kv = nullptr;
+  int nsu = 0, nsv = 0, ncpu = 0, ncpv = 0;
+  int stuck = 0; /* set when NOCONVERGE came from a pass whose refinement grew nothing */
+  std::vector<double> pts;
+  gdx__grid_fit(const gdx__grid_fit_ops *o, int model_, double tol_, int passes_, int pu_, int pv_)
+      : ops(o), model(model_), tol(tol_), passes(passes_), pu(pu_), pv(pv_) {}
+  gdx__grid_fit(const gdx__grid_fit &) = delete;
+  gdx__grid_fit &operator=(const gdx__grid_fit &) = delete;
+  ~gdx__grid_fit() {
+    gdx__Free(U);
+    gdx__Free(V);
+    gdx__Free(Ku);
+    gdx__Free(Kv);
+  }
+};
+/* From the sampled grid: fit, check every sample (gdx__CheckGridFit);
+** where samples fail, refine the worst column's and the worst row's
+** iso-lines with a step from tol / 2 (halved after the second pass,
+** divided by 3 on each of at most GDX__OFFSET_STEP_REPEATS tries, never
+** below ZERO_TOL) until a control-point count grows, sample again and fit
+** again.  NOCONVERGE (not issued) after `passes` passes or when nothing
+** grows; *out receives the passing fit, an unstored record of the
+** model. */
+MSG_ID gdx__RefineGridFit(gdx__grid_fit *g, gdx_nurb_surf **out);
 
 /* Two circle rows (degree 2 round, 9 points, the circle knots; degree 1
 ** across) about the line from c0 to c1, radii r0 and r1, reference ref:

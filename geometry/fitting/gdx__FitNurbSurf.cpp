@@ -39,24 +39,10 @@ void gdx__GridCounts(int have, int want, bool rational, int spans, int *ncp, int
   *ns = m;
 }
 
-struct Grid {
+/* The grid of the fit: W's own points at the samples. */
+struct Grid : gdx__grid_fit {
   const gdx_nurb_surf *W;
-  int model;
-  double tol;
-  int passes, pu, pv;
-  double *U = nullptr, *V = nullptr, *Ku = nullptr, *Kv = nullptr;
-  int nsu = 0, nsv = 0, ncpu = 0, ncpv = 0;
-  std::vector<double> pts;
-  Grid(const gdx_nurb_surf *w, int model_, double tol_, int passes_, int pu_, int pv_)
-      : W(w), model(model_), tol(tol_), passes(passes_), pu(pu_), pv(pv_) {}
-  Grid(const Grid &) = delete;
-  Grid &operator=(const Grid &) = delete;
-  ~Grid() {
-    gdx__Free(U);
-    gdx__Free(V);
-    gdx__Free(Ku);
-    gdx__Free(Kv);
-  }
+  Grid(const gdx_nurb_surf *w, int model_, double tol_, int passes_, int pu_, int pv_);
 
   MSG_ID Sample() {
     if ((size_t)nsu * (size_t)nsv > (size_t)GDX__FIT_MAX_SAMPLES) return gdx__Error(GDX_NOCONVERGE);
@@ -65,7 +51,7 @@ struct Grid {
   }
 
   /* One direction's samples and knots refined along W's iso-curve at
-  ** the fixed parameter (GDX__ALONG_V: the curve along v at a fixed u). */
+  ** the fixed parameter (along_v: the curve along v at a fixed u). */
   MSG_ID Refine(int along_v, double fixed, double step) {
     gdx_nurb_curve *iso = nullptr;
     MSG_ID st = gdx__ExtractNurbIsoCurve(along_v ? GDX__ALONG_V : 0, W, model, fixed, &iso);
@@ -89,37 +75,23 @@ struct Grid {
     ncpu = std::min(ncpu, nsu);
     ncpv = std::min(ncpv, nsv);
     if ((st = Sample())) return st;
-    double step = 0.5 * tol;
-    std::vector<int> col_fail, row_fail;
-    for (int pass = 1;; pass++) {
-      gdx_nurb_surf *r = nullptr;
-      if ((st = gdx__LsqFitNurbSurfGrid(0, pts.data(), model, nsu, nsv, &U, &V, 1, &Ku, &Kv, Ku ? 1 : 0, ncpu,
-                                        ncpv, pu + 1, pv + 1, &r)))
-        return st;
-      col_fail.assign((size_t)nsu, 0);
-      row_fail.assign((size_t)nsv, 0);
-      const int failures = gdx__CheckGridFit(r, pts.data(), U, nsu, V, nsv, tol, col_fail.data(), row_fail.data());
-      if (!failures) {
-        *out = r;
-        return 0;
-      }
-      gdx__FreeRecord(r);
-      if (pass >= passes) return GDX_NOCONVERGE;
-      if (pass == 2) step /= 2;
-      const double worst_u = U[std::max_element(col_fail.begin(), col_fail.end()) - col_fail.begin()];
-      const double worst_v = V[std::max_element(row_fail.begin(), row_fail.end()) - row_fail.begin()];
-      bool grown = false;
-      for (int rep = 0; rep < GDX__OFFSET_STEP_REPEATS && !grown; rep++, step /= 3) {
-        if (!(step >= ZERO_TOL)) break;
-        const int before_u = ncpu, before_v = ncpv;
-        if ((st = Refine(1, worst_u, step)) || (st = Refine(0, worst_v, step))) return st;
-        grown = ncpu != before_u || ncpv != before_v;
-      }
-      if (!grown) return gdx__Error(GDX_NOCONVERGE);
-      if ((st = Sample())) return st;
-    }
+    st = gdx__RefineGridFit(this, out);
+    /* A refinement that grows nothing is reported; running out of passes
+    ** is left to the caller. */
+    return st == GDX_NOCONVERGE && stuck ? gdx__Error(GDX_NOCONVERGE) : st;
   }
 };
+
+const gdx__grid_fit_ops grid_ops = {
+    [](gdx__grid_fit *g) { return static_cast<Grid *>(g)->Sample(); },
+    [](gdx__grid_fit *g, int along_v, double fixed, double step) {
+      return static_cast<Grid *>(g)->Refine(along_v, fixed, step);
+    },
+    nullptr,
+};
+
+Grid::Grid(const gdx_nurb_surf *w, int model_, double tol_, int passes_, int pu_, int pv_)
+    : gdx__grid_fit(&grid_ops, model_, tol_, passes_, pu_, pv_), W(w) {}
 
 /* Degree elevation of r until u_degree and v_degree are reached. */
 MSG_ID gdx__ElevateTo(gdx_nurb_surf *r, int pu, int pv) {

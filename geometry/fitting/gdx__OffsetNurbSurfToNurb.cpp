@@ -203,24 +203,11 @@ MSG_ID gdx__EvenParms(int n, const double b[2], double **out) {
   return 0;
 }
 
-struct General {
+/* The general method's grid: the offset points of the samples. */
+struct General : gdx__grid_fit {
   const gdx_nurb_surf *s;
-  int model;
-  double d, tol;
-  int max_iters, pu, pv;
-  double *U = nullptr, *V = nullptr, *Ku = nullptr, *Kv = nullptr;
-  int nsu = 0, nsv = 0, ncpu = 0, ncpv = 0;
-  std::vector<double> pts;
-  General(const gdx_nurb_surf *s_, int model_, double d_, double tol_, int max_iters_, int pu_, int pv_)
-      : s(s_), model(model_), d(d_), tol(tol_), max_iters(max_iters_), pu(pu_), pv(pv_) {}
-  General(const General &) = delete;
-  General &operator=(const General &) = delete;
-  ~General() {
-    gdx__Free(U);
-    gdx__Free(V);
-    gdx__Free(Ku);
-    gdx__Free(Kv);
-  }
+  double d;
+  General(const gdx_nurb_surf *s_, int model_, double d_, double tol_, int max_iters_, int pu_, int pv_);
 
   /* The offset points of the grid, u index fastest. */
   MSG_ID Sample() {
@@ -235,7 +222,7 @@ struct General {
 
   MSG_ID Run(gdx_nurb_surf **out) {
     gdx__surf_offset_last = {0, 0, 0, 0, 0};
-    if (max_iters < 1) return GDX_NOCONVERGE;
+    if (passes < 1) return GDX_NOCONVERGE;
     int su, sv;
     MSG_ID st;
     if ((st = gdx__SpansInsideBounds(s->num_of_u_knots, s->u_knots, s->u_bounds[0], s->u_bounds[1], &su)) ||
@@ -244,46 +231,28 @@ struct General {
     gdx__GeneralCounts(s->u_degree, pu, s->rational != 0, su, &ncpu, &nsu);
     gdx__GeneralCounts(s->v_degree, pv, s->rational != 0, sv, &ncpv, &nsv);
     if ((st = gdx__EvenParms(nsu, s->u_bounds, &U)) || (st = gdx__EvenParms(nsv, s->v_bounds, &V)) ||
-        (st = Sample()))
+        (st = Sample()) || (st = gdx__RefineGridFit(this, out)))
       return st;
-    double step = 0.5 * tol;
-    std::vector<int> col_fail, row_fail;
-    for (int pass = 1;; pass++) {
-      gdx__surf_offset_last = {pass, nsu, nsv, ncpu, ncpv};
-      gdx_nurb_surf *r = nullptr;
-      if ((st = gdx__LsqFitNurbSurfGrid(0, pts.data(), model, nsu, nsv, &U, &V, 1, &Ku, &Kv, Ku ? 1 : 0, ncpu,
-                                        ncpv, pu + 1, pv + 1, &r)))
-        return st;
-      r->type = 10;
-      col_fail.assign((size_t)nsu, 0);
-      row_fail.assign((size_t)nsv, 0);
-      const int failures = gdx__CheckGridFit(r, pts.data(), U, nsu, V, nsv, tol, col_fail.data(), row_fail.data());
-      if (!failures) {
-        *out = r;
-        return 0;
-      }
-      gdx__FreeRecord(r);
-      if (pass >= max_iters) return GDX_NOCONVERGE;
-      if (pass == 2) step /= 2;
-      const double worst_u = U[std::max_element(col_fail.begin(), col_fail.end()) - col_fail.begin()];
-      const double worst_v = V[std::max_element(row_fail.begin(), row_fail.end()) - row_fail.begin()];
-      /* The worst lines refined until a control-point count grows. */
-      bool grown = false;
-      for (int rep = 0; rep < GDX__OFFSET_STEP_REPEATS && !grown; rep++, step /= 3) {
-        if (!(step >= ZERO_TOL)) break;
-        const int before_u = ncpu, before_v = ncpv;
-        if ((st = gdx__RefineOffsetIsoSamples(GDX__ALONG_V, s, worst_u, d, &V, &nsv, &Kv, pv, &ncpv, step,
-                                              3 * max_iters)) ||
-            (st = gdx__RefineOffsetIsoSamples(0, s, worst_v, d, &U, &nsu, &Ku, pu, &ncpu, step, 3 * max_iters)))
-          return st;
-        grown = ncpu != before_u || ncpv != before_v;
-        if (grown) break;
-      }
-      if (!grown) return GDX_NOCONVERGE;
-      if ((st = Sample())) return st;
-    }
+    (*out)->type = 10;
+    return 0;
   }
 };
+
+const gdx__grid_fit_ops general_ops = {
+    [](gdx__grid_fit *g) { return static_cast<General *>(g)->Sample(); },
+    [](gdx__grid_fit *g, int along_v, double fixed, double step) {
+      General *o = static_cast<General *>(g);
+      const int repeats = 3 * g->passes;
+      return along_v ? gdx__RefineOffsetIsoSamples(GDX__ALONG_V, o->s, fixed, o->d, &g->V, &g->nsv, &g->Kv, g->pv,
+                                                   &g->ncpv, step, repeats)
+                     : gdx__RefineOffsetIsoSamples(0, o->s, fixed, o->d, &g->U, &g->nsu, &g->Ku, g->pu, &g->ncpu,
+                                                   step, repeats);
+    },
+    [](gdx__grid_fit *g, int pass) { gdx__surf_offset_last = {pass, g->nsu, g->nsv, g->ncpu, g->ncpv}; },
+};
+
+General::General(const gdx_nurb_surf *s_, int model_, double d_, double tol_, int max_iters_, int pu_, int pv_)
+    : gdx__grid_fit(&general_ops, model_, tol_, max_iters_, pu_, pv_), s(s_), d(d_) {}
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 ** No workspace grows beyond gdx__approx_max_points points: a request for
 ** more is TOOMANYPNTS, and the workspace stays as it was.
 */
+#include <algorithm>
+
 #include "geometry/workspace/gdx_workspace.h"
 
 /* Resize *block to n elements of size bytes; false when it fails, with
@@ -59,16 +61,9 @@ MSG_ID gdx__AllocUVBuffer(void) {
   return 0;
 }
 
-MSG_ID gdx__GrowApproxBuffers(void) {
-  gdx_approx_ws *ws = gdx__approx_top;
-  if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
-  if (!ws->points) return gdx__AllocApproxBuffers();
-  if (ws->growth < 1) return GDX_NOREALLOC; /* the caller decides */
-  /* The cap bounds what one request can take; the points stay. */
-  if (ws->capacity >= gdx__approx_max_points) return msg_Issue(0, GDX_TOOMANYPNTS, GDX__ERROR);
-
-  int cap = ws->capacity > gdx__approx_max_points - ws->growth ? gdx__approx_max_points
-                                                                 : ws->capacity + ws->growth;
+/* The point, run-end and parameter buffers resized to cap points at
+** once, the growth step doubled. */
+static MSG_ID gdx__GrowApproxBuffersTo(gdx_approx_ws *ws, int cap) {
   if (!gdx__Resize(&ws->points, (size_t)cap, sizeof(gdx_point))) return gdx__PopNoMemory();
   if (cap / 2 > ws->run_cap) {
     if (!gdx__Resize(&ws->run_ends, (size_t)(cap / 2), sizeof(int32_t))) return gdx__PopNoMemory();
@@ -81,16 +76,36 @@ MSG_ID gdx__GrowApproxBuffers(void) {
   return 0;
 }
 
+MSG_ID gdx__GrowApproxBuffers(void) {
+  gdx_approx_ws *ws = gdx__approx_top;
+  if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
+  if (!ws->points) return gdx__AllocApproxBuffers();
+  if (ws->growth < 1) return GDX_NOREALLOC; /* the caller decides */
+  /* The cap bounds what one request can take; the points stay. */
+  if (ws->capacity >= gdx__approx_max_points) return msg_Issue(0, GDX_TOOMANYPNTS, GDX__ERROR);
+  return gdx__GrowApproxBuffersTo(ws, ws->capacity > gdx__approx_max_points - ws->growth
+                                          ? gdx__approx_max_points
+                                          : ws->capacity + ws->growth);
+}
+
+/* Room for n more points, grown once to what is asked (at least one
+** growth step, so that many small requests still grow geometrically):
+** a large request does not copy the buffers step by step. */
 MSG_ID gdx__EnsureApproxCapacity(int, int n) {
   gdx_approx_ws *ws = gdx__approx_top;
   if (!ws) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);
   if (n < 0 || (int64_t)ws->count + n > gdx__approx_max_points)
     return msg_Issue(0, GDX_TOOMANYPNTS, GDX__ERROR);
-  while ((int64_t)ws->count + n > ws->capacity) {
-    MSG_ID st = gdx__GrowApproxBuffers();
+  if (!ws->points) {
+    MSG_ID st = gdx__AllocApproxBuffers();
     if (st) return st;
+    ws = gdx__approx_top;
   }
-  return 0;
+  const int64_t need = (int64_t)ws->count + n;
+  if (need <= ws->capacity) return 0;
+  if (ws->growth < 1) return GDX_NOREALLOC;
+  const int64_t step = (int64_t)ws->capacity + ws->growth;
+  return gdx__GrowApproxBuffersTo(ws, (int)std::min<int64_t>(std::max(need, step), gdx__approx_max_points));
 }
 
 MSG_ID gdx__AllocApproxMeshBuffers(void) {

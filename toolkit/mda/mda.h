@@ -417,10 +417,11 @@ MSG_ID mda_CheckMemory(int flags, void *record);
 **    its end and refused whole; the end of input ends the edit as 'd'
 **    does.  An integer or character must be a whole decimal number within
 **    its type (a character -128 to 255); a float or double a whole
-**    floating-point number within its type's range; an fstring is cut to
-**    one character less than the field, so that it always ends in a
-**    terminator; a pointer must name a live entity of a model in use, or
-**    be the null pointer (any form whose entity number is 0).  A refused
+**    finite floating-point number within its type's range (no infinity or
+**    NaN); an fstring is cut to one character less than the field, so
+**    that it always ends in a terminator; a pointer must name a live
+**    entity of a model in use, or be the null pointer (any form whose
+**    entity number is 0).  A refused
 **    answer keeps the value and prints a note.  A cancelled edit also puts
 **    the parents of the pointers it changed back as they were, so that
 **    they match the record that comes back.

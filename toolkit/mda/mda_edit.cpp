@@ -176,10 +176,12 @@ static bool mda__WholeDouble(const char *s, bool single, double *out) {
   errno = 0;
   double v = strtod(s, &end);
   if (end == s || end[strspn(end, " \t")]) return false;
-  /* Too large for the type; a value too small for it comes in as 0 or a
-  ** denormal, as the conversion rounds it. */
-  if (errno == ERANGE && std::fabs(v) == HUGE_VAL) return false;
-  if (single && std::isfinite(v) && std::fabs(v) > FLT_MAX) return false;
+  /* Infinities and NaN are no number of the type's range (strtod reads
+  ** "inf" and "nan" without setting errno); too large for the type
+  ** likewise.  A value too small for it comes in as 0 or a denormal, as
+  ** the conversion rounds it. */
+  if (!std::isfinite(v)) return false;
+  if (single && std::fabs(v) > FLT_MAX) return false;
   *out = v;
   return true;
 }

@@ -299,41 +299,6 @@ TEST_F(CBSLoopsTest, ClosingABoundKeepsItsPoints) {
   }
 }
 
-/* The stretch of a natural edge a loop runs along: (loop, point, tested
-** coordinate) -> the extents of that side, others untouched. */
-TEST_F(CBSLoopsTest, BoundaryRunExtentTable) {
-  struct Case {
-    const char *what;
-    std::vector<UV> loop;
-    int i, c, side;
-    double low, high;
-  };
-  const std::vector<Case> cases = {
-      {"not on the edge: nothing", {{0.5, 0.2}, {1, 0.3}, {0.5, 0.8}, {0.5, 0.2}}, 0, 0, -1, 0, 0},
-      {"a run along u = 1", {{0.5, 0.2}, {1, 0.3}, {1, 0.6}, {0.5, 0.8}, {0.5, 0.2}}, 1, 0, 1, 0.3, 0.6},
-      {"the same from its other end", {{0.5, 0.2}, {1, 0.3}, {1, 0.6}, {0.5, 0.8}, {0.5, 0.2}}, 2, 0, 1, 0.3, 0.6},
-      {"run backwards: stored low <= high", {{0.5, 0.8}, {1, 0.6}, {1, 0.3}, {0.5, 0.2}, {0.5, 0.8}}, 1, 0, 1, 0.3,
-       0.6},
-      {"run across the loop's start", {{1, 0.4}, {0.5, 0.5}, {0.5, 0.1}, {1, 0.2}, {1, 0.4}}, 0, 0, 1, 0.2, 0.4},
-      {"run ending on the seam enters as 0", {{0.5, 0.5}, {1, 0.5}, {1, 1.0}, {0.5, 0.7}, {0.5, 0.5}}, 1, 0, 1, 0.0,
-       0.5},
-      {"run past the seam: its end taken back", {{0.5, 0.5}, {1, 0.8}, {1, 1.1}, {0.5, 0.9}, {0.5, 0.5}}, 1, 0, 1,
-       0.1, 0.8},
-      {"a run along v = 0", {{0.2, 0.5}, {0.3, 0}, {0.7, 0}, {0.9, 0.5}, {0.2, 0.5}}, 2, 1, 0, 0.3, 0.7},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    double low[2] = {0.0, 0.0}, high[2] = {1.0, 1.0};
-    std::vector<gdx_pair> uv(c.loop.size());
-    for (size_t k = 0; k < c.loop.size(); k++) std::memcpy(uv[k], c.loop[k].data(), sizeof(gdx_pair));
-    ASSERT_EQ(gdx__BoundaryRunExtent(0, uv.data(), (int)uv.size(), c.i, c.c, low, high), 0);
-    for (int side = 0; side < 2; side++) {
-      EXPECT_NEAR(low[side], side == c.side ? c.low : 0.0, 1e-15) << side;
-      EXPECT_NEAR(high[side], side == c.side ? c.high : 1.0, 1e-15) << side;
-    }
-  }
-}
-
 /* The pole test: a sphere's poles and its widest parallel, the sample
 ** nearest the equator (200 samples along the meridian); a cylinder, a
 ** torus and the sphere's meridians (no poles at u = 0 and 1) have none. */

@@ -83,6 +83,60 @@ TEST_F(TessTest, OpenLoopLeavesAHoleWithAWarning) {
   }
 }
 
+TEST_F(TessTest, CrossingLoopsAreCoveredEvenOddWithAWarning) {
+  /* A bow-tie (its crossing between columns) and a hole across the outer
+  ** loop's top: BADEDGEINTER, and the region the loops bound by the
+  ** even-odd rule covered once, no facet turned over. */
+  const MDA_PTR plane = Plane(1.0, 1.0);
+  const struct {
+    const char *name;
+    std::vector<Loop> loops;
+    double area;
+  } cases[] = {
+      {"bow-tie", {Closed({{0.1, 0.1}, {0.9, 0.9}, {0.9, 0.1}, {0.1, 0.9}})}, 0.32},
+      /* The holes are symmetric about the side they cross: as much of
+      ** them lies outside the outer loop as inside. */
+      {"hole across the top",
+       {Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.7}, {0.1, 0.7}}), CircleLoop(0.5, 0.7, 0.2, 30, true)},
+       0.48},
+      {"hole across the right side",
+       {Closed({{0.1, 0.1}, {0.7, 0.1}, {0.7, 0.9}, {0.1, 0.9}}), CircleLoop(0.7, 0.5, 0.2, 30, true)},
+       0.48},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mesh m = Sweep(plane, c.loops, 1e-3);
+    msg_DiscardPending();
+    EXPECT_EQ(m.status, GDX_BADEDGEINTER);
+    double sum = 0, abs_sum = 0;
+    std::map<std::pair<int, int>, int> directed;
+    for (const auto &f : m.Facets()) {
+      std::vector<UV> p;
+      for (int i : f) p.push_back(m.uv[i]);
+      p.push_back(p.front());
+      const double a = Area(p);
+      EXPECT_GE(a, -1e-15);
+      sum += a;
+      abs_sum += std::fabs(a);
+      for (size_t i = 0; i < f.size(); i++) directed[{f[i], f[(i + 1) % f.size()]}]++;
+    }
+    EXPECT_NEAR(sum, c.area, 1e-9);
+    EXPECT_NEAR(abs_sum, c.area, 1e-9);
+    for (const auto &[e, n] : directed) EXPECT_EQ(n, 1) << e.first << " " << e.second;
+  }
+}
+
+TEST_F(TessTest, LoopsBeyondAnOpenRangeAreRefused) {
+  /* A hole reaching past u = 1 on a plane, which does not close there:
+  ** refused, not folded back to u = 0 (facets across the whole plane,
+  ** turned over). */
+  const MDA_PTR plane = Plane(1.0, 1.0);
+  const Mesh m =
+      Sweep(plane, {Closed({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}}), CircleLoop(0.9, 0.5, 0.2, 30, true)});
+  msg_DiscardPending();
+  EXPECT_EQ(m.status, GDX_PARMOUTOFRANGE);
+}
+
 TEST_F(TessTest, NonFiniteLoopsAreRefused) {
   const MDA_PTR plane = Plane(1.0, 1.0);
   ASSERT_EQ(Push(), 0);

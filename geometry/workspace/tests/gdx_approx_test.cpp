@@ -145,6 +145,30 @@ TEST_F(GeoTest, GrowthAddsTheDoublingIncrementAndKeepsThePoints) {
   for (int i = 0; i < 40; i++) EXPECT_EQ(ws->points[i][0], i);
 }
 
+TEST_F(GeoTest, RoomForALargeRequestIsTakenAtOnce) {
+  /* A request far beyond the growth step is one resize of each buffer
+  ** (points, run ends, pairs), to the size asked, the points kept; a
+  ** small one still takes a whole step, so that many of them grow
+  ** geometrically. */
+  ASSERT_EQ(Push(0, 100, 50), 0);
+  ASSERT_EQ(gdx_SetApproxPointType(2), 0);
+  ASSERT_EQ(gdx__AllocUVBuffer(), 0);
+  const double first[3] = {7, 8, 9};
+  gdx__PutApproxPnt(first, 0.5);
+  const int ask = 300000;
+  gdx__fail_countdown = 4;
+  ASSERT_EQ(gdx__EnsureApproxCapacity(0, ask), 0);
+  EXPECT_EQ(gdx__fail_countdown, 1) << "three resizes";
+  gdx__fail_countdown = -1;
+  gdx_approx_ws *ws = gdx__approx_top;
+  EXPECT_EQ(ws->capacity, 1 + ask);
+  EXPECT_EQ(ws->points[0][2], 9);
+  EXPECT_EQ(ws->growth, 100);
+  ws->count = ws->capacity;
+  ASSERT_EQ(gdx__EnsureApproxCapacity(0, 1), 0);
+  EXPECT_EQ(gdx__approx_top->capacity, 1 + ask + 100);
+}
+
 TEST_F(GeoTest, GrowthWithoutIncrementIsRefusedQuietly) {
   ASSERT_EQ(Push(0, 2, 0), 0);
   gdx__approx_top->growth = 0; /* as a requester that forbids growth */

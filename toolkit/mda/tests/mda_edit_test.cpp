@@ -56,6 +56,8 @@ const EditCase cases[] = {
      kAsMade, "Value kept: \"0xZZ\" names no entity.\n"},
     {"a number that does not fit its type", "-32769\n2147483648\n\n-3.5e38\n",
      kAsMade, "Value kept: \"-3.5e38\" is not a float value.\n"},
+    {"infinities and NaN are no number of either type", "\n\n\ninf\n-Infinity\n\n\n\n\n\n\nNaN\n-inf\n",
+     kAsMade, "Value kept: \"-inf\" is not a double value.\n"},
     {"a line longer than an answer is refused whole",
      std::string(5000, '7') + "\n4\n",
      {-5, 4, 70, 0.5f, kThird, 5, "alpha", "hello", 'c', '0', 'c', 0.5, 1.5, 2, 0},
