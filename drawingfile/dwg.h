@@ -2493,7 +2493,12 @@ uint32_t dwg_ViewportHandles(dwg_Slot slot, dwg_Handle *out, uint32_t room);
 **  - Bits are assembled in work buffer 2 (DWG_BITS_BUFFER bytes); a full
 **    buffer moves to the writer's chunk list, so an object of any size
 **    costs no reallocation.  A buffer the chunk list refuses fails the
-**    object at its end (146), never leaves a hole in it.
+**    object at its end (146), never leaves a hole in it.  An object that
+**    fits the buffer (nearly all) goes to the file from the buffer itself,
+**    with no node taken for it.
+**  - Over the object data the writer counts the file position itself (the
+**    objects follow one another there), and asks the file once at the end
+**    to check the count; a mismatch fails the save (210).
 **  - The places the end of an object patches or reads (the size-in-bits
 **    placeholder, the handle-area mark) are kept as bit positions from the
 **    object's first bit, so extended data and graphics of any length put
@@ -2606,6 +2611,11 @@ typedef struct dwg_R13Save {
   dwg_Locator locators[DWG_LOCATORS];
   uint32_t image_seeker;            /* the preview-image section */
   uint32_t object_data;             /* where the object data begin */
+  /* Over the object data, where the next object begins, counted by the
+  ** object writer as it writes (next_known 1), so that an object costs
+  ** no position query; elsewhere the file is asked. */
+  uint64_t next_object;
+  uint8_t next_known;
   int16_t codepage;                 /* the head's code page */
   dwg_Handle seed;                  /* HANDSEED: above every handle written */
   dwg_Handle handles[DWG_R13_HANDLES];

@@ -1,6 +1,6 @@
 /*
 ** dwgx_commit.cpp -- the hand-over of one entity to the drawing-file
-** library: the record's handle for the whole save (the handle tree), the
+** library: the record's handle for the whole save (the handle map), the
 ** fields every entity shares, its extended data as a stream of library
 ** items, and the add into the entity list it belongs to.
 */
@@ -9,37 +9,35 @@
 
 #include "dwg/dwgx_int.h"
 
-int dwgx__ComparePtr(const void *a, const void *b)
-{
-  uint32_t x = ((const dwgx_HandleElem *)a)->ptr, y = ((const dwgx_HandleElem *)b)->ptr;
-  return x > y ? 1 : x < y ? -1 : 0;
-}
-
+/* The handle map is an array by record number (one probe, no node per
+** record): a tree of a million records cost a tenth of a DWG save. */
 MSG_ID dwgx__HandleOf(MDA_PTR ptr, dwg_Handle *out)
 {
   if (MDA_PTR_IS_NULL(ptr)) return 0;
-  dwgx_HandleElem key;
-  key.ptr = ptr;
-  key.handle = dwgx_Save.zero;
-  dwgx_HandleElem *e = (dwgx_HandleElem *)otm_Find(OTM_QUIET, dwgx_Save.handles, &key);
-  if (e) {
-    *out = e->handle;
+  dwgx_HandleSlot slot;
+  MSG_ID st = mda__PtrMapGet(dwgx_Save.handles, ptr, &slot);
+  if (st) return st;
+  if (slot.known) {
+    *out = slot.handle;
     return 0;
   }
-  dwg_NextHandle(dwgx_Save.slot, &key.handle);
+  dwg_NextHandle(dwgx_Save.slot, &slot.handle);
   dwgx__CheckLibrary();
-  if (!otm_InsertFind(0, dwgx_Save.handles, &key)) return OTM_NOMEM;
-  *out = key.handle;
+  slot.known = 1;
+  if ((st = mda__PtrMapPut(dwgx_Save.handles, ptr, &slot))) return st;
+  *out = slot.handle;
   return 0;
 }
 
 MSG_ID dwgx__EnterHandle(MDA_PTR ptr, const dwg_Handle *handle)
 {
   if (MDA_PTR_IS_NULL(ptr)) return 0;
-  dwgx_HandleElem key;
-  key.ptr = ptr;
-  key.handle = *handle;
-  return otm_InsertFind(0, dwgx_Save.handles, &key) ? 0 : OTM_NOMEM;
+  dwgx_HandleSlot slot;
+  MSG_ID st = mda__PtrMapGet(dwgx_Save.handles, ptr, &slot);
+  if (st || slot.known) return st;   /* a record keeps the handle it has */
+  slot.handle = *handle;
+  slot.known = 1;
+  return mda__PtrMapPut(dwgx_Save.handles, ptr, &slot);
 }
 
 /* The extrusion as written: (0, 0, 1) for the all-zero vector. */
@@ -241,6 +239,11 @@ MSG_ID dwgx__WriteXdata(const txl_ExtendedData *xd, dwg_StreamData **out)
 
 /* ---- The hand-over ---------------------------------------------------------- */
 
+static void dwgx__LeaveChain(int chain, MDA_PTR ptr)
+{
+  if (mda_RemoveFromEntityList(dwgx_Save.chains, chain, ptr) != 0) msg_DiscardPending();
+}
+
 void dwgx__DropFromChain(int chain, MDA_PTR ptr)
 {
   if (chain == DWGX_CHAIN_ENTITIES) {
@@ -252,7 +255,7 @@ void dwgx__DropFromChain(int chain, MDA_PTR ptr)
     v &= ~DWGX_ON_CHAIN;
     mda__PtrMapPut(dwgx_Save.written, ptr, &v);
   }
-  if (mda_RemoveFromEntityList(dwgx_Save.chains, chain, ptr) != 0) msg_DiscardPending();
+  dwgx__LeaveChain(chain, ptr);
 }
 
 /* Steps of the hand-over for a record: 0 with *written 1 when it was
@@ -281,7 +284,9 @@ static MSG_ID dwgx__TakeRecord(MDA_PTR ptr, int *written)
   MSG_ID un = mda_UnlockEntity(0, ptr);
   if (!st) st = un;
   if (st) return st;
-  dwgx__DropFromChain(DWGX_CHAIN_ENTITIES, ptr);
+  /* The mark read above says whether it is on the chain: the map is
+  ** probed once and written once per record. */
+  if (v & DWGX_ON_CHAIN) dwgx__LeaveChain(DWGX_CHAIN_ENTITIES, ptr);
   v = (v | DWGX_WRITTEN) & ~DWGX_ON_CHAIN;
   return mda__PtrMapPut(w.written, ptr, &v);
 }

@@ -1,6 +1,6 @@
 /*
 ** dwgx_int.h -- what the files of the DWG exchange share: the state of one
-** save, the chains its records are sorted into, the handle tree, the name
+** save, the chains its records are sorted into, the handle map, the name
 ** maps and the workers of the driver, the traversal, the hand-over and the
 ** table and entity writers.
 */
@@ -60,11 +60,11 @@ enum {
 #define DWGX_WRITTEN   1u    /* handed to the library */
 #define DWGX_ON_CHAIN  2u    /* on the entities chain */
 
-/* An element of the handle tree. */
-typedef struct dwgx_HandleElem {
-  MDA_PTR ptr;
+/* A record's handle in the handle map; known is 0 until one is given. */
+typedef struct dwgx_HandleSlot {
   dwg_Handle handle;
-} dwgx_HandleElem;
+  uint8_t known;
+} dwgx_HandleSlot;
 
 struct dwgx_Names;
 
@@ -87,7 +87,7 @@ typedef struct dwgx_WriteState {
   int32_t in_block;                 /* 1 from the block pass on */
   dwg_Handle zero;                  /* the zero handle */
   MDA_ENTLIST *chains;              /* DWGX_CHAINS chains; null once freed */
-  OTM_TREE *handles;                /* dwgx_HandleElem by pointer */
+  MDA_PTRMAP *handles;              /* dwgx_HandleSlot by record */
   /* Beyond the fields above. */
   int32_t version;                  /* the header block's DXF version */
   int16_t version_code;             /* the library's release form */
@@ -134,7 +134,6 @@ int dwgx__SortRecord(MDA_PTR ptr);
 MSG_ID dwgx__SortRecords(void);
 MSG_ID dwgx_WriteEntities(void);
 MSG_ID dwgx__WriteBlock(MDA_PTR ptr);
-int dwgx__ComparePtr(const void *a, const void *b);
 typedef MSG_ID (*dwgx_Writer)(MDA_PTR ptr);
 /* The writer of an entity family (in blocks, INSERT too); null when it has
 ** none.  *r13 is 1 for the families only version 13 holds. */

@@ -140,12 +140,11 @@ MSG_ID dwgx__BeginSave(const char *path)
     w.paper_space = dwg_FindBlockEntities(w.slot, &side->paper_space);
     dwgx__CheckLibrary();
   }
-  w.handles = otm_Create(0, (int32_t)sizeof(dwgx_HandleElem), dwgx__ComparePtr, nullptr);
-  if (!w.handles) return OTM_NOMEM;
   memset(&w.zero, 0, sizeof w.zero);
   dwgx__CheckLibrary();
   mda_SetCurrentModel(w.model);
-  MSG_ID st = mda__CreatePtrMap(MDA_PTRMAP_ZERO, 4, &w.written);
+  MSG_ID st = mda__CreatePtrMap(MDA_PTRMAP_ZERO, (int)sizeof(dwgx_HandleSlot), &w.handles);
+  if (!st) st = mda__CreatePtrMap(MDA_PTRMAP_ZERO, 4, &w.written);
   if (!st) st = mda_CreateEntityList(0, DWGX_CHAINS, &w.chains);
   if (!st) st = dwgx__SortRecords();
   if (!st) st = dwgx_WriteEntities();
@@ -173,7 +172,7 @@ MSG_ID dwgx__EndSave(MSG_ID status)
   }
   if (w.chains) mda__FreeEntityList(w.chains);
   w.chains = nullptr;
-  otm_Delete(0, w.handles);
+  if (w.handles) mda__FreePtrMap(w.handles);
   w.handles = nullptr;
   dwgx__FreeBuffers(&w.header, &w.ent, &w.data, &w.record, &w.item);
   if (w.written) mda__FreePtrMap(w.written);

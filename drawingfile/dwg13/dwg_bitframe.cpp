@@ -93,7 +93,9 @@ int16_t dwg_BitsBeginObject(dwg_Slot slot, uint16_t type, const dwg_Handle *hand
     dwg__Fail(DWG_ERR_WRITE, -1);
     return 0;
   }
-  long at = ftell(ctx->output);
+  /* Over the object data the position is the count of what the objects
+  ** before wrote; elsewhere the file says. */
+  long at = save->next_known ? (long)save->next_object : ftell(ctx->output);
   if (at < 0 || at > (long)UINT32_MAX) {
     dwg__Fail(DWG_ERR_WRITE, at);
     return 0;
@@ -132,23 +134,31 @@ static int16_t dwg__BitsCloseChunks(dwg_BitWriter *w)
   return 0;
 }
 
+/* Overwrites n bits of bytes from bit position bit on with value; room
+** is the bits bytes holds.  The bit after the last one patched. */
+static uint64_t dwg__PatchRun(uint8_t *bytes, uint64_t room, uint64_t bit, uint32_t value, int *n)
+{
+  for (; *n > 0 && bit < room; bit++) {
+    --*n;
+    uint8_t *byte = bytes + bit / 8;
+    uint8_t mask = (uint8_t)(0x80 >> (bit % 8));
+    *byte = (uint8_t)((value >> *n) & 1 ? *byte | mask : *byte & ~mask);
+  }
+  return bit;
+}
+
 /* Overwrites n bits at bit position pos of the chunks with value. */
 static void dwg__PatchBits(dwg_RecordList *chunks, uint64_t pos, uint32_t value, int n)
 {
   dwg_ListNode *node = dwg_ListFirst(chunks);
   for (uint64_t skip = pos / DWG__BUFFER_BITS; skip > 0 && node; skip--) node = node->next;
   uint64_t bit = pos % DWG__BUFFER_BITS;
-  for (int i = n - 1; i >= 0 && node; i--) {
+  while (n > 0 && node) {
     uint64_t room = (uint64_t)(node->size - sizeof(dwg_ListNode)) * 8;
-    if (bit >= room) {
+    if (dwg__PatchRun(dwg_ListData(node), room, bit, value, &n) >= room) {
       node = node->next;
       bit = 0;
-      if (!node) break;
     }
-    uint8_t *byte = dwg_ListData(node) + bit / 8;
-    uint8_t mask = (uint8_t)(0x80 >> (bit % 8));
-    *byte = (uint8_t)((value >> i) & 1 ? *byte | mask : *byte & ~mask);
-    bit++;
   }
 }
 
@@ -161,9 +171,21 @@ int16_t dwg_BitsEndObject(dwg_Slot slot)
   }
   dwg_BitWriter *w = &save->writer;
   uint64_t s = (uint64_t)(uint16_t)w->buffers * DWG_BITS_BUFFER + (w->bit + 7) / 8;
-  if (!dwg__BitsCloseChunks(w)) return 0;
   /* An RL: its bytes low first, each most significant bit first. */
-  dwg__PatchBits(w->chunks, w->size_place, __builtin_bswap32((uint32_t)w->handles_mark), 32);
+  uint32_t mark = __builtin_bswap32((uint32_t)w->handles_mark);
+  /* An object within the output buffer is written from it; a larger one
+  ** from its chunks, and a refused one fails there as a whole. */
+  bool whole = w->buffers == 0 && !w->refused;
+  if (whole) {
+    int n = 32;
+    dwg__PatchRun(dwg_State->work2, DWG__BUFFER_BITS, w->size_place, mark, &n);
+  } else {
+    if (!dwg__BitsCloseChunks(w)) {
+      save->next_known = 0;
+      return 0;
+    }
+    dwg__PatchBits(w->chunks, w->size_place, mark, 32);
+  }
   /* MS: one unit up to 32767, else the low 15 bits with the top bit set
   ** and the count of 32768-byte chunks. */
   uint8_t ms[4];
@@ -178,15 +200,22 @@ int16_t dwg_BitsEndObject(dwg_Slot slot)
   }
   int16_t ok = dwg_FileWriteBytes(slot, ms, 2 * units);
   uint16_t check = dwg_Crc16(DWG__CHECK_SEED, ms, 2 * units);
+  if (whole) {
+    if (ok) ok = dwg_FileWriteBytes(slot, dwg_State->work2, (uint32_t)s);
+    check = dwg_Crc16(check, dwg_State->work2, (uint32_t)s);
+  }
   for (dwg_ListNode *n = dwg_ListFirst(w->chunks); n && ok; n = n->next) {
     uint32_t size = n->size - (uint32_t)sizeof(dwg_ListNode);
     ok = dwg_FileWriteBytes(slot, dwg_ListData(n), size);
     check = dwg_Crc16(check, dwg_ListData(n), size);
   }
   if (ok) ok = dwg_FileWrite2(slot, check);
-  dwg_ListFreeNodes(w->chunks);
+  if (!whole) dwg_ListFreeNodes(w->chunks);
   w->buffers = 0;
   w->bit = 0;
+  /* The count goes on only past an object written whole. */
+  if (ok) save->next_object += 2 * units + s + 2;
+  else save->next_known = 0;
   return ok;
 }
 

@@ -386,12 +386,30 @@ static int16_t dwg__WriteClasses(dwg__R13Run *r)
                            &r->save->locators[DWG_LOCATOR_CLASSES]);
 }
 
+/* The object data begin here: from now on the object writer counts the
+** file position itself.  1, or 0 with 210. */
+static int16_t dwg__BeginObjects(dwg__R13Run *r)
+{
+  if (!dwg__Tell(r, &r->save->object_data)) return 0;
+  r->save->next_object = r->save->object_data;
+  r->save->next_known = 1;
+  return 1;
+}
+
 /* The object map, the trailing block, the second header, the images. */
 static int16_t dwg__WriteTrailer(dwg__R13Run *r)
 {
   dwg_R13Save *save = r->save;
   uint32_t map_at, map_end;
   if (!dwg__Tell(r, &map_at)) return 0;
+  /* The count of the object data is checked once against the file: an
+  ** object map with wrong offsets is never written. */
+  bool counted = save->next_known && save->next_object == map_at;
+  save->next_known = 0;
+  if (!counted) {
+    dwg__Fail(DWG_ERR_WRITE, map_at);
+    return 0;
+  }
   int32_t entries = dwg_MapWrite(r->output);
   if (entries <= 0) {
     if (dwg_ErrorCode != DWG_ERR_WRITE && dwg_ErrorCode != DWG_ERR_MAP_DUPLICATE) dwg__Fail(DWG_ERR_MAP_WRITE, -1);
@@ -431,7 +449,7 @@ static int16_t dwg__WriteFile(dwg__R13Run *r)
   if (!dwg__Tell(r, &at)) return 0;
   if (at != 0 && !dwg__Seek(r, 0, SEEK_SET)) return 0;
   return dwg__Prepare(r) && dwg_WriteR13Header(r->drawing, r->output, r->header) && dwg__WriteClasses(r) &&
-         dwg_FileWriteBytes(r->output, gap, sizeof gap) && dwg__Tell(r, &r->save->object_data) &&
+         dwg_FileWriteBytes(r->output, gap, sizeof gap) && dwg__BeginObjects(r) &&
          dwg__WriteBlocks(r) && dwg__WriteTables(r) && dwg__WriteObjects(r) && dwg__WriteTrailer(r) &&
          dwg__FinishHead(r);
 }

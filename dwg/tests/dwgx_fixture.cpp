@@ -35,10 +35,10 @@ void DwgxDb::End()
 
 dwg_Handle DwgxDb::HandleOf(MDA_PTR ptr)
 {
-  dwgx_HandleElem key = {ptr, {}};
-  auto *e = (dwgx_HandleElem *)otm_Find(OTM_QUIET, dwgx_Save.handles, &key);
-  EXPECT_NE(e, nullptr) << "record " << std::hex << ptr << " has no handle";
-  return e ? e->handle : dwg_Handle{};
+  dwgx_HandleSlot slot = {};
+  bool known = dwgx_Save.handles && mda__PtrMapGet(dwgx_Save.handles, ptr, &slot) == 0 && slot.known;
+  EXPECT_TRUE(known) << "record " << std::hex << ptr << " has no handle";
+  return known ? slot.handle : dwg_Handle{};
 }
 
 #define DWGX_WALK(Family, Record)                           \
