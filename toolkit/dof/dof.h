@@ -31,6 +31,9 @@
 **    capacity, so a reused piece is never split beyond its room.
 **  - Blocks are read and written with positioned calls (pread, pwrite):
 **    nothing seeks, so SEEK_ERR stays in the set but is not issued.
+**  - A lookup past the end adds the blocks before the one asked for as
+**    zeros at once and that one in its slot, dirty: it reaches the file
+**    when the slot is given up or at close, written once with its bytes.
 **  - Arguments no operation can serve are refused with the set's own
 **    messages: a negative or too large block number and dof_PieceSize on a
 **    file without headers are BAD_OFFSET, a slot that is not one of the

@@ -275,23 +275,31 @@ MSG_ID dof_GetBlock(DOF_FILE *f, int64_t block, DOF_SLOT **slot) {
   dof__Assign(f, v, -1);
   dof__SetUse(f, v, 0, v->stamp);
   MSG_ID id;
-  if (block < f->nblocks) {
+  int32_t grown = block >= f->nblocks;
+  if (!grown) {
     id = dof__ReadAt(f, block * f->block_size, v->buf);
     if (id != 0) return id;
     f->block_reads++;
   } else {
+    /* The blocks before the one asked for are added as zeros at once; the
+    ** one asked for is added in the cache, dirty, and written when its
+    ** slot is given up: a block the caller is about to fill (a record
+    ** going out past the memory budget) is then written once, not once
+    ** as zeros and again with its bytes. */
+    if (f->flags & DOF_READONLY) return dof__Post(f, DOF_WRITE_ERR);
     memset(v->buf, 0, (size_t)f->block_size);
-    while (f->nblocks <= block) {
+    while (f->nblocks < block) {
       id = dof__WriteAt(f, f->nblocks * f->block_size, v->buf,
                         (size_t)f->block_size);
       if (id != 0) return id;
       f->block_writes++;
       f->nblocks++;
     }
+    f->nblocks = block + 1;
   }
   dof__SetUse(f, v, 128, f->access);
   dof__Assign(f, v, block);
-  v->dirty = 0;
+  v->dirty = grown;
   *slot = v;
   return 0;
 }

@@ -9,9 +9,12 @@
 ** memory while the process's held records fit the record budget (see
 ** mda.h): the chain encoded exactly as the block file would hold it, in
 ** one allocation of its own that the slot names (MDA_SLOT_HELD).  A record
-** that does not fit goes to the block file.
+** that does not fit goes to the block file, packed the same way (an
+** MDA_HELD head, then its data), so that it costs the file's writes and
+** reads of half its bytes.
 **
-** Stored chain in the block file: every block of the record's chain, in
+** Stored chain (packed in memory or in the block file): every block of
+** the record's chain, in
 ** chain order, at consecutive offsets, each with a 24-byte little-endian
 ** header {size, link offset, link block, next offset, "KLBM", kind,
 ** flags, 0, 0} followed by the block's data, in which every link variable
@@ -407,27 +410,45 @@ void mda__ReleaseHeld(MDA_SLOT *s) {
   if (s->flags & MDA_SLOT_HELD) mda__DropHeld(s);
 }
 
-/* Writes the record into memory when it fits (its own room or the
-** budget): *held 1 done, 0 not held (the caller goes to the block file);
-** returns 0 or a failure. */
-static MSG_ID mda__HoldRecord(MDA_SLOT *s, uint32_t total, int *held) {
-  *held = 0;
-  static std::vector<uint8_t> chain, packed;
+/* The packed form of the record last stored: an MDA_HELD head and its
+** data, as a held form keeps it and as the block file keeps it past the
+** budget (a record written there takes about half the bytes, and so half
+** the block file's writes and reads, of its chain). */
+static std::vector<uint8_t> mda__form;
+
+/* Packs the record's chain of total bytes into mda__form; *len the bytes
+** of its data. */
+static MSG_ID mda__PackRecord(void *record, uint32_t total, uint32_t *len) {
+  static std::vector<uint8_t> chain;
   chain.resize(total);
-  packed.resize(mda__PackBound(total));
-  MSG_ID st = mda__EncodeChain(s->record, chain.data(), total, 0);
+  MSG_ID st = mda__EncodeChain(record, chain.data(), total, 0);
   if (st) return st;
-  uint32_t len = mda__Pack(chain.data(), total, packed.data());
+  mda__form.resize(sizeof(MDA_HELD) + mda__PackBound(total));
+  MDA_HELD *f = (MDA_HELD *)mda__form.data();
+  *len = mda__Pack(chain.data(), total, f->data);
+  f->capacity = *len;
+  f->size = total;
+  return 0;
+}
+
+/* Writes the record into memory when it fits (its own room or the
+** budget): *held 1 done, 0 not held (the caller goes to the block file,
+** with the packed form in mda__form, *len bytes of data); returns 0 or a
+** failure. */
+static MSG_ID mda__HoldRecord(MDA_SLOT *s, uint32_t total, int *held, uint32_t *len) {
+  *held = 0;
+  MSG_ID st = mda__PackRecord(s->record, total, len);
+  if (st) return st;
   MDA_HELD *h = (s->flags & MDA_SLOT_HELD) ? mda__Held(s) : nullptr;
-  if (!h || h->capacity < len) {
-    MDA_HELD *n = mda__NewHeld(len, h ? mda__HeldCost(h->capacity) : 0);
+  if (!h || h->capacity < *len) {
+    MDA_HELD *n = mda__NewHeld(*len, h ? mda__HeldCost(h->capacity) : 0);
     if (!n) return 0;  /* the block file takes it */
     if (h) mda__DropHeld(s);
     s->stored = (uintptr_t)n;
     s->flags |= MDA_SLOT_HELD;
     h = n;
   }
-  memcpy(h->data, packed.data(), len);
+  memcpy(h->data, ((MDA_HELD *)mda__form.data())->data, *len);
   h->size = total;
   *held = 1;
   return 0;
@@ -452,12 +473,15 @@ MSG_ID mda__SwapOutSlot(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr, int keep) {
   uint64_t total = mda__ChainBytes(s->record);
   if (total == 0) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapOut");
   int held = 0;
+  uint32_t len = 0;
   MSG_ID st = 0;
   /* A record once written to the block file stays there. */
-  if ((s->flags & MDA_SLOT_HELD) || s->stored == MDA_NO_STORED)
-    st = mda__HoldRecord(s, (uint32_t)total, &held);
+  bool packed = (s->flags & MDA_SLOT_HELD) || s->stored == MDA_NO_STORED;
+  if (packed) st = mda__HoldRecord(s, (uint32_t)total, &held, &len);
+  else st = mda__PackRecord(s->record, (uint32_t)total, &len);
   if (st) return st;
   if (!held) {
+    uint32_t need = (uint32_t)sizeof(MDA_HELD) + len;
     /* The block file: a held form that no longer fits goes once the new
     ** form is written. */
     bool was_held = (s->flags & MDA_SLOT_HELD) != 0;
@@ -466,13 +490,10 @@ MSG_ID mda__SwapOutSlot(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr, int keep) {
     bool fresh = true;
     if (old != DBLOCK_NONE) {
       uint32_t have = 0;
-      if (dof_PieceSize(m->cache_file, old, &have) == 0 && have >= total) fresh = false;
+      if (dof_PieceSize(m->cache_file, old, &have) == 0 && have >= need) fresh = false;
     }
-    if (fresh && (st = dof_Alloc(m->cache_file, (uint32_t)total, &off))) return st;
-    static std::vector<uint8_t> buf;
-    buf.resize((size_t)total);
-    st = mda__EncodeChain(s->record, buf.data(), (uint32_t)total, off);
-    if (!st) st = dof_Transfer(DOF_WRITE, m->cache_file, (uint32_t)total, off, buf.data());
+    if (fresh && (st = dof_Alloc(m->cache_file, need, &off))) return st;
+    st = dof_Transfer(DOF_WRITE, m->cache_file, need, off, mda__form.data());
     if (st) {
       /* The old stored form (if any) is still whole; the record stays. */
       if (fresh) dof_Free(m->cache_file, off);
@@ -600,15 +621,23 @@ static MSG_ID mda__ReadChain(MDA_MODEL *m, const MDA_SLOT *s, MDA_PTR ptr, MDA_M
     if (!mda__Unpack(h, chain.data())) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapIn");
     return mda__DecodeChain(chain.data(), h->size, 0, ptr, head, check);
   }
+  /* The block file's piece holds the packed form, head first (its
+  ** capacity: the bytes of data written; the piece may be larger). */
   uint32_t off = (uint32_t)s->stored;
   uint32_t piece = 0;
   MSG_ID st = dof_PieceSize(m->cache_file, off, &piece);
   if (st) return st;
-  static std::vector<uint8_t> buf;
-  buf.resize(piece);
+  static std::vector<uint8_t> buf, chain;
+  buf.resize(std::max<size_t>(piece, sizeof(MDA_HELD)));
   if (piece && (st = dof_Transfer(DOF_READ, m->cache_file, piece, off, buf.data())))
     return st;
-  return mda__DecodeChain(buf.data(), piece, off, ptr, head, check);
+  MDA_HELD *h = (MDA_HELD *)buf.data();
+  if (piece < sizeof(MDA_HELD) || h->capacity > piece - sizeof(MDA_HELD) ||
+      (h->size / 8 + 7) / 8 > h->capacity)
+    return mda__Error(MDA_INTERNAL_ERR, "mda__SwapIn");
+  chain.resize(h->size);
+  if (!mda__Unpack(h, chain.data())) return mda__Error(MDA_INTERNAL_ERR, "mda__SwapIn");
+  return mda__DecodeChain(chain.data(), h->size, 0, ptr, head, check);
 }
 
 MSG_ID mda__SwapInRecord(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr) {

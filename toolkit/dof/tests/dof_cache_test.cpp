@@ -14,15 +14,18 @@ TEST_F(DofTest, LookupPastEndAddsZeroBlocks) {
   ASSERT_EQ(dof_Open(0, Path("grow").c_str(), 4, 256, &f), 0);
   DOF_SLOT *s;
   ASSERT_EQ(dof_GetBlock(f, 5, &s), 0);
+  /* The blocks before it are written as zeros; it is held, dirty, and
+  ** written once when its slot goes (here at the close). */
   EXPECT_EQ(f->nblocks, 6);
-  EXPECT_EQ(f->block_writes, 6);
+  EXPECT_EQ(f->block_writes, 5);
   EXPECT_EQ(f->block_reads, 0);
   EXPECT_EQ(s->block, 5);
-  EXPECT_EQ(s->dirty, 0);
+  EXPECT_EQ(s->dirty, 1);
+  EXPECT_EQ(FileSize(Path("grow")), 5 * 256);
+  ASSERT_EQ(dof_Close(0, f), 0);
   EXPECT_EQ(FileSize(Path("grow")), 6 * 256);
   std::vector<unsigned char> bytes = FileBytes(Path("grow"));
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), 6 * 256);
-  ASSERT_EQ(dof_Close(0, f), 0);
 }
 
 TEST_F(DofTest, OneSlotRereadsAndWritesBackOnEverySwitch) {
@@ -31,7 +34,7 @@ TEST_F(DofTest, OneSlotRereadsAndWritesBackOnEverySwitch) {
   unsigned char a = 'a', b = 'b';
   ASSERT_EQ(dof_Transfer(DOF_WRITE, f, 1, 0, &a), 0);    /* block 0 added */
   ASSERT_EQ(dof_Transfer(DOF_WRITE, f, 1, 64, &b), 0);   /* evicts 0, adds 1 */
-  EXPECT_EQ(f->block_writes, 3);  /* two added, one written back */
+  EXPECT_EQ(f->block_writes, 1);  /* two added in the cache, one written back */
   EXPECT_EQ(f->block_reads, 0);
   for (int i = 0; i < 4; i++) {
     unsigned char c = 0;
@@ -273,13 +276,14 @@ struct CacheModel {
       }
     }
     if (slots[v].dirty) writes++;
-    if (block < nblocks) {
+    int32_t grown = block >= nblocks;
+    if (!grown) {
       reads++;
     } else {
-      writes += block + 1 - nblocks;
+      writes += block - nblocks;   /* the one asked for is held dirty */
       nblocks = block + 1;
     }
-    slots[v] = {block, access, 128, 0};
+    slots[v] = {block, access, 128, grown};
     return v;
   }
 };

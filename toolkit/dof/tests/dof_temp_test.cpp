@@ -46,14 +46,15 @@ TEST_F(DofTest, TemporaryFileLivesInTheDirectoryAndIsGoneAfterClose) {
     std::vector<unsigned char> data(5000, 7);
     ASSERT_EQ(dof_Transfer(DOF_WRITE, f, data.size(), off, data.data()), 0);
     /* A second link keeps the contents visible after the removal: the
-    ** two blocks were added as zeros and the dirty data never written. */
+    ** two blocks were added in the cache and, the file being removed,
+    ** never written. */
     std::string keep = Path("keep");
     ASSERT_EQ(link(name.c_str(), keep.c_str()), 0);
-    EXPECT_EQ(f->block_writes, 2);
+    EXPECT_EQ(f->block_writes, 0);
     ASSERT_EQ(dof_Close(0, f), 0);
     EXPECT_FALSE(FileExists(name));
     EXPECT_EQ(tk_ForgetTempName(name.c_str()), 0);  /* no longer listed */
-    EXPECT_EQ(FileBytes(keep), std::vector<unsigned char>(8192, 0));
+    EXPECT_EQ(FileBytes(keep), std::vector<unsigned char>());
     unlink(keep.c_str());
   }
 }

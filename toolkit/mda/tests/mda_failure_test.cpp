@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "mda_fixture.h"
@@ -60,8 +61,10 @@ TEST_F(MdaFailure, ARecordThatCannotBeWrittenStaysLockedAndWhole) {
   MDA_PTR p;
   ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p), 0);
   BlobRec *b = (BlobRec *)r;
-  /* Larger than the block file's cache, so the write reaches the file. */
+  /* Larger than the block file's cache, so the write reaches the file
+  ** (no zero words: they would be packed away). */
   ASSERT_EQ(mda_AllocMemory(0, b, 200000, &b->data), 0);
+  memset(b->data, 0x5A, 200000);
   b->data[199999] = 42;
   int keep = dup(f->fd);
   int devnull = open("/dev/null", O_RDONLY);

@@ -278,25 +278,35 @@ static MDA_SLOT *stored_blob(int m, MDA_PTR *p) {
 TEST_F(MdaStored, ACorruptStoredChainFailsTheLockCleanly) {
   int m = NewModel();
   MDA_MODEL *mm = &mda__models[m];
+  /* The piece holds the packed chain: a head {capacity, size}, a bit
+  ** per 8-byte word of the chain, then the words that are not zero.  The
+  ** first block header's three words are never zero, so they are the
+  ** first words after the bits. */
   struct Case {
-    uint32_t at;      /* byte offset in the stored chain */
+    int32_t at;       /* byte offset in the chain (-8, -4: the head's) */
     uint32_t value;
     MSG_ID check;     /* what the debug check reports */
   } cases[] = {
       {0, 5, MDA_INTERNAL_ERR},            /* size below the header */
-      {0, 0x7FFFFFFF, MDA_INTERNAL_ERR},   /* size past the piece */
+      {0, 0x7FFFFFFF, MDA_INTERNAL_ERR},   /* size past the chain */
       {8, 40, MDA_DBG_BADBLOCKNUM},        /* link block past the chain */
       {4, 0xFFFF, MDA_INTERNAL_ERR},       /* link offset past its block */
       {16, 0, MDA_INTERNAL_ERR},           /* magic */
+      {-8, 0x7FFFFFFF, MDA_INTERNAL_ERR},  /* packed data past the piece */
+      {-4, 0x7FFFFFFF, MDA_INTERNAL_ERR},  /* chain past its packed data */
   };
   for (const Case &c : cases) {
     void *r;
     MDA_PTR p;
     MDA_SLOT *s = stored_blob(m, &p);
     ASSERT_NE(s->stored, MDA_NO_STORED);
+    ASSERT_FALSE(s->flags & MDA_SLOT_HELD);
+    uint32_t head[2];
+    ASSERT_EQ(dof_Transfer(DOF_READ, mm->cache_file, 8, (uint32_t)s->stored, head), 0);
+    uint32_t at = c.at < 0 ? (uint32_t)(8 + c.at) : 8 + (head[1] / 8 + 7) / 8 + (uint32_t)c.at;
     uint8_t bytes[4] = {(uint8_t)c.value, (uint8_t)(c.value >> 8),
                         (uint8_t)(c.value >> 16), (uint8_t)(c.value >> 24)};
-    ASSERT_EQ(dof_Transfer(1, mm->cache_file, 4, (uint32_t)s->stored + c.at, bytes), 0);
+    ASSERT_EQ(dof_Transfer(1, mm->cache_file, 4, (uint32_t)s->stored + at, bytes), 0);
     EXPECT_EQ(mda_CheckDBlocks(0, p), c.check) << c.at;
     EXPECT_NE(mda_LockEntity(0, p, &r), 0) << c.at;
     EXPECT_EQ(r, nullptr);
@@ -357,7 +367,10 @@ TEST_F(MdaStored, AShrunkRecordKeepsItsSpaceAGrownOneMoves) {
   void *r;
   MDA_PTR p;
   ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p), 0);
+  /* The data hold no zero word, so that the packed form the block file
+  ** keeps grows and shrinks with them. */
   ASSERT_EQ(mda_AllocMemory(0, r, 400, &((BlobRec *)r)->data), 0);
+  memset(((BlobRec *)r)->data, 0x11, 400);
   ASSERT_EQ(mda_UnlockEntity(0, p), 0);
   MDA_SLOT *s = mda__SlotOf(&mda__models[m], (uint32_t)MDA_PTR_NUMBER(p));
   uintptr_t first = s->stored;
@@ -370,6 +383,7 @@ TEST_F(MdaStored, AShrunkRecordKeepsItsSpaceAGrownOneMoves) {
     ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, p, &r), 0);
     BlobRec *b = (BlobRec *)r;
     ASSERT_EQ(mda_ReallocMemory(0, b, b->data, st.size, &b->data), 0);
+    memset(b->data, 0x11, st.size);
     b->data[st.size - 1] = 7;
     ASSERT_EQ(mda_UnlockEntity(0, p), 0);
     EXPECT_EQ(s->stored == before, st.same_place) << st.size;
