@@ -215,8 +215,8 @@ int ndf_WriteRectangle(int32_t, int32_t, int *, const float *, int32_t);    /* 1
 int ndf_WriteTriangle(int32_t, int32_t, int *, const float *, int32_t);     /* 1220 */
 int ndf_WriteRivet(int32_t, int32_t, int *, const float *, int32_t);        /* 1230 */
 int ndf_WriteSectionArrow(int32_t, int32_t, int *, const float *, int32_t); /* 1240 */
-int ndf_WriteText(int32_t, int32_t, int *, const float *, int32_t);         /* 1400, 1560 */
-int ndf_WriteNote(int32_t, int32_t, int *, const float *, int32_t);         /* 1500 */
+int ndf_WriteText(int32_t, int32_t, int *, const float *, int32_t);         /* 1400, 1404, 1560 */
+int ndf_WriteNote(int32_t, int32_t, int *, const float *, int32_t);         /* 1500, 1501 */
 int ndf_WriteMultiArrow(int32_t, int32_t, int *, const float *, int32_t);   /* 1502 */
 int ndf_WriteDelta(int32_t, int32_t, int *, const float *, int32_t);        /* 1510 */
 int ndf_WriteAreafill(int32_t, int32_t, int *, const float *, int32_t);     /* 1600 */
@@ -226,7 +226,8 @@ int ndf_WriteRadialDimension(int32_t, int32_t, int *, const float *, int32_t);  
 int ndf_WriteSpecialDimension(int32_t, int32_t, int *, const float *, int32_t); /* 1307-1326 */
 int ndf_WriteEndLine(int32_t, int32_t, int *, const float *, int32_t);      /* 1540 */
 int ndf_WriteEndArc(int32_t, int32_t, int *, const float *, int32_t);       /* 1550 */
-/* Item types 1328-1330, 1511, 1520 and 1530: their members, no record. */
+/* Item types 1328-1330, 1511, 1520, 1521 and 1530: their members, no
+** record. */
 int ndf_WriteComposite(int32_t, int32_t, int *, const float *, int32_t);
 
 /* The conic in `conic` (element data of item type 550) as a 21-point
