@@ -272,6 +272,7 @@ int ndf_WriteElement(const float view[4], int32_t container) {
       const int member = w.explode;
       ndf_RecordWriter writer = ndf_FindRecordWriter(itype, &dropped, &grouped);
       if (writer && (!grouped || w.explode)) {
+        w.handled++;
         writer(item.element, itype, &w.mask, view, container);
       } else if (!writer && (!dropped || (itype != 1000 && itype != 1100))) {
         /* A kind the format has no record for is named, never left out

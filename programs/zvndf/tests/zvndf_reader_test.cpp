@@ -941,8 +941,15 @@ TEST_F(ZvndfReader, SampleModelsThroughNdfElementByElement) {
     found++;
   }
   EXPECT_EQ(found, 1);
-  // The parent's overlay element has no NDF record: the model is there, empty.
-  EXPECT_TRUE(Own(Filed("PARENT")).empty());
+  // The format has no overlays: the parent's drawing, its member
+  // OVERLAY1's frame and TITLE, comes back as the parent's own, in its
+  // principal view (the member's view F was the file's view 0).
+  kvm::Model member = kvm::Parse(ReadFile(Path("sample/A/PROJ/DEMO/OVERLAY1.kvm")));
+  kvm::Model parent = Filed("PARENT");
+  ASSERT_EQ(parent.views.size(), 1u);
+  EXPECT_EQ(parent.views[0].id, "PV");
+  ExpectSame(Carried(parent, 1), Carried(member, 1), 1);
+  EXPECT_EQ(Carried(parent, 1).size(), 2u);
 }
 
 TEST_F(ZvndfReader, GoldenStoreThroughNdfElementByElement) {
