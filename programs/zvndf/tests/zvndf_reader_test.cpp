@@ -9,10 +9,14 @@
 
 #include "kvm_model.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <set>
+#include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -671,9 +675,9 @@ std::vector<Known> KnownDifferences() {
                      if (WithinSeventhDigit(a[j], b[j])) b[j] = a[j];
                  }
                }});
-  k.push_back({"a dimension is made whole: its parts are not filed, so the writer takes line 4 from its "
-               "angle and text height, slant and end conditions from the model's defaults, and its "
-               "exploded members are read past",
+  k.push_back({"a dimension comes back with its exploded members as its parts, which keep its text "
+               "height, width and slant; they are plain lines, which carry no end conditions, so the "
+               "writer takes those from the model's defaults, and line 4 from its angle",
                [](std::vector<std::string> v) {
                  std::vector<std::string> out;
                  for (size_t i = 0; i < v.size(); i++) {
@@ -685,12 +689,10 @@ std::vector<Known> KnownDifferences() {
                    while (end < v.size() && !Starts(v[end], "ENDDIM")) end++;
                    if (end + 1 >= v.size()) break;
                    for (size_t j = i; j <= end + 1; j++) out.push_back(v[j]);
-                   out[out.size() - 2 - 1] = "(defaults)";       // line 6
+                   std::string &params = out[out.size() - 2 - 1];   // line 6: its end conditions
+                   params = params.substr(0, 66) + " (ends)";
                    if (Field(v[i], 2) <= 4) out[out.size() - (end - i) + 1] = "(direction)";   // line 4
-                   out.back() = out.back().substr(0, out.back().size() - 1) + "0";            // mark
                    i = end + 1;
-                   if (Field(v[i], 5) == 1)
-                     while (i + 1 < v.size() && !Starts(v[i], "ENDEXP")) i++;
                  }
                  return out;
                }});
@@ -1046,6 +1048,196 @@ TEST_F(ZvndfReader, GoldenStoreThroughNdfElementByElement) {
   }
   EXPECT_EQ(special, 7u);
 }
+
+// ---- store -> NDF -> store -> NDF -> store: the second trip changes nothing --------------
+
+// A word read as a real: a normal number or zero (a small integer is
+// neither, so integers never pass for reals).
+bool AsReal(int32_t w, float *f) {
+  memcpy(f, &w, 4);
+  return *f == 0 || std::fpclassify(*f) == FP_NORMAL;
+}
+
+// Two elements alike word for word: equal words, reals within single
+// precision, or pointers to elements of their models (kept in *pointers,
+// to be checked against the pairing of the elements they point to).
+bool Alike(const kvm::Element &a, const kvm::Element &b, const std::set<long> &a_ptrs,
+           const std::set<long> &b_ptrs, std::vector<std::pair<long, long>> *pointers) {
+  if (a.itype != b.itype || a.subpart != b.subpart || a.show != b.show || a.w.size() != b.w.size())
+    return false;
+  std::vector<std::pair<long, long>> found;
+  for (size_t i = 0; i < a.w.size(); i++) {
+    if (a.w[i] == b.w[i]) continue;
+    float x, y;
+    if (AsReal(a.w[i], &x) && AsReal(b.w[i], &y) &&
+        std::fabs(x - y) <= 4 * FLT_EPSILON * std::max(1.0f, std::fabs(x)))
+      continue;
+    if (a_ptrs.count(a.w[i]) && b_ptrs.count(b.w[i])) {
+      found.push_back({a.w[i], b.w[i]});
+      continue;
+    }
+    return false;
+  }
+  pointers->insert(pointers->end(), found.begin(), found.end());
+  return true;
+}
+
+// The lines of a model file other than its elements, attributes, sets
+// and symbol members, and its MEMBERS lines (owner -> members).
+void OtherLines(const std::string &text, std::vector<std::string> *other,
+                std::map<long, std::vector<long>> *members) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string key, colon;
+    words >> key;
+    if (key == "ELEMENT" || key == "ATTRIBUTE" || key == "SET") continue;
+    if (key == "MEMBERS") {
+      long owner = 0;
+      words >> owner >> colon;
+      for (long p; words >> p;) (*members)[owner].push_back(p);
+    } else {
+      other->push_back(line);
+    }
+  }
+}
+
+// The model filed by the second trip (y) holds what the first filed (x):
+// every line besides the elements as it stands, the same elements in any
+// order (item type, subpart, show state, every word), the same user
+// attributes, symbol members and sets on the same elements.
+void ExpectSameModel(const std::string &x_text, const std::string &y_text) {
+  std::vector<std::string> x_other, y_other;
+  std::map<long, std::vector<long>> x_members, y_members;
+  OtherLines(x_text, &x_other, &x_members);
+  OtherLines(y_text, &y_other, &y_members);
+  EXPECT_EQ(Join(y_other), Join(x_other));
+  kvm::Model x = kvm::Parse(x_text), y = kvm::Parse(y_text);
+  std::set<long> x_ptrs, y_ptrs;
+  for (const kvm::Element &e : x.elements) x_ptrs.insert(e.ptr);
+  for (const kvm::Element &e : y.elements) y_ptrs.insert(e.ptr);
+  std::map<long, long> to_y;
+  std::vector<std::pair<long, long>> pointers;
+  std::vector<bool> used(y.elements.size(), false);
+  for (const kvm::Element &a : x.elements) {
+    size_t i = 0;
+    while (i < used.size() && (used[i] || !Alike(a, y.elements[i], x_ptrs, y_ptrs, &pointers))) i++;
+    EXPECT_LT(i, used.size()) << "lost on the second trip: element " << a.ptr << " type " << a.itype;
+    if (i == used.size()) continue;
+    used[i] = true;
+    to_y[a.ptr] = y.elements[i].ptr;
+  }
+  for (size_t i = 0; i < used.size(); i++)
+    EXPECT_TRUE(used[i]) << "new on the second trip: element " << y.elements[i].ptr << " type "
+                         << y.elements[i].itype;
+  auto mapped = [&](long p) { return to_y.count(p) ? to_y[p] : -1; };
+  for (const auto &[a, b] : pointers) EXPECT_EQ(mapped(a), b) << "a word points to " << a;
+  std::multiset<std::tuple<long, long, long>> xa, ya;
+  for (size_t i = 0; i < x.attributes[0].size(); i++)
+    xa.insert({mapped(x.attributes[0][i]), x.attributes[1][i], mapped(x.attributes[2][i])});
+  for (size_t i = 0; i < y.attributes[0].size(); i++)
+    ya.insert({y.attributes[0][i], y.attributes[1][i], y.attributes[2][i]});
+  EXPECT_EQ(xa, ya);
+  auto same_lists = [&](const std::map<long, std::vector<long>> &xs,
+                        const std::map<long, std::vector<long>> &ys, bool keys_are_elements) {
+    std::map<long, std::vector<long>> want;
+    for (const auto &[k, list] : xs) {
+      std::vector<long> &v = want[keys_are_elements ? mapped(k) : k];
+      for (long p : list) v.push_back(mapped(p));
+    }
+    EXPECT_EQ(want, ys);
+  };
+  same_lists(x_members, y_members, true);
+  same_lists(x.sets, y.sets, false);
+}
+
+// The text parameters of each DIMENSION record of an NDF file (its
+// height, width and slant), the number of members exploded after it, in
+// file order; special dimensions (kind 999) aside.
+std::vector<std::string> DimensionTexts(const std::string &ndf) {
+  std::vector<std::string> v = Lines(ndf), out;
+  for (size_t i = 0; i < v.size(); i++) {
+    if (!Starts(v[i], "DIMENSION") || Field(v[i], 2) == 999) continue;
+    size_t end = i;
+    while (end < v.size() && !Starts(v[end], "ENDDIM")) end++;
+    if (end + 1 >= v.size()) break;
+    std::string params = v[end - 1].substr(0, 66);
+    size_t members = 0;
+    if (Field(v[end + 1], 5) == 1)
+      for (size_t j = end + 2; j < v.size() && !Starts(v[j], "ENDEXP"); j++) members += v[j][0] != ' ';
+    out.push_back(params + " members " + std::to_string(members));
+  }
+  return out;
+}
+
+struct TwiceCase {
+  const char *name;
+  const char *store;      // the source store, under the source tree
+  const char *extra;      // a model file copied into it, or null
+  std::vector<std::string> models;
+  bool dimensions;        // the models hold dimensions
+};
+std::ostream &operator<<(std::ostream &o, const TwiceCase &c) { return o << c.name; }
+
+class ZvndfTwice : public ZvndfReader, public ::testing::WithParamInterface<TwiceCase> {};
+
+// The store out as NDF and into a fresh store, that one out and into
+// another: the second store holds what the first does, element by
+// element.  Across the two files each dimension keeps its text height,
+// width and slant, and its drawn parts (exploded members) when it has
+// them.  What the first trip changes, each for its reason, is in
+// docs/ndf.md ("What a round trip keeps"): the first view is named PV,
+// TEXT fields 6 and 7 are not kept, the members of a symbol come from
+// the symbol library, a dimension's end conditions and its parts' line
+// kinds come back as its parts' plain lines give them.
+TEST_P(ZvndfTwice, SecondTripChangesNothing) {
+  const TwiceCase &c = GetParam();
+  std::string cmd = "cp -R '" ZV_SOURCE_DIR "/" + std::string(c.store) + "' '" + Path("source") + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  if (c.extra) {
+    cmd = "cp '" ZV_SOURCE_DIR "/" + std::string(c.extra) + "' '" + Path("source/A/PROJ/DEMO") + "/'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+  for (const auto &[from, file, to] : {std::tuple{"source", "one.ndf", "first"},
+                                       std::tuple{"first", "two.ndf", "second"}}) {
+    Par("out.par", "output", file, c.models);
+    Outcome r = Run({"out.par"}, Store(from));
+    ASSERT_EQ(r.code, 0) << from << "\n" << r.merla;
+    ExpectNoSanitizerReport(r.err);
+    Fresh(to);
+    Par("in.par", "input", file, c.models);
+    r = Run({"in.par"}, Store(to));
+    ASSERT_EQ(r.code, 0) << to << "\n" << r.merla;
+    EXPECT_FALSE(Has(r.merla, "500040")) << r.merla;
+    ExpectNoSanitizerReport(r.err);
+  }
+  for (const std::string &m : c.models) {
+    SCOPED_TRACE(m);
+    std::string first = ModelFile(m, "first"), second = ModelFile(m, "second");
+    ASSERT_FALSE(first.empty());
+    ExpectSameModel(first, second);
+    // Every dimension the file made carries parts: its exploded members,
+    // or the text the record gives (none is an empty block on output).
+    kvm::Model filed = kvm::Parse(first);
+    for (const kvm::Element &d : filed.elements) {
+      if (d.itype < 1300 || d.itype > 1327) continue;
+      long lists = d.Word(4), parts = 0;
+      for (int i = 0; i < 5; i++) parts += d.Word(lists + 2 + 2 * i);
+      EXPECT_GT(parts, 0) << "dimension " << d.ptr;
+    }
+  }
+  const std::string one = ReadFile(Path("one.ndf")), two = ReadFile(Path("two.ndf"));
+  EXPECT_EQ(DimensionTexts(two), DimensionTexts(one));
+  EXPECT_EQ(DimensionTexts(one).empty(), !c.dimensions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, ZvndfTwice,
+    ::testing::Values(TwiceCase{"Sample", "examples/store", nullptr, {"SAMPLE", "PARENT"}, true},
+                      TwiceCase{"Golden", "programs/zvndf/tests/golden/store", nullptr, {"GOLDEN"}, true},
+                      TwiceCase{"EveryKind", "examples/store", "programs/zvdwg/tests/trip/KINDS.kvm",
+                                {"KINDS"}, false}),
+    [](const ::testing::TestParamInfo<TwiceCase> &i) { return std::string(i.param.name); });
 
 // ---- untrusted files ---------------------------------------------------------------------
 
