@@ -142,6 +142,8 @@
 #define TXLI_NOT_READ_WHOLE     TXLI_ID(58)  /* (path) */
 #define TXLI_NONE_FILED         TXLI_ID(59)  /* (path) */
 #define TXLI_DIMENSIONS_AS_ENTITIES TXLI_ID(60)  /* (count) */
+#define TXLI_BLOCK_NAME_CUT     TXLI_ID(61)  /* (block name, detail name) */
+#define TXLI_CHANGED            TXLI_ID(62)  /* (count, what): txl_ReportChanges */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -326,7 +328,17 @@ int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX]);
 /* ---- Inserts, blocks and dittos (txli_insert.cpp) ----------------------------
 ** Decisions taken here, once:
 **  - The block-naming option is rndblocks (YES: a detail takes the first 8
-**    characters of its block's group 3 name).
+**    characters of its block's group 3 name, or of the block's own name
+**    when the file carries no group 3 name, as DWG releases 9 and 10 do;
+**    not an anonymous block's, "*" and a number the writing program chose).
+**    A longer name is reported once per drawing with the 8 characters it
+**    keeps (TXLI_BLOCK_NAME_CUT); blocks whose names agree in those stay
+**    details of their own, told apart by their numbers.
+**  - The ATTRIBs of an insert that is exploded (unequal scales, or inside
+**    an exploded block) become what those of a ditto become, a user
+**    attribute and its text, placed where the drawing shows them; the
+**    user attribute belongs to no element, as no ditto stands for the
+**    insert.
 **  - The INSERT handler leaves the frozen-insert flag 0, so an insert never
 **    changes how later entities' layers are judged.
 **  - A block is found through the INSERT's resolved pointer, else through

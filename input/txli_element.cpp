@@ -55,9 +55,18 @@ static int32_t txli__LineTypeCode(const char *name)
   return 0;
 }
 
+/* The Kavro colour of a DXF colour (0 outside 1..255); one that goes out
+** as another DXF colour is counted for the drawing's report. */
 static int32_t txli__MapColour(int32_t colour)
 {
-  return colour >= 1 && colour <= 255 ? txli_ColourMap[colour] : 0;
+  if (colour < 1 || colour > 255) return 0;
+  const int32_t kavro = txli_ColourMap[colour];
+  const int32_t back = txl_DxfColour(kavro);
+  if (back != colour)
+    txl_CountChangeOf("elements of DXF colour %d came in as Kavro colour %d, which goes out as "
+                      "DXF colour %d",
+                      (int)colour, (int)kavro, (int)back);
+  return kavro;
 }
 
 void txli_ResolveLineType(const char *ltype, const char *layer, int32_t *code)
@@ -81,7 +90,7 @@ void txli_ResolveColour(int32_t colour, const char *layer, int32_t *code)
 {
   *code = 0;
   if (colour >= 1 && colour <= 255) {
-    *code = txli_ColourMap[colour];
+    *code = txli__MapColour(colour);
   } else if (colour == 256) {
     const txli_LayerInfo *info = txli__FindLayer(txli__EffectiveLayer(layer));
     /* A switched-off layer keeps its colour as a negative number. */

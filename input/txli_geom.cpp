@@ -483,6 +483,12 @@ static void txli__TraceOrSolid(MDA_PTR record, txl_RecordType type, int32_t *spa
       }
     }
   }
+  /* Kavro fills only rectangles and equilateral triangles: any other
+  ** SOLID, and every TRACE, comes in as its outline. */
+  txl_CountChange(type == TXL_RT(TXL_FAM_SOLID, 0)
+                      ? "SOLID entities that are neither axis-parallel rectangles nor equilateral "
+                        "triangles came in as outlines: their fill is lost"
+                      : "TRACE entities came in as outlines: their fill is lost");
   double pts[5][2];
   int32_t n = 0;
   if (type == TXL_RT(TXL_FAM_SOLID, 0) && txli_D.dimension_parts) {

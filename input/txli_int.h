@@ -36,6 +36,7 @@ struct txli_DrawingState {
 
   /* The record lists, in creation order. */
   std::vector<MDA_PTR> blocks, layers, entities, ucs;
+  std::vector<MDA_PTR> attdefs;   /* every ATTDEF, a block's or not */
   size_t ucs_next = 0;          /* the UCS list's walk is never restarted */
   MDA_PTR current_style = MDA_NULL_PTR, current_dimstyle = MDA_NULL_PTR;
   MDA_PTRMAP *block_details = nullptr;
@@ -64,6 +65,8 @@ struct txli_DrawingState {
   /* DIMENSION records of a kind without a dimension element, filed as the
   ** entities of their blocks (reported once per drawing). */
   std::unordered_set<MDA_PTR> dimensions_as_entities;
+  /* Block names reported as cut to a detail name. */
+  std::unordered_set<std::string> cut_names;
 };
 
 extern txli_DrawingState txli_D;

@@ -70,11 +70,23 @@ static int txlo__WideLines(void)
   return txl_Options.widelines != 0;
 }
 
+/* A detail's pivot at its block's base point, or its lever at (1, 0):
+** the two points the input direction gives every block it makes a detail
+** of.  The block carries them already; written as POINTs they would come
+** back beside the two it makes, and a drawing would grow on every trip. */
+static int txlo__ImpliedByBlock(int32_t space, int32_t element, const txlo_Element *e)
+{
+  if (!txlo_InDetailBlock()) return 0;
+  const int32_t itype = ZV_biityp(space, element);
+  const double x = txlo__Real(e, e->geom), y = txlo__Real(e, e->geom + 1);
+  return (itype == 110 && x == 0.0 && y == 0.0) || (itype == 120 && x == 1.0 && y == 0.0);
+}
+
 void txlo_OutPoint(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status)
 {
   txlo_Element e;
   *status = txlo__ReadElement(*space, *element, 1, 0, 2, &e);
-  if (*status) return;
+  if (*status || txlo__ImpliedByBlock(*space, *element, &e)) return;
   void *data = nullptr;
   *status = txlo__NewRecord(txlo_Context.drawing_model, TXL_RT(TXL_FAM_POINT, 0), &data);
   if (*status) return;

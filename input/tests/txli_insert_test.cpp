@@ -385,6 +385,10 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
       {"YES", "A_SYMTB0123456", "X", 0, "DETAIL 1 \"0123456\"", false},
       {"YES", "SYMTB12", "X", 0, "DETAIL 1 \"\"", false},
       {"NO", "XR", "", 4, "DETAIL 1 \"\"", true},
+      /* No second name (DWG releases 9 and 10): the block's own name. */
+      {"YES", "BLOCK1", "", 0, "DETAIL 1 \"BLOCK1\"", false},
+      {"YES", "VALVEHOUSING", "  ", 0, "DETAIL 1 \"VALVEHOU\"", false},
+      {"NO", "BLOCK1", "", 0, "DETAIL 1 \"\"", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -402,6 +406,36 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
                   std::string::npos,
               c.xref)
         << out;
+  }
+}
+
+/* Blocks whose names agree in their first 8 characters stay details of
+** their own; each cut name is reported once per drawing with the full
+** name.  An anonymous block without a second name stays unnamed: its own
+** name is one the writing program made up. */
+TEST_F(TxliInsert, BlocksOfOneCutNameStayApart) {
+  SetOption(txl_Options.rndblocks, "YES");
+  for (const char *name : {"LONGNAME-A", "LONGNAME-B"}) Block(name, {Point(1, 1)}, 0, 0, 0, name);
+  Block("*U1", {Point(1, 1)});
+  for (const char *name : {"LONGNAME-A", "LONGNAME-B", "LONGNAME-A", "*U1"})
+    Insert({name, 0, 0, 1, 1, 0});
+  std::vector<El> els;
+  std::vector<std::string> details;
+  std::string out = Translate(&els, &details);
+  EXPECT_EQ(details, (std::vector<std::string>{"DETAIL 1 \"LONGNAME\"", "DETAIL 2 \"LONGNAME\"",
+                                               "DETAIL 3 \"\""}));
+  std::vector<El> dittos = Of(els, 1050);
+  ASSERT_EQ(dittos.size(), 4u) << out;
+  EXPECT_EQ(dittos[0].W(9), -1);
+  EXPECT_EQ(dittos[1].W(9), -2);
+  EXPECT_EQ(dittos[2].W(9), -1);
+  EXPECT_EQ(dittos[3].W(9), -3);
+  for (const char *name : {"LONGNAME-A", "LONGNAME-B"}) {
+    const std::string what =
+        std::string("The block name ") + name + " is cut to the detail name LONGNAME";
+    size_t first = out.find(what);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(what, first + 1), std::string::npos) << out;
   }
 }
 

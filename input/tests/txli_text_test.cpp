@@ -210,8 +210,8 @@ TEST_F(TxliText, TextAngleCodesAndRejections)
   size_t p = Params(f[0]);
   EXPECT_NEAR(f[0].R(p + 4), -M_PI / 2, 1e-6);
   EXPECT_NEAR(f[0].R(p + 5), -M_PI / 3, 1e-6);
-  EXPECT_EQ(f[0].I(12), 10);
-  EXPECT_EQ(f[0].Bytes(13, 10), "A\x14\x04" "B\x14\x05 30!");
+  EXPECT_EQ(f[0].I(12), 8);
+  EXPECT_EQ(f[0].Bytes(13, 8), "A\x04" "B\x05 30!");
   EXPECT_EQ(f[1].I(12), 256);
   EXPECT_NE(out.find("Text entity is mirrored about the X and/or Y axis."), std::string::npos)
       << out;
@@ -514,7 +514,7 @@ TEST_F(TxliText, AttributesOnADitto)
   EXPECT_EQ(f[3].Bytes(14, 21), "TAG_NOTE_TEXT_%%uHIDD");
   EXPECT_EQ(f[4].itype, 1400);
   EXPECT_EQ(f[4].shown, 0);
-  EXPECT_EQ(f[4].Bytes(13, 8), "\x14\x04HIDDEN");
+  EXPECT_EQ(f[4].Bytes(13, 8), "\x04HIDDEN\x05");
   EXPECT_NEAR(f[4].R(9), 5.0, 1e-5);   /* centered: group 11 */
   EXPECT_NE(out.find("Text string is to long for the translator to handle."), std::string::npos)
       << out;
