@@ -1051,104 +1051,26 @@ TEST_F(ZvndfReader, GoldenStoreThroughNdfElementByElement) {
 
 // ---- store -> NDF -> store -> NDF -> store: the second trip changes nothing --------------
 
-// A word read as a real: a normal number or zero (a small integer is
-// neither, so integers never pass for reals).
-bool AsReal(int32_t w, float *f) {
-  memcpy(f, &w, 4);
-  return *f == 0 || std::fpclassify(*f) == FP_NORMAL;
-}
-
-// Two elements alike word for word: equal words, reals within single
-// precision, or pointers to elements of their models (kept in *pointers,
-// to be checked against the pairing of the elements they point to).
-bool Alike(const kvm::Element &a, const kvm::Element &b, const std::set<long> &a_ptrs,
-           const std::set<long> &b_ptrs, std::vector<std::pair<long, long>> *pointers) {
-  if (a.itype != b.itype || a.subpart != b.subpart || a.show != b.show || a.w.size() != b.w.size())
-    return false;
-  std::vector<std::pair<long, long>> found;
-  for (size_t i = 0; i < a.w.size(); i++) {
-    if (a.w[i] == b.w[i]) continue;
-    float x, y;
-    if (AsReal(a.w[i], &x) && AsReal(b.w[i], &y) &&
-        std::fabs(x - y) <= 4 * FLT_EPSILON * std::max(1.0f, std::fabs(x)))
-      continue;
-    if (a_ptrs.count(a.w[i]) && b_ptrs.count(b.w[i])) {
-      found.push_back({a.w[i], b.w[i]});
-      continue;
-    }
-    return false;
-  }
-  pointers->insert(pointers->end(), found.begin(), found.end());
-  return true;
-}
-
-// The lines of a model file other than its elements, attributes, sets
-// and symbol members, and its MEMBERS lines (owner -> members).
-void OtherLines(const std::string &text, std::vector<std::string> *other,
-                std::map<long, std::vector<long>> *members) {
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string key, colon;
-    words >> key;
-    if (key == "ELEMENT" || key == "ATTRIBUTE" || key == "SET") continue;
-    if (key == "MEMBERS") {
-      long owner = 0;
-      words >> owner >> colon;
-      for (long p; words >> p;) (*members)[owner].push_back(p);
-    } else {
-      other->push_back(line);
-    }
-  }
-}
-
 // The model filed by the second trip (y) holds what the first filed (x):
 // every line besides the elements as it stands, the same elements in any
 // order (item type, subpart, show state, every word), the same user
 // attributes, symbol members and sets on the same elements.
 void ExpectSameModel(const std::string &x_text, const std::string &y_text) {
-  std::vector<std::string> x_other, y_other;
-  std::map<long, std::vector<long>> x_members, y_members;
-  OtherLines(x_text, &x_other, &x_members);
-  OtherLines(y_text, &y_other, &y_members);
-  EXPECT_EQ(Join(y_other), Join(x_other));
-  kvm::Model x = kvm::Parse(x_text), y = kvm::Parse(y_text);
-  std::set<long> x_ptrs, y_ptrs;
-  for (const kvm::Element &e : x.elements) x_ptrs.insert(e.ptr);
-  for (const kvm::Element &e : y.elements) y_ptrs.insert(e.ptr);
-  std::map<long, long> to_y;
-  std::vector<std::pair<long, long>> pointers;
-  std::vector<bool> used(y.elements.size(), false);
-  for (const kvm::Element &a : x.elements) {
-    size_t i = 0;
-    while (i < used.size() && (used[i] || !Alike(a, y.elements[i], x_ptrs, y_ptrs, &pointers))) i++;
-    EXPECT_LT(i, used.size()) << "lost on the second trip: element " << a.ptr << " type " << a.itype;
-    if (i == used.size()) continue;
-    used[i] = true;
-    to_y[a.ptr] = y.elements[i].ptr;
-  }
-  for (size_t i = 0; i < used.size(); i++)
-    EXPECT_TRUE(used[i]) << "new on the second trip: element " << y.elements[i].ptr << " type "
-                         << y.elements[i].itype;
-  auto mapped = [&](long p) { return to_y.count(p) ? to_y[p] : -1; };
-  for (const auto &[a, b] : pointers) EXPECT_EQ(mapped(a), b) << "a word points to " << a;
-  std::multiset<std::tuple<long, long, long>> xa, ya;
-  for (size_t i = 0; i < x.attributes[0].size(); i++)
-    xa.insert({mapped(x.attributes[0][i]), x.attributes[1][i], mapped(x.attributes[2][i])});
-  for (size_t i = 0; i < y.attributes[0].size(); i++)
-    ya.insert({y.attributes[0][i], y.attributes[1][i], y.attributes[2][i]});
-  EXPECT_EQ(xa, ya);
-  auto same_lists = [&](const std::map<long, std::vector<long>> &xs,
-                        const std::map<long, std::vector<long>> &ys, bool keys_are_elements) {
-    std::map<long, std::vector<long>> want;
-    for (const auto &[k, list] : xs) {
-      std::vector<long> &v = want[keys_are_elements ? mapped(k) : k];
-      for (long p : list) v.push_back(mapped(p));
-    }
-    EXPECT_EQ(want, ys);
-  };
-  same_lists(x_members, y_members, true);
-  same_lists(x.sets, y.sets, false);
+  const kvm::Filed xf = kvm::ParseFiled(x_text), yf = kvm::ParseFiled(y_text);
+  EXPECT_EQ(Join(yf.other), Join(xf.other));
+  EXPECT_EQ(yf.overlays, xf.overlays);
+  const kvm::Model &x = xf.m, &y = yf.m;
+  const kvm::Pairing pairs = kvm::Pair(x, y);
+  for (const kvm::Element *e : pairs.lost)
+    ADD_FAILURE() << "lost on the second trip: element " << e->ptr << " type " << e->itype;
+  for (const kvm::Element *e : pairs.unpaired)
+    ADD_FAILURE() << "new on the second trip: element " << e->ptr << " type " << e->itype;
+  auto mapped = [&](long p) { return pairs.Mapped(p); };
+  for (const auto &[a, b] : pairs.pointers) EXPECT_EQ(mapped(a), b) << "a word points to " << a;
+  auto same = [](long p) { return p; };
+  EXPECT_EQ(kvm::Attributes(y, same), kvm::Attributes(x, mapped));
+  EXPECT_EQ(yf.members, kvm::MappedLists(xf.members, mapped, true));
+  EXPECT_EQ(y.sets, kvm::MappedLists(x.sets, mapped, false));
 }
 
 // The text parameters of each DIMENSION record of an NDF file (its
