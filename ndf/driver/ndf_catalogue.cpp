@@ -171,6 +171,9 @@ static const char *const ndf__Catalogue[] = {
     "050011   NDF file %s%, line %ld%",
     /* Rows of the NDF writer. */
     "040002 3 Model %s% not written completely, left out of the NDF file",
+    "040003 3 Overlay member %s% of model %s% left out of the NDF file:",
+    "&        %s%",
+    "040004 3 Model %s% holds %ld% elements, none of them written to the NDF file",
     "040021 3 Element %ld%, Itype=%ld% skipped:",
     "&        %s%",
     "040022 1 Element %ld%, Itype=%ld%:",

@@ -36,6 +36,8 @@
 **      050011  NDF file and line, after a message about one record.
 **    and for the NDF writer:
 **      040002  a model ended midway and was taken out of the NDF file;
+**      040003  an overlay member of a parent left out, and why;
+**      040004  a model holding elements of which the file got none;
 **      040021  an element skipped, with its pointer, item type and why;
 **      040022  a remark on an element that is written all the same;
 **      040111  an explosion nested deeper than the writer goes;
@@ -80,6 +82,8 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_FORMAT         "050010"
 #define NDF_MSG_NDF_LINE       "050011"
 #define NDF_MSG_MODEL_LEFT_OUT "040002"
+#define NDF_MSG_MEMBER_LEFT_OUT "040003"
+#define NDF_MSG_NOTHING_WRITTEN "040004"
 #define NDF_MSG_ELEMENT_SKIP   "040021"
 #define NDF_MSG_ELEMENT_REMARK "040022"
 #define NDF_MSG_EXPLODE_DEPTH  "040111"

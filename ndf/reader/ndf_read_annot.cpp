@@ -11,6 +11,7 @@
 #include "ndf/ndf_util.h"
 #include "ndf/reader/ndf_read_int.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -500,13 +501,17 @@ int ndf_ReadNote(void) {
   double lx = 0, rx = 0;
   for (size_t i = 0; i < leaders.size(); i += 2) {
     double in[2] = {leaders[i], leaders[i + 1]}, m[2] = {in[0], in[1]};
-    if (r.subpart > 0 && ZV_butr2d(1, NDF_IN_SPACE, r.subpart, in, m, 509030) != 0) {
+    if (r.subpart > 0 && ZV_butr2d(2, NDF_IN_SPACE, r.subpart, in, m, 509030) != 0) {
       m[0] = in[0];
       m[1] = in[1];
     }
     if (left < 0 || m[0] < lx) left = (long)i, lx = m[0];
     if (right < 0 || m[0] > rx) right = (long)i, rx = m[0];
   }
+  /* One leader upright in the view (the writer clips one to the text's
+  ** edge): its ends go in the order written, the knee first on side 1 and
+  ** last on side 2, whatever the file's seven digits make of their x. */
+  if (leaders.size() == 4 && std::fabs(rx - lx) <= 1e-5 * std::max(1.0, std::fabs(rx))) left = 0, right = 2;
   auto point = [&](long at, double tx, double ty, double *x, double *y) {
     if (at < 0) {
       *x = tx, *y = ty;

@@ -81,6 +81,108 @@ static int ndf__Field(const int32_t *block, int p, int more) {
   return at >= 1 && at + more <= ZV_DIMS_WORDS ? at - 1 : -1;
 }
 
+/* Makes a subpart the store's current one (0 the model level): the
+** store's status. */
+static int16_t ndf__Select(int32_t subpart) {
+  int32_t out = 0;
+  return ZV_bucds(1, NDF_IN_SPACE, 1, &subpart, &out, 511100);
+}
+
+/* The text of a dimension whose file has no exploded members: a text part
+** at the record's text position, of its height and slant, in the
+** dimension's colour. */
+static int ndf__DimensionText(double x, double y, double height, double slant) {
+  ndf_ReaderState &r = ndf_Reader;
+  const ndf_PendingDimension &pd = r.dim;
+  int32_t e = 0;
+  double v[6];
+  ndf__Making(1400, "TEXT");
+  ZV_scol(NDF_IN_SPACE, pd.words[11]);
+  int16_t st = ZV_txt(NDF_IN_SPACE, x, y, pd.mode == 1 ? 0 : 1, (int32_t)pd.text.size(),
+                      pd.text.data(), &e);
+  ZV_scol(NDF_IN_SPACE, 0);
+  if (ndf__Status(st)) return 1;
+  if (height > 0 && ZV_gettp1(NDF_IN_SPACE, e, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 0)
+    ZV_chgtp1(NDF_IN_SPACE, e, height, v[1], v[2], v[3], 0.0, ndf_RadToDeg(slant));
+  r.dim.parts.push_back({e, 1400});
+  return 0;
+}
+
+int ndf_FinishDimension(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  ndf_PendingDimension &pd = r.dim;
+  pd.open = 0;
+  ndf__Making(pd.itype, pd.name.c_str());
+  if (ndf__Status(ndf__Select(pd.subpart))) return 1;
+  /* The part lists after the text style word: two unused words, five
+  ** lists (count, index of the first pointer), the pointers; texts in
+  ** list 5, where the writer looks for the text's height, the rest in
+  ** list 4, as the drawing input direction files them. */
+  const long lists = pd.style_word + 1, first = lists + 12;
+  const long words = pd.parts.empty() ? pd.style_word : first - 1 + (long)pd.parts.size();
+  if (words > ZV_MAX_ELEMENT_WORDS) {
+    for (auto &p : pd.parts) ZV_budel(1, NDF_IN_SPACE, &p.first, 511100);
+    pd.parts.clear();
+    return ndf__TooLarge(words);
+  }
+  int32_t *w = ndf__Words();
+  std::copy(pd.words.begin(), pd.words.end(), w);
+  if (!pd.parts.empty()) {
+    long at = first;
+    for (int text = 0; text < 2; text++) {
+      long n = 0;
+      for (const auto &[ptr, itype] : pd.parts)
+        if ((itype == 1400) == (text == 1)) w[at - 1 + n++] = ptr;
+      const long list = lists + 2 + 2 * (text ? 4 : 3);
+      w[list - 1] = (int32_t)n;
+      w[list] = n ? (int32_t)at : 0;
+      at += n;
+    }
+    w[3] = (int32_t)lists;
+  }
+  int32_t dim = 0;
+  if (ndf__Status(ZV_buadd(2, NDF_IN_SPACE, pd.itype, w, &dim, 511100))) {
+    for (auto &p : pd.parts) ZV_budel(1, NDF_IN_SPACE, &p.first, 511100);
+    pd.parts.clear();
+    return 1;
+  }
+  pd.parts.clear();
+  ndf__Made(dim);
+  r.layer = pd.layer;
+  r.show = pd.show;
+  if (!pd.own_text) {
+    const std::string &text = pd.text;
+    long bprefix = pd.bprefix, bsuffix = pd.bsuffix;
+    bool standard;
+    if (pd.kind == 5) {
+      standard = bprefix == 2 && text.compare(0, 2, "R ") == 0;
+    } else if (pd.kind == 6) {
+      char sign = pd.sign == 0 ? '{' : '\xED';
+      standard = bprefix == 2 && text[0] == sign && text[1] == ' ';
+    } else {
+      standard = bprefix == 0;
+    }
+    if ((bsuffix != 0 || !standard) &&
+        ndf_EditDimensionText(dim, pd.itype, text, bprefix, bsuffix, (int)pd.mode) != 0) {
+      ndf_ReportMessage("511020");
+      ndf__Where();
+    }
+  }
+  return 0;
+}
+
+void ndf_CloseDimension(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (!r.dim.open) return;
+  std::vector<int32_t> created;
+  created.swap(r.created);
+  long layer = r.layer, show = r.show;
+  if (ndf_FinishDimension() == 0) ndf_AssignLayer();
+  r.created.swap(created);
+  r.layer = layer;
+  r.show = show;
+}
+
 int ndf_ReadDimension(void) {
   ndf_ReaderState &r = ndf_Reader;
   ndf__Values s;
@@ -251,25 +353,36 @@ int ndf_ReadDimension(void) {
   w[142] = (int32_t)ns;
   ndf__PutText(w, 144, stored.data(), stored.size());
   w[f - 1] = d[0] == 0 ? 2 : 3;
-  int32_t dim = 0;
-  if (ndf__Status(ZV_buadd(2, NDF_IN_SPACE, k.itype, w, &dim, 511100))) return 1;
-  ndf__Made(dim);
-  if (d[3] == 0) {
-    bool standard;
-    if (kind == 5) {
-      standard = bprefix == 2 && text.compare(0, 2, "R ") == 0;
-    } else if (kind == 6) {
-      char sign = d[0] == 0 ? '{' : '\xED';
-      standard = bprefix == 2 && text[0] == sign && text[1] == ' ';
-    } else {
-      standard = bprefix == 0;
-    }
-    if ((bsuffix != 0 || !standard) &&
-        ndf_EditDimensionText(dim, k.itype, text, bprefix, bsuffix, mode) != 0) {
-      ndf_ReportMessage("511020");
-      ndf__Where();
-    }
+  /* The element waits for its parts: the exploded members that follow
+  ** (mark 1), else the text the record carries, so that what the file
+  ** says of the text (its height and slant) stays with the dimension. */
+  ndf_PendingDimension &pd = r.dim;
+  pd.itype = k.itype;
+  pd.name = k.name;
+  pd.words.assign(w, w + f);
+  pd.style_word = f;
+  pd.layer = r.layer;
+  pd.show = r.show;
+  pd.kind = kind;
+  pd.own_text = d[3] != 0;
+  pd.mode = mode;
+  pd.bprefix = bprefix;
+  pd.bsuffix = bsuffix;
+  pd.sign = d[0];
+  pd.text = text;
+  pd.parts.clear();
+  int32_t out = 0;
+  pd.subpart = 0;
+  if (ndf__Status(ZV_bucds(2, NDF_IN_SPACE, 1, &pd.subpart, &out, 511100)) ||
+      ndf__Status(ndf__Select(0)))
+    return 1;
+  if (r.mark == 1) {
+    pd.open = 1;
+    return 0;
   }
-  if (r.mark == 1 && ndf_FindRecord("ENDEXP")) return 1;
-  return 0;
+  if (!text.empty() && ndf__DimensionText(t[0], t[1], e[0], e[2])) {
+    ndf__Select(pd.subpart);
+    return 1;
+  }
+  return ndf_FinishDimension();
 }

@@ -98,6 +98,8 @@ static void ndf__ResetReader(void) {
   r.met.clear();
   r.last_spline = 0;
   r.last_points.clear();
+  r.dim.open = 0;
+  r.dim.parts.clear();
 }
 
 /* The open model cannot be filed any more: said once, and the run fails. */
@@ -111,6 +113,8 @@ static void ndf__LoseModel(void) {
   }
   r.lost = 1;
   r.processing = 0;
+  r.dim.open = 0;
+  r.dim.parts.clear();
 }
 
 /* ---- model headers ------------------------------------------------------------------ */
@@ -628,6 +632,9 @@ int ndf_ReadEndView(void) {
 
 int ndf_ReadGroupEnd(void) {
   ndf_Reader.status = 0;
+  /* The end of a dimension's exploded members: the dimension is made
+  ** with them as its parts. */
+  if (ndf_Reader.dim.open && strncmp(ndf_CurrentLine, "ENDEXP", 6) == 0) return ndf_FinishDimension();
   return 0;
 }
 
@@ -709,6 +716,7 @@ static void ndf__ReadRecords(void) {
       continue;
     }
     if (strncmp(l, "ZVFILENAME", 10) == 0) {
+      if (r.processing) ndf_CloseDimension();
       int skipped = ndf_ReadHeader();
       /* A FILENAME text describes the one model that follows it. */
       r.filename.assign(79, ' ');
@@ -729,12 +737,21 @@ static void ndf__ReadRecords(void) {
           rec = &k;
           break;
         }
+    /* A dimension's exploded members end at its ENDEXP, and never go on
+    ** past another dimension or a view's or detail's bounds. */
+    if (r.dim.open && (!rec || rec->reader == ndf_ReadDimension || rec->reader == ndf_ReadView ||
+                       rec->reader == ndf_ReadEndView || rec->reader == ndf_ReadDetail ||
+                       rec->reader == ndf_ReadEndDetail))
+      ndf_CloseDimension();
     if (rec) {
       r.status = 0;
       r.itype = 0;
       r.name.clear();
       r.record_line = ndf_Ndf.line;
+      const bool part = r.dim.open && rec->reader != ndf_ReadGroupEnd && rec->reader != ndf_ReadAttribute;
       int res = rec->reader();
+      if (part)
+        for (int32_t e : r.created) r.dim.parts.push_back({e, ZV_biityp(NDF_IN_SPACE, e)});
       if (rec->reader != ndf_ReadAttribute) {
         r.owner = r.created.empty() ? 0 : r.created.front();
         if (rec->reader != ndf_ReadSpline) r.last_spline = 0;

@@ -20,6 +20,23 @@
 #define NDF_IN_SPACE 2             /* zvndf's model space */
 #define NDF_LAYERS 256             /* layer numbers 0-255 */
 
+/* A DIMENSION record read whose element waits for its parts: the exploded
+** members that follow it up to ENDEXP, or the text the record carries.
+** The parts are made at the model level (a view's or detail's walk would
+** write them a second time beside the dimension). */
+typedef struct ndf_PendingDimension {
+  int open;                        /* exploded members are being read */
+  int32_t itype;
+  std::string name;                /* the kind's name, for reports */
+  std::vector<int32_t> words;      /* the element, without its parts */
+  long style_word;                 /* 1-based: the text style mode word */
+  int32_t subpart;                 /* the store's subpart to go back to */
+  long layer, show;                /* of the record's attribute line */
+  long kind, own_text, mode, bprefix, bsuffix, sign;
+  std::string text;                /* decoded, without separators */
+  std::vector<std::pair<int32_t, int32_t>> parts;  /* element, item type */
+} ndf_PendingDimension;
+
 typedef struct ndf_ReaderState {
   /* The model. */
   std::string drive, group, user;  /* fields of the translation list */
@@ -60,6 +77,7 @@ typedef struct ndf_ReaderState {
   std::vector<int32_t> last_points;  /* ... and its point words */
   std::set<std::string> unknown;   /* unknown keywords reported */
   std::vector<int32_t> words;      /* an element buffer */
+  ndf_PendingDimension dim;
 } ndf_ReaderState;
 extern ndf_ReaderState ndf_Reader;
 
@@ -161,6 +179,12 @@ int ndf_ReadSymbol(void);
 int ndf_ReadGroupEnd(void);
 int ndf_ReadText(void);
 int ndf_ReadDimension(void);
+/* Makes a pending dimension with the parts read for it (its exploded
+** members end): 0, or 1 after a failure the loop reports. */
+int ndf_FinishDimension(void);
+/* A dimension the file left open (its ENDEXP missing) is made with what
+** was read for it, and its layer assigned. */
+void ndf_CloseDimension(void);
 int ndf_ReadNote(void);
 int ndf_ReadAttribute(void);
 

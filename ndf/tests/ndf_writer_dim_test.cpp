@@ -77,11 +77,12 @@ TEST_F(NdfWriterTest, LinearDimensionWithItsPartsAndItsMembers) {
   double t15 = 3 * tan(15 * kDeg);
   std::string barb = Att(3, 0, 1, 0, 0, 0);
   EXPECT_EQ(got,
-            // Kind 1 from the dimension line's first values (0, 5); its end
-            // conditions 1 and 2, the extension lines' first ones 3 and 4;
-            // the text element's height and slant.
+            // Kind 1 and line 4 from the dimension's own words; the
+            // dimension line's end conditions 1 and 2, the extension
+            // lines' first ones 3 and 4; the text element's height and
+            // slant.
             "DIMENSION     0    2    1    1    1\n" + Rec("", {50, -8, 7, 0}) + Rec("", {0, 0, 100, 0}) +
-                Rec("", {0, 5}) + "              3    3    0\n          100\n" + Line6(2.5, 0.25, 3, 4, 1, 2) +
+                Rec("", {1, 0}) + "              3    3    0\n          100\n" + Line6(2.5, 0.25, 3, 4, 1, 2) +
                 "ENDDIM\n" + Att(3, 0, 1, 0, 0, 1) +
                 // The members: the dimension line with its arrow heads
                 // (tip at the end, barbs 3 along the line and 3 tan 15
@@ -94,6 +95,37 @@ TEST_F(NdfWriterTest, LinearDimensionWithItsPartsAndItsMembers) {
                 Rec("TEXT", {50, 6, 0, 4}) + "              3    0    0    0    0    0    0 DSSD\n" +
                 Rec("", {2.5, 2, 2, 0.25}) + "          100\n" + Att(3, 0, 1, 1, 1, 0) + "ENDEXP    \n");
   CheckLines(got);
+  EXPECT_EQ(Messages(), "");
+}
+
+// The reader takes line 4 for the dimension's direction and the kind from
+// the header: a horizontal dimension whose dimension line begins off x = 0
+// (at 10, 5) was written as kind 3 with line 4 (10, 5) and read back as a
+// parallel dimension at another angle.
+TEST_F(NdfWriterTest, LinearDimensionKeepsItsKindWhereverItsLineBegins) {
+  Model();
+  Enter(1);
+  auto dim_line = [&](double x1, double y1, double x2, double y2) {
+    Words b;
+    b.Head7().Rs(15, {x1, y1, x2, y2}).I(4, 19).I(21, 1).I(22, 1);
+    return Add(1540, b);
+  };
+  // Item type, angle word, kind; line 4 is (cos, sin) of the angle (less
+  // pi/2 for a parallel dimension).
+  const struct {
+    int32_t itype;
+    double angle;
+    long kind;
+  } rows[] = {{1300, 0, 1}, {1301, kPi / 2, 2}, {1302, 0.5, 3}, {1303, 0.25, 4}};
+  for (const auto &r : rows) {
+    int32_t line = dim_line(10, 5, 110, 5);
+    std::vector<std::string> got = Lines(Write(Add(
+        r.itype, DimWords(0, {-5, 10, 0, 110, 0, 7, r.angle}, "100", 2, {{line}, {}, {}, {}, {}}))));
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got[0], Fmt("DIMENSION     0    2%5ld    1    0", r.kind)) << r.itype;
+    double phi = (double)(float)r.angle - (r.itype == 1302 ? kPi / 2 : 0.0);
+    EXPECT_EQ(got[3] + "\n", Rec("", {cos(phi), sin(phi)})) << r.itype;
+  }
   EXPECT_EQ(Messages(), "");
 }
 

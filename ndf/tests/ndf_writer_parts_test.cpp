@@ -84,6 +84,22 @@ TEST_F(NdfWriterTest, NotesWithAndWithoutText) {
   EXPECT_EQ(got, Rec("ARROW", {60, 120, 70, 130}) + Att(3, 0, 1, 0, 1, 0));
 }
 
+// An arrow variant (1501) and a balloon variant (1521) keep the layouts of
+// 1500 and 1520 and are written as those (they were named and left out):
+// a NOTE, and a balloon's circle and centred text.
+TEST_F(NdfWriterTest, ArrowAndBalloonVariantsGoAsTheirKinds) {
+  Model();
+  Enter(1);
+  EXPECT_EQ(Write(Add(1501, NoteWords("NOTE"))), Write(Add(1500, NoteWords("NOTE"))));
+  Words balloon;
+  balloon.Head7().Rs(15, {100, 130, 5}).I(5, 18).Text(18, 98.5, 128.5, 1, "7");
+  std::string got = Write(Add(1521, balloon));
+  EXPECT_EQ(got, Write(Add(1520, balloon)));
+  EXPECT_EQ(got.substr(0, got.find('\n') + 1), Rec("CIRCLE", {100, 130, 5}));
+  EXPECT_TRUE(Has(got, "          7\n")) << got;
+  EXPECT_EQ(Messages(), "");
+}
+
 // ---- splines over other curves, conics ----------------------------------------
 
 TEST_F(NdfWriterTest, OffsetSplineOverASplineAndOverAnEllipse) {

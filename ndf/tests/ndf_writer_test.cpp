@@ -231,13 +231,18 @@ INSTANTIATE_TEST_SUITE_P(
              "", ""},
         // A drawing kind the format has no record for is named, not left
         // out without a word (sets and attributes go with their elements).
-        Case{"TextVariant1404Reported", 1404,
+        // The text variant has a text's layout and goes as a TEXT (it was
+        // named and left out).
+        Case{"TextVariant1404WrittenAsText", 1404,
              [] {
                Words b;
-               b.I(1, 7).I(5, 15).I(6, 20).Text(15, 0, 0, 1, "AB");
+               b.Head7(0).I(2, 0).I(5, 15).I(6, 20).Text(15, 1, 2, 1, "AB").Rs(20, {3.5, 3, 3.5, 5, 0, 0});
+               b.I(27, 2).I(28, 1).I(29, 2);
                return b;
              },
-             "", "ERROR (040020):\n         Unable to process element, Itype=1404\n"},
+             Rec("TEXT", {1, 2, 0, 5}) + "              2    2    1    2    0    0    0 DSSD\n" +
+                 Rec("", {3.5, 3, 3.5, 0}) + "          AB\n" + Att(3, 0, 1, 1, 1, 0),
+             ""},
         Case{"Dimension1320Reported", 1320,
              [] {
                Words b;
@@ -347,7 +352,7 @@ TEST(NdfWriterTable, DroppedReportedAndGroupedItemTypes) {
   int dropped = 0, grouped = 0;
   // Written as nothing (the writer names those other than sets and
   // attributes, which go with their elements).
-  for (int32_t t : {960, 961, 1000, 1100, 1404, 1501, 1521, 1570, 1601, 1700, 1710}) {
+  for (int32_t t : {960, 961, 1000, 1100, 1570, 1601, 1700, 1710}) {
     EXPECT_EQ(ndf_FindRecordWriter(t, &dropped, &grouped), nullptr) << t;
     EXPECT_EQ(dropped, 1) << t;
   }
@@ -362,6 +367,10 @@ TEST(NdfWriterTable, DroppedReportedAndGroupedItemTypes) {
     EXPECT_EQ(grouped, 1) << t;
   }
   EXPECT_EQ(ndf_FindRecordWriter(1560, &dropped, &grouped), ndf_FindRecordWriter(1400, &dropped, &grouped));
+  // The variants go as the kinds whose layout they keep.
+  EXPECT_EQ(ndf_FindRecordWriter(1404, &dropped, &grouped), ndf_WriteText);
+  EXPECT_EQ(ndf_FindRecordWriter(1501, &dropped, &grouped), ndf_WriteNote);
+  EXPECT_EQ(ndf_FindRecordWriter(1521, &dropped, &grouped), ndf_WriteComposite);
   EXPECT_EQ(ndf_FindRecordWriter(1316, &dropped, &grouped), ndf_WriteSpecialDimension);
   EXPECT_EQ(ndf_FindRecordWriter(1323, &dropped, &grouped), ndf_WriteSpecialDimension);
   EXPECT_EQ(ndf_FindRecordWriter(1329, &dropped, &grouped), ndf_WriteComposite);

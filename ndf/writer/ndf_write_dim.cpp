@@ -224,18 +224,14 @@ int ndf_WriteLinearDimension(int32_t element, int32_t itype, int *mask, const fl
   auto fill = [&](long k, const ndf__DimParts &parts, ndf__DimRecord *r) {
     r->third = ndf__Real(k + 8);
     r->fourth = ndf__Real(k + 3);
-    if (parts.nlines >= 1 && ndf__PartStart(parts.line[0], &a, &b) == 0) {
-      r->kind = std::fabs(a) < ndf_Settings.tolerance ? 1
-              : std::fabs(b) < ndf_Settings.tolerance ? 2
-              : itype == 1303 ? 4 : 3;
-    } else {
-      /* No dimension line to read: the kind of the item type and the
-      ** direction the angle word keeps. */
-      r->kind = itype - 1299;
-      double phi = ndf__Real(k + 9) - (itype == 1302 ? ndf_Settings.pi / 2 : 0.0);
-      a = cos(phi);
-      b = sin(phi);
-    }
+    /* The kind is the item type's and line 4 the direction the angle word
+    ** keeps, which is what the reader takes line 4 for: a point of the
+    ** dimension line there (its first one not on x = 0 made a horizontal
+    ** dimension parallel) would not come back as the dimension it was. */
+    r->kind = itype - 1299;
+    double phi = ndf__Real(k + 9) - (itype == 1302 ? ndf_Settings.pi / 2 : 0.0);
+    a = cos(phi);
+    b = sin(phi);
     ndf__Log("Return code: %d", ndf__TextParams(element, parts, r));
     int32_t e[4] = {0, 0, 1, 1}, unused = 0;
     if (itype != 1303) {

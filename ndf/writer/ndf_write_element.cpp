@@ -25,6 +25,9 @@ typedef struct ndf__Kind {
   int how;
 } ndf__Kind;
 
+/* The variants of a text (1404), an arrow (1501) and a balloon (1521)
+** keep the layouts of 1400, 1500 and 1520 and go as those: the format has
+** no record of their own, and left out they would lose their drawing. */
 static const ndf__Kind ndf__Kinds[] = {
     {100, 100, ndf_WritePoint, NDF__WRITE},
     {110, 110, ndf_WritePoint, NDF__WRITE},
@@ -56,14 +59,14 @@ static const ndf__Kind ndf__Kinds[] = {
     {1323, 1326, ndf_WriteSpecialDimension, NDF__WRITE},
     {1328, 1330, ndf_WriteComposite, NDF__WRITE},
     {1400, 1400, ndf_WriteText, NDF__WRITE},
-    {1404, 1404, nullptr, NDF__DROP},
+    {1404, 1404, ndf_WriteText, NDF__WRITE},
     {1500, 1500, ndf_WriteNote, NDF__WRITE},
-    {1501, 1501, nullptr, NDF__DROP},
+    {1501, 1501, ndf_WriteNote, NDF__WRITE},
     {1502, 1502, ndf_WriteMultiArrow, NDF__WRITE},
     {1510, 1510, ndf_WriteDelta, NDF__WRITE},
     {1511, 1511, ndf_WriteComposite, NDF__WRITE},
     {1520, 1520, ndf_WriteComposite, NDF__WRITE},
-    {1521, 1521, nullptr, NDF__DROP},
+    {1521, 1521, ndf_WriteComposite, NDF__WRITE},
     {1530, 1530, ndf_WriteComposite, NDF__WRITE},
     {1540, 1540, ndf_WriteEndLine, NDF__GROUPED},
     {1550, 1550, ndf_WriteEndArc, NDF__GROUPED},
@@ -269,6 +272,7 @@ int ndf_WriteElement(const float view[4], int32_t container) {
       const int member = w.explode;
       ndf_RecordWriter writer = ndf_FindRecordWriter(itype, &dropped, &grouped);
       if (writer && (!grouped || w.explode)) {
+        w.handled++;
         writer(item.element, itype, &w.mask, view, container);
       } else if (!writer && (!dropped || (itype != 1000 && itype != 1100))) {
         /* A kind the format has no record for is named, never left out

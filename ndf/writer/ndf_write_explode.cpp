@@ -210,11 +210,11 @@ static int ndf__LinePart(const int32_t *data, double x1, double y1, double x2, d
 ** text and a composite delta's delta inside the element; the format has
 ** no record for these kinds, only for their members.  These parts are
 ** made as copies and written as the element's first members: a circle
-** and a centred text for a balloon, the lines P1-P3 and P4-P2 and a text
+** and a centred text for a balloon (and its variant 1521), the lines P1-P3 and P4-P2 and a text
 ** along P1-P2 for a textline, a delta (1510) for a composite delta. */
 static int ndf__DrawnParts(int32_t element, int32_t itype, const int32_t *data,
                            std::vector<int32_t> *copies) {
-  if (itype == 1520) {
+  if (itype == 1520 || itype == 1521) {
     long k = ndf__BlockOf(data, 2, 3);
     if (!k) return 0;
     const double x = ndf__RealOf(data, k), y = ndf__RealOf(data, k + 1);

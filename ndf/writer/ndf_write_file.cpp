@@ -2,7 +2,8 @@
 ** ndf_write_file.cpp -- the NDF file as a whole: its header lines, one
 ** model after the other from the translation list (opened for reading,
 ** written, or taken out again when it ends midway), and the details and
-** views of a model, each walked twice through the pointer file.
+** views of a model and of a parent's overlay members, each walked twice
+** through the pointer file.
 */
 #include "ndf/driver/ndf_msg.h"
 #include "ndf/driver/ndf_param.h"
@@ -117,9 +118,10 @@ static int ndf__WalkSubpart(int32_t code) {
 static int ndf__WriteDetail(int i) {
   ndf_WriterState &w = ndf_Writer;
   int32_t detail = w.details[i];
-  w.context = "detail " + std::to_string(i + 1);
+  const int number = w.detail_base + i + 1;
+  w.context = "detail " + std::to_string(number);
   ndf__Start("DETAIL");
-  ndf__PutInt(i + 1);
+  ndf__PutInt(number);
   ndf__PutText("    1", 5);
   if (ndf__End()) return 1;
   char name[9] = {0};
@@ -137,8 +139,8 @@ static int ndf__WriteDetail(int i) {
   ndf_MessageArgs.ints[0] = -detail;
   ndf_ReportMessage("220005");
   if (ndf__WalkSubpart(101080)) return 1;
-  w.context = "detail " + std::to_string(i + 1);
-  if (ndf__FixedReals("ENDDET", 4, w.ref, 15) || ndf__NumberAndName("", i + 1, w.name)) return 1;
+  w.context = "detail " + std::to_string(number);
+  if (ndf__FixedReals("ENDDET", 4, w.ref, 15) || ndf__NumberAndName("", number, w.name)) return 1;
   ndf_MessageArgs.texts[0] = w.name;
   ndf_ReportMessage("220006");
   w.direction[i] = ndf__Direction(w.ref);
@@ -205,9 +207,10 @@ static int ndf__WriteView(int i, int32_t view) {
 ** the file after the model's views, untransformed and named "  "; a model
 ** without views writes them as view 0, which reads back as its principal
 ** view.  Nothing is written when the model level holds nothing of its
-** own. */
-static int ndf__WriteModelLevel(int i) {
+** own; *written says whether the view was. */
+static int ndf__WriteModelLevel(int i, int *written) {
   ndf_WriterState &w = ndf_Writer;
+  *written = 0;
   w.context = "view " + std::to_string(i);
   int32_t sub = ZV_MODEL_LEVEL, out = 0;
   if (ZV_bucds(1, NDF_SPACE, 1, &sub, &out, 101120) != 0) {
@@ -216,6 +219,7 @@ static int ndf__WriteModelLevel(int i) {
   }
   int32_t first = 0;
   if (ZV_bunext(1, NDF_SPACE, 1, &first, 101130) != 0) return 0;
+  *written = 1;
   ndf_MessageArgs.ints[0] = i + 1;
   ndf_ReportMessage("220007");
   const char id[2] = {' ', ' '};
@@ -226,8 +230,79 @@ static int ndf__WriteModelLevel(int i) {
   return ndf__ViewBody(i, id, values, matrix, 0);
 }
 
-static int ndf__WriteSubparts(void) {
+/* ---- the model and its overlay members ------------------------------------------------ */
+
+/* The translation-list fields of the model being written. */
+static std::string ndf__Drive, ndf__Group, ndf__User, ndf__Model;
+
+/* What a model's drawing is written from: the model itself (member 0),
+** and for a parent each overlay member in turn.  The format has no
+** overlays: the members' details and views are written as the model's,
+** numbered on after those before them, as zvdwg draws them into the one
+** drawing. */
+typedef struct ndf__Source {
+  int32_t member;
+  std::string name;
+  std::vector<int32_t> details;
+  std::vector<double> direction;
+  std::vector<char> known;
+  int base;                  /* the file's details before this source's */
+} ndf__Source;
+
+/* A member left out of the model's file: named with why, and the run
+** fails. */
+static void ndf__MemberLeftOut(const std::string &member, const char *why) {
+  ndf_MessageArgs.texts[0] = member;
+  ndf_MessageArgs.texts[1] = ndf__TrimRight(ndf__Model);
+  ndf_MessageArgs.texts[2] = why;
+  ndf_ReportMessage(NDF_MSG_MEMBER_LEFT_OUT);
+  ndf_NoteFailure();
+}
+
+/* The model and, when it is a parent, the overlay members that open. */
+static void ndf__Sources(std::vector<ndf__Source> *sources) {
+  sources->push_back({0, ndf__TrimRight(ndf__Model), {}, {}, {}, 0});
+  int32_t count = 0, list[ZV_MAX_OVERLAYS];
+  static char names[ZV_MAX_OVERLAYS * 20];
+  if (zvacc_ParentQuery(ndf__Drive.c_str(), ndf__Group.c_str(), ndf__User.c_str(),
+                        ndf__Model.c_str(), &count, list, names) != 0)
+    return;
+  int32_t handle = 1;
+  if (count > ZV_MAX_OVERLAYS) count = ZV_MAX_OVERLAYS;
+  if (count > 0 && zvacc_OverlaySetLookup(NDF_SPACE, 1080, &handle) != 0) count = 0;
+  for (int32_t k = 1; k <= count; k++) {
+    std::string name = ndf__TrimRight(std::string(names + (size_t)(k - 1) * 20, 20));
+    char slot[21] = {0};
+    int32_t out[5] = {0, 0, 0, 0, 0};
+    int16_t st = zvacc_OpenOverlayMember(NDF_SPACE, handle, k, slot, out);
+    if (st == 0) sources->push_back({k, name, {}, {}, {}, 0});
+    else ndf__MemberLeftOut(name, st == ZV_ST_TOOLARGE ? "it holds more elements than a model may"
+                                                       : "it cannot be opened");
+  }
+}
+
+/* Makes a source the current model of the space, with its detail list. */
+static int ndf__Select(const ndf__Source &s, bool member) {
   ndf_WriterState &w = ndf_Writer;
+  int32_t k = s.member;
+  if (member && zvacc_SelectOverlayMember(2, NDF_SPACE, &k) != 0) {
+    ndf__Internal(100070);
+    return 1;
+  }
+  w.ndetails = (int)s.details.size();
+  for (int i = 0; i < w.ndetails; i++) {
+    w.details[i] = s.details[(size_t)i];
+    w.direction[i] = s.direction[(size_t)i];
+    w.known[i] = s.known[(size_t)i];
+  }
+  w.detail_base = s.base;
+  return 0;
+}
+
+/* The details of a source: listed, numbered after `*base` and written. */
+static int ndf__SourceDetails(ndf__Source *s, bool member, int *base) {
+  ndf_WriterState &w = ndf_Writer;
+  if (ndf__Select(*s, member)) return 1;
   int32_t count = 0;
   int16_t st = ZV_budrct(3, NDF_SPACE, &count, w.details, 101010);
   if (st == ZV_ST_MORE) count = 0;
@@ -235,20 +310,60 @@ static int ndf__WriteSubparts(void) {
     ndf__Internal(101010);
     return 1;
   }
-  w.ndetails = count < 0 ? 0 : count > ZV_MAX_DETAILS ? ZV_MAX_DETAILS : count;
+  count = count < 0 ? 0 : count > ZV_MAX_DETAILS ? ZV_MAX_DETAILS : count;
+  if (*base + count > ZV_MAX_DETAILS) {
+    /* The file's model could not take them. */
+    ndf__MemberLeftOut(s->name, "the model would hold more details than a model may");
+    s->member = -1;
+    return 0;
+  }
+  s->base = w.detail_base = *base;
+  *base += count;
+  w.ndetails = count;
   for (int i = 0; i < w.ndetails; i++) w.known[i] = 0;
   for (int i = 0; i < w.ndetails; i++)
     if (ndf__WriteDetail(i)) return 1;
-  int32_t views[ZV_MAX_VIEWS];
-  count = 0;
+  s->details.assign(w.details, w.details + w.ndetails);
+  s->direction.assign(w.direction, w.direction + w.ndetails);
+  s->known.assign(w.known, w.known + w.ndetails);
+  return 0;
+}
+
+/* The views of a source, numbered on from *n. */
+static int ndf__SourceViews(const ndf__Source &s, bool member, int *n) {
+  if (ndf__Select(s, member)) return 1;
+  int32_t views[ZV_MAX_VIEWS], count = 0;
   if (ZV_budrct(1, NDF_SPACE, &count, views, 101110) != 0) {
     ndf__Internal(101110);
     return 1;
   }
   if (count > ZV_MAX_VIEWS) count = ZV_MAX_VIEWS;
   for (int i = 0; i < count; i++)
-    if (ndf__WriteView(i, views[i])) return 1;
-  return ndf__WriteModelLevel(count);
+    if (ndf__WriteView((*n)++, views[i])) return 1;
+  return 0;
+}
+
+/* All details of the model and its members first (the reader starts the
+** details it finds before the first view), then all views, then the
+** model levels' own elements. */
+static int ndf__WriteSubparts(void) {
+  std::vector<ndf__Source> sources;
+  ndf__Sources(&sources);
+  const bool parent = sources.size() > 1;
+  int base = 0, n = 0, rc = 0;
+  for (ndf__Source &s : sources)
+    if (s.member >= 0 && (rc = ndf__SourceDetails(&s, parent, &base)) != 0) break;
+  for (const ndf__Source &s : sources)
+    if (!rc && s.member >= 0) rc = ndf__SourceViews(s, parent, &n);
+  for (const ndf__Source &s : sources) {
+    if (rc || s.member < 0) continue;
+    int written = 0;
+    rc = ndf__Select(s, parent) || ndf__WriteModelLevel(n, &written);
+    n += written;
+  }
+  int32_t k = 0;
+  if (parent) zvacc_SelectOverlayMember(2, NDF_SPACE, &k);
+  return rc;
 }
 
 int ndf_WriteViews(void) {
@@ -274,6 +389,20 @@ static void ndf__TakeBack(long offset, long line) {
     return;
   }
   ndf_Ndf.line = line;
+}
+
+/* The elements of the open model, sets and attributes aside (they go
+** with other elements). */
+static long ndf__Elements(void) {
+  int32_t whole = 0, out = 0, cur = 1, next = 0;
+  if (ZV_bucds(1, NDF_SPACE, 1, &whole, &out, 101070) != 0) return 0;
+  long n = 0;
+  while (ZV_bunext(1, NDF_SPACE, cur, &next, 101080) == 0 && next) {
+    int16_t t = ZV_biityp(NDF_SPACE, next);
+    n += t != 1000 && t != 1100;
+    cur = next;
+  }
+  return n;
 }
 
 /* The header lines and the details and views of an open model: 0, or 1
@@ -302,7 +431,18 @@ static int ndf__WriteModelBody(const std::string &model) {
   ndf_Writer.context = "the UNIT line";
   const double unit[1] = {ndf_Writer.unit};
   if (ndf__Reals("UNIT", 1, unit)) return 1;
-  return ndf_WriteViews();
+  ndf_Writer.handled = 0;
+  if (ndf_WriteViews()) return 1;
+  /* A model holding elements of which the file got none (of its own, of
+  ** its overlay members') is not written, whatever the lines say. */
+  long held = ndf__Elements();
+  if (ndf_Writer.handled == 0 && held > 0) {
+    ndf_MessageArgs.texts[0] = ndf__TrimRight(model);
+    ndf_MessageArgs.ints[0] = (int32_t)held;
+    ndf_ReportMessage(NDF_MSG_NOTHING_WRITTEN);
+    ndf_NoteFailure();
+  }
+  return 0;
 }
 
 static void ndf__WriteModel(const std::string &line) {
@@ -311,6 +451,7 @@ static void ndf__WriteModel(const std::string &line) {
   std::string drive = ndf__Field(line, 0, 1), group = ndf__Field(line, 2, 4);
   std::string user = ndf__Field(line, 7, 6), model = ndf__Field(line, 14, 20);
   std::string name = ndf__TrimRight(model);
+  ndf__Drive = drive, ndf__Group = group, ndf__User = user, ndf__Model = model;
   if (ZV_budriv(1, NDF_SPACE, drive.c_str(), 100030) != 0) {
     ndf_MessageArgs.texts[0] = drive;
     ndf_MessageArgs.texts[1] = name;

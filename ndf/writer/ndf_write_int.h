@@ -40,9 +40,11 @@ typedef struct ndf_WriterState {
                                     ** last: slot and their entries' depth */
   int new_stack;             /* slot the SYMBOL writer made, or -1 */
 
-  /* The model. */
+  /* The model (or the overlay member of it being written). */
   int32_t details[ZV_MAX_DETAILS];
   int ndetails;
+  int detail_base;                 /* the file's details before these */
+  long handled;                    /* elements of the model a writer took */
   double direction[ZV_MAX_DETAILS];
   char known[ZV_MAX_DETAILS];      /* direction found */
   double unit;                     /* the UNIT line's value */

@@ -40,7 +40,7 @@ int ndf_WriteDitto(int32_t, int32_t, int *mask, const float *, int32_t) {
   int i = ndf__DetailIndex(ndf__Word(t));
   long number = 0;
   if (i >= 0) {
-    number = i + 1;
+    number = ndf_Writer.detail_base + i + 1;
     b = ndf_NormaliseRadians(b - ndf__DetailDirection(i), -ndf_Settings.pi, ndf_Settings.pi);
   } else {
     ndf__Internal(340005);

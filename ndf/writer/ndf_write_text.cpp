@@ -72,7 +72,6 @@ int ndf_WriteNote(int32_t element, int32_t, int *mask, const float *, int32_t co
   }
   double p0x = ndf__Real(k), p0y = ndf__Real(k + 1);
   double kx = ndf__Real(k + 2), ky = ndf__Real(k + 3);
-  double ex = ndf__Real(k + 4), ey = ndf__Real(k + 5);
   ndf_TextBlock tb;
   std::string text;
   long chars = 0;
@@ -92,13 +91,16 @@ int ndf_WriteNote(int32_t element, int32_t, int *mask, const float *, int32_t co
   double tx = tb.x, ty = tb.y;
   /* The leader's sides are found in the view; its points go back. */
   bool view = container > 0;
-  if (view && (ndf__Map(2, container, &kx, &ky) || ndf__Map(2, container, &ex, &ey) ||
+  if (view && (ndf__Map(2, container, &kx, &ky) ||
                ndf__Map(2, container, &tx, &ty))) {
     ndf__Internal(600010);
     view = false;
     kx = ndf__Real(k + 2), ky = ndf__Real(k + 3), tx = tb.x, ty = tb.y;
   }
-  long side = tx > ex ? 1 : 2;
+  /* The side of the text the leader comes to: where its knee lies (the
+  ** end may reach into the text, and is clipped to its edge below, so the
+  ** next trip finds the same side). */
+  long side = tx > kx ? 1 : 2;
   double ax, ay, bx, by;
   if (side == 1) {
     ax = kx, ay = ky;

@@ -31,7 +31,8 @@ void ndf__ResetWriter(void) {
   for (const ndf_WorkItem &c : w.chain) ndf_StackDelete(c.element);
   w.chain.clear();
   w.new_stack = -1;
-  w.ndetails = 0;
+  w.ndetails = w.detail_base = 0;
+  w.handled = 0;
   w.unit = 1.0;
   w.container = 0;
   for (float &v : w.view) v = 0;

@@ -79,18 +79,20 @@
 **    (docs/model-store.md), k = word 2, d = word 4, e = word 5, f = word 6:
 **      header field 4 = W[k] (text stored in the element), g = W[k+2];
 **      linear:  line 2 W[k+8], W[k+3] (t4 with its stored sign);
-**               line 3 W[k+4]..W[k+7]; line 4 the dimension-line
-**               element's first two geometry values;
+**               line 3 W[k+4]..W[k+7]; line 4 the direction of the
+**               angle word W[k+9] (cos, sin; less pi/2 for 1302), the
+**               kind that of the item type (1300-1303: 1-4);
 **      angular: line 2 W[k+11], W[k+4]; line 3 W[k+5]..W[k+8];
 **               line 4 W[k+9], W[k+10];
 **      radial:  line 2 W[k+9], W[k+8] (the measured value, a real);
 **               line 4 centre W[k+5], W[k+6] and W[k+7].
 **    The part lists of word 4 give the dimension-line elements (list 1),
 **    the extension elements (first of lists 2 and 3) and the text element
-**    (first of list 5).  A linear dimension without a readable
-**    dimension-line element takes its kind from its item type (1300-1303:
-**    1-4) and line 4 from its angle word W[k+9] (cos, sin; less pi/2 for
-**    1302), which is what the reader stores there.  A dimension without a
+**    (first of list 5).  Line 4 and the kind of a linear dimension come
+**    from its own words, not from the first point of its dimension line
+**    (which the reader would take for a direction, and which made a
+**    horizontal dimension whose line does not begin at x = 0 come back
+**    parallel): what the reader stores is written back.  A dimension without a
 **    text element takes the text parameters ZV_gettp1 answers for the
 **    dimension itself (the model's defaults).  g other than 0 gives line 2
 **    its four-value form (the reader takes four values whenever header
@@ -213,8 +215,8 @@ int ndf_WriteRectangle(int32_t, int32_t, int *, const float *, int32_t);    /* 1
 int ndf_WriteTriangle(int32_t, int32_t, int *, const float *, int32_t);     /* 1220 */
 int ndf_WriteRivet(int32_t, int32_t, int *, const float *, int32_t);        /* 1230 */
 int ndf_WriteSectionArrow(int32_t, int32_t, int *, const float *, int32_t); /* 1240 */
-int ndf_WriteText(int32_t, int32_t, int *, const float *, int32_t);         /* 1400, 1560 */
-int ndf_WriteNote(int32_t, int32_t, int *, const float *, int32_t);         /* 1500 */
+int ndf_WriteText(int32_t, int32_t, int *, const float *, int32_t);         /* 1400, 1404, 1560 */
+int ndf_WriteNote(int32_t, int32_t, int *, const float *, int32_t);         /* 1500, 1501 */
 int ndf_WriteMultiArrow(int32_t, int32_t, int *, const float *, int32_t);   /* 1502 */
 int ndf_WriteDelta(int32_t, int32_t, int *, const float *, int32_t);        /* 1510 */
 int ndf_WriteAreafill(int32_t, int32_t, int *, const float *, int32_t);     /* 1600 */
@@ -224,7 +226,8 @@ int ndf_WriteRadialDimension(int32_t, int32_t, int *, const float *, int32_t);  
 int ndf_WriteSpecialDimension(int32_t, int32_t, int *, const float *, int32_t); /* 1307-1326 */
 int ndf_WriteEndLine(int32_t, int32_t, int *, const float *, int32_t);      /* 1540 */
 int ndf_WriteEndArc(int32_t, int32_t, int *, const float *, int32_t);       /* 1550 */
-/* Item types 1328-1330, 1511, 1520 and 1530: their members, no record. */
+/* Item types 1328-1330, 1511, 1520, 1521 and 1530: their members, no
+** record. */
 int ndf_WriteComposite(int32_t, int32_t, int *, const float *, int32_t);
 
 /* The conic in `conic` (element data of item type 550) as a 21-point

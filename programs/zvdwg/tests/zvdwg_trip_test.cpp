@@ -639,35 +639,9 @@ void DwgTripWrite(Trip &t, const DwgTripCase &c) {
 // One filed model as the comparison takes it: its elements, attributes
 // and sets (kvm::Model), its symbols' members, the number of its overlays,
 // and every other line as it stands.
-struct FiledModel {
-  kvm::Model m;
-  std::map<long, std::vector<long>> members;
-  size_t overlays = 0;
-  std::vector<std::string> other;
-};
+typedef kvm::Filed FiledModel;
 
-FiledModel ReadFiled(const std::string &path) {
-  FiledModel f;
-  const std::string text = zvdwg_ReadFile(path);
-  f.m = kvm::Parse(text);
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string key, colon;
-    words >> key;
-    if (key == "ELEMENT" || key == "ATTRIBUTE" || key == "SET") continue;
-    if (key == "OVERLAY") {
-      f.overlays++;   // names the models of the entry, which differ by the entry's name
-    } else if (key == "MEMBERS") {
-      long owner = 0;
-      words >> owner >> colon;
-      for (long p; words >> p;) f.members[owner].push_back(p);
-    } else {
-      f.other.push_back(line);
-    }
-  }
-  return f;
-}
+FiledModel ReadFiled(const std::string &path) { return kvm::ParseFiled(zvdwg_ReadFile(path)); }
 
 // The models one INPUT entry filed: the suffix after the entry's name
 // ("" for the first layer's, "          001" ..., "          par") -> path.
@@ -679,37 +653,6 @@ std::map<std::string, std::string> FiledOf(const Trip &t, const std::string &mod
       out[name.substr(model.size())] = e.path().string();
   }
   return out;
-}
-
-// A word read as a real: a normal number or zero (a small integer is
-// neither, so integers never pass for reals).
-bool AsReal(int32_t w, float *f) {
-  memcpy(f, &w, 4);
-  return *f == 0 || std::fpclassify(*f) == FP_NORMAL;
-}
-
-// Two elements alike word for word: equal words, reals within single
-// precision, or element pointers of each model (kept in *pointers, to be
-// checked against the pairing of the elements they point to).
-bool Alike(const kvm::Element &a, const kvm::Element &b, const std::set<long> &a_ptrs,
-           const std::set<long> &b_ptrs, std::vector<std::pair<long, long>> *pointers) {
-  if (a.itype != b.itype || a.subpart != b.subpart || a.show != b.show || a.w.size() != b.w.size())
-    return false;
-  std::vector<std::pair<long, long>> found;
-  for (size_t i = 0; i < a.w.size(); i++) {
-    if (a.w[i] == b.w[i]) continue;
-    float x, y;
-    if (AsReal(a.w[i], &x) && AsReal(b.w[i], &y) &&
-        std::fabs(x - y) <= 4 * FLT_EPSILON * std::max(1.0f, std::fabs(x)))
-      continue;
-    if (a_ptrs.count(a.w[i]) && b_ptrs.count(b.w[i])) {
-      found.push_back({a.w[i], b.w[i]});
-      continue;
-    }
-    return false;
-  }
-  pointers->insert(pointers->end(), found.begin(), found.end());
-  return true;
 }
 
 std::string Describe(const kvm::Element &e) {
@@ -749,42 +692,16 @@ size_t ExpectSameModel(const FiledModel &x, const FiledModel &w, const DwgTripCa
     if (listed) at[23] = bt[23];
     EXPECT_EQ(at, bt) << "through DXF: " << x.other[i] << "\nthrough DWG: " << w.other[i];
   }
-  std::set<long> x_ptrs, w_ptrs;
-  for (const kvm::Element &e : x.m.elements) x_ptrs.insert(e.ptr);
-  for (const kvm::Element &e : w.m.elements) w_ptrs.insert(e.ptr);
-  std::map<long, long> to_w;   // element of x -> its own in w
-  std::vector<std::pair<long, long>> pointers;
-  std::vector<bool> used(w.m.elements.size(), false);
-  for (const kvm::Element &a : x.m.elements) {
-    size_t i = 0;
-    while (i < used.size() && (used[i] || !Alike(a, w.m.elements[i], x_ptrs, w_ptrs, &pointers))) i++;
-    EXPECT_LT(i, used.size()) << "only through DXF: " << Describe(a);
-    if (i == used.size()) continue;
-    used[i] = true;
-    to_w[a.ptr] = w.m.elements[i].ptr;
-  }
-  for (size_t i = 0; i < used.size(); i++)
-    EXPECT_TRUE(used[i]) << "only through DWG: " << Describe(w.m.elements[i]);
-  auto mapped = [&](long p) { return to_w.count(p) ? to_w[p] : -1; };
-  for (const auto &[a, b] : pointers) EXPECT_EQ(mapped(a), b) << "a word points to " << a;
+  const kvm::Pairing pairs = kvm::Pair(x.m, w.m);
+  for (const kvm::Element *e : pairs.lost) ADD_FAILURE() << "only through DXF: " << Describe(*e);
+  for (const kvm::Element *e : pairs.unpaired) ADD_FAILURE() << "only through DWG: " << Describe(*e);
+  auto mapped = [&](long p) { return pairs.Mapped(p); };
+  for (const auto &[a, b] : pairs.pointers) EXPECT_EQ(mapped(a), b) << "a word points to " << a;
   // User attributes: owner, number, attribute element.
-  std::multiset<std::tuple<long, long, long>> xa, wa;
-  for (size_t i = 0; i < x.m.attributes[0].size(); i++)
-    xa.insert({mapped(x.m.attributes[0][i]), x.m.attributes[1][i], mapped(x.m.attributes[2][i])});
-  for (size_t i = 0; i < w.m.attributes[0].size(); i++)
-    wa.insert({w.m.attributes[0][i], w.m.attributes[1][i], w.m.attributes[2][i]});
-  EXPECT_EQ(xa, wa);
-  auto same_lists = [&](const std::map<long, std::vector<long>> &xs,
-                        const std::map<long, std::vector<long>> &ws, bool keys_are_elements) {
-    std::map<long, std::vector<long>> want;
-    for (const auto &[k, list] : xs) {
-      std::vector<long> &v = want[keys_are_elements ? mapped(k) : k];
-      for (long p : list) v.push_back(mapped(p));
-    }
-    EXPECT_EQ(want, ws);
-  };
-  same_lists(x.members, w.members, true);
-  same_lists(x.m.sets, w.m.sets, false);
+  auto same = [](long p) { return p; };
+  EXPECT_EQ(kvm::Attributes(w.m, same), kvm::Attributes(x.m, mapped));
+  EXPECT_EQ(w.members, kvm::MappedLists(x.members, mapped, true));
+  EXPECT_EQ(w.m.sets, kvm::MappedLists(x.m.sets, mapped, false));
   return x.m.elements.size();
 }
 
@@ -898,6 +815,83 @@ INSTANTIATE_TEST_SUITE_P(Stores, ZvdwgDwgTrip,
                          ::testing::Values(DwgTripCase{12, false}, DwgTripCase{13, false},
                                            DwgTripCase{12, true}, DwgTripCase{13, true}),
                          DwgTripName);
+
+// ---- Twice through DXF or DWG: the second trip changes nothing -------------------------------
+
+// A store of the DWG round trip through one file type.
+struct TwiceCase {
+  DwgTripCase trip;
+  bool dwg;
+};
+
+std::string TwiceName(const ::testing::TestParamInfo<TwiceCase> &info) {
+  return std::string(info.param.dwg ? "Dwg" : "Dxf") + std::string(info.param.trip.every ? "EveryKind" : "Sample") +
+         std::to_string(info.param.trip.version);
+}
+
+class ZvdwgTwice : public ::testing::TestWithParam<TwiceCase> {};
+
+// The case's store written as files of the type and version and read in
+// (the first trip), each drawing as one model; those models written as
+// files of the same type and read in again (the second trip).  Every
+// model the second trip files holds what the first trip's does, element
+// by element (every word, user attributes, symbol members, sets, details,
+// views and settings): what a trip changes, it changes once.  (A model
+// per layer would not do: the output direction writes a model's views as
+// its layers, and the first trip's models each have the one view.)
+// Disabled until the DXF and DWG directions hold it; the second trip
+// still changes, in every case: details the first trip left unnamed take
+// their block's name; a detail's pivot and lever points (110, 120) lose
+// their colour (0); an outline of a 3-D face or a closed spline path
+// (540) becomes a multiline (210); and in the every-kind store two texts
+// of the model level are gone, a radius dimension's leader angle becomes
+// 0 and an angle dimension's legs are swapped.
+TEST_P(ZvdwgTwice, DISABLED_SecondTripChangesNothing) {
+  const TwiceCase c = GetParam();
+  Trip t("twice");
+  DwgTripWrite(t, c.trip);
+  if (HasFatalFailure()) return;
+  const std::vector<Entry> models = DwgTripModels(c.trip);
+  const std::string type = c.dwg ? "DWG" : "DXF", ext = c.dwg ? ".dwg" : ".dxf";
+  std::string cfg = DwgTripConfig(c.trip);
+  const std::string by_layer = "bylayer = \"YES\"";
+  ASSERT_NE(cfg.find(by_layer), std::string::npos);
+  cfg.replace(cfg.find(by_layer), by_layer.size(), "bylayer = \"NO\"");
+  std::vector<Entry> first, again, second;
+  for (size_t i = 0; i < models.size(); i++) {
+    const std::string n = std::to_string(i);
+    first.push_back({"X" + n, models[i].file + ext});
+    again.push_back({"X" + n, "again" + n + ext});
+    second.push_back({"Y" + n, "again" + n + ext});
+  }
+  for (const auto &[direction, entries] : {std::pair{"INPUT", first}, std::pair{"OUTPUT", again},
+                                           std::pair{"INPUT", second}}) {
+    ZvdwgOutcome o = t.Run(direction, entries, cfg, type);
+    ASSERT_EQ(o.code, 0) << direction << "\n" << o.out << o.err;
+    EXPECT_EQ(o.err.find("not translated"), std::string::npos) << direction << "\n" << o.err;
+  }
+  for (size_t i = 0; i < models.size(); i++) {
+    SCOPED_TRACE(models[i].model);
+    std::map<std::string, std::string> x = FiledOf(t, "X" + std::to_string(i)),
+                                       y = FiledOf(t, "Y" + std::to_string(i));
+    EXPECT_GE(x.size(), 1u);
+    ASSERT_EQ(x.size(), y.size());
+    size_t compared = 0;
+    for (const auto &[suffix, path] : x) {
+      SCOPED_TRACE("model \"" + suffix + "\"");
+      ASSERT_TRUE(y.count(suffix));
+      compared += ExpectSameModel(ReadFiled(path), ReadFiled(y[suffix]), c.trip);
+    }
+    EXPECT_GT(compared, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ZvdwgTwice,
+                         ::testing::Values(TwiceCase{{12, false}, false}, TwiceCase{{13, false}, false},
+                                           TwiceCase{{12, true}, false}, TwiceCase{{13, true}, false},
+                                           TwiceCase{{12, false}, true}, TwiceCase{{13, false}, true},
+                                           TwiceCase{{12, true}, true}, TwiceCase{{13, true}, true}),
+                         TwiceName);
 
 
 // ---- The DWG judge's counts: what a load builds from the files of the round trip -------------

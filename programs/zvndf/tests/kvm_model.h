@@ -1,17 +1,24 @@
 /*
 ** kvm_model.h -- a model file of the store read back for the tests: its
 ** details, views, elements (item type, subpart, show state, words), sets,
-** symbol members and attributes, and the blocks of an element's words.
+** symbol members and attributes, and the blocks of an element's words;
+** and two models' elements paired word for word, for the round trips.
 */
 #ifndef ZV_PROGRAMS_ZVNDF_TESTS_KVM_MODEL_H
 #define ZV_PROGRAMS_ZVNDF_TESTS_KVM_MODEL_H
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace kvm {
@@ -136,6 +143,127 @@ inline Model Parse(const std::string &text) {
     }
   }
   return m;
+}
+
+/* A word read as a real: a normal number or zero (a small integer is
+** neither, so integers never pass for reals). */
+inline bool AsReal(int32_t w, float *f) {
+  memcpy(f, &w, 4);
+  return *f == 0 || std::fpclassify(*f) == FP_NORMAL;
+}
+
+/* Two elements alike word for word: equal words, reals within single
+** precision, or pointers to elements of their models (kept in *pointers,
+** to be checked against the pairing of the elements they point to). */
+inline bool Alike(const Element &a, const Element &b, const std::set<long> &a_ptrs,
+                  const std::set<long> &b_ptrs, std::vector<std::pair<long, long>> *pointers) {
+  if (a.itype != b.itype || a.subpart != b.subpart || a.show != b.show || a.w.size() != b.w.size())
+    return false;
+  std::vector<std::pair<long, long>> found;
+  for (size_t i = 0; i < a.w.size(); i++) {
+    if (a.w[i] == b.w[i]) continue;
+    float x, y;
+    if (AsReal(a.w[i], &x) && AsReal(b.w[i], &y) &&
+        std::fabs(x - y) <= 4 * FLT_EPSILON * std::max(1.0f, std::fabs(x)))
+      continue;
+    if (a_ptrs.count(a.w[i]) && b_ptrs.count(b.w[i])) {
+      found.push_back({a.w[i], b.w[i]});
+      continue;
+    }
+    return false;
+  }
+  pointers->insert(pointers->end(), found.begin(), found.end());
+  return true;
+}
+
+/* The elements of model x paired with alike ones of model y, in any
+** order: each x element's pointer -> its y element's (absent when none
+** is alike); *unpaired the y elements left over; *pointers the pointer
+** words met, (x pointer, y pointer), which the pairing must map alike. */
+struct Pairing {
+  std::map<long, long> to_y;
+  std::vector<const Element *> lost, unpaired;
+  std::vector<std::pair<long, long>> pointers;
+  long Mapped(long p) const {
+    auto it = to_y.find(p);
+    return it == to_y.end() ? -1 : it->second;
+  }
+};
+
+inline Pairing Pair(const Model &x, const Model &y) {
+  Pairing r;
+  std::set<long> x_ptrs, y_ptrs;
+  for (const Element &e : x.elements) x_ptrs.insert(e.ptr);
+  for (const Element &e : y.elements) y_ptrs.insert(e.ptr);
+  std::vector<bool> used(y.elements.size(), false);
+  for (const Element &a : x.elements) {
+    size_t i = 0;
+    while (i < used.size() && (used[i] || !Alike(a, y.elements[i], x_ptrs, y_ptrs, &r.pointers))) i++;
+    if (i == used.size()) {
+      r.lost.push_back(&a);
+      continue;
+    }
+    used[i] = true;
+    r.to_y[a.ptr] = y.elements[i].ptr;
+  }
+  for (size_t i = 0; i < used.size(); i++)
+    if (!used[i]) r.unpaired.push_back(&y.elements[i]);
+  return r;
+}
+
+/* A model's user attributes as (owner, number, attribute element), its
+** pointers mapped by `map` (identity when null). */
+template <class Map>
+std::multiset<std::tuple<long, long, long>> Attributes(const Model &m, Map map) {
+  std::multiset<std::tuple<long, long, long>> out;
+  for (size_t i = 0; i < m.attributes[0].size(); i++)
+    out.insert({map(m.attributes[0][i]), m.attributes[1][i], map(m.attributes[2][i])});
+  return out;
+}
+
+/* Lists of pointers (sets, symbol members) with their pointers mapped,
+** and their keys too when the keys are elements. */
+template <class Map>
+std::map<long, std::vector<long>> MappedLists(const std::map<long, std::vector<long>> &lists, Map map,
+                                              bool keys_are_elements) {
+  std::map<long, std::vector<long>> out;
+  for (const auto &[k, list] : lists) {
+    std::vector<long> &v = out[keys_are_elements ? map(k) : k];
+    for (long p : list) v.push_back(map(p));
+  }
+  return out;
+}
+
+/* One filed model as a comparison takes it: its elements, attributes and
+** sets (Model), its symbols' members, the number of its overlays (their
+** lines name other models), and every other line as it stands. */
+struct Filed {
+  Model m;
+  std::map<long, std::vector<long>> members;
+  size_t overlays = 0;
+  std::vector<std::string> other;
+};
+
+inline Filed ParseFiled(const std::string &text) {
+  Filed f;
+  f.m = Parse(text);
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string key, colon;
+    words >> key;
+    if (key == "ELEMENT" || key == "ATTRIBUTE" || key == "SET") continue;
+    if (key == "OVERLAY") {
+      f.overlays++;
+    } else if (key == "MEMBERS") {
+      long owner = 0;
+      words >> owner >> colon;
+      for (long p; words >> p;) f.members[owner].push_back(p);
+    } else {
+      f.other.push_back(line);
+    }
+  }
+  return f;
 }
 
 }  // namespace kvm

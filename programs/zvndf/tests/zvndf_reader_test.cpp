@@ -9,10 +9,14 @@
 
 #include "kvm_model.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <set>
+#include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -671,9 +675,9 @@ std::vector<Known> KnownDifferences() {
                      if (WithinSeventhDigit(a[j], b[j])) b[j] = a[j];
                  }
                }});
-  k.push_back({"a dimension is made whole: its parts are not filed, so the writer takes line 4 from its "
-               "angle and text height, slant and end conditions from the model's defaults, and its "
-               "exploded members are read past",
+  k.push_back({"a dimension comes back with its exploded members as its parts, which keep its text "
+               "height, width and slant; they are plain lines, which carry no end conditions, so the "
+               "writer takes those from the model's defaults, and line 4 from its angle",
                [](std::vector<std::string> v) {
                  std::vector<std::string> out;
                  for (size_t i = 0; i < v.size(); i++) {
@@ -685,12 +689,10 @@ std::vector<Known> KnownDifferences() {
                    while (end < v.size() && !Starts(v[end], "ENDDIM")) end++;
                    if (end + 1 >= v.size()) break;
                    for (size_t j = i; j <= end + 1; j++) out.push_back(v[j]);
-                   out[out.size() - 2 - 1] = "(defaults)";       // line 6
+                   std::string &params = out[out.size() - 2 - 1];   // line 6: its end conditions
+                   params = params.substr(0, 66) + " (ends)";
                    if (Field(v[i], 2) <= 4) out[out.size() - (end - i) + 1] = "(direction)";   // line 4
-                   out.back() = out.back().substr(0, out.back().size() - 1) + "0";            // mark
                    i = end + 1;
-                   if (Field(v[i], 5) == 1)
-                     while (i + 1 < v.size() && !Starts(v[i], "ENDEXP")) i++;
                  }
                  return out;
                }});
@@ -941,8 +943,15 @@ TEST_F(ZvndfReader, SampleModelsThroughNdfElementByElement) {
     found++;
   }
   EXPECT_EQ(found, 1);
-  // The parent's overlay element has no NDF record: the model is there, empty.
-  EXPECT_TRUE(Own(Filed("PARENT")).empty());
+  // The format has no overlays: the parent's drawing, its member
+  // OVERLAY1's frame and TITLE, comes back as the parent's own, in its
+  // principal view (the member's view F was the file's view 0).
+  kvm::Model member = kvm::Parse(ReadFile(Path("sample/A/PROJ/DEMO/OVERLAY1.kvm")));
+  kvm::Model parent = Filed("PARENT");
+  ASSERT_EQ(parent.views.size(), 1u);
+  EXPECT_EQ(parent.views[0].id, "PV");
+  ExpectSame(Carried(parent, 1), Carried(member, 1), 1);
+  EXPECT_EQ(Carried(parent, 1).size(), 2u);
 }
 
 TEST_F(ZvndfReader, GoldenStoreThroughNdfElementByElement) {
@@ -1039,6 +1048,118 @@ TEST_F(ZvndfReader, GoldenStoreThroughNdfElementByElement) {
   }
   EXPECT_EQ(special, 7u);
 }
+
+// ---- store -> NDF -> store -> NDF -> store: the second trip changes nothing --------------
+
+// The model filed by the second trip (y) holds what the first filed (x):
+// every line besides the elements as it stands, the same elements in any
+// order (item type, subpart, show state, every word), the same user
+// attributes, symbol members and sets on the same elements.
+void ExpectSameModel(const std::string &x_text, const std::string &y_text) {
+  const kvm::Filed xf = kvm::ParseFiled(x_text), yf = kvm::ParseFiled(y_text);
+  EXPECT_EQ(Join(yf.other), Join(xf.other));
+  EXPECT_EQ(yf.overlays, xf.overlays);
+  const kvm::Model &x = xf.m, &y = yf.m;
+  const kvm::Pairing pairs = kvm::Pair(x, y);
+  for (const kvm::Element *e : pairs.lost)
+    ADD_FAILURE() << "lost on the second trip: element " << e->ptr << " type " << e->itype;
+  for (const kvm::Element *e : pairs.unpaired)
+    ADD_FAILURE() << "new on the second trip: element " << e->ptr << " type " << e->itype;
+  auto mapped = [&](long p) { return pairs.Mapped(p); };
+  for (const auto &[a, b] : pairs.pointers) EXPECT_EQ(mapped(a), b) << "a word points to " << a;
+  auto same = [](long p) { return p; };
+  EXPECT_EQ(kvm::Attributes(y, same), kvm::Attributes(x, mapped));
+  EXPECT_EQ(yf.members, kvm::MappedLists(xf.members, mapped, true));
+  EXPECT_EQ(y.sets, kvm::MappedLists(x.sets, mapped, false));
+}
+
+// The text parameters of each DIMENSION record of an NDF file (its
+// height, width and slant), the number of members exploded after it, in
+// file order; special dimensions (kind 999) aside.
+std::vector<std::string> DimensionTexts(const std::string &ndf) {
+  std::vector<std::string> v = Lines(ndf), out;
+  for (size_t i = 0; i < v.size(); i++) {
+    if (!Starts(v[i], "DIMENSION") || Field(v[i], 2) == 999) continue;
+    size_t end = i;
+    while (end < v.size() && !Starts(v[end], "ENDDIM")) end++;
+    if (end + 1 >= v.size()) break;
+    std::string params = v[end - 1].substr(0, 66);
+    size_t members = 0;
+    if (Field(v[end + 1], 5) == 1)
+      for (size_t j = end + 2; j < v.size() && !Starts(v[j], "ENDEXP"); j++) members += v[j][0] != ' ';
+    out.push_back(params + " members " + std::to_string(members));
+  }
+  return out;
+}
+
+struct TwiceCase {
+  const char *name;
+  const char *store;      // the source store, under the source tree
+  const char *extra;      // a model file copied into it, or null
+  std::vector<std::string> models;
+  bool dimensions;        // the models hold dimensions
+};
+std::ostream &operator<<(std::ostream &o, const TwiceCase &c) { return o << c.name; }
+
+class ZvndfTwice : public ZvndfReader, public ::testing::WithParamInterface<TwiceCase> {};
+
+// The store out as NDF and into a fresh store, that one out and into
+// another: the second store holds what the first does, element by
+// element.  Across the two files each dimension keeps its text height,
+// width and slant, and its drawn parts (exploded members) when it has
+// them.  What the first trip changes, each for its reason, is in
+// docs/ndf.md ("What a round trip keeps"): the first view is named PV,
+// TEXT fields 6 and 7 are not kept, the members of a symbol come from
+// the symbol library, a dimension's end conditions and its parts' line
+// kinds come back as its parts' plain lines give them.
+TEST_P(ZvndfTwice, SecondTripChangesNothing) {
+  const TwiceCase &c = GetParam();
+  std::string cmd = "cp -R '" ZV_SOURCE_DIR "/" + std::string(c.store) + "' '" + Path("source") + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  if (c.extra) {
+    cmd = "cp '" ZV_SOURCE_DIR "/" + std::string(c.extra) + "' '" + Path("source/A/PROJ/DEMO") + "/'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+  for (const auto &[from, file, to] : {std::tuple{"source", "one.ndf", "first"},
+                                       std::tuple{"first", "two.ndf", "second"}}) {
+    Par("out.par", "output", file, c.models);
+    Outcome r = Run({"out.par"}, Store(from));
+    ASSERT_EQ(r.code, 0) << from << "\n" << r.merla;
+    ExpectNoSanitizerReport(r.err);
+    Fresh(to);
+    Par("in.par", "input", file, c.models);
+    r = Run({"in.par"}, Store(to));
+    ASSERT_EQ(r.code, 0) << to << "\n" << r.merla;
+    EXPECT_FALSE(Has(r.merla, "500040")) << r.merla;
+    ExpectNoSanitizerReport(r.err);
+  }
+  for (const std::string &m : c.models) {
+    SCOPED_TRACE(m);
+    std::string first = ModelFile(m, "first"), second = ModelFile(m, "second");
+    ASSERT_FALSE(first.empty());
+    ExpectSameModel(first, second);
+    // Every dimension the file made carries parts: its exploded members,
+    // or the text the record gives (none is an empty block on output).
+    kvm::Model filed = kvm::Parse(first);
+    for (const kvm::Element &d : filed.elements) {
+      if (d.itype < 1300 || d.itype > 1327) continue;
+      long lists = d.Word(4), parts = 0;
+      for (int i = 0; i < 5; i++) parts += d.Word(lists + 2 + 2 * i);
+      EXPECT_GT(parts, 0) << "dimension " << d.ptr;
+    }
+  }
+  const std::string one = ReadFile(Path("one.ndf")), two = ReadFile(Path("two.ndf"));
+  EXPECT_EQ(DimensionTexts(two), DimensionTexts(one));
+  EXPECT_EQ(DimensionTexts(one).empty(), !c.dimensions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, ZvndfTwice,
+    ::testing::Values(TwiceCase{"Sample", "examples/store", nullptr, {"SAMPLE", "PARENT"}, true},
+                      TwiceCase{"Golden", "programs/zvndf/tests/golden/store", nullptr, {"GOLDEN"}, true},
+                      TwiceCase{"EveryKind", "examples/store", "programs/zvdwg/tests/trip/KINDS.kvm",
+                                {"KINDS"}, false}),
+    [](const ::testing::TestParamInfo<TwiceCase> &i) { return std::string(i.param.name); });
 
 // ---- untrusted files ---------------------------------------------------------------------
 

@@ -193,4 +193,65 @@ TEST_F(ZvndfWriter, HostileModelsGiveMessagesAndSoundLines) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+
+// A parent model's drawing is its overlay members': the format has no
+// overlays, so their details come first, numbered on from member to member
+// (a ditto names its own member's detail), then their views.  The parent
+// holding nothing but the overlay elements wrote the header and END only,
+// with exit 0.  A member that does not open is named and fails the run; a
+// model of which nothing reaches the file fails it too.
+TEST_F(ZvndfWriter, ParentModelWritesItsOverlayMembers) {
+  CopyGolden();
+  // The overlay lines, then the overlay elements.
+  auto overlays = [](const std::vector<std::string> &names) {
+    std::string lines, elements;
+    char line[200];
+    for (size_t k = 1; k <= names.size(); k++) {
+      const char *name = names[k - 1].c_str();
+      snprintf(line, sizeof line, "OVERLAY %zu \"%s\" 1 0 3\n", k, name);
+      lines += line;
+      snprintf(line, sizeof line, "ELEMENT %zu 1080 0 1 : 0 10 0 0 0 0 0 0 0 %zu 1 1 1 0 1 \"%-20s\"\n", k + 1,
+               k, name);
+      elements += line;
+    }
+    return lines + elements;
+  };
+  const std::string detail_line = "ELEMENT 2 200 -1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 0.0 0.0 1.0 0.0\n";
+  Model("M1", "DETAIL 1 \"ONE\"\n" + std::string(kHead) + detail_line +
+                  "ELEMENT 3 300 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0.25 0 5.0 5.0 1.0 0 6.28318548 6.0 5.0 6.0 5.0\n");
+  Model("M2", "DETAIL 1 \"TWO\"\n" + std::string(kHead) + detail_line +
+                  "ELEMENT 3 1050 1 1 : 6 11 0 9 0 0 1 0 -1 0 160.0 20.0 0 1.0 0 0\n");
+  Model("PARENT", overlays({"M1", "M2"}));
+  Model("LOST", overlays({"M1", "GONE"}));
+  Model("NOTHING", overlays({"GONE"}));
+  Models({"PARENT"});
+  Outcome r = Run({"golden.par"}, Store());
+  EXPECT_EQ(r.code, 0) << r.merla;
+  std::string ndf = ReadFile(Path("golden.ndf"));
+  ExpectSound(ndf);
+  size_t d1 = ndf.find("DETAIL        1    1\nLINE"), d2 = ndf.find("DETAIL        2    1\nLINE");
+  size_t v0 = ndf.find("VIEW          0 A "), v1 = ndf.find("VIEW          1 A ");
+  ASSERT_NE(d1, std::string::npos) << ndf;
+  ASSERT_NE(d2, std::string::npos) << ndf;
+  ASSERT_NE(v1, std::string::npos) << ndf;
+  EXPECT_TRUE(d1 < d2 && d2 < v0 && v0 < v1) << ndf;
+  EXPECT_TRUE(Has(ndf, "              1 ONE             \n")) << ndf;
+  EXPECT_TRUE(Has(ndf, "              2 TWO             \n")) << ndf;
+  EXPECT_TRUE(Has(ndf.substr(v0, v1 - v0), "\nCIRCLE ")) << ndf;
+  EXPECT_TRUE(Has(ndf.substr(v1), "              2           1.000000E+00     0\n")) << ndf;   // the ditto
+  // A member that cannot be opened.
+  Models({"LOST", "NOTHING"});
+  r = Run({"golden.par"}, Store());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.merla, "ERROR (040003):\n         Overlay member GONE of model LOST left out of the NDF "
+                           "file:\n         it cannot be opened\n")) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "ERROR (040004):\n         Model NOTHING holds 1 elements, none of them written "
+                           "to the NDF file\n")) << r.merla;
+  EXPECT_FALSE(Has(r.merla, "Model LOST holds")) << r.merla;
+  ndf = ReadFile(Path("golden.ndf"));
+  ExpectSound(ndf);
+  EXPECT_TRUE(Has(ndf, "ZVFILENAMELOST                \nUNIT                1.000000E+00\nDETAIL        1    1\n"))
+      << ndf;
+}
+
 }  // namespace
