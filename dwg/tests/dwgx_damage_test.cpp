@@ -167,17 +167,6 @@ struct DwgxDamage : DwgxDb {
   }
 };
 
-// Blanks for line breaks, runs of blanks as one: the printer wraps lines.
-std::string Flat(const std::string &text)
-{
-  std::string t;
-  for (char c : text) {
-    char d = c == '\n' ? ' ' : c;
-    if (!(d == ' ' && !t.empty() && t.back() == ' ')) t += d;
-  }
-  return t;
-}
-
 struct Crafted {
   const char *what;
   const std::string *source;                // the undamaged file
@@ -193,7 +182,7 @@ void Check(DwgxDamage *t, const Crafted &c, const DwgxDamage::Loaded &base)
   std::string bytes = *c.source;
   c.damage(bytes);
   DwgxDamage::Loaded l = t->LoadBytes(bytes);
-  std::string out = Flat(l.out);
+  std::string out = DwgtFlat(l.out);
   EXPECT_EQ(l.status == 0, c.read) << out;
   if (c.read) {
     EXPECT_EQ(l.entities, base.entities - c.lost) << out;
@@ -237,43 +226,34 @@ TEST_F(DwgxDamage, ARecordOfTheOlderFormsIsPassedOverWithItsPlaceOrRefusesTheFil
   for (const Crafted &c : cases) Check(this, c, base);
 }
 
-// The project's release-11/12 file under the marks of earlier releases:
-// read with their layout it would give garbage or nothing.
-TEST_F(DwgxDamage, AMarkItsHeadContradictsRefusesTheFile)
+// The project's release-11/12 file under the marks of earlier releases
+// (read with their layout it would give garbage or nothing), and its
+// release-13 file under the marks of releases not read: each refused,
+// named by mark and release.
+TEST_F(DwgxDamage, AMarkNotReadOrThatItsHeadContradictsRefusesTheFile)
 {
-  const std::string r12 = ReadBytes(kR12);
+  const std::string r12 = ReadBytes(kR12), r13 = ReadBytes(kR13);
   ASSERT_GT(r12.size(), 2000u);
-  Loaded base = LoadBytes(r12, "r12.dwg");
-  ASSERT_EQ(base.status, 0) << base.out;
-  for (const char *mark : {"AC1002", "AC1003", "AC1004", "AC1006"}) {
-    std::string release = std::string(mark) == "AC1002" ? "2.5" : std::string(mark) == "AC1003" ? "2.6"
-                          : std::string(mark) == "AC1004"   ? "9"
-                                                            : "10";
-    Check(this,
-          {mark, &r12, [mark](std::string &b) { b.replace(0, 6, mark); }, false, 0,
-           {"its version mark " + std::string(mark) + " (release " + release + ") contradicts its head",
-            "(at byte 20)"}},
-          base);
-  }
-}
-
-// Releases not read are named by mark and release, with the releases read.
-TEST_F(DwgxDamage, AReleaseNotReadIsNamed)
-{
-  const std::string r13 = ReadBytes(kR13);
   ASSERT_GT(r13.size(), 2000u);
-  Loaded base;
   const std::string range = "(AC1002, release 2.5, to AC1012, release 13)";
-  const Crafted cases[] = {
-      {"release 2000", &r13, [](std::string &b) { b.replace(0, 6, "AC1015"); }, false, 0,
-       {"its version mark AC1015 is that of release 2000, later than the releases read " + range}},
-      {"release 2018", &r13, [](std::string &b) { b.replace(0, 6, "AC1032"); }, false, 0,
-       {"release 2018, later"}},
-      {"release 2.10", &r13, [](std::string &b) { b.replace(0, 6, "AC2.10"); }, false, 0,
-       {"a DWG file of release 2.10 (version mark AC2.10), older than the releases read " + range}},
-      {"release 2.2", &r13, [](std::string &b) { b.replace(0, 6, "AC1001"); }, false, 0, {"release 2.2"}},
+  auto mark = [](const char *m) { return [m](std::string &b) { b.replace(0, 6, m); }; };
+  auto contradicted = [](const char *m, const char *release) {
+    return std::vector<std::string>{
+        "its version mark " + std::string(m) + " (release " + release + ") contradicts its head", "(at byte 20)"};
   };
-  for (const Crafted &c : cases) Check(this, c, base);
+  const Crafted cases[] = {
+      {"AC1002", &r12, mark("AC1002"), false, 0, contradicted("AC1002", "2.5")},
+      {"AC1003", &r12, mark("AC1003"), false, 0, contradicted("AC1003", "2.6")},
+      {"AC1004", &r12, mark("AC1004"), false, 0, contradicted("AC1004", "9")},
+      {"AC1006", &r12, mark("AC1006"), false, 0, contradicted("AC1006", "10")},
+      {"release 2000", &r13, mark("AC1015"), false, 0,
+       {"its version mark AC1015 is that of release 2000, later than the releases read " + range, "(at byte 0)"}},
+      {"release 2018", &r13, mark("AC1032"), false, 0, {"release 2018, later"}},
+      {"release 2.10", &r13, mark("AC2.10"), false, 0,
+       {"a DWG file of release 2.10 (version mark AC2.10), older than the releases read " + range}},
+      {"release 2.2", &r13, mark("AC1001"), false, 0, {"release 2.2"}},
+  };
+  for (const Crafted &c : cases) Check(this, c, Loaded{});
 }
 
 // Damage inside the release-13 objects: the one entity is lost and told
@@ -285,7 +265,7 @@ TEST_F(DwgxDamage, DamageInsideReleaseThirteenObjectsIsToldWithItsPlace)
   ASSERT_GT(r13.size(), 2000u);
   Loaded base = LoadBytes(r13, "r13.dwg");
   ASSERT_EQ(base.status, 0) << base.out;
-  EXPECT_EQ(Flat(base.out).find("DWG file"), std::string::npos) << "the undamaged file: no notice\n" << base.out;
+  EXPECT_EQ(DwgtFlat(base.out).find("DWG file"), std::string::npos) << "the undamaged file: no notice\n" << base.out;
   std::vector<MapObject> objects = R13Objects(r13);
   std::vector<MapObject> lines = OfType(objects, 19);
   ASSERT_EQ(lines.size(), 6u);

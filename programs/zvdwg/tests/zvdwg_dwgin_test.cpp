@@ -29,17 +29,6 @@ const char *const kUser = "store/A/PROJ/DEMO/";
 const char *const kR12 = ZV_SOURCE_DIR "/drawingfile/dwg12/tests/fixtures/sample-ac1009.dwg";
 const char *const kR13 = ZV_SOURCE_DIR "/drawingfile/dwg13/tests/fixtures/sample-ac1012.dwg";
 
-// Blanks for line breaks, runs of blanks as one: the printer wraps at 80.
-std::string Flat(const std::string &text)
-{
-  std::string t;
-  for (char c : text) {
-    char d = c == '\n' ? ' ' : c;
-    if (!(d == ' ' && !t.empty() && t.back() == ' ')) t += d;
-  }
-  return t;
-}
-
 size_t Count(const std::string &text, const std::string &what)
 {
   size_t n = 0;
@@ -93,7 +82,7 @@ TEST(ZvdwgDwgIn, TheProjectsDwgFilesLoad)
   s.List({{"DWG12", "r12.dwg"}, {"DWG13", "r13.dwg"}});
   ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
   EXPECT_FALSE(r.timed_out);
-  std::string all = Flat(r.out + r.err);
+  std::string all = DwgtFlat(r.out + r.err);
   if (EntitiesConvert())
     EXPECT_EQ(r.code, 0) << all;
   else
@@ -129,7 +118,7 @@ TEST(ZvdwgDwgIn, BadFilesAreReportedOnceAndTheRestTranslates)
   ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
-  std::string err = Flat(r.err);
+  std::string err = DwgtFlat(r.err);
   EXPECT_EQ(Count(err, "missing.dwg"), 1u) << err;
   struct Bad {
     const char *file;
@@ -189,7 +178,7 @@ TEST(ZvdwgDwgIn, CraftedDamageIsToldWithFileReasonAndPlace)
   ZvdwgOutcome r = zvdwg_Run(s.Runner(), 120);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
-  std::string err = Flat(r.err);
+  std::string err = DwgtFlat(r.err);
   const char *const says[] = {
       "DWG file zelvar/dxf/trace5.dwg: an entity of a type the drawing-file library does not read is passed over "
       "(at byte 1496).",
