@@ -1,23 +1,34 @@
 # Build helpers shared by every module.
 #
-# zv_module(NAME [DEPS targets...] [TEST_DEPS targets...])
+# zv_module(NAME [DEPS targets...] [TEST_DEPS targets...] [ROOMS dirs...])
 #   A static library of every *.cpp in the calling directory (not
 #   recursive), with the source root on the include path so headers are
 #   included as "toolkit/msg/msg.h".  When the directory has a tests/
-#   folder, its *.cpp files become NAME_tests, run by CTest.
+#   folder, its *.cpp files become NAME_tests, run by CTest.  ROOMS names
+#   subfolders whose *.cpp files belong to the same library and whose
+#   tests/ folders to the same test program: a module split by concern
+#   whose parts call each other both ways.
 #
 # zv_bench(NAME SOURCES files... DEPS targets...)
 #   A Google Benchmark program (NAME starts with bench_), built only with
 #   ZV_BENCH, placed in <build>/bench/ where scripts/bench.sh finds it.
 
 function(zv_module NAME)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;ROOMS" ${ARGN})
+  set(_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(_room ${A_ROOMS})
+    list(APPEND _dirs ${CMAKE_CURRENT_SOURCE_DIR}/${_room})
+  endforeach()
+  list(TRANSFORM _dirs APPEND /*.cpp OUTPUT_VARIABLE _cpp)
+  list(TRANSFORM _dirs APPEND /*.c OUTPUT_VARIABLE _c)
+  file(GLOB _src CONFIGURE_DEPENDS ${_cpp} ${_c})
   add_library(${NAME} STATIC ${_src})
   target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   if(A_DEPS)
     target_link_libraries(${NAME} PUBLIC ${A_DEPS})
   endif()
+  # zv_module_tests sees the rooms as the caller's variable.
+  set(_zv_rooms ${A_ROOMS})
   zv_module_tests(${NAME} ${A_TEST_DEPS})
 endfunction()
 
@@ -25,7 +36,11 @@ function(zv_module_tests NAME)
   if(NOT ZV_TESTS)
     return()
   endif()
-  file(GLOB _tsrc CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  set(_tglobs ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  foreach(_room ${_zv_rooms})
+    list(APPEND _tglobs ${CMAKE_CURRENT_SOURCE_DIR}/${_room}/tests/*.cpp)
+  endforeach()
+  file(GLOB _tsrc CONFIGURE_DEPENDS ${_tglobs})
   if(NOT _tsrc)
     return()
   endif()
