@@ -82,7 +82,7 @@ TEST(ZvdwgDwgIn, TheProjectsDwgFilesLoad)
   s.List({{"DWG12", "r12.dwg"}, {"DWG13", "r13.dwg"}});
   ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
   EXPECT_FALSE(r.timed_out);
-  std::string all = DwgtFlat(r.out + r.err);
+  std::string all = zvdwg_Flat(r.out + r.err);
   if (EntitiesConvert())
     EXPECT_EQ(r.code, 0) << all;
   else
@@ -118,7 +118,7 @@ TEST(ZvdwgDwgIn, BadFilesAreReportedOnceAndTheRestTranslates)
   ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
-  std::string err = DwgtFlat(r.err);
+  std::string err = zvdwg_Flat(r.err);
   EXPECT_EQ(Count(err, "missing.dwg"), 1u) << err;
   struct Bad {
     const char *file;
@@ -178,7 +178,7 @@ TEST(ZvdwgDwgIn, CraftedDamageIsToldWithFileReasonAndPlace)
   ZvdwgOutcome r = zvdwg_Run(s.Runner(), 120);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
-  std::string err = DwgtFlat(r.err);
+  std::string err = zvdwg_Flat(r.err);
   const char *const says[] = {
       "DWG file zelvar/dxf/trace5.dwg: an entity of a type the drawing-file library does not read is passed over "
       "(at byte 1496).",
