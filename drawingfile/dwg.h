@@ -174,7 +174,8 @@ typedef struct dwg_Handle {
 #define DWG_ERR_DXF_INPUT     208    /* DXF is not read by this library */
 #define DWG_ERR_BLOCK_FRAME   209    /* entities not framed by BLOCK/ENDBLK */
 #define DWG_ERR_WRITE         210    /* a write to the output file failed */
-#define DWG_ERR_LAST          210
+#define DWG_ERR_MARK_LAYOUT   211    /* a pre-R13 version mark its head contradicts */
+#define DWG_ERR_LAST          211
 
 /* The library's error code (0 = none): every failing operation sets it;
 ** start-up and the top-level operations (open, save, new drawing, the
@@ -364,6 +365,9 @@ typedef struct dwg_GlobalState {
   ** file it opened last (the mark of a version it does not read). */
   uint8_t read_continue;
   char file_mark[7];
+  /* The error behind the phase that failed the last open (205 for damaged
+  ** data), which dwg_ErrorCode gives as the phase's own code; 0 none. */
+  int32_t open_cause;
   /* The extended-data parser (section 24): its place in work buffer 1,
   ** the bytes left in the current application block (release 13), and
   ** the target of the last application or layer value (older files: an
@@ -372,6 +376,11 @@ typedef struct dwg_GlobalState {
   uint32_t xdata_block_left;
   uint16_t xdata_index;
   dwg_Handle xdata_handle;
+  /* The record a reading notice is given for (section 19), for the host's
+  ** notice hook to read while it runs: its handle (null when the record
+  ** has none) and its file offset (-1 when it has none). */
+  dwg_Handle notice_handle;
+  int64_t notice_offset;
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -403,6 +412,12 @@ void dwg_Term(void);
 int16_t dwg_VersionIndex(const char *mark);
 /* The mark of a version code, null outside 0..5. */
 const char *dwg_VersionMark(int16_t code);
+/* The release of a published DWG version mark ("AC1015" gives "2000",
+** "AC2.10" "2.10"; mark may run on behind it), null for a mark
+** the library does not know; *order is -1 for a release before those
+** read, 1 for one after them (an unknown AC10nn mark by its number), 0
+** otherwise. */
+const char *dwg_ReleaseOfMark(const char *mark, int16_t *order);
 
 int16_t dwg_SetOutputBufferSize(int16_t size);
 /* Copies the two name texts (cut to their fields). */
@@ -585,6 +600,14 @@ void dwg_CountRuns(const int32_t *list, int16_t count, int32_t *heads, int32_t *
 void dwg_SetProgress(int16_t percent);
 /* Gives a notice to the host's notice hook, when it has one. */
 void dwg_Notice(int16_t notice);
+
+/* The check value of release-13 objects and sections and of the pre-R13
+** blocks and records, read and written: for each byte,
+** v = (v >> 8) ^ T[(v ^ byte) & 255]. */
+uint16_t dwg_Crc16(uint16_t seed, const void *bytes, uint32_t n);
+/* Stores dwg_Crc16(0, buffer, length - 2) ^ xor_value in the buffer's
+** last two bytes, low byte first (length at least 2). */
+void dwg_CrcStamp(uint8_t *buffer, int16_t length, uint16_t xor_value);
 
 /* ==== 7. Record lists ================================================== */
 
@@ -1113,9 +1136,12 @@ typedef struct dwg_ReadState {
   ** 32766 and 32767 above version code 3, else 255 and 256. */
   uint16_t byblock_index;
   uint16_t bylayer_index;
-  /* Texts and lists cut to their fields (the host is told once, as the
-  ** entity reader tells its notices). */
+  /* Texts and lists cut to their fields (each told to the host as a
+  ** reading notice, section 19). */
   uint32_t cuts;
+  /* Reads that only look ahead (the file head's, the viewport-entity
+  ** scan's) give no reading notices while it is not 0. */
+  uint8_t quiet;
   /* ---- Pre-R13 files ---- */
   uint8_t head[14];                 /* file bytes 6-19 */
   uint16_t record_size;             /* bytes 17-18, the header's generation */
@@ -1214,7 +1240,18 @@ typedef struct dwg_EntityWalk {
   ** of them ends the pass instead of going round for ever. */
   uint8_t *visited;
   uint32_t visited_room;            /* bytes of visited */
-  uint32_t kinds_noticed;           /* notices given once per drawing */
+  /* The sweep of the object map that ends a pass: the entities of the
+  ** spaces (or, after a broken block chain, of the block whose BLOCK_HEADER
+  ** is block_owner) that the chains did not reach, from map record
+  ** sweep_at on; whether the chain broke and the ENDBLK was read. */
+  uint8_t sweeping;
+  uint8_t swept;
+  uint8_t broken;
+  uint8_t endblk_read;
+  uint32_t sweep_at;
+  dwg_Handle block_owner;
+  uint8_t *entity_classes;          /* one bit per class number: a class of
+                                    ** entities (8192 bytes) */
   /* Pre-R13 passes: the block's offset within the block-entities section
   ** (set by the caller of entry 20; dwg_ReadBlock leaves its record's);
   ** the pass's end and its jumps; whether a complex entity's sub-entities
@@ -2656,11 +2693,6 @@ int16_t dwg_R13Start(dwg_Slot slot);
 ** viewport table and look-ahead buffers. */
 void dwg_R13End(dwg_Slot slot);
 
-/* Check value: for each byte, v = (v >> 8) ^ T[(v ^ byte) & 255]. */
-uint16_t dwg_Crc16(uint16_t seed, const void *bytes, uint32_t n);
-/* Stores dwg_Crc16(0, buffer, length - 2) ^ xor_value in the buffer's
-** last two bytes, low byte first (length at least 2). */
-void dwg_CrcStamp(uint8_t *buffer, int16_t length, uint16_t xor_value);
 /* Raw writes to the slot's output file: two bytes low first; four or
 ** eight bytes as they lie in memory (eight: the two halves in order).
 ** 1, or 0 with error 210 and the offset. */
@@ -3067,10 +3099,27 @@ int16_t dwg__WriteDwgR13File(dwg_Slot drawing, dwg_Slot output, dwg_HeaderRecord
 ** SEQEND; null for any other entity. */
 enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 
-/* Notices given to the host's notice hook by the entity reader, each at
-** most once per drawing. */
+/* Notices given to the host's notice hook by the readers of a DWG file,
+** one for each record concerned as the open reads it (the look-ahead
+** reads of the file head and of the viewport-entity scan give none); the
+** hook finds the record in dwg_State->notice_handle and notice_offset. */
 #define DWG_NOTICE_ENTITY_NO_READER 211  /* an entity of a type without a reader */
 #define DWG_NOTICE_ENTITY_REFUSED 212    /* a damaged entity passed over */
+#define DWG_NOTICE_ENTITY_UNCHAINED 214  /* a release-13 entity its chain does not
+                                         ** reach, read through the object map */
+#define DWG_NOTICE_OBJECT_UNREADABLE 215 /* a release-13 object whose frame cannot
+                                         ** be read, met by the object-map sweep */
+#define DWG_NOTICE_LINK_BROKEN 227       /* a release-13 entity link to a handle
+                                         ** the object map lacks: that entity lost */
+/* Check values that disagree with the data they cover (the data are read
+** as they stand): the release-13 file head, header variables, classes,
+** each object-map section, each object; each pre-R13 entity record of
+** version code 4. */
+#define DWG_NOTICE_CHECK_HEAD    216
+#define DWG_NOTICE_CHECK_HEADER  217
+#define DWG_NOTICE_CHECK_CLASSES 218
+#define DWG_NOTICE_CHECK_MAP     219
+#define DWG_NOTICE_CHECK_OBJECT  226
 
 /* Reading-callback entry 24: starts the entity pass of a drawing (the
 ** paper-space chain, then the model-space chain).  1. */
@@ -3101,8 +3150,13 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 **    inside (fields past its end, extended data past its record or work
 **    buffer 1, a handle of more than 8 bytes, a body past work buffer 4;
 **    notice 212 and 205 at the record).  Its result is its type, 128 for a
-**    type of 0.  A record shorter than its 8-byte head, a file that ends
-**    inside one, or a jump out of its section ends the pass with 205.
+**    type of 0.  A record shorter than its 8-byte head or reaching past
+**    the end of its section, a file that ends inside one, a jump out of
+**    its section, or a type byte 0xFF before the end of the entities
+**    section the head names (the end marker only stands at that end in
+**    the files of other programs) ends the pass with 205 at the record.
+**  - Version code 4: a record's check value (from 0xC0C1 over all but its
+**    last two bytes) that disagrees gives notice 226; the record is read.
 **  - Jumps: at most 16 in a row and 4096 a pass.
 **  - A block's pass ends behind its ENDBLK.
 **  - DIMENSION's optional doubles: oblique (bit 9), text rotation (10),
@@ -3110,7 +3164,24 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 **    from code 3, as the pre-R13 writer writes them.
 **  - VIEWPORT: the record's 16-bit number goes to id, the number its
 **    viewport-entity record gives (-1 none names it) to status.
-**  - BLOCK: the path and name are read whenever their mask bits say so. */
+**  - BLOCK: the path and name are read whenever their mask bits say so.
+**
+** Release-13 files:
+**  - The walk follows the entities' links.  A link to an object met
+**    before in the pass or to one that is no entity ends its chain; a link
+**    to a handle the object map lacks too, with notice 227 (the handle).
+**    An entity whose data cannot be read is passed over with notice 212
+**    when its handle data still give its links, else it ends its chain
+**    with notice 212 (a sub-entity of an INSERT or POLYLINE: the owner's
+**    chain goes on behind the owner).
+**  - Behind the two space chains the object map is swept in handle order
+**    for the entities of either space that no chain reached: each is read
+**    (notice 214, its sub-entities along their links) and stored in its
+**    space; an object whose frame cannot be read gives notice 215.  A
+**    block's pass whose chain broke or ended before its ENDBLK sweeps the
+**    map the same way for the entities the block's BLOCK_HEADER owns
+**    (walk.block_owner), then reads its ENDBLK.  A sound file costs the
+**    space sweep one look at each object no chain reached. */
 dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);
 /* ==== 20. Reading DXF ==================================================== */

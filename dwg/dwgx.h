@@ -33,7 +33,8 @@
 **    an ARC keeps its sweep (0 to 360 stays a full circle).
 **  - Texts longer than their library field are cut with a DWGW warning;
 **    an extended-data item of a code the library has no form for is left
-**    out with a warning.
+**    out with a warning, a 1070 integer past 16 bits clamped with one
+**    (DWGW_VALUE_CLAMPED).
 **  - Header variables travel by one correspondence table (dwgx_int.h,
 **    dwgx__HeaderVars), which the load side walks the other way: integers
 **    narrowed to the library's 16 or 8 bits are clamped with a warning,
@@ -85,7 +86,7 @@
 #define DWGR_START_FAILED          DWGR_ID(3)
 #define DWGR_XDATA_NO_APPLICATION  DWGR_ID(4)
 #define DWGR_HANDLE_IN_USE         DWGR_ID(5)  /* (handle text) */
-#define DWGR_UNKNOWN_ENTITY        DWGR_ID(6)  /* warning (kind, count) */
+#define DWGR_UNKNOWN_ENTITY        DWGR_ID(6)  /* warning (class or kind, count) */
 #define DWGR_ATTRIB_OUTSIDE_INSERT DWGR_ID(7)
 #define DWGR_MAP_INSERT_FAILED     DWGR_ID(8)
 #define DWGR_NOT_CONVERTED         DWGR_ID(9)  /* warning (count, what) */
@@ -95,7 +96,8 @@
 #define DWGR_LIST_SHORT            DWGR_ID(13) /* warning (path, kind, handle, list, held, count) */
 #define DWGR_NO_RECORD             DWGR_ID(14) /* warning (variable, handle, length, name kept) */
 #define DWGR_DATA_SHORT            DWGR_ID(15) /* (path, kind, handle, needed, what, held) */
-#define DWGR_MESSAGE_COUNT 15
+#define DWGR_LIBRARY_NOTICE        DWGR_ID(16) /* warning (path, what with its count, first place) */
+#define DWGR_MESSAGE_COUNT 16
 
 /* Registers the sets DWGW and DWGR: 0 or the first failure. */
 MSG_ID dwgx_RegisterSets(int32_t flags);
@@ -114,13 +116,16 @@ MSG_ID dwgx_WriteFile(uint32_t flags, const char *path, uint32_t reserved);
 ** while it is still locked; the result is not used. */
 typedef MSG_ID (*dwgx_RecordCallback)(MDA_PTR ptr, void *record);
 
-/* Reads the DWG file at path (releases 9 to 13) into the current model:
+/* Reads the DWG file at path (releases 2.5 to 13) into the current model:
 ** header variables, entities, tables, blocks, objects, the BLOCK_RECORD
 ** table and the classes, each new record handed to callback (may be
 ** null).  0, or the failure: a file the library cannot open or read ends
 ** with one DWGR_READ_FAILED naming the file, the library's reason and the
-** byte offset, and its id is returned.  The records made before a
-** failure stay in the model.  mode and read_ahead are not read. */
+** byte offset (a release not read: its mark and release, and the
+** releases read), and its id is returned.  What the library passed over,
+** cut or found damaged is reported once per kind (DWGR_LIBRARY_NOTICE)
+** with its count and first place.  The records made before a failure
+** stay in the model.  mode and read_ahead are not read. */
 MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
                      dwgx_RecordCallback callback);
 /* The read steps of a load on a drawing already open in the running

@@ -196,7 +196,10 @@ static MSG_ID dwgx__AppItems(dwg_Stream *s, const txl_XDataApp *app)
     } else if (code >= 1040 && code <= 1042) {
       memcpy(it->value, &x->value.r[0], sizeof(double));
     } else if (code == 1070) {
-      int16_t v = (int16_t)x->value.i;
+      /* The database keeps 32 bits, the file 16: clamped with a warning,
+      ** as the header variables are. */
+      int16_t v =
+          (int16_t)dwgx__ClampInt("extended-data integer ", "(group 1070)", x->value.i, -32768.0, 32767.0);
       memcpy(it->value, &v, sizeof v);
     } else if (code == 1071) {
       int32_t v = x->value.i;

@@ -53,7 +53,7 @@ static const char *const dwgr__Texts[] = {
   " The drawing-file library could not be started or could not open the DWG file.\n",
   " Extended data that names no application is left out.\n",
   " Handle %s is used by two records of the DWG file; the second is kept without it.\n",
-  " DWG entities of library kind %d are not converted: %u passed over.\n",
+  " DWG entities of %s are not converted: %u passed over.\n",
   " An ATTRIB stands outside any INSERT; it is left out.\n",
   " The handle map of the DWG load could not be extended.\n",
   " %u %s of the DWG file are not converted (passed over).\n",
@@ -65,6 +65,7 @@ static const char *const dwgr__Texts[] = {
   "'%.*s' is kept.\n",
   " DWG file %s: %s %s: its counts call for %ld %s, its data hold %ld; the entity is left "
   "out.\n",
+  " DWG file %s: %s%s.\n",
 };
 static const MSG_NAME dwgr__Names[] = {
   {"LIBRARY_ERROR", EXC_NONE, 0},        {"NO_MEMORY", EXC_MEMORY, 1},
@@ -74,7 +75,7 @@ static const MSG_NAME dwgr__Names[] = {
   {"NOT_CONVERTED", EXC_NONE, 8},        {"READ_FAILED", EXC_NONE, 9},
   {"VALUE_CLAMPED", EXC_NONE, 10},      {"TEXT_CUT", EXC_NONE, 11},
   {"LIST_SHORT", EXC_NONE, 12},         {"NO_RECORD", EXC_NONE, 13},
-  {"DATA_SHORT", EXC_NONE, 14},
+  {"DATA_SHORT", EXC_NONE, 14},         {"LIBRARY_NOTICE", EXC_NONE, 15},
 };
 static_assert(sizeof dwgr__Texts / sizeof dwgr__Texts[0] == DWGR_MESSAGE_COUNT, "DWGR texts");
 static_assert(sizeof dwgr__Names / sizeof dwgr__Names[0] == DWGR_MESSAGE_COUNT, "DWGR names");

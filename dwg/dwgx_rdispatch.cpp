@@ -222,12 +222,10 @@ MSG_ID dwgx__ConvertOne(MDA_PTR *out)
   dwgx_LoadState &L = dwgx_Load;
   *out = MDA_NULL_PTR;
   dwg_EntityKind kind = L.ent->kind;
-  /* The members of an owner that was passed over go with it. */
-  int member = L.owner_passed && (kind == DWG_ATTRIB || kind == DWG_VERTEX);
-  L.owner_passed = member ? 1 : 0;
+  /* An INSERT's ATTRIBs and a POLYLINE's VERTEXes are read by their
+  ** owner's converter; one met here stands alone. */
   switch (kind) {
   case DWG_ATTRIB:
-    if (member) return dwgx__PassOver(kind, nullptr, 1);
     dwgx__Post(MSG_ERROR, DWGR_ATTRIB_OUTSIDE_INSERT);
     return 0;
   case DWG_SEQEND: case 18:
@@ -235,11 +233,8 @@ MSG_ID dwgx__ConvertOne(MDA_PTR *out)
   default:
     break;
   }
-  dwgx_EntityConverter convert = member ? nullptr : dwgx__ConverterOf(kind);
-  if (!convert) {
-    L.owner_passed = kind == DWG_INSERT || kind == DWG_POLYLINE || member;
-    return dwgx__PassOver(kind, nullptr, 1);
-  }
+  dwgx_EntityConverter convert = dwgx__ConverterOf(kind);
+  if (!convert) return dwgx__PassOver(kind, nullptr, 1);
   return convert(out);
 }
 

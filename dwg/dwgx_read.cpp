@@ -6,7 +6,11 @@
 **
 ** A file the library cannot open or read ends with one message that names
 ** the file, the library's reason and the byte offset where it failed: the
-** library's own text knows neither file nor place.
+** library's own text knows neither file nor place.  A file of a release
+** not read is named by its version mark and release.  What the library
+** passes over, cuts or finds damaged on the way comes through the load's
+** notice hook and is reported once per kind, with its count and where
+** the first was.
 */
 #include <cinttypes>
 #include <cstdio>
@@ -15,6 +19,7 @@
 
 #include "dwg/dwgx_int.h"
 #include "dwg/dwgx_read.h"
+#include "dwg/dwgx_rent.h"
 
 dwgx_LoadState dwgx_Load;
 
@@ -107,14 +112,40 @@ MSG_ID dwgx__PassOver(int32_t key, const char *what, uint32_t n)
   return 0;
 }
 
+/* What names an entity kind passed over: a class's DXF name from the
+** file's class table ("class WIPEOUT"), else the kind's name or number. */
+static void dwgx__PassedName(int32_t kind, char *out, size_t size)
+{
+  dwgx_LoadState &L = dwgx_Load;
+  if (kind >= DWG_CLASS_ENTITY) {
+    dwg_ClassRecord *k = &L.record->klass;
+    int found = 0;
+    if (L.slot && dwg_ClassRewind(L.slot))
+      while (!found && dwg_ClassNext(L.slot, k)) found = k->number == kind && k->dxf_name[0];
+    dwg_ErrorCode = 0;
+    if (found)
+      snprintf(out, size, "class %.*s", (int)sizeof k->dxf_name, k->dxf_name);
+    else
+      snprintf(out, size, "class number %d", (int)kind);
+    return;
+  }
+  const char *name = dwgx__KindName((dwg_EntityKind)kind);
+  if (strcmp(name, "entity") != 0)
+    snprintf(out, size, "kind %s", name);
+  else
+    snprintf(out, size, "kind %d", (int)kind);
+}
+
 void dwgx__ReportPassed(void)
 {
   OTM_TREE *t = dwgx_Load.passed;
   if (!t) return;
   while (auto *e = (dwgx_PassedEntry *)otm_Next(0, t)) {
-    if (e->key < DWGX_PASSED_TABLE)
-      dwgx__Post(MSG_WARNING, DWGR_UNKNOWN_ENTITY, (int)e->key, (unsigned)e->count);
-    else
+    if (e->key < DWGX_PASSED_TABLE) {
+      char name[80];
+      dwgx__PassedName(e->key, name, sizeof name);
+      dwgx__Post(MSG_WARNING, DWGR_UNKNOWN_ENTITY, name, (unsigned)e->count);
+    } else
       dwgx__Post(MSG_WARNING, DWGR_NOT_CONVERTED, (unsigned)e->count, e->what ? e->what : "records");
   }
   otm_Delete(0, t);
@@ -137,6 +168,121 @@ MSG_ID dwgx__RunSteps(void)
   return st;
 }
 
+/* ---- The library's notices ----------------------------------------------------- */
+
+void dwgx__LoadNotice(int16_t notice)
+{
+  dwgx_LoadState &L = dwgx_Load;
+  uint32_t i = 0;
+  while (i < L.notice_kinds && L.notices[i].notice != notice) i++;
+  if (i == L.notice_kinds) {
+    if (i == DWGX_NOTICE_KINDS) return;
+    L.notice_kinds++;
+    L.notices[i].notice = notice;
+    L.notices[i].count = 0;
+    L.notices[i].handle = dwg_State ? dwg_State->notice_handle : dwg_Handle{};
+    L.notices[i].offset = dwg_State ? dwg_State->notice_offset : -1;
+  }
+  L.notices[i].count++;
+}
+
+/* What a notice says with its count n: a text of the library's reading
+** notices, each told as the drafter meets it. */
+static void dwgx__NoticeText(int16_t notice, uint32_t n, char *out, size_t size)
+{
+  static const struct {
+    int16_t notice;
+    const char *one, *many;  /* many takes the count */
+  } texts[] = {
+    {DWG_NOTICE_ENTITY_NO_READER, "an entity of a type the drawing-file library does not read is passed over",
+     "%u entities of types the drawing-file library does not read are passed over"},
+    {DWG_NOTICE_ENTITY_REFUSED, "a damaged entity is left out", "%u damaged entities are left out"},
+    {DWG_NOTICE_READ_CUT, "a text or list longer than its field is cut",
+     "%u texts or lists longer than their fields are cut"},
+    {DWG_NOTICE_ENTITY_UNCHAINED,
+     "an entity its chain does not reach (a damaged link) is read through the object map",
+     "%u entities their chains do not reach (damaged links) are read through the object map"},
+    {DWG_NOTICE_OBJECT_UNREADABLE, "an object cannot be read (its size or frame is damaged)",
+     "%u objects cannot be read (their sizes or frames are damaged)"},
+    {DWG_NOTICE_LINK_BROKEN, "an entity link names a handle the object map lacks: that entity is lost",
+     "%u entity links name handles the object map lacks: those entities are lost"},
+    {DWG_NOTICE_CHECK_HEAD,
+     "the check value of the file head disagrees with its bytes; they are read as they stand", nullptr},
+    {DWG_NOTICE_CHECK_HEADER,
+     "the check value of the header variables disagrees with their data; they are read as they stand", nullptr},
+    {DWG_NOTICE_CHECK_CLASSES,
+     "the check value of the classes section disagrees with its data; it is read as it stands", nullptr},
+    {DWG_NOTICE_CHECK_MAP,
+     "the check value of a section of the object map disagrees with its data; it is read as it stands",
+     "the check values of %u sections of the object map disagree with their data; they are read as they stand"},
+    {DWG_NOTICE_CHECK_OBJECT,
+     "the check value of an object disagrees with its data; it is read as it stands",
+     "the check values of %u objects disagree with their data; they are read as they stand"},
+  };
+  for (const auto &t : texts)
+    if (t.notice == notice) {
+      if (n == 1 || !t.many)
+        snprintf(out, size, "%s", t.one);
+      else
+        snprintf(out, size, t.many, (unsigned)n);
+      return;
+    }
+  snprintf(out, size, "the drawing-file library gave notice %d %u times", (int)notice, (unsigned)n);
+}
+
+void dwgx__ReportNotices(void)
+{
+  dwgx_LoadState &L = dwgx_Load;
+  for (uint32_t i = 0; i < L.notice_kinds; i++) {
+    const auto &k = L.notices[i];
+    char what[200], place[96] = "", h[DWG_HEX_SIZE];
+    dwgx__NoticeText(k.notice, k.count, what, sizeof what);
+    const char *first = k.count > 1 ? "the first: " : "";
+    dwg_HandleToHex(&k.handle, h);
+    bool handle = !dwg_HandleIsNull(&k.handle);
+    if (handle && k.offset >= 0)
+      snprintf(place, sizeof place, " (%shandle %s, at byte %" PRId64 ")", first, h, k.offset);
+    else if (handle)
+      snprintf(place, sizeof place, " (%shandle %s)", first, h);
+    else if (k.offset >= 0)
+      snprintf(place, sizeof place, " (%sat byte %" PRId64 ")", first, k.offset);
+    dwgx__Post(MSG_WARNING, DWGR_LIBRARY_NOTICE, dwgx__LoadPath(), what, place);
+  }
+  L.notice_kinds = 0;
+}
+
+/* The reason a file of a release this library does not read is refused,
+** or whose mark its head contradicts: the mark, its release and the
+** releases read. */
+static void dwgx__MarkReason(int32_t code, const char *mark, char *out, size_t size)
+{
+  char read[80];
+  int16_t order;
+  const char *first = dwg_VersionMark(0), *last = dwg_VersionMark(DWG_VERSIONS - 1);
+  snprintf(read, sizeof read, "%s, release %s, to %s, release %s", first, dwg_ReleaseOfMark(first, &order), last,
+           dwg_ReleaseOfMark(last, &order));
+  char shown[16];
+  size_t n = 0;
+  for (; n < 6 && mark[n]; n++) shown[n] = mark[n] >= 0x20 && mark[n] < 0x7F ? mark[n] : '?';
+  shown[n] = '\0';
+  const char *release = dwg_ReleaseOfMark(mark, &order);
+  if (code == DWG_ERR_MARK_LAYOUT)
+    snprintf(out, size,
+             "its version mark %s (release %s) contradicts its head: the entities or a table stand where a "
+             "file of that release has none",
+             shown, release ? release : "?");
+  else if (release && order < 0)
+    snprintf(out, size, "a DWG file of release %s (version mark %s), older than the releases read (%s)", release,
+             shown, read);
+  else if (release && order > 0)
+    snprintf(out, size, "its version mark %s is that of release %s, later than the releases read (%s)", shown,
+             release, read);
+  else if (order > 0)
+    snprintf(out, size, "its version mark %s is of a release later than those read (%s)", shown, read);
+  else
+    snprintf(out, size, "its version mark '%s' is none of the releases read (%s)", shown, read);
+}
+
 /* The one message of a load that could not start or open its file: the
 ** file, the reason and the place. */
 static MSG_ID dwgx__ReadFailed(const char *path, const char *reason, int64_t offset)
@@ -152,7 +298,7 @@ static MSG_ID dwgx__ReadFailed(const char *path, const char *reason, int64_t off
 /* The library started with the load's hooks and the file opened: 0, or
 ** DWGR_START_FAILED with the library's code and offset in *code and
 ** *offset. */
-static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset)
+static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset, int32_t *cause)
 {
   dwgx_LoadState &L = dwgx_Load;
   dwg_ErrorCode = 0;
@@ -178,10 +324,14 @@ static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset)
   dwg_InitDwgReaders();
   dwgx__CheckRead();
   dwg_HeaderDefaults(L.header);
+  L.notice_kinds = 0;
+  dwg_SetNoticeHook(dwgx__LoadNotice);
   L.slot = dwg_OpenDrawing(path, 1);
+  memcpy(L.mark, dwg_State->file_mark, sizeof L.mark);
   if (L.slot == 0) {
     *code = dwg_ErrorCode;
     *offset = dwg_ErrorOffset;
+    *cause = dwg_State->open_cause;
     dwg_ErrorCode = 0;
     return DWGR_START_FAILED;
   }
@@ -200,10 +350,13 @@ MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
   dwgx_LoadState &L = dwgx_Load;
   memset(&L, 0, sizeof L);
   L.path = path ? path : "";
-  int32_t code = 0;
+  int32_t code = 0, cause = 0;
   int64_t offset = -1;
   MSG_ID st = dwgx__BeginRead(0, callback);
-  if (!st) st = dwgx__OpenFile(L.path, &code, &offset);
+  if (!st) st = dwgx__OpenFile(L.path, &code, &offset, &cause);
+  /* What the library passed over, cut or found damaged, before the steps
+  ** or the failure that explains it. */
+  dwgx__ReportNotices();
   if (!st) st = dwgx__RunSteps();
   if (L.slot) dwg_CloseDrawing(L.slot);
   dwgx__CheckRead();
@@ -216,8 +369,18 @@ MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
   dwgx__EndRead();
   if (st == DWGR_NO_MEMORY)
     return dwgx__ReadFailed(L.path, "no memory for the work buffers of the load", -1);
-  if (st == DWGR_START_FAILED)
-    return dwgx__ReadFailed(L.path, dwg_ErrorMessage((int16_t)code), offset);
+  if (st == DWGR_START_FAILED && (code == DWG_ERR_VERSION || code == DWG_ERR_MARK_LAYOUT)) {
+    char reason[320];
+    dwgx__MarkReason(code, L.mark, reason, sizeof reason);
+    return dwgx__ReadFailed(L.path, reason, code == DWG_ERR_VERSION ? 0 : offset);
+  }
+  if (st == DWGR_START_FAILED) {
+    /* A phase that failed on damaged data says so behind its own text. */
+    char reason[320];
+    snprintf(reason, sizeof reason, "%s%s%s", dwg_ErrorMessage((int16_t)code), cause && cause != code ? ": " : "",
+             cause && cause != code ? dwg_ErrorMessage((int16_t)cause) : "");
+    return dwgx__ReadFailed(L.path, reason, offset);
+  }
   return st;
 }
 

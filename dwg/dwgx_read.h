@@ -41,7 +41,12 @@
 **    per record (DWGR_HANDLE_IN_USE); nothing is lost or leaked.
 **  - A kind, table, block pass or object kind without a converter is
 **    passed over and reported once per load with its count (a warning);
-**    the load goes on.
+**    the load goes on.  An entity kind of a class is named by the class's
+**    DXF name from the file's class table.
+**  - What the library passes over, cuts, finds damaged or reads through
+**    the object map while it opens the file comes through its notice hook:
+**    each kind is reported once after the open, with its count and the
+**    handle and file offset of its first record (DWGR_LIBRARY_NOTICE).
 */
 #ifndef ZV_DWG_DWGX_READ_H
 #define ZV_DWG_DWGX_READ_H
@@ -86,6 +91,9 @@ typedef struct dwgx_BlockEntry {
 
 /* ---- The state of one load --------------------------------------------------- */
 
+/* The kinds of the library's reading notices one load tells apart. */
+#define DWGX_NOTICE_KINDS 16
+
 typedef struct dwgx_LoadState {
   /* Work buffers exchanged with the library. */
   dwg_HeaderRecord *header;
@@ -109,11 +117,26 @@ typedef struct dwgx_LoadState {
   const char *path;                 /* the file, for messages; "" for the seam */
   uint8_t started;                  /* the library was started by the load */
   uint8_t first_dictionary;         /* the root dictionary is still to come */
-  uint8_t owner_passed;             /* an INSERT or POLYLINE was passed over: its
-                                    ** ATTRIBs and VERTEXes up to SEQEND go with it */
+  /* The library's reading notices of the open, one row per kind: how
+  ** often, and the record of the first (reported once, after the open). */
+  struct {
+    int16_t notice;
+    uint32_t count;
+    dwg_Handle handle;
+    int64_t offset;
+  } notices[DWGX_NOTICE_KINDS];
+  uint32_t notice_kinds;
+  char mark[7];                     /* the file's first six bytes, for a refusal */
 } dwgx_LoadState;
 
 extern dwgx_LoadState dwgx_Load;
+
+/* The notice hook of the load: counts the notice and keeps the place of
+** its first (dwgx_read.cpp). */
+void dwgx__LoadNotice(int16_t notice);
+/* Reports each kind of notice the open gave, once with its count and its
+** first place (DWGR_LIBRARY_NOTICE), and forgets them. */
+void dwgx__ReportNotices(void);
 
 /* One kind passed over without a converter: counted, reported once at the
 ** end of the read steps. */

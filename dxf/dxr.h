@@ -49,10 +49,13 @@
 **    nothing of it is left queued.  Unread kinds and the cut summary are
 **    printed at level warning, everything else at level error.
 **  - The load hook accepts models 1 to 16.  A DWG file (its first word
-**    begins "AC10") goes to the DWG exchange (dwgx_ReadFile).  Other file
-**    kinds are recognised and refused with DXR_KIND_NOT_SUPPORTED, a file
-**    of no known kind with the toolkit's UNKNOWN_FILETYPE; the load then
-**    fails and the model is untouched.
+**    begins "AC10", or it opens with the mark of an earlier release, such
+**    as "AC2.10") goes to the DWG exchange (dwgx_ReadFile), which refuses
+**    the releases it does not read by name.  Other file kinds are
+**    recognised and refused with DXR_KIND_NOT_SUPPORTED, an empty file
+**    with DXR_EMPTY_FILE (an error), a file of no known kind with the
+**    toolkit's UNKNOWN_FILETYPE; the load then fails and the model is
+**    untouched.
 **  - Detection and reading open only regular files; anything else (a
 **    directory, a device) is refused with the toolkit's OPEN_ERROR.
 **
@@ -170,7 +173,8 @@
 #define DXR_NOT_CLOSED         DXR_ID(0x4e)  /* (what, name, line, closer) */
 #define DXR_WRONG_KIND         DXR_ID(0x4f)  /* ($name, code) */
 #define DXR_BLOCK_NO_NAME      DXR_ID(0x50)  /* (line) */
-#define DXR_MESSAGE_COUNT      0x50
+#define DXR_EMPTY_FILE         DXR_ID(0x51)  /* (path) */
+#define DXR_MESSAGE_COUNT      0x51
 
 /* A status, not a message: the cause has been posted already; readers
 ** pass it up unchanged. */

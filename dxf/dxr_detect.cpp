@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "drawingfile/dwg.h"
 #include "dxf/dxr_int.h"
 #include "toolkit/msg/msg.h"
 #include "toolkit/tk/tk.h"
@@ -162,6 +163,12 @@ MSG_ID ReadFirst(Detector &d)
 txl_FileKind Classify(Detector &d)
 {
   txl_FileKind kind = TXL_KIND_UNKNOWN;
+  /* A DWG file of a release before the AC10nn marks ("AC2.10"): the DWG
+  ** exchange refuses it by its release. */
+  char mark[7] = {0};
+  memcpy(mark, d.first, d.first_len < 6 ? d.first_len : 6);
+  int16_t order = 0;
+  if (dwg_ReleaseOfMark(mark, &order) && order < 0) return TXL_KIND_DWG;
   if (d.first_len >= (size_t)dxf_IgesColumn) {
     int c = d.first[dxf_IgesColumn - 1];
     if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
@@ -357,6 +364,8 @@ MSG_ID dxf_DetectFileKind(int32_t flags, const char *path, txl_FileKind *kind,
     if (fl >= 0) fcntl(d->fd, F_SETFL, fl & ~O_NONBLOCK);
   }
   if (!st) st = ReadFirst(*d);
+  /* An empty file is no drawing of any kind: an error that says so. */
+  if (!st && d->first_len == 0) st = dxf__ReadError(0, DXR_EMPTY_FILE, path);
   if (!st) {
     *kind = Classify(*d);
     *info = MakeInfo(*d, *kind);

@@ -88,6 +88,7 @@ static const char *const dxr__Texts[] = {
   /* 0x4e */ " The %s %s that begins at line %d is not closed by %s.\n",
   /* 0x4f */ " Header variable $%s (group %d) is not of the kind its field holds; the default is kept.\n",
   /* 0x50 */ " The block that begins at line %d has no name (group 2), as an earlier one; no INSERT can name it.\n",
+  /* 0x51 */ " The file '%s' is empty: it holds no drawing.\n",
 };
 
 static const MSG_NAME dxr__Names[] = {
@@ -131,6 +132,7 @@ static const MSG_NAME dxr__Names[] = {
   {"HANDLE_TOO_LONG", EXC_NONE, 0x4a}, {"VALUES_CUT", EXC_NONE, 0x4b},
   {"KIND_NOT_SUPPORTED", EXC_NONE, 0x4c}, {"NOT_CLOSED", EXC_NONE, 0x4d},
   {"WRONG_KIND", EXC_NONE, 0x4e},      {"BLOCK_NO_NAME", EXC_NONE, 0x4f},
+  {"EMPTY_FILE", EXC_NONE, 0x50},
 };
 
 static_assert(sizeof(dxr__Texts) / sizeof(dxr__Texts[0]) == DXR_MESSAGE_COUNT);

@@ -14,6 +14,35 @@ const char *const dwg__VersionMarks[DWG_VERSIONS] = {
     "AC1002", "AC1003", "AC1004", "AC1006", "AC1009", "AC1012",
 };
 
+/* The releases of the published DWG version marks, in release order, for
+** what the open says of a file it does not read: the marks before AC1002
+** (release 1.2 to 2.2), the six read, and the later ones up to release
+** 2018.  Source: the published DWG version identifiers (the Open Design
+** Specification for .dwg files; the DXF reference's $ACADVER from AC1006
+** on). */
+const dwg__Release dwg__Releases[DWG__RELEASES] = {
+    {"AC1.2", "1.2"},   {"AC1.40", "1.4"},  {"AC1.50", "2.0"},  {"AC2.10", "2.10"}, {"AC1001", "2.2"},
+    {"AC1002", "2.5"},  {"AC1003", "2.6"},  {"AC1004", "9"},    {"AC1006", "10"},   {"AC1009", "11 and 12"},
+    {"AC1012", "13"},   {"AC1014", "14"},   {"AC1015", "2000"}, {"AC1018", "2004"}, {"AC1021", "2007"},
+    {"AC1024", "2010"}, {"AC1027", "2013"}, {"AC1032", "2018"},
+};
+
+/* Where the entities of a pre-R13 file start, by version code: from the
+** end of the last table descriptor its header block holds (VPORT's at
+** 0x500 from code 3, the viewport-entity table's at 0x69F at code 4; 879
+** below) up to, not including, the length of the next release's header
+** block (981, 1007 and 0x50A for codes 0 to 2, 0x6A9 for code 3).  Source:
+** the published pre-R13 header layout (the offsets of dwg_headold.cpp);
+** the entities of every shared sample file start within their band. */
+const uint32_t dwg__EntitiesBand[DWG_VERSION_R13][2] = {
+    {879, 0x3D5}, {879, 0x3EF}, {879, 0x50A}, {0x50A, 0x6A9}, {0x6A9, UINT32_MAX},
+};
+
+/* The value the release-13 head's check value is XORed with, by the
+** number of its section-locator records, 3 to 6.  Source: the Open Design
+** Specification for .dwg files, R13-R15 file header. */
+const uint16_t dwg__HeadCheckXor[4] = {0xA598, 0x8101, 0x3CC4, 0x8461};
+
 /* Code-page names, indexed by the DWG code-page number 0..32, in the
 ** published DWG spelling, lower case.  Source: the code-page numbers of
 ** the DWG header (Open Design Specification for .dwg files, $DWGCODEPAGE)

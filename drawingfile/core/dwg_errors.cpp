@@ -219,6 +219,8 @@ static const char *const dwg__texts[DWG_ERR_LAST + 1] = {
     /* 208 */ "DXF files are not read by this library",
     /* 209 */ "a block's entity list is not framed by BLOCK and ENDBLK",
     /* 210 */ "a write to the output file failed",
+    /* 211 */ "the file's version mark contradicts its head: the entities or a table stand where a file of that "
+              "release has none",
 };
 
 const char *dwg_ErrorMessage(int16_t code)

@@ -33,6 +33,18 @@ void dwg__CacheSetWaitHook(dwg_PageWaitHook hook);
 
 /* The published constants (dwg_consts.cpp). */
 extern const char *const dwg__VersionMarks[DWG_VERSIONS];
+/* The published version marks with their releases, in release order. */
+typedef struct dwg__Release {
+  const char *mark;
+  const char *release;
+} dwg__Release;
+#define DWG__RELEASES 18
+extern const dwg__Release dwg__Releases[DWG__RELEASES];
+/* The least and the first refused start of the entities, by pre-R13
+** version code. */
+extern const uint32_t dwg__EntitiesBand[DWG_VERSION_R13][2];
+/* The release-13 head's check-value XOR, by its locator count 3 to 6. */
+extern const uint16_t dwg__HeadCheckXor[4];
 extern const char *const dwg__CodePageNames[DWG_CODEPAGES];
 /* The check-value table of dwg_Crc16. */
 extern const uint16_t dwg__CrcTable[256];

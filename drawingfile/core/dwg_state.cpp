@@ -2,6 +2,7 @@
 ** dwg_state.cpp -- the library state: start-up and shutdown, the error
 ** code and offset, the version marks, the names and the hook setters.
 */
+#include <cctype>
 #include <cstring>
 
 #include "drawingfile/core/dwg_int.h"
@@ -169,6 +170,29 @@ int16_t dwg_VersionIndex(const char *mark)
 const char *dwg_VersionMark(int16_t code)
 {
   return code >= 0 && code < DWG_VERSIONS ? dwg__VersionMarks[code] : nullptr;
+}
+
+const char *dwg_ReleaseOfMark(const char *mark, int16_t *order)
+{
+  *order = 0;
+  if (!mark) return nullptr;
+  int first = -1, last = -1, at = -1;
+  for (int i = 0; i < DWG__RELEASES; i++) {
+    if (strncmp(mark, dwg__Releases[i].mark, strlen(dwg__Releases[i].mark)) == 0) at = i;
+    if (strcmp(dwg__Releases[i].mark, dwg__VersionMarks[0]) == 0) first = i;
+    if (strcmp(dwg__Releases[i].mark, dwg__VersionMarks[DWG_VERSIONS - 1]) == 0) last = i;
+  }
+  if (at >= 0) {
+    *order = at < first ? -1 : at > last ? 1 : 0;
+    return dwg__Releases[at].release;
+  }
+  /* A mark of the AC10nn form the table lacks: its number places it. */
+  if (strncmp(mark, dwg__DwgMark, 4) == 0 && strlen(mark) == 6 && isdigit((unsigned char)mark[4]) &&
+      isdigit((unsigned char)mark[5]))
+    *order = strcmp(mark, dwg__VersionMarks[0]) < 0                  ? -1
+             : strcmp(mark, dwg__VersionMarks[DWG_VERSIONS - 1]) > 0 ? 1
+                                                                     : 0;
+  return nullptr;
 }
 
 int16_t dwg_SetOutputBufferSize(int16_t size)

@@ -36,6 +36,7 @@ int16_t dwg_BeginClasses(dwg_Slot slot)
     return 0;
   }
   rs->classes_length = s;
+  dwg__CheckSection(ctx, dwg_State->work4, s, DWG_NOTICE_CHECK_CLASSES, at);
   dwg__BitsOverBuffer(slot, dwg_State->work4, s, (uint32_t)at + 4);
   return 1;
 }

@@ -6,23 +6,20 @@
 ** next through complex entities and the ends of the chains.
 **
 ** The links come from the file, so the walk trusts none of them: a link
-** to an object met before in the pass, or to a handle the object map
-** lacks, ends the pass with 205.  An entity whose own data cannot be read
-** is passed over when its handle data (found through the object's size in
-** bits) still tells where the chain goes on.
+** to an object met before in the pass, to a handle the object map lacks
+** or to an object that is no entity ends its chain.  An entity whose own
+** data cannot be read is passed over when its handle data (found through
+** the object's size in bits) still tells where the chain goes on, and
+** ends its chain when they do not.  What a chain did not reach is found
+** by a sweep of the object map: behind the two space chains always (one
+** look at each object the chains left), behind a block's chain when it
+** broke.  Every entity lost or found that way is told to the host, so
+** that damage never ends a read early in silence.
 */
 #include <cmath>
 #include <cstring>
 
 #include "drawingfile/read/dwg_read_int.h"
-
-void dwg__NoticeOnce(dwg_DrawingContext *ctx, int16_t notice)
-{
-  uint32_t bit = 1u << ((uint32_t)notice & 31);
-  if (ctx->walk.kinds_noticed & bit) return;
-  ctx->walk.kinds_noticed |= bit;
-  if (dwg_State && dwg_State->notice) dwg_State->notice(notice);
-}
 
 dwg_Stream *dwg__NewEntityStream(dwg_StreamData **block)
 {
@@ -125,21 +122,28 @@ static void dwg__ResetHeader(dwg_EntityHeader *h)
   h->extrusion[2] = 1.0;
 }
 
-/* Reads the object at the file's position as the walk's entity: 1 read,
-** 2 read but passed over (the links are known), 0 the pass ends (with
-** the error code set). */
-static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint8_t *has_xdata)
+/* Reads the object of map record place (the file stands at it) as the
+** walk's entity: 1 read, 2 read but passed over (the links are known), 0
+** its chain ends here (an object that is no entity; or a damaged entity
+** whose links are unknown, told as notice 212), -1 the pass fails (the
+** error code set: an entity that cannot be stored). */
+static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *has_xdata)
 {
   dwg_EntityHeader *h = e->header;
   dwg_StreamData *graphics = nullptr;
+  const dwg_MapRecord *rec = &e->ctx->map.records[place];
   int32_t type = dwg_ReadObjectHeader(e->slot, &h->handle, has_xdata, 1, &graphics);
-  if (type <= 0) return 0;  /* the end of the object data, or damaged */
+  if (type <= 0) {
+    /* A frame that does not read: the map names the object. */
+    if (dwg_ErrorCode != 0 && dwg_ErrorCode != DWG_ERR_DAMAGED) return -1;
+    dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_REFUSED, &rec->handle, rec->offset);
+    return 0;
+  }
   e->type = (uint16_t)type;
   e->bits = dwg__Bits();
   h->kind = dwg__KindOfType(e->type);
   if (dwg__IsObjectType(e->type)) {
     dwg_StreamDataFree(graphics);
-    dwg__Fail(DWG_ERR_DAMAGED, e->bits->object_offset);
     return 0;
   }
   if (e->type >= DWG_CLASS_ENTITY)
@@ -155,13 +159,13 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint8_t *has_xdata)
     ok = reader(e);
   } else {
     /* No reader: the handle data alone, for the links. */
-    dwg__NoticeOnce(e->ctx, DWG_NOTICE_ENTITY_NO_READER);
+    dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_NO_READER, &h->handle, e->bits->object_offset);
     if (dwg__SeekHandleData(e) && dwg__ReadEntityHandles(e)) return 2;
   }
   if (ok) return 1;
   dwg_FreeEntityStreams(h, e->data);
   e->has_subs = 0;
-  dwg__NoticeOnce(e->ctx, DWG_NOTICE_ENTITY_REFUSED);
+  dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_REFUSED, &h->handle, e->bits->object_offset);
   if (e->handles_read) return 2;  /* its links are known */
   /* Refused: when the failure came before the handle data, the handle
   ** data can still be read from the object's size in bits. */
@@ -178,12 +182,16 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint8_t *has_xdata)
       return 2;
     }
   }
-  if (dwg_ErrorCode == 0) dwg__Fail(DWG_ERR_DAMAGED, b->object_offset);
+  if (code != 0 && code != DWG_ERR_DAMAGED) {
+    dwg_ErrorCode = code;
+    dwg_ErrorOffset = offset;
+    return -1;
+  }
   return 0;
 }
 
 int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_t *mode, dwg_Handle *previous,
-                             dwg_Handle *next)
+                             dwg_Handle *next, dwg_Handle *owner)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   if (!ctx || !ctx->file || i >= ctx->map.count) return 0;
@@ -210,6 +218,7 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
   *mode = e.mode;
   *previous = e.previous;
   *next = e.next;
+  if (owner) *owner = e.owner;
   return ok;
 }
 
@@ -250,6 +259,7 @@ static void dwg__NextInChain(dwg__Entity13 *e)
     return;
   } else if (kind == DWG_ENDBLK && w->block_mode) {
     w->next = dwg_Handle{};  /* the block's entities end with it */
+    w->endblk_read = 1;
     return;
   } else if (kind == DWG_SEQEND) {
     w->next = w->resume;
@@ -278,47 +288,189 @@ static void dwg__SetExtrusionFlag(dwg_EntityHeader *h)
     h->flags &= (uint8_t)~DWG_ENT_EXTRUSION;
 }
 
+/* ---- Broken chains and the sweep of the object map --------------------- */
+
+/* The chain the walk follows ends at a link that leads nowhere or at an
+** entity that cannot be read.  Within a complex entity's sub-entities
+** the walk goes on behind the owner, as after its SEQEND; else the chain
+** is over and broken, and what it did not reach is the sweep's. */
+static void dwg__ChainEnds(dwg_EntityWalk *w)
+{
+  w->broken = 1;
+  if (dwg_HandleIsNull(&w->seqend) || w->sweeping) {
+    w->next = dwg_Handle{};
+  } else {
+    w->next = w->resume;
+    if (w->complex == 1) w->next = w->block_end;
+    if (w->complex == 2) w->next = dwg_Handle{};
+  }
+  w->complex = 0;
+  w->resume = w->last_sub = w->seqend = dwg_Handle{};
+}
+
+static int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i)
+{
+  return w->visited && i / 8 < w->visited_room && ((w->visited[i / 8] >> (i & 7)) & 1);
+}
+
+#define DWG__CLASS_BITS 8192         /* bytes: one bit for each class number */
+
+/* The class numbers whose classes are classes of entities, as bits of
+** walk.entity_classes: 1, or 0 without memory (7). */
+static int16_t dwg__NoteEntityClasses(dwg_Slot slot, dwg_EntityWalk *w)
+{
+  if (!w->entity_classes) w->entity_classes = (uint8_t *)dwg_Alloc(DWG__CLASS_BITS);
+  if (!w->entity_classes) {
+    dwg__Fail(DWG_ERR_MEMORY, -1);
+    return 0;
+  }
+  memset(w->entity_classes, 0, DWG__CLASS_BITS);
+  dwg_ClassRecord k;
+  if (dwg_ClassRewind(slot))
+    while (dwg_ClassNext(slot, &k)) {
+      uint16_t n = (uint16_t)k.number;
+      if (n >= DWG_CLASS_ENTITY && k.item_class_id == DWG_ITEM_CLASS_ENTITY)
+        w->entity_classes[n / 8] |= (uint8_t)(1u << (n & 7));
+    }
+  return 1;
+}
+
+/* Whether an object of the type may stand in a chain by itself: an
+** entity type other than the sub-entities (met through their owner) and a
+** block's BLOCK and ENDBLK, or a class of entities. */
+static int dwg__SweepType(const dwg_EntityWalk *w, int32_t type)
+{
+  if (type <= 0 || type > 0xFFFF) return 0;
+  if (type >= DWG_CLASS_ENTITY) return (w->entity_classes[type / 8] >> (type & 7)) & 1;
+  if (type >= 48 || dwg__IsObjectType((uint16_t)type)) return 0;
+  dwg_EntityKind k = dwg__KindOfType((uint16_t)type);
+  return k != DWG_ATTRIB && k != DWG_VERTEX && k != DWG_SEQEND && k != DWG_BLOCK && k != DWG_ENDBLK;
+}
+
+/* The next entity of the sweep from map record walk.sweep_at on into
+** walk.next, told as notice 214 (a space's sweep sets the chain it
+** belongs to): 1, or 0 when the map holds no more.  A space's sweep takes
+** the entities of either space and tells each object whose frame does
+** not read (215); a block's takes the entities its BLOCK_HEADER owns.
+** Only looks: a failure on the way is nobody's. */
+static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  const dwg_ObjectMap *m = &ctx->map;
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  int16_t found = 0;
+  while (!found && w->sweep_at < m->count) {
+    uint32_t i = w->sweep_at++;
+    if (dwg__WasVisited(w, i)) continue;
+    const dwg_MapRecord *rec = &m->records[i];
+    if (dwg_FileSeek(ctx->file, rec->offset, 0) != 0) continue;
+    int32_t type = dwg__PeekObjectType(slot);
+    if (type < 0 && !w->block_mode)
+      dwg__ReadNotice(ctx, DWG_NOTICE_OBJECT_UNREADABLE, &rec->handle, rec->offset);
+    if (!dwg__SweepType(w, type)) continue;
+    uint8_t mode;
+    dwg_Handle previous, next, owner;
+    if (!dwg__PeekEntityLinks(slot, i, 1, &mode, &previous, &next, &owner)) continue;
+    if (w->block_mode ? mode != 0 || dwg_HandleCompare(&owner, &w->block_owner) != 0 : mode != 1 && mode != 2)
+      continue;
+    if (!w->block_mode) w->switched = mode == 2;
+    w->next = rec->handle;
+    dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_UNCHAINED, &rec->handle, rec->offset);
+    found = 1;
+  }
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+  return found;
+}
+
+/* Where the walk goes when the chain it follows has nothing more: the
+** model-space chain behind the paper-space one; the sweep (behind the
+** spaces always, in a block only when its chain broke or ended before
+** its ENDBLK); then a block's ENDBLK.  1 with walk.next set, or 0 when the
+** pass is over (with the error code set when it failed). */
+static int16_t dwg__NextStart(dwg_Slot slot, dwg_DrawingContext *ctx)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  if (!w->block_mode && !w->switched && !w->sweeping && !w->swept) {
+    w->switched = 1;
+    if (!dwg_HandleIsNull(&w->model_first)) {
+      w->next = w->model_first;
+      return 1;
+    }
+  }
+  if (w->block_mode && w->endblk_read && !w->broken) return 0;
+  if (!w->swept) {
+    if (!w->sweeping) {
+      if (!dwg__NoteEntityClasses(slot, w)) return 0;
+      w->sweeping = 1;
+      w->sweep_at = 0;
+    }
+    if (dwg__SweepNext(slot, ctx)) return 1;
+    w->sweeping = 0;
+    w->swept = 1;
+  }
+  if (w->block_mode && !w->endblk_read && !dwg_HandleIsNull(&w->block_end)) {
+    w->endblk_read = 1;              /* tried once */
+    w->next = w->block_end;
+    return 1;
+  }
+  return 0;
+}
+
 dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   dwg_EntityWalk *w = &ctx->walk;
-  if (dwg_HandleIsNull(&w->next)) {
-    if (w->block_mode || w->switched || dwg_HandleIsNull(&w->model_first)) return 0;
-    w->next = w->model_first;
-    w->switched = 1;
-  }
-  dwg_Handle at = w->next;
-  w->next = dwg_Handle{};
-  if (!dwg_SeekObject(slot, &at)) {
-    dwg__Fail(DWG_ERR_DAMAGED, -1);  /* a link to no object */
-    return 0;
-  }
-  if (!dwg__Visit(ctx)) {
-    dwg__Fail(DWG_ERR_DAMAGED, ctx->map.records[ctx->map.current].offset);  /* a link back */
-    return 0;
-  }
-  dwg__ResetHeader(header);
-  memset(data, 0, sizeof *data);
-  dwg__Entity13 e = {};
-  e.slot = slot;
-  e.ctx = ctx;
-  e.header = header;
-  e.data = data;
-  int16_t r = dwg__ReadEntityObject(&e, has_xdata);
-  if (r == 0) {
-    dwg_FreeEntityStreams(header, data);
+  for (;;) {
     *has_xdata = 0;
-    return 0;
+    if (dwg_HandleIsNull(&w->next) && !dwg__NextStart(slot, ctx)) return 0;
+    dwg_Handle at = w->next;
+    w->next = dwg_Handle{};
+    /* A link to no object (the entity it names is lost), or to one met
+    ** before in the pass. */
+    int16_t mapped = dwg_SeekObject(slot, &at);
+    if (!mapped) dwg__ReadNotice(ctx, DWG_NOTICE_LINK_BROKEN, &at, -1);
+    if (!mapped || !dwg__Visit(ctx)) {
+      dwg__ChainEnds(w);
+      continue;
+    }
+    dwg__ResetHeader(header);
+    memset(data, 0, sizeof *data);
+    dwg__Entity13 e = {};
+    e.slot = slot;
+    e.ctx = ctx;
+    e.header = header;
+    e.data = data;
+    int16_t r = dwg__ReadEntityObject(&e, ctx->map.current, has_xdata);
+    if (r <= 0) {
+      dwg_FreeEntityStreams(header, data);
+      *has_xdata = 0;
+      if (r < 0) return 0;
+      /* Told where it was damage: the pass goes on. */
+      dwg__ClearError();
+      dwg__ChainEnds(w);
+      continue;
+    }
+    dwg__SetExtrusionFlag(header);
+    if (e.has_subs) memcpy(dwg_State->entity_subs, e.subs, sizeof e.subs);
+    dwg__NextInChain(&e);
+    /* An entity the sweep found: its sub-entities along their links, then
+    ** the sweep again. */
+    dwg_EntityKind kind = header->kind;
+    bool owner = (kind == DWG_INSERT || kind == DWG_POLYLINE) && e.has_subs;
+    if (w->sweeping && kind != DWG_VERTEX && kind != DWG_ATTRIB && !owner) {
+      w->next = dwg_Handle{};
+      w->complex = 0;
+      w->resume = w->last_sub = w->seqend = dwg_Handle{};
+    }
+    if (r == 2) {
+      w->passed_over = 1;
+      *has_xdata = 0;
+    }
+    return kind ? kind : e.type;
   }
-  dwg__SetExtrusionFlag(header);
-  if (e.has_subs) memcpy(dwg_State->entity_subs, e.subs, sizeof e.subs);
-  dwg__NextInChain(&e);
-  if (r == 2) {
-    w->passed_over = 1;
-    *has_xdata = 0;
-  }
-  return header->kind ? header->kind : e.type;
 }
 
 /* A fresh set of marks, one bit per object-map record: 1, or 0 (7). */
@@ -342,6 +494,8 @@ static void dwg__ResetWalk(dwg_EntityWalk *w)
 {
   w->next = w->resume = w->last_sub = w->seqend = dwg_Handle{};
   w->switched = w->block_mode = w->complex = w->passed_over = 0;
+  w->sweeping = w->swept = w->broken = w->endblk_read = 0;
+  w->sweep_at = 0;
   w->poly_start_width = w->poly_end_width = 0.0;
 }
 

@@ -9,7 +9,10 @@
 ** record that cannot be returned (erased, of a type without a reader, or
 ** damaged inside) is passed over by its length and the pass goes on.  A
 ** jump must land inside a section and jumps may not follow each other for
-** ever; a record too short for its own head ends the pass with 205.
+** ever; a record too short for its own head or reaching past its section,
+** and a byte 0xFF where a record should begin before the end of the
+** entities the head names, end the pass with 205: every record behind
+** such a one would be lost.
 */
 #include <cstring>
 
@@ -367,6 +370,18 @@ static int dwg__JumpTarget(const dwg_DrawingContext *ctx, uint32_t address, uint
   return 1;
 }
 
+/* The end of the section that holds file position pos: the block
+** section in a block's pass, else the extra-entities section or the
+** entities section. */
+static uint64_t dwg__SectionEnd(const dwg_DrawingContext *ctx, uint32_t pos)
+{
+  const dwg_ReadState *rs = &ctx->read;
+  uint64_t extra_end = (uint64_t)rs->extra_start + rs->extra_size;
+  if (ctx->walk.block_mode) return (uint64_t)rs->blocks_start + rs->blocks_size;
+  if (pos >= rs->entities_end && pos >= rs->extra_start && pos < extra_end) return extra_end;
+  return rs->entities_end;
+}
+
 /* Whether the pass is over at file position pos. */
 static int dwg__OldPassEnds(const dwg_DrawingContext *ctx, uint32_t pos)
 {
@@ -384,6 +399,29 @@ static dwg_EntityKind dwg__OldDamaged(dwg_EntityWalk *w, int64_t at)
   return 0;
 }
 
+/* The check value of the record just taken (version code 4): from
+** 0xC0C1 over all its bytes but the last two, which hold it, low first.
+** The pieces are the head, the layer and mask, the extra flags byte, the
+** extended data with its length, and the body in work buffer 4. */
+static void dwg__CheckRecord(dwg_DrawingContext *ctx, const uint8_t head[4], const uint8_t rest[4],
+                             int32_t left)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  if (left < 2) return;
+  uint16_t v = dwg_Crc16(0xC0C1, head, 4);
+  v = dwg_Crc16(v, rest, 4);
+  if (w->old_flags & 64) v = dwg_Crc16(v, &w->old_extra, 1);
+  if (w->old_extra & 2) {
+    uint8_t n[2] = {(uint8_t)dwg_State->xdata_length, (uint8_t)(dwg_State->xdata_length >> 8)};
+    v = dwg_Crc16(v, n, 2);
+    v = dwg_Crc16(v, dwg_State->work1, dwg_State->xdata_length);
+  }
+  const uint8_t *body = dwg_State->work4;
+  v = dwg_Crc16(v, body, (uint32_t)left - 2);
+  if (v != (uint16_t)(body[left - 2] | body[left - 1] << 8))
+    dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_OBJECT, nullptr, w->old_position);
+}
+
 int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t *has_xdata)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
@@ -391,14 +429,20 @@ int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t 
   dwg_FileEntry *f = ctx->file;
   int in_a_row = 0;
   *has_xdata = 0;
+  uint8_t head[4];
   for (;;) {
     int32_t tell = dwg_FileTell(f);
     if (tell < 0 || dwg__OldPassEnds(ctx, (uint32_t)tell)) return 0;
     uint32_t pos = (uint32_t)tell;
-    uint8_t head[4];
     dwg_FileRead(head, 1, 1, f);
     if (f->eof) return dwg__OldDamaged(w, pos);
-    if (head[0] == 0xFF) return -1;
+    /* The end marker stands at the end of the entities the head names;
+    ** before it, a byte 0xFF where a record should begin is damage. */
+    if (head[0] == 0xFF) {
+      const dwg_ReadState *rs = &ctx->read;
+      if (!w->block_mode && pos >= rs->entities_start && pos < rs->entities_end) return dwg__OldDamaged(w, pos);
+      return -1;
+    }
     dwg_FileRead(head + 1, 1, 3, f);
     if (f->eof) return dwg__OldDamaged(w, pos);
     w->old_type = head[0];
@@ -418,7 +462,9 @@ int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t 
   }
   uint32_t pos = w->old_position;
   if (w->old_length < DWG__OLD_HEAD) return dwg__OldDamaged(w, pos);
-  /* The next record, whatever becomes of this one. */
+  /* The next record, whatever becomes of this one; a record reaching
+  ** past its section would end the pass early with all behind it. */
+  if ((uint64_t)pos + w->old_length > dwg__SectionEnd(ctx, pos)) return dwg__OldDamaged(w, pos);
   w->old_next = pos + w->old_length;
   uint8_t rest[4];
   dwg_FileRead(rest, 1, 4, f);
@@ -442,6 +488,7 @@ int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t 
   if (left < 0 || left > DWG_WORK_LARGE) return 2;
   dwg_FileRead(dwg_State->work4, 1, left, f);
   if (f->eof) return dwg__OldDamaged(w, pos);
+  if (ctx->version >= 4) dwg__CheckRecord(ctx, head, rest, left);
   dwg_SetReadCursor(dwg_State->work4, (uint32_t)left);
   dwg_State->read_slot = slot;
 
@@ -488,6 +535,8 @@ static int16_t dwg__ViewportNumber(dwg_Slot slot, uint32_t pos)
   int64_t offset = dwg_ErrorOffset;
   int16_t number = -1;
   uint32_t count = ctx->read.tables[DWG_OT_VX].count;
+  /* The records are read for good by their own phase, which tells. */
+  ctx->read.quiet++;
   if (dwg_BeginVportEntities(slot)) {
     dwg_VportEntityRecord v;
     for (uint32_t i = 0; i < count && dwg_ReadVportEntity(slot, &v); i++)
@@ -496,6 +545,7 @@ static int16_t dwg__ViewportNumber(dwg_Slot slot, uint32_t pos)
         break;
       }
   }
+  ctx->read.quiet--;
   /* The scan only answers; it fails nothing. */
   dwg_ErrorCode = code;
   dwg_ErrorOffset = offset;
@@ -503,8 +553,8 @@ static int16_t dwg__ViewportNumber(dwg_Slot slot, uint32_t pos)
   return number;
 }
 
-/* Passes the record over: the walk's mark, once-per-drawing notice, and
-** (refused) 205 at the record; the file stands at the next record. */
+/* Passes the record over: the walk's mark, the notice, and (refused) 205
+** at the record; the file stands at the next record. */
 static dwg_EntityKind dwg__PassOver(dwg_DrawingContext *ctx, dwg_EntityHeader *header,
                                     dwg_EntityData *data, uint8_t *has_xdata, int16_t notice)
 {
@@ -513,7 +563,7 @@ static dwg_EntityKind dwg__PassOver(dwg_DrawingContext *ctx, dwg_EntityHeader *h
   *has_xdata = 0;
   if (notice) {
     dwg__Fail(DWG_ERR_DAMAGED, w->old_position);
-    dwg__NoticeOnce(ctx, notice);
+    dwg__ReadNotice(ctx, notice, nullptr, w->old_position);
   }
   w->passed_over = 1;
   dwg_FileSeek(ctx->file, (int32_t)w->old_next, 0);

@@ -77,6 +77,35 @@ static int16_t dwg__CheckOldTables(dwg_DrawingContext *ctx)
   return 1;
 }
 
+/* Whether the head's offsets fit its version mark: the header block of
+** each release holds the fields of its release and stops short of the
+** next release's length (the entities start within a band of the version
+** code), and the tables stand behind the entities.  A mark changed to
+** another release's would have the file read with that release's layout
+** into garbage.  1, or 0 with 211 at the field that contradicts it. */
+static int16_t dwg__MarkFitsEntities(dwg_DrawingContext *ctx)
+{
+  const dwg_ReadState *rs = &ctx->read;
+  int16_t v = ctx->version;
+  if (rs->entities_start >= dwg__EntitiesBand[v][0] && rs->entities_start < dwg__EntitiesBand[v][1]) return 1;
+  dwg__Fail(DWG_ERR_MARK_LAYOUT, 20);
+  return 0;
+}
+
+static int16_t dwg__MarkFitsTables(dwg_DrawingContext *ctx)
+{
+  static const uint16_t at[DWG_OLD_TABLES] = {0x2C, 0x36, 0x40, 0x4A, 0x54, 0x3EF, 0x500, 0x512, 0x522, 0x69F};
+  const dwg_ReadState *rs = &ctx->read;
+  for (int t = 0; t < DWG_OLD_TABLES; t++) {
+    const dwg_OldTable *tab = &rs->tables[t];
+    if (tab->count > 0 && tab->first < rs->entities_end) {
+      dwg__Fail(DWG_ERR_MARK_LAYOUT, at[t] + 6);
+      return 0;
+    }
+  }
+  return 1;
+}
+
 static int16_t dwg__ReadOldForm(dwg_Slot slot, dwg_DrawingContext *ctx, dwg_HeaderRecord *work)
 {
   dwg_FileEntry *f = ctx->file;
@@ -91,9 +120,10 @@ static int16_t dwg__ReadOldForm(dwg_Slot slot, dwg_DrawingContext *ctx, dwg_Head
   if (rs->entities_end < rs->entities_start || rs->entities_end > length) return dwg__Damaged(24);
   if ((uint64_t)rs->blocks_start + rs->blocks_size > length) return dwg__Damaged(28);
   if ((uint64_t)rs->extra_start + rs->extra_size > length) return dwg__Damaged(36);
+  if (!dwg__MarkFitsEntities(ctx)) return 0;
   dwg_ReadHeaderOld(slot, work, (int32_t)(rs->entities_start - DWG__OLD_HEAD));
   if (f->eof) return dwg__Damaged(dwg_FileTell(f));
-  if (!dwg__CheckOldTables(ctx)) return 0;
+  if (!dwg__MarkFitsTables(ctx) || !dwg__CheckOldTables(ctx)) return 0;
   if (rs->current_viewport < 0 || (uint32_t)rs->current_viewport > rs->tables[DWG_OT_VX].count)
     rs->current_viewport = 1;
   if (ctx->version >= 3 && work->handling) {
@@ -229,6 +259,55 @@ static int16_t dwg__ReadDictionaries(dwg_Slot slot, dwg_DrawingContext *ctx, int
   return 1;
 }
 
+/* What the head takes from the objects: the table counts, the space
+** blocks' chains, the dictionaries' places.  1, or 0 with 205. */
+static int16_t dwg__ReadR13Objects(dwg_Slot slot, dwg_DrawingContext *ctx, const int64_t *control_at)
+{
+  dwg_SideRecord *side = dwg_SideRecords[slot];
+  dwg_ReadState *rs = &ctx->read;
+  if (!dwg__ReadControls(slot, ctx, control_at)) return 0;
+  /* The handles behind the ten controls: their H are named by the object
+  ** map's place when the map lacks them. */
+  dwg_EntityWalk *w = &ctx->walk;
+  uint8_t model_unlisted, paper_unlisted;
+  if (!dwg__ReadSpaceBlock(slot, &side->model_space, ctx->map.map_offset, &w->model_first, &w->model_last,
+                           &ctx->space_entities[0], &model_unlisted) ||
+      !dwg__ReadSpaceBlock(slot, &side->paper_space, ctx->map.map_offset, &w->paper_first, &w->paper_last,
+                           &ctx->space_entities[2], &paper_unlisted))
+    return 0;
+  if ((model_unlisted || paper_unlisted) && !dwg__FindSpaceChains(slot, paper_unlisted, model_unlisted)) return 0;
+  if (!dwg__ReadDictionaries(slot, ctx, ctx->map.map_offset)) return 0;
+  /* The BLOCK control counts neither space block; the block walk reads
+  ** them as well. */
+  rs->counts[DWG_OT_BLOCK] += 2;
+  return 1;
+}
+
+/* The head's check value: from 0 over the head and its n locator
+** records, XOR a value of the record count (published for 3 to 6 records;
+** other counts are not checked). */
+static void dwg__CheckHead(dwg_DrawingContext *ctx, uint8_t n)
+{
+  if (n < 3 || n > 6) return;
+  uint8_t head[25 + 9 * 6 + 2];
+  int32_t size = 25 + 9 * n;
+  dwg_FileSeek(ctx->file, 0, 0);
+  dwg_FileRead(head, 1, size + 2, ctx->file);
+  if (ctx->file->eof) return;
+  uint16_t v = dwg_Crc16(0, head, (uint32_t)size) ^ dwg__HeadCheckXor[n - 3];
+  if (v != (uint16_t)(head[size] | head[size + 1] << 8))
+    dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_HEAD, nullptr, size);
+}
+
+/* The check value of a section read into a buffer: from 0xC0C1 over its
+** 4-byte size and its data, the two bytes behind the data, low first. */
+void dwg__CheckSection(dwg_DrawingContext *ctx, const uint8_t *data, uint32_t size, int16_t notice, int64_t at)
+{
+  uint8_t n[4] = {(uint8_t)size, (uint8_t)(size >> 8), (uint8_t)(size >> 16), (uint8_t)(size >> 24)};
+  uint16_t v = dwg_Crc16(dwg_Crc16(0xC0C1, n, 4), data, size);
+  if (v != (uint16_t)(data[size] | data[size + 1] << 8)) dwg__ReadNotice(ctx, notice, nullptr, at);
+}
+
 int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
@@ -252,6 +331,7 @@ int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header)
   }
   if (f->eof) return dwg__Damaged(dwg_FileTell(f));
   if (rs->locator_count < 3) return dwg__Damaged(21);
+  dwg__CheckHead(ctx, rs->locator_count);
   for (int i = 0; i < 3; i++) {
     int64_t seeker = rs->locators[i][0], size = rs->locators[i][1];
     if (seeker < 0 || size < 0 || seeker + size > length) return dwg__Damaged(26 + 9 * i);
@@ -269,6 +349,7 @@ int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header)
   dwg_FileRead(dwg_State->work4, 1, (int32_t)size + 2, f);
   if (f->eof) return dwg__Damaged(at);
   rs->header_length = size;
+  dwg__CheckSection(ctx, dwg_State->work4, size, DWG_NOTICE_CHECK_HEADER, at);
   int64_t control_at[10];
   dwg__BitsOverBuffer(slot, dwg_State->work4, size, (uint32_t)at + 4);
   int16_t ok = dwg__ReadR13HeaderVars(slot, header, control_at);
@@ -277,22 +358,14 @@ int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header)
 
   ctx->map.map_offset = rs->locators[2][0];
   ctx->map.map_length = rs->locators[2][1];
-  if (!dwg_BuildObjectMap(slot) || !dwg__ReadControls(slot, ctx, control_at)) return 0;
-  /* The handles behind the ten controls: their H are named by the object
-  ** map's place when the map lacks them. */
-  dwg_EntityWalk *w = &ctx->walk;
-  uint8_t model_unlisted, paper_unlisted;
-  if (!dwg__ReadSpaceBlock(slot, &side->model_space, ctx->map.map_offset, &w->model_first, &w->model_last,
-                           &ctx->space_entities[0], &model_unlisted) ||
-      !dwg__ReadSpaceBlock(slot, &side->paper_space, ctx->map.map_offset, &w->paper_first, &w->paper_last,
-                           &ctx->space_entities[2], &paper_unlisted))
-    return 0;
-  if ((model_unlisted || paper_unlisted) && !dwg__FindSpaceChains(slot, paper_unlisted, model_unlisted)) return 0;
-  if (!dwg__ReadDictionaries(slot, ctx, ctx->map.map_offset)) return 0;
-  /* The BLOCK control counts neither space block; the block walk reads
-  ** them as well. */
-  rs->counts[DWG_OT_BLOCK] += 2;
-  return 1;
+  if (!dwg_BuildObjectMap(slot)) return 0;
+  dwg__CheckObjects(slot);
+  /* The objects the head looks at are read for good by the phases, which
+  ** tell what they cut. */
+  rs->quiet = 1;
+  ok = dwg__ReadR13Objects(slot, ctx, control_at);
+  rs->quiet = 0;
+  return ok;
 }
 
 /* ---- Entry 10 -------------------------------------------------------------- */

@@ -106,9 +106,17 @@ static int16_t dwg__ReadSection(dwg_DrawingContext *ctx)
       return 0;
     }
   }
-  /* The check value is not verified. */
-  dwg_FileGetc(f);
-  dwg_FileGetc(f);
+  /* The check value, high byte first, from 0xC0C1 over the section with
+  ** its size: one that disagrees is told, the section kept. */
+  uint16_t stored = (uint16_t)(dwg_FileGetc(f) << 8);
+  stored |= (uint16_t)dwg_FileGetc(f);
+  int32_t end = dwg_FileTell(f);
+  uint8_t bytes[DWG__SECTION_MAX];
+  dwg_FileSeek(f, at, 0);
+  dwg_FileRead(bytes, 1, size, f);
+  if (!f->eof && dwg_Crc16(0xC0C1, bytes, (uint32_t)size) != stored)
+    dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_MAP, nullptr, at);
+  dwg_FileSeek(f, end, 0);
   return size == 2 ? 2 : 1;
 }
 
@@ -175,4 +183,37 @@ int16_t dwg_SeekObject(dwg_Slot slot, const dwg_Handle *handle)
     return 0;
   }
   return dwg__SeekRecord(ctx, (uint32_t)(at - m->records));
+}
+
+void dwg__CheckObjects(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  if (!ctx || !ctx->file) return;
+  dwg_FileEntry *f = ctx->file;
+  const dwg_ObjectMap *m = &ctx->map;
+  for (uint32_t i = 0; i < m->count; i++) {
+    const dwg_MapRecord *rec = &m->records[i];
+    uint8_t ms[4];
+    dwg_FileSeek(f, rec->offset, 0);
+    dwg_FileRead(ms, 1, 2, f);
+    uint32_t units = 1;
+    uint64_t size = (uint32_t)(ms[0] | ms[1] << 8);
+    if (size & 0x8000) {
+      dwg_FileRead(ms + 2, 1, 2, f);
+      units = 2;
+      size = (size & 0x7FFF) + (uint64_t)(uint32_t)(ms[2] | ms[3] << 8) * 32768;
+    }
+    if (f->eof || (uint64_t)rec->offset + 2 * units + size + 2 > (uint64_t)f->length) continue;
+    uint16_t v = dwg_Crc16(0xC0C1, ms, 2 * units);
+    uint8_t piece[4096];
+    for (uint64_t left = size; left > 0;) {
+      int32_t n = left < sizeof piece ? (int32_t)left : (int32_t)sizeof piece;
+      dwg_FileRead(piece, 1, n, f);
+      v = dwg_Crc16(v, piece, (uint32_t)n);
+      left -= (uint64_t)n;
+    }
+    dwg_FileRead(piece, 1, 2, f);
+    if (!f->eof && v != (uint16_t)(piece[0] | piece[1] << 8))
+      dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_OBJECT, &rec->handle, rec->offset);
+  }
 }

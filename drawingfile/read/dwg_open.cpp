@@ -173,6 +173,14 @@ static int32_t dwg__Classify(dwg_DrawingContext *ctx)
   }
   memcpy(dwg_State->file_mark, head, n < 6 ? (size_t)n : 6);
   ctx->file_kind = 0;
+  /* A DWG file of a release before the AC10nn marks is still a DWG file,
+  ** of a version this library does not read. */
+  int16_t order;
+  if (dwg_ReleaseOfMark(dwg_State->file_mark, &order) && order < 0) {
+    dwg_Free(head);
+    ctx->version = -1;
+    return DWG_ERR_VERSION;
+  }
   if (n < 4 || memcmp(head, dwg__DwgMark, 4) != 0) {
     ctx->file_kind = 1;
     size_t sentinel = strlen(dwg__BinaryDxfSentinel);
@@ -235,6 +243,7 @@ dwg_Slot dwg_OpenDrawing(const char *path, uint8_t close_after_read)
     return 0;
   }
   dwg_State->read_continue = 1;
+  dwg_State->open_cause = 0;
   memset(dwg_State->file_mark, 0, sizeof dwg_State->file_mark);
   dwg_Slot slot = dwg__AllocSlot();
   if (!slot) return 0;
@@ -258,7 +267,9 @@ dwg_Slot dwg_OpenDrawing(const char *path, uint8_t close_after_read)
   dwg__ClearError();
   dwg_FileSeek(ctx->file, 0, 0);
   if (!dwg__CallEntry(slot, 10))
-    return dwg__OpenFailed(slot, dwg_ErrorCode == DWG_ERR_VERSION ? DWG_ERR_VERSION : 22);
+    return dwg__OpenFailed(slot, dwg_ErrorCode == DWG_ERR_VERSION || dwg_ErrorCode == DWG_ERR_MARK_LAYOUT
+                                     ? dwg_ErrorCode
+                                     : 22);
   dwg__SetHandleFlags(ctx);
   dwg__ReportReadProgress(0);
   dwg__FirstNextHandle(slot, ctx);
@@ -274,6 +285,7 @@ dwg_Slot dwg_OpenDrawing(const char *path, uint8_t close_after_read)
     ** own: an entity or extended data that cannot be stored, a work
     ** record that cannot be had. */
     code = dwg_ErrorCode == DWG_ERR_ENTITY_STORE || dwg_ErrorCode == DWG_ERR_WORK_RECORD ? dwg_ErrorCode : p.code;
+    dwg_State->open_cause = dwg_ErrorCode;
     return dwg__OpenFailed(slot, code);
   }
 

@@ -267,6 +267,7 @@ int16_t dwg__ReadBlockEntities(dwg_Slot slot)
     w->block_first = rec.chain.first;
     w->block_last = rec.chain.last;
     w->block_end = rec.chain.end;
+    w->block_owner = rec.handle;
     /* An older block's entities start at its own record's offset, not at
     ** the offset of the last record the block table read; a release-13
     ** BLOCK entity takes its own block's base point and path from the

@@ -75,16 +75,19 @@ dwg_Stream *dwg__NewEntityStream(dwg_StreamData **block);
 /* Closes a stream of dwg__NewEntityStream; a block that cannot be closed
 ** is freed and *block cleared.  1, or 0 (129). */
 int16_t dwg__EndEntityStream(dwg_Stream *s, dwg_StreamData **block);
-/* Gives the host a notice once per drawing (bit of the walk's mask). */
-void dwg__NoticeOnce(dwg_DrawingContext *ctx, int16_t notice);
+/* Gives the host's notice hook a reading notice for the record of handle
+** (null: none) at file offset (-1: none), unless the drawing's reading is
+** quiet (ctx->read.quiet: a look-ahead read). */
+void dwg__ReadNotice(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle, int64_t offset);
 /* The object type of the object at the file's position, the file left
 ** there: the type, 0 at the end of the object data, -1 (205) damaged. */
 int32_t dwg__PeekObjectType(dwg_Slot slot);
-/* The entity mode and the links of the entity of object-map record i:
-** 1, or 0 when it is not an entity (with any_type 0: not one of the types
-** 1-47 with a reader) or does not read (the error code may be set). */
+/* The entity mode and the links of the entity of object-map record i,
+** and its owner when the data hold one (owner may be null): 1, or 0 when
+** it is not an entity (with any_type 0: not one of the types 1-47 with a
+** reader) or does not read (the error code may be set). */
 int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_t *mode, dwg_Handle *previous,
-                             dwg_Handle *next);
+                             dwg_Handle *next, dwg_Handle *owner = nullptr);
 /* The ends of the paper-space and of the model-space chain, for each space
 ** whose block record does not name them (want_paper, want_model), into
 ** the entity walk: from the first entity of the space in handle order,
@@ -146,6 +149,16 @@ void dwg__ReadRef(const dwg_Handle *self, dwg_Handle *out);
 /* Moves the cursor to the object's handle data (its size in bits from
 ** the first data bit): 1, or 0 (failed) when the cursor stands past it. */
 int16_t dwg__BitsToHandles(void);
+
+/* The check value of a release-13 section read into data (size bytes and
+** the two of its check value behind them), from 0xC0C1 over its 4-byte
+** size and its data: a value that disagrees gives the notice, at the
+** section's size field. */
+void dwg__CheckSection(dwg_DrawingContext *ctx, const uint8_t *data, uint32_t size, int16_t notice, int64_t at);
+/* The check value of every object of the object map, from 0xC0C1 over
+** its size field and its data: each that disagrees gives notice 226 (an
+** object that passes the end of the file is the reader's to report). */
+void dwg__CheckObjects(dwg_Slot slot);
 
 /* Positions the file at the object of handle: 1, or 0 with 205 at place
 ** when the handle is null or the object map lacks it. */

@@ -1,20 +1,33 @@
 /*
-** dwg_readutil.cpp -- what the record readers of DWG files share: the cut
-** of a text too long for its field (counted, and told to the host once
-** an open), handle references against the object's own handle, the move
-** to an object's handle data, and the positioning at an object of a
-** given type.
+** dwg_readutil.cpp -- what the record readers of DWG files share: the
+** reading notices to the host, the cut of a text too long for its field
+** (counted, and told to the host), handle references against the
+** object's own handle, the move to an object's handle data, and the
+** positioning at an object of a given type.
 */
 #include <cstring>
 
 #include "drawingfile/read/dwg_read_int.h"
+
+void dwg__ReadNotice(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle, int64_t offset)
+{
+  if (!dwg_State || !dwg_State->notice || (ctx && ctx->read.quiet)) return;
+  dwg_State->notice_handle = handle ? *handle : dwg_Handle{};
+  dwg_State->notice_offset = offset;
+  dwg_State->notice(notice);
+  dwg_State->notice_handle = dwg_Handle{};
+  dwg_State->notice_offset = -1;
+}
 
 void dwg__ReadCut(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   if (!ctx) return;
   ctx->read.cuts++;
-  dwg__NoticeOnce(ctx, DWG_NOTICE_READ_CUT);
+  /* The object being read, when a release-13 object is. */
+  const dwg_BitState *b = dwg_State ? dwg_State->bits : nullptr;
+  int64_t at = b && b == &ctx->bits && !b->in_memory ? (int64_t)b->object_offset : -1;
+  dwg__ReadNotice(ctx, DWG_NOTICE_READ_CUT, nullptr, at);
 }
 
 void dwg__ReadRef(const dwg_Handle *self, dwg_Handle *out) { dwg_BitsReadRelHandle(self, out); }

@@ -21,7 +21,7 @@ TEST_F(DwgxXdata, EveryGroupCode)
   ASSERT_EQ(mda_AllocMemory(0, r, 2 * sizeof(txl_XDataApp), &xd->apps), 0);
   strcpy(xd->apps[0].name, "MYAPP");   // no APPID entry: registered by the save
   strcpy(xd->apps[1].name, "ACAD");
-  const int n = 17;
+  const int n = 19;
   xd->apps[0].count = n;
   ASSERT_EQ(mda_AllocMemory(0, r, n * sizeof(txl_XDataItem), &xd->apps[0].items), 0);
   txl_XDataItem *it = xd->apps[0].items;
@@ -64,6 +64,12 @@ TEST_F(DwgxXdata, EveryGroupCode)
   it[16].code = 1005;                 // names no record: eight zero bytes
   it[16].kind = TXL_XD_HANDLE;
   it[16].value.ptr = MDA_NULL_PTR;
+  for (int i : {17, 18}) {            // past the 16 bits of the file: clamped
+    it[i].code = 1070;
+    it[i].kind = TXL_XD_INT;
+  }
+  it[17].value.i = 40000;
+  it[18].value.i = -70000;
   xd->apps[1].count = 1;
   ASSERT_EQ(mda_AllocMemory(0, r, sizeof(txl_XDataItem), &xd->apps[1].items), 0);
   xd->apps[1].items[0].code = 1000;
@@ -78,7 +84,7 @@ TEST_F(DwgxXdata, EveryGroupCode)
   std::vector<int> codes;
   for (const auto &i : items) codes.push_back(i.code);
   ASSERT_EQ(codes, (std::vector<int>{1001, 1000, 1002, 1003, 1004, 1005, 1010, 1011, 1041, 1070,
-                                     1071, 1002, 1005, 1001, 1000}));
+                                     1071, 1002, 1005, 1070, 1070, 1001, 1000}));
   dwg_Handle myapp, walls, acad;
   dwg_Slot s = dwgx_Save.slot;
   ASSERT_TRUE(dwg_AppidFind(s, "MYAPP", &myapp) && dwg_LayerFind(s, "WALLS", &walls) &&
@@ -111,11 +117,16 @@ TEST_F(DwgxXdata, EveryGroupCode)
   EXPECT_EQ(items[11].value[0], '}');
   const uint8_t zeros[8] = {};
   EXPECT_EQ(memcmp(items[12].value, zeros, 8), 0);
-  EXPECT_EQ(memcmp(items[13].value, acad.b, 8), 0);
-  EXPECT_STREQ((const char *)items[14].value, "second");
+  memcpy(&s16, items[13].value, 2);
+  EXPECT_EQ(s16, 32767);
+  memcpy(&s16, items[14].value, 2);
+  EXPECT_EQ(s16, -32768);
+  EXPECT_EQ(memcmp(items[15].value, acad.b, 8), 0);
+  EXPECT_STREQ((const char *)items[16].value, "second");
   EXPECT_EQ(msg_MessageCount(DWGW_TEXT_CUT), 1);
   EXPECT_EQ(msg_MessageCount(DWGW_NO_SUCH_NAME), 1);
   EXPECT_EQ(msg_MessageCount(DWGW_XDATA_SKIPPED), 2);
+  EXPECT_EQ(msg_MessageCount(DWGW_VALUE_CLAMPED), 2);
 }
 
 // What the library itself leaves out of the file it writes reaches the

@@ -40,9 +40,11 @@ std::vector<KindCase> KindCases()
     {"dxf_after_header_word", "HEADER one two three four five six\n" + dxf, TXL_KIND_DXF},
     {"dxf_73rd_byte_S", "999\n" + std::string(68, 'x') + "S" + std::string(20, 'y') + "\n" + dxf,
      TXL_KIND_DXF},
-    {"empty", "", TXL_KIND_UNKNOWN},
     {"plain_text", "nothing to see here at all\n", TXL_KIND_UNKNOWN},
     {"dwg", std::string("AC1015\0\0\x01\x02\x03 binary", 19), TXL_KIND_DWG},
+    {"dwg_release_2_10", std::string("AC2.10\0\x01 binary", 14), TXL_KIND_DWG},
+    {"dwg_release_1_4", std::string("AC1.40\0\x01", 8), TXL_KIND_DWG},
+    {"not_a_mark", "AC2.1x is a word of no kind\n", TXL_KIND_UNKNOWN},
     {"mark_not_first", "drawing AC1015 text of no kind\n", TXL_KIND_UNKNOWN},
     {"binary_dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0", 31), TXL_KIND_DXB},
     {"iges", Columns('S', 3) + Columns('G', 5), TXL_KIND_IGES},
@@ -182,6 +184,11 @@ TEST_F(DxrTest, LoadHookRefusesOtherKinds) {
     {"a.dwg", std::string("AC1012\0\0\x01", 9), DWGR_READ_FAILED, "a.dwg"},
     {"a.dxb", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), DXR_KIND_NOT_SUPPORTED, "binary DXF"},
     {"a.txt", "no drawing at all\n", KTV_UNKNOWN_FILETYPE, "a.txt"},
+    // An empty file is an error that says so; a DWG file of a release
+    // before the AC10nn marks is refused by its release.
+    {"empty.dwg", "", DXR_EMPTY_FILE, "empty.dwg' is empty"},
+    {"old.dwg", std::string("AC2.10\0\x01\x02", 9), DWGR_READ_FAILED, "a DWG file of release 2.10"},
+    {"older.dwg", std::string("AC1.40", 6) + std::string(1200, '\0'), DWGR_READ_FAILED, "release 1.4"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -527,11 +527,17 @@ TEST_F(DwgEntity13, CommonData) {
   EXPECT_EQ(dwg_ErrorCode, 0);
 }
 
-// Entity texts longer than their fields are cut, and told once.
+// Entity texts longer than their fields are cut, and each cut is told
+// with the file offset of its object.
 std::vector<int16_t> notices;
-void Notice(int16_t n) { notices.push_back(n); }
+std::vector<int64_t> places;
+void Notice(int16_t n) {
+  notices.push_back(n);
+  places.push_back(dwg_State->notice_offset);
+}
 
-TEST_F(DwgEntity13, LongTextsAreCutAndToldOnce) {
+TEST_F(DwgEntity13, LongTextsAreCutAndToldEach) {
+  places.clear();
   notices.clear();
   dwg_SetNoticeHook(Notice);
   std::string tag(300, 'T');
@@ -553,7 +559,10 @@ TEST_F(DwgEntity13, LongTextsAreCutAndToldOnce) {
     EXPECT_EQ(r.data.attrib.flags, 1) << "the fields behind the text read on";
   }
   EXPECT_EQ(dwg_Context(slot)->read.cuts, 2u) << "counted with the other readers' cuts";
-  EXPECT_EQ(notices, std::vector<int16_t>{DWG_NOTICE_READ_CUT});
+  EXPECT_EQ(notices, (std::vector<int16_t>{DWG_NOTICE_READ_CUT, DWG_NOTICE_READ_CUT}));
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_GT(places[0], 0);
+  EXPECT_GT(places[1], places[0]) << "each names its own object";
   dwg_SetNoticeHook(nullptr);
 }
 

@@ -79,8 +79,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DwgReadOldEntitiesBad,
     ::testing::Values(
         BadCase{"Plain", 2, [](uint32_t) { return Line(1) + Line(2); }, {kLine, kLine}, 0, false, 0},
-        BadCase{"EndMarker", 2, [](uint32_t) { return Line(1) + std::string(1, '\xFF') + Line(2); }, {kLine}, 0,
-                false, 0},
+        // Before the end of the entities the head names, an end marker is
+        // damage: the records behind it would be lost.
+        BadCase{"EndMarkerBeforeTheEnd", 2, [](uint32_t) { return Line(1) + std::string(1, '\xFF') + Line(2); },
+                {kLine}, 0, true, kLineSize},
+        BadCase{"RecordLength65535", 2,
+                [](uint32_t) {
+                  std::string r = Line(2);
+                  r[2] = r[3] = (char)0xFF;
+                  return Line(1) + r + Line(3);
+                },
+                {kLine}, 0, true, kLineSize},
+        BadCase{"RecordPastTheSectionByOne", 2,
+                [](uint32_t) {
+                  std::string r = Line(3);
+                  r[2] = (char)(kLineSize + 1);
+                  return Line(1) + Line(2) + r;
+                },
+                {kLine, kLine}, 0, true, 2 * kLineSize},
+        BadCase{"RecordToTheSectionEnd", 2,
+                [](uint32_t) {
+                  std::string r = Line(2);
+                  r[2] = (char)(kLineSize + 5);
+                  return Line(1) + r + "junks";
+                },
+                {kLine, kLine}, 0, false, 0},
         BadCase{"RecordLengthThree", 2,
                 [](uint32_t) {
                   std::string r = Line(1);

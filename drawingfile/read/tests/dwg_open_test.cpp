@@ -332,11 +332,9 @@ TEST_F(DwgOpen, ADamagedPartFailsItsPhaseAndFreesEverything) {
       {"a view", H_VIEW, 51, false},
       {"a dimension style", H_DIMSTYLE, 53, false},
       {"a block record", H_ATTBLK, 54, false},
-      {"a model-space entity", H_MS_LAST, 55, true},
       // Found while the file head seeks the chain's ends.
       {"a model-space entity, the space block naming no ends", H_MS_LAST, 22, false},
       {"the first model-space entity, the space block naming no ends", H_MS_FIRST, 22, false},
-      {"an entity of a block", H_ATT_LAST, 56, false},
   };
   for (const Case &c : cases) {
     DwgtOpenDrawing d;
@@ -354,6 +352,48 @@ TEST_F(DwgOpen, ADamagedPartFailsItsPhaseAndFreesEverything) {
   EXPECT_EQ(Open(d.BuildOpen()), 0);
   EXPECT_EQ(dwg_ErrorCode, 71);
   EXPECT_TRUE(AllSlotsFree());
+}
+
+// An entity link to a handle the object map lacks loses that entity only:
+// the open goes on, tells the handle once (notice 227), and keeps every
+// other entity of the chain (a block's ENDBLK too).
+std::vector<std::pair<int16_t, uint64_t>> g_told;
+void Tell(int16_t n) { g_told.push_back({n, dwg_HandleValue(&dwg_State->notice_handle)}); }
+
+TEST_F(DwgOpen, AnEntityTheMapLacksIsToldAndTheOthersAreRead) {
+  struct Case {
+    const char *what;
+    uint64_t unmapped;
+    bool named;
+    int model, block;  // entities read: model space, the block ATTBLK
+  } cases[] = {
+      {"a model-space entity", H_MS_LAST, true, 1, 4},
+      {"an entity of a block", H_ATT_LAST, false, 2, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    DwgtOpenDrawing d;
+    if (c.named) d.NameSpaceEnds();
+    d.BuildOpen();
+    d.file.unmapped.insert(c.unmapped);
+    g_told.clear();
+    dwg_SetNoticeHook(Tell);
+    dwg_Slot s = Open(d.file.Build());
+    dwg_SetNoticeHook(nullptr);
+    ASSERT_NE(s, 0) << dwg_ErrorCode;
+    EXPECT_EQ(g_told, (std::vector<std::pair<int16_t, uint64_t>>{{DWG_NOTICE_LINK_BROKEN, c.unmapped}}));
+    EXPECT_EQ(DwgtEntities(dwg_Context(s)->model_space).size(), (size_t)c.model);
+    dwg_BlockRecord b;
+    dwg_BlockRewind(s);
+    while (dwg_BlockNext(s, &b) && dwg_HandleValue(&b.handle) != H_ATTBLK) {
+    }
+    ASSERT_EQ(dwg_HandleValue(&b.handle), (uint64_t)H_ATTBLK);
+    std::vector<DwgtEntityRead> block = DwgtEntities(b.entities);
+    EXPECT_EQ(block.size(), (size_t)c.block);
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ(block.back().kind, DWG_ENDBLK);
+    dwg_CloseDrawing(s);
+  }
 }
 
 // Sixty failed opens in a row leave every slot free; then a good one opens.

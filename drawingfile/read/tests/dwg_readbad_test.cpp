@@ -138,9 +138,10 @@ TEST_F(DwgReadBad, EachDamageEndsWithItsCodeAndOffset) {
       EXPECT_EQ(r.offset, b.offset) << c.what;
       continue;
     }
-    // Cut, told once.
-    EXPECT_EQ(cut_notices, 1) << c.what;
-    EXPECT_GE(r.cuts, 1u) << c.what;
+    // Cut, and each cut the phases make told (the head's look-ahead reads
+    // count theirs, and tell nothing).
+    EXPECT_GE(cut_notices, 1) << c.what;
+    EXPECT_LE((uint32_t)cut_notices, r.cuts) << c.what;
   }
   dwg_SetNoticeHook(nullptr);
 }
@@ -155,7 +156,7 @@ TEST_F(DwgReadBad, CutsKeepWhatTheFieldsHold) {
   DwgtRead r = DwgtReadPhases(f.slot);
   dwg_SetNoticeHook(nullptr);
   ASSERT_EQ(r.failed, "");
-  EXPECT_EQ(cut_notices, 1);
+  EXPECT_EQ(cut_notices, 3) << "each cut told";
   EXPECT_EQ(r.cuts, 3u) << "the dashes, the layer name, the dictionary entry's name";
   ASSERT_EQ(r.ltypes.size(), 3u);
   const dwg_LtypeRecord &l = r.ltypes[1];

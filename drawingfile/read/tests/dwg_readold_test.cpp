@@ -36,6 +36,10 @@ DwgtOldFile TierFile(int16_t v, uint16_t size, uint16_t ltype = 3, int16_t mirrt
   f.PutD(0x5E7, 9.0);                               // PUCSORG x
   f.Put16(0x531, 5);                                // DIMCLRD
   f.Put16(0x6BB, 1);                                // VISRETAIN
+  // The header block stops short of the next release's (the later tiers'
+  // bytes it still holds are not read), as the head of a file of the
+  // version must.
+  if (v < 4) f.header.resize(dwg__EntitiesBand[v][1] - 1);
   return f;
 }
 

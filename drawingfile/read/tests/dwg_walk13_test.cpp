@@ -1,7 +1,7 @@
 // The walk of the release-13 entity reader: paper space then model space,
 // complex entities followed by their sub-entities and SEQEND, a block
-// framed by BLOCK and ENDBLK, and damaged chains that end the pass with
-// 205 or pass one entity over and read on.
+// framed by BLOCK and ENDBLK, and damaged chains: an entity passed over,
+// or the chain ended and the object map swept for what it did not reach.
 #include <random>
 
 #include "dwgt_ent13.h"
@@ -107,8 +107,10 @@ TEST_F(DwgWalk13, EmptyChains) {
   ReadModel(0x100, 0x100);  // no paper-space chain
   EXPECT_EQ(Handles(), std::vector<uint64_t>{0x100});
   reads.clear();
-  ReadModel(0, 0);  // nothing at all
-  EXPECT_TRUE(reads.empty());
+  // No chain at all: the sweep of the object map finds the entity of
+  // model space all the same.
+  ReadModel(0, 0);
+  EXPECT_EQ(Handles(), std::vector<uint64_t>{0x100});
   EXPECT_EQ(dwg_ErrorCode, 0);
 }
 
@@ -148,7 +150,10 @@ TEST_F(DwgWalk13, BlockFramedByBlockAndEndblk) {
   EXPECT_EQ(Handles(), (std::vector<uint64_t>{0x200, 0x205}));
 }
 
-// Damaged chains: the middle one of three entities is bad.
+// Damaged chains: the middle one of three entities is bad.  The walk
+// passes a damaged entity over when its links are known; else the chain
+// ends there and the sweep of the object map reads what it did not reach,
+// each told to the host.
 struct Damage {
   const char *what;
   std::function<void(std::vector<DwgtEntity> &)> spoil;
@@ -156,7 +161,11 @@ struct Damage {
   int passed_over;             // the index of the one passed over, -1 none
   int32_t error;
   bool offset_known;
+  std::vector<int16_t> notices;  // told to the host, in order
 };
+
+std::vector<int16_t> g_notices;
+void Notice(int16_t n) { g_notices.push_back(n); }
 
 const Damage kDamage[] = {
     {"a handle of 9 bytes",
@@ -166,10 +175,13 @@ const Damage kDamage[] = {
          for (int i = 0; i < 9; i++) w.RC(1);
        };
      },
-     {0x100}, -1, DWG_ERR_DAMAGED, true},
-    {"a next link back to the first", [](auto &c) { c[1].next = 0x100; }, {0x100, 0x101}, -1,
-     DWG_ERR_DAMAGED, true},
-    {"a link to no object", [](auto &c) { c[0].next = 0x555; }, {0x100}, -1, DWG_ERR_DAMAGED, false},
+     {0x100, 0x102}, -1, 0, false, {DWG_NOTICE_ENTITY_REFUSED, DWG_NOTICE_ENTITY_UNCHAINED}},
+    {"a next link back to the first", [](auto &c) { c[1].next = 0x100; }, {0x100, 0x101, 0x102}, -1, 0, false,
+     {DWG_NOTICE_ENTITY_UNCHAINED}},
+    {"a link to no object", [](auto &c) { c[0].next = 0x555; }, {0x100, 0x101, 0x102}, -1, 0, false,
+     {DWG_NOTICE_LINK_BROKEN, DWG_NOTICE_ENTITY_UNCHAINED, DWG_NOTICE_ENTITY_UNCHAINED}},
+    {"a null link before the chain's last", [](auto &c) { c[0].next = 0; }, {0x100, 0x101, 0x102}, -1, 0, false,
+     {DWG_NOTICE_ENTITY_UNCHAINED, DWG_NOTICE_ENTITY_UNCHAINED}},
     {"a SPLINE of 2^20 knots",
      [](auto &c) {
        c[1].type = 36;
@@ -178,7 +190,7 @@ const Damage kDamage[] = {
          for (int i = 0; i < 8; i++) w.BD(i);
        };
      },
-     {0x100, 0x101, 0x102}, 1, DWG_ERR_DAMAGED, true},
+     {0x100, 0x101, 0x102}, 1, DWG_ERR_DAMAGED, true, {DWG_NOTICE_ENTITY_REFUSED}},
     {"an MTEXT length past the object",
      [](auto &c) {
        c[1].type = 44;
@@ -187,11 +199,13 @@ const Damage kDamage[] = {
          w.BD(1), w.BD(1), w.BS(1), w.BS(1), w.BD(0), w.BD(0), w.BS(3000), w.RC('a');
        };
      },
-     {0x100, 0x101, 0x102}, 1, DWG_ERR_DAMAGED, true},
-    {"a type without a reader", [](auto &c) { c[1].type = 43; }, {0x100, 0x101, 0x102}, 1, 0, false},
-    {"a table record in the chain", [](auto &c) { c[1].type = 51; }, {0x100}, -1, DWG_ERR_DAMAGED, true},
+     {0x100, 0x101, 0x102}, 1, DWG_ERR_DAMAGED, true, {DWG_NOTICE_ENTITY_REFUSED}},
+    {"a type without a reader", [](auto &c) { c[1].type = 43; }, {0x100, 0x101, 0x102}, 1, 0, false,
+     {DWG_NOTICE_ENTITY_NO_READER}},
+    {"a table record in the chain", [](auto &c) { c[1].type = 51; }, {0x100, 0x102}, -1, 0, false,
+     {DWG_NOTICE_ENTITY_UNCHAINED}},
     {"three reactors", [](auto &c) { c[1].reactors = {0x50, 0x51, 0x52}; }, {0x100, 0x101, 0x102}, -1, 0,
-     false},
+     false, {}},
 };
 
 TEST_F(DwgWalk13, DamagedChains) {
@@ -205,8 +219,12 @@ TEST_F(DwgWalk13, DamagedChains) {
     Open(objects);
     dwg__ClearError();
     reads.clear();
+    g_notices.clear();
+    dwg_SetNoticeHook(Notice);
     ReadModel(0x100, 0x102);
+    dwg_SetNoticeHook(nullptr);
     EXPECT_EQ(Handles(), d.read);
+    EXPECT_EQ(g_notices, d.notices);
     for (size_t i = 0; i < reads.size(); i++) EXPECT_EQ(reads[i].passed_over, (int)i == d.passed_over) << i;
     EXPECT_EQ(dwg_ErrorCode, d.error);
     if (d.offset_known) {

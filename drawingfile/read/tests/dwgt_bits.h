@@ -72,6 +72,16 @@ struct DwgtBits {
 };
 
 // An object: its size (one or two 16-bit units), its data, two check bytes.
+// The check value of the published format: reflected CRC-16, polynomial
+// 0x8005.
+inline uint16_t DwgtCrc(uint16_t crc, const std::string &bytes) {
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; k++) crc = crc & 1 ? (uint16_t)((crc >> 1) ^ 0xA001) : (uint16_t)(crc >> 1);
+  }
+  return crc;
+}
+
 inline std::string DwgtObject(const std::string &data) {
   std::string out;
   size_t size = data.size();
@@ -82,7 +92,8 @@ inline std::string DwgtObject(const std::string &data) {
     put16(0x8000 | (uint32_t)(size % 0x8000));
     put16((uint32_t)(size / 0x8000));
   }
-  return out + data + "\xC1\xC0";
+  uint16_t crc = DwgtCrc(0xC0C1, out + data);
+  return out + data + std::string{(char)crc, (char)(crc >> 8)};
 }
 
 inline void DwgtModular(std::string &out, uint64_t v) {
@@ -106,10 +117,10 @@ inline std::string DwgtMap(const std::vector<std::pair<uint64_t, int32_t>> &entr
   int64_t last_o = 0;
   auto flush = [&]() {
     size_t size = data.size() + 2;
-    out.push_back((char)(size >> 8));
-    out.push_back((char)(size & 255));
-    out += data;
-    out += "ck";  // the check value, which the reader does not verify
+    std::string section{(char)(size >> 8), (char)(size & 255)};
+    section += data;
+    uint16_t crc = DwgtCrc(0xC0C1, section);
+    out += section + std::string{(char)(crc >> 8), (char)crc};  // high byte first
     data.clear();
     last_h = 0;
     last_o = 0;
@@ -122,7 +133,7 @@ inline std::string DwgtMap(const std::vector<std::pair<uint64_t, int32_t>> &entr
     if (data.size() + 2 >= section_limit) flush();
   }
   if (!data.empty()) flush();
-  if (closed) out += std::string("\x00\x02\xC0\xC1", 4);
+  if (closed) out += std::string("\x00\x02\x01\xD0", 4);
   return out;
 }
 

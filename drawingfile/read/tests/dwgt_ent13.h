@@ -109,6 +109,7 @@ class DwgtEntityFile : public DwgtLib {
     for (auto &r : reads) dwg_FreeEntityStreams(&r.header, &r.data);
     dwg_ObjectMapFree(slot);
     dwg_Free(dwg_Context(slot)->walk.visited);
+    dwg_Free(dwg_Context(slot)->walk.entity_classes);
     dwg_State->bits = nullptr;
     DwgtCloseSlot(slot);
     DwgtLib::TearDown();

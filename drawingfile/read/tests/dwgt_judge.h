@@ -1,7 +1,8 @@
 // Test support for the DWG readers' outside checks: the DWG judge (run
-// under node as a black box, its summary lines parsed) and the DWG files
-// of other programs beside the checkout.  A missing judge or folder skips
-// the test visibly, and fails it when the environment variable CI is set.
+// under node as a black box, its summary lines parsed), the DWG files of
+// other programs beside the checkout, and the printed messages the loads
+// of them are checked against.  A missing judge or folder skips the test
+// visibly, and fails it when the environment variable CI is set.
 #ifndef ZV_DRAWINGFILE_READ_TESTS_DWGT_JUDGE_H
 #define ZV_DRAWINGFILE_READ_TESTS_DWGT_JUDGE_H
 
@@ -94,6 +95,17 @@ inline DwgtJudge DwgtRunJudge(const std::string &path) { return DwgtRunJudges({p
       GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";    \
     }                                                                        \
   } while (0)
+
+// Printed messages with blanks for line breaks and runs of blanks as one
+// (the printer wraps its lines at 80 characters).
+inline std::string DwgtFlat(const std::string &text) {
+  std::string t;
+  for (char c : text) {
+    char d = c == '\n' ? ' ' : c;
+    if (!(d == ' ' && !t.empty() && t.back() == ' ')) t += d;
+  }
+  return t;
+}
 
 // The folder of DWG files written by other programs: ZV_DWG_SAMPLES, or
 // shared/dwg-samples beside the checkout (or beside its worktree folder);

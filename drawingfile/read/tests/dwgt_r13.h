@@ -16,16 +16,6 @@
 
 #include "dwgt_bits.h"
 
-// The check value of the published format: reflected CRC-16, polynomial
-// 0x8005.
-inline uint16_t DwgtCrc(uint16_t crc, const std::string &bytes) {
-  for (unsigned char c : bytes) {
-    crc ^= c;
-    for (int k = 0; k < 8; k++) crc = crc & 1 ? (uint16_t)((crc >> 1) ^ 0xA001) : (uint16_t)(crc >> 1);
-  }
-  return crc;
-}
-
 inline std::string DwgtLE(uint64_t v, int n) {
   std::string out;
   for (int i = 0; i < n; i++) out.push_back((char)(v >> (8 * i)));
@@ -145,7 +135,10 @@ struct DwgtR13File {
     }
     file.replace(13, 4, DwgtLE((uint32_t)preview_at, 4));
     size_t crc_at = records_at + 9 * (size_t)locators;
-    file.replace(crc_at, 2, DwgtLE(DwgtCrc(0, file.substr(0, crc_at)) ^ 0x8101, 2));
+    // The published XOR of the head's check value, by its record count.
+    static const uint16_t xors[4] = {0xA598, 0x8101, 0x3CC4, 0x8461};
+    uint16_t x = locators >= 3 && locators <= 6 ? xors[locators - 3] : 0;
+    file.replace(crc_at, 2, DwgtLE(DwgtCrc(0, file.substr(0, crc_at)) ^ x, 2));
     return file;
   }
 };

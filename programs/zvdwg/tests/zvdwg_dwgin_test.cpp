@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "drawingfile/read/tests/dwgt_judge.h"
 #include "dwg/dwgx_read.h"
 #include "zvdwg_run.h"
 
@@ -122,22 +123,80 @@ TEST(ZvdwgDwgIn, BadFilesAreReportedOnceAndTheRestTranslates)
   struct Bad {
     const char *file;
     bool offset;
-  } bad[] = {{"later.dwg", false}, {"cut13.dwg", true}, {"cut12.dwg", true}};
+  } bad[] = {{"later.dwg", true}, {"cut13.dwg", true}, {"cut12.dwg", true}};
   for (const Bad &b : bad) {
     SCOPED_TRACE(b.file);
     std::string says = std::string("The DWG file zelvar/dxf/") + b.file + " cannot be read: ";
     size_t at = err.find(says);
     ASSERT_NE(at, std::string::npos) << err;
     EXPECT_EQ(Count(err, says), 1u) << err;
-    std::string line = err.substr(at, err.find(")", at) - at);
+    std::string line = err.substr(at, err.find(").", at) - at);
     EXPECT_EQ(line.find("at byte ") != std::string::npos, b.offset) << line;
   }
-  EXPECT_NE(err.find("version mark is not one this library reads"), std::string::npos) << err;
+  EXPECT_NE(err.find("its version mark AC1015 is that of release 2000, later than the releases read (AC1002, "
+                     "release 2.5, to AC1012, release 13) (at byte 0)"),
+            std::string::npos)
+      << err;
   for (const char *model : {"MISSING", "LATER", "CUT13", "CUT12"}) EXPECT_FALSE(s.Filed(model)) << model;
   EXPECT_EQ(s.Filed("GOOD"), EntitiesConvert()) << err;
   EXPECT_TRUE(s.Filed("DXFNAMED")) << err;
   EXPECT_EQ(Count(err, EntitiesConvert() ? "4 of the 6 translations" : "5 of the 6 translations"), 1u)
       << err;
+}
+
+// Crafted damage through the program: a record of a type without a reader
+// and an unreadable release-13 object are read round, told with the file
+// and their place; a record reaching past its section, a version mark its
+// head contradicts, a release not read and an empty file each end their
+// entry with the file, the reason and the place; the rest translates.
+TEST(ZvdwgDwgIn, CraftedDamageIsToldWithFileReasonAndPlace)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  Scratch s;
+  std::string r10 = zvdwg_ReadFile(dir + "/r10__entities.dwg"), r12 = zvdwg_ReadFile(kR12),
+              r13 = zvdwg_ReadFile(kR13);
+  ASSERT_GT(r10.size(), 0x600u);
+  std::string trace5 = r10, length = r10, ac1002 = r12, ac210 = r13, object = r13;
+  trace5[0x5D8] = 5;                               // the TRACE record's type
+  length[0x5DA] = length[0x5DB] = (char)0xFF;      // and its length
+  ac1002.replace(0, 6, "AC1002");
+  ac210.replace(0, 6, "AC2.10");
+  // Model space's second LINE (handle 32, at byte 1588): a size of 2^30.
+  object.replace(1588, 4, std::string("\xFF\xFF\xFF\x3F", 4));
+  const std::pair<const char *, std::string *> files[] = {
+      {"trace5.dwg", &trace5}, {"length.dwg", &length}, {"ac1002.dwg", &ac1002}, {"ac210.dwg", &ac210},
+      {"object.dwg", &object}};
+  for (const auto &[name, bytes] : files) zvdwg_WriteFile(s.Dwg(name), *bytes);
+  zvdwg_WriteFile(s.Dwg("empty.dwg"), "");
+  s.List({{"TRACE5", "trace5.dwg"},
+          {"LENGTH", "length.dwg"},
+          {"AC1002", "ac1002.dwg"},
+          {"AC210", "ac210.dwg"},
+          {"EMPTY", "empty.dwg"},
+          {"OBJECT", "object.dwg"}});
+  ZvdwgOutcome r = zvdwg_Run(s.Runner(), 120);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  std::string err = zvdwg_Flat(r.err);
+  const char *const says[] = {
+      "DWG file zelvar/dxf/trace5.dwg: an entity of a type the drawing-file library does not read is passed over "
+      "(at byte 1496).",
+      "The DWG file zelvar/dxf/length.dwg cannot be read: reading the entity section failed: the file's data are "
+      "damaged or inconsistent (at byte 1496).",
+      "The DWG file zelvar/dxf/ac1002.dwg cannot be read: its version mark AC1002 (release 2.5) contradicts its "
+      "head",
+      "The DWG file zelvar/dxf/ac210.dwg cannot be read: a DWG file of release 2.10 (version mark AC2.10), older "
+      "than the releases read",
+      "empty.dwg' is empty",
+      "DWG file zelvar/dxf/object.dwg: an object cannot be read (its size or frame is damaged) (handle 32, at "
+      "byte 1588).",
+  };
+  for (const char *t : says) EXPECT_EQ(Count(err, t), 1u) << t << "\n" << err;
+  EXPECT_NE(err.find("*** Error (DXR-EMPTY_FILE) ***"), std::string::npos) << err;
+  for (const char *model : {"LENGTH", "AC1002", "AC210", "EMPTY"}) EXPECT_FALSE(s.Filed(model)) << model;
+  for (const char *model : {"TRACE5", "OBJECT"}) EXPECT_TRUE(s.Filed(model)) << model;
+  EXPECT_EQ(Count(err, "4 of the 6 translations"), 1u) << err;
 }
 
 // Damaged copies of the project's DWG files: each run ends (exit 0 or 1,

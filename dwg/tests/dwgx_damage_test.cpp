@@ -1,0 +1,375 @@
+// Damaged DWG files through the whole load (dwgx_ReadFile): copies of the
+// DWG files of other programs (../shared/dwg-samples) and of the
+// project's own with bytes changed.  Each damage is either refused with
+// the file, the reason and the byte offset, or read with a warning that
+// names what was lost or doubtful (its count, handle and offset); a
+// seeded sweep of mutations shows no load that yields fewer entities than
+// the undamaged file without a message saying so.
+#include <functional>
+#include <random>
+
+#include "drawingfile/read/tests/dwgt_judge.h"
+#include "dwgx_fixture.h"
+
+namespace {
+
+int g_entities = 0;
+
+// Counts the entities a load hands over: the families of the drawing's
+// entities, ATTDEF and VIEWPORT (not the ATTRIBs and VERTEXes an owner
+// holds, nor tables, blocks, objects or classes).
+MSG_ID CountEntities(MDA_PTR ptr, void *record)
+{
+  (void)record;
+  int family = 0, member = 0;
+  if (mda_GetPtrType(ptr, &family, &member) == 0 &&
+      ((family >= TXL_FAM_LINE && family <= TXL_FAM_ATTDEF) || family == TXL_FAM_VIEWPORT))
+    g_entities++;
+  return 0;
+}
+
+std::string ReadBytes(const std::string &path)
+{
+  FILE *f = fopen(path.c_str(), "rb");
+  std::string out;
+  if (!f) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+uint32_t Le(const std::string &b, size_t at, int n)
+{
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; i--) v = v << 8 | (uint8_t)b[at + i];
+  return v;
+}
+
+void PutLe(std::string &b, size_t at, uint32_t v, int n)
+{
+  for (int i = 0; i < n; i++) b[at + i] = (char)(v >> (8 * i));
+}
+
+// One object of a release-13 file's map: its handle, file offset and type.
+struct MapObject {
+  uint64_t handle;
+  uint32_t offset;
+  int type;
+};
+
+// The objects of a release-13 file, from its map (the third locator), in
+// map order; the type from the bits behind each object's size.
+std::vector<MapObject> R13Objects(const std::string &f)
+{
+  std::vector<MapObject> out;
+  uint32_t at = Le(f, 25 + 9 * 2 + 1, 4);
+  for (;;) {
+    uint32_t size = (uint8_t)f[at] << 8 | (uint8_t)f[at + 1];
+    if (size <= 2) break;
+    uint32_t p = at + 2, end = at + size;
+    uint64_t h = 0;
+    int64_t o = 0;
+    while (p < end) {
+      uint64_t v = 0;
+      for (int i = 0;; i++) {
+        uint8_t c = (uint8_t)f[p++];
+        v |= (uint64_t)(c & 0x7F) << (7 * i);
+        if (!(c & 0x80)) break;
+      }
+      h += v;
+      int64_t d = 0;
+      for (int i = 0;; i++) {
+        uint8_t c = (uint8_t)f[p++];
+        if (c & 0x80) {
+          d |= (int64_t)(c & 0x7F) << (7 * i);
+          continue;
+        }
+        d |= (int64_t)(c & 0x3F) << (7 * i);
+        if (c & 0x40) d = -d;
+        break;
+      }
+      o += d;
+      MapObject m = {h, (uint32_t)o, -1};
+      uint32_t data = m.offset + ((uint8_t)f[m.offset + 1] & 0x80 ? 4 : 2);
+      uint32_t bits = (uint8_t)f[data] << 24 | (uint8_t)f[data + 1] << 16 | (uint8_t)f[data + 2] << 8 |
+                      (uint8_t)f[data + 3];
+      switch (bits >> 30) {
+      case 0: {
+        uint32_t raw = (bits >> 14) & 0xFFFF;
+        m.type = (int)((raw & 0xFF) << 8 | raw >> 8);
+        break;
+      }
+      case 1: m.type = (int)((bits >> 22) & 0xFF); break;
+      case 2: m.type = 0; break;
+      default: m.type = 256; break;
+      }
+      out.push_back(m);
+    }
+    at = end + 2;
+  }
+  return out;
+}
+
+std::vector<MapObject> OfType(const std::vector<MapObject> &all, int type)
+{
+  std::vector<MapObject> out;
+  for (const MapObject &m : all)
+    if (m.type == type) out.push_back(m);
+  return out;
+}
+
+std::string Hex(uint64_t v)
+{
+  char t[24];
+  snprintf(t, sizeof t, "%llX", (unsigned long long)v);
+  return t;
+}
+
+const std::string kR12 = ZV_SOURCE_DIR "/drawingfile/dwg12/tests/fixtures/sample-ac1009.dwg";
+const std::string kR13 = ZV_SOURCE_DIR "/drawingfile/dwg13/tests/fixtures/sample-ac1012.dwg";
+
+struct DwgxDamage : DwgxDb {
+  struct Loaded {
+    MSG_ID status = 0;
+    int entities = 0;
+    int said = 0;          // warnings, errors and fatal messages
+    std::string out;       // what was printed
+  };
+  // The file at path loaded into a fresh model, which is then deleted.
+  Loaded Load(const std::string &path)
+  {
+    Loaded l;
+    txl_DrawingHeaderBlock block = {};
+    int id = 0;
+    MakeModel(&block, 13, TXL_FORMAT_DWG, &id);
+    g_entities = 0;
+    msg_ResetCounts();
+    testing::internal::CaptureStderr();
+    l.status = dwgx_ReadFile(0, path.c_str(), nullptr, CountEntities);
+    l.out = testing::internal::GetCapturedStderr();
+    l.entities = g_entities;
+    l.said = msg_LevelCount(MSG_WARNING) + msg_LevelCount(MSG_ERROR) + msg_LevelCount(MSG_FATAL);
+    mda_DeleteModel(0, id);
+    return l;
+  }
+  Loaded LoadBytes(const std::string &bytes, const char *name = "damaged.dwg")
+  {
+    std::string path = Path(name);
+    FILE *f = fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+      fwrite(bytes.data(), 1, bytes.size(), f);
+      fclose(f);
+    }
+    return Load(path);
+  }
+};
+
+struct Crafted {
+  const char *what;
+  const std::string *source;                // the undamaged file
+  std::function<void(std::string &)> damage;
+  bool read;                                // the load succeeds
+  int lost;                                 // entities fewer than the undamaged file's
+  std::vector<std::string> says;            // in what the load printed
+};
+
+void Check(DwgxDamage *t, const Crafted &c, const DwgxDamage::Loaded &base)
+{
+  SCOPED_TRACE(c.what);
+  std::string bytes = *c.source;
+  c.damage(bytes);
+  DwgxDamage::Loaded l = t->LoadBytes(bytes);
+  std::string out = DwgtFlat(l.out);
+  EXPECT_EQ(l.status == 0, c.read) << out;
+  if (c.read) {
+    EXPECT_EQ(l.entities, base.entities - c.lost) << out;
+  }
+  for (const std::string &s : c.says) EXPECT_NE(out.find(s), std::string::npos) << "no '" << s << "' in:\n" << out;
+  EXPECT_GT(l.said, base.said) << out;
+}
+
+// The release-10 file of another program: its TRACE record at 0x5D8 (type
+// byte, then its length at 0x5DA), its first record at 0x512.
+TEST_F(DwgxDamage, ARecordOfTheOlderFormsIsPassedOverWithItsPlaceOrRefusesTheFile)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  const std::string r10 = ReadBytes(dir + "/r10__entities.dwg");
+  ASSERT_GT(r10.size(), 0x600u);
+  ASSERT_EQ(r10[0x5D8], 9) << "a TRACE";
+  Loaded base = LoadBytes(r10, "r10.dwg");
+  ASSERT_EQ(base.status, 0) << base.out;
+  ASSERT_GT(base.entities, 10);
+  const std::string passed = "an entity of a type the drawing-file library does not read is passed over (at byte 1496)";
+  const std::string ended =
+      "cannot be read: reading the entity section failed: the file's data are damaged or inconsistent (at byte ";
+  const Crafted cases[] = {
+      {"type 5", &r10, [](std::string &b) { b[0x5D8] = 5; }, true, 1, {"damaged.dwg", passed}},
+      {"type 0", &r10, [](std::string &b) { b[0x5D8] = 0; }, true, 1, {passed}},
+      {"type 30", &r10, [](std::string &b) { b[0x5D8] = 30; }, true, 1, {passed}},
+      // A length past the section would lose every record behind it.
+      {"length 65535", &r10, [](std::string &b) { PutLe(b, 0x5DA, 0xFFFF, 2); }, false, 0,
+       {"damaged.dwg", ended + "1496)"}},
+      {"length 2000", &r10, [](std::string &b) { PutLe(b, 0x5DA, 2000, 2); }, false, 0, {ended + "1496)"}},
+      {"the first record's length 65535", &r10, [](std::string &b) { PutLe(b, 0x512 + 2, 0xFFFF, 2); }, false, 0,
+       {ended + "1298)"}},
+      // No file of another program holds an end marker before the end of
+      // its entities.
+      {"an end marker before the end", &r10, [](std::string &b) { b[0x5D8] = (char)0xFF; }, false, 0,
+       {ended + "1496)"}},
+      {"the mark of release 11/12", &r10, [](std::string &b) { b.replace(0, 6, "AC1009"); }, false, 0,
+       {"its version mark AC1009 (release 11 and 12) contradicts its head", "(at byte 20)"}},
+  };
+  for (const Crafted &c : cases) Check(this, c, base);
+}
+
+// The project's release-11/12 file under the marks of earlier releases
+// (read with their layout it would give garbage or nothing), and its
+// release-13 file under the marks of releases not read: each refused,
+// named by mark and release.
+TEST_F(DwgxDamage, AMarkNotReadOrThatItsHeadContradictsRefusesTheFile)
+{
+  const std::string r12 = ReadBytes(kR12), r13 = ReadBytes(kR13);
+  ASSERT_GT(r12.size(), 2000u);
+  ASSERT_GT(r13.size(), 2000u);
+  const std::string range = "(AC1002, release 2.5, to AC1012, release 13)";
+  auto mark = [](const char *m) { return [m](std::string &b) { b.replace(0, 6, m); }; };
+  auto contradicted = [](const char *m, const char *release) {
+    return std::vector<std::string>{
+        "its version mark " + std::string(m) + " (release " + release + ") contradicts its head", "(at byte 20)"};
+  };
+  const Crafted cases[] = {
+      {"AC1002", &r12, mark("AC1002"), false, 0, contradicted("AC1002", "2.5")},
+      {"AC1003", &r12, mark("AC1003"), false, 0, contradicted("AC1003", "2.6")},
+      {"AC1004", &r12, mark("AC1004"), false, 0, contradicted("AC1004", "9")},
+      {"AC1006", &r12, mark("AC1006"), false, 0, contradicted("AC1006", "10")},
+      {"release 2000", &r13, mark("AC1015"), false, 0,
+       {"its version mark AC1015 is that of release 2000, later than the releases read " + range, "(at byte 0)"}},
+      {"release 2018", &r13, mark("AC1032"), false, 0, {"release 2018, later"}},
+      {"release 2.10", &r13, mark("AC2.10"), false, 0,
+       {"a DWG file of release 2.10 (version mark AC2.10), older than the releases read " + range}},
+      {"release 2.2", &r13, mark("AC1001"), false, 0, {"release 2.2"}},
+  };
+  for (const Crafted &c : cases) Check(this, c, Loaded{});
+}
+
+// Damage inside the release-13 objects: the one entity is lost and told
+// with its handle and offset, the walk goes on through the object map; a
+// check value that disagrees is told per section.
+TEST_F(DwgxDamage, DamageInsideReleaseThirteenObjectsIsToldWithItsPlace)
+{
+  const std::string r13 = ReadBytes(kR13);
+  ASSERT_GT(r13.size(), 2000u);
+  Loaded base = LoadBytes(r13, "r13.dwg");
+  ASSERT_EQ(base.status, 0) << base.out;
+  EXPECT_EQ(DwgtFlat(base.out).find("DWG file"), std::string::npos) << "the undamaged file: no notice\n" << base.out;
+  std::vector<MapObject> objects = R13Objects(r13);
+  std::vector<MapObject> lines = OfType(objects, 19);
+  ASSERT_EQ(lines.size(), 6u);
+  // The fourth LINE of the map is model space's second entity: its space
+  // block names no chain ends, so the head finds the chain from the first
+  // and stops before an entity it cannot read; the fifth is model space's
+  // eighteenth.
+  const MapObject second = lines[3], third = lines[4];
+  ASSERT_EQ(second.handle, 0x32u);
+  ASSERT_EQ(third.handle, 0x41u);
+  const std::string at2 = "handle " + Hex(second.handle) + ", at byte " + std::to_string(second.offset);
+  const std::string at3 = "handle " + Hex(third.handle) + ", at byte " + std::to_string(third.offset);
+  // The object's check value behind its data.
+  auto check_at = [&](const MapObject &m) { return m.offset + 2 + Le(r13, m.offset, 2); };
+  uint32_t header = Le(r13, 25 + 1, 4), classes = Le(r13, 25 + 9 + 1, 4);
+  const Crafted cases[] = {
+      {"an object size of 0x3FFFFFFF", &r13, [&](std::string &b) { PutLe(b, second.offset, 0x3FFFFFFF, 4); }, true, 1,
+       {"an object cannot be read (its size or frame is damaged) (" + at2 + ")",
+        "entities their chains do not reach (damaged links) are read through the object map (the first: handle 33,"}},
+      {"five bytes inside a LINE", &r13,
+       [&](std::string &b) {
+         for (int i = 0; i < 5; i++) b[third.offset + 6 + 2 * i] = (char)(0x5A + 37 * i);
+       },
+       true, 1, {at3}},
+      {"a LINE's check value", &r13, [&](std::string &b) { b[check_at(second)] ^= 0x10; }, true, 0,
+       {"the check value of an object disagrees with its data; it is read as it stands (" + at2 + ")"}},
+      {"two objects' check values", &r13,
+       [&](std::string &b) {
+         b[check_at(second)] ^= 0x10;
+         b[check_at(third) + 1] ^= 0x01;
+       },
+       true, 0, {"the check values of 2 objects disagree with their data; they are read as they stand (the first: "}},
+      {"the head's check value", &r13, [](std::string &b) { b[25 + 9 * Le(b, 21, 4)] ^= 1; }, true, 0,
+       {"the check value of the file head disagrees"}},
+      {"the header variables' check value", &r13,
+       [&](std::string &b) { b[header + 16 + 4 + Le(b, header + 16, 4)] ^= 1; }, true, 0,
+       {"the check value of the header variables disagrees"}},
+      {"the classes' check value", &r13,
+       [&](std::string &b) { b[classes + 16 + 4 + Le(b, classes + 16, 4) + 1] ^= 1; }, true, 0,
+       {"the check value of the classes section disagrees"}},
+      {"the object map's check value", &r13,
+       [&](std::string &b) {
+         uint32_t map = Le(b, 25 + 18 + 1, 4);
+         uint32_t size = (uint8_t)b[map] << 8 | (uint8_t)b[map + 1];
+         b[map + size] ^= 1;
+       },
+       true, 0, {"the check value of a section of the object map disagrees"}},
+  };
+  for (const Crafted &c : cases) Check(this, c, base);
+}
+
+// A seeded, bounded sweep of mutations over the DWG files of other
+// programs and the project's own: bytes set or flipped in the entity
+// sections (where records lie) and anywhere, 16-bit lengths set to edge
+// values.  Every load either fails with a message or yields as many
+// entities as the undamaged file, or says why it yields fewer.
+TEST_F(DwgxDamage, NoLoadYieldsFewerEntitiesInSilence)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  std::vector<std::string> files = DwgtSampleFiles(dir);
+  files.push_back(kR12);
+  files.push_back(kR13);
+  static const uint32_t kEdges[4] = {0, 0xFFFF, 0x8000, 7};
+  std::mt19937 rng(84);
+  int runs = 0, fewer = 0;
+  for (const std::string &path : files) {
+    const std::string good = ReadBytes(path);
+    if (good.size() < 0x400) continue;
+    Loaded base = Load(path);
+    ASSERT_EQ(base.status, 0) << path << base.out;
+    bool r13 = good.compare(0, 6, "AC1012") == 0;
+    // Where the entities lie: the section the head names, or the objects.
+    uint32_t lo = r13 ? 0x200 : Le(good, 20, 4), hi = r13 ? Le(good, 25 + 18 + 1, 4) : Le(good, 24, 4);
+    if (hi <= lo + 8 || hi > good.size()) lo = 0x20, hi = (uint32_t)good.size();
+    const int per_file = r13 ? 24 : 6;
+    for (int i = 0; i < per_file; i++) {
+      std::string m = good;
+      uint32_t at = lo + rng() % (hi - lo);
+      switch (rng() % 4) {
+      case 0: m[at] = (char)rng(); break;
+      case 1: m[at] = (char)(m[at] ^ (1 << (rng() % 8))); break;
+      case 2: PutLe(m, std::min<uint32_t>(at, (uint32_t)m.size() - 2), kEdges[rng() % 4], 2); break;
+      default: m[0x20 + rng() % (m.size() - 0x20)] = (char)rng(); break;
+      }
+      if (m == good) continue;
+      Loaded l = LoadBytes(m, "mutated.dwg");
+      runs++;
+      std::string where = path + " mutation " + std::to_string(i) + " at " + std::to_string(at);
+      for (const char *fault : {"AddressSanitizer", "runtime error:"})
+        ASSERT_EQ(l.out.find(fault), std::string::npos) << where << l.out;
+      if (l.status != 0) {
+        EXPECT_GT(l.said, 0) << where << ": a failed load says nothing";
+        continue;
+      }
+      if (l.entities < base.entities) {
+        fewer++;
+        EXPECT_GT(l.said, base.said) << where << ": " << l.entities << " of " << base.entities
+                                     << " entities, no word";
+      }
+    }
+  }
+  EXPECT_GT(runs, 200);
+  EXPECT_GT(fewer, 5) << "the sweep should meet some loss";
+}
+
+}  // namespace
