@@ -24,8 +24,10 @@
 **    name, missing file, load, open or filing failure, a read that
 **    stopped early, a stop in the walk, a record larger than a whole
 **    model), a drawing skipped for overwrite "NO" and a drawing that files
-**    no model ("No entities found") are counted with
-**    txl_CountFailedEntries, so the run goes on and ends with status 1.
+**    no model ("No entities found") or only empty ones (every entity
+**    rejected, or a file read with the wrong layout: TXLI_NO_ELEMENT) are
+**    counted with txl_CountFailedEntries, so the run goes on and ends with
+**    status 1.
 **  - A drawing that was not read whole files nothing: a read that stopped
 **    early (DXR_READ_INCOMPLETE) is reported (TXLI_NOT_READ_WHOLE, fatal)
 **    and not translated, so every model of it keeps its stored content.
@@ -141,6 +143,7 @@
 #define TXLI_SPLINE_DUMP        TXLI_ID(57)  /* (path) */
 #define TXLI_NOT_READ_WHOLE     TXLI_ID(58)  /* (path) */
 #define TXLI_NONE_FILED         TXLI_ID(59)  /* (path) */
+#define TXLI_NO_ELEMENT         TXLI_ID(60)  /* (path) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */

@@ -80,6 +80,7 @@ void txli__ResetDrawing(void)
   txli_D.filed = 0;
   txli_D.frozen_mark = 0;
   txli_D.dispatched = 0;
+  txli_D.made = 0;
   txli_D.model_full = txli_D.retry = txli_D.insert_in_progress = 0;
   txli_D.current = MDA_NULL_PTR;
   txli_D.ditto_depth = 0;
@@ -372,6 +373,13 @@ void txli_TranslateDrawing(MSG_ID *status)
     zvacc_HoldFilings();
     txli__TranslateLoaded(&st);
     if (st) failed = 1;
+    /* A drawing that yields no element (a file read with the wrong layout,
+    ** every entity rejected) was not translated: the models it would file
+    ** are empty, and a stored model must not be replaced by one. */
+    if (st == 0 && txli_D.made == 0 && txli_D.filed > 0) {
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_ELEMENT, MSG_ERROR, txli_D.path);
+      failed = 1;
+    }
     /* A drawing that files no model was not translated. */
     if (txli_D.filed == 0) failed = 1;
     if (msg_LevelCount(MSG_FATAL) > fatal0) failed = 1;

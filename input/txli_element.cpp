@@ -218,6 +218,7 @@ void txli_AddElement(int32_t space, int32_t item_type, const int32_t *buffer, in
     *status = 0;
     return;
   }
+  txli_D.made++;
   if (show != TXLI_FROZEN && show != TXLI_INVISIBLE) return;
   /* Under NOSHOW the per-layer forms hide a frozen layer's overlay, not
   ** its elements; the one-model forms ("NO" and its twin "NONE") have no

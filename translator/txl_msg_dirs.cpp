@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[59] = {
+static const char *const txli_texts[60] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- this build has no translation for them.\n",
@@ -64,9 +64,10 @@ static const char *const txli_texts[59] = {
   /*  57 */ " The scratch geometry model could not be saved to %s; the SPLINE is translated all the same.\n",
   /*  58 */ " The drawing file %s was not read whole; no KAVRO model of it is filed.\n",
   /*  59 */ " The translation of the drawing file %s failed; none of its KAVRO models is filed.\n",
+  /*  60 */ " The drawing file %s yields no KAVRO element: each of its entities was rejected or is not translated.\n",
 };
 
-static const MSG_NAME txli_names[59] = {
+static const MSG_NAME txli_names[60] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -126,9 +127,10 @@ static const MSG_NAME txli_names[59] = {
   {"SPLDUMP", EXC_NONE, 56},
   {"NOTWHOLE", EXC_NONE, 57},
   {"NONEFILED", EXC_NONE, 58},
+  {"NOELEMENT", EXC_NONE, 59},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 59, "TXLI", txli_texts, txli_names};
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, 60, "TXLI", txli_texts, txli_names};
 
 static const char *const txlo_texts[55] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",

@@ -151,6 +151,42 @@ TEST(ZvdwgDwgIn, BadFilesAreReportedOnceAndTheRestTranslates)
       << err;
 }
 
+// A drawing read with the wrong layout yields nothing: zvdwg's own
+// release-12 parent drawing with an older version mark (AC1002 to AC1004)
+// read into a model the store holds fails its entry, and the stored model
+// is kept byte for byte -- never replaced by an empty one.
+TEST(ZvdwgDwgIn, ADrawingThatYieldsNothingKeepsTheStoredModel)
+{
+  Scratch s;
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", s.Run("out.cfg"));
+  zvdwg_WriteFile(s.Run("out.lst"), "config_file:\n  config_file_name = \"out.cfg\";\n"
+                                    "direction_trans:\n  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n"
+                                    "  file_type = \"DWG\";\ntranslations:\n"
+                                    "  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"PARENT\", \"parent.dwg\"};\n");
+  ZvdwgRun out = s.Runner();
+  out.args = {"out.lst"};
+  ASSERT_EQ(zvdwg_Run(out, 60).code, 0);
+  std::string parent = zvdwg_ReadFile(s.Dwg("parent.dwg"));
+  ASSERT_EQ(parent.substr(0, 6), "AC1009");
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const char *mark : {"AC1002", "AC1003", "AC1004"}) {
+    std::string name = std::string(mark) + ".dwg";
+    zvdwg_WriteFile(s.Dwg(name), mark + parent.substr(6));
+    fs::copy_file(s.Model("SAMPLE.kvm"), s.Model(std::string("K") + mark + ".kvm"));
+    entries.push_back({std::string("K") + mark, name});
+  }
+  s.List(entries);
+  std::string stored = zvdwg_ReadFile(s.Model("SAMPLE.kvm"));
+  ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  std::string err = Flat(r.err);
+  for (const auto &[model, file] : entries) {
+    EXPECT_NE(err.find("zelvar/dxf/" + file), std::string::npos) << file << "\n" << err;
+    EXPECT_TRUE(zvdwg_ReadFile(s.Model(model + ".kvm")) == stored) << model << " was replaced";
+  }
+  EXPECT_NE(err.find("3 of the 3 translations"), std::string::npos) << err;
+}
+
 // Damaged copies of the project's DWG files: each run ends (exit 0 or 1,
 // never a signal), in time, and a failure names the file.
 TEST(ZvdwgDwgIn, DamagedCopiesNeverCrashOrHang)
