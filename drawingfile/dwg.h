@@ -722,6 +722,8 @@ int32_t dwg_IndexInsert(dwg_Slot slot, const dwg_Handle *handle, void *value);
 /* 1 removed, 4 not found (nothing changes). */
 int32_t dwg_IndexRemove(dwg_Slot slot, const dwg_Handle *handle);
 void *dwg_IndexFind(dwg_Slot slot, const dwg_Handle *handle);
+/* The highest handle of the index into *out: 1, or 0 when it is empty. */
+int16_t dwg_IndexLast(dwg_Slot slot, dwg_Handle *out);
 /* Frees every node (in address order, in batches); the index is empty. */
 void dwg_IndexFree(dwg_Slot slot);
 /* The first position in entries[0..count) whose handle is not below key. */
@@ -2509,9 +2511,12 @@ uint32_t dwg_ViewportHandles(dwg_Slot slot, dwg_Handle *out, uint32_t room);
 **    refused (206), an object with the null handle too (205).  Runs are
 **    merged through a heap (n log n in the number of runs); duplicates are
 **    found across map blocks as well as within one (153).
-**  - The second file header's 16 fixed bytes are the version mark AC1012
-**    and ten zero bytes (drawingfile/README.md); its two leading values,
-**    the locators and the handle table come from the save state.
+**  - The second file header is laid out as the published release-13
+**    format has it, so that other readers find its check value: its own
+**    offset, the version mark AC1012 and five zero bytes
+**    (drawingfile/README.md), the head's bytes 0x0B, 0x0C, 0x11-0x12 and
+**    code page, the head's locators and the handle table, all from the
+**    save state.
 */
 
 #define DWG_BITS_BUFFER   16384     /* the output buffer, work buffer 2 */
@@ -2592,8 +2597,8 @@ typedef struct dwg_Locator {
 
 /* The release-13 save state of an output slot, from dwg_R13Start to
 ** dwg_R13End.  The save driver fills the drawing, the locators, the
-** offsets, the two leading second-header values and the handle table;
-** the writers of this section read them. */
+** offsets and the handle table, the header writer the code page and the
+** handle seed; the writers of this section read them. */
 typedef struct dwg_R13Save {
   dwg_Slot drawing;                 /* the drawing saved */
   dwg_BitWriter writer;
@@ -2601,7 +2606,8 @@ typedef struct dwg_R13Save {
   dwg_Locator locators[DWG_LOCATORS];
   uint32_t image_seeker;            /* the preview-image section */
   uint32_t object_data;             /* where the object data begin */
-  uint32_t second_values[2];        /* the second header's two leading RL */
+  int16_t codepage;                 /* the head's code page */
+  dwg_Handle seed;                  /* HANDSEED: above every handle written */
   dwg_Handle handles[DWG_R13_HANDLES];
   dwg_Handle continuous;            /* the CONTINUOUS line type */
   /* Ends of the complex entity being written (dwg_PrepareEntityR13). */
@@ -2743,11 +2749,15 @@ int32_t dwg_MapWrite(dwg_Slot slot);
 ** first), the data, the check value high byte first.  1, or 0 (210). */
 int16_t dwg_MapWriteBlock(dwg_Slot slot, uint16_t size);
 
-/* The second file header: sentinel, its bit-coded body (the offset of its
-** sentinel, fixed bits and bytes, the two leading values, the locators of
-** the header variables, classes and object map, the handle records of
-** codes 0-13), the check value, the end sentinel.  code0, code13 and
-** code12 are the handles of those records.  1, or 0 (210). */
+/* The second file header: the begin sentinel; RL size (from the size
+** field through the check value); the bit-coded body: BL the sentinel's
+** offset, the 11 fixed bytes, RC and RC the head's bytes 0x0B and 0x0C,
+** BS its bytes 0x11-0x12, RS its code page, BS the number of locators and
+** each locator of the head (RC number, BL seeker, BL size), BS 14 and the
+** handle records of codes 0-13, zero bits to the byte's end; the check
+** value (seed 0xC0C1 from the size field to the body's end, low byte
+** first); the end sentinel.  code0, code13 and code12 are the handles of
+** those records.  1, or 0 (210). */
 int16_t dwg_WriteSecondHeader(dwg_Slot slot, const dwg_Handle *code0, const dwg_Handle *code13,
                               const dwg_Handle *code12);
 /* RC significant bytes, RC code, the bytes; at the writer in use. */
@@ -3002,7 +3012,9 @@ DWG__ENTITY_WRITER(dwg_WriteClassEntity)
 **    status is 1 (the active one), null when none is.  The handles the
 **    save takes are given back to the drawing's counter afterwards: a save
 **    leaves the drawing as it was, so that saving it again writes the same
-**    bytes.  HANDSEED is the drawing's next handle after them.
+**    bytes.  HANDSEED is the drawing's next handle after them, raised
+**    above every handle of the drawing (a caller may give its records
+**    handles beyond the counter); the second file header repeats it.
 **  - Sections are assembled in memory (any number of classes); the head
 **    is written again, complete, at the end.  Every write, seek and the
 **    final flush are checked (210 with the offset).
@@ -3020,8 +3032,9 @@ DWG__ENTITY_WRITER(dwg_WriteClassEntity)
 
 /* The head and the header-variables section, from the file's start: the
 ** head (locators left for the end), the header variables of the record
-** (HANDSEED the drawing's next handle) with the save state's handle
-** table.  1, or 0 with the error code. */
+** with the save state's handle table; HANDSEED the drawing's next handle
+** raised above every handle of the drawing.  The seed and the code page
+** are kept in the save state.  1, or 0 with the error code. */
 int16_t dwg_WriteR13Header(dwg_Slot drawing, dwg_Slot output, const dwg_HeaderRecord *header);
 /* Writes the drawing as a release-13 DWG file on an output slot of the
 ** save driver and closes the slot (the temporary renamed over the

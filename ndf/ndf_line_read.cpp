@@ -35,8 +35,17 @@ int ndf_ReadRecordLine(void) {
     ndf_ReportMessage("020008");
     return 1;
   }
-  int c = getc_unlocked(f);
-  if (c == EOF) {
+  /* The line is taken with fgets, not a character at a time: the buffer
+  ** is first filled with line ends, so the first one in it after the read
+  ** is either the line's own (followed by the terminator fgets wrote) or
+  ** one of the fill (after that terminator), whatever zero bytes the line
+  ** holds.  It holds up to two characters more than a line, so that a CR
+  ** before the LF of a full line is still told from a character too many;
+  ** a line longer than that is read on to its end and only counted. */
+  char raw[NDF_LINE_MAX + 5];
+  const int room = NDF_LINE_MAX + 3;   /* fgets's limit: two fill bytes stay */
+  memset(raw, '\n', sizeof raw);
+  if (!fgets(raw, room, f)) {
     if (ferror(f)) {
       ndf_Ndf.line++;
       ndf_ReportFormatError("the file cannot be read");
@@ -46,17 +55,18 @@ int ndf_ReadRecordLine(void) {
     return 1;
   }
   ndf_Ndf.line++;
-  /* Up to one character more than a line holds, so that a CR before the
-  ** LF of a full line is still told from a character too many. */
-  char raw[NDF_LINE_MAX + 2];
-  size_t total = 0;
-  int last = -1;
-  bool nul = false;
-  for (; c != EOF && c != '\n'; c = getc_unlocked(f)) {
-    if (c == 0) nul = true;
-    if (total < sizeof raw) raw[total] = (char)c;
-    total++;
-    last = c;
+  const char *nl = (const char *)memchr(raw, '\n', sizeof raw);
+  bool own_end = nl[1] == 0;
+  size_t total = own_end ? (size_t)(nl - raw) : (size_t)(nl - raw) - 1;
+  bool nul = memchr(raw, 0, total) != nullptr;
+  int last = total ? (unsigned char)raw[total - 1] : -1;
+  if (!own_end && total == (size_t)room - 1) {
+    /* The buffer is full and the line goes on. */
+    for (int c = getc_unlocked(f); c != EOF && c != '\n'; c = getc_unlocked(f)) {
+      if (c == 0) nul = true;
+      total++;
+      last = c;
+    }
   }
   if (last == '\r') total--;
   if (ferror(f)) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "dxfin_drawing.h"
+#include "platform/heap/zvheap.h"
 #include "dxf/dxr.h"
 #include "dxf/dxw.h"
 #include "toolkit/mda/mda.h"
@@ -44,6 +45,16 @@ namespace {
 double Seconds(std::chrono::steady_clock::time_point a)
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+// CPU seconds of this process so far, user and system: on a shared
+// machine the figure the script compares (wall time moves with the load).
+double CpuSeconds()
+{
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return (double)ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + (double)ru.ru_stime.tv_sec +
+         ru.ru_stime.tv_usec / 1e6;
 }
 
 // The reference: read the file in 1 MB pieces, parse each group code as
@@ -91,10 +102,10 @@ MSG_ID Sort(MDA_PTR, void *record)
 }
 
 // Load the file three times into fresh drawing databases made with the
-// flags given; the best time.
-double Load(const std::string &path, int create_flags, MSG_ID *st)
+// flags given; the best time (wall; *cpu the best CPU time).
+double Load(const std::string &path, int create_flags, MSG_ID *st, double *cpu = nullptr)
 {
-  double best = 1e9;
+  double best = 1e9, best_cpu = 1e9;
   for (int k = 0; k < 3; k++) {
     MDA_MODEL_OPTIONS o;
     mda_InitModelOptions(0, &o);
@@ -104,10 +115,13 @@ double Load(const std::string &path, int create_flags, MSG_ID *st)
     txl_LoadHook hook = txl_LoadHookOf(&o);
     g_entities = g_members = g_tables = g_blocks = 0;
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = CpuSeconds();
     *st = hook(TXL_LOAD_QUIET, model, path.c_str(), Sort);
     best = std::min(best, Seconds(t0));
+    best_cpu = std::min(best_cpu, CpuSeconds() - c0);
     mda_DeleteModel(0, model);
   }
+  if (cpu) *cpu = best_cpu;
   return best;
 }
 
@@ -115,6 +129,7 @@ double Load(const std::string &path, int create_flags, MSG_ID *st)
 
 int main(int argc, char **argv)
 {
+  zvheap_UseLargePages();   /* as the programs do */
   /* --write PATH N: only the version-12 drawing, for the benchmark script. */
   if (argc == 4 && strcmp(argv[1], "--write") == 0) return dxfin_WriteDrawing(argv[2], atol(argv[3]), 12);
   long n = argc > 1 && atol(argv[1]) > 0 ? atol(argv[1]) : 1000000;
@@ -137,12 +152,14 @@ int main(int argc, char **argv)
   }
   double mb = (double)sb.st_size / 1e6;
 
-  double tok = 1e9;
+  double tok = 1e9, tok_cpu = 1e9;
   long groups = 0, items = 0;
   for (int k = 0; k < 3; k++) {
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = CpuSeconds();
     items = Tokenize(path, &groups);
     tok = std::min(tok, Seconds(t0));
+    tok_cpu = std::min(tok_cpu, CpuSeconds() - c0);
   }
 
   msg_Init();
@@ -153,7 +170,8 @@ int main(int argc, char **argv)
   txl_InitDrawingDdf(0);
   txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
   MSG_ID st = 0, st_mem = 0;
-  double load = Load(path, 0, &st);
+  double load_cpu = 0;
+  double load = Load(path, 0, &st, &load_cpu);
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);
   dxf_ReadStats stats = dxf_LastReadStats;
@@ -164,6 +182,8 @@ int main(int argc, char **argv)
   printf("  minimal tokenizer   %.3f s  %7.1f MB/s\n", tok, mb / tok);
   printf("  load through hook   %.3f s  %7.1f MB/s  %.2f M entities/s  %.2f M items/s  (%.2f x the tokenizer)\n",
          load, mb / load, (double)entities / load / 1e6, (double)items / load / 1e6, load / tok);
+  printf("  CPU seconds         tokenizer %.3f s  load %.3f s  (%.2f x the tokenizer)\n", tok_cpu, load_cpu,
+         load_cpu / tok_cpu);
   printf("  the same in memory  %.3f s  %7.1f MB/s  status %#x (no block-file cache)\n", mem, mb / mem,
          (unsigned)st_mem);
   printf("  records %d: %ld entities, %ld block members, vertices and attributes, %ld blocks, %ld tables\n",

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/heap/zvheap.h"
 #include "platform/zvacc1/zvacc1.h"
 
 namespace {
@@ -42,6 +43,7 @@ std::string Field(const char *s, size_t width)
 
 int main(int argc, char **argv)
 {
+  zvheap_UseLargePages();   /* as the programs do */
   if (argc != 6) {
     fprintf(stderr, "usage: bench_store STORE GROUP USER MODEL COPY\n");
     return 2;

@@ -92,10 +92,10 @@ const uint8_t dwg__ImageBegin[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0
 const uint8_t dwg__ImageEnd[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
                                    0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
 
-/* The second file header's 16 fixed bytes: the release-13 version mark,
-** which the published second header carries at this place, and zero
-** bytes. */
-const uint8_t dwg__SecondHeaderFixed[16] = {'A', 'C', '1', '0', '1', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+/* The second file header's 11 fixed bytes behind its offset: the
+** release-13 version mark and five zero bytes, as the published second
+** header carries them (the file head's first 11 bytes). */
+const uint8_t dwg__SecondHeaderFixed[11] = {'A', 'C', '1', '0', '1', '2', 0, 0, 0, 0, 0};
 
 /* The release-13 file's fixed parts.  Source: the Open Design
 ** Specification for .dwg files, release-13 file layout: the head (the

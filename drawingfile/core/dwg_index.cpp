@@ -200,6 +200,16 @@ void *dwg_IndexFind(dwg_Slot slot, const dwg_Handle *handle)
   return nullptr;
 }
 
+int16_t dwg_IndexLast(dwg_Slot slot, dwg_Handle *out)
+{
+  dwg_IndexState *ix = dwg__Index(slot);
+  const dwg_IndexNode *n = ix && ix->root ? dwg__IndexPeek(ix, ix->root) : nullptr;
+  if (!n || n->count <= 0) return 0;
+  while (n->children[n->count]) n = dwg__IndexPeek(ix, n->children[n->count]);
+  *out = n->entries[n->count - 1].handle;
+  return 1;
+}
+
 /* ---- Removal ------------------------------------------------------------ */
 
 #define DWG__UNDERFLOW 3

@@ -41,8 +41,8 @@ extern const uint8_t dwg__SecondHeaderBegin[16];
 extern const uint8_t dwg__SecondHeaderEnd[16];
 extern const uint8_t dwg__ImageBegin[16];
 extern const uint8_t dwg__ImageEnd[16];
-/* The 16 fixed bytes of the second file header. */
-extern const uint8_t dwg__SecondHeaderFixed[16];
+/* The 11 fixed bytes of the second file header. */
+extern const uint8_t dwg__SecondHeaderFixed[11];
 /* The open's marks: the start of every DWG version mark, the opening of
 ** a binary DXF file, the text every DXF file holds near its start. */
 extern const char *const dwg__DwgMark;

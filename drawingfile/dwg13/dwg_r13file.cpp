@@ -406,7 +406,7 @@ static int16_t dwg__WriteTrailer(dwg__R13Run *r)
   memcpy(trailer + 8, dwg__R13Trailer, sizeof dwg__R13Trailer);
   for (int i = 0; i < 4; i++) trailer[16 + i] = (uint8_t)(save->object_data >> (8 * i));
   return dwg_FileWriteBytes(r->output, trailer, DWG__TRAILER) &&
-         dwg_WriteSecondHeader(r->output, &r->ctx->next_handle, &save->handles[DWG_R13_GROUP_DICT],
+         dwg_WriteSecondHeader(r->output, &save->seed, &save->handles[DWG_R13_GROUP_DICT],
                                &save->handles[DWG_R13_MLINESTYLE_DICT]) &&
          dwg_WriteImageSection(r->drawing, r->output);
 }

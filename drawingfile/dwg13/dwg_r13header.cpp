@@ -177,6 +177,33 @@ void dwg__R13MakeHead(const dwg_R13Save *save, int16_t codepage, uint8_t head[DW
   head[62] = (uint8_t)(check >> 8);
 }
 
+/* The handle seed: the drawing's next handle, raised above every handle
+** the file can hold (the records and entities of the drawing's index,
+** its side record, the space blocks' BLOCK and ENDBLK, the viewport
+** entity headers), since a caller may give its records handles beyond
+** the counter; a seed at or below one of them would have the next
+** program that edits the file give that handle out again. */
+static void dwg__Seed(dwg_Slot drawing, dwg_R13Save *save)
+{
+  const dwg_DrawingContext *ctx = dwg_Context(drawing);
+  dwg_Handle *seed = &save->seed;
+  *seed = ctx->next_handle;
+  auto above = [seed](const dwg_Handle &h) {
+    if (dwg_HandleCompare(&h, seed) < 0) return;
+    *seed = h;
+    dwg_HandleIncrement(seed);
+  };
+  dwg_Handle last;
+  if (dwg_IndexLast(drawing, &last)) above(last);
+  if (const dwg_SideRecord *side = dwg_SideRecords[drawing]) {
+    for (const dwg_Handle &h : side->controls) above(h);
+    for (const dwg_Handle &h : side->dictionaries) above(h);
+    for (const dwg_Handle *h : {&side->model_space, &side->paper_space, &side->byblock, &side->bylayer}) above(*h);
+  }
+  for (const dwg_Handle &h : ctx->space_entities) above(h);
+  for (int32_t i = 0; save->viewports && i < save->viewport_count; i++) above(save->viewports[i][1]);
+}
+
 int16_t dwg_WriteR13Header(dwg_Slot drawing, dwg_Slot output, const dwg_HeaderRecord *header)
 {
   dwg_DrawingContext *dctx = dwg_Context(drawing);
@@ -190,8 +217,10 @@ int16_t dwg_WriteR13Header(dwg_Slot drawing, dwg_Slot output, const dwg_HeaderRe
   dwg_Handle vpenthdr = {};
   if (save->viewport_count > 0)
     dwg_FindHandlePair(&save->current_viewport, save->viewports, &vpenthdr, save->viewport_count);
+  save->codepage = header->dwgcodepage;
+  dwg__Seed(drawing, save);
   dwg_BitsBeginSection(output, 0);
-  dwg__Variables(header, save, &dctx->next_handle, &vpenthdr);
+  dwg__Variables(header, save, &save->seed, &vpenthdr);
   if (dwg__WriteSection(output, dwg__R13HeaderBegin, dwg__R13HeaderEnd, dwg__R13HeaderLead, 8,
                         &save->locators[DWG_LOCATOR_HEADER]))
     return 1;

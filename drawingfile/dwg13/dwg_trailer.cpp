@@ -10,6 +10,8 @@
 
 #define DWG__CHECK_SEED 0xC0C1
 #define DWG__IMAGE_HEAD 80
+#define DWG__HEAD 63                /* the file head */
+#define DWG__HEAD_LOCATORS 25       /* its first locator's number */
 
 void dwg_WriteHandleRecord(const dwg_Handle *handle, uint8_t code)
 {
@@ -35,6 +37,13 @@ static int16_t dwg__Seek(FILE *f, long at)
   return 0;
 }
 
+/* A raw short of the bit stream, low byte first. */
+static void dwg__BitsWriteRawShort(uint16_t v)
+{
+  dwg_BitsWriteByte((uint8_t)v);
+  dwg_BitsWriteByte((uint8_t)(v >> 8));
+}
+
 int16_t dwg_WriteSecondHeader(dwg_Slot slot, const dwg_Handle *code0, const dwg_Handle *code13,
                               const dwg_Handle *code12)
 {
@@ -46,21 +55,24 @@ int16_t dwg_WriteSecondHeader(dwg_Slot slot, const dwg_Handle *code0, const dwg_
   }
   long at = dwg__Tell(ctx->output);
   if (at < 0 || !dwg_FileWriteBytes(slot, dwg__SecondHeaderBegin, 16)) return 0;
+  /* The body repeats the file head: a reader walks it field by field to
+  ** the check value, and checks from the offset the first field gives. */
+  uint8_t head[DWG__HEAD];
+  dwg__R13MakeHead(save, save->codepage, head);
   dwg_BitsBeginSection(slot, (uint32_t)at);
-  dwg_BitsWriteRawLong((uint32_t)at);
-  const uint8_t lead[6] = {0, 1, 0, 0, 0, 0};
-  for (uint8_t b : lead) dwg_BitsWriteBit(b);
-  dwg_BitsWriteBytes(dwg__SecondHeaderFixed, 16);
-  for (int i = 0; i < 6; i++) dwg_BitsWriteBit(0);
-  dwg_BitsWriteRawLong(save->second_values[0]);
-  dwg_BitsWriteRawLong(save->second_values[1]);
-  for (int i = DWG_LOCATOR_HEADER; i <= DWG_LOCATOR_MAP; i++) {
-    dwg_BitsWriteByte((uint8_t)(i + 1));
-    dwg_BitsWriteRawLong(save->locators[i].seeker);
-    dwg_BitsWriteRawLong(save->locators[i].size);
+  dwg_BitsWriteLong((uint32_t)at);
+  dwg_BitsWriteBytes(dwg__SecondHeaderFixed, sizeof dwg__SecondHeaderFixed);
+  dwg_BitsWriteByte(head[0x0B]);
+  dwg_BitsWriteByte(head[0x0C]);
+  dwg_BitsWriteShort((uint16_t)(head[0x11] | head[0x12] << 8));
+  dwg__BitsWriteRawShort((uint16_t)(head[0x13] | head[0x14] << 8));
+  dwg_BitsWriteShort(DWG_LOCATORS);
+  for (int i = 0; i < DWG_LOCATORS; i++) {
+    dwg_BitsWriteByte(head[DWG__HEAD_LOCATORS + 9 * i]);
+    dwg_BitsWriteLong(save->locators[i].seeker);
+    dwg_BitsWriteLong(save->locators[i].size);
   }
-  dwg_BitsWriteByte(67);
-  dwg_BitsWriteShort(0);
+  dwg_BitsWriteShort(14);
   dwg_WriteHandleRecord(code0, 0);
   for (int i = DWG_R13_BLOCK_CONTROL; i <= DWG_R13_VPENTHDR_CONTROL; i++)
     dwg_WriteHandleRecord(&save->handles[i], (uint8_t)(i + 1));
@@ -70,7 +82,8 @@ int16_t dwg_WriteSecondHeader(dwg_Slot slot, const dwg_Handle *code0, const dwg_
   uint8_t *data;
   uint32_t n;
   if (!dwg_BitsTakeSection(slot, &data, &n)) return 0;
-  /* Size (the bytes plus 6), the bytes, the check value over both. */
+  /* Size (the bytes plus 6: from the size field through the check
+  ** value), the bytes, the check value over both. */
   uint8_t *block = (uint8_t *)dwg_Alloc(n + 6);
   if (!block) {
     dwg_Free(data);

@@ -210,6 +210,12 @@ TEST_F(LineFileTest, ReadingLines) {
       {over + "\nNEXT\n", {}, 2},                       // too long: an error, then NEXT
       {std::string("A\0B\nC\n", 6), {}, 2},
       {"", {}, 1},
+      {full + "\r", {full}, 1},                          // a full line, CR, no LF
+      {std::string("AB\0", 3), {}, 2},                    // a zero byte last, no LF
+      {std::string(NDF_LINE_MAX + 2, 'w') + "\nOK\n", {}, 2},
+      {std::string(NDF_LINE_MAX + 2, 'w'), {}, 2},
+      {std::string(NDF_LINE_MAX + 3, 'w') + "\n", {}, 2},
+      {std::string(1000, 'w') + "\n", {}, 2},
   };
   for (const Case &c : cases) {
     OpenForReading(c.text);
@@ -239,6 +245,17 @@ TEST_F(LineFileTest, ReadingLines) {
   EXPECT_EQ(ndf_Ndf.line, 2);
   EXPECT_TRUE(Has(Messages(), "ERROR (050010):\n         NDF format error: line longer than 199 characters\n"
                               "         File in.ndf, line 1\n")) << Messages();
+  ndf_CloseNeutralFile();
+  // A zero byte far into a long line is still what is reported, and the
+  // line after it is read whole.
+  OpenForReading(std::string(300, 'v') + std::string("\0", 1) + "v\nNEXT\n");
+  ndf_InitMessageCatalogue();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ndf_ReadRecordLine(), 2);
+  EXPECT_EQ(ndf_ReadRecordLine(), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(ndf_CurrentLine, "NEXT");
+  EXPECT_TRUE(Has(Messages(), "NDF format error: NUL byte in the line\n")) << Messages();
 }
 
 TEST_F(LineFileTest, ComingBackToANotedLine) {

@@ -110,11 +110,10 @@ void zvacc__DeleteElem(zvacc_Model *m, zvacc_Elem *e) {
 
 void zvacc__SetWords(zvacc_Model *m, zvacc_Elem *e, const std::vector<int32_t> &w) {
   if (w.size() <= e->len) {
-    std::copy(w.begin(), w.end(), m->pool.begin() + e->off);
+    std::copy(w.begin(), w.end(), m->pool.data(e->off));
   } else {
     /* The old words stay unused in the pool; filing writes the new ones. */
-    e->off = (uint32_t)m->pool.size();
-    m->pool.insert(m->pool.end(), w.begin(), w.end());
+    e->off = m->pool.Append(w.data(), w.size());
   }
   e->len = (uint32_t)w.size();
 }

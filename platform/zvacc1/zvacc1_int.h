@@ -6,11 +6,15 @@
 #ifndef ZV_PLATFORM_ZVACC1_INT_H
 #define ZV_PLATFORM_ZVACC1_INT_H
 
+#include "platform/heap/zvheap.h"
 #include "platform/zvacc1/zvacc1.h"
 
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -27,6 +31,50 @@ struct zvacc_Elem {
   uint32_t len = 0;     /* word count */
   int32_t next_in_sub = -1; /* slot of the next element of the same subpart */
   int32_t set_link = -1;    /* first of its set memberships (zvacc_Model::links) */
+};
+
+/* The model's word pool: the words of every element, in chunks of a fixed
+** size that are never moved, so a model that grows copies no words it
+** holds (a vector doubling from empty copied the whole pool at each step,
+** most of the cost of adding a large model's elements).  An element's
+** words lie in one chunk: an offset names its chunk and its place there.
+** Words are added at the end only: Room(n) readies n words of room in one
+** chunk (a new chunk when the last has less; the rest of it stays unused),
+** then push_back fills them and resize(off) takes them back, but never to
+** before the Room call. */
+struct zvacc_Pool {
+  static constexpr uint32_t kChunkBits = 18;
+  static constexpr uint32_t kChunk = 1u << kChunkBits;
+  static_assert(kChunk > ZV_MAX_ELEMENT_WORDS, "an element must fit one chunk");
+
+  uint32_t size() const { return end; }
+  int32_t *data(uint32_t off) { return chunks[off >> kChunkBits].get() + (off & (kChunk - 1)); }
+  const int32_t *data(uint32_t off) const {
+    return chunks[off >> kChunkBits].get() + (off & (kChunk - 1));
+  }
+  /* Room for n words in one chunk (n at most kChunk, else bad_alloc). */
+  void Room(size_t n) {
+    if (n > kChunk) throw std::bad_alloc();
+    if ((uint64_t)chunks.size() * kChunk - end >= n) return;
+    if ((uint64_t)(chunks.size() + 1) * kChunk > UINT32_MAX) throw std::bad_alloc();
+    chunks.emplace_back(new int32_t[kChunk]);
+    zvheap_MarkGrowth();   /* the chunk's pages in huge pages, in a program that asked */
+    end = (uint32_t)((chunks.size() - 1) * kChunk);
+  }
+  void push_back(int32_t v) { *data(end++) = v; }
+  void resize(uint32_t off) { end = off; }
+  /* The n words at the end, in one chunk; their offset. */
+  uint32_t Append(const int32_t *w, size_t n) {
+    Room(n);
+    uint32_t off = end;
+    if (n) memcpy(data(off), w, n * sizeof *w);
+    end += (uint32_t)n;
+    return off;
+  }
+
+ private:
+  std::vector<std::unique_ptr<int32_t[]>> chunks;
+  uint32_t end = 0;
 };
 
 struct zvacc_Detail {
@@ -111,10 +159,10 @@ struct zvacc_Model {
   std::vector<zvacc_Overlay> overlays;
   std::map<int32_t, std::vector<int32_t>> members;     /* symbol -> members */
   std::map<int32_t, std::vector<zvacc_AttrLink>> attrs; /* owner -> attributes */
-  std::vector<zvacc_Elem> elems;                       /* in the order added */
+  std::deque<zvacc_Elem> elems;   /* in the order added; never moved as it grows */
   zvacc_SlotIndex slot_of;                             /* pointer -> slot */
   std::map<int32_t, zvacc_SubList> subs;               /* subpart -> list */
-  std::vector<int32_t> pool;
+  zvacc_Pool pool;
   int32_t live = 0;                                    /* elements not deleted */
   int32_t next_ptr = 2;
   /* Set relation (item type 1000 elements and their members). */

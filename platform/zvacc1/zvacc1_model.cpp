@@ -99,15 +99,14 @@ void zvacc_SlotIndex::Reserve(size_t elements) {
 }
 
 const int32_t *zvacc__Words(const zvacc_Model *m, const zvacc_Elem &e) {
-  return m->pool.data() + e.off;
+  return m->pool.data(e.off);
 }
 
 int16_t zvacc__AddElem(zvacc_Model *m, int32_t ptr, int32_t itype,
                        int32_t subpart, int32_t show, const int32_t *words,
                        uint32_t len) {
   if (ptr < 2 || m->slot_of.Has(ptr)) return ZV_ST_INVALID;
-  uint32_t off = (uint32_t)m->pool.size();
-  m->pool.insert(m->pool.end(), words, words + len);
+  uint32_t off = m->pool.Append(words, len);
   return zvacc__AddPooledElem(m, ptr, itype, subpart, show, off);
 }
 

@@ -159,7 +159,7 @@ bool zvacc__FormatModelTo(const zvacc_Model &m, std::string &o,
       *q++ = ' ';
     }
     *q++ = ':';
-    q = PutWordsAt(q, m.pool.data() + e.off, e.len);
+    q = PutWordsAt(q, m.pool.data(e.off), e.len);
     *q++ = '\n';
     o.append(p, (size_t)(q - p));
     if (flush && o.size() >= piece && !flush(o)) return false;
@@ -444,7 +444,7 @@ struct Parser {
   }
   /* Typed words up to the end of the line (or `max` of them), appended
   ** to out, whose first `base` words are not the line's. */
-  bool Words(std::vector<int32_t> *out, size_t max, size_t base = 0) {
+  template <class Out> bool Words(Out *out, size_t max, size_t base = 0) {
     for (;;) {
       if (AtEnd()) return true;
       if (out->size() - base >= max) return Fail("%s", "too many words");
@@ -580,18 +580,17 @@ struct ModelReader {
     return pos;
   }
 
-  /* Once the first piece is parsed, the element containers are reserved
-  ** for as many elements (and words) as the rest of the file holds at the
-  ** same density, so they are not copied as they grow.  Each element line
-  ** takes at least 12 bytes, which bounds the guess by the file's size. */
+  /* Once the first piece is parsed, the pointer index and the line
+  ** numbers are reserved for as many elements as the rest of the file
+  ** holds at the same density, so they are not copied as they grow (the
+  ** words and the elements themselves go into containers that never move).
+  ** Each element line takes at least 12 bytes, which bounds the guess by
+  ** the file's size. */
   void Reserve() {
     if (reserved || header_only || m->elems.size() < 64 || file_size <= 0) return;
     reserved = true;
     double scale = (double)file_size / (double)fed * 1.02;
     size_t elems = (size_t)std::min((double)m->elems.size() * scale, (double)file_size / 12);
-    size_t words = (size_t)std::min((double)m->pool.size() * scale, (double)file_size / 2);
-    m->elems.reserve(elems);
-    m->pool.reserve(words);
     elem_lines.reserve(elems);
     m->slot_of.Reserve(elems);
   }
@@ -702,7 +701,8 @@ struct ModelReader {
       /* The words go straight to the end of the model's pool; a line that
       ** is refused fails the whole file, so they never need taking back
       ** but for tidiness. */
-      const size_t off = m->pool.size();
+      m->pool.Room(ZV_MAX_ELEMENT_WORDS + 1);
+      const uint32_t off = m->pool.size();
       auto refuse = [&](const char *what) {
         m->pool.resize(off);
         ps.Fail("%s", what);
@@ -723,7 +723,7 @@ struct ModelReader {
       /* The words must hold every block their own index words name. */
       uint32_t ext = 0;
       std::string why;
-      if (!zvacc__ExtentOf(itype, m->pool.data() + off, (uint32_t)n, ZV_MAX_ELEMENT_WORDS, &ext, &why)) {
+      if (!zvacc__ExtentOf(itype, m->pool.data(off), (uint32_t)n, ZV_MAX_ELEMENT_WORDS, &ext, &why)) {
         why = "element refused: " + why;
         return refuse(why.c_str());
       }
@@ -733,7 +733,7 @@ struct ModelReader {
                  ptr, n, ext);
         return refuse(what);
       }
-      zvacc__AddPooledElem(m, ptr, itype, sub, show, (uint32_t)off);
+      zvacc__AddPooledElem(m, ptr, itype, sub, show, off);
       elem_lines.push_back((uint32_t)ps.line);
     } else if (key == "MEMBERS") {
       int32_t sym;

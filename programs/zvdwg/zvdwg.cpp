@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/heap/zvheap.h"
 #include "platform/zvacc1/zvacc1.h"
 #include "driver/txl_driver.h"
 
@@ -33,6 +34,7 @@ static void zvdwg__WriteTrace(void)
 
 int main(int argc, char **argv)
 {
+  zvheap_UseLargePages();
   /* A file-size limit then makes a write fail (EFBIG), which is reported
   ** as a file I/O error with the old file kept, instead of killing the
   ** run in the middle of a write. */

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/heap/zvheap.h"
 #include "ndf/driver/ndf_run.h"
 #include "platform/zvacc1/zvacc1.h"
 
@@ -31,6 +32,7 @@ static void zvndf__WriteTrace(void)
 
 int main(int argc, char **argv)
 {
+  zvheap_UseLargePages();
   std::set_new_handler(ndf_OutOfMemory);
   /* A file-size limit then makes a write fail (EFBIG), which is reported,
   ** the old file kept, instead of killing the run in the middle of it. */

@@ -26,6 +26,17 @@
 //     entity HANDLE TYPE block=BLOCK KEY=VALUE ...   (nested values as
 //     a.b=..., list items as a.0=...; texts with spaces as they stand,
 //     since a value ends at the next " KEY=")
+//   node dwg_judge.mjs --header NAME,NAME... FILE...  after the status
+//     line, each named header variable as the reader holds it:
+//     header NAME VALUE   (a point as its coordinates, a reference as #HEX,
+//     a colour as its number; "header NAME ?" when the judge gives no value of
+//     it, "header NAME !" when it knows no variable of the name)
+//   node dwg_judge.mjs --types FILE...  after the status line, the objects
+//     the reader read per type, without the conversion (fast on large
+//     files): type NAME N    (NAME as LINE, BLOCK_HEADER, INSERT ...)
+//   Behind the status line of --summary, --entities, --header and --types:
+//     handles SEED TOP    (the file's HANDSEED and the highest handle of
+//     any object read, in hexadecimal; ? for a seed it gives no value of)
 //
 // Exit status: 0 read, 3 the judge could not read the file, 4 judge missing
 // (with several files: the largest status of any file).
@@ -38,18 +49,63 @@ if (!existsSync(pkg)) {
   console.log('status missing');
   process.exit(4);
 }
-const { Dwg_File_Type, LibreDwg } = await import(path.join(pkg, 'dist/libredwg-web.js'));
+const { Dwg_File_Type, Dwg_Object_Type_Inverted, LibreDwg } = await import(path.join(pkg, 'dist/libredwg-web.js'));
 
 const args = process.argv.slice(2);
 const summary = args[0] === '--summary';
 const entities = args[0] === '--entities';
-const files = summary || entities ? args.slice(1) : [args[0]];
+const header = args[0] === '--header';
+const types = args[0] === '--types';
+const names = header ? (args[1] || '').split(',').filter((n) => n) : [];
+const files = summary || entities || types ? args.slice(1) : header ? args.slice(2) : [args[0]];
 const libredwg = await LibreDwg.create(pkg + '/wasm/');
 // Everything printed goes out in one write before the exit: a piped stdout
 // is written asynchronously, and exiting at once would cut a long output
 // at the pipe's buffer.
 const lines = [];
 const emit = (text) => lines.push(text);
+
+const hex = (v) => BigInt(v).toString(16).toUpperCase();
+
+// The handle of a reference the reader holds, null without one.
+function referenced(ref) {
+  if (!ref) return null;
+  try { return libredwg.dwg_ref_get_handle_absolute_ref(ref); } catch (e) { return null; }
+}
+
+// "handles SEED TOP": the file's handle seed and its highest object handle.
+function handles(dwg) {
+  let top = 0n;
+  const n = libredwg.dwg_get_num_objects(dwg);
+  for (let i = 0; i < n; i++) {
+    const obj = libredwg.dwg_get_object(dwg, i);
+    const h = obj ? libredwg.dwg_obj_get_handle_value(obj) : null;
+    if (h != null && BigInt(h) > top) top = BigInt(h);
+  }
+  const seed = referenced(libredwg.dwg_dynapi_header_value(dwg, 'HANDSEED').data);
+  return `handles ${seed == null ? '?' : hex(seed)} ${hex(top)}`;
+}
+
+// One header variable as text (see --header above).
+function headerValue(dwg, name) {
+  let v;
+  try { v = libredwg.dwg_dynapi_header_value(dwg, name); } catch (e) { return '!'; }
+  if (!v || !v.success) return '!';
+  const d = v.data;
+  if (d === undefined || d === null) return '?';
+  if (typeof d === 'object') {
+    if ('x' in d) return [d.x, d.y, d.z].filter((c) => c !== undefined).join(' ');
+    if ('days' in d) return `${d.days} ${d.ms}`;
+    if ('index' in d) return String(d.index);
+    return JSON.stringify(d, (k, x) => (typeof x === 'bigint' ? x.toString() : x));
+  }
+  // A reference is the address of the reader's record of it.
+  if (typeof d === 'number' && /^(CLAYER|TEXTSTYLE|CELTYPE|DIMSTYLE|DIMTXSTY|CMLSTYLE|UCSNAME|PUCSNAME|HANDSEED)$/.test(name)) {
+    const h = referenced(d);
+    return h == null ? '?' : '#' + hex(h);
+  }
+  return String(d);
+}
 
 // Reads one file and prints what was asked; the exit status of the file.
 function judge(file) {
@@ -76,6 +132,28 @@ function judge(file) {
     emit('status error ' + (dwg == null ? 'unreadable' : flags));
     return 3;
   }
+  const status = flags ? `status flags ${flags}` : 'status ok';
+  if (header) {
+    const out = [status, handles(dwg)];
+    for (const n of names) out.push(`header ${n} ${headerValue(dwg, n)}`);
+    emit(out.join('\n'));
+    libredwg.dwg_free(dwg);
+    return 0;
+  }
+  if (types) {
+    const counts = {};
+    const n = libredwg.dwg_get_num_objects(dwg);
+    for (let i = 0; i < n; i++) {
+      const obj = libredwg.dwg_get_object(dwg, i);
+      if (!obj) continue;
+      const t = libredwg.dwg_object_get_fixedtype(obj);
+      const name = String(Dwg_Object_Type_Inverted[t] ?? t).replace(/^DWG_TYPE_/, '');
+      counts[name] = (counts[name] || 0) + 1;
+    }
+    emit([status, handles(dwg)].concat(Object.entries(counts).map(([t, k]) => `type ${t} ${k}`)).join('\n'));
+    libredwg.dwg_free(dwg);
+    return 0;
+  }
   const db = libredwg.convert(dwg);
   if (entities) {
     const flat = (v, key, out) => {
@@ -83,7 +161,7 @@ function judge(file) {
       else if (Array.isArray(v)) v.forEach((x, i) => flat(x, `${key}.${i}`, out));
       else for (const [k, x] of Object.entries(v)) flat(x, key ? `${key}.${k}` : k, out);
     };
-    const out = [flags ? `status flags ${flags}` : 'status ok'];
+    const out = [status, handles(dwg)];
     const seen = new Set();
     const entity = (e, block) => {
       if (seen.has(e.handle)) return;
@@ -107,7 +185,7 @@ function judge(file) {
     libredwg.dwg_free(dwg);
     return 0;
   }
-  const out = [flags ? `status flags ${flags}` : 'status ok'];
+  const out = [status, handles(dwg)];
   const hdr = db.header || {};
   let ver = '';
   try { ver = libredwg.dwg_get_version_type(dwg); } catch (e) { ver = ''; }

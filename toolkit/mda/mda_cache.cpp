@@ -22,8 +22,10 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "platform/heap/zvheap.h"
 #include "toolkit/dof/dof.h"
 #include "toolkit/tk/tk.h"
 #include "toolkit/mda/mda_int.h"
@@ -271,11 +273,104 @@ static bool mda__Unpack(const MDA_HELD *h, uint8_t *dst) {
 }
 
 /* What one held form costs the budget beyond its data: its own head and
-** the allocator's. */
+** the allocator's (a form too large for the slabs below). */
 #define MDA_HELD_OVERHEAD 24u
 
 static size_t mda__held_bytes;
 static size_t mda__held_budget = (size_t)MDA_RECORD_MEMORY_DEFAULT << 20;
+
+/* Held forms up to MDA_SLAB_MAX bytes come from slabs of 2 MB, cut in
+** sizes of 16 bytes with a free list per size, not from malloc one by
+** one: a large drawing holds millions of forms of a few hundred bytes, and
+** their allocation (new memory each, never freed until the run ends) and
+** the page faults of that memory were the costliest step of storing a
+** record (each new slab marks the heap's growth for huge pages, see
+** platform/heap/zvheap.h).  A dropped form goes to its size's list for the next form of that size; the budget counts the bytes
+** on the lists too (a form that needs new memory must fit beside them), so
+** the slabs never hold more than the budget.  When the last form held
+** from the slabs goes, the slabs go back to the system. */
+#define MDA_SLAB_GRAIN 16u
+#define MDA_SLAB_MAX 4096u
+#define MDA_SLAB_BYTES ((size_t)2 << 20)
+
+static std::vector<void *> mda__slabs;
+static char *mda__slab_next, *mda__slab_end;
+static void *mda__slab_free[MDA_SLAB_MAX / MDA_SLAB_GRAIN + 1];
+static size_t mda__slab_free_bytes;   /* bytes on the free lists */
+static size_t mda__slab_forms;        /* forms held from the slabs */
+
+static inline bool mda__SlabForm(uint32_t capacity) {
+  return capacity + sizeof(MDA_HELD) <= MDA_SLAB_MAX;
+}
+
+/* The budget's share of a form of that capacity. */
+static inline size_t mda__HeldCost(uint32_t capacity) {
+  return mda__SlabForm(capacity) ? capacity + sizeof(MDA_HELD) : capacity + MDA_HELD_OVERHEAD;
+}
+
+/* A form with room for len bytes of data, when it fits the budget beside
+** the forms held (less freed bytes, a form about to go); null when not. */
+static MDA_HELD *mda__NewHeld(uint32_t len, size_t freed) {
+  size_t bytes = ((size_t)sizeof(MDA_HELD) + len + MDA_SLAB_GRAIN - 1) & ~(size_t)(MDA_SLAB_GRAIN - 1);
+  MDA_HELD *h;
+  if (bytes > MDA_SLAB_MAX) {
+    if (mda__held_bytes + mda__slab_free_bytes - freed + len + MDA_HELD_OVERHEAD > mda__held_budget)
+      return nullptr;
+    h = (MDA_HELD *)malloc(sizeof(MDA_HELD) + len);
+    if (!h) return nullptr;
+    h->capacity = len;
+  } else {
+    void **list = &mda__slab_free[bytes / MDA_SLAB_GRAIN];
+    if (*list) {
+      if (mda__held_bytes + mda__slab_free_bytes - freed > mda__held_budget) return nullptr;
+      h = (MDA_HELD *)*list;
+      memcpy(list, h, sizeof(void *));
+      mda__slab_free_bytes -= bytes;
+    } else {
+      if (mda__held_bytes + mda__slab_free_bytes - freed + bytes > mda__held_budget) return nullptr;
+      if ((size_t)(mda__slab_end - mda__slab_next) < bytes) {
+        char *slab = (char *)malloc(MDA_SLAB_BYTES);
+        if (!slab) return nullptr;
+        zvheap_MarkGrowth();
+        try {
+          mda__slabs.push_back(slab);
+        } catch (const std::bad_alloc &) {
+          free(slab);
+          return nullptr;
+        }
+        mda__slab_next = slab;
+        mda__slab_end = slab + MDA_SLAB_BYTES;
+      }
+      h = (MDA_HELD *)mda__slab_next;
+      mda__slab_next += bytes;
+    }
+    h->capacity = (uint32_t)(bytes - sizeof(MDA_HELD));
+    mda__slab_forms++;
+  }
+  mda__held_bytes += mda__HeldCost(h->capacity);
+  return h;
+}
+
+static void mda__FreeHeld(MDA_HELD *h) {
+  mda__held_bytes -= mda__HeldCost(h->capacity);
+  if (!mda__SlabForm(h->capacity)) {
+    free(h);
+    return;
+  }
+  size_t bytes = h->capacity + sizeof(MDA_HELD);
+  if (--mda__slab_forms == 0) {
+    for (void *slab : mda__slabs) free(slab);
+    mda__slabs.clear();
+    mda__slab_next = mda__slab_end = nullptr;
+    memset(mda__slab_free, 0, sizeof mda__slab_free);
+    mda__slab_free_bytes = 0;
+    return;
+  }
+  void **list = &mda__slab_free[bytes / MDA_SLAB_GRAIN];
+  memcpy(h, list, sizeof(void *));
+  *list = h;
+  mda__slab_free_bytes += bytes;
+}
 
 size_t mda_SetRecordMemory(size_t bytes) {
   size_t old = mda__held_budget;
@@ -284,6 +379,8 @@ size_t mda_SetRecordMemory(size_t bytes) {
 }
 
 size_t mda_RecordMemoryHeld(void) { return mda__held_bytes; }
+
+size_t mda__RecordMemoryKept(void) { return mda__held_bytes + mda__slab_free_bytes; }
 
 void mda__ReadRecordMemorySetting(void) {
   const char *v = tk_GetEnvValue(MDA_RECORD_MEMORY_SETTING);
@@ -301,9 +398,7 @@ static inline MDA_HELD *mda__Held(const MDA_SLOT *s) { return (MDA_HELD *)s->sto
 
 /* Forgets a slot's held form. */
 static void mda__DropHeld(MDA_SLOT *s) {
-  MDA_HELD *h = mda__Held(s);
-  mda__held_bytes -= h->capacity + MDA_HELD_OVERHEAD;
-  free(h);
+  mda__FreeHeld(mda__Held(s));
   s->stored = MDA_NO_STORED;
   s->flags &= ~MDA_SLOT_HELD;
 }
@@ -325,13 +420,8 @@ static MSG_ID mda__HoldRecord(MDA_SLOT *s, uint32_t total, int *held) {
   uint32_t len = mda__Pack(chain.data(), total, packed.data());
   MDA_HELD *h = (s->flags & MDA_SLOT_HELD) ? mda__Held(s) : nullptr;
   if (!h || h->capacity < len) {
-    size_t cost = (size_t)len + MDA_HELD_OVERHEAD;
-    size_t freed = h ? h->capacity + MDA_HELD_OVERHEAD : 0;
-    if (mda__held_bytes - freed + cost > mda__held_budget) return 0;
-    MDA_HELD *n = (MDA_HELD *)malloc(sizeof(MDA_HELD) + len);
+    MDA_HELD *n = mda__NewHeld(len, h ? mda__HeldCost(h->capacity) : 0);
     if (!n) return 0;  /* the block file takes it */
-    n->capacity = len;
-    mda__held_bytes += cost;
     if (h) mda__DropHeld(s);
     s->stored = (uintptr_t)n;
     s->flags |= MDA_SLOT_HELD;

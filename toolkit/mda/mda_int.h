@@ -227,6 +227,9 @@ MSG_ID mda__SwapOutSlot(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr, int keep);
 MSG_ID mda__SwapInRecord(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr);
 void *mda__SwapIn(int flags, MDA_PTR ptr);
 MSG_ID mda__StoreRecord(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr);
+/* Bytes the held forms keep from the system: those held and those dropped
+** onto the slabs' free lists for reuse (what the budget bounds). */
+size_t mda__RecordMemoryKept(void);
 MSG_ID mda__FlushCache(MDA_MODEL *m);
 void mda__DropStored(MDA_MODEL *m, MDA_SLOT *s);
 /* Frees a slot's stored form when it is held in memory. */

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/heap/zvheap.h"
 #include "toolkit/mda/mda_int.h"
 
 #define MAP_FIRST_PAGES 1024u
@@ -48,6 +49,7 @@ static MSG_ID mda__MapValue(MDA_PTRMAP *map, MDA_PTR ptr, uint8_t **value) {
     /* Every value of a page reads as zeros until it is put, whatever the
     ** creation flags say: a get of a value never put must not read
     ** uninitialised memory. */
+    zvheap_MarkGrowth();   /* before the clear touches the new pages */
     map->pages[page] = (uint8_t *)calloc(1, map->page_bytes);
     if (!map->pages[page]) return mda__Error(MDA_MALLOC_ERR);
     if (page > map->top_page) map->top_page = page;

@@ -10,6 +10,7 @@
 
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/dof/dof.h"
+#include "platform/heap/zvheap.h"
 #include "toolkit/mda/mda_int.h"
 
 MDA_MODEL mda__models[MDA_MAX_MODELS + 1];
@@ -318,6 +319,7 @@ MSG_ID mda__AllocPtr(int model, MDA_PTR *ptr) {
       m->pointer_blocks = t;
       m->block_table_size = cap;
     }
+    zvheap_MarkGrowth();   /* before the clear touches the new pages */
     MDA_SLOT *b = (MDA_SLOT *)calloc(MDA_SLOTS_PER_BLOCK, sizeof(MDA_SLOT));
     if (!b) return mda__Error(MDA_MALLOC_ERR);
     m->pointer_blocks[blocks] = b;

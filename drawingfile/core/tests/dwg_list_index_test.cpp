@@ -302,8 +302,9 @@ TEST_F(DwgListIndex, AnInsertionWithoutMemoryChangesNothing) {
   EXPECT_EQ(Shape(slot).entries.size(), 501u);
 }
 
-// 200,000 random steps against the model; the full shape check after each
-// of the first 20,000 steps and every 1,000 after.
+// 200,000 random steps against the model; the full shape check (and the
+// highest handle) after each of the first 20,000 steps and every 1,000
+// after.
 TEST_F(DwgListIndex, RandomStepsAgreeWithTheModel) {
   std::mt19937_64 rng(42);
   std::list<uint64_t> order;                                   // the list, by handle
@@ -329,6 +330,11 @@ TEST_F(DwgListIndex, RandomStepsAgreeWithTheModel) {
     IndexShape s = Shape(slot);
     ASSERT_TRUE(s.ok) << step << ": " << s.why;
     ASSERT_EQ(s.entries.size(), nodes.size());
+    dwg_Handle last;
+    ASSERT_EQ(dwg_IndexLast(slot, &last), nodes.empty() ? 0 : 1) << step;
+    if (!nodes.empty()) {
+      ASSERT_EQ(dwg_HandleValue(&last), nodes.rbegin()->first) << step;
+    }
     auto it = nodes.begin();
     for (auto &e : s.entries) {
       ASSERT_EQ(e.first, it->first);

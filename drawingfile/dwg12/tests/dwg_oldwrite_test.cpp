@@ -319,13 +319,8 @@ TEST_F(DwgOldWrite, TheOutsideJudgeReadsTheExpectedFiles) {
     SCOPED_TRACE(v);
     bool missing = false;
     std::string out = DwgoJudge(FixturePath(v), &missing);
-    if (missing) {
-      if (getenv("CI")) FAIL() << "the DWG judge is not installed";
-      GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
-    }
-    std::set<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.insert(line);
+    DWGO_NEED_JUDGE(missing);
+    std::set<std::string> lines = DwgoLines(out);
     EXPECT_TRUE(lines.count("status ok")) << out;
     EXPECT_TRUE(lines.count(std::string("version ") + marks[v])) << out;
     for (const char *fact :
@@ -340,6 +335,22 @@ TEST_F(DwgOldWrite, TheOutsideJudgeReadsTheExpectedFiles) {
     EXPECT_TRUE(lines.count("block *D 1") || lines.count("block *D1 1")) << out;
     EXPECT_EQ(lines.count("count VIEWPORT 2"), v == 4 ? 1u : 0u) << out;
   }
+}
+
+// Every header variable of the header block, each of a value of its own
+// in six drawings, comes back from the judge under its name.  The judge
+// gives the current-object references (written as table places), the user
+// integers and TREEDEPTH no value, and the dimension colours as 0 whatever
+// the file holds (so it does with the files of other programs): the
+// library's own open answers for those.
+TEST_F(DwgOldWrite, TheJudgeReadsEveryHeaderVariableUnderItsName) {
+  bool missing = false;
+  std::set<std::string> unjudged;
+  DwgoCheckHeaderVariables(scratch, 4, {"DIMCLRD", "DIMCLRE", "DIMCLRT"}, &missing, &unjudged);
+  DWGO_NEED_JUDGE(missing);
+  EXPECT_EQ(unjudged, (std::set<std::string>{"CELTYPE", "CLAYER", "DIMCLRD", "DIMCLRE", "DIMCLRT", "DIMSTYLE",
+                                              "PUCSNAME", "TEXTSTYLE", "TREEDEPTH", "UCSNAME", "USERI1", "USERI2",
+                                              "USERI3", "USERI4", "USERI5"}));
 }
 
 // ---- Failures --------------------------------------------------------------

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,17 +264,54 @@ inline dwg_Slot DwgoSampleDrawing() {
   return slot;
 }
 
-// The outside DWG judge: what it prints of a file in a mode (--summary,
-// --entities), or "" with missing set when the judge is not installed.
+// The outside DWG judge started in the background on files in a mode
+// (--summary, --entities, --types, or --header and its names); Finish
+// takes what it prints, or "" with missing set when the judge is not
+// installed.
+struct DwgoJudgeRun {
+  FILE *pipe = nullptr;
+  DwgoJudgeRun(const std::string &mode, const std::vector<std::string> &paths) {
+    std::string cmd = "node '" + std::string(ZV_SOURCE_DIR) + "/scripts/judges/dwg_judge.mjs' " + mode;
+    for (const std::string &p : paths) cmd += " '" + p + "'";
+    pipe = popen((cmd + " 2>&1").c_str(), "r");
+  }
+  DwgoJudgeRun(const DwgoJudgeRun &) = delete;
+  DwgoJudgeRun &operator=(const DwgoJudgeRun &) = delete;
+  ~DwgoJudgeRun() {
+    if (pipe) pclose(pipe);
+  }
+  std::string Finish(bool *missing) {
+    std::string out;
+    char buf[4096];
+    for (size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    int rc = pipe ? pclose(pipe) : -1;
+    pipe = nullptr;
+    *missing = rc == -1 || WEXITSTATUS(rc) == 4 || WEXITSTATUS(rc) == 127;
+    return *missing ? "" : out;
+  }
+};
+
+// What the judge prints of a file in a mode, as DwgoJudgeRun.
 inline std::string DwgoJudge(const std::string &path, bool *missing, const char *mode = "--summary") {
-  std::string script = std::string(ZV_SOURCE_DIR) + "/scripts/judges/dwg_judge.mjs";
-  std::string cmd = "node '" + script + "' " + mode + " '" + path + "' 2>&1";
-  int rc = 0;
-  std::string out = DwgtRun(cmd, &rc);
-  *missing = rc == -1 || WEXITSTATUS(rc) == 4 || WEXITSTATUS(rc) == 127;
-  return out;
+  return DwgoJudgeRun(mode, {path}).Finish(missing);
 }
 
+// Skips the test visibly when the judge is missing (fails it under CI).
+#define DWGO_NEED_JUDGE(missing)                                              \
+  do {                                                                        \
+    if (missing) {                                                            \
+      if (getenv("CI")) FAIL() << "the DWG judge is not installed";           \
+      GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";     \
+    }                                                                         \
+  } while (0)
+
+// The lines of the judge's output, as a set.
+inline std::set<std::string> DwgoLines(const std::string &text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
 
 // Saves the drawing at a version code with each allocation of the save
 // failing in turn: a save that fails leaves nothing in the folder, one
@@ -343,6 +383,387 @@ inline void DwgoHandling(dwg_Slot slot, int16_t on) {
   dwg_GetHeader(slot, &h);
   h.handling = on;
   dwg_SetHeader(slot, &h);
+}
+
+// ---- Header variables, each of a value of its own ---------------------------
+
+// One header variable as the judge names it: its field of the header
+// record, its kind (S short, C byte, K colour number, D double, 2 and 3
+// points, T text, J date pair, H reference) and the writers that write
+// it: DWGO_OLD the pre-R13 writer at code 4, DWGO_R13 the release-13
+// writer, DWGO_BIT the release-13 writer as an on/off bit.
+enum { DWGO_OLD = 1, DWGO_R13 = 2, DWGO_BIT = 4 };
+struct DwgoVar {
+  const char *name;
+  char kind;
+  size_t offset;
+  uint8_t writers;
+};
+
+#define DWGO_V(n, k, f, w) {n, k, offsetof(dwg_HeaderRecord, f), w}
+inline const std::vector<DwgoVar> &DwgoVars() {
+  const uint8_t both = DWGO_OLD | DWGO_R13, bits = DWGO_OLD | DWGO_R13 | DWGO_BIT, r13 = DWGO_R13,
+                old = DWGO_OLD;
+  static const std::vector<DwgoVar> vars = {
+      DWGO_V("INSBASE", '3', insbase, both),     DWGO_V("PLINEGEN", 'S', plinegen, bits),
+      DWGO_V("EXTMIN", '3', extmin, both),       DWGO_V("EXTMAX", '3', extmax, both),
+      DWGO_V("LIMMIN", '2', limmin, both),       DWGO_V("LIMMAX", '2', limmax, both),
+      DWGO_V("VIEWCTR", '3', viewctr, old),      DWGO_V("VIEWSIZE", 'D', viewsize, old),
+      DWGO_V("SNAPMODE", 'S', snapmode, old),    DWGO_V("SNAPUNIT", '2', snapunit, old),
+      DWGO_V("SNAPBASE", '2', snapbase, old),    DWGO_V("SNAPANG", 'D', snapang, old),
+      DWGO_V("SNAPSTYLE", 'S', snapstyle, old),  DWGO_V("SNAPISOPAIR", 'S', snapisopair, old),
+      DWGO_V("GRIDMODE", 'S', gridmode, old),    DWGO_V("GRIDUNIT", '2', gridunit, old),
+      DWGO_V("ORTHOMODE", 'S', orthomode, bits), DWGO_V("REGENMODE", 'S', regenmode, bits),
+      DWGO_V("FILLMODE", 'S', fillmode, bits),   DWGO_V("QTEXTMODE", 'S', qtextmode, bits),
+      DWGO_V("DRAGMODE", 'S', dragmode, both),   DWGO_V("LTSCALE", 'D', ltscale, both),
+      DWGO_V("TEXTSIZE", 'D', textsize, both),   DWGO_V("TRACEWID", 'D', tracewid, both),
+      DWGO_V("PSLTSCALE", 'S', psltscale, bits), DWGO_V("TREEDEPTH", 'S', treedepth, both),
+      DWGO_V("LUNITS", 'S', lunits, both),       DWGO_V("LUPREC", 'S', luprec, both),
+      DWGO_V("AXISMODE", 'S', axismode, old),    DWGO_V("AXISUNIT", '2', axisunit, old),
+      DWGO_V("SKETCHINC", 'D', sketchinc, both), DWGO_V("FILLETRAD", 'D', filletrad, both),
+      DWGO_V("AUNITS", 'S', aunits, both),       DWGO_V("AUPREC", 'S', auprec, both),
+      DWGO_V("OSMODE", 'S', osmode, both),       DWGO_V("ATTMODE", 'S', attmode, both),
+      DWGO_V("MENU", 'T', menu, both),           DWGO_V("DIMSCALE", 'D', dimscale, both),
+      DWGO_V("DIMASZ", 'D', dimasz, both),       DWGO_V("DIMEXO", 'D', dimexo, both),
+      DWGO_V("DIMDLI", 'D', dimdli, both),       DWGO_V("DIMEXE", 'D', dimexe, both),
+      DWGO_V("DIMTP", 'D', dimtp, both),         DWGO_V("DIMTM", 'D', dimtm, both),
+      DWGO_V("DIMTXT", 'D', dimtxt, both),       DWGO_V("DIMCEN", 'D', dimcen, both),
+      DWGO_V("DIMTSZ", 'D', dimtsz, both),       DWGO_V("DIMTOL", 'C', dimtol, bits),
+      DWGO_V("DIMLIM", 'C', dimlim, bits),       DWGO_V("DIMTIH", 'C', dimtih, bits),
+      DWGO_V("DIMTOH", 'C', dimtoh, bits),       DWGO_V("DIMSE1", 'C', dimse1, bits),
+      DWGO_V("DIMSE2", 'C', dimse2, bits),       DWGO_V("DIMTAD", 'C', dimtad, both),
+      DWGO_V("LIMCHECK", 'S', limcheck, bits),   DWGO_V("ELEVATION", 'D', elevation, both),
+      DWGO_V("THICKNESS", 'D', thickness, both), DWGO_V("VIEWDIR", '3', view_dir, old),
+      DWGO_V("BLIPMODE", 'S', blipmode, bits),   DWGO_V("DIMZIN", 'C', dimzin, both),
+      DWGO_V("DIMRND", 'D', dimrnd, both),       DWGO_V("DIMDLE", 'D', dimdle, both),
+      DWGO_V("DIMBLK_T", 'T', dimblk, both),       DWGO_V("COORDS", 'S', coords, both),
+      DWGO_V("CECOLOR", 'K', cecolor, both),     DWGO_V("TDCREATE", 'J', tdcreate, both),
+      DWGO_V("TDUPDATE", 'J', tdupdate, both),   DWGO_V("TDINDWG", 'J', tdindwg, both),
+      DWGO_V("TDUSRTIMER", 'J', tdusrtimer, both), DWGO_V("USRTIMER", 'S', usrtimer, bits),
+      DWGO_V("FASTZOOM", 'S', early_setting, old), DWGO_V("SKPOLY", 'S', skpoly, bits),
+      DWGO_V("ANGBASE", 'D', angbase, both),     DWGO_V("ANGDIR", 'S', angdir, bits),
+      DWGO_V("PDMODE", 'S', pdmode, both),       DWGO_V("PDSIZE", 'D', pdsize, both),
+      DWGO_V("PLINEWID", 'D', plinewid, both),   DWGO_V("USERI1", 'S', useri1, both),
+      DWGO_V("USERI2", 'S', useri2, both),       DWGO_V("USERI3", 'S', useri3, both),
+      DWGO_V("USERI4", 'S', useri4, both),       DWGO_V("USERI5", 'S', useri5, both),
+      DWGO_V("USERR1", 'D', userr1, both),       DWGO_V("USERR2", 'D', userr2, both),
+      DWGO_V("USERR3", 'D', userr3, both),       DWGO_V("USERR4", 'D', userr4, both),
+      DWGO_V("USERR5", 'D', userr5, both),       DWGO_V("DIMALT", 'C', dimalt, bits),
+      DWGO_V("DIMALTD", 'C', dimaltd, both),     DWGO_V("DIMASO", 'C', dimaso, bits),
+      DWGO_V("DIMSHO", 'C', dimsho, bits),       DWGO_V("DIMPOST", 'T', dimpost, both),
+      DWGO_V("DIMAPOST", 'T', dimapost, both),   DWGO_V("DIMALTF", 'D', dimaltf, both),
+      DWGO_V("DIMLFAC", 'D', dimlfac, both),     DWGO_V("SPLINESEGS", 'S', splinesegs, both),
+      DWGO_V("SPLFRAME", 'S', splframe, bits),   DWGO_V("ATTREQ", 'S', attreq, bits),
+      DWGO_V("ATTDIA", 'S', attdia, bits),       DWGO_V("CHAMFERA", 'D', chamfera, both),
+      DWGO_V("CHAMFERB", 'D', chamferb, both),   DWGO_V("MIRRTEXT", 'S', mirrtext, bits),
+      DWGO_V("UCSORG", '3', ucsorg, both),       DWGO_V("UCSXDIR", '3', ucsxdir, both),
+      DWGO_V("UCSYDIR", '3', ucsydir, both),     DWGO_V("TARGET", '3', view_target, old),
+      DWGO_V("LENSLENGTH", 'D', lens_length, old), DWGO_V("VIEWTWIST", 'D', view_twist, old),
+      DWGO_V("FRONTZ", 'D', front_clip, old),    DWGO_V("BACKZ", 'D', back_clip, old),
+      DWGO_V("DIMTOFL", 'C', dimtofl, bits),     DWGO_V("DIMBLK1_T", 'T', dimblk1, both),
+      DWGO_V("DIMBLK2_T", 'T', dimblk2, both),     DWGO_V("DIMSAH", 'C', dimsah, bits),
+      DWGO_V("DIMTIX", 'C', dimtix, bits),       DWGO_V("DIMSOXD", 'C', dimsoxd, bits),
+      DWGO_V("DIMTVP", 'D', dimtvp, both),       DWGO_V("SURFU", 'S', surfu, both),
+      DWGO_V("SURFV", 'S', surfv, both),         DWGO_V("SURFTYPE", 'S', surftype, both),
+      DWGO_V("SURFTAB1", 'S', surftab1, both),   DWGO_V("SURFTAB2", 'S', surftab2, both),
+      DWGO_V("FLATLAND", 'S', v3_setting, old),  DWGO_V("SPLINETYPE", 'S', splinetype, both),
+      DWGO_V("WORLDVIEW", 'S', worldview, bits), DWGO_V("DIMCLRD", 'K', dimclrd, both),
+      DWGO_V("DIMCLRE", 'K', dimclre, both),     DWGO_V("DIMCLRT", 'K', dimclrt, both),
+      DWGO_V("SHADEDGE", 'S', shadedge, both),   DWGO_V("SHADEDIF", 'S', shadedif, both),
+      DWGO_V("UNITMODE", 'S', unitmode, both),   DWGO_V("DIMTFAC", 'D', dimtfac, both),
+      DWGO_V("PUCSORG", '3', pucsorg, both),     DWGO_V("PUCSXDIR", '3', pucsxdir, both),
+      DWGO_V("PUCSYDIR", '3', pucsydir, both),   DWGO_V("TILEMODE", 'S', tilemode, bits),
+      DWGO_V("PLIMCHECK", 'S', plimcheck, bits), DWGO_V("PEXTMIN", '3', pextmin, both),
+      DWGO_V("PEXTMAX", '3', pextmax, both),     DWGO_V("PLIMMIN", '2', plimmin, both),
+      DWGO_V("PLIMMAX", '2', plimmax, both),     DWGO_V("PINSBASE", '3', pinsbase, both),
+      DWGO_V("MAXACTVP", 'S', maxactvp, both),   DWGO_V("DIMGAP", 'D', dimgap, both),
+      DWGO_V("PELEVATION", 'D', pelevation, both), DWGO_V("VISRETAIN", 'S', visretain, bits),
+      DWGO_V("DELOBJ", 'C', delobj, r13 | DWGO_BIT), DWGO_V("DISPSILH", 'C', dispsilh, r13 | DWGO_BIT),
+      DWGO_V("PICKSTYLE", 'C', pickstyle, r13),  DWGO_V("CMLJUST", 'S', cmljust, r13),
+      DWGO_V("CELTSCALE", 'D', celtscale, r13),  DWGO_V("CHAMFERC", 'D', chamferc, r13),
+      DWGO_V("CHAMFERD", 'D', chamferd, r13),    DWGO_V("CMLSCALE", 'D', cmlscale, r13),
+      DWGO_V("DIMSD1", 'C', dimsd1, r13 | DWGO_BIT), DWGO_V("DIMSD2", 'C', dimsd2, r13 | DWGO_BIT),
+      DWGO_V("DIMTOLJ", 'C', dimtolj, r13),      DWGO_V("DIMJUST", 'C', dimjust, r13),
+      DWGO_V("DIMFIT", 'C', dimfit, r13),        DWGO_V("DIMUPT", 'C', dimupt, r13 | DWGO_BIT),
+      DWGO_V("DIMTZIN", 'C', dimtzin, r13),      DWGO_V("DIMALTZ", 'C', dimaltz, r13),
+      DWGO_V("DIMALTTZ", 'C', dimalttz, r13),    DWGO_V("DIMUNIT", 'S', dimunit, r13),
+      DWGO_V("DIMAUNIT", 'S', dimaunit, r13),    DWGO_V("DIMDEC", 'S', dimdec, r13),
+      DWGO_V("DIMTDEC", 'S', dimtdec, r13),      DWGO_V("DIMALTU", 'S', dimaltu, r13),
+      DWGO_V("DIMALTTD", 'S', dimalttd, r13),    DWGO_V("CLAYER", 'H', clayer, both),
+      DWGO_V("TEXTSTYLE", 'H', textstyle, both), DWGO_V("CELTYPE", 'H', celtype, both),
+      DWGO_V("DIMSTYLE", 'H', dimstyle, both),   DWGO_V("DIMTXSTY", 'H', dimtxsty, r13),
+      DWGO_V("CMLSTYLE", 'H', cmlstyle, r13),    DWGO_V("UCSNAME", 'H', ucsname, both),
+      DWGO_V("PUCSNAME", 'H', pucsname, both),
+  };
+  return vars;
+}
+#undef DWGO_V
+
+// The value variable i holds in drawing d of the header test, as the
+// numbers (coordinates; a date as its day and milliseconds) or the text
+// it is written with.  Each is unlike every other variable's in the same
+// drawing; an on/off bit of the release-13 writer holds bit d of a number
+// of the variable's own, so that no two bits agree in all drawings.  local
+// numbers the variable among the bits, or among the integers, which stay
+// below 128 (the judge reads the pre-R13 switches as bytes) but for the
+// release-13 writer's shorts.
+struct DwgoValue {
+  std::vector<double> numbers;
+  std::string text;
+};
+inline DwgoValue DwgoVarValue(size_t i, int d, bool bit, size_t local, bool r13) {
+  const DwgoVar &v = DwgoVars()[i];
+  DwgoValue x;
+  double base = 1000.0 * (d + 1) + (double)i;
+  switch (v.kind) {
+    case 'S': case 'C': case 'K':
+      if (bit) x.numbers = {(double)((local + 1) >> d & 1)};
+      else if (r13 && v.kind == 'S') x.numbers = {2000.0 + 37.0 * (double)i + d};
+      else x.numbers = {(double)(local + 1 + d)};
+      break;
+    case 'D': x.numbers = {base + 0.5}; break;
+    case '2': x.numbers = {base + 0.25, base + 0.5}; break;
+    case '3': x.numbers = {base + 0.25, base + 0.5, base + 0.75}; break;
+    case 'J': x.numbers = {2450000.0 + (double)i + 100.0 * d, 1000.0 * (double)(i + 1) + d}; break;
+    case 'T': x.text = "v" + std::to_string(i) + "d" + std::to_string(d); break;
+    default: break;
+  }
+  return x;
+}
+
+// Sets variable i of the header to a value (references are left).
+inline void DwgoVarSet(dwg_HeaderRecord *h, size_t i, const DwgoValue &x) {
+  const DwgoVar &v = DwgoVars()[i];
+  char *at = (char *)h + v.offset;
+  switch (v.kind) {
+    case 'S': case 'K': {
+      int16_t n = (int16_t)x.numbers[0];
+      memcpy(at, &n, 2);
+      break;
+    }
+    case 'C': *(int8_t *)at = (int8_t)x.numbers[0]; break;
+    case 'D': case '2': case '3': memcpy(at, x.numbers.data(), 8 * x.numbers.size()); break;
+    case 'J': {
+      dwg_DatePair p = {(int32_t)x.numbers[0], (int32_t)x.numbers[1]};
+      memcpy(at, &p, sizeof p);
+      break;
+    }
+    case 'T': snprintf(at, 16, "%s", x.text.c_str()); break;
+    default: break;
+  }
+}
+
+// The value of variable i as the header record holds it.
+inline DwgoValue DwgoVarGet(const dwg_HeaderRecord *h, size_t i) {
+  const DwgoVar &v = DwgoVars()[i];
+  const char *at = (const char *)h + v.offset;
+  DwgoValue x;
+  switch (v.kind) {
+    case 'S': case 'K': {
+      int16_t n;
+      memcpy(&n, at, 2);
+      x.numbers = {(double)n};
+      break;
+    }
+    case 'C': x.numbers = {(double)*(const int8_t *)at}; break;
+    case 'D': case '2': case '3': {
+      size_t n = v.kind == 'D' ? 1 : v.kind - '0';
+      x.numbers.resize(n);
+      memcpy(x.numbers.data(), at, 8 * n);
+      break;
+    }
+    case 'J': {
+      dwg_DatePair p;
+      memcpy(&p, at, sizeof p);
+      x.numbers = {(double)p.day, (double)p.ms};
+      break;
+    }
+    case 'T': x.text.assign(at, strnlen(at, 16)); break;
+    default: break;
+  }
+  return x;
+}
+
+// The name of the record a reference of the header names, "" for none.
+inline std::string DwgoRefName(dwg_Slot slot, const std::string &var, const dwg_Handle &h) {
+  if (var == "CLAYER") {
+    dwg_LayerRecord r;
+    return dwg_LayerGet(slot, &h, &r) ? r.name : "";
+  }
+  if (var == "TEXTSTYLE" || var == "DIMTXSTY") {
+    dwg_StyleRecord r;
+    return dwg_StyleGet(slot, &h, &r) ? r.name : "";
+  }
+  if (var == "CELTYPE") {
+    dwg_LtypeRecord r;
+    return dwg_LtypeGet(slot, &h, &r) ? r.name : "";
+  }
+  if (var == "DIMSTYLE") {
+    dwg_DimstyleRecord r;
+    return dwg_DimstyleGet(slot, &h, &r) ? r.name : "";
+  }
+  if (var == "UCSNAME" || var == "PUCSNAME") {
+    dwg_UcsRecord r;
+    return dwg_UcsGet(slot, &h, &r) ? r.name : "";
+  }
+  dwg_MlineStyleRecord r;
+  return var == "CMLSTYLE" && dwg_MlineStyleGet(slot, &h, &r) ? r.name : "";
+}
+
+// Six drawings saved at a version code (4 or 5), every header variable
+// the writer writes holding a value unlike the others' (the references
+// naming records of their own), read back by the judge and compared by
+// name; a variable the judge gives no value of (it reads some signed
+// shorts and the pre-R13 references as nothing), or one of unread (which
+// it gives a value of without reading it), is compared through the
+// library's own open instead, and those are listed in *unjudged.  Skips
+// nothing itself: *missing is set when the judge is not installed.
+inline void DwgoCheckHeaderVariables(const DwgtScratch &scratch, int16_t version,
+                                     const std::set<std::string> &unread, bool *missing,
+                                     std::set<std::string> *unjudged) {
+  const uint8_t writer = version == DWG_VERSION_R13 ? DWGO_R13 : DWGO_OLD;
+  const std::vector<DwgoVar> &vars = DwgoVars();
+  dwg_Slot slot = dwg_NewDrawing();
+  ASSERT_NE(slot, 0);
+  DwgdBuilder b(slot);
+  std::map<std::string, dwg_Handle> refs = {
+      {"CLAYER", b.Layer("HL", 3)},         {"TEXTSTYLE", b.Style("HS1", "txt")},
+      {"DIMTXSTY", b.Style("HS2", "simplex")}, {"CELTYPE", b.Ltype("HLT", {0.5, -0.25})}};
+  std::map<std::string, std::string> ref_names = {
+      {"CLAYER", "HL"}, {"TEXTSTYLE", "HS1"}, {"DIMTXSTY", "HS2"}, {"CELTYPE", "HLT"},
+      {"DIMSTYLE", "HD"}, {"UCSNAME", "HU1"}, {"PUCSNAME", "HU2"}};
+  dwg_DimstyleRecord ds;
+  dwg_DimstyleDefaults(slot, &ds);
+  snprintf(ds.name, sizeof ds.name, "HD");
+  ds.handle = b.Next();
+  ASSERT_EQ(dwg_DimstyleAdd(slot, &ds), 1);
+  refs["DIMSTYLE"] = ds.handle;
+  for (const char *name : {"HU1", "HU2"}) {
+    dwg_UcsRecord u;
+    dwg_UcsDefaults(&u);
+    snprintf(u.name, sizeof u.name, "%s", name);
+    u.handle = b.Next();
+    ASSERT_EQ(dwg_UcsAdd(slot, &u), 1);
+    refs[name == std::string("HU1") ? "UCSNAME" : "PUCSNAME"] = u.handle;
+  }
+  dwg_TableRecord r;
+  dwg_ObjectRewind(slot);
+  for (uint32_t kind; (kind = dwg_ObjectKind(slot)) != 0;) {
+    if (kind == DWG_OBJ_MLINESTYLE) {
+      dwg_MlineStyleNext(slot, &r.mlinestyle);
+      refs["CMLSTYLE"] = r.mlinestyle.handle;
+      ref_names["CMLSTYLE"] = r.mlinestyle.name;
+      break;
+    }
+    if (kind == DWG_OBJ_DICTIONARY) dwg_DictionaryNext(slot, &r.dictionary);
+    else if (kind == DWG_OBJ_GROUP) dwg_GroupNext(slot, &r.group);
+    else dwg_OtherObjectNext(slot, &r.other);
+  }
+  // The variables of this writer; the bits, and the bytes and colours,
+  // numbered apart.
+  std::vector<size_t> mine;
+  std::set<size_t> bits;
+  std::map<size_t, size_t> local;
+  size_t counts[2] = {0, 0};
+  for (size_t i = 0; i < vars.size(); i++) {
+    if (!(vars[i].writers & writer)) continue;
+    mine.push_back(i);
+    if (writer == DWGO_R13 && (vars[i].writers & DWGO_BIT)) {
+      bits.insert(i);
+      local[i] = counts[0]++;
+    } else if (strchr("SCK", vars[i].kind)) {
+      local[i] = counts[1]++;
+    }
+  }
+  ASSERT_LT(counts[0], 64u);
+  ASSERT_LT(counts[1], 120u);
+  auto value = [&](size_t i, int d) {
+    return DwgoVarValue(i, d, bits.count(i), local.count(i) ? local[i] : 0, writer == DWGO_R13);
+  };
+  const int drawings = 6;
+  std::vector<std::string> paths;
+  for (int d = 0; d < drawings; d++) {
+    dwg_HeaderRecord h;
+    ASSERT_EQ(dwg_GetHeader(slot, &h), 1);
+    for (size_t i : mine) {
+      if (vars[i].kind == 'H') memcpy((char *)&h + vars[i].offset, &refs.at(vars[i].name), sizeof(dwg_Handle));
+      else DwgoVarSet(&h, i, value(i, d));
+    }
+    ASSERT_EQ(dwg_SetHeader(slot, &h), 1);
+    paths.push_back(scratch.Path("header" + std::to_string(d) + ".dwg"));
+    ASSERT_EQ(dwg_SaveDrawing(slot, paths.back().c_str(), 0, version, 0, 6, 1, 1), 1) << dwg_ErrorCode;
+  }
+  dwg_CloseDrawing(slot);
+  // The judge over all six in one run.
+  std::string names;
+  for (size_t i : mine) names += (names.empty() ? "" : ",") + std::string(vars[i].name);
+  std::string out = DwgoJudgeRun("--header " + names, paths).Finish(missing);
+  if (*missing) return;
+  std::vector<std::map<std::string, std::string>> judged;
+  std::vector<std::string> status;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("file ", 0) == 0) judged.emplace_back(), status.emplace_back();
+    if (judged.empty()) continue;
+    if (line.rfind("status ", 0) == 0) status.back() = line;
+    if (line.rfind("header ", 0) != 0) continue;
+    size_t sp = line.find(' ', 7);
+    judged.back()[line.substr(7, sp - 7)] = sp == std::string::npos ? "" : line.substr(sp + 1);
+  }
+  ASSERT_EQ(judged.size(), paths.size()) << out;
+  ASSERT_NE(dwg_InitDwgReaders(), nullptr);
+  for (int d = 0; d < drawings; d++) {
+    SCOPED_TRACE("drawing " + std::to_string(d));
+    EXPECT_EQ(status[d], "status ok");
+    dwg_Slot opened = dwg_OpenDrawing(paths[d].c_str(), 1);
+    ASSERT_NE(opened, 0) << dwg_ErrorCode;
+    dwg_HeaderRecord got;
+    ASSERT_EQ(dwg_GetHeader(opened, &got), 1);
+    for (size_t i : mine) {
+      const DwgoVar &v = vars[i];
+      SCOPED_TRACE(v.name);
+      const std::string &text = judged[d][v.name];
+      if (text == "?" || text == "!" || unread.count(v.name)) {
+        // The judge gives no value: the library's own open must.
+        unjudged->insert(v.name);
+        if (v.kind == 'H') {
+          dwg_Handle h;
+          memcpy(&h, (const char *)&got + v.offset, sizeof h);
+          EXPECT_EQ(DwgoRefName(opened, v.name, h), ref_names.at(v.name));
+        } else {
+          DwgoValue want = value(i, d);
+          DwgoValue have = DwgoVarGet(&got, i);
+          EXPECT_EQ(have.numbers, want.numbers);
+          EXPECT_EQ(have.text, want.text);
+        }
+        continue;
+      }
+      if (v.kind == 'H') {
+        char hex[24];
+        snprintf(hex, sizeof hex, "#%llX", (unsigned long long)dwg_HandleValue(&refs.at(v.name)));
+        EXPECT_EQ(text, hex);
+        continue;
+      }
+      DwgoValue want = value(i, d);
+      if (v.kind == 'T') {
+        EXPECT_EQ(text, want.text);
+        continue;
+      }
+      std::vector<double> numbers;
+      std::istringstream words(text);
+      for (std::string w; words >> w;) numbers.push_back(strtod(w.c_str(), nullptr));
+      if (v.kind == 'J') {
+        // The judge gives a date as one number: the day, and behind the
+        // point the milliseconds over 10^8.
+        ASSERT_EQ(numbers.size(), 1u) << text;
+        double day = std::floor(numbers[0]);
+        EXPECT_EQ(std::vector<double>({day, std::round((numbers[0] - day) * 1e8)}), want.numbers) << text;
+        continue;
+      }
+      EXPECT_EQ(numbers, want.numbers) << text;
+    }
+    dwg_CloseDrawing(opened);
+  }
 }
 
 #endif

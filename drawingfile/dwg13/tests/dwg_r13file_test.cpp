@@ -1,5 +1,7 @@
 // The release-13 file as a whole: its layout (head, locators, sections,
 // object map), read back through the library's own map reader.
+#include <algorithm>
+#include <functional>
 #include <set>
 
 #include "dwgw.h"
@@ -95,6 +97,63 @@ TEST_F(DwgR13File, HeadLocatorsSectionsAndMapHangTogether) {
                 {{3, dwg_HandleValue(&side->model_space)}, {3, dwg_HandleValue(&side->paper_space)}});
 }
 
+// HANDSEED stands above every handle of the file, in the header section
+// and in the second header alike, when the caller gave its entities,
+// blocks and records handles of its own beyond the drawing's counter;
+// the second header's check value holds where its walk ends.
+TEST_F(DwgR13File, TheHandleSeedStandsAboveTheHandlesTheCallerGave) {
+  ASSERT_NE(dwg_InitDwgReaders(), nullptr);
+  struct Case {
+    const char *what;
+    std::function<void()> add;
+  } cases[] = {
+      {"the counter's handles only", [&] { Add(Model(), DWG_LINE, Fresh()); }},
+      {"entities of handles of their own", [&] {
+         for (uint64_t h = 0x1000; h < 0x1100; h++) Add(Model(), DWG_POINT, h);
+       }},
+      {"a block and its entities", [&] {
+         dwg_BlockRecord b = Block("HIGH", 0x7000);
+         Add(b.entities, DWG_BLOCK, 0x7001, [](dwg_EntityHeader &, dwg_EntityData &d) {
+           snprintf(d.block.name, sizeof d.block.name, "HIGH");
+         });
+         Add(b.entities, DWG_CIRCLE, 0x7002);
+         Add(b.entities, DWG_ENDBLK, 0x7003);
+       }},
+      {"a layer", [&] {
+         dwg_LayerRecord l;
+         dwg_LayerDefaults(drw, &l);
+         snprintf(l.name, sizeof l.name, "HIGH");
+         l.handle = dwg_HandleMake(0x123456);
+         ASSERT_EQ(dwg_LayerAdd(drw, &l), 1);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.add();
+    Truncate();
+    ASSERT_EQ(Save13(), 1) << dwg_ErrorCode;
+    Load();
+    const std::string &f = written;
+    uint64_t top = 0;
+    for (uint32_t i = 0; i < Ctx(in)->map.count; i++)
+      top = std::max(top, dwg_HandleValue(&Ctx(in)->map.records[i].handle));
+    SecondHeader second = WalkSecondHeader(f, Seeker(3) + 53);
+    ASSERT_FALSE(second.failed);
+    EXPECT_EQ(second.check, second.want_check);
+    ASSERT_EQ(second.handles.size(), 14u);
+    EXPECT_EQ(second.handles[0].first, 0);
+    uint64_t seed = second.handles[0].second;
+    EXPECT_EQ(seed, std::max(top + 1, dwg_HandleValue(&Ctx(drw)->next_handle)))
+        << std::hex << "the seed " << seed << ", the highest handle " << top;
+    // The header section's HANDSEED, as the library's open reads it.
+    std::string path = scratch.Write("seed.dwg", f);
+    dwg_Slot opened = dwg_OpenDrawing(path.c_str(), 1);
+    ASSERT_NE(opened, 0) << dwg_ErrorCode;
+    EXPECT_EQ(dwg_HandleValue(&Ctx(opened)->file_seed), seed);
+    dwg_CloseDrawing(opened);
+  }
+}
+
 TEST_F(DwgR13File, AnyNumberOfClassesFillsTheClassesSection) {
   // Enough classes that their records pass one 16384-byte buffer.
   for (int i = 0; i < 400; i++) {
@@ -119,13 +178,14 @@ TEST_F(DwgR13File, AnyNumberOfClassesFillsTheClassesSection) {
   EXPECT_EQ(Size(1), 16 + 4 + size + 2 + 16);
   EXPECT_EQ(DwgtGet2(f, c + 20 + size), Crc(0xC0C1, f, c + 16, 4 + size));
   EXPECT_EQ(f.compare(c + 22 + size, 16, (const char *)dwg__R13ClassesEnd, 16), 0);
-  // The judge reads every class.
+  // The judge reads every class, and the file with no status flag.
   bool missing = false;
   std::string summary = DwgoJudge(scratch.Write("classes.dwg", f), &missing);
   if (missing) {
     if (getenv("CI")) FAIL() << "the DWG judge is not installed";
     GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
   }
+  EXPECT_EQ(summary.substr(0, summary.find('\n')), "status ok");
   size_t classes = 0;
   for (size_t at = 0; (at = summary.find("\nclass KAVRO_CLASS_", at)) != std::string::npos; at++) classes++;
   EXPECT_EQ(classes, 400u);

@@ -7,9 +7,11 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
+#include "bench/dwglib/dwglib_drawing.h"
 #include "drawingfile/dwg13/tests/dwgw_sample.h"
 
 namespace {
@@ -309,7 +311,9 @@ Expect Expected(const dwg_EntityHeader &h, const dwg_EntityData &d) {
     e.N("flag", d.face.invisible);
     break;
   case DWG_POLYLINE:
-    // The judge gives the 2-D and 3-D forms (their vertices with them).
+    // The judge gives the 2-D and 3-D forms (their vertices with them) and
+    // lists no polygon or face mesh: the library's own open reads those
+    // back (TheExpectedFileOpensWithTheDrawingsHeaderAndEntities).
     if (d.polyline.flags & (16 | 64)) break;
     e.type = d.polyline.flags & 8 ? "POLYLINE3D" : "POLYLINE2D";
     e.N("flag", d.polyline.flags & ~8);
@@ -407,24 +411,39 @@ Expect Expected(const dwg_EntityHeader &h, const dwg_EntityData &d) {
     break;
   }
   case DWG_3DSOLID: e.type = "3DSOLID"; break;
-  default: break;  // TRACE, REGION, the class entity; BLOCK, ENDBLK, VERTEX, SEQEND
+  // The judge lists no TRACE (the library's own open reads it back, as
+  // above), no REGION and no entity of the sample's class; BLOCK, ENDBLK,
+  // VERTEX and SEQEND go with their owners.
+  default: break;
   }
   return e;
 }
 
-// Status bits the judge may give, each for a reason of its own (never a
-// check value or a section of ours):
+// Status bits the judge may give for the sample drawing, each for a limit
+// of its own (never a check value or a section of ours, bit 1):
 //  4   an entity of a class it does not know (the sample's own class);
 //  64  the modeler data of REGION and 3DSOLID, which it does not take
 //      in the form the library writes.
-// Bit 1 comes from its reading of the second file header, written by the
-// trailing writers; the file without that section reads with bit 1 clear.
-const int kAllowedFlags = 1 | 4 | 64;
+const int kAllowedFlags = 4 | 64;
 
 // The judge's status bits (255 when it could not read the file).
 int Flags(const std::string &status) {
   if (status == "status ok") return 0;
   return status.rfind("status flags ", 0) == 0 ? std::stoi(status.substr(13)) : 255;
+}
+
+// The judge's "handles SEED TOP" line: the file's seed and its highest
+// object handle ({0, 0} without the line).
+std::pair<uint64_t, uint64_t> JudgedHandles(const std::set<std::string> &lines) {
+  for (const std::string &l : lines)
+    if (l.rfind("handles ", 0) == 0) {
+      std::istringstream in(l.substr(8));
+      std::string seed, top;
+      in >> seed >> top;
+      if (seed.empty() || seed == "?" || top.empty()) return {0, 0};
+      return {std::stoull(seed, nullptr, 16), std::stoull(top, nullptr, 16)};
+    }
+  return {0, 0};
 }
 
 TEST_F(DwgR13Save, TheOutsideJudgeReadsEveryEntityTableAndBlock) {
@@ -495,6 +514,8 @@ TEST_F(DwgR13Save, TheOutsideJudgeReadsEveryEntityTableAndBlock) {
   std::set<std::string> lines;
   std::istringstream in(summary);
   for (std::string line; std::getline(in, line);) lines.insert(line);
+  auto [seed, top] = JudgedHandles(lines);
+  EXPECT_GT(seed, top) << std::hex << "HANDSEED " << seed << ", the highest handle " << top;
   for (const char *fact :
        {"version AC1012", "table LAYER 0", "table LAYER WALLS", "table LAYER NOTES", "table LAYER AXES",
         "table LTYPE BYBLOCK", "table LTYPE BYLAYER", "table LTYPE CONTINUOUS", "table LTYPE DASHED",
@@ -507,6 +528,105 @@ TEST_F(DwgR13Save, TheOutsideJudgeReadsEveryEntityTableAndBlock) {
     EXPECT_TRUE(lines.count(fact)) << fact;
   EXPECT_GE(checked, 45);
   dwg_CloseDrawing(slot);
+}
+
+// A drawing of n blocks, half of them anonymous (named as other programs
+// name them: *X, *D and *U with a number), each with one entity (a LINE
+// in a named block, a CIRCLE in an anonymous one) and inserted once in
+// model space.
+dwg_Slot BlocksDrawing(int n) {
+  dwg_Slot slot = dwg_NewDrawing();
+  if (!slot) return 0;
+  DwgdBuilder b(slot);
+  const char *prefixes[3] = {"*X", "*D", "*U"};
+  for (int i = 0; i < n; i++) {
+    char name[32];
+    bool anonymous = i % 2 == 1;
+    if (anonymous) snprintf(name, sizeof name, "%s%d", prefixes[i / 2 % 3], i / 2 + 1);
+    else snprintf(name, sizeof name, "B%04d", i / 2);
+    dwg_Handle h = b.Block(name);
+    dwg_RecordList *list = dwg_FindBlockEntities(slot, &h);
+    b.Begin(DWG_BLOCK);
+    snprintf(b.ed.block.name, sizeof b.ed.block.name, "%s", name);
+    b.Add(list);
+    b.Begin(anonymous ? DWG_CIRCLE : DWG_LINE);
+    if (anonymous) b.ed.circle.radius = 1 + i;
+    else b.ed.line.end[0] = 1 + i;
+    b.Add(list);
+    b.Begin(DWG_ENDBLK);
+    b.Add(list);
+    b.Begin(DWG_INSERT);
+    b.ed.insert.block = h;
+    b.ed.insert.insert[0] = i;
+    b.ed.insert.x_scale = b.ed.insert.y_scale = b.ed.insert.z_scale = 1;
+    b.Add(b.Model());
+  }
+  return slot;
+}
+
+// Drawings as large as callers make them, each read whole by the judge:
+// no status flag (no check value of ours among them), as many objects of
+// each kind as were written, every block apart (an anonymous block under
+// its *U name: its record is written under the name's first two
+// characters, which neither the judge nor the library's open merges),
+// and HANDSEED above the highest handle the judge reads.  The judge reads
+// each file while the next is made.
+TEST_F(DwgR13Save, LargeDrawingsAreReadWholeByTheJudge) {
+  struct Case {
+    const char *what;
+    dwg_Slot (*make)();
+    const char *mode;                 // the judge's
+    std::vector<std::string> facts;   // lines of its output
+  } cases[] = {
+      {"100,000 entities with handles of the caller's", [] { return DwglibDrawing(100000); }, "--types",
+       {"type LINE 25000", "type CIRCLE 25000", "type ARC 25000", "type TEXT 25000", "type BLOCK_HEADER 2"}},
+      {"1,000 blocks, 500 of them anonymous", [] { return BlocksDrawing(1000); }, "--summary",
+       {"count INSERT 1000", "block *MODEL_SPACE 1000", "block *PAPER_SPACE 0"}},
+  };
+  for (int i = 0; i < 500; i++) {
+    cases[1].facts.push_back("block B" + std::string(4 - std::to_string(i).size(), '0') + std::to_string(i) + " 1");
+    cases[1].facts.push_back("block *U" + std::to_string(i + 1) + " 1");
+  }
+  std::vector<std::unique_ptr<DwgoJudgeRun>> runs;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    dwg_Slot slot = c.make();
+    ASSERT_NE(slot, 0);
+    std::string name = "large" + std::to_string(runs.size()) + ".dwg";
+    Save(slot, name);
+    dwg_CloseDrawing(slot);
+    runs.push_back(std::make_unique<DwgoJudgeRun>(c.mode, std::vector<std::string>{scratch.Path(name)}));
+  }
+  for (size_t k = 0; k < runs.size(); k++) {
+    const Case &c = cases[k];
+    SCOPED_TRACE(c.what);
+    bool missing = false;
+    std::string out = runs[k]->Finish(&missing);
+    DWGO_NEED_JUDGE(missing);
+    std::set<std::string> lines = DwgoLines(out);
+    EXPECT_TRUE(lines.count("status ok")) << out.substr(0, out.find('\n'));
+    for (const std::string &fact : c.facts) EXPECT_TRUE(lines.count(fact)) << fact;
+    auto blocks = [](const auto &texts) {
+      return std::count_if(texts.begin(), texts.end(), [](const std::string &l) { return l.rfind("block ", 0) == 0; });
+    };
+    EXPECT_EQ(blocks(lines), blocks(c.facts)) << "no other block";
+    auto [seed, top] = JudgedHandles(lines);
+    EXPECT_GT(top, 0u);
+    EXPECT_GT(seed, top) << std::hex << "HANDSEED " << seed << ", the highest handle " << top;
+  }
+}
+
+// Every header variable of the header-variables section, each of a value
+// of its own in six drawings (each on/off bit on in a pattern of its
+// own), comes back from the judge under its name; the judge gives the
+// user integers and TREEDEPTH no value, so the library's own open answers
+// for them.
+TEST_F(DwgR13Save, TheJudgeReadsEveryHeaderVariableUnderItsName) {
+  bool missing = false;
+  std::set<std::string> unjudged;
+  DwgoCheckHeaderVariables(scratch, 5, {}, &missing, &unjudged);
+  DWGO_NEED_JUDGE(missing);
+  EXPECT_EQ(unjudged, (std::set<std::string>{"TREEDEPTH", "USERI1", "USERI2", "USERI3", "USERI4", "USERI5"}));
 }
 
 // ---- Saves that fail -------------------------------------------------------
@@ -703,7 +823,7 @@ TEST_F(DwgR13Save, EntitiesWhoseStreamsAreShortArePassedOverWithANotice) {
     if (getenv("CI")) FAIL() << "the DWG judge is not installed";
     GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
   }
-  EXPECT_EQ(Flags(status) & ~kAllowedFlags, 0) << status;
+  EXPECT_EQ(Flags(status), 0) << status;
   for (const dwg_Handle &h : passed) EXPECT_EQ(got.count(Hex(h)), 0u) << Hex(h);
   for (const dwg_Handle &h : lines) EXPECT_EQ(got.count(Hex(h)), 1u) << Hex(h);
 }

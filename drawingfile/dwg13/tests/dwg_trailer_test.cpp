@@ -1,6 +1,7 @@
-// The sections behind the trailing block: the second file header decoded
-// by the library's bit reader field by field, the preview-image section
+// The sections behind the trailing block: the second file header walked
+// as a reader of the published layout walks it, the preview-image section
 // with and without its images, the stream copy, and files that fail.
+#include "drawingfile/dwg13/dwg13_int.h"
 #include "dwgw.h"
 
 namespace {
@@ -22,8 +23,8 @@ class DwgTrailer : public DwgwOut {
   }
   void FillSaveState() {
     dwg_R13Save *r = Save();
-    r->second_values[0] = 0x11111111;
-    r->second_values[1] = 0x22222222;
+    r->codepage = 30;
+    r->image_seeker = 0x12345;
     r->locators[DWG_LOCATOR_HEADER] = {79, 1000};
     r->locators[DWG_LOCATOR_CLASSES] = {1079, 50};
     r->locators[DWG_LOCATOR_MAP] = {5000, 600};
@@ -39,55 +40,55 @@ class DwgTrailer : public DwgwOut {
 
 std::string Sentinel(const uint8_t *s) { return std::string((const char *)s, 16); }
 
-TEST_F(DwgTrailer, TheSecondHeaderFieldByField) {
+// The second header walked as a reader of the published release-13 layout
+// walks it, from its sentinel at S: the offset S, the fixed bytes, the
+// head's bytes, code page and locators, the 14 handle records, and the
+// check value where that walk ends, the end sentinel behind it.
+TEST_F(DwgTrailer, TheSecondHeaderInThePublishedLayout) {
   FillSaveState();
-  dwg_FileWriteBytes(out, "0123456789", 10);
-  ASSERT_EQ(WriteSecond(), 1);
-  std::string f = Bytes();
-  ASSERT_GE(f.size(), 10u + 16 + 4);
-  EXPECT_EQ(f.substr(10, 16), Sentinel(dwg__SecondHeaderBegin));
-  uint32_t size = DwgtGet4(f, 26);
-  uint32_t n = size - 6;  // the bit-coded bytes
-  ASSERT_EQ(f.size(), 10u + 16 + 4 + n + 2 + 16);
-  EXPECT_EQ(dwg_Crc16(0xC0C1, f.data() + 26, 4 + n), DwgtGet2(f, 30 + n));
-  EXPECT_EQ(f.substr(32 + n), Sentinel(dwg__SecondHeaderEnd));
-  // The body, read back.
-  dwg_StreamData *body = Stream(f.substr(30, n));
-  streams[0] = body;
-  ASSERT_EQ(dwg_BitsFromStream(in, body), 1);
-  EXPECT_EQ(dwg_BitsReadRawLong(), 10u) << "the offset of the sentinel";
-  for (int bit : {0, 1, 0, 0, 0, 0}) EXPECT_EQ(dwg_BitsReadBit(), bit);
-  uint8_t fixed[16];
-  dwg_BitsReadBytes(fixed, 16);
-  EXPECT_EQ(std::string((char *)fixed, 16), std::string("AC1012\0\0\0\0\0\0\0\0\0\0", 16));
-  for (int i = 0; i < 6; i++) EXPECT_EQ(dwg_BitsReadBit(), 0);
-  EXPECT_EQ(dwg_BitsReadRawLong(), 0x11111111u);
-  EXPECT_EQ(dwg_BitsReadRawLong(), 0x22222222u);
-  uint32_t locators[3][2] = {{79, 1000}, {1079, 50}, {5000, 600}};
-  for (int i = 0; i < 3; i++) {
-    EXPECT_EQ(dwg_BitsReadRawChar(), i + 1);
-    EXPECT_EQ(dwg_BitsReadRawLong(), locators[i][0]);
-    EXPECT_EQ(dwg_BitsReadRawLong(), locators[i][1]);
+  uint8_t bytes[63];
+  dwg__R13MakeHead(Save(), Save()->codepage, bytes);
+  const std::string head((const char *)bytes, 63);
+  // Offsets of each width of the offset's bit code.
+  for (uint32_t s : {0u, 10u, 300u, 70000u}) {
+    SCOPED_TRACE(s);
+    Truncate();
+    dwg_FileWriteBytes(out, std::string(s, 'x').data(), (int32_t)s);
+    ASSERT_EQ(WriteSecond(), 1);
+    std::string f = Bytes();
+    EXPECT_EQ(f.substr(s, 16), Sentinel(dwg__SecondHeaderBegin));
+    SecondHeader h = WalkSecondHeader(f, s);
+    ASSERT_FALSE(h.failed);
+    EXPECT_EQ(h.offset, s) << "the offset of the sentinel";
+    EXPECT_EQ(h.fixed, std::string("AC1012\0\0\0\0\0", 11));
+    EXPECT_EQ(h.fixed, head.substr(0, 11));
+    EXPECT_EQ(h.head0b, (uint8_t)head[0x0B]);
+    EXPECT_EQ(h.head0c, (uint8_t)head[0x0C]);
+    EXPECT_EQ(h.head11, DwgtGet2(head, 0x11));
+    EXPECT_EQ(h.codepage, 30) << "the code page";
+    EXPECT_EQ(h.codepage, DwgtGet2(head, 0x13));
+    // The head's locators, which hold the save state's.
+    ASSERT_EQ(h.locators.size(), DwgtGet4(head, 21));
+    for (size_t i = 0; i < h.locators.size(); i++) {
+      size_t at = 21 + 4 + 9 * i;
+      EXPECT_EQ(h.locators[i], (std::vector<uint32_t>{(uint8_t)head[at], DwgtGet4(head, at + 1), DwgtGet4(head, at + 5)}))
+          << "locator " << i;
+      EXPECT_EQ((uint8_t)head[at], i);
+    }
+    EXPECT_EQ(h.locators.at(2), (std::vector<uint32_t>{2, 5000, 600}));
+    std::vector<std::pair<int, uint64_t>> want = {{0, 0}};
+    for (int i = 1; i <= 10; i++) want.push_back({i, 0x10 + i - 1});
+    want.insert(want.end(), {{11, 0x300}, {12, 0xABCDEF}, {13, 0x1234}});
+    EXPECT_EQ(h.handles, want);
+    EXPECT_TRUE(h.short_handles);
+    // The check value on the next byte boundary, the end sentinel behind
+    // it, the size counting from its field through the check value.
+    EXPECT_TRUE(h.padding_zero);
+    EXPECT_EQ(h.check, h.want_check);
+    ASSERT_EQ(f.size(), h.end + 2 + 16);
+    EXPECT_EQ(f.substr(h.end + 2), Sentinel(dwg__SecondHeaderEnd));
+    EXPECT_EQ(h.size, h.end + 2 - (s + 16));
   }
-  EXPECT_EQ(dwg_BitsReadRawChar(), 67);
-  EXPECT_EQ(dwg_BitsReadShort(), 0);
-  uint64_t want[14] = {0};
-  for (int i = 1; i <= 10; i++) want[i] = 0x10 + i - 1;
-  want[11] = 0x300, want[12] = 0xABCDEF, want[13] = 0x1234;
-  for (int code = 0; code < 14; code++) {
-    uint8_t len = dwg_BitsReadRawChar();
-    EXPECT_EQ(dwg_BitsReadRawChar(), code);
-    uint8_t b[8] = {};
-    ASSERT_LE(len, 8);
-    dwg_BitsReadBytes(b, len);
-    uint64_t v = 0;
-    for (int i = 0; i < len; i++) v = v << 8 | b[i];
-    EXPECT_EQ(v, want[code]) << "record " << code;
-    dwg_Handle h = dwg_HandleMake(want[code]);
-    EXPECT_EQ(len, dwg_HandleLength(&h));
-  }
-  EXPECT_EQ(dwg_BitsFailed(), 0);
-  EXPECT_LT((uint64_t)n * 8 - Ctx(in)->bits.bit, 8u) << "nothing but padding behind";
 }
 
 TEST_F(DwgTrailer, TheImageSectionWithAndWithoutImages) {

@@ -5,10 +5,12 @@
 #ifndef ZV_DRAWINGFILE_DWG13_TESTS_DWGW_H
 #define ZV_DRAWINGFILE_DWG13_TESTS_DWGW_H
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 #include <vector>
 
@@ -82,6 +84,77 @@ class DwgwOut : public DwgtLib {
     ctx->file = dwg_FileOpen(path.c_str(), "rb");
     ASSERT_NE(ctx->file, nullptr);
     ctx->map.map_offset = map_offset >= 0 ? map_offset : (int32_t)written.size();
+  }
+  // The second file header at offset s of f walked as a reader of the
+  // published release-13 layout walks it: the size field, the bit-coded
+  // fields in order (their bits read from all of f behind the size, so the
+  // walk alone says where they end) and the check value at the byte where
+  // the walk ends.
+  struct SecondHeader {
+    uint32_t size = 0;                // the size field
+    uint32_t offset = 0;              // the first field: the sentinel's offset
+    std::string fixed;                // the 11 bytes behind it
+    uint8_t head0b = 0, head0c = 0;
+    uint16_t head11 = 0, codepage = 0;
+    std::vector<std::vector<uint32_t>> locators;   // number, seeker, size
+    std::vector<std::pair<int, uint64_t>> handles; // code, value
+    bool short_handles = true;        // each record's length the handle's own
+    bool padding_zero = true;         // the bits behind the walk to the byte's end
+    bool failed = false;              // a field ran past the file
+    size_t end = 0;                   // offset of the check value
+    uint16_t check = 0, want_check = 0;  // found; CRC from s + 16 to end
+  };
+  SecondHeader WalkSecondHeader(const std::string &f, size_t s) {
+    SecondHeader h;
+    if (f.size() < s + 20) {
+      h.failed = true;
+      return h;
+    }
+    h.size = DwgtGet4(f, s + 16);
+    dwg_StreamData *body = dwg_StreamDataNew();
+    dwg_Stream *w = dwg_StreamOpenWrite(body);
+    for (size_t at = s + 20; at < f.size(); at += 30000)
+      dwg_StreamWrite(w, f.data() + at, (int16_t)std::min<size_t>(30000, f.size() - at));
+    dwg_StreamCloseWrite(w);
+    if (dwg_BitsFromStream(in, body) == 1) {
+      h.offset = dwg_BitsReadLong();
+      char fixed[11];
+      dwg_BitsReadBytes(fixed, 11);
+      h.fixed.assign(fixed, 11);
+      h.head0b = dwg_BitsReadRawChar();
+      h.head0c = dwg_BitsReadRawChar();
+      h.head11 = dwg_BitsReadShort();
+      h.codepage = dwg_BitsReadRawShort();
+      for (uint16_t i = 0, n = dwg_BitsReadShort(); i < n && !dwg_BitsFailed(); i++) {
+        uint32_t number = dwg_BitsReadRawChar(), seeker = dwg_BitsReadLong();
+        h.locators.push_back({number, seeker, dwg_BitsReadLong()});
+      }
+      for (uint16_t i = 0, n = dwg_BitsReadShort(); i < n && !dwg_BitsFailed(); i++) {
+        uint8_t len = dwg_BitsReadRawChar(), code = dwg_BitsReadRawChar(), b[8] = {};
+        if (len > 8) break;
+        dwg_BitsReadBytes(b, len);
+        uint64_t v = 0;
+        for (int k = 0; k < len; k++) v = v << 8 | b[k];
+        dwg_Handle handle = dwg_HandleMake(v);
+        h.short_handles = h.short_handles && len == dwg_HandleLength(&handle);
+        h.handles.push_back({code, v});
+      }
+      const dwg_BitState &bits = Ctx(in)->bits;
+      h.failed = dwg_BitsFailed() != 0 || bits.chunk_index != 0;
+      for (uint32_t bit = bits.bit; bit % 8 && !h.failed; bit++)
+        h.padding_zero = h.padding_zero && ((uint8_t)f[s + 20 + bit / 8] >> (7 - bit % 8) & 1) == 0;
+      h.end = s + 20 + (bits.bit + 7) / 8;
+    } else {
+      h.failed = true;
+    }
+    dwg_StreamDataFree(body);
+    if (h.failed || h.end + 2 > f.size()) {
+      h.failed = true;
+      return h;
+    }
+    h.check = DwgtGet2(f, h.end);
+    h.want_check = dwg_Crc16(0xC0C1, f.data() + s + 16, (uint32_t)(h.end - (s + 16)));
+    return h;
   }
   // Reads the frame of the object at offset as a non-entity: its type.
   int32_t ReadFrame(int32_t offset, dwg_Handle *handle, uint8_t *has_xdata = nullptr) {

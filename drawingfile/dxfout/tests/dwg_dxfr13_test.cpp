@@ -241,6 +241,7 @@ TEST_F(DxfR13, ADwgFileOpenedAndSavedAsDxfHasTheJudgesEntities) {
     if (getenv("CI")) FAIL() << "the DWG judge is missing (scripts/deps.sh)";
     GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
   }
+  EXPECT_EQ(DwgoLines(judged).count("status ok"), 1u) << judged.substr(0, judged.find('\n'));
   dwg_Slot opened = dwg_OpenDrawing(dwg.c_str(), 1);
   ASSERT_NE(opened, 0) << dwg_ErrorCode;
   DxfRemoveViewports(opened);

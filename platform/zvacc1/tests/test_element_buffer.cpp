@@ -74,6 +74,26 @@ TEST_F(StoreTest, CallersBufferIsClearedWholeBeyondTheElement) {
   for (size_t w = 14; w < own.size(); w++) ASSERT_EQ(own[w], 0) << "word " << w + 1;
 }
 
+/* Elements of every length, more words than one piece of the model's
+** word pool holds: each reads back whole after it is added and after the
+** model is filed and opened again (an element never straddles two pieces,
+** and the pieces never move as the model grows). */
+TEST_F(StoreTest, ElementsPastManyPoolPiecesReadBackWhole) {
+  ASSERT_EQ(Create("PIECES"), 0);
+  const long lengths[] = {4096, 14, 4000, 3001, 4095};
+  std::vector<std::pair<int32_t, Buf>> added;
+  for (int k = 0; k < 150; k++) {
+    Buf b = Words(lengths[k % 5]);
+    b.R(11, (float)k);
+    added.push_back({Add(200, b), b});
+  }
+  ExpectEachThenZeros(added, zvacc_ElementBuffer());
+  ASSERT_EQ(File("PIECES"), 0);
+  Reconnect();
+  ASSERT_EQ(OpenRead("PIECES"), 0);
+  ExpectEachThenZeros(added, zvacc_ElementBuffer());
+}
+
 } // namespace
 
 namespace {

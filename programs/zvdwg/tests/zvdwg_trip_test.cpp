@@ -746,17 +746,20 @@ INSTANTIATE_TEST_SUITE_P(Stores, ZvdwgDwgTrip,
 
 // The judge's entities of a DWG file: "LAYER KIND" -> count (its
 // polyline kinds all "POLYLINE"); *rc is its exit status (4: the judge is
-// not installed, 127: node is missing).
+// not installed, 127: node is missing); *status and *handles its status
+// line and its "handles SEED TOP" line.
 std::map<std::string, int> JudgedCounts(const std::string &dir, const std::string &file, int *rc,
-                                        std::string *raw) {
+                                        std::string *raw, std::string *status, std::string *handles) {
   std::map<std::string, int> counts;
   std::string cmd = "node '" ZV_SOURCE_DIR "/scripts/judges/dwg_judge.mjs' --entities '" + file +
                     "' > '" + dir + "/judge.out' 2>&1";
-  int status = system(cmd.c_str());
-  *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int exit = system(cmd.c_str());
+  *rc = WIFEXITED(exit) ? WEXITSTATUS(exit) : -1;
   *raw = zvdwg_ReadFile(dir + "/judge.out");
   std::istringstream in(*raw);
   for (std::string line; std::getline(in, line);) {
+    if (line.rfind("status ", 0) == 0) *status = line;
+    if (line.rfind("handles ", 0) == 0) *handles = line;
     std::istringstream words(line);
     std::string what, handle, kind;
     words >> what >> handle >> kind;
@@ -773,11 +776,16 @@ class ZvdwgDwgJudge : public ::testing::TestWithParam<DwgTripCase> {};
 
 // Each DWG file of the round trip, loaded as the input direction loads
 // it, holds per layer and entity kind what the outside judge reads from
-// it.  What the judge reads otherwise:
+// it; the judge reads each with no status flag (no check value of ours
+// among them), and a release-13 file's HANDSEED above every handle it
+// reads.  What the judge reads otherwise:
 // - release 12: every entity on layer "0" (files of other programs too),
 //   so the kinds are compared without their layers; and no ATTRIB (an
 //   INSERT's attributes are in none of its lists), so the loaded ATTRIBs
 //   are left out.
+// The judge lists no TRACE and no polygon or face mesh: the stores hold
+// none (the counts would differ), and the drawing-file library's own
+// tests read those kinds back from the files its writers make.
 TEST_P(ZvdwgDwgJudge, TheLoadHoldsTheJudgesCountsPerLayerAndKind) {
   const DwgTripCase c = GetParam();
   if (system("command -v node >/dev/null 2>&1") != 0) JUDGE_MISSING("node");
@@ -788,10 +796,18 @@ TEST_P(ZvdwgDwgJudge, TheLoadHoldsTheJudgesCountsPerLayerAndKind) {
     SCOPED_TRACE(e.file);
     const std::string path = t.Dxf(e.file + ".dwg");
     int rc = 0;
-    std::string raw;
-    std::map<std::string, int> judged = JudgedCounts(t.dir, path, &rc, &raw);
+    std::string raw, status, handles;
+    std::map<std::string, int> judged = JudgedCounts(t.dir, path, &rc, &raw, &status, &handles);
     if (rc == 4) JUDGE_MISSING("@mlightcad/libredwg-web (scripts/deps.sh)");
     ASSERT_EQ(rc, 0) << raw;
+    EXPECT_EQ(status, "status ok");
+    if (c.version == 13) {
+      std::istringstream words(handles.substr(handles.find(' ') + 1));
+      std::string seed, top;
+      words >> seed >> top;
+      ASSERT_FALSE(seed.empty() || seed == "?" || top.empty()) << handles;
+      EXPECT_GT(std::stoull(seed, nullptr, 16), std::stoull(top, nullptr, 16)) << handles;
+    }
     std::map<std::string, int> loaded = LoadedCounts(path);
     if (c.version == 12) {
       auto kinds_only = [](const std::map<std::string, int> &m) {

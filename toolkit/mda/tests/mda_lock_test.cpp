@@ -445,6 +445,9 @@ TEST_F(MdaStored, RecordsBeyondTheBudgetGoToTheBlockFile) {
     refill_blob((BlobRec *)r, seed[i], blocks[i]);
     ASSERT_EQ(mda_UnlockEntity(0, p[i]), 0);
     ASSERT_LE(mda_RecordMemoryHeld(), budget) << round;
+    /* Forms dropped for larger ones wait for reuse within the budget too
+    ** (give or take the one form a change may swap). */
+    ASSERT_LE(mda__RecordMemoryKept(), budget + 4096) << round;
   }
   check_blobs(p, seed, blocks);
   /* Deleted records and a deleted model give their held bytes back. */

@@ -1,0 +1,28 @@
+/*
+** zvheap.h -- the heap of a translator run.
+**
+** A run fills hundreds of megabytes with small records, words and map
+** entries and touches each page once or twice.  On the machines measured
+** (virtual machines) a page fault costs as much as storing a few records,
+** and faults were a large share of a run's CPU seconds: a zvdwg input of
+** 300,000 entities took 1.5 to 2 times the CPU seconds it takes with its
+** heap in transparent huge pages (one fault per 2 MB instead of 512).
+**
+** zvheap_UseLargePages, called first thing by a program, has the heap
+** grow in steps of 32 MB and take blocks of up to 64 MB itself (not a
+** mapping of their own each), and marks the heap for huge pages.  A mark
+** does not follow the heap as it grows, so the modules that fill memory
+** fastest call zvheap_MarkGrowth as they take a new large block: it marks
+** what the heap grew by since (one system call a step of growth, none
+** otherwise).  Without the first call zvheap_MarkGrowth does nothing, so
+** a library or a test never changes its process's heap.  Where the system
+** has no huge pages, or refuses, nothing changes but the steps; the bytes
+** a run writes never depend on it.
+*/
+#ifndef ZV_PLATFORM_HEAP_ZVHEAP_H
+#define ZV_PLATFORM_HEAP_ZVHEAP_H
+
+void zvheap_UseLargePages(void);
+void zvheap_MarkGrowth(void);
+
+#endif
