@@ -314,10 +314,9 @@ void dxf_FreeFileKindInfo(txl_FileKind kind, dxf_FileKindInfo *info)
 /* Why a drawing file is not opened: its full path and the reason. */
 static void dxr__OpenReason(const char *path, const char *reason)
 {
-  std::string full = path;
-  char cwd[4096];
-  if (path[0] != '/' && getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + path;
-  dxf__ReadError(0, TKS_SYSTEM_REASON, full.c_str(), reason);
+  char *full = tk_FullPath(path);
+  dxf__ReadError(0, TKS_SYSTEM_REASON, full ? full : path, reason);
+  free(full);
 }
 
 MSG_ID dxf_DetectFileKind(int32_t flags, const char *path, txl_FileKind *kind,
