@@ -300,7 +300,15 @@ static int txli__Load(int *failed)
     *failed = 1;
     return 0;
   }
-  msg_Print(0, TXLI_PARSING, txli__FileType(), txli_D.path);
+  /* The content, not the list's file_type, decides how the file is read,
+  ** and the progress line says which; the load reports a file of neither
+  ** kind. */
+  txl_FileKind kind = TXL_KIND_UNKNOWN;
+  dxf_FileKindInfo *info = nullptr;
+  if (dxf_DetectFileKind(DXF_DETECT_QUIET, txli_D.path, &kind, &info) == 0 &&
+      (kind == TXL_KIND_DXF || kind == TXL_KIND_DWG))
+    msg_Print(0, TXLI_PARSING, txli_D.path, kind == TXL_KIND_DWG ? "DWG" : "DXF");
+  dxf_FreeFileKindInfo(kind, info);
   txl_LoadHook load = txl_LoadHookOf(&txli_D.db_options);
   MSG_ID st = load ? load(TXL_LOAD_QUIET, txli_D.db_model, txli_D.path, txli__SortCallback)
                    : DDH_NOT_AVAILABLE;

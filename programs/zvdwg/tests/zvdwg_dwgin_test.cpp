@@ -129,7 +129,12 @@ TEST(ZvdwgDwgIn, BadFilesAreReportedOnceAndTheRestTranslates)
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   std::string err = Flat(r.err);
-  EXPECT_EQ(Count(err, "missing.dwg"), 1u) << err;
+  EXPECT_EQ(Count(err, "zelvar/dxf/missing.dwg"), 1u) << err;
+  // The list's file_type names the direction's format; the content decides
+  // how a file is read, and the progress line says which.
+  std::string out = Flat(r.out);
+  EXPECT_EQ(Count(out, "The drawing file zelvar/dxf/good.dwg is read as DWG ..."), 1u) << out;
+  EXPECT_EQ(Count(out, "The drawing file zelvar/dxf/dxf.dwg is read as DXF ..."), 1u) << out;
   struct Bad {
     const char *file;
     bool offset;
@@ -140,6 +145,10 @@ TEST(ZvdwgDwgIn, BadFilesAreReportedOnceAndTheRestTranslates)
     size_t at = err.find(says);
     ASSERT_NE(at, std::string::npos) << err;
     EXPECT_EQ(Count(err, says), 1u) << err;
+    // Headed by the drawing's name, as the list gives it.
+    const std::string heading = std::string("--- Drawing file ") + b.file + " ---";
+    EXPECT_EQ(Count(err, heading), 1u) << err;
+    EXPECT_LT(err.find(heading), at) << err;
     std::string line = err.substr(at, err.find(")", at) - at);
     EXPECT_EQ(line.find("at byte ") != std::string::npos, b.offset) << line;
   }
