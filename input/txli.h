@@ -120,7 +120,7 @@
 #define TXLI_NO_LAYER_TABLE     TXLI_ID(17)  /* (file) */
 #define TXLI_NAME_TOO_LONG      TXLI_ID(18)  /* (name, folder) */
 #define TXLI_HIDE_FAILED        TXLI_ID(22)  /* (element, answer, pointer) */
-#define TXLI_PARSING            TXLI_ID(23)  /* MSGID30 (file type, path) */
+#define TXLI_PARSING            TXLI_ID(23)  /* MSGID30 (path, DXF or DWG) */
 #define TXLI_FILING             TXLI_ID(24)  /* MSGID31 (group, user, model) */
 #define TXLI_REAL_RANGE         TXLI_ID(25)  /* (kind, value, pointer) */
 #define TXLI_LINE_COINCIDENT    TXLI_ID(26)  /* MSGID40 */
@@ -144,6 +144,7 @@
 #define TXLI_NOT_READ_WHOLE     TXLI_ID(58)  /* (path) */
 #define TXLI_NONE_FILED         TXLI_ID(59)  /* (path) */
 #define TXLI_NO_ELEMENT         TXLI_ID(60)  /* (path) */
+#define TXLI_NOT_TRANSLATED_AT  TXLI_ID(61)  /* (kind, reason, handle) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
