@@ -143,8 +143,11 @@
 #define TXLI_SPLINE_DUMP        TXLI_ID(57)  /* (path) */
 #define TXLI_NOT_READ_WHOLE     TXLI_ID(58)  /* (path) */
 #define TXLI_NONE_FILED         TXLI_ID(59)  /* (path) */
-#define TXLI_NO_ELEMENT         TXLI_ID(60)  /* (path) */
-#define TXLI_NOT_TRANSLATED_AT  TXLI_ID(61)  /* (kind, reason, handle) */
+#define TXLI_DIMENSIONS_AS_ENTITIES TXLI_ID(60)  /* (count) */
+#define TXLI_BLOCK_NAME_CUT     TXLI_ID(61)  /* (block name, detail name) */
+#define TXLI_CHANGED            TXLI_ID(62)  /* (count, what): txl_ReportChanges */
+#define TXLI_NO_ELEMENT         TXLI_ID(63)  /* (path) */
+#define TXLI_NOT_TRANSLATED_AT  TXLI_ID(64)  /* (kind, reason, handle) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -329,7 +332,17 @@ int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX]);
 /* ---- Inserts, blocks and dittos (txli_insert.cpp) ----------------------------
 ** Decisions taken here, once:
 **  - The block-naming option is rndblocks (YES: a detail takes the first 8
-**    characters of its block's group 3 name).
+**    characters of its block's group 3 name, or of the block's own name
+**    when the file carries no group 3 name, as DWG releases 9 and 10 do;
+**    not an anonymous block's, "*" and a number the writing program chose).
+**    A longer name is reported once per drawing with the 8 characters it
+**    keeps (TXLI_BLOCK_NAME_CUT); blocks whose names agree in those stay
+**    details of their own, told apart by their numbers.
+**  - The ATTRIBs of an insert that is exploded (unequal scales, or inside
+**    an exploded block) become what those of a ditto become, a user
+**    attribute and its text, placed where the drawing shows them; the
+**    user attribute belongs to no element, as no ditto stands for the
+**    insert.
 **  - The INSERT handler leaves the frozen-insert flag 0, so an insert never
 **    changes how later entities' layers are judged.
 **  - A block is found through the INSERT's resolved pointer, else through
@@ -391,7 +404,24 @@ void txli_RegisterBlockHandlers(void);
 **    block are not followed.  "<>" is measured with 2 decimals.
 **  - Word k of a dimension element is 1 when its text is stored, else 0.
 **  - The dimension's block is walked with the placement offset at its
-**    group 12 point; the offset is restored afterwards. */
+**    group 12 point; the offset is restored afterwards.
+**  - A dimension element carries what the drawing draws for it: the
+**    entities of its block become elements of the model level (never of a
+**    detail, whose walk would draw them twice), named by the element's
+**    part lists (list 5 its texts, list 4 the rest), and the explosion
+**    word k + 2 is 1.  Its SOLIDs stay filled (multilines marked filled).
+**  - Angular dimensions of two lines (type 2) and of three points (type 5)
+**    are both elements (1304): P1, P2 points on the two legs, the legs'
+**    directions towards the arc.  The angle word of a linear dimension is
+**    in radians, as every angle of an element.
+**  - A linear dimension rotated to another angle than 0 or 90 degrees is
+**    parallel (1302) when the angle is the direction of its measured
+**    points (what programs write for an aligned one), else normal (1303),
+**    measured along its angle.
+**  - A type the table does not list is filed as its block's entities and
+**    reported once per drawing with the number of such dimensions
+**    (TXLI_DIMENSIONS_AS_ENTITIES); so is a dimension whose parts do not
+**    fit an element or that the store refuses. */
 #define TXLI_TEXT_BUFFER 1024
 /* The value the last per-kind step measured, for "<>". */
 extern double txli_MeasuredValue;
@@ -565,6 +595,8 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
 /* Outlines of four corners (x, y): the count (1 to 5) and the points. */
 void txli_FaceOutline(const double corner[4][2], int32_t *count, double points[5][2]);
 void txli_SolidOutline(const double corner[4][2], int32_t *count, double points[5][2]);
+/* A SOLID's polygon from its first corner: 1, 2, 4, 3 and 1 again. */
+void txli_SolidPolygon(const double corner[4][2], int32_t *count, double points[5][2]);
 /* A SOLID's corners (groups 10 .. 13, placed) as a rectangle or a
 ** triangle: the element is added and TXLI_DONE_RECTANGLE or
 ** TXLI_DONE_TRIANGLE answered; 0 when the corners are none. */

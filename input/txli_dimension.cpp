@@ -1,15 +1,18 @@
 /*
 ** txli_dimension.cpp -- DIMENSION records: a Kavro dimension element
-** (horizontal, vertical, parallel, 3-point angle, radius, diameter,
-** ordinate) with its text and the drawing's dimension style in the model's
-** dimension defaults, or the entities of the dimension's block placed at
-** the dimension when it is exploded or its kind has no Kavro element.
+** (horizontal, vertical, parallel, angle, radius, diameter, ordinate) with
+** its text, the drawing's dimension style in the model's dimension
+** defaults, and as its parts the entities of the dimension's block, which
+** is what the drawing draws for it; or those entities alone, placed at the
+** dimension, when it is exploded or its type is unknown.
 */
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/txli_int.h"
@@ -208,13 +211,20 @@ void txli_DimensionItemType(const txl_DimensionRec *d, int32_t *item_type, int32
   int32_t t = d->type;
   double a = fabs(d->angle);
   switch (t) {
-  case 0: case 32: case 128: case 160:
+  case 0: case 32: case 128: case 160: {
+    /* Rotated to another angle: parallel (aligned) when the angle is the
+    ** direction of the measured points, else measured along the angle,
+    ** which the normal dimension keeps in its angle word. */
+    const double dx = d->point13[0] - d->point14[0], dy = d->point13[1] - d->point14[1];
+    const double turn = fmod(fabs(atan2(dy, dx) - d->angle * kRadian), M_PI);
+    const bool along = hypot(dx, dy) > TXLI_TOL && std::min(turn, M_PI - turn) <= 1e-6;
     if (a < 0.01 || (a > 179.09 && a < 180.01)) *item_type = 1300;
     else if ((a > 89.09 && a < 90.01) || (a > 269.09 && a < 270.01)) *item_type = 1301;
-    else *unsupported = 1;
+    else *item_type = along ? 1302 : 1303;
     break;
+  }
   case 1: case 33: case 129: case 161: *item_type = 1302; break;
-  case 2: case 34: case 130: case 162: *unsupported = 1; break;
+  case 2: case 34: case 130: case 162: *item_type = 1304; break;
   case 3: case 35: case 131: case 163: *item_type = 1306; break;
   case 4: case 36: case 132: case 164: *item_type = 1305; break;
   case 5: case 37: case 133: case 165: *item_type = 1304; break;
@@ -289,10 +299,12 @@ void txli_LinearDimensionData(int32_t *index, int32_t *buf, const txl_DimensionR
   int32_t k = *index;
   txli__DimHeader(index, buf);
   double dx = p.p13[0] - p.p14[0], dy = p.p13[1] - p.p14[1];
+  /* Angles are stored in radians; the record's rotation is in degrees. */
+  double angle = d->angle * kRadian;
   if (item_type == 1300) txli_MeasuredValue = fabs(dx);
   else if (item_type == 1301) txli_MeasuredValue = fabs(dy);
+  else if (item_type == 1303) txli_MeasuredValue = fabs(dx * cos(angle) + dy * sin(angle));
   else txli_MeasuredValue = hypot(dx, dy);
-  double angle = d->angle;
   if (item_type == 1302) {
     angle = fabs(dx) <= TXLI_TOL && fabs(dy) <= TXLI_TOL ? 0.0 : atan2(dy, dx);
     if (angle > M_PI) angle -= kTwoPi;
@@ -340,8 +352,16 @@ void txli_AngularDimensionData(int32_t *index, int32_t *buf, const txl_Dimension
     *e = da <= db ? b : a;
   };
   const double *s1, *e1, *s2, *e2;
-  nearer(p.p10, p.p15, &s1, &e1);
-  nearer(p.p13, p.p14, &s2, &e2);
+  if ((d->type & 15) == 5) {
+    /* Three points: the legs run from the vertex (15) through the
+    ** extension-line origins 13 and 14. */
+    s1 = p.p13, s2 = p.p14, e1 = e2 = p.p15;
+  } else {
+    /* Two lines, 10-15 and 13-14: each leg points from the end farther
+    ** from the arc point (16) to the nearer one. */
+    nearer(p.p10, p.p15, &s1, &e1);
+    nearer(p.p13, p.p14, &s2, &e2);
+  }
   double a1 = Angle180(atan2(s1[1] - e1[1], s1[0] - e1[0]));
   double a2 = Angle180(atan2(s2[1] - e2[1], s2[0] - e2[0]));
   txli_MeasuredValue = fabs(Angle180(a1 - a2)) / kRadian;
@@ -366,6 +386,44 @@ void txli_OrdinateDimensionData(int32_t *index, int32_t *buf, const txl_Dimensio
   *index = k + 12;
 }
 
+/* The entities of the dimension's block to the dispatcher, placed at its
+** group 12 point, taking the dimension's layer, line type and colour where
+** an insert's entities take the insert's.  A missing block is reported
+** when `report` is set. */
+static void txli__WalkDimensionBlock(MDA_PTR record, const txl_DimensionRec *d, int report,
+                                     int32_t *space, int32_t *element, MSG_ID *status)
+{
+  MDA_PTR block = DimensionBlock(d);
+  void *brec = nullptr;
+  if (block == MDA_NULL_PTR) {
+    /* A dimension without its block loses its picture, not the drawing. */
+    if (report)
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ENTITY_SKIPPED, MSG_WARNING, "Dimension",
+                     ("block " + FieldText(d->block, TXL_NAME_LEN) + " is not defined in the drawing").c_str(),
+                     (int)record);
+    return;
+  }
+  if (!Lock(block, &brec, "Block", status)) return;
+  const txl_BlockRec *b = (const txl_BlockRec *)brec;
+  std::vector<MDA_PTR> contents;
+  if (b->entities && b->entity_count > 0) contents.assign(b->entities, b->entities + b->entity_count);
+  const txli_PlacementContext saved = txli_Placement;
+  DimPoints p = Points(d);
+  txli_Placement.offset[0] = p.p12[0];
+  txli_Placement.offset[1] = p.p12[1];
+  txli_Placement.offset[2] = d->block_insert[2];
+  MSG_ID st = 0;
+  txli_SaveInsertAttributes(&d->p.eh, &st);
+  txli_Placement.inside_insert = 2;
+  for (MDA_PTR e : contents) {
+    if (*status != 0 || txli_D.model_full) break;
+    int32_t s = *space;
+    txli_DispatchEntity(e, &s, element, status);
+  }
+  txli_Placement = saved;
+  Unlock(block, "Block", status);
+}
+
 void txli_HandleDimensionExploded(MDA_PTR record, int32_t *space, int32_t *element,
                                   MSG_ID *status)
 {
@@ -376,40 +434,94 @@ void txli_HandleDimensionExploded(MDA_PTR record, int32_t *space, int32_t *eleme
   int32_t show = TXLI_SHOWN;
   txli_EntityShowState(&d->p.eh, &show, status);
   *status = 0;
-  if (show == TXLI_FROZEN && txli__Is(txl_Options.frozenlayers, "NO")) {
-    Unlock(record, "Dimension", status);
-    return;
-  }
-  MDA_PTR block = DimensionBlock(d);
-  void *brec = nullptr;
-  if (block == MDA_NULL_PTR) {
-    /* A dimension without its block loses its picture, not the drawing. */
-    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ENTITY_SKIPPED, MSG_WARNING, "Dimension",
-                   ("block " + FieldText(d->block, TXL_NAME_LEN) + " is not defined in the drawing").c_str(),
-                   (int)record);
-  } else if (Lock(block, &brec, "Block", status)) {
-    const txl_BlockRec *b = (const txl_BlockRec *)brec;
-    std::vector<MDA_PTR> contents;
-    if (b->entities && b->entity_count > 0)
-      contents.assign(b->entities, b->entities + b->entity_count);
-    const txli_PlacementContext saved = txli_Placement;
-    DimPoints p = Points(d);
-    txli_Placement.offset[0] = p.p12[0];
-    txli_Placement.offset[1] = p.p12[1];
-    txli_Placement.offset[2] = d->block_insert[2];
-    MSG_ID st = 0;
-    txli_SaveInsertAttributes(&d->p.eh, &st);
-    txli_Placement.inside_insert = 2;
-    for (MDA_PTR e : contents) {
-      if (*status != 0 || txli_D.model_full) break;
-      int32_t s = *space;
-      txli_DispatchEntity(e, &s, element, status);
-    }
-    txli_Placement = saved;
-    Unlock(block, "Block", status);
-  }
+  if (show != TXLI_FROZEN || !txli__Is(txl_Options.frozenlayers, "NO"))
+    txli__WalkDimensionBlock(record, d, 1, space, element, status);
   Unlock(record, "Dimension", status);
 }
+
+namespace {
+
+typedef std::vector<std::pair<int32_t, int32_t>> Parts;
+
+/* Word layout of a dimension's parts (1-based): two unused words, then the
+** five lists (count, index of the first pointer) and the pointers.  The
+** parts of the block go to list 4, its texts to list 5 (the dimension
+** text, where the neutral file looks for the text's height). */
+constexpr int32_t kParts = kStyleMode + 1;
+constexpr int32_t kPointers = kParts + 12;
+
+/* A DIMENSION filed as its block's entities, for the drawing's report. */
+void NoteAsEntities(MDA_PTR record)
+{
+  try {
+    txli_D.dimensions_as_entities.insert(record);
+  } catch (const std::bad_alloc &) {
+    txli__NoMemory();
+  }
+}
+
+void DeleteParts(int32_t space, const Parts &parts)
+{
+  for (const auto &part : parts) {
+    int32_t e = part.first;
+    ZV_budel(1, space, &e, TXLI_ADD_SITE);
+  }
+}
+
+/* The dimension's drawn parts: the entities of its block made into
+** elements of the model level (a dimension of a block's detail keeps its
+** parts out of the detail, whose walk would draw them a second time).
+** False when the model filled up or the walk failed; the parts made are
+** deleted again then. */
+bool MakeParts(MDA_PTR record, const txl_DimensionRec *d, int32_t *space, Parts *parts,
+               MSG_ID *status)
+{
+  int32_t current = 0, out = 0, level = 0;
+  if (ZV_bucds(2, *space, 1, &current, &out, TXLI_ADD_SITE) != 0) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(5), MSG_ERROR, "Dimension");
+    return true;
+  }
+  const bool elsewhere = current != 0 && current != 1000 && current != ZV_MODEL_LEVEL;
+  if (elsewhere && ZV_bucds(1, *space, 1, &level, &out, TXLI_ADD_SITE) != 0) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(5), MSG_ERROR, "Dimension");
+    return true;
+  }
+  Parts *outer = txli_D.dimension_parts;
+  txli_D.dimension_parts = parts;
+  int32_t last = 0;
+  txli__WalkDimensionBlock(record, d, 0, space, &last, status);
+  txli_D.dimension_parts = outer;
+  if (elsewhere && ZV_bucds(1, *space, 1, &current, &out, TXLI_ADD_SITE) != 0) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(5), MSG_ERROR, "Dimension");
+    if (*status == 0) *status = 1;
+  }
+  if (*status == 0 && !txli_D.model_full) return true;
+  DeleteParts(*space, *parts);
+  parts->clear();
+  return false;
+}
+
+/* The part lists into the element from word kParts on; false when the
+** pointers do not fit the element. */
+bool PutParts(const Parts &parts, int32_t *buf)
+{
+  if ((int64_t)kPointers - 1 + (int64_t)parts.size() > ZV_MAX_ELEMENT_WORDS) return false;
+  int32_t at = kPointers, counts[2] = {0, 0};
+  for (int text = 0; text < 2; text++) {
+    const int32_t list = kParts + 2 + 2 * (text ? 4 : 3);
+    for (const auto &[ptr, itype] : parts) {
+      if ((itype == 1400) != (text == 1)) continue;
+      buf[at - 1 + counts[text]++] = ptr;
+    }
+    buf[list - 1] = counts[text];
+    buf[list] = counts[text] ? at : 0;
+    at += counts[text];
+  }
+  buf[3] = kParts;
+  return true;
+}
+
+} // namespace
 
 void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
 {
@@ -427,6 +539,9 @@ void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_
   int32_t item_type = 0, unsupported = 0;
   txli_DimensionItemType(d, &item_type, &unsupported);
   if (item_type == 0 || txli_Placement.transform == 1) {
+    /* Inside an exploded insert every dimension is exploded, as asked;
+    ** a type without an element is reported at the drawing's end. */
+    if (item_type == 0) NoteAsEntities(record);
     Unlock(record, "Dimension", status);
     if (*status == 0) txli_HandleDimensionExploded(record, space, element, status);
     return;
@@ -451,7 +566,7 @@ void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_
   buf[kStyleMode - 1] = txli_Run.dim_default;
   if (*status == 0) {
     switch (item_type) {
-    case 1300: case 1301: case 1302:
+    case 1300: case 1301: case 1302: case 1303:
       txli_LinearDimensionData(&index, buf.data(), d, item_type, status);
       break;
     case 1304: txli_AngularDimensionData(&index, buf.data(), d, status); break;
@@ -469,11 +584,14 @@ void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_
   char found_text[TXLI_TEXT_BUFFER] = "";
   std::string text;
   if (d->text && d->text[0]) text.assign(d->text, strnlen(d->text, TXLI_TEXT_BUFFER - 1));
-  if (text.empty()) {
+  if (text.empty() || text.find("<>") != std::string::npos) {
+    /* The measurement the drawing shows is its block's text, in the
+    ** drawing's own units, scale and decimals; the value measured here
+    ** stands in only where the block has none. */
     int32_t found = 0;
     MSG_ID st = 0;
     txli_FindDimensionText(d, found_text, &found, &st);
-    text = found_text;
+    if (text.empty() || (found_text[0] && !strstr(found_text, "<>"))) text = found_text;
   }
   if (text.find("<>") != std::string::npos) {
     char formatted[TXLI_TEXT_BUFFER];
@@ -502,15 +620,38 @@ void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_
     memcpy(&buf[kTextBytes - 1], converted, (size_t)length);
     buf[buf[1] - 1] = 1;
   }
+
+  /* What the dimension draws: the entities of its block, made its parts.
+  ** The explosion word (k + 2) says the element carries them, so that the
+  ** neutral file writes them beside the dimension's definition. */
+  Parts parts;
+  if (!MakeParts(record, d, space, &parts, status)) {
+    MSG_ID st = 0;
+    Unlock(record, "Dimension", &st);
+    return;
+  }
+  const bool fits = PutParts(parts, buf.data());
+  if (!parts.empty()) buf[buf[1] + 1] = 1;
+
   static const struct {
     int32_t itype, index;
-  } kIndex[] = {{1300, 23}, {1301, 24}, {1302, 25}, {1304, 27}, {1305, 28},
-                {1306, 29}, {1309, 32}, {1310, 33}};
+  } kIndex[] = {{1300, 23}, {1301, 24}, {1302, 25}, {1303, 26}, {1304, 27},
+                {1305, 28}, {1306, 29}, {1309, 32}, {1310, 33}};
   int32_t item_index = 23;
   for (const auto &e : kIndex)
     if (e.itype == item_type) item_index = e.index;
-  txli_AddElement(*space, item_type, buf.data(), element, item_index, show, record, status);
+  int32_t made = 0;
+  if (fits) txli_AddElement(*space, item_type, buf.data(), &made, item_index, show, record, status);
+  if (made != 0) *element = made;
   MSG_ID st = 0;
   Unlock(record, "Dimension", &st);
   if (*status == 0) *status = st;
+  if (made != 0 || *status != 0) return;
+  /* A full model takes the dimension again in the next one.  One with more
+  ** parts than an element names, or that the store refused (reported),
+  ** is filed as its block's entities, where the dimension stands. */
+  DeleteParts(*space, parts);
+  if (txli_D.model_full) return;
+  NoteAsEntities(record);
+  txli_HandleDimensionExploded(record, space, element, status);
 }

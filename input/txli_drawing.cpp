@@ -86,6 +86,11 @@ void txli__ResetDrawing(void)
   txli_D.ditto_depth = 0;
   txli_D.block_names.clear();
   txli_D.unhandled.clear();
+  txli_D.dimension_parts = nullptr;
+  txli_D.dimensions_as_entities.clear();
+  txli_D.cut_names.clear();
+  txli_D.attdefs.clear();
+  txl_ForgetChanges();
 }
 
 const txli_LayerInfo *txli__FindLayer(const char *name)
@@ -178,6 +183,8 @@ void txli_SortNewRecord(MDA_PTR record, void *data)
                (member == 0 || member == 1 ||
                 (family == TXL_FAM_POLYLINE && member == TXL_VARIANT_PLINE_INPUT))) {
       if (((const txl_EntityPrefix *)data)->eh.inblock == 0) txli_D.entities.push_back(record);
+    } else if (family == TXL_FAM_ATTDEF) {
+      txli_D.attdefs.push_back(record);
     }
   } catch (const std::bad_alloc &) {
     /* The callback cannot answer: a record left out of the lists would be
@@ -226,9 +233,31 @@ void txli__CreateDrawingObjects(MSG_ID *status)
   }
 }
 
+/* An attribute definition has its place in a block, whose inserts carry
+** its values; one that no block lists stands in the drawing itself and
+** makes nothing: counted for the drawing's report. */
+static void txli__CountLooseAttdefs(void)
+{
+  if (txli_D.attdefs.empty()) return;
+  std::unordered_set<MDA_PTR> owned;
+  for (MDA_PTR b : txli_D.blocks) {
+    void *rec = nullptr;
+    if (mda_LockEntity(0, b, &rec) != 0) continue;
+    const txl_BlockRec *block = (const txl_BlockRec *)rec;
+    for (int32_t i = 0; block->attdefs && i < block->attdef_count; i++)
+      owned.insert(block->attdefs[i]);
+    mda_UnlockEntity(0, b);
+  }
+  for (MDA_PTR a : txli_D.attdefs)
+    if (!owned.count(a))
+      txl_CountChange("ATTDEF entities outside a block made no element: an attribute "
+                      "definition has its place in a block");
+}
+
 void txli__TranslateLoaded(MSG_ID *status)
 {
   *status = 0;
+  txli__CountLooseAttdefs();
   MSG_ID st = mda__CreatePtrMap(0x10000, 8, &txli_D.block_details);
   if (st) {
     txli_D.block_details = nullptr;
@@ -258,6 +287,10 @@ void txli__TranslateLoaded(MSG_ID *status)
   txli_D.frozen.clear();
   for (const auto &[kind, count] : txli_D.unhandled)
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_HANDLER, MSG_WARNING, (int)count, kind.c_str());
+  if (!txli_D.dimensions_as_entities.empty())
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_DIMENSIONS_AS_ENTITIES, MSG_WARNING,
+                   (int)txli_D.dimensions_as_entities.size());
+  txl_ReportChanges(TXLI_CHANGED, MSG_F_NOFLUSH);
   if (*status == 0) *status = parent;
 }
 
@@ -283,6 +316,7 @@ void txli__EndDrawing(int32_t lines_at_start, int32_t arcs_at_start)
   txli_D.layers.clear();
   txli_D.entities.clear();
   txli_D.ucs.clear();
+  txli_D.attdefs.clear();
   int32_t lines = msg_MessageCount(TXLI_LINE_COINCIDENT) - lines_at_start;
   int32_t arcs = msg_MessageCount(TXLI_RADIUS_ZERO) - arcs_at_start;
   if (lines > 0) msg_Print(0, TXLI_LINES_REJECTED, (int)lines);

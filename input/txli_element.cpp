@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "input/txli_int.h"
 #include "platform/zvacc1/zvacc1.h"
@@ -54,9 +55,18 @@ static int32_t txli__LineTypeCode(const char *name)
   return 0;
 }
 
+/* The Kavro colour of a DXF colour (0 outside 1..255); one that goes out
+** as another DXF colour is counted for the drawing's report. */
 static int32_t txli__MapColour(int32_t colour)
 {
-  return colour >= 1 && colour <= 255 ? txli_ColourMap[colour] : 0;
+  if (colour < 1 || colour > 255) return 0;
+  const int32_t kavro = txli_ColourMap[colour];
+  const int32_t back = txl_DxfColour(kavro);
+  if (back != colour)
+    txl_CountChangeOf("elements of DXF colour %d came in as Kavro colour %d, which goes out as "
+                      "DXF colour %d",
+                      (int)colour, (int)kavro, (int)back);
+  return kavro;
 }
 
 void txli_ResolveLineType(const char *ltype, const char *layer, int32_t *code)
@@ -80,7 +90,7 @@ void txli_ResolveColour(int32_t colour, const char *layer, int32_t *code)
 {
   *code = 0;
   if (colour >= 1 && colour <= 255) {
-    *code = txli_ColourMap[colour];
+    *code = txli__MapColour(colour);
   } else if (colour == 256) {
     const txli_LayerInfo *info = txli__FindLayer(txli__EffectiveLayer(layer));
     /* A switched-off layer keeps its colour as a negative number. */
@@ -219,6 +229,16 @@ void txli_AddElement(int32_t space, int32_t item_type, const int32_t *buffer, in
     return;
   }
   txli_D.made++;
+  /* A drawn part of the dimension being made; what other elements own
+  ** (attributes) and what describes the model are not. */
+  if (txli_D.dimension_parts && item_type != 1000 && item_type != 1080 && item_type != 1100 &&
+      item_type != 1110) {
+    try {
+      txli_D.dimension_parts->push_back({*element, item_type});
+    } catch (const std::bad_alloc &) {
+      txli__NoMemory();
+    }
+  }
   if (show != TXLI_FROZEN && show != TXLI_INVISIBLE) return;
   /* Under NOSHOW the per-layer forms hide a frozen layer's overlay, not
   ** its elements; the one-model forms ("NO" and its twin "NONE") have no

@@ -430,6 +430,25 @@ static void txli__OutlineElement(const txli__Frame &f, const double pts[5][2], i
   txli__Add(f, space, 540, 9, buf, element, status);
 }
 
+/* A dimension's arrowhead or other SOLID: its polygon (3 or 4 corners and
+** the first again) as a multiline whose word k + 1 marks it filled; the
+** output direction writes it as a SOLID again. */
+static void txli__FilledPolygon(const txli__Frame &f, const double pts[5][2], int32_t n,
+                                int32_t *space, int32_t *element, MSG_ID *status)
+{
+  int32_t buf[ZV_MAX_ELEMENT_WORDS];
+  if (!txli__Buffer(f, 0, buf)) return;
+  buf[13] = n;
+  buf[14] = 1;
+  for (int32_t i = 0; i < n; i++) {
+    float x = 0, y = 0;
+    if (!txli__PlacedPoint(f, pts[i][0], pts[i][1], 0, &x, &y)) return;
+    txli__PutReal(buf, 16 + 2 * i, x);
+    txli__PutReal(buf, 17 + 2 * i, y);
+  }
+  txli__Add(f, space, 210, 5, buf, element, status);
+}
+
 static void txli__Corners(const txli__Frame &f, txl_SolidRec *r, int offset, double c[4][2])
 {
   for (int i = 0; i < 4; i++) {
@@ -464,8 +483,22 @@ static void txli__TraceOrSolid(MDA_PTR record, txl_RecordType type, int32_t *spa
       }
     }
   }
+  /* Kavro fills only rectangles and equilateral triangles: any other
+  ** SOLID, and every TRACE, comes in as its outline. */
+  txl_CountChange(type == TXL_RT(TXL_FAM_SOLID, 0)
+                      ? "SOLID entities that are neither axis-parallel rectangles nor equilateral "
+                        "triangles came in as outlines: their fill is lost"
+                      : "TRACE entities came in as outlines: their fill is lost");
   double pts[5][2];
   int32_t n = 0;
+  if (type == TXL_RT(TXL_FAM_SOLID, 0) && txli_D.dimension_parts) {
+    txli_SolidPolygon(c, &n, pts);
+    if (n >= 4) {
+      txli__FilledPolygon(f, pts, n, space, element, status);
+      txli__End(f, 2, status);
+      return;
+    }
+  }
   txli_SolidOutline(c, &n, pts);
   txli__OutlineElement(f, pts, n, space, element, status);
   txli__End(f, 2, status);

@@ -117,6 +117,18 @@ void WalkContents(MDA_PTR block, const std::vector<MDA_PTR> &contents, int32_t s
   open_blocks.pop_back();
 }
 
+/* A block name longer than a detail name is reported once per drawing
+** with the 8 characters it keeps: blocks whose names agree in those stay
+** details of their own (the detail number tells them apart), but the
+** name they come back under is the cut one. */
+void ReportCutName(const std::string &full, const char *kept)
+{
+  std::string trimmed = full.substr(0, full.find_last_not_of(' ') + 1);
+  if (trimmed.size() <= 8 || !txli_D.cut_names.insert(trimmed).second) return;
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_BLOCK_NAME_CUT, MSG_WARNING, trimmed.c_str(),
+                 std::string(kept, 8).c_str());
+}
+
 /* The checks of the ditto and symbol roads; 0 when the insert is not
 ** translated.  Scales below the tolerance become 1.0. */
 int InsertChecks(const std::string &name, double *xs, double *ys)
@@ -454,6 +466,14 @@ void txli_ExplodeInsert(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID 
     }
     txli_Placement = saved;
     insert_show = saved_show;
+    /* The ATTRIBs stand where the drawing shows them (in the insert's own
+    ** surroundings, not the block's): each becomes, once, what a ditto's
+    ** attribute becomes, a user attribute of no element and its text. */
+    for (int32_t i = 0; ins->attribs && i < ins->attrib_count; i++) {
+      if (*status != 0 || txli_D.model_full) break;
+      int32_t owner = 0;
+      txli_AddAttribute(ins->attribs[i], space, &owner, status);
+    }
     Unlock(block, 0, "Block", status);
   }
   MSG_ID st = 0;
@@ -538,8 +558,16 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     size_t at = name.rfind('B');
     if (name.size() >= at + 8) memcpy(dname, name.data() + at + 1, 7);
   } else if (txli__Is(txl_Options.rndblocks, "YES")) {
+    /* The block's second name; a block of a file that carries none (DWG
+    ** releases 9 and 10) goes by its own name, which DXF writers put
+    ** there too.  An anonymous block's own name ("*D1", "*U2") is made up
+    ** by the program that wrote the file, and renumbered by the next: it
+    ** names nothing and stays unused. */
     std::string n3 = FieldText(b->name2, TXL_NAME_LEN);
+    if (n3.find_first_not_of(' ') == std::string::npos && !name.empty() && name[0] != '*')
+      n3 = name;
     memcpy(dname, n3.data(), std::min<size_t>(8, n3.size()));
+    ReportCutName(n3, dname);
   }
   std::string stored(dname);
   while (!stored.empty() && stored.back() == ' ') stored.pop_back();
@@ -550,6 +578,10 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     Unlock(block, 0, "Block", status);
     return;
   }
+  /* The detail's elements are its own, never parts of a dimension whose
+  ** block inserts it. */
+  std::vector<std::pair<int32_t, int32_t>> *parts = txli_D.dimension_parts;
+  txli_D.dimension_parts = nullptr;
   int32_t number = 0;
   int16_t r = ZV_bubdtl(1, space, &number, &out, 222);
   int made = 0;
@@ -584,7 +616,11 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     }
   }
   Unlock(block, made ? MDA_UNLOCK_MODIFIED : 0, "Block", status);
-  if (ZV_bucds(1, space, 1, &kept, &out, 444) != 0) {
+  txli_D.dimension_parts = parts;
+  /* Back to the subpart kept above, by its number: the store keeps one
+  ** subpart for the "kept" form of this call, which a detail built during
+  ** this one's walk has replaced by now. */
+  if (ZV_bucds(1, space, 1, &kept, &out, 445) != 0) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(5), MSG_ERROR, "Block");
     made = 0;
   }

@@ -36,6 +36,7 @@ struct txli_DrawingState {
 
   /* The record lists, in creation order. */
   std::vector<MDA_PTR> blocks, layers, entities, ucs;
+  std::vector<MDA_PTR> attdefs;   /* every ATTDEF, a block's or not */
   size_t ucs_next = 0;          /* the UCS list's walk is never restarted */
   MDA_PTR current_style = MDA_NULL_PTR, current_dimstyle = MDA_NULL_PTR;
   MDA_PTRMAP *block_details = nullptr;
@@ -59,6 +60,14 @@ struct txli_DrawingState {
   std::unordered_map<std::string, MDA_PTR> block_names;
   /* Records of kinds without a handler, by display name. */
   std::map<std::string, int32_t> unhandled;
+  /* While a dimension's block is made into the dimension's parts: the
+  ** elements made for it (pointer, item type), in order; null otherwise. */
+  std::vector<std::pair<int32_t, int32_t>> *dimension_parts = nullptr;
+  /* DIMENSION records of a kind without a dimension element, filed as the
+  ** entities of their blocks (reported once per drawing). */
+  std::unordered_set<MDA_PTR> dimensions_as_entities;
+  /* Block names reported as cut to a detail name. */
+  std::unordered_set<std::string> cut_names;
 };
 
 extern txli_DrawingState txli_D;

@@ -99,6 +99,12 @@ void txli_SolidOutline(const double corner[4][2], int32_t *count, double points[
   txli__Outline(corner, order, count, points);
 }
 
+void txli_SolidPolygon(const double corner[4][2], int32_t *count, double points[5][2])
+{
+  static const int order[5] = {0, 1, 3, 2, 0};
+  txli__Outline(corner, order, count, points);
+}
+
 /* ---- Rectangles and triangles ----------------------------------------------------- */
 
 static void txli__AddFilled(MDA_PTR record, const txl_EntityHeader *common, int32_t item_type,

@@ -1,7 +1,7 @@
 /*
 ** txli_tables.cpp -- the input tables: line-type names with their drafting
-** codes, the colour map, item types, display names, and the run values
-** every drawing starts from.
+** codes, the colour map (a copy of the translator's table), item types,
+** display names, and the run values every drawing starts from.
 */
 #include <cstring>
 
@@ -49,25 +49,6 @@ const LtypeRow kLtypes[TXLI_LTYPE_NAMES] = {
     {"ZVLT_CL4", 113},   {"ZVLT_CL5", 114},
     {"ZVLT_SBK1", 115},  {"ZVLT_SBK2", 116},
     {"ZVLT_MTCH", 117},  {"ZVLT_STCH", 118},
-};
-
-const int32_t kColours[TXLI_COLOURS] = {
-    0, 3, 4, 1, 2, 10, 5, 0, 18, 18, 3, 45, 3, 45, 3, 45,
-    3, 45, 3, 45, 46, 44, 48, 7, 50, 7, 50, 7, 50, 7, 23, 43,
-    49, 115, 49, 117, 49, 117, 49, 117, 24, 25, 99, 98, 99, 98, 100, 98,
-    100, 98, 96, 95, 98, 97, 100, 99, 100, 99, 100, 99, 29, 28, 56, 57,
-    59, 60, 59, 60, 59, 60, 30, 53, 54, 55, 57, 56, 59, 60, 59, 60,
-    30, 53, 54, 55, 57, 56, 59, 60, 59, 60, 30, 53, 54, 55, 57, 56,
-    59, 60, 59, 60, 57, 53, 54, 58, 57, 60, 59, 60, 59, 60, 31, 33,
-    32, 33, 31, 33, 31, 33, 31, 33, 33, 83, 32, 33, 31, 33, 31, 33,
-    31, 33, 86, 85, 88, 87, 90, 89, 90, 89, 90, 89, 64, 63, 66, 65,
-    66, 65, 66, 65, 66, 65, 66, 64, 68, 65, 68, 65, 68, 65, 68, 65,
-    69, 64, 40, 9, 68, 65, 68, 65, 68, 65, 70, 37, 69, 65, 70, 65,
-    68, 65, 68, 65, 70, 65, 68, 65, 68, 65, 68, 65, 68, 65, 37, 73,
-    67, 75, 67, 75, 67, 75, 67, 75, 76, 73, 77, 73, 77, 73, 78, 73,
-    78, 73, 74, 74, 77, 76, 77, 76, 78, 77, 78, 77, 76, 74, 77, 76,
-    77, 76, 78, 77, 78, 77, 45, 74, 47, 76, 49, 76, 49, 77, 49, 77,
-    46, 74, 47, 76, 49, 76, 49, 77, 49, 77, 18, 18, 18, 18, 0, 0,
 };
 
 /* Indexes 46, 47, 49 and 53 hold no item type. */
@@ -166,7 +147,8 @@ void txli_InitTables(MSG_ID *status)
   txli_Run.word_count2 = 1;
   txli_Run.attribute_display = 1;
   for (int i = 0; i < 10; i++) txli_Values[i] = i;
-  memcpy(txli_ColourMap, kColours, sizeof txli_ColourMap);
+  static_assert(sizeof txli_ColourMap == sizeof txl_KavroColourOf);
+  memcpy(txli_ColourMap, txl_KavroColourOf, sizeof txli_ColourMap);
   memcpy(txli_ItemTypes, kItemTypes, sizeof txli_ItemTypes);
 
   int32_t query[ZV_ENV_WORDS] = {2};

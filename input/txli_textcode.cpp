@@ -11,12 +11,16 @@
 
 namespace {
 
-/* Open underline and overline of the conversion in progress. */
+/* Open underline and overline of the conversion in progress.  Kavro text
+** codes them as the single bytes the store's own models hold and the
+** output direction reads: 4 opens an underline and 5 closes it, 6 and 7
+** the same for an overline.  (Models filed by earlier versions hold 0x14
+** before each of them; the output direction reads that pair as the code.) */
 struct {
   int underline, overline;
 } txli__codes;
 
-/* Room kept at the end of the buffer for the two closing pairs and the
+/* Room kept at the end of the buffer for the two closing codes and the
 ** terminator, so a conversion that stops early still closes its codes. */
 constexpr int32_t kReserve = 5;
 constexpr int32_t kLimit = TXLI_TEXT_BUF - kReserve;
@@ -54,11 +58,11 @@ void txli_ConvertPercentCode(const char **source, char *dest, int32_t *length, M
     consumed = 3;
     switch (c) {
     case 'o':
-      fits = txli__Put(dest, &len, txli__codes.overline ? "\x14\x07" : "\x14\x06", 2);
+      fits = txli__Put(dest, &len, txli__codes.overline ? "\x07" : "\x06", 1);
       if (fits) txli__codes.overline = !txli__codes.overline;
       break;
     case 'u':
-      fits = txli__Put(dest, &len, txli__codes.underline ? "\x14\x05" : "\x14\x04", 2);
+      fits = txli__Put(dest, &len, txli__codes.underline ? "\x05" : "\x04", 1);
       if (fits) txli__codes.underline = !txli__codes.underline;
       break;
     case 'd': fits = txli__Put(dest, &len, "!", 1); break;
@@ -181,14 +185,8 @@ void txli_ConvertTextString(const char *source, char *dest, int32_t *kind, int32
     if (!fits) break;
   }
   /* Codes left open close at the end of the string. */
-  if (txli__codes.underline) {
-    memcpy(dest + len, "\x14\x05", 2);
-    len += 2;
-  }
-  if (txli__codes.overline) {
-    memcpy(dest + len, "\x14\x07", 2);
-    len += 2;
-  }
+  if (txli__codes.underline) dest[len++] = 5;
+  if (txli__codes.overline) dest[len++] = 7;
   txli__codes.underline = txli__codes.overline = 0;
   dest[len] = '\0';
   *length = len;

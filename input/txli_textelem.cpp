@@ -465,10 +465,14 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
 {
   *status = 0;
   *skip = 0;
+  /* The MTEXT's own height is the one drawn; its style's (fixed, else last
+  ** used) stands in only for a height of 0. */
   double H = 0.0, factor = 1.0;
   if (!txli__FindStyle(mtext->style, &H, &factor) || H == 0.0) {
     H = mtext->height;
     if (H == 0.0) factor = 1.0;
+  } else if (mtext->height > 0.0) {
+    H = mtext->height;
   }
   const Measures local = txli__Measures(H * txl_Options.textscale, factor, 0.666);
   const Measures m = txli__Placed(local);

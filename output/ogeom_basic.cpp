@@ -70,11 +70,23 @@ static int txlo__WideLines(void)
   return txl_Options.widelines != 0;
 }
 
+/* A detail's pivot at its block's base point, or its lever at (1, 0):
+** the two points the input direction gives every block it makes a detail
+** of.  The block carries them already; written as POINTs they would come
+** back beside the two it makes, and a drawing would grow on every trip. */
+static int txlo__ImpliedByBlock(int32_t space, int32_t element, const txlo_Element *e)
+{
+  if (!txlo_InDetailBlock()) return 0;
+  const int32_t itype = ZV_biityp(space, element);
+  const double x = txlo__Real(e, e->geom), y = txlo__Real(e, e->geom + 1);
+  return (itype == 110 && x == 0.0 && y == 0.0) || (itype == 120 && x == 1.0 && y == 0.0);
+}
+
 void txlo_OutPoint(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status)
 {
   txlo_Element e;
   *status = txlo__ReadElement(*space, *element, 1, 0, 2, &e);
-  if (*status) return;
+  if (*status || txlo__ImpliedByBlock(*space, *element, &e)) return;
   void *data = nullptr;
   *status = txlo__NewRecord(txlo_Context.drawing_model, TXL_RT(TXL_FAM_POINT, 0), &data);
   if (*status) return;
@@ -180,6 +192,33 @@ static void txlo__FinishPolyline(txl_PolylineRec *p, const double (*pts)[2], dou
   *status = txlo__Publish(p, records, nullptr);
 }
 
+/* A filled polygon: 3 or 4 corners and the first again, written as one
+** SOLID (the drawing format takes a quadrilateral's corners crosswise: 1,
+** 2, 4, 3; a triangle repeats its third).  False when the points are not
+** such a polygon. */
+static bool txlo__FilledPolygon(const txlo_Attributes *a, const std::vector<double> &pts, int32_t n,
+                                txlo_Records *records, MSG_ID *status)
+{
+  if (n != 4 && n != 5) return false;
+  const double *first = &pts[0], *last = &pts[(size_t)(n - 1) * 2];
+  if (txl_DiffersBeyondTol(txlo_Context.point_tol, 2, first, last)) return false;
+  static const int order[2][4] = {{0, 1, 2, 2}, {0, 1, 3, 2}};
+  void *data = nullptr;
+  *status = txlo__NewRecord(txlo_Context.drawing_model, TXL_RT(TXL_FAM_SOLID, 0), &data);
+  if (*status) return true;
+  txl_SolidRec *s = (txl_SolidRec *)data;
+  txl_InitSolidRec(s);
+  txlo__FillHeader(&s->p.eh, a->line_style, a->pen);
+  for (int i = 0; i < 4; i++) {
+    const int at = order[n - 4][i];
+    s->corner[i][0] = pts[(size_t)at * 2];
+    s->corner[i][1] = pts[(size_t)at * 2 + 1];
+    s->corner[i][2] = 0.0;
+  }
+  *status = txlo__Publish(s, records, nullptr);
+  return true;
+}
+
 void txlo_OutMultiline(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status)
 {
   txlo_Element e;
@@ -193,15 +232,17 @@ void txlo_OutMultiline(int32_t *space, int32_t *element, txlo_Records *records, 
     return;
   }
   if (n <= 1) return;   /* nothing to draw, and nothing to say */
-  txl_PolylineRec *p = txlo__Polyline(a.line_style, a.pen, n, status);
-  if (!p) return;
-  p->start_width = p->end_width = a.width;
   std::vector<double> pts((size_t)n * 2);
   for (int32_t i = 0; i < n; i++) {
     pts[(size_t)i * 2] = txlo__Real(&e, e.geom + 2 + 2 * i);
     pts[(size_t)i * 2 + 1] = txlo__Real(&e, e.geom + 3 + 2 * i);
   }
   txlo__Scale(2 * n, pts.data());
+  /* Word k + 1 marks a filled polygon (a dimension's arrowhead). */
+  if (e.data[(size_t)e.geom + 1] == 1 && txlo__FilledPolygon(&a, pts, n, records, status)) return;
+  txl_PolylineRec *p = txlo__Polyline(a.line_style, a.pen, n, status);
+  if (!p) return;
+  p->start_width = p->end_width = a.width;
   const double *first = &pts[0], *last = &pts[(size_t)(n - 1) * 2];
   if (!txl_DiffersBeyondTol(txlo_Context.point_tol, 2, first, last)) p->closed = 1;
   double width = a.width != 0.0 && txlo__WideLines() ? a.width : -1.0;

@@ -88,6 +88,16 @@ void txlo_ScanTextEscapes(int32_t *last, uint8_t *buffer, int32_t two_byte)
     int narrow = txlo_IsNarrowChar(buffer, pos, two_byte);
     int control = txlo_IsTextControl(c, buffer, pos, two_byte);
     int bar = narrow && c == '|';
+    /* A 20 before an underline or overline code belongs to the code: the
+    ** models the input direction filed in earlier versions hold the pair
+    ** (20 4 ... 20 5).  It goes, so it is neither drawn nor written. */
+    if (narrow && c == 20 && prev != '\\' && pos < *last &&
+        txlo__IsCode(buffer, pos + 1, two_byte, {4, 5, 6, 7})) {
+      int32_t q = pos + 1;
+      txlo_RemoveTextChars(buffer, last, &q, 1, two_byte);
+      pos--;
+      continue;
+    }
     if ((!control && !bar) || (control && c == 21)) {
       if (narrow && prev != '\\') {
         if (c == '!') txlo__SetChar(buffer, pos, two_byte, 250);
@@ -148,7 +158,9 @@ static void txlo__Put(char *out, int32_t *n, const char *s)
   *n += (int32_t)k;
 }
 
-/* A character of the ordinary set. */
+/* A character of the ordinary set.  A control byte that is no layout
+** code has no glyph: its cell is written as a blank, so no byte below 32
+** reaches a TEXT record. */
 static void txlo__MapNarrow(int32_t v, char *out, int32_t *n)
 {
   switch (v) {
@@ -156,7 +168,7 @@ static void txlo__MapNarrow(int32_t v, char *out, int32_t *n)
   case 250: txlo__Put(out, n, "%%D"); break;
   case 8: case 237: case '{': txlo__Put(out, n, "%%C"); break;
   case 241: txlo__Put(out, n, "%%P"); break;
-  default: out[(*n)++] = (char)v; break;
+  default: out[(*n)++] = v < 32 ? ' ' : (char)v; break;
   }
 }
 

@@ -336,6 +336,9 @@ void txlo_ResetModelDefaults(MSG_ID *status);
 /* Every detail of the list (numbers as the detail list gives them) as a
 ** BLOCK of its elements; status 0, 20 or -1. */
 void txlo_OutDetails(int32_t *space, int32_t count, const int32_t *details, MSG_ID *status);
+/* 1 while a detail's elements go into the detail's own block (not into a
+** symbol's block among them). */
+int txlo_InDetailBlock(void);
 /* The drawing database: options record filled with the defaults and the
 ** drawing-database hooks, model created, header block format and version
 ** set.  Status 0 or -1. */

@@ -8,6 +8,7 @@
 #include "output/txlo_geom_int.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,13 +25,38 @@ int32_t txlo_LinearDimension = 0;
 int32_t txlo_DimensionLayout = 0;
 
 static std::unordered_map<std::string, MDA_PTR> txlo__BlockIndex;
+/* Per name taken, the last number txlo_FreeBlockName put in front of it:
+** the next free name is found without trying every earlier number. */
+static std::unordered_map<std::string, int32_t> txlo__NameNumbers;
 static std::vector<int32_t> txlo__Composites;
 
 void txlo_ForgetBlocks(void)
 {
   txlo__BlockIndex.clear();
+  txlo__NameNumbers.clear();
   txlo__Composites.clear();
   txlo_CurrentInsert = txlo_AttributeBlock = MDA_NULL_PTR;
+}
+
+void txlo_FreeBlockName(char name[TXLO_LAYER_LEN])
+{
+  if (txlo_FindBlock(name) == MDA_NULL_PTR) return;
+  const std::string base(name, strnlen(name, TXLO_LAYER_LEN - 1));
+  char candidate[TXLO_LAYER_LEN];
+  /* Each candidate is checked as it will be written, cut to 31
+  ** characters: a cut one may be taken too. */
+  auto free_as = [&](const std::string &prefix) {
+    txlo__SetName(candidate, (prefix + "_" + base).c_str());
+    return txlo_FindBlock(candidate) == MDA_NULL_PTR;
+  };
+  if (!free_as(txlo_Context.counter_text)) {
+    int32_t &number = txlo__NameNumbers[base];
+    char field[16];
+    do {
+      txlo_NumberField(++number, 3, field);
+    } while (!free_as(field));
+  }
+  memcpy(name, candidate, TXLO_LAYER_LEN);
 }
 
 MDA_PTR txlo_FindBlock(const char *name)

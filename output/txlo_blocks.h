@@ -19,7 +19,9 @@
 **    never share a name.
 **  - Detail block names are unique in a drawing: a detail whose name is
 **    already a block of the drawing (an equal detail name in an earlier
-**    model of the chain) gets the model counter and "_" in front; a ditto
+**    model of the chain) gets the model counter and "_" in front, and when
+**    that is taken too (details of one model that share a name) the next
+**    free number of that name ("001_NAME", "002_NAME", ...); a ditto
 **    places the block its own model's detail was written under.
 **  - Blocks are found by name through an index kept beside the drawing's
 **    block list (constant time per lookup); it is emptied when a chain
@@ -93,6 +95,10 @@ void txlo_RegisterBlockHandlers(void);
 void txlo_ForgetBlocks(void);
 /* The BLOCK of the name in the current drawing, or null. */
 MDA_PTR txlo_FindBlock(const char *name);
+/* A name no block of the drawing has yet: name itself when it is free,
+** else the model counter and "_" in front, else the first free number of
+** that name's own ("001_", "002_", ...) in front; cut to 31 characters. */
+void txlo_FreeBlockName(char name[TXLO_LAYER_LEN]);
 /* A BLOCK record named name with flags, header from line style and pen,
 ** base point 0, both pointer arrays of `slots` entries (no ATTDEF array
 ** when attdef_slots is 0); given its pointer, added to the block list and

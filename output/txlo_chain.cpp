@@ -40,6 +40,7 @@
 #define TXLO_NEXT_POINTER     TXLO_ID(13)
 #define TXLO_READING          TXLO_ID(22)
 #define TXLO_VIEW_BEING       TXLO_ID(23)
+#define TXLO_CHANGED          TXLO_ID(56)   /* (count, what): txl_ReportChanges */
 #define TXLC_FILE_EXISTS      TXLC_ID(14)
 #define TXLC_BAD_DRIVE        TXLC_ID(71)
 #define TXLC_TOO_LARGE        TXLC_ID(28)
@@ -524,6 +525,7 @@ void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status)
   c->failed_entries = 0;
   txlo_InitOutputTables(status);
   txlo_ResetChainExtents();
+  txl_ForgetChanges();
   const txlo_ChainEntry *last = nullptr;
 
   for (const txlo_ChainEntry *e = head; e; e = e->next) {
@@ -558,6 +560,8 @@ void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status)
     if (*status == 0 && !skip) txlo__TranslateModelMembers(e, status);
     if (*status != 0 || c->failures > 0) failed++;
   }
+  /* What the chain's drawing leaves out or changes, once per kind. */
+  txl_ReportChanges(TXLO_CHANGED, MSG_F_DISCARD);
 
   if (!skip && db_created && list_created) {
     if (failed > 0 && c->translated == 0) {

@@ -27,6 +27,7 @@ static std::unordered_map<int32_t, std::string> txlo__DetailBlocks;
 ** details each detail's dittos place: a ditto that would close a loop of
 ** blocks inserting each other is left out. */
 static int32_t txlo__CurrentDetail = 0;
+static MDA_PTR txlo__CurrentDetailBlock = MDA_NULL_PTR;
 static std::unordered_map<int32_t, std::vector<int32_t>> txlo__DittoEdges;
 
 /* Whether detail `from` places detail `to`, directly or through others. */
@@ -46,8 +47,8 @@ static bool txlo__Reaches(int32_t from, int32_t to)
   return false;
 }
 
-/* The detail's block name; a name an earlier model of the chain already
-** gave a block gets the model counter in front. */
+/* The detail's block name: each detail a block of its own, also when
+** details share a name (of one model, or of models of the chain). */
 static void txlo__DetailBlockName(const char *detail_name, int32_t number,
                                   char name[TXLO_LAYER_LEN])
 {
@@ -55,10 +56,7 @@ static void txlo__DetailBlockName(const char *detail_name, int32_t number,
   memset(name, 0, TXLO_LAYER_LEN);
   txlo_MakeBlockName(detail_name, number, name, &st);
   txl_UpperCase(name);
-  if (txlo_FindBlock(name) == MDA_NULL_PTR) return;
-  char prefixed[2 * TXLO_LAYER_LEN];
-  snprintf(prefixed, sizeof prefixed, "%s_%s", txlo_Context.counter_text, name);
-  txlo__SetName(name, prefixed);
+  txlo_FreeBlockName(name);
 }
 
 /* One detail: its BLOCK, then its elements into it. */
@@ -92,6 +90,7 @@ static void txlo__OutDetail(int32_t space, int32_t detail, MSG_ID *status)
   }
   txlo__DetailBlocks[number] = name;
   txlo__CurrentDetail = number;
+  txlo__CurrentDetailBlock = block;
   txlo_Context.current_block = block;
 
   int32_t element = 0;
@@ -111,6 +110,13 @@ static void txlo__OutDetail(int32_t space, int32_t detail, MSG_ID *status)
   }
   txlo_InBlock = in_block;
   txlo__CurrentDetail = 0;
+  txlo__CurrentDetailBlock = MDA_NULL_PTR;
+}
+
+int txlo_InDetailBlock(void)
+{
+  return txlo__CurrentDetail != 0 && txlo__CurrentDetailBlock != MDA_NULL_PTR &&
+         txlo_Context.current_block == txlo__CurrentDetailBlock;
 }
 
 void txlo__ForgetDetails(void)
@@ -118,6 +124,7 @@ void txlo__ForgetDetails(void)
   txlo__DetailBlocks.clear();
   txlo__DittoEdges.clear();
   txlo__CurrentDetail = 0;
+  txlo__CurrentDetailBlock = MDA_NULL_PTR;
 }
 
 void txlo__ReportCut(const char *what, int32_t element, int32_t itype)

@@ -69,6 +69,19 @@ static int32_t txlo__MapPen(int32_t pen)
   return pen >= 0 && pen < TXLO_PENS ? txlo_ColourMap[pen] : 7;
 }
 
+/* An element's own colour: its DXF colour, a Kavro colour that comes back
+** as another one counted for the drawing's report. */
+static int32_t txlo__ElementColour(int32_t pen)
+{
+  const int32_t colour = pen >= 1 && pen < TXLO_PENS ? txlo_ColourMap[pen] : 7;
+  const int32_t back = txl_KavroColour(colour);
+  if (back != pen)
+    txl_CountChangeOf("entities of Kavro colour %d were written as DXF colour %d, which comes "
+                      "back as Kavro colour %d",
+                      (int)pen, (int)colour, (int)back);
+  return colour;
+}
+
 void txlo_EntityColor(int32_t pen, int32_t *colour)
 {
   int32_t method = txl_Options.elementcolor;
@@ -78,12 +91,11 @@ void txlo_EntityColor(int32_t pen, int32_t *colour)
   else if (txl_Options.colorwhite || method == TXL_COLOR_WHITE)
     *colour = 7;
   else if (method == TXL_COLOR_ELEMENT)
-    *colour = pen >= 1 && pen < TXLO_PENS ? txlo_ColourMap[pen] : 7;
+    *colour = pen == 0 ? 7 : txlo__ElementColour(pen);
   else if (method == TXL_COLOR_OVERLAY)
     *colour = txlo__MapPen(txlo_Context.overlay_colour);
   else if (method == TXL_COLOR_BOTH)
-    *colour = pen == 0 ? txlo__MapPen(txlo_Context.overlay_colour)
-                       : pen >= 1 && pen < TXLO_PENS ? txlo_ColourMap[pen] : 7;
+    *colour = pen == 0 ? txlo__MapPen(txlo_Context.overlay_colour) : txlo__ElementColour(pen);
   else
     *colour = 7;
 }

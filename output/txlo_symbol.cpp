@@ -263,8 +263,20 @@ void txlo_OutUserAttribute(int32_t *space, int32_t *element, txlo_Records *recor
     txlo__ReportCut(what, *element, 1100);
     length = TXLO_ATTR_TEXT_MAX;
   }
-  /* Nothing to attach to: no record is made. */
-  if (txlo_CurrentInsert == MDA_NULL_PTR && txlo_AttributeBlock == MDA_NULL_PTR) return;
+  /* Nothing to attach to: no record is made.  The attributes of dittos
+  ** and symbol instances are written with their INSERT (met here again in
+  ** the element walk, they are passed over); those of any other element,
+  ** or of none, have no place in a DXF or DWG file and are counted. */
+  if (txlo_CurrentInsert == MDA_NULL_PTR && txlo_AttributeBlock == MDA_NULL_PTR) {
+    const int32_t list = data[number_at];   /* 1-based: count, owners */
+    const int32_t owner = list >= 2 && list < ZV_MAX_ELEMENT_WORDS && data[list - 1] >= 1
+                              ? data[list] : 0;
+    const int32_t kind = owner ? ZV_biityp(*space, owner) : 0;
+    if (kind != 1050 && kind != 1060 && kind != 1061)
+      txl_CountChange("user attributes of elements that are neither dittos nor symbol "
+                      "instances were left out: a DXF or DWG file has no place for them");
+    return;
+  }
 
   txl_EntityHeader header;
   txlo__FillHeader(&header, 1, 0);

@@ -1,7 +1,8 @@
 /*
-** txlo_tables.cpp -- the output mapping tables: the colour map, the
-** line-type names and line-style keywords, the element-kind names, and the
-** chain-wide state reset at the start of every chain.
+** txlo_tables.cpp -- the output mapping tables: the colour map (a copy of
+** the translator's table), the line-type names and line-style keywords,
+** the element-kind names, and the chain-wide state reset at the start of
+** every chain.
 */
 #include "output/txlo.h"
 
@@ -21,22 +22,6 @@ int32_t txlo_DimValueCount = 0;
 double txlo_DimValues[24];
 int32_t txlo_RealWords = 1;
 int32_t txlo_RealBytes = 4;
-
-/* Drafting colour number -> DXF colour number. */
-static const int32_t txlo__Colours[TXLO_PENS] = {
-  7, 3, 4, 1, 2, 6, 112, 23, 33, 163,
-  5, 202, 21, 211, 143, 220, 151, 123, 9, 222,
-  200, 230, 20, 30, 40, 41, 51, 51, 61, 81,
-  70, 93, 113, 123, 133, 143, 153, 171, 150, 152,
-  162, 7, 7, 31, 21, 11, 20, 240, 22, 32,
-  24, 7, 7, 101, 91, 90, 70, 100, 103, 83,
-  105, 7, 7, 151, 151, 161, 171, 150, 160, 172,
-  174, 7, 7, 201, 201, 211, 210, 213, 212, 215,
-  214, 7, 7, 121, 121, 131, 130, 133, 132, 135,
-  134, 7, 7, 41, 41, 51, 50, 53, 52, 55,
-  54, 7, 7, 191, 191, 201, 200, 203, 202, 205,
-  204, 31, 31, 31, 31, 33, 33, 35, 35, 35, 35,
-};
 
 typedef struct txlo__Slot {
   int32_t index;
@@ -112,7 +97,8 @@ void txlo_InitOutputTables(MSG_ID *status)
   txlo_DimValueCount = 0;
   memset(txlo_DimValues, 0, sizeof txlo_DimValues);
 
-  memcpy(txlo_ColourMap, txlo__Colours, sizeof txlo_ColourMap);
+  static_assert(sizeof txlo_ColourMap == sizeof txl_DxfColourOf);
+  memcpy(txlo_ColourMap, txl_DxfColourOf, sizeof txlo_ColourMap);
   for (int i = 0; i < TXLO_LINESTYLES; i++) {
     txlo__SetSlot(txlo_LineTypeNames[i], TXLO_LAYER_LEN, "CONTINUOUS");
     txlo__SetSlot(txlo_LineStyleKeywords[i], TXLO_LAYER_LEN, "SOLID-MED");

@@ -20,6 +20,11 @@
 **  - A value 0 inside the stored text is written as a blank: it would end
 **    the TEXT record's value early.  The NUL cell that the trailing "$"
 **    step adds ends the value ("AB$" gives "AB" and one blank).
+**  - A narrow 20 directly before an underline or overline code (4-7) is
+**    removed by the escape scan: models filed by earlier versions of the
+**    input direction hold that pair for the code.  Any other narrow value
+**    below 32 that reaches a TEXT record (no layout code: 9-15, 18-20) is
+**    written as a blank, so no control byte reaches a written TEXT.
 **  - Trailing blanks are narrow blanks only: a 2-byte character of
 **    another set whose low byte is 32 is a glyph and is kept.
 **  - The width factor (41) of a zero height is 1.0.  Justification 3

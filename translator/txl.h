@@ -135,6 +135,30 @@ void txl_FillPairs(int32_t n, int32_t a, int32_t b, int32_t *pairs);
 MSG_ID txl_FormatIntField(int32_t value, int32_t width, int32_t mode,
                           int32_t trim, char *out, MSG_ID *status);
 
+/* ---- Colours and what a drawing changes ---------------------------------
+** The colour tables of both directions (txl_colours.cpp): a DXF colour
+** that a Kavro colour is written as comes back as that Kavro colour (the
+** first of them where several are written alike). */
+#define TXL_KAVRO_COLOURS 121
+#define TXL_DXF_COLOURS   256
+extern const int32_t txl_DxfColourOf[TXL_KAVRO_COLOURS];
+extern const int32_t txl_KavroColourOf[TXL_DXF_COLOURS];
+/* Kavro colour -> DXF colour, 7 outside 0..120; DXF colour -> Kavro
+** colour, 0 outside 1..255. */
+int32_t txl_DxfColour(int32_t kavro);
+int32_t txl_KavroColour(int32_t dxf);
+
+/* What a drawing loses or changes, counted by kind (the text completes
+** "<count> ...") and reported once per kind with its count: each kind
+** with message id (arguments count, text) at level warning, in the order
+** of the texts; the counts are then forgotten. */
+void txl_CountChange(const char *what);
+/* The same with the text formatted (printf) from format and the values;
+** at most 255 characters of it are kept. */
+void txl_CountChangeOf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void txl_ReportChanges(MSG_ID id, int32_t flags);
+void txl_ForgetChanges(void);
+
 /* ---- Units -------------------------------------------------------------- */
 #define TXL_UNIT_NONE        0
 #define TXL_UNIT_MICROINCH   1

@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[61] = {
+static const char *const txli_texts[64] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- this build has no translation for them.\n",
@@ -64,11 +64,14 @@ static const char *const txli_texts[61] = {
   /*  57 */ " The scratch geometry model could not be saved to %s; the SPLINE is translated all the same.\n",
   /*  58 */ " The drawing file %s was not read whole; no KAVRO model of it is filed.\n",
   /*  59 */ " The translation of the drawing file %s failed; none of its KAVRO models is filed.\n",
-  /*  60 */ " The drawing file %s yields no KAVRO element: each of its entities was rejected or is not translated.\n",
-  /*  61 */ " %s entity not translated -- %s\nHandle - %s\n",
+  /*  60 */ " %d DIMENSION entities were filed as the entities of their blocks, not as KAVRO dimensions: their dimension type is unknown, or no dimension element could be made of them.\n",
+  /*  61 */ " The block name %s is cut to the detail name %s: a detail name holds 8 characters.\n",
+  /*  62 */ " %d %s.\n",
+  /*  63 */ " The drawing file %s yields no KAVRO element: each of its entities was rejected or is not translated.\n",
+  /*  64 */ " %s entity not translated -- %s\nHandle - %s\n",
 };
 
-static const MSG_NAME txli_names[61] = {
+static const MSG_NAME txli_names[64] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -128,13 +131,16 @@ static const MSG_NAME txli_names[61] = {
   {"SPLDUMP", EXC_NONE, 56},
   {"NOTWHOLE", EXC_NONE, 57},
   {"NONEFILED", EXC_NONE, 58},
-  {"NOELEMENT", EXC_NONE, 59},
-  {"NOTTRANSHANDLE", EXC_NONE, 60},
+  {"DIMASENT", EXC_NONE, 59},
+  {"BLOCKCUT", EXC_NONE, 60},
+  {"CHANGED", EXC_NONE, 61},
+  {"NOELEMENT", EXC_NONE, 62},
+  {"NOTTRANSHANDLE", EXC_NONE, 63},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 61, "TXLI", txli_texts, txli_names};
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, 64, "TXLI", txli_texts, txli_names};
 
-static const char *const txlo_texts[55] = {
+static const char *const txlo_texts[56] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",
   /*   2 */ " An ACCESS error occured while determining if the KAVRO model is a parent model.\n",
   /*   3 */ " TXLO-MSGID3: reserved; no part of the translator issues it.\n",
@@ -190,9 +196,10 @@ static const char *const txlo_texts[55] = {
   /*  53 */ " The model %s is empty - it will not be formatted.\n",
   /*  54 */ " WARNING:  A non-unique DXF BLOCK name may have been created.\nParameter option BLOCKNAME=\"2\" may not create unique DXF BLOCK names when\ntranslating overlays.  Use BLOCKNAME=\"3\" to create unique DXF BLOCK names.\n",
   /*  55 */ " DWG formatting of version 13 files is not currently supported.\n%s will be formatted as version 12 DWG file.\n",
+  /*  56 */ " %d %s.\n",
 };
 
-static const MSG_NAME txlo_names[55] = {
+static const MSG_NAME txlo_names[56] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -248,6 +255,7 @@ static const MSG_NAME txlo_names[55] = {
   {"MSGID55", EXC_NONE, 52},
   {"MSGID56", EXC_NONE, 53},
   {"MSGID57", EXC_NONE, 54},
+  {"CHANGED", EXC_NONE, 55},
 };
 
-const MSG_SET txl_TXLOSet = {MSGSET_TXLO, 55, "TXLO", txlo_texts, txlo_names};
+const MSG_SET txl_TXLOSet = {MSGSET_TXLO, 56, "TXLO", txlo_texts, txlo_names};

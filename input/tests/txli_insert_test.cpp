@@ -8,13 +8,14 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
 
 /* One ELEMENT line of a model file. */
 struct El {
-  int itype = 0, sub = 0, show = 0;
+  int ptr = 0, itype = 0, sub = 0, show = 0;
   std::vector<std::string> words;
   double W(size_t n) const { return n >= 1 && n <= words.size() ? strtod(words[n - 1].c_str(), nullptr) : NAN; }
 };
@@ -27,9 +28,8 @@ std::vector<El> ReadModel(const std::string &path, std::vector<std::string> *det
     if (details && l.rfind("DETAIL ", 0) == 0) details->push_back(l);
     if (l.rfind("ELEMENT ", 0) != 0) continue;
     El e;
-    int ptr = 0;
     std::istringstream s(l.substr(8));
-    s >> ptr >> e.itype >> e.sub >> e.show;
+    s >> e.ptr >> e.itype >> e.sub >> e.show;
     std::string rest = l.substr(l.find(':') + 1), w;
     for (size_t i = 0; i < rest.size(); i++) {
       if (rest[i] == '"') {
@@ -296,6 +296,30 @@ TEST_F(TxliInsert, DittosNestEightDeep) {
   }
 }
 
+/* What follows an insert of nested blocks is the model's: the detail of
+** the outer block ends where it began, though the inner one's detail was
+** made inside it. */
+TEST_F(TxliInsert, EntitiesAfterNestedBlocksStayAtTheModelLevel) {
+  Block("INNER", {Point(1, 1)});
+  Block("OUTER", {Insert({"INNER", 5, 0, 1, 1, 0}, true), Point(2, 2)});
+  Insert({"OUTER", 10, 10, 1, 1, 0});
+  txl_PointRec *r = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0));
+  r->location[0] = r->location[1] = 100;
+  MDA_PTR p = MDA_NULL_PTR;
+  Publish(r, &p);
+  std::vector<El> els;
+  std::vector<std::string> details;
+  std::string out = Translate(&els, &details);
+  ASSERT_EQ(details.size(), 2u) << out;
+  std::map<int, int> dittos_by_subpart;
+  for (const El &e : Of(els, 1050)) dittos_by_subpart[e.sub]++;
+  EXPECT_EQ(dittos_by_subpart, (std::map<int, int>{{-1, 1}, {0, 1}})) << out;
+  int at_model_level = 0;
+  for (const El &e : Of(els, 100))
+    if (e.W(e.W(2)) == 100) at_model_level += e.sub == 0;
+  EXPECT_EQ(at_model_level, 1) << out;
+}
+
 TEST_F(TxliInsert, DamagedDrawingsAreReportedAndTheRestTranslated) {
   struct Case {
     const char *what;
@@ -361,6 +385,10 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
       {"YES", "A_SYMTB0123456", "X", 0, "DETAIL 1 \"0123456\"", false},
       {"YES", "SYMTB12", "X", 0, "DETAIL 1 \"\"", false},
       {"NO", "XR", "", 4, "DETAIL 1 \"\"", true},
+      /* No second name (DWG releases 9 and 10): the block's own name. */
+      {"YES", "BLOCK1", "", 0, "DETAIL 1 \"BLOCK1\"", false},
+      {"YES", "VALVEHOUSING", "  ", 0, "DETAIL 1 \"VALVEHOU\"", false},
+      {"NO", "BLOCK1", "", 0, "DETAIL 1 \"\"", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -378,6 +406,36 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
                   std::string::npos,
               c.xref)
         << out;
+  }
+}
+
+/* Blocks whose names agree in their first 8 characters stay details of
+** their own; each cut name is reported once per drawing with the full
+** name.  An anonymous block without a second name stays unnamed: its own
+** name is one the writing program made up. */
+TEST_F(TxliInsert, BlocksOfOneCutNameStayApart) {
+  SetOption(txl_Options.rndblocks, "YES");
+  for (const char *name : {"LONGNAME-A", "LONGNAME-B"}) Block(name, {Point(1, 1)}, 0, 0, 0, name);
+  Block("*U1", {Point(1, 1)});
+  for (const char *name : {"LONGNAME-A", "LONGNAME-B", "LONGNAME-A", "*U1"})
+    Insert({name, 0, 0, 1, 1, 0});
+  std::vector<El> els;
+  std::vector<std::string> details;
+  std::string out = Translate(&els, &details);
+  EXPECT_EQ(details, (std::vector<std::string>{"DETAIL 1 \"LONGNAME\"", "DETAIL 2 \"LONGNAME\"",
+                                               "DETAIL 3 \"\""}));
+  std::vector<El> dittos = Of(els, 1050);
+  ASSERT_EQ(dittos.size(), 4u) << out;
+  EXPECT_EQ(dittos[0].W(9), -1);
+  EXPECT_EQ(dittos[1].W(9), -2);
+  EXPECT_EQ(dittos[2].W(9), -1);
+  EXPECT_EQ(dittos[3].W(9), -3);
+  for (const char *name : {"LONGNAME-A", "LONGNAME-B"}) {
+    const std::string what =
+        std::string("The block name ") + name + " is cut to the detail name LONGNAME";
+    size_t first = out.find(what);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(what, first + 1), std::string::npos) << out;
   }
 }
 
@@ -503,23 +561,32 @@ public:
   }
 };
 
+/* A linear dimension rotated to another angle than 0 or 90 degrees is
+** parallel when the angle is its points' direction (either way round),
+** else normal; both angular kinds are angle dimensions. */
 TEST_F(TxliDimension, ItemTypesByKindAndAngle) {
   struct Case {
     int32_t type;
     double angle;
-    int32_t itype, unsupported;
-  } cases[] = {{0, 0, 1300, 0},     {32, 180, 1300, 0},   {160, -0.005, 1300, 0}, {0, 90, 1301, 0},
-               {128, 270, 1301, 0}, {0, 45, 0, 1},        {1, 30, 1302, 0},       {2, 0, 0, 1},
-               {35, 0, 1306, 0},    {4, 0, 1305, 0},      {165, 0, 1304, 0},      {102, 0, 1309, 0},
-               {6, 0, 1310, 0},     {7, 0, 0, 0},         {-1, 0, 0, 0}};
+    double p13[2], p14[2];
+    int32_t itype;
+  } cases[] = {{0, 0, {}, {}, 1300},         {32, 180, {}, {}, 1300},      {160, -0.005, {}, {}, 1300},
+               {0, 90, {}, {}, 1301},        {128, 270, {}, {}, 1301},     {0, 45, {}, {}, 1303},
+               {32, 45, {2, 2}, {1, 1}, 1302}, {32, 225, {2, 2}, {1, 1}, 1302},
+               {32, 30, {2, 2}, {1, 1}, 1303}, {1, 30, {}, {}, 1302},      {2, 0, {}, {}, 1304},
+               {162, 0, {}, {}, 1304},       {35, 0, {}, {}, 1306},        {4, 0, {}, {}, 1305},
+               {165, 0, {}, {}, 1304},       {102, 0, {}, {}, 1309},       {6, 0, {}, {}, 1310},
+               {7, 0, {}, {}, 0},            {-1, 0, {}, {}, 0}};
   for (const Case &c : cases) {
     txl_DimensionRec d{};
     d.type = c.type;
     d.angle = c.angle;
+    memcpy(d.point13, c.p13, sizeof c.p13);
+    memcpy(d.point14, c.p14, sizeof c.p14);
     int32_t itype = -1, unsupported = -1;
     txli_DimensionItemType(&d, &itype, &unsupported);
     EXPECT_EQ(itype, c.itype) << c.type << " " << c.angle;
-    EXPECT_EQ(unsupported, c.unsupported) << c.type << " " << c.angle;
+    EXPECT_EQ(unsupported, 0) << c.type << " " << c.angle;
   }
 }
 
@@ -538,6 +605,10 @@ TEST_F(TxliDimension, MeasuredValueReplacesTheFirstBrackets) {
   EXPECT_EQ(strlen(out), (size_t)TXLI_TEXT_BUFFER - 1);
 }
 
+/* Each kind becomes its element, which names the entities of its block
+** (a point here) as its parts: elements of the model level, in list 4 of
+** word 4, and the explosion word k + 2 says it carries them.  An unknown
+** type is filed as its block's entities and reported. */
 TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
   struct Case {
     const char *what;
@@ -551,9 +622,13 @@ TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
       {"horizontal", {0, 0, "<>", {0, 0}, {1, 1}, {13.5, 1}, {0, 0}}, "NO", 1300, "12.50",
        {{4, 1}, {6, 13.5}, {9, 0}}},
       {"vertical, own text", {0, 90, "A", {0, 0}, {1, 1}, {1, 4}, {0, 0}}, "NO", 1301, "A",
-       {{4, 1}, {7, 4}, {9, 90}}},
+       {{4, 1}, {7, 4}, {9, M_PI / 2}}},
       {"parallel", {1, 0, nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0}}, "NO", 1302, "1.41",
        {{4, 1}, {5, 1}, {9, M_PI / 4}}},
+      {"rotated along its points", {0, 45, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "NO", 1302, "1.41",
+       {{4, 1}, {6, 2}, {9, -3 * M_PI / 4}}},
+      {"rotated across its points", {0, 30, "<>", {0, 0}, {0, 0}, {2, 0}, {0, 0}}, "NO", 1303, "1.73",
+       {{4, 0}, {6, 2}, {9, M_PI / 6}}},
       {"radius", {4, 0, "R<>", {2, 2}, {0, 0}, {0, 0}, {5, 6}}, "NO", 1305, "R5.00",
        {{5, 2}, {7, 5}, {8, 5}}},
       {"diameter", {3, 0, "<>", {0, 0}, {0, 0}, {0, 0}, {6, 8}}, "NO", 1306, "10.00",
@@ -562,9 +637,13 @@ TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
        {{5, 7}, {6, 2}, {7, 3}}},
       {"ordinate y", {6, 0, "<>", {7, 4}, {2, 3}, {0, 0}, {0, 0}}, "NO", 1310, "4.00",
        {{5, 4}, {6, 2}, {7, 3}}},
-      {"3-point angle", {5, 0, "<>", {10, 0}, {0, 0}, {0, 10}, {0, 0}}, "NO", 1304, "90.00",
-       {{9, M_PI}, {10, -M_PI / 2}, {6, 0}}},
-      {"rotated 45", {0, 45, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "NO", 0, "", {}},
+      /* Vertex 15, legs through 13 and 14. */
+      {"3-point angle", {5, 0, "<>", {5, 5}, {10, 0}, {0, 10}, {0, 0}}, "NO", 1304, "90.00",
+       {{9, 0}, {10, M_PI / 2}, {5, 10}}},
+      /* Lines 13-14 and 10-15, each leg towards the end nearer the arc
+      ** point (16, at the origin here). */
+      {"2-line angle", {2, 0, "<>", {0, 10}, {0, 0}, {10, 0}, {0, 0}}, "NO", 1304, "90.00",
+       {{9, -M_PI / 2}, {10, M_PI}, {5, 0}}},
       {"unlisted kind", {9, 0, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "NO", 0, "", {}},
       {"dimexplode", {0, 0, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "YES", 0, "", {}},
   };
@@ -579,31 +658,119 @@ TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
     placed.clear();
     std::vector<El> els;
     std::string out = Translate(&els);
-    std::vector<El> dims;
-    for (const El &e : els)
+    std::vector<El> dims, points;
+    for (const El &e : els) {
       if (e.itype >= 1300 && e.itype <= 1327) dims.push_back(e);
+      if (e.itype == 100) points.push_back(e);
+    }
+    EXPECT_EQ(placed.size(), 1u) << out;
+    ASSERT_EQ(points.size(), 1u) << out;
+    EXPECT_EQ(points[0].sub, 0);
+    const bool reported = out.find("1 DIMENSION entities were filed as the entities of their blocks") !=
+                          std::string::npos;
+    EXPECT_EQ(reported, c.itype == 0 && strcmp(c.dimexplode, "NO") == 0) << out;
     if (c.itype == 0) {
       EXPECT_TRUE(dims.empty());
-      EXPECT_EQ(placed.size(), 1u) << out;
       continue;
     }
     ASSERT_EQ(dims.size(), 1u) << out;
     const El &e = dims[0];
     EXPECT_EQ(e.itype, c.itype);
-    EXPECT_TRUE(placed.empty());
     int k = (int)e.W(2);
     EXPECT_EQ(e.W(k), 1);
+    EXPECT_EQ(e.W(k + 2), 1);
     EXPECT_EQ(e.W(6), 130);
     EXPECT_EQ(e.W(55), 3);
     EXPECT_EQ(e.W(56), 4);
     EXPECT_EQ(TextOf(e), c.text);
     for (const auto &w : c.w) {
       if (w[0] == 0) continue;
-      double v = w[1];
-      if (c.itype == 1301 && w[0] == 9) v = 90;
-      EXPECT_NEAR(e.W(k + (int)w[0]), v, 1e-5) << "word k+" << w[0];
+      EXPECT_NEAR(e.W(k + (int)w[0]), w[1], 1e-5) << "word k+" << w[0];
     }
+    /* The parts: lists 1 to 3 empty, list 4 the point, list 5 the text. */
+    const int d = (int)e.W(4);
+    ASSERT_GT(d, 1);
+    for (int list : {1, 2, 3}) EXPECT_EQ(e.W(d + 2 * list), 0) << "list " << list;
+    ASSERT_EQ(e.W(d + 8), 1);
+    EXPECT_EQ(e.W((int)e.W(d + 9)), points[0].ptr);
+    ASSERT_EQ(e.W(d + 10), 1);
+    const int text = (int)e.W((int)e.W(d + 11));
+    int found = 0;
+    for (const El &t : els)
+      if (t.ptr == text && t.itype == 1400 && t.sub == 0) found++;
+    EXPECT_EQ(found, 1);
   }
+}
+
+/* A dimension of a block's detail is the detail's; its parts are not (the
+** detail's walk would draw them beside the dimension): they lie at the
+** model level, where nothing walks them but their dimension. */
+TEST_F(TxliDimension, ADimensionOfADetailKeepsItsPartsAtTheModelLevel) {
+  Block("*D1", {Point(9, 9)});
+  txl_DimensionRec *r = (txl_DimensionRec *)New(TXL_RT(TXL_FAM_DIMENSION, 0));
+  strcpy(r->block, "*D1");
+  r->p.eh.inblock = TXL_INBLOCK;
+  MDA_PTR dim = MDA_NULL_PTR;
+  Publish(r, &dim);
+  Block("B", {dim, Point(1, 1)});
+  Insert({"B", 10, 0, 1, 1, 0});
+  Insert({"B", 20, 0, 1, 1, 0});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  std::vector<El> dims = Of(els, 1300);
+  ASSERT_EQ(dims.size(), 1u) << out;
+  EXPECT_EQ(dims[0].sub, -1);
+  std::map<int, int> points_by_subpart;
+  for (const El &e : Of(els, 100)) points_by_subpart[e.sub]++;
+  EXPECT_EQ(points_by_subpart, (std::map<int, int>{{-1, 1}, {0, 1}})) << out;
+  const int d = (int)dims[0].W(4);
+  ASSERT_EQ(dims[0].W(d + 8), 1);
+  for (const El &e : Of(els, 100)) {
+    if (e.sub != 0) continue;
+    EXPECT_EQ(dims[0].W((int)dims[0].W(d + 9)), e.ptr);
+  }
+  EXPECT_EQ(Of(els, 1050).size(), 2u);
+  for (const El &e : Of(els, 1050)) EXPECT_EQ(e.sub, 0);
+}
+
+/* The text is what the block shows when the record's own text asks for
+** the measurement ("<>"): the drawing's value in its own units and scale
+** (here 100 times the distance), not one measured again. */
+TEST_F(TxliDimension, TheBlocksTextIsTheMeasurement) {
+  Block("*D1", {Point(9, 9), Text("R1000")});
+  Dimension({4, 0, "R<>", {2, 2}, {0, 0}, {0, 0}, {5, 6}});
+  std::vector<El> els;
+  std::string out = Translate(&els);
+  std::vector<El> dims = Of(els, 1305);
+  ASSERT_EQ(dims.size(), 1u) << out;
+  EXPECT_EQ(TextOf(dims[0]), "R1000");
+}
+
+/* A model that runs full while a dimension's parts are made keeps none of
+** them: the dimension goes whole into the next model. */
+TEST_F(TxliDimension, AModelRunningFullKeepsNoPartsWithoutTheirDimension) {
+  txl_PointRec *r = (txl_PointRec *)New(TXL_RT(TXL_FAM_POINT, 0));
+  r->location[0] = r->location[1] = 100;
+  MDA_PTR p = MDA_NULL_PTR;
+  Publish(r, &p);
+  Block("*D1", {Point(1, 1), Point(2, 2), Point(3, 3)});
+  Dimension({0, 0, "A", {0, 0}, {1, 1}, {3, 1}, {0, 0}});
+  zvacc_SetElementLimit(1, 4);
+  std::vector<El> first;
+  std::string out = Translate(&first);
+  std::vector<El> second = ReadModel(ModelPath("DRAWING          001"));
+  ASSERT_EQ(first.size(), 1u) << out;
+  EXPECT_EQ(first[0].itype, 100);
+  EXPECT_EQ(first[0].W(first[0].W(2)), 100);
+  ASSERT_EQ(second.size(), 4u) << out;
+  std::vector<El> dims = Of(second, 1300);
+  ASSERT_EQ(dims.size(), 1u) << out;
+  const int d = (int)dims[0].W(4);
+  EXPECT_EQ(dims[0].W(d + 8), 3);
+  std::set<int> parts, points;
+  for (int i = 0; i < 3; i++) parts.insert((int)dims[0].W((int)dims[0].W(d + 9) + i));
+  for (const El &e : Of(second, 100)) points.insert(e.ptr);
+  EXPECT_EQ(parts, points);
 }
 
 TEST_F(TxliDimension, StyleHeaderAndExtendedDataSetTheTextHeight) {

@@ -210,8 +210,8 @@ TEST_F(TxliText, TextAngleCodesAndRejections)
   size_t p = Params(f[0]);
   EXPECT_NEAR(f[0].R(p + 4), -M_PI / 2, 1e-6);
   EXPECT_NEAR(f[0].R(p + 5), -M_PI / 3, 1e-6);
-  EXPECT_EQ(f[0].I(12), 10);
-  EXPECT_EQ(f[0].Bytes(13, 10), "A\x14\x04" "B\x14\x05 30!");
+  EXPECT_EQ(f[0].I(12), 8);
+  EXPECT_EQ(f[0].Bytes(13, 8), "A\x04" "B\x05 30!");
   EXPECT_EQ(f[1].I(12), 256);
   EXPECT_NE(out.find("Text entity is mirrored about the X and/or Y axis."), std::string::npos)
       << out;
@@ -514,7 +514,7 @@ TEST_F(TxliText, AttributesOnADitto)
   EXPECT_EQ(f[3].Bytes(14, 21), "TAG_NOTE_TEXT_%%uHIDD");
   EXPECT_EQ(f[4].itype, 1400);
   EXPECT_EQ(f[4].shown, 0);
-  EXPECT_EQ(f[4].Bytes(13, 8), "\x14\x04HIDDEN");
+  EXPECT_EQ(f[4].Bytes(13, 8), "\x04HIDDEN\x05");
   EXPECT_NEAR(f[4].R(9), 5.0, 1e-5);   /* centered: group 11 */
   EXPECT_NE(out.find("Text string is to long for the translator to handle."), std::string::npos)
       << out;
@@ -608,21 +608,26 @@ TEST_F(TxliText, ToleranceStyles)
   EXPECT_NEAR(f[1].R(103), -M_PI / 2, 1e-6);
 }
 
-/* The MTEXT's height is its style's last height when the fixed one is 0,
-** its width factor the style's; an unknown style gives its own height. */
+/* The MTEXT's height is its own (a dimension's text of height 0.25 in a
+** style last used at 2.5 is 0.25 high), its style's last height only when
+** its own is 0 and the style's fixed one too; its width factor is the
+** style's; an unknown style gives its own height. */
 TEST_F(TxliText, MtextStyleHeight)
 {
   std::string tables = Group(0, "TABLE") + Group(2, "STYLE") + Group(70, "1") +
                        StyleEntry("A1", "WIDE", 2.0) + Group(0, "ENDTAB");
-  std::string out = Translate(Mtext("X", 1, 0.0, 1.0, Group(7, "WIDE")) +
-                                  Mtext("Y", 1, 0.0, 4.0, Group(7, "NOSUCH")),
+  std::string out = Translate(Mtext("X", 1, 0.0, 0.25, Group(7, "WIDE")) +
+                                  Mtext("Y", 1, 0.0, 4.0, Group(7, "NOSUCH")) +
+                                  Mtext("Z", 1, 0.0, 0.0, Group(7, "WIDE")),
                               tables);
   std::vector<Filed> f = Filed_();
-  ASSERT_EQ(f.size(), 2u) << out;
-  EXPECT_FLOAT_EQ(f[0].R(99), 2.5f);
-  EXPECT_FLOAT_EQ(f[0].R(101), 5.0f);
+  ASSERT_EQ(f.size(), 3u) << out;
+  EXPECT_FLOAT_EQ(f[0].R(99), 0.25f);
+  EXPECT_FLOAT_EQ(f[0].R(101), 0.5f);
   EXPECT_FLOAT_EQ(f[1].R(99), 4.0f);
   EXPECT_FLOAT_EQ(f[1].R(101), 4.0f);
+  EXPECT_FLOAT_EQ(f[2].R(99), 2.5f);
+  EXPECT_FLOAT_EQ(f[2].R(101), 5.0f);
 }
 
 /* Files that python3-ezdxf writes, version 12 and 2000, with TEXT, MTEXT

@@ -38,9 +38,9 @@ TEST(TxliTextCode, ConvertsCodesAndEscapes)
 {
   const int T = TXL_FAM_TEXT, M = TXL_FAM_MTEXT, A = TXL_FAM_ATTRIB;
   const std::vector<Conv> cases = {
-      {"%%uAB%%u", T, 0, "\x14\x04" "AB" "\x14\x05", 1},
-      {"%%oAB", T, 0, "\x14\x06" "AB" "\x14\x07", 1},
-      {"%%UA%%OB", A, 0, "\x14\x04" "A" "\x14\x06" "B" "\x14\x05\x14\x07", 1},
+      {"%%uAB%%u", T, 0, "\x04" "AB" "\x05", 1},
+      {"%%oAB", T, 0, "\x06" "AB" "\x07", 1},
+      {"%%UA%%OB", A, 0, "\x04" "A" "\x06" "B" "\x05\x07", 1},
       {"30%%d", T, 0, "30!", 1},
       {"1%%p2", T, 0, "1\xF1" "2", 1},
       {"%%c25", T, 0, "\xED" "25", 1},
@@ -92,7 +92,7 @@ TEST(TxliTextCode, LongValuesStayInTheBuffer)
     std::string out = Convert(s, TXL_FAM_TEXT, &kind, &length);
     EXPECT_GT(length, 1000);
     if (s.rfind("%%u", 0) == 0) {
-      EXPECT_EQ(out.substr(out.size() - 2), "\x14\x05");
+      EXPECT_EQ(out.back(), '\x05');
     }
   }
 }

@@ -388,6 +388,43 @@ TEST_F(Blocks, DittosThatCloseALoopOfDetailsAreSkipped)
   (void)a_b, (void)b_c, (void)c_1;
 }
 
+/* Details of one model that share a name (blocks whose names the input
+** direction cut to the same 8 characters) each get a block of their own,
+** and each ditto places its own detail's block; a later model of the
+** chain with that name again takes the next free number. */
+TEST_F(Blocks, EqualDetailNamesOfOneModelStayApart)
+{
+  kvm += "DETAIL 1 \"LONGNAME\"\nDETAIL 2 \"LONGNAME\"\nDETAIL 3 \"LONGNAME\"\n";
+  std::vector<int32_t> dittos;
+  for (int32_t d = 1; d <= 3; d++) {
+    CircleEl(-d, 0, 0, (float)d);
+    dittos.push_back(Ditto(d, 100.0f * (float)(d - 1), 0, 0, 1.0f, 0));
+  }
+  Open("FIRST");
+  int32_t space = 1, details[3] = {-1, -2, -3};
+  MSG_ID st = 7;
+  txlo_OutDetails(&space, 3, details, &st);
+  EXPECT_EQ(st, 0);
+  for (int32_t d : dittos) EXPECT_EQ(Go(d), 0) << err;
+  kvm = "KAVRO-MODEL 1\nDETAIL 1 \"LONGNAME\"\n"
+        "VIEW 1 \"A \" 0.0 0.0 0 1.0 : 1.0 0 0 0 0 1.0 0 0 0 0 1.0 0 0 0 0 1.0\n";
+  next_ptr = 2;
+  LineEl(-1, 0, 0, 10, 0);
+  int32_t later = Ditto(1, 0, 0, 0, 1.0f, 0);
+  Open("SECOND");
+  strcpy(txlo_Context.counter_text, "002");
+  txlo_OutDetails(&space, 1, details, &st);
+  EXPECT_EQ(Go(later), 0) << err;
+  EXPECT_EQ(BlockList(), (std::vector<std::string>{"LONGNAME: CIRCLE", "001_LONGNAME: CIRCLE",
+                                                   "002_LONGNAME: CIRCLE", "003_LONGNAME: LINE"}));
+  auto inserts = All(TXL_FAM_INSERT);
+  ASSERT_EQ(inserts.size(), 4u);
+  const char *placed[4] = {"LONGNAME", "001_LONGNAME", "002_LONGNAME", "003_LONGNAME"};
+  for (size_t i = 0; i < 4; i++) EXPECT_STREQ(Rec<txl_InsertRec>(inserts[i]).block, placed[i]);
+  /* Each block keeps the detail's own name as its second name. */
+  for (MDA_PTR b : All(TXL_FAM_BLOCK)) EXPECT_STREQ(Rec<txl_BlockRec>(b).name2, "LONGNAME");
+}
+
 /* Equal detail names in two models of a chain: the second model's block
 ** gets the model counter, and its ditto places its own detail. */
 TEST_F(Blocks, EqualDetailNamesOfTwoModelsStayApart)

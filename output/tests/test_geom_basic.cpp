@@ -326,6 +326,46 @@ TEST_F(GeomBasic, Multilines)
   EXPECT_DOUBLE_EQ(Rec<txl_PolylineRec>(recs.ptrs[0]).start_width, 0.25);
 }
 
+/* A multiline marked filled (word k + 1 = 1), a polygon of 3 or 4 corners
+** and the first again, is a SOLID with the corners of the SOLID it was
+** read from (crosswise: 1, 2, 4, 3); any other marked one is a polyline. */
+TEST_F(GeomBasic, FilledMultilinesAreSolids)
+{
+  struct Case {
+    const char *what;
+    std::vector<float> xy;
+    std::vector<float> corners;   /* empty: a polyline */
+  } cases[] = {
+      {"arrowhead", {7, 9, 7.106f, 8.851f, 7.148f, 8.894f, 7, 9}, {7, 9, 7.106f, 8.851f, 7.148f, 8.894f, 7.148f, 8.894f}},
+      {"quadrilateral", {0, 0, 4, 0, 5, 3, 1, 3, 0, 0}, {0, 0, 4, 0, 1, 3, 5, 3}},
+      {"open", {0, 0, 4, 0, 5, 3}, {}},
+      {"five corners", {0, 0, 4, 0, 5, 3, 2, 5, 1, 3, 0, 0}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Buf b;
+    b.Attr(3, 0, 1, "SLD ", "NP  ", 0.0f);
+    b.I(2, 11);
+    b.I(11, (int32_t)(c.xy.size() / 2));
+    b.I(12, 1);
+    for (size_t i = 0; i < c.xy.size(); i++) b.R(13 + (long)i, c.xy[i]);
+    ASSERT_EQ(Run(txlo_OutMultiline, Add(210, b)), 0);
+    ASSERT_EQ(recs.count, 1);
+    int family = 0, member = 0;
+    ASSERT_EQ(mda_GetPtrType(recs.ptrs[0], &family, &member), 0);
+    if (c.corners.empty()) {
+      EXPECT_EQ(family, TXL_FAM_POLYLINE);
+      continue;
+    }
+    ASSERT_EQ(family, TXL_FAM_SOLID);
+    auto s = Rec<txl_SolidRec>(recs.ptrs[0]);
+    for (int i = 0; i < 4; i++) {
+      EXPECT_DOUBLE_EQ(s.corner[i][0], c.corners[2 * i]) << i;
+      EXPECT_DOUBLE_EQ(s.corner[i][1], c.corners[2 * i + 1]) << i;
+    }
+  }
+}
+
 TEST_F(GeomBasic, UnknownElementIsAnAccessFailure)
 {
   EXPECT_EQ(Run(txlo_OutLine, 999999), TXLO_ST_ACCESS);

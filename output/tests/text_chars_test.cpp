@@ -95,7 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScanRow{"TwoSeparatorsBecomeOne", "A\x1e\x1e" "B", "A\x1e" "B"},
         ScanRow{"Code255Goes", "A\xff" "B\xff", "AB"},
         ScanRow{"Code21AfterACodeGoes", "\x04\x15" "AB\x05", "\x04" "AB\x05"},
-        ScanRow{"Code21BeforeTheEndStays", "A\x04\x15", "A\x04\x15"}),
+        ScanRow{"Code21BeforeTheEndStays", "A\x04\x15", "A\x04\x15"},
+        /* Models filed by earlier input runs hold 20 before each underline
+        ** and overline code: the 20 goes with no trace. */
+        ScanRow{"TwentyBeforeAnUnderlineGoes", "\x14\x04" "AB\x14\x05", "\x04" "AB\x05"},
+        ScanRow{"TwentyBeforeAnOverlineGoes", "\x14\x06" "A\x14\x07" "B", "\x06" "A\x07" "B"},
+        ScanRow{"EmptyUnderlineOfPairsGoes", "A\x14\x04\x14\x05", "A"},
+        ScanRow{"TwentyBeforeALetterStays", "\x14" "A", "\x14" "A"},
+        ScanRow{"EscapedTwentyStays", "\\\x14\x04" "A\x05", "\\\x14\x04" "A\x05"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TextChars, RemovingCharactersMovesTheRestForward)
@@ -148,6 +155,14 @@ TEST_F(Options, OneByteSymbolsBecomeControlSequences)
 {
   std::string in = std::string("\xfa\xff\x08\xed{\xf1", 6) + std::string(1, '\0') + "x";
   EXPECT_EQ(Chunks(in, 0), std::vector<std::string>{"%%D %%C%%C%%C%%P x"});
+}
+
+/* A control byte that is no layout code reaches the value as a blank,
+** in either form. */
+TEST_F(Options, ControlBytesAreWrittenAsBlanks)
+{
+  EXPECT_EQ(Chunks(std::string("A\x09\x14\x13\x0a" "B"), 0), std::vector<std::string>{"A    B"});
+  EXPECT_EQ(Chunks(Wide({{0, 'A'}, {0, 0x14}, {0, 'B'}}), 1), std::vector<std::string>{"A B"});
 }
 
 TEST_F(Options, TwoByteSymbolSetAndOtherSets)

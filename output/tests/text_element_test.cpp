@@ -44,10 +44,12 @@ TEST_F(TextElement, RoundTripTwoByteText)
   /* One character of another set: the round-trip form, byte for byte. */
   ASSERT_EQ(RunText(AddText(Spec(Wide({{0, 'A'}, {2, 'K'}, {0, 13}}), 2))), 0);
   EXPECT_EQ(Texts(), std::vector<std::string>{std::string("\x02%\x02% A\x02K\x02% \x02%-", 14)});
-  /* Without the option the same text maps by the 2-byte rules. */
+  /* Without the option the same text maps by the 2-byte rules; the
+  ** carriage return has no glyph and no control byte reaches a TEXT: its
+  ** cell is a blank. */
   txl_Options.rndtext = 0;
   ASSERT_EQ(RunText(AddText(Spec(Wide({{0, 'A'}, {2, 'K'}, {0, 13}}), 2))), 0);
-  EXPECT_EQ(Texts(), std::vector<std::string>{"A.\r"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"A. "});
 }
 
 TEST_F(TextElement, GeometricToleranceText)

@@ -8,9 +8,12 @@ its type, layer and coordinates (each within 1e-9, relative above 1).
 --no-layers leaves the entities' layers out of the comparison: the judge
 reads every entity of a release-11/12 file as lying on layer "0" (so it
 does with such files of other programs too).  An anonymous block ("*D0")
-may come back under another name ("*D", "*U1"); the judge's anonymous
-blocks stand for the DXF file's in turn.  --polylines-one-short lets each
-POLYLINE of the judge lack its last vertex: the judge reads release-13
+may come back under another name ("*D", "*U1") and in another order: the
+judge's anonymous block holding the same entities stands for the DXF
+file's.  The judge gives an angular dimension of two lines of a release-12
+file the arc point (group 16) where other dimensions have their definition
+point (group 10).  --polylines-one-short lets each POLYLINE of the judge
+lack its last vertex: the judge reads release-13
 POLYLINEs so (it reads those of release-11/12 files whole), and the caller
 compares their vertices by other means.  Attributes, vertices and SEQENDs
 the judge lists beside their owners are left out, as on the DXF side.
@@ -112,6 +115,8 @@ def dxf_entities(path):
             if records[-1][0] == "SECTION" and code == 2:
                 section = value
             records[-1][1].setdefault(code, []).append(value)
+    release12 = any(i + 1 < len(pairs) and pairs[i][1] == "$ACADVER" and pairs[i + 1][1].strip() == "AC1009"
+                    for i in range(len(pairs)))
     top, blocks, block, owner = [], {}, None, None
     for kind, groups, section in records:
         if section not in ("ENTITIES", "BLOCKS") or kind in ("SECTION", "ENDSEC"):
@@ -136,6 +141,10 @@ def dxf_entities(path):
             target.append(owner)
             continue
         pts = [dxf_point(groups, g) for g in POINTS.get(kind, ([], []))[1]]
+        if kind == "DIMENSION" and release12 and int(groups.get(70, ["0"])[0]) & 7 == 2:
+            # The judge's point of a release-12 angular dimension of two
+            # lines is the arc's (group 16).
+            pts = [dxf_point(groups, 16)]
         radius = float(groups[40][0]) if kind in RADIUS and 40 in groups else None
         target.append((kind, layer, pts, radius))
     return top, blocks
@@ -212,12 +221,18 @@ def main():
             continue
         # An anonymous block ("*D0") may come back under another name:
         # by its letter only ("*D"), or renumbered ("*U1", and a name the
-        # DXF file gives another anonymous block); the anonymous blocks of
-        # both files are paired in turn, in file order.
+        # DXF file gives another anonymous block), and in another order;
+        # each is paired with the first anonymous block of the DWG file
+        # that holds the same entities, else with the first left.
         if name.startswith("*"):
-            at = next((i for i, (n, _) in enumerate(judged_blocks)
-                       if n.startswith("*") and n.upper() not in ("*MODEL_SPACE", "*PAPER_SPACE")
-                       and i not in taken), None)
+            free = [i for i, (n, _) in enumerate(judged_blocks)
+                    if n.startswith("*") and n.upper() not in ("*MODEL_SPACE", "*PAPER_SPACE")
+                    and i not in taken]
+            def alike(i):
+                diff = []
+                compare("", judged(judged_blocks[i][1]), written, diff, layers, one_short)
+                return not diff
+            at = next((i for i in free if alike(i)), free[0] if free else None)
         else:
             at = next((i for i, (n, _) in enumerate(judged_blocks) if n == name and i not in taken),
                       None)

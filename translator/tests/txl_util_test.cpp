@@ -251,6 +251,50 @@ TEST_F(Txl, FormatIntFieldPlacesAndRefusesWidths) {
   EXPECT_EQ(big[TXL_JUSTIFY_MAX], '#');
 }
 
+/* The colour tables are each other's inverse on the colours they share:
+** a DXF colour that Kavro colours are written as comes back as one of
+** them, and that one goes out as the same DXF colour again. */
+TEST_F(Txl, ColourTablesAreInverseOnTheColoursTheyShare) {
+  for (int32_t kavro = 0; kavro < TXL_KAVRO_COLOURS; kavro++) {
+    const int32_t dxf = txl_DxfColour(kavro);
+    ASSERT_GE(dxf, 1) << kavro;
+    ASSERT_LE(dxf, 255) << kavro;
+    const int32_t back = txl_KavroColour(dxf);
+    EXPECT_EQ(txl_DxfColour(back), dxf) << kavro;
+  }
+  /* The two the sample's trips changed: 5 and 6. */
+  for (int32_t kavro : {5, 6}) EXPECT_EQ(txl_KavroColour(txl_DxfColour(kavro)), kavro);
+  /* Outside the tables: 7 and 0. */
+  EXPECT_EQ(txl_DxfColour(-1), 7);
+  EXPECT_EQ(txl_DxfColour(TXL_KAVRO_COLOURS), 7);
+  EXPECT_EQ(txl_KavroColour(0), 0);
+  EXPECT_EQ(txl_KavroColour(256), 0);
+}
+
+/* What a drawing changes is reported once per kind with its count, in
+** the order of the texts, and forgotten then. */
+/* TXLI_ID(62) is the input direction's "%d %s." report. */
+TEST_F(Txl, ChangesAreReportedOncePerKindWithTheirCount) {
+  txl_CountChange("zebras");
+  txl_CountChange("apples");
+  txl_CountChange("zebras");
+  testing::internal::CaptureStderr();
+  txl_ReportChanges(TXLI_ID(62), 0);
+  txl_ReportChanges(TXLI_ID(62), 0);
+  msg_Flush(MSG_F_ALL);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("1 apples.\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("2 zebras.\n"), std::string::npos) << err;
+  EXPECT_LT(err.find("apples"), err.find("zebras")) << err;
+  EXPECT_EQ(err.find("zebras", err.find("zebras") + 1), std::string::npos) << err;
+  txl_CountChange("apples");
+  txl_ForgetChanges();
+  testing::internal::CaptureStderr();
+  txl_ReportChanges(TXLI_ID(62), 0);
+  msg_Flush(MSG_F_ALL);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(Txl, TextHelpers) {
   char t[] = "abc-xyz\xe9Q";
   txl_UpperCase(t);

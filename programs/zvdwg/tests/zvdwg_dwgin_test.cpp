@@ -28,17 +28,6 @@ const char *const kUser = "store/A/PROJ/DEMO/";
 const char *const kR12 = ZV_SOURCE_DIR "/drawingfile/dwg12/tests/fixtures/sample-ac1009.dwg";
 const char *const kR13 = ZV_SOURCE_DIR "/drawingfile/dwg13/tests/fixtures/sample-ac1012.dwg";
 
-// Blanks for line breaks, runs of blanks as one: the printer wraps at 80.
-std::string Flat(const std::string &text)
-{
-  std::string t;
-  for (char c : text) {
-    char d = c == '\n' ? ' ' : c;
-    if (!(d == ' ' && !t.empty() && t.back() == ' ')) t += d;
-  }
-  return t;
-}
-
 size_t Count(const std::string &text, const std::string &what)
 {
   size_t n = 0;
@@ -92,7 +81,7 @@ TEST(ZvdwgDwgIn, TheProjectsDwgFilesLoad)
   s.List({{"DWG12", "r12.dwg"}, {"DWG13", "r13.dwg"}});
   ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
   EXPECT_FALSE(r.timed_out);
-  std::string all = Flat(r.out + r.err);
+  std::string all = zvdwg_Flat(r.out + r.err);
   if (EntitiesConvert())
     EXPECT_EQ(r.code, 0) << all;
   else
@@ -128,11 +117,11 @@ TEST(ZvdwgDwgIn, BadFilesAreReportedOnceAndTheRestTranslates)
   ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
-  std::string err = Flat(r.err);
+  std::string err = zvdwg_Flat(r.err);
   EXPECT_EQ(Count(err, "zelvar/dxf/missing.dwg"), 1u) << err;
   // The list's file_type names the direction's format; the content decides
   // how a file is read, and the progress line says which.
-  std::string out = Flat(r.out);
+  std::string out = zvdwg_Flat(r.out);
   EXPECT_EQ(Count(out, "The drawing file zelvar/dxf/good.dwg is read as DWG ..."), 1u) << out;
   EXPECT_EQ(Count(out, "The drawing file zelvar/dxf/dxf.dwg is read as DXF ..."), 1u) << out;
   struct Bad {
@@ -188,7 +177,7 @@ TEST(ZvdwgDwgIn, ADrawingThatYieldsNothingKeepsTheStoredModel)
   std::string stored = zvdwg_ReadFile(s.Model("SAMPLE.kvm"));
   ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
-  std::string err = Flat(r.err);
+  std::string err = zvdwg_Flat(r.err);
   for (const auto &[model, file] : entries) {
     EXPECT_NE(err.find("zelvar/dxf/" + file), std::string::npos) << file << "\n" << err;
     EXPECT_TRUE(zvdwg_ReadFile(s.Model(model + ".kvm")) == stored) << model << " was replaced";

@@ -30,16 +30,6 @@ namespace {
 
 const char *const kUser = "store/A/PROJ/DEMO/";
 
-// Blanks for line breaks, runs of blanks as one: the printer wraps at 80.
-std::string Flat(const std::string &text) {
-  std::string t;
-  for (char c : text) {
-    char d = c == '\n' ? ' ' : c;
-    if (!(d == ' ' && !t.empty() && t.back() == ' ')) t += d;
-  }
-  return t;
-}
-
 // The sample drawing with n more LINEs on layers A and 0 at offset dx.
 std::string Drawing(int n, double dx = 0) {
   std::string text = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf");
@@ -219,7 +209,7 @@ TEST_P(ZvdwgInputFault, ReportedStoreKeptNoLeftovers) {
   EXPECT_FALSE(r.timed_out) << "the run hung";
   EXPECT_LT(r.seconds, 20.0);
   EXPECT_EQ(r.code, f.code) << r.out << r.err;
-  std::string err = Flat(r.err);
+  std::string err = zvdwg_Flat(r.err);
   for (const std::string &say : f.says) EXPECT_NE(err.find(say), std::string::npos) << say << "\n" << r.err;
   for (const std::string &no : f.not_said) EXPECT_EQ(err.find(no), std::string::npos) << no << "\n" << r.err;
   std::map<std::string, std::string> after = s.Stored();
@@ -261,7 +251,7 @@ TEST(ZvdwgInputFaults, LoserOfTwoRunsIsToldTheModelExistsOrIsBeingWritten) {
   std::sort(codes.begin(), codes.end());
   EXPECT_EQ(codes, (std::vector<int>{0, 1})) << ra.err << rb.err;
   const ZvdwgOutcome &lost = ra.code == 1 ? ra : rb;
-  std::string err = Flat(lost.err);
+  std::string err = zvdwg_Flat(lost.err);
   EXPECT_TRUE(err.find("KAVRO model, RACE , already exists.") != std::string::npos ||
               err.find("Specified file: PROJ, DEMO , RACE , is locked.") != std::string::npos)
       << lost.err;

@@ -145,8 +145,9 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), k), kinds.end()) << k << "\n" << model;
   // The sample's block BOLT: one detail with its pivot and lever points,
   // a ditto, a mirrored 3 x 2 array of dittos, and an insert of unequal
-  // scales placed as the block's own entities; its dimension an element;
-  // the bolt's attribute with its visible text beside the coded TEXT.
+  // scales placed as the block's own entities; its dimension an element
+  // with its block's text as its part; the bolt's attribute with its
+  // visible text beside the coded TEXT.
   auto count = [&](const std::string &what) { return count_in(model, what); };
   EXPECT_EQ(count("DETAIL 1 \"BOLT\""), 1u) << model;
   EXPECT_EQ(count(" 110 -1 1 :"), 1u) << model;
@@ -155,7 +156,7 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   EXPECT_EQ(count(" 1300 0 1 :"), 1u) << model;
   EXPECT_EQ(count(" 950 0 1 :"), 1u) << model;
   EXPECT_EQ(count(" 1100 0 1 :"), 1u) << model;
-  EXPECT_EQ(count(" 1400 0 1 :"), 2u) << model;
+  EXPECT_EQ(count(" 1400 0 1 :"), 3u) << model;
   // The version-13 drawing: a line, the MTEXT of three lines, the LEADER
   // of three vertices (an arrow and a multiline), the ellipse, and the
   // three SPLINEs (by control points, by fit points, and one with a corner
@@ -266,7 +267,8 @@ TEST(ZvdwgInput, RefusedFilingLeavesNoHalfFiledModel) {
 // attribute definition, inserted with its attribute, mirrored and turned,
 // and with unequal scales, and a linear dimension ezdxf renders into its
 // block.  Each becomes one detail, two dittos, the block's circle placed
-// once and a horizontal dimension.
+// once and a horizontal dimension, whose parts hold the two dittos of its
+// arrowheads.
 TEST(ZvdwgInput, EzdxfBlocksInsertsAndDimensions) {
   if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
   InScratch s;
@@ -301,7 +303,7 @@ TEST(ZvdwgInput, EzdxfBlocksInsertsAndDimensions) {
       return n;
     };
     EXPECT_EQ(count("DETAIL 1 \"BOLT\""), 1u) << model;
-    EXPECT_EQ(count(" 1050 0 1 :"), 2u) << model;
+    EXPECT_EQ(count(" 1050 0 1 :"), 4u) << model;
     EXPECT_EQ(count(" 110 -1 1 :"), 1u) << model;
     EXPECT_EQ(count(" 1300 0 1 :"), 1u) << model;
     EXPECT_EQ(count(" 300 -1 1 :"), 1u) << model;   /* in the detail */

@@ -125,6 +125,16 @@ std::vector<std::string> zvdwg_Temporaries(const std::string &root)
   return t;
 }
 
+std::string zvdwg_Flat(const std::string &text)
+{
+  std::string t;
+  for (char c : text) {
+    char d = c == '\n' ? ' ' : c;
+    if (!(d == ' ' && !t.empty() && t.back() == ' ')) t += d;
+  }
+  return t;
+}
+
 std::string zvdwg_LinesModel(int n)
 {
   std::string t =

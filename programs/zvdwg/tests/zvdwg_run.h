@@ -40,6 +40,9 @@ ZvdwgOutcome zvdwg_Wait(pid_t pid, const ZvdwgRun &run, double timeout);
 ZvdwgOutcome zvdwg_Run(const ZvdwgRun &run, double timeout = 60);
 
 std::string zvdwg_ReadFile(const std::string &path);
+// A run's messages with the printer's line breaks (it wraps at 80) made
+// blanks and runs of blanks made one, for finding a message's text.
+std::string zvdwg_Flat(const std::string &text);
 void zvdwg_WriteFile(const std::string &path, const std::string &text);
 // A new scratch folder under /tmp (named after what), removed by
 // zvdwg_RemoveTree.

@@ -4,15 +4,18 @@
 // out, read in, written and read again.  Compared with ezdxf (entities per
 // layer and kind, the box of each layer) and element by element (counts
 // per item type and subpart, the words of each element); what a direction
-// turns into other kinds (a dimension into its block's entities, a
-// 3-D face into an outline, a spline into a polyline) is stated in the
-// tables below with its reason.  And the sample store and a store of every
+// turns into other kinds (a 3-D face into an outline, a spline into a
+// polyline) is stated in the tables below with its reason.  And drawings
+// of every dimension kind, of python3-ezdxf and of other programs (the
+// shared DWG samples), read in and written out: each dimension's block
+// draws what the original's did.  And the sample store and a store of every
 // element kind the output direction writes, out as DWG 12 and 13 and in
 // again, compared element by element with the same store through DXF.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -29,6 +32,7 @@
 #include "dwg/dwgx.h"
 #include "dxf/dxr.h"
 #include "dxf/dxw.h"
+#include "drawingfile/read/tests/dwgt_judge.h"
 #include "dxw_ent13_fixture.h"
 #include "programs/zvndf/tests/kvm_model.h"
 #include "toolkit/mda/mda.h"
@@ -156,15 +160,16 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
                     std::string(c.version) + " '" + t.Dxf("drawn.dxf") + "'";
   ASSERT_EQ(system(cmd.c_str()), 0);
 
-  // In: a model per layer and their parent; dimensions exploded into
-  // their block's entities (unexploded, a dimension's element holds no
-  // drawn parts for the output direction to write).
-  const std::string in_cfg = "input:\n  bylayer = \"YES\";\n  dimexplode = \"YES\";\n";
+  // In: a model per layer and their parent; the dimension an element
+  // that carries its block's entities as its parts (the sample's setting).
+  const std::string in_cfg = "input:\n  bylayer = \"YES\";\n  dimexplode = \"NO\";\n";
   ZvdwgOutcome o = t.Run("INPUT", {{"D", "drawn.dxf"}}, in_cfg);
   ASSERT_EQ(o.code, 0) << o.out << o.err;
-  // Out: the parent, each layer model on a layer of its name; points on.
+  // Out: the parent, each layer model on a layer of its name; points on;
+  // dimensions as DIMENSION records, which come back in as dimensions.
   const std::string out_cfg = "output:\n  file_version = \"" + std::to_string(c.out) +
-                              "\";\n  layer = \"BYOVERLAY\";\n  points = \"YES\";\n";
+                              "\";\n  layer = \"BYOVERLAY\";\n  points = \"YES\";\n"
+                              "  createdimension = \"YES\";\n";
   o = t.Run("OUTPUT", {{Suffixed("D", "par"), "back.dxf"}}, out_cfg);
   ASSERT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_EQ(o.err.find("not translated"), std::string::npos) << o.err;
@@ -184,15 +189,15 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
   //   arc segment and its three straight ones;
   // - POLYLINE +1, 3DFACE -1: the 3-D face in the plane comes in as a
   //   closed outline, written as a POLYLINE;
-  // - DIMENSION -1, LINE +4, INSERT +2, TEXT +1, POINT +3: the exploded
-  //   dimension's block entities, its dimension and extension lines, two
-  //   arrowhead INSERTs, its text and its three definition points;
   // - TEXT +1: the ATTRIB's value comes in as a text beside the user
   //   attribute, which goes out again on the INSERT as a hidden ATTRIB;
-  // - the two SOLIDs come back as SOLIDs (a rectangle and a triangle).
+  // - the two SOLIDs come back as SOLIDs (a rectangle and a triangle);
+  // - the dimension comes back as a DIMENSION, its block's entities (its
+  //   dimension and extension lines, two arrowhead INSERTs, its text and
+  //   its three definition points) in its block.
   std::map<std::string, int> back = {
-      {"D ARC", 2},    {"D CIRCLE", 1}, {"D INSERT", 3}, {"D LINE", 9},
-      {"D POINT", 4},  {"D POLYLINE", 1}, {"D SOLID", 2}, {"D TEXT", 3}};
+      {"D ARC", 2},    {"D CIRCLE", 1},   {"D DIMENSION", 1}, {"D INSERT", 1}, {"D LINE", 5},
+      {"D POINT", 1},  {"D POLYLINE", 1}, {"D SOLID", 2},     {"D TEXT", 2}};
   // On B: MTEXT -1, TEXT +2: the MTEXT's two lines as texts; SPLINE -2,
   // POLYLINE +2: a spline goes out as a polyline through points on its
   // curve; version 12 has no ELLIPSE: it goes out as a POLYLINE too.
@@ -207,11 +212,9 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
   }
   EXPECT_EQ(now.counts, back) << Show(now.counts);
 
-  // Boxes: the drawn layers, and the same layers back, where three sides
-  // differ by what ezdxf measures:
-  // - A's left side: the arrowhead block gets the base and the direction
-  //   (1, 0) of the detail it came in as; the point at (1, 0), scaled 0.25
-  //   and turned 180 degrees at (0, -10), lies at x = -0.25;
+  // Boxes: the drawn layers, and the same layers back, where two sides
+  // differ by what ezdxf measures (the pivot and lever points that every
+  // detail gets are not written: the block carries them):
   // - A's bottom in R2000: ezdxf measures the dimension's MTEXT without
   //   the descent it gives the TEXT that comes back (R12's dimension
   //   text is a TEXT: -10.833 both ways);
@@ -223,7 +226,7 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
       {"A", {0, r2000 ? -10.6665 : -10.833, 160, 70}}};
   if (r2000) drawn_boxes["B"] = {0, 87.314, 110, 130.073};
   ExpectBoxes(was, drawn_boxes);
-  std::map<std::string, std::vector<double>> back_boxes = {{"D", {-0.25, -10.833, 160, 70}}};
+  std::map<std::string, std::vector<double>> back_boxes = {{"D", {0, -10.833, 160, 70}}};
   if (r2000) back_boxes[b_layer] = {0, 93.336, 110, 130.938};
   ExpectBoxes(now, back_boxes);
 
@@ -233,9 +236,11 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
   ASSERT_EQ(o.code, 0) << o.out << o.err;
   std::map<std::string, int> first = PerItemType(t.Model("D"));
   std::map<std::string, int> second = PerItemType(t.Model("E"));
-  // Each of the two details (the bolt and the arrowhead) gains its base
-  // and direction points as points (100), which points = "YES" wrote.
-  for (const char *d : {"100/-1", "100/-2"}) first[d] += 2;
+  // The two details (the bolt and the arrowhead) keep their one pivot and
+  // lever point each (110, 120), and gain no points (100): points = "YES"
+  // writes none of the two the blocks carry.
+  for (const char *d : {"110/-1", "110/-2", "120/-1", "120/-2"}) EXPECT_EQ(second[d], 1) << d;
+  EXPECT_EQ(second.count("100/-1") + second.count("100/-2"), 0u) << Show(second);
   // The outlines of the arrowhead's solid and of the 3-D face (540)
   // come back from their POLYLINEs as multilines (210).
   for (const char *sub : {"/-2", "/0"}) {
@@ -279,6 +284,165 @@ INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgEzdxfTrip,
                            return std::string(info.param.version) + "_to_" +
                                   std::to_string(info.param.out);
                          });
+
+// ---- Dimensions: each one's block draws what the original's did -----------------------------
+
+// A judge script's exit code (-1 when it did not end normally) and output.
+int Script(const Trip &t, const std::string &cmd, std::string *out) {
+  int status = system((cmd + " > '" + t.dir + "/script.out' 2>&1").c_str());
+  *out = zvdwg_ReadFile(t.dir + "/script.out");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The model read in written out as DXF and DWG files of a version, its
+// dimensions as DIMENSION records and their points with them; the DXF file
+// judged by ezdxf against the original (every dimension there, its block
+// holding each part of the original's block at its place), the DWG file by
+// the DWG judge against the DXF file (the same entities in every block).
+// With version 12 the model goes to a neutral file by zvndf as well.
+// `judge_args` go to the dimension judges before the file names.
+void ExpectDimensionsWritten(Trip &t, const std::string &model, const std::string &original,
+                             int version, size_t count, const std::string &judge_args = "") {
+  const std::string cfg = "output:\n  file_version = \"" + std::to_string(version) +
+                          "\";\n  createdimension = \"YES\";\n  points = \"YES\";\n";
+  for (const char *type : {"DXF", "DWG"}) {
+    ZvdwgOutcome o = t.Run("OUTPUT", {{model, std::string("back.") + (type[1] == 'X' ? "dxf" : "dwg")}}, cfg,
+                           type);
+    ASSERT_EQ(o.code, 0) << type << "\n" << o.out << o.err;
+    // (What the output direction does not translate it names with its
+    // kind: "... Type - 1302   Parallel Dimension entity.")
+    EXPECT_EQ((o.out + o.err).find("Dimension entity"), std::string::npos) << type << "\n" << o.out << o.err;
+  }
+  std::string out, ndf;
+  int rc = 0;
+#ifdef ZVNDF_PROGRAM
+  // With version 12 also a neutral file: each DIMENSION record followed by
+  // the parts its block draws.
+  if (version == 12) {
+    zvdwg_WriteFile(t.dir + "/ndf.par", "dir = \"output\";\nconfig_file_name = \"ndf.cfg\";\n"
+                                        "logfile = \"ndf.log\";\noverwrite = \"yes\";\ntrans_list = \"A\" "
+                                        "\"PROJ\" \"DEMO\" \"" + model + "\" \"back.ndf\";\n");
+    zvdwg_WriteFile(t.dir + "/ndf.cfg", "ZV_NDF:\n  layertrans = \"YES\";\n");
+    fs::create_directories(t.dir + "/journal");
+    rc = Script(t, "cd '" + t.dir + "' && KAVRO_STORE=store KAVRO_JOURNAL=journal '" ZVNDF_PROGRAM "' ndf.par",
+                &out);
+    ASSERT_EQ(rc, 0) << out;
+    ndf = " '" + t.dir + "/back.ndf'";
+  }
+#endif
+  rc = Script(t, "/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_trip.py' dims " + judge_args +
+                     " '" + original + "' '" + t.Dxf("back.dxf") + "'" + ndf, &out);
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("same " + std::to_string(count) + " dimensions"), std::string::npos) << out;
+  // Release 12: the judge reads every entity on layer 0.  Release 13: it
+  // reads each POLYLINE without its last vertex (the blocks of ezdxf's
+  // arrowheads hold outlines).
+  rc = Script(t, "python3 '" ZV_SOURCE_DIR "/scripts/judges/dwg_vs_dxf.py' " +
+                     std::string(version == 12 ? "--no-layers " : "--polylines-one-short ") + "'" +
+                     t.Dxf("back.dwg") + "' '" + t.Dxf("back.dxf") + "'", &out);
+  if (rc == 4) JUDGE_MISSING("@mlightcad/libredwg-web (scripts/deps.sh)");
+  EXPECT_EQ(rc, 0) << out;
+}
+
+struct DimsCase {
+  const char *drawing;   // what ezdxf writes (R12, R2000), a shared DWG sample or a README drawing
+  int out;               // the version written back
+};
+
+std::string DimsCaseName(const ::testing::TestParamInfo<DimsCase> &info) {
+  std::string name = info.param.drawing;
+  for (char &c : name)
+    if (!isalnum((unsigned char)c)) c = '_';
+  return name + "_to_" + std::to_string(info.param.out);
+}
+
+class ZvdwgEzdxfDims : public ::testing::TestWithParam<DimsCase> {};
+
+// Every kind of dimension python3-ezdxf builds (linear at 0, 90 and 30
+// degrees, aligned, radius, diameter, angular of two lines and of three
+// points, ordinates of x and y, and one of a block inserted twice) is read
+// in as a dimension element with its block's entities as its parts, and
+// written out as a DIMENSION whose block draws them at their places.
+// What differs, and why:
+// - a text is compared at its place within its own extent: the output
+//   direction writes each text left-aligned where its layout starts it,
+//   with its own character widths, where the original is centred;
+// - release 2000: a dimension's text is an MTEXT, whose rotation (group
+//   50, which release 13 does not have) the input direction does not
+//   read: its texts are compared without their rotation.
+TEST_P(ZvdwgEzdxfDims, EveryDimensionDrawsWhatTheOriginalDrew) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  const DimsCase c = GetParam();
+  const std::string version = c.drawing;
+  Trip t("ezdxf_dims");
+  ASSERT_EQ(system(("/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_trip.py' write-dims " +
+                    version + " '" + t.Dxf("dims.dxf") + "'").c_str()),
+            0);
+  ZvdwgOutcome o = t.Run("INPUT", {{"DIMS", "dims.dxf"}}, "input:\n  dimexplode = \"NO\";\n");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(o.err.find("TXLI-DIMASENT"), std::string::npos) << o.err;
+  // Each an element of its kind: the one of the block in its detail, the
+  // aligned one (a rotated one whose angle is its points' direction)
+  // parallel, the one rotated across its points normal.
+  std::map<int, int> kinds;
+  int in_detail = 0;
+  for (const kvm::Element &e : t.Model("DIMS").elements) {
+    if (e.itype < 1300 || e.itype > 1327) continue;
+    kinds[e.itype]++;
+    in_detail += e.subpart < 0;
+  }
+  EXPECT_EQ(kinds, (std::map<int, int>{{1300, 2}, {1301, 1}, {1302, 1}, {1303, 1}, {1304, 2},
+                                       {1305, 1}, {1306, 1}, {1309, 1}, {1310, 1}}));
+  EXPECT_EQ(in_detail, 1);
+  ExpectDimensionsWritten(t, "DIMS", t.Dxf("dims.dxf"), c.out, 11,
+                          version == "R12" ? "" : "--mtext-unturned");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgEzdxfDims,
+                         ::testing::Values(DimsCase{"R12", 12}, DimsCase{"R12", 13},
+                                           DimsCase{"R2000", 12}, DimsCase{"R2000", 13}),
+                         DimsCaseName);
+
+class ZvdwgDrawingDims : public ::testing::TestWithParam<DimsCase> {};
+
+// The DWG files of other programs that hold dimensions (releases 9 to 11)
+// and the README's own version-12 drawing: each dimension comes back out
+// as a DIMENSION whose block draws the lines, arrowheads (SOLIDs), text
+// and points of the original's block; a drawing of one dimension alone
+// writes its file.  The README drawing's dimension block holds the text
+// "<>" itself, whose ">" Kavro's text codes escape: the output direction
+// lays the escaped character out as a TEXT of its own after the "<" (the
+// judge joins the texts of one line).
+TEST_P(ZvdwgDrawingDims, EveryDimensionDrawsWhatTheOriginalDrew) {
+  const DimsCase c = GetParam();
+  const std::string name = c.drawing;
+  const bool dwg = name.substr(name.size() - 4) != ".dxf";
+  std::string from = ZV_SOURCE_DIR "/examples/zelvar/dxf/" + name;
+  if (dwg) {
+    const std::string samples = DwgtSamplesDir();
+    DWGT_NEED_SAMPLES(samples);
+    from = samples + "/" + name;
+  }
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  Trip t("drawing_dims");
+  fs::copy_file(from, t.Dxf(name));
+  ZvdwgOutcome o = t.Run("INPUT", {{"S", name}}, "input:\n  dimexplode = \"NO\";\n", dwg ? "DWG" : "DXF");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  int dims = 0;
+  for (const kvm::Element &e : t.Model("S").elements) dims += e.itype >= 1300 && e.itype <= 1327;
+  EXPECT_EQ(dims, 1);
+  ExpectDimensionsWritten(t, "S", t.Dxf(name), c.out, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgDrawingDims,
+                         ::testing::Values(DimsCase{"entity__dim__aligned__DIM1.DWG", 12},
+                                           DimsCase{"entity__dim__aligned__DIM2.DWG", 12},
+                                           DimsCase{"r9__entities.dwg", 12},
+                                           DimsCase{"r10__entities.dwg", 12},
+                                           DimsCase{"r11__entities-2d.dwg", 12},
+                                           DimsCase{"r11__entities-3d.dwg", 12},
+                                           DimsCase{"sample12.dxf", 12}),
+                         DimsCaseName);
 
 // ---- The sample store: store -> file -> store -> file -> store ---------------------------------
 
@@ -364,19 +528,13 @@ TEST_P(ZvdwgSampleTrip, SecondPassGivesBackTheFirstElementByElement) {
   for (const kvm::Element &e : back.elements)
     if (!Blank(e)) was.push_back(ShapeOf(e));
   for (const kvm::Element &e : again.elements) {
-    // points = "YES" writes a detail's base and direction points (110,
-    // 120) as POINTs in its block; they come back as points (100) beside
-    // the base and direction points the block gives the detail again.
-    if (e.itype == 100 && e.subpart < 0) {
-      detail_points[e.subpart]++;
-      continue;
-    }
+    // points = "YES" writes no detail's pivot at its block's base point
+    // nor its lever at (1, 0): the block carries both, and they would
+    // come back as points (100) beside the two the block gives again.
+    if (e.itype == 100 && e.subpart < 0) detail_points[e.subpart]++;
     now.push_back(ShapeOf(e));
   }
-  std::map<long, int> two_each;
-  for (const auto &[sub, n] : detail_points) two_each[sub] = 2;
-  EXPECT_EQ(detail_points.size(), 4u);
-  EXPECT_EQ(detail_points, two_each);
+  EXPECT_TRUE(detail_points.empty()) << Show(detail_points);
   // Every element of the first pass has its own in the second, and no
   // element of the second is left over.
   for (const Shape &a : was) {
@@ -828,5 +986,248 @@ INSTANTIATE_TEST_SUITE_P(Stores, ZvdwgDwgJudge,
                          ::testing::Values(DwgTripCase{12, false}, DwgTripCase{13, false},
                                            DwgTripCase{12, true}, DwgTripCase{13, true}),
                          DwgTripName);
+
+// ---- One fault of a round trip each: a small drawing in, then out --------------------------
+
+// A python3-ezdxf script run in the trip's folder with its arguments;
+// what it prints.
+std::string Ezdxf(const Trip &t, const std::string &script, const std::string &args) {
+  zvdwg_WriteFile(t.dir + "/script.py", "import sys, ezdxf\n" + script);
+  std::string cmd =
+      "cd '" + t.dir + "' && /usr/bin/python3 script.py " + args + " > ezdxf.out 2>&1";
+  int rc = system(cmd.c_str());
+  std::string out = zvdwg_ReadFile(t.dir + "/ezdxf.out");
+  EXPECT_EQ(rc, 0) << out;
+  return out;
+}
+
+// A version-12 drawing ezdxf makes, saved in the drawing folder as file:
+// the body fills doc, its model space msp.
+void Drawn(const Trip &t, const std::string &body, const std::string &file) {
+  Ezdxf(t, "doc = ezdxf.new('R12')\nmsp = doc.modelspace()\n" + body + "doc.saveas(sys.argv[1])\n",
+        "'" + t.Dxf(file) + "'");
+}
+
+// The message text stands once in the run's messages.
+void ExpectOnce(const std::string &messages, const std::string &what) {
+  EXPECT_EQ(CountOf(zvdwg_Flat(messages), what), 1u) << what << "\n" << messages;
+}
+
+// The output run's report of the user attributes it left out.
+const char *const kAttributesLeftOut =
+    "1 user attributes of elements that are neither dittos nor symbol instances were left out";
+
+// Each INSERT of a DXF file's model space with the circles of its block:
+// "NAME x: r r ...", one line each, in file order.
+const char *const kInsertsAndCircles =
+    "doc = ezdxf.readfile(sys.argv[1])\n"
+    "for e in doc.modelspace().query('INSERT'):\n"
+    "    radii = sorted(c.dxf.radius for c in doc.blocks[e.dxf.name].query('CIRCLE'))\n"
+    "    print(e.dxf.name, '%g:' % e.dxf.insert.x, ' '.join('%g' % r for r in radii))\n";
+
+// Three blocks whose names agree in their first 8 characters (the length
+// of a detail name) stay three details, come out as three blocks of
+// three names, each insert drawing its own block's circle, through DXF
+// and through DWG; each cut name is reported once with the full name.
+TEST(ZvdwgTripFaults, BlocksOfOneCutNameStayApart) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  Trip t("trip_cut_names");
+  Drawn(t,
+        "for i, s in enumerate('ABC'):\n"
+        "    doc.blocks.new(name='LONGNAME-' + s).add_circle((0, 0), i + 1)\n"
+        "    msp.add_blockref('LONGNAME-' + s, (100 * i, 0))\n",
+        "names.dxf");
+  ZvdwgOutcome o = t.Run("INPUT", {{"N", "names.dxf"}}, "input:\n  rndblocks = \"YES\";\n");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  for (const char *s : {"A", "B", "C"})
+    ExpectOnce(o.err,
+               std::string("The block name LONGNAME-") + s + " is cut to the detail name LONGNAME");
+  const std::string model = zvdwg_ReadFile(t.dir + "/store/A/PROJ/DEMO/N.kvm");
+  EXPECT_EQ(CountOf(model, "\"LONGNAME\""), 3u) << model;
+  const std::string out = "output:\n  file_version = \"12\";\n";
+  o = t.Run("OUTPUT", {{"N", "back.dxf"}}, out);
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(Ezdxf(t, kInsertsAndCircles, "'" + t.Dxf("back.dxf") + "'"),
+            "LONGNAME 0: 1\n001_LONGNAME 100: 2\n002_LONGNAME 200: 3\n");
+  // Through DWG and in again: three details of one circle each, radii 1,
+  // 2 and 3.
+  o = t.Run("OUTPUT", {{"N", "back.dwg"}}, out, "DWG");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  o = t.Run("INPUT", {{"W", "back.dwg"}}, "input:\n", "DWG");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  std::map<long, std::vector<double>> radii;
+  for (const kvm::Element &e : t.Model("W").elements)
+    if (e.itype == 300) radii[e.subpart].push_back(e.Real(e.Word(2) + 2));
+  EXPECT_EQ(radii, (std::map<long, std::vector<double>>{{-1, {1}}, {-2, {2}}, {-3, {3}}}));
+}
+
+// With points = "YES" a detail's pivot and lever points are not written
+// where its block carries them: a drawing read in, written as DWG 12,
+// read in and written as DXF 12 gives the file the first DXF 12 was.
+TEST(ZvdwgTripFaults, PivotAndLeverPointsDoNotGrowTheDrawing) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  Trip t("trip_points");
+  Drawn(t,
+        "bolt = doc.blocks.new(name='BOLT')\n"
+        "bolt.add_circle((0, 0), 2.5)\n"
+        "bolt.add_point((1, 1))\n"
+        "msp.add_blockref('BOLT', (100, 20))\n",
+        "bolt.dxf");
+  const std::string out = "output:\n  file_version = \"12\";\n  points = \"YES\";\n";
+  for (const auto &[in, model, dwg, dxf] :
+       {std::tuple{"bolt.dxf", "B1", "one.dwg", "one.dxf"},
+        std::tuple{"one.dwg", "B2", "two.dwg", "two.dxf"}}) {
+    ZvdwgOutcome o = t.Run("INPUT", {{model, in}}, "input:\n",
+                           std::string(in).find(".dwg") != std::string::npos ? "DWG" : "DXF");
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    o = t.Run("OUTPUT", {{model, dwg}}, out, "DWG");
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    o = t.Run("OUTPUT", {{model, dxf}}, out);
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+  }
+  const char *kinds = "doc = ezdxf.readfile(sys.argv[1])\n"
+                      "print(' '.join(e.dxftype() for e in doc.blocks['BOLT']))\n";
+  // The block's own point is kept; no pivot or lever point is added.
+  EXPECT_EQ(Ezdxf(t, kinds, "'" + t.Dxf("one.dxf") + "'"), "CIRCLE POINT\n");
+  EXPECT_EQ(Ezdxf(t, kinds, "'" + t.Dxf("two.dxf") + "'"), "CIRCLE POINT\n");
+  EXPECT_EQ(PerItemType(t.Model("B2")), PerItemType(t.Model("B1")));
+}
+
+// The ATTRIB of an insert with unequal scales (exploded into its
+// block's entities) comes in as that of an insert with equal scales
+// does: as a text and a user attribute; on output the text is written,
+// and the user attribute, which belongs to no ditto, is reported.
+TEST(ZvdwgTripFaults, AttributeOfADistortedInsertIsKept) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  Trip t("trip_attrib");
+  Drawn(t,
+        "tb = doc.blocks.new(name='TB')\n"
+        "tb.add_line((0, 0), (5, 0))\n"
+        "tb.add_attdef('TAG', (0, 1), dxfattribs={'height': 1})\n"
+        "msp.add_blockref('TB', (0, 0), dxfattribs={'xscale': 2})"
+        ".add_auto_attribs({'TAG': 'DISTORTED'})\n"
+        "msp.add_blockref('TB', (20, 0)).add_auto_attribs({'TAG': 'PLAIN'})\n",
+        "attrib.dxf");
+  ZvdwgOutcome o = t.Run("INPUT", {{"T", "attrib.dxf"}}, "input:\n");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  std::vector<std::string> texts, attributes;
+  for (const kvm::Element &e : t.Model("T").elements) {
+    const int32_t at = e.Word(5);
+    if (e.itype == 1400) texts.push_back(e.Text(at + 4, e.Word(at + 3)));
+    if (e.itype == 1100) attributes.push_back(e.Text(at + 4, e.Word(at + 3)));
+  }
+  std::sort(texts.begin(), texts.end());
+  std::sort(attributes.begin(), attributes.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"DISTORTED", "PLAIN"}));
+  EXPECT_EQ(attributes, (std::vector<std::string>{"TAG_TAG_TEXT_DISTORTED", "TAG_TAG_TEXT_PLAIN"}));
+  o = t.Run("OUTPUT", {{"T", "back.dxf"}}, "output:\n  file_version = \"12\";\n");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(Ezdxf(t,
+                  "doc = ezdxf.readfile(sys.argv[1])\n"
+                  "print(sorted(e.dxf.text for e in doc.modelspace().query('TEXT')))\n",
+                  "'" + t.Dxf("back.dxf") + "'"),
+            "['DISTORTED', 'PLAIN']\n");
+  ExpectOnce(o.err, kAttributesLeftOut);
+}
+
+// Underlined and overlined texts (the README's DXF sample and an ezdxf
+// drawing) come back out with their rules and no byte below 32 in any
+// TEXT.
+TEST(ZvdwgTripFaults, UnderlinedTextsComeBackWithoutControlBytes) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  Trip t("trip_underline");
+  fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf", t.Dxf("sample12.dxf"));
+  Drawn(t,
+        "msp.add_text('%%uUNDER%%u and %%oOVER%%o', dxfattribs={'height': 2})\n",
+        "lines.dxf");
+  const char *texts = "doc = ezdxf.readfile(sys.argv[1])\n"
+                      "msp = doc.modelspace()\n"
+                      "for e in msp.query('TEXT'):\n"
+                      "    print(repr(e.dxf.text), min(map(ord, e.dxf.text)) >= 32)\n"
+                      "print(len(msp.query('LINE')), 'LINE')\n";
+  for (const auto &[in, back, want] :
+       {std::tuple{"sample12.dxf", "s.dxf",
+                   "'M6' True\n'DIAMETER' True\n' %%C25 %%P0.1 30%%D' True\n"},
+        std::tuple{"lines.dxf", "l.dxf", "'UNDER' True\n' and ' True\n'OVER' True\n2 LINE\n"}}) {
+    SCOPED_TRACE(in);
+    ZvdwgOutcome o = t.Run("INPUT", {{"U", in}}, "input:\n");
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    o = t.Run("OUTPUT", {{"U", back}}, "output:\n  file_version = \"12\";\n");
+    std::string got = Ezdxf(t, texts, "'" + t.Dxf(back) + "'");
+    EXPECT_EQ(got.substr(0, std::string(want).size()), want) << got;
+  }
+}
+
+// Kavro colours go out and come back as they went where their DXF colour
+// is theirs alone (5 and 6 among them); of those that share one (26, 27
+// and 95 are all written as 51) one comes back, the others come back as
+// that one and are reported, each once with its count; a DXF colour no
+// Kavro colour is written as is reported on input.
+TEST(ZvdwgTripFaults, ColoursComeBackAsTheyWent) {
+  Trip t("trip_colours");
+  std::string kvm = "KAVRO-MODEL 1\nENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n"
+                    "VIEW 1 \"A \" 0.0 0.0 0 1.0 : 1.0 0 0 0 0 1.0 0 0 0 0 1.0 0 0 0 0 1.0\n";
+  const std::vector<int> colours = {1, 2, 3, 4, 5, 6, 7, 26, 27, 27, 95};
+  for (size_t i = 0; i < colours.size(); i++)
+    kvm += "ELEMENT " + std::to_string(i + 2) + " 200 1 1 : 3 11 0 1 " +
+           std::to_string(colours[i]) + " \"SLD \" 2 \"NP  \" 0.25 0 0.0 " + std::to_string(i) +
+           ".0 10.0 " + std::to_string(i) + ".0\n";
+  zvdwg_WriteFile(t.dir + "/store/A/PROJ/DEMO/COLOURS.kvm", kvm + "END\n");
+  ZvdwgOutcome o =
+      t.Run("OUTPUT", {{"COLOURS", "colours.dxf"}}, "output:\n  file_version = \"12\";\n");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(CountOf(zvdwg_Flat(o.err), "entities of Kavro colour"), 2u) << o.err;
+  for (const char *what : {"1 entities of Kavro colour 26 were written as DXF colour 51, which "
+                           "comes back as Kavro colour 95",
+                           "2 entities of Kavro colour 27 were written as DXF colour 51, which "
+                           "comes back as Kavro colour 95"})
+    ExpectOnce(o.err, what);
+  o = t.Run("INPUT", {{"BACK", "colours.dxf"}}, "input:\n");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(CountOf(zvdwg_Flat(o.err), "DXF colour"), 0u) << o.err;
+  std::vector<int> back;
+  for (const kvm::Element &e : t.Model("BACK").elements)
+    if (e.itype == 200) back.push_back(e.Word(e.Word(1) + 2));   // the attribute block's colour
+  EXPECT_EQ(back, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 95, 95, 95, 95}));
+  // DXF colour 8 is no Kavro colour's: it comes in as 18, written as 9.
+  std::string grey = "  0\nSECTION\n  2\nENTITIES\n";
+  for (const char *y : {"0.0", "1.0"})
+    grey += std::string("  0\nLINE\n  8\n0\n 62\n8\n 10\n0.0\n 20\n") + y +
+            "\n 11\n1.0\n 21\n" + y + "\n";
+  zvdwg_WriteFile(t.Dxf("grey.dxf"), grey + "  0\nENDSEC\n  0\nEOF\n");
+  o = t.Run("INPUT", {{"GREY", "grey.dxf"}}, "input:\n");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  ExpectOnce(o.err, "2 elements of DXF colour 8 came in as Kavro colour 18, which goes out as DXF "
+                    "colour 9");
+}
+
+// What a direction cannot carry is reported once per kind and drawing,
+// with its count: on input SOLIDs that are no rectangle or equilateral
+// triangle (they come in as outlines) and ATTDEFs of the drawing itself;
+// on output a user attribute of an element that is no ditto or symbol
+// instance (the golden model's "FLANGE" on a dashed line).
+TEST(ZvdwgTripFaults, LossesAreReportedOncePerKind) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  Trip t("trip_losses");
+  Drawn(t,
+        "msp.add_solid([(0, 0), (10, 0), (2, 8), (9, 10)])\n"
+        "msp.add_solid([(20, 0), (30, 0), (20, 5), (28, 12)])\n"
+        "msp.add_solid([(40, 0), (50, 0), (40, 10), (50, 10)])\n"
+        "msp.add_attdef('LOOSE', (0, 20), dxfattribs={'height': 1})\n",
+        "losses.dxf");
+  ZvdwgOutcome o = t.Run("INPUT", {{"L", "losses.dxf"}}, "input:\n");
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(CountOf(o.err, "TXLI-CHANGED"), 2u) << o.err;
+  ExpectOnce(o.err, "2 SOLID entities that are neither axis-parallel rectangles nor equilateral "
+                    "triangles came in as outlines: their fill is lost.");
+  ExpectOnce(o.err, "1 ATTDEF entities outside a block made no element");
+  fs::copy_file(ZV_SOURCE_DIR "/programs/zvndf/tests/golden/store/A/PROJ/DEMO/GOLDEN.kvm",
+                t.dir + "/store/A/PROJ/DEMO/GOLDEN.kvm");
+  for (const char *type : {"DXF", "DWG"}) {
+    o = t.Run("OUTPUT", {{"GOLDEN", std::string("golden.") + type}}, "output:\n", type);
+    SCOPED_TRACE(type);
+    ExpectOnce(o.err, kAttributesLeftOut);
+  }
+}
 
 }  // namespace
