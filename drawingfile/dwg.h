@@ -185,6 +185,12 @@ extern int32_t dwg_ErrorCode;
 ** Set with the error by the readers of file data (page cache, bit reader,
 ** object map); reset with the error code. */
 extern int64_t dwg_ErrorOffset;
+/* The system's error number (errno) of the file operation that failed,
+** 0 when the failure came from no system call (a refused name, a size
+** the form cannot hold).  Set with 3 (DWG_ERR_OPEN) and 210
+** (DWG_ERR_WRITE) by the output's open, writes, seeks, flush, close and
+** rename; reset with the error code. */
+extern int32_t dwg_ErrorSystem;
 
 /* The text of an error code: a text for every code 0..DWG_ERR_LAST, one
 ** generic text for any other.  Never null. */

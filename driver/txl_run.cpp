@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,16 @@ static void txl__EchoOutputOptions(void)
               o.layer_map[i].layername);
 }
 
+/* The drawing file of the entry, as the list names it, heads the first
+** message of its translation on standard error. */
+static void txl__Heading(const TransEntry *entry)
+{
+  std::string line = "--- Drawing file ";
+  line += entry->file ? entry->file : "";
+  line += " ---\n";
+  msg_SetHeading(line.c_str());
+}
+
 void txl_RunInput(int list_model, MSG_ID *status)
 {
   int32_t index = 0;
@@ -130,11 +141,13 @@ void txl_RunInput(int list_model, MSG_ID *status)
   *status = cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations);
   if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
   while (*status == 0 && txl_CurrentEntry) {
+    txl__Heading(txl_CurrentEntry);
     txli_TranslateDrawing(status);
     txl_FreeEntryChain(txl_CurrentEntry);
     txl_CurrentEntry = nullptr;
     if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
   }
+  msg_SetHeading(nullptr);
   if (*status == 0) msg_Print(0, TXLC_INPUT_ENDS);
   txl__EndEntries(status);
   txl__EndRun(cwd);
@@ -155,11 +168,13 @@ void txl_RunOutput(int list_model, MSG_ID *status)
   if (*status == 0) txl_NewProcessedFlags(translations, &processed, status);
   if (*status == 0) txl_NextOutputChain(translations, nullptr, &index, processed, status);
   while (*status == 0 && txl_CurrentEntry) {
+    txl__Heading(txl_CurrentEntry);
     txlo_TranslateModel(status);
     txl_FreeEntryChain(txl_CurrentEntry);
     txl_CurrentEntry = nullptr;
     if (*status == 0) txl_NextOutputChain(translations, nullptr, &index, processed, status);
   }
+  msg_SetHeading(nullptr);
   if (*status == 0) msg_Print(0, TXLC_OUTPUT_ENDS);
   txl__EndEntries(status);
   txl__EndRun(cwd);

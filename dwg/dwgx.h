@@ -77,7 +77,8 @@
 #define DWGW_DASHES_CUT       DWGW_ID(18)  /* warning (line type, dashes, dashes kept) */
 #define DWGW_LIBRARY_NOTICE   DWGW_ID(19)  /* warning (what the library left out or cut) */
 #define DWGW_CODEPAGE_UNKNOWN DWGW_ID(20)  /* warning (code-page name, name kept) */
-#define DWGW_MESSAGE_COUNT 20
+#define DWGW_SYSTEM_REASON    DWGW_ID(21)  /* EXC_FILEIO (full path, the system's reason) */
+#define DWGW_MESSAGE_COUNT 21
 
 /* ---- Messages of the load side (set DWGR) -------------------------------- */
 #define DWGR_ID(n) MSGSET_ID(MSGSET_DWGR, n)

@@ -29,6 +29,7 @@ static const char *const dwgw__Texts[] = {
   " Line type '%s' has %d dashes; a DWG line type holds %d, the others are left out.\n",
   " The drawing-file library notes: %s.\n",
   " The drawing's code page '%.40s' has no DWG number; the file keeps code page %s.\n",
+  " %s: %s.\n",
 };
 static const MSG_NAME dwgw__Names[] = {
   {"NO_WORK_MEMORY", EXC_MEMORY, 0},  {"LIBRARY_START", EXC_NONE, 1},
@@ -41,6 +42,7 @@ static const MSG_NAME dwgw__Names[] = {
   {"NO_BLOCK", EXC_NONE, 14},         {"NO_SHAPE", EXC_NONE, 15},
   {"CODEPAGE_DATA", EXC_NONE, 16},   {"DASHES_CUT", EXC_NONE, 17},
   {"LIBRARY_NOTICE", EXC_NONE, 18},  {"CODEPAGE_UNKNOWN", EXC_NONE, 19},
+  {"SYSTEM_REASON", EXC_FILEIO, 20},
 };
 static_assert(sizeof dwgw__Texts / sizeof dwgw__Texts[0] == DWGW_MESSAGE_COUNT, "DWGW texts");
 static_assert(sizeof dwgw__Names / sizeof dwgw__Names[0] == DWGW_MESSAGE_COUNT, "DWGW names");

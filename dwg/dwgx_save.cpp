@@ -5,16 +5,24 @@
 **
 ** The library writes the file under a temporary name beside the target
 ** and renames it only when it is complete; a failed write removes it and
-** leaves the old file as it was.
+** leaves the old file as it was.  A failure of the system (the folder
+** cannot be written, a full disk, a file-size limit) is a file I/O error,
+** as in the DXF writer: after the save's own message comes the full path
+** with the system's reason, whose exception ends a zvdwg run (code 2).
 */
 #include "dwg/dwgx_int.h"
+#include "toolkit/tk/tk.h"
 
 MSG_ID dwgx__SaveDrawing(const char *path)
 {
   dwg_ErrorCode = 0;
   if (dwg_SaveDrawing(dwgx_Save.slot, path, 0, dwgx_Save.version_code, 0, 6, 1, 1)) return 0;
+  const int32_t code = dwg_ErrorCode, err = dwg_ErrorSystem;
   dwgx__CheckLibrary();
-  return dwgx__Post(MSG_ERROR, DWGW_SAVE_FAILED, path);
+  MSG_ID st = dwgx__Post(MSG_ERROR, DWGW_SAVE_FAILED, path);
+  if (err && (code == DWG_ERR_OPEN || code == DWG_ERR_WRITE))
+    tk_SystemReason(DWGW_SYSTEM_REASON, path, err);
+  return st;
 }
 
 MSG_ID dwgx_WriteFile(uint32_t flags, const char *path, uint32_t reserved)

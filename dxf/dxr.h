@@ -235,7 +235,9 @@ typedef union dxf_FileKindInfo {
 ** result block (malloc memory) or null.  0, or the toolkit's message id
 ** of a missing file, an empty path, a file that cannot be opened, read or
 ** closed.  A file of no known kind gives 0 with kind 12 and the warning
-** UNKNOWN_FILETYPE.  Flags are 0. */
+** UNKNOWN_FILETYPE.  Flags: DXF_DETECT_QUIET issues no message (the same
+** answers), for a caller that only names the kind before the load. */
+#define DXF_DETECT_QUIET 0x1
 MSG_ID dxf_DetectFileKind(int32_t flags, const char *path, txl_FileKind *kind,
                           dxf_FileKindInfo **info);
 void dxf_FreeFileKindInfo(txl_FileKind kind, dxf_FileKindInfo *info);

@@ -145,12 +145,12 @@ int32_t WordToInt(const std::string &w)
 }
 
 /* Read the whole start of the file: at most DET_CHUNK bytes. */
-MSG_ID ReadFirst(Detector &d)
+MSG_ID ReadFirst(Detector &d, int quiet)
 {
   while (d.first_len < DET_CHUNK) {
     ssize_t n = read(d.fd, d.first + d.first_len, DET_CHUNK - d.first_len);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return dxf__ReadError(0, KTV_READ_ERROR, d.path);
+    if (n < 0) return quiet ? KTV_READ_ERROR : dxf__ReadError(0, KTV_READ_ERROR, d.path);
     if (n == 0) {
       d.ended = true;
       break;
@@ -321,19 +321,18 @@ void dxf_FreeFileKindInfo(txl_FileKind kind, dxf_FileKindInfo *info)
 /* Why a drawing file is not opened: its full path and the reason. */
 static void dxr__OpenReason(const char *path, const char *reason)
 {
-  std::string full = path;
-  char cwd[4096];
-  if (path[0] != '/' && getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + path;
-  dxf__ReadError(0, TKS_SYSTEM_REASON, full.c_str(), reason);
+  char *full = tk_FullPath(path);
+  dxf__ReadError(0, TKS_SYSTEM_REASON, full ? full : path, reason);
+  free(full);
 }
 
 MSG_ID dxf_DetectFileKind(int32_t flags, const char *path, txl_FileKind *kind,
                           dxf_FileKindInfo **info)
 {
-  (void)flags;
+  const int quiet = (flags & DXF_DETECT_QUIET) != 0;
   *kind = TXL_KIND_UNKNOWN;
   *info = nullptr;
-  if (!path || !path[0]) return dxf__ReadError(0, KTV_BAD_FILENAME);
+  if (!path || !path[0]) return quiet ? KTV_BAD_FILENAME : dxf__ReadError(0, KTV_BAD_FILENAME);
   Detector *d = new (std::nothrow) Detector;
   if (!d) return msg_IssuePrint(MSG_F_DISCARD, KTV_EXC_MEMORY, MSG_FATAL);
   d->path = path;
@@ -344,8 +343,9 @@ MSG_ID dxf_DetectFileKind(int32_t flags, const char *path, txl_FileKind *kind,
   while (d->fd < 0 && errno == EINTR);
   if (d->fd < 0) {
     int err = errno;
-    st = dxf__ReadError(0, err == ENOENT ? KTV_NOT_FOUND : KTV_OPEN_ERROR, path);
-    if (err != ENOENT) dxr__OpenReason(path, strerror(err));
+    st = err == ENOENT ? KTV_NOT_FOUND : KTV_OPEN_ERROR;
+    if (!quiet) dxf__ReadError(0, st, path);
+    if (!quiet && err != ENOENT) dxr__OpenReason(path, strerror(err));
     delete d;
     return st;
   }
@@ -353,29 +353,31 @@ MSG_ID dxf_DetectFileKind(int32_t flags, const char *path, txl_FileKind *kind,
   ** (and a device may never end).  The refusal says what the file is. */
   if (fstat(d->fd, &sb) != 0) {
     int err = errno;
-    st = dxf__ReadError(0, KTV_OPEN_ERROR, path);
-    dxr__OpenReason(path, strerror(err));
+    st = KTV_OPEN_ERROR;
+    if (!quiet) dxf__ReadError(0, st, path);
+    if (!quiet) dxr__OpenReason(path, strerror(err));
   } else if (!S_ISREG(sb.st_mode)) {
-    st = dxf__ReadError(0, KTV_OPEN_ERROR, path);
-    dxr__OpenReason(path, (std::string("it is ") + txl_FileKindPhrase((unsigned)sb.st_mode) +
+    st = KTV_OPEN_ERROR;
+    if (!quiet) dxf__ReadError(0, st, path);
+    if (!quiet) dxr__OpenReason(path, (std::string("it is ") + txl_FileKindPhrase((unsigned)sb.st_mode) +
                            ", not a regular file").c_str());
   } else {
     int fl = fcntl(d->fd, F_GETFL);
     if (fl >= 0) fcntl(d->fd, F_SETFL, fl & ~O_NONBLOCK);
   }
-  if (!st) st = ReadFirst(*d);
+  if (!st) st = ReadFirst(*d, quiet);
   /* An empty file is no drawing of any kind: an error that says so. */
-  if (!st && d->first_len == 0) st = dxf__ReadError(0, DXR_EMPTY_FILE, path);
+  if (!st && d->first_len == 0) st = quiet ? DXR_EMPTY_FILE : dxf__ReadError(0, DXR_EMPTY_FILE, path);
   if (!st) {
     *kind = Classify(*d);
     *info = MakeInfo(*d, *kind);
   }
-  if (close(d->fd) != 0 && !st) st = dxf__ReadError(0, KTV_CLOSE_ERROR, path);
+  if (close(d->fd) != 0 && !st) st = quiet ? KTV_CLOSE_ERROR : dxf__ReadError(0, KTV_CLOSE_ERROR, path);
   if (st) {
     dxf_FreeFileKindInfo(*kind, *info);
     *info = nullptr;
     *kind = TXL_KIND_UNKNOWN;
-  } else if (*kind == TXL_KIND_UNKNOWN) {
+  } else if (*kind == TXL_KIND_UNKNOWN && !quiet) {
     dxf__ReadWarning(0, KTV_UNKNOWN_FILETYPE, path);
   }
   delete d;

@@ -114,7 +114,7 @@
 #define DXW_NO_BUFFER       DXW_ID(1)   /* no memory for the output buffer */
 #define DXW_OPEN_FAILED     DXW_ID(5)   /* (path) */
 #define DXW_CLOSE_FAILED    DXW_ID(6)   /* (path) */
-#define DXW_WRITE_FAILED    DXW_ID(7)   /* writing the buffer failed */
+#define DXW_WRITE_FAILED    DXW_ID(7)   /* (path) */
 #define DXW_BAD_CODE        DXW_ID(8)   /* (code) negative group code */
 #define DXW_NO_TABLES       DXW_ID(10)
 #define DXW_NO_ENTITIES     DXW_ID(11)
@@ -133,7 +133,7 @@
 #define DXW_BAD_COUNT       DXW_ID(24)  /* (pointer, class, member, what, count) */
 #define DXW_NO_REFERENCE    DXW_ID(25)  /* (pointer, class, member) */
 #define DXW_NOT_REGULAR     DXW_ID(26)  /* (path, what stands there) */
-#define DXW_SYSTEM_REASON   DXW_ID(27)  /* (path, the system's reason) */
+#define DXW_SYSTEM_REASON   DXW_ID(27)  /* EXC_FILEIO (full path, the system's reason) */
 #define DXW_LINE_FAILED     0x66ffff    /* a line could not be appended */
 
 /* Save-hook results (returned, not issued). */

@@ -13,7 +13,7 @@
 #include "dxf/dxw_int.h"
 #include "toolkit/msg/msg.h"
 
-dxf_OutputBuffer dxf_Out = {-1, nullptr, nullptr, nullptr, 0, 11, nullptr, nullptr,
+dxf_OutputBuffer dxf_Out = {-1, nullptr, nullptr, nullptr, nullptr, 0, 11, nullptr, nullptr,
                             0, 0, 13, nullptr, nullptr, 0, 0, -1, 0, 0, nullptr, nullptr, 0};
 
 typedef std::unordered_map<uint32_t, int32_t> dxf__Map;
@@ -68,7 +68,10 @@ MSG_ID dxf__FlushOutput(void)
   while (left > 0) {
     ssize_t n = write(dxf_Out.fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return dxf__WriteError(0, DXW_WRITE_FAILED);
+    if (n <= 0) {
+      const char *path = dxf_Out.path ? dxf_Out.path : "";
+      return dxf__FileError(path, n < 0 ? errno : 0, DXW_WRITE_FAILED, path);
+    }
     p += n;
     left -= (size_t)n;
     dxf_Out.flushed += n;

@@ -57,7 +57,7 @@ static MSG_ID dxf__WidenSeed(int32_t delta)
     pos -= n;
     if (pread(dxf_Out.fd, dxf_Out.buffer, (size_t)n, (off_t)pos) != n ||
         pwrite(dxf_Out.fd, dxf_Out.buffer, (size_t)n, (off_t)(pos + delta)) != n)
-      return dxf__WriteError(0, DXW_WRITE_FAILED);
+      return dxf__FileError(dxf_Out.path, errno, DXW_WRITE_FAILED, dxf_Out.path);
   }
   dxf_Out.flushed += delta;
   dxf_Out.seed_width += delta;
@@ -84,7 +84,7 @@ static MSG_ID dxf__RaiseSeed(void)
   memcpy(field + dxf_Out.seed_width - len, text, (size_t)len);
   if (pwrite(dxf_Out.fd, field, (size_t)dxf_Out.seed_width, (off_t)dxf_Out.seed_offset) !=
       dxf_Out.seed_width)
-    return dxf__WriteError(0, DXW_WRITE_FAILED);
+    return dxf__FileError(dxf_Out.path, errno, DXW_WRITE_FAILED, dxf_Out.path);
   dxf_Out.seed = (int32_t)need;
   return 0;
 }
@@ -109,19 +109,19 @@ static MSG_ID dxf__PlaceFile(const char *temp, const char *path, int replace)
   if (replace) {
     const char *problem = txl_OutputProblem(path);
     if (problem) return dxf__WriteError(0, DXW_NOT_REGULAR, path, problem);
-    if (rename(temp, path) != 0) return dxf__WriteError(0, DXW_RENAME_FAILED, temp, path);
+    if (rename(temp, path) != 0) return dxf__FileError(path, errno, DXW_RENAME_FAILED, temp, path);
     return 0;
   }
   if (renameat2(AT_FDCWD, temp, AT_FDCWD, path, RENAME_NOREPLACE) == 0) return 0;
   if (errno == EEXIST) return DXW_SAVE_EXISTS;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-    return dxf__WriteError(0, DXW_RENAME_FAILED, temp, path);
+    return dxf__FileError(path, errno, DXW_RENAME_FAILED, temp, path);
   if (link(temp, path) == 0) {
     unlink(temp);
     return 0;
   }
   if (errno == EEXIST) return DXW_SAVE_EXISTS;
-  return dxf__WriteError(0, DXW_RENAME_FAILED, temp, path);
+  return dxf__FileError(path, errno, DXW_RENAME_FAILED, temp, path);
 }
 
 MSG_ID dxf_WriteFile(int32_t flags, const char *path)
@@ -129,16 +129,13 @@ MSG_ID dxf_WriteFile(int32_t flags, const char *path)
   msg_ResetCounts();
   memset(&dxf_LastSaveStats, 0, sizeof dxf_LastSaveStats);
   dxf_Out.keep_handles = flags & DXF_WRITE_KEEP_HANDLES;
+  dxf_Out.path = path;
   /* A temporary beside the target, named for this process: should the run
   ** be killed, a later run can tell it is a leftover and remove it; should
   ** a file-I/O failure end the process, the exit removes it. */
   char *temp = nullptr;
   int fd = tk_CreateTempBeside(path, &temp);
-  if (fd < 0) {
-    /* The reason goes first: the failure itself may end the run. */
-    dxf__WriteError(0, DXW_SYSTEM_REASON, path, strerror(errno));
-    return dxf__WriteError(0, DXW_OPEN_FAILED, path);
-  }
+  if (fd < 0) return dxf__FileError(path, errno, DXW_OPEN_FAILED, path);
   MSG_ID st = dxf__BeginOutput(fd);
   if (st) {
     close(fd);
@@ -167,7 +164,7 @@ MSG_ID dxf_WriteFile(int32_t flags, const char *path)
   dxf_LastSaveStats.bytes = dxf_Out.flushed;
   dxf_LastSaveStats.flushes = dxf_Out.flushes;
   dxf_LastSaveStats.records = dxf__SortedCount;
-  if (close(fd) != 0 && !st) st = dxf__WriteError(0, DXW_CLOSE_FAILED, path);
+  if (close(fd) != 0 && !st) st = dxf__FileError(path, errno, DXW_CLOSE_FAILED, path);
   if (!st) st = dxf__PlaceFile(temp, path, !(flags & DXF_WRITE_NO_REPLACE));
   if (st) dxf__DropTemp(temp);
   else {
@@ -178,6 +175,7 @@ MSG_ID dxf_WriteFile(int32_t flags, const char *path)
   dxf_Out.sort = nullptr;
   dxf__EndOutput();
   dxf_Out.fd = -1;
+  dxf_Out.path = nullptr;
   return st;
 }
 
@@ -196,7 +194,7 @@ MSG_ID txl_SaveDrawingFile(uint32_t flags, int model, const char *path, int32_t 
   const int replace = (flags & TXL_SAVE_OVERWRITE) != 0;
   const char *problem = path && path[0] ? txl_OutputProblem(path) : nullptr;
   if (info.entity_count < 1) st = DXW_SAVE_EMPTY;
-  else if (!path || !path[0]) st = dxf__WriteError(0, DXW_OPEN_FAILED, path ? path : "");
+  else if (!path || !path[0]) st = dxf__FileError("", ENOENT, DXW_OPEN_FAILED, "");
   else if (!replace && txl_FileExists(0, path)) st = DXW_SAVE_EXISTS;
   else if (problem) st = dxf__WriteError(0, DXW_NOT_REGULAR, path, problem);
   else if (!hb) st = DXW_SAVE_NOT_OPEN;

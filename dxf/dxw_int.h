@@ -25,6 +25,7 @@ struct MDA_ENTLIST;
 /* The output state of one save; process-wide, one save at a time. */
 typedef struct dxf_OutputBuffer {
   int fd;                   /* -1 when there is no file */
+  const char *path;         /* the file saved, for messages (may be null) */
   char *buffer;             /* DXF_BUFFER_SIZE + 1 bytes */
   char *cursor;
   char *end;
@@ -57,6 +58,11 @@ MSG_ID dxf__BeginOutput(int fd);     /* buffer and maps; DXW 1 / 21 */
 void dxf__EndOutput(void);           /* frees them; the fd is the caller's */
 MSG_ID dxf__FlushOutput(void);
 MSG_ID dxf__WriteError(int32_t flags, MSG_ID id, ...);
+/* A file operation on path failed with the system's err (0: a short
+** write): the writer's message id with its arguments, then the full path
+** and the reason (DXW_SYSTEM_REASON, of the file-I/O class: under zvdwg
+** the run ends there with code 2).  Returns id. */
+MSG_ID dxf__FileError(const char *path, int err, MSG_ID id, ...);
 
 /* Value lines (dxw_value.cpp). */
 MSG_ID dxf__PutGroupCode(int32_t code);

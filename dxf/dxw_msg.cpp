@@ -6,6 +6,7 @@
 
 #include "dxf/dxw_int.h"
 #include "toolkit/msg/msg.h"
+#include "toolkit/tk/tk.h"
 
 static const char *const dxw__Texts[] = {
   " No memory for the DXF output buffer.\n",
@@ -14,7 +15,7 @@ static const char *const dxw__Texts[] = {
   " DXF writer message 4.\n",
   " The DXF file %s cannot be created.\n",
   " The DXF file %s could not be closed cleanly.\n",
-  " Writing the DXF output buffer to the file failed (disk full?).\n",
+  " Writing the DXF file %s failed; an existing file of that name is kept.\n",
   " A negative DXF group code (%d) was asked for.\n",
   " DXF writer message 9.\n",
   " The drawing has no tables.\n",
@@ -39,8 +40,8 @@ static const char *const dxw__Texts[] = {
 static const MSG_NAME dxw__Names[] = {
   {"NO_BUFFER", EXC_MEMORY, 0},     {"UNUSED2", EXC_NONE, 1},
   {"UNUSED3", EXC_NONE, 2},         {"UNUSED4", EXC_NONE, 3},
-  {"OPEN_FAILED", EXC_FILEIO, 4},   {"CLOSE_FAILED", EXC_FILEIO, 5},
-  {"WRITE_FAILED", EXC_FILEIO, 6},  {"BAD_CODE", EXC_NONE, 7},
+  {"OPEN_FAILED", EXC_NONE, 4},     {"CLOSE_FAILED", EXC_NONE, 5},
+  {"WRITE_FAILED", EXC_NONE, 6},    {"BAD_CODE", EXC_NONE, 7},
   {"UNUSED9", EXC_NONE, 8},         {"NO_TABLES", EXC_NONE, 9},
   {"NO_ENTITIES", EXC_NONE, 10},    {"NO_WRITER", EXC_NONE, 11},
   {"LOCK_FAILED", EXC_NONE, 12},    {"SORT_FAILED", EXC_NONE, 13},
@@ -48,9 +49,9 @@ static const MSG_NAME dxw__Names[] = {
   {"NO_SORT_LIST", EXC_MEMORY, 16}, {"EXP_TOO_BIG", EXC_NONE, 17},
   {"EXP_TOO_SMALL", EXC_NONE, 18},  {"V13_ONLY", EXC_NONE, 19},
   {"NO_HANDLE_MAP", EXC_MEMORY, 20}, {"NOT_FINITE", EXC_NONE, 21},
-  {"RENAME_FAILED", EXC_FILEIO, 22}, {"BAD_COUNT", EXC_NONE, 23},
+  {"RENAME_FAILED", EXC_NONE, 22},  {"BAD_COUNT", EXC_NONE, 23},
   {"NO_REFERENCE", EXC_NONE, 24},   {"NOT_REGULAR", EXC_NONE, 25},
-  {"SYSTEM_REASON", EXC_NONE, 26},
+  {"SYSTEM_REASON", EXC_FILEIO, 26},
 };
 static const MSG_SET dxw__Set = {MSGSET_DXW, 27, "DXW", dxw__Texts, dxw__Names};
 
@@ -58,6 +59,19 @@ MSG_ID dxf_RegisterWriterSet(int32_t flags)
 {
   (void)flags;
   return msg_RegisterSet(&dxw__Set);
+}
+
+/* The file messages (open, write, close, rename) say what failed; the line
+** after them, the full path and the system's reason, is the file-I/O
+** exception, so that both are out before a handler ends the run. */
+MSG_ID dxf__FileError(const char *path, int err, MSG_ID id, ...)
+{
+  va_list ap;
+  va_start(ap, id);
+  msg_IssuePrint(MSG_F_DISCARD | MSG_F_OPTIONS, id, MSG_ERROR, MSG_OPT_VALIST, &ap);
+  va_end(ap);
+  tk_SystemReason(DXW_SYSTEM_REASON, path, err);
+  return id;
 }
 
 /* Issued and printed at once; the pending messages are discarded, so the

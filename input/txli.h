@@ -24,8 +24,10 @@
 **    name, missing file, load, open or filing failure, a read that
 **    stopped early, a stop in the walk, a record larger than a whole
 **    model), a drawing skipped for overwrite "NO" and a drawing that files
-**    no model ("No entities found") are counted with
-**    txl_CountFailedEntries, so the run goes on and ends with status 1.
+**    no model ("No entities found") or only empty ones (every entity
+**    rejected, or a file read with the wrong layout: TXLI_NO_ELEMENT) are
+**    counted with txl_CountFailedEntries, so the run goes on and ends with
+**    status 1.
 **  - A drawing that was not read whole files nothing: a read that stopped
 **    early (DXR_READ_INCOMPLETE) is reported (TXLI_NOT_READ_WHOLE, fatal)
 **    and not translated, so every model of it keeps its stored content.
@@ -118,7 +120,7 @@
 #define TXLI_NO_LAYER_TABLE     TXLI_ID(17)  /* (file) */
 #define TXLI_NAME_TOO_LONG      TXLI_ID(18)  /* (name, folder) */
 #define TXLI_HIDE_FAILED        TXLI_ID(22)  /* (element, answer, pointer) */
-#define TXLI_PARSING            TXLI_ID(23)  /* MSGID30 (file type, path) */
+#define TXLI_PARSING            TXLI_ID(23)  /* MSGID30 (path, DXF or DWG) */
 #define TXLI_FILING             TXLI_ID(24)  /* MSGID31 (group, user, model) */
 #define TXLI_REAL_RANGE         TXLI_ID(25)  /* (kind, value, pointer) */
 #define TXLI_LINE_COINCIDENT    TXLI_ID(26)  /* MSGID40 */
@@ -144,6 +146,8 @@
 #define TXLI_DIMENSIONS_AS_ENTITIES TXLI_ID(60)  /* (count) */
 #define TXLI_BLOCK_NAME_CUT     TXLI_ID(61)  /* (block name, detail name) */
 #define TXLI_CHANGED            TXLI_ID(62)  /* (count, what): txl_ReportChanges */
+#define TXLI_NO_ELEMENT         TXLI_ID(63)  /* (path) */
+#define TXLI_NOT_TRANSLATED_AT  TXLI_ID(64)  /* (kind, reason, handle) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */

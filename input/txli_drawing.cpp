@@ -80,6 +80,7 @@ void txli__ResetDrawing(void)
   txli_D.filed = 0;
   txli_D.frozen_mark = 0;
   txli_D.dispatched = 0;
+  txli_D.made = 0;
   txli_D.model_full = txli_D.retry = txli_D.insert_in_progress = 0;
   txli_D.current = MDA_NULL_PTR;
   txli_D.ditto_depth = 0;
@@ -333,7 +334,15 @@ static int txli__Load(int *failed)
     *failed = 1;
     return 0;
   }
-  msg_Print(0, TXLI_PARSING, txli__FileType(), txli_D.path);
+  /* The content, not the list's file_type, decides how the file is read,
+  ** and the progress line says which; the load reports a file of neither
+  ** kind. */
+  txl_FileKind kind = TXL_KIND_UNKNOWN;
+  dxf_FileKindInfo *info = nullptr;
+  if (dxf_DetectFileKind(DXF_DETECT_QUIET, txli_D.path, &kind, &info) == 0 &&
+      (kind == TXL_KIND_DXF || kind == TXL_KIND_DWG))
+    msg_Print(0, TXLI_PARSING, txli_D.path, kind == TXL_KIND_DWG ? "DWG" : "DXF");
+  dxf_FreeFileKindInfo(kind, info);
   txl_LoadHook load = txl_LoadHookOf(&txli_D.db_options);
   MSG_ID st = load ? load(TXL_LOAD_QUIET, txli_D.db_model, txli_D.path, txli__SortCallback)
                    : DDH_NOT_AVAILABLE;
@@ -406,6 +415,13 @@ void txli_TranslateDrawing(MSG_ID *status)
     zvacc_HoldFilings();
     txli__TranslateLoaded(&st);
     if (st) failed = 1;
+    /* A drawing that yields no element (a file read with the wrong layout,
+    ** every entity rejected) was not translated: the models it would file
+    ** are empty, and a stored model must not be replaced by one. */
+    if (st == 0 && txli_D.made == 0 && txli_D.filed > 0) {
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_ELEMENT, MSG_ERROR, txli_D.path);
+      failed = 1;
+    }
     /* A drawing that files no model was not translated. */
     if (txli_D.filed == 0) failed = 1;
     if (msg_LevelCount(MSG_FATAL) > fatal0) failed = 1;

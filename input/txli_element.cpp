@@ -228,6 +228,7 @@ void txli_AddElement(int32_t space, int32_t item_type, const int32_t *buffer, in
     *status = 0;
     return;
   }
+  txli_D.made++;
   /* A drawn part of the dimension being made; what other elements own
   ** (attributes) and what describes the model are not. */
   if (txli_D.dimension_parts && item_type != 1000 && item_type != 1080 && item_type != 1100 &&

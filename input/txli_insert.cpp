@@ -375,6 +375,7 @@ void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID
       msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ADD_FAILED, MSG_ERROR, 1060, (int)insert);
     }
     if (r == 0 && made != 0) {
+      txli_D.made++;
       *element = made;
       HideMade(space, made, insert, status);
       /* The insert's attributes go on the instance, as a ditto's go on

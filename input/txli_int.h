@@ -52,6 +52,7 @@ struct txli_DrawingState {
   int32_t filed = 0;            /* models filed for this drawing */
   int32_t frozen_mark = 0;      /* 2 while the layer walked is frozen */
   int32_t dispatched = 0;
+  int32_t made = 0;             /* elements added to the drawing's models */
   int32_t model_full = 0, retry = 0, insert_in_progress = 0;
   MDA_PTR current = MDA_NULL_PTR;
   int32_t ditto_depth = 0;

@@ -410,8 +410,9 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
     } else if (*status == 0) {
       txli__Close(pl, v);
       if (family >= TXL_FAM_PLINE_3DSPLINE && family <= TXL_FAM_PLINE_BMESH) {
-        msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED, MSG_WARNING, "Polyline",
-                       "mesh option is not supported.", (int)record);
+        /* Named by the drawing's own handle, which a drafter can find. */
+        msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED_AT, MSG_WARNING, "Polyline",
+                       "mesh option is not supported.", pl->p.handle[0] ? pl->p.handle : "none");
       } else if (v.size() < 2) {
         msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED, MSG_WARNING, "Polyline",
                        "the polyline has fewer than two vertices.", (int)record);

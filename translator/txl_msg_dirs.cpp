@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[62] = {
+static const char *const txli_texts[64] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- this build has no translation for them.\n",
@@ -27,7 +27,7 @@ static const char *const txli_texts[62] = {
   /*  20 */ " An INSERT entity of block %s has a %s scale factor less than tolerance %f.\nThe scale value will be changed to 1.0.\n",
   /*  21 */ " There is an internal error accessing the MDA while processing the %s entity.\nUCS name - %s\n",
   /*  22 */ " The KAVRO model could not hide element %d (answer %d).\nDatabase Pointer - %d\n",
-  /*  23 */ " The %s model %s is being parsed ...\n",
+  /*  23 */ " The drawing file %s is read as %s ...\n",
   /*  24 */ " Filing the KAVRO model %s, %s, %s ...\n",
   /*  25 */ " %s entity not translated -- the value %g does not fit a single-precision real.\nDatabase Pointer - %d\n",
   /*  26 */ " %s entity not translated -- the end points are coincident.\nDatabase Pointer - %d\n",
@@ -67,9 +67,11 @@ static const char *const txli_texts[62] = {
   /*  60 */ " %d DIMENSION entities were filed as the entities of their blocks, not as KAVRO dimensions: their dimension type is unknown, or no dimension element could be made of them.\n",
   /*  61 */ " The block name %s is cut to the detail name %s: a detail name holds 8 characters.\n",
   /*  62 */ " %d %s.\n",
+  /*  63 */ " The drawing file %s yields no KAVRO element: each of its entities was rejected or is not translated.\n",
+  /*  64 */ " %s entity not translated -- %s\nHandle - %s\n",
 };
 
-static const MSG_NAME txli_names[62] = {
+static const MSG_NAME txli_names[64] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -132,9 +134,11 @@ static const MSG_NAME txli_names[62] = {
   {"DIMASENT", EXC_NONE, 59},
   {"BLOCKCUT", EXC_NONE, 60},
   {"CHANGED", EXC_NONE, 61},
+  {"NOELEMENT", EXC_NONE, 62},
+  {"NOTTRANSHANDLE", EXC_NONE, 63},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 62, "TXLI", txli_texts, txli_names};
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, 64, "TXLI", txli_texts, txli_names};
 
 static const char *const txlo_texts[56] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",

@@ -17,6 +17,8 @@ void *dwg__AllocFixed(uint32_t size);
 
 /* Sets the error code and the file offset of the failure (-1: none). */
 void dwg__Fail(int32_t code, int64_t offset);
+/* dwg__Fail after a failed system call: errno is kept in dwg_ErrorSystem. */
+void dwg__FailSystem(int32_t code, int64_t offset);
 /* Clears both. */
 void dwg__ClearError(void);
 

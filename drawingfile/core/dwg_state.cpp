@@ -3,12 +3,14 @@
 ** code and offset, the version marks, the names and the hook setters.
 */
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "drawingfile/core/dwg_int.h"
 
 int32_t dwg_ErrorCode = 0;
 int64_t dwg_ErrorOffset = -1;
+int32_t dwg_ErrorSystem = 0;
 dwg_GlobalState *dwg_State = nullptr;
 dwg_DrawingContext *dwg_Slots[DWG_SLOTS];
 dwg_SideRecord **dwg_SideRecords = nullptr;
@@ -23,6 +25,14 @@ void dwg__Fail(int32_t code, int64_t offset)
 {
   dwg_ErrorCode = code;
   dwg_ErrorOffset = offset;
+  dwg_ErrorSystem = 0;
+}
+
+void dwg__FailSystem(int32_t code, int64_t offset)
+{
+  int err = errno;
+  dwg__Fail(code, offset);
+  dwg_ErrorSystem = err;
 }
 
 void dwg__ClearError(void) { dwg__Fail(0, -1); }

@@ -63,18 +63,30 @@ dwg_Slot dwg_OpenOutput(const char *path, int16_t version, uint8_t file_kind)
     dwg__Fail(code, -1);
     return 0;
   };
+  /* After a failed system call: its errno goes with the error. */
+  auto fail_system = [&](int32_t code) -> dwg_Slot {
+    int err = errno;
+    dwg_CloseDrawing(slot);
+    errno = err;
+    dwg__FailSystem(code, -1);
+    return 0;
+  };
   auto *o = (dwg_OutputState *)dwg_Alloc(sizeof(dwg_OutputState));
   if (!o) return fail(DWG_ERR_MEMORY);
   ctx->out = o;
-  if (!path || !*path || !dwg__MayReplace(path)) return fail(DWG_ERR_OPEN);
+  if (!path || !*path) return fail(DWG_ERR_OPEN);
+  errno = 0;
+  if (!dwg__MayReplace(path)) return errno ? fail_system(DWG_ERR_OPEN) : fail(DWG_ERR_OPEN);
   o->target = strdup(path);
   if (!o->target) return fail(DWG_ERR_MEMORY);
   int fd = tk_CreateTempBeside(path, &o->temp);
-  if (fd < 0) return fail(DWG_ERR_OPEN);
+  if (fd < 0) return fail_system(DWG_ERR_OPEN);
   ctx->output = fdopen(fd, "w+b");
   if (!ctx->output) {
+    int err = errno;
     close(fd);
-    return fail(DWG_ERR_OPEN);
+    errno = err;
+    return fail_system(DWG_ERR_OPEN);
   }
   int16_t size = dwg_State->output_buffer_size;
   if (size > 0) {
@@ -117,17 +129,25 @@ int16_t dwg_CloseOutput(dwg_Slot out, int16_t keep)
   if (ctx->output) {
     errno = 0;
     int flushed = fflush(ctx->output);
+    int err = errno;
     long at = ftell(ctx->output);
     int closed = fclose(ctx->output);
+    if (!err) err = errno;
     ctx->output = nullptr;
     if (keep && (flushed != 0 || closed != 0)) {
-      dwg__Fail(DWG_ERR_WRITE, at);
+      errno = err;
+      dwg__FailSystem(DWG_ERR_WRITE, at);
       ok = 0;
     }
   }
   if (ok && keep) {
-    if (!dwg__MayReplace(o->target) || rename(o->temp, o->target) != 0) {
-      dwg__Fail(DWG_ERR_OPEN, -1);
+    errno = 0;
+    if (!dwg__MayReplace(o->target)) {
+      if (errno) dwg__FailSystem(DWG_ERR_OPEN, -1);
+      else dwg__Fail(DWG_ERR_OPEN, -1);
+      ok = 0;
+    } else if (rename(o->temp, o->target) != 0) {
+      dwg__FailSystem(DWG_ERR_OPEN, -1);
       ok = 0;
     } else {
       tk_ForgetTempName(o->temp);

@@ -40,8 +40,13 @@ int16_t dwg__OldTell(dwg_Slot out, uint32_t *position)
 int16_t dwg__OldSeek(dwg_Slot out, uint32_t position)
 {
   FILE *f = dwg__OldFile(out);
-  if (!f || fseek(f, (long)position, SEEK_SET) != 0) {
+  if (!f) {
     dwg__Fail(DWG_ERR_WRITE, position);
+    return 0;
+  }
+  /* A seek writes out what the stream holds: a full disk shows here. */
+  if (fseek(f, (long)position, SEEK_SET) != 0) {
+    dwg__FailSystem(DWG_ERR_WRITE, position);
     return 0;
   }
   dwg_Output(out)->position = position;
@@ -51,8 +56,12 @@ int16_t dwg__OldSeek(dwg_Slot out, uint32_t position)
 int16_t dwg__OldSeekEnd(dwg_Slot out)
 {
   FILE *f = dwg__OldFile(out);
-  if (!f || fseek(f, 0, SEEK_END) != 0) {
+  if (!f) {
     dwg__Fail(DWG_ERR_WRITE, -1);
+    return 0;
+  }
+  if (fseek(f, 0, SEEK_END) != 0) {
+    dwg__FailSystem(DWG_ERR_WRITE, -1);
     return 0;
   }
   dwg_OutputState *o = dwg_Output(out);
@@ -64,8 +73,12 @@ int16_t dwg__OldRead(dwg_Slot out, void *bytes, uint32_t n)
 {
   FILE *f = dwg__OldFile(out);
   dwg_OutputState *o = dwg_Output(out);
-  if (!f || fread(bytes, 1, n, f) != n) {
-    dwg__Fail(DWG_ERR_WRITE, o ? (int64_t)o->position : -1);
+  if (!f) {
+    dwg__Fail(DWG_ERR_WRITE, -1);
+    return 0;
+  }
+  if (fread(bytes, 1, n, f) != n) {
+    dwg__FailSystem(DWG_ERR_WRITE, o ? (int64_t)o->position : -1);
     return 0;
   }
   o->position += n;

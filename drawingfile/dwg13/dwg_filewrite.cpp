@@ -2,6 +2,8 @@
 ** dwg_filewrite.cpp -- raw writes to an output slot's file, each checked:
 ** a failed write sets error 210 with the file offset where it failed.
 */
+#include <cerrno>
+
 #include "drawingfile/core/dwg_int.h"
 
 int16_t dwg_FileWriteBytes(dwg_Slot slot, const void *bytes, uint32_t n)
@@ -17,8 +19,10 @@ int16_t dwg_FileWriteBytes(dwg_Slot slot, const void *bytes, uint32_t n)
   ** call to the system: where the failed write began. */
   size_t done = fwrite(bytes, 1, n, f);
   if (done != n) {
+    int err = errno;
     long at = ftell(f);
-    dwg__Fail(DWG_ERR_WRITE, at >= 0 ? at - (long)done : -1);
+    errno = err;
+    dwg__FailSystem(DWG_ERR_WRITE, at >= 0 ? at - (long)done : -1);
     return 0;
   }
   return 1;

@@ -7,6 +7,7 @@
 ** the preview images, and the head written again with its locators and
 ** check value.
 */
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -367,7 +368,8 @@ static int16_t dwg__Seek(dwg__R13Run *r, long at, int whence)
 {
   FILE *f = dwg_Context(r->output)->output;
   if (f && fseek(f, at, whence) == 0) return 1;
-  dwg__Fail(DWG_ERR_WRITE, at);
+  if (f) dwg__FailSystem(DWG_ERR_WRITE, at);
+  else dwg__Fail(DWG_ERR_WRITE, at);
   return 0;
 }
 
@@ -438,7 +440,10 @@ static int16_t dwg__FinishHead(dwg__R13Run *r)
     return 0;
   FILE *f = dwg_Context(r->output)->output;
   if (fflush(f) == 0) return 1;
-  dwg__Fail(DWG_ERR_WRITE, ftell(f));
+  int err = errno;
+  long at = ftell(f);
+  errno = err;
+  dwg__FailSystem(DWG_ERR_WRITE, at);
   return 0;
 }
 

@@ -33,7 +33,7 @@ static long dwg__Tell(FILE *f)
 static int16_t dwg__Seek(FILE *f, long at)
 {
   if (fseek(f, at, SEEK_SET) == 0) return 1;
-  dwg__Fail(DWG_ERR_WRITE, at);
+  dwg__FailSystem(DWG_ERR_WRITE, at);
   return 0;
 }
 
@@ -119,7 +119,7 @@ int16_t dwg_CopyStreamToFile(dwg_StreamData *data, FILE *file, int32_t length)
       dwg__Fail(DWG_ERR_DAMAGED, -1);  /* the stream ran dry */
       ok = 0;
     } else if (fwrite(piece, 1, (size_t)n, file) != (size_t)n) {
-      dwg__Fail(DWG_ERR_WRITE, at);
+      dwg__FailSystem(DWG_ERR_WRITE, at);
       ok = 0;
     }
     left -= n;

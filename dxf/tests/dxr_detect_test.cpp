@@ -140,6 +140,10 @@ TEST_F(DxrTest, DetectionRefusesWhatIsNoFile) {
     if (!c.path.empty()) {
       EXPECT_TRUE(dxr_Has(err, c.path)) << err;
     }
+    // Quiet, for a caller that only names the kind: the same answer, no word.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dxf_DetectFileKind(DXF_DETECT_QUIET, c.path.c_str(), &kind, &info), c.id);
+    EXPECT_EQ(dxr_Captured(), "");
   }
   txl_FileKind kind;
   dxf_FileKindInfo *info;

@@ -211,7 +211,8 @@ TEST_F(DxwValue, FailedWriteFailsTheLine) {
   ASSERT_EQ(dxf__PutString(fill.c_str()), 0);
   int32_t before = msg_LevelCount(MSG_ERROR);
   EXPECT_EQ(dxf__PutString("more"), DXW_LINE_FAILED);
-  EXPECT_EQ(msg_LevelCount(MSG_ERROR), before + 1);
+  // The writer's message and the line with the path and the system's reason.
+  EXPECT_EQ(msg_LevelCount(MSG_ERROR), before + 2);
   EXPECT_EQ(dxf__FlushOutput(), DXW_WRITE_FAILED);
   close(full);
   sigaction(SIGPIPE, &old, nullptr);

@@ -410,11 +410,12 @@ TEST_F(TxliGeom, PolylineForms)
   EXPECT_EQ(els[0].G(0), 4);
   EXPECT_NEAR(els[0].G(4), 1.0, 1e-6);
 
-  /* Meshes are reported. */
+  /* Meshes are reported, named by their handle. */
   els = Translate(Polyline({Vertex(0, 0), Vertex(1, 0), Vertex(1, 1), Vertex(0, 1)}, 16,
-                           -1, " 71\n2\n 72\n2\n"));
+                           -1, " 71\n2\n 72\n2\n  5\n2A\n"));
   EXPECT_TRUE(els.empty());
-  EXPECT_TRUE(Said("Polyline entity not translated -- mesh option is not supported.")) << out;
+  EXPECT_TRUE(Said("Polyline entity not translated -- mesh option is not supported. Handle - 2A"))
+      << out;
 }
 
 /* A polyline of 100,000 vertices: multilines of 200 points, no more. */

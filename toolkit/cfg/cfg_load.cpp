@@ -16,10 +16,9 @@
 ** reason, so that a user can tell which file was looked for and why it
 ** could not be read. */
 static void cfg__SystemReason(const char *name, int err) {
-  std::string full = name;
-  char cwd[4096];
-  if (name[0] != '/' && getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + name;
-  cfg_Error(0, TKS_SYSTEM_REASON, full.c_str(), strerror(err));
+  char *full = tk_FullPath(name);
+  cfg_Error(0, TKS_SYSTEM_REASON, full ? full : name, strerror(err));
+  free(full);
 }
 
 MSG_ID cfg__LoadFile(const char *name, char **text, size_t *len) {

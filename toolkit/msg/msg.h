@@ -276,6 +276,13 @@ MSG_ID msg_WriteLine(int32_t flags, const char *line, FILE *stream);
 MSG_ID msg_OpenLog(int32_t flags, const char *filename);
 MSG_ID msg_CloseLog(void);
 MSG_ID msg_Printf(const char *text, ...);
+/* A line naming what the next messages belong to (the drawing file of a
+** list entry): written on standard error once, before the first message
+** issued to it after the line is set, so that each drawing's warnings can
+** be placed when standard output and standard error go apart.  The log
+** has the progress lines in order and does not get it.  Null or "" clears
+** it; the line is copied. */
+MSG_ID msg_SetHeading(const char *line);
 
 /* ---- Formatting -------------------------------------------------------- */
 MSG_ID msg_FormatText(int32_t flags, MSG_ID id, char **text, va_list *args);

@@ -56,6 +56,7 @@ MSG_ID msg__Cleanup(void) {
   msg__S.counts = nullptr;
   msg__DropTrees();
   MSG_ID st = msg_CloseLog();
+  msg_SetHeading(nullptr);
   free(msg__S.line);
   msg__S.line = nullptr;
   return st;

@@ -69,6 +69,9 @@ extern MSG_SET msg__Sets[MSGSET_COUNT];
 extern int msg__Inside;
 extern MsgState msg__S;
 
+/* Writes the heading set by msg_SetHeading, once, when stream is stderr. */
+void msg__PutHeading(FILE *stream);
+
 /* The message system's own sets, as constant data. */
 extern const MSG_SET msg__KtvSet;
 extern const MSG_SET msg__MpmSet;

@@ -116,6 +116,7 @@ static void msg__IssuePrintV(int32_t flags, MSG_ID id, MSG_LEVEL level,
     msg_RaiseException(0, EXC_MAXERROR, id);
   } else {
     char *text = msg__Build(flags, id, level, 1, o, args);
+    msg__PutHeading(o->stream ? o->stream : stderr);
     msg_WrapPrint(flags, o->stream ? o->stream : stderr, text);
   }
   msg__RaiseFor(id, level);
@@ -156,6 +157,7 @@ static void msg__IssueV(int32_t flags, MSG_ID id, MSG_LEVEL level, MsgOpts *o,
   }
   if (!queued) {
     /* No room in the queue: the text goes out now rather than be lost. */
+    msg__PutHeading(stderr);
     if (rec.text)
       fputs(rec.text, stderr);
     free(rec.text);
@@ -252,8 +254,10 @@ MSG_ID msg_Flush(int32_t flags) {
     char *text = r->text;
     olm_RemoveAt(0, q, OLM_FIRST);
     if ((flags & MSG_F_ALL) || ((flags & MSG_F_OLDEST) && last) ||
-        ((flags & MSG_F_NEWEST) && first))
+        ((flags & MSG_F_NEWEST) && first)) {
+      msg__PutHeading(stderr);
       msg_WrapPrint(flags, stderr, text);
+    }
     else
       free(text);
   }

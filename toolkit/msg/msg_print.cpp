@@ -109,6 +109,23 @@ MSG_ID msg_WrapPrint(int32_t flags, FILE *stream, char *text) {
   return 0;
 }
 
+static char *msg__Heading;
+
+MSG_ID msg_SetHeading(const char *line) {
+  free(msg__Heading);
+  msg__Heading = line && line[0] ? strdup(line) : nullptr;
+  return 0;
+}
+
+void msg__PutHeading(FILE *stream) {
+  if (!msg__Heading || stream != stderr)
+    return;
+  char *line = msg__Heading;
+  msg__Heading = nullptr;
+  msg_WriteLine(MSG_F_STREAMONLY, line, stderr);
+  free(line);
+}
+
 MSG_ID msg_WriteLine(int32_t flags, const char *line, FILE *stream) {
   if (!line)
     return 0;

@@ -74,6 +74,17 @@ int tk_HasTempName(const char *name);
 ** (path, limit as long long). */
 MSG_ID tk_ReadWholeFile(const char *path, int64_t limit, char **text, size_t *len);
 
+/* A file's full path for a message: path itself when it begins with '/',
+** else the working directory and path (path alone when the directory
+** cannot be had).  malloc'ed; null only when memory ran out. */
+char *tk_FullPath(const char *path);
+/* After a failed system call on the file at path: issues and prints id at
+** level error, a message of two texts (" %s: %s.": TKS_SYSTEM_REASON, or a
+** writer's own of class EXC_FILEIO, which ends a run whose handler
+** exits), with the full path and the system's reason for err (0: "a write
+** fell short").  Returns id. */
+MSG_ID tk_SystemReason(MSG_ID id, const char *path, int err);
+
 /* The mark of a temporary made beside its target. */
 #define TK_TEMP_MARK ZVTMP_MARK
 

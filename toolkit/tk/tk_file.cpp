@@ -16,6 +16,31 @@
 #include "platform/tmpfile/zvtmp.h"
 #include "toolkit/tk/tk.h"
 
+char *tk_FullPath(const char *path)
+{
+  if (!path) path = "";
+  if (path[0] == '/') return strdup(path);
+  char *cwd = getcwd(nullptr, 0);
+  if (!cwd) return strdup(path);
+  size_t n = strlen(cwd) + 1 + strlen(path) + 1;
+  char *full = (char *)malloc(n);
+  if (full) snprintf(full, n, "%s/%s", cwd, path);
+  free(cwd);
+  return full;
+}
+
+MSG_ID tk_SystemReason(MSG_ID id, const char *path, int err)
+{
+  /* Kept until the next call: the handler of a file-I/O message ends the
+  ** process inside the issue. */
+  static char *full;
+  free(full);
+  full = tk_FullPath(path);
+  const char *reason = err ? strerror(err) : "a write fell short";
+  msg_IssuePrint(MSG_F_NOFLUSH, id, MSG_ERROR, full ? full : path ? path : "", reason);
+  return id;
+}
+
 MSG_ID tk_ReadWholeFile(const char *path, int64_t limit, char **text, size_t *len)
 {
   *text = nullptr;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,11 +81,15 @@ TEST_F(DwgOutput, NoFreeSlotNoFolderOrATargetThatIsNoFileCreateNothing) {
   EXPECT_EQ(dwg_OpenOutput(scratch.Path("a.dwg").c_str(), 4, 0), 0);
   EXPECT_EQ(dwg_ErrorCode, DWG_ERR_NO_SLOT);
   for (dwg_Slot s : taken) dwg_CloseDrawing(s);
+  EXPECT_EQ(dwg_ErrorSystem, 0);
+  // The system's reason goes with a failed system call, and only with one.
   EXPECT_EQ(dwg_OpenOutput(scratch.Path("missing/a.dwg").c_str(), 4, 0), 0);
   EXPECT_EQ(dwg_ErrorCode, DWG_ERR_OPEN);
+  EXPECT_EQ(dwg_ErrorSystem, ENOENT);
   std::filesystem::create_directory(scratch.Path("dir.dwg"));
   EXPECT_EQ(dwg_OpenOutput(scratch.Path("dir.dwg").c_str(), 4, 0), 0);
   EXPECT_EQ(dwg_ErrorCode, DWG_ERR_OPEN);
+  EXPECT_EQ(dwg_ErrorSystem, 0);
   ASSERT_EQ(symlink("a.dwg", scratch.Path("link.dwg").c_str()), 0);
   EXPECT_EQ(dwg_OpenOutput(scratch.Path("link.dwg").c_str(), 4, 0), 0);
   EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"dir.dwg", "link.dwg"}));

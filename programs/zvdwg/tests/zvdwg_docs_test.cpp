@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dwg/dwgx.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/msg/msg.h"
@@ -548,6 +549,36 @@ TEST(DocsMessages, EveryQuotedMessageIsTried) {
     }
     EXPECT_GT(rows, 10) << doc;
   }
+}
+
+/* ---- Every DWG message is documented ------------------------------------------ */
+
+// docs/dwg.md has a table row for each message of the sets DWGR and DWGW,
+// taken from the sets as registered (their counts in dwg/dwgx.h), so that
+// a message added to either set must be documented; and it names no
+// message the sets do not hold.
+TEST(DocsDwg, EveryDwgMessageHasItsRow) {
+  const std::string doc = ReadFile(kSource + "/docs/dwg.md");
+  msg_Init();
+  dwgx_RegisterSets(0);
+  std::set<std::string> names;
+  const struct {
+    int set, count;
+  } sets[] = {{MSGSET_DWGR, DWGR_MESSAGE_COUNT}, {MSGSET_DWGW, DWGW_MESSAGE_COUNT}};
+  for (const auto &s : sets)
+    for (int n = 1; n <= s.count; n++) {
+      const std::string name = msg_GetName(MSGSET_ID(s.set, n));
+      names.insert(name);
+      EXPECT_NE(doc.find("\n| `" + name + "` |"), std::string::npos)
+          << "docs/dwg.md has no row for " << name;
+    }
+  msg_Shutdown();
+  EXPECT_EQ(names.size(), (size_t)(DWGR_MESSAGE_COUNT + DWGW_MESSAGE_COUNT));
+  for (const char *prefix : {"`DWGR-", "`DWGW-"})
+    for (size_t at = doc.find(prefix); at != std::string::npos; at = doc.find(prefix, at + 1)) {
+      const std::string name = doc.substr(at + 1, doc.find('`', at + 1) - at - 1);
+      EXPECT_EQ(names.count(name), 1u) << "docs/dwg.md names " << name << ", no message of the sets";
+    }
 }
 
 /* ---- Installation ------------------------------------------------------------ */

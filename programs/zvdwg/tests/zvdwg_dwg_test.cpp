@@ -247,37 +247,80 @@ INSTANTIATE_TEST_SUITE_P(Versions, ZvdwgDwg,
                            return "Version" + std::to_string(i.param.version);
                          });
 
-// A DWG write that fails part-way (a file-size limit, as on a full disk)
-// fails its translation with exit code 1 and a message naming the file,
-// reports the library's failure once, keeps the old file and leaves no
-// temporary; the next run writes the file.
-TEST(ZvdwgDwgFaults, AFailedWriteKeepsTheOldFile) {
+// A drawing file that cannot be written -- a folder that is not there, a
+// file-size limit reached part-way as on a full disk -- is a file I/O
+// error, one rule for DXF and DWG: the writer's message naming the file,
+// then a line with the full path and the system's reason, "File I/O
+// error" and exit code 2; the run ends there, so the list's next entry is
+// not written; the old file stays and no temporary is left.  The next run,
+// without the fault, writes the file.
+struct IoFault {
+  const char *name;
+  const char *type;        // file_type
+  const char *file;        // the failing entry's drawing file ('@' the scratch root)
+  long long limit;         // RLIMIT_FSIZE, 0 none
+  const char *says;        // the writer's message, before the reason
+  const char *reason;
+};
+
+void PrintTo(const IoFault &f, std::ostream *os) { *os << f.name; }
+
+class ZvdwgIoFault : public ::testing::TestWithParam<IoFault> {};
+
+TEST_P(ZvdwgIoFault, WriterMessageThenPathAndReasonExitTwo) {
+  const IoFault &f = GetParam();
   DwgScratch s;
+  const std::string ext = std::string(".") + (std::string(f.type) == "DWG" ? "dwg" : "dxf");
+  std::string file = f.file, says = f.says;
+  for (size_t at; (at = file.find('@')) != std::string::npos;) file.replace(at, 1, s.root);
+  for (size_t at; (at = says.find('@')) != std::string::npos;) says.replace(at, 1, s.root);
+  const std::string full = file[0] == '/' ? file : s.Out(file);
   zvdwg_WriteFile(s.Path(std::string(kModels) + "GEN.kvm"), zvdwg_LinesModel(2000));
   zvdwg_WriteFile(s.Path("cfg.cfg"), "output:\n");
   zvdwg_WriteFile(s.Path("gen.lst"),
-                  "config_file:\n  config_file_name = \"cfg.cfg\";\ndirection_trans:\n"
-                  "  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n  file_type = \"DWG\";\n"
-                  "translations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"GEN\", "
-                  "\"gen.dwg\"};\n");
-  zvdwg_WriteFile(s.Out("gen.dwg"), kPrevious);
-  // The file is about 100 KB; the drawing's own work files stay below.
-  ZvdwgOutcome r = s.Run("gen.lst", 48 * 1024);
-  EXPECT_EQ(r.code, 1) << r.err;
-  size_t failed = r.err.find("DWGW-SAVE_FAILED");
-  ASSERT_NE(failed, std::string::npos) << r.err;
-  EXPECT_NE(r.err.substr(failed, r.err.find("***", failed + 20) - failed).find("/gen.dwg"),
-            std::string::npos)
-      << r.err;
-  size_t first = r.err.find("DWGW-LIBRARY_ERROR");
-  EXPECT_NE(first, std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("DWGW-LIBRARY_ERROR", first + 1), std::string::npos) << r.err;
-  EXPECT_EQ(zvdwg_ReadFile(s.Out("gen.dwg")), kPrevious);
+                  std::string("config_file:\n  config_file_name = \"cfg.cfg\";\ndirection_trans:\n"
+                              "  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n  file_type = \"") +
+                      f.type + "\";\ntranslations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"GEN\", \"" +
+                      file + "\"},\n    {\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"after" + ext + "\"};\n");
+  if (fs::exists(fs::path(full).parent_path())) zvdwg_WriteFile(full, kPrevious);
+  ZvdwgOutcome r = s.Run("gen.lst", f.limit);
+  EXPECT_EQ(r.code, 2) << r.err;
+  std::string err;
+  for (char c : r.err) err += c == '\n' ? ' ' : c;
+  size_t said = err.find(says);
+  EXPECT_NE(said, std::string::npos) << says << "\n" << r.err;
+  size_t reason = err.find(full + ": " + f.reason + ".");
+  EXPECT_NE(reason, std::string::npos) << full << ": " << f.reason << "\n" << r.err;
+  EXPECT_LT(said, reason) << "the writer's message comes first\n" << r.err;
+  EXPECT_NE(r.out.find("File I/O error"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(s.Out("after" + ext))) << "the list went on after a file I/O error";
+  if (fs::exists(fs::path(full).parent_path())) {
+    EXPECT_EQ(zvdwg_ReadFile(full), kPrevious);
+  }
   EXPECT_EQ(s.Temporaries(), std::vector<std::string>{});
-  r = s.Run("gen.lst");
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(zvdwg_ReadFile(s.Out("gen.dwg")).substr(0, 6), "AC1009");
-  EXPECT_EQ(s.Temporaries(), std::vector<std::string>{});
+  if (f.limit) {
+    r = s.Run("gen.lst");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(zvdwg_ReadFile(full), kPrevious);
+    EXPECT_EQ(s.Temporaries(), std::vector<std::string>{});
+  }
 }
+
+// The DWG file is about 100 KB, the DXF file more; the drawing's own work
+// files stay below the limit.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZvdwgIoFault,
+    ::testing::Values(
+        IoFault{"DxfIntoAMissingFolder", "DXF", "@/nofolder/gen.dxf", 0,
+                "The DXF file @/nofolder/gen.dxf cannot be created.", "No such file or directory"},
+        IoFault{"DwgIntoAMissingFolder", "DWG", "@/nofolder/gen.dwg", 0,
+                "The DWG file @/nofolder/gen.dwg could not be written; an existing file of that name is kept.",
+                "No such file or directory"},
+        IoFault{"DwgPastAFileSizeLimit", "DWG", "gen.dwg", 48 * 1024,
+                "/zelvar/dxf/gen.dwg could not be written; an existing file of that name is kept.",
+                "File too large"},
+        IoFault{"DxfPastAFileSizeLimit", "DXF", "gen.dxf", 48 * 1024,
+                "Writing the DXF file", "File too large"}),
+    [](const ::testing::TestParamInfo<IoFault> &i) { return std::string(i.param.name); });
 
 }  // namespace

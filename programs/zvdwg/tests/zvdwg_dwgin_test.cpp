@@ -119,7 +119,12 @@ TEST(ZvdwgDwgIn, BadFilesAreReportedOnceAndTheRestTranslates)
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   std::string err = zvdwg_Flat(r.err);
-  EXPECT_EQ(Count(err, "missing.dwg"), 1u) << err;
+  EXPECT_EQ(Count(err, "zelvar/dxf/missing.dwg"), 1u) << err;
+  // The list's file_type names the direction's format; the content decides
+  // how a file is read, and the progress line says which.
+  std::string out = zvdwg_Flat(r.out);
+  EXPECT_EQ(Count(out, "The drawing file zelvar/dxf/good.dwg is read as DWG ..."), 1u) << out;
+  EXPECT_EQ(Count(out, "The drawing file zelvar/dxf/dxf.dwg is read as DXF ..."), 1u) << out;
   struct Bad {
     const char *file;
     bool offset;
@@ -130,6 +135,10 @@ TEST(ZvdwgDwgIn, BadFilesAreReportedOnceAndTheRestTranslates)
     size_t at = err.find(says);
     ASSERT_NE(at, std::string::npos) << err;
     EXPECT_EQ(Count(err, says), 1u) << err;
+    // Headed by the drawing's name, as the list gives it.
+    const std::string heading = std::string("--- Drawing file ") + b.file + " ---";
+    EXPECT_EQ(Count(err, heading), 1u) << err;
+    EXPECT_LT(err.find(heading), at) << err;
     std::string line = err.substr(at, err.find(").", at) - at);
     EXPECT_EQ(line.find("at byte ") != std::string::npos, b.offset) << line;
   }
@@ -197,6 +206,42 @@ TEST(ZvdwgDwgIn, CraftedDamageIsToldWithFileReasonAndPlace)
   for (const char *model : {"LENGTH", "AC1002", "AC210", "EMPTY"}) EXPECT_FALSE(s.Filed(model)) << model;
   for (const char *model : {"TRACE5", "OBJECT"}) EXPECT_TRUE(s.Filed(model)) << model;
   EXPECT_EQ(Count(err, "4 of the 6 translations"), 1u) << err;
+}
+
+// A drawing read with the wrong layout yields nothing: zvdwg's own
+// release-12 parent drawing with an older version mark (AC1002 to AC1004)
+// read into a model the store holds fails its entry, and the stored model
+// is kept byte for byte -- never replaced by an empty one.
+TEST(ZvdwgDwgIn, ADrawingThatYieldsNothingKeepsTheStoredModel)
+{
+  Scratch s;
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", s.Run("out.cfg"));
+  zvdwg_WriteFile(s.Run("out.lst"), "config_file:\n  config_file_name = \"out.cfg\";\n"
+                                    "direction_trans:\n  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n"
+                                    "  file_type = \"DWG\";\ntranslations:\n"
+                                    "  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"PARENT\", \"parent.dwg\"};\n");
+  ZvdwgRun out = s.Runner();
+  out.args = {"out.lst"};
+  ASSERT_EQ(zvdwg_Run(out, 60).code, 0);
+  std::string parent = zvdwg_ReadFile(s.Dwg("parent.dwg"));
+  ASSERT_EQ(parent.substr(0, 6), "AC1009");
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const char *mark : {"AC1002", "AC1003", "AC1004"}) {
+    std::string name = std::string(mark) + ".dwg";
+    zvdwg_WriteFile(s.Dwg(name), mark + parent.substr(6));
+    fs::copy_file(s.Model("SAMPLE.kvm"), s.Model(std::string("K") + mark + ".kvm"));
+    entries.push_back({std::string("K") + mark, name});
+  }
+  s.List(entries);
+  std::string stored = zvdwg_ReadFile(s.Model("SAMPLE.kvm"));
+  ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  std::string err = zvdwg_Flat(r.err);
+  for (const auto &[model, file] : entries) {
+    EXPECT_NE(err.find("zelvar/dxf/" + file), std::string::npos) << file << "\n" << err;
+    EXPECT_TRUE(zvdwg_ReadFile(s.Model(model + ".kvm")) == stored) << model << " was replaced";
+  }
+  EXPECT_NE(err.find("3 of the 3 translations"), std::string::npos) << err;
 }
 
 // Damaged copies of the project's DWG files: each run ends (exit 0 or 1,

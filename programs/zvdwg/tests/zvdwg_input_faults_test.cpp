@@ -74,6 +74,11 @@ struct Scratch {
     bomb.replace(ins, 16, " 70\r\n100000\r\n 71\r\n100000\r\n");
     zvdwg_WriteFile(Dxf("bomb.dxf"), bomb);
     zvdwg_WriteFile(Dxf("empty.dxf"), "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n");
+    // Its only entity, a LINE of length 0, is rejected: nothing to file.
+    zvdwg_WriteFile(Dxf("zero.dxf"), "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n1\n"
+                                     "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
+                                     "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n1.0\n 20\n1.0\n"
+                                     " 11\n1.0\n 21\n1.0\n  0\nENDSEC\n  0\nEOF\n");
     // Layer models and a parent of an earlier per-layer run, to be kept.
     fs::copy_file(Model("OVERLAY1.kvm"), Model("SAMPLE           001.kvm"));
     fs::copy_file(Model("PARENT.kvm"), Model("SAMPLE           par.kvm"));
@@ -157,6 +162,11 @@ const Fault kFaults[] = {
     {"NothingToFile", "SAMPLE", "empty.dxf", "YES", "NO", nullptr, 1, {"1 of the 1 translations"}, {}},
     {"NothingToFileOverlays", "SAMPLE", "empty.dxf", "YES", "TOOVERLAY", nullptr, 1,
      {"1 of the 1 translations"}, {}},
+    {"OnlyEntityRejected", "SAMPLE", "zero.dxf", "YES", "NO", nullptr, 1,
+     {"The drawing file zelvar/dxf/zero.dxf yields no KAVRO element",
+      "none of its KAVRO models is filed.", "1 of the 1 translations"}, {}},
+    {"OnlyEntityRejectedOverlays", "SAMPLE", "zero.dxf", "YES", "TOOVERLAY", nullptr, 1,
+     {"zelvar/dxf/zero.dxf yields no KAVRO element", "1 of the 1 translations"}, {}},
     {"FifoAsDrawing", "SAMPLE", "fifo.dxf", "YES", "NO",
      [](Scratch &s, ZvdwgRun &) { mkfifo(s.Dxf("fifo.dxf").c_str(), 0600); }, 1,
      {"Error opening the file 'zelvar/dxf/fifo.dxf'.", "fifo.dxf: it is a FIFO, not a regular file."}, {}},

@@ -119,8 +119,8 @@ TEST(ZvdwgInput, SampleListRunsFromItsFolder) {
   // The debug dumps of the SPLINEs went to the run's scratch folder, which
   // went with the run: the temporary folder is left as it was.
   for (const auto &e : fs::directory_iterator(r.tmpdir)) ADD_FAILURE() << "left behind: " << e.path();
-  EXPECT_TRUE(Has(o.out, "The DXF model zelvar/dxf/sample12.dxf is being parsed ...")) << o.out;
-  EXPECT_TRUE(Has(o.out, "The DXF model zelvar/dxf/sample13.dxf is being parsed ...")) << o.out;
+  EXPECT_TRUE(Has(o.out, "The drawing file zelvar/dxf/sample12.dxf is read as DXF ...")) << o.out;
+  EXPECT_TRUE(Has(o.out, "The drawing file zelvar/dxf/sample13.dxf is read as DXF ...")) << o.out;
   EXPECT_TRUE(Has(o.out, "==> Input translation ends ...")) << o.out;
   // Every kind of the samples becomes the filed models' elements.
   EXPECT_TRUE(Has(o.out, "Filing the KAVRO model PROJ, DEMO , INPUT12 ...")) << o.out;
@@ -197,8 +197,13 @@ TEST(ZvdwgInput, EachFaultOfOneDrawingIsReportedAndTheNextStillRuns) {
     ZvdwgOutcome o = s.Go();
     EXPECT_EQ(o.code, 1) << o.out << o.err;
     for (const std::string &e : c.err) EXPECT_TRUE(Has(o.err, e)) << o.err;
+    // The failing drawing's messages are headed by its name, once.
+    const std::string heading = std::string("--- Drawing file ") + c.file + " ---";
+    EXPECT_TRUE(Has(o.err, heading)) << o.err;
+    EXPECT_EQ(o.err.find(heading), o.err.rfind(heading)) << o.err;
+    EXPECT_LT(o.err.find(heading), o.err.find(c.err[0])) << o.err;
     // The second entry still ran.
-    EXPECT_TRUE(Has(o.out, "The DXF model zelvar/dxf/good.dxf is being parsed ...")) << o.out;
+    EXPECT_TRUE(Has(o.out, "The drawing file zelvar/dxf/good.dxf is read as DXF ...")) << o.out;
     EXPECT_TRUE(Has(o.err, "1 of the 2")) << o.err;
     std::vector<std::string> stored = s.Stored();
     for (const std::string &f : stored) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
@@ -221,7 +226,7 @@ TEST(ZvdwgInput, OverwriteNoSkipsAStoredModel) {
   // As the output direction refuses an existing file: fatal, exit 1.
   EXPECT_EQ(o.code, 1) << o.out << o.err;
   EXPECT_TRUE(Has(o.err, "*** Fatal (TXLC-MSGID14) *** KAVRO model, SAMPLE , already exists.")) << o.err;
-  EXPECT_FALSE(Has(o.out, "is being parsed")) << o.out;
+  EXPECT_FALSE(Has(o.out, "is read as")) << o.out;
   EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE.kvm")), before);
 }
 

@@ -93,6 +93,32 @@ TEST_F(MsgIssue, IssueNowPrintsAtOnceAndKeepsTheQueue) {
   EXPECT_EQ(msg_PendingCount(), 3);
 }
 
+// The heading goes out once, before the first message printed on stderr
+// after it is set, whether printed at once or flushed from the queue; a
+// plain print to stdout leaves it for the next message; cleared, it is
+// never printed.
+TEST_F(MsgIssue, AHeadingPrecedesTheFirstMessageOnce) {
+  const std::string head = "--- Drawing file a.dxf ---\n";
+  msg_SetHeading(head.c_str());
+  testing::internal::CaptureStdout();
+  msg_Print(0, TST(1), "progress", 0);
+  testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStderr();
+  msg_IssuePrint(MSG_F_NOFLUSH, TST(1), MSG_WARNING, "two", 2);
+  msg_IssuePrint(MSG_F_NOFLUSH, TST(1), MSG_ERROR, "three", 3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), head + kTwo + kThree);
+  msg_SetHeading(head.c_str());
+  msg_Issue(0, TST(1), MSG_INFO, "one", 1);
+  testing::internal::CaptureStderr();
+  msg_Flush(MSG_F_ALL);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), head + kOne);
+  msg_SetHeading(head.c_str());
+  msg_SetHeading(nullptr);
+  testing::internal::CaptureStderr();
+  msg_IssuePrint(MSG_F_NOFLUSH, TST(1), MSG_WARNING, "two", 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kTwo);
+}
+
 TEST_F(MsgIssue, NoCountFlagLeavesCountsAlone) {
   msg_Issue(MSG_F_NOCOUNT, TST(1), MSG_ERROR, "x", 1);
   EXPECT_EQ(msg_LevelCount(MSG_ERROR), 0);
