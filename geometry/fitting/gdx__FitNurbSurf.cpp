@@ -15,6 +15,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/convert/gdx_surf.h"
 #include "geometry/fitting/gdx_fitting.h"
 #include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/convert/gdx_surf.h"
 #include "geometry/fitting/gdx_fitting.h"
 #include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"

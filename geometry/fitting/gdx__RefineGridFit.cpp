@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "geometry/convert/gdx_surf.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RefineGridFit(gdx__grid_fit *g, gdx_nurb_surf **out) {
   g->stuck = 0;
