@@ -125,7 +125,9 @@ static MSG_ID dxf__EndLog(void)
   dxf__Log &log = *(dxf__Log *)dxf_Out.handle_log;
   dxf__Map &m = *(dxf__Map *)dxf_Out.record_map;
   try {
-    m.reserve(m.size() + log.ptrs.size());
+    /* No reserve: GCC 12 inlining the table's rehash here warns of a
+    ** temporary of its own as uninitialised (a false positive); the
+    ** table grows by doubling as it goes. */
     for (size_t i = 0; i < log.ptrs.size(); i++)
       if (log.ptrs[i]) m.emplace(log.ptrs[i], log.first + (int32_t)i);
   } catch (...) {
