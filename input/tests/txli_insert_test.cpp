@@ -389,6 +389,9 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
       {"YES", "BLOCK1", "", 0, "DETAIL 1 \"BLOCK1\"", false},
       {"YES", "VALVEHOUSING", "  ", 0, "DETAIL 1 \"VALVEHOU\"", false},
       {"NO", "BLOCK1", "", 0, "DETAIL 1 \"\"", false},
+      /* The output direction's block of an unnamed detail: its number. */
+      {"YES", "004", "", 0, "DETAIL 1 \"\"", false},
+      {"YES", "0042", "", 0, "DETAIL 1 \"0042\"", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
