@@ -391,6 +391,7 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
       {"NO", "BLOCK1", "", 0, "DETAIL 1 \"\"", false},
       /* The output direction's block of an unnamed detail: its number. */
       {"YES", "004", "", 0, "DETAIL 1 \"\"", false},
+      {"YES", "004", "004", 0, "DETAIL 1 \"\"", false},
       {"YES", "0042", "", 0, "DETAIL 1 \"0042\"", false},
   };
   for (const Case &c : cases) {
