@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dwg/dwgx_fields.h"
 #include "dwg/dwgx_rtab.h"
 
 /* ---- Shared helpers ---------------------------------------------------------- */
@@ -78,8 +79,8 @@ template <class R> struct Family {
   int16_t (*rewind)(dwg_Slot);
   int16_t (*next)(dwg_Slot, R *);
   uint32_t (*count)(dwg_Slot);
-  /* The kind's fields of one entry (position counted from 0): 0 or the
-  ** failure. */
+  /* The kind's fields of one entry that its field table cannot say
+  ** (position counted from 0; may be null): 0 or the failure. */
   MSG_ID (*fill)(const R *rec, void *entry, int32_t position);
 };
 
@@ -125,7 +126,8 @@ MSG_ID ConvertEntry(const Family<R> &f, int32_t position, MDA_PTR *ptr, int *end
     *FlagsOf(entry, f.member) = (int8_t)rec->flags;
     e->xref_index = rec->xref_index;
     e->end_skip = rec->skip;
-    st = f.fill(rec, entry, position);
+    dwgx__GetTableFields(f.member, rec, entry, kind, &rec->handle, Release13());
+    if (f.fill) st = f.fill(rec, entry, position);
   }
   if (!st) st = dwgx__EnterRecord(&rec->handle, entry, ptr);
   return dwgx__EndLoadRecord(entry, *ptr, st);
@@ -167,8 +169,6 @@ template <class R> MSG_ID ConvertTable(const Family<R> &f)
   return dwgx__EndLoadRecord(t, p, st);
 }
 
-double Degrees(double radians) { return radians * (180.0 / M_PI); }
-
 /* ---- LTYPE ----------------------------------------------------------------------- */
 
 /* The text of a text element: at the element's offset in the text area,
@@ -189,10 +189,7 @@ const char *LtypeText(const dwg_LtypeRecord *r, const dwg_LtypeElement *d, size_
 MSG_ID FillLtype(const dwg_LtypeRecord *r, void *entry, int32_t)
 {
   txl_LtypeEntry *t = (txl_LtypeEntry *)entry;
-  dwgx__TakeText(t->description, sizeof t->description, r->description, sizeof r->description,
-                 "description", "LTYPE entry", &r->handle);
   t->alignment = r->alignment;
-  t->pattern_length = r->pattern_length;
   int32_t n = r->element_count;
   if (n < 0) n = 0;
   if (n > DWG_LTYPE_ELEMENTS) n = DWG_LTYPE_ELEMENTS;
@@ -238,7 +235,6 @@ const Family<dwg_LtypeRecord> kLtype = {TXL_TBL_LTYPE, "LTYPE", 3, dwg_LtypeRewi
 MSG_ID FillLayer(const dwg_LayerRecord *r, void *entry, int32_t)
 {
   txl_LayerEntry *t = (txl_LayerEntry *)entry;
-  t->colour = r->colour;
   /* The input direction takes a layer's line type by name: the name of the
   ** LTYPE record the handle names.  The entry keeps no pointer, but the
   ** handle is entered in the map all the same, so that every reference to
@@ -270,15 +266,6 @@ const Family<dwg_LayerRecord> kLayer = {TXL_TBL_LAYER, "LAYER", 1, dwg_LayerRewi
 MSG_ID FillStyle(const dwg_StyleRecord *r, void *entry, int32_t)
 {
   txl_StyleEntry *t = (txl_StyleEntry *)entry;
-  t->height = r->fixed_height;
-  t->width = r->width_factor;
-  t->last_height = r->last_height;
-  t->oblique = Degrees(r->oblique);
-  t->generation = (int8_t)r->generation;
-  dwgx__TakeText(t->font, sizeof t->font, r->font, sizeof r->font, "font file", "STYLE entry",
-                 &r->handle);
-  dwgx__TakeText(t->bigfont, sizeof t->bigfont, r->bigfont, sizeof r->bigfont, "big-font file",
-                 "STYLE entry", &r->handle);
   /* The number by which dimension styles name the style, from the same
   ** numbering in every release: a style left without one would never be
   ** found by a dimension style's text style. */
@@ -291,151 +278,40 @@ MSG_ID FillStyle(const dwg_StyleRecord *r, void *entry, int32_t)
 const Family<dwg_StyleRecord> kStyle = {TXL_TBL_STYLE, "STYLE", 2, dwg_StyleRewind,
                                         dwg_StyleNext, dwg_StyleCount, FillStyle};
 
-/* ---- VIEW, UCS, VPORT, APPID ---------------------------------------------------------- */
-
-MSG_ID FillView(const dwg_ViewRecord *r, void *entry, int32_t)
-{
-  txl_ViewEntry *t = (txl_ViewEntry *)entry;
-  t->height = r->height;
-  t->width = r->width;
-  memcpy(t->centre, r->centre, sizeof t->centre);
-  memcpy(t->direction, r->direction, sizeof t->direction);
-  memcpy(t->target, r->target, sizeof t->target);
-  t->lens = r->lens_length;
-  t->front_clip = r->front_clip;
-  t->back_clip = r->back_clip;
-  t->twist = Degrees(r->twist);
-  /* The view-mode bits: the field the writer fills and every reader
-  ** gives. */
-  t->view_mode = r->view_mode;
-  return 0;
-}
+/* ---- VIEW, UCS, VPORT, APPID (their field tables say all but a viewport's number) -- */
 
 const Family<dwg_ViewRecord> kView = {TXL_TBL_VIEW, "VIEW", 4, dwg_ViewRewind, dwg_ViewNext,
-                                      dwg_ViewCount, FillView};
-
-MSG_ID FillUcs(const dwg_UcsRecord *r, void *entry, int32_t)
-{
-  txl_UcsEntry *t = (txl_UcsEntry *)entry;
-  memcpy(t->origin, r->origin, sizeof t->origin);
-  memcpy(t->xaxis, r->x_axis, sizeof t->xaxis);
-  memcpy(t->yaxis, r->y_axis, sizeof t->yaxis);
-  return 0;
-}
+                                      dwg_ViewCount, nullptr};
 
 const Family<dwg_UcsRecord> kUcs = {TXL_TBL_UCS, "UCS", 5, dwg_UcsRewind, dwg_UcsNext,
-                                    dwg_UcsCount, FillUcs};
+                                    dwg_UcsCount, nullptr};
 
-MSG_ID FillVport(const dwg_VportRecord *r, void *entry, int32_t position)
+/* A viewport's number: the entries' order from 2 on (1 is paper space's). */
+MSG_ID FillVport(const dwg_VportRecord *, void *entry, int32_t position)
 {
   txl_VportEntry *t = (txl_VportEntry *)entry;
-  memcpy(t->lower_left, r->lower_left, sizeof t->lower_left);
-  memcpy(t->upper_right, r->upper_right, sizeof t->upper_right);
-  memcpy(t->centre, r->centre, sizeof t->centre);
-  memcpy(t->snap_base, r->snap_base, sizeof t->snap_base);
-  memcpy(t->snap_spacing, r->snap_spacing, sizeof t->snap_spacing);
-  memcpy(t->grid_spacing, r->grid_spacing, sizeof t->grid_spacing);
-  memcpy(t->direction, r->direction, sizeof t->direction);
-  memcpy(t->target, r->target, sizeof t->target);
-  t->height = r->height;
-  t->aspect = r->aspect;
-  t->lens = r->lens_length;
-  t->front_clip = r->front_clip;
-  t->back_clip = r->back_clip;
-  t->snap_angle = Degrees(r->snap_rotation);
-  /* DXF's group 51 is degrees, as the writer takes it. */
-  t->twist = Degrees(r->twist);
   t->status = 0;
   t->id = position + 2;
-  t->view_mode = r->view_mode;
-  t->circle_zoom = r->circle_zoom;
-  t->fast_zoom = r->fast_zoom;
-  t->ucs_icon = r->ucs_icon;
-  t->snap = r->snap_on;
-  t->grid = r->grid_on;
-  t->snap_style = r->snap_style;
-  t->snap_isopair = r->snap_isopair;
   return 0;
 }
 
 const Family<dwg_VportRecord> kVport = {TXL_TBL_VPORT, "VPORT", 6, dwg_VportRewind,
                                         dwg_VportNext, dwg_VportCount, FillVport};
 
-MSG_ID FillAppid(const dwg_AppidRecord *, void *, int32_t) { return 0; }
-
 const Family<dwg_AppidRecord> kAppid = {TXL_TBL_APPID, "APPID", 7, dwg_AppidRewind,
-                                        dwg_AppidNext, dwg_AppidCount, FillAppid};
+                                        dwg_AppidNext, dwg_AppidCount, nullptr};
 
 /* ---- DIMSTYLE ---------------------------------------------------------------------------- */
 
+/* The text style by its number; an older drawing has none, and names the
+** first style. */
 MSG_ID FillDimstyle(const dwg_DimstyleRecord *r, void *entry, int32_t)
 {
   txl_DimstyleEntry *t = (txl_DimstyleEntry *)entry;
-  const dwg_Handle *h = &r->handle;
-  const char *k = "DIMSTYLE entry";
-  dwgx__TakeText(t->dimpost, sizeof t->dimpost, r->dimpost, sizeof r->dimpost, "DIMPOST", k, h);
-  dwgx__TakeText(t->dimapost, sizeof t->dimapost, r->dimapost, sizeof r->dimapost, "DIMAPOST", k,
-                 h);
-  dwgx__TakeText(t->dimblk, sizeof t->dimblk, r->dimblk, sizeof r->dimblk, "DIMBLK", k, h);
-  dwgx__TakeText(t->dimblk1, sizeof t->dimblk1, r->dimblk1, sizeof r->dimblk1, "DIMBLK1", k, h);
-  dwgx__TakeText(t->dimblk2, sizeof t->dimblk2, r->dimblk2, sizeof r->dimblk2, "DIMBLK2", k, h);
-  t->dimscale = r->dimscale;
-  t->dimasz = r->dimasz;
-  t->dimexo = r->dimexo;
-  t->dimdli = r->dimdli;
-  t->dimexe = r->dimexe;
-  t->dimrnd = r->dimrnd;
-  t->dimdle = r->dimdle;
-  t->dimtp = r->dimtp;
-  t->dimtm = r->dimtm;
-  t->dimtxt = r->dimtxt;
-  t->dimcen = r->dimcen;
-  t->dimtsz = r->dimtsz;
-  t->dimaltf = r->dimaltf;
-  t->dimlfac = r->dimlfac;
-  t->dimtvp = r->dimtvp;
-  t->dimtfac = r->dimtfac;
-  t->dimgap = r->dimgap;
-  t->dimtol = (int8_t)r->dimtol;
-  t->dimlim = (int8_t)r->dimlim;
-  t->dimtih = (int8_t)r->dimtih;
-  t->dimtoh = (int8_t)r->dimtoh;
-  t->dimse1 = (int8_t)r->dimse1;
-  t->dimse2 = (int8_t)r->dimse2;
-  t->dimtad = (int8_t)r->dimtad;
-  t->dimzin = (int8_t)r->dimzin;
-  t->dimalt = (int8_t)r->dimalt;
-  t->dimaltd = (int8_t)r->dimaltd;
-  t->dimtofl = (int8_t)r->dimtofl;
-  t->dimsah = (int8_t)r->dimsah;
-  t->dimtix = (int8_t)r->dimtix;
-  t->dimsoxd = (int8_t)r->dimsoxd;
-  t->dimclrd = r->dimclrd;
-  t->dimclre = r->dimclre;
-  t->dimclrt = r->dimclrt;
   if (!Release13()) {
-    /* The variables an older drawing does not hold: a new drawing's. */
-    t->dimunit = 2, t->dimdec = 4, t->dimtdec = 4, t->dimaltu = 2, t->dimalttd = 2;
-    t->dimaunit = 0, t->dimjust = 0, t->dimsd1 = 0, t->dimsd2 = 0, t->dimtolj = 1;
-    t->dimtzin = 0, t->dimaltz = 0, t->dimalttz = 0, t->dimfit = 3, t->dimupt = 0;
     t->style_key = 1;
     return 0;
   }
-  t->dimunit = r->dimunit;
-  t->dimdec = r->dimdec;
-  t->dimtdec = r->dimtdec;
-  t->dimaltu = r->dimaltu;
-  t->dimalttd = r->dimalttd;
-  t->dimaunit = r->dimaunit;
-  t->dimjust = (int8_t)r->dimjust;
-  t->dimsd1 = (int8_t)r->dimsd1;
-  t->dimsd2 = (int8_t)r->dimsd2;
-  t->dimtolj = (int8_t)r->dimtolj;
-  t->dimtzin = (int8_t)r->dimtzin;
-  t->dimaltz = (int8_t)r->dimaltz;
-  t->dimalttz = (int8_t)r->dimalttz;
-  t->dimfit = (int8_t)r->dimfit;
-  t->dimupt = (int8_t)r->dimupt;
   /* The text style by its number (the entry has no pointer field); the
   ** handle is entered in the map all the same, so the style's record
   ** takes the pointer it stands for. */

@@ -3,6 +3,9 @@
 ** dwgx_tables2.cpp): one family of library operations per table kind and
 ** the course every writer takes through its table's entries.
 **
+** The fields of each kind travel through its field table (dwgx_fields.h),
+** which the load walks the other way.
+**
 ** A table entry takes over the library's record that already holds its
 ** handle (a standard record, paired with the entry before any table was
 ** written: dwgx__TakeStandardHandles) and is added as a new record
@@ -14,6 +17,7 @@
 
 #include <cstring>
 
+#include "dwg/dwgx_fields.h"
 #include "dwg/dwgx_int.h"
 
 template <class R> struct dwgx_Family {
@@ -25,7 +29,8 @@ template <class R> struct dwgx_Family {
   int16_t (*update)(dwg_Slot, const R *);
   int16_t (*add)(dwg_Slot, const R *);
   void (*defaults)(R *);
-  /* The kind's own fields from the entry: 0 or the failure. */
+  /* The kind's fields that its field table cannot say, from the entry
+  ** (may be null): 0 or the failure. */
   MSG_ID (*fill)(const void *entry, R *rec);
   /* After an entry was handed over (may be null). */
   void (*written)(const R *rec);
@@ -76,7 +81,10 @@ template <class R> MSG_ID dwgx__WriteEntry(const dwgx_Family<R> &f, MDA_PTR ptr)
     /* An index of the xref its entry depends on (flag 16) only; the
     ** library's default stands for none. */
     if (dwgx__EntryFlags(e, f.member) & 16) rec->xref_index = e->xref_index;
-    st = f.fill(e, rec);
+    /* A record read as deleted stays deleted, as the load marked it. */
+    rec->skip = e->end_skip;
+    dwgx__PutTableFields(f.member, e, rec);
+    if (f.fill) st = f.fill(e, rec);
   }
   if (!st) st = dwgx__WriteXdata(&e->xdata, &rec->xdata);
   if (!st) {

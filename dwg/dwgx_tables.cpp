@@ -129,17 +129,15 @@ static void dwgx__LtypeText(dwg_LtypeRecord *r, const char *ltype, const char *t
   *used += n + 1;
 }
 
+/* The elements, the alignment (the library's default stands for none) and
+** the continuous line type's description when the entry has none. */
 static MSG_ID dwgx__FillLtype(const void *entry, dwg_LtypeRecord *r)
 {
   const txl_LtypeEntry *t = (const txl_LtypeEntry *)entry;
-  r->skip = t->p.end_skip;
-  const char *description = t->description;
-  if (!description[0] && strncmp(t->p.name, dwgx__StandardLtypes[0], TXL_ENTRY_NAME_LEN) == 0)
-    description = dwgx__ContinuousText;
-  dwgx__CopyTextN(r->description, sizeof r->description, description, sizeof t->description,
-                  "line type description");
+  if (!r->description[0] && strncmp(t->p.name, dwgx__StandardLtypes[0], TXL_ENTRY_NAME_LEN) == 0)
+    dwgx__CopyText(r->description, sizeof r->description, dwgx__ContinuousText,
+                   "line type description");
   if (t->alignment) r->alignment = (uint8_t)t->alignment;
-  r->pattern_length = t->pattern_length;
   int32_t n = t->dash_lengths && t->dash_count > 0 ? t->dash_count : 0;
   if (n > DWG_LTYPE_ELEMENTS) {
     char name[TXL_ENTRY_NAME_LEN + 1];
@@ -188,7 +186,6 @@ static void dwgx__LayerDefaults(dwg_LayerRecord *r) { dwg_LayerDefaults(dwgx_Sav
 static MSG_ID dwgx__FillLayer(const void *entry, dwg_LayerRecord *r)
 {
   const txl_LayerEntry *t = (const txl_LayerEntry *)entry;
-  r->colour = (int16_t)t->colour;
   int found;
   MSG_ID st = dwgx__RefHandle(DWGX_NAME_LTYPE, MDA_NULL_PTR, t->ltype, TXL_NAME_LEN, &r->linetype,
                               &found, "the current line type is used instead");
@@ -211,22 +208,9 @@ MSG_ID dwgx__WriteLayerTable(MDA_PTR ptr)
 
 static void dwgx__StyleDefaults(dwg_StyleRecord *r) { dwg_StyleDefaults(r); }
 
-static MSG_ID dwgx__FillStyle(const void *entry, dwg_StyleRecord *r)
-{
-  const txl_StyleEntry *t = (const txl_StyleEntry *)entry;
-  r->fixed_height = t->height;
-  r->width_factor = t->width;
-  r->last_height = t->last_height;
-  r->oblique = dwgx__Radians(t->oblique);
-  r->generation = (uint8_t)t->generation;
-  dwgx__CopyTextN(r->font, sizeof r->font, t->font, sizeof t->font, "font file");
-  dwgx__CopyTextN(r->bigfont, sizeof r->bigfont, t->bigfont, sizeof t->bigfont, "big-font file");
-  return 0;
-}
-
 static const dwgx_Family<dwg_StyleRecord> dwgx__Styles = {
   TXL_TBL_STYLE, "text style", dwg_StyleRewind, dwg_StyleNext, dwg_StyleGet, dwg_StyleUpdate,
-  dwg_StyleAdd, dwgx__StyleDefaults, dwgx__FillStyle, nullptr,
+  dwg_StyleAdd, dwgx__StyleDefaults, nullptr, nullptr,
 };
 
 MSG_ID dwgx__WriteStyleTable(MDA_PTR ptr)

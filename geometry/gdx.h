@@ -506,7 +506,7 @@ MSG_ID gdx_TransformPoints(int flags, int n, const double matrix[12],
 **   BADDATA, and so are knots or breakpoints that are not finite or
 **   decrease.  That whole check is one pass over the knots on every call
 **   of a checked evaluator; bulk callers check a record once and use the
-**   evaluation kernels (gdx_int.h).
+**   evaluation kernels (nurbs/gdx_nurbs.h, splines/gdx_splines.h).
 ** - A NaN or infinite parameter is PARMOUTOFRANGE, so is a hyperbola at
 **   cos t = 0; a rational weight within ZERO_TOL of 0 at t and any other
 **   result that is not finite are BADDATA.
@@ -575,7 +575,7 @@ MSG_ID gdx_GetCurveContinuity(int flags, MDA_PTR curve, const double *mode, int 
 ** pieces become the two members of a new composite (nested, not
 ** flattened); a trim of a trim is one trim on the inner base, sense 1
 ** exactly when both senses agree; parameters that are not finite are
-** BADSUBPARMS.  gdx__ConvertTrimCurve (gdx_int.h) without flag 1 hands
+** BADSUBPARMS.  gdx__ConvertTrimCurve (curves/gdx_curves.h) without flag 1 hands
 ** back an unstored record; the entities it holds (an offset's base copy,
 ** a composite's pieces) go with gdx_DiscardEntityRecord. */
 MSG_ID gdx_ConvertTrimCurve(int flags, MDA_PTR trim, int model, MDA_PTR *curve);
@@ -1191,7 +1191,7 @@ MSG_ID gdx_ConvertNurbSurfToForm(int flags, MDA_PTR nurb, int model, void *out);
 ** gdx_ExtractSubSurf: a new untrimmed surface over [u0, u1] x [v0, v1] of
 ** the base (a closed direction may be crossed at its seam: second value
 ** below the first); *changed is 0 only where the new surface keeps the
-** base's parameter values over the rectangle (see gdx_iso.h); flag
+** base's parameter values over the rectangle (see extract/gdx_iso.h); flag
 ** 0x20000 leaves it locked once.  tol serves ruled and offset bases. */
 MSG_ID gdx_ExtractIsoCurve(int flags, MDA_PTR surface, int model, double c, double tol, int reserved,
                            void *out);

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "bench_gdx_model.h"
-#include "geometry/gdx_tess.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_cbs.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda.h"
 

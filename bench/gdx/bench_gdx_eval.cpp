@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench_gdx_model.h"
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/map/map.h"
 #include "toolkit/mda/mda.h"

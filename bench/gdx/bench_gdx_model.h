@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/map/map.h"
 #include "toolkit/mda/mda.h"

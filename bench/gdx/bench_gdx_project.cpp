@@ -23,8 +23,9 @@
 #include <vector>
 
 #include "bench_gdx_model.h"
-#include "geometry/gdx_int.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/projection/gdx_proj.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

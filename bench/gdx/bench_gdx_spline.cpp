@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "bench_gdx_model.h"
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/map/map.h"
 #include "toolkit/mda/mda.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench_gdx_model.h"
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 namespace {
 

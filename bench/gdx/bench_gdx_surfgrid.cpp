@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "bench_gdx_model.h"
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 namespace {
 

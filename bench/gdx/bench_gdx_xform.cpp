@@ -20,6 +20,7 @@
 
 #include "bench_gdx_model.h"
 #include "geometry/gdx.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mda/mda_mblock.h"
 
 namespace {

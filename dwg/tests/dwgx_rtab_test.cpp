@@ -394,6 +394,265 @@ TEST_P(RtabTables, TheFileReadBackHoldsTheTablesBlocksAndObjects)
   }
 }
 
+// One entry of each table with every field set, written as a DWG file of
+// the release and read back: each comes back as it went out.  Only what
+// the file cannot say differs: angles by rounding, the numbers the load
+// gives (a text style's, a viewport's), the index of no external
+// reference, and in an older drawing the dimension variables it lacks.
+TEST_P(RtabTables, EveryFieldOfEachTableRecordGoesOutAndBack)
+{
+  const bool r13 = GetParam() == 13;
+  MakeDwg(GetParam());
+  // Within a millionth of a degree an angle is unchanged.
+  auto near = [](double *written, double loaded) {
+    if (std::fabs(*written - loaded) < 1e-9) *written = loaded;
+  };
+  struct Case {
+    int kind;
+    const char *name;
+    size_t size;
+    std::function<void(void *)> fill;
+    // The written entry made what the load gives where the file cannot
+    // say (the loaded entry beside it).
+    std::function<void(void *written, void *loaded)> expect;
+  };
+  int style_key = 0;   // the loaded STYLE's number
+  MDA_PTR romans = MDA_NULL_PTR, loaded_romans = MDA_NULL_PTR;
+  const std::vector<Case> cases = {
+      {TXL_TBL_STYLE, "ROMANS", sizeof(txl_StyleEntry),
+       [&](void *p) {
+         auto *e = (txl_StyleEntry *)p;
+         e->key = 5;
+         e->flags = 4;
+         e->height = 2.5, e->width = 0.8, e->oblique = 15, e->generation = 2;
+         e->last_height = 3.5;
+         strcpy(e->font, "romans.shx");
+         strcpy(e->bigfont, "bigfont.shx");
+       },
+       [&](void *w, void *l) {
+         auto *a = (txl_StyleEntry *)w, *b = (txl_StyleEntry *)l;
+         near(&a->oblique, b->oblique);
+         EXPECT_NE(b->key, 0);
+         a->key = style_key = b->key;
+       }},
+      {TXL_TBL_LTYPE, "DASHDOT", sizeof(txl_LtypeEntry),
+       [&](void *p) {
+         auto *e = (txl_LtypeEntry *)p;
+         strcpy(e->description, "Dash dot __ . __");
+         e->alignment = 'A';
+         e->pattern_length = 1.25;
+         e->dash_count = 4;
+         ASSERT_EQ(mda_AllocMemory(0, e, 4 * sizeof(double), &e->dash_lengths), 0);
+         ASSERT_EQ(mda_AllocMemory(0, e, 4 * sizeof(int32_t), &e->dash_kinds), 0);
+         const double dashes[4] = {0.5, -0.25, 0, -0.5};
+         for (int i = 0; i < 4; i++) e->dash_lengths[i] = dashes[i], e->dash_kinds[i] = 0;
+         // Release 12's record has no complex elements: a text in ROMANS
+         // in release 13 only.
+         if (!r13) return;
+         ASSERT_EQ(mda_AllocMemory(0, e, sizeof(txl_LtypeElement), &e->complex), 0);
+         e->complex_count = 1;
+         e->dash_kinds[3] = 1;
+         txl_LtypeElement *c = &e->complex[0];
+         c->type = 2, c->shape = 0, c->style = romans;
+         c->scale = 0.5, c->rotation = 0.25, c->xoffset = -0.1, c->yoffset = 0.05;
+         strcpy(c->text, "K");
+       },
+       [&](void *w, void *l) {
+         auto *a = (txl_LtypeEntry *)w, *b = (txl_LtypeEntry *)l;
+         ASSERT_EQ(b->dash_count, 4);
+         ASSERT_NE(b->dash_lengths, nullptr);
+         EXPECT_EQ(std::vector<double>(b->dash_lengths, b->dash_lengths + 4),
+                   std::vector<double>(a->dash_lengths, a->dash_lengths + 4));
+         EXPECT_EQ(std::vector<int32_t>(b->dash_kinds, b->dash_kinds + 4),
+                   std::vector<int32_t>(a->dash_kinds, a->dash_kinds + 4));
+         ASSERT_EQ(b->complex_count, a->complex_count);
+         if (a->complex_count) {
+           txl_LtypeElement x = a->complex[0], y = b->complex[0];
+           // The loaded element names the loaded ROMANS.
+           EXPECT_EQ(y.style, loaded_romans);
+           x.style = y.style;
+           EXPECT_EQ(memcmp(&x, &y, sizeof x), 0);
+         }
+         a->dash_lengths = b->dash_lengths, a->dash_kinds = b->dash_kinds, a->complex = b->complex;
+       }},
+      {TXL_TBL_LAYER, "WALLS", sizeof(txl_LayerEntry),
+       [&](void *p) {
+         auto *e = (txl_LayerEntry *)p;
+         e->flags = 4;
+         e->colour = -3;
+         strcpy(e->ltype, "DASHDOT");
+       },
+       [&](void *, void *) {}},
+      {TXL_TBL_VIEW, "NORTH", sizeof(txl_ViewEntry),
+       [&](void *p) {
+         auto *e = (txl_ViewEntry *)p;
+         e->height = 40, e->width = 60;
+         e->centre[0] = 5, e->centre[1] = 6;
+         Set3(e->direction, 0.25, -0.5, 1);
+         Set3(e->target, 2, 3, 4);
+         e->lens = 35, e->front_clip = 1.5, e->back_clip = -2.5, e->twist = 30;
+         e->view_mode = 3;
+       },
+       [&](void *w, void *l) { near(&((txl_ViewEntry *)w)->twist, ((txl_ViewEntry *)l)->twist); }},
+      {TXL_TBL_UCS, "TILTED", sizeof(txl_UcsEntry),
+       [&](void *p) {
+         auto *e = (txl_UcsEntry *)p;
+         Set3(e->origin, 1, 2, 3);
+         Set3(e->xaxis, 0, 1, 0);
+         Set3(e->yaxis, -1, 0, 0);
+       },
+       [&](void *, void *) {}},
+      {TXL_TBL_VPORT, "*ACTIVE", sizeof(txl_VportEntry),
+       [&](void *p) {
+         auto *e = (txl_VportEntry *)p;
+         e->lower_left[0] = 0.125, e->lower_left[1] = 0.25;
+         e->upper_right[0] = 0.75, e->upper_right[1] = 1;
+         e->centre[0] = 10, e->centre[1] = 20;
+         e->snap_base[0] = 0.5, e->snap_base[1] = 1.5;
+         e->snap_spacing[0] = 0.25, e->snap_spacing[1] = 0.5;
+         e->grid_spacing[0] = 2, e->grid_spacing[1] = 4;
+         Set3(e->direction, 1, 1, 1);
+         Set3(e->target, -1, -2, -3);
+         e->height = 100, e->aspect = 1.5, e->lens = 50, e->front_clip = 2, e->back_clip = -3;
+         e->snap_angle = 15, e->twist = 30;
+         e->status = 0, e->id = 2;   // the load's numbering
+         // The icon on (release 13's record keeps no other bit of it).
+         e->view_mode = 1, e->circle_zoom = 100, e->fast_zoom = 1, e->ucs_icon = 1;
+         e->snap = 1, e->grid = 1, e->snap_style = 1, e->snap_isopair = 2;
+       },
+       [&](void *w, void *l) {
+         auto *a = (txl_VportEntry *)w, *b = (txl_VportEntry *)l;
+         near(&a->snap_angle, b->snap_angle);
+         near(&a->twist, b->twist);
+       }},
+      {TXL_TBL_APPID, "KAVRO", sizeof(txl_AppidEntry), [&](void *) {}, [&](void *, void *) {}},
+      {TXL_TBL_DIMSTYLE, "ISO", sizeof(txl_DimstyleEntry),
+       [&](void *p) {
+         auto *e = (txl_DimstyleEntry *)p;
+         strcpy(e->dimpost, "<> mm"), strcpy(e->dimapost, "[]\"");
+         strcpy(e->dimblk, "DOT"), strcpy(e->dimblk1, "OPEN"), strcpy(e->dimblk2, "CLOSED");
+         double *reals[] = {&e->dimscale, &e->dimasz, &e->dimexo, &e->dimdli, &e->dimexe,
+                            &e->dimrnd, &e->dimdle, &e->dimtp, &e->dimtm, &e->dimtxt,
+                            &e->dimcen, &e->dimtsz, &e->dimaltf, &e->dimlfac, &e->dimtvp,
+                            &e->dimtfac, &e->dimgap};
+         for (size_t i = 0; i < sizeof reals / sizeof reals[0]; i++) *reals[i] = 0.125 * (i + 1);
+         int32_t *switches[] = {&e->dimtol, &e->dimlim, &e->dimtih, &e->dimtoh, &e->dimse1,
+                                &e->dimse2, &e->dimtad, &e->dimalt, &e->dimtofl, &e->dimsah,
+                                &e->dimtix, &e->dimsoxd, &e->dimsd1, &e->dimsd2, &e->dimupt};
+         for (int32_t *v : switches) *v = 1;
+         e->dimzin = 3, e->dimaltd = 3, e->dimclrd = 1, e->dimclre = 2, e->dimclrt = 256;
+         e->dimunit = 6, e->dimdec = 3, e->dimtdec = 2, e->dimaltu = 4, e->dimalttd = 1;
+         e->dimaunit = 2, e->dimjust = 4, e->dimtolj = 2, e->dimtzin = 8, e->dimaltz = 4;
+         e->dimalttz = 12, e->dimfit = 5;
+         e->style_key = 5;   // ROMANS
+       },
+       [&](void *w, void *l) {
+         auto *a = (txl_DimstyleEntry *)w, *b = (txl_DimstyleEntry *)l;
+         if (r13) {
+           EXPECT_EQ(b->style_key, style_key);
+           a->style_key = b->style_key;
+           return;
+         }
+         // An older drawing holds none of these: a new drawing's values.
+         a->dimunit = 2, a->dimdec = 4, a->dimtdec = 4, a->dimaltu = 2, a->dimalttd = 2;
+         a->dimaunit = 0, a->dimjust = 0, a->dimsd1 = 0, a->dimsd2 = 0, a->dimtolj = 1;
+         a->dimtzin = 0, a->dimaltz = 0, a->dimalttz = 0, a->dimfit = 3, a->dimupt = 0;
+         a->style_key = 1;
+       }},
+  };
+  // Each entry leads its table (the APPID after ACAD, which the
+  // drawing's extended data needs); its bytes as written.  The text style
+  // comes first: the line type's text element names it.
+  std::vector<std::vector<char>> written;
+  for (const Case &c : cases) {
+    MDA_PTR p, acad = MDA_NULL_PTR;
+    if (c.kind == TXL_TBL_APPID) {
+      strcpy(((txl_EntryPrefix *)New(TXL_RT_ENTRY(c.kind), &acad))->name, "ACAD");
+      Done(acad);
+    }
+    void *e = New(TXL_RT_ENTRY(c.kind), &p);
+    strcpy(((txl_EntryPrefix *)e)->name, c.name);
+    if (c.kind == TXL_TBL_STYLE) romans = p;
+    c.fill(e);
+    written.emplace_back((const char *)e, (const char *)e + c.size);
+    Done(p);
+    Table(c.kind, MDA_PTR_IS_NULL(acad) ? std::vector<MDA_PTR>{p} : std::vector<MDA_PTR>{acad, p});
+  }
+  std::string path = Path("fields.dwg");
+  ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
+  MakeModel(&lhb, hb.version, TXL_FORMAT_DWG, &load);
+  g_handed.clear();
+  msg_ResetCounts();
+  ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, Collect), 0);
+  const size_t prefix = sizeof(txl_EntryPrefix);
+  for (size_t i = 0; i < cases.size(); i++) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.name);
+    txl_EntryPrefix *loaded = nullptr;
+    for (MDA_PTR p : Entries(c.kind))
+      if (strcmp(Rec<txl_EntryPrefix>(p)->name, c.name) == 0) {
+        loaded = Rec<txl_EntryPrefix>(p);
+        if (c.kind == TXL_TBL_STYLE) loaded_romans = p;
+      }
+    ASSERT_NE(loaded, nullptr);
+    std::vector<char> &w = written[i];
+    EXPECT_EQ(loaded->end_skip, 0);
+    c.expect(w.data(), loaded);
+    // Every field behind the common part, byte for byte.
+    const char *l = (const char *)loaded;
+    for (size_t at = prefix; at < c.size; at++)
+      if (w[at] != l[at]) {
+        ADD_FAILURE() << "the entry differs from byte " << at << " of " << c.size;
+        break;
+      }
+  }
+}
+
+// An entry the load read as deleted (its skip mark set) is written deleted
+// again, whatever its table: it never comes back as a live entry.
+TEST_P(RtabTables, AnEntryReadAsDeletedStaysDeleted)
+{
+  MakeDwg(GetParam());
+  struct Case {
+    int kind;
+    const char *live;   // the table's first entry, kept
+  };
+  const Case cases[] = {
+      {TXL_TBL_LTYPE, "KEEP"},   {TXL_TBL_LAYER, "0"},        {TXL_TBL_STYLE, "KEEP"},
+      {TXL_TBL_VIEW, "KEEP"},    {TXL_TBL_UCS, "KEEP"},       {TXL_TBL_VPORT, "*ACTIVE"},
+      {TXL_TBL_APPID, "ACAD"},   {TXL_TBL_DIMSTYLE, "KEEP"},
+  };
+  for (const Case &c : cases) {
+    std::vector<MDA_PTR> entries;
+    for (const char *name : {c.live, "GONE"}) {
+      MDA_PTR p;
+      auto *e = (txl_EntryPrefix *)New(TXL_RT_ENTRY(c.kind), &p);
+      strcpy(e->name, name);
+      e->end_skip = strcmp(name, "GONE") == 0;
+      Done(p);
+      entries.push_back(p);
+    }
+    Table(c.kind, entries);
+  }
+  std::string path = Path("deleted.dwg");
+  ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
+  MakeModel(&lhb, hb.version, TXL_FORMAT_DWG, &load);
+  g_handed.clear();
+  msg_ResetCounts();
+  ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, Collect), 0);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    int live = 0, gone = 0;
+    for (MDA_PTR p : Entries(c.kind)) {
+      auto *e = Rec<txl_EntryPrefix>(p);
+      live += strcmp(e->name, c.live) == 0 && !e->end_skip;
+      gone += strcmp(e->name, "GONE") == 0 && !e->end_skip;
+    }
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(gone, 0);
+  }
+}
+
 // ---- Texts longer than the database keeps ---------------------------------------------
 
 TEST_F(Rtab, LibraryTextsLongerThanTheirFieldsAreCutWithAWarning)

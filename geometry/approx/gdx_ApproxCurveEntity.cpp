@@ -3,7 +3,8 @@
 ** pointer, into the current workspace as one run (more where a composite
 ** has gaps).
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 MSG_ID gdx_ApproxCurveEntity(int flags, MDA_PTR curve) {
   if (!gdx__approx_top) return msg_Issue(0, GDX_NOAPPROXDATA, GDX__ERROR);

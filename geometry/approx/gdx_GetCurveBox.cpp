@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 /* The members of a composite edge curve: model curves, or with the flag
 ** the first parameter-space curve of each. */

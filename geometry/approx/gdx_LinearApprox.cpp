@@ -10,7 +10,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 /* Coefficients and range finite; a hyperbola's range inside one branch
 ** (between two asymptotes, where cos t = 0). */

@@ -5,7 +5,8 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/curves/gdx_curves.h"
 
 typedef MSG_ID (*gdx__curve_approximator)(int flags, const void *curve);
 

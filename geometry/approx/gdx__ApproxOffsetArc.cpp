@@ -5,7 +5,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/curves/gdx_curves.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__ApproxOffsetArc(int, const gdx_arc *a, const double N[3], double d, double t0,

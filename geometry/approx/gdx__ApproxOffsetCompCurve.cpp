@@ -6,7 +6,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/curves/gdx_curves.h"
 
 /* The first offset point of a member over [m0, m1] (its end m1 when it
 ** runs against the composite), d already signed for its direction. */

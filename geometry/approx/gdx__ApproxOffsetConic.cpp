@@ -3,7 +3,7 @@
 ** hyperbola over [t0, t1]: walked as a segment form whose points are
 ** placed in model space and moved sideways, or spread evenly.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 MSG_ID gdx__ApproxOffsetConic(int, const gdx_conic *c, const double N[3], double d, double t0,
                               double t1) {

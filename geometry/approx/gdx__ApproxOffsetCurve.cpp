@@ -5,7 +5,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/curves/gdx_curves.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mth/mth.h"
 

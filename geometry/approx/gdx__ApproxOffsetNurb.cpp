@@ -4,7 +4,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 MSG_ID gdx__ApproxOffsetNurb(int, const gdx_nurb_curve *c, const double N[3], double d, double t0,
                              double t1) {

@@ -6,7 +6,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__ApproxOffsetOffset(int flags, const gdx_offset_curve *o, const double N[3], double d,

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -7,7 +7,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 /* Segment i as a walk of form 0, its parameters shifted by its start. */
 static gdx__seg_form gdx__SplineForm(const gdx_spline_curve *s, int i, const double *N, double d,

@@ -4,7 +4,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 int gdx__PolylineIsBad(const gdx_polyline *p) {
   if (p->num_of_pnts < 1 || !p->points) return 1;

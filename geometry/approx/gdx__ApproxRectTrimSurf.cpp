@@ -3,7 +3,8 @@
 ** approximated through the plain surface that covers it, made for the
 ** approximation and deleted after it.
 */
-#include "geometry/gdx_iso.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__ApproxRectTrimSurf(int flags, const gdx_rect_trim_surf *t) {

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -8,7 +8,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 /* The merged parameters of both curves' own approximations, the first
 ** curve's taken as the surface runs it. */

@@ -7,7 +7,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/splines/gdx_splines.h"
 
 MSG_ID gdx__CheckSplineCoefs(const gdx_spline_curve *s) {
   MSG_ID st = gdx__CheckSplineCurve(s);

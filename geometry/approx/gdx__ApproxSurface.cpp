@@ -9,8 +9,7 @@
 ** distance (CURVENOTONSURF, a warning) when the settings' word 18 asks
 ** for it.
 */
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_tess.h"
+#include "geometry/approx/gdx_approx.h"
 
 typedef MSG_ID (*gdx__surface_approximator)(int flags, const void *surface);
 

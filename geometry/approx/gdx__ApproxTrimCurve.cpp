@@ -2,7 +2,8 @@
 ** gdx__ApproxTrimCurve.cpp -- approximation of a trim curve: the piece of
 ** its base curve as a plain temporary curve, approximated and discarded.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/curves/gdx_curves.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

@@ -5,7 +5,7 @@
 ** conics are computed as the curve evaluator computes them, so the points
 ** of an approximation are the curve's points to the last bit.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__EvalSegForm(const double *c, int n, double t, double P[3], int form) {

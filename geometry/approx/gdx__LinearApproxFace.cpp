@@ -3,7 +3,7 @@
 ** as a temporary curve bounded surface (in the face's own model, taken
 ** with the given sense), approximated and deleted on every path.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__LinearApproxFace(int flags, const gdx_lin_approx_opts *options, MDA_PTR face, int sense, int model,

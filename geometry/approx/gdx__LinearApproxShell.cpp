@@ -3,7 +3,7 @@
 ** face: a face that fails is reported and skipped, the others' results
 ** are handed back together.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 MSG_ID gdx__LinearApproxShell(int flags, const gdx_lin_approx_opts *options, MDA_PTR shell,
                               int model, int *count, gdx_lin_result **results) {

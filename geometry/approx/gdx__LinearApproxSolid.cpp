@@ -2,7 +2,7 @@
 ** gdx__LinearApproxSolid.cpp -- linear approximation of a solid, shell by
 ** shell; a shell that fails ends it and takes back what was made.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 MSG_ID gdx__LinearApproxSolid(int flags, const gdx_lin_approx_opts *options, MDA_PTR solid,
                               int model, int *count, gdx_lin_result **results) {

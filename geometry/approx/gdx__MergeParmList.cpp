@@ -3,7 +3,7 @@
 ** into an ascending parameter list, a value within PARM_SPACE_PNT_TOL of
 ** a list value counted once (as the list value).
 */
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 MSG_ID gdx__MergeParmList(int n, const gdx_pair *pairs, int component, int *count, double **list) {
   const int c = component == 1 ? 0 : 1, m = *count;

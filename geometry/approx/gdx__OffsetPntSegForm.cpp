@@ -4,7 +4,8 @@
 ** conic's angle, then through its matrix), moved sideways by d along
 ** N x the unit tangent, as the offset curve's evaluator moves it.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/curves/gdx_curves.h"
 
 MSG_ID gdx__OffsetPntSegForm(const gdx__seg_form *f, double t, double P[3]) {
   gdx_point D[2];

@@ -9,7 +9,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__OffsetSurfPntByBase(int flags, const void *base, double d, double u, double v, double P[3]) {

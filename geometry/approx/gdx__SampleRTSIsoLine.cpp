@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 /* A normalised value within 2.22e-16 of an end taken as that end. */
 static double gdx__SnapUnit(double x) {

@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 void gdx__SegFormDeriv(const double *co, int n, double t, double D[3], int form) {
   D[0] = D[1] = D[2] = 0.0;

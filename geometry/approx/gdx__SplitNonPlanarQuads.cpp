@@ -4,7 +4,7 @@
 ** of an edge group whose corners are not coplanar gets its diagonal as
 ** an edge of its own, which splits it into two triangles.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 #include "toolkit/mth/mth.h"
 
 /* Edges {a_i, b_i} and {a_j, b_j} bound the quadrilateral a_i, b_i, b_j,

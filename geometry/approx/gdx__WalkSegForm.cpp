@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
 
 /* The point at local parameter t (moved sideways for an offset walk); a
 ** point that is not finite (a hyperbola reaching its asymptote) is

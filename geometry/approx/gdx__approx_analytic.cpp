@@ -12,7 +12,8 @@
 #include <initializer_list>
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -6,7 +6,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ReserveApproxPnts(int64_t n) {
   gdx_approx_ws *ws = gdx__approx_top;

@@ -1,7 +1,7 @@
 /*
 ** gcr_Init.cpp -- registers the constructors' message set GCR (21).
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gcr_Init(int) {
   msg_RegisterSet(&gdx__gcr_set);

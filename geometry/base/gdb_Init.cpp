@@ -1,7 +1,7 @@
 /*
 ** gdb_Init.cpp -- registers the geometry database message set GDB (23).
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdb_Init(int) {
   msg_RegisterSet(&gdx__gdb_set);

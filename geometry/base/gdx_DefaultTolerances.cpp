@@ -2,7 +2,7 @@
 ** gdx_DefaultTolerances.cpp -- writes the 17 default tolerances into the
 ** process-wide tolerance block.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 void gdx_DefaultTolerances(void) {
   if (!gdx_tolerances) return; /* not started: there is no block to fill */

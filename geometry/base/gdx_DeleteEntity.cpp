@@ -2,7 +2,7 @@
 ** gdx_DeleteEntity.cpp -- deletes a stored GDX entity and, depth first,
 ** the entities it refers to that no other parent holds.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda.h"
 

@@ -2,7 +2,7 @@
 ** gdx_DiscardEntityRecord.cpp -- frees a GDX record that was never
 ** stored, with the stored entities it refers to that no parent holds.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

@@ -4,7 +4,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda.h"
 
 /* Only these fields are written; the caller's other choices stay.  The

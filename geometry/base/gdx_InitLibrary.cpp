@@ -1,7 +1,7 @@
 /*
 ** gdx_InitLibrary.cpp -- starts the geometry library (use-counted).
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 static void gdx__FreeStartUp(void) {
   for (int i = 0; i < 4; i++) {

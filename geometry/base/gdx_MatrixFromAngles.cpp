@@ -3,7 +3,7 @@
 ** (Rx(a1) Ry(a2) Rz(a3)) and a translation, and the determinant of a
 ** matrix's rotation part.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx_MatrixFromAngles(int flags, double a1, double a2, double a3, double tx, double ty,

@@ -2,7 +2,7 @@
 ** gdx_TermLibrary.cpp -- stops the geometry library; the last of as many
 ** teardowns as start-ups frees its memory and drains the workspace stack.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* Teardown hooks of the sub-libraries; they hold nothing to release. */
 MSG_ID gdx__TermStub1(int) { return 0; }

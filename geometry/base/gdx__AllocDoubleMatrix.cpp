@@ -4,7 +4,7 @@
 ** block + r cols.  A failure gives back what was taken and issues
 ** NOMEMORY; counts below 1 are BADDATA.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__AllocDoubleMatrix(int rows, int cols, double ***out) {
   if (rows < 1 || cols < 1) return gdx__Error(GDX_BADDATA);

@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 void gdx__AxisRotationMatrix(int, const double point[3], const double vector[3], double angle,

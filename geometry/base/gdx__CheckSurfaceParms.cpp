@@ -5,7 +5,7 @@
 ** With GDX_PARM_NORMALISED both are checked against [0, 1].  Both are
 ** written only when both pass.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__CheckSurfaceParms(int flags, double *u, double *v, const double urange[2],
                               const double vrange[2]) {

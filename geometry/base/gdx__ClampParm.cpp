@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__ClampParm(int flags, double *t, double start, double end) {
   if (flags & GDX_PARM_NORMALISED) {

@@ -3,7 +3,7 @@
 ** gdx__AllocDoubleMatrix: the values, then the row table.  A null matrix
 ** is nothing to free.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 void gdx__FreeDoubleMatrix(double **m) {
   if (!m) return;

@@ -4,7 +4,7 @@
 ** -R^T t.  The input is read whole before out is written, so out may be
 ** the input.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx__InvertRigidMatrix(int, const double m[12], double out[12]) {
   double R[3][3], t[3];

@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* C(k) = (A(k) - sum over i = 1 .. k of binomial(k, i) w(i) C(k - i)) / w(0).
 ** out may not be A. */

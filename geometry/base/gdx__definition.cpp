@@ -1,6 +1,6 @@
 /*
 ** gdx__definition.cpp -- the compiled-in "gdx" data definition of the 33
-** geometry kinds.
+** geometry kinds, and the check that a model is one of it.
 **
 ** Every record is the 16-byte header followed by the fields below, laid out
 ** as the structs of gdx.h.  Reference fields are ptr fields; the group or
@@ -11,8 +11,9 @@
 ** are array blocks of row pointers.  Counts computed from others (order,
 ** u_order, v_order, u_coords) are let fields.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/ddf/ddf.h"
+#include "toolkit/mda/mda.h"
 
 #define C "p_curves"
 #define S "p_surfs"
@@ -208,4 +209,12 @@ const DDF *gdx__Definition(void) {
       gdx__ddf = d;
   }
   return gdx__ddf;
+}
+
+MSG_ID gdx__CheckGdxModel(int model) {
+  MDA_MODEL_INFO info;
+  if (model < 1 || model > MDA_MAX_MODELS || mda_GetModelInfo(model, &info) != 0 ||
+      info.ddf != gdx__Definition())
+    return gdx__Error(GDX_INVALIDMODEL);
+  return 0;
 }

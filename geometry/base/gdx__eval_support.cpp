@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__Error(MSG_ID id) { return msg_Issue(0, id, GDX__ERROR); }

@@ -4,7 +4,7 @@
 */
 #include <cstdlib>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 int gdx__initialised = 0;
 const struct DDF *gdx__model_type = nullptr;

@@ -6,7 +6,7 @@
 ** Each stored text starts with its marker: a blank for a printf template,
 ** "+" for one with record placeholders such as %<PTR>.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* Builds the names and texts arrays of one set from a row list
 ** X(name, exception class, text); text index n - 1 for message n. */

@@ -4,7 +4,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__GetPlaneEquation(const gdx_plane *plane, double equation[4]) {

@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__CheckSurfOrder(int n) {

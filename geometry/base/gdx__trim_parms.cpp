@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* fmod is exact, so the reduction costs the same for any x and never
 ** loops; the remainder is taken from the end the value lies beyond, which

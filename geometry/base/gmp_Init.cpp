@@ -7,7 +7,7 @@
 ** geometry code itself reads the tolerance block, so the GMP copies of the
 ** tolerances never change the block, nor the block them.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/map/map.h"
 
 MSG_ID gmp_method;

@@ -7,7 +7,8 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_cbs.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_cbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__GrowCBSBlock(void **block, int64_t count, size_t size) {

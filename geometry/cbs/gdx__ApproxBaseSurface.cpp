@@ -7,8 +7,8 @@
 ** covers it: a whole sphere or torus face is bounded by nothing, and is a
 ** surface all the same.
 */
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_tess.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_tess.h"
 
 MSG_ID gdx__ApproxBaseSurface(int flags, MDA_PTR surface) {
   return gdx__WithLocked(surface, GDX_ENTITYNOTSURFACE, "gdx__ApproxBaseSurface", __LINE__, [&](void *rec) -> MSG_ID {

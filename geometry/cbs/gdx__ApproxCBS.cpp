@@ -6,7 +6,8 @@
 ** Records with open_surf set build their loops on the open-surface road
 ** and then take the same two roads.
 */
-#include "geometry/gdx_tess.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_tess.h"
 
 MSG_ID gdx__ApproxCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation) {
   *deviation = 0.0;

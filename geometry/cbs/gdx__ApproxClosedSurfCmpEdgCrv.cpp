@@ -12,7 +12,8 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_loop.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 ** by one quadrilateral as straight lines between its sides; otherwise
 ** the base's iso-lines clipped to the region, then the loops.
 */
-#include "geometry/gdx_tess.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_tess.h"
 #include "toolkit/mda/mda.h"
 
 namespace {

@@ -8,7 +8,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_loop.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"
 

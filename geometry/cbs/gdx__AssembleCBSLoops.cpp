@@ -9,7 +9,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_cbs.h"
+#include "geometry/cbs/gdx_cbs.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

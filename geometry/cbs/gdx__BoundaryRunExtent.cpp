@@ -3,7 +3,7 @@
 ** natural edge of its surface (u or v exactly 0 or 1), the stretch of
 ** that edge it covers: the natural boundary keeps to the rest of the edge.
 */
-#include "geometry/gdx_cbs.h"
+#include "geometry/cbs/gdx_cbs.h"
 
 MSG_ID gdx__BoundaryRunExtent(int, const gdx_pair *uv, int n, int i, int c, double low[2], double high[2]) {
   const double x = uv[i][c];

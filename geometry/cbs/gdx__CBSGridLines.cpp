@@ -12,8 +12,9 @@
 #include <cmath>
 #include <algorithm>
 
-#include "geometry/gdx_tess.h"
-#include "geometry/gdx_loop.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_loop.h"
+#include "geometry/cbs/gdx_tess.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_tess.h"
+#include "geometry/cbs/gdx_tess.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -10,7 +10,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_tess.h"
+#include "geometry/cbs/gdx_tess.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

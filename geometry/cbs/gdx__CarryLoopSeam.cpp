@@ -8,7 +8,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
 
 MSG_ID gdx__CarryLoopSeam(int, int closed_u, int closed_v, int check_u, int check_v, int start, int *count,
                           int *seam_u, int *seam_v) {

@@ -6,7 +6,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_cbs.h"
+#include "geometry/cbs/gdx_cbs.h"
 #include "toolkit/mth/mth.h"
 
 /* 1 when every pair lies on a whole value of one closed coordinate. */

@@ -9,7 +9,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_cbs.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_cbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__CloseApproxLoop(int) {

@@ -13,7 +13,7 @@
 #include <climits>
 #include <cmath>
 
-#include "geometry/gdx_tess.h"
+#include "geometry/cbs/gdx_tess.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 ** natural boundary runs its pole edges along the widest iso-line's
 ** parameter values.
 */
-#include "geometry/gdx_cbs.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_cbs.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

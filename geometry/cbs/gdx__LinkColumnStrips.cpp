@@ -4,7 +4,8 @@
 ** that each two neighbouring edges bound a triangle or a quadrilateral
 ** turned like du x dv.
 */
-#include "geometry/gdx_tess.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_tess.h"
 
 MSG_ID gdx__LinkColumnStrips(int32_t a, int32_t a_end, int32_t b, int32_t b_end, double vtol) {
   gdx_approx_ws *ws = gdx__approx_top;

@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
 
 MSG_ID gdx__LoopSeamCrossing(int, int closed_u, int closed_v, int start, int index, int *u_cross, int *v_cross) {
   *u_cross = *v_cross = 0;

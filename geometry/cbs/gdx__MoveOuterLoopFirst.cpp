@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cstring>
 
-#include "geometry/gdx_tess.h"
+#include "geometry/cbs/gdx_tess.h"
 
 int gdx__FindOuterLoop(int total, int loops, const int32_t *n, const gdx_pair *p) {
   auto box = [&](int32_t from, int32_t count, double b[4]) {

@@ -12,7 +12,8 @@
 #include <climits>
 #include <cstring>
 
-#include "geometry/gdx_tess.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_tess.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

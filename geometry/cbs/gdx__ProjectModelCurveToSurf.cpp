@@ -8,7 +8,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/cbs/gdx_loop.h"
+#include "geometry/workspace/gdx_workspace.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -2,7 +2,7 @@
 ** gdx__ReadLoopMember.cpp -- what the composite edge curve roads read of
 ** one member edge curve.
 */
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
 
 MSG_ID gdx__ReadLoopMember(MDA_PTR edge, gdx_loop_member *m) {
   return gdx__WithLocked(edge, GDX_ENTITYNOTCURVE, "gdx__ReadLoopMember", __LINE__, [&](void *rec) {

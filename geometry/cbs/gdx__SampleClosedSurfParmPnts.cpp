@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_loop.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_loop.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include <array>
 #include <cmath>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
+#include "geometry/workspace/gdx_workspace.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_cbs.h"
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_cbs.h"
+#include "geometry/cbs/gdx_loop.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__StraightenLoopRun(int, MDA_PTR surface, int closed_u, int closed_v, int start, double tol) {

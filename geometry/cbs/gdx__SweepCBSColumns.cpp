@@ -12,7 +12,8 @@
 #include <climits>
 #include <cmath>
 
-#include "geometry/gdx_tess.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_tess.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 ** surface: its loops assembled, the outer loop put first and turned
 ** counter-clockwise, the region covered column by column.
 */
-#include "geometry/gdx_tess.h"
+#include "geometry/cbs/gdx_tess.h"
 
 MSG_ID gdx__TessellateCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation) {
   *deviation = 0.0;

@@ -4,7 +4,7 @@
 ** counter-clockwise, the column sweep run with the snap tolerances of the
 ** loops' box.
 */
-#include "geometry/gdx_tess.h"
+#include "geometry/cbs/gdx_tess.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__TessellateCBSLoops(int flags, MDA_PTR surface, cbs_loops *loops, int search) {

@@ -6,7 +6,7 @@
 ** A plane with one bound is tessellated like any other face: its region
 ** is covered by strips, not left as a single edge.
 */
-#include "geometry/gdx_tess.h"
+#include "geometry/cbs/gdx_tess.h"
 
 MSG_ID gdx__TessellateOpenSurfCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation) {
   *deviation = 0.0;

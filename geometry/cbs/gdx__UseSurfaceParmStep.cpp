@@ -2,7 +2,7 @@
 ** gdx__UseSurfaceParmStep.cpp -- a nested workspace readied to sample a
 ** parameter curve of a surface at the surface's parameter step.
 */
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
 
 MSG_ID gdx__UseSurfaceParmStep(MDA_PTR surface) {
   gdx_approx_ws *ws = gdx__approx_top;

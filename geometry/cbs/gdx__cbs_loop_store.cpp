@@ -6,7 +6,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_cbs.h"
+#include "geometry/cbs/gdx_cbs.h"
 
 void gdx__FreeCBSLoops(cbs_loops *loops) {
   gdx__Free(loops->counts);

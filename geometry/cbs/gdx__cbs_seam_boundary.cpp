@@ -22,8 +22,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_cbs.h"
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_cbs.h"
+#include "geometry/cbs/gdx_loop.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

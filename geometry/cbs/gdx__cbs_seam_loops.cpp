@@ -10,8 +10,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_cbs.h"
-#include "geometry/gdx_loop.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_cbs.h"
+#include "geometry/cbs/gdx_loop.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

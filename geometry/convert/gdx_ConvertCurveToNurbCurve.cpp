@@ -13,7 +13,12 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mth/mth.h"
 

@@ -3,7 +3,7 @@
 ** form code names: polyline, arc, conic, composite, or for the general
 ** forms the simplest exact curve recognised.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/convert/gdx_convert.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx_ConvertNurbCurveToForm(int flags, MDA_PTR curve, int model, double tol, void *out) {

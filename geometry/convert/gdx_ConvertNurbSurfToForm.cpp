@@ -3,7 +3,7 @@
 ** its form code names, falling back to the general classification where
 ** the data does not have that shape.
 */
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_surfform.h"
 
 namespace {
 

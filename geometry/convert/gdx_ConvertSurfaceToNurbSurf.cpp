@@ -2,7 +2,7 @@
 ** gdx_ConvertSurfaceToNurbSurf.cpp -- any stored surface as one NURB
 ** surface: the surface is locked for reading while the dispatch runs.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
 
 MSG_ID gdx_ConvertSurfaceToNurbSurf(int flags, MDA_PTR surface, int model, double tol, int u_degree,
                                     int v_degree, int max_passes, void *out) {

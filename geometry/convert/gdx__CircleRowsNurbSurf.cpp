@@ -5,7 +5,8 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 const double gdx__circle_knots[12] = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};

@@ -6,7 +6,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/convert/gdx_surfform.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -2,7 +2,8 @@
 ** gdx__ConeToNurbSurf.cpp -- a cone as an exact rational NURB surface
 ** (form 3): the base circle of radius r0 and the top circle of radius r1.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ConeToNurbSurf(int flags, const gdx_cone *s, int model, double r0, double r1, void *out) {
   if (!(s->top_parm > 0.0)) return gdx__Error(GDX_INVALIDENTITYTYPE);

@@ -23,7 +23,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/convert/gdx_convert.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

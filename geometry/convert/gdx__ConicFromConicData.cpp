@@ -11,7 +11,9 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__ConicFromConicData(int flags, int model, const gdx__conic_data *d, MDA_PTR owner,

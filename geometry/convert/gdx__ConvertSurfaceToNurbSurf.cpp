@@ -5,8 +5,11 @@
 ** circle at v = 1), so a record whose radius field and frame disagree
 ** still converts to the surface its evaluator describes.
 */
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -5,7 +5,9 @@
 ** (reverse it) asks for a private copy, so a stored curve is never
 ** touched.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__CurveNurbForm(MDA_PTR curve, int model, double tol, int passes, int private_copy,
                           gdx__nurb_form *f) {

@@ -2,7 +2,8 @@
 ** gdx__CylinderToNurbSurf.cpp -- a cylinder as an exact rational NURB
 ** surface (form 2): the circle of its radius at the base and at the top.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__CylinderToNurbSurf(int flags, const gdx_cylinder *s, int model, double radius, void *out) {
   if (!(s->top_parm > 0.0)) return gdx__Error(GDX_INVALIDENTITYTYPE);

@@ -3,7 +3,8 @@
 ** (form 7): its curve's NURB form in u, the extrusion (extrude_vec times
 ** a positive v_parm, else extrude_vec itself) in v.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ExtSurfToNurbSurf(int flags, const gdx_ext_surf *s, int model, double tol, int max_passes,
                               void *out) {

@@ -12,7 +12,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__NurbConicForm(const gdx_nurb_curve *c, int model, gdx__conic_data *d) {

@@ -5,7 +5,8 @@
 ** refuses its choice, a surface with a straight direction between two
 ** rows is still extruded or ruled, any other stays the NURB surface.
 */
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_surfform.h"
+#include "geometry/splines/gdx_splines.h"
 
 namespace {
 

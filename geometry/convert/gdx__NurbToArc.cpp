@@ -2,7 +2,8 @@
 ** gdx__NurbToArc.cpp -- a NURB curve that is a circle or circular arc as
 ** an arc record.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__NurbToArc(int flags, int model, MDA_PTR nurb, void *out) {
   return gdx__WithLocked(nurb, GDX_ENTITYNOTCURVE, "gdx__NurbToArc", __LINE__, [&](void *rec) {

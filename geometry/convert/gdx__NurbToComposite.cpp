@@ -6,7 +6,10 @@
 */
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__NurbRecToComposite(int flags, int model, const gdx_nurb_curve *c, double tol,

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_surfform.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__NurbRecToCone(int flags, int model, const gdx_nurb_surf *s, void *out) {

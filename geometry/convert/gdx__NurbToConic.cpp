@@ -3,7 +3,8 @@
 ** ellipse or hyperbola as a conic record; any other shape returns
 ** INVALIDNURBCONIC (no message) with the type the recogniser found.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__NurbToConic(int flags, int model, MDA_PTR nurb, void *out, int *type) {
   return gdx__WithLocked(nurb, GDX_ENTITYNOTCURVE, "gdx__NurbToConic", __LINE__, [&](void *rec) {

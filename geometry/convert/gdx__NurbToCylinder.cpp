@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_surfform.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__NurbRecToCylinder(int flags, int model, const gdx_nurb_surf *s, void *out) {

@@ -5,8 +5,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_surfform.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

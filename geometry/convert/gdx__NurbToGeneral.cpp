@@ -5,7 +5,10 @@
 ** NURB curve.  All the work (degree reduction, dropping weights) is done
 ** on a copy: the caller's curve is never changed.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 MSG_ID gdx__NurbRecToGeneral(int flags, int model, const gdx_nurb_curve *src, double tol,
                              void *out) {

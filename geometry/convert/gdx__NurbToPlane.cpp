@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_surfform.h"
 #include "toolkit/mth/mth.h"
 
 int gdx__NurbCornerPlane(const gdx_nurb_surf *s, double P00[3], double P10[3], double P01[3], double N[3],

@@ -6,7 +6,9 @@
 #include <array>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__NurbRecToPolyline(int flags, int model, const gdx_nurb_curve *c, void *out) {

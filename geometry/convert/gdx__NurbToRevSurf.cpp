@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_surfform.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

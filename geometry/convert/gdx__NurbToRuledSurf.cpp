@@ -3,8 +3,8 @@
 ** a straight direction as the ruled surface between its two boundary
 ** curves there.
 */
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_surfform.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 MSG_ID gdx__NurbRecToRuledSurf(int flags, int model, const gdx_nurb_surf *s, void *out) {
   const bool straight_v = s->v_degree == 1 && s->num_of_v_ctrl_pts == 2;

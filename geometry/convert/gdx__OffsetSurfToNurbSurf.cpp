@@ -6,7 +6,9 @@
 ** The result takes the offset surface's owner; the base is only read
 ** (a stored NURB base is never re-owned).
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__OffsetSurfToNurbSurf(int flags, const gdx_offset_surf *s, int model, double tol,
                                  int u_degree, int v_degree, int max_passes, void *out) {

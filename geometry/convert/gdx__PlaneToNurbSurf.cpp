@@ -2,8 +2,9 @@
 ** gdx__PlaneToNurbSurf.cpp -- a bounded plane as a bilinear NURB patch
 ** (form 1) on its four corners, u along ref_vec and v along axis x ref.
 */
-#include "geometry/gdx_proj.h"
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 MSG_ID gdx__PlaneToNurbSurf(int flags, const gdx_plane *s, int model, void *out) {
   /* An unbounded or empty extent has no patch: a mirrored or flat one

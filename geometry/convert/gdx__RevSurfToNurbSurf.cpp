@@ -3,7 +3,8 @@
 ** NURB surface (form 6): its curve's NURB form in u turned about the axis
 ** from start_angle to end_angle in v.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RevSurfToNurbSurf(int flags, const gdx_rev_surf *s, int model, double tol, int max_passes,
                               void *out) {

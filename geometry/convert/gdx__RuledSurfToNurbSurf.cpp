@@ -10,8 +10,9 @@
 */
 #include <algorithm>
 
-#include "geometry/gdx_proj.h"
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 namespace {
 

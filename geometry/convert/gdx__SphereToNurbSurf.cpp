@@ -6,7 +6,8 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__SphereToNurbSurf(int flags, const gdx_sphere *s, int model, void *out) {
   const double h = 0.7071067811865476, r = s->radius;

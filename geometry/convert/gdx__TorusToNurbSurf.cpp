@@ -7,7 +7,8 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__TorusToNurbSurf(int flags, const gdx_torus *s, int model, void *out) {

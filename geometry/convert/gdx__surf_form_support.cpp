@@ -6,8 +6,10 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_surfform.h"
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/convert/gdx_surfform.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mth/mth.h"
 

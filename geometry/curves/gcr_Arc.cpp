@@ -4,7 +4,7 @@
 */
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gcr_Arc(int flags, MDA_PTR owner, const double centre[2], double z_depth, double radius,
                double start_angle, double end_angle, const double matrix[12], int model,

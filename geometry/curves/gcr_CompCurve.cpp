@@ -5,8 +5,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/curves/gdx_curves.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"

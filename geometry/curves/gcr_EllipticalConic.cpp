@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gcr_EllipticalConic(int flags, MDA_PTR owner, const double centre[2], double depth,

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda.h"
 
 /* t brought into the range; 1 when it changed. */

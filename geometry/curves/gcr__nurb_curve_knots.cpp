@@ -11,7 +11,8 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gcr__ClampToBounds(gdx_nurb_curve *c, int *changed) {
   *changed = 0;

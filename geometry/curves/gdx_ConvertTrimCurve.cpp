@@ -2,7 +2,7 @@
 ** gdx_ConvertTrimCurve.cpp -- a trim curve converted to a plain stored curve
 ** of its base's kind.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
 
 MSG_ID gdx_ConvertTrimCurve(int flags, MDA_PTR trim, int model, MDA_PTR *curve) {
   return gdx__WithLocked(trim, GDX_ENTITYNOTCURVE, "gdx_ConvertTrimCurve", __LINE__, [&](void *rec) {

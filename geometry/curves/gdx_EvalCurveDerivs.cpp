@@ -5,7 +5,9 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 /* A trim curve runs on its base from t0 to t1, with the base (sense 1)
 ** or against it (sense 0); its own parameter s runs from 0 to L.

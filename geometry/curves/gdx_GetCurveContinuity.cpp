@@ -4,7 +4,7 @@
 ** 1 first derivative ...), by kind, and the record-level wrappers that lock
 ** a curve around its worker.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__GetNurbCurveContinuity(int flags, MDA_PTR curve, const double *mode, int *order) {

@@ -5,7 +5,7 @@
 */
 #include <algorithm>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/curves/gdx_curves.h"
 
 static MSG_ID gdx__NestedDegree(MDA_PTR curve, int *degree) {
   return gdx__WithLocked(curve, GDX_ENTITYNOTCURVE, "gdx_GetCurveDegree", __LINE__,

@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 /* The count of a nested curve, locked for the length of the query. */
 static MSG_ID gdx__NestedCurveNumSegs(int flags, MDA_PTR curve, int *count) {

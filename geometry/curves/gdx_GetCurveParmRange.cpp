@@ -1,7 +1,7 @@
 /*
 ** gdx_GetCurveParmRange.cpp -- the parameter range of a curve by kind.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
 
 MSG_ID gdx__GetCompCurveParmRange(int, const gdx_comp_curve *c, double range[2]) {
   if (c->num_of_curves < 0 || (c->num_of_curves > 0 && !c->curves)) return gdx__Error(GDX_BADDATA);

@@ -11,7 +11,10 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
+#include "geometry/workspace/gdx_workspace.h"
 #include "toolkit/mth/mth.h"
 
 static void gdx__SetXY(int planar, double d, double sign, int *p, int *xy, double *offset,

@@ -1,7 +1,7 @@
 /*
 ** gdx_IsCurveClosed.cpp -- whether a curve's two ends meet.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 static int gdx__IsParabolaOrHyperbola(const void *rec) {

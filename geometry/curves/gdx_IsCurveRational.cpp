@@ -4,7 +4,7 @@
 ** curves say so themselves, composites when a member is, offset and trim
 ** curves as their base.
 */
-#include "geometry/gdx_proj.h"
+#include "geometry/curves/gdx_curves.h"
 
 MSG_ID gdx__IsCurveRational(int, const void *rec, int *rational) {
   switch (((const gdx_header *)rec)->dtf) {

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <utility>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

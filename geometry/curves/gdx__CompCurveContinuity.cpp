@@ -7,7 +7,7 @@
 ** the composite's direction: a smooth joint onto a reversed member is as
 ** smooth as any other.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

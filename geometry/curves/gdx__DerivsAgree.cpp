@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__CurveCurvature(int, const gdx_point *D, double *curvature) {

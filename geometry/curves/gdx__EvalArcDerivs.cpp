@@ -4,7 +4,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__EvalArcDerivs(int flags, const gdx_arc *a, double t, int n, gdx_point *out) {

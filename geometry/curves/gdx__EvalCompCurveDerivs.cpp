@@ -3,7 +3,8 @@
 ** curve: the member that holds the parameter, evaluated at its own
 ** parameter.  trans_code takes no part in evaluation.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 /* The side a reversed curve is evaluated from: the piece that ends at t
 ** on the reversed curve starts there on the curve itself. */

@@ -8,7 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 /* The hyperbola (c2 + c0 sec t, c3 + c1 tan t): with x = tan t every

@@ -9,7 +9,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__EvalOffsetCurveDerivs(int flags, const gdx_offset_curve *o, double t, int n,

@@ -5,7 +5,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__EvalPolylineDerivs(int flags, const gdx_polyline *p, double t, int n,
                                gdx_point *out) {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
 
 MSG_ID gdx__GetCompCurveBreakParms(const gdx_comp_curve *c, double t0, double t1, double **parms,
                                    int *count) {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
 
 MSG_ID gdx__HandBreakParms(const double *v, int n, double t0, double t1, double **parms,
                            int *count) {

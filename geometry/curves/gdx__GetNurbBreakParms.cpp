@@ -3,7 +3,8 @@
 ** distinct interior knots (a run within KNOT_TOL counted once, at its
 ** first value) strictly inside (t0, t1) and inside the knot range.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__GetNurbBreakParms(int, const gdx_nurb_curve *c, double t0, double t1, double **parms,
                               int *count) {

@@ -3,7 +3,7 @@
 ** its inner vertices 1, 2, ..., num_of_pnts - 2, those strictly inside
 ** (t0, t1).
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
 
 MSG_ID gdx__GetPolylineBreakParms(const gdx_polyline *p, double t0, double t1, double **parms,
                                   int *count) {

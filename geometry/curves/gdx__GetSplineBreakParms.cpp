@@ -3,7 +3,9 @@
 ** spline curve: those of its NURB form, which keeps a breakpoint as a
 ** knot only where the segments do not join smoothly.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 MSG_ID gdx__GetSplineBreakParms(const gdx_spline_curve *s, double t0, double t1, double **parms,
                                 int *count) {

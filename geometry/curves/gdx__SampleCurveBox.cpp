@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/curves/gdx_curves.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__SampleCurveBox(int, MDA_PTR curve, double tol, int *degenerate) {

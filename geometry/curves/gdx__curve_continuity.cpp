@@ -3,7 +3,9 @@
 ** spline curves and polylines: derivatives on both sides of every joint,
 ** compared order by order.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 /* R taken on the right of the joint, L on the left, orders 0 .. *c: the
 ** first order that disagrees sets *c to the one below it. */

@@ -2,7 +2,7 @@
 ** gdx__form_records.cpp -- new records of the special curve forms (arcs,
 ** conics, polylines, composites) and the blocks hung on them.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

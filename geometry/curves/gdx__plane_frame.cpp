@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/curves/gdx_curves.h"
 #include "toolkit/mth/mth.h"
 
 void gdx__PlaceInFrame(double angle, const double *matrix, gdx_point *D, int count) {

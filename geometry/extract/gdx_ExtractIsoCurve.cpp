@@ -3,7 +3,7 @@
 ** surface at a fixed u or v, as the curve kind that holds it exactly
 ** where there is one.
 */
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
 
 MSG_ID gdx_ExtractIsoCurve(int flags, MDA_PTR surface, int model, double c, double tol, int reserved,
                            void *out) {

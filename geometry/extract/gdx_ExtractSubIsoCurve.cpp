@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 static const char *const gdx__where = "gdx_ExtractSubIsoCurve";

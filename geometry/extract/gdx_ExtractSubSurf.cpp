@@ -2,7 +2,8 @@
 ** gdx_ExtractSubSurf.cpp -- a new untrimmed surface covering a parameter
 ** rectangle of a stored surface.
 */
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx_ExtractSubSurf(int flags, MDA_PTR surface, int model, double u0, double u1, double v0, double v1,

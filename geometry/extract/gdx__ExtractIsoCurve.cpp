@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__IsoCurveParm(MDA_PTR curve, const double running[2], double t, double *out) {

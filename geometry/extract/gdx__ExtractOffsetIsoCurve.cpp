@@ -4,7 +4,10 @@
 ** points along the iso-line, its knots on the running parameter's range
 ** so that the curve's parameter is the surface's.
 */
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__OffsetIsoPoint(void *data, double t, int order, double *out) {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"

@@ -16,7 +16,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 /* The break values of one rail on [0, 1], mirrored when it runs back. */

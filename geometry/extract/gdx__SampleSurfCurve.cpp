@@ -8,7 +8,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__SampleSurfCurve(int, const gdx_ruled_surf *s, double fixed, double t0, double t1,

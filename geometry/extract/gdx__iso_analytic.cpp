@@ -6,7 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 static const double gdx__pi = std::numbers::pi;

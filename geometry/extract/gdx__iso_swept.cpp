@@ -6,8 +6,11 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_surf.h"
+#include "geometry/convert/gdx_surf.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 static MSG_ID gdx__IsoSegment(const void *s, MDA_PTR owner, int model, double u0, double v0, double u1,

@@ -14,7 +14,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 /* The stretches of one direction: [a, b], or across the seam [a, end]

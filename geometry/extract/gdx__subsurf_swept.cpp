@@ -5,7 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mth/mth.h"
 

@@ -3,7 +3,8 @@
 ** of its own, one edge curve per edge, walked in loop order when the
 ** loop runs with its face and backwards when it does not.
 */
-#include "geometry/gdx_face.h"
+#include "geometry/faces/gdx_face.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx_LoopToCompEdgeCurve(int flags, MDA_PTR loop, int same_sense, MDA_PTR face_surface,
                                MDA_PTR bound_surface, int model, void *out) {

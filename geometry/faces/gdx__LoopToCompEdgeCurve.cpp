@@ -5,8 +5,9 @@
 ** turned round when the loop is walked backwards; the two uses of a seam
 ** edge on a closed surface get its two parameter curves.
 */
-#include "geometry/gdx_face.h"
-#include "geometry/gdx_iso.h"
+#include "geometry/faces/gdx_face.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 namespace {

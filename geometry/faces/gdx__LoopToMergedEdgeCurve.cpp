@@ -5,8 +5,9 @@
 ** the face's surface into another (the two uses of a seam edge taking its
 ** two parameter curves).
 */
-#include "geometry/gdx_face.h"
-#include "geometry/gdx_iso.h"
+#include "geometry/faces/gdx_face.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_face.h"
+#include "geometry/cbs/gdx_loop.h"
+#include "geometry/faces/gdx_face.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/faces/gdx_face.h"
 
 MSG_ID gdx__UpdateConeBounds(int, gdx_cone *s, int n, const MDA_PTR *bounds) {
   double box[6], t0, t1;

@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/faces/gdx_face.h"
 
 /* The x axis (the z axis when the axis runs along x) made square to the
 ** axis. */

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/faces/gdx_face.h"
 
 MSG_ID gdx__UpdateExtSurfBounds(int, gdx_ext_surf *s, int n, const MDA_PTR *bounds) {
   double box[6];

@@ -8,8 +8,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_proj.h"
-#include "geometry/gdx_surf.h"
+#include "geometry/faces/gdx_face.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/faces/gdx_face.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

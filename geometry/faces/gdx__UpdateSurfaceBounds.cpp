@@ -2,7 +2,7 @@
 ** gdx__UpdateSurfaceBounds.cpp -- fits a stored surface's extent to the
 ** boundary curves of the face that uses it, by surface kind.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/faces/gdx_face.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gdx__UpdateSurfaceBounds(int flags, MDA_PTR surface, int n, const MDA_PTR *bounds) {

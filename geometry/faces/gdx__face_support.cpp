@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "geometry/gdx_face.h"
-#include "geometry/gdx_iso.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/faces/gdx_face.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

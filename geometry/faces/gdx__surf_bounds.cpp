@@ -4,7 +4,7 @@
 */
 #include <algorithm>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/faces/gdx_face.h"
 
 MSG_ID gdx__BoundaryBox(int parm, int n, const MDA_PTR *bounds, double box[6]) {
   if (n < 1 || !bounds) return gdx__Error(GDX_BADDATA);

@@ -3,7 +3,7 @@
 ** tolerance of a stored NURB curve, made in a GDX model; the stored curve
 ** is read under a lock and never changed.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
 
 MSG_ID gdx_FitNurbCurve(int flags, MDA_PTR curve, int model, double tol, int degree,
                         int max_passes, void *out) {

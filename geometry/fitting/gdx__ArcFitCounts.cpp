@@ -14,7 +14,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
 
 MSG_ID gdx__AverageKnots(int flags, const double *t, int np, int m, int p, double *knots) {
   (void)flags;

@@ -10,7 +10,9 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__BilinearNurbSurfApprox(int flags, int model, const gdx_nurb_surf *s, double tol, void *result) {
   (void)flags;

@@ -9,7 +9,8 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__BuildNormalBand(int np, int n, int q, const double *basis, const int *first,
                             const int *range, double **band) {

@@ -5,7 +5,8 @@
 ** (when that one passes) the other, so a failing fit is found at half the
 ** cost while a passing one has had every sample checked.
 */
-#include "geometry/gdx_surf.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -20,7 +20,8 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mth/mth.h"
 

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 
 gdx__fit_stats gdx__fit_last;

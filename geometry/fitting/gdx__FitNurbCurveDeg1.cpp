@@ -5,7 +5,9 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__FitNurbCurveDeg1(int flags, int model, const gdx_nurb_curve *c, double tol,
                              gdx_nurb_curve **out) {

@@ -15,7 +15,8 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

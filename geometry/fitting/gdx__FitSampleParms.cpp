@@ -12,7 +12,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
 
 MSG_ID gdx__FitSampleParms(int flags, const double *U, int m, double a, double b, double **parms,
                            int *count) {

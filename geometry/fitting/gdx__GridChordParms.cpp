@@ -13,7 +13,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
 #include "toolkit/mth/mth.h"
 
 /* Parameters of `count` points along each of `lines` lines; point k of

@@ -7,7 +7,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 /* The removal test of knot U[r] (multiplicity s) once. */
 static double gdx__RemovalDistance(const gdx_nurb_curve *c, int r, int s) {

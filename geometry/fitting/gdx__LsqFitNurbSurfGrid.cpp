@@ -15,7 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 /* Clamped knots over [t0, t1], ncp - order interior ones evenly spaced. */

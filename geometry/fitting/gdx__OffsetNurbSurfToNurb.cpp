@@ -19,7 +19,8 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 gdx__surf_offset_stats gdx__surf_offset_last = {0, 0, 0, 0, 0};

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -13,7 +13,8 @@
 #include <set>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RemoveKnotsBounded(int flags, gdx_nurb_curve *c, const double *parms, double *errors,
                                int count, double bound) {

@@ -19,7 +19,7 @@
 #include <numbers>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/fitting/gdx_fitting.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -3,7 +3,7 @@
 ** knots of a NURB curve equal to the ends of its range, keeping the curve
 ** on that range; the periodic flag is cleared.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ClampNurbCurveEnds(int flags, gdx_nurb_curve *c) {
   (void)flags;

@@ -4,7 +4,7 @@
 ** keeping its shape; both periodic flags are cleared.  The two directions
 ** are worked out before the record changes.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ClampNurbSurfEnds(int flags, int model, gdx_nurb_surf *s) {
   (void)flags;

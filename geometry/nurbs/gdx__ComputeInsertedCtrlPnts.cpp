@@ -12,7 +12,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ComputeInsertedCtrlPnts(int flags, const gdx_nurb_curve *c, double u, int k, int r,
                                     double *out) {

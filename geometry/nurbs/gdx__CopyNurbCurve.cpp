@@ -3,7 +3,7 @@
 ** by the entity database's record copy (every block of the record comes
 ** along); the copy keeps the source's owner.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__CopyNurbCurve(int flags, int model, const gdx_nurb_curve *c, gdx_nurb_curve **copy) {
   (void)flags;

@@ -3,7 +3,7 @@
 ** made by the entity database's record copy (every block of the record
 ** comes along); the copy keeps the source's owner.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__CopyNurbSurf(int flags, int model, const gdx_nurb_surf *s, gdx_nurb_surf **copy) {
   (void)flags;

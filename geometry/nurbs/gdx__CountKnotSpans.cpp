@@ -3,7 +3,7 @@
 ** one, plus one for each distinct knot value strictly inside (a, b),
 ** walking knots start + 1 .. count - 1.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 int gdx__CountKnotSpans(const double *knots, int count, int start, double a, double b) {
   int i = start + 1 > 0 ? start + 1 : 0;

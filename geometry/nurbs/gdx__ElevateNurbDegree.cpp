@@ -3,7 +3,7 @@
 ** by one in place, keeping its shape: every distinct interior knot and
 ** each end gain one copy.  A curve that is not clamped is clamped first.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ElevateNurbDegree(int flags, gdx_nurb_curve *c) {
   (void)flags;

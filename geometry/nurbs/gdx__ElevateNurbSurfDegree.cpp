@@ -5,7 +5,7 @@
 ** the curves' exact elevation with the direction's knots.  The new arrays
 ** are built before the old ones go, so a failure changes nothing.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *s) {
   MSG_ID st = gdx__CheckNurbSurfEntry(s);

@@ -14,7 +14,7 @@
 ** p (p - 1) ... (p - k + 1) sum over j of a(k, j) N(span - p + r + j, p - k).
 ** Every denominator is at least U[span + 1] - U[span] > 0.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__EvalBasisDerivs(const double *U, int span, int p, double u, int d, double *ders) {
   double ndu[GDX__MAX_ORDER][GDX__MAX_ORDER];

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 /* What every evaluation needs to stay inside the record's arrays. */
 static MSG_ID gdx__CheckNurbCounts(const gdx_nurb_curve *c) {

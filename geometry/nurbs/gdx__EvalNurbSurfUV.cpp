@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 /* One direction: degree, order, counts and knots (finite, non-decreasing,
 ** a span of non-zero length between U[p] and U[n]); one pass. */

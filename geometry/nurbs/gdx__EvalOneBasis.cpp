@@ -9,7 +9,7 @@
 ** U[mm] are 1.  A degree outside 0 .. 30 or an index outside the vector
 ** gives 0.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 double gdx__EvalOneBasis(int p, int mm, const double *U, int i, double u) {
   if (p < 0 || p > GDX__MAX_DEGREE || i < 0 || i + p + 1 > mm) return 0.0;

@@ -4,7 +4,7 @@
 ** (1 - s)^3 / 6, (3 s^3 - 6 s^2 + 4) / 6, (-3 s^3 + 3 s^2 + 3 s + 1) / 6,
 ** s^3 / 6.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__EvalUniformCubicBasis(const double *U, double h, int i, double u, double out[4]) {
   const double s = (u - U[i]) / h, s2 = s * s, s3 = s2 * s, t = 1.0 - s;

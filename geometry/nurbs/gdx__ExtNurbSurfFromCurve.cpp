@@ -6,7 +6,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ExtNurbSurfFromCurve(int flags, int model, const double vector[3],
                                  const gdx_nurb_curve *curve, void *result) {

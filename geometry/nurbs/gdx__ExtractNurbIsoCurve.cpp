@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ExtractNurbIsoCurve(int flags, const gdx_nurb_surf *s, int model, double parm,
                                 void *out) {

@@ -14,7 +14,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 static MSG_ID gdx__BadSubParms(MDA_PTR self) {
   return msg_Issue(0, GDX_BADSUBPARMS, GDX__ERROR, (uint32_t)self);

@@ -11,7 +11,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 /* Points first .. last of pts straight, with work room for them. */

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__FindNurbTangentBreaks(int flags, const gdx_nurb_curve *c, double tol, double **parms,

@@ -5,7 +5,7 @@
 */
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 /* A knot within KNOT_TOL (inclusive) of the first knot of the current run
 ** joins the run; the run's value is its first knot. */

@@ -7,7 +7,7 @@
 ** the degree, and the record's knot and control-point blocks are
 ** replaced only when the new ones are complete.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__InsertNurbKnot(int flags, gdx_nurb_curve *c, double u, int r, int *mult) {
   (void)flags;

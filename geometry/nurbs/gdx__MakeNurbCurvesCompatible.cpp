@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__MakeNurbCurvesCompatible(int flags, int count, gdx_nurb_curve **curves) {
   (void)flags;

@@ -6,7 +6,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 static MSG_ID gdx__Degenerate(void) { return msg_Issue(0, GDX_DEGNURBCURVE, GDX__ERROR); }

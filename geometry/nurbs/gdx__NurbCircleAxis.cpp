@@ -13,7 +13,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

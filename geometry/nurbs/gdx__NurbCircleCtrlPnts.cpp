@@ -4,7 +4,7 @@
 ** 1 1 1, supplied by the caller): the corners of the square round it carry
 ** the weight sqrt(1/2).
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__NurbCircleCtrlPnts(const double centre[3], const double axis[3], const double ref_dir[3],

@@ -3,7 +3,7 @@
 ** y, z divided by the weight when the curve is rational, z 0 when the
 ** curve lies in the xy plane.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 void gdx__NurbCtrlPnt3D(const gdx_nurb_curve *c, int i, double out[3]) {
   const double *q = c->ctrl_pts + 4 * (size_t)i;

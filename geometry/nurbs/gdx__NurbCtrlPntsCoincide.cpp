@@ -3,7 +3,7 @@
 ** curve lies within MODEL_SPACE_PNT_TOL of the one before it (x, y only
 ** for a curve in the xy plane; divided by the weight when rational).
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 int gdx__NurbCtrlPntsCoincide(const gdx_nurb_curve *c) {
   if (gdx__CheckNurbEntry(c)) return 0;

@@ -5,7 +5,7 @@
 ** consecutive points turn; xy_planar when the plane is z = 0 (also for
 ** points on one line there); the normal cleared when neither holds.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__NurbCurvePlaneFlags(int flags, gdx_nurb_curve *c, double tol) {

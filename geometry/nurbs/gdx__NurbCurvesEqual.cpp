@@ -6,7 +6,7 @@
 ** different control-point counts are never equal; a record that fails
 ** its check is not equal to anything.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 int gdx__NurbCurvesEqual(int flags, const gdx_nurb_curve *a, const gdx_nurb_curve *b, double tol) {
   if (gdx__CheckNurbEntry(a) || gdx__CheckNurbEntry(b)) return 0;

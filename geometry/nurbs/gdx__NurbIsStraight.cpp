@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 int gdx__NurbIsStraight(const gdx_nurb_curve *c) {

@@ -3,8 +3,7 @@
 ** rectangle that covers a box (gdx__BoxToPlaneRect), or on four given
 ** points projected onto the plane (GDX__CORNERS_GIVEN), in grid order.
 */
-#include "geometry/gdx_int.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__NurbPlanePatch(int flags, int model, const double plane[4], const double *corners,

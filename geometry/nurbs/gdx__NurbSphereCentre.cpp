@@ -4,7 +4,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__NurbSphereCentre(int flags, const gdx_nurb_surf *s, double centre[3], double *radius,

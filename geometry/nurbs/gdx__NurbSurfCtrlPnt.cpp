@@ -3,7 +3,7 @@
 ** surface's net in Euclidean form: divided by its weight when the surface
 ** is rational.  The indices are the caller's to keep inside the net.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 void gdx__NurbSurfCtrlPnt(const gdx_nurb_surf *s, int col, int row, double out[3]) {
   const double *q = s->ctrl_pts[row] + 4 * (size_t)col;

@@ -11,7 +11,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__NurbSurfExtDirectrix(int flags, int model, const gdx_nurb_surf *s, int *found,

@@ -6,7 +6,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 /* -1 on the start's half of [lo, hi], +1 on the end's. */

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RefineNurbKnots(int flags, gdx_nurb_curve *c, const double *X, double tol, int last) {
   (void)flags;

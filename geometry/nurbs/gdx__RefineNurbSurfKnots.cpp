@@ -5,7 +5,7 @@
 ** parameter snaps onto a knot within KNOT_TOL; mult receives the knot's
 ** multiplicity after the insertion.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RefineNurbSurfKnots(int flags, gdx_nurb_surf *s, double u, int r, int *mult) {
   MSG_ID st = gdx__CheckNurbSurfEntry(s);

@@ -9,7 +9,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RemoveAllNurbKnots(int flags, gdx_nurb_curve *c, double d, int *removed) {
   (void)flags;

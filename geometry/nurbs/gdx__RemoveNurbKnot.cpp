@@ -11,7 +11,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RemoveNurbKnot(int flags, gdx_nurb_curve *c, double u, int r, double d,
                            int *removed) {

@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RemoveNurbSurfKnot(int flags, gdx_nurb_surf *s, double u, int r, double d,
                                int *removed) {

@@ -9,7 +9,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RemoveNurbSurfKnots(int flags, gdx_nurb_surf *s, double tol, int *removed) {
   (void)flags;

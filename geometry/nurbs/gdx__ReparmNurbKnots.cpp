@@ -9,7 +9,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ReparmNurbKnots(int flags, gdx_nurb_curve *c, double a, double b) {
   (void)flags;

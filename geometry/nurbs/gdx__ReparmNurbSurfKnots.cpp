@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ReparmNurbSurfKnots(int flags, gdx_nurb_surf *s, double u0, double u1, double v0,
                                 double v1) {

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__RevNurbSurfFromProfile(int flags, int model, const double axis_point[3],

@@ -7,7 +7,7 @@
 */
 #include <algorithm>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 static void gdx__ReverseKnots(double *U, int m, double *bounds) {
   const double s = U[0] + U[m - 1];

@@ -5,7 +5,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__RuledNurbSurf(int flags, int model, const gdx_nurb_curve *a, const gdx_nurb_curve *b,
                           double tol, void *out) {

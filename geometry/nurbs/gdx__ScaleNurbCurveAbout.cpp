@@ -3,7 +3,7 @@
 ** each homogeneous control point P with weight w becomes s P + (1 - s) w O.
 ** An xy-planar curve in z = 0 keeps its z.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__ScaleNurbCurveAbout(int flags, gdx_nurb_curve *c, double s, const double centre[3]) {
   (void)flags;

@@ -4,7 +4,7 @@
 ** the v bounds) have control points within the tolerance of each other,
 ** and the same way in v.  Both flags change only when both are known.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 /* The closed flag of one direction; along_v: the iso-curves along v at
 ** the u bounds. */

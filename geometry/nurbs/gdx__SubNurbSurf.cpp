@@ -13,7 +13,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 static bool gdx__CutBad(double a, double b, const double *U, int p, int n) {
   const double kt = KNOT_TOL;

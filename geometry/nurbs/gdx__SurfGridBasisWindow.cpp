@@ -10,7 +10,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 /* Column col of the rows weighted by b into table column k. */
 static void gdx__SumColumn(double *const *rows, int nrows, const double *b, int col, int width, int k,

@@ -2,7 +2,7 @@
 ** gdx__TranslateNurbCurve.cpp -- a NURB curve moved by a vector: each
 ** homogeneous control point gets the vector times its weight.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__TranslateNurbCurve(const double vector[3], gdx_nurb_curve *c) {
   for (int i = 0; i < c->num_of_ctrl_pts; i++) {

@@ -2,7 +2,7 @@
 ** gdx__TranslateNurbSurf.cpp -- a NURB surface moved by a vector: each
 ** homogeneous control point gets the vector times its weight.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__TranslateNurbSurf(const double vector[3], gdx_nurb_surf *s) {
   for (int j = 0; j < s->num_of_v_ctrl_pts; j++)

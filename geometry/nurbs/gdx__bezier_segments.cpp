@@ -11,7 +11,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__NetBezierPieces(gdx__Net *net, gdx__Net *pieces, int *segs) {
   const int p = net->p;

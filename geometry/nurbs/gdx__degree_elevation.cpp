@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__NetElevate(gdx__Net *net) {
   MSG_ID st = gdx__NetClamp(net);

@@ -8,7 +8,7 @@
 ** every run of equal knots.  Before the valid range the first non-empty
 ** span is taken, after it the last.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 /* The first of len values from first that is above t (at or above t when
 ** left): a bounded bisection that branches, which a sweep of rising

@@ -6,7 +6,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 /* Knots of one direction: finite, non-decreasing, a span of non-zero
 ** length between U[p] and U[n]. */

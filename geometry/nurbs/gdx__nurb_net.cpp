@@ -11,7 +11,7 @@
 #include <cstring>
 #include <utility>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__NetAlloc(gdx__Net *net, int p, int m, int n, int R) {
   gdx__Free(net->U);

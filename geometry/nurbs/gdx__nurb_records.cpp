@@ -10,17 +10,9 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
-
-MSG_ID gdx__CheckGdxModel(int model) {
-  MDA_MODEL_INFO info;
-  if (model < 1 || model > MDA_MAX_MODELS || mda_GetModelInfo(model, &info) != 0 ||
-      info.ddf != gdx__Definition())
-    return gdx__Error(GDX_INVALIDMODEL);
-  return 0;
-}
 
 int gdx__RecordModel(const void *record) {
   return MDA_PTR_MODEL(((const gdx_header *)record)->self);

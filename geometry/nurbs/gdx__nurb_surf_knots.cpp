@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 MSG_ID gdx__SnapKnots(int count, double *knots, const double range[2], double tol, int *changed) {
   const double s = range[0], e = range[1];

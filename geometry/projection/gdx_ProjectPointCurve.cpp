@@ -14,7 +14,10 @@
 #include <new>
 #include <vector>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/projection/gdx_proj.h"
+#include "geometry/workspace/gdx_workspace.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -4,7 +4,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 
 int gdx__ProjectPntNurbCurve(int flags, const gdx_nurb_curve *c, const double P[3], double t0,

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_int.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/projection/gdx_proj.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

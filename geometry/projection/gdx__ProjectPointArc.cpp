@@ -4,7 +4,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__ProjectPointArc(int flags, MDA_PTR curve, const double P[3], double, int,

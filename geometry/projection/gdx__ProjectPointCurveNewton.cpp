@@ -7,7 +7,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/projection/gdx_proj.h"
 
 MSG_ID gdx__ProjectPointCurveNewton(int flags, MDA_PTR curve, int closed, const double range[2],
                                     const double P[3], double t, int max_iters, double dist_tol,

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 
 /* Foot ratio of P on the segment a-b, limited to [0, 1]. */

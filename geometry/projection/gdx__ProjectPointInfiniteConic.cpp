@@ -7,7 +7,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 
 /* The candidates of the point (x, y) of the conic's own frame. */

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/projection/gdx_proj.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

@@ -7,7 +7,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/projection/gdx_proj.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 MSG_ID gdx__ProjectPointSurfNewton(int flags, const void *surface, int u_closed, int v_closed,
                                    const double range[4], const double P[3], double u, double v,

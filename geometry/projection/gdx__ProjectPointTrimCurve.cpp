@@ -3,7 +3,7 @@
 ** plain copy of its piece and then its base curve; the base parameter is
 ** mapped back onto the trim's own.
 */
-#include "geometry/gdx_proj.h"
+#include "geometry/projection/gdx_proj.h"
 
 namespace {
 /* MODEL_SPACE_PNT_TOL halved while the projection runs, restored on every

@@ -15,7 +15,9 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_iso.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/projection/gdx_proj.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 #include "toolkit/mth/mth.h"

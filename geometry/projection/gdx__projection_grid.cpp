@@ -7,7 +7,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/projection/gdx_proj.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 static MSG_ID gdx__PointAt(const void *surface, double u, double v, const double P[3], double *d2) {

@@ -4,7 +4,7 @@
 ** table of d0 plane addresses.  Any failure gives back what was taken
 ** and issues NOMEMORY.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/splines/gdx_splines.h"
 
 MSG_ID gdx__AllocCoefArray3(int d0, int d1, int d2, double ****out) {
   if (d0 < 1 || d1 < 1 || d2 < 1) return gdx__Error(GDX_BADDATA);

@@ -9,7 +9,8 @@
 ** closed form.  One block holds the rows of length 1 .. n, a table the row
 ** addresses; gdx__FreeBasisMatrix gives both back.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 MSG_ID gdx__BezierPowerMatrix(int inverse, int n, double ***rows) {
   if (n < 1 || n > GDX__MAX_ORDER) return gdx__Error(GDX_BADDATA);

@@ -5,7 +5,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 /* Counts, arrays and every breakpoint: finite and non-decreasing (one
 ** pass without branches, as for knots). */

@@ -2,7 +2,7 @@
 ** gdx__FreeCoefArray3.cpp -- gives back an array of gdx__AllocCoefArray3:
 ** the values, then the row table, then the plane table.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/splines/gdx_splines.h"
 
 void gdx__FreeCoefArray3(double ***a) {
   if (!a) return;

@@ -12,7 +12,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 MSG_ID gdx__NurbSurfToSplineSurf(int flags, int model, const gdx_nurb_surf *s, double tol,
                                  void *out) {

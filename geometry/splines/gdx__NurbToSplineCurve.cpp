@@ -10,7 +10,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 MSG_ID gdx__NurbToSplineCurve(int flags, int model, const gdx_nurb_curve *c, void *out) {
   MSG_ID st = gdx__CheckNurbEntry(c);

@@ -11,7 +11,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 /* What every evaluation needs to stay inside the record's arrays. */
 MSG_ID gdx__CheckSplineCounts(const gdx_spline_curve *s) {

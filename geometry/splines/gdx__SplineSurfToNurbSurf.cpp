@@ -12,7 +12,8 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 MSG_ID gdx__SplineSurfToNurbSurf(int flags, int model, const gdx_spline_surf *s, double tol,
                                  void *out) {

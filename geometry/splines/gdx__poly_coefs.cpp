@@ -3,7 +3,8 @@
 ** Horner's rule, differentiation of the coefficient rows, and a segment's
 ** point with its derivatives.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 void gdx__EvalPolyCoefs(const double (*rows)[3], double u, int degree, double out[3]) {
   double x = rows[degree][0], y = rows[degree][1], z = rows[degree][2];

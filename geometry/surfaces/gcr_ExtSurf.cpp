@@ -4,7 +4,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gcr_ExtSurf(int flags, MDA_PTR owner, const double extrude_vec[3], MDA_PTR gen_curve,

@@ -4,7 +4,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gcr_OffsetSurf(int flags, MDA_PTR owner, const double *continuity, double off_distance,

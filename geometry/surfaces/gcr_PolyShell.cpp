@@ -3,7 +3,7 @@
 ** and polygons it takes over: each polygon a list of indices into the
 ** points.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

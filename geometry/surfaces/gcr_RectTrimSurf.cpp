@@ -3,7 +3,7 @@
 ** surface, each direction with or against it; in an open direction the
 ** sense follows the parameters.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gcr_RectTrimSurf(int flags, MDA_PTR owner, int u_sense, int v_sense, double u0, double u1,

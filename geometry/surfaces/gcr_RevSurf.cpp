@@ -4,7 +4,7 @@
 */
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gcr_RevSurf(int flags, MDA_PTR owner, const double revolve_pnt[3], const double revolve_vec[3],

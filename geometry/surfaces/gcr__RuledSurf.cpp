@@ -1,7 +1,7 @@
 /*
 ** gcr__RuledSurf.cpp -- makes the ruled surface between two curves.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda.h"
 
 MSG_ID gcr__RuledSurf(int flags, MDA_PTR owner, int end_flag, MDA_PTR first_curve,

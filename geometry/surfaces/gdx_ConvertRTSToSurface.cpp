@@ -11,8 +11,8 @@
 ** also gives the trimmed surface's point at the same normalised
 ** parameters.
 */
-#include "geometry/gdx_iso.h"
-#include "geometry/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 namespace {

@@ -3,7 +3,8 @@
 ** surface: the locked entry, the dispatch by kind, and rectangular
 ** trimmed surfaces mapped onto their base.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 /* One direction of a trimmed surface: its own parameter s (0 .. L, or
 ** normalised) to the base's parameter. */

@@ -2,7 +2,8 @@
 ** gdx_EvalSurfacePnt.cpp -- the point of any surface at (u, v): the
 ** locked entry and the dispatch by kind.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 MSG_ID gdx__EvalSurfacePnt(int flags, const void *rec, double u, double v, double p[3]) {
   switch (((const gdx_header *)rec)->dtf) {

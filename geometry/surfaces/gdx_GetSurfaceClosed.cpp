@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__IsSurfaceClosedSampled(int flags, const void *rec, int dir, int *closed) {

@@ -4,7 +4,7 @@
 */
 #include <algorithm>
 
-#include "geometry/gdx_proj.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 MSG_ID gdx__GetSurfaceDegree(int, const void *rec, int *u_degree, int *v_degree) {
   int du = 0, dv = 0;

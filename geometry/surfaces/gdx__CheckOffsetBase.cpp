@@ -7,7 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__SurfaceCurvature(const gdx_point *D, double *gauss, double *mean) {

@@ -4,7 +4,8 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 /* u as the curve takes it (its own parameter, or normalised) and the
 ** factor L of the chain rule; v checked against [0, v_parm] when bounded. */

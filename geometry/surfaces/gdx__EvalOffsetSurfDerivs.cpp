@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

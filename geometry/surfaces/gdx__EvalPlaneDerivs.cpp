@@ -12,7 +12,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__EvalPlaneDerivs(int flags, const gdx_plane *plane, int n, double u, double v,

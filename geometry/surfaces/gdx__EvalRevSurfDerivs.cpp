@@ -5,7 +5,7 @@
 */
 #include <cmath>
 
-#include "geometry/gdx_int.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 MSG_ID gdx__EvalRevSurfDerivs(int flags, const gdx_rev_surf *s, double u, double v, int n,

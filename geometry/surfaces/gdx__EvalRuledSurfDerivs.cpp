@@ -3,7 +3,7 @@
 ** ruled surface, S = (1 - v) A(u) + v B(u) between its two rails, both
 ** run over [0, 1] (the first backwards when end_flag is set).
 */
-#include "geometry/gdx_int.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 MSG_ID gdx__EvalRuledSurfDerivs(int flags, const gdx_ruled_surf *s, double u, double v, int n,
                                 gdx_point *out) {

@@ -3,7 +3,9 @@
 ** parametric spline surface: the patch holding (u, v) evaluated at its
 ** local parameters.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 MSG_ID gdx__EvalSplinePatchDerivs(gdx_point *const *patch, int u_degree, int v_degree, int du,
                                   int dv, double u, double v, gdx_point *out) {

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 static void gdx__SetRange(double range[4], double u0, double u1, double v0, double v1) {
   range[0] = u0;

@@ -5,7 +5,7 @@
 ** to its first).  The point set of the trimmed surface; the plain
 ** conversion turns it to the trim's senses.
 */
-#include "geometry/gdx_iso.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 MSG_ID gdx__RectTrimSubSurf(const gdx_rect_trim_surf *t, int model, double tol, int *changed, MDA_PTR *out) {
   return gdx_ExtractSubSurf(0, t->surface, model, t->u_sense ? t->u0 : t->u1, t->u_sense ? t->u1 : t->u0,

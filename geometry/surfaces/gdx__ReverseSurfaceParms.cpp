@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda.h"
 
 namespace {

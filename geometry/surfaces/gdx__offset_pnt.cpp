@@ -6,7 +6,7 @@
 */
 #include <cfloat>
 
-#include "geometry/gdx_int.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 int gdx__NearSide(int flags, double t, double lo, double hi);
 

@@ -2,7 +2,7 @@
 ** gdx_GetApproxStackLayout.cpp -- gdx_GetApproxStackSpec: the description of the parameter stack
 ** that every pushed workspace's settings own.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 static void gdx__NoElementAction(void *) {}
 

@@ -2,7 +2,7 @@
 ** gdx_PopApproxWorkspace.cpp -- pops the current approximation workspace
 ** and frees everything it holds.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 void gdx__FreeApproxBlocks(gdx_approx_ws *ws) {
   if (ws->block_b) {

@@ -1,7 +1,7 @@
 /*
 ** gdx_PushApproxWorkspace.cpp -- pushes a workspace with default settings.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 /* capacity > 0 and growth >= 0 override the defaults (-1 keeps them);
 ** flag GDX_APPROX_NEST puts the workspace above the current one, without

@@ -2,7 +2,7 @@
 ** gdx_SetApproxBoundedSurfMode.cpp -- sets the bounded-surface mode of the
 ** current approximation workspace (1: boundary tessellation).
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx_SetApproxBoundedSurfMode(int value) {
   gdx_approx_ws *ws = gdx__approx_top;

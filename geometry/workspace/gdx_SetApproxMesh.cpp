@@ -2,7 +2,7 @@
 ** gdx_SetApproxMesh.cpp -- sets the iso-line counts of a surface mesh in the
 ** current approximation workspace.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx_SetApproxMesh(int nu, int nv) {
   gdx_approx_ws *ws = gdx__approx_top;

@@ -2,7 +2,7 @@
 ** gdx_SetApproxMethod.cpp -- sets the method of the current approximation
 ** workspace; approximation by tolerance needs a tolerance above epsilon.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx_SetApproxMethod(int method) {
   gdx_approx_ws *ws = gdx__approx_top;

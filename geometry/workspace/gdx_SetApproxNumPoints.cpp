@@ -2,7 +2,7 @@
 ** gdx_SetApproxNumPoints.cpp -- sets the number of points of methods 0 and 1
 ** in the current approximation workspace.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx_SetApproxNumPoints(int n) {
   gdx_approx_ws *ws = gdx__approx_top;

@@ -2,7 +2,7 @@
 ** gdx_SetApproxPntsPerSeg.cpp -- sets the points per segment of method 3 in
 ** the current approximation workspace.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx_SetApproxPntsPerSeg(int n) {
   gdx_approx_ws *ws = gdx__approx_top;

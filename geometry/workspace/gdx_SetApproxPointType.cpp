@@ -2,7 +2,7 @@
 ** gdx_SetApproxPointType.cpp -- sets the point type of the current
 ** approximation workspace: points only, or points with normalised parameters.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 MSG_ID gdx_SetApproxPointType(int type) {
   gdx_approx_ws *ws = gdx__approx_top;

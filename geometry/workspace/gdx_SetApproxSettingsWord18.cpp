@@ -2,7 +2,7 @@
 ** gdx_SetApproxSettingsWord18.cpp -- sets whether the current approximation
 ** reports curve bounded surfaces whose boundaries lie off the surface.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx_SetApproxSettingsWord18(int value) {
   gdx_approx_ws *ws = gdx__approx_top;

@@ -2,7 +2,7 @@
 ** gdx_SetApproxTolerance.cpp -- sets the tolerance (and its square) of the
 ** current approximation workspace; points per segment takes any value.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx_SetApproxTolerance(double tolerance) {
   gdx_approx_ws *ws = gdx__approx_top;

@@ -2,7 +2,7 @@
 ** gdx_SetApproxWorkspaceWord23.cpp -- sets the requester word of the current
 ** approximation workspace.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 MSG_ID gdx_SetApproxWorkspaceWord23(int value) {
   gdx_approx_ws *ws = gdx__approx_top;

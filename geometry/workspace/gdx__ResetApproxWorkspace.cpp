@@ -4,7 +4,7 @@
 ** edges and block lists are forgotten (their buffers kept for the next
 ** sampling), the buffer of work word 6 freed.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 MSG_ID gdx__ResetApproxWorkspace(void) {
   gdx_approx_ws *ws = gdx__approx_top;

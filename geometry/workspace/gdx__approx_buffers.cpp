@@ -7,7 +7,7 @@
 ** No workspace grows beyond gdx__approx_max_points points: a request for
 ** more is TOOMANYPNTS, and the workspace stays as it was.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 /* Resize *block to n elements of size bytes; false when it fails, with
 ** *block untouched. */

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 static double gdx__Dot(const double *a, const double *b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];

@@ -8,7 +8,7 @@
 */
 #include <cstring>
 
-#include "geometry/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 MSG_ID gdx__NewApproxSettings(gdx_approx_settings **out) {
   *out = nullptr;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 #include "toolkit/mth/mth.h"
 
 int32_t gdx__approx_max_points = GDX_APPROX_MAX_POINTS;

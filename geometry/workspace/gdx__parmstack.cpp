@@ -4,7 +4,7 @@
 ** No approximator pushes onto it; it is made at push from the stack
 ** description and deleted at pop.
 */
-#include "geometry/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 #include "toolkit/lst/lst.h"
 
 void *gdx__CreateParmStack(const gdx_approx_stack_desc *desc) {

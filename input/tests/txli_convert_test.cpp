@@ -10,7 +10,7 @@
 
 #include "txli_fixture.h"
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "input/txli_conv.h"
 
 namespace {

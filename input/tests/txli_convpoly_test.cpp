@@ -13,7 +13,7 @@
 #include "txli_fixture.h"
 
 #include "dxf/dxr.h"
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "input/txli_conv.h"
 
 namespace {

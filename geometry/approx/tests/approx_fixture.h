@@ -3,12 +3,13 @@
 ** its own, and measuring a result against the curve independently: dense
 ** samples of the curve evaluator, distances both ways.
 */
-#ifndef ZV_GEOMETRY_TESTS_APPROX_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_APPROX_FIXTURE_H
+#ifndef ZV_GEOMETRY_APPROX_TESTS_APPROX_FIXTURE_H
+#define ZV_GEOMETRY_APPROX_TESTS_APPROX_FIXTURE_H
 
 #include <algorithm>
 #include <limits>
 
+#include "geometry/approx/gdx_approx.h"
 #include "geometry/curves/tests/curve_fixture.h"
 
 using V3 = std::array<double, 3>;

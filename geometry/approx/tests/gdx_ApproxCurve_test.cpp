@@ -3,6 +3,7 @@
 ** stored parameters that evaluate to their points, the point counts of
 ** the counting methods, gaps, and the refusals. */
 #include "approx_fixture.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 #include "toolkit/mth/mth.h"
 

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "surf_layout_fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "geometry/approx/gdx_approx.h"
 #include "surf_layout_fixture.h"
 
 namespace {

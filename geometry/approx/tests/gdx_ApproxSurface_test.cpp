@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "geometry/approx/gdx_approx.h"
 #include "surface_fixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "approx_fixture.h"
+#include "geometry/approx/gdx_approx.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

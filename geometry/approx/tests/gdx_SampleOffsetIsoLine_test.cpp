@@ -6,6 +6,8 @@
 ** refusals. */
 #include <functional>
 
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "surf_layout_fixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 ** the refusals. */
 #include <functional>
 
+#include "geometry/approx/gdx_approx.h"
 #include "surf_layout_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 ** workspace: the points with their (u, v), the run ends and the edge
 ** counts, under the settings a test names.
 */
-#ifndef ZV_GEOMETRY_TESTS_SURF_LAYOUT_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_SURF_LAYOUT_FIXTURE_H
+#ifndef ZV_GEOMETRY_APPROX_TESTS_SURF_LAYOUT_FIXTURE_H
+#define ZV_GEOMETRY_APPROX_TESTS_SURF_LAYOUT_FIXTURE_H
 
 #include "geometry/nurbs/tests/nurb_fixture.h"
 

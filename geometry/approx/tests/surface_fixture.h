@@ -4,13 +4,14 @@
 ** approximation read back through gdx_LinearApprox: the iso-lines of a
 ** curve mesh (points with their (u, v)), or the rows of a grid.
 */
-#ifndef ZV_GEOMETRY_TESTS_SURFACE_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_SURFACE_FIXTURE_H
+#ifndef ZV_GEOMETRY_APPROX_TESTS_SURFACE_FIXTURE_H
+#define ZV_GEOMETRY_APPROX_TESTS_SURFACE_FIXTURE_H
 
 #include <cstdlib>
 #include <functional>
 
 #include "approx_fixture.h"
+#include "geometry/approx/gdx_approx.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

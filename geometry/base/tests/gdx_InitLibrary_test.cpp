@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geo_test.h"
+#include "geometry/base/gdx_int.h"
 
 namespace {
 

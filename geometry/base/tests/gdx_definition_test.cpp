@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geo_test.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/ddf/ddf.h"
 
 namespace {

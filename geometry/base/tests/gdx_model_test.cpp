@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "geo_test.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda.h"
 

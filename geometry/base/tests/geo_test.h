@@ -2,14 +2,14 @@
 ** geo_test.h -- a fixture that starts the toolkit's message system and the
 ** geometry library for each test and leaves nothing behind.
 */
-#ifndef ZV_GEOMETRY_TESTS_GEO_TEST_H
-#define ZV_GEOMETRY_TESTS_GEO_TEST_H
+#ifndef ZV_GEOMETRY_BASE_TESTS_GEO_TEST_H
+#define ZV_GEOMETRY_BASE_TESTS_GEO_TEST_H
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/map/map.h"
 

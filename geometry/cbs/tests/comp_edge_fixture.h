@@ -4,8 +4,8 @@
 ** and their approximation read back with the largest projection distance
 ** (work words 9-10) and the seam flags (work words 11 and 12).
 */
-#ifndef ZV_GEOMETRY_TESTS_COMP_EDGE_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_COMP_EDGE_FIXTURE_H
+#ifndef ZV_GEOMETRY_CBS_TESTS_COMP_EDGE_FIXTURE_H
+#define ZV_GEOMETRY_CBS_TESTS_COMP_EDGE_FIXTURE_H
 
 #include <cstring>
 #include <utility>

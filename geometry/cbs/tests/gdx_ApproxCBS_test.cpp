@@ -13,7 +13,8 @@
 #include <string>
 
 #include "comp_edge_fixture.h"
-#include "geometry/gdx_tess.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_tess.h"
 #include "tess_fixture.h"
 
 namespace {

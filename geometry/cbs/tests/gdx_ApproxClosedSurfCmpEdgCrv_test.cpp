@@ -9,7 +9,8 @@
 #include <string>
 
 #include "comp_edge_fixture.h"
-#include "geometry/gdx_loop.h"
+#include "geometry/cbs/gdx_loop.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "comp_edge_fixture.h"
-#include "geometry/gdx_cbs.h"
-#include "geometry/gdx_loop.h"
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_cbs.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

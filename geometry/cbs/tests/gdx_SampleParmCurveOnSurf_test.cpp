@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "geometry/approx/tests/surf_layout_fixture.h"
+#include "geometry/cbs/gdx_loop.h"
 
 namespace {
 

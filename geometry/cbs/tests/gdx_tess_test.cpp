@@ -5,7 +5,7 @@
 ** search, region boxes and snap tolerances, judged by the test's own
 ** geometry (areas, even-odd containment, orientation, edges).
 */
-#include "geometry/gdx_tess.h"
+#include "geometry/cbs/gdx_tess.h"
 #include "tess_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 ** of a workspace, areas by the shoelace, containment by even-odd, and an
 ** edge check that nothing overlaps, folds or leaves an open edge inside.
 */
-#ifndef ZV_GEOMETRY_TESTS_TESS_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_TESS_FIXTURE_H
+#ifndef ZV_GEOMETRY_CBS_TESTS_TESS_FIXTURE_H
+#define ZV_GEOMETRY_CBS_TESTS_TESS_FIXTURE_H
 
 #include <map>
 #include <numbers>

@@ -3,6 +3,7 @@
 ** the closed forms they came from: circles stay circles, conics satisfy
 ** their equations, polylines keep their vertices at integer knots.
 */
+#include "geometry/curves/gdx_curves.h"
 #include "geometry/curves/tests/curve_fixture.h"
 #include "toolkit/mth/mth.h"
 

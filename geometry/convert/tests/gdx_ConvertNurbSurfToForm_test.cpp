@@ -7,8 +7,8 @@
 */
 #include <numbers>
 
+#include "geometry/convert/gdx_surfform.h"
 #include "surf_nurb_fixture.h"
-#include "geometry/gdx_surfform.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

@@ -8,6 +8,8 @@
 */
 #include <numbers>
 
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "surf_nurb_fixture.h"
 #include "toolkit/mth/mth.h"
 

@@ -3,6 +3,7 @@
 ** hyperbolas, in a tilted plane.  Points of each arc lie on the recovered
 ** conic, its parameters run from P0 to P2 through the arc; degenerate
 ** triangles and shape values are INVALIDNURBCONIC with nothing written. */
+#include "geometry/convert/gdx_convert.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
 
 namespace {

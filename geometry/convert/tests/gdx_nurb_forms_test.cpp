@@ -8,6 +8,8 @@
 #include <functional>
 #include <type_traits>
 
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
 
 namespace {

@@ -4,10 +4,10 @@
 ** those tests take of a NURB surface: its point at normalised (u, v), its
 ** size, and the source's point through the library's own evaluator.
 */
-#ifndef ZV_GEOMETRY_TESTS_SURF_NURB_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_SURF_NURB_FIXTURE_H
+#ifndef ZV_GEOMETRY_CONVERT_TESTS_SURF_NURB_FIXTURE_H
+#define ZV_GEOMETRY_CONVERT_TESTS_SURF_NURB_FIXTURE_H
 
-#include "geometry/gdx_surf.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
 
 class SurfNurbTest : public NurbTest {

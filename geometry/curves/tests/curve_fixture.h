@@ -3,8 +3,8 @@
 ** the surfaces made from curves), and the comparisons the curve tests
 ** share.
 */
-#ifndef ZV_GEOMETRY_TESTS_CURVE_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_CURVE_FIXTURE_H
+#ifndef ZV_GEOMETRY_CURVES_TESTS_CURVE_FIXTURE_H
+#define ZV_GEOMETRY_CURVES_TESTS_CURVE_FIXTURE_H
 
 #include <array>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/base/gdx_int.h"
 #include "geometry/base/tests/geo_test.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda.h"

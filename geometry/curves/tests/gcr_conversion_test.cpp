@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "curve_fixture.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "curve_fixture.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mda/mda_mblock.h"
 
 namespace {

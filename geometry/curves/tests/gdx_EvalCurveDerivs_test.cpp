@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "curve_fixture.h"
+#include "geometry/base/gdx_int.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

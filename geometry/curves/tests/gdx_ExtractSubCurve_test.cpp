@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "curve_fixture.h"
+#include "geometry/curves/gdx_curves.h"
 
 namespace {
 

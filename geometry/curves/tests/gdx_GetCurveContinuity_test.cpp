@@ -2,6 +2,7 @@
 #include <cfloat>
 
 #include "curve_fixture.h"
+#include "geometry/curves/gdx_curves.h"
 
 namespace {
 

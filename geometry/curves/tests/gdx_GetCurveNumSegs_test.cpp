@@ -1,6 +1,7 @@
 /* Segment counts of curves and surfaces, and the distinct knots behind
 ** the NURB counts. */
 #include "curve_fixture.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "curve_fixture.h"
+#include "geometry/curves/gdx_curves.h"
 
 namespace {
 

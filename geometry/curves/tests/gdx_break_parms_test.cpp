@@ -7,7 +7,12 @@
 */
 #include <cstdlib>
 
+#include "geometry/curves/gdx_curves.h"
+#include "geometry/extract/gdx_iso.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

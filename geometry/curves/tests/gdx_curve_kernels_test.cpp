@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "curve_fixture.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 namespace {
 

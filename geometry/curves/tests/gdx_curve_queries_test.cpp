@@ -6,7 +6,7 @@
 #include <cfloat>
 
 #include "curve_fixture.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/curves/gdx_curves.h"
 
 namespace {
 

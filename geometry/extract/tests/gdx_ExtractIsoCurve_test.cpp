@@ -5,6 +5,7 @@
 ** with kinks, rails collapsed to a point), statuses and allocation
 ** failures.
 */
+#include "geometry/extract/gdx_iso.h"
 #include "iso_fixture.h"
 
 namespace {

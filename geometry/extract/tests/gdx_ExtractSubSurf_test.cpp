@@ -4,6 +4,7 @@
 ** for (its edges are the rectangle's edges), its normal in the base's
 ** sense, the out flag, refusals and allocation failures.
 */
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "iso_fixture.h"
 
 namespace {

@@ -3,15 +3,16 @@
 ** and trimmed-surface tests, and the comparisons they share: a curve
 ** against a surface's iso-line, a surface against another surface.
 */
-#ifndef ZV_GEOMETRY_TESTS_ISO_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_ISO_FIXTURE_H
+#ifndef ZV_GEOMETRY_EXTRACT_TESTS_ISO_FIXTURE_H
+#define ZV_GEOMETRY_EXTRACT_TESTS_ISO_FIXTURE_H
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "geometry/gdx_iso.h"
 #include "geometry/approx/tests/surface_fixture.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 
 class IsoTest : public SurfaceApproxTest {
  public:

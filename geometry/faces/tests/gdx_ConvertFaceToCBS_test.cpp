@@ -6,8 +6,10 @@
 ** face never changed, and nothing left behind by a failure. */
 #include <sstream>
 
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/cbs/gdx_loop.h"
 #include "geometry/curves/tests/curve_fixture.h"
-#include "geometry/gdx_face.h"
+#include "geometry/faces/gdx_face.h"
 
 namespace {
 

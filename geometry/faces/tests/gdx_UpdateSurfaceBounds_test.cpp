@@ -4,8 +4,8 @@
 ** plane, cylinder, cone, extrusion or trimmed surface, the surface itself
 ** stays where it was, and the kinds without bounds are refused.
 */
-#include "geometry/gdx_surf.h"
 #include "geometry/extract/tests/iso_fixture.h"
+#include "geometry/faces/gdx_face.h"
 
 namespace {
 

@@ -11,7 +11,11 @@
 #include <iomanip>
 #include <sstream>
 
+#include "geometry/convert/gdx_convert.h"
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
+#include "geometry/projection/gdx_proj.h"
 #include "toolkit/mth/mth.h"
 
 namespace {

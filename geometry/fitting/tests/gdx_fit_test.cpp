@@ -8,7 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
+#include "geometry/projection/gdx_proj.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
 
 namespace fs = std::filesystem;

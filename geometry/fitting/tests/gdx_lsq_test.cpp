@@ -1,7 +1,10 @@
 /* Power matrices, the normal band of a least-squares fit, averaged knots
 ** and the end-fixed least-squares NURB fit: a fit to points sampled from a
 ** B-spline with the fit's own knots gives that B-spline back. */
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
+#include "geometry/splines/gdx_splines.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <functional>
 
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
 #include "toolkit/mth/mth.h"
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "nurb_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 ** reparametrisation, degree elevation and the removal of every knot the
 ** curve does not need.  Dense samples of the changed curve are held
 ** against a copy of the curve taken before the change. */
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "nurb_fixture.h"
 
 namespace {

@@ -6,6 +6,10 @@
 ** were and nothing is left behind. */
 #include <functional>
 
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "nurb_fixture.h"
 
 namespace {

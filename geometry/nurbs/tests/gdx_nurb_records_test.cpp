@@ -1,6 +1,8 @@
 /* NURB records: sub-curves equal their source at the same parameters,
 ** closed and plane flags, joins that evaluate as their pieces end to end,
 ** and spline to NURB to spline conversions that reproduce the spline. */
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 #include "nurb_fixture.h"
 
 namespace {

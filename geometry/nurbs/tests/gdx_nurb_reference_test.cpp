@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/base/tests/geo_test.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 ** sub-surfaces and iso-curves equal the surface at the same parameters;
 ** spline surfaces go to NURB surfaces and back; closed flags, the
 ** parameter check and the plane's derivatives. */
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "nurb_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 ** the extrusion finder on surfaces built here; the circle net and the
 ** plane patch against their closed forms.
 */
-#include "geometry/gdx_proj.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "nurb_fixture.h"
 #include "toolkit/mth/mth.h"
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "geometry/approx/gdx_approx.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "nurb_fixture.h"
 
 namespace fs = std::filesystem;

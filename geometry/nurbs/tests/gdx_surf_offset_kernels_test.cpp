@@ -6,6 +6,9 @@
 ** search, the iso-line refinement against the offset it refines, sphere
 ** centres and translations.
 */
+#include "geometry/fitting/gdx_fitting.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/projection/gdx_proj.h"
 #include "nurb_fixture.h"
 #include "toolkit/mth/mth.h"
 

@@ -5,8 +5,8 @@
 ** random curves, evaluation of every kind the NURB tests compare, and
 ** byte snapshots of records.
 */
-#ifndef ZV_GEOMETRY_TESTS_NURB_FIXTURE_H
-#define ZV_GEOMETRY_TESTS_NURB_FIXTURE_H
+#ifndef ZV_GEOMETRY_NURBS_TESTS_NURB_FIXTURE_H
+#define ZV_GEOMETRY_NURBS_TESTS_NURB_FIXTURE_H
 
 #include <algorithm>
 #include <array>
@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "geometry/curves/tests/curve_fixture.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/splines/gdx_splines.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
 

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "geometry/curves/tests/curve_fixture.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/projection/gdx_proj.h"
 
 namespace {
 

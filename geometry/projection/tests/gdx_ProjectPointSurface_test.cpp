@@ -9,7 +9,8 @@
 #include <random>
 
 #include "geometry/curves/tests/curve_fixture.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/projection/gdx_proj.h"
+#include "geometry/splines/gdx_splines.h"
 #include "toolkit/mda/mda_mblock.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "geometry/curves/tests/curve_fixture.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 #include "toolkit/mda/mda_mblock.h"
 
 namespace {

@@ -5,8 +5,8 @@
 ** parameters where it says so, and serves the NURB conversion and the
 ** approximation of trimmed surfaces.
 */
-#include "geometry/gdx_surf.h"
 #include "geometry/extract/tests/iso_fixture.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 ** point it gave at the mirrored parameters, and a second reversal gives
 ** the surface back; the kinds it refuses, unissued, stay as they were.
 */
-#include "geometry/gdx_surf.h"
 #include "geometry/extract/tests/iso_fixture.h"
+#include "geometry/nurbs/gdx_nurbs.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "geometry/base/gdx_int.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
 
 namespace {

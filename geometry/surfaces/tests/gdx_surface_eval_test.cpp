@@ -10,7 +10,10 @@
 #include <cmath>
 #include <random>
 
+#include "geometry/nurbs/gdx_nurbs.h"
 #include "geometry/nurbs/tests/nurb_fixture.h"
+#include "geometry/splines/gdx_splines.h"
+#include "geometry/surfaces/gdx_surfaces.h"
 
 namespace {
 

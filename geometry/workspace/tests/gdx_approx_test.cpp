@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/base/tests/geo_test.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 namespace {
 

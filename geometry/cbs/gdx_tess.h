@@ -31,10 +31,10 @@
 **   is a surface point of this face's base, so two faces may differ there
 **   by up to about twice the tolerance.
 */
-#ifndef ZV_GEOMETRY_GDX_TESS_H
-#define ZV_GEOMETRY_GDX_TESS_H
+#ifndef ZV_GEOMETRY_CBS_GDX_TESS_H
+#define ZV_GEOMETRY_CBS_GDX_TESS_H
 
-#include "geometry/gdx_cbs.h"
+#include "geometry/cbs/gdx_cbs.h"
 
 /* One boundary point: its (u, v) and its index in the loop arrays (held
 ** as a double, read back by truncation). */
@@ -109,14 +109,6 @@ MSG_ID gdx__CBSSnapTolerances(int flags, MDA_PTR surface, const double box_min[2
 MSG_ID gdx__CBSOuterLoopBoxes(int flags, int loops, const int32_t *counts, gdx_pair *uv, const gdx_point *model,
                               int *regions, double **min, double **max, double **size);
 
-/* The approximation of a locked curve bounded surface record into the
-** current workspace by the road its flags and the settings choose: the
-** strip tessellation under bounded-surface mode 1, else the base surface
-** alone (no bounds) or the iso-lines of the base clipped to the region
-** and the loops.  *deviation: the largest deviation of the bounds.  The
-** workspace's point type and requester word are put back on every path
-** on which the workspace survives. */
-MSG_ID gdx__ApproxCBS(int flags, const gdx_curve_bounded_surf *record, double *deviation);
 /* The strip tessellation of the record (the loops assembled, the outer
 ** one first and counter-clockwise, the sweep).  BADBNDRY when no loop's
 ** box is the box of all loops (two disjoint outer loops among them);

@@ -1,6 +1,7 @@
 /*
-** gdx_proj.h -- internals of point projection onto curves and of the
-** curve and surface queries it shares with extraction and conversion.
+** gdx_proj.h -- internals of point projection onto curves and surfaces:
+** the Newton refinements, their starts on samples and grids, and the
+** closed-form cases.
 **
 ** Decisions taken where the library leaves a choice:
 ** - The Newton refinements return 0 or the status of a failing evaluation
@@ -65,11 +66,22 @@
 **   rectangle (the trimmed surface made plain, its senses aside).
 ** - Unbounded extrusions keep real parameters under GDX_PARM_NORMALISED,
 **   as unbounded planes, cylinders and cones do.
+** - gdx__ProjectPntNurbSurf runs inside the surface's bounds: a Newton
+**   step that leaves them stops on them, and a parameter on a bound that
+**   the descent -r . S would cross has converged there (the foot on the
+**   edge).  Where the Newton matrix is not
+**   positive definite the Gauss-Newton step is taken; a step that does not
+**   improve is halved from the best point (three such steps in a row:
+**   -2).  Converged: |r| <= pnt_tol, or r normal to every partial that
+**   does not vanish (cosine below cos_tol).  A pivot not above
+**   GDX__PROJ_PIVOT_REL x the matrix's larger diagonal leaves that
+**   direction out; nothing left to solve is -3.  max_iters below 1 gives
+**   -1 with the start point.
 */
-#ifndef ZV_GEOMETRY_GDX_PROJ_H
-#define ZV_GEOMETRY_GDX_PROJ_H
+#ifndef ZV_GEOMETRY_PROJECTION_GDX_PROJ_H
+#define ZV_GEOMETRY_PROJECTION_GDX_PROJ_H
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* The normalised image of t on [a, b], ends snapped (b > a). */
 inline double gdx__NormaliseSnap(double t, double a, double b) {
@@ -101,19 +113,13 @@ MSG_ID gdx__ProjectPointInfiniteConic(int flags, MDA_PTR curve, const double P[3
 MSG_ID gdx__ProjectPointTrimCurve(int flags, MDA_PTR curve, const double P[3], double start,
                                   int max_iters, double foot[3], double *t);
 
-/* Curve queries on locked records. */
-MSG_ID gdx__IsCurveRational(int flags, const void *curve, int *rational);
-MSG_ID gdx__GetCurveDegree(int flags, const void *curve, int *degree);
-MSG_ID gdx__GetCurvePlane(int flags, const void *curve, double tol, int *planar, int *xy,
-                          double *offset, double normal[3]);
-MSG_ID gdx__SampleCurveBox(int flags, MDA_PTR curve, double tol, int *degenerate);
-MSG_ID gdx__GetSurfaceDegree(int flags, const void *surface, int *u_degree, int *v_degree);
-
-/* Plane of a plane record: unit normal and offset d (normal . p = d). */
-MSG_ID gdx__GetPlaneEquation(const gdx_plane *plane, double equation[4]);
-/* A rectangle on the plane holding the box's projection, grown by a
-** tenth: four corners in order. */
-MSG_ID gdx__BoxToPlaneRect(const double equation[4], const double box[6], double rect[4][3]);
+/* Newton steps towards the foot of P: the step count (1 or more), or -1
+** (steps used up), -2 (no improvement on three steps), -3 (degenerate
+** derivative); the best parameter and point found go out in every case.
+** The record must have passed its check. */
+int gdx__ProjectPntNurbCurve(int flags, const gdx_nurb_curve *c, const double P[3], double t0,
+                             int max_steps, double dist_tol, double cos_tol, double *t,
+                             double foot[3]);
 
 /* ------------------------------------------------------------------ */
 /* Surfaces.  Parameters of the grid and of the Newton refinement are
@@ -156,6 +162,15 @@ MSG_ID gdx__ProjectPointUnBoundedExt(int flags, int model, const void *surface, 
 /* 1 when (u, v) (normalised) is an acceptable foot of P. */
 int gdx__IsProjectionFoot(int flags, const void *surface, int u_closed, int v_closed,
                           const double P[3], double u, double v);
+
+/* The Newton iteration on a NURB surface record (checked by the caller)
+** towards the foot of point, inside the surface's bounds; the outcome as
+** gdx__ProjectPntNurbCurve's, the best parameters and point in every
+** case. */
+#define GDX__PROJ_PIVOT_REL    1e-12
+int gdx__ProjectPntNurbSurf(int flags, const gdx_nurb_surf *s, const double point[3], double u_start,
+                            double v_start, int max_iters, double pnt_tol, double cos_tol, double *u,
+                            double *v, double foot[3]);
 
 /* Grid operations. */
 MSG_ID gdx__SetGridDensity(const void *surface);

@@ -58,10 +58,10 @@
 **   NOMEMORY; the arrays are written back and the workspace's point type
 **   put back on every path, successful or not.
 */
-#ifndef ZV_GEOMETRY_GDX_CBS_H
-#define ZV_GEOMETRY_GDX_CBS_H
+#ifndef ZV_GEOMETRY_CBS_GDX_CBS_H
+#define ZV_GEOMETRY_CBS_GDX_CBS_H
 
-#include "geometry/gdx_int.h"
+#include "geometry/workspace/gdx_workspace.h"
 
 /* The boundary loops of a curve bounded surface.  The arrays come from
 ** gdx__Malloc; the caller owns them once the assembly succeeded and frees

@@ -1,13 +1,60 @@
 /*
-** gdx_loop.h -- composite edge curves on surfaces closed in u or v: the
-** two roads and the workers they share (internal to the geometry
-** library).
+** gdx_loop.h -- composite edge curves on their surface: parameter curves
+** sampled on the surface, the road on surfaces closed in neither
+** direction, the two roads on surfaces closed in u or v and the workers
+** they share (internal to the geometry library).  The roads' entries are
+** declared in approx/gdx_approx.h, whose curve dispatcher calls them.
 */
-#ifndef ZV_GEOMETRY_GDX_LOOP_H
-#define ZV_GEOMETRY_GDX_LOOP_H
+#ifndef ZV_GEOMETRY_CBS_GDX_LOOP_H
+#define ZV_GEOMETRY_CBS_GDX_LOOP_H
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
+/* ------------------------------------------------------------------ */
+/* Curves in a surface's parameter space (x = u, y = v in the surface's
+** units; flags bit 0: the curve's t normalised), all on the current
+** workspace.
+**
+** Decisions taken where the library leaves a choice:
+** - The caller word that lets the subdivision warn NOCONVERGE is the
+**   workspace's requester word.
+** - gdx__SurfaceParmTolerance starts from 0.1 when the incoming step is
+**   not a positive number (it could never grow), and counts a point that
+**   cannot be evaluated as farther than tol.
+** - gdx__SampleParmCurveOnSurf puts back the point type, and the run count
+**   when it fails, on every path.
+** - A pair normalised over an unbounded range is PARMOUTOFRANGE. */
+
+/* The curve's point at t clamped into range (u0, u1, v0, v1), the
+** surface's point there; flags bit 0: t normalised and the pair handed
+** back normalised over the range (within 2.22e-16 of 0 or 1 snapped). */
+MSG_ID gdx__EvalCurveOnSurf(int flags, MDA_PTR surface, const double range[4], MDA_PTR curve, double t,
+                            double uv[2], double P[3]);
+/* The parameter step (normalised, or flags bit 0 in the surface's units)
+** that moves the surface's middle point by about tol: the smaller of the
+** u and v steps, each the last doubling of *step that stayed within tol. */
+MSG_ID gdx__SurfaceParmTolerance(int flags, MDA_PTR surface, double tol, double *step);
+/* 1 when the curve's surface point at tm = (t0 + t1) / 2 lies within the
+** workspace tolerance of the chord p0 p1's middle (or cannot be
+** evaluated, or accept is set); tm and that point pm handed back. */
+int gdx__ParmChordIsFlat(int flags, MDA_PTR surface, MDA_PTR curve, int accept, double t0, double t1,
+                         const double range[4], const double p0[3], const double p1[3], double *tm, double pm[3]);
+/* The points of [*t0, t1] by halving until each chord is flat (or its
+** piece shorter than CONVERGE_TOL), each piece adding its start; *t0 and
+** p0 become t1 and p1. */
+MSG_ID gdx__SubdivideParmCurveOnSurf(int flags, MDA_PTR surface, MDA_PTR curve, int accept, double *t0, double t1,
+                                     const double range[4], double p0[3], const double p1[3]);
+/* One run through the curve's points at ts[0 .. n - 1] (ascending) under
+** the workspace's method, pairs normalised; every given parameter keeps
+** its point. */
+MSG_ID gdx__SampleParmCurveOnSurf(int flags, MDA_PTR surface, MDA_PTR curve, const double *ts, int n);
+/* The model curve approximated and projected onto the surface (model: its
+** model number) into one run with pairs; *block the projection grid,
+** made by the first call and reused (the caller frees it). */
+MSG_ID gdx__ProjectModelCurveToSurf(int flags, int model, MDA_PTR surface, gdx_rect_mesh **block, MDA_PTR curve,
+                                    double *deviation);
+
+/* ------------------------------------------------------------------ */
 /* What a composite road reads of one member edge curve: its model curve
 ** and whether that is preferred, and its first face's parameter curve
 ** and surface (0 when it lies on no face).  Not an edge curve: BADDATA. */
@@ -22,6 +69,19 @@ MSG_ID gdx__ReadLoopMember(MDA_PTR edge, gdx_loop_member *m);
 ** parameter step.  Returns the status of that step's search. */
 MSG_ID gdx__UseSurfaceParmStep(MDA_PTR surface);
 
+/* ------------------------------------------------------------------ */
+/* Composite edge curves on a surface closed in neither direction
+** (gdx__ApproxOpenSurfCmpEdgCrv).
+**
+** Decisions taken where the library leaves a choice:
+** - The joint test takes a member's start from the road it takes: its
+**   model curve when it prefers it or has no parameter curve.
+** - A point inserted where a projected curve leaves a collapsed side lies
+**   on the side the arriving pair lies on (the pole it is).
+** - After the last member the composite's points close as one run (its
+**   end at the point count, also after the loop's closing point). */
+
+/* ------------------------------------------------------------------ */
 /* Composite edge curves on a surface closed in u or v: one closed run
 ** whose pairs are continuous across the seams.  Every road ends in
 ** gdx__SettleLoopRun, which makes the run keep these promises:
@@ -48,8 +108,6 @@ MSG_ID gdx__UseSurfaceParmStep(MDA_PTR surface);
 **   step takes the value that leaves the loop unwound.
 ** - A run whose values are not finite, or whose seam point cannot be
 **   found where its winding says it must be, is BADDATA. */
-MSG_ID gdx__ApproxClosedSurfCmpEdgCrv(int flags, const gdx_comp_edge_curve *cec, int *seam_u, int *seam_v,
-                                      double *deviation);
 /* The parameter-space road's points: n samples (pairs carried, the
 ** normalised parameter of each on its sub-curve, ends[j] one past the
 ** last sample of sub-curve j) placed on the surface under the

@@ -1,7 +1,8 @@
 /*
 ** gdx_face.h -- internals of the face conversion: a loop walked edge by
-** edge, the boundary edge curves made from it, and the seam pairs taken
-** out of a curve bounded surface's boundaries.
+** edge, the boundary edge curves made from it, the seam pairs taken out
+** of a curve bounded surface's boundaries, and surfaces' bounds fitted to
+** boundary curves.
 **
 ** Decisions taken where the library leaves a choice:
 ** - Topology records are read only after their kind is checked: a loop,
@@ -18,10 +19,10 @@
 **   whenever there is no parameter-space composite.
 ** - A loop none of whose edges has a model-space curve yields no curve.
 */
-#ifndef ZV_GEOMETRY_GDX_FACE_H
-#define ZV_GEOMETRY_GDX_FACE_H
+#ifndef ZV_GEOMETRY_FACES_GDX_FACE_H
+#define ZV_GEOMETRY_FACES_GDX_FACE_H
 
-#include "geometry/gdx_surf.h"
+#include "geometry/base/gdx_int.h"
 
 /* One edge use of a loop in walking order. */
 typedef struct gdx__loop_step {
@@ -87,5 +88,37 @@ MSG_ID gdx__LoopToMergedEdgeCurve(int flags, MDA_PTR loop, int same_sense, MDA_P
 ** and the uses left chained into new boundaries (first_is_outer 0); when
 ** every use belongs to a pair, no boundary stays and implicit_outer is 1. */
 MSG_ID gdx__RemoveSeamPairs(int model, gdx_curve_bounded_surf *cbs);
+
+/* ------------------------------------------------------------------ */
+/* Surface bounds.
+**
+** gdx__UpdateSurfaceBounds fits a stored plane, extrusion, cylinder,
+** cone or rectangular trimmed surface to boundary curves (composite edge
+** curves or plain curves); other surfaces are ENTITYNOTSUPPORTED, other
+** kinds ENTITYNOTSURFACE (issued).  The workers take the locked record.
+** Every boundary point stays inside the updated surface:
+** - a plane whose rectangle's corners turn against its normal is
+**   described from the second corner with the u direction reversed;
+** - a cone never reaches past its apex (radius stays at or above 0), nor
+**   does a trimmed cone's v range;
+** - a trimmed surface keeps its senses (a direction of sense 0 runs from
+**   the larger value to the smaller) and stays inside the bounded
+**   directions of its base. */
+MSG_ID gdx__UpdateSurfaceBounds(int flags, MDA_PTR surface, int n, const MDA_PTR *bounds);
+MSG_ID gdx__UpdatePlaneBounds(int flags, gdx_plane *s, int n, const MDA_PTR *bounds);
+MSG_ID gdx__UpdateCylinderBounds(int flags, gdx_cylinder *s, int n, const MDA_PTR *bounds);
+MSG_ID gdx__UpdateConeBounds(int flags, gdx_cone *s, int n, const MDA_PTR *bounds);
+MSG_ID gdx__UpdateExtSurfBounds(int flags, gdx_ext_surf *s, int n, const MDA_PTR *bounds);
+MSG_ID gdx__UpdateRTSBounds(int flags, gdx_rect_trim_surf *s, int n, const MDA_PTR *bounds);
+/* The box of the boundary curves' model-space (or, with parm, first
+** parameter-space) curves, each sampled within MODEL_SPACE_PNT_TOL. */
+MSG_ID gdx__BoundaryBox(int parm, int n, const MDA_PTR *bounds, double box[6]);
+/* The smallest and largest parameter of the box's eight corners on the
+** line p + t d. */
+void gdx__BoxExtentOnLine(const double box[6], const double p[3], const double d[3], double *tmin,
+                          double *tmax);
+/* A cylinder's or cone's reference direction: the x axis (the z axis
+** when the axis runs along x) made square to the axis, unit length. */
+void gdx__RebuildRefVec(const double axis[3], double ref[3]);
 
 #endif

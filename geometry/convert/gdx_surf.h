@@ -1,7 +1,7 @@
 /*
 ** gdx_surf.h -- internals of the surface conversions: every surface kind
-** as a NURB surface, the NURB refit, and the NURB form of a curve that the
-** swept and ruled builders share.
+** as a NURB surface, and the NURB form of a curve that the swept and
+** ruled builders share.
 **
 ** Decisions taken where the library leaves a choice:
 ** - Every worker builds an unstored record, gives it the source surface's
@@ -19,10 +19,10 @@
 **   that covers it (gdx_ConvertRTSToSurface), deleted afterwards; the
 **   NURB surface takes the trimmed surface's owner.
 */
-#ifndef ZV_GEOMETRY_GDX_SURF_H
-#define ZV_GEOMETRY_GDX_SURF_H
+#ifndef ZV_GEOMETRY_CONVERT_GDX_SURF_H
+#define ZV_GEOMETRY_CONVERT_GDX_SURF_H
 
-#include "geometry/gdx_int.h"
+#include "geometry/base/gdx_int.h"
 
 /* A curve's NURB form: a NURB curve's own record, held locked (locked
 ** is its pointer), or a record of our own (owned): the converted curve
@@ -56,15 +56,6 @@ MSG_ID gdx__RuledSurfToNurbSurf(int flags, const gdx_ruled_surf *s, int model, d
                                 int max_passes, void *out);
 MSG_ID gdx__OffsetSurfToNurbSurf(int flags, const gdx_offset_surf *s, int model, double tol,
                                  int u_degree, int v_degree, int max_passes, void *out);
-MSG_ID gdx__FitNurbSurf(int flags, int model, const gdx_nurb_surf *s, double tol, int max_passes,
-                        int u_degree, int v_degree, void *out);
-
-/* The check of a surface r fitted through nu x nv samples pts (u
-** fastest) at the parameters U x V: the number of samples without a
-** point of r within tol, counted per column and row in col_fail and
-** row_fail; 0 only when every sample was checked. */
-int gdx__CheckGridFit(const gdx_nurb_surf *r, const double *pts, const double *U, int nu, const double *V,
-                      int nv, double tol, int *col_fail, int *row_fail);
 
 /* Two circle rows (degree 2 round, 9 points, the circle knots; degree 1
 ** across) about the line from c0 to c1, radii r0 and r1, reference ref:
@@ -73,48 +64,5 @@ MSG_ID gdx__CircleRowsNurbSurf(int model, int type, const double c0[3], const do
                                const double ref[3], double r0, double r1, gdx_nurb_surf **out);
 /* The circle knots 0 0 0 1/4 1/4 1/2 1/2 3/4 3/4 1 1 1. */
 extern const double gdx__circle_knots[12];
-
-/* ------------------------------------------------------------------ */
-/* Reversal and bounds.
-**
-** gdx__ReverseSurfaceParms turns a stored surface's u (GDX__REVERSE_U)
-** and/or v (GDX__REVERSE_V, after u) round in place: afterwards it gives
-** at (u, v) what it gave at the mirrored parameters.  Cylinders, cones,
-** spheres and tori are ENTITYNOTSUPPORTED, other kinds BADDATA, both
-** returned without a message; a failure leaves the surface as it was.
-** Swept and ruled kinds turn their curves in place (a curve shared with
-** other entities turns for them too).  A spline surface is turned in its
-** own power form (each patch re-expanded about its other end), which is
-** the surface its NURB form turned and converted back would be.
-**
-** gdx__UpdateSurfaceBounds fits a stored plane, extrusion, cylinder,
-** cone or rectangular trimmed surface to boundary curves (composite edge
-** curves or plain curves); other surfaces are ENTITYNOTSUPPORTED, other
-** kinds ENTITYNOTSURFACE (issued).  The workers take the locked record.
-** Every boundary point stays inside the updated surface:
-** - a plane whose rectangle's corners turn against its normal is
-**   described from the second corner with the u direction reversed;
-** - a cone never reaches past its apex (radius stays at or above 0), nor
-**   does a trimmed cone's v range;
-** - a trimmed surface keeps its senses (a direction of sense 0 runs from
-**   the larger value to the smaller) and stays inside the bounded
-**   directions of its base. */
-MSG_ID gdx__ReverseSurfaceParms(int flags, MDA_PTR surface);
-MSG_ID gdx__UpdateSurfaceBounds(int flags, MDA_PTR surface, int n, const MDA_PTR *bounds);
-MSG_ID gdx__UpdatePlaneBounds(int flags, gdx_plane *s, int n, const MDA_PTR *bounds);
-MSG_ID gdx__UpdateCylinderBounds(int flags, gdx_cylinder *s, int n, const MDA_PTR *bounds);
-MSG_ID gdx__UpdateConeBounds(int flags, gdx_cone *s, int n, const MDA_PTR *bounds);
-MSG_ID gdx__UpdateExtSurfBounds(int flags, gdx_ext_surf *s, int n, const MDA_PTR *bounds);
-MSG_ID gdx__UpdateRTSBounds(int flags, gdx_rect_trim_surf *s, int n, const MDA_PTR *bounds);
-/* The box of the boundary curves' model-space (or, with parm, first
-** parameter-space) curves, each sampled within MODEL_SPACE_PNT_TOL. */
-MSG_ID gdx__BoundaryBox(int parm, int n, const MDA_PTR *bounds, double box[6]);
-/* The smallest and largest parameter of the box's eight corners on the
-** line p + t d. */
-void gdx__BoxExtentOnLine(const double box[6], const double p[3], const double d[3], double *tmin,
-                          double *tmax);
-/* A cylinder's or cone's reference direction: the x axis (the z axis
-** when the axis runs along x) made square to the axis, unit length. */
-void gdx__RebuildRefVec(const double axis[3], double ref[3]);
 
 #endif

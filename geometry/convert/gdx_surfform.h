@@ -60,12 +60,12 @@
 **   with back pointers so that the curves know their parent.  A record
 **   that cannot be stored is discarded with its curves.
 */
-#ifndef ZV_GEOMETRY_GDX_SURFFORM_H
-#define ZV_GEOMETRY_GDX_SURFFORM_H
+#ifndef ZV_GEOMETRY_CONVERT_GDX_SURFFORM_H
+#define ZV_GEOMETRY_CONVERT_GDX_SURFFORM_H
 
 #include <functional>
 
-#include "geometry/gdx_int.h"
+#include "geometry/nurbs/gdx_nurbs.h"
 
 #define GDX__FORM_REVOLVED GDX_FORM_REVOLVED
 #define GDX__FORM_CURVES   GDX_FORM_CURVES

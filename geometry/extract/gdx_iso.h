@@ -1,7 +1,6 @@
 /*
-** gdx_iso.h -- internals of iso-parameter curve extraction, sub-surface
-** extraction and the conversion of rectangular trimmed surfaces to plain
-** surfaces.
+** gdx_iso.h -- internals of iso-parameter curve extraction and
+** sub-surface extraction.
 **
 ** Decisions taken where the library leaves a choice:
 ** - The per-kind iso-curve workers always make a stored curve; the
@@ -29,16 +28,18 @@
 ** - Ruled route (3) fits the iso-curves at v0 and v1 with the fit
 **   within a tolerance at the caller's tolerance, parameter mode 1, so
 **   both rails keep the base's u and rulings join points of equal u.
+** - gdx__SampleSurfCurve evaluates the ruled surface at normalised
+**   parameters; when every later sample lies within MODEL_SPACE_PNT_TOL of
+**   the first, the last one is kept after it (two points).
 ** - The sphere's generating arc runs from the rectangle's v0 corner to
 **   its v1 corner, and the revolution from u0 through the u span, so the
 **   new surface's corners are the base's matching corners and its normal
 **   has the base's sense; the torus's likewise.
 */
-#ifndef ZV_GEOMETRY_GDX_ISO_H
-#define ZV_GEOMETRY_GDX_ISO_H
+#ifndef ZV_GEOMETRY_EXTRACT_GDX_ISO_H
+#define ZV_GEOMETRY_EXTRACT_GDX_ISO_H
 
-#include "geometry/gdx_int.h"
-#include "geometry/gdx_proj.h"
+#include "geometry/base/gdx_int.h"
 
 #define GDX__ISO_BIG 3.4028234663852886e+38
 
@@ -92,36 +93,14 @@ MSG_ID gdx__RuledRationalIsoCurve(int flags, const gdx_ruled_surf *s, int model,
 ** else out receives the record's address. */
 MSG_ID gdx__NewPolylineFromPoints(int flags, MDA_PTR owner, int n, int two_d, const double *points,
                                   int model, double closure_tol, void *out);
-/* The rotation by angle about the line through point along vector. */
-void gdx__AxisRotationMatrix(int flags, const double point[3], const double vector[3], double angle,
-                             double out[12]);
-
-/* Small shared steps. */
-/* An arc of the radius from a0 to a1 in the frame (x, y, z, origin),
-** stored with the owner; the matrix left out when it is the identity. */
-MSG_ID gdx__IsoArc(MDA_PTR owner, int model, double radius, double a0, double a1, const double x[3],
-                   const double y[3], const double z[3], const double origin[3], MDA_PTR *out);
-/* The foot of p on the line (point, unit axis) and the distance. */
-void gdx__AxisFoot(const double point[3], const double axis[3], const double p[3], double foot[3],
-                   double *dist);
-/* A stored deep copy of a curve with the owner; the copy is moved by
-** matrix when given. */
-MSG_ID gdx__IsoCurveCopy(MDA_PTR curve, MDA_PTR owner, int model, const double *matrix, MDA_PTR *out);
-/* Sets a stored entity's owner. */
-MSG_ID gdx__SetEntityOwner(MDA_PTR ptr, MDA_PTR owner);
-/* A stored curve made unstored: a deep copy handed back as a record,
-** the stored one deleted. */
-MSG_ID gdx__UnstoreCurve(MDA_PTR curve, int model, void **record);
-/* Deletes a temporary; a failure posts CLEANUP_ERR with where and line
-** and returns it (0 for a null pointer). */
-MSG_ID gdx__DeleteTemp(MDA_PTR ptr, const char *where, int line);
-/* 1 when the stored curve is a polyline of one point. */
-int gdx__IsOnePointPolyline(MDA_PTR curve);
+/* Up to 60 points (x, y, z) of the ruled surface's line at the fixed
+** parameter from t0 to t1, their parameters, count and length; both
+** arrays are the caller's (free()). */
+MSG_ID gdx__SampleSurfCurve(int flags, const gdx_ruled_surf *s, double fixed, double t0, double t1,
+                            double **points, double **parms, int *count, double *length);
 
 /* ------------------------------------------------------------------ */
 /* Sub-surfaces.                                                        */
-
-#define GDX_SUBSURF_LOCKED 0x20000 /* leave the new surface locked once */
 
 MSG_ID gdx__ExtractSubPlaneSurf(int flags, const gdx_plane *s, int model, double u0, double u1,
                                 double v0, double v1, int *changed, MDA_PTR *out);
@@ -147,16 +126,6 @@ MSG_ID gdx__ExtractSubOffsetSurf(int flags, const gdx_offset_surf *s, int model,
 /* The sub-surface of a locked record by its kind. */
 MSG_ID gdx__ExtractSubSurf(int flags, const void *s, int model, double u0, double u1, double v0,
                            double v1, double tol, int *changed, MDA_PTR *out);
-/* The base's sub-surface over a trimmed surface's rectangle, each
-** direction from its smaller end in the base's order (senses not
-** applied). */
-MSG_ID gdx__RectTrimSubSurf(const gdx_rect_trim_surf *t, int model, double tol, int *changed, MDA_PTR *out);
-/* The approximation of a trimmed surface record: that of the plain
-** surface covering it (made with 10 x MODEL_SPACE_PNT_TOL, deleted after). */
-MSG_ID gdx__ApproxRectTrimSurf(int flags, const gdx_rect_trim_surf *t);
-/* gdx_ConvertRTSToSurface on a locked or unstored trimmed surface record. */
-MSG_ID gdx__ConvertRTSToSurface(int flags, const gdx_rect_trim_surf *t, int model, double tol, int *changed,
-                                MDA_PTR *out);
 /* BADSUBPARMS naming the surface. */
 MSG_ID gdx__BadSubParms(const void *s);
 
