@@ -331,7 +331,10 @@ void txli_RadialDimensionData(int32_t *index, int32_t *buf, const txl_DimensionR
     r /= 2;
     txli_MeasuredValue = 2 * r;
   }
-  double leader = d->leader_length == 0 ? 0.0 : Angle180(atan2(p.p15[1] - cy, p.p15[0] - cx));
+  /* The leader angle runs from the point on the arc (15) to the centre,
+  ** whatever the leader's length: the output direction puts that point
+  ** opposite the angle, so a dimension written and read back keeps it. */
+  double leader = r == 0 ? 0.0 : Angle180(atan2(cy - p.p15[1], cx - p.p15[0]));
   double line = fabs(p.p15[0] - cx) <= TXLI_TOL ? M_PI / 2 : atan((p.p15[1] - cy) / (p.p15[0] - cx));
   if ((*status = Put(buf, k + 5, cx)) || (*status = Put(buf, k + 6, cy)) ||
       (*status = Put(buf, k + 7, r)) || (*status = Put(buf, k + 8, txli_MeasuredValue)) ||
@@ -346,24 +349,28 @@ void txli_AngularDimensionData(int32_t *index, int32_t *buf, const txl_Dimension
   DimPoints p = Points(d);
   int32_t k = *index;
   txli__DimHeader(index, buf);
-  auto nearer = [&](const double *a, const double *b, const double **s, const double **e) {
-    double da = hypot(a[0] - p.p16[0], a[1] - p.p16[1]), db = hypot(b[0] - p.p16[0], b[1] - p.p16[1]);
-    *s = da <= db ? a : b;
-    *e = da <= db ? b : a;
-  };
-  const double *s1, *e1, *s2, *e2;
+  double s1[2], s2[2], a1, a2;
   if ((d->type & 15) == 5) {
     /* Three points: the legs run from the vertex (15) through the
     ** extension-line origins 13 and 14. */
-    s1 = p.p13, s2 = p.p14, e1 = e2 = p.p15;
+    s1[0] = p.p13[0], s1[1] = p.p13[1], s2[0] = p.p14[0], s2[1] = p.p14[1];
+    a1 = Angle180(atan2(p.p13[1] - p.p15[1], p.p13[0] - p.p15[0]));
+    a2 = Angle180(atan2(p.p14[1] - p.p15[1], p.p14[0] - p.p15[0]));
   } else {
-    /* Two lines, 10-15 and 13-14: each leg points from the end farther
-    ** from the arc point (16) to the nearer one. */
-    nearer(p.p10, p.p15, &s1, &e1);
-    nearer(p.p13, p.p14, &s2, &e2);
+    /* Two lines, 13-14 the first leg and 10-15 the second, as the output
+    ** direction writes them: each leg at the middle of its line, pointing
+    ** from the end farther from the arc point (16) to the nearer one.
+    ** The output direction draws a leg's line centred on its point, so a
+    ** dimension written and read back keeps its legs where they were. */
+    auto leg = [&](const double *a, const double *b, double *at, double *angle) {
+      double da = hypot(a[0] - p.p16[0], a[1] - p.p16[1]), db = hypot(b[0] - p.p16[0], b[1] - p.p16[1]);
+      const double *s = da <= db ? a : b, *e = da <= db ? b : a;
+      at[0] = (a[0] + b[0]) / 2, at[1] = (a[1] + b[1]) / 2;
+      *angle = Angle180(atan2(s[1] - e[1], s[0] - e[0]));
+    };
+    leg(p.p13, p.p14, s1, &a1);
+    leg(p.p10, p.p15, s2, &a2);
   }
-  double a1 = Angle180(atan2(s1[1] - e1[1], s1[0] - e1[0]));
-  double a2 = Angle180(atan2(s2[1] - e2[1], s2[0] - e2[0]));
   txli_MeasuredValue = fabs(Angle180(a1 - a2)) / kRadian;
   if ((*status = Put(buf, k + 5, s1[0])) || (*status = Put(buf, k + 6, s1[1])) ||
       (*status = Put(buf, k + 7, s2[0])) || (*status = Put(buf, k + 8, s2[1])) ||

@@ -562,9 +562,14 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     ** releases 9 and 10) goes by its own name, which DXF writers put
     ** there too.  An anonymous block's own name ("*D1", "*U2") is made up
     ** by the program that wrote the file, and renumbered by the next: it
-    ** names nothing and stays unused. */
+    ** names nothing and stays unused, and so is the three digits alone
+    ** that the output direction names an unnamed detail's block by (its
+    ** number; a DWG file repeats it as the second name): taken, the
+    ** detail would gain a name on the next trip. */
     std::string n3 = FieldText(b->name2, TXL_NAME_LEN);
-    if (n3.find_first_not_of(' ') == std::string::npos && !name.empty() && name[0] != '*')
+    const bool numbered = name.size() == 3 && name.find_first_not_of("0123456789") == std::string::npos;
+    if (numbered && n3 == name) n3.clear();
+    if (n3.find_first_not_of(' ') == std::string::npos && !name.empty() && name[0] != '*' && !numbered)
       n3 = name;
     memcpy(dname, n3.data(), std::min<size_t>(8, n3.size()));
     ReportCutName(n3, dname);

@@ -85,8 +85,15 @@ static int txlo__ImpliedByBlock(int32_t space, int32_t element, const txlo_Eleme
 void txlo_OutPoint(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status)
 {
   txlo_Element e;
-  *status = txlo__ReadElement(*space, *element, 1, 0, 2, &e);
-  if (*status || txlo__ImpliedByBlock(*space, *element, &e)) return;
+  *status = txlo__ReadElement(*space, *element, 1, 8, 2, &e);
+  if (*status) return;
+  if (txlo__ImpliedByBlock(*space, *element, &e)) {
+    /* Its look goes with the block, where the input direction finds it. */
+    txlo_Attributes a;
+    if (ZV_biityp(*space, *element) == 110 && txlo__Attributes(&e, &a) == 0)
+      txlo_DetailBlockLooksLike(a.line_style, a.pen);
+    return;
+  }
   void *data = nullptr;
   *status = txlo__NewRecord(txlo_Context.drawing_model, TXL_RT(TXL_FAM_POINT, 0), &data);
   if (*status) return;

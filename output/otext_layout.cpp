@@ -76,11 +76,22 @@ void txlo_PlaceRun(TXLO_TEXT_ARGS)
   double pitch = cell->width + cell->gap;
   if (mode->emit) {
     /* The NUL cell of a trailing "$" takes its room but adds no byte. */
-    int32_t mapped = n - (state->terminated && end == state->last ? 1 : 0);
-    double at[2];
-    txlo_TextPoint(cell, *pen_x, *pen_y, at);
-    txlo_EmitText(at[0], at[1], buffer + (size_t)start * (two_byte ? 2 : 1), mapped,
-                  cell->height, pitch, cell, two_byte);
+    int32_t dollar = state->terminated && end == state->last;
+    int32_t mapped = n - dollar;
+    /* A run of blanks alone draws nothing and is written as nothing, as a
+       text of blanks alone is (read back as a text element of its own, it
+       would be left out of the next trip's file); the blank a trailing "$"
+       asks for is kept. */
+    int32_t blank = 0;
+    while (blank < mapped && txlo_IsNarrowChar(buffer, start + blank, two_byte) &&
+           txlo_TextCharAt(buffer, start + blank, two_byte) == ' ')
+      blank++;
+    if (blank < mapped || dollar) {
+      double at[2];
+      txlo_TextPoint(cell, *pen_x, *pen_y, at);
+      txlo_EmitText(at[0], at[1], buffer + (size_t)start * (two_byte ? 2 : 1), mapped,
+                    cell->height, pitch, cell, two_byte);
+    }
   }
   box->top = std::max(box->top, *pen_y + cell->height);
   box->right = std::max(box->right, *pen_x + n * pitch);

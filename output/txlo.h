@@ -339,6 +339,10 @@ void txlo_OutDetails(int32_t *space, int32_t count, const int32_t *details, MSG_
 /* 1 while a detail's elements go into the detail's own block (not into a
 ** symbol's block among them). */
 int txlo_InDetailBlock(void);
+/* The current detail's BLOCK takes the layer and colour of the detail's
+** pivot point, which the input direction gives the pivot and lever
+** points it makes from the block. */
+void txlo_DetailBlockLooksLike(int32_t line_style, int32_t pen);
 /* The drawing database: options record filled with the defaults and the
 ** drawing-database hooks, model created, header block format and version
 ** set.  Status 0 or -1. */

@@ -119,6 +119,16 @@ int txlo_InDetailBlock(void)
          txlo_Context.current_block == txlo__CurrentDetailBlock;
 }
 
+void txlo_DetailBlockLooksLike(int32_t line_style, int32_t pen)
+{
+  void *rec = nullptr;
+  if (!txlo_InDetailBlock() || mda_LockEntity(0, txlo__CurrentDetailBlock, &rec) != 0) return;
+  txl_EntityHeader *eh = &((txl_BlockRec *)rec)->p.eh;
+  txlo_EntityLayer(line_style, pen, eh->layer);
+  txlo_EntityColor(pen, &eh->colour);
+  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, txlo__CurrentDetailBlock);
+}
+
 void txlo__ForgetDetails(void)
 {
   txlo__DetailBlocks.clear();

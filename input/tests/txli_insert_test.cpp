@@ -389,6 +389,10 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
       {"YES", "BLOCK1", "", 0, "DETAIL 1 \"BLOCK1\"", false},
       {"YES", "VALVEHOUSING", "  ", 0, "DETAIL 1 \"VALVEHOU\"", false},
       {"NO", "BLOCK1", "", 0, "DETAIL 1 \"\"", false},
+      /* The output direction's block of an unnamed detail: its number. */
+      {"YES", "004", "", 0, "DETAIL 1 \"\"", false},
+      {"YES", "004", "004", 0, "DETAIL 1 \"\"", false},
+      {"YES", "0042", "", 0, "DETAIL 1 \"0042\"", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -616,7 +620,7 @@ TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
     const char *dimexplode;
     int itype;          /* 0: exploded */
     std::string text;   /* stored text */
-    double w[3][2];     /* (word after k, value) checks */
+    double w[4][2];     /* (word after k, value) checks */
   };
   const std::vector<Case> cases = {
       {"horizontal", {0, 0, "<>", {0, 0}, {1, 1}, {13.5, 1}, {0, 0}}, "NO", 1300, "12.50",
@@ -630,9 +634,9 @@ TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
       {"rotated across its points", {0, 30, "<>", {0, 0}, {0, 0}, {2, 0}, {0, 0}}, "NO", 1303, "1.73",
        {{4, 0}, {6, 2}, {9, M_PI / 6}}},
       {"radius", {4, 0, "R<>", {2, 2}, {0, 0}, {0, 0}, {5, 6}}, "NO", 1305, "R5.00",
-       {{5, 2}, {7, 5}, {8, 5}}},
+       {{5, 2}, {7, 5}, {8, 5}, {9, atan2(-4.0, -3.0)}}},
       {"diameter", {3, 0, "<>", {0, 0}, {0, 0}, {0, 0}, {6, 8}}, "NO", 1306, "10.00",
-       {{5, 3}, {7, 5}, {8, 10}}},
+       {{5, 3}, {7, 5}, {8, 10}, {9, atan2(-4.0, -3.0)}}},
       {"ordinate x", {102, 0, "<>", {7, 1}, {2, 3}, {0, 0}, {0, 0}}, "NO", 1309, "7.00",
        {{5, 7}, {6, 2}, {7, 3}}},
       {"ordinate y", {6, 0, "<>", {7, 4}, {2, 3}, {0, 0}, {0, 0}}, "NO", 1310, "4.00",
@@ -640,10 +644,10 @@ TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
       /* Vertex 15, legs through 13 and 14. */
       {"3-point angle", {5, 0, "<>", {5, 5}, {10, 0}, {0, 10}, {0, 0}}, "NO", 1304, "90.00",
        {{9, 0}, {10, M_PI / 2}, {5, 10}}},
-      /* Lines 13-14 and 10-15, each leg towards the end nearer the arc
-      ** point (16, at the origin here). */
+      /* Lines 13-14 and 10-15, each leg at the middle of its line and
+      ** towards the end nearer the arc point (16, at the origin here). */
       {"2-line angle", {2, 0, "<>", {0, 10}, {0, 0}, {10, 0}, {0, 0}}, "NO", 1304, "90.00",
-       {{9, -M_PI / 2}, {10, M_PI}, {5, 0}}},
+       {{9, M_PI}, {10, -M_PI / 2}, {5, 5}, {8, 5}}},
       {"unlisted kind", {9, 0, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "NO", 0, "", {}},
       {"dimexplode", {0, 0, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "YES", 0, "", {}},
   };

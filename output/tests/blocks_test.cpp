@@ -327,6 +327,34 @@ TEST_F(Blocks, DetailsBecomeBlocksAndDittosInsertThem)
   EXPECT_EQ(b.rows, 1);
 }
 
+/* With points written, a detail's pivot and lever points are not (its
+** block implies them), but the pivot's colour is: the block carries it,
+** as the input direction reads it for the two points it makes. */
+TEST_F(Blocks, ThePivotsColourIsTheBlocks)
+{
+  kvm += "DETAIL 1 \"BRACKET\"\n";
+  LineEl(-1, 0, 0, 10, 0);
+  for (int32_t itype : {110, 120}) {
+    Buf p;
+    p.Attr(3, 0, 5);
+    p.I(2, 11);
+    p.R(11, itype == 110 ? 0.0f : 1.0f), p.R(12, 0.0f);
+    El(itype, -1, p, 12);
+  }
+  Open("PIVOT");
+  int32_t space = 1, details[1] = {-1};
+  MSG_ID st = 7;
+  const int32_t points = txl_Options.points;
+  txl_Options.points = 1;
+  txlo_OutDetails(&space, 1, details, &st);
+  txl_Options.points = points;
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(BlockList(), (std::vector<std::string>{"BRACKET: LINE"}));
+  auto blocks = All(TXL_FAM_BLOCK);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(Rec<txl_BlockRec>(blocks[0]).p.eh.colour, txlo_ColourMap[5]);
+}
+
 /* A detail that cannot be made current is reported and skipped; a walk
 ** that fails ends the details with the model's failure. */
 TEST_F(Blocks, DetailFailures)

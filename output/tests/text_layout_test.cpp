@@ -62,6 +62,8 @@ std::vector<Row> Rows()
 {
   std::vector<Row> rows = {
     {"BlanksOnly", S("    "), {}},
+    {"BlankRunBetweenCodes", S("\x04" "AB\x05" "  \x10" "C]"),
+     {T("AB", 0.25, 0.5), L(0.25, -0.5, 2.75, -0.5), T("C", 6.25, 0.5, 2)}},
     {"TrailingBlanksDropped", S("AB  "), {T("AB", 0.25, 0.5, 2, 0.75)}},
     {"TrailingDollarIsOneBlank", S("AB$"), {T("AB ", 0.25, 0.5)}},
     {"Horizontal0", Aligned("ABCD", 0, 0), {T("ABCD", 0.25, 0.5)}},

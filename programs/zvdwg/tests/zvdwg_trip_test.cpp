@@ -831,6 +831,23 @@ std::string TwiceName(const ::testing::TestParamInfo<TwiceCase> &info) {
 
 class ZvdwgTwice : public ::testing::TestWithParam<TwiceCase> {};
 
+// The one change a second trip makes by design, applied to the first
+// trip's model: an outline the input direction makes of a SOLID, TRACE or
+// 3-D face that is no rectangle (a closed linear spline, 540: n, 0, 1,
+// n - 1, its knots 0 and 1, 0, then its points) is written as a closed
+// POLYLINE, since neither file type has a linear spline, and a POLYLINE
+// comes back as a multiline (210: n, 0 for not filled, the same points).
+void AsSecondTripFilesIt(kvm::Filed &x) {
+  for (kvm::Element &e : x.m.elements) {
+    const long n = e.Word(14);
+    if (e.itype != 540 || n < 2 || e.Word(16) != 1 || e.Word(17) != n - 1 ||
+        (long)e.w.size() != 20 + 2 * n || e.Word(21) != e.Word(19 + 2 * n) || e.Word(22) != e.Word(20 + 2 * n))
+      continue;
+    e.itype = 210;
+    e.w.erase(e.w.begin() + 15, e.w.begin() + 20);
+  }
+}
+
 // The case's store written as files of the type and version and read in
 // (the first trip), each drawing as one model; those models written as
 // files of the same type and read in again (the second trip).  Every
@@ -839,14 +856,8 @@ class ZvdwgTwice : public ::testing::TestWithParam<TwiceCase> {};
 // views and settings): what a trip changes, it changes once.  (A model
 // per layer would not do: the output direction writes a model's views as
 // its layers, and the first trip's models each have the one view.)
-// Disabled until the DXF and DWG directions hold it; the second trip
-// still changes, in every case: details the first trip left unnamed take
-// their block's name; a detail's pivot and lever points (110, 120) lose
-// their colour (0); an outline of a 3-D face or a closed spline path
-// (540) becomes a multiline (210); and in the every-kind store two texts
-// of the model level are gone, a radius dimension's leader angle becomes
-// 0 and an angle dimension's legs are swapped.
-TEST_P(ZvdwgTwice, DISABLED_SecondTripChangesNothing) {
+// The one listed difference: AsSecondTripFilesIt.
+TEST_P(ZvdwgTwice, SecondTripChangesNothing) {
   const TwiceCase c = GetParam();
   Trip t("twice");
   DwgTripWrite(t, c.trip);
@@ -880,7 +891,9 @@ TEST_P(ZvdwgTwice, DISABLED_SecondTripChangesNothing) {
     for (const auto &[suffix, path] : x) {
       SCOPED_TRACE("model \"" + suffix + "\"");
       ASSERT_TRUE(y.count(suffix));
-      compared += ExpectSameModel(ReadFiled(path), ReadFiled(y[suffix]), c.trip);
+      FiledModel first = ReadFiled(path);
+      AsSecondTripFilesIt(first);
+      compared += ExpectSameModel(first, ReadFiled(y[suffix]), c.trip);
     }
     EXPECT_GT(compared, 0u);
   }
