@@ -131,7 +131,11 @@ MSG_ID txlo__ReadMemberList(const int32_t *data, std::vector<int32_t> *members)
 {
   members->clear();
   int32_t part = txlo_ElementPart(data, 6, 2);
-  if (part < 0) return data[5] <= 1 ? 0 : TXLO_ST_ACCESS;
+  if (part < 0 && data[5] <= 1) {
+    txlo_ClearAccessNote(); /* no member list: none to read */
+    return 0;
+  }
+  if (part < 0) return TXLO_ST_ACCESS;
   int32_t count = data[part], first = data[part + 1];
   if (count < 0 || count > ZV_MAX_ELEMENT_WORDS) return TXLO_ST_ACCESS;
   if (count == 0) return 0;

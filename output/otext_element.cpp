@@ -156,6 +156,7 @@ static void txlo__OutText(int32_t space, int32_t element, int variant, txlo_Reco
   for (int i = 0; i < 7; i++) values[2 + i] = txlo__Real(d, p + i);
   for (double v : values)
     if (!std::isfinite(v)) {
+      txlo_NoteAccess("a value of the text's placement is not a finite number");
       *status = TXLO_ST_ACCESS;
       return;
     }
