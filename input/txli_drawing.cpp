@@ -367,8 +367,10 @@ static void txli__EndFilings(int failed)
   }
   char name[21];
   int16_t answer = zvacc_CommitFilings(name);
-  if (answer != 0)
+  if (answer != 0) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLC_MODEL_IO, MSG_FATAL, txli__Group(), txli__User(), name);
+    txli__FileReason();
+  }
 }
 
 void txli_TranslateDrawing(MSG_ID *status)

@@ -95,6 +95,10 @@ const char *txli__User(void);
 int txli__NextName(const char *base, int32_t n, char out[21], MSG_ID *status);
 /* Files a parent model: not recorded as an overlay of itself. */
 void txli__FileParent(const char *name, int32_t *space, MSG_ID *status);
+/* The full path and the system's reason of the model file the last filing
+** or commit could not write, as a line after its message (nothing when the
+** failure had no system reason). */
+void txli__FileReason(void);
 /* The dimension default word of the store's first reply block: word
 ** 2 + w, w its word 5 (from 0); 0 when that lies outside the block. */
 int32_t txli__DimensionDefault(const int32_t first[ZV_DIMS_WORDS]);

@@ -10,6 +10,7 @@
 
 #include "input/txli_int.h"
 #include "platform/zvacc1/zvacc1.h"
+#include "toolkit/tk/tk.h"
 #include "translator/run/txl_run.h"
 #include "translator/txl_options.h"
 
@@ -60,6 +61,16 @@ static void txli__OpenAnswer(int16_t answer, const char *name)
 /* Overwrite "NO": a stored model is never replaced. */
 static int txli__KeepStored(void) { return txli__Is(txl_Options.overwrite, "NO"); }
 
+/* After a filing's message: when the store could not write or replace the
+** model file for a reason of the system (a full disk, a file-size limit,
+** a path it cannot use), the file's full path and that reason. */
+void txli__FileReason(void)
+{
+  const char *path = nullptr;
+  int err = zvacc_LastFileError(&path);
+  if (err) tk_SystemReason(TKS_SYSTEM_REASON, path, err);
+}
+
 static void txli__FileAnswer(int16_t answer, const char *name)
 {
   MSG_ID id;
@@ -69,7 +80,8 @@ static void txli__FileAnswer(int16_t answer, const char *name)
   case ZV_ST_LOCKED: id = TXLC_FILE_LOCKED; gum = 1; break;
   case ZV_ST_NOGROUP: id = TXLC_NO_SUBGROUP; break;
   case ZV_ST_NOUSER: id = TXLC_NO_GROUP_USER; gum = 1; break;
-  case ZV_ST_IOERR: id = TXLC_MODEL_IO; gum = 1; break;
+  /* The finished file could not replace the stored one. */
+  case ZV_ST_IOERR: case ZV_ST_RENAME: id = TXLC_MODEL_IO; gum = 1; break;
   case ZV_ST_READONLY: id = TXLC_READ_ONLY; gum = 1; break;
   case ZV_ST_PASSWORD: id = TXLC_PASSWORD; gum = 1; break;
   case ZV_ST_INVALID: id = TXLC_MODEL_INVALID; gum = 1; break;
@@ -88,6 +100,7 @@ static void txli__FileAnswer(int16_t answer, const char *name)
     msg_IssuePrint(MSG_F_NOFLUSH, id, MSG_FATAL, txli__Group(), txli__User(), name);
   else
     msg_IssuePrint(MSG_F_NOFLUSH, id, MSG_FATAL);
+  txli__FileReason();
 }
 
 static void txli__Open(const char *name, int32_t *space, int dispatch_ucs, int32_t *element,

@@ -26,7 +26,7 @@ static MSG_ID txlo__ReadDrawn(int32_t space, int32_t element, int32_t n, int32_t
   int32_t *words = zvacc_ElementBuffer();
   int32_t mode = txl_Options.element_mode ? txl_Options.element_mode : 1;
   *itype = 0;
-  if (ZV_buget(mode, space, element, itype, words, 1) != 0) return TXLO_ST_ACCESS;
+  if (txlo_GetElement(mode, space, element, itype, words, 1) != 0) return TXLO_ST_ACCESS;
   int32_t attr = txlo_ElementPart(words, 1, 3);
   int32_t geom = txlo_ElementPart(words, 2, need);
   if (attr < 0 || geom < 0) return TXLO_ST_ACCESS;
@@ -44,7 +44,10 @@ static MSG_ID txlo__ReadDrawn(int32_t space, int32_t element, int32_t n, int32_t
 static MSG_ID txlo__Finite(std::initializer_list<double> values)
 {
   for (double v : values)
-    if (!std::isfinite(v)) return TXLO_ST_ACCESS;
+    if (!std::isfinite(v)) {
+      txlo_NoteAccess("a value of the geometry is not a finite number");
+      return TXLO_ST_ACCESS;
+    }
   return 0;
 }
 

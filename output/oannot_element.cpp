@@ -40,7 +40,7 @@ static MSG_ID txlo__ReadAnnotation(int32_t space, int32_t element, int32_t call,
   int32_t mode = txl_Options.element_mode ? txl_Options.element_mode : 1;
   e->data = words;
   e->itype = 0;
-  if (ZV_buget(mode, space, element, &e->itype, words, call) != 0) return TXLO_ST_ACCESS;
+  if (txlo_GetElement(mode, space, element, &e->itype, words, call) != 0) return TXLO_ST_ACCESS;
   int32_t attr = txlo_ElementPart(words, 1, 8);
   e->geom = txlo_ElementPart(words, 2, geom_words);
   if (attr < 0 || e->geom < 0) return TXLO_ST_ACCESS;
@@ -62,7 +62,10 @@ static bool txlo__Reals(const txlo_AnnotElement *e, int32_t from, int32_t n, dou
   for (int32_t i = 0; i < n; i++) {
     float f;
     memcpy(&f, e->data + e->geom + from + i, sizeof f);
-    if (!std::isfinite(f)) return false;
+    if (!std::isfinite(f)) {
+      txlo_NoteAccess("word %d is not a finite number", (int)(e->geom + from + i + 1));
+      return false;
+    }
     out[i] = f;
   }
   return true;
@@ -115,7 +118,10 @@ MSG_ID txlo__ReadArrowPairs(const int32_t *data, int32_t geom, std::vector<doubl
   for (size_t i = 0; i < values->size(); i++) {
     float f;
     memcpy(&f, data + geom + 2 + i, sizeof f);
-    if (!std::isfinite(f)) return TXLO_ST_ACCESS;
+    if (!std::isfinite(f)) {
+      txlo_NoteAccess("word %d is not a finite number", (int)(geom + 2 + i + 1));
+      return TXLO_ST_ACCESS;
+    }
     (*values)[i] = f;
   }
   return 0;
@@ -125,7 +131,11 @@ MSG_ID txlo__ReadMemberList(const int32_t *data, std::vector<int32_t> *members)
 {
   members->clear();
   int32_t part = txlo_ElementPart(data, 6, 2);
-  if (part < 0) return data[5] <= 1 ? 0 : TXLO_ST_ACCESS;
+  if (part < 0 && data[5] <= 1) {
+    txlo_ClearAccessNote(); /* no member list: none to read */
+    return 0;
+  }
+  if (part < 0) return TXLO_ST_ACCESS;
   int32_t count = data[part], first = data[part + 1];
   if (count < 0 || count > ZV_MAX_ELEMENT_WORDS) return TXLO_ST_ACCESS;
   if (count == 0) return 0;

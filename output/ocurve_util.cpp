@@ -22,7 +22,7 @@ MSG_ID txlo__ReadCurve(int32_t space, int32_t element, int32_t call, int32_t geo
   e->geom = -1;
   int32_t itype = 0;
   int32_t mode = txl_Options.element_mode ? txl_Options.element_mode : 1;
-  if (ZV_buget(mode, space, element, &itype, words, call) != 0) return TXLO_ST_ACCESS;
+  if (txlo_GetElement(mode, space, element, &itype, words, call) != 0) return TXLO_ST_ACCESS;
   int32_t attr = txlo_ElementPart(words, 1, 8);
   e->geom = txlo_ElementPart(words, 2, geom_words);
   if (attr < 0 || e->geom < 0) return TXLO_ST_ACCESS;
@@ -48,7 +48,10 @@ void txlo__ScaleValues(int32_t n, double *values)
 int txlo__AllFinite(int32_t n, const double *values)
 {
   for (int32_t i = 0; i < n; i++)
-    if (!std::isfinite(values[i])) return 0;
+    if (!std::isfinite(values[i])) {
+      txlo_NoteAccess("a value of the geometry is not a finite number");
+      return 0;
+    }
   return 1;
 }
 

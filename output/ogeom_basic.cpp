@@ -33,7 +33,7 @@ static MSG_ID txlo__ReadElement(int32_t space, int32_t element, int32_t call, in
   e->data = words;
   int32_t itype = 0;
   int32_t mode = txl_Options.element_mode ? txl_Options.element_mode : 1;
-  if (ZV_buget(mode, space, element, &itype, words, call) != 0)
+  if (txlo_GetElement(mode, space, element, &itype, words, call) != 0)
     return TXLO_ST_ACCESS;
   e->attr = attr_words ? txlo_ElementPart(e->data, 1, attr_words) : 0;
   e->geom = txlo_ElementPart(e->data, 2, geom_words);

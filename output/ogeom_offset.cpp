@@ -56,7 +56,7 @@ void txlo_OffsetCurveToPolylines(int32_t space, int32_t element, txlo_Records *l
   if (base_type != 400 && base_type != 550) return;   /* nothing to draw */
   int32_t *words = zvacc_ElementBuffer();
   int32_t got = 0, mode = txl_Options.element_mode ? txl_Options.element_mode : 1;
-  if (ZV_buget(mode, space, base_element, &got, words, 328) != 0) {
+  if (txlo_GetElement(mode, space, base_element, &got, words, 328) != 0) {
     *status = TXLO_ST_ACCESS;
     return;
   }

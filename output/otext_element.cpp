@@ -116,7 +116,7 @@ static void txlo__OutText(int32_t space, int32_t element, int variant, txlo_Reco
   (void)registered;
   int32_t itype = 0;
   int32_t mode = txl_Options.element_mode ? txl_Options.element_mode : 1;
-  if (ZV_buget(mode, space, element, &itype, data, 1400) != 0) {
+  if (txlo_GetElement(mode, space, element, &itype, data, 1400) != 0) {
     *status = TXLO_ST_ACCESS;
     return;
   }
@@ -156,6 +156,7 @@ static void txlo__OutText(int32_t space, int32_t element, int variant, txlo_Reco
   for (int i = 0; i < 7; i++) values[2 + i] = txlo__Real(d, p + i);
   for (double v : values)
     if (!std::isfinite(v)) {
+      txlo_NoteAccess("a value of the text's placement is not a finite number");
       *status = TXLO_ST_ACCESS;
       return;
     }

@@ -271,6 +271,23 @@ int32_t txlo_ElementPart(const int32_t *data, int32_t word, int32_t length);
 int32_t txlo_ElementCount(const int32_t *data, int32_t index, int32_t skip,
                           int32_t stride, int32_t max);
 
+/* Why the element could not be read, for the dispatcher's "Error accessing
+** ACCESS data": the element readers above note each refusal (the words
+** missing or out of range, the store refusing the element, a value that is
+** no number), the last note standing.  The dispatcher clears it before each
+** element and names it after a handler's status 10; "" when none. */
+void txlo_NoteAccess(const char *fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+const char *txlo_AccessNote(void);
+void txlo_ClearAccessNote(void);
+/* ZV_buget with the element reader's note when the store refuses it: 0 or
+** the store's status. */
+int16_t txlo_GetElement(int32_t mode, int32_t space, int32_t element, int32_t *itype,
+                        int32_t *data, int32_t call);
+
 /* ---- Dispatch ------------------------------------------------------------------- */
 typedef void (*txlo_ElementHandler)(int32_t *space, int32_t *element,
                                     txlo_Records *records, MSG_ID *status);

@@ -95,6 +95,8 @@ static void txlo__OutDimension(int32_t space, int32_t element, int32_t itype,
   txlo_KeepPenAttributes(&a, status);
   txlo_LinearDimension = itype >= 1300 && itype <= 1303;
   int32_t layout = txlo_ElementPart(data, 6, 1);
+  /* The layout block may be absent: no failure, so no reason left behind. */
+  if (layout < 0) txlo_ClearAccessNote();
   txlo_DimensionLayout = layout < 0 ? 0 : data[layout];
   txlo_Context.override_mask = TXLO_INHERIT_ALL;
   txlo_Context.annotation_mode = 1;

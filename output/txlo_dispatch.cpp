@@ -8,6 +8,7 @@
 #include "output/txlo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/zvacc1/zvacc1.h"
@@ -161,6 +162,7 @@ void txlo_DispatchElement(int32_t *space, int32_t *element, MSG_ID *status)
     return;
   }
 
+  txlo_ClearAccessNote();
   route->handler(space, element, &records, status);
   if (*status == 0 && txlo_Context.current_block != MDA_NULL_PTR && records.count > 0 &&
       !txlo__KeptOutOfBlock(itype))
@@ -171,10 +173,15 @@ void txlo_DispatchElement(int32_t *space, int32_t *element, MSG_ID *status)
   case 0:
     txlo_Context.translated++;
     break;
-  case TXLO_ST_ACCESS:
-    msg_IssuePrint(MSG_F_DISCARD, TXLO_ACCESS_FAILED, MSG_ERROR, (int)*element, (int)itype, name);
+  case TXLO_ST_ACCESS: {
+    /* The reader's note, when it left one, as a line of its own. */
+    char reason[256] = "";
+    if (txlo_AccessNote()[0]) snprintf(reason, sizeof reason, "Reason - %s.\n", txlo_AccessNote());
+    msg_IssuePrint(MSG_F_DISCARD, TXLO_ACCESS_FAILED, MSG_ERROR, (int)*element, (int)itype, name,
+                   reason);
     *status = 0;
     break;
+  }
   case TXLO_ST_DATABASE:
     msg_IssuePrint(MSG_F_DISCARD, TXLO_DATABASE_FAILED, MSG_ERROR, (int)*element, (int)itype, name);
     break;

@@ -6,6 +6,7 @@
 */
 #include "output/txlo.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,12 +86,47 @@ void txlo_AddMemberLine(const double start[3], const double end[3], MSG_ID *stat
   *status = txlo_AppendRecord(&txlo_MadeRecords, ptr);
 }
 
+static char txlo__AccessText[200];
+
+void txlo_NoteAccess(const char *fmt, ...)
+{
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(txlo__AccessText, sizeof txlo__AccessText, fmt, ap);
+  va_end(ap);
+}
+
+const char *txlo_AccessNote(void) { return txlo__AccessText; }
+
+void txlo_ClearAccessNote(void) { txlo__AccessText[0] = '\0'; }
+
+int16_t txlo_GetElement(int32_t mode, int32_t space, int32_t element, int32_t *itype,
+                        int32_t *data, int32_t call)
+{
+  int16_t st = ZV_buget(mode, space, element, itype, data, call);
+  if (st) txlo_NoteAccess("the model store cannot read element %d (status %d)", (int)element, (int)st);
+  return st;
+}
+
 int32_t txlo_ElementPart(const int32_t *data, int32_t word, int32_t length)
 {
   if (word < 1 || word > 9 || length < 0) return -1;
   int32_t start = data[word - 1];
-  if (start < 2 || start > ZV_MAX_ELEMENT_WORDS) return -1;
-  if ((int64_t)start - 1 + length > ZV_MAX_ELEMENT_WORDS) return -1;
+  /* 0 or 1 is the form of "no block". */
+  if (start == 0 || start == 1) {
+    txlo_NoteAccess("word %d, the start of a block, is missing (%d)", (int)word, (int)start);
+    return -1;
+  }
+  if (start < 2 || start > ZV_MAX_ELEMENT_WORDS) {
+    txlo_NoteAccess("word %d, the start of a block, is %d, outside words 2 to %d", (int)word,
+                    (int)start, ZV_MAX_ELEMENT_WORDS);
+    return -1;
+  }
+  if ((int64_t)start - 1 + length > ZV_MAX_ELEMENT_WORDS) {
+    txlo_NoteAccess("word %d: the block of %d words from word %d runs past word %d", (int)word,
+                    (int)length, (int)start, ZV_MAX_ELEMENT_WORDS);
+    return -1;
+  }
   return start - 1;
 }
 
@@ -99,16 +135,23 @@ int32_t txlo_ElementCount(const int32_t *data, int32_t index, int32_t skip,
 {
   if (index < 0 || index >= ZV_MAX_ELEMENT_WORDS || skip < 0 || stride < 0) return -1;
   int32_t n = data[index];
-  if (n < 0 || n > max) return -1;
-  if ((int64_t)index + skip + (int64_t)n * stride > ZV_MAX_ELEMENT_WORDS) return -1;
+  if (n < 0 || n > max) {
+    txlo_NoteAccess("word %d, a count, is %d, outside 0 to %d", (int)index + 1, (int)n, (int)max);
+    return -1;
+  }
+  if ((int64_t)index + skip + (int64_t)n * stride > ZV_MAX_ELEMENT_WORDS) {
+    txlo_NoteAccess("word %d, a count, is %d: its entries run past word %d", (int)index + 1,
+                    (int)n, ZV_MAX_ELEMENT_WORDS);
+    return -1;
+  }
   return n;
 }
 
 int32_t txlo_ReadElement(int32_t space, int32_t element, int32_t itype, int32_t *data)
 {
   int32_t got = itype;
-  int16_t st = ZV_buget(txl_Options.element_mode ? txl_Options.element_mode : 1, space,
-                        element, &got, data, 1);
+  int16_t st = txlo_GetElement(txl_Options.element_mode ? txl_Options.element_mode : 1, space,
+                               element, &got, data, 1);
   return st ? TXLO_ST_ACCESS : 0;
 }
 

@@ -166,7 +166,7 @@ static const char *const txlo_texts[56] = {
   /*  23 */ " View %s is being translated ...\n",
   /*  24 */ " The %s model %s is being formatted ...\n",
   /*  25 */ " TXLO-MSGID26: reserved; no part of the translator issues it.\n",
-  /*  26 */ " Entity not translated - Error accessing ACCESS data.\nMPTR - %d, Type - %d   %s entity.\n",
+  /*  26 */ " Entity not translated - Error accessing ACCESS data.\nMPTR - %d, Type - %d   %s entity.\n%s",
   /*  27 */ " Entity not translated - Error accessing MDA data.\nMPTR - %d, Type - %d   %s entity.\n",
   /*  28 */ " Entity not translated - Unknown error.\nMPTR - %d, Type - %d   %s entity.\n",
   /*  29 */ " TXLO-MSGID30: reserved; no part of the translator issues it.\n",

@@ -340,6 +340,30 @@ TEST_F(Txli, StoreAnswersGiveTheirMessages) {
   }
 }
 
+/* A model file the store cannot put in place (here its name is taken by a
+** folder) gives the filing's message, then the file's full path and the
+** system's reason; no temporary stays beside it. */
+TEST_F(Txli, FailedFilingNamesTheFileAndTheSystemsReason) {
+  const std::string path = ModelPath("DRAWING");
+  fs::create_directories(path);
+  BeginDrawing();
+  AddEntity(TXL_FAM_LINE, "0");
+  StartCapture();
+  MSG_ID st = TranslateLoaded();
+  std::string out = StopCapture();
+  EndDrawing();
+  EXPECT_NE(st, 0);
+  size_t said = out.find("There was an I/O error trying to open model : GRP , USER , DRAWING");
+  size_t reason = out.find(path + ": Is a directory.");
+  EXPECT_NE(said, std::string::npos) << out;
+  EXPECT_NE(reason, std::string::npos) << path << "\n" << out;
+  EXPECT_LT(said, reason) << out;
+  EXPECT_TRUE(fs::is_directory(path));
+  for (const auto &f : fs::directory_iterator(fs::path(path).parent_path()))
+    EXPECT_EQ(f.path().string().find(".zvtmp."), std::string::npos) << f.path();
+  fs::remove_all(path);
+}
+
 /* A failure in the walk leaves the stored model as it was: the
 ** replacement is not filed and the old one is never deleted first. */
 TEST_F(Txli, StoredModelSurvivesAFailedWalk) {

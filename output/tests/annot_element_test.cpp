@@ -262,12 +262,17 @@ TEST_F(Annot, BadValuesAreReportedAndSkipped)
   struct {
     int32_t itype;
     std::vector<float> geom;
+    const char *reason;
   } cases[] = {
-      {1500, {0, nan, 10, 10, 20, 10}},  {1502, {1, 0, 0, 0, nan, 1}},
-      {1520, {5, 5, nan}},               {1510, {nan, 0}},
-      {1530, {0, 0, 10, 10, 0, 0, 0, 3, 3, 7, nan}},
-      {1230, {0, 0, nan, 0}},            {1240, {0, 0, 10, 0, nan, 0, 0, 0}},
-      {1220, {nan, 0, 1, 0, 0}},
+      /* The geometry starts at word 15; the reason follows the element's line. */
+      {1500, {0, nan, 10, 10, 20, 10}, "Arrow entity.\nReason - word 16 is not a finite number."},
+      {1502, {1, 0, 0, 0, nan, 1}, "Multi-Arrow entity.\nReason - word 19 is not a finite number."},
+      {1520, {5, 5, nan}, "Reason - word 17 is not a finite number."},
+      {1510, {nan, 0}, "Reason - word 15 is not a finite number."},
+      {1530, {0, 0, 10, 10, 0, 0, 0, 3, 3, 7, nan}, "Reason - word 25 is not a finite number."},
+      {1230, {0, 0, nan, 0}, "Reason - a value of the geometry is not a finite number."},
+      {1240, {0, 0, 10, 0, nan, 0, 0, 0}, "Reason - a value of the geometry is not a finite number."},
+      {1220, {nan, 0, 1, 0, 0}, "Reason - a value of the geometry is not a finite number."},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.itype);
@@ -281,6 +286,7 @@ TEST_F(Annot, BadValuesAreReportedAndSkipped)
                        std::to_string(e)),
               std::string::npos)
         << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_EQ(Entities(), before);
   }
   /* A text height that is not finite. */

@@ -71,6 +71,53 @@ TEST_F(Dispatch, HandlerStatusesBecomeTheElementPolicy) {
   txlo_SetHandler(200, nullptr);
 }
 
+/* A handler that reads the element, puts word `g_word` to `g_value` in its
+** copy (the store refuses such elements, damaged files are refused on
+** opening) and takes the geometry block and a count as the handlers do. */
+int32_t g_word, g_value;
+void BadWordHandler(int32_t *space, int32_t *element, txlo_Records *, MSG_ID *status) {
+  int32_t data[ZV_MAX_ELEMENT_WORDS];
+  *status = txlo_ReadElement(*space, *element, 200, data);
+  if (*status) return;
+  if (g_word) data[g_word - 1] = g_value;
+  int32_t geom = txlo_ElementPart(data, 2, 4);
+  if (geom < 0 || txlo_ElementCount(data, 100, 1, 50, 100) < 0) *status = TXLO_ST_ACCESS;
+}
+
+/* After "Error accessing ACCESS data" and the element's line comes the
+** reason: the word missing or out of range, or the store's refusal; an
+** element read whole after a failed one says nothing of the old reason. */
+TEST_F(Dispatch, AccessFailureNamesTheWordAndWhatIsWrong) {
+  int32_t line = Line(0, 0, 1, 1);
+  txlo_SetHandler(200, BadWordHandler);
+  const struct { int32_t word, value; const char *fault; const char *reason; } cases[] = {
+      {2, 0, nullptr, "Reason - word 2, the start of a block, is missing (0)."},
+      {2, -7, nullptr, "Reason - word 2, the start of a block, is -7, outside words 2 to 4096."},
+      {2, 5000, nullptr, "Reason - word 2, the start of a block, is 5000, outside words 2 to 4096."},
+      {2, 4094, nullptr, "Reason - word 2: the block of 4 words from word 4094 runs past word 4096."},
+      {101, -1, nullptr, "Reason - word 101, a count, is -1, outside 0 to 100."},
+      {101, 90, nullptr, "Reason - word 101, a count, is 90: its entries run past word 4096."},
+      {0, 0, "ZV_buget", "Reason - the model store cannot read element "},
+      {0, 0, nullptr, nullptr},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.reason ? c.reason : "none");
+    g_word = c.word;
+    g_value = c.value;
+    if (c.fault) zvacc_InjectFault(c.fault, ZV_ST_INVALID);
+    EXPECT_EQ(Go(line), 0);
+    if (!c.reason) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    const std::string head = "Entity not translated - Error accessing ACCESS data.\nMPTR - " +
+                             std::to_string(line) + ", Type - 200   2D Line entity.\n" + c.reason;
+    EXPECT_NE(err.find(head), std::string::npos) << err;
+    EXPECT_EQ(err.find("Reason - ", err.find("Reason - ") + 1), std::string::npos) << err;
+  }
+  txlo_SetHandler(200, nullptr);
+}
+
 TEST_F(Dispatch, UnsupportedUnknownAndUnbuiltTypesAreReported) {
   Buf b;
   b.Attr(3, 0, 1);

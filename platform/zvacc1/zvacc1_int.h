@@ -282,6 +282,9 @@ int16_t zvacc__WriteModelTemp(const std::string &path, const zvacc_Model &m,
 /* Renames a written temporary over the model file: 0, or ZV_ST_RENAME with
 ** the temporary removed. */
 int16_t zvacc__ReplaceModel(const std::string &tmp, const std::string &path);
+/* Forgets the last model file failure (zvacc_LastFileError): each filing
+** and each commit begins with it. */
+void zvacc__ClearFileError(void);
 int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
                          const zvacc_Model &m);
 std::string zvacc__FormatModel(const zvacc_Model &m);

@@ -221,6 +221,7 @@ int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
                         group ? group : "", user ? user : "",
                         name ? name : "", code);
   if (st >= 0) return (int16_t)st;
+  zvacc__ClearFileError();
   zvacc_Space *sp = zvacc__Space(space);
   if (!sp || !sp->model || (mode != 3 && mode != 4)) return ZV_ST_INVALID;
   std::string dir, nm;
@@ -300,6 +301,7 @@ static int16_t zvacc__EndHolding(bool commit, char failed[21]) {
 
 int16_t zvacc_CommitFilings(char failed[21]) {
   if (failed) failed[0] = '\0';
+  zvacc__ClearFileError();
   return zvacc__EndHolding(true, failed);
 }
 

@@ -174,7 +174,31 @@ bool zvacc__FormatModelTo(const zvacc_Model &m, std::string &o,
   return !flush || flush(o);
 }
 
-static int16_t WriteError(int err, const std::string &path) {
+/* The last model file whose write or replacement failed, and why. */
+static std::string g_file_error_path;
+static int g_file_error;
+
+static void FileFailed(int err, const std::string &model) {
+  g_file_error = err;
+  try {
+    g_file_error_path = model;
+  } catch (const std::bad_alloc &) {
+    g_file_error_path.clear();
+  }
+}
+
+void zvacc__ClearFileError(void) {
+  g_file_error = 0;
+  g_file_error_path.clear();
+}
+
+int zvacc_LastFileError(const char **path) {
+  if (path) *path = g_file_error_path.c_str();
+  return g_file_error;
+}
+
+static int16_t WriteError(int err, const std::string &path, const std::string &model) {
+  FileFailed(err, model);
   zvacc_Report(path.c_str(), 0, "cannot write: %s", strerror(err));
   switch (err) {
   case ENOSPC: return ZV_ST_DISKFULL;
@@ -193,7 +217,7 @@ int16_t zvacc__WriteModelTemp(const std::string &path, const zvacc_Model &m,
                               std::string *tmp) {
   char *made = nullptr;
   int fd = zvtmp_CreateBeside(path.c_str(), &made);
-  if (fd < 0) return WriteError(errno, path);
+  if (fd < 0) return WriteError(errno, path, path);
   *tmp = made;
   free(made);
   auto drop = [tmp]() {
@@ -227,7 +251,7 @@ int16_t zvacc__WriteModelTemp(const std::string &path, const zvacc_Model &m,
   if (!err && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && !err) err = errno;
   if (err) {
-    int16_t s = WriteError(err, *tmp);
+    int16_t s = WriteError(err, *tmp, path);
     drop();
     return s;
   }
@@ -239,6 +263,7 @@ int16_t zvacc__ReplaceModel(const std::string &tmp, const std::string &path) {
     int err = errno;
     unlink(tmp.c_str());
     zvtmp_Forget(tmp.c_str());
+    FileFailed(err, path);
     zvacc_Report(path.c_str(), 0, "cannot replace the model: %s", strerror(err));
     return ZV_ST_RENAME;
   }

@@ -5,6 +5,7 @@
 #include "store_fixture.h"
 #include "platform/tmpfile/zvtmp.h"
 
+#include <cerrno>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -237,10 +238,17 @@ TEST_F(StoreTest, UnfiledChangesLeaveTheStoredModelUntouched) {
   signal(SIGXFSZ, old_handler);
   EXPECT_EQ(refused, ZV_ST_IOERR);
   EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+  /* The caller's reason: the system's, with the model file (not its
+  ** temporary). */
+  const char *failed = nullptr;
+  EXPECT_EQ(zvacc_LastFileError(&failed), EFBIG);
+  EXPECT_EQ(std::string(failed), ModelPath("KEEP").string());
   EXPECT_EQ(ReadFile(ModelPath("KEEP")), before);
   for (auto &e : fs::directory_iterator(root / "A" / "GRP" / "USER"))
     EXPECT_EQ(e.path().string().find(".zvtmp."), std::string::npos) << e.path();
   EXPECT_EQ(File("KEEP"), 0);
+  EXPECT_EQ(zvacc_LastFileError(&failed), 0);
+  EXPECT_STREQ(failed, "");
   EXPECT_NE(ReadFile(ModelPath("KEEP")), before);
   for (auto &e : fs::directory_iterator(root / "A" / "GRP" / "USER"))
     EXPECT_EQ(e.path().string().find(".zvtmp."), std::string::npos) << e.path();
