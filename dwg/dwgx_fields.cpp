@@ -174,7 +174,9 @@ static void dwgx__PutAngle(const dwgx_TableField *, const char *from, char *to, 
 static void dwgx__GetAngle(const dwgx_TableField *, const char *from, char *to, const char *,
                            const dwg_Handle *)
 {
-  *(double *)to = *(const double *)from * (180.0 / M_PI);
+  /* A damaged file's infinity or NaN is 0, as for the header's angles. */
+  const double r = *(const double *)from;
+  *(double *)to = std::isfinite(r) ? r * (180.0 / M_PI) : 0.0;
 }
 
 static void dwgx__PutText(const dwgx_TableField *f, const char *from, char *to, const char *,

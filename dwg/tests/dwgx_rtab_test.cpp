@@ -644,6 +644,33 @@ TEST_P(RtabTables, AnEntryReadAsDeletedStaysDeleted)
   }
 }
 
+// A table angle a damaged file holds as NaN or an infinity is loaded as 0,
+// never as a value that is no number.
+TEST_F(Rtab, ANonFiniteTableAngleIsLoadedAsZero)
+{
+  MakeDwg(13);
+  BasicTables();
+  MDA_PTR p;
+  auto *e = (txl_EntryPrefix *)New(TXL_RT_ENTRY(TXL_TBL_VIEW), &p);
+  strcpy(e->name, "TILT");
+  Done(p);
+  Table(TXL_TBL_VIEW, {p});
+  StartLoad();
+  dwg_Slot slot = dwgx_Load.slot;
+  for (double bad : {std::nan(""), (double)INFINITY, -(double)INFINITY}) {
+    SCOPED_TRACE(bad);
+    dwg_ViewRecord r;
+    dwg_ViewRewind(slot);
+    ASSERT_EQ(dwg_ViewNext(slot, &r), 1);
+    r.twist = bad;
+    ASSERT_EQ(dwg_ViewUpdate(slot, &r), 1);
+    g_handed.clear();
+    ASSERT_EQ(dwgx__ConvertViewTable(), 0);
+    txl_ViewEntry *v = Rec<txl_ViewEntry>(Entries(TXL_TBL_VIEW).at(0));
+    EXPECT_EQ(v->twist, 0.0);
+  }
+}
+
 // ---- Texts longer than the database keeps ---------------------------------------------
 
 TEST_F(Rtab, LibraryTextsLongerThanTheirFieldsAreCutWithAWarning)
