@@ -722,6 +722,8 @@ TEST_F(DwgxRent, InsertTakesItsAttributeRunAndTheThicknessRuleComesFirst)
     d.insert.attribs_follow = 1;
     Set3(d.insert.insert, 1, 2, 3);
     d.insert.x_scale = 2;
+    d.insert.y_scale = -3;
+    d.insert.z_scale = 0.5;
     d.insert.rotation = M_PI / 2;
     d.insert.rows = 3;
     d.insert.columns = 4;
@@ -748,6 +750,13 @@ TEST_F(DwgxRent, InsertTakesItsAttributeRunAndTheThicknessRuleComesFirst)
   // The callback already saw member 1.
   EXPECT_EQ(SeenMember(ins[0]), 1);
   EXPECT_EQ(r.rotation, 90.0);
+  // Each scale in its own field: a mirrored y and a flat z.
+  EXPECT_EQ(r.xscale, 2.0);
+  EXPECT_EQ(r.yscale, -3.0);
+  EXPECT_EQ(r.zscale, 0.5);
+  EXPECT_EQ(r.insert[0], 1.0);
+  EXPECT_EQ(r.insert[1], 2.0);
+  EXPECT_EQ(r.insert[2], 3.0);
   EXPECT_EQ(r.rows, 3);
   EXPECT_EQ(r.columns, 4);
   EXPECT_EQ(r.row_spacing, 5.0);

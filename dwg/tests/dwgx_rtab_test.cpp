@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,151 @@ struct Rtab : DwgxDb {
 };
 
 // ---- Tables --------------------------------------------------------------------
+
+// The DWG judge's reading of a file's table records: "TABLE NAME" to the
+// fields by the judge's own names.
+struct JudgedRecords {
+  bool missing = false;
+  int status = -1;
+  std::map<std::string, std::map<std::string, std::string>> records;
+};
+
+JudgedRecords JudgeRecords(const std::string &path)
+{
+  JudgedRecords out;
+  std::string cmd = "node '" + std::string(ZV_SOURCE_DIR) + "/scripts/judges/dwg_judge.mjs' --records '" +
+                    path + "' 2>/dev/null; echo \"exit $?\"";
+  FILE *p = popen(cmd.c_str(), "r");
+  // Read whole: a value may hold a NUL (the judge's empty DIMDSEP).
+  std::string text;
+  char block[8192];
+  for (size_t n; p && (n = fread(block, 1, sizeof block, p)) > 0;) text.append(block, n);
+  if (p) pclose(p);
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("status missing", 0) == 0) out.missing = true;
+    if (l.rfind("exit ", 0) == 0) out.status = atoi(l.c_str() + 5);
+    if (l.rfind("record ", 0) != 0) continue;
+    // record TABLE NAME KEY=VALUE ...: a value runs to the next " KEY=".
+    std::istringstream words(l.substr(7));
+    std::string table, name, word, key;
+    words >> table >> name;
+    auto &fields = out.records[table + " " + name];
+    while (words >> word) {
+      size_t eq = word.find('=');
+      if (eq != std::string::npos && eq > 0) {
+        key = word.substr(0, eq);
+        fields[key] = word.substr(eq + 1);
+      } else if (!key.empty()) {
+        fields[key] += " " + word;
+      }
+    }
+  }
+  if (out.status == 4 || out.status == 127) out.missing = true;
+  return out;
+}
+
+// One field the judge must read from the written file: a number, or a
+// text when text is set.
+struct JudgedField {
+  const char *record, *key;
+  double number;
+  const char *text;
+};
+
+// Each written entry's fields under the judge's names (the cases of
+// EveryFieldOfEachTableRecordGoesOutAndBack, in their order: STYLE, LTYPE,
+// LAYER, VIEW, UCS, VPORT, APPID, DIMSTYLE); the judge gives angles in
+// radians.  It converts no VIEW or UCS record and no APPID field but its
+// flags, and reads some fields otherwise than the library does (a STYLE's
+// fixed height, a layer's off state; in release 12 the layer colour,
+// DIMBLK1, DIMBLK2 and the dimension colours): those it does not judge.
+std::vector<JudgedField> ExpectedFields(const std::vector<std::vector<char>> &written, bool r13)
+{
+  const double rad = M_PI / 180.0;
+  const auto *st = (const txl_StyleEntry *)written[0].data();
+  const auto *lt = (const txl_LtypeEntry *)written[1].data();
+  const auto *la = (const txl_LayerEntry *)written[2].data();
+  const auto *vp = (const txl_VportEntry *)written[5].data();
+  const auto *ds = (const txl_DimstyleEntry *)written[7].data();
+  std::vector<JudgedField> f = {
+      {"STYLE ROMANS", "widthFactor", st->width, nullptr},
+      {"STYLE ROMANS", "lastHeight", st->last_height, nullptr},
+      {"STYLE ROMANS", "obliqueAngle", st->oblique * rad, nullptr},
+      {"STYLE ROMANS", "textGenerationFlag", (double)st->generation, nullptr},
+      {"STYLE ROMANS", "font", 0, st->font},
+      {"STYLE ROMANS", "bigFont", 0, st->bigfont},
+      {"LTYPE DASHDOT", "description", 0, lt->description},
+      {"LTYPE DASHDOT", "totalPatternLength", lt->pattern_length, nullptr},
+      {"VPORT *ACTIVE", "lowerLeftCorner.x", vp->lower_left[0], nullptr},
+      {"VPORT *ACTIVE", "lowerLeftCorner.y", vp->lower_left[1], nullptr},
+      {"VPORT *ACTIVE", "upperRightCorner.x", vp->upper_right[0], nullptr},
+      {"VPORT *ACTIVE", "upperRightCorner.y", vp->upper_right[1], nullptr},
+      {"VPORT *ACTIVE", "center.x", vp->centre[0], nullptr},
+      {"VPORT *ACTIVE", "center.y", vp->centre[1], nullptr},
+      {"VPORT *ACTIVE", "snapBasePoint.x", vp->snap_base[0], nullptr},
+      {"VPORT *ACTIVE", "snapBasePoint.y", vp->snap_base[1], nullptr},
+      {"VPORT *ACTIVE", "snapSpacing.x", vp->snap_spacing[0], nullptr},
+      {"VPORT *ACTIVE", "snapSpacing.y", vp->snap_spacing[1], nullptr},
+      {"VPORT *ACTIVE", "gridSpacing.x", vp->grid_spacing[0], nullptr},
+      {"VPORT *ACTIVE", "gridSpacing.y", vp->grid_spacing[1], nullptr},
+      {"VPORT *ACTIVE", "viewDirectionFromTarget.x", vp->direction[0], nullptr},
+      {"VPORT *ACTIVE", "viewDirectionFromTarget.y", vp->direction[1], nullptr},
+      {"VPORT *ACTIVE", "viewDirectionFromTarget.z", vp->direction[2], nullptr},
+      {"VPORT *ACTIVE", "viewTarget.x", vp->target[0], nullptr},
+      {"VPORT *ACTIVE", "viewTarget.y", vp->target[1], nullptr},
+      {"VPORT *ACTIVE", "viewTarget.z", vp->target[2], nullptr},
+      {"VPORT *ACTIVE", "viewHeight", vp->height, nullptr},
+      {"VPORT *ACTIVE", "aspectRatio", vp->aspect, nullptr},
+      {"VPORT *ACTIVE", "lensLength", vp->lens, nullptr},
+      {"VPORT *ACTIVE", "frontClippingPlane", vp->front_clip, nullptr},
+      {"VPORT *ACTIVE", "backClippingPlane", vp->back_clip, nullptr},
+      {"VPORT *ACTIVE", "snapRotationAngle", vp->snap_angle * rad, nullptr},
+      {"VPORT *ACTIVE", "viewTwistAngle", vp->twist * rad, nullptr},
+      {"VPORT *ACTIVE", "circleSides", (double)vp->circle_zoom, nullptr},
+      {"DIMSTYLE ISO", "DIMPOST", 0, ds->dimpost},
+      {"DIMSTYLE ISO", "DIMAPOST", 0, ds->dimapost},
+      {"DIMSTYLE ISO", "DIMBLK", 0, ds->dimblk},
+  };
+  if (r13) {
+    f.push_back({"LAYER WALLS", "colorIndex", (double)std::abs(la->colour), nullptr});
+    f.push_back({"DIMSTYLE ISO", "DIMBLK1", 0, ds->dimblk1});
+    f.push_back({"DIMSTYLE ISO", "DIMBLK2", 0, ds->dimblk2});
+  }
+  const struct {
+    const char *name;
+    double value;
+  } reals[] = {{"DIMSCALE", ds->dimscale}, {"DIMASZ", ds->dimasz}, {"DIMEXO", ds->dimexo},
+               {"DIMDLI", ds->dimdli},     {"DIMEXE", ds->dimexe}, {"DIMRND", ds->dimrnd},
+               {"DIMDLE", ds->dimdle},     {"DIMTP", ds->dimtp},   {"DIMTM", ds->dimtm},
+               {"DIMTXT", ds->dimtxt},     {"DIMCEN", ds->dimcen}, {"DIMTSZ", ds->dimtsz},
+               {"DIMALTF", ds->dimaltf},   {"DIMLFAC", ds->dimlfac}, {"DIMTVP", ds->dimtvp},
+               {"DIMTFAC", ds->dimtfac},   {"DIMGAP", ds->dimgap}};
+  for (const auto &r : reals) f.push_back({"DIMSTYLE ISO", r.name, r.value, nullptr});
+  const struct {
+    const char *name;
+    int32_t value;
+    bool r13_only;
+  } ints[] = {{"DIMTOL", ds->dimtol, false},     {"DIMLIM", ds->dimlim, false},
+              {"DIMTIH", ds->dimtih, false},     {"DIMTOH", ds->dimtoh, false},
+              {"DIMSE1", ds->dimse1, false},     {"DIMSE2", ds->dimse2, false},
+              {"DIMTAD", ds->dimtad, false},     {"DIMZIN", ds->dimzin, false},
+              {"DIMALT", ds->dimalt, false},     {"DIMALTD", ds->dimaltd, false},
+              {"DIMTOFL", ds->dimtofl, false},   {"DIMSAH", ds->dimsah, false},
+              {"DIMTIX", ds->dimtix, false},     {"DIMSOXD", ds->dimsoxd, false},
+              {"DIMCLRD.index", ds->dimclrd, true}, {"DIMCLRE.index", ds->dimclre, true},
+              {"DIMCLRT.index", ds->dimclrt, true}, {"DIMUNIT", ds->dimunit, true},
+              {"DIMDEC", ds->dimdec, true},      {"DIMTDEC", ds->dimtdec, true},
+              {"DIMALTU", ds->dimaltu, true},    {"DIMALTTD", ds->dimalttd, true},
+              {"DIMAUNIT", ds->dimaunit, true},  {"DIMJUST", ds->dimjust, true},
+              {"DIMSD1", ds->dimsd1, true},      {"DIMSD2", ds->dimsd2, true},
+              {"DIMTOLJ", ds->dimtolj, true},    {"DIMTZIN", ds->dimtzin, true},
+              {"DIMALTZ", ds->dimaltz, true},    {"DIMALTTZ", ds->dimalttz, true},
+              {"DIMFIT", ds->dimfit, true},      {"DIMUPT", ds->dimupt, true}};
+  for (const auto &i : ints)
+    if (r13 || !i.r13_only) f.push_back({"DIMSTYLE ISO", i.name, (double)i.value, nullptr});
+  return f;
+}
 
 struct RtabTables : Rtab, ::testing::WithParamInterface<int> {
   MDA_PTR dashed = MDA_NULL_PTR;
@@ -527,10 +673,14 @@ TEST_P(RtabTables, EveryFieldOfEachTableRecordGoesOutAndBack)
                             &e->dimcen, &e->dimtsz, &e->dimaltf, &e->dimlfac, &e->dimtvp,
                             &e->dimtfac, &e->dimgap};
          for (size_t i = 0; i < sizeof reals / sizeof reals[0]; i++) *reals[i] = 0.125 * (i + 1);
+         // On and off in turns, in pairs in the other release: a switch
+         // written to its neighbour's place, or to the one behind that,
+         // changes a value the judge reads.
          int32_t *switches[] = {&e->dimtol, &e->dimlim, &e->dimtih, &e->dimtoh, &e->dimse1,
                                 &e->dimse2, &e->dimtad, &e->dimalt, &e->dimtofl, &e->dimsah,
                                 &e->dimtix, &e->dimsoxd, &e->dimsd1, &e->dimsd2, &e->dimupt};
-         for (int32_t *v : switches) *v = 1;
+         for (size_t i = 0; i < sizeof switches / sizeof switches[0]; i++)
+           *switches[i] = (int32_t)(((i >> (r13 ? 1 : 0)) & 1) == 0);
          e->dimzin = 3, e->dimaltd = 3, e->dimclrd = 1, e->dimclre = 2, e->dimclrt = 256;
          e->dimunit = 6, e->dimdec = 3, e->dimtdec = 2, e->dimaltu = 4, e->dimalttd = 1;
          e->dimaunit = 2, e->dimjust = 4, e->dimtolj = 2, e->dimtzin = 8, e->dimaltz = 4;
@@ -596,6 +746,30 @@ TEST_P(RtabTables, EveryFieldOfEachTableRecordGoesOutAndBack)
         ADD_FAILURE() << "the entry differs from byte " << at << " of " << c.size;
         break;
       }
+  }
+  // The way out and the way back share one field table, so a field put in
+  // another's place comes back where it was: the DWG judge reads the file
+  // by the format's own names, and each written field must stand under its
+  // name there.
+  JudgedRecords judged = JudgeRecords(path);
+  if (judged.missing) {
+    if (getenv("CI")) FAIL() << "the DWG judge is missing under CI";
+    GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
+  }
+  ASSERT_EQ(judged.status, 0) << path;
+  for (const JudgedField &f : ExpectedFields(written, r13)) {
+    SCOPED_TRACE(std::string(f.record) + " " + f.key);
+    auto rec = judged.records.find(f.record);
+    ASSERT_NE(rec, judged.records.end());
+    auto value = rec->second.find(f.key);
+    ASSERT_NE(value, rec->second.end());
+    char *end = nullptr;
+    double got = strtod(value->second.c_str(), &end);
+    if (f.text)
+      EXPECT_EQ(value->second, f.text);
+    else
+      EXPECT_TRUE(end && *end == '\0' && std::fabs(got - f.number) <= 1e-9 * std::max(1.0, std::fabs(f.number)))
+          << value->second << " against " << f.number;
   }
 }
 

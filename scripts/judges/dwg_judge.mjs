@@ -31,10 +31,16 @@
 //     header NAME VALUE   (a point as its coordinates, a reference as #HEX,
 //     a colour as its number; "header NAME ?" when the judge gives no value of
 //     it, "header NAME !" when it knows no variable of the name)
+//   node dwg_judge.mjs --records FILE...  after the status line, one line
+//     per entry of every table the reader converts (LTYPE, LAYER, STYLE,
+//     VPORT, APPID, DIMSTYLE, BLOCK_RECORD without its entities):
+//     record TABLE NAME KEY=VALUE ...   (the reader's own names of the
+//     fields; nested values as a.b=..., list items as a.0=...)
 //   node dwg_judge.mjs --types FILE...  after the status line, the objects
 //     the reader read per type, without the conversion (fast on large
 //     files): type NAME N    (NAME as LINE, BLOCK_HEADER, INSERT ...)
-//   Behind the status line of --summary, --entities, --header and --types:
+//   Behind the status line of --summary, --entities, --header, --types and
+//   --records:
 //     handles SEED TOP    (the file's HANDSEED and the highest handle of
 //     any object read, in hexadecimal; ? for a seed it gives no value of)
 //
@@ -56,8 +62,9 @@ const summary = args[0] === '--summary';
 const entities = args[0] === '--entities';
 const header = args[0] === '--header';
 const types = args[0] === '--types';
+const records = args[0] === '--records';
 const names = header ? (args[1] || '').split(',').filter((n) => n) : [];
-const files = summary || entities || types ? args.slice(1) : header ? args.slice(2) : [args[0]];
+const files = summary || entities || types || records ? args.slice(1) : header ? args.slice(2) : [args[0]];
 const libredwg = await LibreDwg.create(pkg + '/wasm/');
 // Everything printed goes out in one write before the exit: a piped stdout
 // is written asynchronously, and exiting at once would cut a long output
@@ -155,12 +162,27 @@ function judge(file) {
     return 0;
   }
   const db = libredwg.convert(dwg);
+  const flat = (v, key, out) => {
+    if (v === null || typeof v !== 'object') out.push(`${key}=${v}`);
+    else if (Array.isArray(v)) v.forEach((x, i) => flat(x, `${key}.${i}`, out));
+    else for (const [k, x] of Object.entries(v)) flat(x, key ? `${key}.${k}` : k, out);
+  };
+  if (records) {
+    const out = [status, handles(dwg)];
+    for (const [table, t] of Object.entries(db.tables || {}))
+      for (const e of t.entries || []) {
+        const values = [];
+        const rest = Object.assign({}, e);
+        delete rest.name;
+        delete rest.entities;
+        flat(rest, '', values);
+        out.push(`record ${table} ${e.name} ${values.join(' ')}`);
+      }
+    emit(out.join('\n'));
+    libredwg.dwg_free(dwg);
+    return 0;
+  }
   if (entities) {
-    const flat = (v, key, out) => {
-      if (v === null || typeof v !== 'object') out.push(`${key}=${v}`);
-      else if (Array.isArray(v)) v.forEach((x, i) => flat(x, `${key}.${i}`, out));
-      else for (const [k, x] of Object.entries(v)) flat(x, key ? `${key}.${k}` : k, out);
-    };
     const out = [status, handles(dwg)];
     const seen = new Set();
     const entity = (e, block) => {

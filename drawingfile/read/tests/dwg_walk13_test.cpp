@@ -167,6 +167,44 @@ struct Damage {
 std::vector<int16_t> g_notices;
 void Notice(int16_t n) { g_notices.push_back(n); }
 
+// A block whose chain breaks at its first entity (a link to no object):
+// the sweep of the object map reads the block's other entities, each told,
+// and none of another block or of a space; the ENDBLK closes the block.
+TEST_F(DwgWalk13, BrokenBlockChainIsReadOnThroughTheObjectMap) {
+  std::vector<DwgtEntity> objects = {
+      Make(0x300, 4, 0, [](DwgtBits &w) { w.TV("DOOR"); }),
+      Make(0x301, 19, 0),
+      Make(0x302, 19, 0),
+      Make(0x303, 19, 0),
+      Make(0x304, 5, 0, Bare),
+      Make(0x305, 19, 0),   // another block's
+      Make(0x306, 19, 2),   // model space's
+  };
+  objects[5].owner = 0x2F;
+  objects[0].next = 0x999;
+  objects[1].next = 0x555;  // no such object
+  objects[2].previous = 0x301, objects[2].next = 0x303;
+  objects[3].previous = 0x302;
+  objects[4].next = 0x999;
+  OpenEntities(objects);
+  dwg_EntityWalk &w = Walk();
+  w.block_entity = H(0x300);
+  w.block_first = H(0x301);
+  w.block_last = H(0x303);
+  w.block_end = H(0x304);
+  w.block_owner = H(0x1F);
+  g_notices.clear();
+  dwg_SetNoticeHook(Notice);
+  ASSERT_EQ(dwg_BeginBlockEntities(slot), 1);
+  ReadPass();
+  dwg_SetNoticeHook(nullptr);
+  EXPECT_EQ(dwg_ErrorCode, 0);
+  EXPECT_EQ(Handles(), (std::vector<uint64_t>{0x300, 0x301, 0x302, 0x303, 0x304}));
+  EXPECT_EQ(g_notices, (std::vector<int16_t>{DWG_NOTICE_LINK_BROKEN, DWG_NOTICE_ENTITY_UNCHAINED,
+                                             DWG_NOTICE_ENTITY_UNCHAINED}));
+}
+
+
 const Damage kDamage[] = {
     {"a handle of 9 bytes",
      [](auto &c) {
