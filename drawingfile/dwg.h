@@ -374,6 +374,13 @@ typedef struct dwg_GlobalState {
   /* The error behind the phase that failed the last open (205 for damaged
   ** data), which dwg_ErrorCode gives as the phase's own code; 0 none. */
   int32_t open_cause;
+  /* The length of the file whose head was read last, and the length its
+  ** head calls for: the fixed head of its release, then the farthest end
+  ** of the sections and tables the head names (0 before a head is read).
+  ** A head that fails with the file shorter than that is one of a file
+  ** cut short (or a head whose places are damaged). */
+  int64_t head_file_length;
+  int64_t head_extent;
   /* The extended-data parser (section 24): its place in work buffer 1,
   ** the bytes left in the current application block (release 13), and
   ** the target of the last application or layer value (older files: an
@@ -1173,6 +1180,8 @@ typedef struct dwg_ReadState {
   int32_t locators[3][2];           /* header, classes, object map: offset, size */
   uint32_t header_length;           /* L */
   uint32_t classes_length;          /* S, once the classes begin */
+  uint32_t class_at;                /* the file offset of the class record
+                                       being read (its cuts' place), 0 none */
   uint32_t object_data;             /* the first control object's offset */
   int32_t named_dictionary;         /* its file offset (entry 28), -1 none */
   int32_t dictionary_object;        /* first object of the searched

@@ -200,8 +200,8 @@ static void dwgx__NoticeText(int16_t notice, uint32_t n, char *out, size_t size)
     {DWG_NOTICE_READ_CUT, "a text or list longer than its field is cut",
      "%u texts or lists longer than their fields are cut"},
     {DWG_NOTICE_ENTITY_UNCHAINED,
-     "an entity its chain does not reach (a damaged link) is read through the object map",
-     "%u entities their chains do not reach (damaged links) are read through the object map"},
+     "an entity that its chain does not reach (a damaged link) is read through the object map",
+     "%u entities that their chains do not reach (damaged links) are read through the object map"},
     {DWG_NOTICE_OBJECT_UNREADABLE, "an object cannot be read (its size or frame is damaged)",
      "%u objects cannot be read (their sizes or frames are damaged)"},
     {DWG_NOTICE_LINK_BROKEN, "an entity link names a handle the object map lacks: that entity is lost",
@@ -283,6 +283,18 @@ static void dwgx__MarkReason(int32_t code, const char *mark, char *out, size_t s
     snprintf(out, size, "its version mark '%s' is none of the releases read (%s)", shown, read);
 }
 
+/* The open's code of a file head that cannot be read. */
+#define DWGX_HEAD_FAILED 22
+
+/* The reason a head fails in a file shorter than the head calls for: the
+** file's size and what its head expects.  A head that names places past
+** the end of a long file may be damaged instead. */
+static void dwgx__CutReason(int64_t length, int64_t extent, char *out, size_t size)
+{
+  snprintf(out, size, "the file is cut short: it holds %" PRId64 " bytes, and its head calls for at least %" PRId64,
+           length, extent);
+}
+
 /* The one message of a load that could not start or open its file: the
 ** file, the reason and the place. */
 static MSG_ID dwgx__ReadFailed(const char *path, const char *reason, int64_t offset)
@@ -298,7 +310,8 @@ static MSG_ID dwgx__ReadFailed(const char *path, const char *reason, int64_t off
 /* The library started with the load's hooks and the file opened: 0, or
 ** DWGR_START_FAILED with the library's code and offset in *code and
 ** *offset. */
-static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset, int32_t *cause)
+static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset, int32_t *cause,
+                             int64_t *head_length, int64_t *head_extent)
 {
   dwgx_LoadState &L = dwgx_Load;
   dwg_ErrorCode = 0;
@@ -332,6 +345,8 @@ static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset, i
     *code = dwg_ErrorCode;
     *offset = dwg_ErrorOffset;
     *cause = dwg_State->open_cause;
+    *head_length = dwg_State->head_file_length;
+    *head_extent = dwg_State->head_extent;
     dwg_ErrorCode = 0;
     return DWGR_START_FAILED;
   }
@@ -351,9 +366,9 @@ MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
   memset(&L, 0, sizeof L);
   L.path = path ? path : "";
   int32_t code = 0, cause = 0;
-  int64_t offset = -1;
+  int64_t offset = -1, head_length = 0, head_extent = 0;
   MSG_ID st = dwgx__BeginRead(0, callback);
-  if (!st) st = dwgx__OpenFile(L.path, &code, &offset, &cause);
+  if (!st) st = dwgx__OpenFile(L.path, &code, &offset, &cause, &head_length, &head_extent);
   /* What the library passed over, cut or found damaged, before the steps
   ** or the failure that explains it. */
   dwgx__ReportNotices();
@@ -373,6 +388,11 @@ MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
     char reason[320];
     dwgx__MarkReason(code, L.mark, reason, sizeof reason);
     return dwgx__ReadFailed(L.path, reason, code == DWG_ERR_VERSION ? 0 : offset);
+  }
+  if (st == DWGR_START_FAILED && code == DWGX_HEAD_FAILED && head_extent > head_length) {
+    char reason[320];
+    dwgx__CutReason(head_length, head_extent, reason, sizeof reason);
+    return dwgx__ReadFailed(L.path, reason, offset);
   }
   if (st == DWGR_START_FAILED) {
     /* A phase that failed on damaged data says so behind its own text. */

@@ -53,6 +53,8 @@ int16_t dwg_ReadClass(dwg_Slot slot, dwg_ClassRecord *record)
     return 0;
   uint32_t s = rs->classes_length;
   if (s < 2 || dwg__BitsAt(b) / 8 > s - 2) return 0;
+  /* A name cut to its field is told at the class's own byte. */
+  rs->class_at = b->data_offset + (uint32_t)(dwg__BitsAt(b) / 8);
   record->number = (int16_t)dwg_BitsReadShort();
   record->proxy_flags = (int16_t)dwg_BitsReadShort();
   dwg__ReadTextCut(record->app_name, sizeof record->app_name);
@@ -60,5 +62,6 @@ int16_t dwg_ReadClass(dwg_Slot slot, dwg_ClassRecord *record)
   dwg__ReadTextCut(record->dxf_name, sizeof record->dxf_name);
   record->was_proxy = dwg_BitsReadBit();
   record->item_class_id = (int16_t)dwg_BitsReadShort();
+  rs->class_at = 0;
   return !b->failed;
 }

@@ -36,6 +36,12 @@ static int16_t dwg__Damaged(int64_t offset)
   return 0;
 }
 
+/* The head calls for a file of at least this many bytes. */
+static void dwg__HeadNeeds(uint64_t end)
+{
+  if ((int64_t)end > dwg_State->head_extent) dwg_State->head_extent = (int64_t)end;
+}
+
 /* ---- The older forms ------------------------------------------------------ */
 
 /* The least record size each table's fields need (its CRC left aside). */
@@ -112,9 +118,13 @@ static int16_t dwg__ReadOldForm(dwg_Slot slot, dwg_DrawingContext *ctx, dwg_Head
   dwg_ReadState *rs = &ctx->read;
   /* The whole first part of the header block, which every file has. */
   dwg_FileSeek(f, 0, 0);
+  dwg__HeadNeeds(DWG__OLD_HEAD);
   dwg_FileRead(dwg_State->work4, 1, DWG__OLD_HEAD, f);
   if (f->eof) return dwg__Damaged(f->length);
   if (!dwg__ReadOldHead(slot, work)) return 0;
+  dwg__HeadNeeds(rs->entities_end);
+  dwg__HeadNeeds((uint64_t)rs->blocks_start + rs->blocks_size);
+  dwg__HeadNeeds((uint64_t)rs->extra_start + rs->extra_size);
   uint32_t length = (uint32_t)f->length;
   if (rs->entities_start < DWG__OLD_HEAD || rs->entities_start > length) return dwg__Damaged(20);
   if (rs->entities_end < rs->entities_start || rs->entities_end > length) return dwg__Damaged(24);
@@ -324,6 +334,9 @@ int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header)
   if (header->dwgcodepage < 0 || header->dwgcodepage >= DWG_CODEPAGES) header->dwgcodepage = 0;
   rs->locator_count = dwg__FileByte(f);
   dwg__FileSkip(f, 4);
+  /* The head, its three locator records, their check value and the
+  ** head's end sentinel at the least. */
+  dwg__HeadNeeds(25 + 9 * 3 + 2 + DWG__SENTINEL);
   for (int i = 0; i < 3; i++) {
     if (i > 0) dwg__FileByte(f);                 /* the record's number */
     rs->locators[i][0] = dwg__FileRawLong(slot);
@@ -332,6 +345,9 @@ int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header)
   if (f->eof) return dwg__Damaged(dwg_FileTell(f));
   if (rs->locator_count < 3) return dwg__Damaged(21);
   dwg__CheckHead(ctx, rs->locator_count);
+  for (int i = 0; i < 3; i++)
+    if (rs->locators[i][0] >= 0 && rs->locators[i][1] >= 0)
+      dwg__HeadNeeds((uint64_t)rs->locators[i][0] + (uint64_t)rs->locators[i][1]);
   for (int i = 0; i < 3; i++) {
     int64_t seeker = rs->locators[i][0], size = rs->locators[i][1];
     if (seeker < 0 || size < 0 || seeker + size > length) return dwg__Damaged(26 + 9 * i);
@@ -395,6 +411,8 @@ int16_t dwg_ReadFileHead(dwg_Slot slot)
   ctx->image_flags = 0;
 
   dwg_FileEntry *f = ctx->file;
+  dwg_State->head_file_length = f->length;
+  dwg_State->head_extent = 0;
   char mark[7] = {0};
   dwg_FileSeek(f, 0, 0);
   dwg_FileRead(mark, 1, 6, f);

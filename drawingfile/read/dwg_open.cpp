@@ -244,6 +244,7 @@ dwg_Slot dwg_OpenDrawing(const char *path, uint8_t close_after_read)
   }
   dwg_State->read_continue = 1;
   dwg_State->open_cause = 0;
+  dwg_State->head_file_length = dwg_State->head_extent = 0;
   memset(dwg_State->file_mark, 0, sizeof dwg_State->file_mark);
   dwg_Slot slot = dwg__AllocSlot();
   if (!slot) return 0;

@@ -27,6 +27,8 @@ void dwg__ReadCut(dwg_Slot slot)
   /* The object being read, when a release-13 object is. */
   const dwg_BitState *b = dwg_State ? dwg_State->bits : nullptr;
   int64_t at = b && b == &ctx->bits && !b->in_memory ? (int64_t)b->object_offset : -1;
+  /* A class record, read from the classes section whole: its own byte. */
+  if (ctx->read.class_at) at = ctx->read.class_at;
   dwg__ReadNotice(ctx, DWG_NOTICE_READ_CUT, nullptr, at);
 }
 

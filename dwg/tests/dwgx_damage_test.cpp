@@ -284,7 +284,7 @@ TEST_F(DwgxDamage, DamageInsideReleaseThirteenObjectsIsToldWithItsPlace)
   const Crafted cases[] = {
       {"an object size of 0x3FFFFFFF", &r13, [&](std::string &b) { PutLe(b, second.offset, 0x3FFFFFFF, 4); }, true, 1,
        {"an object cannot be read (its size or frame is damaged) (" + at2 + ")",
-        "entities their chains do not reach (damaged links) are read through the object map (the first: handle 33,"}},
+        "entities that their chains do not reach (damaged links) are read through the object map (the first: handle 33,"}},
       {"five bytes inside a LINE", &r13,
        [&](std::string &b) {
          for (int i = 0; i < 5; i++) b[third.offset + 6 + 2 * i] = (char)(0x5A + 37 * i);

@@ -146,6 +146,31 @@ TEST_F(DwgReadBad, EachDamageEndsWithItsCodeAndOffset) {
   dwg_SetNoticeHook(nullptr);
 }
 
+// A class name too long for its field is told at the class's own byte,
+// not at the classes section's.
+std::vector<int64_t> cut_places;
+void NoteCutPlace(int16_t n) {
+  if (n == DWG_NOTICE_READ_CUT) cut_places.push_back(dwg_State->notice_offset);
+}
+
+TEST_F(DwgReadBad, AClassCutIsToldAtTheClassesByte) {
+  DwgtR13Drawing d;
+  d.long_class_name = std::string(300, 'K');
+  std::string bytes = d.Build();
+  DwgtR13Drawing first;
+  first.classes.resize(1);
+  const int64_t second_at = d.file.classes_at + 16 + 4 + (int64_t)(first.ClassBits().bits / 8);
+  DwgtFileSlot f(scratch.Write("classcut.dwg", bytes));
+  cut_places.clear();
+  dwg_SetNoticeHook(NoteCutPlace);
+  DwgtRead r = DwgtReadPhases(f.slot);
+  dwg_SetNoticeHook(nullptr);
+  ASSERT_EQ(r.failed, "");
+  ASSERT_EQ(r.classes.size(), 2u);
+  EXPECT_EQ(std::string(r.classes[1].dxf_name).substr(0, 3), "KKK");
+  EXPECT_EQ(cut_places, (std::vector<int64_t>{second_at}));
+}
+
 TEST_F(DwgReadBad, CutsKeepWhatTheFieldsHold) {
   DwgtR13Drawing d;
   d.dashes = 200;

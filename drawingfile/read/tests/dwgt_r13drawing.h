@@ -89,6 +89,8 @@ struct DwgtR13Drawing {
   // instead of the FROZEN layer's and of the group dictionary's entry.
   int dashes = 0;
   std::string long_name;
+  // Damage: a DXF name written instead of the second class's.
+  std::string long_class_name;
   // More: this many blocks behind ATTBLK (a null entry in the BLOCK
   // control behind every seventh), from handle 0x1000.
   int extra_blocks = 0;
@@ -370,9 +372,11 @@ struct DwgtR13Drawing {
 
   DwgtBits ClassBits() const {
     DwgtBits w;
-    for (const dwg_ClassRecord &c : classes) {
+    for (size_t i = 0; i < classes.size(); i++) {
+      const dwg_ClassRecord &c = classes[i];
+      bool renamed = i == 1 && !long_class_name.empty();
       w.BS((uint16_t)c.number), w.BS((uint16_t)c.proxy_flags), w.TV(c.app_name), w.TV(c.class_name);
-      w.TV(c.dxf_name), w.Bit(c.was_proxy), w.BS((uint16_t)c.item_class_id);
+      w.TV(renamed ? long_class_name.c_str() : c.dxf_name), w.Bit(c.was_proxy), w.BS((uint16_t)c.item_class_id);
     }
     return w;
   }
