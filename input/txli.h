@@ -130,7 +130,7 @@
 #define TXLI_PROCESSING_LAYER   TXLI_ID(37)  /* MSGID53 (layer) */
 #define TXLI_MODEL_FULL         TXLI_ID(38)  /* MSGID54 */
 #define TXLI_EMPTY_LAYER        TXLI_ID(39)  /* MSGID55 (layer) */
-#define TXLI_NO_ENTITIES        TXLI_ID(40)  /* MSGID56 (file type) */
+#define TXLI_NO_ENTITIES        TXLI_ID(40)  /* MSGID56 (file type, path) */
 #define TXLI_INSERT_TOO_LARGE   TXLI_ID(41)  /* MSGID57 */
 #define TXLI_OVERLAY_LIST       TXLI_ID(47)  /* MSGID63 */
 #define TXLI_LINES_REJECTED     TXLI_ID(49)  /* MSGID65 (count) */

@@ -38,6 +38,7 @@ int txli__OneModelForm(void)
 
 const char *txli__FileType(void)
 {
+  if (txli_D.read_as) return txli_D.read_as;
   return txl_Options.file_type[0] ? txl_Options.file_type : "DXF";
 }
 
@@ -86,6 +87,7 @@ void txli__ResetDrawing(void)
   txli_D.ditto_depth = 0;
   txli_D.block_names.clear();
   txli_D.unhandled.clear();
+  txli_D.read_as = nullptr;
   txli_D.dimension_parts = nullptr;
   txli_D.dimensions_as_entities.clear();
   txli_D.cut_names.clear();
@@ -177,8 +179,7 @@ void txli_SortNewRecord(MDA_PTR record, void *data)
       if (!txli__Is(txl_Options.trans_unused_blks, "NO") &&
           ((const txl_BlockRec *)data)->name[0] != '*')
         txli_D.entities.push_back(record);
-    } else if (((family >= TXL_FAM_LINE && family <= TXL_FAM_MTEXT) ||
-                (family >= TXL_FAM_RAY && family <= TXL_FAM_TOLERANCE) ||
+    } else if (((family >= TXL_FAM_LINE && family <= TXL_FAM_REGION) ||
                 (family >= TXL_FAM_PLINE_3D && family <= TXL_FAM_PLINE_BMESH)) &&
                (member == 0 || member == 1 ||
                 (family == TXL_FAM_POLYLINE && member == TXL_VARIANT_PLINE_INPUT))) {
@@ -283,7 +284,7 @@ void txli__TranslateLoaded(MSG_ID *status)
     if (*status == 0 && txli_D.filed > 1) txli_BuildParentFromModels(&space, &element, &parent);
   }
   if (*status == 0 && txli_D.filed == 0 && !txli__OneModelForm())
-    msg_Print(0, TXLI_NO_ENTITIES, txli__FileType());
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_ENTITIES, MSG_ERROR, txli__FileType(), txli_D.path);
   txli_D.frozen.clear();
   for (const auto &[kind, count] : txli_D.unhandled)
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_HANDLER, MSG_WARNING, (int)count, kind.c_str());
@@ -340,8 +341,10 @@ static int txli__Load(int *failed)
   txl_FileKind kind = TXL_KIND_UNKNOWN;
   dxf_FileKindInfo *info = nullptr;
   if (dxf_DetectFileKind(DXF_DETECT_QUIET, txli_D.path, &kind, &info) == 0 &&
-      (kind == TXL_KIND_DXF || kind == TXL_KIND_DWG))
-    msg_Print(0, TXLI_PARSING, txli_D.path, kind == TXL_KIND_DWG ? "DWG" : "DXF");
+      (kind == TXL_KIND_DXF || kind == TXL_KIND_DWG)) {
+    txli_D.read_as = kind == TXL_KIND_DWG ? "DWG" : "DXF";
+    msg_Print(0, TXLI_PARSING, txli_D.path, txli_D.read_as);
+  }
   dxf_FreeFileKindInfo(kind, info);
   txl_LoadHook load = txl_LoadHookOf(&txli_D.db_options);
   MSG_ID st = load ? load(TXL_LOAD_QUIET, txli_D.db_model, txli_D.path, txli__SortCallback)

@@ -32,6 +32,7 @@ struct txli_DrawingState {
   int geo_model = 0;            /* the scratch geometry model */
   MDA_MODEL_OPTIONS db_options{};
   char path[TXLI_PATH_MAX] = "";
+  const char *read_as = nullptr;   /* "DWG" or "DXF": what the content is read as */
   std::string saved_dir;
 
   /* The record lists, in creation order. */

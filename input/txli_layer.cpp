@@ -20,8 +20,8 @@ enum {
   TXLI_SLOT_UCS,
   TXLI_SLOT_BLOCK,
   TXLI_SLOT_DIM_EXPLODED,
-  TXLI_SLOT_FIRST_ENTITY,   /* LINE 300 .. TOLERANCE 321 follow */
-  TXLI_SLOT_COUNT = TXLI_SLOT_FIRST_ENTITY + (TXL_FAM_TOLERANCE - TXL_FAM_LINE + 1)
+  TXLI_SLOT_FIRST_ENTITY,   /* LINE 300 .. REGION 324 follow */
+  TXLI_SLOT_COUNT = TXLI_SLOT_FIRST_ENTITY + (TXL_FAM_REGION - TXL_FAM_LINE + 1)
 };
 
 static txli_EntityHandler txli__Handlers[TXLI_SLOT_COUNT];
@@ -34,8 +34,12 @@ static int txli__Slot(txl_RecordType type)
   if (family == TXL_FAM_TABLE) return member == TXL_TBL_UCS ? TXLI_SLOT_UCS : -1;
   if (family == TXL_FAM_BLOCK) return TXLI_SLOT_BLOCK;
   if (family >= TXL_FAM_PLINE_3D && family <= TXL_FAM_PLINE_BMESH) family = TXL_FAM_POLYLINE;
-  if (family < TXL_FAM_LINE || family > TXL_FAM_TOLERANCE) return -1;
-  if (family == TXL_FAM_MLINE || family == TXL_FAM_OLEFRAME) return -1;
+  if (family < TXL_FAM_LINE || family > TXL_FAM_REGION) return -1;
+  /* OLEFRAME and the modeler kinds (3DSOLID, BODY, REGION) have slots
+  ** without a handler: no KAVRO element holds them, and the walk counts
+  ** them for the report after the drawing instead of passing them over
+  ** in silence. */
+  if (family == TXL_FAM_MLINE) return -1;
   return TXLI_SLOT_FIRST_ENTITY + (family - TXL_FAM_LINE);
 }
 
@@ -79,7 +83,7 @@ void txli_DispatchEntity(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
       key = TXLI_DIMENSION_EXPLODED;
   }
   int slot = txli__Slot(key);
-  if (slot < 0) return;   /* header, other tables, OLEFRAME, 322-324 ... */
+  if (slot < 0) return;   /* header, other tables, objects */
   txli_EntityHandler handler = txli__Handlers[slot];
   if (!handler) {
     try {
@@ -147,7 +151,7 @@ void txli_TranslateOneModel(int32_t *space, int32_t *element, MSG_ID *status)
   txli__WalkRecords(txli_D.entities, space, element, status);
   if (*status) return;   /* the model in hand is not filed */
   if (txli_D.dispatched == 0) {
-    msg_Print(0, TXLI_NO_ENTITIES, txli__FileType());
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_ENTITIES, MSG_ERROR, txli__FileType(), txli_D.path);
     return;
   }
   char name[21];

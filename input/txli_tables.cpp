@@ -100,7 +100,7 @@ const NameRow kNames[] = {
     {TXL_RT(TXL_FAM_XLINE, 0), "Xline"},
     {TXL_RT(TXL_FAM_SPLINE, 0), "Spline"},
     {TXL_RT(TXL_FAM_TOLERANCE, 0), "Tolerance"},
-    {TXL_RT(TXL_FAM_3DSOLID, 0), "Solid"},
+    {TXL_RT(TXL_FAM_3DSOLID, 0), "3D Solid"},
     {TXL_RT(TXL_FAM_BODY, 0), "Body"},
     {TXL_RT(TXL_FAM_REGION, 0), "Region"},
     {TXL_RT_ROOTDICT, "Main Dictionary Object"},

@@ -7,7 +7,7 @@
 static const char *const txli_texts[64] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
-  /*   3 */ " %d %s entities were not translated -- this build has no translation for them.\n",
+  /*   3 */ " %d %s entities were not translated -- no KAVRO element holds them; they are left out.\n",
   /*   4 */ " %s entity larger than a maximum KAVRO model, it will not be processed.\nDatabase Pointer - %d\n",
   /*   5 */ " Problem accessing the current drawing subpart while processing the %s entity.\n",
   /*   6 */ " Problem starting new detail while processing the %s entity.\n",
@@ -44,7 +44,7 @@ static const char *const txli_texts[64] = {
   /*  37 */ " Processing entities in layer %s.\n",
   /*  38 */ " Maximum number of entities or details reached, KAVRO  model full.\n",
   /*  39 */ " No entities found in layer %s.\n",
-  /*  40 */ " No entities found in the %s file.\n",
+  /*  40 */ " No entities found in the %s file %s.\n",
   /*  41 */ " Insert larger than a maximum KAVRO model, insert will not be\nprocessed.\n",
   /*  42 */ " TXLI-MSGID58: reserved; no part of the translator issues it.\n",
   /*  43 */ " TXLI-MSGID59: reserved; no part of the translator issues it.\n",

@@ -151,8 +151,9 @@ TEST_F(Txli, RecordListsByKind) {
       {TXL_RT(TXL_FAM_LINE, 0), nullptr, 1, '-'},
       {TXL_RT(TXL_FAM_POLYLINE, TXL_VARIANT_PLINE_INPUT), nullptr, 0, 'e'},
       {TXL_RT(TXL_FAM_PLINE_PFACE, 0), nullptr, 0, 'e'},
-      {TXL_RT(TXL_FAM_OLEFRAME, 0), nullptr, 0, '-'},
-      {TXL_RT(TXL_FAM_3DSOLID, 0), nullptr, 0, '-'},
+      /* Kinds no element holds are walked, to be reported. */
+      {TXL_RT(TXL_FAM_OLEFRAME, 0), nullptr, 0, 'e'},
+      {TXL_RT(TXL_FAM_3DSOLID, 0), nullptr, 0, 'e'},
       {TXL_RT(TXL_FAM_VERTEX, 0), nullptr, 0, '-'},
       {TXL_RT(TXL_FAM_TOLERANCE, 0), nullptr, 0, 'e'},
   };
@@ -407,6 +408,12 @@ TEST_F(Txli, KindsWithoutHandlerAreReportedOnce) {
   for (int i = 0; i < 3; i++) AddEntity(TXL_FAM_ARC, "0");
   AddEntity(TXL_FAM_RAY, "0");
   AddEntity(TXL_FAM_MLINE, "0");
+  /* No KAVRO element holds a modeler solid or an OLE frame: reported,
+  ** never passed over in silence. */
+  for (int i = 0; i < 2; i++) AddEntity(TXL_FAM_3DSOLID, "0");
+  AddEntity(TXL_FAM_BODY, "0");
+  AddEntity(TXL_FAM_REGION, "0");
+  AddEntity(TXL_FAM_OLEFRAME, "0");
   StartCapture();
   MSG_ID st = TranslateLoaded();
   std::string out = StopCapture();
@@ -414,9 +421,17 @@ TEST_F(Txli, KindsWithoutHandlerAreReportedOnce) {
   EXPECT_EQ(st, 0);
   EXPECT_NE(out.find("3 Arc entities were not translated"), std::string::npos) << out;
   EXPECT_NE(out.find("1 Ray entities were not translated"), std::string::npos) << out;
+  std::string flat = out;
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
+  for (const char *kind : {"2 3D Solid", "1 Body", "1 Region", "1 Oleframe"})
+    EXPECT_NE(flat.find(std::string(kind) + " entities were not translated -- no KAVRO element holds them; they "
+                                            "are left out."),
+              std::string::npos)
+        << kind << "\n" << out;
   EXPECT_NE(out.find("Mline entity not translated -- this entity is not supported."),
             std::string::npos);
-  EXPECT_NE(out.find("No entities found in the DXF file."), std::string::npos) << out;
+  EXPECT_NE(flat.find("*** Error (TXLI-MSGID56) *** No entities found in the DXF file "), std::string::npos)
+      << out;
   EXPECT_TRUE(StoredModels().empty());
 }
 

@@ -7,6 +7,7 @@
 // never with a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -15,6 +16,7 @@
 
 #include "drawingfile/read/tests/dwgt_judge.h"
 #include "dwg/dwgx_read.h"
+#include "dxw_ent13_fixture.h"
 #include "zvdwg_run.h"
 
 namespace fs = std::filesystem;
@@ -86,7 +88,7 @@ TEST(ZvdwgDwgIn, TheProjectsDwgFilesLoad)
   if (EntitiesConvert())
     EXPECT_EQ(r.code, 0) << all;
   else
-    EXPECT_EQ(Count(all, "No entities found in the DWG file."), 2u) << all;
+    EXPECT_EQ(Count(all, "No entities found in the DWG file"), 2u) << all;
   for (const char *no : {"cannot be read", "DWGR-LIBRARY_ERROR", "DWGR-ATTRIB_OUTSIDE_INSERT"})
     EXPECT_EQ(all.find(no), std::string::npos) << no << "\n" << all;
   // What has no converter yet is reported once per kind and drawing.
@@ -242,6 +244,143 @@ TEST(ZvdwgDwgIn, ADrawingThatYieldsNothingKeepsTheStoredModel)
     EXPECT_TRUE(zvdwg_ReadFile(s.Model(model + ".kvm")) == stored) << model << " was replaced";
   }
   EXPECT_NE(err.find("3 of the 3 translations"), std::string::npos) << err;
+}
+
+// Hostile DWG files, each with the message it must print: a file cut
+// short says so, with its size and what its head calls for; a drawing
+// without entities names its file under the message's id.  Each entry
+// fails and files nothing.
+TEST(ZvdwgDwgIn, HostileDwgFilesSayWhatIsWrong)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  Scratch s;
+  const std::string r12 = zvdwg_ReadFile(kR12), r13 = zvdwg_ReadFile(kR13);
+  ASSERT_GT(r13.size(), 1000u);
+  // What the release-13 head calls for: the farthest end of the three
+  // sections its locators name.
+  auto le = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; i--) v = v << 8 | (uint8_t)r13[at + i];
+    return v;
+  };
+  uint32_t r13_extent = 0;
+  for (int i = 0; i < 3; i++) r13_extent = std::max(r13_extent, le(26 + 9 * i) + le(30 + 9 * i));
+  struct Case {
+    const char *file;
+    std::string bytes;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"cut12a.dwg", r12.substr(0, 24),
+       "The DWG file zelvar/dxf/cut12a.dwg cannot be read: the file is cut short: it holds 24 bytes, and its head "
+       "calls for at least 879 (at byte 24)."},
+      {"cut12b.dwg", r12.substr(0, 500),
+       "The DWG file zelvar/dxf/cut12b.dwg cannot be read: the file is cut short: it holds 500 bytes, and its head "
+       "calls for at least 879 (at byte 500)."},
+      {"cut13a.dwg", r13.substr(0, 24),
+       "The DWG file zelvar/dxf/cut13a.dwg cannot be read: the file is cut short: it holds 24 bytes, and its head "
+       "calls for at least 70 (at byte 24)."},
+      {"cut13b.dwg", r13.substr(0, 100),
+       "The DWG file zelvar/dxf/cut13b.dwg cannot be read: the file is cut short: it holds 100 bytes, and its head "
+       "calls for at least " + std::to_string(r13_extent) + " (at byte 26)."},
+      {"blank.dwg", zvdwg_ReadFile(dir + "/blank__BLANK.DWG"),
+       "*** Error (TXLI-MSGID56) *** No entities found in the DWG file zelvar/dxf/blank.dwg."},
+  };
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (size_t i = 0; i < cases.size(); i++) {
+    ASSERT_FALSE(cases[i].bytes.empty()) << cases[i].file;
+    zvdwg_WriteFile(s.Dwg(cases[i].file), cases[i].bytes);
+    entries.push_back({"HOSTILE" + std::to_string(i), cases[i].file});
+  }
+  s.List(entries);
+  ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  std::string all = zvdwg_Flat(r.out + r.err);
+  for (size_t i = 0; i < cases.size(); i++) {
+    SCOPED_TRACE(cases[i].file);
+    EXPECT_EQ(Count(all, cases[i].says), 1u) << cases[i].says << "\n" << all;
+    EXPECT_FALSE(s.Filed(entries[i].first));
+  }
+  EXPECT_EQ(all.find("the file header cannot be read"), std::string::npos) << all;
+  EXPECT_EQ(Count(all, "5 of the 5 translations"), 1u) << all;
+}
+
+// The kinds of release 13 beyond the simple ones, from the project's
+// release-13 DWG (RAY, XLINE, TOLERANCE, 3DSOLID) and from a release-2000
+// DXF that python3-ezdxf writes (RAY, XLINE, 3DSOLID, BODY, REGION),
+// through INPUT and OUTPUT twice: each RAY and XLINE comes back as its
+// line, the TOLERANCE as its text, and each kind no KAVRO element holds is
+// reported once per drawing with its count -- nothing is passed over in
+// silence.
+TEST(ZvdwgDwgIn, EveryKindIsFiledOrReportedWithItsCount)
+{
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  Scratch s;
+  fs::copy_file(kR13, s.Dwg("r13.dwg"));
+  const std::string script =
+      "import ezdxf, sys\n"
+      "doc = ezdxf.new('R2000')\n"
+      "msp = doc.modelspace()\n"
+      "msp.add_ray((1, 1, 0), (0.6, 0.8, 0))\n"
+      "msp.add_xline((-1, 1, 0), (0.6, 0.8, 0))\n"
+      "sat = ['400 0 1 0', '16 ACIS 7.0 NT 24 Tue Jan 01 00:00:00 2000', '1 9.9999999999999995e-07 1e-10',\n"
+      "       'body $-1 -1 $-1 $1 $-1 $-1 #', 'End-of-ACIS-data']\n"
+      "for kind in ('3DSOLID', 'BODY', 'REGION'):\n"
+      "    msp.new_entity(kind, {}).sat = sat\n"
+      "msp.add_line((0, 0), (5, 5))\n"
+      "doc.saveas(sys.argv[1])\n";
+  zvdwg_WriteFile(s.Run("make.py"), script);
+  ASSERT_EQ(system(("/usr/bin/python3 '" + s.Run("make.py") + "' '" + s.Dwg("r2000.dxf") + "'").c_str()), 0);
+  auto list = [&](const char *dir, const char *type, const std::vector<std::pair<std::string, std::string>> &e) {
+    std::string text = std::string("config_file:\n  config_file_name = \"cfg.cfg\";\ndirection_trans:\n  dir = \"") +
+                       dir + "\";\n  overwrite = \"YES\";\n  file_type = \"" + type + "\";\ntranslations:\n  trans_list = ";
+    for (size_t i = 0; i < e.size(); i++)
+      text += std::string(i ? ",\n    " : "") + "{\"A\", \"PROJ\", \"DEMO\", \"" + e[i].first + "\", \"" +
+              e[i].second + "\"}";
+    zvdwg_WriteFile(s.Run("list.lst"), text + ";\n");
+  };
+  zvdwg_WriteFile(s.Run("cfg.cfg"), "input:\n  bylayer = \"NO\";\noutput:\n  file_version = \"13\";\n");
+  // The lines each drawing's RAY and XLINE become, as the DXF written
+  // gives them (start and end), and the kinds reported.
+  const char *const lines[] = {" 10\n1.0\n 20\n1.0\n 30\n0.0\n 11\n6001.0\n 21\n8001.0\n",
+                               " 10\n-6001.0\n 20\n-7999.0\n 30\n0.0\n 11\n5999.0\n 21\n8001.0\n"};
+  const char *const reported[] = {"1 3D Solid entities were not translated -- no KAVRO element holds them",
+                                  "1 Body entities were not translated -- no KAVRO element holds them",
+                                  "1 Region entities were not translated -- no KAVRO element holds them"};
+  std::string in13 = "r13.dwg", in20 = "r2000.dxf";
+  for (int pass = 1; pass <= 2; pass++) {
+    SCOPED_TRACE(pass);
+    list("INPUT", "DWG", {{"M13", in13}, {"M20", in20}});
+    ZvdwgOutcome r = zvdwg_Run(s.Runner(), 120);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    std::string err = zvdwg_Flat(r.err);
+    // The release-13 DWG holds a 3DSOLID and a REGION; the ezdxf drawing
+    // one of each kind.  The second pass reads back what the first wrote,
+    // which holds none.
+    EXPECT_EQ(Count(err, reported[0]), pass == 1 ? 2u : 0u) << err;
+    EXPECT_EQ(Count(err, reported[1]), pass == 1 ? 1u : 0u) << err;
+    EXPECT_EQ(Count(err, reported[2]), pass == 1 ? 2u : 0u) << err;
+    list("OUTPUT", "DXF", {{"M13", "o13.dxf"}, {"M20", "o20.dxf"}});
+    r = zvdwg_Run(s.Runner(), 120);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    // The lines without their CRs.
+    auto lf = [](std::string t) {
+      t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
+      return t;
+    };
+    const std::string o13 = lf(zvdwg_ReadFile(s.Dwg("o13.dxf"))), o20 = lf(zvdwg_ReadFile(s.Dwg("o20.dxf")));
+    for (const char *l : lines) {
+      EXPECT_EQ(Count(o13, l), 1u) << l;
+      EXPECT_EQ(Count(o20, l), 1u) << l;
+    }
+    // The TOLERANCE's value text.
+    EXPECT_NE(o13.find("\n  1\n0.1\n"), std::string::npos);
+    fs::copy_file(s.Dwg("o13.dxf"), s.Dwg("i13.dxf"), fs::copy_options::overwrite_existing);
+    fs::copy_file(s.Dwg("o20.dxf"), s.Dwg("i20.dxf"), fs::copy_options::overwrite_existing);
+    in13 = "i13.dxf", in20 = "i20.dxf";
+  }
 }
 
 // Damaged copies of the project's DWG files: each run ends (exit 0 or 1,
