@@ -9,7 +9,7 @@
 ** 0 and 1 are the two marks before them in the published list, release
 ** 2.5 (AC1002) and 2.6 (AC1003).  Source: the published DWG version
 ** identifiers (the DXF reference's $ACADVER for AC1006 to AC1012, the
-** Open Design Specification for .dwg files for the older ones). */
+** published DWG file description for the older ones). */
 const char *const dwg__VersionMarks[DWG_VERSIONS] = {
     "AC1002", "AC1003", "AC1004", "AC1006", "AC1009", "AC1012",
 };
@@ -17,8 +17,8 @@ const char *const dwg__VersionMarks[DWG_VERSIONS] = {
 /* The releases of the published DWG version marks, in release order, for
 ** what the open says of a file it does not read: the marks before AC1002
 ** (release 1.2 to 2.2), the six read, and the later ones up to release
-** 2018.  Source: the published DWG version identifiers (the Open Design
-** Specification for .dwg files; the DXF reference's $ACADVER from AC1006
+** 2018.  Source: the published DWG version identifiers (the published DWG
+** file description; the DXF reference's $ACADVER from AC1006
 ** on). */
 const dwg__Release dwg__Releases[DWG__RELEASES] = {
     {"AC1.2", "1.2"},   {"AC1.40", "1.4"},  {"AC1.50", "2.0"},  {"AC2.10", "2.10"}, {"AC1001", "2.2"},
@@ -39,15 +39,15 @@ const uint32_t dwg__EntitiesBand[DWG_VERSION_R13][2] = {
 };
 
 /* The value the release-13 head's check value is XORed with, by the
-** number of its section-locator records, 3 to 6.  Source: the Open Design
-** Specification for .dwg files, R13-R15 file header. */
+** number of its section-locator records, 3 to 6.  Source: the published DWG
+** file description, R13-R15 file header. */
 const uint16_t dwg__HeadCheckXor[4] = {0xA598, 0x8101, 0x3CC4, 0x8461};
 
 /* Code-page names, indexed by the DWG code-page number 0..32, in the
 ** published DWG spelling, lower case.  Source: the code-page numbers of
-** the DWG header (Open Design Specification for .dwg files, $DWGCODEPAGE)
-** with the names AutoCAD writes for them in $DWGCODEPAGE (DXF reference,
-** release 12 and 13 conventions). */
+** the DWG header (the published DWG file description, $DWGCODEPAGE)
+** with the names the published DXF reference gives them in $DWGCODEPAGE
+** (releases 12 and 13). */
 const char *const dwg__CodePageNames[DWG_CODEPAGES] = {
     "undefined", "ascii",
     "iso8859-1", "iso8859-2", "iso8859-3", "iso8859-4", "iso8859-5",
@@ -75,14 +75,14 @@ const dwg__NameTable dwg__Names = {
 ** class pass notes for the readers: the OLE frame entities (whose data
 ** the entity reader keeps as bytes) and the extended record object (whose
 ** data the object reader keeps as items).  Source: the DXF reference's
-** entity and object names; the Open Design Specification for .dwg files
+** entity and object names; the published DWG file description
 ** gives both data as a byte count and the bytes. */
 const char *const dwg_NotedClassNames[3] = {"OLEFRAME", "OLE2FRAME", "XRECORD"};
 
 /* The check-value table: the reflected CRC-16 of polynomial 0x8005
 ** (0xA001 reflected), the CRC that release-13 objects and sections and the
-** pre-R13 blocks carry.  Source: the CRC-16 of the Open Design
-** Specification for .dwg files (its table opens 0x0000, 0xC0C1, 0xC181,
+** pre-R13 blocks carry.  Source: the CRC-16 of the published DWG
+** file description (its table opens 0x0000, 0xC0C1, 0xC181,
 ** 0x0140); the CRC-16/ARC catalogue entry gives "123456789" -> 0xBB3D. */
 struct dwg__CrcRows {
   uint16_t v[256];
@@ -110,7 +110,7 @@ const uint16_t dwg__CrcTable[256] = {
 
 /* Sentinels of the release-13 second file header and preview-image
 ** section; each end sentinel is its begin sentinel with every bit
-** inverted.  Source: the Open Design Specification for .dwg files,
+** inverted.  Source: the published DWG file description,
 ** release-13 file layout (second header, image data). */
 const uint8_t dwg__SecondHeaderBegin[16] = {0xD4, 0x7B, 0x21, 0xCE, 0x28, 0x93, 0x9F, 0xBF,
                                             0x53, 0x24, 0x40, 0x09, 0x12, 0x3C, 0xAA, 0x01};
@@ -126,8 +126,8 @@ const uint8_t dwg__ImageEnd[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD
 ** header carries them (the file head's first 11 bytes). */
 const uint8_t dwg__SecondHeaderFixed[11] = {'A', 'C', '1', '0', '1', '2', 0, 0, 0, 0, 0};
 
-/* The release-13 file's fixed parts.  Source: the Open Design
-** Specification for .dwg files, release-13 file layout: the head (the
+/* The release-13 file's fixed parts.  Source: the published DWG
+** file description, release-13 file layout: the head (the
 ** version mark, six zero bytes and a 1, the image seeker, two zero bytes;
 ** the code page follows it), the section-locator area (a count of 4, four
 ** records numbered 0 to 3, each seeker and size filled in by the writer,
@@ -155,8 +155,8 @@ const uint8_t dwg__R13HeaderLead[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t dwg__R13Trailer[45] = {};
 /* The release-13 header variables the header record keeps no field for,
 ** at the initial values of a new drawing.  Source: the release-13
-** header-variables section of the Open Design Specification for .dwg
-** files (their places) and the AutoCAD Command Reference (the values:
+** header-variables section of the published DWG file description
+** (their places) and the published command reference (the values:
 ** DIMSAV off, wireframe off, PELLIPSE 0, PROXYGRAPHICS 1, ISOLINES 4,
 ** TEXTQLTY 50, FACETRES 0.5). */
 const dwg__R13UnrecordedValues dwg__R13Unrecorded = {0, 0, 0, 1, 4, 50, 0.5};
@@ -182,8 +182,8 @@ const dwg_VersionRow dwg_VersionTable[5] = {
 /* The constants of the pre-R13 file below are the bytes every release-10
 ** and 11/12 file carries at these places: they are the same in each of
 ** the release-9, 10 and 11/12 files of the shared DWG samples (public test
-** data of DWG readers, written by AutoCAD); drawingfile/README.md lists
-** them.  Where no sample shows a value the library's choice is named. */
+** data of DWG readers, written by the program that defines the format);
+** drawingfile/README.md lists them.  Where no sample shows a value the library's choice is named. */
 
 /* Bytes 06 to 13 of the header block; the writer sets byte 0C to 1 above
 ** code 0 and byte 11 to the version byte. */
@@ -350,7 +350,7 @@ const char *const dwg__DxfOleEnd = "OLE";
 ** every DWG version mark (the marks above), the 18 characters that open a
 ** binary DXF file and the text that every DXF file holds near its start
 ** (its first group is a SECTION).  Source: the published DWG version
-** identifiers; the AutoCAD DXF Reference, binary DXF files and the
+** identifiers; the published DXF reference, binary DXF files and the
 ** SECTION group that opens each section. */
 const char *const dwg__DwgMark = "AC10";
 const char *const dwg__BinaryDxfSentinel = "AutoCAD Binary DXF";

@@ -129,9 +129,9 @@ const std::map<std::string, std::string> kKnown = {
     {"dwgcodepage", "code-page number"},
     // An 8-byte handle, set from the library's handle seed.
     {"handseed", "handle"},
-    // TREEDEPTH: 3020, the initial value the AutoCAD command reference
+    // TREEDEPTH: 3020, the initial value the published command reference
     // gives; the drawing database starts at 0.
-    {"treedepth", "AutoCAD Command Reference, TREEDEPTH, initial value 3020"},
+    {"treedepth", "the published command reference, TREEDEPTH, initial value 3020"},
 };
 
 std::string Text(const void *record, const Field &f) {
