@@ -325,5 +325,7 @@ int dxf__IsDateVariable(const char *name);
 /* 1 when the header field (its name upper case) may take the file's
 ** value in a drawing of that version. */
 int dxf__HeaderFieldTaken(const char *name, int32_t version);
+/* 1 when some DXF release defines the group code. */
+int dxf__CodeDefined(int32_t code);
 
 #endif

@@ -8,6 +8,10 @@
 ** before it is dropped, so CR LF and LF files (and files mixing both)
 ** read alike.  A sentinel LF behind the data lets the line scan run
 ** without a bounds test per byte.
+**
+** A number takes its whole line: blanks may stand around it, anything
+** else after it refuses the line, so a damaged line is never read as the
+** number it begins with.
 */
 #include <cerrno>
 #include <charconv>
@@ -122,15 +126,43 @@ MSG_ID AdvanceNonBlank(void)
   }
 }
 
+/* The current line as a message shows it: without the blanks around it,
+** at most 40 characters, a control byte as '?'. */
+std::string Shown(void)
+{
+  const char *w;
+  size_t n;
+  dxf__LineWord(&w, &n);
+  std::string s;
+  for (size_t i = 0; i < n && i < 40; i++) {
+    unsigned char c = (unsigned char)w[i];
+    s += c < 0x20 || c == 0x7f ? '?' : (char)c;
+  }
+  if (n > 40) s += "...";
+  return s;
+}
+
+/* A value line refused: the file, the line and what it holds. */
+MSG_ID Refuse(MSG_ID id)
+{
+  return dxf__ReadError(0, id, dxf_In.base.c_str(), dxf_In.line, Shown().c_str());
+}
+
+/* Only blanks from p to e. */
+bool OnlyBlanks(const char *p, const char *e)
+{
+  while (p < e && IsBlank(*p)) ++p;
+  return p == e;
+}
+
 MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out)
 {
-  int32_t line = dxf_In.line;
   while (p < e && IsBlank(*p)) ++p;
   int neg = 0;
   if (p < e && *p == '-') neg = 1, ++p;
   else if (p < e && *p == '+') ++p;
   else if (p == e || (hex ? HexValue(*p) < 0 : !IsDigit(*p)))
-    return dxf__ReadError(0, DXR_BAD_INTEGER, line);
+    return Refuse(DXR_BAD_INTEGER);
   /* The most negative 32-bit value is taken; one more is out of range. */
   const int64_t limit = neg ? 2147483648LL : 2147483647LL;
   const int base = hex ? 16 : 10;
@@ -138,9 +170,10 @@ MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out)
   for (; p < e; ++p) {
     int d = hex ? HexValue(*p) : (IsDigit(*p) ? *p - '0' : -1);
     if (d < 0) break;
-    if (v > (limit - d) / base) return dxf__ReadError(0, DXR_OUT_OF_RANGE, line);
+    if (v > (limit - d) / base) return Refuse(DXR_OUT_OF_RANGE);
     v = v * base + d;
   }
+  if (!OnlyBlanks(p, e)) return Refuse(DXR_BAD_INTEGER);
   *out = neg ? -v : v;
   return 0;
 }
@@ -150,11 +183,10 @@ MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out)
 ** correctly and knows no locale. */
 MSG_ID ParseReal(const char *p, const char *e, double *out)
 {
-  int32_t line = dxf_In.line;
   while (p < e && IsBlank(*p)) ++p;
   int neg = 0;
   if (p < e && (*p == '-' || *p == '+')) neg = *p == '-', ++p;
-  else if (p == e || !(IsDigit(*p) || *p == '.')) return dxf__ReadError(0, DXR_BAD_REAL, line);
+  else if (p == e || !(IsDigit(*p) || *p == '.')) return Refuse(DXR_BAD_REAL);
   const char *m0 = p;
   int64_t int_digits = 0, frac_digits = 0, nz_int = -1, nz_frac = -1;
   uint64_t mant = 0;
@@ -184,12 +216,12 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
   const char *x0 = nullptr, *x1 = nullptr;
   if (p < e && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
     ++p;
-    if (p == e || IsBlank(*p)) return dxf__ReadError(0, DXR_BAD_REAL, line);
+    if (p == e || IsBlank(*p)) return Refuse(DXR_BAD_REAL);
     int eneg = 0;
     if (*p == '-' || *p == '+') {
       eneg = *p == '-';
       ++p;
-      if (p == e || IsBlank(*p)) return dxf__ReadError(0, DXR_BAD_REAL, line);
+      if (p == e || IsBlank(*p)) return Refuse(DXR_BAD_REAL);
     }
     x0 = p;
     for (; p < e && IsDigit(*p); ++p)
@@ -197,6 +229,7 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
     x1 = p;
     if (eneg) exp = -exp;
   }
+  if (!OnlyBlanks(p, e)) return Refuse(DXR_BAD_REAL);
   if (zero) {
     /* No digit, or only zeros: a zero of the sign written. */
     *out = neg ? -0.0 : 0.0;
@@ -232,10 +265,10 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
   double v = 0.0;
   auto r = std::from_chars(t, t + n, v);
   if (r.ec == std::errc::result_out_of_range) {
-    if (lead + exp > 0) return dxf__ReadError(0, DXR_OUT_OF_RANGE, line);
+    if (lead + exp > 0) return Refuse(DXR_OUT_OF_RANGE);
     v = neg ? -0.0 : 0.0;     /* below the smallest double */
   } else if (r.ec != std::errc()) {
-    return dxf__ReadError(0, DXR_BAD_REAL, line);
+    return Refuse(DXR_BAD_REAL);
   }
   *out = v;
   return 0;
@@ -244,20 +277,20 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
 /* Digits, a point, digits: the fraction in units of 1e-9. */
 MSG_ID ParseDecimal(const char *p, const char *e, dxf_Decimal *out)
 {
-  int32_t line = dxf_In.line;
   while (p < e && IsBlank(*p)) ++p;
-  if (p == e || !(IsDigit(*p) || *p == '.')) return dxf__ReadError(0, DXR_BAD_DECIMAL, line);
+  if (p == e || !(IsDigit(*p) || *p == '.')) return Refuse(DXR_BAD_DECIMAL);
   int64_t whole = 0;
   for (; p < e && IsDigit(*p); ++p) {
-    if (whole > (2147483647LL - (*p - '0')) / 10) return dxf__ReadError(0, DXR_OUT_OF_RANGE, line);
+    if (whole > (2147483647LL - (*p - '0')) / 10) return Refuse(DXR_OUT_OF_RANGE);
     whole = whole * 10 + (*p - '0');
   }
-  if (p == e || *p != '.') return dxf__ReadError(0, DXR_BAD_DECIMAL, line);
+  if (p == e || *p != '.') return Refuse(DXR_BAD_DECIMAL);
   ++p;
   int32_t frac = 0;
   int k = 0;
   for (; p < e && IsDigit(*p); ++p)
     if (k < 9) frac = frac * 10 + (*p - '0'), k++;
+  if (!OnlyBlanks(p, e)) return Refuse(DXR_BAD_DECIMAL);
   for (; k < 9; k++) frac *= 10;
   out->whole = (int32_t)whole;
   out->fraction = frac;
@@ -365,6 +398,9 @@ MSG_ID dxf__ReadCode(int32_t *code)
   for (;;) {
     MSG_ID st = dxf__ReadValue(DXR_INT, code);
     if (st) return st;
+    /* A code no release defines is a damaged line, not a group to pass
+    ** over: read on, its value would be taken for the next code. */
+    if (!dxf__CodeDefined(*code)) return Refuse(DXR_UNKNOWN_CODE);
     if (*code != 999) return 0;
     dxf_CommentsPassed++;
     if ((st = dxf__SkipValue())) return st;
