@@ -12,7 +12,9 @@
 ** Decisions taken here, once:
 **  - Lines end in LF or CR LF, decided line by line (the detection's
 **    measurement is kept in its result block but not relied on), so a
-**    first line of any length and files with mixed ends read alike.  A
+**    first line of any length and files with mixed ends read alike; a
+**    file whose first line ends in a CR alone has its lines end at CR,
+**    LF or CR LF.  A
 **    line may hold up to DXR_LINE_MAX bytes; a longer one ends the read
 **    with DXR_LINE_TOO_LONG.  A NUL byte in a line ends the read with
 **    DXR_NUL_BYTE.  The data ending before the closing "EOF" group ends

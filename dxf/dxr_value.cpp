@@ -4,10 +4,13 @@
 ** comparison.
 **
 ** The buffer always holds the current line whole, so a group code that
-** is pushed back is read again from the buffer.  A line ends at LF; a CR
-** before it is dropped, so CR LF and LF files (and files mixing both)
-** read alike.  A sentinel LF behind the data lets the line scan run
-** without a bounds test per byte.
+** is pushed back is read again from the buffer.  The first line end
+** decides how lines end: a file whose first line ends in LF or CR LF has
+** its lines end at LF, a CR before it dropped, so CR LF and LF files (and
+** files mixing both) read alike and a CR inside a text stays; a file whose
+** first line ends in a CR alone has its lines end at CR, LF or CR LF.  A
+** sentinel LF behind the data lets the line scan run without a bounds test
+** per byte.
 **
 ** A number takes its whole line: blanks may stand around it, anything
 ** else after it refuses the line, so a damaged line is never read as the
@@ -23,12 +26,18 @@
 
 namespace {
 
-/* Bytes that stop the line scan: LF ends a line, NUL is refused. */
+/* Bytes that stop the line scan: LF ends a line, NUL is refused; CR is
+** a stop while the line ends are not known and in a file of CR ends. */
 struct StopTable {
   unsigned char t[256];
-  constexpr StopTable() : t() { t[(unsigned char)'\n'] = 1; t[0] = 2; }
+  constexpr StopTable(bool cr) : t()
+  {
+    t[(unsigned char)'\n'] = 1;
+    t[0] = 2;
+    if (cr) t[(unsigned char)'\r'] = 1;
+  }
 };
-constexpr StopTable kStop;
+constexpr StopTable kStopLf(false), kStopAny(true);
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -72,14 +81,24 @@ MSG_ID Advance(void)
   size_t start = in.next, scan = in.next;
   int32_t number = in.cur_line + 1;
   size_t end;
+  const StopTable &stop = in.eol_mode == DXR_EOL_LF ? kStopLf : kStopAny;
   for (;;) {
     const char *p = in.buf + scan;
-    while (!kStop.t[(unsigned char)*p]) ++p;
+    while (!stop.t[(unsigned char)*p]) ++p;
     size_t at = (size_t)(p - in.buf);
-    if (at < in.data_end) {
+    /* A CR as the last byte read: whether an LF follows is not known yet. */
+    bool cr_open = *p == '\r' && at + 1 == in.data_end && !in.at_eof;
+    if (at < in.data_end && !cr_open) {
       if (*p == '\0') return dxf__ReadError(0, DXR_NUL_BYTE, in.base.c_str(), number);
       end = at;
       in.next = at + 1;
+      if (*p == '\r') {
+        bool lf = at + 1 < in.data_end && in.buf[at + 1] == '\n';
+        if (lf) in.next++;
+        if (in.eol_mode == DXR_EOL_UNKNOWN) in.eol_mode = lf ? DXR_EOL_LF : DXR_EOL_CR;
+      } else if (in.eol_mode == DXR_EOL_UNKNOWN) {
+        in.eol_mode = DXR_EOL_LF;
+      }
       break;
     }
     if (in.at_eof) {
@@ -97,7 +116,7 @@ MSG_ID Advance(void)
     start = 0;
     scan = done;
   }
-  if (end > start && in.buf[end - 1] == '\r') end--;
+  if (in.eol_mode == DXR_EOL_LF && end > start && in.buf[end - 1] == '\r') end--;
   if (end - start > DXR_LINE_MAX)
     return dxf__ReadError(0, DXR_LINE_TOO_LONG, in.base.c_str(), number, DXR_LINE_MAX);
   in.line_start = start;

@@ -117,13 +117,14 @@ const ValueCase kValueCases[] = {
   {"1", 1, DXR_BAD_VALUE_KIND, 0, 0, 0},
 };
 
-struct ValueRead : DxrTest, ::testing::WithParamInterface<bool> {};
+// The line ends a file may have: LF, CR LF, CR alone.
+struct ValueRead : DxrTest, ::testing::WithParamInterface<const char *> {};
 
 TEST_P(ValueRead, TableOfValueLines) {
-  const bool crlf = GetParam();
+  const char *eol = GetParam();
   for (const ValueCase &c : kValueCases) {
     SCOPED_TRACE(std::string("value '") + c.line + "' kind " + std::to_string(c.kind));
-    std::string path = Write("v.dxf", std::string("  1\n") + c.line + "\n  0\nEOF\n", crlf);
+    std::string path = Write("v.dxf", std::string("  1\n") + c.line + "\n  0\nEOF\n", eol);
     ASSERT_EQ(dxf__BeginRead(0, path.c_str(), nullptr, nullptr), 0);
     int32_t code = -1;
     ASSERT_EQ(dxf__ReadValue(DXR_INT, &code), 0);
@@ -181,10 +182,10 @@ TEST_P(ValueRead, TableOfValueLines) {
 }
 
 TEST_P(ValueRead, LineNumbersAroundBlankLinesAndPushBack) {
-  const bool crlf = GetParam();
+  const char *eol = GetParam();
   // Blank lines before a number are passed over and counted; a blank line
   // where a text is expected is the (empty) text.
-  std::string path = Write("b.dxf", "10\n1.5\n\n\n20\n  2.5\n1\n\n21\n  keep blanks\n0\nEOF", crlf);
+  std::string path = Write("b.dxf", "10\n1.5\n\n\n20\n  2.5\n1\n\n21\n  keep blanks\n0\nEOF", eol);
   ASSERT_EQ(dxf__BeginRead(0, path.c_str(), nullptr, nullptr), 0);
   int32_t code;
   double r;
@@ -232,9 +233,9 @@ TEST_P(ValueRead, LineNumbersAroundBlankLinesAndPushBack) {
 }
 
 TEST_P(ValueRead, TextsOf257And258Characters) {
-  const bool crlf = GetParam();
+  const char *eol = GetParam();
   std::string t257(257, 'a'), t258 = std::string(257, 'b') + "c";
-  std::string path = Write("t.dxf", "1\n" + t257 + "\n1\n" + t258 + "\n0\nEOF\n", crlf);
+  std::string path = Write("t.dxf", "1\n" + t257 + "\n1\n" + t258 + "\n0\nEOF\n", eol);
   for (int quiet = 0; quiet < 2; quiet++) {
     ASSERT_EQ(dxf__BeginRead(quiet ? DXF_READ_QUIET : 0, path.c_str(), nullptr, nullptr), 0);
     int32_t code;
@@ -264,8 +265,10 @@ TEST_P(ValueRead, TextsOf257And258Characters) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(LineEnds, ValueRead, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "CRLF" : "LF"; });
+INSTANTIATE_TEST_SUITE_P(LineEnds, ValueRead, ::testing::Values("\n", "\r\n", "\r"),
+                         [](const auto &info) {
+                           return std::string(info.param) == "\n" ? "LF" : std::string(info.param) == "\r" ? "CR" : "CRLF";
+                         });
 
 // Group code lines: every code of the published value-type table reads;
 // one that no release defines, or a line that is no integer, is refused
