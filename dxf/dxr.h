@@ -22,8 +22,9 @@
 **  - A failure that ends the section loop (those above, a value that
 **    cannot be read, a structure that breaks the section grammar) makes
 **    dxf_ReadFile post DXR_READ_INCOMPLETE (file and line) and return it;
-**    every record inserted before stays in the model.  A read that
-**    reaches "EOF" returns 0.
+**    every record inserted before stays in the model, but the load has
+**    failed and the input direction translates nothing of the drawing.
+**    A read that reaches "EOF" returns 0.
 **  - A number takes its whole line, blanks around it aside: "12abc",
 **    "2.0abc" and "1,5" are refused with DXR_BAD_INTEGER or DXR_BAD_REAL,
 **    and a group code no DXF release defines with DXR_UNKNOWN_CODE, each

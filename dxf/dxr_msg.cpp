@@ -81,7 +81,7 @@ static const char *const dxr__Texts[] = {
   /* 0x47 */ " The DXF file %s ends at line %d before its EOF group.\n",
   /* 0x48 */ " The DXF file %s holds at line %d a line longer than %d characters.\n",
   /* 0x49 */ " The DXF file %s holds a NUL byte at line %d.\n",
-  /* 0x4a */ " The DXF file %s was read only up to line %d; what was read before stays.\n",
+  /* 0x4a */ " The DXF file %s was read only up to line %d; its load fails, and nothing of it is translated.\n",
   /* 0x4b */ " The DXF file %s gives at line %d a handle of more than 31 characters; it is refused.\n",
   /* 0x4c */ " %d values of the DXF file %s were longer than their fields and cut; the first at line %d.\n",
   /* 0x4d */ " The file '%s' is a %s file, which this translator does not read.\n",
