@@ -379,11 +379,13 @@ void txli_ExplodeInsert(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID 
 void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *depth,
                         int32_t *success, MSG_ID *status);
 /* The detail's reference points: a pivot (110) at the block's base point
-** and a lever (120) at (1, 0), with the block's colour. */
+** and a lever (120) one unit along x from it, with the block's colour.  A
+** ditto places the pivot where the INSERT places the base point, and the
+** output direction makes the pivot its block's base point again. */
 void txli_AddPivotPoint(MDA_PTR block, const txl_EntityHeader *entity, int32_t space,
                         int32_t *element, MSG_ID *status);
-void txli_AddLeverPoint(const txl_EntityHeader *entity, int32_t space, int32_t *element,
-                        MSG_ID *status);
+void txli_AddLeverPoint(MDA_PTR block, const txl_EntityHeader *entity, int32_t space,
+                        int32_t *element, MSG_ID *status);
 void txli_HandleInsert(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
 void txli_HandleBlock(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
 /* Puts the INSERT, BLOCK and both DIMENSION handlers into the dispatch

@@ -28,6 +28,10 @@ static std::unordered_map<int32_t, std::string> txlo__DetailBlocks;
 ** blocks inserting each other is left out. */
 static int32_t txlo__CurrentDetail = 0;
 static MDA_PTR txlo__CurrentDetailBlock = MDA_NULL_PTR;
+/* Whether the current detail's block has its base point from a pivot,
+** and that pivot as the model keeps it. */
+static bool txlo__PivotTaken = false;
+static float txlo__Pivot[2] = {0, 0};
 static std::unordered_map<int32_t, std::vector<int32_t>> txlo__DittoEdges;
 
 /* Whether detail `from` places detail `to`, directly or through others. */
@@ -91,6 +95,7 @@ static void txlo__OutDetail(int32_t space, int32_t detail, MSG_ID *status)
   txlo__DetailBlocks[number] = name;
   txlo__CurrentDetail = number;
   txlo__CurrentDetailBlock = block;
+  txlo__PivotTaken = false;
   txlo_Context.current_block = block;
 
   int32_t element = 0;
@@ -117,6 +122,31 @@ int txlo_InDetailBlock(void)
 {
   return txlo__CurrentDetail != 0 && txlo__CurrentDetailBlock != MDA_NULL_PTR &&
          txlo_Context.current_block == txlo__CurrentDetailBlock;
+}
+
+int txlo_TakeDetailPivot(const float at[2], const double base[2])
+{
+  void *rec = nullptr;
+  if (!txlo_InDetailBlock() || txlo__PivotTaken || mda_LockEntity(0, txlo__CurrentDetailBlock, &rec) != 0)
+    return 0;
+  txl_BlockRec *b = (txl_BlockRec *)rec;
+  b->base[0] = base[0];
+  b->base[1] = base[1];
+  b->base[2] = 0.0;
+  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, txlo__CurrentDetailBlock);
+  txlo__PivotTaken = true;
+  txlo__Pivot[0] = at[0];
+  txlo__Pivot[1] = at[1];
+  return 1;
+}
+
+int txlo_DetailLeverImplied(const float at[2])
+{
+  if (!txlo_InDetailBlock()) return 0;
+  if (at[0] == 1.0f && at[1] == 0.0f) return 1;
+  /* The input direction's sum: the stored pivot plus one, stored. */
+  return txlo__PivotTaken && std::isfinite(txlo__Pivot[0]) &&
+         at[0] == (float)((double)txlo__Pivot[0] + 1.0) && at[1] == txlo__Pivot[1];
 }
 
 void txlo_DetailBlockLooksLike(int32_t line_style, int32_t pen)

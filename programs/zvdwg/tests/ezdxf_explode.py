@@ -51,9 +51,9 @@ def hidden(e):
 
 
 def arc_of(e, center, radius, start, end):
-    """An arc by its centre, radius, ends (sorted) and middle, in world
-    coordinates: an arc turned over by its extrusion runs the other way,
-    which its ends and middle do not show."""
+    """An arc by its centre, radius, ends and middle, in world coordinates:
+    an arc turned over by its extrusion runs the other way, which its ends
+    (compared in either order) and middle do not show."""
     ocs = e.ocs()
     if end < start:
         end += 360.0
@@ -62,9 +62,8 @@ def arc_of(e, center, radius, start, end):
     for a in (start, end, mid):
         r = math.radians(a)
         pts.append(xy(ocs.to_wcs(Vec3(center) + Vec3(math.cos(r), math.sin(r), 0) * radius)))
-    ends = sorted(pts[:2])
     c = xy(ocs.to_wcs(Vec3(center)))
-    return ("ARC", [c[0], c[1], radius, ends[0][0], ends[0][1], ends[1][0], ends[1][1],
+    return ("ARC", [c[0], c[1], radius, pts[0][0], pts[0][1], pts[1][0], pts[1][1],
                     pts[2][0], pts[2][1]], None)
 
 
@@ -74,8 +73,7 @@ def primitive(e):
     if hidden(e):
         return None
     if t == "LINE":
-        ends = sorted([xy(Vec3(e.dxf.start)), xy(Vec3(e.dxf.end))])
-        return ("LINE", [ends[0][0], ends[0][1], ends[1][0], ends[1][1]], None)
+        return ("LINE", list(xy(Vec3(e.dxf.start)) + xy(Vec3(e.dxf.end))), None)
     if t == "ARC":
         return arc_of(e, e.dxf.center, e.dxf.radius, e.dxf.start_angle % 360.0, e.dxf.end_angle % 360.0)
     if t == "CIRCLE":
@@ -90,11 +88,18 @@ def primitive(e):
             if e.dxf.hasattr(n):
                 p = Vec3(e.dxf.get(n))
                 corners.append(xy(wcs(e, p) if t != "3DFACE" else p))
-        corners = sorted(set((round(x, 9), round(y, 9)) for x, y in corners))
-        return ("FACE" if t == "3DFACE" else "SOLID", [v for c in corners for v in c], None)
+        # A triangle repeats its last corner: each corner once.
+        unique = []
+        for c in corners:
+            if all(abs(c[0] - u[0]) + abs(c[1] - u[1]) > 1e-9 for u in unique):
+                unique.append(c)
+        return ("FACE" if t == "3DFACE" else "SOLID", [v for c in unique for v in c], None)
     if t in ("TEXT", "ATTRIB"):
         p = xy(wcs(e, e.dxf.insert))
         return ("TEXT", [p[0], p[1], e.dxf.height, e.dxf.get("rotation", 0.0) % 360.0], e.dxf.text)
+    if t == "ELLIPSE":
+        c, m = xy(Vec3(e.dxf.center)), xy(Vec3(e.dxf.major_axis))
+        return ("ELLIPSE", [c[0], c[1], m[0], m[1], e.dxf.ratio, e.dxf.start_param, e.dxf.end_param], None)
     if t == "MTEXT":
         p = xy(Vec3(e.dxf.insert))
         return ("MTEXT", [p[0], p[1], e.dxf.char_height, e.get_rotation() % 360.0], e.text)
@@ -135,11 +140,23 @@ def size_of(prims):
     return max(1.0, max(xs) - min(xs), max(ys) - min(ys), max(map(abs, xs + ys)))
 
 
+def near(u, v, tol):
+    return all(abs(x - y) <= tol for x, y in zip(u, v))
+
+
 def alike(a, b, tol):
     if a[0] != b[0] or len(a[1]) != len(b[1]) or a[2] != b[2]:
         return False
-    kind = a[0]
-    for i, (x, y) in enumerate(zip(a[1], b[1])):
+    kind, u, v = a[0], a[1], b[1]
+    if kind == "LINE":
+        return near(u, v, tol) or near(u, v[2:4] + v[0:2], tol)
+    if kind == "ARC":
+        swapped = v[0:3] + v[5:7] + v[3:5] + v[7:9]
+        return near(u, v, tol) or near(u, swapped, tol)
+    if kind in ("SOLID", "FACE"):
+        corners = [v[i:i + 2] for i in range(0, len(v), 2)]
+        return all(any(near(u[i:i + 2], c, tol) for c in corners) for i in range(0, len(u), 2))
+    for i, (x, y) in enumerate(zip(u, v)):
         if kind in ("TEXT", "MTEXT") and i == 3:
             d = abs(x - y) % 360.0
             if min(d, 360.0 - d) > 1e-5:

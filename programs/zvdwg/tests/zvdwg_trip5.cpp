@@ -105,7 +105,7 @@ std::string Describe(const kvm::Element &e) {
   return o.str();
 }
 
-size_t ExpectSameFiled(const kvm::Filed &x, const kvm::Filed &w, const ListedLines &listed) {
+size_t ExpectSameFiled(const kvm::Filed &x, const kvm::Filed &w, const ListedLines &listed, float tolerance) {
   EXPECT_EQ(x.overlays, w.overlays);
   EXPECT_EQ(x.other.size(), w.other.size());
   if (x.other.size() != w.other.size()) return 0;
@@ -118,7 +118,7 @@ size_t ExpectSameFiled(const kvm::Filed &x, const kvm::Filed &w, const ListedLin
     if (listed) listed(at, bt);
     EXPECT_EQ(at, bt) << "first: " << x.other[i] << "\nsecond: " << w.other[i];
   }
-  const kvm::Pairing pairs = kvm::Pair(x.m, w.m);
+  const kvm::Pairing pairs = kvm::Pair(x.m, w.m, tolerance);
   for (const kvm::Element *e : pairs.lost) ADD_FAILURE() << "only in the first: " << Describe(*e);
   for (const kvm::Element *e : pairs.unpaired) ADD_FAILURE() << "only in the second: " << Describe(*e);
   auto mapped = [&](long p) { return pairs.Mapped(p); };
@@ -197,6 +197,7 @@ void Judge(const Trip &t, const Case &c, Format f, const std::string &back, Outc
     std::istringstream words(line);
     std::string side, kind;
     words >> side >> kind;
+    if (side == "size") out->size = std::stod(kind);
     if (side != "only-original" && side != "only-back") continue;
     const std::pair<char, std::string> key{side == "only-original" ? 'O' : 'B', kind};
     auto it = left.find(key);
@@ -277,7 +278,7 @@ Outcome Run(const Case &c, Format f) {
   out.m2 = filed(m[2]);
   {
     SCOPED_TRACE("the second trip files what the first did");
-    EXPECT_GT(ExpectSameFiled(out.m1, out.m2), 0u);
+    EXPECT_GT(ExpectSameFiled(out.m1, out.m2, nullptr, ndf ? (float)(1e-6 * out.size) : 0.0f), 0u);
   }
   return out;
 }

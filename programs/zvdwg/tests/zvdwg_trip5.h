@@ -71,9 +71,11 @@ std::string Describe(const kvm::Element &e);
 // attributes on the same elements, the same symbol members and sets, the
 // same details, views and model settings.  `listed` may make a pair of
 // other lines (split into words) alike where a caller states a known
-// difference.  The number of elements compared.
+// difference; reals may differ by `tolerance` where a format keeps fewer
+// digits.  The number of elements compared.
 typedef std::function<void(std::vector<std::string> &x, std::vector<std::string> &w)> ListedLines;
-size_t ExpectSameFiled(const kvm::Filed &x, const kvm::Filed &w, const ListedLines &listed = nullptr);
+size_t ExpectSameFiled(const kvm::Filed &x, const kvm::Filed &w, const ListedLines &listed = nullptr,
+                       float tolerance = 0);
 
 // ---- The five-format trip --------------------------------------------------------------------
 
@@ -111,11 +113,13 @@ struct Case {
 };
 
 // What a case's trip through one format gave: each run's messages
-// (standard output and error, in order, headed by what it did), what the
-// judge left over after the stated changes, and the models.
+// (standard output and error, in order, headed by what it did), the
+// drawing's size and what the judge left over after the stated changes,
+// and the models.
 struct Outcome {
   std::vector<std::string> runs;
   std::string messages;                 // all runs' messages
+  double size = 1;
   std::vector<std::string> only_original, only_back;
   kvm::Filed m0, m1, m2;
 };
@@ -125,6 +129,10 @@ struct Outcome {
 std::string Config(const Case &c, Format f);
 // The trip: checks every run's exit code, no "not translated" unless
 // stated, the judge's verdict and the second trip; returns what it saw.
+// The second trip's reals are compared within single precision, through
+// a neutral file within 1e-6 of the drawing's size: the format writes
+// coordinates with 7 significant digits, and what follows from them (a
+// ditto's angle from its two points) keeps that much.
 Outcome Run(const Case &c, Format f);
 
 // A row of a test file's table: a case and a format; the cases x the

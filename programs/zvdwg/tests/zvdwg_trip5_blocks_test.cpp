@@ -27,6 +27,36 @@ const Case kPlain = {
     "msp.add_text('PUMP', dxfattribs={'height': 2.5}).set_placement((5, 60))\n",
     {}, {}, {}};
 
+// A block whose base point is (5, 5), inserted plainly, with scales 2
+// and 1 (exploded: a ditto cannot stretch), turned, mirrored, and turned,
+// mirrored and scaled at once; and a
+// block of base point (1, 1) nested in another, which is inserted
+// plainly, turned and mirrored.  A ditto places its detail's pivot (the
+// block's base point) where an INSERT places the base point.
+const Case kBased = {
+    "BasedBlocks", "R12",
+    "b = doc.blocks.new(name='BASED', base_point=(5, 5))\n"
+    "b.add_line((5, 5), (6, 5))\n"
+    "b.add_line((5, 5), (5, 7))\n"
+    "msp.add_blockref('BASED', (0, 0))\n"
+    "msp.add_blockref('BASED', (0, 10), dxfattribs={'xscale': 2, 'yscale': 1})\n"
+    "msp.add_blockref('BASED', (10, 0), dxfattribs={'rotation': 30})\n"
+    "msp.add_blockref('BASED', (20, 0), dxfattribs={'xscale': -1})\n"
+    "msp.add_blockref('BASED', (30, 0), dxfattribs={'yscale': -2, 'xscale': 2, 'rotation': 60})\n"
+    "n = doc.blocks.new(name='NESTED', base_point=(1, 1))\n"
+    "n.add_line((1, 1), (3, 1))\n"
+    "n.add_arc((1, 1), 1, 0, 90)\n"
+    "o = doc.blocks.new(name='HOLDER', base_point=(2, 0))\n"
+    "o.add_line((2, 0), (2, 4))\n"
+    "o.add_circle((3, 3), 0.5)\n"
+    "o.add_blockref('NESTED', (4, 0))\n"
+    "o.add_blockref('NESTED', (8, 0), dxfattribs={'rotation': 90})\n"
+    "o.add_blockref('NESTED', (12, 0), dxfattribs={'yscale': -1})\n"
+    "msp.add_blockref('HOLDER', (0, 30))\n"
+    "msp.add_blockref('HOLDER', (20, 30), dxfattribs={'rotation': 45})\n"
+    "msp.add_blockref('HOLDER', (40, 30), dxfattribs={'xscale': -1})\n",
+    {}, {}, {}};
+
 class ZvdwgTrip5Blocks : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Blocks, DrawingComesBackWhereItWasDrawn) {
@@ -34,7 +64,7 @@ TEST_P(ZvdwgTrip5Blocks, DrawingComesBackWhereItWasDrawn) {
   trip5::Run(GetParam().c, GetParam().f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Blocks, ::testing::ValuesIn(trip5::Table({kPlain})),
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Blocks, ::testing::ValuesIn(trip5::Table({kPlain, kBased})),
                          trip5::TableName);
 
 }  // namespace
