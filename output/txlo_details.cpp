@@ -80,7 +80,7 @@ static void txlo__OutDetail(int32_t space, int32_t detail, MSG_ID *status)
   ZV_gdtlnm(space, detail, detail_name);
   detail_name[8] = '\0';
   char name[TXLO_LAYER_LEN];
-  txlo__DetailBlockName(detail_name, number, name);
+  txlo__SetName(name, txlo__DetailBlocks[number].c_str());
   MDA_PTR block = MDA_NULL_PTR;
   MSG_ID st = txlo_NewBlock(name, 0, 0, 0, TXLO_BLOCK_SLOTS, &block);
   if (st) {
@@ -92,7 +92,6 @@ static void txlo__OutDetail(int32_t space, int32_t detail, MSG_ID *status)
     txlo__SetName(((txl_BlockRec *)rec)->name2, detail_name);
     mda_UnlockEntity(MDA_UNLOCK_MODIFIED, block);
   }
-  txlo__DetailBlocks[number] = name;
   txlo__CurrentDetail = number;
   txlo__CurrentDetailBlock = block;
   txlo__PivotTaken = false;
@@ -183,6 +182,17 @@ void txlo_OutDetails(int32_t *space, int32_t count, const int32_t *details, MSG_
     snprintf(txlo_Context.overlay_layer, sizeof txlo_Context.overlay_layer, "0");
   else
     snprintf(txlo_Context.view_layer, sizeof txlo_Context.view_layer, "0");
+  /* Every detail's block is named before any is written: a ditto in one
+  ** detail places the block of a detail written after it, under the name
+  ** that detail's block will have. */
+  for (int32_t i = 0; i < count; i++) {
+    char detail_name[9] = {0}, name[TXLO_LAYER_LEN];
+    ZV_gdtlnm(*space, details[i], detail_name);
+    detail_name[8] = '\0';
+    txlo__DetailBlockName(detail_name, details[i] < 0 ? -details[i] : details[i], name);
+    txlo_ReserveBlockName(name);
+    txlo__DetailBlocks[details[i] < 0 ? -details[i] : details[i]] = name;
+  }
   for (int32_t i = 0; i < count && *status == 0; i++) txlo__OutDetail(*space, details[i], status);
   txlo_Context.current_block = MDA_NULL_PTR;
 }

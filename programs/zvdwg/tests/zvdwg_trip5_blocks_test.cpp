@@ -57,6 +57,20 @@ const Case kBased = {
     "msp.add_blockref('HOLDER', (40, 30), dxfattribs={'xscale': -1})\n",
     {}, {}, {}};
 
+// Two blocks whose names share their first 8 characters (details of one
+// cut name), inserted from inside a third block: each insert draws its
+// own block, a line and a circle.
+const Case kCutNames = {
+    "CutNamesNested", "R12",
+    "doc.blocks.new(name='partition001').add_line((0, 0), (1, 0))\n"
+    "doc.blocks.new(name='partition002').add_circle((0, 0), 1)\n"
+    "outer = doc.blocks.new(name='OUTER')\n"
+    "outer.add_blockref('partition001', (0, 0))\n"
+    "outer.add_blockref('partition002', (5, 0))\n"
+    "msp.add_blockref('OUTER', (10, 10))\n"
+    "msp.add_blockref('partition002', (30, 0))\n",
+    {}, {}, {}};
+
 class ZvdwgTrip5Blocks : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Blocks, DrawingComesBackWhereItWasDrawn) {
@@ -64,7 +78,7 @@ TEST_P(ZvdwgTrip5Blocks, DrawingComesBackWhereItWasDrawn) {
   trip5::Run(GetParam().c, GetParam().f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Blocks, ::testing::ValuesIn(trip5::Table({kPlain, kBased})),
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Blocks, ::testing::ValuesIn(trip5::Table({kPlain, kBased, kCutNames})),
                          trip5::TableName);
 
 }  // namespace
