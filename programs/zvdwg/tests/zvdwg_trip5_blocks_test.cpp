@@ -71,6 +71,49 @@ const Case kCutNames = {
     "msp.add_blockref('partition002', (30, 0))\n",
     {}, {}, {}};
 
+// Filled triangles and quadrilaterals (SOLIDs that are no rectangle and
+// no equilateral triangle) in a block inserted twice keep their fill, as
+// a dimension's arrowheads do; one in model space comes back as its
+// outline (its fill lost and reported).
+const Case kBlockSolids = {
+    "BlockSolids", "R12",
+    "b = doc.blocks.new(name='FILLED')\n"
+    "b.add_solid([(0, 0), (4, 0), (1, 3)])\n"
+    "b.add_solid([(5, 0), (8, 0), (5, 2), (9, 3)])\n"
+    "msp.add_blockref('FILLED', (0, 0))\n"
+    "msp.add_blockref('FILLED', (20, 5), dxfattribs={'rotation': 30})\n"
+    "msp.add_solid([(0, 20), (4, 20), (1, 23)])\n",
+    {}, {}, {{trip5::kEveryFormat, 'O', "SOLID", 1, "a SOLID of model space comes in as its outline"},
+              {trip5::Bit(trip5::Format::Ndf), 'O', "SOLID", 4,
+               "a neutral file's MULTILINE has no fill: the block's filled polygons come back as "
+               "outlines"},
+              {trip5::Bit(trip5::Format::Ndf), 'B', "LINE", 18, "their sides, each closed as above"},
+              {trip5::kEveryFormat, 'B', "LINE", 4,
+               "the outline's sides, closed by one of no length: it comes back from a closed "
+               "POLYLINE whose last point is its first"}}};
+
+// Dimensions drawn by ezdxf (linear, aligned, radius) with the sample's
+// createdimension NO (each written as an INSERT of its block, which comes
+// back as a detail) and with YES (as a DIMENSION): their arrowheads keep
+// their fill on both trips.
+const char *const kDimensions =
+    "doc.dimstyles.new('FILLED', dxfattribs={'dimblk': '', 'dimasz': 1.0, 'dimtxt': 1.0})\n"
+    "msp.add_linear_dim(base=(0, -10), p1=(0, 0), p2=(30, 0), dimstyle='FILLED').render()\n"
+    "msp.add_aligned_dim(p1=(40, 0), p2=(60, 15), distance=5, dimstyle='FILLED').render()\n"
+    "msp.add_radius_dim(center=(20, 30), radius=8, angle=45, dimstyle='FILLED').render()\n"
+    "msp.add_circle((20, 30), 8)\n";
+const std::vector<trip5::Change> kDimensionTexts = {
+    {trip5::kEveryFormat, 'O', "TEXT", 3, "a dimension's text is centred on its place"},
+    {trip5::kEveryFormat, 'B', "TEXT", 3,
+     "the output direction writes each text left-aligned where its layout starts it"},
+    {trip5::Bit(trip5::Format::Ndf), 'O', "SOLID", 5,
+     "a neutral file's MULTILINE has no fill: the arrowheads come back as outlines"},
+    {trip5::Bit(trip5::Format::Ndf), 'B', "LINE", 20,
+     "their sides, closed by one of no length (a closed POLYLINE whose last point is its first)"}};
+const Case kDimsNo = {"DimensionsAsInserts", "R12", kDimensions, {}, {}, kDimensionTexts};
+const Case kDimsYes = {"DimensionsAsDimensions", "R12", kDimensions, {}, {{"createdimension", "\"YES\""}},
+                       kDimensionTexts};
+
 class ZvdwgTrip5Blocks : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Blocks, DrawingComesBackWhereItWasDrawn) {
@@ -78,7 +121,36 @@ TEST_P(ZvdwgTrip5Blocks, DrawingComesBackWhereItWasDrawn) {
   trip5::Run(GetParam().c, GetParam().f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Blocks, ::testing::ValuesIn(trip5::Table({kPlain, kBased, kCutNames})),
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Blocks, ::testing::ValuesIn(trip5::Table({kPlain, kBased, kCutNames, kBlockSolids, kDimsNo, kDimsYes})),
                          trip5::TableName);
+
+// The fill a drawing loses is counted where it is lost: a dimension's
+// arrowheads (SOLIDs of its block) and SOLIDs of a block keep their fill
+// and are not counted; the one SOLID of model space that comes in as its
+// outline is.  The reads of the trip's files find no SOLID that loses its
+// fill: the arrowheads come back from the dimensions' blocks, and the
+// outline is no SOLID.
+TEST(ZvdwgTrip5Counts, OnlyTheSolidsThatLoseTheirFillAreCounted) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  Case c = kDimsNo;
+  c.name = "DimensionsAndSolids";
+  c.body += "b = doc.blocks.new(name='FILLED')\n"
+            "b.add_solid([(0, 0), (4, 0), (1, 3)])\n"
+            "msp.add_blockref('FILLED', (70, 0))\n"
+            "msp.add_solid([(0, 50), (4, 50), (1, 53)])\n";
+  c.changes.push_back({trip5::kEveryFormat, 'O', "SOLID", 1, "the SOLID of model space comes in as its outline"});
+  c.changes.push_back({trip5::kEveryFormat, 'B', "LINE", 4, "its sides, closed by one of no length"});
+  const trip5::Outcome o = trip5::Run(c, trip5::Format::Dxf12);
+  int reads = 0;
+  for (const std::string &run : o.runs) {
+    if (run.rfind("==== INPUT", 0) != 0) continue;
+    if (reads++ == 0)
+      trip5::ExpectOnce(run, "1 SOLID entities that are neither axis-parallel rectangles nor equilateral "
+                             "triangles came in as outlines: their fill is lost.");
+    else
+      EXPECT_EQ(run.find("SOLID entities"), std::string::npos) << run;
+  }
+  EXPECT_EQ(reads, 3);
+}
 
 }  // namespace
