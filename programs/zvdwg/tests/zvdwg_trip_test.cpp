@@ -1067,8 +1067,9 @@ TEST(ZvdwgTripFaults, UnderlinedTextsComeBackWithoutControlBytes) {
 // Kavro colours go out and come back as they went where their DXF colour
 // is theirs alone (5 and 6 among them); of those that share one (26, 27
 // and 95 are all written as 51) one comes back, the others come back as
-// that one and are reported, each once with its count; a DXF colour no
-// Kavro colour is written as is reported on input.
+// that one and are reported in one warning of the drawing that lists
+// each with its count; a DXF colour no Kavro colour is written as is
+// reported on input the same way.
 TEST(ZvdwgTripFaults, ColoursComeBackAsTheyWent) {
   Trip t("trip_colours");
   std::string kvm = "KAVRO-MODEL 1\nENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n"
@@ -1082,12 +1083,10 @@ TEST(ZvdwgTripFaults, ColoursComeBackAsTheyWent) {
   ZvdwgOutcome o =
       t.Run("OUTPUT", {{"COLOURS", "colours.dxf"}}, "output:\n  file_version = \"12\";\n");
   ASSERT_EQ(o.code, 0) << o.out << o.err;
-  EXPECT_EQ(CountOf(zvdwg_Flat(o.err), "entities of Kavro colour"), 2u) << o.err;
-  for (const char *what : {"1 entities of Kavro colour 26 were written as DXF colour 51, which "
-                           "comes back as Kavro colour 95",
-                           "2 entities of Kavro colour 27 were written as DXF colour 51, which "
-                           "comes back as Kavro colour 95"})
-    ExpectOnce(o.err, what);
+  EXPECT_EQ(CountOf(o.err, "TXLO-CHANGED"), 1u) << o.err;
+  ExpectOnce(o.err, "3 entities of Kavro colours were written as DXF colours that come back as other "
+                    "Kavro colours (Kavro colour: entities, DXF colour, Kavro colour back): 26: 1, 51, "
+                    "95; 27: 2, 51, 95.");
   o = t.Run("INPUT", {{"BACK", "colours.dxf"}}, "input:\n");
   ASSERT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_EQ(CountOf(zvdwg_Flat(o.err), "DXF colour"), 0u) << o.err;
@@ -1103,8 +1102,8 @@ TEST(ZvdwgTripFaults, ColoursComeBackAsTheyWent) {
   zvdwg_WriteFile(t.Dxf("grey.dxf"), grey + "  0\nENDSEC\n  0\nEOF\n");
   o = t.Run("INPUT", {{"GREY", "grey.dxf"}}, "input:\n");
   ASSERT_EQ(o.code, 0) << o.out << o.err;
-  ExpectOnce(o.err, "2 elements of DXF colour 8 came in as Kavro colour 18, which goes out as DXF "
-                    "colour 9");
+  ExpectOnce(o.err, "2 elements of DXF colours came in as Kavro colours that go out as other DXF "
+                    "colours (DXF colour: elements, Kavro colour, DXF colour out): 8: 2, 18, 9.");
 }
 
 // What a direction cannot carry is reported once per kind and drawing,
