@@ -33,9 +33,10 @@
 **    and not translated, so every model of it keeps its stored content.
 **  - The models of one drawing replace the stored ones all together or
 **    not at all: filings are held (zvacc_HoldFilings) while the drawing is
-**    translated, committed when its entry did not fail, else dropped with
-**    TXLI_NONE_FILED; a stored model is replaced only by a complete
-**    translation of a drawing that was read whole.
+**    translated, committed when its entry did not fail, each then said
+**    (TXLI_FILING), else dropped with TXLI_NONE_FILED and not said; a
+**    stored model is replaced only by a complete translation of a drawing
+**    that was read whole.
 **  - After a stop in the walk no parent is filed, and the overlay form
 **    files its parent only when it filed a layer model: a stored parent is
 **    never replaced by one that lost its overlays.

@@ -153,4 +153,33 @@ TEST(ZvdwgTrip5Counts, OnlyTheSolidsThatLoseTheirFillAreCounted) {
   EXPECT_EQ(reads, 3);
 }
 
+// An INSERT array larger than a whole model is refused, and with it the
+// drawing: it files nothing, and no line says a model of it is filed
+// (the model that filled up before the refusal included); the stored
+// model keeps what it held.
+TEST(ZvdwgTrip5Counts, ARefusedDrawingSaysNoModelIsFiled) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  trip5::Trip t("trip5_refused");
+  trip5::Ezdxf(t,
+               "doc = ezdxf.new('R12')\n"
+               "doc.blocks.new(name='DOT').add_line((0, 0), (1, 0))\n"
+               "doc.modelspace().add_blockref('DOT', (0, 0), dxfattribs={'column_count': 30000, "
+               "'row_count': 30000, 'column_spacing': 2, 'row_spacing': 2})\n"
+               "doc.saveas(sys.argv[1])\n",
+               "'" + t.Dxf("array.dxf") + "'");
+  const std::string sample = zvdwg_ReadFile(t.dir + "/store/A/PROJ/DEMO/SAMPLE.kvm");
+  const ZvdwgOutcome o =
+      t.Run("INPUT", {{"SAMPLE", "array.dxf"}}, zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg"));
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  trip5::ExpectOnce(o.out + o.err, "Block Name - DOT");
+  EXPECT_EQ(o.out.find("Filing"), std::string::npos) << o.out;
+  EXPECT_EQ(zvdwg_ReadFile(t.dir + "/store/A/PROJ/DEMO/SAMPLE.kvm"), sample);
+  // A drawing that is filed says so, once per model.
+  trip5::Ezdxf(t, "doc = ezdxf.new('R12')\ndoc.modelspace().add_line((0, 0), (1, 0))\ndoc.saveas(sys.argv[1])\n",
+               "'" + t.Dxf("line.dxf") + "'");
+  const ZvdwgOutcome ok = t.Run("INPUT", {{"LINE", "line.dxf"}}, zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg"));
+  EXPECT_EQ(ok.code, 0) << ok.out << ok.err;
+  trip5::ExpectOnce(ok.out, "Filing the KAVRO model PROJ, DEMO , LINE ...");
+}
+
 }  // namespace
