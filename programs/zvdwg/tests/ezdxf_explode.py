@@ -14,9 +14,10 @@
 # segments, so a polyline and lines that draw the same path are alike.
 # What is compared, per kind: LINE its two ends (either order); ARC its
 # centre, radius, two ends (either order) and middle; CIRCLE centre and
-# radius; POINT its place; SOLID, TRACE and 3DFACE their corners; TEXT
-# and ATTRIB (as TEXT) and MTEXT their insertion point, height, rotation
-# and string; any other kind its name only.  Texts are judged by what the
+# radius; POINT its place; SOLID, TRACE and 3DFACE their corners; ELLIPSE
+# its centre, major axis, ratio and parameters; TEXT and ATTRIB (as TEXT)
+# and MTEXT their insertion point, height, rotation (by how far it moves
+# the text's far end) and string; any other kind its name only.  Texts are judged by what the
 # programs write, not by font metrics, so every machine judges alike.
 import math
 import sys
@@ -158,8 +159,11 @@ def alike(a, b, tol):
         return all(any(near(u[i:i + 2], c, tol) for c in corners) for i in range(0, len(u), 2))
     for i, (x, y) in enumerate(zip(u, v)):
         if kind in ("TEXT", "MTEXT") and i == 3:
+            # A turn moves the text's far end by the angle times its
+            # length (about its height per character).
             d = abs(x - y) % 360.0
-            if min(d, 360.0 - d) > 1e-5:
+            reach = max(u[2], 1e-9) * max(1, len(a[2] or ""))
+            if math.radians(min(d, 360.0 - d)) * reach > tol:
                 return False
         elif abs(x - y) > tol:
             return False

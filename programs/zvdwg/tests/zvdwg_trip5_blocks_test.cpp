@@ -114,6 +114,27 @@ const Case kDimsNo = {"DimensionsAsInserts", "R12", kDimensions, {}, {}, kDimens
 const Case kDimsYes = {"DimensionsAsDimensions", "R12", kDimensions, {}, {{"createdimension", "\"YES\""}},
                        kDimensionTexts};
 
+// Many attributed inserts: plain, turned, in a block (nested) and with
+// unequal scales (exploded); each ATTRIB comes back as a text where it
+// stood, the attribute itself on the insert as a hidden ATTRIB.
+const Case kAttributes = {
+    "AttributedInserts", "R12",
+    "t = doc.blocks.new(name='TAGGED')\n"
+    "t.add_line((0, 0), (4, 0))\n"
+    "t.add_attdef('NAME', (0, 1), dxfattribs={'height': 1})\n"
+    "t.add_attdef('SIZE', (0, 2.5), dxfattribs={'height': 0.5})\n"
+    "for i in range(8):\n"
+    "    msp.add_blockref('TAGGED', (10 * i, 0), dxfattribs={'rotation': 15 * i})"
+    ".add_auto_attribs({'NAME': 'P%d' % i, 'SIZE': 'M%d' % (i + 3)})\n"
+    "h = doc.blocks.new(name='HOLDS')\n"
+    "h.add_circle((0, 0), 1)\n"
+    "h.add_blockref('TAGGED', (2, 0)).add_auto_attribs({'NAME': 'INNER', 'SIZE': 'M2'})\n"
+    "for i in range(3):\n"
+    "    msp.add_blockref('HOLDS', (20 * i, 20))\n"
+    "msp.add_blockref('TAGGED', (0, 40), dxfattribs={'xscale': 2})"
+    ".add_auto_attribs({'NAME': 'WIDE', 'SIZE': 'M9'})\n",
+    {}, {}, {}};
+
 class ZvdwgTrip5Blocks : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Blocks, DrawingComesBackWhereItWasDrawn) {
@@ -121,7 +142,8 @@ TEST_P(ZvdwgTrip5Blocks, DrawingComesBackWhereItWasDrawn) {
   trip5::Run(GetParam().c, GetParam().f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Blocks, ::testing::ValuesIn(trip5::Table({kPlain, kBased, kCutNames, kBlockSolids, kDimsNo, kDimsYes})),
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Blocks, ::testing::ValuesIn(trip5::Table({kPlain, kBased, kCutNames, kBlockSolids, kDimsNo, kDimsYes,
+                                                                       kAttributes})),
                          trip5::TableName);
 
 // The fill a drawing loses is counted where it is lost: a dimension's
