@@ -129,6 +129,8 @@ struct Outcome {
 std::string Config(const Case &c, Format f);
 // The trip: checks every run's exit code, no "not translated" unless
 // stated, the judge's verdict and the second trip; returns what it saw.
+// A test calls it after `if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");`
+// so that a row skips visibly where the judge is missing.
 // The second trip's reals are compared within single precision, through
 // a neutral file within 1e-6 of the drawing's size: the format writes
 // coordinates with 7 significant digits, and what follows from them (a
