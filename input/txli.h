@@ -33,9 +33,10 @@
 **    and not translated, so every model of it keeps its stored content.
 **  - The models of one drawing replace the stored ones all together or
 **    not at all: filings are held (zvacc_HoldFilings) while the drawing is
-**    translated, committed when its entry did not fail, else dropped with
-**    TXLI_NONE_FILED; a stored model is replaced only by a complete
-**    translation of a drawing that was read whole.
+**    translated, committed when its entry did not fail, each then said
+**    (TXLI_FILING), else dropped with TXLI_NONE_FILED and not said; a
+**    stored model is replaced only by a complete translation of a drawing
+**    that was read whole.
 **  - After a stop in the walk no parent is filed, and the overlay form
 **    files its parent only when it filed a layer model: a stored parent is
 **    never replaced by one that lost its overlays.
@@ -379,11 +380,13 @@ void txli_ExplodeInsert(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID 
 void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *depth,
                         int32_t *success, MSG_ID *status);
 /* The detail's reference points: a pivot (110) at the block's base point
-** and a lever (120) at (1, 0), with the block's colour. */
+** and a lever (120) one unit along x from it, with the block's colour.  A
+** ditto places the pivot where the INSERT places the base point, and the
+** output direction makes the pivot its block's base point again. */
 void txli_AddPivotPoint(MDA_PTR block, const txl_EntityHeader *entity, int32_t space,
                         int32_t *element, MSG_ID *status);
-void txli_AddLeverPoint(const txl_EntityHeader *entity, int32_t space, int32_t *element,
-                        MSG_ID *status);
+void txli_AddLeverPoint(MDA_PTR block, const txl_EntityHeader *entity, int32_t space,
+                        int32_t *element, MSG_ID *status);
 void txli_HandleInsert(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
 void txli_HandleBlock(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status);
 /* Puts the INSERT, BLOCK and both DIMENSION handlers into the dispatch

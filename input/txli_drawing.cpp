@@ -73,6 +73,7 @@ void txli__ResetDrawing(void)
   txli_D.ucs_next = 0;
   txli_D.current_style = txli_D.current_dimstyle = MDA_NULL_PTR;
   txli_D.block_details = nullptr;
+  txli_D.filed_names.clear();
   txli_D.frozen.clear();
   txli_D.layer_info.clear();
   txli_D.layer_info_built = 0;
@@ -363,11 +364,14 @@ static int txli__Load(int *failed)
 ** dropped, the stored models keeping what they hold. */
 static void txli__EndFilings(int failed)
 {
+  std::vector<std::string> names;
+  names.swap(txli_D.filed_names);
   if (failed) {
     zvacc_DropFilings();
     if (txli_D.filed > 0) msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NONE_FILED, MSG_ERROR, txli_D.path);
     return;
   }
+  for (const std::string &n : names) msg_Print(0, TXLI_FILING, txli__Group(), txli__User(), n.c_str());
   char name[21];
   int16_t answer = zvacc_CommitFilings(name);
   if (answer != 0) {

@@ -63,9 +63,9 @@ static int32_t txli__MapColour(int32_t colour)
   const int32_t kavro = txli_ColourMap[colour];
   const int32_t back = txl_DxfColour(kavro);
   if (back != colour)
-    txl_CountChangeOf("elements of DXF colour %d came in as Kavro colour %d, which goes out as "
-                      "DXF colour %d",
-                      (int)colour, (int)kavro, (int)back);
+    txl_CountColourChange("elements of DXF colours came in as Kavro colours that go out as other "
+                          "DXF colours (DXF colour: elements, Kavro colour, DXF colour out)",
+                          colour, kavro, back);
   return kavro;
 }
 

@@ -430,9 +430,9 @@ static void txli__OutlineElement(const txli__Frame &f, const double pts[5][2], i
   txli__Add(f, space, 540, 9, buf, element, status);
 }
 
-/* A dimension's arrowhead or other SOLID: its polygon (3 or 4 corners and
-** the first again) as a multiline whose word k + 1 marks it filled; the
-** output direction writes it as a SOLID again. */
+/* A dimension's arrowhead or a block's SOLID: its polygon (3 or 4
+** corners and the first again) as a multiline whose word k + 1 marks it
+** filled; the output direction writes it as a SOLID again. */
 static void txli__FilledPolygon(const txli__Frame &f, const double pts[5][2], int32_t n,
                                 int32_t *space, int32_t *element, MSG_ID *status)
 {
@@ -483,15 +483,14 @@ static void txli__TraceOrSolid(MDA_PTR record, txl_RecordType type, int32_t *spa
       }
     }
   }
-  /* Kavro fills only rectangles and equilateral triangles: any other
-  ** SOLID, and every TRACE, comes in as its outline. */
-  txl_CountChange(type == TXL_RT(TXL_FAM_SOLID, 0)
-                      ? "SOLID entities that are neither axis-parallel rectangles nor equilateral "
-                        "triangles came in as outlines: their fill is lost"
-                      : "TRACE entities came in as outlines: their fill is lost");
+  /* Kavro fills only rectangles and equilateral triangles.  Another
+  ** SOLID that is a dimension's part or lies in a block (a detail: an
+  ** arrowhead of a dimension's block written as an INSERT, say) comes in
+  ** as a filled multiline, which goes out as a SOLID again; any other
+  ** SOLID, and every TRACE, comes in as its outline and is counted. */
   double pts[5][2];
   int32_t n = 0;
-  if (type == TXL_RT(TXL_FAM_SOLID, 0) && txli_D.dimension_parts) {
+  if (type == TXL_RT(TXL_FAM_SOLID, 0) && (txli_D.dimension_parts || txli_D.ditto_depth > 0)) {
     txli_SolidPolygon(c, &n, pts);
     if (n >= 4) {
       txli__FilledPolygon(f, pts, n, space, element, status);
@@ -499,6 +498,10 @@ static void txli__TraceOrSolid(MDA_PTR record, txl_RecordType type, int32_t *spa
       return;
     }
   }
+  txl_CountChange(type == TXL_RT(TXL_FAM_SOLID, 0)
+                      ? "SOLID entities that are neither axis-parallel rectangles nor equilateral "
+                        "triangles came in as outlines: their fill is lost"
+                      : "TRACE entities came in as outlines: their fill is lost");
   txli_SolidOutline(c, &n, pts);
   txli__OutlineElement(f, pts, n, space, element, status);
   txli__End(f, 2, status);

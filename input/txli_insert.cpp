@@ -506,25 +506,43 @@ static void txli__AddReferencePoint(int32_t itype, double x, double y,
   txli_AddElement(space, itype, buf, element, -1, insert_show, record, status);
 }
 
+/* The block's base point, its x read negated when the block is turned
+** over; 0 when the block cannot be read (reported). */
+static int txli__BlockBase(MDA_PTR block, double *x, double *y, MSG_ID *status)
+{
+  void *rec = nullptr;
+  if (!Lock(block, &rec, "Block", status)) return 0;
+  const txl_BlockRec *b = (const txl_BlockRec *)rec;
+  *x = Flipped(b->p.eh) ? -b->base[0] : b->base[0];
+  *y = b->base[1];
+  Unlock(block, 0, "Block", status);
+  return *status == 0;
+}
+
 void txli_AddPivotPoint(MDA_PTR block, const txl_EntityHeader *entity, int32_t space,
                         int32_t *element, MSG_ID *status)
 {
   *status = 0;
-  void *rec = nullptr;
-  if (!Lock(block, &rec, "Block", status)) return;
-  const txl_BlockRec *b = (const txl_BlockRec *)rec;
-  double x = Flipped(b->p.eh) ? -b->base[0] : b->base[0], y = b->base[1];
-  txli__AddReferencePoint(110, x, y, entity, space, element, block, status);
-  MSG_ID st = 0;
-  Unlock(block, 0, "Block", &st);
-  if (*status == 0) *status = st;
+  double x = 0, y = 0;
+  if (txli__BlockBase(block, &x, &y, status))
+    txli__AddReferencePoint(110, x, y, entity, space, element, block, status);
 }
 
-void txli_AddLeverPoint(const txl_EntityHeader *entity, int32_t space, int32_t *element,
-                        MSG_ID *status)
+void txli_AddLeverPoint(MDA_PTR block, const txl_EntityHeader *entity, int32_t space,
+                        int32_t *element, MSG_ID *status)
 {
   *status = 0;
-  txli__AddReferencePoint(120, 1.0, 0.0, entity, space, element, txli_D.current, status);
+  double x = 0, y = 0;
+  if (!txli__BlockBase(block, &x, &y, status)) return;
+  /* One unit along x from the pivot as it is stored: the detail's
+  ** direction (pivot to lever) is the x axis exactly, so a ditto's angle
+  ** is the insert's rotation to whoever reads the detail's direction. */
+  float fx = 0, fy = 0;
+  if (txli_SingleReal(x, &fx) == 0 && txli_SingleReal(y, &fy) == 0) {
+    x = fx;
+    y = fy;
+  }
+  txli__AddReferencePoint(120, x + 1.0, y, entity, space, element, block, status);
 }
 
 void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *depth,
@@ -609,7 +627,7 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     if (*status == 0 && !txli_D.model_full) {
       int32_t el = 0;
       txli_AddPivotPoint(block, &b->p.eh, space, &el, status);
-      if (*status == 0 && !txli_D.model_full) txli_AddLeverPoint(&b->p.eh, space, &el, status);
+      if (*status == 0 && !txli_D.model_full) txli_AddLeverPoint(block, &b->p.eh, space, &el, status);
     }
     if (*status == 0 && !txli_D.model_full) {
       DetailEntry e{number, *depth};

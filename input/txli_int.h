@@ -51,6 +51,9 @@ struct txli_DrawingState {
   int overlay_form = 0;         /* bylayer TOOVERLAY or YES */
   std::vector<txli_Overlay> overlays;
   int32_t filed = 0;            /* models filed for this drawing */
+  /* Their names, said ("Filing ...") when the drawing's filings are
+  ** committed: a drawing that fails files none and says none. */
+  std::vector<std::string> filed_names;
   int32_t frozen_mark = 0;      /* 2 while the layer walked is frozen */
   int32_t dispatched = 0;
   int32_t made = 0;             /* elements added to the drawing's models */

@@ -145,7 +145,6 @@ static int txli__File(const char *name, int32_t *space, MSG_ID *status)
 {
   *status = 0;
   if (txl_ConnectionHandle != 1) return 0;
-  msg_Print(0, TXLI_FILING, txli__Group(), txli__User(), name);
   int16_t answer = ZV_bufile(txli__KeepStored() ? 3 : 4, *space, txli__Group(), txli__User(),
                              name, TXLI_SITE);
   if (answer != 0) {
@@ -154,6 +153,7 @@ static int txli__File(const char *name, int32_t *space, MSG_ID *status)
     return 0;
   }
   txli_D.filed++;
+  txli_D.filed_names.push_back(name);
   return 1;
 }
 

@@ -70,16 +70,23 @@ static int txlo__WideLines(void)
   return txl_Options.widelines != 0;
 }
 
-/* A detail's pivot at its block's base point, or its lever at (1, 0):
-** the two points the input direction gives every block it makes a detail
-** of.  The block carries them already; written as POINTs they would come
-** back beside the two it makes, and a drawing would grow on every trip. */
+/* A detail's pivot, or its lever: the two points the input direction
+** gives every block it makes a detail of.  The detail's first pivot is its
+** block's base point (a ditto places the pivot where an INSERT places the
+** base point), and the input direction makes the lever one unit along x
+** from it again.  Written as POINTs they would come back beside the two
+** it makes, and a drawing would grow on every trip. */
 static int txlo__ImpliedByBlock(int32_t space, int32_t element, const txlo_Element *e)
 {
   if (!txlo_InDetailBlock()) return 0;
   const int32_t itype = ZV_biityp(space, element);
-  const double x = txlo__Real(e, e->geom), y = txlo__Real(e, e->geom + 1);
-  return (itype == 110 && x == 0.0 && y == 0.0) || (itype == 120 && x == 1.0 && y == 0.0);
+  float at[2];
+  memcpy(at, &e->data[(size_t)e->geom], sizeof at);
+  if (itype == 120) return txlo_DetailLeverImplied(at);
+  if (itype != 110) return 0;
+  double base[2] = {at[0], at[1]};
+  txlo__Scale(2, base);
+  return txlo_TakeDetailPivot(at, base);
 }
 
 void txlo_OutPoint(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status)

@@ -356,6 +356,15 @@ void txlo_OutDetails(int32_t *space, int32_t count, const int32_t *details, MSG_
 /* 1 while a detail's elements go into the detail's own block (not into a
 ** symbol's block among them). */
 int txlo_InDetailBlock(void);
+/* The current detail's first pivot point (at, as the model keeps it; base
+** in drawing units) becomes its BLOCK's base point: 1.  0 outside a
+** detail's own block and for a further pivot, which is written as a
+** point. */
+int txlo_TakeDetailPivot(const float at[2], const double base[2]);
+/* 1 for a lever point the input direction makes again: one unit along x
+** from the detail's pivot, or at (1, 0) (where models filed before the
+** lever followed the pivot have it), in a detail's own block. */
+int txlo_DetailLeverImplied(const float at[2]);
 /* The current detail's BLOCK takes the layer and colour of the detail's
 ** pivot point, which the input direction gives the pivot and lever
 ** points it makes from the block. */

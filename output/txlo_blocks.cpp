@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/zvacc1/zvacc1.h"
@@ -29,25 +30,40 @@ static std::unordered_map<std::string, MDA_PTR> txlo__BlockIndex;
 ** the next free name is found without trying every earlier number. */
 static std::unordered_map<std::string, int32_t> txlo__NameNumbers;
 static std::vector<int32_t> txlo__Composites;
+/* Names given to blocks that are not made yet (the details of a model,
+** named before the first is written). */
+static std::unordered_set<std::string> txlo__Reserved;
 
 void txlo_ForgetBlocks(void)
 {
   txlo__BlockIndex.clear();
   txlo__NameNumbers.clear();
+  txlo__Reserved.clear();
   txlo__Composites.clear();
   txlo_CurrentInsert = txlo_AttributeBlock = MDA_NULL_PTR;
 }
 
+/* Whether a block has the name, or it is kept for one. */
+static bool txlo__Taken(const char *name)
+{
+  return txlo_FindBlock(name) != MDA_NULL_PTR || txlo__Reserved.count(name) != 0;
+}
+
+void txlo_ReserveBlockName(const char *name)
+{
+  txlo__Reserved.insert(name);
+}
+
 void txlo_FreeBlockName(char name[TXLO_LAYER_LEN])
 {
-  if (txlo_FindBlock(name) == MDA_NULL_PTR) return;
+  if (!txlo__Taken(name)) return;
   const std::string base(name, strnlen(name, TXLO_LAYER_LEN - 1));
   char candidate[TXLO_LAYER_LEN];
   /* Each candidate is checked as it will be written, cut to 31
   ** characters: a cut one may be taken too. */
   auto free_as = [&](const std::string &prefix) {
     txlo__SetName(candidate, (prefix + "_" + base).c_str());
-    return txlo_FindBlock(candidate) == MDA_NULL_PTR;
+    return !txlo__Taken(candidate);
   };
   if (!free_as(txlo_Context.counter_text)) {
     int32_t &number = txlo__NameNumbers[base];

@@ -21,8 +21,10 @@
 **    already a block of the drawing (an equal detail name in an earlier
 **    model of the chain) gets the model counter and "_" in front, and when
 **    that is taken too (details of one model that share a name) the next
-**    free number of that name ("001_NAME", "002_NAME", ...); a ditto
-**    places the block its own model's detail was written under.
+**    free number of that name ("001_NAME", "002_NAME", ...); every
+**    detail of a model is named before the first is written, and a ditto
+**    places the block its own model's detail is written under, also from
+**    inside a detail written before that one.
 **  - Blocks are found by name through an index kept beside the drawing's
 **    block list (constant time per lookup); it is emptied when a chain
 **    starts (txlo_ForgetBlocks).
@@ -95,10 +97,14 @@ void txlo_RegisterBlockHandlers(void);
 void txlo_ForgetBlocks(void);
 /* The BLOCK of the name in the current drawing, or null. */
 MDA_PTR txlo_FindBlock(const char *name);
-/* A name no block of the drawing has yet: name itself when it is free,
-** else the model counter and "_" in front, else the first free number of
-** that name's own ("001_", "002_", ...) in front; cut to 31 characters. */
+/* A name no block of the drawing has or is kept for yet: name itself
+** when it is free, else the model counter and "_" in front, else the
+** first free number of that name's own ("001_", "002_", ...) in front;
+** cut to 31 characters. */
 void txlo_FreeBlockName(char name[TXLO_LAYER_LEN]);
+/* The name is taken for a block made later: txlo_FreeBlockName gives it
+** to no other (until the drawing's blocks are forgotten). */
+void txlo_ReserveBlockName(const char *name);
 /* A BLOCK record named name with flags, header from line style and pen,
 ** base point 0, both pointer arrays of `slots` entries (no ATTDEF array
 ** when attdef_slots is 0); given its pointer, added to the block list and

@@ -28,6 +28,10 @@ static std::unordered_map<int32_t, std::string> txlo__DetailBlocks;
 ** blocks inserting each other is left out. */
 static int32_t txlo__CurrentDetail = 0;
 static MDA_PTR txlo__CurrentDetailBlock = MDA_NULL_PTR;
+/* Whether the current detail's block has its base point from a pivot,
+** and that pivot as the model keeps it. */
+static bool txlo__PivotTaken = false;
+static float txlo__Pivot[2] = {0, 0};
 static std::unordered_map<int32_t, std::vector<int32_t>> txlo__DittoEdges;
 
 /* Whether detail `from` places detail `to`, directly or through others. */
@@ -76,7 +80,7 @@ static void txlo__OutDetail(int32_t space, int32_t detail, MSG_ID *status)
   ZV_gdtlnm(space, detail, detail_name);
   detail_name[8] = '\0';
   char name[TXLO_LAYER_LEN];
-  txlo__DetailBlockName(detail_name, number, name);
+  txlo__SetName(name, txlo__DetailBlocks[number].c_str());
   MDA_PTR block = MDA_NULL_PTR;
   MSG_ID st = txlo_NewBlock(name, 0, 0, 0, TXLO_BLOCK_SLOTS, &block);
   if (st) {
@@ -88,9 +92,9 @@ static void txlo__OutDetail(int32_t space, int32_t detail, MSG_ID *status)
     txlo__SetName(((txl_BlockRec *)rec)->name2, detail_name);
     mda_UnlockEntity(MDA_UNLOCK_MODIFIED, block);
   }
-  txlo__DetailBlocks[number] = name;
   txlo__CurrentDetail = number;
   txlo__CurrentDetailBlock = block;
+  txlo__PivotTaken = false;
   txlo_Context.current_block = block;
 
   int32_t element = 0;
@@ -117,6 +121,31 @@ int txlo_InDetailBlock(void)
 {
   return txlo__CurrentDetail != 0 && txlo__CurrentDetailBlock != MDA_NULL_PTR &&
          txlo_Context.current_block == txlo__CurrentDetailBlock;
+}
+
+int txlo_TakeDetailPivot(const float at[2], const double base[2])
+{
+  void *rec = nullptr;
+  if (!txlo_InDetailBlock() || txlo__PivotTaken || mda_LockEntity(0, txlo__CurrentDetailBlock, &rec) != 0)
+    return 0;
+  txl_BlockRec *b = (txl_BlockRec *)rec;
+  b->base[0] = base[0];
+  b->base[1] = base[1];
+  b->base[2] = 0.0;
+  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, txlo__CurrentDetailBlock);
+  txlo__PivotTaken = true;
+  txlo__Pivot[0] = at[0];
+  txlo__Pivot[1] = at[1];
+  return 1;
+}
+
+int txlo_DetailLeverImplied(const float at[2])
+{
+  if (!txlo_InDetailBlock()) return 0;
+  if (at[0] == 1.0f && at[1] == 0.0f) return 1;
+  /* The input direction's sum: the stored pivot plus one, stored. */
+  return txlo__PivotTaken && std::isfinite(txlo__Pivot[0]) &&
+         at[0] == (float)((double)txlo__Pivot[0] + 1.0) && at[1] == txlo__Pivot[1];
 }
 
 void txlo_DetailBlockLooksLike(int32_t line_style, int32_t pen)
@@ -153,6 +182,17 @@ void txlo_OutDetails(int32_t *space, int32_t count, const int32_t *details, MSG_
     snprintf(txlo_Context.overlay_layer, sizeof txlo_Context.overlay_layer, "0");
   else
     snprintf(txlo_Context.view_layer, sizeof txlo_Context.view_layer, "0");
+  /* Every detail's block is named before any is written: a ditto in one
+  ** detail places the block of a detail written after it, under the name
+  ** that detail's block will have. */
+  for (int32_t i = 0; i < count; i++) {
+    char detail_name[9] = {0}, name[TXLO_LAYER_LEN];
+    ZV_gdtlnm(*space, details[i], detail_name);
+    detail_name[8] = '\0';
+    txlo__DetailBlockName(detail_name, details[i] < 0 ? -details[i] : details[i], name);
+    txlo_ReserveBlockName(name);
+    txlo__DetailBlocks[details[i] < 0 ? -details[i] : details[i]] = name;
+  }
   for (int32_t i = 0; i < count && *status == 0; i++) txlo__OutDetail(*space, details[i], status);
   txlo_Context.current_block = MDA_NULL_PTR;
 }

@@ -76,9 +76,10 @@ static int32_t txlo__ElementColour(int32_t pen)
   const int32_t colour = pen >= 1 && pen < TXLO_PENS ? txlo_ColourMap[pen] : 7;
   const int32_t back = txl_KavroColour(colour);
   if (back != pen)
-    txl_CountChangeOf("entities of Kavro colour %d were written as DXF colour %d, which comes "
-                      "back as Kavro colour %d",
-                      (int)pen, (int)colour, (int)back);
+    txl_CountColourChange("entities of Kavro colours were written as DXF colours that come back as "
+                          "other Kavro colours (Kavro colour: entities, DXF colour, Kavro colour "
+                          "back)",
+                          pen, colour, back);
   return colour;
 }
 

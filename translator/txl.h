@@ -156,6 +156,10 @@ void txl_CountChange(const char *what);
 /* The same with the text formatted (printf) from format and the values;
 ** at most 255 characters of it are kept. */
 void txl_CountChangeOf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+/* A colour that changes on its way, counted under the kind text and
+** reported in one warning per kind that lists every such colour with its
+** count, the colour it is written as (via) and the one it comes back as. */
+void txl_CountColourChange(const char *what, int32_t colour, int32_t via, int32_t back);
 void txl_ReportChanges(MSG_ID id, int32_t flags);
 void txl_ForgetChanges(void);
 

@@ -237,7 +237,7 @@ TEST_F(TxliInsert, ArrayMakesDittosOfOneDetailWithReferencePoints) {
     EXPECT_NEAR(dittos[k].W(12), expect[k][1], 1e-4) << k;
   }
   /* The detail: the block's point, its pivot at the base point and the
-  ** lever at (1, 0). */
+  ** lever one unit along x from it (the detail's direction is x). */
   std::vector<El> pivot = Of(els, 110), lever = Of(els, 120);
   ASSERT_EQ(pivot.size(), 1u);
   ASSERT_EQ(lever.size(), 1u);
@@ -245,8 +245,8 @@ TEST_F(TxliInsert, ArrayMakesDittosOfOneDetailWithReferencePoints) {
   EXPECT_EQ(lever[0].sub, -1);
   EXPECT_EQ(pivot[0].W(11), 5);
   EXPECT_EQ(pivot[0].W(12), 6);
-  EXPECT_EQ(lever[0].W(11), 1);
-  EXPECT_EQ(lever[0].W(12), 0);
+  EXPECT_EQ(lever[0].W(11), 6);
+  EXPECT_EQ(lever[0].W(12), 6);
 }
 
 TEST_F(TxliInsert, ExplosionsArePlacedMirroredAndNested) {

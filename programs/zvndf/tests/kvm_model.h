@@ -153,10 +153,13 @@ inline bool AsReal(int32_t w, float *f) {
 }
 
 /* Two elements alike word for word: equal words, reals within single
-** precision, or pointers to elements of their models (kept in *pointers,
-** to be checked against the pairing of the elements they point to). */
+** precision (or within `tolerance` of each other, where a format keeps
+** fewer digits), or pointers to elements of their models (kept in
+** *pointers, to be checked against the pairing of the elements they
+** point to). */
 inline bool Alike(const Element &a, const Element &b, const std::set<long> &a_ptrs,
-                  const std::set<long> &b_ptrs, std::vector<std::pair<long, long>> *pointers) {
+                  const std::set<long> &b_ptrs, std::vector<std::pair<long, long>> *pointers,
+                  float tolerance = 0) {
   if (a.itype != b.itype || a.subpart != b.subpart || a.show != b.show || a.w.size() != b.w.size())
     return false;
   std::vector<std::pair<long, long>> found;
@@ -164,7 +167,7 @@ inline bool Alike(const Element &a, const Element &b, const std::set<long> &a_pt
     if (a.w[i] == b.w[i]) continue;
     float x, y;
     if (AsReal(a.w[i], &x) && AsReal(b.w[i], &y) &&
-        std::fabs(x - y) <= 4 * FLT_EPSILON * std::max(1.0f, std::fabs(x)))
+        std::fabs(x - y) <= std::max(tolerance, 4 * FLT_EPSILON * std::max(1.0f, std::fabs(x))))
       continue;
     if (a_ptrs.count(a.w[i]) && b_ptrs.count(b.w[i])) {
       found.push_back({a.w[i], b.w[i]});
@@ -190,7 +193,7 @@ struct Pairing {
   }
 };
 
-inline Pairing Pair(const Model &x, const Model &y) {
+inline Pairing Pair(const Model &x, const Model &y, float tolerance = 0) {
   Pairing r;
   std::set<long> x_ptrs, y_ptrs;
   for (const Element &e : x.elements) x_ptrs.insert(e.ptr);
@@ -198,7 +201,7 @@ inline Pairing Pair(const Model &x, const Model &y) {
   std::vector<bool> used(y.elements.size(), false);
   for (const Element &a : x.elements) {
     size_t i = 0;
-    while (i < used.size() && (used[i] || !Alike(a, y.elements[i], x_ptrs, y_ptrs, &r.pointers))) i++;
+    while (i < used.size() && (used[i] || !Alike(a, y.elements[i], x_ptrs, y_ptrs, &r.pointers, tolerance))) i++;
     if (i == used.size()) {
       r.lost.push_back(&a);
       continue;
