@@ -3,6 +3,7 @@
 ** lines of MTEXT records and the ATTRIBs of an insert, with the user
 ** attribute (1100) that keeps an ATTRIB's tag and value on its ditto.
 */
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -402,44 +403,62 @@ struct MtextLine {
   std::string bytes;
 };
 
-/* Cuts converted kind-1 text into element lines: at "\P", at the last
-** space once a line reaches limit characters (a word longer than the
-** reference width stays whole, as the drawing shows it), and at 255
-** bytes at the last space, or hard where the line has none. */
+/* The underline and overline a piece of Kavro text leaves open. */
+void txli__OpenRules(const std::string &text, bool *ul, bool *ol)
+{
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\\') i++;   /* an escape: the next byte is a glyph */
+    else if (text[i] == 4 || text[i] == 5) *ul = text[i] == 4;
+    else if (text[i] == 6 || text[i] == 7) *ol = text[i] == 6;
+  }
+}
+
+/* Cuts one converted paragraph into element lines: at the last space once
+** a line reaches limit characters (a word longer than the reference width
+** stays whole, as the drawing shows it), and at 255 bytes at the last
+** space, or hard where the line has none, never inside an escape.  An
+** underline or overline open at a cut closes at the line's end (within
+** the 255 bytes) and opens again on the next line.  A NUL (a non-breaking
+** space) is no place to cut; it is written as a blank. */
 void txli_WrapMtextLine(const std::string &text, int32_t limit, std::vector<MtextLine> &lines)
 {
   const size_t kLine = 255;
+  const size_t first = lines.size();
+  bool ul = false, ol = false;   /* open at the line's end */
   std::string line;
   size_t last_space = std::string::npos;
-  auto flush = [&]() {
-    lines.push_back({1, line});
-    line.clear();
-    last_space = std::string::npos;
+  auto flush = [&](std::string piece) {
+    bool ul = false, ol = false;
+    txli__OpenRules(piece, &ul, &ol);
+    if (ul) piece.push_back('\x05');
+    if (ol) piece.push_back('\x07');
+    for (char &ch : piece)
+      if (ch == '\0') ch = ' ';
+    lines.push_back({1, piece});
+    std::string open;
+    if (ul) open.push_back('\x04');
+    if (ol) open.push_back('\x06');
+    return open;
   };
   auto split = [&]() {
     std::string rest = line.substr(last_space + 1);
-    line.resize(last_space);
-    flush();
-    line = rest;
-    size_t s = line.rfind(' ');
-    last_space = s;
+    line = flush(line.substr(0, last_space)) + rest;
+    last_space = line.rfind(' ');
   };
   for (size_t i = 0; i < text.size(); i++) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'P') {
-      flush();
-      i++;
-      continue;
-    }
-    if (line.size() >= kLine) {
+    size_t unit = text[i] == '\\' && i + 1 < text.size() ? 2 : 1;
+    if (line.size() + unit + ul + ol > kLine) {
       if (last_space != std::string::npos) split();
-      else flush();
+      else line = flush(line);
     }
     if (limit >= 1 && (int64_t)line.size() >= limit && last_space != std::string::npos)
       split();
     if (text[i] == ' ') last_space = line.size();
-    line.push_back(text[i]);
+    if (unit == 1 && text[i] >= 4 && text[i] <= 7) (text[i] < 6 ? ul : ol) = text[i] % 2 == 0;
+    line.append(text, i, unit);
+    i += unit - 1;
   }
-  if (!line.empty()) flush();
+  if (!line.empty() || lines.size() == first) flush(line);   /* an empty paragraph is a line */
 }
 
 /* Position and codes of element line n of an MTEXT. */
@@ -478,7 +497,9 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
   const Measures m = txli__Placed(local);
 
   /* Every piece converted before anything is added: an MTEXT goes in
-  ** whole or not at all. */
+  ** whole or not at all.  The chunks of drawing text are joined before
+  ** their codes are read (a code may span two chunks); a chunk in the
+  ** round-trip form this system writes is a line of its own. */
   std::vector<MtextLine> lines;
   std::string pending;
   int32_t limit = 257;
@@ -487,30 +508,33 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
     /* A width narrower than one character still holds one word a line. */
     limit = n >= 257.0 ? 257 : n < 1.0 ? 1 : (int32_t)n;
   }
+  auto wrap = [&]() {
+    if (pending.empty()) return;
+    std::vector<std::string> paragraphs;
+    txli__ConvertMtext(pending.c_str(), &paragraphs);
+    for (const std::string &p : paragraphs) txli_WrapMtextLine(p, limit, lines);
+    pending.clear();
+  };
   char converted[TXLI_TEXT_BUF];
   for (int32_t i = 0; i < mtext->chunk_count && mtext->chunks; i++) {
     char chunk[TXL_MTEXT_CHUNK + 1];
     memcpy(chunk, mtext->chunks[i], TXL_MTEXT_CHUNK);
     chunk[TXL_MTEXT_CHUNK] = '\0';
+    if ((unsigned char)chunk[0] != 0x02 || chunk[1] != '%') {
+      pending += chunk;
+      continue;
+    }
+    wrap();
     int32_t kind = 1, length = 0;
     txli_ConvertTextString(chunk, converted, &kind, &length, status, TXL_FAM_MTEXT);
     *status = 0;
     txli__CutText(&length, converted, record);
-    if (length < 1) {
-      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ZERO_LENGTH, MSG_WARNING, "Mtext", (int)record);
-      *skip = 1;
-      return;
-    }
-    if (kind == 2) {
-      txli_WrapMtextLine(pending, limit, lines);
-      pending.clear();
-      lines.push_back({2, std::string(converted, (size_t)length)});
-    } else {
-      pending.append(converted, (size_t)length);
-    }
+    lines.push_back({kind, std::string(converted, (size_t)std::max(length, 0))});
   }
-  txli_WrapMtextLine(pending, limit, lines);
-  if (lines.empty()) {
+  wrap();
+  bool words = false;
+  for (const MtextLine &line : lines) words = words || !line.bytes.empty();
+  if (!words) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ZERO_LENGTH, MSG_WARNING, "Mtext", (int)record);
     *skip = 1;
     return;

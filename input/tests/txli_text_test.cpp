@@ -307,6 +307,62 @@ TEST_F(TxliText, MtextWrapping)
   EXPECT_EQ(f[0].I(27), 255);
 }
 
+namespace {
+
+/* The printer's line breaks made blanks, runs of blanks one. */
+std::string MessageFlat(const std::string &text)
+{
+  std::string out;
+  for (char c : text) {
+    char b = c == '\n' ? ' ' : c;
+    if (b == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += b;
+  }
+  return out;
+}
+
+size_t MessageCount(const std::string &text, const std::string &what)
+{
+  size_t n = 0;
+  for (size_t at = MessageFlat(text).find(what); at != std::string::npos;
+       at = MessageFlat(text).find(what, at + 1))
+    n++;
+  return n;
+}
+
+} // namespace
+
+/* An MTEXT's formatting codes: the words come back as its lines, with the
+** underline Kavro text carries; the codes it cannot carry are dropped and
+** reported once, with their count.  A code that two chunks of the value
+** share is read whole; a "\U+XXXX" takes the drawing's code page; a line
+** of more than 255 bytes is cut at its last blank. */
+TEST_F(TxliText, MtextCodesKeepTheWords)
+{
+  std::string out = Translate(
+      Mtext("{\\fArial|b1;BOLD} \\LUNDER\\l \\C1;RED \\H2x;BIG\\PSECOND LINE\\P%%c10", 1, 0.0) +
+      Mtext(std::string(246, 'A') + " C\\H2x;B\\U+0414", 1, 0.0));
+  std::vector<std::string> lines;
+  for (const Filed &e : Filed_()) lines.push_back(e.Bytes(28, (size_t)e.I(27)));
+  EXPECT_EQ(lines, (std::vector<std::string>{"BOLD \x04UNDER\x05 RED BIG", "SECOND LINE",
+                                             "\xED" "10", std::string(246, 'A'), "CB\\\\U+0414"}));
+  EXPECT_EQ(MessageCount(out, "MTEXT formatting codes a Kavro text cannot carry"), 1) << out;
+  EXPECT_NE(MessageFlat(out).find(" 4 MTEXT formatting codes a Kavro text cannot carry (font, height, "
+                           "width, colour, obliquing, tracking, alignment, stacking, "
+                           "strike-through, paragraph layout) were dropped; their words are kept."),
+            std::string::npos)
+      << out;
+
+  /* A drawing in code page 1251: the character itself; an underline cut
+  ** with its line closes there and opens again on the next. */
+  out = Translate(Mtext("\\U+0414\\LAAAA BBBB\\l", 1, 5.0), "",
+                  Group(9, "$DWGCODEPAGE") + Group(3, "ANSI_1251"));
+  lines.clear();
+  for (const Filed &e : Filed_()) lines.push_back(e.Bytes(28, (size_t)e.I(27)));
+  EXPECT_EQ(lines, (std::vector<std::string>{"\xC4\x04" "AAAA\x05", "\x04" "BBBB\x05"})) << out;
+  EXPECT_EQ(out.find("MTEXT formatting codes"), std::string::npos) << out;
+}
+
 /* A SHAPE is described with its values and adds nothing; with extrusion
 ** (0, 0, -1) its x is flipped. */
 TEST_F(TxliText, ShapeIsDescribed)
@@ -695,7 +751,7 @@ TEST_F(TxliText, UntrustedValuesStayBounded)
   EXPECT_EQ(f[0].I(12), 256);
   EXPECT_EQ(f[0].Bytes(13, 4), "\\!\\!");
   EXPECT_EQ(f[1].Bytes(13, (size_t)f[1].I(12)), "ab%%");
-  EXPECT_EQ(f[2].Bytes(13, (size_t)f[2].I(12)), "\\{\\Fgdt;");
+  EXPECT_EQ(f[2].Bytes(13, (size_t)f[2].I(12)), "\\{\\\\Fgdt;");
   EXPECT_EQ(f[3].I(26), 2);
   EXPECT_EQ(f[3].I(27), 22);   /* (0, 24), the eight characters, (0, 31), (0, 0) */
   EXPECT_NE(out.find("A DXF tolerance entity could not be translated."), std::string::npos);
