@@ -106,11 +106,25 @@ void txli__Transform(double point[2])
   point[1] = y;
 }
 
+/* The value a text's message names when the element's real number i did
+** not fit a single-precision real: 0 and 1 the point's x and y, then the
+** height, width, pitch and line spacing as the element takes them, and
+** the rotation and the obliquing angle in the drawing's degrees (the
+** element keeps radians). */
+double txli__Misfit(int i, const double point[2], const Measures &m, double rotation,
+                    double oblique)
+{
+  const double values[8] = {point[0], point[1], m.height, m.width,
+                            m.pitch,  m.spacing, rotation, oblique};
+  return i >= 0 && i < 8 ? values[i] : 0.0;
+}
+
 /* The single-line text element: text block at 0-based word 9, the text
-** parameters after it at an even index. */
+** parameters after it at an even index.  A real that does not fit gives
+** TXLI_REAL_TOO_LARGE with its number (txli__Misfit) in *misfit. */
 MSG_ID txli__FillText(int32_t *buffer, const txli_ElementAttributes &attr, const double point[2],
                       int32_t kind, int32_t length, const char *text, const Measures &m,
-                      double rotation, double slant, const int32_t codes[3])
+                      double rotation, double slant, const int32_t codes[3], int *misfit)
 {
   /* The element ends with its text parameters, below kTextWords. */
   memset(buffer, 0, sizeof(int32_t) * kTextWords);
@@ -119,16 +133,24 @@ MSG_ID txli__FillText(int32_t *buffer, const txli_ElementAttributes &attr, const
   buffer[6] = attr.ltype_code;
   buffer[7] = attr.word2;
   buffer[8] = attr.colour;
-  if (!txli__Real(buffer, 9, point[0]) || !txli__Real(buffer, 10, point[1]))
-    return TXLI_REAL_TOO_LARGE;
   buffer[11] = kind;
   buffer[12] = length;
   int n = txli__Bytes(buffer, 13, text, length);
   if (n % 2) n++;
   buffer[5] = n + 1;
+  /* The sizes and angles first: a point placed from a height too large
+  ** is named by that height. */
   const double reals[7] = {m.height, m.width, m.pitch, m.spacing, rotation, slant, 0.0};
   for (int i = 0; i < 7; i++)
-    if (!txli__Real(buffer, n + i, reals[i])) return TXLI_REAL_TOO_LARGE;
+    if (!txli__Real(buffer, n + i, reals[i])) {
+      *misfit = 2 + i;
+      return TXLI_REAL_TOO_LARGE;
+    }
+  for (int i = 0; i < 2; i++)
+    if (!txli__Real(buffer, 9 + i, point[i])) {
+      *misfit = i;
+      return TXLI_REAL_TOO_LARGE;
+    }
   buffer[n + 7] = length;
   for (int i = 0; i < 3; i++) buffer[n + 8 + i] = codes[i];
   for (int i = 0; i < 3; i++) buffer[n + 11 + i] = 1;
@@ -269,11 +291,13 @@ void txli_BuildTextElement(const txl_EntityHeader *entity, const txl_TextRec *te
     *skip = 1;
     return;
   }
+  int misfit = 0;
   MSG_ID st = txli__FillText(buffer, attr, point, kind, length, converted, m,
                              txli__PlacedRotation(text->rotation), txli__Slant(text->oblique),
-                             codes);
+                             codes, &misfit);
   if (st != 0) {
-    txli_RejectReal(record, TXL_RT(TXL_FAM_TEXT, 0), text->height);
+    txli_RejectReal(record, TXL_RT(TXL_FAM_TEXT, 0),
+                    txli__Misfit(misfit, point, m, text->rotation, text->oblique));
     *skip = 1;
   }
 }
@@ -309,10 +333,12 @@ void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t
   txli__Transform(point);
 
   int32_t buffer[ZV_MAX_ELEMENT_WORDS];
+  int misfit = 0;
   if (txli__FillText(buffer, attr, point, kind, length, converted, m,
                      txli__PlacedRotation(attrib->rotation), txli__Slant(attrib->oblique),
-                     codes) != 0) {
-    txli_RejectReal(record, TXL_RT(TXL_FAM_ATTRIB, 0), attrib->height);
+                     codes, &misfit) != 0) {
+    txli_RejectReal(record, TXL_RT(TXL_FAM_ATTRIB, 0),
+                    txli__Misfit(misfit, point, m, attrib->rotation, attrib->oblique));
     return;
   }
   if (attrib->flags & 1) show = TXLI_INVISIBLE;
@@ -572,10 +598,14 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
     txli__Bytes(buffer, 28, line.bytes.data(), length);
     const double reals[7] = {m.height, m.width, m.pitch, m.spacing, txli_PlacedAngle(angle),
                              0.0, 0.0};
-    bool ok = txli__Real(buffer, 24, point[0]) && txli__Real(buffer, 25, point[1]);
-    for (int i = 0; i < 7 && ok; i++) ok = txli__Real(buffer, 99 + i, reals[i]);
-    if (!ok) {
-      txli_RejectReal(record, TXL_RT(TXL_FAM_MTEXT, 0), H);
+    int misfit = -1;
+    for (int i = 0; i < 7 && misfit < 0; i++)
+      if (!txli__Real(buffer, 99 + i, reals[i])) misfit = 2 + i;
+    for (int i = 0; i < 2 && misfit < 0; i++)
+      if (!txli__Real(buffer, 24 + i, point[i])) misfit = i;
+    if (misfit >= 0) {
+      txli_RejectReal(record, TXL_RT(TXL_FAM_MTEXT, 0),
+                      txli__Misfit(misfit, point, m, angle / kDegree, 0.0));
       *skip = 1;
       return;
     }

@@ -767,3 +767,31 @@ TEST_F(TxliText, UntrustedValuesStayBounded)
   EXPECT_FLOAT_EQ(f[0].R(99), 0.18f);
   EXPECT_NE(out.find("A DXF tolerance entity could not be translated."), std::string::npos);
 }
+
+/* A value of a text that does not fit a single-precision real is the one
+** the message names: a rotation or obliquing angle in the drawing's
+** degrees, a coordinate, a height (not the height when something else
+** failed). */
+TEST_F(TxliText, TheValueThatDoesNotFitIsNamed)
+{
+  txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
+  const struct {
+    std::string entity, value;
+  } rows[] = {
+      {Text("R", 0, 0, 1, 0, 0, 0, 0, Group(50, "1e300")), "Text entity not translated -- the value 1e+300"},
+      {Text("S", 0, 0, 1, 0, 0, 0, 0, Group(51, "-1e300")), "Text entity not translated -- the value -1e+300"},
+      {Text("X", 1e39, 0, 1), "Text entity not translated -- the value 1e+39"},
+      {Text("H", 0, 0, 1e39), "Text entity not translated -- the value 1e+39"},
+      {Group(0, "INSERT") + Group(8, "0") + Group(66, "1") + Group(2, "B") + Group(10, "1.0") +
+           Group(20, "2.0") + Group(30, "0.0") + Attrib("T", "V", 0) + Group(50, "1e300") +
+           Group(0, "SEQEND"),
+       "Attribute Instance entity not translated -- the value 1e+300"},
+      {Mtext("M", 1, 0.0, 1.0, Group(10, "2e39")), "Mtext entity not translated -- the value 2e+39"},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.value);
+    std::string out = MessageFlat(Translate(r.entity));
+    EXPECT_NE(out.find(r.value + " does not fit a single-precision real."), std::string::npos)
+        << out;
+  }
+}
