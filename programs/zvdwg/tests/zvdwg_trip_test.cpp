@@ -38,48 +38,22 @@
 #include "toolkit/mda/mda.h"
 #include "toolkit/msg/msg.h"
 #include "zvdwg_run.h"
+#include "zvdwg_trip5.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Entry {
-  std::string model, file;
-};
-
-// A scratch folder with a copy of the sample store, and runs of the
-// program on one drawing list there.
-struct Trip {
-  std::string dir;
-  explicit Trip(const char *what) {
-    dir = zvdwg_ScratchDir(what);
-    fs::copy(ZV_SOURCE_DIR "/examples/store", dir + "/store", fs::copy_options::recursive);
-    fs::create_directories(dir + "/zelvar/dxf");
-  }
-  ~Trip() {
-    if (!::testing::Test::HasFailure()) zvdwg_RemoveTree(dir);
-  }
-  ZvdwgOutcome Run(const std::string &direction, const std::vector<Entry> &entries,
-                   const std::string &config, const std::string &file_type = "DXF") {
-    zvdwg_WriteFile(dir + "/cfg.txt", config);
-    std::string list = "config_file:\n  config_file_name = \"cfg.txt\";\n"
-                       "direction_trans:\n  dir = \"" + direction + "\";\n  overwrite = \"YES\";\n"
-                       "  file_type = \"" + file_type + "\";\ntranslations:\n  trans_list = ";
-    for (size_t i = 0; i < entries.size(); i++)
-      list += std::string(i ? ",\n    " : "") + "{\"A\", \"PROJ\", \"DEMO\", \"" +
-              entries[i].model + "\", \"" + entries[i].file + "\"}";
-    zvdwg_WriteFile(dir + "/list.txt", list + ";\n");
-    ZvdwgRun r;
-    r.dir = dir;
-    r.args = {"list.txt"};
-    r.store = dir + "/store";
-    return zvdwg_Run(r);
-  }
-  kvm::Model Model(const std::string &name) const {
-    return kvm::Parse(zvdwg_ReadFile(dir + "/store/A/PROJ/DEMO/" + name + ".kvm"));
-  }
-  std::string Dxf(const std::string &name) const { return dir + "/zelvar/dxf/" + name; }
-};
+using trip5::CountOf;
+using trip5::Entry;
+using trip5::ExpectOnce;
+using trip5::ExpectSameFiled;
+using trip5::Ezdxf;
+using trip5::FiledOf;
+using trip5::ReadFiled;
+using trip5::Show;
+using trip5::Trip;
+typedef kvm::Filed FiledModel;
 
 // The name the input direction gives the model of a further layer (or
 // the parent model): the entry's model name filled with blanks to 17
@@ -117,12 +91,6 @@ Judged Judge(const std::string &dir, const std::string &file) {
     }
   }
   return j;
-}
-
-template <class K, class V> std::string Show(const std::map<K, V> &m) {
-  std::ostringstream o;
-  for (const auto &[k, v] : m) o << "[" << k << "] " << v << "\n";
-  return o.str();
 }
 
 void ExpectBoxes(const Judged &j, const std::map<std::string, std::vector<double>> &want) {
@@ -606,12 +574,6 @@ std::vector<Entry> DwgTripModels(const DwgTripCase &c) {
   return {{"SAMPLE", "sample"}, {"PARENT", "parent"}};
 }
 
-size_t CountOf(const std::string &text, const std::string &what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
-}
-
 // The case's models written by one run as DXF files and by another as
 // DWG files (the every-kind store's further models copied in first).
 void DwgTripWrite(Trip &t, const DwgTripCase &c) {
@@ -636,32 +598,6 @@ void DwgTripWrite(Trip &t, const DwgTripCase &c) {
   EXPECT_EQ(refused[1], refused[0]);
 }
 
-// One filed model as the comparison takes it: its elements, attributes
-// and sets (kvm::Model), its symbols' members, the number of its overlays,
-// and every other line as it stands.
-typedef kvm::Filed FiledModel;
-
-FiledModel ReadFiled(const std::string &path) { return kvm::ParseFiled(zvdwg_ReadFile(path)); }
-
-// The models one INPUT entry filed: the suffix after the entry's name
-// ("" for the first layer's, "          001" ..., "          par") -> path.
-std::map<std::string, std::string> FiledOf(const Trip &t, const std::string &model) {
-  std::map<std::string, std::string> out;
-  for (const auto &e : fs::directory_iterator(t.dir + "/store/A/PROJ/DEMO")) {
-    std::string name = e.path().stem().string();
-    if (name.compare(0, model.size(), model) == 0 && (name.size() == model.size() || name[model.size()] == ' '))
-      out[name.substr(model.size())] = e.path().string();
-  }
-  return out;
-}
-
-std::string Describe(const kvm::Element &e) {
-  std::ostringstream o;
-  o << "element " << e.ptr << " type " << e.itype << " subpart " << e.subpart << ":";
-  for (int32_t w : e.w) o << " " << w;
-  return o.str();
-}
-
 // The model filed from the DXF file (x) and the one filed from the DWG
 // file (w): the same elements (item type, subpart, show state and every
 // word: geometry within single precision, texts, pens, styles), the same
@@ -678,31 +614,11 @@ std::string Describe(const kvm::Element &e) {
 //   (0.18).
 // The number of elements compared.
 size_t ExpectSameModel(const FiledModel &x, const FiledModel &w, const DwgTripCase &c) {
-  EXPECT_EQ(x.overlays, w.overlays);
-  EXPECT_EQ(x.other.size(), w.other.size());
-  if (x.other.size() != w.other.size()) return 0;
-  for (size_t i = 0; i < x.other.size(); i++) {
-    if (x.other[i] == w.other[i]) continue;
-    std::istringstream a(x.other[i]), b(w.other[i]);
-    std::vector<std::string> at, bt;
-    for (std::string s; a >> s;) at.push_back(s);
-    for (std::string s; b >> s;) bt.push_back(s);
-    const bool listed = c.version == 12 && c.every && at.size() == bt.size() && at.size() > 23 &&
-                        at[0] == "DIMENSIONS" && at[1] == "1" && at[23] == "0.18" && bt[23] == "4.1672";
-    if (listed) at[23] = bt[23];
-    EXPECT_EQ(at, bt) << "through DXF: " << x.other[i] << "\nthrough DWG: " << w.other[i];
-  }
-  const kvm::Pairing pairs = kvm::Pair(x.m, w.m);
-  for (const kvm::Element *e : pairs.lost) ADD_FAILURE() << "only through DXF: " << Describe(*e);
-  for (const kvm::Element *e : pairs.unpaired) ADD_FAILURE() << "only through DWG: " << Describe(*e);
-  auto mapped = [&](long p) { return pairs.Mapped(p); };
-  for (const auto &[a, b] : pairs.pointers) EXPECT_EQ(mapped(a), b) << "a word points to " << a;
-  // User attributes: owner, number, attribute element.
-  auto same = [](long p) { return p; };
-  EXPECT_EQ(kvm::Attributes(w.m, same), kvm::Attributes(x.m, mapped));
-  EXPECT_EQ(w.members, kvm::MappedLists(x.members, mapped, true));
-  EXPECT_EQ(w.m.sets, kvm::MappedLists(x.m.sets, mapped, false));
-  return x.m.elements.size();
+  return ExpectSameFiled(x, w, [&](std::vector<std::string> &at, std::vector<std::string> &bt) {
+    if (c.version == 12 && c.every && at.size() == bt.size() && at.size() > 23 && at[0] == "DIMENSIONS" &&
+        at[1] == "1" && at[23] == "0.18" && bt[23] == "4.1672")
+      at[23] = bt[23];
+  });
 }
 
 // The kind of an entity record of the drawing database by its family,
@@ -996,28 +912,11 @@ INSTANTIATE_TEST_SUITE_P(Stores, ZvdwgDwgJudge,
 
 // ---- One fault of a round trip each: a small drawing in, then out --------------------------
 
-// A python3-ezdxf script run in the trip's folder with its arguments;
-// what it prints.
-std::string Ezdxf(const Trip &t, const std::string &script, const std::string &args) {
-  zvdwg_WriteFile(t.dir + "/script.py", "import sys, ezdxf\n" + script);
-  std::string cmd =
-      "cd '" + t.dir + "' && /usr/bin/python3 script.py " + args + " > ezdxf.out 2>&1";
-  int rc = system(cmd.c_str());
-  std::string out = zvdwg_ReadFile(t.dir + "/ezdxf.out");
-  EXPECT_EQ(rc, 0) << out;
-  return out;
-}
-
 // A version-12 drawing ezdxf makes, saved in the drawing folder as file:
 // the body fills doc, its model space msp.
 void Drawn(const Trip &t, const std::string &body, const std::string &file) {
   Ezdxf(t, "doc = ezdxf.new('R12')\nmsp = doc.modelspace()\n" + body + "doc.saveas(sys.argv[1])\n",
         "'" + t.Dxf(file) + "'");
-}
-
-// The message text stands once in the run's messages.
-void ExpectOnce(const std::string &messages, const std::string &what) {
-  EXPECT_EQ(CountOf(zvdwg_Flat(messages), what), 1u) << what << "\n" << messages;
 }
 
 // The output run's report of the user attributes it left out.
