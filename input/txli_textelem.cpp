@@ -164,24 +164,25 @@ struct PlaceIn {
   double g, h;
 };
 
-void txli__Move(double p[2], double angle, double distance)
-{
-  if (distance == 0.0) return;
-  double out[2];
-  txl_PolarPoint(p, angle, distance, out);
-  p[0] = out[0];
-  p[1] = out[1];
-}
-
+/* The reference point from an alignment point: a step along the text's
+** direction, then one at right angles to it (up).  A text at a quarter
+** turn takes its steps along the axes exactly: the step up of a text at 0
+** degrees moves no x by the cosine of 90 degrees' rounding, which a DWG
+** file would keep and the next trip add to. */
 void txli__Row(const double from[2], const PlaceIn &in, int hj, double up, double point[2],
                int32_t codes[3])
 {
   static const int32_t kCodes[3][3] = {{0, 3, 0}, {2, 3, 1}, {4, 3, 2}};
-  point[0] = from[0];
-  point[1] = from[1];
   double along = hj == 0 ? -in.g : hj == 2 ? in.g : 0.0;
-  txli__Move(point, in.rotation, along);
-  txli__Move(point, in.rotation + 90.0, up);
+  double turn = std::fmod(in.rotation, 360.0);
+  if (turn < 0.0) turn += 360.0;
+  double c = 1.0, s = 0.0;
+  if (turn == 90.0) c = 0.0, s = 1.0;
+  else if (turn == 180.0) c = -1.0;
+  else if (turn == 270.0) c = 0.0, s = -1.0;
+  else if (turn != 0.0) c = cos(turn * kDegree), s = sin(turn * kDegree);
+  point[0] = from[0] + along * c - up * s;
+  point[1] = from[1] + along * s + up * c;
   memcpy(codes, kCodes[hj], sizeof kCodes[hj]);
 }
 
@@ -246,8 +247,11 @@ void txli_PlaceText(const txl_TextRec *text, double height, double width, double
     in.p11[i] = text->align[i] + txli_Placement.offset[i];
   }
   in.rotation = text->rotation;
-  in.g = (pitch - width) * 0.5;
-  in.h = height;
+  /* The offsets from the sizes as the element keeps them (single reals),
+  ** as the output direction takes them back off: a text written and read
+  ** again then comes back at the point it had. */
+  in.g = ((double)(float)pitch - (double)(float)width) * 0.5;
+  in.h = (double)(float)height;
   int hj = text->hjust;
   switch (text->vjust) {
   case 1: case 2: case 3:
