@@ -457,17 +457,19 @@ void txli_WrapMtextLine(const std::string &text, int32_t limit, std::vector<Mtex
   bool ul = false, ol = false;   /* open at the line's end */
   std::string line;
   size_t last_space = std::string::npos;
+  /* A line of its own: its open rules closed; the codes that open them
+  ** again on the next line are answered. */
   auto flush = [&](std::string piece) {
-    bool ul = false, ol = false;
-    txli__OpenRules(piece, &ul, &ol);
-    if (ul) piece.push_back('\x05');
-    if (ol) piece.push_back('\x07');
+    bool u = false, o = false;
+    txli__OpenRules(piece, &u, &o);
+    if (u) piece.push_back('\x05');
+    if (o) piece.push_back('\x07');
     for (char &ch : piece)
       if (ch == '\0') ch = ' ';
     lines.push_back({1, piece});
     std::string open;
-    if (ul) open.push_back('\x04');
-    if (ol) open.push_back('\x06');
+    if (u) open.push_back('\x04');
+    if (o) open.push_back('\x06');
     return open;
   };
   auto split = [&]() {
