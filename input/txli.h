@@ -325,6 +325,7 @@ void txli_CollectFrozenLayers(MDA_PTR table, MSG_ID *status);
 void txli_TranslateDrawing(MSG_ID *status);
 void txli_SortNewRecord(MDA_PTR record, void *data);
 void txli_ModelExists(const char *name, int32_t *exists, int32_t space, MSG_ID *status);
+/* The header's attribute mode and code page, read after the load. */
 void txli_ReadHeaderMode(int model);
 /* The path of a listed drawing-file name (rules above): 0, or -1 when it
 ** does not fit (nothing written but an empty path). */
@@ -460,10 +461,26 @@ void txli_HandleDimensionExploded(MDA_PTR record, int32_t *space, int32_t *eleme
 **  - Text of kind 2 (the round-trip form this system writes) has only
 **    its three-byte codes decoded; nothing else of it is altered.
 **  - A percent code of one to three digits other than 127-129 gives the
-**    byte of its value when that lies in 32-255, else nothing; a text
-**    ending in "%%" keeps both "%"; "%%" followed by any other character
-**    than a code is dropped with it (kept from there on under
+**    character of its value when that lies in 32-255, filed as the typed
+**    character is (so "%%033" is "\!", not a degree sign), else nothing;
+**    a text ending in "%%" keeps both "%"; "%%" followed by any other
+**    character than a code is dropped with it (kept from there on under
 **    retaindxfcharcodes YES).
+**  - A backslash is filed escaped, as Kavro's special characters are, so
+**    a text's own backslash stays one ("\A1;" alone is dropped).  A
+**    "\U+XXXX" is the character it names where the drawing's code page
+**    ($DWGCODEPAGE, ANSI_1252 without one) has it, filed as a typed one;
+**    otherwise it is kept as written.
+**  - MTEXT: the chunks are joined before their codes are read.  "\P",
+**    "\X" and "\N" end a line; "\L \l \O \o" and "%%u", "%%o" are the
+**    underline and overline codes, closed at a line's end and opened again
+**    on the next; braces scope them; "\\ \{ \}" are the characters; "\~"
+**    is a blank no line is cut at; "\S" keeps its words with "/" (a blank
+**    for "^") between them; the other percent codes are read as in a TEXT.
+**    Font, height, width, colour, obliquing, tracking, alignment,
+**    stacking, strike-through and paragraph codes are dropped and counted
+**    once per drawing; a code without its ";" is its letter alone.  Any
+**    other backslash stands for itself.
 **  - Tolerance frames: "{\Fgdt;c}" with an upper-case c maps as its lower
 **    case; any other c leaves the characters as plain characters.  A
 **    frame that would not fit TXLI_TOL_BUF bytes with its closing pairs

@@ -92,6 +92,7 @@ void txli__ResetDrawing(void)
   txli_D.dimension_parts = nullptr;
   txli_D.dimensions_as_entities.clear();
   txli_D.cut_names.clear();
+  txli_D.codepage = "ANSI_1252";
   txli_D.attdefs.clear();
   txl_ForgetChanges();
 }
@@ -137,7 +138,9 @@ void txli_ReadHeaderMode(int model)
   const txl_DrawingHeaderBlock *block = (const txl_DrawingHeaderBlock *)info.user_block;
   void *rec = nullptr;
   if (!block->header || mda_LockEntity(0, block->header, &rec) != 0) return;
-  txli_Run.attribute_display = ((const txl_DrawingHeader *)rec)->attmode;
+  const txl_DrawingHeader *header = (const txl_DrawingHeader *)rec;
+  txli_Run.attribute_display = header->attmode;
+  txli_D.codepage.assign(header->dwgcodepage, strnlen(header->dwgcodepage, sizeof header->dwgcodepage));
   mda_UnlockEntity(0, block->header);
 }
 

@@ -1038,7 +1038,7 @@ TEST(ZvdwgTripFaults, AttributeOfADistortedInsertIsKept) {
 
 // Underlined and overlined texts (the README's DXF sample and an ezdxf
 // drawing) come back out with their rules and no byte below 32 in any
-// TEXT.
+// TEXT; the blank before an overline draws nothing and is not written.
 TEST(ZvdwgTripFaults, UnderlinedTextsComeBackWithoutControlBytes) {
   if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
   Trip t("trip_underline");
@@ -1054,7 +1054,7 @@ TEST(ZvdwgTripFaults, UnderlinedTextsComeBackWithoutControlBytes) {
   for (const auto &[in, back, want] :
        {std::tuple{"sample12.dxf", "s.dxf",
                    "'M6' True\n'DIAMETER' True\n' %%C25 %%P0.1 30%%D' True\n"},
-        std::tuple{"lines.dxf", "l.dxf", "'UNDER' True\n' and ' True\n'OVER' True\n2 LINE\n"}}) {
+        std::tuple{"lines.dxf", "l.dxf", "'UNDER' True\n' and' True\n'OVER' True\n2 LINE\n"}}) {
     SCOPED_TRACE(in);
     ZvdwgOutcome o = t.Run("INPUT", {{"U", in}}, "input:\n");
     ASSERT_EQ(o.code, 0) << o.out << o.err;
