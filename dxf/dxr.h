@@ -12,7 +12,9 @@
 ** Decisions taken here, once:
 **  - Lines end in LF or CR LF, decided line by line (the detection's
 **    measurement is kept in its result block but not relied on), so a
-**    first line of any length and files with mixed ends read alike.  A
+**    first line of any length and files with mixed ends read alike; a
+**    file whose first line ends in a CR alone has its lines end at CR,
+**    LF or CR LF.  A
 **    line may hold up to DXR_LINE_MAX bytes; a longer one ends the read
 **    with DXR_LINE_TOO_LONG.  A NUL byte in a line ends the read with
 **    DXR_NUL_BYTE.  The data ending before the closing "EOF" group ends
@@ -20,8 +22,14 @@
 **  - A failure that ends the section loop (those above, a value that
 **    cannot be read, a structure that breaks the section grammar) makes
 **    dxf_ReadFile post DXR_READ_INCOMPLETE (file and line) and return it;
-**    every record inserted before stays in the model.  A read that
-**    reaches "EOF" returns 0.
+**    every record inserted before stays in the model, but the load has
+**    failed and the input direction translates nothing of the drawing.
+**    A read that reaches "EOF" returns 0.
+**  - A number takes its whole line, blanks around it aside: "12abc",
+**    "2.0abc" and "1,5" are refused with DXR_BAD_INTEGER or DXR_BAD_REAL,
+**    and a group code no DXF release defines with DXR_UNKNOWN_CODE, each
+**    naming file, line and the line's text; read on, a damaged code line
+**    would join two items in silence.
 **  - Numbers: integers overflow-checked before they overflow (the most
 **    negative 32-bit value is accepted); reals parsed with the grammar
 **    sign, digits, '.', digits, exponent letter E, e, D or d, sign,
@@ -107,10 +115,10 @@
 ** The numbers 1 to 0x46 are the reader's published ones; the arguments
 ** each takes are given beside it.  Those from 0x47 on are this build's. */
 #define DXR_ID(n) MSGSET_ID(MSGSET_DXR, n)
-#define DXR_BAD_INTEGER        DXR_ID(0x01)  /* (line) */
-#define DXR_BAD_REAL           DXR_ID(0x02)  /* (line) */
-#define DXR_BAD_DECIMAL        DXR_ID(0x03)  /* (line) */
-#define DXR_OUT_OF_RANGE       DXR_ID(0x04)  /* (line) */
+#define DXR_BAD_INTEGER        DXR_ID(0x01)  /* (file, line, text) */
+#define DXR_BAD_REAL           DXR_ID(0x02)  /* (file, line, text) */
+#define DXR_BAD_DECIMAL        DXR_ID(0x03)  /* (file, line, text) */
+#define DXR_OUT_OF_RANGE       DXR_ID(0x04)  /* (file, line, text) */
 #define DXR_BAD_VALUE_KIND     DXR_ID(0x05)  /* (line) */
 #define DXR_OPEN_FAILED        DXR_ID(0x0b)  /* (path) */
 #define DXR_CLOSE_FAILED       DXR_ID(0x0d)  /* (path) */
@@ -174,7 +182,8 @@
 #define DXR_WRONG_KIND         DXR_ID(0x4f)  /* ($name, code) */
 #define DXR_BLOCK_NO_NAME      DXR_ID(0x50)  /* (line) */
 #define DXR_EMPTY_FILE         DXR_ID(0x51)  /* (path) */
-#define DXR_MESSAGE_COUNT      0x51
+#define DXR_UNKNOWN_CODE       DXR_ID(0x52)  /* (file, line, text) */
+#define DXR_MESSAGE_COUNT      0x52
 
 /* A status, not a message: the cause has been posted already; readers
 ** pass it up unchanged. */

@@ -231,13 +231,16 @@ dxf_FileKindInfo *MakeInfo(Detector &d, txl_FileKind kind)
   std::string w;
   switch (kind) {
   case TXL_KIND_DXF: {
-    /* The end of the first line: the reader decides line by line. */
+    /* The end of the first line (LF, CR LF or a CR alone): the reader
+    ** decides by its own first line end. */
     info->dxf.eol = '\n';
     info->dxf.step = 1;
-    const void *lf = memchr(d.first, '\n', d.first_len);
-    if (lf && lf != d.first && ((const char *)lf)[-1] == '\r') {
+    for (size_t i = 0; i < d.first_len; i++) {
+      if (d.first[i] == '\n') break;
+      if (d.first[i] != '\r') continue;
       info->dxf.eol = '\r';
-      info->dxf.step = 2;
+      info->dxf.step = i + 1 < d.first_len && d.first[i + 1] == '\n' ? 2 : 1;
+      break;
     }
     break;
   }

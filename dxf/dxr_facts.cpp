@@ -17,6 +17,10 @@
 **    "BYLAYER" (DXF reference, common entity group codes).
 **  - The signs of the file kinds that detection tells apart (below, each
 **    with its source).
+**  - The group codes a DXF file may hold: the ranges of the DXF
+**    reference's table of group code value types, over its releases
+**    (-5 to -1 for application use, 101 for the embedded object of the
+**    later releases, 999 for comments, 1000 to 1071 for extended data).
 */
 #include <cstring>
 
@@ -86,6 +90,21 @@ int32_t dxf__VersionOfMark(const char *text)
 int dxf__IsDateVariable(const char *name)
 {
   return dxf__PrefixEqual(name, "TDCR", 4) == 0 || dxf__PrefixEqual(name, "TDUP", 4) == 0;
+}
+
+/* The group codes some release defines, as ranges, first to last. */
+static const struct {
+  int32_t first, last;
+} kCodeRanges[] = {
+  {-5, 79},   {90, 102},  {105, 105}, {110, 149}, {160, 179},
+  {210, 239}, {270, 481}, {999, 999}, {1000, 1071},
+};
+
+int dxf__CodeDefined(int32_t code)
+{
+  for (const auto &r : kCodeRanges)
+    if (code >= r.first && code <= r.last) return 1;
+  return 0;
 }
 
 int dxf__HeaderFieldTaken(const char *name, int32_t version)

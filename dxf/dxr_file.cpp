@@ -49,6 +49,7 @@ MSG_ID dxf__BeginRead(int32_t mode, const char *path, const dxf_FileKindInfo *in
   in.line = in.line_before = 1;
   in.eol = info ? info->dxf.eol : '\n';
   in.eol_step = info ? info->dxf.step : 1;
+  in.eol_mode = DXR_EOL_UNKNOWN;
   in.warnings = (mode & DXF_READ_QUIET) ? 0 : 1;
   in.keep_handles = (mode & DXF_READ_KEEP_HANDLES) ? 1 : 0;
   in.callback = callback;

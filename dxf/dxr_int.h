@@ -39,6 +39,11 @@
 ** always fit. */
 #define DXR_BUFFER_SIZE 64000
 
+/* How the lines of a file end, as its first line end shows. */
+#define DXR_EOL_UNKNOWN 0    /* no line end read yet */
+#define DXR_EOL_LF      1    /* at LF, a CR before it dropped */
+#define DXR_EOL_CR      2    /* at CR, LF or CR LF */
+
 /* Value kinds of dxf__ReadValue. */
 #define DXR_INT      2    /* int32_t */
 #define DXR_INT32    3    /* int32_t */
@@ -118,6 +123,7 @@ struct dxf_InputState {
   std::string base;           /* without its directory, for messages */
   char eol;                   /* detection's measurement, kept */
   int32_t eol_step;
+  int eol_mode;               /* DXR_EOL_*: decided by the first line end */
   /* Mode. */
   int warnings;               /* 1 unless the reading mode is quiet */
   int keep_handles;           /* extended-data handles kept */
@@ -325,5 +331,7 @@ int dxf__IsDateVariable(const char *name);
 /* 1 when the header field (its name upper case) may take the file's
 ** value in a drawing of that version. */
 int dxf__HeaderFieldTaken(const char *name, int32_t version);
+/* 1 when some DXF release defines the group code. */
+int dxf__CodeDefined(int32_t code);
 
 #endif

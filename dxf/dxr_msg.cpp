@@ -8,10 +8,10 @@
 #include "toolkit/msg/msg.h"
 
 static const char *const dxr__Texts[] = {
-  /* 0x01 */ " The value at line %d is not an integer.\n",
-  /* 0x02 */ " The value at line %d is not a real number.\n",
-  /* 0x03 */ " The value at line %d is not a decimal number with a point.\n",
-  /* 0x04 */ " The number at line %d is out of range.\n",
+  /* 0x01 */ " The DXF file %s holds at line %d '%s', which is not an integer.\n",
+  /* 0x02 */ " The DXF file %s holds at line %d '%s', which is not a real number.\n",
+  /* 0x03 */ " The DXF file %s holds at line %d '%s', which is not a decimal number with a point.\n",
+  /* 0x04 */ " The DXF file %s holds at line %d the number '%s', which is out of range.\n",
   /* 0x05 */ " A value of a kind the reader does not know was asked for at line %d.\n",
   /* 0x06 */ " DXF reader message 6.\n",
   /* 0x07 */ " DXF reader message 7.\n",
@@ -81,7 +81,7 @@ static const char *const dxr__Texts[] = {
   /* 0x47 */ " The DXF file %s ends at line %d before its EOF group.\n",
   /* 0x48 */ " The DXF file %s holds at line %d a line longer than %d characters.\n",
   /* 0x49 */ " The DXF file %s holds a NUL byte at line %d.\n",
-  /* 0x4a */ " The DXF file %s was read only up to line %d; what was read before stays.\n",
+  /* 0x4a */ " The DXF file %s was read only up to line %d; its load fails, and nothing of it is translated.\n",
   /* 0x4b */ " The DXF file %s gives at line %d a handle of more than 31 characters; it is refused.\n",
   /* 0x4c */ " %d values of the DXF file %s were longer than their fields and cut; the first at line %d.\n",
   /* 0x4d */ " The file '%s' is a %s file, which this translator does not read.\n",
@@ -89,6 +89,7 @@ static const char *const dxr__Texts[] = {
   /* 0x4f */ " Header variable $%s (group %d) is not of the kind its field holds; the default is kept.\n",
   /* 0x50 */ " The block that begins at line %d has no name (group 2), as an earlier one; no INSERT can name it.\n",
   /* 0x51 */ " The file '%s' is empty: it holds no drawing.\n",
+  /* 0x52 */ " The DXF file %s holds at line %d the group code '%s', which no DXF release defines.\n",
 };
 
 static const MSG_NAME dxr__Names[] = {
@@ -132,7 +133,7 @@ static const MSG_NAME dxr__Names[] = {
   {"HANDLE_TOO_LONG", EXC_NONE, 0x4a}, {"VALUES_CUT", EXC_NONE, 0x4b},
   {"KIND_NOT_SUPPORTED", EXC_NONE, 0x4c}, {"NOT_CLOSED", EXC_NONE, 0x4d},
   {"WRONG_KIND", EXC_NONE, 0x4e},      {"BLOCK_NO_NAME", EXC_NONE, 0x4f},
-  {"EMPTY_FILE", EXC_NONE, 0x50},
+  {"EMPTY_FILE", EXC_NONE, 0x50},     {"UNKNOWN_CODE", EXC_NONE, 0x51},
 };
 
 static_assert(sizeof(dxr__Texts) / sizeof(dxr__Texts[0]) == DXR_MESSAGE_COUNT);

@@ -4,10 +4,17 @@
 ** comparison.
 **
 ** The buffer always holds the current line whole, so a group code that
-** is pushed back is read again from the buffer.  A line ends at LF; a CR
-** before it is dropped, so CR LF and LF files (and files mixing both)
-** read alike.  A sentinel LF behind the data lets the line scan run
-** without a bounds test per byte.
+** is pushed back is read again from the buffer.  The first line end
+** decides how lines end: a file whose first line ends in LF or CR LF has
+** its lines end at LF, a CR before it dropped, so CR LF and LF files (and
+** files mixing both) read alike and a CR inside a text stays; a file whose
+** first line ends in a CR alone has its lines end at CR, LF or CR LF.  A
+** sentinel LF behind the data lets the line scan run without a bounds test
+** per byte.
+**
+** A number takes its whole line: blanks may stand around it, anything
+** else after it refuses the line, so a damaged line is never read as the
+** number it begins with.
 */
 #include <cerrno>
 #include <charconv>
@@ -19,12 +26,18 @@
 
 namespace {
 
-/* Bytes that stop the line scan: LF ends a line, NUL is refused. */
+/* Bytes that stop the line scan: LF ends a line, NUL is refused; CR is
+** a stop while the line ends are not known and in a file of CR ends. */
 struct StopTable {
   unsigned char t[256];
-  constexpr StopTable() : t() { t[(unsigned char)'\n'] = 1; t[0] = 2; }
+  constexpr StopTable(bool cr) : t()
+  {
+    t[(unsigned char)'\n'] = 1;
+    t[0] = 2;
+    if (cr) t[(unsigned char)'\r'] = 1;
+  }
 };
-constexpr StopTable kStop;
+constexpr StopTable kStopLf(false), kStopAny(true);
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -68,14 +81,24 @@ MSG_ID Advance(void)
   size_t start = in.next, scan = in.next;
   int32_t number = in.cur_line + 1;
   size_t end;
+  const StopTable &stop = in.eol_mode == DXR_EOL_LF ? kStopLf : kStopAny;
   for (;;) {
     const char *p = in.buf + scan;
-    while (!kStop.t[(unsigned char)*p]) ++p;
+    while (!stop.t[(unsigned char)*p]) ++p;
     size_t at = (size_t)(p - in.buf);
-    if (at < in.data_end) {
+    /* A CR as the last byte read: whether an LF follows is not known yet. */
+    bool cr_open = *p == '\r' && at + 1 == in.data_end && !in.at_eof;
+    if (at < in.data_end && !cr_open) {
       if (*p == '\0') return dxf__ReadError(0, DXR_NUL_BYTE, in.base.c_str(), number);
       end = at;
       in.next = at + 1;
+      if (*p == '\r') {
+        bool lf = at + 1 < in.data_end && in.buf[at + 1] == '\n';
+        if (lf) in.next++;
+        if (in.eol_mode == DXR_EOL_UNKNOWN) in.eol_mode = lf ? DXR_EOL_LF : DXR_EOL_CR;
+      } else if (in.eol_mode == DXR_EOL_UNKNOWN) {
+        in.eol_mode = DXR_EOL_LF;
+      }
       break;
     }
     if (in.at_eof) {
@@ -93,7 +116,7 @@ MSG_ID Advance(void)
     start = 0;
     scan = done;
   }
-  if (end > start && in.buf[end - 1] == '\r') end--;
+  if (in.eol_mode == DXR_EOL_LF && end > start && in.buf[end - 1] == '\r') end--;
   if (end - start > DXR_LINE_MAX)
     return dxf__ReadError(0, DXR_LINE_TOO_LONG, in.base.c_str(), number, DXR_LINE_MAX);
   in.line_start = start;
@@ -122,15 +145,43 @@ MSG_ID AdvanceNonBlank(void)
   }
 }
 
+/* The current line as a message shows it: without the blanks around it,
+** at most 40 characters, a control byte as '?'. */
+std::string Shown(void)
+{
+  const char *w;
+  size_t n;
+  dxf__LineWord(&w, &n);
+  std::string s;
+  for (size_t i = 0; i < n && i < 40; i++) {
+    unsigned char c = (unsigned char)w[i];
+    s += c < 0x20 || c == 0x7f ? '?' : (char)c;
+  }
+  if (n > 40) s += "...";
+  return s;
+}
+
+/* A value line refused: the file, the line and what it holds. */
+MSG_ID Refuse(MSG_ID id)
+{
+  return dxf__ReadError(0, id, dxf_In.base.c_str(), dxf_In.line, Shown().c_str());
+}
+
+/* Only blanks from p to e. */
+bool OnlyBlanks(const char *p, const char *e)
+{
+  while (p < e && IsBlank(*p)) ++p;
+  return p == e;
+}
+
 MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out)
 {
-  int32_t line = dxf_In.line;
   while (p < e && IsBlank(*p)) ++p;
   int neg = 0;
   if (p < e && *p == '-') neg = 1, ++p;
   else if (p < e && *p == '+') ++p;
   else if (p == e || (hex ? HexValue(*p) < 0 : !IsDigit(*p)))
-    return dxf__ReadError(0, DXR_BAD_INTEGER, line);
+    return Refuse(DXR_BAD_INTEGER);
   /* The most negative 32-bit value is taken; one more is out of range. */
   const int64_t limit = neg ? 2147483648LL : 2147483647LL;
   const int base = hex ? 16 : 10;
@@ -138,9 +189,10 @@ MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out)
   for (; p < e; ++p) {
     int d = hex ? HexValue(*p) : (IsDigit(*p) ? *p - '0' : -1);
     if (d < 0) break;
-    if (v > (limit - d) / base) return dxf__ReadError(0, DXR_OUT_OF_RANGE, line);
+    if (v > (limit - d) / base) return Refuse(DXR_OUT_OF_RANGE);
     v = v * base + d;
   }
+  if (!OnlyBlanks(p, e)) return Refuse(DXR_BAD_INTEGER);
   *out = neg ? -v : v;
   return 0;
 }
@@ -150,11 +202,10 @@ MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out)
 ** correctly and knows no locale. */
 MSG_ID ParseReal(const char *p, const char *e, double *out)
 {
-  int32_t line = dxf_In.line;
   while (p < e && IsBlank(*p)) ++p;
   int neg = 0;
   if (p < e && (*p == '-' || *p == '+')) neg = *p == '-', ++p;
-  else if (p == e || !(IsDigit(*p) || *p == '.')) return dxf__ReadError(0, DXR_BAD_REAL, line);
+  else if (p == e || !(IsDigit(*p) || *p == '.')) return Refuse(DXR_BAD_REAL);
   const char *m0 = p;
   int64_t int_digits = 0, frac_digits = 0, nz_int = -1, nz_frac = -1;
   uint64_t mant = 0;
@@ -184,12 +235,12 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
   const char *x0 = nullptr, *x1 = nullptr;
   if (p < e && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
     ++p;
-    if (p == e || IsBlank(*p)) return dxf__ReadError(0, DXR_BAD_REAL, line);
+    if (p == e || IsBlank(*p)) return Refuse(DXR_BAD_REAL);
     int eneg = 0;
     if (*p == '-' || *p == '+') {
       eneg = *p == '-';
       ++p;
-      if (p == e || IsBlank(*p)) return dxf__ReadError(0, DXR_BAD_REAL, line);
+      if (p == e || IsBlank(*p)) return Refuse(DXR_BAD_REAL);
     }
     x0 = p;
     for (; p < e && IsDigit(*p); ++p)
@@ -197,6 +248,7 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
     x1 = p;
     if (eneg) exp = -exp;
   }
+  if (!OnlyBlanks(p, e)) return Refuse(DXR_BAD_REAL);
   if (zero) {
     /* No digit, or only zeros: a zero of the sign written. */
     *out = neg ? -0.0 : 0.0;
@@ -232,10 +284,10 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
   double v = 0.0;
   auto r = std::from_chars(t, t + n, v);
   if (r.ec == std::errc::result_out_of_range) {
-    if (lead + exp > 0) return dxf__ReadError(0, DXR_OUT_OF_RANGE, line);
+    if (lead + exp > 0) return Refuse(DXR_OUT_OF_RANGE);
     v = neg ? -0.0 : 0.0;     /* below the smallest double */
   } else if (r.ec != std::errc()) {
-    return dxf__ReadError(0, DXR_BAD_REAL, line);
+    return Refuse(DXR_BAD_REAL);
   }
   *out = v;
   return 0;
@@ -244,20 +296,20 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
 /* Digits, a point, digits: the fraction in units of 1e-9. */
 MSG_ID ParseDecimal(const char *p, const char *e, dxf_Decimal *out)
 {
-  int32_t line = dxf_In.line;
   while (p < e && IsBlank(*p)) ++p;
-  if (p == e || !(IsDigit(*p) || *p == '.')) return dxf__ReadError(0, DXR_BAD_DECIMAL, line);
+  if (p == e || !(IsDigit(*p) || *p == '.')) return Refuse(DXR_BAD_DECIMAL);
   int64_t whole = 0;
   for (; p < e && IsDigit(*p); ++p) {
-    if (whole > (2147483647LL - (*p - '0')) / 10) return dxf__ReadError(0, DXR_OUT_OF_RANGE, line);
+    if (whole > (2147483647LL - (*p - '0')) / 10) return Refuse(DXR_OUT_OF_RANGE);
     whole = whole * 10 + (*p - '0');
   }
-  if (p == e || *p != '.') return dxf__ReadError(0, DXR_BAD_DECIMAL, line);
+  if (p == e || *p != '.') return Refuse(DXR_BAD_DECIMAL);
   ++p;
   int32_t frac = 0;
   int k = 0;
   for (; p < e && IsDigit(*p); ++p)
     if (k < 9) frac = frac * 10 + (*p - '0'), k++;
+  if (!OnlyBlanks(p, e)) return Refuse(DXR_BAD_DECIMAL);
   for (; k < 9; k++) frac *= 10;
   out->whole = (int32_t)whole;
   out->fraction = frac;
@@ -365,6 +417,9 @@ MSG_ID dxf__ReadCode(int32_t *code)
   for (;;) {
     MSG_ID st = dxf__ReadValue(DXR_INT, code);
     if (st) return st;
+    /* A code no release defines is a damaged line, not a group to pass
+    ** over: read on, its value would be taken for the next code. */
+    if (!dxf__CodeDefined(*code)) return Refuse(DXR_UNKNOWN_CODE);
     if (*code != 999) return 0;
     dxf_CommentsPassed++;
     if ((st = dxf__SkipValue())) return st;

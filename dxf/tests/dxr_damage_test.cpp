@@ -133,9 +133,9 @@ TEST_F(Damage, EachDamageIsReported) {
   } cases[] = {
     {"cut_mid_line", fix.substr(0, fix.find("2451545.034") + 4), DXR_BAD_DECIMAL, "at line 22"},
     {"code_abc", head + "0\nabc\n0\nENDSEC\n0\nEOF\n", DXR_BAD_INTEGER,
-     "The value at line 9 is not an integer"},
+     "The DXF file code_abc holds at line 9 'abc', which is not an integer"},
     {"real_1e99999", "0\nSECTION\n2\nHEADER\n9\n$LTSCALE\n40\n1e99999\n0\nENDSEC\n0\nEOF\n",
-     DXR_OUT_OF_RANGE, "The number at line 8 is out of range"},
+     DXR_OUT_OF_RANGE, "The DXF file real_1e99999 holds at line 8 the number '1e99999', which is out of range"},
     {"long_line", head + std::string(2000000, 'x') + "\n  0\nENDSEC\n  0\nEOF\n", DXR_LINE_TOO_LONG,
      "holds at line 8 a line longer than 63998 characters"},
     {"nul_bytes", head + std::string("WA\0LLS\n", 7) + "  0\nENDSEC\n  0\nEOF\n", DXR_NUL_BYTE,

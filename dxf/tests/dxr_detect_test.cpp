@@ -107,14 +107,24 @@ TEST_F(DxrTest, DetectsEachKind) {
 }
 
 TEST_F(DxrTest, DetectsLineEndsOfDxf) {
-  std::string path = Write("crlf.dxf", "999\nhello\n  0\nSECTION\n  0\nEOF\n", true);
-  txl_FileKind kind;
-  dxf_FileKindInfo *info;
-  ASSERT_EQ(dxf_DetectFileKind(0, path.c_str(), &kind, &info), 0);
-  ASSERT_EQ(kind, TXL_KIND_DXF);
-  EXPECT_EQ(info->dxf.eol, '\r');
-  EXPECT_EQ(info->dxf.step, 2);
-  dxf_FreeFileKindInfo(kind, info);
+  const struct {
+    const char *name, *eol;
+    char ch;
+    int32_t step;
+  } cases[] = {{"lf.dxf", "\n", '\n', 1}, {"crlf.dxf", "\r\n", '\r', 2}, {"cr.dxf", "\r", '\r', 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "999\nhello\n  0\nSECTION\n  0\nEOF\n", eol = c.eol;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + eol.size()))
+      text.replace(at, 1, eol);
+    txl_FileKind kind;
+    dxf_FileKindInfo *info;
+    ASSERT_EQ(dxf_DetectFileKind(0, Write(c.name, text).c_str(), &kind, &info), 0);
+    ASSERT_EQ(kind, TXL_KIND_DXF);
+    EXPECT_EQ(info->dxf.eol, c.ch);
+    EXPECT_EQ(info->dxf.step, c.step);
+    dxf_FreeFileKindInfo(kind, info);
+  }
 }
 
 TEST_F(DxrTest, DetectionRefusesWhatIsNoFile) {

@@ -41,15 +41,16 @@ void DxrTest::TearDown()
 
 std::string DxrTest::Write(const std::string &name, const std::string &text, bool crlf)
 {
+  return Write(name, text, crlf ? "\r\n" : "\n");
+}
+
+std::string DxrTest::Write(const std::string &name, const std::string &text, const char *eol)
+{
   std::string out;
-  if (crlf) {
-    out.reserve(text.size() * 2);
-    for (char c : text) {
-      if (c == '\n') out += '\r';
-      out += c;
-    }
-  } else {
-    out = text;
+  out.reserve(text.size() * 2);
+  for (char c : text) {
+    if (c == '\n') out += eol;
+    else out += c;
   }
   std::string path = Path(name);
   std::ofstream f(path, std::ios::binary);

@@ -25,6 +25,8 @@ struct DxrTest : ::testing::Test {
   // Write text (LF line ends) into dir/name; with crlf every LF becomes
   // CR LF.  Returns the path.
   std::string Write(const std::string &name, const std::string &text, bool crlf = false);
+  // The same with every LF made eol ("\r" for a file of CR line ends).
+  std::string Write(const std::string &name, const std::string &text, const char *eol);
   // A drawing database with the drawing-database hooks, current (flags
   // of mda_CreateModel: MDA_CREATE_IN_MEMORY keeps no block file).
   void MakeDrawing(int flags = 0);

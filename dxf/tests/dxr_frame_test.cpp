@@ -224,7 +224,7 @@ TEST_F(Frame, HandlesRepeatedTooLongAndReferencedFirst) {
 TEST_F(Frame, ExtendedData) {
   std::vector<std::pair<int, std::string>> g = {
       {0, "LINE"}, {8, "0"}, {1001, "ACAD"}, {1010, "1"}, {1020, "2"}, {1030, "3"},
-      {1000, std::string(40, 't')}, {1070, "-4"}, {1071, "70000"}, {1002, "{"}, {1099, "x"},
+      {1000, std::string(40, 't')}, {1070, "-4"}, {1071, "70000"}, {1002, "{"}, {1060, "5"},
       {1005, "A0"}, {1001, std::string(35, 'N')}, {1040, "0.5"}};
   for (int i = 0; i < 1000; i++) g.push_back({1000, "item " + std::to_string(i)});
   std::string err;
@@ -235,7 +235,7 @@ TEST_F(Frame, ExtendedData) {
   const txl_XDataApp &a = l->p.xdata.apps[0];
   EXPECT_STREQ(a.name, "ACAD");
   EXPECT_EQ(a.selector, 0);
-  // 1005 is dropped without the keep-handles mode, 1099 is no item.
+  // 1005 is dropped without the keep-handles mode, 1060 is no item the reader keeps.
   ASSERT_EQ(a.count, 7);
   const int codes[] = {1010, 1020, 1030, 1000, 1070, 1071, 1002};
   for (int i = 0; i < 7; i++) EXPECT_EQ(a.items[i].code, codes[i]);
@@ -256,7 +256,7 @@ TEST_F(Frame, ExtendedData) {
   EXPECT_LT(bytes, 1001 * sizeof(txl_XDataItem) + 8);
   mda_GetMemorySize(MDA_MEMSIZE_PLAIN, l->p.xdata.apps, &bytes);
   EXPECT_LT(bytes, 2 * sizeof(txl_XDataApp) + 8);
-  EXPECT_NE(err.find("Group code 1099 at line"), std::string::npos) << err;
+  EXPECT_NE(err.find("Group code 1060 at line"), std::string::npos) << err;
   EXPECT_NE(err.find("The value at line 24 is longer than the field; its first 31"), std::string::npos)
       << err;
 }

@@ -4,6 +4,7 @@
 // handle; dictionaries, groups and multiline styles with their references;
 // hostile counts and lengths.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -530,6 +531,150 @@ TEST_F(V13, LargeTextsAndModelerBodiesLoadInLinearTime) {
   EXPECT_EQ(m->record_count, 33334);
   EXPECT_EQ(m->records[1].line_count, 3);
   EXPECT_STREQ(m->records[33333].lines[0], "line 99999");
+}
+
+// The groups of the VIEW, VPORT, UCS and DIMSTYLE entries as the published
+// DXF reference assigns them, each with the field it fills.  Each group is
+// given a value of its own (its code, plus a half for a real), so a field
+// read from another group, or left at its default, shows.
+template <typename T>
+struct GroupField {
+  int code;
+  bool real;
+  double (*get)(const T *);
+};
+#define GF(T, code, real, expr) {code, real, [](const T *e) -> double { return (double)(e->expr); }}
+
+const GroupField<txl_ViewEntry> kViewGroups[] = {
+    GF(txl_ViewEntry, 70, false, flags),        GF(txl_ViewEntry, 40, true, height),
+    GF(txl_ViewEntry, 41, true, width),         GF(txl_ViewEntry, 10, true, centre[0]),
+    GF(txl_ViewEntry, 20, true, centre[1]),     GF(txl_ViewEntry, 11, true, direction[0]),
+    GF(txl_ViewEntry, 21, true, direction[1]),  GF(txl_ViewEntry, 31, true, direction[2]),
+    GF(txl_ViewEntry, 12, true, target[0]),     GF(txl_ViewEntry, 22, true, target[1]),
+    GF(txl_ViewEntry, 32, true, target[2]),     GF(txl_ViewEntry, 42, true, lens),
+    GF(txl_ViewEntry, 43, true, front_clip),    GF(txl_ViewEntry, 44, true, back_clip),
+    GF(txl_ViewEntry, 50, true, twist),         GF(txl_ViewEntry, 71, false, view_mode),
+};
+
+const GroupField<txl_VportEntry> kVportGroups[] = {
+    GF(txl_VportEntry, 70, false, flags),          GF(txl_VportEntry, 10, true, lower_left[0]),
+    GF(txl_VportEntry, 20, true, lower_left[1]),   GF(txl_VportEntry, 11, true, upper_right[0]),
+    GF(txl_VportEntry, 21, true, upper_right[1]),  GF(txl_VportEntry, 12, true, centre[0]),
+    GF(txl_VportEntry, 22, true, centre[1]),       GF(txl_VportEntry, 13, true, snap_base[0]),
+    GF(txl_VportEntry, 23, true, snap_base[1]),    GF(txl_VportEntry, 14, true, snap_spacing[0]),
+    GF(txl_VportEntry, 24, true, snap_spacing[1]), GF(txl_VportEntry, 15, true, grid_spacing[0]),
+    GF(txl_VportEntry, 25, true, grid_spacing[1]), GF(txl_VportEntry, 16, true, direction[0]),
+    GF(txl_VportEntry, 26, true, direction[1]),    GF(txl_VportEntry, 36, true, direction[2]),
+    GF(txl_VportEntry, 17, true, target[0]),       GF(txl_VportEntry, 27, true, target[1]),
+    GF(txl_VportEntry, 37, true, target[2]),       GF(txl_VportEntry, 40, true, height),
+    GF(txl_VportEntry, 41, true, aspect),          GF(txl_VportEntry, 42, true, lens),
+    GF(txl_VportEntry, 43, true, front_clip),      GF(txl_VportEntry, 44, true, back_clip),
+    GF(txl_VportEntry, 50, true, snap_angle),      GF(txl_VportEntry, 51, true, twist),
+    GF(txl_VportEntry, 68, false, status),         GF(txl_VportEntry, 69, false, id),
+    GF(txl_VportEntry, 71, false, view_mode),      GF(txl_VportEntry, 72, false, circle_zoom),
+    GF(txl_VportEntry, 73, false, fast_zoom),      GF(txl_VportEntry, 74, false, ucs_icon),
+    GF(txl_VportEntry, 75, false, snap),           GF(txl_VportEntry, 76, false, grid),
+    GF(txl_VportEntry, 77, false, snap_style),     GF(txl_VportEntry, 78, false, snap_isopair),
+};
+
+const GroupField<txl_UcsEntry> kUcsGroups[] = {
+    GF(txl_UcsEntry, 70, false, flags),   GF(txl_UcsEntry, 10, true, origin[0]),
+    GF(txl_UcsEntry, 20, true, origin[1]), GF(txl_UcsEntry, 30, true, origin[2]),
+    GF(txl_UcsEntry, 11, true, xaxis[0]), GF(txl_UcsEntry, 21, true, xaxis[1]),
+    GF(txl_UcsEntry, 31, true, xaxis[2]), GF(txl_UcsEntry, 12, true, yaxis[0]),
+    GF(txl_UcsEntry, 22, true, yaxis[1]), GF(txl_UcsEntry, 32, true, yaxis[2]),
+};
+
+const GroupField<txl_DimstyleEntry> kDimstyleGroups[] = {
+    GF(txl_DimstyleEntry, 40, true, dimscale),   GF(txl_DimstyleEntry, 41, true, dimasz),
+    GF(txl_DimstyleEntry, 42, true, dimexo),     GF(txl_DimstyleEntry, 43, true, dimdli),
+    GF(txl_DimstyleEntry, 44, true, dimexe),     GF(txl_DimstyleEntry, 45, true, dimrnd),
+    GF(txl_DimstyleEntry, 46, true, dimdle),     GF(txl_DimstyleEntry, 47, true, dimtp),
+    GF(txl_DimstyleEntry, 48, true, dimtm),      GF(txl_DimstyleEntry, 71, false, dimtol),
+    GF(txl_DimstyleEntry, 72, false, dimlim),    GF(txl_DimstyleEntry, 73, false, dimtih),
+    GF(txl_DimstyleEntry, 74, false, dimtoh),    GF(txl_DimstyleEntry, 75, false, dimse1),
+    GF(txl_DimstyleEntry, 76, false, dimse2),    GF(txl_DimstyleEntry, 77, false, dimtad),
+    GF(txl_DimstyleEntry, 78, false, dimzin),    GF(txl_DimstyleEntry, 140, true, dimtxt),
+    GF(txl_DimstyleEntry, 141, true, dimcen),    GF(txl_DimstyleEntry, 142, true, dimtsz),
+    GF(txl_DimstyleEntry, 143, true, dimaltf),   GF(txl_DimstyleEntry, 144, true, dimlfac),
+    GF(txl_DimstyleEntry, 145, true, dimtvp),    GF(txl_DimstyleEntry, 146, true, dimtfac),
+    GF(txl_DimstyleEntry, 147, true, dimgap),    GF(txl_DimstyleEntry, 170, false, dimalt),
+    GF(txl_DimstyleEntry, 171, false, dimaltd),  GF(txl_DimstyleEntry, 172, false, dimtofl),
+    GF(txl_DimstyleEntry, 173, false, dimsah),   GF(txl_DimstyleEntry, 174, false, dimtix),
+    GF(txl_DimstyleEntry, 175, false, dimsoxd),  GF(txl_DimstyleEntry, 176, false, dimclrd),
+    GF(txl_DimstyleEntry, 177, false, dimclre),  GF(txl_DimstyleEntry, 178, false, dimclrt),
+    GF(txl_DimstyleEntry, 270, false, dimunit),  GF(txl_DimstyleEntry, 271, false, dimdec),
+    GF(txl_DimstyleEntry, 272, false, dimtdec),  GF(txl_DimstyleEntry, 273, false, dimaltu),
+    GF(txl_DimstyleEntry, 274, false, dimalttd), GF(txl_DimstyleEntry, 275, false, dimaunit),
+    GF(txl_DimstyleEntry, 280, false, dimjust),  GF(txl_DimstyleEntry, 281, false, dimsd1),
+    GF(txl_DimstyleEntry, 282, false, dimsd2),   GF(txl_DimstyleEntry, 283, false, dimtolj),
+    GF(txl_DimstyleEntry, 284, false, dimtzin),  GF(txl_DimstyleEntry, 285, false, dimaltz),
+    GF(txl_DimstyleEntry, 286, false, dimalttz), GF(txl_DimstyleEntry, 287, false, dimfit),
+    GF(txl_DimstyleEntry, 288, false, dimupt),
+};
+#undef GF
+
+double ValueOf(int code, bool real) { return real ? code + 0.5 : code; }
+
+template <typename T, size_t N>
+void ExpectEachGroupInItsField(V13 *t, const char *table, const GroupField<T> (&fields)[N])
+{
+  SCOPED_TRACE(table);
+  std::vector<std::pair<int, std::string>> g = {{0, "TABLE"}, {2, table}, {0, table}, {2, "E"}};
+  for (const auto &f : fields) {
+    char v[32];
+    snprintf(v, sizeof v, f.real ? "%.1f" : "%.0f", ValueOf(f.code, f.real));
+    g.push_back({f.code, v});
+  }
+  g.push_back({0, "ENDTAB"});
+  std::string err;
+  ASSERT_EQ(t->LoadText(Section("TABLES", dxr_Groups(g)), &err), 0) << err;
+  const T *e = (const T *)t->Entry(0);
+  ASSERT_TRUE(e);
+  for (const auto &f : fields) {
+    EXPECT_EQ(f.get(e), ValueOf(f.code, f.real)) << "group " << f.code;
+    // Each group was taken, none reported missing.
+    std::string code = std::to_string(f.code);
+    EXPECT_EQ(err.find("Group code " + code + " at line"), std::string::npos) << err;
+    EXPECT_EQ(err.find("(group " + code + ") is missing"), std::string::npos) << err;
+  }
+}
+
+TEST_F(V13, TableEntriesTakeEachGroupIntoItsField) {
+  ExpectEachGroupInItsField(this, "VIEW", kViewGroups);
+  ExpectEachGroupInItsField(this, "VPORT", kVportGroups);
+  ExpectEachGroupInItsField(this, "UCS", kUcsGroups);
+  ExpectEachGroupInItsField(this, "DIMSTYLE", kDimstyleGroups);
+}
+
+// A DIMSTYLE entry that gives no variable gets the published defaults of
+// the dimension variables (those of a drawing in inches).
+TEST_F(V13, DimstyleDefaultsAreThePublishedOnes) {
+  const struct {
+    int code;
+    double value;
+  } defaults[] = {
+      {40, 1.0},  {41, 0.18},  {42, 0.0625}, {43, 0.38},  {44, 0.18}, {45, 0},    {46, 0},
+      {47, 0},    {48, 0},     {71, 0},      {72, 0},     {73, 1},    {74, 1},    {75, 0},
+      {76, 0},    {77, 0},     {78, 0},      {140, 0.18}, {141, 0.09}, {142, 0},  {143, 25.4},
+      {144, 1.0}, {145, 0},    {146, 1.0},   {147, 0.09}, {170, 0},   {171, 2},   {172, 0},
+      {173, 0},   {174, 0},    {175, 0},     {176, 0},    {177, 0},   {178, 0},
+  };
+  std::string err;
+  ASSERT_EQ(LoadText(Section("TABLES", dxr_Groups({{0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"},
+                                                   {2, "D"}, {70, "0"}, {0, "ENDTAB"}})),
+                     &err, TXL_LOAD_QUIET),
+            0)
+      << err;
+  const txl_DimstyleEntry *d = (const txl_DimstyleEntry *)Entry(0);
+  ASSERT_TRUE(d);
+  for (const auto &want : defaults) {
+    const GroupField<txl_DimstyleEntry> *f = nullptr;
+    for (const auto &g : kDimstyleGroups)
+      if (g.code == want.code) f = &g;
+    ASSERT_TRUE(f) << "group " << want.code;
+    EXPECT_EQ(f->get(d), want.value) << "group " << want.code;
+  }
 }
 
 }  // namespace

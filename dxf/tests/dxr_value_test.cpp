@@ -3,6 +3,7 @@
 // CR LF line ends; line numbers around blank lines and push-back; texts
 // at and beyond their 257 characters; keyword comparison.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -24,12 +25,20 @@ struct ValueCase {
 const double kInf = std::numeric_limits<double>::infinity();
 
 const ValueCase kValueCases[] = {
-  // Integers: blanks around, signs, the rest of the line ignored.
+  // Integers: blanks around, signs; anything else after the digits
+  // refuses the line.
   {"10", DXR_INT, 0, 0, 10, 0},
   {"   10   ", DXR_INT, 0, 0, 10, 0},
+  {"\t10\t", DXR_INT, 0, 0, 10, 0},
   {"+10", DXR_INT, 0, 0, 10, 0},
   {"-5", DXR_INT, 0, 0, -5, 0},
-  {"12abc", DXR_INT, 0, 0, 12, 0},
+  {"12abc", DXR_INT, DXR_BAD_INTEGER, 0, 0, 0},
+  {"5xyz", DXR_INT, DXR_BAD_INTEGER, 0, 0, 0},
+  {"7l0", DXR_INT, DXR_BAD_INTEGER, 0, 0, 0},
+  {"1e999", DXR_INT, DXR_BAD_INTEGER, 0, 0, 0},
+  {"1.0", DXR_INT, DXR_BAD_INTEGER, 0, 0, 0},
+  {"1 2", DXR_INT, DXR_BAD_INTEGER, 0, 0, 0},
+  {"- 5", DXR_INT, DXR_BAD_INTEGER, 0, 0, 0},
   {"-", DXR_INT, 0, 0, 0, 0},
   {"abc", DXR_INT, DXR_BAD_INTEGER, 0, 0, 0},
   {".5", DXR_INT, DXR_BAD_INTEGER, 0, 0, 0},
@@ -37,7 +46,7 @@ const ValueCase kValueCases[] = {
   {"-2147483648", DXR_INT, 0, 0, -2147483648LL, 0},
   {"2147483648", DXR_INT, DXR_OUT_OF_RANGE, 0, 0, 0},
   {"-2147483649", DXR_INT, DXR_OUT_OF_RANGE, 0, 0, 0},
-  {"0x650004", DXR_INT, 0, 0, 0, 0},
+  {"0x650004", DXR_INT, DXR_BAD_INTEGER, 0, 0, 0},
   {"99999999999999999999", DXR_INT, DXR_OUT_OF_RANGE, 0, 0, 0},
   {"300", DXR_BYTE, 0, 0, 44, 0},
   {"-1", DXR_BYTE, 0, 0, 255, 0},
@@ -47,6 +56,8 @@ const ValueCase kValueCases[] = {
   {"7FFFFFFF", DXR_HEX, 0, 0, 2147483647, 0},
   {"80000000", DXR_HEX, DXR_OUT_OF_RANGE, 0, 0, 0},
   {"g1", DXR_HEX, DXR_BAD_INTEGER, 0, 0, 0},
+  {"1g", DXR_HEX, DXR_BAD_INTEGER, 0, 0, 0},
+  {"1A  ", DXR_HEX, 0, 0, 26, 0},
   // Reals: the grammar's forms, correct rounding, range.
   {"1.5E3", DXR_REAL, 0, 1500, 0, 0},
   {"1.5e+3", DXR_REAL, 0, 1500, 0, 0},
@@ -57,7 +68,13 @@ const ValueCase kValueCases[] = {
   {"-.5", DXR_REAL, 0, -0.5, 0, 0},
   {"5.", DXR_REAL, 0, 5, 0, 0},
   {"+2.25", DXR_REAL, 0, 2.25, 0, 0},
-  {"  3.25  junk", DXR_REAL, 0, 3.25, 0, 0},
+  {"  3.25  ", DXR_REAL, 0, 3.25, 0, 0},
+  {"  3.25  junk", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
+  {"2.0abc", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
+  {"1.5E3x", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
+  {"1.#INF", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
+  {"-inf", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
+  {"1.5.2", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
   {"0.1", DXR_REAL, 0, 0.1, 0, 0},
   {"1.0E20", DXR_REAL, 0, 1e20, 0, 0},
   {"9007199254740993", DXR_REAL, 0, 9007199254740992.0, 0, 0},
@@ -80,13 +97,15 @@ const ValueCase kValueCases[] = {
   {"1E+", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
   {"1E- 3", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
   {"x1", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
-  {"1,5", DXR_REAL, 0, 1, 0, 0},
+  {"1,5", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
   // Two-part decimals: the fraction in units of 1e-9.
   {"12.034", DXR_DECIMAL, 0, 0, 12, 34000000},
   {"12.34", DXR_DECIMAL, 0, 0, 12, 340000000},
   {"2459000.1234567891234", DXR_DECIMAL, 0, 0, 2459000, 123456789},
   {".5", DXR_DECIMAL, 0, 0, 0, 500000000},
   {"7.", DXR_DECIMAL, 0, 0, 7, 0},
+  {"7.5 ", DXR_DECIMAL, 0, 0, 7, 500000000},
+  {"7.5x", DXR_DECIMAL, DXR_BAD_DECIMAL, 0, 0, 0},
   {"12", DXR_DECIMAL, DXR_BAD_DECIMAL, 0, 0, 0},
   {"-1.5", DXR_DECIMAL, DXR_BAD_DECIMAL, 0, 0, 0},
   {"99999999999.5", DXR_DECIMAL, DXR_OUT_OF_RANGE, 0, 0, 0},
@@ -98,13 +117,14 @@ const ValueCase kValueCases[] = {
   {"1", 1, DXR_BAD_VALUE_KIND, 0, 0, 0},
 };
 
-struct ValueRead : DxrTest, ::testing::WithParamInterface<bool> {};
+// The line ends a file may have: LF, CR LF, CR alone.
+struct ValueRead : DxrTest, ::testing::WithParamInterface<const char *> {};
 
 TEST_P(ValueRead, TableOfValueLines) {
-  const bool crlf = GetParam();
+  const char *eol = GetParam();
   for (const ValueCase &c : kValueCases) {
     SCOPED_TRACE(std::string("value '") + c.line + "' kind " + std::to_string(c.kind));
-    std::string path = Write("v.dxf", std::string("  1\n") + c.line + "\n  0\nEOF\n", crlf);
+    std::string path = Write("v.dxf", std::string("  1\n") + c.line + "\n  0\nEOF\n", eol);
     ASSERT_EQ(dxf__BeginRead(0, path.c_str(), nullptr, nullptr), 0);
     int32_t code = -1;
     ASSERT_EQ(dxf__ReadValue(DXR_INT, &code), 0);
@@ -124,11 +144,17 @@ TEST_P(ValueRead, TableOfValueLines) {
     EXPECT_EQ(st, c.err) << err;
     if (c.err) {
       EXPECT_NE(err.find(msg_GetName(c.err)), std::string::npos) << err;
-      // The message names the line of the value.
-      EXPECT_NE(err.find(c.kind == 4 || c.kind == 9 || c.kind == 19 || c.kind == 22 || c.kind == 1
-                             ? "line 1" : "line 2"),
-                std::string::npos)
-          << err;
+      // The message names the line of the value; a value refused names the
+      // file and shows the line.
+      bool kind_refused = c.kind == 4 || c.kind == 9 || c.kind == 19 || c.kind == 22 || c.kind == 1;
+      EXPECT_NE(err.find(kind_refused ? "line 1" : "line 2"), std::string::npos) << err;
+      if (!kind_refused) {
+        std::string shown = c.line;
+        shown.erase(0, shown.find_first_not_of(" \t"));
+        shown.erase(shown.find_last_not_of(" \t") + 1);
+        EXPECT_TRUE(dxr_Has(err, "The DXF file v.dxf holds at line 2")) << err;
+        EXPECT_TRUE(dxr_Has(err, "'" + shown + "'")) << err;
+      }
     } else {
       switch (c.kind) {
       case DXR_INT:
@@ -156,10 +182,10 @@ TEST_P(ValueRead, TableOfValueLines) {
 }
 
 TEST_P(ValueRead, LineNumbersAroundBlankLinesAndPushBack) {
-  const bool crlf = GetParam();
+  const char *eol = GetParam();
   // Blank lines before a number are passed over and counted; a blank line
   // where a text is expected is the (empty) text.
-  std::string path = Write("b.dxf", "10\n1.5\n\n\n20\n  2.5\n1\n\n21\n  keep blanks\n0\nEOF", crlf);
+  std::string path = Write("b.dxf", "10\n1.5\n\n\n20\n  2.5\n1\n\n21\n  keep blanks\n0\nEOF", eol);
   ASSERT_EQ(dxf__BeginRead(0, path.c_str(), nullptr, nullptr), 0);
   int32_t code;
   double r;
@@ -207,9 +233,9 @@ TEST_P(ValueRead, LineNumbersAroundBlankLinesAndPushBack) {
 }
 
 TEST_P(ValueRead, TextsOf257And258Characters) {
-  const bool crlf = GetParam();
+  const char *eol = GetParam();
   std::string t257(257, 'a'), t258 = std::string(257, 'b') + "c";
-  std::string path = Write("t.dxf", "1\n" + t257 + "\n1\n" + t258 + "\n0\nEOF\n", crlf);
+  std::string path = Write("t.dxf", "1\n" + t257 + "\n1\n" + t258 + "\n0\nEOF\n", eol);
   for (int quiet = 0; quiet < 2; quiet++) {
     ASSERT_EQ(dxf__BeginRead(quiet ? DXF_READ_QUIET : 0, path.c_str(), nullptr, nullptr), 0);
     int32_t code;
@@ -239,8 +265,54 @@ TEST_P(ValueRead, TextsOf257And258Characters) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(LineEnds, ValueRead, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "CRLF" : "LF"; });
+INSTANTIATE_TEST_SUITE_P(LineEnds, ValueRead, ::testing::Values("\n", "\r\n", "\r"),
+                         [](const auto &info) {
+                           return std::string(info.param) == "\n" ? "LF" : std::string(info.param) == "\r" ? "CR" : "CRLF";
+                         });
+
+// Group code lines: every code of the published value-type table reads;
+// one that no release defines, or a line that is no integer, is refused
+// with the file, the line and what it holds.
+TEST_F(DxrTest, GroupCodesNoReleaseDefinesAreRefused) {
+  const struct {
+    const char *line;
+    MSG_ID err;
+  } cases[] = {
+      {"0", 0},       {"  5", 0},     {"+8  ", 0},    {"-5", 0},      {"-1", 0},
+      {"79", 0},      {"90", 0},      {"101", 0},     {"102", 0},     {"105", 0},
+      {"110", 0},     {"149", 0},     {"160", 0},     {"179", 0},     {"210", 0},
+      {"239", 0},     {"270", 0},     {"330", 0},     {"481", 0},     {"1000", 0},
+      {"1071", 0},
+      {"-6", DXR_UNKNOWN_CODE},   {"80", DXR_UNKNOWN_CODE},   {"89", DXR_UNKNOWN_CODE},
+      {"103", DXR_UNKNOWN_CODE},  {"104", DXR_UNKNOWN_CODE},  {"106", DXR_UNKNOWN_CODE},
+      {"150", DXR_UNKNOWN_CODE},  {"159", DXR_UNKNOWN_CODE},  {"180", DXR_UNKNOWN_CODE},
+      {"209", DXR_UNKNOWN_CODE},  {"240", DXR_UNKNOWN_CODE},  {"269", DXR_UNKNOWN_CODE},
+      {"482", DXR_UNKNOWN_CODE},  {"998", DXR_UNKNOWN_CODE},  {"1072", DXR_UNKNOWN_CODE},
+      {"2147483647", DXR_UNKNOWN_CODE}, {"-2147483648", DXR_UNKNOWN_CODE},
+      {"1e999", DXR_BAD_INTEGER}, {"7l0", DXR_BAD_INTEGER},   {"0 0", DXR_BAD_INTEGER},
+      {"LINE", DXR_BAD_INTEGER},  {"99999999999", DXR_OUT_OF_RANGE},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string("code line '") + c.line + "'");
+    std::string path = Write("c.dxf", std::string("999\nnote\n") + c.line + "\nvalue\n  0\nEOF\n");
+    ASSERT_EQ(dxf__BeginRead(0, path.c_str(), nullptr, nullptr), 0);
+    int32_t code = -99;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dxf__ReadCode(&code), c.err);
+    std::string err = dxr_Captured();
+    if (c.err) {
+      std::string shown = c.line;
+      EXPECT_TRUE(dxr_Has(err, msg_GetName(c.err))) << err;
+      EXPECT_TRUE(dxr_Has(err, "The DXF file c.dxf holds at line 3")) << err;
+      EXPECT_TRUE(dxr_Has(err, "'" + shown + "'")) << err;
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(code, atoi(c.line));
+      EXPECT_EQ(dxf_In.line, 3);
+    }
+    dxf__EndRead();
+  }
+}
 
 TEST_F(DxrTest, PointerValueAndKeywords) {
   std::string path = Write("k.dxf", "0\n  section  \n0\nSECTIONS\n0\nARC_DIMENSION\n0\nEOF");
