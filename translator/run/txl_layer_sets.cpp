@@ -1,7 +1,8 @@
 /*
 ** txl_layer_sets.cpp -- the drawing-database layer's message sets that no
 ** other module owns: DL3 table entries, DL4 entity records and DL5
-** drawing files.  DDH belongs to the drawing database, DXR to the DXF
+** drawing files and the run's own files (the log, a section missing from
+** the drawing list or the configuration file).  DDH belongs to the drawing database, DXR to the DXF
 ** reader, DXW to the DXF writer, DWGW and DWGR to the DWG exchange; their
 ** registrations are called as they are.
 */

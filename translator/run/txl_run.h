@@ -8,7 +8,8 @@
 ** Step discipline: a step takes the status word by address, sets it to 0,
 ** stores each callee's result in it and stops at the first non-zero one.
 ** On its way out a status other than 0 and 1 is issued again at level
-** fatal and becomes 1; 1 always means "failed, message already issued".
+** fatal when its text takes no arguments (see below) and becomes 1; 1
+** always means "failed, message already issued".
 **
 ** Decisions taken here, once:
 **  - A drawing-list entry that is refused, or whose translation reports a
