@@ -149,6 +149,8 @@
 #define TXLI_CHANGED            TXLI_ID(62)  /* (count, what): txl_ReportChanges */
 #define TXLI_NO_ELEMENT         TXLI_ID(63)  /* (path) */
 #define TXLI_NOT_TRANSLATED_AT  TXLI_ID(64)  /* (kind, reason, handle) */
+#define TXLI_ENTITY_STOP        TXLI_ID(65)  /* (kind, handle, status name) */
+#define TXLI_DRAWING_STOP       TXLI_ID(66)  /* (path, status name) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -205,6 +207,13 @@ extern int32_t txli_Values[10];                   /* 0 .. 9 */
 /* Display name of a record kind ("Line", "Layer Table" ...); "Unknown"
 ** for a kind without one. */
 const char *txli_DisplayName(txl_RecordType type);
+/* A status a callee handed up (its own message, if any, already issued
+** with its arguments) stops the translation: issued at level fatal as
+** TXLI_ENTITY_STOP with the record's kind (kind, or the record's own when
+** null), its handle and the status's name, or as TXLI_DRAWING_STOP with
+** the drawing file and the status's name. */
+void txli_IssueEntityStop(const char *kind, MDA_PTR record, MSG_ID st);
+void txli_IssueDrawingStop(MSG_ID st);
 
 /* Run values, set by txli_InitTables. */
 typedef struct txli_RunValues {

@@ -29,7 +29,7 @@ static void txli__MdaFailure(const txli__Frame &f, MSG_ID st)
 {
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, txli_DisplayName(f.type),
                  (int)f.record);
-  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  txli_IssueEntityStop(txli_DisplayName(f.type), f.record, st);
 }
 
 /* Lock, show state, the frozen-layer skip and the extrusion test; false

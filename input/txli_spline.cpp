@@ -47,7 +47,7 @@ struct txli__SplineJob {
 static void txli__SplineMdaFailure(MDA_PTR record, MSG_ID st)
 {
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Spline", (int)record);
-  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  txli_IssueEntityStop("Spline", record, st);
 }
 
 /* A geometry step refused the curve: the SPLINE is skipped with the
@@ -426,7 +426,7 @@ void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
     *status = 1;
   }
   if (*status != 0 && *status != 1) {
-    msg_IssuePrint(MSG_F_NOFLUSH, *status, MSG_FATAL);
+    txli_IssueEntityStop("Spline", record, *status);
     *status = 1;
   }
 }

@@ -374,7 +374,7 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
   MSG_ID st = mda_LockEntity(0, record, &rec);
   if (st != 0) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Attribute", (int)record);
-    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_IssueEntityStop("Attribute", record, st);
     *status = -1;
     return;
   }

@@ -17,14 +17,14 @@ int32_t txlo_CaptureDimText = 0;
 char *txlo_DimText = nullptr;
 
 /* A record of the text that cannot be made is printed at once at level
-** fatal: the message its maker queued (with its arguments), or the status
-** itself when it is a bare status code.  The failure is returned. */
+** fatal: the message its maker queued (with its arguments), or else the
+** output's own message naming the status.  The failure is returned. */
 static MSG_ID txlo__TextFailure(MSG_ID st)
 {
   if (msg_PendingCount() > 0)
     msg_Flush(MSG_F_ALL);
   else
-    msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+    txlo_IssueStop("text record", st);
   return st;
 }
 
