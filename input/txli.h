@@ -536,6 +536,11 @@ void txli_SetTextHandlers(void);
 **  - Buffer words the handlers do not name are 0.  Circles and arcs also
 **    carry their start and end points, ellipses theirs, as the store's
 **    layouts have them.
+**  - A CIRCLE or ARC whose radius is below 0 (and not 0 within the
+**    tolerance) is refused with TXLI_NOT_TRANSLATED_AT, which names the
+**    radius, the drawing file and the handle, and is counted among the
+**    drawing's changes.  Arc angles of any size are reduced to one turn
+**    and filed as txl_ArcRadians (translator/txl_arc.h) keeps them.
 **  - An ARC or CIRCLE under a placement is a multiline (item type 210) of
 **    samples taken in block coordinates and placed one by one, so a
 **    rotation is applied once and a mirror reverses the sweep.  An arc of
