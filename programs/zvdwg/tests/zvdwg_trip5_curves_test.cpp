@@ -5,11 +5,17 @@
 // DXF and DWG the second trip files the first one's arcs bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "translator/txl.h"
 #include "zvdwg_trip5.h"
 
 namespace {
@@ -48,9 +54,129 @@ const Case kNearFull = {
     {{trip5::kEveryFormat, 'O', "ARC", 2, kNearFullReason.c_str()},
      {trip5::kEveryFormat, 'B', "CIRCLE", 2, kNearFullReason.c_str()}}};
 
+// Clamped cubics on uniform knots whose spans run at uneven speed and a
+// closed periodic cubic of five points.  Neither format has a SPLINE the
+// output writes: each comes back as a polyline through points of the
+// spline the input filed, which the case measures against scipy's
+// evaluation of the original SPLINE.
+const std::string kSplineReason = "a SPLINE goes out as a polyline through its points";
+const Case kSplines = {
+    "UnevenSplines", "R2000",
+    "msp.add_open_spline([(0, 0), (1, 0), (2, 0), (10, 5), (20, 0)], degree=3)\n"
+    "msp.add_open_spline([(60, 0), (61, 3), (62, 0), (63, 3), (64, 0), (80, 10), (100, 0)], degree=3)\n"
+    "s = msp.add_spline(dxfattribs={'degree': 3})\n"
+    "s.set_closed([(30, 20, 0), (40, 20, 0), (42, 26, 0), (35, 30, 0), (28, 25, 0)])\n",
+    {}, {},
+    {{trip5::kEveryFormat, 'O', "SPLINE", 3, kSplineReason.c_str()},
+     {trip5::kEveryFormat, 'B', "LINE", -1, kSplineReason.c_str()}}};
+
+typedef std::array<double, 2> Point;
+
+// The original's SPLINEs as scipy evaluates them (BSpline on the knots,
+// control points and degree ezdxf wrote), densely: a list of points each.
+std::vector<std::vector<Point>> ScipyCurves(const Case &c)
+{
+  std::vector<std::vector<Point>> curves;
+  const std::string dir = zvdwg_ScratchDir("trip5_scipy");
+  zvdwg_WriteFile(dir + "/body.py", c.body);
+  zvdwg_WriteFile(dir + "/eval.py",
+                  "import sys\n"
+                  "sys.dont_write_bytecode = True\n"
+                  "sys.path.insert(0, '" ZV_SOURCE_DIR "/programs/zvdwg/tests')\n"
+                  "import ezdxf, ezdxf_explode\n"
+                  "import numpy as np\n"
+                  "from scipy.interpolate import BSpline\n"
+                  "ezdxf_explode.write(sys.argv[1], 'orig.dxf', 'body.py')\n"
+                  "for s in ezdxf.readfile('orig.dxf').modelspace().query('SPLINE'):\n"
+                  "    t = np.array(list(s.knots), dtype=float)\n"
+                  "    k = s.dxf.degree\n"
+                  "    c = np.array([[p[0], p[1]] for p in s.control_points], dtype=float)\n"
+                  "    u = np.linspace(t[k], t[len(c)], 10001)\n"
+                  "    print('curve', len(u))\n"
+                  "    for q in BSpline(t, c, k)(u):\n"
+                  "        print(repr(float(q[0])), repr(float(q[1])))\n");
+  const std::string cmd = "cd '" + dir + "' && /usr/bin/python3 eval.py " + c.version + " > eval.out 2>&1";
+  const int rc = system(cmd.c_str());
+  std::istringstream in(zvdwg_ReadFile(dir + "/eval.out"));
+  EXPECT_EQ(rc, 0) << in.str();
+  for (std::string word; in >> word;) {
+    size_t n = 0;
+    EXPECT_EQ(word, "curve");
+    if (word != "curve" || !(in >> n)) break;
+    curves.emplace_back(n);
+    for (Point &p : curves.back()) in >> p[0] >> p[1];
+  }
+  if (!::testing::Test::HasFailure()) zvdwg_RemoveTree(dir);
+  return curves;
+}
+
+// The distance of p from the nearest of the curves (their dense points
+// as a polyline): the nearest of every 10th point, then the segments
+// around it.
+double FromCurves(const std::vector<std::vector<Point>> &curves, const Point &p)
+{
+  double best = INFINITY;
+  for (const std::vector<Point> &c : curves) {
+    size_t near = 0;
+    double d = INFINITY;
+    for (size_t i = 0; i < c.size(); i += 10) {
+      const double e = std::hypot(c[i][0] - p[0], c[i][1] - p[1]);
+      if (e < d) d = e, near = i;
+    }
+    for (size_t i = near > 20 ? near - 20 : 0; i + 1 < c.size() && i < near + 20; i++) {
+      const double dx = c[i + 1][0] - c[i][0], dy = c[i + 1][1] - c[i][1];
+      const double l2 = dx * dx + dy * dy;
+      double t = l2 > 0 ? ((p[0] - c[i][0]) * dx + (p[1] - c[i][1]) * dy) / l2 : 0.0;
+      t = std::clamp(t, 0.0, 1.0);
+      best = std::min(best, std::hypot(c[i][0] + t * dx - p[0], c[i][1] + t * dy - p[1]));
+    }
+  }
+  return best;
+}
+
+// Every spline of a filed model drawn as the store draws it (each span
+// the Hermite cubic of its two points, sampled), and every multiline's
+// points, lie on the curves within tol (plus single precision); the
+// middle of a multiline's chord within chord_tol.  The number of places
+// measured.
+size_t ExpectOnCurves(const kvm::Filed &m, const std::vector<std::vector<Point>> &curves, double tol,
+                      double chord_tol)
+{
+  size_t measured = 0;
+  auto expect = [&](const Point &p, double within, const kvm::Element &e) {
+    within += 2 * FLT_EPSILON * std::max({1.0, std::fabs(p[0]), std::fabs(p[1])});
+    EXPECT_LE(FromCurves(curves, p), within) << p[0] << ", " << p[1] << " of " << trip5::Describe(e);
+    measured++;
+  };
+  for (const kvm::Element &e : m.m.elements) {
+    const long k = e.Word(2);
+    if (e.itype == 500) {
+      std::vector<txl_SpanNode> nodes;
+      for (long i = 0, n = e.Word(k + 2); i < n; i++) {
+        const long at = k + 8 + 5 * i;
+        nodes.push_back({e.Real(at), e.Real(at + 1), e.Real(at + 2), e.Real(at + 3), e.Real(at + 4)});
+      }
+      for (size_t i = 0; i + 1 < nodes.size(); i++)
+        for (int j = 0; j <= 8; j++) {
+          Point q;
+          txl_EvalOffsetSpan(nodes.data(), (int32_t)i, j / 8.0, 0.0, q.data());
+          expect(q, tol, e);
+        }
+    } else if (e.itype == 210) {
+      for (long i = 0, n = e.Word(k); i < n; i++) {
+        const Point q = {e.Real(k + 2 + 2 * i), e.Real(k + 3 + 2 * i)};
+        expect(q, tol, e);
+        if (i > 0)
+          expect({(q[0] + e.Real(k + 2 * i)) / 2, (q[1] + e.Real(k + 1 + 2 * i)) / 2}, chord_tol, e);
+      }
+    }
+  }
+  return measured;
+}
+
 std::vector<trip5::Row> Rows()
 {
-  std::vector<trip5::Row> rows = trip5::Table({kNearFull});
+  std::vector<trip5::Row> rows = trip5::Table({kNearFull, kSplines});
   for (Format f : {Format::Dxf12, Format::Dxf13, Format::Dwg12, Format::Dwg13}) rows.push_back({kArcs, f});
   return rows;
 }
@@ -76,7 +202,23 @@ class ZvdwgTrip5Curves : public ::testing::TestWithParam<trip5::Row> {};
 TEST_P(ZvdwgTrip5Curves, DrawingComesBackOnItsCurves)
 {
   if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  if (std::string(GetParam().c.name) == "UnevenSplines" &&
+      system("/usr/bin/python3 -c 'import scipy.interpolate' >/dev/null 2>&1") != 0)
+    JUDGE_MISSING("python3-scipy");
   const trip5::Outcome out = trip5::Run(GetParam().c, GetParam().f);
+  if (std::string(GetParam().c.name) == "UnevenSplines") {
+    /* The splines the input filed, drawn as the store draws them, within
+    ** the fit's and the drawing's tolerances; what the first and second
+    ** trips filed of them (the points of the output's polylines, within
+    ** linapp between them, or splines again through a neutral file) too. */
+    const std::vector<std::vector<Point>> curves = ScipyCurves(GetParam().c);
+    ASSERT_EQ(curves.size(), 3u);
+    const double tol = 2e-4, linapp = 0.01;
+    SCOPED_TRACE("measured against scipy's evaluation of the SPLINEs");
+    EXPECT_GT(ExpectOnCurves(out.m0, curves, tol, linapp), 0u);
+    EXPECT_GT(ExpectOnCurves(out.m1, curves, tol, linapp + tol), 0u);
+    EXPECT_GT(ExpectOnCurves(out.m2, curves, tol, linapp + tol), 0u);
+  }
   if (std::string(GetParam().c.name) == "Arcs") {
     SCOPED_TRACE("the second trip files the first one's arcs bit for bit");
     ExpectArcsExact(out.m1, out.m2);
