@@ -482,10 +482,14 @@ TEST_F(TxliGeom, ArcUnderUnequalScalesFollowsTheEllipse)
                       &st);
   std::string said = StopCapture();
   EXPECT_NE(said.find("the start and end angle are equivalent"), std::string::npos) << said;
+  /* A start of 10^15 turns is the start of none. */
+  txli_ArcAsMultiline(0, 0, 10, 3.6e17, 90, &eh, 1, TXL_RT(TXL_FAM_ARC, 0), space, &element, &st);
   txli_Placement.transform = 0;
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
   std::vector<GeomEl> els = Filed("DRAWING");
-  ASSERT_EQ(els.size(), 3u);
+  ASSERT_EQ(els.size(), 4u);
+  EXPECT_EQ(els[3].w, els[1].w);
+  els.pop_back();
   for (const GeomEl &e : els) {
     EXPECT_EQ(e.itype, 210);
     for (int i = 0; i < e.G(0); i++) {

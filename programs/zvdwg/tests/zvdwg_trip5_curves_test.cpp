@@ -197,6 +197,41 @@ void ExpectArcsExact(const kvm::Filed &x, const kvm::Filed &y)
   EXPECT_GT(arcs, 0u);
 }
 
+// A drawing of a CIRCLE and an ARC of negative radius and an ARC whose
+// start is 1e20 degrees, read in: the two are refused with the file, their
+// handles and radii, and counted; the ARC is filed as the one of its
+// start reduced to one turn.
+TEST(ZvdwgCurves, NegativeRadiiRefusedAndManyTurnsReduced)
+{
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  trip5::Trip t("curves_hostile");
+  trip5::Ezdxf(t, "import math\n"
+                  "doc = ezdxf.new('R12')\n"
+                  "msp = doc.modelspace()\n"
+                  "c = msp.add_circle((1, 1), 2.0)\n"
+                  "c.dxf.handle, c.dxf.radius = '2A', -2.0\n"
+                  "a = msp.add_arc((5, 5), 1.0, 0, 90)\n"
+                  "a.dxf.handle, a.dxf.radius = '2B', -0.5\n"
+                  "msp.add_arc((8, 8), 1.5, 0, 90).dxf.start_angle = 1e20\n"
+                  "msp.add_arc((8, 8), 1.5, math.fmod(1e20, 360.0), 90)\n"
+                  "doc.saveas(sys.argv[1])\n",
+               "'" + t.Dxf("hostile.dxf") + "'");
+  const ZvdwgOutcome o = t.Run("INPUT", {{"HOSTILE", "hostile.dxf"}}, zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg"));
+  const std::string said = zvdwg_Flat(o.out + o.err);
+  EXPECT_EQ(o.code, 0) << said;
+  trip5::ExpectOnce(said, "Circle entity not translated -- its radius -2 is negative (drawing file ");
+  trip5::ExpectOnce(said, "Arc entity not translated -- its radius -0.5 is negative (drawing file ");
+  trip5::ExpectOnce(said, "hostile.dxf). Handle - 2A");
+  trip5::ExpectOnce(said, "hostile.dxf). Handle - 2B");
+  trip5::ExpectOnce(said, "2 CIRCLE or ARC entities with a negative radius were left out");
+  std::vector<const kvm::Element *> arcs;
+  const kvm::Model m = t.Model("HOSTILE");
+  for (const kvm::Element &e : m.elements)
+    if (e.itype == 300) arcs.push_back(&e);
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_EQ(arcs[0]->w, arcs[1]->w);
+}
+
 class ZvdwgTrip5Curves : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Curves, DrawingComesBackOnItsCurves)
