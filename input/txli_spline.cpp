@@ -41,11 +41,13 @@ struct txli__Segment {
 };
 
 /* A span the store draws: the part [u0, u1] of segment seg, cut depth
-** times from the whole segment. */
+** times from the whole segment; settled once it was found drawn within
+** the tolerance, until it or the span after it is cut. */
 struct txli__Span {
   int seg;
   double u0, u1;
   int depth;
+  bool settled;
 };
 
 /* A point entry of a Kavro spline: x, y, tangent x, tangent y, chord. */
@@ -315,7 +317,7 @@ static double txli__FromCurve(const txli__Segment &g, const txli__Span &s, doubl
                               const double x[2])
 {
   double p[2], d[2], dd[2];
-  for (int i = 0; i < 4; i++) {
+  for (int i = 0; i < 3; i++) {
     txli__SpanAt(g, s, u, p, d, dd);
     const double r[2] = {p[0] - x[0], p[1] - x[1]};
     const double f = r[0] * d[0] + r[1] * d[1];
@@ -330,7 +332,8 @@ static double txli__FromCurve(const txli__Segment &g, const txli__Span &s, doubl
 /* How far the store's drawing of a span (from entry `from` to entry `to`,
 ** in single precision as the store keeps them, drawn as the output
 ** direction draws it) lies from the span's curve, at the places between
-** its ends where a Hermite cubic's end derivatives weigh most. */
+** its ends where a Hermite cubic's end derivatives weigh most (1/3, 2/3)
+** and the middle. */
 static double txli__DrawnOff(const txli__Segment &g, const txli__Span &s, const txli__Entry &from,
                              const txli__Entry &to)
 {
@@ -340,7 +343,7 @@ static double txli__DrawnOff(const txli__Segment &g, const txli__Span &s, const 
     nodes[i] = {(float)v[0], (float)v[1], (float)v[2], (float)v[3], (float)v[4]};
   }
   double worst = 0.0;
-  for (double u : {1.0 / 6.0, 1.0 / 3.0, 0.5, 2.0 / 3.0, 5.0 / 6.0}) {
+  for (double u : {1.0 / 3.0, 0.5, 2.0 / 3.0}) {
     double x[2];
     txl_EvalOffsetSpan(nodes, 0, u, 0.0, x);
     worst = std::max(worst, txli__FromCurve(g, s, u, x));
@@ -369,14 +372,18 @@ static std::vector<txli__Span> txli__Refine(const std::vector<txli__Segment> &se
                                             bool *off)
 {
   std::vector<txli__Span> spans, next;
-  for (int j = a; j < b; j++) spans.push_back({j, 0.0, 1.0, 0});
+  for (int j = a; j < b; j++) spans.push_back({j, 0.0, 1.0, 0, false});
   for (;;) {
     const std::vector<txli__Entry> e = txli__Entries(segs, spans, 0, spans.size());
     std::vector<char> cut(spans.size() + 1, 0);
-    for (size_t k = 0; k < spans.size(); k++)
+    for (size_t k = 0; k < spans.size(); k++) {
+      if (spans[k].settled) continue;
       if (txli__DrawnOff(segs[(size_t)spans[k].seg], spans[k], e[k], e[k + 1]) >
           txli__SpanTolerance(e[k], e[k + 1]))
         cut[k] = 2, cut[k + 1] |= 1;   /* 2: drawn off itself; 1: its neighbour is */
+      else
+        spans[k].settled = true;
+    }
     next.clear();
     bool any = false;
     *off = false;
@@ -386,12 +393,15 @@ static std::vector<txli__Span> txli__Refine(const std::vector<txli__Segment> &se
         next.push_back(s);
       } else if (s.depth < kMaxDepth && mth_Distance(2, e[k].v, e[k + 1].v) > 4.0 * TXLI_TOL &&
                  next.size() + (spans.size() - k) < kMaxSpans) {
+        /* The span before ends with this one's tangent, which changes. */
+        if (!next.empty()) next.back().settled = false;
         const double m = 0.5 * (s.u0 + s.u1);
-        next.push_back({s.seg, s.u0, m, s.depth + 1});
-        next.push_back({s.seg, m, s.u1, s.depth + 1});
+        next.push_back({s.seg, s.u0, m, s.depth + 1, false});
+        next.push_back({s.seg, m, s.u1, s.depth + 1, false});
         any = true;
       } else {
         next.push_back(s);
+        next.back().settled = false;
         *off = *off || cut[k] == 2;
       }
     }
