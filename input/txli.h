@@ -565,6 +565,11 @@ void txli_SetTextHandlers(void);
 **  - Buffer words the handlers do not name are 0.  Circles and arcs also
 **    carry their start and end points, ellipses theirs, as the store's
 **    layouts have them.
+**  - A CIRCLE or ARC whose radius is below 0 (and not 0 within the
+**    tolerance) is refused with TXLI_NOT_TRANSLATED_AT, which names the
+**    radius, the drawing file and the handle, and is counted among the
+**    drawing's changes.  Arc angles of any size are reduced to one turn
+**    and filed as txl_ArcRadians (translator/txl_arc.h) keeps them.
 **  - An ARC or CIRCLE under a placement is a multiline (item type 210) of
 **    samples taken in block coordinates and placed one by one, so a
 **    rotation is applied once and a mirror reverses the sweep.  An arc of
@@ -672,12 +677,22 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
 **    from the right gives them, without a checked evaluation per
 **    breakpoint.  The piecewise form's type byte is not consulted: the
 **    library sets it (6) on every spline it makes from a NURB curve.
-**  - A point's tangent is the segment's derivative in the segment's own
-**    parameter (running over [0, 1]) over the chord, so that the store's
-**    drawing of a span (the Hermite cubic whose end derivatives are the
-**    chord times the tangents) starts exactly as the segment does; the
-**    library's piecewise form runs over [0, 1] whatever the knots, and a
-**    derivative in that parameter would be a segment count too long.
+**  - A point's tangent is its span's derivative in the span's own
+**    parameter (running over [0, 1]) over the span's chord, so that the
+**    store's drawing of a span (the Hermite cubic whose end derivatives
+**    are the chord times the tangents) starts exactly as the curve does;
+**    the library's piecewise form runs over [0, 1] whatever the knots, and
+**    a derivative in that parameter would be a segment count too long.
+**    The drawing ends with the next point's tangent times this span's
+**    chord, which is the curve's only where neighbouring spans run at the
+**    speed their chords say: each run between tangent breaks starts with
+**    a span per segment, and a span the store would draw further from the
+**    curve than the tolerance (0.0001, or what single precision holds of
+**    points that far out), measured where the drawing's end derivatives
+**    weigh most, is halved together with the span after it, until none
+**    is (at most 24 halvings, and no span of a chord below 4 tolerances).
+**    Pieces then hold at most 199 spans.  A SPLINE that keeps a span
+**    drawn off its curve is counted among the drawing's changes.
 **  - A model that fills in the middle of a SPLINE takes no more of its
 **    pieces and gives back those it took (ZV_budel): the walk translates
 **    the whole SPLINE again in the next model, so no part of it stays
