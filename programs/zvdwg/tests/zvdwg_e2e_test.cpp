@@ -120,7 +120,7 @@ TEST_F(Zvdwg, SectionOfTheDirectionMissing) {
   WriteFile(Path("cfg.txt"), "input:\n");
   Outcome r = RunProgram({"list.txt"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(Has(r.err, "*** Fatal (CFG-ENT_NOT_FOUND) ***\nConfiguration entity output (1:0) not found."))
+  EXPECT_TRUE(Has(r.err, "*** Fatal (DL5-NO_SECTION) ***\nThe configuration file cfg.txt has no section 'output'."))
       << r.err;
   EXPECT_FALSE(Has(r.trace, "ZV_bubegn"));
   EXPECT_TRUE(Has(r.trace, "ZV_buend 1 1"));
