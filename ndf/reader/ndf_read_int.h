@@ -51,6 +51,20 @@ typedef struct ndf_ReaderState {
   int stop_early;                  /* the file was not read to its end (version) */
   double unit;                     /* the UNIT record's value */
   std::map<long, double> detail_dir;  /* detail number -> its direction */
+  long model_line;                 /* the line of its ZVFILENAME record */
+  long records;                    /* its element records read */
+  long made;                       /* the elements its records made */
+  int outside_said;                /* records outside every view and detail
+                                   ** were reported (since the last VIEW or
+                                   ** DETAIL) */
+  int loose;                       /* the last record was not read whole: a
+                                   ** continuation line of it may follow */
+  long block_line;                  /* the open view's or detail's first line */
+  int ended;                       /* END was read: a new model may follow */
+  long end_line;
+  /* Listed models by name: the line of each copy's ZVFILENAME record and
+  ** whether that copy was filed. */
+  std::map<std::string, std::vector<std::pair<long, int>>> copies;
 
   /* The record being read. */
   std::vector<int32_t> created;

@@ -273,7 +273,7 @@ std::vector<RecordCase> RecordCases() {
                  EXPECT_EQ(p[1].Real(k + 7), 199.0f);     // it starts at point 200
                  EXPECT_TRUE(Has(m, "WARNING (500020)")) << m;
                }});
-  c.push_back({"LinSplineOf1PointIsLeftOut", I("LIN_SPLINE", {1}) + Points(1) + A(),
+  c.push_back({"LinSplineOf1PointIsLeftOut", I("LIN_SPLINE", {1}) + Points(1) + A() + R("POINT", {1, 1}) + A(),
                [](const E &e, const std::string &m) {
                  EXPECT_TRUE(OfType(e, 540).empty());
                  EXPECT_TRUE(Has(m, "Not enough (1) definition points for LINEARSPLINE")) << m;
@@ -1184,7 +1184,9 @@ std::vector<BadCase> BadCases() {
                "a record line where the record's next line belongs", 9, 1});
   c.push_back({"HugeCount", h + I("LIN_SPLINE", {2000000000}) + R("", {0, 0}) + "END\n",
                "a record line where the record's next line belongs", 9, 1});
-  c.push_back({"NegativeCount", h + I("MULTILINE", {-5}) + A() + "END\n",
+  // A record left out, and the model filed with the rest (one POINT).
+  const std::string rest = R("POINT", {1, 1}) + A() + "END\n";
+  c.push_back({"NegativeCount", h + I("MULTILINE", {-5}) + A() + rest,
                "Not enough (-5) definition points for MULTILINE", 7, 0});
   c.push_back({"NotANumber", h + "LINE                0.000000E+00           x.000000E+00\n" + A() + "END\n",
                "a value is not a number", 7, 1});
@@ -1194,7 +1196,7 @@ std::vector<BadCase> BadCases() {
                "a number beyond single precision", 7, 1});
   c.push_back({"LineOver199Characters", h + "POINT     " + std::string(200, ' ') + "1 1\n" + A() + "END\n",
                "line longer than 199 characters", 7, 1});
-  c.push_back({"WrongKind", h + I("DIMENSION", {0, 2, 42, 0, 0}) + "ENDDIM\n" + A() + "END\n",
+  c.push_back({"WrongKind", h + I("DIMENSION", {0, 2, 42, 0, 0}) + "ENDDIM\n" + A() + rest,
                "Unknown dimension type 42, dimension skipped", 7, 0});
   c.push_back({"OverlongAttributeText", h + line + A() + I("ATTRIBUTE", {1, 500}) + Key("") + "ABC\n" + "END\n",
                "Text of ATTRIBUTE cut to 189 characters", 9, 0});
@@ -1203,7 +1205,7 @@ std::vector<BadCase> BadCases() {
                    R("", {1, 1, 1, 0}) + Key("") + "\x1b\x1b!\n" + A() + "END\n",
                "text shift (ESC ESC) cut short", 10, 1});
   c.push_back({"DittoOfAMissingDetail",
-               h + R("DITTO", {5, 5}) + R("", {6, 5}) + "              7           1.000000E+00     0\n" + A() + "END\n",
+               h + R("DITTO", {5, 5}) + R("", {6, 5}) + "              7           1.000000E+00     0\n" + A() + rest,
                "Unable to create element DITTO, itype=1050", 7, 0});
   c.push_back({"AttributeWithNoOwner", h + I("ATTRIBUTE", {1, 3}) + Key("") + "ABC\n" + "END\n",
                "Return code=1001", 7, 0});
@@ -1218,12 +1220,33 @@ std::vector<BadCase> BadCases() {
   {
     std::string arrows;
     for (int i = 0; i < 1100; i++) arrows += R("", {0, 0, 1, 1});
-    c.push_back({"MultiArrowTooLargeForTheStore", h + I("MARROW", {1100}) + arrows + A() + "END\n",
+    c.push_back({"MultiArrowTooLargeForTheStore", h + I("MARROW", {1100}) + arrows + A() + rest,
                  "Element MULTI-ARROW needs 4414 words, more than a model element holds:", 7, 0});
   }
   c.push_back({"DeltaTextPastItsLine", h + R("DELTA", {1, 1}) + "            300 AB\n" + A() + "END\n",
                "Text of DELTA cut to 183 characters: its line holds no more", 7, 0});
   c.push_back({"WrongVersion", "ZELVAR\n*NDFVER      2.0   \nEND\n", "Incorrect NDF file version", 0, 1});
+  // The file's structure: a model whose records made nothing, records
+  // after END or of no record, which lose the model (the stored one
+  // stays); elements outside every view and detail, and a detail without
+  // its ENDDET, which are filed and said.
+  c.push_back({"NoRecordMakesAnElement", h + I("MULTILINE", {-5}) + A() + "END\n",
+               "None of the 1 element records of model T made an element", 5, 1});
+  c.push_back({"StrayEnd", h + "END\n" + line + A() + "END\n",
+               "a record after the END of line 7 that opens no new model", 8, 1});
+  c.push_back({"RecordsAfterEnd",
+               h + ViewBlock(0, line + A()) + "END\n" + ViewBlock(1, R("POINT", {1, 1}) + A()) + "END\n",
+               "a record after the END of line 19 that opens no new model", 20, 1});
+  {
+    std::string view = ViewBlock(0, R("POINT", {1, 1}) + A());
+    c.push_back({"ViewLineMissing", h + Detail(1, line + A()) + view.substr(view.find('\n') + 1) + "END\n",
+                 "a continuation line that belongs to no record", 12, 1});
+  }
+  c.push_back({"RecordsOutsideEveryView", h + Detail(1, line + A()) + R("POINT", {1, 1}) + A() + "END\n",
+               "POINT and the records after it up to the next VIEW or DETAIL lie in no view", 12, 0});
+  c.push_back({"DetailWithoutEnddet",
+               h + I("DETAIL", {1, 1}) + line + A() + ViewBlock(0, R("POINT", {1, 1}) + A()) + "END\n",
+               "DETAIL of line 7 ends without its ENDDET", 10, 0});
   return c;
 }
 
@@ -1274,6 +1297,31 @@ TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
   EXPECT_EQ(OfType(Filed("ONE").elements, 100).size(), 1u);
   EXPECT_EQ(OfType(Filed("THREE").elements, 100).size(), 1u);
   EXPECT_EQ(ModelFile("TWO"), "");
+}
+
+// A model the file holds twice: the run says which copy the store holds
+// (the last one filed), whichever copy could not be read.
+TEST_F(ZvndfReader, AModelTwiceInTheFileSaysWhichCopyIsFiled) {
+  const std::string good = R("POINT", {1, 1}) + A(), bad = R("LINE", {0, 0, 1}) + A();
+  const std::string second = "FILENAME  T\nZVFILENAMET\n" + R("UNIT", {1.0});   // lines 9-11
+  struct Case {
+    std::string first, then, said;
+    int code;
+    size_t points;
+  } cases[] = {
+      {good, good, "the store holds its copy of line 10", 0, 1},
+      {good, bad, "the store holds its copy of line 5", 1, 1},
+      {bad, good, "the store holds its copy of line 10", 1, 1},
+      {bad, bad, "no copy of it is filed", 1, 0},
+  };
+  for (const Case &c : cases) {
+    Outcome r = Read(Head() + c.first + second + c.then + "END\n");
+    EXPECT_EQ(r.code, c.code) << r.merla;
+    EXPECT_TRUE(Has(r.merla, "WARNING (050019):\n         Model T is in NDF file in.ndf 2 times: " + c.said))
+        << r.merla;
+    EXPECT_EQ(OfType(Filed().elements, 100).size(), c.points);
+    std::remove(Path("store/A/PROJ/DEMO/T.kvm").c_str());
+  }
 }
 
 TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {
