@@ -194,6 +194,8 @@ static const char *const ndf__Catalogue[] = {
     "050018 3 None of the %ld% element records of model %s% made an element",
     "050019 1 Model %s% is in NDF file %s% %ld% times: %s%",
     "050020 1 %s% of line %ld% ends without its %s%: %s%",
+    "050021 1 The exploded members of the record of line %ld% have no ENDEXP before the",
+    "&        DIMENSION of line %ld%: the lines between are passed over",
 };
 
 int ndf_CatalogueSize(void) {

@@ -83,7 +83,7 @@ static void ndf__ResetReader(void) {
   r.detail_dir.clear();
   r.model_line = r.records = r.made = 0;
   r.outside_said = r.loose = r.ended = 0;
-  r.end_line = r.block_line = 0;
+  r.end_line = r.block_line = r.filename_line = 0;
   r.copies.clear();
   r.created.clear();
   r.owner = r.itype = 0;
@@ -770,6 +770,24 @@ static void ndf__Unclosed(void) {
   r.subpart = 0;
 }
 
+/* A FILENAME line that no ZVFILENAME follows: another model begins whose
+** name is missing.  The open model ends there and is filed; the records
+** of the nameless one are passed over, which fails the run. */
+static void ndf__Unnamed(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (r.processing) ndf_CloseDimension();
+  ndf__Unclosed();
+  if (r.models >= 1) ndf_ReadHeader();
+  std::string why = "the FILENAME of line " + std::to_string(r.filename_line) +
+                    " has no ZVFILENAME: the records up to the next model are passed over";
+  ndf_ReportFormatError(why.c_str());
+  ndf_NoteFailure();
+  r.filename_line = 0;
+  r.models = 0;
+  r.processing = 0;
+  r.ended = 0;
+}
+
 /* An element record outside every view and detail: filed at the model
 ** level, said once until the next VIEW or DETAIL. */
 static void ndf__Outside(const char *keyword) {
@@ -812,8 +830,11 @@ static void ndf__ReadRecords(void) {
       ndf_CurrentLength = 11;
       ndf_CurrentLine[11] = 0;
     }
-    if (r.ended && !ndf__AfterEnd()) continue;
     const char *l = ndf_CurrentLine;
+    if (r.filename_line && strncmp(l, "ZVFILENAME", 10) != 0 && !ndf__Is(l, "FILENAME") && l[0] != '*' &&
+        !ndf__BlankLine())
+      ndf__Unnamed();
+    if (r.ended && !ndf__AfterEnd()) continue;
     if (r.processing && ndf_DebugLevel > 0) ndf_Trace("Cmd [%5.5ld] %10.10s\n", ndf_Ndf.line, l);
     r.created.clear();
     if ((ndf_Ndf.line == 1 && (strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0)) ||
@@ -833,9 +854,11 @@ static void ndf__ReadRecords(void) {
     if (ndf__Is(l, "FILENAME")) {
       r.filename = std::string(l + 10);
       r.filename.resize(79, ' ');
+      r.filename_line = ndf_Ndf.line;
       continue;
     }
     if (strncmp(l, "ZVFILENAME", 10) == 0) {
+      r.filename_line = 0;
       if (r.processing) ndf_CloseDimension();
       ndf__Unclosed();
       int skipped = ndf_ReadHeader();

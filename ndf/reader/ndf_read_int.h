@@ -60,6 +60,8 @@ typedef struct ndf_ReaderState {
   int loose;                       /* the last record was not read whole: a
                                    ** continuation line of it may follow */
   long block_line;                  /* the open view's or detail's first line */
+  long filename_line;               /* a FILENAME line that waits for its
+                                    ** ZVFILENAME */
   int ended;                       /* END was read: a new model may follow */
   long end_line;
   /* Listed models by name: the line of each copy's ZVFILENAME record and

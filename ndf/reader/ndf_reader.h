@@ -37,7 +37,12 @@
 **    that was skipped, failed or is unknown its lines are passed over.  A
 **    model whose element records (ATTRIBUTE aside) made no element at all
 **    is not filed (050018), so an empty model never replaces a stored one;
-**    a model with no element record is filed empty.
+**    a model with no element record is filed empty.  A FILENAME line
+**    that no ZVFILENAME follows begins a nameless model: the open model
+**    is filed as it stands and the nameless one's records are passed over
+**    with a format error.  The members of a library symbol, passed over up
+**    to their ENDEXP, never run past a view's, detail's or model's bounds
+**    (a format error) nor into a DIMENSION (050021).
 **  - Element records outside every view and detail are filed at the model
 **    level and said once a stretch (050017); a view or detail that
 **    another, the next model or END ends keeps its elements, and the loss

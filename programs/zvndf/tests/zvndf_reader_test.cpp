@@ -212,6 +212,15 @@ void ExpectNoSanitizerReport(const std::string &err) {
   EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << err;
 }
 
+// A DIMENSION record of a kind up to its ENDDIM (8 lines), without its
+// attribute line.
+std::string Dimension(long kind) {
+  return I("DIMENSION", {0, 2, kind, 0, 0}) + R("", {50, -8, 0}) + R("", {0, 0, 100, 0}) + R("", {1, 0}) +
+         I("", {6, 6, 0}) + Text("100.00") +
+         "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n" +
+         "ENDDIM\n";
+}
+
 std::vector<RecordCase> RecordCases() {
   using E = std::vector<kvm::Element>;
   std::vector<RecordCase> c;
@@ -481,12 +490,7 @@ std::vector<RecordCase> RecordCases() {
                    EXPECT_EQ(p[0].Text(t + 4, 2), "N2");
                  }});
   }
-  auto dim = [](long kind) {
-    return I("DIMENSION", {0, 2, kind, 0, 0}) + R("", {50, -8, 0}) + R("", {0, 0, 100, 0}) + R("", {1, 0}) +
-           I("", {6, 6, 0}) + Text("100.00") +
-           "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n" +
-           "ENDDIM\n" + A(3);
-  };
+  auto dim = [](long kind) { return Dimension(kind) + A(3); };
   c.push_back({"DimensionKind9IsHorizontal", dim(9), [](const E &e, const std::string &m) {
                  auto p = OfType(e, 1300);
                  ASSERT_EQ(p.size(), 1u) << m;
@@ -1244,6 +1248,17 @@ std::vector<BadCase> BadCases() {
   }
   c.push_back({"RecordsOutsideEveryView", h + Detail(1, line + A()) + R("POINT", {1, 1}) + A() + "END\n",
                "POINT and the records after it up to the next VIEW or DETAIL lie in no view", 12, 0});
+  {
+    // The library's symbol 17 with its members (mark 2): passed over up
+    // to their ENDEXP, which is missing.
+    const std::string symbol = I("SYMBOL", {3, 17}) + R("", {10, 10}) + R("", {1, 0}) +
+                               "                    1.000000E+00     0    0\n" + A(1, 0, 1, 1, 1, 2) + line + A();
+    c.push_back({"ExplodedGroupCutByItsView", h + ViewBlock(0, symbol) + "END\n",
+                 "the record's closing line is missing", 22, 1});
+    c.push_back({"ExplodedGroupEndsAtADimension",
+                 h + ViewBlock(0, symbol + R("POINT", {1, 1}) + A() + Dimension(1) + A()) + "END\n",
+                 "The exploded members of the record of line 15 have no ENDEXP before the", 24, 0});
+  }
   c.push_back({"DetailWithoutEnddet",
                h + I("DETAIL", {1, 1}) + line + A() + ViewBlock(0, R("POINT", {1, 1}) + A()) + "END\n",
                "DETAIL of line 7 ends without its ENDDET", 10, 0});
@@ -1322,6 +1337,20 @@ TEST_F(ZvndfReader, AModelTwiceInTheFileSaysWhichCopyIsFiled) {
     EXPECT_EQ(OfType(Filed().elements, 100).size(), c.points);
     std::remove(Path("store/A/PROJ/DEMO/T.kvm").c_str());
   }
+}
+
+// A FILENAME line whose ZVFILENAME is missing begins a nameless model:
+// the model before it is filed as it stands, the records after it are
+// passed over with a word, never filed into the model before.
+TEST_F(ZvndfReader, AModelWithoutItsNameLineIsNotFiledIntoTheOneBefore) {
+  Outcome r = Read(Head() + R("POINT", {1, 1}) + A() + "FILENAME  OTHER\n" + R("UNIT", {1.0}) +
+                   R("LINE", {0, 0, 1, 1}) + A() + "END\n");
+  EXPECT_EQ(r.code, 1) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "NDF format error: the FILENAME of line 9 has no ZVFILENAME: the records up "
+                           "to the next model are passed over\n         File in.ndf, line 10\n"))
+      << r.merla;
+  EXPECT_EQ(OfType(Filed().elements, 100).size(), 1u);
+  EXPECT_TRUE(OfType(Filed().elements, 200).empty());
 }
 
 TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {

@@ -9,6 +9,7 @@
 
 #include "kvm_model.h"
 
+#include <cstring>
 #include <iostream>
 #include <set>
 
@@ -98,12 +99,31 @@ class ZvndfSweep : public Zvndf {
   }
 };
 
+// The ids of the errors and warnings a run printed, with their counts.
+std::map<std::string, int> Said(const std::string &merla) {
+  std::map<std::string, int> ids;
+  for (const std::string &l : LinesOf(merla))
+    for (const char *head : {"ERROR (", "WARNING ("})
+      if (l.rfind(head, 0) == 0) ids[l.substr(strlen(head), 6)]++;
+  return ids;
+}
+
+// Whether the damaged run said what the seed's run did not, naming the
+// file and a line: a message of its own, or one more of a kind.
+bool SaidMore(const std::string &merla, const std::map<std::string, int> &seed) {
+  if (!Has(merla, "NDF file in.ndf, line ") && !Has(merla, "File in.ndf, line ")) return false;
+  for (const auto &[id, n] : Said(merla)) {
+    auto it = seed.find(id);
+    if (it == seed.end() || n > it->second) return true;
+  }
+  return false;
+}
+
 // What is wrong with a damaged run, model by model: empty when nothing.
 std::string Judge(const Outcome &r, const std::string &folder_model_text, const kvm::Model &seed,
-                  const std::string &model) {
+                  const std::string &model, bool named) {
   if (r.code != 0 && r.code != 1) return "exit code " + std::to_string(r.code);
   if (Has(r.err, "Sanitizer") || Has(r.err, "runtime error")) return "a sanitizer report";
-  const bool named = Has(r.merla, "NDF file in.ndf, line ") || Has(r.merla, "File in.ndf, line ");
   if (folder_model_text == kStored) {
     // Not filed: the run fails, and says so for the model.
     if (r.code != 1) return "not filed with exit 0";
@@ -121,7 +141,8 @@ std::string Judge(const Outcome &r, const std::string &folder_model_text, const 
 
 struct Seed {
   const char *name;
-  const char *file;                      // under the source tree
+  const char *file;                      // under the source tree; null: the
+                                         // sample store's models as zvndf writes them
   std::vector<std::string> models;       // the listed models the file holds
 };
 std::ostream &operator<<(std::ostream &o, const Seed &s) { return o << s.name; }
@@ -130,15 +151,27 @@ class ZvndfSweepSeed : public ZvndfSweep, public ::testing::WithParamInterface<S
 
 TEST_P(ZvndfSweepSeed, DamagedStructureLinesAreNeverFiledInSilence) {
   const Seed &s = GetParam();
-  const std::vector<std::string> seed_lines = LinesOf(ReadFile(std::string(ZV_SOURCE_DIR "/") + s.file));
+  std::string seed_file = s.file ? std::string(ZV_SOURCE_DIR "/") + s.file : Path("written.ndf");
+  if (!s.file) {
+    std::string par = "dir = \"output\";\nconfig_file_name = \"" ZV_SOURCE_DIR
+                      "/examples/docs/ndf.cfg\";\nlogfile = \"out.log\";\ntrans_list = ";
+    for (size_t i = 0; i < s.models.size(); i++)
+      par += std::string(i ? ",\n  " : "") + "\"A\" \"PROJ\" \"DEMO\" \"" + s.models[i] + "\" \"written.ndf\"";
+    WriteFile(Path("out.par"), par + ";\n");
+    Outcome r = Run({"out.par"});
+    ASSERT_EQ(r.code, 0) << r.merla;
+  }
+  const std::vector<std::string> seed_lines = LinesOf(ReadFile(seed_file));
   ASSERT_FALSE(seed_lines.empty());
 
   // The seed itself: every model filed, exit 0.
   std::map<std::string, kvm::Model> seed;
+  std::map<std::string, int> seed_said;
   {
     const std::string at = Prepare("seed", s.models, seed_lines);
     Outcome r = Wait(Start({"run.par"}, {{"KAVRO_STORE", "store"}}, 0, false, at), 60, at);
     ASSERT_EQ(r.code, 0) << r.merla;
+    seed_said = Said(r.merla);
     for (const std::string &m : s.models) {
       const std::string text = Model(at, m);
       ASSERT_NE(text, kStored) << m;
@@ -162,7 +195,7 @@ TEST_P(ZvndfSweepSeed, DamagedStructureLinesAreNeverFiledInSilence) {
       runs++;
       bool ok = true;
       for (const std::string &m : s.models) {
-        const std::string fault = Judge(r, Model(at, m), seed[m], m);
+        const std::string fault = Judge(r, Model(at, m), seed[m], m, SaidMore(r.merla, seed_said));
         if (fault.empty()) continue;
         ok = false;
         ADD_FAILURE() << s.name << ", " << d.name << ", model " << m << ": " << fault << "\n" << r.merla;
@@ -182,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
     Seeds, ZvndfSweepSeed,
     ::testing::Values(Seed{"Sample", "examples/ndf/input.ndf", {"NDFDEMO"}},
                       Seed{"Golden", "programs/zvndf/tests/golden/golden.ndf",
-                           {"GOLDEN", "EMPTY", "ABCDEFGHIJKLMNOP$Q"}}),
+                           {"GOLDEN", "EMPTY", "ABCDEFGHIJKLMNOP$Q"}},
+                      Seed{"Written", nullptr, {"SAMPLE", "PARENT"}}),
     [](const ::testing::TestParamInfo<Seed> &i) { return std::string(i.param.name); });
 
 }  // namespace
