@@ -112,6 +112,13 @@ int ndf_FinishDimension(void) {
   ndf_ReaderState &r = ndf_Reader;
   ndf_PendingDimension &pd = r.dim;
   pd.open = 0;
+  /* Members announced and none given: the record's text is the one part,
+  ** as for a dimension without the mark, so it is never an empty block. */
+  if (pd.parts.empty() && !pd.text.empty() &&
+      ndf__DimensionText(pd.text_x, pd.text_y, pd.height, pd.slant)) {
+    ndf__Select(pd.subpart);
+    return 1;
+  }
   ndf__Making(pd.itype, pd.name.c_str());
   if (ndf__Status(ndf__Select(pd.subpart))) return 1;
   /* The part lists after the text style word: two unused words, five
@@ -370,6 +377,10 @@ int ndf_ReadDimension(void) {
   pd.bsuffix = bsuffix;
   pd.sign = d[0];
   pd.text = text;
+  pd.text_x = t[0];
+  pd.text_y = t[1];
+  pd.height = e[0];
+  pd.slant = e[2];
   pd.parts.clear();
   int32_t out = 0;
   pd.subpart = 0;
@@ -379,10 +390,6 @@ int ndf_ReadDimension(void) {
   if (r.mark == 1) {
     pd.open = 1;
     return 0;
-  }
-  if (!text.empty() && ndf__DimensionText(t[0], t[1], e[0], e[2])) {
-    ndf__Select(pd.subpart);
-    return 1;
   }
   return ndf_FinishDimension();
 }

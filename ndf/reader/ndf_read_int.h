@@ -21,7 +21,8 @@
 #define NDF_LAYERS 256             /* layer numbers 0-255 */
 
 /* A DIMENSION record read whose element waits for its parts: the exploded
-** members that follow it up to ENDEXP, or the text the record carries.
+** members that follow it up to ENDEXP, or the text the record carries
+** when none follow (whether or not its attribute line announced them).
 ** The parts are made at the model level (a view's or detail's walk would
 ** write them a second time beside the dimension). */
 typedef struct ndf_PendingDimension {
@@ -34,6 +35,8 @@ typedef struct ndf_PendingDimension {
   long layer, show;                /* of the record's attribute line */
   long kind, own_text, mode, bprefix, bsuffix, sign;
   std::string text;                /* decoded, without separators */
+  double text_x, text_y;           /* the record's text position, */
+  double height, slant;            /* ... its height and slant */
   std::vector<std::pair<int32_t, int32_t>> parts;  /* element, item type */
 } ndf_PendingDimension;
 

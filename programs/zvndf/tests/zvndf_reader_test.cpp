@@ -503,6 +503,39 @@ std::vector<RecordCase> RecordCases() {
                  EXPECT_EQ(OfType(e, 1301).size(), 1u) << m;
                  EXPECT_EQ(OfType(e, 1302).size(), 1u) << m;
                }});
+  // A dimension's parts: the elements its five lists name.
+  auto parts = [](const kvm::Element &d) {
+    std::vector<long> v;
+    const long lists = d.Word(4);
+    for (int i = 0; i < 5; i++)
+      for (long j = 0; j < d.Word(lists + 2 + 2 * i); j++) v.push_back(d.Word(d.Word(lists + 3 + 2 * i) + j));
+    return v;
+  };
+  // Members announced (mark 1) and none given, closed by its ENDEXP or by
+  // the end of the model: its text is its one part, as without the mark.
+  for (const char *end : {"ENDEXP    \n", ""})
+    c.push_back({*end ? "DimensionWithTheMembersMarkAndNoMembersDrawsItsText"
+                      : "DimensionWithTheMembersMarkAndNoMembersOrEndexpDrawsItsText",
+                 Dimension(1) + A(3, 0, 1, 1, 1, 1) + end, [parts](const E &e, const std::string &m) {
+                   auto d = OfType(e, 1300);
+                   ASSERT_EQ(d.size(), 1u) << m;
+                   auto texts = OfType(e, 1400);
+                   ASSERT_EQ(texts.size(), 1u) << m;
+                   EXPECT_EQ(parts(d[0]), std::vector<long>{texts[0].ptr});
+                   EXPECT_EQ(texts[0].Text(texts[0].Word(5) + 4, 6), "100.00");
+                 }});
+  // The dimension ends at its ENDEXP: the element after it is no part.
+  c.push_back({"ElementAfterADimensionsEndexpIsNoPartOfIt",
+               Dimension(1) + A(3, 0, 1, 1, 1, 1) + R("LINE", {0, -8, 100, -8}) + A() + "ENDEXP    \n" +
+                   R("CIRCLE", {5, 5, 1}) + A(),
+               [parts](const E &e, const std::string &m) {
+                 auto d = OfType(e, 1300);
+                 ASSERT_EQ(d.size(), 1u) << m;
+                 auto lines = OfType(e, 200);
+                 ASSERT_EQ(lines.size(), 1u) << m;
+                 EXPECT_EQ(parts(d[0]), std::vector<long>{lines[0].ptr});
+                 EXPECT_EQ(OfType(e, 300).size(), 1u);
+               }});
   c.push_back({"DimensionKind999MakesNothing", dim(999) + R("LINE", {0, 0, 1, 1}) + A(),
                [](const E &e, const std::string &m) {
                  EXPECT_TRUE(OfType(e, 1300).empty());
