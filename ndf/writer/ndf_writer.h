@@ -26,6 +26,8 @@
 **    to where the model's FILENAME line began, 040002 names the model, and
 **    the run exits 1.  Like a model that does not open, it is then absent
 **    and its "*DWGNAM" line stays; the file holds no half-written model.
+**    So is a model that holds elements of which none reached the file
+**    (040004): its header lines alone would read back as an empty model.
 **  - The model level.  Elements of no view or detail that no other element
 **    reaches (a model filed by zvdwg's input direction keeps all of its
 **    elements there) are written as one more view after the model's

@@ -252,6 +252,18 @@ TEST_F(ZvndfWriter, ParentModelWritesItsOverlayMembers) {
   ExpectSound(ndf);
   EXPECT_TRUE(Has(ndf, "ZVFILENAMELOST                \nUNIT                1.000000E+00\nDETAIL        1    1\n"))
       << ndf;
+  // The model of which nothing was written is taken out of the file again:
+  // read back, the file files nothing over the stored model.
+  EXPECT_FALSE(Has(ndf, "ZVFILENAMENOTHING")) << ndf;
+  EXPECT_FALSE(Has(ndf, "FILENAME  NOTHING")) << ndf;
+  const std::string stored = ReadFile(Path("store/A/PROJ/DEMO/NOTHING.kvm"));
+  std::string par = ReadFile(Path("golden.par"));
+  par.replace(par.find("\"output\""), 8, "\"input\"");
+  WriteFile(Path("golden.par"), par);
+  r = Run({"golden.par"}, Store());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.merla, "Model NOTHING of the translation list is not in NDF file golden.ndf")) << r.merla;
+  EXPECT_EQ(ReadFile(Path("store/A/PROJ/DEMO/NOTHING.kvm")), stored);
 }
 
 }  // namespace
