@@ -213,9 +213,11 @@ void ExpectNoSanitizerReport(const std::string &err) {
 }
 
 // A DIMENSION record of a kind up to its ENDDIM (8 lines), without its
-// attribute line.
-std::string Dimension(long kind) {
-  return I("DIMENSION", {0, 2, kind, 0, 0}) + R("", {50, -8, 0}) + R("", {0, 0, 100, 0}) + R("", {1, 0}) +
+// attribute line; `drawn`: header field 5, the store's explosion word
+// (the output writes the parts after the record).
+std::string Dimension(long kind, long drawn = 0) {
+  return I("DIMENSION", {0, 2, kind, 0, drawn}) + (drawn ? R("", {50, -8, 0, 0}) : R("", {50, -8, 0})) +
+         R("", {0, 0, 100, 0}) + R("", {1, 0}) +
          I("", {6, 6, 0}) + Text("100.00") +
          "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n" +
          "ENDDIM\n";
@@ -1384,6 +1386,23 @@ TEST_F(ZvndfReader, AModelWithoutItsNameLineIsNotFiledIntoTheOneBefore) {
       << r.merla;
   EXPECT_EQ(OfType(Filed().elements, 100).size(), 1u);
   EXPECT_TRUE(OfType(Filed().elements, 200).empty());
+}
+
+// A dimension of 3,000 parts (the store's member query answers 1,000 at
+// a time) goes out with all of them.
+TEST_F(ZvndfReader, ADimensionOf3000PartsGoesOutWithEveryPart) {
+  std::string parts;
+  for (int i = 0; i < 3000; i++) parts += R("LINE", {double(i), 0, double(i), 1}) + A();
+  Outcome r = Read(Head() + ViewBlock(0, Dimension(1, 1) + A(3, 0, 1, 1, 1, 1) + parts + "ENDEXP    \n") + "END\n");
+  ASSERT_EQ(r.code, 0) << r.merla;
+  Par("out.par", "output", "out.ndf", {"T"});
+  r = Run({"out.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  const std::vector<std::string> lines = Lines(ReadFile(Path("out.ndf")));
+  size_t at = 0, members = 0;
+  while (at < lines.size() && !Starts(lines[at], "DIMENSION")) at++;
+  for (; at < lines.size() && !Starts(lines[at], "ENDEXP"); at++) members += Starts(lines[at], "LINE ");
+  EXPECT_EQ(members, 3000u);
 }
 
 TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {
