@@ -559,6 +559,9 @@ int ndf_ReadEndDetail(void) {
     char alt[16];
     snprintf(alt, sizeof alt, "DETL_%3.3ld", n < 0 ? 0 : n % 1000);
     ZV_adtlnm(NDF_IN_SPACE, detail, alt);
+    /* The mark names the detail as the store does, so the next trip
+    ** through the file writes and marks the same name. */
+    name = ndf__Field(alt, 0, 16);
   }
   if (r.subpart < 0) {
     if (!(ref[0] == 0 && ref[1] == 0 && ref[2] == 0 && ref[3] == 1)) {

@@ -1200,6 +1200,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"KINDS"}, false}),
     [](const ::testing::TestParamInfo<TwiceCase> &i) { return std::string(i.param.name); });
 
+// A detail whose ENDDET line gives no name is named DETL_nnn by the
+// store; the hidden mark that carries the name says the same, so the
+// second trip writes and marks the name the first one gave.
+TEST_F(ZvndfReader, AnUnnamedDetailKeepsOneNameAcrossTrips) {
+  Outcome r = Read(Head() + Detail(1, R("LINE", {0, 0, 1, 1}) + A(), "") + "END\n");
+  ASSERT_EQ(r.code, 0) << r.merla;
+  const std::string first = ModelFile();
+  std::string marks;
+  for (const kvm::Element &e : Filed().elements)
+    if (e.itype == 1100 && AttrNumber(e) == 32766) marks += "[" + AttrText(e) + "]";
+  EXPECT_EQ(marks, "[DETL_001        ]");
+  Par("out.par", "output", "out.ndf", {"T"});
+  r = Run({"out.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  EXPECT_TRUE(Has(ReadFile(Path("out.ndf")), "\n              1 DETL_001        \n"));
+  Fresh("second");
+  Par("in.par", "input", "out.ndf", {"T"});
+  r = Run({"in.par"}, Store("second"));
+  ASSERT_EQ(r.code, 0) << r.merla;
+  ExpectSameModel(first, ModelFile("T", "second"));
+}
+
 // ---- untrusted files ---------------------------------------------------------------------
 
 struct BadCase {
