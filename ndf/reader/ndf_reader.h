@@ -92,10 +92,11 @@
 **    has the same points (the writer writes a base before its offset
 **    splines), else a hidden spline of its own.  A spline point's fifth
 **    value is kept as the file gives it (100.0 when it is missing).
-**  - An ELLIPSE keeps the end points its record gives when they lie on the
-**    curve within the seven digits written (the store recomputes them from
-**    the angles, which a point rounded to seven digits moves by more than
-**    its last digit); points off the curve are recomputed.
+**  - An ARC and an ELLIPSE keep the end points their record gives when
+**    they lie on the curve within the seven digits written (the store
+**    recomputes them from the angles, which a point rounded to seven
+**    digits moves by more than its last digit, and the next trip would
+**    read other angles from them); points off the curve are recomputed.
 **  - A SARROW passes the distance between its points as its length.
 **  - A line type without a conversion-table entry in its thickness column
 **    or column 0 gets the continuous line type (index 0).

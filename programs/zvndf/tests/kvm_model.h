@@ -153,17 +153,19 @@ inline bool AsReal(int32_t w, float *f) {
 }
 
 /* Two elements alike word for word: equal words, reals within single
-** precision, or pointers to elements of their models (kept in *pointers,
-** to be checked against the pairing of the elements they point to). */
+** precision (unless `exact`), or pointers to elements of their models
+** (kept in *pointers, to be checked against the pairing of the elements
+** they point to). */
 inline bool Alike(const Element &a, const Element &b, const std::set<long> &a_ptrs,
-                  const std::set<long> &b_ptrs, std::vector<std::pair<long, long>> *pointers) {
+                  const std::set<long> &b_ptrs, std::vector<std::pair<long, long>> *pointers,
+                  bool exact = false) {
   if (a.itype != b.itype || a.subpart != b.subpart || a.show != b.show || a.w.size() != b.w.size())
     return false;
   std::vector<std::pair<long, long>> found;
   for (size_t i = 0; i < a.w.size(); i++) {
     if (a.w[i] == b.w[i]) continue;
     float x, y;
-    if (AsReal(a.w[i], &x) && AsReal(b.w[i], &y) &&
+    if (!exact && AsReal(a.w[i], &x) && AsReal(b.w[i], &y) &&
         std::fabs(x - y) <= 4 * FLT_EPSILON * std::max(1.0f, std::fabs(x)))
       continue;
     if (a_ptrs.count(a.w[i]) && b_ptrs.count(b.w[i])) {
@@ -190,7 +192,7 @@ struct Pairing {
   }
 };
 
-inline Pairing Pair(const Model &x, const Model &y) {
+inline Pairing Pair(const Model &x, const Model &y, bool exact = false) {
   Pairing r;
   std::set<long> x_ptrs, y_ptrs;
   for (const Element &e : x.elements) x_ptrs.insert(e.ptr);
@@ -198,7 +200,7 @@ inline Pairing Pair(const Model &x, const Model &y) {
   std::vector<bool> used(y.elements.size(), false);
   for (const Element &a : x.elements) {
     size_t i = 0;
-    while (i < used.size() && (used[i] || !Alike(a, y.elements[i], x_ptrs, y_ptrs, &r.pointers))) i++;
+    while (i < used.size() && (used[i] || !Alike(a, y.elements[i], x_ptrs, y_ptrs, &r.pointers, exact))) i++;
     if (i == used.size()) {
       r.lost.push_back(&a);
       continue;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -1092,14 +1093,14 @@ TEST_F(ZvndfReader, GoldenStoreThroughNdfElementByElement) {
 
 // The model filed by the second trip (y) holds what the first filed (x):
 // every line besides the elements as it stands, the same elements in any
-// order (item type, subpart, show state, every word), the same user
-// attributes, symbol members and sets on the same elements.
+// order (item type, subpart, show state, every word, reals to the bit),
+// the same user attributes, symbol members and sets on the same elements.
 void ExpectSameModel(const std::string &x_text, const std::string &y_text) {
   const kvm::Filed xf = kvm::ParseFiled(x_text), yf = kvm::ParseFiled(y_text);
   EXPECT_EQ(Join(yf.other), Join(xf.other));
   EXPECT_EQ(yf.overlays, xf.overlays);
   const kvm::Model &x = xf.m, &y = yf.m;
-  const kvm::Pairing pairs = kvm::Pair(x, y);
+  const kvm::Pairing pairs = kvm::Pair(x, y, true);
   for (const kvm::Element *e : pairs.lost)
     ADD_FAILURE() << "lost on the second trip: element " << e->ptr << " type " << e->itype;
   for (const kvm::Element *e : pairs.unpaired)
@@ -1220,6 +1221,81 @@ TEST_F(ZvndfReader, AnUnnamedDetailKeepsOneNameAcrossTrips) {
   r = Run({"in.par"}, Store("second"));
   ASSERT_EQ(r.code, 0) << r.merla;
   ExpectSameModel(first, ModelFile("T", "second"));
+}
+
+// A model that is empty in the store goes out as its header lines alone
+// and comes back empty, over a stored model of that name: an empty model
+// is what the file says, not a failure.
+TEST_F(ZvndfReader, AModelEmptyInTheStoreGoesOutAndBack) {
+  Fresh("source");
+  const std::string empty = ReadFile(ZV_SOURCE_DIR "/programs/zvndf/tests/golden/store/A/PROJ/DEMO/EMPTY.kvm");
+  WriteFile(Path("source/A/PROJ/DEMO/EMPTY.kvm"), empty);
+  Par("out.par", "output", "empty.ndf", {"EMPTY"});
+  Outcome r = Run({"out.par"}, Store("source"));
+  ASSERT_EQ(r.code, 0) << r.merla;
+  EXPECT_TRUE(Has(ReadFile(Path("empty.ndf")), "\nZVFILENAMEEMPTY               \nUNIT       ")) << ReadFile(Path("empty.ndf"));
+  WriteFile(Path("store/A/PROJ/DEMO/EMPTY.kvm"),
+            "KAVRO-MODEL 1\nDESCRIPTION \"BEFORE\"\n"
+            "ELEMENT 2 100 0 1 : 3 11 0 1 1 \"SLD \" 2 \"NP  \" 0.25 0 7.0 7.0\nEND\n");
+  Par("in.par", "input", "empty.ndf", {"EMPTY"});
+  r = Run({"in.par"}, Store());
+  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "Filing model      EMPTY")) << r.merla;
+  const kvm::Model m = Filed("EMPTY");
+  EXPECT_TRUE(m.elements.empty());
+  EXPECT_EQ(m.description, "EMPTY");        // the FILENAME line's text, upper case
+}
+
+// Arcs, ellipses, texts and marks far from the origin, where seven digits
+// leave a coordinate a few ten-thousandths: the first trip rounds them
+// (docs/model-store.md says how far), the second changes nothing.  An arc
+// is read from its points; the store kept the points the file gave, so
+// the file written again gives the same points and the same angles.
+TEST_F(ZvndfReader, ArcsFarFromTheOriginChangeNothingOnTheSecondTrip) {
+  std::mt19937 random(7);
+  auto near = [&](double spread) {
+    return std::uniform_real_distribution<double>(-spread, spread)(random);
+  };
+  // The audit's arc: radius 0.25 near (2450, 1000), ending at 0.712083.
+  std::string body = R("ARC", {2450.123, 1000.77}) + R("", {2450.373, 1000.77}) +
+                     R("", {2450.123 + 0.25 * cos(0.712083), 1000.77 + 0.25 * sin(0.712083)}) + A();
+  for (int i = 0; i < 40; i++) {
+    const double cx = 2450.123 + near(500), cy = 1000.77 + near(500);
+    const double r = std::vector<double>{0.25, 0.1, 3.3, 0.0125, 17.5}[(size_t)i % 5];
+    const double a = near(3), b = a + 3.05 + near(2.95);
+    body += R("ARC", {cx, cy}) + R("", {cx + r * cos(a), cy + r * sin(a)}) +
+            R("", {cx + r * cos(b), cy + r * sin(b)}) + A();
+  }
+  for (int i = 0; i < 8; i++) {
+    const double cx = 2450.123 + near(50), cy = 1000.77 + near(50), rot = near(3);
+    const double major = 12 + near(10), minor = major * (0.55 + near(0.3)), a = near(3), b = a + 2.6 + near(2.4);
+    auto at = [&](double t) {
+      const double x = major / 2 * cos(t), y = minor / 2 * sin(t);
+      return R("", {cx + x * cos(rot) - y * sin(rot), cy + x * sin(rot) + y * cos(rot)});
+    };
+    body += R("ELLIPSE", {cx, cy}) + at(a) + at(b) + R("", {major, minor, rot * 180 / kPi}) + A();
+    body += R("TEXT", {cx, cy, near(3), 2.5}) + "              4    0    0    0    0    0    0 DSSD\n" +
+            R("", {2.5, 2.1, 2.6, 0}) + Text("T" + std::to_string(100 + i)) + A();
+    const double d = near(3);
+    body += R("RIVET", {cx + 7, cy}) + R("", {cos(d), sin(d), 1.7}) + A();
+  }
+  std::string previous;
+  std::vector<std::string> filed;
+  for (int trip = 0; trip < 3; trip++) {
+    const std::string in = trip ? "trip" + std::to_string(trip) + ".ndf" : "in.ndf";
+    if (!trip) WriteFile(Path(in), Head() + ViewBlock(0, body) + "END\n");
+    Fresh("store");
+    Par("in.par", "input", in, {"T"});
+    Outcome r = Run({"in.par"}, Store());
+    ASSERT_EQ(r.code, 0) << r.merla;
+    filed.push_back(ModelFile());
+    Par("out.par", "output", "trip" + std::to_string(trip + 1) + ".ndf", {"T"});
+    r = Run({"out.par"}, Store());
+    ASSERT_EQ(r.code, 0) << r.merla;
+  }
+  // The file the first trip's model writes is the file the second's does.
+  EXPECT_EQ(ReadFile(Path("trip3.ndf")), ReadFile(Path("trip2.ndf")));
+  ExpectSameModel(filed[1], filed[2]);
 }
 
 // ---- untrusted files ---------------------------------------------------------------------
