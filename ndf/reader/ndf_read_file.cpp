@@ -95,6 +95,7 @@ static void ndf__ResetReader(void) {
   r.rotation = 0, r.scale = 1.0;
   ndf__ClearLayerSets();
   for (double &v : r.frame) v = 0;
+  r.view_id.clear();
   r.layer_transfer = ndf_Settings.layer_transfer;
   r.colour = r.layer = r.mark = 0;
   r.show = 1;
@@ -640,6 +641,7 @@ int ndf_ReadView(void) {
   r.rotation = values[2];
   r.scale = values[3];
   r.subpart = word;
+  r.view_id = n == 0 ? "PV" : std::string(id, 2);
   ndf__ClearLayerSets();
   for (int i = 0; i < 4; i++) r.frame[i] = frame[i];
   ndf__ClipFrame(frame);
@@ -649,7 +651,10 @@ int ndf_ReadView(void) {
 int ndf_ReadEndView(void) {
   ndf_ReaderState &r = ndf_Reader;
   std::string name = ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 16, 16);
-  if (r.subpart > 0) ndf__NameMarker(name);
+  /* A view the file names not is marked with its name in the store (the
+  ** principal view's PV), which the next trip writes: the mark stays. */
+  const std::string mark = ndf__Trim(name).empty() ? ndf__Field(r.view_id, 0, 16) : name;
+  if (r.subpart > 0) ndf__NameMarker(mark);
   ndf_MessageArgs.texts[0] = ndf__Trim(name);
   ndf_ReportMessage("220008");
   double frame[4];

@@ -85,6 +85,7 @@ typedef struct ndf_ReaderState {
   double rotation, scale;
   int32_t layer_sets[NDF_LAYERS];
   double frame[4];                 /* the VIEW block's clip frame */
+  std::string view_id;             /* the open view's name in the store */
   int layer_transfer;
 
   /* The last attribute line. */

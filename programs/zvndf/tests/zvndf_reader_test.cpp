@@ -1202,16 +1202,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TwiceCase> &i) { return std::string(i.param.name); });
 
 // A detail whose ENDDET line gives no name is named DETL_nnn by the
-// store; the hidden mark that carries the name says the same, so the
-// second trip writes and marks the name the first one gave.
-TEST_F(ZvndfReader, AnUnnamedDetailKeepsOneNameAcrossTrips) {
-  Outcome r = Read(Head() + Detail(1, R("LINE", {0, 0, 1, 1}) + A(), "") + "END\n");
+// store, and view 0 PV; the hidden marks that carry the names say the
+// same, so the second trip writes and marks the names the first one gave.
+TEST_F(ZvndfReader, AnUnnamedDetailOrViewKeepsOneNameAcrossTrips) {
+  std::string view = ViewBlock(0, R("POINT", {1, 1}) + A());
+  view.replace(view.find("ENDVIEW       0 V\n"), 18, "ENDVIEW       0\n");
+  Outcome r = Read(Head() + Detail(1, R("LINE", {0, 0, 1, 1}) + A(), "") + view + "END\n");
   ASSERT_EQ(r.code, 0) << r.merla;
   const std::string first = ModelFile();
   std::string marks;
   for (const kvm::Element &e : Filed().elements)
     if (e.itype == 1100 && AttrNumber(e) == 32766) marks += "[" + AttrText(e) + "]";
-  EXPECT_EQ(marks, "[DETL_001        ]");
+  EXPECT_EQ(marks, "[DETL_001        ][PV              ]");
   Par("out.par", "output", "out.ndf", {"T"});
   r = Run({"out.par"}, Store());
   ASSERT_EQ(r.code, 0) << r.merla;
