@@ -196,6 +196,7 @@ static const char *const ndf__Catalogue[] = {
     "050020 1 %s% of line %ld% ends without its %s%: %s%",
     "050021 1 The exploded members of the record of line %ld% have no ENDEXP before the",
     "&        DIMENSION of line %ld%: the lines between are passed over",
+    "050022 1 The exploded members of the DIMENSION of line %ld% end without their ENDEXP",
 };
 
 int ndf_CatalogueSize(void) {

@@ -54,6 +54,7 @@
 **              (020068 follows);
 **      050020  a view or detail that ends without its ENDVIEW or ENDDET;
 **      050021  an exploded group passed over that a DIMENSION ends;
+**      050022  a dimension's exploded members that end without ENDEXP;
 **    and, once the file is read, without 050011:
 **      050016  a listed model that no ZVFILENAME record names;
 **      050019  a listed model the file holds more than once, and which
@@ -109,6 +110,7 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_MODEL_TWICE    "050019"
 #define NDF_MSG_UNCLOSED       "050020"
 #define NDF_MSG_GROUP_UNCLOSED "050021"
+#define NDF_MSG_DIMENSION_UNCLOSED "050022"
 #define NDF_MSG_BAD_DIRECTION  "030012"
 
 /* The log file of the run (null while none is open). */

@@ -181,6 +181,11 @@ int ndf_FinishDimension(void) {
 void ndf_CloseDimension(void) {
   ndf_ReaderState &r = ndf_Reader;
   if (!r.dim.open) return;
+  /* The writer ends every dimension's members with ENDEXP: an element
+  ** after them, with ENDEXP missing, would have become a part. */
+  ndf_MessageArgs.ints[0] = (int32_t)r.dim.line;
+  ndf_ReportMessage(NDF_MSG_DIMENSION_UNCLOSED);
+  ndf_ReportRecordLine();
   std::vector<int32_t> created;
   created.swap(r.created);
   long layer = r.layer, show = r.show;
@@ -384,6 +389,7 @@ int ndf_ReadDimension(void) {
   pd.parts.clear();
   int32_t out = 0;
   pd.subpart = 0;
+  pd.line = r.record_line;
   if (ndf__Status(ZV_bucds(2, NDF_IN_SPACE, 1, &pd.subpart, &out, 511100)) ||
       ndf__Status(ndf__Select(0)))
     return 1;

@@ -31,6 +31,7 @@ typedef struct ndf_PendingDimension {
   std::string name;                /* the kind's name, for reports */
   std::vector<int32_t> words;      /* the element, without its parts */
   long style_word;                 /* 1-based: the text style mode word */
+  long line;                       /* the DIMENSION record's line */
   int32_t subpart;                 /* the store's subpart to go back to */
   long layer, show;                /* of the record's attribute line */
   long kind, own_text, mode, bprefix, bsuffix, sign;
@@ -203,7 +204,8 @@ int ndf_ReadDimension(void);
 ** members end): 0, or 1 after a failure the loop reports. */
 int ndf_FinishDimension(void);
 /* A dimension the file left open (its ENDEXP missing) is made with what
-** was read for it, and its layer assigned. */
+** was read for it, and its layer assigned; that its members ended before
+** the current line without their ENDEXP is said (050022). */
 void ndf_CloseDimension(void);
 int ndf_ReadNote(void);
 int ndf_ReadAttribute(void);

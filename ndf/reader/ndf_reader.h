@@ -42,7 +42,9 @@
 **    is filed as it stands and the nameless one's records are passed over
 **    with a format error.  The members of a library symbol, passed over up
 **    to their ENDEXP, never run past a view's, detail's or model's bounds
-**    (a format error) nor into a DIMENSION (050021).
+**    (a format error) nor into a DIMENSION (050021).  A dimension's
+**    members that end other than at their ENDEXP are said (050022): an
+**    element after them would have become a part.
 **  - Element records outside every view and detail are filed at the model
 **    level and said once a stretch (050017); a view or detail that
 **    another, the next model or END ends keeps its elements, and the loss

@@ -1394,6 +1394,9 @@ std::vector<BadCase> BadCases() {
                  h + ViewBlock(0, symbol + R("POINT", {1, 1}) + A() + Dimension(1) + A()) + "END\n",
                  "The exploded members of the record of line 15 have no ENDEXP before the", 24, 0});
   }
+  c.push_back({"DimensionMembersWithoutEndexp",
+               h + ViewBlock(0, Dimension(1, 1) + A(3, 0, 1, 1, 1, 1) + line + A()) + "END\n",
+               "The exploded members of the DIMENSION of line 15 end without their ENDEXP", 26, 0});
   c.push_back({"DetailWithoutEnddet",
                h + I("DETAIL", {1, 1}) + line + A() + ViewBlock(0, R("POINT", {1, 1}) + A()) + "END\n",
                "DETAIL of line 7 ends without its ENDDET", 10, 0});
