@@ -83,6 +83,9 @@ extern int ndf_CurrentLength;
 /* Reads the next line into ndf_CurrentLine and counts it: 0, 1 at end of
 ** file (020008 reported), 2 after a format error (reported). */
 int ndf_ReadRecordLine(void);
+/* The same where the file may end (after its END line): 1 at the end of
+** the file, without a message. */
+int ndf_ReadLineOrEnd(void);
 
 /* A place in the NDF file to come back to (file offset and line count). */
 typedef struct ndf_LinePos {

@@ -27,12 +27,14 @@ void ndf_ReportRecordLine(void) {
   ndf_ReportMessage(NDF_MSG_NDF_LINE);
 }
 
-int ndf_ReadRecordLine(void) {
+/* The next line; at the end of the file 020008 is said unless the end
+** may come there. */
+static int ndf__ReadLine(bool end_may_come) {
   ndf_CurrentLength = 0;
   ndf_CurrentLine[0] = 0;
   FILE *f = ndf_Ndf.fp;
   if (!f) {
-    ndf_ReportMessage("020008");
+    if (!end_may_come) ndf_ReportMessage("020008");
     return 1;
   }
   /* The line is taken with fgets, not a character at a time: the buffer
@@ -51,7 +53,7 @@ int ndf_ReadRecordLine(void) {
       ndf_ReportFormatError("the file cannot be read");
       return 2;
     }
-    ndf_ReportMessage("020008");
+    if (!end_may_come) ndf_ReportMessage("020008");
     return 1;
   }
   ndf_Ndf.line++;
@@ -84,6 +86,10 @@ int ndf_ReadRecordLine(void) {
   ndf_CurrentLength = n;
   return 0;
 }
+
+int ndf_ReadRecordLine(void) { return ndf__ReadLine(false); }
+
+int ndf_ReadLineOrEnd(void) { return ndf__ReadLine(true); }
 
 ndf_LinePos ndf_NoteLine(void) {
   ndf_LinePos p = {ndf_Ndf.fp ? ftell(ndf_Ndf.fp) : -1L, ndf_Ndf.line};

@@ -19,6 +19,10 @@
 #include "translator/txl_options.h"
 
 #define TXLO_SYMBOL_ITYPE 1060
+/* The attribute number of the marks the NDF reader hangs on hidden
+** elements (the name of a view or detail, a clip frame): the translator's
+** own, never a user's. */
+#define TXLO_NDF_MARK_ATTRIBUTE 32766
 #define TXLO_EMPTY_MARK   "*[Z[D$@["
 
 #define TXLO_NESTED       TXLO_ID(46)
@@ -250,6 +254,9 @@ void txlo_OutUserAttribute(int32_t *space, int32_t *element, txlo_Records *recor
     *status = TXLO_ST_ACCESS;
     return;
   }
+  /* A mark of a model read from a neutral file: nothing of the drawing,
+  ** passed over without a word. */
+  if (data[number_at + 1] == TXLO_NDF_MARK_ATTRIBUTE) return;
   int32_t length = data[text_at + 3];
   int64_t room = ((int64_t)ZV_MAX_ELEMENT_WORDS - (text_at + 4)) * 4;
   if (length < 0 || length > room) {

@@ -189,6 +189,14 @@ static const char *const ndf__Catalogue[] = {
     "050014 1 Text of %s% cut to %ld% characters: its line holds no more",
     "050015 3 DETAIL %ld% cannot be selected: its records are skipped",
     "050016 3 Model %s% of the translation list is not in NDF file %s%: not filed !",
+    "050017 1 %s% and the records after it up to the next VIEW or DETAIL lie in no view",
+    "&        or detail: they are filed at the model level",
+    "050018 3 None of the %ld% element records of model %s% made an element",
+    "050019 1 Model %s% is in NDF file %s% %ld% times: %s%",
+    "050020 1 %s% of line %ld% ends without its %s%: %s%",
+    "050021 1 The exploded members of the record of line %ld% have no ENDEXP before the",
+    "&        DIMENSION of line %ld%: the lines between are passed over",
+    "050022 1 The exploded members of the DIMENSION of line %ld% end without their ENDEXP",
 };
 
 int ndf_CatalogueSize(void) {

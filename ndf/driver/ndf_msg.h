@@ -47,7 +47,18 @@
 **      050012  a record keyword the reader does not know (once a keyword);
 **      050013  an element larger than the model store takes, skipped;
 **      050014  a text whose declared length runs past its line, cut;
-**      050015  a DETAIL that cannot be selected, skipped to its ENDDET.
+**      050015  a DETAIL that cannot be selected, skipped to its ENDDET;
+**      050017  element records outside every view and detail, filed at
+**              the model level;
+**      050018  a model whose element records made no element, not filed
+**              (020068 follows);
+**      050020  a view or detail that ends without its ENDVIEW or ENDDET;
+**      050021  an exploded group passed over that a DIMENSION ends;
+**      050022  a dimension's exploded members that end without ENDEXP;
+**    and, once the file is read, without 050011:
+**      050016  a listed model that no ZVFILENAME record names;
+**      050019  a listed model the file holds more than once, and which
+**              copy the store holds.
 **  - Without a log file every report (found or not) pauses for
 **    ndf_NoLogPauseMs milliseconds (1000); tests set it to 0.
 **  - The header style flag starts off (no header lines); the driver turns
@@ -94,6 +105,12 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_TEXT_CUT       "050014"
 #define NDF_MSG_DETAIL_SKIPPED "050015"
 #define NDF_MSG_MODEL_NOT_IN_FILE "050016"
+#define NDF_MSG_OUTSIDE        "050017"
+#define NDF_MSG_NONE_FILED     "050018"
+#define NDF_MSG_MODEL_TWICE    "050019"
+#define NDF_MSG_UNCLOSED       "050020"
+#define NDF_MSG_GROUP_UNCLOSED "050021"
+#define NDF_MSG_DIMENSION_UNCLOSED "050022"
 #define NDF_MSG_BAD_DIRECTION  "030012"
 
 /* The log file of the run (null while none is open). */

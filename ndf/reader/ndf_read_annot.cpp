@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 /* The attribute block at `a` from the current settings. */
@@ -251,18 +252,41 @@ int ndf_ReadDelta(void) {
   return 0;
 }
 
+/* Whether the current line's keyword field holds one of the keywords. */
+static bool ndf__KeywordIn(std::initializer_list<const char *> keywords) {
+  for (const char *k : keywords) {
+    size_t n = strlen(k), end = (size_t)ndf_CurrentLength < 10 ? (size_t)ndf_CurrentLength : 10;
+    if (strncmp(ndf_CurrentLine, k, n) != 0) continue;
+    bool blank = true;
+    for (size_t i = n; i < end; i++) blank = blank && ndf_CurrentLine[i] == ' ';
+    if (blank) return true;
+  }
+  return false;
+}
+
 int ndf_FindRecord(const char *keyword) {
   size_t n = strlen(keyword);
+  const long from = ndf_Reader.record_line;
   for (;;) {
     if (ndf__Line()) return 1;
     if (strncmp(ndf_CurrentLine, keyword, n) == 0) return 0;
-    if (strncmp(ndf_CurrentLine, "ZVFILENAME", 10) == 0 || strncmp(ndf_CurrentLine, "FILENAME  ", 10) == 0 ||
-        (strncmp(ndf_CurrentLine, "END", 3) == 0 && ndf_CurrentLength <= 4)) {
-      /* The model ends first: the group is cut off. */
+    if (strncmp(ndf_CurrentLine, "ZVFILENAME", 10) == 0 ||
+        ndf__KeywordIn({"FILENAME", "END", "VIEW", "ENDVIEW", "DETAIL", "ENDDET"})) {
+      /* The model, view or detail ends first: the group is cut off. */
       ndf_MessageArgs.texts[0] = keyword;
       ndf__Broken("the record's closing line is missing");
       ndf__Unread();
       return 1;
+    }
+    if (strcmp(keyword, "ENDEXP") == 0 && ndf__KeywordIn({"DIMENSION"})) {
+      /* The writer puts no dimension inside an exploded group: the group
+      ** ended before, its ENDEXP missing.  The dimension is read. */
+      ndf_MessageArgs.ints[0] = (int32_t)from;
+      ndf_MessageArgs.ints[1] = (int32_t)ndf_Ndf.line;
+      ndf_ReportMessage(NDF_MSG_GROUP_UNCLOSED);
+      ndf_ReportRecordLine();
+      ndf__Unread();
+      return 0;
     }
   }
 }

@@ -112,6 +112,13 @@ int ndf_FinishDimension(void) {
   ndf_ReaderState &r = ndf_Reader;
   ndf_PendingDimension &pd = r.dim;
   pd.open = 0;
+  /* Members announced and none given: the record's text is the one part,
+  ** as for a dimension without the mark, so it is never an empty block. */
+  if (pd.parts.empty() && !pd.text.empty() &&
+      ndf__DimensionText(pd.text_x, pd.text_y, pd.height, pd.slant)) {
+    ndf__Select(pd.subpart);
+    return 1;
+  }
   ndf__Making(pd.itype, pd.name.c_str());
   if (ndf__Status(ndf__Select(pd.subpart))) return 1;
   /* The part lists after the text style word: two unused words, five
@@ -174,6 +181,11 @@ int ndf_FinishDimension(void) {
 void ndf_CloseDimension(void) {
   ndf_ReaderState &r = ndf_Reader;
   if (!r.dim.open) return;
+  /* The writer ends every dimension's members with ENDEXP: an element
+  ** after them, with ENDEXP missing, would have become a part. */
+  ndf_MessageArgs.ints[0] = (int32_t)r.dim.line;
+  ndf_ReportMessage(NDF_MSG_DIMENSION_UNCLOSED);
+  ndf_ReportRecordLine();
   std::vector<int32_t> created;
   created.swap(r.created);
   long layer = r.layer, show = r.show;
@@ -370,19 +382,20 @@ int ndf_ReadDimension(void) {
   pd.bsuffix = bsuffix;
   pd.sign = d[0];
   pd.text = text;
+  pd.text_x = t[0];
+  pd.text_y = t[1];
+  pd.height = e[0];
+  pd.slant = e[2];
   pd.parts.clear();
   int32_t out = 0;
   pd.subpart = 0;
+  pd.line = r.record_line;
   if (ndf__Status(ZV_bucds(2, NDF_IN_SPACE, 1, &pd.subpart, &out, 511100)) ||
       ndf__Status(ndf__Select(0)))
     return 1;
   if (r.mark == 1) {
     pd.open = 1;
     return 0;
-  }
-  if (!text.empty() && ndf__DimensionText(t[0], t[1], e[0], e[2])) {
-    ndf__Select(pd.subpart);
-    return 1;
   }
   return ndf_FinishDimension();
 }

@@ -20,25 +20,27 @@
 typedef struct ndf__Record {
   const char *keyword;
   int (*reader)(void);
+  int element;          /* 1: a record of elements; 0: of the file's
+                        ** structure, or an attribute of the element before */
 } ndf__Record;
 
 static const ndf__Record ndf__Records[] = {
-    {"VIEW", ndf_ReadView},          {"ENDVIEW", ndf_ReadEndView},
-    {"UNIT", ndf_ReadUnit},          {"POINT", ndf_ReadPoint},
-    {"LINE", ndf_ReadLine},          {"CIRCLE", ndf_ReadCircle},
-    {"ARC", ndf_ReadArc},            {"ELLIPSE", ndf_ReadEllipse},
-    {"SPLINE", ndf_ReadSpline},      {"LIN_SPLINE", ndf_ReadLinSpline},
-    {"MULTILINE", ndf_ReadMultiline}, {"DITTO", ndf_ReadDitto},
-    {"DOT", ndf_ReadDot},            {"RECTANGLE", ndf_ReadRectangle},
-    {"TRIANGLE", ndf_ReadTriangle},  {"RIVET", ndf_ReadRivet},
-    {"SARROW", ndf_ReadSectionArrow}, {"ARROW", ndf_ReadArrow},
-    {"DELTA", ndf_ReadDelta},        {"DETAIL", ndf_ReadDetail},
-    {"ENDDET", ndf_ReadEndDetail},   {"AXSD", ndf_ReadAxis},
-    {"AREAFILL", ndf_ReadAreafill},  {"HATCH", ndf_ReadAreafill},
-    {"MARROW", ndf_ReadMultiArrow},  {"SYMBOL", ndf_ReadSymbol},
-    {"ENDEXP", ndf_ReadGroupEnd},    {"ENDDIM", ndf_ReadGroupEnd},
-    {"TEXT", ndf_ReadText},          {"DIMENSION", ndf_ReadDimension},
-    {"NOTE", ndf_ReadNote},          {"ATTRIBUTE", ndf_ReadAttribute},
+    {"VIEW", ndf_ReadView, 0},          {"ENDVIEW", ndf_ReadEndView, 0},
+    {"UNIT", ndf_ReadUnit, 0},          {"POINT", ndf_ReadPoint, 1},
+    {"LINE", ndf_ReadLine, 1},          {"CIRCLE", ndf_ReadCircle, 1},
+    {"ARC", ndf_ReadArc, 1},            {"ELLIPSE", ndf_ReadEllipse, 1},
+    {"SPLINE", ndf_ReadSpline, 1},      {"LIN_SPLINE", ndf_ReadLinSpline, 1},
+    {"MULTILINE", ndf_ReadMultiline, 1}, {"DITTO", ndf_ReadDitto, 1},
+    {"DOT", ndf_ReadDot, 1},            {"RECTANGLE", ndf_ReadRectangle, 1},
+    {"TRIANGLE", ndf_ReadTriangle, 1},  {"RIVET", ndf_ReadRivet, 1},
+    {"SARROW", ndf_ReadSectionArrow, 1}, {"ARROW", ndf_ReadArrow, 1},
+    {"DELTA", ndf_ReadDelta, 1},        {"DETAIL", ndf_ReadDetail, 0},
+    {"ENDDET", ndf_ReadEndDetail, 0},   {"AXSD", ndf_ReadAxis, 1},
+    {"AREAFILL", ndf_ReadAreafill, 1},  {"HATCH", ndf_ReadAreafill, 1},
+    {"MARROW", ndf_ReadMultiArrow, 1},  {"SYMBOL", ndf_ReadSymbol, 1},
+    {"ENDEXP", ndf_ReadGroupEnd, 0},    {"ENDDIM", ndf_ReadGroupEnd, 0},
+    {"TEXT", ndf_ReadText, 1},          {"DIMENSION", ndf_ReadDimension, 1},
+    {"NOTE", ndf_ReadNote, 1},          {"ATTRIBUTE", ndf_ReadAttribute, 0},
 };
 
 /* Does the line begin with the keyword in the 10-column keyword field? */
@@ -79,6 +81,10 @@ static void ndf__ResetReader(void) {
   r.models = r.processing = r.lost = r.dropped = r.stop = r.stop_early = 0;
   r.unit = 1.0;
   r.detail_dir.clear();
+  r.model_line = r.records = r.made = 0;
+  r.outside_said = r.loose = r.ended = 0;
+  r.end_line = r.block_line = r.filename_line = 0;
+  r.copies.clear();
   r.created.clear();
   r.owner = r.itype = 0;
   r.name.clear();
@@ -89,6 +95,7 @@ static void ndf__ResetReader(void) {
   r.rotation = 0, r.scale = 1.0;
   ndf__ClearLayerSets();
   for (double &v : r.frame) v = 0;
+  r.view_id.clear();
   r.layer_transfer = ndf_Settings.layer_transfer;
   r.colour = r.layer = r.mark = 0;
   r.show = 1;
@@ -122,14 +129,34 @@ static void ndf__LoseModel(void) {
 static void ndf__FileModel(void) {
   ndf_ReaderState &r = ndf_Reader;
   std::string name = ndf__Trim(r.model);
+  if (r.lost) {                 /* said when it was lost */
+    r.models = 0;
+    return;
+  }
+  if (r.records > 0 && r.made == 0) {
+    /* The file gives the model elements and the store got none of them:
+    ** an empty model is not filed over the stored one. */
+    ndf_MessageArgs.ints[0] = (int32_t)(r.records > INT32_MAX ? INT32_MAX : r.records);
+    ndf_MessageArgs.texts[0] = name;
+    ndf_ReportMessage(NDF_MSG_NONE_FILED);
+    r.record_line = r.model_line;
+    ndf__Where();
+    r.record_line = 0;
+    ndf__LoseModel();
+    r.models = 0;
+    return;
+  }
   r.models = 0;
-  if (r.lost) return;           /* said when it was lost */
   ndf_MessageArgs.texts[0] = name;
   ndf_ReportMessage("220001");
   ndf_SetDimensionDefaults();
   int16_t st = ZV_bufile(ndf_Settings.overwrite ? 4 : 3, NDF_IN_SPACE, r.group.c_str(),
                          r.user.c_str(), r.model.c_str(), 203010);
-  if (st == 0) return;
+  if (st == 0) {
+    std::vector<std::pair<long, int>> &copies = r.copies[r.model];
+    if (!copies.empty()) copies.back().second = 1;
+    return;
+  }
   if (st == ZV_ST_EXISTS && !ndf_Settings.overwrite) {
     ndf_ReportMessage("020051");
     ndf_NoteFailure();
@@ -181,8 +208,11 @@ int ndf_ReadHeader(void) {
   /* The name field is right-aligned by some writers, left-aligned by others. */
   r.model = ndf__Field(ndf__Trim(ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 10, 20)), 0, 20);
   r.lost = r.dropped = 0;
+  r.ended = 0;
   if (!ndf__FindModel(r.model)) return 1;
   r.met.insert(r.model);
+  r.model_line = ndf_Ndf.line;
+  r.copies[r.model].push_back({r.model_line, 0});
   std::string name = ndf__Trim(r.model);
   if (ZV_budriv(1, NDF_IN_SPACE, r.drive.c_str(), 203019) != 0) {
     ndf_MessageArgs.texts[0] = r.drive;
@@ -227,6 +257,8 @@ int ndf_ReadHeader(void) {
   text = ndf__Trim(text.substr(0, 57));
   ZV_budtxt(2, NDF_IN_SPACE, text.data(), 203030);
   r.models++;
+  r.records = r.made = 0;
+  r.outside_said = r.loose = 0;
   r.unit = 1.0;
   r.subpart = 0;
   r.rotation = 0, r.scale = 1.0;
@@ -528,6 +560,9 @@ int ndf_ReadEndDetail(void) {
     char alt[16];
     snprintf(alt, sizeof alt, "DETL_%3.3ld", n < 0 ? 0 : n % 1000);
     ZV_adtlnm(NDF_IN_SPACE, detail, alt);
+    /* The mark names the detail as the store does, so the next trip
+    ** through the file writes and marks the same name. */
+    name = ndf__Field(alt, 0, 16);
   }
   if (r.subpart < 0) {
     if (!(ref[0] == 0 && ref[1] == 0 && ref[2] == 0 && ref[3] == 1)) {
@@ -606,6 +641,7 @@ int ndf_ReadView(void) {
   r.rotation = values[2];
   r.scale = values[3];
   r.subpart = word;
+  r.view_id = n == 0 ? "PV" : std::string(id, 2);
   ndf__ClearLayerSets();
   for (int i = 0; i < 4; i++) r.frame[i] = frame[i];
   ndf__ClipFrame(frame);
@@ -615,7 +651,10 @@ int ndf_ReadView(void) {
 int ndf_ReadEndView(void) {
   ndf_ReaderState &r = ndf_Reader;
   std::string name = ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 16, 16);
-  if (r.subpart > 0) ndf__NameMarker(name);
+  /* A view the file names not is marked with its name in the store (the
+  ** principal view's PV), which the next trip writes: the mark stays. */
+  const std::string mark = ndf__Trim(name).empty() ? ndf__Field(r.view_id, 0, 16) : name;
+  if (r.subpart > 0) ndf__NameMarker(mark);
   ndf_MessageArgs.texts[0] = ndf__Trim(name);
   ndf_ReportMessage("220008");
   double frame[4];
@@ -662,9 +701,110 @@ static void ndf__ReportUnmet(void) {
   }
 }
 
+/* After the file: each listed model the file holds more than once, and
+** which of its copies the store now holds (the last one filed). */
+static void ndf__ReportCopies(void) {
+  for (const auto &[model, copies] : ndf_Reader.copies) {
+    if (copies.size() < 2) continue;
+    long filed = 0;
+    for (const auto &[line, ok] : copies)
+      if (ok) filed = line;
+    ndf_MessageArgs.texts[0] = ndf__Trim(model);
+    ndf_MessageArgs.texts[1] = ndf_Ndf.name;
+    ndf_MessageArgs.ints[0] = (int32_t)copies.size();
+    ndf_MessageArgs.texts[2] =
+        filed ? "the store holds its copy of line " + std::to_string(filed) : "no copy of it is filed";
+    ndf_ReportMessage(NDF_MSG_MODEL_TWICE);
+  }
+}
+
 void ndf_ReadNeutralFile(void) {
   ndf__ReadRecords();
-  if (!ndf_Reader.stop_early) ndf__ReportUnmet();
+  if (ndf_Reader.stop_early) return;
+  ndf__ReportUnmet();
+  ndf__ReportCopies();
+}
+
+/* A line of blanks only. */
+static bool ndf__BlankLine(void) {
+  for (int i = 0; i < ndf_CurrentLength; i++)
+    if (ndf_CurrentLine[i] != ' ' && ndf_CurrentLine[i] != '\t') return false;
+  return true;
+}
+
+/* A line after END: blank, another model's header, or a record that
+** belongs to no model, which the model END closed loses (reported with
+** the file and the line). 1 when the line is to be read as usual. */
+static int ndf__AfterEnd(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  const char *l = ndf_CurrentLine;
+  if (ndf__BlankLine() || ndf__Is(l, "END")) return 0;
+  if (strncmp(l, "ZVFILENAME", 10) == 0 || ndf__Is(l, "FILENAME") || l[0] == '*' ||
+      strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0)
+    return 1;
+  if (r.models >= 1 && !r.lost) {
+    std::string why = "a record after the END of line " + std::to_string(r.end_line) +
+                      " that opens no new model";
+    ndf__Broken(why.c_str());
+    ndf__LoseModel();
+  }
+  return 0;
+}
+
+/* A line with an empty keyword field where a record should begin: a
+** continuation line that belongs to no record.  Expected after a record
+** that was not read whole (skipped, failed or unknown); after one read
+** whole its values are lost, and so is the model. */
+static void ndf__LooseLine(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (r.loose || ndf__BlankLine()) return;
+  ndf__Broken("a continuation line that belongs to no record");
+  ndf__LoseModel();
+}
+
+/* A view or detail still open where another begins, or the model ends:
+** its end line is missing, and with it what that line carries. */
+static void ndf__Unclosed(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (r.subpart == 0 || !r.processing) return;
+  const bool view = r.subpart > 0;
+  ndf_MessageArgs.texts[0] = view ? "VIEW" : "DETAIL";
+  ndf_MessageArgs.ints[0] = (int32_t)r.block_line;
+  ndf_MessageArgs.texts[1] = view ? "ENDVIEW" : "ENDDET";
+  ndf_MessageArgs.texts[2] = view ? "the view's name and clip frame are not kept"
+                                  : "the detail's name and reference points are not kept";
+  ndf_ReportMessage(NDF_MSG_UNCLOSED);
+  ndf_ReportRecordLine();
+  r.subpart = 0;
+}
+
+/* A FILENAME line that no ZVFILENAME follows: another model begins whose
+** name is missing.  The open model ends there and is filed; the records
+** of the nameless one are passed over, which fails the run. */
+static void ndf__Unnamed(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (r.processing) ndf_CloseDimension();
+  ndf__Unclosed();
+  if (r.models >= 1) ndf_ReadHeader();
+  std::string why = "the FILENAME of line " + std::to_string(r.filename_line) +
+                    " has no ZVFILENAME: the records up to the next model are passed over";
+  ndf_ReportFormatError(why.c_str());
+  ndf_NoteFailure();
+  r.filename_line = 0;
+  r.models = 0;
+  r.processing = 0;
+  r.ended = 0;
+}
+
+/* An element record outside every view and detail: filed at the model
+** level, said once until the next VIEW or DETAIL. */
+static void ndf__Outside(const char *keyword) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (r.subpart != 0 || r.dim.open || r.outside_said) return;
+  r.outside_said = 1;
+  ndf_MessageArgs.texts[0] = keyword;
+  ndf_ReportMessage(NDF_MSG_OUTSIDE);
+  ndf__Where();
 }
 
 static void ndf__ReadRecords(void) {
@@ -676,16 +816,21 @@ static void ndf__ReadRecords(void) {
       r.pending = 0;
       rc = 0;
     } else {
-      rc = ndf_ReadRecordLine();
+      rc = r.ended ? ndf_ReadLineOrEnd() : ndf_ReadRecordLine();
     }
     if (rc == 1) {
+      if (r.ended) {
+        /* The file ends after END: the model END closed is filed. */
+        if (r.models >= 1) ndf_ReadHeader();
+        break;
+      }
       /* End of file before END: the open model is not filed. */
       ndf__Where();
       if (r.models >= 1) ndf__LoseModel();
       break;
     }
     if (rc == 2) {
-      if (r.processing) ndf__LoseModel();
+      if (r.processing || (r.ended && r.models >= 1)) ndf__LoseModel();
       continue;
     }
     if (ndf_CurrentLength < 11) {
@@ -694,10 +839,14 @@ static void ndf__ReadRecords(void) {
       ndf_CurrentLine[11] = 0;
     }
     const char *l = ndf_CurrentLine;
+    if (r.filename_line && strncmp(l, "ZVFILENAME", 10) != 0 && !ndf__Is(l, "FILENAME") && l[0] != '*' &&
+        !ndf__BlankLine())
+      ndf__Unnamed();
+    if (r.ended && !ndf__AfterEnd()) continue;
     if (r.processing && ndf_DebugLevel > 0) ndf_Trace("Cmd [%5.5ld] %10.10s\n", ndf_Ndf.line, l);
     r.created.clear();
     if ((ndf_Ndf.line == 1 && (strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0)) ||
-        strncmp(l, "*DWG", 4) == 0)
+        strncmp(l, "*DWG", 4) == 0 || (r.ended && (strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0)))
       continue;
     if (ndf__Is(l, "*NDFVER")) {
       if (strncmp(l, "*NDFVER      3.0", 16) != 0) {
@@ -713,10 +862,13 @@ static void ndf__ReadRecords(void) {
     if (ndf__Is(l, "FILENAME")) {
       r.filename = std::string(l + 10);
       r.filename.resize(79, ' ');
+      r.filename_line = ndf_Ndf.line;
       continue;
     }
     if (strncmp(l, "ZVFILENAME", 10) == 0) {
+      r.filename_line = 0;
       if (r.processing) ndf_CloseDimension();
+      ndf__Unclosed();
       int skipped = ndf_ReadHeader();
       /* A FILENAME text describes the one model that follows it. */
       r.filename.assign(79, ' ');
@@ -748,8 +900,17 @@ static void ndf__ReadRecords(void) {
       r.itype = 0;
       r.name.clear();
       r.record_line = ndf_Ndf.line;
+      if (rec->element) {
+        r.records++;
+        ndf__Outside(rec->keyword);
+      } else if (rec->reader == ndf_ReadView || rec->reader == ndf_ReadDetail) {
+        ndf__Unclosed();
+        r.outside_said = 0;
+        r.block_line = ndf_Ndf.line;
+      }
       const bool part = r.dim.open && rec->reader != ndf_ReadGroupEnd && rec->reader != ndf_ReadAttribute;
       int res = rec->reader();
+      r.loose = res != 0;
       if (part)
         for (int32_t e : r.created) r.dim.parts.push_back({e, ZV_biityp(NDF_IN_SPACE, e)});
       if (rec->reader != ndf_ReadAttribute) {
@@ -773,15 +934,22 @@ static void ndf__ReadRecords(void) {
       }
       r.record_line = 0;
     } else if (ndf__Is(l, "END")) {
-      if (r.models >= 1) ndf_ReadHeader();
-      break;
+      ndf__Unclosed();
+      /* The model is filed once nothing but another model follows. */
+      r.ended = 1;
+      r.end_line = ndf_Ndf.line;
+      r.processing = 0;
     } else if (r.processing && l[0] != ' ') {
       std::string key = ndf__Trim(std::string(l, 10));
+      r.records++;
+      r.loose = 1;
       if (r.unknown.insert(key).second) {
         ndf_MessageArgs.texts[0] = key;
         ndf_ReportMessage(NDF_MSG_UNKNOWN_RECORD);
         ndf__Where();
       }
+    } else if (r.processing) {
+      ndf__LooseLine();
     }
     ndf_AssignLayer();
     if (r.stop) break;

@@ -52,6 +52,8 @@ int ndf_ReadCircle(void) {
   return 0;
 }
 
+static void ndf__KeepEndPoints(int32_t *e, int32_t want, long at, const double s[2], const double t[2]);
+
 int ndf_ReadArc(void) {
   double c[2], s[2], t[2];
   if (ndf__Reals(2, c) || ndf__ContReals(2, s) || ndf__ContReals(2, t) || ndf_ReadAttributeLine())
@@ -63,6 +65,7 @@ int ndf_ReadArc(void) {
   if (end <= start) end += 360.0;
   int32_t e = 0;
   if (ndf__Status(ZV_crc(NDF_IN_SPACE, c[0], c[1], r, start, end, &e))) return 1;
+  ndf__KeepEndPoints(&e, 300, 5, s, t);
   ndf__Made(e);
   return 0;
 }
@@ -76,22 +79,26 @@ static bool ndf__WithinDigits(double x, double y, double px, double py) {
   return std::hypot(x - px, y - py) <= 2.0 * std::pow(10.0, e - 6);
 }
 
-/* The ellipse the store made from the angles takes the end points the
-** file gives when they lie on it within the digits written: recomputed
-** from a point rounded to seven digits, an end moves by more than the
-** file's last digit (an x of 126.5819 carries fewer decimals than a y of
-** 43.59569) and would move again at every pass through the file.  Points
-** that lie off the curve are left as the store computed them.  The
-** element is made anew with those words (*e its new pointer). */
-static void ndf__KeepEndPoints(int32_t *e, const double s[2], const double t[2]) {
+/* The arc or ellipse the store made from the angles takes the end points
+** the file gives when they lie on it within the digits written:
+** recomputed from a point rounded to seven digits, an end moves by more
+** than the file's last digit (an x of 126.5819 carries fewer decimals
+** than a y of 43.59569; an arc's radius, taken from its start point, is
+** not its end point's distance) and would move again at every pass
+** through the file, and the angle with it.  Kept, the next pass writes
+** the same points and reads the same angles.  Points that lie off the
+** curve are left as the store computed them.  The element is made anew
+** with those words (*e its new pointer).  `at`: the words of the points
+** after k (5 for an arc, 7 for an ellipse). */
+static void ndf__KeepEndPoints(int32_t *e, int32_t want, long at, const double s[2], const double t[2]) {
   std::vector<int32_t> w(ZV_MAX_ELEMENT_WORDS);
   int32_t itype = 0;
-  if (ZV_buget(1, NDF_IN_SPACE, *e, &itype, w.data(), 500400) != 0 || itype != 400) return;
+  if (ZV_buget(1, NDF_IN_SPACE, *e, &itype, w.data(), 500400) != 0 || itype != want) return;
   const long k = w[1];
-  if (k < 2 || k + 10 > ZV_MAX_ELEMENT_WORDS) return;
+  if (k < 2 || k + at + 3 > ZV_MAX_ELEMENT_WORDS) return;
   const double file[4] = {s[0], s[1], t[0], t[1]};
   float made_pts[4];
-  memcpy(made_pts, &w[(size_t)k + 6], sizeof made_pts);
+  memcpy(made_pts, &w[(size_t)(k + at - 1)], sizeof made_pts);
   bool same = true;
   for (int i = 0; i < 4; i++) same = same && (float)file[i] == made_pts[i];
   if (same || !ndf__WithinDigits(made_pts[0], made_pts[1], file[0], file[1]) ||
@@ -99,11 +106,11 @@ static void ndf__KeepEndPoints(int32_t *e, const double s[2], const double t[2])
     return;
   for (int i = 0; i < 4; i++) {
     const float f = (float)file[i];
-    memcpy(&w[(size_t)k + 6 + (size_t)i], &f, 4);
+    memcpy(&w[(size_t)(k + at - 1 + i)], &f, 4);
   }
   int32_t old = *e, made = 0;
   if (ZV_budel(1, NDF_IN_SPACE, &old, 500400) != 0) return;
-  if (ZV_buadd(1, NDF_IN_SPACE, 400, w.data(), &made, 500400) == 0) *e = made;
+  if (ZV_buadd(1, NDF_IN_SPACE, want, w.data(), &made, 500400) == 0) *e = made;
 }
 
 int ndf_ReadEllipse(void) {
@@ -132,7 +139,7 @@ int ndf_ReadEllipse(void) {
   int32_t e = 0;
   if (ndf__Status(ZV_elp(NDF_IN_SPACE, c[0], c[1], major, minor, rotation, start, end, &e)))
     return 1;
-  ndf__KeepEndPoints(&e, s, t);
+  ndf__KeepEndPoints(&e, 400, 7, s, t);
   ndf__Made(e);
   return 0;
 }

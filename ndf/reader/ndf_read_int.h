@@ -21,7 +21,8 @@
 #define NDF_LAYERS 256             /* layer numbers 0-255 */
 
 /* A DIMENSION record read whose element waits for its parts: the exploded
-** members that follow it up to ENDEXP, or the text the record carries.
+** members that follow it up to ENDEXP, or the text the record carries
+** when none follow (whether or not its attribute line announced them).
 ** The parts are made at the model level (a view's or detail's walk would
 ** write them a second time beside the dimension). */
 typedef struct ndf_PendingDimension {
@@ -30,10 +31,13 @@ typedef struct ndf_PendingDimension {
   std::string name;                /* the kind's name, for reports */
   std::vector<int32_t> words;      /* the element, without its parts */
   long style_word;                 /* 1-based: the text style mode word */
+  long line;                       /* the DIMENSION record's line */
   int32_t subpart;                 /* the store's subpart to go back to */
   long layer, show;                /* of the record's attribute line */
   long kind, own_text, mode, bprefix, bsuffix, sign;
   std::string text;                /* decoded, without separators */
+  double text_x, text_y;           /* the record's text position, */
+  double height, slant;            /* ... its height and slant */
   std::vector<std::pair<int32_t, int32_t>> parts;  /* element, item type */
 } ndf_PendingDimension;
 
@@ -51,6 +55,22 @@ typedef struct ndf_ReaderState {
   int stop_early;                  /* the file was not read to its end (version) */
   double unit;                     /* the UNIT record's value */
   std::map<long, double> detail_dir;  /* detail number -> its direction */
+  long model_line;                 /* the line of its ZVFILENAME record */
+  long records;                    /* its element records read */
+  long made;                       /* the elements its records made */
+  int outside_said;                /* records outside every view and detail
+                                   ** were reported (since the last VIEW or
+                                   ** DETAIL) */
+  int loose;                       /* the last record was not read whole: a
+                                   ** continuation line of it may follow */
+  long block_line;                  /* the open view's or detail's first line */
+  long filename_line;               /* a FILENAME line that waits for its
+                                    ** ZVFILENAME */
+  int ended;                       /* END was read: a new model may follow */
+  long end_line;
+  /* Listed models by name: the line of each copy's ZVFILENAME record and
+  ** whether that copy was filed. */
+  std::map<std::string, std::vector<std::pair<long, int>>> copies;
 
   /* The record being read. */
   std::vector<int32_t> created;
@@ -66,6 +86,7 @@ typedef struct ndf_ReaderState {
   double rotation, scale;
   int32_t layer_sets[NDF_LAYERS];
   double frame[4];                 /* the VIEW block's clip frame */
+  std::string view_id;             /* the open view's name in the store */
   int layer_transfer;
 
   /* The last attribute line. */
@@ -183,7 +204,8 @@ int ndf_ReadDimension(void);
 ** members end): 0, or 1 after a failure the loop reports. */
 int ndf_FinishDimension(void);
 /* A dimension the file left open (its ENDEXP missing) is made with what
-** was read for it, and its layer assigned. */
+** was read for it, and its layer assigned; that its members ended before
+** the current line without their ENDEXP is said (050022). */
 void ndf_CloseDimension(void);
 int ndf_ReadNote(void);
 int ndf_ReadAttribute(void);

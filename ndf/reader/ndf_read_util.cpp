@@ -163,7 +163,10 @@ int ndf__Status(int16_t st) {
   return st != 0;
 }
 
-void ndf__Made(int32_t element) { ndf_Reader.created.push_back(element); }
+void ndf__Made(int32_t element) {
+  ndf_Reader.created.push_back(element);
+  ndf_Reader.made++;
+}
 
 int ndf__TooLarge(long words) {
   ndf_MessageArgs.texts[0] = ndf_Reader.name;

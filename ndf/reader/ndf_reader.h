@@ -8,7 +8,8 @@
 ** model's details in the order of their DETAIL records; VIEW and DETAIL
 ** records select the subpart that receives elements; every other record
 ** goes by its keyword to its reader, which makes its elements through the
-** model store; END files the last model.  After each record its elements
+** model store; END ends the last model, which is filed at the end of the
+** file (or when another model follows).  After each record its elements
 ** are hidden or put into their layer's set ("LAYER_nnn").
 **
 ** Decisions taken here:
@@ -27,6 +28,30 @@
 **    over the stored one only when complete, so a lost model never leaves
 **    the store without its old one, and a killed run leaves only a lock
 **    that the next run taking the name, or using the folder, removes.
+**  - The file's structure is checked as it is read.  Lines after END are
+**    blank or begin another model (ZVFILENAME, FILENAME, "*" and system
+**    lines); any other record there is a format error that loses the
+**    model END closed (a stray END inside a model).  A continuation line
+**    where a record should begin, after a record read whole, is a format
+**    error too (a VIEW line missing before its values); after a record
+**    that was skipped, failed or is unknown its lines are passed over.  A
+**    model whose element records (ATTRIBUTE aside) made no element at all
+**    is not filed (050018), so an empty model never replaces a stored one;
+**    a model with no element record is filed empty.  A FILENAME line
+**    that no ZVFILENAME follows begins a nameless model: the open model
+**    is filed as it stands and the nameless one's records are passed over
+**    with a format error.  The members of a library symbol, passed over up
+**    to their ENDEXP, never run past a view's, detail's or model's bounds
+**    (a format error) nor into a DIMENSION (050021).  A dimension's
+**    members that end other than at their ENDEXP are said (050022): an
+**    element after them would have become a part.
+**  - Element records outside every view and detail are filed at the model
+**    level and said once a stretch (050017); a view or detail that
+**    another, the next model or END ends keeps its elements, and the loss
+**    of its end line's name is said (050020).
+**  - A listed model the file holds more than once is filed at each copy
+**    that reads well; after the file 050019 says which copy the store
+**    holds.
 **  - Every model of the translation list that no ZVFILENAME record of the
 **    file names -- missing, cut off by the end of the file, on a line that
 **    cannot be read, or spelt otherwise -- is reported by name after the
@@ -69,10 +94,11 @@
 **    has the same points (the writer writes a base before its offset
 **    splines), else a hidden spline of its own.  A spline point's fifth
 **    value is kept as the file gives it (100.0 when it is missing).
-**  - An ELLIPSE keeps the end points its record gives when they lie on the
-**    curve within the seven digits written (the store recomputes them from
-**    the angles, which a point rounded to seven digits moves by more than
-**    its last digit); points off the curve are recomputed.
+**  - An ARC and an ELLIPSE keep the end points their record gives when
+**    they lie on the curve within the seven digits written (the store
+**    recomputes them from the angles, which a point rounded to seven
+**    digits moves by more than its last digit, and the next trip would
+**    read other angles from them); points off the curve are recomputed.
 **  - A SARROW passes the distance between its points as its length.
 **  - A line type without a conversion-table entry in its thickness column
 **    or column 0 gets the continuous line type (index 0).

@@ -24,13 +24,41 @@ static void ndf__Drop(std::vector<int32_t> *copies) {
   copies->clear();
 }
 
-/* The sets of an element (the first batch, as ZV_buqset answers them). */
+/* Every set of an element, batch after batch. */
 static std::vector<int32_t> ndf__SetsOf(int32_t element) {
-  int32_t count = 0, sets[ZV_SET_BATCH];
-  int16_t st = ZV_buqset(1, NDF_SPACE, element, &count, sets, 22);
-  if ((st != 0 && st != ZV_ST_MORE) || count < 0) return {};
-  if (count > ZV_SET_BATCH) count = ZV_SET_BATCH;
-  return std::vector<int32_t>(sets, sets + count);
+  std::vector<int32_t> all;
+  int32_t sets[ZV_SET_BATCH];
+  for (int32_t batch = 1;; batch++) {
+    int32_t count = 0;
+    int16_t st = ZV_gset(NDF_SPACE, element, batch, &count, sets);
+    if (st != 0 && st != ZV_ST_MORE) return all;
+    if (count > ZV_SET_BATCH) count = ZV_SET_BATCH;
+    if (count > 0) all.insert(all.end(), sets, sets + count);
+    if (st != ZV_ST_MORE) return all;
+  }
+}
+
+/* Every member of a composite element, in order, as its own words name
+** them (the store's member query answers the first ZV_QMEM_MAX only, and
+** a dimension may carry more parts): a dimension's five part lists (word
+** 4), a composite delta's subordinate list (word 6).  Other kinds have
+** none; what they draw is made by ndf__DrawnParts. */
+static std::vector<int32_t> ndf__MembersOf(const int32_t *data, int32_t itype) {
+  std::vector<int32_t> all;
+  /* A list: its count at word `at`, the index of its first pointer after. */
+  auto list = [&](long at) {
+    const long n = ndf__WordOf(data, at), p = ndf__WordOf(data, at + 1);
+    for (long i = 0; i < n && p >= 1 && p + i <= ZV_MAX_ELEMENT_WORDS; i++)
+      all.push_back(ndf__WordOf(data, p + i));
+  };
+  if (itype == 1511) {
+    if (ndf__WordOf(data, 6) > 1) list(ndf__WordOf(data, 6));
+  } else if (itype >= 1300 && itype <= 1327) {
+    const long d = ndf__WordOf(data, 4);
+    if (d > 1)
+      for (int i = 0; i < 5; i++) list(d + 2 + 2 * i);
+  }
+  return all;
 }
 
 /* Adds copies to the sets; 0, or 1 when a set refuses them. */
@@ -256,12 +284,10 @@ int ndf_ExplodeElement(int32_t element, int32_t, const float *) {
   int32_t colours[2] = {0, 0};
   ZV_bucolr(1, NDF_SPACE, 1, colours, 22);
   std::vector<int32_t> sets = ndf__SetsOf(element);
-  std::vector<int32_t> words(ZV_MAX_ELEMENT_WORDS), members(ZV_QMEM_MAX);
-  int32_t itype = 0, count = 0;
+  std::vector<int32_t> words(ZV_MAX_ELEMENT_WORDS);
+  int32_t itype = 0;
   if (ndf__Get(element, &itype, words.data(), 12) != 0) return 1;
-  int16_t st = ZV_qmem(NDF_SPACE, element, &count, members.data());
-  if (st != 0 && st != ZV_ST_MORE) return 1;
-  if (count > ZV_QMEM_MAX) count = ZV_QMEM_MAX;
+  const std::vector<int32_t> members = ndf__MembersOf(words.data(), itype);
   int depth = ndf_Writer.depth + 1;
   std::vector<int32_t> copies, order;   /* members or their copies, in order */
   if (ndf__DrawnParts(element, itype, words.data(), &copies)) {
@@ -269,8 +295,8 @@ int ndf_ExplodeElement(int32_t element, int32_t, const float *) {
     return 1;
   }
   order = copies;
-  for (int32_t i = 0; i < count; i++) {
-    int32_t m = members[(size_t)i], mtype = 0, copy = 0;
+  for (int32_t m : members) {
+    int32_t mtype = 0, copy = 0;
     if (ndf__Get(m, &mtype, words.data(), 10) != 0) {
       ndf__Drop(&copies);
       return 1;

@@ -405,8 +405,9 @@ static long ndf__Elements(void) {
   return n;
 }
 
-/* The header lines and the details and views of an open model: 0, or 1
-** when the model ends midway. */
+/* The header lines and the details and views of an open model: 0, 1 when
+** the model ends midway, 2 when none of the elements it holds reached the
+** file (said). */
 static int ndf__WriteModelBody(const std::string &model) {
   char text[73] = {0};
   if (ZV_budtxt(1, NDF_SPACE, text, 100050) != 0) text[0] = 0;
@@ -441,6 +442,7 @@ static int ndf__WriteModelBody(const std::string &model) {
     ndf_MessageArgs.ints[0] = (int32_t)held;
     ndf_ReportMessage(NDF_MSG_NOTHING_WRITTEN);
     ndf_NoteFailure();
+    return 2;
   }
   return 0;
 }
@@ -479,8 +481,12 @@ static void ndf__WriteModel(const std::string &line) {
     ndf_Writer.failed = 1;
     return;
   }
-  if (ndf__WriteModelBody(model) == 0 || ndf_Writer.failed) return;
+  /* A model that is not written whole is taken out again: its header
+  ** lines alone would read back as an empty model over the stored one. */
+  const int rc = ndf__WriteModelBody(model);
+  if (rc == 0 || ndf_Writer.failed) return;
   ndf__TakeBack(offset, lines);
+  if (rc == 2) return;
   ndf_MessageArgs.texts[0] = name;
   ndf_ReportMessage(NDF_MSG_MODEL_LEFT_OUT);
   ndf_NoteFailure();

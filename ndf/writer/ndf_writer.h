@@ -26,6 +26,8 @@
 **    to where the model's FILENAME line began, 040002 names the model, and
 **    the run exits 1.  Like a model that does not open, it is then absent
 **    and its "*DWGNAM" line stays; the file holds no half-written model.
+**    So is a model that holds elements of which none reached the file
+**    (040004): its header lines alone would read back as an empty model.
 **  - The model level.  Elements of no view or detail that no other element
 **    reaches (a model filed by zvdwg's input direction keeps all of its
 **    elements there) are written as one more view after the model's
@@ -41,7 +43,10 @@
 **  - Explosion.  The work list and the symbol stacks grow as needed.  A
 **    group's members are written in the order the symbol's definition or
 **    the element's member lists give them (the stack and the work list are
-**    filled last first).  A symbol met among exploded members gets a stack
+**    filled last first), every one of them: the member lists are read
+**    from the element's own words, which the store's member query would
+**    cut at ZV_QMEM_MAX, and the copies join every set of the element,
+**    taken batch after batch.  A symbol met among exploded members gets a stack
 **    of its own, drained before the outer symbol's remaining members,
 **    which still follow.
 **    Every work-list entry carries its explosion depth; an element that

@@ -154,9 +154,10 @@ inline bool AsReal(int32_t w, float *f) {
 
 /* Two elements alike word for word: equal words, reals within single
 ** precision (or within `tolerance` of each other, where a format keeps
-** fewer digits), or pointers to elements of their models (kept in
-** *pointers, to be checked against the pairing of the elements they
-** point to). */
+** fewer digits; bit for bit when `tolerance` is kExact), or pointers to
+** elements of their models (kept in *pointers, to be checked against the
+** pairing of the elements they point to). */
+constexpr float kExact = -1;
 inline bool Alike(const Element &a, const Element &b, const std::set<long> &a_ptrs,
                   const std::set<long> &b_ptrs, std::vector<std::pair<long, long>> *pointers,
                   float tolerance = 0) {
@@ -166,7 +167,7 @@ inline bool Alike(const Element &a, const Element &b, const std::set<long> &a_pt
   for (size_t i = 0; i < a.w.size(); i++) {
     if (a.w[i] == b.w[i]) continue;
     float x, y;
-    if (AsReal(a.w[i], &x) && AsReal(b.w[i], &y) &&
+    if (tolerance >= 0 && AsReal(a.w[i], &x) && AsReal(b.w[i], &y) &&
         std::fabs(x - y) <= std::max(tolerance, 4 * FLT_EPSILON * std::max(1.0f, std::fabs(x))))
       continue;
     if (a_ptrs.count(a.w[i]) && b_ptrs.count(b.w[i])) {

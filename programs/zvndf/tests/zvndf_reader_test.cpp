@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -212,6 +213,17 @@ void ExpectNoSanitizerReport(const std::string &err) {
   EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << err;
 }
 
+// A DIMENSION record of a kind up to its ENDDIM (8 lines), without its
+// attribute line; `drawn`: header field 5, the store's explosion word
+// (the output writes the parts after the record).
+std::string Dimension(long kind, long drawn = 0) {
+  return I("DIMENSION", {0, 2, kind, 0, drawn}) + (drawn ? R("", {50, -8, 0, 0}) : R("", {50, -8, 0})) +
+         R("", {0, 0, 100, 0}) + R("", {1, 0}) +
+         I("", {6, 6, 0}) + Text("100.00") +
+         "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n" +
+         "ENDDIM\n";
+}
+
 std::vector<RecordCase> RecordCases() {
   using E = std::vector<kvm::Element>;
   std::vector<RecordCase> c;
@@ -273,7 +285,7 @@ std::vector<RecordCase> RecordCases() {
                  EXPECT_EQ(p[1].Real(k + 7), 199.0f);     // it starts at point 200
                  EXPECT_TRUE(Has(m, "WARNING (500020)")) << m;
                }});
-  c.push_back({"LinSplineOf1PointIsLeftOut", I("LIN_SPLINE", {1}) + Points(1) + A(),
+  c.push_back({"LinSplineOf1PointIsLeftOut", I("LIN_SPLINE", {1}) + Points(1) + A() + R("POINT", {1, 1}) + A(),
                [](const E &e, const std::string &m) {
                  EXPECT_TRUE(OfType(e, 540).empty());
                  EXPECT_TRUE(Has(m, "Not enough (1) definition points for LINEARSPLINE")) << m;
@@ -481,12 +493,7 @@ std::vector<RecordCase> RecordCases() {
                    EXPECT_EQ(p[0].Text(t + 4, 2), "N2");
                  }});
   }
-  auto dim = [](long kind) {
-    return I("DIMENSION", {0, 2, kind, 0, 0}) + R("", {50, -8, 0}) + R("", {0, 0, 100, 0}) + R("", {1, 0}) +
-           I("", {6, 6, 0}) + Text("100.00") +
-           "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n" +
-           "ENDDIM\n" + A(3);
-  };
+  auto dim = [](long kind) { return Dimension(kind) + A(3); };
   c.push_back({"DimensionKind9IsHorizontal", dim(9), [](const E &e, const std::string &m) {
                  auto p = OfType(e, 1300);
                  ASSERT_EQ(p.size(), 1u) << m;
@@ -498,6 +505,39 @@ std::vector<RecordCase> RecordCases() {
                [](const E &e, const std::string &m) {
                  EXPECT_EQ(OfType(e, 1301).size(), 1u) << m;
                  EXPECT_EQ(OfType(e, 1302).size(), 1u) << m;
+               }});
+  // A dimension's parts: the elements its five lists name.
+  auto parts = [](const kvm::Element &d) {
+    std::vector<long> v;
+    const long lists = d.Word(4);
+    for (int i = 0; i < 5; i++)
+      for (long j = 0; j < d.Word(lists + 2 + 2 * i); j++) v.push_back(d.Word(d.Word(lists + 3 + 2 * i) + j));
+    return v;
+  };
+  // Members announced (mark 1) and none given, closed by its ENDEXP or by
+  // the end of the model: its text is its one part, as without the mark.
+  for (const char *end : {"ENDEXP    \n", ""})
+    c.push_back({*end ? "DimensionWithTheMembersMarkAndNoMembersDrawsItsText"
+                      : "DimensionWithTheMembersMarkAndNoMembersOrEndexpDrawsItsText",
+                 Dimension(1) + A(3, 0, 1, 1, 1, 1) + end, [parts](const E &e, const std::string &m) {
+                   auto d = OfType(e, 1300);
+                   ASSERT_EQ(d.size(), 1u) << m;
+                   auto texts = OfType(e, 1400);
+                   ASSERT_EQ(texts.size(), 1u) << m;
+                   EXPECT_EQ(parts(d[0]), std::vector<long>{texts[0].ptr});
+                   EXPECT_EQ(texts[0].Text(texts[0].Word(5) + 4, 6), "100.00");
+                 }});
+  // The dimension ends at its ENDEXP: the element after it is no part.
+  c.push_back({"ElementAfterADimensionsEndexpIsNoPartOfIt",
+               Dimension(1) + A(3, 0, 1, 1, 1, 1) + R("LINE", {0, -8, 100, -8}) + A() + "ENDEXP    \n" +
+                   R("CIRCLE", {5, 5, 1}) + A(),
+               [parts](const E &e, const std::string &m) {
+                 auto d = OfType(e, 1300);
+                 ASSERT_EQ(d.size(), 1u) << m;
+                 auto lines = OfType(e, 200);
+                 ASSERT_EQ(lines.size(), 1u) << m;
+                 EXPECT_EQ(parts(d[0]), std::vector<long>{lines[0].ptr});
+                 EXPECT_EQ(OfType(e, 300).size(), 1u);
                }});
   c.push_back({"DimensionKind999MakesNothing", dim(999) + R("LINE", {0, 0, 1, 1}) + A(),
                [](const E &e, const std::string &m) {
@@ -1053,14 +1093,14 @@ TEST_F(ZvndfReader, GoldenStoreThroughNdfElementByElement) {
 
 // The model filed by the second trip (y) holds what the first filed (x):
 // every line besides the elements as it stands, the same elements in any
-// order (item type, subpart, show state, every word), the same user
-// attributes, symbol members and sets on the same elements.
+// order (item type, subpart, show state, every word, reals to the bit),
+// the same user attributes, symbol members and sets on the same elements.
 void ExpectSameModel(const std::string &x_text, const std::string &y_text) {
   const kvm::Filed xf = kvm::ParseFiled(x_text), yf = kvm::ParseFiled(y_text);
   EXPECT_EQ(Join(yf.other), Join(xf.other));
   EXPECT_EQ(yf.overlays, xf.overlays);
   const kvm::Model &x = xf.m, &y = yf.m;
-  const kvm::Pairing pairs = kvm::Pair(x, y);
+  const kvm::Pairing pairs = kvm::Pair(x, y, kvm::kExact);
   for (const kvm::Element *e : pairs.lost)
     ADD_FAILURE() << "lost on the second trip: element " << e->ptr << " type " << e->itype;
   for (const kvm::Element *e : pairs.unpaired)
@@ -1161,6 +1201,105 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"KINDS"}, false}),
     [](const ::testing::TestParamInfo<TwiceCase> &i) { return std::string(i.param.name); });
 
+// A detail whose ENDDET line gives no name is named DETL_nnn by the
+// store, and view 0 PV; the hidden marks that carry the names say the
+// same, so the second trip writes and marks the names the first one gave.
+TEST_F(ZvndfReader, AnUnnamedDetailOrViewKeepsOneNameAcrossTrips) {
+  std::string view = ViewBlock(0, R("POINT", {1, 1}) + A());
+  view.replace(view.find("ENDVIEW       0 V\n"), 18, "ENDVIEW       0\n");
+  Outcome r = Read(Head() + Detail(1, R("LINE", {0, 0, 1, 1}) + A(), "") + view + "END\n");
+  ASSERT_EQ(r.code, 0) << r.merla;
+  const std::string first = ModelFile();
+  std::string marks;
+  for (const kvm::Element &e : Filed().elements)
+    if (e.itype == 1100 && AttrNumber(e) == 32766) marks += "[" + AttrText(e) + "]";
+  EXPECT_EQ(marks, "[DETL_001        ][PV              ]");
+  Par("out.par", "output", "out.ndf", {"T"});
+  r = Run({"out.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  EXPECT_TRUE(Has(ReadFile(Path("out.ndf")), "\n              1 DETL_001        \n"));
+  Fresh("second");
+  Par("in.par", "input", "out.ndf", {"T"});
+  r = Run({"in.par"}, Store("second"));
+  ASSERT_EQ(r.code, 0) << r.merla;
+  ExpectSameModel(first, ModelFile("T", "second"));
+}
+
+// A model that is empty in the store goes out as its header lines alone
+// and comes back empty, over a stored model of that name: an empty model
+// is what the file says, not a failure.
+TEST_F(ZvndfReader, AModelEmptyInTheStoreGoesOutAndBack) {
+  Fresh("source");
+  const std::string empty = ReadFile(ZV_SOURCE_DIR "/programs/zvndf/tests/golden/store/A/PROJ/DEMO/EMPTY.kvm");
+  WriteFile(Path("source/A/PROJ/DEMO/EMPTY.kvm"), empty);
+  Par("out.par", "output", "empty.ndf", {"EMPTY"});
+  Outcome r = Run({"out.par"}, Store("source"));
+  ASSERT_EQ(r.code, 0) << r.merla;
+  EXPECT_TRUE(Has(ReadFile(Path("empty.ndf")), "\nZVFILENAMEEMPTY               \nUNIT       ")) << ReadFile(Path("empty.ndf"));
+  WriteFile(Path("store/A/PROJ/DEMO/EMPTY.kvm"),
+            "KAVRO-MODEL 1\nDESCRIPTION \"BEFORE\"\n"
+            "ELEMENT 2 100 0 1 : 3 11 0 1 1 \"SLD \" 2 \"NP  \" 0.25 0 7.0 7.0\nEND\n");
+  Par("in.par", "input", "empty.ndf", {"EMPTY"});
+  r = Run({"in.par"}, Store());
+  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "Filing model      EMPTY")) << r.merla;
+  const kvm::Model m = Filed("EMPTY");
+  EXPECT_TRUE(m.elements.empty());
+  EXPECT_EQ(m.description, "EMPTY");        // the FILENAME line's text, upper case
+}
+
+// Arcs, ellipses, texts and marks far from the origin, where seven digits
+// leave a coordinate a few ten-thousandths: the first trip rounds them
+// (docs/model-store.md says how far), the second changes nothing.  An arc
+// is read from its points; the store kept the points the file gave, so
+// the file written again gives the same points and the same angles.
+TEST_F(ZvndfReader, ArcsFarFromTheOriginChangeNothingOnTheSecondTrip) {
+  std::mt19937 random(7);
+  auto near = [&](double spread) {
+    return std::uniform_real_distribution<double>(-spread, spread)(random);
+  };
+  // The audit's arc: radius 0.25 near (2450, 1000), ending at 0.712083.
+  std::string body = R("ARC", {2450.123, 1000.77}) + R("", {2450.373, 1000.77}) +
+                     R("", {2450.123 + 0.25 * cos(0.712083), 1000.77 + 0.25 * sin(0.712083)}) + A();
+  for (int i = 0; i < 40; i++) {
+    const double cx = 2450.123 + near(500), cy = 1000.77 + near(500);
+    const double r = std::vector<double>{0.25, 0.1, 3.3, 0.0125, 17.5}[(size_t)i % 5];
+    const double a = near(3), b = a + 3.05 + near(2.95);
+    body += R("ARC", {cx, cy}) + R("", {cx + r * cos(a), cy + r * sin(a)}) +
+            R("", {cx + r * cos(b), cy + r * sin(b)}) + A();
+  }
+  for (int i = 0; i < 8; i++) {
+    const double cx = 2450.123 + near(50), cy = 1000.77 + near(50), rot = near(3);
+    const double major = 12 + near(10), minor = major * (0.55 + near(0.3)), a = near(3), b = a + 2.6 + near(2.4);
+    auto at = [&](double t) {
+      const double x = major / 2 * cos(t), y = minor / 2 * sin(t);
+      return R("", {cx + x * cos(rot) - y * sin(rot), cy + x * sin(rot) + y * cos(rot)});
+    };
+    body += R("ELLIPSE", {cx, cy}) + at(a) + at(b) + R("", {major, minor, rot * 180 / kPi}) + A();
+    body += R("TEXT", {cx, cy, near(3), 2.5}) + "              4    0    0    0    0    0    0 DSSD\n" +
+            R("", {2.5, 2.1, 2.6, 0}) + Text("T" + std::to_string(100 + i)) + A();
+    const double d = near(3);
+    body += R("RIVET", {cx + 7, cy}) + R("", {cos(d), sin(d), 1.7}) + A();
+  }
+  std::string previous;
+  std::vector<std::string> filed;
+  for (int trip = 0; trip < 3; trip++) {
+    const std::string in = trip ? "trip" + std::to_string(trip) + ".ndf" : "in.ndf";
+    if (!trip) WriteFile(Path(in), Head() + ViewBlock(0, body) + "END\n");
+    Fresh("store");
+    Par("in.par", "input", in, {"T"});
+    Outcome r = Run({"in.par"}, Store());
+    ASSERT_EQ(r.code, 0) << r.merla;
+    filed.push_back(ModelFile());
+    Par("out.par", "output", "trip" + std::to_string(trip + 1) + ".ndf", {"T"});
+    r = Run({"out.par"}, Store());
+    ASSERT_EQ(r.code, 0) << r.merla;
+  }
+  // The file the first trip's model writes is the file the second's does.
+  EXPECT_EQ(ReadFile(Path("trip3.ndf")), ReadFile(Path("trip2.ndf")));
+  ExpectSameModel(filed[1], filed[2]);
+}
+
 // ---- untrusted files ---------------------------------------------------------------------
 
 struct BadCase {
@@ -1184,7 +1323,9 @@ std::vector<BadCase> BadCases() {
                "a record line where the record's next line belongs", 9, 1});
   c.push_back({"HugeCount", h + I("LIN_SPLINE", {2000000000}) + R("", {0, 0}) + "END\n",
                "a record line where the record's next line belongs", 9, 1});
-  c.push_back({"NegativeCount", h + I("MULTILINE", {-5}) + A() + "END\n",
+  // A record left out, and the model filed with the rest (one POINT).
+  const std::string rest = R("POINT", {1, 1}) + A() + "END\n";
+  c.push_back({"NegativeCount", h + I("MULTILINE", {-5}) + A() + rest,
                "Not enough (-5) definition points for MULTILINE", 7, 0});
   c.push_back({"NotANumber", h + "LINE                0.000000E+00           x.000000E+00\n" + A() + "END\n",
                "a value is not a number", 7, 1});
@@ -1194,7 +1335,7 @@ std::vector<BadCase> BadCases() {
                "a number beyond single precision", 7, 1});
   c.push_back({"LineOver199Characters", h + "POINT     " + std::string(200, ' ') + "1 1\n" + A() + "END\n",
                "line longer than 199 characters", 7, 1});
-  c.push_back({"WrongKind", h + I("DIMENSION", {0, 2, 42, 0, 0}) + "ENDDIM\n" + A() + "END\n",
+  c.push_back({"WrongKind", h + I("DIMENSION", {0, 2, 42, 0, 0}) + "ENDDIM\n" + A() + rest,
                "Unknown dimension type 42, dimension skipped", 7, 0});
   c.push_back({"OverlongAttributeText", h + line + A() + I("ATTRIBUTE", {1, 500}) + Key("") + "ABC\n" + "END\n",
                "Text of ATTRIBUTE cut to 189 characters", 9, 0});
@@ -1203,7 +1344,7 @@ std::vector<BadCase> BadCases() {
                    R("", {1, 1, 1, 0}) + Key("") + "\x1b\x1b!\n" + A() + "END\n",
                "text shift (ESC ESC) cut short", 10, 1});
   c.push_back({"DittoOfAMissingDetail",
-               h + R("DITTO", {5, 5}) + R("", {6, 5}) + "              7           1.000000E+00     0\n" + A() + "END\n",
+               h + R("DITTO", {5, 5}) + R("", {6, 5}) + "              7           1.000000E+00     0\n" + A() + rest,
                "Unable to create element DITTO, itype=1050", 7, 0});
   c.push_back({"AttributeWithNoOwner", h + I("ATTRIBUTE", {1, 3}) + Key("") + "ABC\n" + "END\n",
                "Return code=1001", 7, 0});
@@ -1218,12 +1359,47 @@ std::vector<BadCase> BadCases() {
   {
     std::string arrows;
     for (int i = 0; i < 1100; i++) arrows += R("", {0, 0, 1, 1});
-    c.push_back({"MultiArrowTooLargeForTheStore", h + I("MARROW", {1100}) + arrows + A() + "END\n",
+    c.push_back({"MultiArrowTooLargeForTheStore", h + I("MARROW", {1100}) + arrows + A() + rest,
                  "Element MULTI-ARROW needs 4414 words, more than a model element holds:", 7, 0});
   }
   c.push_back({"DeltaTextPastItsLine", h + R("DELTA", {1, 1}) + "            300 AB\n" + A() + "END\n",
                "Text of DELTA cut to 183 characters: its line holds no more", 7, 0});
   c.push_back({"WrongVersion", "ZELVAR\n*NDFVER      2.0   \nEND\n", "Incorrect NDF file version", 0, 1});
+  // The file's structure: a model whose records made nothing, records
+  // after END or of no record, which lose the model (the stored one
+  // stays); elements outside every view and detail, and a detail without
+  // its ENDDET, which are filed and said.
+  c.push_back({"NoRecordMakesAnElement", h + I("MULTILINE", {-5}) + A() + "END\n",
+               "None of the 1 element records of model T made an element", 5, 1});
+  c.push_back({"StrayEnd", h + "END\n" + line + A() + "END\n",
+               "a record after the END of line 7 that opens no new model", 8, 1});
+  c.push_back({"RecordsAfterEnd",
+               h + ViewBlock(0, line + A()) + "END\n" + ViewBlock(1, R("POINT", {1, 1}) + A()) + "END\n",
+               "a record after the END of line 19 that opens no new model", 20, 1});
+  {
+    std::string view = ViewBlock(0, R("POINT", {1, 1}) + A());
+    c.push_back({"ViewLineMissing", h + Detail(1, line + A()) + view.substr(view.find('\n') + 1) + "END\n",
+                 "a continuation line that belongs to no record", 12, 1});
+  }
+  c.push_back({"RecordsOutsideEveryView", h + Detail(1, line + A()) + R("POINT", {1, 1}) + A() + "END\n",
+               "POINT and the records after it up to the next VIEW or DETAIL lie in no view", 12, 0});
+  {
+    // The library's symbol 17 with its members (mark 2): passed over up
+    // to their ENDEXP, which is missing.
+    const std::string symbol = I("SYMBOL", {3, 17}) + R("", {10, 10}) + R("", {1, 0}) +
+                               "                    1.000000E+00     0    0\n" + A(1, 0, 1, 1, 1, 2) + line + A();
+    c.push_back({"ExplodedGroupCutByItsView", h + ViewBlock(0, symbol) + "END\n",
+                 "the record's closing line is missing", 22, 1});
+    c.push_back({"ExplodedGroupEndsAtADimension",
+                 h + ViewBlock(0, symbol + R("POINT", {1, 1}) + A() + Dimension(1) + A()) + "END\n",
+                 "The exploded members of the record of line 15 have no ENDEXP before the", 24, 0});
+  }
+  c.push_back({"DimensionMembersWithoutEndexp",
+               h + ViewBlock(0, Dimension(1, 1) + A(3, 0, 1, 1, 1, 1) + line + A()) + "END\n",
+               "The exploded members of the DIMENSION of line 15 end without their ENDEXP", 26, 0});
+  c.push_back({"DetailWithoutEnddet",
+               h + I("DETAIL", {1, 1}) + line + A() + ViewBlock(0, R("POINT", {1, 1}) + A()) + "END\n",
+               "DETAIL of line 7 ends without its ENDDET", 10, 0});
   return c;
 }
 
@@ -1274,6 +1450,62 @@ TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
   EXPECT_EQ(OfType(Filed("ONE").elements, 100).size(), 1u);
   EXPECT_EQ(OfType(Filed("THREE").elements, 100).size(), 1u);
   EXPECT_EQ(ModelFile("TWO"), "");
+}
+
+// A model the file holds twice: the run says which copy the store holds
+// (the last one filed), whichever copy could not be read.
+TEST_F(ZvndfReader, AModelTwiceInTheFileSaysWhichCopyIsFiled) {
+  const std::string good = R("POINT", {1, 1}) + A(), bad = R("LINE", {0, 0, 1}) + A();
+  const std::string second = "FILENAME  T\nZVFILENAMET\n" + R("UNIT", {1.0});   // lines 9-11
+  struct Case {
+    std::string first, then, said;
+    int code;
+    size_t points;
+  } cases[] = {
+      {good, good, "the store holds its copy of line 10", 0, 1},
+      {good, bad, "the store holds its copy of line 5", 1, 1},
+      {bad, good, "the store holds its copy of line 10", 1, 1},
+      {bad, bad, "no copy of it is filed", 1, 0},
+  };
+  for (const Case &c : cases) {
+    Outcome r = Read(Head() + c.first + second + c.then + "END\n");
+    EXPECT_EQ(r.code, c.code) << r.merla;
+    EXPECT_TRUE(Has(r.merla, "WARNING (050019):\n         Model T is in NDF file in.ndf 2 times: " + c.said))
+        << r.merla;
+    EXPECT_EQ(OfType(Filed().elements, 100).size(), c.points);
+    std::remove(Path("store/A/PROJ/DEMO/T.kvm").c_str());
+  }
+}
+
+// A FILENAME line whose ZVFILENAME is missing begins a nameless model:
+// the model before it is filed as it stands, the records after it are
+// passed over with a word, never filed into the model before.
+TEST_F(ZvndfReader, AModelWithoutItsNameLineIsNotFiledIntoTheOneBefore) {
+  Outcome r = Read(Head() + R("POINT", {1, 1}) + A() + "FILENAME  OTHER\n" + R("UNIT", {1.0}) +
+                   R("LINE", {0, 0, 1, 1}) + A() + "END\n");
+  EXPECT_EQ(r.code, 1) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "NDF format error: the FILENAME of line 9 has no ZVFILENAME: the records up "
+                           "to the next model are passed over\n         File in.ndf, line 10\n"))
+      << r.merla;
+  EXPECT_EQ(OfType(Filed().elements, 100).size(), 1u);
+  EXPECT_TRUE(OfType(Filed().elements, 200).empty());
+}
+
+// A dimension of 3,000 parts (the store's member query answers 1,000 at
+// a time) goes out with all of them.
+TEST_F(ZvndfReader, ADimensionOf3000PartsGoesOutWithEveryPart) {
+  std::string parts;
+  for (int i = 0; i < 3000; i++) parts += R("LINE", {double(i), 0, double(i), 1}) + A();
+  Outcome r = Read(Head() + ViewBlock(0, Dimension(1, 1) + A(3, 0, 1, 1, 1, 1) + parts + "ENDEXP    \n") + "END\n");
+  ASSERT_EQ(r.code, 0) << r.merla;
+  Par("out.par", "output", "out.ndf", {"T"});
+  r = Run({"out.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  const std::vector<std::string> lines = Lines(ReadFile(Path("out.ndf")));
+  size_t at = 0, members = 0;
+  while (at < lines.size() && !Starts(lines[at], "DIMENSION")) at++;
+  for (; at < lines.size() && !Starts(lines[at], "ENDEXP"); at++) members += Starts(lines[at], "LINE ");
+  EXPECT_EQ(members, 3000u);
 }
 
 TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {

@@ -81,10 +81,11 @@ class Zvndf : public ::testing::Test {
   }
   std::string Path(const std::string &name) { return dir + "/" + name; }
 
-  // Runs zvndf in the test's folder; env: variables to set (a null value
-  // unsets it).  KAVRO_JOURNAL is the test's journal folder unless given.
-  // With a file-size limit SIGXFSZ is ignored here, unless the program is
-  // to show that it ignores the signal itself.
+  // Runs zvndf in the test's folder (or in `folder`, which has a journal
+  // folder of its own); env: variables to set (a null value unsets it).
+  // KAVRO_JOURNAL is the folder's journal folder unless given.  With a
+  // file-size limit SIGXFSZ is ignored here, unless the program is to show
+  // that it ignores the signal itself.
   Outcome Run(const std::vector<std::string> &args,
               const std::map<std::string, const char *> &env = {}, long file_size_limit = 0,
               bool program_ignores_xfsz = false) {
@@ -92,7 +93,8 @@ class Zvndf : public ::testing::Test {
   }
   pid_t Start(const std::vector<std::string> &args,
               const std::map<std::string, const char *> &env = {}, long file_size_limit = 0,
-              bool program_ignores_xfsz = false) {
+              bool program_ignores_xfsz = false, const std::string &folder = "") {
+    const std::string at = folder.empty() ? dir : folder;
     pid_t pid = fork();
     if (pid == 0) {
       if (file_size_limit > 0) {
@@ -101,14 +103,14 @@ class Zvndf : public ::testing::Test {
         struct rlimit lim = {(rlim_t)file_size_limit, (rlim_t)file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(122);
       }
-      if (chdir(dir.c_str()) != 0) _exit(120);
+      if (chdir(at.c_str()) != 0) _exit(120);
       int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(err, 2);
-      setenv("ZVNDF_TRACE", (dir + "/trace.txt").c_str(), 1);
+      setenv("ZVNDF_TRACE", (at + "/trace.txt").c_str(), 1);
       setenv("KAVRO_STORE", ZV_SOURCE_DIR "/examples/store", 1);
-      setenv("KAVRO_JOURNAL", (dir + "/journal").c_str(), 1);
+      setenv("KAVRO_JOURNAL", (at + "/journal").c_str(), 1);
       unsetenv("KVDEDBG");
       for (const auto &e : env) {
         if (e.second)
@@ -125,9 +127,10 @@ class Zvndf : public ::testing::Test {
     }
     return pid;
   }
-  // Waits for a started run; one still running after timeout seconds is
-  // killed (a hang: code -1).
-  Outcome Wait(pid_t pid, double timeout = 60) {
+  // Waits for a started run (in `folder`, when it was started there); one
+  // still running after timeout seconds is killed (a hang: code -1).
+  Outcome Wait(pid_t pid, double timeout = 60, const std::string &folder = "") {
+    const std::string at = (folder.empty() ? dir : folder) + "/";
     Outcome r;
     int st = 0;
     for (int waited_ms = 0;; waited_ms += 5) {
@@ -142,10 +145,10 @@ class Zvndf : public ::testing::Test {
       usleep(5000);
     }
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = ReadFile(Path("stdout.txt"));
-    r.err = ReadFile(Path("stderr.txt"));
-    r.trace = ReadFile(Path("trace.txt"));
-    r.merla = ReadFile(Path("merla.err"));
+    r.out = ReadFile(at + "stdout.txt");
+    r.err = ReadFile(at + "stderr.txt");
+    r.trace = ReadFile(at + "trace.txt");
+    r.merla = ReadFile(at + "merla.err");
     return r;
   }
 

@@ -193,6 +193,36 @@ TEST_F(ZvndfWriter, HostileModelsGiveMessagesAndSoundLines) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+// A symbol instance in 101 sets, its layer's set the last of them (the
+// store answers an element's sets 100 at a time): the instance and the
+// copies of its members carry the layer in their attribute lines.
+TEST_F(ZvndfWriter, AnElementInMoreThan100SetsGivesItsLayerToItsMembers) {
+  CopyGolden();
+  std::string sets, relations;
+  for (int i = 0; i < 101; i++) {
+    char line[200];
+    const long ptr = 4 + i;
+    if (i < 100)
+      snprintf(line, sizeof line, "ELEMENT %ld 1000 0 1 : 0 5 0 0 0 12 \"USER\" \"    \" 0 4 \"S%03d\" 0\n", ptr, i);
+    else
+      snprintf(line, sizeof line,
+               "ELEMENT %ld 1000 0 1 : 0 5 0 0 0 19 \"USER\" \"    \" 0 9 \"LAYER_007\" 0 0 0 0 0 0\n", ptr);
+    sets += line;
+    relations += "SET " + std::to_string(ptr) + " : 2\n";
+  }
+  Model("SETS", std::string(kHead) +
+                    "ELEMENT 2 1060 1 1 : 7 15 0 21 0 0 0 1 5 \"SLD \" 2 \"NP  \" 0.25 0 5.0 5.0 0 1.0 0 0 3 17\n"
+                    "ELEMENT 3 200 0 1 : 3 11 0 1 6 \"SLD \" 2 \"NP  \" 0.25 0 -5.0 0.0 5.0 0.0\n" +
+                    sets + "MEMBERS 2 : 3\n" + relations);
+  Models({"SETS"});
+  Outcome r = Run({"golden.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  std::string ndf = ReadFile(Path("golden.ndf"));
+  ExpectSound(ndf);
+  // The instance's attribute line (mark 2), then its member's LINE.
+  EXPECT_TRUE(Has(ndf, "              5    7    1    0    0    2\nLINE     ")) << ndf;
+  EXPECT_TRUE(Has(ndf, "           5.000000E+00\n              6    7    1    1    1    0\nENDEXP")) << ndf;
+}
 
 // A parent model's drawing is its overlay members': the format has no
 // overlays, so their details come first, numbered on from member to member
@@ -252,6 +282,18 @@ TEST_F(ZvndfWriter, ParentModelWritesItsOverlayMembers) {
   ExpectSound(ndf);
   EXPECT_TRUE(Has(ndf, "ZVFILENAMELOST                \nUNIT                1.000000E+00\nDETAIL        1    1\n"))
       << ndf;
+  // The model of which nothing was written is taken out of the file again:
+  // read back, the file files nothing over the stored model.
+  EXPECT_FALSE(Has(ndf, "ZVFILENAMENOTHING")) << ndf;
+  EXPECT_FALSE(Has(ndf, "FILENAME  NOTHING")) << ndf;
+  const std::string stored = ReadFile(Path("store/A/PROJ/DEMO/NOTHING.kvm"));
+  std::string par = ReadFile(Path("golden.par"));
+  par.replace(par.find("\"output\""), 8, "\"input\"");
+  WriteFile(Path("golden.par"), par);
+  r = Run({"golden.par"}, Store());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(Has(r.merla, "Model NOTHING of the translation list is not in NDF file golden.ndf")) << r.merla;
+  EXPECT_EQ(ReadFile(Path("store/A/PROJ/DEMO/NOTHING.kvm")), stored);
 }
 
 }  // namespace
