@@ -443,7 +443,9 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_en
     };
     /* The points. */
     gdx_approx_ws *ws = gdx__approx_top;
-    ws->run_start = ws->count;
+    /* The run's first point: the line sampler moves the workspace's run
+    ** start to each piece it samples. */
+    const int32_t first = ws->run_start = ws->count;
     if (m == 1) {
       double P[3];
       if (!(st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, fu, S.FoldV(lo), P)) &&
@@ -468,7 +470,7 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_en
     ** values, which belong to this column's boundary points (passed on,
     ** they would gather from column to column). */
     ws = gdx__approx_top;
-    for (int32_t k = ws->run_start, b = 0; !st && ws->parms && k < ws->count; k++) {
+    for (int32_t k = first, b = 0; !st && ws->parms && k < ws->count; k++) {
       const double v = ws->parms[k][1];
       while (b < m && cuts.p[b].v < v && !Level(cuts.p[b].v, v)) b++;
       if (b < m && Level(cuts.p[b].v, v)) continue;

@@ -343,6 +343,36 @@ TEST_F(TessTest, TorusPatchAcrossTheSeamKeepsAreaAndTurn) {
     EXPECT_LT(Dist(m.pts[i], f(m.uv[i][0], m.uv[i][1])), 1e-9);
 }
 
+TEST_F(TessTest, ColumnsShareTheirWholeRunWithTheNext) {
+  /* A disc of radius 0.5 round (2, 3) on a torus: the column after each
+  ** takes the values of all its points, also where the column before
+  ** sampled a stretch at its own spacing, so its chords meet them in rungs
+  ** instead of bulging past them (facets folded over each other, the
+  ** area 2 per cent too large). */
+  const double R = 3.0, r = 1.0, tol = 1e-2, T = 2 * std::numbers::pi;
+  const MDA_PTR torus = Torus(R, r);
+  const Loop disc = CircleLoop(2.0 / T, 3.0 / T, 0.5 / T, 720, false);
+  const Mesh m = Sweep(torus, {disc}, tol);
+  ASSERT_EQ(m.status, 0);
+  /* The disc's area: the integral of T^2 r (R + r cos(T u)) over it. */
+  double exact = 0;
+  for (size_t i = 0; i + 1 < disc.size(); i++) {
+    const double u0 = disc[i][0], v0 = disc[i][1], u1 = disc[i + 1][0], v1 = disc[i + 1][1];
+    auto H = [&](double u) { return R * u * u / 2 - r * std::cos(T * u) / (T * T); };
+    auto F = [&](double u) { return R * u + r * std::sin(T * u) / T; };
+    exact += T * T * r * (v1 - v0) * (u1 != u0 ? (H(u1) - H(u0)) / (u1 - u0) : F(u0));
+  }
+  double area = 0;
+  for (const auto &q : m.Facets())
+    for (size_t i = 1; i + 1 < q.size(); i++) {
+      const V3 n = Cross(Sub(m.pts[q[i]], m.pts[q[0]]), Sub(m.pts[q[i + 1]], m.pts[q[0]]));
+      area += std::sqrt(Dot(n, n)) / 2;
+    }
+  /* Chords within tol of a surface of curvature 1 fall short by at most
+  ** about tol. */
+  EXPECT_NEAR(area, exact, tol * exact);
+}
+
 TEST_F(TessTest, CrossingsPairUpEvenOdd) {
   /* A diamond and a square hole beside it; vertical segments at chosen u. */
   const std::vector<Loop> loops = {Closed({{0.5, 0.1}, {0.9, 0.5}, {0.5, 0.9}, {0.1, 0.5}}),
