@@ -1058,11 +1058,15 @@ TEST_F(CBSApproxTest, SeededRegionsOnSevenSurfaces) {
                     std::string(surfaces[s].name) + (hole ? " hole " : " patch ") + what + " at " + std::to_string(tol) +
                         (shift ? " shifted" : "")});
   };
-  /* The issue's torus rows: a circle of radius 0.5 or 0.05 (radians) round
-  ** (2, 3). */
+  /* Circles on the torus that once turned hundreds of facets over: of
+  ** radius 0.5 or 0.05 (radians) round (2, 3), plain and moved by 1e-10
+  ** (which once multiplied the facets turned over). */
   for (double tol : {1e-2, 1e-3})
     for (bool hole : {true, false})
-      for (double r : {0.5, 0.05}) disc(4, {2.0 / T, 3.0 / T}, r / T, hole, tol, 0, "of radius " + std::to_string(r));
+      for (double r : {0.5, 0.05})
+        for (double shift : {0.0, 1e-10})
+          if (!kSanitized || shift == 0.0 || tol == 1e-2)
+            disc(4, {2.0 / T, 3.0 / T}, r / T, hole, tol, shift, "of radius " + std::to_string(r));
   rows.push_back({4, {CircleLoop(1.0, 1.0, 0.5 / T, 720, true)}, true, false, 1e-3, "torus hole across both seams"});
   /* Every surface: a hole and a patch at both tolerances, plain and moved
   ** by 1e-10. */
@@ -1160,5 +1164,6 @@ TEST_F(CBSApproxTest, SeededRegionsOnSevenSurfaces) {
       EXPECT_LE(v.turned * (row.cross ? 250 : 500), (int64_t)v.facets) << v.turned << " of " << v.facets;
     }
     RecordProperty("turned facets, " + row.what, v.turned);
+    RecordProperty("facets, " + row.what, (int)v.facets);
   }
 }
