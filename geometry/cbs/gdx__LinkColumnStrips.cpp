@@ -13,6 +13,14 @@
 
 namespace {
 
+/* Whether the triangle of three (u, v) pairs turns counter-clockwise (a
+** difference in u of more than half is taken across a seam). */
+bool Turned(const double *p, const double *q, const double *r) {
+  auto d = [](double x) { return x > 0.5 ? x - 1.0 : x < -0.5 ? x + 1.0 : x; };
+  const double ux = d(q[0] - p[0]), vx = q[1] - p[1], uy = d(r[0] - p[0]), vy = r[1] - p[1];
+  return ux * vy - vx * uy > 0.0;
+}
+
 /* The strip over the sides' n_left and n_right points, point k of a side
 ** being left(k) or right(k). */
 template <typename Left, typename Right>
@@ -37,15 +45,26 @@ MSG_ID Link(Left left, int32_t n_left, Right right, int32_t n_right, double vtol
     } else if (b + 1 == n_right) {
       a++;
     } else {
-      /* The lower next point steps first; level ones step together. */
+      /* The lower next point steps first; level ones step together,
+      ** unless the quadrilateral they close is not convex (a side running
+      ** across more than up): then the side whose step leaves two
+      ** triangles turned like the strip steps first. */
       const double va = v[left(a + 1)][1], vb = v[right(b + 1)][1];
       if (va < vb - vtol) {
         a++;
       } else if (vb < va - vtol) {
         b++;
       } else {
-        a++;
-        b++;
+        const double *A = v[left(a)], *B = v[right(b)], *C = v[right(b + 1)], *D = v[left(a + 1)];
+        const bool by_b = Turned(A, B, C) && Turned(A, C, D), by_a = Turned(A, B, D) && Turned(D, B, C);
+        if (by_b && !by_a) {
+          b++;
+        } else if (by_a && !by_b) {
+          a++;
+        } else {
+          a++;
+          b++;
+        }
       }
     }
     st = gdx__AddApproxEdge(left(a), right(b));

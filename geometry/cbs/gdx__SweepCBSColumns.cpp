@@ -15,13 +15,15 @@
 ** its neighbour.  A point of the neighbour nearer than that bulge lies
 ** behind the chord and turns its facet over; so does a fan from the end
 ** of one column's side over a stretch of the other's chords, whose lines
-** leave the column the further the more they are produced.  Hence a
-** column is sampled at the values of the column before (halved where its
-** own chords ask for more), so the strip between them is rungs from a
-** point to a level one; and where a loop edge joins the two columns
-** across a stretch of one of them, the strip steps along points of that
-** edge at the stretch's levels (a ladder) instead of fanning from the
-** edge's end.
+** leave the column the further the more they are produced.  Hence
+** boundary points closer in u than a few such bulges gather onto one
+** column (while that moves nothing but their u), so that columns stand
+** further apart than their chords bulge; a column is sampled at the
+** values of the column before (halved where its own chords ask for
+** more), so the strip between them is rungs from a point to a level one;
+** and where a loop edge joins the two columns across a stretch of one of
+** them, the strip steps along points of that edge at the stretch's
+** levels (a ladder) instead of fanning from the edge's end.
 */
 #include <algorithm>
 #include <climits>
@@ -65,6 +67,7 @@ struct Grow {
 ** the outer loop or out of a hole). */
 struct Edge {
   int32_t p, q, c0, c1, wind;
+  int32_t arrive; /* -2 - its index when q lies off its column (beside it), else -1 */
 };
 
 /* A trapezoid between two columns: its bottom and top v on the left and
@@ -82,8 +85,11 @@ struct Span {
   int32_t ilo, ihi;
 };
 
-/* A value at which a column's run has a point, and its boundary point
-** (-1: none). */
+/* A value at which a column's run has a point, and what stands there:
+** a boundary point (its index), -1 (an interval's end between a loop
+** edge's ends), an edge's arrive mark (below -1: where it meets the
+** column's line on its way to a point beside it), or kLevelOnly (the
+** level of a boundary point of a neighbouring column). */
 struct Cut {
   double v;
   int32_t id;
@@ -103,11 +109,13 @@ struct Breaks {
 };
 
 /* v of an edge at a column it spans; *id the boundary point there, -1
-** between its ends. */
+** between its ends.  An edge whose end q lies beside its column (u
+** above the column's) meets the column's line before q: there, and
+** *id is the edge's arrive mark. */
 double EdgeV(const Edge &e, const double (*uv)[2], const double *cu, int32_t c, int32_t *id = nullptr) {
-  if (id) *id = c == e.c0 ? e.p : c == e.c1 ? e.q : -1;
+  if (id) *id = c == e.c0 ? e.p : c == e.c1 ? (e.arrive < -1 ? e.arrive : e.q) : -1;
   if (c == e.c0) return uv[e.p][1];
-  if (c == e.c1) return uv[e.q][1];
+  if (c == e.c1 && e.arrive == -1) return uv[e.q][1];
   const double *P = uv[e.p], *Q = uv[e.q];
   return P[1] + (Q[1] - P[1]) * ((cu[c] - P[0]) / (Q[0] - P[0]));
 }
@@ -115,6 +123,14 @@ double EdgeV(const Edge &e, const double (*uv)[2], const double *cu, int32_t c, 
 /* Whether two values of v count as one (an edge met at its neighbour's
 ** end, a crossing found again after its column was put in). */
 bool Level(double a, double b) { return std::fabs(a - b) <= 1e-12 * (1.0 + std::fabs(a) + std::fabs(b)); }
+/* Normalised values closer than this are one: a boundary point this
+** close to a column, or to a value on it, stands on it (points so near
+** would make facets of no size, edges that meet themselves). */
+const double kSame = 1e-9;
+bool Same(double a, double b) { return std::fabs(a - b) <= kSame; }
+
+/* A cut of a column at the level of a neighbour's boundary point. */
+const int32_t kLevelOnly = INT32_MIN;
 
 /* A value carried past the seam (up to 2) back into [0, 1]. */
 double Fold(double x) {
@@ -138,6 +154,23 @@ struct Surf {
   }
 };
 
+double Dot(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+/* The surface's first derivatives and the second along v at (u, v), per
+** normalised value; false where it cannot be evaluated. */
+bool ColumnDerivs(const Surf &S, double u, double v, double Su[3], double Sv[3], double Svv[3]) {
+  gdx_point D[GDX_SD_ROWS * GDX_SD_COLS];
+  if (gdx_EvalSurfaceDerivs(GDX_PARM_NORMALISED, S.s, std::fmin(std::fmax(S.FoldU(u), 0.0), 1.0),
+                            std::fmin(std::fmax(S.FoldV(v), 0.0), 1.0), 2, D))
+    return false;
+  for (int k = 0; k < 3; k++) {
+    Su[k] = D[GDX_SD(1, 0)][k] * S.su;
+    Sv[k] = D[GDX_SD(0, 1)][k] * S.sv;
+    Svv[k] = D[GDX_SD(0, 2)][k] * S.sv * S.sv;
+  }
+  return true;
+}
+
 /* What the strips between two neighbouring columns risk: gap, the least
 ** distance across from one column to the other within the tangent plane,
 ** and bulge, the largest curvature of the columns within the tangent
@@ -156,32 +189,128 @@ struct Shape {
 Shape PairShape(const Surf &S, double ua, double ub, double vlo, double vhi) {
   Shape sh;
   if (!(S.su > 0) || !(S.sv > 0)) return sh;
-  gdx_point D[GDX_SD_ROWS * GDX_SD_COLS];
-  auto dot = [](const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
   for (int j = 0; j <= 4; j++) {
-    const double v = S.FoldV(vlo + (vhi - vlo) * j / 4);
+    const double v = vlo + (vhi - vlo) * j / 4;
     for (const double u : {ua, ub}) {
-      if (gdx_EvalSurfaceDerivs(GDX_PARM_NORMALISED, S.s, std::fmin(std::fmax(S.FoldU(u), 0.0), 1.0),
-                                std::fmin(std::fmax(v, 0.0), 1.0), 2, D))
-        continue;
       double Su[3], Sv[3], Svv[3], e[3];
-      for (int k = 0; k < 3; k++) {
-        Su[k] = D[GDX_SD(1, 0)][k] * S.su;
-        Sv[k] = D[GDX_SD(0, 1)][k] * S.sv;
-        Svv[k] = D[GDX_SD(0, 2)][k] * S.sv * S.sv;
-      }
+      if (!ColumnDerivs(S, u, v, Su, Sv, Svv)) continue;
       /* e: Su without its part along Sv. */
-      const double vv = dot(Sv, Sv), uv = dot(Su, Sv);
+      const double vv = Dot(Sv, Sv), uv = Dot(Su, Sv);
       for (int k = 0; k < 3; k++) e[k] = Su[k] * vv - Sv[k] * uv;
-      const double len = std::sqrt(dot(e, e));
-      if (!(len > 1e-12 * std::sqrt(dot(Su, Su)) * vv) || !std::isfinite(len)) continue;
+      const double len = std::sqrt(Dot(e, e));
+      if (!(len > 1e-12 * std::sqrt(Dot(Su, Su)) * vv) || !std::isfinite(len)) continue;
       for (double &x : e) x /= len;
-      sh.bulge = std::fmax(sh.bulge, std::fabs(dot(Svv, e)));
-      sh.gap = std::fmin(sh.gap, (ub - ua) * dot(Su, e));
+      sh.bulge = std::fmax(sh.bulge, std::fabs(Dot(Svv, e)));
+      sh.gap = std::fmin(sh.gap, (ub - ua) * Dot(Su, e));
     }
   }
   return sh;
 }
+
+/* How far beside the column at (u, v) boundary points may gather onto
+** it, as normalised u: four times what a chord within the tolerance
+** bulges sideways there (the part of its sagitta across the column, the
+** sagitta at most tol), so that gathered columns stand further apart
+** than any chord of theirs bulges.  0 where no chord bulges sideways or
+** the surface cannot say. */
+double GatherWidth(const Surf &S, double u, double v, double tol) {
+  double Su[3], Sv[3], Svv[3];
+  if (!(tol > 0.0) || !(S.su > 0) || !(S.sv > 0) || !ColumnDerivs(S, u, v, Su, Sv, Svv)) return 0.0;
+  const double vv = Dot(Sv, Sv);
+  if (!(vv > 0.0)) return 0.0;
+  /* e across the column; k the column's curvature vector. */
+  double e[3], k[3];
+  const double along = Dot(Su, Sv) / vv, a = Dot(Svv, Sv) / vv;
+  for (int i = 0; i < 3; i++) {
+    e[i] = Su[i] - along * Sv[i];
+    k[i] = (Svv[i] - a * Sv[i]) / vv;
+  }
+  const double across = std::sqrt(Dot(e, e)), kk = std::sqrt(Dot(k, k));
+  if (!(across > 0.0) || !(kk > 0.0) || !std::isfinite(across) || !std::isfinite(kk)) return 0.0;
+  const double sideways = std::fabs(Dot(k, e)) / across;
+  return 4.0 * tol * (sideways / kk) / across;
+}
+
+/* The boundary points gathered onto one column: the sweep takes them at
+** the column's u, the output at their own.  A point joins only while
+** that moves nothing but their u: the loop edges between gathered points
+** (standing along the column once gathered), and the stretch of the
+** column's line that an edge from a column before runs along to a point
+** beside it, neither overlap nor pass a gathered point, and no two
+** gathered points stand at one v.  So a loop's top or bottom, where its
+** edges turn back in v, ends a column. */
+struct Gather {
+  const double (*uv)[2] = nullptr;
+  const int32_t *loop_start = nullptr, *loop_end = nullptr;
+  int32_t *mark = nullptr; /* per point: the group it joined */
+  int32_t group = 0;
+  struct Seg {
+    double lo, hi;
+  };
+  Grow<int32_t> pts;
+  Grow<Seg> segs;
+  /* The point k stands for (a loop's closing point is its first). */
+  int32_t Canon(int32_t k) const {
+    const int32_t s = loop_start[k];
+    return k + 1 == loop_end[k] && k > s && uv[k][0] == uv[s][0] && uv[k][1] == uv[s][1] ? s : k;
+  }
+  double u0 = 0; /* the column's u */
+  void Start(double u) {
+    group++;
+    u0 = u;
+    pts.n = segs.n = 0;
+  }
+  MSG_ID Try(int32_t k, bool *joined) {
+    *joined = true;
+    const int32_t c = Canon(k), s = loop_start[k], e = loop_end[k];
+    if (mark[c] == group) return 0;
+    /* A bounded number of points a column (each joining is checked
+    ** against those gathered before). */
+    if (pts.n >= 256) {
+      *joined = false;
+      return 0;
+    }
+    const double v = uv[c][1];
+    Seg fresh[2];
+    int nf = 0;
+    {
+      /* Edges to gathered points stand along the column; an edge from a
+      ** column before to a point beside this one meets the column's line
+      ** first, and runs along it from there to the point.  A closed
+      ** loop's neighbours wrap past its closing point. */
+      const bool closed = e - s >= 3 && uv[e - 1][0] == uv[s][0] && uv[e - 1][1] == uv[s][1];
+      const int32_t prev = closed ? (c == s ? e - 2 : c - 1) : c - 1, next = closed ? (c + 2 == e ? s : c + 1) : c + 1;
+      for (const int32_t n : {prev, next}) {
+        if (n < s || n >= e || n == c || (nf == 1 && n == prev)) continue;
+        if (mark[n] == group) {
+          fresh[nf++] = {std::fmin(v, uv[n][1]), std::fmax(v, uv[n][1])};
+        } else if (uv[n][0] < u0 && !Same(uv[c][0], u0)) {
+          const double x = uv[n][1] + (v - uv[n][1]) * ((u0 - uv[n][0]) / (uv[c][0] - uv[n][0]));
+          if (x != v) fresh[nf++] = {std::fmin(v, x), std::fmax(v, x)};
+        }
+      }
+    }
+    auto overlap = [](const Seg &a, const Seg &b) { return a.lo < b.hi && b.lo < a.hi; };
+    auto inside = [](const Seg &a, double x) { return a.lo < x && x < a.hi; };
+    bool ok = !(nf == 2 && overlap(fresh[0], fresh[1]));
+    for (int f = 0; ok && f < nf; f++) {
+      ok = fresh[f].lo < fresh[f].hi;
+      for (int32_t i = 0; ok && i < segs.n; i++) ok = !overlap(fresh[f], segs.p[i]);
+      for (int32_t i = 0; ok && i < pts.n; i++) ok = !inside(fresh[f], uv[pts.p[i]][1]);
+    }
+    for (int32_t i = 0; ok && i < segs.n; i++) ok = !inside(segs.p[i], v);
+    for (int32_t i = 0; ok && i < pts.n; i++)
+      ok = (!Same(uv[pts.p[i]][1], v) && !Level(uv[pts.p[i]][1], v)) || (uv[pts.p[i]][0] == uv[c][0] && uv[pts.p[i]][1] == v);
+    if (!ok) {
+      *joined = false;
+      return 0;
+    }
+    mark[c] = group;
+    MSG_ID st = pts.Push(c);
+    for (int f = 0; !st && f < nf; f++) st = segs.Push(fresh[f]);
+    return st;
+  }
+};
 
 /* The edges active between column c and the next: those of `active`
 ** still running, then those starting at c. */
@@ -233,7 +362,7 @@ MSG_ID SplitForTolerance(const Surf &S, double ua, double ub, double vlo, double
 ** crossing), at most `budget` of those, and where the rows' chords would
 ** leave the tolerance. */
 MSG_ID ExtraColumns(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2], const Grow<double> &cu,
-                    double tol, int64_t budget, Grow<double> &extra) {
+                    const Grow<double> &cmax, double tol, int64_t budget, Grow<double> &extra, Grow<double> &found) {
   Grow<int32_t> active, kept;
   struct Ends {
     double l, r;
@@ -243,6 +372,7 @@ MSG_ID ExtraColumns(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2
   int32_t next = 0;
   MSG_ID st = 0;
   int64_t crossings = 0;
+  found.n = 0;
   for (int32_t c = 0; !st && c + 1 < cu.n; c++) {
     if ((st = Advance(edges, c, &next, active, kept))) break;
     if (!active.n) continue;
@@ -269,7 +399,7 @@ MSG_ID ExtraColumns(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2
         if (!(a.r > b.r) || Level(a.r, b.r) || Level(a.l, b.l)) break;
         if (crossings++ < budget) {
           const double u = CrossingU(cu.p[c], cu.p[c + 1], a.l, a.r, b.l, b.r);
-          if (u > cu.p[c] && u < cu.p[c + 1]) st = extra.Push(u);
+          if (u > cu.p[c] && u < cu.p[c + 1] && !(st = extra.Push(u))) st = found.Push(u);
         }
         std::swap(order.p[j - 1], order.p[j]);
       }
@@ -278,7 +408,7 @@ MSG_ID ExtraColumns(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2
     if (tol > 0.0 && vhi > vlo) {
       std::sort(extra.p + first, extra.p + extra.n);
       const int32_t last = extra.n;
-      double ua = cu.p[c];
+      double ua = cmax.p[c];
       for (int32_t k = first; !st && k <= last; k++) {
         const double ub = k < last ? extra.p[k] : cu.p[c + 1];
         st = SplitForTolerance(S, ua, ub, vlo, vhi, tol, 20, extra);
@@ -329,8 +459,11 @@ MSG_ID PutRunPoint(const Surf &S, double u, double v, double cu, double fu, int3
 
 /* The column's piece from a to b (a < b) through the values of `rows`
 ** inside it (the points of the column before, rising), each interval
-** halved until its chord's middle lies within tol of the surface; the
-** line's own sampling where no value of `rows` falls inside.  Sharing
+** halved until its chord's middle lies within tol of the surface.  Where
+** no value of `rows` falls inside: its two ends when the surface at the
+** quarters lies within tol of the chord, else the line's own sampling
+** (whose points the columns after then share; the line's least count
+** would add one to every short piece, column after column).  Sharing
 ** the column before's values makes the strip between them rungs across
 ** (a point level with a point), which stay turned like du x dv however
 ** close the columns are, where chords of their own would bulge past the
@@ -338,9 +471,9 @@ MSG_ID PutRunPoint(const Surf &S, double u, double v, double cu, double fu, int3
 MSG_ID SampleShared(const Surf &S, double u, double fu, double a, double b, const Grow<double> &rows, double tol) {
   const double *end = rows.p + rows.n;
   const double *lo = std::upper_bound((const double *)rows.p, end, a), *hi = std::lower_bound(lo, end, b);
-  while (lo < hi && Level(*lo, a)) lo++;
-  while (hi > lo && Level(hi[-1], b)) hi--;
-  if (lo == hi || !(tol > 0.0)) return SamplePiece(S, fu, a, b);
+  while (lo < hi && (Level(*lo, a) || Same(*lo, a))) lo++;
+  while (hi > lo && (Level(hi[-1], b) || Same(hi[-1], b))) hi--;
+  if (!(tol > 0.0)) return SamplePiece(S, fu, a, b);
   auto put = [&](double v, const double P[3]) {
     MSG_ID st = gdx__ReserveApproxPnts(1);
     if (st) return st;
@@ -349,6 +482,22 @@ MSG_ID SampleShared(const Surf &S, double u, double fu, double a, double b, cons
     if (ws->parms) ws->parms[ws->count - 1][1] = v;
     return (MSG_ID)0;
   };
+  if (lo == hi) {
+    double A[3], B[3];
+    bool flat = S.At(u, a, A) && S.At(u, b, B);
+    for (int k = 1; flat && k <= 3; k++) {
+      double M[3], d = 0;
+      flat = S.At(u, a + (b - a) * k / 4, M);
+      for (int c = 0; flat && c < 3; c++) {
+        const double off = M[c] - (A[c] + (B[c] - A[c]) * k / 4);
+        d += off * off;
+      }
+      flat = flat && d <= tol * tol;
+    }
+    if (!flat) return SamplePiece(S, fu, a, b);
+    MSG_ID st = put(a, A);
+    return st ? st : put(b, B);
+  }
   /* Points after x up to y (y included), halving while the chord leaves
   ** the tolerance. */
   auto interval = [&](auto &self, double x, const double X[3], double y, const double Y[3], int depth) -> MSG_ID {
@@ -380,9 +529,13 @@ MSG_ID SampleShared(const Surf &S, double u, double fu, double a, double b, cons
 
 /* One column: its intervals merged into runs, each run sampled through
 ** its break values (the interval ends and the boundary points on it, pv
-** the np boundary points of the column, sorted here) with chords no
-** longer than `chord`; boundary points keep their own (u, v). */
-MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_end, double u, Grow<Span> &spans,
+** the np values the column is cut at, sorted here) and the values of the
+** column before (prev); boundary points keep their own (u, v), and the
+** points of a run between two ends of one loop edge (a boundary point,
+** or where an edge meets the column on its way to a point beside it) lie
+** on that edge.  rows receives the values the next column shares. */
+MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_start, const int32_t *loop_end,
+                    const Grow<Edge> &edges, double u, Grow<Span> &spans,
                     Cut *pv, int np, double tol_v, const Grow<double> &prev, double tol, Breaks &out,
                     Grow<double> &rows) {
   rows.n = 0;
@@ -393,6 +546,20 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_en
   });
   Grow<Cut> cuts;
   const double fu = S.FoldU(u);
+  /* Whether boundary points a and b are the ends of one loop edge: a
+  ** loop neighbour of either lies where the other does (a loop's closing
+  ** point is its first, loops may touch at a point). */
+  auto Neighbours = [&](int32_t a, int32_t b) {
+    auto at = [&](int32_t x, int32_t y) { return uv[x][0] == uv[y][0] && uv[x][1] == uv[y][1]; };
+    if (at(a, b)) return false;
+    for (const int32_t p : {a, b}) {
+      const int32_t q = p == a ? b : a, s = loop_start[p], e = loop_end[p];
+      if ((p > s && at(p - 1, q)) || (p + 1 < e && at(p + 1, q))) return true;
+      /* Past the closing point, which repeats the first. */
+      if (e - s >= 3 && at(e - 1, s) && ((p == s && at(e - 2, q)) || (p == e - 1 && at(s + 1, q)))) return true;
+    }
+    return false;
+  };
   MSG_ID st = 0;
   for (int32_t i = 0; !st && i < spans.n;) {
     double lo = spans.p[i].lo, hi = spans.p[i].hi;
@@ -410,14 +577,40 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_en
     int32_t m = 0;
     for (int32_t k = 0; k < cuts.n; k++) {
       const Cut x = {std::fmin(std::fmax(cuts.p[k].v, lo), hi), cuts.p[k].id};
-      if (m > 0 && Level(x.v, cuts.p[m - 1].v)) {
-        if (cuts.p[m - 1].id < 0) cuts.p[m - 1].id = x.id;
+      /* Values closer than kSame are one; the place kept: a boundary
+      ** point's own, else where an edge meets the column on its way to a
+      ** point beside it, else an interval's end, else a level. */
+      Cut *y = m > 0 ? &cuts.p[m - 1] : nullptr;
+      auto rank = [](int32_t id) { return id >= 0 ? 3 : id == kLevelOnly ? 0 : id < -1 ? 2 : 1; };
+      if (y && (Level(x.v, y->v) || Same(x.v, y->v))) {
+        if (rank(x.id) > rank(y->id)) *y = x;
       } else {
         cuts.p[m++] = x;
       }
     }
-    /* Where two boundary points of the run are the ends of a loop edge,
-    ** the run keeps to that edge: the cuts between them lie on it. */
+    /* Where two ends of the run's stretch are the ends of one loop edge,
+    ** the run keeps to that edge: the points between them lie on it. */
+    auto on_edge = [&](int32_t a, int32_t b, double v, double *pu) {
+      while (a >= 0 && (cuts.p[a].id == -1 || cuts.p[a].id == kLevelOnly)) a--;
+      while (b < m && (cuts.p[b].id == -1 || cuts.p[b].id == kLevelOnly)) b++;
+      if (a < 0 || b >= m) return false;
+      const int32_t ia = cuts.p[a].id, ib = cuts.p[b].id;
+      /* An end: a boundary point, or where an edge meets the column. */
+      double A[2] = {u, cuts.p[a].v}, B[2] = {u, cuts.p[b].v};
+      if (ia >= 0) A[0] = uv[ia][0], A[1] = uv[ia][1];
+      if (ib >= 0) B[0] = uv[ib][0], B[1] = uv[ib][1];
+      auto arrives = [&](int32_t crossing, int32_t point) {
+        const int32_t q = edges.p[-2 - crossing].q;
+        return uv[q][0] == uv[point][0] && uv[q][1] == uv[point][1];
+      };
+      const bool edge = ia >= 0 && ib >= 0   ? Neighbours(ia, ib)
+                        : ia < -1 && ib >= 0 ? arrives(ia, ib)
+                        : ib < -1 && ia >= 0 ? arrives(ib, ia)
+                                             : false;
+      if (!edge || !(B[1] != A[1])) return false;
+      *pu = A[0] + (B[0] - A[0]) * ((v - A[1]) / (B[1] - A[1]));
+      return *pu != u;
+    };
     auto place = [&](int32_t k, double *pu, double *pvv) {
       *pu = u;
       *pvv = cuts.p[k].v;
@@ -426,16 +619,7 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_en
         *pvv = uv[cuts.p[k].id][1];
         return true;
       }
-      int32_t a = k - 1, b = k + 1;
-      while (a >= 0 && cuts.p[a].id < 0) a--;
-      while (b < m && cuts.p[b].id < 0) b++;
-      if (a < 0 || b >= m) return false;
-      const int32_t ia = std::min(cuts.p[a].id, cuts.p[b].id), ib = std::max(cuts.p[a].id, cuts.p[b].id);
-      if (ib != ia + 1 || ib >= loop_end[ia]) return false;
-      const double *A = uv[cuts.p[a].id], *B = uv[cuts.p[b].id];
-      if (!(B[1] != A[1])) return false;
-      *pu = A[0] + (B[0] - A[0]) * ((cuts.p[k].v - A[1]) / (B[1] - A[1]));
-      return *pu != u;
+      return (cuts.p[k].id == -1 || cuts.p[k].id == kLevelOnly) && on_edge(k - 1, k + 1, cuts.p[k].v, pu);
     };
     auto put = [&](int32_t k, int32_t i) {
       double pu, pvv;
@@ -443,7 +627,9 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_en
     };
     /* The points. */
     gdx_approx_ws *ws = gdx__approx_top;
-    ws->run_start = ws->count;
+    /* The run's first point: the line sampler moves the workspace's run
+    ** start to each piece it samples. */
+    const int32_t first = ws->run_start = ws->count;
     if (m == 1) {
       double P[3];
       if (!(st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, fu, S.FoldV(lo), P)) &&
@@ -460,7 +646,12 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_en
       const int32_t at = gdx__approx_top->count;
       if ((st = out.v.Push(cuts.p[k].v)) || (st = out.at.Push(at))) break;
       if ((st = SampleShared(S, u, fu, cuts.p[k].v, cuts.p[k + 1].v, prev, tol))) break;
-      st = put(k, at);
+      for (int32_t i = at + 1; !st && i + 1 < gdx__approx_top->count; i++) {
+        double pu;
+        const double v = gdx__approx_top->parms ? gdx__approx_top->parms[i][1] : 0.0;
+        if (gdx__approx_top->parms && on_edge(k, k + 1, v, &pu)) st = PutRunPoint(S, pu, v, u, fu, i);
+      }
+      if (!st) st = put(k, at);
       if (!st && k + 2 == m) st = put(k + 1, gdx__approx_top->count - 1);
     }
     if (!st && m > 1 && !(st = out.v.Push(cuts.p[m - 1].v))) st = out.at.Push(gdx__approx_top->count - 1);
@@ -468,7 +659,7 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_en
     ** values, which belong to this column's boundary points (passed on,
     ** they would gather from column to column). */
     ws = gdx__approx_top;
-    for (int32_t k = ws->run_start, b = 0; !st && ws->parms && k < ws->count; k++) {
+    for (int32_t k = first, b = 0; !st && ws->parms && k < ws->count; k++) {
       const double v = ws->parms[k][1];
       while (b < m && cuts.p[b].v < v && !Level(cuts.p[b].v, v)) b++;
       if (b < m && Level(cuts.p[b].v, v)) continue;
@@ -509,8 +700,8 @@ MSG_ID LadderPoints(const Surf &S, const double (*uv)[2], const Edge &e, int32_t
 ** reaches past the other's end along a loop edge and a fan from that end
 ** could turn over (shape). */
 MSG_ID Strip(const Surf &S, const double (*uv)[2], const Grow<Edge> &edges, const Trap &t, int32_t a0, int32_t a1,
-             int32_t b0, int32_t b1, double cu, double fu, const Shape &shape, double vtol, Grow<int32_t> &left,
-             Grow<int32_t> &right) {
+             int32_t b0, int32_t b1, double cu, double fu, double fu_r, const Shape &shape, double vtol,
+             Grow<int32_t> &left, Grow<int32_t> &right) {
   left.n = right.n = 0;
   MSG_ID st = 0;
   auto level = [](int32_t i) { return gdx__approx_top->parms[i][1]; };
@@ -530,17 +721,24 @@ MSG_ID Strip(const Surf &S, const double (*uv)[2], const Grow<Edge> &edges, cons
   };
   int32_t f, l;
   const bool ladders = gdx__approx_top->parms != nullptr;
+  /* Whether points first .. last of a side (its column at folded u fx)
+  ** include one beside the column: a fan from the other side's end over
+  ** them could cross them. */
+  auto beside = [&](int32_t first, int32_t last, double fx) {
+    for (int32_t i = first; i <= last; i++)
+      if (gdx__approx_top->parms[i][0] != fx) return true;
+    return false;
+  };
   /* Bottom: the lower side's points below the other's end get a ladder
   ** on the bottom edge, ahead of the other side. */
   Grow<int32_t> *bottom_to = nullptr, *top_to = nullptr;
   int32_t bf = 0, bl = -1, tf = 0, tlast = -1;
-  if (ladders && shape.Fans(std::fabs(t.br - t.bl))) {
-    if (t.bl < t.br && stretch(a0, a1, 1, t.br, &f, &l)) bottom_to = &right, bf = f, bl = l;
-    if (t.br < t.bl && stretch(b0, b1, 1, t.bl, &f, &l)) bottom_to = &left, bf = f, bl = l;
-  }
-  if (ladders && shape.Fans(std::fabs(t.tr - t.tl))) {
-    if (t.tl > t.tr && stretch(a1, a0, -1, t.tr, &f, &l)) top_to = &right, tf = f, tlast = l;
-    if (t.tr > t.tl && stretch(b1, b0, -1, t.tl, &f, &l)) top_to = &left, tf = f, tlast = l;
+  const bool fan_bottom = shape.Fans(std::fabs(t.br - t.bl)), fan_top = shape.Fans(std::fabs(t.tr - t.tl));
+  if (ladders) {
+    if (t.bl < t.br && stretch(a0, a1, 1, t.br, &f, &l) && (fan_bottom || beside(f, l, fu))) bottom_to = &right, bf = f, bl = l;
+    if (t.br < t.bl && stretch(b0, b1, 1, t.bl, &f, &l) && (fan_bottom || beside(f, l, fu_r))) bottom_to = &left, bf = f, bl = l;
+    if (t.tl > t.tr && stretch(a1, a0, -1, t.tr, &f, &l) && (fan_top || beside(f, l, fu))) top_to = &right, tf = f, tlast = l;
+    if (t.tr > t.tl && stretch(b1, b0, -1, t.tl, &f, &l) && (fan_top || beside(f, l, fu_r))) top_to = &left, tf = f, tlast = l;
   }
   if (bottom_to) st = LadderPoints(S, uv, edges.p[t.eb], bf, bl, cu, fu, *bottom_to);
   for (int32_t i = a0; !st && i <= a1; i++) st = left.Push(i);
@@ -601,78 +799,141 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   std::sort(rec.p, rec.p + total, [](const gdx_tess_sort_rec &a, const gdx_tess_sort_rec &b) {
     return a.u < b.u || (a.u == b.u && a.index < b.index);
   });
-  Grow<double> cu;
-  Grow<int32_t> col_first; /* first record of each column, and the end */
-  for (int32_t i = 0; !st && i < total;) {
-    const double c = rec[i].u;
-    int32_t j = i;
-    for (; j < total && rec[j].u - c <= tol_u; j++) col_of[(int32_t)rec[j].index] = cu.n;
-    if (!(st = cu.Push(c))) st = col_first.Push(i);
-    i = j;
-  }
-  if (!st) st = col_first.Push(total);
-  if (st) return st;
-  if (cu.n < 2) return msg_Issue(0, GDX_ZEROAREASURFACE, GDX__ERROR);
-
-  /* Loop edges that leave their column, by the column they start on.
-  ** Loop 0 is the outer loop and the others holes, whichever way they
-  ** were given: inside the outer loop counts 1, inside a hole -1. */
-  Grow<Edge> edges;
-  for (int l = 0, start = 0; !st && l < loops; start += counts[l++]) {
-    double area = 0;
-    for (int32_t k = start; k + 1 < start + counts[l]; k++)
-      area += (uv[k][0] - uv[start][0]) * (uv[k + 1][1] - uv[start][1]) -
-              (uv[k + 1][0] - uv[start][0]) * (uv[k][1] - uv[start][1]);
-    const int turn = (l == 0) == (area >= 0) ? 1 : -1;
-    for (int32_t k = start; !st && k + 1 < start + counts[l]; k++) {
-      Edge e = {k, k + 1, col_of[k], col_of[k + 1], turn};
-      if (e.c0 == e.c1) continue;
-      if (e.c0 > e.c1) e = {e.q, e.p, e.c1, e.c0, -turn};
-      st = edges.Push(e);
-    }
-  }
-  if (st) return st;
-  std::sort(edges.p, edges.p + edges.n, [](const Edge &a, const Edge &b) {
-    return a.c0 < b.c0 || (a.c0 == b.c0 && a.p < b.p);
-  });
-
-  /* Columns where edges cross and where the tolerance asks for them,
-  ** merged with the boundary points' columns. */
-  {
-    const gdx_approx_ws *ws = gdx__approx_top;
-    const double tol = ws->method == GDX_APPROX_TOLERANCE && ws->tolerance > 0.0 ? ws->tolerance : 0.0;
-    Grow<double> extra;
-    if ((st = ExtraColumns(S, edges, uv, cu, tol, 16 * (int64_t)total + 1024, extra))) return st;
-    if (extra.n) {
-      std::sort(extra.p, extra.p + extra.n);
-      Grow<double> all;
-      Grow<int32_t> first, moved; /* moved: each old column's new index */
-      int32_t k = 0;
-      for (int32_t c = 0; !st && c < cu.n; c++) {
-        /* Added columns hold no boundary point: empty ranges. */
-        for (; !st && k < extra.n && extra.p[k] < cu.p[c]; k++)
-          if (all.n == 0 || extra.p[k] > all.p[all.n - 1])
-            if (!(st = all.Push(extra.p[k]))) st = first.Push(col_first.p[c]);
-        while (k < extra.n && extra.p[k] == cu.p[c]) k++;
-        if (!st && !(st = moved.Push(all.n)) && !(st = all.Push(cu.p[c]))) st = first.Push(col_first.p[c]);
-      }
-      if (!st) st = first.Push(total);
-      if (st) return st;
-      for (int32_t i = 0; i < total; i++) col_of[i] = moved.p[col_of[i]];
-      for (int32_t i = 0; i < edges.n; i++) {
-        edges.p[i].c0 = moved.p[edges.p[i].c0];
-        edges.p[i].c1 = moved.p[edges.p[i].c1];
-      }
-      cu.Swap(all);
-      col_first.Swap(first);
-    }
-  }
-  const int32_t C = cu.n;
-  gdx__Scratch<Cut> pv;
-  gdx__Scratch<int32_t> loop_end; /* the end (exclusive) of each point's loop */
-  if ((st = pv.Alloc(3 * (size_t)(total ? total : 1))) || (st = loop_end.Alloc(total ? total : 1))) return st;
+  gdx__Scratch<int32_t> loop_start, loop_end, mark; /* each point's loop (its first point, its end) */
+  if ((st = loop_start.Alloc(total ? total : 1)) || (st = loop_end.Alloc(total ? total : 1)) ||
+      (st = mark.Alloc(total ? total : 1)))
+    return st;
   for (int l = 0, start = 0; l < loops; start += counts[l++])
-    for (int32_t k = start; k < start + counts[l]; k++) loop_end[k] = start + counts[l];
+    for (int32_t k = start; k < start + counts[l]; k++) {
+      loop_start[k] = start;
+      loop_end[k] = start + counts[l];
+    }
+  const double tol = gdx__approx_top->method == GDX_APPROX_TOLERANCE && gdx__approx_top->tolerance > 0.0
+                         ? gdx__approx_top->tolerance
+                         : 0.0;
+  Grow<double> cu, cmax; /* each column's u, and the largest u of its points */
+  Grow<int32_t> col_first; /* first record of each column, and the end */
+  Grow<Edge> edges;
+  /* The columns, gathering boundary points near each other onto one
+  ** (merge) or only those whose u differ by rounding. */
+  Grow<double> crossings; /* where edges cross between the columns */
+  auto columns = [&](bool merge) -> MSG_ID {
+    cu.n = cmax.n = col_first.n = edges.n = 0;
+    for (int32_t k = 0; k < total; k++) mark[k] = 0;
+    Gather gather;
+    gather.uv = uv;
+    gather.loop_start = loop_start.p;
+    gather.loop_end = loop_end.p;
+    gather.mark = mark.p;
+    MSG_ID st = 0;
+    for (int32_t i = 0; !st && i < total;) {
+      const double c = rec[i].u;
+      const double w = merge ? std::fmax(tol_u, GatherWidth(S, rec[i].u, rec[i].v, tol)) : 0.0;
+      gather.Start(c);
+      /* Point j joins unless it would fold the gathered points (or it is
+      ** the seam column of a closed u, which keeps its own place). */
+      auto join = [&](int32_t x, bool *joined) -> MSG_ID {
+        *joined = Same(rec[x].u, c) || !(S.closed_u && Level(rec[x].u - rec[0].u, 1.0));
+        bool ok = true;
+        MSG_ID r = *joined ? gather.Try((int32_t)rec[x].index, &ok) : 0;
+        *joined = *joined && (ok || Same(rec[x].u, c));
+        return r;
+      };
+      int32_t j = i;
+      bool joined = true;
+      for (; !st && j < total && (rec[j].u - c <= w || Same(rec[j].u, c)); j++)
+        if ((st = join(j, &joined)) || !joined) break;
+      /* A column that must end soon after its width (a loop's top or
+      ** bottom, the seam) takes the points up to there: the next column
+      ** then stands its width away, not a hair's breadth. */
+      if (!st && joined && j < total && merge) {
+        const int32_t kept_pts = gather.pts.n, kept_segs = gather.segs.n;
+        int32_t k = j;
+        for (; !st && k < total && rec[k].u - c <= 1.5 * w; k++)
+          if ((st = join(k, &joined)) || !joined) break;
+        if (!st && (joined && k < total)) {
+          for (int32_t x = kept_pts; x < gather.pts.n; x++) mark[gather.pts.p[x]] = 0;
+          gather.pts.n = kept_pts;
+          gather.segs.n = kept_segs;
+        } else {
+          j = k;
+        }
+      }
+      for (int32_t k = i; k < j; k++) col_of[(int32_t)rec[k].index] = cu.n;
+      if (!st && !(st = cu.Push(c)) && !(st = cmax.Push(rec[j - 1].u))) st = col_first.Push(i);
+      i = j;
+    }
+    if (!st) st = col_first.Push(total);
+    if (st) return st;
+    if (cu.n < 2) return msg_Issue(0, GDX_ZEROAREASURFACE, GDX__ERROR);
+
+    /* Loop edges that leave their column, by the column they start on.
+    ** Loop 0 is the outer loop and the others holes, whichever way they
+    ** were given: inside the outer loop counts 1, inside a hole -1. */
+    for (int l = 0, start = 0; !st && l < loops; start += counts[l++]) {
+      double area = 0;
+      for (int32_t k = start; k + 1 < start + counts[l]; k++)
+        area += (uv[k][0] - uv[start][0]) * (uv[k + 1][1] - uv[start][1]) -
+                (uv[k + 1][0] - uv[start][0]) * (uv[k][1] - uv[start][1]);
+      const int turn = (l == 0) == (area >= 0) ? 1 : -1;
+      for (int32_t k = start; !st && k + 1 < start + counts[l]; k++) {
+        Edge e = {k, k + 1, col_of[k], col_of[k + 1], turn, -1};
+        if (e.c0 == e.c1) continue;
+        if (e.c0 > e.c1) e = {e.q, e.p, e.c1, e.c0, -turn, -1};
+        st = edges.Push(e);
+      }
+    }
+    if (st) return st;
+    std::sort(edges.p, edges.p + edges.n, [](const Edge &a, const Edge &b) {
+      return a.c0 < b.c0 || (a.c0 == b.c0 && a.p < b.p);
+    });
+    /* An edge to a point beside its column meets the column's line first
+    ** (where that is a level of its own). */
+    for (int32_t i = 0; i < edges.n; i++) {
+      Edge &e = edges.p[i];
+      if (Same(uv[e.q][0], cu.p[e.c1])) continue;
+      e.arrive = -2 - i;
+      if (Same(EdgeV(e, uv, cu.p, e.c1), uv[e.q][1])) e.arrive = -1;
+    }
+
+    /* Columns where edges cross and where the tolerance asks for them,
+    ** merged with the boundary points' columns (not within a column's
+    ** gathered points). */
+    Grow<double> extra;
+    if ((st = ExtraColumns(S, edges, uv, cu, cmax, tol, 16 * (int64_t)total + 1024, extra, crossings))) return st;
+    if (!extra.n) return st;
+    std::sort(extra.p, extra.p + extra.n);
+    Grow<double> all, allmax;
+    Grow<int32_t> first, moved; /* moved: each old column's new index */
+    int32_t k = 0;
+    for (int32_t c = 0; !st && c < cu.n; c++) {
+      /* Added columns hold no boundary point: empty ranges. */
+      for (; !st && k < extra.n && extra.p[k] < cu.p[c]; k++)
+        if (all.n == 0 || extra.p[k] > allmax.p[allmax.n - 1])
+          if (!(st = all.Push(extra.p[k])) && !(st = allmax.Push(extra.p[k]))) st = first.Push(col_first.p[c]);
+      while (k < extra.n && extra.p[k] <= cmax.p[c]) k++;
+      if (!st && !(st = moved.Push(all.n)) && !(st = all.Push(cu.p[c])) && !(st = allmax.Push(cmax.p[c])))
+        st = first.Push(col_first.p[c]);
+    }
+    if (!st) st = first.Push(total);
+    if (st) return st;
+    for (int32_t i = 0; i < total; i++) col_of[i] = moved.p[col_of[i]];
+    for (int32_t i = 0; i < edges.n; i++) {
+      edges.p[i].c0 = moved.p[edges.p[i].c0];
+      edges.p[i].c1 = moved.p[edges.p[i].c1];
+    }
+    cu.Swap(all);
+    cmax.Swap(allmax);
+    col_first.Swap(first);
+    return st;
+  };
+  /* Loops that cross are covered even-odd between columns where no edges
+  ** cross; gathered points could hide a crossing, so there none are
+  ** gathered. */
+  if ((st = columns(tol > 0.0))) return st;
+  if (crossings.n && tol > 0.0 && (st = columns(false))) return st;
+  const int32_t C = cu.n;
+  Grow<Cut> pv; /* the values a column is cut at */
 
   Grow<int32_t> active, kept;
   Grow<Trap> before, after; /* trapezoids left and right of the column */
@@ -681,7 +942,6 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   Breaks left, here;
   Grow<int32_t> left_side, right_side;
   Grow<double> rows_left, rows_here, rows_first; /* v of every point of the column before, this one, the first */
-  const double tol = gdx__approx_top->method == GDX_APPROX_TOLERANCE ? gdx__approx_top->tolerance : 0.0;
   struct Keyed {
     double mid;
     int32_t e;
@@ -760,27 +1020,27 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
     ** tol_u): the strips on both sides meet each at its own level
     ** instead of fanning across it from afar, which could turn a facet
     ** over. */
-    int np = 0;
-    for (int32_t k = col_first.p[c]; k < col_first.p[c + 1]; k++) pv[np++] = {rec[k].v, (int32_t)rec[k].index};
-    for (int32_t d = c - 1; d <= c + 1; d += 2) {
+    pv.n = 0;
+    for (int32_t k = col_first.p[c]; !st && k < col_first.p[c + 1]; k++) st = pv.Push({rec[k].v, (int32_t)rec[k].index});
+    for (int32_t d = c - 1; !st && d <= c + 1; d += 2) {
       if (d < 0 || d >= C) continue;
       bool off = false;
       for (int32_t k = col_first.p[d]; !off && k < col_first.p[d + 1]; k++) off = rec[k].u != cu.p[d];
-      for (int32_t k = col_first.p[d]; off && k < col_first.p[d + 1]; k++) pv[np++] = {rec[k].v, -1};
+      for (int32_t k = col_first.p[d]; !st && off && k < col_first.p[d + 1]; k++) st = pv.Push({rec[k].v, kLevelOnly});
     }
     /* The last column of a full turn round a closed u is the first one
     ** again: it takes the first one's values, so the two meet point for
     ** point. */
     const bool seam = c > 0 && c + 1 == C && S.closed_u && Level(cu.p[c] - cu.p[0], 1.0);
     if (!st)
-      st = SampleColumn(S, uv, loop_end.p, cu.p[c], spans, pv.p, np, tol_v, seam ? rows_first : rows_left, tol,
+      st = SampleColumn(S, uv, loop_start.p, loop_end.p, edges, cu.p[c], spans, pv.p, pv.n, tol_v, seam ? rows_first : rows_left, tol,
                         here, rows_here);
     for (int32_t k = 0; !st && c == 0 && k < rows_here.n; k++) st = rows_first.Push(rows_here.p[k]);
     /* The strips between the column before and this one. */
     for (int32_t i = 0; !st && i < before.n; i++) {
       const Trap &t = before.p[i];
       st = Strip(S, uv, edges, t, left.Nearest(t.bl), left.Nearest(t.tl), here.Nearest(t.br), here.Nearest(t.tr),
-                 cu.p[c - 1], S.FoldU(cu.p[c - 1]), shape_before, tol_v, left_side, right_side);
+                 cu.p[c - 1], S.FoldU(cu.p[c - 1]), S.FoldU(cu.p[c]), shape_before, 0.0, left_side, right_side);
     }
     shape_before = shape_after;
     before.Swap(after);

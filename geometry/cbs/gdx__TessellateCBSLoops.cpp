@@ -37,9 +37,8 @@ MSG_ID gdx__TessellateCBSLoops(int flags, MDA_PTR surface, cbs_loops *loops, int
     return msg_Issue(0, GDX_ZEROAREASURFACE, GDX__ERROR);
 
   if ((st = gdx_SetApproxPointType(GDX_POINTS_AND_PARMS))) return st;
-  /* Columns through boundary points whose u differ only by rounding:
-  ** boundary points keep their own (u, v), so a column wider than that
-  ** would turn the strips beside it over. */
+  /* Boundary points whose u differ only by rounding share a column; the
+  ** sweep gathers them wider only where that moves nothing but their u. */
   st = gdx__SweepCBSColumns(flags, surface, l.loop_count, l.counts, l.uv, kColumnWidth, tol_v);
   if (gdx__approx_top == saved.ws) gdx__approx_top->run_start = first_point;
   return st;

@@ -15,32 +15,56 @@
 ** everywhere (otherwise loops cross: BADEDGEINTER at warning level).
 **
 ** Decisions taken where the library leaves a choice:
-** - Columns are the distinct u values of the boundary points (points
-**   whose u differ by rounding only share one), the u where two loop
-**   edges cross, and more between them where a row's chord from column
-**   to column would leave the tolerance.  Boundary points keep their own
-**   (u, v) in the output.  Between two neighbouring columns no boundary
-**   point lies and no edges cross, so the region there is a set of
-**   trapezoids, each bounded below and above by one loop edge; every
-**   trapezoid becomes one strip, in rising v, from its side on the left
-**   column to its side on the right column.  The strips cover the region
-**   once: the region bounded by loops that cross is what they bound by
-**   the even-odd rule.
+** - Columns stand at the u of the boundary points, where two loop edges
+**   cross, and between them where a row's chord from column to column
+**   would leave the tolerance.  Boundary points keep their own (u, v) in
+**   the output.  Between two neighbouring columns no boundary point lies
+**   and no edges cross, so the region there is a set of trapezoids, each
+**   bounded below and above by one loop edge; every trapezoid becomes one
+**   strip, in rising v, from its side on the left column to its side on
+**   the right column.  The strips cover the region once: the region
+**   bounded by loops that cross is what they bound by the even-odd rule.
+** - Boundary points near each other in u gather onto one column, at the
+**   u of the first: within four times what a chord within the tolerance
+**   bulges sideways there (0 where the columns do not curve within the
+**   tangent plane), up to one and a half times that where the column
+**   must end soon after (a loop's top or bottom), and always within 1e-9
+**   (points nearer would make edges of no length).  A point joins only
+**   while that moves nothing but its u: the loop edges between gathered
+**   points (along the column once gathered) must not overlap or pass a
+**   gathered point, no two gathered points may stand at one v, and a
+**   column gathers at most 256.  An edge from a column before to a point
+**   beside its column meets the column's line first, and the run's points
+**   between there and the point, or between two ends of one loop edge,
+**   lie on that edge.  Gathered columns stand further apart than any of
+**   their chords bulges, so no point of one lies behind a chord of the
+**   next.  Loops that cross gather nothing (a crossing could hide among
+**   gathered points).
 ** - A column's run is a maximal interval of the region's closure on the
 **   column (the sides of the trapezoids on both sides of it merged), so
 **   a point where the boundary only touches the column splits no run, and
 **   a tip of the region is a run of one point.  Each run is sampled along
-**   the column through every side end and boundary point on it, so every
-**   strip starts and ends on points of the run, and through the values
-**   of the column before's points (its break values aside), halved where
-**   the column's own chords ask for more: the strip between two columns
-**   is then rungs from a point to a level one, turned like du x dv even
-**   where the columns are closer than a chord's sideways bulge (circles
-**   round a torus's axis).  Where a loop edge joins two such columns
-**   across a stretch of one, the strip climbs points of that edge at the
-**   stretch's levels instead of fanning from its end.  A facet may still
-**   turn over where a boundary point's own value on one column meets a
-**   column a hair's breadth away (on a torus, fewer than 1 in 400).
+**   the column through every side end and boundary point on it, the level
+**   of each boundary point of a neighbouring column that holds points
+**   beside it, and the values of the column before's points (its break
+**   values aside), halved where the column's own chords ask for more;
+**   where no value of the column before falls in a stretch, its ends only
+**   when the surface at its quarters lies within the tolerance of the
+**   chord.  The strip between two columns is then rungs from a point to a
+**   level one; the two sides step together only where they are level.
+**   Where a loop edge joins two columns across a stretch of one (that
+**   could fan behind the other's chords, or holds a point beside its
+**   column), the strip climbs points of that edge at the stretch's levels
+**   instead of fanning from its end.
+** - What is left: a facet may still turn over where two columns stay
+**   closer than a chord's sideways bulge -- beside a loop's top or bottom
+**   that ends a column early, and where loops cross (nothing gathered) --
+**   measured on tori and a bicubic patch at fewer than 1 in 500 facets
+**   of a face (1 in 250 where loops cross), none on planes, cylinders,
+**   cones and spheres, whose columns do not curve sideways.
+** - Not done: a hole reaching out of the outer loop's (u, v) box leaves
+**   no loop whose box is the box of all and is refused (BADBNDRY); the
+**   even-odd cover of loops that cross holds on open surfaces only.
 ** - Records of equal u are ordered by point index, crossings of equal s
 **   keep the order they were found in: the output is the same on every
 **   platform.
@@ -89,8 +113,9 @@ MSG_ID gdx__CrossBoundaryLoops(double ua, double va, double ub, double vb, int l
 ** on the left column and b .. b_end on the right one, each rising in v
 ** (the v of the points' pairs).  Edges (left, right) are added in rising
 ** v, the side whose next point is lower stepping first (both at once when
-** they are level within vtol), and closed as one edge group; a strip of a
-** single edge is withdrawn.  Fails only when the edge list cannot grow. */
+** they are level within vtol; the column sweep passes 0), and closed as
+** one edge group; a strip of a single edge is withdrawn.  Fails only when
+** the edge list cannot grow. */
 MSG_ID gdx__LinkColumnStrips(int32_t a, int32_t a_end, int32_t b, int32_t b_end, double vtol);
 /* The same over two lists of point indices (n_left and n_right of them,
 ** each rising in v); BADDATA for an empty list or an index outside the

@@ -5,10 +5,13 @@
 ** both roads), solids of curve bounded faces (area, volume, turn, faces
 ** meeting within twice the tolerance), the grid road's clipped
 ** iso-lines, the planar quadrilateral, whole closed surfaces without
-** bounds, the off-surface report, and the workspace after failed
-** allocations.
+** bounds, the off-surface report, the workspace after failed
+** allocations, and seeded regions on seven surfaces (every facet turned
+** like du x dv, the region covered once, no crack, the area).
 */
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -345,10 +348,10 @@ struct Welded {
   std::vector<std::vector<V3>> polys;
   std::vector<std::pair<V3, V3>> open;  /* edges without a partner */
 };
-Welded Weld(const Mesh &m, bool polys = true) {
-  Welded w;
-  /* Points within 1e-9 weld into one: the points' rounded keys sorted
-  ** (not mapped, as a torus's region has a hundred thousand facets). */
+/* Each point's id once points within 1e-9 weld into one: the points'
+** rounded keys sorted (not mapped, as a torus's region has a hundred
+** thousand facets). */
+std::vector<int> WeldIds(const Mesh &m) {
   using Key = std::array<long long, 3>;
   std::vector<std::pair<Key, int>> keys;
   for (size_t i = 0; i < m.pts.size(); i++)
@@ -360,6 +363,12 @@ Welded Weld(const Mesh &m, bool polys = true) {
     if (i > 0 && keys[i].first != keys[i - 1].first) n++;
     weld[keys[i].second] = (int)n;
   }
+  return weld;
+}
+
+Welded Weld(const Mesh &m, bool polys = true) {
+  Welded w;
+  const std::vector<int> weld = WeldIds(m);
   struct Directed {
     std::pair<int, int> k;
     V3 a, b;
@@ -647,43 +656,74 @@ TEST_F(CBSApproxTest, BoundsThatAreNotFiniteAreRefused) {
 
 }  // namespace
 
-/* ---- Seeded regions on four surfaces ------------------------------------ */
+/* ---- Seeded regions on seven surfaces ----------------------------------- */
 
-/* A surface for the region test: how normalised (u, v) maps to its own
-** parameters, its point, and the closed form of the area of a (u, v)
-** polygon on it (Green's theorem over each edge). */
+/* A surface for the region test, by the test's own geometry: its point at
+** normalised (u, v); F(u, v), the integral of the area element |Su x Sv|
+** along u from 0 (so that a region's area is the loop integral of F dv);
+** how normalised values map to its own parameters; which directions close;
+** its largest normal curvature (estimated from its point). */
 struct RegionSurface {
   const char *name;
   MDA_PTR s;
   Exact f;
-  double su, ou, sv, ov;  /* own = normalised x s + o */
-  double area_of_unit;    /* the Jacobian's constant, or its scale */
-  int varies;             /* 0: constant, 1: torus (in u), 2: sphere (in v) */
-  double R, r;
-  double kappa;           /* the largest normal curvature */
+  std::function<double(double, double)> F;
+  double su, ou, sv, ov; /* own = normalised x s + o */
+  bool closed_u, closed_v;
+  bool sideways; /* its columns (u fixed) curve within the tangent plane */
+  double kappa = 0;
 };
 
-/* The signed area on the surface of a polygon in normalised (u, v). */
+/* Gauss-Legendre nodes and weights on [0, 1]. */
+constexpr double kGaussX[4] = {0.0694318442029737, 0.3300094782075719, 0.6699905217924281, 0.9305681557970263};
+constexpr double kGaussW[4] = {0.1739274225687269, 0.3260725774312731, 0.3260725774312731, 0.1739274225687269};
+
+/* The signed area on the surface of a polygon in normalised (u, v): the
+** loop integral of F dv, four Gauss points on each stretch of an edge at
+** most 0.02 long. */
 double SurfacePolygonArea(const RegionSurface &S, const Loop &l) {
-  const double T = 2 * kPi;
   double a = 0;
   for (size_t i = 0; i + 1 < l.size(); i++) {
-    const double u0 = l[i][0], v0 = l[i][1], u1 = l[i + 1][0], v1 = l[i + 1][1];
-    if (S.varies == 0) {
-      a += (u0 * v1 - u1 * v0) / 2;
-    } else if (S.varies == 1) {
-      /* f(u) = R + r cos(T u): the integral of F(u) dv, F' = f. */
-      auto H = [&](double u) { return S.R * u * u / 2 - S.r * std::cos(T * u) / (T * T); };
-      auto F = [&](double u) { return S.R * u + S.r * std::sin(T * u) / T; };
-      a += (v1 - v0) * (u1 != u0 ? (H(u1) - H(u0)) / (u1 - u0) : F(u0));
-    } else {
-      /* f(v) = cos(latitude) = sin(pi v): minus the integral of F(v) du. */
-      auto H = [&](double v) { return -std::sin(kPi * v) / (kPi * kPi); };
-      auto F = [&](double v) { return -std::cos(kPi * v) / kPi; };
-      a -= (u1 - u0) * (v1 != v0 ? (H(v1) - H(v0)) / (v1 - v0) : F(v0));
-    }
+    const double du = l[i + 1][0] - l[i][0], dv = l[i + 1][1] - l[i][1];
+    if (dv == 0) continue;
+    const int n = std::max(1, (int)std::ceil(std::hypot(du, dv) / 0.02));
+    for (int k = 0; k < n; k++)
+      for (int g = 0; g < 4; g++) {
+        const double t = (k + kGaussX[g]) / n;
+        a += kGaussW[g] / n * S.F(l[i][0] + t * du, l[i][1] + t * dv) * dv;
+      }
   }
-  return a * S.area_of_unit;
+  return a;
+}
+
+/* The largest normal curvature of f over the open unit square (sampled,
+** derivatives by differences). */
+double LargestCurvature(const Exact &f) {
+  const double h = 1e-4;
+  double most = 0;
+  for (int i = 1; i < 32; i++)
+    for (int j = 1; j < 32; j++) {
+      const double u = i / 32.0, v = j / 32.0;
+      const V3 P = f(u, v), A = f(u + h, v), B = f(u - h, v), C = f(u, v + h), D = f(u, v - h);
+      const V3 AC = f(u + h, v + h), AD = f(u + h, v - h), BC = f(u - h, v + h), BD = f(u - h, v - h);
+      V3 Su, Sv, Suu, Svv, Suv;
+      for (int k = 0; k < 3; k++) {
+        Su[k] = (A[k] - B[k]) / (2 * h);
+        Sv[k] = (C[k] - D[k]) / (2 * h);
+        Suu[k] = (A[k] - 2 * P[k] + B[k]) / (h * h);
+        Svv[k] = (C[k] - 2 * P[k] + D[k]) / (h * h);
+        Suv[k] = (AC[k] - AD[k] - BC[k] + BD[k]) / (4 * h * h);
+      }
+      V3 n = Cross(Su, Sv);
+      const double len = std::sqrt(Dot(n, n));
+      const double E = Dot(Su, Su), F = Dot(Su, Sv), G = Dot(Sv, Sv), det = E * G - F * F;
+      if (!(len > 1e-9 * E + 1e-9 * G) || !(det > 0)) continue;
+      for (double &x : n) x /= len;
+      const double L = Dot(Suu, n), M = Dot(Suv, n), N = Dot(Svv, n);
+      const double H = (E * N - 2 * F * M + G * L) / (2 * det), K = (L * N - M * M) / det;
+      most = std::max(most, std::fabs(H) + std::sqrt(std::max(0.0, H * H - K)));
+    }
+  return most;
 }
 
 /* A star-shaped loop round c: n corners at jittered angles, radii from
@@ -706,64 +746,347 @@ Loop StarLoop(Rng &rng, UV c, double rlo, double rhi, int n, double piece, bool 
   return Closed(l);
 }
 
-TEST_F(CBSApproxTest, SeededRegionsOnFourSurfaces) {
+/* One row of the region test: loops in normalised (u, v), loop 0 the
+** outer one unless the region is the natural boundary less the loops
+** (holes only); crossing loops are covered even-odd with BADEDGEINTER. */
+struct RegionRow {
+  int surface;
+  std::vector<Loop> loops;
+  bool natural;
+  bool cross;
+  double tol;
+  std::string what;
+};
+
+/* What the region test measured of one row. */
+struct RegionVerdict {
+  size_t facets = 0;
+  int turned = 0;
+};
+
+/* The region test of one row: every facet turned like du x dv (counted),
+** its (u, v) inside the region, the facets covering the region's (u, v)
+** once, the surface area within the tolerance's bound, and the facets
+** welded in model space meeting edge to edge (each edge inside the region
+** used by two facets, one each way; one on a loop by one facet). */
+RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Mesh &m) {
+  RegionVerdict out;
+  /* The loops the region's (u, v) is judged by: the row's, and the unit
+  ** square for a natural boundary; a point lies in the region when an
+  ** odd number of them holds it, moved by a whole turn in a closed
+  ** direction if need be. */
+  std::vector<Loop> loops = row.loops;
+  if (row.natural) loops.push_back(Closed({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+  const int su = S.closed_u ? 1 : 0, sv = S.closed_v ? 1 : 0;
+  /* Even-odd over the loops' edges (and their copies a turn away),
+  ** found through slabs of u over [-2, 3]: the edges above a point that
+  ** span its u. */
+  struct Side {
+    UV a, b;
+  };
+  const int slabs = 1024;
+  auto slab = [&](double u) { return std::clamp((int)std::floor((u + 2) / 5 * slabs), 0, slabs - 1); };
+  std::vector<std::vector<Side>> by_slab(slabs);
+  for (const Loop &l : loops)
+    for (size_t k = 0; k + 1 < l.size(); k++)
+      for (int i = -su; i <= su; i++)
+        for (int j = -sv; j <= sv; j++) {
+          const Side e = {{l[k][0] + i, l[k][1] + j}, {l[k + 1][0] + i, l[k + 1][1] + j}};
+          for (int x = slab(std::min(e.a[0], e.b[0])); x <= slab(std::max(e.a[0], e.b[0])); x++) by_slab[x].push_back(e);
+        }
+  auto in_region = [&](double u, double v) {
+    bool in = false;
+    for (const Side &e : by_slab[slab(u)])
+      if ((e.a[0] > u) != (e.b[0] > u) && v < e.a[1] + (e.b[1] - e.a[1]) * (u - e.a[0]) / (e.b[0] - e.a[0])) in = !in;
+    return in;
+  };
+  double want_uv = row.natural ? 1 : 0, exact = row.natural ? SurfacePolygonArea(S, loops.back()) : 0;
+  for (size_t i = 0; i < row.loops.size(); i++) {
+    const bool outer = i == 0 && !row.natural;
+    want_uv += outer ? std::fabs(Area(row.loops[i])) : -std::fabs(Area(row.loops[i]));
+    const double a = SurfacePolygonArea(S, row.loops[i]);
+    exact += outer ? std::fabs(a) : -std::fabs(a);
+  }
+  /* Facets, their corners' (u, v) unfolded round the first corner in a
+  ** closed direction. */
+  const auto facets = m.Facets();
+  out.facets = facets.size();
+  std::vector<size_t> first(facets.size() + 1, 0);
+  for (size_t q = 0; q < facets.size(); q++) first[q + 1] = first[q] + facets[q].size();
+  std::vector<UV> corner(first.back());
+  double area = 0, uv_sum = 0, uv_abs = 0;
+  int outside = 0, back_uv = 0;
+  for (size_t q = 0; q < facets.size(); q++) {
+    const auto &f = facets[q];
+    UV *p = &corner[first[q]];
+    double cu = 0, cv = 0, a_uv = 0;
+    for (size_t i = 0; i < f.size(); i++) {
+      p[i] = m.uv[f[i]];
+      if (su) p[i][0] += std::round(m.uv[f[0]][0] - p[i][0]);
+      if (sv) p[i][1] += std::round(m.uv[f[0]][1] - p[i][1]);
+      cu += p[i][0] / f.size();
+      cv += p[i][1] / f.size();
+    }
+    for (size_t i = 0; i < f.size(); i++) {
+      const UV &x = p[i], &y = p[(i + 1) % f.size()];
+      a_uv += (x[0] * y[1] - y[0] * x[1]) / 2;
+    }
+    uv_sum += a_uv;
+    uv_abs += std::fabs(a_uv);
+    if (std::fabs(a_uv) > 1e-15 && !in_region(cu, cv)) outside++;
+    /* Its triangles from the first corner turned like du x dv in (u, v);
+    ** the facet (its area vector) turned like du x dv on the surface. */
+    V3 n = {0, 0, 0};
+    for (size_t i = 1; i + 1 < f.size(); i++) {
+      const UV &x = p[0], &y = p[i], &z = p[i + 1];
+      if ((y[0] - x[0]) * (z[1] - x[1]) - (z[0] - x[0]) * (y[1] - x[1]) < -1e-18) back_uv++;
+      const V3 c = Cross(Sub(m.pts[f[i]], m.pts[f[0]]), Sub(m.pts[f[i + 1]], m.pts[f[0]]));
+      area += std::sqrt(Dot(c, c)) / 2;
+      for (int k = 0; k < 3; k++) n[k] += c[k] / 2;
+    }
+    if (std::sqrt(Dot(n, n)) < 1e-14) continue;
+    const double h = 1e-6;
+    const V3 du = Sub(S.f(cu + h, cv), S.f(cu - h, cv)), dv = Sub(S.f(cu, cv + h), S.f(cu, cv - h));
+    out.turned += Dot(n, Cross(du, dv)) <= 0;
+  }
+  EXPECT_EQ(back_uv, 0) << "triangles turned in (u, v)";
+  EXPECT_EQ(outside, 0) << "facets outside the region";
+  if (!row.cross) {
+    /* The facets tile the region's (u, v): nothing overlaps, nothing is
+    ** left out. */
+    EXPECT_NEAR(uv_sum, want_uv, 1e-9);
+    EXPECT_NEAR(uv_abs, want_uv, 1e-9);
+    /* Facets with their corners on the surface and chords within tol of
+    ** it fall short of it by at most about kappa tol / 3 in each
+    ** direction; a loop edge's chord cuts off a sliver of about 2/3 of its
+    ** length times its sagitta. */
+    double sliver = 0;
+    for (const Loop &l : loops)
+      for (size_t i = 0; i + 1 < l.size(); i++) {
+        const V3 a = S.f(l[i][0], l[i][1]), b = S.f(l[i + 1][0], l[i + 1][1]);
+        const V3 mid = S.f((l[i][0] + l[i + 1][0]) / 2, (l[i][1] + l[i + 1][1]) / 2);
+        const V3 chord_mid = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+        sliver += 2.0 / 3 * Dist(a, b) * Dist(mid, chord_mid);
+      }
+    EXPECT_NEAR(area, exact, S.kappa * row.tol * exact + 2 * sliver + 1e-9 * exact)
+        << "relative error " << (area - exact) / exact;
+  }
+  /* Welded edges: points within 1e-9 weld into one. */
+  const std::vector<int> weld = WeldIds(m);
+  /* Each use of a welded edge: its ends (lower first) as one key, the
+  ** way it runs, and its corners in `corner`. */
+  struct Use {
+    uint64_t key;
+    bool up;
+    uint32_t corner, next;
+  };
+  std::vector<Use> uses;
+  uses.reserve(first.back());
+  for (size_t q = 0; q < facets.size(); q++) {
+    const auto &f = facets[q];
+    for (size_t i = 0; i < f.size(); i++) {
+      const size_t j = (i + 1) % f.size();
+      const uint64_t a = (uint64_t)weld[f[i]], b = (uint64_t)weld[f[j]];
+      if (a != b)
+        uses.push_back({std::min(a, b) << 32 | std::max(a, b), a < b, (uint32_t)(first[q] + i), (uint32_t)(first[q] + j)});
+    }
+  }
+  std::sort(uses.begin(), uses.end(), [](const Use &x, const Use &y) { return x.key < y.key; });
+  /* An edge used once lies on a loop: both ends on one of its sides (the
+  ** sides found through a grid of cells over [-1, 2] x [-1, 2]). */
+  const int cells = 96;
+  auto cell = [&](double x) { return std::clamp((int)std::floor((x + 1) / 3 * cells), 0, cells - 1); };
+  std::vector<std::vector<std::pair<V3, V3>>> grid(cells * cells);
+  for (const Loop &l : loops)
+    for (size_t i = 0; i + 1 < l.size(); i++) {
+      const V3 p = {l[i][0], l[i][1], 0}, q = {l[i + 1][0], l[i + 1][1], 0};
+      for (int x = cell(std::min(p[0], q[0]) - 1e-9); x <= cell(std::max(p[0], q[0]) + 1e-9); x++)
+        for (int y = cell(std::min(p[1], q[1]) - 1e-9); y <= cell(std::max(p[1], q[1]) + 1e-9); y++)
+          grid[x * cells + y].push_back({p, q});
+    }
+  auto on_loop = [&](const UV &a, const UV &b) {
+    for (int i = -su; i <= su; i++)
+      for (int j = -sv; j <= sv; j++) {
+        const V3 A = {a[0] + i, a[1] + j, 0}, B = {b[0] + i, b[1] + j, 0};
+        for (const auto &[p, q] : grid[cell((A[0] + B[0]) / 2) * cells + cell((A[1] + B[1]) / 2)])
+          if (SegDist(A, p, q) < 1e-9 && SegDist(B, p, q) < 1e-9) return true;
+      }
+    return false;
+  };
+  int open = 0, crowded = 0, folded = 0;
+  for (size_t i = 0; i < uses.size();) {
+    size_t j = i + 1;
+    while (j < uses.size() && uses[j].key == uses[i].key) j++;
+    if (j - i > 2)
+      crowded++;
+    else if (j - i == 2)
+      folded += uses[i].up == uses[i + 1].up;
+    else
+      open += !on_loop(corner[uses[i].corner], corner[uses[i].next]);
+    i = j;
+  }
+  EXPECT_EQ(open, 0) << "edges inside the region used by one facet (a crack)";
+  EXPECT_EQ(crowded, 0) << "edges used by more than two facets";
+  EXPECT_EQ(folded, 0) << "edges used twice the same way (facets folded over each other)";
+  return out;
+}
+
+/* The sanitizers are slow: fewer rows under them. */
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(CBSApproxTest, SeededRegionsOnSevenSurfaces) {
   const double T = 2 * kPi;
+  auto torus = [&](double R, double r) {
+    return Make<gdx_torus>(GDX_TORUS, [](gdx_torus *) {}, [=](gdx_torus *q) {
+      q->axis_vec[2] = 1;
+      q->ref_vec[0] = 1;
+      q->maj_radius = R;
+      q->min_radius = r;
+    });
+  };
+  auto torus_form = [T](double R, double r) {
+    return [=](double u, double v) {
+      const double w = R + r * std::cos(T * u);
+      return V3{w * std::cos(T * v), -w * std::sin(T * v), r * std::sin(T * u)};
+    };
+  };
+  auto torus_F = [T](double R, double r) {
+    return [=](double u, double) { return T * T * r * (R * u + r * std::sin(T * u) / T); };
+  };
   const MDA_PTR sphere = Make<gdx_sphere>(GDX_SPHERE, [](gdx_sphere *) {}, [](gdx_sphere *q) {
     q->axis_vec[2] = 1;
     q->ref_vec[0] = 1;
     q->radius = 2;
   });
-  const MDA_PTR torus = Make<gdx_torus>(GDX_TORUS, [](gdx_torus *) {}, [](gdx_torus *q) {
+  /* A cone of radius 1 at its base, half angle 0.3, 3 high. */
+  const double alpha = 0.3, ta = std::tan(alpha);
+  const MDA_PTR cone = Make<gdx_cone>(GDX_CONE, [](gdx_cone *) {}, [=](gdx_cone *q) {
     q->axis_vec[2] = 1;
     q->ref_vec[0] = 1;
-    q->maj_radius = 3;
-    q->min_radius = 1;
+    q->radius = 1;
+    q->angle = alpha;
+    q->top_parm = 3;
   });
-  const Exact plane_f = [](double u, double v) { return V3{u * kSize, v * kSize, 0}; };
-  const Exact cyl_f = [T](double u, double v) { return V3{2 * std::cos(T * u), 2 * std::sin(T * u), 3 * v}; };
-  const Exact sph_f = [T](double u, double v) {
-    const double b = kPi * (v - 0.5);
-    return V3{2 * std::cos(b) * std::cos(T * u), 2 * std::cos(b) * std::sin(T * u), 2 * std::sin(b)};
+  /* A bicubic patch over 3 x 3 with a hump and a dip (one Bezier span). */
+  const double hz[4][4] = {{0, 0.5, 0.5, 0}, {0.5, 1.5, -0.8, 0.5}, {0.5, -0.8, 1.5, 0.5}, {0, 0.5, 0.5, 0}};
+  MDA_PTR patch = 0;
+  {
+    double **rows = nullptr;
+    ASSERT_EQ(mda_AllocArray(0, nullptr, (int)sizeof(double), &rows, 2, 4, 16), 0);
+    for (int j = 0; j < 4; j++)
+      for (int i = 0; i < 4; i++) {
+        double *q = rows[j] + 4 * i;
+        q[0] = i, q[1] = j, q[2] = hz[j][i], q[3] = 1;
+      }
+    ASSERT_EQ(gcr_NurbSurf(0, 0, 3, 3, 0, 4, 4, rows, nullptr, nullptr, nullptr, nullptr, model, &patch), 0);
+  }
+  /* The patch's point and its area element from Bernstein polynomials. */
+  auto bern = [](double t, double b[4], double d[4]) {
+    const double s = 1 - t;
+    b[0] = s * s * s, b[1] = 3 * t * s * s, b[2] = 3 * t * t * s, b[3] = t * t * t;
+    d[0] = -3 * s * s, d[1] = 3 * s * s - 6 * t * s, d[2] = 6 * t * s - 3 * t * t, d[3] = 3 * t * t;
   };
-  const Exact tor_f = [T](double u, double v) {
-    const double w = 3 + std::cos(T * u);
-    return V3{w * std::cos(T * v), -w * std::sin(T * v), std::sin(T * u)};
+  auto patch_at = [=](double u, double v, V3 *Su, V3 *Sv) {
+    double bu[4], du[4], bv[4], dv[4];
+    bern(u, bu, du);
+    bern(v, bv, dv);
+    V3 P = {0, 0, 0}, A = {0, 0, 0}, B = {0, 0, 0};
+    for (int j = 0; j < 4; j++)
+      for (int i = 0; i < 4; i++) {
+        const V3 c = {(double)i, (double)j, hz[j][i]};
+        for (int k = 0; k < 3; k++) {
+          P[k] += bu[i] * bv[j] * c[k];
+          A[k] += du[i] * bv[j] * c[k];
+          B[k] += bu[i] * dv[j] * c[k];
+        }
+      }
+    if (Su) *Su = A, *Sv = B;
+    return P;
   };
-  const RegionSurface surfaces[] = {
-      {"plane", XYPlane(), plane_f, kSize, 0, kSize, 0, kSize * kSize, 0, 0, 0, 0},
-      {"cylinder", ZCylinder(), cyl_f, T, 0, 3, 0, T * 2 * 3, 0, 0, 0, 0.5},
-      {"sphere", sphere, sph_f, T, 0, kPi, -kPi / 2, T * kPi * 4, 2, 0, 0, 0.5},
-      {"torus", torus, tor_f, T, 0, T, 0, T * T * 1, 1, 3, 1, 1.0},
+  const Exact patch_f = [=](double u, double v) { return patch_at(u, v, nullptr, nullptr); };
+  auto patch_F = [=](double u, double v) {
+    /* Eight Gauss points on [0, u]. */
+    static const double x[8] = {0.0198550717512319, 0.1016667612931866, 0.2372337950418355, 0.4082826787521751,
+                                0.5917173212478249, 0.7627662049581645, 0.8983332387068134, 0.9801449282487681};
+    static const double w[8] = {0.0506142681451881, 0.1111905172266872, 0.1568533229389436, 0.1813418916891810,
+                                0.1813418916891810, 0.1568533229389436, 0.1111905172266872, 0.0506142681451881};
+    double sum = 0;
+    for (int g = 0; g < 8; g++) {
+      V3 Su, Sv;
+      patch_at(u * x[g], v, &Su, &Sv);
+      const V3 n = Cross(Su, Sv);
+      sum += w[g] * u * std::sqrt(Dot(n, n));
+    }
+    return sum;
   };
-  /* Rows: the issue's torus cases (a clockwise 720-gon hole, the natural
-  ** boundary outside it), then seeded regions. */
-  struct Row {
-    int surface;
-    std::vector<Loop> loops;  /* normalised; loop 0 outer unless natural */
-    bool natural;             /* the record's loops are holes only */
-    bool cross;               /* loops cross: BADEDGEINTER */
-    double tol;
-    std::string what;
+  RegionSurface surfaces[] = {
+      {"plane", XYPlane(), [](double u, double v) { return V3{u * kSize, v * kSize, 0}; },
+       [](double u, double) { return kSize * kSize * u; }, kSize, 0, kSize, 0, false, false, false},
+      {"cylinder", ZCylinder(), [T](double u, double v) { return V3{2 * std::cos(T * u), 2 * std::sin(T * u), 3 * v}; },
+       [T](double u, double) { return T * 2 * 3 * u; }, T, 0, 3, 0, true, false, false},
+      {"cone", cone,
+       [=](double u, double v) {
+         const double w = 1 + 3 * v * ta;
+         return V3{w * std::cos(T * u), w * std::sin(T * u), 3 * v};
+       },
+       [=](double u, double v) { return u * T * 3 * (1 + 3 * v * ta) / std::cos(alpha); }, T, 0, 3, 0, true, false,
+       false},
+      {"sphere", sphere,
+       [T](double u, double v) {
+         const double b = kPi * (v - 0.5);
+         return V3{2 * std::cos(b) * std::cos(T * u), 2 * std::cos(b) * std::sin(T * u), 2 * std::sin(b)};
+       },
+       [T](double u, double v) { return u * T * kPi * 4 * std::cos(kPi * (v - 0.5)); }, T, 0, kPi, -kPi / 2, true,
+       false, false},
+      {"torus", torus(3, 1), torus_form(3, 1), torus_F(3, 1), T, 0, T, 0, true, true, true},
+      {"thin torus", torus(3, 0.25), torus_form(3, 0.25), torus_F(3, 0.25), T, 0, T, 0, true, true, true},
+      {"bicubic patch", patch, patch_f, patch_F, 1, 0, 1, 0, false, false, true},
   };
-  std::vector<Row> rows;
-  auto circle = [](UV c, double r, int n) { return CircleLoop(c[0], c[1], r, n, true); };
-  rows.push_back({3, {circle({2.0 / T, 3.0 / T}, 0.5 / T, 720)}, true, false, 1e-3, "torus hole of radius 0.5"});
-  rows.push_back({3, {circle({2.0 / T, 3.0 / T}, 0.05 / T, 720)}, true, false, 1e-3, "torus hole of radius 0.05"});
-  rows.push_back({3, {circle({1.0, 1.0}, 0.5 / T, 720)}, true, false, 1e-3, "torus hole across both seams"});
+  const int kSurfaces = (int)(sizeof surfaces / sizeof surfaces[0]);
+  for (RegionSurface &S : surfaces) S.kappa = LargestCurvature(S.f);
+  std::vector<RegionRow> rows;
+  /* A 720-gon of radius r round c as a hole in the natural boundary
+  ** (clockwise) or as a patch (counter-clockwise, the outer loop), moved
+  ** by `shift` in u and v. */
+  auto disc = [&](int s, UV c, double r, bool hole, double tol, double shift, const std::string &what) {
+    Loop l = CircleLoop(c[0] + shift, c[1] + shift, r, 720, hole);
+    rows.push_back({s, {l}, hole, false, tol,
+                    std::string(surfaces[s].name) + (hole ? " hole " : " patch ") + what + " at " + std::to_string(tol) +
+                        (shift ? " shifted" : "")});
+  };
+  /* Circles on the torus that once turned hundreds of facets over: of
+  ** radius 0.5 or 0.05 (radians) round (2, 3), plain and moved by 1e-10
+  ** (which once multiplied the facets turned over). */
+  for (double tol : {1e-2, 1e-3})
+    for (bool hole : {true, false})
+      for (double r : {0.5, 0.05})
+        for (double shift : {0.0, 1e-10})
+          if (!kSanitized || shift == 0.0 || tol == 1e-2)
+            disc(4, {2.0 / T, 3.0 / T}, r / T, hole, tol, shift, "of radius " + std::to_string(r));
+  rows.push_back({4, {CircleLoop(1.0, 1.0, 0.5 / T, 720, true)}, true, false, 1e-3, "torus hole across both seams"});
+  /* Every surface: a hole and a patch at both tolerances, plain and moved
+  ** by 1e-10. */
+  const UV centre[] = {{0.43, 0.57}, {0.3, 0.5}, {0.6, 0.45}, {0.7, 0.7}, {0.2, 0.35}, {2.0 / T, 3.0 / T}, {0.5, 0.5}};
+  const double radius[] = {0.2, 0.15, 0.2, 0.15, 0.12, 0.5 / T, 0.3};
+  for (int s = 0; s < kSurfaces; s++)
+    for (double tol : {1e-2, 1e-3})
+      for (bool hole : {true, false})
+        for (double shift : {0.0, 1e-10})
+          if (!kSanitized || shift == 0.0 || tol == 1e-2) disc(s, centre[s], radius[s], hole, tol, shift, "");
+  /* Seeded regions: a star with star holes, touching holes or a hole
+  ** across the outer loop. */
   std::mt19937 rng(20240611);
   auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
-  /* Each surface with each kind of holes twice; once under the
-  ** sanitizers, which are slow. */
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  const int seeds = 12;
-#else
-  const int seeds = 24;
-#endif
+  const int seeds = kSanitized ? 14 : 42;
   for (int k = 0; k < seeds; k++) {
-    const int s = k % 4, kind = k / 4 % 3; /* 0 holes, 1 touching holes, 2 crossing */
+    const int s = k % kSurfaces, kind = k / kSurfaces % 3; /* 0 holes, 1 touching holes, 2 crossing */
     const UV c = {0.5, 0.5};
     const double piece = s == 0 ? 1.0 : 0.01;
-    Row row{s, {}, false, kind == 2, s == 0 ? 1e-3 : 1e-2, std::string(surfaces[s].name) + " seed " + std::to_string(k)};
+    RegionRow row{s, {}, false, kind == 2, s == 0 ? 1e-3 : 1e-2, std::string(surfaces[s].name) + " seed " + std::to_string(k)};
     row.loops.push_back(StarLoop(rng, c, 0.32, 0.4, 8 + (int)(U() * 53), piece, false));
     /* Holes inside the disc of radius 0.25 (inside the star), apart. */
     std::vector<std::pair<UV, double>> placed;
@@ -801,10 +1124,12 @@ TEST_F(CBSApproxTest, SeededRegionsOnFourSurfaces) {
     rows.push_back(row);
   }
   /* Holes across the seams of the cylinder and the torus. */
-  rows.push_back({1, {circle({1.0, 0.5}, 0.05, 200), circle({0.5, 0.5}, 0.1, 300)}, true, false, 1e-2, "cylinder holes, one across the seam"});
-  rows.push_back({3, {circle({0.3, 1.0}, 0.05, 200), circle({1.0, 0.4}, 0.05, 200)}, true, false, 1e-2, "torus holes across each seam"});
+  rows.push_back({1, {CircleLoop(1.0, 0.5, 0.05, 200, true), CircleLoop(0.5, 0.5, 0.1, 300, true)}, true, false, 1e-2,
+                  "cylinder holes, one across the seam"});
+  rows.push_back({4, {CircleLoop(0.3, 1.0, 0.05, 200, true), CircleLoop(1.0, 0.4, 0.05, 200, true)}, true, false, 1e-2,
+                  "torus holes across each seam"});
 
-  for (const Row &row : rows) {
+  for (const RegionRow &row : rows) {
     SCOPED_TRACE(row.what);
     const RegionSurface &S = surfaces[row.surface];
     std::vector<MDA_PTR> bounds;
@@ -816,66 +1141,29 @@ TEST_F(CBSApproxTest, SeededRegionsOnFourSurfaces) {
     const Mesh m = Run(Record(S.s, bounds, 0, 0, row.natural ? 0 : 1), true, row.tol);
     msg_DiscardPending();
     if (row.cross) {
-      EXPECT_EQ(m.status, GDX_BADEDGEINTER);
+      /* A hole reaching out of the outer loop's box leaves no loop whose
+      ** box is the box of all: refused. */
+      bool leaves = false;
+      for (const UV &q : row.loops.back())
+        for (int k = 0; k < 2; k++) {
+          double lo = 1e300, hi = -1e300;
+          for (const UV &o : row.loops[0]) lo = std::min(lo, o[k]), hi = std::max(hi, o[k]);
+          leaves = leaves || q[k] < lo || q[k] > hi;
+        }
+      EXPECT_EQ(m.status, leaves ? GDX_BADBNDRY : GDX_BADEDGEINTER);
+      if (leaves) continue;
     } else {
       ASSERT_EQ(m.status, 0);
     }
-    /* Every facet turned like du x dv; the area. */
-    double area = 0, perimeter = 0, exact = row.natural ? S.area_of_unit * (S.varies == 1 ? S.R : S.varies == 2 ? 2 / kPi : 1) : 0;
-    for (size_t i = 0; i < row.loops.size(); i++) {
-      const double a = SurfacePolygonArea(S, row.loops[i]);
-      exact += i == 0 && !row.natural ? std::fabs(a) : -std::fabs(a);
-      for (size_t j = 0; j + 1 < row.loops[i].size(); j++)
-        perimeter += Dist(S.f(row.loops[i][j][0], row.loops[i][j][1]), S.f(row.loops[i][j + 1][0], row.loops[i][j + 1][1]));
-    }
-    int turned = 0;
-    const auto facets = m.Facets();
-    for (const auto &q : facets) {
-      V3 n = {0, 0, 0};
-      for (size_t i = 1; i + 1 < q.size(); i++) {
-        const V3 c = Cross(Sub(m.pts[q[i]], m.pts[q[0]]), Sub(m.pts[q[i + 1]], m.pts[q[0]]));
-        for (int k = 0; k < 3; k++) n[k] += c[k] / 2;
-      }
-      const double a = std::sqrt(Dot(n, n));
-      area += a;
-      if (a < 1e-14) continue;
-      double cu = 0, cv = 0;
-      for (int i : q) {
-        cu += m.uv[i][0] / q.size();
-        cv += m.uv[i][1] / q.size();
-      }
-      const double h = 1e-6;
-      const V3 du = Sub(S.f(cu + h, cv), S.f(cu - h, cv)), dv = Sub(S.f(cu, cv + h), S.f(cu, cv - h));
-      turned += Dot(n, Cross(du, dv)) <= 0;
-    }
-    if (row.surface != 3) {
-      EXPECT_EQ(turned, 0) << "of " << facets.size();
+    const RegionVerdict v = JudgeRegion(S, row, m);
+    /* Facets turned over: none where columns do not curve sideways, else
+    ** within the bound the tessellation states. */
+    if (!S.sideways) {
+      EXPECT_EQ(v.turned, 0) << "of " << v.facets;
     } else {
-      /* On the torus a few facets still turn over, where a boundary
-      ** point's own value on one column meets a column a hair's breadth
-      ** away (measured: at most 1 in 450 facets); held to that. */
-      EXPECT_LE(turned * 250, (int64_t)facets.size()) << turned << " of " << facets.size();
-      RecordProperty("turned facets, " + row.what, turned);
+      EXPECT_LE(v.turned * (row.cross ? 250 : 500), (int64_t)v.facets) << v.turned << " of " << v.facets;
     }
-    if (!row.cross) {
-      const double bound = S.varies || S.kappa ? 4 * row.tol * perimeter + 2 * row.tol * S.kappa * exact : 1e-9 * exact;
-      EXPECT_NEAR(area, exact, bound);
-    }
-    /* Welded edges: one without its reverse lies on a loop. */
-    const Welded w = Weld(m, false);
-    std::vector<std::pair<V3, V3>> sides;
-    for (const Loop &l : row.loops)
-      for (size_t i = 0; i + 1 < l.size(); i++) sides.push_back({S.f(l[i][0], l[i][1]), S.f(l[i + 1][0], l[i + 1][1])});
-    for (const auto &e : w.open) {
-      double best = 1e300;
-      for (const auto &[a, b] : sides) best = std::min(best, SegDist(e.first, a, b) + SegDist(e.second, a, b));
-      /* The cylinder's ends bound its natural boundary. */
-      auto at_end = [&](const V3 &p) {
-        const double h = p[2];
-        return row.surface == 1 && row.natural && (std::fabs(h) < 1e-9 || std::fabs(h - 3) < 1e-9);
-      };
-      if (at_end(e.first) && at_end(e.second)) continue;
-      EXPECT_LT(best, row.tol) << "an open edge inside the region";
-    }
+    RecordProperty("turned facets, " + row.what, v.turned);
+    RecordProperty("facets, " + row.what, (int)v.facets);
   }
 }

@@ -1,9 +1,10 @@
 /*
 ** gdx_tess_test.cpp -- the strip tessellation of curve bounded surfaces
 ** on hand-made loops: the column sweep on planes with holes, notches and
-** touching vertices and on a torus across its seam, the outer loop
-** search, region boxes and snap tolerances, judged by the test's own
-** geometry (areas, even-odd containment, orientation, edges).
+** touching vertices and on a torus across its seam, a disc and a wedge
+** on a torus, the steps of a strip, the outer loop search, region boxes
+** and snap tolerances, judged by the test's own geometry (areas,
+** even-odd containment, orientation, edges).
 */
 #include "geometry/cbs/gdx_tess.h"
 #include "tess_fixture.h"
@@ -341,6 +342,121 @@ TEST_F(TessTest, TorusPatchAcrossTheSeamKeepsAreaAndTurn) {
   /* Every point lies on the torus at its pair (v folded). */
   for (size_t i = 0; i < m.pts.size(); i++)
     EXPECT_LT(Dist(m.pts[i], f(m.uv[i][0], m.uv[i][1])), 1e-9);
+}
+
+TEST_F(TessTest, ColumnsShareTheirWholeRunWithTheNext) {
+  /* A disc of radius 0.5 round (2, 3) on a torus: the column after each
+  ** takes the values of all its points, also where the column before
+  ** sampled a stretch at its own spacing, so its chords meet them in rungs
+  ** instead of bulging past them (facets folded over each other, the
+  ** area 2 per cent too large). */
+  const double R = 3.0, r = 1.0, tol = 1e-2, T = 2 * std::numbers::pi;
+  const MDA_PTR torus = Torus(R, r);
+  const Loop disc = CircleLoop(2.0 / T, 3.0 / T, 0.5 / T, 720, false);
+  const Mesh m = Sweep(torus, {disc}, tol);
+  ASSERT_EQ(m.status, 0);
+  /* The disc's area: the integral of T^2 r (R + r cos(T u)) over it. */
+  double exact = 0;
+  for (size_t i = 0; i + 1 < disc.size(); i++) {
+    const double u0 = disc[i][0], v0 = disc[i][1], u1 = disc[i + 1][0], v1 = disc[i + 1][1];
+    auto H = [&](double u) { return R * u * u / 2 - r * std::cos(T * u) / (T * T); };
+    auto F = [&](double u) { return R * u + r * std::sin(T * u) / T; };
+    exact += T * T * r * (v1 - v0) * (u1 != u0 ? (H(u1) - H(u0)) / (u1 - u0) : F(u0));
+  }
+  double area = 0;
+  for (const auto &q : m.Facets())
+    for (size_t i = 1; i + 1 < q.size(); i++) {
+      const V3 n = Cross(Sub(m.pts[q[i]], m.pts[q[0]]), Sub(m.pts[q[i + 1]], m.pts[q[0]]));
+      area += std::sqrt(Dot(n, n)) / 2;
+    }
+  /* Chords within tol of a surface of curvature 1 fall short by at most
+  ** about tol. */
+  EXPECT_NEAR(area, exact, tol * exact);
+}
+
+TEST_F(TessTest, StripsClimbTheEdgesOfAWedgeOnATorus) {
+  /* A wedge whose tip stands a hair's breadth before a tall column of a
+  ** torus, sampled at a number of points (no tolerance, so no points
+  ** gather): fanned from the tip, the column's chords bulge sideways past
+  ** it and the facets turn over; the strip climbs the wedge's two edges
+  ** at the column's levels instead. */
+  const double R = 3.0, r = 1.0;
+  const MDA_PTR torus = Torus(R, r);
+  const Exact f = TorusForm(R, r);
+  const Loop wedge = Closed({{0.30, 0.5}, {0.301, 0.4}, {0.301, 0.6}});
+  ASSERT_EQ(Push(), 0);
+  ASSERT_EQ(gdx_SetApproxMethod(GDX_APPROX_NUM_POINTS), 0);
+  ASSERT_EQ(gdx_SetApproxNumPoints(40), 0);
+  ASSERT_EQ(gdx_SetApproxPointType(2), 0);
+  std::vector<int32_t> counts;
+  std::vector<double> uv;
+  Flatten({wedge}, counts, uv);
+  const MSG_ID st = gdx__SweepCBSColumns(0, torus, 1, counts.data(), (double(*)[2])uv.data(), 1e-12, 1e-12);
+  const Mesh m = ReadMesh(st);
+  gdx_PopApproxWorkspace();
+  ASSERT_EQ(m.status, 0);
+  double sum = 0, abs_sum = 0;
+  int turned = 0;
+  for (const auto &q : m.Facets()) {
+    std::vector<UV> p;
+    double cu = 0, cv = 0;
+    for (int i : q) {
+      p.push_back(m.uv[i]);
+      cu += m.uv[i][0] / q.size();
+      cv += m.uv[i][1] / q.size();
+    }
+    p.push_back(p.front());
+    sum += Area(p);
+    abs_sum += std::fabs(Area(p));
+    V3 n = {0, 0, 0};
+    for (size_t i = 1; i + 1 < q.size(); i++) {
+      const V3 c = Cross(Sub(m.pts[q[i]], m.pts[q[0]]), Sub(m.pts[q[i + 1]], m.pts[q[0]]));
+      for (int k = 0; k < 3; k++) n[k] += c[k];
+    }
+    const double h = 1e-6;
+    const V3 du = Sub(f(cu + h, cv), f(cu - h, cv)), dv = Sub(f(cu, cv + h), f(cu, cv - h));
+    turned += Dot(n, Cross(du, dv)) <= 0;
+  }
+  EXPECT_EQ(turned, 0);
+  EXPECT_NEAR(sum, Area(wedge), 1e-12);
+  EXPECT_NEAR(abs_sum, Area(wedge), 1e-12);
+}
+
+TEST_F(TessTest, LevelStepsLeaveNoFoldedQuadrilateral) {
+  /* Two sides whose next points are level, closing a quadrilateral that
+  ** is not convex (the right side runs across more than up): the side
+  ** whose step leaves two triangles turned like the strip steps first;
+  ** a convex one stays a quadrilateral. */
+  const struct {
+    const char *name;
+    std::vector<UV> left, right;
+    std::vector<std::array<int, 2>> edges; /* (left, right) by their place in the lists */
+  } cases[] = {
+      {"not convex", {{0.5, 0.3}, {0.5, 0.4}}, {{0.52, 0.39}, {0.6, 0.4}}, {{0, 0}, {1, 0}, {1, 1}}},
+      {"not convex the other way", {{0.5, 0.39}, {0.42, 0.4}}, {{0.6, 0.3}, {0.6, 0.4}}, {{0, 0}, {0, 1}, {1, 1}}},
+      {"convex", {{0.5, 0.3}, {0.5, 0.4}}, {{0.6, 0.3}, {0.6, 0.4}}, {{0, 0}, {1, 1}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Push(), 0);
+    ASSERT_EQ(gdx_SetApproxPointType(2), 0);
+    std::vector<int32_t> left, right;
+    for (const std::vector<UV> *side : {&c.left, &c.right})
+      for (const UV &q : *side) {
+        ASSERT_EQ(gdx__ReserveApproxPnts(1), 0);
+        const double P[3] = {q[0], q[1], 0};
+        gdx__PutSurfPnt(P, q[0], q[1], 0.0, 0.0, 1.0, 1.0);
+        (side == &c.left ? left : right).push_back(gdx__approx_top->count - 1);
+      }
+    ASSERT_EQ(gdx__LinkStripPoints(left.data(), 2, right.data(), 2, 0.0), 0);
+    const Mesh m = ReadMesh(0);
+    gdx_PopApproxWorkspace();
+    ASSERT_EQ(m.edges.size(), c.edges.size());
+    for (size_t e = 0; e < c.edges.size(); e++) {
+      EXPECT_EQ(m.edges[e][0], left[c.edges[e][0]]) << e;
+      EXPECT_EQ(m.edges[e][1], right[c.edges[e][1]]) << e;
+    }
+  }
 }
 
 TEST_F(TessTest, CrossingsPairUpEvenOdd) {

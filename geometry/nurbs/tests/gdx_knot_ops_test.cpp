@@ -156,6 +156,38 @@ TEST_F(KnotOps, RemovalRefusesWhatItCannotTake) {
   EXPECT_TRUE(Snapshot::Of(u) == su);
 }
 
+/* A removal is taken when the removal test's distance is within the
+** distance given over the count asked for (d / r), on a curve and on every
+** row of a surface: a cubic with a knot inserted (removable exactly) and
+** the middle one of the three points its removal solves moved by delta,
+** which makes the test's distance delta. */
+TEST_F(KnotOps, RemovalHoldsToTheDistanceOverTheCount) {
+  const double delta = 1e-3;
+  const std::vector<double> base = {0, 0, 0, 1, 1, 2, 0, 1, 2, -1, 1, 1, 3, 1, 0, 1, 4, 0, 0, 1};
+  const struct {
+    int r;
+    double d; /* in deltas */
+    int removed;
+  } cases[] = {{1, 0.75, 0}, {1, 1.25, 1}, {2, 1.5, 0}, {2, 2.5, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.r) + " " + std::to_string(c.d));
+    gdx_nurb_curve *curve = Curve(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, base);
+    int mult = 0, removed = -1;
+    ASSERT_EQ(gdx__InsertNurbKnot(0, curve, 0.3, 1, &mult), 0);
+    ASSERT_EQ(curve->num_of_ctrl_pts, 6);
+    curve->ctrl_pts[4 * 2 + 2] += delta;
+    const std::vector<double> knots = Knots(curve), ctrl = Ctrl(curve);
+    ASSERT_EQ(gdx__RemoveNurbKnot(0, curve, 0.3, c.r, c.d * delta, &removed), 0);
+    EXPECT_EQ(removed, c.removed) << "curve";
+    /* Two rows of the same net, the second a unit along y. */
+    std::vector<double> rows = ctrl;
+    for (size_t i = 0; i < ctrl.size(); i += 4) rows.insert(rows.end(), {ctrl[i], ctrl[i + 1] + 1, ctrl[i + 2], 1});
+    gdx_nurb_surf *surf = Surf(3, 1, knots, {0, 0, 1, 1}, rows);
+    ASSERT_EQ(gdx__RemoveNurbSurfKnot(GDX__SURF_U, surf, 0.3, c.r, c.d * delta, &removed), 0);
+    EXPECT_EQ(removed, c.removed) << "surface";
+  }
+}
+
 TEST_F(KnotOps, ClampingKeepsShape) {
   for (auto &[what, c] : Curves()) {
     const gdx_nurb_curve *ref = CopyOf(c);

@@ -93,6 +93,33 @@ TEST_F(GcrSurf, WeightsAndDefaultKnots) {
   }
 }
 
+TEST_F(GcrSurf, WeightsWithinZeroTolAreOne) {
+  /* Weights that differ from the first by at most ZERO_TOL make a plain
+  ** surface, its points divided by the first; further apart, a rational
+  ** one with the weights as given. */
+  const double z = ZERO_TOL;
+  const struct {
+    double w0, w1;
+    int rational;
+  } cases[] = {{1.0, 1.0 + 0.5 * z, 0}, {2.0, 2.0 - 0.5 * z, 0}, {2.0, 2.0 + z, 0}, {1.0, 1.0 + 2 * z, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.w0) + " " + std::to_string(c.w1 - c.w0));
+    MDA_PTR p = 0;
+    ASSERT_EQ(gcr_NurbSurf(0, 0, 1, 1, 0, 2, 2, Rows(2, 2, 1, nullptr, [&](int i, int) { return i ? c.w1 : c.w0; }),
+                           nullptr, nullptr, nullptr, nullptr, model, &p),
+              0);
+    Read<gdx_nurb_surf>(p, [&](const gdx_nurb_surf *s) {
+      EXPECT_EQ(s->rational, c.rational);
+      /* Point (1, 1), given as (w1, w1, ., w1): divided by a first weight
+      ** other than 1 when plain. */
+      const double *q = s->ctrl_pts[1] + 4;
+      const bool divided = !c.rational && c.w0 != 1.0;
+      EXPECT_EQ(q[3], divided ? 1.0 : c.w1);
+      EXPECT_EQ(q[0], divided ? c.w1 / c.w0 : c.w1);
+    });
+  }
+}
+
 TEST_F(GcrSurf, RefusalsLeaveNothing) {
   const int before = Entities();
   struct Case {
@@ -226,6 +253,30 @@ TEST_F(GcrSurf, SweptOffsetRuledAndTrimmed) {
   EXPECT_EQ(msg_LevelCount(MSG_WARNING) - warnings, 1);
   EXPECT_EQ(gcr_RectTrimSurf(0, 0, 1, 1, -0.1, 0.5, 0.2, 0.8, ext, model, &t), GCR_TRIM_SURF_U_PARMS);
   EXPECT_EQ(gcr_RectTrimSurf(0, 0, 1, 1, 0.1, 0.5, 0.2, 3.5, ext, model, &t), GCR_TRIM_SURF_V_PARMS);
+  /* Every way an open direction's sense can disagree with its
+  ** parameters (the extrusion is open both ways): the second at or above
+  ** the first wants sense 1, below it sense 0, each change one warning. */
+  const struct {
+    int us, vs;
+    double u0, u1, v0, v1;
+    int want_us, want_vs, warned;
+  } senses[] = {
+      {0, 0, 0.2, 0.5, 0.2, 0.8, 1, 1, 2},
+      {0, 1, 0.2, 0.2, 0.2, 0.8, 1, 1, 1},
+      {1, 1, 0.5, 0.2, 0.8, 0.2, 0, 0, 2},
+      {1, 0, 0.2, 0.5, 0.8, 0.2, 1, 0, 0},
+  };
+  for (const auto &c : senses) {
+    SCOPED_TRACE(std::to_string(c.us) + std::to_string(c.vs) + " " + std::to_string(c.u1 - c.u0) + " " +
+                 std::to_string(c.v1 - c.v0));
+    const int before = msg_LevelCount(MSG_WARNING);
+    ASSERT_EQ(gcr_RectTrimSurf(0, 0, c.us, c.vs, c.u0, c.u1, c.v0, c.v1, ext, model, &t), 0);
+    ASSERT_EQ(mda_LockEntity(0, t, &rec), 0);
+    EXPECT_EQ(((gdx_rect_trim_surf *)rec)->u_sense, c.want_us);
+    EXPECT_EQ(((gdx_rect_trim_surf *)rec)->v_sense, c.want_vs);
+    mda_UnlockEntity(0, t);
+    EXPECT_EQ(msg_LevelCount(MSG_WARNING) - before, c.warned);
+  }
   /* Offsets: a base that is tangent continuous, and one with a crease. */
   const double tol[4] = {1e-3, 1e-3, 1e-3, 1e-3};
   MDA_PTR off = 0;
