@@ -175,7 +175,19 @@ typedef struct dwg_Handle {
 #define DWG_ERR_BLOCK_FRAME   209    /* entities not framed by BLOCK/ENDBLK */
 #define DWG_ERR_WRITE         210    /* a write to the output file failed */
 #define DWG_ERR_MARK_LAYOUT   211    /* a pre-R13 version mark its head contradicts */
-#define DWG_ERR_LAST          211
+/* Pre-R13 blocks whose entities cannot be read whole (the offset names
+** the record concerned): entities that end before their ENDBLK, block
+** data outside the block section, two BLOCK table records naming the same
+** data, data that do not begin with a BLOCK entity, records of the block
+** section in no block, entities in the own data of a block marked as an
+** external reference. */
+#define DWG_ERR_BLOCK_CUT     212
+#define DWG_ERR_BLOCK_OUTSIDE 213
+#define DWG_ERR_BLOCK_SHARED  214
+#define DWG_ERR_BLOCK_OTHER   215
+#define DWG_ERR_BLOCK_ORPHANS 216
+#define DWG_ERR_BLOCK_XREF    217
+#define DWG_ERR_LAST          217
 
 /* The library's error code (0 = none): every failing operation sets it;
 ** start-up and the top-level operations (open, save, new drawing, the
@@ -394,6 +406,9 @@ typedef struct dwg_GlobalState {
   ** has none) and its file offset (-1 when it has none). */
   dwg_Handle notice_handle;
   int64_t notice_offset;
+  /* The kind of that record, where the notice tells one
+  ** (DWG_NOTICE_KIND_*), else 0. */
+  uint16_t notice_kind;
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -1206,6 +1221,11 @@ typedef struct dwg_ReadState {
   int8_t old_table;
   uint32_t records_left;
   uint16_t layer_ltype;             /* pre-R13: the last LAYER's line-type index */
+  /* Release 13: one bit per object-map record whose check value
+  ** disagrees and that no reading notice has told yet (what becomes of
+  ** the object decides the notice); bytes of bad_checks. */
+  uint8_t *bad_checks;
+  uint32_t bad_checks_room;
   /* Viewport-entity records: the viewport entities met from the current
   ** one (release 13) or the file offsets of the records met (pre-R13),
   ** and whether the next read is the first after the begin. */
@@ -1269,10 +1289,10 @@ typedef struct dwg_EntityWalk {
                                     ** entities (8192 bytes) */
   /* Pre-R13 passes: the block's offset within the block-entities section
   ** (set by the caller of entry 20; dwg_ReadBlock leaves its record's);
-  ** the pass's end and its jumps; whether a complex entity's sub-entities
-  ** follow; the record being read: its type, flags, extra flags and
-  ** optional-field mask, its file position and length, the next record's
-  ** position. */
+  ** the pass's end and its jumps; whose sub-entities follow (DWG_INSERT,
+  ** DWG_POLYLINE; 0 none); the record being read: its type, flags, extra
+  ** flags and optional-field mask, its file position and length, the next
+  ** record's position. */
   uint32_t block_offset;
   uint8_t old_ended;
   uint32_t old_jumps;
@@ -1282,6 +1302,12 @@ typedef struct dwg_EntityWalk {
   uint16_t old_length;
   uint32_t old_position;
   uint32_t old_next;
+  uint8_t old_check_bad;            /* the record's check value disagrees */
+  /* A pre-R13 block's pass: its BLOCK table record's file offset, the
+  ** records read so far and whether its ENDBLK was read. */
+  uint32_t block_record_at;
+  uint32_t old_records;
+  uint8_t old_endblk;
 } dwg_EntityWalk;
 
 /* The context of one drawing.  The spine uses the fields below; the
@@ -1617,6 +1643,7 @@ typedef struct dwg_BlockRecord {
   ** block record, for its BLOCK entity. */
   dwg_BlockChain chain;
   uint32_t entity_offset;
+  uint32_t record_offset;           /* pre-R13: the BLOCK table record's file offset */
   double base[3];
   char path[257];                   /* DWG_BLOCK_PATH bytes */
 } dwg_BlockRecord;
@@ -3127,14 +3154,22 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 #define DWG_NOTICE_LINK_BROKEN 227       /* a release-13 entity link to a handle
                                          ** the object map lacks: that entity lost */
 /* Check values that disagree with the data they cover (the data are read
-** as they stand): the release-13 file head, header variables, classes,
-** each object-map section, each object; each pre-R13 entity record of
-** version code 4. */
+** as they stand): the file head (release 13, and the 1727 bytes of a
+** version-4 head), header variables, classes, each object-map section,
+** each object (release 13), and each table and entity record of version
+** code 4 (CHECK_OBJECT, with the record's kind where it is known).  A
+** record whose check value disagrees and that is then passed over gives
+** CHECK_LEFT_OUT with its kind instead (and no other notice). */
 #define DWG_NOTICE_CHECK_HEAD    216
 #define DWG_NOTICE_CHECK_HEADER  217
 #define DWG_NOTICE_CHECK_CLASSES 218
 #define DWG_NOTICE_CHECK_MAP     219
 #define DWG_NOTICE_CHECK_OBJECT  226
+#define DWG_NOTICE_CHECK_LEFT_OUT 228
+/* The kind of the record a notice is given for (dwg_State->notice_kind):
+** an entity's library kind or object type (below 0x100), or a pre-R13
+** table record (DWG_NOTICE_KIND_TABLE + DWG_OT_*); 0 unknown. */
+#define DWG_NOTICE_KIND_TABLE    0x100
 
 /* Reading-callback entry 24: starts the entity pass of a drawing (the
 ** paper-space chain, then the model-space chain).  1. */

@@ -173,12 +173,14 @@ MSG_ID dwgx__RunSteps(void)
 void dwgx__LoadNotice(int16_t notice)
 {
   dwgx_LoadState &L = dwgx_Load;
+  uint16_t kind = dwg_State ? dwg_State->notice_kind : 0;
   uint32_t i = 0;
-  while (i < L.notice_kinds && L.notices[i].notice != notice) i++;
+  while (i < L.notice_kinds && (L.notices[i].notice != notice || L.notices[i].kind != kind)) i++;
   if (i == L.notice_kinds) {
     if (i == DWGX_NOTICE_KINDS) return;
     L.notice_kinds++;
     L.notices[i].notice = notice;
+    L.notices[i].kind = kind;
     L.notices[i].count = 0;
     L.notices[i].handle = dwg_State ? dwg_State->notice_handle : dwg_Handle{};
     L.notices[i].offset = dwg_State ? dwg_State->notice_offset : -1;
@@ -186,10 +188,51 @@ void dwgx__LoadNotice(int16_t notice)
   L.notices[i].count++;
 }
 
+/* The record a check-value notice is given for, by its kind: "the LINE
+** record" / "3 LINE records", "the LAYER table record", or, of a kind not
+** told, "an object" / "3 objects" (the place follows the text). */
+static void dwgx__CheckedRecords(uint16_t kind, uint32_t n, char *out, size_t size)
+{
+  static const char *const tables[DWG_OLD_TABLES] = {"BLOCK", "LAYER", "STYLE", "LTYPE", "VIEW",
+                                                     "UCS", "VPORT", "APPID", "DIMSTYLE", "viewport-entity"};
+  char what[48];
+  if (kind >= DWG_NOTICE_KIND_TABLE && kind < DWG_NOTICE_KIND_TABLE + DWG_OLD_TABLES)
+    snprintf(what, sizeof what, "%s table record", tables[kind - DWG_NOTICE_KIND_TABLE]);
+  else if (kind > 0 && kind < DWG_NOTICE_KIND_TABLE && strcmp(dwgx__KindName(kind), "entity") != 0)
+    snprintf(what, sizeof what, "%s record", dwgx__KindName(kind));
+  else if (kind > 0 && kind < DWG_NOTICE_KIND_TABLE)
+    snprintf(what, sizeof what, "entity record of type %u", (unsigned)kind);
+  else
+    snprintf(what, sizeof what, "object");
+  if (n == 1)
+    snprintf(out, size, "%s %s", kind ? "the" : "an", what);
+  else
+    snprintf(out, size, "%u %ss", (unsigned)n, what);
+}
+
+/* What a check-value notice says of n records of a kind: read as they
+** stand, or left out. */
+static void dwgx__CheckText(int16_t notice, uint16_t kind, uint32_t n, char *out, size_t size)
+{
+  char records[80];
+  dwgx__CheckedRecords(kind, n, records, sizeof records);
+  bool left = notice == DWG_NOTICE_CHECK_LEFT_OUT;
+  if (n == 1)
+    snprintf(out, size, "the check value of %s disagrees with its data; it is %s", records,
+             left ? "left out" : "read as it stands");
+  else
+    snprintf(out, size, "the check values of %s disagree with their data; they are %s", records,
+             left ? "left out" : "read as they stand");
+}
+
 /* What a notice says with its count n: a text of the library's reading
 ** notices, each told as the drafter meets it. */
-static void dwgx__NoticeText(int16_t notice, uint32_t n, char *out, size_t size)
+static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *out, size_t size)
 {
+  if (notice == DWG_NOTICE_CHECK_OBJECT || notice == DWG_NOTICE_CHECK_LEFT_OUT) {
+    dwgx__CheckText(notice, kind, n, out, size);
+    return;
+  }
   static const struct {
     int16_t notice;
     const char *one, *many;  /* many takes the count */
@@ -215,9 +258,6 @@ static void dwgx__NoticeText(int16_t notice, uint32_t n, char *out, size_t size)
     {DWG_NOTICE_CHECK_MAP,
      "the check value of a section of the object map disagrees with its data; it is read as it stands",
      "the check values of %u sections of the object map disagree with their data; they are read as they stand"},
-    {DWG_NOTICE_CHECK_OBJECT,
-     "the check value of an object disagrees with its data; it is read as it stands",
-     "the check values of %u objects disagree with their data; they are read as they stand"},
   };
   for (const auto &t : texts)
     if (t.notice == notice) {
@@ -236,7 +276,7 @@ void dwgx__ReportNotices(void)
   for (uint32_t i = 0; i < L.notice_kinds; i++) {
     const auto &k = L.notices[i];
     char what[200], place[96] = "", h[DWG_HEX_SIZE];
-    dwgx__NoticeText(k.notice, k.count, what, sizeof what);
+    dwgx__NoticeText(k.notice, k.kind, k.count, what, sizeof what);
     const char *first = k.count > 1 ? "the first: " : "";
     dwg_HandleToHex(&k.handle, h);
     bool handle = !dwg_HandleIsNull(&k.handle);

@@ -91,8 +91,9 @@ typedef struct dwgx_BlockEntry {
 
 /* ---- The state of one load --------------------------------------------------- */
 
-/* The kinds of the library's reading notices one load tells apart. */
-#define DWGX_NOTICE_KINDS 16
+/* The kinds of the library's reading notices one load tells apart (a
+** notice with the kind of record it is given for, where it tells one). */
+#define DWGX_NOTICE_KINDS 48
 
 typedef struct dwgx_LoadState {
   /* Work buffers exchanged with the library. */
@@ -117,10 +118,12 @@ typedef struct dwgx_LoadState {
   const char *path;                 /* the file, for messages; "" for the seam */
   uint8_t started;                  /* the library was started by the load */
   uint8_t first_dictionary;         /* the root dictionary is still to come */
-  /* The library's reading notices of the open, one row per kind: how
-  ** often, and the record of the first (reported once, after the open). */
+  /* The library's reading notices of the open, one row per notice and
+  ** kind of record: how often, and the record of the first (reported
+  ** once, after the open). */
   struct {
     int16_t notice;
+    uint16_t kind;
     uint32_t count;
     dwg_Handle handle;
     int64_t offset;

@@ -221,6 +221,13 @@ static const char *const dwg__texts[DWG_ERR_LAST + 1] = {
     /* 210 */ "a write to the output file failed",
     /* 211 */ "the file's version mark contradicts its head: the entities or a table stand where a file of that "
               "release has none",
+    /* 212 */ "a block's entities end before its ENDBLK: an end marker, the next block's BLOCK entity or the end of "
+              "the block section comes first",
+    /* 213 */ "the block data a BLOCK table record names lie outside the block section",
+    /* 214 */ "two BLOCK table records name the same block data",
+    /* 215 */ "the block data a BLOCK table record names do not begin with a BLOCK entity",
+    /* 216 */ "records of the block section belong to no block: a block's entities end early",
+    /* 217 */ "a BLOCK table record marked as an external reference names block data that hold entities",
 };
 
 const char *dwg_ErrorMessage(int16_t code)

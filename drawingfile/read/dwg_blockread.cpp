@@ -104,6 +104,8 @@ static int16_t dwg__ReadBlockOld(dwg_Slot slot, dwg_DrawingContext *ctx, dwg_Blo
   dwg_SetReadCursor(dwg_State->work4, ctx->version >= 4 && size >= 2 ? size - 2u : size);
   dwg_State->read_slot = slot;
   uint8_t flag = dwg__TakeByte();
+  dwg__CheckOldRecord(ctx, DWG_OT_BLOCK, dwg_State->work4, size, at, flag & 128);
+  record->record_offset = (uint32_t)at;
   if (ctx->version < 4) flag &= (uint8_t)~4;
   record->flags = (uint8_t)(flag & 0x7F);
   char name[33];

@@ -136,7 +136,8 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
   if (type <= 0) {
     /* A frame that does not read: the map names the object. */
     if (dwg_ErrorCode != 0 && dwg_ErrorCode != DWG_ERR_DAMAGED) return -1;
-    dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_REFUSED, &rec->handle, rec->offset);
+    if (!dwg__TellBadCheck(e->ctx, place, 1, 0))
+      dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_REFUSED, &rec->handle, rec->offset);
     return 0;
   }
   e->type = (uint16_t)type;
@@ -159,13 +160,15 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
     ok = reader(e);
   } else {
     /* No reader: the handle data alone, for the links. */
-    dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_NO_READER, &h->handle, e->bits->object_offset);
+    if (!dwg__TellBadCheck(e->ctx, place, 1, dwg__EntityNoticeKind(h->kind)))
+      dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_NO_READER, &h->handle, e->bits->object_offset);
     if (dwg__SeekHandleData(e) && dwg__ReadEntityHandles(e)) return 2;
   }
   if (ok) return 1;
   dwg_FreeEntityStreams(h, e->data);
   e->has_subs = 0;
-  dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_REFUSED, &h->handle, e->bits->object_offset);
+  if (!dwg__TellBadCheck(e->ctx, place, 1, dwg__EntityNoticeKind(h->kind)))
+    dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_REFUSED, &h->handle, e->bits->object_offset);
   if (e->handles_read) return 2;  /* its links are known */
   /* Refused: when the failure came before the handle data, the handle
   ** data can still be read from the object's size in bits. */
@@ -366,7 +369,7 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
     const dwg_MapRecord *rec = &m->records[i];
     if (dwg_FileSeek(ctx->file, rec->offset, 0) != 0) continue;
     int32_t type = dwg__PeekObjectType(slot);
-    if (type < 0 && !w->block_mode)
+    if (type < 0 && !w->block_mode && !dwg__TellBadCheck(ctx, i, 1, 0))
       dwg__ReadNotice(ctx, DWG_NOTICE_OBJECT_UNREADABLE, &rec->handle, rec->offset);
     if (!dwg__SweepType(w, type)) continue;
     uint8_t mode;

@@ -13,6 +13,18 @@
 ** and a byte 0xFF where a record should begin before the end of the
 ** entities the head names, end the pass with 205: every record behind
 ** such a one would be lost.
+**
+** A block's entities run from the BLOCK entity its BLOCK table record's
+** offset names to its ENDBLK, all in the block section: a pass that meets
+** anything else first -- an end marker, the next block's BLOCK, the
+** section's end -- ends with 212 (215 when the data do not begin with a
+** BLOCK): the block would lose its entities in silence.  The BLOCK's
+** name is not held against the record's: it is the block's second name,
+** which a writer may set apart (the project's own does, for blocks whose
+** names it had to make unique).
+**
+** A record whose check value disagrees (version code 4) is told once its
+** fate is known: read as it stands, or left out with its kind.
 */
 #include <cstring>
 
@@ -145,7 +157,7 @@ static void dwg__Insert(const dwg__Old *r, dwg_InsertData *in)
   in->rows = in->columns = 1;
   if (r->w->old_flags & 128) {
     in->attribs_follow = 1;
-    r->w->subs_follow = 1;
+    r->w->subs_follow = DWG_INSERT;
   }
   dwg__DoubleOn(r, 0, &in->x_scale);
   dwg__DoubleOn(r, 1, &in->y_scale);
@@ -283,7 +295,7 @@ int16_t dwg__ReadEntityBodyOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_Enti
       return 1;
     case DWG_POLYLINE: {
       dwg_PolylineData *p = &d->polyline;
-      w->subs_follow = 1;
+      w->subs_follow = DWG_POLYLINE;
       if (dwg__Bit(w, 0)) p->flags = dwg__TakeByte();
       dwg__DoubleOn(&r, 1, &p->start_width);
       dwg__DoubleOn(&r, 2, &p->end_width);
@@ -391,10 +403,10 @@ static int dwg__OldPassEnds(const dwg_DrawingContext *ctx, uint32_t pos)
   return pos < rs->extra_start || pos >= (uint64_t)rs->extra_start + rs->extra_size;
 }
 
-/* Ends the pass with 205 at the place: 0. */
-static dwg_EntityKind dwg__OldDamaged(dwg_EntityWalk *w, int64_t at)
+/* Ends the pass with code (205 when not told) at the place: 0. */
+static dwg_EntityKind dwg__OldDamaged(dwg_EntityWalk *w, int64_t at, int32_t code = DWG_ERR_DAMAGED)
 {
-  dwg__Fail(DWG_ERR_DAMAGED, at);
+  dwg__Fail(code, at);
   w->old_ended = 1;
   return 0;
 }
@@ -418,8 +430,7 @@ static void dwg__CheckRecord(dwg_DrawingContext *ctx, const uint8_t head[4], con
   }
   const uint8_t *body = dwg_State->work4;
   v = dwg_Crc16(v, body, (uint32_t)left - 2);
-  if (v != (uint16_t)(body[left - 2] | body[left - 1] << 8))
-    dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_OBJECT, nullptr, w->old_position);
+  w->old_check_bad = v != (uint16_t)(body[left - 2] | body[left - 1] << 8);
 }
 
 int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t *has_xdata)
@@ -430,17 +441,23 @@ int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t 
   int in_a_row = 0;
   *has_xdata = 0;
   uint8_t head[4];
+  w->old_check_bad = 0;
   for (;;) {
     int32_t tell = dwg_FileTell(f);
+    /* A block's entities end with its ENDBLK, never with the section. */
+    if (tell >= 0 && w->block_mode && dwg__OldPassEnds(ctx, (uint32_t)tell))
+      return dwg__OldDamaged(w, tell, DWG_ERR_BLOCK_CUT);
     if (tell < 0 || dwg__OldPassEnds(ctx, (uint32_t)tell)) return 0;
     uint32_t pos = (uint32_t)tell;
     dwg_FileRead(head, 1, 1, f);
     if (f->eof) return dwg__OldDamaged(w, pos);
     /* The end marker stands at the end of the entities the head names;
-    ** before it, a byte 0xFF where a record should begin is damage. */
+    ** before it, a byte 0xFF where a record should begin is damage, and
+    ** so it is anywhere in a block, which ends with its ENDBLK. */
     if (head[0] == 0xFF) {
       const dwg_ReadState *rs = &ctx->read;
-      if (!w->block_mode && pos >= rs->entities_start && pos < rs->entities_end) return dwg__OldDamaged(w, pos);
+      if (w->block_mode) return dwg__OldDamaged(w, pos, DWG_ERR_BLOCK_CUT);
+      if (pos >= rs->entities_start && pos < rs->entities_end) return dwg__OldDamaged(w, pos);
       return -1;
     }
     dwg_FileRead(head + 1, 1, 3, f);
@@ -461,7 +478,8 @@ int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t 
     dwg_FileSeek(f, (int32_t)target, 0);
   }
   uint32_t pos = w->old_position;
-  if (w->old_length < DWG__OLD_HEAD) return dwg__OldDamaged(w, pos);
+  /* From version code 4 every record closes with its check value. */
+  if (w->old_length < DWG__OLD_HEAD + (ctx->version >= 4 ? 2 : 0)) return dwg__OldDamaged(w, pos);
   /* The next record, whatever becomes of this one; a record reaching
   ** past its section would end the pass early with all behind it. */
   if ((uint64_t)pos + w->old_length > dwg__SectionEnd(ctx, pos)) return dwg__OldDamaged(w, pos);
@@ -554,22 +572,40 @@ static int16_t dwg__ViewportNumber(dwg_Slot slot, uint32_t pos)
 }
 
 /* Passes the record over: the walk's mark, the notice, and (refused) 205
-** at the record; the file stands at the next record. */
+** at the record; the file stands at the next record.  A record whose
+** check value disagrees is told as left out, with its kind, whatever
+** passed it over (an erased one too: the mark may be the damage). */
 static dwg_EntityKind dwg__PassOver(dwg_DrawingContext *ctx, dwg_EntityHeader *header,
                                     dwg_EntityData *data, uint8_t *has_xdata, int16_t notice)
 {
   dwg_EntityWalk *w = &ctx->walk;
   dwg_FreeEntityStreams(header, data);
   *has_xdata = 0;
+  uint8_t type = w->old_type & 0x7F;
+  if (w->old_check_bad) notice = DWG_NOTICE_CHECK_LEFT_OUT;
   if (notice) {
     dwg__Fail(DWG_ERR_DAMAGED, w->old_position);
-    dwg__ReadNotice(ctx, notice, nullptr, w->old_position);
+    dwg__ReadNotice(ctx, notice, nullptr, w->old_position, notice == DWG_NOTICE_CHECK_LEFT_OUT ? type : 0);
   }
   w->passed_over = 1;
   dwg_FileSeek(ctx->file, (int32_t)w->old_next, 0);
-  uint8_t type = w->old_type & 0x7F;
   header->kind = type;
   return type ? type : DWG__NO_KIND;
+}
+
+/* Whether a record of the type may stand where the walk is: a VERTEX
+** among a POLYLINE's, an ATTRIB among an INSERT's, a SEQEND behind
+** either, BLOCK and ENDBLK in a block. */
+static int dwg__OldPlaceFits(const dwg_EntityWalk *w, uint8_t type)
+{
+  switch (type) {
+    case DWG_VERTEX: return w->subs_follow == DWG_POLYLINE;
+    case DWG_ATTRIB: return w->subs_follow == DWG_INSERT;
+    case DWG_SEQEND: return w->subs_follow != 0;
+    case DWG_BLOCK:
+    case DWG_ENDBLK: return w->block_mode;
+    default: return 1;
+  }
 }
 
 dwg_EntityKind dwg__ReadEntityOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
@@ -585,6 +621,13 @@ dwg_EntityKind dwg__ReadEntityOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     w->old_ended = 1;
     return 0;
   }
+  /* A block's data begin with its BLOCK entity, and the next one ends
+  ** them only after their ENDBLK. */
+  int first = w->block_mode && w->old_records++ == 0;
+  if (first && (head == 2 || w->old_type != DWG_BLOCK))
+    return dwg__OldDamaged(w, w->block_record_at, DWG_ERR_BLOCK_OTHER);
+  if (w->block_mode && !first && w->old_type == DWG_BLOCK)
+    return dwg__OldDamaged(w, w->old_position, DWG_ERR_BLOCK_CUT);
   if (head == 2) {
     memset(header, 0, sizeof *header);
     return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_REFUSED);
@@ -592,14 +635,19 @@ dwg_EntityKind dwg__ReadEntityOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
   if (w->old_type & 0x80) return dwg__PassOver(ctx, header, data, has_xdata, 0);  /* erased */
   if (!dwg__OldTypeRead(w->old_type))
     return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_NO_READER);
+  /* A damaged record of a kind that cannot stand here would be lost on
+  ** the way to the drawing: it is left out here, and told. */
+  if (w->old_check_bad && !dwg__OldPlaceFits(w, w->old_type))
+    return dwg__PassOver(ctx, header, data, has_xdata, 0);
   dwg__ReadEntityBodyOld(slot, header, data);
   if (dwg_State->read_overflow)
     return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_REFUSED);
   dwg_SetReadCursor(nullptr, 0);
+  if (w->old_check_bad) dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_OBJECT, nullptr, w->old_position, header->kind);
   if (w->old_type == DWG_VIEWPORT) data->viewport.status = dwg__ViewportNumber(slot, w->old_position);
   dwg_FileSeek(ctx->file, (int32_t)w->old_next, 0);
   /* A block's entities end with its ENDBLK. */
-  if (w->old_type == DWG_ENDBLK && w->block_mode) w->old_ended = 1;
+  if (w->old_type == DWG_ENDBLK && w->block_mode) w->old_ended = w->old_endblk = 1;
   return header->kind;
 }
 
@@ -614,6 +662,9 @@ static int16_t dwg__StartOld(dwg_Slot slot, uint32_t at, uint8_t block_mode)
   w->subs_follow = 0;
   w->old_jumps = 0;
   w->old_ended = 0;
+  w->old_records = 0;
+  w->old_endblk = 0;
+  w->old_check_bad = 0;
   if (dwg_FileSeek(ctx->file, (int32_t)at, 0) != 0) w->old_ended = 1;
   return 1;
 }
@@ -626,8 +677,11 @@ int16_t dwg__BeginEntitiesOld(dwg_Slot slot)
 int16_t dwg__BeginBlockEntitiesOld(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
-  uint64_t at = (uint64_t)ctx->read.blocks_start + ctx->walk.block_offset;
-  int16_t ok = dwg__StartOld(slot, at > INT32_MAX ? 0 : (uint32_t)at, 1);
-  if (at > INT32_MAX) ctx->walk.old_ended = 1;
-  return ok;
+  dwg_EntityWalk *w = &ctx->walk;
+  /* Data outside the block section would give the block no entity. */
+  if (w->block_offset >= ctx->read.blocks_size) {
+    dwg__Fail(DWG_ERR_BLOCK_OUTSIDE, w->block_record_at);
+    return 0;
+  }
+  return dwg__StartOld(slot, ctx->read.blocks_start + w->block_offset, 1);
 }

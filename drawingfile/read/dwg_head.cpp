@@ -112,6 +112,26 @@ static int16_t dwg__MarkFitsTables(dwg_DrawingContext *ctx)
   return 1;
 }
 
+/* The check value of a version-4 header block: its first 1727 bytes, the
+** last two holding it, from 0 over the others XOR 0x6718 (what the files
+** of other programs carry).  One that disagrees is told; the header is
+** read as it stands. */
+#define DWG__OLD_HEAD_BLOCK 1727
+static void dwg__CheckOldHeadBlock(dwg_DrawingContext *ctx)
+{
+  if (ctx->version != 4 || ctx->read.entities_start < DWG__OLD_HEAD_BLOCK) return;
+  uint8_t *b = dwg_State->work4;
+  int32_t back = dwg_FileTell(ctx->file);
+  dwg_FileSeek(ctx->file, 0, 0);
+  dwg_FileRead(b, 1, DWG__OLD_HEAD_BLOCK, ctx->file);
+  bool read = !ctx->file->eof;
+  dwg_FileSeek(ctx->file, back, 0);
+  if (!read) return;
+  uint16_t v = (uint16_t)(dwg_Crc16(0, b, DWG__OLD_HEAD_BLOCK - 2) ^ dwg__OldHeaderSeed);
+  if (v != (uint16_t)(b[DWG__OLD_HEAD_BLOCK - 2] | b[DWG__OLD_HEAD_BLOCK - 1] << 8))
+    dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_HEAD, nullptr, DWG__OLD_HEAD_BLOCK - 2);
+}
+
 static int16_t dwg__ReadOldForm(dwg_Slot slot, dwg_DrawingContext *ctx, dwg_HeaderRecord *work)
 {
   dwg_FileEntry *f = ctx->file;
@@ -134,6 +154,7 @@ static int16_t dwg__ReadOldForm(dwg_Slot slot, dwg_DrawingContext *ctx, dwg_Head
   dwg_ReadHeaderOld(slot, work, (int32_t)(rs->entities_start - DWG__OLD_HEAD));
   if (f->eof) return dwg__Damaged(dwg_FileTell(f));
   if (!dwg__MarkFitsTables(ctx) || !dwg__CheckOldTables(ctx)) return 0;
+  dwg__CheckOldHeadBlock(ctx);
   if (rs->current_viewport < 0 || (uint32_t)rs->current_viewport > rs->tables[DWG_OT_VX].count)
     rs->current_viewport = 1;
   if (ctx->version >= 3 && work->handling) {
@@ -400,6 +421,7 @@ int16_t dwg_ReadFileHead(dwg_Slot slot)
   /* A fresh reading state: the places of the last open are gone, and the
   ** cuts are counted (and told) anew. */
   dwg_ReadState *rs = &ctx->read;
+  dwg_Free(rs->bad_checks);
   memset(rs, 0, sizeof *rs);
   rs->ref_dimstyle = rs->ref_ucs = rs->ref_pucs = 65535;
   rs->named_dictionary = rs->dictionary_object = -1;

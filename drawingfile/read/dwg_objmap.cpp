@@ -213,7 +213,53 @@ void dwg__CheckObjects(dwg_Slot slot)
       left -= (uint64_t)n;
     }
     dwg_FileRead(piece, 1, 2, f);
-    if (!f->eof && v != (uint16_t)(piece[0] | piece[1] << 8))
-      dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_OBJECT, &rec->handle, rec->offset);
+    if (!f->eof && v != (uint16_t)(piece[0] | piece[1] << 8)) dwg__NoteBadCheck(ctx, i);
   }
+}
+
+void dwg__NoteBadCheck(dwg_DrawingContext *ctx, uint32_t i)
+{
+  dwg_ReadState *rs = &ctx->read;
+  uint32_t room = ctx->map.count / 8 + 1;
+  if (!rs->bad_checks) {
+    rs->bad_checks = (uint8_t *)dwg_Alloc(room);
+    if (rs->bad_checks) {
+      memset(rs->bad_checks, 0, room);
+      rs->bad_checks_room = room;
+    }
+  }
+  /* Without room for the bit the notice is given at once. */
+  if (!rs->bad_checks || i / 8 >= rs->bad_checks_room) {
+    const dwg_MapRecord *rec = &ctx->map.records[i];
+    dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_OBJECT, &rec->handle, rec->offset);
+    return;
+  }
+  rs->bad_checks[i / 8] |= (uint8_t)(1u << (i & 7));
+}
+
+int16_t dwg__TellBadCheck(dwg_DrawingContext *ctx, uint32_t i, uint8_t left_out, uint16_t kind)
+{
+  dwg_ReadState *rs = &ctx->read;
+  if (rs->quiet || !rs->bad_checks || i / 8 >= rs->bad_checks_room || i >= ctx->map.count) return 0;
+  uint8_t bit = (uint8_t)(1u << (i & 7));
+  if (!(rs->bad_checks[i / 8] & bit)) return 0;
+  rs->bad_checks[i / 8] &= (uint8_t)~bit;
+  const dwg_MapRecord *rec = &ctx->map.records[i];
+  dwg__ReadNotice(ctx, left_out ? DWG_NOTICE_CHECK_LEFT_OUT : DWG_NOTICE_CHECK_OBJECT, &rec->handle, rec->offset,
+                  left_out ? kind : 0);
+  return 1;
+}
+
+void dwg__TellBadChecksLeft(dwg_DrawingContext *ctx)
+{
+  if (!ctx) return;
+  dwg_ReadState *rs = &ctx->read;
+  uint8_t quiet = rs->quiet;
+  rs->quiet = 0;
+  for (uint32_t i = 0; rs->bad_checks && i < ctx->map.count && i / 8 < rs->bad_checks_room; i++)
+    dwg__TellBadCheck(ctx, i, 0, 0);
+  rs->quiet = quiet;
+  dwg_Free(rs->bad_checks);
+  rs->bad_checks = nullptr;
+  rs->bad_checks_room = 0;
 }

@@ -129,6 +129,9 @@ void dwg__RaiseNextHandle(dwg_Slot slot, const dwg_Handle *h)
 
 static void dwg__FreeOpening(dwg_DrawingContext *ctx)
 {
+  /* What the open did not tell of the objects whose check values
+  ** disagree, they were read as they stand. */
+  dwg__TellBadChecksLeft(ctx);
   dwg_OpenState *o = ctx->opening;
   if (!o) return;
   /* The buffers' streams belong to the entities stored. */

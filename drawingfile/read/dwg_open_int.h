@@ -96,6 +96,30 @@ int16_t dwg__ReadEntityList(dwg_Slot slot, dwg_RecordList *first, dwg_RecordList
 int16_t dwg__ReadEntitySection(dwg_Slot slot);
 int16_t dwg__ReadBlockTable(dwg_Slot slot);
 int16_t dwg__ReadBlockEntities(dwg_Slot slot);
+/* Where an older block's entities lie in the file, from its BLOCK to
+** behind its ENDBLK (unless a jump led them elsewhere), and where its
+** BLOCK table record stands; for a block marked as an external
+** reference, whether entities stand between its BLOCK and ENDBLK. */
+typedef struct dwg__BlockSpan {
+  uint32_t start, end;
+  uint32_t record_at;
+  uint8_t jumped;
+  uint8_t xref, xref_entities;
+} dwg__BlockSpan;
+/* The spans of the blocks read (sorted here): 1 when no two blocks start
+** alike, no record but an erased one or an unnamed block's BLOCK stands
+** between them or behind the last one in the block section (not looked
+** for when a block jumped), and an external reference's data that are no
+** other block's hold no entities; else 0 with 214 at the second BLOCK
+** table record, 216 at the first such record, or 217 at the external
+** reference's record. */
+int16_t dwg__CheckBlockSpans(dwg_Slot slot, dwg__BlockSpan *spans, uint32_t n);
+/* Looks at the data of an older block marked as an external reference,
+** whose record's offset and place the entity walk holds: when they run
+** from a BLOCK to its ENDBLK, their span (with whether entities stand
+** between) goes to *span, else its start and end are 0.  Tells nothing
+** and fails nothing. */
+void dwg__LookAtXrefBlock(dwg_Slot slot, const dwg_BlockRecord *rec, dwg__BlockSpan *span);
 int16_t dwg__ReadViewportEntities(dwg_Slot slot);
 int16_t dwg__ResolveHeaderRefs(dwg_Slot slot);
 int16_t dwg__FindHeaderMlineStyle(dwg_Slot slot, const char *name);

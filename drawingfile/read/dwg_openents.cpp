@@ -256,13 +256,18 @@ int16_t dwg__ReadBlockTable(dwg_Slot slot)
 int16_t dwg__ReadBlockEntities(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
+  bool old = ctx->version < DWG_VERSION_R13;
+  dwg__BlockSpan *spans = nullptr;
+  uint32_t count = 0, room = 0;
+  int16_t ok = 1;
   dwg_BlockRecord rec;
+  dwg_EntityWalk *w = &ctx->walk;
   dwg_BlockRewind(slot);
-  while (dwg_State->read_continue && dwg_BlockNext(slot, &rec)) {
+  while (ok && dwg_State->read_continue && dwg_BlockNext(slot, &rec)) {
     /* The space blocks' entities are the entity section's; an external
-    ** reference has none of its own. */
-    if (rec.entities == ctx->model_space || rec.entities == ctx->paper_space || (rec.flags & 4)) continue;
-    dwg_EntityWalk *w = &ctx->walk;
+    ** reference has none of its own (an older file's is looked at). */
+    bool xref = rec.flags & 4;
+    if (rec.entities == ctx->model_space || rec.entities == ctx->paper_space || (xref && !old)) continue;
     w->block_entity = rec.chain.begin;
     w->block_first = rec.chain.first;
     w->block_last = rec.chain.last;
@@ -273,12 +278,25 @@ int16_t dwg__ReadBlockEntities(dwg_Slot slot)
     ** BLOCK entity takes its own block's base point and path from the
     ** library state, not the last block header's. */
     w->block_offset = rec.entity_offset;
+    w->block_record_at = rec.record_offset;
     memcpy(dwg_State->block_base, rec.base, sizeof rec.base);
     memcpy(dwg_State->block_path, rec.path, sizeof dwg_State->block_path);
-    if (!dwg__CallEntry(slot, 20)) return 0;
-    if (!dwg__ReadEntityList(slot, rec.entities, rec.entities, ctx->assign_block_handles, 1)) return 0;
+    dwg__BlockSpan span = {};
+    if (xref) {
+      dwg__LookAtXrefBlock(slot, &rec, &span);
+    } else {
+      ok = dwg__CallEntry(slot, 20) &&
+           dwg__ReadEntityList(slot, rec.entities, rec.entities, ctx->assign_block_handles, 1);
+      span = {ctx->read.blocks_start + rec.entity_offset, w->old_next, rec.record_offset, w->old_jumps > 0, 0, 0};
+    }
+    if (ok && old && (span.end > span.start || span.jumped)) {
+      ok = dwg__ArrayPush((void **)&spans, &count, &room, &span, sizeof span);
+      if (!ok) dwg__Fail(DWG_ERR_MEMORY, -1);
+    }
   }
-  return 1;
+  if (ok && old && dwg_State->read_continue) ok = dwg__CheckBlockSpans(slot, spans, count);
+  dwg_Free(spans);
+  return ok;
 }
 
 /* ---- Viewport-entity records ---------------------------------------------------------- */

@@ -76,9 +76,11 @@ dwg_Stream *dwg__NewEntityStream(dwg_StreamData **block);
 ** is freed and *block cleared.  1, or 0 (129). */
 int16_t dwg__EndEntityStream(dwg_Stream *s, dwg_StreamData **block);
 /* Gives the host's notice hook a reading notice for the record of handle
-** (null: none) at file offset (-1: none), unless the drawing's reading is
-** quiet (ctx->read.quiet: a look-ahead read). */
-void dwg__ReadNotice(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle, int64_t offset);
+** (null: none) at file offset (-1: none) and of kind (DWG_NOTICE_KIND_*,
+** 0: not told), unless the drawing's reading is quiet (ctx->read.quiet:
+** a look-ahead read). */
+void dwg__ReadNotice(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle, int64_t offset,
+                     uint16_t kind = 0);
 /* The object type of the object at the file's position, the file left
 ** there: the type, 0 at the end of the object data, -1 (205) damaged. */
 int32_t dwg__PeekObjectType(dwg_Slot slot);
@@ -156,9 +158,28 @@ int16_t dwg__BitsToHandles(void);
 ** section's size field. */
 void dwg__CheckSection(dwg_DrawingContext *ctx, const uint8_t *data, uint32_t size, int16_t notice, int64_t at);
 /* The check value of every object of the object map, from 0xC0C1 over
-** its size field and its data: each that disagrees gives notice 226 (an
-** object that passes the end of the file is the reader's to report). */
+** its size field and its data: each that disagrees is noted
+** (dwg__NoteBadCheck); an object that passes the end of the file is the
+** reader's to report. */
 void dwg__CheckObjects(dwg_Slot slot);
+/* Notes that the check value of object-map record i disagrees: the
+** notice waits for what becomes of the object (read.bad_checks), or is
+** given at once (226) when the note cannot be kept. */
+void dwg__NoteBadCheck(dwg_DrawingContext *ctx, uint32_t i);
+/* The notice of record i when its check value disagreed and is not told
+** yet: left out (228 with the kind, instead of the notice that would tell
+** the object passed over) or read as it stands (226).  1 told, else 0
+** (also while the reading is quiet). */
+int16_t dwg__TellBadCheck(dwg_DrawingContext *ctx, uint32_t i, uint8_t left_out, uint16_t kind);
+/* The notice kind of an entity kind: the kind, or 0 for a class-defined
+** type (which would read as a table record's kind). */
+inline uint16_t dwg__EntityNoticeKind(uint32_t kind)
+{
+  return kind < DWG_NOTICE_KIND_TABLE ? (uint16_t)kind : 0;
+}
+/* Tells every check value not told yet as read as it stands (226), and
+** frees the notes: at the end of an open, whatever its outcome. */
+void dwg__TellBadChecksLeft(dwg_DrawingContext *ctx);
 
 /* Positions the file at the object of handle: 1, or 0 with 205 at place
 ** when the handle is null or the object map lacks it. */

@@ -29,6 +29,13 @@ int16_t dwg__ReadVportEntity13(dwg_Slot slot, dwg_VportEntityRecord *rec, uint8_
 /* The viewport-entity record at the file's position. */
 int16_t dwg__ReadVportEntityAt13(dwg_Slot slot, dwg_VportEntityRecord *rec);
 
+/* The check value of a pre-R13 table record of size bytes in data (the
+** last two hold it, from version code 4), read from file offset at: one
+** that disagrees is told with the table as the record's kind, read as it
+** stands or, for a record marked deleted (and so passed over), left out. */
+void dwg__CheckOldRecord(dwg_DrawingContext *ctx, int table, const uint8_t *data, uint32_t size, int64_t at,
+                         bool deleted);
+
 int16_t dwg__ReadLayerOld(dwg_Slot slot, dwg_LayerRecord *rec);
 int16_t dwg__ReadStyleOld(dwg_Slot slot, dwg_StyleRecord *rec);
 int16_t dwg__ReadLtypeOld(dwg_Slot slot, dwg_LtypeRecord *rec);

@@ -4,7 +4,8 @@
 ** table's area, each taken apart through the record read cursor (which
 ** stops at the record's end).  Every record opens with its flag byte (bit
 ** 7: deleted) and a 32-byte name; from version code 4 a 16-bit word
-** follows, and a 2-byte check value closes the record (not verified).
+** follows, and a 2-byte check value closes the record: verified where the
+** tables' values are known, and told when it disagrees.
 ** The readers give no handles: the caller gives each record a new one.
 */
 #include <initializer_list>
@@ -13,6 +14,19 @@
 #include "drawingfile/read/dwg_tables_int.h"
 
 #define DWG__NAME_BYTES 32
+
+void dwg__CheckOldRecord(dwg_DrawingContext *ctx, int table, const uint8_t *data, uint32_t size, int64_t at,
+                         bool deleted)
+{
+  /* A table whose value no file has shown (0: the writer's own choice)
+  ** is not checked; nor is a record too short to hold one. */
+  uint16_t x = dwg__OldTableSeeds[table];
+  if (ctx->version < 4 || size < 2 || x == 0) return;
+  uint16_t v = (uint16_t)(dwg_Crc16(0, data, size - 2) ^ x);
+  if (v == (uint16_t)(data[size - 2] | data[size - 1] << 8)) return;
+  dwg__ReadNotice(ctx, deleted ? DWG_NOTICE_CHECK_LEFT_OUT : DWG_NOTICE_CHECK_OBJECT, nullptr, at,
+                  (uint16_t)(DWG_NOTICE_KIND_TABLE + table));
+}
 
 /* Reads the table's next record into work buffer 4 and takes its head.
 ** 2 when the table is done or the record is deleted (end/skip flag set),
@@ -40,6 +54,7 @@ static int16_t dwg__OldHead(dwg_Slot slot, int table, dwg__Head *head, uint8_t f
   dwg_SetReadCursor(dwg_State->work4, body);
   dwg_State->read_slot = slot;
   uint8_t flag = dwg__TakeByte();
+  dwg__CheckOldRecord(ctx, table, dwg_State->work4, size, at, flag & 128);
   if (flag & 128) return 2;
   *head->skip = 0;
   *head->flags = (uint8_t)(flag & flag_mask);

@@ -28,30 +28,6 @@ MSG_ID CountEntities(MDA_PTR ptr, void *record)
   return 0;
 }
 
-std::string ReadBytes(const std::string &path)
-{
-  FILE *f = fopen(path.c_str(), "rb");
-  std::string out;
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-uint32_t Le(const std::string &b, size_t at, int n)
-{
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; i--) v = v << 8 | (uint8_t)b[at + i];
-  return v;
-}
-
-void PutLe(std::string &b, size_t at, uint32_t v, int n)
-{
-  for (int i = 0; i < n; i++) b[at + i] = (char)(v >> (8 * i));
-}
-
 // One object of a release-13 file's map: its handle, file offset and type.
 struct MapObject {
   uint64_t handle;
@@ -174,6 +150,7 @@ struct Crafted {
   bool read;                                // the load succeeds
   int lost;                                 // entities fewer than the undamaged file's
   std::vector<std::string> says;            // in what the load printed
+  std::vector<std::string> never = {};      // not in it
 };
 
 void Check(DwgxDamage *t, const Crafted &c, const DwgxDamage::Loaded &base)
@@ -188,8 +165,30 @@ void Check(DwgxDamage *t, const Crafted &c, const DwgxDamage::Loaded &base)
     EXPECT_EQ(l.entities, base.entities - c.lost) << out;
   }
   for (const std::string &s : c.says) EXPECT_NE(out.find(s), std::string::npos) << "no '" << s << "' in:\n" << out;
+  for (const std::string &s : c.never) EXPECT_EQ(out.find(s), std::string::npos) << "'" << s << "' in:\n" << out;
   EXPECT_GT(l.said, base.said) << out;
 }
+
+// An older file's block section and BLOCK table: the records of the
+// section, and where each table record and its data offset stand.
+struct OldBlocks {
+  uint32_t start, end;
+  std::vector<uint32_t> records;
+  std::vector<uint32_t> table;              // each BLOCK table record
+  uint32_t address;                         // the data offset within a record
+  explicit OldBlocks(const std::string &b)
+  {
+    start = Le(b, 28, 4);
+    end = start + (Le(b, 32, 4) & 0x3FFFFFFF);
+    records = OldRecords(b, start, end);
+    bool v4 = b.compare(0, 6, "AC1009") == 0;
+    address = v4 ? 35 : 33;
+    uint32_t size = Le(b, 44, 2), first = Le(b, 50, 4);
+    for (uint32_t i = 0; i < Le(b, 46, 2); i++) table.push_back(first + i * size);
+  }
+};
+
+std::string At(uint32_t offset) { return "(at byte " + std::to_string(offset) + ")"; }
 
 // The release-10 file of another program: its TRACE record at 0x5D8 (type
 // byte, then its length at 0x5DA), its first record at 0x512.
@@ -370,6 +369,129 @@ TEST_F(DwgxDamage, NoLoadYieldsFewerEntitiesInSilence)
   }
   EXPECT_GT(runs, 200);
   EXPECT_GT(fewer, 5) << "the sweep should meet some loss";
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kBlocksFailed = "cannot be read: reading the entities of the blocks failed: ";
+const std::string kCut = kBlocksFailed + "a block's entities end before its ENDBLK";
+
+// Damage in the block section or the BLOCK table of an older file: a block
+// whose entities cannot be read whole, from the BLOCK entity its table
+// record names to its ENDBLK, fails the file with the reason and the
+// place; none is read short in silence.
+TEST_F(DwgxDamage, ABlockOfTheOlderFormsIsReadWholeOrRefusesTheFile)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  const std::string r12 = ReadBytes(kR12), r10 = ReadBytes(dir + "/r10__entities.dwg");
+  ASSERT_GT(r12.size(), 7000u);
+  ASSERT_GT(r10.size(), 4000u);
+  const OldBlocks b12(r12), b10(r10);
+  // The fixture's blocks DOOR (BLOCK, LINE, ARC, ATTDEF, ENDBLK) and *D
+  // (BLOCK, LINE, ENDBLK); the release-10 file's three blocks.
+  ASSERT_EQ(b12.records.size(), 8u);
+  ASSERT_EQ(b12.table.size(), 2u);
+  ASSERT_EQ(b10.table.size(), 3u);
+  const std::vector<uint32_t> &s = b12.records;
+  const std::string stands = "disagrees with its data; it is read as it stands ";
+  auto set = [](uint32_t at, uint8_t v) { return [at, v](std::string &b) { b[at] = (char)v; }; };
+  auto erase = [](uint32_t at) { return [at](std::string &b) { b[at] = (char)(b[at] | 0x80); }; };
+  auto far = [](const OldBlocks &o, int i) {
+    return [&o, i](std::string &b) { b[o.table[i] + o.address + 3] = (char)0xFF; };
+  };
+  auto same = [](const OldBlocks &o, int to, int from) {
+    return [&o, to, from](std::string &b) {
+      b.replace(o.table[to] + o.address, 4, b.substr(o.table[from] + o.address, 4));
+    };
+  };
+  const Crafted cases[] = {
+      {"an end marker for a block's second record", &r12, set(s[1], 0xFF), false, 0, {"damaged.dwg", kCut, At(s[1])}},
+      {"an end marker for the first block of the release-10 file", &r10, set(b10.records[1], 0xFF), false, 0,
+       {kCut, At(b10.records[1])}},
+      {"a block's ENDBLK erased: the next block's BLOCK follows", &r12, erase(s[4]), false, 0, {kCut, At(s[5])}},
+      {"the last ENDBLK erased: the section ends", &r12, erase(s[7]), false, 0, {kCut, At(b12.end)}},
+      {"an ENDBLK inside a block", &r12, set(s[2], 13), false, 0,
+       {kBlocksFailed + "records of the block section belong to no block", At(s[3])}},
+      {"a record of the block section too short for its check value", &r12,
+       [&](std::string &b) { PutLe(b, s[4] + 2, 8, 2); }, false, 0,
+       {kBlocksFailed + "the file's data are damaged or inconsistent " + At(s[4])}},
+      {"a BLOCK table record's data past the section", &r12, far(b12, 1), false, 0,
+       {kBlocksFailed + "the block data a BLOCK table record names lie outside the block section", At(b12.table[1]),
+        "the check value of the BLOCK table record " + stands + At(b12.table[1])}},
+      {"the same, release 10", &r10, far(b10, 0), false, 0, {"lie outside the block section", At(b10.table[0])}},
+      {"a BLOCK table record naming another block's data", &r12, same(b12, 0, 1), false, 0,
+       {kBlocksFailed + "two BLOCK table records name the same block data " + At(b12.table[1]),
+        "the check value of the BLOCK table record " + stands + At(b12.table[0])}},
+      {"a BLOCK table record naming a LINE", &r12, [&](std::string &b) { PutLe(b, b12.table[1] + 35, s[6] - b12.start, 4); },
+       false, 0, {kBlocksFailed + "the block data a BLOCK table record names do not begin with a BLOCK entity " +
+                  At(b12.table[1])}},
+      {"two BLOCK table records naming the same data, release 10", &r10, same(b10, 1, 0), false, 0,
+       {kBlocksFailed + "two BLOCK table records name the same block data", At(b10.table[1])}},
+  };
+  for (const Crafted &c : cases) Check(this, c, Loaded{});
+}
+
+// A record whose check value disagrees is told once what becomes of it
+// is known: read as it stands, or left out, counted by kind; the head and
+// the table records of release 11/12 carry check values too.
+TEST_F(DwgxDamage, ACheckValueThatDisagreesSaysWhetherItsRecordIsLeftOut)
+{
+  const std::string r12 = ReadBytes(kR12), r13 = ReadBytes(kR13);
+  ASSERT_GT(r12.size(), 7000u);
+  ASSERT_GT(r13.size(), 2000u);
+  Loaded base12 = LoadBytes(r12, "r12.dwg"), base13 = LoadBytes(r13, "r13.dwg");
+  ASSERT_EQ(base12.status, 0) << base12.out;
+  ASSERT_EQ(DwgtFlat(base12.out).find("check value"), std::string::npos) << base12.out;
+  const std::vector<uint32_t> e = OldRecords(r12, Le(r12, 20, 4), Le(r12, 24, 4));
+  // The fixture's entity section: two VIEWPORTs, three LINEs, ..., an ARC.
+  ASSERT_EQ((uint8_t)r12[e[2]], 1);
+  ASSERT_EQ((uint8_t)r12[e[3]], 1);
+  ASSERT_EQ((uint8_t)r12[e[16]], 8);
+  const uint32_t layers = Le(r12, 0x36 + 6, 4);
+  auto erase = [](std::vector<uint32_t> at) {
+    return [at](std::string &b) {
+      for (uint32_t p : at) b[p] = (char)(b[p] | 0x80);
+    };
+  };
+  const std::string stands = "disagrees with its data; it is read as it stands ";
+  const Crafted old[] = {
+      {"a LINE marked erased", &r12, erase({e[2]}), true, 1,
+       {"the check value of the LINE record disagrees with its data; it is left out " + At(e[2])},
+       {"read as it stands"}},
+      {"two LINEs and an ARC marked erased", &r12, erase({e[2], e[3], e[16]}), true, 3,
+       {"the check values of 2 LINE records disagree with their data; they are left out (the first: at byte " +
+            std::to_string(e[2]) + ")",
+        "the check value of the ARC record disagrees with its data; it is left out " + At(e[16])}},
+      {"a LINE made a VERTEX outside any POLYLINE", &r12, [&](std::string &b) { b[e[2]] = 20; }, true, 1,
+       {"the check value of the VERTEX record disagrees with its data; it is left out " + At(e[2])}},
+      {"a LINE's coordinate changed", &r12, [&](std::string &b) { b[e[2] + 20] ^= 0x10; }, true, 0,
+       {"the check value of the LINE record " + stands + At(e[2])}},
+      {"a LAYER's colour changed", &r12, [&](std::string &b) { b[layers + 41 + 35] ^= 0x02; }, true, 0,
+       {"the check value of the LAYER table record " + stands + At(layers + 41)}},
+      {"a LAYER record marked deleted", &r12, erase({layers + 41}), true, 0,
+       {"the check value of the LAYER table record disagrees with its data; it is left out " + At(layers + 41)}},
+      {"a header variable changed", &r12, [](std::string &b) { b[0x300] ^= 0x01; }, true, 0,
+       {"the check value of the file head disagrees with its bytes; they are read as they stand (at byte 1725)"}},
+  };
+  for (const Crafted &c : old) Check(this, c, base12);
+  // Release 13: a LINE refused for the damage inside it is told as left
+  // out by its check value, once.
+  std::vector<MapObject> lines = OfType(R13Objects(r13), 19);
+  ASSERT_EQ(lines.size(), 6u);
+  const MapObject third = lines[4];
+  const std::string at3 = "handle " + Hex(third.handle) + ", at byte " + std::to_string(third.offset);
+  const Crafted r13cases[] = {
+      {"six bytes inside a LINE cleared", &r13,
+       [&](std::string &b) {
+         for (int i = 11; i < 17; i++) b[third.offset + i] = 0;
+       },
+       true, 1, {"the check value of the LINE record disagrees with its data; it is left out (" + at3 + ")"},
+       {"a damaged entity is left out", "read as it stands"}},
+  };
+  for (const Crafted &c : r13cases) Check(this, c, base13);
 }
 
 }  // namespace

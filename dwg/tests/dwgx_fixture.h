@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,43 @@ inline void Set3(double *p, double x, double y, double z)
     EXPECT_EQ((p)[1], y);     \
     EXPECT_EQ((p)[2], z);     \
   } while (0)
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string ReadBytes(const std::string &path)
+{
+  FILE *f = fopen(path.c_str(), "rb");
+  std::string out;
+  if (!f) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+// An n-byte little-endian value of a file's bytes, read and written.
+inline uint32_t Le(const std::string &b, size_t at, int n)
+{
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; i--) v = v << 8 | (uint8_t)b[at + i];
+  return v;
+}
+
+inline void PutLe(std::string &b, size_t at, uint32_t v, int n)
+{
+  for (int i = 0; i < n; i++) b[at + i] = (char)(v >> (8 * i));
+}
+
+// The records of an older DWG file between file offsets lo and hi, as
+// their lengths chain them up to an end marker: where each begins.
+inline std::vector<uint32_t> OldRecords(const std::string &b, uint32_t lo, uint32_t hi)
+{
+  std::vector<uint32_t> out;
+  for (uint32_t p = lo; p + 4 <= hi && p + 4 <= b.size() && (uint8_t)b[p] != 0xFF && Le(b, p + 2, 2) >= 8;
+       p += Le(b, p + 2, 2))
+    out.push_back(p);
+  return out;
+}
 
 // Equal handles, as a test condition.
 inline bool SameHandle(const dwg_Handle &a, const dwg_Handle &b)

@@ -383,6 +383,84 @@ TEST(ZvdwgDwgIn, EveryKindIsFiledOrReportedWithItsCount)
   }
 }
 
+uint32_t Le32(const std::string &b, size_t at)
+{
+  return (uint8_t)b[at] | (uint8_t)b[at + 1] << 8 | (uint8_t)b[at + 2] << 16 | (uint32_t)(uint8_t)b[at + 3] << 24;
+}
+
+// The sample store's release-12 drawing (examples/sample-dwg.lst) damaged
+// in its block section and BLOCK table, each copy read over a model the
+// store holds: a block that cannot be read whole fails the entry with the
+// file, the reason and the byte, and the stored model stays as it was; a
+// damaged entity record passed over is told as left out and the rest is
+// filed.
+TEST(ZvdwgDwgIn, ADamagedBlockFailsItsEntryAndKeepsTheStoredModel)
+{
+  Scratch s;
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", s.Run("sample.cfg"));
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample-dwg.lst", s.Run("sample-dwg.lst"));
+  ZvdwgRun out = s.Runner();
+  out.args = {"sample-dwg.lst"};
+  ASSERT_EQ(zvdwg_Run(out, 60).code, 0);
+  const std::string good = zvdwg_ReadFile(s.Dwg("sample.dwg"));
+  ASSERT_EQ(good.substr(0, 6), "AC1009");
+  // The block section and the BLOCK table (record size, first record).
+  const uint32_t blocks = Le32(good, 28), second = blocks + (uint8_t)good[blocks + 2];
+  const uint32_t size = (uint8_t)good[44] | (uint8_t)good[45] << 8, table = Le32(good, 50);
+  ASSERT_EQ(good[blocks], 12) << "a BLOCK first";
+  ASSERT_EQ(good[table + size + 1], '*') << "the second record names an anonymous block";
+  const uint32_t first_line = Le32(good, 20) + (uint8_t)good[Le32(good, 20) + 2];
+  ASSERT_EQ(good[first_line], 1) << "a LINE second in the entity section";
+  std::string ff = good, far = good, same = good, erased = good;
+  ff[second] = (char)0xFF;
+  far[table + size + 35 + 3] = (char)0xFF;
+  same.replace(table + 35, 4, good.substr(table + size + 35, 4));
+  erased[first_line] = (char)(erased[first_line] | 0x80);
+  const std::string failed = "cannot be read: reading the entities of the blocks failed: ";
+  struct Damaged {
+    const char *model, *file;
+    const std::string *bytes;
+    std::string says;
+  } damaged[] = {
+      {"BLKFF", "ff.dwg", &ff,
+       failed + "a block's entities end before its ENDBLK: an end marker, the next block's BLOCK entity or the end "
+                "of the block section comes first (at byte " + std::to_string(second) + ")."},
+      {"BLKFAR", "far.dwg", &far,
+       failed + "the block data a BLOCK table record names lie outside the block section (at byte " +
+           std::to_string(table + size) + ")."},
+      {"BLKSAME", "same.dwg", &same,
+       failed + "two BLOCK table records name the same block data (at byte " + std::to_string(table + size) + ")."},
+      {"ERASED", "erased.dwg", &erased,
+       "the check value of the LINE record disagrees with its data; it is left out (at byte " +
+           std::to_string(first_line) + ")."},
+  };
+  std::vector<std::pair<std::string, std::string>> entries = {{"GOOD", "sample.dwg"}};
+  for (const Damaged &d : damaged) {
+    zvdwg_WriteFile(s.Dwg(d.file), *d.bytes);
+    fs::copy_file(s.Model("SAMPLE.kvm"), s.Model(std::string(d.model) + ".kvm"));
+    entries.push_back({d.model, d.file});
+  }
+  s.List(entries);
+  const std::string stored = zvdwg_ReadFile(s.Model("SAMPLE.kvm"));
+  ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  std::string err = zvdwg_Flat(r.err);
+  for (const Damaged &d : damaged) {
+    SCOPED_TRACE(d.file);
+    EXPECT_EQ(Count(err, std::string("zelvar/dxf/") + d.file + ": " + d.says) +
+                  Count(err, std::string("The DWG file zelvar/dxf/") + d.file + " " + d.says),
+              1u)
+        << err;
+  }
+  for (const char *model : {"BLKFF", "BLKFAR", "BLKSAME"})
+    EXPECT_TRUE(zvdwg_ReadFile(s.Model(std::string(model) + ".kvm")) == stored) << model << " was replaced";
+  // The rest of the drawing is filed: one LINE fewer than the drawing.
+  size_t whole = Count(zvdwg_ReadFile(s.Model("GOOD.kvm")), "\nELEMENT ");
+  EXPECT_GT(whole, 100u);
+  EXPECT_EQ(Count(zvdwg_ReadFile(s.Model("ERASED.kvm")), "\nELEMENT "), whole - 1);
+  EXPECT_NE(err.find("3 of the 5 translations"), std::string::npos) << err;
+}
+
 // Damaged copies of the project's DWG files: each run ends (exit 0 or 1,
 // never a signal), in time, and a failure names the file.
 TEST(ZvdwgDwgIn, DamagedCopiesNeverCrashOrHang)

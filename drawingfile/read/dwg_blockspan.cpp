@@ -1,0 +1,107 @@
+/*
+** dwg_blockspan.cpp -- the block section of an older file as a whole,
+** once every block's entities are read: the blocks lie one behind the
+** other and fill the section, each from its BLOCK to its ENDBLK.  Two
+** BLOCK table records that name the same data would give the second block
+** the first one's entities and lose its own; records between blocks that
+** no block reaches are what a block lost when its entities ended early.
+** A block marked as an external reference has no entities of its own, so
+** its data are only looked at: entities in data no other block claims are
+** a block whose record's mark is damaged.  Each is damage: the drawing
+** cannot be read whole.
+*/
+#include <algorithm>
+
+#include "drawingfile/read/dwg_open_int.h"
+
+void dwg__LookAtXrefBlock(dwg_Slot slot, const dwg_BlockRecord *rec, dwg__BlockSpan *span)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_OpenState *o = dwg__Opening(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  uint32_t own = 0;
+  dwg_EntityKind kind = 0;
+  *span = dwg__BlockSpan{};
+  /* Only a look: what it meets is told by nobody. */
+  ctx->read.quiet++;
+  if (rec->entity_offset < ctx->read.blocks_size && dwg__CallEntry(slot, 20)) {
+    uint8_t xdata = 0;
+    while ((kind = dwg__CallEntityEntry(slot, o->header, o->data, &xdata)) != 0) {
+      dwg_FreeEntityStreams(o->header, o->data);
+      if (!w->passed_over && kind != DWG_BLOCK && kind != DWG_ENDBLK) own++;
+      if (kind == DWG_ENDBLK && w->old_endblk) break;
+    }
+  }
+  ctx->read.quiet--;
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+  if (kind != DWG_ENDBLK) return;
+  span->start = ctx->read.blocks_start + rec->entity_offset;
+  span->end = w->old_next;
+  span->record_at = rec->record_offset;
+  span->jumped = w->old_jumps > 0;
+  span->xref = 1;
+  span->xref_entities = own > 0;
+}
+
+/* Whether the record at file offset pos may stand between blocks: an
+** erased record, or the BLOCK of a block no table record names (a record
+** deleted from the table). */
+static int dwg__MayStandApart(dwg_DrawingContext *ctx, uint32_t pos)
+{
+  uint8_t type = 0;
+  if (dwg_FileSeek(ctx->file, (int32_t)pos, 0) != 0) return 0;
+  dwg_FileRead(&type, 1, 1, ctx->file);
+  return !ctx->file->eof && ((type & 0x80) || type == DWG_BLOCK);
+}
+
+int16_t dwg__CheckBlockSpans(dwg_Slot slot, dwg__BlockSpan *spans, uint32_t n)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  const dwg_ReadState *rs = &ctx->read;
+  std::sort(spans, spans + n, [](const dwg__BlockSpan &a, const dwg__BlockSpan &b) {
+    return a.start != b.start ? a.start < b.start : a.record_at < b.record_at;
+  });
+  /* Records a jump leads to need not lie in their block's span. */
+  bool contiguous = true;
+  for (uint32_t i = 0; i < n; i++) contiguous = contiguous && !spans[i].jumped;
+  uint32_t at = rs->blocks_start;
+  uint64_t end = contiguous ? (uint64_t)rs->blocks_start + rs->blocks_size : 0;
+  for (uint32_t i = 0; i < n; i++) {
+    /* The spans that start here: two blocks may not share their data; an
+    ** external reference's data may be another block's (its offset means
+    ** nothing to it), but its own hold no entities. */
+    uint32_t last = i;
+    while (last + 1 < n && spans[last + 1].start == spans[i].start) last++;
+    const dwg__BlockSpan *block = nullptr, *xref = nullptr;
+    for (uint32_t k = i; k <= last; k++) {
+      if (spans[k].xref) {
+        if (spans[k].xref_entities) xref = &spans[k];
+        continue;
+      }
+      if (block) {
+        dwg__Fail(DWG_ERR_BLOCK_SHARED, spans[k].record_at);
+        return 0;
+      }
+      block = &spans[k];
+    }
+    if (!block && xref) {
+      dwg__Fail(DWG_ERR_BLOCK_XREF, xref->record_at);
+      return 0;
+    }
+    if (contiguous && spans[i].start > at && !dwg__MayStandApart(ctx, at)) {
+      dwg__Fail(DWG_ERR_BLOCK_ORPHANS, at);
+      return 0;
+    }
+    for (uint32_t k = i; k <= last; k++)
+      if (spans[k].end > at) at = spans[k].end;
+    i = last;
+  }
+  if (at < end && n > 0 && !dwg__MayStandApart(ctx, at)) {
+    dwg__Fail(DWG_ERR_BLOCK_ORPHANS, at);
+    return 0;
+  }
+  return 1;
+}
