@@ -37,7 +37,7 @@ namespace {
 ** segment's own parameter running over [0, 1]. */
 struct txli__Segment {
   double c[12], h;
-  double p[3], q[3], d0[3], d1[3];
+  double p[3] = {}, q[3] = {}, d0[3] = {}, d1[3] = {}; /* callers pass a < b */
 };
 
 /* A span the store draws: the part [u0, u1] of segment seg, cut depth
@@ -286,7 +286,7 @@ static std::vector<txli__Entry> txli__Entries(const std::vector<txli__Segment> &
 {
   std::vector<txli__Entry> e;
   e.reserve(b - a + 1);
-  double p[3], q[3], d0[3], d1[3];
+  double p[3] = {}, q[3] = {}, d0[3] = {}, d1[3] = {}; /* callers pass a < b */
   for (size_t i = a; i < b; i++) {
     txli__SpanEnds(segs, spans[i], p, q, d0, d1);
     const double c = txli__Chord(p, q);
