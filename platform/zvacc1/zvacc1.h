@@ -176,11 +176,13 @@ int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
 void zvacc_HoldFilings(void);
 int16_t zvacc_CommitFilings(char failed[21]);
 void zvacc_DropFilings(void);
-/* After a failed ZV_bufile or zvacc_CommitFilings: the system's reason
-** (an errno value) why the model file could not be written or replaced,
-** and in *path (when given) that model file's path, absolute as the store
-** root is; 0 and "" when the failure had no system reason (or none
-** occurred).  Kept until the next filing or commit begins. */
+/* After a failed ZV_buopen, ZV_bufile or zvacc_CommitFilings: the
+** system's reason (an errno value) why the model file, or the lock file
+** beside it, could not be written or replaced, and in *path (when given)
+** the model file's path (the lock file's when the lock failed), absolute
+** as the store root is; 0 and "" when the failure had no system reason
+** (or none occurred).  Kept until the next open, filing or commit
+** begins. */
 int zvacc_LastFileError(const char **path);
 /* Sets (mode 2) or reads (mode 1) the model's descriptive text.  The set
 ** form reads up to a NUL, 72 characters at most (control characters

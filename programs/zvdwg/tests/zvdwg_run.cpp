@@ -136,6 +136,24 @@ std::string zvdwg_Flat(const std::string &text)
   return t;
 }
 
+int zvdwg_HoldLock(const std::string &lock)
+{
+  int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    close(fd);
+    return -1;
+  }
+  std::string pid = std::to_string(getpid()) + "\n";
+  if (fd >= 0 && write(fd, pid.data(), pid.size()) != (ssize_t)pid.size()) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 std::string zvdwg_LinesModel(int n)
 {
   std::string t =

@@ -51,6 +51,10 @@ void zvdwg_RemoveTree(const std::string &dir);
 // The temporaries anywhere under root: output temporaries and the drawing
 // database's block files.
 std::vector<std::string> zvdwg_Temporaries(const std::string &root);
+// Holds a model's lock file as a live run of another process does: open
+// under an exclusive record lock.  The descriptor (close it to let go), or
+// -1.
+int zvdwg_HoldLock(const std::string &lock);
 // A model file of n short lines in one view, for runs that must write a lot.
 std::string zvdwg_LinesModel(int n);
 
