@@ -148,6 +148,7 @@
 #define TXLI_CHANGED            TXLI_ID(62)  /* (count, what): txl_ReportChanges */
 #define TXLI_NO_ELEMENT         TXLI_ID(63)  /* (path) */
 #define TXLI_NOT_TRANSLATED_AT  TXLI_ID(64)  /* (kind, reason, handle) */
+#define TXLI_NOT_WRITABLE       TXLI_ID(65)  /* (store folder, the system's reason) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */

@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[64] = {
+static const char *const txli_texts[65] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- this build has no translation for them.\n",
@@ -69,9 +69,10 @@ static const char *const txli_texts[64] = {
   /*  62 */ " %d %s.\n",
   /*  63 */ " The drawing file %s yields no KAVRO element: each of its entities was rejected or is not translated.\n",
   /*  64 */ " %s entity not translated -- %s\nHandle - %s\n",
+  /*  65 */ " The folder %s of the model store cannot be written (%s).\n",
 };
 
-static const MSG_NAME txli_names[64] = {
+static const MSG_NAME txli_names[65] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -136,9 +137,10 @@ static const MSG_NAME txli_names[64] = {
   {"CHANGED", EXC_NONE, 61},
   {"NOELEMENT", EXC_NONE, 62},
   {"NOTTRANSHANDLE", EXC_NONE, 63},
+  {"NOTWRITABLE", EXC_NONE, 64},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 64, "TXLI", txli_texts, txli_names};
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, 65, "TXLI", txli_texts, txli_names};
 
 static const char *const txlo_texts[56] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",

@@ -542,9 +542,25 @@ int16_t ZV_butr2d(int32_t direction, int32_t space, int32_t view,
 
 /* ---- messages, limits, tests ---------------------------------------------- */
 
-/* The library's one way to speak: "zvacc1: FILE:LINE: TEXT" on stderr
-** (FILE may be null, LINE 0 when there is none). */
+/* The library's one way to speak.  A report is a reason (why a call
+** answers a failing status: the file, folder or name concerned and what
+** is wrong with it) or a notice (something the library did or passed
+** over; the call goes on).  FILE may be null, LINE 0 when there is none.
+** The program's hook receives each report's kind and its line "FILE:LINE:
+** TEXT" (or "FILE: TEXT", or "TEXT"); without a hook (null, the start) the
+** line goes to standard error after "zvacc1: ".  A program installs its message system's
+** hook once its messages can be issued and removes it before they no
+** longer can; a report made while the hook runs goes to standard error. */
+#define ZV_REPORT_REASON 1
+#define ZV_REPORT_NOTICE 2
+typedef void (*zvacc_ReportHook)(int kind, const char *line);
+zvacc_ReportHook zvacc_SetReportHook(zvacc_ReportHook hook);
 void zvacc_Report(const char *file, long line, const char *fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+void zvacc_Notice(const char *file, long line, const char *fmt, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 3, 4)))
 #endif

@@ -23,18 +23,57 @@ zvacc_Conn zvacc__conn;
 static std::string g_trace;
 static bool g_trace_on = false;
 static std::map<std::string, int16_t> g_faults;
+static zvacc_ReportHook g_report_hook = nullptr;
+
+zvacc_ReportHook zvacc_SetReportHook(zvacc_ReportHook hook) {
+  zvacc_ReportHook was = g_report_hook;
+  g_report_hook = hook;
+  return was;
+}
+
+static void Say(int kind, const char *file, long line, const char *fmt, va_list ap) {
+  static bool in_hook = false;
+  std::string said;
+  if (file) {
+    said = file;
+    if (line > 0) said += ":" + std::to_string(line);
+    said += ": ";
+  }
+  char small[512];
+  va_list again;
+  va_copy(again, ap);
+  int n = vsnprintf(small, sizeof small, fmt, ap);
+  if (n < 0) {
+    said += fmt;
+  } else if (n < (int)sizeof small) {
+    said += small;
+  } else {
+    std::string big((size_t)n + 1, '\0');
+    vsnprintf(&big[0], big.size(), fmt, again);
+    said += big.c_str();
+  }
+  va_end(again);
+  if (g_report_hook && !in_hook) {
+    in_hook = true;
+    g_report_hook(kind, said.c_str());
+    in_hook = false;
+  } else {
+    fprintf(stderr, "zvacc1: %s\n", said.c_str());
+  }
+}
+
 void zvacc_Report(const char *file, long line, const char *fmt, ...) {
-  char text[1024];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  Say(ZV_REPORT_REASON, file, line, fmt, ap);
   va_end(ap);
-  if (file && line > 0)
-    fprintf(stderr, "zvacc1: %s:%ld: %s\n", file, line, text);
-  else if (file)
-    fprintf(stderr, "zvacc1: %s: %s\n", file, text);
-  else
-    fprintf(stderr, "zvacc1: %s\n", text);
+}
+
+void zvacc_Notice(const char *file, long line, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  Say(ZV_REPORT_NOTICE, file, line, fmt, ap);
+  va_end(ap);
 }
 
 int zvacc__Enter(const char *op, const char *fmt, ...) {
@@ -175,7 +214,7 @@ int16_t IUE_batch_init(void) {
     if (*end == 0 && v > 0 && v <= 100000000)
       for (auto &sp : c.spaces) sp.limit = (int32_t)v;
     else
-      zvacc_Report(nullptr, 0, "KAVRO_MAX_ELEMENTS \"%s\" ignored", lim);
+      zvacc_Notice(nullptr, 0, "KAVRO_MAX_ELEMENTS \"%s\" ignored", lim);
   }
   /* A test's fault for a whole program: "OPERATION=STATUS". */
   const char *fault = getenv("KAVRO_FAULT");
@@ -186,7 +225,7 @@ int16_t IUE_batch_init(void) {
     if (eq && eq != fault && end && *end == 0 && v > 0 && v < 32768)
       zvacc_InjectFault(std::string(fault, (size_t)(eq - fault)).c_str(), (int16_t)v);
     else
-      zvacc_Report(nullptr, 0, "KAVRO_FAULT \"%s\" ignored", fault);
+      zvacc_Notice(nullptr, 0, "KAVRO_FAULT \"%s\" ignored", fault);
   }
   return 0;
 }

@@ -125,6 +125,20 @@ int OpenForTaking(const std::string &lock) {
   return fd;
 }
 
+/* Writes this process's id into its lock file: 0, or the system's reason
+** (a full disk, a file-size limit) why it could not. */
+int WriteId(int fd) {
+  char buf[32];
+  int n = snprintf(buf, sizeof buf, "%ld\n", (long)getpid());
+  for (int done = 0; done < n;) {
+    ssize_t w = write(fd, buf + done, (size_t)(n - done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? errno : EIO;
+    done += (int)w;
+  }
+  return 0;
+}
+
 /* Under the record lock of a file at its name: a file that names a
 ** process was left by a run that ended without removing it. */
 bool NamesAProcess(int fd) {
@@ -154,16 +168,13 @@ int16_t zvacc__Lock(const std::string &model_path) {
       continue;
     }
     if (NamesAProcess(fd)) {
-      zvacc_Report(lock.c_str(), 0, "removing a lock left by a finished process");
+      zvacc_Notice(lock.c_str(), 0, "removing a lock left by a finished process");
       unlink(lock.c_str());
       close(fd);
       continue;
     }
-    char buf[32];
-    int n = snprintf(buf, sizeof buf, "%ld\n", (long)getpid());
-    ssize_t w = write(fd, buf, (size_t)n);
-    if (w != n) {
-      int err = w < 0 ? errno : ENOSPC;
+    int err = WriteId(fd);
+    if (err) {
       unlink(lock.c_str());
       close(fd);
       return zvacc__WriteError(err, lock, lock);
@@ -211,7 +222,7 @@ void zvacc__RemoveLeftLock(const std::string &lock) {
     /* An empty file is a lock being made this instant (or one whose run
     ** ended before it wrote its id): removed without a word; its maker
     ** finds it gone and makes it again. */
-    if (NamesAProcess(fd)) zvacc_Report(lock.c_str(), 0, "removing a lock left by a finished process");
+    if (NamesAProcess(fd)) zvacc_Notice(lock.c_str(), 0, "removing a lock left by a finished process");
     unlink(lock.c_str());
   }
   close(fd);

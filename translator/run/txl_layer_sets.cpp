@@ -42,6 +42,7 @@ static const char *const dl5__Texts[] = {
   " %d of the %d translations of the drawing list failed.\n",
   " The model level (elements in no view or detail) is being translated ...\n",
   " None of the %d elements of the models of the %s file %s could be translated; the file is not written.\n",
+  " Model store: %s\n",
 };
 static const MSG_NAME dl5__Names[] = {
   {"BAD_FILE_TYPE", EXC_NONE, 0},
@@ -53,6 +54,7 @@ static const MSG_NAME dl5__Names[] = {
   {"ENTRIES_FAILED", EXC_NONE, 6},
   {"MODEL_LEVEL", EXC_NONE, 7},
   {"NONE_TRANSLATED", EXC_NONE, 8},
+  {"STORE_REPORT", EXC_NONE, 9},
 };
 TXL_SET(dl5__Set, MSGSET_DL5, "DL5", dl5__Texts, dl5__Names);
 

@@ -101,6 +101,7 @@ struct DDF;
 #define TXL_ENTRIES_FAILED   DL5_ID(7)   /* (failed, translations) */
 #define TXL_MODEL_LEVEL      DL5_ID(8)
 #define TXL_NONE_TRANSLATED  DL5_ID(9)   /* (elements, file type, path) */
+#define TXL_STORE_REPORT     DL5_ID(10)  /* (the model store's report) */
 
 /* Shown for a drawing list the command line does not name. */
 #define TXL_NO_LIST_NAME "(no drawing list given)"

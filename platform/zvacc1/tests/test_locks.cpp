@@ -8,6 +8,7 @@
 #include "store_fixture.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -77,6 +78,65 @@ TEST_F(StoreTest, RunsFilingAtOnceNeitherShareNorLeaveALock) {
     if (e.path().extension() != ".kvm") left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(folder / "SHARED.kvm"));
+}
+
+/* A lock file the system will not let the store write (here a file-size
+** limit; on a full disk the same with ENOSPC): the open answers the
+** status of the reason, zvacc_LastFileError names the lock file and the
+** reason, and no lock file is left. */
+TEST_F(StoreTest, ALockTheSystemRefusesSaysWhichFileAndWhy) {
+  const std::string out = (root / "answer").string();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {1, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(1);
+    int16_t s = Create("NEW");
+    const char *path = nullptr;
+    int err = zvacc_LastFileError(&path);
+    lim.rlim_cur = RLIM_INFINITY;
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(1);
+    FILE *f = fopen(out.c_str(), "w");
+    if (!f) _exit(2);
+    fprintf(f, "%d %d %s", s, err, path);
+    fclose(f);
+    _exit(0);
+  }
+  int ws = 0;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  ASSERT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+  EXPECT_EQ(ReadFile(out), std::to_string(ZV_ST_IOERR) + " " + std::to_string(EFBIG) + " " +
+                               ModelPath("NEW").string() + ".lock");
+  EXPECT_FALSE(fs::exists(ModelPath("NEW").string() + ".lock"));
+}
+
+/* The store's reports go to the program's hook, a reason apart from a
+** notice, with the file they concern; without a hook to standard error. */
+std::vector<std::pair<int, std::string>> g_said;
+void Collect(int kind, const char *line) { g_said.emplace_back(kind, line); }
+
+TEST_F(StoreTest, ReportsGoToTheProgramsHook) {
+  const fs::path folder = root / "A" / "GRP" / "LEFT";
+  fs::create_directories(folder);
+  std::ofstream(folder / "OLD.kvm.lock") << "999999\n";
+  g_said.clear();
+  zvacc_ReportHook was = zvacc_SetReportHook(Collect);
+  EXPECT_EQ(was, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ZV_buopen(1, 1, "GRP ", "LEFT  ", "NEW", 1), 0);   /* sweeps the folder */
+  EXPECT_EQ(ZV_budriv(1, 1, "Q", 1), ZV_ST_NODRIVE);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(zvacc_SetReportHook(nullptr), Collect);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {ZV_REPORT_NOTICE, (folder / "OLD.kvm.lock").string() + ": removing a lock left by a finished process"},
+      {ZV_REPORT_REASON, (root / "Q").string() + ": cannot use the drive folder: No such file or directory"},
+  };
+  EXPECT_EQ(g_said, expected);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ZV_budriv(1, 1, "Q", 1), ZV_ST_NODRIVE);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zvacc1: " + (root / "Q").string() + ": cannot use the drive folder: No such file or directory\n");
 }
 
 }  // namespace

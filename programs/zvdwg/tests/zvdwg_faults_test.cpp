@@ -197,9 +197,11 @@ TEST_P(ZvdwgFault, ReportedExitCodeNothingLostNoTemporary) {
   EXPECT_FALSE(r.timed_out) << "the run hung";
   EXPECT_LT(r.seconds, 20.0);
   EXPECT_EQ(r.code, f.code) << r.err;
+  // The printer breaks long lines; the words are compared without breaks.
+  const std::string err = zvdwg_Flat(r.err);
   size_t at = 0;
   for (const std::string &say : f.says) {
-    size_t found = r.err.find(say, at);
+    size_t found = err.find(say, at);
     EXPECT_NE(found, std::string::npos) << "\"" << say << "\" in\n" << r.err;
     if (found != std::string::npos) at = found;
   }

@@ -50,10 +50,15 @@ pid_t zvdwg_Start(const ZvdwgRun &run)
     struct rlimit lim = {(rlim_t)run.file_size_limit, (rlim_t)run.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(123);
   }
+  if (run.in_child && run.in_child() != 0) _exit(kSetUpRefused);
   std::vector<char *> argv;
   argv.push_back((char *)ZVDWG_PROGRAM);
   for (const std::string &a : run.args) argv.push_back((char *)a.c_str());
   argv.push_back(nullptr);
+  if (run.address_space_limit > 0) {
+    struct rlimit lim = {(rlim_t)run.address_space_limit, (rlim_t)run.address_space_limit};
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(kSetUpRefused);
+  }
   execv(ZVDWG_PROGRAM, argv.data());
   _exit(121);
 }
@@ -108,6 +113,28 @@ std::string zvdwg_ScratchDir(const char *what)
   std::string tmpl = std::string("/tmp/zvdwg_") + what + "_XXXXXX";
   if (!mkdtemp(&tmpl[0])) return "";
   return tmpl;
+}
+
+std::string zvdwg_StoreScratch(const char *what)
+{
+  std::string root = zvdwg_ScratchDir(what);
+  if (root.empty()) return root;
+  std::error_code ec;
+  std::filesystem::copy(ZV_SOURCE_DIR "/examples/store", root + "/store",
+                        std::filesystem::copy_options::recursive, ec);
+  std::filesystem::create_directories(root + "/run/zelvar/dxf", ec);
+  std::filesystem::create_directories(root + "/run/tmp", ec);
+  return root;
+}
+
+ZvdwgRun zvdwg_ScratchRun(const std::string &root, const std::string &list)
+{
+  ZvdwgRun r;
+  r.dir = root + "/run/";
+  r.args = {list};
+  r.store = root + "/store";
+  r.tmpdir = root + "/run/tmp";
+  return r;
 }
 
 void zvdwg_RemoveTree(const std::string &dir)
