@@ -28,8 +28,10 @@ void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message)
   msg_Print(0, MSGSET_ID(MSGSET_KTV, exception_class));
   fflush(stdout);
   /* The half-written output file and the block files go before the
-  ** process does: a run ended here leaves no temporary behind. */
+  ** process does, and so do the model store's held filings and locks: a
+  ** run ended here leaves no temporary behind. */
   tk_RemoveTempFiles();
+  ZV_buend(1, 1);
   exit(2);
 }
 
