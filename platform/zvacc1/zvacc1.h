@@ -106,10 +106,10 @@
 #define ZV_QMEM_MAX         1000  /* members per ZV_qmem answer */
 #define ZV_ATTR_TEXT_MAX     256  /* bytes of attribute text (ZV_atrinf) */
 #define ZV_TEXT_PARAMS        14  /* words of a text parameter block */
-/* Files the library reads: regular files only, of at most these sizes (a
-** larger model file opens with 5, a larger lock counts as held). */
+/* Files the library reads: regular files only, of at most this size (a
+** larger model file opens with 5).  A lock file is never read: whether a
+** lock is held is asked of the system. */
 #define ZV_MODEL_FILE_LIMIT  ((int64_t)1 << 30)   /* 1 GiB */
-#define ZV_LOCK_FILE_LIMIT   4096
 
 /* Argument block filled by main before IUE_set_parm. */
 typedef struct zvacc_ArgBlock {

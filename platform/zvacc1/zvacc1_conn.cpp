@@ -1,6 +1,7 @@
 /*
 ** zvacc1_conn.cpp -- start-up, the connection, drives, names and paths,
-** the sweep of leftovers, messages, and the test hooks (call trace, fault injection).
+** the sweep of leftovers, messages, and the test hooks (call trace, fault
+** injection).
 */
 #include "platform/zvacc1/zvacc1_int.h"
 #include "platform/tmpfile/zvtmp.h"

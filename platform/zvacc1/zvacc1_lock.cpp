@@ -104,6 +104,7 @@ int OpenLockFile(const std::string &lock, int flags) {
   return fd;
 }
 
+/* A moment before a lock that is held is tried again. */
 void Pause(void) {
   struct timespec t = {0, 2 * 1000 * 1000};
   nanosleep(&t, nullptr);
@@ -215,7 +216,8 @@ bool zvacc__LockedByOther(const std::string &model_path) {
 }
 
 void zvacc__RemoveLeftLock(const std::string &lock) {
-  if (Own(lock)) return;
+  struct stat st;
+  if (Own(lock) || lstat(lock.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   int fd = OpenLockFile(lock, O_RDWR);
   if (fd < 0) return;
   if (TakeRecordLock(fd) && StillAtName(fd, lock)) {
