@@ -165,4 +165,54 @@ TEST_P(ZvdwgStore, SaysWhatTheStoreMetUnderTheDrawingAndKeepsTheStore) {
 INSTANTIATE_TEST_SUITE_P(Table, ZvdwgStore, ::testing::ValuesIn(kStoreFaults),
                          [](const auto &info) { return std::string(info.param.name); });
 
+
+// Runs that file into one store at once, each drawing into a model of its
+// own, four at a time and twice over: every run goes through, none says it
+// removed a lock left by a finished run, none takes a lock a live process
+// holds, and no lock is left once they are done.
+TEST(ZvdwgStoreRuns, RunsAtOnceLeaveNoLockAndTakeNoneFromALiveRun) {
+  Scratch s;
+  ASSERT_FALSE(s.root.empty());
+  const int kLists = 16, kAtOnce = 4;
+  for (int i = 1; i <= kLists; i++) {
+    const std::string n = std::to_string(i);
+    zvdwg_WriteFile(s.Run("l" + n + ".lst"),
+                    "config_file:\n  config_file_name = \"cfg.cfg\";\n"
+                    "direction_trans:\n  dir = \"INPUT\";\n  logfile = \"run" + n + ".log\";\n"
+                    "  overwrite = \"YES\";\n  file_type = \"DXF\";\n"
+                    "translations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"M" + n +
+                        "\", \"sample12.dxf\"};\n");
+  }
+  const std::string live = s.Path(kUser) + "/LIVE.kvm.lock";
+  const int held = zvdwg_HoldLock(live);
+  ASSERT_GE(held, 0);
+  for (int round = 0; round < 2; round++) {
+    for (int first = 1; first <= kLists; first += kAtOnce) {
+      std::vector<std::pair<pid_t, ZvdwgRun>> runs;
+      for (int i = first; i < first + kAtOnce; i++) {
+        ZvdwgRun run = zvdwg_ScratchRun(s.root, "l" + std::to_string(i) + ".lst");
+        run.out_name = "out" + std::to_string(i) + ".txt";
+        run.err_name = "err" + std::to_string(i) + ".txt";
+        runs.emplace_back(zvdwg_Start(run), run);
+      }
+      for (auto &[pid, run] : runs) {
+        ASSERT_GT(pid, 0);
+        ZvdwgOutcome r = zvdwg_Wait(pid, run, 120);
+        SCOPED_TRACE(run.args[0]);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_EQ((r.out + r.err).find("removing a lock"), std::string::npos) << r.out << r.err;
+      }
+    }
+  }
+  EXPECT_TRUE(fs::exists(live)) << "a live run's lock was removed";
+  close(held);
+  std::vector<std::string> locks;
+  for (auto &e : fs::directory_iterator(s.Path(kUser)))
+    if (e.path().extension() == ".lock" && e.path() != live) locks.push_back(e.path().filename().string());
+  EXPECT_EQ(locks, std::vector<std::string>{});
+  for (int i = 1; i <= kLists; i++)
+    EXPECT_TRUE(fs::exists(s.Path(kUser) + "/M" + std::to_string(i) + ".kvm")) << i;
+}
+
 }  // namespace
