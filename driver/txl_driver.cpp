@@ -2,7 +2,8 @@
 ** txl_driver.cpp -- txl_RunTranslator: zvdwg's fixed start-up steps, one
 ** direction run and the teardown that undoes exactly what was started;
 ** and the exception callback that ends the process on memory and file
-** errors, removing the run's temporary files first.
+** errors, removing the run's temporary files first; and the hook that
+** hands the model store's reports to the message system.
 */
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +28,20 @@ void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message)
   msg_Print(0, MSGSET_ID(MSGSET_KTV, exception_class));
   fflush(stdout);
   /* The half-written output file and the block files go before the
-  ** process does: a run ended here leaves no temporary behind. */
+  ** process does, and so do the model store's held filings and locks: a
+  ** run ended here leaves no temporary behind. */
   tk_RemoveTempFiles();
+  ZV_buend(1, 1);
   exit(2);
+}
+
+/* The model store's reports go through the message system: under the
+** drawing's heading, into the log, at level error when they say why a
+** call failed and warning for a notice. */
+static void txl__StoreReport(int kind, const char *line)
+{
+  msg_IssuePrint(MSG_F_NOFLUSH, TXL_STORE_REPORT, kind == ZV_REPORT_NOTICE ? MSG_WARNING : MSG_ERROR,
+                 line);
 }
 
 MSG_ID txl_RunTranslator(void)
@@ -56,6 +68,7 @@ MSG_ID txl_RunTranslator(void)
   if ((status = gdx_InitLibrary(0)) != 0) goto teardown;
   geometry = 1;
   txl_RegisterMessageSets(&status);
+  zvacc_SetReportHook(txl__StoreReport);
   if ((status = msg_Print(0, TXLC_NOTICE)) != 0) goto teardown;
 
   if (status == 0) txl_ReadDrawingList(&list_model, &status);
@@ -74,6 +87,7 @@ teardown:
     txl_SavedDirectory = nullptr;
   }
   if (run) ZV_buend(1, 1);
+  zvacc_SetReportHook(nullptr);
   if (geometry) gdx_TermLibrary(0);
   if (layer) txl_TermXlateLayer(0);
   if (toolkit) {

@@ -31,8 +31,10 @@
 MSG_ID txl_RunTranslator(void);
 /* Exception callback of the memory (2) and file-I/O (3) classes: prints
 ** the messages still queued (among them the one that raised it), then the
-** toolkit message of that number, removes the run's temporary files and
-** exits with code 2. */
+** toolkit message of that number, removes the run's temporary files,
+** drops the model store's held filings and locks, and exits with code 2.
+** zvdwg's memory exhaustion (zvheap_OnExhaustion) ends the run through it
+** as well. */
 void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message);
 /* The working directory saved at start-up (null before). */
 extern char *txl_SavedDirectory;

@@ -151,6 +151,7 @@
 #define TXLI_NOT_TRANSLATED_AT  TXLI_ID(64)  /* (kind, reason, handle) */
 #define TXLI_ENTITY_STOP        TXLI_ID(65)  /* (kind, handle, status name) */
 #define TXLI_DRAWING_STOP       TXLI_ID(66)  /* (path, status name) */
+#define TXLI_NOT_WRITABLE       TXLI_ID(67)  /* (store folder, the system's reason) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */

@@ -122,13 +122,33 @@ const txli_LayerInfo *txli__FindLayer(const char *name)
   return it == txli_D.layer_info.end() ? nullptr : &it->second;
 }
 
+/* The hook the question below replaces for a moment. */
+static zvacc_ReportHook txli__asked_hook;
+
+/* Only the store's notices (what it did, such as removing a killed run's
+** lock the first time it uses a folder) pass while the question is asked:
+** the reasons it gives for a refusal come again with the open. */
+static void txli__NoticesOnly(int kind, const char *line)
+{
+  if (kind != ZV_REPORT_NOTICE) return;
+  if (txli__asked_hook)
+    txli__asked_hook(kind, line);
+  else
+    zvacc_Notice(nullptr, 0, "%s", line);   /* standard error, as without a hook */
+}
+
 void txli_ModelExists(const char *name, int32_t *exists, int32_t space, MSG_ID *status)
 {
   *status = 0;
   *exists = 0;
+  /* Only a question: the open that follows makes the same calls and says
+  ** why the store refuses, under the drawing's heading, once. */
+  zvacc_ReportHook hook = zvacc_SetReportHook(txli__NoticesOnly);
+  txli__asked_hook = hook;
   const char *drive = txli__Drive();
   if (strcmp(drive, "?") != 0) (void)ZV_budriv(1, space, drive, TXLI_SITE);
   *exists = ZV_buopen(1, space, txli__Group(), txli__User(), name, TXLI_SITE) == ZV_ST_EXISTS;
+  zvacc_SetReportHook(hook);
 }
 
 void txli_ReadHeaderMode(int model)

@@ -4,6 +4,7 @@
 ** filing, numbered names, the store's answers as messages, and what the
 ** walk does when a model runs full.
 */
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +32,36 @@ void txli_NumberedName(const char *name, int32_t n, char out[21])
   }
 }
 
+/* After a filing's message: when the store could not write or replace the
+** model file for a reason of the system (a full disk, a file-size limit,
+** a path it cannot use), the file's full path and that reason. */
+void txli__FileReason(void)
+{
+  const char *path = nullptr;
+  int err = zvacc_LastFileError(&path);
+  if (err) tk_SystemReason(TKS_SYSTEM_REASON, path, err);
+}
+
+/* The store may not write in the model's folder (its permissions, a
+** read-only file system): that folder and the system's reason. */
+static void txli__FolderNotWritable(int16_t answer)
+{
+  const char *path = nullptr;
+  int err = zvacc_LastFileError(&path);
+  if (!err) err = answer == ZV_ST_FSDENIED ? EROFS : EACCES;
+  std::string folder = path ? path : "";
+  size_t slash = folder.rfind('/');
+  if (slash != std::string::npos && slash > 0) folder.erase(slash);
+  /* No path kept: the group and user, as the drawing list names them. */
+  if (folder.empty()) {
+    std::string group = txli__Group(), user = txli__User();
+    group.erase(group.find_last_not_of(' ') + 1);
+    user.erase(user.find_last_not_of(' ') + 1);
+    folder = group + "/" + user;
+  }
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_WRITABLE, MSG_FATAL, folder.c_str(), strerror(err));
+}
+
 /* The open answers: message and whether it names the model. */
 static void txli__OpenAnswer(int16_t answer, const char *name)
 {
@@ -39,6 +70,9 @@ static void txli__OpenAnswer(int16_t answer, const char *name)
   switch (answer) {
   case ZV_ST_NOGROUP: id = TXLC_NO_SUBGROUP; break;
   case ZV_ST_IOERR: id = TXLC_MODEL_IO; gum = 1; break;
+  /* The model's lock could not be made: as a filing that meets it. */
+  case ZV_ST_DISKFULL: case ZV_ST_QUOTA: id = TXLC_DISK_FULL; break;
+  case ZV_ST_USRDENIED: case ZV_ST_FSDENIED: txli__FolderNotWritable(answer); return;
   case ZV_ST_NOTFOUND: id = TXLC_MODEL_NOT_FOUND; break;
   case ZV_ST_PASSWORD: id = TXLC_PASSWORD; gum = 1; break;
   case ZV_ST_INVALID: id = TXLC_MODEL_INVALID; gum = 1; break;
@@ -56,20 +90,11 @@ static void txli__OpenAnswer(int16_t answer, const char *name)
     msg_IssuePrint(MSG_F_NOFLUSH, id, MSG_FATAL, txli__Group(), txli__User(), name);
   else
     msg_IssuePrint(MSG_F_NOFLUSH, id, MSG_FATAL);
+  txli__FileReason();
 }
 
 /* Overwrite "NO": a stored model is never replaced. */
 static int txli__KeepStored(void) { return txli__Is(txl_Options.overwrite, "NO"); }
-
-/* After a filing's message: when the store could not write or replace the
-** model file for a reason of the system (a full disk, a file-size limit,
-** a path it cannot use), the file's full path and that reason. */
-void txli__FileReason(void)
-{
-  const char *path = nullptr;
-  int err = zvacc_LastFileError(&path);
-  if (err) tk_SystemReason(TKS_SYSTEM_REASON, path, err);
-}
 
 static void txli__FileAnswer(int16_t answer, const char *name)
 {
@@ -91,6 +116,7 @@ static void txli__FileAnswer(int16_t answer, const char *name)
   /* The store tells a full device from an exhausted quota; both are a
   ** full disk to the user. */
   case ZV_ST_DISKFULL: case ZV_ST_QUOTA: id = TXLC_DISK_FULL; break;
+  case ZV_ST_USRDENIED: case ZV_ST_FSDENIED: txli__FolderNotWritable(answer); return;
   case ZV_ST_GROUPLOCK:
     msg_IssuePrint(MSG_F_NOFLUSH, TXLC_GROUP_LOCKED, MSG_FATAL, txli__Group());
     return;

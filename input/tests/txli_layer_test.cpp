@@ -312,6 +312,14 @@ TEST_F(Txli, StoreAnswersGiveTheirMessages) {
       {"ZV_buopen", 200, "There is not enough memory to open the model : GRP , USER , DRAWING"},
       // Another run holds the model: it is being written.
       {"ZV_buopen", 30, "Specified file: GRP , USER , DRAWING , is locked."},
+      // The model's lock cannot be made: a full disk, a folder the run may
+      // not write (no path kept here: the group and user).
+      {"ZV_buopen", 11, "The disk is full."},
+      {"ZV_buopen", 26, "The disk is full."},
+      {"ZV_buopen", 72, "The folder GRP/USER of the model store cannot be written (Permission denied)."},
+      {"ZV_buopen", 73, "The folder GRP/USER of the model store cannot be written (Read-only file system)."},
+      {"ZV_bufile", 72, "The folder GRP/USER of the model store cannot be written (Permission denied)."},
+      {"ZV_bufile", 73, "The folder GRP/USER of the model store cannot be written (Read-only file system)."},
       {"ZV_bufile", 10, "A duplicate drawing ID was found for model : GRP , USER , DRAWING"},
       {"ZV_bufile", 13, "On input, no subgroup file exists."},
       {"ZV_bufile", 14, "The group, user not found for model : GRP , USER , DRAWING"},

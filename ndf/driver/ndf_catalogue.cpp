@@ -156,6 +156,8 @@ static const char *const ndf__Catalogue[] = {
     "&        return code: %ld% !",
     /* Rows added for failures the rows above have no words for. */
     "020013   %s%: %s%",
+    "020014 3 Model store: %s%",
+    "020015 1 Model store: %s%",
     "030002 3 Syntax error in file %s%, line %ld%:",
     "&        %s%",
     "030003 3 Translation list entry skipped (file %s%, line %ld%):",

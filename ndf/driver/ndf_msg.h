@@ -25,6 +25,9 @@
 **  - Rows added for failures the catalogue had no words for (each a head
 **    with the level "3", or a plain row that follows another message):
 **      020013  path and reason, after 020010 (the translation list);
+**      020014  the model store's reason why a call failed (its folder or
+**              file and what is wrong), before the message of the
+**              failure; 020015 (a warning) the store's notice;
 **      030002  syntax error in a parameter or configuration file, with the
 **              file and the line;
 **      030003  a translation-list entry that is skipped, file, line, why;
@@ -84,6 +87,8 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 
 /* Ids of the rows added to the catalogue (see above). */
 #define NDF_MSG_FILE_REASON    "020013"
+#define NDF_MSG_STORE_REASON   "020014"
+#define NDF_MSG_STORE_NOTICE   "020015"
 #define NDF_MSG_SYNTAX         "030002"
 #define NDF_MSG_ENTRY_SKIPPED  "030003"
 #define NDF_MSG_FILE_LINE      "030004"

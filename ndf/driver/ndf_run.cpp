@@ -28,6 +28,16 @@ void ndf_OutOfMemory(void) {
   exit(2);
 }
 
+/* The model store's reports go through the catalogue (console, log file,
+** "merla.err"): 020014 for why a call failed, 020015 for a notice.  The
+** arguments a caller may be filling around its store call are kept. */
+static void ndf__StoreReport(int kind, const char *line) {
+  ndf_MessageArgsRec kept = ndf_MessageArgs;
+  ndf_MessageArgs.texts[0] = line;
+  ndf_ReportMessage(kind == ZV_REPORT_NOTICE ? NDF_MSG_STORE_NOTICE : NDF_MSG_STORE_REASON);
+  ndf_MessageArgs = kept;
+}
+
 int ndf_OpenStatusWindow(const char *, int, int, int, int, int) { return 0; }
 int ndf_CloseStatusWindow(void) { return 0; }
 
@@ -76,6 +86,7 @@ void ndf_RunTranslator(void) {
   ndf_OpenStatusWindow("ZVDE Status Window", 0, 0, 1, 800, 400);      /* 1 */
   ndf_InitMessageCatalogue();                                           /* 2 */
   ndf_SetHeaderStyle(1);
+  zvacc_SetReportHook(ndf__StoreReport);
   ndf_CloseLog();
   ndf_CloseNeutralFile();
   r.dim_tolerance = 0.01;
@@ -128,5 +139,6 @@ void ndf_RunTranslator(void) {
   ndf_CloseNeutralFile();                                               /* 12 */
   ndf_CloseLog();
   ZV_buend(1, 999);
+  zvacc_SetReportHook(nullptr);
   ndf_CloseStatusWindow();
 }

@@ -3,10 +3,12 @@
 ** for the whole run and the hooks of its environment.
 **
 ** ndf_RunTranslator runs the fixed steps of a run: status-window hook,
-** message catalogue and "merla.err", debug level, journal directory,
-** command line, model-store connection, the temporary translation list
-** "zvdwgs" in the journal directory, the parameter and configuration files
-** (ndf_param.h), one direction over the NDF file, and the close sequence.
+** message catalogue and "merla.err" (with the hook that hands the model
+** store's reports to it, until the connection is closed), debug level,
+** journal directory, command line, model-store connection, the temporary
+** translation list "zvdwgs" in the journal directory, the parameter and
+** configuration files (ndf_param.h), one direction over the NDF file, and
+** the close sequence.
 **
 ** Decisions taken here:
 **  - The registry value "Journal" is the environment variable

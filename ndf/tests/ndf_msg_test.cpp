@@ -14,8 +14,8 @@ std::string Row(const char *id) { return ndf_FormatMessage(id); }
 
 TEST_F(NdfTest, CatalogueHoldsEveryRowInOrder) {
   // The 148 lines of the catalogue proper come first, then the added rows
-  // (14 lines of the driver's, 12 of the NDF writer's, 14 of the reader's).
-  ASSERT_EQ(ndf_CatalogueSize(), 148 + 14 + 12 + 14);
+  // (16 lines of the driver's, 12 of the NDF writer's, 14 of the reader's).
+  ASSERT_EQ(ndf_CatalogueSize(), 148 + 16 + 12 + 14);
   EXPECT_STREQ(ndf_CatalogueLine(0), "010001 3 Fatal internal error: %6d%");
   EXPECT_STREQ(ndf_CatalogueLine(147), "&        return code: %ld% !");
   EXPECT_STREQ(ndf_CatalogueLine(148), "020013   %s%: %s%");

@@ -17,12 +17,24 @@
 ** otherwise).  Without the first call zvheap_MarkGrowth does nothing, so
 ** a library or a test never changes its process's heap.  Where the system
 ** has no huge pages, or refuses, nothing changes but the steps; the bytes
-** a run writes never depend on it.
+** a run writes never depend on it.  Under an address-space limit
+** (ulimit -v) of less than a gigabyte the heap keeps the system's own
+** steps: a step of 32 MB would be refused where the limit leaves less.
+**
+** zvheap_OnExhaustion, called by a program before anything else, makes
+** running out of memory at any moment end the run the program's way
+** instead of with an uncaught std::bad_alloc: the first time an
+** allocation fails the heap gives up its large steps and the allocation
+** is tried again; when it fails once more a reserve kept for the purpose
+** is freed and report is called, which says so and ends the process (a
+** report that returns, or that itself runs out, ends it with last_words
+** on standard error and exit code 2).
 */
 #ifndef ZV_PLATFORM_HEAP_ZVHEAP_H
 #define ZV_PLATFORM_HEAP_ZVHEAP_H
 
 void zvheap_UseLargePages(void);
 void zvheap_MarkGrowth(void);
+void zvheap_OnExhaustion(void (*report)(void), const char *last_words);
 
 #endif

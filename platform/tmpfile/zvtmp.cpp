@@ -25,8 +25,21 @@ typedef struct zvtmp__Name {
 static zvtmp__Name *zvtmp__names = nullptr;
 static int zvtmp__count = 0, zvtmp__cap = 0;
 
+/* At exit: the temporaries this process made and never renamed or
+** removed (a run that ended inside a write) are incomplete: they go. */
+static void zvtmp__RemoveOwnAtExit(void)
+{
+  for (int i = 0; i < zvtmp__count; i++)
+    if (zvtmp__names[i].owner == getpid()) unlink(zvtmp__names[i].name);
+}
+
 static int zvtmp__Remember(const char *name)
 {
+  static bool at_exit = false;
+  if (!at_exit) {
+    if (atexit(zvtmp__RemoveOwnAtExit) != 0) return -1;
+    at_exit = true;
+  }
   if (zvtmp__count == zvtmp__cap) {
     int cap = zvtmp__cap + 8;
     zvtmp__Name *n = (zvtmp__Name *)realloc(zvtmp__names, (size_t)cap * sizeof *n);

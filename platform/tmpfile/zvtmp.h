@@ -25,7 +25,9 @@
 **    carries the mark is left alone.
 **  - The names this process made are remembered until zvtmp_Forget (after
 **    the rename or the removal); the list is plain memory, usable from an
-**    atexit handler.
+**    atexit handler.  A name still remembered when the process exits
+**    (exit, not a kill: a run that ends inside a write, such as on memory
+**    running out) is an incomplete file and is removed then.
 **
 ** The scratch folder holds files a process needs only while it runs (the
 ** debug dumps of a translation).  It is made at the first

@@ -106,10 +106,10 @@
 #define ZV_QMEM_MAX         1000  /* members per ZV_qmem answer */
 #define ZV_ATTR_TEXT_MAX     256  /* bytes of attribute text (ZV_atrinf) */
 #define ZV_TEXT_PARAMS        14  /* words of a text parameter block */
-/* Files the library reads: regular files only, of at most these sizes (a
-** larger model file opens with 5, a larger lock counts as held). */
+/* Files the library reads: regular files only, of at most this size (a
+** larger model file opens with 5).  A lock file is never read: whether a
+** lock is held is asked of the system. */
 #define ZV_MODEL_FILE_LIMIT  ((int64_t)1 << 30)   /* 1 GiB */
-#define ZV_LOCK_FILE_LIMIT   4096
 
 /* Argument block filled by main before IUE_set_parm. */
 typedef struct zvacc_ArgBlock {
@@ -176,11 +176,13 @@ int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
 void zvacc_HoldFilings(void);
 int16_t zvacc_CommitFilings(char failed[21]);
 void zvacc_DropFilings(void);
-/* After a failed ZV_bufile or zvacc_CommitFilings: the system's reason
-** (an errno value) why the model file could not be written or replaced,
-** and in *path (when given) that model file's path, absolute as the store
-** root is; 0 and "" when the failure had no system reason (or none
-** occurred).  Kept until the next filing or commit begins. */
+/* After a failed ZV_buopen, ZV_bufile or zvacc_CommitFilings: the
+** system's reason (an errno value) why the model file, or the lock file
+** beside it, could not be written or replaced, and in *path (when given)
+** the model file's path (the lock file's when the lock failed), absolute
+** as the store root is; 0 and "" when the failure had no system reason
+** (or none occurred).  Kept until the next open, filing or commit
+** begins. */
 int zvacc_LastFileError(const char **path);
 /* Sets (mode 2) or reads (mode 1) the model's descriptive text.  The set
 ** form reads up to a NUL, 72 characters at most (control characters
@@ -540,9 +542,25 @@ int16_t ZV_butr2d(int32_t direction, int32_t space, int32_t view,
 
 /* ---- messages, limits, tests ---------------------------------------------- */
 
-/* The library's one way to speak: "zvacc1: FILE:LINE: TEXT" on stderr
-** (FILE may be null, LINE 0 when there is none). */
+/* The library's one way to speak.  A report is a reason (why a call
+** answers a failing status: the file, folder or name concerned and what
+** is wrong with it) or a notice (something the library did or passed
+** over; the call goes on).  FILE may be null, LINE 0 when there is none.
+** The program's hook receives each report's kind and its line "FILE:LINE:
+** TEXT" (or "FILE: TEXT", or "TEXT"); without a hook (null, the start) the
+** line goes to standard error after "zvacc1: ".  A program installs its message system's
+** hook once its messages can be issued and removes it before they no
+** longer can; a report made while the hook runs goes to standard error. */
+#define ZV_REPORT_REASON 1
+#define ZV_REPORT_NOTICE 2
+typedef void (*zvacc_ReportHook)(int kind, const char *line);
+zvacc_ReportHook zvacc_SetReportHook(zvacc_ReportHook hook);
 void zvacc_Report(const char *file, long line, const char *fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+void zvacc_Notice(const char *file, long line, const char *fmt, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 3, 4)))
 #endif

@@ -1,6 +1,7 @@
 /*
 ** zvacc1_conn.cpp -- start-up, the connection, drives, names and paths,
-** model locks, messages, and the test hooks (call trace, fault injection).
+** the sweep of leftovers, messages, and the test hooks (call trace, fault
+** injection).
 */
 #include "platform/zvacc1/zvacc1_int.h"
 #include "platform/tmpfile/zvtmp.h"
@@ -23,27 +24,57 @@ zvacc_Conn zvacc__conn;
 static std::string g_trace;
 static bool g_trace_on = false;
 static std::map<std::string, int16_t> g_faults;
-/* Lock files this process holds, with the holder's pid: a child made by
-** fork inherits the table but not the locks. */
-static std::map<std::string, long> g_own_locks;
+static zvacc_ReportHook g_report_hook = nullptr;
 
-static bool OwnLock(const std::string &lock) {
-  auto it = g_own_locks.find(lock);
-  return it != g_own_locks.end() && it->second == (long)getpid();
+zvacc_ReportHook zvacc_SetReportHook(zvacc_ReportHook hook) {
+  zvacc_ReportHook was = g_report_hook;
+  g_report_hook = hook;
+  return was;
+}
+
+static void Say(int kind, const char *file, long line, const char *fmt, va_list ap) {
+  static bool in_hook = false;
+  std::string said;
+  if (file) {
+    said = file;
+    if (line > 0) said += ":" + std::to_string(line);
+    said += ": ";
+  }
+  char small[512];
+  va_list again;
+  va_copy(again, ap);
+  int n = vsnprintf(small, sizeof small, fmt, ap);
+  if (n < 0) {
+    said += fmt;
+  } else if (n < (int)sizeof small) {
+    said += small;
+  } else {
+    std::string big((size_t)n + 1, '\0');
+    vsnprintf(&big[0], big.size(), fmt, again);
+    said += big.c_str();
+  }
+  va_end(again);
+  if (g_report_hook && !in_hook) {
+    in_hook = true;
+    g_report_hook(kind, said.c_str());
+    in_hook = false;
+  } else {
+    fprintf(stderr, "zvacc1: %s\n", said.c_str());
+  }
 }
 
 void zvacc_Report(const char *file, long line, const char *fmt, ...) {
-  char text[1024];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  Say(ZV_REPORT_REASON, file, line, fmt, ap);
   va_end(ap);
-  if (file && line > 0)
-    fprintf(stderr, "zvacc1: %s:%ld: %s\n", file, line, text);
-  else if (file)
-    fprintf(stderr, "zvacc1: %s: %s\n", file, text);
-  else
-    fprintf(stderr, "zvacc1: %s\n", text);
+}
+
+void zvacc_Notice(const char *file, long line, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  Say(ZV_REPORT_NOTICE, file, line, fmt, ap);
+  va_end(ap);
 }
 
 int zvacc__Enter(const char *op, const char *fmt, ...) {
@@ -146,26 +177,12 @@ std::string zvacc__ModelPath(const std::string &dir, const std::string &name) {
   return dir + "/" + name + ".kvm";
 }
 
-/* ---- locks ---------------------------------------------------------------- */
-
-static bool LockIsStale(const std::string &lock) {
-  std::string text;
-  /* Unreadable, or no regular file: keep it, be safe (a FIFO or a device
-  ** at the lock's name is reported, never read). */
-  if (zvacc__ReadRegularFile(lock, ZV_LOCK_FILE_LIMIT, &text) != 0) return false;
-  long pid = 0;
-  int n = sscanf(text.c_str(), "%ld", &pid);
-  if (n != 1 || pid <= 0) return false;
-  /* This process's pid on a lock it does not hold: an earlier process had
-  ** the same pid (pids are reused, in containers nearly always). */
-  if (pid == (long)getpid()) return !OwnLock(lock);
-  return kill((pid_t)pid, 0) != 0 && errno == ESRCH;
-}
+/* ---- leftovers ------------------------------------------------------------ */
 
 /* Leftovers of killed runs in a user folder go the first time this process
 ** uses the folder: temporaries of models that were being filed, and locks
-** whose process is gone (the lock of a name nobody opens again would stay
-** for ever otherwise).  A lock is removed only as a lock is taken over. */
+** nobody holds (the lock of a name nobody opens again would stay for ever
+** otherwise). */
 void zvacc__SweepFolder(const std::string &dir) {
   static std::set<std::string> swept;
   if (!swept.insert(dir).second) return;
@@ -174,65 +191,13 @@ void zvacc__SweepFolder(const std::string &dir) {
   if (!d) return;
   static const char kLock[] = ".kvm.lock";
   const size_t k = sizeof kLock - 1;
+  std::vector<std::string> locks;
   for (struct dirent *e; (e = readdir(d)) != nullptr;) {
     size_t n = strlen(e->d_name);
-    if (n <= k || strcmp(e->d_name + n - k, kLock) != 0) continue;
-    std::string lock = dir + "/" + e->d_name;
-    struct stat st;
-    if (lstat(lock.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || OwnLock(lock)) continue;
-    if (LockIsStale(lock)) {
-      zvacc_Report(lock.c_str(), 0, "removing a lock left by a finished process");
-      unlink(lock.c_str());
-    }
+    if (n > k && strcmp(e->d_name + n - k, kLock) == 0) locks.push_back(dir + "/" + e->d_name);
   }
   closedir(d);
-}
-
-bool zvacc__LockedByOther(const std::string &model_path) {
-  std::string lock = model_path + ".lock";
-  if (OwnLock(lock)) return false;
-  if (access(lock.c_str(), F_OK) != 0) return false;
-  return !LockIsStale(lock);
-}
-
-/* A lock is a file beside the model, made with O_EXCL so that two
-** processes cannot both succeed; it names the holder's process so that a
-** lock left by a process that died can be taken over. */
-int16_t zvacc__Lock(const std::string &model_path) {
-  std::string lock = model_path + ".lock";
-  if (OwnLock(lock)) return ZV_ST_LOCKED; /* another space has it */
-  g_own_locks.erase(lock);
-  for (int attempt = 0; attempt < 2; attempt++) {
-    int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      char buf[32];
-      int n = snprintf(buf, sizeof buf, "%ld\n", (long)getpid());
-      bool ok = write(fd, buf, (size_t)n) == n;
-      close(fd);
-      if (!ok) {
-        unlink(lock.c_str());
-        return ZV_ST_IOERR;
-      }
-      g_own_locks[lock] = (long)getpid();
-      return 0;
-    }
-    if (errno == EACCES || errno == EPERM) return ZV_ST_USRDENIED;
-    if (errno == EROFS) return ZV_ST_FSDENIED;
-    if (errno != EEXIST) return ZV_ST_IOERR;
-    if (attempt == 0 && LockIsStale(lock)) {
-      zvacc_Report(lock.c_str(), 0, "removing a lock left by a finished process");
-      unlink(lock.c_str());
-      continue;
-    }
-    break;
-  }
-  return ZV_ST_LOCKED;
-}
-
-void zvacc__Unlock(const std::string &model_path) {
-  std::string lock = model_path + ".lock";
-  if (OwnLock(lock)) unlink(lock.c_str());
-  g_own_locks.erase(lock);
+  for (const std::string &lock : locks) zvacc__RemoveLeftLock(lock);
 }
 
 /* ---- start-up and connection -------------------------------------------- */
@@ -250,7 +215,7 @@ int16_t IUE_batch_init(void) {
     if (*end == 0 && v > 0 && v <= 100000000)
       for (auto &sp : c.spaces) sp.limit = (int32_t)v;
     else
-      zvacc_Report(nullptr, 0, "KAVRO_MAX_ELEMENTS \"%s\" ignored", lim);
+      zvacc_Notice(nullptr, 0, "KAVRO_MAX_ELEMENTS \"%s\" ignored", lim);
   }
   /* A test's fault for a whole program: "OPERATION=STATUS". */
   const char *fault = getenv("KAVRO_FAULT");
@@ -261,7 +226,7 @@ int16_t IUE_batch_init(void) {
     if (eq && eq != fault && end && *end == 0 && v > 0 && v < 32768)
       zvacc_InjectFault(std::string(fault, (size_t)(eq - fault)).c_str(), (int16_t)v);
     else
-      zvacc_Report(nullptr, 0, "KAVRO_FAULT \"%s\" ignored", fault);
+      zvacc_Notice(nullptr, 0, "KAVRO_FAULT \"%s\" ignored", fault);
   }
   return 0;
 }

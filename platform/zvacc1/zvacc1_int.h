@@ -285,6 +285,11 @@ int16_t zvacc__ReplaceModel(const std::string &tmp, const std::string &path);
 /* Forgets the last model file failure (zvacc_LastFileError): each filing
 ** and each commit begins with it. */
 void zvacc__ClearFileError(void);
+/* A file the store could not write: reports it, keeps err and the model
+** file's path (or the file's own) for zvacc_LastFileError, and answers
+** the status of err (11 a full disk, 26 a quota, 72 denied, 73 a
+** read-only file system, 200 memory, else 16). */
+int16_t zvacc__WriteError(int err, const std::string &path, const std::string &model);
 int16_t zvacc__SaveModel(const std::string &dir, const std::string &name,
                          const zvacc_Model &m);
 std::string zvacc__FormatModel(const zvacc_Model &m);
@@ -295,10 +300,14 @@ bool zvacc__FormatModelTo(const zvacc_Model &m, std::string &o,
 int16_t zvacc__ParseModel(const std::string &path, const std::string &text,
                           zvacc_Model *m, bool header_only);
 
-/* Locks: 0, or 30 when another writer holds the model. */
+/* Locks (zvacc1_lock.cpp): 0, 30 when another process holds the model,
+** or the status of the system's refusal to make the lock file (its path
+** and reason kept for zvacc_LastFileError). */
 int16_t zvacc__Lock(const std::string &model_path);
 void zvacc__Unlock(const std::string &model_path);
 bool zvacc__LockedByOther(const std::string &model_path);
+/* Removes a lock file nobody holds (a leftover of a killed run). */
+void zvacc__RemoveLeftLock(const std::string &lock);
 
 /* Extents from the elements' geometry (kept when nothing has any). */
 void zvacc__ComputeExtents(zvacc_Model *m);

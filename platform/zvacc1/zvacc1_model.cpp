@@ -157,6 +157,7 @@ int16_t ZV_buopen(int32_t mode, int32_t space, const char *group,
                         group ? group : "", user ? user : "",
                         name ? name : "", code);
   if (st >= 0) return (int16_t)st;
+  zvacc__ClearFileError();
   zvacc_Space *sp = zvacc__Space(space);
   if (!sp || mode < 1 || mode > 4) return ZV_ST_INVALID;
   std::string dir, nm;

@@ -197,7 +197,7 @@ int zvacc_LastFileError(const char **path) {
   return g_file_error;
 }
 
-static int16_t WriteError(int err, const std::string &path, const std::string &model) {
+int16_t zvacc__WriteError(int err, const std::string &path, const std::string &model) {
   FileFailed(err, model);
   zvacc_Report(path.c_str(), 0, "cannot write: %s", strerror(err));
   switch (err) {
@@ -217,7 +217,7 @@ int16_t zvacc__WriteModelTemp(const std::string &path, const zvacc_Model &m,
                               std::string *tmp) {
   char *made = nullptr;
   int fd = zvtmp_CreateBeside(path.c_str(), &made);
-  if (fd < 0) return WriteError(errno, path, path);
+  if (fd < 0) return zvacc__WriteError(errno, path, path);
   *tmp = made;
   free(made);
   auto drop = [tmp]() {
@@ -251,7 +251,7 @@ int16_t zvacc__WriteModelTemp(const std::string &path, const zvacc_Model &m,
   if (!err && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && !err) err = errno;
   if (err) {
-    int16_t s = WriteError(err, *tmp, path);
+    int16_t s = zvacc__WriteError(err, *tmp, path);
     drop();
     return s;
   }

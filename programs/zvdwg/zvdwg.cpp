@@ -4,7 +4,8 @@
 **
 ** Exit codes: 0 the run succeeded, 1 it ended after a reported fatal
 ** failure or a listed translation was not done, 2 a memory or file-I/O
-** error ended it at once.  SIGXFSZ is ignored: a file-size limit makes
+** error ended it at once (memory that runs out before the message system
+** starts, under a small address-space limit, as well).  SIGXFSZ is ignored: a file-size limit makes
 ** the write fail and be reported.
 **
 ** ZVDWG_TRACE names a file that receives, when the process ends, the
@@ -32,8 +33,17 @@ static void zvdwg__WriteTrace(void)
   fclose(f);
 }
 
+/* Memory that runs out at any moment, from the first allocation on, ends
+** the run as the memory exception does: the messages still queued,
+** " Memory error", the run's temporaries removed, exit code 2. */
+static void zvdwg__OutOfMemory(void)
+{
+  txl_FatalExitHandler(EXC_MEMORY, KTV_EXC_MEMORY);
+}
+
 int main(int argc, char **argv)
 {
+  zvheap_OnExhaustion(zvdwg__OutOfMemory, " Memory error\n");
   zvheap_UseLargePages();
   /* A file-size limit then makes a write fail (EFBIG), which is reported
   ** as a file I/O error with the old file kept, instead of killing the

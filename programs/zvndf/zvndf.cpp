@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 #include "platform/heap/zvheap.h"
 #include "ndf/driver/ndf_run.h"
@@ -32,8 +31,8 @@ static void zvndf__WriteTrace(void)
 
 int main(int argc, char **argv)
 {
+  zvheap_OnExhaustion(ndf_OutOfMemory, "Memory error\n");
   zvheap_UseLargePages();
-  std::set_new_handler(ndf_OutOfMemory);
   /* A file-size limit then makes a write fail (EFBIG), which is reported,
   ** the old file kept, instead of killing the run in the middle of it. */
   signal(SIGXFSZ, SIG_IGN);

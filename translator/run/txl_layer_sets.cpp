@@ -44,6 +44,7 @@ static const char *const dl5__Texts[] = {
   " The model level (elements in no view or detail) is being translated ...\n",
   " None of the %d elements of the models of the %s file %s could be translated; the file is not written.\n",
   " The %s %s has no section '%s'.\n",
+  " Model store: %s\n",
 };
 static const MSG_NAME dl5__Names[] = {
   {"BAD_FILE_TYPE", EXC_NONE, 0},
@@ -56,6 +57,7 @@ static const MSG_NAME dl5__Names[] = {
   {"MODEL_LEVEL", EXC_NONE, 7},
   {"NONE_TRANSLATED", EXC_NONE, 8},
   {"NO_SECTION", EXC_NONE, 9},
+  {"STORE_REPORT", EXC_NONE, 10},
 };
 TXL_SET(dl5__Set, MSGSET_DL5, "DL5", dl5__Texts, dl5__Names);
 

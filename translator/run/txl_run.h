@@ -106,6 +106,7 @@ struct DDF;
 #define TXL_MODEL_LEVEL      DL5_ID(8)
 #define TXL_NONE_TRANSLATED  DL5_ID(9)   /* (elements, file type, path) */
 #define TXL_NO_SECTION       DL5_ID(10)  /* (which file, its name, section) */
+#define TXL_STORE_REPORT     DL5_ID(11)  /* (the model store's report) */
 
 /* Shown for a drawing list the command line does not name. */
 #define TXL_NO_LIST_NAME "(no drawing list given)"

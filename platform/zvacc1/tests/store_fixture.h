@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -61,6 +62,22 @@ struct Buf {
   }
   const int32_t *data() const { return w.data(); }
 };
+
+/* Holds a model's lock file as a live run of another process does: open
+** under an exclusive record lock.  The descriptor (close it to let go),
+** or -1. */
+inline int HoldLock(const fs::path &lock) {
+  int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  struct flock fl;
+  memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 class StoreTest : public ::testing::Test {
 protected:

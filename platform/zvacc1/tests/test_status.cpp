@@ -152,6 +152,9 @@ TEST_F(StoreTest, LeftoversOfGoneProcessesGoWhenTheFolderIsNextUsed) {
       {"LIVE.kvm.zvtmp." + live + "." + host + ".Ab12Cd", "", false},
   };
   for (const Case &c : cases) std::ofstream(folder / c.name) << c.text;
+  /* A live run holds its lock file open under a record lock. */
+  int held = HoldLock(folder / "LIVE.kvm.lock");
+  ASSERT_GE(held, 0);
   testing::internal::CaptureStderr();
   ASSERT_EQ(Create("SHARED"), 0);
   std::string said = testing::internal::GetCapturedStderr();
@@ -159,6 +162,8 @@ TEST_F(StoreTest, LeftoversOfGoneProcessesGoWhenTheFolderIsNextUsed) {
   EXPECT_NE(said.find("removing a lock left by a finished process"), std::string::npos) << said;
   ASSERT_EQ(File("SHARED"), 0);
   EXPECT_TRUE(fs::exists(folder / "LIVE.kvm.lock"));
+  EXPECT_EQ(Create("LIVE"), ZV_ST_LOCKED);
+  close(held);
 }
 
 /* Held filings replace the stored models all together at the commit, or

@@ -42,10 +42,7 @@ struct Scratch {
   std::string root;
   Scratch()
   {
-    root = zvdwg_ScratchDir("dwgin");
-    fs::copy(ZV_SOURCE_DIR "/examples/store", root + "/store", fs::copy_options::recursive);
-    fs::create_directories(Run("zelvar/dxf"));
-    fs::create_directories(Run("tmp"));
+    root = zvdwg_StoreScratch("dwgin");
   }
   ~Scratch() { zvdwg_RemoveTree(root); }
   std::string Path(const std::string &p) const { return root + "/" + p; }
@@ -64,15 +61,7 @@ struct Scratch {
     zvdwg_WriteFile(Run("list.lst"), list + ";\n");
     zvdwg_WriteFile(Run("cfg.cfg"), "input:\n  bylayer = \"NO\";\n");
   }
-  ZvdwgRun Runner() const
-  {
-    ZvdwgRun r;
-    r.dir = Run("");
-    r.args = {"list.lst"};
-    r.store = Path("store");
-    r.tmpdir = Run("tmp");
-    return r;
-  }
+  ZvdwgRun Runner() const { return zvdwg_ScratchRun(root); }
   bool Filed(const std::string &model) const { return fs::exists(Model(model + ".kvm")); }
 };
 

@@ -60,7 +60,12 @@ struct Scratch {
     zvdwg_WriteFile(Path(std::string(kModels) + "PAR2.kvm"), kParentOfTwo);
     fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", Run("cfg.cfg"));
   }
-  ~Scratch() { zvdwg_RemoveTree(root); }
+  ~Scratch() {
+    if (held_lock >= 0) close(held_lock);
+    zvdwg_RemoveTree(root);
+  }
+  // A model lock this process holds as a live run would (zvdwg_HoldLock).
+  mutable int held_lock = -1;
   std::string Path(const std::string &p) const { return root + "/" + p; }
   std::string Run(const std::string &p) const { return root + "/run/" + p; }
   std::string Out(const std::string &name) const { return Run("zelvar/dxf/" + name); }
@@ -129,7 +134,7 @@ const Fault kFaults[] = {
     {"MissingModel", Entry("NOPE"), "YES", nullptr, "list.lst", 1,
      {"NOPE", "was not found.", "1 of the 1 translations"}, {"zelvar/dxf/out.dxf"}},
     {"LockedModel", Entry("SAMPLE"), "YES",
-     [](const Scratch &s) { zvdwg_WriteFile(s.Model("SAMPLE.kvm.lock"), std::to_string(getpid()) + "\n"); },
+     [](const Scratch &s) { s.held_lock = zvdwg_HoldLock(s.Model("SAMPLE.kvm.lock")); },
      "list.lst", 1, {"SAMPLE", "is locked."}, {"zelvar/dxf/out.dxf"}},
     {"OnlyMemberTruncated", Entry("PARENT"), "YES",
      [](const Scratch &s) { fs::resize_file(s.Model("OVERLAY1.kvm"), 300); }, "list.lst", 1,
@@ -192,9 +197,11 @@ TEST_P(ZvdwgFault, ReportedExitCodeNothingLostNoTemporary) {
   EXPECT_FALSE(r.timed_out) << "the run hung";
   EXPECT_LT(r.seconds, 20.0);
   EXPECT_EQ(r.code, f.code) << r.err;
+  // The printer breaks long lines; the words are compared without breaks.
+  const std::string err = zvdwg_Flat(r.err);
   size_t at = 0;
   for (const std::string &say : f.says) {
-    size_t found = r.err.find(say, at);
+    size_t found = err.find(say, at);
     EXPECT_NE(found, std::string::npos) << "\"" << say << "\" in\n" << r.err;
     if (found != std::string::npos) at = found;
   }

@@ -60,10 +60,7 @@ std::string Host() {
 struct Scratch {
   std::string root;
   Scratch() {
-    root = zvdwg_ScratchDir("infaults");
-    fs::copy(ZV_SOURCE_DIR "/examples/store", root + "/store", fs::copy_options::recursive);
-    fs::create_directories(Run("zelvar/dxf"));
-    fs::create_directories(Run("tmp"));
+    root = zvdwg_StoreScratch("infaults");
     std::string good = Drawing(0);
     zvdwg_WriteFile(Dxf("good.dxf"), good);
     // Cut inside the entities: what comes before it is whole.
@@ -99,14 +96,7 @@ struct Scratch {
                         file + "\"};\n");
     zvdwg_WriteFile(Run("cfg.cfg"), std::string("input:\n  bylayer = \"") + bylayer + "\";\n");
   }
-  ZvdwgRun Runner() const {
-    ZvdwgRun r;
-    r.dir = Run("");
-    r.args = {"list.lst"};
-    r.store = Path("store");
-    r.tmpdir = Run("tmp");
-    return r;
-  }
+  ZvdwgRun Runner() const { return zvdwg_ScratchRun(root); }
   // Every file of the user folder with its bytes.
   std::map<std::string, std::string> Stored() const {
     std::map<std::string, std::string> m;

@@ -50,10 +50,15 @@ pid_t zvdwg_Start(const ZvdwgRun &run)
     struct rlimit lim = {(rlim_t)run.file_size_limit, (rlim_t)run.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(123);
   }
+  if (run.in_child && run.in_child() != 0) _exit(kSetUpRefused);
   std::vector<char *> argv;
   argv.push_back((char *)ZVDWG_PROGRAM);
   for (const std::string &a : run.args) argv.push_back((char *)a.c_str());
   argv.push_back(nullptr);
+  if (run.address_space_limit > 0) {
+    struct rlimit lim = {(rlim_t)run.address_space_limit, (rlim_t)run.address_space_limit};
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(kSetUpRefused);
+  }
   execv(ZVDWG_PROGRAM, argv.data());
   _exit(121);
 }
@@ -110,6 +115,28 @@ std::string zvdwg_ScratchDir(const char *what)
   return tmpl;
 }
 
+std::string zvdwg_StoreScratch(const char *what)
+{
+  std::string root = zvdwg_ScratchDir(what);
+  if (root.empty()) return root;
+  std::error_code ec;
+  std::filesystem::copy(ZV_SOURCE_DIR "/examples/store", root + "/store",
+                        std::filesystem::copy_options::recursive, ec);
+  std::filesystem::create_directories(root + "/run/zelvar/dxf", ec);
+  std::filesystem::create_directories(root + "/run/tmp", ec);
+  return root;
+}
+
+ZvdwgRun zvdwg_ScratchRun(const std::string &root, const std::string &list)
+{
+  ZvdwgRun r;
+  r.dir = root + "/run/";
+  r.args = {list};
+  r.store = root + "/store";
+  r.tmpdir = root + "/run/tmp";
+  return r;
+}
+
 void zvdwg_RemoveTree(const std::string &dir)
 {
   std::error_code ec;
@@ -134,6 +161,24 @@ std::string zvdwg_Flat(const std::string &text)
     if (!(d == ' ' && !t.empty() && t.back() == ' ')) t += d;
   }
   return t;
+}
+
+int zvdwg_HoldLock(const std::string &lock)
+{
+  int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    close(fd);
+    return -1;
+  }
+  std::string pid = std::to_string(getpid()) + "\n";
+  if (fd >= 0 && write(fd, pid.data(), pid.size()) != (ssize_t)pid.size()) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 std::string zvdwg_LinesModel(int n)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,15 @@ struct ZvdwgRun {
   long long file_size_limit = 0;   // RLIMIT_FSIZE with SIGXFSZ ignored; 0 none
   bool program_ignores_xfsz = false;  // SIGXFSZ left at its default: the program must ignore it
   std::string out_name = "stdout.txt", err_name = "stderr.txt";
+  long long address_space_limit = 0;  // RLIMIT_AS in bytes; 0 none
+  // Run in the child before the program starts (its output already goes
+  // to the files above): 0 to go on; otherwise the child ends with
+  // kSetUpRefused without running the program.
+  std::function<int()> in_child;
 };
+
+// The exit code of a child whose in_child set-up could not be made.
+constexpr int kSetUpRefused = 125;
 
 struct ZvdwgOutcome {
   int code = -1;         // exit code; -1 when a signal ended the run
@@ -48,9 +57,20 @@ void zvdwg_WriteFile(const std::string &path, const std::string &text);
 // zvdwg_RemoveTree.
 std::string zvdwg_ScratchDir(const char *what);
 void zvdwg_RemoveTree(const std::string &dir);
+// A new scratch folder (named after what) with a copy of the sample store
+// in store/ and the run's folder run/, holding the output folder
+// run/zelvar/dxf/ and run/tmp/ for TMPDIR; "" when it cannot be made.
+std::string zvdwg_StoreScratch(const char *what);
+// A run of the list in run/ of such a scratch folder, on its store and
+// with its TMPDIR.
+ZvdwgRun zvdwg_ScratchRun(const std::string &root, const std::string &list = "list.lst");
 // The temporaries anywhere under root: output temporaries and the drawing
 // database's block files.
 std::vector<std::string> zvdwg_Temporaries(const std::string &root);
+// Holds a model's lock file as a live run of another process does: open
+// under an exclusive record lock.  The descriptor (close it to let go), or
+// -1.
+int zvdwg_HoldLock(const std::string &lock);
 // A model file of n short lines in one view, for runs that must write a lot.
 std::string zvdwg_LinesModel(int n);
 

@@ -569,17 +569,21 @@ TEST(NdfDocsCatalogue, EveryRowIsTheCatalogues) {
     EXPECT_TRUE(Has(doc, "`" + id + "`")) << kDoc << " does not name " << id;
 }
 
-// The store's line on standard error before the message, as the document
-// describes it.
+// The store's reason, through the catalogue before the message of the
+// failure, on the console and in the log, as the document describes it.
 TEST_F(NdfDocsRun, TheStoreSaysWhichFolderAndWhy) {
   WriteFile(Path("run.par"), DocParam("output", Row("B", "PROJ", "DEMO", "SAMPLE")));
   WriteFile(Path("run.cfg"), kCfg);
   DocOutcome r = RunIn(dir, {"run.par"}, Path("store"), "journal");
   EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(Has(r.err, "zvacc1: " + Path("store") +
-                             "/B: cannot use the drive folder: No such file or directory"))
-      << r.err;
-  EXPECT_TRUE(Has(Words(Doc()), "`zvacc1: /home/me/store/B: cannot use the drive folder: No such "
+  const std::string said = "Model store: " + Path("store") +
+                           "/B: cannot use the drive folder: No such file or directory";
+  const std::string out = Words(r.out), log = Words(ReadFile(Path("run.log")));
+  EXPECT_TRUE(Has(out, "ERROR (020014): " + said)) << r.out;
+  EXPECT_LT(out.find("020014"), out.find("ERROR (020050)")) << r.out;
+  EXPECT_TRUE(Has(log, said)) << log;
+  EXPECT_FALSE(Has(r.err, "zvacc1:")) << r.err;
+  EXPECT_TRUE(Has(Words(Doc()), "`Model store: /home/me/store/B: cannot use the drive folder: No such "
                                  "file or directory`"));
 }
 

@@ -126,7 +126,10 @@ TEST_F(Zvndf, ModelStoreThatCannotBeOpenedEndsTheRun) {
   WriteFile(Path("run.par"), Param("dir = \"output\";\n"));
   Outcome r = Run({"run.par"}, {{"KAVRO_STORE", "not-a-store"}});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.merla, "ERROR (030030):\n         Unable to Initialize Access.\n");
+  // The store's reason first, through the catalogue, then the failure.
+  EXPECT_EQ(r.merla, "ERROR (020014):\n         Model store: " + Path("not-a-store") +
+                         ": the model store is not a folder\n"
+                         "ERROR (030030):\n         Unable to Initialize Access.\n");
   // The connection failed: nothing to close, no list made.
   EXPECT_EQ(r.trace, StartTrace() + "ZV_bubegn 0 31 0 1 100010\n");
   EXPECT_NE(access(Path("journal/zvdwgs").c_str(), F_OK), 0);

@@ -166,7 +166,7 @@ TEST_F(ZvndfWriter, HostileModelsGiveMessagesAndSoundLines) {
   Models({"CYCLE", "SELFREF", "SCALEZERO", "NOTANUMBER"});
   Outcome r = Run({"golden.par"}, Store());
   EXPECT_EQ(r.code, 1);   // CYCLE did not open
-  EXPECT_TRUE(Has(r.err, "CYCLE.kvm")) << r.err;
+  EXPECT_TRUE(Has(r.merla, "CYCLE.kvm")) << r.merla;
   const char *expected[] = {
       "ERROR (020050):\n         Unable to open model: CYCLE !\n",
       "Itype=1511 nested deeper than 16 levels,\n         its members are not written\n",
