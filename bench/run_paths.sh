@@ -84,33 +84,33 @@ fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "nan" }'; }
 load1() { cut -d' ' -f1 /proc/loadavg; }
-# timed NAME DIR CMD...: runs CMD in DIR under /usr/bin/time, appends
-# "wall cpu peakMB load" to $rows/NAME; a failure ends the script.
-timed() {
-  local name="$1" dir="$2" load
+# run FILE DIR CMD...: runs CMD in DIR under /usr/bin/time and appends
+# "wall cpu peakMB load" to FILE; 1 when CMD failed (its output's tail
+# in $work/out.txt).
+run() {
+  local file="$1" dir="$2" load
   shift 2
   load="$(load1)"
-  if ! (cd "$dir" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/out.txt" 2>&1); then
-    echo "$name failed:" >&2
-    tail -20 "$work/out.txt" >&2
-    exit 1
-  fi
+  (cd "$dir" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/out.txt" 2>&1) || return 1
   read -r wall user sys peak <"$work/time"
   awk -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" -v l="$load" \
-    'BEGIN { printf "%f %f %f %s\n", w, u + s, p / 1024, l }' >>"$rows/$name"
+    'BEGIN { printf "%f %f %f %s\n", w, u + s, p / 1024, l }' >>"$file"
 }
-# peer NAME DIR CMD...: as timed, for a peer: one that fails is said so
-# and left out of its row, the run goes on.
+# timed NAME DIR CMD...: CMD as row NAME; a failure ends the script.
+timed() {
+  local name="$1"
+  shift
+  run "$rows/$name" "$@" && return 0
+  echo "$name failed:" >&2
+  tail -20 "$work/out.txt" >&2
+  exit 1
+}
+# peer NAME DIR CMD...: CMD as the peer of row NAME; one that fails is
+# said so and left out of its row, the run goes on.
 peer() {
-  local name="$1" dir="$2"
-  shift 2
-  if ! (cd "$dir" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/out.txt" 2>&1); then
-    echo "peer $name failed (left out): $(tail -1 "$work/out.txt")" >&2
-    return 0
-  fi
-  read -r wall user sys peak <"$work/time"
-  awk -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" -v l="$(load1)" \
-    'BEGIN { printf "%f %f %f %s\n", w, u + s, p / 1024, l }' >>"$rows/${name}_peer"
+  local name="$1"
+  shift
+  run "$rows/${name}_peer" "$@" || echo "peer $name failed (left out): $(tail -1 "$work/out.txt")" >&2
 }
 # floor NAME DIR ARGS...: bench_floor ARGS as the floor of row NAME; the
 # files it wrote go at once.
