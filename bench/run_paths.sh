@@ -51,7 +51,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 [ -n "${ZV_BUILD:-}" ] || bash "$root/scripts/build.sh" release
-build="${ZV_BUILD:-$root/build/release}"
+build="$(cd "${ZV_BUILD:-$root/build/release}" && pwd)"
 zvdwg="$build/programs/zvdwg/zvdwg"
 zvndf="$build/programs/zvndf/zvndf"
 b="$build/bench"
@@ -285,7 +285,7 @@ for n in "$@"; do
     "$(col out 3)" "$(col in 3)" "$(col load 3)" "$(col ndfout 3)" "$(col ndfin 3)" \
     "$([ "$dwg" = 0 ] || echo ", DWG R12 out $(col dwg12out 3), R13 out $(col dwg13out 3), R12 in $(col dwg12in 3), R13 in $(col dwg13in 3)")"
   [ -s "$rows/out_peer" ] && echo "peak MB of the peers: ezdxf write $(col out_peer 3), read $(col in_peer 3)"
-  [ -s "$rows/spline" ] && echo "SPLINE input: $(median <"$rows/spline") splines/s (bench_spline $splines, wall, median of $rounds; load $(awk '{ print $2 }' "$rows/spline" | sort -g | sed -n '1p;$p' | paste -sd-))"
+  [ -s "$rows/spline" ] && echo "SPLINE input: $(median <"$rows/spline") splines/s (bench_spline $splines, CPU, median of $rounds; load $(awk '{ print $2 }' "$rows/spline" | sort -g | sed -n '1p;$p' | paste -sd-))"
   echo "checksums:"
   (cd "$work" && md5sum out/zelvar/dxf/bench.dxf ndf/bench.ndf out/store/A/PROJ/DEMO/BCOPY.kvm \
     out/store/A/PROJ/NDFIN/*.kvm in/store/A/PROJ/DEMO/*.kvm | sed 's/^/  /')

@@ -7,15 +7,15 @@
 // the loaded records (conversion to a NURB curve, refit of the rational
 // ones, piecewise form, and the handler whole right after them, whose
 // rest is the cutting and writing of the pieces), against a plain de Boor
-// evaluation of the same curves at the same number of points.  Its
-// scratch folder is made in $TMPDIR (else /tmp), and the handler's own
+// evaluation of the same curves at the same number of points.  Every
+// time is CPU time (user and system) of the process.  Its scratch folder is made in $TMPDIR (else /tmp), and the handler's own
 // scratch folder inside it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,12 +39,19 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+/* Every time is the process's CPU time (user and system), which the
+** other work of a shared machine moves far less than wall time. */
+struct Clock {
+  using time_point = double;
+  static double now()
+  {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec + 1e-9 * (double)ts.tv_nsec;
+  }
+};
 
-double Since(Clock::time_point a)
-{
-  return std::chrono::duration<double>(Clock::now() - a).count();
-}
+double Since(Clock::time_point a) { return Clock::now() - a; }
 
 double Median(std::vector<double> v)
 {
@@ -167,7 +174,11 @@ int main(int argc, char **argv)
   /* The handler's dumps of the scratch model land here. */
   std::filesystem::create_directories(root + "/tmp");
   setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-  const std::string dump_path = root + "/tmp/bench-dump.mdl";
+  /* Three dumps as the handler's three (each rewritten in place by the
+  ** next SPLINE at the same step), so that each file keeps about its size
+  ** from one SPLINE to the next as the handler's do. */
+  const std::string dump_paths[3] = {root + "/tmp/bench-dump-1.mdl", root + "/tmp/bench-dump-2.mdl",
+                                     root + "/tmp/bench-dump-3.mdl"};
   if (bench_StartInputRun(root, path) != 0) return 2;
   MSG_ID st = 0;
 
@@ -210,9 +221,9 @@ int main(int argc, char **argv)
   double dump[2] = {0, 0};
   int dump_model = model;
   /* The three saves of the scratch model the handler makes per SPLINE. */
-  auto Dump = [&](int k) {
+  auto Dump = [&](int k, int which) {
     auto t = Clock::now();
-    mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, dump_path.c_str(), 1, &dump_model);
+    mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, dump_paths[which].c_str(), 1, &dump_model);
     dump[k] += Since(t);
   };
   long count[2] = {0, 0};
@@ -245,7 +256,7 @@ int main(int argc, char **argv)
       continue;
     }
     conv[k] += Since(t);
-    Dump(k);
+    Dump(k, 0);
     t = Clock::now();
     cubic = nurb;
     if (k) {
@@ -265,12 +276,12 @@ int main(int argc, char **argv)
       }
     }
     fit[k] += Since(t);
-    Dump(k);
+    Dump(k, 1);
     t = Clock::now();
     if (gdx_ConvertNurbCurveToForm(GDX_FORM_SPLINE | GDX_FIT_STORE, cubic, model, tol, &pieces))
       failed++;
     form[k] += Since(t);
-    Dump(k);
+    Dump(k, 2);
     t = Clock::now();
     for (MDA_PTR p : {nurb, step, cubic == nurb ? MDA_NULL_PTR : cubic, pieces})
       if (p) mda_DeleteEntity(MDA_DEL_FORCE, p);
@@ -317,7 +328,7 @@ int main(int argc, char **argv)
   if (rest0 > 0)
     snprintf(rest_text, sizeof rest_text, "%4.1f", us * rest0);
   else
-    snprintf(rest_text, sizeof rest_text, "below the spread of the steps (median %.1f)", us * rest0);
+    snprintf(rest_text, sizeof rest_text, "within the spread of the dumps (none measured)");
   printf("  plain cubics     handler %7.1f us/spline: conversion %4.1f, piecewise form %4.1f, "
          "deletes %4.1f, three dumps %5.1f, the rest (cutting and writing the pieces, median "
          "per SPLINE) %s\n",
