@@ -138,7 +138,7 @@ void txl_RunInput(int list_model, MSG_ID *status)
             o.textscale, txl__Text(o.frozenlayers));
   msg_Print(0, TXLC_INPUT_BEGINS);
   txli_RegisterBlockHandlers();
-  *status = cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations);
+  *status = txl_GetSection(list_model, TXL_TRANS_LIST, "translations", &translations);
   if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
   while (*status == 0 && txl_CurrentEntry) {
     txl__Heading(txl_CurrentEntry);
@@ -164,7 +164,7 @@ void txl_RunOutput(int list_model, MSG_ID *status)
   txl__StartRun();
   txl__EchoOutputOptions();
   msg_Print(0, TXLC_OUTPUT_BEGINS);
-  *status = cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations);
+  *status = txl_GetSection(list_model, TXL_TRANS_LIST, "translations", &translations);
   if (*status == 0) txl_NewProcessedFlags(translations, &processed, status);
   if (*status == 0) txl_NextOutputChain(translations, nullptr, &index, processed, status);
   while (*status == 0 && txl_CurrentEntry) {

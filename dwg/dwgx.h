@@ -111,6 +111,14 @@ MSG_ID dwgx_RegisterSets(int32_t flags);
 ** when complete; a failed save leaves an existing file as it was. */
 MSG_ID dwgx_WriteFile(uint32_t flags, const char *path, uint32_t reserved);
 
+/* The code of the character unicode (a Basic Multilingual Plane value) in
+** the code page named page (a $DWGCODEPAGE value, any case), from the
+** exchange's code-page tables: 1 with *code (a single byte below 256, else
+** a lead byte << 8 | trail byte), or 0 when the page is no DWG code page
+** with a table or has no code for the character.  Needs no running
+** library. */
+int dwgx_CodePageCode(const char *page, uint32_t unicode, uint16_t *code);
+
 /* ---- Loading --------------------------------------------------------------- */
 
 /* Called once for each record a load makes, with its pointer and its data

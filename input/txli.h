@@ -149,6 +149,8 @@
 #define TXLI_CHANGED            TXLI_ID(62)  /* (count, what): txl_ReportChanges */
 #define TXLI_NO_ELEMENT         TXLI_ID(63)  /* (path) */
 #define TXLI_NOT_TRANSLATED_AT  TXLI_ID(64)  /* (kind, reason, handle) */
+#define TXLI_ENTITY_STOP        TXLI_ID(65)  /* (kind, handle, status name) */
+#define TXLI_DRAWING_STOP       TXLI_ID(66)  /* (path, status name) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -205,6 +207,13 @@ extern int32_t txli_Values[10];                   /* 0 .. 9 */
 /* Display name of a record kind ("Line", "Layer Table" ...); "Unknown"
 ** for a kind without one. */
 const char *txli_DisplayName(txl_RecordType type);
+/* A status a callee handed up (its own message, if any, already issued
+** with its arguments) stops the translation: issued at level fatal as
+** TXLI_ENTITY_STOP with the record's kind (kind, or the record's own when
+** null), its handle and the status's name, or as TXLI_DRAWING_STOP with
+** the drawing file and the status's name. */
+void txli_IssueEntityStop(const char *kind, MDA_PTR record, MSG_ID st);
+void txli_IssueDrawingStop(MSG_ID st);
 
 /* Run values, set by txli_InitTables. */
 typedef struct txli_RunValues {
@@ -325,6 +334,7 @@ void txli_CollectFrozenLayers(MDA_PTR table, MSG_ID *status);
 void txli_TranslateDrawing(MSG_ID *status);
 void txli_SortNewRecord(MDA_PTR record, void *data);
 void txli_ModelExists(const char *name, int32_t *exists, int32_t space, MSG_ID *status);
+/* The header's attribute mode and code page, read after the load. */
 void txli_ReadHeaderMode(int model);
 /* The path of a listed drawing-file name (rules above): 0, or -1 when it
 ** does not fit (nothing written but an empty path). */
@@ -460,10 +470,26 @@ void txli_HandleDimensionExploded(MDA_PTR record, int32_t *space, int32_t *eleme
 **  - Text of kind 2 (the round-trip form this system writes) has only
 **    its three-byte codes decoded; nothing else of it is altered.
 **  - A percent code of one to three digits other than 127-129 gives the
-**    byte of its value when that lies in 32-255, else nothing; a text
-**    ending in "%%" keeps both "%"; "%%" followed by any other character
-**    than a code is dropped with it (kept from there on under
+**    character of its value when that lies in 32-255, filed as the typed
+**    character is (so "%%033" is "\!", not a degree sign), else nothing;
+**    a text ending in "%%" keeps both "%"; "%%" followed by any other
+**    character than a code is dropped with it (kept from there on under
 **    retaindxfcharcodes YES).
+**  - A backslash is filed escaped, as Kavro's special characters are, so
+**    a text's own backslash stays one ("\A1;" alone is dropped).  A
+**    "\U+XXXX" is the character it names where the drawing's code page
+**    ($DWGCODEPAGE, ANSI_1252 without one) has it, filed as a typed one;
+**    otherwise it is kept as written.
+**  - MTEXT: the chunks are joined before their codes are read.  "\P",
+**    "\X" and "\N" end a line; "\L \l \O \o" and "%%u", "%%o" are the
+**    underline and overline codes, closed at a line's end and opened again
+**    on the next; braces scope them; "\\ \{ \}" are the characters; "\~"
+**    is a blank no line is cut at; "\S" keeps its words with "/" (a blank
+**    for "^") between them; the other percent codes are read as in a TEXT.
+**    Font, height, width, colour, obliquing, tracking, alignment,
+**    stacking, strike-through and paragraph codes are dropped and counted
+**    once per drawing; a code without its ";" is its letter alone.  Any
+**    other backslash stands for itself.
 **  - Tolerance frames: "{\Fgdt;c}" with an upper-case c maps as its lower
 **    case; any other c leaves the characters as plain characters.  A
 **    frame that would not fit TXLI_TOL_BUF bytes with its closing pairs
@@ -539,6 +565,11 @@ void txli_SetTextHandlers(void);
 **  - Buffer words the handlers do not name are 0.  Circles and arcs also
 **    carry their start and end points, ellipses theirs, as the store's
 **    layouts have them.
+**  - A CIRCLE or ARC whose radius is below 0 (and not 0 within the
+**    tolerance) is refused with TXLI_NOT_TRANSLATED_AT, which names the
+**    radius, the drawing file and the handle, and is counted among the
+**    drawing's changes.  Arc angles of any size are reduced to one turn
+**    and filed as txl_ArcRadians (translator/txl_arc.h) keeps them.
 **  - An ARC or CIRCLE under a placement is a multiline (item type 210) of
 **    samples taken in block coordinates and placed one by one, so a
 **    rotation is applied once and a mirror reverses the sweep.  An arc of
@@ -646,12 +677,22 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
 **    from the right gives them, without a checked evaluation per
 **    breakpoint.  The piecewise form's type byte is not consulted: the
 **    library sets it (6) on every spline it makes from a NURB curve.
-**  - A point's tangent is the segment's derivative in the segment's own
-**    parameter (running over [0, 1]) over the chord, so that the store's
-**    drawing of a span (the Hermite cubic whose end derivatives are the
-**    chord times the tangents) starts exactly as the segment does; the
-**    library's piecewise form runs over [0, 1] whatever the knots, and a
-**    derivative in that parameter would be a segment count too long.
+**  - A point's tangent is its span's derivative in the span's own
+**    parameter (running over [0, 1]) over the span's chord, so that the
+**    store's drawing of a span (the Hermite cubic whose end derivatives
+**    are the chord times the tangents) starts exactly as the curve does;
+**    the library's piecewise form runs over [0, 1] whatever the knots, and
+**    a derivative in that parameter would be a segment count too long.
+**    The drawing ends with the next point's tangent times this span's
+**    chord, which is the curve's only where neighbouring spans run at the
+**    speed their chords say: each run between tangent breaks starts with
+**    a span per segment, and a span the store would draw further from the
+**    curve than the tolerance (0.0001, or what single precision holds of
+**    points that far out), measured where the drawing's end derivatives
+**    weigh most, is halved together with the span after it, until none
+**    is (at most 24 halvings, and no span of a chord below 4 tolerances).
+**    Pieces then hold at most 199 spans.  A SPLINE that keeps a span
+**    drawn off its curve is counted among the drawing's changes.
 **  - A model that fills in the middle of a SPLINE takes no more of its
 **    pieces and gives back those it took (ZV_budel): the walk translates
 **    the whole SPLINE again in the next model, so no part of it stays

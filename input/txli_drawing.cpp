@@ -92,6 +92,7 @@ void txli__ResetDrawing(void)
   txli_D.dimension_parts = nullptr;
   txli_D.dimensions_as_entities.clear();
   txli_D.cut_names.clear();
+  txli_D.codepage = "ANSI_1252";
   txli_D.attdefs.clear();
   txl_ForgetChanges();
 }
@@ -137,7 +138,9 @@ void txli_ReadHeaderMode(int model)
   const txl_DrawingHeaderBlock *block = (const txl_DrawingHeaderBlock *)info.user_block;
   void *rec = nullptr;
   if (!block->header || mda_LockEntity(0, block->header, &rec) != 0) return;
-  txli_Run.attribute_display = ((const txl_DrawingHeader *)rec)->attmode;
+  const txl_DrawingHeader *header = (const txl_DrawingHeader *)rec;
+  txli_Run.attribute_display = header->attmode;
+  txli_D.codepage.assign(header->dwgcodepage, strnlen(header->dwgcodepage, sizeof header->dwgcodepage));
   mda_UnlockEntity(0, block->header);
 }
 
@@ -230,7 +233,7 @@ void txli__CreateDrawingObjects(MSG_ID *status)
   }
   if (st == 0) st = mda_SetCurrentModel(txli_D.db_model);
   if (st) {
-    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_IssueDrawingStop(st);
     *status = -1;
   }
 }
@@ -263,7 +266,7 @@ void txli__TranslateLoaded(MSG_ID *status)
   MSG_ID st = mda__CreatePtrMap(0x10000, 8, &txli_D.block_details);
   if (st) {
     txli_D.block_details = nullptr;
-    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_IssueDrawingStop(st);
     *status = -1;
     return;
   }
@@ -302,7 +305,7 @@ static void txli__DeleteModel(int *model)
   if (!txli_D.saved_dir.empty() && chdir(txli_D.saved_dir.c_str()) != 0)
     msg_IssuePrint(MSG_F_NOFLUSH, KTV_BAD_FILENAME, MSG_WARNING, txli_D.saved_dir.c_str());
   MSG_ID st = mda_DeleteModel(0, *model);
-  if (st) msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  if (st) txli_IssueDrawingStop(st);
   *model = 0;
 }
 
@@ -310,7 +313,7 @@ void txli__EndDrawing(int32_t lines_at_start, int32_t arcs_at_start)
 {
   if (txli_D.block_details) {
     MSG_ID st = mda__FreePtrMap(txli_D.block_details);
-    if (st) msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    if (st) txli_IssueDrawingStop(st);
     txli_D.block_details = nullptr;
   }
   txli_D.overlays.clear();

@@ -10,6 +10,7 @@
 
 #include "input/txli_int.h"
 #include "translator/txl.h"
+#include "translator/txl_arc.h"
 #include "translator/txl_options.h"
 
 static constexpr double kPi = std::numbers::pi;
@@ -29,7 +30,7 @@ static void txli__MdaFailure(const txli__Frame &f, MSG_ID st)
 {
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, txli_DisplayName(f.type),
                  (int)f.record);
-  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  txli_IssueEntityStop(txli_DisplayName(f.type), f.record, st);
 }
 
 /* Lock, show state, the frozen-layer skip and the extrusion test; false
@@ -232,19 +233,29 @@ void txli_HandlePoint(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
 
 /* ---- Circles and arcs ----------------------------------------------------------------- */
 
-/* Item type 300 from angles in radians. */
-static void txli__ArcElement(const txli__Frame &f, double cx, double cy, double r, double s,
-                             double e, int width, int32_t *space, int32_t *element,
+/* Item type 300 from the angles the store keeps.  The end points are made
+** from the filed values (centre, radius, angles in single precision), so
+** an arc filed again with the same values has the same points. */
+static void txli__ArcElement(const txli__Frame &f, double cx, double cy, double r, float s,
+                             float e, int width, int32_t *space, int32_t *element,
                              MSG_ID *status)
 {
   int32_t buf[ZV_MAX_ELEMENT_WORDS];
   if (!txli__Buffer(f, width, buf)) return;
-  float x = 0, y = 0;
+  float x = 0, y = 0, radius = 0;
   if (!txli__PlacedPoint(f, cx, cy, 1, &x, &y)) return;
+  if (txli_SingleReal(r, &radius)) {
+    txli_RejectReal(f.record, f.type, r);
+    return;
+  }
   txli__PutReal(buf, 14, x);
   txli__PutReal(buf, 15, y);
-  if (!txli__Reals(f, buf, 16,
-                   {r, s, e, x + r * cos(s), y + r * sin(s), x + r * cos(e), y + r * sin(e)}))
+  txli__PutReal(buf, 16, radius);
+  txli__PutReal(buf, 17, s);
+  txli__PutReal(buf, 18, e);
+  const double R = radius;
+  if (!txli__Reals(f, buf, 19, {x + R * cos((double)s), y + R * sin((double)s), x + R * cos((double)e),
+                                y + R * sin((double)e)}))
     return;
   txli__Add(f, space, 300, 6, buf, element, status);
 }
@@ -256,33 +267,43 @@ static double txli__FlipAngle(double a, double half)
   return 0.0;
 }
 
+/* The radius of a CIRCLE or ARC: true when it makes a curve.  One of 0
+** (within the tolerance) is counted for the drawing's summary; one below 0
+** is refused with the drawing file, the entity's handle and the value,
+** and counted among the drawing's changes. */
+static bool txli__Radius(const txli__Frame &f, double radius)
+{
+  if (!(fabs(radius) > TXLI_TOL)) {
+    msg_Issue(MSG_F_NOFLUSH, TXLI_RADIUS_ZERO, MSG_WARNING, txli_DisplayName(f.type),
+              (int)f.record);
+    return false;
+  }
+  if (radius > 0.0) return true;
+  char why[TXLI_PATH_MAX + 96];
+  snprintf(why, sizeof why, "its radius %g is negative (drawing file %s).", radius, txli_D.path);
+  const char *handle = ((const txl_EntityPrefix *)f.data)->handle;
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED_AT, MSG_WARNING, txli_DisplayName(f.type), why,
+                 handle[0] ? handle : "none");
+  txl_CountChange("CIRCLE or ARC entities with a negative radius were left out");
+  return false;
+}
+
 void txli_HandleCircle(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
 {
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_CIRCLE, 0), status)) return;
   txl_CircleRec *r = (txl_CircleRec *)f.data;
   if (f.flip) r->centre[0] = 0.0 - r->centre[0];
-  if (fabs(r->radius) <= TXLI_TOL) {
-    msg_Issue(MSG_F_NOFLUSH, TXLI_RADIUS_ZERO, MSG_WARNING, "Circle", (int)record);
-  } else if (txli_Placement.transform == 1) {
-    txli_ArcAsMultiline(r->centre[0] + txli_Placement.offset[0],
-                        r->centre[1] + txli_Placement.offset[1], r->radius, 0.0, 360.0,
-                        &r->p.eh, record, f.type, *space, element, status);
-  } else {
-    txli__ArcElement(f, r->centre[0], r->centre[1], r->radius, 0.0, kTwoPi, 0, space, element,
-                     status);
+  if (txli__Radius(f, r->radius)) {
+    if (txli_Placement.transform == 1)
+      txli_ArcAsMultiline(r->centre[0] + txli_Placement.offset[0],
+                          r->centre[1] + txli_Placement.offset[1], r->radius, 0.0, 360.0,
+                          &r->p.eh, record, f.type, *space, element, status);
+    else
+      txli__ArcElement(f, r->centre[0], r->centre[1], r->radius, 0.0f, (float)kTwoPi, 0, space,
+                       element, status);
   }
   txli__End(f, 2, status);
-}
-
-/* The counter-clockwise sweep from start to end, in [0, 360) degrees: an
-** arc is degenerate only when it sweeps nearly nothing; one from 270 to
-** 269.99999 sweeps nearly all the circle, as one from 0 to 359.99999. */
-static double txli__Sweep(double start, double end)
-{
-  double sweep = fmod(end - start, 360.0);
-  if (sweep < 0.0) sweep += 360.0;
-  return std::isfinite(sweep) ? sweep : 0.0;
 }
 
 void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
@@ -290,6 +311,10 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_ARC, 0), status)) return;
   txl_ArcRec *r = (txl_ArcRec *)f.data;
+  const double misfit = std::isfinite(r->start_angle) ? r->end_angle : r->start_angle;
+  /* Angles of many turns are reduced to one first, as every angle is. */
+  r->start_angle = txl_ArcTurn(r->start_angle);
+  r->end_angle = txl_ArcTurn(r->end_angle);
   if (f.flip) {
     r->centre[0] = 0.0 - r->centre[0];
     double s = txli__FlipAngle(r->start_angle, 180.0), e = txli__FlipAngle(r->end_angle, 180.0);
@@ -297,22 +322,19 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
     r->end_angle = s;
   }
   /* The radius first: a placement would divide by it. */
-  if (!(fabs(r->radius) > TXLI_TOL)) {
-    msg_Issue(MSG_F_NOFLUSH, TXLI_RADIUS_ZERO, MSG_WARNING, "Arc", (int)record);
+  if (!txli__Radius(f, r->radius)) {
+    /* refused and counted */
+  } else if (!std::isfinite(misfit)) {
+    txli_RejectReal(record, f.type, misfit);
   } else if (txli_Placement.transform == 1) {
     txli_ArcAsMultiline(r->centre[0] + txli_Placement.offset[0],
                         r->centre[1] + txli_Placement.offset[1], r->radius, r->start_angle,
                         r->end_angle, &r->p.eh, record, f.type, *space, element, status);
-  } else if (txli__Sweep(r->start_angle, r->end_angle) <= 0.01) {
+  } else if (txl_ArcSweep(r->start_angle, r->end_angle) <= 0.01) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ANGLES_EQUAL, MSG_WARNING, "Arc", (int)record);
   } else {
-    const double start = r->start_angle;
-    double s = start, e = r->end_angle;
-    if (s > 180.0) s -= 360.0;
-    if (s < 0.0 && start < e && start < 360.0) e -= 360.0;
-    s = (double)(float)(s * (kPi / 180.0));
-    e = (double)(float)(e * (kPi / 180.0));
-    if (e < s) e += kTwoPi;
+    float s = 0, e = 0;
+    txl_ArcRadians(r->start_angle, r->end_angle, &s, &e);
     txli__ArcElement(f, r->centre[0], r->centre[1], r->radius, s, e, 1, space, element, status);
   }
   txli__End(f, 2, status);

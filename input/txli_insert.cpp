@@ -52,7 +52,7 @@ int Lock(MDA_PTR p, void **rec, const char *kind, MSG_ID *status)
   MSG_ID st = mda_LockEntity(0, p, rec);
   if (st == 0) return 1;
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, kind, (int)p);
-  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  txli_IssueEntityStop(kind, p, st);
   *status = -1;
   return 0;
 }
@@ -62,7 +62,7 @@ void Unlock(MDA_PTR p, int flags, const char *kind, MSG_ID *status)
   MSG_ID st = mda_UnlockEntity(flags, p);
   if (st == 0) return;
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, kind, (int)p);
-  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  txli_IssueEntityStop(kind, p, st);
   *status = -1;
 }
 

@@ -72,6 +72,9 @@ struct txli_DrawingState {
   std::unordered_set<MDA_PTR> dimensions_as_entities;
   /* Block names reported as cut to a detail name. */
   std::unordered_set<std::string> cut_names;
+  /* The drawing's code page ($DWGCODEPAGE), in which a text's
+  ** "\U+XXXX" is looked up. */
+  std::string codepage = "ANSI_1252";
 };
 
 extern txli_DrawingState txli_D;
@@ -126,6 +129,27 @@ void txli__WalkRecords(const std::vector<MDA_PTR> &records, int32_t *space, int3
 void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *status);
 /* The MTEXT element-line counter back to the first line. */
 void txli__ResetMtextLines(void);
+
+/* ---- Text conversion steps (txli_textcode.cpp, txli_textmtext.cpp) ------- */
+/* One character of drawing text as Kavro text at dest + *length (within
+** the conversion buffer): a backslash before Kavro's special characters
+** and before a backslash, "!" for the degree sign 0xB0, any other byte as
+** it is; false when it does not fit. */
+bool txli__PutTextChar(char *dest, int32_t *length, unsigned char c);
+/* A "\U+XXXX" (four hex digits) at s: the number of bytes (1 or 2) of the
+** character it names in the drawing's code page, into bytes; -1 when the
+** page has none; 0 when s holds no such escape. */
+int txli__UnicodeEscape(const char *s, unsigned char bytes[2]);
+/* The bytes txli__UnicodeEscape gave, a single one as a typed character. */
+bool txli__PutUnicodeChar(char *dest, int32_t *length, const unsigned char bytes[2], int n);
+/* The text of an MTEXT (its chunks joined) as Kavro text, one string per
+** paragraph.  The formatting a Kavro text carries is kept (underline and
+** overline as the codes 4-7, closed at each paragraph's end and opened
+** again on the next); every other formatting code is dropped and counted
+** once per drawing (txl_CountChange); the words are always kept.  A
+** non-breaking space is a NUL byte here, for the line wrapping to pass
+** over; it is written as a blank. */
+void txli__ConvertMtext(const char *source, std::vector<std::string> *paragraphs);
 
 
 /* ---- Element steps of the geometric handlers -------------------------------- */

@@ -65,7 +65,7 @@ void txli_DispatchEntity(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   MSG_ID st = mda_GetPtrType(record, &family, &member);
   if (st) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Unknown", (int)record);
-    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_IssueEntityStop("Unknown", record, st);
     *status = 1;
     return;
   }
@@ -98,7 +98,7 @@ void txli_DispatchEntity(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   if (family == TXL_FAM_INSERT) txli_D.insert_in_progress = 1;
   handler(record, space, element, status);
   if (*status != 0 && *status != 1 && *status != -1)
-    msg_IssuePrint(MSG_F_NOFLUSH, *status, MSG_FATAL);
+    txli_IssueEntityStop(txli_DisplayName(type), record, *status);
   if (*status != 0) *status = 1;
 }
 
@@ -184,7 +184,7 @@ void txli_TranslateByLayer(int32_t *space, int32_t *element, MSG_ID *status)
       void *rec = nullptr;
       MSG_ID st = mda_LockEntity(0, p, &rec);
       if (st) {
-        msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+        txli_IssueEntityStop(nullptr, p, st);
         *status = -1;
         return;
       }
@@ -204,7 +204,7 @@ void txli_TranslateByLayer(int32_t *space, int32_t *element, MSG_ID *status)
   void *trec = nullptr;
   MSG_ID st = mda_LockEntity(0, table, &trec);
   if (st) {
-    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_IssueEntityStop("Layer Table", table, st);
     *status = -1;
     return;
   }
@@ -221,7 +221,7 @@ void txli_TranslateByLayer(int32_t *space, int32_t *element, MSG_ID *status)
     txli_D.dispatched = 0;
     void *rec = nullptr;
     if ((st = mda_LockEntity(0, entries[e], &rec)) != 0) {
-      msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+      txli_IssueEntityStop("Layer", entries[e], st);
       *status = -1;
       break;
     }
@@ -326,7 +326,7 @@ void txli_CollectFrozenLayers(MDA_PTR table, MSG_ID *status)
   MSG_ID st = mda_LockEntity(0, table, &trec);
   if (st) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Layer Table", (int)table);
-    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_IssueEntityStop("Layer Table", table, st);
     *status = st;
     return;
   }

@@ -188,7 +188,7 @@ void txli_ResetBlockMarks(MSG_ID *status)
       st = mda_UnlockEntity(0, b);
     }
     if (st) {
-      msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+      txli_IssueEntityStop("Block", b, st);
       *status = -1;
       return;
     }

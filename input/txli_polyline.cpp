@@ -23,7 +23,7 @@ struct txli__Vertex {
 static void txli__PolylineMdaFailure(MDA_PTR ptr, MSG_ID st, MSG_LEVEL level)
 {
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, level, "Polyline", (int)ptr);
-  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  txli_IssueEntityStop("Polyline", ptr, st);
 }
 
 /* The vertices of the list, in order; status -1 after a lock failure
@@ -264,7 +264,7 @@ static void txli__Scratch(txl_RecordType type, const txl_EntityHeader *common, F
   }
   if (st) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Polyline", 0);
-    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_IssueEntityStop("Polyline", MDA_NULL_PTR, st);
     *status = 1;
     return;
   }
@@ -272,7 +272,7 @@ static void txli__Scratch(txl_RecordType type, const txl_EntityHeader *common, F
   handler(ptr, &sp, element, status);
   st = mda_DeleteEntity(0, ptr);
   if (st) {
-    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_IssueEntityStop("Polyline", ptr, st);
     *status = 1;
   }
 }

@@ -1,11 +1,13 @@
 /*
 ** txli_spline.cpp -- the SPLINE handler: the record becomes a NURB curve
 ** in the scratch geometry model, a non-rational cubic, the library's
-** piecewise cubic form, and pieces of at most 199 segments cut at its
-** tangent breaks, each added as a Kavro spline (item type 500) of
-** points with tangents and chord lengths.
+** piecewise cubic form, spans cut until the store draws each on the
+** curve, and pieces of at most 199 spans cut at its tangent breaks, each
+** added as a Kavro spline (item type 500) of points with tangents and
+** chord lengths.
 */
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -19,7 +21,9 @@
 #include "toolkit/tk/tk.h"
 #include "translator/txl_options.h"
 
-static constexpr int kPieceSegments = 199;   /* segments of one Kavro spline at most */
+static constexpr size_t kPieceSpans = 199;   /* spans of one Kavro spline at most */
+static constexpr int kMaxDepth = 24;            /* halvings of a segment at most */
+static constexpr size_t kMaxSpans = 100 * kPieceSpans;   /* spans of one run at most */
 static constexpr double kBreakCos = 0.001;   /* 1 - cos of the angle that makes a corner */
 static constexpr int kFitPasses = 10;
 static const char *const kDumpNames[3] = {TXLI_SPLINE_DUMP_NAMES};
@@ -28,10 +32,27 @@ static const txl_RecordType kSpline = TXL_RT(TXL_FAM_SPLINE, 0);
 
 namespace {
 
-/* One cubic segment evaluated at both ends; d0 and d1 are derivatives
-** with respect to the segment's own parameter running over [0, 1]. */
+/* One cubic segment: its power coefficients over its parameter length
+** h, and its ends; d0 and d1 are derivatives with respect to the
+** segment's own parameter running over [0, 1]. */
 struct txli__Segment {
+  double c[12], h;
   double p[3], q[3], d0[3], d1[3];
+};
+
+/* A span the store draws: the part [u0, u1] of segment seg, cut depth
+** times from the whole segment; settled once it was found drawn within
+** the tolerance, until it or the span after it is cut. */
+struct txli__Span {
+  int seg;
+  double u0, u1;
+  int depth;
+  bool settled;
+};
+
+/* A point entry of a Kavro spline: x, y, tangent x, tangent y, chord. */
+struct txli__Entry {
+  double v[5];
 };
 
 /* The work of one SPLINE: its record, the geometry made so far. */
@@ -47,7 +68,7 @@ struct txli__SplineJob {
 static void txli__SplineMdaFailure(MDA_PTR record, MSG_ID st)
 {
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Spline", (int)record);
-  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  txli_IssueEntityStop("Spline", record, st);
 }
 
 /* A geometry step refused the curve: the SPLINE is skipped with the
@@ -174,6 +195,8 @@ static MSG_ID txli__Segments(MDA_PTR spline, std::vector<txli__Segment> *segs)
     for (int d = 0; d < 3; d++)
       for (int k = 0; k < s->order; k++) c[4 * d + k] = co[d * s->order + k];
     txli__Segment &g = (*segs)[(size_t)i];
+    memcpy(g.c, c, sizeof g.c);
+    g.h = h;
     txli_EvalCubicSegment(c, h, g.p, g.q, g.d0, g.d1);
     /* The store draws each span as the Hermite cubic over [0, 1] whose end
     ** derivatives are the span's chord times the two tangents: the
@@ -187,8 +210,8 @@ static MSG_ID txli__Segments(MDA_PTR spline, std::vector<txli__Segment> *segs)
   return bad ? bad : st;
 }
 
-/* Segment indices where pieces meet: 0, every tangent break, every
-** 199th segment, and the last index. */
+/* Segment indices where runs meet: 0, every tangent break, and the last
+** index. */
 static std::vector<int> txli__Breaks(const std::vector<txli__Segment> &segs)
 {
   const int n = (int)segs.size();
@@ -199,40 +222,206 @@ static std::vector<int> txli__Breaks(const std::vector<txli__Segment> &segs)
     double a[3], c[3];
     const bool ok = mth_VecNormalize(3, segs[(size_t)i - 1].d1, a) == 0 &&
                     mth_VecNormalize(3, segs[(size_t)i].d0, c) == 0;
-    const bool corner = !ok || 1.0 - mth_VecDot(3, a, c) > kBreakCos;
-    if (corner || i % kPieceSegments == 0) b.push_back(i);
+    if (!ok || 1.0 - mth_VecDot(3, a, c) > kBreakCos) b.push_back(i);
   }
   b.push_back(n);
   return b;
 }
 
-/* One piece, segments a .. b - 1, into the buffer's geometry and added;
-** a piece left with fewer than two points is skipped. */
-static void txli__AddPiece(const txli__SplineJob &j, const std::vector<txli__Segment> &segs,
-                           int a, int b, int32_t *buf, int32_t *space, int32_t *element,
-                           MSG_ID *status)
+/* ---- Spans as the store draws them --------------------------------------------------------
+** The store draws span k from point k to point k + 1 as the Hermite
+** cubic whose end derivatives are span k's chord times the two points'
+** tangents.  A point carries its span's start derivative over its span's
+** chord, so the drawing starts as the curve does, but it ends with the
+** next point's tangent times this span's chord: right only where the two
+** spans run at the speed their chords say.  Where they do not, the span
+** is cut in two, and so on until every span is drawn within the
+** tolerance. */
+
+/* Point and derivative of segment g at u of [0, 1], the derivative in
+** the parameter of a span `width` of the segment long.  The segment's own
+** ends are taken as evaluated once for the whole segment. */
+static void txli__SegmentAt(const txli__Segment &g, double u, double width, double p[3],
+                            double d[3])
 {
-  struct Entry {
-    double v[5];
-  };
-  std::vector<Entry> e;
-  e.reserve((size_t)(b - a + 1));
-  auto chord = [](const txli__Segment &g) {
-    const double c = mth_Distance(3, g.p, g.q);
-    return std::fabs(c) < (double)(float)TXLI_TOL ? 1.0 : c;
-  };
-  for (int i = a; i < b; i++) {
-    const txli__Segment &g = segs[(size_t)i];
-    const double c = chord(g);
-    e.push_back({{g.p[0], g.p[1], g.d0[0] / c, g.d0[1] / c, c}});
+  double unused[3], at[3];
+  const double *point = u == 0.0 ? g.p : g.q, *deriv = u == 0.0 ? g.d0 : g.d1;
+  double scale = width;
+  if (u != 0.0 && u != 1.0) {
+    txli_EvalCubicSegment(g.c, u * g.h, unused, p, unused, at);
+    point = p;
+    deriv = at;
+    scale = width * g.h;
   }
-  const txli__Segment &g = segs[(size_t)b - 1];
-  const double c = chord(g);
-  e.push_back({{g.q[0], g.q[1], g.d1[0] / c, g.d1[1] / c, c}});
+  for (int k = 0; k < 3; k++) {
+    p[k] = point[k];
+    d[k] = deriv[k] * scale;
+  }
+}
+
+/* Point and derivative (in the span's own parameter over [0, 1]) at both
+** ends of a span. */
+static void txli__SpanEnds(const std::vector<txli__Segment> &segs, const txli__Span &s,
+                           double p[3], double q[3], double d0[3], double d1[3])
+{
+  const txli__Segment &g = segs[(size_t)s.seg];
+  txli__SegmentAt(g, s.u0, s.u1 - s.u0, p, d0);
+  txli__SegmentAt(g, s.u1, s.u1 - s.u0, q, d1);
+}
+
+/* A span's chord as a point entry carries it: 1 for a chord too short to
+** divide by. */
+static double txli__Chord(const double p[3], const double q[3])
+{
+  const double c = mth_Distance(3, p, q);
+  return std::fabs(c) < (double)(float)TXLI_TOL ? 1.0 : c;
+}
+
+/* The point entries of spans a .. b - 1: each span's start with its start
+** derivative over its chord, then the last span's end with its end
+** derivative over its chord. */
+static std::vector<txli__Entry> txli__Entries(const std::vector<txli__Segment> &segs,
+                                              const std::vector<txli__Span> &spans, size_t a,
+                                              size_t b)
+{
+  std::vector<txli__Entry> e;
+  e.reserve(b - a + 1);
+  double p[3], q[3], d0[3], d1[3];
+  for (size_t i = a; i < b; i++) {
+    txli__SpanEnds(segs, spans[i], p, q, d0, d1);
+    const double c = txli__Chord(p, q);
+    e.push_back({{p[0], p[1], d0[0] / c, d0[1] / c, c}});
+  }
+  const double c = txli__Chord(p, q);
+  e.push_back({{q[0], q[1], d1[0] / c, d1[1] / c, c}});
+  return e;
+}
+
+/* The curve of a span at u of [0, 1]: its point, first and second
+** derivative (x and y) in the span's own parameter. */
+static void txli__SpanAt(const txli__Segment &g, const txli__Span &s, double u, double p[2],
+                         double d[2], double dd[2])
+{
+  const double w = (s.u1 - s.u0) * g.h, t = (s.u0 + u * (s.u1 - s.u0)) * g.h;
+  for (int k = 0; k < 2; k++) {
+    const double *c = g.c + 4 * k;
+    p[k] = c[0] + t * (c[1] + t * (c[2] + t * c[3]));
+    d[k] = (c[1] + t * (2.0 * c[2] + 3.0 * c[3] * t)) * w;
+    dd[k] = (2.0 * c[2] + 6.0 * c[3] * t) * w * w;
+  }
+}
+
+/* The distance of x from the span's curve, found from parameter u on
+** (a few Newton steps towards the foot of the perpendicular). */
+static double txli__FromCurve(const txli__Segment &g, const txli__Span &s, double u,
+                              const double x[2])
+{
+  double p[2], d[2], dd[2];
+  for (int i = 0; i < 3; i++) {
+    txli__SpanAt(g, s, u, p, d, dd);
+    const double r[2] = {p[0] - x[0], p[1] - x[1]};
+    const double f = r[0] * d[0] + r[1] * d[1];
+    const double df = d[0] * d[0] + d[1] * d[1] + r[0] * dd[0] + r[1] * dd[1];
+    if (!(df > 0.0)) break;
+    u = std::clamp(u - f / df, 0.0, 1.0);
+  }
+  txli__SpanAt(g, s, u, p, d, dd);
+  return std::hypot(p[0] - x[0], p[1] - x[1]);
+}
+
+/* How far the store's drawing of a span (from entry `from` to entry `to`,
+** in single precision as the store keeps them, drawn as the output
+** direction draws it) lies from the span's curve, at the places between
+** its ends where a Hermite cubic's end derivatives weigh most (1/3, 2/3)
+** and the middle. */
+static double txli__DrawnOff(const txli__Segment &g, const txli__Span &s, const txli__Entry &from,
+                             const txli__Entry &to)
+{
+  txl_SpanNode nodes[2];
+  for (int i = 0; i < 2; i++) {
+    const double *v = (i ? to : from).v;
+    nodes[i] = {(float)v[0], (float)v[1], (float)v[2], (float)v[3], (float)v[4]};
+  }
+  double worst = 0.0;
+  for (double u : {1.0 / 3.0, 0.5, 2.0 / 3.0}) {
+    double x[2];
+    txl_EvalOffsetSpan(nodes, 0, u, 0.0, x);
+    worst = std::max(worst, txli__FromCurve(g, s, u, x));
+  }
+  return worst;
+}
+
+/* The tolerance a span is drawn within: the fit's, or what single
+** precision can hold of points as far out as the span's. */
+static double txli__SpanTolerance(const txli__Entry &from, const txli__Entry &to)
+{
+  const double far = std::max({std::fabs(from.v[0]), std::fabs(from.v[1]), std::fabs(to.v[0]),
+                               std::fabs(to.v[1])});
+  return std::max(TXLI_TOL, FLT_EPSILON * far);
+}
+
+/* The spans of segments a .. b - 1 (a run without tangent breaks), each
+** cut until the store draws it within the tolerance.  A span drawn off
+** its curve is cut, and so is the span after it, whose tangent and chord
+** the drawing's end takes: cut alone, the two would keep running at
+** different speeds.  A span too short to cut (the halves of a chord of 4
+** tolerances or less could be taken for one point), cut kMaxDepth times,
+** or of a run grown to kMaxSpans stays as it is; *off is set when one of
+** them is drawn off its curve. */
+static std::vector<txli__Span> txli__Refine(const std::vector<txli__Segment> &segs, int a, int b,
+                                            bool *off)
+{
+  std::vector<txli__Span> spans, next;
+  for (int j = a; j < b; j++) spans.push_back({j, 0.0, 1.0, 0, false});
+  for (;;) {
+    const std::vector<txli__Entry> e = txli__Entries(segs, spans, 0, spans.size());
+    std::vector<char> cut(spans.size() + 1, 0);
+    for (size_t k = 0; k < spans.size(); k++) {
+      if (spans[k].settled) continue;
+      if (txli__DrawnOff(segs[(size_t)spans[k].seg], spans[k], e[k], e[k + 1]) >
+          txli__SpanTolerance(e[k], e[k + 1]))
+        cut[k] = 2, cut[k + 1] |= 1;   /* 2: drawn off itself; 1: its neighbour is */
+      else
+        spans[k].settled = true;
+    }
+    next.clear();
+    bool any = false;
+    *off = false;
+    for (size_t k = 0; k < spans.size(); k++) {
+      const txli__Span &s = spans[k];
+      if (!cut[k]) {
+        next.push_back(s);
+      } else if (s.depth < kMaxDepth && mth_Distance(2, e[k].v, e[k + 1].v) > 4.0 * TXLI_TOL &&
+                 next.size() + (spans.size() - k) < kMaxSpans) {
+        /* The span before ends with this one's tangent, which changes. */
+        if (!next.empty()) next.back().settled = false;
+        const double m = 0.5 * (s.u0 + s.u1);
+        next.push_back({s.seg, s.u0, m, s.depth + 1, false});
+        next.push_back({s.seg, m, s.u1, s.depth + 1, false});
+        any = true;
+      } else {
+        next.push_back(s);
+        next.back().settled = false;
+        *off = *off || cut[k] == 2;
+      }
+    }
+    spans.swap(next);
+    if (!any) break;
+  }
+  return spans;
+}
+
+/* One piece, spans a .. b - 1, into the buffer's geometry and added; a
+** piece left with fewer than two points is skipped. */
+static void txli__AddPiece(const txli__SplineJob &j, const std::vector<txli__Segment> &segs,
+                           const std::vector<txli__Span> &spans, size_t a, size_t b, int32_t *buf,
+                           int32_t *space, int32_t *element, MSG_ID *status)
+{
+  std::vector<txli__Entry> e = txli__Entries(segs, spans, a, b);
 
   /* A value that does not fit rejects the piece before anything is
   ** compared with it. */
-  for (const Entry &x : e)
+  for (const txli__Entry &x : e)
     for (double v : x.v) {
       float r = 0;
       if (txli_SingleReal(v, &r)) {
@@ -379,18 +568,31 @@ static void txli__TranslateSpline(txli__SplineJob &j, const txl_SplineRec *rec, 
   breaks = txli__Breaks(segs);
   /* A full model takes no more pieces, and gives back those it took: the
   ** walk translates the whole SPLINE again in the next model, so the
-  ** full one must not keep a part of it. */
+  ** full one must not keep a part of it.  Each run between tangent breaks
+  ** is cut into spans the store draws on the curve, and those go out in
+  ** pieces of at most kPieceSpans. */
   std::vector<int32_t> added;
+  bool off = false;
   for (size_t k = 0; k + 1 < breaks.size() && *status == 0 && !txli_D.model_full; k++) {
-    int32_t made = 0;
-    txli__AddPiece(j, segs, breaks[k], breaks[k + 1], buf, space, &made, status);
-    if (made != 0 && !txli_D.model_full) {
-      added.push_back(made);
-      *element = made;
+    bool run_off = false;
+    const std::vector<txli__Span> spans = txli__Refine(segs, breaks[k], breaks[k + 1], &run_off);
+    off = off || run_off;
+    for (size_t a = 0; a < spans.size() && *status == 0 && !txli_D.model_full;
+         a += kPieceSpans) {
+      int32_t made = 0;
+      txli__AddPiece(j, segs, spans, a, std::min(spans.size(), a + kPieceSpans), buf, space,
+                     &made, status);
+      if (made != 0 && !txli_D.model_full) {
+        added.push_back(made);
+        *element = made;
+      }
     }
   }
   if (txli_D.model_full)
     for (int32_t e : added) ZV_budel(1, *space, &e, TXLI_ADD_SITE);
+  else if (off && !added.empty())
+    txl_CountChange("SPLINE entities keep spans too short to cut again that the store draws off "
+                    "their curves by more than the tolerance");
 }
 
 void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
@@ -426,7 +628,7 @@ void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
     *status = 1;
   }
   if (*status != 0 && *status != 1) {
-    msg_IssuePrint(MSG_F_NOFLUSH, *status, MSG_FATAL);
+    txli_IssueEntityStop("Spline", record, *status);
     *status = 1;
   }
 }

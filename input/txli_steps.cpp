@@ -10,6 +10,7 @@
 
 #include "input/txli_int.h"
 #include "translator/txl.h"
+#include "translator/txl_arc.h"
 
 static constexpr double kPi = std::numbers::pi;
 static constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -224,7 +225,7 @@ void txli_ArcAsMultiline(double cx, double cy, double r, double start, double en
   const double sx = txli_Placement.transform == 1 ? fabs((double)txli_Placement.scale_x) : 1.0;
   const double sy = txli_Placement.transform == 1 ? fabs((double)txli_Placement.scale_y) : 1.0;
   const double rx = sx * fabs(r), ry = sy * fabs(r);
-  double s = start * (kPi / 180.0), e = end * (kPi / 180.0);
+  double s = txl_ArcTurn(start) * (kPi / 180.0), e = txl_ArcTurn(end) * (kPi / 180.0);
   if (s < 0.0) s += kTwoPi;
   if (e < 0.0) e += kTwoPi;
   if (e <= s) e += kTwoPi;

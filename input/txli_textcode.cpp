@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "dwg/dwgx.h"
 #include "input/txli_int.h"
 #include "translator/txl_options.h"
 
@@ -35,10 +36,47 @@ bool txli__Put(char *dest, int32_t *length, const char *bytes, int32_t n)
 
 bool txli__Special(unsigned char c)
 {
-  return c != '\0' && strchr("$!|>{}[]", c) != nullptr;
+  return c != '\0' && strchr("$!|>{}[]\\", c) != nullptr;
 }
 
 } // namespace
+
+bool txli__PutTextChar(char *dest, int32_t *length, unsigned char c)
+{
+  if (txli__Special(c)) {
+    const char pair[2] = {'\\', (char)c};
+    return txli__Put(dest, length, pair, 2);
+  }
+  if (c == 0xB0) return txli__Put(dest, length, "!", 1);
+  const char one = (char)c;
+  return txli__Put(dest, length, &one, 1);
+}
+
+int txli__UnicodeEscape(const char *s, unsigned char bytes[2])
+{
+  if (s[0] != '\\' || (s[1] != 'U' && s[1] != 'u') || s[2] != '+') return 0;
+  uint32_t unicode = 0;
+  for (int i = 3; i < 7; i++) {
+    if (!isxdigit((unsigned char)s[i])) return 0;
+    unicode = unicode * 16 + (uint32_t)(isdigit((unsigned char)s[i]) ? s[i] - '0'
+                                                                    : tolower(s[i]) - 'a' + 10);
+  }
+  uint16_t code = 0;
+  if (!dwgx_CodePageCode(txli_D.codepage.c_str(), unicode, &code)) return -1;
+  if (code < 256) {
+    bytes[0] = (unsigned char)code;
+    return 1;
+  }
+  bytes[0] = (unsigned char)(code >> 8);
+  bytes[1] = (unsigned char)code;
+  return 2;
+}
+
+bool txli__PutUnicodeChar(char *dest, int32_t *length, const unsigned char bytes[2], int n)
+{
+  if (n == 1) return txli__PutTextChar(dest, length, bytes[0]);
+  return txli__Put(dest, length, (const char *)bytes, n);
+}
 
 void txli_ConvertPercentCode(const char **source, char *dest, int32_t *length, MSG_ID *status)
 {
@@ -83,15 +121,17 @@ void txli_ConvertPercentCode(const char **source, char *dest, int32_t *length, M
         digits++;
       }
       consumed = 2 + digits;
-      char byte = 0;
-      if (value == 127) byte = '!';
-      else if (value == 128) byte = (char)0xF1;
-      else if (value == 129) byte = (char)0xED;
+      if (value == 127) fits = txli__Put(dest, &len, "!", 1);
+      else if (value == 128) fits = txli__Put(dest, &len, "\xF1", 1);
+      else if (value == 129) fits = txli__Put(dest, &len, "\xED", 1);
       else if (txl_Options.retaindxfcharcodes) {
         *status = 1;
         return;
-      } else if (value >= 32 && value <= 255) byte = (char)value;
-      if (byte) fits = txli__Put(dest, &len, &byte, 1);
+      } else if (value >= 32 && value <= 255) {
+        /* The character the code names, as the typed one is filed: "!"
+        ** (%%033) stays an exclamation mark, not a degree sign. */
+        fits = txli__PutTextChar(dest, &len, (unsigned char)value);
+      }
       break;
     }
     }
@@ -169,17 +209,17 @@ void txli_ConvertTextString(const char *source, char *dest, int32_t *kind, int32
       continue;
     }
     bool fits = true;
-    if (txli__Special(c)) {
-      char pair[2] = {'\\', (char)c};
-      fits = txli__Put(dest, &len, pair, 2);
-      s += 1;
-    } else if (c == 0xB0) {
-      fits = txli__Put(dest, &len, "!", 1);
-      s += 1;
-    } else if (strncmp(s, "\\A1;", 4) == 0) {
+    unsigned char named[2];
+    int n = 0;
+    if (strncmp(s, "\\A1;", 4) == 0) {
       s += 4;
+    } else if ((n = txli__UnicodeEscape(s, named)) > 0) {
+      fits = txli__PutUnicodeChar(dest, &len, named, n);
+      s += 7;
     } else {
-      fits = txli__Put(dest, &len, s, 1);
+      /* Anything else, a backslash too, stands for itself: a "\U+XXXX"
+      ** the code page has no character for is kept as written. */
+      fits = txli__PutTextChar(dest, &len, c);
       s += 1;
     }
     if (!fits) break;

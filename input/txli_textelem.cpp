@@ -3,6 +3,7 @@
 ** lines of MTEXT records and the ATTRIBs of an insert, with the user
 ** attribute (1100) that keeps an ATTRIB's tag and value on its ditto.
 */
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -105,11 +106,25 @@ void txli__Transform(double point[2])
   point[1] = y;
 }
 
+/* The value a text's message names when the element's real number i did
+** not fit a single-precision real: 0 and 1 the point's x and y, then the
+** height, width, pitch and line spacing as the element takes them, and
+** the rotation and the obliquing angle in the drawing's degrees (the
+** element keeps radians). */
+double txli__Misfit(int i, const double point[2], const Measures &m, double rotation,
+                    double oblique)
+{
+  const double values[8] = {point[0], point[1], m.height, m.width,
+                            m.pitch,  m.spacing, rotation, oblique};
+  return i >= 0 && i < 8 ? values[i] : 0.0;
+}
+
 /* The single-line text element: text block at 0-based word 9, the text
-** parameters after it at an even index. */
+** parameters after it at an even index.  A real that does not fit gives
+** TXLI_REAL_TOO_LARGE with its number (txli__Misfit) in *misfit. */
 MSG_ID txli__FillText(int32_t *buffer, const txli_ElementAttributes &attr, const double point[2],
                       int32_t kind, int32_t length, const char *text, const Measures &m,
-                      double rotation, double slant, const int32_t codes[3])
+                      double rotation, double slant, const int32_t codes[3], int *misfit)
 {
   /* The element ends with its text parameters, below kTextWords. */
   memset(buffer, 0, sizeof(int32_t) * kTextWords);
@@ -118,16 +133,24 @@ MSG_ID txli__FillText(int32_t *buffer, const txli_ElementAttributes &attr, const
   buffer[6] = attr.ltype_code;
   buffer[7] = attr.word2;
   buffer[8] = attr.colour;
-  if (!txli__Real(buffer, 9, point[0]) || !txli__Real(buffer, 10, point[1]))
-    return TXLI_REAL_TOO_LARGE;
   buffer[11] = kind;
   buffer[12] = length;
   int n = txli__Bytes(buffer, 13, text, length);
   if (n % 2) n++;
   buffer[5] = n + 1;
+  /* The sizes and angles first: a point placed from a height too large
+  ** is named by that height. */
   const double reals[7] = {m.height, m.width, m.pitch, m.spacing, rotation, slant, 0.0};
   for (int i = 0; i < 7; i++)
-    if (!txli__Real(buffer, n + i, reals[i])) return TXLI_REAL_TOO_LARGE;
+    if (!txli__Real(buffer, n + i, reals[i])) {
+      *misfit = 2 + i;
+      return TXLI_REAL_TOO_LARGE;
+    }
+  for (int i = 0; i < 2; i++)
+    if (!txli__Real(buffer, 9 + i, point[i])) {
+      *misfit = i;
+      return TXLI_REAL_TOO_LARGE;
+    }
   buffer[n + 7] = length;
   for (int i = 0; i < 3; i++) buffer[n + 8 + i] = codes[i];
   for (int i = 0; i < 3; i++) buffer[n + 11 + i] = 1;
@@ -141,24 +164,25 @@ struct PlaceIn {
   double g, h;
 };
 
-void txli__Move(double p[2], double angle, double distance)
-{
-  if (distance == 0.0) return;
-  double out[2];
-  txl_PolarPoint(p, angle, distance, out);
-  p[0] = out[0];
-  p[1] = out[1];
-}
-
+/* The reference point from an alignment point: a step along the text's
+** direction, then one at right angles to it (up).  A text at a quarter
+** turn takes its steps along the axes exactly: the step up of a text at 0
+** degrees moves no x by the cosine of 90 degrees' rounding, which a DWG
+** file would keep and the next trip add to. */
 void txli__Row(const double from[2], const PlaceIn &in, int hj, double up, double point[2],
                int32_t codes[3])
 {
   static const int32_t kCodes[3][3] = {{0, 3, 0}, {2, 3, 1}, {4, 3, 2}};
-  point[0] = from[0];
-  point[1] = from[1];
   double along = hj == 0 ? -in.g : hj == 2 ? in.g : 0.0;
-  txli__Move(point, in.rotation, along);
-  txli__Move(point, in.rotation + 90.0, up);
+  double turn = std::fmod(in.rotation, 360.0);
+  if (turn < 0.0) turn += 360.0;
+  double c = 1.0, s = 0.0;
+  if (turn == 90.0) c = 0.0, s = 1.0;
+  else if (turn == 180.0) c = -1.0;
+  else if (turn == 270.0) c = 0.0, s = -1.0;
+  else if (turn != 0.0) c = cos(turn * kDegree), s = sin(turn * kDegree);
+  point[0] = from[0] + along * c - up * s;
+  point[1] = from[1] + along * s + up * c;
   memcpy(codes, kCodes[hj], sizeof kCodes[hj]);
 }
 
@@ -223,8 +247,11 @@ void txli_PlaceText(const txl_TextRec *text, double height, double width, double
     in.p11[i] = text->align[i] + txli_Placement.offset[i];
   }
   in.rotation = text->rotation;
-  in.g = (pitch - width) * 0.5;
-  in.h = height;
+  /* The offsets from the sizes as the element keeps them (single reals),
+  ** as the output direction takes them back off: a text written and read
+  ** again then comes back at the point it had. */
+  in.g = ((double)(float)pitch - (double)(float)width) * 0.5;
+  in.h = (double)(float)height;
   int hj = text->hjust;
   switch (text->vjust) {
   case 1: case 2: case 3:
@@ -268,11 +295,13 @@ void txli_BuildTextElement(const txl_EntityHeader *entity, const txl_TextRec *te
     *skip = 1;
     return;
   }
+  int misfit = 0;
   MSG_ID st = txli__FillText(buffer, attr, point, kind, length, converted, m,
                              txli__PlacedRotation(text->rotation), txli__Slant(text->oblique),
-                             codes);
+                             codes, &misfit);
   if (st != 0) {
-    txli_RejectReal(record, TXL_RT(TXL_FAM_TEXT, 0), text->height);
+    txli_RejectReal(record, TXL_RT(TXL_FAM_TEXT, 0),
+                    txli__Misfit(misfit, point, m, text->rotation, text->oblique));
     *skip = 1;
   }
 }
@@ -308,10 +337,12 @@ void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t
   txli__Transform(point);
 
   int32_t buffer[ZV_MAX_ELEMENT_WORDS];
+  int misfit = 0;
   if (txli__FillText(buffer, attr, point, kind, length, converted, m,
                      txli__PlacedRotation(attrib->rotation), txli__Slant(attrib->oblique),
-                     codes) != 0) {
-    txli_RejectReal(record, TXL_RT(TXL_FAM_ATTRIB, 0), attrib->height);
+                     codes, &misfit) != 0) {
+    txli_RejectReal(record, TXL_RT(TXL_FAM_ATTRIB, 0),
+                    txli__Misfit(misfit, point, m, attrib->rotation, attrib->oblique));
     return;
   }
   if (attrib->flags & 1) show = TXLI_INVISIBLE;
@@ -343,7 +374,7 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
   MSG_ID st = mda_LockEntity(0, record, &rec);
   if (st != 0) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, "Attribute", (int)record);
-    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_IssueEntityStop("Attribute", record, st);
     *status = -1;
     return;
   }
@@ -402,44 +433,64 @@ struct MtextLine {
   std::string bytes;
 };
 
-/* Cuts converted kind-1 text into element lines: at "\P", at the last
-** space once a line reaches limit characters (a word longer than the
-** reference width stays whole, as the drawing shows it), and at 255
-** bytes at the last space, or hard where the line has none. */
+/* The underline and overline a piece of Kavro text leaves open. */
+void txli__OpenRules(const std::string &text, bool *ul, bool *ol)
+{
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\\') i++;   /* an escape: the next byte is a glyph */
+    else if (text[i] == 4 || text[i] == 5) *ul = text[i] == 4;
+    else if (text[i] == 6 || text[i] == 7) *ol = text[i] == 6;
+  }
+}
+
+/* Cuts one converted paragraph into element lines: at the last space once
+** a line reaches limit characters (a word longer than the reference width
+** stays whole, as the drawing shows it), and at 255 bytes at the last
+** space, or hard where the line has none, never inside an escape.  An
+** underline or overline open at a cut closes at the line's end (within
+** the 255 bytes) and opens again on the next line.  A NUL (a non-breaking
+** space) is no place to cut; it is written as a blank. */
 void txli_WrapMtextLine(const std::string &text, int32_t limit, std::vector<MtextLine> &lines)
 {
   const size_t kLine = 255;
+  const size_t first = lines.size();
+  bool ul = false, ol = false;   /* open at the line's end */
   std::string line;
   size_t last_space = std::string::npos;
-  auto flush = [&]() {
-    lines.push_back({1, line});
-    line.clear();
-    last_space = std::string::npos;
+  /* A line of its own: its open rules closed; the codes that open them
+  ** again on the next line are answered. */
+  auto flush = [&](std::string piece) {
+    bool u = false, o = false;
+    txli__OpenRules(piece, &u, &o);
+    if (u) piece.push_back('\x05');
+    if (o) piece.push_back('\x07');
+    for (char &ch : piece)
+      if (ch == '\0') ch = ' ';
+    lines.push_back({1, piece});
+    std::string open;
+    if (u) open.push_back('\x04');
+    if (o) open.push_back('\x06');
+    return open;
   };
   auto split = [&]() {
     std::string rest = line.substr(last_space + 1);
-    line.resize(last_space);
-    flush();
-    line = rest;
-    size_t s = line.rfind(' ');
-    last_space = s;
+    line = flush(line.substr(0, last_space)) + rest;
+    last_space = line.rfind(' ');
   };
   for (size_t i = 0; i < text.size(); i++) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'P') {
-      flush();
-      i++;
-      continue;
-    }
-    if (line.size() >= kLine) {
+    size_t unit = text[i] == '\\' && i + 1 < text.size() ? 2 : 1;
+    if (line.size() + unit + ul + ol > kLine) {
       if (last_space != std::string::npos) split();
-      else flush();
+      else line = flush(line);
     }
     if (limit >= 1 && (int64_t)line.size() >= limit && last_space != std::string::npos)
       split();
     if (text[i] == ' ') last_space = line.size();
-    line.push_back(text[i]);
+    if (unit == 1 && text[i] >= 4 && text[i] <= 7) (text[i] < 6 ? ul : ol) = text[i] % 2 == 0;
+    line.append(text, i, unit);
+    i += unit - 1;
   }
-  if (!line.empty()) flush();
+  if (!line.empty() || lines.size() == first) flush(line);   /* an empty paragraph is a line */
 }
 
 /* Position and codes of element line n of an MTEXT. */
@@ -478,7 +529,9 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
   const Measures m = txli__Placed(local);
 
   /* Every piece converted before anything is added: an MTEXT goes in
-  ** whole or not at all. */
+  ** whole or not at all.  The chunks of drawing text are joined before
+  ** their codes are read (a code may span two chunks); a chunk in the
+  ** round-trip form this system writes is a line of its own. */
   std::vector<MtextLine> lines;
   std::string pending;
   int32_t limit = 257;
@@ -487,30 +540,33 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
     /* A width narrower than one character still holds one word a line. */
     limit = n >= 257.0 ? 257 : n < 1.0 ? 1 : (int32_t)n;
   }
+  auto wrap = [&]() {
+    if (pending.empty()) return;
+    std::vector<std::string> paragraphs;
+    txli__ConvertMtext(pending.c_str(), &paragraphs);
+    for (const std::string &p : paragraphs) txli_WrapMtextLine(p, limit, lines);
+    pending.clear();
+  };
   char converted[TXLI_TEXT_BUF];
   for (int32_t i = 0; i < mtext->chunk_count && mtext->chunks; i++) {
     char chunk[TXL_MTEXT_CHUNK + 1];
     memcpy(chunk, mtext->chunks[i], TXL_MTEXT_CHUNK);
     chunk[TXL_MTEXT_CHUNK] = '\0';
+    if ((unsigned char)chunk[0] != 0x02 || chunk[1] != '%') {
+      pending += chunk;
+      continue;
+    }
+    wrap();
     int32_t kind = 1, length = 0;
     txli_ConvertTextString(chunk, converted, &kind, &length, status, TXL_FAM_MTEXT);
     *status = 0;
     txli__CutText(&length, converted, record);
-    if (length < 1) {
-      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ZERO_LENGTH, MSG_WARNING, "Mtext", (int)record);
-      *skip = 1;
-      return;
-    }
-    if (kind == 2) {
-      txli_WrapMtextLine(pending, limit, lines);
-      pending.clear();
-      lines.push_back({2, std::string(converted, (size_t)length)});
-    } else {
-      pending.append(converted, (size_t)length);
-    }
+    lines.push_back({kind, std::string(converted, (size_t)std::max(length, 0))});
   }
-  txli_WrapMtextLine(pending, limit, lines);
-  if (lines.empty()) {
+  wrap();
+  bool words = false;
+  for (const MtextLine &line : lines) words = words || !line.bytes.empty();
+  if (!words) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ZERO_LENGTH, MSG_WARNING, "Mtext", (int)record);
     *skip = 1;
     return;
@@ -548,10 +604,14 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
     txli__Bytes(buffer, 28, line.bytes.data(), length);
     const double reals[7] = {m.height, m.width, m.pitch, m.spacing, txli_PlacedAngle(angle),
                              0.0, 0.0};
-    bool ok = txli__Real(buffer, 24, point[0]) && txli__Real(buffer, 25, point[1]);
-    for (int i = 0; i < 7 && ok; i++) ok = txli__Real(buffer, 99 + i, reals[i]);
-    if (!ok) {
-      txli_RejectReal(record, TXL_RT(TXL_FAM_MTEXT, 0), H);
+    int misfit = -1;
+    for (int i = 0; i < 7 && misfit < 0; i++)
+      if (!txli__Real(buffer, 99 + i, reals[i])) misfit = 2 + i;
+    for (int i = 0; i < 2 && misfit < 0; i++)
+      if (!txli__Real(buffer, 24 + i, point[i])) misfit = i;
+    if (misfit >= 0) {
+      txli_RejectReal(record, TXL_RT(TXL_FAM_MTEXT, 0),
+                      txli__Misfit(misfit, point, m, angle / kDegree, 0.0));
       *skip = 1;
       return;
     }

@@ -17,7 +17,7 @@ int txli__Lock(MDA_PTR record, const char *kind, void **rec, MSG_ID *status)
   MSG_ID st = mda_LockEntity(0, record, rec);
   if (st == 0) return 0;
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, kind, (int)record);
-  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  txli_IssueEntityStop(kind, record, st);
   *status = -1;
   return -1;
 }
@@ -27,7 +27,7 @@ void txli__Unlock(MDA_PTR record, int flags, const char *kind, MSG_ID *status)
   MSG_ID st = mda_UnlockEntity(flags, record);
   if (st == 0) return;
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MDA_ERROR, MSG_FATAL, kind, (int)record);
-  msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+  txli_IssueEntityStop(kind, record, st);
   *status = -1;
 }
 
@@ -98,7 +98,7 @@ void txli_HandleMtext(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
   }
   txli__Unlock(record, MDA_UNLOCK_RELEASE, "Mtext", status);
   if (*status != 0 && *status != 1) {
-    msg_IssuePrint(MSG_F_NOFLUSH, *status, MSG_FATAL);
+    txli_IssueEntityStop("Mtext", record, *status);
     *status = 1;
   }
 }
@@ -130,7 +130,7 @@ void txli_HandleUcs(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
   MSG_ID st = mda_LockEntity(0, record, &rec);
   if (st != 0) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_UCS_MDA_ERROR, MSG_FATAL, "UCS Table", " ");
-    msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+    txli_IssueEntityStop("UCS Table", record, st);
     *status = -1;
     return;
   }
@@ -140,7 +140,7 @@ void txli_HandleUcs(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
     void *e = nullptr;
     if ((st = mda_LockEntity(0, table->entries[i], &e)) != 0) {
       msg_IssuePrint(MSG_F_NOFLUSH, TXLI_UCS_MDA_ERROR, MSG_FATAL, "UCS Table", " ");
-      msg_IssuePrint(MSG_F_NOFLUSH, st, MSG_FATAL);
+      txli_IssueEntityStop("UCS", table->entries[i], st);
       *status = -1;
       break;
     }
@@ -364,7 +364,7 @@ void txli_HandleTolerance(MDA_PTR record, int32_t *space, int32_t *element, MSG_
   }
   txli__Unlock(record, MDA_UNLOCK_RELEASE, "Tolerance", status);
   if (*status != 0 && *status != 1) {
-    msg_IssuePrint(MSG_F_NOFLUSH, *status, MSG_FATAL);
+    txli_IssueEntityStop("Tolerance", record, *status);
     *status = 1;
   }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/zvacc1/zvacc1.h"
 #include "translator/txl.h"
+#include "translator/txl_arc.h"
 #include "translator/txl_options.h"
 
 /* Element data of one handler call, read and checked.  The words are the
@@ -272,8 +273,9 @@ void txlo_OutCircle(int32_t *space, int32_t *element, txlo_Records *records, MSG
   if (*status) return;
   double v[3] = {txlo__Real(&e, e.geom), txlo__Real(&e, e.geom + 1), txlo__Real(&e, e.geom + 2)};
   txlo__Scale(3, v);
-  double s = txlo__Real(&e, e.geom + 3) * TXLO_DEG_PER_RAD;
-  double t = txlo__Real(&e, e.geom + 4) * TXLO_DEG_PER_RAD;
+  /* The degrees the input direction gives the same floats back from. */
+  double s = txl_ArcDegrees((float)txlo__Real(&e, e.geom + 3));
+  double t = txl_ArcDegrees((float)txlo__Real(&e, e.geom + 4));
   double tol = txlo_Context.point_tol;
   int full = (txlo_WithinTol(s, 0.0, tol) && txlo_WithinTol(t, 360.0, tol)) ||
              txlo_WithinTol(t - s, 360.0, tol);

@@ -12,7 +12,7 @@ void txlo__PrintFailure(MSG_ID st)
   if (msg_PendingCount() > 0)
     msg_Flush(MSG_F_ALL);
   else if (st > 0 && (st & 0x8000) == 0)
-    msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+    txlo_IssueStop("drawing record", st);
 }
 
 void txlo__FillHeader(txl_EntityHeader *eh, int32_t line_style, int32_t pen)

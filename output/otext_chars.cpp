@@ -37,6 +37,25 @@ void txlo_RemoveTextChars(uint8_t *buffer, int32_t *last, int32_t *position, int
   *position -= n;
 }
 
+int32_t txlo_IsEscapedChar(const uint8_t *buffer, int32_t position, int32_t two_byte)
+{
+  int32_t n = 0;
+  for (int32_t p = position - 1; p >= 0 && txlo_IsNarrowChar(buffer, p, two_byte) &&
+                                 txlo_TextCharAt(buffer, p, two_byte) == TXLO_CODE_LITERAL;
+       p--)
+    n++;
+  return n % 2;
+}
+
+int32_t txlo_IsBlankCell(const uint8_t *buffer, int32_t position, int32_t two_byte)
+{
+  if (position < 0 || !txlo_IsNarrowChar(buffer, position, two_byte)) return 0;
+  int32_t v = txlo_TextCharAt(buffer, position, two_byte);
+  if (v == ' ') return 1;
+  if (two_byte && txl_Options.rndtext) return 0;
+  return v == 0 || v == 255 || (v < 32 && v != 8);
+}
+
 /* A narrow character of one of the values; position below 0 never. */
 static int txlo__IsCode(const uint8_t *buffer, int32_t position, int32_t two_byte,
                         std::initializer_list<int32_t> values)
@@ -54,19 +73,21 @@ int32_t txlo_RemoveEmptyPair(uint8_t *buffer, int32_t *last, int32_t *position, 
   if (!txlo_IsNarrowChar(buffer, at, two_byte)) return 0;
   int32_t c = txlo_TextCharAt(buffer, at, two_byte);
   int32_t p = at - 1;
-  int not_escaped = !txlo__IsCode(buffer, at - 2, two_byte, {92});
+  /* An escaped character is a glyph, so neither half of a pair. */
+  if (txlo_IsEscapedChar(buffer, at, two_byte) || txlo_IsEscapedChar(buffer, p, two_byte))
+    return 0;
   int both = 0, one = 0;
   switch (c) {
   case 5: both = txlo__IsCode(buffer, p, two_byte, {4}); break;
   case 7: both = txlo__IsCode(buffer, p, two_byte, {6}); break;
-  case 22: case 93: both = not_escaped && txlo__IsCode(buffer, p, two_byte, {91, 1, 17, 16}); break;
+  case 22: case 93: both = txlo__IsCode(buffer, p, two_byte, {91, 1, 17, 16}); break;
   case 26: both = txlo__IsCode(buffer, p, two_byte, {25}); break;
   case 31:
     both = txlo__IsCode(buffer, p, two_byte, {29, 28, 24});
     one = !both && txlo__IsCode(buffer, p, two_byte, {30});
     break;
   case 30: one = txlo__IsCode(buffer, p, two_byte, {30}); break;
-  case 124: both = not_escaped && txlo__IsCode(buffer, p, two_byte, {124}); break;
+  case 124: both = txlo__IsCode(buffer, p, two_byte, {124}); break;
   default: break;
   }
   if (!both && !one) return 0;
@@ -81,9 +102,12 @@ int32_t txlo_RemoveEmptyPair(uint8_t *buffer, int32_t *last, int32_t *position, 
 
 void txlo_ScanTextEscapes(int32_t *last, uint8_t *buffer, int32_t two_byte)
 {
-  int32_t prev = '*';
   int32_t bars = 0, first_bar = -1, recent_bar = -1;
   for (int32_t pos = 0; pos <= *last && pos <= TXLO_TEXT_LAST; pos++) {
+    /* An escaped character stands for itself: no code, no sign, no bar.
+    ** Whether it is escaped is counted from the backslashes before it, so
+    ** an escaped backslash ("\\") escapes nothing. */
+    if (txlo_IsEscapedChar(buffer, pos, two_byte)) continue;
     int32_t c = txlo_TextCharAt(buffer, pos, two_byte);
     int narrow = txlo_IsNarrowChar(buffer, pos, two_byte);
     int control = txlo_IsTextControl(c, buffer, pos, two_byte);
@@ -91,7 +115,7 @@ void txlo_ScanTextEscapes(int32_t *last, uint8_t *buffer, int32_t two_byte)
     /* A 20 before an underline or overline code belongs to the code: the
     ** models the input direction filed in earlier versions hold the pair
     ** (20 4 ... 20 5).  It goes, so it is neither drawn nor written. */
-    if (narrow && c == 20 && prev != '\\' && pos < *last &&
+    if (narrow && c == 20 && pos < *last &&
         txlo__IsCode(buffer, pos + 1, two_byte, {4, 5, 6, 7})) {
       int32_t q = pos + 1;
       txlo_RemoveTextChars(buffer, last, &q, 1, two_byte);
@@ -99,12 +123,11 @@ void txlo_ScanTextEscapes(int32_t *last, uint8_t *buffer, int32_t two_byte)
       continue;
     }
     if ((!control && !bar) || (control && c == 21)) {
-      if (narrow && prev != '\\') {
+      if (narrow) {
         if (c == '!') txlo__SetChar(buffer, pos, two_byte, 250);
         else if (c == '{') txlo__SetChar(buffer, pos, two_byte, 8);
         else if (c == 8) txlo__SetChar(buffer, pos, two_byte, '{');
       }
-      prev = narrow ? c : -1;
       continue;
     }
 
@@ -128,10 +151,9 @@ void txlo_ScanTextEscapes(int32_t *last, uint8_t *buffer, int32_t two_byte)
     int32_t removed = txlo_RemoveEmptyPair(buffer, last, &pos, two_byte);
     if (removed) {
       if (removed == '|') bars--;
-      prev = pos < 0 ? '*' : txlo_IsNarrowChar(buffer, pos, two_byte) ? txlo_TextCharAt(buffer, pos, two_byte) : -1;
       continue;
     }
-    if (bar && prev != '\\') {
+    if (bar) {
       bars++;
       if (bars == 1) {
         first_bar = pos;
@@ -140,11 +162,10 @@ void txlo_ScanTextEscapes(int32_t *last, uint8_t *buffer, int32_t two_byte)
         txlo__SetChar(buffer, pos, two_byte, 30);
       }
       recent_bar = pos;
-    } else if (!bar) {
+    } else {
       if (bars > 1) txlo__SetChar(buffer, recent_bar, two_byte, 31);
       bars = 0;
     }
-    prev = c;
   }
   if (bars > 1) txlo__SetChar(buffer, recent_bar, two_byte, 31);
 }
@@ -226,12 +247,21 @@ void txlo_MapTextChunk(const uint8_t *text, int32_t count, int32_t two_byte, cha
     }
   } else {
     for (; i < count && n < limit; i++) {
-      if (!two_byte)
-        txlo__MapNarrow(text[i], out, &n);
-      else if (text[2 * i] == 0)
-        txlo__MapNarrow(text[2 * i + 1], out, &n);
-      else if (text[2 * i] == 2)
-        txlo__MapSymbol(text[2 * i + 1], out, &n);
+      int32_t hi = two_byte ? text[2 * i] : 0, v = two_byte ? text[2 * i + 1] : text[i];
+      if (hi == 0 && v == TXLO_CODE_LITERAL && i + 1 < count) {
+        /* An escape: the character after it stands for itself. */
+        i++;
+        hi = two_byte ? text[2 * i] : 0;
+        v = two_byte ? text[2 * i + 1] : text[i];
+        if (hi == 0 && v >= 32 && v < 127) {
+          out[n++] = (char)v;
+          continue;
+        }
+      }
+      if (hi == 0)
+        txlo__MapNarrow(v, out, &n);
+      else if (hi == 2)
+        txlo__MapSymbol(v, out, &n);
       else
         out[n++] = '?';
     }

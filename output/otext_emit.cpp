@@ -17,14 +17,14 @@ int32_t txlo_CaptureDimText = 0;
 char *txlo_DimText = nullptr;
 
 /* A record of the text that cannot be made is printed at once at level
-** fatal: the message its maker queued (with its arguments), or the status
-** itself when it is a bare status code.  The failure is returned. */
+** fatal: the message its maker queued (with its arguments), or else the
+** output's own message naming the status.  The failure is returned. */
 static MSG_ID txlo__TextFailure(MSG_ID st)
 {
   if (msg_PendingCount() > 0)
     msg_Flush(MSG_F_ALL);
   else
-    msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+    txlo_IssueStop("text record", st);
   return st;
 }
 
@@ -134,13 +134,21 @@ void txlo_EmitText(double x, double y, const uint8_t *text, int32_t count, doubl
     if (!plain) source = converted_text;
   }
   double c = std::cos(cell->rotation), s = std::sin(cell->rotation);
-  int32_t next = 0;
+  int32_t next = 0, cells = 0;
   while (next < count) {
     int32_t before = next, length = 0;
     char value[TXLO_CHUNK_MAX];
     txlo_MapTextChunk(source, count, two_byte, value, &length, &next);
     if (next <= before) break;
-    double k = before * pitch;
+    double k = cells * pitch;
+    /* The next chunk starts as many cells on as this one took characters:
+    ** an escape's backslash takes none (the round-trip form carries it as
+    ** a byte, but it is no cell there either). */
+    for (int32_t i = before; i < next; i++) {
+      int32_t v = two_byte ? source[2 * i + 1] : source[i];
+      if (v == TXLO_CODE_LITERAL && (!two_byte || source[2 * i] == 0) && i + 1 < next) i++;
+      cells++;
+    }
     /* A record that cannot be made ends the run; the layout goes on. */
     if (txlo__TextRecord(x + k * c, y + k * s, value, length, height, pitch, cell, !plain)) break;
   }

@@ -68,34 +68,40 @@ void txlo_TextPoint(const txlo_TextCell *cell, double x, double y, double out[2]
 
 void txlo_PlaceRun(TXLO_TEXT_ARGS)
 {
-  int32_t start = *position, end = start, stop = txlo__LastPosition(state);
-  while (end < stop &&
-         !txlo_IsTextControl(txlo_TextCharAt(buffer, end + 1, two_byte), buffer, end + 1, two_byte))
-    end++;
-  int32_t n = end - start + 1;
-  double pitch = cell->width + cell->gap;
-  if (mode->emit) {
-    /* The NUL cell of a trailing "$" takes its room but adds no byte. */
-    int32_t dollar = state->terminated && end == state->last;
-    int32_t mapped = n - dollar;
-    /* A run of blanks alone draws nothing and is written as nothing, as a
-       text of blanks alone is (read back as a text element of its own, it
-       would be left out of the next trip's file); the blank a trailing "$"
-       asks for is kept. */
-    int32_t blank = 0;
-    while (blank < mapped && txlo_IsNarrowChar(buffer, start + blank, two_byte) &&
-           txlo_TextCharAt(buffer, start + blank, two_byte) == ' ')
-      blank++;
-    if (blank < mapped || dollar) {
-      double at[2];
-      txlo_TextPoint(cell, *pen_x, *pen_y, at);
-      txlo_EmitText(at[0], at[1], buffer + (size_t)start * (two_byte ? 2 : 1), mapped,
-                    cell->height, pitch, cell, two_byte);
+  /* The run: printable characters and escapes (a backslash and the
+  ** character after it, which takes the cell; the backslash takes none),
+  ** from the position on.  An escape does not end the run: "C:\\TEMP"
+  ** is one TEXT.  A last backslash, with nothing after it, stands for
+  ** nothing. */
+  int32_t start = *position, stop = txlo__LastPosition(state);
+  int32_t end = start - 1, kept = start - 1, cells = 0;
+  for (int32_t p = start; p <= stop;) {
+    int32_t at = p;
+    if (txlo_IsTextControl(txlo_TextCharAt(buffer, p, two_byte), buffer, p, two_byte)) {
+      if (txlo_TextCharAt(buffer, p, two_byte) != TXLO_CODE_LITERAL || p + 1 > stop) break;
+      at = p + 1;
     }
+    /* Blanks at the run's end draw nothing and are not written: a value
+    ** that ended in them would come back without them. */
+    if (!txlo_IsBlankCell(buffer, at, two_byte)) kept = at;
+    cells++;
+    end = at;
+    p = at + 1;
+  }
+  if (cells == 0) return;   /* *position stays on the lone backslash */
+  double pitch = cell->width + cell->gap;
+  /* A run of blanks alone draws nothing and is written as nothing, as a
+     text of blanks alone is, every time: the NUL cell of a trailing "$"
+     and the blank the "$" became are blanks too. */
+  if (mode->emit && kept >= start) {
+    double at[2];
+    txlo_TextPoint(cell, *pen_x, *pen_y, at);
+    txlo_EmitText(at[0], at[1], buffer + (size_t)start * (two_byte ? 2 : 1), kept - start + 1,
+                  cell->height, pitch, cell, two_byte);
   }
   box->top = std::max(box->top, *pen_y + cell->height);
-  box->right = std::max(box->right, *pen_x + n * pitch);
-  *pen_x += n * pitch;
+  box->right = std::max(box->right, *pen_x + cells * pitch);
+  *pen_x += cells * pitch;
   *position = end;
 }
 
@@ -328,7 +334,7 @@ static int32_t txlo__LineKind(const uint8_t *buffer, int32_t position, int32_t l
 {
   int32_t kind = 0, open = 0;
   for (int32_t p = position; p <= last && p <= TXLO_TEXT_LAST - 1; p++) {
-    if (txlo__IsCodeAt(buffer, p - 1, two_byte, TXLO_CODE_LITERAL)) continue;
+    if (txlo_IsEscapedChar(buffer, p, two_byte)) continue;
     int32_t v = txlo_TextCharAt(buffer, p, two_byte);
     if (!txlo_IsTextControl(v, buffer, p, two_byte)) continue;
     if (v == TXLO_CODE_NEW_LINE) break;
@@ -444,8 +450,8 @@ void txlo_TextBlock(TXLO_TEXT_ARGS)
 
 void txlo_TextLiteral(TXLO_TEXT_ARGS)
 {
-  if (*position + 1 > txlo__LastPosition(state)) return;   /* a last "\" stands for nothing */
-  (*position)++;
+  /* The escape starts a run that goes on past it (a last "\" stands for
+  ** nothing). */
   txlo_PlaceRun(buffer, box, cell, pen_x, pen_y, position, state, mode, two_byte);
 }
 
@@ -491,11 +497,10 @@ void txlo_LayoutText(uint8_t *buffer, txlo_TextLayoutState *state, int32_t two_b
   /* Preparation: trailing blanks, a trailing "$", the escape scan. */
   int32_t stored = std::min(state->last, (int32_t)TXLO_TEXT_LAST);
   int32_t last = stored;
-  while (last >= 0 && txlo_IsNarrowChar(buffer, last, two_byte) &&
-         txlo_TextCharAt(buffer, last, two_byte) == ' ')
-    last--;
+  while (last >= 0 && txlo_IsBlankCell(buffer, last, two_byte)) last--;
   if (last < 0) return;
-  if (txlo__IsCodeAt(buffer, last, two_byte, TXLO_CODE_NEW_LINE)) {
+  if (txlo__IsCodeAt(buffer, last, two_byte, TXLO_CODE_NEW_LINE) &&
+      !txlo_IsEscapedChar(buffer, last, two_byte)) {
     if (two_byte)
       buffer[2 * last + 1] = ' ';
     else

@@ -92,6 +92,13 @@ struct OTM_TREE;
 #define TXLO_KIND_NAME_LEN  26
 #define TXLO_PATH_MAX       1024
 
+/* ---- A status that stops the output ----------------------------------------
+** A status a callee handed up (its maker issued it with its arguments):
+** printed at once at level fatal as TXLO 57 with what could not be made,
+** the file type, the output file and the status's name. */
+#define TXLO_RECORD_STOP TXLO_ID(57)
+void txlo_IssueStop(const char *what, MSG_ID st);
+
 /* ---- Record lists ------------------------------------------------------- */
 /* A growing list of record pointers. */
 typedef struct txlo_Records {

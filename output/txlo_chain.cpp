@@ -197,7 +197,7 @@ void txlo_PrepareOutputFile(const txlo_ChainEntry *first, int32_t *skip, int32_t
   if (*status == 0) {
     MSG_ID st = mda_CreateEntityList(0, 1, &txlo_Context.block_list);
     if (st) {
-      msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+      txlo_IssueStop("block list", st);
       *status = TXLO_ST_REPORTED;
       txlo_Context.block_list = nullptr;
     } else {
@@ -212,7 +212,7 @@ void txlo_PrepareOutputFile(const txlo_ChainEntry *first, int32_t *skip, int32_t
     if (st == 0) st = gdx_GetModuleInfo(0, &geo);
     if (st == 0) st = mda_CreateModel(0, &geo, &txlo_Context.geometry_model);
     if (st) {
-      msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+      txlo_IssueStop("scratch geometry model", st);
       *status = TXLO_ST_REPORTED;
       txlo_Context.geometry_model = 0;
     }

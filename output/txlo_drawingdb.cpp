@@ -26,7 +26,7 @@ void txlo_CreateDrawingDb(MDA_MODEL_OPTIONS *options, int *model, MSG_ID *status
   MSG_ID st = mda_InitModelOptions(0, options);
   if (st == 0) st = txl_SetDrawingDbHooks(0, options);
   if (st) {
-    msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+    txlo_IssueStop("drawing database", st);
     *status = TXLO_ST_REPORTED;
     return;
   }
@@ -34,7 +34,7 @@ void txlo_CreateDrawingDb(MDA_MODEL_OPTIONS *options, int *model, MSG_ID *status
     txlo_Context.saved_directory[0] = '\0';
   st = mda_CreateModel(0, options, model);
   if (st) {
-    msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+    txlo_IssueStop("drawing database", st);
     *status = TXLO_ST_REPORTED;
     *model = 0;
     return;

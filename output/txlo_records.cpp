@@ -58,7 +58,7 @@ void txlo_AddMemberLine(const double start[3], const double end[3], MSG_ID *stat
   *status = 0;
   MSG_ID st = mda_NewRecord(0, txlo_Context.drawing_model, TXL_RT(TXL_FAM_LINE, 0), &data);
   if (st) {
-    msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+    txlo_IssueStop("LINE record", st);
     *status = TXLO_ST_DATABASE;
     return;
   }
@@ -78,7 +78,7 @@ void txlo_AddMemberLine(const double start[3], const double end[3], MSG_ID *stat
   rec->end[2] = 0.0;
   st = mda_CreatePointer(0, rec, &ptr);
   if (st) {
-    msg_IssuePrint(MSG_F_DISCARD, st, MSG_FATAL);
+    txlo_IssueStop("LINE record", st);
     mda_FreeMemory(0, rec);
     *status = TXLO_ST_DATABASE;
     return;

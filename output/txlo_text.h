@@ -19,14 +19,23 @@
 **    "$" step, which moves the last index one position on, stays inside.
 **  - A value 0 inside the stored text is written as a blank: it would end
 **    the TEXT record's value early.  The NUL cell that the trailing "$"
-**    step adds ends the value ("AB$" gives "AB" and one blank).
+**    step adds ends the value ("AB$" takes four cells and writes "AB").
 **  - A narrow 20 directly before an underline or overline code (4-7) is
 **    removed by the escape scan: models filed by earlier versions of the
 **    input direction hold that pair for the code.  Any other narrow value
 **    below 32 that reaches a TEXT record (no layout code: 9-15, 18-20) is
 **    written as a blank, so no control byte reaches a written TEXT.
-**  - Trailing blanks are narrow blanks only: a 2-byte character of
-**    another set whose low byte is 32 is a glyph and is kept.
+**  - Blanks are the characters written as blanks (txlo_IsBlankCell):
+**    narrow only, so a 2-byte character of another set whose low byte is
+**    32 is a glyph and is kept.  The text's trailing blanks are dropped;
+**    the blanks at the end of every run take their cells but are not
+**    written, and a run of blanks alone writes no TEXT: a value that ended
+**    in blanks, or held nothing else, would come back without them, so
+**    every trip writes a text the same way.
+**  - An escape (a backslash and the character after it) is part of the
+**    run it stands in: the escaped character takes the cell and is written
+**    as itself; the run goes on after it.  An escaped backslash escapes
+**    nothing, so a text's own backslash, filed as two, is one.
 **  - The width factor (41) of a zero height is 1.0.  Justification 3
 **    leaves a line alone when width + gap, or the divisor of the gap
 **    formula, is 0.  A text element whose origin or sizes are not finite
@@ -209,6 +218,16 @@ inline int32_t txlo_IsTextControl(int32_t value, const uint8_t *buffer, int32_t 
 {
   return txlo__IsCodeValue(value) && txlo_IsNarrowChar(buffer, position, two_byte);
 }
+/* 1 when the character at the position is escaped: an odd number of
+** narrow backslashes stands directly before it.  An escaped character is
+** a glyph whatever its value; a backslash that is itself escaped escapes
+** nothing. */
+int32_t txlo_IsEscapedChar(const uint8_t *buffer, int32_t position, int32_t two_byte);
+/* 1 when the character at the position is written as a blank: a narrow
+** blank, 0, 255, or a value below 32 that has no glyph (all but 8, the
+** diameter sign).  In 2-byte text written in the round-trip form
+** (rndtext) only the blank itself is one. */
+int32_t txlo_IsBlankCell(const uint8_t *buffer, int32_t position, int32_t two_byte);
 /* Removes the n characters before the position; last and position drop
 ** by n, the freed tail becomes blanks (never past position 255). */
 void txlo_RemoveTextChars(uint8_t *buffer, int32_t *last, int32_t *position, int32_t n,
@@ -226,7 +245,11 @@ int32_t txlo_RemoveEmptyPair(uint8_t *buffer, int32_t *last, int32_t *position,
 void txlo_ScanTextEscapes(int32_t *last, uint8_t *buffer, int32_t two_byte);
 /* Maps the characters of text from *next on (count characters in all)
 ** into one TEXT value (NUL-terminated, out holds TXLO_CHUNK_MAX bytes);
-** *next moves past the characters used. */
+** *next moves past the characters used.  A narrow backslash before a
+** character is an escape: it adds no byte, and the character after it is
+** written as itself when it is printable ASCII (an escaped "{" is a brace,
+** not the diameter sign), else as any character is.  The round-trip form
+** carries the backslash as every other byte. */
 void txlo_MapTextChunk(const uint8_t *text, int32_t count, int32_t two_byte, char *out,
                        int32_t *out_length, int32_t *next);
 /* Geometric-tolerance conversion of count 2-byte characters into out

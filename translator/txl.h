@@ -54,8 +54,19 @@ struct MDA_ENTLIST;
 #define TXLI_ID(n) MSGSET_ID(MSGSET_TXLI, n)
 #define TXLO_ID(n) MSGSET_ID(MSGSET_TXLO, n)
 #define TXLC_COUNT 144
-#define TXLI_COUNT 52
-#define TXLO_COUNT 55
+#define TXLI_COUNT 66
+#define TXLO_COUNT 57
+
+/* A status handed up by a callee has lost the arguments its maker issued
+** it with.  txl_CloseStatus ends a step with a status other than 0 and 1:
+** a status whose text takes no arguments is issued again at level fatal
+** (printed at once with print_now), since its maker may have returned it
+** without issuing it; one whose text takes arguments was issued by its
+** maker with them and is not issued again.  The status becomes 1.
+** txl_StatusName names a status in a message of the caller's own: the
+** message's full name, or "status 0x..." for a bare status code. */
+void txl_CloseStatus(MSG_ID *status, int print_now);
+const char *txl_StatusName(MSG_ID status, char buffer[80]);
 
 /* TXLC messages of the configuration, options and layer maps. */
 #define TXLC_READ_ERROR          TXLC_ID(3)    /* (file kind) */
@@ -69,6 +80,7 @@ struct MDA_ENTLIST;
 #define TXLC_BAD_LAYER           TXLC_ID(81)
 #define TXLC_LONG_LAYERNAME      TXLC_ID(83)
 #define TXLC_BAD_FILL            TXLC_ID(84)
+#define TXLC_BAD_LINAPP          TXLC_ID(82)  /* MSGID157 */
 #define TXLC_BAD_NOSHOW          TXLC_ID(85)
 #define TXLC_BAD_POINTS          TXLC_ID(86)
 #define TXLC_LONG_TEXTSTYLE      TXLC_ID(87)
@@ -137,8 +149,9 @@ MSG_ID txl_FormatIntField(int32_t value, int32_t width, int32_t mode,
 
 /* ---- Colours and what a drawing changes ---------------------------------
 ** The colour tables of both directions (txl_colours.cpp): a DXF colour
-** that a Kavro colour is written as comes back as that Kavro colour (the
-** first of them where several are written alike). */
+** that a Kavro colour is written as comes back as that Kavro colour, or
+** as one of them where several are written alike (the lowest but for
+** seven DXF colours, txl_colours.cpp names them). */
 #define TXL_KAVRO_COLOURS 121
 #define TXL_DXF_COLOURS   256
 extern const int32_t txl_DxfColourOf[TXL_KAVRO_COLOURS];

@@ -5,8 +5,10 @@
 **
 ** The two tables are each other's inverse on the colours they share: a
 ** DXF colour that some Kavro colour is written as comes back as that
-** Kavro colour (as the first of them, where several are written alike);
-** the other Kavro colours written alike come back changed.  Every other
+** Kavro colour.  Where several are written alike it comes back as one of
+** them: the lowest, but for seven DXF colours that come back as another
+** (20 as 46, 21 as 44, 33 as 115, 51 as 95, 123 as 33, 133 as 87, 151 as
+** 64); the other Kavro colours written alike come back changed.  Every other
 ** DXF colour comes in as the Kavro colour its entry gives, which goes out
 ** as another DXF colour.  The colours that change are counted and
 ** reported by each direction (txl_CountChange).

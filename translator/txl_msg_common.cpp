@@ -87,7 +87,7 @@ static const char *const txlc_texts[144] = {
   /*  79 */ " Blockname parameter is invalid. \nBlockname parameter must be specified as 1, 2 or 3\n",
   /*  80 */ " Colorwhite parameter is invalid. \nColorwhite parameter must be specified as NO or YES\n",
   /*  81 */ " Layer parameter is invalid. \nLayer parameter must be specified as BYVIEW, BYLINETYPE, or BYCOLOR\n",
-  /*  82 */ " TXLC-MSGID157: reserved; no part of the translator issues it.\n",
+  /*  82 */ " Linapp parameter is invalid. \nLinapp parameter must be a tolerance greater than 0\n",
   /*  83 */ " Layer_mapping.layername parameter too long. \nLayer_mapping.layername name length can not be greater than 255\n",
   /*  84 */ " Fill parameter is invalid. \nFill parameter must be specified as NO or YES\n",
   /*  85 */ " Noshow parameter is invalid. \nNoshow parameter must be specified as NO or YES\n",

@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[64] = {
+static const char *const txli_texts[66] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- no KAVRO element holds them; they are left out.\n",
@@ -69,9 +69,11 @@ static const char *const txli_texts[64] = {
   /*  62 */ " %d %s.\n",
   /*  63 */ " The drawing file %s yields no KAVRO element: each of its entities was rejected or is not translated.\n",
   /*  64 */ " %s entity not translated -- %s\nHandle - %s\n",
+  /*  65 */ " The translation stops at the %s entity with handle %s: %s.\n",
+  /*  66 */ " The translation of the drawing file %s stops: %s.\n",
 };
 
-static const MSG_NAME txli_names[64] = {
+static const MSG_NAME txli_names[66] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -136,11 +138,13 @@ static const MSG_NAME txli_names[64] = {
   {"CHANGED", EXC_NONE, 61},
   {"NOELEMENT", EXC_NONE, 62},
   {"NOTTRANSHANDLE", EXC_NONE, 63},
+  {"ENTITYSTOP", EXC_NONE, 64},
+  {"DRAWINGSTOP", EXC_NONE, 65},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 64, "TXLI", txli_texts, txli_names};
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, 66, "TXLI", txli_texts, txli_names};
 
-static const char *const txlo_texts[56] = {
+static const char *const txlo_texts[57] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",
   /*   2 */ " An ACCESS error occured while determining if the KAVRO model is a parent model.\n",
   /*   3 */ " TXLO-MSGID3: reserved; no part of the translator issues it.\n",
@@ -197,9 +201,10 @@ static const char *const txlo_texts[56] = {
   /*  54 */ " WARNING:  A non-unique DXF BLOCK name may have been created.\nParameter option BLOCKNAME=\"2\" may not create unique DXF BLOCK names when\ntranslating overlays.  Use BLOCKNAME=\"3\" to create unique DXF BLOCK names.\n",
   /*  55 */ " DWG formatting of version 13 files is not currently supported.\n%s will be formatted as version 12 DWG file.\n",
   /*  56 */ " %d %s.\n",
+  /*  57 */ " The %s of the %s file %s could not be made: %s.\n",
 };
 
-static const MSG_NAME txlo_names[56] = {
+static const MSG_NAME txlo_names[57] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -256,6 +261,7 @@ static const MSG_NAME txlo_names[56] = {
   {"MSGID56", EXC_NONE, 53},
   {"MSGID57", EXC_NONE, 54},
   {"CHANGED", EXC_NONE, 55},
+  {"RECORDSTOP", EXC_NONE, 56},
 };
 
-const MSG_SET txl_TXLOSet = {MSGSET_TXLO, 56, "TXLO", txlo_texts, txlo_names};
+const MSG_SET txl_TXLOSet = {MSGSET_TXLO, 57, "TXLO", txlo_texts, txlo_names};

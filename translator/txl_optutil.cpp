@@ -31,10 +31,7 @@ MSG_ID txl__SetText(char **field, const char *text)
 
 void txl__CloseCheck(MSG_ID *status)
 {
-  if (*status != 0 && *status != 1) {
-    msg_Issue(0, *status, MSG_FATAL);
-    *status = 1;
-  }
+  txl_CloseStatus(status, 0);
 }
 
 void txl_CheckInputRecord(txl_CfhInput *rec, MSG_ID *status)

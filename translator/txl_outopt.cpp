@@ -3,6 +3,7 @@
 ** the output part of txl_Options, with the layer_mapping pairs and the
 ** layer map built from them.
 */
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -168,6 +169,9 @@ static MSG_ID txl__OutputKeys(txl_CfhOutput *rec, int *map_failed)
     o->textfont_custom = strcmp(o->textfont, "MONOTXT") != 0;
   }
 
+  /* A tolerance is a distance: a negative one would drop every spline of
+  ** the run one by one. */
+  if (rec->linapp < 0.0 || !std::isfinite(rec->linapp)) return TXLC_BAD_LINAPP;
   o->linapp = rec->linapp == 0.0 ? 0.01 : rec->linapp;
   if ((st = txl__FlagKey(rec->rndtext, 0, TXLC_BAD_RNDTEXT, &o->rndtext)) ||
       (st = txl__FlagKey(rec->unique_layer_names, 0, TXLC_BAD_UNIQUE_LAYERS,

@@ -14,11 +14,9 @@ static void txl__ParseRecord(MDA_PTR ptr, txl__Checks checks, MSG_ID *status)
   *status = mda_LockEntity(MDA_LOCK_WRITE, ptr, &rec);
   if (*status == 0) {
     *status = checks(rec);
+    /* An unlock failure is issued by the entity database. */
     MSG_ID st = mda_UnlockEntity(MDA_UNLOCK_MODIFIED, ptr);
-    if (st) {
-      msg_Issue(0, st, MSG_FATAL);
-      if (*status == 0) *status = 1;
-    }
+    if (st && *status == 0) *status = st;
   }
   txl__CloseCheck(status);
 }

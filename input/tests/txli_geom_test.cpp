@@ -300,6 +300,33 @@ TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
   EXPECT_TRUE(Said("does not fit a single-precision real")) << out;
 }
 
+/* A CIRCLE or ARC of negative radius is refused: a warning naming the
+** drawing file, the entity's handle and the radius, and the count among
+** the drawing's changes; angles of many turns are reduced to one, as any
+** angle is, so the ARC of 1e20 degrees is the one of its reduced angles. */
+TEST_F(TxliGeom, NegativeRadiiRefusedAndManyTurnsReduced)
+{
+  const double turn = std::fmod(1e20, 360.0);
+  std::vector<GeomEl> els = Translate(
+      Ent("CIRCLE", std::vector<std::pair<int, std::string>>{{5, "2A"}} +
+                        Pts({{10, 1}, {20, 1}, {40, -2.5}})) +
+      Ent("ARC", std::vector<std::pair<int, std::string>>{{5, "2B"}} +
+                     Pts({{10, 1}, {20, 1}, {40, -0.75}, {50, 0}, {51, 90}})) +
+      Ent("ARC", Pts({{10, 4}, {20, 4}, {40, 2}, {50, 1e20}, {51, -1e20}})) +
+      Ent("ARC", Pts({{10, 4}, {20, 4}, {40, 2}, {50, turn}, {51, -turn}})) +
+      Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 1}})));
+  ASSERT_EQ(els.size(), 3u) << out;
+  EXPECT_EQ(els[0].itype, 300);
+  EXPECT_EQ(els[0].w, els[1].w);
+  EXPECT_LE(std::fabs(els[0].G(3)), (float)kPi);
+  EXPECT_EQ(els[2].itype, 200);
+  EXPECT_TRUE(Said("Circle entity not translated -- its radius -2.5 is negative (drawing file ")) << out;
+  EXPECT_TRUE(Said("Arc entity not translated -- its radius -0.75 is negative (drawing file ")) << out;
+  EXPECT_TRUE(Said("in.dxf). Handle - 2A")) << out;
+  EXPECT_TRUE(Said("in.dxf). Handle - 2B")) << out;
+  EXPECT_TRUE(Said("2 CIRCLE or ARC entities with a negative radius were left out")) << out;
+}
+
 /* Untrusted drawings: an unknown kind between two lines, an entity on a
 ** layer no LAYER entry names, polylines of 0 and 1 vertices, one on a
 ** frozen layer under "NO". */
@@ -455,10 +482,14 @@ TEST_F(TxliGeom, ArcUnderUnequalScalesFollowsTheEllipse)
                       &st);
   std::string said = StopCapture();
   EXPECT_NE(said.find("the start and end angle are equivalent"), std::string::npos) << said;
+  /* A start of 10^15 turns is the start of none. */
+  txli_ArcAsMultiline(0, 0, 10, 3.6e17, 90, &eh, 1, TXL_RT(TXL_FAM_ARC, 0), space, &element, &st);
   txli_Placement.transform = 0;
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
   std::vector<GeomEl> els = Filed("DRAWING");
-  ASSERT_EQ(els.size(), 3u);
+  ASSERT_EQ(els.size(), 4u);
+  EXPECT_EQ(els[3].w, els[1].w);
+  els.pop_back();
   for (const GeomEl &e : els) {
     EXPECT_EQ(e.itype, 210);
     for (int i = 0; i < e.G(0); i++) {

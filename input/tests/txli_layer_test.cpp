@@ -375,14 +375,26 @@ TEST_F(Txli, StoredModelSurvivesAFailedWalk) {
   std::ifstream in(ModelPath("DRAWING"));
   std::string before((std::istreambuf_iterator<char>(in)), {});
   BeginDrawing();
+  MDA_PTR first = AddEntity(TXL_FAM_LINE, "0");
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(0, first, &rec), 0);
+  strcpy(((txl_EntityPrefix *)rec)->handle, "2F");
+  mda_UnlockEntity(MDA_UNLOCK_MODIFIED, first);
   AddEntity(TXL_FAM_LINE, "0");
-  AddEntity(TXL_FAM_LINE, "0");
+  /* A status whose text takes arguments the handler no longer has: the
+  ** walk stops naming the entity and the status, never formatting the
+  ** status's own text without its arguments. */
   handler_status = TXLI_MDA_ERROR;
   StartCapture();
   MSG_ID st = TranslateLoaded();
   std::string out = StopCapture();
   EndDrawing();
   EXPECT_NE(st, 0);
+  EXPECT_NE(out.find("*** Fatal (TXLI-ENTITYSTOP) *** "
+                     "The translation stops at the Line entity with handle 2F: TXLI-MSGID1."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("internal error accessing the MDA"), std::string::npos) << out;
   std::ifstream again(ModelPath("DRAWING"));
   std::string after((std::istreambuf_iterator<char>(again)), {});
   EXPECT_EQ(before, after);

@@ -362,7 +362,9 @@ TEST_F(TxliSpline, CornersCutTheCurve)
   }
 }
 
-/* 450 segments without a corner: pieces of 199, 199 and 52 segments. */
+/* 450 segments without a corner, each cut where the store would draw it
+** off the curve: pieces of 199 spans and the rest, which meet, drawn on
+** the curve within the tolerance. */
 TEST_F(TxliSpline, LongCurveInPiecesOf199Segments)
 {
   SplineDef d;
@@ -372,10 +374,45 @@ TEST_F(TxliSpline, LongCurveInPiecesOf199Segments)
   ASSERT_EQ(els.size(), 3u) << out;
   EXPECT_EQ(Entries(els[0]).size(), 200u);
   EXPECT_EQ(Entries(els[1]).size(), 200u);
-  EXPECT_EQ(Entries(els[2]).size(), 53u);
-  /* Each span drawn from its start derivative in its own parameter: a
-  ** curve of even knots is drawn within a thousandth. */
-  OnCurve(els, d, kTol, 1e-3);
+  EXPECT_GE(Entries(els[2]).size(), 53u);
+  EXPECT_LE(Entries(els[2]).size(), 200u);
+  OnCurve(els, d, kTol, kTol + Rounding(453 * 1.5, 20));
+}
+
+/* Clamped cubics on uniform knots whose spans run at uneven speed, and a
+** closed periodic cubic of five points.  The store draws a span's end
+** with the next point's tangent times this span's chord, which is right
+** only where the two spans' chords are in proportion to their parameter
+** lengths: one point per segment drew these 0.130 (of 20 units), 0.434
+** (of 40) and 2 % off.  Cut where they stray, every piece is drawn on the
+** curve within the tolerance. */
+TEST_F(TxliSpline, UnevenSpansDrawnOnTheCurve)
+{
+  struct Case {
+    const char *name;
+    std::vector<std::array<double, 2>> ctrl;
+    bool closed;
+  } cases[] = {
+      {"five points", {{0, 0}, {1, 0}, {2, 0}, {10, 5}, {20, 0}}, false},
+      {"seven points", {{60, 0}, {61, 3}, {62, 0}, {63, 3}, {64, 0}, {80, 10}, {100, 0}}, false},
+      {"closed periodic", {{0, 0}, {10, 0}, {12, 6}, {5, 10}, {-2, 5}}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SplineDef d;
+    d.ctrl = c.ctrl;
+    if (c.closed) {
+      /* Periodic: the first three points again, on uniform knots. */
+      for (size_t i = 0; i < 3; i++) d.ctrl.push_back(c.ctrl[i]);
+      for (int i = 0; i < 12; i++) d.knots.push_back(i);
+    } else {
+      d.knots = Clamped((int)c.ctrl.size(), 3);
+    }
+    std::vector<SplineEl> els = Splines(Translate(d.Dxf()));
+    ASSERT_FALSE(els.empty()) << out;
+    EXPECT_FALSE(Said("not translated")) << out;
+    OnCurve(els, d, kTol, kTol);
+  }
 }
 
 /* Degree 2, rational degree 2 (a quarter circle), rational cubic and

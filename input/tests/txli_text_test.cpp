@@ -307,6 +307,62 @@ TEST_F(TxliText, MtextWrapping)
   EXPECT_EQ(f[0].I(27), 255);
 }
 
+namespace {
+
+/* The printer's line breaks made blanks, runs of blanks one. */
+std::string MessageFlat(const std::string &text)
+{
+  std::string out;
+  for (char c : text) {
+    char b = c == '\n' ? ' ' : c;
+    if (b == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += b;
+  }
+  return out;
+}
+
+size_t MessageCount(const std::string &text, const std::string &what)
+{
+  size_t n = 0;
+  for (size_t at = MessageFlat(text).find(what); at != std::string::npos;
+       at = MessageFlat(text).find(what, at + 1))
+    n++;
+  return n;
+}
+
+} // namespace
+
+/* An MTEXT's formatting codes: the words come back as its lines, with the
+** underline Kavro text carries; the codes it cannot carry are dropped and
+** reported once, with their count.  A code that two chunks of the value
+** share is read whole; a "\U+XXXX" takes the drawing's code page; a line
+** of more than 255 bytes is cut at its last blank. */
+TEST_F(TxliText, MtextCodesKeepTheWords)
+{
+  std::string out = Translate(
+      Mtext("{\\fArial|b1;BOLD} \\LUNDER\\l \\C1;RED \\H2x;BIG\\PSECOND LINE\\P%%c10", 1, 0.0) +
+      Mtext(std::string(246, 'A') + " C\\H2x;B\\U+0414", 1, 0.0));
+  std::vector<std::string> lines;
+  for (const Filed &e : Filed_()) lines.push_back(e.Bytes(28, (size_t)e.I(27)));
+  EXPECT_EQ(lines, (std::vector<std::string>{"BOLD \x04UNDER\x05 RED BIG", "SECOND LINE",
+                                             "\xED" "10", std::string(246, 'A'), "CB\\\\U+0414"}));
+  EXPECT_EQ(MessageCount(out, "MTEXT formatting codes a Kavro text cannot carry"), 1) << out;
+  EXPECT_NE(MessageFlat(out).find(" 4 MTEXT formatting codes a Kavro text cannot carry (font, height, "
+                           "width, colour, obliquing, tracking, alignment, stacking, "
+                           "strike-through, paragraph layout) were dropped; their words are kept."),
+            std::string::npos)
+      << out;
+
+  /* A drawing in code page 1251: the character itself; an underline cut
+  ** with its line closes there and opens again on the next. */
+  out = Translate(Mtext("\\U+0414\\LAAAA BBBB\\l", 1, 5.0), "",
+                  Group(9, "$DWGCODEPAGE") + Group(3, "ANSI_1251"));
+  lines.clear();
+  for (const Filed &e : Filed_()) lines.push_back(e.Bytes(28, (size_t)e.I(27)));
+  EXPECT_EQ(lines, (std::vector<std::string>{"\xC4\x04" "AAAA\x05", "\x04" "BBBB\x05"})) << out;
+  EXPECT_EQ(out.find("MTEXT formatting codes"), std::string::npos) << out;
+}
+
 /* A SHAPE is described with its values and adds nothing; with extrusion
 ** (0, 0, -1) its x is flipped. */
 TEST_F(TxliText, ShapeIsDescribed)
@@ -695,7 +751,7 @@ TEST_F(TxliText, UntrustedValuesStayBounded)
   EXPECT_EQ(f[0].I(12), 256);
   EXPECT_EQ(f[0].Bytes(13, 4), "\\!\\!");
   EXPECT_EQ(f[1].Bytes(13, (size_t)f[1].I(12)), "ab%%");
-  EXPECT_EQ(f[2].Bytes(13, (size_t)f[2].I(12)), "\\{\\Fgdt;");
+  EXPECT_EQ(f[2].Bytes(13, (size_t)f[2].I(12)), "\\{\\\\Fgdt;");
   EXPECT_EQ(f[3].I(26), 2);
   EXPECT_EQ(f[3].I(27), 22);   /* (0, 24), the eight characters, (0, 31), (0, 0) */
   EXPECT_NE(out.find("A DXF tolerance entity could not be translated."), std::string::npos);
@@ -710,4 +766,32 @@ TEST_F(TxliText, UntrustedValuesStayBounded)
   EXPECT_EQ(f[0].I(27), 284);
   EXPECT_FLOAT_EQ(f[0].R(99), 0.18f);
   EXPECT_NE(out.find("A DXF tolerance entity could not be translated."), std::string::npos);
+}
+
+/* A value of a text that does not fit a single-precision real is the one
+** the message names: a rotation or obliquing angle in the drawing's
+** degrees, a coordinate, a height (not the height when something else
+** failed). */
+TEST_F(TxliText, TheValueThatDoesNotFitIsNamed)
+{
+  txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
+  const struct {
+    std::string entity, value;
+  } rows[] = {
+      {Text("R", 0, 0, 1, 0, 0, 0, 0, Group(50, "1e300")), "Text entity not translated -- the value 1e+300"},
+      {Text("S", 0, 0, 1, 0, 0, 0, 0, Group(51, "-1e300")), "Text entity not translated -- the value -1e+300"},
+      {Text("X", 1e39, 0, 1), "Text entity not translated -- the value 1e+39"},
+      {Text("H", 0, 0, 1e39), "Text entity not translated -- the value 1e+39"},
+      {Group(0, "INSERT") + Group(8, "0") + Group(66, "1") + Group(2, "B") + Group(10, "1.0") +
+           Group(20, "2.0") + Group(30, "0.0") + Attrib("T", "V", 0) + Group(50, "1e300") +
+           Group(0, "SEQEND"),
+       "Attribute Instance entity not translated -- the value 1e+300"},
+      {Mtext("M", 1, 0.0, 1.0, Group(10, "2e39")), "Mtext entity not translated -- the value 2e+39"},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.value);
+    std::string out = MessageFlat(Translate(r.entity));
+    EXPECT_NE(out.find(r.value + " does not fit a single-precision real."), std::string::npos)
+        << out;
+  }
 }

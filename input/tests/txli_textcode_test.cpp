@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/txli_int.h"
+#include "translator/txl.h"
 #include "translator/txl_options.h"
 
 namespace {
@@ -58,9 +59,22 @@ TEST(TxliTextCode, ConvertsCodesAndEscapes)
       {"[$|>{}]", T, 0, "\\[\\$\\|\\>\\{\\}\\]", 1},
       {"90\xB0", T, 0, "90!", 1},
       {"\\A1;AB", M, 0, "AB", 1},
-      {"%%d\\P2", M, 0, "%%d\\P2", 1},
-      {"{\\Fgdt;", T, 0, "\\{\\Fgdt;", 1},
+      {"%%d\\P2", M, 0, "%%d\\\\P2", 1},
+      {"{\\Fgdt;", T, 0, "\\{\\\\Fgdt;", 1},
       {"", T, 0, "", 1},
+      /* A text's own backslash is filed escaped, so it stays a backslash;
+      ** "\A1;" alone is dropped. */
+      {"C:\\TEMP\\A", T, 0, "C:\\\\TEMP\\\\A", 1},
+      {"50\\% done", T, 0, "50\\\\% done", 1},
+      {"\\A1;x\\", A, 0, "x\\\\", 1},
+      /* A numeric code's character is filed as the typed one is. */
+      {"A%%033B%%123C%%036D", T, 0, "A\\!B\\{C\\$D", 1},
+      {"%%092%%176%%065", T, 0, "\\\\!A", 1},
+      /* "\U+XXXX": the character where the code page (ANSI_1252 here)
+      ** has it, a typed one at that; else kept as written. */
+      {"\\U+0414\\U+0430", T, 0, "\\\\U+0414\\\\U+0430", 1},
+      {"\\U+00e9\\U+0021\\U+00B0\\u+20AC", A, 0, "\xE9\\!!\x80", 1},
+      {"\\U+00E\\U+", T, 0, "\\\\U+00E\\\\U+", 1},
       {"\x02%" "A\x02%" "BC", T, 0, "A\nC", 2},
       {"\x02%" "x\x02%" " y\x02%" ":\x02%" "-\x02%" "A", T, 0,
        std::string("x") + '\0' + "y\x1a\r\n", 2},
@@ -77,6 +91,58 @@ TEST(TxliTextCode, ConvertsCodesAndEscapes)
     EXPECT_EQ(length, (int32_t)c.bytes.size());
   }
   txl_Options.retaindxfcharcodes = saved;
+}
+
+/* "\U+XXXX" is looked up in the drawing's code page. */
+TEST(TxliTextCode, UnicodeEscapesTakeTheDrawingsCodePage)
+{
+  const struct {
+    const char *page, *source, *bytes;
+  } rows[] = {
+      {"ANSI_1251", "\\U+0414\\U+0430", "\xC4\xE0"},
+      {"ANSI_1252", "\\U+0414", "\\\\U+0414"},
+      {"GB2312", "\\U+4E2D", "\xD6\xD0"},
+      {"NO_SUCH_PAGE", "\\U+0041", "\\\\U+0041"},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.page);
+    txli_D.codepage = r.page;
+    int32_t kind = 0, length = 0;
+    EXPECT_EQ(Convert(r.source, TXL_FAM_TEXT, &kind, &length), r.bytes);
+  }
+  txli_D.codepage = "ANSI_1252";
+}
+
+/* The text of an MTEXT: formatting it cannot carry is dropped, the words
+** are kept; underline and overline become the codes, closed at each
+** paragraph's end; escaped characters stand for themselves. */
+TEST(TxliTextCode, MtextCodesGiveTheirWords)
+{
+  struct Row {
+    std::string source;
+    std::vector<std::string> paragraphs;
+  };
+  const std::vector<Row> rows = {
+      {"{\\fArial|b1;BOLD} \\LUNDER\\l \\C1;RED \\H2x;BIG\\PSECOND LINE\\P%%c10",
+       {"BOLD \x04UNDER\x05 RED BIG", "SECOND LINE", "\xED" "10"}},
+      {"\\pxqc;\\A1;\\W0.8;\\Q15;\\T1.1;\\c255;\\FTxt;\\KW\\k", {"W"}},
+      {"a\\\\b\\{c\\}", {"a\\\\b\\{c\\}"}},
+      {"\\S1/2;x\\S1#2;y\\S+0.1^-0.2;z\\S1\\/2/3;", {"1/2x1/2y+0.1 -0.2z1/2/3"}},
+      {"A\\~B", {std::string("A\0B", 3)}},
+      {"{\\LA}B\\Lab\\Pcd\\l \\L\\l", {"\x04" "A\x05" "B\x04" "ab\x05", "\x04" "cd\x05" " "}},
+      {"\\Oa\\o%%ub%%u%%d!$", {"\x06" "a\x07\x04" "b\x05!\\!\\$"}},
+      {"A\\P", {"A"}},
+      {"\\P\\PB", {"", "", "B"}},
+      {"\\H2x;", {""}},
+      {"\\U+0414\\z\\", {"\\\\U+0414\\\\z\\\\"}},
+      {"\\H2x BIG", {"2x BIG"}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.source);
+    std::vector<std::string> got;
+    txli__ConvertMtext(r.source.c_str(), &got);
+    EXPECT_EQ(got, r.paragraphs);
+  }
 }
 
 /* Values of any length convert into the buffer: a megabyte of escapes

@@ -157,6 +157,21 @@ TEST_F(Annot, BalloonsDeltasAndTextlines)
   Expect(Got(), {L(0, 0, 3, 3), L(7, 7, 10, 10), Text("TL", 45)}, 1e-9);
 }
 
+/* A balloon of a view drawn at scale 2: its centre and its radius come
+** out at half their model size, as every length of the view does. */
+TEST_F(Annot, BalloonOfAScaledView)
+{
+  txlo_Context.apply_view_scale = 1;
+  txlo_Context.view.scale = 2.0f;
+  txlo_Context.view.inverse = 0.5f;
+  int32_t balloon = Add(1520, Element({6, 10, 3}));
+  const MSG_ID st = Go(txlo_OutBalloon, balloon);
+  txlo_Context.apply_view_scale = 0;
+  txlo_Context.view.scale = txlo_Context.view.inverse = 1.0f;
+  ASSERT_EQ(st, 0) << err;
+  Expect(Got(), {C(3, 5, 1.5)});
+}
+
 TEST_F(Annot, CompositeDeltaDispatchesItsMembers)
 {
   int32_t member = Out::Line(1, 2, 3, 4);

@@ -5,6 +5,9 @@
 */
 #include "annot_fixture.h"
 
+#include <set>
+#include <string>
+
 namespace {
 
 class Term : public AnnotTest {};
@@ -167,6 +170,36 @@ TEST_F(Term, ArcEndTerminatorsFollowTheTangents)
   txlo_MadeRecords.count = 0;
   txlo_ArcEndTerminators(centre, 10, 0, 90, p0, p1, 7, 4, &st);
   EXPECT_EQ(txlo_MadeRecords.count, 0);
+}
+
+/* Every code at an arc's end: codes 2, 3, 6, 10, 12, 13, 14, 15, 18 and
+** 32 draw the terminator of a short segment running back against the end
+** tangent, codes 0, 1, 5, 9, 11, 17 and 31 of one running along it, as a
+** straight segment's end of that code draws it (nothing, for some of
+** them); any other code draws nothing.  The arc from 0 to 90 degrees ends at (0, 10), its tangent
+** there pointing to +x; B is 2. */
+TEST_F(Term, EveryCodeAtAnArcEndTakesItsSide)
+{
+  const std::set<int32_t> back = {2, 3, 6, 10, 12, 13, 14, 15, 18, 32};
+  const std::set<int32_t> along = {0, 1, 5, 9, 11, 17, 31};
+  const double centre[2] = {0, 0}, p0[2] = {10, 0}, p1[2] = {0, 10};
+  for (int32_t code = 0; code <= 40; code++) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    MSG_ID st = -9;
+    txlo_MadeRecords.count = 0;
+    txlo_ArcEndTerminators(centre, 10, 0, 90, p0, p1, 4, code, &st);
+    ASSERT_EQ(st, 0);
+    const std::vector<Drawn> got = Made();
+    std::vector<Drawn> want;
+    if (back.count(code) || along.count(code)) {
+      const double q[2] = {along.count(code) ? 2.0 : -2.0, 10};
+      txlo_MadeRecords.count = 0;
+      txlo_SegmentTerminators(p1, q, code, 0, &st);
+      ASSERT_EQ(st, 0);
+      want = Made();
+    }
+    Expect(got, want, 1e-12);
+  }
 }
 
 TEST_F(Term, MemberCircleAndDeltaOutline)

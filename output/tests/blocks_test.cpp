@@ -640,12 +640,12 @@ TEST_F(Blocks, NestedSymbolsWithVariableTextKeepTheirOwnTexts)
   EXPECT_EQ(Go(blank), 0) << err;
   EXPECT_EQ(BlockList(), (std::vector<std::string>{"SYMTB001-001-VT001: TEXT INSERT TEXT",
                                                     "SYMTB001-002-VT002: TEXT",
-                                                    "SYMTB001-003-VT003: TEXT"}));
+                                                    "SYMTB001-003-VT003:"}));
   std::vector<std::string> values;
   for (MDA_PTR p : All(TXL_FAM_TEXT)) values.push_back(TextValue(p));
-  /* The marked text is stored empty: one NUL, which a TEXT writes as a
-  ** blank. */
-  EXPECT_EQ(values, (std::vector<std::string>{"OUT1", "IN", "OUT2", " "}));
+  /* The marked text is stored empty: one NUL, a blank cell, so no TEXT,
+  ** as for any text of blanks alone. */
+  EXPECT_EQ(values, (std::vector<std::string>{"OUT1", "IN", "OUT2"}));
   EXPECT_EQ(txlo_VariableTextCount, 0);
 }
 

@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScanRow{"NewLineEndsATable", "|A|B|$|C|", "\x1d" "A\x1e" "B\x1f" "$\x1d" "C\x1f"},
         ScanRow{"Escapes", "!{\x08", "\xfa\x08{"},
         ScanRow{"EscapesAfterABackslashStay", "\\!\\{", "\\!\\{"},
+        /* An escaped backslash escapes nothing: what follows it is read. */
+        ScanRow{"EscapedBackslashEscapesNothing", "\\\\!\\\\|A|B|",
+                "\\\\\xfa\\\\\x1d" "A\x1e" "B\x1f"},
+        ScanRow{"EscapedHalfOfAPairStays", "[\\]\\|\\\\||", "[\\]\\|\\\\"},
         ScanRow{"EmptyUnderline", "\x04\x05" "AB", "AB"},
         ScanRow{"EmptyOverline", "A\x06\x07", "A"},
         ScanRow{"EmptyBlocks", "[]\x01\x16\x11]\x10\x16" "A", "A"},
@@ -155,6 +159,16 @@ TEST_F(Options, OneByteSymbolsBecomeControlSequences)
 {
   std::string in = std::string("\xfa\xff\x08\xed{\xf1", 6) + std::string(1, '\0') + "x";
   EXPECT_EQ(Chunks(in, 0), std::vector<std::string>{"%%D %%C%%C%%C%%P x"});
+}
+
+/* An escape adds no byte: the character after it is written as itself
+** when it is printable ASCII, else mapped as any character is. */
+TEST_F(Options, EscapedCharactersAreThemselves)
+{
+  EXPECT_EQ(Chunks(std::string("A\\{\\!\\\\B\\\xfa" "C{"), 0),
+            std::vector<std::string>{"A{!\\B%%DC%%C"});
+  EXPECT_EQ(Chunks(Wide({{0, '\\'}, {0, '{'}, {0, '\\'}, {2, 'K'}}), 1),
+            std::vector<std::string>{"{."});
 }
 
 /* A control byte that is no layout code reaches the value as a blank,

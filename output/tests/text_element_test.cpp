@@ -46,10 +46,12 @@ TEST_F(TextElement, RoundTripTwoByteText)
   EXPECT_EQ(Texts(), std::vector<std::string>{std::string("\x02%\x02% A\x02K\x02% \x02%-", 14)});
   /* Without the option the same text maps by the 2-byte rules; the
   ** carriage return has no glyph and no control byte reaches a TEXT: its
-  ** cell is a blank. */
+  ** cell is a blank, and a blank at the end is not written. */
   txl_Options.rndtext = 0;
   ASSERT_EQ(RunText(AddText(Spec(Wide({{0, 'A'}, {2, 'K'}, {0, 13}}), 2))), 0);
-  EXPECT_EQ(Texts(), std::vector<std::string>{"A. "});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"A."});
+  ASSERT_EQ(RunText(AddText(Spec(Wide({{0, 'A'}, {0, 13}, {2, 'K'}}), 2))), 0);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"A ."});
 }
 
 TEST_F(TextElement, GeometricToleranceText)
@@ -141,7 +143,7 @@ TEST_F(TextElement, TextLongerThan256CharactersIsCut)
   wide.replace(2 * 255, 2, Wide({{0, '$'}}));
   ASSERT_EQ(RunText(AddText(Spec(wide, 2))), 0);
   EXPECT_NE(err.find("Text longer than 256 characters"), std::string::npos);
-  EXPECT_EQ(Texts(), (std::vector<std::string>{std::string(253, 'B'), "BB "}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{std::string(253, 'B'), "BB"}));
 }
 
 TEST_F(TextElement, BadTextPartsAreAccessFailures)
@@ -231,7 +233,7 @@ TEST_F(TextElement, UnbalancedCodesGiveRecords)
     {"AB\\", {TXL_FAM_TEXT}},
     {"AB\x17", {TXL_FAM_TEXT}},
     {"\x17\x17", {}},
-    {"$$$", {TXL_FAM_TEXT}},
+    {"$$$", {}},
     {"\x1f\x1a\x05\x07]\x16\x1e" "A", {TXL_FAM_TEXT}},
   };
   for (const auto &row : rows) {

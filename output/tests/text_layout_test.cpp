@@ -65,7 +65,14 @@ std::vector<Row> Rows()
     {"BlankRunBetweenCodes", S("\x04" "AB\x05" "  \x10" "C]"),
      {T("AB", 0.25, 0.5), L(0.25, -0.5, 2.75, -0.5), T("C", 6.25, 0.5, 2)}},
     {"TrailingBlanksDropped", S("AB  "), {T("AB", 0.25, 0.5, 2, 0.75)}},
-    {"TrailingDollarIsOneBlank", S("AB$"), {T("AB ", 0.25, 0.5)}},
+    /* The blank a trailing "$" becomes and the NUL cell after it take
+    ** their cells (the right-aligned text ends two cells further on) but
+    ** are not written: blanks at the end of a value would not come back. */
+    {"TrailingDollarIsOneBlank", S("AB$"), {T("AB", 0.25, 0.5)}},
+    {"TrailingDollarKeepsItsCells", Aligned("AB$", 4, 0), {T("AB", -5.75, 0.5)}},
+    {"BlankCellsAtARunsEndAreNotWritten", S("AB \x09\x04" "CD\x05"),
+     {T("AB", 0.25, 0.5), T("CD", 6.25, 0.5), L(6.25, -0.5, 8.75, -0.5)}},
+    {"TextOfBlankCellsIsNotWritten", S(std::string("\0\x09 \x13\xff", 5)), {}},
     {"Horizontal0", Aligned("ABCD", 0, 0), {T("ABCD", 0.25, 0.5)}},
     {"Horizontal1", Aligned("ABCD", 1, 0), {T("ABCD", -0.5, 0.5)}},
     {"Horizontal2", Aligned("ABCD", 2, 0), {T("ABCD", -2.75, 0.5)}},
@@ -104,7 +111,13 @@ std::vector<Row> Rows()
     {"Tick", S("A\xc0" "B"),
      {T("A", 0.25, 0.5), T("'", 1.75, 0.5), L(2.35, 1.4, 2.75, 1.4), T("B", 3.25, 0.5)}},
     {"Restart", S("AB\x17" "CD"), {T("AB", 0.25, 0.5), T("CD", 0, -0.5)}},
-    {"Escapes", S("!A\\!B{"), {T("%%DA", 0.25, 0.5), T("!B%%C", 3.25, 0.5)}},
+    {"Escapes", S("!A\\!B{"), {T("%%DA!B%%C", 0.25, 0.5)}},
+    /* A text's own backslash, filed escaped, is one run with the rest. */
+    {"EscapesDoNotSplitARun", S("C:\\\\TEMP\\\\A"), {T("C:\\TEMP\\A", 0.25, 0.5)}},
+    {"EscapedCodesAreThemselves", S("A\\!\\{\\$\\[B\\]\\|\\\\"), {T("A!{$[B]|\\", 0.25, 0.5)}},
+    {"EscapedBackslashEscapesNothing", S("\\\\!\\\\[B]"),
+     {T("\\%%D\\", 0.25, 0.5), T("B", 4.75, 1.0, 1)}},
+    {"EscapedTrailingDollarIsADollar", S("US\\$"), {T("US$", 0.25, 0.5)}},
     {"EmptyPairsLeaveNothing", S("A\x04\x05[]\x18\x1f" "B"), {T("AB", 0.25, 0.5)}},
     {"ZeroInsideTheTextIsABlank", S(std::string("A\0B", 3)), {T("A B", 0.25, 0.5)}},
   };

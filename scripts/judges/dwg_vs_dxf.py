@@ -61,8 +61,12 @@ def close(a, b):
 
 
 def judge(path):
-    run = subprocess.run(["node", os.path.join(HERE, "dwg_judge.mjs"), path],
-                         capture_output=True, text=True)
+    try:
+        run = subprocess.run(["node", os.path.join(HERE, "dwg_judge.mjs"), path],
+                             capture_output=True, text=True)
+    except FileNotFoundError:
+        print("judge missing: no node")
+        sys.exit(4)
     if run.returncode == 4:
         print("judge missing")
         sys.exit(4)

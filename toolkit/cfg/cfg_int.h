@@ -43,7 +43,6 @@
 #define CFG_STRING_MAX  259
 #define CFG_ECHO_MAX    259
 #define CFG_BUFSTEP     32000
-#define CFG_EOL_PROBE   160
 
 struct CfgValue {
   int32_t kind;

@@ -154,11 +154,15 @@ MSG_ID cfg_GetEntity(int model, DTF dtf, MDA_PTR *ptr) {
   int32_t key = (int32_t)dtf;
   CfgIndexEl *e = (CfgIndexEl *)otm_Find(OTM_QUIET, index, &key);
   if (!e) {
-    /* The name from the current definition, else from the model's. */
-    const DDF *d = ddf_GetCurrent();
-    int ti = d ? ddf_TypeIndex(d, dtf) : -1;
+    /* The name from the model's own definition, else from the current
+    ** one: another file's definition may give the same type id another
+    ** name. */
+    const DDF *d = nullptr;
+    int ti = -1;
     MDA_MODEL_INFO info;
-    if (ti < 0 && !mda_GetModelInfo(model, &info) && (d = info.ddf) != nullptr)
+    if (!mda_GetModelInfo(model, &info) && (d = info.ddf) != nullptr)
+      ti = ddf_TypeIndex(d, dtf);
+    if (ti < 0 && (d = ddf_GetCurrent()) != nullptr)
       ti = ddf_TypeIndex(d, dtf);
     const char *name = ti >= 0 ? d->ent_names[ti] : "unknown";
     return cfg_Error(0, CFG_ENT_NOT_FOUND, name, (long)DTF_FAMILY(dtf), (long)DTF_MEMBER(dtf));

@@ -17,32 +17,38 @@
 CfgScan cfg__S;
 static const char *cfg__tok_end;   /* one past the current token */
 
-static int cfg__IsPrint(int c) {
-  return (c >= 0x20 && c < 0x7F) || c == '\t';
-}
-
+/* The line end is the first CR or LF of the text, with an LF right after
+** a CR: LF, CR LF or CR alone.  Every other byte before it -- a letter of
+** UTF-8 or Latin-1 in a first-line comment, a byte-order mark -- is text,
+** never a line end. */
 void cfg__DetectEol(const char *bytes, size_t n) {
   size_t i = 0;
-  while (i < n && cfg__IsPrint((unsigned char)bytes[i]))
+  while (i < n && bytes[i] != '\r' && bytes[i] != '\n')
     i++;
   if (i >= n) {
-    /* No line end in sight: what text mode would deliver. */
+    /* No line end at all: what text mode would deliver. */
     cfg__S.eol[0] = '\n';
     cfg__S.eol_len = 1;
     return;
   }
-  char c = bytes[i];
-  int len = 1;
-  for (size_t j = i + 1; j < n && len < (int)sizeof cfg__S.eol; j++) {
-    if (cfg__IsPrint((unsigned char)bytes[j]) || bytes[j] == c)
-      break;
-    cfg__S.eol[len++] = bytes[j];
+  cfg__S.eol[0] = bytes[i];
+  cfg__S.eol_len = 1;
+  if (bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
+    cfg__S.eol[1] = '\n';
+    cfg__S.eol_len = 2;
   }
-  cfg__S.eol[0] = c;
-  cfg__S.eol_len = len;
+}
+
+/* A UTF-8 byte-order mark before the first line is no part of the text. */
+static const char *cfg__SkipByteOrderMark(const char *text, const char *end) {
+  if (end - text >= 3 && (unsigned char)text[0] == 0xEF && (unsigned char)text[1] == 0xBB &&
+      (unsigned char)text[2] == 0xBF)
+    return text + 3;
+  return text;
 }
 
 void cfg__StartText(const char *text, const char *end, int pass) {
+  text = cfg__SkipByteOrderMark(text, end);
   cfg__S.text = cfg__S.pos = cfg__S.tok = cfg__S.line_start = text;
   cfg__tok_end = text;
   cfg__S.end = end;
@@ -128,7 +134,9 @@ static MSG_ID cfg__Eof(void) {
 static MSG_ID cfg__Comment(int block) {
   for (;;) {
     const char *p = cfg__S.pos;
-    if (cfg__AtEnd(p) || (unsigned char)*p == 0xFF)
+    /* Any byte but the text's end is part of the comment (0xFF is a
+    ** Latin-1 letter, no end of file). */
+    if (cfg__AtEnd(p))
       return cfg__Eof();
     int k = cfg__EolAt(p);
     if (k) {

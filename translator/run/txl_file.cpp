@@ -5,12 +5,8 @@
 
 void txl__EndStep(MSG_ID *status, int print_now)
 {
-  if (*status == 0 || *status == 1) return;
-  /* The arguments of the first issue are gone: the text is printed as it
-  ** stands rather than formatted with arguments nobody passed. */
-  if (print_now)
-    msg_IssuePrint(MSG_F_ASIS, *status, MSG_FATAL);
-  else
-    msg_Issue(MSG_F_ASIS, *status, MSG_FATAL);
-  *status = 1;
+  /* A status whose maker issued it with its arguments is not issued
+  ** again without them: the closing message carries its arguments or is
+  ** not given. */
+  txl_CloseStatus(status, print_now);
 }

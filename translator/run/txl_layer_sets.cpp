@@ -1,7 +1,8 @@
 /*
 ** txl_layer_sets.cpp -- the drawing-database layer's message sets that no
 ** other module owns: DL3 table entries, DL4 entity records and DL5
-** drawing files.  DDH belongs to the drawing database, DXR to the DXF
+** drawing files and the run's own files (the log, a section missing from
+** the drawing list or the configuration file).  DDH belongs to the drawing database, DXR to the DXF
 ** reader, DXW to the DXF writer, DWGW and DWGR to the DWG exchange; their
 ** registrations are called as they are.
 */
@@ -42,6 +43,7 @@ static const char *const dl5__Texts[] = {
   " %d of the %d translations of the drawing list failed.\n",
   " The model level (elements in no view or detail) is being translated ...\n",
   " None of the %d elements of the models of the %s file %s could be translated; the file is not written.\n",
+  " The %s %s has no section '%s'.\n",
 };
 static const MSG_NAME dl5__Names[] = {
   {"BAD_FILE_TYPE", EXC_NONE, 0},
@@ -53,6 +55,7 @@ static const MSG_NAME dl5__Names[] = {
   {"ENTRIES_FAILED", EXC_NONE, 6},
   {"MODEL_LEVEL", EXC_NONE, 7},
   {"NONE_TRANSLATED", EXC_NONE, 8},
+  {"NO_SECTION", EXC_NONE, 9},
 };
 TXL_SET(dl5__Set, MSGSET_DL5, "DL5", dl5__Texts, dl5__Names);
 

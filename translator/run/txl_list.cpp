@@ -7,6 +7,7 @@
 */
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/zvacc1/zvacc1.h"
 #include "toolkit/cfg/cfg.h"
@@ -45,16 +46,23 @@ const char *txl_InputFileRole(const struct stat *st)
 
 static int txl__Missing(const char *text) { return !text || !*text; }
 
-/* A section the reader did not find is reported again at level fatal with
-** the same arguments; status 1 then. */
-static MSG_ID txl__GetSection(int model, DTF dtf, const char *name, MDA_PTR *ptr)
+/* The two files read and their models, so that a missing section is
+** named with the file it is missing from. */
+static std::string txl__ListName, txl__ConfigName;
+static int txl__ListModel = -1, txl__ConfigModel = -1;
+
+MSG_ID txl_GetSection(int model, DTF dtf, const char *section, MDA_PTR *ptr)
 {
   MSG_ID st = cfg_GetEntity(model, dtf, ptr);
-  if (st == CFG_ENT_NOT_FOUND) {
-    msg_Issue(0, st, MSG_FATAL, name, (long)DTF_FAMILY(dtf), (long)DTF_MEMBER(dtf));
-    return 1;
-  }
-  return st;
+  if (st != CFG_ENT_NOT_FOUND) return st;
+  if (model == txl__ListModel)
+    msg_Issue(0, TXL_NO_SECTION, MSG_FATAL, "drawing list", txl__ListName.c_str(), section);
+  else if (model == txl__ConfigModel)
+    msg_Issue(0, TXL_NO_SECTION, MSG_FATAL, "configuration file", txl__ConfigName.c_str(),
+              section);
+  else
+    msg_Issue(0, TXL_NO_SECTION, MSG_FATAL, "file", "(unknown)", section);
+  return 1;
 }
 
 void txl_ReadDrawingList(int *list_model, MSG_ID *status)
@@ -68,6 +76,8 @@ void txl_ReadDrawingList(int *list_model, MSG_ID *status)
   const DDF *ddf = nullptr;
   *status = txl_TransDefinition(&ddf);
   if (*status == 0 && name) *status = cfg_ReadFile(0, ddf, name, nullptr, list_model);
+  txl__ListName = shown;
+  txl__ListModel = *list_model;
   /* A list the reader had to recover from is not used: what it lost is
   ** unknown (a translation, the overwrite flag, the file type). */
   if (*status == 0 && name && cfg_ErrorCount() > 0) *status = 1;
@@ -85,7 +95,7 @@ void txl_ReadConfigFile(int list_model, int *config_model, MSG_ID *status)
   txl_ConfigFileRec *rec = nullptr;
   *status = 0;
   *config_model = 0;
-  *status = txl__GetSection(list_model, TXL_TRANS_CONFIG, "config_file", &ptr);
+  *status = txl_GetSection(list_model, TXL_TRANS_CONFIG, "config_file", &ptr);
   if (*status == 0) *status = mda_LockEntity(0, ptr, (void **)&rec);
   if (*status != 0) {
     txl__EndStep(status, 0);
@@ -97,6 +107,8 @@ void txl_ReadConfigFile(int list_model, int *config_model, MSG_ID *status)
   const DDF *cfh = nullptr;
   *status = txl_CfhDefinition(&cfh);
   if (*status == 0) *status = cfg_ReadFile(0, cfh, name, nullptr, config_model);
+  txl__ConfigName = shown;
+  txl__ConfigModel = *config_model;
   if (*status == 0 && cfg_ErrorCount() > 0) *status = 1;   /* as for the list */
   txl__HaveConfig = *status == 0 && txl__Remember(name, &txl__ConfigStat);
   if (*status != 0) {
@@ -106,11 +118,9 @@ void txl_ReadConfigFile(int list_model, int *config_model, MSG_ID *status)
       msg_IssuePrint(MSG_F_STREAMONLY, TXLC_OPEN_ERROR, MSG_FATAL, shown);
     *status = 1;
   }
+  /* An unlock failure is issued by the entity database. */
   MSG_ID ust = mda_UnlockEntity(0, ptr);
-  if (ust != 0) {
-    msg_Issue(0, ust, MSG_FATAL);
-    if (*status == 0) *status = 1;
-  }
+  if (ust != 0 && *status == 0) *status = ust;
   txl__EndStep(status, 0);
 }
 
@@ -177,14 +187,14 @@ void txl_ParseOptions(int list_model, int config_model, MSG_ID *status)
   MDA_PTR ptr = MDA_NULL_PTR;
   *status = 0;
   txl_BuildMaptableKeywords(status);
-  if (*status == 0) *status = txl__GetSection(list_model, TXL_TRANS_DIR, "direction_trans", &ptr);
+  if (*status == 0) *status = txl_GetSection(list_model, TXL_TRANS_DIR, "direction_trans", &ptr);
   if (*status == 0) txl_ParseGeneralOptions(ptr, status);
   if (*status == 0) {
     if (strcmp(txl_Options.dir, "OUTPUT") == 0) {
-      *status = txl__GetSection(config_model, TXL_CFH_OUTPUT, "output", &ptr);
+      *status = txl_GetSection(config_model, TXL_CFH_OUTPUT, "output", &ptr);
       if (*status == 0) txl_ParseOutputOptions(ptr, status);
     } else {
-      *status = txl__GetSection(config_model, TXL_CFH_INPUT, "input", &ptr);
+      *status = txl_GetSection(config_model, TXL_CFH_INPUT, "input", &ptr);
       if (*status == 0) txl_ParseInputOptions(ptr, status);
     }
   }
@@ -300,11 +310,9 @@ static int txl__Invalid(const txl_TransItem *item, int32_t i)
 
 static void txl__EndWalk(MDA_PTR translations, MSG_ID *status)
 {
+  /* An unlock failure is issued by the entity database. */
   MSG_ID ust = mda_UnlockEntity(MDA_UNLOCK_MODIFIED, translations);
-  if (ust != 0) {
-    msg_IssuePrint(0, ust, MSG_FATAL);
-    if (*status == 0) *status = 1;
-  }
+  if (ust != 0 && *status == 0) *status = ust;
   txl__EndStep(status, 1);
 }
 

@@ -8,7 +8,8 @@
 ** Step discipline: a step takes the status word by address, sets it to 0,
 ** stores each callee's result in it and stops at the first non-zero one.
 ** On its way out a status other than 0 and 1 is issued again at level
-** fatal and becomes 1; 1 always means "failed, message already issued".
+** fatal when its text takes no arguments (see below) and becomes 1; 1
+** always means "failed, message already issued".
 **
 ** Decisions taken here, once:
 **  - A drawing-list entry that is refused, or whose translation reports a
@@ -21,11 +22,14 @@
 **    meaning is in doubt (a lost statement could turn "DWG" into the
 **    default "DXF", or drop a translation), so the run ends with TXLC 3
 **    before anything is translated.
-**  - The closing re-issue of a step has no arguments of its own: it prints
-**    the message's text as it stands (MSG_F_ASIS), never formatting
-**    placeholders with arguments that were not passed.  Where the step
-**    knows the arguments (the list-entry checks), it issues the fatal
-**    message itself with them and leaves status 1.
+**  - The closing re-issue of a step has no arguments of its own: a status
+**    whose text takes arguments was issued by its maker with them and is
+**    not issued again (txl_CloseStatus); one whose text takes none is.
+**    Where the step knows the arguments (the list-entry checks), it
+**    issues the fatal message itself with them and leaves status 1.
+**  - A section missing from the drawing list or the configuration file is
+**    named with the file it is missing from (TXL_NO_SECTION, level fatal)
+**    after the reader's own message, and the step ends with status 1.
 **  - A missing drawing-list argument is named TXL_NO_LIST_NAME in TXLC 97
 **    and TXLC 3; nothing is read under it.
 **  - A failed configuration-file read reports TXLC 3 (and TXLC 4 for an
@@ -101,6 +105,7 @@ struct DDF;
 #define TXL_ENTRIES_FAILED   DL5_ID(7)   /* (failed, translations) */
 #define TXL_MODEL_LEVEL      DL5_ID(8)
 #define TXL_NONE_TRANSLATED  DL5_ID(9)   /* (elements, file type, path) */
+#define TXL_NO_SECTION       DL5_ID(10)  /* (which file, its name, section) */
 
 /* Shown for a drawing list the command line does not name. */
 #define TXL_NO_LIST_NAME "(no drawing list given)"
@@ -203,6 +208,10 @@ void txl_ReleaseTransDefinition(void);
 
 void txl_ReadDrawingList(int *list_model, MSG_ID *status);
 void txl_ReadConfigFile(int list_model, int *config_model, MSG_ID *status);
+/* The record of a section of the drawing list (or of the configuration
+** file) that the two reads above made; 1 after TXL_NO_SECTION when the
+** file has no such section, else cfg_GetEntity's status. */
+MSG_ID txl_GetSection(int model, DTF dtf, const char *section, MDA_PTR *ptr);
 void txl_ParseOptions(int list_model, int config_model, MSG_ID *status);
 void txl_ParseGeneralOptions(MDA_PTR direction, MSG_ID *status);
 void txl_CheckListEntry(const txl_TransItem *item, MSG_ID *status);

@@ -18,8 +18,8 @@ TEST_F(Txl, SetsHaveTheirNumbersCountsAndNames) {
     const MSG_SET *set;
     int number, count;
     const char *name;
-  } sets[] = {{&txl_TXLCSet, 105, 144, "TXLC"}, {&txl_TXLISet, 106, 64, "TXLI"},
-              {&txl_TXLOSet, 107, 56, "TXLO"}};
+  } sets[] = {{&txl_TXLCSet, 105, 144, "TXLC"}, {&txl_TXLISet, 106, 66, "TXLI"},
+              {&txl_TXLOSet, 107, 57, "TXLO"}};
   for (auto &s : sets) {
     EXPECT_EQ(s.set->set, s.number);
     EXPECT_EQ(s.set->count, s.count);

@@ -2,6 +2,7 @@
 ** chord counts, span chords, fields and text helpers. */
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -261,6 +262,17 @@ TEST_F(Txl, ColourTablesAreInverseOnTheColoursTheyShare) {
     ASSERT_LE(dxf, 255) << kavro;
     const int32_t back = txl_KavroColour(dxf);
     EXPECT_EQ(txl_DxfColour(back), dxf) << kavro;
+  }
+  /* Of the Kavro colours written alike, the lowest comes back, but for
+  ** the seven DXF colours the tables' comment names. */
+  const std::map<int32_t, int32_t> other = {{20, 46}, {21, 44},  {33, 115}, {51, 95},
+                                            {123, 33}, {133, 87}, {151, 64}};
+  std::map<int32_t, int32_t> lowest;
+  for (int32_t kavro = TXL_KAVRO_COLOURS - 1; kavro >= 0; kavro--)
+    lowest[txl_DxfColour(kavro)] = kavro;
+  for (const auto &[dxf, kavro] : lowest) {
+    auto o = other.find(dxf);
+    EXPECT_EQ(txl_KavroColour(dxf), o == other.end() ? kavro : o->second) << dxf;
   }
   /* The two the sample's trips changed: 5 and 6. */
   for (int32_t kavro : {5, 6}) EXPECT_EQ(txl_KavroColour(txl_DxfColour(kavro)), kavro);

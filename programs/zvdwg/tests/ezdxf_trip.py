@@ -2,7 +2,8 @@
 # The drawings of the round trip through zvdwg, written by python3-ezdxf:
 #   ezdxf_trip.py write VERSION FILE   (VERSION R12 or R2000)
 #   ezdxf_trip.py judge FILE           ezdxf's view of a file: per layer
-#       and entity kind the count, then per layer the bounding box
+#       and entity kind the count, then per layer the bounding box of the
+#       geometry and each text (insertion point, height, string)
 #   ezdxf_trip.py write-dims VERSION FILE   a drawing of every dimension kind
 #   ezdxf_trip.py dims [--mtext-unturned] ORIGINAL WRITTEN [NDF]   what
 #       each dimension of ORIGINAL draws (a DXF or DWG file) against WRITTEN
@@ -61,17 +62,55 @@ def write(version, path):
     doc.saveas(path)
 
 
+TEXT_KINDS = {"TEXT", "ATTRIB", "ATTDEF", "MTEXT"}
+
+
+def _flat(entity):
+    """The entity, or what an INSERT or a DIMENSION draws (its block's
+    entities placed, an INSERT's attributes too), down to entities that
+    are neither."""
+    kind = entity.dxftype()
+    if kind in ("INSERT", "DIMENSION"):
+        try:
+            parts = list(entity.virtual_entities())
+        except Exception:
+            parts = []
+        if kind == "INSERT":
+            parts += list(entity.attribs)
+        for part in parts:
+            yield from _flat(part)
+    else:
+        yield entity
+
+
+def _text_line(layer, e):
+    kind = e.dxftype()
+    if kind == "MTEXT":
+        p, h, s = e.dxf.insert, e.dxf.char_height, e.plain_text().replace("\n", "|")
+    else:
+        p, h, s = e.dxf.insert, e.dxf.height, e.dxf.text
+    return "TEXT %s %.3f %.3f %.3f %s" % (layer, p.x, p.y, h, s)
+
+
 def judge(path):
+    """Only what the drawing itself holds: a text's box is measured with
+    the fonts a machine has (with matplotlib's metrics where ezdxf can
+    import it, else its own estimate), so the boxes are those of the
+    geometry, and each text is given by its insertion point, height and
+    string."""
     doc = ezdxf.readfile(path)
     msp = doc.modelspace()
     counts = Counter((e.dxf.layer, e.dxftype()) for e in msp)
     for (layer, kind), n in sorted(counts.items()):
         print("COUNT", layer, kind, n)
     for layer in sorted({e.dxf.layer for e in msp}):
-        box = bbox.extents(e for e in msp if e.dxf.layer == layer)
+        flat = [f for e in msp if e.dxf.layer == layer for f in _flat(e)]
+        box = bbox.extents(f for f in flat if f.dxftype() not in TEXT_KINDS)
         if box.has_data:
             print("BOX %s %.3f %.3f %.3f %.3f" % (layer, box.extmin.x, box.extmin.y,
                                                   box.extmax.x, box.extmax.y))
+        for line in sorted(_text_line(layer, f) for f in flat if f.dxftype() in TEXT_KINDS):
+            print(line)
 
 
 # ---- Dimensions: what each one draws ----------------------------------------
@@ -233,8 +272,14 @@ def dimension_blocks(path, mtext_turn=True):
     of the DWG judge's of a DWG file (whose release-12 reading names no
     dimension's block: there the blocks named "*D" are the dimensions')."""
     if path.lower().endswith(".dwg"):
-        run = subprocess.run(["node", os.path.join(JUDGES, "dwg_judge.mjs"), path],
-                             capture_output=True, text=True)
+        try:
+            run = subprocess.run(["node", os.path.join(JUDGES, "dwg_judge.mjs"), path],
+                                 capture_output=True, text=True)
+        except FileNotFoundError:
+            # No node at all: the DWG judge is missing (exit status 4), as
+            # when its modules are.
+            print("the DWG judge could not read %s: node is missing" % path)
+            sys.exit(4)
         if run.returncode != 0:
             print("the DWG judge could not read %s: %s" % (path, run.stdout.strip()))
             sys.exit(run.returncode)

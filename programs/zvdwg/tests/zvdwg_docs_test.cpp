@@ -275,6 +275,13 @@ std::vector<MessageCase> ListCases() {
   };
   std::string general = "config_file:\n  config_file_name = \"cfg.txt\";\n"
                         "translations:\n  trans_list = " + kSample + ";\n";
+  std::string no_translations = "config_file:\n  config_file_name = \"cfg.txt\";\n"
+                                "direction_trans:\n" + kOut;
+  auto section = [&](const std::string &name, const std::string &l, const std::string &level,
+                     const std::string &id, const std::string &text) {
+    return MessageCase{kListDoc, "section `" + name + "` missing", l, out, "list.lst", level, id,
+                       text};
+  };
   return {
     {kListDoc, "no drawing list named", "", out, "", "Fatal", "TXLC-MSGID3",
      "Error reading (no drawing list given) file."},
@@ -282,11 +289,22 @@ std::vector<MessageCase> ListCases() {
      "Error opening the file 'nolist.lst'."},
     {kListDoc, "drawing list missing", "", out, "nolist.lst", "Fatal", "TXLC-MSGID3",
      "Error reading nolist.lst file."},
-    fatal("section `config_file` missing",
-          "direction_trans:\n" + kOut + "translations:\n  trans_list = " + kSample + ";\n",
-          "CFG-ENT_NOT_FOUND", "Configuration entity config_file (2:0) not found."),
-    fatal("section `direction_trans` missing", general, "CFG-ENT_NOT_FOUND",
-          "Configuration entity direction_trans (3:0) not found."),
+    // A missing section: the reader's message names it, then the run names
+    // the file it is missing from.
+    section("config_file",
+            "direction_trans:\n" + kOut + "translations:\n  trans_list = " + kSample + ";\n",
+            "Error", "CFG-ENT_NOT_FOUND", "Configuration entity config_file (2:0) not found."),
+    section("config_file",
+            "direction_trans:\n" + kOut + "translations:\n  trans_list = " + kSample + ";\n",
+            "Fatal", "DL5-NO_SECTION", "The drawing list list.lst has no section 'config_file'."),
+    section("direction_trans", general, "Error", "CFG-ENT_NOT_FOUND",
+            "Configuration entity direction_trans (3:0) not found."),
+    section("direction_trans", general, "Fatal", "DL5-NO_SECTION",
+            "The drawing list list.lst has no section 'direction_trans'."),
+    section("translations", no_translations, "Error", "CFG-ENT_NOT_FOUND",
+            "Configuration entity translations (1:0) not found."),
+    section("translations", no_translations, "Fatal", "DL5-NO_SECTION",
+            "The drawing list list.lst has no section 'translations'."),
     {kListDoc, "`config_file_name`", List(kOut, kSample, "  config_file_name = \"\";\n"), out,
      "list.lst", "Error", "CFG-INVALID_NAME", "Invalid configuration file name specified."},
     fatal("`config_file_name`", List(kOut, kSample, ""), "TXLC-MSGID3",
@@ -369,10 +387,16 @@ std::vector<MessageCase> ConfigCases() {
   std::string many;
   for (int i = 0; i < 127; i++) many += std::string(i ? ", " : "") + "{\"1\", \"L\"}";
   return {
-    {kConfigDoc, "section `output` missing (output run)", out, "input:\n", "list.lst", "Fatal",
+    {kConfigDoc, "section `output` missing (output run)", out, "input:\n", "list.lst", "Error",
      "CFG-ENT_NOT_FOUND", "Configuration entity output (1:0) not found."},
-    {kConfigDoc, "section `input` missing (input run)", in, "output:\n", "list.lst", "Fatal",
+    {kConfigDoc, "section `output` missing (output run)", out, "input:\n", "list.lst", "Fatal",
+     "DL5-NO_SECTION", "The configuration file cfg.txt has no section 'output'."},
+    {kConfigDoc, "section `input` missing (input run)", in, "output:\n", "list.lst", "Error",
      "CFG-ENT_NOT_FOUND", "Configuration entity input (2:0) not found."},
+    {kConfigDoc, "section `input` missing (input run)", in, "output:\n", "list.lst", "Fatal",
+     "DL5-NO_SECTION", "The configuration file cfg.txt has no section 'input'."},
+    bad("output", "linapp", "-0.01", "TXLC-MSGID157",
+        "Linapp parameter is invalid. \nLinapp parameter must be a tolerance greater than 0"),
     bad("output", "blockname", "\"4\"", "TXLC-MSGID154",
         "Blockname parameter is invalid. \nBlockname parameter must be specified as 1, 2 or 3"),
     bad("output", "colorwhite", "\"Y\"", "TXLC-MSGID155",

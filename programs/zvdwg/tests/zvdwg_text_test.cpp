@@ -56,12 +56,15 @@ const std::string kRoundTrip("\x02%" "\x02% R" "\x02% T" "\x02K" "\x02% \x02%B" 
                              36);
 const std::string kSymbolRoundTrip("\x02%" "\x02\x04" "\x02% 1" "\x02% ." "\x02% 5", 16);
 
+// The last text, "A B" and a carriage return, is written without the
+// return: a byte with no glyph is a blank, and a text's trailing blanks are
+// not written.
 std::vector<Case> Cases() {
   std::vector<std::pair<std::string, std::string>> round_trip = {
       {kRoundTrip, "STANDARD"}, {"PLAN", "STANDARD"}, {kSymbolRoundTrip, "STANDARD"},
-      {"A B ", "STANDARD"}};
+      {"A B", "STANDARD"}};
   std::vector<std::pair<std::string, std::string>> tolerance = {
-      {"RT.  ??Z", "GEOTOL"}, {"PLAN", "STANDARD"}, {"g1.5", "GEOTOL"}, {"A B ", "STANDARD"}};
+      {"RT.  ??Z", "GEOTOL"}, {"PLAN", "STANDARD"}, {"g1.5", "GEOTOL"}, {"A B", "STANDARD"}};
   return {{"RoundTripV12", "12", "rndtext", round_trip},
           {"RoundTripV13", "13", "rndtext", round_trip},
           {"ToleranceV12", "12", "geotol", tolerance},

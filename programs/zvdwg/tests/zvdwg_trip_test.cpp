@@ -63,10 +63,14 @@ std::string Suffixed(const std::string &model, const std::string &suffix) {
 }
 
 // ezdxf's view of a DXF file: per layer and kind the count ("LAYER KIND"),
-// per layer the box (xmin, ymin, xmax, ymax).
+// per layer the box of the geometry (xmin, ymin, xmax, ymax) and the texts
+// ("LAYER X Y HEIGHT STRING", those of inserts and dimensions too).  A
+// text's own box is left out: ezdxf measures it with the fonts the machine
+// has, so it would answer differently from one machine to the next.
 struct Judged {
   std::map<std::string, int> counts;
   std::map<std::string, std::vector<double>> boxes;
+  std::vector<std::string> texts;
   std::string raw;
 };
 
@@ -88,6 +92,10 @@ Judged Judge(const std::string &dir, const std::string &file) {
       std::vector<double> b(4);
       in >> layer >> b[0] >> b[1] >> b[2] >> b[3];
       j.boxes[layer] = b;
+    } else if (what == "TEXT") {
+      std::string rest;
+      std::getline(in, rest);
+      j.texts.push_back(rest.substr(rest.find_first_not_of(' ')));
     }
   }
   return j;
@@ -180,23 +188,37 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
   }
   EXPECT_EQ(now.counts, back) << Show(now.counts);
 
-  // Boxes: the drawn layers, and the same layers back, where two sides
-  // differ by what ezdxf measures (the pivot and lever points that every
-  // detail gets are not written: the block carries them):
-  // - A's bottom in R2000: ezdxf measures the dimension's MTEXT without
-  //   the descent it gives the TEXT that comes back (R12's dimension
-  //   text is a TEXT: -10.833 both ways);
-  // - B's bottom: the MTEXT's box is ezdxf's estimate of its two lines,
-  //   the two texts' is measured; B's top: the fit-point spline has no end
-  //   tangents, and its ends here follow from the points (not-a-knot),
-  //   where ezdxf draws other ends.
-  std::map<std::string, std::vector<double>> drawn_boxes = {
-      {"A", {0, r2000 ? -10.6665 : -10.833, 160, 70}}};
-  if (r2000) drawn_boxes["B"] = {0, 87.314, 110, 130.073};
+  // Boxes of the geometry: the drawn layers, and the same layers back
+  // (the pivot and lever points that every detail gets are not written:
+  // the block carries them).  B's top differs: the fit-point spline has
+  // no end tangents, and its ends here follow from the points
+  // (not-a-knot), where ezdxf draws other ends.
+  std::map<std::string, std::vector<double>> drawn_boxes = {{"A", {0, -10.041, 160, 70}}};
+  if (r2000) drawn_boxes["B"] = {0, 115, 110, 130.073};
   ExpectBoxes(was, drawn_boxes);
-  std::map<std::string, std::vector<double>> back_boxes = {{"D", {0, -10.833, 160, 70}}};
-  if (r2000) back_boxes[b_layer] = {0, 93.336, 110, 130.938};
+  std::map<std::string, std::vector<double>> back_boxes = {{"D", {0, -10.041, 160, 70}}};
+  if (r2000) back_boxes[b_layer] = {0, 115, 110, 130.938};
   ExpectBoxes(now, back_boxes);
+  // Texts by layer, insertion point, height and string (in the judge's
+  // order), where the two sides differ by what the directions do:
+  // - the dimension's text comes back left-aligned where its layout starts
+  //   it (29.167, -10.5), where the original is centred at (30, -10);
+  // - the ATTRIB's value comes back as it was and the user attribute beside
+  //   it goes out as a hidden ATTRIB of its number and text at the
+  //   insert's origin;
+  // - the MTEXT's two lines come back as two texts at their lines' places.
+  std::vector<std::string> drawn_texts = {"A 100.000 23.000 1.000 M6", "A 30.000 -10.000 1.000 60",
+                                          "A 5.000 60.000 2.500 PUMP"};
+  if (r2000) drawn_texts.push_back("B 0.000 100.000 2.000 FIRST LINE|SECOND LINE");
+  EXPECT_EQ(was.texts, drawn_texts) << was.raw;
+  std::vector<std::string> back_texts = {
+      "D 0.000 0.000 4.167 000001 TAG_SIZE_TEXT_M6", "D 100.000 23.000 1.000 M6",
+      "D 29.167 -10.500 1.000 60", "D 5.000 60.000 2.500 PUMP"};
+  if (r2000) {
+    back_texts.push_back(b_layer + " 0.334 94.002 2.000 SECOND LINE");
+    back_texts.push_back(b_layer + " 0.334 97.334 2.000 FIRST LINE");
+  }
+  EXPECT_EQ(now.texts, back_texts) << now.raw;
 
   // And in again: the second store holds what the first did, bar what the
   // written kinds change.
@@ -300,6 +322,8 @@ void ExpectDimensionsWritten(Trip &t, const std::string &model, const std::strin
 #endif
   rc = Script(t, "/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_trip.py' dims " + judge_args +
                      " '" + original + "' '" + t.Dxf("back.dxf") + "'" + ndf, &out);
+  // A DWG original is read by the DWG judge.
+  if (rc == 4) JUDGE_MISSING("@mlightcad/libredwg-web (scripts/deps.sh)");
   EXPECT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("same " + std::to_string(count) + " dimensions"), std::string::npos) << out;
   // Release 12: the judge reads every entity on layer 0.  Release 13: it
@@ -1038,7 +1062,7 @@ TEST(ZvdwgTripFaults, AttributeOfADistortedInsertIsKept) {
 
 // Underlined and overlined texts (the README's DXF sample and an ezdxf
 // drawing) come back out with their rules and no byte below 32 in any
-// TEXT.
+// TEXT; the blank before an overline draws nothing and is not written.
 TEST(ZvdwgTripFaults, UnderlinedTextsComeBackWithoutControlBytes) {
   if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
   Trip t("trip_underline");
@@ -1054,7 +1078,7 @@ TEST(ZvdwgTripFaults, UnderlinedTextsComeBackWithoutControlBytes) {
   for (const auto &[in, back, want] :
        {std::tuple{"sample12.dxf", "s.dxf",
                    "'M6' True\n'DIAMETER' True\n' %%C25 %%P0.1 30%%D' True\n"},
-        std::tuple{"lines.dxf", "l.dxf", "'UNDER' True\n' and ' True\n'OVER' True\n2 LINE\n"}}) {
+        std::tuple{"lines.dxf", "l.dxf", "'UNDER' True\n' and' True\n'OVER' True\n2 LINE\n"}}) {
     SCOPED_TRACE(in);
     ZvdwgOutcome o = t.Run("INPUT", {{"U", in}}, "input:\n");
     ASSERT_EQ(o.code, 0) << o.out << o.err;

@@ -165,6 +165,46 @@ TEST_F(CfgParse, Table) {
   }
 }
 
+// Whatever the first line holds -- a byte-order mark, a letter of UTF-8 or
+// Latin-1 in its comment -- and whichever line end the file uses, the file
+// reads the same: the values as written, byte for byte, and a mistake on
+// line 4 named at line 4 with its own text.
+TEST_F(CfgParse, FirstLineBytesAndLineEndsReadAlike) {
+  const struct {
+    const char *what, *first, *value;
+  } firsts[] = {
+      {"plain comment", "# drawing list", "plan"},
+      {"byte-order mark before the comment", "\xEF\xBB\xBF# drawing list", "plan"},
+      {"byte-order mark before a header", "\xEF\xBB\xBFs:", "plan"},
+      {"UTF-8 comment", "# Z\xC3\xBCrich \xE2\x80\x94 \xC3\xA9tage", "Z\xC3\xBCrich"},
+      {"Latin-1 comment", "# Z\xFCrich, \xE9tage \xFF", "Z\xFCrich \xFF"},
+      {"Latin-1 comment ending in 0xFF", "# \xFF", "\xFF"},
+  };
+  for (const char *eol : {"\n", "\r\n", "\r"}) {
+    for (const auto &f : firsts) {
+      std::string first = f.first, header = "s:";
+      if (first.find("s:") != std::string::npos) header = "# header above";
+      std::string text = first + eol + header + eol + "a = \"" + f.value + "\";" + eol +
+                         "b = 1 2;" + eol;
+      std::string parse, msgs, raw;
+      std::string what = std::string(f.what) + (eol[0] == '\n' ? ", LF" : eol[1] ? ", CR LF" : ", CR");
+      EXPECT_EQ(Run(text, &parse, &msgs, nullptr, &raw), 0) << what;
+      EXPECT_EQ(parse, "s:a=S\"" + std::string(f.value) + "\";s:b=I1;") << what;
+      EXPECT_EQ(msgs, "@4:6 COP_EXP") << what << "\n" << raw;
+      EXPECT_NE(raw.find("`b = 1 2;`\n"), std::string::npos) << what << "\n" << raw;
+      cfg__ReleaseParse();
+    }
+  }
+}
+
+// A file that holds nothing but a byte-order mark is an empty text.
+TEST_F(CfgParse, ByteOrderMarkAloneIsAnEmptyText) {
+  std::string parse, msgs;
+  EXPECT_EQ(Run("\xEF\xBB\xBF", &parse, &msgs), 0);
+  EXPECT_EQ(parse, "");
+  EXPECT_EQ(msgs, "");
+}
+
 TEST_F(CfgParse, SecondTextReopensSectionsAndRedefinesQuietly) {
   std::string parse, msgs;
   MSG_ID st = Run("s:\na = 1;\nb = 2;\n", &parse, &msgs, "s:\na = 5;\nt:\nc = 1 2;\n");

@@ -309,6 +309,23 @@ TEST_F(CfgRead, OneTypeTakesTheUnnamedSectionOrItsOwn) {
   EXPECT_EQ(p, MDA_NULL_PTR);
 }
 
+// A type the model lacks is named by the model's own definition, whatever
+// definition is current: the drawing list's 0x10000 is "translations",
+// never the current definition's "opts".
+TEST_F(CfgRead, MissingTypeIsNamedByTheModelsDefinition) {
+  int model;
+  std::string msgs;
+  EXPECT_EQ(Read(trans, "config_file:\nconfig_file_name = \"c\";\n", &model, &msgs), 0);
+  const DDF *prev = ddf_SetCurrent(opts);
+  MDA_PTR p;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(cfg_GetEntity(model, 0x10000, &p), CFG_ENT_NOT_FOUND);
+  std::string err = testing::internal::GetCapturedStderr();
+  ddf_SetCurrent(prev);
+  EXPECT_NE(err.find("Configuration entity translations (1:0) not found."), std::string::npos)
+      << err;
+}
+
 TEST_F(CfgRead, DrawingListExampleAndEachSyntaxError) {
   const std::string text =
       "# drawing list\n"

@@ -1,0 +1,266 @@
+// Arcs and splines through the five formats, twice (zvdwg_trip5.h): arcs
+// whose angles lie anywhere on the turn, a near-full arc whose ends meet
+// in single precision, and splines whose spans run at uneven speed, open
+// and closed.  Each comes back drawing what the original drew; through
+// DXF and DWG the second trip files the first one's arcs bit for bit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "translator/txl.h"
+#include "zvdwg_trip5.h"
+
+namespace {
+
+using trip5::Case;
+using trip5::Change;
+using trip5::Format;
+
+// Arcs of seeded random angles (starts past 180, ends before their
+// starts, sweeps across 0), of whole multiples of 30 degrees, of starts
+// and ends at 180, a hair below 0 and a hair before a full turn.  Through
+// a neutral file an arc is held to the file's seven digits (see
+// docs/model-store.md), so its rows are those of DXF and DWG.
+const Case kArcs = {
+    "Arcs", "R12",
+    "import random\n"
+    "rng = random.Random(93)\n"
+    "arcs = [(rng.uniform(0.0, 360.0), rng.uniform(0.0, 360.0)) for i in range(30)]\n"
+    "arcs += [(a, a + 90.0) for a in range(0, 360, 30)] + [(a, a - 0.5) for a in range(0, 360, 30)]\n"
+    "arcs += [(180.0, 270.0), (180.0, 90.0), (90.0, 180.0), (359.9999999, 90.0), (270.0, 359.99999999),\n"
+    "         (-0.0000001, 45.0), (10.0, 9.99)]\n"
+    "for i, (s, e) in enumerate(arcs):\n"
+    "    msp.add_arc((10.0 * (i % 8), 10.0 * (i // 8)), rng.uniform(0.2, 7.0), s, e)\n",
+    {}, {}, {}};
+
+// The near-full arc (from 135 to 134.99999427 degrees), whose end
+// rounds onto its start in single precision: a full turn, which comes
+// back as a circle.
+const std::string kNearFullReason = "a near-full arc whose ends meet in single precision is a full turn";
+const Case kNearFull = {
+    "NearFullArc", "R12",
+    "msp.add_arc((7.5, 2.5), 1.04, 135.0, 134.99999427)\n"
+    "msp.add_arc((2.5, 7.5), 2.0, 270.0, 269.9999999)\n"
+    "msp.add_line((0, 0), (10, 10))\n",
+    {}, {},
+    {{trip5::kEveryFormat, 'O', "ARC", 2, kNearFullReason.c_str()},
+     {trip5::kEveryFormat, 'B', "CIRCLE", 2, kNearFullReason.c_str()}}};
+
+// Clamped cubics on uniform knots whose spans run at uneven speed and a
+// closed periodic cubic of five points.  Neither format has a SPLINE the
+// output writes: each comes back as a polyline through points of the
+// spline the input filed, which the case measures against scipy's
+// evaluation of the original SPLINE.
+const std::string kSplineReason = "a SPLINE goes out as a polyline through its points";
+const Case kSplines = {
+    "UnevenSplines", "R2000",
+    "msp.add_open_spline([(0, 0), (1, 0), (2, 0), (10, 5), (20, 0)], degree=3)\n"
+    "msp.add_open_spline([(60, 0), (61, 3), (62, 0), (63, 3), (64, 0), (80, 10), (100, 0)], degree=3)\n"
+    "s = msp.add_spline(dxfattribs={'degree': 3})\n"
+    "s.set_closed([(30, 20, 0), (40, 20, 0), (42, 26, 0), (35, 30, 0), (28, 25, 0)])\n",
+    {}, {},
+    {{trip5::kEveryFormat, 'O', "SPLINE", 3, kSplineReason.c_str()},
+     {trip5::kEveryFormat, 'B', "LINE", -1, kSplineReason.c_str()}}};
+
+typedef std::array<double, 2> Point;
+
+// The original's SPLINEs as scipy evaluates them (BSpline on the knots,
+// control points and degree ezdxf wrote), densely: a list of points each.
+std::vector<std::vector<Point>> ScipyCurves(const Case &c)
+{
+  std::vector<std::vector<Point>> curves;
+  const std::string dir = zvdwg_ScratchDir("trip5_scipy");
+  zvdwg_WriteFile(dir + "/body.py", c.body);
+  zvdwg_WriteFile(dir + "/eval.py",
+                  "import sys\n"
+                  "sys.dont_write_bytecode = True\n"
+                  "sys.path.insert(0, '" ZV_SOURCE_DIR "/programs/zvdwg/tests')\n"
+                  "import ezdxf, ezdxf_explode\n"
+                  "import numpy as np\n"
+                  "from scipy.interpolate import BSpline\n"
+                  "ezdxf_explode.write(sys.argv[1], 'orig.dxf', 'body.py')\n"
+                  "for s in ezdxf.readfile('orig.dxf').modelspace().query('SPLINE'):\n"
+                  "    t = np.array(list(s.knots), dtype=float)\n"
+                  "    k = s.dxf.degree\n"
+                  "    c = np.array([[p[0], p[1]] for p in s.control_points], dtype=float)\n"
+                  "    u = np.linspace(t[k], t[len(c)], 10001)\n"
+                  "    print('curve', len(u))\n"
+                  "    for q in BSpline(t, c, k)(u):\n"
+                  "        print(repr(float(q[0])), repr(float(q[1])))\n");
+  const std::string cmd = "cd '" + dir + "' && /usr/bin/python3 eval.py " + c.version + " > eval.out 2>&1";
+  const int rc = system(cmd.c_str());
+  std::istringstream in(zvdwg_ReadFile(dir + "/eval.out"));
+  EXPECT_EQ(rc, 0) << in.str();
+  for (std::string word; in >> word;) {
+    size_t n = 0;
+    EXPECT_EQ(word, "curve");
+    if (word != "curve" || !(in >> n)) break;
+    curves.emplace_back(n);
+    for (Point &p : curves.back()) in >> p[0] >> p[1];
+  }
+  if (!::testing::Test::HasFailure()) zvdwg_RemoveTree(dir);
+  return curves;
+}
+
+// The distance of p from the nearest of the curves (their dense points
+// as a polyline): the nearest of every 10th point, then the segments
+// around it.
+double FromCurves(const std::vector<std::vector<Point>> &curves, const Point &p)
+{
+  double best = INFINITY;
+  for (const std::vector<Point> &c : curves) {
+    size_t near = 0;
+    double d = INFINITY;
+    for (size_t i = 0; i < c.size(); i += 10) {
+      const double e = std::hypot(c[i][0] - p[0], c[i][1] - p[1]);
+      if (e < d) d = e, near = i;
+    }
+    for (size_t i = near > 20 ? near - 20 : 0; i + 1 < c.size() && i < near + 20; i++) {
+      const double dx = c[i + 1][0] - c[i][0], dy = c[i + 1][1] - c[i][1];
+      const double l2 = dx * dx + dy * dy;
+      double t = l2 > 0 ? ((p[0] - c[i][0]) * dx + (p[1] - c[i][1]) * dy) / l2 : 0.0;
+      t = std::clamp(t, 0.0, 1.0);
+      best = std::min(best, std::hypot(c[i][0] + t * dx - p[0], c[i][1] + t * dy - p[1]));
+    }
+  }
+  return best;
+}
+
+// Every spline of a filed model drawn as the store draws it (each span
+// the Hermite cubic of its two points, sampled), and every multiline's
+// points, lie on the curves within tol (plus single precision); the
+// middle of a multiline's chord within chord_tol.  The number of places
+// measured.
+size_t ExpectOnCurves(const kvm::Filed &m, const std::vector<std::vector<Point>> &curves, double tol,
+                      double chord_tol)
+{
+  size_t measured = 0;
+  auto expect = [&](const Point &p, double within, const kvm::Element &e) {
+    within += 2 * FLT_EPSILON * std::max({1.0, std::fabs(p[0]), std::fabs(p[1])});
+    EXPECT_LE(FromCurves(curves, p), within) << p[0] << ", " << p[1] << " of " << trip5::Describe(e);
+    measured++;
+  };
+  for (const kvm::Element &e : m.m.elements) {
+    const long k = e.Word(2);
+    if (e.itype == 500) {
+      std::vector<txl_SpanNode> nodes;
+      for (long i = 0, n = e.Word(k + 2); i < n; i++) {
+        const long at = k + 8 + 5 * i;
+        nodes.push_back({e.Real(at), e.Real(at + 1), e.Real(at + 2), e.Real(at + 3), e.Real(at + 4)});
+      }
+      for (size_t i = 0; i + 1 < nodes.size(); i++)
+        for (int j = 0; j <= 8; j++) {
+          Point q;
+          txl_EvalOffsetSpan(nodes.data(), (int32_t)i, j / 8.0, 0.0, q.data());
+          expect(q, tol, e);
+        }
+    } else if (e.itype == 210) {
+      for (long i = 0, n = e.Word(k); i < n; i++) {
+        const Point q = {e.Real(k + 2 + 2 * i), e.Real(k + 3 + 2 * i)};
+        expect(q, tol, e);
+        if (i > 0)
+          expect({(q[0] + e.Real(k + 2 * i)) / 2, (q[1] + e.Real(k + 1 + 2 * i)) / 2}, chord_tol, e);
+      }
+    }
+  }
+  return measured;
+}
+
+std::vector<trip5::Row> Rows()
+{
+  std::vector<trip5::Row> rows = trip5::Table({kNearFull, kSplines});
+  for (Format f : {Format::Dxf12, Format::Dxf13, Format::Dwg12, Format::Dwg13}) rows.push_back({kArcs, f});
+  return rows;
+}
+
+// The arcs of two filed models alike bit for bit, paired by the
+// harness's pairing.
+void ExpectArcsExact(const kvm::Filed &x, const kvm::Filed &y)
+{
+  const kvm::Pairing pairs = kvm::Pair(x.m, y.m);
+  size_t arcs = 0;
+  for (const kvm::Element &a : x.m.elements) {
+    if (a.itype != 300) continue;
+    arcs++;
+    const kvm::Element *b = y.m.Find(pairs.Mapped(a.ptr));
+    if (!b) continue;   // the harness says so
+    EXPECT_EQ(a.w, b->w) << "first: " << trip5::Describe(a) << "\nsecond: " << trip5::Describe(*b);
+  }
+  EXPECT_GT(arcs, 0u);
+}
+
+// A drawing of a CIRCLE and an ARC of negative radius and an ARC whose
+// start is 1e20 degrees, read in: the two are refused with the file, their
+// handles and radii, and counted; the ARC is filed as the one of its
+// start reduced to one turn.
+TEST(ZvdwgCurves, NegativeRadiiRefusedAndManyTurnsReduced)
+{
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  trip5::Trip t("curves_hostile");
+  trip5::Ezdxf(t, "import math\n"
+                  "doc = ezdxf.new('R12')\n"
+                  "msp = doc.modelspace()\n"
+                  "c = msp.add_circle((1, 1), 2.0)\n"
+                  "c.dxf.handle, c.dxf.radius = '2A', -2.0\n"
+                  "a = msp.add_arc((5, 5), 1.0, 0, 90)\n"
+                  "a.dxf.handle, a.dxf.radius = '2B', -0.5\n"
+                  "msp.add_arc((8, 8), 1.5, 0, 90).dxf.start_angle = 1e20\n"
+                  "msp.add_arc((8, 8), 1.5, math.fmod(1e20, 360.0), 90)\n"
+                  "doc.saveas(sys.argv[1])\n",
+               "'" + t.Dxf("hostile.dxf") + "'");
+  const ZvdwgOutcome o = t.Run("INPUT", {{"HOSTILE", "hostile.dxf"}}, zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg"));
+  const std::string said = zvdwg_Flat(o.out + o.err);
+  EXPECT_EQ(o.code, 0) << said;
+  trip5::ExpectOnce(said, "Circle entity not translated -- its radius -2 is negative (drawing file ");
+  trip5::ExpectOnce(said, "Arc entity not translated -- its radius -0.5 is negative (drawing file ");
+  trip5::ExpectOnce(said, "hostile.dxf). Handle - 2A");
+  trip5::ExpectOnce(said, "hostile.dxf). Handle - 2B");
+  trip5::ExpectOnce(said, "2 CIRCLE or ARC entities with a negative radius were left out");
+  std::vector<const kvm::Element *> arcs;
+  const kvm::Model m = t.Model("HOSTILE");
+  for (const kvm::Element &e : m.elements)
+    if (e.itype == 300) arcs.push_back(&e);
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_EQ(arcs[0]->w, arcs[1]->w);
+}
+
+class ZvdwgTrip5Curves : public ::testing::TestWithParam<trip5::Row> {};
+
+TEST_P(ZvdwgTrip5Curves, DrawingComesBackOnItsCurves)
+{
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  if (std::string(GetParam().c.name) == "UnevenSplines" &&
+      system("/usr/bin/python3 -c 'import scipy.interpolate' >/dev/null 2>&1") != 0)
+    JUDGE_MISSING("python3-scipy");
+  const trip5::Outcome out = trip5::Run(GetParam().c, GetParam().f);
+  if (std::string(GetParam().c.name) == "UnevenSplines") {
+    /* The splines the input filed, drawn as the store draws them, within
+    ** the fit's and the drawing's tolerances; what the first and second
+    ** trips filed of them (the points of the output's polylines, within
+    ** linapp between them, or splines again through a neutral file) too. */
+    const std::vector<std::vector<Point>> curves = ScipyCurves(GetParam().c);
+    ASSERT_EQ(curves.size(), 3u);
+    const double tol = 2e-4, linapp = 0.01;
+    SCOPED_TRACE("measured against scipy's evaluation of the SPLINEs");
+    EXPECT_GT(ExpectOnCurves(out.m0, curves, tol, linapp), 0u);
+    EXPECT_GT(ExpectOnCurves(out.m1, curves, tol, linapp + tol), 0u);
+    EXPECT_GT(ExpectOnCurves(out.m2, curves, tol, linapp + tol), 0u);
+  }
+  if (std::string(GetParam().c.name) == "Arcs") {
+    SCOPED_TRACE("the second trip files the first one's arcs bit for bit");
+    ExpectArcsExact(out.m1, out.m2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Curves, ::testing::ValuesIn(Rows()),
+                         trip5::TableName);
+
+}  // namespace
