@@ -5,44 +5,45 @@
 #   bash bench/run_paths.sh [N ...]     ROUNDS=5 rounds (medians of them)
 #                                       SPLINES=10000 (0 skips bench_spline)
 #                                       DWG=1 (0 skips the DWG rows)
-#                                       PEERS=1 (0 skips the peers)
-#                                       VRML=0 (1 also lists dime's dxf2vrml)
+#                                       PEERS=2 (the peers run in the first
+#                                       PEERS rounds; 0 skips them)
 #
-# It builds the inputs once per N in a scratch folder (removed at the end;
-# ZV_BENCH_KEEP=1 keeps it): a model store of N elements (bench_dxfout
-# --store: lines, circles, arcs, points) and a version-12 DXF file of N
-# entities (bench_dxfin --write: LINE, CIRCLE, ARC, TEXT, POLYLINE with
-# eight vertices, INSERT).  Then each round runs every row's program, its
-# floor and its peer one right after the other, so that each ratio is one
-# of a pair taken under the same load:
+# It builds the inputs once per N in a scratch folder in $TMPDIR (else
+# /tmp; removed at the end, ZV_BENCH_KEEP=1 keeps it): a model store of N
+# elements (bench_dxfout --store: lines, circles, arcs, points) and a
+# version-12 DXF file of N entities (bench_dxfin --write: LINE, CIRCLE,
+# ARC, TEXT, POLYLINE with eight vertices, INSERT).  Then each round runs
+# every row's program, its floor and its peer one right after the other,
+# so that each ratio is one of a pair taken under the same load.
 #
-#   row              project                      floor (peer)
-#   zvdwg OUTPUT     the store's model to DXF 12  bench_dxfout --floor (the same bytes)
-#                                                 (dxflib: bench_peer_dxflib)
-#   -> DWG R12, R13  the same model to DWG        the DXF 12 output of the round
-#   zvdwg INPUT      the DXF file to models       bench_floor dxfread
-#                                                 (dime: bench_peer_dime, the read alone)
-#   DXF load         the same file into a drawing bench_dxfin's own tokenizer, both
-#                    database alone (bench_dxfin) CPU seconds inside the one process
-#   INPUT DWG R12,   the DWG files written above  the DXF 12 written above, read the
-#   R13              to models                    same way (zvdwg INPUT)
-#   zvndf OUTPUT     the store's model to NDF     bench_floor copy (the NDF's lines written)
-#   zvndf INPUT      that NDF file to a model     bench_floor lines
-#   store open       the model file read          bench_floor lines
-#   store filing     the model filed              bench_floor copy
-#                    (both CPU seconds inside bench_store)
+# A floor reads the bytes its path reads and writes the bytes it writes,
+# and does nothing else, over the same span as the path:
 #
-# and bench_spline once per round (SPLINE entities a second).  Programs run
-# under /usr/bin/time: CPU seconds (user and system) are the main figure,
-# as the machine is shared (wall seconds move with the load far more and
-# are printed apart), with the peak memory over the file read or written.
-# The table gives per row the medians of the project, the floor and the
-# peer, the median of the paired rounds' ratios with their range, the
-# goal and whether the median meets it; the load average is taken before
-# every round.  Then the checksums of every file written, to compare
-# builds byte for byte.  The peers are Debian's (libdime-dev, libdxflib-dev;
-# benchmarks only): when one is missing and the script runs as root it
-# installs it and builds its program, else it is skipped and said so.
+#   - a whole program (zvdwg, zvndf) against bench_floor, a whole process
+#     that reads the program's input file in 1 MB pieces and writes the
+#     bytes of the file the program wrote to a new file in pieces of
+#     64000 bytes (synced where the program syncs: the model store's
+#     filing and the NDF writer), both timed by /usr/bin/time;
+#   - the DXF load alone against the plain read of the same file, both
+#     timed inside bench_dxfin;
+#   - the model store's open and filing against the plain read of the
+#     model file and the plain write (synced) of the filed copy's bytes,
+#     all timed inside bench_store.
+#
+# The peers are outside programs doing the same job, black boxes already
+# installed for the tests' judges: ezdxf (python3-ezdxf) writing the same
+# entities as a release-12 DXF file and reading the input drawing into its
+# document, and the DWG judge (scripts/judges, its node_modules installed)
+# reading each DWG file into its reader's objects without their
+# conversion.  No outside program here writes DWG, NDF or the model
+# store's files: those rows have none.  The DWG rows also give their
+# ratio to the DXF 12 path of the same drawing in the same round.
+#
+# CPU seconds (user and system) are the figure, as the machine is shared:
+# wall seconds move with the load far more and are printed apart.  The
+# load average (1 minute) is taken before every run and given beside each
+# row (its range over the rounds), then the checksums of every file
+# written, to compare builds byte for byte.
 #
 # Builds and uses the optimised configuration, programs and benchmarks
 # (bash scripts/build.sh release); ZV_BUILD names another build folder,
@@ -50,59 +51,83 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 [ -n "${ZV_BUILD:-}" ] || bash "$root/scripts/build.sh" release
-build="${ZV_BUILD:-$root/build/release}"
+build="$(cd "${ZV_BUILD:-$root/build/release}" && pwd)"
 zvdwg="$build/programs/zvdwg/zvdwg"
 zvndf="$build/programs/zvndf/zvndf"
 b="$build/bench"
 rounds="${ROUNDS:-5}"
 splines="${SPLINES:-10000}"
 dwg="${DWG:-1}"
-for f in "$zvdwg" "$zvndf" "$b/bench_dxfout" "$b/bench_dxfin" "$b/bench_floor" "$b/bench_store" \
-  "$b/bench_spline" /usr/bin/time; do
+peers="${PEERS:-2}"
+need=("$zvdwg" "$zvndf" "$b/bench_dxfout" "$b/bench_dxfin" "$b/bench_floor" "$b/bench_store" /usr/bin/time)
+[ "$splines" -le 0 ] || need+=("$b/bench_spline")
+for f in "${need[@]}"; do
   [ -x "$f" ] || { echo "missing $f (build the release preset first)" >&2; exit 2; }
 done
 
-# peer PACKAGE TARGET: the peer's program, installed and built when it is
-# missing and we may; empty when it cannot be had.
-peer() {
-  local pkg="$1" target="$2"
-  if [ ! -x "$b/$target" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
-      apt-get install -y -q "$pkg" >/dev/null 2>&1 || true
-    [ -z "${ZV_BUILD:-}" ] && bash "$root/scripts/build.sh" release "$target" >/dev/null 2>&1 || true
+# The peers that can be had: each is said to be missing, never installed.
+ezdxf="" dwgjudge=""
+if [ "$peers" -gt 0 ]; then
+  if /usr/bin/python3 -c 'import ezdxf' 2>/dev/null; then
+    ezdxf="$root/bench/floor/peer_ezdxf.py"
+  else
+    echo "no DXF peer: python3-ezdxf is not installed" >&2
   fi
-  [ -x "$b/$target" ] && echo "$b/$target" || true
-}
-dime="" dxflib="" vrml=""
-if [ "${PEERS:-1}" != 0 ]; then
-  dime="$(peer libdime-dev bench_peer_dime)"
-  dxflib="$(peer libdxflib-dev bench_peer_dxflib)"
-  [ "${VRML:-0}" = 0 ] || vrml="$(command -v dxf2vrml || true)"
+  if [ "$dwg" != 0 ] && command -v node >/dev/null &&
+    [ -d "$root/scripts/judges/node_modules/@mlightcad/libredwg-web" ]; then
+    dwgjudge="$root/scripts/judges/dwg_judge.mjs"
+  elif [ "$dwg" != 0 ]; then
+    echo "no DWG peer: node or scripts/judges/node_modules is missing" >&2
+  fi
 fi
 [ $# -gt 0 ] || set -- 1000000
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "nan" }'; }
-# timed NAME DIR CMD...: runs CMD in DIR under /usr/bin/time, appends
-# "wall cpu peakMB" to $rows/NAME; a failure ends the script.
+load1() { cut -d' ' -f1 /proc/loadavg; }
+# run FILE DIR CMD...: runs CMD in DIR under /usr/bin/time and appends
+# "wall cpu peakMB load" to FILE; 1 when CMD failed (its output's tail
+# in $work/out.txt).
+run() {
+  local file="$1" dir="$2" load
+  shift 2
+  load="$(load1)"
+  (cd "$dir" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/out.txt" 2>&1) || return 1
+  read -r wall user sys peak <"$work/time"
+  awk -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" -v l="$load" \
+    'BEGIN { printf "%f %f %f %s\n", w, u + s, p / 1024, l }' >>"$file"
+}
+# timed NAME DIR CMD...: CMD as row NAME; a failure ends the script.
 timed() {
+  local name="$1"
+  shift
+  run "$rows/$name" "$@" && return 0
+  echo "$name failed:" >&2
+  tail -20 "$work/out.txt" >&2
+  exit 1
+}
+# peer NAME DIR CMD...: CMD as the peer of row NAME; one that fails is
+# said so and left out of its row, the run goes on.
+peer() {
+  local name="$1"
+  shift
+  run "$rows/${name}_peer" "$@" || echo "peer $name failed (left out): $(tail -1 "$work/out.txt")" >&2
+}
+# floor NAME DIR ARGS...: bench_floor ARGS as the floor of row NAME; the
+# files it wrote go at once.
+floor() {
   local name="$1" dir="$2"
   shift 2
-  if ! (cd "$dir" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/out.txt" 2>&1); then
-    echo "$name failed:" >&2
-    tail -20 "$work/out.txt" >&2
-    exit 1
-  fi
-  read -r wall user sys peak <"$work/time"
-  awk -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" 'BEGIN { printf "%f %f %f\n", w, u + s, p / 1024 }' \
-    >>"$rows/$name"
+  timed "${name}_floor" "$dir" "$b/bench_floor" "$@"
+  rm -f "$work"/floor.*
 }
 col() { awk -v c="$2" '{ print $c }' "$rows/$1" 2>/dev/null | median; }
-# ratios A B C: the paired rounds' ratios of column C of A over B:
-# "median min max".
+# ratios A B: the paired rounds' ratios of A's CPU over B's (the rounds
+# both ran): "median min max".
 ratios() {
-  paste "$rows/$1" "$rows/$2" 2>/dev/null | awk -v c="$3" '{ print $c / $(c + 3) }' | sort -g |
-    awk '{ v[NR] = $1 } END { if (NR) printf "%.2f %.2f %.2f\n", v[int((NR + 1) / 2)], v[1], v[NR]; else print "nan nan nan" }'
+  paste -d' ' "$rows/$1" "$rows/$2" 2>/dev/null | awk 'NF >= 8 && $6 > 0 { print $2 / $6 }' | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR) printf "%.2f %.2f %.2f\n", v[int((NR + 1) / 2)], v[1], v[NR]; else print "- - -" }'
 }
+loads() { awk '{ print $4 }' "$rows/$1" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo "-" hi }'; }
 mb() { awk -v s="$(stat -c %s "$1" 2>/dev/null || echo 0)" 'BEGIN { printf "%.1f", s / 1e6 }'; }
 # lists DIR NAME DIRECTION TYPE VERSION FILE MODEL: a drawing list and its
 # configuration.
@@ -119,7 +144,6 @@ lists() {
     "  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"$7\", \"$6\"};" >"$1/$2.lst"
 }
 
-loads=()
 scratch="${TMPDIR:-/tmp}"   # each N's folder; TMPDIR is pointed into it below
 echo "commit $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD || echo ' (with changes)'), build $build, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 for n in "$@"; do
@@ -132,6 +156,7 @@ for n in "$@"; do
   "$b/bench_dxfout" --store "$work/out" "$n" >/dev/null
   "$b/bench_dxfin" --write "$work/in/zelvar/dxf/in.dxf" "$n" >/dev/null
   store="$work/out/store"
+  models="$store/A/PROJ/DEMO" kvm="$store/A/PROJ/DEMO/BENCH.kvm"
   mkdir -p "$store/A/PROJ/NDFIN"
   lists "$work/in" in INPUT DXF 12 in.dxf BENCHIN
   lists "$work/out" dwg12 OUTPUT DWG 12 bench12.dwg BENCH
@@ -145,106 +170,122 @@ for n in "$@"; do
   printf '%s\n' 'dir = "input";' 'config_file_name = "ndf.cfg";' 'logfile = "in.log";' \
     'overwrite = "YES";' 'trans_list = "A" "PROJ" "NDFIN" "BENCH" "bench.ndf";' >"$work/ndf/in.par"
   lim=$((n * 3 + 1000))
-  dxfin="$work/in/zelvar/dxf/in.dxf" outdir="$work/out/zelvar/dxf"
+  dxfin="$work/in/zelvar/dxf/in.dxf" outdir="$work/out/zelvar/dxf" dwgdir="$work/dwgin/zelvar/dxf"
+  dwgmodels="$work/dwgin/store/A/PROJ/DEMO"
   for ((r = 0; r < rounds; r++)); do
-    loads+=("$(cut -d' ' -f1 /proc/loadavg)")
+    echo "round $((r + 1)) of $rounds at $n entities, load average $(load1)" >&2
     export KAVRO_STORE="$store" KAVRO_MAX_ELEMENTS="$lim" KAVRO_JOURNAL="$work/ndf/journal"
     timed out "$work/out" "$zvdwg" list.txt
-    timed out_floor "$work" "$b/bench_dxfout" --floor "$work/out" "$n"
-    [ -z "$dxflib" ] || timed out_peer "$work" "$dxflib" "$work/peer.dxf" "$n"
+    floor out "$work" -r "$kvm" -w "$outdir/bench.dxf" "$work/floor.dxf"
+    [ -z "$ezdxf" ] || [ "$r" -ge "$peers" ] || peer out "$work" /usr/bin/python3 "$ezdxf" write "$work/peer.dxf" "$n"
+    rm -f "$work/peer.dxf"
     if [ "$dwg" != 0 ]; then
       timed dwg12out "$work/out" "$zvdwg" dwg12.lst
+      floor dwg12out "$work" -r "$kvm" -w "$outdir/bench12.dwg" "$work/floor.dwg"
       timed dwg13out "$work/out" "$zvdwg" dwg13.lst
-      tail -1 "$rows/out" >>"$rows/dwg12out_floor"
-      tail -1 "$rows/out" >>"$rows/dwg13out_floor"
-      cp "$outdir/bench.dxf" "$outdir/bench12.dwg" "$outdir/bench13.dwg" "$work/dwgin/zelvar/dxf/"
+      floor dwg13out "$work" -r "$kvm" -w "$outdir/bench13.dwg" "$work/floor.dwg"
+      cp "$outdir/bench.dxf" "$outdir/bench12.dwg" "$outdir/bench13.dwg" "$dwgdir/"
       KAVRO_STORE="$work/dwgin/store" timed dxfin_s "$work/dwgin" "$zvdwg" dxf.lst
-      KAVRO_STORE="$work/dwgin/store" timed dwg12in "$work/dwgin" "$zvdwg" dwg12.lst
-      KAVRO_STORE="$work/dwgin/store" timed dwg13in "$work/dwgin" "$zvdwg" dwg13.lst
-      tail -1 "$rows/dxfin_s" >>"$rows/dwg12in_floor"
-      tail -1 "$rows/dxfin_s" >>"$rows/dwg13in_floor"
+      floor dxfin_s "$work" -r "$dwgdir/bench.dxf" -w "$dwgmodels/FROMDXF.kvm" "$work/floor.kvm" -s
+      for v in 12 13; do
+        KAVRO_STORE="$work/dwgin/store" timed dwg${v}in "$work/dwgin" "$zvdwg" dwg$v.lst
+        floor dwg${v}in "$work" -r "$dwgdir/bench$v.dwg" -w "$dwgmodels/FROMDWG$v.kvm" "$work/floor.kvm" -s
+        [ -z "$dwgjudge" ] || [ "$r" -ge "$peers" ] ||
+          peer dwg${v}in "$work" node "$dwgjudge" --types "$dwgdir/bench$v.dwg"
+      done
     fi
     KAVRO_STORE="$work/in/store" timed in "$work/in" "$zvdwg" in.lst
-    timed in_floor "$work" "$b/bench_floor" dxfread "$dxfin"
-    [ -z "$dime" ] || timed in_peer "$work" "$dime" "$dxfin"
-    [ -z "$vrml" ] || timed in_vrml "$work" "$vrml" "$dxfin" -o /dev/null
+    floor in "$work" -r "$dxfin" -w "$work/in/store/A/PROJ/DEMO/BENCHIN.kvm" "$work/floor.kvm" -s
+    [ -z "$ezdxf" ] || [ "$r" -ge "$peers" ] || peer in "$work" /usr/bin/python3 "$ezdxf" read "$dxfin"
+    # The DXF load alone and its floor, CPU seconds inside the one
+    # process (the best of three each), peak of the whole.
+    l="$(load1)"
     BENCH_DXFIN_FILE="$dxfin" "$b/bench_dxfin" >"$work/load.txt" 2>&1
-    # The load and its tokenizer, CPU seconds inside the one process (an
-    # older bench_dxfin without that line: wall seconds), peak of the whole.
-    awk '/load through hook/ { wl = $4 } /minimal tokenizer/ { wt = $3 }
-      /CPU seconds/ { ct = $4; cl = $7 }
+    awk -v l="$l" '/load through hook/ { wl = $4 } /plain read/ { wr = $3 }
+      /CPU seconds/ { cr = $4; cl = $10 }
       /peak memory/ { for (i = 1; i < NF; i++) if ($i == "memory") p = $(i + 1) }
-      END { if (ct == "") { ct = wt; cl = wl } print wl, cl, p >> R "/load"; print wt, ct, 0 >> R "/load_floor" }' \
+      END { print wl, cl, p, l >> R "/load"; print wr, cr, 0, l >> R "/load_floor" }' \
       R="$rows" "$work/load.txt"
     timed ndfout "$work/ndf" "$zvndf" out.par
-    timed ndfout_floor "$work" "$b/bench_floor" copy "$work/ndf/bench.ndf" "$work/copy.ndf"
+    floor ndfout "$work" -r "$kvm" -w "$work/ndf/bench.ndf" "$work/floor.ndf" -s
     timed ndfin "$work/ndf" "$zvndf" in.par
-    timed ndfin_floor "$work" "$b/bench_floor" lines "$work/ndf/bench.ndf"
+    floor ndfin "$work" -r "$work/ndf/bench.ndf" -w "$store/A/PROJ/NDFIN/BENCH.kvm" "$work/floor.kvm" -s
+    l="$(load1)"
     timed store "$work" "$b/bench_store" "$store" PROJ DEMO BENCH BCOPY
-    read -r _ open _ _ file _ _ _ _ open_cpu file_cpu <"$work/out.txt"
+    # open W s, file W s, N elements, cpu OPEN FILE floor cpu READ WRITE
+    read -r _ open _ _ file _ _ _ _ open_cpu file_cpu _ _ read_cpu write_cpu <"$work/out.txt"
     peak="$(tail -1 "$rows/store" | cut -d' ' -f3)"
-    echo "$open $open_cpu $peak" >>"$rows/open"
-    echo "$file $file_cpu $peak" >>"$rows/file"
-    timed open_floor "$work" "$b/bench_floor" lines "$store/A/PROJ/DEMO/BENCH.kvm"
-    timed file_floor "$work" "$b/bench_floor" copy "$store/A/PROJ/DEMO/BENCH.kvm" "$work/copy.kvm"
+    echo "$open $open_cpu $peak $l" >>"$rows/open"
+    echo "$file $file_cpu $peak $l" >>"$rows/file"
+    echo "0 $read_cpu 0 $l" >>"$rows/open_floor"
+    echo "0 $write_cpu 0 $l" >>"$rows/file_floor"
     if [ "$splines" -gt 0 ]; then
-      TMPDIR="$work/tmp" "$b/bench_spline" "$splines" >"$work/spline.txt" 2>&1 ||
+      "$b/bench_spline" "$splines" >"$work/spline.txt" 2>&1 ||
         { echo "bench_spline failed:" >&2; tail -5 "$work/spline.txt" >&2; exit 1; }
-      awk '/whole run/ { print $5 }' "$work/spline.txt" >>"$rows/spline"
+      awk -v l="$(load1)" '/whole run/ { print $5, l }' "$work/spline.txt" >>"$rows/spline"
     fi
   done
-  dxf="$outdir/bench.dxf" ndf="$work/ndf/bench.ndf" kvm="$store/A/PROJ/DEMO/BENCH.kvm"
+  dxf="$outdir/bench.dxf" ndf="$work/ndf/bench.ndf"
   echo
   echo "== $n entities, $rounds rounds (inputs: model file $(mb "$kvm") MB, DXF to read $(mb "$dxfin") MB;" \
     "written: DXF $(mb "$dxf") MB, NDF $(mb "$ndf") MB$([ "$dwg" = 0 ] || echo ", DWG R12 $(mb "$outdir/bench12.dwg") MB, R13 $(mb "$outdir/bench13.dwg") MB"))"
-  printf '%-18s %9s %9s %9s %-20s %9s  %s\n' path project floor peer "ratio (range)" "peak/file" goal
-  # line NAME LABEL COLUMN FILE-MB MAX-RATIO [PEER-FACTOR]: the row; the
-  # goal is met when the median of the paired ratios is at most MAX-RATIO
-  # and, with a PEER-FACTOR, the project's median CPU at most the peer's
-  # over that factor.
+  printf '%-22s %9s %9s %-20s %9s %-20s %9s  %s\n' path project floor "x floor (range)" peer \
+    "peer / project" "peak/file" "load"
+  # line NAME LABEL FILE-MB: the row.
   line() {
-    local p f q rr med lo hi goal
-    p="$(col "$1" "$3")"
-    f="$(col "$1_floor" "$3")"
-    q="-"
-    [ -s "$rows/$1_peer" ] && q="$(col "$1_peer" "$3")"
-    read -r med lo hi < <(ratios "$1" "$1_floor" "$3")
-    goal="$(awk -v m="$med" -v x="$5" -v k="${6:-}" -v p="$p" -v q="$q" 'BEGIN {
-      g = "<= " x "x: " (m <= x ? "met" : "not met")
-      if (k != "") g = g sprintf("; %s faster than the peer: %s (%.2fx)", k "x", q == "-" ? "no peer" : (p * k <= q ? "met" : "not met"), q == "-" ? 0 : q / p)
-      print g }')"
-    printf '%-18s %8.3fs %8.3fs %9s %6.2fx (%s-%s) %8.2fx  %s\n' "$2" "$p" "$f" \
-      "$([ "$q" = - ] && echo - || printf '%.3fs' "$q")" "$med" "$lo" "$hi" \
-      "$(awk -v m="$(col "$1" 3)" -v s="$4" 'BEGIN { print (s > 0 ? m / s : 0) }')" "$goal"
+    local p f q med lo hi pm plo phi peer
+    p="$(col "$1" 2)"
+    f="$(col "$1_floor" 2)"
+    read -r med lo hi < <(ratios "$1" "$1_floor")
+    peer="-" pm="-"
+    if [ -s "$rows/$1_peer" ]; then
+      q="$(col "$1_peer" 2)"
+      peer="$(printf '%.3fs' "$q")"
+      read -r pm plo phi < <(ratios "$1_peer" "$1")
+      pm="${pm}x (${plo}-${phi})"
+    fi
+    printf '%-22s %8.3fs %8.3fs %6sx (%s-%s) %9s %-20s %8.2fx  %s\n' "$2" "$p" "$f" "$med" "$lo" "$hi" \
+      "$peer" "$pm" "$(awk -v m="$(col "$1" 3)" -v s="$3" 'BEGIN { print (s > 0 ? m / s : 0) }')" "$(loads "$1")"
   }
-  line out "zvdwg OUTPUT" 2 "$(mb "$dxf")" 2
+  line out "zvdwg OUTPUT" "$(mb "$dxf")"
   if [ "$dwg" != 0 ]; then
-    line dwg12out "  -> DWG R12" 2 "$(mb "$outdir/bench12.dwg")" 1.2
-    line dwg13out "  -> DWG R13" 2 "$(mb "$outdir/bench13.dwg")" 1.2
+    line dwg12out "  -> DWG R12" "$(mb "$outdir/bench12.dwg")"
+    line dwg13out "  -> DWG R13" "$(mb "$outdir/bench13.dwg")"
   fi
-  line in "zvdwg INPUT" 2 "$(mb "$dxfin")" 4 2
-  line load "DXF load" 2 "$(mb "$dxfin")" 3
+  line in "zvdwg INPUT" "$(mb "$dxfin")"
+  # The peer of the DXF load is the same read of the same file.
+  [ ! -s "$rows/in_peer" ] || cp "$rows/in_peer" "$rows/load_peer"
+  line load "DXF load alone" "$(mb "$dxfin")"
   if [ "$dwg" != 0 ]; then
-    line dwg12in "INPUT of DWG R12" 2 "$(mb "$work/dwgin/zelvar/dxf/bench12.dwg")" 1.0
-    line dwg13in "INPUT of DWG R13" 2 "$(mb "$work/dwgin/zelvar/dxf/bench13.dwg")" 1.0
+    line dxfin_s "INPUT of DXF 12 out" "$(mb "$dwgdir/bench.dxf")"
+    line dwg12in "INPUT of DWG R12" "$(mb "$dwgdir/bench12.dwg")"
+    line dwg13in "INPUT of DWG R13" "$(mb "$dwgdir/bench13.dwg")"
   fi
-  line ndfout "zvndf OUTPUT" 2 "$(mb "$ndf")" 1.5
-  line ndfin "zvndf INPUT" 2 "$(mb "$ndf")" 4
-  line open "store open" 2 "$(mb "$kvm")" 3
-  line file "store filing" 2 "$(mb "$kvm")" 3
-  echo "(CPU seconds, user and system, medians; ratio: median of the paired rounds' ratios and their"
-  echo " range.  Floors: OUTPUT bench_dxfout --floor; DWG output the DXF 12 output and DWG input the"
-  echo " DXF 12 input of the same drawing; INPUT bench_floor dxfread; DXF load bench_dxfin's tokenizer"
-  echo " in the same process; zvndf and the store bench_floor lines / copy.  Peak memory of the whole"
-  echo " process over the file read or written.  Peers: ${dxflib:+dxflib (OUTPUT) }${dime:+dime reading alone (INPUT)}$([ -n "$dxflib$dime" ] || echo none run))"
-  [ -s "$rows/in_vrml" ] && echo "listed, not counted: dime dxf2vrml (reads and converts to VRML) $(col in_vrml 2) s CPU"
+  line ndfout "zvndf OUTPUT" "$(mb "$ndf")"
+  line ndfin "zvndf INPUT" "$(mb "$ndf")"
+  line open "store open" "$(mb "$kvm")"
+  line file "store filing" "$(mb "$kvm")"
+  echo "(CPU seconds, user and system, medians; x floor: the median of the paired rounds' ratios and"
+  echo " their range; peer / project likewise over the rounds the peer ran.  Floors: the bytes read"
+  echo " and written by bench_floor, whole processes; the DXF load and the store's open and filing"
+  echo " against the plain read or write inside their own process.  Peak memory of the whole process"
+  echo " over the file read or written.  Load: the 1-minute load average before the runs.  Peers:" \
+    "${ezdxf:+ezdxf (DXF write and read)}${ezdxf:+${dwgjudge:+, }}${dwgjudge:+the DWG judge (DWG read)}$([ -n "$ezdxf$dwgjudge" ] || echo none run))"
+  if [ "$dwg" != 0 ]; then
+    for p in "dwg12out out DWG R12 output" "dwg13out out DWG R13 output" "dwg12in dxfin_s DWG R12 input" \
+      "dwg13in dxfin_s DWG R13 input"; do
+      read -r a c what <<<"$p"
+      read -r med lo hi < <(ratios "$a" "$c")
+      echo "$what against the DXF 12 path of the same drawing, same rounds: ${med}x ($lo-$hi)"
+    done
+  fi
   printf 'wall seconds, medians: zvdwg OUTPUT %s, INPUT %s, zvndf OUTPUT %s, INPUT %s\n' "$(col out 1)" \
     "$(col in 1)" "$(col ndfout 1)" "$(col ndfin 1)"
   printf 'peak MB, medians: zvdwg OUTPUT %s, INPUT %s, DXF load %s, zvndf OUTPUT %s, INPUT %s%s\n' \
     "$(col out 3)" "$(col in 3)" "$(col load 3)" "$(col ndfout 3)" "$(col ndfin 3)" \
     "$([ "$dwg" = 0 ] || echo ", DWG R12 out $(col dwg12out 3), R13 out $(col dwg13out 3), R12 in $(col dwg12in 3), R13 in $(col dwg13in 3)")"
-  [ -s "$rows/spline" ] && echo "SPLINE input: $(median <"$rows/spline") splines/s (bench_spline $splines, median of $rounds; goal >= 1500/s)"
-  echo "load average (1 min) before each round: ${loads[*]}"
+  [ -s "$rows/out_peer" ] && echo "peak MB of the peers: ezdxf write $(col out_peer 3), read $(col in_peer 3)"
+  [ -s "$rows/spline" ] && echo "SPLINE input: $(median <"$rows/spline") splines/s (bench_spline $splines, CPU, median of $rounds; load $(awk '{ print $2 }' "$rows/spline" | sort -g | sed -n '1p;$p' | paste -sd-))"
   echo "checksums:"
   (cd "$work" && md5sum out/zelvar/dxf/bench.dxf ndf/bench.ndf out/store/A/PROJ/DEMO/BCOPY.kvm \
     out/store/A/PROJ/NDFIN/*.kvm in/store/A/PROJ/DEMO/*.kvm | sed 's/^/  /')
@@ -253,7 +294,6 @@ for n in "$@"; do
       sed 's/^/  /')
   fi
   cd "$root"
-  loads=()
   [ -n "${ZV_BENCH_KEEP:-}" ] && echo "kept: $work" || { rm -rf "$work"; trap - EXIT; }
 done
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"

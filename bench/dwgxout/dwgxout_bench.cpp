@@ -68,11 +68,10 @@ int main(int argc, char **argv)
   // Arguments for Google Benchmark programs (scripts/bench.sh) are not ours.
   long n = argc > 1 && argv[1][0] != '-' ? atol(argv[1]) : 1000000;
   int rounds = argc > 2 && argv[1][0] != '-' ? atoi(argv[2]) : 3;
-  char tmpl[] = "/tmp/bench_dwgxout_XXXXXX";
-  if (n < 1 || rounds < 1 || !mkdtemp(tmpl)) return 2;
-  snprintf(g_scratch, sizeof g_scratch, "%s", tmpl);
+  std::string dir = ScratchTemplate("bench_dwgxout");
+  if (n < 1 || rounds < 1 || !mkdtemp(dir.data())) return 2;
+  snprintf(g_scratch, sizeof g_scratch, "%s", dir.c_str());
   atexit(RemoveScratch);
-  std::string dir = tmpl;
   WriteStore(dir, n);
   // The reference is bench_dxfout's list and configuration as they are.
   Target targets[] = {{"DXF 12 (reference)", "list.txt", "DXF", "12", "bench.dxf"},

@@ -3,9 +3,10 @@
 // vertices and INSERT of a block in turn, on 20 layers) is written once as
 // a version-12 file by the project's DXF writer, then loaded through the
 // drawing database's load hook, as the input direction loads a drawing.
-// The same run times a minimal tokenizer over the same bytes (read in
-// large pieces, one integer parsed per group code, values stepped over):
-// the ratio of the two says more than either time on a shared machine.
+// The same run times the floor, a plain read of the same bytes in 1 MB
+// pieces, and a minimal tokenizer over them (one integer parsed per group
+// code, values stepped over): the ratios say more than the times on a
+// shared machine.
 // The file is written by a child process, so the peak memory reported is
 // the load's alone (BENCH_DXFIN_FILE names a file to load instead, which is
 // then neither written nor removed: for profiles of the load alone).
@@ -87,6 +88,18 @@ long Tokenize(const std::string &path, long *groups)
   return zeros;
 }
 
+// The floor: the file's bytes read in 1 MB pieces and nothing else.
+long long ReadOnly(const std::string &path)
+{
+  int fd = open(path.c_str(), O_RDONLY);
+  std::vector<char> buf(1 << 20);
+  long long bytes = 0;
+  ssize_t n;
+  while (fd >= 0 && (n = read(fd, buf.data(), buf.size())) > 0) bytes += n;
+  if (fd >= 0) close(fd);
+  return bytes;
+}
+
 long g_entities, g_members, g_tables, g_blocks;
 
 // As the input direction's callback does: look at each record once.
@@ -134,7 +147,9 @@ int main(int argc, char **argv)
   if (argc == 4 && strcmp(argv[1], "--write") == 0) return dxfin_WriteDrawing(argv[2], atol(argv[3]), 12);
   long n = argc > 1 && atol(argv[1]) > 0 ? atol(argv[1]) : 1000000;
   const char *given = getenv("BENCH_DXFIN_FILE");
-  std::string path = given ? given : "/tmp/bench_dxfin_" + std::to_string(getpid()) + ".dxf";
+  const char *tmp = getenv("TMPDIR");
+  const std::string tmpdir = tmp && *tmp ? tmp : "/tmp";
+  std::string path = given ? given : tmpdir + "/bench_dxfin_" + std::to_string(getpid()) + ".dxf";
   struct stat sb;
   if (!given) {
     pid_t child = fork();
@@ -152,8 +167,18 @@ int main(int argc, char **argv)
   }
   double mb = (double)sb.st_size / 1e6;
 
-  double tok = 1e9, tok_cpu = 1e9;
+  double tok = 1e9, tok_cpu = 1e9, rd = 1e9, rd_cpu = 1e9;
   long groups = 0, items = 0;
+  for (int k = 0; k < 3; k++) {
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = CpuSeconds();
+    if (ReadOnly(path) != (long long)sb.st_size) {
+      fprintf(stderr, "bench_dxfin: %s not read whole\n", path.c_str());
+      return 2;
+    }
+    rd = std::min(rd, Seconds(t0));
+    rd_cpu = std::min(rd_cpu, CpuSeconds() - c0);
+  }
   for (int k = 0; k < 3; k++) {
     auto t0 = std::chrono::steady_clock::now();
     double c0 = CpuSeconds();
@@ -179,11 +204,12 @@ int main(int argc, char **argv)
   double mem = Load(path, MDA_CREATE_IN_MEMORY, &st_mem);
   printf("bench_dxfin: %ld entities written (%ld groups 0, %ld groups), %.1f MB, status %#x\n",
          given ? 0 : n, items, groups, mb, (unsigned)st);
+  printf("  plain read          %.3f s  %7.1f MB/s\n", rd, mb / rd);
   printf("  minimal tokenizer   %.3f s  %7.1f MB/s\n", tok, mb / tok);
   printf("  load through hook   %.3f s  %7.1f MB/s  %.2f M entities/s  %.2f M items/s  (%.2f x the tokenizer)\n",
          load, mb / load, (double)entities / load / 1e6, (double)items / load / 1e6, load / tok);
-  printf("  CPU seconds         tokenizer %.3f s  load %.3f s  (%.2f x the tokenizer)\n", tok_cpu, load_cpu,
-         load_cpu / tok_cpu);
+  printf("  CPU seconds         read %.3f s  tokenizer %.3f s  load %.3f s  (%.2f x the read, %.2f x the tokenizer)\n",
+         rd_cpu, tok_cpu, load_cpu, load_cpu / rd_cpu, load_cpu / tok_cpu);
   printf("  the same in memory  %.3f s  %7.1f MB/s  status %#x (no block-file cache)\n", mem, mb / mem,
          (unsigned)st_mem);
   printf("  records %d: %ld entities, %ld block members, vertices and attributes, %ld blocks, %ld tables\n",
@@ -198,7 +224,7 @@ int main(int argc, char **argv)
   }
   if (!given) {
     /* The version-13 file of as many entities. */
-    std::string path13 = "/tmp/bench_dxfin13_" + std::to_string(getpid()) + ".dxf";
+    std::string path13 = tmpdir + "/bench_dxfin13_" + std::to_string(getpid()) + ".dxf";
     fflush(stdout);
     pid_t child = fork();
     if (child == 0) {

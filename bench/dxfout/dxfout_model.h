@@ -148,7 +148,15 @@ inline MSG_ID Translate(const char *list = "list.txt")
 /* The scratch folder of the in-process run (model, list, outputs: some
 ** 500 MB at the default size) goes when the process ends, however it ends
 ** short of a kill; ZV_BENCH_KEEP=1 keeps it for a look. */
-inline char g_scratch[64];
+inline char g_scratch[4096];
+
+/* A mkdtemp template for a scratch folder NAME_XXXXXX in $TMPDIR, else
+** /tmp, as the programs put their temporaries. */
+inline std::string ScratchTemplate(const char *name)
+{
+  const char *tmp = getenv("TMPDIR");
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "_XXXXXX";
+}
 
 inline void RemoveScratch(void)
 {

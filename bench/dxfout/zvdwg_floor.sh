@@ -2,8 +2,10 @@
 # The zvdwg program against the floor: for each element count (default
 # 1000000), a generated store (bench_dxfout --store) is translated to DXF 12
 # by the real zvdwg binary under /usr/bin/time, then the floor formats the
-# same entities to the same bytes and writes them (bench_dxfout --floor,
-# which also checks that the two files are equal).  Each pair runs ROUNDS
+# same entities to the same bytes and writes them (bench_dxfout --floor, a
+# whole process under /usr/bin/time too, which reads nothing but the head
+# and tail of zvdwg's file); the two files are then compared with cmp,
+# outside the timing.  Each pair runs ROUNDS
 # times (default 3) and the medians are reported: wall and CPU seconds of
 # both, their ratios, and zvdwg's peak memory against the DXF written.
 #
@@ -12,7 +14,7 @@
 # Uses the optimised build (cmake --preset release && cmake --build
 # build/release); ZVDWG=path runs another zvdwg binary (an older build, to
 # compare) against the same floor.  The generated stores go to a temporary
-# folder that is removed afterwards.
+# folder in $TMPDIR (else /tmp) that is removed afterwards.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ZV_BUILD:-$root/build/release}"
@@ -29,7 +31,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 printf '%10s %9s %9s %9s %9s %8s %8s %9s %9s %6s\n' elements "zvdwg s" "zvdwg cpu" "floor s" \
   "floor cpu" "ratio" "cpu ratio" "peak MB" "DXF MB" "peak/DXF"
 for n in "$@"; do
-  work="$(mktemp -d /tmp/zvdwg_floor_XXXXXX)"
+  work="$(mktemp -d "${TMPDIR:-/tmp}/zvdwg_floor_XXXXXX")"
   trap 'rm -rf "$work"' EXIT
   "$bench" --store "$work" "$n"
   : >"$work/rows"
@@ -41,9 +43,14 @@ for n in "$@"; do
       exit 1
     }
     read -r wall user sys peak <"$work/time"
-    floor="$("$bench" --floor "$work" "$n")"
-    # floor: M MB, format F s, format and write W s wall, C s CPU
-    read -r fmb fwall fcpu <<<"$(awk '{ print $2, $10, $13 }' <<<"$floor")"
+    /usr/bin/time -f '%e %U %S' -o "$work/ftime" "$bench" --floor "$work" "$n" >"$work/floor.out"
+    cmp -s "$work/floor.dxf" "$work/zelvar/dxf/bench.dxf" ||
+      { echo "the floor's file differs from zvdwg's" >&2; exit 1; }
+    rm -f "$work/floor.dxf"
+    # floor: M MB, format and write W s wall, C s CPU
+    fmb="$(awk '{ print $2 }' "$work/floor.out")"
+    read -r fwall fuser fsys <"$work/ftime"
+    fcpu="$(awk -v u="$fuser" -v s="$fsys" 'BEGIN { print u + s }')"
     awk -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" -v fw="$fwall" -v fc="$fcpu" -v mb="$fmb" \
       'BEGIN { printf "%f %f %f %f %f %f %f %f\n", w, u + s, fw, fc, w / fw, (u + s) / fc, p / 1024, mb }' \
       >>"$work/rows"

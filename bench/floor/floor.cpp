@@ -1,165 +1,108 @@
-// Floors of the I/O paths, each a whole process doing the least the path
-// must do with the same bytes, so that bench/run_paths.sh can set a
-// program's time beside what its bytes cost:
+// The floor of an I/O path: a whole process that reads the bytes the
+// path reads and writes the bytes it writes, and does nothing else, so
+// that bench/run_paths.sh can set a program's CPU time beside what its
+// bytes alone cost, both timed as whole processes under /usr/bin/time:
 //
-//   bench_floor dxfread FILE    a minimal DXF reader: the file in pieces
-//                               of a megabyte, split into group/value
-//                               pairs, every group code and every numeric
-//                               value converted (reals by their group
-//                               code's range, integers likewise), the
-//                               entities of the ENTITIES section counted
-//   bench_floor lines FILE      a plain line reader: every line of the
-//                               file read with fgets and its bytes counted
-//   bench_floor copy FROM TO    a plain line writer: the lines of FROM
-//                               (an NDF or model file) written one by one
-//                               with fputs to TO, then closed
+//   bench_floor [-r FILE]... [-w FROM TO]... [-s]
 //
-// Each prints what it counted, so that a run that read nothing is seen.
+//   -r FILE       FILE read with read() in pieces of a megabyte into one
+//                 buffer (the kernel's copy, no look at the bytes)
+//   -w FROM TO    the bytes of FROM (the file the program wrote) written
+//                 to TO with write() in pieces of 64000 bytes, as the
+//                 drawing writers' buffer hands them over; FROM is mapped
+//                 read-only and its pages faulted in before the writes, so
+//                 that no read copy is paid for them
+//   -s            each TO is synced before it is closed (as the model
+//                 store's filing and the NDF writer do)
+//
+// The reads come first, then the writes, as in the programs.  It prints
+// the bytes it read and wrote, so that a run that moved nothing is seen.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
 
-/* Group codes whose values are reals, and those whose values are
-** integers (the DXF group-code ranges). */
-bool RealCode(long c)
+int Fail(const char *what)
 {
-  return (c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) ||
-         (c >= 460 && c <= 469) || (c >= 1010 && c <= 1059);
-}
-bool IntCode(long c)
-{
-  return (c >= 60 && c <= 99) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) ||
-         (c >= 370 && c <= 389) || (c >= 400 && c <= 409) || (c >= 1060 && c <= 1071);
+  perror(what);
+  return 2;
 }
 
-const char *Trim(const char *b, const char **e)
-{
-  while (b < *e && (*b == ' ' || *b == '\t')) b++;
-  while (*e > b && ((*e)[-1] == ' ' || (*e)[-1] == '\t' || (*e)[-1] == '\r')) (*e)--;
-  return b;
-}
-
-int DxfRead(const char *path)
+int ReadAll(const char *path, std::vector<char> &buf, long long *bytes)
 {
   int fd = open(path, O_RDONLY);
-  if (fd < 0) {
-    perror(path);
-    return 2;
-  }
-  std::vector<char> buf((size_t)1 << 20);
-  size_t have = 0;
-  long code = -1, pairs = 0, entities = 0, reals = 0, ints = 0;
-  bool in_entities = false, want_name = false;
-  double sum = 0;
-  for (;;) {
-    ssize_t n = read(fd, buf.data() + have, buf.size() - have);
-    if (n < 0) {
-      perror(path);
-      return 2;
-    }
-    have += (size_t)n;
-    size_t pos = 0;
-    for (;;) {
-      const char *b = buf.data() + pos;
-      const char *nl = (const char *)memchr(b, '\n', have - pos);
-      if (!nl) break;
-      const char *e = nl;
-      const char *t = Trim(b, &e);
-      if (code < 0) {
-        long c = 0;
-        std::from_chars(t, e, c);
-        code = c;
-      } else {
-        pairs++;
-        if (code == 0) {
-          if (in_entities && !(e - t == 6 && memcmp(t, "ENDSEC", 6) == 0)) entities++;
-          if (e - t == 6 && memcmp(t, "ENDSEC", 6) == 0) in_entities = false;
-        } else if (code == 2 && want_name) {
-          in_entities = e - t == 8 && memcmp(t, "ENTITIES", 8) == 0;
-        }
-        want_name = code == 0 && e - t == 7 && memcmp(t, "SECTION", 7) == 0;
-        if (RealCode(code)) {
-          double v = 0;
-          std::from_chars(t, e, v);
-          sum += v;
-          reals++;
-        } else if (IntCode(code)) {
-          long v = 0;
-          std::from_chars(t, e, v);
-          sum += (double)v;
-          ints++;
-        }
-        code = -1;
-      }
-      pos = (size_t)(nl - buf.data()) + 1;
-    }
-    memmove(buf.data(), buf.data() + pos, have - pos);
-    have -= pos;
-    if (n == 0) break;
-    if (have == buf.size()) buf.resize(buf.size() * 2);
-  }
+  if (fd < 0) return Fail(path);
+  ssize_t n;
+  while ((n = read(fd, buf.data(), buf.size())) > 0) *bytes += n;
   close(fd);
-  printf("%ld pairs, %ld entities, %ld reals, %ld integers (sum %.6g)\n", pairs, entities, reals,
-         ints, sum);
-  return pairs > 0 ? 0 : 1;
+  return n < 0 ? Fail(path) : 0;
 }
 
-int Lines(const char *path)
+int WriteAll(const char *from, const char *to, bool sync, long long *bytes)
 {
-  FILE *f = fopen(path, "r");
-  if (!f) {
-    perror(path);
-    return 2;
+  int in = open(from, O_RDONLY);
+  struct stat st;
+  if (in < 0 || fstat(in, &st) != 0) return Fail(from);
+  const size_t size = (size_t)st.st_size;
+  const char *src = nullptr;
+  if (size > 0) {
+    void *m = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in, 0);
+    if (m == MAP_FAILED) return Fail(from);
+    src = (const char *)m;
   }
-  static char line[1 << 16];
-  long lines = 0, bytes = 0;
-  while (fgets(line, sizeof line, f)) {
-    lines++;
-    bytes += (long)strlen(line);
+  close(in);
+  int out = open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0) return Fail(to);
+  const size_t piece = 64000;
+  for (size_t done = 0; done < size;) {
+    ssize_t w = write(out, src + done, size - done < piece ? size - done : piece);
+    if (w <= 0) return Fail(to);
+    done += (size_t)w;
   }
-  fclose(f);
-  printf("%ld lines, %ld bytes\n", lines, bytes);
-  return lines > 0 ? 0 : 1;
-}
-
-int Copy(const char *from, const char *to)
-{
-  FILE *in = fopen(from, "r");
-  FILE *out = in ? fopen(to, "w") : nullptr;
-  if (!in || !out) {
-    perror(in ? to : from);
-    return 2;
-  }
-  static char line[1 << 16];
-  long lines = 0;
-  while (fgets(line, sizeof line, in)) {
-    fputs(line, out);
-    lines++;
-  }
-  fclose(in);
-  if (fclose(out) != 0) {
-    perror(to);
-    return 2;
-  }
-  printf("%ld lines\n", lines);
-  return lines > 0 ? 0 : 1;
+  if ((sync && fsync(out) != 0) || close(out) != 0) return Fail(to);
+  if (src) munmap((void *)src, size);
+  *bytes += (long long)size;
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-  if (argc == 3 && strcmp(argv[1], "dxfread") == 0) return DxfRead(argv[2]);
-  if (argc == 3 && strcmp(argv[1], "lines") == 0) return Lines(argv[2]);
-  if (argc == 4 && strcmp(argv[1], "copy") == 0) return Copy(argv[2], argv[3]);
-  fprintf(stderr, "usage: bench_floor dxfread FILE | lines FILE | copy FROM TO\n");
-  return 2;
+  if (argc == 1) {
+    /* scripts/bench.sh runs every benchmark without arguments. */
+    printf("bench_floor: the floors of bench/run_paths.sh (bench_floor [-r FILE]... "
+           "[-w FROM TO]... [-s])\n");
+    return 0;
+  }
+  bool sync = false;
+  std::vector<const char *> reads, writes;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
+      reads.push_back(argv[++i]);
+    } else if (strcmp(argv[i], "-w") == 0 && i + 2 < argc) {
+      writes.push_back(argv[i + 1]);
+      writes.push_back(argv[i + 2]);
+      i += 2;
+    } else if (strcmp(argv[i], "-s") == 0) {
+      sync = true;
+    } else {
+      fprintf(stderr, "usage: bench_floor [-r FILE]... [-w FROM TO]... [-s]\n");
+      return 2;
+    }
+  }
+  std::vector<char> buf((size_t)1 << 20);
+  long long read_bytes = 0, written = 0;
+  for (const char *p : reads)
+    if (int st = ReadAll(p, buf, &read_bytes)) return st;
+  for (size_t k = 0; k < writes.size(); k += 2)
+    if (int st = WriteAll(writes[k], writes[k + 1], sync, &written)) return st;
+  printf("%lld bytes read, %lld bytes written\n", read_bytes, written);
+  return read_bytes + written > 0 ? 0 : 1;
 }

@@ -7,11 +7,17 @@
 // checked), then files it as COPY (formatted, written under a temporary
 // name, synced and renamed), and prints "open S s, file S s, N elements".
 // Each status is checked: a failed call ends the run with status 1.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/heap/zvheap.h"
 #include "platform/zvacc1/zvacc1.h"
@@ -39,11 +45,67 @@ std::string Field(const char *s, size_t width)
   return f;
 }
 
+/* The floor of the open: the file's bytes read and nothing else; the
+** bytes read, or -1. */
+long long ReadOnly(const std::string &path)
+{
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  std::vector<char> buf((size_t)1 << 20);
+  long long bytes = 0;
+  ssize_t n;
+  while ((n = read(fd, buf.data(), buf.size())) > 0) bytes += n;
+  close(fd);
+  return n < 0 ? -1 : bytes;
+}
+
+/* The floor of the filing: the bytes of FROM (held in memory before the
+** clock starts) written to TO, synced and closed; false on a failure. */
+bool WriteOnly(const std::string &bytes, const std::string &to, double *cpu)
+{
+  const double c0 = Cpu();
+  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    ssize_t w = write(fd, bytes.data() + done, std::min<size_t>(64000, bytes.size() - done));
+    ok = w > 0;
+    if (ok) done += (size_t)w;
+  }
+  ok = ok && fsync(fd) == 0;
+  if (fd >= 0 && close(fd) != 0) ok = false;
+  *cpu = Cpu() - c0;
+  unlink(to.c_str());
+  return ok;
+}
+
+std::string Slurp(const std::string &path)
+{
+  std::string s;
+  FILE *f = fopen(path.c_str(), "rb");
+  struct stat st;
+  if (!f) return s;
+  if (fstat(fileno(f), &st) == 0) s.resize((size_t)st.st_size);
+  s.resize(fread(s.data(), 1, s.size(), f));
+  fclose(f);
+  return s;
+}
+
+/* The model file of NAME under drive A of the store. */
+std::string ModelFile(const char *store, const char *group, const char *user, const char *name)
+{
+  return std::string(store) + "/A/" + group + "/" + user + "/" + name + ".kvm";
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
   zvheap_UseLargePages();   /* as the programs do */
+  if (argc == 1) {
+    /* scripts/bench.sh runs every benchmark without arguments. */
+    printf("bench_store: a part of bench/run_paths.sh (bench_store STORE GROUP USER MODEL COPY)\n");
+    return 0;
+  }
   if (argc != 6) {
     fprintf(stderr, "usage: bench_store STORE GROUP USER MODEL COPY\n");
     return 2;
@@ -72,7 +134,19 @@ int main(int argc, char **argv)
     fprintf(stderr, "bench_store: status %d, %ld elements\n", (int)st, elements);
     return 1;
   }
-  printf("open %.3f s, file %.3f s, %ld elements, cpu %.3f %.3f\n", open, file, elements, open_cpu,
-         file_cpu);
+  const std::string from = ModelFile(argv[1], argv[2], argv[3], argv[4]);
+  const std::string filed = ModelFile(argv[1], argv[2], argv[3], argv[5]);
+  c0 = Cpu();
+  const long long bytes = ReadOnly(from);
+  const double read_cpu = Cpu() - c0;
+  const std::string copy_bytes = Slurp(filed);
+  double write_cpu = 0;
+  if (bytes <= 0 || copy_bytes.empty() || !WriteOnly(copy_bytes, filed + ".floor", &write_cpu)) {
+    fprintf(stderr, "bench_store: the floors could not read %s or write beside %s\n", from.c_str(),
+            filed.c_str());
+    return 1;
+  }
+  printf("open %.3f s, file %.3f s, %ld elements, cpu %.3f %.3f floor cpu %.3f %.3f\n", open, file,
+         elements, open_cpu, file_cpu, read_cpu, write_cpu);
   return 0;
 }

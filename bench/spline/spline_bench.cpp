@@ -5,14 +5,17 @@
 // by txli_TranslateDrawing into a scratch model store: splines per second
 // of the whole run.  Then the steps of the handler are timed one by one on
 // the loaded records (conversion to a NURB curve, refit of the rational
-// ones, piecewise form, and the handler whole, whose rest is the cutting
-// and writing of the pieces), against a plain de Boor evaluation of the
-// same curves at the same number of points.
+// ones, piecewise form, and the handler whole right after them, whose
+// rest is the cutting and writing of the pieces), against a plain de Boor
+// evaluation of the same curves at the same number of points.  Every
+// time is CPU time (user and system) of the process.  Its scratch folder is made in $TMPDIR (else /tmp), and the handler's own
+// scratch folder inside it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +39,24 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+/* Every time is the process's CPU time (user and system), which the
+** other work of a shared machine moves far less than wall time. */
+struct Clock {
+  using time_point = double;
+  static double now()
+  {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec + 1e-9 * (double)ts.tv_nsec;
+  }
+};
 
-double Since(Clock::time_point a)
+double Since(Clock::time_point a) { return Clock::now() - a; }
+
+double Median(std::vector<double> v)
 {
-  return std::chrono::duration<double>(Clock::now() - a).count();
+  std::nth_element(v.begin(), v.begin() + (long)v.size() / 2, v.end());
+  return v[v.size() / 2];
 }
 
 
@@ -141,8 +157,13 @@ MSG_ID Sort(MDA_PTR record, void *data)
 int main(int argc, char **argv)
 {
   const long n = argc > 1 && atol(argv[1]) > 0 ? atol(argv[1]) : 10000;
-  char root_tmpl[] = "/tmp/bench_spline_XXXXXX";
-  if (!mkdtemp(root_tmpl)) return 2;
+  /* The scratch folder in $TMPDIR (else /tmp), as the program's own. */
+  const char *tmp = getenv("TMPDIR");
+  std::string root_tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_spline_XXXXXX";
+  if (!mkdtemp(root_tmpl.data())) {
+    perror(root_tmpl.c_str());
+    return 2;
+  }
   const std::string root = root_tmpl;
   const std::string path = root + "/in.dxf";
   const std::vector<Curve> curves = MakeCurves(n);
@@ -153,7 +174,11 @@ int main(int argc, char **argv)
   /* The handler's dumps of the scratch model land here. */
   std::filesystem::create_directories(root + "/tmp");
   setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-  const std::string dump_path = root + "/tmp/bench-dump.mdl";
+  /* Three dumps as the handler's three (each rewritten in place by the
+  ** next SPLINE at the same step), so that each file keeps about its size
+  ** from one SPLINE to the next as the handler's do. */
+  const std::string dump_paths[3] = {root + "/tmp/bench-dump-1.mdl", root + "/tmp/bench-dump-2.mdl",
+                                     root + "/tmp/bench-dump-3.mdl"};
   if (bench_StartInputRun(root, path) != 0) return 2;
   MSG_ID st = 0;
 
@@ -196,24 +221,42 @@ int main(int argc, char **argv)
   double dump[2] = {0, 0};
   int dump_model = model;
   /* The three saves of the scratch model the handler makes per SPLINE. */
-  auto Dump = [&](int k) {
+  auto Dump = [&](int k, int which) {
     auto t = Clock::now();
-    mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, dump_path.c_str(), 1, &dump_model);
+    mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, dump_paths[which].c_str(), 1, &dump_model);
     dump[k] += Since(t);
   };
   long count[2] = {0, 0};
   long failed = 0, refits_failed = 0, refits_through_3 = 0;
+  /* The handler runs on each SPLINE right after its steps: the rest of
+  ** a plain cubic (the cutting and writing of its pieces) is the median
+  ** of the handler's time less its steps' over the SPLINEs, which the
+  ** spread of the file system's dumps does not move as it moves sums
+  ** taken in two passes. */
+  std::vector<double> rest[2];
+  int32_t space = 1, element = 0;
+  txli_OpenModel("STEPS               ", 1, &space, &element, &st);
+  auto Handle = [&](size_t i, double steps) {
+    const int k = curves[i].w.empty() ? 0 : 1;
+    auto t = Clock::now();
+    txli_HandleSpline(splines[i], &space, &element, &st);
+    const double h = Since(t);
+    hand[k] += h;
+    if (steps >= 0) rest[k].push_back(h - steps);   /* -1: a step failed */
+  };
   for (size_t i = 0; i < splines.size(); i++) {
     const int k = curves[i].w.empty() ? 0 : 1;
     count[k]++;
+    const double before = conv[k] + fit[k] + form[k] + del[k] + dump[k];
     MDA_PTR nurb = 0, step = 0, cubic = 0, pieces = 0;
     auto t = Clock::now();
     if (txli_ConvertToGeometry(0, splines[i], identity, model, &nurb) || !nurb) {
       failed++;
+      Handle(i, -1);
       continue;
     }
     conv[k] += Since(t);
-    Dump(k);
+    Dump(k, 0);
     t = Clock::now();
     cubic = nurb;
     if (k) {
@@ -227,28 +270,23 @@ int main(int argc, char **argv)
           refits_failed++;
           for (MDA_PTR p : {nurb, step})
             if (p) mda_DeleteEntity(MDA_DEL_FORCE, p);
+          Handle(i, -1);
           continue;
         }
       }
     }
     fit[k] += Since(t);
-    Dump(k);
+    Dump(k, 1);
     t = Clock::now();
     if (gdx_ConvertNurbCurveToForm(GDX_FORM_SPLINE | GDX_FIT_STORE, cubic, model, tol, &pieces))
       failed++;
     form[k] += Since(t);
-    Dump(k);
+    Dump(k, 2);
     t = Clock::now();
     for (MDA_PTR p : {nurb, step, cubic == nurb ? MDA_NULL_PTR : cubic, pieces})
       if (p) mda_DeleteEntity(MDA_DEL_FORCE, p);
     del[k] += Since(t);
-  }
-  int32_t space = 1, element = 0;
-  txli_OpenModel("STEPS               ", 1, &space, &element, &st);
-  for (size_t i = 0; i < splines.size(); i++) {
-    auto t = Clock::now();
-    txli_HandleSpline(splines[i], &space, &element, &st);
-    hand[curves[i].w.empty() ? 0 : 1] += Since(t);
+    Handle(i, conv[k] + fit[k] + form[k] + del[k] + dump[k] - before);
   }
   fflush(stderr);
   if (saved_err >= 0) dup2(saved_err, 2);
@@ -285,10 +323,17 @@ int main(int argc, char **argv)
   ** ones' rest is lost in the refit's spread from run to run. */
   const double c0 = (double)count[0], c1 = (double)count[1];
   /* Each piece the handler cuts is one Kavro spline filed. */
+  const double rest0 = rest[0].empty() ? 0.0 : Median(rest[0]);
+  char rest_text[96];
+  if (rest0 > 0)
+    snprintf(rest_text, sizeof rest_text, "%4.1f", us * rest0);
+  else
+    snprintf(rest_text, sizeof rest_text, "within the spread of the dumps (none measured)");
   printf("  plain cubics     handler %7.1f us/spline: conversion %4.1f, piecewise form %4.1f, "
-         "deletes %4.1f, three dumps %5.1f, the rest (cutting and writing the pieces) %4.1f\n",
+         "deletes %4.1f, three dumps %5.1f, the rest (cutting and writing the pieces, median "
+         "per SPLINE) %s\n",
          us * hand[0] / c0, us * conv[0] / c0, us * form[0] / c0, us * del[0] / c0,
-         us * dump[0] / c0, us * (hand[0] - conv[0] - form[0] - del[0] - dump[0]) / c0);
+         us * dump[0] / c0, rest_text);
   printf("  pieces cut and written: %ld (%.2f a SPLINE)\n", elements, (double)elements / (double)n);
   printf("  weighted cubics  handler %7.1f us/spline: conversion %4.1f, refit (to 4, then 3) "
          "%7.1f, piecewise form %4.1f, deletes %4.1f, three dumps %5.1f\n",
