@@ -38,7 +38,7 @@ typedef struct dxf_V13Type {
 
 /* The writer's constants for these types, one row per family from
 ** ELLIPSE (313) to REGION (324).  Names and markers are those of the
-** published DXF format: Autodesk's "AutoCAD DXF Reference", ENTITIES
+** published DXF format: the published DXF reference, its ENTITIES
 ** section, the group-code table of each entity (the same texts since
 ** release 13). */
 static const dxf_V13Type dxf__V13Types[] = {

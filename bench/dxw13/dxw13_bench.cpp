@@ -151,7 +151,7 @@ void One(int64_t i, MDA_PTR style)
     s->records[0].line_count = 3;
     mda_AllocMemory(0, s, 3 * sizeof(char *), &s->records[0].lines);
     mda_StrDup(0, s, "400 22 1 0", &s->records[0].lines[0]);
-    mda_StrDup(0, s, "16 Autodesk AutoCAD 19 ASM 220.0.0.1200 NT 0", &s->records[0].lines[1]);
+    mda_StrDup(0, s, "16 Kavro Translator 19 ASM 220.0.0.1200 NT 0", &s->records[0].lines[1]);
     mda_StrDup(0, s, "1 9.9999999999999995e-007 1e-010", &s->records[0].lines[2]);
     break;
   }

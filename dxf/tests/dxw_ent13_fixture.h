@@ -304,7 +304,7 @@ struct DxwEnt13 : DxwDb {
     out.push_back(Modeler(TXL_FAM_3DSOLID, inblock, {{"400 22 1 0", "body $-1 $1 $-1 $-1 #"}}));
     out.push_back(Modeler(TXL_FAM_BODY, inblock, {{"400 22 1 0"}}));
     out.push_back(Modeler(TXL_FAM_REGION, inblock,
-                          {{"400 22 1 0", "16 Autodesk AutoCAD 19 ASM 220.0.0.1200 NT 0",
+                          {{"400 22 1 0", "16 Kavro Translator 19 ASM 220.0.0.1200 NT 0",
                             "1 9.9999999999999995e-007 1e-010"},
                            {"End-of-ACIS-data"}}));
     return out;

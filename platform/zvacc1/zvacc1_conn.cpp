@@ -37,7 +37,10 @@ static void Say(int kind, const char *file, long line, const char *fmt, va_list 
   std::string said;
   if (file) {
     said = file;
-    if (line > 0) said += ":" + std::to_string(line);
+    if (line > 0) {
+      said += ':';
+      said += std::to_string(line);
+    }
     said += ": ";
   }
   char small[512];
