@@ -323,11 +323,8 @@ TEST_F(TessTest, TorusPatchAcrossTheSeamKeepsAreaAndTurn) {
       for (int k = 0; k < 3; k++) n[k] += c[k] / 2;
     }
     area += std::sqrt(Dot(n, n));
-    double cu = 0, cv = 0;
-    for (int i : q) {
-      cu += m.uv[i][0] / q.size();
-      cv += m.uv[i][1] / q.size();
-    }
+    double cu, cv;
+    m.FacetUV(q, &cu, &cv);
     const double h = 1e-6;
     const V3 du = Sub(f(cu + h, cv), f(cu - h, cv)), dv = Sub(f(cu, cv + h), f(cu, cv - h));
     EXPECT_GT(Dot(n, Cross(du, dv)), 0.0) << cu << " " << cv;
@@ -398,16 +395,10 @@ TEST_F(TessTest, StripsClimbTheEdgesOfAWedgeOnATorus) {
   double sum = 0, abs_sum = 0;
   int turned = 0;
   for (const auto &q : m.Facets()) {
-    std::vector<UV> p;
-    double cu = 0, cv = 0;
-    for (int i : q) {
-      p.push_back(m.uv[i]);
-      cu += m.uv[i][0] / q.size();
-      cv += m.uv[i][1] / q.size();
-    }
-    p.push_back(p.front());
-    sum += Area(p);
-    abs_sum += std::fabs(Area(p));
+    double cu, cv;
+    const double a = Area(m.FacetUV(q, &cu, &cv));
+    sum += a;
+    abs_sum += std::fabs(a);
     V3 n = {0, 0, 0};
     for (size_t i = 1; i + 1 < q.size(); i++) {
       const V3 c = Cross(Sub(m.pts[q[i]], m.pts[q[0]]), Sub(m.pts[q[i + 1]], m.pts[q[0]]));

@@ -61,6 +61,19 @@ struct Mesh {
   std::vector<int> run_ends;
   std::vector<std::array<int, 2>> edges;
   std::vector<int> group_ends;
+  /* A facet's corners in (u, v), closed (the first again at the end),
+  ** and the mean of its corners. */
+  std::vector<UV> FacetUV(const std::vector<int> &f, double *cu, double *cv) const {
+    std::vector<UV> p;
+    *cu = *cv = 0;
+    for (int i : f) {
+      p.push_back(uv[i]);
+      *cu += uv[i][0] / f.size();
+      *cv += uv[i][1] / f.size();
+    }
+    p.push_back(p.front());
+    return p;
+  }
   /* Facets: corners (point indices) of every polygon of the strips. */
   std::vector<std::vector<int>> Facets() const {
     std::vector<std::vector<int>> f;
@@ -107,15 +120,8 @@ inline void CheckPlaneRegion(const Mesh &m, const std::vector<Loop> &loops) {
   const auto facets = m.Facets();
   ASSERT_FALSE(facets.empty());
   for (const auto &f : facets) {
-    std::vector<UV> p;
-    double cu = 0, cv = 0;
-    for (int i : f) {
-      p.push_back(m.uv[i]);
-      cu += m.uv[i][0] / f.size();
-      cv += m.uv[i][1] / f.size();
-    }
-    p.push_back(p.front());
-    const double a = Area(p);
+    double cu, cv;
+    const double a = Area(m.FacetUV(f, &cu, &cv));
     EXPECT_GE(a, -1e-15) << "a facet turned against du x dv";
     sum += a;
     abs_sum += std::fabs(a);
