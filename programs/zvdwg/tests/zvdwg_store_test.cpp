@@ -69,8 +69,11 @@ void AsUnprivileged(const Scratch &s, ZvdwgRun &r) {
   for (auto &e : fs::recursive_directory_iterator(s.root))
     if (lchown(e.path().c_str(), kNobody, kNobody) != 0) return;
   if (lchown(s.root.c_str(), kNobody, kNobody) != 0) return;
+  // A checkout inside a folder only root may enter (a mktemp -d folder)
+  // keeps the program from that user: the set-up is refused, not failed.
   r.in_child = [] {
-    return setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0;
+    return setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 ||
+           access(ZVDWG_PROGRAM, X_OK) != 0;
   };
 }
 
@@ -145,7 +148,9 @@ TEST_P(ZvdwgStore, SaysWhatTheStoreMetUnderTheDrawingAndKeepsTheStore) {
   ZvdwgRun run = s.Runner();
   f.setup(s, run);
   ZvdwgOutcome r = zvdwg_Run(run, 60);
-  if (r.code == kSetUpRefused) GTEST_SKIP() << "the system makes no file system of the run's own here";
+  if (r.code == kSetUpRefused)
+    GTEST_SKIP() << "the system refuses the run's set-up here (a file system of the run's own, or the "
+                    "program for an unprivileged user)";
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   const std::string err = zvdwg_Flat(r.err);
