@@ -1,5 +1,5 @@
 // Damaged DWG files through the whole load (dwgx_ReadFile): copies of the
-// DWG files of other programs (../shared/dwg-samples) and of the
+// DWG files of other programs (the readers' fixtures) and of the
 // project's own with bytes changed.  Each damage is either refused with
 // the file, the reason and the byte offset, or read with a warning that
 // names what was lost or doubtful (its count, handle and offset); a

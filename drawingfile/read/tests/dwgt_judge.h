@@ -108,16 +108,13 @@ inline std::string DwgtFlat(const std::string &text) {
 }
 
 // The folder of DWG files written by other programs: ZV_DWG_SAMPLES, or
-// shared/dwg-samples beside the checkout (or beside its worktree folder);
-// "" when there is none.
+// the fixtures kept in the checkout beside this header (samples/, with
+// their origin in samples/README.md); "" when neither is a folder.
 inline std::string DwgtSamplesDir() {
   namespace fs = std::filesystem;
   if (const char *env = getenv("ZV_DWG_SAMPLES"); env && *env) return fs::is_directory(env) ? env : "";
-  for (const char *rel : {"/../shared/dwg-samples", "/../../shared/dwg-samples"}) {
-    std::string dir = std::string(ZV_SOURCE_DIR) + rel;
-    if (fs::is_directory(dir)) return dir;
-  }
-  return "";
+  std::string dir = std::string(ZV_SOURCE_DIR) + "/drawingfile/read/tests/samples";
+  return fs::is_directory(dir) ? dir : "";
 }
 
 // The DWG files of the sample folder, sorted.
@@ -135,7 +132,7 @@ inline std::vector<std::string> DwgtSampleFiles(const std::string &dir) {
   do {                                                                                  \
     if ((dir).empty()) {                                                                \
       if (getenv("CI")) FAIL() << "the DWG sample folder is missing under CI";          \
-      GTEST_SKIP() << "no DWG sample folder (ZV_DWG_SAMPLES or ../shared/dwg-samples)"; \
+      GTEST_SKIP() << "no DWG sample folder (ZV_DWG_SAMPLES or drawingfile/read/tests/samples)"; \
     }                                                                                   \
   } while (0)
 
