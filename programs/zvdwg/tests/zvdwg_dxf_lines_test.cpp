@@ -84,7 +84,7 @@ struct Scratch {
   }
 };
 
-// The damages: the group 0 that starts the fourth entity (an
+// Damaged code and number lines: the group 0 that starts the fourth entity (an
 // INSERT) read as another code joined two entities, and a LINE's colour
 // and x were read as the number they begin with.
 TEST(ZvdwgDxfLines, ADamagedCodeOrNumberLineFailsTheDrawing) {

@@ -41,7 +41,7 @@ const Case kArcs = {
     "    msp.add_arc((10.0 * (i % 8), 10.0 * (i // 8)), rng.uniform(0.2, 7.0), s, e)\n",
     {}, {}, {}};
 
-// The near-full arc (from 135 to 134.99999427 degrees), whose end
+// A near-full arc (from 135 to 134.99999427 degrees), whose end
 // rounds onto its start in single precision: a full turn, which comes
 // back as a circle.
 const std::string kNearFullReason = "a near-full arc whose ends meet in single precision is a full turn";

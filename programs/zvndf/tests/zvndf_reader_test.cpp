@@ -1258,7 +1258,9 @@ TEST_F(ZvndfReader, ArcsFarFromTheOriginChangeNothingOnTheSecondTrip) {
   auto near = [&](double spread) {
     return std::uniform_real_distribution<double>(-spread, spread)(random);
   };
-  // The audit's arc: radius 0.25 near (2450, 1000), ending at 0.712083.
+  // A small arc far from the origin: radius 0.25 near (2450, 1000),
+  // ending at 0.712083 rad, where a radius taken from rounded points
+  // moves its angles most.
   std::string body = R("ARC", {2450.123, 1000.77}) + R("", {2450.373, 1000.77}) +
                      R("", {2450.123 + 0.25 * cos(0.712083), 1000.77 + 0.25 * sin(0.712083)}) + A();
   for (int i = 0; i < 40; i++) {
