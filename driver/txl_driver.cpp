@@ -24,8 +24,10 @@ void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message)
   /* The message that raised the exception is still queued (the raise
   ** comes before the print): it says what failed, so it goes out first. */
   msg_Flush(MSG_F_ALL);
-  /* KTV message n is the text of exception class n. */
-  msg_Print(0, MSGSET_ID(MSGSET_KTV, exception_class));
+  /* KTV message n is the text of exception class n: a failure, so on
+  ** standard error with the other failures (and in the log). */
+  msg_Print(MSG_F_OPTIONS, MSGSET_ID(MSGSET_KTV, exception_class), MSG_OPT_STREAM, stderr,
+            MSG_OPT_END);
   fflush(stdout);
   /* The half-written output file and the block files go before the
   ** process does, and so do the model store's held filings and locks: a

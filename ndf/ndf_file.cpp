@@ -109,6 +109,14 @@ int ndf_OpenNeutralFile(int16_t direction, const std::string &name, int overwrit
   return 0;
 }
 
+void ndf_WriteFailed(int err) {
+  ndf_ReportMessage("020007");
+  if (!err) return;
+  ndf_MessageArgs.texts[0] = ndf_Ndf.name;
+  ndf_MessageArgs.texts[1] = strerror(err);
+  ndf_ReportMessage(NDF_MSG_FILE_REASON);
+}
+
 void ndf_CloseNeutralFile(void) {
   FILE *f = ndf_Ndf.fp;
   if (!f) return;
@@ -117,8 +125,11 @@ void ndf_CloseNeutralFile(void) {
     fclose(f);
     return;
   }
+  errno = 0;
   bool written = fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;
+  int err = errno;
   written = fclose(f) == 0 && written;
+  if (!err) err = errno;
   const char *temp = ndf_Ndf.path.c_str();
   if (!ndf_Ndf.complete) {
     unlink(temp);
@@ -126,7 +137,7 @@ void ndf_CloseNeutralFile(void) {
     return;
   }
   if (!written) {
-    ndf_ReportMessage("020007");
+    ndf_WriteFailed(err);
   } else if (rename(temp, ndf_Ndf.name.c_str()) != 0) {
     ndf__Refuse("020004", ndf_Ndf.name);
   } else {

@@ -70,6 +70,9 @@ extern ndf_NdfFile ndf_Ndf;
 /* Opens the NDF file for a direction (1 input: read; else write, to a
 ** temporary beside it): 0, or 1 after 020003, 020004 or 020011. */
 int ndf_OpenNeutralFile(int16_t direction, const std::string &name, int overwrite);
+/* A write to the NDF file failed: 020007, then (020013) the file's name
+** and the system's reason when err (an errno value) gives one. */
+void ndf_WriteFailed(int err);
 /* Closes the NDF file: a complete written file replaces the target
 ** (020004 or 020007 when that fails, and the run fails); an incomplete one
 ** is removed.  Nothing happens when none is open. */

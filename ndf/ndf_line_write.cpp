@@ -12,6 +12,7 @@
 #include "ndf/driver/ndf_param.h"
 #include "ndf/ndf_line.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -108,7 +109,7 @@ int ndf_WriteRecordLine(void) {
     return 1;
   }
   if (!ndf_Ndf.fp) {
-    ndf_ReportMessage("020007");
+    ndf_WriteFailed(0);
     return 1;
   }
   for (int i = 0; i < l->len; i++) {
@@ -116,10 +117,11 @@ int ndf_WriteRecordLine(void) {
     if (c == '\n' || c == '\r' || c == 0) l->text[i] = ' ';  /* keep one line */
   }
   l->text[l->len] = '\n';
+  errno = 0;
   size_t n = fwrite(l->text, 1, (size_t)l->len + 1, ndf_Ndf.fp);
   l->text[l->len] = 0;
   if (n != (size_t)l->len + 1 || ferror(ndf_Ndf.fp)) {
-    ndf_ReportMessage("020007");
+    ndf_WriteFailed(errno);
     return 1;
   }
   ndf_Ndf.line++;

@@ -53,7 +53,7 @@ struct MDA_ENTLIST;
 #define TXLC_ID(n) MSGSET_ID(MSGSET_TXLC, n)
 #define TXLI_ID(n) MSGSET_ID(MSGSET_TXLI, n)
 #define TXLO_ID(n) MSGSET_ID(MSGSET_TXLO, n)
-#define TXLC_COUNT 144
+#define TXLC_COUNT 145
 #define TXLI_COUNT 66
 #define TXLO_COUNT 57
 
@@ -101,6 +101,7 @@ const char *txl_StatusName(MSG_ID status, char buffer[80]);
 #define TXLC_BAD_GEOTOL          TXLC_ID(142)
 #define TXLC_BAD_VIEW_SCALE      TXLC_ID(143)
 #define TXLC_BAD_UNUSED_BLKS     TXLC_ID(144)
+#define TXLC_BAD_TEXTSCALE       TXLC_ID(145)  /* a negative text factor */
 
 extern const MSG_SET txl_TXLCSet;
 extern const MSG_SET txl_TXLISet;

@@ -2,6 +2,7 @@
 ** txl_inopt.cpp -- the checks of the configuration's input section into
 ** the input part of txl_Options.
 */
+#include <cmath>
 #include <iterator>
 
 #include "translator/txl_int.h"
@@ -34,6 +35,9 @@ MSG_ID txl__InputChecks(txl_CfhInput *rec)
       (st = txl__TextKey(rec->polylinewid, txl__polylinewid, (int)std::size(txl__polylinewid),
                          "NONE", TXLC_BAD_POLYLINEWID, &o->polylinewid)))
     return st;
+  /* A factor on text heights: a negative one would turn every text over
+  ** (refused as a negative linapp is), 0 is the default. */
+  if (rec->textscale < 0.0 || !std::isfinite(rec->textscale)) return TXLC_BAD_TEXTSCALE;
   o->textscale = rec->textscale == 0.0 ? 1.0 : rec->textscale;
   if ((st = txl__TextKey(rec->frozenlayers, txl__frozen, (int)std::size(txl__frozen),
                          "NOSHOW", TXLC_BAD_FROZENLAYERS, &o->frozenlayers)) ||

@@ -5,7 +5,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txlc_texts[144] = {
+static const char *const txlc_texts[145] = {
   /*   1 */ " \n      %s File Translator      \n       %s file  <--->  Kavro    \n%s\n",
   /*   2 */ " Unable to initialize the KAVRO system.\n",
   /*   3 */ " Error reading %s file.\n",
@@ -82,24 +82,24 @@ static const char *const txlc_texts[144] = {
   /*  74 */ " Parsing the configuration file: %s.\n",
   /*  75 */ " Direction parameter is not specified. \nDirection parameter must be specified as INPUT or OUTPUT\n",
   /*  76 */ " Direction parameter is invalid.  \nDirection parameter must be specified as INPUT or OUTPUT\n",
-  /*  77 */ " Logfile parameter to long.  \nLogfile name length can not be greater than 256\n",
+  /*  77 */ " Logfile parameter to long.  \nLogfile name length can not be greater than 255\n",
   /*  78 */ " Overwrite parameter is invalid.  \nOverwrite parameter must be specified as YES or NO\n",
   /*  79 */ " Blockname parameter is invalid. \nBlockname parameter must be specified as 1, 2 or 3\n",
   /*  80 */ " Colorwhite parameter is invalid. \nColorwhite parameter must be specified as NO or YES\n",
-  /*  81 */ " Layer parameter is invalid. \nLayer parameter must be specified as BYVIEW, BYLINETYPE, or BYCOLOR\n",
+  /*  81 */ " Layer parameter is invalid. \nLayer parameter must be specified as BYVIEW, BYLINETYPE, BYCOLOR or BYOVERLAY\n",
   /*  82 */ " Linapp parameter is invalid. \nLinapp parameter must be a tolerance greater than 0\n",
   /*  83 */ " Layer_mapping.layername parameter too long. \nLayer_mapping.layername name length can not be greater than 255\n",
   /*  84 */ " Fill parameter is invalid. \nFill parameter must be specified as NO or YES\n",
   /*  85 */ " Noshow parameter is invalid. \nNoshow parameter must be specified as NO or YES\n",
   /*  86 */ " Points parameter is invalid.  \nPoints parameter must be specified as NO or YES\n",
-  /*  87 */ " Textstyle parameter to long.  \nTextstyle name length can not be greater than 256\n",
+  /*  87 */ " Textstyle parameter to long.  \nTextstyle name length can not be greater than 255\n",
   /*  88 */ " Textfont parameter is invalid.  \nTextfont name can not be greater than 32 characters long.\n",
   /*  89 */ " Bylayer parameter is invalid. \nBylayer parameter must be specified as YES, NO, NONE, TOMODEL or TOOVERLAY.\n",
   /*  90 */ " Dimexplode parameter is invalid. \nDimexplode parameter must be specified as NO or YES\n",
   /*  91 */ " Polyline parameter is invalid. \nPolyline parameter must be specified as NO or YES\n",
   /*  92 */ " Polylinewid parameter is invalid. \nPolylinewid parameter must be specified as NONE, STYLE1 or STYLE2\n",
   /*  93 */ " Drawing list array is invalid.  \nIt does not divide evenly by the size of the structue.\n",
-  /*  94 */ " No drawing to process.\n",
+  /*  94 */ " No drawing to process: the drawing list %s holds no translation.\n",
   /*  95 */ " Translation number %d is invalid.  Because of the following: \n",
   /*  96 */ " There was an error mallocing space for the drawing list. \n",
   /*  97 */ " Parsing the drawing list file: %s.\n",
@@ -150,9 +150,10 @@ static const char *const txlc_texts[144] = {
   /* 142 */ " Geometric Tolerance support parameter is invalid. \nGeometric Tolerance support must be specified as YES or NO.\n",
   /* 143 */ " View scale parameter is invalid. \nView scale must be specified as YES or NO.\n",
   /* 144 */ " Translate Unused Blocks parameter is invalid. \nTranslate Unused Blocks must be specified as YES or NO.\n",
+  /* 145 */ " Textscale parameter is invalid. \nTextscale parameter must be a factor greater than 0\n",
 };
 
-static const MSG_NAME txlc_names[144] = {
+static const MSG_NAME txlc_names[145] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -297,6 +298,7 @@ static const MSG_NAME txlc_names[144] = {
   {"MSGID219", EXC_NONE, 141},
   {"MSGID220", EXC_NONE, 142},
   {"MSGID221", EXC_NONE, 143},
+  {"BAD_TEXTSCALE", EXC_NONE, 144},
 };
 
-const MSG_SET txl_TXLCSet = {MSGSET_TXLC, 144, "TXLC", txlc_texts, txlc_names};
+const MSG_SET txl_TXLCSet = {MSGSET_TXLC, TXLC_COUNT, "TXLC", txlc_texts, txlc_names};

@@ -8,9 +8,10 @@
 
 namespace {
 
-// Runs in the death-test child: standard output goes where the test reads.
+// Runs in the death-test child, which reads standard error only: the text
+// is a failure's and must be there (standard output is closed).
 void RaiseIn(MSG_ID exc_class, MSG_ID message) {
-  dup2(2, 1);
+  close(1);
   msg_Init();
   msg_SetHandler(EXC_MEMORY, txl_FatalExitHandler);
   msg_SetHandler(EXC_FILEIO, txl_FatalExitHandler);

@@ -19,7 +19,9 @@
 ** Decisions taken here:
 **  - The rows "020055", "020056" and "503010" have their open placeholders
 **    closed ("%s% !", "(%ld%)"): 020055 names the drive and the model,
-**    503010 both polygon counts.  The other rows stand as written.
+**    503010 both polygon counts.  020056 is a warning without the word
+**    "ERROR:": the run goes on with the default drive, as it says.  The
+**    other rows stand as written.
 **  - Expanded lines and text arguments have no length limit (no cut at 99
 **    or 70 characters); ndf_Trace formats texts of any length.
 **  - Rows added for failures the catalogue had no words for (each a head
@@ -28,6 +30,7 @@
 **      020014  the model store's reason why a call failed (its folder or
 **              file and what is wrong), before the message of the
 **              failure; 020015 (a warning) the store's notice;
+**      020016  memory ran out: the run ends, models not filed are not;
 **      030002  syntax error in a parameter or configuration file, with the
 **              file and the line;
 **      030003  a translation-list entry that is skipped, file, line, why;
@@ -41,6 +44,8 @@
 **      040002  a model ended midway and was taken out of the NDF file;
 **      040003  an overlay member of a parent left out, and why;
 **      040004  a model holding elements of which the file got none;
+**      040005  no model reached the file: it is not written (a file of
+**              that name is kept);
 **      040021  an element skipped, with its pointer, item type and why;
 **      040022  a remark on an element that is written all the same;
 **      040111  an explosion nested deeper than the writer goes;
@@ -89,6 +94,7 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_FILE_REASON    "020013"
 #define NDF_MSG_STORE_REASON   "020014"
 #define NDF_MSG_STORE_NOTICE   "020015"
+#define NDF_MSG_OUT_OF_MEMORY  "020016"
 #define NDF_MSG_SYNTAX         "030002"
 #define NDF_MSG_ENTRY_SKIPPED  "030003"
 #define NDF_MSG_FILE_LINE      "030004"
@@ -100,6 +106,7 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_MODEL_LEFT_OUT "040002"
 #define NDF_MSG_MEMBER_LEFT_OUT "040003"
 #define NDF_MSG_NOTHING_WRITTEN "040004"
+#define NDF_MSG_NO_MODEL_WRITTEN "040005"
 #define NDF_MSG_ELEMENT_SKIP   "040021"
 #define NDF_MSG_ELEMENT_REMARK "040022"
 #define NDF_MSG_EXPLODE_DEPTH  "040111"
@@ -128,8 +135,14 @@ extern int ndf_NoLogPauseMs;
 void ndf_InitMessageCatalogue(void);
 /* 1: levelled rows get a "WARNING (id):" / "ERROR (id):" header line. */
 void ndf_SetHeaderStyle(int on);
-/* Prints the row `id` with the current arguments. */
+/* Prints the row `id` with the current arguments; the store's reasons
+** held before it come first, at its level. */
 void ndf_ReportMessage(const char *id);
+/* Holds the model store's reason for a failed call until the next report
+** (the failure's own message): 020014 before an error, 020015 before a
+** warning.  ndf_FlushStoreReasons prints those still held as 020014. */
+void ndf_HoldStoreReason(const char *line);
+void ndf_FlushStoreReasons(void);
 /* Formats and prints on the console (standard output); returns 0. */
 int ndf_Trace(const char *fmt, ...)
 #if defined(__GNUC__)

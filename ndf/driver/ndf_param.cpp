@@ -8,6 +8,7 @@
 #include "ndf/driver/ndf_run.h"
 #include "ndf/ndf_line.h"
 
+#include <cctype>
 #include <cstring>
 
 /* Either spelling of a key: lower case or upper case. */
@@ -18,6 +19,14 @@ static bool ndf__Key(const std::string &key, const char *lower) {
     char c = lower[i];
     if (key[i] != (c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c)) return false;
   }
+  return true;
+}
+
+/* The key in any case: a spelling the file format does not read. */
+static bool ndf__AnyCase(const std::string &key, const char *lower) {
+  if (key.size() != strlen(lower)) return false;
+  for (size_t i = 0; i < key.size(); i++)
+    if (tolower((unsigned char)key[i]) != lower[i]) return false;
   return true;
 }
 
@@ -122,7 +131,7 @@ int ndf_ReadParameterFile(int16_t *direction) {
   ndf_ParamFile pf = {};
   pf.fp = ndf_Run.param;
   pf.name = ndf_Run.param_name;
-  std::string config, logfile, ndf_name, dir;
+  std::string config, logfile, ndf_name, dir, misspelt_log;
   int overwrite = 0, dir_given = 0;
   std::vector<std::string> f;
   int kind, count, r;
@@ -138,6 +147,8 @@ int ndf_ReadParameterFile(int16_t *direction) {
       config = v;
     } else if (ndf__Key(key, "logfile")) {
       logfile = v;
+    } else if (ndf__AnyCase(key, "logfile")) {
+      misspelt_log = key;
     } else if (ndf__Key(key, "overwrite")) {
       overwrite = ndf__Yes(v);
     } else if (ndf__Key(key, "trans_list")) {
@@ -152,7 +163,13 @@ int ndf_ReadParameterFile(int16_t *direction) {
   }
   /* 2: the log file. */
   if (ndf_OpenLog(logfile.c_str())) {
-    ndf_MessageArgs.texts[0] = logfile;
+    /* Without a name the message says where none was found, and why a
+    ** key of another spelling was not read. */
+    ndf_MessageArgs.texts[0] =
+        !logfile.empty() ? logfile
+        : misspelt_log.empty() ? "(none is given in " + pf.name + ")"
+        : "(none is given in " + pf.name + ": its key " + misspelt_log +
+              " is read only as logfile or LOGFILE)";
     ndf_ReportMessage("020009");
   }
   if (!dir_given) {

@@ -11,7 +11,10 @@
 **     ZV_NDF:                         a section header ends in ":"
 **
 ** A comment runs from a slash and a star to a star and a slash, across
-** lines when it needs to.
+** lines when it needs to.  LF, CR LF and CR each end a line wherever they
+** stand, and a UTF-8 byte-order mark before the first line is skipped, so
+** a file of any editor reads as written; every other byte is taken as it
+** stands.
 ** Blanks and tabs outside quotes are dropped.  An entry ends at a ";"
 ** outside quotes, or at a "," that ends a line (the key then goes on with
 ** the values of the next entry); a section name ends at its ":"; any
@@ -40,6 +43,10 @@
 **    around; any other value is refused (030012 naming the value and the
 **    file) and the run ends: a misspelt direction would write over the
 **    NDF file that was to be read.
+**  - A log that cannot be made is 020009 with its name; without a name,
+**    with where none was found ("(none is given in run.par)") and, when
+**    the file has the key in another spelling (LogFile), that it is read
+**    only as logfile or LOGFILE.
 **  - `dir` without a value, or no `dir`, no `config_file_name` or no NDF
 **    file name at all: 030010 and 030011, the run ends (the direction
 **    would silently be output and nothing be translated).
@@ -125,6 +132,8 @@ typedef struct ndf_ParamFile {
   int text_keyed;         /* it holds a "=" or a quote: no section name */
   std::deque<std::pair<std::string, long>> ready;   /* complete entry texts */
   std::string text_ready; /* the entry being returned */
+  int started;            /* the byte-order mark is behind */
+  std::string back;       /* bytes read ahead, put back (last first) */
 } ndf_ParamFile;
 
 /* Entry kinds. */

@@ -17,15 +17,48 @@ static void ndf__SyntaxError(const ndf_ParamFile *pf, long line, const std::stri
   ndf_ReportMessage(NDF_MSG_SYNTAX);
 }
 
+/* The next byte of the file, EOF at its end: the bytes put back first. */
+static int ndf__Get(ndf_ParamFile *pf) {
+  if (!pf->back.empty()) {
+    int c = (unsigned char)pf->back.back();
+    pf->back.pop_back();
+    return c;
+  }
+  return getc_unlocked(pf->fp);
+}
+
+/* A UTF-8 byte-order mark before the first line is no part of the text. */
+static void ndf__SkipByteOrderMark(ndf_ParamFile *pf) {
+  static const char bom[] = "\xEF\xBB\xBF";
+  std::string got;
+  int c;
+  while (got.size() < 3 && (c = ndf__Get(pf)) != EOF) {
+    got.push_back((char)c);
+    if (got.back() != bom[got.size() - 1]) break;
+  }
+  if (got == bom) return;
+  pf->back.assign(got.rbegin(), got.rend());
+}
+
 /* Next physical line without its line end: 0, 1 at end of file, 2 after
-** a NUL byte or a read error (reported). */
+** a NUL byte or a read error (reported).  LF, CR LF and CR each end a
+** line, wherever they stand. */
 static int ndf__PhysicalLine(ndf_ParamFile *pf, std::string *line) {
   line->clear();
+  if (!pf->started) {
+    pf->started = 1;
+    ndf__SkipByteOrderMark(pf);
+  }
   int c;
   bool any = false;
-  while ((c = getc_unlocked(pf->fp)) != EOF) {
+  while ((c = ndf__Get(pf)) != EOF) {
     any = true;
     if (c == '\n') break;
+    if (c == '\r') {
+      int next = ndf__Get(pf);
+      if (next != '\n' && next != EOF) pf->back.push_back((char)next);
+      break;
+    }
     if (c == 0) {
       pf->line++;
       ndf__SyntaxError(pf, pf->line, "NUL byte in the line");
@@ -39,7 +72,6 @@ static int ndf__PhysicalLine(ndf_ParamFile *pf, std::string *line) {
   }
   if (!any) return 1;
   pf->line++;
-  if (!line->empty() && line->back() == '\r') line->pop_back();
   return 0;
 }
 

@@ -204,7 +204,7 @@ static void ndf__Pause(int ms) {
   }
 }
 
-void ndf_ReportMessage(const char *id) {
+static void ndf__Print(const char *id) {
   for (const std::string &l : ndf__Lines(id)) {
     ndf_Trace("%s\n", l.c_str());
     if (ndf_LogFile) {
@@ -220,4 +220,36 @@ void ndf_ReportMessage(const char *id) {
   if (ndf_LogFile) fflush(ndf_LogFile);
   if (ndf__MessageFile) fflush(ndf__MessageFile);
   if (!ndf_LogFile) ndf__Pause(ndf_NoLogPauseMs);
+}
+
+/* The model store's reasons for a failed call, held until the message of
+** the failure is reported: they are printed right before it, at its level
+** (020014 before an error, 020015 before a warning), so that a failure the
+** run goes on after is a warning throughout. */
+static std::vector<std::string> ndf__StoreReasons;
+
+static void ndf__PrintStoreReasons(const char *id) {
+  if (ndf__StoreReasons.empty()) return;
+  std::vector<std::string> reasons;
+  reasons.swap(ndf__StoreReasons);
+  std::string kept = ndf_MessageArgs.texts[0];
+  for (const std::string &r : reasons) {
+    ndf_MessageArgs.texts[0] = r;
+    ndf__Print(id);
+  }
+  ndf_MessageArgs.texts[0] = kept;
+}
+
+void ndf_HoldStoreReason(const char *line) { ndf__StoreReasons.push_back(line ? line : ""); }
+
+void ndf_FlushStoreReasons(void) { ndf__PrintStoreReasons(NDF_MSG_STORE_REASON); }
+
+void ndf_ReportMessage(const char *id) {
+  if (!ndf__StoreReasons.empty()) {
+    int row = ndf__FindRow(id);
+    const char *head = row < 0 ? "" : ndf_CatalogueLine(row);
+    bool warning = strlen(head) > 7 && head[7] == '1';
+    ndf__PrintStoreReasons(warning ? NDF_MSG_STORE_NOTICE : NDF_MSG_STORE_REASON);
+  }
+  ndf__Print(id);
 }

@@ -22,19 +22,33 @@ void ndf_NoteFailure(void) { ndf_Run.failed = 1; }
 int ndf_ExitCode(void) { return ndf_Run.failed ? 1 : 0; }
 
 void ndf_OutOfMemory(void) {
+  /* The store lets go of the models it was building or filing, their
+  ** temporaries and their locks (freeing their memory too): nothing half
+  ** filed stays, and no lock waits for the next run to remove it. */
+  ZV_buend(1, 999);
   static const char text[] = "Memory error\n";
   ssize_t w = write(2, text, sizeof text - 1);
   (void)w;
+  /* The console, the log and "merla.err" say it too, after whatever
+  ** progress line came last ("Filing model ..."). */
+  ndf_ReportMessage(NDF_MSG_OUT_OF_MEMORY);
   exit(2);
 }
 
 /* The model store's reports go through the catalogue (console, log file,
-** "merla.err"): 020014 for why a call failed, 020015 for a notice.  The
-** arguments a caller may be filling around its store call are kept. */
+** "merla.err"): why a call failed is held for the failure's own message
+** and printed before it at its level; a notice (020015) is printed at once,
+** after the reasons still held.  The arguments a caller may be filling
+** around its store call are kept. */
 static void ndf__StoreReport(int kind, const char *line) {
+  if (kind != ZV_REPORT_NOTICE) {
+    ndf_HoldStoreReason(line);
+    return;
+  }
+  ndf_FlushStoreReasons();
   ndf_MessageArgsRec kept = ndf_MessageArgs;
   ndf_MessageArgs.texts[0] = line;
-  ndf_ReportMessage(kind == ZV_REPORT_NOTICE ? NDF_MSG_STORE_NOTICE : NDF_MSG_STORE_REASON);
+  ndf_ReportMessage(NDF_MSG_STORE_NOTICE);
   ndf_MessageArgs = kept;
 }
 
@@ -137,6 +151,7 @@ void ndf_RunTranslator(void) {
     ndf_NoteFailure();
   }
   ndf_CloseNeutralFile();                                               /* 12 */
+  ndf_FlushStoreReasons();
   ndf_CloseLog();
   ZV_buend(1, 999);
   zvacc_SetReportHook(nullptr);

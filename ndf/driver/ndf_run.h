@@ -66,7 +66,10 @@ int ndf_ExitCode(void);
 /* Marks the run as failed (exit code 1): a step ended it, or a model was
 ** skipped, not filed or not completely written. */
 void ndf_NoteFailure(void);
-/* New-handler: prints "Memory error" and ends the process with code 2. */
+/* New-handler: ends the store's connection (models not filed are
+** dropped, their temporaries and locks removed), prints "Memory error" on
+** standard error and 020016 through the catalogue, and ends the process
+** with code 2. */
 void ndf_OutOfMemory(void);
 
 /* Status-window hooks: nothing to show in this program; both return 0. */

@@ -14,8 +14,8 @@ std::string Row(const char *id) { return ndf_FormatMessage(id); }
 
 TEST_F(NdfTest, CatalogueHoldsEveryRowInOrder) {
   // The 148 lines of the catalogue proper come first, then the added rows
-  // (16 lines of the driver's, 12 of the NDF writer's, 14 of the reader's).
-  ASSERT_EQ(ndf_CatalogueSize(), 148 + 16 + 12 + 14);
+  // (17 lines of the driver's, 14 of the NDF writer's, 14 of the reader's).
+  ASSERT_EQ(ndf_CatalogueSize(), 148 + 17 + 14 + 14);
   EXPECT_STREQ(ndf_CatalogueLine(0), "010001 3 Fatal internal error: %6d%");
   EXPECT_STREQ(ndf_CatalogueLine(147), "&        return code: %ld% !");
   EXPECT_STREQ(ndf_CatalogueLine(148), "020013   %s%: %s%");
@@ -63,7 +63,7 @@ TEST_F(NdfTest, RowsPrintWithTheirArguments) {
       {"020055", {"Q", "SAMPLE"}, {}, {},
        "ERROR (020055):\n         ERROR: Cannot access drive Q !\n         Model SAMPLE skipped !\n"},
       {"020056", {"S"}, {}, {},
-       "ERROR (020056):\n         ERROR: Cannot access symbol drive S !\n         Default drive used !\n"},
+       "WARNING (020056):\n         Cannot access symbol drive S !\n         Default drive used !\n"},
       {"503010", {}, {60, 50}, {},
        "ERROR (503010):\n         Too many polygons (60) in AREAFILL element,\n"
        "         Only first 50 polygons accepted\n"},

@@ -239,6 +239,71 @@ TEST_F(ParamFileTest, InputRunReadsItsOwnSection) {
   EXPECT_EQ(ndf_ColourTable[0], 0);
 }
 
+// Whatever editor wrote them -- a byte-order mark before the first line;
+// LF, CR LF or CR line ends, one kind or several -- the parameter file and
+// the configuration file read alike: the same entries on the same lines,
+// the same settings, translation list and tables, and no message.
+TEST_F(ParamFileTest, BothFilesReadAlikeWhateverTheLineEnds) {
+  const struct {
+    const char *what;
+    std::string bom;
+    std::vector<std::string> ends;    // of lines 1, 2, 3, ... in turn
+  } forms[] = {
+      {"LF", "", {"\n"}},
+      {"CR LF", "", {"\r\n"}},
+      {"CR", "", {"\r"}},
+      {"byte-order mark, LF", "\xEF\xBB\xBF", {"\n"}},
+      {"byte-order mark, CR", "\xEF\xBB\xBF", {"\r"}},
+      {"CR LF first, then LF", "", {"\r\n", "\n", "\n"}},
+      {"CR, LF and CR LF mixed", "\xEF\xBB\xBF", {"\r", "\n", "\r\n"}},
+  };
+  const std::string param = "/* run */\n" + Par("dir = \"Output\";\n", kList);
+  auto in = [](const std::string &text, const std::string &bom, const std::vector<std::string> &ends) {
+    std::string out = bom;
+    size_t line = 0;
+    for (char c : text) out += c == '\n' ? ends[line++ % ends.size()] : std::string(1, c);
+    return out;
+  };
+  std::vector<Entry> plain_param, plain_cfg;
+  ASSERT_EQ(Parse(Path("plain.par"), param, &plain_param), 1);
+  ASSERT_EQ(Parse(Path("plain.cfg"), kCfg, &plain_cfg), 1);
+  for (const auto &f : forms) {
+    SCOPED_TRACE(f.what);
+    std::vector<Entry> got_param, got_cfg;
+    ASSERT_EQ(Parse(Path("form.par"), in(param, f.bom, f.ends), &got_param), 1);
+    ASSERT_EQ(Parse(Path("form.cfg"), in(kCfg, f.bom, f.ends), &got_cfg), 1);
+    for (auto [got, plain] : {std::pair{&got_param, &plain_param}, std::pair{&got_cfg, &plain_cfg}}) {
+      ASSERT_EQ(got->size(), plain->size());
+      for (size_t i = 0; i < got->size(); i++) {
+        EXPECT_EQ((*got)[i].kind, (*plain)[i].kind) << i;
+        EXPECT_EQ((*got)[i].fields, (*plain)[i].fields) << i;
+        EXPECT_EQ((*got)[i].line, (*plain)[i].line) << i;
+      }
+    }
+    // The whole read: settings, translation list and tables.
+    fclose(ndf_Run.list);
+    ndf_Run.list = fopen(ndf_Run.list_name.c_str(), "w+");
+    ndf_InitMessageCatalogue();
+    WriteAll(Path("run.cfg"), in(kCfg, f.bom, f.ends));
+    int16_t direction = -1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Read(in(param, f.bom, f.ends), &direction), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(direction, 2);
+    EXPECT_EQ(List(), "A PROJ DEMO   SAMPLE              \n"
+                      "B GRP  U      MODEL 2             \n");
+    EXPECT_EQ(ndf_Settings.ndf_file_name, "second.ndf");
+    EXPECT_EQ(ndf_Settings.logfile, "run.log");
+    EXPECT_EQ(ndf_Settings.layer_transfer, 1);
+    EXPECT_EQ(ndf_Settings.attribute_transfer, 1);
+    EXPECT_EQ(ndf_Settings.thickness_by_colour, 1);
+    EXPECT_EQ(ndf_ColourTable[7], 3);
+    EXPECT_EQ(ndf_StyleLineType[11], 9);
+    EXPECT_FALSE(Has(Messages(), "ERROR")) << Messages();
+    ndf_CloseNeutralFile();
+  }
+}
+
 TEST_F(ParamFileTest, MappingRowsIntoTablesOrOutOfRange) {
   struct Case {
     V row;

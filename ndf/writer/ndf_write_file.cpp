@@ -12,6 +12,7 @@
 #include "ndf/ndf_util.h"
 #include "ndf/writer/ndf_write_int.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -383,8 +384,9 @@ int ndf_WriteViews(void) {
 /* Takes the file back to a model's first line. */
 static void ndf__TakeBack(long offset, long line) {
   FILE *f = ndf_Ndf.fp;
+  errno = 0;
   if (fflush(f) != 0 || ftruncate(fileno(f), offset) != 0 || fseek(f, offset, SEEK_SET) != 0) {
-    ndf_ReportMessage("020007");
+    ndf_WriteFailed(errno);
     ndf_Writer.failed = 1;
     return;
   }
@@ -447,7 +449,8 @@ static int ndf__WriteModelBody(const std::string &model) {
   return 0;
 }
 
-static void ndf__WriteModel(const std::string &line) {
+/* One model of the translation list: 1 when it is in the file. */
+static int ndf__WriteModel(const std::string &line) {
   ndf_MessageArgs.texts[0] = line.substr(0, 34);
   ndf_ReportMessage("220002");
   std::string drive = ndf__Field(line, 0, 1), group = ndf__Field(line, 2, 4);
@@ -459,13 +462,13 @@ static void ndf__WriteModel(const std::string &line) {
     ndf_MessageArgs.texts[1] = name;
     ndf_ReportMessage("020055");
     ndf_NoteFailure();
-    return;
+    return 0;
   }
   if (ndf_Run.login_given &&
       ZV_usrid2(ndf_Run.login_id, ndf_Run.password, group.c_str(), user.c_str()) != 0) {
     ndf_ReportMessage("020041");
     ndf_NoteFailure();
-    return;
+    return 0;
   }
   if (ZV_buopen(2, NDF_SPACE, group.c_str(), user.c_str(), model.c_str(), 100040) != 0) {
     ndf_MessageArgs.texts[0] = name;
@@ -473,23 +476,24 @@ static void ndf__WriteModel(const std::string &line) {
     ndf_MessageArgs.texts[2] = ndf__TrimRight(user);
     ndf_ReportMessage("020050");
     ndf_NoteFailure();
-    return;
+    return 0;
   }
   long offset = ftell(ndf_Ndf.fp), lines = ndf_Ndf.line;
   if (offset < 0) {
-    ndf_ReportMessage("020007");
+    ndf_WriteFailed(errno);
     ndf_Writer.failed = 1;
-    return;
+    return 0;
   }
   /* A model that is not written whole is taken out again: its header
   ** lines alone would read back as an empty model over the stored one. */
   const int rc = ndf__WriteModelBody(model);
-  if (rc == 0 || ndf_Writer.failed) return;
+  if (rc == 0 || ndf_Writer.failed) return rc == 0;
   ndf__TakeBack(offset, lines);
-  if (rc == 2) return;
+  if (rc == 2) return 0;
   ndf_MessageArgs.texts[0] = name;
   ndf_ReportMessage(NDF_MSG_MODEL_LEFT_OUT);
   ndf_NoteFailure();
+  return 0;
 }
 
 /* The next line of the translation list, without its line end. */
@@ -507,7 +511,7 @@ void ndf_WriteNeutralFile(void) {
   FILE *list = ndf_Run.list;
   w.context = "the file header";
   if (!list || !ndf_Ndf.fp) {
-    ndf_ReportMessage("020007");
+    ndf_WriteFailed(0);
     ndf_NoteFailure();
     return;
   }
@@ -521,8 +525,17 @@ void ndf_WriteNeutralFile(void) {
     snprintf(head, sizeof head, "*DWGNAM(%3d):  ", n);
     ndf__TextLine(head + ndf__Field(line, 14, 20));
   }
+  long written = 0;
   if (!w.failed && fseek(list, 0, SEEK_SET) == 0)
-    while (!w.failed && ndf__ListLine(list, &line)) ndf__WriteModel(line);
+    while (!w.failed && ndf__ListLine(list, &line)) written += ndf__WriteModel(line);
+  if (!w.failed && written == 0) {
+    /* Nothing but the header lines: the file is not completed, so a file
+    ** of that name is kept as it was. */
+    ndf_MessageArgs.texts[0] = ndf_Ndf.name;
+    ndf_ReportMessage(NDF_MSG_NO_MODEL_WRITTEN);
+    ndf_NoteFailure();
+    return;
+  }
   w.context = "the file end";
   if (!w.failed && ndf__TextLine("END") == 0) {
     ndf_Ndf.complete = 1;

@@ -28,6 +28,9 @@
 **    and its "*DWGNAM" line stays; the file holds no half-written model.
 **    So is a model that holds elements of which none reached the file
 **    (040004): its header lines alone would read back as an empty model.
+**  - A run in which no model reached the file (each failed to open or
+**    was taken out again) does not complete it (040005, exit 1): a file
+**    of that name is kept as it was, none is made.
 **  - The model level.  Elements of no view or detail that no other element
 **    reaches (a model filed by zvdwg's input direction keeps all of its
 **    elements there) are written as one more view after the model's

@@ -33,6 +33,20 @@
 #ifndef ZV_PLATFORM_HEAP_ZVHEAP_H
 #define ZV_PLATFORM_HEAP_ZVHEAP_H
 
+/* Whether this build runs under AddressSanitizer, whose shadow memory
+** reserves terabytes of address space: such a build cannot run under an
+** address-space limit (ulimit -v) at all. */
+#if defined(__SANITIZE_ADDRESS__)
+#define ZVHEAP_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZVHEAP_SANITIZED 1
+#endif
+#endif
+#ifndef ZVHEAP_SANITIZED
+#define ZVHEAP_SANITIZED 0
+#endif
+
 void zvheap_UseLargePages(void);
 void zvheap_MarkGrowth(void);
 void zvheap_OnExhaustion(void (*report)(void), const char *last_words);

@@ -21,12 +21,21 @@
 **  - A NUL byte before the end of a file is reported where it stands (the
 **    echo with its line and column, then READ_ERROR naming the file) and
 **    read as a blank, so the rest of the file is still read.
-**  - A file whose first 160 bytes hold no line end is read with a line
-**    feed as its line end.  Line ends found in a file are matched as the
-**    whole sequence (CR LF); a lone first character of it still ends the
-**    line, so no byte is ever skipped unread.
-**  - A "/" "*" or "#" inside a comment is reported (NESTED_COMMENT) and
-**    the comment goes on; the parse does not fail.
+**  - LF, CR LF and CR each end a line wherever they stand (CR LF counts
+**    once), in a file and in a text given by the caller alike: a file
+**    whose lines end in different ways, edited on two systems, reads as
+**    written.  A UTF-8 byte-order mark before the first line is skipped;
+**    every other byte is taken as it stands.
+**  - A "#" inside a comment, and a "/" "*" inside a "#" comment, are
+**    text of the comment, without a message.  A "/" "*" inside a "/" "*"
+**    comment is a warning (NESTED_COMMENT with the line's echo): comments
+**    do not nest, so the first close ends it; the parse goes on.
+**  - The notes of the reader are posted at level WARNING and are no
+**    errors (cfg_ErrorCount): that nested comment, and a number
+**    converted to its field's type (I_TO_D, D_TO_I), whose value is used.
+**    Their echo reads "Line #N <first>", without the words "Syntax Error".
+**  - An exponent makes a number a double with or without a decimal point:
+**    1e-3 reads as 1.0e-3.
 **  - Integers and doubles are range-checked before they can overflow; a
 **    double given to an integer field outside -2147483648..2147483647 is
 **    RANGE_ERROR (after D_TO_I) and stores 0.
@@ -112,7 +121,8 @@ struct DDF;
 #define CFG__STRUCT_COUNT_ERROR  CFG_ID(62)
 #define CFG__TREE_ERROR          CFG_ID(63)
 #define CFG__UNKNOWN_TYPE        CFG_ID(64)
-#define CFG_MESSAGE_COUNT 64
+#define CFG__WARNING_RECORD      CFG_ID(65)   /* the echo before a warning */
+#define CFG_MESSAGE_COUNT 65
 
 /* A parsing step failed and its message is already given. */
 #define CFG_REPORTED 0x11FFFF
@@ -128,9 +138,8 @@ MSG_ID cfg_ReadFile(int32_t flags, const DDF *ddf, const char *source,
 MSG_ID cfg_GetEntity(int model, DTF dtf, MDA_PTR *ptr);
 /* The errors reported since the last cfg_ReadFile began: a read that
 ** recovered from a syntax error returns 0 and leaves this above 0.  The
-** notes are not counted: a nested comment (the parse goes on as if it
-** were not there) and a number converted to its field's type (I_TO_D,
-** D_TO_I: the value is used). */
+** warnings are not counted: a nested comment and a number converted to
+** its field's type (I_TO_D, D_TO_I: the value is used). */
 int32_t cfg_ErrorCount(void);
 void cfg_StrToLower(char *text);
 

@@ -107,7 +107,7 @@ static MSG_ID cfg__StoreElement(int type, void *el, const CfgValue *v, const cha
     if (kind == CFG_V_INT) {
       x = v->i;
     } else if (kind == CFG_V_DOUBLE) {
-      cfg_Error(0, CFG_D_TO_I, line, key);
+      cfg_Error(CFG_WARN, CFG_D_TO_I, line, key);
       if (std::isfinite(v->d) && v->d > -2147483649.0 && v->d < 2147483648.0)
         x = (int32_t)v->d;
       else
@@ -123,7 +123,7 @@ static MSG_ID cfg__StoreElement(int type, void *el, const CfgValue *v, const cha
     if (kind == CFG_V_DOUBLE) {
       x = v->d;
     } else if (kind == CFG_V_INT) {
-      cfg_Error(0, CFG_I_TO_D, line, key);
+      cfg_Error(CFG_WARN, CFG_I_TO_D, line, key);
       x = v->i;
     } else if (kind != CFG_V_EMPTY) {
       cfg_Error(0, CFG_INVALID_COMBO, line, key);

@@ -71,8 +71,6 @@ struct CfgScan {
   const char *line_start;
   long line;
   long stmt_line;
-  char eol[4];             /* line end met in the last file read */
-  int eol_len;             /* 0: none known */
   int pass;
   const char *file;        /* name of the file read, or null */
 };
@@ -95,8 +93,10 @@ extern CfgParse *cfg__P;
 extern const MSG_SET cfg__Set;
 
 /* Messages: flag 1 echoes the offending line first; id 0 only echoes and
-** gives CFG_REPORTED. */
+** gives CFG_REPORTED.  Flag 2 posts at level WARNING: the read goes on
+** and the value is used, so it is no error (cfg_ErrorCount). */
 #define CFG_ECHO 1
+#define CFG_WARN 2
 MSG_ID cfg_Error(int32_t flags, MSG_ID id, ...);
 /* Errors reported since the last cfg_ReadFile began. */
 extern int32_t cfg__Errors;
@@ -109,14 +109,13 @@ MSG_ID cfg__IntValue(int32_t *v);
 MSG_ID cfg__DoubleValue(double *v);
 MSG_ID cfg__StringValue(std::string *v);
 MSG_ID cfg__SkipToEnd(void);
-void cfg__DetectEol(const char *bytes, size_t n);
 
 /* Parse of one text (pass 1 creates the section tree). */
 MSG_ID cfg__Parse(void);
 void cfg__ResetParse(void);
 void cfg__ReleaseParse(void);
 
-/* Reads a whole file (line end detected first) into a new buffer. */
+/* Reads a whole file into a new buffer. */
 MSG_ID cfg__LoadFile(const char *name, char **text, size_t *len);
 /* Parses the first text (len bytes, named file or null) and the second;
 ** the parse stays in cfg__P until cfg__ReleaseParse.  PARSE_ERROR when

@@ -50,7 +50,6 @@ MSG_ID cfg__LoadFile(const char *name, char **text, size_t *len) {
     cfg__SystemReason(name, err);
     return CFG_READ_ERROR;
   }
-  cfg__DetectEol(buf, used);
   *text = buf;
   *len = used;
   return 0;

@@ -73,6 +73,7 @@ static const char *const cfg__texts[] = {
   " Error determining the number of structure elements in the '%s' array.\n",
   " Error creating system tree.\n",
   " Undefined data type specified for extraction.\n",
+  " Line #%ld <%s>\n`%s`",
 };
 
 #define N(name, i) {name, EXC_NONE, i}
@@ -109,7 +110,7 @@ static const MSG_NAME cfg__names[] = {
   N("_LIST_ERROR", 57),         N("_MOD_UDATA_ERROR", 58),
   N("_RESETL_ERROR", 59),       N("_RESETT_ERROR", 60),
   N("_STRUCT_COUNT_ERROR", 61), N("_TREE_ERROR", 62),
-  N("_UNKNOWN_TYPE", 63),
+  N("_UNKNOWN_TYPE", 63),       N("_WARNING_RECORD", 64),
 };
 #undef N
 

@@ -17,28 +17,6 @@
 CfgScan cfg__S;
 static const char *cfg__tok_end;   /* one past the current token */
 
-/* The line end is the first CR or LF of the text, with an LF right after
-** a CR: LF, CR LF or CR alone.  Every other byte before it -- a letter of
-** UTF-8 or Latin-1 in a first-line comment, a byte-order mark -- is text,
-** never a line end. */
-void cfg__DetectEol(const char *bytes, size_t n) {
-  size_t i = 0;
-  while (i < n && bytes[i] != '\r' && bytes[i] != '\n')
-    i++;
-  if (i >= n) {
-    /* No line end at all: what text mode would deliver. */
-    cfg__S.eol[0] = '\n';
-    cfg__S.eol_len = 1;
-    return;
-  }
-  cfg__S.eol[0] = bytes[i];
-  cfg__S.eol_len = 1;
-  if (bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
-    cfg__S.eol[1] = '\n';
-    cfg__S.eol_len = 2;
-  }
-}
-
 /* A UTF-8 byte-order mark before the first line is no part of the text. */
 static const char *cfg__SkipByteOrderMark(const char *text, const char *end) {
   if (end - text >= 3 && (unsigned char)text[0] == 0xEF && (unsigned char)text[1] == 0xBB &&
@@ -59,14 +37,18 @@ void cfg__StartText(const char *text, const char *end, int pass) {
 
 static int cfg__AtEnd(const char *p) { return p >= cfg__S.end; }
 
-/* Length of the line end at p, 0 when there is none. */
+/* Length of the line end at p, 0 when there is none.  LF, CR LF and CR
+** each end a line wherever they stand, so a file edited on two systems
+** (CR LF on some lines, LF on others) reads as written: a comment never
+** runs on over a line end of another kind. */
 static int cfg__EolAt(const char *p) {
-  if (!cfg__S.eol_len || cfg__AtEnd(p) || *p != cfg__S.eol[0])
+  if (cfg__AtEnd(p))
     return 0;
-  int k = 1;
-  while (k < cfg__S.eol_len && !cfg__AtEnd(p + k) && p[k] == cfg__S.eol[k])
-    k++;
-  return k;
+  if (*p == '\n')
+    return 1;
+  if (*p != '\r')
+    return 0;
+  return !cfg__AtEnd(p + 1) && p[1] == '\n' ? 2 : 1;
 }
 
 /* Moves over the line end at pos (which must be one). */
@@ -78,21 +60,18 @@ static void cfg__NewLine(int k) {
 
 /* ---- Echo and messages ------------------------------------------------- */
 
-static void cfg__Echo(void) {
+static void cfg__Echo(MSG_LEVEL level) {
   const char *p = cfg__S.line_start;
-  char stop = cfg__S.eol_len ? cfg__S.eol[0] : '\n';
   std::string line;
-  while (!cfg__AtEnd(p) && *p && *p != stop && line.size() < CFG_ECHO_MAX)
+  while (!cfg__AtEnd(p) && *p && !cfg__EolAt(p) && line.size() < CFG_ECHO_MAX)
     line += *p++;
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
   size_t col = cfg__S.tok > cfg__S.line_start ? (size_t)(cfg__S.tok - cfg__S.line_start) : 0;
   if (col > CFG_ECHO_MAX)
     col = CFG_ECHO_MAX;
   std::string blanks(col, ' ');
-  msg_IssuePrint(MSG_F_NOFLUSH, CFG__ERROR_RECORD, MSG_ERROR, cfg__S.line,
-                 cfg__S.pass == 2 ? "second" : "first", line.c_str());
-  msg_IssuePrint(MSG_F_NOFLUSH | MSG_F_NOHEADER, CFG__ERROR_PTR, MSG_ERROR, blanks.c_str());
+  msg_IssuePrint(MSG_F_NOFLUSH, level == MSG_ERROR ? CFG__ERROR_RECORD : CFG__WARNING_RECORD, level,
+                 cfg__S.line, cfg__S.pass == 2 ? "second" : "first", line.c_str());
+  msg_IssuePrint(MSG_F_NOFLUSH | MSG_F_NOHEADER, CFG__ERROR_PTR, level, blanks.c_str());
 }
 
 int32_t cfg__Errors = 0;
@@ -100,17 +79,16 @@ int32_t cfg__Errors = 0;
 int32_t cfg_ErrorCount(void) { return cfg__Errors; }
 
 MSG_ID cfg_Error(int32_t flags, MSG_ID id, ...) {
+  MSG_LEVEL level = flags & CFG_WARN ? MSG_WARNING : MSG_ERROR;
   if (flags & CFG_ECHO)
-    cfg__Echo();
+    cfg__Echo(level);
   if (!id)
     return CFG_REPORTED;
-  /* Notes, not errors: a nested comment changes nothing, and a number
-  ** converted to the field's type is used. */
-  if (id != CFG_NESTED_COMMENT && id != CFG_I_TO_D && id != CFG_D_TO_I)
+  if (level == MSG_ERROR)
     cfg__Errors++;
   va_list ap;
   va_start(ap, id);
-  msg_IssuePrint(MSG_F_NOFLUSH | MSG_F_OPTIONS, id, MSG_ERROR, MSG_OPT_VALIST, &ap);
+  msg_IssuePrint(MSG_F_NOFLUSH | MSG_F_OPTIONS, id, level, MSG_OPT_VALIST, &ap);
   va_end(ap);
   return id;
 }
@@ -150,10 +128,12 @@ static MSG_ID cfg__Comment(int block) {
     } else if (block && p[0] == '*' && p[1] == '/') {
       cfg__S.pos += 2;
       return 0;
-    } else if ((p[0] == '/' && p[1] == '*') || (block && p[0] == '#')) {
+    } else if (block && p[0] == '/' && p[1] == '*') {
+      /* Comments do not nest: the first close ends this one, and what
+      ** follows it is read again.  Said as a warning, the file is used. */
       const char *tok = cfg__S.tok;
       cfg__S.tok = p;
-      cfg_Error(CFG_ECHO, CFG_NESTED_COMMENT);
+      cfg_Error(CFG_ECHO | CFG_WARN, CFG_NESTED_COMMENT);
       cfg__S.tok = tok;
     }
     cfg__S.pos++;
@@ -219,7 +199,9 @@ static int cfg__Number(void) {
       dot = 1;
       p++;
     } else if (cfg__IsExpLetter(c)) {
-      if (!dot || exp)
+      /* An exponent makes a double with or without a point: 1e-3 is
+      ** 1.0e-3, as a user writes it. */
+      if (exp || !digits)
         return cfg__Invalid(p);
       exp = 1;
       p++;
@@ -242,7 +224,7 @@ static int cfg__Number(void) {
   if (!digits)
     return cfg__Invalid(p);
   cfg__S.pos = cfg__tok_end = p;
-  return dot ? CFG_TK_DOUBLE : CFG_TK_INT;
+  return dot || exp ? CFG_TK_DOUBLE : CFG_TK_INT;
 }
 
 static int cfg__String(void) {

@@ -23,6 +23,8 @@
 **  - A set number outside 0..255 is refused by msg_RegisterSet with
 **    MSG_INVALID (0x10008); nothing is registered.
 **  - Formatting grows its buffers to fit; no text is ever cut or overrun.
+**  - msg_WrapPrint breaks lines at blanks only: a word longer than the
+**    line (a path, as a rule) is never cut, it runs past the width.
 **  - A placeholder template whose "n$" argument numbers leave a gap, or that
 **    uses one argument with two different conversions, is refused: it
 **    prints as written (marker removed) and consumes no argument.

@@ -75,14 +75,16 @@ MSG_ID msg_WrapPrint(int32_t flags, FILE *stream, char *text) {
     while (e < len && text[e] != '\n' && e < lim)
       e++;
     size_t brk = e;
-    int cut = 0;
     if (e < len && text[e] != '\n' && text[e] != ' ') {
       size_t b = e;
       while (b > start && text[b] != ' ')
         b--;
       if (b == start) {
-        brk = lim;
-        cut = 1;
+        /* A word longer than the line -- a path, as a rule -- is never
+        ** cut: it runs past the width to its end. */
+        while (e < len && text[e] != '\n' && text[e] != ' ')
+          e++;
+        brk = e;
       } else {
         brk = b;
       }
@@ -97,7 +99,7 @@ MSG_ID msg_WrapPrint(int32_t flags, FILE *stream, char *text) {
     if (brk == len)
       break;
     msg__LineEnd(&l);
-    start = cut ? brk : brk + 1;
+    start = brk + 1;
     if (start >= len)
       break;
   }

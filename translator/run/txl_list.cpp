@@ -293,7 +293,12 @@ static MSG_ID txl__ListCount(const txl_TransListRec *rec, int32_t *count)
   if (size % sizeof(txl_TransItem) != 0) return TXLC_BAD_LIST_ARRAY;
   *count = (int32_t)(size / sizeof(txl_TransItem));
   txl_ListEntries = *count;
-  return *count == 0 ? TXLC_NO_DRAWING : 0;
+  if (*count > 0) return 0;
+  /* Named with the list it is missing from; the step does not issue it
+  ** again without its argument. */
+  msg_IssuePrint(0, TXLC_NO_DRAWING, MSG_FATAL,
+                 txl__ListName.empty() ? "(unknown)" : txl__ListName.c_str());
+  return TXLC_NO_DRAWING;
 }
 
 /* Checks element i; an invalid one is reported as a warning, with its

@@ -18,7 +18,7 @@ TEST_F(Txl, SetsHaveTheirNumbersCountsAndNames) {
     const MSG_SET *set;
     int number, count;
     const char *name;
-  } sets[] = {{&txl_TXLCSet, 105, 144, "TXLC"}, {&txl_TXLISet, 106, 67, "TXLI"},
+  } sets[] = {{&txl_TXLCSet, 105, 145, "TXLC"}, {&txl_TXLISet, 106, 67, "TXLI"},
               {&txl_TXLOSet, 107, 57, "TXLO"}};
   for (auto &s : sets) {
     EXPECT_EQ(s.set->set, s.number);
@@ -40,8 +40,9 @@ TEST_F(Txl, SetsHaveTheirNumbersCountsAndNames) {
   EXPECT_STREQ(msg_GetName(TXLI_ID(52)), "TXLI-MSGID68");
   EXPECT_STREQ(msg_GetName(TXLO_ID(55)), "TXLO-MSGID57");
   EXPECT_EQ(msg_CheckId(0, TXLC_ID(0), nullptr, nullptr), MSG_INVALID);
-  EXPECT_EQ(msg_CheckId(0, TXLC_ID(145), nullptr, nullptr), MSG_INVALID);
-  EXPECT_EQ(msg_CheckId(0, TXLC_ID(144), nullptr, nullptr), 0);
+  EXPECT_STREQ(msg_GetName(TXLC_ID(145)), "TXLC-BAD_TEXTSCALE");
+  EXPECT_EQ(msg_CheckId(0, TXLC_ID(146), nullptr, nullptr), MSG_INVALID);
+  EXPECT_EQ(msg_CheckId(0, TXLC_ID(145), nullptr, nullptr), 0);
 }
 
 TEST_F(Txl, OptionMessageTexts) {
@@ -50,8 +51,8 @@ TEST_F(Txl, OptionMessageTexts) {
     const char *text;
   } cases[] = {
       {0x69004f, " Blockname parameter is invalid. \nBlockname parameter must be specified as 1, 2 or 3\n"},
-      {0x690051, " Layer parameter is invalid. \nLayer parameter must be specified as BYVIEW, BYLINETYPE, or BYCOLOR\n"},
-      {0x690057, " Textstyle parameter to long.  \nTextstyle name length can not be greater than 256\n"},
+      {0x690051, " Layer parameter is invalid. \nLayer parameter must be specified as BYVIEW, BYLINETYPE, BYCOLOR or BYOVERLAY\n"},
+      {0x690057, " Textstyle parameter to long.  \nTextstyle name length can not be greater than 255\n"},
       {0x690059, " Bylayer parameter is invalid. \nBylayer parameter must be specified as YES, NO, NONE, TOMODEL or TOOVERLAY.\n"},
       {0x69007b, " Maximum number of layer mappings : %d, have been exceeded.\n"},
       {0x690026, " Invalid KAVRO  linetype name on output linetype map.\n"},

@@ -320,14 +320,15 @@ std::vector<MessageCase> ListCases() {
           "Direction parameter must be specified as INPUT or OUTPUT"),
     fatal("`logfile`", List(kOut + "  logfile = \"" + std::string(256, 'L') + "\";\n", kSample),
           "TXLC-MSGID152",
-          "Logfile parameter to long.  \nLogfile name length can not be greater than 256"),
+          "Logfile parameter to long.  \nLogfile name length can not be greater than 255"),
     fatal("`overwrite`", List("  dir = \"OUTPUT\";\n  overwrite = \"Y\";\n", kSample),
           "TXLC-MSGID153",
           "Overwrite parameter is invalid.  \nOverwrite parameter must be specified as YES or NO"),
     fatal("`file_type`", List(kOut + "  file_type = \"dxf\";\n", kSample), "DL5-BAD_FILE_TYPE",
           "File type parameter is invalid. \nFile type must be specified as DXF or DWG"),
     fatal("`trans_list`", "config_file:\n  config_file_name = \"cfg.txt\";\ndirection_trans:\n" +
-          kOut + "translations:\n", "TXLC-MSGID169", "No drawing to process."),
+          kOut + "translations:\n", "TXLC-MSGID169",
+          "No drawing to process: the drawing list list.lst holds no translation."),
     entry("drive", Entry("AB", "PROJ", "DEMO", "SAMPLE", "a.dxf"), "TXLC-MSGID146",
           "Error in setting drive to: AB."),
     entry("group", Entry("A", "", "DEMO", "SAMPLE", "a.dxf"), "TXLC-MSGID9",
@@ -408,7 +409,7 @@ std::vector<MessageCase> ConfigCases() {
         "Invalid layer target.  Valid options are TOLAYERS or TOFILES."),
     bad("output", "layer", "\"BYPEN\"", "TXLC-MSGID156",
         "Layer parameter is invalid. \nLayer parameter must be specified as BYVIEW, "
-        "BYLINETYPE, or BYCOLOR"),
+        "BYLINETYPE, BYCOLOR or BYOVERLAY"),
     mapping("`layer_mapping`", "BYCOLOR", many, "Fatal", "TXLC-MSGID200",
             "Maximum number of layer mappings : 126, have been exceeded."),
     mapping("`layer_mapping` zvattr", "BYCOLOR", "{\"" + std::string(256, 'Z') + "\", \"L\"}",
@@ -430,7 +431,7 @@ std::vector<MessageCase> ConfigCases() {
     bad("output", "points", "\"ON\"", "TXLC-MSGID161",
         "Points parameter is invalid.  \nPoints parameter must be specified as NO or YES"),
     bad("output", "textstyle", "\"" + std::string(256, 'S') + "\"", "TXLC-MSGID162",
-        "Textstyle parameter to long.  \nTextstyle name length can not be greater than 256"),
+        "Textstyle parameter to long.  \nTextstyle name length can not be greater than 255"),
     bad("output", "textfont", "\"" + std::string(33, 'F') + "\"", "TXLC-MSGID163",
         "Textfont parameter is invalid.  \n"
         "Textfont name can not be greater than 32 characters long."),
@@ -460,6 +461,8 @@ std::vector<MessageCase> ConfigCases() {
     bad("input", "polylinewid", "\"STYLE3\"", "TXLC-MSGID167",
         "Polylinewid parameter is invalid. \n"
         "Polylinewid parameter must be specified as NONE, STYLE1 or STYLE2"),
+    bad("input", "textscale", "-2.0", "TXLC-BAD_TEXTSCALE",
+        "Textscale parameter is invalid. \nTextscale parameter must be a factor greater than 0"),
     bad("input", "frozenlayers", "\"HIDE\"", "TXLC-MSGID17",
         "Frozenlayers parameter is invalid. \n"
         "Frozenlayers parameter must be specified as YES, NO or NOSHOW"),

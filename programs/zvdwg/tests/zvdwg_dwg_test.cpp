@@ -81,6 +81,22 @@ int Compare(const std::string &dwg, const std::string &dxf, bool layers, bool po
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
+// A skipped judge test says what is missing: node itself when the search
+// path holds none (the package cannot be the reason then).
+TEST(ZvdwgDwgJudgeMissing, NamesNodeWhenThereIsNoNode) {
+  const char *path = getenv("PATH");
+  const std::string kept = path ? path : "";
+  const std::string empty = zvdwg_ScratchDir("no_node");
+  setenv("PATH", empty.c_str(), 1);
+  const std::string without = zvdwg_DwgJudgeMissing();
+  setenv("PATH", kept.c_str(), 1);
+  zvdwg_RemoveTree(empty);
+  EXPECT_EQ(without.rfind("node ", 0), 0u) << without;
+  if (system("command -v node >/dev/null 2>&1") == 0) {
+    EXPECT_NE(zvdwg_DwgJudgeMissing().find("@mlightcad/libredwg-web"), std::string::npos);
+  }
+}
+
 // The vertices of every POLYLINE of a file, those of the top level
 // (model and paper space) apart from those of the blocks.
 using Vertices = std::vector<std::array<double, 3>>;
@@ -221,8 +237,8 @@ TEST_P(ZvdwgDwg, TheSampleIsTheSameRunsDxfFile) {
     std::string out;
     int rc = Compare(dwg, s.Out(std::string(name) + ".dxf"), c.layers, c.polylines_short, &out);
     if (rc == 4) {
-      if (getenv("CI")) FAIL() << "the DWG judge is not installed";
-      GTEST_SKIP() << "the DWG judge is not installed (scripts/deps.sh)";
+      if (getenv("CI")) FAIL() << "the DWG judge is not installed: " << zvdwg_DwgJudgeMissing();
+      GTEST_SKIP() << "the DWG judge is not installed: " << zvdwg_DwgJudgeMissing();
     }
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("same "), std::string::npos) << out;
@@ -292,7 +308,9 @@ TEST_P(ZvdwgIoFault, WriterMessageThenPathAndReasonExitTwo) {
   size_t reason = err.find(full + ": " + f.reason + ".");
   EXPECT_NE(reason, std::string::npos) << full << ": " << f.reason << "\n" << r.err;
   EXPECT_LT(said, reason) << "the writer's message comes first\n" << r.err;
-  EXPECT_NE(r.out.find("File I/O error"), std::string::npos) << r.out;
+  // A failure: on standard error, with the messages that say what failed.
+  EXPECT_NE(r.err.find("File I/O error"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("File I/O error"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(s.Out("after" + ext))) << "the list went on after a file I/O error";
   if (fs::exists(fs::path(full).parent_path())) {
     EXPECT_EQ(zvdwg_ReadFile(full), kPrevious);

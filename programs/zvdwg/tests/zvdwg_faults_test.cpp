@@ -240,7 +240,9 @@ TEST(ZvdwgFaults, WriteFailurePartWayLeavesNoTemporary) {
   ZvdwgOutcome r = zvdwg_Run(run, 30);
   EXPECT_EQ(r.code, 2) << r.err;
   EXPECT_NE(r.err.find("*** Error"), std::string::npos) << r.err;   // what failed
-  EXPECT_NE(r.out.find("File I/O error"), std::string::npos) << r.out;
+  // A failure: on standard error, with the messages that say what failed.
+  EXPECT_NE(r.err.find("File I/O error"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("File I/O error"), std::string::npos) << r.out;
   EXPECT_EQ(zvdwg_ReadFile(s.Out("out.dxf")), kPrevious);
   EXPECT_EQ(s.Temporaries(), std::vector<std::string>{});
   // The next run, without the limit, writes the file and leaves nothing.

@@ -1,9 +1,9 @@
 // Hostile drawing lists and configuration files, end to end through
 // zvdwg: each is refused with a message that names the file and the line
-// or the section where the fault is (or, for the first lines of another
-// editor's making -- a byte-order mark, a UTF-8 or Latin-1 letter in a
-// comment, CR line ends -- read as any other file), and no drawing file is
-// written for a refused one.
+// or the section where the fault is (or, for lines of another editor's
+// making -- a byte-order mark, a UTF-8 or Latin-1 letter in a comment, CR
+// or mixed line ends -- read as any other file, what follows a comment
+// included), and no drawing file is written for a refused one.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -31,6 +31,12 @@ std::string Ends(const std::string &text, const std::string &eol) {
   return out;
 }
 
+// The list for an input run.
+std::string Input(std::string list) {
+  list.replace(list.find("OUTPUT"), 6, "INPUT");
+  return list;
+}
+
 struct HostileCase {
   const char *what;
   std::string list;            // the drawing list's bytes ("<dir>": a folder)
@@ -53,6 +59,41 @@ std::vector<HostileCase> Cases() {
        "# Z\xFCrich, \xE9tage \xFF\n" + kConfig, true, {}},
       {"CR line ends", Ends("# list\n" + kList, "\r"), Ends(kConfig, "\r"), true, {}},
       {"CR LF line ends", Ends("# list\n" + kList, "\r\n"), Ends(kConfig, "\r\n"), true, {}},
+      // Files edited on two systems: every line end counts where it stands,
+      // so no statement after a comment is lost.
+      {"CR LF first, then LF, in both files",
+       "# list\r\n# the folder\n" + kList, "# options\r\noutput:\n  # the points\n  points = \"MAYBE\";\n",
+       false, {"*** Fatal (TXLC-MSGID161) *** Points parameter is invalid."}},
+      {"LF first, then CR LF, after a byte-order mark",
+       bom + "# list\n" + Ends(kList, "\r\n"), bom + "# x\noutput:\r\n# y\r\n  points = \"MAYBE\";\r\n",
+       false, {"Points parameter is invalid."}},
+      {"CR alone between LF lines", "# list\r" + kList, "output:\n  # the points\r  points = \"MAYBE\";\n",
+       false, {"Points parameter is invalid."}},
+      // Comments and numbers as a user writes them.
+      {"a # inside a block comment", kList, "output:\n  /* item #3 */ points = \"YES\";\n", true, {}},
+      {"a nested block comment", kList, "output:\n  /* a /* b */ points = \"YES\";\n", true,
+       {"*** Warning (CFG-NESTED_COMMENT) *** Illegal nested comment"}},
+      {"a whole number for linapp", kList, "output:\n  linapp = 1;\n", true,
+       {"*** Warning (CFG-I_TO_D) *** Line #2: Invalid Double/Integer combination: 'linapp'"}},
+      {"an exponent without a point", kList, "output:\n  linapp = 1e-3;\n", true, {}},
+      {"a NUL byte in a comment", kList, std::string("output:\n  # a\0b\n", 16), false,
+       {"Error reading the file 'cfg.txt'.", "Error reading cfg.txt file."}},
+      // Option messages that name the limit, the values and the file.
+      {"a log name of 256 characters",
+       "config_file:\n  config_file_name = \"cfg.txt\";\ndirection_trans:\n  dir = \"OUTPUT\";\n"
+       "  logfile = \"" + std::string(256, 'L') + "\";\n"
+       "translations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"out.dxf\"};\n",
+       kConfig, false, {"Logfile name length can not be greater than 255"}},
+      {"an unknown layer method", kList, "output:\n  layer = \"BYPEN\";\n", false,
+       {"Layer parameter must be specified as BYVIEW, BYLINETYPE, BYCOLOR or BYOVERLAY"}},
+      {"a negative textscale", Input(kList), "input:\n  textscale = -2.0;\n", false,
+       {"*** Fatal (TXLC-BAD_TEXTSCALE) *** Textscale parameter is invalid."}},
+      {"no translation in the list",
+       "config_file:\n  config_file_name = \"cfg.txt\";\ndirection_trans:\n  dir = \"OUTPUT\";\n"
+       "translations:\n",
+       kConfig, false,
+       {"*** Fatal (TXLC-MSGID169) *** No drawing to process: the drawing list list.lst holds no "
+        "translation."}},
       // Sections and values.
       {"no translations section",
        "config_file:\n  config_file_name = \"cfg.txt\";\n"

@@ -13,22 +13,13 @@
 #include <string>
 
 #include "zvdwg_run.h"
+#include "platform/heap/zvheap.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = ZVHEAP_SANITIZED;
 
 // The system's loader could not map the program under the limit: the run
 // never reached it.

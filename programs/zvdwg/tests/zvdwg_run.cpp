@@ -196,3 +196,9 @@ std::string zvdwg_LinesModel(int n)
   }
   return t + "END\n";
 }
+
+std::string zvdwg_DwgJudgeMissing(void)
+{
+  if (system("command -v node >/dev/null 2>&1") != 0) return "node (scripts/deps.sh)";
+  return "@mlightcad/libredwg-web (scripts/deps.sh)";
+}

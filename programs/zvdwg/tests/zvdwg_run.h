@@ -73,6 +73,9 @@ std::vector<std::string> zvdwg_Temporaries(const std::string &root);
 int zvdwg_HoldLock(const std::string &lock);
 // A model file of n short lines in one view, for runs that must write a lot.
 std::string zvdwg_LinesModel(int n);
+// What of the DWG judge is missing when it answers so (exit status 4): node
+// itself when the search path has none, else its package.
+std::string zvdwg_DwgJudgeMissing(void);
 
 inline void zvdwg_WriteText(const std::string &path, const std::string &text) {
   zvdwg_WriteFile(path, text);

@@ -323,7 +323,7 @@ void ExpectDimensionsWritten(Trip &t, const std::string &model, const std::strin
   rc = Script(t, "/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_trip.py' dims " + judge_args +
                      " '" + original + "' '" + t.Dxf("back.dxf") + "'" + ndf, &out);
   // A DWG original is read by the DWG judge.
-  if (rc == 4) JUDGE_MISSING("@mlightcad/libredwg-web (scripts/deps.sh)");
+  if (rc == 4) JUDGE_MISSING(zvdwg_DwgJudgeMissing());
   EXPECT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("same " + std::to_string(count) + " dimensions"), std::string::npos) << out;
   // Release 12: the judge reads every entity on layer 0.  Release 13: it
@@ -332,7 +332,7 @@ void ExpectDimensionsWritten(Trip &t, const std::string &model, const std::strin
   rc = Script(t, "python3 '" ZV_SOURCE_DIR "/scripts/judges/dwg_vs_dxf.py' " +
                      std::string(version == 12 ? "--no-layers " : "--polylines-one-short ") + "'" +
                      t.Dxf("back.dwg") + "' '" + t.Dxf("back.dxf") + "'", &out);
-  if (rc == 4) JUDGE_MISSING("@mlightcad/libredwg-web (scripts/deps.sh)");
+  if (rc == 4) JUDGE_MISSING(zvdwg_DwgJudgeMissing());
   EXPECT_EQ(rc, 0) << out;
 }
 
@@ -893,7 +893,7 @@ class ZvdwgDwgJudge : public ::testing::TestWithParam<DwgTripCase> {};
 // tests read those kinds back from the files its writers make.
 TEST_P(ZvdwgDwgJudge, TheLoadHoldsTheJudgesCountsPerLayerAndKind) {
   const DwgTripCase c = GetParam();
-  if (system("command -v node >/dev/null 2>&1") != 0) JUDGE_MISSING("node");
+  if (system("command -v node >/dev/null 2>&1") != 0) JUDGE_MISSING(zvdwg_DwgJudgeMissing());
   Trip t("dwg_judge");
   DwgTripWrite(t, c);
   if (HasFatalFailure()) return;
@@ -903,7 +903,7 @@ TEST_P(ZvdwgDwgJudge, TheLoadHoldsTheJudgesCountsPerLayerAndKind) {
     int rc = 0;
     std::string raw, status, handles;
     std::map<std::string, int> judged = JudgedCounts(t.dir, path, &rc, &raw, &status, &handles);
-    if (rc == 4) JUDGE_MISSING("@mlightcad/libredwg-web (scripts/deps.sh)");
+    if (rc == 4) JUDGE_MISSING(zvdwg_DwgJudgeMissing());
     ASSERT_EQ(rc, 0) << raw;
     EXPECT_EQ(status, "status ok");
     if (c.version == 13) {

@@ -330,7 +330,17 @@ std::vector<MessageCase> Cases() {
     MessageCase m = c("`logfile`",
                       "dir = \"output\";\nconfig_file_name = \"run.cfg\";\noverwrite = \"YES\";\n"
                       "trans_list = " + sample + ";\n",
-                      "020009", "Cannot create logfile");
+                      "020009", "Cannot create logfile (none is given in run.par)");
+    m.code = 0;
+    all.push_back(m);
+  }
+  {
+    MessageCase m = c("`logfile`",
+                      "dir = \"output\";\nconfig_file_name = \"run.cfg\";\nLogFile = \"run.log\";\n"
+                      "overwrite = \"YES\";\ntrans_list = " + sample + ";\n",
+                      "020009",
+                      "Cannot create logfile (none is given in run.par: its key LogFile is read only "
+                      "as logfile or LOGFILE)");
     m.code = 0;
     all.push_back(m);
   }
@@ -396,6 +406,16 @@ std::vector<MessageCase> Cases() {
     MessageCase m = c("NDF file", DocParam("input", Row("A", "PROJ", "DEMO", "SAMPLE", "in.ndf")), "050001",
                       "Incorrect NDF file version: 2.0\nCurrent version is: 3.0");
     m.files = {{"in.ndf", DocNdf("SAMPLE", "2.0")}};
+    all.push_back(m);
+  }
+  {
+    // A symbol drive the sample store has not.
+    MessageCase m = c("`symboldrive`", DocParam("input", Row("A", "PROJ", "DEMO", "SAMPLE", "in.ndf")),
+                      "020056", "Cannot access symbol drive Q !\nDefault drive used !");
+    m.cfg = "NDF_ZV:\n  symboldrive = \"Q\";\n";
+    m.level = "WARNING";
+    m.files = {{"in.ndf", DocNdf("SAMPLE")}};
+    m.code = 0;
     all.push_back(m);
   }
   auto mapping = [&](const std::string &row, const std::string &id, const std::string &text) {
@@ -585,6 +605,22 @@ TEST_F(NdfDocsRun, TheStoreSaysWhichFolderAndWhy) {
   EXPECT_FALSE(Has(r.err, "zvacc1:")) << r.err;
   EXPECT_TRUE(Has(Words(Doc()), "`Model store: /home/me/store/B: cannot use the drive folder: No such "
                                  "file or directory`"));
+}
+
+// A symbol drive the store has not: warnings throughout, the store's reason
+// included, and the run goes on with the default drive.
+TEST_F(NdfDocsRun, AMissingSymbolDriveIsAWarningAndTheRunGoesOn) {
+  WriteFile(Path("run.par"), DocParam("input", Row("A", "PROJ", "DEMO", "SAMPLE", "in.ndf")));
+  WriteFile(Path("run.cfg"), "NDF_ZV:\n  symboldrive = \"Q\";\n");
+  WriteFile(Path("in.ndf"), DocNdf("SAMPLE"));
+  DocOutcome r = RunIn(dir, {"run.par"}, Path("store"), "journal");
+  EXPECT_EQ(r.code, 0) << r.out;
+  const std::string out = Words(r.out);
+  EXPECT_TRUE(Has(out, "WARNING (020015): Model store: " + Path("store") +
+                           "/Q: cannot use the drive folder: No such file or directory")) << r.out;
+  EXPECT_LT(out.find("020015"), out.find("WARNING (020056)")) << r.out;
+  EXPECT_FALSE(Has(r.out, "ERROR")) << r.out;
+  EXPECT_TRUE(Has(out, "Filing model SAMPLE")) << r.out;
 }
 
 }  // namespace

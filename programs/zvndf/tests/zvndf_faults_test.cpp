@@ -176,7 +176,21 @@ const Fault kFaults[] = {
      },
      1, {"ERROR (020062):\n         Filing error , I/O Error", "Model SAMPLE not filed !"}},
     {"FileSizeLimitWhileWritingTheNdfFile", "output", "SAMPLE", "in.ndf",
-     [](Faults &, long *limit) { *limit = 2048; }, 1, {"ERROR (020007):\n         Cannot write to NDF file"}},
+     [](Faults &, long *limit) { *limit = 2048; }, 1,
+     {"ERROR (020007):\n         Cannot write to NDF file\n         in.ndf: File too large\n"}},
+    // No model reaches the file: the one there is kept, none is made.
+    {"NoModelReachesTheFile", "output", "PARX", "parx1.ndf",
+     [](Faults &f, long *) {
+       std::string t = ReadFile(f.Path(std::string(kUser) + "PARENT.kvm"));
+       for (size_t at; (at = t.find("OVERLAY1")) != std::string::npos;) t.replace(at, 8, "OVERLAYX");
+       WriteFile(f.Path(std::string(kUser) + "PARX.kvm"), t);
+       WriteFile(f.Path("parx1.ndf"), "ZELVAR\n*NDFVER      3.0   \nAN EARLIER RUN'S FILE\nEND\n");
+     },
+     1,
+     {"ERROR (040003):", "ERROR (040005):\n         No model of the translation list could be written to NDF "
+      "file parx1.ndf:\n         the file is not written, a file of that name is kept"}},
+    {"NoModelAndNoFileBefore", "output", "NOSUCH", "none.ndf", nullptr, 1,
+     {"ERROR (020050):", "ERROR (040005):"}},
     // What killed runs left goes; a live process's stays.
     {"LeftoversOfKilledRuns", "output", "SAMPLE", "in.ndf",
      [](Faults &f, long *) {

@@ -68,6 +68,7 @@ inline std::string Param(const std::string &dir, const std::string &more = "") {
 class Zvndf : public ::testing::Test {
  protected:
   std::string dir;
+  long address_space_limit = 0;   // bytes of address space a run gets, 0: no limit
 
   void SetUp() override {
     char tmpl[] = "/tmp/zvndf_e2e_XXXXXX";
@@ -102,6 +103,10 @@ class Zvndf : public ::testing::Test {
         signal(SIGXFSZ, program_ignores_xfsz ? SIG_DFL : SIG_IGN);
         struct rlimit lim = {(rlim_t)file_size_limit, (rlim_t)file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(122);
+      }
+      if (address_space_limit > 0) {
+        struct rlimit lim = {(rlim_t)address_space_limit, (rlim_t)address_space_limit};
+        if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(123);
       }
       if (chdir(at.c_str()) != 0) _exit(120);
       int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);

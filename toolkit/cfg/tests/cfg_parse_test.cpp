@@ -88,7 +88,9 @@ const ParseCase kCases[] = {
    "s:a=D1.5,D-0.5,D2,D100000,D0.0025000000000000001,D125,D0.125,D9.9999999999999981e+307;", ""},
   {"small double", "s:\na = 1.0e-20, 0.000000000001;\n", 0,
    "s:a=D1.0000000000000007e-20,D1.0000000000000002e-12;", ""},
-  {"exponent without point", "s:\na = 1e5;\nb = 2;\n", 0, "s:b=I2;", "@2:4 PVAL_EXP"},
+  {"exponents without a point", "s:\na = 1e5, 1e-3, -2E+2, 5d0;\nb = 2;\n", 0,
+   "s:a=D100000,D0.001,D-200,D5;s:b=I2;", ""},
+  {"exponent without digits before it", "s:\na = .e5;\n", 0, "", "@2:4 PVAL_EXP"},
   {"two points", "s:\na = 1.5.2;\n", 0, "", "@2:4 PVAL_EXP"},
   {"two exponents", "s:\na = 1.5e3e2;\n", 0, "", "@2:4 PVAL_EXP"},
   {"exponent letter then blank", "s:\na = 1.5e 3;\nb = 1;\n", 0, "s:b=I1;", "@2:4"},
@@ -109,9 +111,9 @@ const ParseCase kCases[] = {
   // Comments.
   {"comments", "# top\ns: # after the header\n/* two\nlines */ a = 1; /* tail */\nb = 2;\n", 0,
    "s:a=I1;s:b=I2;", ""},
-  {"nested comments", "# c /* x\ns:\n/* multi\nline # */ a = 1 2;\n", 0, "s:a=I1;",
-   "@1:4 NESTED_COMMENT @4:5 NESTED_COMMENT @4:16 COP_EXP"},
-  {"block in block", "s:\n/* a /* b */ c = 1;\n", 0, "s:c=I1;", "@2:5 NESTED_COMMENT"},
+  {"comment marks inside comments are text", "# c /* x\ns:\n/* item #3\nline # */ a = 1 2;\n", 0,
+   "s:a=I1;", "@4:16 COP_EXP"},
+  {"block in block", "s:\n/* a /* b */ c = 1;\n", 0, "s:c=I1;", "@2:5 w:NESTED_COMMENT"},
   {"open block comment", "s:\n/* abc\n", CFG_PARSE_ERROR, "", "UNEXPECTED_EOF PARSE_ERROR"},
   {"comment on the last line", "s:\na = 1;\n# end", CFG_PARSE_ERROR, "s:a=I1;",
    "UNEXPECTED_EOF PARSE_ERROR"},
@@ -147,6 +149,10 @@ const ParseCase kCases[] = {
   {"value after the groups", "s:\nl = {1}, 2;\n", 0, "s:l={,I1,};", "@2:9 OB_EXP"},
   // Line ends and stray bytes.
   {"CR LF line ends", "s:\r\na = 1 2;\r\nb = \"x\";\r\n", 0, "s:a=I1;s:b=S\"x\";", "@2:6 COP_EXP"},
+  {"LF comment in a CR LF file", "# version asked for\r\ns:\n# version\na = \"13\";\nb = 1 2;\r\n", 0,
+   "s:a=S\"13\";s:b=I1;", "@5:6 COP_EXP"},
+  {"CR alone in a CR LF file", "s:\r\n# note\ra = 1;\r\n/* x\r*/ b = 2;\r\n", 0, "s:a=I1;s:b=I2;", ""},
+  {"lone CR in a string", "s:\r\na = \"x\ry\";\r\nb = 1;\r\n", 0, "s:b=I1;", "@2:4 NEWLINE_STRING"},
   {"CR LF line end in a string", "s:\r\na = \"x\r\n;\r\nb = 1;\r\n", 0, "s:b=I1;", "@2:4 NEWLINE_STRING"},
   {"NUL byte inside", std::string("s:\na = 1;\0\nb = 2;\n", 18), 0, "s:a=I1;s:b=I2;",
    "@2:6 READ_ERROR"},
@@ -166,8 +172,8 @@ TEST_F(CfgParse, Table) {
 }
 
 // Whatever the first line holds -- a byte-order mark, a letter of UTF-8 or
-// Latin-1 in its comment -- and whichever line end the file uses, the file
-// reads the same: the values as written, byte for byte, and a mistake on
+// Latin-1 in its comment -- and whichever line ends the file uses, one kind
+// or several, the file reads the same: the values as written, byte for byte, and a mistake on
 // line 4 named at line 4 with its own text.
 TEST_F(CfgParse, FirstLineBytesAndLineEndsReadAlike) {
   const struct {
@@ -180,14 +186,28 @@ TEST_F(CfgParse, FirstLineBytesAndLineEndsReadAlike) {
       {"Latin-1 comment", "# Z\xFCrich, \xE9tage \xFF", "Z\xFCrich \xFF"},
       {"Latin-1 comment ending in 0xFF", "# \xFF", "\xFF"},
   };
-  for (const char *eol : {"\n", "\r\n", "\r"}) {
+  // The line ends of lines 1, 2, 3, ... in turn: one kind throughout, or
+  // kinds mixed as a file edited on two systems has them.
+  const struct {
+    const char *what;
+    std::vector<std::string> ends;
+  } ends[] = {
+      {"LF", {"\n"}},
+      {"CR LF", {"\r\n"}},
+      {"CR", {"\r"}},
+      {"CR LF first, then LF", {"\r\n", "\n", "\n", "\n"}},
+      {"LF first, then CR LF", {"\n", "\r\n"}},
+      {"CR, LF and CR LF mixed", {"\r", "\n", "\r\n"}},
+  };
+  for (const auto &e : ends) {
     for (const auto &f : firsts) {
+      auto eol = [&](size_t line) { return e.ends[(line - 1) % e.ends.size()]; };
       std::string first = f.first, header = "s:";
       if (first.find("s:") != std::string::npos) header = "# header above";
-      std::string text = first + eol + header + eol + "a = \"" + f.value + "\";" + eol +
-                         "b = 1 2;" + eol;
+      std::string text = first + eol(1) + header + eol(2) + "a = \"" + f.value + "\";" + eol(3) +
+                         "b = 1 2;" + eol(4);
       std::string parse, msgs, raw;
-      std::string what = std::string(f.what) + (eol[0] == '\n' ? ", LF" : eol[1] ? ", CR LF" : ", CR");
+      std::string what = std::string(f.what) + ", " + e.what;
       EXPECT_EQ(Run(text, &parse, &msgs, nullptr, &raw), 0) << what;
       EXPECT_EQ(parse, "s:a=S\"" + std::string(f.value) + "\";s:b=I1;") << what;
       EXPECT_EQ(msgs, "@4:6 COP_EXP") << what << "\n" << raw;
@@ -276,10 +296,10 @@ std::string Template(MSG_ID id) {
   return s;
 }
 
-TEST_F(CfgParse, SetHoldsSixtyFourMessagesWithTheirTexts) {
+TEST_F(CfgParse, SetHoldsItsMessagesWithTheirTexts) {
   for (int n = 1; n <= CFG_MESSAGE_COUNT; n++)
     EXPECT_EQ(msg_CheckId(0, CFG_ID(n), nullptr, nullptr), 0) << n;
-  EXPECT_NE(msg_CheckId(0, CFG_ID(65), nullptr, nullptr), 0);
+  EXPECT_NE(msg_CheckId(0, CFG_ID(66), nullptr, nullptr), 0);
   const struct {
     MSG_ID id;
     const char *name, *text;
@@ -298,6 +318,7 @@ TEST_F(CfgParse, SetHoldsSixtyFourMessagesWithTheirTexts) {
       {CFG__ERROR_RECORD, "CFG-_ERROR_RECORD", " Syntax Error: Line #%ld <%s>\n`%s`"},
       {CFG__ERROR_PTR, "CFG-_ERROR_PTR", "   %s^"},
       {CFG__UNKNOWN_TYPE, "CFG-_UNKNOWN_TYPE", " Undefined data type specified for extraction.\n"},
+      {CFG__WARNING_RECORD, "CFG-_WARNING_RECORD", " Line #%ld <%s>\n`%s`"},
   };
   for (const auto &s : spot) {
     EXPECT_STREQ(msg_GetName(s.id), s.name);

@@ -208,10 +208,10 @@ const FillCase kFill[] = {
      "opts{level=0 scale=0 name=null pair=0,0 vals= nc=0 cv= map= origin=0,0 untouched=0}", ""},
     {"double into an int and int into a double", "opts:\nlevel = -2.75;\nscale = 3;\n",
      "opts{level=-2 scale=3 name=null pair=0,0 vals= nc=0 cv= map= origin=0,0 untouched=0}",
-     "D_TO_I I_TO_D"},
+     "w:D_TO_I w:I_TO_D"},
     {"double past the int range", "opts:\nlevel = 3.0e10;\n",
      "opts{level=0 scale=0 name=null pair=0,0 vals= nc=0 cv= map= origin=0,0 untouched=0}",
-     "D_TO_I RANGE_ERROR"},
+     "w:D_TO_I RANGE_ERROR"},
     {"string into numbers", "opts:\nlevel = \"x\";\nscale = {1};\nname = 5;\n",
      "opts{level=0 scale=0 name=null pair=0,0 vals= nc=0 cv= map= origin=0,0 untouched=0}",
      "INVALID_COMBO INVALID_COMBO DATA_IGNORED INVALID_COMBO"},
@@ -222,7 +222,7 @@ const FillCase kFill[] = {
      "DATA_IGNORED"},
     {"array sized from the text", "opts:\nvals = 1.5, 2, , 4.25;\n",
      "opts{level=7 scale=0 name=null pair=0,0 vals=1.5,2,0,4.25 nc=0 cv= map= origin=0,0 untouched=0}",
-     "I_TO_D"},
+     "w:I_TO_D"},
     {"array sized by a count not given", "opts:\ncv = 4, 5, 6;\n",
      "opts{level=7 scale=0 name=null pair=0,0 vals= nc=3 cv=4,5,6 map= origin=0,0 untouched=0}", ""},
     {"array sized by a count given", "opts:\nnc = 2;\ncv = 4, 5, 6;\n",
@@ -344,11 +344,11 @@ TEST_F(CfgRead, DrawingListExampleAndEachSyntaxError) {
     std::string msgs;
     EXPECT_EQ(Read(trans, t, &model, &msgs), 0) << what;
     EXPECT_EQ(msgs, expect_msgs) << what;
-    /* Every message but the nested-comment note counts as an error the
-    ** read recovered from (the conversion notes do not occur here). */
+    /* Every message but a warning counts as an error the read recovered
+    ** from. */
     int errors = 0;
     std::istringstream words(expect_msgs);
-    for (std::string w; words >> w;) errors += w[0] != '@' && w != "NESTED_COMMENT";
+    for (std::string w; words >> w;) errors += w[0] != '@' && w.rfind("w:", 0) != 0;
     EXPECT_EQ(cfg_ErrorCount(), errors) << what;
     MDA_PTR p;
     testing::internal::CaptureStderr();
@@ -399,9 +399,9 @@ TEST_F(CfgRead, DrawingListExampleAndEachSyntaxError) {
       {"junk = \"x\", {\"y\"};\n", "@12:12 OB_INVAL UNDEFINED_SYMBOL"},
       {"junk = {\"x\"}, \"y\";\n", "@12:14 OB_EXP UNDEFINED_SYMBOL"},
       {"junk = \"x\n;\n", "@12:7 NEWLINE_STRING"},
-      {"junk = 1e5;\n", "@12:7 PVAL_EXP"},
+      {"junk = 1e;\n", "@12:7 PVAL_EXP"},
       {"junk = 99999999999;\n", "@12:7 RANGE_ERROR"},
-      {"/* a /* b */\n", "@12:5 NESTED_COMMENT"},
+      {"/* a /* b */\n", "@12:5 w:NESTED_COMMENT"},
   };
   for (const auto &e : errors)
     check(text + e.bad, e.msgs, e.bad);

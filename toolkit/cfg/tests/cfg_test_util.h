@@ -60,9 +60,10 @@ inline std::string DumpParse() {
   return out;
 }
 
-// Summarises printed messages: each CFG message as its name, an echo as
-// "@<line>:<caret column>" where the column is counted in the echoed line
-// (0 = its first character).  Anything else printed is kept verbatim.
+// Summarises printed messages: each CFG message as its name ("w:" before
+// the name of a warning), an echo as "@<line>:<caret column>" where the
+// column is counted in the echoed line (0 = its first character).
+// Anything else printed is dropped.
 inline std::string Summarise(const std::string &err) {
   std::string out;
   size_t p = 0;
@@ -72,10 +73,12 @@ inline std::string Summarise(const std::string &err) {
       e = err.size();
     std::string line = err.substr(p, e - p);
     p = e + 1;
-    const std::string head = "*** Error (CFG-";
-    if (line.rfind(head, 0) == 0) {
+    const std::string error = "*** Error (CFG-", warning = "*** Warning (CFG-";
+    const bool warned = line.rfind(warning, 0) == 0;
+    if (warned || line.rfind(error, 0) == 0) {
+      const std::string &head = warned ? warning : error;
       std::string name = line.substr(head.size(), line.find(')') - head.size());
-      if (name == "_ERROR_RECORD") {
+      if (name == "_ERROR_RECORD" || name == "_WARNING_RECORD") {
         // "Syntax Error: Line #N <word>", the line in backticks (wrapped
         // when long), then "  <blanks>^".
         size_t e1 = err.find('\n', p);
@@ -96,7 +99,7 @@ inline std::string Summarise(const std::string &err) {
         out += "@" + std::to_string(ln) + ":" + std::to_string(col) + " ";
         p = q;
       } else {
-        out += name + " ";
+        out += (warned ? "w:" : "") + name + " ";
       }
     }
   }

@@ -34,10 +34,12 @@ TEST_F(MsgPrint, WrapsAtEightyColumns) {
       {"the 81st character starts a new line at the last space",
        w79 + " cd", 0, w79 + "\ncd\n"},
       {"a space at column 81 is dropped", w80 + " x", 0, w80 + "\nx\n"},
-      {"a 100-character word is cut after 80", Rep('w', 100), 0,
-       Rep('w', 80) + "\n" + Rep('w', 20) + "\n"},
-      {"a cut word after a short one", "ab " + Rep('w', 100), 0,
-       "ab\n" + Rep('w', 80) + "\n" + Rep('w', 20) + "\n"},
+      // A word longer than the line, a path as a rule, is never cut.
+      {"a 100-character word stays whole", Rep('w', 100), 0, Rep('w', 100) + "\n"},
+      {"a long word after a short one", "ab " + Rep('w', 100) + " cd", 0,
+       "ab\n" + Rep('w', 100) + "\ncd\n"},
+      {"a long path in a sentence", "The file '/home/me/" + Rep('d', 90) + "/plan.dxf' is kept.", 0,
+       "The file\n'/home/me/" + Rep('d', 90) + "/plan.dxf'\nis kept.\n"},
       {"line feeds inside the text", "one\ntwo\n", 0, "one\ntwo\n\n"},
       {"no line feed after the last line", "one\ntwo", MSG_F_NOLF,
        "one\ntwo"},
@@ -63,7 +65,7 @@ TEST_F(MsgPrint, AlignsAndIndents) {
       {MSG_ALIGN_LEFT, 4, 0, 80, Rep(' ', 4) + t30 + "\n"},
       {MSG_ALIGN_RIGHT, 4, 6, 80, Rep(' ', 4 + 40) + t30 + "\n"},
       {MSG_ALIGN_CENTRE, 0, 0, 81, Rep(' ', 25) + t30 + "\n"},
-      {MSG_ALIGN_LEFT, 0, 0, 20, Rep('x', 20) + "\n" + Rep('x', 10) + "\n"},
+      {MSG_ALIGN_LEFT, 0, 0, 20, t30 + "\n"},   // a word wider than the line stays whole
   };
   for (const Case &c : cases) {
     msg_Layout = {c.alignment, c.left, c.indent, c.width};

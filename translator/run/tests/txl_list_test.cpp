@@ -117,9 +117,9 @@ TEST_F(DrawingList, EmptyListEndsTheWalk) {
   EXPECT_EQ(st, 1);
   EXPECT_EQ(flags, nullptr);
   std::string err = testing::internal::GetCapturedStderr();
-  size_t first = err.find("No drawing to process.");
+  size_t first = err.find("No drawing to process:");
   ASSERT_NE(first, std::string::npos) << err;
-  EXPECT_NE(err.find("No drawing to process.", first + 1), std::string::npos) << err;
+  EXPECT_NE(err.find("No drawing to process:", first + 1), std::string::npos) << err;
 }
 
 TEST_F(DrawingList, EntryChecks) {
