@@ -81,10 +81,17 @@ static MSG_ID dxf__AttdefGroups(void *r)
                        t->generation, t->hjust, t->vjust, t->align);
 }
 
-/* The dimension kind selects the definition points. */
+/* The dimension kind (6 for type 70, else the type modulo 128) selects
+** the definition points.  Version 13 writes the dimension's own groups,
+** its extrusion among them, then the kind's subclass marker and the
+** kind's groups, as the published format has them: a reader that goes by
+** subclass finds the points of an aligned, angular, radial or ordinate
+** dimension only behind its kind's marker.  A kind of no marker writes
+** its groups in the dimension's subclass. */
 static MSG_ID dxf__DimensionGroups(void *r)
 {
   txl_DimensionRec *t = (txl_DimensionRec *)r;
+  const int v13 = dxf__IsV13();
   TRY(dxf__Text(2, t->block));
   TRY(dxf__Point(10, t->defpoint, 3));
   TRY(dxf__Point(11, t->text_mid, 3));
@@ -93,18 +100,37 @@ static MSG_ID dxf__DimensionGroups(void *r)
   if (t->type != 0) TRY(dxf__Int(70, t->type));
   if (t->text) TRY(dxf__Text(1, t->text));
   int kind = t->type == 70 ? 6 : t->type % 128;
+  static const char *const markers[7] = {"AcDbAlignedDimension", "AcDbAlignedDimension",
+                                         "AcDb2LineAngularDimension", "AcDbDiametricDimension",
+                                         "AcDbRadialDimension", "AcDb3PointAngularDimension",
+                                         "AcDbOrdinateDimension"};
+  if (v13) {
+    if (!dxf__IsZero(t->horiz_dir)) TRY(dxf__Real(51, t->horiz_dir));
+    if (!dxf__IsZero(t->text_rotation)) TRY(dxf__Real(53, t->text_rotation));
+    if (t->style[0]) TRY(dxf__Text(3, t->style));
+    TRY(dxf__PutExtrusion(&t->p.eh));
+    if (kind >= 0 && kind <= 6) TRY(dxf__Text(100, markers[kind]));
+  }
   if (kind == 0 || kind == 1 || kind == 2 || kind == 5 || kind == 6) {
     TRY(dxf__Point(13, t->point13, 3));
     TRY(dxf__Point(14, t->point14, 3));
   }
   if (kind >= 2 && kind <= 5) TRY(dxf__Point(15, t->point15, 3));
   if (kind == 2) TRY(dxf__Point(16, t->point16, 3));
+  if (v13) {
+    const double reals[] = {t->leader_length, t->angle, t->oblique};
+    const int codes[] = {40, 50, 52};
+    for (int i = 0; i < 3; i++)
+      if (!dxf__IsZero(reals[i])) TRY(dxf__Real(codes[i], reals[i]));
+    if (kind == 0) TRY(dxf__Text(100, "AcDbRotatedDimension"));
+    return 0;
+  }
   const double reals[] = {t->leader_length, t->angle, t->horiz_dir, t->oblique, t->text_rotation};
   const int codes[] = {40, 50, 51, 52, 53};
   for (int i = 0; i < 5; i++)
     if (!dxf__IsZero(reals[i])) TRY(dxf__Real(codes[i], reals[i]));
   if (t->style[0]) TRY(dxf__Text(3, t->style));
-  return 0;
+  return dxf__PutExtrusion(&t->p.eh);
 }
 
 /* The viewport's data travels as application data of the default
@@ -147,7 +173,7 @@ static const dxf_EntityForm dxf__VertexForm = {"VERTEX", nullptr, dxf__VertexGro
 static const dxf_EntityForm dxf__AttribForm = {"ATTRIB", "AcDbText", dxf__AttribGroups, 1, 1};
 static const dxf_EntityForm dxf__AttdefForm = {"ATTDEF", "AcDbText", dxf__AttdefGroups, 1, 1};
 static const dxf_EntityForm dxf__DimensionForm = {"DIMENSION", "AcDbDimension",
-                                                  dxf__DimensionGroups, 1, 1};
+                                                  dxf__DimensionGroups, 0, 1};
 static const dxf_EntityForm dxf__ViewportForm = {"VIEWPORT", "AcDbViewport",
                                                  dxf__ViewportGroups, 0, 0};
 

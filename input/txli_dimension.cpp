@@ -299,8 +299,10 @@ void txli_LinearDimensionData(int32_t *index, int32_t *buf, const txl_DimensionR
   int32_t k = *index;
   txli__DimHeader(index, buf);
   double dx = p.p13[0] - p.p14[0], dy = p.p13[1] - p.p14[1];
-  /* Angles are stored in radians; the record's rotation is in degrees. */
-  double angle = d->angle * kRadian;
+  /* Angles are stored in radians, within -pi..pi; the record's rotation is
+  ** in degrees, and a drawing file may give it as a whole turn (340 for
+  ** -20). */
+  double angle = Angle180(d->angle * kRadian);
   if (item_type == 1300) txli_MeasuredValue = fabs(dx);
   else if (item_type == 1301) txli_MeasuredValue = fabs(dy);
   else if (item_type == 1303) txli_MeasuredValue = fabs(dx * cos(angle) + dy * sin(angle));
@@ -359,14 +361,31 @@ void txli_AngularDimensionData(int32_t *index, int32_t *buf, const txl_Dimension
   } else {
     /* Two lines, 13-14 the first leg and 10-15 the second, as the output
     ** direction writes them: each leg at the middle of its line, pointing
-    ** from the end farther from the arc point (16) to the nearer one.
+    ** from the lines' vertex towards the side of the arc point (16); with
+    ** no vertex (parallel lines), or the arc point square to the line
+    ** from it, from the end farther from the arc point to the nearer one.
     ** The output direction draws a leg's line centred on its point, so a
     ** dimension written and read back keeps its legs where they were. */
+    const double d1[2] = {p.p14[0] - p.p13[0], p.p14[1] - p.p13[1]};
+    const double d2[2] = {p.p15[0] - p.p10[0], p.p15[1] - p.p10[1]};
+    const double cross = d1[0] * d2[1] - d1[1] * d2[0];
+    const bool crossing = fabs(cross) > 1e-9 * hypot(d1[0], d1[1]) * hypot(d2[0], d2[1]);
+    double vertex[2] = {0, 0};
+    if (crossing) {
+      const double t = ((p.p10[0] - p.p13[0]) * d2[1] - (p.p10[1] - p.p13[1]) * d2[0]) / cross;
+      vertex[0] = p.p13[0] + t * d1[0], vertex[1] = p.p13[1] + t * d1[1];
+    }
     auto leg = [&](const double *a, const double *b, double *at, double *angle) {
-      double da = hypot(a[0] - p.p16[0], a[1] - p.p16[1]), db = hypot(b[0] - p.p16[0], b[1] - p.p16[1]);
-      const double *s = da <= db ? a : b, *e = da <= db ? b : a;
+      const double d[2] = {b[0] - a[0], b[1] - a[1]};
+      double side = 0;
+      if (crossing) {
+        side = (p.p16[0] - vertex[0]) * d[0] + (p.p16[1] - vertex[1]) * d[1];
+        if (fabs(side) <= TXLI_TOL * hypot(d[0], d[1])) side = 0;
+      }
+      if (side == 0)
+        side = hypot(a[0] - p.p16[0], a[1] - p.p16[1]) - hypot(b[0] - p.p16[0], b[1] - p.p16[1]);
       at[0] = (a[0] + b[0]) / 2, at[1] = (a[1] + b[1]) / 2;
-      *angle = Angle180(atan2(s[1] - e[1], s[0] - e[0]));
+      *angle = Angle180(side > 0 ? atan2(d[1], d[0]) : atan2(a[1] - b[1], a[0] - b[0]));
     };
     leg(p.p13, p.p14, s1, &a1);
     leg(p.p10, p.p15, s2, &a2);
@@ -385,10 +404,18 @@ void txli_OrdinateDimensionData(int32_t *index, int32_t *buf, const txl_Dimensio
   DimPoints p = Points(d);
   int32_t k = *index;
   txli__DimHeader(index, buf);
+  /* The value word is the origin's coordinate along the axis measured,
+  ** the word before it the origin's other coordinate; after the feature
+  ** point, the leader's end, then the horizontal direction (group 51):
+  ** the axes the dimension measures along are turned by its negative. */
   int axis = item_type == 1309 ? 0 : 1;
-  txli_MeasuredValue = p.p10[axis];
-  if ((*status = Put(buf, k + 5, txli_MeasuredValue)) || (*status = Put(buf, k + 6, p.p13[0])) ||
-      (*status = Put(buf, k + 7, p.p13[1])))
+  const double h = Angle180(d->horiz_dir * kRadian);
+  const double dx = p.p13[0] - p.p10[0], dy = p.p13[1] - p.p10[1];
+  txli_MeasuredValue = fabs(axis == 0 ? dx * cos(h) - dy * sin(h) : dx * sin(h) + dy * cos(h));
+  if ((*status = Put(buf, k + 4, p.p10[1 - axis])) || (*status = Put(buf, k + 5, p.p10[axis])) ||
+      (*status = Put(buf, k + 6, p.p13[0])) || (*status = Put(buf, k + 7, p.p13[1])) ||
+      (*status = Put(buf, k + 8, p.p14[0])) || (*status = Put(buf, k + 9, p.p14[1])) ||
+      (*status = Put(buf, k + 10, h)))
     return;
   *index = k + 12;
 }

@@ -5,6 +5,7 @@
 */
 #include "output/txlo_annot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -94,7 +95,7 @@ void txlo_FillLinearDim(int32_t space, int32_t element, const int32_t *data,
                         txl_DimensionRec *rec)
 {
   int32_t itype = ZV_biityp(space, element);
-  txlo__Common(data, rec, itype == 1302 || itype == 1303 ? 1 : 0);
+  txlo__Common(data, rec, itype == 1302 ? 1 : 0);
   float v[4];
   txlo__Values(data, 2, 4, 4, v);
   txlo_ApplyViewScaleF(4, v);
@@ -119,7 +120,13 @@ void txlo_FillLinearDim(int32_t space, int32_t element, const int32_t *data,
   double rotation = (double)txlo_Context.view.angle * TXLO_DEG_PER_RAD;
   if (itype == 1301) {
     rotation += 90.0;
-  } else if (itype == 1302 || itype == 1303) {
+  } else if (itype == 1303) {
+    /* A normal dimension measures along its angle word, whatever the
+    ** direction of its points: a rotated dimension of that angle. */
+    float along = 0.0f;
+    txlo__Values(data, 2, 9, 1, &along);
+    rotation = (double)along * TXLO_DEG_PER_RAD;
+  } else if (itype == 1302) {
     double dx = p2[0] - p1[0], dy = p2[1] - p1[1];
     /* atan keeps -90..90; points on one vertical stand at 90. */
     if (dx != 0.0) rotation = std::atan(dy / dx) * TXLO_DEG_PER_RAD;
@@ -139,12 +146,35 @@ void txlo_FillAngularDim(int32_t space, int32_t element, const int32_t *data,
   txlo_ApplyViewScaleF(4, v);
   const double b2 = 2.0 * txlo_Context.arrow_size;
   const double p1[2] = {v[0], v[1]}, p2[2] = {v[2], v[3]};
-  const double a1 = v[4], a2 = v[5];
-  txlo__Store(rec->point13, p1[0] + b2 * std::cos(a1), p1[1] + b2 * std::sin(a1));
-  txlo__Store(rec->point14, p1[0] - b2 * std::cos(a1), p1[1] - b2 * std::sin(a1));
-  txlo__Store(rec->defpoint, p2[0] + b2 * std::cos(a2), p2[1] + b2 * std::sin(a2));
-  txlo__Store(rec->point15, p2[0] - b2 * std::cos(a2), p2[1] - b2 * std::sin(a2));
-  txlo__Store(rec->point16, (p1[0] + p2[0]) / 2.0, (p1[1] + p2[1]) / 2.0);
+  const double u1[2] = {std::cos((double)v[4]), std::sin((double)v[4])};
+  const double u2[2] = {std::cos((double)v[5]), std::sin((double)v[5])};
+  /* Each leg a line of 4 B centred on its point and running along its
+  ** direction, towards the arc: 13 to 14 the first, 15 to 10 the second,
+  ** so that the angle from the first line's direction to the second's is
+  ** the one the legs make. */
+  txlo__Store(rec->point13, p1[0] - b2 * u1[0], p1[1] - b2 * u1[1]);
+  txlo__Store(rec->point14, p1[0] + b2 * u1[0], p1[1] + b2 * u1[1]);
+  txlo__Store(rec->point15, p2[0] - b2 * u2[0], p2[1] - b2 * u2[1]);
+  txlo__Store(rec->defpoint, p2[0] + b2 * u2[0], p2[1] + b2 * u2[1]);
+  /* The arc point: between the legs, on the bisector from their vertex,
+  ** as far out as the farther of the two points (the element does not
+  ** keep where the drawing's arc lay).  Parallel legs have no vertex:
+  ** the middle of the two points. */
+  const double cross = u1[0] * u2[1] - u1[1] * u2[0];
+  double arc[2] = {(p1[0] + p2[0]) / 2.0, (p1[1] + p2[1]) / 2.0};
+  if (std::fabs(cross) > 1e-9) {
+    const double t = ((p2[0] - p1[0]) * u2[1] - (p2[1] - p1[1]) * u2[0]) / cross;
+    const double vertex[2] = {p1[0] + t * u1[0], p1[1] + t * u1[1]};
+    double bis[2] = {u1[0] + u2[0], u1[1] + u2[1]};
+    const double n = std::hypot(bis[0], bis[1]);
+    const double r = std::max(std::hypot(p1[0] - vertex[0], p1[1] - vertex[1]),
+                              std::hypot(p2[0] - vertex[0], p2[1] - vertex[1]));
+    if (n > 0.0 && r > 0.0) {
+      arc[0] = vertex[0] + r * bis[0] / n;
+      arc[1] = vertex[1] + r * bis[1] / n;
+    }
+  }
+  txlo__Store(rec->point16, arc[0], arc[1]);
   rec->angle = rec->horiz_dir = rec->oblique = rec->text_rotation = 0.0;
 }
 
@@ -191,13 +221,30 @@ void txlo_FillOrdinateDim(int32_t space, int32_t element, const int32_t *data,
 {
   int32_t itype = ZV_biityp(space, element);
   txlo__Common(data, rec, itype == 1309 ? 70 : 6);
-  float v[3];
+  /* The value word is the origin's coordinate along the axis measured (x
+  ** for 1309), the word before it the origin's other coordinate; then the
+  ** feature point, the leader's end and the horizontal direction. */
+  float v[3], across = 0.0f, end[2];
   txlo__Values(data, 2, 5, 3, v);
   txlo_ApplyViewScaleF(3, v);
-  const double w = v[0], u = v[1], vv = v[2];
-  txlo__Store(rec->point13, u, vv);
-  txlo__Store(rec->defpoint, u + w, vv + w);
-  double c0[2] = {u, vv};
-  if (!txlo__Collected(0, c0)) c0[0] = u, c0[1] = vv;
+  txlo__Values(data, 2, 4, 1, &across);
+  txlo_ApplyViewScaleF(1, &across);
+  const bool has_end = txlo__Values(data, 2, 8, 2, end);
+  txlo_ApplyViewScaleF(2, end);
+  const int axis = itype == 1309 ? 0 : 1;
+  double origin[2];
+  origin[axis] = v[0];
+  origin[1 - axis] = across;
+  txlo__Store(rec->defpoint, origin[0], origin[1]);
+  txlo__Store(rec->point13, v[1], v[2]);
+  /* The leader's end: the first annotation point collected (a leader the
+  ** dimension draws), else the end the element keeps; an element that
+  ** keeps none (both words 0) ends it at the feature point. */
+  double c0[2] = {v[1], v[2]};
+  if (!txlo__Collected(0, c0) && has_end && (end[0] != 0.0f || end[1] != 0.0f))
+    c0[0] = end[0], c0[1] = end[1];
   txlo__Store(rec->point14, c0[0], c0[1]);
+  float horizontal = 0.0f;
+  txlo__Values(data, 2, 10, 1, &horizontal);
+  rec->horiz_dir = (double)horizontal * TXLO_DEG_PER_RAD;
 }

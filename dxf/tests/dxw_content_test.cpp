@@ -302,3 +302,91 @@ TEST_F(DxwContent, WritersChooseTheirGroups)
 }
 
 }  // namespace
+
+namespace {
+
+struct DxwDimension13 : DxwDb {};
+
+// Version 13 writes a dimension's own groups, its extrusion among them,
+// then the subclass marker of its kind and the kind's points (a rotated
+// one closed by its own marker), as the published format has them: a
+// reader that goes by subclass (ezdxf here) finds every point where the
+// record put it.  A kind of no marker (38) writes neither marker nor
+// points.
+TEST_F(DxwDimension13, EachKindWritesItsMarkerBeforeItsPoints)
+{
+  Make(13);
+  BasicTables();
+  struct Kind { int type; const char *groups; };
+  const Kind kinds[] = {
+      {0, "210 AcDbAlignedDimension 13 14 50 AcDbRotatedDimension"},
+      {1, "210 AcDbAlignedDimension 13 14"},
+      {2, "210 AcDb2LineAngularDimension 13 14 15 16"},
+      {3, "210 AcDbDiametricDimension 15 40"},
+      {4, "210 AcDbRadialDimension 15 40"},
+      {5, "210 AcDb3PointAngularDimension 13 14 15"},
+      {70, "210 AcDbOrdinateDimension 13 14"},
+      {6, "210 AcDbOrdinateDimension 13 14"},
+      {38, "210"},
+  };
+  MDA_PTR p;
+  for (const Kind &k : kinds) {
+    txl_DimensionRec *r = (txl_DimensionRec *)New(TXL_RT(TXL_FAM_DIMENSION, 0), &p);
+    r->type = k.type;
+    const double base = 10.0 * (double)(&k - kinds);
+    double *points[] = {r->defpoint, r->point13, r->point14, r->point15, r->point16};
+    for (int i = 0; i < 5; i++) points[i][0] = base + i, points[i][1] = i + 0.5;
+    r->leader_length = k.type == 3 || k.type == 4 ? 2.0 : 0.0;
+    r->angle = k.type == 0 ? 30.0 : 0.0;
+    r->p.eh.extrusion[0] = 0.6, r->p.eh.extrusion[2] = 0.8;
+    Done(p);
+  }
+  std::string text;
+  ASSERT_EQ(Save("dims13.dxf", &text), 0);
+  // The groups after the dimension's marker, of the codes that tell.
+  std::vector<std::string> seen;
+  bool in = false, own = false;
+  std::string line;
+  for (const auto &[code, value] : dxw_Groups(text)) {
+    if (code == 0) {
+      if (in) seen.push_back(line);
+      in = value == "DIMENSION", own = false, line.clear();
+      continue;
+    }
+    if (!in) continue;
+    if (code == 100 && value == "AcDbDimension") own = true;
+    else if (own && (code == 100 || code == 210 || code == 40 || code == 50 || (code >= 13 && code <= 16)))
+      line += (line.empty() ? "" : " ") + (code == 100 ? value : std::to_string(code));
+  }
+  ASSERT_EQ(seen.size(), sizeof kinds / sizeof kinds[0]);
+  for (size_t i = 0; i < seen.size(); i++) EXPECT_EQ(seen[i], kinds[i].groups) << kinds[i].type;
+  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
+    if (getenv("CI")) FAIL() << "python3-ezdxf is not installed (CI)";
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  }
+  // ezdxf reads each point of each kind as written.
+  const std::string cmd =
+      "/usr/bin/python3 -c 'import sys, ezdxf\n"
+      "for e in ezdxf.readfile(sys.argv[1]).modelspace().query(\"DIMENSION\"):\n"
+      "    print(e.dxf.dimtype, *[\"%g,%g\" % (v.x, v.y) if v is not None else \"-\" for v in\n"
+      "        (e.dxf.get(n) for n in (\"defpoint\", \"defpoint2\", \"defpoint3\", \"defpoint4\", \"defpoint5\"))])' '" +
+      Path("dims13.dxf") + "'";
+  FILE *f = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  EXPECT_EQ(pclose(f), 0) << out;
+  EXPECT_EQ(out,
+            "0 0,0.5 1,1.5 2,2.5 - -\n"
+            "1 10,0.5 11,1.5 12,2.5 - -\n"
+            "2 20,0.5 21,1.5 22,2.5 23,3.5 24,4.5\n"
+            "3 30,0.5 - - 33,3.5 -\n"
+            "4 40,0.5 - - 43,3.5 -\n"
+            "5 50,0.5 51,1.5 52,2.5 53,3.5 -\n"
+            "70 60,0.5 61,1.5 62,2.5 - -\n"
+            "6 70,0.5 71,1.5 72,2.5 - -\n"
+            "38 80,0.5 - - - -\n");
+}
+
+}  // namespace

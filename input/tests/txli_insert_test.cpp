@@ -461,6 +461,8 @@ public:
     double p10[2], p13[2], p14[2], p15[2];
     const char *block = "*D1";
     const char *style = "";
+    double p16[2] = {0, 0};
+    double horiz = 0;   /* group 51 */
   };
   MDA_PTR Dimension(const Dim &d, double xdata_height = 0) {
     txl_DimensionRec *r = (txl_DimensionRec *)New(TXL_RT(TXL_FAM_DIMENSION, 0));
@@ -472,6 +474,8 @@ public:
     memcpy(r->point13, d.p13, sizeof d.p13);
     memcpy(r->point14, d.p14, sizeof d.p14);
     memcpy(r->point15, d.p15, sizeof d.p15);
+    memcpy(r->point16, d.p16, sizeof d.p16);
+    r->horiz_dir = d.horiz;
     r->text_mid[0] = 3, r->text_mid[1] = 4;
     if (d.text) {
       EXPECT_EQ(mda_StrDup(0, r, d.text, &r->text), 0);
@@ -620,7 +624,7 @@ TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
     const char *dimexplode;
     int itype;          /* 0: exploded */
     std::string text;   /* stored text */
-    double w[4][2];     /* (word after k, value) checks */
+    double w[6][2];     /* (word after k, value) checks */
   };
   const std::vector<Case> cases = {
       {"horizontal", {0, 0, "<>", {0, 0}, {1, 1}, {13.5, 1}, {0, 0}}, "NO", 1300, "12.50",
@@ -633,14 +637,31 @@ TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
        {{4, 1}, {6, 2}, {9, -3 * M_PI / 4}}},
       {"rotated across its points", {0, 30, "<>", {0, 0}, {0, 0}, {2, 0}, {0, 0}}, "NO", 1303, "1.73",
        {{4, 0}, {6, 2}, {9, M_PI / 6}}},
+      /* A rotation given as a whole turn (as a DWG file gives -20) is
+      ** filed within -pi..pi. */
+      {"rotated by 340 degrees", {0, 340, "<>", {0, 0}, {0, 0}, {2, 0}, {0, 0}}, "NO", 1303, "1.88",
+       {{4, 0}, {6, 2}, {9, -M_PI / 9}}},
       {"radius", {4, 0, "R<>", {2, 2}, {0, 0}, {0, 0}, {5, 6}}, "NO", 1305, "R5.00",
        {{5, 2}, {7, 5}, {8, 5}, {9, atan2(-4.0, -3.0)}}},
       {"diameter", {3, 0, "<>", {0, 0}, {0, 0}, {0, 0}, {6, 8}}, "NO", 1306, "10.00",
        {{5, 3}, {7, 5}, {8, 10}, {9, atan2(-4.0, -3.0)}}},
-      {"ordinate x", {102, 0, "<>", {7, 1}, {2, 3}, {0, 0}, {0, 0}}, "NO", 1309, "7.00",
-       {{5, 7}, {6, 2}, {7, 3}}},
-      {"ordinate y", {6, 0, "<>", {7, 4}, {2, 3}, {0, 0}, {0, 0}}, "NO", 1310, "4.00",
-       {{5, 4}, {6, 2}, {7, 3}}},
+      /* The origin's coordinate along the axis measured (k+5), its other
+      ** one (k+4), the feature point, the leader's end (k+8, k+9); the
+      ** measurement is the feature's distance from the origin. */
+      {"ordinate x", {102, 0, "<>", {7, 1}, {2, 3}, {9, 8}, {0, 0}}, "NO", 1309, "5.00",
+       {{5, 7}, {4, 1}, {6, 2}, {7, 3}, {8, 9}, {9, 8}}},
+      {"ordinate y", {6, 0, "<>", {7, 4}, {2, 3}, {9, 8}, {0, 0}}, "NO", 1310, "1.00",
+       {{5, 4}, {4, 7}, {6, 2}, {7, 3}, {8, 9}, {9, 8}}},
+      /* Axes turned by 30 degrees (group 51 -30, kept at k+10): the
+      ** feature (30, 20) of the turned axes from the origin (1, 2). */
+      {"ordinate x, turned",
+       {102, 0, "<>", {1, 2}, {1 + 30 * cos(M_PI / 6) - 20 * sin(M_PI / 6), 2 + 30 * sin(M_PI / 6) + 20 * cos(M_PI / 6)},
+        {9, 8}, {0, 0}, "*D1", "", {0, 0}, -30},
+       "NO", 1309, "30.00", {{5, 1}, {4, 2}, {10, -M_PI / 6}}},
+      {"ordinate y, turned",
+       {6, 0, "<>", {1, 2}, {1 + 30 * cos(M_PI / 6) - 20 * sin(M_PI / 6), 2 + 30 * sin(M_PI / 6) + 20 * cos(M_PI / 6)},
+        {9, 8}, {0, 0}, "*D1", "", {0, 0}, 330},
+       "NO", 1310, "20.00", {{5, 2}, {4, 1}, {10, -M_PI / 6}}},
       /* Vertex 15, legs through 13 and 14. */
       {"3-point angle", {5, 0, "<>", {5, 5}, {10, 0}, {0, 10}, {0, 0}}, "NO", 1304, "90.00",
        {{9, 0}, {10, M_PI / 2}, {5, 10}}},
@@ -648,6 +669,12 @@ TEST_F(TxliDimension, KindsBecomeElementsOrTheirBlocks) {
       ** towards the end nearer the arc point (16, at the origin here). */
       {"2-line angle", {2, 0, "<>", {0, 10}, {0, 0}, {10, 0}, {0, 0}}, "NO", 1304, "90.00",
        {{9, M_PI}, {10, -M_PI / 2}, {5, 5}, {8, 5}}},
+      /* The same lines with the arc point (1, 1) near their vertex: the
+      ** legs point from the vertex to the arc's side, though each line's
+      ** end nearer the arc point is the vertex. */
+      {"2-line angle, arc near the vertex",
+       {2, 0, "<>", {0, 10}, {0, 0}, {10, 0}, {0, 0}, "*D1", "", {1, 1}}, "NO", 1304, "90.00",
+       {{9, 0}, {10, M_PI / 2}, {5, 5}, {8, 5}}},
       {"unlisted kind", {9, 0, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "NO", 0, "", {}},
       {"dimexplode", {0, 0, "<>", {0, 0}, {1, 1}, {2, 2}, {0, 0}}, "YES", 0, "", {}},
   };

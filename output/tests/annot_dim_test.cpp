@@ -79,10 +79,12 @@ struct LinearCase {
   double p10[2], p13[2], p14[2];
   double rotation;
   int32_t type;
+  float angle_word = 0.0f;  /* k+9 */
 };
 
 TEST_F(DimFill, LinearKinds)
 {
+  const float kMinus20 = -20 * (float)std::numbers::pi / 180;
   const LinearCase cases[] = {
       {"horizontal, lines at P1 then P2", 1300, 0, 0, 100, 0, {{0, 10}, {100, 10}},
        {0, 10}, {0, 0}, {100, 0}, 0.0, 0},
@@ -93,13 +95,18 @@ TEST_F(DimFill, LinearKinds)
       {"one collected point: P2 stands for the second", 1300, 0, 0, 100, 0, {{0, 10}},
        {100, 0}, {0, 0}, {100, 0}, 0.0, 0},
       {"aligned at 45 degrees", 1302, 0, 0, 10, 10, {}, {0, 0}, {0, 0}, {10, 10}, 45.0, 1},
-      {"aligned, falling", 1303, 0, 0, 10, -10, {}, {0, 0}, {0, 0}, {10, -10}, -45.0, 1},
+      {"aligned, falling", 1302, 0, 0, 10, -10, {}, {0, 0}, {0, 0}, {10, -10}, -45.0, 1},
       {"aligned on one vertical", 1302, 5, 0, 5, -8, {}, {5, 0}, {5, 0}, {5, -8}, 90.0, 1},
-      {"aligned, coincident points", 1303, 5, 5, 5, 5, {}, {5, 5}, {5, 5}, {5, 5}, 0.0, 1},
+      {"aligned, coincident points", 1302, 5, 5, 5, 5, {}, {5, 5}, {5, 5}, {5, 5}, 0.0, 1},
+      /* A normal dimension measures along its angle word: rotated, not
+      ** aligned with its points. */
+      {"normal, falling points, measured along -20 degrees", 1303, 0, 0, 10, -10, {}, {0, 0}, {0, 0},
+       {10, -10}, (double)kMinus20 * 180.0 / std::numbers::pi, 0, kMinus20},
+      {"normal, coincident points", 1303, 5, 5, 5, 5, {}, {5, 5}, {5, 5}, {5, 5}, 0.0, 0},
   };
   for (const LinearCase &c : cases) {
     SCOPED_TRACE(c.what);
-    int32_t e = AddDim(c.itype, {7.0f, c.p1x, c.p1y, c.p2x, c.p2y});
+    int32_t e = AddDim(c.itype, {7.0f, c.p1x, c.p1y, c.p2x, c.p2y, 0.0f, c.angle_word});
     Collect(c.collected);
     txl_DimensionRec d = Fill(txlo_FillLinearDim, e);
     ExpectPoint(d.defpoint, c.p10[0], c.p10[1], "10");
@@ -128,16 +135,24 @@ TEST_F(DimFill, OtherKinds)
 {
   const float pi = (float)std::numbers::pi;
   /* Angular: P1 (0, 0) and P2 (10, 0) with legs at 0 and 90 degrees; 2 B
-  ** is 4. */
+  ** is 4.  Each leg's line runs along its direction (13 to 14, 15 to 10);
+  ** the arc point lies between the legs, on the bisector from their
+  ** vertex (10, 0), as far out as the farther point. */
   txl_DimensionRec a = Fill(txlo_FillAngularDim, AddDim(1304, {0, 1, 0, 0, 10, 0, 0, pi / 2}));
   EXPECT_EQ(a.type, 2);
-  ExpectPoint(a.point13, 4, 0, "13");
-  ExpectPoint(a.point14, -4, 0, "14");
-  ExpectPoint(a.defpoint, 10 + 4 * std::cos((double)(pi / 2)), 4, "10");
-  ExpectPoint(a.point15, 10 - 4 * std::cos((double)(pi / 2)), -4, "15");
-  ExpectPoint(a.point16, 5, 0, "16");
+  const double c90 = std::cos((double)(pi / 2)), r2 = std::sqrt(0.5);
+  ExpectPoint(a.point13, -4, 0, "13");
+  ExpectPoint(a.point14, 4, 0, "14");
+  ExpectPoint(a.point15, 10 - 4 * c90, -4, "15");
+  ExpectPoint(a.defpoint, 10 + 4 * c90, 4, "10");
+  EXPECT_NEAR(a.point16[0], 10 + 10 * r2, 1e-6);
+  EXPECT_NEAR(a.point16[1], 10 * r2, 1e-6);
   EXPECT_EQ(a.angle, 0.0);
   EXPECT_EQ(text, "<> ");
+  /* Parallel legs have no vertex: the arc point is the middle of P1 and
+  ** P2. */
+  txl_DimensionRec par = Fill(txlo_FillAngularDim, AddDim(1304, {0, 1, 0, 0, 10, 0, pi / 2, pi / 2}));
+  ExpectPoint(par.point16, 5, 0, "16 of parallel legs");
 
   /* Radial: centre (1, 2), radius 3, leader angle 0. */
   txl_DimensionRec r = Fill(txlo_FillRadiusDim, AddDim(1305, {0, 0, 1, 2, 3, 3, 0, 0}));
@@ -150,17 +165,26 @@ TEST_F(DimFill, OtherKinds)
   ExpectPoint(d.point15, -2, 2, "15");
   EXPECT_EQ(d.leader_length, 0.0);
 
-  /* Ordinate: value w 2 at (10, 20); X type for 1309. */
+  /* Ordinate of the feature (10, 20): the value word 2 is the origin's
+  ** coordinate along the axis measured (x for 1309, type 70), the word
+  ** before it (3) its other one; the leader's end is the collected point,
+  ** else the end the element keeps (k+8, k+9), else the feature point;
+  ** k+10 the horizontal direction (radians). */
   Collect({{30, 40}});
-  txl_DimensionRec x = Fill(txlo_FillOrdinateDim, AddDim(1309, {0, 0, 2, 10, 20}));
+  txl_DimensionRec x = Fill(txlo_FillOrdinateDim, AddDim(1309, {0, 3, 2, 10, 20, 31, 41}));
   EXPECT_EQ(x.type, 70);
   ExpectPoint(x.point13, 10, 20, "13");
-  ExpectPoint(x.defpoint, 12, 22, "10");
+  ExpectPoint(x.defpoint, 2, 3, "10");
   ExpectPoint(x.point14, 30, 40, "14");
+  EXPECT_EQ(x.horiz_dir, 0.0);
   Collect({});
-  txl_DimensionRec y = Fill(txlo_FillOrdinateDim, AddDim(1310, {0, 0, 2, 10, 20}));
+  txl_DimensionRec y = Fill(txlo_FillOrdinateDim, AddDim(1310, {0, 3, 2, 10, 20, 31, 41, -pi / 6}));
   EXPECT_EQ(y.type, 6);
-  ExpectPoint(y.point14, 10, 20, "14 without a collected point");
+  ExpectPoint(y.defpoint, 3, 2, "10 of the y type");
+  ExpectPoint(y.point14, 31, 41, "14 kept by the element");
+  EXPECT_NEAR(y.horiz_dir, -30.0, 1e-5) << "51: the axes measured along turned by 30 degrees";
+  txl_DimensionRec none = Fill(txlo_FillOrdinateDim, AddDim(1310, {0, 0, 2, 10, 20}));
+  ExpectPoint(none.point14, 10, 20, "14 without a collected or kept end");
 }
 
 TEST_F(DimFill, CapturedTextIsTakenCutAt256AndFreed)

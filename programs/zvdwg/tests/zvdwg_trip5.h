@@ -98,6 +98,8 @@ struct Change {
   const char *reason;
 };
 
+struct Outcome;
+
 // One drawing and how it goes through: the ezdxf script body (doc and msp
 // given), the version ezdxf writes (R12, R2000), keys of the sample's
 // input and output sections the case sets (key -> value as written, with
@@ -110,6 +112,10 @@ struct Case {
   std::vector<std::pair<std::string, std::string>> input, output;
   std::vector<Change> changes;
   bool not_translated = false;
+  // Checks of the case's own, run after both trips while the trip's
+  // folder holds the files written (f1 and f2 with the format's
+  // extension, judged.dxf after a DWG or neutral file) and the models.
+  std::function<void(const Trip &t, Format f, const Outcome &o)> inspect = nullptr;
 };
 
 // What a case's trip through one format gave: each run's messages
