@@ -65,6 +65,8 @@ std::string Ezdxf(const Trip &t, const std::string &script, const std::string &a
 std::map<std::string, std::string> FiledOf(const Trip &t, const std::string &model);
 kvm::Filed ReadFiled(const std::string &path);
 std::string Describe(const kvm::Element &e);
+// The strings of a filed model's text elements, sorted.
+std::vector<std::string> Texts(const kvm::Filed &f);
 
 // Two filed models alike: the same elements (item type, subpart, show
 // state and every word, reals within single precision), the same user
@@ -101,8 +103,9 @@ struct Change {
 // One drawing and how it goes through: the ezdxf script body (doc and msp
 // given), the version ezdxf writes (R12, R2000), keys of the sample's
 // input and output sections the case sets (key -> value as written, with
-// its quotes), the changes it states, and whether a run may leave a
-// record out ("not translated").
+// its quotes), the changes it states, whether a run may leave a record
+// out ("not translated"), and the judge's options (ezdxf_explode.py
+// compare: "mtext-lines", "drawn-text", blank-separated).
 struct Case {
   const char *name;
   const char *version;
@@ -110,6 +113,7 @@ struct Case {
   std::vector<std::pair<std::string, std::string>> input, output;
   std::vector<Change> changes;
   bool not_translated = false;
+  const char *judge = "";
 };
 
 // What a case's trip through one format gave: each run's messages
