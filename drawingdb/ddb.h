@@ -707,6 +707,8 @@ typedef struct txl_MtextRec {          /* 316 */
   double width;                 /* 41 */
   int32_t attachment;           /* 71 */
   int32_t direction;            /* 72 */
+  double rotation;              /* 50, degrees; the reader turns it into
+                                ** the direction when group 11 is missing */
 } txl_MtextRec;
 
 typedef struct txl_OleFrameRec {       /* 317 */

@@ -4,6 +4,7 @@
 ** MTEXT (its text as 256-byte pieces) and LEADER (its vertex list and the
 ** annotation it points to).
 */
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -156,6 +157,7 @@ const dxf_Field kMtext[] = {
   DXR_FIELD(txl_MtextRec, width, 41, R, 0.0, nullptr),
   DXR_FIELD(txl_MtextRec, attachment, 71, I, 1, "attachment point"),
   DXR_FIELD(txl_MtextRec, direction, 72, I, 1, "drawing direction"),
+  DXR_FIELD(txl_MtextRec, rotation, 50, R, 0, nullptr),
 };
 
 /* Groups 1 and 3 each open a piece at the end of the text. */
@@ -182,6 +184,14 @@ MSG_ID MtextCheck(dxf_ItemRead *r)
   static const int32_t kRequired[] = {10, 20, 30, 40, 71, 72};
   txl_MtextRec *m = (txl_MtextRec *)r->rec;
   if (!dxf__Seen(r, 7)) memcpy(m->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
+  /* The direction (group 11) says where the text runs; a file that gives
+  ** only the rotation (group 50, degrees) turns it by that. */
+  if (!dxf__Seen(r, 11) && !dxf__Seen(r, 21) && dxf__Seen(r, 50)) {
+    const double a = m->rotation * (M_PI / 180.0);
+    m->xdir[0] = cos(a);
+    m->xdir[1] = sin(a);
+    m->xdir[2] = 0.0;
+  }
   if (!r->extra[0]) dxf__MissingText(DXR_CTX_E, "text", 1, "");
   dxf__ReportMissing(r, DXR_CTX_E, kRequired, (int)std::size(kRequired));
   return dxf__ShrinkArray(m, &m->chunks, (uint32_t)m->chunk_count, TXL_MTEXT_CHUNK);

@@ -56,11 +56,14 @@ static int32_t txli__LineTypeCode(const char *name)
 }
 
 /* The Kavro colour of a DXF colour (0 outside 1..255); one that goes out
-** as another DXF colour is counted for the drawing's report. */
-static int32_t txli__MapColour(int32_t colour)
+** as another DXF colour is counted for the drawing's report, and so is a
+** colour outside 1..255 when counted is set (a layer's: it comes in as
+** the default colour, which goes out as 7). */
+static int32_t txli__MapColour(int32_t colour, bool counted = false)
 {
-  if (colour < 1 || colour > 255) return 0;
-  const int32_t kavro = txli_ColourMap[colour];
+  const bool valid = colour >= 1 && colour <= 255;
+  if (!valid && !counted) return 0;
+  const int32_t kavro = valid ? txli_ColourMap[colour] : 0;
   const int32_t back = txl_DxfColour(kavro);
   if (back != colour)
     txl_CountColourChange("elements of DXF colours came in as Kavro colours that go out as other "
@@ -93,11 +96,11 @@ void txli_ResolveColour(int32_t colour, const char *layer, int32_t *code)
     *code = txli__MapColour(colour);
   } else if (colour == 256) {
     const txli_LayerInfo *info = txli__FindLayer(txli__EffectiveLayer(layer));
-    /* A switched-off layer keeps its colour as a negative number. */
+    /* A switched-off layer keeps its colour as a negative number.  A
+    ** layer of no colour (0, or past 255) is named in the report. */
     if (info) {
-      int32_t c = info->colour;
-      if (c < 0 && c > -256) c = -c;
-      *code = txli__MapColour(c);
+      const int32_t c = info->colour;
+      *code = txli__MapColour(c < 0 && c > -65536 ? -c : c, true);
     }
   } else if (colour == 0 && txli_Placement.inside_insert != 0) {
     *code = txli__MapColour(txli_Placement.insert_colour);

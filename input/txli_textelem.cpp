@@ -493,18 +493,40 @@ void txli_WrapMtextLine(const std::string &text, int32_t limit, std::vector<Mtex
   if (!line.empty() || lines.size() == first) flush(line);   /* an empty paragraph is a line */
 }
 
-/* Position and codes of element line n of an MTEXT. */
-void txli_PlaceMtextLine(const txl_MtextRec *mtext, int32_t n, double spacing, double angle,
-                         double point[2], int32_t codes[3])
+/* Position and codes of element line n of the count an MTEXT makes.  The
+** attachment point is a corner, side or centre of the MTEXT's lines as the
+** drawing lays them out: the top of the first line's capitals, the middle
+** of the whole, or the last baseline, a line pitch of 5/3 of the height
+** apart (the drawing's single "3-on-5" spacing), and the left end, middle
+** or right end of a line.  Each line becomes an element of its own whose
+** reference point, by the codes it gets, stands where the output direction
+** takes it back off: half a character gap before the line's first glyph,
+** and half a line gap above its capitals (top), at its middle, or half a
+** line gap below its baseline (bottom).  The offsets use the sizes as the
+** element keeps them (single reals), so a line written and read again
+** comes back at the point it had. */
+void txli_PlaceMtextLine(const txl_MtextRec *mtext, int32_t n, int32_t count, const Measures &m,
+                         double angle, double point[2], int32_t codes[3])
 {
   int a = mtext->attachment >= 1 && mtext->attachment <= 9 ? mtext->attachment : 1;
   int column = (a - 1) % 3, row = (a - 1) / 3;
   codes[0] = column == 0 ? 0 : column == 1 ? 2 : 4;
   codes[1] = row == 0 ? 4 : row == 1 ? 2 : 0;
   codes[2] = column;
-  double down = n * spacing;
-  point[0] = mtext->insert[0] + txli_Placement.offset[0] + down * sin(angle);
-  point[1] = mtext->insert[1] + txli_Placement.offset[1] - down * cos(angle);
+  const double gap = (double)(float)m.pitch - (double)(float)m.width;
+  const double line_gap = (double)(float)m.spacing - (double)(float)m.height;
+  const double pitch = m.height * 5.0 / 3.0;
+  /* The reference point above the attachment point. */
+  double up = 0.0;
+  switch (row) {
+  case 0: up = line_gap * 0.5 - n * pitch; break;
+  case 1: up = ((count - 1) * 0.5 - n) * pitch; break;
+  default: up = (count - 1 - n) * pitch - line_gap * 0.5; break;
+  }
+  const double along = -gap * 0.5;
+  const double c = cos(angle), s = sin(angle);
+  point[0] = mtext->insert[0] + txli_Placement.offset[0] + along * c - up * s;
+  point[1] = mtext->insert[1] + txli_Placement.offset[1] + along * s + up * c;
   txli__Transform(point);
 }
 
@@ -588,7 +610,8 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
     if (*status != 0 || txli_D.model_full) break;
     double point[2];
     int32_t codes[3];
-    txli_PlaceMtextLine(mtext, txli__mtext_lines, local.spacing, angle, point, codes);
+    txli_PlaceMtextLine(mtext, txli__mtext_lines, (int32_t)lines.size(), local, angle, point,
+                        codes);
     txli__mtext_lines++;
     int32_t length = (int32_t)line.bytes.size();
     if (length < 1) continue;   /* an empty paragraph only moves the next line */

@@ -221,6 +221,30 @@ static void txlo__MapRoundTrip(int32_t b, char *out, int32_t *n)
   out[(*n)++] = *esc;
 }
 
+/* The character at *i (an escape and the character after it, *i then on
+** that one) as it is written, appended at out[*n]: at most three bytes. */
+static void txlo__MapChar(const uint8_t *text, int32_t count, int32_t two_byte, int32_t *i,
+                          char *out, int32_t *n)
+{
+  int32_t hi = two_byte ? text[2 * *i] : 0, v = two_byte ? text[2 * *i + 1] : text[*i];
+  if (hi == 0 && v == TXLO_CODE_LITERAL && *i + 1 < count) {
+    /* An escape: the character after it stands for itself. */
+    ++*i;
+    hi = two_byte ? text[2 * *i] : 0;
+    v = two_byte ? text[2 * *i + 1] : text[*i];
+    if (hi == 0 && v >= 32 && v < 127) {
+      out[(*n)++] = (char)v;
+      return;
+    }
+  }
+  if (hi == 0)
+    txlo__MapNarrow(v, out, n);
+  else if (hi == 2)
+    txlo__MapSymbol(v, out, n);
+  else
+    out[(*n)++] = '?';
+}
+
 void txlo_MapTextChunk(const uint8_t *text, int32_t count, int32_t two_byte, char *out,
                        int32_t *out_length, int32_t *next)
 {
@@ -247,23 +271,19 @@ void txlo_MapTextChunk(const uint8_t *text, int32_t count, int32_t two_byte, cha
     }
   } else {
     for (; i < count && n < limit; i++) {
-      int32_t hi = two_byte ? text[2 * i] : 0, v = two_byte ? text[2 * i + 1] : text[i];
-      if (hi == 0 && v == TXLO_CODE_LITERAL && i + 1 < count) {
-        /* An escape: the character after it stands for itself. */
-        i++;
-        hi = two_byte ? text[2 * i] : 0;
-        v = two_byte ? text[2 * i + 1] : text[i];
-        if (hi == 0 && v >= 32 && v < 127) {
-          out[n++] = (char)v;
-          continue;
+      const int32_t start = n;
+      txlo__MapChar(text, count, two_byte, &i, out, &n);
+      /* A percent sign that a "%" follows would open a "%%" code with it:
+      ** it is written as the code of the sign itself, "%%%". */
+      if (n == start + 1 && out[start] == '%' && i + 1 < count) {
+        char next[4];
+        int32_t j = i + 1, k = 0;
+        txlo__MapChar(text, count, two_byte, &j, next, &k);
+        if (k > 0 && next[0] == '%') {
+          out[n++] = '%';
+          out[n++] = '%';
         }
       }
-      if (hi == 0)
-        txlo__MapNarrow(v, out, &n);
-      else if (hi == 2)
-        txlo__MapSymbol(v, out, &n);
-      else
-        out[n++] = '?';
     }
   }
   out[n] = '\0';

@@ -248,8 +248,10 @@ void txlo_ScanTextEscapes(int32_t *last, uint8_t *buffer, int32_t two_byte);
 ** *next moves past the characters used.  A narrow backslash before a
 ** character is an escape: it adds no byte, and the character after it is
 ** written as itself when it is printable ASCII (an escaped "{" is a brace,
-** not the diameter sign), else as any character is.  The round-trip form
-** carries the backslash as every other byte. */
+** not the diameter sign), else as any character is.  A percent sign
+** whose next written byte is a "%" is written as "%%%", the code of the
+** sign itself, so that the two do not read back as a "%%" code.  The
+** round-trip form carries the backslash as every other byte. */
 void txlo_MapTextChunk(const uint8_t *text, int32_t count, int32_t two_byte, char *out,
                        int32_t *out_length, int32_t *next);
 /* Geometric-tolerance conversion of count 2-byte characters into out

@@ -424,6 +424,23 @@ TEST_F(DwgxRent, MtextKeepsItsWholeTextInPiecesOf256)
   EXPECT_EQ(Get<txl_MtextRec>(v[0]).attachment, 5);
 }
 
+// A turned MTEXT of a version-13 drawing carries its turn as its direction
+// (a DWG MTEXT has no rotation of its own): the record keeps it whole.
+TEST_F(DwgxRent, MtextKeepsItsDirection)
+{
+  const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+  Add(DWG_MTEXT, [&](dwg_EntityHeader &, dwg_EntityData &d) {
+    strcpy(d.mtext.text, "TURNED");
+    d.mtext.x_dir[0] = c;
+    d.mtext.x_dir[1] = s;
+  });
+  ASSERT_EQ(Load(), 0);
+  auto r = Only<txl_MtextRec>(TXL_FAM_MTEXT);
+  EXPECT_EQ(r.xdir[0], c);
+  EXPECT_EQ(r.xdir[1], s);
+  EXPECT_EQ(r.xdir[2], 0.0);
+}
+
 // ---- SPLINE, LEADER, MLINE ---------------------------------------------------------
 
 TEST_F(DwgxRent, SplinesPlainAndRationalReadTheirStreamsInOrder)

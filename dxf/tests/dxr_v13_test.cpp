@@ -169,6 +169,15 @@ const std::vector<V13Case> &Cases()
                                {1, Long(300)}, {7, "ROMANS"}},
      TXL_RT(316, 0), REC(txl_MtextRec) ASSERT_EQ(r->chunk_count, 1); EXPECT_EQ(std::string(r->chunks[0]), Long(255));
      EXPECT_STREQ(r->style, "ROMANS"); END, {"its first 255 characters are kept"}},
+    /* A rotation (degrees) without a direction turns the direction; a
+    ** direction given wins over it. */
+    {"mtext_rotation", "ENTITIES", {{0, "MTEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2"}, {71, "1"}, {72, "1"},
+                                    {1, "a"}, {50, "30"}},
+     TXL_RT(316, 0), REC(txl_MtextRec) EXPECT_EQ(r->rotation, 30.0); EXPECT_NEAR(r->xdir[0], std::sqrt(0.75), 1e-15);
+     EXPECT_NEAR(r->xdir[1], 0.5, 1e-15); EXPECT_EQ(r->xdir[2], 0.0); END, {}},
+    {"mtext_direction_and_rotation", "ENTITIES", {{0, "MTEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2"}, {71, "1"},
+                                                  {72, "1"}, {1, "a"}, {50, "30"}, {11, "0"}, {21, "1"}, {31, "0"}},
+     TXL_RT(316, 0), REC(txl_MtextRec) EXPECT_EQ(r->xdir[0], 0.0); EXPECT_EQ(r->xdir[1], 1.0); END, {}},
     {"leader_more_than_76", "ENTITIES", {{0, "LEADER"}, {8, "0"}, {3, "ISO"}, {40, "1"}, {41, "2"}, {77, "0"}, {76, "2"},
                                           {10, "1"}, {20, "2"}, {10, "3"}, {20, "4"}, {30, "5"}, {10, "6"}, {20, "7"}},
      TXL_RT(314, 0), REC(txl_LeaderRec) ASSERT_EQ(r->vertex_count, 3); EXPECT_EQ(r->vertices[1][2], 5.0);

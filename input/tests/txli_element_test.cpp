@@ -88,6 +88,41 @@ TEST_F(Txli, ColourAndLineTypePolicy) {
   }
 }
 
+/* Entities of a layer's colour take the colour the layer gives; one that
+** goes out as another DXF colour is named in the drawing's report, and so
+** is a layer of no colour (0, or past 255, switched off or not): it comes
+** in as the default Kavro colour, which goes out as 7. */
+TEST_F(Txli, LayerColoursThatChangeAreReported) {
+  BeginDrawing();
+  txl_ForgetChanges();
+  AddLayerTable({{"RED", 0, 1, "CONTINUOUS"},
+                 {"OFF", 0, -3, "CONTINUOUS"},
+                 {"NONE", 0, 0, "CONTINUOUS"},
+                 {"GREY", 0, 8, "CONTINUOUS"},
+                 {"WIDE", 0, -300, "CONTINUOUS"}});
+  const struct {
+    const char *layer;
+    int32_t code;
+  } cases[] = {{"RED", 3}, {"OFF", 1}, {"NONE", 0}, {"NONE", 0}, {"GREY", 18}, {"WIDE", 0}};
+  for (const auto &c : cases) {
+    int32_t colour = -1;
+    txli_ResolveColour(256, c.layer, &colour);
+    EXPECT_EQ(colour, c.code) << c.layer;
+  }
+  testing::internal::CaptureStderr();
+  txl_ReportChanges(TXLI_CHANGED, 0);
+  msg_Flush(MSG_F_ALL);
+  /* The printer's line breaks made blanks. */
+  std::string err;
+  for (char ch : testing::internal::GetCapturedStderr())
+    if (!(ch == ' ' || ch == '\n') || err.empty() || err.back() != ' ')
+      err += ch == '\n' ? ' ' : ch;
+  EXPECT_NE(err.find("(DXF colour: elements, Kavro colour, DXF colour out): 0: 2, 0, 7; 8: 1, "
+                     "18, 9; 300: 1, 0, 7."),
+            std::string::npos)
+      << err;
+}
+
 TEST_F(Txli, PolylineWidthStyles) {
   BeginDrawing();
   struct Case {

@@ -1034,9 +1034,11 @@ TEST_F(TxliInsert, ExplodedTextsTurnWithTheInsertAndAreScaledOnce) {
       ** insertion point and half a height above it: (0.833, 2.5) in the
       ** block. */
       {"TEXT", 10 - 3 * 2.5, 2 * (1 - (1 - 0.666) / 2)},
-      /* The MTEXT's lines, one line spacing (1.666) apart in the block. */
-      {"MTEXT line 1", 10 - 3 * 2, 2},
-      {"MTEXT line 2", 10 - 3 * (2 - 1.666), 2},
+      /* The MTEXT's lines, 5/3 of the height apart in the block, each
+      ** element's point half a gap (0.167) before its line and half a
+      ** line gap (0.333) above its capitals, which reach up to 2. */
+      {"MTEXT line 1", 10 - 3 * (2 + 0.333), 2 * (1 - 0.167)},
+      {"MTEXT line 2", 10 - 3 * (2 + 0.333 - 5.0 / 3.0), 2 * (1 - 0.167)},
   };
   for (size_t i = 0; i < 3; i++) {
     SCOPED_TRACE(want[i].what);

@@ -238,8 +238,12 @@ std::string Mtext(const std::string &value, int attach, double width, double hei
 
 } // namespace
 
-/* "\P" ends a line; lines stack down by the line spacing (height 1:
-** 1.666); attachment points give the three codes. */
+/* "\P" ends a line; the lines stand as the drawing lays them out, 5/3 of
+** the height apart (height 1, width 0.666, pitch 1, line spacing 1.666):
+** attached at the top left (10, 20), the first line's capitals reach up to
+** 20 and start at 10; each element's reference point lies half a gap
+** (0.167) before that and, by its codes, half a line gap (0.333) above
+** the capitals.  The attachment points give the codes and the point. */
 TEST_F(TxliText, MtextLinesAndAttachments)
 {
   std::string out = Translate(Mtext("ONE\\PTWO\\PTHREE", 1, 0.0));
@@ -252,8 +256,8 @@ TEST_F(TxliText, MtextLinesAndAttachments)
     EXPECT_EQ(f[i].I(0), 15);
     EXPECT_EQ(f[i].I(4), 25);
     EXPECT_EQ(f[i].I(5), 100);
-    EXPECT_NEAR(f[i].R(24), 10.0, 1e-5);
-    EXPECT_NEAR(f[i].R(25), 20.0 - 1.666 * i, 1e-5);
+    EXPECT_NEAR(f[i].R(24), 10.0 - 0.167, 1e-5);
+    EXPECT_NEAR(f[i].R(25), 20.0 + 0.333 - 5.0 / 3.0 * i, 1e-5);
     EXPECT_EQ(f[i].I(26), 1);
     EXPECT_EQ(f[i].I(27), (int32_t)strlen(words[i]));
     EXPECT_EQ(f[i].Bytes(28, strlen(words[i])), words[i]);
@@ -263,14 +267,54 @@ TEST_F(TxliText, MtextLinesAndAttachments)
     EXPECT_NEAR(f[i].R(102), 1.666, 1e-6);
     EXPECT_EQ(f[i].I(112), 1);
   }
+  /* Two lines: the attachment point is the top of the first line's
+  ** capitals, the middle of the two lines (1 + 5/3 high), or the second
+  ** baseline; the reference point of a top line lies half a line gap
+  ** above its capitals, of a middle one at its middle, of a bottom one
+  ** half a line gap below its baseline. */
   const int32_t codes[9][3] = {{0, 4, 0}, {2, 4, 1}, {4, 4, 2}, {0, 2, 0}, {2, 2, 1},
                                {4, 2, 2}, {0, 0, 0}, {2, 0, 1}, {4, 0, 2}};
+  const double first[3] = {20.333, 20.0 + 5.0 / 6.0, 20.0 + 5.0 / 3.0 - 0.333};
   for (int a = 1; a <= 9; a++) {
     SCOPED_TRACE(a);
-    Translate(Mtext("X", a, 0.0));
+    Translate(Mtext("X\\PY", a, 0.0));
     std::vector<Filed> g = Filed_();
-    ASSERT_EQ(g.size(), 1u);
-    for (int k = 0; k < 3; k++) EXPECT_EQ(g[0].I(107 + k), codes[a - 1][k]);
+    ASSERT_EQ(g.size(), 2u);
+    for (int i = 0; i < 2; i++) {
+      for (int k = 0; k < 3; k++) EXPECT_EQ(g[i].I(107 + k), codes[a - 1][k]);
+      EXPECT_NEAR(g[i].R(24), 10.0 - 0.167, 1e-5);
+      EXPECT_NEAR(g[i].R(25), first[(a - 1) / 3] - 5.0 / 3.0 * i, 1e-5);
+    }
+  }
+}
+
+/* A turned MTEXT: its direction (group 11) says where its lines run, or,
+** without one, its rotation (group 50, degrees); the direction wins over
+** the rotation.  Each line turns about the attachment point. */
+TEST_F(TxliText, MtextTurnsByItsDirectionOrItsRotation)
+{
+  const struct {
+    std::string groups;
+    double angle;
+  } cases[] = {
+      {Group(50, "30.0"), M_PI / 6},
+      {Group(11, "0.0") + Group(21, "2.0") + Group(31, "0.0") + Group(50, "30.0"), M_PI / 2},
+      {"", 0.0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.angle);
+    std::string out = Translate(Mtext("A\\PB", 1, 0.0, 1.0, c.groups));
+    std::vector<Filed> f = Filed_();
+    ASSERT_EQ(f.size(), 2u) << out;
+    const double ca = std::cos(c.angle), sa = std::sin(c.angle);
+    for (int i = 0; i < 2; i++) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(f[i].R(103), c.angle, 1e-6);
+      /* Along -0.167, up 0.333 - i 5/3, turned. */
+      const double along = -0.167, up = 0.333 - 5.0 / 3.0 * i;
+      EXPECT_NEAR(f[i].R(24), 10.0 + along * ca - up * sa, 1e-5);
+      EXPECT_NEAR(f[i].R(25), 20.0 + along * sa + up * ca, 1e-5);
+    }
   }
 }
 

@@ -172,6 +172,23 @@ TEST_F(Annot, BalloonOfAScaledView)
   Expect(Got(), {C(3, 5, 1.5)});
 }
 
+/* A delta of a view drawn at scale 2: its point comes out at half its
+** model place; the outline keeps its size (the model's units per inch). */
+TEST_F(Annot, DeltaOfAScaledView)
+{
+  txlo_Context.apply_view_scale = 1;
+  txlo_Context.view.scale = 2.0f;
+  txlo_Context.view.inverse = 0.5f;
+  int32_t delta = Add(1510, Element({30, 150}));
+  const MSG_ID st = Go(txlo_OutDelta, delta);
+  txlo_Context.apply_view_scale = 0;
+  txlo_Context.view.scale = txlo_Context.view.inverse = 1.0f;
+  ASSERT_EQ(st, 0) << err;
+  std::vector<Drawn> d = Got();
+  ASSERT_EQ(d.size(), 6u);
+  Expect({d[0]}, {A(15, 75, 0.1657 * 20, 20, 160)});
+}
+
 TEST_F(Annot, CompositeDeltaDispatchesItsMembers)
 {
   int32_t member = Out::Line(1, 2, 3, 4);

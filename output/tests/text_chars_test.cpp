@@ -171,6 +171,36 @@ TEST_F(Options, EscapedCharactersAreThemselves)
             std::vector<std::string>{"{."});
 }
 
+/* A percent sign before what is written with a "%" (another sign, or a
+** character written as a "%%" code) would open a code with it when read
+** back: it is written as "%%%", the sign's own code.  Elsewhere it is a
+** plain "%". */
+TEST_F(Options, PercentSignsDoNotOpenCodes)
+{
+  const struct {
+    std::string stored;
+    int32_t two_byte;
+    const char *written;
+  } cases[] = {
+      {"L%%P", 0, "L%%%%P"},
+      {"%%c", 0, "%%%%c"},
+      {"%%u", 0, "%%%%u"},
+      {"50% done", 0, "50% done"},
+      {"100%", 0, "100%"},
+      {"%\\%x", 0, "%%%%x"},
+      {"%\\\\%", 0, "%\\%"},
+      {"%\xfa", 0, "%%%%%D"},
+      {"%\xf1%{", 0, "%%%%%P%%%%%C"},
+      {"%\\{", 0, "%{"},
+      {Wide({{0, '%'}, {2, '_'}, {0, '%'}, {0, 'd'}}), 1, "%%%%%P%d"},
+      {Wide({{0, '%'}, {0, '%'}, {0, 'P'}}), 1, "%%%%P"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(Chunks(c.stored, c.two_byte), std::vector<std::string>{c.written});
+  }
+}
+
 /* A control byte that is no layout code reaches the value as a blank,
 ** in either form. */
 TEST_F(Options, ControlBytesAreWrittenAsBlanks)

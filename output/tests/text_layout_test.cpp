@@ -148,6 +148,16 @@ std::vector<Row> Rows()
                      0.25, 0.5),
                    T([] { std::string s; for (int i = 0; i < 16; i++) s += "%%D"; return s; }(),
                      0.25 + 84 * 1.5, 0.5)}});
+  /* Five escaped braces and 90 degree signs: the first chunk takes the
+  ** braces (a byte each) and 83 signs; the second starts 88 cells on, as
+  ** many as the first drew (an escape's backslash takes none). */
+  rows.push_back({"EscapesBeforeAChunkCut",
+                  S([] { std::string s; for (int i = 0; i < 5; i++) s += "\\{"; return s; }() +
+                    std::string(90, '!')),
+                  {T("{{{{{" + [] { std::string s; for (int i = 0; i < 83; i++) s += "%%D"; return s; }(),
+                     0.25, 0.5),
+                   T([] { std::string s; for (int i = 0; i < 7; i++) s += "%%D"; return s; }(),
+                     0.25 + 88 * 1.5, 0.5)}});
   TextSpec turned = S("AB");
   turned.x = 10;
   turned.y = 20;

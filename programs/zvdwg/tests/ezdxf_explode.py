@@ -5,10 +5,19 @@
 #       body in file BODY with doc (a new VERSION drawing) and msp (its
 #       model space), then saves doc as OUT
 #   ezdxf_explode.py list FILE                 the primitives of FILE
-#   ezdxf_explode.py compare ORIGINAL BACK     the primitives of the two
-#       matched kind by kind within 1e-6 of the original's size: prints
-#       "size S", "matched N", then one line per primitive left over,
-#       "only-original KIND ..." or "only-back KIND ...".
+#   ezdxf_explode.py compare ORIGINAL BACK [OPTION ...]  the primitives of
+#       the two matched kind by kind within 1e-6 of the original's size:
+#       prints "size S", "matched N", then one line per primitive left
+#       over, "only-original KIND ..." or "only-back KIND ...".  Options:
+#       mtext-lines  each MTEXT of the original is the lines ezdxf's MTEXT
+#                    explode (ezdxf.addons.MTextExplode) lays out, a TEXT per
+#                    word, measured in ezdxf's monospaced font (a character as
+#                    wide as its height times the width factor); they match
+#                    within 1e-3 (the layout's line pitch is 1.667 of the
+#                    height, rounded).  Lines of one word each compare whole.
+#       drawn-text   strings compare as drawn: ezdxf's plain text, after the
+#                    two codes ezdxf leaves as typed are read: "%%%" a percent
+#                    sign, "%%nnn" the character numbered nnn.
 # Model space is exploded recursively (INSERTs with their visible ATTRIBs,
 # DIMENSIONs through their blocks); polylines become their LINE and ARC
 # segments, so a polyline and lines that draw the same path are alike.
@@ -107,7 +116,49 @@ def primitive(e):
     return (t, [], None)
 
 
-def explode(path):
+# Primitives placed by ezdxf's MTEXT layout (option mtext-lines), by id:
+# matched within LAID_OUT_TOL.
+LAID_OUT = set()
+LAID_OUT_TOL = 1e-3
+
+
+def mtext_lines(doc, e):
+    """The TEXT entities ezdxf's MTEXT explode makes of e, in a scratch
+    block of doc, measured in its monospaced font."""
+    from ezdxf.addons import MTextExplode
+
+    ezdxf.options.use_matplotlib = False
+    scratch = doc.blocks.new(name="ZV_JUDGE_MTEXT_%d" % len(doc.blocks))
+    with MTextExplode(scratch) as xpl:
+        xpl.explode(e, destroy=False)
+    return [t for t in scratch if t.dxftype() == "TEXT"]
+
+
+def drawn(text):
+    """A TEXT's string as drawn: "%%%" and "%%nnn" read, then ezdxf's plain
+    text of the rest (the characters read stand apart from it)."""
+    from ezdxf.tools.text import plain_text
+
+    held, out, i = [], "", 0
+    while i < len(text):
+        if text.startswith("%%", i) and i + 2 < len(text):
+            c = text[i + 2]
+            n = 0
+            while n < 3 and i + 2 + n < len(text) and text[i + 2 + n].isdigit():
+                n += 1
+            if c == "%" or n > 0:
+                held.append("%" if c == "%" else chr(int(text[i + 2:i + 2 + n])))
+                out += chr(0xE000 + len(held) - 1)
+                i += 3 if c == "%" else 2 + n
+                continue
+        out += text[i]
+        i += 1
+    out = plain_text(out)
+    return "".join(held[ord(ch) - 0xE000] if 0xE000 <= ord(ch) < 0xE000 + len(held) else ch
+                   for ch in out)
+
+
+def explode(path, options=()):
     doc = ezdxf.readfile(path)
     out = []
     todo = list(disassemble.recursive_decompose(doc.modelspace()))
@@ -118,8 +169,16 @@ def explode(path):
             # Segments (LINE, ARC), or a mesh's faces (3DFACE).
             todo[0:0] = list(e.virtual_entities())
             continue
+        if t == "MTEXT" and "mtext-lines" in options and not hidden(e):
+            for line in mtext_lines(doc, e):
+                p = primitive(line)
+                LAID_OUT.add(id(p))
+                out.append(p)
+            continue
         p = primitive(e)
         if p is not None:
+            if "drawn-text" in options and p[0] == "TEXT":
+                p = (p[0], p[1], drawn(p[2]))
             out.append(p)
     return out
 
@@ -176,16 +235,17 @@ def show(p):
     return "%s %s%s" % (kind, text, "" if s is None else " %r" % s)
 
 
-def compare(original, back):
-    a, b = explode(original), explode(back)
+def compare(original, back, options=()):
+    a, b = explode(original, options), explode(back, options)
     size = size_of(a)
     tol = 1e-6 * size
     used = [False] * len(b)
     left = []
     matched = 0
     for p in a:
+        t = max(tol, LAID_OUT_TOL) if id(p) in LAID_OUT else tol
         for i, q in enumerate(b):
-            if not used[i] and alike(p, q, tol):
+            if not used[i] and alike(p, q, t):
                 used[i] = True
                 matched += 1
                 break
@@ -206,8 +266,9 @@ def main(argv):
     elif len(argv) == 3 and argv[1] == "list":
         for p in explode(argv[2]):
             print(show(p))
-    elif len(argv) == 4 and argv[1] == "compare":
-        compare(argv[2], argv[3])
+    elif len(argv) >= 4 and argv[1] == "compare" and \
+            all(o in ("mtext-lines", "drawn-text") for o in argv[4:]):
+        compare(argv[2], argv[3], argv[4:])
     else:
         sys.stderr.write(__doc__ if __doc__ else "usage: see the head of this file\n")
         return 2

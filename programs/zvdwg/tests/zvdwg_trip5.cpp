@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -105,6 +106,17 @@ std::string Describe(const kvm::Element &e) {
   return o.str();
 }
 
+std::vector<std::string> Texts(const kvm::Filed &f) {
+  std::vector<std::string> out;
+  for (const kvm::Element &e : f.m.elements)
+    if (e.itype == 1400) {
+      const int32_t at = e.Word(5);
+      out.push_back(e.Text(at + 4, e.Word(at + 3)));
+    }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 size_t ExpectSameFiled(const kvm::Filed &x, const kvm::Filed &w, const ListedLines &listed, float tolerance) {
   EXPECT_EQ(x.overlays, w.overlays);
   EXPECT_EQ(x.other.size(), w.other.size());
@@ -184,7 +196,8 @@ bool Ran(const Case &c, const std::string &what, const ZvdwgOutcome &o, Outcome 
 // less the case's stated changes for the format.
 void Judge(const Trip &t, const Case &c, Format f, const std::string &back, Outcome *out) {
   const std::string cmd = "/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_explode.py' compare '" +
-                          t.Dxf("original.dxf") + "' '" + back + "' > '" + t.dir + "/judge.out' 2>&1";
+                          t.Dxf("original.dxf") + "' '" + back + "' " + c.judge + " > '" + t.dir +
+                          "/judge.out' 2>&1";
   const int rc = system(cmd.c_str());
   const std::string raw = zvdwg_ReadFile(t.dir + "/judge.out");
   ASSERT_EQ(rc, 0) << raw;

@@ -65,6 +65,8 @@ std::string Ezdxf(const Trip &t, const std::string &script, const std::string &a
 std::map<std::string, std::string> FiledOf(const Trip &t, const std::string &model);
 kvm::Filed ReadFiled(const std::string &path);
 std::string Describe(const kvm::Element &e);
+// The strings of a filed model's text elements, sorted.
+std::vector<std::string> Texts(const kvm::Filed &f);
 
 // Two filed models alike: the same elements (item type, subpart, show
 // state and every word, reals within single precision), the same user
@@ -103,8 +105,9 @@ struct Outcome;
 // One drawing and how it goes through: the ezdxf script body (doc and msp
 // given), the version ezdxf writes (R12, R2000), keys of the sample's
 // input and output sections the case sets (key -> value as written, with
-// its quotes), the changes it states, and whether a run may leave a
-// record out ("not translated").
+// its quotes), the changes it states, whether a run may leave a record
+// out ("not translated"), and the judge's options (ezdxf_explode.py
+// compare: "mtext-lines", "drawn-text", blank-separated).
 struct Case {
   const char *name;
   const char *version;
@@ -112,6 +115,7 @@ struct Case {
   std::vector<std::pair<std::string, std::string>> input, output;
   std::vector<Change> changes;
   bool not_translated = false;
+  const char *judge = "";
   // Checks of the case's own, run after both trips while the trip's
   // folder holds the files written (f1 and f2 with the format's
   // extension, judged.dxf after a DWG or neutral file) and the models.

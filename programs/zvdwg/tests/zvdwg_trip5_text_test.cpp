@@ -16,19 +16,8 @@
 namespace {
 
 using trip5::Case;
+using trip5::Texts;
 using trip5::kEveryFormat;
-
-// The strings of a filed model's text elements, sorted.
-std::vector<std::string> Texts(const kvm::Filed &f) {
-  std::vector<std::string> out;
-  for (const kvm::Element &e : f.m.elements)
-    if (e.itype == 1400) {
-      const int32_t at = e.Word(5);
-      out.push_back(e.Text(at + 4, e.Word(at + 3)));
-    }
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());

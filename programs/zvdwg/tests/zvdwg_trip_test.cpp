@@ -202,21 +202,27 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
   // Texts by layer, insertion point, height and string (in the judge's
   // order), where the two sides differ by what the directions do:
   // - the dimension's text comes back left-aligned where its layout starts
-  //   it (29.167, -10.5), where the original is centred at (30, -10);
+  //   it, where the original is centred at (30, -10): a TEXT of the
+  //   dimension's block (version 12) at (29.167, -10.5), as Kavro centres
+  //   its glyphs; an MTEXT (version 2000) at (29, -10.5), where the
+  //   drawing lays out its line;
   // - the ATTRIB's value comes back as it was and the user attribute beside
   //   it goes out as a hidden ATTRIB of its number and text at the
   //   insert's origin;
-  // - the MTEXT's two lines come back as two texts at their lines' places.
+  // - the MTEXT's two lines come back as two texts where the drawing lays
+  //   them out: the first baseline a height below its top (100), the next
+  //   5/3 of the height below that.
   std::vector<std::string> drawn_texts = {"A 100.000 23.000 1.000 M6", "A 30.000 -10.000 1.000 60",
                                           "A 5.000 60.000 2.500 PUMP"};
   if (r2000) drawn_texts.push_back("B 0.000 100.000 2.000 FIRST LINE|SECOND LINE");
   EXPECT_EQ(was.texts, drawn_texts) << was.raw;
   std::vector<std::string> back_texts = {
       "D 0.000 0.000 4.167 000001 TAG_SIZE_TEXT_M6", "D 100.000 23.000 1.000 M6",
-      "D 29.167 -10.500 1.000 60", "D 5.000 60.000 2.500 PUMP"};
+      r2000 ? "D 29.000 -10.500 1.000 60" : "D 29.167 -10.500 1.000 60",
+      "D 5.000 60.000 2.500 PUMP"};
   if (r2000) {
-    back_texts.push_back(b_layer + " 0.334 94.002 2.000 SECOND LINE");
-    back_texts.push_back(b_layer + " 0.334 97.334 2.000 FIRST LINE");
+    back_texts.push_back(b_layer + " 0.000 94.667 2.000 SECOND LINE");
+    back_texts.push_back(b_layer + " 0.000 98.000 2.000 FIRST LINE");
   }
   EXPECT_EQ(now.texts, back_texts) << now.raw;
 
