@@ -14,8 +14,8 @@ std::string Row(const char *id) { return ndf_FormatMessage(id); }
 
 TEST_F(NdfTest, CatalogueHoldsEveryRowInOrder) {
   // The 148 lines of the catalogue proper come first, then the added rows
-  // (17 lines of the driver's, 14 of the NDF writer's, 14 of the reader's).
-  ASSERT_EQ(ndf_CatalogueSize(), 148 + 17 + 14 + 14);
+  // (17 lines of the driver's, 14 of the NDF writer's, 19 of the reader's).
+  ASSERT_EQ(ndf_CatalogueSize(), 148 + 17 + 14 + 19);
   EXPECT_STREQ(ndf_CatalogueLine(0), "010001 3 Fatal internal error: %6d%");
   EXPECT_STREQ(ndf_CatalogueLine(147), "&        return code: %ld% !");
   EXPECT_STREQ(ndf_CatalogueLine(148), "020013   %s%: %s%");
