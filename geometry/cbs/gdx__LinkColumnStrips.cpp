@@ -45,17 +45,27 @@ MSG_ID Link(Left left, int32_t n_left, Right right, int32_t n_right, double vtol
     } else if (b + 1 == n_right) {
       a++;
     } else {
-      /* The lower next point steps first; level ones step together,
-      ** unless the quadrilateral they close is not convex (a side running
-      ** across more than up): then the side whose step leaves two
-      ** triangles turned like the strip steps first. */
+      /* The side whose step leaves the shorter rung (in v) steps first,
+      ** where the triangle it closes is turned like the strip, else the
+      ** lower next point: a point of one side is joined to the nearer end
+      ** of the other side's chord, not fanned over from its far end (a
+      ** chord of a column that bends sideways leaves its column the
+      ** further the longer the fan, and could pass the other side's
+      ** points; three corners on one loop edge would make a flap).
+      ** Level ones step together, unless the quadrilateral they close is
+      ** not convex (a side running across more than up): then the side
+      ** whose step leaves two triangles turned like the strip steps
+      ** first. */
       const double va = v[left(a + 1)][1], vb = v[right(b + 1)][1];
-      if (va < vb - vtol) {
-        a++;
-      } else if (vb < va - vtol) {
-        b++;
+      const double *A = v[left(a)], *B = v[right(b)], *C = v[right(b + 1)], *D = v[left(a + 1)];
+      if (va < vb - vtol || vb < va - vtol) {
+        const bool shorter = va - B[1] < vb - A[1];
+        const bool by_a = shorter == (va < vb) || (shorter ? Turned(A, B, D) : Turned(A, B, C)) ? shorter : va < vb;
+        if (by_a)
+          a++;
+        else
+          b++;
       } else {
-        const double *A = v[left(a)], *B = v[right(b)], *C = v[right(b + 1)], *D = v[left(a + 1)];
         const bool by_b = Turned(A, B, C) && Turned(A, C, D), by_a = Turned(A, B, D) && Turned(D, B, C);
         if (by_b && !by_a) {
           b++;

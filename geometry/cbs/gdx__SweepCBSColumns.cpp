@@ -20,10 +20,17 @@
 ** column (while that moves nothing but their u), so that columns stand
 ** further apart than their chords bulge; a column is sampled at the
 ** values of the column before (halved where its own chords ask for
-** more), so the strip between them is rungs from a point to a level one;
-** and where a loop edge joins the two columns across a stretch of one of
-** them, the strip steps along points of that edge at the stretch's
-** levels (a ladder) instead of fanning from the edge's end.
+** more), and columns that still stand closer than that take each other's
+** values, so the strip between them is rungs from a point to a level
+** one; and where a loop edge joins the two columns across a stretch of
+** one of them, the strip steps along points of that edge at the
+** stretch's levels (a ladder) instead of fanning from the edge's end.
+**
+** Round a closed direction's seam the two sides of the seam are one line
+** of the surface and must meet point for point: a full turn round a
+** closed u ends on a column that takes every value of the first, the
+** seam's columns and rows keep their points at their own places, and a
+** run's ends keep their values.
 */
 #include <algorithm>
 #include <climits>
@@ -171,53 +178,15 @@ bool ColumnDerivs(const Surf &S, double u, double v, double Su[3], double Sv[3],
   return true;
 }
 
-/* What the strips between two neighbouring columns risk: gap, the least
-** distance across from one column to the other within the tangent plane,
-** and bulge, the largest curvature of the columns within the tangent
-** plane (|S_vv . e| per normalised v, e the unit tangent across them). */
-struct Shape {
-  double gap = INFINITY, bulge = 0;
-  /* Whether a fan from one side's end over a stretch dv of the other
-  ** side could reach behind its chords (a chord's line, produced, leaves
-  ** the column by up to bulge dv^2 / 2 over the stretch). */
-  bool Fans(double dv) const { return bulge * dv * dv > gap; }
-};
-
-/* The shape of the pair of columns ua < ub over vlo .. vhi, from the
-** surface's derivatives at five levels on each column (a level the
-** surface cannot be evaluated at is passed over). */
-Shape PairShape(const Surf &S, double ua, double ub, double vlo, double vhi) {
-  Shape sh;
-  if (!(S.su > 0) || !(S.sv > 0)) return sh;
-  for (int j = 0; j <= 4; j++) {
-    const double v = vlo + (vhi - vlo) * j / 4;
-    for (const double u : {ua, ub}) {
-      double Su[3], Sv[3], Svv[3], e[3];
-      if (!ColumnDerivs(S, u, v, Su, Sv, Svv)) continue;
-      /* e: Su without its part along Sv. */
-      const double vv = Dot(Sv, Sv), uv = Dot(Su, Sv);
-      for (int k = 0; k < 3; k++) e[k] = Su[k] * vv - Sv[k] * uv;
-      const double len = std::sqrt(Dot(e, e));
-      if (!(len > 1e-12 * std::sqrt(Dot(Su, Su)) * vv) || !std::isfinite(len)) continue;
-      for (double &x : e) x /= len;
-      sh.bulge = std::fmax(sh.bulge, std::fabs(Dot(Svv, e)));
-      sh.gap = std::fmin(sh.gap, (ub - ua) * Dot(Su, e));
-    }
-  }
-  return sh;
-}
-
-/* How far beside the column at (u, v) boundary points may gather onto
-** it, as normalised u: four times what a chord within the tolerance
-** bulges sideways there (the part of its sagitta across the column, the
-** sagitta at most tol), so that gathered columns stand further apart
-** than any chord of theirs bulges.  0 where no chord bulges sideways or
-** the surface cannot say. */
-double GatherWidth(const Surf &S, double u, double v, double tol) {
-  double Su[3], Sv[3], Svv[3];
-  if (!(tol > 0.0) || !(S.su > 0) || !(S.sv > 0) || !ColumnDerivs(S, u, v, Su, Sv, Svv)) return 0.0;
+/* How far beside the column boundary points may gather onto it, as
+** normalised u, from the surface's derivatives there: four times what a
+** chord within the tolerance bulges sideways (the part of its sagitta
+** across the column, the sagitta at most tol), so that gathered columns
+** stand further apart than any chord of theirs bulges.  0 where no chord
+** bulges sideways. */
+double SidewaysWidth(const double Su[3], const double Sv[3], const double Svv[3], double tol) {
   const double vv = Dot(Sv, Sv);
-  if (!(vv > 0.0)) return 0.0;
+  if (!(tol > 0.0) || !(vv > 0.0)) return 0.0;
   /* e across the column; k the column's curvature vector. */
   double e[3], k[3];
   const double along = Dot(Su, Sv) / vv, a = Dot(Svv, Sv) / vv;
@@ -229,6 +198,51 @@ double GatherWidth(const Surf &S, double u, double v, double tol) {
   if (!(across > 0.0) || !(kk > 0.0) || !std::isfinite(across) || !std::isfinite(kk)) return 0.0;
   const double sideways = std::fabs(Dot(k, e)) / across;
   return 4.0 * tol * (sideways / kk) / across;
+}
+
+/* The gathering width at (u, v) (0 where the surface cannot say). */
+double GatherWidth(const Surf &S, double u, double v, double tol) {
+  double Su[3], Sv[3], Svv[3];
+  if (!(tol > 0.0) || !(S.su > 0) || !(S.sv > 0) || !ColumnDerivs(S, u, v, Su, Sv, Svv)) return 0.0;
+  return SidewaysWidth(Su, Sv, Svv, tol);
+}
+
+/* What the strips between two neighbouring columns risk: gap, the least
+** distance across from one column to the other within the tangent plane,
+** and bulge, the largest curvature of the columns within the tangent
+** plane (|S_vv . e| per normalised v, e the unit tangent across them);
+** width, the widest gathering width of the two. */
+struct Shape {
+  double gap = INFINITY, bulge = 0, width = 0;
+  /* Whether a fan from one side's end over a stretch dv of the other
+  ** side could reach behind its chords (a chord's line, produced, leaves
+  ** the column by up to bulge dv^2 / 2 over the stretch). */
+  bool Fans(double dv) const { return bulge * dv * dv > gap; }
+};
+
+/* The shape of the pair of columns ua < ub over vlo .. vhi, from the
+** surface's derivatives at five levels on each column (a level the
+** surface cannot be evaluated at is passed over). */
+Shape PairShape(const Surf &S, double ua, double ub, double vlo, double vhi, double tol) {
+  Shape sh;
+  if (!(S.su > 0) || !(S.sv > 0)) return sh;
+  for (int j = 0; j <= 4; j++) {
+    const double v = vlo + (vhi - vlo) * j / 4;
+    for (const double u : {ua, ub}) {
+      double Su[3], Sv[3], Svv[3], e[3];
+      if (!ColumnDerivs(S, u, v, Su, Sv, Svv)) continue;
+      sh.width = std::fmax(sh.width, SidewaysWidth(Su, Sv, Svv, tol));
+      /* e: Su without its part along Sv. */
+      const double vv = Dot(Sv, Sv), uv = Dot(Su, Sv);
+      for (int k = 0; k < 3; k++) e[k] = Su[k] * vv - Sv[k] * uv;
+      const double len = std::sqrt(Dot(e, e));
+      if (!(len > 1e-12 * std::sqrt(Dot(Su, Su)) * vv) || !std::isfinite(len)) continue;
+      for (double &x : e) x /= len;
+      sh.bulge = std::fmax(sh.bulge, std::fabs(Dot(Svv, e)));
+      sh.gap = std::fmin(sh.gap, (ub - ua) * Dot(Su, e));
+    }
+  }
+  return sh;
 }
 
 /* The boundary points gathered onto one column: the sweep takes them at
@@ -419,6 +433,137 @@ MSG_ID ExtraColumns(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2
   return st;
 }
 
+/* The values column c is cut at into pv: its boundary points, and a
+** level at the v of each boundary point of a neighbouring column that
+** holds points off its u (boundary points keep their own u, off their
+** column's by up to the gathering width): the strips on both sides meet
+** each at its own level instead of fanning across it from afar, which
+** could turn a facet over.  With `levels`, all of them as levels only. */
+MSG_ID ColumnCuts(const gdx_tess_sort_rec *rec, const int32_t *col_first, const double *cu, int32_t C, int32_t c,
+                  bool levels, Grow<Cut> &pv) {
+  MSG_ID st = 0;
+  for (int32_t k = col_first[c]; !st && k < col_first[c + 1]; k++)
+    st = pv.Push({rec[k].v, levels ? kLevelOnly : (int32_t)rec[k].index});
+  for (int32_t d = c - 1; !st && d <= c + 1; d += 2) {
+    if (d < 0 || d >= C) continue;
+    bool off = false;
+    for (int32_t k = col_first[d]; !off && k < col_first[d + 1]; k++) off = rec[k].u != cu[d];
+    for (int32_t k = col_first[d]; !st && off && k < col_first[d + 1]; k++) st = pv.Push({rec[k].v, kLevelOnly});
+  }
+  return st;
+}
+
+/* The shapes of the pairs of neighbouring columns, and the levels a
+** column takes from the columns near it.  A chord of a column bulges
+** sideways past the points of a neighbour that stands closer than the
+** gathering width, and a strip fanning from one side's point over a
+** stretch of the other's turns its facets over; sampled at the same
+** levels, the strips between them are rungs, turned like du x dv however
+** close the columns are.  A column takes the values that the columns
+** near it are cut at (their boundary points, where their edges meet
+** them, the levels of their off neighbours): those of the chain of close
+** neighbours on either side while they stand within the chain's widest
+** gathering width.  Round a full turn the chains run on across the seam,
+** whose two columns are one.  Per column the range [from, to) of
+** `levels`: at most kNearLevels a column, and no more than `budget` in
+** all (a column over either takes none). */
+struct Neighbours {
+  Grow<Shape> shape; /* of columns c and c + 1 */
+  Grow<int32_t> from, to;
+  Grow<double> levels;
+};
+const int32_t kNearLevels = 4096;
+
+MSG_ID FindNearLevels(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2], const Grow<double> &cu,
+                      const Grow<double> &cmax, const gdx_tess_sort_rec *rec, const int32_t *col_first, double tol,
+                      bool full, int64_t budget, Neighbours &out) {
+  const int32_t C = cu.n;
+  MSG_ID st = 0;
+  out.shape.n = out.from.n = out.to.n = out.levels.n = 0;
+  for (int32_t c = 0; !st && c < C; c++)
+    if (!(st = out.from.Push(0))) st = out.to.Push(0);
+  /* The pairs' shapes over the v their edges span. */
+  Grow<int32_t> active, kept;
+  int32_t next = 0;
+  for (int32_t c = 0; !st && c + 1 < C; c++) {
+    if ((st = Advance(edges, c, &next, active, kept))) break;
+    double vlo = INFINITY, vhi = -INFINITY;
+    for (int32_t i = 0; i < active.n; i++) {
+      const Edge &e = edges.p[active.p[i]];
+      const double l = EdgeV(e, uv, cu.p, c), r = EdgeV(e, uv, cu.p, c + 1);
+      vlo = std::fmin(vlo, std::fmin(l, r));
+      vhi = std::fmax(vhi, std::fmax(l, r));
+    }
+    st = out.shape.Push(active.n ? PairShape(S, cu.p[c], cu.p[c + 1], vlo, vhi, tol) : Shape());
+  }
+  if (st || !(tol > 0.0) || C < 2) return st;
+  auto close = [&](int32_t c) { return cu.p[c + 1] - cmax.p[c] < out.shape.p[c].width; };
+  /* Each column's own values (of columns with a close neighbour), sorted,
+  ** one of each level; the seam's two columns hold both's. */
+  Grow<double> own, values;
+  Grow<int32_t> own_lo, own_hi;
+  Grow<Cut> cuts;
+  active.n = 0;
+  next = 0;
+  for (int32_t c = 0; !st && c < C; c++) {
+    const bool shares = (c > 0 && close(c - 1)) || (c + 1 < C && close(c)) ||
+                        (full && (c == 0 || c == C - 1) && (close(0) || close(C - 2)));
+    const int32_t at = own.n;
+    /* active: the edges between c - 1 and c, then between c and c + 1. */
+    for (int32_t i = 0; !st && shares && c > 0 && i < active.n; i++)
+      st = own.Push(EdgeV(edges.p[active.p[i]], uv, cu.p, c));
+    if (!st && c + 1 < C) st = Advance(edges, c, &next, active, kept);
+    for (int32_t i = 0; !st && shares && c + 1 < C && i < active.n; i++)
+      st = own.Push(EdgeV(edges.p[active.p[i]], uv, cu.p, c));
+    cuts.n = 0;
+    if (!st && shares) st = ColumnCuts(rec, col_first, cu.p, C, c, true, cuts);
+    for (int32_t i = 0; !st && i < cuts.n; i++) st = own.Push(cuts.p[i].v);
+    if (full && c == C - 1)
+      for (int32_t k = own_lo.p[0]; !st && k < own_hi.p[0]; k++) {
+        const double x = own.p[k]; /* own may move as it grows */
+        st = own.Push(x);
+      }
+    if (st) break;
+    std::sort(own.p + at, own.p + own.n);
+    int32_t m = at;
+    for (int32_t i = at; i < own.n; i++)
+      if (m == at || !Level(own.p[i], own.p[m - 1])) own.p[m++] = own.p[i];
+    own.n = m;
+    if ((st = own_lo.Push(at)) || (st = own_hi.Push(m))) break;
+  }
+  if (st) return st;
+  if (full) own_lo.p[0] = own_lo.p[C - 1], own_hi.p[0] = own_hi.p[C - 1];
+  /* Each column's window: the chains of close neighbours on either side
+  ** within their widest width (a step past the seam moves u by a turn).
+  ** The seam's last column takes every value of its first, its window
+  ** included. */
+  for (int32_t c = 0; !st && c < C - (full ? 1 : 0); c++) {
+    values.n = 0;
+    for (const int step : {1, -1}) {
+      double w = 0, turn = 0;
+      for (int32_t d = c, n = 0; !st && n < C; n++) {
+        int32_t pair = step > 0 ? d : d - 1, e = d + step;
+        if (full && step > 0 && d == C - 1) pair = 0, e = 1, turn += 1;
+        if (full && step < 0 && d == 0) pair = C - 2, e = C - 2, turn -= 1;
+        if (pair < 0 || pair + 1 >= C || e < 0 || e >= C || !close(pair)) break;
+        w = std::fmax(w, out.shape.p[pair].width);
+        const double apart = step > 0 ? cu.p[e] + turn - cmax.p[c] : cu.p[c] - (cmax.p[e] + turn);
+        if (!(apart < w) || values.n + own_hi.p[e] - own_lo.p[e] > kNearLevels) break;
+        for (int32_t k = own_lo.p[e]; !st && k < own_hi.p[e]; k++) st = values.Push(own.p[k]);
+        d = e;
+      }
+    }
+    if (st || !values.n || values.n > budget) continue;
+    budget -= values.n;
+    std::sort(values.p, values.p + values.n);
+    out.from.p[c] = out.levels.n;
+    for (int32_t i = 0; !st && i < values.n; i++)
+      if (i == 0 || !Level(values.p[i], values.p[i - 1])) st = out.levels.Push(values.p[i]);
+    out.to.p[c] = out.levels.n;
+  }
+  return st;
+}
+
 /* ---- Second pass: runs and strips ------------------------------------ */
 
 /* The iso-line at the folded column u from a to b (a < b) appended; in a
@@ -468,12 +613,13 @@ MSG_ID PutRunPoint(const Surf &S, double u, double v, double cu, double fu, int3
 ** (a point level with a point), which stay turned like du x dv however
 ** close the columns are, where chords of their own would bulge past the
 ** other column. */
-MSG_ID SampleShared(const Surf &S, double u, double fu, double a, double b, const Grow<double> &rows, double tol) {
+MSG_ID SampleShared(const Surf &S, double u, double fu, double a, double b, const Grow<double> &rows, double tol,
+                    bool exact) {
   const double *end = rows.p + rows.n;
   const double *lo = std::upper_bound((const double *)rows.p, end, a), *hi = std::lower_bound(lo, end, b);
   while (lo < hi && (Level(*lo, a) || Same(*lo, a))) lo++;
   while (hi > lo && (Level(hi[-1], b) || Same(hi[-1], b))) hi--;
-  if (!(tol > 0.0)) return SamplePiece(S, fu, a, b);
+  if (!(tol > 0.0) && !exact) return SamplePiece(S, fu, a, b);
   auto put = [&](double v, const double P[3]) {
     MSG_ID st = gdx__ReserveApproxPnts(1);
     if (st) return st;
@@ -482,6 +628,13 @@ MSG_ID SampleShared(const Surf &S, double u, double fu, double a, double b, cons
     if (ws->parms) ws->parms[ws->count - 1][1] = v;
     return (MSG_ID)0;
   };
+  if (exact) {
+    double A[3], B[3];
+    MSG_ID st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, S.FoldU(u), S.FoldV(a), A);
+    if (!st) st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, S.FoldU(u), S.FoldV(b), B);
+    if (!st) st = put(a, A);
+    return st ? st : put(b, B);
+  }
   if (lo == hi) {
     double A[3], B[3];
     bool flat = S.At(u, a, A) && S.At(u, b, B);
@@ -536,7 +689,7 @@ MSG_ID SampleShared(const Surf &S, double u, double fu, double a, double b, cons
 ** on that edge.  rows receives the values the next column shares. */
 MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_start, const int32_t *loop_end,
                     const Grow<Edge> &edges, double u, Grow<Span> &spans,
-                    Cut *pv, int np, double tol_v, const Grow<double> &prev, double tol, Breaks &out,
+                    Cut *pv, int np, double tol_v, const Grow<double> &prev, double tol, bool exact, Breaks &out,
                     Grow<double> &rows) {
   rows.n = 0;
   out.v.n = out.at.n = 0;
@@ -579,10 +732,15 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_st
       const Cut x = {std::fmin(std::fmax(cuts.p[k].v, lo), hi), cuts.p[k].id};
       /* Values closer than kSame are one; the place kept: a boundary
       ** point's own, else where an edge meets the column on its way to a
-      ** point beside it, else an interval's end, else a level. */
+      ** point beside it, else an interval's end, else a level.  But the
+      ** run's ends stay where they are (across a closed v's seam a run's
+      ** end meets the column's other end): a point that would take an
+      ** end's place stands beside it. */
       Cut *y = m > 0 ? &cuts.p[m - 1] : nullptr;
       auto rank = [](int32_t id) { return id >= 0 ? 3 : id == kLevelOnly ? 0 : id < -1 ? 2 : 1; };
-      if (y && (Level(x.v, y->v) || Same(x.v, y->v))) {
+      const bool beside = y && !Level(x.v, y->v) &&
+                          ((y->v == lo && rank(x.id) > rank(y->id)) || (x.v == hi && rank(x.id) <= rank(y->id)));
+      if (y && !beside && (Level(x.v, y->v) || Same(x.v, y->v))) {
         if (rank(x.id) > rank(y->id)) *y = x;
       } else {
         cuts.p[m++] = x;
@@ -645,7 +803,7 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_st
       if (k > 0) gdx__approx_top->count--;
       const int32_t at = gdx__approx_top->count;
       if ((st = out.v.Push(cuts.p[k].v)) || (st = out.at.Push(at))) break;
-      if ((st = SampleShared(S, u, fu, cuts.p[k].v, cuts.p[k + 1].v, prev, tol))) break;
+      if ((st = SampleShared(S, u, fu, cuts.p[k].v, cuts.p[k + 1].v, prev, tol, exact))) break;
       for (int32_t i = at + 1; !st && i + 1 < gdx__approx_top->count; i++) {
         double pu;
         const double v = gdx__approx_top->parms ? gdx__approx_top->parms[i][1] : 0.0;
@@ -817,6 +975,15 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   /* The columns, gathering boundary points near each other onto one
   ** (merge) or only those whose u differ by rounding. */
   Grow<double> crossings; /* where edges cross between the columns */
+  /* Whether the loops make a full turn round a closed u, and whether
+  ** record x stands on its first or its last column (the seam); whether
+  ** it stands on the seam of a closed v, whose two rows meet point for
+  ** point only where each point keeps to a column at its own u. */
+  const bool turn = S.closed_u && total > 1 && Level(rec[total - 1].u - rec[0].u, 1.0);
+  auto at_seam = [&](int32_t x) {
+    return turn && (rec[x].u - rec[0].u <= tol_u || rec[total - 1].u - rec[x].u <= tol_u);
+  };
+  auto on_row = [&](int32_t x) { return S.closed_v && (rec[x].v == 0.0 || rec[x].v == 1.0 || rec[x].v == 2.0); };
   auto columns = [&](bool merge) -> MSG_ID {
     cu.n = cmax.n = col_first.n = edges.n = 0;
     for (int32_t k = 0; k < total; k++) mark[k] = 0;
@@ -828,25 +995,28 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
     MSG_ID st = 0;
     for (int32_t i = 0; !st && i < total;) {
       const double c = rec[i].u;
-      const double w = merge ? std::fmax(tol_u, GatherWidth(S, rec[i].u, rec[i].v, tol)) : 0.0;
+      /* The two columns of a full turn take only the points at their own
+      ** u, so that each is the other a turn away, point for point. */
+      const bool seam = at_seam(i);
+      const double w = seam ? tol_u : merge ? std::fmax(tol_u, GatherWidth(S, rec[i].u, rec[i].v, tol)) : 0.0;
       gather.Start(c);
-      /* Point j joins unless it would fold the gathered points (or it is
-      ** the seam column of a closed u, which keeps its own place). */
+      /* Point j joins unless it would fold the gathered points (or it
+      ** stands on a column of a full turn, or on a closed v's seam). */
       auto join = [&](int32_t x, bool *joined) -> MSG_ID {
-        *joined = Same(rec[x].u, c) || !(S.closed_u && Level(rec[x].u - rec[0].u, 1.0));
+        *joined = (seam || !at_seam(x)) && (!on_row(x) || rec[x].u - c <= tol_u);
         bool ok = true;
         MSG_ID r = *joined ? gather.Try((int32_t)rec[x].index, &ok) : 0;
-        *joined = *joined && (ok || Same(rec[x].u, c));
+        *joined = *joined && (ok || seam || Same(rec[x].u, c));
         return r;
       };
       int32_t j = i;
       bool joined = true;
-      for (; !st && j < total && (rec[j].u - c <= w || Same(rec[j].u, c)); j++)
+      for (; !st && j < total && (rec[j].u - c <= w || (!seam && Same(rec[j].u, c))); j++)
         if ((st = join(j, &joined)) || !joined) break;
       /* A column that must end soon after its width (a loop's top or
       ** bottom, the seam) takes the points up to there: the next column
       ** then stands its width away, not a hair's breadth. */
-      if (!st && joined && j < total && merge) {
+      if (!st && joined && j < total && merge && !seam) {
         const int32_t kept_pts = gather.pts.n, kept_segs = gather.segs.n;
         int32_t k = j;
         for (; !st && k < total && rec[k].u - c <= 1.5 * w; k++)
@@ -949,6 +1119,10 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   Grow<Keyed> keyed;
   int32_t next = 0;
   MSG_ID warning = 0;
+  const bool full = C > 1 && S.closed_u && Level(cu.p[C - 1] - cu.p[0], 1.0);
+  Neighbours nb;
+  if ((st = FindNearLevels(S, edges, uv, cu, cmax, rec.p, col_first.p, tol, full, 32 * (int64_t)total + 65536, nb)))
+    return st;
   for (int32_t c = 0; !st && c < C; c++) {
     /* Trapezoids between this column and the next. */
     after.n = 0;
@@ -998,15 +1172,7 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
         }
       }
     }
-    shape_after = Shape();
-    if (after.n) {
-      double vlo = INFINITY, vhi = -INFINITY;
-      for (int32_t i = 0; i < after.n; i++) {
-        vlo = std::fmin(vlo, std::fmin(after.p[i].bl, after.p[i].br));
-        vhi = std::fmax(vhi, std::fmax(after.p[i].tl, after.p[i].tr));
-      }
-      shape_after = PairShape(S, cu.p[c], cu.p[c + 1], vlo, vhi);
-    }
+    shape_after = c + 1 < C ? nb.shape.p[c] : Shape();
     /* The column: the right sides of the trapezoids before it and the left
     ** sides of those after it. */
     spans.n = 0;
@@ -1014,28 +1180,23 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
       st = spans.Push({before.p[i].br, before.p[i].tr, before.p[i].ibr, before.p[i].itr});
     for (int32_t i = 0; !st && i < after.n; i++)
       st = spans.Push({after.p[i].bl, after.p[i].tl, after.p[i].ibl, after.p[i].itl});
-    /* The column's boundary points, and a point at the v of each
-    ** boundary point of a neighbouring column that holds points off its
-    ** u (boundary points keep their own u, off their column's by up to
-    ** tol_u): the strips on both sides meet each at its own level
-    ** instead of fanning across it from afar, which could turn a facet
-    ** over. */
     pv.n = 0;
-    for (int32_t k = col_first.p[c]; !st && k < col_first.p[c + 1]; k++) st = pv.Push({rec[k].v, (int32_t)rec[k].index});
-    for (int32_t d = c - 1; !st && d <= c + 1; d += 2) {
-      if (d < 0 || d >= C) continue;
-      bool off = false;
-      for (int32_t k = col_first.p[d]; !off && k < col_first.p[d + 1]; k++) off = rec[k].u != cu.p[d];
-      for (int32_t k = col_first.p[d]; !st && off && k < col_first.p[d + 1]; k++) st = pv.Push({rec[k].v, kLevelOnly});
-    }
-    /* The last column of a full turn round a closed u is the first one
-    ** again: it takes the first one's values, so the two meet point for
-    ** point. */
-    const bool seam = c > 0 && c + 1 == C && S.closed_u && Level(cu.p[c] - cu.p[0], 1.0);
+    if (!st) st = ColumnCuts(rec.p, col_first.p, cu.p, C, c, false, pv);
+    /* The first and the last column of a full turn round a closed u are
+    ** one line of the surface: the first takes the last one's values as
+    ** levels, the last every value of the first and nothing between
+    ** them, so that the two meet point for point. */
+    const bool seam = c + 1 == C && full;
+    if (!st && c == 0 && full) st = ColumnCuts(rec.p, col_first.p, cu.p, C, C - 1, true, pv);
+    /* The values its close neighbours are cut at. */
+    for (int32_t k = nb.from.p[c]; !st && k < nb.to.p[c]; k++) st = pv.Push({nb.levels.p[k], kLevelOnly});
+    for (int32_t k = 0; !st && seam && k < rows_first.n; k++) st = pv.Push({rows_first.p[k], kLevelOnly});
+    const int32_t column_from = gdx__approx_top->count;
     if (!st)
-      st = SampleColumn(S, uv, loop_start.p, loop_end.p, edges, cu.p[c], spans, pv.p, pv.n, tol_v, seam ? rows_first : rows_left, tol,
+      st = SampleColumn(S, uv, loop_start.p, loop_end.p, edges, cu.p[c], spans, pv.p, pv.n, tol_v, rows_left, tol, seam,
                         here, rows_here);
-    for (int32_t k = 0; !st && c == 0 && k < rows_here.n; k++) st = rows_first.Push(rows_here.p[k]);
+    for (int32_t k = column_from; !st && c == 0 && full && gdx__approx_top->parms && k < gdx__approx_top->count; k++)
+      st = rows_first.Push(gdx__approx_top->parms[k][1]);
     /* The strips between the column before and this one. */
     for (int32_t i = 0; !st && i < before.n; i++) {
       const Trap &t = before.p[i];

@@ -39,7 +39,11 @@
 **   lie on that edge.  Gathered columns stand further apart than any of
 **   their chords bulges, so no point of one lies behind a chord of the
 **   next.  Loops that cross gather nothing (a crossing could hide among
-**   gathered points).
+**   gathered points).  The first and the last column of a full turn
+**   round a closed u (its seam) gather only the points at their own u,
+**   and a point on a closed v's seam (v = 0 or 1) keeps to a column at
+**   its own u: a point a hair from the seam stands on a column of its
+**   own, and the seam's two sides can meet point for point.
 ** - A column's run is a maximal interval of the region's closure on the
 **   column (the sides of the trapezoids on both sides of it merged), so
 **   a point where the boundary only touches the column splits no run, and
@@ -50,21 +54,50 @@
 **   values aside), halved where the column's own chords ask for more;
 **   where no value of the column before falls in a stretch, its ends only
 **   when the surface at its quarters lies within the tolerance of the
-**   chord.  The strip between two columns is then rungs from a point to a
-**   level one; the two sides step together only where they are level.
+**   chord.  A run's ends keep their own values (a boundary point a hair
+**   from one stands beside it).  The last column of a full turn takes
+**   every value of the first and nothing between them, the first the
+**   values the last is cut at.  A column standing closer than the
+**   gathering width to a neighbour also takes the values that the chain
+**   of such neighbours within the chain's widest width is cut at (round a
+**   full turn the chain runs on across the seam), at most 4096 a column
+**   and in all 32 a boundary point beyond a first 65536: where one's
+**   chords would bulge past the other's points, the strip between them
+**   is rungs.  The strip
+**   between two columns is then rungs from a point to a level one; the
+**   two sides step together only where they are level, and elsewhere the
+**   side whose step leaves the shorter rung steps first (a point joins
+**   the nearer end of the other side's chord), so that no fan reaches
+**   far along a chord and no facet has its three corners on one loop
+**   edge (a flap of no area between the edge's chords).
 **   Where a loop edge joins two columns across a stretch of one (that
 **   could fan behind the other's chords, or holds a point beside its
 **   column), the strip climbs points of that edge at the stretch's levels
 **   instead of fanning from its end.
 ** - What is left: a facet may still turn over where two columns stay
-**   closer than a chord's sideways bulge -- beside a loop's top or bottom
-**   that ends a column early, and where loops cross (nothing gathered) --
-**   measured on tori and a bicubic patch at fewer than 1 in 500 facets
-**   of a face (1 in 250 where loops cross), none on planes, cylinders,
-**   cones and spheres, whose columns do not curve sideways.
+**   closer than a chord's sideways bulge and the shared values do not
+**   reach (past a chain's width, or the limits) -- beside a loop's top
+**   or bottom that ends a column early, and where loops cross (nothing
+**   gathered).  The bound, per surface kind: none on planes, cylinders,
+**   cones and spheres, whose columns do not curve sideways; on tori and
+**   NURB patches fewer than 1 in 500 facets of a face (1 in 250 where
+**   loops cross).  Measured on discs, seeded stars with holes and with
+**   touching holes, holes 1e-9 to 1e-3 from the seams, poles and open
+**   edges, and loops of 5,000 to 8,500 points: tori of radii 3 and 1,
+**   3 and 0.25, 10 and 0.5 (one revolved, its seam where the columns
+**   curve sideways) at worst 1 in 618 (1 in 993 where loops cross);
+**   bicubic patches (one with heights of +-2 over 4 by 4) 1 in 1304.
+**   Where columns curve sideways the shared values cost points: a tenth
+**   to a quarter more facets on those tori, a third to three fifths more
+**   on those patches.
 ** - Not done: a hole reaching out of the outer loop's (u, v) box leaves
 **   no loop whose box is the box of all and is refused (BADBNDRY); the
-**   even-odd cover of loops that cross holds on open surfaces only.
+**   even-odd cover of loops that cross holds on open surfaces only.  A
+**   hole across a closed direction's seam is covered (of any number of
+**   points), but one that also touches the natural boundary at a corner
+**   of its own (a natural edge, a pole or the other seam) is refused
+**   (BADDATA): the outer loop built round the seam cannot pass the point
+**   where it touches.
 ** - Records of equal u are ordered by point index, crossings of equal s
 **   keep the order they were found in: the output is the same on every
 **   platform.

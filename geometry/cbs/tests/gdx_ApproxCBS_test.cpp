@@ -6,11 +6,17 @@
 ** meeting within twice the tolerance), the grid road's clipped
 ** iso-lines, the planar quadrilateral, whole closed surfaces without
 ** bounds, the off-surface report, the workspace after failed
-** allocations, and seeded regions on seven surfaces (every facet turned
-** like du x dv, the region covered once, no crack, the area).
+** allocations, and regions on surfaces of every kind judged by the
+** test's own geometry (every facet turned like du x dv, within the bound
+** the tessellation states where columns curve sideways, the region
+** covered once, no crack, no flap, no edge of more than two facets, the
+** area): seeded regions on seven surfaces, holes a hair from seams, poles
+** and open edges, holes of few points across a seam, and loops of
+** thousands of points on tori and a steep patch.
 */
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
@@ -22,6 +28,15 @@
 #include "tess_fixture.h"
 
 namespace {
+
+struct RegionSurface;
+struct RegionRow;
+struct RegionVerdict;
+
+/* The surfaces of the region tests, by their place in RegionSurfaces();
+** the seeded rows run on the first seven. */
+enum { kPlane, kCylinder, kCone, kSphere, kTorus, kThinTorus, kPatch, kWideTorus, kSteepPatch, kTorusOfRevolution };
+constexpr int kSevenSurfaces = kPatch + 1;
 
 class CBSApproxTest : public CompEdgeFixture {
  protected:
@@ -96,6 +111,12 @@ class CBSApproxTest : public CompEdgeFixture {
     for (int k = 0; k <= n; k++) p.push_back({u0 + (u1 - u0) * k / n, v, 0});
     return p;
   }
+
+  /* The surfaces of the region tests; one row run (its bounds as
+  ** polylines in the surface's own parameters), and run and judged. */
+  std::vector<RegionSurface> RegionSurfaces();
+  Mesh RunRow(const RegionSurface &S, const RegionRow &row);
+  RegionVerdict RunRegion(const RegionSurface &S, const RegionRow &row);
 
   gdx_curve_bounded_surf rec{};
   std::vector<MDA_PTR> ptrs;
@@ -654,9 +675,7 @@ TEST_F(CBSApproxTest, BoundsThatAreNotFiniteAreRefused) {
   }
 }
 
-}  // namespace
-
-/* ---- Seeded regions on seven surfaces ----------------------------------- */
+/* ---- Regions on surfaces of every kind ----------------------------------- */
 
 /* A surface for the region test, by the test's own geometry: its point at
 ** normalised (u, v); F(u, v), the integral of the area element |Su x Sv|
@@ -758,17 +777,39 @@ struct RegionRow {
   std::string what;
 };
 
+/* Each point's id once points within eps of each other weld into one
+** (chains of them too): points sorted by x, each held against those
+** after it within eps in x. */
+std::vector<int> WeldNear(const Mesh &m, double eps) {
+  const size_t n = m.pts.size();
+  std::vector<int> order(n), up(n);
+  for (size_t i = 0; i < n; i++) order[i] = up[i] = (int)i;
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return m.pts[a][0] < m.pts[b][0]; });
+  auto root = [&](int i) {
+    while (up[i] != i) i = up[i] = up[up[i]];
+    return i;
+  };
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 1; j < n && m.pts[order[j]][0] - m.pts[order[i]][0] <= eps; j++)
+      if (Dist(m.pts[order[i]], m.pts[order[j]]) <= eps) up[root(order[j])] = root(order[i]);
+  std::vector<int> id(n);
+  for (size_t i = 0; i < n; i++) id[i] = root((int)i);
+  return id;
+}
+
 /* What the region test measured of one row. */
 struct RegionVerdict {
   size_t facets = 0;
-  int turned = 0;
+  int turned = 0, cracks = 0, crowded = 0, folded = 0, flaps = 0;
 };
 
 /* The region test of one row: every facet turned like du x dv (counted),
-** its (u, v) inside the region, the facets covering the region's (u, v)
-** once, the surface area within the tolerance's bound, and the facets
-** welded in model space meeting edge to edge (each edge inside the region
-** used by two facets, one each way; one on a loop by one facet). */
+** its (u, v) inside the region, no flap (a facet of no area in (u, v)
+** with area on the surface, as three corners on one loop edge make), the
+** facets covering the region's (u, v) once, the surface area within the
+** tolerance's bound, and the facets welded in model space meeting edge to
+** edge (each edge inside the region used by two facets, one each way; one
+** on a loop by one facet; a closed direction's seam is no loop). */
 RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Mesh &m) {
   RegionVerdict out;
   /* The loops the region's (u, v) is judged by: the row's, and the unit
@@ -815,7 +856,7 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
   for (size_t q = 0; q < facets.size(); q++) first[q + 1] = first[q] + facets[q].size();
   std::vector<UV> corner(first.back());
   double area = 0, uv_sum = 0, uv_abs = 0;
-  int outside = 0, back_uv = 0;
+  int outside = 0, back_uv = 0, flaps = 0;
   for (size_t q = 0; q < facets.size(); q++) {
     const auto &f = facets[q];
     UV *p = &corner[first[q]];
@@ -844,6 +885,7 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
       area += std::sqrt(Dot(c, c)) / 2;
       for (int k = 0; k < 3; k++) n[k] += c[k] / 2;
     }
+    flaps += std::fabs(a_uv) <= 1e-15 && std::sqrt(Dot(n, n)) > 1e-13;
     if (std::sqrt(Dot(n, n)) < 1e-14) continue;
     const double h = 1e-6;
     const V3 du = Sub(S.f(cu + h, cv), S.f(cu - h, cv)), dv = Sub(S.f(cu, cv + h), S.f(cu, cv - h));
@@ -851,6 +893,8 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
   }
   EXPECT_EQ(back_uv, 0) << "triangles turned in (u, v)";
   EXPECT_EQ(outside, 0) << "facets outside the region";
+  EXPECT_EQ(flaps, 0) << "facets of no area in (u, v) (flaps)";
+  out.flaps = flaps;
   if (!row.cross) {
     /* The facets tile the region's (u, v): nothing overlaps, nothing is
     ** left out. */
@@ -871,8 +915,9 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
     EXPECT_NEAR(area, exact, S.kappa * row.tol * exact + 2 * sliver + 1e-9 * exact)
         << "relative error " << (area - exact) / exact;
   }
-  /* Welded edges: points within 1e-9 weld into one. */
-  const std::vector<int> weld = WeldIds(m);
+  /* Welded edges: points at one place (a seam's two sides, a pole)
+  ** weld into one. */
+  const std::vector<int> weld = WeldNear(m, 1e-11);
   /* Each use of a welded edge: its ends (lower first) as one key, the
   ** way it runs, and its corners in `corner`. */
   struct Use {
@@ -884,6 +929,12 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
   uses.reserve(first.back());
   for (size_t q = 0; q < facets.size(); q++) {
     const auto &f = facets[q];
+    /* A facet whose corners weld into a line (a triangle with two
+    ** corners on a pole) is no facet of the surface. */
+    std::vector<int> ids;
+    for (int i : f) ids.push_back(weld[i]);
+    std::sort(ids.begin(), ids.end());
+    if (std::unique(ids.begin(), ids.end()) - ids.begin() < 3) continue;
     for (size_t i = 0; i < f.size(); i++) {
       const size_t j = (i + 1) % f.size();
       const uint64_t a = (uint64_t)weld[f[i]], b = (uint64_t)weld[f[j]];
@@ -893,13 +944,16 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
   }
   std::sort(uses.begin(), uses.end(), [](const Use &x, const Use &y) { return x.key < y.key; });
   /* An edge used once lies on a loop: both ends on one of its sides (the
-  ** sides found through a grid of cells over [-1, 2] x [-1, 2]). */
+  ** sides found through a grid of cells over [-1, 2] x [-1, 2]); the
+  ** natural boundary's sides at a closed direction's seam are none. */
   const int cells = 96;
   auto cell = [&](double x) { return std::clamp((int)std::floor((x + 1) / 3 * cells), 0, cells - 1); };
   std::vector<std::vector<std::pair<V3, V3>>> grid(cells * cells);
   for (const Loop &l : loops)
     for (size_t i = 0; i + 1 < l.size(); i++) {
       const V3 p = {l[i][0], l[i][1], 0}, q = {l[i + 1][0], l[i + 1][1], 0};
+      const bool square = row.natural && &l == &loops.back();
+      if (square && ((p[0] == q[0] && S.closed_u) || (p[1] == q[1] && S.closed_v))) continue;
       for (int x = cell(std::min(p[0], q[0]) - 1e-9); x <= cell(std::max(p[0], q[0]) + 1e-9); x++)
         for (int y = cell(std::min(p[1], q[1]) - 1e-9); y <= cell(std::max(p[1], q[1]) + 1e-9); y++)
           grid[x * cells + y].push_back({p, q});
@@ -926,6 +980,9 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
     i = j;
   }
   EXPECT_EQ(open, 0) << "edges inside the region used by one facet (a crack)";
+  out.cracks = open;
+  out.crowded = crowded;
+  out.folded = folded;
   EXPECT_EQ(crowded, 0) << "edges used by more than two facets";
   EXPECT_EQ(folded, 0) << "edges used twice the same way (facets folded over each other)";
   return out;
@@ -938,24 +995,28 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-TEST_F(CBSApproxTest, SeededRegionsOnSevenSurfaces) {
+/* A value for a row's name. */
+std::string Num(double x) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", x);
+  return b;
+}
+
+std::vector<RegionSurface> CBSApproxTest::RegionSurfaces() {
   const double T = 2 * kPi;
-  auto torus = [&](double R, double r) {
-    return Make<gdx_torus>(GDX_TORUS, [](gdx_torus *) {}, [=](gdx_torus *q) {
+  auto torus = [&](const char *name, double R, double r) {
+    const MDA_PTR s = Make<gdx_torus>(GDX_TORUS, [](gdx_torus *) {}, [=](gdx_torus *q) {
       q->axis_vec[2] = 1;
       q->ref_vec[0] = 1;
       q->maj_radius = R;
       q->min_radius = r;
     });
-  };
-  auto torus_form = [T](double R, double r) {
-    return [=](double u, double v) {
+    const Exact f = [=](double u, double v) {
       const double w = R + r * std::cos(T * u);
       return V3{w * std::cos(T * v), -w * std::sin(T * v), r * std::sin(T * u)};
     };
-  };
-  auto torus_F = [T](double R, double r) {
-    return [=](double u, double) { return T * T * r * (R * u + r * std::sin(T * u) / T); };
+    return RegionSurface{name, s, f, [=](double u, double) { return T * T * r * (R * u + r * std::sin(T * u) / T); },
+                         T, 0, T, 0, true, true, true};
   };
   const MDA_PTR sphere = Make<gdx_sphere>(GDX_SPHERE, [](gdx_sphere *) {}, [](gdx_sphere *q) {
     q->axis_vec[2] = 1;
@@ -971,59 +1032,77 @@ TEST_F(CBSApproxTest, SeededRegionsOnSevenSurfaces) {
     q->angle = alpha;
     q->top_parm = 3;
   });
-  /* A bicubic patch over 3 x 3 with a hump and a dip (one Bezier span). */
-  const double hz[4][4] = {{0, 0.5, 0.5, 0}, {0.5, 1.5, -0.8, 0.5}, {0.5, -0.8, 1.5, 0.5}, {0, 0.5, 0.5, 0}};
-  MDA_PTR patch = 0;
-  {
+  /* A bicubic patch (one Bezier span) over side x side with the control
+  ** heights hz, its point and its area element from Bernstein
+  ** polynomials. */
+  using Heights = std::array<std::array<double, 4>, 4>;
+  auto patch = [&](const char *name, const Heights &hz, double side) {
     double **rows = nullptr;
-    ASSERT_EQ(mda_AllocArray(0, nullptr, (int)sizeof(double), &rows, 2, 4, 16), 0);
+    EXPECT_EQ(mda_AllocArray(0, nullptr, (int)sizeof(double), &rows, 2, 4, 16), 0);
     for (int j = 0; j < 4; j++)
       for (int i = 0; i < 4; i++) {
         double *q = rows[j] + 4 * i;
-        q[0] = i, q[1] = j, q[2] = hz[j][i], q[3] = 1;
+        q[0] = i * side / 3, q[1] = j * side / 3, q[2] = hz[j][i], q[3] = 1;
       }
-    ASSERT_EQ(gcr_NurbSurf(0, 0, 3, 3, 0, 4, 4, rows, nullptr, nullptr, nullptr, nullptr, model, &patch), 0);
-  }
-  /* The patch's point and its area element from Bernstein polynomials. */
-  auto bern = [](double t, double b[4], double d[4]) {
-    const double s = 1 - t;
-    b[0] = s * s * s, b[1] = 3 * t * s * s, b[2] = 3 * t * t * s, b[3] = t * t * t;
-    d[0] = -3 * s * s, d[1] = 3 * s * s - 6 * t * s, d[2] = 6 * t * s - 3 * t * t, d[3] = 3 * t * t;
-  };
-  auto patch_at = [=](double u, double v, V3 *Su, V3 *Sv) {
-    double bu[4], du[4], bv[4], dv[4];
-    bern(u, bu, du);
-    bern(v, bv, dv);
-    V3 P = {0, 0, 0}, A = {0, 0, 0}, B = {0, 0, 0};
-    for (int j = 0; j < 4; j++)
-      for (int i = 0; i < 4; i++) {
-        const V3 c = {(double)i, (double)j, hz[j][i]};
-        for (int k = 0; k < 3; k++) {
-          P[k] += bu[i] * bv[j] * c[k];
-          A[k] += du[i] * bv[j] * c[k];
-          B[k] += bu[i] * dv[j] * c[k];
+    MDA_PTR s = 0;
+    EXPECT_EQ(gcr_NurbSurf(0, 0, 3, 3, 0, 4, 4, rows, nullptr, nullptr, nullptr, nullptr, model, &s), 0);
+    auto bern = [](double t, double b[4], double d[4]) {
+      const double w = 1 - t;
+      b[0] = w * w * w, b[1] = 3 * t * w * w, b[2] = 3 * t * t * w, b[3] = t * t * t;
+      d[0] = -3 * w * w, d[1] = 3 * w * w - 6 * t * w, d[2] = 6 * t * w - 3 * t * t, d[3] = 3 * t * t;
+    };
+    auto at = [=](double u, double v, V3 *Su, V3 *Sv) {
+      double bu[4], du[4], bv[4], dv[4];
+      bern(u, bu, du);
+      bern(v, bv, dv);
+      V3 P = {0, 0, 0}, A = {0, 0, 0}, B = {0, 0, 0};
+      for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 4; i++) {
+          const V3 c = {i * side / 3, j * side / 3, hz[j][i]};
+          for (int k = 0; k < 3; k++) {
+            P[k] += bu[i] * bv[j] * c[k];
+            A[k] += du[i] * bv[j] * c[k];
+            B[k] += bu[i] * dv[j] * c[k];
+          }
         }
+      if (Su) *Su = A, *Sv = B;
+      return P;
+    };
+    auto F = [=](double u, double v) {
+      /* Eight Gauss points on [0, u]. */
+      static const double x[8] = {0.0198550717512319, 0.1016667612931866, 0.2372337950418355, 0.4082826787521751,
+                                  0.5917173212478249, 0.7627662049581645, 0.8983332387068134, 0.9801449282487681};
+      static const double w[8] = {0.0506142681451881, 0.1111905172266872, 0.1568533229389436, 0.1813418916891810,
+                                  0.1813418916891810, 0.1568533229389436, 0.1111905172266872, 0.0506142681451881};
+      double sum = 0;
+      for (int g = 0; g < 8; g++) {
+        V3 Su, Sv;
+        at(u * x[g], v, &Su, &Sv);
+        const V3 n = Cross(Su, Sv);
+        sum += w[g] * u * std::sqrt(Dot(n, n));
       }
-    if (Su) *Su = A, *Sv = B;
-    return P;
+      return sum;
+    };
+    return RegionSurface{name, s, [=](double u, double v) { return at(u, v, nullptr, nullptr); }, F, 1, 0, 1, 0,
+                         false, false, true};
   };
-  const Exact patch_f = [=](double u, double v) { return patch_at(u, v, nullptr, nullptr); };
-  auto patch_F = [=](double u, double v) {
-    /* Eight Gauss points on [0, u]. */
-    static const double x[8] = {0.0198550717512319, 0.1016667612931866, 0.2372337950418355, 0.4082826787521751,
-                                0.5917173212478249, 0.7627662049581645, 0.8983332387068134, 0.9801449282487681};
-    static const double w[8] = {0.0506142681451881, 0.1111905172266872, 0.1568533229389436, 0.1813418916891810,
-                                0.1813418916891810, 0.1568533229389436, 0.1111905172266872, 0.0506142681451881};
-    double sum = 0;
-    for (int g = 0; g < 8; g++) {
-      V3 Su, Sv;
-      patch_at(u * x[g], v, &Su, &Sv);
-      const V3 n = Cross(Su, Sv);
-      sum += w[g] * u * std::sqrt(Dot(n, n));
-    }
-    return sum;
-  };
-  RegionSurface surfaces[] = {
+  /* A torus (3, 1) as a circle revolved about the y axis, the circle
+  ** starting at its point farthest along the axis: the seam of its closed
+  ** u runs where the columns (circles round the axis) curve wholly
+  ** within the tangent plane. */
+  MDA_PTR circle = 0, rev = 0;
+  const double centre[2] = {3, 0}, origin[3] = {0, 0, 0}, axis[3] = {0, 1, 0};
+  EXPECT_EQ(gcr_Arc(0, 0, centre, 0, 1, kPi / 2, kPi / 2 + T, nullptr, model, &circle), 0);
+  EXPECT_EQ(gcr_RevSurf(0, 0, origin, axis, 0, T, circle, model, &rev), 0);
+  const RegionSurface revolved = {
+      "torus of revolution", rev,
+      [T](double u, double v) {
+        const double a = kPi / 2 + T * u, w = 3 + std::cos(a);
+        return V3{w * std::cos(T * v), std::sin(a), -w * std::sin(T * v)};
+      },
+      [T](double u, double) { return T * T * (3 * u + (std::cos(T * u) - 1) / T); }, T, kPi / 2, T, 0, true, true,
+      true};
+  std::vector<RegionSurface> surfaces = {
       {"plane", XYPlane(), [](double u, double v) { return V3{u * kSize, v * kSize, 0}; },
        [](double u, double) { return kSize * kSize * u; }, kSize, 0, kSize, 0, false, false, false},
       {"cylinder", ZCylinder(), [T](double u, double v) { return V3{2 * std::cos(T * u), 2 * std::sin(T * u), 3 * v}; },
@@ -1042,12 +1121,112 @@ TEST_F(CBSApproxTest, SeededRegionsOnSevenSurfaces) {
        },
        [T](double u, double v) { return u * T * kPi * 4 * std::cos(kPi * (v - 0.5)); }, T, 0, kPi, -kPi / 2, true,
        false, false},
-      {"torus", torus(3, 1), torus_form(3, 1), torus_F(3, 1), T, 0, T, 0, true, true, true},
-      {"thin torus", torus(3, 0.25), torus_form(3, 0.25), torus_F(3, 0.25), T, 0, T, 0, true, true, true},
-      {"bicubic patch", patch, patch_f, patch_F, 1, 0, 1, 0, false, false, true},
+      torus("torus", 3, 1),
+      torus("thin torus", 3, 0.25),
+      /* A hump and a dip over 3 x 3. */
+      patch("bicubic patch", {{{0, 0.5, 0.5, 0}, {0.5, 1.5, -0.8, 0.5}, {0.5, -0.8, 1.5, 0.5}, {0, 0.5, 0.5, 0}}}, 3),
+      torus("wide torus", 10, 0.5),
+      /* Heights of +-2 over 4 x 4. */
+      patch("steep patch", {{{0, 2, -2, 0}, {2, -2, 2, -2}, {-2, 2, -2, 2}, {0, -2, 2, 0}}}, 4),
+      revolved,
   };
-  const int kSurfaces = (int)(sizeof surfaces / sizeof surfaces[0]);
   for (RegionSurface &S : surfaces) S.kappa = LargestCurvature(S.f);
+  return surfaces;
+}
+
+Mesh CBSApproxTest::RunRow(const RegionSurface &S, const RegionRow &row) {
+  std::vector<MDA_PTR> bounds;
+  for (const Loop &l : row.loops) {
+    std::vector<std::array<double, 3>> p;
+    for (const UV &q : l) p.push_back({q[0] * S.su + S.ou, q[1] * S.sv + S.ov, 0});
+    bounds.push_back(Composite({{1, Edge(S.s, 0, Polyline(p), false)}}));
+  }
+  const Mesh m = Run(Record(S.s, bounds, 0, 0, row.natural ? 0 : 1), true, row.tol);
+  msg_DiscardPending();
+  return m;
+}
+
+RegionVerdict CBSApproxTest::RunRegion(const RegionSurface &S, const RegionRow &row) {
+  SCOPED_TRACE(row.what);
+  const Mesh m = RunRow(S, row);
+  if (row.cross) {
+    /* A hole reaching out of the outer loop's box leaves no loop whose
+    ** box is the box of all: refused. */
+    bool leaves = false;
+    for (const UV &q : row.loops.back())
+      for (int k = 0; k < 2; k++) {
+        double lo = 1e300, hi = -1e300;
+        for (const UV &o : row.loops[0]) lo = std::min(lo, o[k]), hi = std::max(hi, o[k]);
+        leaves = leaves || q[k] < lo || q[k] > hi;
+      }
+    EXPECT_EQ(m.status, leaves ? GDX_BADBNDRY : GDX_BADEDGEINTER);
+    if (leaves) return {};
+  } else {
+    EXPECT_EQ(m.status, 0);
+    if (m.status) return {};
+  }
+  const RegionVerdict v = JudgeRegion(S, row, m);
+  /* Facets turned over: none where columns do not curve sideways, else
+  ** within the bound the tessellation states. */
+  if (!S.sideways) {
+    EXPECT_EQ(v.turned, 0) << "of " << v.facets;
+  } else {
+    EXPECT_LE(v.turned * (row.cross ? 250 : 500), (int64_t)v.facets) << v.turned << " of " << v.facets;
+  }
+  RecordProperty("turned facets, " + row.what, v.turned);
+  RecordProperty("facets, " + row.what, (int)v.facets);
+  RecordProperty("cracks, " + row.what, v.cracks);
+  RecordProperty("crowded edges, " + row.what, v.crowded);
+  RecordProperty("flaps, " + row.what, v.flaps);
+  return v;
+}
+
+/* A seeded region round (0.5, 0.5): a star of 8 to 60 corners (radii
+** 0.32 to 0.4) with 1 to 16 star holes inside the disc of radius 0.25,
+** apart; kind 1 adds a diamond hole touching the first hole's rightmost
+** corner from outside, sharing that point, kind 2 a hole across the outer
+** loop at its corner nearest 45 degrees (the loops cross).  Loop sides
+** are cut into pieces at most `piece` long. */
+RegionRow SeededRow(std::mt19937 &rng, int s, int kind, double piece, double tol, const std::string &what) {
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  const UV c = {0.5, 0.5};
+  RegionRow row{s, {}, false, kind == 2, tol, what};
+  row.loops.push_back(StarLoop(rng, c, 0.32, 0.4, 8 + (int)(U() * 53), piece, false));
+  std::vector<std::pair<UV, double>> placed;
+  const int holes = 1 + (int)(U() * 16);
+  for (int h = 0, tries = 0; h < holes && tries < 400; tries++) {
+    const double rr = 0.02 + 0.03 * U(), a = 2 * kPi * U(), d = (0.2 - rr) * std::sqrt(U());
+    const UV hc = {c[0] + d * std::cos(a), c[1] + d * std::sin(a)};
+    bool apart = true;
+    for (const auto &[pc, pr] : placed) apart = apart && std::hypot(pc[0] - hc[0], pc[1] - hc[1]) > pr + rr + 0.01;
+    if (!apart) continue;
+    placed.push_back({hc, rr});
+    row.loops.push_back(StarLoop(rng, hc, rr * 0.6, rr, 8 + (int)(U() * 10), piece, true));
+    h++;
+  }
+  if (kind == 1 && placed.size() >= 1) {
+    const Loop &h0 = row.loops[1];
+    UV p = h0[0];
+    for (const UV &q : h0)
+      if (q[0] > p[0]) p = q;
+    const double w = 0.004;
+    row.loops.push_back(Closed({p, {p[0] + w, p[1] - w}, {p[0] + 2 * w, p[1]}, {p[0] + w, p[1] + w}}));
+    std::reverse(row.loops.back().begin(), row.loops.back().end());
+  }
+  if (kind == 2) {
+    UV p = row.loops[0][0];
+    for (const UV &q : row.loops[0])
+      if (std::fabs(std::atan2(q[1] - c[1], q[0] - c[0]) - kPi / 4) <
+          std::fabs(std::atan2(p[1] - c[1], p[0] - c[0]) - kPi / 4))
+        p = q;
+    row.loops.push_back(StarLoop(rng, p, 0.02, 0.03, 12, piece, true));
+  }
+  return row;
+}
+
+TEST_F(CBSApproxTest, SeededRegionsOnSevenSurfaces) {
+  const double T = 2 * kPi;
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
   std::vector<RegionRow> rows;
   /* A 720-gon of radius r round c as a hole in the natural boundary
   ** (clockwise) or as a patch (counter-clockwise, the outer loop), moved
@@ -1066,13 +1245,14 @@ TEST_F(CBSApproxTest, SeededRegionsOnSevenSurfaces) {
       for (double r : {0.5, 0.05})
         for (double shift : {0.0, 1e-10})
           if (!kSanitized || shift == 0.0 || tol == 1e-2)
-            disc(4, {2.0 / T, 3.0 / T}, r / T, hole, tol, shift, "of radius " + std::to_string(r));
-  rows.push_back({4, {CircleLoop(1.0, 1.0, 0.5 / T, 720, true)}, true, false, 1e-3, "torus hole across both seams"});
-  /* Every surface: a hole and a patch at both tolerances, plain and moved
-  ** by 1e-10. */
+            disc(kTorus, {2.0 / T, 3.0 / T}, r / T, hole, tol, shift, "of radius " + std::to_string(r));
+  rows.push_back(
+      {kTorus, {CircleLoop(1.0, 1.0, 0.5 / T, 720, true)}, true, false, 1e-3, "torus hole across both seams"});
+  /* The first seven surfaces: a hole and a patch at both tolerances,
+  ** plain and moved by 1e-10. */
   const UV centre[] = {{0.43, 0.57}, {0.3, 0.5}, {0.6, 0.45}, {0.7, 0.7}, {0.2, 0.35}, {2.0 / T, 3.0 / T}, {0.5, 0.5}};
   const double radius[] = {0.2, 0.15, 0.2, 0.15, 0.12, 0.5 / T, 0.3};
-  for (int s = 0; s < kSurfaces; s++)
+  for (int s = 0; s < kSevenSurfaces; s++)
     for (double tol : {1e-2, 1e-3})
       for (bool hole : {true, false})
         for (double shift : {0.0, 1e-10})
@@ -1080,90 +1260,93 @@ TEST_F(CBSApproxTest, SeededRegionsOnSevenSurfaces) {
   /* Seeded regions: a star with star holes, touching holes or a hole
   ** across the outer loop. */
   std::mt19937 rng(20240611);
-  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
   const int seeds = kSanitized ? 14 : 42;
   for (int k = 0; k < seeds; k++) {
-    const int s = k % kSurfaces, kind = k / kSurfaces % 3; /* 0 holes, 1 touching holes, 2 crossing */
-    const UV c = {0.5, 0.5};
-    const double piece = s == 0 ? 1.0 : 0.01;
-    RegionRow row{s, {}, false, kind == 2, s == 0 ? 1e-3 : 1e-2, std::string(surfaces[s].name) + " seed " + std::to_string(k)};
-    row.loops.push_back(StarLoop(rng, c, 0.32, 0.4, 8 + (int)(U() * 53), piece, false));
-    /* Holes inside the disc of radius 0.25 (inside the star), apart. */
-    std::vector<std::pair<UV, double>> placed;
-    const int holes = 1 + (int)(U() * 16);
-    for (int h = 0, tries = 0; h < holes && tries < 400; tries++) {
-      const double rr = 0.02 + 0.03 * U(), a = T * U(), d = (0.2 - rr) * std::sqrt(U());
-      const UV hc = {c[0] + d * std::cos(a), c[1] + d * std::sin(a)};
-      bool apart = true;
-      for (const auto &[pc, pr] : placed) apart = apart && std::hypot(pc[0] - hc[0], pc[1] - hc[1]) > pr + rr + 0.01;
-      if (!apart) continue;
-      placed.push_back({hc, rr});
-      row.loops.push_back(StarLoop(rng, hc, rr * 0.6, rr, 8 + (int)(U() * 10), piece, true));
-      h++;
-    }
-    if (kind == 1 && placed.size() >= 1) {
-      /* A diamond hole touching the first hole's rightmost corner
-      ** from outside it, sharing that point exactly. */
-      const Loop &h0 = row.loops[1];
-      UV p = h0[0];
-      for (const UV &q : h0) if (q[0] > p[0]) p = q;
-      const double w = 0.004;
-      row.loops.push_back(Closed({p, {p[0] + w, p[1] - w}, {p[0] + 2 * w, p[1]}, {p[0] + w, p[1] + w}}));
-      std::reverse(row.loops.back().begin(), row.loops.back().end());
-    }
-    if (kind == 2) {
-      /* A hole across the outer loop at its corner nearest 45 degrees,
-      ** inside the loops' box. */
-      UV p = row.loops[0][0];
-      for (const UV &q : row.loops[0])
-        if (std::fabs(std::atan2(q[1] - c[1], q[0] - c[0]) - kPi / 4) <
-            std::fabs(std::atan2(p[1] - c[1], p[0] - c[0]) - kPi / 4))
-          p = q;
-      row.loops.push_back(StarLoop(rng, p, 0.02, 0.03, 12, piece, true));
-    }
-    rows.push_back(row);
+    const int s = k % kSevenSurfaces;
+    rows.push_back(SeededRow(rng, s, k / kSevenSurfaces % 3, s == kPlane ? 1.0 : 0.01, s == kPlane ? 1e-3 : 1e-2,
+                             std::string(surfaces[s].name) + " seed " + std::to_string(k)));
   }
   /* Holes across the seams of the cylinder and the torus. */
-  rows.push_back({1, {CircleLoop(1.0, 0.5, 0.05, 200, true), CircleLoop(0.5, 0.5, 0.1, 300, true)}, true, false, 1e-2,
-                  "cylinder holes, one across the seam"});
-  rows.push_back({4, {CircleLoop(0.3, 1.0, 0.05, 200, true), CircleLoop(1.0, 0.4, 0.05, 200, true)}, true, false, 1e-2,
-                  "torus holes across each seam"});
+  rows.push_back({kCylinder, {CircleLoop(1.0, 0.5, 0.05, 200, true), CircleLoop(0.5, 0.5, 0.1, 300, true)}, true, false,
+                  1e-2, "cylinder holes, one across the seam"});
+  rows.push_back({kTorus, {CircleLoop(0.3, 1.0, 0.05, 200, true), CircleLoop(1.0, 0.4, 0.05, 200, true)}, true, false,
+                  1e-2, "torus holes across each seam"});
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
 
-  for (const RegionRow &row : rows) {
-    SCOPED_TRACE(row.what);
-    const RegionSurface &S = surfaces[row.surface];
-    std::vector<MDA_PTR> bounds;
-    for (const Loop &l : row.loops) {
-      std::vector<std::array<double, 3>> p;
-      for (const UV &q : l) p.push_back({q[0] * S.su + S.ou, q[1] * S.sv + S.ov, 0});
-      bounds.push_back(Composite({{1, Edge(S.s, 0, Polyline(p), false)}}));
-    }
-    const Mesh m = Run(Record(S.s, bounds, 0, 0, row.natural ? 0 : 1), true, row.tol);
-    msg_DiscardPending();
-    if (row.cross) {
-      /* A hole reaching out of the outer loop's box leaves no loop whose
-      ** box is the box of all: refused. */
-      bool leaves = false;
-      for (const UV &q : row.loops.back())
-        for (int k = 0; k < 2; k++) {
-          double lo = 1e300, hi = -1e300;
-          for (const UV &o : row.loops[0]) lo = std::min(lo, o[k]), hi = std::max(hi, o[k]);
-          leaves = leaves || q[k] < lo || q[k] > hi;
-        }
-      EXPECT_EQ(m.status, leaves ? GDX_BADBNDRY : GDX_BADEDGEINTER);
-      if (leaves) continue;
-    } else {
-      ASSERT_EQ(m.status, 0);
-    }
-    const RegionVerdict v = JudgeRegion(S, row, m);
-    /* Facets turned over: none where columns do not curve sideways, else
-    ** within the bound the tessellation states. */
-    if (!S.sideways) {
-      EXPECT_EQ(v.turned, 0) << "of " << v.facets;
-    } else {
-      EXPECT_LE(v.turned * (row.cross ? 250 : 500), (int64_t)v.facets) << v.turned << " of " << v.facets;
-    }
-    RecordProperty("turned facets, " + row.what, v.turned);
-    RecordProperty("facets, " + row.what, (int)v.facets);
+TEST_F(CBSApproxTest, HolesAHairFromSeamsPolesAndOpenEdges) {
+  /* Four circle holes in the natural boundary, each `gap` from one side
+  ** of the unit square -- u = 0, u = 1, v = 0, v = 1: a closed
+  ** direction's seam, a pole or an open edge -- but not across it, all
+  ** moved by `shift`.  Both sides of a seam meet point for point (no
+  ** crack along it), whatever stands near one side only.  The rows at
+  ** the finer tolerance run in the optimised build. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  std::vector<RegionRow> rows;
+  auto hairs = [&](int s, double gap, double tol, double shift) {
+    const double r = 0.08;
+    RegionRow row{s, {}, true, false, tol,
+                  std::string(surfaces[s].name) + " holes " + Num(gap) + " from its sides at " + Num(tol) +
+                      (shift ? " moved by " + Num(shift) : "")};
+    for (const UV c : {UV{gap + r, 0.6}, UV{1 - gap - r, 0.35}, UV{0.4, gap + r}, UV{0.65, 1 - gap - r}})
+      row.loops.push_back(CircleLoop(c[0] + shift, c[1] + shift, r, 200, true));
+    rows.push_back(row);
+  };
+  for (int s : {kTorus, kWideTorus, kThinTorus, kTorusOfRevolution, kSphere, kCylinder, kCone, kPatch, kSteepPatch}) {
+    hairs(s, 1e-9, 1e-2, 1e-10);
+    hairs(s, 1e-3, 1e-2, 0.0);
+    if (kSanitized) continue;
+    hairs(s, 1e-9, 1e-3, 0.0);
+    hairs(s, 1e-9, 1e-3, 1e-10);
+    hairs(s, 1e-5, 1e-2, 0.0);
+  }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
+TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
+  /* A hole of a dozen or a few dozen points across the u seam (and the
+  ** torus's v seam) of a closed surface: its chords cross the seam
+  ** between two points of its own.  Not done: one that also touches the
+  ** natural boundary at a corner (here on v = 0: an open edge, a pole,
+  ** the other seam) is refused. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  std::vector<RegionRow> rows;
+  for (int s : {kCylinder, kCone, kSphere, kTorus, kThinTorus})
+    for (int n : {12, 38})
+      for (double tol : {1e-2, 1e-3}) {
+        if (kSanitized && tol < 1e-2) continue;
+        const std::string what =
+            std::string(surfaces[s].name) + " hole of " + std::to_string(n) + " points at " + Num(tol);
+        rows.push_back({s, {CircleLoop(1.0, 0.5, 0.1, n, true)}, true, false, tol, what + " across u"});
+        rows.push_back({s, {CircleLoop(0.0, 0.4, 0.07, n, true)}, true, false, tol, what + " across u from 0"});
+        if (surfaces[s].closed_v)
+          rows.push_back({s, {CircleLoop(0.5, 1.0, 0.1, n, true)}, true, false, tol, what + " across v"});
+      }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+  for (int s : {kCylinder, kSphere, kTorus}) {
+    SCOPED_TRACE(std::string(surfaces[s].name) + " hole across u touching v = 0");
+    const Mesh m = RunRow(surfaces[s], {s, {CircleLoop(0.999, 0.2, 0.2, 12, true)}, true, false, 1e-2, ""});
+    EXPECT_EQ(m.status, GDX_BADDATA);
   }
 }
+
+TEST_F(CBSApproxTest, LoopsOfThousandsOfPointsOnToriAndASteepPatch) {
+  /* Seeded regions whose loops hold thousands of points (sides cut into
+  ** pieces of 0.0006), with holes and with holes touching, on tori thin
+  ** and wide and on the steep patch; under the sanitizers the thin
+  ** torus's touching holes alone. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  std::mt19937 rng(20250213);
+  for (int s : {kThinTorus, kWideTorus, kTorus, kSteepPatch})
+    for (int kind : {0, 1}) {
+      const RegionRow row = SeededRow(rng, s, kind, 0.0006, 1e-2,
+                                      std::string(surfaces[s].name) + (kind ? " touching holes" : " holes"));
+      if (kSanitized && !(s == kThinTorus && kind == 1)) continue;
+      size_t points = 0;
+      for (const Loop &l : row.loops) points += l.size();
+      RunRegion(surfaces[row.surface], row);
+      RecordProperty("points, " + row.what, (int)points);
+    }
+}
+
+}  // namespace

@@ -1,10 +1,11 @@
 /*
 ** gdx_tess_test.cpp -- the strip tessellation of curve bounded surfaces
 ** on hand-made loops: the column sweep on planes with holes, notches and
-** touching vertices and on a torus across its seam, a disc and a wedge
-** on a torus, the steps of a strip, the outer loop search, region boxes
-** and snap tolerances, judged by the test's own geometry (areas,
-** even-odd containment, orientation, edges).
+** touching vertices and on a torus across its seam, a column's values
+** shared with the next, a disc and a wedge on a torus, the steps of a
+** strip, the outer loop search, region boxes and snap tolerances, judged
+** by the test's own geometry (areas, even-odd containment, orientation,
+** edges).
 */
 #include "geometry/cbs/gdx_tess.h"
 #include "tess_fixture.h"
@@ -342,11 +343,35 @@ TEST_F(TessTest, TorusPatchAcrossTheSeamKeepsAreaAndTurn) {
 }
 
 TEST_F(TessTest, ColumnsShareTheirWholeRunWithTheNext) {
-  /* A disc of radius 0.5 round (2, 3) on a torus: the column after each
-  ** takes the values of all its points, also where the column before
-  ** sampled a stretch at its own spacing, so its chords meet them in rungs
-  ** instead of bulging past them (facets folded over each other, the
-  ** area 2 per cent too large). */
+  /* A band of a torus from v = 0.2 to 0.8, its left side with a corner at
+  ** v = 0.5: the first column's run is sampled in two stretches at the
+  ** line's own spacing (the line sampler starts a run of its own for
+  ** each), and the next column takes the values of both, not only of the
+  ** last, so that the strip between them is rungs. */
+  const MDA_PTR torus = Torus(3.0, 1.0);
+  const Loop band = Closed({{0.30, 0.2}, {0.32, 0.2}, {0.32, 0.8}, {0.30, 0.8}, {0.30, 0.5}});
+  const Mesh m = Sweep(torus, {band}, 1e-3);
+  ASSERT_EQ(m.status, 0);
+  double next = 1;
+  for (const UV &q : m.uv)
+    if (q[0] > 0.30) next = std::min(next, q[0]);
+  std::vector<double> first, second;
+  for (const UV &q : m.uv) {
+    if (q[0] == 0.30 && q[1] != 0.2 && q[1] != 0.5 && q[1] != 0.8) first.push_back(q[1]);
+    if (q[0] == next) second.push_back(q[1]);
+  }
+  ASSERT_GT(first.size(), 4u);
+  for (const double v : first) {
+    bool shared = false;
+    for (const double w : second) shared = shared || std::fabs(w - v) < 1e-12;
+    EXPECT_TRUE(shared) << v;
+  }
+}
+
+TEST_F(TessTest, ADiscOnATorusHasItsArea) {
+  /* A disc of radius 0.5 round (2, 3) on a torus: the strips' area within
+  ** the tolerance's bound of the disc's (facets folded over each other
+  ** once made it 2 per cent too large). */
   const double R = 3.0, r = 1.0, tol = 1e-2, T = 2 * std::numbers::pi;
   const MDA_PTR torus = Torus(R, r);
   const Loop disc = CircleLoop(2.0 / T, 3.0 / T, 0.5 / T, 720, false);

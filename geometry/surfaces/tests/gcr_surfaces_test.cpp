@@ -248,9 +248,23 @@ TEST_F(GcrSurf, SweptOffsetRuledAndTrimmed) {
   EXPECT_EQ(((gdx_rect_trim_surf *)rec)->v_sense, 1);
   mda_UnlockEntity(0, t);
   EXPECT_EQ(msg_LevelCount(MSG_WARNING) - warnings, 1);
-  /* A closed direction keeps its sense. */
+  /* A closed direction keeps its sense: there the sense chooses which
+  ** arc between the two parameters is kept.  The revolution closes in v
+  ** (its angle); against the angles 1 to 5 the sense 0 keeps the arc of
+  ** 2 pi - 4 back through 0, whose middle lies at the angle 1 - (pi - 2). */
   ASSERT_EQ(gcr_RectTrimSurf(0, 0, 0, 1, 5, 1, 0, 0.5, rev, model, &t), 0);
   EXPECT_EQ(msg_LevelCount(MSG_WARNING) - warnings, 1);
+  ASSERT_EQ(gcr_RectTrimSurf(0, 0, 1, 0, 0.2, 0.8, 1, 5, rev, model, &t), 0);
+  EXPECT_EQ(msg_LevelCount(MSG_WARNING) - warnings, 1);
+  ASSERT_EQ(mda_LockEntity(0, t, &rec), 0);
+  EXPECT_EQ(((gdx_rect_trim_surf *)rec)->v_sense, 0);
+  mda_UnlockEntity(0, t);
+  double range[4], on_trim[3], on_base[3];
+  ASSERT_EQ(gdx_GetSurfaceParmRange(0, t, range), 0);
+  EXPECT_NEAR(range[3] - range[2], 2 * kPi - 4, 1e-12);
+  ASSERT_EQ(gdx_EvalSurfacePnt(0, t, 0.3, kPi - 2, on_trim), 0);
+  ASSERT_EQ(gdx_EvalSurfacePnt(0, rev, 0.5, 1 - (kPi - 2) + 2 * kPi, on_base), 0);
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(on_trim[k], on_base[k], 1e-12) << k;
   EXPECT_EQ(gcr_RectTrimSurf(0, 0, 1, 1, -0.1, 0.5, 0.2, 0.8, ext, model, &t), GCR_TRIM_SURF_U_PARMS);
   EXPECT_EQ(gcr_RectTrimSurf(0, 0, 1, 1, 0.1, 0.5, 0.2, 3.5, ext, model, &t), GCR_TRIM_SURF_V_PARMS);
   /* Every way an open direction's sense can disagree with its
