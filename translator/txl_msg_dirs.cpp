@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[67] = {
+static const char *const txli_texts[68] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- no KAVRO element holds them; they are left out.\n",
@@ -72,9 +72,10 @@ static const char *const txli_texts[67] = {
   /*  65 */ " The translation stops at the %s entity with handle %s: %s.\n",
   /*  66 */ " The translation of the drawing file %s stops: %s.\n",
   /*  67 */ " The folder %s of the model store cannot be written (%s).\n",
+  /*  68 */ " %d %s entities of the drawing file %s were not translated -- %s (the first: %s).\n",
 };
 
-static const MSG_NAME txli_names[67] = {
+static const MSG_NAME txli_names[68] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -142,9 +143,10 @@ static const MSG_NAME txli_names[67] = {
   {"ENTITYSTOP", EXC_NONE, 64},
   {"DRAWINGSTOP", EXC_NONE, 65},
   {"NOTWRITABLE", EXC_NONE, 66},
+  {"DROPPED", EXC_NONE, 67},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 67, "TXLI", txli_texts, txli_names};
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, 68, "TXLI", txli_texts, txli_names};
 
 static const char *const txlo_texts[57] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",

@@ -18,7 +18,7 @@ TEST_F(Txl, SetsHaveTheirNumbersCountsAndNames) {
     const MSG_SET *set;
     int number, count;
     const char *name;
-  } sets[] = {{&txl_TXLCSet, 105, 145, "TXLC"}, {&txl_TXLISet, 106, 67, "TXLI"},
+  } sets[] = {{&txl_TXLCSet, 105, 145, "TXLC"}, {&txl_TXLISet, 106, 68, "TXLI"},
               {&txl_TXLOSet, 107, 57, "TXLO"}};
   for (auto &s : sets) {
     EXPECT_EQ(s.set->set, s.number);
