@@ -127,16 +127,13 @@
 #define TXLI_LINE_COINCIDENT    TXLI_ID(26)  /* MSGID40 */
 #define TXLI_RADIUS_ZERO        TXLI_ID(27)  /* MSGID41 */
 #define TXLI_BLOCK_TOO_LARGE    TXLI_ID(35)  /* MSGID51 (block name) */
-#define TXLI_NEXT_NOT_FOUND     TXLI_ID(36)  /* MSGID52 (pointer) */
 #define TXLI_PROCESSING_LAYER   TXLI_ID(37)  /* MSGID53 (layer) */
 #define TXLI_MODEL_FULL         TXLI_ID(38)  /* MSGID54 */
 #define TXLI_EMPTY_LAYER        TXLI_ID(39)  /* MSGID55 (layer) */
 #define TXLI_NO_ENTITIES        TXLI_ID(40)  /* MSGID56 (file type, path) */
 #define TXLI_INSERT_TOO_LARGE   TXLI_ID(41)  /* MSGID57 */
 #define TXLI_OVERLAY_LIST       TXLI_ID(47)  /* MSGID63 */
-#define TXLI_LINES_REJECTED     TXLI_ID(49)  /* MSGID65 (count) */
 #define TXLI_NOT_SUPPORTED      TXLI_ID(51)  /* MSGID67 (kind) */
-#define TXLI_ARCS_REJECTED      TXLI_ID(52)  /* MSGID68 (count) */
 #define TXLI_ARRAY_CAPPED       TXLI_ID(53)  /* (block, columns, rows, copies) */
 #define TXLI_TOO_FEW_VERTICES   TXLI_ID(54)  /* curve conversion of a polyline */
 #define TXLI_NO_WORK_ARRAY      TXLI_ID(55)  /* curve conversion's work array */

@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[68] = {
+static const char *const txli_texts[] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- no KAVRO element holds them; they are left out.\n",
@@ -40,7 +40,7 @@ static const char *const txli_texts[68] = {
   /*  33 */ " TXLI-MSGID47: reserved; no part of the translator issues it.\n",
   /*  34 */ " TXLI-MSGID50: reserved; no part of the translator issues it.\n",
   /*  35 */ " Unable to translate block, block larger the maximum KAVRO model.\nBlock Name - %s\n",
-  /*  36 */ " Unable to find next MDA DB PTR\nCurrent MDA DB PTR - %d\n",
+  /*  36 */ " TXLI-MSGID52: reserved; no part of the translator issues it.\n",
   /*  37 */ " Processing entities in layer %s.\n",
   /*  38 */ " Maximum number of entities or details reached, KAVRO  model full.\n",
   /*  39 */ " No entities found in layer %s.\n",
@@ -53,10 +53,10 @@ static const char *const txli_texts[68] = {
   /*  46 */ " The Xref Block Definition '%s' with path '%s' was not translated.  To translate this Xref, bind it to the file prior to translation.\n",
   /*  47 */ " There is an error trying to add the model in the model_list\n",
   /*  48 */ " TXLI-MSGID64: reserved; no part of the translator issues it.\n",
-  /*  49 */ " There were %d line entities from the source file that were not translated.\nThese entities either had coincident endpoints, or the differences\nbetween the two endpoints was smaller than the tolerance value.\n",
+  /*  49 */ " TXLI-MSGID65: reserved; no part of the translator issues it.\n",
   /*  50 */ " A DXF tolerance entity could not be translated.  Support for complex \ntolerances or tolerances with text strings longer than 256 characters has \nnot yet been added.\nDatabase Pointer - %d\n",
   /*  51 */ " %s entity not translated -- this entity is not supported.\n",
-  /*  52 */ " There were %d arc or circle entities from the source file that were not\ntranslated.  These entities either had radius of 0.0, or the length\nof the radius was smaller than the tolerance value.\n",
+  /*  52 */ " TXLI-MSGID68: reserved; no part of the translator issues it.\n",
   /*  53 */ " An INSERT entity of block %s asks for %d columns and %d rows; only the first %d copies are translated.\n",
   /*  54 */ " A polyline or mesh cannot be converted: it has fewer vertices than its kind, its mesh size or its faces call for.\n",
   /*  55 */ " There is not enough memory for the work array of a polyline or mesh conversion.\n",
@@ -75,7 +75,7 @@ static const char *const txli_texts[68] = {
   /*  68 */ " %d %s entities of the drawing file %s were not translated -- %s (the first: %s).\n",
 };
 
-static const MSG_NAME txli_names[68] = {
+static const MSG_NAME txli_names[] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -146,9 +146,11 @@ static const MSG_NAME txli_names[68] = {
   {"DROPPED", EXC_NONE, 67},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 68, "TXLI", txli_texts, txli_names};
+static_assert(sizeof txli_texts / sizeof txli_texts[0] == TXLI_COUNT);
+static_assert(sizeof txli_names / sizeof txli_names[0] == TXLI_COUNT);
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, TXLI_COUNT, "TXLI", txli_texts, txli_names};
 
-static const char *const txlo_texts[57] = {
+static const char *const txlo_texts[] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",
   /*   2 */ " An ACCESS error occured while determining if the KAVRO model is a parent model.\n",
   /*   3 */ " TXLO-MSGID3: reserved; no part of the translator issues it.\n",
@@ -208,7 +210,7 @@ static const char *const txlo_texts[57] = {
   /*  57 */ " The %s of the %s file %s could not be made: %s.\n",
 };
 
-static const MSG_NAME txlo_names[57] = {
+static const MSG_NAME txlo_names[] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -268,4 +270,6 @@ static const MSG_NAME txlo_names[57] = {
   {"RECORDSTOP", EXC_NONE, 56},
 };
 
-const MSG_SET txl_TXLOSet = {MSGSET_TXLO, 57, "TXLO", txlo_texts, txlo_names};
+static_assert(sizeof txlo_texts / sizeof txlo_texts[0] == TXLO_COUNT);
+static_assert(sizeof txlo_names / sizeof txlo_names[0] == TXLO_COUNT);
+const MSG_SET txl_TXLOSet = {MSGSET_TXLO, TXLO_COUNT, "TXLO", txlo_texts, txlo_names};
