@@ -144,6 +144,7 @@ typedef struct dwg_Handle {
 #define DWG_READ_RETRIES     8       /* retries of a failed platform read */
 #define DWG_FIND_PATH_SIZE   256     /* result of the find-file hook */
 #define DWG_HEX_SIZE         17      /* a handle's hex text and its NUL */
+#define DWG_FAIL_DETAIL      320     /* dwg_GlobalState.fail_detail */
 #define DWG_PATH_VARIABLE    "KAVRO_DWG_PATH"
 
 /* Error codes of dwg_ErrorCode that the spine sets or that every later
@@ -180,14 +181,27 @@ typedef struct dwg_Handle {
 ** data outside the block section, two BLOCK table records naming the same
 ** data, data that do not begin with a BLOCK entity, records of the block
 ** section in no block, entities in the own data of a block marked as an
-** external reference. */
+** external reference, block data that no BLOCK table record names, an
+** INSERT or DIMENSION whose block no record holds (an erased record, or
+** none). */
 #define DWG_ERR_BLOCK_CUT     212
 #define DWG_ERR_BLOCK_OUTSIDE 213
 #define DWG_ERR_BLOCK_SHARED  214
 #define DWG_ERR_BLOCK_OTHER   215
 #define DWG_ERR_BLOCK_ORPHANS 216
 #define DWG_ERR_BLOCK_XREF    217
-#define DWG_ERR_LAST          217
+#define DWG_ERR_BLOCK_UNNAMED 221
+#define DWG_ERR_BLOCK_NONE    222
+/* A pre-R13 head whose sections and tables overlap, leave bytes between
+** them (version codes below 4) or do not begin and end at their markers
+** (code 4); a pre-R13 entity record whose stated length runs past its
+** own data, over the records behind it. */
+#define DWG_ERR_HEAD_AREAS    220
+#define DWG_ERR_RECORD_LENGTH 223
+/* Two pre-R13 entity records that carry one handle: a record copied over
+** another. */
+#define DWG_ERR_HANDLE_TWICE  224
+#define DWG_ERR_LAST          224
 
 /* The library's error code (0 = none): every failing operation sets it;
 ** start-up and the top-level operations (open, save, new drawing, the
@@ -386,6 +400,11 @@ typedef struct dwg_GlobalState {
   /* The error behind the phase that failed the last open (205 for damaged
   ** data), which dwg_ErrorCode gives as the phase's own code; 0 none. */
   int32_t open_cause;
+  /* What the last failure names beyond its code's text (the head fields
+  ** and areas of a head that disagree, the record and block of a block
+  ** reference that no record holds): "" when nothing.  Every failure set
+  ** afresh clears it. */
+  char fail_detail[DWG_FAIL_DETAIL];
   /* The length of the file whose head was read last, and the length its
   ** head calls for: the fixed head of its release, then the farthest end
   ** of the sections and tables the head names (0 before a head is read).
@@ -1303,6 +1322,7 @@ typedef struct dwg_EntityWalk {
   uint32_t old_position;
   uint32_t old_next;
   uint8_t old_check_bad;            /* the record's check value disagrees */
+  uint16_t old_layer;               /* its layer word */
   /* A pre-R13 block's pass: its BLOCK table record's file offset, the
   ** records read so far and whether its ENDBLK was read. */
   uint32_t block_record_at;
@@ -3153,6 +3173,16 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
                                          ** be read, met by the object-map sweep */
 #define DWG_NOTICE_LINK_BROKEN 227       /* a release-13 entity link to a handle
                                          ** the object map lacks: that entity lost */
+#define DWG_NOTICE_ENTITY_NO_KIND 236    /* a pre-R13 record of a type no release
+                                         ** has (0 or past 24, erased or not): a
+                                         ** damaged type byte, the record left out */
+#define DWG_NOTICE_BLOCK_ERASED 237      /* the block data of an erased pre-R13
+                                         ** BLOCK table record, left out (at the
+                                         ** record) */
+#define DWG_NOTICE_ENTITY_OUT_OF_PLACE 238 /* a pre-R13 VERTEX, ATTRIB or SEQEND
+                                         ** outside the run of its POLYLINE or
+                                         ** INSERT, a BLOCK or ENDBLK outside a
+                                         ** block: left out (with its kind) */
 /* Check values that disagree with the data they cover (the data are read
 ** as they stand): the file head (release 13, and the 1727 bytes of a
 ** version-4 head), header variables, classes, each object-map section,
@@ -3167,9 +3197,12 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 #define DWG_NOTICE_CHECK_OBJECT  226
 #define DWG_NOTICE_CHECK_LEFT_OUT 228
 /* The kind of the record a notice is given for (dwg_State->notice_kind):
-** an entity's library kind or object type (below 0x100), or a pre-R13
-** table record (DWG_NOTICE_KIND_TABLE + DWG_OT_*); 0 unknown. */
+** an entity's library kind or object type (below 0x100), a pre-R13 table
+** record (DWG_NOTICE_KIND_TABLE + DWG_OT_*), or a pre-R13 record of a
+** type no release has (DWG_NOTICE_KIND_TYPE + its type byte's low seven
+** bits); 0 unknown. */
 #define DWG_NOTICE_KIND_TABLE    0x100
+#define DWG_NOTICE_KIND_TYPE     0x200
 
 /* Reading-callback entry 24: starts the entity pass of a drawing (the
 ** paper-space chain, then the model-space chain).  1. */

@@ -174,16 +174,24 @@ void dwgx__LoadNotice(int16_t notice)
 {
   dwgx_LoadState &L = dwgx_Load;
   uint16_t kind = dwg_State ? dwg_State->notice_kind : 0;
+  /* The notices and kinds a drawing can give are few: a row is found by
+  ** a look along the table. */
   uint32_t i = 0;
   while (i < L.notice_kinds && (L.notices[i].notice != notice || L.notices[i].kind != kind)) i++;
   if (i == L.notice_kinds) {
-    if (i == DWGX_NOTICE_KINDS) return;
+    if (i == L.notice_room) {
+      uint32_t room = L.notice_room ? 2 * L.notice_room : 32;
+      auto *grown = (dwgx_NoticeRow *)realloc(L.notices, room * sizeof(dwgx_NoticeRow));
+      if (!grown) {
+        L.notices_unkept++;
+        return;
+      }
+      L.notices = grown;
+      L.notice_room = room;
+    }
     L.notice_kinds++;
-    L.notices[i].notice = notice;
-    L.notices[i].kind = kind;
-    L.notices[i].count = 0;
-    L.notices[i].handle = dwg_State ? dwg_State->notice_handle : dwg_Handle{};
-    L.notices[i].offset = dwg_State ? dwg_State->notice_offset : -1;
+    L.notices[i] = {notice, kind, 0, dwg_State ? dwg_State->notice_handle : dwg_Handle{},
+                    dwg_State ? dwg_State->notice_offset : -1};
   }
   L.notices[i].count++;
 }
@@ -195,19 +203,22 @@ static void dwgx__CheckedRecords(uint16_t kind, uint32_t n, char *out, size_t si
 {
   static const char *const tables[DWG_OLD_TABLES] = {"BLOCK", "LAYER", "STYLE", "LTYPE", "VIEW",
                                                      "UCS", "VPORT", "APPID", "DIMSTYLE", "viewport-entity"};
+  const char *many = n == 1 ? "" : "s";
   char what[48];
   if (kind >= DWG_NOTICE_KIND_TABLE && kind < DWG_NOTICE_KIND_TABLE + DWG_OLD_TABLES)
-    snprintf(what, sizeof what, "%s table record", tables[kind - DWG_NOTICE_KIND_TABLE]);
+    snprintf(what, sizeof what, "%s table record%s", tables[kind - DWG_NOTICE_KIND_TABLE], many);
+  else if (kind >= DWG_NOTICE_KIND_TYPE && kind < DWG_NOTICE_KIND_TYPE + 0x80)
+    snprintf(what, sizeof what, "record%s of type %u", many, (unsigned)(kind - DWG_NOTICE_KIND_TYPE));
   else if (kind > 0 && kind < DWG_NOTICE_KIND_TABLE && strcmp(dwgx__KindName(kind), "entity") != 0)
-    snprintf(what, sizeof what, "%s record", dwgx__KindName(kind));
+    snprintf(what, sizeof what, "%s record%s", dwgx__KindName(kind), many);
   else if (kind > 0 && kind < DWG_NOTICE_KIND_TABLE)
-    snprintf(what, sizeof what, "entity record of type %u", (unsigned)kind);
+    snprintf(what, sizeof what, "entity record%s of type %u", many, (unsigned)kind);
   else
-    snprintf(what, sizeof what, "object");
+    snprintf(what, sizeof what, "object%s", many);
   if (n == 1)
     snprintf(out, size, "%s %s", kind ? "the" : "an", what);
   else
-    snprintf(out, size, "%u %ss", (unsigned)n, what);
+    snprintf(out, size, "%u %s", (unsigned)n, what);
 }
 
 /* What a check-value notice says of n records of a kind: read as they
@@ -233,6 +244,25 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *ou
     dwgx__CheckText(notice, kind, n, out, size);
     return;
   }
+  if (notice == DWG_NOTICE_ENTITY_OUT_OF_PLACE) {
+    char records[80];
+    dwgx__CheckedRecords(kind, n, records, sizeof records);
+    if (n == 1)
+      snprintf(out, size, "%s stands outside the run of a POLYLINE or INSERT, or a block; it is left out", records);
+    else
+      snprintf(out, size, "%s stand outside the runs of POLYLINEs or INSERTs, or blocks; they are left out",
+               records);
+    return;
+  }
+  if (notice == DWG_NOTICE_ENTITY_NO_KIND) {
+    unsigned type = kind >= DWG_NOTICE_KIND_TYPE ? (unsigned)(kind - DWG_NOTICE_KIND_TYPE) : 0;
+    if (n == 1)
+      snprintf(out, size, "a record of type %u, which no release has (a damaged type byte), is left out", type);
+    else
+      snprintf(out, size, "%u records of type %u, which no release has (damaged type bytes), are left out",
+               (unsigned)n, type);
+    return;
+  }
   static const struct {
     int16_t notice;
     const char *one, *many;  /* many takes the count */
@@ -249,6 +279,8 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *ou
      "%u objects cannot be read (their sizes or frames are damaged)"},
     {DWG_NOTICE_LINK_BROKEN, "an entity link names a handle the object map lacks: that entity is lost",
      "%u entity links name handles the object map lacks: those entities are lost"},
+    {DWG_NOTICE_BLOCK_ERASED, "the block of an erased BLOCK table record is left out",
+     "the blocks of %u erased BLOCK table records are left out"},
     {DWG_NOTICE_CHECK_HEAD,
      "the check value of the file head disagrees with its bytes; they are read as they stand", nullptr},
     {DWG_NOTICE_CHECK_HEADER,
@@ -288,7 +320,16 @@ void dwgx__ReportNotices(void)
       snprintf(place, sizeof place, " (%sat byte %" PRId64 ")", first, k.offset);
     dwgx__Post(MSG_WARNING, DWGR_LIBRARY_NOTICE, dwgx__LoadPath(), what, place);
   }
-  L.notice_kinds = 0;
+  if (L.notices_unkept > 0) {
+    char what[160];
+    snprintf(what, sizeof what,
+             "%u more notices of records passed over, cut or damaged could not be kept (no memory to list them)",
+             (unsigned)L.notices_unkept);
+    dwgx__Post(MSG_WARNING, DWGR_LIBRARY_NOTICE, dwgx__LoadPath(), what, "");
+  }
+  free(L.notices);
+  L.notices = nullptr;
+  L.notice_kinds = L.notice_room = L.notices_unkept = 0;
 }
 
 /* The reason a file of a release this library does not read is refused,
@@ -349,8 +390,8 @@ static MSG_ID dwgx__ReadFailed(const char *path, const char *reason, int64_t off
 
 /* The library started with the load's hooks and the file opened: 0, or
 ** DWGR_START_FAILED with the library's code and offset in *code and
-** *offset. */
-static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset, int32_t *cause,
+** *offset, the failure's cause and detail (DWG_FAIL_DETAIL bytes). */
+static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset, int32_t *cause, char *detail,
                              int64_t *head_length, int64_t *head_extent)
 {
   dwgx_LoadState &L = dwgx_Load;
@@ -377,7 +418,6 @@ static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset, i
   dwg_InitDwgReaders();
   dwgx__CheckRead();
   dwg_HeaderDefaults(L.header);
-  L.notice_kinds = 0;
   dwg_SetNoticeHook(dwgx__LoadNotice);
   L.slot = dwg_OpenDrawing(path, 1);
   memcpy(L.mark, dwg_State->file_mark, sizeof L.mark);
@@ -385,6 +425,7 @@ static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset, i
     *code = dwg_ErrorCode;
     *offset = dwg_ErrorOffset;
     *cause = dwg_State->open_cause;
+    memcpy(detail, dwg_State->fail_detail, DWG_FAIL_DETAIL);
     *head_length = dwg_State->head_file_length;
     *head_extent = dwg_State->head_extent;
     dwg_ErrorCode = 0;
@@ -407,8 +448,9 @@ MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
   L.path = path ? path : "";
   int32_t code = 0, cause = 0;
   int64_t offset = -1, head_length = 0, head_extent = 0;
+  char detail[DWG_FAIL_DETAIL] = "";
   MSG_ID st = dwgx__BeginRead(0, callback);
-  if (!st) st = dwgx__OpenFile(L.path, &code, &offset, &cause, &head_length, &head_extent);
+  if (!st) st = dwgx__OpenFile(L.path, &code, &offset, &cause, detail, &head_length, &head_extent);
   /* What the library passed over, cut or found damaged, before the steps
   ** or the failure that explains it. */
   dwgx__ReportNotices();
@@ -435,10 +477,11 @@ MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
     return dwgx__ReadFailed(L.path, reason, offset);
   }
   if (st == DWGR_START_FAILED) {
-    /* A phase that failed on damaged data says so behind its own text. */
-    char reason[320];
-    snprintf(reason, sizeof reason, "%s%s%s", dwg_ErrorMessage((int16_t)code), cause && cause != code ? ": " : "",
-             cause && cause != code ? dwg_ErrorMessage((int16_t)cause) : "");
+    /* A phase that failed on damaged data says so behind its own text,
+    ** and what the library names of it behind that. */
+    char reason[320 + DWG_FAIL_DETAIL];
+    snprintf(reason, sizeof reason, "%s%s%s%s%s", dwg_ErrorMessage((int16_t)code), cause && cause != code ? ": " : "",
+             cause && cause != code ? dwg_ErrorMessage((int16_t)cause) : "", detail[0] ? ": " : "", detail);
     return dwgx__ReadFailed(L.path, reason, offset);
   }
   return st;

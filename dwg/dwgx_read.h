@@ -91,9 +91,16 @@ typedef struct dwgx_BlockEntry {
 
 /* ---- The state of one load --------------------------------------------------- */
 
-/* The kinds of the library's reading notices one load tells apart (a
-** notice with the kind of record it is given for, where it tells one). */
-#define DWGX_NOTICE_KINDS 48
+/* One kind of the library's reading notices of a load (a notice, with
+** the kind of record it is given for where it tells one): how often, and
+** the record of the first. */
+typedef struct dwgx_NoticeRow {
+  int16_t notice;
+  uint16_t kind;
+  uint32_t count;
+  dwg_Handle handle;
+  int64_t offset;
+} dwgx_NoticeRow;
 
 typedef struct dwgx_LoadState {
   /* Work buffers exchanged with the library. */
@@ -119,16 +126,12 @@ typedef struct dwgx_LoadState {
   uint8_t started;                  /* the library was started by the load */
   uint8_t first_dictionary;         /* the root dictionary is still to come */
   /* The library's reading notices of the open, one row per notice and
-  ** kind of record: how often, and the record of the first (reported
-  ** once, after the open). */
-  struct {
-    int16_t notice;
-    uint16_t kind;
-    uint32_t count;
-    dwg_Handle handle;
-    int64_t offset;
-  } notices[DWGX_NOTICE_KINDS];
-  uint32_t notice_kinds;
+  ** kind of record (reported once, after the open): notice_kinds rows of
+  ** notice_room, the table growing as kinds come; the notices no row
+  ** could be made for, when memory ran out. */
+  dwgx_NoticeRow *notices;
+  uint32_t notice_kinds, notice_room;
+  uint32_t notices_unkept;
   char mark[7];                     /* the file's first six bytes, for a refusal */
 } dwgx_LoadState;
 
@@ -138,7 +141,8 @@ extern dwgx_LoadState dwgx_Load;
 ** its first (dwgx_read.cpp). */
 void dwgx__LoadNotice(int16_t notice);
 /* Reports each kind of notice the open gave, once with its count and its
-** first place (DWGR_LIBRARY_NOTICE), and forgets them. */
+** first place (DWGR_LIBRARY_NOTICE), and those that could not be kept
+** with their count; then forgets them (the table freed). */
 void dwgx__ReportNotices(void);
 
 /* One kind passed over without a converter: counted, reported once at the

@@ -133,9 +133,7 @@
 #define TXLI_NO_ENTITIES        TXLI_ID(40)  /* MSGID56 (file type, path) */
 #define TXLI_INSERT_TOO_LARGE   TXLI_ID(41)  /* MSGID57 */
 #define TXLI_OVERLAY_LIST       TXLI_ID(47)  /* MSGID63 */
-#define TXLI_LINES_REJECTED     TXLI_ID(49)  /* MSGID65 (count) */
 #define TXLI_NOT_SUPPORTED      TXLI_ID(51)  /* MSGID67 (kind) */
-#define TXLI_ARCS_REJECTED      TXLI_ID(52)  /* MSGID68 (count) */
 #define TXLI_ARRAY_CAPPED       TXLI_ID(53)  /* (block, columns, rows, copies) */
 #define TXLI_TOO_FEW_VERTICES   TXLI_ID(54)  /* curve conversion of a polyline */
 #define TXLI_NO_WORK_ARRAY      TXLI_ID(55)  /* curve conversion's work array */
@@ -151,6 +149,7 @@
 #define TXLI_ENTITY_STOP        TXLI_ID(65)  /* (kind, handle, status name) */
 #define TXLI_DRAWING_STOP       TXLI_ID(66)  /* (path, status name) */
 #define TXLI_NOT_WRITABLE       TXLI_ID(67)  /* (store folder, the system's reason) */
+#define TXLI_DROPPED            TXLI_ID(68)  /* (count, kind, path, reason, first place) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -293,6 +292,13 @@ double txli_PlacedAngle(double radians);
 MSG_ID txli_SingleReal(double value, float *out);
 /* The warning of an entity rejected for such a value (printed at once). */
 void txli_RejectReal(MDA_PTR record, txl_RecordType type, double value);
+/* Counts an entity left out for what it holds -- its ends coincide, its
+** radius is 0, a value does not fit -- by its kind's display name and the
+** reason: at the drawing's end each kind and reason is told once, as a
+** warning with the drawing file, the count and the place of the first
+** (its handle, else its line), so that what a damaged record became is
+** never lost in silence (TXLI_DROPPED). */
+void txli_CountDropped(MDA_PTR record, const char *kind, const char *why);
 void txli_AddElement(int32_t space, int32_t item_type, const int32_t *buffer, int32_t *element,
                      int32_t item_index, int32_t show, MDA_PTR record, MSG_ID *status);
 

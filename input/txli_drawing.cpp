@@ -94,7 +94,27 @@ void txli__ResetDrawing(void)
   txli_D.cut_names.clear();
   txli_D.codepage = "ANSI_1252";
   txli_D.attdefs.clear();
+  txli_D.dropped.clear();
   txl_ForgetChanges();
+}
+
+void txli_CountDropped(MDA_PTR record, const char *kind, const char *why)
+{
+  txli_DrawingState::Dropped &d = txli_D.dropped[{kind, why}];
+  if (d.count++ > 0) return;
+  /* Where the first stands, as a drafter finds it in the drawing: its
+  ** handle, else the line a DXF reader met it at. */
+  void *data = nullptr;
+  d.place = "no handle";
+  if (mda_LockEntity(0, record, &data) == 0) {
+    const txl_EntityPrefix *p = (const txl_EntityPrefix *)data;
+    size_t n = strnlen(p->handle, sizeof p->handle);
+    if (n > 0)
+      d.place = "handle " + std::string(p->handle, n);
+    else if (p->start_line > 0)
+      d.place = "line " + std::to_string(p->start_line);
+    mda_UnlockEntity(0, record);
+  }
 }
 
 const txli_LayerInfo *txli__FindLayer(const char *name)
@@ -329,7 +349,7 @@ static void txli__DeleteModel(int *model)
   *model = 0;
 }
 
-void txli__EndDrawing(int32_t lines_at_start, int32_t arcs_at_start)
+void txli__EndDrawing(void)
 {
   if (txli_D.block_details) {
     MSG_ID st = mda__FreePtrMap(txli_D.block_details);
@@ -342,10 +362,10 @@ void txli__EndDrawing(int32_t lines_at_start, int32_t arcs_at_start)
   txli_D.entities.clear();
   txli_D.ucs.clear();
   txli_D.attdefs.clear();
-  int32_t lines = msg_MessageCount(TXLI_LINE_COINCIDENT) - lines_at_start;
-  int32_t arcs = msg_MessageCount(TXLI_RADIUS_ZERO) - arcs_at_start;
-  if (lines > 0) msg_Print(0, TXLI_LINES_REJECTED, (int)lines);
-  if (arcs > 0) msg_Print(0, TXLI_ARCS_REJECTED, (int)arcs);
+  for (const auto &[what, d] : txli_D.dropped)
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_DROPPED, MSG_WARNING, (int)d.count, what.first.c_str(), txli_D.path,
+                   what.second.c_str(), d.place.c_str());
+  txli_D.dropped.clear();
   txli__DeleteModel(&txli_D.geo_model);
   txli__DeleteModel(&txli_D.db_model);
 }
@@ -419,8 +439,6 @@ void txli_TranslateDrawing(MSG_ID *status)
   /* Any fatal message of this drawing fails its entry, whatever stopped or
   ** went on after it. */
   const int32_t fatal0 = msg_LevelCount(MSG_FATAL);
-  const int32_t lines0 = msg_MessageCount(TXLI_LINE_COINCIDENT);
-  const int32_t arcs0 = msg_MessageCount(TXLI_RADIUS_ZERO);
   TransEntry *e = txl_CurrentEntry;
 
   if (txli_BuildInputPath(e->file, txli_D.path) != 0) {
@@ -459,7 +477,7 @@ void txli_TranslateDrawing(MSG_ID *status)
     if (msg_LevelCount(MSG_FATAL) > fatal0) failed = 1;
     txli__EndFilings(failed);
   }
-  txli__EndDrawing(lines0, arcs0);
+  txli__EndDrawing();
   if (msg_LevelCount(MSG_FATAL) > fatal0) failed = 1;
   if (failed) txl_CountFailedEntries(1);
   *status = 0;

@@ -163,6 +163,7 @@ void txli_RejectReal(MDA_PTR record, txl_RecordType type, double value)
 {
   msg_IssuePrint(MSG_F_NOFLUSH, TXLI_REAL_RANGE, MSG_WARNING, txli_DisplayName(type), value,
                  (int)record);
+  txli_CountDropped(record, txli_DisplayName(type), "a value does not fit a single-precision real");
 }
 
 void txli_AppendElementAttributes(int32_t unused, int32_t *index, int32_t *buffer,

@@ -146,9 +146,10 @@ void txli_HandleLine(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *s
     r->start[0] = 0.0 - r->start[0];
     r->end[0] = 0.0 - r->end[0];
   }
-  if (txli__Same(r->start[0], r->start[1], r->end[0], r->end[1], TXLI_TOL))
+  if (txli__Same(r->start[0], r->start[1], r->end[0], r->end[1], TXLI_TOL)) {
     msg_Issue(MSG_F_NOFLUSH, TXLI_LINE_COINCIDENT, MSG_WARNING, "Line", (int)record);
-  else
+    txli_CountDropped(record, "Line", "their end points coincide");
+  } else
     txli__LineElement(f, r->start[0], r->start[1], r->end[0], r->end[1], 1, 1, space, element,
                       status);
   txli__End(f, 2, status);
@@ -180,9 +181,10 @@ void txli_HandleRay(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
   txl_RayRec *r = (txl_RayRec *)f.data;
   if (f.flip) r->point[0] = 0.0 - r->point[0];
   const double *b = r->point, *d = r->direction;
-  if (txli__ShortDirection(d))
+  if (txli__ShortDirection(d)) {
     msg_Issue(MSG_F_NOFLUSH, TXLI_LINE_COINCIDENT, MSG_WARNING, "Ray", (int)record);
-  else
+    txli_CountDropped(record, "Ray", "their directions have no length");
+  } else
     txli__LineElement(f, b[0], b[1], b[0] + 10000.0 * d[0], b[1] + 10000.0 * d[1], 1, 1, space,
                       element, status);
   txli__End(f, 2, status);
@@ -196,9 +198,10 @@ void txli_HandleXline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
   if (f.flip) r->point[0] = 0.0 - r->point[0];
   const double *b = r->point, *d = r->direction;
   const bool flat = fabs(d[2]) < TXLI_TOL;
-  if (txli__ShortDirection(d))
+  if (txli__ShortDirection(d)) {
     msg_Issue(MSG_F_NOFLUSH, TXLI_LINE_COINCIDENT, MSG_WARNING, "Xline", (int)record);
-  else if (flat && d[0] > 0.9999 && d[0] < 1.0001)
+    txli_CountDropped(record, "Xline", "their directions have no length");
+  } else if (flat && d[0] > 0.9999 && d[0] < 1.0001)
     txli__LineElement(f, -10000.0, b[1], 10000.0, b[1], 1, 1, space, element, status);
   else if (flat && d[1] > 0.9999 && d[1] < 1.0001)
     txli__LineElement(f, b[0], -10000.0, b[0], 10000.0, 1, 1, space, element, status);
@@ -276,6 +279,7 @@ static bool txli__Radius(const txli__Frame &f, double radius)
   if (!(fabs(radius) > TXLI_TOL)) {
     msg_Issue(MSG_F_NOFLUSH, TXLI_RADIUS_ZERO, MSG_WARNING, txli_DisplayName(f.type),
               (int)f.record);
+    txli_CountDropped(f.record, txli_DisplayName(f.type), "their radii are 0");
     return false;
   }
   if (radius > 0.0) return true;
@@ -332,6 +336,7 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
                         r->end_angle, &r->p.eh, record, f.type, *space, element, status);
   } else if (txl_ArcSweep(r->start_angle, r->end_angle) <= 0.01) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ANGLES_EQUAL, MSG_WARNING, "Arc", (int)record);
+    txli_CountDropped(record, "Arc", "their start and end angles are equal");
   } else {
     float s = 0, e = 0;
     txl_ArcRadians(r->start_angle, r->end_angle, &s, &e);
@@ -432,6 +437,7 @@ static void txli__OutlineElement(const txli__Frame &f, const double pts[5][2], i
   if (n <= 1) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ALL_COINCIDENT, MSG_WARNING, txli_DisplayName(f.type),
                    (int)f.record);
+    txli_CountDropped(f.record, txli_DisplayName(f.type), "their corners coincide");
     return;
   }
   int32_t buf[ZV_MAX_ELEMENT_WORDS];

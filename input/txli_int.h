@@ -75,6 +75,13 @@ struct txli_DrawingState {
   /* The drawing's code page ($DWGCODEPAGE), in which a text's
   ** "\U+XXXX" is looked up. */
   std::string codepage = "ANSI_1252";
+  /* Entities left out for what they hold (ends that coincide, a radius of
+  ** 0 ...), by kind and reason: how many, and where the first stands. */
+  struct Dropped {
+    int32_t count = 0;
+    std::string place;
+  };
+  std::map<std::pair<std::string, std::string>, Dropped> dropped;
 };
 
 extern txli_DrawingState txli_D;
@@ -88,9 +95,9 @@ void txli__CreateDrawingObjects(MSG_ID *status);
 ** the report of kinds without a handler.  Status 0 or non-zero when the
 ** layering stopped (reported). */
 void txli__TranslateLoaded(MSG_ID *status);
-/* Lists, map and models released; the rejected-entity summary from the
-** counts taken at the drawing's start. */
-void txli__EndDrawing(int32_t lines_at_start, int32_t arcs_at_start);
+/* Lists, map and models released; the entities left out for what they
+** hold told, each kind and reason once (txli_CountDropped). */
+void txli__EndDrawing(void);
 /* The LAYER look-up built from the first LAYER table of the layer list. */
 const txli_LayerInfo *txli__FindLayer(const char *name);
 /* The current entry's drive, group and user ("?", "", "" without one). */

@@ -403,6 +403,7 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   if (*status == 0 && v.size() < 2) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED, MSG_WARNING, "Polyline",
                    "the polyline has fewer than two vertices.", (int)record);
+    txli_CountDropped(record, "Polyline", "they have fewer than two vertices");
   } else if (*status == 0) {
     txli__Dot(record, *space, pl, v, flip, show, element, status);
     if (*status == TXLI_DONE_DOT) {
@@ -416,6 +417,7 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
       } else if (v.size() < 2) {
         msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED, MSG_WARNING, "Polyline",
                        "the polyline has fewer than two vertices.", (int)record);
+        txli_CountDropped(record, "Polyline", "they have fewer than two vertices");
       } else if ((txl_Options.polyline && strncmp(txl_Options.polyline, "YES", 3) == 0) ||
                  txli__NeedsSegments(pl, v)) {
         txli__Segments(pl, v, flip, *space, element, status);

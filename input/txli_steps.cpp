@@ -268,6 +268,7 @@ void txli_ArcAsMultiline(double cx, double cy, double r, double start, double en
   if (n == 1 && fabs((double)a.x - b.x) <= TXLI_TOL && fabs((double)a.y - b.y) <= TXLI_TOL) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ANGLES_EQUAL, MSG_WARNING, txli_DisplayName(type),
                    (int)record);
+    txli_CountDropped(record, txli_DisplayName(type), "their start and end angles are equal");
     return;
   }
   int32_t show = TXLI_SHOWN;

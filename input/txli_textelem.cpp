@@ -292,6 +292,7 @@ void txli_BuildTextElement(const txl_EntityHeader *entity, const txl_TextRec *te
   txli__CutText(&length, converted, record);
   if (length < 1) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ZERO_LENGTH, MSG_WARNING, "Text", (int)record);
+    txli_CountDropped(record, "Text", "their texts are empty");
     *skip = 1;
     return;
   }
@@ -590,6 +591,7 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
   for (const MtextLine &line : lines) words = words || !line.bytes.empty();
   if (!words) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ZERO_LENGTH, MSG_WARNING, "Mtext", (int)record);
+    txli_CountDropped(record, "Mtext", "their texts are empty");
     *skip = 1;
     return;
   }

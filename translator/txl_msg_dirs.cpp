@@ -53,10 +53,10 @@ static const char *const txli_texts[] = {
   /*  46 */ " The Xref Block Definition '%s' with path '%s' was not translated.  To translate this Xref, bind it to the file prior to translation.\n",
   /*  47 */ " There is an error trying to add the model in the model_list\n",
   /*  48 */ " TXLI-MSGID64: reserved; no part of the translator issues it.\n",
-  /*  49 */ " There were %d line entities from the source file that were not translated.\nThese entities either had coincident endpoints, or the differences\nbetween the two endpoints was smaller than the tolerance value.\n",
+  /*  49 */ " TXLI-MSGID65: reserved; no part of the translator issues it.\n",
   /*  50 */ " A DXF tolerance entity could not be translated.  Support for complex \ntolerances or tolerances with text strings longer than 256 characters has \nnot yet been added.\nDatabase Pointer - %d\n",
   /*  51 */ " %s entity not translated -- this entity is not supported.\n",
-  /*  52 */ " There were %d arc or circle entities from the source file that were not\ntranslated.  These entities either had radius of 0.0, or the length\nof the radius was smaller than the tolerance value.\n",
+  /*  52 */ " TXLI-MSGID68: reserved; no part of the translator issues it.\n",
   /*  53 */ " An INSERT entity of block %s asks for %d columns and %d rows; only the first %d copies are translated.\n",
   /*  54 */ " A polyline or mesh cannot be converted: it has fewer vertices than its kind, its mesh size or its faces call for.\n",
   /*  55 */ " There is not enough memory for the work array of a polyline or mesh conversion.\n",
@@ -72,6 +72,7 @@ static const char *const txli_texts[] = {
   /*  65 */ " The translation stops at the %s entity with handle %s: %s.\n",
   /*  66 */ " The translation of the drawing file %s stops: %s.\n",
   /*  67 */ " The folder %s of the model store cannot be written (%s).\n",
+  /*  68 */ " %d %s entities of the drawing file %s were not translated -- %s (the first: %s).\n",
 };
 
 static const MSG_NAME txli_names[] = {
@@ -142,6 +143,7 @@ static const MSG_NAME txli_names[] = {
   {"ENTITYSTOP", EXC_NONE, 64},
   {"DRAWINGSTOP", EXC_NONE, 65},
   {"NOTWRITABLE", EXC_NONE, 66},
+  {"DROPPED", EXC_NONE, 67},
 };
 
 static_assert(sizeof txli_texts / sizeof txli_texts[0] == TXLI_COUNT);

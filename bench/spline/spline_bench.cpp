@@ -345,7 +345,7 @@ int main(int argc, char **argv)
     printf("  steps: %ld weighted SPLINEs refitted straight to degree 3, %ld not refitted, "
            "%ld failed another step\n",
            refits_through_3, refits_failed, failed);
-  txli__EndDrawing(0, 0);
+  txli__EndDrawing();
   ZV_buend(1, 1);
   msg_DiscardPending();
   std::filesystem::remove_all(root);

@@ -228,6 +228,13 @@ static const char *const dwg__texts[DWG_ERR_LAST + 1] = {
     /* 215 */ "the block data a BLOCK table record names do not begin with a BLOCK entity",
     /* 216 */ "records of the block section belong to no block: a block's entities end early",
     /* 217 */ "a BLOCK table record marked as an external reference names block data that hold entities",
+    /* 218 */ dwg__unused,
+    /* 219 */ dwg__unused,
+    /* 220 */ "the sections and tables the file head places do not fit each other",
+    /* 221 */ "block data that no BLOCK table record names stand in the block section",
+    /* 222 */ "an INSERT or DIMENSION names a block that no BLOCK table record holds",
+    /* 223 */ "an entity record's stated length runs past its own data, over the records behind it",
+    /* 224 */ "two entity records of the file carry the same handle: one is a copy standing in another's place",
 };
 
 const char *dwg_ErrorMessage(int16_t code)

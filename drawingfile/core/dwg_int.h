@@ -17,6 +17,10 @@ void *dwg__AllocFixed(uint32_t size);
 
 /* Sets the error code and the file offset of the failure (-1: none). */
 void dwg__Fail(int32_t code, int64_t offset);
+/* dwg__Fail with a text that names what failed beyond the code's own
+** (dwg_State->fail_detail, cut to its room): a printf format. */
+void dwg__FailDetail(int32_t code, int64_t offset, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
 /* dwg__Fail after a failed system call: errno is kept in dwg_ErrorSystem. */
 void dwg__FailSystem(int32_t code, int64_t offset);
 /* Clears both. */

@@ -4,6 +4,8 @@
 */
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "drawingfile/core/dwg_int.h"
@@ -26,6 +28,17 @@ void dwg__Fail(int32_t code, int64_t offset)
   dwg_ErrorCode = code;
   dwg_ErrorOffset = offset;
   dwg_ErrorSystem = 0;
+  if (dwg_State) dwg_State->fail_detail[0] = '\0';
+}
+
+void dwg__FailDetail(int32_t code, int64_t offset, const char *format, ...)
+{
+  dwg__Fail(code, offset);
+  if (!dwg_State) return;
+  va_list a;
+  va_start(a, format);
+  vsnprintf(dwg_State->fail_detail, sizeof dwg_State->fail_detail, format, a);
+  va_end(a);
 }
 
 void dwg__FailSystem(int32_t code, int64_t offset)

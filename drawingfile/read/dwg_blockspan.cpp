@@ -4,11 +4,15 @@
 ** other and fill the section, each from its BLOCK to its ENDBLK.  Two
 ** BLOCK table records that name the same data would give the second block
 ** the first one's entities and lose its own; records between blocks that
-** no block reaches are what a block lost when its entities ended early.
-** A block marked as an external reference has no entities of its own, so
-** its data are only looked at: entities in data no other block claims are
-** a block whose record's mark is damaged.  Each is damage: the drawing
-** cannot be read whole.
+** no block reaches are what a block lost when its entities ended early,
+** and a BLOCK there that no record names -- not even an erased one -- is
+** a block whose record names other data.  A block marked as an external
+** reference has no entities of its own, so its data are only looked at:
+** entities in data no other block claims are a block whose record's mark
+** is damaged.  Each is damage: the drawing cannot be read whole.
+**
+** Between blocks may stand only erased records and the blocks of erased
+** BLOCK table records; such a block is left out, and told.
 */
 #include <algorithm>
 
@@ -46,23 +50,59 @@ void dwg__LookAtXrefBlock(dwg_Slot slot, const dwg_BlockRecord *rec, dwg__BlockS
   span->xref_entities = own > 0;
 }
 
-/* Whether the record at file offset pos may stand between blocks: an
-** erased record, or the BLOCK of a block no table record names (a record
-** deleted from the table). */
-static int dwg__MayStandApart(dwg_DrawingContext *ctx, uint32_t pos)
+/* The records between blocks, from file offset at up to end: each one
+** erased, or the data of an erased BLOCK table record's block, from its
+** BLOCK to its ENDBLK (left out, and told at the record).  1, or 0 with
+** 221 at a BLOCK no record names and 216 at any other record. */
+static int16_t dwg__CheckBetween(dwg_DrawingContext *ctx, const dwg_OpenState *o, uint32_t at, uint32_t end)
 {
-  uint8_t type = 0;
-  if (dwg_FileSeek(ctx->file, (int32_t)pos, 0) != 0) return 0;
-  dwg_FileRead(&type, 1, 1, ctx->file);
-  return !ctx->file->eof && ((type & 0x80) || type == DWG_BLOCK);
+  bool erased_block = false;
+  while (at < end) {
+    uint8_t head[4];
+    dwg_FileSeek(ctx->file, (int32_t)at, 0);
+    dwg_FileRead(head, 1, sizeof head, ctx->file);
+    uint32_t length = head[2] | (uint32_t)head[3] << 8;
+    if (ctx->file->eof || length < 8 || length > end - at) {
+      dwg__Fail(DWG_ERR_BLOCK_ORPHANS, at);
+      return 0;
+    }
+    uint8_t type = head[0];
+    if (erased_block) {
+      erased_block = (type & 0x7F) != DWG_ENDBLK;
+    } else if (type == DWG_BLOCK) {
+      /* The erased records are in the order of their data (see below). */
+      const dwg__ErasedBlock *first = o->erased, *past = o->erased + o->erased_count;
+      const uint32_t offset = at - ctx->read.blocks_start;
+      const dwg__ErasedBlock *named = std::lower_bound(
+          first, past, offset, [](const dwg__ErasedBlock &e, uint32_t v) { return e.entity_offset < v; });
+      if (named == past || named->entity_offset != offset) {
+        dwg__FailDetail(DWG_ERR_BLOCK_UNNAMED, at,
+                        "the BLOCK entity at byte %u begins block data that no BLOCK table record names, erased or "
+                        "not",
+                        at);
+        return 0;
+      }
+      dwg__ReadNotice(ctx, DWG_NOTICE_BLOCK_ERASED, nullptr, named->record_at);
+      erased_block = true;
+    } else if (!(type & 0x80)) {
+      dwg__Fail(DWG_ERR_BLOCK_ORPHANS, at);
+      return 0;
+    }
+    at += length;
+  }
+  return 1;
 }
 
 int16_t dwg__CheckBlockSpans(dwg_Slot slot, dwg__BlockSpan *spans, uint32_t n)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_OpenState *o = ctx->opening;
   const dwg_ReadState *rs = &ctx->read;
   std::sort(spans, spans + n, [](const dwg__BlockSpan &a, const dwg__BlockSpan &b) {
     return a.start != b.start ? a.start < b.start : a.record_at < b.record_at;
+  });
+  std::sort(o->erased, o->erased + o->erased_count, [](const dwg__ErasedBlock &a, const dwg__ErasedBlock &b) {
+    return a.entity_offset < b.entity_offset;
   });
   /* Records a jump leads to need not lie in their block's span. */
   bool contiguous = true;
@@ -91,17 +131,12 @@ int16_t dwg__CheckBlockSpans(dwg_Slot slot, dwg__BlockSpan *spans, uint32_t n)
       dwg__Fail(DWG_ERR_BLOCK_XREF, xref->record_at);
       return 0;
     }
-    if (contiguous && spans[i].start > at && !dwg__MayStandApart(ctx, at)) {
-      dwg__Fail(DWG_ERR_BLOCK_ORPHANS, at);
-      return 0;
-    }
+    if (contiguous && spans[i].start > at && !dwg__CheckBetween(ctx, o, at, spans[i].start)) return 0;
     for (uint32_t k = i; k <= last; k++)
       if (spans[k].end > at) at = spans[k].end;
     i = last;
   }
-  if (at < end && n > 0 && !dwg__MayStandApart(ctx, at)) {
-    dwg__Fail(DWG_ERR_BLOCK_ORPHANS, at);
-    return 0;
-  }
+  /* Behind the last block, up to the section's end. */
+  if (at < end && !dwg__CheckBetween(ctx, o, at, (uint32_t)end)) return 0;
   return 1;
 }

@@ -24,7 +24,13 @@
 ** names it had to make unique).
 **
 ** A record whose check value disagrees (version code 4) is told once its
-** fate is known: read as it stands, or left out with its kind.
+** fate is known: read as it stands, or left out with its kind.  A record
+** whose stated length runs past its own fields over the records behind
+** it (at code 4 its check value stands where its fields end; before, the
+** bytes behind its fields are whole records), erased or not, ends the
+** pass with 223: the records it swallowed would be lost.  A type byte of
+** a kind no release has, and a record outside the run it belongs to (a
+** VERTEX behind its SEQEND), are left out and told.
 */
 #include <cstring>
 
@@ -411,26 +417,61 @@ static dwg_EntityKind dwg__OldDamaged(dwg_EntityWalk *w, int64_t at, int32_t cod
   return 0;
 }
 
-/* The check value of the record just taken (version code 4): from
-** 0xC0C1 over all its bytes but the last two, which hold it, low first.
-** The pieces are the head, the layer and mask, the extra flags byte, the
-** extended data with its length, and the body in work buffer 4. */
-static void dwg__CheckRecord(dwg_DrawingContext *ctx, const uint8_t head[4], const uint8_t rest[4],
-                             int32_t left)
+/* The check value of the record just taken (version code 4) were its
+** length the one given and its body n bytes: from 0xC0C1 over all its
+** bytes but the last two, which hold it.  The pieces are the head, the
+** layer and mask, the extra flags byte, the extended data with its
+** length, and the body in work buffer 4. */
+static uint16_t dwg__RecordCheck(const dwg_EntityWalk *w, uint16_t length, uint32_t n)
 {
-  dwg_EntityWalk *w = &ctx->walk;
-  if (left < 2) return;
-  uint16_t v = dwg_Crc16(0xC0C1, head, 4);
-  v = dwg_Crc16(v, rest, 4);
+  const uint8_t head[8] = {w->old_type,           w->old_flags,           (uint8_t)length,
+                           (uint8_t)(length >> 8), (uint8_t)w->old_layer,  (uint8_t)(w->old_layer >> 8),
+                           (uint8_t)w->old_mask,   (uint8_t)(w->old_mask >> 8)};
+  uint16_t v = dwg_Crc16(0xC0C1, head, sizeof head);
   if (w->old_flags & 64) v = dwg_Crc16(v, &w->old_extra, 1);
   if (w->old_extra & 2) {
-    uint8_t n[2] = {(uint8_t)dwg_State->xdata_length, (uint8_t)(dwg_State->xdata_length >> 8)};
-    v = dwg_Crc16(v, n, 2);
+    uint8_t x[2] = {(uint8_t)dwg_State->xdata_length, (uint8_t)(dwg_State->xdata_length >> 8)};
+    v = dwg_Crc16(v, x, 2);
     v = dwg_Crc16(v, dwg_State->work1, dwg_State->xdata_length);
   }
+  return dwg_Crc16(v, dwg_State->work4, n);
+}
+
+/* Whether the check value at body offset at is that of the record's
+** bytes before it, with its length given. */
+static bool dwg__CheckStandsAt(const dwg_EntityWalk *w, uint16_t length, uint32_t at)
+{
   const uint8_t *body = dwg_State->work4;
-  v = dwg_Crc16(v, body, (uint32_t)left - 2);
-  w->old_check_bad = v != (uint16_t)(body[left - 2] | body[left - 1] << 8);
+  return dwg__RecordCheck(w, length, at) == (uint16_t)(body[at] | body[at + 1] << 8);
+}
+
+/* Whether the bytes from..to of the body are whole records, one behind
+** the other, each of a type some release has. */
+static bool dwg__WholeRecords(const uint8_t *body, uint32_t from, uint32_t to)
+{
+  uint32_t at = from;
+  while (at + DWG__OLD_HEAD <= to) {
+    uint8_t type = body[at] & 0x7F;
+    uint16_t length = (uint16_t)(body[at + 2] | body[at + 3] << 8);
+    if (type < 1 || type > DWG_VIEWPORT || length < DWG__OLD_HEAD || length > to - at) return false;
+    at += length;
+  }
+  return at == to && to > from;
+}
+
+/* Whether the record just read runs past its own data, over the records
+** behind it (its length made larger): from version code 4 its check
+** value, which disagrees, stands where its fields end (as the check value
+** of a record of that length); before, the bytes behind its fields are
+** whole records. */
+static bool dwg__RunsPastItsData(const dwg_DrawingContext *ctx)
+{
+  const dwg_EntityWalk *w = &ctx->walk;
+  const uint8_t *body = dwg_State->work4;
+  uint32_t taken = (uint32_t)(dwg_State->read_cursor - body), left = (uint32_t)(dwg_State->read_end - body);
+  if (ctx->version < 4) return dwg__WholeRecords(body, taken, left);
+  if (!w->old_check_bad || taken + 2 >= left) return false;
+  return dwg__CheckStandsAt(w, (uint16_t)(w->old_length - (left - taken - 2)), taken);
 }
 
 int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t *has_xdata)
@@ -506,7 +547,9 @@ int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t 
   if (left < 0 || left > DWG_WORK_LARGE) return 2;
   dwg_FileRead(dwg_State->work4, 1, left, f);
   if (f->eof) return dwg__OldDamaged(w, pos);
-  if (ctx->version >= 4) dwg__CheckRecord(ctx, head, rest, left);
+  w->old_layer = layer;
+  if (ctx->version >= 4 && left >= 2)
+    w->old_check_bad = !dwg__CheckStandsAt(w, w->old_length, (uint32_t)left - 2);
   dwg_SetReadCursor(dwg_State->work4, (uint32_t)left);
   dwg_State->read_slot = slot;
 
@@ -530,7 +573,7 @@ int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t 
     }
   }
   header->linetype = dwg_HandleMake(linetype);
-  uint8_t t = w->old_type;
+  uint8_t t = w->old_type & 0x7F;    /* an erased record's fields are its kind's */
   int carries_z = t == DWG_LINE || t == DWG_POINT || t == DWG_3DLINE || t == DWG_3DFACE;
   if ((w->old_flags & 4) && (v < 3 || !carries_z)) dwg_State->current_elevation = dwg_TakeDouble();
   if (w->old_flags & 8) header->thickness = dwg_TakeDouble();
@@ -584,13 +627,36 @@ static dwg_EntityKind dwg__PassOver(dwg_DrawingContext *ctx, dwg_EntityHeader *h
   uint8_t type = w->old_type & 0x7F;
   if (w->old_check_bad) notice = DWG_NOTICE_CHECK_LEFT_OUT;
   if (notice) {
+    /* Kinds by the type byte: a type no release has is told as such. */
+    uint16_t kind = type >= 1 && type <= DWG_VIEWPORT ? type : (uint16_t)(DWG_NOTICE_KIND_TYPE + type);
+    bool kinded = notice == DWG_NOTICE_CHECK_LEFT_OUT || notice == DWG_NOTICE_ENTITY_NO_KIND ||
+                  notice == DWG_NOTICE_ENTITY_OUT_OF_PLACE;
     dwg__Fail(DWG_ERR_DAMAGED, w->old_position);
-    dwg__ReadNotice(ctx, notice, nullptr, w->old_position, notice == DWG_NOTICE_CHECK_LEFT_OUT ? type : 0);
+    dwg__ReadNotice(ctx, notice, nullptr, w->old_position, kinded ? kind : 0);
   }
   w->passed_over = 1;
   dwg_FileSeek(ctx->file, (int32_t)w->old_next, 0);
   header->kind = type;
   return type ? type : DWG__NO_KIND;
+}
+
+/* Whether the erased record just read (its body at the read cursor) runs
+** past its fields over the records behind it: its fields are read as its
+** kind's, and nothing of the walk changes (a text cut is not told). */
+static bool dwg__ErasedRunsOver(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  uint8_t type = w->old_type, subs = w->subs_follow;
+  uint32_t cuts = ctx->read.cuts;
+  ctx->read.quiet++;
+  w->old_type = type & 0x7F;
+  dwg__ReadEntityBodyOld(slot, header, data);
+  w->old_type = type;
+  w->subs_follow = subs;
+  ctx->read.quiet--;
+  ctx->read.cuts = cuts;
+  return !dwg_State->read_overflow && dwg__RunsPastItsData(ctx);
 }
 
 /* Whether a record of the type may stand where the walk is: a VERTEX
@@ -632,16 +698,37 @@ dwg_EntityKind dwg__ReadEntityOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     memset(header, 0, sizeof *header);
     return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_REFUSED);
   }
-  if (w->old_type & 0x80) return dwg__PassOver(ctx, header, data, has_xdata, 0);  /* erased */
+  /* A type no release has is a damaged type byte, even under the erased
+  ** mark, which the damage may have set: the record is lost, and told. */
+  uint8_t type = w->old_type & 0x7F;
+  if (type == 0 || type > DWG_VIEWPORT)
+    return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_NO_KIND);
+  if (w->old_type & 0x80) {
+    /* An erased record is passed over by its length: one that runs past
+    ** its fields over the records behind it would lose them. */
+    if (dwg__OldTypeRead(type) && dwg__ErasedRunsOver(slot, header, data)) {
+      dwg_FreeEntityStreams(header, data);
+      return dwg__OldDamaged(w, w->old_position, DWG_ERR_RECORD_LENGTH);
+    }
+    return dwg__PassOver(ctx, header, data, has_xdata, 0);
+  }
   if (!dwg__OldTypeRead(w->old_type))
     return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_NO_READER);
-  /* A damaged record of a kind that cannot stand here would be lost on
-  ** the way to the drawing: it is left out here, and told. */
-  if (w->old_check_bad && !dwg__OldPlaceFits(w, w->old_type))
-    return dwg__PassOver(ctx, header, data, has_xdata, 0);
+  /* A record of a kind that cannot stand here -- a VERTEX outside any
+  ** POLYLINE, an ATTRIB outside any INSERT, a SEQEND behind neither, a
+  ** BLOCK or ENDBLK outside a block (two records swapped, say) -- would be
+  ** lost on the way to the drawing: it is left out here, and told (as its
+  ** check value's when that disagrees). */
+  if (!dwg__OldPlaceFits(w, w->old_type))
+    return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_OUT_OF_PLACE);
   dwg__ReadEntityBodyOld(slot, header, data);
   if (dwg_State->read_overflow)
     return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_REFUSED);
+  /* The records a record's length swallows would be lost with no word. */
+  if (dwg__RunsPastItsData(ctx)) {
+    dwg_FreeEntityStreams(header, data);
+    return dwg__OldDamaged(w, w->old_position, DWG_ERR_RECORD_LENGTH);
+  }
   dwg_SetReadCursor(nullptr, 0);
   if (w->old_check_bad) dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_OBJECT, nullptr, w->old_position, header->kind);
   if (w->old_type == DWG_VIEWPORT) data->viewport.status = dwg__ViewportNumber(slot, w->old_position);

@@ -11,10 +11,14 @@
 ** Nothing of the file is trusted: every locator, length, offset and count
 ** is checked against the file and the 65520-byte work buffer before a
 ** seek or read uses it, and a control handle the object map lacks ends
-** the head; each failure is 205 with the file offset of the value.
+** the head; each failure is 205 with the file offset of the value.  The
+** sections and tables an older head places must fit each other (220 at
+** the head field, with a text that names the areas).
 */
 #include <initializer_list>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "drawingfile/read/dwg_read_int.h"
 
@@ -29,6 +33,14 @@
 
 /* Release-13 control objects, by table (the side record's order). */
 static const int32_t dwg__controlTypes[DWG_OLD_TABLES] = {48, 50, 52, 56, 60, 62, 64, 66, 68, 70};
+
+/* The older tables: where the head gives each one's record size, count
+** and first record. */
+static const uint16_t dwg__tableHeadAt[DWG_OLD_TABLES] = {0x2C, 0x36, 0x40, 0x4A, 0x54,
+                                                           0x3EF, 0x500, 0x512, 0x522, 0x69F};
+const char *const dwg__OldTableNames[DWG_OLD_TABLES] = {
+    "the BLOCK table", "the LAYER table", "the STYLE table", "the LTYPE table", "the VIEW table", "the UCS table",
+    "the VPORT table", "the APPID table", "the DIMSTYLE table", "the viewport-entity table"};
 
 static int16_t dwg__Damaged(int64_t offset)
 {
@@ -65,7 +77,7 @@ static uint32_t dwg__OldMinSize(int table, int16_t v)
 ** the work buffer, each area within the file. */
 static int16_t dwg__CheckOldTables(dwg_DrawingContext *ctx)
 {
-  static const uint16_t at[DWG_OLD_TABLES] = {0x2C, 0x36, 0x40, 0x4A, 0x54, 0x3EF, 0x500, 0x512, 0x522, 0x69F};
+  const uint16_t *at = dwg__tableHeadAt;
   int16_t v = ctx->version;
   dwg_ReadState *rs = &ctx->read;
   for (int t = 0; t < DWG_OLD_TABLES; t++) {
@@ -100,7 +112,7 @@ static int16_t dwg__MarkFitsEntities(dwg_DrawingContext *ctx)
 
 static int16_t dwg__MarkFitsTables(dwg_DrawingContext *ctx)
 {
-  static const uint16_t at[DWG_OLD_TABLES] = {0x2C, 0x36, 0x40, 0x4A, 0x54, 0x3EF, 0x500, 0x512, 0x522, 0x69F};
+  const uint16_t *at = dwg__tableHeadAt;
   const dwg_ReadState *rs = &ctx->read;
   for (int t = 0; t < DWG_OLD_TABLES; t++) {
     const dwg_OldTable *tab = &rs->tables[t];
@@ -110,6 +122,107 @@ static int16_t dwg__MarkFitsTables(dwg_DrawingContext *ctx)
     }
   }
   return 1;
+}
+
+/* ---- The areas of an older head ------------------------------------------ */
+
+/* One area the head of an older file places -- a section, or the records
+** of a table -- with the head fields that give its start and its extent,
+** and in release 11/12 the marker blocks that stand before and behind
+** it.  Two areas never share a byte; in releases 9 and 10 they follow
+** each other without a byte between (the header block, the entities,
+** the tables, the block entities, the extra entities), and in release
+** 11/12 a marker closes each area and the next one's opens the next. */
+typedef struct dwg__OldArea {
+  const char *name;
+  uint32_t start, end;
+  uint16_t start_at, extent_at;          /* head fields: the start, the size/end/count */
+  const uint8_t *before, *behind;        /* the 16 marker bytes around it (code 4) */
+} dwg__OldArea;
+
+#define DWG__MARK 16
+
+/* The areas of the head in file order (a table without records has no
+** area; in release 11/12 a section without bytes still has its markers):
+** their number. */
+static int dwg__OldAreas(const dwg_DrawingContext *ctx, dwg__OldArea *areas)
+{
+  const dwg_ReadState *rs = &ctx->read;
+  bool marked = ctx->version >= 4;
+  int n = 0;
+  auto add = [&](const char *name, uint64_t start, uint64_t end, uint16_t start_at, uint16_t extent_at,
+                 const uint8_t *before, const uint8_t *behind) {
+    if (end == start && !marked) return;
+    areas[n++] = {name, (uint32_t)start, (uint32_t)end, start_at, extent_at, before, behind};
+  };
+  add("the entities section", rs->entities_start, rs->entities_end, 20, 24, dwg__OldMarkerEntities,
+      dwg__OldMarkerTables[0]);
+  add("the block section", rs->blocks_start, (uint64_t)rs->blocks_start + rs->blocks_size, 28, 32,
+      dwg__OldMarkerBlocks + DWG__MARK, dwg__OldMarkerClosing);
+  add("the extra entities section", rs->extra_start, (uint64_t)rs->extra_start + rs->extra_size, 36, 40,
+      dwg__OldMarkerClosing + DWG__MARK, dwg__OldMarkerClosing + 2 * DWG__MARK);
+  for (int t = 0; t < DWG_OLD_TABLES; t++) {
+    const dwg_OldTable *tab = &rs->tables[t];
+    if (tab->count == 0) continue;
+    add(dwg__OldTableNames[t], tab->first, (uint64_t)tab->first + (uint64_t)tab->size * tab->count,
+        (uint16_t)(dwg__tableHeadAt[t] + 6), (uint16_t)(dwg__tableHeadAt[t] + 2), dwg__OldMarkerTables[t] + DWG__MARK,
+        t + 1 < DWG_OLD_TABLES ? dwg__OldMarkerTables[t + 1] : dwg__OldMarkerBlocks);
+  }
+  /* In file order, by start and then by end (a plain insertion sort of
+  ** at most 13 areas). */
+  for (int i = 1; i < n; i++)
+    for (int k = i; k > 0 && (areas[k].start < areas[k - 1].start ||
+                              (areas[k].start == areas[k - 1].start && areas[k].end < areas[k - 1].end));
+         k--)
+      std::swap(areas[k], areas[k - 1]);
+  return n;
+}
+
+/* Whether the 16 bytes at file offset at are the marker. */
+static bool dwg__MarkerAt(dwg_FileEntry *f, int64_t at, const uint8_t *marker)
+{
+  uint8_t b[DWG__MARK];
+  if (at < 0 || at + DWG__MARK > f->length) return false;
+  dwg_FileSeek(f, (int32_t)at, 0);
+  dwg_FileRead(b, 1, DWG__MARK, f);
+  return !f->eof && memcmp(b, marker, DWG__MARK) == 0;
+}
+
+/* The sections and tables of the head fit each other: none begins inside
+** another, in releases 9 and 10 each begins where the one before it
+** ends, in release 11/12 each stands between its markers.  1, or 0 with
+** 220 at the head field of the area that does not fit, its detail naming
+** the area, its field and the area it runs into. */
+static int16_t dwg__CheckOldAreas(dwg_DrawingContext *ctx)
+{
+  dwg__OldArea areas[3 + DWG_OLD_TABLES];
+  int n = dwg__OldAreas(ctx, areas);
+  bool marked = ctx->version >= 4;
+  int32_t back = dwg_FileTell(ctx->file);
+  const dwg__OldArea *a = nullptr, *reach = nullptr;   /* reach: the one that reaches farthest */
+  char fault[160] = "";
+  uint16_t at = 0;
+  for (int i = 0; !fault[0] && i < n; i++) {
+    a = &areas[i];
+    at = a->start_at;
+    if (reach && a->start < reach->end && a->end > a->start)
+      snprintf(fault, sizeof fault, "begins inside %s (bytes %u up to %u)", reach->name, reach->start, reach->end);
+    else if (!marked && reach && a->start > reach->end)
+      snprintf(fault, sizeof fault, "does not begin where %s ends (byte %u, given at byte %u): %u bytes lie between them",
+               reach->name, reach->end, reach->extent_at, a->start - reach->end);
+    else if (marked && !dwg__MarkerAt(ctx->file, (int64_t)a->start - DWG__MARK, a->before))
+      snprintf(fault, sizeof fault, "does not begin behind its marker");
+    else if (marked && !dwg__MarkerAt(ctx->file, a->end, a->behind)) {
+      at = a->extent_at;
+      snprintf(fault, sizeof fault, "does not end at its marker");
+    }
+    if (!reach || a->end > reach->end) reach = a;
+  }
+  dwg_FileSeek(ctx->file, back, 0);
+  if (!fault[0]) return 1;
+  dwg__FailDetail(DWG_ERR_HEAD_AREAS, at, "%s (bytes %u up to %u, given at bytes %u and %u of the head) %s",
+                  a->name, a->start, a->end, a->start_at, a->extent_at, fault);
+  return 0;
 }
 
 /* The check value of a version-4 header block: its first 1727 bytes, the
@@ -153,7 +266,7 @@ static int16_t dwg__ReadOldForm(dwg_Slot slot, dwg_DrawingContext *ctx, dwg_Head
   if (!dwg__MarkFitsEntities(ctx)) return 0;
   dwg_ReadHeaderOld(slot, work, (int32_t)(rs->entities_start - DWG__OLD_HEAD));
   if (f->eof) return dwg__Damaged(dwg_FileTell(f));
-  if (!dwg__MarkFitsTables(ctx) || !dwg__CheckOldTables(ctx)) return 0;
+  if (!dwg__MarkFitsTables(ctx) || !dwg__CheckOldTables(ctx) || !dwg__CheckOldAreas(ctx)) return 0;
   dwg__CheckOldHeadBlock(ctx);
   if (rs->current_viewport < 0 || (uint32_t)rs->current_viewport > rs->tables[DWG_OT_VX].count)
     rs->current_viewport = 1;

@@ -140,6 +140,7 @@ static void dwg__FreeOpening(dwg_DrawingContext *ctx)
   dwg_Free(o->work);
   for (dwg__Places &p : o->places) dwg_Free(p.at);
   dwg_Free(o->viewports);
+  dwg_Free(o->erased);
   dwg_Free(o);
   ctx->opening = nullptr;
 }
@@ -149,6 +150,8 @@ static void dwg__FreeOpening(dwg_DrawingContext *ctx)
 static dwg_Slot dwg__OpenFailed(dwg_Slot slot, int32_t code)
 {
   int64_t offset = dwg_ErrorOffset;
+  char detail[DWG_FAIL_DETAIL];
+  memcpy(detail, dwg_State->fail_detail, sizeof detail);
   dwg_DrawingContext *ctx = dwg_Context(slot);
   dwg__EndTable(slot);
   dwg__XdataRefsFree(slot);
@@ -157,6 +160,7 @@ static dwg_Slot dwg__OpenFailed(dwg_Slot slot, int32_t code)
   dwg_CloseDrawing(slot);
   dwg_ErrorCode = code;
   dwg_ErrorOffset = offset;
+  memcpy(dwg_State->fail_detail, detail, sizeof detail);
   return 0;
 }
 
@@ -270,13 +274,17 @@ dwg_Slot dwg_OpenDrawing(const char *path, uint8_t close_after_read)
 
   dwg__ClearError();
   dwg_FileSeek(ctx->file, 0, 0);
-  if (!dwg__CallEntry(slot, 10))
+  if (!dwg__CallEntry(slot, 10)) {
+    /* A head whose areas disagree says which, behind the head's code. */
+    if (dwg_ErrorCode == DWG_ERR_HEAD_AREAS) dwg_State->open_cause = dwg_ErrorCode;
     return dwg__OpenFailed(slot, dwg_ErrorCode == DWG_ERR_VERSION || dwg_ErrorCode == DWG_ERR_MARK_LAYOUT
                                      ? dwg_ErrorCode
                                      : 22);
+  }
   dwg__SetHandleFlags(ctx);
   dwg__ReportReadProgress(0);
   dwg__FirstNextHandle(slot, ctx);
+  o->first_made = ctx->next_handle;
   if (ctx->version < DWG_VERSION_R13) dwg_AssignSpecialHandles(slot);
 
   for (const dwg__Phase &p : dwg__Phases) {

@@ -31,6 +31,15 @@ typedef struct dwg__ViewportSeen {
   int32_t offset;
 } dwg__ViewportSeen;
 
+/* An erased BLOCK table record of an older file: its place in the table,
+** its file offset and where the block data it names begin within the
+** block section. */
+typedef struct dwg__ErasedBlock {
+  uint32_t index;
+  uint32_t record_at;
+  uint32_t entity_offset;
+} dwg__ErasedBlock;
+
 /* What one open keeps from its start to its end (ctx->opening). */
 typedef struct dwg_OpenState {
   dwg_HeaderRecord *work;           /* the header work record */
@@ -48,6 +57,11 @@ typedef struct dwg_OpenState {
   dwg__Places places[DWG__PLACES];
   dwg__ViewportSeen *viewports;
   uint32_t viewport_count, viewport_room;
+  dwg__ErasedBlock *erased;                 /* the BLOCK table's erased records */
+  uint32_t erased_count, erased_room;
+  /* The first handle the open gives a record: every handle below it that
+  ** an older file's entity carries is the file's own. */
+  dwg_Handle first_made;
   uint8_t continuous_noted, layer_noted, vport_noted, appid_noted, style_noted;
 } dwg_OpenState;
 
@@ -107,12 +121,14 @@ typedef struct dwg__BlockSpan {
   uint8_t xref, xref_entities;
 } dwg__BlockSpan;
 /* The spans of the blocks read (sorted here): 1 when no two blocks start
-** alike, no record but an erased one or an unnamed block's BLOCK stands
-** between them or behind the last one in the block section (not looked
-** for when a block jumped), and an external reference's data that are no
-** other block's hold no entities; else 0 with 214 at the second BLOCK
-** table record, 216 at the first such record, or 217 at the external
-** reference's record. */
+** alike, nothing stands between them or behind the last one in the
+** block section but erased records and the blocks of erased BLOCK table
+** records (not looked for when a block jumped; each such block left out
+** with DWG_NOTICE_BLOCK_ERASED at its record), and an external
+** reference's data that are no other block's hold no entities; else 0
+** with 214 at the second BLOCK table record, 221 at a BLOCK no record
+** names, 216 at the first other record between blocks, or 217 at the
+** external reference's record. */
 int16_t dwg__CheckBlockSpans(dwg_Slot slot, dwg__BlockSpan *spans, uint32_t n);
 /* Looks at the data of an older block marked as an external reference,
 ** whose record's offset and place the entity walk holds: when they run

@@ -53,7 +53,8 @@ static void dwg__ResolveOldRefs(dwg_Slot slot, dwg_EntityHeader *h, dwg_EntityDa
 /* ---- Entities ----------------------------------------------------------------------- */
 
 /* Stores the entity in the buffers into its list: 1, or 0 with the abort
-** flag set (its streams freed). */
+** flag set, or 0 with 224 when it carries another entity's handle (its
+** streams freed). */
 static int16_t dwg__StoreEntity(dwg_Slot slot, dwg_RecordList *list, uint8_t assign, uint8_t has_xdata,
                                 int32_t at)
 {
@@ -70,8 +71,27 @@ static int16_t dwg__StoreEntity(dwg_Slot slot, dwg_RecordList *list, uint8_t ass
   if (ok && dwg_State->entity_read) dwg_State->entity_read(h, d);
   if (ok) ok = dwg_AddEntity(slot, list, h, d);
   /* An older file's handle that a record the open made already holds
-  ** (its tables take new handles) gives the entity a new one. */
+  ** (its tables take new handles) gives the entity a new one; one that
+  ** another entity of the file holds is a record copied over another,
+  ** which would stand for it in silence. */
   if (!ok && old && given && dwg_ErrorCode == DWG_ERR_DUPLICATE) {
+    const dwg_EntityWalk *w = &ctx->walk;
+    if (dwg_HandleCompare(&h->handle, &o->first_made) < 0) {
+      /* A block whose BLOCK entity is read a second time reads another
+      ** block's data: its record names them. */
+      if (w->block_mode && w->old_records == 1) {
+        dwg__Fail(DWG_ERR_BLOCK_SHARED, w->block_record_at);
+      } else {
+        char hex[DWG_HEX_SIZE];
+        dwg_HandleToHex(&h->handle, hex);
+        dwg__FailDetail(DWG_ERR_HANDLE_TWICE, w->old_position,
+                        "the entity record at byte %u carries handle %s, which an entity record read before it "
+                        "carries",
+                        w->old_position, hex);
+      }
+      dwg_FreeEntityStreams(h, d);
+      return 0;
+    }
     dwg_NextHandle(slot, &h->handle);
     ok = dwg_AddEntity(slot, list, h, d);
   }
@@ -87,6 +107,36 @@ static int16_t dwg__StoreEntity(dwg_Slot slot, dwg_RecordList *list, uint8_t ass
     return 0;
   }
   return 1;
+}
+
+/* Whether the block an older INSERT or DIMENSION names by its place in
+** the BLOCK table is a record's: one the table does not hold, or whose
+** record is erased, would lose the block's entities in silence.  1, or 0
+** with 222 at the entity, naming the place. */
+static int16_t dwg__OldBlockHeld(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  const dwg_OpenState *o = ctx->opening;
+  dwg_EntityKind kind = o->header->kind;
+  if (kind != DWG_INSERT && kind != DWG_DIMENSION) return 1;
+  const dwg_Handle *block = kind == DWG_INSERT ? &o->data->insert.block : &o->data->dimension.block;
+  uint32_t index = (uint32_t)dwg_HandleValue(block);
+  dwg_Handle held = dwg__PlaceHandle(o, DWG__PLACES_BLOCK, index);
+  if (!dwg_HandleIsNull(&held)) return 1;
+  const char *what = kind == DWG_INSERT ? "INSERT" : "DIMENSION";
+  uint32_t at = ctx->walk.old_position;
+  for (uint32_t i = 0; i < o->erased_count; i++)
+    if (o->erased[i].index == index) {
+      dwg__FailDetail(DWG_ERR_BLOCK_NONE, at,
+                      "the %s at byte %u names the block of index %u of the BLOCK table, whose record (at byte %u) "
+                      "is marked erased",
+                      what, at, index, o->erased[i].record_at);
+      return 0;
+    }
+  dwg__FailDetail(DWG_ERR_BLOCK_NONE, at,
+                  "the %s at byte %u names the block of index %u, past the %u records of the BLOCK table", what, at,
+                  index, o->places[DWG__PLACES_BLOCK].count);
+  return 0;
 }
 
 dwg_EntityKind dwg__ReadNextEntity(dwg_Slot slot, dwg_RecordList *first, dwg_RecordList *second, uint8_t assign)
@@ -105,8 +155,12 @@ dwg_EntityKind dwg__ReadNextEntity(dwg_Slot slot, dwg_RecordList *first, dwg_Rec
       dwg_FreeEntityStreams(o->header, o->data);
       continue;
     }
+    if (ctx->version < DWG_VERSION_R13 && !dwg__OldBlockHeld(slot)) {
+      dwg_FreeEntityStreams(o->header, o->data);
+      return 0;
+    }
     dwg_RecordList *list = o->header->flags & DWG_ENT_PAPER_SPACE ? second : first;
-    dwg__StoreEntity(slot, list, assign, has_xdata, at);
+    if (!dwg__StoreEntity(slot, list, assign, has_xdata, at) && !o->abort) return 0;
     return kind;
   }
 }
@@ -220,8 +274,13 @@ int16_t dwg__ReadBlockTable(dwg_Slot slot)
     dwg_Handle place{};
     if (rec->name[DWG_BLOCK_SKIP]) {
       if (!old) break;
+      /* An erased record keeps its place, and where its block data
+      ** stood: the block section may still hold them. */
+      dwg__ErasedBlock erased = {o->places[DWG__PLACES_BLOCK].count, rec->record_offset, rec->entity_offset};
       ok = dwg__ArrayPush((void **)&o->places[DWG__PLACES_BLOCK].at, &o->places[DWG__PLACES_BLOCK].count,
-                          &o->places[DWG__PLACES_BLOCK].room, &place, sizeof place);
+                          &o->places[DWG__PLACES_BLOCK].room, &place, sizeof place) &&
+           (rec->record_offset == 0 ||
+            dwg__ArrayPush((void **)&o->erased, &o->erased_count, &o->erased_room, &erased, sizeof erased));
       continue;
     }
     rec->xdata = nullptr;
@@ -306,7 +365,22 @@ int16_t dwg__ReadBlockEntities(dwg_Slot slot)
 ** offset, and the offset noted for an entity is where its read began: the
 ** older entity reader passes erased records over within that read, so an
 ** older record that matches none is passed over rather than failing a
-** sound file. */
+** sound file -- unless a record of another kind stands at its offset (a
+** VIEWPORT swapped with its neighbour, which would lose its number). */
+
+/* Whether the entity section holds a live record that is no VIEWPORT at
+** file offset at. */
+static bool dwg__OtherEntityAt(dwg_DrawingContext *ctx, uint32_t at)
+{
+  uint8_t type = 0;
+  if (at < ctx->read.entities_start || at >= ctx->read.entities_end) return false;
+  int32_t back = dwg_FileTell(ctx->file);
+  dwg_FileSeek(ctx->file, (int32_t)at, 0);
+  dwg_FileRead(&type, 1, 1, ctx->file);
+  bool other = !ctx->file->eof && !(type & 0x80) && type != DWG_VIEWPORT;
+  dwg_FileSeek(ctx->file, back, 0);
+  return other;
+}
 
 static const dwg__ViewportSeen *dwg__FindViewport(const dwg_OpenState *o, const dwg_VportEntityRecord *rec,
                                                   bool r13)
@@ -340,6 +414,13 @@ int16_t dwg__ReadViewportEntities(dwg_Slot slot)
     if (rec.skip && r13) break;
     if (i == 0 || rec.skip || !rec.on) continue;
     const dwg__ViewportSeen *v = dwg__FindViewport(o, &rec, r13);
+    if (!v && !r13 && dwg__OtherEntityAt(ctx, rec.entity_offset)) {
+      dwg__FailDetail(DWG_ERR_DAMAGED, rec.offset,
+                      "the viewport-entity record at byte %u names the entity at byte %u, which is no VIEWPORT",
+                      rec.offset, rec.entity_offset);
+      ok = 0;
+      break;
+    }
     if (!v && !r13) continue;
     if (!v) {
       dwg__Fail(DWG_ERR_DAMAGED, -1);

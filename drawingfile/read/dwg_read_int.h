@@ -128,6 +128,9 @@ void dwg__ReadTextFieldsOld(dwg_EntityHeader *header, dwg_TextOptions *options, 
 
 /* ---- The file head, tables, blocks, classes and objects --------------- */
 
+/* The older tables' names, by DWG_OT_* ("the LAYER table"), for messages. */
+extern const char *const dwg__OldTableNames[DWG_OLD_TABLES];
+
 /* Points the slot's bit cursor at size bytes of data (work buffer 4 for
 ** the sections of the file head) that begin at file offset at, so that a
 ** failure names the file offset. */

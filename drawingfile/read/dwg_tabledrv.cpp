@@ -10,6 +10,7 @@
 ** deleted record keeps its place), so an index resolves in one step and
 ** a deleted record never shifts the records behind it.
 */
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -167,6 +168,31 @@ static int16_t dwg__AfterRecords(dwg_Slot slot, int driver)
   }
 }
 
+/* A name an older table's record holds, and the record's file offset. */
+typedef struct dwg__OldName {
+  char name[DWG_NAME_SIZE];
+  uint32_t at;
+} dwg__OldName;
+
+/* Each name once among the records of an older table: two records of one
+** name are one copied over the other (each with a check value that
+** agrees), and the entities of the one overwritten would take the other's
+** settings in silence.  1, or 0 with 205 at the later record. */
+static int16_t dwg__NamesOnce(dwg__OldName *names, uint32_t n, int table)
+{
+  std::sort(names, names + n, [](const dwg__OldName &a, const dwg__OldName &b) {
+    int c = strcmp(a.name, b.name);
+    return c != 0 ? c < 0 : a.at < b.at;
+  });
+  for (uint32_t i = 1; i < n; i++)
+    if (strcmp(names[i].name, names[i - 1].name) == 0) {
+      dwg__FailDetail(DWG_ERR_DAMAGED, names[i].at, "%s's record at byte %u repeats the name '%s' of its record at byte %u",
+                      dwg__OldTableNames[table], names[i].at, names[i].name, names[i - 1].at);
+      return 0;
+    }
+  return 1;
+}
+
 static int16_t dwg__DriverFailed(dwg_Slot slot)
 {
   dwg__EndTable(slot);
@@ -191,6 +217,13 @@ static int16_t dwg__RunDriver(dwg_Slot slot, int driver)
     return dwg__DriverFailed(slot);
   }
   int16_t ok = 1;
+  /* The names of an older table's records, but the VPORT table's (the
+  ** tiles of one configuration share a name) and the STYLE table's (files
+  ** of other programs hold two STYLE records of one name; a shape file's
+  ** have none). */
+  dwg__OldName *names = nullptr;
+  uint32_t named = 0, room = 0;
+  bool once = old && driver != DRV_VPORT && driver != DRV_STYLE && t->name != 0xFFFF;
   for (uint32_t i = 0; ok && i < count; i++) {
     uint8_t has_xdata = 0;
     if (!dwg__CallRecordEntry(slot, d->entry, rec, &has_xdata)) {
@@ -209,6 +242,13 @@ static int16_t dwg__RunDriver(dwg_Slot slot, int driver)
     auto *own = (dwg_Handle *)(bytes + t->handle);
     auto **xdata = (dwg_StreamData **)(bytes + t->xdata);
     *xdata = nullptr;
+    if (once && bytes[t->name]) {
+      dwg__OldName n = {};
+      memcpy(n.name, bytes + t->name, std::min<size_t>(t->name_size, sizeof n.name - 1));
+      n.at = ctx->read.tables[d->table].first + i * ctx->read.tables[d->table].size;
+      ok = dwg__ArrayPush((void **)&names, &named, &room, &n, sizeof n);
+      if (!ok) dwg_ErrorCode = DWG_ERR_WORK_RECORD;
+    }
     if (old) dwg_NextHandle(slot, own);
     place = *own;
     if (dwg__RecordRules(slot, driver, rec, &place)) {
@@ -222,6 +262,8 @@ static int16_t dwg__RunDriver(dwg_Slot slot, int driver)
     if (ok && !old) dwg__RaiseNextHandle(slot, own);
   }
   dwg_Free(rec);
+  if (ok && once) ok = dwg__NamesOnce(names, named, d->table);
+  dwg_Free(names);
   if (!ok || !dwg__AfterRecords(slot, driver)) return dwg__DriverFailed(slot);
   dwg__EndTable(slot);
   return 1;

@@ -203,18 +203,32 @@ TEST_F(DwgxDamage, ARecordOfTheOlderFormsIsPassedOverWithItsPlaceOrRefusesTheFil
   ASSERT_EQ(base.status, 0) << base.out;
   ASSERT_GT(base.entities, 10);
   const std::string passed = "an entity of a type the drawing-file library does not read is passed over (at byte 1496)";
+  auto no_kind = [](int type) {
+    return "a record of type " + std::to_string(type) +
+           ", which no release has (a damaged type byte), is left out (at byte 1496)";
+  };
   const std::string ended =
       "cannot be read: reading the entity section failed: the file's data are damaged or inconsistent (at byte ";
   const Crafted cases[] = {
       {"type 5", &r10, [](std::string &b) { b[0x5D8] = 5; }, true, 1, {"damaged.dwg", passed}},
-      {"type 0", &r10, [](std::string &b) { b[0x5D8] = 0; }, true, 1, {passed}},
-      {"type 30", &r10, [](std::string &b) { b[0x5D8] = 30; }, true, 1, {passed}},
+      // No release has a record type 0 or one past 24: the byte is damaged,
+      // whatever its erased mark says.
+      {"type 0", &r10, [](std::string &b) { b[0x5D8] = 0; }, true, 1, {no_kind(0)}},
+      {"type 30", &r10, [](std::string &b) { b[0x5D8] = 30; }, true, 1, {no_kind(30)}},
+      {"type 0x57 marked erased", &r10, [](std::string &b) { b[0x5D8] = (char)0xD7; }, true, 1, {no_kind(0x57)}},
+      {"type 0 marked erased", &r10, [](std::string &b) { b[0x5D8] = (char)0x80; }, true, 1, {no_kind(0)}},
       // A length past the section would lose every record behind it.
       {"length 65535", &r10, [](std::string &b) { PutLe(b, 0x5DA, 0xFFFF, 2); }, false, 0,
        {"damaged.dwg", ended + "1496)"}},
       {"length 2000", &r10, [](std::string &b) { PutLe(b, 0x5DA, 2000, 2); }, false, 0, {ended + "1496)"}},
       {"the first record's length 65535", &r10, [](std::string &b) { PutLe(b, 0x512 + 2, 0xFFFF, 2); }, false, 0,
        {ended + "1298)"}},
+      // The LINE at 1322 (40 bytes) made to swallow the ARC behind it (48):
+      // the bytes behind its fields are that whole record.
+      {"a LINE's length over the ARC behind it", &r10, [](std::string &b) { PutLe(b, 1322 + 2, 40 + 48, 2); }, false,
+       0,
+       {"damaged.dwg cannot be read: reading the entity section failed: an entity record's stated length runs past "
+        "its own data, over the records behind it (at byte 1322)"}},
       // No file of another program holds an end marker before the end of
       // its entities.
       {"an end marker before the end", &r10, [](std::string &b) { b[0x5D8] = (char)0xFF; }, false, 0,
@@ -430,6 +444,167 @@ TEST_F(DwgxDamage, ABlockOfTheOlderFormsIsReadWholeOrRefusesTheFile)
                   At(b12.table[1])}},
       {"two BLOCK table records naming the same data, release 10", &r10, same(b10, 1, 0), false, 0,
        {kBlocksFailed + "two BLOCK table records name the same block data", At(b10.table[1])}},
+      // The last block's LINE made its ENDBLK: the true ENDBLK stands behind
+      // the last block, in no block.
+      {"a record behind the last block", &r12, set(s[6], 13), false, 0,
+       {kBlocksFailed + "records of the block section belong to no block", At(s[7])}},
+      {"a record behind the last block, release 10", &r10, set(b10.records[b10.records.size() - 2], 13), false, 0,
+       {kBlocksFailed + "records of the block section belong to no block", At(b10.records.back())}},
+  };
+  for (const Crafted &c : cases) Check(this, c, Loaded{});
+}
+
+// The release-10 file of another program holds BLOCK1 (its record at 2441,
+// its data at the section's start), BLOCK2 (record 2478, data 72 bytes on)
+// and *D (record 2515); an INSERT of BLOCK2 at 1898 (its block index at
+// 1906) and a DIMENSION of *D at 2211.  A record marked erased keeps its
+// place and its data, which the block section may still hold: its block
+// is left out, and said to be so; but block data that no record names, and
+// a block reference to an erased record or past the table, are damage --
+// the entities of a block would be lost, or read as another's.
+TEST_F(DwgxDamage, BlockDataAndReferencesThatNoRecordHoldsRefuseTheFile)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  const std::string r10 = ReadBytes(dir + "/r10__entities.dwg");
+  ASSERT_GT(r10.size(), 4000u);
+  const OldBlocks b(r10);
+  ASSERT_EQ(b.table, (std::vector<uint32_t>{2441, 2478, 2515}));
+  ASSERT_EQ((int)r10[1898], 14) << "an INSERT";
+  ASSERT_EQ(Le(r10, 1906, 2), 1u) << "of BLOCK2";
+  ASSERT_EQ((int)r10[2211], 23) << "a DIMENSION";
+  Loaded base = LoadBytes(r10, "r10.dwg");
+  ASSERT_EQ(base.status, 0) << base.out;
+  auto erase = [&](int i) { return [&, i](std::string &f) { f[b.table[i]] = (char)(f[b.table[i]] | 0x80); }; };
+  auto data_of = [&](int to, int from) {
+    return [&, to, from](std::string &f) { f.replace(b.table[to] + b.address, 4, r10.substr(b.table[from] + b.address, 4)); };
+  };
+  auto all = [](std::vector<std::function<void(std::string &)>> steps) {
+    return [steps](std::string &f) {
+      for (const auto &step : steps) step(f);
+    };
+  };
+  auto insert_of = [](uint16_t index) { return [index](std::string &f) { PutLe(f, 1906, index, 2); }; };
+  const std::string entities = "cannot be read: reading the entity section failed: an INSERT or DIMENSION names a "
+                               "block that no BLOCK table record holds: ";
+  const Crafted cases[] = {
+      // The reproduction: BLOCK2 erased, BLOCK1's record given its data.
+      {"BLOCK2 erased and BLOCK1 given its data", &r10, all({erase(1), data_of(0, 1)}), false, 0,
+       {"damaged.dwg " + entities +
+        "the INSERT at byte 1898 names the block of index 1 of the BLOCK table, whose record (at byte 2478) is "
+        "marked erased (at byte 1898)"}},
+      {"*D erased", &r10, erase(2), false, 0,
+       {entities + "the DIMENSION at byte 2211 names the block of index 2 of the BLOCK table, whose record (at byte "
+                   "2515) is marked erased (at byte 2211)"}},
+      {"an INSERT of a block past the table", &r10, insert_of(7), false, 0,
+       {entities + "the INSERT at byte 1898 names the block of index 7, past the 3 records of the BLOCK table (at "
+                   "byte 1898)"}},
+      // BLOCK1's own data then named by no record, erased or not.
+      {"BLOCK2 erased, BLOCK1 given its data, the INSERT turned to BLOCK1", &r10,
+       all({erase(1), data_of(0, 1), insert_of(0)}), false, 0,
+       {kBlocksFailed + "block data that no BLOCK table record names stand in the block section: the BLOCK entity "
+                        "at byte 3699 begins block data that no BLOCK table record names, erased or not (at byte "
+                        "3699)"}},
+      // An erased record's block between the others: left out (its ATTDEF
+      // with it), and told.
+      {"BLOCK2 erased, the INSERT turned to BLOCK1", &r10, all({erase(1), insert_of(0)}), true, 1,
+       {"damaged.dwg: the block of an erased BLOCK table record is left out (at byte 2478)"}},
+  };
+  for (const Crafted &c : cases) Check(this, c, base);
+}
+
+// The head of an older file places its sections and tables: none begins
+// inside another, in releases 9 and 10 each follows the one before it
+// without a byte between, in release 11/12 each stands between its
+// markers.  A head field that contradicts them refuses the file with the
+// field, the areas and the byte; the store keeps what it held.
+TEST_F(DwgxDamage, AHeadWhoseAreasDisagreeRefusesTheFileNamingItsField)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  const std::string r9 = ReadBytes(dir + "/r9__entities.dwg"), r10 = ReadBytes(dir + "/r10__entities.dwg"),
+                    r12 = ReadBytes(kR12);
+  ASSERT_EQ((uint8_t)r9[36], 0x83);
+  ASSERT_GT(r12.size(), 7000u);
+  const std::string head = "damaged.dwg cannot be read: the file header cannot be read: the sections and tables the "
+                           "file head places do not fit each other: ";
+  auto add = [](size_t at, int32_t by) { return [at, by](std::string &f) { PutLe(f, at, Le(f, at, 4) + by, 4); }; };
+  // The release-12 fixture's sections and its BLOCK table.
+  const uint32_t bs = Le(r12, 28, 4), bsize = Le(r12, 32, 4) & 0x3FFFFFFF, xs = Le(r12, 36, 4);
+  const uint32_t blocks_end = bs + bsize, last = OldRecords(r12, bs, blocks_end).back();
+  const uint32_t tsize = Le(r12, 0x2C, 2), tcount = Le(r12, 0x2E, 2), tfirst = Le(r12, 0x32, 4);
+  const uint32_t es10 = Le(r10, 20, 4), ee10 = Le(r10, 24, 4);
+  const uint32_t last10 = OldRecords(r10, es10, ee10).back();
+  auto area = [](const char *name, uint32_t from, uint32_t to, int start_at, int extent_at) {
+    return std::string(name) + " (bytes " + std::to_string(from) + " up to " + std::to_string(to) +
+           ", given at bytes " + std::to_string(start_at) + " and " + std::to_string(extent_at) + " of the head) ";
+  };
+  const Crafted cases[] = {
+      // The reproduction: the extras' start moved 40 bytes into the blocks.
+      {"release 9: the extras' start 0x83 -> 0x5B", &r9, [](std::string &f) { f[36] = 0x5B; }, false, 0,
+       {head + "the extra entities section (bytes 3419 up to 3436, given at bytes 36 and 40 of the head) begins "
+               "inside the block section (bytes 2870 up to 3459) (at byte 36)"}},
+      {"release 9: the blocks' size 8 more", &r9, add(32, 8), false, 0,
+       {head + "the extra entities section (bytes 3459 up to 3476, given at bytes 36 and 40 of the head) begins "
+               "inside the block section (bytes 2870 up to 3467) (at byte 36)"}},
+      // The last entity's record cut off: bytes between the entities and the
+      // BLOCK table.
+      {"release 10: the entities' end one record short", &r10, add(24, -(int32_t)(ee10 - last10)), false, 0,
+       {head + area("the BLOCK table", ee10, ee10 + 3 * 37, 50, 46) + "does not begin where the entities section "
+               "ends (byte " + std::to_string(last10) + ", given at byte 24): " + std::to_string(ee10 - last10) +
+               " bytes lie between them (at byte 50)"}},
+      {"release 11/12: the blocks' start 8 on", &r12, add(28, 8), false, 0,
+       {head + area("the block section", bs + 8, blocks_end + 8, 28, 32) + "does not begin behind its marker (at "
+                                                                             "byte 28)"}},
+      {"release 11/12: the blocks' size one record short", &r12, add(32, -(int32_t)(blocks_end - last)), false, 0,
+       {head + area("the block section", bs, last, 28, 32) + "does not end at its marker (at byte 32)"}},
+      {"release 11/12: the extras' start a record on", &r12, add(36, 10), false, 0,
+       {head + area("the extra entities section", xs + 10, xs + 10, 36, 40) +
+        "does not begin behind its marker (at byte 36)"}},
+      {"release 11/12: the BLOCK table one record shorter", &r12, [](std::string &f) { f[0x2E] = (char)(f[0x2E] - 1); },
+       false, 0,
+       {head + area("the BLOCK table", tfirst, tfirst + tsize * (tcount - 1), 50, 46) +
+        "does not end at its marker (at byte 46)"}},
+  };
+  for (const Crafted &c : cases) Check(this, c, Loaded{});
+}
+
+// A record's length that runs past its own data swallows the records
+// behind it: in release 11/12 its check value disagrees and stands where
+// its fields end; it is refused, not read as it stands with the records
+// it swallowed lost.  A record copied whole over the next keeps a check
+// value that agrees, and the handle of the record it copies: two entities
+// of one handle refuse the file.
+TEST_F(DwgxDamage, ARecordOverTheRecordsBehindItRefusesTheFile)
+{
+  const std::string r12 = ReadBytes(kR12);
+  ASSERT_GT(r12.size(), 7000u);
+  const std::vector<uint32_t> e = OldRecords(r12, Le(r12, 20, 4), Le(r12, 24, 4));
+  const OldBlocks b(r12);
+  ASSERT_EQ((uint8_t)r12[e[2]], 1) << "a LINE";
+  ASSERT_EQ((uint8_t)r12[b.records[1]], 1) << "the first block's LINE";
+  // Two LINEs of one length, one behind the other, in the sample store's
+  // drawing.
+  const std::string sample = ReadBytes(ZV_SOURCE_DIR "/dwg/tests/fixtures/sample-dwg.dwg");
+  const std::vector<uint32_t> s = OldRecords(sample, Le(sample, 20, 4), Le(sample, 24, 4));
+  size_t i = 0;
+  while (i + 2 < s.size() && !(sample[s[i]] == 1 && sample[s[i + 1]] == 1 && s[i + 2] - s[i + 1] == s[i + 1] - s[i]))
+    i++;
+  ASSERT_LT(i + 2, s.size());
+  const uint32_t line = s[i], next = s[i + 1];
+  auto doubled = [](uint32_t at) { return [at](std::string &f) { PutLe(f, at + 2, 2 * Le(f, at + 2, 2), 2); }; };
+  const std::string runs = "an entity record's stated length runs past its own data, over the records behind it ";
+  const Crafted cases[] = {
+      {"a LINE's length doubled", &r12, doubled(e[2]), false, 0,
+       {"damaged.dwg cannot be read: reading the entity section failed: " + runs + At(e[2])}},
+      {"a block's LINE's length doubled", &r12, doubled(b.records[1]), false, 0,
+       {kBlocksFailed + runs + At(b.records[1])}},
+      {"a LINE copied whole over the LINE behind it", &sample,
+       [&](std::string &f) { f.replace(next, next - line, sample.substr(line, next - line)); }, false, 0,
+       {"damaged.dwg cannot be read: reading the entity section failed: two entity records of the file carry the "
+        "same handle: one is a copy standing in another's place: the entity record at byte " + std::to_string(next) +
+            " carries handle ",
+        "which an entity record read before it carries " + At(next)}},
   };
   for (const Crafted &c : cases) Check(this, c, Loaded{});
 }
@@ -492,6 +667,60 @@ TEST_F(DwgxDamage, ACheckValueThatDisagreesSaysWhetherItsRecordIsLeftOut)
        {"a damaged entity is left out", "read as it stands"}},
   };
   for (const Crafted &c : r13cases) Check(this, c, base13);
+}
+
+// Records in another's place, each with a check value that agrees where
+// the release has one: a VERTEX behind its polyline's SEQEND (the two
+// swapped) is left out and told; an erased record whose length swallows
+// the record behind it, a LAYER record copied over another (two of one
+// name), a VIEWPORT swapped with the LINE behind it (its viewport-entity
+// record then names the LINE) each refuse the file with the place.
+TEST_F(DwgxDamage, RecordsInAnothersPlaceAreToldOrRefuseTheFile)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  const std::string r12 = ReadBytes(kR12), r10 = ReadBytes(dir + "/r10__entities.dwg"),
+                    td1 = ReadBytes(dir + "/header__tree_depth__TD1.DWG");
+  ASSERT_GT(r12.size(), 7000u);
+  const std::vector<uint32_t> e = OldRecords(r12, Le(r12, 20, 4), Le(r12, 24, 4));
+  size_t v = 0;
+  while (v + 1 < e.size() && !(r12[e[v]] == 20 && r12[e[v + 1]] == 17)) v++;
+  ASSERT_LT(v + 1, e.size()) << "a VERTEX before its SEQEND";
+  const uint32_t vertex = e[v], seqend = e[v + 1], seqend_size = Le(r12, seqend + 2, 2);
+  auto swap = [](uint32_t a, uint32_t b, uint32_t end) {
+    return [a, b, end](std::string &f) { f.replace(a, end - a, f.substr(b, end - b) + f.substr(a, b - a)); };
+  };
+  // The last two records of the LAYER table.
+  const uint32_t size = Le(r12, 0x36, 2), count = Le(r12, 0x38, 4), first = Le(r12, 0x3C, 4);
+  ASSERT_GE(count, 2u);
+  const uint32_t to = first + (count - 1) * size, from = to - size;
+  const std::string name = r12.substr(from + 1, r12.find('\0', from + 1) - from - 1);
+  // The release-11 file's VIEWPORT at 1743 (283 bytes), its LINE at 2026
+  // (47 bytes), the viewport-entity record of the VIEWPORT at 3733.
+  ASSERT_EQ((int)td1[1743], 24);
+  ASSERT_EQ((int)td1[2026], 1);
+  ASSERT_EQ(Le(td1, 3733 + 35, 4), 1743u);
+  Loaded base12 = LoadBytes(r12, "r12.dwg");
+  ASSERT_EQ(base12.status, 0) << base12.out;
+  const Crafted cases[] = {
+      {"a VERTEX and its SEQEND swapped", &r12, swap(vertex, seqend, seqend + seqend_size), true, 0,
+       {"damaged.dwg: the VERTEX record stands outside the run of a POLYLINE or INSERT, or a block; it is left out " +
+        At(vertex + seqend_size)}},
+      {"an erased LINE over the INSERT behind it", &r10, [](std::string &f) { PutLe(f, 1568 + 2, 40 + 58, 2); },
+       false, 0,
+       {"damaged.dwg cannot be read: reading the entity section failed: an entity record's stated length runs past "
+        "its own data, over the records behind it (at byte 1568)"}},
+      {"a LAYER record copied over the next", &r12,
+       [&](std::string &f) { f.replace(to, size, r12.substr(from, size)); }, false, 0,
+       {"damaged.dwg cannot be read: reading the LAYER table failed: the file's data are damaged or inconsistent: the "
+        "LAYER table's record at byte " + std::to_string(to) + " repeats the name '" + name + "' of its record at "
+        "byte " + std::to_string(from) + " " + At(to)}},
+      {"a VIEWPORT and the LINE behind it swapped", &td1, swap(1743, 2026, 2026 + 47), false, 0,
+       {"damaged.dwg cannot be read: reading the viewport-entity records failed: the file's data are damaged or "
+        "inconsistent: the viewport-entity record at byte 3733 names the entity at byte 1743, which is no VIEWPORT "
+        "(at byte 3733)"}},
+  };
+  for (const Crafted &c : cases) Check(this, c, c.source == &r12 ? base12 : Loaded{});
 }
 
 }  // namespace

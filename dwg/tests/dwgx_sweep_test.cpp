@@ -15,6 +15,7 @@
 // table's offsets are.
 #include <algorithm>
 #include <cinttypes>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -64,6 +65,17 @@ std::map<int, std::string> SavedRecords(const std::string &text, int model)
           i = j - 1;
           continue;
         }
+        // A memory address the save spells as a real (an extended-data
+        // item's text block): a tiny denormal that differs from load to
+        // load.
+        size_t k = j;
+        while (k < r.size() && r[k] != ',' && r[k] != ')') k++;
+        double d = atof(r.substr(i, k - i).c_str());
+        if (d != 0.0 && d < 1e-300 && r.find('e', i) < k) {
+          flat += "A";
+          i = k - 1;
+          continue;
+        }
       }
       flat += r[i];
     }
@@ -83,6 +95,19 @@ struct SweepLoad {
 };
 
 struct DwgxSweep : DwgxDb {
+  // A seed: its bytes into *good and its undamaged load into *base, which
+  // must read, without a word.  False when it does not.
+  bool LoadSeed(const std::string &path, std::string *good, SweepLoad *base)
+  {
+    *good = ReadBytes(path);
+    *base = Load(*good);
+    EXPECT_GT(good->size(), 0x400u) << path;
+    EXPECT_EQ(base->status, 0) << path << "\n" << base->out;
+    EXPECT_EQ(base->out.find("DWGR-"), std::string::npos) << path << ": the seed is read without a word\n"
+                                                        << base->out;
+    return good->size() > 0x400 && base->status == 0 && base->out.find("DWGR-") == std::string::npos;
+  }
+
   SweepLoad Load(const std::string &bytes)
   {
     SweepLoad l;
@@ -116,6 +141,7 @@ struct OldFile {
   bool checked;                              // release 11/12: check values
   std::vector<uint32_t> entities, blocks;
   std::vector<std::pair<uint32_t, uint32_t>> tables;   // record start, size
+  std::vector<uint32_t> table_head;          // the descriptor of each one's table
   std::vector<uint32_t> block_table;         // the BLOCK table's records
   uint32_t address;                          // the data offset in one
   explicit OldFile(const std::string &b)
@@ -130,6 +156,7 @@ struct OldFile {
       uint32_t size = Le(b, d, 2), count = Le(b, d + 2, 2), first = Le(b, d + 6, 4);
       for (uint32_t i = 0; i < count && size > 0 && first + (i + 1) * size <= b.size(); i++) {
         tables.push_back({first + i * size, size});
+        table_head.push_back(d);
         if (d == 0x2C) block_table.push_back(first + i * size);
       }
     }
@@ -220,29 +247,60 @@ Mutation Mutate(const std::string &good, const OldFile &o, std::mt19937 &rng)
   return m;
 }
 
-TEST_F(DwgxSweep, NoDamagedFileOfReleases9To12IsReadShortInSilence)
+// The seeds: the project's own release-12 file of the sample store, the
+// writer's own release-9, -10 and -12 files, and the files of other
+// programs in dir that hold entities (the others are headers and tables
+// alone).
+std::vector<std::string> Seeds(const std::string &dir)
 {
-  std::string dir = DwgtSamplesDir();
-  DWGT_NEED_SAMPLES(dir);
   std::vector<std::string> seeds = {ZV_SOURCE_DIR "/dwg/tests/fixtures/sample-dwg.dwg"};
   for (const char *v : {"ac1004", "ac1006", "ac1009"})
     seeds.push_back(std::string(ZV_SOURCE_DIR "/drawingfile/dwg12/tests/fixtures/sample-") + v + ".dwg");
   for (const std::string &f : DwgtSampleFiles(dir)) {
-    // The files of other programs that hold entities (the others are
-    // headers and tables alone).
     std::string good = ReadBytes(f);
     if (good.size() > 0x30 && Le(good, 24, 4) > Le(good, 20, 4) + 8) seeds.push_back(f);
   }
+  return seeds;
+}
+
+// A load checked: no sanitizer may have spoken, and a load that failed
+// names the file, the reason and the byte.  Counted in *runs, and in
+// *failed when it failed; true when it read the file.
+bool ReadWhole(const SweepLoad &l, const std::string &where, int *runs, int *failed)
+{
+  (*runs)++;
+  for (const char *fault : {"AddressSanitizer", "runtime error:"})
+    EXPECT_EQ(l.out.find(fault), std::string::npos) << where << "\n" << l.out;
+  if (l.status == 0) return true;
+  (*failed)++;
+  EXPECT_NE(l.out.find("DWGR-READ_FAILED"), std::string::npos) << where << "\n" << l.out;
+  EXPECT_NE(l.out.find("swept.dwg cannot be read: "), std::string::npos) << where << "\n" << l.out;
+  EXPECT_NE(l.out.find("(at byte "), std::string::npos) << where << "\n" << l.out;
+  return false;
+}
+
+// Whether a load read other than its seed says so: the file and the
+// place; one read short says what it left out.
+bool Told(const SweepLoad &base, const SweepLoad &l)
+{
+  return l.out.find("DWGR-") != std::string::npos && l.out.find("swept.dwg") != std::string::npos &&
+         l.out.find("at byte ") != std::string::npos &&
+         (l.entities.size() >= base.entities.size() || l.out.find("left out") != std::string::npos);
+}
+
+TEST_F(DwgxSweep, NoDamagedFileOfReleases9To12IsReadShortInSilence)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  const std::vector<std::string> seeds = Seeds(dir);
   std::mt19937 rng(92);
   int runs = 0, judged = 0, fewer = 0, failed = 0, silent = 0;
   for (const std::string &path : seeds) {
-    const std::string good = ReadBytes(path);
-    ASSERT_GT(good.size(), 0x400u) << path;
+    std::string good;
+    SweepLoad base;
+    ASSERT_TRUE(LoadSeed(path, &good, &base));
     const OldFile o(good);
     ASSERT_FALSE(o.entities.empty()) << path;
-    SweepLoad base = Load(good);
-    ASSERT_EQ(base.status, 0) << path << "\n" << base.out;
-    ASSERT_EQ(base.out.find("DWGR-"), std::string::npos) << path << ": the seed is read without a word\n" << base.out;
     // The project's sample store file is the largest and richest seed;
     // the writer's own files come next.
     const bool own = path.find("/fixtures/") != std::string::npos;
@@ -251,27 +309,12 @@ TEST_F(DwgxSweep, NoDamagedFileOfReleases9To12IsReadShortInSilence)
       Mutation m = Mutate(good, o, rng);
       if (m.bytes == good) continue;
       SweepLoad l = Load(m.bytes);
-      runs++;
       std::string where = path.substr(path.rfind('/') + 1) + ": " + m.what;
-      for (const char *fault : {"AddressSanitizer", "runtime error:"})
-        ASSERT_EQ(l.out.find(fault), std::string::npos) << where << "\n" << l.out;
-      if (l.status != 0) {
-        failed++;
-        // The file, the reason and the byte.
-        EXPECT_NE(l.out.find("DWGR-READ_FAILED"), std::string::npos) << where << "\n" << l.out;
-        EXPECT_NE(l.out.find("swept.dwg cannot be read: "), std::string::npos) << where << "\n" << l.out;
-        EXPECT_NE(l.out.find("(at byte "), std::string::npos) << where << "\n" << l.out;
-        continue;
-      }
-      if (!m.judged) continue;
+      if (!ReadWhole(l, where, &runs, &failed) || !m.judged) continue;
       judged++;
       if (l.entities == base.entities) continue;
       if (l.entities.size() < base.entities.size()) fewer++;
-      // A file read other than its seed says so: the file and the place;
-      // one read short says what it left out.
-      bool told = l.out.find("DWGR-") != std::string::npos && l.out.find("swept.dwg") != std::string::npos &&
-                  l.out.find("at byte ") != std::string::npos &&
-                  (l.entities.size() >= base.entities.size() || l.out.find("left out") != std::string::npos);
+      bool told = Told(base, l);
       if (!told) silent++;
       EXPECT_TRUE(told) << where << ": " << l.entities.size() << " of " << base.entities.size()
                         << " entity records, other or fewer, without a word\n" << l.out;
@@ -283,6 +326,204 @@ TEST_F(DwgxSweep, NoDamagedFileOfReleases9To12IsReadShortInSilence)
   EXPECT_GT(runs, 180);
   EXPECT_GT(failed, 20) << "the sweep should meet damage that fails the file";
   EXPECT_GT(fewer, 5) << "the sweep should meet damage that is read short";
+  EXPECT_EQ(silent, 0);
+}
+
+// The entity records of one load that the other lacks, a few of each.
+std::string Difference(const SweepLoad &a, const SweepLoad &b)
+{
+  std::vector<std::string> only_a, only_b;
+  std::set_difference(a.entities.begin(), a.entities.end(), b.entities.begin(), b.entities.end(),
+                      std::back_inserter(only_a));
+  std::set_difference(b.entities.begin(), b.entities.end(), a.entities.begin(), a.entities.end(),
+                      std::back_inserter(only_b));
+  std::string out;
+  for (size_t i = 0; i < only_a.size() && i < 3; i++) out += "\n  seed only: " + only_a[i].substr(0, 300);
+  for (size_t i = 0; i < only_b.size() && i < 3; i++) out += "\n  load only: " + only_b[i].substr(0, 300);
+  return out;
+}
+
+// The sweep of damage that moves or copies whole records and head
+// fields, and of type bytes no release has: records swapped with the
+// next and copied whole over it, table records copied over others of
+// their table (and erased), BLOCK table data offsets copied, head fields
+// of the sections and tables moved by a few bytes and by a record's
+// length, record lengths changed (a few bytes, doubled, over the record
+// behind), type bytes of kinds no release has (erased or not), and the
+// type bytes of 55 records set to 55 kinds no release has, each of which
+// must be named.  Judged against the undamaged seed as above.
+//
+// Not judged (loaded only, nothing may crash or hang), since a sound file
+// can hold the same: a swap of two records of one kind (two VIEWPORTs
+// swapped trade the numbers their viewport-entity records give them by
+// place); a STYLE record copied over another (files of other programs
+// hold two STYLE records of one name); in releases 9 and 10 (no check
+// values, no handles) a record copied over another, a length changed by
+// other than the records behind it, a table record other than a BLOCK's
+// copied over another, and the entities' start moved (the header block
+// may hold bytes past its release's variables); in release 11/12 a record
+// without a handle copied over another of its length (its check value
+// agrees, and nothing else tells the copy).
+struct Structural {
+  Mutation m;
+  std::vector<uint32_t> named;               // records each of which must be named
+};
+
+Structural MutateStructure(const std::string &good, const OldFile &o, std::mt19937 &rng)
+{
+  Structural st{{good, "", true}, {}};
+  Mutation &m = st.m;
+  auto pick = [&rng](const std::vector<uint32_t> &v) { return v[rng() % v.size()]; };
+  auto length = [&good](uint32_t r) { return Le(good, r + 2, 2); };
+  // A record with one behind it in its section.
+  auto pair_of = [&](uint32_t *r, uint32_t *next) {
+    const std::vector<uint32_t> &from = !o.blocks.empty() && (rng() % 3 == 0 || o.entities.size() < 2) ? o.blocks
+                                                                                                       : o.entities;
+    if (from.size() < 2) return false;
+    size_t i = rng() % (from.size() - 1);
+    *r = from[i];
+    *next = from[i + 1];
+    return *r + length(*r) == *next;
+  };
+  char what[160];
+  uint32_t r = 0, next = 0;
+  switch (rng() % 8) {
+  case 0: {                                    // two records swapped
+    if (!pair_of(&r, &next)) break;
+    uint32_t a = length(r), b = length(next);
+    m.bytes.replace(r, a + b, good.substr(next, b) + good.substr(r, a));
+    snprintf(what, sizeof what, "the records at %u and %u swapped", r, next);
+    m.judged = (good[r] & 0x7F) != (good[next] & 0x7F);
+    break;
+  }
+  case 1: {                                    // a record copied over the next
+    if (!pair_of(&r, &next)) break;
+    m.bytes.replace(next, std::min<size_t>(length(r), good.size() - next), good.substr(r, length(r)));
+    snprintf(what, sizeof what, "the record at %u copied over the one at %u", r, next);
+    // A copy carries a check value that agrees: it is told by the handle
+    // it shares with the record it copies, or by the bytes behind it.
+    m.judged = o.checked && ((good[r + 1] & 32) || length(r) != length(next));
+    break;
+  }
+  case 2: {                                    // a table record over another of its table
+    if (o.tables.size() < 2) break;
+    size_t i = rng() % o.tables.size(), k = rng() % o.tables.size();
+    if (i == k || o.table_head[i] != o.table_head[k]) break;
+    auto [to, size] = o.tables[i];
+    m.bytes.replace(to, size, good.substr(o.tables[k].first, size));
+    bool erased = rng() % 2;
+    if (erased) m.bytes[to] = (char)(m.bytes[to] | 0x80);
+    snprintf(what, sizeof what, "the table record at %u copied over the one at %u%s", o.tables[k].first, to,
+             erased ? ", erased" : "");
+    m.judged = (o.checked && (o.table_head[i] != 0x40 || erased)) || o.table_head[i] == 0x2C;
+    break;
+  }
+  case 3: {                                    // a BLOCK table data offset copied
+    if (o.block_table.size() < 2) break;
+    uint32_t to = pick(o.block_table), from = pick(o.block_table);
+    if (to == from) break;
+    m.bytes.replace(to + o.address, 4, good.substr(from + o.address, 4));
+    bool erased = rng() % 2;
+    if (erased) m.bytes[from] = (char)(m.bytes[from] | 0x80);
+    snprintf(what, sizeof what, "the block offset of %u given to %u%s", from, to, erased ? ", that one erased" : "");
+    break;
+  }
+  case 4: {                                    // a head field moved
+    static const uint32_t kFields[] = {20, 24, 28, 32, 36, 40, 0x2C + 6, 0x36 + 6, 0x40 + 6, 0x4A + 6};
+    uint32_t field = kFields[rng() % (sizeof kFields / sizeof kFields[0])];
+    const std::vector<uint32_t> &near = field >= 28 && field < 36 && !o.blocks.empty() ? o.blocks : o.entities;
+    int32_t by = rng() % 2 ? (int32_t)(1 + rng() % 8) : (int32_t)length(rng() % 2 ? near.front() : near.back());
+    if (rng() % 2) by = -by;
+    PutLe(m.bytes, field, Le(good, field, 4) + (uint32_t)by, 4);
+    snprintf(what, sizeof what, "the head field at %u moved by %d", field, by);
+    m.judged = o.checked || field != 20;
+    break;
+  }
+  case 5: {                                    // a record's length changed
+    if (!pair_of(&r, &next)) break;
+    uint32_t n = length(r);
+    switch (rng() % 4) {
+    case 0: n += 1 + rng() % 8; break;
+    case 1: n -= 1 + rng() % std::min<uint32_t>(n - 1, 8); break;
+    case 2: n *= 2; break;
+    default: n += length(next); break;
+    }
+    PutLe(m.bytes, r + 2, n, 2);
+    snprintf(what, sizeof what, "the length of the record at %u made %u (was %u)", r, n, length(r));
+    m.judged = o.checked || n == length(r) + length(next);
+    break;
+  }
+  case 6: {                                    // a type no release has
+    std::vector<uint32_t> records = o.entities;
+    records.insert(records.end(), o.blocks.begin(), o.blocks.end());
+    r = pick(records);
+    uint8_t t = (uint8_t)(25 + rng() % 103);
+    if (rng() % 2) t |= 0x80;
+    if (rng() % 4 == 0) t = 0x80;
+    m.bytes[r] = (char)t;
+    snprintf(what, sizeof what, "the type of the record at %u made 0x%02X", r, t);
+    st.named.push_back(r);
+    break;
+  }
+  default: {                                   // 55 records of 55 kinds no release has
+    if (o.entities.size() < 60) break;
+    for (int i = 0; i < 55; i++) {
+      m.bytes[o.entities[(size_t)i + 1]] = (char)(30 + i);
+      st.named.push_back(o.entities[(size_t)i + 1]);
+    }
+    snprintf(what, sizeof what, "the types of the 55 records from %u made 30 to 84", o.entities[1]);
+    break;
+  }
+  }
+  m.what = m.bytes == good ? "" : what;
+  return st;
+}
+
+TEST_F(DwgxSweep, NoRecordOrHeadFieldMovedOrCopiedIsReadInSilence)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  const std::vector<std::string> seeds = Seeds(dir);
+  std::mt19937 rng(1912);
+  int runs = 0, judged = 0, failed = 0, fewer = 0, same = 0, silent = 0;
+  for (const std::string &path : seeds) {
+    std::string good;
+    SweepLoad base;
+    ASSERT_TRUE(LoadSeed(path, &good, &base));
+    const OldFile o(good);
+    ASSERT_FALSE(o.entities.empty()) << path;
+    const bool own = path.find("/fixtures/") != std::string::npos;
+    const int per_file = path.find("sample-dwg") != std::string::npos ? 60 : own ? 20 : 8;
+    for (int i = 0, tries = 0; i < per_file && tries < 4 * per_file; tries++) {
+      Structural st = MutateStructure(good, o, rng);
+      const Mutation &m = st.m;
+      if (m.bytes == good) continue;
+      i++;
+      SweepLoad l = Load(m.bytes);
+      std::string where = path.substr(path.rfind('/') + 1) + ": " + m.what;
+      if (!ReadWhole(l, where, &runs, &failed)) continue;
+      // Each record whose type no release has is named with its place.
+      for (uint32_t at : st.named)
+        EXPECT_NE(l.out.find("at byte " + std::to_string(at) + ")"), std::string::npos)
+            << where << ": the record at " << at << " is not named\n" << l.out;
+      if (!m.judged) continue;
+      judged++;
+      if (l.entities == base.entities) {
+        same++;
+        continue;
+      }
+      if (l.entities.size() < base.entities.size()) fewer++;
+      bool told = Told(base, l);
+      if (!told) silent++;
+      EXPECT_TRUE(told) << where << ": " << l.entities.size() << " of " << base.entities.size()
+                        << " entity records, other or fewer, without a word\n" << l.out << Difference(base, l);
+    }
+  }
+  printf("DWG releases 9-12, records and head fields moved or copied: %d runs (%d judged: %d read as their seeds, "
+         "%d read short with a word; %d failed with their place), %d silent\n",
+         runs, judged, same, fewer, failed, silent);
+  EXPECT_GT(runs, 300);
+  EXPECT_GT(failed, 50);
   EXPECT_EQ(silent, 0);
 }
 

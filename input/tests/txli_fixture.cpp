@@ -130,7 +130,7 @@ MSG_ID Txli::TranslateLoaded()
 
 void Txli::EndDrawing()
 {
-  if (txli_D.db_model || txli_D.geo_model) txli__EndDrawing(0, 0);
+  if (txli_D.db_model || txli_D.geo_model) txli__EndDrawing();
 }
 
 void Txli::Publish(void *rec, MDA_PTR *ptr)

@@ -4,6 +4,7 @@
 ** elements filed (item type and words), the rejections and the drawing's
 ** summary counts, and the element steps on their own.
 */
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -276,8 +277,9 @@ TEST_F(TxliGeom, FilledSolidsAndAttributeWords)
   EXPECT_EQ(els[1].w[8], "\"SLD \"");
 }
 
-/* Rejections: each reported; those of lines and of radii counted in the
-** drawing's summary, the equal angles and coincident corners not. */
+/* Rejections: each reported, and each kind and reason told once at the
+** drawing's end with the drawing file, the count and the line of the
+** first (so that what a damaged record became is never lost unsaid). */
 TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
 {
   std::vector<GeomEl> els = Translate(
@@ -293,8 +295,24 @@ TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
       Ent("LINE", Pts({{10, 1e300}, {20, 0}, {11, 1}, {21, 0}})) +
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 1}})));
   ASSERT_EQ(els.size(), 1u) << out;
-  EXPECT_TRUE(Said("There were 4 line entities")) << out;
-  EXPECT_TRUE(Said("There were 2 arc or circle entities")) << out;
+  std::string flat = out;
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
+  const std::string file = (root / "in.dxf").string();
+  const std::pair<const char *, const char *> told[] = {
+      {"2 Line", "their end points coincide"},
+      {"1 Ray", "their directions have no length"},
+      {"1 Xline", "their directions have no length"},
+      {"1 Circle", "their radii are 0"},
+      {"1 Arc", "their radii are 0"},
+      {"2 Arc", "their start and end angles are equal"},
+      {"1 Solid", "their corners coincide"},
+      {"1 Line", "a value does not fit a single-precision real"},
+  };
+  for (const auto &[kind, why] : told)
+    EXPECT_NE(flat.find(std::string(" ") + kind + " entities of the drawing file " + file +
+                        " were not translated -- " + why + " (the first: line "),
+              std::string::npos)
+        << kind << " " << why << "\n" << out;
   EXPECT_TRUE(Said("Arc entity not translated -- the start and end angle are equivalent.")) << out;
   EXPECT_TRUE(Said("Solid entity not translated -- all four points are coincident.")) << out;
   EXPECT_TRUE(Said("does not fit a single-precision real")) << out;

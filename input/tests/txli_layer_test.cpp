@@ -455,19 +455,42 @@ TEST_F(Txli, KindsWithoutHandlerAreReportedOnce) {
   EXPECT_TRUE(StoredModels().empty());
 }
 
-/* The summary counts the rejections of this drawing only. */
+/* The entities a drawing leaves out for what they hold are told at its
+** end, each kind and reason once, as warnings with the drawing file, the
+** count and where the first stands: its handle, else its line.  An
+** earlier drawing's are not counted again. */
 TEST_F(Txli, RejectedEntitySummary) {
-  msg_Issue(0, TXLI_LINE_COINCIDENT, MSG_WARNING, "Line", 1);   /* an earlier drawing's */
-  int32_t lines0 = msg_MessageCount(TXLI_LINE_COINCIDENT);
-  int32_t arcs0 = msg_MessageCount(TXLI_RADIUS_ZERO);
   BeginDrawing();
-  msg_Issue(0, TXLI_LINE_COINCIDENT, MSG_WARNING, "Line", 2);
-  msg_Issue(0, TXLI_LINE_COINCIDENT, MSG_WARNING, "Line", 3);
+  txli_CountDropped(AddEntity(TXL_FAM_LINE, "0"), "Line", "their end points coincide");   /* an earlier drawing's */
+  EndDrawing();
+  BeginDrawing();
+  snprintf(txli_D.path, sizeof txli_D.path, "zelvar/dxf/plan.dwg");
+  MDA_PTR first = AddEntity(TXL_FAM_LINE, "0"), circle = AddEntity(TXL_FAM_CIRCLE, "0");
+  void *rec = nullptr;
+  ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, first, &rec), 0);
+  snprintf(((txl_EntityPrefix *)rec)->handle, TXL_HANDLE_LEN, "2A");
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, first), 0);
+  ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, circle, &rec), 0);
+  ((txl_EntityPrefix *)rec)->start_line = 120;
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, circle), 0);
+  txli_CountDropped(first, "Line", "their end points coincide");
+  txli_CountDropped(AddEntity(TXL_FAM_LINE, "0"), "Line", "their end points coincide");
+  txli_CountDropped(circle, "Circle", "their radii are 0");
+  const int32_t warnings = msg_LevelCount(MSG_WARNING);
   StartCapture();
-  txli__EndDrawing(lines0, arcs0);
+  txli__EndDrawing();
   std::string out = StopCapture();
-  EXPECT_NE(out.find("There were 2 line entities"), std::string::npos) << out;
-  EXPECT_EQ(out.find("arc or circle"), std::string::npos) << out;
+  std::replace(out.begin(), out.end(), '\n', ' ');
+  EXPECT_EQ(msg_LevelCount(MSG_WARNING), warnings + 2);
+  EXPECT_NE(out.find("*** Warning (TXLI-DROPPED) *** 2 Line entities of the drawing file zelvar/dxf/plan.dwg were "
+                     "not translated -- their end points coincide (the first: handle 2A)."),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("1 Circle entities of the drawing file zelvar/dxf/plan.dwg were not translated -- their radii "
+                     "are 0 (the first: line 120)."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("3 Line"), std::string::npos) << out;
 }
 
 /* A layer model whose filing fails stops the drawing: no parent is filed,

@@ -122,7 +122,7 @@ TEST_F(Txl, OptionMessageTexts) {
       {0x690026, " Invalid KAVRO  linetype name on output linetype map.\n"},
       {0x690090, " Translate Unused Blocks parameter is invalid. \nTranslate Unused Blocks must be specified as YES or NO.\n"},
       {0x6b0036, " WARNING:  A non-unique DXF BLOCK name may have been created.\nParameter option BLOCKNAME=\"2\" may not create unique DXF BLOCK names when\ntranslating overlays.  Use BLOCKNAME=\"3\" to create unique DXF BLOCK names.\n"},
-      {0x6a0034, " There were %d arc or circle entities from the source file that were not\ntranslated.  These entities either had radius of 0.0, or the length\nof the radius was smaller than the tolerance value.\n"},
+      {0x6a0044, " %d %s entities of the drawing file %s were not translated -- %s (the first: %s).\n"},
   };
   for (auto &c : cases) {
     EXPECT_EQ(Template(c.id), c.text) << std::hex << c.id;

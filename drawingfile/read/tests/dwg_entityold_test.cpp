@@ -48,7 +48,9 @@ class DwgReadOldEntitiesBad : public DwgtLib, public ::testing::WithParamInterfa
 TEST_P(DwgReadOldEntitiesBad, EndsOrPassesOverWithItsPlace) {
   const BadCase &c = GetParam();
   DwgtOldFile f(c.version, c.version == 4 ? 205 : 158);
-  uint32_t start = (uint32_t)f.header.size();
+  // The entities stand behind the header, and at version code 4 behind
+  // their marker.
+  uint32_t start = (uint32_t)f.header.size() + (c.version >= 4 ? 16 : 0);
   f.entities = c.records(start);
   DwgtScratch dir;
   DwgtFileSlot slot(dir.Write("bad.dwg", f.Build()));

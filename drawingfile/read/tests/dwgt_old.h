@@ -1,7 +1,8 @@
 // Test support for the readers of the older DWG forms: a file of one
 // version code built by hand: its header block (values put at their file
 // offsets), its entities section behind the header (empty unless given)
-// and its table areas of fixed-size records.
+// and its table areas of fixed-size records; at version code 4 each
+// between the marker blocks that release 11/12 sets around them.
 #ifndef ZV_DRAWINGFILE_READ_TESTS_DWGT_OLD_H
 #define ZV_DRAWINGFILE_READ_TESTS_DWGT_OLD_H
 
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "drawingfile/dwg.h"
+#include "drawingfile/core/dwg_int.h"
 
 struct DwgtOldFile {
   int16_t version;
@@ -63,30 +64,36 @@ struct DwgtOldFile {
   void Add(int table, const std::string &record) { tables[table].records.push_back(record); }
 
   // The file: header, then each table's records at its size (with two
-  // check bytes at version code 4), the descriptors filled in.
+  // check bytes at version code 4), the descriptors filled in; at code 4
+  // the markers before the entities, before each table, before the
+  // (empty) block entities and behind them.
   std::string Build() {
     static const uint16_t at[DWG_OLD_TABLES] = {0x2C, 0x36, 0x40, 0x4A, 0x54, 0x3EF, 0x500, 0x512, 0x522, 0x69F};
-    std::string file = header + this->entities;
-    uint32_t entities = (uint32_t)header.size();
-    uint32_t entities_end = entities + (uint32_t)this->entities.size();
+    const bool marked = version >= 4;
+    auto marker = [](const uint8_t *m, size_t n) { return std::string((const char *)m, n); };
+    std::string file = header + (marked ? marker(dwg__OldMarkerEntities, 16) : "") + this->entities;
+    uint32_t entities = (uint32_t)(file.size() - this->entities.size());
+    uint32_t entities_end = (uint32_t)file.size();
     std::string areas;
     uint32_t first[DWG_OLD_TABLES];
     for (int t = 0; t < DWG_OLD_TABLES; t++) {
+      if (marked) areas += marker(dwg__OldMarkerTables[t], 32);
       first[t] = entities_end + (uint32_t)areas.size();
       for (std::string r : tables[t].records) {
         r.resize(tables[t].size, '\0');
         areas += r;
       }
     }
+    if (marked) areas += marker(dwg__OldMarkerBlocks, 32);
     for (int t = 0; t < DWG_OLD_TABLES; t++) {
       if ((tables[t].records.empty() && tables[t].size == 0) || at[t] + 10u > header.size()) continue;
       std::string d = LE(tables[t].size, 2) + LE(tables[t].records.size(), 4) + LE(first[t], 4);
       memcpy(&file[at[t]], d.data(), 10);
     }
-    uint32_t end = entities_end + (uint32_t)areas.size();
-    memcpy(&file[20], (LE(entities, 4) + LE(entities_end, 4) + LE(end, 4) + LE(0x40000000, 4) + LE(end, 4) +
+    uint32_t end = entities_end + (uint32_t)areas.size(), extras = end + (marked ? 32 : 0);
+    memcpy(&file[20], (LE(entities, 4) + LE(entities_end, 4) + LE(end, 4) + LE(0x40000000, 4) + LE(extras, 4) +
                        LE(0x80000000, 4)).data(), 24);
-    return file + areas;
+    return file + areas + (marked ? marker(dwg__OldMarkerClosing, 64) : "");
   }
 };
 

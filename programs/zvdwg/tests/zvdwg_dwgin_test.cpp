@@ -450,6 +450,174 @@ TEST(ZvdwgDwgIn, ADamagedBlockFailsItsEntryAndKeepsTheStoredModel)
   EXPECT_NE(err.find("3 of the 5 translations"), std::string::npos) << err;
 }
 
+// An OUTPUT run of models of the scratch store to DWG files, with the
+// file version given: its exit code.
+int WriteDwg(const Scratch &s, const std::vector<std::pair<std::string, std::string>> &entries, const char *version)
+{
+  std::string list = "config_file:\n  config_file_name = \"out.cfg\";\n"
+                     "direction_trans:\n  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n  file_type = \"DWG\";\n"
+                     "translations:\n  trans_list = ";
+  for (size_t i = 0; i < entries.size(); i++)
+    list += std::string(i ? ",\n    " : "") + "{\"A\", \"PROJ\", \"DEMO\", \"" + entries[i].first + "\", \"" +
+            entries[i].second + "\"}";
+  zvdwg_WriteFile(s.Run("out.lst"), list + ";\n");
+  zvdwg_WriteFile(s.Run("out.cfg"), std::string("output:\n  file_version = \"") + version + "\";\n");
+  ZvdwgRun out = s.Runner();
+  out.args = {"out.lst"};
+  return zvdwg_Run(out, 60).code;
+}
+
+// The records of an older DWG file's section from lo up to hi, as their
+// lengths chain them: where each begins.
+std::vector<uint32_t> OldRecordsOf(const std::string &b, uint32_t lo, uint32_t hi)
+{
+  std::vector<uint32_t> out;
+  for (uint32_t p = lo; p + 4 <= hi && (uint8_t)b[p] != 0xFF; p += (uint8_t)b[p + 2] | (uint8_t)b[p + 3] << 8) {
+    out.push_back(p);
+    if (((uint8_t)b[p + 2] | (uint8_t)b[p + 3] << 8) < 8) break;
+  }
+  return out;
+}
+
+// Damage of the older forms read in over models the store holds: a head
+// whose extras start inside the blocks (release 9), a BLOCK table record
+// erased and another given its data (release 10), a LINE of a block whose
+// length swallows the record behind it (release 12, zvdwg's own file of
+// SAMPLE).  Each entry fails with the file, the cause and the byte, the
+// stored model stays as it was byte for byte, and the rest translates.
+TEST(ZvdwgDwgIn, OlderDamageFailsItsEntryAndKeepsTheStoredModel)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  Scratch s;
+  ASSERT_EQ(WriteDwg(s, {{"SAMPLE", "sample.dwg"}}, "12"), 0);
+  const std::string sample = zvdwg_ReadFile(s.Dwg("sample.dwg"));
+  std::string head9 = zvdwg_ReadFile(dir + "/r9__entities.dwg"), blocks10 = zvdwg_ReadFile(dir + "/r10__entities.dwg");
+  ASSERT_EQ((uint8_t)head9[36], 0x83);
+  head9[36] = 0x5B;
+  // BLOCK2's table record (at 2478) erased, BLOCK1's (at 2441) given its
+  // data offset (35 bytes into each record of 37).
+  ASSERT_EQ(blocks10.substr(2478 + 1, 6), "BLOCK2");
+  blocks10[2478] = (char)(blocks10[2478] | 0x80);
+  blocks10.replace(2441 + 33, 4, blocks10.substr(2478 + 33, 4));
+  // The first LINE of the block section of 48 bytes: its length doubled
+  // swallows the record behind it.
+  const uint32_t bs = Le32(sample, 28), be = bs + (Le32(sample, 32) & 0x3FFFFFFF);
+  uint32_t line = 0;
+  for (uint32_t r : OldRecordsOf(sample, bs, be))
+    if (!line && sample[r] == 1 && (uint8_t)sample[r + 2] == 0x30 && sample[r + 3] == 0 && r + 0x60 <= be) line = r;
+  ASSERT_NE(line, 0u);
+  std::string length12 = sample;
+  length12[line + 2] = 0x60;
+  const std::pair<const char *, std::string *> files[] = {
+      {"head9.dwg", &head9}, {"blocks10.dwg", &blocks10}, {"length12.dwg", &length12}};
+  std::vector<std::pair<std::string, std::string>> entries = {{"GOOD", "sample.dwg"}};
+  for (const auto &[name, bytes] : files) {
+    zvdwg_WriteFile(s.Dwg(name), *bytes);
+    std::string model = std::string("K") + name;
+    model = model.substr(0, model.find('.'));
+    fs::copy_file(s.Model("SAMPLE.kvm"), s.Model(model + ".kvm"));
+    entries.push_back({model, name});
+  }
+  s.List(entries);
+  const std::string stored = zvdwg_ReadFile(s.Model("SAMPLE.kvm"));
+  ZvdwgOutcome r = zvdwg_Run(s.Runner(), 120);
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  const std::string err = zvdwg_Flat(r.err);
+  const std::string says[] = {
+      "The DWG file zelvar/dxf/head9.dwg cannot be read: the file header cannot be read: the sections and tables the "
+      "file head places do not fit each other: the extra entities section (bytes 3419 up to 3436, given at bytes 36 "
+      "and 40 of the head) begins inside the block section (bytes 2870 up to 3459) (at byte 36).",
+      "The DWG file zelvar/dxf/blocks10.dwg cannot be read: reading the entity section failed: an INSERT or "
+      "DIMENSION names a block that no BLOCK table record holds: the INSERT at byte 1898 names the block of index 1 "
+      "of the BLOCK table, whose record (at byte 2478) is marked erased (at byte 1898).",
+      "The DWG file zelvar/dxf/length12.dwg cannot be read: reading the entities of the blocks failed: an entity "
+      "record's stated length runs past its own data, over the records behind it (at byte " +
+          std::to_string(line) + ").",
+  };
+  for (const std::string &t : says) EXPECT_EQ(Count(err, t), 1u) << t << "\n" << err;
+  EXPECT_EQ(err.find("is not defined in the drawing"), std::string::npos) << err;
+  for (size_t i = 1; i < entries.size(); i++)
+    EXPECT_TRUE(zvdwg_ReadFile(s.Model(entries[i].first + ".kvm")) == stored) << entries[i].first << " was replaced";
+  EXPECT_TRUE(s.Filed("GOOD"));
+  EXPECT_EQ(Count(err, "3 of the 4 translations"), 1u) << err;
+}
+
+// What the reader or the input leaves out of a drawing that is read is
+// named with its count and its place, never lost in silence: a DWG 12 of
+// 60 LINEs whose first 55 LINE records are given the type bytes 30 to 84
+// names each record left out, one kind of notice each (past any bound on
+// their kinds); a LINE of it whose end is set to its start is read as it
+// stands and then left out by the input, which names the drawing file,
+// the count and the LINE's handle; a release-13 file's LINE shorter than
+// the translation's tolerance likewise.
+TEST(ZvdwgDwgIn, EveryEntityLeftOutIsNamedWithItsCountAndPlace)
+{
+  Scratch s;
+  zvdwg_WriteFile(s.Model("LINES60.kvm"), zvdwg_LinesModel(60));
+  std::string tiny = zvdwg_LinesModel(2);
+  const std::string second = "ELEMENT 3 200 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0 0 1 0 1.5 0.5\n";
+  ASSERT_NE(tiny.find(second), std::string::npos);
+  tiny.replace(tiny.find(second), second.size(),
+               "ELEMENT 3 200 1 1 : 3 11 0 1 2 \"SLD \" 2 \"NP  \" 0 0 1.0 0.0 1.000001 0.000001\n");
+  zvdwg_WriteFile(s.Model("TINY.kvm"), tiny);
+  ASSERT_EQ(WriteDwg(s, {{"LINES60", "lines60.dwg"}}, "12"), 0);
+  ASSERT_EQ(WriteDwg(s, {{"TINY", "tiny13.dwg"}}, "13"), 0);
+  const std::string lines60 = zvdwg_ReadFile(s.Dwg("lines60.dwg"));
+  ASSERT_EQ(lines60.substr(0, 6), "AC1009");
+  std::vector<uint32_t> lines;
+  for (uint32_t r : OldRecordsOf(lines60, Le32(lines60, 20), Le32(lines60, 24)))
+    if (lines60[r] == 1) lines.push_back(r);
+  ASSERT_EQ(lines.size(), 60u);
+  std::string kinds = lines60, flat = lines60;
+  for (int i = 0; i < 55; i++) kinds[lines[(size_t)i]] = (char)(30 + i);
+  // The last LINE: its fields behind its head, colour, line type,
+  // thickness and handle; its end (x, y, and z unless the elevation flag
+  // stands) set to its start.
+  const uint32_t last = lines.back();
+  const uint8_t flags = (uint8_t)flat[last + 1];
+  ASSERT_EQ(flags & 64, 0) << "no extra flags";
+  const uint32_t point = flags & 4 ? 16 : 24;
+  uint32_t at = last + 8 + (flags & 1 ? 1 : 0) + (flags & 2 ? 2 : 0) + (flags & 8 ? 8 : 0);
+  std::string handle;
+  if (flags & 32) {
+    char hex[8];
+    for (int i = 0; i < (uint8_t)flat[at]; i++) {
+      snprintf(hex, sizeof hex, handle.empty() ? "%X" : "%02X", (uint8_t)flat[at + 1 + i]);
+      handle += hex;
+    }
+    at += 1 + (uint8_t)flat[at];
+  }
+  flat.replace(at + point, point, flat.substr(at, point));
+  zvdwg_WriteFile(s.Dwg("kinds.dwg"), kinds);
+  zvdwg_WriteFile(s.Dwg("flat.dwg"), flat);
+  s.List({{"KINDS", "kinds.dwg"}, {"FLAT", "flat.dwg"}, {"TINY13", "tiny13.dwg"}});
+  ZvdwgOutcome r = zvdwg_Run(s.Runner(), 120);
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  const std::string err = zvdwg_Flat(r.err);
+  for (int i = 0; i < 55; i++) {
+    const std::string t = "DWG file zelvar/dxf/kinds.dwg: the check value of the record of type " +
+                          std::to_string(30 + i) + " disagrees with its data; it is left out (at byte " +
+                          std::to_string(lines[(size_t)i]) + ").";
+    EXPECT_EQ(Count(err, t), 1u) << t << "\n" << err;
+  }
+  EXPECT_EQ(Count(zvdwg_ReadFile(s.Model("KINDS.kvm")), "\nELEMENT "), 5u);
+  EXPECT_EQ(Count(err, "DWG file zelvar/dxf/flat.dwg: the check value of the LINE record disagrees with its data; it "
+                       "is read as it stands (at byte " + std::to_string(last) + ")."),
+            1u)
+      << err;
+  EXPECT_EQ(Count(err, "1 Line entities of the drawing file zelvar/dxf/flat.dwg were not translated -- their end "
+                       "points coincide (the first: handle " + handle + ")."),
+            1u)
+      << err;
+  EXPECT_EQ(Count(zvdwg_ReadFile(s.Model("FLAT.kvm")), "\nELEMENT "), 59u);
+  EXPECT_EQ(Count(err, "1 Line entities of the drawing file zelvar/dxf/tiny13.dwg were not translated -- their end "
+                       "points coincide (the first: handle "),
+            1u)
+      << err;
+  EXPECT_EQ(Count(zvdwg_ReadFile(s.Model("TINY13.kvm")), "\nELEMENT "), 1u);
+}
+
 // Damaged copies of the project's DWG files: each run ends (exit 0 or 1,
 // never a signal), in time, and a failure names the file.
 TEST(ZvdwgDwgIn, DamagedCopiesNeverCrashOrHang)
