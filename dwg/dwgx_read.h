@@ -130,6 +130,7 @@ typedef struct dwgx_LoadState {
   } notices[DWGX_NOTICE_KINDS];
   uint32_t notice_kinds;
   char mark[7];                     /* the file's first six bytes, for a refusal */
+  dwg_Misplaced misplaced;          /* an object in another's place, for a refusal */
 } dwgx_LoadState;
 
 extern dwgx_LoadState dwgx_Load;

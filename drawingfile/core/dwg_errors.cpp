@@ -228,6 +228,7 @@ static const char *const dwg__texts[DWG_ERR_LAST + 1] = {
     /* 215 */ "the block data a BLOCK table record names do not begin with a BLOCK entity",
     /* 216 */ "records of the block section belong to no block: a block's entities end early",
     /* 217 */ "a BLOCK table record marked as an external reference names block data that hold entities",
+    /* 218 */ "an object stands where the object map places another",
 };
 
 const char *dwg_ErrorMessage(int16_t code)
