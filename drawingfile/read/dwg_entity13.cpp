@@ -14,7 +14,11 @@
 ** by a sweep of the object map: behind the two space chains always (one
 ** look at each object the chains left), behind a block's chain when it
 ** broke.  Every entity lost or found that way is told to the host, so
-** that damage never ends a read early in silence.
+** that damage never ends a read early in silence.  An entity read whole
+** but of a kind that cannot stand where it does (inside the run of a
+** POLYLINE or INSERT) is passed over and told too, and a pass that met
+** damage ends with a look for the vertices and attributes whose owner it
+** read but whose run it no longer reached.
 */
 #include <cmath>
 #include <cstring>
