@@ -190,6 +190,11 @@ typedef struct dwg_Handle {
 #define DWG_ERR_BLOCK_OTHER   215
 #define DWG_ERR_BLOCK_ORPHANS 216
 #define DWG_ERR_BLOCK_XREF    217
+/* A release-13 object whose own handle is not the one the object map
+** places where it stands (or an object of type 0 there): objects swapped,
+** one copied over another, map offsets copied.  The offset names the
+** object; dwg_State->misplaced tells the handles. */
+#define DWG_ERR_MISPLACED     218
 #define DWG_ERR_BLOCK_UNNAMED 221
 #define DWG_ERR_BLOCK_NONE    222
 /* A pre-R13 head whose sections and tables overlap, leave bytes between
@@ -309,6 +314,19 @@ typedef struct dwg_DxfNames {
   char table_linetype[33];          /* group 6 of a LAYER record */
 } dwg_DxfNames;
 
+/* What an object found where the object map places another tells beside
+** its own offset (DWG_ERR_MISPLACED): the handle the map places there
+** (null when it places none), the object's own handle and type, where the
+** map places that handle (-1 when it lacks it), and whether the object
+** that stands there has that handle too (the object stands twice). */
+typedef struct dwg_Misplaced {
+  dwg_Handle wanted;
+  dwg_Handle found;
+  int32_t type;
+  int64_t found_at;
+  uint8_t twice;
+} dwg_Misplaced;
+
 /* The library state: one instance from dwg_Init to dwg_Term.  Fields that
 ** belong to one reader or writer are added by that part. */
 typedef struct dwg_GlobalState {
@@ -405,6 +423,9 @@ typedef struct dwg_GlobalState {
   ** reference that no record holds): "" when nothing.  Every failure set
   ** afresh clears it. */
   char fail_detail[DWG_FAIL_DETAIL];
+  /* The handles of the object that stood where the object map places
+  ** another, when that failed the last open (open_cause 218). */
+  dwg_Misplaced misplaced;
   /* The length of the file whose head was read last, and the length its
   ** head calls for: the fixed head of its release, then the farthest end
   ** of the sections and tables the head names (0 before a head is read).
@@ -1064,6 +1085,7 @@ typedef struct dwg_ObjectMap {
   dwg_Handle last_sought;           /* the object last positioned to */
   int32_t map_offset;               /* the map in the file: the end of the object data */
   int32_t map_length;
+  uint32_t *by_offset;              /* record indexes in file order, made when first needed */
 } dwg_ObjectMap;
 
 /* The readers read at the cursor of the drawing of the last object header
@@ -1114,13 +1136,15 @@ typedef int16_t (*dwg_FieldReader)(void *place, uint32_t size);
 extern const dwg_FieldReader dwg_FieldReaders[DWG_FIELD_KINDS];
 
 /* Reads the frame of the next object at the drawing's file position
-** (objects of type 0 are passed over): its handle, whether it has
-** extended data (then in work buffer 1, its length in xdata_length), for
-** an entity its graphics data in a new stream data block (null when none)
-** and its size in bits.  The type, 0 at the object map offset, or -1 when
-** the object is damaged (205 and the offset) or its graphics cannot be
-** stored (129).  The file then stands at the next object; the object's
-** values are read with the readers above. */
+** (objects of type 0 are passed over where the object map places no
+** object): its handle, whether it has extended data (then in work buffer
+** 1, its length in xdata_length), for an entity its graphics data in a
+** new stream data block (null when none) and its size in bits.  The type,
+** 0 at the object map offset, or -1 when the object is damaged (205 and
+** the offset), stands where the map places another object (218, the
+** offset and dwg_State->misplaced) or its graphics cannot be stored
+** (129).  The file then stands at the next object; the object's values
+** are read with the readers above. */
 int32_t dwg_ReadObjectHeader(dwg_Slot slot, dwg_Handle *handle, uint8_t *has_xdata,
                              uint8_t is_entity, dwg_StreamData **graphics);
 /* Builds the drawing's object map from map_offset on: 1, or 0 with 205
@@ -1282,6 +1306,7 @@ typedef struct dwg_EntityWalk {
   dwg_Handle resume;                /* where the walk goes on after a complex entity */
   dwg_Handle last_sub;              /* its last attribute or vertex */
   dwg_Handle seqend;                /* its SEQEND */
+  uint16_t sub_kind;                /* the kind of its run: DWG_ATTRIB or DWG_VERTEX */
   /* The chains: paper space and model space, and the block being read
   ** (its BLOCK entity, its first and last entity and its ENDBLK, set by
   ** the caller of the block-entities entry). */
@@ -1303,6 +1328,11 @@ typedef struct dwg_EntityWalk {
   uint8_t broken;
   uint8_t endblk_read;
   uint32_t sweep_at;
+  /* An entity of the pass was passed over or a run of sub-entities broke,
+  ** so that the pass ends with a look for the sub-entities (VERTEX,
+  ** ATTRIB) their owners no longer reach; and whether it looked. */
+  uint8_t damaged;
+  uint8_t subs_told;
   dwg_Handle block_owner;
   uint8_t *entity_classes;          /* one bit per class number: a class of
                                     ** entities (8192 bytes) */
@@ -3183,6 +3213,9 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
                                          ** outside the run of its POLYLINE or
                                          ** INSERT, a BLOCK or ENDBLK outside a
                                          ** block: left out (with its kind) */
+#define DWG_NOTICE_SUB_LEFT_OUT 229      /* a release-13 VERTEX or ATTRIB (its kind
+                                         ** told) whose owner was read but whose
+                                         ** run broke before it: left out */
 /* Check values that disagree with the data they cover (the data are read
 ** as they stand): the file head (release 13, and the 1727 bytes of a
 ** version-4 head), header variables, classes, each object-map section,

@@ -263,6 +263,15 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *ou
                (unsigned)n, type);
     return;
   }
+  if (notice == DWG_NOTICE_SUB_LEFT_OUT) {
+    char records[80];
+    dwgx__CheckedRecords(kind, n, records, sizeof records);
+    if (n == 1)
+      snprintf(out, size, "%s is left out: the broken chain of its owner no longer reaches it", records);
+    else
+      snprintf(out, size, "%s are left out: the broken chains of their owners no longer reach them", records);
+    return;
+  }
   static const struct {
     int16_t notice;
     const char *one, *many;  /* many takes the count */
@@ -364,6 +373,32 @@ static void dwgx__MarkReason(int32_t code, const char *mark, char *out, size_t s
     snprintf(out, size, "its version mark '%s' is none of the releases read (%s)", shown, read);
 }
 
+/* What an object standing where the object map places another tells: the
+** handles the map places and the object holds, and where the map places
+** the one found (the offset of the object itself follows the text). */
+static void dwgx__MisplacedReason(const dwg_Misplaced *x, char *out, size_t size)
+{
+  char wanted[DWG_HEX_SIZE], found[DWG_HEX_SIZE];
+  dwg_HandleToHex(&x->wanted, wanted);
+  dwg_HandleToHex(&x->found, found);
+  bool placed = !dwg_HandleIsNull(&x->wanted);
+  char where[80] = "";
+  if (placed) snprintf(where, sizeof where, ", where the object map places handle %s", wanted);
+  if (x->type == 0)
+    snprintf(out, size, "an object of type 0 stands%s", where);
+  else if (x->twice)
+    snprintf(out, size, "the object of handle %s stands twice, at byte %" PRId64 " and here%s", found, x->found_at,
+             where);
+  else if (x->found_at >= 0 && placed)
+    snprintf(out, size, "the object here is handle %s%s; the map places handle %s at byte %" PRId64, found, where,
+             found, x->found_at);
+  else if (x->found_at >= 0)
+    snprintf(out, size, "the object here is handle %s, which the object map places at byte %" PRId64
+             " and no object here", found, x->found_at);
+  else
+    snprintf(out, size, "the object here is handle %s, which the object map lacks%s", found, where);
+}
+
 /* The open's code of a file head that cannot be read. */
 #define DWGX_HEAD_FAILED 22
 
@@ -421,6 +456,7 @@ static MSG_ID dwgx__OpenFile(const char *path, int32_t *code, int64_t *offset, i
   dwg_SetNoticeHook(dwgx__LoadNotice);
   L.slot = dwg_OpenDrawing(path, 1);
   memcpy(L.mark, dwg_State->file_mark, sizeof L.mark);
+  L.misplaced = dwg_State->misplaced;
   if (L.slot == 0) {
     *code = dwg_ErrorCode;
     *offset = dwg_ErrorOffset;
@@ -474,6 +510,14 @@ MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
   if (st == DWGR_START_FAILED && code == DWGX_HEAD_FAILED && head_extent > head_length) {
     char reason[320];
     dwgx__CutReason(head_length, head_extent, reason, sizeof reason);
+    return dwgx__ReadFailed(L.path, reason, offset);
+  }
+  if (st == DWGR_START_FAILED && (code == DWG_ERR_MISPLACED || cause == DWG_ERR_MISPLACED)) {
+    /* Behind the text of the phase that met it, when a phase did. */
+    char reason[400], what[240];
+    dwgx__MisplacedReason(&L.misplaced, what, sizeof what);
+    snprintf(reason, sizeof reason, "%s%s%s: %s", code != DWG_ERR_MISPLACED ? dwg_ErrorMessage((int16_t)code) : "",
+             code != DWG_ERR_MISPLACED ? ": " : "", dwg_ErrorMessage(DWG_ERR_MISPLACED), what);
     return dwgx__ReadFailed(L.path, reason, offset);
   }
   if (st == DWGR_START_FAILED) {

@@ -133,6 +133,7 @@ typedef struct dwgx_LoadState {
   uint32_t notice_kinds, notice_room;
   uint32_t notices_unkept;
   char mark[7];                     /* the file's first six bytes, for a refusal */
+  dwg_Misplaced misplaced;          /* an object in another's place, for a refusal */
 } dwgx_LoadState;
 
 extern dwgx_LoadState dwgx_Load;

@@ -228,7 +228,7 @@ static const char *const dwg__texts[DWG_ERR_LAST + 1] = {
     /* 215 */ "the block data a BLOCK table record names do not begin with a BLOCK entity",
     /* 216 */ "records of the block section belong to no block: a block's entities end early",
     /* 217 */ "a BLOCK table record marked as an external reference names block data that hold entities",
-    /* 218 */ dwg__unused,
+    /* 218 */ "an object stands where the object map places another",
     /* 219 */ dwg__unused,
     /* 220 */ "the sections and tables the file head places do not fit each other",
     /* 221 */ "block data that no BLOCK table record names stand in the block section",

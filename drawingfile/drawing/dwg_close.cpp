@@ -113,6 +113,7 @@ int16_t dwg_CloseDrawing(dwg_Slot slot)
     s = nullptr;
   }
   dwg_Free(ctx->map.records);   /* the object map a reader built */
+  dwg_Free(ctx->map.by_offset);
   dwg_EndRefMaps(slot);
   dwg_Free(ctx->walk.visited);   /* and the entity walk's marks */
   dwg_Free(ctx->walk.entity_classes);

@@ -14,7 +14,11 @@
 ** by a sweep of the object map: behind the two space chains always (one
 ** look at each object the chains left), behind a block's chain when it
 ** broke.  Every entity lost or found that way is told to the host, so
-** that damage never ends a read early in silence.
+** that damage never ends a read early in silence.  An entity read whole
+** but of a kind that cannot stand where it does (inside the run of a
+** POLYLINE or INSERT) is passed over and told too, and a pass that met
+** damage ends with a look for the vertices and attributes whose owner it
+** read but whose run it no longer reached.
 */
 #include <cmath>
 #include <cstring>
@@ -65,6 +69,11 @@ int16_t dwg__ReadEntityHandles(dwg__Entity13 *e)
   dwg_BitState *b = e->bits;
   h->layer = dwg_Handle{};
   h->linetype = dwg_Handle{};
+  /* The kind's fields end where the object's handle data begin: fields
+  ** that end short of them or run into them are those of another kind
+  ** (a type number changed) or values gone wrong, and the handles read
+  ** from there would be none of the entity's. */
+  if (!b->failed && dwg__BitsAt(b) != b->size_bits) dwg__BitsFail(b);
   /* The owner stands in the data when the entity mode does not name the
   ** chain being read: an entity of a block. */
   int paper = !e->ctx->walk.switched;
@@ -144,7 +153,11 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
   e->bits = dwg__Bits();
   h->kind = dwg__KindOfType(e->type);
   if (dwg__IsObjectType(e->type)) {
+    /* A chain's link to a table record or another object that is no
+    ** entity: the entity the link names is damaged. */
     dwg_StreamDataFree(graphics);
+    if (!dwg__TellBadCheck(e->ctx, place, 1, 0))
+      dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_REFUSED, &rec->handle, rec->offset);
     return 0;
   }
   if (e->type >= DWG_CLASS_ENTITY)
@@ -158,6 +171,10 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
   e->has_subs = 0;
   if (reader) {
     ok = reader(e);
+    /* An extrusion of no length orients nothing: the values of another
+    ** kind's fields that happened to fit. */
+    const double *x = h->extrusion;
+    if (ok && x[0] == 0.0 && x[1] == 0.0 && x[2] == 0.0) ok = 0;
   } else {
     /* No reader: the handle data alone, for the links. */
     if (!dwg__TellBadCheck(e->ctx, place, 1, dwg__EntityNoticeKind(h->kind)))
@@ -198,7 +215,8 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   if (!ctx || !ctx->file || i >= ctx->map.count) return 0;
-  if (dwg_FileSeek(ctx->file, ctx->map.records[i].offset, 0) != 0) return 0;
+  /* The record made current: its object is the one its handle names. */
+  if (!dwg__SeekRecord(ctx, i)) return 0;
   int32_t type = dwg__PeekObjectType(slot);
   if (type <= 0 || dwg__IsObjectType((uint16_t)type)) return 0;
   if (!any_type && (type >= DWG_CLASS_ENTITY || !dwg__KindReader((uint16_t)type))) return 0;
@@ -253,6 +271,7 @@ static void dwg__NextInChain(dwg__Entity13 *e)
     if (w->block_mode && is_last) w->resume = w->block_end;
     w->last_sub = e->subs[DWG_SUB_LAST];
     w->seqend = e->subs[DWG_SUB_SEQEND];
+    w->sub_kind = kind == DWG_INSERT ? DWG_ATTRIB : DWG_VERTEX;
     w->next = dwg_HandleIsNull(&e->subs[DWG_SUB_FIRST]) ? w->seqend : e->subs[DWG_SUB_FIRST];
   } else if ((kind == DWG_VERTEX || kind == DWG_ATTRIB) && !dwg_HandleIsNull(&w->last_sub) &&
              dwg_HandleCompare(self, &w->last_sub) == 0) {
@@ -282,6 +301,44 @@ static void dwg__NextInChain(dwg__Entity13 *e)
     w->next = w->block_mode ? w->block_end : dwg_Handle{};
 }
 
+/* Whether an entity of the kind may stand where the walk is: inside the
+** run of a complex entity only its run's kind or the SEQEND that closes
+** it. */
+static int dwg__FitsItsRun(const dwg_EntityWalk *w, dwg_EntityKind kind)
+{
+  return dwg_HandleIsNull(&w->seqend) || kind == w->sub_kind || kind == DWG_SEQEND;
+}
+
+/* The first and the last entity of a space's chain link to nothing or to
+** themselves.  A link on from either to an object that is no entity (an
+** entity whose type was damaged, where the ends of the chain were found
+** along the links) names an entity lost: told as a damaged entity. */
+static void dwg__LookPastTheEnds(dwg_Slot slot, const dwg__Entity13 *e)
+{
+  dwg_DrawingContext *ctx = e->ctx;
+  const dwg_EntityWalk *w = &ctx->walk;
+  if (w->block_mode || w->sweeping) return;
+  const dwg_Handle *self = &e->header->handle;
+  const dwg_Handle *first = w->switched ? &w->model_first : &w->paper_first;
+  const dwg_Handle *last = w->switched ? &w->model_last : &w->paper_last;
+  const dwg_Handle *links[2] = {dwg_HandleCompare(self, first) == 0 ? &e->previous : nullptr,
+                                dwg_HandleCompare(self, last) == 0 ? &e->next : nullptr};
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  for (const dwg_Handle *link : links) {
+    if (!link || dwg_HandleIsNull(link) || dwg_HandleCompare(link, self) == 0 || !dwg_SeekObject(slot, link))
+      continue;
+    int32_t type = dwg__PeekObjectType(slot);
+    if (type > 0 && dwg__IsObjectType((uint16_t)type)) {
+      const dwg_MapRecord *rec = &ctx->map.records[ctx->map.current];
+      if (!dwg__TellBadCheck(ctx, ctx->map.current, 1, 0))
+        dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_REFUSED, &rec->handle, rec->offset);
+    }
+  }
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+}
+
 /* Flag bit 1: the extrusion is not (0, 0, 1) (the sign of a zero aside). */
 static void dwg__SetExtrusionFlag(dwg_EntityHeader *h)
 {
@@ -300,6 +357,7 @@ static void dwg__SetExtrusionFlag(dwg_EntityHeader *h)
 static void dwg__ChainEnds(dwg_EntityWalk *w)
 {
   w->broken = 1;
+  w->damaged = 1;
   if (dwg_HandleIsNull(&w->seqend) || w->sweeping) {
     w->next = dwg_Handle{};
   } else {
@@ -355,7 +413,8 @@ static int dwg__SweepType(const dwg_EntityWalk *w, int32_t type)
 ** belongs to): 1, or 0 when the map holds no more.  A space's sweep takes
 ** the entities of either space and tells each object whose frame does
 ** not read (215); a block's takes the entities its BLOCK_HEADER owns.
-** Only looks: a failure on the way is nobody's. */
+** Only looks: a failure on the way is nobody's, but for an object where
+** the map places another (-1 with 218). */
 static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
@@ -374,7 +433,11 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
     if (!dwg__SweepType(w, type)) continue;
     uint8_t mode;
     dwg_Handle previous, next, owner;
-    if (!dwg__PeekEntityLinks(slot, i, 1, &mode, &previous, &next, &owner)) continue;
+    if (!dwg__PeekEntityLinks(slot, i, 1, &mode, &previous, &next, &owner)) {
+      /* An object where the map places another fails the pass. */
+      if (dwg_ErrorCode == DWG_ERR_MISPLACED) return -1;
+      continue;
+    }
     if (w->block_mode ? mode != 0 || dwg_HandleCompare(&owner, &w->block_owner) != 0 : mode != 1 && mode != 2)
       continue;
     if (!w->block_mode) w->switched = mode == 2;
@@ -385,6 +448,44 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
   dwg_ErrorCode = code;
   dwg_ErrorOffset = offset;
   return found;
+}
+
+/* ATTRIB and the vertices: met through their owner. */
+static int dwg__IsSubType(int32_t type) { return type == 2 || (type >= 10 && type <= 14); }
+
+/* Once at the end of a pass that met damage: each VERTEX and ATTRIB of
+** the map the pass did not reach but whose owner it read is told left out
+** (229 with its kind, or its check value's notice), so that no complex
+** entity is filed short in silence.  1; or 0 (218) when such an object
+** stands where the map places another.  Only looks otherwise. */
+static int16_t dwg__TellSubsLeftOut(dwg_Slot slot, dwg_DrawingContext *ctx)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  if (!w->damaged || w->subs_told) return 1;
+  w->subs_told = 1;
+  const dwg_ObjectMap *m = &ctx->map;
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  for (uint32_t i = 0; i < m->count; i++) {
+    if (dwg__WasVisited(w, i) || dwg_FileSeek(ctx->file, m->records[i].offset, 0) != 0) continue;
+    int32_t type = dwg__PeekObjectType(slot);
+    if (!dwg__IsSubType(type)) continue;
+    uint8_t mode;
+    dwg_Handle previous, next, owner;
+    if (!dwg__PeekEntityLinks(slot, i, 1, &mode, &previous, &next, &owner)) {
+      if (dwg_ErrorCode == DWG_ERR_MISPLACED) return 0;
+      continue;
+    }
+    int64_t k = dwg__MapIndexOf(m, &owner);
+    if (k < 0 || !dwg__WasVisited(w, (uint32_t)k)) continue;
+    uint16_t kind = dwg__EntityNoticeKind(dwg__KindOfType((uint16_t)type));
+    const dwg_MapRecord *rec = &m->records[i];
+    if (!dwg__TellBadCheck(ctx, i, 1, kind))
+      dwg__ReadNotice(ctx, DWG_NOTICE_SUB_LEFT_OUT, &rec->handle, rec->offset, kind);
+  }
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+  return 1;
 }
 
 /* Where the walk goes when the chain it follows has nothing more: the
@@ -402,14 +503,19 @@ static int16_t dwg__NextStart(dwg_Slot slot, dwg_DrawingContext *ctx)
       return 1;
     }
   }
-  if (w->block_mode && w->endblk_read && !w->broken) return 0;
+  if (w->block_mode && w->endblk_read && !w->broken) {
+    dwg__TellSubsLeftOut(slot, ctx);
+    return 0;
+  }
   if (!w->swept) {
     if (!w->sweeping) {
       if (!dwg__NoteEntityClasses(slot, w)) return 0;
       w->sweeping = 1;
       w->sweep_at = 0;
     }
-    if (dwg__SweepNext(slot, ctx)) return 1;
+    int16_t found = dwg__SweepNext(slot, ctx);
+    if (found < 0) return 0;
+    if (found) return 1;
     w->sweeping = 0;
     w->swept = 1;
   }
@@ -418,6 +524,7 @@ static int16_t dwg__NextStart(dwg_Slot slot, dwg_DrawingContext *ctx)
     w->next = w->block_end;
     return 1;
   }
+  dwg__TellSubsLeftOut(slot, ctx);
   return 0;
 }
 
@@ -458,6 +565,19 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     }
     dwg__SetExtrusionFlag(header);
     if (e.has_subs) memcpy(dwg_State->entity_subs, e.subs, sizeof e.subs);
+    if (r == 1 && !dwg__FitsItsRun(w, header->kind)) {
+      /* Read whole, but of a kind that cannot stand here: its fields are
+      ** another kind's that happened to fit.  The walk goes on along its
+      ** links as after the kind that stands here. */
+      dwg_FreeEntityStreams(header, data);
+      e.has_subs = 0;
+      if (!dwg__TellBadCheck(ctx, ctx->map.current, 1, dwg__EntityNoticeKind(header->kind)))
+        dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_REFUSED, &header->handle, e.bits->object_offset);
+      header->kind = w->sub_kind;
+      r = 2;
+    }
+    if (r == 2) w->damaged = 1;
+    dwg__LookPastTheEnds(slot, &e);
     dwg__NextInChain(&e);
     /* An entity the sweep found: its sub-entities along their links, then
     ** the sweep again. */
@@ -471,6 +591,11 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     if (r == 2) {
       w->passed_over = 1;
       *has_xdata = 0;
+    }
+    /* A block's pass ends with its ENDBLK. */
+    if (kind == DWG_ENDBLK && w->block_mode && !dwg__TellSubsLeftOut(slot, ctx)) {
+      dwg_FreeEntityStreams(header, data);
+      return 0;
     }
     return kind ? kind : e.type;
   }
@@ -498,6 +623,7 @@ static void dwg__ResetWalk(dwg_EntityWalk *w)
   w->next = w->resume = w->last_sub = w->seqend = dwg_Handle{};
   w->switched = w->block_mode = w->complex = w->passed_over = 0;
   w->sweeping = w->swept = w->broken = w->endblk_read = 0;
+  w->damaged = w->subs_told = 0;
   w->sweep_at = 0;
   w->poly_start_width = w->poly_end_width = 0.0;
 }

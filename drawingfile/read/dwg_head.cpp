@@ -508,8 +508,7 @@ int16_t dwg__ReadR13Head(dwg_Slot slot, dwg_HeaderRecord *header)
 
   ctx->map.map_offset = rs->locators[2][0];
   ctx->map.map_length = rs->locators[2][1];
-  if (!dwg_BuildObjectMap(slot)) return 0;
-  dwg__CheckObjects(slot);
+  if (!dwg_BuildObjectMap(slot) || !dwg__CheckObjects(slot)) return 0;
   /* The objects the head looks at are read for good by the phases, which
   ** tell what they cut. */
   rs->quiet = 1;

@@ -110,6 +110,41 @@ static int16_t dwg__ReadGraphics(dwg_BitState *b, dwg_StreamData **out)
   return 1;
 }
 
+/* The handle of the object at a file offset, from its frame: 1, or 0
+** when the frame does not read.  The cursor is left over that object. */
+static int16_t dwg__HandleAt(dwg_DrawingContext *ctx, dwg_BitState *b, int64_t offset, dwg_Handle *out)
+{
+  *out = dwg_Handle{};
+  if (offset < 0 || dwg_FileSeek(ctx->file, (int32_t)offset, 0) != 0) return 0;
+  if (!dwg__BeginObject(ctx, b, (int32_t)offset)) return 0;
+  dwg_BitsReadShort();
+  dwg_BitsReadHandle(out);
+  return !b->failed;
+}
+
+int16_t dwg__InItsPlace(dwg_DrawingContext *ctx, int64_t at, uint16_t type, const dwg_Handle *handle)
+{
+  dwg_BitState *b = &ctx->bits;
+  dwg_ObjectMap *m = &ctx->map;
+  if (m->count == 0) return 1;
+  int64_t i = dwg__MapIndexAt(m, at);
+  if (i >= 0 && type != 0 && dwg_HandleCompare(&m->records[i].handle, handle) == 0) return 1;
+  int64_t j = dwg__MapIndexOf(m, handle);
+  if (i < 0 && (type == 0 || j < 0)) return 1;
+  dwg_Misplaced x = {};
+  if (i >= 0) x.wanted = m->records[i].handle;
+  x.found = *handle;
+  x.type = type;
+  x.found_at = j >= 0 ? m->records[j].offset : -1;
+  dwg_Handle there;
+  if (x.found_at >= 0 && x.found_at != at && dwg__HandleAt(ctx, b, x.found_at, &there))
+    x.twice = dwg_HandleCompare(&there, handle) == 0;
+  dwg_State->misplaced = x;
+  b->failed = 1;
+  dwg__Fail(DWG_ERR_MISPLACED, at);
+  return 0;
+}
+
 int32_t dwg_ReadObjectHeader(dwg_Slot slot, dwg_Handle *handle, uint8_t *has_xdata,
                              uint8_t is_entity, dwg_StreamData **graphics)
 {
@@ -130,6 +165,7 @@ int32_t dwg_ReadObjectHeader(dwg_Slot slot, dwg_Handle *handle, uint8_t *has_xda
     if (!dwg__BeginObject(ctx, b, at)) return -1;
     uint16_t type = dwg_BitsReadShort();
     dwg_BitsReadHandle(handle);
+    if (!b->failed && !dwg__InItsPlace(ctx, at, type, handle)) return -1;
     dwg__ReadXdata(b, has_xdata);
     if (is_entity && !b->failed && dwg_BitsReadBit()) {
       if (!graphics)
@@ -147,7 +183,7 @@ int32_t dwg_ReadObjectHeader(dwg_Slot slot, dwg_Handle *handle, uint8_t *has_xda
       return -1;
     }
     if (type != 0) return type;
-    /* Objects of type 0 are passed over. */
+    /* Objects of type 0 where the map places none are passed over. */
     if (graphics && *graphics) {
       dwg_StreamDataFree(*graphics);
       *graphics = nullptr;

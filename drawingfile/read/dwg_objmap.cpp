@@ -22,6 +22,8 @@ void dwg_ObjectMapFree(dwg_Slot slot)
   dwg_ObjectMap *m = &ctx->map;
   dwg_Free(m->records);
   m->records = nullptr;
+  dwg_Free(m->by_offset);
+  m->by_offset = nullptr;
   m->count = m->room = m->current = 0;
   m->last_sought = dwg_Handle{};
 }
@@ -156,8 +158,7 @@ int16_t dwg_BuildObjectMap(dwg_Slot slot)
   return 1;
 }
 
-/* Positions the file at record i and makes it current: 1, or 0. */
-static int16_t dwg__SeekRecord(dwg_DrawingContext *ctx, uint32_t i)
+int16_t dwg__SeekRecord(dwg_DrawingContext *ctx, uint32_t i)
 {
   dwg_ObjectMap *m = &ctx->map;
   m->current = i;
@@ -176,21 +177,84 @@ int16_t dwg_SeekObject(dwg_Slot slot, const dwg_Handle *handle)
     return dwg__SeekRecord(ctx, c);
   if (c + 1 < m->count && dwg_HandleCompare(&m->records[c + 1].handle, handle) == 0)
     return dwg__SeekRecord(ctx, c + 1);
-  dwg_MapRecord key = {*handle, 0};
-  dwg_MapRecord *at = std::lower_bound(m->records, m->records + m->count, key, dwg__RecordBefore);
-  if (at == m->records + m->count || dwg_HandleCompare(&at->handle, handle) != 0) {
+  int64_t i = dwg__MapIndexOf(m, handle);
+  if (i < 0) {
     m->current = m->count;
     return 0;
   }
-  return dwg__SeekRecord(ctx, (uint32_t)(at - m->records));
+  return dwg__SeekRecord(ctx, (uint32_t)i);
 }
 
-void dwg__CheckObjects(dwg_Slot slot)
+int64_t dwg__MapIndexOf(const dwg_ObjectMap *m, const dwg_Handle *handle)
+{
+  dwg_MapRecord key = {*handle, 0};
+  const dwg_MapRecord *at = std::lower_bound(m->records, m->records + m->count, key, dwg__RecordBefore);
+  if (at == m->records + m->count || dwg_HandleCompare(&at->handle, handle) != 0) return -1;
+  return at - m->records;
+}
+
+int64_t dwg__MapIndexAt(dwg_ObjectMap *m, int64_t offset)
+{
+  if (m->count == 0) return -1;
+  /* The record the file was positioned at: of two that give one offset,
+  ** the one sought. */
+  if (m->current < m->count && m->records[m->current].offset == offset) return m->current;
+  if (!m->by_offset) {
+    m->by_offset = (uint32_t *)dwg_Alloc(m->count * (uint32_t)sizeof(uint32_t));
+    if (!m->by_offset) {
+      /* Without memory for the order, a search of every record. */
+      for (uint32_t i = 0; i < m->count; i++)
+        if (m->records[i].offset == offset) return i;
+      return -1;
+    }
+    for (uint32_t i = 0; i < m->count; i++) m->by_offset[i] = i;
+    const dwg_MapRecord *r = m->records;
+    std::stable_sort(m->by_offset, m->by_offset + m->count,
+                     [r](uint32_t a, uint32_t b) { return r[a].offset < r[b].offset; });
+  }
+  const dwg_MapRecord *r = m->records;
+  const uint32_t *at = std::lower_bound(m->by_offset, m->by_offset + m->count, offset,
+                                        [r](uint32_t i, int64_t o) { return r[i].offset < o; });
+  if (at == m->by_offset + m->count || r[*at].offset != offset) return -1;
+  return *at;
+}
+
+/* Whether the object of map record i, whose first n bytes of data the
+** piece holds (behind a size field of size_bytes), is the one the record
+** names: 1, or 0 (218).  The file is left where it stood. */
+static int16_t dwg__InItsPlaceOfRecord(dwg_Slot slot, dwg_DrawingContext *ctx, uint32_t i, const uint8_t *piece,
+                                       uint32_t n, uint32_t size_bytes)
+{
+  dwg_ObjectMap *m = &ctx->map;
+  int32_t at = m->records[i].offset;
+  dwg__BitsOverBuffer(slot, piece, n, (uint32_t)at + size_bytes);
+  uint16_t type = dwg_BitsReadShort();
+  dwg_Handle handle;
+  dwg_BitsReadHandle(&handle);
+  int16_t ok = 1;
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  if (!ctx->bits.failed) {
+    int32_t back = dwg_FileTell(ctx->file);
+    m->current = i;
+    ok = dwg__InItsPlace(ctx, at, type, &handle);
+    dwg_FileSeek(ctx->file, back, 0);
+  }
+  dwg_State->bits = nullptr;
+  /* An object too short for its frame is the reader's to report. */
+  if (ok) {
+    dwg_ErrorCode = code;
+    dwg_ErrorOffset = offset;
+  }
+  return ok;
+}
+
+int16_t dwg__CheckObjects(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
-  if (!ctx || !ctx->file) return;
+  if (!ctx || !ctx->file) return 1;
   dwg_FileEntry *f = ctx->file;
-  const dwg_ObjectMap *m = &ctx->map;
+  dwg_ObjectMap *m = &ctx->map;
   for (uint32_t i = 0; i < m->count; i++) {
     const dwg_MapRecord *rec = &m->records[i];
     uint8_t ms[4];
@@ -209,12 +273,14 @@ void dwg__CheckObjects(dwg_Slot slot)
     for (uint64_t left = size; left > 0;) {
       int32_t n = left < sizeof piece ? (int32_t)left : (int32_t)sizeof piece;
       dwg_FileRead(piece, 1, n, f);
+      if (left == size && !dwg__InItsPlaceOfRecord(slot, ctx, i, piece, (uint32_t)n, 2 * units)) return 0;
       v = dwg_Crc16(v, piece, (uint32_t)n);
       left -= (uint64_t)n;
     }
     dwg_FileRead(piece, 1, 2, f);
     if (!f->eof && v != (uint16_t)(piece[0] | piece[1] << 8)) dwg__NoteBadCheck(ctx, i);
   }
+  return 1;
 }
 
 void dwg__NoteBadCheck(dwg_DrawingContext *ctx, uint32_t i)

@@ -251,6 +251,7 @@ dwg_Slot dwg_OpenDrawing(const char *path, uint8_t close_after_read)
   }
   dwg_State->read_continue = 1;
   dwg_State->open_cause = 0;
+  dwg_State->misplaced = dwg_Misplaced{};
   dwg_State->head_file_length = dwg_State->head_extent = 0;
   memset(dwg_State->file_mark, 0, sizeof dwg_State->file_mark);
   dwg_Slot slot = dwg__AllocSlot();
@@ -277,7 +278,8 @@ dwg_Slot dwg_OpenDrawing(const char *path, uint8_t close_after_read)
   if (!dwg__CallEntry(slot, 10)) {
     /* A head whose areas disagree says which, behind the head's code. */
     if (dwg_ErrorCode == DWG_ERR_HEAD_AREAS) dwg_State->open_cause = dwg_ErrorCode;
-    return dwg__OpenFailed(slot, dwg_ErrorCode == DWG_ERR_VERSION || dwg_ErrorCode == DWG_ERR_MARK_LAYOUT
+    return dwg__OpenFailed(slot, dwg_ErrorCode == DWG_ERR_VERSION || dwg_ErrorCode == DWG_ERR_MARK_LAYOUT ||
+                                         dwg_ErrorCode == DWG_ERR_MISPLACED
                                      ? dwg_ErrorCode
                                      : 22);
   }

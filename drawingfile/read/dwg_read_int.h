@@ -163,8 +163,10 @@ void dwg__CheckSection(dwg_DrawingContext *ctx, const uint8_t *data, uint32_t si
 /* The check value of every object of the object map, from 0xC0C1 over
 ** its size field and its data: each that disagrees is noted
 ** (dwg__NoteBadCheck); an object that passes the end of the file is the
-** reader's to report. */
-void dwg__CheckObjects(dwg_Slot slot);
+** reader's to report.  And the handle of each: 1, or 0 (218) at the
+** first object that stands where the map places another
+** (dwg__InItsPlace). */
+int16_t dwg__CheckObjects(dwg_Slot slot);
 /* Notes that the check value of object-map record i disagrees: the
 ** notice waits for what becomes of the object (read.bad_checks), or is
 ** given at once (226) when the note cannot be kept. */
@@ -184,6 +186,23 @@ inline uint16_t dwg__EntityNoticeKind(uint32_t kind)
 ** frees the notes: at the end of an open, whatever its outcome. */
 void dwg__TellBadChecksLeft(dwg_DrawingContext *ctx);
 
+/* The object-map record of a handle, -1 when the map lacks it. */
+int64_t dwg__MapIndexOf(const dwg_ObjectMap *m, const dwg_Handle *handle);
+/* The object-map record that places an object at a file offset (of two
+** with that offset, the current one: the one sought), -1 when none does. */
+int64_t dwg__MapIndexAt(dwg_ObjectMap *m, int64_t offset);
+/* Whether the object at file offset at, of the type and handle read from
+** its frame, is the one the object map places there (of two records with
+** that offset, the current one): any object where the map places none,
+** but one the map places elsewhere; none of type 0 where the map places
+** one.  1, or 0 with 218 at the offset, the handles in
+** dwg_State->misplaced and the drawing's cursor failed.  An object in
+** another's place is no value gone wrong that its check value would
+** catch: objects swapped whole, or one copied over another, keep theirs. */
+int16_t dwg__InItsPlace(dwg_DrawingContext *ctx, int64_t at, uint16_t type, const dwg_Handle *handle);
+/* Positions the file at object-map record i and makes it current: 1, or
+** 0. */
+int16_t dwg__SeekRecord(dwg_DrawingContext *ctx, uint32_t i);
 /* Positions the file at the object of handle: 1, or 0 with 205 at place
 ** when the handle is null or the object map lacks it. */
 int16_t dwg__SeekOrFail(dwg_Slot slot, const dwg_Handle *handle, int64_t place);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "drawingfile/read/tests/dwgt_judge.h"
+#include "drawingfile/read/tests/dwgt_objects.h"
 #include "dwgx_fixture.h"
 
 namespace {
@@ -26,74 +27,6 @@ MSG_ID CountEntities(MDA_PTR ptr, void *record)
       ((family >= TXL_FAM_LINE && family <= TXL_FAM_ATTDEF) || family == TXL_FAM_VIEWPORT))
     g_entities++;
   return 0;
-}
-
-// One object of a release-13 file's map: its handle, file offset and type.
-struct MapObject {
-  uint64_t handle;
-  uint32_t offset;
-  int type;
-};
-
-// The objects of a release-13 file, from its map (the third locator), in
-// map order; the type from the bits behind each object's size.
-std::vector<MapObject> R13Objects(const std::string &f)
-{
-  std::vector<MapObject> out;
-  uint32_t at = Le(f, 25 + 9 * 2 + 1, 4);
-  for (;;) {
-    uint32_t size = (uint8_t)f[at] << 8 | (uint8_t)f[at + 1];
-    if (size <= 2) break;
-    uint32_t p = at + 2, end = at + size;
-    uint64_t h = 0;
-    int64_t o = 0;
-    while (p < end) {
-      uint64_t v = 0;
-      for (int i = 0;; i++) {
-        uint8_t c = (uint8_t)f[p++];
-        v |= (uint64_t)(c & 0x7F) << (7 * i);
-        if (!(c & 0x80)) break;
-      }
-      h += v;
-      int64_t d = 0;
-      for (int i = 0;; i++) {
-        uint8_t c = (uint8_t)f[p++];
-        if (c & 0x80) {
-          d |= (int64_t)(c & 0x7F) << (7 * i);
-          continue;
-        }
-        d |= (int64_t)(c & 0x3F) << (7 * i);
-        if (c & 0x40) d = -d;
-        break;
-      }
-      o += d;
-      MapObject m = {h, (uint32_t)o, -1};
-      uint32_t data = m.offset + ((uint8_t)f[m.offset + 1] & 0x80 ? 4 : 2);
-      uint32_t bits = (uint8_t)f[data] << 24 | (uint8_t)f[data + 1] << 16 | (uint8_t)f[data + 2] << 8 |
-                      (uint8_t)f[data + 3];
-      switch (bits >> 30) {
-      case 0: {
-        uint32_t raw = (bits >> 14) & 0xFFFF;
-        m.type = (int)((raw & 0xFF) << 8 | raw >> 8);
-        break;
-      }
-      case 1: m.type = (int)((bits >> 22) & 0xFF); break;
-      case 2: m.type = 0; break;
-      default: m.type = 256; break;
-      }
-      out.push_back(m);
-    }
-    at = end + 2;
-  }
-  return out;
-}
-
-std::vector<MapObject> OfType(const std::vector<MapObject> &all, int type)
-{
-  std::vector<MapObject> out;
-  for (const MapObject &m : all)
-    if (m.type == type) out.push_back(m);
-  return out;
 }
 
 std::string Hex(uint64_t v)
@@ -279,20 +212,19 @@ TEST_F(DwgxDamage, DamageInsideReleaseThirteenObjectsIsToldWithItsPlace)
   Loaded base = LoadBytes(r13, "r13.dwg");
   ASSERT_EQ(base.status, 0) << base.out;
   EXPECT_EQ(DwgtFlat(base.out).find("DWG file"), std::string::npos) << "the undamaged file: no notice\n" << base.out;
-  std::vector<MapObject> objects = R13Objects(r13);
-  std::vector<MapObject> lines = OfType(objects, 19);
+  std::vector<DwgtMapObject> lines = DwgtOfType(DwgtR13Objects(kR13), 19);
   ASSERT_EQ(lines.size(), 6u);
   // The fourth LINE of the map is model space's second entity: its space
   // block names no chain ends, so the head finds the chain from the first
   // and stops before an entity it cannot read; the fifth is model space's
   // eighteenth.
-  const MapObject second = lines[3], third = lines[4];
+  const DwgtMapObject second = lines[3], third = lines[4];
   ASSERT_EQ(second.handle, 0x32u);
   ASSERT_EQ(third.handle, 0x41u);
   const std::string at2 = "handle " + Hex(second.handle) + ", at byte " + std::to_string(second.offset);
   const std::string at3 = "handle " + Hex(third.handle) + ", at byte " + std::to_string(third.offset);
   // The object's check value behind its data.
-  auto check_at = [&](const MapObject &m) { return m.offset + 2 + Le(r13, m.offset, 2); };
+  auto check_at = [&](const DwgtMapObject &m) { return m.end - 2; };
   uint32_t header = Le(r13, 25 + 1, 4), classes = Le(r13, 25 + 9 + 1, 4);
   const Crafted cases[] = {
       {"an object size of 0x3FFFFFFF", &r13, [&](std::string &b) { PutLe(b, second.offset, 0x3FFFFFFF, 4); }, true, 1,
@@ -654,9 +586,9 @@ TEST_F(DwgxDamage, ACheckValueThatDisagreesSaysWhetherItsRecordIsLeftOut)
   for (const Crafted &c : old) Check(this, c, base12);
   // Release 13: a LINE refused for the damage inside it is told as left
   // out by its check value, once.
-  std::vector<MapObject> lines = OfType(R13Objects(r13), 19);
+  std::vector<DwgtMapObject> lines = DwgtOfType(DwgtR13Objects(kR13), 19);
   ASSERT_EQ(lines.size(), 6u);
-  const MapObject third = lines[4];
+  const DwgtMapObject third = lines[4];
   const std::string at3 = "handle " + Hex(third.handle) + ", at byte " + std::to_string(third.offset);
   const Crafted r13cases[] = {
       {"six bytes inside a LINE cleared", &r13,

@@ -32,7 +32,8 @@ int32_t MapOffset(const std::string &file) {
 // alternately as an object and as an entity.  The number of objects read.
 int Walk(dwg_Slot slot, const std::string &file) {
   auto check_error = [&] {
-    EXPECT_TRUE(dwg_ErrorCode == DWG_ERR_DAMAGED || dwg_ErrorCode == 129 || dwg_ErrorCode == DWG_ERR_TOO_LARGE)
+    EXPECT_TRUE(dwg_ErrorCode == DWG_ERR_DAMAGED || dwg_ErrorCode == 129 || dwg_ErrorCode == DWG_ERR_TOO_LARGE ||
+                dwg_ErrorCode == DWG_ERR_MISPLACED)
         << dwg_ErrorCode;
     EXPECT_GE(dwg_ErrorOffset, -1);
     EXPECT_LE(dwg_ErrorOffset, (int64_t)file.size() + 4);

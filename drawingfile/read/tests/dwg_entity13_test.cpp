@@ -464,10 +464,14 @@ TEST_F(DwgEntity13, EveryKindReadsItsFields) {
     e.handles = k.handles;
     e.colour = 3;
     e.ltscale = 2.5;
-    DwgtEntity after;  // the walk goes on behind it
+    // The walk goes on behind it: a POLYLINE's to the SEQEND its handles
+    // name (its run holds no vertex), any other's to a LINE.
+    bool run = k.kind == DWG_POLYLINE;
+    DwgtEntity after;
     after.handle = 0x101;
-    after.fields = kKinds[0].fields;
-    e.next = after.handle;
+    after.type = run ? 6 : 19;
+    if (!run) after.fields = kKinds[0].fields;
+    e.next = run ? 0 : after.handle;
     after.previous = e.handle;
     OpenEntities({e, after});
     reads.clear();
@@ -486,7 +490,7 @@ TEST_F(DwgEntity13, EveryKindReadsItsFields) {
     EXPECT_FALSE(dwg_BitsFailed());
     EXPECT_EQ(dwg_ErrorCode, 0);
     k.check(r);
-    EXPECT_EQ(reads[1].kind, DWG_LINE);
+    EXPECT_EQ(reads[1].kind, run ? DWG_SEQEND : DWG_LINE);
     for (auto &rd : reads) dwg_FreeEntityStreams(&rd.header, &rd.data);
     reads.clear();
     dwg_ObjectMapFree(slot);

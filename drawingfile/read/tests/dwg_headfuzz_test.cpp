@@ -79,7 +79,8 @@ TEST_F(DwgHeadFuzz, MutatedFilesEndCleanly) {
       }
       failed++;
       EXPECT_TRUE(r.code == DWG_ERR_DAMAGED || r.code == DWG_ERR_VERSION || r.code == DWG_ERR_TOO_LARGE ||
-                  r.code == DWG_ERR_ENTITY_STORE || r.code == DWG_ERR_MARK_LAYOUT || r.code == DWG_ERR_HEAD_AREAS)
+                  r.code == DWG_ERR_ENTITY_STORE || r.code == DWG_ERR_MARK_LAYOUT || r.code == DWG_ERR_HEAD_AREAS ||
+                  r.code == DWG_ERR_MISPLACED)
           << i << " " << r.failed << ": code " << r.code;
       EXPECT_GE(r.offset, -1) << i;
       EXPECT_LE(r.offset, (int64_t)bytes.size()) << i << " " << r.failed;

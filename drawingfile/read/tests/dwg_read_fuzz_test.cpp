@@ -50,7 +50,8 @@ void ReadAll(dwg_Slot slot, const std::vector<uint64_t> &handles, int64_t file_s
   // A failure names a read in the file, or the map's place behind a cut.
   int64_t last = std::max<int64_t>(file_size, dwg_Context(slot)->map.map_offset) + 4;
   auto check_error = [&] {
-    ASSERT_TRUE(dwg_ErrorCode == DWG_ERR_DAMAGED || dwg_ErrorCode == 129 || dwg_ErrorCode == DWG_ERR_TOO_LARGE)
+    ASSERT_TRUE(dwg_ErrorCode == DWG_ERR_DAMAGED || dwg_ErrorCode == 129 || dwg_ErrorCode == DWG_ERR_TOO_LARGE ||
+                dwg_ErrorCode == DWG_ERR_MISPLACED)
         << dwg_ErrorCode;
     ASSERT_GE(dwg_ErrorOffset, -1);
     ASSERT_LE(dwg_ErrorOffset, last);

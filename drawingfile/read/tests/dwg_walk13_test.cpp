@@ -3,6 +3,7 @@
 // framed by BLOCK and ENDBLK, and damaged chains: an entity passed over,
 // or the chain ended and the object map swept for what it did not reach.
 #include <random>
+#include <tuple>
 
 #include "dwgt_ent13.h"
 
@@ -166,6 +167,9 @@ struct Damage {
 
 std::vector<int16_t> g_notices;
 void Notice(int16_t n) { g_notices.push_back(n); }
+// Each notice with the handle and kind of its record.
+std::vector<std::tuple<int16_t, uint64_t, uint16_t>> g_told;
+void Told(int16_t n) { g_told.push_back({n, dwg_HandleValue(&dwg_State->notice_handle), dwg_State->notice_kind}); }
 
 // A block whose chain breaks at its first entity (a link to no object):
 // the sweep of the object map reads the block's other entities, each told,
@@ -241,7 +245,26 @@ const Damage kDamage[] = {
     {"a type without a reader", [](auto &c) { c[1].type = 43; }, {0x100, 0x101, 0x102}, 1, 0, false,
      {DWG_NOTICE_ENTITY_NO_READER}},
     {"a table record in the chain", [](auto &c) { c[1].type = 51; }, {0x100, 0x102}, -1, 0, false,
-     {DWG_NOTICE_ENTITY_UNCHAINED}},
+     {DWG_NOTICE_ENTITY_REFUSED, DWG_NOTICE_ENTITY_UNCHAINED}},
+    // Fields of another kind end short of the handle data: the handles
+    // found from the object's size in bits pass it over.
+    {"a LINE whose type says CIRCLE", [](auto &c) { c[1].type = 18; }, {0x100, 0x101, 0x102}, 1, DWG_ERR_DAMAGED,
+     true, {DWG_NOTICE_ENTITY_REFUSED}},
+    {"a LINE whose type says POINT", [](auto &c) { c[1].type = 27; }, {0x100, 0x101, 0x102}, 1, DWG_ERR_DAMAGED,
+     true, {DWG_NOTICE_ENTITY_REFUSED}},
+    // Fields of another kind that fit, but give an extrusion of no length.
+    {"a flat LINE whose type says ARC",
+     [](auto &c) {
+       c[1].type = 17;
+       c[1].fields = [](DwgtBits &w) {
+         for (double v : {1.0, 2.0, 0.0, 4.0, 5.0, 0.0}) w.BD(v);
+         w.BD(0), w.BD(0), w.BD(0), w.BD(1);
+       };
+     },
+     {0x100, 0x101, 0x102}, 1, 0, false, {DWG_NOTICE_ENTITY_REFUSED}},
+    // Fields that run into the handle data: the links are lost with them.
+    {"a LINE whose type says ELLIPSE", [](auto &c) { c[1].type = 35; }, {0x100, 0x102}, -1, 0, false,
+     {DWG_NOTICE_ENTITY_REFUSED, DWG_NOTICE_ENTITY_UNCHAINED}},
     {"three reactors", [](auto &c) { c[1].reactors = {0x50, 0x51, 0x52}; }, {0x100, 0x101, 0x102}, -1, 0,
      false, {}},
 };
@@ -272,9 +295,141 @@ TEST_F(DwgWalk13, DamagedChains) {
       EXPECT_EQ(reads[1].data.line.end[2], 6) << "the fields read whole";
       EXPECT_EQ(dwg_HandleValue(&reads[1].header.layer), 0x10u);
     }
-    for (auto &r : reads) dwg_FreeEntityStreams(&r.header, &r.data);
+    EndCase();
+  }
+}
+
+// Objects in another's place: each fails the pass with 218 at the object
+// found, naming the handle the map places there, the handle found and
+// where the map places that one; the entity before it is read.
+TEST_F(DwgWalk13, AnObjectWhereTheMapPlacesAnotherFailsThePass) {
+  struct Case {
+    const char *what;
+    std::vector<uint64_t> data;  // whose data stands at the map's place of 0x100, 0x101, 0x102
+    int copied_offset;           // the map's record of 0x101 takes the offset of this one (-1 none)
+    uint16_t type;               // the type of 0x101's own data
+    uint64_t found;
+    int found_at;                // the record the map places the found handle at (-1 none)
+    bool twice;
+  } cases[] = {
+      {"two neighbours swapped", {0x100, 0x102, 0x101}, -1, 19, 0x102, 2, false},
+      {"one copied over the next", {0x100, 0x100, 0x102}, -1, 19, 0x100, 0, true},
+      {"a map offset copied", {0x100, 0x101, 0x102}, 0, 19, 0x100, 0, false},
+      {"an object of type 0", {0x100, 0x101, 0x102}, -1, 0, 0x101, 1, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<DwgtEntity> chain = {Make(0x100, 19, 2), Make(0x101, c.type, 2), Make(0x102, 19, 2)};
+    DwgtLink(chain);
+    DwgtObjectFile f;
+    std::vector<std::pair<uint64_t, std::string>> objects;
+    for (size_t i = 0; i < chain.size(); i++) objects.push_back({chain[i].handle, chain[c.data[i] - 0x100].Data()});
+    f.Build(objects);
+    std::string bytes = f.bytes;
+    if (c.copied_offset >= 0) {
+      std::vector<std::pair<uint64_t, int32_t>> entries;
+      for (size_t i = 0; i < f.handles.size(); i++) entries.push_back({f.handles[i], f.offsets[i]});
+      entries[1].second = f.offsets[c.copied_offset];
+      bytes = bytes.substr(0, f.map_offset) + DwgtMap(entries);
+    }
+    ASSERT_TRUE(f.Open(scratch, slot, bytes, f.map_offset));
+    ASSERT_EQ(dwg_BuildObjectMap(slot), 1);
+    dwg__ClearError();
     reads.clear();
-    dwg_ObjectMapFree(slot);
+    ReadModel(0x100, 0x102);
+    EXPECT_EQ(Handles(), std::vector<uint64_t>{0x100});
+    EXPECT_EQ(dwg_ErrorCode, DWG_ERR_MISPLACED);
+    int place = c.copied_offset >= 0 ? c.copied_offset : 1;
+    EXPECT_EQ(dwg_ErrorOffset, f.offsets[place]);
+    const dwg_Misplaced &x = dwg_State->misplaced;
+    EXPECT_EQ(dwg_HandleValue(&x.wanted), 0x101u);
+    EXPECT_EQ(dwg_HandleValue(&x.found), c.found);
+    EXPECT_EQ(x.type, c.type);
+    EXPECT_EQ(x.found_at, c.found_at < 0 ? -1 : f.offsets[c.found_at]);
+    EXPECT_EQ(x.twice, c.twice);
+    EndCase();
+  }
+}
+
+// The ends of a space's chain link to nothing or to themselves: a link on
+// from either to a table record (an entity whose type was damaged, where
+// the ends were found along the links) is told as a damaged entity.
+TEST_F(DwgWalk13, ALinkPastAChainsEndToATableRecordIsToldAsAnEntityLost) {
+  for (bool after : {true, false}) {
+    SCOPED_TRACE(after ? "after the last" : "before the first");
+    std::vector<DwgtEntity> objects = {Make(0x101, 19, 2), Make(0x102, 19, 2), Make(0x104, 51, 2)};
+    DwgtLink(objects);
+    objects[0].previous = after ? 0 : 0x104;
+    objects[1].next = after ? 0x104 : 0;
+    OpenEntities(objects);
+    reads.clear();
+    g_told.clear();
+    dwg_SetNoticeHook(Told);
+    ReadModel(0x101, 0x102);
+    dwg_SetNoticeHook(nullptr);
+    EXPECT_EQ(Handles(), (std::vector<uint64_t>{0x101, 0x102}));
+    const std::vector<std::tuple<int16_t, uint64_t, uint16_t>> told = {{DWG_NOTICE_ENTITY_REFUSED, 0x104, 0}};
+    EXPECT_EQ(g_told, told);
+    EndCase();
+  }
+}
+
+// A run of vertices with damage inside: a link to no object, after which
+// the walk goes on behind its POLYLINE and each vertex the run no longer
+// reaches is told left out with its kind at the pass's end; a POINT whose
+// fields fit where a VERTEX stands, passed over and told, the run read on
+// along its links.
+TEST_F(DwgWalk13, DamageInARunOfVerticesIsToldWithEachVertexLost) {
+  void (*point)(DwgtBits &) = [](DwgtBits &w) {
+    for (int i = 0; i < 4; i++) w.BD(1);
+    w.BD(0), w.BD(0), w.BD(1), w.BD(0);
+  };
+  using Notices = std::vector<std::tuple<int16_t, uint64_t, uint16_t>>;
+  struct Case {
+    const char *what;
+    std::function<void(std::vector<DwgtEntity> &)> spoil;
+    std::vector<uint64_t> read;
+    int passed_over;
+    Notices told;
+  } cases[] = {
+      {"a link to no object", [](auto &c) { c[3].next = 0x555; }, {0x100, 0x101, 0x102, 0x103, 0x107}, -1,
+       {{DWG_NOTICE_LINK_BROKEN, 0x555, 0}, {DWG_NOTICE_SUB_LEFT_OUT, 0x104, DWG_VERTEX},
+        {DWG_NOTICE_SUB_LEFT_OUT, 0x105, DWG_VERTEX}}},
+      {"a POINT in the run",
+       [point](auto &c) {
+         c[3].type = 27;
+         c[3].fields = point;
+       },
+       {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107}, 3, {{DWG_NOTICE_ENTITY_REFUSED, 0x103, 0}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<DwgtEntity> objects = {
+        Make(0x100, 19, 2),
+        Complex(0x101, 16, 2, 0x102, 0x105, 0x106),
+        Make(0x102, 11, 0, Vertex),
+        Make(0x103, 11, 0, Vertex),
+        Make(0x104, 11, 0, Vertex),
+        Make(0x105, 11, 0, Vertex),
+        Make(0x106, 6, 0, Bare),
+        Make(0x107, 19, 2),
+    };
+    for (size_t i = 2; i <= 6; i++) objects[i].owner = 0x101;
+    objects[0].next = 0x101;
+    objects[1].next = 0x107;
+    for (size_t i = 2; i < 5; i++) objects[i].next = objects[i + 1].handle;
+    c.spoil(objects);
+    OpenEntities(objects);
+    reads.clear();
+    g_told.clear();
+    dwg_SetNoticeHook(Told);
+    ReadModel(0x100, 0x107);
+    dwg_SetNoticeHook(nullptr);
+    EXPECT_EQ(dwg_ErrorCode, 0);
+    EXPECT_EQ(Handles(), c.read);
+    for (size_t i = 0; i < reads.size(); i++) EXPECT_EQ(reads[i].passed_over, (int)i == c.passed_over) << i;
+    EXPECT_EQ(g_told, c.told);
+    EndCase();
   }
 }
 
@@ -284,7 +439,7 @@ namespace {
 
 // A mutation fuzz of the walk: chains of several kinds (complex entities,
 // counted lists, streams, a class-defined entity) with bytes flipped and
-// 16-bit fields set to edge values.  Every pass ends, with 0, 205 or 129,
+// 16-bit fields set to edge values.  Every pass ends, with 0, 205, 218 or 129,
 // and gives back what it took (ASan and UBSan judge).  Fixed seed.
 TEST_F(DwgWalk13, MutatedChainsEndCleanly) {
   auto spline = [](DwgtBits &w) {
@@ -361,7 +516,8 @@ TEST_F(DwgWalk13, MutatedChainsEndCleanly) {
     dwg__ClearError();
     ASSERT_EQ(dwg_BuildObjectMap(slot), 1);
     ReadModel(0x100, 0x10D);
-    EXPECT_TRUE(dwg_ErrorCode == 0 || dwg_ErrorCode == DWG_ERR_DAMAGED || dwg_ErrorCode == DWG_ERR_ENTITY_STORE)
+    EXPECT_TRUE(dwg_ErrorCode == 0 || dwg_ErrorCode == DWG_ERR_DAMAGED || dwg_ErrorCode == DWG_ERR_ENTITY_STORE ||
+                dwg_ErrorCode == DWG_ERR_MISPLACED)
         << dwg_ErrorCode;
     EXPECT_LE(reads.size(), chain.size() + 2) << "round " << round;
     EXPECT_LE(dwg_ErrorOffset, (int64_t)bytes.size());

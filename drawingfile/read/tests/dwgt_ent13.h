@@ -115,6 +115,12 @@ class DwgtEntityFile : public DwgtLib {
     DwgtLib::TearDown();
   }
   dwg_EntityWalk &Walk() { return dwg_Context(slot)->walk; }
+  // Gives back what a case read and its map, for the next case.
+  void EndCase() {
+    for (auto &r : reads) dwg_FreeEntityStreams(&r.header, &r.data);
+    reads.clear();
+    dwg_ObjectMapFree(slot);
+  }
   // Writes the objects (entities, or raw object data) and builds the map.
   void Open(const std::vector<std::pair<uint64_t, std::string>> &objects) {
     DwgtObjectFile f;

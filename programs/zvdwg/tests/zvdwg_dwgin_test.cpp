@@ -12,9 +12,11 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "drawingfile/read/tests/dwgt_judge.h"
+#include "drawingfile/read/tests/dwgt_objects.h"
 #include "dwg/dwgx_read.h"
 #include "dxw_ent13_fixture.h"
 #include "zvdwg_run.h"
@@ -63,6 +65,32 @@ struct Scratch {
   }
   ZvdwgRun Runner() const { return zvdwg_ScratchRun(root); }
   bool Filed(const std::string &model) const { return fs::exists(Model(model + ".kvm")); }
+  // An OUTPUT run of one model of the store to a DWG file of run/zelvar/dxf/
+  // with the configuration text given.
+  ZvdwgOutcome Output(const std::string &config, const std::string &model, const std::string &file) const
+  {
+    zvdwg_WriteFile(Run("out.cfg"), config);
+    zvdwg_WriteFile(Run("out.lst"), "config_file:\n  config_file_name = \"out.cfg\";\n"
+                                    "direction_trans:\n  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n"
+                                    "  file_type = \"DWG\";\ntranslations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"" +
+                                        model + "\", \"" + file + "\"};\n");
+    ZvdwgRun out = Runner();
+    out.args = {"out.lst"};
+    return zvdwg_Run(out, 60);
+  }
+  // Runs the entries given, then each damaged copy (model, file, bytes)
+  // read over a copy of the store's SAMPLE model under its own name.
+  ZvdwgOutcome ReadOverSample(std::vector<std::pair<std::string, std::string>> entries,
+                              const std::vector<std::tuple<std::string, std::string, const std::string *>> &copies) const
+  {
+    for (const auto &[model, file, bytes] : copies) {
+      zvdwg_WriteFile(Dwg(file), *bytes);
+      fs::copy_file(Model("SAMPLE.kvm"), Model(model + ".kvm"));
+      entries.push_back({model, file});
+    }
+    List(entries);
+    return zvdwg_Run(Runner(), 60);
+  }
 };
 
 TEST(ZvdwgDwgIn, TheProjectsDwgFilesLoad)
@@ -206,14 +234,7 @@ TEST(ZvdwgDwgIn, CraftedDamageIsToldWithFileReasonAndPlace)
 TEST(ZvdwgDwgIn, ADrawingThatYieldsNothingKeepsTheStoredModel)
 {
   Scratch s;
-  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", s.Run("out.cfg"));
-  zvdwg_WriteFile(s.Run("out.lst"), "config_file:\n  config_file_name = \"out.cfg\";\n"
-                                    "direction_trans:\n  dir = \"OUTPUT\";\n  overwrite = \"YES\";\n"
-                                    "  file_type = \"DWG\";\ntranslations:\n"
-                                    "  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"PARENT\", \"parent.dwg\"};\n");
-  ZvdwgRun out = s.Runner();
-  out.args = {"out.lst"};
-  ASSERT_EQ(zvdwg_Run(out, 60).code, 0);
+  ASSERT_EQ(s.Output(zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg"), "PARENT", "parent.dwg").code, 0);
   std::string parent = zvdwg_ReadFile(s.Dwg("parent.dwg"));
   ASSERT_EQ(parent.substr(0, 6), "AC1009");
   std::vector<std::pair<std::string, std::string>> entries;
@@ -423,15 +444,10 @@ TEST(ZvdwgDwgIn, ADamagedBlockFailsItsEntryAndKeepsTheStoredModel)
        "the check value of the LINE record disagrees with its data; it is left out (at byte " +
            std::to_string(first_line) + ")."},
   };
-  std::vector<std::pair<std::string, std::string>> entries = {{"GOOD", "sample.dwg"}};
-  for (const Damaged &d : damaged) {
-    zvdwg_WriteFile(s.Dwg(d.file), *d.bytes);
-    fs::copy_file(s.Model("SAMPLE.kvm"), s.Model(std::string(d.model) + ".kvm"));
-    entries.push_back({d.model, d.file});
-  }
-  s.List(entries);
+  std::vector<std::tuple<std::string, std::string, const std::string *>> copies;
+  for (const Damaged &d : damaged) copies.push_back({d.model, d.file, d.bytes});
   const std::string stored = zvdwg_ReadFile(s.Model("SAMPLE.kvm"));
-  ZvdwgOutcome r = zvdwg_Run(s.Runner(), 60);
+  ZvdwgOutcome r = s.ReadOverSample({{"GOOD", "sample.dwg"}}, copies);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   std::string err = zvdwg_Flat(r.err);
   for (const Damaged &d : damaged) {
@@ -616,6 +632,141 @@ TEST(ZvdwgDwgIn, EveryEntityLeftOutIsNamedWithItsCountAndPlace)
             1u)
       << err;
   EXPECT_EQ(Count(zvdwg_ReadFile(s.Model("TINY13.kvm")), "\nELEMENT "), 1u);
+}
+
+// The sample store's SAMPLE drawing written as DWG 13 by zvdwg, in a run
+// of the store's copy: the file's path.
+std::string WriteSample13(const Scratch &s)
+{
+  std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
+  const std::string twelve = "file_version = \"12\"";
+  size_t at = cfg.find(twelve);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) cfg.replace(at, twelve.size(), "file_version = \"13\"");
+  ZvdwgOutcome r = s.Output(cfg, "SAMPLE", "sample13.dwg");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  return s.Dwg("sample13.dwg");
+}
+
+std::string HexOf(uint64_t h)
+{
+  char t[24];
+  snprintf(t, sizeof t, "%llX", (unsigned long long)h);
+  return t;
+}
+
+// zvdwg's DWG 13 of the sample store's SAMPLE drawing with objects where
+// the object map places others, each read over a model the store holds:
+// two neighbouring LINEs of a block swapped whole (each keeps its size and
+// check value), two neighbouring VERTEXes of its multiline of 53 points
+// swapped, a block LINE copied over the next.  Each entry fails with the
+// file, the handles and the bytes, and the stored model stays as it was,
+// byte for byte.  And a block LINE with three bytes of its fields cleared,
+// so that they run into its handle data: left out and told with its
+// handle and byte, the rest filed; a VERTEX of the multiline with its type
+// made a LAYER's, left out with the vertices behind it, each told.  The
+// objects are found through the object map, in file order, and the blocks
+// the library files them in.
+TEST(ZvdwgDwgIn, ObjectsWhereTheMapPlacesOthersFailTheEntryAndKeepTheStoredModel)
+{
+  Scratch s;
+  const std::string path = WriteSample13(s);
+  const std::string good = zvdwg_ReadFile(path);
+  ASSERT_EQ(good.substr(0, 6), "AC1012");
+  std::vector<DwgtMapObject> o = DwgtR13Objects(path);
+  ASSERT_GT(o.size(), 100u);
+  std::vector<size_t> lines;   // the LINEs of blocks
+  size_t run_at = 0, run = 0;  // the longest run of 2-D VERTEXes
+  for (size_t i = 0; i < o.size(); i++) {
+    if (o[i].in_block && o[i].type == 19) lines.push_back(i);
+    size_t n = 0;
+    while (i + n < o.size() && o[i + n].type == 10) n++;
+    if (n > run) run = n, run_at = i;
+  }
+  ASSERT_GE(lines.size(), 2u);
+  const size_t line = lines[0], last = lines.back();
+  ASSERT_EQ(o[line + 1].type, 19) << "a block's first two entities are LINEs";
+  ASSERT_EQ(o[line].end, o[line + 1].offset);
+  ASSERT_EQ(run, 53u) << "the sample's multiline of 53 points";
+  const size_t vertex = run_at + run / 2;
+  auto bytes_of = [&](const DwgtMapObject &x) { return good.substr(x.offset, x.end - x.offset); };
+  auto swapped = [&](size_t i) {
+    return good.substr(0, o[i].offset) + bytes_of(o[i + 1]) + bytes_of(o[i]) + good.substr(o[i + 1].end);
+  };
+  std::string copied = good, cleared = good, retyped = good;
+  copied.replace(o[line + 1].offset, o[line].end - o[line].offset, bytes_of(o[line]));
+  // The VERTEX's type number (its 8-bit form behind the size) made that of
+  // a LAYER: its run breaks there.
+  const uint32_t type_at = o[vertex].offset + 2;
+  ASSERT_EQ((uint8_t)good[type_at] >> 6, 1);
+  retyped[type_at] = (char)(((uint8_t)good[type_at] & 0xC0) | 51 >> 2);
+  retyped[type_at + 1] = (char)(((uint8_t)good[type_at + 1] & 0x3F) | (51 & 3) << 6);
+  const size_t lost = run_at + run - vertex - 1;
+  // Three bytes into the LINE's start point: its doubles read from there
+  // on take longer codes and run into the handle data.
+  for (int i = 6; i < 9; i++) cleared[o[last].offset + i] = 0;
+  // The first one's place holds the second, which the map places
+  // elsewhere (the two stand in handle order).
+  auto says_swapped = [&](size_t i) {
+    EXPECT_LT(o[i].handle, o[i + 1].handle);
+    return "The DWG file zelvar/dxf/%s cannot be read: an object stands where the object map places another: the "
+           "object here is handle " +
+           HexOf(o[i + 1].handle) + ", where the object map places handle " + HexOf(o[i].handle) +
+           "; the map places handle " + HexOf(o[i + 1].handle) + " at byte " + std::to_string(o[i + 1].offset) +
+           " (at byte " + std::to_string(o[i].offset) + ").";
+  };
+  struct Damaged {
+    const char *model, *file;
+    std::string bytes, says;
+    bool fails;
+  } damaged[] = {
+      {"LINES", "lines.dwg", swapped(line), says_swapped(line), true},
+      {"VERTICES", "vertices.dwg", swapped(vertex), says_swapped(vertex), true},
+      {"COPIED", "copied.dwg", copied,
+       "The DWG file zelvar/dxf/%s cannot be read: an object stands where the object map places another: the "
+       "object of handle " + HexOf(o[line].handle) + " stands twice, at byte " + std::to_string(o[line].offset) +
+           " and here, where the object map places handle " + HexOf(o[line + 1].handle) + " (at byte " +
+           std::to_string(o[line + 1].offset) + ").",
+       true},
+      {"CLEARED", "cleared.dwg", cleared,
+       "DWG file zelvar/dxf/%s: the check value of the LINE record disagrees with its data; it is left out (handle " +
+           HexOf(o[last].handle) + ", at byte " + std::to_string(o[last].offset) + ").",
+       false},
+      {"RETYPED", "retyped.dwg", retyped,
+       "DWG file zelvar/dxf/%s: " + std::to_string(lost) +
+           " VERTEX records are left out: the broken chains of their owners no longer reach them (the first: "
+           "handle " + HexOf(o[vertex + 1].handle) + ", at byte " + std::to_string(o[vertex + 1].offset) + ").",
+       false},
+  };
+  std::vector<std::tuple<std::string, std::string, const std::string *>> copies;
+  for (const Damaged &d : damaged) copies.push_back({d.model, d.file, &d.bytes});
+  const std::string stored = zvdwg_ReadFile(s.Model("SAMPLE.kvm"));
+  ZvdwgOutcome r = s.ReadOverSample({{"GOOD", "sample13.dwg"}}, copies);
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  std::string err = zvdwg_Flat(r.err);
+  for (const Damaged &d : damaged) {
+    SCOPED_TRACE(d.file);
+    std::string says = d.says;
+    says.replace(says.find("%s"), 2, d.file);
+    EXPECT_EQ(Count(err, says), 1u) << says << "\n" << err;
+    std::string model = zvdwg_ReadFile(s.Model(std::string(d.model) + ".kvm"));
+    if (d.fails) {
+      EXPECT_TRUE(model == stored) << d.model << " was replaced";
+      continue;
+    }
+    // The rest of the drawing is filed: the LINE's element left out, the
+    // multiline shorter.
+    const std::string whole = zvdwg_ReadFile(s.Model("GOOD.kvm"));
+    EXPECT_GT(Count(whole, "\nELEMENT "), 100u);
+    EXPECT_EQ(Count(model, "\nELEMENT "), Count(whole, "\nELEMENT ") - (std::string(d.model) == "CLEARED"));
+  }
+  // The VERTEX itself is left out by its check value.
+  EXPECT_EQ(Count(err, "DWG file zelvar/dxf/retyped.dwg: the check value of an object disagrees with its data; it "
+                       "is left out (handle " + HexOf(o[vertex].handle) + ", at byte " +
+                       std::to_string(o[vertex].offset) + ")."),
+            1u)
+      << err;
+  EXPECT_NE(err.find("3 of the 6 translations"), std::string::npos) << err;
 }
 
 // Damaged copies of the project's DWG files: each run ends (exit 0 or 1,

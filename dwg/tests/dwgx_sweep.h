@@ -1,0 +1,139 @@
+// What the seeded sweeps of damaged DWG files share: a load through
+// dwgx_ReadFile into a fresh model, the entity records it handed over as
+// the drawing database saves them (handles and pointers made alike, so
+// that a damaged file's load compares record for record with its seed's),
+// and what it printed.
+#ifndef ZV_DWG_TESTS_DWGX_SWEEP_H
+#define ZV_DWG_TESTS_DWGX_SWEEP_H
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "drawingfile/read/tests/dwgt_judge.h"
+#include "dwgx_fixture.h"
+
+inline std::vector<MDA_PTR> g_entity_records;
+
+// Keeps the entity records a load hands over: the drawing's entities,
+// ATTDEFs, ATTRIBs, VERTEXes and VIEWPORTs.
+inline MSG_ID KeepEntities(MDA_PTR ptr, void *)
+{
+  int family = 0, member = 0;
+  if (mda_GetPtrType(ptr, &family, &member) == 0 &&
+      ((family >= TXL_FAM_LINE && family <= TXL_FAM_ATTDEF) || family == TXL_FAM_ATTRIB ||
+       family == TXL_FAM_VERTEX || family == TXL_FAM_VIEWPORT))
+    g_entity_records.push_back(ptr);
+  return 0;
+}
+
+// The text of an extended-data item is saved as the address it is kept
+// at, which reads as a number below 1e-300 ("5.2285976326972824e-310"):
+// each such number made "A".
+inline std::string SavedAddressesAlike(const std::string &record)
+{
+  std::string out;
+  for (size_t i = 0; i < record.size();) {
+    size_t e = record.find("e-3", i);
+    if (e == std::string::npos || e + 5 > record.size() || !isdigit((unsigned char)record[e + 3]) ||
+        !isdigit((unsigned char)record[e + 4])) {
+      out += record.substr(i, e == std::string::npos ? std::string::npos : e + 3 - i);
+      i = e == std::string::npos ? record.size() : e + 3;
+      continue;
+    }
+    size_t b = e;
+    while (b > i && (isdigit((unsigned char)record[b - 1]) || record[b - 1] == '.')) b--;
+    out += record.substr(i, b - i) + "A";
+    i = e + 5;
+  }
+  return out;
+}
+
+// The records of a saved model text ("#n = type(...);") by number, each
+// with its handle (its first value), every database pointer of the model
+// and every address made alike, so that two loads compare record for
+// record whatever handles, pointer numbers and addresses they gave.
+inline std::map<int, std::string> SavedRecords(const std::string &text, int model)
+{
+  std::map<int, std::string> out;
+  const long long lo = (long long)model << 27, hi = (long long)(model + 1) << 27;
+  size_t at = 0;
+  while ((at = text.find("\n#", at)) != std::string::npos) {
+    size_t end = text.find(");", at);
+    if (end == std::string::npos) break;
+    int number = atoi(text.c_str() + at + 2);
+    std::string r = text.substr(text.find('=', at) + 2, end - text.find('=', at) - 2);
+    std::string flat;
+    for (size_t i = 0; i < r.size(); i++) {
+      if (r[i] == '\n') continue;
+      bool starts = isdigit((unsigned char)r[i]) && (i == 0 || r[i - 1] == ',' || r[i - 1] == ' ');
+      if (starts) {
+        size_t j = i;
+        while (j < r.size() && isdigit((unsigned char)r[j])) j++;
+        long long v = atoll(r.substr(i, j - i).c_str());
+        if (v >= lo && v < hi && (j == r.size() || r[j] == ',' || r[j] == ')')) {
+          flat += "P";
+          i = j - 1;
+          continue;
+        }
+      }
+      flat += r[i];
+    }
+    // The handle: the first quoted value.
+    size_t q1 = flat.find('"'), q2 = q1 == std::string::npos ? q1 : flat.find('"', q1 + 1);
+    if (q2 != std::string::npos) flat.erase(q1, q2 - q1 + 1);
+    out[number] = SavedAddressesAlike(flat);
+    at = end;
+  }
+  return out;
+}
+
+struct SweepLoad {
+  MSG_ID status = 0;
+  std::vector<std::string> entities;   // sorted
+  std::string out;                      // what it printed, flattened
+};
+
+struct DwgxSweep : DwgxDb {
+  // A seed: its bytes into *good and its undamaged load into *base, which
+  // must read, without a word.  False when it does not.
+  bool LoadSeed(const std::string &path, std::string *good, SweepLoad *base)
+  {
+    *good = ReadBytes(path);
+    *base = Load(*good);
+    EXPECT_GT(good->size(), 0x400u) << path;
+    EXPECT_EQ(base->status, 0) << path << "\n" << base->out;
+    EXPECT_EQ(base->out.find("DWGR-"), std::string::npos) << path << ": the seed is read without a word\n"
+                                                        << base->out;
+    return good->size() > 0x400 && base->status == 0 && base->out.find("DWGR-") == std::string::npos;
+  }
+
+  SweepLoad Load(const std::string &bytes, const char *name = "swept.dwg")
+  {
+    SweepLoad l;
+    std::string path = Path(name), saved = Path("swept.txt");
+    FILE *f = fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (!f) return l;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    txl_DrawingHeaderBlock block = {};
+    int id = 0;
+    MakeModel(&block, 13, TXL_FORMAT_DWG, &id);
+    g_entity_records.clear();
+    testing::internal::CaptureStderr();
+    l.status = dwgx_ReadFile(0, path.c_str(), nullptr, KeepEntities);
+    l.out = DwgtFlat(testing::internal::GetCapturedStderr());
+    if (l.status == 0 && !g_entity_records.empty()) {
+      EXPECT_EQ(mda_SaveModel(MDA_SAVE_OVERWRITE, saved.c_str(), 0, &id), 0);
+      std::map<int, std::string> records = SavedRecords(ReadBytes(saved), id);
+      for (MDA_PTR p : g_entity_records) l.entities.push_back(records[(int)MDA_PTR_NUMBER(p)]);
+      std::sort(l.entities.begin(), l.entities.end());
+    }
+    mda_DeleteModel(0, id);
+    return l;
+  }
+};
+
+#endif

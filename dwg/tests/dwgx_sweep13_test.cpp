@@ -1,0 +1,207 @@
+// A seeded sweep of damaged release-13 DWG files through the load, each
+// judged record for record against its undamaged seed: the load either
+// fails naming the file, the reason and the byte, or hands over the
+// entity records of its seed, or says with the file and the place what it
+// read otherwise (and, when it hands over fewer, what it left out or
+// lost).  Anything else is a silent read and fails the test.
+//
+// The damage is mostly of the kinds a check value does not catch, since
+// each object keeps a valid one: two neighbouring objects swapped whole,
+// one object copied over the next, a table object copied over another,
+// the object map giving one object another's offset (the map's sections
+// with valid check values).  And an object's type number changed, whose
+// check value then disagrees: the load must still say what became of the
+// object, left out or read as it stands.  Seeds: the writer's own
+// release-13 file and the library's release-13 copies of the project's
+// release-11/12 files (the sample store's SAMPLE drawing among them).
+#include <initializer_list>
+#include <random>
+
+#include "drawingfile/read/tests/dwgt_objects.h"
+#include "dwgx_sweep.h"
+
+namespace {
+
+enum { kSwapped, kCopied, kTableCopied, kMapOffset, kTypeChanged, kDamageKinds };
+const char *const kDamageNames[kDamageKinds] = {"objects swapped", "copied over the next",
+                                                "table object copied over another", "map offset copied",
+                                                "type changed"};
+
+// A release-11/12 file opened by the library and saved as release 13.
+std::string AsRelease13(const std::string &from, const std::string &to)
+{
+  struct dwg_SideRecord **side = nullptr;
+  if (!dwg_Init(16, 4096, 4096, 1024, 4096, &side, nullptr, 0)) return "";
+  dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(from.c_str(), 1) : 0;
+  int16_t saved = slot ? dwg_SaveDrawing(slot, to.c_str(), 0, DWG_VERSION_R13, 0, 0, 0, 0) : 0;
+  if (slot) dwg_CloseDrawing(slot);
+  dwg_Term();
+  return saved ? ReadBytes(to) : "";
+}
+
+// The object types of the table records: BLOCK_HEADER, LAYER, STYLE,
+// LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE and the viewport entities'.
+bool IsTableRecord(int32_t type)
+{
+  for (int32_t t : {49, 51, 53, 57, 61, 63, 65, 67, 69, 71})
+    if (type == t) return true;
+  return false;
+}
+
+// One seed: its bytes, its objects and where its object map lies.
+struct Seed13 {
+  std::string name, bytes;
+  std::vector<DwgtMapObject> all;       // every record of its map, in file order
+  std::vector<DwgtMapObject> objects;   // those whose frames read
+  uint32_t map_at, map_size;
+};
+
+// A damaged copy of the seed of the kind (an empty one when the seed has
+// nothing to damage that way): its bytes and what was done.
+std::pair<std::string, std::string> Damage13(const Seed13 &s, int kind, std::mt19937 &rng)
+{
+  const std::vector<DwgtMapObject> &o = s.objects;
+  const std::string &good = s.bytes;
+  auto bytes_of = [&](const DwgtMapObject &x) { return good.substr(x.offset, x.end - x.offset); };
+  auto hex = [](uint64_t h) {
+    char t[24];
+    snprintf(t, sizeof t, "%llX", (unsigned long long)h);
+    return std::string(t);
+  };
+  for (int tries = 0; tries < 50; tries++) {
+    size_t i = rng() % o.size();
+    std::string b = good;
+    switch (kind) {
+    case kSwapped:
+    case kCopied: {
+      if (i + 1 >= o.size() || o[i].end != o[i + 1].offset) continue;
+      const DwgtMapObject &a = o[i], &n = o[i + 1];
+      if (kind == kSwapped) {
+        b = good.substr(0, a.offset) + bytes_of(n) + bytes_of(a) + good.substr(n.end);
+        return {b, "handles " + hex(a.handle) + " and " + hex(n.handle) + " swapped"};
+      }
+      if (n.offset + (a.end - a.offset) > s.map_at) continue;
+      b.replace(n.offset, a.end - a.offset, bytes_of(a));
+      return {b, "handle " + hex(a.handle) + " copied over " + hex(n.handle)};
+    }
+    case kTableCopied: {
+      const DwgtMapObject &a = o[i], &n = o[rng() % o.size()];
+      if (!IsTableRecord(a.type) || !IsTableRecord(n.type) || a.offset == n.offset) continue;
+      if (rng() % 2 && a.type != n.type) continue;   // half of them of one table
+      if (n.offset + (a.end - a.offset) > s.map_at) continue;
+      b.replace(n.offset, a.end - a.offset, bytes_of(a));
+      return {b, "table object " + hex(a.handle) + " copied over " + hex(n.handle)};
+    }
+    case kMapOffset: {
+      size_t j = rng() % 2 && i + 1 < o.size() ? i + 1 : rng() % o.size();
+      if (j == i) continue;
+      std::vector<std::pair<uint64_t, int32_t>> map;
+      for (const DwgtMapObject &x : s.all)
+        map.push_back({x.handle, (int32_t)(x.handle == o[i].handle ? o[j].offset : x.offset)});
+      std::sort(map.begin(), map.end());
+      std::string written = DwgtMap(map);
+      if (written.size() > s.map_size) continue;
+      b.replace(s.map_at, written.size(), written);
+      return {b, "the map's offset of " + hex(o[i].handle) + " made that of " + hex(o[j].handle)};
+    }
+    default: {
+      static const uint8_t kTypes[] = {0, 1, 2, 4, 5, 6, 7, 10, 11, 15, 17, 18, 19, 27, 28, 35, 40, 42, 44, 51, 72};
+      const DwgtMapObject &a = o[i];
+      uint32_t data = a.offset + 2;
+      if ((uint8_t)good[a.offset + 1] & 0x80 || ((uint8_t)good[data] >> 6) != 1) continue;  // an 8-bit type
+      if (a.type < 1 || a.type > 47) continue;
+      uint8_t t = kTypes[rng() % sizeof kTypes];
+      if (t == a.type) continue;
+      b[data] = (char)(((uint8_t)b[data] & 0xC0) | t >> 2);
+      b[data + 1] = (char)(((uint8_t)b[data + 1] & 0x3F) | (t & 3) << 6);
+      return {b, "the type of " + hex(a.handle) + " made " + std::to_string(t)};
+    }
+    }
+  }
+  return {"", ""};
+}
+
+struct DwgxSweep13 : DwgxSweep {};
+
+TEST_F(DwgxSweep13, NoDamagedFileOfRelease13IsReadOtherwiseInSilence)
+{
+  std::vector<Seed13> seeds(3);
+  seeds[0].name = "sample-ac1012.dwg";
+  seeds[0].bytes = ReadBytes(ZV_SOURCE_DIR "/drawingfile/dwg13/tests/fixtures/sample-ac1012.dwg");
+  seeds[1].name = "sample-dwg.dwg as release 13";
+  seeds[1].bytes = AsRelease13(ZV_SOURCE_DIR "/dwg/tests/fixtures/sample-dwg.dwg", Path("sample13.dwg"));
+  seeds[2].name = "sample-ac1009.dwg as release 13";
+  seeds[2].bytes =
+      AsRelease13(ZV_SOURCE_DIR "/drawingfile/dwg12/tests/fixtures/sample-ac1009.dwg", Path("ac1009r13.dwg"));
+  std::mt19937 rng(1313);
+  int runs = 0, failed = 0, same = 0, told = 0, silent = 0;
+  int by_kind[kDamageKinds] = {};
+  for (Seed13 &s : seeds) {
+    SCOPED_TRACE(s.name);
+    ASSERT_GT(s.bytes.size(), 2000u);
+    ASSERT_EQ(s.bytes.substr(0, 6), "AC1012");
+    std::string seed_path = Path("seed13.dwg");
+    FILE *f = fopen(seed_path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(s.bytes.data(), 1, s.bytes.size(), f);
+    fclose(f);
+    s.all = DwgtR13Objects(seed_path);
+    for (const DwgtMapObject &x : s.all)
+      if (x.type >= 0) s.objects.push_back(x);
+    ASSERT_GT(s.objects.size(), 20u);
+    s.map_at = Le(s.bytes, 25 + 18 + 1, 4);
+    s.map_size = Le(s.bytes, 25 + 18 + 5, 4);
+    SweepLoad base = Load(s.bytes, "swept13.dwg");
+    ASSERT_EQ(base.status, 0) << base.out;
+    // Nothing of the seed is told with its place (a kind not converted is
+    // told without one).
+    ASSERT_EQ(base.out.find("at byte "), std::string::npos) << base.out;
+    ASSERT_EQ(base.out.find("swept13.dwg"), std::string::npos) << base.out;
+    ASSERT_GT(base.entities.size(), 10u);
+    const int per_kind = s.objects.size() > 200 ? 32 : 20;
+    for (int kind = 0; kind < kDamageKinds; kind++) {
+      for (int n = 0; n < per_kind; n++) {
+        auto [bytes, what] = Damage13(s, kind, rng);
+        if (bytes.empty() || bytes == s.bytes) continue;
+        SweepLoad l = Load(bytes, "swept13.dwg");
+        runs++;
+        by_kind[kind]++;
+        std::string where = s.name + ": " + what;
+        for (const char *fault : {"AddressSanitizer", "runtime error:"})
+          ASSERT_EQ(l.out.find(fault), std::string::npos) << where << "\n" << l.out;
+        if (l.status != 0) {
+          failed++;
+          EXPECT_NE(l.out.find("DWGR-READ_FAILED"), std::string::npos) << where << "\n" << l.out;
+          EXPECT_NE(l.out.find("swept13.dwg cannot be read: "), std::string::npos) << where << "\n" << l.out;
+          EXPECT_NE(l.out.find("(at byte "), std::string::npos) << where << "\n" << l.out;
+          continue;
+        }
+        if (l.entities == base.entities) {
+          same++;
+          continue;
+        }
+        // Read otherwise: the file and the place said, and what was lost
+        // when fewer records came.
+        bool said = l.out.find("DWGR-") != std::string::npos && l.out.find("swept13.dwg") != std::string::npos &&
+                    l.out.find("at byte ") != std::string::npos &&
+                    (l.entities.size() >= base.entities.size() || l.out.find("left out") != std::string::npos ||
+                     l.out.find(" lost") != std::string::npos);
+        if (said) {
+          told++;
+          continue;
+        }
+        silent++;
+        ADD_FAILURE() << where << ": " << l.entities.size() << " of " << base.entities.size()
+                      << " entity records, other or fewer, without a word\n" << l.out;
+      }
+    }
+  }
+  printf("DWG release 13 swept: %d runs (%d failed naming their place, %d read as their seeds, %d read otherwise "
+         "with a message), %d silent;",
+         runs, failed, same, told, silent);
+  for (int k = 0; k < kDamageKinds; k++) printf(" %s %d%s", kDamageNames[k], by_kind[k], k + 1 < kDamageKinds ? "," : "\n");
+  for (int k = 0; k < kDamageKinds; k++) EXPECT_GT(by_kind[k], 10) << kDamageNames[k];
+  EXPECT_EQ(silent, 0);
+}
+
+}  // namespace
