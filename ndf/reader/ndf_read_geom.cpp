@@ -84,13 +84,26 @@ static double ndf__BackWord(double v) { return ndf__Back(std::fabs(v) <= FLT_MAX
 ** digit of its larger coordinate of the curve through m in direction d:
 ** as near as a point written with those digits can be to it.  p and m lie
 ** on one ray from the centre; the distance is taken across the curve
-** (along the ray when d is 0). */
+** (along the ray when d is 0).  Two units of the last of seven digits lie
+** between 2e-7 and 2e-6 of the coordinate: only a distance in between
+** needs the digit's place. */
 static bool ndf__OnCurve(const double p[2], const double m[2], const double d[2]) {
+  static int precision = -1;
+  static double tenth;                  /* 10^-(precision + 1) */
+  if (precision != ndf_Settings.precision) {
+    precision = ndf_Settings.precision;
+    tenth = std::pow(10.0, -(precision + 1));
+  }
+  const double dx = p[0] - m[0], dy = p[1] - m[1], dd = d[0] * d[0] + d[1] * d[1];
+  const double cross = dx * d[1] - dy * d[0];
+  const double off2 = dd > 0 ? cross * cross / dd : dx * dx + dy * dy;
   const double big = std::fmax(std::fabs(p[0]), std::fabs(p[1]));
-  const int e = big == 0 ? 0 : (int)std::floor(std::log10(big));
-  const double dx = p[0] - m[0], dy = p[1] - m[1], l = std::hypot(d[0], d[1]);
-  const double off = l > 0 ? std::fabs(dx * d[1] - dy * d[0]) / l : std::hypot(dx, dy);
-  return off <= 2.0 * std::pow(10.0, e - ndf_Settings.precision);
+  if (big == 0) return off2 <= 400 * tenth * tenth;   /* the digits of 1 */
+  double two = 2 * big * tenth;
+  if (off2 <= two * two) return true;
+  if (off2 > 100 * two * two) return false;
+  two = 2 * std::pow(10.0, std::floor(std::log10(big)) - precision);
+  return off2 <= two * two;
 }
 
 /* Ends not on the curve (m the curve's ends, d its directions there) are
