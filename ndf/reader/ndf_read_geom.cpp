@@ -326,7 +326,7 @@ int ndf_ReadRivet(void) {
 
 typedef struct ndf__Ditto {
   double p[2];                     /* the position as the file gives it */
-  double stored_p[2];              /* ... as the store holds it */
+  float stored_p[2];               /* ... as the store holds it */
   double base;                     /* the detail's direction (radians) */
 } ndf__Ditto;
 
@@ -340,8 +340,8 @@ static float ndf__DittoStored(const ndf__Ditto *d, const double q[2]) {
 /* The second point the writer makes of a stored angle, as it reads back. */
 static void ndf__DittoWritten(const ndf__Ditto *d, float s, double q[2]) {
   const double b = ndf_NormaliseRadians((double)s - d->base, -ndf_Settings.pi, ndf_Settings.pi);
-  q[0] = ndf__Back(d->stored_p[0] + cos(b));
-  q[1] = ndf__Back(d->stored_p[1] + sin(b));
+  q[0] = ndf__Back((double)d->stored_p[0] + cos(b));
+  q[1] = ndf__Back((double)d->stored_p[1] + sin(b));
 }
 
 /* The values written as the digits of v, a value read. */
@@ -372,8 +372,9 @@ static int ndf__DittoSnap(const ndf__Ditto *d, const double q[2], float *out) {
   double cx[2], cy[2];
   ndf__Cell(q[0], cx);
   ndf__Cell(q[1], cy);
-  const double c0 = std::fmax(cx[0] - d->stored_p[0], -1.0), c1 = std::fmin(cx[1] - d->stored_p[0], 1.0);
-  const double s0 = std::fmax(cy[0] - d->stored_p[1], -1.0), s1 = std::fmin(cy[1] - d->stored_p[1], 1.0);
+  const double px = d->stored_p[0], py = d->stored_p[1];
+  const double c0 = std::fmax(cx[0] - px, -1.0), c1 = std::fmin(cx[1] - px, 1.0);
+  const double s0 = std::fmax(cy[0] - py, -1.0), s1 = std::fmin(cy[1] - py, 1.0);
   if (c0 > c1 || s0 > s1) return 1;
   const double a = std::acos(c1), b = std::acos(c0), c = std::asin(s0), e = std::asin(s1);
   const double by_cos[2][2] = {{a, b}, {-b, -a}};
