@@ -202,6 +202,11 @@ static const char *const ndf__Catalogue[] = {
     "050021 1 The exploded members of the record of line %ld% have no ENDEXP before the",
     "&        DIMENSION of line %ld%: the lines between are passed over",
     "050022 1 The exploded members of the DIMENSION of line %ld% end without their ENDEXP",
+    "050023 3 Model %s% holds no record: the model stored under its name is kept",
+    "050024 1 The exploded members of the SYMBOL of line %ld% differ from its library symbol's:",
+    "&        %ld% element records in the file, %ld% in the library; the library's are filed",
+    "050025 1 Attribute %ld% is given twice to one element: both are filed",
+    "050026 1 The exploded members of the DIMENSION of line %ld% hold none of its text",
 };
 
 int ndf_CatalogueSize(void) {

@@ -63,6 +63,12 @@
 **      050020  a view or detail that ends without its ENDVIEW or ENDDET;
 **      050021  an exploded group passed over that a DIMENSION ends;
 **      050022  a dimension's exploded members that end without ENDEXP;
+**      050023  a model that holds no record, not filed over a stored one
+**              (020068 follows);
+**      050024  a symbol's exploded members in the file that are not the
+**              records its library members make;
+**      050025  an attribute number given twice to one element;
+**      050026  a dimension's exploded members that hold none of its text;
 **    and, once the file is read, without 050011:
 **      050016  a listed model that no ZVFILENAME record names;
 **      050019  a listed model the file holds more than once, and which
@@ -123,6 +129,10 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_UNCLOSED       "050020"
 #define NDF_MSG_GROUP_UNCLOSED "050021"
 #define NDF_MSG_DIMENSION_UNCLOSED "050022"
+#define NDF_MSG_NO_RECORD      "050023"
+#define NDF_MSG_MEMBERS_DIFFER "050024"
+#define NDF_MSG_ATTRIBUTE_TWICE "050025"
+#define NDF_MSG_DIMENSION_NO_TEXT "050026"
 #define NDF_MSG_BAD_DIRECTION  "030012"
 
 /* The log file of the run (null while none is open). */

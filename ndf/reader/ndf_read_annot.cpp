@@ -265,8 +265,11 @@ static bool ndf__KeywordIn(std::initializer_list<const char *> keywords) {
 }
 
 int ndf_FindRecord(const char *keyword) {
+  ndf_ReaderState &r = ndf_Reader;
   size_t n = strlen(keyword);
-  const long from = ndf_Reader.record_line;
+  const long from = r.record_line;
+  const bool group = strcmp(keyword, "ENDEXP") == 0;
+  r.passed = 0;
   for (;;) {
     if (ndf__Line()) return 1;
     if (strncmp(ndf_CurrentLine, keyword, n) == 0) return 0;
@@ -278,7 +281,19 @@ int ndf_FindRecord(const char *keyword) {
       ndf__Unread();
       return 1;
     }
-    if (strcmp(keyword, "ENDEXP") == 0 && ndf__KeywordIn({"DIMENSION"})) {
+    /* A line of the file's or a model's head, or an ATTRIBUTE among
+    ** exploded members (which carry none): a stray line, or the record's
+    ** own attribute put where its members are passed over. */
+    const bool head = strncmp(ndf_CurrentLine, "ZELVAR", 6) == 0 || strncmp(ndf_CurrentLine, "CATIA", 5) == 0 ||
+                      ndf_CurrentLine[0] == '*' || ndf__KeywordIn({"UNIT"});
+    if (head || (group && ndf__KeywordIn({"ATTRIBUTE"}))) {
+      const std::string word = ndf__Keyword();
+      const std::string why = (word == "ATTRIBUTE" ? "an " : "a ") + word + " line among the " +
+                              (group ? "exploded members of the SYMBOL" : "lines of the DIMENSION") + " of line " +
+                              std::to_string(from) + (group ? ", before their ENDEXP" : ", before its ENDDIM");
+      return ndf__Broken(why.c_str());
+    }
+    if (group && ndf__KeywordIn({"DIMENSION"})) {
       /* The writer puts no dimension inside an exploded group: the group
       ** ended before, its ENDEXP missing.  The dimension is read. */
       ndf_MessageArgs.ints[0] = (int32_t)from;
@@ -288,7 +303,49 @@ int ndf_FindRecord(const char *keyword) {
       ndf__Unread();
       return 0;
     }
+    r.passed += ndf_ElementRecord();
   }
+}
+
+/* The records the writer makes of a symbol instance's members: one a
+** member, and a member that places a symbol its own members' too (they
+** follow it, with no ENDEXP of their own).  -1 when they cannot be
+** counted; deeper than the store nests symbols is not followed. */
+static long ndf__MemberRecords(int32_t symbol, int depth) {
+  if (depth > 32) return -1;
+  std::vector<int32_t> members(ZV_QSYM_BATCH);
+  long n = 0;
+  for (int32_t batch = 1;; batch++) {
+    int32_t count = 0;
+    int16_t st = ZV_qsym1(NDF_IN_SPACE, symbol, batch, &count, members.data());
+    if (st != 0 && st != ZV_ST_MORE) return -1;
+    for (int32_t i = 0; i < count && i < ZV_QSYM_BATCH; i++) {
+      n++;
+      const int32_t itype = ZV_biityp(NDF_IN_SPACE, members[(size_t)i]);
+      if (itype != 1060 && itype != 1061) continue;
+      const long inner = ndf__MemberRecords(members[(size_t)i], depth + 1);
+      if (inner < 0) return -1;
+      n += inner;
+    }
+    if (st != ZV_ST_MORE) return n;
+  }
+}
+
+/* A symbol's members passed over up to their ENDEXP (the current line)
+** against the library's: other element records in the file than the
+** symbol's members make (a record swallowed, or one of them lost, with
+** the ENDEXP moved) are said, as the library's members are the ones
+** filed.  Counted once a symbol and model. */
+static void ndf__CompareMembers(int32_t instance, long table, long number) {
+  ndf_ReaderState &r = ndf_Reader;
+  auto it = r.library.find({table, number});
+  if (it == r.library.end()) it = r.library.insert({{table, number}, ndf__MemberRecords(instance, 0)}).first;
+  if (it->second < 0 || it->second == r.passed) return;
+  ndf_MessageArgs.ints[0] = (int32_t)r.record_line;
+  ndf_MessageArgs.ints[1] = (int32_t)(r.passed > INT32_MAX ? INT32_MAX : r.passed);
+  ndf_MessageArgs.ints[2] = (int32_t)(it->second > INT32_MAX ? INT32_MAX : it->second);
+  ndf_ReportMessage(NDF_MSG_MEMBERS_DIFFER);
+  ndf_ReportRecordLine();
 }
 
 int ndf_ReadSymbol(void) {
@@ -332,8 +389,10 @@ int ndf_ReadSymbol(void) {
   int16_t failure = 0;
   int16_t st = ZV_sym(NDF_IN_SPACE, (int32_t)table, (int32_t)number, p[0], p[1], angle, scale,
                       (int32_t)third, (int32_t)second, &e);
+  bool whole = st == 0;             /* the instance has the library's members */
   if (st == ZV_ST_MORE) {
     int16_t rr = ZV_busymo(1, NDF_IN_SPACE, (int32_t)table, (int32_t)number, 505040);
+    whole = rr == 0;
     if (rr == 7 || rr == 8) {
       ndf_MessageArgs.ints[0] = (int32_t)number;
       ndf_MessageArgs.ints[1] = (int32_t)table;
@@ -369,8 +428,13 @@ int ndf_ReadSymbol(void) {
     }
   }
   if (r.mark == 2) {
-    /* The members follow: read as elements in place of a missing symbol. */
-    if (!(ndf_Settings.symbol_transfer && !e) && ndf_FindRecord("ENDEXP")) return 1;
+    if (ndf_Settings.symbol_transfer && !e) {
+      /* The members follow: read as elements in place of a missing symbol. */
+      r.group_line = r.record_line;
+    } else {
+      if (ndf_FindRecord("ENDEXP")) return 1;
+      if (whole && e && !r.pending) ndf__CompareMembers(e, table, number);
+    }
   }
   if (failure) return ndf__Status(failure);
   return 0;
@@ -381,11 +445,23 @@ int ndf_ReadAttribute(void) {
   ndf__Values s;
   ndf__From(&s, NDF_KEYWORD_WIDTH + 1);
   long id, length;
+  const long line = ndf_Ndf.line;
   if (ndf__Long(&s, &id) || ndf__Long(&s, &length) || ndf__Cont()) return 1;
   if (!ndf_Settings.attribute_transfer) return 0;
   ndf__Making(1100, "ATTRIBUTE");
   std::string text = ndf__LineText(length, NDF_KEYWORD_WIDTH + 1, "ATTRIBUTE");
   if (!r.owner) return ndf__Status(1001);
+  if (r.owner != r.attr_owner) {
+    r.attr_owner = r.owner;
+    r.attr_numbers.clear();
+  }
+  if (!r.attr_numbers.insert(id).second) {
+    /* The writer gives an element each of its attributes once: a pair
+    ** written twice (or moved) gives the element one more. */
+    ndf_MessageArgs.ints[0] = (int32_t)id;
+    ndf_ReportMessage(NDF_MSG_ATTRIBUTE_TWICE);
+    ndf__At(line);
+  }
   long n = (long)text.size(), b = 37 + n / 4;
   int32_t *w = ndf__Words();
   w[0] = 10;

@@ -11,6 +11,7 @@
 #include "ndf/ndf_util.h"
 #include "ndf/reader/ndf_read_int.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -118,6 +119,14 @@ int ndf_FinishDimension(void) {
       ndf__DimensionText(pd.text_x, pd.text_y, pd.height, pd.slant)) {
     ndf__Select(pd.subpart);
     return 1;
+  }
+  if (!pd.parts.empty() && !pd.text.empty() &&
+      std::none_of(pd.parts.begin(), pd.parts.end(), [](const auto &p) { return p.second == 1400; })) {
+    /* The writer puts a dimension's text among its members: members
+    ** without it end before their text (an ENDEXP moved up). */
+    ndf_MessageArgs.ints[0] = (int32_t)pd.line;
+    ndf_ReportMessage(NDF_MSG_DIMENSION_NO_TEXT);
+    ndf_ReportRecordLine();
   }
   ndf__Making(pd.itype, pd.name.c_str());
   if (ndf__Status(ndf__Select(pd.subpart))) return 1;

@@ -48,9 +48,15 @@ static const ndf__Record ndf__Records[] = {
 static bool ndf__Is(const char *line, const char *keyword) {
   size_t n = strlen(keyword);
   if (strncmp(line, keyword, n) != 0) return false;
-  for (size_t i = n; i < NDF_KEYWORD_WIDTH; i++)
-    if (line[i] != ' ' && line[i] != 0) return false;
+  for (size_t i = n; i < NDF_KEYWORD_WIDTH && line[i] != 0; i++)
+    if (line[i] != ' ') return false;
   return true;
+}
+
+int ndf_ElementRecord(void) {
+  for (const ndf__Record &k : ndf__Records)
+    if (ndf__Is(ndf_CurrentLine, k.keyword)) return k.element;
+  return 0;
 }
 
 /* A field of a text, blank-filled to its width. */
@@ -73,6 +79,17 @@ static void ndf__ReadRecords(void);
 
 static void ndf__ClearLayerSets(void) {
   for (int32_t &s : ndf_Reader.layer_sets) s = 0;
+}
+
+/* What the reader knows of the open model's structure. */
+static void ndf__ResetModel(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  r.block = nullptr;
+  r.unit_line = r.element_line = r.body = r.group_line = 0;
+  r.replacing = r.follows = 0;
+  r.attr_owner = 0;
+  r.attr_numbers.clear();
+  r.library.clear();
 }
 
 static void ndf__ResetReader(void) {
@@ -108,6 +125,10 @@ static void ndf__ResetReader(void) {
   r.last_points.clear();
   r.dim.open = 0;
   r.dim.parts.clear();
+  r.named.clear();
+  r.opened.clear();
+  r.began = 0;
+  ndf__ResetModel();
 }
 
 /* The open model cannot be filed any more: said once, and the run fails. */
@@ -123,9 +144,32 @@ static void ndf__LoseModel(void) {
   r.processing = 0;
   r.dim.open = 0;
   r.dim.parts.clear();
+  r.block = nullptr;
+  r.group_line = 0;
+}
+
+/* A line that has no place where it stands: a format error with the file
+** and the line; the open model (or the one END closed) is not filed. */
+static void ndf__Stray(const std::string &why) {
+  ndf_ReaderState &r = ndf_Reader;
+  ndf_ReportFormatError(why.c_str());
+  if (r.models >= 1 && !r.dropped)
+    ndf__LoseModel();
+  else
+    ndf_NoteFailure();
 }
 
 /* ---- model headers ------------------------------------------------------------------ */
+
+/* The open model is not filed, said by the message (its arguments set)
+** with the line of its ZVFILENAME record. */
+static void ndf__Refuse(const char *id) {
+  ndf_ReaderState &r = ndf_Reader;
+  ndf_ReportMessage(id);
+  ndf__At(r.model_line);
+  ndf__LoseModel();
+  r.models = 0;
+}
 
 static void ndf__FileModel(void) {
   ndf_ReaderState &r = ndf_Reader;
@@ -139,12 +183,14 @@ static void ndf__FileModel(void) {
     ** an empty model is not filed over the stored one. */
     ndf_MessageArgs.ints[0] = (int32_t)(r.records > INT32_MAX ? INT32_MAX : r.records);
     ndf_MessageArgs.texts[0] = name;
-    ndf_ReportMessage(NDF_MSG_NONE_FILED);
-    r.record_line = r.model_line;
-    ndf__Where();
-    r.record_line = 0;
-    ndf__LoseModel();
-    r.models = 0;
+    ndf__Refuse(NDF_MSG_NONE_FILED);
+    return;
+  }
+  if (r.body == 0 && r.replacing) {
+    /* Not even a UNIT: a header line that stands alone (another follows
+    ** at once) names no model the file holds. */
+    ndf_MessageArgs.texts[0] = name;
+    ndf__Refuse(NDF_MSG_NO_RECORD);
     return;
   }
   r.models = 0;
@@ -206,6 +252,7 @@ int ndf_ReadHeader(void) {
   ndf_ReaderState &r = ndf_Reader;
   if (r.models >= 1) ndf__FileModel();
   if (strncmp(ndf_CurrentLine, "ZVFILE", 6) != 0) return 0;
+  ndf__ResetModel();
   /* The name field is right-aligned by some writers, left-aligned by others. */
   r.model = ndf__Field(ndf__Trim(ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 10, 20)), 0, 20);
   r.lost = r.dropped = 0;
@@ -231,6 +278,7 @@ int ndf_ReadHeader(void) {
   ndf_MessageArgs.texts[0] = name;
   ndf_ReportMessage("220002");
   int16_t st = ZV_buopen(1, NDF_IN_SPACE, r.group.c_str(), r.user.c_str(), r.model.c_str(), 203020);
+  r.replacing = st == ZV_ST_EXISTS;
   if (st == ZV_ST_EXISTS) {
     if (!ndf_Settings.overwrite) {
       ndf_ReportMessage("020051");
@@ -676,10 +724,13 @@ int ndf_ReadEndView(void) {
 }
 
 int ndf_ReadGroupEnd(void) {
-  ndf_Reader.status = 0;
+  ndf_ReaderState &r = ndf_Reader;
+  r.status = 0;
+  if (strncmp(ndf_CurrentLine, "ENDEXP", 6) != 0) return 0;
   /* The end of a dimension's exploded members: the dimension is made
   ** with them as its parts. */
-  if (ndf_Reader.dim.open && strncmp(ndf_CurrentLine, "ENDEXP", 6) == 0) return ndf_FinishDimension();
+  if (r.dim.open) return ndf_FinishDimension();
+  r.group_line = 0;
   return 0;
 }
 
@@ -745,9 +796,7 @@ static int ndf__AfterEnd(void) {
   ndf_ReaderState &r = ndf_Reader;
   const char *l = ndf_CurrentLine;
   if (ndf__BlankLine() || ndf__Is(l, "END")) return 0;
-  if (strncmp(l, "ZVFILENAME", 10) == 0 || ndf__Is(l, "FILENAME") || l[0] == '*' ||
-      strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0)
-    return 1;
+  if (strncmp(l, "ZVFILENAME", 10) == 0 || ndf__Is(l, "FILENAME") || l[0] == '*') return 1;
   if (r.models >= 1 && !r.lost) {
     std::string why = "a record after the END of line " + std::to_string(r.end_line) +
                       " that opens no new model";
@@ -784,18 +833,106 @@ static void ndf__Unclosed(void) {
   r.subpart = 0;
 }
 
-/* A FILENAME line that no ZVFILENAME follows: another model begins whose
-** name is missing.  The open model ends there and is filed; the records
-** of the nameless one are passed over, which fails the run. */
-static void ndf__Unnamed(void) {
+/* ---- the file's head and what has no place in a model ------------------------------ */
+
+/* The model a *DWGNAM line names: "*DWGNAM(  n):  NAME". */
+static void ndf__DrawingName(void) {
+  const char *l = ndf_CurrentLine;
+  if (strncmp(l, "*DWGNAM(", 8) != 0) return;
+  const char *colon = strstr(l, "):");
+  if (colon) ndf_Reader.named[ndf__Trim(std::string(colon + 2))]++;
+}
+
+/* Whether a FILENAME text (from column 11) names a model of the file's
+** head that no ZVFILENAME has opened as often as the head names it: the
+** next model, whose ZVFILENAME is missing.  The name field is 20
+** characters, 16 for a name with "$" in its 17th. */
+static bool ndf__NamesNextModel(const std::string &text) {
   ndf_ReaderState &r = ndf_Reader;
-  if (r.processing) ndf_CloseDimension();
-  ndf__Unclosed();
-  if (r.models >= 1) ndf_ReadHeader();
-  std::string why = "the FILENAME of line " + std::to_string(r.filename_line) +
-                    " has no ZVFILENAME: the records up to the next model are passed over";
-  ndf_ReportFormatError(why.c_str());
-  ndf_NoteFailure();
+  for (const auto &[name, times] : r.named) {
+    auto it = r.opened.find(name);
+    if (it != r.opened.end() && it->second >= times) continue;
+    const bool dollar = name.size() > 16 && name[16] == '$';
+    if (ndf__Trim(ndf__Field(text, 0, dollar ? 16 : 20)) == (dollar ? name.substr(0, 16) : name)) return true;
+  }
+  return false;
+}
+
+/* A ZVFILENAME of a model the file's head does not name, or names fewer
+** times than the file opens it: "" when it is named. */
+static std::string ndf__NotInHead(const std::string &name) {
+  ndf_ReaderState &r = ndf_Reader;
+  const long met = ++r.opened[name];
+  auto it = r.named.find(name);
+  const long times = it == r.named.end() ? 0 : it->second;
+  if (met <= times) return "";
+  if (times == 0) return "model " + name + " is named by no *DWGNAM line of the file's head";
+  return "model " + name + " is met " + std::to_string(met) + " times, the file's head names it " +
+         std::to_string(times) + (times == 1 ? " time" : " times");
+}
+
+/* The file's head lines (ZELVAR or CATIA, *NDFVER, *DWGNAM) anywhere but
+** in the head: the system line after the file's first line, the others
+** after a model began.  Reported, and 1; 0 for any other line. */
+static int ndf__StrayHead(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  const char *l = ndf_CurrentLine;
+  const bool system = strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0;
+  if (system ? ndf_Ndf.line == 1 : !((ndf__Is(l, "*NDFVER") || strncmp(l, "*DWG", 4) == 0) && r.began))
+    return 0;
+  ndf__Stray("a " + ndf__Keyword() + " line " + (system ? "after the file's first line" : "after the first model began"));
+  return 1;
+}
+
+/* An open DETAIL or VIEW where a model's header line stands. */
+static int ndf__InsideBlock(const char *header) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (!r.processing || !r.block) return 0;
+  const bool view = strcmp(r.block, "VIEW") == 0;
+  ndf__Stray(std::string("a ") + header + " inside the " + r.block + " of line " + std::to_string(r.block_line) +
+             ", before its " + (view ? "ENDVIEW" : "ENDDET"));
+  return 1;
+}
+
+/* Why a record has no place where it stands in the open model, or "": a
+** second UNIT or one after an element record (it would scale what came
+** before), an ATTRIBUTE that follows no element record or follows a
+** member of an exploded group (whose members have none). */
+static std::string ndf__Misplaced(const ndf__Record *rec) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (rec->reader == ndf_ReadUnit) {
+    if (r.unit_line) return "a second UNIT in the model, its first on line " + std::to_string(r.unit_line);
+    if (r.element_line)
+      return "a UNIT after the model's first element record, on line " + std::to_string(r.element_line);
+  } else if (rec->reader == ndf_ReadAttribute) {
+    if (r.follows == 0) return "an ATTRIBUTE that follows no element record";
+    if (r.follows == 2) {
+      const bool symbol = r.group_line != 0;
+      return std::string("an ATTRIBUTE among the exploded members of the ") + (symbol ? "SYMBOL" : "DIMENSION") +
+             " of line " + std::to_string(symbol ? r.group_line : r.dim.line);
+    }
+  }
+  return "";
+}
+
+/* A FILENAME line that no ZVFILENAME follows: another model begins whose
+** name is missing.  When the head names that model, the open model ends
+** there and is filed; else the FILENAME line is a stray one inside the
+** open model, which is not filed.  The records of the nameless model are
+** passed over, which fails the run. */
+static void ndf__Nameless(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  const bool next = ndf__NamesNextModel(r.filename);
+  std::string why = "the FILENAME of line " + std::to_string(r.filename_line) + " has no ZVFILENAME";
+  if (next) {
+    if (r.processing) ndf_CloseDimension();
+    ndf__Unclosed();
+    if (r.models >= 1) ndf_ReadHeader();
+    ndf_ReportFormatError((why + ": the records up to the next model are passed over").c_str());
+    ndf_NoteFailure();
+  } else {
+    ndf__Stray(why + " and names no further model of the file's head");
+  }
   r.filename_line = 0;
   r.models = 0;
   r.processing = 0;
@@ -811,6 +948,95 @@ static void ndf__Outside(const char *keyword) {
   ndf_MessageArgs.texts[0] = keyword;
   ndf_ReportMessage(NDF_MSG_OUTSIDE);
   ndf__Where();
+}
+
+/* A record of the table: read, its failure reported, and what an
+** ATTRIBUTE after it would belong to noted. */
+static void ndf__ReadRecord(const ndf__Record *rec) {
+  ndf_ReaderState &r = ndf_Reader;
+  r.status = 0;
+  r.itype = 0;
+  r.name.clear();
+  r.record_line = ndf_Ndf.line;
+  if (rec->element) {
+    r.records++;
+    if (!r.element_line) r.element_line = ndf_Ndf.line;
+    ndf__Outside(rec->keyword);
+  } else if (rec->reader == ndf_ReadView || rec->reader == ndf_ReadDetail) {
+    ndf__Unclosed();
+    r.outside_said = 0;
+    r.block_line = ndf_Ndf.line;
+    r.block = rec->keyword;
+    r.group_line = 0;
+  } else if (rec->reader == ndf_ReadEndView || rec->reader == ndf_ReadEndDetail) {
+    r.block = nullptr;
+    r.group_line = 0;
+  } else if (rec->reader == ndf_ReadUnit) {
+    r.unit_line = ndf_Ndf.line;
+  }
+  const bool member = r.dim.open || r.group_line;
+  const bool part = r.dim.open && rec->reader != ndf_ReadGroupEnd && rec->reader != ndf_ReadAttribute;
+  int res = rec->reader();
+  r.loose = res != 0;
+  /* A skipped view or detail stays open when its end line was not met. */
+  if (res && (rec->reader == ndf_ReadView || rec->reader == ndf_ReadDetail) && !r.pending) r.block = nullptr;
+  if (part)
+    for (int32_t e : r.created) r.dim.parts.push_back({e, ZV_biityp(NDF_IN_SPACE, e)});
+  if (rec->reader != ndf_ReadAttribute) {
+    r.owner = r.created.empty() ? 0 : r.created.front();
+    r.follows = !rec->element ? 0 : member ? 2 : 1;
+    if (rec->reader != ndf_ReadSpline) r.last_spline = 0;
+  }
+  if (r.lost) {
+    ndf__LoseModel();
+  } else if (res == 1 && r.status != 0 && r.itype != 0) {
+    ndf_MessageArgs.texts[0] = r.name;
+    ndf_MessageArgs.ints[0] = r.itype;
+    ndf_MessageArgs.ints[1] = r.status;
+    ndf_ReportMessage("500040");
+    ndf__Where();
+    if (r.status == ZV_ST_FULL) {
+      ndf_ReportMessage("500000");
+      r.processing = 0;
+    }
+    r.itype = 0;
+    r.name.clear();
+  }
+  r.record_line = 0;
+}
+
+/* A ZVFILENAME record: the open model is filed and the one it names
+** opened, when the translation list names it and the file's head does. */
+static void ndf__ModelHeader(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  r.filename_line = 0;
+  ndf__InsideBlock("ZVFILENAME");
+  const std::string name = ndf__Trim(ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 10, 20));
+  const std::string unnamed = ndf__NotInHead(name);
+  if (!unnamed.empty()) {
+    /* Where a model may begin, it cannot be told whether the open model
+    ** is whole: it is not filed, and the unnamed one is passed over. */
+    ndf__Stray(unnamed);
+    r.met.insert(ndf__Field(name, 0, 20));
+    r.filename.assign(79, ' ');
+    r.models = 0;
+    r.processing = 0;
+    r.ended = 0;
+    return;
+  }
+  if (r.processing) ndf_CloseDimension();
+  ndf__Unclosed();
+  int skipped = ndf_ReadHeader();
+  /* A FILENAME text describes the one model that follows it. */
+  r.filename.assign(79, ' ');
+  if (skipped) {
+    r.models = 0;
+    r.processing = 0;
+  } else {
+    ndf_PrescanNeutralFile();
+    r.processing = !r.lost;
+    if (r.lost) ndf_NoteFailure();
+  }
 }
 
 static void ndf__ReadRecords(void) {
@@ -845,15 +1071,18 @@ static void ndf__ReadRecords(void) {
       ndf_CurrentLine[11] = 0;
     }
     const char *l = ndf_CurrentLine;
+    if (ndf__StrayHead()) continue;
     if (r.filename_line && strncmp(l, "ZVFILENAME", 10) != 0 && !ndf__Is(l, "FILENAME") && l[0] != '*' &&
         !ndf__BlankLine())
-      ndf__Unnamed();
+      ndf__Nameless();
     if (r.ended && !ndf__AfterEnd()) continue;
     if (r.processing && ndf_DebugLevel > 0) ndf_Trace("Cmd [%5.5ld] %10.10s\n", ndf_Ndf.line, l);
     r.created.clear();
-    if ((ndf_Ndf.line == 1 && (strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0)) ||
-        strncmp(l, "*DWG", 4) == 0 || (r.ended && (strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0)))
+    if (strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0) continue;   /* line 1 */
+    if (strncmp(l, "*DWG", 4) == 0) {
+      ndf__DrawingName();
       continue;
+    }
     if (ndf__Is(l, "*NDFVER")) {
       if (strncmp(l, "*NDFVER      3.0", 16) != 0) {
         ndf_MessageArgs.texts[0] = std::string(l + 11);
@@ -866,26 +1095,15 @@ static void ndf__ReadRecords(void) {
       continue;
     }
     if (ndf__Is(l, "FILENAME")) {
+      r.began = 1;
       r.filename = std::string(l + 10);
       r.filename.resize(79, ' ');
-      r.filename_line = ndf_Ndf.line;
+      if (!ndf__InsideBlock("FILENAME")) r.filename_line = ndf_Ndf.line;
       continue;
     }
     if (strncmp(l, "ZVFILENAME", 10) == 0) {
-      r.filename_line = 0;
-      if (r.processing) ndf_CloseDimension();
-      ndf__Unclosed();
-      int skipped = ndf_ReadHeader();
-      /* A FILENAME text describes the one model that follows it. */
-      r.filename.assign(79, ' ');
-      if (skipped) {
-        r.models = 0;
-        r.processing = 0;
-      } else {
-        ndf_PrescanNeutralFile();
-        r.processing = !r.lost;
-        if (r.lost) ndf_NoteFailure();
-      }
+      r.began = 1;
+      ndf__ModelHeader();
       continue;
     }
     const ndf__Record *rec = nullptr;
@@ -901,44 +1119,13 @@ static void ndf__ReadRecords(void) {
                        rec->reader == ndf_ReadEndView || rec->reader == ndf_ReadDetail ||
                        rec->reader == ndf_ReadEndDetail))
       ndf_CloseDimension();
-    if (rec) {
-      r.status = 0;
-      r.itype = 0;
-      r.name.clear();
-      r.record_line = ndf_Ndf.line;
-      if (rec->element) {
-        r.records++;
-        ndf__Outside(rec->keyword);
-      } else if (rec->reader == ndf_ReadView || rec->reader == ndf_ReadDetail) {
-        ndf__Unclosed();
-        r.outside_said = 0;
-        r.block_line = ndf_Ndf.line;
-      }
-      const bool part = r.dim.open && rec->reader != ndf_ReadGroupEnd && rec->reader != ndf_ReadAttribute;
-      int res = rec->reader();
-      r.loose = res != 0;
-      if (part)
-        for (int32_t e : r.created) r.dim.parts.push_back({e, ZV_biityp(NDF_IN_SPACE, e)});
-      if (rec->reader != ndf_ReadAttribute) {
-        r.owner = r.created.empty() ? 0 : r.created.front();
-        if (rec->reader != ndf_ReadSpline) r.last_spline = 0;
-      }
-      if (r.lost) {
-        ndf__LoseModel();
-      } else if (res == 1 && r.status != 0 && r.itype != 0) {
-        ndf_MessageArgs.texts[0] = r.name;
-        ndf_MessageArgs.ints[0] = r.itype;
-        ndf_MessageArgs.ints[1] = r.status;
-        ndf_ReportMessage("500040");
-        ndf__Where();
-        if (r.status == ZV_ST_FULL) {
-          ndf_ReportMessage("500000");
-          r.processing = 0;
-        }
-        r.itype = 0;
-        r.name.clear();
-      }
-      r.record_line = 0;
+    if (rec) r.body++;
+    const std::string misplaced = rec ? ndf__Misplaced(rec) : "";
+    if (!misplaced.empty()) {
+      ndf__Stray(misplaced);
+      r.loose = 1;
+    } else if (rec) {
+      ndf__ReadRecord(rec);
     } else if (ndf__Is(l, "END")) {
       ndf__Unclosed();
       /* The model is filed once nothing but another model follows. */
@@ -948,7 +1135,11 @@ static void ndf__ReadRecords(void) {
     } else if (r.processing && l[0] != ' ') {
       std::string key = ndf__Trim(std::string(l, 10));
       r.records++;
+      r.body++;
       r.loose = 1;
+      /* Its ATTRIBUTE pairs belong to no element made. */
+      r.owner = 0;
+      r.follows = 1;
       if (r.unknown.insert(key).second) {
         ndf_MessageArgs.texts[0] = key;
         ndf_ReportMessage(NDF_MSG_UNKNOWN_RECORD);

@@ -72,6 +72,27 @@ typedef struct ndf_ReaderState {
   ** whether that copy was filed. */
   std::map<std::string, std::vector<std::pair<long, int>>> copies;
 
+  /* The file's head and the open model's structure. */
+  std::map<std::string, long> named;   /* *DWGNAM lines by model name */
+  std::map<std::string, long> opened;  /* ZVFILENAME lines by model name */
+  int began;                       /* a model's header line was met: the
+                                   ** file's head is over */
+  const char *block;               /* the open DETAIL or VIEW, or null */
+  long unit_line;                  /* the model's UNIT record, 0: none yet */
+  long element_line;               /* its first element record, 0: none */
+  long body;                       /* records the model holds */
+  int replacing;                   /* the store holds a model of its name */
+  int follows;                     /* what an ATTRIBUTE would follow: 0 no
+                                   ** element record, 1 an element record,
+                                   ** 2 a member of an exploded group */
+  long group_line;                 /* a SYMBOL whose exploded members are
+                                   ** read as records, up to its ENDEXP */
+  int32_t attr_owner;              /* the element the last ATTRIBUTE named */
+  std::set<long> attr_numbers;     /* ... and the numbers given for it */
+  long passed;                     /* element records ndf_FindRecord passed */
+  std::map<std::pair<long, long>, long> library;  /* (table, symbol) -> the
+                                   ** records its members make */
+
   /* The record being read. */
   std::vector<int32_t> created;
   int32_t owner;                   /* first element of the last record */
@@ -113,12 +134,17 @@ int ndf__Line(void);
 int ndf__Cont(void);
 /* Keeps the current line for the reader loop. */
 void ndf__Unread(void);
+/* The current line's keyword, for messages: its first word, up to 10
+** columns ("*DWGNAM" of "*DWGNAM(  1):"). */
+std::string ndf__Keyword(void);
 /* A format error in the current record: reported with file and line; the
 ** model is lost. Always 1. */
 int ndf__Broken(const char *why);
 /* After a message about the current record: the file and the line the
 ** record began on (the current line outside a record). */
 void ndf__Where(void);
+/* After a message: the file and a line (050011). */
+void ndf__At(long line);
 
 /* Values of the current line from a column: each 0, or 1 after a format
 ** error (missing, not a number, or beyond single precision). */
@@ -214,8 +240,13 @@ void ndf_CloseDimension(void);
 int ndf_ReadNote(void);
 int ndf_ReadAttribute(void);
 
-/* Reads lines until one begins with the keyword: 0, 1 at end of file. */
+/* Reads lines until one begins with the keyword: 0, or 1 after a format
+** error (the end of the file, of a view, detail or model, or a header
+** line or, for ENDEXP, an ATTRIBUTE on the way).  ndf_Reader.passed
+** counts the element records passed over. */
 int ndf_FindRecord(const char *keyword);
+/* Whether the current line begins a record of elements. */
+int ndf_ElementRecord(void);
 int ndf_CountDecimals(const char *text, long length, long kind);
 int ndf_EditDimensionText(int32_t element, int32_t itype, const std::string &text, long prefix,
                           long suffix, int byte_mode);

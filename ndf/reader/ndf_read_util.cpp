@@ -18,15 +18,19 @@ ndf_ReaderState ndf_Reader;
 
 /* ---- record lines ------------------------------------------------------------ */
 
+void ndf__At(long line) {
+  ndf_MessageArgs.texts[0] = ndf_Ndf.name;
+  ndf_MessageArgs.ints[0] = (int32_t)line;
+  ndf_ReportMessage(NDF_MSG_NDF_LINE);
+}
+
 void ndf__Where(void) {
   /* A message about a record names the line the record began on. */
   if (ndf_Reader.record_line <= 0) {
     ndf_ReportRecordLine();
     return;
   }
-  ndf_MessageArgs.texts[0] = ndf_Ndf.name;
-  ndf_MessageArgs.ints[0] = (int32_t)ndf_Reader.record_line;
-  ndf_ReportMessage(NDF_MSG_NDF_LINE);
+  ndf__At(ndf_Reader.record_line);
 }
 
 int ndf__Broken(const char *why) {
@@ -36,6 +40,13 @@ int ndf__Broken(const char *why) {
 }
 
 void ndf__Unread(void) { ndf_Reader.pending = 1; }
+
+std::string ndf__Keyword(void) {
+  size_t n = 0;
+  while (n < NDF_KEYWORD_WIDTH && ndf_CurrentLine[n] != 0 && ndf_CurrentLine[n] != ' ' && ndf_CurrentLine[n] != '(')
+    n++;
+  return std::string(ndf_CurrentLine, n);
+}
 
 int ndf__Line(void) {
   ndf_ReaderState &r = ndf_Reader;

@@ -37,14 +37,38 @@
 **    that was skipped, failed or is unknown its lines are passed over.  A
 **    model whose element records (ATTRIBUTE aside) made no element at all
 **    is not filed (050018), so an empty model never replaces a stored one;
-**    a model with no element record is filed empty.  A FILENAME line
-**    that no ZVFILENAME follows begins a nameless model: the open model
-**    is filed as it stands and the nameless one's records are passed over
-**    with a format error.  The members of a library symbol, passed over up
-**    to their ENDEXP, never run past a view's, detail's or model's bounds
+**    a model with no element record is filed empty, but one with no
+**    record at all, not even its UNIT, is not filed over a stored model
+**    (050023): its ZVFILENAME line stands alone.  A FILENAME line that no
+**    ZVFILENAME follows begins a nameless model: when the file's head
+**    names a model still to come by the FILENAME's name, the open model
+**    is filed as it stands, else the line is a stray one and the open
+**    model is lost; the nameless one's records are passed over with a
+**    format error.  The members of a library symbol, passed over up to
+**    their ENDEXP, never run past a view's, detail's or model's bounds
 **    (a format error) nor into a DIMENSION (050021).  A dimension's
 **    members that end other than at their ENDEXP are said (050022): an
 **    element after them would have become a part.
+**  - A line that has no place where it stands loses the model it stands
+**    in (050010 with file and line): ZELVAR or CATIA after the file's
+**    first line, *NDFVER or *DWGNAM after the first model began, a
+**    ZVFILENAME or FILENAME inside an open DETAIL or VIEW, a second UNIT
+**    or a UNIT after the model's first element record (the unit would
+**    scale what came before), an ATTRIBUTE that follows no element record
+**    or a member of an exploded group, and a header line or ATTRIBUTE
+**    among the lines of a group passed over.  An ATTRIBUTE that follows
+**    an element record that made no element is reported (500040) as
+**    before, and the model filed.
+**  - Every ZVFILENAME must be named by a *DWGNAM line of the file's head,
+**    as often as the file opens that model: one the head does not name
+**    is a format error, and the model open before it is lost too (where
+**    a model may begin, a stray ZVFILENAME cannot be told from a model
+**    that ended early).  Its records are passed over.
+**  - What a damaged group could otherwise file in silence is said: a
+**    symbol's members in the file that are not as many records as its
+**    library members make (050024; the library's are filed), an attribute
+**    number given twice to one element (050025), a dimension's members
+**    that hold none of its text (050026).
 **  - Element records outside every view and detail are filed at the model
 **    level and said once a stretch (050017); a view or detail that
 **    another, the next model or END ends keeps its elements, and the loss

@@ -67,7 +67,8 @@ class NdfReaderTest : public NdfTest {
   }
   /* The elements of the filed model, in order: item type and words. */
   std::vector<std::pair<int32_t, std::vector<int32_t>>> Read(const std::string &records) {
-    WriteAll(Path("in.ndf"), "ZELVAR\n*NDFVER      3.0   \nFILENAME  M\nZVFILENAMEM\n" + records + "END\n");
+    WriteAll(Path("in.ndf"), "ZELVAR\n*NDFVER      3.0   \n*DWGNAM(  1):  M\nFILENAME  M\nZVFILENAMEM\n" + records +
+                             "END\n");
     EXPECT_EQ(ndf_OpenNeutralFile(1, "in.ndf", 0), 0);
     ndf_Ndf.line = 0;
     ndf_ReadNeutralFile();

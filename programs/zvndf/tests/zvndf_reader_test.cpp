@@ -63,9 +63,17 @@ std::string Text(const std::string &t) {
   for (; i + 120 <= t.size(); i += 120) s += Key("") + t.substr(i, 120) + "\n";
   return s + Key("") + t.substr(i) + "\n";
 }
-std::string Head(const std::string &model = "T") {
-  return "ZELVAR\n*NDFVER      3.0   \n*DWGNAM(  1):  " + model + "\nFILENAME  " + model +
-         "\nZVFILENAME" + model + "\n" + R("UNIT", {1.0});
+// The file's head naming the model and the others the file holds after
+// it, and the model's header lines (six lines with no others).
+std::string Head(const std::string &model = "T", const std::vector<std::string> &others = {}) {
+  std::string names = "*DWGNAM(  1):  " + model + "\n";
+  for (size_t i = 0; i < others.size(); i++) {
+    char n[16];
+    snprintf(n, sizeof n, "*DWGNAM(%3zu):  ", i + 2);
+    names += n + others[i] + "\n";
+  }
+  return "ZELVAR\n*NDFVER      3.0   \n" + names + "FILENAME  " + model + "\nZVFILENAME" + model + "\n" +
+         R("UNIT", {1.0});
 }
 // A detail block around records.
 std::string Detail(long n, const std::string &body, const std::string &name = "D") {
@@ -152,17 +160,9 @@ class ZvndfReader : public Zvndf {
   // model's symbols 17 (a valve placing symbol 18) and 18.
   void Fresh(const std::string &name) {
     std::string cmd = "rm -rf '" + Path(name) + "' && mkdir -p '" + Path(name) + "/A/PROJ/DEMO' '" +
-                      Path(name) + "/S/SYMB/SYMLIB'";
+                      Path(name) + "/S/SYMB/SYMLIB' && cp '" ZV_SOURCE_DIR
+                      "/programs/zvndf/tests/golden/symlib/TABLE_003.kvm' '" + Path(name) + "/S/SYMB/SYMLIB/'";
     ASSERT_EQ(system(cmd.c_str()), 0);
-    WriteFile(Path(name + "/S/SYMB/SYMLIB/TABLE_003.kvm"),
-              "KAVRO-MODEL 1\nDESCRIPTION \"Symbol table 3\"\n"
-              "ENVIRONMENT 25.4 11 3.175 2.54 3.175 5.08 0 0 0 0 0 0 0 0 0 0\n"
-              "DETAIL 17 \"VALVE\"\nDETAIL 18 \"STEM\"\n"
-              "ELEMENT 2 200 -17 1 : 3 11 0 1 6 \"SLD \" 2 \"NP  \" 0.25 0 -5.0 0.0 5.0 0.0\n"
-              "ELEMENT 3 1060 -17 1 : 7 15 0 21 0 0 0 1 5 \"SLD \" 2 \"NP  \" 0.25 0 0.0 5.0 0 1.0 0 0 3 18\n"
-              "ELEMENT 4 300 -17 1 : 3 11 0 1 6 \"SLD \" 2 \"NP  \" 0.25 0 0.0 0.0 5.0 0 6.28318548 5.0 0.0 5.0 0.0\n"
-              "ELEMENT 5 200 -18 1 : 3 11 0 1 7 \"SLD \" 2 \"NP  \" 0.25 0 0.0 0.0 2.0 2.0\n"
-              "END\n");
   }
   std::map<std::string, const char *> Store(const std::string &name = "store") {
     store_ = Path(name);
@@ -581,7 +581,10 @@ std::vector<RecordCase> RecordCases() {
                  EXPECT_EQ(p[0].Word(16), 3);
                  EXPECT_EQ(p[0].Text(29, 6), "FLANGE");
                }});
-  c.push_back({"AttributeWithoutOwner", I("ATTRIBUTE", {3, 6}) + Key("") + "FLANGE\n",
+  // After a record that made no element (a ditto of a missing detail).
+  c.push_back({"AttributeWithoutOwner",
+               R("DITTO", {5, 5}) + R("", {6, 5}) + "              7           1.000000E+00     0\n" + A() +
+                   I("ATTRIBUTE", {3, 6}) + Key("") + "FLANGE\n" + R("POINT", {1, 1}) + A(),
                [](const E &e, const std::string &m) {
                  EXPECT_TRUE(OfType(e, 1100).empty());
                  EXPECT_TRUE(Has(m, "Unable to create element ATTRIBUTE, itype=1100\n         Return code=1001")) << m;
@@ -1420,7 +1423,7 @@ std::vector<BadCase> BadCases() {
                h + R("DITTO", {5, 5}) + R("", {6, 5}) + "              7           1.000000E+00     0\n" + A() + rest,
                "Unable to create element DITTO, itype=1050", 7, 0});
   c.push_back({"AttributeWithNoOwner", h + I("ATTRIBUTE", {1, 3}) + Key("") + "ABC\n" + "END\n",
-               "Return code=1001", 7, 0});
+               "NDF format error: an ATTRIBUTE that follows no element record", 7, 1});
   c.push_back({"ExplodedGroupWithoutEndexp",
                h + I("SYMBOL", {3, 17}) + R("", {10, 10}) + R("", {1, 0}) +
                    "                    1.000000E+00     0    0\n" + A(1, 0, 1, 1, 1, 2) + line + A() +
@@ -1473,6 +1476,66 @@ std::vector<BadCase> BadCases() {
   c.push_back({"DetailWithoutEnddet",
                h + I("DETAIL", {1, 1}) + line + A() + ViewBlock(0, R("POINT", {1, 1}) + A()) + "END\n",
                "DETAIL of line 7 ends without its ENDDET", 10, 0});
+  // Lines that have no place where they stand: the model they stand in is
+  // not filed.  The header lines of a model, and of the file.
+  c.push_back({"ModelNameInsideADetail",
+               h + I("DETAIL", {1, 1}) + line + A() + "ZVFILENAMEOTHER\n" + line + A() + "END\n",
+               "a ZVFILENAME inside the DETAIL of line 7, before its ENDDET", 10, 1});
+  c.push_back({"FilenameInsideAView", h + ViewBlock(0, line + A() + "FILENAME  OTHER\n" + line + A()) + "END\n",
+               "a FILENAME inside the VIEW of line 7, before its ENDVIEW", 17, 1});
+  c.push_back({"SystemLineInAModel", h + line + A() + "ZELVAR\n" + line + A() + "END\n",
+               "a ZELVAR line after the file's first line", 9, 1});
+  c.push_back({"VersionLineInAModel", h + "*NDFVER      3.0   \n" + line + A() + "END\n",
+               "a *NDFVER line after the first model began", 7, 1});
+  c.push_back({"DrawingNameAfterEnd", h + line + A() + "END\n*DWGNAM(  2):  OTHER\n",
+               "a *DWGNAM line after the first model began", 10, 1});
+  c.push_back({"SecondUnit", h + line + A() + R("UNIT", {25.4}) + R("POINT", {1, 1}) + A() + "END\n",
+               "a second UNIT in the model, its first on line 6", 9, 1});
+  c.push_back({"UnitAfterAnElementRecord", h.substr(0, h.rfind("UNIT")) + line + A() + R("UNIT", {1.0}) + "END\n",
+               "a UNIT after the model's first element record, on line 6", 8, 1});
+  c.push_back({"ModelOfNoHeadLine", h + line + A() + "ZVFILENAMEOTHER\n" + R("UNIT", {1.0}) + line + A() + "END\n",
+               "model OTHER is named by no *DWGNAM line of the file's head", 9, 1});
+  c.push_back({"ModelMoreOftenThanTheHeadNamesIt",
+               h + line + A() + "ZVFILENAMET\n" + R("UNIT", {1.0}) + line + A() + "END\n",
+               "model T is met 2 times, the file's head names it 1 time", 9, 1});
+  c.push_back({"ModelOfNoRecord", h.substr(0, h.rfind("UNIT")) + "END\n",
+               "Model T holds no record: the model stored under its name is kept", 5, 1});
+  // ATTRIBUTE pairs follow their element's record, and exploded members
+  // carry none.  The library's symbol 17 makes four records (a line, its
+  // symbol 18 and that one's line, an arc); symbol 99 is not in it.
+  const std::string symbol17 =
+      I("SYMBOL", {3, 17}) + R("", {10, 10}) + R("", {1, 0}) + "                    1.000000E+00     0    0\n";
+  const std::string symbol99 =
+      I("SYMBOL", {3, 99}) + R("", {10, 10}) + R("", {1, 0}) + "                    1.000000E+00     0    0\n";
+  const std::string attribute = I("ATTRIBUTE", {1, 3}) + Key("") + "ABC\n";
+  c.push_back({"UnitAmongSymbolMembers",
+               h + symbol17 + A(1, 0, 1, 1, 1, 2) + line + A() + R("UNIT", {1.0}) + "ENDEXP    \n" + "END\n",
+               "a UNIT line among the exploded members of the SYMBOL of line 7, before their ENDEXP", 14, 1});
+  c.push_back({"AttributeAmongSymbolMembers",
+               h + symbol17 + A(1, 0, 1, 1, 1, 2) + line + A() + attribute + "ENDEXP    \n" + "END\n",
+               "an ATTRIBUTE line among the exploded members of the SYMBOL of line 7, before their ENDEXP", 14, 1});
+  c.push_back({"AttributeAmongMembersReadAsRecords",
+               h + symbol99 + A(1, 0, 1, 1, 1, 2) + line + A() + attribute + "ENDEXP    \n" + "END\n",
+               "an ATTRIBUTE among the exploded members of the SYMBOL of line 7", 14, 1});
+  c.push_back({"AttributeAmongDimensionMembers",
+               h + ViewBlock(0, Dimension(1, 1) + A(3, 0, 1, 1, 1, 1) + line + A() + attribute + "ENDEXP    \n") +
+                   "END\n",
+               "an ATTRIBUTE among the exploded members of the DIMENSION of line 15", 26, 1});
+  c.push_back({"AttributeAfterAGroup",
+               h + symbol17 + A(1, 0, 1, 1, 1, 2) + line + A() + "ENDEXP    \n" + Detail(1, line + A()) + attribute +
+                   "END\n",
+               "an ATTRIBUTE that follows no element record", 20, 1});
+  // What a damaged group would otherwise file in silence: said, and filed.
+  c.push_back({"SymbolMembersOtherThanTheLibrarys",
+               h + symbol17 + A(1, 0, 1, 1, 1, 2) + line + A() + "ENDEXP    \n" + "END\n",
+               "The exploded members of the SYMBOL of line 7 differ from its library symbol's:\n"
+               "         1 element records in the file, 4 in the library; the library's are filed",
+               14, 0});
+  c.push_back({"AttributeNumberTwice", h + line + A() + attribute + I("ATTRIBUTE", {1, 3}) + Key("") + "DEF\n" + "END\n",
+               "Attribute 1 is given twice to one element: both are filed", 11, 0});
+  c.push_back({"DimensionMembersWithoutItsText",
+               h + ViewBlock(0, Dimension(1, 1) + A(3, 0, 1, 1, 1, 1) + line + A() + "ENDEXP    \n") + "END\n",
+               "The exploded members of the DIMENSION of line 15 hold none of its text", 26, 0});
   return c;
 }
 
@@ -1512,7 +1575,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZvndfBadFile, ::testing::ValuesIn(BadCases()),
                          [](const ::testing::TestParamInfo<BadCase> &i) { return std::string(i.param.name); });
 
 TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
-  std::string ndf = Head("ONE") + R("POINT", {1, 1}) + A() + "FILENAME  TWO\nZVFILENAMETWO\n" +
+  std::string ndf = Head("ONE", {"TWO", "THREE"}) + R("POINT", {1, 1}) + A() + "FILENAME  TWO\nZVFILENAMETWO\n" +
                     R("LINE", {0, 0, 1}) + A() + "FILENAME  THREE\nZVFILENAMETHREE\n" + R("POINT", {2, 2}) + A() +
                     "END\n";
   WriteFile(Path("in.ndf"), ndf);
@@ -1529,19 +1592,19 @@ TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
 // (the last one filed), whichever copy could not be read.
 TEST_F(ZvndfReader, AModelTwiceInTheFileSaysWhichCopyIsFiled) {
   const std::string good = R("POINT", {1, 1}) + A(), bad = R("LINE", {0, 0, 1}) + A();
-  const std::string second = "FILENAME  T\nZVFILENAMET\n" + R("UNIT", {1.0});   // lines 9-11
+  const std::string second = "FILENAME  T\nZVFILENAMET\n" + R("UNIT", {1.0});   // lines 10-12
   struct Case {
     std::string first, then, said;
     int code;
     size_t points;
   } cases[] = {
-      {good, good, "the store holds its copy of line 10", 0, 1},
-      {good, bad, "the store holds its copy of line 5", 1, 1},
-      {bad, good, "the store holds its copy of line 10", 1, 1},
+      {good, good, "the store holds its copy of line 11", 0, 1},
+      {good, bad, "the store holds its copy of line 6", 1, 1},
+      {bad, good, "the store holds its copy of line 11", 1, 1},
       {bad, bad, "no copy of it is filed", 1, 0},
   };
   for (const Case &c : cases) {
-    Outcome r = Read(Head() + c.first + second + c.then + "END\n");
+    Outcome r = Read(Head("T", {"T"}) + c.first + second + c.then + "END\n");
     EXPECT_EQ(r.code, c.code) << r.merla;
     EXPECT_TRUE(Has(r.merla, "WARNING (050019):\n         Model T is in NDF file in.ndf 2 times: " + c.said))
         << r.merla;
@@ -1554,11 +1617,11 @@ TEST_F(ZvndfReader, AModelTwiceInTheFileSaysWhichCopyIsFiled) {
 // the model before it is filed as it stands, the records after it are
 // passed over with a word, never filed into the model before.
 TEST_F(ZvndfReader, AModelWithoutItsNameLineIsNotFiledIntoTheOneBefore) {
-  Outcome r = Read(Head() + R("POINT", {1, 1}) + A() + "FILENAME  OTHER\n" + R("UNIT", {1.0}) +
+  Outcome r = Read(Head("T", {"OTHER"}) + R("POINT", {1, 1}) + A() + "FILENAME  OTHER\n" + R("UNIT", {1.0}) +
                    R("LINE", {0, 0, 1, 1}) + A() + "END\n");
   EXPECT_EQ(r.code, 1) << r.merla;
-  EXPECT_TRUE(Has(r.merla, "NDF format error: the FILENAME of line 9 has no ZVFILENAME: the records up "
-                           "to the next model are passed over\n         File in.ndf, line 10\n"))
+  EXPECT_TRUE(Has(r.merla, "NDF format error: the FILENAME of line 10 has no ZVFILENAME: the records up "
+                           "to the next model are passed over\n         File in.ndf, line 11\n"))
       << r.merla;
   EXPECT_EQ(OfType(Filed().elements, 100).size(), 1u);
   EXPECT_TRUE(OfType(Filed().elements, 200).empty());
@@ -1601,7 +1664,8 @@ TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {
 }
 
 TEST_F(ZvndfReader, ModelsNotInTheListAreReadPastSilently) {
-  std::string ndf = Head("ONE") + R("POINT", {1, 1}) + A() + "FILENAME  OTHER\nZVFILENAMEOTHER\n" +
+  std::string ndf = Head("ONE", {"OTHER", "TWO", "THREE"}) + R("POINT", {1, 1}) + A() +
+                    "FILENAME  OTHER\nZVFILENAMEOTHER\n" +
                     R("LINE", {0, 0, 1, 1}) + A() + "FILENAME                 TWO        A DRAWING\nZVFILENAMETWO\n" +
                     R("POINT", {2, 2}) + A() +
                     "ZVFILENAMETHREE\n" + R("POINT", {3, 3}) + A() + "END\n";

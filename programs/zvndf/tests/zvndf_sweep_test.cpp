@@ -1,7 +1,10 @@
-// Damaged neutral files against their undamaged seed: every structure
-// line of a seed (the lines that open and close models, details, views,
-// dimensions and exploded groups) deleted, doubled, replaced by END or
-// preceded by END, each damaged file read over stored models.  A run may
+// Damaged neutral files against their undamaged seed, each read over
+// stored models: every structure line of a seed (the lines that open and
+// close models, details, views, dimensions and exploded groups) deleted,
+// doubled, replaced by END or preceded by END; a stray header line (a
+// ZVFILENAME, FILENAME, UNIT, ZELVAR or *DWGNAM line) put at every record
+// boundary of a model; and the records of exploded groups (SYMBOL,
+// ATTRIBUTE, ENDEXP) doubled and moved one record down or up.  A run may
 // fail, or file what the seed files, or file something else only with a
 // message that names the file and the line; it never files an empty model
 // over a stored one, and a model it does not file stays as it was.
@@ -76,11 +79,13 @@ class ZvndfSweep : public Zvndf {
   // A run's folder: a store whose listed models hold kStored, the
   // configuration, the parameter file and the NDF file.
   std::string Prepare(const std::string &name, const std::vector<std::string> &models,
-                      const std::vector<std::string> &ndf) {
+                      const std::vector<std::string> &ndf, const char *library) {
     const std::string at = Path(name);
     std::string cmd = "mkdir -p '" + at + "/journal' && cp -R '" ZV_SOURCE_DIR "/examples/store' '" + at +
                       "/store' && rm -f '" + at + "/store/A/PROJ/DEMO/'*.kvm && cp '" ZV_SOURCE_DIR
                       "/examples/docs/ndf.cfg' '" + at + "/run.cfg'";
+    if (library)
+      cmd += std::string(" && cp '" ZV_SOURCE_DIR "/") + library + "' '" + at + "/store/S/SYMB/SYMLIB/TABLE_003.kvm'";
     EXPECT_EQ(system(cmd.c_str()), 0);
     std::string par = "dir = \"input\";\nconfig_file_name = \"run.cfg\";\nlogfile = \"run.log\";\n"
                       "overwrite = \"YES\";\ntrans_list = ";
@@ -144,79 +149,227 @@ struct Seed {
   const char *file;                      // under the source tree; null: the
                                          // sample store's models as zvndf writes them
   std::vector<std::string> models;       // the listed models the file holds
+  const char *library = nullptr;         // the symbol table 3 the file was
+                                         // written with, when not the sample store's
 };
 std::ostream &operator<<(std::ostream &o, const Seed &s) { return o << s.name; }
 
-class ZvndfSweepSeed : public ZvndfSweep, public ::testing::WithParamInterface<Seed> {};
+// Record boundaries of the seed's models where a stray line may stand,
+// each with its kind: the line a stray is put before (a line that begins
+// a record, from the first after a ZVFILENAME to the model's END) and
+// where it stands.
+struct Boundary {
+  size_t at;
+  std::string kind;
+};
+
+// Lines that begin a record: a keyword (an ENDDIM closes its DIMENSION's
+// lines, before their attribute line).
+bool BeginsRecord(const std::string &line) {
+  const std::string k = Keyword(line);
+  return !k.empty() && k != "ENDDIM";
+}
+
+// The explode mark of an attribute line (six whole numbers), else 0.
+long Mark(const std::string &line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  if (words.size() != 6) return 0;
+  for (const std::string &w : words)
+    if (w.find_first_not_of("-0123456789") != std::string::npos) return 0;
+  return std::stol(words[5]);
+}
+
+std::vector<Boundary> Boundaries(const std::vector<std::string> &seed) {
+  std::vector<Boundary> out;
+  bool model = false, group = false;
+  std::string block = "after the model's header lines";
+  for (size_t i = 0; i < seed.size(); i++) {
+    if (!BeginsRecord(seed[i])) continue;
+    const std::string k = Keyword(seed[i]);
+    const bool ends = k == "FILENAME" || k == "ZVFILENAME" || k == "END";
+    if (model) out.push_back({i, ends ? "at the model's end" : group ? "among a group's members" : block});
+    if (k == "ZVFILENAME") {
+      model = true;
+      block = "after the model's header lines";
+    } else if (k == "END") {
+      model = false;
+    } else if (k == "DETAIL" || k == "VIEW") {
+      block = k == "VIEW" ? "in a view" : "in a detail";
+    } else if (k == "ENDDET" || k == "ENDVIEW") {
+      block = "between views and details";
+    } else if (k == "ENDEXP") {
+      group = false;
+    }
+    // A record whose attribute line marks exploded members opens a group.
+    size_t last = i;
+    while (last + 1 < seed.size() && !BeginsRecord(seed[last + 1])) last++;
+    if ((k == "SYMBOL" || k == "DIMENSION") && Mark(seed[last]) != 0) group = true;
+  }
+  return out;
+}
+
+// A stray header line at every record boundary of the seed's models: the
+// strays taken in turn at the boundaries of each kind, and every stray at
+// the first boundary of a kind that has fewer boundaries than strays, so
+// that each kind of boundary meets each stray.
+std::vector<Damaged> Strays(const std::vector<std::string> &seed) {
+  static const char *const strays[] = {"ZVFILENAMEXTRA", "FILENAME  XTRA", "UNIT                2.540000E+01",
+                                       "ZELVAR", "*DWGNAM(  9):  XTRA"};
+  const size_t n = sizeof strays / sizeof strays[0];
+  const std::vector<Boundary> at = Boundaries(seed);
+  std::map<std::string, size_t> kinds, turn;
+  for (const Boundary &b : at) kinds[b.kind]++;
+  std::vector<Damaged> out;
+  for (const Boundary &b : at) {
+    const size_t t = turn[b.kind]++;
+    for (size_t j = 0; j < n; j++) {
+      if (!(t % n == j || (t == 0 && kinds[b.kind] < n && j >= kinds[b.kind]))) continue;
+      std::vector<std::string> v(seed.begin(), seed.begin() + (long)b.at);
+      v.push_back(strays[j]);
+      v.insert(v.end(), seed.begin() + (long)b.at, seed.end());
+      out.push_back({std::string(strays[j]) + " before line " + std::to_string(b.at + 1) + ", " + b.kind, v});
+    }
+  }
+  return out;
+}
+
+// The records of exploded groups -- a SYMBOL, an ATTRIBUTE pair, an
+// ENDEXP -- each with its lines doubled, moved below the next record and
+// above the record before.
+std::vector<Damaged> GroupRecords(const std::vector<std::string> &seed) {
+  std::vector<std::pair<size_t, size_t>> records;   // first line, end
+  for (size_t i = 0; i < seed.size(); i++) {
+    if (!BeginsRecord(seed[i])) continue;
+    size_t end = i + 1;
+    while (end < seed.size() && !BeginsRecord(seed[end])) end++;
+    records.push_back({i, end});
+  }
+  std::vector<Damaged> out;
+  auto lines = [&](size_t r) {
+    return std::vector<std::string>(seed.begin() + (long)records[r].first, seed.begin() + (long)records[r].second);
+  };
+  for (size_t r = 0; r < records.size(); r++) {
+    const std::string k = Keyword(seed[records[r].first]);
+    if (k != "SYMBOL" && k != "ATTRIBUTE" && k != "ENDEXP") continue;
+    const std::string at = k + " of line " + std::to_string(records[r].first + 1);
+    // The seed with records [a, b) replaced by `put`.
+    auto with = [&](const std::string &what, size_t a, size_t b, std::vector<std::vector<std::string>> put) {
+      std::vector<std::string> v(seed.begin(), seed.begin() + (long)records[a].first);
+      for (const auto &p : put) v.insert(v.end(), p.begin(), p.end());
+      v.insert(v.end(), seed.begin() + (long)records[b - 1].second, seed.end());
+      out.push_back({what + " " + at, v});
+    };
+    with("doubled", r, r + 1, {lines(r), lines(r)});
+    if (r + 1 < records.size()) with("moved below the next record", r, r + 2, {lines(r + 1), lines(r)});
+    if (r > 0) with("moved above the record before", r - 1, r + 1, {lines(r), lines(r - 1)});
+  }
+  return out;
+}
+
+class ZvndfSweepSeed : public ZvndfSweep, public ::testing::WithParamInterface<Seed> {
+ protected:
+  // Reads the seed (written first when it is zvndf's own output) and each
+  // damaged file the damages make of it, four runs at a time, and judges
+  // every run against the seed's: the runs and the silent ones.
+  std::pair<size_t, size_t> Sweep(const char *what,
+                                  std::vector<Damaged> (*damage)(const std::vector<std::string> &)) {
+    const Seed &s = GetParam();
+    std::string seed_file = s.file ? std::string(ZV_SOURCE_DIR "/") + s.file : Path("written.ndf");
+    if (!s.file) {
+      std::string par = "dir = \"output\";\nconfig_file_name = \"" ZV_SOURCE_DIR
+                        "/examples/docs/ndf.cfg\";\nlogfile = \"out.log\";\ntrans_list = ";
+      for (size_t i = 0; i < s.models.size(); i++)
+        par += std::string(i ? ",\n  " : "") + "\"A\" \"PROJ\" \"DEMO\" \"" + s.models[i] + "\" \"written.ndf\"";
+      WriteFile(Path("out.par"), par + ";\n");
+      Outcome r = Run({"out.par"});
+      EXPECT_EQ(r.code, 0) << r.merla;
+    }
+    const std::vector<std::string> seed_lines = LinesOf(ReadFile(seed_file));
+    EXPECT_FALSE(seed_lines.empty());
+
+    // The seed itself: every model filed, exit 0.
+    std::map<std::string, kvm::Model> seed;
+    std::map<std::string, int> seed_said;
+    {
+      const std::string at = Prepare("seed", s.models, seed_lines, s.library);
+      Outcome r = Wait(Start({"run.par"}, {{"KAVRO_STORE", "store"}}, 0, false, at), 60, at);
+      EXPECT_EQ(r.code, 0) << r.merla;
+      seed_said = Said(r.merla);
+      for (const std::string &m : s.models) {
+        const std::string text = Model(at, m);
+        EXPECT_NE(text, kStored) << m;
+        seed[m] = kvm::Parse(text);
+      }
+    }
+    if (HasFailure()) return {0, 0};
+
+    const std::vector<Damaged> damages = damage(seed_lines);
+    const size_t batch = 4;
+    size_t runs = 0, silent = 0;
+    for (size_t first = 0; first < damages.size(); first += batch) {
+      std::vector<std::pair<pid_t, std::string>> started;
+      for (size_t i = first; i < damages.size() && i < first + batch; i++) {
+        const std::string at = Prepare("run" + std::to_string(i - first), s.models, damages[i].lines, s.library);
+        started.push_back({Start({"run.par"}, {{"KAVRO_STORE", "store"}}, 0, false, at), at});
+      }
+      for (size_t j = 0; j < started.size(); j++) {
+        const Damaged &d = damages[first + j];
+        const std::string &at = started[j].second;
+        Outcome r = Wait(started[j].first, 60, at);
+        runs++;
+        bool ok = true;
+        for (const std::string &m : s.models) {
+          const std::string fault = Judge(r, Model(at, m), seed[m], m, SaidMore(r.merla, seed_said));
+          if (fault.empty()) continue;
+          ok = false;
+          ADD_FAILURE() << s.name << ", " << d.name << ", model " << m << ": " << fault << "\n" << r.merla;
+        }
+        silent += !ok;
+        std::string cmd = "rm -rf '" + at + "'";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+      }
+    }
+    std::cout << "[ sweep    ] " << s.name << ", " << what << ": " << runs << " damaged files read, " << silent
+              << " filed less or other than their seed without a word\n";
+    return {runs, silent};
+  }
+};
 
 TEST_P(ZvndfSweepSeed, DamagedStructureLinesAreNeverFiledInSilence) {
-  const Seed &s = GetParam();
-  std::string seed_file = s.file ? std::string(ZV_SOURCE_DIR "/") + s.file : Path("written.ndf");
-  if (!s.file) {
-    std::string par = "dir = \"output\";\nconfig_file_name = \"" ZV_SOURCE_DIR
-                      "/examples/docs/ndf.cfg\";\nlogfile = \"out.log\";\ntrans_list = ";
-    for (size_t i = 0; i < s.models.size(); i++)
-      par += std::string(i ? ",\n  " : "") + "\"A\" \"PROJ\" \"DEMO\" \"" + s.models[i] + "\" \"written.ndf\"";
-    WriteFile(Path("out.par"), par + ";\n");
-    Outcome r = Run({"out.par"});
-    ASSERT_EQ(r.code, 0) << r.merla;
-  }
-  const std::vector<std::string> seed_lines = LinesOf(ReadFile(seed_file));
-  ASSERT_FALSE(seed_lines.empty());
-
-  // The seed itself: every model filed, exit 0.
-  std::map<std::string, kvm::Model> seed;
-  std::map<std::string, int> seed_said;
-  {
-    const std::string at = Prepare("seed", s.models, seed_lines);
-    Outcome r = Wait(Start({"run.par"}, {{"KAVRO_STORE", "store"}}, 0, false, at), 60, at);
-    ASSERT_EQ(r.code, 0) << r.merla;
-    seed_said = Said(r.merla);
-    for (const std::string &m : s.models) {
-      const std::string text = Model(at, m);
-      ASSERT_NE(text, kStored) << m;
-      seed[m] = kvm::Parse(text);
-    }
-  }
-
-  const std::vector<Damaged> damages = Damages(seed_lines);
-  const size_t batch = 4;
-  size_t runs = 0, silent = 0;
-  for (size_t first = 0; first < damages.size(); first += batch) {
-    std::vector<std::pair<pid_t, std::string>> started;
-    for (size_t i = first; i < damages.size() && i < first + batch; i++) {
-      const std::string at = Prepare("run" + std::to_string(i - first), s.models, damages[i].lines);
-      started.push_back({Start({"run.par"}, {{"KAVRO_STORE", "store"}}, 0, false, at), at});
-    }
-    for (size_t j = 0; j < started.size(); j++) {
-      const Damaged &d = damages[first + j];
-      const std::string &at = started[j].second;
-      Outcome r = Wait(started[j].first, 60, at);
-      runs++;
-      bool ok = true;
-      for (const std::string &m : s.models) {
-        const std::string fault = Judge(r, Model(at, m), seed[m], m, SaidMore(r.merla, seed_said));
-        if (fault.empty()) continue;
-        ok = false;
-        ADD_FAILURE() << s.name << ", " << d.name << ", model " << m << ": " << fault << "\n" << r.merla;
-      }
-      silent += !ok;
-      std::string cmd = "rm -rf '" + at + "'";
-      EXPECT_EQ(system(cmd.c_str()), 0);
-    }
-  }
-  std::cout << "[ sweep    ] " << s.name << ": " << runs << " damaged files read, " << silent
-            << " filed less or other than their seed without a word\n";
+  const auto [runs, silent] = Sweep("structure lines", Damages);
   EXPECT_GT(runs, 20u);
   EXPECT_EQ(silent, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seeds, ZvndfSweepSeed,
-    ::testing::Values(Seed{"Sample", "examples/ndf/input.ndf", {"NDFDEMO"}},
-                      Seed{"Golden", "programs/zvndf/tests/golden/golden.ndf",
-                           {"GOLDEN", "EMPTY", "ABCDEFGHIJKLMNOP$Q"}},
-                      Seed{"Written", nullptr, {"SAMPLE", "PARENT"}}),
-    [](const ::testing::TestParamInfo<Seed> &i) { return std::string(i.param.name); });
+TEST_P(ZvndfSweepSeed, StrayHeaderLinesAreNeverFiledInSilence) {
+  const auto [runs, silent] = Sweep("stray header lines", Strays);
+  EXPECT_GT(runs, 10u);
+  EXPECT_EQ(silent, 0u);
+}
+
+// The seeds that hold exploded groups, each read with the symbol library
+// it was written with (the sweeps above read the golden file with the
+// sample's, which lacks symbol 18: its members are read as records).
+class ZvndfSweepGroups : public ZvndfSweepSeed {};
+
+TEST_P(ZvndfSweepGroups, DoubledAndMovedGroupRecordsAreNeverFiledInSilence) {
+  const auto [runs, silent] = Sweep("group records doubled and moved", GroupRecords);
+  EXPECT_GT(runs, 5u);
+  EXPECT_EQ(silent, 0u);
+}
+
+const Seed kSampleSeed{"Sample", "examples/ndf/input.ndf", {"NDFDEMO"}};
+const Seed kGoldenSeed{"Golden", "programs/zvndf/tests/golden/golden.ndf", {"GOLDEN", "EMPTY", "ABCDEFGHIJKLMNOP$Q"}};
+const Seed kGoldenOwnLibrarySeed{"Golden", "programs/zvndf/tests/golden/golden.ndf",
+                                 {"GOLDEN", "EMPTY", "ABCDEFGHIJKLMNOP$Q"},
+                                 "programs/zvndf/tests/golden/symlib/TABLE_003.kvm"};
+const Seed kWrittenSeed{"Written", nullptr, {"SAMPLE", "PARENT"}};
+
+std::string SeedName(const ::testing::TestParamInfo<Seed> &i) { return i.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ZvndfSweepSeed, ::testing::Values(kSampleSeed, kGoldenSeed, kWrittenSeed), SeedName);
+INSTANTIATE_TEST_SUITE_P(Seeds, ZvndfSweepGroups, ::testing::Values(kGoldenOwnLibrarySeed, kWrittenSeed), SeedName);
 
 }  // namespace

@@ -1,0 +1,175 @@
+// A stray line in the bundled NDF files, read over the models the store
+// holds: the sample input (examples/ndf/input.ndf) over a stored NDFDEMO
+// of 43 elements, and the file zvndf writes of the sample store's SAMPLE
+// and PARENT over those two.  A header line inside a model, a second UNIT,
+// a line among a symbol's members: the run fails naming the file, the line
+// and what is wrong, and the stored model stays byte for byte.  An ENDEXP
+// moved below the next record is said with its line, and filed.
+#include "zvndf_run.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace zvndf_stray {
+
+using namespace zvndf_test;
+
+const char *const kUser = "store/A/PROJ/DEMO/";
+
+std::vector<std::string> LinesOf(const std::string &text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// The index of the first line at or after `from` that begins with `key`.
+size_t Find(const std::vector<std::string> &lines, const std::string &key, size_t from = 0) {
+  while (from < lines.size() && lines[from].compare(0, key.size(), key) != 0) from++;
+  return from;
+}
+
+struct StrayCase {
+  const char *name;
+  bool written;   // zvndf's file of SAMPLE and PARENT, else the sample input
+  // Damages the file's lines; returns the line (1-based) the run names.
+  std::function<long(std::vector<std::string> &)> damage;
+  const char *says;   // in merla.err, with that line ({symbol}: the SYMBOL's)
+  int code = 1;       // 0: said, and the model filed
+};
+std::ostream &operator<<(std::ostream &o, const StrayCase &c) { return o << c.name; }
+
+// Puts a line after line `after` (1-based) of the sample input; the line
+// it becomes.
+std::function<long(std::vector<std::string> &)> After(long after, const std::string &line) {
+  return [=](std::vector<std::string> &v) {
+    v.insert(v.begin() + after, line);
+    return after + 1;
+  };
+}
+
+// The same in zvndf's file, between the SYMBOL record and its ATTRIBUTE.
+std::function<long(std::vector<std::string> &)> BeforeTheAttribute(const std::string &line) {
+  return [=](std::vector<std::string> &v) {
+    const size_t at = Find(v, "ATTRIBUTE", Find(v, "SYMBOL"));
+    v.insert(v.begin() + (long)at, line);
+    return (long)at + 1;
+  };
+}
+
+const StrayCase kCases[] = {
+    {"ZvfilenameAfterItsOwn", false, After(5, "ZVFILENAMEXTRA"),
+     "NDF format error: model XTRA is named by no *DWGNAM line of the file's head"},
+    {"ZvfilenameInTheDetail", false, After(7, "ZVFILENAMEXTRA"),
+     "NDF format error: a ZVFILENAME inside the DETAIL of line 7, before its ENDDET"},
+    {"ZvfilenameBetweenTheDetailAndTheView", false, After(15, "ZVFILENAMEXTRA"),
+     "NDF format error: model XTRA is named by no *DWGNAM line of the file's head"},
+    {"ItsOwnZvfilenameTwice", false, After(5, "ZVFILENAME             NDFDEMO"),
+     "NDF format error: model NDFDEMO is met 2 times, the file's head names it 1 time"},
+    {"FilenameInTheDetail", false, After(7, "FILENAME  XTRA"),
+     "NDF format error: a FILENAME inside the DETAIL of line 7, before its ENDDET"},
+    // Named at the line that shows no ZVFILENAME follows, the FILENAME's
+    // own line in the text.
+    {"FilenameBetweenTheDetailAndTheView", false,
+     [](std::vector<std::string> &v) { return After(15, "FILENAME  XTRA")(v) + 1; },
+     "NDF format error: the FILENAME of line 16 has no ZVFILENAME and names no further model of the "
+     "file's head"},
+    {"UnitOfAnotherScale", false, After(15, "UNIT                2.540000E+01"),
+     "NDF format error: a second UNIT in the model, its first on line 6"},
+    {"ZelvarInTheDetail", false, After(9, "ZELVAR"), "NDF format error: a ZELVAR line after the file's first line"},
+    {"UnitBeforeTheSymbolsAttribute", true, BeforeTheAttribute("UNIT                1.000000E+00"),
+     "NDF format error: a UNIT line among the exploded members of the SYMBOL of line {symbol}, before their ENDEXP"},
+    {"ZelvarBeforeTheSymbolsAttribute", true, BeforeTheAttribute("ZELVAR"),
+     "NDF format error: a ZELVAR line among the exploded members of the SYMBOL of line {symbol}, before their ENDEXP"},
+    {"SymbolDoubled", true,
+     [](std::vector<std::string> &v) {
+       const size_t symbol = Find(v, "SYMBOL"), attribute = Find(v, "ATTRIBUTE", symbol);
+       std::vector<std::string> record(v.begin() + (long)symbol, v.begin() + (long)attribute);
+       v.insert(v.begin() + (long)attribute, record.begin(), record.end());
+       return (long)(attribute + record.size()) + 1;
+     },
+     "NDF format error: an ATTRIBUTE line among the exploded members of the SYMBOL of line {symbol}, before their "
+     "ENDEXP"},
+    {"EndexpBelowTheNextDitto", true,
+     [](std::vector<std::string> &v) {
+       const size_t endexp = Find(v, "ENDEXP"), next = Find(v, "AREAFILL", endexp);
+       v.insert(v.begin() + (long)next, v[endexp]);
+       v.erase(v.begin() + (long)endexp);
+       return (long)next;
+     },
+     "WARNING (050024):\n         The exploded members of the SYMBOL of line {symbol} differ from its library symbol's:\n"
+     "         3 element records in the file, 2 in the library; the library's are filed",
+     0},
+};
+
+class ZvndfStray : public Zvndf, public ::testing::WithParamInterface<StrayCase> {
+ protected:
+  void SetUp() override {
+    Zvndf::SetUp();
+    fs::copy(ZV_SOURCE_DIR "/examples/store", Path("store"), fs::copy_options::recursive);
+    store_ = Path("store");
+  }
+  std::map<std::string, const char *> Env() { return {{"KAVRO_STORE", store_.c_str()}}; }
+  void Par(const std::string &dir, const std::vector<std::string> &models, const std::string &ndf) {
+    std::string p = "dir = \"" + dir + "\";\nconfig_file_name = \"" ZV_SOURCE_DIR
+                    "/examples/docs/ndf.cfg\";\nlogfile = \"run.log\";\noverwrite = \"YES\";\ntrans_list = ";
+    for (size_t i = 0; i < models.size(); i++)
+      p += std::string(i ? ",\n  " : "") + "\"A\" \"PROJ\" \"DEMO\" \"" + models[i] + "\" \"" + ndf + "\"";
+    WriteFile(Path("run.par"), p + ";\n");
+  }
+  std::string store_;
+};
+
+TEST_P(ZvndfStray, FailsNamingTheLineAndKeepsTheStoredModel) {
+  const StrayCase &c = GetParam();
+  std::vector<std::string> models = {"NDFDEMO"};
+  std::string text;
+  if (c.written) {
+    models = {"SAMPLE", "PARENT"};
+    Par("output", models, "written.ndf");
+    Outcome w = Run({"run.par"}, Env());
+    ASSERT_EQ(w.code, 0) << w.merla;
+    text = ReadFile(Path("written.ndf"));
+  } else {
+    // A stored NDFDEMO of 43 elements, which the file's would replace.
+    fs::copy_file(Path(std::string(kUser) + "SAMPLE.kvm"), Path(std::string(kUser) + "NDFDEMO.kvm"));
+    text = ReadFile(ZV_SOURCE_DIR "/examples/ndf/input.ndf");
+  }
+  std::vector<std::string> lines = LinesOf(text);
+  const long line = c.damage(lines);
+  std::string damaged;
+  for (const std::string &l : lines) damaged += l + "\n";
+  WriteFile(Path("in.ndf"), damaged);
+  std::map<std::string, std::string> before;
+  for (const std::string &m : models) before[m] = ReadFile(Path(std::string(kUser) + m + ".kvm"));
+
+  Par("input", models, "in.ndf");
+  Outcome r = Run({"run.par"}, Env());
+  EXPECT_EQ(r.code, c.code) << r.merla;
+  std::string says = c.says;
+  if (size_t at = says.find("{symbol}"); at != std::string::npos)
+    says.replace(at, 8, std::to_string(Find(lines, "SYMBOL") + 1));
+  EXPECT_TRUE(Has(r.merla, says + "\n")) << says << "\n" << r.merla;
+  EXPECT_TRUE(Has(r.merla, "File in.ndf, line " + std::to_string(line) + "\n") ||
+              Has(r.merla, "NDF file in.ndf, line " + std::to_string(line) + "\n"))
+      << line << "\n" << r.merla;
+  // The model the stray line stands in: kept when the run fails.
+  const std::string &model = models.front();
+  if (c.code == 1) {
+    EXPECT_TRUE(Has(r.merla, "Model " + model + " not filed !")) << r.merla;
+    EXPECT_EQ(ReadFile(Path(std::string(kUser) + model + ".kvm")), before[model]);
+  } else {
+    EXPECT_NE(ReadFile(Path(std::string(kUser) + model + ".kvm")), before[model]);
+  }
+  for (auto &e : fs::directory_iterator(Path(kUser))) {
+    const std::string n = e.path().filename().string();
+    EXPECT_FALSE(Has(n, ".lock") || Has(n, ".zvtmp.") || Has(n, "NDF$")) << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZvndfStray, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<StrayCase> &i) { return std::string(i.param.name); });
+
+}  // namespace zvndf_stray
