@@ -143,6 +143,9 @@ extern ndf_Line ndf_OutLine;
 ** takes it), a larger one NDF_REAL_PRECISION_MAX. */
 #define NDF_REAL_PRECISION_MAX 40
 int ndf_FormatReal(char *out, double v, int precision);
+/* What a real written as "%22.*E" at the precision reads back as: the
+** number of its digits (v itself when it is not finite). */
+double ndf_ReadBackReal(double v, int precision);
 
 void ndf_LineStart(ndf_Line *l);
 void ndf_PutBytes(ndf_Line *l, const char *s, size_t n);

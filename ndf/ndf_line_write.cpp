@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 ndf_Line ndf_OutLine;
@@ -31,6 +32,16 @@ int ndf_FormatReal(char *out, double v, int precision) {
   memcpy(out + pad, num, n);
   out[pad + n] = 0;
   return (int)(pad + n);
+}
+
+double ndf_ReadBackReal(double v, int precision) {
+  char num[64];
+  const int n = ndf_FormatReal(num, v, precision);
+  const char *b = num;
+  while (*b == ' ') b++;
+  double back = v;
+  auto r = std::from_chars(b, num + n, back);
+  return r.ec == std::errc() && std::isfinite(back) ? back : v;
 }
 
 void ndf_LineStart(ndf_Line *l) {

@@ -1,5 +1,5 @@
 /*
-** ndf_util.cpp -- angles, ellipse angles, the safe reciprocal, the cubic
+** ndf_util.cpp -- angles, ellipse angles, full turns, the safe reciprocal, the cubic
 ** Hermite basis, text item types and the small text helpers.
 */
 #include "ndf/ndf_util.h"
@@ -44,6 +44,10 @@ double ndf_EccentricAngle(double angle, double major, double minor) {
 double ndf_PolarAngle(double angle, double major, double minor) {
   double t = ndf_DegToRad(angle);
   return ndf__Direction(sin(t) * minor, cos(t) * major);
+}
+
+int ndf_IsFullTurn(float start, float end, double tolerance) {
+  return std::fabs((double)end - (double)start - 2.0 * ndf__Pi) < tolerance;
 }
 
 double ndf_SafeReciprocal(double x) {

@@ -31,6 +31,10 @@ double ndf_EccentricAngle(double angle, double major, double minor);
 /* The inverse: atan2(sin t x minor, cos t x major) in degrees; 0 when both
 ** parts are 0. */
 double ndf_PolarAngle(double angle, double major, double minor);
+/* Whether an arc of the store from `start` to `end` (radians, as its
+** single-precision words hold them) is a full turn, which the writer
+** writes as a CIRCLE: its sweep within `tolerance` of 2 pi. */
+int ndf_IsFullTurn(float start, float end, double tolerance);
 /* 1 / x; 1e37 for 0 <= x < 1e-37 and -1e37 for -1e-37 < x < 0. */
 double ndf_SafeReciprocal(double x);
 /* The cubic Hermite basis. */

@@ -342,12 +342,7 @@ int ndf_ReadDimension(void) {
   w[3] = 40;
   w[4] = 140;
   w[5] = (int32_t)f;
-  w[9] = r.linetype_code;
-  w[10] = 1;
-  w[11] = (int32_t)r.colour;
-  ndf__PutText(w, 13, ndf_LineStyleNames[r.style >= 0 && r.style < NDF_LINE_STYLES ? r.style : 0], 4);
-  w[13] = 2;
-  ndf__PutText(w, 15, "NP  ", 4);
+  ndf__PutAttributes(w, 10, 2);
   const long kk = 20;
   w[kk - 1] = d[3] != 0;
   w[kk + 1] = (int32_t)d[4];

@@ -11,6 +11,7 @@
 #include "ndf/ndf_util.h"
 #include "ndf/reader/ndf_read_int.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -355,9 +356,14 @@ int ndf_PrescanNeutralFile(void) {
       double v[4];
       int ok = 1;
       for (double &x : v) ok = ok && ndf_ScanReal(&s, &x) == 0;
-      /* A ditto's angle is written relative to its detail's direction. */
-      if (ok) r.detail_dir[detail] = (v[2] - v[0] == 0 && v[3] - v[1] == 0)
-                                         ? 0.0 : atan2(v[3] - v[1], v[2] - v[0]);
+      /* A ditto's angle is written relative to its detail's direction,
+      ** which the writer takes from the reference points as the store
+      ** holds them: in single precision. */
+      if (ok) {
+        for (double &x : v)
+          if (std::fabs(x) <= FLT_MAX) x = (float)x;
+        r.detail_dir[detail] = (v[2] - v[0] == 0 && v[3] - v[1] == 0) ? 0.0 : atan2(v[3] - v[1], v[2] - v[0]);
+      }
     }
   }
   /* The records are read from where the pre-scan began, whatever it met. */

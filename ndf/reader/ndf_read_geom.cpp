@@ -10,8 +10,11 @@
 #include "ndf/ndf_util.h"
 #include "ndf/reader/ndf_read_int.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <numbers>
+#include <utility>
 #include <vector>
 
 /* The integer count that follows a keyword. */
@@ -42,106 +45,213 @@ int ndf_ReadLine(void) {
   return 0;
 }
 
+/* ---- arcs and ellipses ------------------------------------------------------------------
+** An arc or an ellipse is filed as the record the writer makes of it
+** reads back, so that the next trip through a file files it again word
+** for word.  The store's creators compute an element's end points from
+** its angles; recomputed from points rounded to seven digits, an end
+** moves by more than the file's last digit (an x of 126.5819 carries
+** fewer decimals than a y of 43.59569; an arc's radius, taken from its
+** start point, is not its end point's distance) and would move again,
+** and the angle with it, at every trip.  So:
+**  - an end that lies on the curve within the digits written is kept as
+**    the file gives it;
+**  - an end off the curve is put on it and rounded as the writer will
+**    write it, and the element is read again from that point;
+**  - an arc whose sweep the writer takes for a full turn (its two ends
+**    one point in the file's digits) is filed as the CIRCLE record it
+**    goes out as reads: from 0 to 360 degrees, its radius rounded as that
+**    record gives it;
+**  - an ellipse's rotation is read again from its digits as the writer
+**    will write it, and one whose first axis is the shorter as the writer
+**    writes it: the longer axis first, turned a quarter.
+** The words are then set once, as the creator lays them out, and added;
+** a value the store cannot hold goes to the creator, which refuses it
+** with its reason. */
+
+/* The store's creators turn degrees into radians by this factor. */
+static const double ndf__kRad = std::numbers::pi / 180.0;
+
+/* What a value the writer writes reads back as: its seven digits. */
+static double ndf__Back(double v) { return ndf_ReadBackReal(v, ndf_Settings.precision); }
+
+/* The same of a value the writer takes from an element's word: the word
+** holds it in single precision (one beyond, which the store refuses, is
+** taken as it is). */
+static double ndf__BackWord(double v) { return ndf__Back(std::fabs(v) <= FLT_MAX ? (double)(float)v : v); }
+
+/* Whether p, as the file gives it, lies within two units of the last
+** digit of its larger coordinate of the curve through m in direction d:
+** as near as a point written with those digits can be to it.  p and m lie
+** on one ray from the centre; the distance is taken across the curve
+** (along the ray when d is 0).  Two units of the last of seven digits lie
+** between 2e-7 and 2e-6 of the coordinate: only a distance in between
+** needs the digit's place. */
+static bool ndf__OnCurve(const double p[2], const double m[2], const double d[2]) {
+  static int precision = -1;
+  static double tenth;                  /* 10^-(precision + 1) */
+  if (precision != ndf_Settings.precision) {
+    precision = ndf_Settings.precision;
+    tenth = std::pow(10.0, -(precision + 1));
+  }
+  const double dx = p[0] - m[0], dy = p[1] - m[1], dd = d[0] * d[0] + d[1] * d[1];
+  const double cross = dx * d[1] - dy * d[0];
+  const double off2 = dd > 0 ? cross * cross / dd : dx * dx + dy * dy;
+  const double big = std::fmax(std::fabs(p[0]), std::fabs(p[1]));
+  if (big == 0) return off2 <= 400 * tenth * tenth;   /* the digits of 1 */
+  double two = 2 * big * tenth;
+  if (off2 <= two * two) return true;
+  if (off2 > 100 * two * two) return false;
+  two = 2 * std::pow(10.0, std::floor(std::log10(big)) - precision);
+  return off2 <= two * two;
+}
+
+/* Ends not on the curve (m the curve's ends, d its directions there) are
+** put on it as the file will give them: 1 when one moved. */
+static int ndf__SettleEnds(double p[2][2], const double m[2][2], const double d[2][2]) {
+  int moved = 0;
+  for (int i = 0; i < 2; i++)
+    if (!ndf__OnCurve(p[i], m[i], d[i])) {
+      p[i][0] = ndf__BackWord(m[i][0]);
+      p[i][1] = ndf__BackWord(m[i][1]);
+      moved = 1;
+    }
+  return moved;
+}
+
+/* Adds an element of the head's layout with `n` reals from word 15 (sizes
+** among them at words 17 ... 16 + sizes, which may not be below 0): 0 when
+** added, 1 when the store refused it (its status kept), -1 when a value is
+** not one single precision holds, which the caller's creator then refuses. */
+static int ndf__AddReals(int32_t itype, const double *v, int n, int sizes) {
+  /* The creators' head: the blocks' starts, the attribute block at 7. */
+  int32_t w[32] = {0};
+  w[0] = 7;
+  w[1] = 15;
+  ndf__PutAttributes(w, 7, 2);
+  for (int i = 0; i < n; i++) {
+    if (!(std::fabs(v[i]) <= FLT_MAX) || (i >= 2 && i < 2 + sizes && v[i] < 0)) return -1;
+    ndf__PutReal(w, 15 + i, v[i]);
+  }
+  int32_t e = 0;
+  if (ndf__Status(ZV_buadd(1, NDF_IN_SPACE, itype, w, &e, 500400))) return 1;
+  ndf__Made(e);
+  return 0;
+}
+
+/* A circle as the CIRCLE record makes it. */
+static int ndf__Circle(double cx, double cy, double radius) {
+  int32_t e = 0;
+  if (ndf__Status(ZV_crc(NDF_IN_SPACE, cx, cy, radius, 0.0, 360.0, &e))) return 1;
+  ndf__Made(e);
+  return 0;
+}
+
 int ndf_ReadCircle(void) {
   double c[3];
   if (ndf__Reals(3, c) || ndf_ReadAttributeLine()) return 1;
   ndf__Making(300, "CIRCLE");
-  int32_t e = 0;
-  if (ndf__Status(ZV_crc(NDF_IN_SPACE, c[0], c[1], c[2], 0.0, 360.0, &e))) return 1;
-  ndf__Made(e);
-  return 0;
+  return ndf__Circle(c[0], c[1], c[2]);
 }
-
-static void ndf__KeepEndPoints(int32_t *e, int32_t want, long at, const double s[2], const double t[2]);
 
 int ndf_ReadArc(void) {
-  double c[2], s[2], t[2];
-  if (ndf__Reals(2, c) || ndf__ContReals(2, s) || ndf__ContReals(2, t) || ndf_ReadAttributeLine())
+  double c[2], p[2][2];
+  if (ndf__Reals(2, c) || ndf__ContReals(2, p[0]) || ndf__ContReals(2, p[1]) || ndf_ReadAttributeLine())
     return 1;
   ndf__Making(300, "ARC");
-  double r = std::hypot(s[0] - c[0], s[1] - c[1]);
-  double start = ndf__Direction(s[0] - c[0], s[1] - c[1]);
-  double end = ndf__Direction(t[0] - c[0], t[1] - c[1]);
-  if (end <= start) end += 360.0;
-  int32_t e = 0;
-  if (ndf__Status(ZV_crc(NDF_IN_SPACE, c[0], c[1], r, start, end, &e))) return 1;
-  ndf__KeepEndPoints(&e, 300, 5, s, t);
-  ndf__Made(e);
-  return 0;
-}
-
-/* Whether the point (x, y) lies within two units of the seventh digit of
-** its larger coordinate of the point (px, py): as near as a point written
-** with seven digits can be to it. */
-static bool ndf__WithinDigits(double x, double y, double px, double py) {
-  const double m = std::fmax(std::fabs(px), std::fabs(py));
-  const int e = m == 0 ? 0 : (int)std::floor(std::log10(m));
-  return std::hypot(x - px, y - py) <= 2.0 * std::pow(10.0, e - 6);
-}
-
-/* The arc or ellipse the store made from the angles takes the end points
-** the file gives when they lie on it within the digits written:
-** recomputed from a point rounded to seven digits, an end moves by more
-** than the file's last digit (an x of 126.5819 carries fewer decimals
-** than a y of 43.59569; an arc's radius, taken from its start point, is
-** not its end point's distance) and would move again at every pass
-** through the file, and the angle with it.  Kept, the next pass writes
-** the same points and reads the same angles.  Points that lie off the
-** curve are left as the store computed them.  The element is made anew
-** with those words (*e its new pointer).  `at`: the words of the points
-** after k (5 for an arc, 7 for an ellipse). */
-static void ndf__KeepEndPoints(int32_t *e, int32_t want, long at, const double s[2], const double t[2]) {
-  std::vector<int32_t> w(ZV_MAX_ELEMENT_WORDS);
-  int32_t itype = 0;
-  if (ZV_buget(1, NDF_IN_SPACE, *e, &itype, w.data(), 500400) != 0 || itype != want) return;
-  const long k = w[1];
-  if (k < 2 || k + at + 3 > ZV_MAX_ELEMENT_WORDS) return;
-  const double file[4] = {s[0], s[1], t[0], t[1]};
-  float made_pts[4];
-  memcpy(made_pts, &w[(size_t)(k + at - 1)], sizeof made_pts);
-  bool same = true;
-  for (int i = 0; i < 4; i++) same = same && (float)file[i] == made_pts[i];
-  if (same || !ndf__WithinDigits(made_pts[0], made_pts[1], file[0], file[1]) ||
-      !ndf__WithinDigits(made_pts[2], made_pts[3], file[2], file[3]))
-    return;
-  for (int i = 0; i < 4; i++) {
-    const float f = (float)file[i];
-    memcpy(&w[(size_t)(k + at - 1 + i)], &f, 4);
+  for (int pass = 0;; pass++) {
+    const double r = std::hypot(p[0][0] - c[0], p[0][1] - c[1]);
+    double start = ndf__Direction(p[0][0] - c[0], p[0][1] - c[1]);
+    double end = ndf__Direction(p[1][0] - c[0], p[1][1] - c[1]);
+    if (end <= start) end += 360.0;
+    const double a[2] = {start * ndf__kRad, end * ndf__kRad};
+    if (ndf_IsFullTurn((float)a[0], (float)a[1], ndf_Settings.tolerance))
+      return ndf__Circle(c[0], c[1], ndf__BackWord(r));
+    double m[2][2], d[2][2];
+    for (int i = 0; i < 2; i++) {
+      const double ca = std::cos(a[i]), sa = std::sin(a[i]);
+      m[i][0] = c[0] + r * ca;
+      m[i][1] = c[1] + r * sa;
+      d[i][0] = -sa;
+      d[i][1] = ca;
+    }
+    /* Two passes settle an arc: a point put on the circle lies on it. */
+    const int moved = pass < 3 && ndf__SettleEnds(p, m, d);
+    if (moved) continue;
+    const double (*at)[2] = pass < 3 ? p : m;
+    const double v[9] = {c[0], c[1], r, a[0], a[1], at[0][0], at[0][1], at[1][0], at[1][1]};
+    const int added = ndf__AddReals(300, v, 9, 1);
+    if (added >= 0) return added;
+    int32_t e = 0;
+    if (ndf__Status(ZV_crc(NDF_IN_SPACE, c[0], c[1], r, start, end, &e))) return 1;
+    ndf__Made(e);
+    return 0;
   }
-  int32_t old = *e, made = 0;
-  if (ZV_budel(1, NDF_IN_SPACE, &old, 500400) != 0) return;
-  if (ZV_buadd(1, NDF_IN_SPACE, want, w.data(), &made, 500400) == 0) *e = made;
 }
 
 int ndf_ReadEllipse(void) {
-  double c[2], s[2], t[2], axes[3];
-  if (ndf__Reals(2, c) || ndf__ContReals(2, s) || ndf__ContReals(2, t) ||
+  double c[2], p[2][2], axes[3];
+  if (ndf__Reals(2, c) || ndf__ContReals(2, p[0]) || ndf__ContReals(2, p[1]) ||
       ndf__ContReals(3, axes) || ndf_ReadAttributeLine())
     return 1;
   ndf__Making(400, "ELLIPSE");
   double major = axes[0], minor = axes[1];
   double rotation = ndf_NormaliseDegrees(axes[2], -180.0, 180.0);
-  auto eccentric = [&](const double p[2]) {
-    double dx = p[0] - c[0], dy = p[1] - c[1];
-    double polar = (dx == 0 && dy == 0 ? 0.0 : atan2(dy, dx)) - ndf_DegToRad(rotation);
-    return ndf_EccentricAngle(ndf_RadToDeg(polar), major, minor);
-  };
-  double start = eccentric(s), end = eccentric(t);
-  if (std::fabs(end - start) <= 0.001) end += 360.0;
-  if (start < -180.0) {
-    start += 360.0;
-    end += 360.0;
-  } else if (start >= 180.0) {
-    start -= 360.0;
-    end -= 360.0;
+  for (int pass = 0;; pass++) {
+    const bool last = pass == 4;
+    const float turn = (float)(rotation * ndf__kRad);
+    if (!last && (float)minor > (float)major) {
+      /* The writer writes the longer axis first, turned a quarter. */
+      double angle = ndf_RadToDeg(turn) + 90;
+      if (angle >= 360) angle -= 360;
+      std::swap(major, minor);
+      rotation = ndf_NormaliseDegrees(ndf__Back(angle), -180.0, 180.0);
+      continue;
+    }
+    const double again = ndf_NormaliseDegrees(ndf__Back(ndf_RadToDeg(turn)), -180.0, 180.0);
+    if (!last && again != rotation) {
+      rotation = again;
+      continue;
+    }
+    auto eccentric = [&](const double q[2]) {
+      double dx = q[0] - c[0], dy = q[1] - c[1];
+      double polar = (dx == 0 && dy == 0 ? 0.0 : atan2(dy, dx)) - ndf_DegToRad(rotation);
+      return ndf_EccentricAngle(ndf_RadToDeg(polar), major, minor);
+    };
+    double start = eccentric(p[0]), end = eccentric(p[1]);
+    if (std::fabs(end - start) <= 0.001) end += 360.0;
+    if (start < -180.0) {
+      start += 360.0;
+      end += 360.0;
+    } else if (start >= 180.0) {
+      start -= 360.0;
+      end -= 360.0;
+    }
+    if (end <= start) end += 360.0;
+    /* The ends as the creator computes them, and the curve's directions. */
+    const double rr = rotation * ndf__kRad, cr = std::cos(rr), sr = std::sin(rr);
+    const double a[2] = {start * ndf__kRad, end * ndf__kRad};
+    double m[2][2], d[2][2];
+    for (int i = 0; i < 2; i++) {
+      const double ct = std::cos(a[i]), st = std::sin(a[i]);
+      const double u = major / 2 * ct, w = minor / 2 * st, du = -major / 2 * st, dw = minor / 2 * ct;
+      m[i][0] = c[0] + u * cr - w * sr;
+      m[i][1] = c[1] + u * sr + w * cr;
+      d[i][0] = du * cr - dw * sr;
+      d[i][1] = du * sr + dw * cr;
+    }
+    if (!last && ndf__SettleEnds(p, m, d)) continue;
+    const double (*at)[2] = last ? m : p;
+    const double v[11] = {c[0], c[1], major, minor, rr, a[0], a[1],
+                          at[0][0], at[0][1], at[1][0], at[1][1]};
+    const int added = ndf__AddReals(400, v, 11, 2);
+    if (added >= 0) return added;
+    int32_t e = 0;
+    if (ndf__Status(ZV_elp(NDF_IN_SPACE, c[0], c[1], major, minor, rotation, start, end, &e)))
+      return 1;
+    ndf__Made(e);
+    return 0;
   }
-  if (end <= start) end += 360.0;
-  int32_t e = 0;
-  if (ndf__Status(ZV_elp(NDF_IN_SPACE, c[0], c[1], major, minor, rotation, start, end, &e)))
-    return 1;
-  ndf__KeepEndPoints(&e, 400, 7, s, t);
-  ndf__Made(e);
-  return 0;
 }
 
 /* A continuation line of reals and then one integer. */
@@ -201,11 +311,110 @@ int ndf_ReadRivet(void) {
   return 0;
 }
 
+/* ---- dittos ---------------------------------------------------------------------------
+** The file gives a ditto's angle as a second point one unit from its
+** position, in seven digits, which hold the angle to those digits (half a
+** unit of the last: 5e-4 radians near 3000).  The angle filed is one
+** whose second point, as the writer makes it from the stored angle, is
+** the point read: the next trip reads that point and files that angle
+** again.  Read plainly, the angle's point is often another (the point
+** read lies off the unit circle by its rounding); then the stored angle
+** that draws the circle's point within the digits read, nearest to the
+** plain one, is taken.  A second point whose digits the circle does not
+** reach (a file of another program may give one at another distance) is
+** read as the point the writer makes of its plain angle. */
+
+typedef struct ndf__Ditto {
+  double p[2];                     /* the position as the file gives it */
+  float stored_p[2];               /* ... as the store holds it */
+  double base;                     /* the detail's direction (radians) */
+} ndf__Ditto;
+
+/* The angle stored for the second point q: its direction from the
+** position, added to the detail's direction. */
+static float ndf__DittoStored(const ndf__Ditto *d, const double q[2]) {
+  const double angle = ndf__Direction(q[0] - d->p[0], q[1] - d->p[1]) + ndf_RadToDeg(d->base);
+  return (float)(angle * ndf__kRad);
+}
+
+/* The second point the writer makes of a stored angle, as it reads back. */
+static void ndf__DittoWritten(const ndf__Ditto *d, float s, double q[2]) {
+  const double b = ndf_NormaliseRadians((double)s - d->base, -ndf_Settings.pi, ndf_Settings.pi);
+  q[0] = ndf__Back((double)d->stored_p[0] + cos(b));
+  q[1] = ndf__Back((double)d->stored_p[1] + sin(b));
+}
+
+/* The values written as the digits of v, a value read. */
+static void ndf__Cell(double v, double cell[2]) {
+  cell[0] = cell[1] = v;
+  if (v == 0) return;
+  const double m = std::fabs(v), decade = std::pow(10.0, std::floor(std::log10(m)));
+  const double unit = decade * std::pow(10.0, -ndf_Settings.precision);
+  /* Below a mantissa of 1.000000 the decade below writes finer digits. */
+  const double below = m - decade < unit / 2 ? unit / 20 : unit / 2;
+  cell[0] = v - (v > 0 ? below : unit / 2);
+  cell[1] = v + (v > 0 ? unit / 2 : below);
+}
+
+/* A stored angle whose written second point is q, the one nearest to
+** q's plain angle: 0 and *out, or 1 when none is found. */
+static int ndf__DittoSnap(const ndf__Ditto *d, const double q[2], float *out) {
+  const double pi = ndf_Settings.pi;
+  const float plain = ndf__DittoStored(d, q);
+  double w[2];
+  ndf__DittoWritten(d, plain, w);
+  if (w[0] == q[0] && w[1] == q[1]) {
+    *out = plain;
+    return 0;
+  }
+  /* The unit circle's arcs whose cosine and sine lie in the cells of q's
+  ** coordinates (less the position), nearest to the plain angle. */
+  double cx[2], cy[2];
+  ndf__Cell(q[0], cx);
+  ndf__Cell(q[1], cy);
+  const double px = d->stored_p[0], py = d->stored_p[1];
+  const double c0 = std::fmax(cx[0] - px, -1.0), c1 = std::fmin(cx[1] - px, 1.0);
+  const double s0 = std::fmax(cy[0] - py, -1.0), s1 = std::fmin(cy[1] - py, 1.0);
+  if (c0 > c1 || s0 > s1) return 1;
+  const double a = std::acos(c1), b = std::acos(c0), c = std::asin(s0), e = std::asin(s1);
+  const double by_cos[2][2] = {{a, b}, {-b, -a}};
+  const double by_sin[3][2] = {{c, e}, {pi - e, pi - c}, {-pi - e, -pi - c}};
+  const double t0 = ndf_NormaliseRadians((double)plain - d->base, -pi, pi);
+  double best = INFINITY, nearest = 0, middle = 0;
+  for (const auto &i : by_cos)
+    for (const auto &j : by_sin) {
+      const double lo = std::fmax(i[0], j[0]), hi = std::fmin(i[1], j[1]);
+      if (lo > hi) continue;
+      for (double turn : {0.0, 2 * pi, -2 * pi}) {
+        const double t = std::fmin(std::fmax(t0 + turn, lo), hi);
+        if (std::fabs(t - t0 - turn) < best) {
+          best = std::fabs(t - t0 - turn);
+          nearest = t - turn;
+          middle = (lo + hi) / 2 - turn;
+        }
+      }
+    }
+  if (best == INFINITY) return 1;
+  /* The arc's float angles from the nearest towards its middle. */
+  float s = (float)(nearest + d->base), last = (float)(middle + d->base);
+  for (int k = 0; k <= 64; k++) {
+    ndf__DittoWritten(d, s, w);
+    if (w[0] == q[0] && w[1] == q[1]) {
+      *out = s;
+      return 0;
+    }
+    if (s == last) break;
+    s = std::nextafter(s, last);
+  }
+  return 1;
+}
+
 int ndf_ReadDitto(void) {
   ndf_ReaderState &r = ndf_Reader;
-  double p[2], q[2], scale;
+  double q[2], scale;
   long detail, mirror;
-  if (ndf__Reals(2, p) || ndf__ContReals(2, q) || ndf__Cont()) return 1;
+  ndf__Ditto d;
+  if (ndf__Reals(2, d.p) || ndf__ContReals(2, q) || ndf__Cont()) return 1;
   ndf__Values s;
   ndf__From(&s, NDF_KEYWORD_WIDTH + 1);
   if (ndf__Long(&s, &detail) || ndf__Real(&s, &scale) || ndf__Long(&s, &mirror) ||
@@ -213,12 +422,19 @@ int ndf_ReadDitto(void) {
     return 1;
   ndf__Making(1050, "DITTO");
   /* The angle is written relative to the referenced detail's direction. */
-  auto d = r.detail_dir.find(detail);
-  double base = d != r.detail_dir.end() ? d->second : ndf_Settings.pi / 2;
-  double angle = ndf__Direction(q[0] - p[0], q[1] - p[1]) + ndf_RadToDeg(base);
+  auto found = r.detail_dir.find(detail);
+  d.base = found != r.detail_dir.end() ? found->second : ndf_Settings.pi / 2;
+  d.stored_p[0] = (float)d.p[0];
+  d.stored_p[1] = (float)d.p[1];
+  float angle;
+  if (ndf__DittoSnap(&d, q, &angle)) {
+    double w[2];
+    ndf__DittoWritten(&d, ndf__DittoStored(&d, q), w);
+    if (ndf__DittoSnap(&d, w, &angle)) angle = ndf__DittoStored(&d, q);
+  }
   int32_t e = 0;
-  if (ndf__Status(ZV_dit(NDF_IN_SPACE, (int32_t)detail, p[0], p[1], angle, scale, 0,
-                         (int32_t)mirror, &e)))
+  if (ndf__Status(ZV_dit(NDF_IN_SPACE, (int32_t)detail, d.p[0], d.p[1], (double)angle / ndf__kRad, scale,
+                         0, (int32_t)mirror, &e)))
     return 1;
   ndf__Made(e);
   return 0;
@@ -323,12 +539,7 @@ int ndf_ReadSpline(void) {
   int32_t *w = ndf__Words();
   w[0] = 6;
   w[1] = 14;
-  w[5] = r.linetype_code;
-  w[6] = 1;
-  w[7] = (int32_t)r.colour;
-  ndf__PutText(w, 9, ndf_LineStyleNames[r.style >= 0 && r.style < NDF_LINE_STYLES ? r.style : 0], 4);
-  w[9] = 1;
-  ndf__PutText(w, 11, "NP  ", 4);
+  ndf__PutAttributes(w, 6, 1);
   w[13] = 4;
   w[15] = (int32_t)n;
   w[16] = (int32_t)flags;

@@ -171,6 +171,10 @@ int32_t *ndf__Words(void);
 void ndf__PutReal(int32_t *w, long i, double v);
 void ndf__PutText(int32_t *w, long i, const char *text, size_t n);
 double ndf__GetReal(const int32_t *w, long i);
+/* The attribute block at word `at` of the settings the last attribute line
+** gave the store: line-type code, 1, colour, line style, `fifth`, pen
+** "NP  " (the widths after it stay 0). */
+void ndf__PutAttributes(int32_t *w, long at, int32_t fifth);
 
 /* ---- elements ---------------------------------------------------------------------- */
 

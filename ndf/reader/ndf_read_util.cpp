@@ -5,6 +5,7 @@
 ** the element being made.
 */
 #include "ndf/driver/ndf_msg.h"
+#include "ndf/driver/ndf_param.h"
 #include "ndf/ndf_line.h"
 #include "ndf/ndf_util.h"
 #include "ndf/reader/ndf_read_int.h"
@@ -154,6 +155,16 @@ void ndf__PutReal(int32_t *w, long i, double v) {
 
 void ndf__PutText(int32_t *w, long i, const char *text, size_t n) {
   memcpy(reinterpret_cast<char *>(&w[i - 1]), text, n);
+}
+
+void ndf__PutAttributes(int32_t *w, long at, int32_t fifth) {
+  const ndf_ReaderState &r = ndf_Reader;
+  w[at - 1] = r.linetype_code;
+  w[at] = 1;
+  w[at + 1] = (int32_t)r.colour;
+  ndf__PutText(w, at + 3, ndf_LineStyleNames[r.style >= 0 && r.style < NDF_LINE_STYLES ? r.style : 0], 4);
+  w[at + 3] = fifth;
+  ndf__PutText(w, at + 5, "NP  ", 4);
 }
 
 double ndf__GetReal(const int32_t *w, long i) {

@@ -118,11 +118,23 @@
 **    has the same points (the writer writes a base before its offset
 **    splines), else a hidden spline of its own.  A spline point's fifth
 **    value is kept as the file gives it (100.0 when it is missing).
-**  - An ARC and an ELLIPSE keep the end points their record gives when
-**    they lie on the curve within the seven digits written (the store
-**    recomputes them from the angles, which a point rounded to seven
-**    digits moves by more than its last digit, and the next trip would
-**    read other angles from them); points off the curve are recomputed.
+**  - An ARC and an ELLIPSE are filed as the record the writer makes of
+**    them reads back, so the next trip files them again word for word:
+**    they keep the end points their record gives when these lie on the
+**    curve within the seven digits written (the store would recompute
+**    them from the angles, which a point rounded to seven digits moves by
+**    more than its last digit, and the next trip would read other angles
+**    from them); an end off the curve is put on it, rounded to the
+**    file's digits, and the element read again from it; an arc the writer
+**    takes for a full turn (its ends one point in the file's digits) is
+**    filed as the CIRCLE it goes out as, its radius rounded as that
+**    record gives it; an ellipse's rotation is read again as it will be
+**    written, and an ellipse whose first axis is the shorter as the
+**    writer writes it (the longer first, turned a quarter).  Their words
+**    are set as the creators lay them out and added once.
+**  - A DITTO's angle is settled within the file's digits: the second
+**    point the writer makes of the stored angle reads back as the point
+**    it was read from.
 **  - A SARROW passes the distance between its points as its length.
 **  - A line type without a conversion-table entry in its thickness column
 **    or column 0 gets the continuous line type (index 0).

@@ -76,8 +76,7 @@ int ndf_WriteCircle(int32_t, int32_t, int *mask, const float *, int32_t) {
     return 1;
   }
   *mask = 63;
-  double sweep = ndf__Real(k + 4) - ndf__Real(k + 3);
-  if (std::fabs(sweep - 2 * ndf_Settings.pi) < ndf_Settings.tolerance)
+  if (ndf_IsFullTurn((float)ndf__Real(k + 3), (float)ndf__Real(k + 4), ndf_Settings.tolerance))
     return ndf_WriteCircleRecord(ndf__Real(k), ndf__Real(k + 1), ndf__Real(k + 2));
   return ndf_WriteArcRecord(ndf__Real(k), ndf__Real(k + 1), ndf__Real(k + 5), ndf__Real(k + 6),
                             ndf__Real(k + 7), ndf__Real(k + 8));

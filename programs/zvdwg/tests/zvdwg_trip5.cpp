@@ -291,7 +291,7 @@ Outcome Run(const Case &c, Format f) {
   out.m2 = filed(m[2]);
   {
     SCOPED_TRACE("the second trip files what the first did");
-    EXPECT_GT(ExpectSameFiled(out.m1, out.m2, nullptr, ndf ? (float)(1e-6 * out.size) : 0.0f), 0u);
+    EXPECT_GT(ExpectSameFiled(out.m1, out.m2, nullptr, ndf ? kvm::kExact : 0.0f), 0u);
   }
   if (c.inspect) c.inspect(t, f, out);
   return out;

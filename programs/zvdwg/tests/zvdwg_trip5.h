@@ -74,7 +74,8 @@ std::vector<std::string> Texts(const kvm::Filed &f);
 // same details, views and model settings.  `listed` may make a pair of
 // other lines (split into words) alike where a caller states a known
 // difference; reals may differ by `tolerance` where a format keeps fewer
-// digits.  The number of elements compared.
+// digits, and not at all with kvm::kExact.  The number of elements
+// compared.
 typedef std::function<void(std::vector<std::string> &x, std::vector<std::string> &w)> ListedLines;
 size_t ExpectSameFiled(const kvm::Filed &x, const kvm::Filed &w, const ListedLines &listed = nullptr,
                        float tolerance = 0);
@@ -142,9 +143,8 @@ std::string Config(const Case &c, Format f);
 // A test calls it after `if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");`
 // so that a row skips visibly where the judge is missing.
 // The second trip's reals are compared within single precision, through
-// a neutral file within 1e-6 of the drawing's size: the format writes
-// coordinates with 7 significant digits, and what follows from them (a
-// ditto's angle from its two points) keeps that much.
+// a neutral file bit for bit: what the first trip read from the file's
+// seven digits, the second reads again.
 Outcome Run(const Case &c, Format f);
 
 // A row of a test file's table: a case and a format; the cases x the

@@ -1,8 +1,8 @@
 // Arcs and splines through the five formats, twice (zvdwg_trip5.h): arcs
 // whose angles lie anywhere on the turn, a near-full arc whose ends meet
-// in single precision, and splines whose spans run at uneven speed, open
-// and closed.  Each comes back drawing what the original drew; through
-// DXF and DWG the second trip files the first one's arcs bit for bit.
+// in single precision, arcs far from the origin, and splines whose spans
+// run at uneven speed, open and closed.  Each comes back drawing what the
+// original drew; the second trip files the first one's arcs bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,9 +26,7 @@ using trip5::Format;
 
 // Arcs of seeded random angles (starts past 180, ends before their
 // starts, sweeps across 0), of whole multiples of 30 degrees, of starts
-// and ends at 180, a hair below 0 and a hair before a full turn.  Through
-// a neutral file an arc is held to the file's seven digits (see
-// docs/model-store.md), so its rows are those of DXF and DWG.
+// and ends at 180, a hair below 0 and a hair before a full turn.
 const Case kArcs = {
     "Arcs", "R12",
     "import random\n"
@@ -40,6 +38,38 @@ const Case kArcs = {
     "for i, (s, e) in enumerate(arcs):\n"
     "    msp.add_arc((10.0 * (i % 8), 10.0 * (i // 8)), rng.uniform(0.2, 7.0), s, e)\n",
     {}, {}, {}};
+
+// Arcs far from the origin, where a neutral file's seven digits hold a
+// coordinate to a thousandth: five of 359.9 degrees and radius about 0.1
+// near (3000, -2200), whose two ends are one point in those digits (a full
+// turn there, which comes back as a circle through a neutral file), and
+// 400 seeded arcs whose centres, radii and angles are single-precision
+// numbers, half of them near the origin and half far from it.
+const std::string kOnePointReason = "an arc whose ends are one point in a neutral file's digits is a full turn";
+const Case kFarArcs = {
+    "FarArcs", "R12",
+    "import math, random, struct\n"
+    "rng = random.Random(101)\n"
+    "f32 = lambda v: struct.unpack('f', struct.pack('f', v))[0]\n"
+    "def mid_digit(v):  # a thousandth's digit well inside its rounding\n"
+    "    f = v * 1000.0 - math.floor(v * 1000.0)\n"
+    "    return f < 0.25 or f > 0.75\n"
+    "made = 0\n"
+    "while made < 5:\n"
+    "    s, r = f32(rng.uniform(0.0, 360.0)), f32(rng.uniform(0.095, 0.105))\n"
+    "    c = (f32(rng.uniform(2900.0, 3100.0)), f32(rng.uniform(-2300.0, -2100.0)))\n"
+    "    ends = [(c[0] + r * math.cos(math.radians(a)), c[1] + r * math.sin(math.radians(a))) for a in (s, s + 359.9)]\n"
+    "    if all(mid_digit(v) for e in ends for v in e) and all('%.6E' % ends[0][k] == '%.6E' % ends[1][k] for k in (0, 1)):\n"
+    "        msp.add_arc(c, r, s, f32(s + 359.9))\n"
+    "        made += 1\n"
+    "for i in range(400):\n"
+    "    w = 5000.0 if i % 2 else 20.0\n"
+    "    c = (f32(rng.uniform(-w, w)), f32(rng.uniform(-w, w)))\n"
+    "    s = f32(rng.uniform(0.0, 360.0))\n"
+    "    msp.add_arc(c, f32(10.0 ** rng.uniform(-1.0, 2.0)), s, f32((s + rng.uniform(5.0, 355.0)) % 360.0))\n",
+    {}, {},
+    {{trip5::Bit(Format::Ndf), 'O', "ARC", 5, kOnePointReason.c_str()},
+     {trip5::Bit(Format::Ndf), 'B', "CIRCLE", 5, kOnePointReason.c_str()}}};
 
 // A near-full arc (from 135 to 134.99999427 degrees), whose end
 // rounds onto its start in single precision: a full turn, which comes
@@ -174,12 +204,7 @@ size_t ExpectOnCurves(const kvm::Filed &m, const std::vector<std::vector<Point>>
   return measured;
 }
 
-std::vector<trip5::Row> Rows()
-{
-  std::vector<trip5::Row> rows = trip5::Table({kNearFull, kSplines});
-  for (Format f : {Format::Dxf12, Format::Dxf13, Format::Dwg12, Format::Dwg13}) rows.push_back({kArcs, f});
-  return rows;
-}
+std::vector<trip5::Row> Rows() { return trip5::Table({kNearFull, kSplines, kArcs, kFarArcs}); }
 
 // The arcs of two filed models alike bit for bit, paired by the
 // harness's pairing.
@@ -254,7 +279,7 @@ TEST_P(ZvdwgTrip5Curves, DrawingComesBackOnItsCurves)
     EXPECT_GT(ExpectOnCurves(out.m1, curves, tol, linapp + tol), 0u);
     EXPECT_GT(ExpectOnCurves(out.m2, curves, tol, linapp + tol), 0u);
   }
-  if (std::string(GetParam().c.name) == "Arcs") {
+  if (std::string(GetParam().c.name) == "Arcs" || std::string(GetParam().c.name) == "FarArcs") {
     SCOPED_TRACE("the second trip files the first one's arcs bit for bit");
     ExpectArcsExact(out.m1, out.m2);
   }

@@ -9,6 +9,7 @@
 
 #include "kvm_model.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -185,6 +186,24 @@ class ZvndfReader : public Zvndf {
     return ReadFile(Path(store + "/A/PROJ/DEMO/" + model + ".kvm"));
   }
   kvm::Model Filed(const std::string &model = "T") { return kvm::Parse(ModelFile(model)); }
+  // Two trips of model T: the first reads `ndf` (in.ndf) and writes
+  // trip1.ndf, the second reads that and writes trip2.ndf.  The model each
+  // trip filed.
+  std::vector<std::string> TwoTrips(const std::string &ndf) {
+    std::vector<std::string> filed;
+    WriteFile(Path("in.ndf"), ndf);
+    for (int trip = 1; trip <= 2; trip++) {
+      Fresh("store");
+      Par("in.par", "input", trip == 1 ? "in.ndf" : "trip1.ndf", {"T"});
+      Outcome r = Run({"in.par"}, Store());
+      EXPECT_EQ(r.code, 0) << r.merla;
+      filed.push_back(ModelFile());
+      Par("out.par", "output", "trip" + std::to_string(trip) + ".ndf", {"T"});
+      r = Run({"out.par"}, Store());
+      EXPECT_EQ(r.code, 0) << r.merla;
+    }
+    return filed;
+  }
 };
 
 // ---- records into elements --------------------------------------------------------------
@@ -667,6 +686,11 @@ std::string Join(const std::vector<std::string> &v) {
   return s;
 }
 bool Starts(const std::string &l, const char *k) { return l.compare(0, strlen(k), k) == 0; }
+// The lines of a text that start with k.
+size_t Starting(const std::string &t, const char *k) {
+  const std::vector<std::string> v = Lines(t);
+  return (size_t)std::count_if(v.begin(), v.end(), [&](const std::string &l) { return Starts(l, k); });
+}
 long Field(const std::string &l, int i) {
   std::istringstream in(l.substr(10));
   long v = 0;
@@ -1252,10 +1276,16 @@ TEST_F(ZvndfReader, AModelEmptyInTheStoreGoesOutAndBack) {
 }
 
 // Arcs, ellipses, texts and marks far from the origin, where seven digits
-// leave a coordinate a few ten-thousandths: the first trip rounds them
-// (docs/model-store.md says how far), the second changes nothing.  An arc
-// is read from its points; the store kept the points the file gave, so
-// the file written again gives the same points and the same angles.
+// leave a coordinate a few ten-thousandths: the first trip reads them as
+// the file gives them (docs/model-store.md says what that moves), the
+// second changes nothing, and writes the file the first wrote.  An arc is
+// read from its points; the store keeps the points the file gave where
+// they lie on the curve within the file's digits, so the file written
+// again gives the same points and the same angles.  Besides: arcs of
+// 359.9 degrees and radius about 0.1 near (3000, -2200), whose two ends
+// are one point in seven digits (a full turn, written as a CIRCLE); arcs
+// and ellipses whose end lies off the curve; ellipses whose first axis is
+// the shorter, which the writer writes the other way round.
 TEST_F(ZvndfReader, ArcsFarFromTheOriginChangeNothingOnTheSecondTrip) {
   std::mt19937 random(7);
   auto near = [&](double spread) {
@@ -1266,43 +1296,84 @@ TEST_F(ZvndfReader, ArcsFarFromTheOriginChangeNothingOnTheSecondTrip) {
   // moves its angles most.
   std::string body = R("ARC", {2450.123, 1000.77}) + R("", {2450.373, 1000.77}) +
                      R("", {2450.123 + 0.25 * cos(0.712083), 1000.77 + 0.25 * sin(0.712083)}) + A();
-  for (int i = 0; i < 40; i++) {
-    const double cx = 2450.123 + near(500), cy = 1000.77 + near(500);
-    const double r = std::vector<double>{0.25, 0.1, 3.3, 0.0125, 17.5}[(size_t)i % 5];
-    const double a = near(3), b = a + 3.05 + near(2.95);
+  auto arc = [&](double cx, double cy, double r, double a, double b, double off) {
     body += R("ARC", {cx, cy}) + R("", {cx + r * cos(a), cy + r * sin(a)}) +
-            R("", {cx + r * cos(b), cy + r * sin(b)}) + A();
+            R("", {cx + off * r * cos(b), cy + off * r * sin(b)}) + A();
+  };
+  for (int i = 0; i < 40; i++) {
+    const double a = near(3);
+    arc(2450.123 + near(500), 1000.77 + near(500), std::vector<double>{0.25, 0.1, 3.3, 0.0125, 17.5}[(size_t)i % 5],
+        a, a + 3.05 + near(2.95), 1);
   }
-  for (int i = 0; i < 8; i++) {
-    const double cx = 2450.123 + near(50), cy = 1000.77 + near(50), rot = near(3);
-    const double major = 12 + near(10), minor = major * (0.55 + near(0.3)), a = near(3), b = a + 2.6 + near(2.4);
-    auto at = [&](double t) {
-      const double x = major / 2 * cos(t), y = minor / 2 * sin(t);
+  for (int made = 0; made < 5;) {
+    const double cx = 3000 + near(500), cy = -2200 + near(500), r = 0.1 + near(0.01), a = near(3);
+    const double b = a + 359.9 * kPi / 180;
+    const std::string start = R("", {cx + r * cos(a), cy + r * sin(a)});
+    if (start != R("", {cx + r * cos(b), cy + r * sin(b)})) continue;   // the ends one point
+    body += R("ARC", {cx, cy}) + start + start + A();
+    arc(3000 + near(500), -2200 + near(500), 0.1 + near(0.01), a, a + 2 + near(1), 1.2 + near(0.15));
+    made++;
+  }
+  auto ellipse = [&](double cx, double cy, double major, double minor, double off) {
+    const double rot = near(3), a = near(3), b = a + 2.6 + near(2.4);
+    auto at = [&](double t, double k) {
+      const double x = k * major / 2 * cos(t), y = k * minor / 2 * sin(t);
       return R("", {cx + x * cos(rot) - y * sin(rot), cy + x * sin(rot) + y * cos(rot)});
     };
-    body += R("ELLIPSE", {cx, cy}) + at(a) + at(b) + R("", {major, minor, rot * 180 / kPi}) + A();
+    body += R("ELLIPSE", {cx, cy}) + at(a, 1) + at(b, off) + R("", {major, minor, rot * 180 / kPi}) + A();
+  };
+  for (int i = 0; i < 8; i++) {
+    const double cx = 2450.123 + near(50), cy = 1000.77 + near(50), major = 12 + near(10);
+    ellipse(cx, cy, major, major * (0.55 + near(0.3)), 1);
     body += R("TEXT", {cx, cy, near(3), 2.5}) + "              4    0    0    0    0    0    0 DSSD\n" +
             R("", {2.5, 2.1, 2.6, 0}) + Text("T" + std::to_string(100 + i)) + A();
     const double d = near(3);
     body += R("RIVET", {cx + 7, cy}) + R("", {cos(d), sin(d), 1.7}) + A();
   }
-  std::string previous;
-  std::vector<std::string> filed;
-  for (int trip = 0; trip < 3; trip++) {
-    const std::string in = trip ? "trip" + std::to_string(trip) + ".ndf" : "in.ndf";
-    if (!trip) WriteFile(Path(in), Head() + ViewBlock(0, body) + "END\n");
-    Fresh("store");
-    Par("in.par", "input", in, {"T"});
-    Outcome r = Run({"in.par"}, Store());
-    ASSERT_EQ(r.code, 0) << r.merla;
-    filed.push_back(ModelFile());
-    Par("out.par", "output", "trip" + std::to_string(trip + 1) + ".ndf", {"T"});
-    r = Run({"out.par"}, Store());
-    ASSERT_EQ(r.code, 0) << r.merla;
+  for (int i = 0; i < 3; i++) {
+    const double major = 0.4 + near(0.2);
+    ellipse(3000 + near(500), -2200 + near(500), major, major * (0.55 + near(0.3)), 1.1);
+    ellipse(3000 + near(500), -2200 + near(500), major, major * (1.45 + near(0.3)), 1);
   }
-  // The file the first trip's model writes is the file the second's does.
-  EXPECT_EQ(ReadFile(Path("trip3.ndf")), ReadFile(Path("trip2.ndf")));
-  ExpectSameModel(filed[1], filed[2]);
+  const std::vector<std::string> filed = TwoTrips(Head() + ViewBlock(0, body) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  // The first trip's model writes the file the second's does.
+  EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
+  ExpectSameModel(filed[0], filed[1]);
+  // The arcs of 359.9 degrees became circles; the others stayed arcs.
+  const std::string one = ReadFile(Path("trip1.ndf"));
+  EXPECT_EQ(Starting(one, "CIRCLE "), 5u);
+  EXPECT_EQ(Starting(one, "ARC "), 46u);
+}
+
+// Dittos far from the origin and near it, of a detail upright and of one
+// turned: the file gives a ditto's angle as a second point one unit from
+// the first, in seven digits, which near 3000 hold the angle to half a
+// thousandth of a radian.  The first trip settles each angle within those
+// digits; the second files it again, bit for bit, and writes the file the
+// first wrote.
+TEST_F(ZvndfReader, DittoAnglesChangeNothingOnTheSecondTrip) {
+  std::mt19937 random(11);
+  auto near = [&](double spread) {
+    return std::uniform_real_distribution<double>(-spread, spread)(random);
+  };
+  const double places[4][2] = {{3000, -2200}, {245.7, 18.3}, {7.9, 3.3}, {0.0123, -0.5}};
+  std::string dittos;
+  for (int i = 0; i < 80; i++) {
+    const double *o = places[i % 4], spread = 0.02 * std::fabs(o[0]) + 0.01, a = near(kPi);
+    const double x = o[0] + near(spread), y = o[1] + near(spread);
+    char line[64];
+    snprintf(line, sizeof line, "          %5d %22.6E%5d\n", 1 + i % 2, 1 + near(0.5), i % 3 == 0);
+    dittos += R("DITTO", {x, y}) + R("", {x + cos(a), y + sin(a)}) + line + A();
+  }
+  const std::string turned = I("DETAIL", {2, 1}) + R("LINE", {0, 0, 1, 1}) + A() +
+                             R("ENDDET", {0, 0, 1, 0.3}) + "              2 TURNED\n";
+  const std::vector<std::string> filed =
+      TwoTrips(Head() + Detail(1, R("LINE", {0, 0, 1, 0}) + A()) + turned + ViewBlock(0, dittos) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  EXPECT_EQ(OfType(kvm::Parse(filed[0]).elements, 1050).size(), 80u);
+  EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
+  ExpectSameModel(filed[0], filed[1]);
 }
 
 // ---- untrusted files ---------------------------------------------------------------------
