@@ -362,12 +362,16 @@ static double txli__SpanTolerance(const txli__Entry &from, const txli__Entry &to
 
 /* The spans of segments a .. b - 1 (a run without tangent breaks), each
 ** cut until the store draws it within the tolerance.  A span drawn off
-** its curve is cut, and so is the span after it, whose tangent and chord
-** the drawing's end takes: cut alone, the two would keep running at
-** different speeds.  A span too short to cut (the halves of a chord of 4
-** tolerances or less could be taken for one point), cut kMaxDepth times,
-** or of a run grown to kMaxSpans stays as it is; *off is set when one of
-** them is drawn off its curve. */
+** its curve is cut in two; the span after it, whose tangent and chord
+** the drawing's end takes, is measured on its own (its drawing does not
+** change): the last half's chord and end speed come nearer the next
+** span's start with every cut, and cutting that span too, as long as it
+** is drawn on its curve, only adds points.  The span before a cut one
+** ends with a tangent that changes, so it is measured again.  A span too
+** short to cut (the halves of a chord of 4 tolerances or less could be
+** taken for one point), cut kMaxDepth times, or of a run grown to
+** kMaxSpans stays as it is; *off is set when one of them is drawn off its
+** curve. */
 static std::vector<txli__Span> txli__Refine(const std::vector<txli__Segment> &segs, int a, int b,
                                             bool *off)
 {
@@ -375,12 +379,12 @@ static std::vector<txli__Span> txli__Refine(const std::vector<txli__Segment> &se
   for (int j = a; j < b; j++) spans.push_back({j, 0.0, 1.0, 0, false});
   for (;;) {
     const std::vector<txli__Entry> e = txli__Entries(segs, spans, 0, spans.size());
-    std::vector<char> cut(spans.size() + 1, 0);
+    std::vector<char> cut(spans.size(), 0);
     for (size_t k = 0; k < spans.size(); k++) {
       if (spans[k].settled) continue;
       if (txli__DrawnOff(segs[(size_t)spans[k].seg], spans[k], e[k], e[k + 1]) >
           txli__SpanTolerance(e[k], e[k + 1]))
-        cut[k] = 2, cut[k + 1] |= 1;   /* 2: drawn off itself; 1: its neighbour is */
+        cut[k] = 1;
       else
         spans[k].settled = true;
     }
@@ -402,7 +406,7 @@ static std::vector<txli__Span> txli__Refine(const std::vector<txli__Segment> &se
       } else {
         next.push_back(s);
         next.back().settled = false;
-        *off = *off || cut[k] == 2;
+        *off = true;
       }
     }
     spans.swap(next);
