@@ -40,19 +40,22 @@ struct txli__Segment {
   double p[3] = {}, q[3] = {}, d0[3] = {}, d1[3] = {}; /* callers pass a < b */
 };
 
+/* A point entry of a Kavro spline: x, y, tangent x, tangent y, chord. */
+struct txli__Entry {
+  double v[5];
+};
+
 /* A span the store draws: the part [u0, u1] of segment seg, cut depth
 ** times from the whole segment; settled once it was found drawn within
-** the tolerance, until it or the span after it is cut. */
+** the tolerance, until it or the span after it is cut.  Its point entries
+** at both ends, worked out once: its start is the entry of its own
+** point, its end that of the last point of a run. */
 struct txli__Span {
   int seg;
   double u0, u1;
   int depth;
   bool settled;
-};
-
-/* A point entry of a Kavro spline: x, y, tangent x, tangent y, chord. */
-struct txli__Entry {
-  double v[5];
+  txli__Entry start, end;
 };
 
 /* The work of one SPLINE: its record, the geometry made so far. */
@@ -277,23 +280,36 @@ static double txli__Chord(const double p[3], const double q[3])
   return std::fabs(c) < (double)(float)TXLI_TOL ? 1.0 : c;
 }
 
-/* The point entries of spans a .. b - 1: each span's start with its start
-** derivative over its chord, then the last span's end with its end
-** derivative over its chord. */
-static std::vector<txli__Entry> txli__Entries(const std::vector<txli__Segment> &segs,
-                                              const std::vector<txli__Span> &spans, size_t a,
+/* The span [u0, u1] of segment seg with its entries: each end's point
+** with its derivative over the span's chord. */
+static txli__Span txli__NewSpan(const std::vector<txli__Segment> &segs, int seg, double u0,
+                                double u1, int depth)
+{
+  txli__Span s{seg, u0, u1, depth, false, {}, {}};
+  double p[3], q[3], d0[3], d1[3];
+  txli__SpanEnds(segs, s, p, q, d0, d1);
+  const double c = txli__Chord(p, q);
+  s.start = {{p[0], p[1], d0[0] / c, d0[1] / c, c}};
+  s.end = {{q[0], q[1], d1[0] / c, d1[1] / c, c}};
+  return s;
+}
+
+/* The entry span k of the run ends at: the next span's start, or its
+** own end for the last. */
+static const txli__Entry &txli__EndEntry(const std::vector<txli__Span> &spans, size_t k)
+{
+  return k + 1 < spans.size() ? spans[k + 1].start : spans[k].end;
+}
+
+/* The point entries of spans a .. b - 1 (a < b): each span's start, then
+** the last span's end. */
+static std::vector<txli__Entry> txli__Entries(const std::vector<txli__Span> &spans, size_t a,
                                               size_t b)
 {
   std::vector<txli__Entry> e;
   e.reserve(b - a + 1);
-  double p[3] = {}, q[3] = {}, d0[3] = {}, d1[3] = {}; /* callers pass a < b */
-  for (size_t i = a; i < b; i++) {
-    txli__SpanEnds(segs, spans[i], p, q, d0, d1);
-    const double c = txli__Chord(p, q);
-    e.push_back({{p[0], p[1], d0[0] / c, d0[1] / c, c}});
-  }
-  const double c = txli__Chord(p, q);
-  e.push_back({{q[0], q[1], d1[0] / c, d1[1] / c, c}});
+  for (size_t i = a; i < b; i++) e.push_back(spans[i].start);
+  e.push_back(spans[b - 1].end);
   return e;
 }
 
@@ -362,25 +378,29 @@ static double txli__SpanTolerance(const txli__Entry &from, const txli__Entry &to
 
 /* The spans of segments a .. b - 1 (a run without tangent breaks), each
 ** cut until the store draws it within the tolerance.  A span drawn off
-** its curve is cut, and so is the span after it, whose tangent and chord
-** the drawing's end takes: cut alone, the two would keep running at
-** different speeds.  A span too short to cut (the halves of a chord of 4
-** tolerances or less could be taken for one point), cut kMaxDepth times,
-** or of a run grown to kMaxSpans stays as it is; *off is set when one of
-** them is drawn off its curve. */
+** its curve is cut in two; the span after it, whose tangent and chord
+** the drawing's end takes, is measured on its own (its drawing does not
+** change): the last half's chord and end speed come nearer the next
+** span's start with every cut, and cutting that span too, as long as it
+** is drawn on its curve, only adds points.  The span before a cut one
+** ends with a tangent that changes, so it is measured again.  A span too
+** short to cut (the halves of a chord of 4 tolerances or less could be
+** taken for one point), cut kMaxDepth times, or of a run grown to
+** kMaxSpans stays as it is; *off is set when one of them is drawn off its
+** curve. */
 static std::vector<txli__Span> txli__Refine(const std::vector<txli__Segment> &segs, int a, int b,
                                             bool *off)
 {
   std::vector<txli__Span> spans, next;
-  for (int j = a; j < b; j++) spans.push_back({j, 0.0, 1.0, 0, false});
+  for (int j = a; j < b; j++) spans.push_back(txli__NewSpan(segs, j, 0.0, 1.0, 0));
   for (;;) {
-    const std::vector<txli__Entry> e = txli__Entries(segs, spans, 0, spans.size());
-    std::vector<char> cut(spans.size() + 1, 0);
+    std::vector<char> cut(spans.size(), 0);
     for (size_t k = 0; k < spans.size(); k++) {
       if (spans[k].settled) continue;
-      if (txli__DrawnOff(segs[(size_t)spans[k].seg], spans[k], e[k], e[k + 1]) >
-          txli__SpanTolerance(e[k], e[k + 1]))
-        cut[k] = 2, cut[k + 1] |= 1;   /* 2: drawn off itself; 1: its neighbour is */
+      const txli__Entry &from = spans[k].start, &to = txli__EndEntry(spans, k);
+      if (txli__DrawnOff(segs[(size_t)spans[k].seg], spans[k], from, to) >
+          txli__SpanTolerance(from, to))
+        cut[k] = 1;
       else
         spans[k].settled = true;
     }
@@ -391,18 +411,19 @@ static std::vector<txli__Span> txli__Refine(const std::vector<txli__Segment> &se
       const txli__Span &s = spans[k];
       if (!cut[k]) {
         next.push_back(s);
-      } else if (s.depth < kMaxDepth && mth_Distance(2, e[k].v, e[k + 1].v) > 4.0 * TXLI_TOL &&
+      } else if (s.depth < kMaxDepth &&
+                 mth_Distance(2, s.start.v, txli__EndEntry(spans, k).v) > 4.0 * TXLI_TOL &&
                  next.size() + (spans.size() - k) < kMaxSpans) {
         /* The span before ends with this one's tangent, which changes. */
         if (!next.empty()) next.back().settled = false;
         const double m = 0.5 * (s.u0 + s.u1);
-        next.push_back({s.seg, s.u0, m, s.depth + 1, false});
-        next.push_back({s.seg, m, s.u1, s.depth + 1, false});
+        next.push_back(txli__NewSpan(segs, s.seg, s.u0, m, s.depth + 1));
+        next.push_back(txli__NewSpan(segs, s.seg, m, s.u1, s.depth + 1));
         any = true;
       } else {
         next.push_back(s);
         next.back().settled = false;
-        *off = *off || cut[k] == 2;
+        *off = true;
       }
     }
     spans.swap(next);
@@ -413,11 +434,11 @@ static std::vector<txli__Span> txli__Refine(const std::vector<txli__Segment> &se
 
 /* One piece, spans a .. b - 1, into the buffer's geometry and added; a
 ** piece left with fewer than two points is skipped. */
-static void txli__AddPiece(const txli__SplineJob &j, const std::vector<txli__Segment> &segs,
-                           const std::vector<txli__Span> &spans, size_t a, size_t b, int32_t *buf,
-                           int32_t *space, int32_t *element, MSG_ID *status)
+static void txli__AddPiece(const txli__SplineJob &j, const std::vector<txli__Span> &spans, size_t a,
+                           size_t b, int32_t *buf, int32_t *space, int32_t *element,
+                           MSG_ID *status)
 {
-  std::vector<txli__Entry> e = txli__Entries(segs, spans, a, b);
+  std::vector<txli__Entry> e = txli__Entries(spans, a, b);
 
   /* A value that does not fit rejects the piece before anything is
   ** compared with it. */
@@ -580,7 +601,7 @@ static void txli__TranslateSpline(txli__SplineJob &j, const txl_SplineRec *rec, 
     for (size_t a = 0; a < spans.size() && *status == 0 && !txli_D.model_full;
          a += kPieceSpans) {
       int32_t made = 0;
-      txli__AddPiece(j, segs, spans, a, std::min(spans.size(), a + kPieceSpans), buf, space,
+      txli__AddPiece(j, spans, a, std::min(spans.size(), a + kPieceSpans), buf, space,
                      &made, status);
       if (made != 0 && !txli_D.model_full) {
         added.push_back(made);

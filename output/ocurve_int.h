@@ -64,11 +64,13 @@ void txlo__ConicAngles(const double v[7], double start, double angles[2]);
 ** outside 0 <= t1 <= t2 <= 1). */
 MSG_ID txlo__ConicPoints(const double v[14], txlo_Points *points);
 
-/* A POLYLINE through the points with the element's header, its default
-** widths the attribute width, its vertices the attribute width under wide
-** lines (else not given), closed when the first and last point agree
-** within the point tolerance; appended to records when it has more than
-** one vertex.  0 or 20 (printed). */
+/* POLYLINEs through the points with the element's header, their default
+** widths the attribute width, their vertices the attribute width under
+** wide lines (else not given): one when the chain has at most
+** TXLO_CHAIN_POINTS points, closed when its first and last point agree
+** within the point tolerance, else open pieces of that many (each from the
+** last point of the one before); each appended to records.  Fewer than two
+** points make nothing.  0 or 20 (printed). */
 MSG_ID txlo__PointPolyline(const txlo_Attributes *attr, const txlo_Points &points,
                            txlo_Records *records);
 

@@ -192,11 +192,11 @@ static void txlo__DropChain(txl_PolylineRec *p)
   if (bad) msg_IssuePrint(MSG_F_DISCARD, KTV_CLEANUP_ERR, MSG_ERROR, "output/ocurve_util", __LINE__);
 }
 
-MSG_ID txlo__PointPolyline(const txlo_Attributes *attr, const txlo_Points &points,
-                           txlo_Records *records)
+/* The POLYLINE of points[first .. first + n - 1]; closed when `whole` (the
+** piece is the whole chain) and its ends meet. */
+static MSG_ID txlo__PiecePolyline(const txlo_Attributes *attr, const txlo_Points &points,
+                                  size_t first, int32_t n, bool whole, txlo_Records *records)
 {
-  int32_t n = (int32_t)points.size();
-  if (n <= 1) return 0;
   void *data = nullptr;
   MSG_ID st = txlo__NewRecord(txlo_Context.drawing_model, TXL_RT(TXL_FAM_POLYLINE, 0), &data);
   if (st) return st;
@@ -212,9 +212,9 @@ MSG_ID txlo__PointPolyline(const txlo_Attributes *attr, const txlo_Points &point
   }
   for (int32_t i = 0; i < n; i++) p->vertices[i] = MDA_NULL_PTR;
   p->vertex_count = n;
-  const double first[2] = {points.front()[0], points.front()[1]};
-  const double last[2] = {points.back()[0], points.back()[1]};
-  if (!txl_DiffersBeyondTol(txlo_Context.point_tol, 2, first, last)) p->closed = 1;
+  const auto &front = points[first], &back = points[first + (size_t)n - 1];
+  const double a[2] = {front[0], front[1]}, b[2] = {back[0], back[1]};
+  if (whole && !txl_DiffersBeyondTol(txlo_Context.point_tol, 2, a, b)) p->closed = 1;
   double width = attr->width != 0.0 && txl_Options.widelines ? attr->width : -1.0;
   for (int32_t i = 0; i < n && st == 0; i++) {
     data = nullptr;
@@ -224,8 +224,8 @@ MSG_ID txlo__PointPolyline(const txlo_Attributes *attr, const txlo_Points &point
     txl_InitVertexRec(v);
     txlo_InitVertexFields(v);
     v->p.eh = p->p.eh;
-    v->location[0] = points[(size_t)i][0];
-    v->location[1] = points[(size_t)i][1];
+    v->location[0] = points[first + (size_t)i][0];
+    v->location[1] = points[first + (size_t)i][1];
     v->location[2] = 0.0;
     v->start_width = v->end_width = width;
     st = mda_CreatePointer(0, v, &p->vertices[i]);
@@ -239,6 +239,18 @@ MSG_ID txlo__PointPolyline(const txlo_Attributes *attr, const txlo_Points &point
     return TXLO_ST_DATABASE;
   }
   return txlo_AppendRecord(records, ptr);
+}
+
+MSG_ID txlo__PointPolyline(const txlo_Attributes *attr, const txlo_Points &points,
+                           txlo_Records *records)
+{
+  const int32_t n = (int32_t)points.size();
+  MSG_ID st = 0;
+  for (int32_t first = 0, m = 0; first + 1 < n && st == 0; first += m - 1) {
+    m = txlo_ChainPiece(n, first);
+    st = txlo__PiecePolyline(attr, points, (size_t)first, m, m == n, records);
+  }
+  return st;
 }
 
 MSG_ID txlo__WriteApproximation(MDA_PTR curve, const txlo_Attributes *attr, int32_t element,
@@ -258,14 +270,9 @@ MSG_ID txlo__WriteApproximation(MDA_PTR curve, const txlo_Attributes *attr, int3
   /* Every result is written (while the drawing takes them) and deleted. */
   MSG_ID out = 0;
   for (int i = 0; i < count; i++) {
-    MDA_PTR pl = MDA_NULL_PTR;
-    if (out == 0) {
-      MSG_ID w = txlo_ApproxPolylineOut(0, results[i].ptr, txlo_Context.drawing_model, *attr, &pl);
-      if (w)
-        out = TXLO_ST_DATABASE;
-      else if (!MDA_PTR_IS_NULL(pl))
-        out = txlo_AppendRecord(records, pl);
-    }
+    if (out == 0 &&
+        txlo_ApproxPolylineOut(0, results[i].ptr, txlo_Context.drawing_model, *attr, records))
+      out = TXLO_ST_DATABASE;
     txlo__DeleteScratch(results[i].ptr, __LINE__);
   }
   free(results);

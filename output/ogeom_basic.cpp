@@ -255,13 +255,20 @@ void txlo_OutMultiline(int32_t *space, int32_t *element, txlo_Records *records, 
   txlo__Scale(2 * n, pts.data());
   /* Word k + 1 marks a filled polygon (a dimension's arrowhead). */
   if (e.data[(size_t)e.geom + 1] == 1 && txlo__FilledPolygon(&a, pts, n, records, status)) return;
-  txl_PolylineRec *p = txlo__Polyline(a.line_style, a.pen, n, status);
-  if (!p) return;
-  p->start_width = p->end_width = a.width;
-  const double *first = &pts[0], *last = &pts[(size_t)(n - 1) * 2];
-  if (!txl_DiffersBeyondTol(txlo_Context.point_tol, 2, first, last)) p->closed = 1;
+  /* A multiline of more points than a POLYLINE holds (one the neutral
+  ** file's reader made) goes out in the pieces the input would cut it
+  ** into; only a whole one is closed. */
   double width = a.width != 0.0 && txlo__WideLines() ? a.width : -1.0;
-  txlo__FinishPolyline(p, (const double (*)[2])pts.data(), width, 0.0, records, status);
+  for (int32_t from = 0, m = 0; from + 1 < n && *status == 0; from += m - 1) {
+    m = txlo_ChainPiece(n, from);
+    txl_PolylineRec *p = txlo__Polyline(a.line_style, a.pen, m, status);
+    if (!p) return;
+    p->start_width = p->end_width = a.width;
+    const double *first = &pts[0], *last = &pts[(size_t)(n - 1) * 2];
+    if (m == n && !txl_DiffersBeyondTol(txlo_Context.point_tol, 2, first, last)) p->closed = 1;
+    txlo__FinishPolyline(p, (const double (*)[2])&pts[(size_t)from * 2], width, 0.0, records,
+                         status);
+  }
 }
 
 void txlo_OutCircle(int32_t *space, int32_t *element, txlo_Records *records, MSG_ID *status)

@@ -6,7 +6,9 @@
 */
 #include "output/txlo_geom_int.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "translator/txl.h"
 
@@ -30,6 +32,11 @@ void txlo_InitVertexFields(txl_VertexRec *v)
   v->bulge = 0.0;
   v->flags = 0;
   v->tangent = 0.0;
+}
+
+int32_t txlo_ChainPiece(int32_t n, int32_t first)
+{
+  return n - first < TXLO_CHAIN_POINTS ? n - first : TXLO_CHAIN_POINTS;
 }
 
 /* Makes room for slot in the vertex array, growing it to `want` slots. */
@@ -259,9 +266,34 @@ void txlo_WideCirclePolyline(const txl_CircleRec *circle, txlo_Records *list, do
 /* Phase lengths of the zig-zag per unit u: straight, straight, zig-zag. */
 #define TXLO_BREAK_PITCH 3.1438
 
-void txlo_BreakLinePolyline(const txl_LineRec *line, txlo_Records *list, MSG_ID *status)
+/* A POLYLINE like the break line's through points[first ..
+** first + m - 1], appended to list.  0 or TXLO_ST_DATABASE (printed). */
+static MSG_ID txlo__BreakPiece(const txl_EntityHeader *eh, const std::vector<std::array<double, 2>> &points,
+                               size_t first, int32_t m, txlo_Records *list)
 {
   MSG_ID st = 0;
+  txl_PolylineRec *p = txlo__NewPolyline(eh, &st);
+  if (!p) return txlo__DbFailure(st);
+  int32_t capacity = 0;
+  for (int32_t i = 0; i < m && st == 0; i++)
+    st = txlo_AppendPointVertex(points[first + (size_t)i][0], points[first + (size_t)i][1],
+                                &capacity, p);
+  if (st) {
+    /* txlo_AppendPointVertex reported the failure. */
+    txlo__DiscardPolyline(p);
+    return TXLO_ST_DATABASE;
+  }
+  MDA_PTR ptr = MDA_NULL_PTR;
+  st = mda_CreatePointer(0, p, &ptr);
+  if (st) {
+    txlo__DiscardPolyline(p);
+    return txlo__DbFailure(st);
+  }
+  return txlo_AppendRecord(list, ptr);
+}
+
+void txlo_BreakLinePolyline(const txl_LineRec *line, txlo_Records *list, MSG_ID *status)
+{
   *status = 0;
   const double *p0 = line->start, *p1 = line->end;
   double dx3 = p1[0] - p0[0], dy3 = p1[1] - p0[1], dz3 = p1[2] - p0[2];
@@ -273,24 +305,11 @@ void txlo_BreakLinePolyline(const txl_LineRec *line, txlo_Records *list, MSG_ID 
   double dx = L > 0.0 ? dx3 / L : 0.0, dy = L > 0.0 ? dy3 / L : 0.0;
   const double phase[3] = {1.4991 * u, 2.7897 * u, 0.2595 * u};
 
-  txl_PolylineRec *p = txlo__NewPolyline(&line->p.eh, &st);
-  if (!p) {
-    *status = txlo__DbFailure(st);
-    return;
-  }
-  int32_t capacity = 50;
-  st = txlo__GrowVertices(p, capacity);
-  if (st) {
-    mda_FreeMemory(0, p);
-    *status = txlo__DbFailure(st);
-    return;
-  }
-
+  std::vector<std::array<double, 2>> points;
   double P[2] = {p0[0], p0[1]}, R = L;
   /* 0, 2, 1, 2, 1, 2, ... until the walk reaches p1; every phase has a
   ** positive length unless the line has none, so the walk ends. */
-  int k = 0;
-  for (int step = 0; st == 0 && step < 4096; step++) {
+  for (int step = 0; step < 4096; step++) {
     int which = step == 0 ? 0 : (step % 2 == 1 ? 2 : 1);
     double s = phase[which];
     double Q[2];
@@ -305,37 +324,21 @@ void txlo_BreakLinePolyline(const txl_LineRec *line, txlo_Records *list, MSG_ID 
       last = 1;
     }
     if (which != 2) {
-      st = txlo_AppendPointVertex(P[0], P[1], &capacity, p);
-      if (st == 0) st = txlo_AppendPointVertex(Q[0], Q[1], &capacity, p);
+      points.push_back({P[0], P[1]});
+      points.push_back({Q[0], Q[1]});
     } else {
-      st = txlo_AppendPointVertex(P[0] + s * (0.25 * dx - 0.75 * dy),
-                                  P[1] + s * (0.75 * dx + 0.25 * dy), &capacity, p);
-      if (st == 0)
-        st = txlo_AppendPointVertex(P[0] + s * (0.75 * dx + 0.75 * dy),
-                                    P[1] + s * (0.75 * dy - 0.75 * dx), &capacity, p);
+      points.push_back({P[0] + s * (0.25 * dx - 0.75 * dy), P[1] + s * (0.75 * dx + 0.25 * dy)});
+      points.push_back({P[0] + s * (0.75 * dx + 0.75 * dy), P[1] + s * (0.75 * dy - 0.75 * dx)});
     }
     P[0] = Q[0];
     P[1] = Q[1];
-    k++;
     if (last) break;
   }
-  (void)k;
-  if (st) {
-    /* txlo_AppendPointVertex reported the failure. */
-    txlo__DiscardPolyline(p);
-    *status = TXLO_ST_DATABASE;
-    return;
+  /* A long line's zig-zags pass the vertices a POLYLINE holds: it goes
+  ** out in the pieces the input files. */
+  const int32_t count = (int32_t)points.size();
+  for (int32_t first = 0, m = 0; first + 1 < count && *status == 0; first += m - 1) {
+    m = txlo_ChainPiece(count, first);
+    *status = txlo__BreakPiece(&line->p.eh, points, (size_t)first, m, list);
   }
-  if (p->vertex_count <= 1) {
-    txlo__DiscardPolyline(p);
-    return;
-  }
-  MDA_PTR ptr = MDA_NULL_PTR;
-  st = mda_CreatePointer(0, p, &ptr);
-  if (st) {
-    txlo__DiscardPolyline(p);
-    *status = txlo__DbFailure(st);
-    return;
-  }
-  *status = txlo_AppendRecord(list, ptr);
 }

@@ -59,10 +59,13 @@
 **    (the offset curve through gdx_DeleteEntity, which takes its base
 **    along); every result of gdx_LinearApprox is written, deleted, and
 **    its array freed.
-**  - txlo_ApproxPolylineOut closes the POLYLINE (flag 1) when the first
-**    and last point agree within the point tolerance in x and y, as the
-**    handlers' own chains are closed; its vertices carry the attribute
+**  - txlo_ApproxPolylineOut closes the POLYLINE when the first and last
+**    point agree within the point tolerance in x and y, by its flag
+**    alone: the last point, the first again, is not written (the input
+**    appends it to a closed POLYLINE).  Its vertices carry the attribute
 **    width, as txlo_CreatePolyline gives them.
+**  - A chain of more than TXLO_CHAIN_POINTS points goes out as open
+**    POLYLINEs of at most that many, as the input files it.
 **  - txlo_OffsetCurveToPolylines appends every POLYLINE it makes to the
 **    handler's record list (its count and last pointer are the list's).
 **  - The offset spline over a spline takes the copy of the base's data
@@ -107,13 +110,23 @@ void txlo_RegisterCurveHandlers(void);
 ** (status 0).  Statuses as the handlers'. */
 void txlo_OffsetCurveToPolylines(int32_t space, int32_t element, txlo_Records *list,
                                  MSG_ID *status);
-/* A geometry polyline as a POLYLINE of the drawing database `model`
-** (txlo_CreatePolyline with the attributes); 0 or the failing step's
-** status (printed). */
+/* A geometry polyline as POLYLINEs of the drawing database `model`
+** (txlo_CreatePolyline with the attributes), each appended to records:
+** one, or pieces of TXLO_CHAIN_POINTS; fewer than two points make none.
+** 0 or the failing step's status (printed). */
 MSG_ID txlo_ApproxPolylineOut(int32_t flags, MDA_PTR polyline, int model, txlo_Attributes attr,
-                              MDA_PTR *out);
+                              txlo_Records *records);
 
 /* ---- POLYLINE / VERTEX defaults and the polyline writers ---------------- */
+/* The most vertices a POLYLINE of the output holds.  The input files a
+** longer POLYLINE as multilines of this many points, each starting at the
+** last point of the one before, and writes each back as a POLYLINE: so a
+** longer chain goes out as those very pieces on the first trip already,
+** and every trip writes and files the same. */
+#define TXLO_CHAIN_POINTS 200
+/* The number of points of the piece that starts at point `first` of a
+** chain of n points (first < n); the next piece starts at its last point. */
+int32_t txlo_ChainPiece(int32_t n, int32_t first);
 void txlo_InitPolylineFields(txl_PolylineRec *rec);
 void txlo_InitVertexFields(txl_VertexRec *rec);
 /* Source record not freed here; on success one POLYLINE pointer is

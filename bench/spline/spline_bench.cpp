@@ -3,13 +3,15 @@
 // control points on clamped uniform knots, every fourth with weights so
 // that it is refitted) is written as a version-13 DXF file and translated
 // by txli_TranslateDrawing into a scratch model store: splines per second
-// of the whole run.  Then the steps of the handler are timed one by one on
+// of the whole run, and what the filed model holds of them (Kavro splines,
+// point entries, words, the file's size).  Then the steps of the handler are timed one by one on
 // the loaded records (conversion to a NURB curve, refit of the rational
 // ones, piecewise form, and the handler whole right after them, whose
 // rest is the cutting and writing of the pieces), against a plain de Boor
 // evaluation of the same curves at the same number of points.  Every
-// time is CPU time (user and system) of the process.  Its scratch folder is made in $TMPDIR (else /tmp), and the handler's own
-// scratch folder inside it.
+// time is CPU time (user and system) of the process.  Its scratch folder
+// is made in $TMPDIR (else /tmp), and the handler's own scratch folder
+// inside it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,50 @@ void DeBoor(const Curve &c, double u, double out[2])
   out[1] = d[p][1] / d[p][2];
 }
 
+/* What the model file holds of the Kavro splines (item type 500): the
+** elements, their point entries and their words. */
+struct Stored {
+  long elements = 0, points = 0, words = 0;
+};
+
+Stored StoredSplines(const std::string &path)
+{
+  Stored s;
+  std::ifstream in(path);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream line(l);
+    std::string key, ptr, itype;
+    if (!(line >> key >> ptr >> itype) || key != "ELEMENT" || itype != "500") continue;
+    const size_t colon = l.find(" : ");
+    if (colon == std::string::npos) continue;
+    /* The words after the colon: a quoted text fills a word per four
+    ** characters; the point count is word k + 2, k being word 2. */
+    std::vector<std::string> w;
+    const std::string body = l.substr(colon + 3);
+    for (size_t i = 0; i < body.size();) {
+      if (body[i] == ' ') {
+        i++;
+        continue;
+      }
+      if (body[i] == '"') {
+        const size_t end = body.find('"', i + 1);
+        const size_t len = (end == std::string::npos ? body.size() : end) - i - 1;
+        for (size_t k = 0; k < std::max<size_t>(1, (len + 3) / 4); k++) w.push_back("text");
+        i = end == std::string::npos ? body.size() : end + 1;
+        continue;
+      }
+      const size_t end = std::min(body.find(' ', i), body.size());
+      w.push_back(body.substr(i, end - i));
+      i = end;
+    }
+    s.elements++;
+    s.words += (long)w.size();
+    const long k = w.size() > 1 ? atol(w[1].c_str()) : 0;
+    if (k >= 1 && (size_t)(k + 2) <= w.size()) s.points += atol(w[(size_t)k + 1].c_str());
+  }
+  return s;
+}
+
 MSG_ID Sort(MDA_PTR record, void *data)
 {
   txli_SortNewRecord(record, data);
@@ -192,12 +239,11 @@ int main(int argc, char **argv)
   const double whole = Since(t0);
   const MSG_ID run_status = st;
   const int32_t refused = msg_MessageCount(TXLI_NOT_TRANSLATED) - refused0;
-  long elements = 0;
-  {
-    std::ifstream in(root + "/store/A/GRP/USER/BENCH.kvm");
-    for (std::string l; std::getline(in, l);)
-      if (l.rfind("ELEMENT ", 0) == 0 && l.find(" 500 ") != std::string::npos) elements++;
-  }
+  const std::string filed = root + "/store/A/GRP/USER/BENCH.kvm";
+  const Stored stored = StoredSplines(filed);
+  const long elements = stored.elements;
+  struct stat fb;
+  const double model_mb = stat(filed.c_str(), &fb) == 0 ? (double)fb.st_size / 1e6 : 0.0;
 
   /* The steps, on the records of a second load. */
   txli__ResetDrawing();
@@ -334,7 +380,10 @@ int main(int argc, char **argv)
          "per SPLINE) %s\n",
          us * hand[0] / c0, us * conv[0] / c0, us * form[0] / c0, us * del[0] / c0,
          us * dump[0] / c0, rest_text);
-  printf("  pieces cut and written: %ld (%.2f a SPLINE)\n", elements, (double)elements / (double)n);
+  printf("  pieces cut and written: %ld (%.2f a SPLINE); filed: %ld point entries (%.1f a SPLINE), "
+         "%ld words (%.1f a SPLINE), model file %.2f MB\n",
+         elements, (double)elements / (double)n, stored.points, (double)stored.points / (double)n,
+         stored.words, (double)stored.words / (double)n, model_mb);
   printf("  weighted cubics  handler %7.1f us/spline: conversion %4.1f, refit (to 4, then 3) "
          "%7.1f, piecewise form %4.1f, deletes %4.1f, three dumps %5.1f\n",
          us * hand[1] / c1, us * conv[1] / c1, us * fit[1] / c1, us * form[1] / c1,

@@ -396,6 +396,9 @@ TEST_F(TxliSpline, UnevenSpansDrawnOnTheCurve)
       {"five points", {{0, 0}, {1, 0}, {2, 0}, {10, 5}, {20, 0}}, false},
       {"seven points", {{60, 0}, {61, 3}, {62, 0}, {63, 3}, {64, 0}, {80, 10}, {100, 0}}, false},
       {"closed periodic", {{0, 0}, {10, 0}, {12, 6}, {5, 10}, {-2, 5}}, true},
+      /* A span cut here changes the tangent the span before it ends with,
+      ** which is measured again: left settled, it drew 0.0038 off. */
+      {"closed periodic, a span before a cut one", {{30, 0}, {35, 0}, {35, 5}, {30, 5}, {32, 2}}, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -124,10 +124,11 @@ TEST_F(GeomBasic, LongBreakLineIsClampedTo101Units)
   MSG_ID st = -99;
   txlo_BreakLinePolyline(&line, &recs, &st);
   ASSERT_EQ(st, 0);
+  ASSERT_GE(recs.count, 1);
   auto v = Vertices(recs.ptrs[0]);
   double u = 1000.0 / (101 * 3.1438);
   EXPECT_NEAR(v[1].location[0], 1.4991 * u, 1e-9);
-  EXPECT_DOUBLE_EQ(v.back().location[0], 1000.0);
+  EXPECT_DOUBLE_EQ(Vertices(recs.ptrs[recs.count - 1]).back().location[0], 1000.0);
 }
 
 struct CircleCase {

@@ -7,6 +7,7 @@
 */
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -104,6 +105,27 @@ protected:
     for (auto &v : Vertices(pl)) pts.push_back({v.location[0], v.location[1]});
     return pts;
   }
+  /* The chain the POLYLINEs draw one after the other: each later one
+  ** starts at the last point of the one before, which is taken once; a
+  ** POLYLINE closed by its flag alone gets its first point again. */
+  std::vector<P2> Joined(const std::vector<MDA_PTR> &pieces)
+  {
+    std::vector<P2> all;
+    for (MDA_PTR pl : pieces) {
+      std::vector<P2> c = Chain(pl);
+      if (!all.empty() && !c.empty()) {
+        EXPECT_EQ(c.front().x, all.back().x);
+        EXPECT_EQ(c.front().y, all.back().y);
+        c.erase(c.begin());
+      }
+      all.insert(all.end(), c.begin(), c.end());
+    }
+    if (pieces.size() == 1 && Rec<txl_PolylineRec>(pieces[0]).closed && !all.empty() &&
+        Dist(all.front(), all.back()) > 1e-9)
+      all.push_back(all.front());
+    return all;
+  }
+  std::vector<MDA_PTR> Made() { return std::vector<MDA_PTR>(recs.ptrs, recs.ptrs + recs.count); }
   int32_t Ellipse(double cx, double cy, double a, double b, double r, double s, double e,
                   float width = 0.25f)
   {
@@ -206,12 +228,22 @@ TEST_F(Curves, EllipseAsPolylineLiesOnTheEllipseWithinTheTolerance)
     txl_Options.widelines = c.widelines;
     int32_t el = Ellipse(c.cx, c.cy, c.a, c.b, c.r, c.s, c.e);
     ASSERT_EQ(Quiet(txlo_OutEllipse, el), 0) << out << err;
-    ASSERT_EQ(recs.count, 1);
-    ASSERT_EQ(Family(recs.ptrs[0]), TXL_FAM_POLYLINE);
-    auto pl = Rec<txl_PolylineRec>(recs.ptrs[0]);
-    EXPECT_EQ(pl.closed, c.full ? 1 : 0);
-    EXPECT_EQ(pl.start_width, 0.25);
-    std::vector<P2> chain = Chain(recs.ptrs[0]);
+    ASSERT_GE(recs.count, 1);
+    for (MDA_PTR p : Made()) {
+      ASSERT_EQ(Family(p), TXL_FAM_POLYLINE);
+      auto pl = Rec<txl_PolylineRec>(p);
+      EXPECT_EQ(pl.closed, c.full && recs.count == 1 ? 1 : 0);
+      EXPECT_EQ(pl.start_width, 0.25);
+      EXPECT_LE(pl.vertex_count, 200);
+    }
+    if (c.full && recs.count == 1) {
+      /* Closed once, by the flag: the first point is not written again
+      ** at the end. */
+      std::vector<P2> ring = Chain(recs.ptrs[0]);
+      EXPECT_GT(Dist(ring.back(), ring.front()), 1e-3);
+    }
+    /* The closing chord is measured with the others. */
+    std::vector<P2> chain = Joined(Made());
     ASSERT_GT(chain.size(), 8u);
 
     double cx = F(c.cx), cy = F(c.cy), ha = F(c.a) / 2, hb = F(c.b) / 2, r = F(c.r);
@@ -387,8 +419,7 @@ TEST_F(Curves, RelaxedToleranceWarnsAndKeepsTheChainFailedOneDropsIt)
   EXPECT_EQ(Count(out + err, "Linear approximation is not within tolerance."), 1) << out << err;
   EXPECT_NE((out + err).find("Spline entity."), std::string::npos);
   EXPECT_GT(Entities(), before + 2048 / 8);
-  auto made = OfType(TXL_RT(TXL_FAM_POLYLINE, 0));
-  ASSERT_EQ(made.size(), 1u);
+  EXPECT_FALSE(OfType(TXL_RT(TXL_FAM_POLYLINE, 0)).empty());
 
   /* No tolerance the factor reaches: nothing written, for either kind. */
   txl_Options.linapp = 1e-13;
@@ -465,8 +496,8 @@ TEST_F(Curves, OffsetOverAnEllipseOrConicKeepsItsDistance)
   std::string all = out + err;
   EXPECT_EQ(all.find("Type - 510"), std::string::npos) << all;
   auto made = OfType(TXL_RT(TXL_FAM_POLYLINE, 0));
-  ASSERT_EQ(made.size(), 1u);
-  auto chain = Chain(made[0]);
+  ASSERT_GE(made.size(), 1u);
+  auto chain = Joined(made);
   ASSERT_GT(chain.size(), 16u);
   for (P2 p : chain) EXPECT_NEAR(EllipseDist(p, 10, 5), 1.5, 1e-6);
   EXPECT_NEAR(Dist(chain.front(), chain.back()), 0, 1e-9);
@@ -477,7 +508,7 @@ TEST_F(Curves, OffsetOverAnEllipseOrConicKeepsItsDistance)
       EXPECT_NEAR(EllipseDist(q, 10, 5), 1.5, txl_Options.linapp) << i;
     }
   EXPECT_GT(Entities(), before);
-  mda_DeleteEntity(0, made[0]);
+  for (MDA_PTR p : made) mda_DeleteEntity(0, p);
   EXPECT_EQ(ScratchEntities(), 0);
 
   /* The first quadrant of an ellipse whose second axis is the longer one
@@ -615,6 +646,116 @@ TEST_F(Curves, ClosedChainsAndWideVertices)
   EXPECT_EQ(recs.count, 0);
 }
 
+/* ---- Chains longer than a POLYLINE holds ------------------------------------ */
+
+/* Points on a wave (or, closed, on a ring whose last point is its first). */
+std::vector<P2> WavePoints(int n, bool ring)
+{
+  std::vector<P2> pts;
+  for (int i = 0; i < n; i++) {
+    const double t = 2 * kPi * i / (n - 1);
+    pts.push_back(ring ? P2{100 * std::cos(t), 100 * std::sin(t)} : P2{0.5 * i, 3 * std::sin(t * 7)});
+  }
+  if (ring) pts.back() = pts.front();
+  return pts;
+}
+
+/* A multiline (210) or linear spline (540) through the points. */
+Buf PointElement(int32_t itype, const std::vector<P2> &pts)
+{
+  Buf b;
+  b.Attr(3, 0, 5);
+  b.I(2, 11);
+  b.I(11, (int32_t)pts.size());
+  long at = 13;
+  if (itype == 540) {   /* untrimmed, segments 1 to n - 1 */
+    b.I(13, 1);
+    b.I(14, (int32_t)pts.size() - 1);
+    at = 18;
+  }
+  for (size_t i = 0; i < pts.size(); i++) {
+    b.R(at + 2 * (long)i, (float)pts[i].x);
+    b.R(at + 2 * (long)i + 1, (float)pts[i].y);
+  }
+  return b;
+}
+
+/* A chain the input would file as several multilines goes out as the
+** POLYLINEs it files them from: at most 200 vertices each, each from the
+** last vertex of the one before, none closed, so the next trip writes
+** them again as they are.  A chain that fits one POLYLINE stays one. */
+TEST_F(Curves, LongChainGoesOutInPiecesOfAMultiline)
+{
+  txlo_ElementHandler multiline = txlo_FindRoute(210)->handler;
+  txlo_SetHandler(210, txlo_OutMultiline);
+  /* A circle of radius 1000 in eight spans: a span's end derivatives are
+  ** 4 r tan(pi / 16) long, its chord 2 r sin(pi / 8). */
+  const double r = 1000.0, chord = 2 * r * std::sin(kPi / 8), m = 4 * r * std::tan(kPi / 16) / chord;
+  std::vector<std::array<double, 5>> circle;
+  for (int i = 0; i <= 8; i++) {
+    const double a = 2 * kPi * i / 8;
+    circle.push_back({r * std::cos(a), r * std::sin(a), -m * std::sin(a), m * std::cos(a), i < 8 ? chord : 0.0});
+  }
+  struct Case {
+    const char *what;
+    std::function<int32_t()> element;   /* 0: the break line */
+    std::vector<int32_t> sizes;          /* empty: more than one piece, sizes as they come */
+    bool ring;                           /* the last piece ends where the first began */
+  } cases[] = {
+      {"a multiline of 450 points", [&] { return Add(210, PointElement(210, WavePoints(450, false))); },
+       {200, 200, 52}, false},
+      {"a closed multiline of 401 points", [&] { return Add(210, PointElement(210, WavePoints(401, true))); },
+       {200, 200, 3}, true},
+      {"a linear spline of 300 points", [&] { return Add(540, PointElement(540, WavePoints(300, false))); },
+       {200, 101}, false},
+      {"a closed spline drawn with more than 200 points", [&] { return Spline(circle, 1, 8); }, {}, true},
+      {"an ellipse of a version-12 drawing", [&] { return Ellipse(0, 0, 4000, 2000, 0.3, 0, 2 * kPi); },
+       {}, true},
+      {"a break line of 1000 units", [] { return 0; }, {200, 200, 20}, false},
+      {"a closed multiline of 150 points", [&] { return Add(210, PointElement(210, WavePoints(150, true))); },
+       {150}, true},
+  };
+  txl_Options.file_version = 12;
+  txl_Options.linapp = 0.001;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t el = c.element();
+    if (el) {
+      ASSERT_EQ(Quiet(txlo_FindRoute(ZV_biityp(1, el))->handler, el), 0) << out << err;
+    } else {
+      txl_LineRec line{};
+      txl_InitLineRec(&line);
+      line.end[0] = 1000.0;
+      recs.count = 0;
+      MSG_ID st = -99;
+      txlo_BreakLinePolyline(&line, &recs, &st);
+      ASSERT_EQ(st, 0);
+    }
+    std::vector<int32_t> sizes;
+    std::vector<std::vector<P2>> pieces;
+    for (int32_t i = 0; i < recs.count; i++) {
+      ASSERT_EQ(Family(recs.ptrs[i]), TXL_FAM_POLYLINE);
+      pieces.push_back(Chain(recs.ptrs[i]));
+      sizes.push_back((int32_t)pieces.back().size());
+      EXPECT_LE(sizes.back(), 200);
+      EXPECT_EQ(Rec<txl_PolylineRec>(recs.ptrs[i]).closed, recs.count == 1 && c.ring ? 1 : 0) << i;
+      if (i > 0) {
+        EXPECT_EQ(pieces[(size_t)i].front().x, pieces[(size_t)i - 1].back().x) << i;
+        EXPECT_EQ(pieces[(size_t)i].front().y, pieces[(size_t)i - 1].back().y) << i;
+      }
+    }
+    if (c.sizes.empty())
+      EXPECT_GT(sizes.size(), 1u);
+    else
+      EXPECT_EQ(sizes, c.sizes);
+    if (c.ring && pieces.size() > 1) {
+      EXPECT_LE(Dist(pieces.back().back(), pieces.front().front()), 1e-9);
+    }
+    EXPECT_EQ(ScratchEntities(), 0);
+  }
+  txlo_SetHandler(210, multiline);
+}
+
 /* ---- Conics ------------------------------------------------------------------ */
 
 /* The rational cubic of a conic's values at t. */
@@ -652,8 +793,8 @@ TEST_F(Curves, ConicVerticesLieOnTheRationalCubic)
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Quiet(txlo_OutConic, Conic(c.v)), 0) << out << err;
-    ASSERT_EQ(recs.count, 1);
-    auto chain = Chain(recs.ptrs[0]);
+    ASSERT_GE(recs.count, 1);
+    auto chain = Joined(Made());
     ASSERT_GT(chain.size(), 2u);
     double t1 = F(c.v[0]), t2 = F(c.v[1]);
     if (!(t2 > 0)) {
@@ -735,14 +876,15 @@ TEST_F(Curves, UnreadableElementsAndForeignEntities)
   MDA_PTR arc = MDA_NULL_PTR;
   ASSERT_EQ(gcr_EllipticalConic(0, MDA_NULL_PTR, centre, 0, 2, 1, 0, 1, nullptr, geo, &arc), 0);
   txlo_Attributes attr{};
-  MDA_PTR pl = MDA_NULL_PTR;
+  txlo_Records made{};
   int32_t before = Entities();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  EXPECT_NE(txlo_ApproxPolylineOut(0, arc, db, attr, &pl), 0);
+  EXPECT_NE(txlo_ApproxPolylineOut(0, arc, db, attr, &made), 0);
   out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
   EXPECT_NE(out.find("GDX"), std::string::npos) << out;
-  EXPECT_TRUE(MDA_PTR_IS_NULL(pl));
+  EXPECT_EQ(made.count, 0);
+  txlo_FreeRecords(&made);
   EXPECT_EQ(Entities(), before);
   EXPECT_EQ(gdx_DeleteEntity(0, arc), 0);
 }

@@ -3,8 +3,10 @@
 // offset spline over an ellipse, written as DXF 12 and 13 with widelines
 // YES and NO (an ELLIPSE only in version 13 without widelines, point
 // chains otherwise), and the README's sample (its ellipse, spline and
-// linear spline in sample.dxf).  Every file passes the project's checker
-// and the ezdxf audit.
+// linear spline in sample.dxf).  A chain of more than 200 points is
+// written as the POLYLINEs of at most 200 the input files it as, which the
+// test takes together again.  Every file passes the project's checker and
+// the ezdxf audit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +80,44 @@ std::vector<const Entity *> OfKind(const std::vector<Entity> &all, const char *k
   return out;
 }
 
+// A chain the output wrote: one POLYLINE, or the pieces of at most 200
+// vertices a longer chain goes out as, each starting at the last vertex
+// of the one before (each open).  Its points in order, the joins once;
+// ring: it ends where it began (a POLYLINE closed by its flag alone gets
+// its first point again at the end).
+struct Chain {
+  std::vector<std::pair<double, double>> points;
+  size_t pieces = 0;
+  bool ring = false;
+  const Entity *last = nullptr;   // its last POLYLINE (the only one of a chain of one)
+};
+
+std::vector<Chain> Chains(const std::vector<const Entity *> &polylines) {
+  std::vector<Chain> out;
+  for (const Entity *p : polylines) {
+    auto pts = p->Points();
+    if (!out.empty() && out.back().pieces > 0 && !pts.empty() &&
+        out.back().last->vertices.size() == 200 && out.back().points.back() == pts.front() &&
+        (out.back().last->Int(70) & 1) == 0) {
+      Chain &c = out.back();
+      EXPECT_EQ(p->Int(70) & 1, 0) << "a piece of a longer chain is open";
+      EXPECT_LE(p->vertices.size(), 200u);
+      c.points.insert(c.points.end(), pts.begin() + 1, pts.end());
+      c.pieces++;
+      c.last = p;
+      continue;
+    }
+    Chain c;
+    c.points = pts;
+    c.pieces = 1;
+    c.last = p;
+    if ((p->Int(70) & 1) && !pts.empty() && pts.back() != pts.front()) c.points.push_back(pts.front());
+    out.push_back(c);
+  }
+  for (Chain &c : out) c.ring = c.points.size() > 2 && c.points.front() == c.points.back();
+  return out;
+}
+
 struct Case {
   const char *name;
   const char *version;
@@ -108,7 +148,7 @@ TEST_P(ZvdwgCurves, CurvesReachTheFile) {
   dxw_ExpectGoodFile(path, file);
   auto all = Entities(file);
   auto ellipses = OfKind(all, "ELLIPSE");
-  auto polylines = OfKind(all, "POLYLINE");
+  auto polylines = Chains(OfKind(all, "POLYLINE"));
   ASSERT_EQ(ellipses.size(), c.ellipse_records ? 2u : 0u);
   // Spline, offset spline, linear spline, conic, offset over the
   // ellipse; and the two ellipses.
@@ -130,11 +170,11 @@ TEST_P(ZvdwgCurves, CurvesReachTheFile) {
     EXPECT_NEAR(arc.Real(41), (double)0.5f, 1e-6);
     EXPECT_NEAR(arc.Real(42), 2.0, 1e-6);
   } else {
-    // The full ellipse: closed, every vertex on it (semi-axes 10 along the
+    // The full ellipse: a ring, every vertex on it (semi-axes 10 along the
     // rotation -0.5 and 20 across), chords within 0.001.
-    const Entity &e = *polylines[0];
-    EXPECT_EQ(e.Int(70) & 1, 1);
-    auto pts = e.Points();
+    const Chain &e = polylines[0];
+    EXPECT_TRUE(e.ring);
+    auto pts = e.points;
     ASSERT_GT(pts.size(), 16u);
     auto local = [&](std::pair<double, double> p) {
       double dx = p.first - 50, dy = p.second - 50;
@@ -164,13 +204,13 @@ TEST_P(ZvdwgCurves, CurvesReachTheFile) {
       }
       EXPECT_LE(worst, 0.001 + 1e-9) << i;
     }
-    EXPECT_EQ(polylines[1]->Int(70) & 1, 0);
+    EXPECT_FALSE(polylines[1].ring);
   }
-  // The offset 1.5 inside the full ellipse: closed, every vertex 1.5 from
+  // The offset 1.5 inside the full ellipse: a ring, every vertex 1.5 from
   // the ellipse within 0.001.
-  const Entity &offset = *polylines.back();
-  EXPECT_EQ(offset.Int(70) & 1, 1);
-  auto op = offset.Points();
+  const Chain &offset = polylines.back();
+  EXPECT_TRUE(offset.ring);
+  auto op = offset.points;
   ASSERT_GT(op.size(), 16u);
   for (auto p : op) {
     double dx = p.first - 50, dy = p.second - 50;
@@ -187,7 +227,8 @@ TEST_P(ZvdwgCurves, CurvesReachTheFile) {
     EXPECT_NEAR(best, 1.5, 0.001) << p.first << " " << p.second;
   }
   // The linear spline, trimmed at both ends: (2.5, 150) ... (5, 160).
-  const Entity &linear = *polylines[polylines.size() - 3];
+  ASSERT_EQ(polylines[polylines.size() - 3].pieces, 1u);
+  const Entity &linear = *polylines[polylines.size() - 3].last;
   auto lp = linear.Points();
   ASSERT_EQ(lp.size(), 4u);
   EXPECT_DOUBLE_EQ(lp.front().first, 2.5);
@@ -232,28 +273,28 @@ TEST(ZvdwgSampleCurves, EllipseSplineAndLinearSplineOfTheSample) {
   ASSERT_FALSE(sample.empty());
   dxw_ExpectGoodFile(path, sample);
   auto entities = Entities(sample);
-  auto polylines = OfKind(entities, "POLYLINE");
+  auto polylines = Chains(OfKind(entities, "POLYLINE"));
   auto starts = [&](double x, double y) {
-    for (auto *p : polylines) {
-      auto pts = p->Points();
-      if (!pts.empty() && std::fabs(pts[0].first - x) < 1e-4 && std::fabs(pts[0].second - y) < 1e-4)
-        return p;
+    for (const Chain &c : polylines) {
+      if (!c.points.empty() && std::fabs(c.points[0].first - x) < 1e-4 &&
+          std::fabs(c.points[0].second - y) < 1e-4)
+        return &c;
     }
-    return (const Entity *)nullptr;
+    return (const Chain *)nullptr;
   };
-  // The ellipse from its start point, closed; the spline from (0, 100) to
+  // The ellipse from its start point, a ring; the spline from (0, 100) to
   // (50, 100); the linear spline (0, 120) (20, 130) (40, 120).
-  const Entity *ellipse = starts(133.16374, 47.191383);
+  const Chain *ellipse = starts(133.16374, 47.191383);
   ASSERT_NE(ellipse, nullptr);
-  EXPECT_EQ(ellipse->Int(70) & 1, 1);
-  EXPECT_GT(ellipse->vertices.size(), 100u);
-  const Entity *spline = starts(0, 100);
+  EXPECT_TRUE(ellipse->ring);
+  EXPECT_GT(ellipse->points.size(), 100u);
+  const Chain *spline = starts(0, 100);
   ASSERT_NE(spline, nullptr);
-  EXPECT_GT(spline->vertices.size(), 10u);
-  EXPECT_NEAR(spline->Points().back().first, 50, 1e-4);
-  const Entity *linear = starts(0, 120);
+  EXPECT_GT(spline->points.size(), 10u);
+  EXPECT_NEAR(spline->points.back().first, 50, 1e-4);
+  const Chain *linear = starts(0, 120);
   ASSERT_NE(linear, nullptr);
-  EXPECT_EQ(linear->vertices.size(), 3u);
+  EXPECT_EQ(linear->points.size(), 3u);
   if (!HasFailure()) zvdwg_RemoveTree(dir);
 }
 

@@ -1,8 +1,10 @@
 // Arcs and splines through the five formats, twice (zvdwg_trip5.h): arcs
 // whose angles lie anywhere on the turn, a near-full arc whose ends meet
-// in single precision, arcs far from the origin, and splines whose spans
-// run at uneven speed, open and closed.  Each comes back drawing what the
-// original drew; the second trip files the first one's arcs bit for bit.
+// in single precision, arcs far from the origin, splines whose spans run
+// at uneven speed, open and closed, and splines drawn with more than 200
+// points.  Each comes back drawing what the original drew; the second
+// trip files the first one's arcs bit for bit and, through DXF and DWG,
+// writes the first one's POLYLINEs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,7 +206,26 @@ size_t ExpectOnCurves(const kvm::Filed &m, const std::vector<std::vector<Point>>
   return measured;
 }
 
-std::vector<trip5::Row> Rows() { return trip5::Table({kNearFull, kSplines, kArcs, kFarArcs}); }
+// Splines the output draws with more than 200 points: a closed periodic
+// cubic of 30 points on a wavy ring and an open clamped cubic of 40 points
+// whose spans run at uneven speed.  Each goes out as the POLYLINEs of at
+// most 200 points the input files (a closed one as open pieces that end
+// where they began), so the second trip writes and files what the first
+// did.
+const Case kLongSplines = {
+    "LongSplines", "R2000",
+    "import math\n"
+    "ring = [(80 * math.cos(2 * math.pi * i / 30) * (1 + 0.03 * (i % 2)),\n"
+    "         80 * math.sin(2 * math.pi * i / 30) * (1 + 0.03 * (i % 2)), 0) for i in range(30)]\n"
+    "s = msp.add_spline(dxfattribs={'degree': 3})\n"
+    "s.set_closed(ring)\n"
+    "wave = [(300 + 10 * i + 3 * (i % 3), 4 * (i % 2) + 0.3 * i, 0) for i in range(40)]\n"
+    "msp.add_open_spline(wave, degree=3)\n",
+    {}, {},
+    {{trip5::kEveryFormat, 'O', "SPLINE", 2, kSplineReason.c_str()},
+     {trip5::kEveryFormat, 'B', "LINE", -1, kSplineReason.c_str()}}};
+
+std::vector<trip5::Row> Rows() { return trip5::Table({kNearFull, kSplines, kArcs, kFarArcs, kLongSplines}); }
 
 // The arcs of two filed models alike bit for bit, paired by the
 // harness's pairing.
@@ -259,27 +280,105 @@ TEST(ZvdwgCurves, NegativeRadiiRefusedAndManyTurnsReduced)
 
 class ZvdwgTrip5Curves : public ::testing::TestWithParam<trip5::Row> {};
 
+// The POLYLINEs of a drawing file in file order, as (vertex count,
+// closed flag): ezdxf's reading of a DXF file, the DWG judge's of a DWG
+// file.
+typedef std::vector<std::pair<int, bool>> Polylines;
+
+Polylines PolylinesOf(const trip5::Trip &t, Format f, const std::string &path, bool *missing)
+{
+  Polylines out;
+  std::string listed;
+  if (f == Format::Dxf12 || f == Format::Dxf13) {
+    listed = trip5::Ezdxf(t,
+                          "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('POLYLINE'):\n"
+                          "    print('polyline', len(e.vertices), int(e.is_closed))\n",
+                          "'" + path + "'");
+  } else {
+    const std::string cmd = "node '" ZV_SOURCE_DIR "/scripts/judges/dwg_judge.mjs' --entities '" + path + "' 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) listed.append(buf, n);
+    const int rc = p ? pclose(p) : -1;
+    *missing = *missing || rc == -1 || WEXITSTATUS(rc) == 4 || WEXITSTATUS(rc) == 127;
+    if (*missing) return out;
+    EXPECT_EQ(rc, 0) << listed;
+    std::istringstream in(listed);
+    listed.clear();
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(" POLYLINE") == std::string::npos || line.rfind("entity ", 0) != 0) continue;
+      int n = 0;
+      while (line.find(" vertices." + std::to_string(n) + ".") != std::string::npos) n++;
+      const bool closed = line.find(" flag=1 ") != std::string::npos || line.find(" flag=1\n") != std::string::npos;
+      listed += "polyline " + std::to_string(n) + " " + (closed ? "1" : "0") + "\n";
+    }
+  }
+  std::istringstream in(listed);
+  std::string word;
+  int n = 0, closed = 0;
+  while (in >> word >> n >> closed)
+    if (word == "polyline") out.push_back({n, closed != 0});
+  return out;
+}
+
+size_t CountOf(const kvm::Filed &f, int itype)
+{
+  size_t n = 0;
+  for (const kvm::Element &e : f.m.elements) n += e.itype == itype;
+  return n;
+}
+
 TEST_P(ZvdwgTrip5Curves, DrawingComesBackOnItsCurves)
 {
   if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
-  if (std::string(GetParam().c.name) == "UnevenSplines" &&
-      system("/usr/bin/python3 -c 'import scipy.interpolate' >/dev/null 2>&1") != 0)
+  const std::string name = GetParam().c.name;
+  const bool splines = name == "UnevenSplines" || name == "LongSplines";
+  if (splines && system("/usr/bin/python3 -c 'import scipy.interpolate' >/dev/null 2>&1") != 0)
     JUDGE_MISSING("python3-scipy");
-  const trip5::Outcome out = trip5::Run(GetParam().c, GetParam().f);
-  if (std::string(GetParam().c.name) == "UnevenSplines") {
+  const Format f = GetParam().f;
+  const bool dwg = f == Format::Dwg12 || f == Format::Dwg13;
+  if (name == "LongSplines" && dwg && system("command -v node >/dev/null 2>&1") != 0)
+    JUDGE_MISSING(zvdwg_DwgJudgeMissing());
+  trip5::Case c = GetParam().c;
+  Polylines first, second;
+  bool missing = false;
+  if (name == "LongSplines" && f != Format::Ndf)
+    c.inspect = [&](const trip5::Trip &t, Format f, const trip5::Outcome &) {
+      const std::string ext = dwg ? ".dwg" : ".dxf";
+      first = PolylinesOf(t, f, t.Dxf("f1" + ext), &missing);
+      second = PolylinesOf(t, f, t.Dxf("f2" + ext), &missing);
+    };
+  const trip5::Outcome out = trip5::Run(c, f);
+  if (missing) JUDGE_MISSING(zvdwg_DwgJudgeMissing());
+  if (name == "LongSplines" && f != Format::Ndf) {
+    /* Each trip writes the POLYLINEs the input files as they are: one
+    ** multiline each, of at most 200 points, the same POLYLINEs on both
+    ** trips; the splines are drawn with more than 200 points, so they go
+    ** out in more than one piece each. */
+    SCOPED_TRACE("the POLYLINEs of the two trips' files");
+    EXPECT_GT(first.size(), 2u);
+    EXPECT_EQ(first, second);
+    for (const auto &[n, closed] : first) {
+      EXPECT_LE(n, 200);
+      EXPECT_FALSE(closed);
+    }
+    EXPECT_EQ(CountOf(out.m1, 210), first.size());
+    EXPECT_EQ(CountOf(out.m2, 210), second.size());
+  }
+  if (splines) {
     /* The splines the input filed, drawn as the store draws them, within
     ** the fit's and the drawing's tolerances; what the first and second
     ** trips filed of them (the points of the output's polylines, within
     ** linapp between them, or splines again through a neutral file) too. */
     const std::vector<std::vector<Point>> curves = ScipyCurves(GetParam().c);
-    ASSERT_EQ(curves.size(), 3u);
+    ASSERT_EQ(curves.size(), name == "LongSplines" ? 2u : 3u);
     const double tol = 2e-4, linapp = 0.01;
     SCOPED_TRACE("measured against scipy's evaluation of the SPLINEs");
     EXPECT_GT(ExpectOnCurves(out.m0, curves, tol, linapp), 0u);
     EXPECT_GT(ExpectOnCurves(out.m1, curves, tol, linapp + tol), 0u);
     EXPECT_GT(ExpectOnCurves(out.m2, curves, tol, linapp + tol), 0u);
   }
-  if (std::string(GetParam().c.name) == "Arcs" || std::string(GetParam().c.name) == "FarArcs") {
+  if (name == "Arcs" || name == "FarArcs") {
     SCOPED_TRACE("the second trip files the first one's arcs bit for bit");
     ExpectArcsExact(out.m1, out.m2);
   }

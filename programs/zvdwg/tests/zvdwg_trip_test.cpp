@@ -176,14 +176,16 @@ TEST_P(ZvdwgEzdxfTrip, DrawingComesBackWithEveryEntity) {
       {"D POINT", 1},  {"D POLYLINE", 1}, {"D SOLID", 2},     {"D TEXT", 2}};
   // On B: MTEXT -1, TEXT +2: the MTEXT's two lines as texts; SPLINE -2,
   // POLYLINE +2: a spline goes out as a polyline through points on its
-  // curve; version 12 has no ELLIPSE: it goes out as a POLYLINE too.
+  // curve; version 12 has no ELLIPSE: it goes out as a chain of 257
+  // points, more than a multiline holds (200), so as the two POLYLINEs
+  // the input files it as, the second starting where the first ends.
   const std::string b = Suffixed("D", "001");
   std::string b_layer = b;
   for (char &ch : b_layer)
     if (ch == ' ') ch = '_';
   if (r2000) {
     back[b_layer + " TEXT"] = 2;
-    back[b_layer + " POLYLINE"] = c.out == 12 ? 3 : 2;
+    back[b_layer + " POLYLINE"] = c.out == 12 ? 4 : 2;
     if (c.out == 13) back[b_layer + " ELLIPSE"] = 1;
   }
   EXPECT_EQ(now.counts, back) << Show(now.counts);
