@@ -10,8 +10,9 @@
 #   whose parts call each other both ways.
 #
 # zv_bench(NAME SOURCES files... DEPS targets...)
-#   A Google Benchmark program (NAME starts with bench_), built only with
-#   ZV_BENCH, placed in <build>/bench/ where scripts/bench.sh finds it.
+#   A program of the benchmark library (NAME starts with bench_), built
+#   only with ZV_BENCH, placed in <build>/bench/ where scripts/bench.sh
+#   finds it.
 
 function(zv_module NAME)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;ROOMS" ${ARGN})

@@ -127,7 +127,6 @@
 #define TXLI_LINE_COINCIDENT    TXLI_ID(26)  /* MSGID40 */
 #define TXLI_RADIUS_ZERO        TXLI_ID(27)  /* MSGID41 */
 #define TXLI_BLOCK_TOO_LARGE    TXLI_ID(35)  /* MSGID51 (block name) */
-#define TXLI_NEXT_NOT_FOUND     TXLI_ID(36)  /* MSGID52 (pointer) */
 #define TXLI_PROCESSING_LAYER   TXLI_ID(37)  /* MSGID53 (layer) */
 #define TXLI_MODEL_FULL         TXLI_ID(38)  /* MSGID54 */
 #define TXLI_EMPTY_LAYER        TXLI_ID(39)  /* MSGID55 (layer) */

@@ -5,7 +5,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txlc_texts[145] = {
+static const char *const txlc_texts[] = {
   /*   1 */ " \n      %s File Translator      \n       %s file  <--->  Kavro    \n%s\n",
   /*   2 */ " Unable to initialize the KAVRO system.\n",
   /*   3 */ " Error reading %s file.\n",
@@ -153,7 +153,7 @@ static const char *const txlc_texts[145] = {
   /* 145 */ " Textscale parameter is invalid. \nTextscale parameter must be a factor greater than 0\n",
 };
 
-static const MSG_NAME txlc_names[145] = {
+static const MSG_NAME txlc_names[] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -301,4 +301,6 @@ static const MSG_NAME txlc_names[145] = {
   {"BAD_TEXTSCALE", EXC_NONE, 144},
 };
 
+static_assert(sizeof txlc_texts / sizeof txlc_texts[0] == TXLC_COUNT);
+static_assert(sizeof txlc_names / sizeof txlc_names[0] == TXLC_COUNT);
 const MSG_SET txl_TXLCSet = {MSGSET_TXLC, TXLC_COUNT, "TXLC", txlc_texts, txlc_names};

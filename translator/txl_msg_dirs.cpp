@@ -4,7 +4,7 @@
 */
 #include "translator/txl.h"
 
-static const char *const txli_texts[67] = {
+static const char *const txli_texts[] = {
   /*   1 */ " There is an internal error accessing the MDA while processing the %s entity.\nDatabase Pointer - %d\n",
   /*   2 */ " There is an internal error adding the element type %d to the IUE.\nDatabase Pointer - %d\n",
   /*   3 */ " %d %s entities were not translated -- no KAVRO element holds them; they are left out.\n",
@@ -40,7 +40,7 @@ static const char *const txli_texts[67] = {
   /*  33 */ " TXLI-MSGID47: reserved; no part of the translator issues it.\n",
   /*  34 */ " TXLI-MSGID50: reserved; no part of the translator issues it.\n",
   /*  35 */ " Unable to translate block, block larger the maximum KAVRO model.\nBlock Name - %s\n",
-  /*  36 */ " Unable to find next MDA DB PTR\nCurrent MDA DB PTR - %d\n",
+  /*  36 */ " TXLI-MSGID52: reserved; no part of the translator issues it.\n",
   /*  37 */ " Processing entities in layer %s.\n",
   /*  38 */ " Maximum number of entities or details reached, KAVRO  model full.\n",
   /*  39 */ " No entities found in layer %s.\n",
@@ -74,7 +74,7 @@ static const char *const txli_texts[67] = {
   /*  67 */ " The folder %s of the model store cannot be written (%s).\n",
 };
 
-static const MSG_NAME txli_names[67] = {
+static const MSG_NAME txli_names[] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -144,9 +144,11 @@ static const MSG_NAME txli_names[67] = {
   {"NOTWRITABLE", EXC_NONE, 66},
 };
 
-const MSG_SET txl_TXLISet = {MSGSET_TXLI, 67, "TXLI", txli_texts, txli_names};
+static_assert(sizeof txli_texts / sizeof txli_texts[0] == TXLI_COUNT);
+static_assert(sizeof txli_names / sizeof txli_names[0] == TXLI_COUNT);
+const MSG_SET txl_TXLISet = {MSGSET_TXLI, TXLI_COUNT, "TXLI", txli_texts, txli_names};
 
-static const char *const txlo_texts[57] = {
+static const char *const txlo_texts[] = {
   /*   1 */ " Unable to open the following KAVRO model.\nGroup - %s, User - %s, Model ID - %s.\n",
   /*   2 */ " An ACCESS error occured while determining if the KAVRO model is a parent model.\n",
   /*   3 */ " TXLO-MSGID3: reserved; no part of the translator issues it.\n",
@@ -206,7 +208,7 @@ static const char *const txlo_texts[57] = {
   /*  57 */ " The %s of the %s file %s could not be made: %s.\n",
 };
 
-static const MSG_NAME txlo_names[57] = {
+static const MSG_NAME txlo_names[] = {
   {"MSGID1", EXC_NONE, 0},
   {"MSGID2", EXC_NONE, 1},
   {"MSGID3", EXC_NONE, 2},
@@ -266,4 +268,6 @@ static const MSG_NAME txlo_names[57] = {
   {"RECORDSTOP", EXC_NONE, 56},
 };
 
-const MSG_SET txl_TXLOSet = {MSGSET_TXLO, 57, "TXLO", txlo_texts, txlo_names};
+static_assert(sizeof txlo_texts / sizeof txlo_texts[0] == TXLO_COUNT);
+static_assert(sizeof txlo_names / sizeof txlo_names[0] == TXLO_COUNT);
+const MSG_SET txl_TXLOSet = {MSGSET_TXLO, TXLO_COUNT, "TXLO", txlo_texts, txlo_names};

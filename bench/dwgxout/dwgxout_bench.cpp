@@ -65,7 +65,7 @@ double FileMB(const std::string &path)
 
 int main(int argc, char **argv)
 {
-  // Arguments for Google Benchmark programs (scripts/bench.sh) are not ours.
+  // Arguments for the benchmark library's programs (scripts/bench.sh) are not ours.
   long n = argc > 1 && argv[1][0] != '-' ? atol(argv[1]) : 1000000;
   int rounds = argc > 2 && argv[1][0] != '-' ? atoi(argv[2]) : 3;
   std::string dir = ScratchTemplate("bench_dwgxout");

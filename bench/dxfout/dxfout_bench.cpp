@@ -227,7 +227,7 @@ int main(int argc, char **argv)
     printf("floor: %.1f MB, format and write %.3f s wall, %.3f s CPU\n", mb, whole.wall, whole.cpu);
     return 0;
   }
-  // Arguments for Google Benchmark programs (scripts/bench.sh) are not ours.
+  // Arguments for the benchmark library's programs (scripts/bench.sh) are not ours.
   long n = argc > 1 && argv[1][0] != '-' ? atol(argv[1]) : 1000000;
   int rounds = argc > 2 && argv[1][0] != '-' ? atoi(argv[2]) : 3;
   std::string dir = ScratchTemplate("bench_dxfout");

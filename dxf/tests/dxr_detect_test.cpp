@@ -52,7 +52,7 @@ std::vector<KindCase> KindCases()
     {"iges_too_short", Columns('S', 1), TXL_KIND_UNKNOWN},
     {"iges_compressed", Columns('C', 8), TXL_KIND_IGES_C},
     {"iges_binary", Columns('B', 8), TXL_KIND_IGES_B},
-    {"sat", "700 0 1 0\n@33 Spatial Corp ACIS 7.0 NT 24 Mon\n", TXL_KIND_SAT},
+    {"sat", "700 0 1 0\n@29 a solid modeler 7.0 NT 24 Mon\n", TXL_KIND_SAT},
     {"step", "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('a'),'2;1');\n"
              "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\n", TXL_KIND_STEP},
     {"vdafs", "HEADER   = HEADER / 20\nVDAFS VERSION : 2.0\n", TXL_KIND_VDAFS},
@@ -194,7 +194,7 @@ TEST_F(DxrTest, LoadHookRefusesOtherKinds) {
     // takes.
     {"a.igs", Columns('S', 30), DXR_KIND_NOT_SUPPORTED,
      "is taken for an IGES file: column 73 of its first line holds the letter S."},
-    {"a.sat", "400 0 1 0\n@8 Spatial\n", DXR_KIND_NOT_SUPPORTED,
+    {"a.sat", "400 0 1 0\n@7 modeler\n", DXR_KIND_NOT_SUPPORTED,
      "is taken for an ACIS SAT file: it begins with four numbers."},
     // A DXF file that lost its first lines, beginning inside a LAYER
     // entry with its flags and colour, is one such.

@@ -152,8 +152,8 @@
   X(OFF_SURF_CONT, 1, " The offset surface continuity is not G1 continuous.\n") \
   X(PARA_T1, 1, " The Parabola end parameter is invalid, it's not greater than the start parameter.\n") \
   X(PLANE_U_REF_VECTOR, 1, " The U reference vector of the GDX Plane entity is not perpendicular to its normal.\n") \
-  X(REV_SURF_END_ANGLE, 1, " The Arc end angle is invalid, it's not greater than the start angle.\n") \
-  X(REV_SURF_ANGLE_DIFF, 1, " The difference between the Arc's start angle and end angle is invalid, it must be less than or equal to 2PI.\n") \
+  X(REV_SURF_END_ANGLE, 1, " The end angle of the surface of revolution is invalid, it's not greater than the start angle.\n") \
+  X(REV_SURF_ANGLE_DIFF, 1, " The difference between the start angle and end angle of the surface of revolution is invalid, it must be less than or equal to 2PI.\n") \
   X(SPHERE_RADIUS, 1, " An invalid radius has been specified for the GDX Sphere entity.  The radius for a sphere must be > 0.0.\n") \
   X(SPHERE_U_REF_VECTOR, 1, " The U reference vector of the GDX Sphere entity is not perpendicular to its axis.\n") \
   X(SPLINE_DEGREE, 1, " The spline degree must be greater than zero.\n") \

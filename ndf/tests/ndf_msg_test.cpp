@@ -1,7 +1,9 @@
-// The message catalogue and its reporter: rows found by id, placeholders
-// filled from the arguments across continuation lines, header lines, the
-// mended rows, the three outputs and the pause without a log file.
+// The message catalogue and its reporter: every row sound and found by
+// its id, every id the sources post a row, placeholders filled from the
+// arguments across continuation lines, header lines, the mended rows, the
+// three outputs and the pause without a log file.
 #include "ndf_fixture.h"
+#include "toolkit/msg/tests/msg_catalogue.h"
 
 #include <chrono>
 #include <algorithm>
@@ -12,18 +14,36 @@ namespace {
 
 std::string Row(const char *id) { return ndf_FormatMessage(id); }
 
-TEST_F(NdfTest, CatalogueHoldsEveryRowInOrder) {
-  // The 148 lines of the catalogue proper come first, then the added rows
-  // (17 lines of the driver's, 14 of the NDF writer's, 14 of the reader's).
-  ASSERT_EQ(ndf_CatalogueSize(), 148 + 17 + 14 + 14);
-  EXPECT_STREQ(ndf_CatalogueLine(0), "010001 3 Fatal internal error: %6d%");
-  EXPECT_STREQ(ndf_CatalogueLine(147), "&        return code: %ld% !");
-  EXPECT_STREQ(ndf_CatalogueLine(148), "020013   %s%: %s%");
-  EXPECT_EQ(ndf_CatalogueLine(ndf_CatalogueSize()), nullptr);
+// The catalogue's rows: id, level and lines, in catalogue order.
+struct CatalogueRow {
+  std::string id;
+  char level;
+  std::vector<std::string> lines;     // texts, from column 10
+};
+
+std::vector<CatalogueRow> CatalogueRows() {
+  std::vector<CatalogueRow> rows;
+  for (int i = 0; ndf_CatalogueLine(i); i++) {
+    std::string l = ndf_CatalogueLine(i);
+    if (l[0] == '&' && !rows.empty())
+      rows.back().lines.push_back(l.size() > 9 ? l.substr(9) : "");
+    else
+      rows.push_back({l.substr(0, 6), l.size() > 7 ? l[7] : ' ', {l.size() > 9 ? l.substr(9) : ""}});
+  }
+  return rows;
+}
+
+// Every row has an id of its own, a level the reporter knows, and
+// placeholders it can fill: each "%" closed by another on its line around
+// a conversion of a text, a whole number or a real; no row reads more
+// arguments of a kind than the message record holds; no two rows of one
+// level share their words.
+TEST_F(NdfTest, EveryRowHasItsOwnIdAndPlaceholdersThatCanBeFilled) {
+  ASSERT_NE(ndf_CatalogueLine(0), nullptr);
+  EXPECT_NE(ndf_CatalogueLine(0)[0], '&') << "the catalogue begins with a row's head";
   // Heads are six digits, a blank, a level, a blank; continuations "&" and
-  // eight blanks; ids are unique.
-  std::set<std::string> ids;
-  for (int i = 0; i < ndf_CatalogueSize(); i++) {
+  // eight blanks.
+  for (int i = 0; ndf_CatalogueLine(i); i++) {
     std::string l = ndf_CatalogueLine(i);
     ASSERT_GE(l.size(), 9u) << i;
     if (l[0] == '&') {
@@ -34,8 +54,74 @@ TEST_F(NdfTest, CatalogueHoldsEveryRowInOrder) {
     EXPECT_EQ(l[6], ' ') << l;
     EXPECT_TRUE(l[7] == ' ' || l[7] == '1' || l[7] == '3') << l;
     EXPECT_EQ(l[8], ' ') << l;
-    EXPECT_TRUE(ids.insert(l.substr(0, 6)).second) << l;
   }
+  std::set<std::string> ids, texts;
+  for (const CatalogueRow &r : CatalogueRows()) {
+    EXPECT_TRUE(ids.insert(r.id).second) << r.id << " heads two rows";
+    std::string words;
+    int reads[3] = {0, 0, 0};   // texts, whole numbers, reals
+    for (const std::string &line : r.lines) {
+      words += line + "\n";
+      for (size_t at = line.find('%'); at != std::string::npos; at = line.find('%', at + 1)) {
+        const size_t end = line.find('%', at + 1);
+        ASSERT_NE(end, std::string::npos) << r.id << ": a '%' not closed on its line: " << line;
+        const std::string conv = line.substr(at + 1, end - at - 1);
+        ASSERT_FALSE(conv.empty()) << r.id << ": an empty placeholder in " << line;
+        EXPECT_EQ(conv.find_first_not_of("-+ #0123456789.lh", 0), conv.size() - 1) << r.id << ": %" << conv << "%";
+        const char last = conv.back();
+        const int kind = last == 's' ? 0 : last == 'd' || last == 'i' ? 1
+                       : last == 'f' || last == 'e' || last == 'E' ? 2 : -1;
+        ASSERT_GE(kind, 0) << r.id << ": %" << conv << "% reads no argument the reporter has";
+        reads[kind]++;
+        at = end;
+      }
+    }
+    for (int k = 0; k < 3; k++) EXPECT_LE(reads[k], NDF_MSG_ARGS) << r.id;
+    EXPECT_TRUE(texts.insert(r.level + words).second) << r.id << " says what another row of its level says:\n"
+                                                      << words;
+  }
+  EXPECT_EQ(ndf_CatalogueLine(-1), nullptr);
+}
+
+// Every row prints whole under its id: its header line by its level, then
+// each of its lines.
+TEST_F(NdfTest, EveryRowPrintsWholeUnderItsId) {
+  for (const CatalogueRow &r : CatalogueRows()) {
+    const std::string got = Row(r.id.c_str());
+    const std::string header = r.level == '3' ? "ERROR (" + r.id + "):\n"
+                             : r.level == '1' ? "WARNING (" + r.id + "):\n" : "";
+    EXPECT_EQ(got.substr(0, header.size()), header) << got;
+    EXPECT_EQ((size_t)std::count(got.begin(), got.end(), '\n'), r.lines.size() + !header.empty())
+        << r.id << "\n" << got;
+  }
+}
+
+// Every id zvndf's sources post -- a six-digit text, or an NDF_MSG_ name
+// of one -- is a row of the catalogue.
+TEST_F(NdfTest, EveryIdTheSourcesPostIsARow) {
+  std::set<std::string> ids;
+  for (const CatalogueRow &r : CatalogueRows()) ids.insert(r.id);
+  const msgt_Sources src = msgt_ReadSources(ZV_SOURCE_DIR);
+  int posted = 0;
+  for (const auto &[path, text] : src.files) {
+    if ((path.rfind("ndf/", 0) != 0 && path.rfind("programs/zvndf/", 0) != 0) ||
+        path == "ndf/driver/ndf_catalogue.cpp")
+      continue;
+    for (size_t at = 0; at < text.size(); at++) {
+      if (text[at] == '\'') {
+        at += text[at + 1] == '\\' ? 3 : 2;   // a character: '"' is no text
+        continue;
+      }
+      if (text[at] != '"') continue;
+      std::string lit;
+      for (at++; at < text.size() && text[at] != '"'; at++) lit += text[at] == '\\' ? text[++at] : text[at];
+      if (lit.size() == 6 && lit.find_first_not_of("0123456789") == std::string::npos) {
+        posted++;
+        EXPECT_TRUE(ids.count(lit)) << path << ": \"" << lit << "\" is no row of the catalogue";
+      }
+    }
+  }
+  EXPECT_GT(posted, 100) << "the scan found the sources' ids at all";
 }
 
 struct MsgCase {

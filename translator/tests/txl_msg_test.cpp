@@ -1,9 +1,14 @@
-/* The translator's three message sets: counts, numbering against names,
-** texts of every option message, registration and the printer layout. */
+/* The translator's three message sets held to what they must do: every
+** entry its own name and a template the message system can fill, the
+** reserved entries saying so and never posted, every other one posted by
+** some part of the translator; every id the sources name a message of its
+** set, every call giving its message the arguments its template reads;
+** the texts of the option messages, registration and the printer layout. */
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "toolkit/msg/tests/msg_catalogue.h"
 #include "txl_test_env.h"
 
 static std::string Template(MSG_ID id) {
@@ -13,36 +18,95 @@ static std::string Template(MSG_ID id) {
   return s;
 }
 
-TEST_F(Txl, SetsHaveTheirNumbersCountsAndNames) {
-  struct {
+static const MSG_SET *const kTxlSets[] = {&txl_TXLCSet, &txl_TXLISet, &txl_TXLOSet};
+static const std::set<int> kTxlNumbers = {MSGSET_TXLC, MSGSET_TXLI, MSGSET_TXLO};
+/* Statuses in the sets' numbers beyond every message, never posted
+** (txl.h, input/txli.h). */
+static const std::set<std::string> kStatuses = {"TXL_DEGENERATE", "TXLI_REAL_TOO_LARGE",
+                                                "TXLI_BUFFER_FULL"};
+
+/* The text of an entry no part of the translator issues: it names the
+** entry itself. */
+static std::string Reserved(MSG_ID id) {
+  return std::string(" ") + msg_GetName(id) + ": reserved; no part of the translator issues it.\n";
+}
+
+static bool IsReserved(MSG_ID id) { return Template(id).find(": reserved;") != std::string::npos; }
+
+/* The program sources, read once for the tests that scan them. */
+static const msgt_Sources &Sources() {
+  static const msgt_Sources src = msgt_ReadSources(ZV_SOURCE_DIR);
+  return src;
+}
+
+TEST_F(Txl, EveryEntryHasItsOwnNameAndASoundTemplate) {
+  const struct {
     const MSG_SET *set;
-    int number, count;
+    int number;
     const char *name;
-  } sets[] = {{&txl_TXLCSet, 105, 145, "TXLC"}, {&txl_TXLISet, 106, 67, "TXLI"},
-              {&txl_TXLOSet, 107, 57, "TXLO"}};
-  for (auto &s : sets) {
+  } sets[] = {{&txl_TXLCSet, MSGSET_TXLC, "TXLC"}, {&txl_TXLISet, MSGSET_TXLI, "TXLI"},
+              {&txl_TXLOSet, MSGSET_TXLO, "TXLO"}};
+  for (const auto &s : sets) {
     EXPECT_EQ(s.set->set, s.number);
-    EXPECT_EQ(s.set->count, s.count);
     EXPECT_STREQ(s.set->name, s.name);
-    for (int n = 1; n <= s.count; n++) {
+    /* Registered whole: the set answers every number it holds, no other. */
+    EXPECT_EQ(msgt_SetCount(s.number), s.set->count) << s.name;
+    EXPECT_EQ(msg_CheckId(0, MSGSET_ID(s.number, 0), nullptr, nullptr), MSG_INVALID);
+    EXPECT_EQ(msg_CheckId(0, MSGSET_ID(s.number, s.set->count + 1), nullptr, nullptr), MSG_INVALID);
+    /* Unique names, registered texts that can be filled, no text twice. */
+    std::vector<std::string> faults = msgt_SetFaults(s.number);
+    EXPECT_TRUE(faults.empty()) << msgt_Lines(faults);
+    for (int n = 1; n <= s.set->count; n++) {
+      const MSG_ID id = MSGSET_ID(s.number, n);
       const MSG_NAME &e = s.set->names[n - 1];
-      EXPECT_EQ(e.exc_class, EXC_NONE);
-      EXPECT_EQ(e.text_index, n - 1);
-      const char *t = s.set->texts[n - 1];
-      ASSERT_NE(t, nullptr);
-      EXPECT_EQ(t[0], ' ') << s.name << " " << n;   /* printf templates */
+      /* No translator message ends the run through an exception class. */
+      EXPECT_EQ(e.exc_class, EXC_NONE) << msg_GetName(id);
+      /* printf templates: the translator names no record placeholders. */
+      EXPECT_EQ(Template(id)[0], ' ') << msg_GetName(id);
+      if (IsReserved(id)) {
+        EXPECT_EQ(Template(id), Reserved(id));
+      }
     }
   }
-  /* Names skip numbers; one is not MSGIDn at all. */
-  EXPECT_STREQ(msg_GetName(TXLC_ID(13)), "TXLC-MSGID14");
-  EXPECT_STREQ(msg_GetName(TXLC_ID(97)), "TXLC-PARSING_DLF");
-  EXPECT_STREQ(msg_GetName(TXLC_ID(144)), "TXLC-MSGID221");
-  EXPECT_STREQ(msg_GetName(TXLI_ID(52)), "TXLI-MSGID68");
-  EXPECT_STREQ(msg_GetName(TXLO_ID(55)), "TXLO-MSGID57");
-  EXPECT_EQ(msg_CheckId(0, TXLC_ID(0), nullptr, nullptr), MSG_INVALID);
-  EXPECT_STREQ(msg_GetName(TXLC_ID(145)), "TXLC-BAD_TEXTSCALE");
-  EXPECT_EQ(msg_CheckId(0, TXLC_ID(146), nullptr, nullptr), MSG_INVALID);
-  EXPECT_EQ(msg_CheckId(0, TXLC_ID(145), nullptr, nullptr), 0);
+}
+
+/* Every id the translator's sources name is a message of its set, none of
+** them a reserved one; and every message that is not reserved is one some
+** part of the translator names (txl.h: "a text that no part of the
+** translator issues reads reserved"). */
+TEST_F(Txl, EveryIdTheCodeNamesIsAMessageOfItsSet) {
+  const msgt_Sources &src = Sources();
+  std::vector<std::string> faults = msgt_IdFaults(src, kTxlNumbers, kStatuses);
+  EXPECT_TRUE(faults.empty()) << msgt_Lines(faults);
+  std::set<MSG_ID> named;
+  for (const msgt_Mention &m : src.named) {
+    if (!kTxlNumbers.count(m.id.set)) continue;
+    const MSG_ID id = MSGSET_ID(m.id.set, m.id.num);
+    named.insert(id);
+    if (msg_CheckId(0, id, nullptr, nullptr) == 0) {
+      EXPECT_FALSE(IsReserved(id)) << m.where << ": " << m.text << " names the reserved " << msg_GetName(id);
+    }
+  }
+  /* The scan finds the translator's posts at all (a scan that finds
+  ** nothing would hold nothing). */
+  EXPECT_GT(named.size(), 150u);
+  for (const MSG_SET *s : kTxlSets)
+    for (int n = 1; n <= s->count; n++) {
+      const MSG_ID id = MSGSET_ID(s->set, n);
+      if (!IsReserved(id)) {
+        EXPECT_TRUE(named.count(id)) << msg_GetName(id) << " is not reserved, but no source names it: "
+                                     << Template(id);
+      }
+    }
+}
+
+/* Every call that posts a translator message gives it as many arguments
+** as its template reads, none of a plainly other kind. */
+TEST_F(Txl, EveryCallGivesItsMessageTheArgumentsItsTemplateReads) {
+  int checked = 0;
+  std::vector<std::string> faults = msgt_CallFaults(Sources(), kTxlNumbers, &checked);
+  EXPECT_TRUE(faults.empty()) << msgt_Lines(faults);
+  EXPECT_GT(checked, 100);
 }
 
 TEST_F(Txl, OptionMessageTexts) {
@@ -60,7 +124,9 @@ TEST_F(Txl, OptionMessageTexts) {
       {0x6b0036, " WARNING:  A non-unique DXF BLOCK name may have been created.\nParameter option BLOCKNAME=\"2\" may not create unique DXF BLOCK names when\ntranslating overlays.  Use BLOCKNAME=\"3\" to create unique DXF BLOCK names.\n"},
       {0x6a0034, " There were %d arc or circle entities from the source file that were not\ntranslated.  These entities either had radius of 0.0, or the length\nof the radius was smaller than the tolerance value.\n"},
   };
-  for (auto &c : cases) EXPECT_EQ(Template(c.id), c.text) << std::hex << c.id;
+  for (auto &c : cases) {
+    EXPECT_EQ(Template(c.id), c.text) << std::hex << c.id;
+  }
   /* The notice is one line. */
   std::string notice = Template(TXLC_NOTICE);
   EXPECT_EQ(notice.find('\n'), notice.size() - 1);

@@ -253,30 +253,34 @@ TEST_F(Txl, FormatIntFieldPlacesAndRefusesWidths) {
 }
 
 /* The colour tables are each other's inverse on the colours they share:
-** a DXF colour that Kavro colours are written as comes back as one of
-** them, and that one goes out as the same DXF colour again. */
+** every Kavro colour goes out as a DXF colour and comes back as a Kavro
+** colour that goes out as that DXF colour again; one alone on its DXF
+** colour comes back as itself; every DXF colour comes in as a Kavro
+** colour.  The fixed points the documents give: Kavro colour 0, the
+** default, goes out as 7 and DXF 7 comes back as 0; outside the tables 7
+** and 0; the sample's colours 5 and 6 come back as they went. */
 TEST_F(Txl, ColourTablesAreInverseOnTheColoursTheyShare) {
+  std::map<int32_t, int32_t> sharing;   // DXF colour -> Kavro colours written as it
   for (int32_t kavro = 0; kavro < TXL_KAVRO_COLOURS; kavro++) {
     const int32_t dxf = txl_DxfColour(kavro);
     ASSERT_GE(dxf, 1) << kavro;
     ASSERT_LE(dxf, 255) << kavro;
+    sharing[dxf]++;
     const int32_t back = txl_KavroColour(dxf);
     EXPECT_EQ(txl_DxfColour(back), dxf) << kavro;
   }
-  /* Of the Kavro colours written alike, the lowest comes back, but for
-  ** the seven DXF colours the tables' comment names. */
-  const std::map<int32_t, int32_t> other = {{20, 46}, {21, 44},  {33, 115}, {51, 95},
-                                            {123, 33}, {133, 87}, {151, 64}};
-  std::map<int32_t, int32_t> lowest;
-  for (int32_t kavro = TXL_KAVRO_COLOURS - 1; kavro >= 0; kavro--)
-    lowest[txl_DxfColour(kavro)] = kavro;
-  for (const auto &[dxf, kavro] : lowest) {
-    auto o = other.find(dxf);
-    EXPECT_EQ(txl_KavroColour(dxf), o == other.end() ? kavro : o->second) << dxf;
+  for (int32_t kavro = 0; kavro < TXL_KAVRO_COLOURS; kavro++) {
+    if (sharing[txl_DxfColour(kavro)] == 1) {
+      EXPECT_EQ(txl_KavroColour(txl_DxfColour(kavro)), kavro) << "alone on its DXF colour";
+    }
   }
-  /* The two the sample's trips changed: 5 and 6. */
+  for (int32_t dxf = 1; dxf < TXL_DXF_COLOURS; dxf++) {
+    EXPECT_GE(txl_KavroColour(dxf), 0) << dxf;
+    EXPECT_LT(txl_KavroColour(dxf), TXL_KAVRO_COLOURS) << dxf;
+  }
+  EXPECT_EQ(txl_DxfColour(0), 7);
+  EXPECT_EQ(txl_KavroColour(7), 0);
   for (int32_t kavro : {5, 6}) EXPECT_EQ(txl_KavroColour(txl_DxfColour(kavro)), kavro);
-  /* Outside the tables: 7 and 0. */
   EXPECT_EQ(txl_DxfColour(-1), 7);
   EXPECT_EQ(txl_DxfColour(TXL_KAVRO_COLOURS), 7);
   EXPECT_EQ(txl_KavroColour(0), 0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geo_test.h"
+#include "toolkit/msg/tests/msg_catalogue.h"
 #include "geometry/base/gdx_int.h"
 
 namespace {
@@ -119,10 +120,11 @@ TEST_F(GeoTest, StartUpRegistersTheFiveSets) {
       {GDB_NOMEMORY, "GDB-NOMEMORY"},
   };
   for (const auto &c : cases) EXPECT_STREQ(msg_GetName(c.id), c.name);
-  int16_t set, num;
-  EXPECT_EQ(msg_CheckId(0, GDX_MSG(77), &set, &num), MSG_INVALID);
-  EXPECT_EQ(msg_CheckId(0, GCR_MSG(68), &set, &num), MSG_INVALID);
-  EXPECT_EQ(msg_CheckId(0, MSGSET_ID(MSGSET_GMP, 0x45), &set, &num), MSG_INVALID);
+  /* Each registered whole: every number it holds, no other. */
+  for (const MSG_SET *s : {&gdx__gdx_set, &gdx__gmp_set, &gdx__gcr_set, &gdx__gcc_set, &gdx__gdb_set}) {
+    EXPECT_EQ(msgt_SetCount(s->set), s->count) << s->name;
+    EXPECT_EQ(msg_CheckId(0, MSGSET_ID(s->set, s->count + 1), nullptr, nullptr), MSG_INVALID) << s->name;
+  }
 }
 
 TEST_F(GeoTest, RegisteringTheSmallSetsTwiceKeepsTheSameDescriptors) {
@@ -136,48 +138,37 @@ TEST_F(GeoTest, RegisteringTheSmallSetsTwiceKeepsTheSameDescriptors) {
   free(t);
 }
 
-TEST(GeoSets, TextsCarryTheirMarkersAndClasses) {
+/* Every entry of the five sets has a name of its own and a text that can
+** be filled, its marker saying whether it holds a record placeholder; a
+** text that says something ends with a line feed; the memory failures
+** the library posts and only they raise the memory class; the geometry
+** parameters are entries that name a parameter and print nothing of
+** their own. */
+TEST_F(GeoTest, EveryEntryHasItsOwnNameAndASoundTemplate) {
   const MSG_SET *sets[] = {&gdx__gdx_set, &gdx__gmp_set, &gdx__gcr_set, &gdx__gcc_set,
                            &gdx__gdb_set};
-  const int numbers[] = {14, 20, 21, 22, 23};
-  const int counts[] = {76, 68, 67, 19, 1};
+  const int numbers[] = {MSGSET_GDX, MSGSET_GMP, MSGSET_GCR, MSGSET_GCC, MSGSET_GDB};
   for (int s = 0; s < 5; s++) {
-    EXPECT_EQ(sets[s]->set, numbers[s]);
-    EXPECT_EQ(sets[s]->count, counts[s]);
-    for (int i = 0; i < sets[s]->count; i++) {
-      const char *t = sets[s]->texts[sets[s]->names[i].text_index];
-      EXPECT_EQ(sets[s]->names[i].text_index, i);
-      ASSERT_TRUE(t[0] == ' ' || t[0] == '+') << sets[s]->name << " " << i;
-      bool has_ph = std::strstr(t, "%<") != nullptr;
-      EXPECT_EQ(t[0] == '+', has_ph) << sets[s]->names[i].name;
+    const MSG_SET &set = *sets[s];
+    EXPECT_EQ(set.set, numbers[s]);
+    std::vector<std::string> faults = msgt_SetFaults(set.set);
+    EXPECT_TRUE(faults.empty()) << msgt_Lines(faults);
+    for (int i = 0; i < set.count; i++) {
+      const MSG_NAME &n = set.names[i];
+      const char *t = set.texts[n.text_index];
+      ASSERT_TRUE(t[0] == ' ' || t[0] == '+') << set.name << " " << n.name;
+      EXPECT_EQ(t[0] == '+', std::strstr(t, "%<") != nullptr) << n.name;
+      if (!msgt_IsBlank(t)) {
+        EXPECT_EQ(t[std::strlen(t) - 1], '\n') << set.name << "-" << n.name;
+      }
+      /* (No code posts a GCC message: its NOMEMORY keeps the plain class.) */
+      const bool memory = (std::strcmp(n.name, "NOMEMORY") == 0 && set.set != MSGSET_GCC) ||
+                          std::strstr(n.name, "ALLOC_ERR") != nullptr;
+      EXPECT_EQ(n.exc_class, memory ? EXC_MEMORY : EXC_NONE) << set.name << "-" << n.name;
     }
   }
-  /* GDX: every text ends with a line feed; only NOMEMORY is a memory failure;
-  ** the eight placeholder texts are the ones named. */
-  const char *plus[] = {"BADSUBPARMS", "INVALID_PARM_RANGE", "NON_USEABLE_SURFACE",
-                        "APPROX_SELF_INTERSECT", "BADDATA2", "LINAPPROXNODATA",
-                        "EC_MISSING_MOD_CURVE", "EC_MISSING_PARM"};
-  int nplus = 0;
-  for (int i = 0; i < 76; i++) {
-    const MSG_NAME &n = gdx__gdx_set.names[i];
-    const char *t = gdx__gdx_set.texts[i];
-    EXPECT_EQ(t[std::strlen(t) - 1], '\n') << n.name;
-    EXPECT_EQ(n.exc_class, std::strcmp(n.name, "NOMEMORY") == 0 ? 2 : 1) << n.name;
-    if (t[0] == '+') {
-      EXPECT_STREQ(n.name, plus[nplus]);
-      nplus++;
-    }
-  }
-  EXPECT_EQ(nplus, 8);
-  /* GMP: the two allocation errors are memory failures; names have blank texts. */
-  for (int i = 0; i < 68; i++) {
-    const MSG_NAME &n = gdx__gmp_set.names[i];
-    EXPECT_EQ(n.exc_class, i == 1 || i == 2 ? 2 : 1) << n.name;
-    if (i >= 9 && i < 67) {
-      EXPECT_STREQ(gdx__gmp_set.texts[i], " ") << n.name;
-    }
-  }
-  EXPECT_EQ(gdx__gdb_set.names[0].exc_class, 2);
+  for (const gmp_param &p : gmp_params)
+    EXPECT_TRUE(msgt_IsBlank(msgt_Template(MSGSET_GMP, MSG_NUM_OF(p.id)))) << msg_GetName(p.id);
 }
 
 TEST_F(GeoTest, GeometryParametersHoldTheirDefaults) {

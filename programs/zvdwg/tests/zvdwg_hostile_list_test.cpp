@@ -3,7 +3,8 @@
 // or the section where the fault is (or, for lines of another editor's
 // making -- a byte-order mark, a UTF-8 or Latin-1 letter in a comment, CR
 // or mixed line ends -- read as any other file, what follows a comment
-// included), and no drawing file is written for a refused one.
+// included), and no drawing file is written for a refused one.  A path
+// longer than a line is printed whole.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -43,7 +44,11 @@ struct HostileCase {
   std::string cfg;             // the configuration file's bytes
   bool translated;             // the run writes out.dxf
   std::vector<std::string> said;   // what standard error holds, line breaks made blanks
+  std::vector<std::string> printed = {};   // what standard output holds, likewise
 };
+
+// A folder name longer than a printed line, of no blank.
+const std::string kLongFolder = "no_such_folder_" + std::string(90, 'f') + "/of_drawing_lists";
 
 void PrintTo(const HostileCase &c, std::ostream *os) { *os << c.what; }
 
@@ -71,14 +76,22 @@ std::vector<HostileCase> Cases() {
        false, {"Points parameter is invalid."}},
       // Comments and numbers as a user writes them.
       {"a # inside a block comment", kList, "output:\n  /* item #3 */ points = \"YES\";\n", true, {}},
+      {"a block opener inside a line comment", kList, "output:\n  # see /* below\n  points = \"YES\";\n",
+       true, {}},
       {"a nested block comment", kList, "output:\n  /* a /* b */ points = \"YES\";\n", true,
        {"*** Warning (CFG-NESTED_COMMENT) *** Illegal nested comment"}},
       {"a whole number for linapp", kList, "output:\n  linapp = 1;\n", true,
        {"*** Warning (CFG-I_TO_D) *** Line #2: Invalid Double/Integer combination: 'linapp'"}},
-      {"an exponent without a point", kList, "output:\n  linapp = 1e-3;\n", true, {}},
+      {"an exponent without a point", kList, "output:\n  linapp = 1e-3;\n", true, {},
+       {"Linear Approx: 0.001000"}},
       {"a NUL byte in a comment", kList, std::string("output:\n  # a\0b\n", 16), false,
        {"Error reading the file 'cfg.txt'.", "Error reading cfg.txt file."}},
       // Option messages that name the limit, the values and the file.
+      {"a log name of 255 characters",
+       "config_file:\n  config_file_name = \"cfg.txt\";\ndirection_trans:\n  dir = \"OUTPUT\";\n"
+       "  logfile = \"" + std::string(255, 'L') + "\";\n"
+       "translations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"out.dxf\"};\n",
+       kConfig, true, {}},
       {"a log name of 256 characters",
        "config_file:\n  config_file_name = \"cfg.txt\";\ndirection_trans:\n  dir = \"OUTPUT\";\n"
        "  logfile = \"" + std::string(256, 'L') + "\";\n"
@@ -94,6 +107,13 @@ std::vector<HostileCase> Cases() {
        kConfig, false,
        {"*** Fatal (TXLC-MSGID169) *** No drawing to process: the drawing list list.lst holds no "
         "translation."}},
+      // A path longer than a line is never broken.
+      {"a configuration file in a folder of a long name",
+       "config_file:\n  config_file_name = \"" + kLongFolder + "/cfg.txt\";\n"
+       "direction_trans:\n  dir = \"OUTPUT\";\n"
+       "translations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"out.dxf\"};\n",
+       kConfig, false,
+       {"Error opening the file '" + kLongFolder + "/cfg.txt'.", "Error reading " + kLongFolder + "/cfg.txt file."}},
       // Sections and values.
       {"no translations section",
        "config_file:\n  config_file_name = \"cfg.txt\";\n"
@@ -169,6 +189,12 @@ TEST_P(ZvdwgHostileList, IsReadOrRefusedNamingFileAndPlace) {
   }
   for (const std::string &s : c.said)
     EXPECT_NE(err.find(zvdwg_Flat(s)), std::string::npos) << s << "\nstderr:\n" << o.err;
+  for (const std::string &s : c.printed)
+    EXPECT_NE(zvdwg_Flat(o.out).find(zvdwg_Flat(s)), std::string::npos) << s << "\nstdout:\n" << o.out;
+  // A file read as it stands leaves the reader nothing to say.
+  if (c.translated && c.said.empty()) {
+    EXPECT_EQ(err.find("(CFG-"), std::string::npos) << o.err;
+  }
   // No text is printed with its placeholders unfilled.
   for (const char *raw : {"%s", "%ld", "%d"})
     EXPECT_EQ(o.err.find(raw), std::string::npos) << o.err;

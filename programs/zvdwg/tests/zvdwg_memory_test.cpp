@@ -1,8 +1,8 @@
 // zvdwg under an address-space limit (ulimit -v), end to end: whatever the
 // limit, from one the program starts under at all to one it runs through,
-// a run ends with exit code 0 or with " Memory error" and exit code 2 --
-// at start-up as in the middle of a drawing -- never with an uncaught
-// exception, an abort or a crash.  The sanitizers reserve terabytes of
+// a run ends with exit code 0 or with " Memory error" on standard error and
+// exit code 2 -- at start-up as in the middle of a drawing -- never with an
+// uncaught exception, an abort or a crash.  The sanitizers reserve terabytes of
 // address space for their shadow memory, so a build with them cannot run
 // under such a limit: there the test skips and says so, and the optimised
 // build (a build tree without sanitizers, tests on) runs it.
@@ -57,7 +57,9 @@ TEST(ZvdwgMemory, AnAddressSpaceLimitEndsARunWithMemoryErrorNeverAnAbort) {
     EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
     if (r.code == 2) {
       memory_errors++;
-      EXPECT_NE((r.out + r.err).find("Memory error"), std::string::npos) << r.out << r.err;
+      // A failure: on standard error, with the others.
+      EXPECT_NE(r.err.find("Memory error"), std::string::npos) << r.out << r.err;
+      EXPECT_EQ(r.out.find("Memory error"), std::string::npos) << r.out;
     }
     EXPECT_EQ(zvdwg_Temporaries(root), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root + "/store/A/PROJ/DEMO/MEM.kvm.lock"));
