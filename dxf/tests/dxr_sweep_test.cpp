@@ -374,7 +374,9 @@ struct StructureSweep : Sweep {
       }
     }
     if (exempt) {
+      // Listed, so that a reader of the log can weigh the rule's cases.
       t->exempt++;
+      printf("exempt: %s\n", what.c_str());
       return;
     }
     t->silent++;
