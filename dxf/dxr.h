@@ -130,14 +130,14 @@
 #define DXR_NOT_TABLE          DXR_ID(0x16)  /* (line) */
 #define DXR_HEADER_CODE        DXR_ID(0x17)  /* (line) */
 #define DXR_NAME_CODE          DXR_ID(0x18)  /* (line) */
-#define DXR_UNKNOWN_SECTION    DXR_ID(0x19)  /* (name) */
+#define DXR_UNKNOWN_SECTION    DXR_ID(0x19)  /* (name, file, line) */
 #define DXR_ENTITIES_CODE      DXR_ID(0x1a)  /* (line) */
 #define DXR_BLOCKS_CODE        DXR_ID(0x1b)  /* (line) */
-#define DXR_UNKNOWN_ENTITY     DXR_ID(0x1c)  /* (name, line) */
-#define DXR_UNKNOWN_IN_BLOCKS  DXR_ID(0x1d)  /* (name) */
+#define DXR_UNKNOWN_ENTITY     DXR_ID(0x1c)  /* (name, file, line) */
+#define DXR_UNKNOWN_IN_BLOCKS  DXR_ID(0x1d)  /* (name, file, line) */
 #define DXR_NOT_VARIABLE       DXR_ID(0x1e)  /* (text, line) */
 #define DXR_NO_VARIABLE        DXR_ID(0x1f)  /* (field name) */
-#define DXR_UNKNOWN_TABLE      DXR_ID(0x20)  /* (name) */
+#define DXR_UNKNOWN_TABLE      DXR_ID(0x20)  /* (name, file, line) */
 #define DXR_GROUP_NOT_TAKEN    DXR_ID(0x21)  /* (code, line) */
 #define DXR_GROUP66_ZERO       DXR_ID(0x22)  /* (field name, 66, 1) */
 #define DXR_TOO_MANY_XDATA     DXR_ID(0x23)  /* (code, line, held) */
@@ -146,7 +146,7 @@
 #define DXR_DEFAULT_REAL       DXR_ID(0x26)  /* (value) */
 #define DXR_DEFAULT_TEXT       DXR_ID(0x27)  /* (text) */
 #define DXR_PART_EXTRUSION     DXR_ID(0x29)
-#define DXR_UNEXPECTED_GROUP0  DXR_ID(0x2a)  /* (line) */
+#define DXR_UNEXPECTED_GROUP0  DXR_ID(0x2a)  /* (file, line, text) */
 #define DXR_VALUE_CUT          DXR_ID(0x2c)  /* (line, characters kept) */
 #define DXR_NO_PUSH_BACK       DXR_ID(0x2d)  /* (line) */
 #define DXR_SECOND_ALIGNMENT   DXR_ID(0x2e)  /* (code, start line) */
@@ -164,26 +164,34 @@
 #define DXR_CONTEXT_BLOCK      DXR_ID(0x3c)  /* (line) context B */
 #define DXR_CONTEXT_ENTRY      DXR_ID(0x3d)  /* (line) context N */
 #define DXR_OBJECTS_CODE       DXR_ID(0x3e)  /* (line) */
-#define DXR_UNKNOWN_OBJECT     DXR_ID(0x40)  /* (name) */
+#define DXR_UNKNOWN_OBJECT     DXR_ID(0x40)  /* (name, file, line) */
 #define DXR_TOO_MANY_KINDS     DXR_ID(0x41)  /* (dashes) */
 #define DXR_NO_MAP_ENTRY       DXR_ID(0x42)
 #define DXR_CONTEXT_OBJECT     DXR_ID(0x43)  /* (line) context O */
 #define DXR_CONTEXT_REFERENCE  DXR_ID(0x44)  /* (line) context R */
 #define DXR_UNDEFINED_BLOCK    DXR_ID(0x45)  /* (block name, line) */
-#define DXR_DUPLICATE_HANDLE   DXR_ID(0x46)  /* (handle) */
+#define DXR_DUPLICATE_HANDLE   DXR_ID(0x46)  /* (file, handle, start line) */
 #define DXR_UNEXPECTED_EOF     DXR_ID(0x47)  /* (file, line) */
 #define DXR_LINE_TOO_LONG      DXR_ID(0x48)  /* (file, line, limit) */
 #define DXR_NUL_BYTE           DXR_ID(0x49)  /* (file, line) */
 #define DXR_READ_INCOMPLETE    DXR_ID(0x4a)  /* (file, line) */
 #define DXR_HANDLE_TOO_LONG    DXR_ID(0x4b)  /* (file, line) */
 #define DXR_VALUES_CUT         DXR_ID(0x4c)  /* (count, file, line) */
-#define DXR_KIND_NOT_SUPPORTED DXR_ID(0x4d)  /* (path, kind) */
+#define DXR_KIND_NOT_SUPPORTED DXR_ID(0x4d)  /* (path, article, kind, sign) */
 #define DXR_NOT_CLOSED         DXR_ID(0x4e)  /* (what, name, line, closer) */
 #define DXR_WRONG_KIND         DXR_ID(0x4f)  /* ($name, code) */
 #define DXR_BLOCK_NO_NAME      DXR_ID(0x50)  /* (line) */
 #define DXR_EMPTY_FILE         DXR_ID(0x51)  /* (path) */
 #define DXR_UNKNOWN_CODE       DXR_ID(0x52)  /* (file, line, text) */
-#define DXR_MESSAGE_COUNT      0x52
+#define DXR_TWO_ITEMS          DXR_ID(0x53)  /* (file, line, what, start line) */
+#define DXR_OUT_OF_RUN         DXR_ID(0x54)  /* (file, line, kind, owner kind) */
+#define DXR_LACKING            DXR_ID(0x55)  /* (count, file, code, line, more) */
+#define DXR_PASSED_OVER        DXR_ID(0x56)  /* (count, file, code, line, more) */
+#define DXR_GIVEN_AGAIN        DXR_ID(0x57)  /* (code, line) */
+#define DXR_GIVEN_AGAIN_SUM    DXR_ID(0x58)  /* (count, file, code, line, more) */
+#define DXR_COUNT_DIFFERS      DXR_ID(0x59)  /* (start line, count, code, read) */
+#define DXR_COUNTS_DIFFER      DXR_ID(0x5a)  /* (count, file, code, line, more) */
+#define DXR_MESSAGE_COUNT      0x5a
 
 /* A status, not a message: the cause has been posted already; readers
 ** pass it up unchanged. */

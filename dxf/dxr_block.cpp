@@ -45,7 +45,9 @@ MSG_ID BlockGroup0(dxf_ItemRead *r, int *done)
     return dxf__ReadError(0, DXR_NOT_CLOSED, "block", b->name, in.block_line, "ENDBLK");
   const dxf_EntityKind *k = dxf__FindEntityKind();
   if (!k || !k->read) {
-    dxf__NoteSkipped('E', DXR_UNKNOWN_ENTITY, 1);
+    MSG_ID st;
+    if (dxf__OutOfRun(&st)) return st;
+    dxf__NoteSkipped('E', DXR_UNKNOWN_ENTITY);
     return dxf__SkipToGroup0();
   }
   bool attdef = k->family == TXL_FAM_ATTDEF;

@@ -64,7 +64,7 @@ MSG_ID PolylineGroup0(dxf_ItemRead *r, int *done)
     *done = 1;
     return 0;
   }
-  if (!dxf__WordIs("VERTEX")) return dxf__ReadError(DXR_CTX_E, DXR_UNEXPECTED_GROUP0, in.line);
+  if (!dxf__WordIs("VERTEX")) return dxf__UnexpectedGroup0(DXR_CTX_E);
   MSG_ID st = dxf__GrowArray(pl, &pl->vertices, (uint32_t)r->count, sizeof(MDA_PTR));
   if (st) return st;
   int32_t line = in.record_line;
@@ -110,7 +110,7 @@ MSG_ID PolylineCheck(dxf_ItemRead *r)
   pl->vertex_count = r->count;
   if (!(r->extra[2] & 1)) {
     pl->vertices_follow = 0;
-    if (dxf_In.warnings) dxf__MissingInt(DXR_CTX_E, VerticesFollow, 66, 0);
+    dxf__MissingInt(DXR_CTX_E, VerticesFollow, 66, 0);
   }
   int32_t flags = r->extra[0];
   int32_t fam = PolylineFamily(flags, r->extra[1], &pl->curve_order);
@@ -175,7 +175,7 @@ MSG_ID InsertGroup0(dxf_ItemRead *r, int *done)
   }
   if (!dxf__WordIs("ATTRIB")) {
     dxf__ReadError(DXR_CTX_E, DXR_ATTRIBS_EXPECTED);
-    return dxf__ReadError(0, DXR_UNEXPECTED_GROUP0, in.line);
+    return dxf__UnexpectedGroup0(0);
   }
   MSG_ID st = dxf__GrowArray(ins, &ins->attribs, (uint32_t)r->count, sizeof(MDA_PTR));
   if (st) return st;

@@ -314,6 +314,28 @@ const char *dxf_FileKindName(txl_FileKind kind)
   }
 }
 
+const char *dxf__FileKindSign(txl_FileKind kind)
+{
+  switch (kind) {
+  case TXL_KIND_SAT: return "it begins with four numbers";
+  case TXL_KIND_DXF: return "it begins with a group 0 and SECTION";
+  case TXL_KIND_DXB: return "it begins with the sentinel of a binary DXF file";
+  case TXL_KIND_DWG: return "it begins with the version mark of a DWG file";
+  case TXL_KIND_IGES: return "column 73 of its first line holds the letter S";
+  case TXL_KIND_IGES_C: return "column 73 of its first line holds the letter C";
+  case TXL_KIND_IGES_B: return "column 73 of its first line holds the letter B";
+  case TXL_KIND_MODEL: return "it holds the word BEGIN_MODEL";
+  case TXL_KIND_STEP: return "it holds the word ISO-10303-21;";
+  case TXL_KIND_VDAFS: return "it holds a word with VDAFS, or HEADER or VDA-FS among its first four words";
+  default: return "no sign of a known kind";
+  }
+}
+
+const char *dxf__Article(const char *name)
+{
+  return strchr("AEIOUaeiou", name[0]) && name[0] ? "an" : "a";
+}
+
 void dxf_FreeFileKindInfo(txl_FileKind kind, dxf_FileKindInfo *info)
 {
   if (!info) return;

@@ -224,6 +224,8 @@ const dxf_Field kLeader[] = {
 struct LeaderState {
   std::vector<double> xyz;   /* 3 per vertex */
   bool count_seen = false;   /* group 76 */
+  int set = 0;               /* the last vertex's coordinates given */
+  bool annotated = false;    /* group 340 */
 } g_leader;
 
 int LeaderGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
@@ -236,30 +238,41 @@ int LeaderGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
     /* A hint: the vertices are those that follow. */
     if (dxf__ReadInt(&l->vertex_count)) *st = DXR_POSTED;
     s.xyz.clear();
+    s.set = 0;
     s.count_seen = true;
     return 1;
   case 10:
   case 20:
   case 30: {
+    const int32_t line = dxf_In.line;
+    const int bit = 1 << (code / 10 - 1);
+    const bool open = !s.xyz.empty();
+    if (code != 10 && open && (s.set & bit)) dxf__GivenAgain(code, line);
     double v;
     if (dxf__ReadReal(&v)) {
       *st = DXR_POSTED;
       return 1;
     }
     if (code == 10) {
+      s.set = 1;
       try {
         s.xyz.insert(s.xyz.end(), {v, 0.0, 0.0});
       } catch (...) {
         *st = dxf__ReadError(DXR_CTX_E, DXR_NO_MEMORY);
       }
-    } else if (!s.xyz.empty()) {
+    } else if (open) {
+      s.set |= bit;
       s.xyz[s.xyz.size() - (code == 20 ? 2 : 1)] = v;
+    } else {
+      dxf__PassedOver(code, line);
     }
     return 1;
   }
   case 340: {
     char h[TXL_HANDLE_LEN];
     int ok;
+    if (s.annotated) dxf__GivenAgain(code, dxf_In.line);
+    s.annotated = true;
     dxf_In.ref_line = dxf_In.line;
     if (dxf__CopyHandle(h, &ok)) *st = DXR_POSTED;
     else if (ok && dxf__HandleToPointer(h, &l->annotation)) *st = DXR_POSTED;
@@ -281,6 +294,7 @@ MSG_ID LeaderCheck(dxf_ItemRead *r)
     dxf__MissingText(DXR_CTX_E, "dimension style", 3, dxf_DefaultStyle);
   }
   dxf__ReportMissing(r, DXR_CTX_E, kHeight, 2);
+  if (s.count_seen) dxf__CountDiffers(76, l->vertex_count, n);
   if (!s.count_seen) {
     /* Without its count the leader keeps no vertex. */
     dxf__MissingInt(DXR_CTX_E, "number of vertices", 76, 0);
@@ -334,6 +348,8 @@ MSG_ID dxf__ReadLeader(MDA_PTR *out)
 {
   g_leader.xyz.clear();
   g_leader.count_seen = false;
+  g_leader.set = 0;
+  g_leader.annotated = false;
   MSG_ID st = dxf__ReadItem(&kLeaderKind, out);
   g_leader.xyz.clear();
   g_leader.xyz.shrink_to_fit();

@@ -57,7 +57,31 @@ struct SplineState {
   ** writers put them out: they belong to the points in order. */
   std::vector<double> leading;
   bool seen72 = false, seen73 = false, weights_seen = false;
+  int64_t weights_read = 0;
+  /* The coordinates the last control and fit points were given (bit 0 x,
+  ** 1 y, 2 z). */
+  int ctrl_set = 0, fit_set = 0;
 } g_spline;
+
+/* A coordinate of a point of a list: x (group 10, 11 ...) opens the point;
+** y and z (20, 30 ...) before any point are passed over, given twice for
+** one point told; *set holds the coordinates given; line is the code's.
+** 1 when the value goes into the point. */
+bool PointGroup(int32_t code, int32_t line, bool open, int *set)
+{
+  const int bit = 1 << (code / 10 - 1);
+  if (bit == 1) {
+    *set = 1;
+    return true;
+  }
+  if (!open) {
+    dxf__PassedOver(code, line);
+    return false;
+  }
+  if (*set & bit) dxf__GivenAgain(code, line);
+  *set |= bit;
+  return true;
+}
 
 int SplineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
 {
@@ -82,6 +106,7 @@ int SplineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
       return 1;
     }
     case 10: case 20: case 30: case 11: case 21: case 31: case 40: case 41: {
+      const int32_t line = dxf_In.line;
       double v;
       if (dxf__ReadReal(&v)) {
         *st = DXR_POSTED;
@@ -89,15 +114,21 @@ int SplineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
       }
       if (code == 10) g.ctrl.insert(g.ctrl.end(), {v, 0.0, 0.0}), g.weights.push_back(0.0);
       else if (code == 11) g.fit.insert(g.fit.end(), {v, 0.0, 0.0});
-      else if (code == 40) g.knots.push_back(v);
-      else if (code == 41) {
+      if (code == 10 || code == 11) {
+        PointGroup(code, line, true, code == 10 ? &g.ctrl_set : &g.fit_set);
+      } else if (code == 40) {
+        g.knots.push_back(v);
+      } else if (code == 41) {
         /* The weight of the point the last 10 opened. */
         if (!g.weights.empty()) g.weights.back() = v;
         else if (g.seen73) g.leading.push_back(v);
+        else dxf__PassedOver(code, line);
         g.weights_seen = true;
+        g.weights_read++;
       } else {
-        std::vector<double> &pts = (code == 20 || code == 30) ? g.ctrl : g.fit;
-        if (!pts.empty()) pts[pts.size() - ((code == 20 || code == 21) ? 2 : 1)] = v;
+        const bool ctrl = code == 20 || code == 30;
+        std::vector<double> &pts = ctrl ? g.ctrl : g.fit;
+        if (PointGroup(code, line, !pts.empty(), ctrl ? &g.ctrl_set : &g.fit_set)) pts[pts.size() - ((code == 20 || code == 21) ? 2 : 1)] = v;
       }
       return 1;
     }
@@ -122,7 +153,12 @@ MSG_ID SplineCheck(dxf_ItemRead *r)
   if (!g.seen72) dxf__MissingInt(DXR_CTX_E, "number of knots", 72, 0);
   if (!g.seen73) dxf__MissingInt(DXR_CTX_E, "number of control points", 73, 0);
   dxf__ReportMissing(r, DXR_CTX_E, kTols, 2);
-  /* The counts are those of the values read. */
+  /* The counts are those of the values read; one that said otherwise is
+  ** told (a value lost or one of another group taken in). */
+  if (g.seen72) dxf__CountDiffers(72, s->knot_count, (int64_t)g.knots.size());
+  if (g.seen73) dxf__CountDiffers(73, s->ctrl_count, (int64_t)(g.ctrl.size() / 3));
+  if (s->fit_count != 0) dxf__CountDiffers(74, s->fit_count, (int64_t)(g.fit.size() / 3));
+  if (g.weights_seen) dxf__CountDiffers(41, (int64_t)(g.ctrl.size() / 3), g.weights_read);
   s->knot_count = (int32_t)g.knots.size();
   s->ctrl_count = (int32_t)(g.ctrl.size() / 3);
   for (size_t i = 0; i < g.leading.size() && i < g.weights.size(); i++) g.weights[i] = g.leading[i];
@@ -166,6 +202,8 @@ struct MlineState {
   std::vector<MlVertex> verts;
   int32_t n72 = 0;                  /* vertices group 72 made */
   int32_t elements = 0;             /* 73, grown by 74 */
+  int32_t given73 = 0;              /* 73 as given */
+  int set = 0;                      /* the last vertex's groups given */
   int32_t listed_below = 0;         /* 73 after 72: vertices below get lists */
   bool made72 = false, known = false, seen73 = false, seen340 = false;
   int32_t elem = -1;                /* current element of the last vertex */
@@ -203,6 +241,7 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
       }
       g.seen73 = true;
       g.elements = n;
+      g.given73 = n;
       if (!g.made72) {
         g.known = true;
         return 1;
@@ -215,6 +254,7 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
       return 1;
     }
     case 11: case 21: case 31: case 12: case 22: case 32: case 13: case 23: case 33: {
+      const int32_t line = dxf_In.line;
       double x;
       if (dxf__ReadReal(&x)) {
         *st = DXR_POSTED;
@@ -225,19 +265,31 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
         v.listed = g.known || (int32_t)g.verts.size() < g.listed_below;
         g.verts.push_back(std::move(v));
         g.elem = -1;
+        g.set = 0;
       }
-      if (g.verts.empty()) return 1;
-      g.verts.back().v[(code % 10 - 1) * 3 + code / 10 - 1] = x;
+      const int at = (code % 10 - 1) * 3 + code / 10 - 1;
+      if (g.verts.empty()) {
+        dxf__PassedOver(code, line);
+        return 1;
+      }
+      if (g.set >> at & 1) dxf__GivenAgain(code, line);
+      g.set |= 1 << at;
+      g.verts.back().v[at] = x;
       return 1;
     }
     case 74: case 75: case 41: case 42: {
+      const int32_t line = dxf_In.line;
       int32_t n = 0;
       double x = 0;
       if (code == 74 || code == 75 ? dxf__ReadInt(&n) : dxf__ReadReal(&x)) {
         *st = DXR_POSTED;
         return 1;
       }
-      if (g.verts.empty() || !g.verts.back().listed) return 1;
+      /* Element groups with no vertex or element to take them. */
+      if (g.verts.empty() || !g.verts.back().listed || (code != 74 && g.elem < 0)) {
+        dxf__PassedOver(code, line);
+        return 1;
+      }
       MlVertex &v = g.verts.back();
       if (code == 74) {
         /* The next element of the vertex. */
@@ -249,7 +301,6 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
         e.values[0].clear();
         return 1;
       }
-      if (g.elem < 0) return 1;
       MlElem &e = v.elems[(size_t)g.elem];
       if (code == 75) e.given[1] = n, e.values[1].clear();
       else e.values[code == 41 ? 0 : 1].push_back(x);
@@ -275,11 +326,10 @@ MSG_ID MlineCheck(dxf_ItemRead *r)
 {
   txl_MlineRec *m = (txl_MlineRec *)r->rec;
   MlineState &g = g_mline;
-  bool w = dxf_In.warnings != 0;
   static const int32_t kScale[] = {40}, kFlags[] = {70, 71}, kStart[] = {10, 20, 30};
   if (!dxf__Seen(r, 2)) {
     memcpy(m->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
-    if (w) dxf__MissingText(DXR_CTX_E, "multiline style name", 2, dxf_DefaultStyle);
+    dxf__MissingText(DXR_CTX_E, "multiline style name", 2, dxf_DefaultStyle);
   }
   if (!g.seen340) dxf__MissingInt(DXR_CTX_E, "multiline style", 340, 0);
   dxf__ReportMissing(r, DXR_CTX_E, kScale, 1);
@@ -287,6 +337,16 @@ MSG_ID MlineCheck(dxf_ItemRead *r)
   dxf__ReportMissing(r, DXR_CTX_E, kFlags, 2);
   if (!g.seen73) dxf__MissingInt(DXR_CTX_E, "number of elements", 73, 2);
   dxf__ReportMissing(r, DXR_CTX_E, kStart, 3);
+  /* Counts that disagree with the lists read are told; the lists are
+  ** kept as read (or padded, below). */
+  if (g.made72) dxf__CountDiffers(72, g.n72, (int64_t)g.verts.size());
+  for (const MlVertex &v : g.verts) {
+    if (!v.listed) continue;
+    if (g.seen73) dxf__CountDiffers(73, g.given73, (int64_t)v.elems.size());
+    for (const MlElem &e : v.elems)
+      for (int j = 0; j < 2; j++)
+        if (e.given[j] >= 0) dxf__CountDiffers(74 + j, e.given[j], (int64_t)e.values[j].size());
+  }
   if (!g.made72) {
     /* Without its count the multiline keeps no vertex. */
     m->vertex_count = 0;
@@ -450,7 +510,8 @@ MSG_ID ViewportGroups(txl_ViewportRec *v, uint32_t *mask, uint32_t *hmask, uint3
     switch (code) {
     case 0: return dxf__PushBackGroup() ? DXR_POSTED : 0;
     /* The view travels in the extended data, read here into fields. */
-    case 90: case 100: case 999: case 1000: case 1001: case 1002: st = dxf__SkipValue(); break;
+    case 100: st = dxf__SubclassMarker(); break;
+    case 90: case 999: case 1000: case 1001: case 1002: st = dxf__SkipValue(); break;
     case 10: st = dxf__ReadReal(&v->centre[0]), *seen |= VP_10; break;
     case 20: st = dxf__ReadReal(&v->centre[1]), *seen |= VP_20; break;
     case 30: st = dxf__ReadReal(&v->centre[2]), *seen |= VP_30; break;
@@ -463,6 +524,7 @@ MSG_ID ViewportGroups(txl_ViewportRec *v, uint32_t *mask, uint32_t *hmask, uint3
       int axis = (code - 1010) / 10;
       if (*n >= 2) {
         if (dxf_In.warnings) dxf__ReadError(DXR_CTX_E, DXR_TOO_MANY_XDATA, code, dxf_In.line, 2);
+        else dxf__Note(&dxf_In.passed, code, dxf_In.line);
         st = dxf__SkipValue();
         break;
       }
@@ -473,6 +535,7 @@ MSG_ID ViewportGroups(txl_ViewportRec *v, uint32_t *mask, uint32_t *hmask, uint3
     case 1040:
       if (*n40 >= 14) {
         if (dxf_In.warnings) dxf__ReadError(DXR_CTX_E, DXR_TOO_MANY_XDATA, code, dxf_In.line, 14);
+        else dxf__Note(&dxf_In.passed, code, dxf_In.line);
         st = dxf__SkipValue();
         break;
       }
@@ -481,6 +544,7 @@ MSG_ID ViewportGroups(txl_ViewportRec *v, uint32_t *mask, uint32_t *hmask, uint3
     case 1070:
       if (*n70 >= 10) {
         if (dxf_In.warnings) dxf__ReadError(DXR_CTX_E, DXR_TOO_MANY_XDATA, code, dxf_In.line, 10);
+        else dxf__Note(&dxf_In.passed, code, dxf_In.line);
         st = dxf__SkipValue();
         break;
       }
@@ -538,23 +602,20 @@ MSG_ID dxf__ReadViewport(MDA_PTR *out)
     dxf__DropItem(v);
     return st;
   }
-  bool w = dxf_In.warnings != 0;
   if (!(seen & VP_30)) v->centre[2] = 0.0;
-  if (w) {
-    if (!(seen & VP_10)) dxf__MissingReal(DXR_CTX_E, "centre x", 10, 0.0);
-    if (!(seen & VP_20)) dxf__MissingReal(DXR_CTX_E, "centre y", 20, 0.0);
-    if (!(seen & VP_40)) dxf__MissingReal(DXR_CTX_E, "width", 40, 0.0);
-    if (!(seen & VP_41)) dxf__MissingReal(DXR_CTX_E, "height", 41, 0.0);
-    if (!(seen & VP_69)) dxf__MissingInt(DXR_CTX_E, "viewport id", 69, 0);
-    if (!(seen & VP_68)) dxf__MissingInt(DXR_CTX_E, "status", 68, 0);
-    static const char *const kPoint[6] = {"view target x", "view direction x", "view target y",
-                                          "view direction y", "view target z", "view direction z"};
-    int got[3] = {n10, n20, n30};
-    for (int k = 0; k < 6; k++)
-      if (got[k / 2] <= k % 2) dxf__MissingReal(DXR_CTX_E, kPoint[k], 1010 + 10 * (k / 2), 0.0);
-    for (int k = n40; k < 14; k++) dxf__MissingReal(DXR_CTX_E, "view real", 1040, 0.0);
-    for (int k = n70; k < 10; k++) dxf__MissingInt(DXR_CTX_E, "view integer", 1070, k == 0 ? 16 : 0);
-  }
+  if (!(seen & VP_10)) dxf__MissingReal(DXR_CTX_E, "centre x", 10, 0.0);
+  if (!(seen & VP_20)) dxf__MissingReal(DXR_CTX_E, "centre y", 20, 0.0);
+  if (!(seen & VP_40)) dxf__MissingReal(DXR_CTX_E, "width", 40, 0.0);
+  if (!(seen & VP_41)) dxf__MissingReal(DXR_CTX_E, "height", 41, 0.0);
+  if (!(seen & VP_69)) dxf__MissingInt(DXR_CTX_E, "viewport id", 69, 0);
+  if (!(seen & VP_68)) dxf__MissingInt(DXR_CTX_E, "status", 68, 0);
+  static const char *const kPoint[6] = {"view target x", "view direction x", "view target y",
+                                        "view direction y", "view target z", "view direction z"};
+  int got[3] = {n10, n20, n30};
+  for (int k = 0; k < 6; k++)
+    if (got[k / 2] <= k % 2) dxf__MissingReal(DXR_CTX_E, kPoint[k], 1010 + 10 * (k / 2), 0.0);
+  for (int k = n40; k < 14; k++) dxf__MissingReal(DXR_CTX_E, "view real", 1040, 0.0);
+  for (int k = n70; k < 10; k++) dxf__MissingInt(DXR_CTX_E, "view integer", 1070, k == 0 ? 16 : 0);
   /* The fields not read keep the zero the record was made with, but the
   ** first view integer, the extended data's version. */
   if (n70 == 0) v->data_version = 16;

@@ -17,10 +17,11 @@
 **    "BYLAYER" (DXF reference, common entity group codes).
 **  - The signs of the file kinds that detection tells apart (below, each
 **    with its source).
-**  - The group codes a DXF file may hold: the ranges of the DXF
-**    reference's table of group code value types, over its releases
-**    (-5 to -1 for application use, 101 for the embedded object of the
-**    later releases, 999 for comments, 1000 to 1071 for extended data).
+**  - The group codes a DXF file may hold and the type of each one's
+**    value: the ranges of the DXF reference's table of group code value
+**    types, over its releases (-5 to -1 for application use, 101 for the
+**    embedded object of the later releases, 999 for comments, 1000 to
+**    1071 for extended data).
 */
 #include <cstring>
 
@@ -92,19 +93,43 @@ int dxf__IsDateVariable(const char *name)
   return dxf__PrefixEqual(name, "TDCR", 4) == 0 || dxf__PrefixEqual(name, "TDUP", 4) == 0;
 }
 
-/* The group codes some release defines, as ranges, first to last. */
+/* The group codes some release defines, as ranges, first to last, each
+** with the published type of its values.  Handles, hexadecimal chunks
+** and booleans are texts and integers to the reader. */
 static const struct {
   int32_t first, last;
+  char kind;
 } kCodeRanges[] = {
-  {-5, 79},   {90, 102},  {105, 105}, {110, 149}, {160, 179},
-  {210, 239}, {270, 481}, {999, 999}, {1000, 1071},
+  {-5, 9, DXR_CODE_TEXT},       {10, 59, DXR_CODE_REAL},      {60, 79, DXR_CODE_INT},
+  {90, 99, DXR_CODE_INT},       {100, 102, DXR_CODE_TEXT},    {105, 105, DXR_CODE_TEXT},
+  {110, 149, DXR_CODE_REAL},    {160, 169, DXR_CODE_LONG},    {170, 179, DXR_CODE_INT},
+  {210, 239, DXR_CODE_REAL},    {270, 299, DXR_CODE_INT},     {300, 369, DXR_CODE_TEXT},
+  {370, 389, DXR_CODE_INT},     {390, 399, DXR_CODE_TEXT},    {400, 409, DXR_CODE_INT},
+  {410, 419, DXR_CODE_TEXT},    {420, 429, DXR_CODE_INT},     {430, 439, DXR_CODE_TEXT},
+  {440, 459, DXR_CODE_INT},     {460, 469, DXR_CODE_REAL},    {470, 481, DXR_CODE_TEXT},
+  {999, 999, DXR_CODE_TEXT},    {1000, 1009, DXR_CODE_TEXT},  {1010, 1059, DXR_CODE_REAL},
+  {1060, 1071, DXR_CODE_INT},
 };
 
-int dxf__CodeDefined(int32_t code)
+#define DXR_CODE_FIRST (-5)
+#define DXR_CODE_LAST 1071
+
+/* The ranges spread over every code from the first to the last, so that
+** the reader looks a code's type up with one index. */
+struct CodeKinds {
+  char kind[DXR_CODE_LAST - DXR_CODE_FIRST + 1];
+  constexpr CodeKinds() : kind()
+  {
+    for (const auto &r : kCodeRanges)
+      for (int32_t c = r.first; c <= r.last; c++) kind[c - DXR_CODE_FIRST] = r.kind;
+  }
+};
+static constexpr CodeKinds kCodeKinds;
+
+int dxf__CodeKind(int32_t code)
 {
-  for (const auto &r : kCodeRanges)
-    if (code >= r.first && code <= r.last) return 1;
-  return 0;
+  if (code < DXR_CODE_FIRST || code > DXR_CODE_LAST) return DXR_CODE_UNDEFINED;
+  return kCodeKinds.kind[code - DXR_CODE_FIRST];
 }
 
 int dxf__HeaderFieldTaken(const char *name, int32_t version)

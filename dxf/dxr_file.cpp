@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ static void dxf__ClearMaps(dxf_InputState &in)
   dxf__HandleClear(&in.handles);
   std::unordered_map<std::string, MDA_PTR>().swap(in.blocks);
   std::unordered_map<std::string, int32_t>().swap(in.handle_numbers);
+  std::unordered_set<std::string>().swap(in.entry_handles);
   std::unordered_map<std::string, MDA_PTR>().swap(in.layers);
   std::unordered_map<std::string, MDA_PTR>().swap(in.ltypes);
   std::vector<std::pair<MDA_PTR, int32_t>>().swap(in.unresolved);
@@ -32,6 +34,26 @@ static void dxf__ClearMaps(dxf_InputState &in)
   in.entities_read = 0;
   in.late_tables = in.unnamed_block = 0;
   in.skipped.clear();
+  in.marker_count = 0;
+  in.lacking = dxf_Noted();
+  in.passed = dxf_Noted();
+  in.repeated = dxf_Noted();
+  in.counts = dxf_Noted();
+  in.version = 0;
+  in.handles_borne = DXR_HANDLES_UNKNOWN;
+}
+
+/* The summary of groups noted while warnings were off: how many, the
+** first one's code and line, and the lines of the next few. */
+static void dxf__SumUp(MSG_ID id, const dxf_Noted &n)
+{
+  if (n.count == 0) return;
+  std::string more;
+  for (size_t i = 1; i < n.lines.size(); i++)
+    more += (i == 1 ? "; others at lines " : ", ") + std::to_string(n.lines[i]);
+  if (n.lines.size() == DXR_NOTED_LINES) more += " ...";
+  dxf__ReadWarning(0, id, n.count, dxf_In.base.c_str(), n.code, n.lines.empty() ? 0 : n.lines[0],
+                   more.c_str());
 }
 
 MSG_ID dxf__BeginRead(int32_t mode, const char *path, const dxf_FileKindInfo *info,
@@ -45,6 +67,7 @@ MSG_ID dxf__BeginRead(int32_t mode, const char *path, const dxf_FileKindInfo *in
   in.base = slash == std::string::npos ? in.path : in.path.substr(slash + 1);
   in.data_end = in.line_start = in.line_end = in.next = 0;
   in.at_eof = in.has_line = in.pushed = 0;
+  in.code_kind = DXR_CODE_UNDEFINED;
   in.cur_line = 0;
   in.line = in.line_before = 1;
   in.eol = info ? info->dxf.eol : '\n';
@@ -102,6 +125,14 @@ MSG_ID dxf_ReadFile(int32_t mode, const char *path, const dxf_FileKindInfo *info
   dxf__ResolveNames();
   if (!in.warnings && in.stats.cut > 0)
     dxf__ReadWarning(0, DXR_VALUES_CUT, in.stats.cut, in.base.c_str(), in.stats.first_cut_line);
+  /* What the warnings would have told, once, so that a group of another
+  ** item read into this one (a group 0 lost or turned) is never silent. */
+  if (!loop) {
+    dxf__SumUp(DXR_LACKING, in.lacking);
+    dxf__SumUp(DXR_PASSED_OVER, in.passed);
+    dxf__SumUp(DXR_GIVEN_AGAIN_SUM, in.repeated);
+    dxf__SumUp(DXR_COUNTS_DIFFER, in.counts);
+  }
   st = 0;
   if (loop) {
     in.stats.stop_line = in.line;

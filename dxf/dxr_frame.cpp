@@ -28,6 +28,7 @@ MSG_ID dxf__NewItem(txl_RecordType type, int context, void **record)
   dxf_InputState &in = dxf_In;
   /* The item's group 0 stands on the line before the name just read. */
   in.record_line = in.line > 1 ? in.line - 1 : 1;
+  in.marker_count = 0;
   *record = nullptr;
   if (mda_NewRecord(0, in.model, type, record) != 0 || !*record) {
     *record = nullptr;
@@ -46,14 +47,11 @@ int dxf__CommonGroup(int32_t code, txl_EntityPrefix *e, uint32_t *mask, uint32_t
 {
   txl_EntityHeader &h = e->eh;
   uint32_t bit = 0;
+  const uint32_t before = *mask;
+  const int32_t line = dxf_In.line;
   MSG_ID s = 0;
   switch (code) {
-  case 5: {
-    int ok;
-    s = dxf__CopyHandle(e->handle, &ok);
-    if (ok) *hmask |= DXR_SEEN_HANDLE;
-    break;
-  }
+  case 5: s = dxf__ReadHandle(e->handle, hmask); break;
   case 6: s = dxf__CopyText(h.ltype, sizeof h.ltype, DXR_CTX_B), bit = DXR_SEEN_LTYPE; break;
   case 8: s = dxf__CopyText(h.layer, sizeof h.layer, DXR_CTX_B), bit = DXR_SEEN_LAYER; break;
   case 38: s = dxf__ReadReal(&h.elevation), bit = DXR_SEEN_ELEVATION; break;
@@ -65,8 +63,8 @@ int dxf__CommonGroup(int32_t code, txl_EntityPrefix *e, uint32_t *mask, uint32_t
   case 210: s = dxf__ReadReal(&h.extrusion[0]), bit = DXR_SEEN_EXTRUSION_X; break;
   case 220: s = dxf__ReadReal(&h.extrusion[1]), bit = DXR_SEEN_EXTRUSION_Y; break;
   case 230: s = dxf__ReadReal(&h.extrusion[2]), bit = DXR_SEEN_EXTRUSION_Z; break;
-  case 90:
-  case 100:
+  case 100: s = dxf__SubclassMarker(); break;
+  case 90: s = dxf__OtherGroup(code); break;
   case 999: s = dxf__SkipValue(); break;
   case 1001:
     s = dxf__PushBackGroup();
@@ -76,15 +74,134 @@ int dxf__CommonGroup(int32_t code, txl_EntityPrefix *e, uint32_t *mask, uint32_t
     return 0;
   }
   if (s) s = DXR_POSTED;
-  else *mask |= bit;
+  else if (before & bit) dxf__GivenAgain(code, line);
+  *mask |= bit;
   *st = s;
   return 1;
 }
 
 MSG_ID dxf__OtherGroup(int32_t code)
 {
-  if (dxf_In.warnings) dxf__ReadError(0, DXR_GROUP_NOT_TAKEN, code, dxf_In.line);
-  return dxf__SkipValue();
+  const int32_t line = dxf_In.line;
+  MSG_ID st = dxf__SkipValue();
+  if (st) return st;
+  dxf__PassedOver(code, line);
+  return 0;
+}
+
+void dxf__PassedOver(int32_t code, int32_t line)
+{
+  dxf_InputState &in = dxf_In;
+  if (in.warnings) dxf__ReadError(0, DXR_GROUP_NOT_TAKEN, code, line);
+  else dxf__Note(&in.passed, code, line);
+}
+
+void dxf__GivenAgain(int32_t code, int32_t line)
+{
+  dxf_InputState &in = dxf_In;
+  if (in.warnings) dxf__ReadError(0, DXR_GIVEN_AGAIN, code, line);
+  else dxf__Note(&in.repeated, code, line);
+}
+
+void dxf__CountDiffers(int32_t code, int64_t count, int64_t read)
+{
+  dxf_InputState &in = dxf_In;
+  if (count == read) return;
+  if (in.warnings)
+    dxf__ReadError(0, DXR_COUNT_DIFFERS, in.record_line, (int)count, code, (int)read);
+  else
+    dxf__Note(&in.counts, code, in.record_line);
+}
+
+void dxf__CheckHandle(txl_RecordType type, uint32_t hmask, int context)
+{
+  dxf_InputState &in = dxf_In;
+  if (hmask & DXR_SEEN_HANDLE_GROUP) return;
+  /* Before version 13 a drawing with handles gives them to its entities,
+  ** not to its blocks, tables and entries. */
+  const int family = DTF_FAMILY(type);
+  const bool entity = family > TXL_FAM_BLOCK && family < 800;
+  if (in.handles_borne == DXR_HANDLES_ALL || (in.handles_borne == DXR_HANDLES_ENTITIES && entity))
+    dxf__MissingText(context, "handle", 5, "");
+}
+
+void dxf__Note(dxf_Noted *n, int32_t code, int32_t line)
+{
+  if (n->count++ == 0) n->code = code;
+  /* One line per item: the lacking groups of one item count once. */
+  if (n->lines.size() < DXR_NOTED_LINES && (n->lines.empty() || n->lines.back() != line)) {
+    try {
+      n->lines.push_back(line);
+    } catch (...) {
+    }
+  }
+}
+
+MSG_ID dxf__ReadHandle(char field[TXL_HANDLE_LEN], uint32_t *hmask)
+{
+  /* A second handle in one item: the next item's, its group 0 lost. */
+  if (*hmask & DXR_SEEN_HANDLE_GROUP) {
+    if (dxf__NextLine()) return DXR_POSTED;
+    return dxf__TwoItems("a handle (group 5)");
+  }
+  *hmask |= DXR_SEEN_HANDLE_GROUP;
+  int ok;
+  if (dxf__CopyHandle(field, &ok)) return DXR_POSTED;
+  if (ok) *hmask |= DXR_SEEN_HANDLE;
+  return 0;
+}
+
+MSG_ID dxf__TwoItems(const char *what)
+{
+  dxf_InputState &in = dxf_In;
+  return dxf__ReadError(0, DXR_TWO_ITEMS, in.base.c_str(), in.line, what, in.record_line);
+}
+
+/* A subclass marker names a class: a letter, then letters, digits and
+** underscores. */
+static bool dxf__ClassName(std::string_view m)
+{
+  if (m.empty()) return false;
+  for (size_t i = 0; i < m.size(); i++) {
+    const char c = m[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '_'))) return false;
+  }
+  return true;
+}
+
+MSG_ID dxf__SubclassMarker(void)
+{
+  dxf_InputState &in = dxf_In;
+  /* Markers came with version 13; a drawing of an earlier version that
+  ** gives one gives another item's group here.  So does a marker that
+  ** names no class (a number, a text of words). */
+  const int32_t line = in.line;
+  if (dxf__NextLine()) return DXR_POSTED;
+  const char *w;
+  size_t n;
+  dxf__LineWord(&w, &n);
+  std::string_view m(w, n);
+  if ((in.version > 0 && in.version < 13) || !dxf__ClassName(m)) {
+    dxf__PassedOver(100, line);
+    return 0;
+  }
+  /* An item's markers each come once, in order; only a marker given again
+  ** right after itself is its own (a TEXT closes its groups with its
+  ** marker repeated).  One met again after another is the next item's. */
+  if (in.marker_count > 0 && in.markers[in.marker_count - 1] == m) return 0;
+  for (size_t i = 0; i + 1 < in.marker_count; i++) {
+    if (in.markers[i] != m) continue;
+    std::string what = "the subclass marker '" + std::string(m.substr(0, 64)) + "' (group 100)";
+    return dxf__TwoItems(what.c_str());
+  }
+  try {
+    if (in.marker_count == in.markers.size()) in.markers.emplace_back();
+    in.markers[in.marker_count++].assign(m);
+  } catch (...) {
+    return dxf__ReadError(0, DXR_NO_MAP_ENTRY);
+  }
+  return 0;
 }
 
 MSG_ID dxf__ClearExtendedData(txl_ExtendedData *list)
@@ -220,9 +337,11 @@ MSG_ID dxf__DefaultCommonGroups(txl_EntityHeader *h, uint32_t mask)
   if (!(mask & DXR_SEEN_EXTRUSION_X)) h->extrusion[0] = 0.0;
   if (!(mask & DXR_SEEN_EXTRUSION_Y)) h->extrusion[1] = 0.0;
   if (!(mask & DXR_SEEN_EXTRUSION_Z)) h->extrusion[2] = 1.0;
-  if (ext && ext != (DXR_SEEN_EXTRUSION_X | DXR_SEEN_EXTRUSION_Y | DXR_SEEN_EXTRUSION_Z) &&
-      in.warnings)
-    dxf__ReadError(DXR_CTX_E, DXR_PART_EXTRUSION);
+  if (ext && ext != (DXR_SEEN_EXTRUSION_X | DXR_SEEN_EXTRUSION_Y | DXR_SEEN_EXTRUSION_Z)) {
+    if (in.warnings) dxf__ReadError(DXR_CTX_E, DXR_PART_EXTRUSION);
+    else dxf__Note(&in.lacking, !(mask & DXR_SEEN_EXTRUSION_X) ? 210 : !(mask & DXR_SEEN_EXTRUSION_Y) ? 220 : 230,
+                   in.record_line);
+  }
   return 0;
 }
 
@@ -406,7 +525,8 @@ MSG_ID dxf__InsertRecord(int flags, void *record, char *handle, MDA_PTR *ptr)
     msg_DiscardPending();
     *ptr = MDA_NULL_PTR;
     st = mda_CreatePointer(MDA_CREATE_LOCKED, record, ptr);
-    dxf__ReadError(0, DXR_DUPLICATE_HANDLE, handle ? handle : "");
+    dxf__ReadError(0, DXR_DUPLICATE_HANDLE, dxf_In.base.c_str(), handle ? handle : "",
+                   dxf_In.record_line);
     if (handle) handle[0] = '\0';
   }
   if (st) return dxf__Toolkit(DXR_CTX_E);
@@ -453,6 +573,7 @@ MSG_ID dxf__EndItem(void *record, char *handle, MDA_PTR *out)
 
 MSG_ID dxf__FinishEntity(txl_EntityPrefix *e, uint32_t mask, uint32_t hmask, MDA_PTR *out)
 {
+  dxf__CheckHandle(e->rh.type, hmask, DXR_CTX_E);
   dxf__DefaultCommonGroups(&e->eh, mask);
   dxf__FinishRecord(e->handle, &e->start_line, hmask);
   /* A thick entity is member 1 of its family; -0.0 is no thickness. */
@@ -466,23 +587,33 @@ MSG_ID dxf__FinishEntity(txl_EntityPrefix *e, uint32_t mask, uint32_t hmask, MDA
   return dxf__EndItem(e, e->handle, out);
 }
 
+/* A required group missing: reported (warnings on), else noted for the
+** read's summary under the item's start line. */
+static bool dxf__Reported(int32_t code)
+{
+  dxf_InputState &in = dxf_In;
+  if (in.warnings) return true;
+  dxf__Note(&in.lacking, code, in.record_line);
+  return false;
+}
+
 void dxf__MissingInt(int context, const char *field, int32_t code, int32_t value)
 {
-  if (!dxf_In.warnings) return;
+  if (!dxf__Reported(code)) return;
   dxf__ReadError(context, DXR_MISSING_FIELD, field, code);
   dxf__ReadError(0, DXR_DEFAULT_INT, value);
 }
 
 void dxf__MissingReal(int context, const char *field, int32_t code, double value)
 {
-  if (!dxf_In.warnings) return;
+  if (!dxf__Reported(code)) return;
   dxf__ReadError(context, DXR_MISSING_FIELD, field, code);
   dxf__ReadError(0, DXR_DEFAULT_REAL, value);
 }
 
 void dxf__MissingText(int context, const char *field, int32_t code, const char *value)
 {
-  if (!dxf_In.warnings) return;
+  if (!dxf__Reported(code)) return;
   dxf__ReadError(context, DXR_MISSING_FIELD, field, code);
   dxf__ReadError(0, DXR_DEFAULT_TEXT, value);
 }

@@ -4,6 +4,7 @@
 ** record is filled field by field from them; the drawing's DXF version
 ** follows $ACADVER.
 */
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -115,6 +116,24 @@ MSG_ID FillHeader(const HeaderVars &vars)
   return 0;
 }
 
+/* What the reader itself goes by: the version $ACADVER gives, and which
+** records bear handles (every one from version 13; before, entities
+** when $HANDLING is 1). */
+void KeepVersion(const HeaderVars &vars)
+{
+  dxf_InputState &in = dxf_In;
+  auto v = vars.find("ACADVER");
+  if (v != vars.end() && v->second.kind == kText) {
+    const char *mark = v->second.v.text;
+    in.version = dxf__VersionOfMark(mark);
+    /* A later release's mark (AC1014 ...): version 13's rules hold. */
+    if (in.version == 0 && strncmp(mark, "AC", 2) == 0 && atoi(mark + 2) > 1012) in.version = 14;
+  }
+  auto h = vars.find("HANDLING");
+  if (in.version >= 13) in.handles_borne = DXR_HANDLES_ALL;
+  else if (h != vars.end() && h->second.kind == kInt && h->second.v.i != 0) in.handles_borne = DXR_HANDLES_ENTITIES;
+}
+
 /* The value of a variable, by the code of its first value group. */
 MSG_ID ReadVariable(const std::string &name, int32_t code, HeaderVar *v)
 {
@@ -154,8 +173,11 @@ MSG_ID ReadVariable(const std::string &name, int32_t code, HeaderVar *v)
     v->kind = kInt;
     return dxf__ReadInt(&v->v.i) ? DXR_POSTED : 0;
   default:
+    /* Kept as its text; a number of another code is still checked as
+    ** one, as a value passed over is. */
     v->kind = kText;
-    return dxf__CopyText(v->v.text, sizeof v->v.text, DXR_CTX_B);
+    if (dxf__CopyText(v->v.text, sizeof v->v.text, DXR_CTX_B)) return DXR_POSTED;
+    return dxf__CheckLine(dxf__CodeKind(code)) ? DXR_POSTED : 0;
   }
 }
 
@@ -175,8 +197,11 @@ MSG_ID dxf__ReadHeaderSection(void)
     }
     if (code == 0) {
       if (dxf__NextLine()) st = DXR_POSTED;
-      else if (!dxf__WordIs("ENDSEC")) st = dxf__ReadError(0, DXR_UNEXPECTED_GROUP0, in.line);
-      else st = FillHeader(*vars);
+      else if (!dxf__WordIs("ENDSEC")) st = dxf__UnexpectedGroup0(0);
+      else {
+        st = FillHeader(*vars);
+        KeepVersion(*vars);
+      }
       break;
     }
     if (code != 9) {

@@ -81,7 +81,23 @@ typedef struct dxf_Decimal {
 #define DXR_SEEN_EXTRUSION_Z 0x200   /* 230 */
 #define DXR_SEEN_LTSCALE     0x400   /* 48 */
 #define DXR_SEEN_INVISIBLE   0x800   /* 60 */
-#define DXR_SEEN_HANDLE      0x1     /* bit 0 of the handle mask */
+#define DXR_SEEN_HANDLE      0x1     /* bit 0 of the handle mask: kept */
+#define DXR_SEEN_HANDLE_GROUP 0x2    /* group 5 met, kept or refused */
+
+/* Groups noted while warnings are off, summed up once at the end of the
+** read: their count, the first one's code and the lines of the first
+** few items they stand in. */
+#define DXR_NOTED_LINES 8
+/* Which records of a drawing bear handles: none said; entities ($HANDLING
+** 1 before version 13, BLOCK excepted); every item (version 13). */
+#define DXR_HANDLES_UNKNOWN  0
+#define DXR_HANDLES_ENTITIES 1
+#define DXR_HANDLES_ALL      2
+struct dxf_Noted {
+  int32_t count = 0;
+  int32_t code = 0;
+  std::vector<int32_t> lines;
+};
 
 /* Handle text -> record pointer.  A handle of up to 15 upper-case
 ** hexadecimal digits (nearly every one) packs into one word with its
@@ -115,6 +131,7 @@ struct dxf_InputState {
   int at_eof;                 /* the file has no more bytes */
   int has_line;               /* a line has been read */
   int pushed;                 /* the current code line is to be read again */
+  int code_kind;              /* DXR_CODE_* of the last group code read */
   int32_t cur_line;           /* number of the current line */
   int32_t line;               /* the line number shown in messages */
   int32_t line_before;        /* the shown number before the last read */
@@ -136,6 +153,8 @@ struct dxf_InputState {
   dxf_HandleMap handles;
   /* Block name -> BLOCK record, the first of a name. */
   std::unordered_map<std::string, MDA_PTR> blocks;
+  /* The handles table entries bore so far (entries are not in the map). */
+  std::unordered_set<std::string> entry_handles;
   /* Handle text -> number, and the next number (from 1). */
   std::unordered_map<std::string, int32_t> handle_numbers;
   int32_t next_number;
@@ -151,6 +170,18 @@ struct dxf_InputState {
   /* INSERT and DIMENSION records whose block was not read yet, with
   ** their family. */
   std::vector<std::pair<MDA_PTR, int32_t>> unresolved;
+  /* The subclass markers (group 100) of the item being read, in order;
+  ** the slots are kept from item to item. */
+  std::vector<std::string> markers;
+  size_t marker_count;
+  /* With warnings off: required groups lacking, groups passed over,
+  ** groups given again in one item, counts that disagree with the lists
+  ** they count. */
+  dxf_Noted lacking, passed, repeated, counts;
+  /* From the HEADER: the drawing's DXF version (0 when not given) and
+  ** which records bear handles (DXR_HANDLES_*). */
+  int32_t version;
+  int handles_borne;
   /* Kinds reported once as not read ("E:HATCH", "T:...", ...). */
   std::unordered_set<std::string> skipped;
   std::string skip_key;       /* scratch for the key of a kind */
@@ -175,7 +206,12 @@ MSG_ID dxf__EndRead(void);
 
 /* ---- Groups and values ---------------------------------------------------- */
 MSG_ID dxf__NextLine(void);
+/* Pass over the value of the group code just read (dxf__ReadCode): a
+** number is checked by the type of its code as a read would check it. */
 MSG_ID dxf__SkipValue(void);
+/* Check the current line as a value of a code of that type (DXR_CODE_*):
+** 0, or the refusal with the file, the line and the text, posted. */
+MSG_ID dxf__CheckLine(int code_kind);
 MSG_ID dxf__ReadValue(int kind, void *out);
 MSG_ID dxf__PushBackGroup(void);
 /* The first n characters of text against an upper-case keyword, without
@@ -221,9 +257,34 @@ void dxf__DropItem(void *record);
 ** 0 when it is the caller's. */
 int dxf__CommonGroup(int32_t code, txl_EntityPrefix *e, uint32_t *mask, uint32_t *hmask,
                      MSG_ID *st);
-/* A group the item does not take: DXR_GROUP_NOT_TAKEN (warnings on), its
-** value passed over. */
+/* A group the item does not take: its value passed over (and checked by
+** its code's type), then DXR_GROUP_NOT_TAKEN (warnings on) or noted for
+** the summary of the read. */
 MSG_ID dxf__OtherGroup(int32_t code);
+/* Note a group of the code at line for a summary. */
+void dxf__Note(dxf_Noted *n, int32_t code, int32_t line);
+/* A group of the code at line passed over: DXR_GROUP_NOT_TAKEN (warnings
+** on) or noted for the summary. */
+void dxf__PassedOver(int32_t code, int32_t line);
+/* The group of the code at line given again in its item: DXR_GIVEN_AGAIN
+** (warnings on) or noted for the summary. */
+void dxf__GivenAgain(int32_t code, int32_t line);
+/* A count (group code) of the item being read that disagrees with what
+** the item holds (read values): DXR_COUNT_DIFFERS or noted. */
+void dxf__CountDiffers(int32_t code, int64_t count, int64_t read);
+/* The handle of a record of that type missing where the drawing's
+** records bear handles: reported or noted as a missing group 5. */
+void dxf__CheckHandle(txl_RecordType type, uint32_t hmask, int context);
+/* A handle group (5) of the item whose handle mask is *hmask: copied
+** into the field as dxf__CopyHandle does; a second one in one item is
+** refused as two items run together. */
+MSG_ID dxf__ReadHandle(char field[TXL_HANDLE_LEN], uint32_t *hmask);
+/* Group 100 of the item being read: a subclass marker met again after
+** another is refused as two items run together. */
+MSG_ID dxf__SubclassMarker(void);
+/* Refuse the current line as what (a text such as "a handle (group 5)")
+** given again in the item that began at the record's start line. */
+MSG_ID dxf__TwoItems(const char *what);
 MSG_ID dxf__ClearExtendedData(txl_ExtendedData *list);
 /* Room for element count + 1 in an array of size-byte elements hung on
 ** the record, array_field being the record's field that holds it (null
@@ -297,9 +358,16 @@ extern dxf_ItemReader dxf_BlockReader;
 const dxf_EntityKind *dxf__FindEntityKind(void);
 const dxf_TableKind *dxf__FindTableKind(void);
 const dxf_ObjectKind *dxf__FindObjectKind(void);
-/* Report an unread kind once per read (id with the name, and the line
-** when with_line) and count the item skipped. */
-void dxf__NoteSkipped(char section, MSG_ID id, int with_line);
+/* Report an unread kind once per read (id with the name, the file and
+** the line of the first) and count the item skipped. */
+void dxf__NoteSkipped(char section, MSG_ID id);
+/* A group 0 whose value (the current line) is not the one expected:
+** the file, the line and the value, after the context line. */
+MSG_ID dxf__UnexpectedGroup0(int context);
+/* 1 when the current line names a VERTEX, ATTRIB or SEQEND where an item
+** begins, outside the run of the POLYLINE or INSERT that owns such
+** records: *st is then the refusal, posted. */
+int dxf__OutOfRun(MSG_ID *st);
 /* Pass over groups up to the next group 0, which is pushed back. */
 MSG_ID dxf__SkipToGroup0(void);
 
@@ -320,6 +388,12 @@ void dxf__ResolveNew(MDA_PTR ptr, void *record);
 MSG_ID dxf__ResolveNames(void);
 MSG_ID dxf__ReadHeaderSection(void);
 
+/* What detection found that made it take a file for the kind, as a
+** message gives it ("it begins with four numbers"), and the article of
+** a kind's name ("an" before a vowel). */
+const char *dxf__FileKindSign(txl_FileKind kind);
+const char *dxf__Article(const char *name);
+
 /* ---- Published facts (dxr_facts.cpp, each with its source) -------------------- */
 extern const char dxf_SignStep[], dxf_SignStepSchema[], dxf_SignModel[], dxf_SignDxb1[],
     dxf_SignDxb2[], dxf_SignDwg[], dxf_SignVdaText[], dxf_SignVdaWord[];
@@ -331,7 +405,13 @@ int dxf__IsDateVariable(const char *name);
 /* 1 when the header field (its name upper case) may take the file's
 ** value in a drawing of that version. */
 int dxf__HeaderFieldTaken(const char *name, int32_t version);
-/* 1 when some DXF release defines the group code. */
-int dxf__CodeDefined(int32_t code);
+/* The published type of a group code's values (DXR_CODE_*), or
+** DXR_CODE_UNDEFINED when no DXF release defines the code. */
+#define DXR_CODE_UNDEFINED 0
+#define DXR_CODE_TEXT      1
+#define DXR_CODE_REAL      2
+#define DXR_CODE_INT       3    /* 16- and 32-bit integers, booleans */
+#define DXR_CODE_LONG      4    /* 64-bit integers */
+int dxf__CodeKind(int32_t code);
 
 #endif

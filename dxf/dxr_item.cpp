@@ -65,7 +65,6 @@ static void dxf__DefaultField(dxf_ItemRead *r, const dxf_Field *f)
 
 void dxf__ReportMissing(const dxf_ItemRead *r, int ctx, const int32_t *codes, int n)
 {
-  if (!dxf_In.warnings) return;
   for (int k = 0; k < n; k++) {
     int i = dxf__FieldIndex(r->kind, codes[k]);
     if (i < 0 || (r->seen >> i & 1)) continue;
@@ -106,6 +105,9 @@ MSG_ID dxf__ReadItem(const dxf_ItemKind *k, MDA_PTR *out)
     }
     int i = dxf__FieldIndex(k, code);
     if (i >= 0) {
+      /* A field the item gave already: the later value is kept, and told
+      ** (a group of the next item whose group 0 was lost or turned). */
+      if (r.seen >> i & 1) dxf__GivenAgain(code, dxf_In.line);
       if ((st = dxf__ReadField(&r, &k->fields[i]))) break;
       r.seen |= (uint64_t)1 << i;
       continue;

@@ -93,7 +93,7 @@ const dxf_ObjectKind *dxf__FindObjectKind(void)
   return dxf__Find(dxf_ObjectKinds, dxf_ObjectKindCount);
 }
 
-void dxf__NoteSkipped(char section, MSG_ID id, int with_line)
+void dxf__NoteSkipped(char section, MSG_ID id)
 {
   dxf_InputState &in = dxf_In;
   const char *w;
@@ -115,7 +115,5 @@ void dxf__NoteSkipped(char section, MSG_ID id, int with_line)
   } catch (...) {
     return;
   }
-  const char *name = key.c_str() + 2;
-  if (with_line) dxf__ReadWarning(0, id, name, in.line);
-  else dxf__ReadWarning(0, id, name);
+  dxf__ReadWarning(0, id, key.c_str() + 2, in.base.c_str(), in.line);
 }

@@ -38,7 +38,8 @@ MSG_ID txl_LoadDrawingFile(int flags, int model, const char *path, txl_RecordCal
       st = KTV_UNKNOWN_FILETYPE;
       break;
     default:
-      st = dxf__ReadError(0, DXR_KIND_NOT_SUPPORTED, path, dxf_FileKindName(kind));
+      st = dxf__ReadError(0, DXR_KIND_NOT_SUPPORTED, path, dxf__Article(dxf_FileKindName(kind)),
+                          dxf_FileKindName(kind), dxf__FileKindSign(kind));
       break;
     }
   }

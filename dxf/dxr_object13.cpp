@@ -38,6 +38,7 @@ MSG_ID Reference(void *record, MDA_PTR **list, int32_t *count, MDA_PTR *last = n
 MSG_ID Finish(void *record, uint32_t hmask)
 {
   txl_ObjectPrefix *o = (txl_ObjectPrefix *)record;
+  dxf__CheckHandle(o->rh.type, hmask, DXR_CTX_O);
   dxf__FinishRecord(o->handle, &o->start_line, hmask);
   MDA_PTR p = MDA_NULL_PTR;
   return dxf__EndItem(record, o->handle, &p) ? DXR_POSTED : 0;
@@ -45,10 +46,7 @@ MSG_ID Finish(void *record, uint32_t hmask)
 
 MSG_ID Handle(txl_ObjectPrefix *o, uint32_t *hmask)
 {
-  int ok;
-  if (dxf__CopyHandle(o->handle, &ok)) return DXR_POSTED;
-  if (ok) *hmask |= DXR_SEEN_HANDLE;
-  return 0;
+  return dxf__ReadHandle(o->handle, hmask) ? DXR_POSTED : 0;
 }
 
 MSG_ID XData(txl_ObjectPrefix *o)
@@ -65,9 +63,13 @@ MSG_ID MlineStyleGroups(txl_MlineStyleRec *m, uint32_t *hmask, uint32_t *seen)
 {
   int32_t code;
   MSG_ID st = 0;
+  bool counted = false;
   /* The head, up to its 71 or the first group not its own. */
   for (bool head = true; head && !st;) {
     if (dxf__ReadCode(&code)) return DXR_POSTED;
+    const uint32_t bit = code == 2 ? MS_NAME : code == 3 ? MS_DESC : code == 51 ? MS_START
+                         : code == 52 ? MS_END : code == 62 ? MS_FILL : code == 70 ? MS_FLAGS : 0;
+    if (*seen & bit) dxf__GivenAgain(code, dxf_In.line);
     switch (code) {
     case 2: st = Text(m->name), *seen |= MS_NAME; break;
     case 3: st = Text(m->description), *seen |= MS_DESC; break;
@@ -78,8 +80,9 @@ MSG_ID MlineStyleGroups(txl_MlineStyleRec *m, uint32_t *hmask, uint32_t *seen)
     case 70: st = dxf__ReadInt(&m->flags), *seen |= MS_FLAGS; break;
     case 330: st = Reference(m, &m->reactors, &m->reactor_count); break;
     case 340: st = Reference(m, &m->hard, &m->hard_count); break;
-    case 90: case 100: case 102: case 999: st = dxf__SkipValue(); break;
-    case 71: st = dxf__ReadInt(&m->element_count), head = false; break;
+    case 100: st = dxf__SubclassMarker(); break;
+    case 90: case 102: case 999: st = dxf__SkipValue(); break;
+    case 71: st = dxf__ReadInt(&m->element_count), head = false, counted = true; break;
     default: st = dxf__PushBackGroup(), head = false; break;
     }
   }
@@ -96,6 +99,7 @@ MSG_ID MlineStyleGroups(txl_MlineStyleRec *m, uint32_t *hmask, uint32_t *seen)
       open = false;
       switch (code) {
       case 0:
+        if (counted) dxf__CountDiffers(71, m->element_count, n);
         m->element_count = n;
         return dxf__PushBackGroup() ? DXR_POSTED : 0;
       case 49:
@@ -108,7 +112,8 @@ MSG_ID MlineStyleGroups(txl_MlineStyleRec *m, uint32_t *hmask, uint32_t *seen)
         st = dxf__ReadReal(&e->offset);
         open = true;
         break;
-      case 100: case 102: case 999: st = dxf__SkipValue(); break;
+      case 100: st = dxf__SubclassMarker(); break;
+      case 102: case 999: st = dxf__SkipValue(); break;
       case 1001: st = XData(&m->p); break;
       default: st = dxf__OtherGroup(code); break;
       }
@@ -136,7 +141,8 @@ MSG_ID GroupGroups(txl_GroupRec *g, uint32_t *hmask, uint32_t *seen)
     case 71: st = dxf__ReadInt(&g->selectable), *seen |= GR_SELECTABLE; break;
     case 330: st = Reference(g, &g->reactors, &g->reactor_count); break;
     case 340: st = Reference(g, &g->members, &g->member_count); break;
-    case 100: case 102: case 999: st = dxf__SkipValue(); break;
+    case 100: st = dxf__SubclassMarker(); break;
+    case 102: case 999: st = dxf__SkipValue(); break;
     case 1001: st = XData(&g->p); break;
     default: st = dxf__OtherGroup(code); break;
     }
@@ -202,7 +208,8 @@ MSG_ID DictionaryGroups(txl_DictionaryRec *d, bool root, uint32_t *hmask)
       head = false;
       break;
     }
-    case 100: case 102: case 999: st = dxf__SkipValue(); break;
+    case 100: st = dxf__SubclassMarker(); break;
+    case 102: case 999: st = dxf__SkipValue(); break;
     default: st = dxf__PushBackGroup(), head = false; break;
     }
   }
@@ -215,6 +222,7 @@ MSG_ID DictionaryGroups(txl_DictionaryRec *d, bool root, uint32_t *hmask)
     case 350: case 360: st = Entry(d, root, code, pending); break;
     case 330: st = Reference(d, &d->reactors, &d->reactor_count); break;
     case 340: st = Reference(d, &d->hard, &d->hard_count); break;
+    case 100: st = dxf__SubclassMarker(); break;
     case 102: case 999: st = dxf__SkipValue(); break;
     case 1001: st = XData(&d->p); break;
     default: st = dxf__OtherGroup(code); break;

@@ -34,6 +34,25 @@ int dxf__BreaksItem(void)
   return Breaks() || dxf__WordIs("ENDSEC");
 }
 
+MSG_ID dxf__UnexpectedGroup0(int context)
+{
+  return dxf__ReadError(context, DXR_UNEXPECTED_GROUP0, dxf_In.base.c_str(), dxf_In.line,
+                        Word().c_str());
+}
+
+int dxf__OutOfRun(MSG_ID *st)
+{
+  static const struct {
+    const char *kind, *owner;
+  } kRuns[] = {{"VERTEX", "POLYLINE"}, {"ATTRIB", "INSERT"}, {"SEQEND", "POLYLINE or INSERT"}};
+  for (const auto &r : kRuns) {
+    if (!dxf__WordIs(r.kind)) continue;
+    *st = dxf__ReadError(0, DXR_OUT_OF_RUN, dxf_In.base.c_str(), dxf_In.line, r.kind, r.owner);
+    return 1;
+  }
+  return 0;
+}
+
 namespace {
 
 MSG_ID NotClosed(const char *what, const std::string &name, int32_t line, const char *closer)
@@ -93,7 +112,7 @@ MSG_ID ReadTables(int32_t line)
       continue;
     }
     std::string name = Word();
-    dxf__NoteSkipped('T', DXR_UNKNOWN_TABLE, 0);
+    dxf__NoteSkipped('T', DXR_UNKNOWN_TABLE);
     if ((st = SkipTo("ENDTAB", "table", name, in.table_line))) return st;
   }
 }
@@ -112,11 +131,13 @@ MSG_ID ReadBlocks(int32_t line)
       } else {
         /* The block and its entities, up to its ENDBLK. */
         int32_t start = in.line;
-        dxf__NoteSkipped('B', DXR_UNKNOWN_IN_BLOCKS, 0);
+        dxf__NoteSkipped('B', DXR_UNKNOWN_IN_BLOCKS);
         if ((st = SkipTo("ENDBLK", "block", "", start))) return st;
       }
+    } else if (dxf__OutOfRun(&st)) {
+      return st;
     } else {
-      dxf__NoteSkipped('B', DXR_UNKNOWN_IN_BLOCKS, 0);
+      dxf__NoteSkipped('B', DXR_UNKNOWN_IN_BLOCKS);
     }
     /* The rest of the item (the ENDBLK entity's groups) up to the next
     ** group 0. */
@@ -137,7 +158,8 @@ MSG_ID ReadEntities(int32_t line)
       if (k->read(&p)) return DXR_POSTED;
       continue;
     }
-    dxf__NoteSkipped('E', DXR_UNKNOWN_ENTITY, 1);
+    if (dxf__OutOfRun(&st)) return st;
+    dxf__NoteSkipped('E', DXR_UNKNOWN_ENTITY);
     if ((st = dxf__SkipToGroup0())) return st;
   }
 }
@@ -161,7 +183,7 @@ MSG_ID ReadObjects(int32_t line)
       if (read()) return DXR_POSTED;
       continue;
     }
-    dxf__NoteSkipped('O', DXR_UNKNOWN_OBJECT, 0);
+    dxf__NoteSkipped('O', DXR_UNKNOWN_OBJECT);
     if ((st = dxf__SkipToGroup0())) return st;
   }
 }
@@ -201,7 +223,7 @@ MSG_ID dxf__ReadSections(int32_t flags)
     else if (dxf__WordIs("EOF")) return 0;
     else {
       std::string name = Word();
-      dxf__NoteSkipped('S', DXR_UNKNOWN_SECTION, 0);
+      dxf__NoteSkipped('S', DXR_UNKNOWN_SECTION);
       st = SkipTo("ENDSEC", "section", name, line);
     }
     if (st) return DXR_POSTED;

@@ -59,6 +59,9 @@ int LtypeGroup(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
   txl_LtypeElement *el =
       g_dash.current >= 0 ? &lt->complex[g_dash.current] : nullptr;
   *st = 0;
+  const uint32_t bit = code == 3 ? SEEN_DESC : code == 70 ? SEEN_FLAGS : code == 72 ? SEEN_ALIGN
+                       : code == 40 ? SEEN_LENGTH : code == 73 ? SEEN_DASHES : 0;
+  if (*seen & bit) dxf__GivenAgain(code, dxf_In.line);
   switch (code) {
   case 3:
     *st = dxf__CopyText(lt->description, sizeof lt->description, DXR_CTX_N);
@@ -74,7 +77,7 @@ int LtypeGroup(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
   }
   case 40: *st = dxf__ReadReal(&lt->pattern_length), *seen |= SEEN_LENGTH; break;
   case 73:
-    /* A second 73 begins the dashes again. */
+    /* A second 73 begins the dashes again (and is told). */
     if ((*st = dxf__ReadInt(&lt->dash_count))) break;
     FreeArray(lt, &lt->dash_lengths);
     FreeArray(lt, &lt->dash_kinds);
@@ -124,10 +127,11 @@ int LtypeGroup(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
   case 50:
   case 44:
   case 45: {
-    /* Before the first complex dash they have no element: read and
-    ** dropped. */
+    /* Before the first complex dash they have no element: read, dropped
+    ** and told. */
     double r;
     int32_t i;
+    if (!el) dxf__PassedOver(code, dxf_In.line);
     if (code == 75) *st = dxf__ReadInt(el ? &el->shape : &i);
     else if (code == 340) {
       char handle[TXL_HANDLE_LEN];
@@ -151,20 +155,21 @@ MSG_ID LtypeFinish(void *entry, uint32_t seen)
 {
   txl_LtypeEntry *lt = (txl_LtypeEntry *)entry;
   bool w = dxf_In.warnings != 0;
-  if (!(seen & SEEN_NAME) && w) dxf__MissingText(DXR_CTX_N, EntryName, 2, "");
-  if (!(seen & SEEN_FLAGS) && w) dxf__MissingInt(DXR_CTX_N, Flags, 70, 0);
-  if (!(seen & SEEN_DESC) && w) dxf__MissingText(DXR_CTX_N, Description, 3, "");
+  if (!(seen & SEEN_NAME)) dxf__MissingText(DXR_CTX_N, EntryName, 2, "");
+  if (!(seen & SEEN_FLAGS)) dxf__MissingInt(DXR_CTX_N, Flags, 70, 0);
+  if (!(seen & SEEN_DESC)) dxf__MissingText(DXR_CTX_N, Description, 3, "");
   if (!(seen & SEEN_ALIGN)) {
     lt->alignment = 'A';
-    if (w) dxf__MissingInt(DXR_CTX_N, Alignment, 72, 'A');
+    dxf__MissingInt(DXR_CTX_N, Alignment, 72, 'A');
   }
-  if (!(seen & SEEN_DASHES) && w) dxf__MissingInt(DXR_CTX_N, Dashes, 73, 0);
-  if (!(seen & SEEN_LENGTH) && w) dxf__MissingReal(DXR_CTX_N, PatternLength, 40, 0.0);
+  if (!(seen & SEEN_DASHES)) dxf__MissingInt(DXR_CTX_N, Dashes, 73, 0);
+  if (!(seen & SEEN_LENGTH)) dxf__MissingReal(DXR_CTX_N, PatternLength, 40, 0.0);
   /* The dashes are those whose lengths were read; every dash has a kind
   ** (0 unless a group 74 gave one). */
   int32_t n = g_dash.lengths;
   if (lt->dash_count != n) {
     if (w) dxf__ReadError(DXR_CTX_N, DXR_DASH_COUNT, lt->dash_count, n);
+    else dxf__CountDiffers(73, lt->dash_count, n);
     lt->dash_count = n;
   }
   MSG_ID st;
@@ -185,6 +190,8 @@ MSG_ID LtypeFinish(void *entry, uint32_t seen)
 int LayerGroup(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
 {
   txl_LayerEntry *l = (txl_LayerEntry *)entry;
+  const uint32_t bit = code == 70 ? SEEN_FLAGS : code == 62 ? SEEN_COLOUR : code == 6 ? SEEN_LTYPE : 0;
+  if (*seen & bit) dxf__GivenAgain(code, dxf_In.line);
   switch (code) {
   case 70: *st = dxf__ReadInt(&l->flags), *seen |= SEEN_FLAGS; break;
   case 62: *st = dxf__ReadInt(&l->colour), *seen |= SEEN_COLOUR; break;
@@ -198,7 +205,6 @@ int LayerGroup(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
 MSG_ID LayerFinish(void *entry, uint32_t seen)
 {
   (void)entry;
-  if (!dxf_In.warnings) return 0;
   if (!(seen & SEEN_NAME)) dxf__MissingText(DXR_CTX_N, EntryName, 2, "");
   if (!(seen & SEEN_FLAGS)) dxf__MissingInt(DXR_CTX_N, Flags, 70, 0);
   if (!(seen & SEEN_COLOUR)) dxf__MissingInt(DXR_CTX_N, Colour, 62, 0);
@@ -215,30 +221,39 @@ const EntryKind kLayer = {TXL_TBL_LAYER, "LAYER", LayerGroup, LayerFinish};
 MSG_ID ReadEntry(const EntryKind &k, void *entry, int32_t number)
 {
   txl_EntryPrefix *e = (txl_EntryPrefix *)entry;
-  uint32_t seen = 0;
+  uint32_t seen = 0, hmask = 0;
   g_dash = DashState();
   for (;;) {
     int32_t code;
     MSG_ID st = 0;
     if (dxf__ReadCode(&code)) return DXR_POSTED;
-    if (code == 0) return k.finish(entry, seen) ? DXR_POSTED : dxf__PushBackGroup();
+    if (code == 0) {
+      dxf__CheckHandle(TXL_RT_ENTRY(k.member), hmask, DXR_CTX_N);
+      return k.finish(entry, seen) ? DXR_POSTED : dxf__PushBackGroup();
+    }
     /* A dimension style's handle is its 105; its 5 names a block. */
-    if (k.member == TXL_TBL_DIMSTYLE && (code == 5 || code == 105)) {
+    if (k.member == TXL_TBL_DIMSTYLE && code == 105) {
+      st = dxf__ReadHandle(e->handle, &hmask);
+      if (st) return DXR_POSTED;
+      continue;
+    }
+    if (k.member == TXL_TBL_DIMSTYLE && code == 5) {
       if (!k.group(entry, code, &seen, &st)) st = dxf__OtherGroup(code);
       if (st) return DXR_POSTED;
       continue;
     }
     switch (code) {
-    case 5: {
-      int ok;
-      st = dxf__CopyHandle(e->handle, &ok);
-      break;
-    }
+    case 5: st = dxf__ReadHandle(e->handle, &hmask); break;
     case 2:
+      /* A second name: the next entry's, its group 0 lost. */
+      if (seen & SEEN_NAME) {
+        st = dxf__NextLine() ? DXR_POSTED : dxf__TwoItems("a name (group 2)");
+        break;
+      }
       st = dxf__CopyText(e->name, TXL_NAME_LEN, DXR_CTX_N);
       seen |= SEEN_NAME;
       break;
-    case 100:
+    case 100: st = dxf__SubclassMarker(); break;
     case 999: st = dxf__SkipValue(); break;
     case 1001:
       st = dxf__PushBackGroup();
@@ -253,9 +268,23 @@ MSG_ID ReadEntry(const EntryKind &k, void *entry, int32_t number)
 }
 
 /* Give an entry its pointer, without the record callback (the table
-** record carries it). */
+** record carries it).  An entry whose handle an earlier entry bore (an
+** entry given twice) is read without it, as an item is. */
 MSG_ID InsertEntry(void *entry, MDA_PTR *out)
 {
+  dxf_InputState &in = dxf_In;
+  txl_EntryPrefix *e = (txl_EntryPrefix *)entry;
+  if (e->handle[0]) {
+    try {
+      if (!in.entry_handles.insert(e->handle).second) {
+        dxf__ReadError(0, DXR_DUPLICATE_HANDLE, in.base.c_str(), e->handle, in.record_line);
+        e->handle[0] = '\0';
+      }
+    } catch (...) {
+      dxf__DropItem(entry);
+      return dxf__ReadError(0, DXR_NO_MAP_ENTRY);
+    }
+  }
   MDA_PTR p = MDA_NULL_PTR;
   if (dxf__InsertRecord(0, entry, nullptr, &p)) {
     dxf__DropItem(entry);
@@ -290,12 +319,12 @@ MSG_ID ReadTable(const EntryKind &k)
       st = DXR_POSTED;
       break;
     }
-    if (code == 999 || code == 100 || code == 90) {
+    if (code == 999 || code == 90) {
       if (dxf__SkipValue()) st = DXR_POSTED;
+    } else if (code == 100) {
+      if (dxf__SubclassMarker()) st = DXR_POSTED;
     } else if (code == 5) {
-      int ok;
-      if (dxf__CopyHandle(t->handle, &ok)) st = DXR_POSTED;
-      else if (ok) hmask |= DXR_SEEN_HANDLE;
+      if (dxf__ReadHandle(t->handle, &hmask)) st = DXR_POSTED;
     } else if (code == 70) {
       /* A hint only: the entries are counted as they come. */
       if (dxf__ReadInt(&t->count)) st = DXR_POSTED;
@@ -327,7 +356,7 @@ MSG_ID ReadTable(const EntryKind &k)
         break;
       }
       if (!dxf__WordIs(k.keyword)) {
-        st = dxf__ReadError(DXR_CTX_T, DXR_UNEXPECTED_GROUP0, in.line);
+        st = dxf__UnexpectedGroup0(DXR_CTX_T);
         break;
       }
       in.entry_line = in.line > 1 ? in.line - 1 : 1;
@@ -370,6 +399,7 @@ MSG_ID ReadTable(const EntryKind &k)
     return DXR_POSTED;
   }
   in.record_line = table_line;
+  dxf__CheckHandle(TXL_RT_TABLE(k.member), hmask, DXR_CTX_T);
   dxf__FinishRecord(t->handle, &t->start_line, hmask);
   MDA_PTR p = MDA_NULL_PTR;
   if ((st = dxf__EndItem(t, t->handle, &p))) return DXR_POSTED;

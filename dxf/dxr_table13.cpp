@@ -40,6 +40,7 @@ int Group(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
     const TField &f = Fs[i];
     if (f.code != code) continue;
     char *at = (char *)entry + f.offset;
+    if (g_seen >> i & 1) dxf__GivenAgain(code, dxf_In.line);
     MSG_ID s = f.kind == R ? dxf__ReadReal((double *)at)
                : f.kind == I ? dxf__ReadInt((int32_t *)at)
                              : dxf__CopyText(at, TXL_NAME_LEN, DXR_CTX_N);
@@ -255,15 +256,11 @@ int DimstyleGroup(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
 {
   txl_DimstyleEntry *d = (txl_DimstyleEntry *)entry;
   *st = 0;
-  if (code == 105) {
-    int ok;
-    if (dxf__CopyHandle(d->p.handle, &ok)) *st = DXR_POSTED;
-    return 1;
-  }
   if (code == 340) {
     /* The text style's handle, as the number the style got or will get. */
     char h[TXL_HANDLE_LEN];
     int ok;
+    if (g_seen >> (kDimstyleCount - 1) & 1) dxf__GivenAgain(code, dxf_In.line);
     if (dxf__CopyHandle(h, &ok)) *st = DXR_POSTED;
     else if (ok && dxf__HandleToNumber(h, &d->style_key)) *st = DXR_POSTED;
     else if (ok) g_seen |= (uint64_t)1 << (kDimstyleCount - 1);
@@ -293,8 +290,15 @@ MSG_ID DimstyleFinish(void *entry, uint32_t seen)
 const TField kAppid[] = {
   F(txl_AppidEntry, flags, 70, I, 0, "flags", REPORTED),
 };
-/* Only a name: 70 is not a block record's group. */
-int NoGroup(void *, int32_t, uint32_t *, MSG_ID *) { return 0; }
+/* Only a name.  Its flags (70), which every table entry may give and the
+** writer gives, are read and not kept. */
+int BlockRecordGroup(void *, int32_t code, uint32_t *, MSG_ID *st)
+{
+  if (code != 70) return 0;
+  int32_t flags;
+  *st = dxf__ReadInt(&flags) ? DXR_POSTED : 0;
+  return 1;
+}
 MSG_ID BlockRecordFinish(void *entry, uint32_t seen)
 {
   (void)entry;
@@ -314,7 +318,7 @@ const dxf_EntryKind kViewKind = {TXL_TBL_VIEW, "VIEW", KIND(kView)};
 const dxf_EntryKind kUcsKind = {TXL_TBL_UCS, "UCS", KIND(kUcs)};
 const dxf_EntryKind kDimstyleKind = {TXL_TBL_DIMSTYLE, "DIMSTYLE", DimstyleGroup, DimstyleFinish};
 const dxf_EntryKind kAppidKind = {TXL_TBL_APPID, "APPID", KIND(kAppid)};
-const dxf_EntryKind kBlockRecordKind = {TXL_TBL_BLOCK_RECORD, "BLOCK_RECORD", NoGroup,
+const dxf_EntryKind kBlockRecordKind = {TXL_TBL_BLOCK_RECORD, "BLOCK_RECORD", BlockRecordGroup,
                                         BlockRecordFinish};
 
 MSG_ID Read(const dxf_EntryKind &k)

@@ -174,7 +174,9 @@ bool OnlyBlanks(const char *p, const char *e)
   return p == e;
 }
 
-MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out)
+/* A decimal or hexadecimal integer of 32 bits, or of 64 when wide (the
+** value is then only checked, *out left alone). */
+MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out, bool wide = false)
 {
   while (p < e && IsBlank(*p)) ++p;
   int neg = 0;
@@ -182,18 +184,19 @@ MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out)
   else if (p < e && *p == '+') ++p;
   else if (p == e || (hex ? HexValue(*p) < 0 : !IsDigit(*p)))
     return Refuse(DXR_BAD_INTEGER);
-  /* The most negative 32-bit value is taken; one more is out of range. */
-  const int64_t limit = neg ? 2147483648LL : 2147483647LL;
+  /* The most negative value is taken; one more is out of range. */
+  const uint64_t limit = wide ? (neg ? 9223372036854775808ULL : 9223372036854775807ULL)
+                              : (neg ? 2147483648ULL : 2147483647ULL);
   const int base = hex ? 16 : 10;
-  int64_t v = 0;
+  uint64_t v = 0;
   for (; p < e; ++p) {
     int d = hex ? HexValue(*p) : (IsDigit(*p) ? *p - '0' : -1);
     if (d < 0) break;
-    if (v > (limit - d) / base) return Refuse(DXR_OUT_OF_RANGE);
-    v = v * base + d;
+    if (v > (limit - (uint64_t)d) / (uint64_t)base) return Refuse(DXR_OUT_OF_RANGE);
+    v = v * (uint64_t)base + (uint64_t)d;
   }
   if (!OnlyBlanks(p, e)) return Refuse(DXR_BAD_INTEGER);
-  *out = neg ? -v : v;
+  if (!wide) *out = neg ? -(int64_t)v : (int64_t)v;
   return 0;
 }
 
@@ -322,6 +325,21 @@ bool NumericKind(int kind)
          kind == DXR_DECIMAL || kind == DXR_HEX;
 }
 
+/* Step to the line of a value: a number's passes over blank lines. */
+MSG_ID StepToValue(bool numeric)
+{
+  dxf_InputState &in = dxf_In;
+  in.line_before = in.line;
+  if (in.pushed) {
+    in.pushed = 0;
+    in.line = in.cur_line;
+    if (numeric && LineBlank() && AdvanceNonBlank()) return DXR_POSTED;
+  } else if (numeric ? AdvanceNonBlank() : Advance()) {
+    return DXR_POSTED;
+  }
+  return 0;
+}
+
 }  // namespace
 
 MSG_ID dxf__NextLine(void)
@@ -338,7 +356,27 @@ MSG_ID dxf__NextLine(void)
 
 MSG_ID dxf__SkipValue(void)
 {
-  return dxf__NextLine() ? DXR_POSTED : 0;
+  const int kind = dxf_In.code_kind;
+  if (kind == DXR_CODE_TEXT || kind == DXR_CODE_UNDEFINED)
+    return dxf__NextLine() ? DXR_POSTED : 0;
+  /* A number the item does not take is still a number: a group of
+  ** another item read here (its group 0 damaged) shows in its value. */
+  if (StepToValue(true)) return DXR_POSTED;
+  return dxf__CheckLine(kind);
+}
+
+MSG_ID dxf__CheckLine(int code_kind)
+{
+  dxf_InputState &in = dxf_In;
+  const char *p = in.buf + in.line_start, *e = in.buf + in.line_end;
+  int64_t i = 0;
+  double r = 0.0;
+  switch (code_kind) {
+  case DXR_CODE_REAL: return ParseReal(p, e, &r);
+  case DXR_CODE_INT: return ParseInt(p, e, 0, &i);
+  case DXR_CODE_LONG: return ParseInt(p, e, 0, &i, true);
+  default: return 0;
+  }
 }
 
 MSG_ID dxf__ReadValue(int kind, void *out)
@@ -346,15 +384,7 @@ MSG_ID dxf__ReadValue(int kind, void *out)
   dxf_InputState &in = dxf_In;
   if (kind < DXR_INT || kind > DXR_HEX || kind == 4 || (kind >= 9 && kind <= 19))
     return dxf__ReadError(0, DXR_BAD_VALUE_KIND, in.line);
-  in.line_before = in.line;
-  bool numeric = NumericKind(kind);
-  if (in.pushed) {
-    in.pushed = 0;
-    in.line = in.cur_line;
-    if (numeric && LineBlank() && AdvanceNonBlank()) return DXR_POSTED;
-  } else if (numeric ? AdvanceNonBlank() : Advance()) {
-    return DXR_POSTED;
-  }
+  if (StepToValue(NumericKind(kind))) return DXR_POSTED;
   const char *p = in.buf + in.line_start, *e = in.buf + in.line_end;
   switch (kind) {
   case DXR_INT:
@@ -418,8 +448,11 @@ MSG_ID dxf__ReadCode(int32_t *code)
     MSG_ID st = dxf__ReadValue(DXR_INT, code);
     if (st) return st;
     /* A code no release defines is a damaged line, not a group to pass
-    ** over: read on, its value would be taken for the next code. */
-    if (!dxf__CodeDefined(*code)) return Refuse(DXR_UNKNOWN_CODE);
+    ** over: read on, its value would be taken for the next code.  The
+    ** type of a defined one is kept for a value that is passed over. */
+    const int kind = dxf__CodeKind(*code);
+    if (kind == DXR_CODE_UNDEFINED) return Refuse(DXR_UNKNOWN_CODE);
+    dxf_In.code_kind = kind;
     if (*code != 999) return 0;
     dxf_CommentsPassed++;
     if ((st = dxf__SkipValue())) return st;

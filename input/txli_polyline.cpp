@@ -369,6 +369,23 @@ void txli_PolylineAsSegments(MDA_PTR record, int32_t space, int32_t *element, MS
 
 /* ---- The handler --------------------------------------------------------------------------------- */
 
+/* A polyline left with fewer than two vertices is named by what a drafter
+** can find: the drawing file, the POLYLINE's line in a DXF file, its
+** handle. */
+static void txli__TooFewVertices(const txl_PolylineRec *pl)
+{
+  char why[TXLI_PATH_MAX + 128];
+  if (pl->p.start_line > 0)
+    snprintf(why, sizeof why,
+             "the polyline has fewer than two vertices (drawing file %s, the POLYLINE at line %u).",
+             txli_D.path, (unsigned)pl->p.start_line);
+  else
+    snprintf(why, sizeof why, "the polyline has fewer than two vertices (drawing file %s).",
+             txli_D.path);
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED_AT, MSG_WARNING, "Polyline", why,
+                 pl->p.handle[0] ? pl->p.handle : "none");
+}
+
 void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
 {
   *status = 0;
@@ -401,8 +418,7 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   std::vector<txli__Vertex> v;
   txli__ReadVertices(pl, v, status);
   if (*status == 0 && v.size() < 2) {
-    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED, MSG_WARNING, "Polyline",
-                   "the polyline has fewer than two vertices.", (int)record);
+    txli__TooFewVertices(pl);
     txli_CountDropped(record, "Polyline", "they have fewer than two vertices");
   } else if (*status == 0) {
     txli__Dot(record, *space, pl, v, flip, show, element, status);
@@ -415,8 +431,7 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
         msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED_AT, MSG_WARNING, "Polyline",
                        "mesh option is not supported.", pl->p.handle[0] ? pl->p.handle : "none");
       } else if (v.size() < 2) {
-        msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED, MSG_WARNING, "Polyline",
-                       "the polyline has fewer than two vertices.", (int)record);
+        txli__TooFewVertices(pl);
         txli_CountDropped(record, "Polyline", "they have fewer than two vertices");
       } else if ((txl_Options.polyline && strncmp(txl_Options.polyline, "YES", 3) == 0) ||
                  txli__NeedsSegments(pl, v)) {

@@ -190,13 +190,22 @@ TEST_F(DxrTest, LoadHookRefusesOtherKinds) {
     MSG_ID id;
     const char *says;
   } cases[] = {
-    {"a.igs", Columns('S', 30), DXR_KIND_NOT_SUPPORTED, "IGES"},
-    {"a.sat", "400 0 1 0\n@7 modeler\n", DXR_KIND_NOT_SUPPORTED, "ACIS SAT"},
-    {"a.step", "ISO-10303-21;\n", DXR_KIND_NOT_SUPPORTED, "STEP"},
+    // Each refused kind says what was found, with the article its name
+    // takes.
+    {"a.igs", Columns('S', 30), DXR_KIND_NOT_SUPPORTED,
+     "is taken for an IGES file: column 73 of its first line holds the letter S."},
+    {"a.sat", "400 0 1 0\n@7 modeler\n", DXR_KIND_NOT_SUPPORTED,
+     "is taken for an ACIS SAT file: it begins with four numbers."},
+    // A DXF file that lost its first lines, beginning inside a LAYER
+    // entry with its flags and colour, is one such.
+    {"cut.dxf", " 70\n     0\n 62\n     7\n  6\nCONTINUOUS\n  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n",
+     DXR_KIND_NOT_SUPPORTED, "is taken for an ACIS SAT file: it begins with four numbers."},
+    {"a.step", "ISO-10303-21;\n", DXR_KIND_NOT_SUPPORTED, "is taken for a STEP file: it holds the word"},
     // A DWG file goes to the DWG load, which cannot read a file cut
     // after its head: the file, the reason and the place are named.
     {"a.dwg", std::string("AC1012\0\0\x01", 9), DWGR_READ_FAILED, "a.dwg"},
-    {"a.dxb", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), DXR_KIND_NOT_SUPPORTED, "binary DXF"},
+    {"a.dxb", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), DXR_KIND_NOT_SUPPORTED,
+     "is taken for a binary DXF file: it begins with the sentinel of a binary DXF file."},
     {"a.txt", "no drawing at all\n", KTV_UNKNOWN_FILETYPE, "a.txt"},
     // An empty file is an error that says so; a DWG file of a release
     // before the AC10nn marks is refused by its release.

@@ -39,11 +39,16 @@ struct Ents : DxrTest {
   // A fresh drawing database, the entities loaded into it.
   MSG_ID LoadEntities(const std::string &groups, std::string *err, int flags = 0)
   {
+    return LoadText("e.dxf", EntFile(groups), err, flags);
+  }
+  // A fresh drawing database, the file of that name and text loaded.
+  MSG_ID LoadText(const std::string &name, const std::string &text, std::string *err, int flags = 0)
+  {
     Release();
     for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
     g_seen.clear();
     MakeDrawing(MDA_CREATE_IN_MEMORY);
-    return LoadCapturing(Write("e.dxf", EntFile(groups)), err, flags, Remember);
+    return LoadCapturing(Write(name, text), err, flags, Remember);
   }
   // The record, locked until the next load or the test's end.
   void *Rec(size_t i)
@@ -283,13 +288,10 @@ TEST_F(Ents, InsertAttributesComeFirstInFileOrder) {
                                      {0, "ATTRIB"}, {8, "0"}, {10, "6"}, {20, "6"}, {40, "1"}, {1, "two"},
                                      {70, "1"}, {72, "1"},
                                      {0, "SEQEND"}, {8, "0"},
-                                     {0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}, {66, "0"},
-                                     {0, "ATTRIB"}, {8, "0"}, {10, "6"}, {20, "6"}}),
+                                     {0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}, {66, "0"}}),
                          &err),
             0)
       << err;
-  // The trailing ATTRIB after an INSERT without attributes is not read by
-  // the INSERT: as an entity of its own it has no reader.
   ASSERT_EQ(g_seen.size(), 4u);
   EXPECT_EQ(g_seen[0].type, TXL_RT(500, 0));
   EXPECT_EQ(g_seen[1].type, TXL_RT(500, 0));
@@ -309,7 +311,7 @@ TEST_F(Ents, InsertAttributesComeFirstInFileOrder) {
   EXPECT_EQ(b->hjust, 1);
   ExpectInOrder(err, {"The alignment point x (group 11) is missing.", "The alignment point y (group 21) is missing.",
                       "The attribute tag (group 2) is missing.", "The text '' is used.",
-                      "Entities ATTRIB (the first at line", "Block 'B' named at line 5 is not defined",
+                      "Block 'B' named at line 5 is not defined",
                       "Block 'B' named at line 55 is not defined"});
 }
 
@@ -321,12 +323,14 @@ TEST_F(Ents, StructuresThatEndTheRead) {
   } cases[] = {
     {"polyline_then_line", {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {0, "VERTEX"}, {10, "1"}, {20, "1"},
                             {0, "LINE"}, {8, "0"}},
-     {"In the item that begins at line 5:", "Group 0 at line 18 is not the one expected here."}},
+     {"In the item that begins at line 5:",
+      "polyline_then_line.dxf holds at line 18 the group 0 'LINE', which is not the one expected here."}},
     {"polyline_without_seqend", {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {0, "VERTEX"}, {10, "1"}, {20, "1"}},
-     {"In the item that begins at line 5:", "Group 0 at line 18 is not the one expected here."}},
+     {"In the item that begins at line 5:",
+      "polyline_without_seqend.dxf holds at line 18 the group 0 'ENDSEC', which is not the one expected here."}},
     {"insert_66_then_line", {{0, "INSERT"}, {8, "0"}, {2, "B"}, {66, "1"}, {10, "1"}, {20, "1"}, {0, "LINE"}},
      {"The attributes that the INSERT announces (group 66) do not follow it.",
-      "Group 0 at line 18 is not the one expected here."}},
+      "insert_66_then_line.dxf holds at line 18 the group 0 'LINE', which is not the one expected here."}},
     {"cut_mid_record", {{0, "CIRCLE"}, {8, "0"}, {10, "1"}}, {"ends at line 10 before its EOF group"}},
   };
   for (const Bad &b : cases) {
@@ -347,6 +351,198 @@ TEST_F(Ents, StructuresThatEndTheRead) {
     // The owner is not in the model; what was handed over is, whole.
     for (const Seen &s : g_seen) EXPECT_NE(DTF_FAMILY(s.type), TXL_FAM_POLYLINE);
     EXPECT_EQ(RecordCount(), 1 + (int)g_seen.size());
+  }
+}
+
+// A VERTEX, ATTRIB or SEQEND that no POLYLINE or INSERT runs to (two
+// records swapped, an INSERT without attributes before its ATTRIB) ends the
+// read with the file, the line and the record: read on, the owner would keep
+// fewer vertices or attributes than the file gives it.
+TEST_F(Ents, RecordsOutsideTheirRunEndTheRead) {
+  const struct {
+    const char *name;
+    std::vector<std::pair<int, std::string>> groups;
+    const char *says;
+  } cases[] = {
+    {"vertex_after_its_seqend",
+     {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {0, "VERTEX"}, {10, "1"}, {20, "1"}, {0, "SEQEND"},
+      {0, "VERTEX"}, {10, "2"}, {20, "2"}},
+     "holds at line 20 the record 'VERTEX', which stands outside the run of every POLYLINE"},
+    {"attrib_after_an_insert_without_attributes",
+     {{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}, {66, "0"}, {0, "ATTRIB"}, {8, "0"}},
+     "holds at line 18 the record 'ATTRIB', which stands outside the run of every INSERT"},
+    {"seqend_alone",
+     {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {0, "SEQEND"}},
+     "holds at line 18 the record 'SEQEND', which stands outside the run of every POLYLINE or INSERT"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Release();
+    for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
+    g_seen.clear();
+    MakeDrawing(MDA_CREATE_IN_MEMORY);
+    std::string err;
+    EXPECT_EQ(LoadCapturing(Write(std::string(c.name) + ".dxf", EntFile(dxr_Groups(c.groups))), &err,
+                            TXL_LOAD_QUIET, Remember),
+              DXR_READ_INCOMPLETE);
+    EXPECT_TRUE(dxr_Has(err, std::string(c.name) + ".dxf " + c.says)) << err;
+  }
+}
+
+// Two items run together where a group 0 was lost: a second handle, a
+// subclass marker met again after another, a table entry's second name
+// end the read at the group that shows it.  A marker given again right
+// after itself is the item's own (a TEXT closes its groups so).
+TEST_F(Ents, TwoItemsRunTogetherEndTheRead) {
+  const struct {
+    const char *name;
+    std::string text;
+    const char *says;
+  } cases[] = {
+    {"second_handle",
+     EntFile(dxr_Groups({{0, "LINE"}, {5, "1A"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+                         {5, "1B"}, {8, "0"}})),
+     "gives at line 20 a handle (group 5) again in the item that begins at line 5"},
+    {"marker_after_another",
+     EntFile(dxr_Groups({{0, "LINE"}, {5, "1A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
+                         {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {100, "AcDbEntity"}, {8, "0"}})),
+     "gives at line 24 the subclass marker 'AcDbEntity' (group 100) again in the item that begins at line 5"},
+    {"entry_second_name",
+     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nA\n70\n0\n62\n7\n6\nCONT\n"
+     "2\nB\n70\n0\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n",
+     "gives at line 22 a name (group 2) again in the item that begins at line 11"},
+    {"object_second_handle",
+     "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n5\nD\n330\nC\n0\nENDSEC\n0\nEOF\n",
+     "gives at line 12 a handle (group 5) again in the item that begins at line 5"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    EXPECT_EQ(LoadText(std::string(c.name) + ".dxf", c.text, &err, TXL_LOAD_QUIET), DXR_READ_INCOMPLETE);
+    EXPECT_TRUE(dxr_Has(err, "The DXF file " + std::string(c.name) + ".dxf " + c.says +
+                                 ": two items run together there."))
+        << err;
+  }
+  std::string err;
+  EXPECT_EQ(LoadEntities(dxr_Groups({{0, "TEXT"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbText"},
+                                     {10, "0"}, {20, "0"}, {40, "1"}, {1, "T"}, {11, "0"}, {21, "0"},
+                                     {100, "AcDbText"}, {73, "1"}}),
+                         &err, TXL_LOAD_QUIET),
+            0)
+      << err;
+  EXPECT_EQ(err, "");
+}
+
+// A group an item does not take is still read by its code's published
+// type: a group 0 turned into another code takes the next item's kind as
+// its value, and is refused there.
+TEST_F(Ents, GroupsNotTakenAreReadByTheirCodesType) {
+  const struct {
+    const char *name;
+    std::vector<std::pair<int, std::string>> extra;   // after a LINE's groups
+    const char *says;   // "" when it reads
+  } cases[] = {
+    {"real", {{40, "TEXT"}}, "holds at line 18 'TEXT', which is not a real number"},
+    {"short", {{71, "x"}}, "holds at line 18 'x', which is not an integer"},
+    {"long", {{90, "12a"}}, "holds at line 18 '12a', which is not an integer"},
+    {"wide", {{160, "1.5"}}, "holds at line 18 '1.5', which is not an integer"},
+    {"wide_read", {{160, "-9000000000000"}}, ""},
+    {"text", {{300, "1.5 x"}}, ""},
+    {"comment", {{999, "x"}}, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<int, std::string>> g = {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"},
+                                                  {11, "1"}, {21, "1"}};
+    g.insert(g.end(), c.extra.begin(), c.extra.end());
+    std::string err;
+    const MSG_ID st = LoadText(std::string(c.name) + ".dxf", EntFile(dxr_Groups(g)), &err, TXL_LOAD_QUIET);
+    if (!c.says[0]) {
+      EXPECT_EQ(st, 0) << err;
+      continue;
+    }
+    EXPECT_EQ(st, DXR_READ_INCOMPLETE);
+    EXPECT_TRUE(dxr_Has(err, "The DXF file " + std::string(c.name) + ".dxf " + c.says)) << err;
+  }
+  // A header variable kept as text is checked by its code's type too.
+  std::string err;
+  EXPECT_EQ(LoadText("var.dxf", dxr_File(dxr_Groups({{9, "$SOMEFLAG"}, {280, "abc"}}), ""), &err,
+                     TXL_LOAD_QUIET),
+            DXR_READ_INCOMPLETE);
+  EXPECT_TRUE(dxr_Has(err, "The DXF file var.dxf holds at line 8 'abc', which is not an integer")) << err;
+}
+
+// With warnings off, as the input direction reads, what a damaged item may
+// still look like in a sound file is told once per read, with the file
+// and the lines of the first items: a group given again (the later value
+// kept), a count that disagrees with its list, a coordinate before its
+// point, a handle missing where the drawing's records bear handles, a
+// subclass marker in a drawing before version 13 or one that names no
+// class.  With warnings on each is told where it stands.
+TEST_F(Ents, WhatASoundFileMayHoldIsToldOnceWithItsLines) {
+  const std::string v12 = dxr_Groups({{9, "$ACADVER"}, {1, "AC1009"}, {9, "$HANDLING"}, {70, "1"}});
+  const std::string v13 = dxr_Groups({{9, "$ACADVER"}, {1, "AC1012"}});
+  const struct {
+    const char *name;
+    std::string text;
+    const char *quiet, *loud;
+  } cases[] = {
+    {"colour_twice",
+     EntFile(dxr_Groups({{0, "LINE"}, {8, "0"}, {62, "1"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+                         {62, "3"}})),
+     "1 groups of the DXF file colour_twice.dxf are given again in their items; the later values are used. "
+     "The first is group 62 at line 19.",
+     "Group 62 at line 19 is given again in its item; the later value is used."},
+    {"knots_counted",
+     EntFile(dxr_Groups({{0, "SPLINE"}, {8, "0"}, {70, "0"}, {71, "1"}, {72, "4"}, {73, "2"}, {40, "0"},
+                         {40, "0"}, {40, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "1"}, {30, "0"}})),
+     "1 counts of items of the DXF file knots_counted.dxf disagree with what the items hold; what was read "
+     "is kept. The first is group 72 of the item that begins at line 5.",
+     "The item that begins at line 5 gives 4 in group 72 but holds 3 of what it counts"},
+    {"y_twice",
+     EntFile(dxr_Groups({{0, "LEADER"}, {8, "0"}, {76, "2"}, {10, "0"}, {20, "0"}, {20, "1"}, {10, "1"},
+                         {20, "1"}})),
+     "1 groups of the DXF file y_twice.dxf are given again in their items; the later values are used. "
+     "The first is group 20 at line 15.",
+     "Group 20 at line 15 is given again in its item"},
+    {"y_before_its_point",
+     EntFile(dxr_Groups({{0, "LEADER"}, {8, "0"}, {76, "1"}, {20, "5"}, {10, "0"}, {20, "0"}})),
+     "1 groups of the DXF file y_before_its_point.dxf are not taken by their items and are passed over. "
+     "The first is group 20 at line 11.",
+     "Group code 20 at line 11 is not taken here"},
+    {"no_handle_in_13",
+     dxr_File(v13, dxr_Groups({{0, "LINE"}, {100, "AcDbEntity"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"},
+                               {21, "1"}})),
+     "1 required groups are missing in items of the DXF file no_handle_in_13.dxf; their defaults are used. "
+     "The first is group 5 of the item that begins at line 15.",
+     "The handle (group 5) is missing."},
+    {"no_handle_in_12", dxr_File(v12, dxr_Groups({{0, "POINT"}, {8, "0"}, {10, "0"}, {20, "0"}})),
+     "1 required groups are missing in items of the DXF file no_handle_in_12.dxf; their defaults are used. "
+     "The first is group 5 of the item that begins at line 19.",
+     "The handle (group 5) is missing."},
+    {"marker_in_12",
+     dxr_File(v12, dxr_Groups({{0, "POINT"}, {5, "2A"}, {100, "AcDbPoint"}, {8, "0"}, {10, "0"}, {20, "0"}})),
+     "1 groups of the DXF file marker_in_12.dxf are not taken by their items and are passed over. "
+     "The first is group 100 at line 23.",
+     "Group code 100 at line 23 is not taken here"},
+    {"marker_no_class",
+     dxr_File(v13, dxr_Groups({{0, "POINT"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "3"},
+                               {10, "0"}, {20, "0"}})),
+     "1 groups of the DXF file marker_no_class.dxf are not taken by their items and are passed over. "
+     "The first is group 100 at line 23.",
+     "Group code 100 at line 23 is not taken here"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int quiet = 1; quiet >= 0; quiet--) {
+      std::string err;
+      EXPECT_EQ(LoadText(std::string(c.name) + ".dxf", c.text, &err, quiet ? TXL_LOAD_QUIET : 0), 0) << err;
+      EXPECT_TRUE(dxr_Has(err, quiet ? c.quiet : c.loud)) << err;
+      if (quiet) {
+        const std::string said = c.quiet;
+        EXPECT_EQ(err.find(said.substr(0, 30)), err.rfind(said.substr(0, 30))) << "told once:\n" << err;
+      }
+    }
   }
 }
 

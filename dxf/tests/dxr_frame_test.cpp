@@ -145,11 +145,17 @@ TEST_F(Frame, CommonGroupsAndTheirDefaults) {
   EXPECT_NE(err.find("DXR-DEFAULT_TEXT"), std::string::npos) << err;
   EXPECT_NE(err.find("DXR-PART_EXTRUSION"), std::string::npos) << err;
   EXPECT_NE(err.find("Group code 71 at line"), std::string::npos) << err;
-  // Quiet: none of them.
+  // Quiet: the missing layer and extrusion parts and the group not taken
+  // summed up once each at the end, with the file and the line, as
+  // warnings.
   for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
   MakeDrawing();
   ASSERT_EQ(LoadEntities(dxr_Groups({{0, "LINE"}, {210, "1"}, {71, "9"}}), &err, TXL_LOAD_QUIET), 0);
-  EXPECT_EQ(err, "");
+  EXPECT_EQ(err,
+            "*** Warning (DXR-LACKING) *** 2 required groups are missing in items of the DXF file "
+            "f.dxf; their defaults are used. The first is group 8 of the item that begins at line 11. "
+            "*** Warning (DXR-PASSED_OVER) *** 1 groups of the DXF file f.dxf are not taken by their "
+            "items and are passed over. The first is group 71 at line 15.");
 }
 
 TEST_F(Frame, ThickEntitiesAreMemberOne) {
@@ -198,7 +204,8 @@ TEST_F(Frame, HandlesRepeatedTooLongAndReferencedFirst) {
   // The second 1A: read, under a pointer of its own, without the handle.
   EXPECT_NE(g_frame_seen[1], g_frame_seen[0]);
   EXPECT_STREQ(Line(1)->p.handle, "");
-  EXPECT_NE(err.find("*** Error (DXR-DUPLICATE_HANDLE) *** Handle 1A is borne by a second item"),
+  EXPECT_NE(err.find("*** Error (DXR-DUPLICATE_HANDLE) *** The DXF file f.dxf gives handle 1A "
+                     "again to the item that begins at line 21"),
             std::string::npos)
       << err;
   EXPECT_EQ(err.find("MDA-"), std::string::npos) << err;
@@ -320,15 +327,15 @@ TEST_F(Frame, ItemsWithoutAReaderArePassedOverOncePerKind) {
   ASSERT_EQ(LoadCapturing(Write("k.dxf", text), &err, TXL_LOAD_QUIET, RememberFrame), 0) << err;
   // The two blocks with the LINE of the first, and the two LINEs.
   EXPECT_EQ(g_frame_seen.size(), 5u);
-  const char *once[] = {"Sections THUMBNAILIMAGE are not read",
-                        "Tables FOO are not read",
-                        "JUNK items of the BLOCKS section are not read",
-                        "Entities HATCH (the first at line",
-                        "Entities ARC_DIMENSION (the first",
-                        "Entities LWPOLYLINE (the first",
-                        "Entities LINES (the first",
-                        "Objects XRECORD are not read",
-                        "Objects LAYOUT are not read"};
+  const char *once[] = {"Sections THUMBNAILIMAGE of the DXF file k.dxf (the first at line 4) are not read",
+                        "Tables FOO of the DXF file k.dxf (the first at line 28) are not read",
+                        "JUNK items of the BLOCKS section of the DXF file k.dxf (the first at line 60)",
+                        "Entities HATCH of the DXF file k.dxf (the first at line 70)",
+                        "Entities ARC_DIMENSION of the DXF file k.dxf (the first",
+                        "Entities LWPOLYLINE of the DXF file k.dxf (the first",
+                        "Entities LINES of the DXF file k.dxf (the first",
+                        "Objects XRECORD of the DXF file k.dxf (the first at line 98) are not read",
+                        "Objects LAYOUT of the DXF file k.dxf (the first at line 102) are not read"};
   for (const char *s : once) {
     size_t at = err.find(s);
     EXPECT_NE(at, std::string::npos) << s << "\n" << err;

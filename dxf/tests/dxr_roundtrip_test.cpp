@@ -288,9 +288,10 @@ TEST_F(RoundTrip, FilesWrittenByEzdxfLoadWithItsCounts) {
       if (later) {
         EXPECT_EQ(got.count(w.first), 0u);
         // Passed over, reported once.
-        size_t at = err.find("Entities " + w.first + " (the first");
+        const std::string said = "Entities " + w.first + " of the DXF file " + name + ".dxf (the first";
+        size_t at = err.find(said);
         EXPECT_NE(at, std::string::npos) << err;
-        EXPECT_EQ(err.find("Entities " + w.first + " (the first", at + 1), std::string::npos) << err;
+        EXPECT_EQ(err.find(said, at + 1), std::string::npos) << err;
         continue;
       }
       EXPECT_EQ(got[w.first], w.second);

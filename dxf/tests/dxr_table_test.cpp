@@ -252,9 +252,10 @@ TEST_F(Tabs, WhatEndsATable) {
     std::vector<std::string> says;
   } cases[] = {
     {"layer_in_ltype", Section("TABLES", Table("LTYPE", G({{0, "LTYPE"}, {2, "A"}, {0, "LAYER"}, {2, "B"}}))),
-     {"In the table named at line 8:", "Group 0 at line 14 is not the one expected here."}},
+     {"In the table named at line 8:",
+      "holds at line 14 the group 0 'LAYER', which is not the one expected here."}},
     {"ltypes_is_not_ltype", Section("TABLES", Table("LTYPE", G({{0, "LTYPES"}, {2, "A"}}))),
-     {"Group 0 at line 10 is not the one expected here."}},
+     {"holds at line 10 the group 0 'LTYPES', which is not the one expected here."}},
     {"section_inside", Section("TABLES", G({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}})) +
                            Section("ENTITIES", ""),
      {"The table LAYER that begins at line 8 is not closed by ENDTAB."}},
@@ -366,7 +367,7 @@ TEST_F(Tabs, BlocksThatLeadNowhereOrInACircle) {
     EXPECT_EQ(Nth<txl_InsertRec>(TXL_RT(308, 0), 3)->block_ptr, unnamed);
     EXPECT_EQ(Nth<txl_InsertRec>(TXL_RT(308, 1))->block_ptr, twice);            // thick too
     EXPECT_EQ(Nth<txl_DimensionRec>(TXL_RT(312, 0))->block_ptr, MDA_NULL_PTR);
-    ExpectInOrder(err, {"Entities HATCH (the first at line 42) are not read"});
+    ExpectInOrder(err, {"Entities HATCH of the DXF file t.dxf (the first at line 42) are not read"});
     EXPECT_EQ(err.find("Entities HATCH", err.find("Entities HATCH") + 1), std::string::npos) << err;
     ExpectInOrder(err, {"The block that begins at line 91 has no name (group 2), as an earlier one",
                         "Block 'NONE' named at line 119 is not defined in the file.",

@@ -359,8 +359,7 @@ const std::vector<V13Case> &Cases()
        const txl_TableRec *a = (const txl_TableRec *)t->OfType(TXL_RT(100, 8));
        ASSERT_TRUE(a && a->count == 2);
      },
-     {"The name (group 2) is missing.", "The name (group 2) is missing.", "The flags (group 70) is missing.",
-      "Group code 70 at line"}},
+     {"The name (group 2) is missing.", "The name (group 2) is missing.", "The flags (group 70) is missing."}},
     // Objects.
     {"dictionary_350_before_3", "OBJECTS",
      {{0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {350, "D"}, {3, "ACAD_GROUP"}, {350, "E"}, {350, "F"},

@@ -129,4 +129,18 @@ inline constexpr double kPi = std::numbers::pi;
 /* A 20-character, blank-padded model name. */
 std::string Padded(const std::string &name);
 
+/* 1 when the messages printed hold text, blanks aside: the printer breaks
+** a line longer than its width inside a word (a long path), so where a
+** break falls depends on the folder the tests run in. */
+inline bool SaidWhateverTheBreaks(const std::string &printed, const std::string &text)
+{
+  auto squeeze = [](const std::string &s) {
+    std::string out;
+    for (char c : s)
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') out += c;
+    return out;
+  };
+  return squeeze(printed).find(squeeze(text)) != std::string::npos;
+}
+
 #endif

@@ -355,14 +355,20 @@ TEST_F(TxliGeom, UntrustedDrawingsGiveReportedSkips)
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 0}})) +
       Ent("WIDGET", Pts({{10, 0}, {20, 0}})) +
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}}), "NOWHERE") +
-      Polyline({}) + Polyline({Vertex(1, 1)}) + Polyline({Vertex(1e300, 0), Vertex(1, 1)}) +
+      Polyline({}) + Polyline({Vertex(1, 1)}, 0, -1, "  5\n2F\n") +
+      Polyline({Vertex(1e300, 0), Vertex(1, 1)}) +
       Polyline({Vertex(0, 0, 0.5), Vertex(1e300, 1)}) +
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 3}, {21, 0}}), "OFF"));
   ASSERT_EQ(els.size(), 2u) << out;
   EXPECT_NEAR(els[0].G(2), 1.0, 1e-6);
   EXPECT_NEAR(els[1].G(2), 2.0, 1e-6);
-  EXPECT_TRUE(Said("Polyline entity not translated -- the polyline has fewer than two vertices."))
+  // A polyline without its vertices is named by its drawing file, its line
+  // and its handle.
+  EXPECT_TRUE(SaidWhateverTheBreaks(
+      out, "Polyline entity not translated -- the polyline has fewer than two vertices (drawing file "))
       << out;
+  EXPECT_TRUE(SaidWhateverTheBreaks(out, "in.dxf, the POLYLINE at line ")) << out;
+  EXPECT_TRUE(SaidWhateverTheBreaks(out, "Handle - 2F")) << out;
   EXPECT_TRUE(Said("Polyline entity not translated -- the value 1e+300 does not fit")) << out;
   EXPECT_TRUE(Said("Arc entity not translated --")) << out;
 }
@@ -554,7 +560,8 @@ TEST_F(TxliGeom, FilesWrittenByEzdxf)
         EXPECT_NEAR(e.G(2), e.G(10), 1e-6);   /* closed */
       }
   }
-  EXPECT_NE(out.find("Entities LWPOLYLINE (the first at line"), std::string::npos) << out;
+  EXPECT_TRUE(SaidWhateverTheBreaks(out, "Entities LWPOLYLINE of the DXF file in.dxf (the first at line"))
+      << out;
 }
 
 /* Inside an exploded insert: an ELLIPSE is placed (a mirror turns its

@@ -2,10 +2,12 @@
 // damaged, and with each kind of line end: a damaged line fails the
 // drawing with a message that names the file, the line and what it holds,
 // and the stored model stays byte for byte; LF, CR LF and CR alone file
-// the same model.
+// the same model.  zvdwg's own DXF 13 of the sample with a group 0 turned
+// or lost, or a record moved out of its run, fails the same way.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,21 @@ struct Scratch {
     r.store = root + "/store";
     return zvdwg_Run(r, 60);
   }
+  // The damaged lines read in as name.dxf over the stored SAMPLE: exit 1,
+  // each text of says printed, nothing filed, the stored model kept byte
+  // for byte.
+  void ExpectRefused(const std::string &name, const std::vector<std::string> &damaged,
+                     const std::vector<std::string> &says) const {
+    const std::string stored = zvdwg_ReadFile(Model("SAMPLE"));
+    ASSERT_FALSE(stored.empty());
+    ZvdwgOutcome r = Input("SAMPLE", name + ".dxf", Join(damaged, "\r\n"));
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    const std::string err = zvdwg_Flat(r.err);
+    for (const std::string &s : says) EXPECT_NE(err.find(s), std::string::npos) << s << "\n" << err;
+    EXPECT_NE(err.find("was not read whole; no KAVRO model of it is filed."), std::string::npos) << err;
+    EXPECT_EQ(err.find("what was read before stays"), std::string::npos) << err;
+    EXPECT_EQ(zvdwg_ReadFile(Model("SAMPLE")), stored);
+  }
 };
 
 // Damaged code and number lines: the group 0 that starts the fourth entity (an
@@ -110,22 +127,13 @@ TEST(ZvdwgDxfLines, ADamagedCodeOrNumberLineFailsTheDrawing) {
       {"x_2.0abc", x, "2.0abc", "'2.0abc', which is not a real number"},
   };
   Scratch s;
-  const std::string stored = zvdwg_ReadFile(s.Model("SAMPLE"));
-  ASSERT_FALSE(stored.empty());
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> damaged = lines;
     damaged[c.at] = c.text;
-    const std::string file = std::string(c.name) + ".dxf";
-    ZvdwgOutcome r = s.Input("SAMPLE", file, Join(damaged, "\r\n"));
-    EXPECT_EQ(r.code, 1) << r.out << r.err;
-    std::string err = zvdwg_Flat(r.err);
-    const std::string where = "The DXF file " + file + " holds at line " + std::to_string(c.at + 1);
-    EXPECT_NE(err.find(where), std::string::npos) << where << "\n" << err;
-    EXPECT_NE(err.find(c.says), std::string::npos) << c.says << "\n" << err;
-    EXPECT_NE(err.find("was not read whole; no KAVRO model of it is filed."), std::string::npos) << err;
-    EXPECT_EQ(err.find("what was read before stays"), std::string::npos) << err;
-    EXPECT_EQ(zvdwg_ReadFile(s.Model("SAMPLE")), stored);
+    s.ExpectRefused(c.name, damaged,
+                    {"The DXF file " + std::string(c.name) + ".dxf holds at line " + std::to_string(c.at + 1),
+                     c.says});
   }
 }
 
@@ -149,6 +157,81 @@ TEST(ZvdwgDxfLines, LfCrLfAndCrAloneFileTheSameModel) {
   for (const char *model : {"LF", "CR"}) {
     SCOPED_TRACE(model);
     EXPECT_EQ(zvdwg_ReadFile(s.Model(model)), crlf);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Index of the code line of the group 0 whose kind is kind and whose
+// record holds the value text (as a whole line), from the ENTITIES
+// section on.
+size_t RecordWith(const std::vector<std::string> &lines, const char *kind, const char *text) {
+  size_t i = 0;
+  while (i < lines.size() && lines[i] != "ENTITIES") i++;
+  size_t start = 0;
+  for (i++; i + 1 < lines.size(); i += 2) {
+    if (Trim(lines[i]) == "0") start = i;
+    if (lines[i + 1] == text && lines[start + 1] == kind) return start;
+  }
+  return 0;
+}
+
+// The sample model written as DXF 13 by zvdwg, damaged so that one item
+// takes another's groups or a record stands outside its run, read in over
+// the stored model: the drawing fails naming the file, the line and what is
+// there, and the store keeps its model.  Before, the first read as a LINE
+// whose start had moved to the TEXT's insertion point, the TEXT gone; the
+// second lost the VERTEX with exit 0.
+TEST(ZvdwgDxfLines, AGroupZeroReadAsAGroupTheLinePassesOverFailsTheDrawing) {
+  int code = 0;
+  const std::string out = zvdwg_RunOneModel(ZV_SOURCE_DIR "/examples/store", "SAMPLE", "sample.dxf",
+                                            "output:\n  file_version = \"13\";\n", &code);
+  ASSERT_EQ(code, 0);
+  std::vector<std::string> lines;
+  {
+    const std::string text = zvdwg_ReadFile(out + "/zelvar/dxf/sample.dxf");
+    size_t a = 0, b;
+    while ((b = text.find("\r\n", a)) != std::string::npos) lines.push_back(text.substr(a, b - a)), a = b + 2;
+  }
+  zvdwg_RemoveTree(out);
+  const size_t note = RecordWith(lines, "TEXT", "NOTE");
+  ASSERT_GT(note, 0u);
+  // The last VERTEX of the first polyline and the SEQEND after it.
+  size_t vertex = 0, seqend = 0;
+  for (size_t i = 0; seqend == 0 && i + 1 < lines.size(); i += 2) {
+    if (Trim(lines[i]) != "0") continue;
+    if (lines[i + 1] == "VERTEX") vertex = i;
+    else if (lines[i + 1] == "SEQEND" && vertex > 0) seqend = i;
+    else vertex = 0;
+  }
+  ASSERT_GT(seqend, 0u);
+  const struct {
+    const char *name;
+    std::function<void(std::vector<std::string> &)> damage;
+    std::string says;
+  } cases[] = {
+      {"zero_made_40", [&](std::vector<std::string> &l) { l[note] = " 40"; },
+       "holds at line " + std::to_string(note + 2) + " 'TEXT', which is not a real number"},
+      {"zero_dropped", [&](std::vector<std::string> &l) { l.erase(l.begin() + (long)note, l.begin() + (long)note + 2); },
+       "a handle (group 5) again in the item that begins at line"},
+      {"vertex_after_its_seqend",
+       [&](std::vector<std::string> &l) {
+         std::vector<std::string> v(l.begin() + (long)vertex, l.begin() + (long)seqend);
+         l.erase(l.begin() + (long)vertex, l.begin() + (long)seqend);
+         size_t after = vertex + 2;
+         while (Trim(l[after]) != "0") after += 2;
+         l.insert(l.begin() + (long)after, v.begin(), v.end());
+       },
+       "the record 'VERTEX', which stands outside the run of every POLYLINE"},
+  };
+  Scratch s;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> damaged = lines;
+    c.damage(damaged);
+    s.ExpectRefused(c.name, damaged, {"The DXF file " + std::string(c.name) + ".dxf", c.says});
   }
 }
 
