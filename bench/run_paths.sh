@@ -7,6 +7,9 @@
 #                                       DWG=1 (0 skips the DWG rows)
 #                                       PEERS=2 (the peers run in the first
 #                                       PEERS rounds; 0 skips them)
+#                                       INSTR=1 (the whole processes and their
+#                                       floors run once more in the first
+#                                       round under callgrind: instructions)
 #
 # It builds the inputs once per N in a scratch folder in $TMPDIR (else
 # /tmp; removed at the end, ZV_BENCH_KEEP=1 keeps it): a model store of N
@@ -39,6 +42,13 @@
 # store's files: those rows have none.  The DWG rows also give their
 # ratio to the DXF 12 path of the same drawing in the same round.
 #
+# With INSTR=1 each whole-process row and its floor also run once under
+# valgrind's callgrind, which counts the instructions they execute in user
+# space: a count that does not move with the machine's load (the system's
+# own work, the copies and the syncs, is not in it), so "x floor in
+# instructions" can be compared between machines and runs where the CPU
+# ratio cannot.  The rows timed inside one process have no count.
+#
 # CPU seconds (user and system) are the figure, as the machine is shared:
 # wall seconds move with the load far more and are printed apart.  The
 # load average (1 minute) is taken before every run and given beside each
@@ -59,8 +69,10 @@ rounds="${ROUNDS:-5}"
 splines="${SPLINES:-10000}"
 dwg="${DWG:-1}"
 peers="${PEERS:-2}"
+instr="${INSTR:-0}"
 need=("$zvdwg" "$zvndf" "$b/bench_dxfout" "$b/bench_dxfin" "$b/bench_floor" "$b/bench_store" /usr/bin/time)
 [ "$splines" -le 0 ] || need+=("$b/bench_spline")
+[ "$instr" = 0 ] || need+=(/usr/bin/valgrind)
 for f in "${need[@]}"; do
   [ -x "$f" ] || { echo "missing $f (build the release preset first)" >&2; exit 2; }
 done
@@ -95,6 +107,13 @@ run() {
   read -r wall user sys peak <"$work/time"
   awk -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" -v l="$load" \
     'BEGIN { printf "%f %f %f %s\n", w, u + s, p / 1024, l }' >>"$file"
+  [ "$count" = 1 ] || return 0
+  # Once more under callgrind (it writes what the timed run wrote, so the
+  # files stay the same); its count of instructions goes to FILE.ir.
+  (cd "$dir" && /usr/bin/valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" \
+    >"$work/out.txt" 2>"$work/cg.txt") || return 1
+  awk '/Collected :/ { print $NF }' "$work/cg.txt" >>"$file.ir"
+  rm -f "$work/cg.out"
 }
 # timed NAME DIR CMD...: CMD as row NAME; a failure ends the script.
 timed() {
@@ -108,7 +127,7 @@ timed() {
 # peer NAME DIR CMD...: CMD as the peer of row NAME; one that fails is
 # said so and left out of its row, the run goes on.
 peer() {
-  local name="$1"
+  local name="$1" count=0
   shift
   run "$rows/${name}_peer" "$@" || echo "peer $name failed (left out): $(tail -1 "$work/out.txt")" >&2
 }
@@ -121,6 +140,13 @@ floor() {
   rm -f "$work"/floor.*
 }
 col() { awk -v c="$2" '{ print $c }' "$rows/$1" 2>/dev/null | median; }
+# irs A B: A's instructions over B's, "-" where either was not counted.
+irs() {
+  [ -s "$rows/$1.ir" ] && [ -s "$rows/$2.ir" ] || { echo -; return; }
+  paste -d' ' "$rows/$1.ir" "$rows/$2.ir" | awk '$2 > 0 { printf "%.2fx\n", $1 / $2; exit }'
+}
+# gir A: A's instructions in millions.
+gir() { [ -s "$rows/$1.ir" ] && awk '{ printf "%.0fM\n", $1 / 1e6; exit }' "$rows/$1.ir" || echo -; }
 # ratios A B: the paired rounds' ratios of A's CPU over B's (the rounds
 # both ran): "median min max".
 ratios() {
@@ -173,6 +199,8 @@ for n in "$@"; do
   dxfin="$work/in/zelvar/dxf/in.dxf" outdir="$work/out/zelvar/dxf" dwgdir="$work/dwgin/zelvar/dxf"
   dwgmodels="$work/dwgin/store/A/PROJ/DEMO"
   for ((r = 0; r < rounds; r++)); do
+    count=0
+    [ "$instr" = 0 ] || [ "$r" -ne 0 ] || count=1
     echo "round $((r + 1)) of $rounds at $n entities, load average $(load1)" >&2
     export KAVRO_STORE="$store" KAVRO_MAX_ELEMENTS="$lim" KAVRO_JOURNAL="$work/ndf/journal"
     timed out "$work/out" "$zvdwg" list.txt
@@ -211,7 +239,7 @@ for n in "$@"; do
     timed ndfin "$work/ndf" "$zvndf" in.par
     floor ndfin "$work" -r "$work/ndf/bench.ndf" -w "$store/A/PROJ/NDFIN/BENCH.kvm" "$work/floor.kvm" -s
     l="$(load1)"
-    timed store "$work" "$b/bench_store" "$store" PROJ DEMO BENCH BCOPY
+    count=0 timed store "$work" "$b/bench_store" "$store" PROJ DEMO BENCH BCOPY
     # open W s, file W s, N elements, cpu OPEN FILE floor cpu READ WRITE
     read -r _ open _ _ file _ _ _ _ open_cpu file_cpu _ _ read_cpu write_cpu <"$work/out.txt"
     peak="$(tail -1 "$rows/store" | cut -d' ' -f3)"
@@ -229,8 +257,8 @@ for n in "$@"; do
   echo
   echo "== $n entities, $rounds rounds (inputs: model file $(mb "$kvm") MB, DXF to read $(mb "$dxfin") MB;" \
     "written: DXF $(mb "$dxf") MB, NDF $(mb "$ndf") MB$([ "$dwg" = 0 ] || echo ", DWG R12 $(mb "$outdir/bench12.dwg") MB, R13 $(mb "$outdir/bench13.dwg") MB"))"
-  printf '%-22s %9s %9s %-20s %9s %-20s %9s  %s\n' path project floor "x floor (range)" peer \
-    "peer / project" "peak/file" "load"
+  printf '%-22s %9s %9s %-20s %9s %-20s %9s  %-11s %8s %s\n' path project floor "x floor (range)" peer \
+    "peer / project" "peak/file" "load" instr "x floor in instr"
   # line NAME LABEL FILE-MB: the row.
   line() {
     local p f q med lo hi pm plo phi peer
@@ -244,8 +272,9 @@ for n in "$@"; do
       read -r pm plo phi < <(ratios "$1_peer" "$1")
       pm="${pm}x (${plo}-${phi})"
     fi
-    printf '%-22s %8.3fs %8.3fs %6sx (%s-%s) %9s %-20s %8.2fx  %s\n' "$2" "$p" "$f" "$med" "$lo" "$hi" \
-      "$peer" "$pm" "$(awk -v m="$(col "$1" 3)" -v s="$3" 'BEGIN { print (s > 0 ? m / s : 0) }')" "$(loads "$1")"
+    printf '%-22s %8.3fs %8.3fs %6sx (%s-%s) %9s %-20s %8.2fx  %-11s %8s %s\n' "$2" "$p" "$f" "$med" "$lo" "$hi" \
+      "$peer" "$pm" "$(awk -v m="$(col "$1" 3)" -v s="$3" 'BEGIN { print (s > 0 ? m / s : 0) }')" "$(loads "$1")" \
+      "$(gir "$1")" "$(irs "$1" "$1_floor")"
   }
   line out "zvdwg OUTPUT" "$(mb "$dxf")"
   if [ "$dwg" != 0 ]; then
@@ -276,7 +305,7 @@ for n in "$@"; do
       "dwg13in dxfin_s DWG R13 input"; do
       read -r a c what <<<"$p"
       read -r med lo hi < <(ratios "$a" "$c")
-      echo "$what against the DXF 12 path of the same drawing, same rounds: ${med}x ($lo-$hi)"
+      echo "$what against the DXF 12 path of the same drawing, same rounds: ${med}x ($lo-$hi)$([ ! -s "$rows/$a.ir" ] || echo ", in instructions $(irs "$a" "$c")")"
     done
   fi
   printf 'wall seconds, medians: zvdwg OUTPUT %s, INPUT %s, zvndf OUTPUT %s, INPUT %s\n' "$(col out 1)" \
