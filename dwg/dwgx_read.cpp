@@ -244,16 +244,24 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *ou
     dwgx__CheckText(notice, kind, n, out, size);
     return;
   }
-  if (notice == DWG_NOTICE_ENTITY_OUT_OF_PLACE) {
-    char records[80];
-    dwgx__CheckedRecords(kind, n, records, sizeof records);
-    if (n == 1)
-      snprintf(out, size, "%s stands outside the run of a POLYLINE or INSERT, or a block; it is left out", records);
-    else
-      snprintf(out, size, "%s stand outside the runs of POLYLINEs or INSERTs, or blocks; they are left out",
-               records);
-    return;
-  }
+  /* The notices that name their records by kind and count. */
+  static const struct {
+    int16_t notice;
+    const char *one, *many;  /* each takes the records' text */
+  } named[] = {
+      {DWG_NOTICE_ENTITY_OUT_OF_PLACE,
+       "%s stands outside the run of a POLYLINE or INSERT, or a block; it is left out",
+       "%s stand outside the runs of POLYLINEs or INSERTs, or blocks; they are left out"},
+      {DWG_NOTICE_SUB_LEFT_OUT, "%s is left out: the broken chain of its owner no longer reaches it",
+       "%s are left out: the broken chains of their owners no longer reach them"},
+  };
+  for (const auto &t : named)
+    if (t.notice == notice) {
+      char records[80];
+      dwgx__CheckedRecords(kind, n, records, sizeof records);
+      snprintf(out, size, n == 1 ? t.one : t.many, records);
+      return;
+    }
   if (notice == DWG_NOTICE_ENTITY_NO_KIND) {
     unsigned type = kind >= DWG_NOTICE_KIND_TYPE ? (unsigned)(kind - DWG_NOTICE_KIND_TYPE) : 0;
     if (n == 1)
@@ -261,15 +269,6 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *ou
     else
       snprintf(out, size, "%u records of type %u, which no release has (damaged type bytes), are left out",
                (unsigned)n, type);
-    return;
-  }
-  if (notice == DWG_NOTICE_SUB_LEFT_OUT) {
-    char records[80];
-    dwgx__CheckedRecords(kind, n, records, sizeof records);
-    if (n == 1)
-      snprintf(out, size, "%s is left out: the broken chain of its owner no longer reaches it", records);
-    else
-      snprintf(out, size, "%s are left out: the broken chains of their owners no longer reach them", records);
     return;
   }
   static const struct {
