@@ -515,19 +515,30 @@ int ndf_ReadUnit(void) {
   return st != 0;
 }
 
-/* Reads lines up to and including one that begins with `keyword` (its
-** length); the start of another detail, view or model, or the file's
-** end, on the way stays to be read. */
-static int ndf__SkipTo(const char *keyword) {
+/* A view or detail that cannot be made: reported (its message, with the
+** arguments set, and the line), and its lines passed over up to and
+** including one that begins with `keyword` (its length); the start of
+** another detail, view or model, or the file's end, on the way stays to
+** be read.  The element records passed over count as the model's: a
+** model none of whose records made an element is not filed over the
+** stored one.  A model filed without them is not translated whole, and
+** the run fails. */
+static int ndf__SkipBlock(const char *id, const char *keyword) {
+  ndf_ReaderState &r = ndf_Reader;
+  ndf_ReportMessage(id);
+  ndf__Where();
+  ndf_NoteFailure();
+  r.status = 0;
   size_t n = strlen(keyword);
   for (;;) {
     if (ndf__Line()) return 1;
-    if (strncmp(ndf_CurrentLine, keyword, n) == 0) return 0;
+    if (strncmp(ndf_CurrentLine, keyword, n) == 0) return 1;
+    if (ndf_ElementRecord()) r.records++;
     if (ndf__Is(ndf_CurrentLine, "ZVFILENAME") || ndf__Is(ndf_CurrentLine, "FILENAME") ||
         ndf__Is(ndf_CurrentLine, "END") || ndf__Is(ndf_CurrentLine, "VIEW") ||
         ndf__Is(ndf_CurrentLine, "DETAIL")) {
       ndf__Unread();
-      return 0;
+      return 1;
     }
   }
 }
@@ -545,11 +556,7 @@ int ndf_ReadDetail(void) {
   if (n < 1 || ZV_bucds(1, NDF_IN_SPACE, 1, &sub, &out, 501010) != 0) {
     /* Its elements would land in whatever subpart was current. */
     ndf_MessageArgs.ints[0] = (int32_t)n;
-    ndf_ReportMessage(NDF_MSG_DETAIL_SKIPPED);
-    ndf__Where();
-    r.status = 0;
-    ndf__SkipTo("ENDDET");
-    return 1;
+    return ndf__SkipBlock(NDF_MSG_DETAIL_SKIPPED, "ENDDET");
   }
   r.scale = 1.0;
   r.rotation = 0;
@@ -665,10 +672,7 @@ int ndf_ReadView(void) {
   r.status = 0;
   if (n < 0) {
     ndf_MessageArgs.ints[0] = (int32_t)n;
-    ndf_ReportMessage("507010");
-    ndf__Where();
-    ndf__SkipTo("ENDVIEW");
-    return 1;
+    return ndf__SkipBlock("507010", "ENDVIEW");
   }
   float values[4] = {(float)origin[0], (float)origin[1],
                      (float)(dir[0] == 0 && dir[1] == 0 ? 0.0 : atan2(dir[1], dir[0])), (float)dir[2]};
@@ -687,10 +691,7 @@ int ndf_ReadView(void) {
     st = ZV_ST_FULL;
   if (st != 0) {
     ndf_MessageArgs.ints[0] = st;
-    ndf_ReportMessage("507020");
-    ndf__Where();
-    ndf__SkipTo("ENDVIEW");
-    return 1;
+    return ndf__SkipBlock("507020", "ENDVIEW");
   }
   r.rotation = values[2];
   r.scale = values[3];

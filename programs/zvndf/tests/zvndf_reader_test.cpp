@@ -212,6 +212,7 @@ struct RecordCase {
   const char *name;
   std::string body;                   // records of the model (after UNIT)
   std::function<void(const std::vector<kvm::Element> &, const std::string &merla)> check;
+  int code = 0;                       // 1: filed without records it could not make
 };
 std::ostream &operator<<(std::ostream &o, const RecordCase &c) { return o << c.name; }
 
@@ -594,7 +595,8 @@ std::vector<RecordCase> RecordCases() {
                  EXPECT_TRUE(OfType(e, 200).empty());
                  EXPECT_EQ(OfType(e, 100).size(), 1u);
                  EXPECT_TRUE(Has(m, "Illegal VIEW number: -1")) << m;
-               }});
+               },
+               1});
   c.push_back({"DittoOfALaterDetail",
                Detail(1, R("DITTO", {5, 5}) + R("", {6, 5}) + "              2           1.000000E+00     0\n" + A()) +
                    Detail(2, R("LINE", {0, 0, 1, 0}) + A()),
@@ -621,7 +623,7 @@ class ZvndfRecord : public ZvndfReader, public ::testing::WithParamInterface<Rec
 TEST_P(ZvndfRecord, MakesItsElements) {
   const RecordCase &c = GetParam();
   Outcome r = Read(Head() + c.body + "END\n");
-  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_EQ(r.code, c.code) << r.merla;
   ExpectNoSanitizerReport(r.err);
   kvm::Model m = Filed();
   c.check(Own(m), r.merla);
@@ -1431,7 +1433,7 @@ std::vector<BadCase> BadCases() {
                "the record's closing line is missing", 14, 1});
   c.push_back({"DetailThatCannotBeSelected", h + I("DETAIL", {0, 1}) + line + A() + R("ENDDET", {0, 0, 0, 1}) +
                    "              0 X\n" + "END\n",
-               "DETAIL 0 cannot be selected: its records are skipped", 7, 0});
+               "DETAIL 0 cannot be selected: its records are skipped", 7, 1});
   {
     std::string arrows;
     for (int i = 0; i < 1100; i++) arrows += R("", {0, 0, 1, 1});
