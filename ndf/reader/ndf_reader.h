@@ -51,16 +51,21 @@
 **    element after them would have become a part.
 **  - A line that has no place where it stands loses the model it stands
 **    in (050010 with file and line): ZELVAR or CATIA after the file's
-**    first line, *NDFVER or *DWGNAM after the first model began, a
-**    ZVFILENAME or FILENAME inside an open DETAIL or VIEW, a second UNIT
+**    first line (blank lines aside), *NDFVER or *DWGNAM after the first
+**    model began, a ZVFILENAME or FILENAME inside an open DETAIL or VIEW,
+**    a second FILENAME in a model's head (the model its ZVFILENAME opens
+**    is lost; a FILENAME that names another model of the head still to
+**    come begins that model instead), a DETAIL number given twice in one
+**    model (the details would merge), a second UNIT
 **    or a UNIT after the model's first element record (the unit would
 **    scale what came before), an ATTRIBUTE that follows no element record
 **    or a member of an exploded group, and a header line or ATTRIBUTE
 **    among the lines of a group passed over.  An ATTRIBUTE that follows
 **    an element record that made no element is reported (500040) as
 **    before, and the model filed.
-**  - Every ZVFILENAME must be named by a *DWGNAM line of the file's head,
-**    as often as the file opens that model: one the head does not name
+**  - When the file's head holds *DWGNAM lines, every ZVFILENAME must be
+**    named by one, as often as the file opens that model (a head without
+**    any names none, and is not checked): one the head does not name
 **    is a format error, and the model open before it is lost too (where
 **    a model may begin, a stray ZVFILENAME cannot be told from a model
 **    that ended early).  Its records are passed over.

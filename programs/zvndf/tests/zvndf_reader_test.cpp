@@ -1442,6 +1442,17 @@ std::vector<BadCase> BadCases() {
   }
   c.push_back({"DeltaTextPastItsLine", h + R("DELTA", {1, 1}) + "            300 AB\n" + A() + "END\n",
                "Text of DELTA cut to 183 characters: its line holds no more", 7, 0});
+  {
+    // Lines that end in CR alone: one long line, said so (no model of
+    // the file is met: 050016 says the model is not filed).
+    std::string cr = h + line + A() + "END\n";
+    for (char &ch : cr)
+      if (ch == '\n') ch = '\r';
+    c.push_back({"LinesEndingInCrAlone", cr,
+                 "line longer than 199 characters: its lines end in CR alone, without LF\n"
+                 "         File in.ndf, line 1\n",
+                 0, 1});
+  }
   c.push_back({"WrongVersion", "ZELVAR\n*NDFVER      2.0   \nEND\n", "Incorrect NDF file version", 0, 1});
   // The file's structure: a model whose records made nothing, records
   // after END or of no record, which lose the model (the stored one
@@ -1491,6 +1502,8 @@ std::vector<BadCase> BadCases() {
                "a *NDFVER line after the first model began", 7, 1});
   c.push_back({"DrawingNameAfterEnd", h + line + A() + "END\n*DWGNAM(  2):  OTHER\n",
                "a *DWGNAM line after the first model began", 10, 1});
+  c.push_back({"DetailNumberTwice", h + Detail(1, line + A()) + Detail(1, R("POINT", {1, 1}) + A(), "SECOND") + "END\n",
+               "NDF format error: DETAIL 1 is given twice in the model, first on line 7", 12, 1});
   c.push_back({"SecondUnit", h + line + A() + R("UNIT", {25.4}) + R("POINT", {1, 1}) + A() + "END\n",
                "a second UNIT in the model, its first on line 6", 9, 1});
   c.push_back({"UnitAfterAnElementRecord", h.substr(0, h.rfind("UNIT")) + line + A() + R("UNIT", {1.0}) + "END\n",
@@ -1588,6 +1601,41 @@ TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
   EXPECT_EQ(OfType(Filed("ONE").elements, 100).size(), 1u);
   EXPECT_EQ(OfType(Filed("THREE").elements, 100).size(), 1u);
   EXPECT_EQ(ModelFile("TWO"), "");
+}
+
+// A second FILENAME line loses only the model whose head holds it; one
+// that names another model still to come begins that model, whose
+// ZVFILENAME is missing, and the model it names is read.
+TEST_F(ZvndfReader, ASecondFilenameLosesOnlyItsOwnModel) {
+  const std::string one = Head("ONE", {"TWO", "THREE"}) + R("POINT", {1, 1}) + A();   // lines 1-10
+  struct Case {
+    const char *name, *lines, *said;
+    bool two;     // TWO filed
+  } cases[] = {
+      {"the same model", "FILENAME  TWO\nFILENAME  TWO\nZVFILENAMETWO\n",
+       "NDF format error: a second FILENAME line in the model's head, its first on line 11\n"
+       "         File in.ndf, line 12\n",
+       false},
+      {"another model", "FILENAME  THREE\nFILENAME  TWO\nZVFILENAMETWO\n",
+       "NDF format error: the FILENAME of line 11 has no ZVFILENAME: the records up to the next model are passed "
+       "over\n         File in.ndf, line 12\n",
+       true},
+  };
+  for (const Case &c : cases) {
+    WriteFile(Path("in.ndf"), one + c.lines + R("POINT", {2, 2}) + A() + "FILENAME  THREE\nZVFILENAMETHREE\n" +
+                                  R("POINT", {3, 3}) + A() + "END\n");
+    for (const char *m : {"ONE", "TWO", "THREE"}) remove(Path(std::string("store/A/PROJ/DEMO/") + m + ".kvm").c_str());
+    Par("in.par", "input", "in.ndf", {"ONE", "TWO", "THREE"});
+    Outcome r = Run({"in.par"}, Store());
+    EXPECT_EQ(r.code, 1) << c.name << r.merla;
+    EXPECT_TRUE(Has(r.merla, c.said)) << c.name << r.merla;
+    EXPECT_EQ(OfType(Filed("ONE").elements, 100).size(), 1u) << c.name;
+    EXPECT_EQ(OfType(Filed("THREE").elements, 100).size(), 1u) << c.name;
+    EXPECT_EQ(ModelFile("TWO") != "", c.two) << c.name << r.merla;
+    if (!c.two) {
+      EXPECT_TRUE(Has(r.merla, "Model TWO not filed !")) << c.name << r.merla;
+    }
+  }
 }
 
 // A model the file holds twice: the run says which copy the store holds

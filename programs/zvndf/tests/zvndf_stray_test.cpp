@@ -38,8 +38,11 @@ struct StrayCase {
   bool written;   // zvndf's file of SAMPLE and PARENT, else the sample input
   // Damages the file's lines; returns the line (1-based) the run names.
   std::function<long(std::vector<std::string> &)> damage;
-  const char *says;   // in merla.err, with that line ({symbol}: the SYMBOL's)
+  const char *says;   // in merla.err, with that line ({symbol}: the SYMBOL's);
+                      // null: no line is stray, the file is read as the sample
   int code = 1;       // 0: said, and the model filed
+  bool kept = true;   // with code 1: the stored model stays (else the line
+                      // stands in no model, which is filed)
 };
 std::ostream &operator<<(std::ostream &o, const StrayCase &c) { return o << c.name; }
 
@@ -81,6 +84,42 @@ const StrayCase kCases[] = {
     {"UnitOfAnotherScale", false, After(15, "UNIT                2.540000E+01"),
      "NDF format error: a second UNIT in the model, its first on line 6"},
     {"ZelvarInTheDetail", false, After(9, "ZELVAR"), "NDF format error: a ZELVAR line after the file's first line"},
+    {"ZelvarTwiceAtTheHead", false, After(1, "ZELVAR"), "NDF format error: a ZELVAR line after the file's first line",
+     1, false},
+    // What is not stray: a head without *DWGNAM lines (a file cut by hand,
+    // or another system's writer), with CATIA as its system line, and blank
+    // lines before the system line.
+    {"NoDrawingNameLines", false,
+     [](std::vector<std::string> &v) {
+       v.erase(v.begin() + 2);
+       return 0L;
+     },
+     nullptr, 0},
+    {"NoDrawingNameLinesUnderCatia", false,
+     [](std::vector<std::string> &v) {
+       v.erase(v.begin() + 2);
+       v[0] = "CATIA";
+       return 0L;
+     },
+     nullptr, 0},
+    {"BlankLinesFirst", false,
+     [](std::vector<std::string> &v) {
+       v.insert(v.begin(), {"", "   "});
+       return 0L;
+     },
+     nullptr, 0},
+    {"FilenameTwiceInTheHead", false, After(4, "FILENAME  NDFDEMO"),
+     "NDF format error: a second FILENAME line in the model's head, its first on line 4"},
+    // The detail (lines 7-15) copied after itself under another name, its
+    // number left as it was.
+    {"DetailNumberTwice", false,
+     [](std::vector<std::string> &v) {
+       std::vector<std::string> copy(v.begin() + 6, v.begin() + 15);
+       copy.back() = "              2 SECOND";
+       v.insert(v.begin() + 15, copy.begin(), copy.end());
+       return 16L;
+     },
+     "NDF format error: DETAIL 1 is given twice in the model, first on line 7"},
     {"UnitBeforeTheSymbolsAttribute", true, BeforeTheAttribute("UNIT                1.000000E+00"),
      "NDF format error: a UNIT line among the exploded members of the SYMBOL of line {symbol}, before their ENDEXP"},
     {"ZelvarBeforeTheSymbolsAttribute", true, BeforeTheAttribute("ZELVAR"),
@@ -151,6 +190,20 @@ TEST_P(ZvndfStray, FailsNamingTheLineAndKeepsTheStoredModel) {
   for (const std::string &m : models) before[m] = ReadFile(Path(std::string(kUser) + m + ".kvm"));
 
   Par("input", models, "in.ndf");
+  if (!c.says) {
+    // Read as the sample is read: the same model filed, no word.
+    const std::string stored = Path(std::string(kUser) + models.front() + ".kvm");
+    Outcome r = Run({"run.par"}, Env());
+    EXPECT_EQ(r.code, 0) << r.merla;
+    EXPECT_FALSE(Has(r.merla, "ERROR") || Has(r.merla, "WARNING")) << r.merla;
+    const std::string filed = ReadFile(stored);
+    EXPECT_NE(filed, before[models.front()]);
+    WriteFile(Path("in.ndf"), text);
+    Outcome s = Run({"run.par"}, Env());
+    EXPECT_EQ(s.code, 0) << s.merla;
+    EXPECT_EQ(filed, ReadFile(stored));
+    return;
+  }
   Outcome r = Run({"run.par"}, Env());
   EXPECT_EQ(r.code, c.code) << r.merla;
   std::string says = c.says;
@@ -162,7 +215,7 @@ TEST_P(ZvndfStray, FailsNamingTheLineAndKeepsTheStoredModel) {
       << line << "\n" << r.merla;
   // The model the stray line stands in: kept when the run fails.
   const std::string &model = models.front();
-  if (c.code == 1) {
+  if (c.code == 1 && c.kept) {
     EXPECT_TRUE(Has(r.merla, "Model " + model + " not filed !")) << r.merla;
     EXPECT_EQ(ReadFile(Path(std::string(kUser) + model + ".kvm")), before[model]);
   } else {
