@@ -1048,6 +1048,7 @@ static void ndf__ReadRecord(const ndf__Record *rec) {
 ** opened, when the translation list names it and the file's head does. */
 static void ndf__ModelHeader(void) {
   ndf_ReaderState &r = ndf_Reader;
+  const bool described = r.filename_line != 0;
   r.filename_line = 0;
   ndf__InsideBlock("ZVFILENAME");
   const std::string name = ndf__Trim(ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 10, 20));
@@ -1076,6 +1077,12 @@ static void ndf__ModelHeader(void) {
     skipped = 1;
   }
   r.head_twice = 0;
+  if (!skipped && !described) {
+    /* The model's text comes from its FILENAME line alone. */
+    ndf_MessageArgs.texts[0] = ndf__Trim(r.model);
+    ndf_ReportMessage(NDF_MSG_NO_FILENAME);
+    ndf__At(r.model_line);
+  }
   if (skipped) {
     r.models = 0;
     r.processing = 0;

@@ -157,7 +157,9 @@
 **    coincide.
 **  - A model's text is the FILENAME text after the model name (its field
 **    is right-aligned, so leading blanks are dropped); a FILENAME text
-**    describes only the model whose ZVFILENAME follows it.
+**    describes only the model whose ZVFILENAME follows it.  A ZVFILENAME
+**    that no FILENAME comes before is filed with an empty text, said with
+**    its line (050027).
 **  - A symbol drive that cannot be selected is reported (020056) and the
 **    default drive used, as the message says; the model is read.
 */

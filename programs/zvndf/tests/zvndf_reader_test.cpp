@@ -1502,6 +1502,12 @@ std::vector<BadCase> BadCases() {
                "a *NDFVER line after the first model began", 7, 1});
   c.push_back({"DrawingNameAfterEnd", h + line + A() + "END\n*DWGNAM(  2):  OTHER\n",
                "a *DWGNAM line after the first model began", 10, 1});
+  {
+    std::string bare = h;
+    bare.erase(bare.find("FILENAME  T\n"), 12);
+    c.push_back({"ModelWithoutFilename", bare + line + A() + "END\n",
+                 "Model T has no FILENAME line before its ZVFILENAME: it is filed without a description", 4, 0});
+  }
   c.push_back({"DetailNumberTwice", h + Detail(1, line + A()) + Detail(1, R("POINT", {1, 1}) + A(), "SECOND") + "END\n",
                "NDF format error: DETAIL 1 is given twice in the model, first on line 7", 12, 1});
   c.push_back({"SecondUnit", h + line + A() + R("UNIT", {25.4}) + R("POINT", {1, 1}) + A() + "END\n",
