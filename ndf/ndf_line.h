@@ -16,7 +16,8 @@
 **    without one keeps every character), and cuts trailing blanks down to
 **    one.  A line longer than NDF_LINE_MAX characters, or one holding a NUL
 **    byte, is a format error (050010 with the file and the line); the whole
-**    line is consumed, so it never becomes two records.
+**    line is consumed, so it never becomes two records.  A file whose lines
+**    end in CR alone reads as one long line: its error says so.
 **  - Reals are formatted by ndf_FormatReal, which gives the very bytes of
 **    snprintf("%22.*E") (two-digit exponents at least, "INF" and "NAN" for
 **    non-finite values) without going through printf.

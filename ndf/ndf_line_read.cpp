@@ -76,7 +76,13 @@ static int ndf__ReadLine(bool end_may_come) {
     return 2;
   }
   if (total > NDF_LINE_MAX || nul) {
-    ndf_ReportFormatError(nul ? "NUL byte in the line" : "line longer than 199 characters");
+    /* A file whose lines end in CR alone is one long line here: said so,
+    ** where its first CR falls within the part of the line kept. */
+    const size_t kept = total < (size_t)room - 1 ? total : (size_t)room - 1;
+    const bool cr = !nul && memchr(raw, '\r', kept) != nullptr;
+    ndf_ReportFormatError(nul  ? "NUL byte in the line"
+                          : cr ? "line longer than 199 characters: its lines end in CR alone, without LF"
+                               : "line longer than 199 characters");
     return 2;
   }
   int n = (int)total;

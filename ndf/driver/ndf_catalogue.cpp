@@ -207,6 +207,7 @@ static const char *const ndf__Catalogue[] = {
     "&        %ld% element records in the file, %ld% in the library; the library's are filed",
     "050025 1 Attribute %ld% is given twice to one element: both are filed",
     "050026 1 The exploded members of the DIMENSION of line %ld% hold none of its text",
+    "050027 1 Model %s% has no FILENAME line before its ZVFILENAME: it is filed without a description",
 };
 
 int ndf_CatalogueSize(void) {

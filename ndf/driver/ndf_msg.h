@@ -69,6 +69,7 @@
 **              records its library members make;
 **      050025  an attribute number given twice to one element;
 **      050026  a dimension's exploded members that hold none of its text;
+**      050027  a model without a FILENAME line, filed without a description;
 **    and, once the file is read, without 050011:
 **      050016  a listed model that no ZVFILENAME record names;
 **      050019  a listed model the file holds more than once, and which
@@ -133,6 +134,7 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_MEMBERS_DIFFER "050024"
 #define NDF_MSG_ATTRIBUTE_TWICE "050025"
 #define NDF_MSG_DIMENSION_NO_TEXT "050026"
+#define NDF_MSG_NO_FILENAME    "050027"
 #define NDF_MSG_BAD_DIRECTION  "030012"
 
 /* The log file of the run (null while none is open). */

@@ -90,6 +90,7 @@ static void ndf__ResetModel(void) {
   r.attr_owner = 0;
   r.attr_numbers.clear();
   r.library.clear();
+  r.detail_lines.clear();
 }
 
 static void ndf__ResetReader(void) {
@@ -101,7 +102,8 @@ static void ndf__ResetReader(void) {
   r.detail_dir.clear();
   r.model_line = r.records = r.made = 0;
   r.outside_said = r.loose = r.ended = 0;
-  r.end_line = r.block_line = r.filename_line = 0;
+  r.end_line = r.block_line = r.filename_line = r.first_line = 0;
+  r.head_twice = 0;
   r.copies.clear();
   r.created.clear();
   r.owner = r.itype = 0;
@@ -515,19 +517,30 @@ int ndf_ReadUnit(void) {
   return st != 0;
 }
 
-/* Reads lines up to and including one that begins with `keyword` (its
-** length); the start of another detail, view or model, or the file's
-** end, on the way stays to be read. */
-static int ndf__SkipTo(const char *keyword) {
+/* A view or detail that cannot be made: reported (its message, with the
+** arguments set, and the line), and its lines passed over up to and
+** including one that begins with `keyword` (its length); the start of
+** another detail, view or model, or the file's end, on the way stays to
+** be read.  The element records passed over count as the model's: a
+** model none of whose records made an element is not filed over the
+** stored one.  A model filed without them is not translated whole, and
+** the run fails. */
+static int ndf__SkipBlock(const char *id, const char *keyword) {
+  ndf_ReaderState &r = ndf_Reader;
+  ndf_ReportMessage(id);
+  ndf__Where();
+  ndf_NoteFailure();
+  r.status = 0;
   size_t n = strlen(keyword);
   for (;;) {
     if (ndf__Line()) return 1;
-    if (strncmp(ndf_CurrentLine, keyword, n) == 0) return 0;
+    if (strncmp(ndf_CurrentLine, keyword, n) == 0) return 1;
+    if (ndf_ElementRecord()) r.records++;
     if (ndf__Is(ndf_CurrentLine, "ZVFILENAME") || ndf__Is(ndf_CurrentLine, "FILENAME") ||
         ndf__Is(ndf_CurrentLine, "END") || ndf__Is(ndf_CurrentLine, "VIEW") ||
         ndf__Is(ndf_CurrentLine, "DETAIL")) {
       ndf__Unread();
-      return 0;
+      return 1;
     }
   }
 }
@@ -538,6 +551,13 @@ int ndf_ReadDetail(void) {
   ndf__From(&v, NDF_KEYWORD_WIDTH + 1);
   long n;
   if (ndf__Long(&v, &n)) return 1;
+  /* A second detail of one number would merge into the first. */
+  const auto [first, fresh] = r.detail_lines.insert({n, ndf_Ndf.line});
+  if (!fresh) {
+    ndf__Stray("DETAIL " + std::to_string(n) + " is given twice in the model, first on line " +
+               std::to_string(first->second));
+    return 1;
+  }
   ndf_MessageArgs.ints[0] = (int32_t)n;
   ndf_ReportMessage("220005");
   ndf__Making(0, "DETAIL");
@@ -545,11 +565,7 @@ int ndf_ReadDetail(void) {
   if (n < 1 || ZV_bucds(1, NDF_IN_SPACE, 1, &sub, &out, 501010) != 0) {
     /* Its elements would land in whatever subpart was current. */
     ndf_MessageArgs.ints[0] = (int32_t)n;
-    ndf_ReportMessage(NDF_MSG_DETAIL_SKIPPED);
-    ndf__Where();
-    r.status = 0;
-    ndf__SkipTo("ENDDET");
-    return 1;
+    return ndf__SkipBlock(NDF_MSG_DETAIL_SKIPPED, "ENDDET");
   }
   r.scale = 1.0;
   r.rotation = 0;
@@ -665,10 +681,7 @@ int ndf_ReadView(void) {
   r.status = 0;
   if (n < 0) {
     ndf_MessageArgs.ints[0] = (int32_t)n;
-    ndf_ReportMessage("507010");
-    ndf__Where();
-    ndf__SkipTo("ENDVIEW");
-    return 1;
+    return ndf__SkipBlock("507010", "ENDVIEW");
   }
   float values[4] = {(float)origin[0], (float)origin[1],
                      (float)(dir[0] == 0 && dir[1] == 0 ? 0.0 : atan2(dir[1], dir[0])), (float)dir[2]};
@@ -687,10 +700,7 @@ int ndf_ReadView(void) {
     st = ZV_ST_FULL;
   if (st != 0) {
     ndf_MessageArgs.ints[0] = st;
-    ndf_ReportMessage("507020");
-    ndf__Where();
-    ndf__SkipTo("ENDVIEW");
-    return 1;
+    return ndf__SkipBlock("507020", "ENDVIEW");
   }
   r.rotation = values[2];
   r.scale = values[3];
@@ -843,26 +853,29 @@ static void ndf__DrawingName(void) {
   if (colon) ndf_Reader.named[ndf__Trim(std::string(colon + 2))]++;
 }
 
-/* Whether a FILENAME text (from column 11) names a model of the file's
-** head that no ZVFILENAME has opened as often as the head names it: the
-** next model, whose ZVFILENAME is missing.  The name field is 20
-** characters, 16 for a name with "$" in its 17th. */
-static bool ndf__NamesNextModel(const std::string &text) {
+/* The model of the file's head that a FILENAME text (from column 11)
+** names and that no ZVFILENAME has opened as often as the head names it:
+** the next model, whose ZVFILENAME may be missing; "" when none.  The
+** name field is 20 characters, 16 for a name with "$" in its 17th. */
+static std::string ndf__NextModelNamed(const std::string &text) {
   ndf_ReaderState &r = ndf_Reader;
   for (const auto &[name, times] : r.named) {
     auto it = r.opened.find(name);
     if (it != r.opened.end() && it->second >= times) continue;
     const bool dollar = name.size() > 16 && name[16] == '$';
-    if (ndf__Trim(ndf__Field(text, 0, dollar ? 16 : 20)) == (dollar ? name.substr(0, 16) : name)) return true;
+    if (ndf__Trim(ndf__Field(text, 0, dollar ? 16 : 20)) == (dollar ? name.substr(0, 16) : name)) return name;
   }
-  return false;
+  return "";
 }
 
 /* A ZVFILENAME of a model the file's head does not name, or names fewer
-** times than the file opens it: "" when it is named. */
+** times than the file opens it: "" when it is named, or when the head
+** names no model at all (a file cut by hand, or another system's writer,
+** may leave out every *DWGNAM line). */
 static std::string ndf__NotInHead(const std::string &name) {
   ndf_ReaderState &r = ndf_Reader;
   const long met = ++r.opened[name];
+  if (r.named.empty()) return "";
   auto it = r.named.find(name);
   const long times = it == r.named.end() ? 0 : it->second;
   if (met <= times) return "";
@@ -872,13 +885,14 @@ static std::string ndf__NotInHead(const std::string &name) {
 }
 
 /* The file's head lines (ZELVAR or CATIA, *NDFVER, *DWGNAM) anywhere but
-** in the head: the system line after the file's first line, the others
-** after a model began.  Reported, and 1; 0 for any other line. */
+** in the head: the system line after the file's first line (blank lines
+** before it aside), the others after a model began.  Reported, and 1; 0
+** for any other line. */
 static int ndf__StrayHead(void) {
   ndf_ReaderState &r = ndf_Reader;
   const char *l = ndf_CurrentLine;
   const bool system = strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0;
-  if (system ? ndf_Ndf.line == 1 : !((ndf__Is(l, "*NDFVER") || strncmp(l, "*DWG", 4) == 0) && r.began))
+  if (system ? ndf_Ndf.line == r.first_line : !((ndf__Is(l, "*NDFVER") || strncmp(l, "*DWG", 4) == 0) && r.began))
     return 0;
   ndf__Stray("a " + ndf__Keyword() + " line " + (system ? "after the file's first line" : "after the first model began"));
   return 1;
@@ -922,7 +936,7 @@ static std::string ndf__Misplaced(const ndf__Record *rec) {
 ** passed over, which fails the run. */
 static void ndf__Nameless(void) {
   ndf_ReaderState &r = ndf_Reader;
-  const bool next = ndf__NamesNextModel(r.filename);
+  const bool next = !ndf__NextModelNamed(r.filename).empty();
   std::string why = "the FILENAME of line " + std::to_string(r.filename_line) + " has no ZVFILENAME";
   if (next) {
     if (r.processing) ndf_CloseDimension();
@@ -934,9 +948,34 @@ static void ndf__Nameless(void) {
     ndf__Stray(why + " and names no further model of the file's head");
   }
   r.filename_line = 0;
+  r.head_twice = 0;
   r.models = 0;
   r.processing = 0;
   r.ended = 0;
+}
+
+/* A FILENAME line: the text of the model whose ZVFILENAME follows.  Where
+** one waits already, the waiting one begins a model of its own when it
+** names another model still to come (its ZVFILENAME is missing); else
+** the model's head holds two FILENAME lines, a format error, and the
+** model is not filed. */
+static void ndf__Filename(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  std::string text(ndf_CurrentLine + NDF_KEYWORD_WIDTH);
+  text.resize(79, ' ');
+  if (r.filename_line) {
+    const std::string waiting = ndf__NextModelNamed(r.filename);
+    if (!waiting.empty() && waiting != ndf__NextModelNamed(text)) {
+      ndf__Nameless();
+    } else {
+      ndf_ReportFormatError(
+          ("a second FILENAME line in the model's head, its first on line " + std::to_string(r.filename_line)).c_str());
+      ndf_NoteFailure();
+      r.head_twice = 1;
+    }
+  }
+  r.filename = text;
+  if (!ndf__InsideBlock("FILENAME")) r.filename_line = ndf_Ndf.line;
 }
 
 /* An element record outside every view and detail: filed at the model
@@ -1009,6 +1048,7 @@ static void ndf__ReadRecord(const ndf__Record *rec) {
 ** opened, when the translation list names it and the file's head does. */
 static void ndf__ModelHeader(void) {
   ndf_ReaderState &r = ndf_Reader;
+  const bool described = r.filename_line != 0;
   r.filename_line = 0;
   ndf__InsideBlock("ZVFILENAME");
   const std::string name = ndf__Trim(ndf__Field(std::string(ndf_CurrentLine, (size_t)ndf_CurrentLength), 10, 20));
@@ -1019,6 +1059,7 @@ static void ndf__ModelHeader(void) {
     ndf__Stray(unnamed);
     r.met.insert(ndf__Field(name, 0, 20));
     r.filename.assign(79, ' ');
+    r.head_twice = 0;
     r.models = 0;
     r.processing = 0;
     r.ended = 0;
@@ -1029,6 +1070,19 @@ static void ndf__ModelHeader(void) {
   int skipped = ndf_ReadHeader();
   /* A FILENAME text describes the one model that follows it. */
   r.filename.assign(79, ' ');
+  if (!skipped && r.head_twice) {
+    /* Said at its second head line: which of the two is meant cannot be
+    ** told. */
+    ndf__LoseModel();
+    skipped = 1;
+  }
+  r.head_twice = 0;
+  if (!skipped && !described) {
+    /* The model's text comes from its FILENAME line alone. */
+    ndf_MessageArgs.texts[0] = ndf__Trim(r.model);
+    ndf_ReportMessage(NDF_MSG_NO_FILENAME);
+    ndf__At(r.model_line);
+  }
   if (skipped) {
     r.models = 0;
     r.processing = 0;
@@ -1071,6 +1125,7 @@ static void ndf__ReadRecords(void) {
       ndf_CurrentLine[11] = 0;
     }
     const char *l = ndf_CurrentLine;
+    if (!r.first_line && !ndf__BlankLine()) r.first_line = ndf_Ndf.line;
     if (ndf__StrayHead()) continue;
     if (r.filename_line && strncmp(l, "ZVFILENAME", 10) != 0 && !ndf__Is(l, "FILENAME") && l[0] != '*' &&
         !ndf__BlankLine())
@@ -1096,9 +1151,7 @@ static void ndf__ReadRecords(void) {
     }
     if (ndf__Is(l, "FILENAME")) {
       r.began = 1;
-      r.filename = std::string(l + 10);
-      r.filename.resize(79, ' ');
-      if (!ndf__InsideBlock("FILENAME")) r.filename_line = ndf_Ndf.line;
+      ndf__Filename();
       continue;
     }
     if (strncmp(l, "ZVFILENAME", 10) == 0) {

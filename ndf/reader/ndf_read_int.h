@@ -66,6 +66,8 @@ typedef struct ndf_ReaderState {
   long block_line;                  /* the open view's or detail's first line */
   long filename_line;               /* a FILENAME line that waits for its
                                     ** ZVFILENAME */
+  int head_twice;                   /* ... and the model's head held one
+                                    ** twice: it is not filed */
   int ended;                       /* END was read: a new model may follow */
   long end_line;
   /* Listed models by name: the line of each copy's ZVFILENAME record and
@@ -77,6 +79,7 @@ typedef struct ndf_ReaderState {
   std::map<std::string, long> opened;  /* ZVFILENAME lines by model name */
   int began;                       /* a model's header line was met: the
                                    ** file's head is over */
+  long first_line;                 /* the file's first line not blank */
   const char *block;               /* the open DETAIL or VIEW, or null */
   long unit_line;                  /* the model's UNIT record, 0: none yet */
   long element_line;               /* its first element record, 0: none */
@@ -92,6 +95,7 @@ typedef struct ndf_ReaderState {
   long passed;                     /* element records ndf_FindRecord passed */
   std::map<std::pair<long, long>, long> library;  /* (table, symbol) -> the
                                    ** records its members make */
+  std::map<long, long> detail_lines;  /* the model's DETAIL numbers -> line */
 
   /* The record being read. */
   std::vector<int32_t> created;

@@ -51,16 +51,21 @@
 **    element after them would have become a part.
 **  - A line that has no place where it stands loses the model it stands
 **    in (050010 with file and line): ZELVAR or CATIA after the file's
-**    first line, *NDFVER or *DWGNAM after the first model began, a
-**    ZVFILENAME or FILENAME inside an open DETAIL or VIEW, a second UNIT
+**    first line (blank lines aside), *NDFVER or *DWGNAM after the first
+**    model began, a ZVFILENAME or FILENAME inside an open DETAIL or VIEW,
+**    a second FILENAME in a model's head (the model its ZVFILENAME opens
+**    is lost; a FILENAME that names another model of the head still to
+**    come begins that model instead), a DETAIL number given twice in one
+**    model (the details would merge), a second UNIT
 **    or a UNIT after the model's first element record (the unit would
 **    scale what came before), an ATTRIBUTE that follows no element record
 **    or a member of an exploded group, and a header line or ATTRIBUTE
 **    among the lines of a group passed over.  An ATTRIBUTE that follows
 **    an element record that made no element is reported (500040) as
 **    before, and the model filed.
-**  - Every ZVFILENAME must be named by a *DWGNAM line of the file's head,
-**    as often as the file opens that model: one the head does not name
+**  - When the file's head holds *DWGNAM lines, every ZVFILENAME must be
+**    named by one, as often as the file opens that model (a head without
+**    any names none, and is not checked): one the head does not name
 **    is a format error, and the model open before it is lost too (where
 **    a model may begin, a stray ZVFILENAME cannot be told from a model
 **    that ended early).  Its records are passed over.
@@ -92,7 +97,10 @@
 **    consumed.  A text never reads past its line: a declared length beyond
 **    it is cut (050014); the trailing blanks the line end took are put back.
 **  - A DETAIL that cannot be selected is reported (050015) and its records
-**    skipped to its ENDDET.
+**    skipped to its ENDDET; a VIEW that cannot be made (507010, 507020) to
+**    its ENDVIEW.  The element records skipped count as the model's, so a
+**    model none of whose records made an element is not filed (050018);
+**    one filed without the skipped records fails the run.
 **  - HATCH is a keyword of the AREAFILL record; its pattern name is words
 **    13-14 and is compared on 6 characters ("HATCH ").
 **  - The file's view n is the store's view n + 1: view 0 is the principal
@@ -149,7 +157,9 @@
 **    coincide.
 **  - A model's text is the FILENAME text after the model name (its field
 **    is right-aligned, so leading blanks are dropped); a FILENAME text
-**    describes only the model whose ZVFILENAME follows it.
+**    describes only the model whose ZVFILENAME follows it.  A ZVFILENAME
+**    that no FILENAME comes before is filed with an empty text, said with
+**    its line (050027).
 **  - A symbol drive that cannot be selected is reported (020056) and the
 **    default drive used, as the message says; the model is read.
 */

@@ -212,6 +212,7 @@ struct RecordCase {
   const char *name;
   std::string body;                   // records of the model (after UNIT)
   std::function<void(const std::vector<kvm::Element> &, const std::string &merla)> check;
+  int code = 0;                       // 1: filed without records it could not make
 };
 std::ostream &operator<<(std::ostream &o, const RecordCase &c) { return o << c.name; }
 
@@ -594,7 +595,8 @@ std::vector<RecordCase> RecordCases() {
                  EXPECT_TRUE(OfType(e, 200).empty());
                  EXPECT_EQ(OfType(e, 100).size(), 1u);
                  EXPECT_TRUE(Has(m, "Illegal VIEW number: -1")) << m;
-               }});
+               },
+               1});
   c.push_back({"DittoOfALaterDetail",
                Detail(1, R("DITTO", {5, 5}) + R("", {6, 5}) + "              2           1.000000E+00     0\n" + A()) +
                    Detail(2, R("LINE", {0, 0, 1, 0}) + A()),
@@ -621,7 +623,7 @@ class ZvndfRecord : public ZvndfReader, public ::testing::WithParamInterface<Rec
 TEST_P(ZvndfRecord, MakesItsElements) {
   const RecordCase &c = GetParam();
   Outcome r = Read(Head() + c.body + "END\n");
-  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_EQ(r.code, c.code) << r.merla;
   ExpectNoSanitizerReport(r.err);
   kvm::Model m = Filed();
   c.check(Own(m), r.merla);
@@ -1431,7 +1433,7 @@ std::vector<BadCase> BadCases() {
                "the record's closing line is missing", 14, 1});
   c.push_back({"DetailThatCannotBeSelected", h + I("DETAIL", {0, 1}) + line + A() + R("ENDDET", {0, 0, 0, 1}) +
                    "              0 X\n" + "END\n",
-               "DETAIL 0 cannot be selected: its records are skipped", 7, 0});
+               "DETAIL 0 cannot be selected: its records are skipped", 7, 1});
   {
     std::string arrows;
     for (int i = 0; i < 1100; i++) arrows += R("", {0, 0, 1, 1});
@@ -1440,6 +1442,17 @@ std::vector<BadCase> BadCases() {
   }
   c.push_back({"DeltaTextPastItsLine", h + R("DELTA", {1, 1}) + "            300 AB\n" + A() + "END\n",
                "Text of DELTA cut to 183 characters: its line holds no more", 7, 0});
+  {
+    // Lines that end in CR alone: one long line, said so (no model of
+    // the file is met: 050016 says the model is not filed).
+    std::string cr = h + line + A() + "END\n";
+    for (char &ch : cr)
+      if (ch == '\n') ch = '\r';
+    c.push_back({"LinesEndingInCrAlone", cr,
+                 "line longer than 199 characters: its lines end in CR alone, without LF\n"
+                 "         File in.ndf, line 1\n",
+                 0, 1});
+  }
   c.push_back({"WrongVersion", "ZELVAR\n*NDFVER      2.0   \nEND\n", "Incorrect NDF file version", 0, 1});
   // The file's structure: a model whose records made nothing, records
   // after END or of no record, which lose the model (the stored one
@@ -1489,6 +1502,14 @@ std::vector<BadCase> BadCases() {
                "a *NDFVER line after the first model began", 7, 1});
   c.push_back({"DrawingNameAfterEnd", h + line + A() + "END\n*DWGNAM(  2):  OTHER\n",
                "a *DWGNAM line after the first model began", 10, 1});
+  {
+    std::string bare = h;
+    bare.erase(bare.find("FILENAME  T\n"), 12);
+    c.push_back({"ModelWithoutFilename", bare + line + A() + "END\n",
+                 "Model T has no FILENAME line before its ZVFILENAME: it is filed without a description", 4, 0});
+  }
+  c.push_back({"DetailNumberTwice", h + Detail(1, line + A()) + Detail(1, R("POINT", {1, 1}) + A(), "SECOND") + "END\n",
+               "NDF format error: DETAIL 1 is given twice in the model, first on line 7", 12, 1});
   c.push_back({"SecondUnit", h + line + A() + R("UNIT", {25.4}) + R("POINT", {1, 1}) + A() + "END\n",
                "a second UNIT in the model, its first on line 6", 9, 1});
   c.push_back({"UnitAfterAnElementRecord", h.substr(0, h.rfind("UNIT")) + line + A() + R("UNIT", {1.0}) + "END\n",
@@ -1586,6 +1607,41 @@ TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
   EXPECT_EQ(OfType(Filed("ONE").elements, 100).size(), 1u);
   EXPECT_EQ(OfType(Filed("THREE").elements, 100).size(), 1u);
   EXPECT_EQ(ModelFile("TWO"), "");
+}
+
+// A second FILENAME line loses only the model whose head holds it; one
+// that names another model still to come begins that model, whose
+// ZVFILENAME is missing, and the model it names is read.
+TEST_F(ZvndfReader, ASecondFilenameLosesOnlyItsOwnModel) {
+  const std::string one = Head("ONE", {"TWO", "THREE"}) + R("POINT", {1, 1}) + A();   // lines 1-10
+  struct Case {
+    const char *name, *lines, *said;
+    bool two;     // TWO filed
+  } cases[] = {
+      {"the same model", "FILENAME  TWO\nFILENAME  TWO\nZVFILENAMETWO\n",
+       "NDF format error: a second FILENAME line in the model's head, its first on line 11\n"
+       "         File in.ndf, line 12\n",
+       false},
+      {"another model", "FILENAME  THREE\nFILENAME  TWO\nZVFILENAMETWO\n",
+       "NDF format error: the FILENAME of line 11 has no ZVFILENAME: the records up to the next model are passed "
+       "over\n         File in.ndf, line 12\n",
+       true},
+  };
+  for (const Case &c : cases) {
+    WriteFile(Path("in.ndf"), one + c.lines + R("POINT", {2, 2}) + A() + "FILENAME  THREE\nZVFILENAMETHREE\n" +
+                                  R("POINT", {3, 3}) + A() + "END\n");
+    for (const char *m : {"ONE", "TWO", "THREE"}) remove(Path(std::string("store/A/PROJ/DEMO/") + m + ".kvm").c_str());
+    Par("in.par", "input", "in.ndf", {"ONE", "TWO", "THREE"});
+    Outcome r = Run({"in.par"}, Store());
+    EXPECT_EQ(r.code, 1) << c.name << r.merla;
+    EXPECT_TRUE(Has(r.merla, c.said)) << c.name << r.merla;
+    EXPECT_EQ(OfType(Filed("ONE").elements, 100).size(), 1u) << c.name;
+    EXPECT_EQ(OfType(Filed("THREE").elements, 100).size(), 1u) << c.name;
+    EXPECT_EQ(ModelFile("TWO") != "", c.two) << c.name << r.merla;
+    if (!c.two) {
+      EXPECT_TRUE(Has(r.merla, "Model TWO not filed !")) << c.name << r.merla;
+    }
+  }
 }
 
 // A model the file holds twice: the run says which copy the store holds

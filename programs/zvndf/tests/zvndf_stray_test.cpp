@@ -7,6 +7,8 @@
 // moved below the next record is said with its line, and filed.
 #include "zvndf_run.h"
 
+#include "kvm_model.h"
+
 #include <filesystem>
 #include <functional>
 
@@ -36,8 +38,11 @@ struct StrayCase {
   bool written;   // zvndf's file of SAMPLE and PARENT, else the sample input
   // Damages the file's lines; returns the line (1-based) the run names.
   std::function<long(std::vector<std::string> &)> damage;
-  const char *says;   // in merla.err, with that line ({symbol}: the SYMBOL's)
+  const char *says;   // in merla.err, with that line ({symbol}: the SYMBOL's);
+                      // null: no line is stray, the file is read as the sample
   int code = 1;       // 0: said, and the model filed
+  bool kept = true;   // with code 1: the stored model stays (else the line
+                      // stands in no model, which is filed)
 };
 std::ostream &operator<<(std::ostream &o, const StrayCase &c) { return o << c.name; }
 
@@ -79,6 +84,42 @@ const StrayCase kCases[] = {
     {"UnitOfAnotherScale", false, After(15, "UNIT                2.540000E+01"),
      "NDF format error: a second UNIT in the model, its first on line 6"},
     {"ZelvarInTheDetail", false, After(9, "ZELVAR"), "NDF format error: a ZELVAR line after the file's first line"},
+    {"ZelvarTwiceAtTheHead", false, After(1, "ZELVAR"), "NDF format error: a ZELVAR line after the file's first line",
+     1, false},
+    // What is not stray: a head without *DWGNAM lines (a file cut by hand,
+    // or another system's writer), with CATIA as its system line, and blank
+    // lines before the system line.
+    {"NoDrawingNameLines", false,
+     [](std::vector<std::string> &v) {
+       v.erase(v.begin() + 2);
+       return 0L;
+     },
+     nullptr, 0},
+    {"NoDrawingNameLinesUnderCatia", false,
+     [](std::vector<std::string> &v) {
+       v.erase(v.begin() + 2);
+       v[0] = "CATIA";
+       return 0L;
+     },
+     nullptr, 0},
+    {"BlankLinesFirst", false,
+     [](std::vector<std::string> &v) {
+       v.insert(v.begin(), {"", "   "});
+       return 0L;
+     },
+     nullptr, 0},
+    {"FilenameTwiceInTheHead", false, After(4, "FILENAME  NDFDEMO"),
+     "NDF format error: a second FILENAME line in the model's head, its first on line 4"},
+    // The detail (lines 7-15) copied after itself under another name, its
+    // number left as it was.
+    {"DetailNumberTwice", false,
+     [](std::vector<std::string> &v) {
+       std::vector<std::string> copy(v.begin() + 6, v.begin() + 15);
+       copy.back() = "              2 SECOND";
+       v.insert(v.begin() + 15, copy.begin(), copy.end());
+       return 16L;
+     },
+     "NDF format error: DETAIL 1 is given twice in the model, first on line 7"},
     {"UnitBeforeTheSymbolsAttribute", true, BeforeTheAttribute("UNIT                1.000000E+00"),
      "NDF format error: a UNIT line among the exploded members of the SYMBOL of line {symbol}, before their ENDEXP"},
     {"ZelvarBeforeTheSymbolsAttribute", true, BeforeTheAttribute("ZELVAR"),
@@ -104,7 +145,8 @@ const StrayCase kCases[] = {
      0},
 };
 
-class ZvndfStray : public Zvndf, public ::testing::WithParamInterface<StrayCase> {
+// A scratch copy of the sample store, and parameter files over it.
+class ZvndfSampleStore : public Zvndf {
  protected:
   void SetUp() override {
     Zvndf::SetUp();
@@ -121,6 +163,8 @@ class ZvndfStray : public Zvndf, public ::testing::WithParamInterface<StrayCase>
   }
   std::string store_;
 };
+
+class ZvndfStray : public ZvndfSampleStore, public ::testing::WithParamInterface<StrayCase> {};
 
 TEST_P(ZvndfStray, FailsNamingTheLineAndKeepsTheStoredModel) {
   const StrayCase &c = GetParam();
@@ -146,6 +190,20 @@ TEST_P(ZvndfStray, FailsNamingTheLineAndKeepsTheStoredModel) {
   for (const std::string &m : models) before[m] = ReadFile(Path(std::string(kUser) + m + ".kvm"));
 
   Par("input", models, "in.ndf");
+  if (!c.says) {
+    // Read as the sample is read: the same model filed, no word.
+    const std::string stored = Path(std::string(kUser) + models.front() + ".kvm");
+    Outcome r = Run({"run.par"}, Env());
+    EXPECT_EQ(r.code, 0) << r.merla;
+    EXPECT_FALSE(Has(r.merla, "ERROR") || Has(r.merla, "WARNING")) << r.merla;
+    const std::string filed = ReadFile(stored);
+    EXPECT_NE(filed, before[models.front()]);
+    WriteFile(Path("in.ndf"), text);
+    Outcome s = Run({"run.par"}, Env());
+    EXPECT_EQ(s.code, 0) << s.merla;
+    EXPECT_EQ(filed, ReadFile(stored));
+    return;
+  }
   Outcome r = Run({"run.par"}, Env());
   EXPECT_EQ(r.code, c.code) << r.merla;
   std::string says = c.says;
@@ -157,7 +215,7 @@ TEST_P(ZvndfStray, FailsNamingTheLineAndKeepsTheStoredModel) {
       << line << "\n" << r.merla;
   // The model the stray line stands in: kept when the run fails.
   const std::string &model = models.front();
-  if (c.code == 1) {
+  if (c.code == 1 && c.kept) {
     EXPECT_TRUE(Has(r.merla, "Model " + model + " not filed !")) << r.merla;
     EXPECT_EQ(ReadFile(Path(std::string(kUser) + model + ".kvm")), before[model]);
   } else {
@@ -171,5 +229,80 @@ TEST_P(ZvndfStray, FailsNamingTheLineAndKeepsTheStoredModel) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ZvndfStray, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StrayCase> &i) { return std::string(i.param.name); });
+
+// ---- views and details the store cannot make ------------------------------------------
+
+// The sample input with a view or detail the store cannot make, read over
+// a stored NDFDEMO of 43 elements.  Its records are passed over, said with
+// the line; a model none of whose records made an element is not filed
+// over the stored one, and a model filed without a view or detail fails
+// the run, its message naming the file and the line.
+struct SkipCase {
+  const char *name;
+  std::vector<std::pair<long, std::string>> lines;   // line (1-based) -> its text
+  std::vector<std::pair<std::string, long>> says;    // a message and the line it names
+  bool filed;                                        // filed short, else kept
+};
+std::ostream &operator<<(std::ostream &o, const SkipCase &c) { return o << c.name; }
+
+const std::string kDetail9999 = "DETAIL     9999    1";
+const std::string kView9999 = "VIEW       9999 A     2    0";
+const std::string kViewMinus1 = "VIEW         -1 A     2    0";
+
+const SkipCase kSkipCases[] = {
+    {"DetailAndView",
+     {{7, kDetail9999}, {16, kView9999}},
+     {{"DETAIL 9999 cannot be selected: its records are skipped", 7},
+      {"Unable to create VIEW, return code: 6\n         View skipped !", 16},
+      {"None of the 7 element records of model NDFDEMO made an element", 5}},
+     false},
+    {"DetailAndViewOfNegativeNumber",
+     {{7, kDetail9999}, {16, kViewMinus1}},
+     {{"Illegal VIEW number: -1\n         View skipped !", 16},
+      {"None of the 7 element records of model NDFDEMO made an element", 5}},
+     false},
+    {"View", {{16, kView9999}}, {{"Unable to create VIEW, return code: 6\n         View skipped !", 16}}, true},
+    {"Detail", {{7, kDetail9999}}, {{"DETAIL 9999 cannot be selected: its records are skipped", 7}}, true},
+};
+
+class ZvndfSkipped : public ZvndfSampleStore, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(ZvndfSkipped, NeverEmptiesTheStoredModelNorFilesItShortInSilence) {
+  const SkipCase &c = GetParam();
+  const std::string stored = Path(std::string(kUser) + "NDFDEMO.kvm");
+  const std::string sample = ReadFile(ZV_SOURCE_DIR "/examples/ndf/input.ndf");
+  Par("input", {"NDFDEMO"}, "in.ndf");
+  // The sample itself, for the elements it files.
+  WriteFile(Path("in.ndf"), sample);
+  Outcome whole = Run({"run.par"}, Env());
+  ASSERT_EQ(whole.code, 0) << whole.merla;
+  const size_t all = kvm::Parse(ReadFile(stored)).elements.size();
+
+  fs::copy_file(Path(std::string(kUser) + "SAMPLE.kvm"), stored, fs::copy_options::overwrite_existing);
+  const std::string before = ReadFile(stored);
+  std::vector<std::string> lines = LinesOf(sample);
+  for (const auto &[at, text] : c.lines) lines[(size_t)at - 1] = text;
+  std::string damaged;
+  for (const std::string &l : lines) damaged += l + "\n";
+  WriteFile(Path("in.ndf"), damaged);
+  Outcome r = Run({"run.par"}, Env());
+  EXPECT_EQ(r.code, 1) << r.merla;
+  for (const auto &[says, line] : c.says)
+    EXPECT_TRUE(Has(r.merla, says + "\n         NDF file in.ndf, line " + std::to_string(line) + "\n"))
+        << says << "\n" << r.merla;
+  const std::string after = ReadFile(stored);
+  if (c.filed) {
+    const size_t filed = kvm::Parse(after).elements.size();
+    EXPECT_GT(filed, 0u);
+    EXPECT_LT(filed, all);
+    EXPECT_TRUE(Has(r.merla, "Filing model      NDFDEMO")) << r.merla;
+  } else {
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(Has(r.merla, "Model NDFDEMO not filed !")) << r.merla;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZvndfSkipped, ::testing::ValuesIn(kSkipCases),
+                         [](const ::testing::TestParamInfo<SkipCase> &i) { return std::string(i.param.name); });
 
 }  // namespace zvndf_stray

@@ -4,10 +4,13 @@
 // doubled, replaced by END or preceded by END; a stray header line (a
 // ZVFILENAME, FILENAME, UNIT, ZELVAR or *DWGNAM line) put at every record
 // boundary of a model; and the records of exploded groups (SYMBOL,
-// ATTRIBUTE, ENDEXP) doubled and moved one record down or up.  A run may
-// fail, or file what the seed files, or file something else only with a
-// message that names the file and the line; it never files an empty model
-// over a stored one, and a model it does not file stays as it was.
+// ATTRIBUTE, ENDEXP) doubled and moved one record down or up; views and
+// details the store cannot make (each, and every one of a model), detail
+// numbers given twice in a model and a model's head lines given twice.  A
+// run may fail, or file what the seed files, or file something else (other
+// elements, another description) only with a message that names the file
+// and the line; it never files an empty model over a stored one, and a
+// model it does not file stays as it was.
 #include "zvndf_run.h"
 
 #include "kvm_model.h"
@@ -141,6 +144,9 @@ std::string Judge(const Outcome &r, const std::string &folder_model_text, const 
   if ((!p.lost.empty() || !p.unpaired.empty()) && !named)
     return std::to_string(p.lost.size()) + " elements lost, " + std::to_string(p.unpaired.size()) +
            " others filed, and no message names the file and the line";
+  if (got.description != seed.description && !named)
+    return "the description \"" + got.description + "\" filed for \"" + seed.description +
+           "\", and no message names the file and the line";
   return "";
 }
 
@@ -268,6 +274,84 @@ std::vector<Damaged> GroupRecords(const std::vector<std::string> &seed) {
   return out;
 }
 
+// The models of a seed: the line of each ZVFILENAME and the end of its
+// records (the next model's FILENAME or ZVFILENAME, or END).
+std::vector<std::pair<size_t, size_t>> ModelsOf(const std::vector<std::string> &seed) {
+  std::vector<std::pair<size_t, size_t>> out;
+  for (size_t i = 0; i < seed.size(); i++) {
+    if (Keyword(seed[i]) != "ZVFILENAME") continue;
+    size_t end = i + 1;
+    while (end < seed.size() && Keyword(seed[end]) != "FILENAME" && Keyword(seed[end]) != "ZVFILENAME" &&
+           Keyword(seed[end]) != "END")
+      end++;
+    out.push_back({i, end});
+  }
+  return out;
+}
+
+// A VIEW or DETAIL line with another number (columns 11-15).
+std::string Numbered(const std::string &line, long n) {
+  char field[8];
+  snprintf(field, sizeof field, "%5ld", n);
+  std::string l = line;
+  l.resize(std::max<size_t>(l.size(), 15), ' ');
+  return l.replace(10, 5, field);
+}
+
+// Views and details the store cannot make: each VIEW and DETAIL numbered
+// 9999, and every one of a model at once.  Detail numbers given twice:
+// each detail after a model's first numbered as the first, and each
+// detail copied after itself under another name.  A model's head lines
+// given twice: a second FILENAME with the model's name alone, a second
+// ZELVAR at the head.
+std::vector<Damaged> Blocks(const std::vector<std::string> &seed) {
+  std::vector<Damaged> out;
+  auto block = [](const std::string &line) { return Keyword(line) == "VIEW" || Keyword(line) == "DETAIL"; };
+  for (size_t i = 0; i < seed.size(); i++)
+    if (block(seed[i])) {
+      std::vector<std::string> v = seed;
+      v[i] = Numbered(v[i], 9999);
+      out.push_back({Keyword(seed[i]) + " of line " + std::to_string(i + 1) + " numbered 9999", v});
+    }
+  for (const auto &[model, end] : ModelsOf(seed)) {
+    const std::string at = "the model of line " + std::to_string(model + 1);
+    std::vector<std::string> all = seed;
+    bool any = false;
+    for (size_t i = model; i < end; i++)
+      if (block(all[i])) all[i] = Numbered(all[i], 9999), any = true;
+    if (any) out.push_back({"every view and detail of " + at + " numbered 9999", all});
+    long first = 0;
+    for (size_t i = model; i < end; i++) {
+      if (Keyword(seed[i]) != "DETAIL") continue;
+      const long n = std::stol(seed[i].substr(10, 5));
+      if (!first) {
+        first = n;
+      } else {
+        std::vector<std::string> v = seed;
+        v[i] = Numbered(v[i], first);
+        out.push_back({"DETAIL of line " + std::to_string(i + 1) + " numbered as " + at + "'s first", v});
+      }
+      size_t enddet = i;
+      while (enddet < end && Keyword(seed[enddet]) != "ENDDET") enddet++;
+      if (enddet + 1 >= end) continue;
+      std::vector<std::string> copy(seed.begin() + (long)i, seed.begin() + (long)enddet + 2);
+      copy.back() = Numbered(copy.back(), n).substr(0, 16) + "SECOND";
+      std::vector<std::string> v = seed;
+      v.insert(v.begin() + (long)enddet + 2, copy.begin(), copy.end());
+      out.push_back({"DETAIL of line " + std::to_string(i + 1) + " copied after itself", v});
+    }
+    if (model > 0 && Keyword(seed[model - 1]) == "FILENAME") {
+      std::vector<std::string> v = seed;
+      v.insert(v.begin() + (long)model, "FILENAME  " + seed[model].substr(10));
+      out.push_back({"a second FILENAME of " + at + ", its name alone", v});
+    }
+  }
+  std::vector<std::string> v = seed;
+  v.insert(v.begin() + 1, v[0]);
+  out.push_back({"the system line twice", v});
+  return out;
+}
+
 class ZvndfSweepSeed : public ZvndfSweep, public ::testing::WithParamInterface<Seed> {
  protected:
   // Reads the seed (written first when it is zvndf's own output) and each
@@ -346,6 +430,12 @@ TEST_P(ZvndfSweepSeed, DamagedStructureLinesAreNeverFiledInSilence) {
 TEST_P(ZvndfSweepSeed, StrayHeaderLinesAreNeverFiledInSilence) {
   const auto [runs, silent] = Sweep("stray header lines", Strays);
   EXPECT_GT(runs, 10u);
+  EXPECT_EQ(silent, 0u);
+}
+
+TEST_P(ZvndfSweepSeed, ViewsDetailsAndHeadLinesTheStoreCannotTakeAreNeverFiledInSilence) {
+  const auto [runs, silent] = Sweep("views, details and head lines", Blocks);
+  EXPECT_GT(runs, 4u);
   EXPECT_EQ(silent, 0u);
 }
 
