@@ -206,7 +206,12 @@ typedef struct dwg_Handle {
 /* Two pre-R13 entity records that carry one handle: a record copied over
 ** another. */
 #define DWG_ERR_HANDLE_TWICE  224
-#define DWG_ERR_LAST          224
+/* A release-13 entity whose reference (its layer, line type, text style,
+** dimension style, block, MLINE style or owner) names an object of
+** another kind: a handle gone wrong, which would file the entity under
+** another record or none in silence.  The offset names the entity. */
+#define DWG_ERR_REF_KIND      225
+#define DWG_ERR_LAST          225
 
 /* The library's error code (0 = none): every failing operation sets it;
 ** start-up and the top-level operations (open, save, new drawing, the
@@ -1269,6 +1274,10 @@ typedef struct dwg_ReadState {
   ** the object decides the notice); bytes of bad_checks. */
   uint8_t *bad_checks;
   uint32_t bad_checks_room;
+  /* Release 13: the object type of each object-map record as its frame
+  ** gives it (0: the frame does not read), for the check of the kind of
+  ** object each reference names; map.count entries. */
+  uint16_t *types;
   /* Viewport-entity records: the viewport entities met from the current
   ** one (release 13) or the file offsets of the records met (pre-R13),
   ** and whether the next read is the first after the begin. */
@@ -3213,6 +3222,11 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
                                          ** outside the run of its POLYLINE or
                                          ** INSERT, a BLOCK or ENDBLK outside a
                                          ** block: left out (with its kind) */
+#define DWG_NOTICE_FIELDS_ASTRAY 239   /* a release-11/12 record whose fields (its
+                                         ** kind's as its type and flags bytes
+                                         ** give them) do not end where its check
+                                         ** value begins: left out (with its kind),
+                                         ** whatever the check value says */
 #define DWG_NOTICE_SUB_LEFT_OUT 229      /* a release-13 VERTEX or ATTRIB (its kind
                                          ** told) whose owner was read but whose
                                          ** run broke before it: left out */

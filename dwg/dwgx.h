@@ -88,7 +88,7 @@
 #define DWGR_XDATA_NO_APPLICATION  DWGR_ID(4)
 #define DWGR_HANDLE_IN_USE         DWGR_ID(5)  /* (handle text) */
 #define DWGR_UNKNOWN_ENTITY        DWGR_ID(6)  /* warning (class or kind, count) */
-#define DWGR_ATTRIB_OUTSIDE_INSERT DWGR_ID(7)
+#define DWGR_ATTRIB_OUTSIDE_INSERT DWGR_ID(7)  /* warning (path, handle) */
 #define DWGR_MAP_INSERT_FAILED     DWGR_ID(8)
 #define DWGR_NOT_CONVERTED         DWGR_ID(9)  /* warning (count, what) */
 #define DWGR_READ_FAILED           DWGR_ID(10) /* (path, library's text, place) */

@@ -56,7 +56,7 @@ static const char *const dwgr__Texts[] = {
   " Extended data that names no application is left out.\n",
   " Handle %s is used by two records of the DWG file; the second is kept without it.\n",
   " DWG entities of %s are not converted: %u passed over.\n",
-  " An ATTRIB stands outside any INSERT; it is left out.\n",
+  " DWG file %s: the ATTRIB of handle %s stands outside any INSERT; it is left out.\n",
   " The handle map of the DWG load could not be extended.\n",
   " %u %s of the DWG file are not converted (passed over).\n",
   " The DWG file %s cannot be read: %s (%s).\n",

@@ -225,9 +225,13 @@ MSG_ID dwgx__ConvertOne(MDA_PTR *out)
   /* An INSERT's ATTRIBs and a POLYLINE's VERTEXes are read by their
   ** owner's converter; one met here stands alone. */
   switch (kind) {
-  case DWG_ATTRIB:
-    dwgx__Post(MSG_ERROR, DWGR_ATTRIB_OUTSIDE_INSERT);
+  case DWG_ATTRIB: {
+    /* Left out, and the load goes on: a warning that names it. */
+    char handle[DWG_HEX_SIZE];
+    dwg_HandleToHex(&L.ent->handle, handle);
+    dwgx__Post(MSG_WARNING, DWGR_ATTRIB_OUTSIDE_INSERT, dwgx__LoadPath(), handle);
     return 0;
+  }
   case DWG_SEQEND: case 18:
     return 0;
   default:

@@ -252,6 +252,10 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *ou
       {DWG_NOTICE_ENTITY_OUT_OF_PLACE,
        "%s stands outside the run of a POLYLINE or INSERT, or a block; it is left out",
        "%s stand outside the runs of POLYLINEs or INSERTs, or blocks; they are left out"},
+      {DWG_NOTICE_FIELDS_ASTRAY,
+       "the fields of %s do not end where its check value begins (a damaged type or flags byte); it is left out",
+       "the fields of %s do not end where their check values begin (damaged type or flags bytes); they are left "
+       "out"},
       {DWG_NOTICE_SUB_LEFT_OUT, "%s is left out: the broken chain of its owner no longer reaches it",
        "%s are left out: the broken chains of their owners no longer reach them"},
   };

@@ -235,6 +235,7 @@ static const char *const dwg__texts[DWG_ERR_LAST + 1] = {
     /* 222 */ "an INSERT or DIMENSION names a block that no BLOCK table record holds",
     /* 223 */ "an entity record's stated length runs past its own data, over the records behind it",
     /* 224 */ "two entity records of the file carry the same handle: one is a copy standing in another's place",
+    /* 225 */ "an entity's reference names an object of another kind than the reference calls for",
 };
 
 const char *dwg_ErrorMessage(int16_t code)

@@ -175,6 +175,8 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
     ** kind's fields that happened to fit. */
     const double *x = h->extrusion;
     if (ok && x[0] == 0.0 && x[1] == 0.0 && x[2] == 0.0) ok = 0;
+    /* A reference gone wrong refuses the drawing (dwg_refkind13.cpp). */
+    if (ok && !dwg__RefsOfTheirKinds(e)) return -1;
   } else {
     /* No reader: the handle data alone, for the links. */
     if (!dwg__TellBadCheck(e->ctx, place, 1, dwg__EntityNoticeKind(h->kind)))

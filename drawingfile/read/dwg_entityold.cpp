@@ -474,6 +474,15 @@ static bool dwg__RunsPastItsData(const dwg_DrawingContext *ctx)
   return dwg__CheckStandsAt(w, (uint16_t)(w->old_length - (left - taken - 2)), taken);
 }
 
+/* Whether the fields of the record just read end where its check value
+** begins (from version code 4; before, a record has none). */
+static bool dwg__EndsAtItsCheck(const dwg_DrawingContext *ctx)
+{
+  const uint8_t *body = dwg_State->work4;
+  uint32_t taken = (uint32_t)(dwg_State->read_cursor - body), left = (uint32_t)(dwg_State->read_end - body);
+  return ctx->version < 4 || taken + 2 == left;
+}
+
 int16_t dwg__ReadEntityHeadOld(dwg_Slot slot, dwg_EntityHeader *header, uint8_t *has_xdata)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
@@ -619,7 +628,8 @@ static int16_t dwg__ViewportNumber(dwg_Slot slot, uint32_t pos)
 ** check value disagrees is told as left out, with its kind, whatever
 ** passed it over (an erased one too: the mark may be the damage). */
 static dwg_EntityKind dwg__PassOver(dwg_DrawingContext *ctx, dwg_EntityHeader *header,
-                                    dwg_EntityData *data, uint8_t *has_xdata, int16_t notice)
+                                    dwg_EntityData *data, uint8_t *has_xdata, int16_t notice,
+                                    const dwg_Handle *handle = nullptr)
 {
   dwg_EntityWalk *w = &ctx->walk;
   dwg_FreeEntityStreams(header, data);
@@ -630,9 +640,10 @@ static dwg_EntityKind dwg__PassOver(dwg_DrawingContext *ctx, dwg_EntityHeader *h
     /* Kinds by the type byte: a type no release has is told as such. */
     uint16_t kind = type >= 1 && type <= DWG_VIEWPORT ? type : (uint16_t)(DWG_NOTICE_KIND_TYPE + type);
     bool kinded = notice == DWG_NOTICE_CHECK_LEFT_OUT || notice == DWG_NOTICE_ENTITY_NO_KIND ||
-                  notice == DWG_NOTICE_ENTITY_OUT_OF_PLACE;
+                  notice == DWG_NOTICE_ENTITY_OUT_OF_PLACE || notice == DWG_NOTICE_FIELDS_ASTRAY;
     dwg__Fail(DWG_ERR_DAMAGED, w->old_position);
-    dwg__ReadNotice(ctx, notice, nullptr, w->old_position, kinded ? kind : 0);
+    dwg__ReadNotice(ctx, notice, handle && !dwg_HandleIsNull(handle) ? handle : nullptr, w->old_position,
+                    kinded ? kind : 0);
   }
   w->passed_over = 1;
   dwg_FileSeek(ctx->file, (int32_t)w->old_next, 0);
@@ -672,6 +683,13 @@ static int dwg__OldPlaceFits(const dwg_EntityWalk *w, uint8_t type)
     case DWG_ENDBLK: return w->block_mode;
     default: return 1;
   }
+}
+
+/* Whether a record of the type carries on the run of the POLYLINE or
+** INSERT being read: its VERTEXes or ATTRIBs, or the SEQEND that ends it. */
+static int dwg__InTheRun(const dwg_EntityWalk *w, uint8_t type)
+{
+  return type == DWG_SEQEND || type == (w->subs_follow == DWG_POLYLINE ? DWG_VERTEX : DWG_ATTRIB);
 }
 
 dwg_EntityKind dwg__ReadEntityOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
@@ -719,6 +737,9 @@ dwg_EntityKind dwg__ReadEntityOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
   ** BLOCK or ENDBLK outside a block (two records swapped, say) -- would be
   ** lost on the way to the drawing: it is left out here, and told (as its
   ** check value's when that disagrees). */
+  /* A run ends at the first record of another kind: an ATTRIB or VERTEX
+  ** behind it (a record moved into the run) is none of the run's. */
+  if (w->subs_follow && !dwg__InTheRun(w, w->old_type)) w->subs_follow = 0;
   if (!dwg__OldPlaceFits(w, w->old_type))
     return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_ENTITY_OUT_OF_PLACE);
   dwg__ReadEntityBodyOld(slot, header, data);
@@ -728,6 +749,14 @@ dwg_EntityKind dwg__ReadEntityOld(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
   if (dwg__RunsPastItsData(ctx)) {
     dwg_FreeEntityStreams(header, data);
     return dwg__OldDamaged(w, w->old_position, DWG_ERR_RECORD_LENGTH);
+  }
+  /* From version code 4 the check value stands where the fields end:
+  ** fields that end elsewhere are another kind's, or laid out by other
+  ** flags (a type or flags byte changed and the check value made anew),
+  ** and the record read from them would be none the file holds. */
+  if (!dwg__EndsAtItsCheck(ctx)) {
+    dwg_Handle handle = header->handle;
+    return dwg__PassOver(ctx, header, data, has_xdata, DWG_NOTICE_FIELDS_ASTRAY, &handle);
   }
   dwg_SetReadCursor(nullptr, 0);
   if (w->old_check_bad) dwg__ReadNotice(ctx, DWG_NOTICE_CHECK_OBJECT, nullptr, w->old_position, header->kind);

@@ -208,8 +208,9 @@ static int16_t dwg__CheckOldAreas(dwg_DrawingContext *ctx)
     if (reach && a->start < reach->end && a->end > a->start)
       snprintf(fault, sizeof fault, "begins inside %s (bytes %u up to %u)", reach->name, reach->start, reach->end);
     else if (!marked && reach && a->start > reach->end)
-      snprintf(fault, sizeof fault, "does not begin where %s ends (byte %u, given at byte %u): %u bytes lie between them",
-               reach->name, reach->end, reach->extent_at, a->start - reach->end);
+      snprintf(fault, sizeof fault, "does not begin where %s ends (byte %u, given at byte %u): %u %s between them",
+               reach->name, reach->end, reach->extent_at, a->start - reach->end,
+               a->start - reach->end == 1 ? "byte lies" : "bytes lie");
     else if (marked && !dwg__MarkerAt(ctx->file, (int64_t)a->start - DWG__MARK, a->before))
       snprintf(fault, sizeof fault, "does not begin behind its marker");
     else if (marked && !dwg__MarkerAt(ctx->file, a->end, a->behind)) {
@@ -534,6 +535,7 @@ int16_t dwg_ReadFileHead(dwg_Slot slot)
   ** cuts are counted (and told) anew. */
   dwg_ReadState *rs = &ctx->read;
   dwg_Free(rs->bad_checks);
+  dwg_Free(rs->types);
   memset(rs, 0, sizeof *rs);
   rs->ref_dimstyle = rs->ref_ucs = rs->ref_pucs = 65535;
   rs->named_dictionary = rs->dictionary_object = -1;

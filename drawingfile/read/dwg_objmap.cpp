@@ -234,6 +234,7 @@ static int16_t dwg__InItsPlaceOfRecord(dwg_Slot slot, dwg_DrawingContext *ctx, u
   int16_t ok = 1;
   int32_t code = dwg_ErrorCode;
   int64_t offset = dwg_ErrorOffset;
+  if (!ctx->bits.failed && ctx->read.types) ctx->read.types[i] = type;
   if (!ctx->bits.failed) {
     int32_t back = dwg_FileTell(ctx->file);
     m->current = i;
@@ -255,6 +256,14 @@ int16_t dwg__CheckObjects(dwg_Slot slot)
   if (!ctx || !ctx->file) return 1;
   dwg_FileEntry *f = ctx->file;
   dwg_ObjectMap *m = &ctx->map;
+  /* The type of each object, for the references that name it. */
+  dwg_Free(ctx->read.types);
+  ctx->read.types = (uint16_t *)dwg_Alloc((m->count + 1) * (uint32_t)sizeof(uint16_t));
+  if (!ctx->read.types) {
+    dwg__Fail(DWG_ERR_MEMORY, -1);
+    return 0;
+  }
+  memset(ctx->read.types, 0, (m->count + 1) * sizeof(uint16_t));
   for (uint32_t i = 0; i < m->count; i++) {
     const dwg_MapRecord *rec = &m->records[i];
     uint8_t ms[4];

@@ -60,6 +60,12 @@ dwg_EntityKind dwg__KindOfType(uint16_t type);
 /* The common handle data of every entity: owner, reactors, extension
 ** dictionary, layer, line type, links.  1, or 0 (failed). */
 int16_t dwg__ReadEntityHandles(dwg__Entity13 *e);
+/* Whether every reference of the entity just read names an object of
+** the kind it calls for (layer, line type, text style, dimension style,
+** block, MLINE style, owner): 1; or 0 with 225 at the entity, naming it
+** and the handle found.  Null handles, handles the object map lacks and
+** objects whose frame did not read pass. */
+int16_t dwg__RefsOfTheirKinds(const dwg__Entity13 *e);
 /* Moves the cursor to the object's handle data (its size in bits); a
 ** cursor beyond it stays.  0 when the object failed. */
 int16_t dwg__SeekHandleData(dwg__Entity13 *e);

@@ -10,6 +10,7 @@
 
 #include "drawingfile/read/tests/dwgt_judge.h"
 #include "drawingfile/read/tests/dwgt_objects.h"
+#include "drawingfile/read/tests/dwgt_refs.h"
 #include "dwgx_fixture.h"
 
 namespace {
@@ -150,6 +151,12 @@ TEST_F(DwgxDamage, ARecordOfTheOlderFormsIsPassedOverWithItsPlaceOrRefusesTheFil
       {"type 30", &r10, [](std::string &b) { b[0x5D8] = 30; }, true, 1, {no_kind(30)}},
       {"type 0x57 marked erased", &r10, [](std::string &b) { b[0x5D8] = (char)0xD7; }, true, 1, {no_kind(0x57)}},
       {"type 0 marked erased", &r10, [](std::string &b) { b[0x5D8] = (char)0x80; }, true, 1, {no_kind(0)}},
+      // 24 (VIEWPORT) is the last type a release has: 25 is none, plain or
+      // erased, at the TRACE and at the LINE of byte 1322.
+      {"type 25", &r10, [](std::string &b) { b[0x5D8] = 0x19; }, true, 1, {no_kind(25)}},
+      {"type 25 marked erased", &r10, [](std::string &b) { b[0x5D8] = (char)0x99; }, true, 1, {no_kind(25)}},
+      {"the LINE of byte 1322 of type 25 marked erased", &r10, [](std::string &b) { b[1322] = (char)0x99; }, true, 1,
+       {"a record of type 25, which no release has (a damaged type byte), is left out (at byte 1322)"}},
       // A length past the section would lose every record behind it.
       {"length 65535", &r10, [](std::string &b) { PutLe(b, 0x5DA, 0xFFFF, 2); }, false, 0,
        {"damaged.dwg", ended + "1496)"}},
@@ -170,6 +177,13 @@ TEST_F(DwgxDamage, ARecordOfTheOlderFormsIsPassedOverWithItsPlaceOrRefusesTheFil
        {"its version mark AC1009 (release 11 and 12) contradicts its head", "(at byte 20)"}},
   };
   for (const Crafted &c : cases) Check(this, c, base);
+  // A record of type 24 is a VIEWPORT, read as one (or left out as a
+  // damaged one), never told as a type no release has.
+  std::string viewport = r10;
+  viewport[1322] = 24;
+  Loaded l = LoadBytes(viewport);
+  EXPECT_EQ(l.status, 0) << l.out;
+  EXPECT_EQ(DwgtFlat(l.out).find("which no release has"), std::string::npos) << l.out;
 }
 
 // The project's release-11/12 file under the marks of earlier releases
@@ -359,8 +373,13 @@ TEST_F(DwgxDamage, ABlockOfTheOlderFormsIsReadWholeOrRefusesTheFile)
        {kCut, At(b10.records[1])}},
       {"a block's ENDBLK erased: the next block's BLOCK follows", &r12, erase(s[4]), false, 0, {kCut, At(s[5])}},
       {"the last ENDBLK erased: the section ends", &r12, erase(s[7]), false, 0, {kCut, At(b12.end)}},
-      {"an ENDBLK inside a block", &r12, set(s[2], 13), false, 0,
-       {kBlocksFailed + "records of the block section belong to no block", At(s[3])}},
+      // A release-11/12 record made an ENDBLK whose check value disagrees:
+      // its fields do not end where the check value begins, so it is no
+      // ENDBLK that ends the block, but a damaged record left out.
+      {"an ENDBLK inside a block", &r12, set(s[2], 13), true, 1,
+       {"damaged.dwg: the check value of the ENDBLK record disagrees with its data; it is left out (handle ",
+        At(s[2]).substr(1)},
+       {"cannot be read"}},
       {"a record of the block section too short for its check value", &r12,
        [&](std::string &b) { PutLe(b, s[4] + 2, 8, 2); }, false, 0,
        {kBlocksFailed + "the file's data are damaged or inconsistent " + At(s[4])}},
@@ -378,12 +397,16 @@ TEST_F(DwgxDamage, ABlockOfTheOlderFormsIsReadWholeOrRefusesTheFile)
        {kBlocksFailed + "two BLOCK table records name the same block data", At(b10.table[1])}},
       // The last block's LINE made its ENDBLK: the true ENDBLK stands behind
       // the last block, in no block.
-      {"a record behind the last block", &r12, set(s[6], 13), false, 0,
-       {kBlocksFailed + "records of the block section belong to no block", At(s[7])}},
+      {"a record behind the last block", &r12, set(s[6], 13), true, 1,
+       {"damaged.dwg: the check value of the ENDBLK record disagrees with its data; it is left out (",
+        At(s[6]).substr(1)},
+       {"cannot be read"}},
       {"a record behind the last block, release 10", &r10, set(b10.records[b10.records.size() - 2], 13), false, 0,
        {kBlocksFailed + "records of the block section belong to no block", At(b10.records.back())}},
   };
-  for (const Crafted &c : cases) Check(this, c, Loaded{});
+  Loaded base12 = LoadBytes(r12, "r12.dwg");
+  ASSERT_EQ(base12.status, 0) << base12.out;
+  for (const Crafted &c : cases) Check(this, c, c.source == &r12 && c.read ? base12 : Loaded{});
 }
 
 // The release-10 file of another program holds BLOCK1 (its record at 2441,
@@ -485,6 +508,10 @@ TEST_F(DwgxDamage, AHeadWhoseAreasDisagreeRefusesTheFileNamingItsField)
        {head + area("the BLOCK table", ee10, ee10 + 3 * 37, 50, 46) + "does not begin where the entities section "
                "ends (byte " + std::to_string(last10) + ", given at byte 24): " + std::to_string(ee10 - last10) +
                " bytes lie between them (at byte 50)"}},
+      // One byte between them is a gap too.
+      {"release 10: the entities' end one byte short", &r10, add(24, -1), false, 0,
+       {head + area("the BLOCK table", ee10, ee10 + 3 * 37, 50, 46) + "does not begin where the entities section "
+               "ends (byte " + std::to_string(ee10 - 1) + ", given at byte 24): 1 byte lies between them (at byte 50)"}},
       {"release 11/12: the blocks' start 8 on", &r12, add(28, 8), false, 0,
        {head + area("the block section", bs + 8, blocks_end + 8, 28, 32) + "does not begin behind its marker (at "
                                                                              "byte 28)"}},
@@ -634,7 +661,23 @@ TEST_F(DwgxDamage, RecordsInAnothersPlaceAreToldOrRefuseTheFile)
   ASSERT_EQ(Le(td1, 3733 + 35, 4), 1743u);
   Loaded base12 = LoadBytes(r12, "r12.dwg");
   ASSERT_EQ(base12.status, 0) << base12.out;
+  // The release-9 file's SOLID at 1417 moved in between its INSERT at 1607
+  // and the INSERT's ATTRIB: the run of the INSERT ends at the SOLID.
+  const std::string r9 = ReadBytes(dir + "/r9__entities.dwg");
+  ASSERT_EQ((int)r9[1417], 11);
+  ASSERT_EQ((int)r9[1607], 14);
+  const uint32_t solid = Le(r9, 1417 + 2, 2), insert = Le(r9, 1607 + 2, 2);
+  ASSERT_EQ((int)r9[1607 + insert], 16) << "an ATTRIB behind the INSERT";
   const Crafted cases[] = {
+      {"a SOLID moved between an INSERT and its ATTRIB", &r9,
+       [&](std::string &f) {
+         f = r9.substr(0, 1417) + r9.substr(1417 + solid, 1607 + insert - 1417 - solid) + r9.substr(1417, solid) +
+             r9.substr(1607 + insert);
+       },
+       true, 0,
+       {"damaged.dwg: the ATTRIB record stands outside the run of a POLYLINE or INSERT, or a block; it is left out " +
+        At(1607 + insert)},
+       {"DWGR-ATTRIB_OUTSIDE_INSERT"}},
       {"a VERTEX and its SEQEND swapped", &r12, swap(vertex, seqend, seqend + seqend_size), true, 0,
        {"damaged.dwg: the VERTEX record stands outside the run of a POLYLINE or INSERT, or a block; it is left out " +
         At(vertex + seqend_size)}},
@@ -652,7 +695,137 @@ TEST_F(DwgxDamage, RecordsInAnothersPlaceAreToldOrRefuseTheFile)
         "inconsistent: the viewport-entity record at byte 3733 names the entity at byte 1743, which is no VIEWPORT "
         "(at byte 3733)"}},
   };
-  for (const Crafted &c : cases) Check(this, c, c.source == &r12 ? base12 : Loaded{});
+  Loaded base9 = LoadBytes(r9, "r9.dwg");
+  ASSERT_EQ(base9.status, 0) << base9.out;
+  for (const Crafted &c : cases) Check(this, c, c.source == &r12 ? base12 : c.source == &r9 ? base9 : Loaded{});
+}
+
+// A release-13 reference changed to the handle of another object that
+// the file holds, the entity's check value recomputed: only the kind of
+// the object it names tells.  A layer that names a TEXT, a text style a
+// LAYER, a line type or a block an ARC would file the entity under another
+// record or none in silence; each refuses the file naming the entity, its
+// handle and byte and the handle found.
+TEST_F(DwgxDamage, AReleaseThirteenReferenceToAnObjectOfAnotherKindRefusesTheFile)
+{
+  const std::string r13 = ReadBytes(kR13);
+  ASSERT_GT(r13.size(), 2000u);
+  // The sample store's drawing as release 13 holds INSERTs and line types.
+  const std::string store = Path("store13.dwg");
+  {
+    struct dwg_SideRecord **side = nullptr;
+    ASSERT_TRUE(dwg_Init(16, 4096, 4096, 1024, 4096, &side, nullptr, 0));
+    dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(ZV_SOURCE_DIR "/dwg/tests/fixtures/sample-dwg.dwg", 1) : 0;
+    ASSERT_NE(slot, 0);
+    EXPECT_TRUE(dwg_SaveDrawing(slot, store.c_str(), 0, DWG_VERSION_R13, 0, 0, 0, 0));
+    dwg_CloseDrawing(slot);
+    dwg_Term();
+  }
+  const std::string s13 = ReadBytes(store);
+  ASSERT_GT(s13.size(), 2000u);
+  struct Seed {
+    const std::string *bytes;
+    std::string path;
+    std::vector<DwgtMapObject> objects;
+    std::map<uint32_t, DwgtFrame> frames;
+  } seeds[2] = {{&r13, kR13, {}, {}}, {&s13, store, {}, {}}};
+  for (Seed &s : seeds) {
+    s.objects = DwgtR13Objects(s.path);
+    s.frames = DwgtR13Frames(s.path);
+    ASSERT_GT(s.objects.size(), 20u);
+  }
+  // The first entity of type entity (of the seed) whose absolute reference
+  // names an object of type named, that reference made the handle of the
+  // first object of type made whose handle fits its width: the bytes, and
+  // what the refusal says.
+  auto retarget = [&](const Seed &s, int32_t entity, int32_t named, int32_t made, const char *name,
+                      const char *what, const char *found, const char *wanted) {
+    std::map<uint64_t, int32_t> type_of;
+    for (const DwgtMapObject &o : s.objects) type_of[o.handle] = o.type;
+    for (const DwgtMapObject &o : s.objects) {
+      if (o.type != entity || !s.frames.count(o.offset)) continue;
+      const DwgtFrame &f = s.frames.at(o.offset);
+      for (const DwgtRef &r : DwgtHandleRefs(*s.bytes, f)) {
+        if (r.code < 2 || r.code > 5 || !type_of.count(r.value) || type_of[r.value] != named) continue;
+        for (const DwgtMapObject &m : s.objects)
+          if (m.type == made && m.handle != o.handle && (r.width == 8 || m.handle < (1ull << (8 * r.width)))) {
+            std::string says = std::string("an entity's reference names an object of another kind than the "
+                                           "reference calls for: the ") + name + " of handle " + Hex(o.handle) + " at byte " +
+                               std::to_string(o.offset) + " names for its " + what + " the object of handle " +
+                               Hex(m.handle) + ", " + found + ", not " + wanted + " " + At(o.offset);
+            return std::make_pair(DwgtWithRef(*s.bytes, o.offset, f, r, m.handle), says);
+          }
+      }
+    }
+    return std::make_pair(std::string(), std::string());
+  };
+  const auto layer = retarget(seeds[0], 1, 51, 1, "TEXT", "layer", "a TEXT", "a LAYER");
+  const auto style = retarget(seeds[0], 1, 53, 51, "TEXT", "text style", "a LAYER", "a STYLE");
+  const auto ltype = retarget(seeds[1], 19, 57, 17, "LINE", "line type", "an ARC", "an LTYPE");
+  const auto block = retarget(seeds[1], 7, 49, 17, "INSERT", "block", "an ARC", "a BLOCK_HEADER");
+  // The reproduction: the TEXT of handle 36 at byte 1751 given the handle
+  // of the TEXT 37 instead of its LAYER 22.
+  EXPECT_NE(layer.second.find("the TEXT of handle 36 at byte 1751 names for its layer the object of handle 37, "),
+            std::string::npos)
+      << layer.second;
+  for (const auto &c : {layer, style, ltype, block}) {
+    SCOPED_TRACE(c.second);
+    ASSERT_FALSE(c.first.empty());
+    Loaded l = LoadBytes(c.first);
+    std::string out = DwgtFlat(l.out);
+    EXPECT_NE(l.status, 0) << out;
+    EXPECT_NE(out.find("damaged.dwg cannot be read: reading the "), std::string::npos) << out;
+    EXPECT_NE(out.find(c.second), std::string::npos) << out;
+  }
+  // The seeds read as they are.
+  for (const Seed &s : seeds) EXPECT_EQ(LoadBytes(*s.bytes, "seed.dwg").status, 0);
+}
+
+// A release-11/12 record whose type or flags byte is changed and whose
+// check value is made anew: read as the new kind (or with the new
+// fields) its fields no longer end where its check value begins.  Such a
+// record is left out and told with its kind, handle and byte, whatever
+// the check value says; the seed reads without a word.
+TEST_F(DwgxDamage, AReleaseTwelveRecordRetypedUnderAValidCheckValueIsLeftOut)
+{
+  const std::string r12 = ReadBytes(kR12);
+  ASSERT_GT(r12.size(), 7000u);
+  Loaded base = LoadBytes(r12, "r12.dwg");
+  ASSERT_EQ(base.status, 0) << base.out;
+  const std::vector<uint32_t> e = OldRecords(r12, Le(r12, 20, 4), Le(r12, 24, 4));
+  auto first_of = [&](int type) {
+    for (uint32_t at : e)
+      if ((uint8_t)r12[at] == type) return at;
+    return 0u;
+  };
+  const uint32_t arc = first_of(8), text = first_of(7);
+  ASSERT_NE(arc, 0u);
+  ASSERT_NE(text, 0u);
+  ASSERT_EQ((uint8_t)r12[arc + 1] & 0x20, 0x20) << "an ARC with a handle";
+  // The byte at the record's offset + at made value, its check value (the
+  // last two bytes, over all the record's bytes before them) made anew.
+  auto remade = [](uint32_t record, uint32_t at, uint8_t mask, bool flip) {
+    return [=](std::string &b) {
+      b[record + at] = (char)(flip ? (uint8_t)b[record + at] ^ mask : mask);
+      uint32_t length = Le(b, record + 2, 2);
+      uint16_t crc = DwgtCrc(0xC0C1, b.substr(record, length - 2));
+      b[record + length - 2] = (char)(crc & 255);
+      b[record + length - 1] = (char)(crc >> 8);
+    };
+  };
+  auto astray = [](const char *kind, uint32_t at) {
+    return std::vector<std::string>{
+        std::string("damaged.dwg: the fields of the ") + kind + " record do not end where its check value begins (a "
+                    "damaged type or flags byte); it is left out (",
+        "at byte " + std::to_string(at) + ")"};
+  };
+  const Crafted cases[] = {
+      {"an ARC made a POINT", &r12, remade(arc, 0, 2, false), true, 1, astray("POINT", arc), {"check value of"}},
+      {"a TEXT made a POINT", &r12, remade(text, 0, 2, false), true, 1, astray("POINT", text), {"check value of"}},
+      {"an ARC's handle flag cleared", &r12, remade(arc, 1, 0x20, true), true, 1, astray("ARC", arc),
+       {"check value of"}},
+  };
+  for (const Crafted &c : cases) Check(this, c, base);
 }
 
 }  // namespace

@@ -491,6 +491,9 @@ TEST_F(DwgxRead, KindsWithoutConverterArePassedOver)
   std::string out = testing::internal::GetCapturedStderr();
   EXPECT_EQ(msg_MessageCount(DWGR_UNKNOWN_ENTITY), 2) << out;
   EXPECT_EQ(msg_MessageCount(DWGR_ATTRIB_OUTSIDE_INSERT), 1) << out;
+  // Left out, and the load goes on: a warning that names the ATTRIB.
+  EXPECT_NE(out.find("Warning (DWGR-ATTRIB_OUTSIDE_INSERT)"), std::string::npos) << out;
+  EXPECT_NE(out.find(": the ATTRIB of handle "), std::string::npos) << out;
   EXPECT_NE(out.find("DWG entities of class WIPEOUT are not converted: 3 passed over"), std::string::npos) << out;
   EXPECT_NE(out.find("DWG entities of class number 501 are not converted: 1 passed over"), std::string::npos)
       << out;

@@ -18,14 +18,15 @@
 #include <random>
 
 #include "drawingfile/read/tests/dwgt_objects.h"
+#include "drawingfile/read/tests/dwgt_refs.h"
 #include "dwgx_sweep.h"
 
 namespace {
 
-enum { kSwapped, kCopied, kTableCopied, kMapOffset, kTypeChanged, kDamageKinds };
+enum { kSwapped, kCopied, kTableCopied, kMapOffset, kTypeChanged, kRefChanged, kDamageKinds };
 const char *const kDamageNames[kDamageKinds] = {"objects swapped", "copied over the next",
                                                 "table object copied over another", "map offset copied",
-                                                "type changed"};
+                                                "type changed", "reference changed"};
 
 // A release-11/12 file opened by the library and saved as release 13.
 std::string AsRelease13(const std::string &from, const std::string &to)
@@ -53,6 +54,7 @@ struct Seed13 {
   std::string name, bytes;
   std::vector<DwgtMapObject> all;       // every record of its map, in file order
   std::vector<DwgtMapObject> objects;   // those whose frames read
+  std::map<uint32_t, DwgtFrame> frames; // their frames by offset
   uint32_t map_at, map_size;
 };
 
@@ -104,6 +106,26 @@ std::pair<std::string, std::string> Damage13(const Seed13 &s, int kind, std::mt1
       b.replace(s.map_at, written.size(), written);
       return {b, "the map's offset of " + hex(o[i].handle) + " made that of " + hex(o[j].handle)};
     }
+    case kRefChanged: {
+      // An entity's absolute reference to an object of one kind made the
+      // handle of an object of another kind (of its width), the check
+      // value made anew.
+      const DwgtMapObject &a = o[i];
+      if (a.type < 1 || a.type > 47 || !s.frames.count(a.offset)) continue;
+      const DwgtFrame &f = s.frames.at(a.offset);
+      std::vector<DwgtRef> refs;
+      for (const DwgtRef &r : DwgtHandleRefs(good, f))
+        if (r.code >= 2 && r.code <= 5) refs.push_back(r);
+      if (refs.empty()) continue;
+      const DwgtRef r = refs[rng() % refs.size()];
+      const DwgtMapObject *named = nullptr;
+      for (const DwgtMapObject &x : o)
+        if (x.handle == r.value) named = &x;
+      const DwgtMapObject &m = o[rng() % o.size()];
+      if (!named || m.type == named->type || (r.width < 8 && m.handle >= (1ull << (8 * r.width)))) continue;
+      return {DwgtWithRef(good, a.offset, f, r, m.handle), "a reference of " + hex(a.handle) + " to " +
+                                                               hex(r.value) + " made " + hex(m.handle)};
+    }
     default: {
       static const uint8_t kTypes[] = {0, 1, 2, 4, 5, 6, 7, 10, 11, 15, 17, 18, 19, 27, 28, 35, 40, 42, 44, 51, 72};
       const DwgtMapObject &a = o[i];
@@ -146,6 +168,7 @@ TEST_F(DwgxSweep13, NoDamagedFileOfRelease13IsReadOtherwiseInSilence)
     fwrite(s.bytes.data(), 1, s.bytes.size(), f);
     fclose(f);
     s.all = DwgtR13Objects(seed_path);
+    s.frames = DwgtR13Frames(seed_path);
     for (const DwgtMapObject &x : s.all)
       if (x.type >= 0) s.objects.push_back(x);
     ASSERT_GT(s.objects.size(), 20u);

@@ -19,6 +19,7 @@
 #include <map>
 #include <random>
 
+#include "drawingfile/read/tests/dwgt_bits.h"
 #include "drawingfile/read/tests/dwgt_judge.h"
 #include "dwgx_sweep.h"
 
@@ -413,6 +414,88 @@ TEST_F(DwgxSweep, NoRecordOrHeadFieldMovedOrCopiedIsReadInSilence)
          runs, judged, same, fewer, failed, silent);
   EXPECT_GT(runs, 300);
   EXPECT_GT(failed, 50);
+  EXPECT_EQ(silent, 0);
+}
+
+// The sweep of release-11/12 records whose type byte is made another kind
+// or whose flags byte has a bit flipped, each with its check value made
+// anew: the check value cannot tell them, but the fields no longer end
+// where it begins.  Judged against the undamaged seed as above (a record
+// of a kind the library does not read is told as passed over), but for a
+// type made one whose fields can be laid out alike: the record is then a
+// sound one of the new kind, which nothing in the file tells from the
+// old -- LINE and 3DLINE, TRACE and SOLID, a CIRCLE (three doubles) and a
+// POINT with its z, a CIRCLE with its elevation and a LINE or 3DLINE
+// without z values.  The saved records are compared without their
+// spaces, which the saved text's line breaks move.
+TEST_F(DwgxSweep, NoReleaseTwelveRecordRetypedUnderAValidCheckValueIsReadInSilence)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  std::mt19937 rng(1112);
+  int runs = 0, judged = 0, failed = 0, fewer = 0, same = 0, silent = 0, types = 0, flags = 0;
+  auto alike = [](uint8_t a, uint8_t b) {
+    auto group = [](uint8_t t) { return t == 21 ? 1 : t == 11 ? 9 : t; };
+    uint8_t x = std::min(group(a), group(b)), y = std::max(group(a), group(b));
+    return x == y || (x == 2 && y == 3) || (x == 1 && y == 3);
+  };
+  auto unspaced = [](SweepLoad l) {
+    for (std::string &e : l.entities) e.erase(std::remove(e.begin(), e.end(), ' '), e.end());
+    std::sort(l.entities.begin(), l.entities.end());
+    return l;
+  };
+  for (const std::string &path : Seeds(dir)) {
+    std::string good;
+    SweepLoad base;
+    ASSERT_TRUE(LoadSeed(path, &good, &base));
+    const OldFile o(good);
+    if (!o.checked) continue;
+    base = unspaced(base);
+    std::vector<uint32_t> records = o.entities;
+    records.insert(records.end(), o.blocks.begin(), o.blocks.end());
+    const int per_file = path.find("sample-dwg") != std::string::npos ? 60 : 24;
+    for (int i = 0; i < per_file; i++) {
+      uint32_t r = records[rng() % records.size()], length = Le(good, r + 2, 2);
+      uint8_t was = (uint8_t)good[r] & 0x7F;
+      std::string b = good;
+      char what[96];
+      bool type = rng() % 2;
+      bool is_judged = true;
+      if (type) {
+        uint8_t t = (uint8_t)(1 + rng() % 24);
+        if (t == 18 || t == was) continue;   // no jump, another kind
+        b[r] = (char)(((uint8_t)good[r] & 0x80) | t);
+        is_judged = !alike(t, was);
+        snprintf(what, sizeof what, "the type of the record at %u made %u (was %u)", r, t, was);
+      } else {
+        int bit = (int)(rng() % 8);
+        b[r + 1] = (char)((uint8_t)good[r + 1] ^ (1 << bit));
+        snprintf(what, sizeof what, "bit %d of the flags of the record at %u flipped", bit, r);
+      }
+      uint16_t crc = DwgtCrc(0xC0C1, b.substr(r, length - 2));
+      b[r + length - 2] = (char)(crc & 255);
+      b[r + length - 1] = (char)(crc >> 8);
+      (type ? types : flags)++;
+      SweepLoad l = unspaced(Load(b));
+      std::string where = path.substr(path.rfind('/') + 1) + ": " + what;
+      if (!ReadWhole(l, where, &runs, &failed) || !is_judged) continue;
+      judged++;
+      if (l.entities == base.entities) {
+        same++;
+        continue;
+      }
+      if (l.entities.size() < base.entities.size()) fewer++;
+      bool told = Told(base, l) || (l.out.find("swept.dwg") != std::string::npos &&
+                                    l.out.find("does not read is passed over (at byte ") != std::string::npos);
+      if (!told) silent++;
+      EXPECT_TRUE(told) << where << ": " << l.entities.size() << " of " << base.entities.size()
+                        << " entity records, other or fewer, without a word\n" << l.out << Difference(base, l);
+    }
+  }
+  printf("DWG release 11/12, type and flags bytes changed under a valid check value: %d runs (%d types, %d flags; "
+         "%d judged: %d read as their seeds, %d read short with a word; %d failed with their place), %d silent\n",
+         runs, types, flags, judged, same, fewer, failed, silent);
+  EXPECT_GT(runs, 100);
   EXPECT_EQ(silent, 0);
 }
 

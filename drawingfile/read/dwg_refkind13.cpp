@@ -1,0 +1,127 @@
+/*
+** dwg_refkind13.cpp -- the kind of the object each reference of a
+** release-13 entity names: a layer a LAYER, a line type an LTYPE, a text
+** style a STYLE, a dimension style a DIMSTYLE, a block a BLOCK_HEADER, an
+** MLINE style an MLINESTYLE, an owner the BLOCK_HEADER of its block (or,
+** for an ATTRIB, VERTEX or SEQEND, the INSERT or POLYLINE it belongs to).
+**
+** A handle is a number like any other field: one changed to another
+** object's still names an object, and the check value of a copy that
+** recomputed it agrees.  Read as it stands, such an entity would be
+** filed under another record or none in silence (a text on layer 0, an
+** INSERT whose block is never made), so the drawing is refused naming
+** the entity, its place and the handle found.  A null handle and one the
+** object map lacks are left to the readers that resolve them; an object
+** whose frame does not read is no proof of a wrong kind.
+*/
+#include <cstdio>
+#include <cstring>
+
+#include "drawingfile/read/dwg_read_int.h"
+
+/* The name of an object type with its article, for the message: an
+** entity's DXF name, a table record's or control object's name, or "an
+** object of type N". */
+static void dwg__TypeName(uint16_t type, char *out, size_t size)
+{
+  static const struct {
+    uint16_t type;
+    const char *name;
+  } objects[] = {
+      {42, "DICTIONARY"},      {48, "BLOCK_CONTROL"},    {49, "BLOCK_HEADER"}, {50, "LAYER_CONTROL"},
+      {51, "LAYER"},           {52, "STYLE_CONTROL"},    {53, "STYLE"},        {56, "LTYPE_CONTROL"},
+      {57, "LTYPE"},           {60, "VIEW_CONTROL"},     {61, "VIEW"},         {62, "UCS_CONTROL"},
+      {63, "UCS"},             {64, "VPORT_CONTROL"},    {65, "VPORT"},        {66, "APPID_CONTROL"},
+      {67, "APPID"},           {68, "DIMSTYLE_CONTROL"}, {69, "DIMSTYLE"},     {70, "VX_CONTROL"},
+      {71, "VX_TABLE_RECORD"}, {72, "GROUP"},            {73, "MLINESTYLE"},
+  };
+  const char *name = nullptr;
+  for (const auto &o : objects)
+    if (o.type == type) name = o.name;
+  dwg_EntityKind kind = type < 48 ? dwg__KindOfType(type) : 0;
+  if (!name && kind >= 1 && kind <= 35) name = dwg__EntityNames[kind - 1];
+  if (!name) {
+    snprintf(out, size, "an object of type %u", (unsigned)type);
+    return;
+  }
+  /* Spoken names take "an": a vowel, or a letter said alone (LTYPE,
+  ** MTEXT, XLINE). */
+  bool vowel = strchr("AEIO", name[0]) || name[0] == 'X' || (strchr("LM", name[0]) && !strchr("AEIOU", name[1]));
+  snprintf(out, size, "%s %s", vowel ? "an" : "a", name);
+}
+
+/* The types an owner may have: the BLOCK_HEADER of the entity's block;
+** for an ATTRIB its INSERT or MINSERT, for a vertex its POLYLINE (of any
+** form), for a SEQEND either. */
+static bool dwg__OwnerFits(uint16_t entity, uint16_t owner)
+{
+  bool insert = owner == 7 || owner == 8;
+  bool polyline = owner == 15 || owner == 16 || owner == 29 || owner == 30;
+  if (entity == 2) return insert;
+  if (entity >= 10 && entity <= 14) return polyline;
+  if (entity == 6) return insert || polyline;
+  return owner == 49;
+}
+
+/* One reference: 1 when it is null, names an object the map lacks or
+** whose frame did not read, or one of the type wanted (or, for an owner,
+** one that fits); else 0 with 225 at the entity. */
+static int16_t dwg__RefFits(const dwg__Entity13 *e, const dwg_Handle *ref, const char *what, uint16_t wanted)
+{
+  const dwg_DrawingContext *ctx = e->ctx;
+  if (dwg_HandleIsNull(ref) || !ctx->read.types) return 1;
+  int64_t i = dwg__MapIndexOf(&ctx->map, ref);
+  if (i < 0) return 1;
+  uint16_t found = ctx->read.types[i];
+  if (found == 0 || (wanted ? found == wanted : dwg__OwnerFits(e->type, found))) return 1;
+  char self[DWG_HEX_SIZE], named[DWG_HEX_SIZE], kind[40], want[40], found_name[40];
+  /* The entity is named by its kind's name alone. */
+  dwg_HandleToHex(&e->header->handle, self);
+  dwg_HandleToHex(ref, named);
+  dwg__TypeName(e->type, kind, sizeof kind);
+  dwg__TypeName(found, found_name, sizeof found_name);
+  if (wanted)
+    dwg__TypeName(wanted, want, sizeof want);
+  else
+    snprintf(want, sizeof want, "%s", e->type == 2 ? "its INSERT" : e->type == 6 || (e->type >= 10 && e->type <= 14)
+                                                                        ? "its INSERT or POLYLINE"
+                                                                        : "a BLOCK_HEADER");
+  uint32_t at = e->bits->object_offset;
+  dwg__FailDetail(DWG_ERR_REF_KIND, at, "the %s of handle %s at byte %u names for its %s the object of handle %s, "
+                  "%s, not %s", strchr(kind, ' ') + 1, self, at, what, named, found_name, want);
+  return 0;
+}
+
+int16_t dwg__RefsOfTheirKinds(const dwg__Entity13 *e)
+{
+  enum : uint16_t { OWNER = 0, BLOCK_HEADER = 49, LAYER = 51, STYLE = 53, LTYPE = 57, DIMSTYLE = 69,
+                    MLINESTYLE = 73 };
+  const dwg_EntityHeader *h = e->header;
+  const dwg_EntityData *d = e->data;
+  struct Ref {
+    const dwg_Handle *handle;
+    const char *what;
+    uint16_t wanted;
+  } refs[4] = {{&e->owner, "owner", OWNER}, {&h->layer, "layer", LAYER}, {&h->linetype, "line type", LTYPE}};
+  Ref *more = &refs[3];
+  *more = {nullptr, nullptr, 0};
+  switch (h->kind) {
+  case DWG_TEXT: *more = {&d->text.options.style, "text style", STYLE}; break;
+  case DWG_ATTRIB: *more = {&d->attrib.options.style, "text style", STYLE}; break;
+  case DWG_ATTDEF: *more = {&d->attdef.options.style, "text style", STYLE}; break;
+  case DWG_MTEXT: *more = {&d->mtext.style, "text style", STYLE}; break;
+  case DWG_SHAPE: *more = {&d->shape.style, "shape file", STYLE}; break;
+  case DWG_INSERT: *more = {&d->insert.block, "block", BLOCK_HEADER}; break;
+  case DWG_LEADER: *more = {&d->leader.dimstyle, "dimension style", DIMSTYLE}; break;
+  case DWG_TOLERANCE: *more = {&d->tolerance.dimstyle, "dimension style", DIMSTYLE}; break;
+  case DWG_MLINE: *more = {&d->mline.style, "MLINE style", MLINESTYLE}; break;
+  case DWG_DIMENSION:
+    if (!dwg__RefFits(e, &d->dimension.block, "block", BLOCK_HEADER)) return 0;
+    *more = {&d->dimension.dimstyle, "dimension style", DIMSTYLE};
+    break;
+  default: break;
+  }
+  for (const Ref &r : refs)
+    if (r.handle && !dwg__RefFits(e, r.handle, r.what, r.wanted)) return 0;
+  return 1;
+}
