@@ -162,9 +162,9 @@ Case Dimensions(const char *name, const char *version, const std::string &body, 
   if (arrows > 0) {
     c.changes.push_back({trip5::Bit(Format::Ndf), 'O', "SOLID", arrows,
                          "a neutral file's MULTILINE has no fill: the arrowheads come back as outlines"});
-    c.changes.push_back({trip5::Bit(Format::Ndf), 'B', "LINE", 4 * arrows,
-                         "their sides, closed by one of no length (a closed POLYLINE whose last point "
-                         "is its first)"});
+    c.changes.push_back({trip5::Bit(Format::Ndf), 'B', "LINE", 3 * arrows,
+                         "their sides (a POLYLINE closed by its flag: each came back as a multiline "
+                         "whose last point is its first)"});
   }
   c.inspect = [n, ndf_back, ordinates](const trip5::Trip &t, Format f, const trip5::Outcome &o) {
     const bool ndf = f == Format::Ndf, dwg = f == Format::Dwg12 || f == Format::Dwg13;
