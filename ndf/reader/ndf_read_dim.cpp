@@ -211,11 +211,13 @@ void ndf_CloseDimension(void) {
 ** word, so that the next trip writes the record again digit for digit and
 ** files the word again bit for bit.  The file's seven digits hold a
 ** radial line's angle, two points one unit either side of a centre far
-** from the origin, to a few thousandths of a radian, and a direction's to
-** a few float steps: the angle read is kept when it is such an angle;
-** else the angle its record reads back as is taken, and so on while that
-** moves (a few steps do); when those come round in a circle, the nearest
-** such angle found beside the one read; failing all, the angle read. */
+** from the origin, to a unit of the last digit of the centre's coarser
+** coordinate (in radians), and a direction's to a few float steps.  The
+** angle read is kept when it is such an angle; else the angle its record
+** reads back as is taken, and so on while that moves (a few steps do);
+** else the nearest such angle beside the one read.  None of these lies
+** farther from the angle read than four units of that last digit: failing
+** all, the angle read. */
 static float ndf__SettledAngle(long kind, double read, const double centre[2]) {
   const double pi = ndf_Settings.pi;
   auto again = [&](float a) {
@@ -224,21 +226,24 @@ static float ndf__SettledAngle(long kind, double read, const double centre[2]) {
     for (int i = 0; i < n; i++) v[i] = ndf_ReadBackReal(v[i], ndf_Settings.precision);
     return (float)ndf_NormaliseRadians(ndf_DimensionAngleOf(kind, v), -pi, pi);
   };
+  /* The last digit's place of the values written (a direction's are at
+  ** most 1). */
+  double big = 1.0;
+  if (kind == 5 || kind == 6) big = std::fmax(big, std::fmax(std::fabs(centre[0]), std::fabs(centre[1])));
+  const double unit = std::pow(10.0, std::floor(std::log10(big)) - ndf_Settings.precision);
+  const double reach = 4 * unit;
+  auto near = [&](float a) { return std::fabs(ndf_NormaliseRadians((double)a - read, -pi, pi)) <= reach; };
+  if (!std::isfinite(unit)) return (float)read;
   float a = (float)read;
-  for (int i = 0; i < 16; i++) {
+  for (int i = 0; i < 16 && near(a); i++) {
     const float b = again(a);
     if (b == a) return a;
     a = b;
   }
-  /* Beside it, in steps of a tenth of the last digit's place of the
-  ** values (the centre's for a radial line, 1 for a direction). */
-  double big = 1.0;
-  if (kind == 5 || kind == 6) big = std::fmax(big, std::fmax(std::fabs(centre[0]), std::fabs(centre[1])));
-  const double step = big * std::pow(10.0, -(ndf_Settings.precision + 1));
-  for (int j = 1; j <= 2000; j++)
+  for (int j = 1; j <= 40; j++)
     for (double side : {-1.0, 1.0}) {
-      const float b = again((float)(read + side * j * step));
-      if (again(b) == b) return b;
+      const float b = again((float)(read + side * j * unit / 10));
+      if (near(b) && again(b) == b) return b;
     }
   return (float)read;
 }

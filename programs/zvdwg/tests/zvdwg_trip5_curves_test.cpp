@@ -474,7 +474,8 @@ TEST_P(ZvdwgTrip5Chains, ChainComesBackOpenOrClosedAsItWent)
       EXPECT_EQ(m1, m0);
       SCOPED_TRACE("the POLYLINEs of the two trips' files");
       Polylines drawn = {{5, false}, {4, true}, {3, true}, {3, true}, {4, false}};
-      /* The DWG judge lists a release-13 POLYLINE's vertices but its last. */
+      /* Read from the DWG judge's listing of a release-13 file, every
+      ** POLYLINE (open or closed) counts one vertex fewer. */
       if (f == Format::Dwg13)
         for (auto &[n, closed] : drawn) n--;
       EXPECT_EQ(first, drawn);
