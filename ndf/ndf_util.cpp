@@ -1,6 +1,7 @@
 /*
-** ndf_util.cpp -- angles, ellipse angles, full turns, the safe reciprocal, the cubic
-** Hermite basis, text item types and the small text helpers.
+** ndf_util.cpp -- angles, ellipse angles, full turns, a dimension's line
+** angle in its record, the safe reciprocal, the cubic Hermite basis, text
+** item types and the small text helpers.
 */
 #include "ndf/ndf_util.h"
 
@@ -48,6 +49,28 @@ double ndf_PolarAngle(double angle, double major, double minor) {
 
 int ndf_IsFullTurn(float start, float end, double tolerance) {
   return std::fabs((double)end - (double)start - 2.0 * ndf__Pi) < tolerance;
+}
+
+int ndf_DimensionAngleValues(long kind, float angle, const double centre[2], double v[4]) {
+  const double a = (double)angle - (kind == 3 ? ndf__Pi / 2 : 0.0);
+  if (kind >= 1 && kind <= 4) {
+    v[0] = cos(a);
+    v[1] = sin(a);
+    return 2;
+  }
+  if (kind != 5 && kind != 6) return 0;
+  v[0] = centre[0] - cos(a);
+  v[1] = centre[1] - sin(a);
+  v[2] = centre[0] + cos(a);
+  v[3] = centre[1] + sin(a);
+  return 4;
+}
+
+double ndf_DimensionAngleOf(long kind, const double v[4]) {
+  if (kind >= 1 && kind <= 4)
+    return (v[0] == 0 && v[1] == 0 ? 0.0 : atan2(v[1], v[0])) + (kind == 3 ? ndf__Pi / 2 : 0.0);
+  /* In degrees first, as the reader of a radial record always took it. */
+  return ndf_DegToRad(ndf__Direction(v[3] - v[1], v[2] - v[0]));
 }
 
 double ndf_SafeReciprocal(double x) {

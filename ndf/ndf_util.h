@@ -1,7 +1,7 @@
 /*
 ** ndf_util.h -- numeric and string routines both NDF directions share:
-** angles, the ellipse's eccentric and polar angles, a reciprocal that
-** never divides by zero, the cubic Hermite basis, text item types and
+** angles, the ellipse's eccentric and polar angles, a dimension's line
+** angle as its record carries it, a reciprocal that never divides by zero, the cubic Hermite basis, text item types and
 ** small text helpers.
 **
 ** Decisions taken here:
@@ -35,6 +35,18 @@ double ndf_PolarAngle(double angle, double major, double minor);
 ** single-precision words hold them) is a full turn, which the writer
 ** writes as a CIRCLE: its sweep within `tolerance` of 2 pi. */
 int ndf_IsFullTurn(float start, float end, double tolerance);
+/* A dimension's line angle as its record carries it, from the angle the
+** store's single-precision word holds (radians): kinds 1 to 4 (linear) as
+** the direction (cos, sin) of the angle, less a quarter turn for kind 3
+** (parallel), two values; kinds 5 and 6 (radius, diameter) as two points
+** of a dimension line through the centre, the centre less and plus (cos,
+** sin) of the angle, four values.  The number of values (0 for another
+** kind). */
+int ndf_DimensionAngleValues(long kind, float angle, const double centre[2], double v[4]);
+/* The angle (radians, before any normalising) a record's values of that
+** kind give: the direction of the two values or of the two points (0 when
+** it has none), plus a quarter turn for kind 3. */
+double ndf_DimensionAngleOf(long kind, const double v[4]);
 /* 1 / x; 1e37 for 0 <= x < 1e-37 and -1e37 for -1e-37 < x < 0. */
 double ndf_SafeReciprocal(double x);
 /* The cubic Hermite basis. */

@@ -257,15 +257,20 @@ void txlo_OutMultiline(int32_t *space, int32_t *element, txlo_Records *records, 
   if (e.data[(size_t)e.geom + 1] == 1 && txlo__FilledPolygon(&a, pts, n, records, status)) return;
   /* A multiline of more points than a POLYLINE holds (one the neutral
   ** file's reader made) goes out in the pieces the input would cut it
-  ** into; only a whole one is closed. */
+  ** into.  Only a whole one whose last point is its first, the very same
+  ** point (as the input files a closed POLYLINE), is closed: by its flag,
+  ** its last point left out, which the input puts back.  Ends that only
+  ** lie near each other stay an open chain, so a drawing's open POLYLINE
+  ** is written open, and a chain is written alike on every trip. */
+  const bool ring = n > 2 && n <= TXLO_CHAIN_POINTS && pts[0] == pts[(size_t)(n - 1) * 2] &&
+                    pts[1] == pts[(size_t)(n - 1) * 2 + 1];
   double width = a.width != 0.0 && txlo__WideLines() ? a.width : -1.0;
   for (int32_t from = 0, m = 0; from + 1 < n && *status == 0; from += m - 1) {
     m = txlo_ChainPiece(n, from);
-    txl_PolylineRec *p = txlo__Polyline(a.line_style, a.pen, m, status);
+    txl_PolylineRec *p = txlo__Polyline(a.line_style, a.pen, ring ? m - 1 : m, status);
     if (!p) return;
     p->start_width = p->end_width = a.width;
-    const double *first = &pts[0], *last = &pts[(size_t)(n - 1) * 2];
-    if (m == n && !txl_DiffersBeyondTol(txlo_Context.point_tol, 2, first, last)) p->closed = 1;
+    p->closed = ring ? 1 : 0;
     txlo__FinishPolyline(p, (const double (*)[2])&pts[(size_t)from * 2], width, 0.0, records,
                          status);
   }

@@ -66,6 +66,10 @@
 **    width, as txlo_CreatePolyline gives them.
 **  - A chain of more than TXLO_CHAIN_POINTS points goes out as open
 **    POLYLINEs of at most that many, as the input files it.
+**  - txlo_OutMultiline closes a POLYLINE only when the multiline's last
+**    point is its first, the very same point (as the input files a closed
+**    POLYLINE), and closes it by its flag alone, the last point left out;
+**    ends that only lie within the point tolerance stay an open chain.
 **  - txlo_OffsetCurveToPolylines appends every POLYLINE it makes to the
 **    handler's record list (its count and last pointer are the list's).
 **  - The offset spline over a spline takes the copy of the base's data

@@ -1,8 +1,9 @@
 /*
 ** ndf_read_dim.cpp -- the DIMENSION record into one drafting dimension:
 ** the current dimension defaults set from the record's arrowheads, text
-** height and decimals, the element in the store's dimension layout, and
-** the record's own text (prefix, value, suffix) applied afterwards.
+** height and decimals, the element in the store's dimension layout with
+** its line angle settled within the file's digits, and the record's own
+** text (prefix, value, suffix) applied afterwards.
 */
 #include "ndf/driver/ndf_msg.h"
 #include "ndf/driver/ndf_param.h"
@@ -204,6 +205,49 @@ void ndf_CloseDimension(void) {
   r.show = show;
 }
 
+/* The line angle to file of a linear, radius or diameter dimension whose
+** record gives the angle `read` (radians, in (-pi, pi]): one whose record,
+** as the writer makes it of the stored word, reads back as that very
+** word, so that the next trip writes the record again digit for digit and
+** files the word again bit for bit.  The file's seven digits hold a
+** radial line's angle, two points one unit either side of a centre far
+** from the origin, to a unit of the last digit of the centre's coarser
+** coordinate (in radians), and a direction's to a few float steps.  The
+** angle read is kept when it is such an angle; else the angle its record
+** reads back as is taken, and so on while that moves (a few steps do);
+** else the nearest such angle beside the one read.  None of these lies
+** farther from the angle read than four units of that last digit: failing
+** all, the angle read. */
+static float ndf__SettledAngle(long kind, double read, const double centre[2]) {
+  const double pi = ndf_Settings.pi;
+  auto again = [&](float a) {
+    double v[4];
+    const int n = ndf_DimensionAngleValues(kind, a, centre, v);
+    for (int i = 0; i < n; i++) v[i] = ndf_ReadBackReal(v[i], ndf_Settings.precision);
+    return (float)ndf_NormaliseRadians(ndf_DimensionAngleOf(kind, v), -pi, pi);
+  };
+  /* The last digit's place of the values written (a direction's are at
+  ** most 1). */
+  double big = 1.0;
+  if (kind == 5 || kind == 6) big = std::fmax(big, std::fmax(std::fabs(centre[0]), std::fabs(centre[1])));
+  const double unit = std::pow(10.0, std::floor(std::log10(big)) - ndf_Settings.precision);
+  const double reach = 4 * unit;
+  auto near = [&](float a) { return std::fabs(ndf_NormaliseRadians((double)a - read, -pi, pi)) <= reach; };
+  if (!std::isfinite(unit)) return (float)read;
+  float a = (float)read;
+  for (int i = 0; i < 16 && near(a); i++) {
+    const float b = again(a);
+    if (b == a) return a;
+    a = b;
+  }
+  for (int j = 1; j <= 40; j++)
+    for (double side : {-1.0, 1.0}) {
+      const float b = again((float)(read + side * j * unit / 10));
+      if (near(b) && again(b) == b) return b;
+    }
+  return (float)read;
+}
+
 int ndf_ReadDimension(void) {
   ndf_ReaderState &r = ndf_Reader;
   ndf__Values s;
@@ -233,14 +277,16 @@ int ndf_ReadDimension(void) {
     return 1;
   const double pi = ndf_Settings.pi;
   double angle;
-  if (kind <= 4) {
-    angle = (l4[0] == 0 && l4[1] == 0 ? 0.0 : atan2(l4[1], l4[0])) + (kind == 3 ? pi / 2 : 0.0);
+  if (kind <= 6) {
+    angle = ndf_NormaliseRadians(ndf_DimensionAngleOf(kind, kind <= 4 ? l4 : p), -pi, pi);
+    /* The word the store keeps, settled within the file's digits. */
+    const double centre[2] = {(double)(float)l4[0], (double)(float)l4[1]};
+    if (kind >= 1) angle = ndf__SettledAngle(kind, angle, centre);
   } else {
-    angle = ndf_DegToRad(ndf__Direction(p[2] - p[0], p[3] - p[1])) + (kind == 7 ? pi / 2 : 0.0);
-    if (kind == 7)
-      for (int i = 0; i < 2; i++) l4[i] = ndf_NormaliseRadians(l4[i], -pi, pi);
+    angle = ndf_DegToRad(ndf__Direction(p[2] - p[0], p[3] - p[1])) + pi / 2;
+    for (int i = 0; i < 2; i++) l4[i] = ndf_NormaliseRadians(l4[i], -pi, pi);
+    angle = ndf_NormaliseRadians(angle, -pi, pi);
   }
-  angle = ndf_NormaliseRadians(angle, -pi, pi);
   if (ndf__Cont()) return 1;
   ndf__From(&s, NDF_KEYWORD_WIDTH + 1);
   long n, prefix, suffix;

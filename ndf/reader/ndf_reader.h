@@ -143,6 +143,10 @@
 **  - A DITTO's angle is settled within the file's digits: the second
 **    point the writer makes of the stored angle reads back as the point
 **    it was read from.
+**  - A linear, radius or diameter dimension's line angle is settled the
+**    same way: the values the writer makes of the stored angle (a
+**    direction, or two points one unit either side of the centre) read
+**    back as that very angle.
 **  - A SARROW passes the distance between its points as its length.
 **  - A line type without a conversion-table entry in its thickness column
 **    or column 0 gets the continuous line type (index 0).

@@ -8,6 +8,7 @@
 #include "ndf/driver/ndf_param.h"
 #include "ndf/ndf_line.h"
 #include "ndf/ndf_text.h"
+#include "ndf/ndf_util.h"
 #include "ndf/writer/ndf_write_int.h"
 
 #include <cmath>
@@ -220,7 +221,7 @@ static int ndf__FourAndTwo(long k, long i, long j) {
 
 int ndf_WriteLinearDimension(int32_t element, int32_t itype, int *mask, const float *view,
                              int32_t container) {
-  double a = 0, b = 0;
+  double dir[4] = {0, 0, 0, 0};
   auto fill = [&](long k, const ndf__DimParts &parts, ndf__DimRecord *r) {
     r->third = ndf__Real(k + 8);
     r->fourth = ndf__Real(k + 3);
@@ -229,9 +230,7 @@ int ndf_WriteLinearDimension(int32_t element, int32_t itype, int *mask, const fl
     ** dimension line there (its first one not on x = 0 made a horizontal
     ** dimension parallel) would not come back as the dimension it was. */
     r->kind = itype - 1299;
-    double phi = ndf__Real(k + 9) - (itype == 1302 ? ndf_Settings.pi / 2 : 0.0);
-    a = cos(phi);
-    b = sin(phi);
+    ndf_DimensionAngleValues(r->kind, (float)ndf__Real(k + 9), nullptr, dir);
     ndf__Log("Return code: %d", ndf__TextParams(element, parts, r));
     int32_t e[4] = {0, 0, 1, 1}, unused = 0;
     if (itype != 1303) {
@@ -244,7 +243,6 @@ int ndf_WriteLinearDimension(int32_t element, int32_t itype, int *mask, const fl
   };
   return ndf__Dimension(element, mask, view, container, fill, [&](long k) {
     const double points[4] = {ndf__Real(k + 4), ndf__Real(k + 5), ndf__Real(k + 6), ndf__Real(k + 7)};
-    const double dir[2] = {a, b};
     return ndf__Reals("", 4, points) || ndf__Reals("", 2, dir);
   });
 }
@@ -280,9 +278,10 @@ int ndf_WriteRadialDimension(int32_t element, int32_t itype, int *mask, const fl
     if (parts.nlines < 2 || ndf__PartStart(parts.line[0], &p[0], &p[1]) ||
         ndf__PartStart(parts.line[1], &p[2], &p[3])) {
       /* One dimension line through the centre, from the first point to the
-      ** second along the line angle. */
-      double a = ndf__Real(k + 10), cx = ndf__Real(k + 5), cy = ndf__Real(k + 6);
-      p[0] = cx - cos(a), p[1] = cy - sin(a), p[2] = cx + cos(a), p[3] = cy + sin(a);
+      ** second along the line angle (the reader files an angle whose line
+      ** reads back as it). */
+      const double centre[2] = {ndf__Real(k + 5), ndf__Real(k + 6)};
+      ndf_DimensionAngleValues(r->kind, (float)ndf__Real(k + 10), centre, p);
     }
   };
   return ndf__Dimension(element, mask, view, container, fill, [&](long k) {

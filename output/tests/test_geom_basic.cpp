@@ -309,11 +309,22 @@ TEST_F(GeomBasic, Multilines)
   EXPECT_EQ(Entities(), before);
   EXPECT_EQ(msg_PendingCount(), pending);
 
+  /* Ends within the point tolerance, not the same point: an open chain
+  ** with every point it has. */
   ASSERT_EQ(Run(txlo_OutMultiline, Add(210, Multi({0, 0, 5, 0, 5, 5, 0.00005f, 0}))), 0);
   ASSERT_EQ(recs.count, 1);
   auto pl = Rec<txl_PolylineRec>(recs.ptrs[0]);
-  EXPECT_EQ(pl.closed, 1);
+  EXPECT_EQ(pl.closed, 0);
   EXPECT_EQ(pl.vertex_count, 4);
+
+  /* The last point the first: closed by the flag, the first not again. */
+  ASSERT_EQ(Run(txlo_OutMultiline, Add(210, Multi({0, 0, 5, 0, 5, 5, 0, 0}))), 0);
+  ASSERT_EQ(recs.count, 1);
+  pl = Rec<txl_PolylineRec>(recs.ptrs[0]);
+  EXPECT_EQ(pl.closed, 1);
+  ASSERT_EQ(pl.vertex_count, 3);
+  EXPECT_EQ(Vertices(recs.ptrs[0])[2].location[0], 5.0);
+  EXPECT_EQ(Vertices(recs.ptrs[0])[2].location[1], 5.0);
 
   ASSERT_EQ(Run(txlo_OutMultiline, Add(210, Multi({0, 0, 5, 0, 5, 5}))), 0);
   EXPECT_EQ(Rec<txl_PolylineRec>(recs.ptrs[0]).closed, 0);

@@ -712,8 +712,9 @@ TEST_F(Curves, LongChainGoesOutInPiecesOfAMultiline)
       {"an ellipse of a version-12 drawing", [&] { return Ellipse(0, 0, 4000, 2000, 0.3, 0, 2 * kPi); },
        {}, true},
       {"a break line of 1000 units", [] { return 0; }, {200, 200, 20}, false},
+      /* Closed by its flag, its last point (the first again) left out. */
       {"a closed multiline of 150 points", [&] { return Add(210, PointElement(210, WavePoints(150, true))); },
-       {150}, true},
+       {149}, true},
   };
   txl_Options.file_version = 12;
   txl_Options.linapp = 0.001;

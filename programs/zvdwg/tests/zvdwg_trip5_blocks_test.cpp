@@ -87,10 +87,16 @@ const Case kBlockSolids = {
               {trip5::Bit(trip5::Format::Ndf), 'O', "SOLID", 4,
                "a neutral file's MULTILINE has no fill: the block's filled polygons come back as "
                "outlines"},
-              {trip5::Bit(trip5::Format::Ndf), 'B', "LINE", 18, "their sides, each closed as above"},
-              {trip5::kEveryFormat, 'B', "LINE", 4,
-               "the outline's sides, closed by one of no length: it comes back from a closed "
-               "POLYLINE whose last point is its first"}}};
+              {trip5::Bit(trip5::Format::Ndf), 'B', "LINE", 14,
+               "their sides: each a multiline whose last point is its first, written as a POLYLINE "
+               "closed by its flag"},
+              {trip5::Bit(trip5::Format::Dxf12) | trip5::Bit(trip5::Format::Dxf13) | trip5::Bit(trip5::Format::Ndf),
+               'B', "LINE", 4,
+               "the outline's sides, closed by one of no length: its closed linear spline is written "
+               "as a POLYLINE that repeats its first point"},
+              {trip5::Bit(trip5::Format::Dwg12) | trip5::Bit(trip5::Format::Dwg13), 'B', "LINE", 3,
+               "the outline's sides: that POLYLINE, read back from the DWG file, is a multiline whose "
+               "last point is its first, which the judged drawing closes by its flag"}}};
 
 // Dimensions drawn by ezdxf (linear, aligned, radius) with the sample's
 // createdimension NO (each written as an INSERT of its block, which comes
@@ -108,8 +114,9 @@ const std::vector<trip5::Change> kDimensionTexts = {
      "the output direction writes each text left-aligned where its layout starts it"},
     {trip5::Bit(trip5::Format::Ndf), 'O', "SOLID", 5,
      "a neutral file's MULTILINE has no fill: the arrowheads come back as outlines"},
-    {trip5::Bit(trip5::Format::Ndf), 'B', "LINE", 20,
-     "their sides, closed by one of no length (a closed POLYLINE whose last point is its first)"}};
+    {trip5::Bit(trip5::Format::Ndf), 'B', "LINE", 15,
+     "their sides (a POLYLINE closed by its flag: each came back as a multiline whose last point "
+     "is its first)"}};
 const Case kDimsNo = {"DimensionsAsInserts", "R12", kDimensions, {}, {}, kDimensionTexts};
 const Case kDimsYes = {"DimensionsAsDimensions", "R12", kDimensions, {}, {{"createdimension", "\"YES\""}},
                        kDimensionTexts};

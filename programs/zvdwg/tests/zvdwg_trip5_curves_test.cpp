@@ -387,4 +387,115 @@ TEST_P(ZvdwgTrip5Curves, DrawingComesBackOnItsCurves)
 INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Curves, ::testing::ValuesIn(Rows()),
                          trip5::TableName);
 
+// Chains of straight segments read in as POLYLINEs: open ones whose last
+// vertex lies near their first (0.001 away, within the output's point
+// tolerance of 0.00254 at 25.4 units per inch; 0.002 away near (31000,
+// -27000), where single precision keeps two thousandths) and closed ones
+// with and without their first vertex again at the end.  Each goes out as
+// it came in: an open chain open with the vertices it had, a closed one
+// closed by its flag, its first vertex not repeated; the second trip
+// writes the POLYLINEs of the first.
+const Case kChains = {
+    "Chains", "R12",
+    "msp.add_polyline2d([(0, 0), (10, 0), (10, 10), (0, 10), (0.001, 0.001)])\n"
+    "msp.add_polyline2d([(20, 0), (30, 0), (30, 10), (20, 10)], close=True)\n"
+    "msp.add_polyline2d([(40, 0), (50, 0), (45, 8)], close=True)\n"
+    "msp.add_polyline2d([(60, 0), (70, 0), (70, 10), (60, 0)], close=True)\n"
+    "msp.add_polyline2d([(31000, -27000), (31010, -27000), (31010, -26990), (31000.002, -27000)])\n",
+    {}, {},
+    {{trip5::kEveryFormat, 'O', "LINE", 1,
+      "the closed POLYLINE whose last vertex is its first draws a segment of no length; it goes out "
+      "closed by its flag alone"}}};
+
+// An ELLIPSE of 359.9 degrees far from the origin: the first trip through
+// a version-12 drawing writes it as the open POLYLINE of its points, whose
+// ends lie within the point tolerance once single precision holds them.
+// Filed so, it goes out as the same open POLYLINE again: the second trip
+// files the points the first did (not the first one once more).
+const std::string kEllipseReason = "an ELLIPSE goes out as a polyline through its points, or as an "
+                                   "ELLIPSE whose centre single precision holds to its thousandths";
+const Case kFarEllipse = {
+    "FarEllipse", "R2000",
+    "msp.add_ellipse((31375.77, -27204.2), major_axis=(3, 1), ratio=0.4, start_param=0.3767,\n"
+    "                end_param=6.65814)\n",
+    {}, {},
+    {{trip5::kEveryFormat, 'O', "ELLIPSE", -1, kEllipseReason.c_str()},
+     {trip5::kEveryFormat, 'B', "ELLIPSE", -1, kEllipseReason.c_str()},
+     {trip5::kEveryFormat, 'B', "LINE", -1, kEllipseReason.c_str()}}};
+
+class ZvdwgTrip5Chains : public ::testing::TestWithParam<trip5::Row> {};
+
+// The points of a filed model's multilines, one list each, in filing
+// order.
+std::vector<std::vector<Point>> Multilines(const kvm::Filed &f)
+{
+  std::vector<std::vector<Point>> out;
+  for (const kvm::Element &e : f.m.elements) {
+    if (e.itype != 210) continue;
+    const long k = e.Word(2);
+    out.emplace_back();
+    for (long i = 0, n = e.Word(k); i < n; i++) out.back().push_back({e.Real(k + 2 + 2 * i), e.Real(k + 3 + 2 * i)});
+  }
+  return out;
+}
+
+TEST_P(ZvdwgTrip5Chains, ChainComesBackOpenOrClosedAsItWent)
+{
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  const Format f = GetParam().f;
+  const bool dwg = f == Format::Dwg12 || f == Format::Dwg13;
+  if (dwg && system("command -v node >/dev/null 2>&1") != 0) JUDGE_MISSING(zvdwg_DwgJudgeMissing());
+  const bool chains = std::string(GetParam().c.name) == "Chains";
+  trip5::Case c = GetParam().c;
+  Polylines first, second;
+  bool missing = false;
+  if (f != Format::Ndf)
+    c.inspect = [&](const trip5::Trip &t, Format f, const trip5::Outcome &) {
+      const std::string ext = dwg ? ".dwg" : ".dxf";
+      first = PolylinesOf(t, f, t.Dxf("f1" + ext), &missing);
+      second = PolylinesOf(t, f, t.Dxf("f2" + ext), &missing);
+    };
+  const trip5::Outcome out = trip5::Run(c, f);
+  if (missing) JUDGE_MISSING(zvdwg_DwgJudgeMissing());
+  const auto m0 = Multilines(out.m0), m1 = Multilines(out.m1);
+  if (chains) {
+    /* Filed as read: the open chains with their five and four points, the
+    ** closed ones with their first point again at the end. */
+    ASSERT_EQ(m0.size(), 5u);
+    const size_t counts[5] = {5, 5, 4, 4, 4};
+    for (size_t i = 0; i < 5; i++) {
+      SCOPED_TRACE("chain " + std::to_string(i));
+      ASSERT_EQ(m0[i].size(), counts[i]);
+      EXPECT_EQ(m0[i].front() == m0[i].back(), i >= 1 && i <= 3);
+    }
+    /* The first trip files what the drawing gave (a neutral file's
+    ** seven digits make the last chain's ends one point). */
+    if (f != Format::Ndf) {
+      EXPECT_EQ(m1, m0);
+      SCOPED_TRACE("the POLYLINEs of the two trips' files");
+      Polylines drawn = {{5, false}, {4, true}, {3, true}, {3, true}, {4, false}};
+      /* Read from the DWG judge's listing of a release-13 file, every
+      ** POLYLINE (open or closed) counts one vertex fewer. */
+      if (f == Format::Dwg13)
+        for (auto &[n, closed] : drawn) n--;
+      EXPECT_EQ(first, drawn);
+      EXPECT_EQ(second, drawn);
+    }
+  } else {
+    /* The ellipse's points as the first trip filed them, once each. */
+    size_t points = 0;
+    for (const auto &m : m1) points += m.size();
+    EXPECT_EQ(Multilines(out.m2), m1);
+    if (f == Format::Dxf12 || f == Format::Dwg12) {
+      EXPECT_EQ(points, 129u);
+      ASSERT_EQ(first.size(), 1u);
+      EXPECT_EQ(first[0], std::make_pair(129, false));
+      EXPECT_EQ(second, first);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Chains, ::testing::ValuesIn(trip5::Table({kChains, kFarEllipse})),
+                         trip5::TableName);
+
 }  // namespace

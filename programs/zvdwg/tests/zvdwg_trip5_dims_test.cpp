@@ -162,9 +162,9 @@ Case Dimensions(const char *name, const char *version, const std::string &body, 
   if (arrows > 0) {
     c.changes.push_back({trip5::Bit(Format::Ndf), 'O', "SOLID", arrows,
                          "a neutral file's MULTILINE has no fill: the arrowheads come back as outlines"});
-    c.changes.push_back({trip5::Bit(Format::Ndf), 'B', "LINE", 4 * arrows,
-                         "their sides, closed by one of no length (a closed POLYLINE whose last point "
-                         "is its first)"});
+    c.changes.push_back({trip5::Bit(Format::Ndf), 'B', "LINE", 3 * arrows,
+                         "their sides (a POLYLINE closed by its flag: each came back as a multiline "
+                         "whose last point is its first)"});
   }
   c.inspect = [n, ndf_back, ordinates](const trip5::Trip &t, Format f, const trip5::Outcome &o) {
     const bool ndf = f == Format::Ndf, dwg = f == Format::Dwg12 || f == Format::Dwg13;
@@ -239,6 +239,13 @@ const Case kRadial = Dimensions(
     "msp.add_radius_dim(center=(50, 60), radius=6, angle=120).render()\n",
     2, 3, 2);
 
+// A radius whose line angle (300 degrees) two points one unit either side
+// of (50, 120) hold in a neutral file's seven digits only to some 1e-5:
+// through a neutral file the first trip settles it, and the second files
+// it again bit for bit.
+const Case kRadius300 = Dimensions(
+    "RadiusAt300", "R2000", "msp.add_radius_dim(center=(50, 120), radius=4, angle=300).render()\n", 1, 1, 1);
+
 class ZvdwgTrip5Dims : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Dims, DimensionComesBackAsTheOriginalMeasuresIt) {
@@ -246,7 +253,7 @@ TEST_P(ZvdwgTrip5Dims, DimensionComesBackAsTheOriginalMeasuresIt) {
   trip5::Run(GetParam().c, GetParam().f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Dims, ::testing::ValuesIn(trip5::Table({kOrdinates, kLinear, kAngular, kRadial})),
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Dims, ::testing::ValuesIn(trip5::Table({kOrdinates, kLinear, kAngular, kRadial, kRadius300})),
                          trip5::TableName);
 
 }  // namespace

@@ -1378,6 +1378,46 @@ TEST_F(ZvndfReader, DittoAnglesChangeNothingOnTheSecondTrip) {
   ExpectSameModel(filed[0], filed[1]);
 }
 
+// Dimensions of every kind near the origin and far from it, their line
+// angles seeded: a linear dimension's file gives its angle as a direction
+// (cos, sin), a radius or diameter dimension's as two points one unit
+// either side of the centre, an angular one its legs' angles, each in
+// seven digits, which near (3000, -2200) hold a radial line's angle to
+// half a thousandth of a radian.  The first trip settles each within
+// those digits; the second files every dimension again, bit for bit, and
+// writes the file the first wrote.  (Each keeps its text in the element,
+// header field 4, which the record writes again.)
+TEST_F(ZvndfReader, DimensionAnglesChangeNothingOnTheSecondTrip) {
+  std::mt19937 random(13);
+  auto near = [&](double spread) {
+    return std::uniform_real_distribution<double>(-spread, spread)(random);
+  };
+  const double places[4][2] = {{3000, -2200}, {49.5, 120.25}, {245.7, 18.3}, {0.0123, -0.5}};
+  const std::string tail = I("", {6, 6, 0}) + Text("100.00") +
+                           "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n"
+                           "ENDDIM\n" + A();
+  std::string dims;
+  for (int i = 0; i < 140; i++) {
+    const double *o = places[i % 4], spread = 0.02 * std::fabs(o[0]) + 0.01, a = near(kPi);
+    const double x = o[0] + near(spread), y = o[1] + near(spread);
+    const long kind = 1 + (i / 4) % 7;
+    dims += I("DIMENSION", {0, 2, kind, 1, 0}) + R("", {x + 5, y - 8, 0});
+    if (kind <= 4)
+      dims += R("", {x, y, x + 30 * cos(a), y + 30 * sin(a)}) + R("", {cos(a), sin(a)});
+    else if (kind <= 6)
+      dims += R("", {x - cos(a), y - sin(a), x + cos(a), y + sin(a)}) + R("", {x, y, 4 + near(3)});
+    else
+      dims += R("", {x + 20, y, x + 20 * cos(a), y + 20 * sin(a)}) + R("", {near(kPi), near(kPi)});
+    dims += tail;
+  }
+  const std::vector<std::string> filed = TwoTrips(Head() + ViewBlock(0, dims) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  const kvm::Model first = kvm::Parse(filed[0]);
+  for (int itype : {1300, 1301, 1302, 1303, 1304, 1305, 1306}) EXPECT_EQ(OfType(first.elements, itype).size(), 20u) << itype;
+  EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
+  ExpectSameModel(filed[0], filed[1]);
+}
+
 // ---- untrusted files ---------------------------------------------------------------------
 
 struct BadCase {
