@@ -370,8 +370,8 @@ TEST_F(Tabs, BlocksThatLeadNowhereOrInACircle) {
     ExpectInOrder(err, {"Entities HATCH of the DXF file t.dxf (the first at line 42) are not read"});
     EXPECT_EQ(err.find("Entities HATCH", err.find("Entities HATCH") + 1), std::string::npos) << err;
     ExpectInOrder(err, {"The block that begins at line 91 has no name (group 2), as an earlier one",
-                        "Block 'NONE' named at line 119 is not defined in the file.",
-                        "Block 'NONE' named at line 129 is not defined in the file."});
+                        "Block 'NONE' named at line 119 is not defined in the DXF file t.dxf; the entity is kept without it.",
+                        "Block 'NONE' named at line 129 is not defined in the DXF file t.dxf; the entity is kept without it."});
     if (!quiet) ExpectInOrder(err, {"In the block that begins at line 79:", "The block name (group 2) is missing."});
   }
 }
