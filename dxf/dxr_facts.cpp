@@ -162,7 +162,7 @@ int dxf__HeaderFieldTaken(const char *name, int32_t version)
 **    owner), 281 (cloning);
 **  - TEXT, ATTRIB, ATTDEF: 280 (a version, a locked position);  VERTEX:
 **    91 (its identifier);
-**  - MTEXT: 42, 43, 44, 45, 46, 48, 49, 63, 75, 76, 78, 79, 90, 101,
+**  - MTEXT: 42, 43, 44, 45, 46, 48, 49, 63, 73, 75, 76, 78, 79, 90, 101,
 **    435, 441;
 **  - DIMENSION: 41, 42, 53, 71, 72, 73, 74, 75, 90, 280;
 **  - LEADER: 341;  SPLINE: 12, 22, 32 and 13, 23, 33 (tangents) are its
@@ -211,7 +211,7 @@ int dxf__LaterGroup(DTF type, int32_t code)
   case TXL_FAM_VERTEX: return code == 91;
   case TXL_FAM_MTEXT:
     return code == 42 || code == 43 || code == 44 || code == 45 || code == 46 || code == 48 || code == 49 ||
-           code == 63 || code == 75 || code == 76 || code == 78 || code == 79 || code == 90 || code == 101 ||
+           code == 63 || code == 73 || code == 75 || code == 76 || code == 78 || code == 79 || code == 90 || code == 101 ||
            code == 435 || code == 441;
   case TXL_FAM_DIMENSION:
     return code == 41 || code == 42 || code == 53 || (code >= 71 && code <= 75) || code == 90 || code == 280;

@@ -56,9 +56,10 @@ int Group(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
 
 /* The defaults of the fields that did not come: silent ones first, then
 ** each reported one in the table's order; version is the drawing's (14
-** for a later release). */
+** for a later release), later_optional that a later release gives only
+** the fields that differ from their defaults. */
 template <const TField *Fs, size_t K>
-void Defaults(void *entry, uint32_t seen, int32_t version)
+void Defaults(void *entry, uint32_t seen, int32_t version, bool later_optional = false)
 {
   if (!(seen & DXR_ENTRY_SEEN_NAME)) dxf__MissingText(DXR_CTX_N, "name", 2, "");
   for (size_t i = 0; i < K; i++) {
@@ -72,7 +73,7 @@ void Defaults(void *entry, uint32_t seen, int32_t version)
   for (size_t i = 0; i < K; i++) {
     const TField &f = Fs[i];
     if ((g_seen >> i & 1) || f.report == SILENT || (f.report == R13 && version != 13) ||
-        (f.report == UPTO13 && version > 13))
+        ((f.report == UPTO13 || later_optional) && version > 13))
       continue;
     if (f.kind == R) dxf__MissingReal(DXR_CTX_N, f.name, f.code, f.dflt);
     else if (f.kind == I) dxf__MissingInt(DXR_CTX_N, f.name, f.code, (int32_t)f.dflt);
@@ -297,7 +298,9 @@ MSG_ID DimstyleFinish(void *entry, uint32_t seen)
 {
   /* The reader's own version (14 for a later release's mark) before the
   ** header block's, which a later mark leaves at 13. */
-  Defaults<kDimstyle, kDimstyleCount>(entry, seen, dxf_In.version ? dxf_In.version : DrawingVersion());
+  /* A later release writes only the settings that differ from their
+  ** defaults. */
+  Defaults<kDimstyle, kDimstyleCount>(entry, seen, dxf_In.version ? dxf_In.version : DrawingVersion(), true);
   return 0;
 }
 
