@@ -169,7 +169,7 @@
 #define DXR_NO_MAP_ENTRY       DXR_ID(0x42)
 #define DXR_CONTEXT_OBJECT     DXR_ID(0x43)  /* (line) context O */
 #define DXR_CONTEXT_REFERENCE  DXR_ID(0x44)  /* (line) context R */
-#define DXR_UNDEFINED_BLOCK    DXR_ID(0x45)  /* (block name, line) */
+#define DXR_UNDEFINED_BLOCK    DXR_ID(0x45)  /* (block name, line, file) */
 #define DXR_DUPLICATE_HANDLE   DXR_ID(0x46)  /* (file, handle, start line) */
 #define DXR_UNEXPECTED_EOF     DXR_ID(0x47)  /* (file, line) */
 #define DXR_LINE_TOO_LONG      DXR_ID(0x48)  /* (file, line, limit) */
@@ -191,7 +191,11 @@
 #define DXR_GIVEN_AGAIN_SUM    DXR_ID(0x58)  /* (count, file, code, line, more) */
 #define DXR_COUNT_DIFFERS      DXR_ID(0x59)  /* (start line, count, code, read) */
 #define DXR_COUNTS_DIFFER      DXR_ID(0x5a)  /* (count, file, code, line, more) */
-#define DXR_MESSAGE_COUNT      0x5a
+#define DXR_LEFT_OUT_OF_RUN    DXR_ID(0x5b)  /* (count, file, kind, line, more) */
+#define DXR_NO_BLOCK_NAMED     DXR_ID(0x5c)  /* (line, file) */
+#define DXR_LATER_GROUPS       DXR_ID(0x5d)  /* (count, file, code, line, more) */
+#define DXR_NO_HANDLES         DXR_ID(0x5e)  /* (count, file, line, more) */
+#define DXR_MESSAGE_COUNT      0x5e
 
 /* A status, not a message: the cause has been posted already; readers
 ** pass it up unchanged. */

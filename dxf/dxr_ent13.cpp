@@ -211,7 +211,9 @@ const dxf_Field kLeader[] = {
   DXR_FIELD(txl_LeaderRec, creation, 73, I, 3, nullptr),
   DXR_FIELD(txl_LeaderRec, hook_dir, 74, I, 0, nullptr),
   DXR_FIELD(txl_LeaderRec, hook, 75, I, 0, nullptr),
-  DXR_FIELD(txl_LeaderRec, byblock_colour, 77, I, 0, "colour"),
+  /* The colour of a leader whose dimension style colours it by block:
+  ** optional (other writers leave it out when the style does not). */
+  DXR_FIELD(txl_LeaderRec, byblock_colour, 77, I, 0, nullptr),
   DXR_FIELD(txl_LeaderRec, horiz_dir[0], 211, R, 0, nullptr),
   DXR_FIELD(txl_LeaderRec, horiz_dir[1], 221, R, 1.0, nullptr),
   DXR_FIELD(txl_LeaderRec, horiz_dir[2], 231, R, 0, nullptr),
@@ -285,7 +287,6 @@ int LeaderGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
 MSG_ID LeaderCheck(dxf_ItemRead *r)
 {
   static const int32_t kHeight[] = {40, 41};
-  static const int32_t kColour[] = {77};
   txl_LeaderRec *l = (txl_LeaderRec *)r->rec;
   LeaderState &s = g_leader;
   int32_t n = (int32_t)(s.xyz.size() / 3);
@@ -300,7 +301,6 @@ MSG_ID LeaderCheck(dxf_ItemRead *r)
     dxf__MissingInt(DXR_CTX_E, "number of vertices", 76, 0);
     n = 0;
   }
-  dxf__ReportMissing(r, DXR_CTX_E, kColour, 1);
   l->vertex_count = n;
   return dxf__PutArray(l, &l->vertices, s.xyz.data(), (size_t)n * 3 * sizeof(double));
 }

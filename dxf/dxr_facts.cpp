@@ -139,3 +139,83 @@ int dxf__HeaderFieldTaken(const char *name, int32_t version)
   if (version <= 12 && dxf__In(kVersion13Only, name)) return 0;
   return 1;
 }
+
+/* Groups the DXF reference gives items of the releases after 13, which a
+** sound file of such a release holds and this reader does not take (the
+** DXF reference's common group codes for entities and for symbol-table
+** entries, and each kind's own table):
+**  - every item: 102 (an application's group, such as its reactors),
+**    330 (the owner, a reactor), 360 (the extension dictionary);
+**  - every entity: 347 (material), 348 (visual style), 370 (line
+**    weight), 380 and 390 (plot style), 420 (true colour), 430 (colour
+**    name), 440 (transparency), 284 (shadow mode), 92, 160 and 310 (the
+**    proxy graphics);
+**  - LAYER: 290 (plotted), 347, 348, 370, 390;
+**  - VPORT: 60, 61, 63, 65, 79, 110-112, 120-122, 130-132, 141, 142, 146,
+**    170, 281, 282, 292, 332, 333, 345, 346, 348, 361, 421, 431;
+**  - VIEW: 72, 73, 79, 110-112, 120-122, 130-132, 146, 281, 332, 334,
+**    345, 346, 348, 361;  UCS: 13, 23, 33, 71, 79, 146, 346;
+**  - DIMSTYLE: 49, 69, 70 given again (the text fill colour), 79, 90,
+**    146, 148, 179, 276-279, 289, 290, 294-298, 341-347, 371, 372;
+**    the DIMSTYLE table's head: 71 and 340;
+**  - BLOCK_RECORD: 280, 281, 310, 340;  BLOCK: 4;  DICTIONARY: 280 (hard
+**    owner), 281 (cloning);
+**  - TEXT, ATTRIB, ATTDEF: 280 (a version, a locked position);  VERTEX:
+**    91 (its identifier);
+**  - MTEXT: 42, 43, 44, 45, 46, 48, 49, 63, 73, 75, 76, 78, 79, 90, 101,
+**    435, 441;
+**  - DIMENSION: 41, 42, 53, 71, 72, 73, 74, 75, 90, 280;
+**  - LEADER: 341;  SPLINE: 12, 22, 32 and 13, 23, 33 (tangents) are its
+**    own; INSERT: none. */
+int dxf__LaterGroup(DTF type, int32_t code)
+{
+  if (code == 102 || code == 330 || code == 360) return 1;
+  const int family = DTF_FAMILY(type);
+  if (family == TXL_FAM_TABLE) return DTF_MEMBER(type) == TXL_TBL_DIMSTYLE && (code == 71 || code == 340);
+  if (family == TXL_FAM_ENTRY) {
+    switch (DTF_MEMBER(type)) {
+    case TXL_TBL_LAYER:
+      return code == 290 || code == 347 || code == 348 || code == 370 || code == 390;
+    case TXL_TBL_VPORT:
+      return code == 60 || code == 61 || code == 63 || code == 65 || code == 79 ||
+             (code >= 110 && code <= 112) || (code >= 120 && code <= 122) || (code >= 130 && code <= 132) ||
+             code == 141 || code == 142 || code == 146 || code == 170 || code == 281 || code == 282 ||
+             code == 292 || code == 332 || code == 333 || code == 345 || code == 346 || code == 348 ||
+             code == 361 || code == 421 || code == 431;
+    case TXL_TBL_VIEW:
+      return code == 72 || code == 73 || code == 79 || (code >= 110 && code <= 112) ||
+             (code >= 120 && code <= 122) || (code >= 130 && code <= 132) || code == 146 || code == 281 ||
+             code == 332 || code == 334 || code == 345 || code == 346 || code == 348 || code == 361;
+    case TXL_TBL_UCS:
+      return code == 13 || code == 23 || code == 33 || code == 71 || code == 79 || code == 146 || code == 346;
+    case TXL_TBL_DIMSTYLE:
+      return code == 49 || code == 69 || code == 70 || code == 79 || code == 90 || code == 146 || code == 148 ||
+             code == 179 || (code >= 276 && code <= 279) || code == 289 || code == 290 ||
+             (code >= 294 && code <= 298) || (code >= 341 && code <= 347) || code == 371 || code == 372;
+    case TXL_TBL_BLOCK_RECORD:
+      return code == 280 || code == 281 || code == 310 || code == 340;
+    default:
+      return 0;
+    }
+  }
+  if (family == TXL_FAM_BLOCK) return code == 4;
+  if (family == TXL_FAM_DICTIONARY) return code == 280 || code == 281;
+  if (family < TXL_FAM_LINE || family >= TXL_FAM_DICTIONARY) return 0;
+  if (code == 347 || code == 348 || code == 370 || code == 380 || code == 390 || code == 420 ||
+      code == 430 || code == 440 || code == 284 || code == 92 || code == 160 || code == 310)
+    return 1;
+  switch (family) {
+  case TXL_FAM_TEXT:
+  case TXL_FAM_ATTRIB:
+  case TXL_FAM_ATTDEF: return code == 280;
+  case TXL_FAM_VERTEX: return code == 91;
+  case TXL_FAM_MTEXT:
+    return code == 42 || code == 43 || code == 44 || code == 45 || code == 46 || code == 48 || code == 49 ||
+           code == 63 || code == 73 || code == 75 || code == 76 || code == 78 || code == 79 || code == 90 || code == 101 ||
+           code == 435 || code == 441;
+  case TXL_FAM_DIMENSION:
+    return code == 41 || code == 42 || code == 53 || (code >= 71 && code <= 75) || code == 90 || code == 280;
+  case TXL_FAM_LEADER: return code == 341;
+  default: return 0;
+  }
+}

@@ -39,21 +39,30 @@ static void dxf__ClearMaps(dxf_InputState &in)
   in.passed = dxf_Noted();
   in.repeated = dxf_Noted();
   in.counts = dxf_Noted();
+  in.outside = dxf_Noted();
+  in.later = dxf_Noted();
+  in.no_handle = dxf_Noted();
+  in.item_type = 0;
   in.version = 0;
   in.handles_borne = DXR_HANDLES_UNKNOWN;
 }
 
 /* The summary of groups noted while warnings were off: how many, the
 ** first one's code and line, and the lines of the next few. */
-static void dxf__SumUp(MSG_ID id, const dxf_Noted &n)
+static std::string dxf__MoreLines(const dxf_Noted &n)
 {
-  if (n.count == 0) return;
   std::string more;
   for (size_t i = 1; i < n.lines.size(); i++)
     more += (i == 1 ? "; others at lines " : ", ") + std::to_string(n.lines[i]);
   if (n.lines.size() == DXR_NOTED_LINES) more += " ...";
+  return more;
+}
+
+static void dxf__SumUp(MSG_ID id, const dxf_Noted &n)
+{
+  if (n.count == 0) return;
   dxf__ReadWarning(0, id, n.count, dxf_In.base.c_str(), n.code, n.lines.empty() ? 0 : n.lines[0],
-                   more.c_str());
+                   dxf__MoreLines(n).c_str());
 }
 
 MSG_ID dxf__BeginRead(int32_t mode, const char *path, const dxf_FileKindInfo *info,
@@ -133,6 +142,19 @@ MSG_ID dxf_ReadFile(int32_t mode, const char *path, const dxf_FileKindInfo *info
     dxf__SumUp(DXR_GIVEN_AGAIN_SUM, in.repeated);
     dxf__SumUp(DXR_COUNTS_DIFFER, in.counts);
   }
+  /* What a sound file holds that the reader does not take, once. */
+  if (!loop && in.later.count > 0)
+    dxf__ReadNote(0, DXR_LATER_GROUPS, in.later.count, in.base.c_str(), in.later.code,
+                  in.later.lines.empty() ? 0 : in.later.lines[0], dxf__MoreLines(in.later).c_str());
+  if (!loop && in.no_handle.count > 0)
+    dxf__ReadNote(0, DXR_NO_HANDLES, in.no_handle.count, in.base.c_str(),
+                  in.no_handle.lines.empty() ? 0 : in.no_handle.lines[0], dxf__MoreLines(in.no_handle).c_str());
+  /* Records left out are told in either mode: they are lost. */
+  if (!loop && in.outside.count > 0)
+    dxf__ReadWarning(0, DXR_LEFT_OUT_OF_RUN, in.outside.count, in.base.c_str(),
+                     dxf__OutOfRunKind(in.outside.code),
+                     in.outside.lines.empty() ? 0 : in.outside.lines[0],
+                     dxf__MoreLines(in.outside).c_str());
   st = 0;
   if (loop) {
     in.stats.stop_line = in.line;

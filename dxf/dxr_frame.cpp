@@ -29,6 +29,7 @@ MSG_ID dxf__NewItem(txl_RecordType type, int context, void **record)
   /* The item's group 0 stands on the line before the name just read. */
   in.record_line = in.line > 1 ? in.line - 1 : 1;
   in.marker_count = 0;
+  in.item_type = type;
   *record = nullptr;
   if (mda_NewRecord(0, in.model, type, record) != 0 || !*record) {
     *record = nullptr;
@@ -92,6 +93,12 @@ MSG_ID dxf__OtherGroup(int32_t code)
 void dxf__PassedOver(int32_t code, int32_t line)
 {
   dxf_InputState &in = dxf_In;
+  /* What a sound file of a later release gives its items is no damage:
+  ** counted, and told once as such. */
+  if (in.version >= 13 && dxf__LaterGroup(in.item_type, code)) {
+    dxf__Note(&in.later, code, line);
+    return;
+  }
   if (in.warnings) dxf__ReadError(0, DXR_GROUP_NOT_TAKEN, code, line);
   else dxf__Note(&in.passed, code, line);
 }
@@ -121,8 +128,11 @@ void dxf__CheckHandle(txl_RecordType type, uint32_t hmask, int context)
   ** not to its blocks, tables and entries. */
   const int family = DTF_FAMILY(type);
   const bool entity = family > TXL_FAM_BLOCK && family < 800;
-  if (in.handles_borne == DXR_HANDLES_ALL || (in.handles_borne == DXR_HANDLES_ENTITIES && entity))
-    dxf__MissingText(context, "handle", 5, "");
+  if (!(in.handles_borne == DXR_HANDLES_ALL || (in.handles_borne == DXR_HANDLES_ENTITIES && entity))) return;
+  /* The record is whole without it (other readers take such a file as it
+  ** is): told once per drawing, not as damage. */
+  if (in.warnings) dxf__MissingText(context, "handle", 5, "");
+  else dxf__Note(&in.no_handle, 5, in.record_line);
 }
 
 void dxf__Note(dxf_Noted *n, int32_t code, int32_t line)

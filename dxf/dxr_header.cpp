@@ -70,7 +70,7 @@ MSG_ID FillField(void *record, int count, int type, void *address, const DDF_FIE
   bool taken = true;
   if (type == DDF_INT && count == 1 && v.kind == kInt) {
     memcpy(address, &v.v.i, 4);
-  } else if (type == DDF_LONG && v.kind == kDate && bytes <= 32) {
+  } else if (type == DDF_LONG && v.kind == kDate && v.v.d.whole >= 0 && bytes <= 32) {
     char date[32] = {};
     memcpy(date, &v.v.d, sizeof v.v.d);
     memcpy(address, date, bytes);
@@ -86,7 +86,10 @@ MSG_ID FillField(void *record, int count, int type, void *address, const DDF_FIE
   } else {
     taken = false;
   }
-  if (!taken && dxf_In.warnings) dxf__ReadError(0, DXR_WRONG_KIND, name, v.code);
+  /* A date no field can hold (a negative day, one past 2^31) is a value
+  ** of the file dropped: told in either mode. */
+  if (!taken && (dxf_In.warnings || v.kind == kDate))
+    dxf__ReadWarning(0, DXR_WRONG_KIND, name, v.code);
   return 0;
 }
 

@@ -51,10 +51,14 @@
 #define DXR_BYTE     6    /* uint8_t: the low byte of the integer */
 #define DXR_TEXT     7    /* char[DXR_TEXT_MAX + 1] */
 #define DXR_POINTER  8    /* const char *: the line in the buffer, NUL-ended */
-#define DXR_DECIMAL  20   /* dxf_Decimal */
+#define DXR_DECIMAL  20   /* dxf_Decimal: any real; whole -1 when none fits */
 #define DXR_HEX      21   /* int32_t */
 #define DXR_TEXT_MAX 257
 
+/* A date as two parts.  A value written as digits, a point and digits is
+** taken digit for digit; any other real (2456680, 2.45668e+06, +0.0) is
+** split into its whole part and its fraction rounded to 1e-9; a real the
+** parts cannot hold (negative, 2^31 or more) reads as whole -1. */
 typedef struct dxf_Decimal {
   int32_t whole;
   int32_t fraction;        /* in units of 1e-9 */
@@ -178,6 +182,15 @@ struct dxf_InputState {
   ** groups given again in one item, counts that disagree with the lists
   ** they count. */
   dxf_Noted lacking, passed, repeated, counts;
+  /* VERTEX, ATTRIB and SEQEND records outside every run, left out; the
+  ** code is the first one's kind (dxf__OutOfRunKind). */
+  dxf_Noted outside;
+  /* Groups a later release gives its items, which the reader does not
+  ** take (dxf__LaterGroup); items without the handle the drawing's items
+  ** bear.  Neither is damage: each is told once, as a notice. */
+  dxf_Noted later, no_handle;
+  /* The type of the item being read (dxf__NewItem). */
+  DTF item_type;
   /* From the HEADER: the drawing's DXF version (0 when not given) and
   ** which records bear handles (DXR_HANDLES_*). */
   int32_t version;
@@ -195,6 +208,9 @@ extern dxf_InputState dxf_In;
 MSG_ID dxf__ReadError(int context, MSG_ID id, ...);
 /* The same at level warning (unread kinds, the cut summary). */
 MSG_ID dxf__ReadWarning(int context, MSG_ID id, ...);
+/* The same at level information: what a sound file holds that the
+** reader does not take. */
+MSG_ID dxf__ReadNote(int context, MSG_ID id, ...);
 
 /* ---- Starting and ending a read ------------------------------------------ */
 /* Open the file and set the state up (empty buffer, line 0, maps
@@ -366,8 +382,12 @@ void dxf__NoteSkipped(char section, MSG_ID id);
 MSG_ID dxf__UnexpectedGroup0(int context);
 /* 1 when the current line names a VERTEX, ATTRIB or SEQEND where an item
 ** begins, outside the run of the POLYLINE or INSERT that owns such
-** records: *st is then the refusal, posted. */
+** records (two records swapped, an INSERT without group 66 before its
+** ATTRIB): the record is noted for the read's summary and passed over up
+** to the next group 0, *st the status of that. */
 int dxf__OutOfRun(MSG_ID *st);
+/* The kind of a record noted outside its run, by the code noted. */
+const char *dxf__OutOfRunKind(int32_t code);
 /* Pass over groups up to the next group 0, which is pushed back. */
 MSG_ID dxf__SkipToGroup0(void);
 
@@ -400,6 +420,9 @@ extern const char dxf_SignStep[], dxf_SignStepSchema[], dxf_SignModel[], dxf_Sig
 extern const int dxf_IgesColumn;
 /* The DXF version of a $ACADVER text (10, 12, 13), or 0 for another. */
 int32_t dxf__VersionOfMark(const char *text);
+/* 1 when a group of the code is one the releases after 13 give items of
+** the type and the reader does not take (dxr_facts.cpp lists them). */
+int dxf__LaterGroup(DTF type, int32_t code);
 /* 1 when a $TDCREATE-like name (upper case, no '$') holds a date. */
 int dxf__IsDateVariable(const char *name);
 /* 1 when the header field (its name upper case) may take the file's

@@ -10,7 +10,7 @@
 static const char *const dxr__Texts[] = {
   /* 0x01 */ " The DXF file %s holds at line %d '%s', which is not an integer.\n",
   /* 0x02 */ " The DXF file %s holds at line %d '%s', which is not a real number.\n",
-  /* 0x03 */ " The DXF file %s holds at line %d '%s', which is not a decimal number with a point.\n",
+  /* 0x03 */ " The DXF file %s holds at line %d '%s', which is not a number (a date is a real number).\n",
   /* 0x04 */ " The DXF file %s holds at line %d the number '%s', which is out of range.\n",
   /* 0x05 */ " A value of a kind the reader does not know was asked for at line %d.\n",
   /* 0x06 */ " DXF reader message 6.\n",
@@ -76,7 +76,7 @@ static const char *const dxr__Texts[] = {
   /* 0x42 */ " A handle or a number cannot be recorded: out of memory.\n",
   /* 0x43 */ " In the object that begins at line %d:\n",
   /* 0x44 */ " At the reference of line %d:\n",
-  /* 0x45 */ " Block '%s' named at line %d is not defined in the file.\n",
+  /* 0x45 */ " Block '%s' named at line %d is not defined in the DXF file %s; the entity is kept without it.\n",
   /* 0x46 */ " The DXF file %s gives handle %s again to the item that begins at line %d; that item is read without it.\n",
   /* 0x47 */ " The DXF file %s ends at line %d before its EOF group.\n",
   /* 0x48 */ " The DXF file %s holds at line %d a line longer than %d characters.\n",
@@ -98,6 +98,10 @@ static const char *const dxr__Texts[] = {
   /* 0x58 */ " %d groups of the DXF file %s are given again in their items; the later values are used. The first is group %d at line %d%s.\n",
   /* 0x59 */ " The item that begins at line %d gives %d in group %d but holds %d of what it counts; what was read is kept.\n",
   /* 0x5a */ " %d counts of items of the DXF file %s disagree with what the items hold; what was read is kept. The first is group %d of the item that begins at line %d%s.\n",
+  /* 0x5b */ " %d VERTEX, ATTRIB or SEQEND records of the DXF file %s stand outside the run of every POLYLINE or INSERT and are left out. The first is the record '%s' at line %d%s.\n",
+  /* 0x5c */ " The entity at line %d of the DXF file %s names no block (group 2); it is kept without one.\n",
+  /* 0x5d */ " %d groups of the DXF file %s are ones that releases after 13 give their items; this reader does not read them. The first is group %d at line %d%s.\n",
+  /* 0x5e */ " %d items of the DXF file %s bear no handle (group 5), though the drawing's items bear handles; each is read without one. The first begins at line %d%s.\n",
 };
 
 static const MSG_NAME dxr__Names[] = {
@@ -146,6 +150,8 @@ static const MSG_NAME dxr__Names[] = {
   {"LACKING", EXC_NONE, 0x54},        {"PASSED_OVER", EXC_NONE, 0x55},
   {"GIVEN_AGAIN", EXC_NONE, 0x56},    {"GIVEN_AGAIN_SUM", EXC_NONE, 0x57},
   {"COUNT_DIFFERS", EXC_NONE, 0x58},  {"COUNTS_DIFFER", EXC_NONE, 0x59},
+  {"LEFT_OUT_OF_RUN", EXC_NONE, 0x5a}, {"NO_BLOCK_NAMED", EXC_NONE, 0x5b},
+  {"LATER_GROUPS", EXC_NONE, 0x5c},    {"NO_HANDLES", EXC_NONE, 0x5d},
 };
 
 static_assert(sizeof(dxr__Texts) / sizeof(dxr__Texts[0]) == DXR_MESSAGE_COUNT);
@@ -185,20 +191,17 @@ static void dxf__Post(MSG_LEVEL level, int context, MSG_ID id, va_list *ap)
   msg_IssuePrint(MSG_F_DISCARD | MSG_F_OPTIONS, id, level, MSG_OPT_VALIST, ap);
 }
 
-MSG_ID dxf__ReadError(int context, MSG_ID id, ...)
-{
-  va_list ap;
-  va_start(ap, id);
-  dxf__Post(MSG_ERROR, context, id, &ap);
-  va_end(ap);
-  return id;
-}
-
-MSG_ID dxf__ReadWarning(int context, MSG_ID id, ...)
-{
-  va_list ap;
-  va_start(ap, id);
-  dxf__Post(MSG_WARNING, context, id, &ap);
-  va_end(ap);
-  return id;
-}
+/* The three levels a read posts at, each with its context line. */
+#define DXF__POSTER(name, level)                 \
+  MSG_ID name(int context, MSG_ID id, ...)       \
+  {                                              \
+    va_list ap;                                  \
+    va_start(ap, id);                            \
+    dxf__Post(level, context, id, &ap);          \
+    va_end(ap);                                  \
+    return id;                                   \
+  }
+DXF__POSTER(dxf__ReadError, MSG_ERROR)
+DXF__POSTER(dxf__ReadWarning, MSG_WARNING)
+DXF__POSTER(dxf__ReadNote, MSG_INFO)
+#undef DXF__POSTER

@@ -122,10 +122,11 @@ MSG_ID dxf__ResolveNames(void)
         continue;
       }
       auto it = in.blocks.find(name);
+      /* The record is kept (without its block): a warning, with the file. */
+      const int32_t line = (int32_t)((txl_EntityPrefix *)rec)->start_line;
       if (it != in.blocks.end()) mda_SetPtrField(u.first, it->second, field);
-      else
-        dxf__ReadError(0, DXR_UNDEFINED_BLOCK, name,
-                       (int32_t)((txl_EntityPrefix *)rec)->start_line);
+      else if (name[0]) dxf__ReadWarning(0, DXR_UNDEFINED_BLOCK, name, line, in.base.c_str());
+      else dxf__ReadWarning(0, DXR_NO_BLOCK_NAMED, line, in.base.c_str());
       if (mda_UnlockEntity(MDA_UNLOCK_MODIFIED, u.first) != 0) {
         msg_Flush(MSG_F_ALL);
         return dxf__ReadError(0, DXR_NO_MEMORY);

@@ -40,14 +40,23 @@ MSG_ID dxf__UnexpectedGroup0(int context)
                         Word().c_str());
 }
 
+static const char *const kOutOfRunKinds[] = {"VERTEX", "ATTRIB", "SEQEND"};
+
+const char *dxf__OutOfRunKind(int32_t code)
+{
+  return code >= 0 && code < 3 ? kOutOfRunKinds[code] : "";
+}
+
+/* What the file holds around such a record is sound, and a reader that
+** stops at it loses the whole drawing for one record: it is left out and
+** told, as the DWG reader does, and the read goes on.  Two items run
+** together (a second handle or subclass marker) stay a refusal. */
 int dxf__OutOfRun(MSG_ID *st)
 {
-  static const struct {
-    const char *kind, *owner;
-  } kRuns[] = {{"VERTEX", "POLYLINE"}, {"ATTRIB", "INSERT"}, {"SEQEND", "POLYLINE or INSERT"}};
-  for (const auto &r : kRuns) {
-    if (!dxf__WordIs(r.kind)) continue;
-    *st = dxf__ReadError(0, DXR_OUT_OF_RUN, dxf_In.base.c_str(), dxf_In.line, r.kind, r.owner);
+  for (int32_t k = 0; k < 3; k++) {
+    if (!dxf__WordIs(kOutOfRunKinds[k])) continue;
+    dxf__Note(&dxf_In.outside, k, dxf_In.line);
+    *st = dxf__SkipToGroup0();
     return 1;
   }
   return 0;
@@ -135,7 +144,8 @@ MSG_ID ReadBlocks(int32_t line)
         if ((st = SkipTo("ENDBLK", "block", "", start))) return st;
       }
     } else if (dxf__OutOfRun(&st)) {
-      return st;
+      if (st) return st;
+      continue;
     } else {
       dxf__NoteSkipped('B', DXR_UNKNOWN_IN_BLOCKS);
     }
@@ -158,7 +168,10 @@ MSG_ID ReadEntities(int32_t line)
       if (k->read(&p)) return DXR_POSTED;
       continue;
     }
-    if (dxf__OutOfRun(&st)) return st;
+    if (dxf__OutOfRun(&st)) {
+      if (st) return st;
+      continue;
+    }
     dxf__NoteSkipped('E', DXR_UNKNOWN_ENTITY);
     if ((st = dxf__SkipToGroup0())) return st;
   }

@@ -312,11 +312,31 @@ MSG_ID ReadTable(const EntryKind &k)
   uint32_t hmask = 0;
   std::vector<std::pair<std::string, MDA_PTR>> names;
   int32_t n = 0;
-  /* The head, up to its count or the first group that is not its own. */
+  /* The head, up to its first entry: its handle, subclass markers and
+  ** count, and what a later release adds (the owner, an application's
+  ** groups, a DIMSTYLE table's own list); each group read by its code as
+  ** an entry's is, what the head does not take passed over and told. */
+  /* A STYLE table numbers its entries by the groups read at its level
+  ** from the first group after the head of release 12 (its handle,
+  ** markers and count), comments included: a file without handles names
+  ** text styles so. */
+  bool counted = false, head = true;
+  dxf_TableCodes = 0;
   for (;;) {
     int32_t code;
+    const int32_t comments = dxf_CommentsPassed;
     if (dxf__ReadCode(&code)) {
       st = DXR_POSTED;
+      break;
+    }
+    if (head && code != 0 && code != 90 && code != 100 && code != 5 && code != 70) {
+      head = false;
+      dxf_TableCodes++;
+    } else if (!head) {
+      dxf_TableCodes += (dxf_CommentsPassed - comments) + (code != 0 ? 1 : 0);
+    }
+    if (code == 0) {
+      st = dxf__PushBackGroup();
       break;
     }
     if (code == 999 || code == 90) {
@@ -327,16 +347,19 @@ MSG_ID ReadTable(const EntryKind &k)
       if (dxf__ReadHandle(t->handle, &hmask)) st = DXR_POSTED;
     } else if (code == 70) {
       /* A hint only: the entries are counted as they come. */
+      if (counted) dxf__GivenAgain(code, in.line);
+      counted = true;
+      head = false;
       if (dxf__ReadInt(&t->count)) st = DXR_POSTED;
-      break;
-    } else {
+    } else if (code == 1001) {
       st = dxf__PushBackGroup();
-      break;
+      if (!st) st = dxf__ReadExtendedData(&t->xdata, t, 0);
+    } else if (dxf__OtherGroup(code)) {
+      st = DXR_POSTED;
     }
     if (st) break;
   }
   /* The entries. */
-  dxf_TableCodes = 0;
   while (!st) {
     int32_t code;
     int32_t comments = dxf_CommentsPassed;

@@ -11,8 +11,11 @@
 
 namespace {
 
-/* How a missing field is met. */
-enum { SILENT = 0, REPORTED = 1, R13 = 2 };
+/* How a missing field is met: not reported; reported; reported in a
+** drawing of version 13 only (the fields it added, which later releases
+** no longer write); reported up to version 13 (what later releases
+** replaced). */
+enum { SILENT = 0, REPORTED = 1, R13 = 2, UPTO13 = 3 };
 
 #define R DXR_F_REAL
 #define I DXR_F_INT
@@ -52,9 +55,11 @@ int Group(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
 }
 
 /* The defaults of the fields that did not come: silent ones first, then
-** each reported one in the table's order. */
+** each reported one in the table's order; version is the drawing's (14
+** for a later release), later_optional that a later release gives only
+** the fields that differ from their defaults. */
 template <const TField *Fs, size_t K>
-void Defaults(void *entry, uint32_t seen, bool r13)
+void Defaults(void *entry, uint32_t seen, int32_t version, bool later_optional = false)
 {
   if (!(seen & DXR_ENTRY_SEEN_NAME)) dxf__MissingText(DXR_CTX_N, "name", 2, "");
   for (size_t i = 0; i < K; i++) {
@@ -67,7 +72,9 @@ void Defaults(void *entry, uint32_t seen, bool r13)
   }
   for (size_t i = 0; i < K; i++) {
     const TField &f = Fs[i];
-    if ((g_seen >> i & 1) || f.report == SILENT || (f.report == R13 && !r13)) continue;
+    if ((g_seen >> i & 1) || f.report == SILENT || (f.report == R13 && version != 13) ||
+        ((f.report == UPTO13 || later_optional) && version > 13))
+      continue;
     if (f.kind == R) dxf__MissingReal(DXR_CTX_N, f.name, f.code, f.dflt);
     else if (f.kind == I) dxf__MissingInt(DXR_CTX_N, f.name, f.code, (int32_t)f.dflt);
     else dxf__MissingText(DXR_CTX_N, f.name, f.code, "");
@@ -78,7 +85,7 @@ void Defaults(void *entry, uint32_t seen, bool r13)
 template <const TField *Fs, size_t K>
 MSG_ID Finish(void *entry, uint32_t seen)
 {
-  Defaults<Fs, K>(entry, seen, false);
+  Defaults<Fs, K>(entry, seen, 12);
   return 0;
 }
 
@@ -108,7 +115,7 @@ MSG_ID StyleFinish(void *entry, uint32_t seen)
   } else {
     s->key = dxf_TableCodes;
   }
-  Defaults<kStyle, sizeof kStyle / sizeof kStyle[0]>(entry, seen, false);
+  Defaults<kStyle, sizeof kStyle / sizeof kStyle[0]>(entry, seen, 12);
   return 0;
 }
 
@@ -191,11 +198,13 @@ const TField kUcs[] = {
 #define D13(member, code, name) F(txl_DimstyleEntry, member, code, I, 0, name, R13)
 const TField kDimstyle[] = {
   D(flags, 70, I, 0, "flags"),
-  D(dimpost, 3, X, 0, "primary-units suffix"),
-  D(dimapost, 4, X, 0, "alternate-units suffix"),
-  D(dimblk, 5, X, 0, "arrow block name"),
-  D(dimblk1, 6, X, 0, "first arrow block name"),
-  D(dimblk2, 7, X, 0, "second arrow block name"),
+  /* The suffixes are empty unless given; the arrow block names of
+  ** release 13 are handles (342-344) in later releases. */
+  F(txl_DimstyleEntry, dimpost, 3, X, 0, nullptr, SILENT),
+  F(txl_DimstyleEntry, dimapost, 4, X, 0, nullptr, SILENT),
+  F(txl_DimstyleEntry, dimblk, 5, X, 0, "arrow block name", UPTO13),
+  F(txl_DimstyleEntry, dimblk1, 6, X, 0, "first arrow block name", UPTO13),
+  F(txl_DimstyleEntry, dimblk2, 7, X, 0, "second arrow block name", UPTO13),
   D(dimscale, 40, R, 1.0, "overall scale"),
   D(dimasz, 41, R, 0.18, "arrow size"),
   D(dimexo, 42, R, 0.0625, "extension-line offset"),
@@ -266,6 +275,12 @@ int DimstyleGroup(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
     else if (ok) g_seen |= (uint64_t)1 << (kDimstyleCount - 1);
     return 1;
   }
+  /* A later release gives a second group 70 (the text fill colour, after
+  ** group 69): the first is the flags. */
+  if (code == 70 && (g_seen & 1) && dxf_In.version > 13) {
+    *st = dxf__OtherGroup(code) ? DXR_POSTED : 0;
+    return 1;
+  }
   return Group<kDimstyle, kDimstyleCount>(entry, code, seen, st);
 }
 
@@ -281,7 +296,11 @@ int32_t DrawingVersion(void)
 
 MSG_ID DimstyleFinish(void *entry, uint32_t seen)
 {
-  Defaults<kDimstyle, kDimstyleCount>(entry, seen, DrawingVersion() == 13);
+  /* The reader's own version (14 for a later release's mark) before the
+  ** header block's, which a later mark leaves at 13. */
+  /* A later release writes only the settings that differ from their
+  ** defaults. */
+  Defaults<kDimstyle, kDimstyleCount>(entry, seen, dxf_In.version ? dxf_In.version : DrawingVersion(), true);
   return 0;
 }
 

@@ -18,6 +18,7 @@
 */
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -202,13 +203,13 @@ MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out, bool wide =
 
 /* A real: sign, digits, '.', digits, then E, e, D or d, sign, digits.
 ** The digits are handed to the standard conversion, which rounds
-** correctly and knows no locale. */
-MSG_ID ParseReal(const char *p, const char *e, double *out)
+** correctly and knows no locale.  The refusal's id, not posted. */
+MSG_ID RealOf(const char *p, const char *e, double *out)
 {
   while (p < e && IsBlank(*p)) ++p;
   int neg = 0;
   if (p < e && (*p == '-' || *p == '+')) neg = *p == '-', ++p;
-  else if (p == e || !(IsDigit(*p) || *p == '.')) return Refuse(DXR_BAD_REAL);
+  else if (p == e || !(IsDigit(*p) || *p == '.')) return DXR_BAD_REAL;
   const char *m0 = p;
   int64_t int_digits = 0, frac_digits = 0, nz_int = -1, nz_frac = -1;
   uint64_t mant = 0;
@@ -238,12 +239,12 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
   const char *x0 = nullptr, *x1 = nullptr;
   if (p < e && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
     ++p;
-    if (p == e || IsBlank(*p)) return Refuse(DXR_BAD_REAL);
+    if (p == e || IsBlank(*p)) return DXR_BAD_REAL;
     int eneg = 0;
     if (*p == '-' || *p == '+') {
       eneg = *p == '-';
       ++p;
-      if (p == e || IsBlank(*p)) return Refuse(DXR_BAD_REAL);
+      if (p == e || IsBlank(*p)) return DXR_BAD_REAL;
     }
     x0 = p;
     for (; p < e && IsDigit(*p); ++p)
@@ -251,7 +252,7 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
     x1 = p;
     if (eneg) exp = -exp;
   }
-  if (!OnlyBlanks(p, e)) return Refuse(DXR_BAD_REAL);
+  if (!OnlyBlanks(p, e)) return DXR_BAD_REAL;
   if (zero) {
     /* No digit, or only zeros: a zero of the sign written. */
     *out = neg ? -0.0 : 0.0;
@@ -287,35 +288,61 @@ MSG_ID ParseReal(const char *p, const char *e, double *out)
   double v = 0.0;
   auto r = std::from_chars(t, t + n, v);
   if (r.ec == std::errc::result_out_of_range) {
-    if (lead + exp > 0) return Refuse(DXR_OUT_OF_RANGE);
+    if (lead + exp > 0) return DXR_OUT_OF_RANGE;
     v = neg ? -0.0 : 0.0;     /* below the smallest double */
   } else if (r.ec != std::errc()) {
-    return Refuse(DXR_BAD_REAL);
+    return DXR_BAD_REAL;
   }
   *out = v;
   return 0;
 }
 
-/* Digits, a point, digits: the fraction in units of 1e-9. */
+MSG_ID ParseReal(const char *p, const char *e, double *out)
+{
+  const MSG_ID id = RealOf(p, e, out);
+  return id ? Refuse(id) : 0;
+}
+
+/* A two-part decimal, the fraction in units of 1e-9.  Digits, a point and
+** digits are taken digit for digit.  Any other form of a real (no point, a
+** sign, an exponent: a writer that prints every real in its shortest form
+** writes a date 2456680 or 2.45668e+06) is read as the real it is and split
+** into its whole part and its fraction rounded to 1e-9.  A real that two
+** such parts cannot hold (below 0, a whole part of 2^31 or more, or beyond
+** a double) reads with whole -1, for the caller to keep its default; a
+** line that is no real is refused. */
 MSG_ID ParseDecimal(const char *p, const char *e, dxf_Decimal *out)
 {
-  while (p < e && IsBlank(*p)) ++p;
-  if (p == e || !(IsDigit(*p) || *p == '.')) return Refuse(DXR_BAD_DECIMAL);
+  const char *q = p;
+  while (q < e && IsBlank(*q)) ++q;
   int64_t whole = 0;
-  for (; p < e && IsDigit(*p); ++p) {
-    if (whole > (2147483647LL - (*p - '0')) / 10) return Refuse(DXR_OUT_OF_RANGE);
-    whole = whole * 10 + (*p - '0');
+  const char *d = q;
+  for (; d < e && IsDigit(*d) && whole <= 2147483647LL; ++d) whole = whole * 10 + (*d - '0');
+  if (d < e && *d == '.' && whole <= 2147483647LL) {
+    const char *f = d + 1;
+    int32_t frac = 0;
+    int k = 0;
+    for (; f < e && IsDigit(*f); ++f)
+      if (k < 9) frac = frac * 10 + (*f - '0'), k++;
+    if (OnlyBlanks(f, e) && (d > q || f > d + 1)) {
+      for (; k < 9; k++) frac *= 10;
+      out->whole = (int32_t)whole;
+      out->fraction = frac;
+      return 0;
+    }
   }
-  if (p == e || *p != '.') return Refuse(DXR_BAD_DECIMAL);
-  ++p;
-  int32_t frac = 0;
-  int k = 0;
-  for (; p < e && IsDigit(*p); ++p)
-    if (k < 9) frac = frac * 10 + (*p - '0'), k++;
-  if (!OnlyBlanks(p, e)) return Refuse(DXR_BAD_DECIMAL);
-  for (; k < 9; k++) frac *= 10;
-  out->whole = (int32_t)whole;
-  out->fraction = frac;
+  double v = 0.0;
+  const MSG_ID id = RealOf(p, e, &v);
+  if (id == DXR_BAD_REAL) return Refuse(DXR_BAD_DECIMAL);
+  out->whole = -1;
+  out->fraction = 0;
+  if (id || !(v >= 0.0) || v >= 2147483648.0) return 0;
+  double day = std::floor(v);
+  int64_t frac = std::llround((v - day) * 1e9);
+  if (frac >= 1000000000) day += 1.0, frac -= 1000000000;
+  if (day >= 2147483648.0) return 0;
+  out->whole = (int32_t)day;
+  out->fraction = (int32_t)frac;
   return 0;
 }
 

@@ -66,10 +66,23 @@ void Unlock(MDA_PTR p, int flags, const char *kind, MSG_ID *status)
   *status = -1;
 }
 
+/* An INSERT left out: the run goes on, so a warning, with the drawing file
+** and where the INSERT stands (its handle, else its line in a DXF file). */
 void Skip(MDA_PTR record, const std::string &why)
 {
-  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ENTITY_SKIPPED, MSG_ERROR, "Insert", why.c_str(),
-                 (int)record);
+  std::string place = why + " (drawing file " + txli_D.path;
+  std::string handle = "none";
+  void *data = nullptr;
+  if (mda_LockEntity(0, record, &data) == 0) {
+    const txl_EntityPrefix *p = (const txl_EntityPrefix *)data;
+    const size_t n = strnlen(p->handle, sizeof p->handle);
+    if (n > 0) handle.assign(p->handle, n);
+    else if (p->start_line > 0) place += ", line " + std::to_string(p->start_line);
+    mda_UnlockEntity(0, record);
+  }
+  place += ").";
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED_AT, MSG_WARNING, "Insert", place.c_str(),
+                 handle.c_str());
 }
 
 /* The insert's BLOCK: its resolved pointer, else the drawing's block of

@@ -131,7 +131,11 @@ TEST_F(Damage, EachDamageIsReported) {
     MSG_ID id;
     const char *says;
   } cases[] = {
-    {"cut_mid_line", fix.substr(0, fix.find("2451545.034") + 4), DXR_BAD_DECIMAL, "at line 22"},
+    {"cut_mid_line", fix.substr(0, fix.find("2451545.034") + 4), DXR_UNEXPECTED_EOF,
+     "ends at line 22 before its EOF group"},
+    {"date_not_a_number", fix.substr(0, fix.find("2451545.034")) + "2451545.O34" +
+                              fix.substr(fix.find("2451545.034") + 11),
+     DXR_BAD_DECIMAL, "The DXF file date_not_a_number holds at line 22 '2451545.O34'"},
     {"code_abc", head + "0\nabc\n0\nENDSEC\n0\nEOF\n", DXR_BAD_INTEGER,
      "The DXF file code_abc holds at line 9 'abc', which is not an integer"},
     {"real_1e99999", "0\nSECTION\n2\nHEADER\n9\n$LTSCALE\n40\n1e99999\n0\nENDSEC\n0\nEOF\n",

@@ -135,7 +135,7 @@ const Case kCases[] = {
    EXPECT_EQ(r->text, nullptr); EXPECT_STREQ(r->style, ""); EXPECT_EQ(r->block_ptr, MDA_NULL_PTR); END,
    {"second definition point x (group 13)", "second definition point y (group 23)",
     "third definition point x (group 14)", "third definition point y (group 24)",
-    "Block '*D1' named at line 5 is not defined in the file."}},
+    "Block '*D1' named at line 5 is not defined in the DXF file e.dxf; the entity is kept without it."}},
   {"dimension_angular", {{0, "DIMENSION"}, {8, "0"}, {2, "*D"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}, {70, "2"}},
    TXL_RT(312, 0), nullptr,
    {"(group 13)", "(group 23)", "(group 14)", "(group 24)", "(group 15)", "(group 25)", "(group 16)", "(group 26)"}},
@@ -149,14 +149,15 @@ const Case kCases[] = {
    TXL_RT(312, 0), nullptr, {"third definition point x (group 14)"}},
   {"dimension_no_block", {{0, "DIMENSION"}, {8, "0"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}, {70, "3"}, {15, "1"}, {25, "1"}},
    TXL_RT(312, 0), REC(txl_DimensionRec) EXPECT_STREQ(r->block, ""); END,
-   {"The block name (group 2) is missing.", "The text '' is used."}},
+   {"The block name (group 2) is missing.", "The text '' is used.",
+    "The entity at line 5 of the DXF file e.dxf names no block (group 2); it is kept without one."}},
   {"dimension_thick", {{0, "DIMENSION"}, {8, "0"}, {39, "1"}, {2, "*D"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}, {70, "6"}, {13, "1"}, {23, "1"}, {14, "1"}, {24, "1"}},
-   TXL_RT(312, 1), nullptr, {"Block '*D' named at line 5 is not defined in the file."}},
+   TXL_RT(312, 1), nullptr, {"Block '*D' named at line 5 is not defined in the DXF file e.dxf; the entity is kept without it."}},
   {"insert_defaults", {{0, "INSERT"}, {8, "0"}, {2, "NOBLOCK"}, {10, "1"}, {20, "2"}}, TXL_RT(308, 0),
    REC(txl_InsertRec) EXPECT_EQ(r->xscale, 1.0); EXPECT_EQ(r->zscale, 1.0); EXPECT_EQ(r->columns, 1);
    EXPECT_EQ(r->rows, 1); EXPECT_EQ(r->row_spacing, 0.0); EXPECT_EQ(r->attrib_count, 0);
    EXPECT_EQ(r->attribs, nullptr); EXPECT_EQ(r->block_ptr, MDA_NULL_PTR); END,
-   {"Block 'NOBLOCK' named at line 5 is not defined in the file."}},
+   {"Block 'NOBLOCK' named at line 5 is not defined in the DXF file e.dxf; the entity is kept without it."}},
   {"insert_missing", {{0, "INSERT"}, {8, "0"}, {41, "2"}, {71, "3"}}, TXL_RT(308, 0),
    REC(txl_InsertRec) EXPECT_EQ(r->xscale, 2.0); EXPECT_EQ(r->rows, 3); END,
    {"The block name (group 2) is missing.", "The text '' is used.", "The point x (group 10) is missing.",
@@ -187,13 +188,13 @@ TEST_F(Ents, EachReaderFillsItsRecordAndReportsWhatIsMissing) {
           EXPECT_EQ(err, "");
         }
       } else {
-        // Only the undefined block, which is not a warning, and the count
-        // of values cut.
-        int errors = 0, undefined = 0;
-        for (size_t at = err.find("*** Error (DXR-"); at != std::string::npos;
-             at = err.find("*** Error (DXR-", at + 1))
-          errors++, undefined += err.compare(at, 31, "*** Error (DXR-UNDEFINED_BLOCK)") == 0;
-        EXPECT_EQ(errors, undefined) << err;
+        // Every record is read: no error, the undefined block a warning.
+        EXPECT_EQ(err.find("*** Error (DXR-"), std::string::npos) << err;
+        for (const std::string &r : c.reports) {
+          if (r.find("is not defined in the DXF file") != std::string::npos) {
+            EXPECT_TRUE(dxr_Has(err, "*** Warning (DXR-UNDEFINED_BLOCK) *** " + r)) << err;
+          }
+        }
       }
     }
   }
@@ -355,38 +356,61 @@ TEST_F(Ents, StructuresThatEndTheRead) {
 }
 
 // A VERTEX, ATTRIB or SEQEND that no POLYLINE or INSERT runs to (two
-// records swapped, an INSERT without attributes before its ATTRIB) ends the
-// read with the file, the line and the record: read on, the owner would keep
-// fewer vertices or attributes than the file gives it.
-TEST_F(Ents, RecordsOutsideTheirRunEndTheRead) {
+// records swapped, an INSERT without group 66 before its ATTRIB, in a block
+// too) is left out with the file, its line and the count, and the read
+// goes on: the records around it are sound.  Before, the whole drawing was
+// refused.
+TEST_F(Ents, RecordsOutsideTheirRunAreLeftOutAndTheReadGoesOn) {
+  const std::vector<std::pair<int, std::string>> line = {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"},
+                                                         {11, "1"}, {21, "1"}};
   const struct {
     const char *name;
     std::vector<std::pair<int, std::string>> groups;
+    int records;   // handed over
     const char *says;
   } cases[] = {
     {"vertex_after_its_seqend",
      {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {0, "VERTEX"}, {10, "1"}, {20, "1"}, {0, "SEQEND"},
       {0, "VERTEX"}, {10, "2"}, {20, "2"}},
-     "holds at line 20 the record 'VERTEX', which stands outside the run of every POLYLINE"},
+     3, "1 VERTEX, ATTRIB or SEQEND records of the DXF file vertex_after_its_seqend.dxf stand outside the "
+        "run of every POLYLINE or INSERT and are left out. The first is the record 'VERTEX' at line 20."},
     {"attrib_after_an_insert_without_attributes",
-     {{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}, {66, "0"}, {0, "ATTRIB"}, {8, "0"}},
-     "holds at line 18 the record 'ATTRIB', which stands outside the run of every INSERT"},
+     {{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}, {66, "0"}, {0, "ATTRIB"}, {8, "0"},
+      {0, "SEQEND"}},
+     2, "2 VERTEX, ATTRIB or SEQEND records of the DXF file attrib_after_an_insert_without_attributes.dxf "
+        "stand outside the run of every POLYLINE or INSERT and are left out. The first is the record "
+        "'ATTRIB' at line 18; others at lines 22."},
     {"seqend_alone",
      {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {0, "SEQEND"}},
-     "holds at line 18 the record 'SEQEND', which stands outside the run of every POLYLINE or INSERT"},
+     2, "The first is the record 'SEQEND' at line 18."},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    Release();
-    for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
-    g_seen.clear();
-    MakeDrawing(MDA_CREATE_IN_MEMORY);
-    std::string err;
-    EXPECT_EQ(LoadCapturing(Write(std::string(c.name) + ".dxf", EntFile(dxr_Groups(c.groups))), &err,
-                            TXL_LOAD_QUIET, Remember),
-              DXR_READ_INCOMPLETE);
-    EXPECT_TRUE(dxr_Has(err, std::string(c.name) + ".dxf " + c.says)) << err;
+    for (int flags : {0, TXL_LOAD_QUIET}) {
+      std::vector<std::pair<int, std::string>> g = c.groups;
+      g.insert(g.end(), line.begin(), line.end());
+      std::string err;
+      EXPECT_EQ(LoadText(std::string(c.name) + ".dxf", EntFile(dxr_Groups(g)), &err, flags), 0) << err;
+      EXPECT_TRUE(dxr_Has(err, c.says)) << err;
+      // The LINE after the record left out is read.
+      ASSERT_EQ((int)g_seen.size(), c.records);
+      EXPECT_EQ(DTF_FAMILY(g_seen.back().type), TXL_FAM_LINE);
+    }
   }
+  // In a block: the block keeps its other entities.
+  std::string err;
+  const std::string text =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n"
+      "0\nINSERT\n8\n0\n2\nC\n10\n0\n20\n0\n0\nATTRIB\n8\n0\n" + dxr_Groups(line) +
+      "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nEOF\n";
+  EXPECT_EQ(LoadText("in_block.dxf", text, &err, TXL_LOAD_QUIET), 0) << err;
+  EXPECT_TRUE(dxr_Has(err, "of the DXF file in_block.dxf stand outside the run of every POLYLINE or INSERT "
+                           "and are left out. The first is the record 'ATTRIB' at line 28.")) << err;
+  const txl_BlockRec *b = nullptr;
+  for (size_t i = 0; i < g_seen.size(); i++)
+    if (DTF_FAMILY(g_seen[i].type) == TXL_FAM_BLOCK) b = (const txl_BlockRec *)Rec(i);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->entity_count, 2);
 }
 
 // Two items run together where a group 0 was lost: a second handle, a
@@ -482,6 +506,7 @@ TEST_F(Ents, GroupsNotTakenAreReadByTheirCodesType) {
 TEST_F(Ents, WhatASoundFileMayHoldIsToldOnceWithItsLines) {
   const std::string v12 = dxr_Groups({{9, "$ACADVER"}, {1, "AC1009"}, {9, "$HANDLING"}, {70, "1"}});
   const std::string v13 = dxr_Groups({{9, "$ACADVER"}, {1, "AC1012"}});
+  const std::string v2000 = dxr_Groups({{9, "$ACADVER"}, {1, "AC1015"}});
   const struct {
     const char *name;
     std::string text;
@@ -510,16 +535,37 @@ TEST_F(Ents, WhatASoundFileMayHoldIsToldOnceWithItsLines) {
      "1 groups of the DXF file y_before_its_point.dxf are not taken by their items and are passed over. "
      "The first is group 20 at line 11.",
      "Group code 20 at line 11 is not taken here"},
+    // A record without the handle the drawing's records bear is whole:
+    // a notice, not damage.
     {"no_handle_in_13",
      dxr_File(v13, dxr_Groups({{0, "LINE"}, {100, "AcDbEntity"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"},
                                {21, "1"}})),
-     "1 required groups are missing in items of the DXF file no_handle_in_13.dxf; their defaults are used. "
-     "The first is group 5 of the item that begins at line 15.",
+     "*** Information (DXR-NO_HANDLES) *** 1 items of the DXF file no_handle_in_13.dxf bear no handle "
+     "(group 5), though the drawing's items bear handles; each is read without one. The first begins at "
+     "line 15.",
      "The handle (group 5) is missing."},
     {"no_handle_in_12", dxr_File(v12, dxr_Groups({{0, "POINT"}, {8, "0"}, {10, "0"}, {20, "0"}})),
-     "1 required groups are missing in items of the DXF file no_handle_in_12.dxf; their defaults are used. "
-     "The first is group 5 of the item that begins at line 19.",
+     "*** Information (DXR-NO_HANDLES) *** 1 items of the DXF file no_handle_in_12.dxf bear no handle "
+     "(group 5), though the drawing's items bear handles; each is read without one. The first begins at "
+     "line 19.",
      "The handle (group 5) is missing."},
+    // What a later release gives an item (its owner, line weight, true
+    // colour) is a notice in either mode; a group the kind has in no
+    // release is still told as passed over.
+    {"later_groups",
+     dxr_File(v2000, dxr_Groups({{0, "LINE"}, {5, "2A"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"},
+                                 {370, "-1"}, {420, "255"}, {100, "AcDbLine"}, {10, "0"}, {20, "0"}, {11, "1"},
+                                 {21, "1"}})),
+     "*** Information (DXR-LATER_GROUPS) *** 3 groups of the DXF file later_groups.dxf are ones that releases "
+     "after 13 give their items; this reader does not read them. The first is group 330 at line 19; others "
+     "at lines 25, 27.",
+     "*** Information (DXR-LATER_GROUPS) *** 3 groups of the DXF file later_groups.dxf"},
+    {"no_later_group",
+     dxr_File(v2000, dxr_Groups({{0, "LINE"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
+                                 {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}, {40, "2"}})),
+     "*** Warning (DXR-PASSED_OVER) *** 1 groups of the DXF file no_later_group.dxf are not taken by their "
+     "items and are passed over. The first is group 40 at line 33.",
+     "Group code 40 at line 33 is not taken here"},
     {"marker_in_12",
      dxr_File(v12, dxr_Groups({{0, "POINT"}, {5, "2A"}, {100, "AcDbPoint"}, {8, "0"}, {10, "0"}, {20, "0"}})),
      "1 groups of the DXF file marker_in_12.dxf are not taken by their items and are passed over. "

@@ -137,6 +137,73 @@ TEST_F(HeaderSection, ValuesOfAnotherKindLeaveTheField) {
   EXPECT_EQ(err.find("$HANDSEED"), std::string::npos) << err;
 }
 
+// $TDCREATE and $TDUPDATE in every form a real may take: a writer that
+// prints each real in its shortest form writes a date without a point or
+// with an exponent.  Each reads as the day and fraction it is (an exponent
+// form as the real it writes, split at its point); a real no date can be
+// keeps the default and is told in either mode; a value that is no number
+// refuses the drawing.  Before, every form but digits-point-digits refused
+// the whole drawing.
+TEST_F(HeaderSection, DatesReadInEveryFormOfAReal) {
+  const struct {
+    const char *text;
+    MSG_ID st;
+    int32_t day, fraction;   // -1: the default kept, told
+  } cases[] = {
+      {"2456680.5", 0, 2456680, 500000000},
+      {"2456680", 0, 2456680, 0},
+      {"2.45668e+06", 0, 2456680, 0},
+      {"2.4566805E6", 0, 2456680, 500000000},
+      {"24566805D-1", 0, 2456680, 500000000},
+      {"+2456680.25", 0, 2456680, 250000000},
+      {"+0.000000000", 0, 0, 0},
+      {"0.000e0", 0, 0, 0},
+      {"-0.0", 0, 0, 0},
+      {"0", 0, 0, 0},
+      {".25", 0, 0, 250000000},
+      {"2459000.1234567891234", 0, 2459000, 123456789},
+      {"2459000.9999999999", 0, 2459000, 999999999},
+      {"2.4590009999999999e6", 0, 2459001, 0},
+      {"-1.5", 0, -1, -1},
+      {"3e9", 0, -1, -1},
+      {"99999999999.5", 0, -1, -1},
+      {"1e400", 0, -1, -1},
+      {"today", DXR_BAD_DECIMAL, 0, 0},
+      {"2456680.5x", DXR_BAD_DECIMAL, 0, 0},
+      {"1,5", DXR_BAD_DECIMAL, 0, 0},
+  };
+  for (const auto &c : cases) {
+    for (int flags : {0, TXL_LOAD_QUIET}) {
+      SCOPED_TRACE(std::string(c.text) + (flags ? " quiet" : ""));
+      for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
+      std::string err;
+      const MSG_ID st = LoadHeader(dxr_Groups({{9, "$ACADVER"}, {1, "AC1009"}, {9, "$TDCREATE"}, {40, c.text},
+                                               {9, "$TDUPDATE"}, {40, "2451546.5"}}),
+                                   &err, flags);
+      if (c.st) {
+        EXPECT_EQ(st, DXR_READ_INCOMPLETE) << err;
+        EXPECT_TRUE(dxr_Has(err, std::string("The DXF file h.dxf holds at line 12 '") + c.text + "'")) << err;
+        continue;
+      }
+      ASSERT_EQ(st, 0) << err;
+      const txl_DrawingHeader *h = Header();
+      const bool told = err.find("Header variable $TDCREATE (group 40) is not of the kind its field holds; "
+                                 "the default is kept.") != std::string::npos;
+      if (c.day < 0) {
+        EXPECT_EQ(h->tdcreate.day, 0);
+        EXPECT_EQ(h->tdcreate.fraction, 0);
+        EXPECT_TRUE(told) << err;
+      } else {
+        EXPECT_EQ(h->tdcreate.day, c.day);
+        EXPECT_EQ(h->tdcreate.fraction, c.fraction);
+        EXPECT_FALSE(told) << err;
+      }
+      EXPECT_EQ(h->tdupdate.day, 2451546);
+      EXPECT_EQ(h->tdupdate.fraction, 500000000);
+    }
+  }
+}
+
 TEST_F(HeaderSection, VersionsAndTheFieldsEachLeavesAlone) {
   struct Case {
     const char *mark;

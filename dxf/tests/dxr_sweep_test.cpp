@@ -10,6 +10,7 @@
 // 0 lines, records swapped or given twice, a code turned into another
 // (StructureSweep below).  No run is a silent partial read.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -181,6 +182,94 @@ TEST_F(Sweep, NoDamagedCodeOrNumberLineIsReadInSilence) {
   }
   EXPECT_EQ(total.silent, 0);
   EXPECT_GT(total.refused, total.runs * 9 / 10);
+}
+
+// The header dates ($TDCREATE, $TDUPDATE) of each seed set to a day and
+// time, then rewritten in the other forms a real may take: a sign, no
+// point, an exponent (E, e or D), the shortest form that rounds to six
+// digits.  Each rewritten file must read as the seed with that date written
+// as digits, a point and nine digits (the day the form gives, its fraction
+// rounded to 1e-9 of a day); none is refused or read otherwise.
+TEST_F(Sweep, HeaderDatesInEveryFormOfARealReadAsTheirSeed) {
+  const char *const seeds[] = {"/examples/zelvar/dxf/sample12.dxf", "/dxf/tests/golden/ent13_v13.dxf"};
+  // A date written as text: the day and its nine fraction digits.
+  auto classic = [](std::string text) {
+    for (char &c : text) c = c == 'D' ? 'E' : c;   // the C library knows no D
+    const double v = strtod(text.c_str(), nullptr);
+    double day = std::floor(v) + 0.0;   // -0 is 0
+    long long frac = std::llround((v - day) * 1e9);
+    if (frac >= 1000000000) day += 1, frac -= 1000000000;
+    char out[64];
+    snprintf(out, sizeof out, "%.0f.%09lld", day, frac);
+    return std::string(out);
+  };
+  std::vector<std::string> forms;
+  for (double v : {0.0, 2456680.0, 2456680.5, 2451545.034, 2459000.999999999}) {
+    char b[64];
+    snprintf(b, sizeof b, "%.9f", v), forms.push_back(b);
+    snprintf(b, sizeof b, "+%.9f", v), forms.push_back(b);
+    snprintf(b, sizeof b, "%.16e", v), forms.push_back(b);
+    snprintf(b, sizeof b, "%.16E", v), forms.push_back(b);
+    std::string d = b;
+    d[d.find('E')] = 'D';
+    forms.push_back(d);
+    snprintf(b, sizeof b, "%g", v), forms.push_back(b);
+    snprintf(b, sizeof b, "%.0f", std::floor(v)), forms.push_back(b);
+  }
+  forms.push_back("0.000e0");
+  forms.push_back("+0.000000000");
+  forms.push_back("-0.0");
+  forms.push_back(".5");
+  int runs = 0, same = 0, silent = 0;
+  for (const char *seed : seeds) {
+    SCOPED_TRACE(seed);
+    const std::string text = dxr_ReadBytes(std::string(ZV_SOURCE_DIR) + seed);
+    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    // The value line of each date.
+    std::vector<std::pair<size_t, size_t>> values;   // offset, length
+    for (const char *name : {"$TDCREATE", "$TDUPDATE"}) {
+      size_t at = text.find(std::string(name) + eol);
+      ASSERT_NE(at, std::string::npos) << name;
+      at = text.find(eol, at) + eol.size();   // the group code line
+      at = text.find(eol, at) + eol.size();   // the value line
+      values.push_back({at, text.find(eol, at) - at});
+    }
+    auto with = [&](const std::string &create, const std::string &update) {
+      std::string t = text;
+      t.replace(values[1].first, values[1].second, update);
+      t.replace(values[0].first, values[0].second, create);
+      return t;
+    };
+    for (size_t i = 0; i < forms.size(); i++) {
+      // Each form as the creation date, the next as the update date.
+      const std::string &c = forms[i], &u = forms[(i + 1) % forms.size()];
+      SCOPED_TRACE(c + " / " + u);
+      MSG_ID st;
+      std::string err, err2;
+      FILE *f = fopen(Path("seed.dxf").c_str(), "wb");
+      ASSERT_TRUE(f);
+      const std::string want_text = with(classic(c), classic(u));
+      fwrite(want_text.data(), 1, want_text.size(), f);
+      fclose(f);
+      const std::string want = LoadAndFile(Path("seed.dxf"), &st, &err);
+      ASSERT_EQ(st, 0) << err;
+      f = fopen(Path("d.dxf").c_str(), "wb");
+      ASSERT_TRUE(f);
+      const std::string damaged = with(c, u);
+      fwrite(damaged.data(), 1, damaged.size(), f);
+      fclose(f);
+      const std::string got = LoadAndFile(Path("d.dxf"), &st, &err2);
+      runs++;
+      if (st == 0 && got == want) {
+        same++;
+      } else {
+        silent++;
+        ADD_FAILURE() << "status " << st << ", not read as its seed:\n" << err2;
+      }
+    }
+  }
+  printf("header dates in other forms: %d runs, %d read as their seed, %d otherwise\n", runs, same, silent);
+  EXPECT_EQ(silent, 0);
 }
 
 }  // namespace

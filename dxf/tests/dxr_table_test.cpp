@@ -370,8 +370,8 @@ TEST_F(Tabs, BlocksThatLeadNowhereOrInACircle) {
     ExpectInOrder(err, {"Entities HATCH of the DXF file t.dxf (the first at line 42) are not read"});
     EXPECT_EQ(err.find("Entities HATCH", err.find("Entities HATCH") + 1), std::string::npos) << err;
     ExpectInOrder(err, {"The block that begins at line 91 has no name (group 2), as an earlier one",
-                        "Block 'NONE' named at line 119 is not defined in the file.",
-                        "Block 'NONE' named at line 129 is not defined in the file."});
+                        "Block 'NONE' named at line 119 is not defined in the DXF file t.dxf; the entity is kept without it.",
+                        "Block 'NONE' named at line 129 is not defined in the DXF file t.dxf; the entity is kept without it."});
     if (!quiet) ExpectInOrder(err, {"In the block that begins at line 79:", "The block name (group 2) is missing."});
   }
 }
@@ -508,6 +508,50 @@ TEST_F(Tabs, TheHandleMapInEveryOrder) {
   for (auto &e : first) distinct.insert(e.second);
   EXPECT_EQ(distinct.size(), handles.size());
   dxf__EndRead();
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing of a later release as LibreCAD and ezdxf write one: the TABLE
+// head with its owner, markers and count, a DIMSTYLE that gives only the
+// settings that differ from their defaults (with the second group 70 of
+// release 2007 after its 69), an MTEXT with its line spacing style (73).
+// Nothing is damage: the settings keep their defaults, the flags are the
+// first 70, and the later groups are one notice.  Before, the TABLE's 100
+// and 70 and the MTEXT's 73 were groups passed over, the DIMSTYLE's
+// missing settings required groups lacking, and its flags the fill colour.
+TEST_F(Tabs, ALaterReleasesTablesAndGroupsAreNoDamage) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n" +
+      G({{0, "TABLE"}, {2, "DIMSTYLE"}, {5, "A"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"},
+         {100, "AcDbDimStyleTable"}, {71, "1"}, {340, "27"}, {0, "DIMSTYLE"}, {105, "27"}, {330, "A"},
+         {100, "AcDbSymbolTableRecord"}, {100, "AcDbDimStyleTableRecord"}, {2, "ISO-25"}, {70, "0"},
+         {41, "2.5"}, {69, "0"}, {70, "5"}, {278, "44"}, {0, "ENDTAB"}}) +
+      "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+      G({{0, "MTEXT"}, {5, "4E"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMText"}, {10, "1"},
+         {20, "1"}, {30, "0"}, {40, "2"}, {71, "5"}, {72, "1"}, {1, "out"}, {73, "2"}}) +
+      "0\nENDSEC\n";
+  {
+    std::string err;
+    ASSERT_EQ(LoadText(text, &err, TXL_LOAD_QUIET), 0) << err;
+    EXPECT_EQ(err.find("*** Warning"), std::string::npos) << err;
+    EXPECT_EQ(err.find("*** Error"), std::string::npos) << err;
+    EXPECT_TRUE(dxr_Has(err, "*** Information (DXR-LATER_GROUPS) *** 9 groups of the DXF file t.dxf are ones "
+                             "that releases after 13 give their items; this reader does not read them. The "
+                             "first is group 330 at line 21"))
+        << err;
+    const txl_TableRec *t = Nth<txl_TableRec>(TXL_RT(100, 9));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->count, 1);
+    const txl_DimstyleEntry *d = Lock<txl_DimstyleEntry>(t->entries[0]);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->flags, 0);
+    EXPECT_EQ(d->dimasz, 2.5);
+    EXPECT_EQ(d->dimscale, 1.0);
+    Release();
+  }
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ const std::vector<V13Case> &Cases()
      TXL_RT(314, 0), REC(txl_LeaderRec) EXPECT_EQ(r->vertex_count, 0); EXPECT_EQ(r->vertices, nullptr);
      EXPECT_STREQ(r->style, "STANDARD"); EXPECT_EQ(r->text_height, 1.0); END,
      {"(group 3) is missing", "The text 'STANDARD' is used.", "(group 40) is missing", "The value 1 is used.",
-      "(group 41) is missing", "The number of vertices (group 76) is missing.", "(group 77) is missing"}},
+      "(group 41) is missing", "The number of vertices (group 76) is missing."}},
     {"spline_73_is_4_six_points", "ENTITIES", {{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "10"}, {73, "4"}, {42, "1e-10"}, {43, "1e-10"},
         {40, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "2"}, {40, "3"}, {40, "3"}, {40, "3"}, {40, "3"},
         {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}, {10, "2"}, {20, "0"}, {41, "0.5"}, {10, "3"}, {20, "1"}, {10, "4"}, {20, "0"}, {10, "5"}, {20, "1"}, {30, "7"}},
@@ -346,7 +346,7 @@ const std::vector<V13Case> &Cases()
        EXPECT_EQ(d->dimtfac, 1.0); EXPECT_EQ(d->dimgap, 0.09); EXPECT_EQ(d->style_key, 1); EXPECT_EQ(d->dimexo, 0.0625);
        EXPECT_EQ(d->dimdli, 0.38); EXPECT_EQ(d->dimcen, 0.09); EXPECT_EQ(d->dimunit, 0);
      },
-     {"(group 3) is missing", "(group 73) is missing", "The value 1 is used.", "(group 178) is missing",
+     {"(group 5) is missing", "(group 73) is missing", "The value 1 is used.", "(group 178) is missing",
       "(group 270) is missing", "(group 288) is missing", "The text style (group 340) is missing.", "The value 1 is used."}},
     {"appid_and_block_record", "TABLES",
      {{0, "TABLE"}, {2, "APPID"}, {0, "APPID"}, {70, "0"}, {0, "APPID"}, {0, "ENDTAB"},

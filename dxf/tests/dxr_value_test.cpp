@@ -98,7 +98,8 @@ const ValueCase kValueCases[] = {
   {"1E- 3", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
   {"x1", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
   {"1,5", DXR_REAL, DXR_BAD_REAL, 0, 0, 0},
-  // Two-part decimals: the fraction in units of 1e-9.
+  // Two-part decimals: the fraction in units of 1e-9; any other form of a
+  // real split at its point; a real the parts cannot hold whole -1.
   {"12.034", DXR_DECIMAL, 0, 0, 12, 34000000},
   {"12.34", DXR_DECIMAL, 0, 0, 12, 340000000},
   {"2459000.1234567891234", DXR_DECIMAL, 0, 0, 2459000, 123456789},
@@ -106,9 +107,14 @@ const ValueCase kValueCases[] = {
   {"7.", DXR_DECIMAL, 0, 0, 7, 0},
   {"7.5 ", DXR_DECIMAL, 0, 0, 7, 500000000},
   {"7.5x", DXR_DECIMAL, DXR_BAD_DECIMAL, 0, 0, 0},
-  {"12", DXR_DECIMAL, DXR_BAD_DECIMAL, 0, 0, 0},
-  {"-1.5", DXR_DECIMAL, DXR_BAD_DECIMAL, 0, 0, 0},
-  {"99999999999.5", DXR_DECIMAL, DXR_OUT_OF_RANGE, 0, 0, 0},
+  {"x", DXR_DECIMAL, DXR_BAD_DECIMAL, 0, 0, 0},
+  {"12", DXR_DECIMAL, 0, 0, 12, 0},
+  {"1.2034e1", DXR_DECIMAL, 0, 0, 12, 34000000},
+  {"+12.5", DXR_DECIMAL, 0, 0, 12, 500000000},
+  {"-1.5", DXR_DECIMAL, 0, 0, -1, 0},
+  {"2147483647.5", DXR_DECIMAL, 0, 0, 2147483647, 500000000},
+  {"2147483648.5", DXR_DECIMAL, 0, 0, -1, 0},
+  {"99999999999.5", DXR_DECIMAL, 0, 0, -1, 0},
   // Kinds that are not values.
   {"1", 4, DXR_BAD_VALUE_KIND, 0, 0, 0},
   {"1", 9, DXR_BAD_VALUE_KIND, 0, 0, 0},

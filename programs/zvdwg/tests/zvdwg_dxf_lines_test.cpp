@@ -3,7 +3,7 @@
 // drawing with a message that names the file, the line and what it holds,
 // and the stored model stays byte for byte; LF, CR LF and CR alone file
 // the same model.  zvdwg's own DXF 13 of the sample with a group 0 turned
-// or lost, or a record moved out of its run, fails the same way.
+// or lost fails the same way; a record moved out of its run is left out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -179,11 +179,11 @@ size_t RecordWith(const std::vector<std::string> &lines, const char *kind, const
 }
 
 // The sample model written as DXF 13 by zvdwg, damaged so that one item
-// takes another's groups or a record stands outside its run, read in over
-// the stored model: the drawing fails naming the file, the line and what is
-// there, and the store keeps its model.  Before, the first read as a LINE
-// whose start had moved to the TEXT's insertion point, the TEXT gone; the
-// second lost the VERTEX with exit 0.
+// takes another's groups, read in over the stored model: the drawing fails
+// naming the file, the line and what is there, and the store keeps its
+// model.  Before, the first read as a LINE whose start had moved to the
+// TEXT's insertion point, the TEXT gone.  A record that stands outside its
+// run is left out and told with the file and its line.
 TEST(ZvdwgDxfLines, AGroupZeroReadAsAGroupTheLinePassesOverFailsTheDrawing) {
   int code = 0;
   const std::string out = zvdwg_RunOneModel(ZV_SOURCE_DIR "/examples/store", "SAMPLE", "sample.dxf",
@@ -216,15 +216,6 @@ TEST(ZvdwgDxfLines, AGroupZeroReadAsAGroupTheLinePassesOverFailsTheDrawing) {
        "holds at line " + std::to_string(note + 2) + " 'TEXT', which is not a real number"},
       {"zero_dropped", [&](std::vector<std::string> &l) { l.erase(l.begin() + (long)note, l.begin() + (long)note + 2); },
        "a handle (group 5) again in the item that begins at line"},
-      {"vertex_after_its_seqend",
-       [&](std::vector<std::string> &l) {
-         std::vector<std::string> v(l.begin() + (long)vertex, l.begin() + (long)seqend);
-         l.erase(l.begin() + (long)vertex, l.begin() + (long)seqend);
-         size_t after = vertex + 2;
-         while (Trim(l[after]) != "0") after += 2;
-         l.insert(l.begin() + (long)after, v.begin(), v.end());
-       },
-       "the record 'VERTEX', which stands outside the run of every POLYLINE"},
   };
   Scratch s;
   for (const auto &c : cases) {
@@ -233,6 +224,21 @@ TEST(ZvdwgDxfLines, AGroupZeroReadAsAGroupTheLinePassesOverFailsTheDrawing) {
     c.damage(damaged);
     s.ExpectRefused(c.name, damaged, {"The DXF file " + std::string(c.name) + ".dxf", c.says});
   }
+  // A VERTEX moved behind its SEQEND stands outside every run: it is left
+  // out with the file and its line, and the rest is filed.
+  std::vector<std::string> moved = lines;
+  std::vector<std::string> v(moved.begin() + (long)vertex, moved.begin() + (long)seqend);
+  moved.erase(moved.begin() + (long)vertex, moved.begin() + (long)seqend);
+  size_t after = vertex + 2;
+  while (Trim(moved[after]) != "0") after += 2;
+  moved.insert(moved.begin() + (long)after, v.begin(), v.end());
+  ZvdwgOutcome r = s.Input("MOVED", "vertex_after_its_seqend.dxf", Join(moved, "\r\n"));
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(zvdwg_Flat(r.err).find("1 VERTEX, ATTRIB or SEQEND records of the DXF file vertex_after_its_seqend.dxf "
+                                   "stand outside the run of every POLYLINE or INSERT and are left out. The first "
+                                   "is the record 'VERTEX' at line " + std::to_string(after + 2) + "."),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace
