@@ -162,20 +162,28 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
     std::vector<double> geometry;   /* from the geometry word on */
   } cases[] = {
       {"line", Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 100}, {21, 50}})), 200, {0, 0, 100, 50}},
-      {"line flipped", Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}}) + kFlip), 200,
-       {-1, 2, -3, 4}},
-      {"line, signed extrusion test flips",
-       Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}, {210, -0.1}, {220, 0}, {230, -0.995}})),
-       200, {-1, 2, -3, 4}},
-      {"line, extrusion not near (0, 0, -1)",
-       Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}, {210, 0.1}, {220, 0}, {230, -0.995}})),
-       200, {1, 2, 3, 4}},
+      /* The points of a LINE, 3DLINE, POINT and 3DFACE are world
+      ** coordinates: a (0, 0, -1) extrusion leaves them where they are. */
+      {"line under (0, 0, -1)", Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 6}, {21, 7}}) + kFlip), 200,
+       {1, 2, 6, 7}},
+      {"3dline under (0, 0, -1)",
+       Ent("3DLINE", Pts({{10, 1}, {20, 2}, {30, 5}, {11, 6}, {21, 7}}) + kFlip), 200, {1, 2, 6, 7}},
+      {"circle, signed extrusion test flips",
+       Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}, {210, -0.1}, {220, 0}, {230, -0.995}})), 300,
+       {-5, 6, 2, 0, 2 * kPi}},
+      {"circle, extrusion not near (0, 0, -1)",
+       Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}, {210, 0.1}, {220, 0}, {230, -0.995}})), 300,
+       {5, 6, 2, 0, 2 * kPi}},
       {"trace flipped", Ent("TRACE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 1},
                                           {13, 2}, {23, 1}}) + kFlip),
        540, {5, 0, 1, 4, 0, 1, 0, -2, 0, 0, 0, 0, 1, -2, 1, -2, 0}},
-      {"3dface flipped", Ent("3DFACE", Pts({{10, 1}, {20, 0}, {11, 2}, {21, 0}, {12, 2}, {22, 2},
-                                            {13, 2}, {23, 2}}) + kFlip),
-       540, {4, 0, 1, 3, 0, 1, 0, -1, 0, -2, 0, -2, 2, -1, 0}},
+      {"3dface under (0, 0, -1)",
+       Ent("3DFACE", Pts({{10, 1}, {20, 0}, {11, 2}, {21, 0}, {12, 2}, {22, 2}, {13, 2}, {23, 2}}) +
+                         kFlip),
+       540, {4, 0, 1, 3, 0, 1, 0, 1, 0, 2, 0, 2, 2, 1, 0}},
+      {"solid flipped", Ent("SOLID", Pts({{10, 2}, {20, 0}, {11, 0}, {21, 0}, {12, 2}, {22, 1},
+                                          {13, 0}, {23, 1}}) + kFlip),
+       1210, {-1, 0.5, 2, 1}},
       {"ray flipped", Ent("RAY", Pts({{10, 1}, {20, 1}, {11, 0}, {21, 1}}) + kFlip), 200,
        {-1, 1, -1, 10001}},
       {"line just apart", Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 0.00011}, {21, 0}})), 200,
@@ -183,7 +191,7 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
       {"3dline", Ent("3DLINE", Pts({{10, 1}, {20, 1}, {30, 5}, {11, 2}, {21, 3}})), 200,
        {1, 1, 2, 3}},
       {"point", Ent("POINT", Pts({{10, 10}, {20, 11}})), 100, {10, 11}},
-      {"point flipped", Ent("POINT", Pts({{10, 10}, {20, 11}}) + kFlip), 100, {-10, 11}},
+      {"point under (0, 0, -1)", Ent("POINT", Pts({{10, 3}, {20, 4}}) + kFlip), 100, {3, 4}},
       {"circle", Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 0.0002}})), 300,
        {5, 6, 0.0002, 0, 2 * kPi}},
       {"circle flipped", Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}}) + kFlip), 300,
@@ -564,6 +572,41 @@ TEST_F(TxliGeom, FilesWrittenByEzdxf)
       << out;
 }
 
+/* python3-ezdxf's drawing of a LINE, POINT, 3DFACE, CIRCLE, ARC and SOLID
+** under the extrusion (0, 0, -1): each is filed where ezdxf places it in
+** the world (the first point of each; a SOLID's centre), so the world
+** points of the first three stay and the others are mirrored. */
+TEST_F(TxliGeom, ExtrusionDownPlacesAsEzdxfDoes)
+{
+  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
+    if (getenv("CI")) FAIL() << "python3-ezdxf is missing";
+    GTEST_SKIP() << "python3-ezdxf is missing";
+  }
+  const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
+                          "/input/tests/ezdxf_extrusion.py' '" + root.string() + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  fs::copy_file(root / "extrusion12.dxf", root / "in.dxf", fs::copy_options::overwrite_existing);
+  std::vector<GeomEl> els = TranslateFile();
+  std::ifstream judged(root / "extrusion12.txt");
+  struct Kind {
+    const char *name;
+    int32_t itype;
+    int x_word;   /* the geometry word of the first point's x */
+  } kinds[] = {{"LINE", 200, 0},   {"POINT", 100, 0}, {"3DFACE", 540, 7},
+               {"CIRCLE", 300, 0}, {"ARC", 300, 0},   {"SOLID", 1210, 0}};
+  ASSERT_EQ(els.size(), std::size(kinds)) << out;
+  for (size_t i = 0; i < els.size(); i++) {
+    std::string kind;
+    double x = NAN, y = NAN;
+    ASSERT_TRUE(judged >> kind >> x >> y);
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(kind, kinds[i].name);
+    EXPECT_EQ(els[i].itype, kinds[i].itype);
+    EXPECT_NEAR(els[i].G(kinds[i].x_word), x, 1e-6);
+    EXPECT_NEAR(els[i].G(kinds[i].x_word + 1), y, 1e-6);
+  }
+}
+
 /* Inside an exploded insert: an ELLIPSE is placed (a mirror turns its
 ** sweep), an ARC of radius 0 is rejected and counted before any step is
 ** taken from it, a CIRCLE becomes a multiline of placed points. */
@@ -684,14 +727,14 @@ TEST(TxliSteps, Outlines)
 
 /* An entity met twice (a block's contents walked for a detail and again
 ** for an exploding insert) gives the same element both times: the flip of
-** a (0, 0, -1) extrusion is made on what the handler reads, never left in
-** the record. */
+** a (0, 0, -1) extrusion (of a TRACE's corners; never of a LINE's world
+** points) is made on what the handler reads, never left in the record. */
 TEST_F(TxliGeom, FlippedEntitiesMetTwiceGiveTheSameElement)
 {
   BeginDrawing();
   MDA_PTR line = AddEntity(TXL_FAM_LINE, "0");
   MDA_PTR line3 = AddEntity(TXL_FAM_3DLINE, "0");
-  MDA_PTR face = AddEntity(TXL_FAM_3DFACE, "0");
+  MDA_PTR face = AddEntity(TXL_FAM_TRACE, "0");
   void *rec = nullptr;
   for (MDA_PTR p : {line, line3}) {
     ASSERT_EQ(mda_LockEntity(0, p, &rec), 0);
@@ -720,7 +763,7 @@ TEST_F(TxliGeom, FlippedEntitiesMetTwiceGiveTheSameElement)
     EXPECT_EQ(st, 0);
     txli_Handle3dLine(line3, &space, &element, &st);
     EXPECT_EQ(st, 0);
-    txli_Handle3dFace(face, &space, &element, &st);
+    txli_HandleTrace(face, &space, &element, &st);
     EXPECT_EQ(st, 0);
   }
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
@@ -731,7 +774,8 @@ TEST_F(TxliGeom, FlippedEntitiesMetTwiceGiveTheSameElement)
     EXPECT_EQ(els[i].itype, els[i + 3].itype);
     EXPECT_EQ(els[i].w, els[i + 3].w);
   }
-  EXPECT_NEAR(els[0].G(0), -1, 1e-9);   /* the line's start, flipped once */
+  EXPECT_NEAR(els[0].G(0), 1, 1e-9);    /* a line's points are world points: never flipped */
+  EXPECT_LT(els[2].G(7), 0.0);          /* the trace's corners, flipped once */
 }
 
 /* A 2-D polyline under a (0, 0, -1) extrusion is read as filed each time
