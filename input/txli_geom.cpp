@@ -311,6 +311,10 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_ARC, 0), status)) return;
   txl_ArcRec *r = (txl_ArcRec *)f.data;
   const double misfit = std::isfinite(r->start_angle) ? r->end_angle : r->start_angle;
+  /* Angles stated a whole turn apart (0 and 360, -180 and 180) draw the
+  ** full circle; only angles stated equal make an arc of nothing. */
+  const bool full_turn =
+      r->start_angle != r->end_angle && txl_ArcSweep(r->start_angle, r->end_angle) == 0.0;
   /* Angles of many turns are reduced to one first, as every angle is. */
   r->start_angle = txl_ArcTurn(r->start_angle);
   r->end_angle = txl_ArcTurn(r->end_angle);
@@ -329,6 +333,9 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
     txli_ArcAsMultiline(r->centre[0] + txli_Placement.offset[0],
                         r->centre[1] + txli_Placement.offset[1], r->radius, r->start_angle,
                         r->end_angle, &r->p.eh, record, f.type, *space, element, status);
+  } else if (full_turn) {
+    txli__ArcElement(f, r->centre[0], r->centre[1], r->radius, 0.0f, (float)kTwoPi, 1, space,
+                     element, status);
   } else if (txl_ArcSweep(r->start_angle, r->end_angle) <= 0.01) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ANGLES_EQUAL, MSG_WARNING, "Arc", (int)record);
     txli_CountDropped(record, "Arc", "their start and end angles are equal");

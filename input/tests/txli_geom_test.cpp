@@ -210,6 +210,16 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
        {0, 0, 1, -90 * d2r, 269.99999 * d2r}},
       {"near-full arc ending at 0", Ent("ARC", Pts({{10, 0}, {20, 0}, {40, 1}, {50, 0.001}, {51, 0}})),
        300, {0, 0, 1, 0.001 * d2r, 2 * kPi}},
+      /* Angles stated a whole turn apart: the full circle they draw. */
+      {"arc 0 to 360", Ent("ARC", Pts({{10, 1}, {20, 2}, {40, 3}, {50, 0}, {51, 360}})), 300,
+       {1, 2, 3, 0, 2 * kPi}},
+      {"arc 90 to 450", Ent("ARC", Pts({{10, 1}, {20, 2}, {40, 3}, {50, 90}, {51, 450}})), 300,
+       {1, 2, 3, 0, 2 * kPi}},
+      {"arc -180 to 180", Ent("ARC", Pts({{10, 1}, {20, 2}, {40, 3}, {50, -180}, {51, 180}})), 300,
+       {1, 2, 3, 0, 2 * kPi}},
+      {"arc 0 to 360 flipped",
+       Ent("ARC", Pts({{10, 1}, {20, 2}, {40, 3}, {50, 0}, {51, 360}}) + kFlip), 300,
+       {-1, 2, 3, 0, 2 * kPi}},
       {"ellipse", Ent("ELLIPSE", Pts({{10, 10}, {20, 20}, {11, 3}, {21, 4}, {40, 0.5}, {41, 0},
                                       {42, 2 * kPi}})),
        400, {10, 20, 10, 5, atan2(4.0, 3.0), 0, 2 * kPi}},
@@ -299,6 +309,8 @@ TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
       Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 0}, {50, 0}, {51, 90}})) +
       Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 45}, {51, 45.005}})) +
       Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 359.999}, {51, 0.005}})) +
+      Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 0}, {51, 0}})) +
+      Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 360}, {51, 360.005}})) +
       Ent("SOLID", Pts({{10, 1}, {20, 1}, {11, 1}, {21, 1}, {12, 1}, {22, 1}, {13, 1}, {23, 1}})) +
       Ent("LINE", Pts({{10, 1e300}, {20, 0}, {11, 1}, {21, 0}})) +
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 1}})));
@@ -312,7 +324,7 @@ TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
       {"1 Xline", "their directions have no length"},
       {"1 Circle", "their radii are 0"},
       {"1 Arc", "their radii are 0"},
-      {"2 Arc", "their start and end angles are equal"},
+      {"4 Arc", "their start and end angles are equal"},
       {"1 Solid", "their corners coincide"},
       {"1 Line", "a value does not fit a single-precision real"},
   };
