@@ -166,8 +166,8 @@ struct txli__Point {
 /* Multilines (210) through points already placed: repeats within the
 ** tolerance of the last point taken are dropped; at most 200 points an
 ** element, each later one starting at the last point of the one before.
-** Fewer than 2 points add nothing. */
-void txli__AddMultilines(const std::vector<txli__Point> &points, const txli_ElementAttributes *attr,
+** Fewer than 2 points add nothing: false then, for the caller to tell. */
+bool txli__AddMultilines(const std::vector<txli__Point> &points, const txli_ElementAttributes *attr,
                          int32_t show, MDA_PTR record, int32_t space, int32_t *element,
                          MSG_ID *status);
 /* The attributes of an entity's common part (line type, colour, and the

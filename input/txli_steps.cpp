@@ -193,7 +193,7 @@ static void txli__AddOneMultiline(const txli__Point *pts, int32_t n,
   txli_AddElement(space, 210, buf, element, 5, show, record, status);
 }
 
-void txli__AddMultilines(const std::vector<txli__Point> &points, const txli_ElementAttributes *attr,
+bool txli__AddMultilines(const std::vector<txli__Point> &points, const txli_ElementAttributes *attr,
                          int32_t show, MDA_PTR record, int32_t space, int32_t *element,
                          MSG_ID *status)
 {
@@ -206,13 +206,14 @@ void txli__AddMultilines(const std::vector<txli__Point> &points, const txli_Elem
       continue;
     kept.push_back(p);
   }
-  if (kept.size() < 2) return;
+  if (kept.size() < 2) return false;
   size_t first = 0;
   while (first + 1 < kept.size() && *status == 0 && !txli_D.model_full) {
     size_t n = std::min(kept.size() - first, (size_t)TXLI_MULTILINE_POINTS);
     txli__AddOneMultiline(&kept[first], (int32_t)n, attr, show, record, space, element, status);
     first += n - 1;
   }
+  return true;
 }
 
 /* ---- Arcs under a placement ------------------------------------------------------------- */

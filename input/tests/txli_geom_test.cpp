@@ -393,6 +393,59 @@ TEST_F(TxliGeom, UntrustedDrawingsGiveReportedSkips)
   EXPECT_TRUE(Said("Arc entity not translated --")) << out;
 }
 
+/* A POLYLINE that draws nothing (its vertices on one point, or none that
+** its curve passes through) is told with the drawing file, its line and
+** its handle, and counted in the drawing's summary, as one of a single
+** vertex is. */
+TEST_F(TxliGeom, PolylinesThatDrawNothingAreToldAndCounted)
+{
+  const std::string coincide = "the polyline's vertices coincide";
+  const std::string framed =
+      "the polyline has fewer than two vertices that are not frame control points";
+  struct Case {
+    const char *name;
+    std::string dxf;
+    std::string why, counted;
+  } cases[] = {
+      {"open, two vertices", Polyline({Vertex(1, 2), Vertex(1, 2)}, 0, -1, "  5\n3A\n"), coincide,
+       "their vertices coincide"},
+      {"open, three vertices", Polyline({Vertex(1, 2), Vertex(1, 2), Vertex(1.00001, 2)}, 0, -1,
+                                        "  5\n3A\n"),
+       coincide, "their vertices coincide"},
+      {"closed, two vertices", Polyline({Vertex(1, 2), Vertex(1, 2)}, 1, -1, "  5\n3A\n"), coincide,
+       "their vertices coincide"},
+      {"closed, three vertices",
+       Polyline({Vertex(1, 2), Vertex(1, 2), Vertex(1, 2)}, 1, -1, "  5\n3A\n"), coincide,
+       "their vertices coincide"},
+      {"3-D, two vertices",
+       Polyline({Vertex(1, 2, 0, -1, -1, 32), Vertex(1, 2, 0, -1, -1, 32)}, 8, -1, "  5\n3A\n"),
+       coincide, "their vertices coincide"},
+      {"with a bulge: as segments", Polyline({Vertex(1, 2, 0.5), Vertex(1, 2)}, 0, -1, "  5\n3A\n"),
+       coincide, "their vertices coincide"},
+      {"spline-fit, frame control points only",
+       Polyline({Vertex(0, 0, 0, -1, -1, 16), Vertex(5, 0, 0, -1, -1, 16),
+                 Vertex(5, 5, 0, -1, -1, 16)},
+                4, -1, "  5\n3A\n"),
+       framed, "they have fewer than two vertices that are not frame control points"},
+  };
+  const std::string file = (root / "in.dxf").string();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<GeomEl> els =
+        Translate(c.dxf + Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 1}})));
+    ASSERT_EQ(els.size(), 1u) << out;
+    EXPECT_EQ(els[0].itype, 200);
+    EXPECT_TRUE(SaidWhateverTheBreaks(out, "Polyline entity not translated -- " + c.why +
+                                               " (drawing file " + file + ", the POLYLINE at line "))
+        << out;
+    EXPECT_TRUE(SaidWhateverTheBreaks(out, "Handle - 3A")) << out;
+    EXPECT_TRUE(SaidWhateverTheBreaks(out, "1 Polyline entities of the drawing file " + file +
+                                               " were not translated -- " + c.counted +
+                                               " (the first: handle 3A)"))
+        << out;
+  }
+}
+
 /* Polylines: dot, multilines of at most 200 points, segments, closing,
 ** mesh refusal. */
 TEST_F(TxliGeom, PolylineForms)
