@@ -318,6 +318,31 @@ TEST_F(TxliText, MtextLinesAndAttachments)
   }
 }
 
+/* The line spacing factor (group 44) stretches the pitch: line n stands
+** n x 5/3 x height x factor below the first, as the drawing lays it out;
+** without the group (or at 0) the factor is 1. */
+TEST_F(TxliText, MtextLineSpacingFactor)
+{
+  const struct {
+    double height;
+    const char *factor;   /* nullptr: no group 44 */
+    double pitch;
+  } cases[] = {{1.0, "2.0", 10.0 / 3.0}, {1.0, "1.0", 5.0 / 3.0}, {1.5, "1.5", 3.75},
+               {1.5, "0.8", 2.0},        {1.5, nullptr, 2.5},     {1.0, "0.0", 5.0 / 3.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + " " + (c.factor ? c.factor : "none"));
+    std::string out = Translate(
+        Mtext("ONE\\PTWO\\PTHREE", 1, 0.0, c.height, c.factor ? Group(44, c.factor) : ""));
+    std::vector<Filed> f = Filed_();
+    ASSERT_EQ(f.size(), 3u) << out;
+    for (int i = 0; i < 3; i++) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(f[i].R(24), 10.0 - 0.167 * c.height, 1e-5);
+      EXPECT_NEAR(f[i].R(25), 20.0 + 0.333 * c.height - c.pitch * i, 1e-5);
+    }
+  }
+}
+
 /* A turned MTEXT: its direction (group 11) says where its lines run, or,
 ** without one, its rotation (group 50, degrees); the direction wins over
 ** the rotation.  Each line turns about the attachment point. */
