@@ -114,7 +114,7 @@ static bool txli__Buffer(const txli__Frame &f, int width, int32_t *buf)
 {
   txli_ElementAttributes attr;
   txli__EntityAttributes(txli__Header(f), width, &attr);
-  if (txli__StartBuffer(buf, &attr) == 0) return true;
+  if (txli__StartBuffer(buf, TXLI_FIXED_WORDS, &attr) == 0) return true;
   txli_RejectReal(f.record, f.type, attr.width);
   return false;
 }
@@ -214,7 +214,8 @@ void txli_HandlePoint(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_POINT, 0), status)) return;
   const txl_PointRec *r = (const txl_PointRec *)f.data;
-  int32_t buf[ZV_MAX_ELEMENT_WORDS] = {0};
+  int32_t buf[ZV_MAX_ELEMENT_WORDS];
+  memset(buf, 0, sizeof(int32_t) * TXLI_FIXED_WORDS);
   /* Attribute words 5 to 8: 0, 1, the colour, 0; no line type. */
   buf[0] = 5;
   buf[5] = 1;

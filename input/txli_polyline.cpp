@@ -82,7 +82,7 @@ static void txli__Dot(MDA_PTR record, int32_t space, const txl_PolylineRec *pl,
   txli__EntityAttributes(&pl->p.eh, 0, &attr);
   int32_t buf[ZV_MAX_ELEMENT_WORDS];
   float x = 0, y = 0, r = 0;
-  if (txli__StartBuffer(buf, &attr) || txli__Place(cx, cy, 1, 1, &x, &y) ||
+  if (txli__StartBuffer(buf, TXLI_FIXED_WORDS, &attr) || txli__Place(cx, cy, 1, 1, &x, &y) ||
       txli_SingleReal(radius, &r)) {
     txli_RejectReal(record, TXL_RT(TXL_FAM_POLYLINE, 0), radius);
     *status = TXLI_DONE_DOT;
