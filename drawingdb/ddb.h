@@ -709,6 +709,8 @@ typedef struct txl_MtextRec {          /* 316 */
   int32_t direction;            /* 72 */
   double rotation;              /* 50, degrees; the reader turns it into
                                 ** the direction when group 11 is missing */
+  double line_spacing;          /* 44, the line spacing factor; 1 when the
+                                ** file gives none (0 is read as 1) */
 } txl_MtextRec;
 
 typedef struct txl_OleFrameRec {       /* 317 */

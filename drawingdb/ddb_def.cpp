@@ -493,6 +493,7 @@ static const ddb_Field MtextFields[] = {
   FX(txl_MtextRec, attachment, DDB_INT),
   FX(txl_MtextRec, direction, DDB_INT),
   FX(txl_MtextRec, rotation, DDB_DOUBLE),
+  FX(txl_MtextRec, line_spacing, DDB_DOUBLE),
   ENDENT
 };
 

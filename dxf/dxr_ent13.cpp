@@ -158,6 +158,7 @@ const dxf_Field kMtext[] = {
   DXR_FIELD(txl_MtextRec, attachment, 71, I, 1, "attachment point"),
   DXR_FIELD(txl_MtextRec, direction, 72, I, 1, "drawing direction"),
   DXR_FIELD(txl_MtextRec, rotation, 50, R, 0, nullptr),
+  DXR_FIELD(txl_MtextRec, line_spacing, 44, R, 1.0, nullptr),
 };
 
 /* Groups 1 and 3 each open a piece at the end of the text. */

@@ -156,7 +156,7 @@
 #define TXLI_NOT_TRANSLATED     TXLI_ID(10)  /* MSGID10 (kind, reason, pointer) */
 #define TXLI_TEXT_TRUNCATED     TXLI_ID(12)  /* MSGID12 (pointer) */
 #define TXLI_TEXT_TOO_LONG      TXLI_ID(13)  /* MSGID13 (pointer) */
-#define TXLI_MIRRORED           TXLI_ID(15)  /* MSGID15 (kind, pointer) */
+#define TXLI_MIRRORED           TXLI_ID(15)  /* MSGID15 (kind, drawing file, handle or line) */
 #define TXLI_ZERO_LENGTH        TXLI_ID(16)  /* MSGID16 (kind, pointer) */
 #define TXLI_UCS_MDA_ERROR      TXLI_ID(21)  /* MSGID21 (kind, UCS name) */
 #define TXLI_COMPLEX_TOLERANCE  TXLI_ID(50)  /* MSGID66 (pointer) */

@@ -35,8 +35,12 @@ static void txli__MdaFailure(const txli__Frame &f, MSG_ID st)
 
 /* Lock, show state, the frozen-layer skip and the extrusion test; false
 ** when the handler has nothing more to do (status says why).  The flip
-** negates as 0.0 - x, so a zero stays +0.0 rather than a sign bit the
-** model file would spell as an integer. */
+** is for what a drawing gives in the entity's own coordinates (CIRCLE,
+** ARC, TRACE, SOLID, ...): the points of a LINE, 3DLINE, POINT and
+** 3DFACE are world coordinates, which the extrusion only orients the
+** thickness of, so their handlers leave it aside.  It negates as 0.0 - x,
+** so a zero stays +0.0 rather than a sign bit the model file would spell
+** as an integer. */
 static bool txli__Begin(txli__Frame &f, MDA_PTR record, txl_RecordType type, MSG_ID *status)
 {
   *status = 0;
@@ -110,7 +114,7 @@ static bool txli__Buffer(const txli__Frame &f, int width, int32_t *buf)
 {
   txli_ElementAttributes attr;
   txli__EntityAttributes(txli__Header(f), width, &attr);
-  if (txli__StartBuffer(buf, &attr) == 0) return true;
+  if (txli__StartBuffer(buf, TXLI_FIXED_WORDS, &attr) == 0) return true;
   txli_RejectReal(f.record, f.type, attr.width);
   return false;
 }
@@ -141,11 +145,7 @@ void txli_HandleLine(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *s
 {
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_LINE, 0), status)) return;
-  txl_LineRec *r = (txl_LineRec *)f.data;
-  if (f.flip) {
-    r->start[0] = 0.0 - r->start[0];
-    r->end[0] = 0.0 - r->end[0];
-  }
+  const txl_LineRec *r = (const txl_LineRec *)f.data;
   if (txli__Same(r->start[0], r->start[1], r->end[0], r->end[1], TXLI_TOL)) {
     msg_Issue(MSG_F_NOFLUSH, TXLI_LINE_COINCIDENT, MSG_WARNING, "Line", (int)record);
     txli_CountDropped(record, "Line", "their end points coincide");
@@ -159,11 +159,7 @@ void txli_Handle3dLine(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
 {
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_3DLINE, 0), status)) return;
-  txl_LineRec *r = (txl_LineRec *)f.data;
-  if (f.flip) {
-    r->start[0] = 0.0 - r->start[0];
-    r->end[0] = 0.0 - r->end[0];
-  }
+  const txl_LineRec *r = (const txl_LineRec *)f.data;
   txli__LineElement(f, r->start[0], r->start[1], r->end[0], r->end[1], 0, 0, space, element,
                     status);
   txli__End(f, 2, status);
@@ -217,9 +213,9 @@ void txli_HandlePoint(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
 {
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_POINT, 0), status)) return;
-  txl_PointRec *r = (txl_PointRec *)f.data;
-  if (f.flip) r->location[0] = 0.0 - r->location[0];
-  int32_t buf[ZV_MAX_ELEMENT_WORDS] = {0};
+  const txl_PointRec *r = (const txl_PointRec *)f.data;
+  int32_t buf[ZV_MAX_ELEMENT_WORDS];
+  memset(buf, 0, sizeof(int32_t) * TXLI_FIXED_WORDS);
   /* Attribute words 5 to 8: 0, 1, the colour, 0; no line type. */
   buf[0] = 5;
   buf[5] = 1;
@@ -316,6 +312,10 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_ARC, 0), status)) return;
   txl_ArcRec *r = (txl_ArcRec *)f.data;
   const double misfit = std::isfinite(r->start_angle) ? r->end_angle : r->start_angle;
+  /* Angles stated a whole turn apart (0 and 360, -180 and 180) draw the
+  ** full circle; only angles stated equal make an arc of nothing. */
+  const bool full_turn =
+      r->start_angle != r->end_angle && txl_ArcSweep(r->start_angle, r->end_angle) == 0.0;
   /* Angles of many turns are reduced to one first, as every angle is. */
   r->start_angle = txl_ArcTurn(r->start_angle);
   r->end_angle = txl_ArcTurn(r->end_angle);
@@ -334,6 +334,9 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
     txli_ArcAsMultiline(r->centre[0] + txli_Placement.offset[0],
                         r->centre[1] + txli_Placement.offset[1], r->radius, r->start_angle,
                         r->end_angle, &r->p.eh, record, f.type, *space, element, status);
+  } else if (full_turn) {
+    txli__ArcElement(f, r->centre[0], r->centre[1], r->radius, 0.0f, (float)kTwoPi, 1, space,
+                     element, status);
   } else if (txl_ArcSweep(r->start_angle, r->end_angle) <= 0.01) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ANGLES_EQUAL, MSG_WARNING, "Arc", (int)record);
     txli_CountDropped(record, "Arc", "their start and end angles are equal");
@@ -477,10 +480,13 @@ static void txli__FilledPolygon(const txli__Frame &f, const double pts[5][2], in
   txli__Add(f, space, 210, 5, buf, element, status);
 }
 
-static void txli__Corners(const txli__Frame &f, txl_SolidRec *r, int offset, double c[4][2])
+/* The corners of a TRACE or SOLID are given in the entity's own
+** coordinates (flipped under a (0, 0, -1) extrusion); those of a 3DFACE
+** in world coordinates (never flipped: flip 0). */
+static void txli__Corners(int flip, txl_SolidRec *r, int offset, double c[4][2])
 {
   for (int i = 0; i < 4; i++) {
-    if (f.flip) r->corner[i][0] = 0.0 - r->corner[i][0];
+    if (flip) r->corner[i][0] = 0.0 - r->corner[i][0];
     c[i][0] = r->corner[i][0] + (offset ? txli_Placement.offset[0] : 0.0);
     c[i][1] = r->corner[i][1] + (offset ? txli_Placement.offset[1] : 0.0);
   }
@@ -493,7 +499,7 @@ static void txli__TraceOrSolid(MDA_PTR record, txl_RecordType type, int32_t *spa
   if (!txli__Begin(f, record, type, status)) return;
   txl_SolidRec *r = (txl_SolidRec *)f.data;
   double c[4][2];
-  txli__Corners(f, r, 1, c);
+  txli__Corners(f.flip, r, 1, c);
   if (type == TXL_RT(TXL_FAM_SOLID, 0)) {
     float placed[4][2];
     bool fits = true;
@@ -551,7 +557,7 @@ void txli_Handle3dFace(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_3DFACE, 0), status)) return;
   txl_SolidRec *r = (txl_SolidRec *)f.data;
   double c[4][2];
-  txli__Corners(f, r, 0, c);
+  txli__Corners(0, r, 0, c);
   double pts[5][2];
   int32_t n = 0;
   txli_FaceOutline(c, &n, pts);

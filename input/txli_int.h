@@ -166,8 +166,8 @@ struct txli__Point {
 /* Multilines (210) through points already placed: repeats within the
 ** tolerance of the last point taken are dropped; at most 200 points an
 ** element, each later one starting at the last point of the one before.
-** Fewer than 2 points add nothing. */
-void txli__AddMultilines(const std::vector<txli__Point> &points, const txli_ElementAttributes *attr,
+** Fewer than 2 points add nothing: false then, for the caller to tell. */
+bool txli__AddMultilines(const std::vector<txli__Point> &points, const txli_ElementAttributes *attr,
                          int32_t show, MDA_PTR record, int32_t space, int32_t *element,
                          MSG_ID *status);
 /* The attributes of an entity's common part (line type, colour, and the
@@ -181,8 +181,19 @@ MSG_ID txli__Place(double x, double y, int offset, int place, float *ox, float *
 double txli__Misfit(double x, double y);
 /* The show state elements of a compound entity take. */
 int32_t txli__ElementShow(int32_t own);
-/* A buffer with the attribute part at word 6 and geometry at 14. */
-MSG_ID txli__StartBuffer(int32_t *buffer, const txli_ElementAttributes *attr);
+/* Every element of a fixed layout the handlers make (a point, line, arc,
+** ellipse, dot, rectangle or triangle, an outline or filled polygon of at
+** most five points) ends within its first words: the attribute block at
+** words 6-13 and a geometry block from word 14 of at most 17 words. */
+#define TXLI_FIXED_WORDS 64
+/* The words a multiline (210) of n points reaches, and a little over. */
+#define TXLI_MULTILINE_WORDS(n) (18 + 2 * (n))
+/* A buffer with the attribute part at word 6 and geometry at 14; its
+** first `words` words (at least every word the element reaches) cleared,
+** the rest left as they are: an element is stored from word 1 to the end
+** of its furthest block, and clearing a whole 16 KB buffer for an element
+** of a few dozen words cost more than the rest of its making. */
+MSG_ID txli__StartBuffer(int32_t *buffer, int32_t words, const txli_ElementAttributes *attr);
 void txli__PutReal(int32_t *buffer, int32_t word, float value);
 
 #endif

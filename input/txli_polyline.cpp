@@ -82,7 +82,7 @@ static void txli__Dot(MDA_PTR record, int32_t space, const txl_PolylineRec *pl,
   txli__EntityAttributes(&pl->p.eh, 0, &attr);
   int32_t buf[ZV_MAX_ELEMENT_WORDS];
   float x = 0, y = 0, r = 0;
-  if (txli__StartBuffer(buf, &attr) || txli__Place(cx, cy, 1, 1, &x, &y) ||
+  if (txli__StartBuffer(buf, TXLI_FIXED_WORDS, &attr) || txli__Place(cx, cy, 1, 1, &x, &y) ||
       txli_SingleReal(radius, &r)) {
     txli_RejectReal(record, TXL_RT(TXL_FAM_POLYLINE, 0), radius);
     *status = TXLI_DONE_DOT;
@@ -181,6 +181,44 @@ void txli_PolylineNeedsSegments(MDA_PTR record, int32_t count, double start_widt
   if (*status == 0) *flag = txli__NeedsSegments(&pl, v);
 }
 
+/* ---- What draws nothing ----------------------------------------------------------------------- */
+
+/* A polyline that draws nothing is named by what a drafter can find (the
+** drawing file, the POLYLINE's line in a DXF file, its handle) and
+** counted for the drawing's summary. */
+static void txli__DrawsNothing(MDA_PTR record, const txl_PolylineRec *pl, const char *what,
+                               const char *counted)
+{
+  char why[TXLI_PATH_MAX + 160];
+  if (pl->p.start_line > 0)
+    snprintf(why, sizeof why, "%s (drawing file %s, the POLYLINE at line %u).", what, txli_D.path,
+             (unsigned)pl->p.start_line);
+  else
+    snprintf(why, sizeof why, "%s (drawing file %s).", what, txli_D.path);
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED_AT, MSG_WARNING, "Polyline", why,
+                 pl->p.handle[0] ? pl->p.handle : "none");
+  txli_CountDropped(record, "Polyline", counted);
+}
+
+static void txli__TooFewVertices(MDA_PTR record, const txl_PolylineRec *pl)
+{
+  txli__DrawsNothing(record, pl, "the polyline has fewer than two vertices",
+                     "they have fewer than two vertices");
+}
+
+/* Vertices that all stand on one point (points 2 or more), or fewer than
+** two left once frame control points (and, of a spline-fit polyline,
+** every vertex the curve does not pass through) are put aside. */
+static void txli__NothingBetween(MDA_PTR record, const txl_PolylineRec *pl, size_t points)
+{
+  if (points >= 2)
+    txli__DrawsNothing(record, pl, "the polyline's vertices coincide", "their vertices coincide");
+  else
+    txli__DrawsNothing(record, pl,
+                       "the polyline has fewer than two vertices that are not frame control points",
+                       "they have fewer than two vertices that are not frame control points");
+}
+
 /* ---- Multilines ----------------------------------------------------------------------------- */
 
 static void txli__Multiline(MDA_PTR record, const txl_PolylineRec *pl, txl_RecordType type,
@@ -211,7 +249,8 @@ static void txli__Multiline(MDA_PTR record, const txl_PolylineRec *pl, txl_Recor
     }
     pts.push_back(p);
   }
-  txli__AddMultilines(pts, &attr, txli__ElementShow(show), record, space, element, status);
+  if (!txli__AddMultilines(pts, &attr, txli__ElementShow(show), record, space, element, status))
+    txli__NothingBetween(record, pl, pts.size());
 }
 
 void txli_PolylineAsMultiline(MDA_PTR record, int32_t space, int32_t *element,
@@ -307,10 +346,12 @@ void txli_SegmentAsArc(const double centre[3], double start, double end, double 
       txli_HandleArc, space, element, status);
 }
 
-static void txli__Segments(const txl_PolylineRec *pl, const std::vector<txli__Vertex> &v, int flip,
-                           int32_t space, int32_t *element, MSG_ID *status)
+static void txli__Segments(MDA_PTR record, const txl_PolylineRec *pl,
+                           const std::vector<txli__Vertex> &v, int flip, int32_t space,
+                           int32_t *element, MSG_ID *status)
 {
   *status = 0;
+  bool drawn = false;
   const txli_PlacementContext saved = txli_Placement;
   txli_Placement.width_mode = 1;
   for (size_t i = 1; i < v.size() && *status == 0 && !txli_D.model_full; i++) {
@@ -326,6 +367,7 @@ static void txli__Segments(const txl_PolylineRec *pl, const std::vector<txli__Ve
     double p2[3] = {flip ? 0.0 - cur.x : cur.x, cur.y, cur.z};
     double b = flip ? -prev.bulge : prev.bulge;
     if (txli__SameXY(prev, cur)) continue;
+    drawn = true;
     if (fabs(b) <= TXLI_TOL) {
       txli_SegmentAsLine(p1, p2, &pl->p.eh, space, element, status);
       continue;
@@ -349,6 +391,7 @@ static void txli__Segments(const txl_PolylineRec *pl, const std::vector<txli__Ve
   txli_Placement.width_mode = saved.width_mode;
   txli_Placement.start_width = saved.start_width;
   txli_Placement.end_width = saved.end_width;
+  if (!drawn && *status == 0 && !txli_D.model_full) txli__NothingBetween(record, pl, v.size());
 }
 
 void txli_PolylineAsSegments(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *status)
@@ -364,27 +407,10 @@ void txli_PolylineAsSegments(MDA_PTR record, int32_t space, int32_t *element, MS
   std::vector<txli__Vertex> v;
   txli__ReadVertices(&pl, v, status);
   mda_UnlockEntity(0, record);
-  if (*status == 0) txli__Segments(&pl, v, 0, space, element, status);
+  if (*status == 0) txli__Segments(record, &pl, v, 0, space, element, status);
 }
 
 /* ---- The handler --------------------------------------------------------------------------------- */
-
-/* A polyline left with fewer than two vertices is named by what a drafter
-** can find: the drawing file, the POLYLINE's line in a DXF file, its
-** handle. */
-static void txli__TooFewVertices(const txl_PolylineRec *pl)
-{
-  char why[TXLI_PATH_MAX + 128];
-  if (pl->p.start_line > 0)
-    snprintf(why, sizeof why,
-             "the polyline has fewer than two vertices (drawing file %s, the POLYLINE at line %u).",
-             txli_D.path, (unsigned)pl->p.start_line);
-  else
-    snprintf(why, sizeof why, "the polyline has fewer than two vertices (drawing file %s).",
-             txli_D.path);
-  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED_AT, MSG_WARNING, "Polyline", why,
-                 pl->p.handle[0] ? pl->p.handle : "none");
-}
 
 void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
 {
@@ -418,8 +444,7 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   std::vector<txli__Vertex> v;
   txli__ReadVertices(pl, v, status);
   if (*status == 0 && v.size() < 2) {
-    txli__TooFewVertices(pl);
-    txli_CountDropped(record, "Polyline", "they have fewer than two vertices");
+    txli__TooFewVertices(record, pl);
   } else if (*status == 0) {
     txli__Dot(record, *space, pl, v, flip, show, element, status);
     if (*status == TXLI_DONE_DOT) {
@@ -431,11 +456,10 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
         msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED_AT, MSG_WARNING, "Polyline",
                        "mesh option is not supported.", pl->p.handle[0] ? pl->p.handle : "none");
       } else if (v.size() < 2) {
-        txli__TooFewVertices(pl);
-        txli_CountDropped(record, "Polyline", "they have fewer than two vertices");
+        txli__TooFewVertices(record, pl);
       } else if ((txl_Options.polyline && strncmp(txl_Options.polyline, "YES", 3) == 0) ||
                  txli__NeedsSegments(pl, v)) {
-        txli__Segments(pl, v, flip, *space, element, status);
+        txli__Segments(record, pl, v, flip, *space, element, status);
       } else {
         txli__Multiline(record, pl, type, v, flip, 1, show, *space, element, status);
       }

@@ -636,7 +636,7 @@ void txli_HandleSpline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   txli_ElementAttributes attr;
   txli__EntityAttributes(&rec->p.eh, 0, &attr);
   int32_t buf[ZV_MAX_ELEMENT_WORDS];
-  if (txli__StartBuffer(buf, &attr) != 0)
+  if (txli__StartBuffer(buf, ZV_MAX_ELEMENT_WORDS, &attr) != 0)
     txli_RejectReal(record, kSpline, attr.width);
   else
     txli__TranslateSpline(j, rec, buf, space, element, status);

@@ -4,6 +4,7 @@
 ** triangles, multilines through point runs, arcs under a placement as
 ** multilines, and the evaluation of one cubic segment.
 */
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -27,9 +28,9 @@ void txli__PutReal(int32_t *buffer, int32_t word, float value)
   memcpy(&buffer[word - 1], &value, 4);
 }
 
-MSG_ID txli__StartBuffer(int32_t *buffer, const txli_ElementAttributes *attr)
+MSG_ID txli__StartBuffer(int32_t *buffer, int32_t words, const txli_ElementAttributes *attr)
 {
-  memset(buffer, 0, sizeof(int32_t) * ZV_MAX_ELEMENT_WORDS);
+  memset(buffer, 0, sizeof(int32_t) * (size_t)std::clamp<int32_t>(words, 16, ZV_MAX_ELEMENT_WORDS));
   buffer[0] = 6;
   int32_t at = 6;
   MSG_ID st = 0;
@@ -115,7 +116,7 @@ static void txli__AddFilled(MDA_PTR record, const txl_EntityHeader *common, int3
   txli_ElementAttributes attr;
   txli__EntityAttributes(common, 0, &attr);
   int32_t buf[ZV_MAX_ELEMENT_WORDS];
-  *status = txli__StartBuffer(buf, &attr);
+  *status = txli__StartBuffer(buf, TXLI_FIXED_WORDS, &attr);
   if (*status) return;
   for (int i = 0; i < 4; i++) txli__PutReal(buf, 14 + i, words[i]);
   if (item_type == 1210) buf[13 + 5] = 1;   /* word 5 unused, fill 1 */
@@ -182,7 +183,7 @@ static void txli__AddOneMultiline(const txli__Point *pts, int32_t n,
                                   MDA_PTR record, int32_t space, int32_t *element, MSG_ID *status)
 {
   int32_t buf[ZV_MAX_ELEMENT_WORDS];
-  *status = txli__StartBuffer(buf, attr);
+  *status = txli__StartBuffer(buf, TXLI_MULTILINE_WORDS(n), attr);
   if (*status) return;
   buf[13] = n;
   buf[14] = 0;
@@ -193,7 +194,7 @@ static void txli__AddOneMultiline(const txli__Point *pts, int32_t n,
   txli_AddElement(space, 210, buf, element, 5, show, record, status);
 }
 
-void txli__AddMultilines(const std::vector<txli__Point> &points, const txli_ElementAttributes *attr,
+bool txli__AddMultilines(const std::vector<txli__Point> &points, const txli_ElementAttributes *attr,
                          int32_t show, MDA_PTR record, int32_t space, int32_t *element,
                          MSG_ID *status)
 {
@@ -206,13 +207,14 @@ void txli__AddMultilines(const std::vector<txli__Point> &points, const txli_Elem
       continue;
     kept.push_back(p);
   }
-  if (kept.size() < 2) return;
+  if (kept.size() < 2) return false;
   size_t first = 0;
   while (first + 1 < kept.size() && *status == 0 && !txli_D.model_full) {
     size_t n = std::min(kept.size() - first, (size_t)TXLI_MULTILINE_POINTS);
     txli__AddOneMultiline(&kept[first], (int32_t)n, attr, show, record, space, element, status);
     first += n - 1;
   }
+  return true;
 }
 
 /* ---- Arcs under a placement ------------------------------------------------------------- */

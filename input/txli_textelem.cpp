@@ -498,7 +498,9 @@ void txli_WrapMtextLine(const std::string &text, int32_t limit, std::vector<Mtex
 ** attachment point is a corner, side or centre of the MTEXT's lines as the
 ** drawing lays them out: the top of the first line's capitals, the middle
 ** of the whole, or the last baseline, a line pitch of 5/3 of the height
-** apart (the drawing's single "3-on-5" spacing), and the left end, middle
+** (the drawing's single "3-on-5" spacing) times the MTEXT's line spacing
+** factor apart (a factor of 0 or one that is no number, as a record made
+** without it holds, is 1), and the left end, middle
 ** or right end of a line.  Each line becomes an element of its own whose
 ** reference point, by the codes it gets, stands where the output direction
 ** takes it back off: half a character gap before the line's first glyph,
@@ -516,7 +518,10 @@ void txli_PlaceMtextLine(const txl_MtextRec *mtext, int32_t n, int32_t count, co
   codes[2] = column;
   const double gap = (double)(float)m.pitch - (double)(float)m.width;
   const double line_gap = (double)(float)m.spacing - (double)(float)m.height;
-  const double pitch = m.height * 5.0 / 3.0;
+  const double factor = mtext->line_spacing > 0.0 && std::isfinite(mtext->line_spacing)
+                            ? mtext->line_spacing
+                            : 1.0;
+  const double pitch = m.height * 5.0 / 3.0 * factor;
   /* The reference point above the attachment point. */
   double up = 0.0;
   switch (row) {

@@ -4,6 +4,7 @@
 ** multiline) and TOLERANCE (a feature-control text).
 */
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "input/txli_int.h"
@@ -54,6 +55,23 @@ bool txli__Real(int32_t *buffer, int i, double value)
   return true;
 }
 
+/* The warning of a mirrored text names the drawing file and the TEXT's
+** handle (else its line in a DXF file). */
+void txli__Mirrored(const txl_TextRec &text)
+{
+  char place[64];
+  const size_t n = strnlen(text.p.handle, sizeof text.p.handle);
+  if (n > 0)
+    snprintf(place, sizeof place, "%.*s", (int)n, text.p.handle);
+  else if (text.p.start_line > 0)
+    snprintf(place, sizeof place, "none (the TEXT at line %u)", (unsigned)text.p.start_line);
+  else
+    snprintf(place, sizeof place, "none");
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MIRRORED, MSG_WARNING, "Text", txli_D.path, place);
+  txl_CountChange("TEXT entities written backward or upside down came in read forward: their "
+                  "mirroring is lost");
+}
+
 } // namespace
 
 void txli_HandleText(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
@@ -65,15 +83,15 @@ void txli_HandleText(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *s
   int32_t show = 0;
   if (!txli__Skipped(text.p.eh, &show)) {
     if (txli__Flipped(text.p.eh)) text.insert[0] = -text.insert[0];
-    if (text.generation != 0) {
-      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MIRRORED, MSG_WARNING, "Text", (int)record);
-    } else {
-      int32_t buffer[ZV_MAX_ELEMENT_WORDS];
-      int32_t skip = 0;
-      txli_BuildTextElement(&text.p.eh, &text, buffer, &skip, record, status);
-      if (*status != 0 || skip) *status = 0;
-      else txli_AddElement(*space, 1400, buffer, element, 35, show, record, status);
-    }
+    /* A text written backward or upside down (what mirroring a text
+    ** makes) is filed at its place with its string, read forward: its
+    ** mirroring is what differs, told and counted. */
+    if (text.generation != 0) txli__Mirrored(text);
+    int32_t buffer[ZV_MAX_ELEMENT_WORDS];
+    int32_t skip = 0;
+    txli_BuildTextElement(&text.p.eh, &text, buffer, &skip, record, status);
+    if (*status != 0 || skip) *status = 0;
+    else txli_AddElement(*space, 1400, buffer, element, 35, show, record, status);
   }
   txli__Unlock(record, MDA_UNLOCK_RELEASE, "Text", status);
 }

@@ -19,7 +19,7 @@ static const char *const txli_texts[] = {
   /*  12 */ " Text string is being truncated to 256 characters.\nDatabase Pointer - %d\n",
   /*  13 */ " Text string is to long for the translator to handle.\nDatabase Pointer - %d\n",
   /*  14 */ " %d entities on layer %s were not translated -- the layer is not in the LAYER table of %s.\n",
-  /*  15 */ " %s entity is mirrored about the X and/or Y axis.  Resulting geometry will differ from original. \nDatabase Pointer - %d\n",
+  /*  15 */ " %s entity is mirrored about the X and/or Y axis.  Resulting geometry will differ from original. \nDrawing file - %s\nHandle - %s\n",
   /*  16 */ " %s entity not translated -- the string is zero length.\nDatabase Pointer - %d\n",
   /*  17 */ " The drawing file %s has no LAYER table; its entities cannot be translated layer by layer.\n",
   /*  18 */ " The drawing file name %s does not fit behind the folder %s.\n",

@@ -162,20 +162,28 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
     std::vector<double> geometry;   /* from the geometry word on */
   } cases[] = {
       {"line", Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 100}, {21, 50}})), 200, {0, 0, 100, 50}},
-      {"line flipped", Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}}) + kFlip), 200,
-       {-1, 2, -3, 4}},
-      {"line, signed extrusion test flips",
-       Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}, {210, -0.1}, {220, 0}, {230, -0.995}})),
-       200, {-1, 2, -3, 4}},
-      {"line, extrusion not near (0, 0, -1)",
-       Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 3}, {21, 4}, {210, 0.1}, {220, 0}, {230, -0.995}})),
-       200, {1, 2, 3, 4}},
+      /* The points of a LINE, 3DLINE, POINT and 3DFACE are world
+      ** coordinates: a (0, 0, -1) extrusion leaves them where they are. */
+      {"line under (0, 0, -1)", Ent("LINE", Pts({{10, 1}, {20, 2}, {11, 6}, {21, 7}}) + kFlip), 200,
+       {1, 2, 6, 7}},
+      {"3dline under (0, 0, -1)",
+       Ent("3DLINE", Pts({{10, 1}, {20, 2}, {30, 5}, {11, 6}, {21, 7}}) + kFlip), 200, {1, 2, 6, 7}},
+      {"circle, signed extrusion test flips",
+       Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}, {210, -0.1}, {220, 0}, {230, -0.995}})), 300,
+       {-5, 6, 2, 0, 2 * kPi}},
+      {"circle, extrusion not near (0, 0, -1)",
+       Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}, {210, 0.1}, {220, 0}, {230, -0.995}})), 300,
+       {5, 6, 2, 0, 2 * kPi}},
       {"trace flipped", Ent("TRACE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 1},
                                           {13, 2}, {23, 1}}) + kFlip),
        540, {5, 0, 1, 4, 0, 1, 0, -2, 0, 0, 0, 0, 1, -2, 1, -2, 0}},
-      {"3dface flipped", Ent("3DFACE", Pts({{10, 1}, {20, 0}, {11, 2}, {21, 0}, {12, 2}, {22, 2},
-                                            {13, 2}, {23, 2}}) + kFlip),
-       540, {4, 0, 1, 3, 0, 1, 0, -1, 0, -2, 0, -2, 2, -1, 0}},
+      {"3dface under (0, 0, -1)",
+       Ent("3DFACE", Pts({{10, 1}, {20, 0}, {11, 2}, {21, 0}, {12, 2}, {22, 2}, {13, 2}, {23, 2}}) +
+                         kFlip),
+       540, {4, 0, 1, 3, 0, 1, 0, 1, 0, 2, 0, 2, 2, 1, 0}},
+      {"solid flipped", Ent("SOLID", Pts({{10, 2}, {20, 0}, {11, 0}, {21, 0}, {12, 2}, {22, 1},
+                                          {13, 0}, {23, 1}}) + kFlip),
+       1210, {-1, 0.5, 2, 1}},
       {"ray flipped", Ent("RAY", Pts({{10, 1}, {20, 1}, {11, 0}, {21, 1}}) + kFlip), 200,
        {-1, 1, -1, 10001}},
       {"line just apart", Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 0.00011}, {21, 0}})), 200,
@@ -183,7 +191,7 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
       {"3dline", Ent("3DLINE", Pts({{10, 1}, {20, 1}, {30, 5}, {11, 2}, {21, 3}})), 200,
        {1, 1, 2, 3}},
       {"point", Ent("POINT", Pts({{10, 10}, {20, 11}})), 100, {10, 11}},
-      {"point flipped", Ent("POINT", Pts({{10, 10}, {20, 11}}) + kFlip), 100, {-10, 11}},
+      {"point under (0, 0, -1)", Ent("POINT", Pts({{10, 3}, {20, 4}}) + kFlip), 100, {3, 4}},
       {"circle", Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 0.0002}})), 300,
        {5, 6, 0.0002, 0, 2 * kPi}},
       {"circle flipped", Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}}) + kFlip), 300,
@@ -202,6 +210,16 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
        {0, 0, 1, -90 * d2r, 269.99999 * d2r}},
       {"near-full arc ending at 0", Ent("ARC", Pts({{10, 0}, {20, 0}, {40, 1}, {50, 0.001}, {51, 0}})),
        300, {0, 0, 1, 0.001 * d2r, 2 * kPi}},
+      /* Angles stated a whole turn apart: the full circle they draw. */
+      {"arc 0 to 360", Ent("ARC", Pts({{10, 1}, {20, 2}, {40, 3}, {50, 0}, {51, 360}})), 300,
+       {1, 2, 3, 0, 2 * kPi}},
+      {"arc 90 to 450", Ent("ARC", Pts({{10, 1}, {20, 2}, {40, 3}, {50, 90}, {51, 450}})), 300,
+       {1, 2, 3, 0, 2 * kPi}},
+      {"arc -180 to 180", Ent("ARC", Pts({{10, 1}, {20, 2}, {40, 3}, {50, -180}, {51, 180}})), 300,
+       {1, 2, 3, 0, 2 * kPi}},
+      {"arc 0 to 360 flipped",
+       Ent("ARC", Pts({{10, 1}, {20, 2}, {40, 3}, {50, 0}, {51, 360}}) + kFlip), 300,
+       {-1, 2, 3, 0, 2 * kPi}},
       {"ellipse", Ent("ELLIPSE", Pts({{10, 10}, {20, 20}, {11, 3}, {21, 4}, {40, 0.5}, {41, 0},
                                       {42, 2 * kPi}})),
        400, {10, 20, 10, 5, atan2(4.0, 3.0), 0, 2 * kPi}},
@@ -291,6 +309,8 @@ TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
       Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 0}, {50, 0}, {51, 90}})) +
       Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 45}, {51, 45.005}})) +
       Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 359.999}, {51, 0.005}})) +
+      Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 0}, {51, 0}})) +
+      Ent("ARC", Pts({{10, 1}, {20, 1}, {40, 1}, {50, 360}, {51, 360.005}})) +
       Ent("SOLID", Pts({{10, 1}, {20, 1}, {11, 1}, {21, 1}, {12, 1}, {22, 1}, {13, 1}, {23, 1}})) +
       Ent("LINE", Pts({{10, 1e300}, {20, 0}, {11, 1}, {21, 0}})) +
       Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 1}})));
@@ -304,7 +324,7 @@ TEST_F(TxliGeom, DegenerateEntitiesAreRejectedAndCounted)
       {"1 Xline", "their directions have no length"},
       {"1 Circle", "their radii are 0"},
       {"1 Arc", "their radii are 0"},
-      {"2 Arc", "their start and end angles are equal"},
+      {"4 Arc", "their start and end angles are equal"},
       {"1 Solid", "their corners coincide"},
       {"1 Line", "a value does not fit a single-precision real"},
   };
@@ -371,6 +391,59 @@ TEST_F(TxliGeom, UntrustedDrawingsGiveReportedSkips)
   EXPECT_TRUE(SaidWhateverTheBreaks(out, "Handle - 2F")) << out;
   EXPECT_TRUE(Said("Polyline entity not translated -- the value 1e+300 does not fit")) << out;
   EXPECT_TRUE(Said("Arc entity not translated --")) << out;
+}
+
+/* A POLYLINE that draws nothing (its vertices on one point, or none that
+** its curve passes through) is told with the drawing file, its line and
+** its handle, and counted in the drawing's summary, as one of a single
+** vertex is. */
+TEST_F(TxliGeom, PolylinesThatDrawNothingAreToldAndCounted)
+{
+  const std::string coincide = "the polyline's vertices coincide";
+  const std::string framed =
+      "the polyline has fewer than two vertices that are not frame control points";
+  struct Case {
+    const char *name;
+    std::string dxf;
+    std::string why, counted;
+  } cases[] = {
+      {"open, two vertices", Polyline({Vertex(1, 2), Vertex(1, 2)}, 0, -1, "  5\n3A\n"), coincide,
+       "their vertices coincide"},
+      {"open, three vertices", Polyline({Vertex(1, 2), Vertex(1, 2), Vertex(1.00001, 2)}, 0, -1,
+                                        "  5\n3A\n"),
+       coincide, "their vertices coincide"},
+      {"closed, two vertices", Polyline({Vertex(1, 2), Vertex(1, 2)}, 1, -1, "  5\n3A\n"), coincide,
+       "their vertices coincide"},
+      {"closed, three vertices",
+       Polyline({Vertex(1, 2), Vertex(1, 2), Vertex(1, 2)}, 1, -1, "  5\n3A\n"), coincide,
+       "their vertices coincide"},
+      {"3-D, two vertices",
+       Polyline({Vertex(1, 2, 0, -1, -1, 32), Vertex(1, 2, 0, -1, -1, 32)}, 8, -1, "  5\n3A\n"),
+       coincide, "their vertices coincide"},
+      {"with a bulge: as segments", Polyline({Vertex(1, 2, 0.5), Vertex(1, 2)}, 0, -1, "  5\n3A\n"),
+       coincide, "their vertices coincide"},
+      {"spline-fit, frame control points only",
+       Polyline({Vertex(0, 0, 0, -1, -1, 16), Vertex(5, 0, 0, -1, -1, 16),
+                 Vertex(5, 5, 0, -1, -1, 16)},
+                4, -1, "  5\n3A\n"),
+       framed, "they have fewer than two vertices that are not frame control points"},
+  };
+  const std::string file = (root / "in.dxf").string();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<GeomEl> els =
+        Translate(c.dxf + Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 1}, {21, 1}})));
+    ASSERT_EQ(els.size(), 1u) << out;
+    EXPECT_EQ(els[0].itype, 200);
+    EXPECT_TRUE(SaidWhateverTheBreaks(out, "Polyline entity not translated -- " + c.why +
+                                               " (drawing file " + file + ", the POLYLINE at line "))
+        << out;
+    EXPECT_TRUE(SaidWhateverTheBreaks(out, "Handle - 3A")) << out;
+    EXPECT_TRUE(SaidWhateverTheBreaks(out, "1 Polyline entities of the drawing file " + file +
+                                               " were not translated -- " + c.counted +
+                                               " (the first: handle 3A)"))
+        << out;
+  }
 }
 
 /* Polylines: dot, multilines of at most 200 points, segments, closing,
@@ -564,6 +637,41 @@ TEST_F(TxliGeom, FilesWrittenByEzdxf)
       << out;
 }
 
+/* python3-ezdxf's drawing of a LINE, POINT, 3DFACE, CIRCLE, ARC and SOLID
+** under the extrusion (0, 0, -1): each is filed where ezdxf places it in
+** the world (the first point of each; a SOLID's centre), so the world
+** points of the first three stay and the others are mirrored. */
+TEST_F(TxliGeom, ExtrusionDownPlacesAsEzdxfDoes)
+{
+  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
+    if (getenv("CI")) FAIL() << "python3-ezdxf is missing";
+    GTEST_SKIP() << "python3-ezdxf is missing";
+  }
+  const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
+                          "/input/tests/ezdxf_extrusion.py' '" + root.string() + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  fs::copy_file(root / "extrusion12.dxf", root / "in.dxf", fs::copy_options::overwrite_existing);
+  std::vector<GeomEl> els = TranslateFile();
+  std::ifstream judged(root / "extrusion12.txt");
+  struct Kind {
+    const char *name;
+    int32_t itype;
+    int x_word;   /* the geometry word of the first point's x */
+  } kinds[] = {{"LINE", 200, 0},   {"POINT", 100, 0}, {"3DFACE", 540, 7},
+               {"CIRCLE", 300, 0}, {"ARC", 300, 0},   {"SOLID", 1210, 0}};
+  ASSERT_EQ(els.size(), std::size(kinds)) << out;
+  for (size_t i = 0; i < els.size(); i++) {
+    std::string kind;
+    double x = NAN, y = NAN;
+    ASSERT_TRUE(judged >> kind >> x >> y);
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(kind, kinds[i].name);
+    EXPECT_EQ(els[i].itype, kinds[i].itype);
+    EXPECT_NEAR(els[i].G(kinds[i].x_word), x, 1e-6);
+    EXPECT_NEAR(els[i].G(kinds[i].x_word + 1), y, 1e-6);
+  }
+}
+
 /* Inside an exploded insert: an ELLIPSE is placed (a mirror turns its
 ** sweep), an ARC of radius 0 is rejected and counted before any step is
 ** taken from it, a CIRCLE becomes a multiline of placed points. */
@@ -684,14 +792,14 @@ TEST(TxliSteps, Outlines)
 
 /* An entity met twice (a block's contents walked for a detail and again
 ** for an exploding insert) gives the same element both times: the flip of
-** a (0, 0, -1) extrusion is made on what the handler reads, never left in
-** the record. */
+** a (0, 0, -1) extrusion (of a TRACE's corners; never of a LINE's world
+** points) is made on what the handler reads, never left in the record. */
 TEST_F(TxliGeom, FlippedEntitiesMetTwiceGiveTheSameElement)
 {
   BeginDrawing();
   MDA_PTR line = AddEntity(TXL_FAM_LINE, "0");
   MDA_PTR line3 = AddEntity(TXL_FAM_3DLINE, "0");
-  MDA_PTR face = AddEntity(TXL_FAM_3DFACE, "0");
+  MDA_PTR face = AddEntity(TXL_FAM_TRACE, "0");
   void *rec = nullptr;
   for (MDA_PTR p : {line, line3}) {
     ASSERT_EQ(mda_LockEntity(0, p, &rec), 0);
@@ -720,7 +828,7 @@ TEST_F(TxliGeom, FlippedEntitiesMetTwiceGiveTheSameElement)
     EXPECT_EQ(st, 0);
     txli_Handle3dLine(line3, &space, &element, &st);
     EXPECT_EQ(st, 0);
-    txli_Handle3dFace(face, &space, &element, &st);
+    txli_HandleTrace(face, &space, &element, &st);
     EXPECT_EQ(st, 0);
   }
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
@@ -731,7 +839,8 @@ TEST_F(TxliGeom, FlippedEntitiesMetTwiceGiveTheSameElement)
     EXPECT_EQ(els[i].itype, els[i + 3].itype);
     EXPECT_EQ(els[i].w, els[i + 3].w);
   }
-  EXPECT_NEAR(els[0].G(0), -1, 1e-9);   /* the line's start, flipped once */
+  EXPECT_NEAR(els[0].G(0), 1, 1e-9);    /* a line's points are world points: never flipped */
+  EXPECT_LT(els[2].G(7), 0.0);          /* the trace's corners, flipped once */
 }
 
 /* A 2-D polyline under a (0, 0, -1) extrusion is read as filed each time

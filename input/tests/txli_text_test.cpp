@@ -197,12 +197,11 @@ TEST_F(TxliText, TextAlignments)
   }
 }
 
-/* Rotation, slant, codes in the string, a mirrored and an empty text, a
-** text cut to 256 bytes. */
+/* Rotation, slant, codes in the string, an empty text, a text cut to 256
+** bytes. */
 TEST_F(TxliText, TextAngleCodesAndRejections)
 {
   std::string ents = Text("A%%uB%%u 30%%d", 0, 0, 1, 0, 0, 0, 0, Group(50, "270") + Group(51, "300")) +
-                     Text("MIRROR", 0, 0, 1, 0, 0, 0, 0, Group(71, "2")) +
                      Text("", 0, 0, 1) + Text(std::string(300, 'x'), 0, 0, 1);
   std::string out = Translate(ents);
   std::vector<Filed> f = Filed_();
@@ -213,11 +212,42 @@ TEST_F(TxliText, TextAngleCodesAndRejections)
   EXPECT_EQ(f[0].I(12), 8);
   EXPECT_EQ(f[0].Bytes(13, 8), "A\x04" "B\x05 30!");
   EXPECT_EQ(f[1].I(12), 256);
-  EXPECT_NE(out.find("Text entity is mirrored about the X and/or Y axis."), std::string::npos)
-      << out;
   EXPECT_NE(out.find("Text entity not translated -- the string is zero length."),
             std::string::npos);
   EXPECT_NE(out.find("Text string is being truncated to 256 characters."), std::string::npos);
+}
+
+/* A TEXT written backward (generation flags 2), upside down (4) or both
+** is filed at its place with its string, as its twin of flags 0 is; the
+** warning names the drawing file and the handle (else the line), and the
+** drawing's summary counts what was lost. */
+TEST_F(TxliText, MirroredTextsAreFiledAndTold)
+{
+  const std::string file = (root / "in.dxf").string();
+  const struct {
+    const char *flags;
+    std::string handle, place;
+  } cases[] = {{"2", Group(5, "4B"), "4B"},
+               {"4", Group(5, "4B"), "4B"},
+               {"6", Group(5, "4B"), "4B"},
+               {"2", "", "none (the TEXT at line "}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.flags) + " " + c.place);
+    std::string out = Translate(Text("MIRROR", 3, 4, 1.5, 0, 0, 0, 0, Group(50, "30")) +
+                                Text("MIRROR", 3, 4, 1.5, 0, 0, 0, 0,
+                                     c.handle + Group(50, "30") + Group(71, c.flags)));
+    std::vector<Filed> f = Filed_();
+    ASSERT_EQ(f.size(), 2u) << out;
+    EXPECT_EQ(f[1].w, f[0].w);
+    EXPECT_EQ(f[1].Bytes(13, 6), "MIRROR");
+    EXPECT_TRUE(SaidWhateverTheBreaks(
+        out, "Text entity is mirrored about the X and/or Y axis.  Resulting geometry will differ "
+             "from original. \nDrawing file - " + file + "\nHandle - " + c.place))
+        << out;
+    EXPECT_TRUE(SaidWhateverTheBreaks(out, "1 TEXT entities written backward or upside down came "
+                                           "in read forward: their mirroring is lost"))
+        << out;
+  }
 }
 
 namespace {
@@ -284,6 +314,31 @@ TEST_F(TxliText, MtextLinesAndAttachments)
       for (int k = 0; k < 3; k++) EXPECT_EQ(g[i].I(107 + k), codes[a - 1][k]);
       EXPECT_NEAR(g[i].R(24), 10.0 - 0.167, 1e-5);
       EXPECT_NEAR(g[i].R(25), first[(a - 1) / 3] - 5.0 / 3.0 * i, 1e-5);
+    }
+  }
+}
+
+/* The line spacing factor (group 44) stretches the pitch: line n stands
+** n x 5/3 x height x factor below the first, as the drawing lays it out;
+** without the group (or at 0) the factor is 1. */
+TEST_F(TxliText, MtextLineSpacingFactor)
+{
+  const struct {
+    double height;
+    const char *factor;   /* nullptr: no group 44 */
+    double pitch;
+  } cases[] = {{1.0, "2.0", 10.0 / 3.0}, {1.0, "1.0", 5.0 / 3.0}, {1.5, "1.5", 3.75},
+               {1.5, "0.8", 2.0},        {1.5, nullptr, 2.5},     {1.0, "0.0", 5.0 / 3.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + " " + (c.factor ? c.factor : "none"));
+    std::string out = Translate(
+        Mtext("ONE\\PTWO\\PTHREE", 1, 0.0, c.height, c.factor ? Group(44, c.factor) : ""));
+    std::vector<Filed> f = Filed_();
+    ASSERT_EQ(f.size(), 3u) << out;
+    for (int i = 0; i < 3; i++) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(f[i].R(24), 10.0 - 0.167 * c.height, 1e-5);
+      EXPECT_NEAR(f[i].R(25), 20.0 + 0.333 * c.height - c.pitch * i, 1e-5);
     }
   }
 }

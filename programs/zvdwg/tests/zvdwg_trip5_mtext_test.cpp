@@ -1,8 +1,9 @@
 // Texts that must come back where and as they were, through the five
 // formats, twice (zvdwg_trip5.h): percent signs typed before a code letter
 // ("%%%" is a percent sign, "%%037" too), which stay percent signs and do
-// not become the code; and MTEXTs of every attachment point and turned
-// ones, whose lines come back where ezdxf's MTEXT explode lays them out.
+// not become the code; and MTEXTs of every attachment point, turned ones
+// and ones of other line spacing factors, whose lines come back where
+// ezdxf's MTEXT explode lays them out.
 // Each comes back as ezdxf draws the original, and a second trip files
 // what the first did.
 #include <gtest/gtest.h>
@@ -44,6 +45,20 @@ const Case kAttachments = {
     "m.dxf.text_direction = (0, 1, 0)\n",
     {}, {}, {}, false, "mtext-lines"};
 
+// Line spacing factors: two lines 1 high at factor 2 and 1.5 high at 1.5,
+// three lines 1 high at factor 1 and 1.5 high at 0.8.  The lines stand
+// 5/3 of the height times the factor apart, as ezdxf lays them out with
+// its pitch of 1.667: the judge's 1e-3 holds that rounding over one pitch
+// of the large factors and two of the small ones (the input's own tests
+// hold three lines of every factor to 5/3).
+const Case kLineSpacing = {
+    "MtextLineSpacing", "R2000",
+    "for i, (h, f, t) in enumerate([(1.0, 2.0, r'ABC\\PDEF'), (1.0, 1.0, r'ABC\\PDEF\\PGHI'),\n"
+    "                               (1.5, 1.5, r'ABC\\PDEF'), (1.5, 0.8, r'ABC\\PDEF\\PGHI')]):\n"
+    "    msp.add_mtext(t, dxfattribs={'insert': (10 + 30 * i, 10), 'char_height': h,\n"
+    "                  'attachment_point': 1, 'line_spacing_factor': f})\n",
+    {}, {}, {}, false, "mtext-lines"};
+
 class ZvdwgTrip5Mtext : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Mtext, TextsComeBackWhereAndAsTheyWere) {
@@ -54,6 +69,8 @@ TEST_P(ZvdwgTrip5Mtext, TextsComeBackWhereAndAsTheyWere) {
   std::vector<std::string> filed;
   if (std::string(row.c.name) == kPercent.name) {
     filed = {"%%c", "%%u", "50% done", "L%%P"};
+  } else if (std::string(row.c.name) == kLineSpacing.name) {
+    filed = {"ABC", "DEF", "ABC", "DEF", "GHI", "ABC", "DEF", "ABC", "DEF", "GHI"};
   } else {
     for (int i = 0; i < 11; i++) {
       filed.push_back("ABC");
@@ -67,7 +84,7 @@ TEST_P(ZvdwgTrip5Mtext, TextsComeBackWhereAndAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Mtext,
-                         ::testing::ValuesIn(trip5::Table({kPercent, kAttachments})),
+                         ::testing::ValuesIn(trip5::Table({kPercent, kAttachments, kLineSpacing})),
                          trip5::TableName);
 
 }  // namespace
