@@ -364,7 +364,8 @@ for n in "$@"; do
     "$(col in 1)" "$(col ndfout 1)" "$(col ndfin 1)"
   printf 'peak MB, medians: zvdwg OUTPUT %.0f, INPUT %.0f, DXF load %.0f, zvndf OUTPUT %.0f, INPUT %.0f%s\n' \
     "$(col out 3)" "$(col in 3)" "$(col load 3)" "$(col ndfout 3)" "$(col ndfin 3)" \
-    "$([ "$dwg" = 0 ] || echo ", DWG R12 out $(col dwg12out 3), R13 out $(col dwg13out 3), R12 in $(col dwg12in 3), R13 in $(col dwg13in 3)")"
+    "$([ "$dwg" = 0 ] || printf ', DWG R12 out %.0f, R13 out %.0f, R12 in %.0f, R13 in %.0f' "$(col dwg12out 3)" \
+      "$(col dwg13out 3)" "$(col dwg12in 3)" "$(col dwg13in 3)")"
   [ -s "$rows/out_peer" ] && echo "peak MB of the peers: ezdxf write $(col out_peer 3), read $(col in_peer 3)"
   [ -s "$rows/spline" ] && echo "SPLINE input: $(median <"$rows/spline") splines/s (bench_spline $splines, CPU, median of $rounds; load $(awk '{ print $2 }' "$rows/spline" | sort -g | sed -n '1p;$p' | paste -sd-))"
   echo "rows for bench/README.md:"
