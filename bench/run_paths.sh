@@ -10,6 +10,8 @@
 #                                       INSTR=1 (the whole processes and their
 #                                       floors run once more in the first
 #                                       round under callgrind: instructions)
+#                                       FLOORCPU=1 (the CPU seconds each floor
+#                                       is measured over)
 #
 # It builds the inputs once per N in a scratch folder in $TMPDIR (else
 # /tmp; removed at the end, ZV_BENCH_KEEP=1 keeps it): a model store of N
@@ -26,12 +28,17 @@
 #     that reads the program's input file in 1 MB pieces and writes the
 #     bytes of the file the program wrote to a new file in pieces of
 #     64000 bytes (synced where the program syncs: the model store's
-#     filing and the NDF writer), both timed by /usr/bin/time;
+#     filing and the NDF writer); the program timed by bench_cputime,
+#     the floor by itself: its reads and writes done again until they
+#     have taken FLOORCPU seconds of CPU (default 1), the figure its
+#     process's start plus their mean (a floor takes a few hundredths of
+#     a second, which one run measures in the clock's steps and the load
+#     moves by its whole size);
 #   - the DXF load alone against the plain read of the same file, both
-#     timed inside bench_dxfin;
+#     timed inside bench_dxfin (the read repeated as the floors are);
 #   - the model store's open and filing against the plain read of the
 #     model file and the plain write (synced) of the filed copy's bytes,
-#     all timed inside bench_store.
+#     all timed inside bench_store (the floors repeated likewise).
 #
 # The peers are outside programs doing the same job, black boxes already
 # installed for the tests' judges: ezdxf (python3-ezdxf) writing the same
@@ -52,8 +59,9 @@
 # CPU seconds (user and system) are the figure, as the machine is shared:
 # wall seconds move with the load far more and are printed apart.  The
 # load average (1 minute) is taken before every run and given beside each
-# row (its range over the rounds), then the checksums of every file
-# written, to compare builds byte for byte.
+# row (its range over the rounds), then the rows of bench/README.md's
+# tables ready to paste and the checksums of every file written, to
+# compare builds byte for byte.
 #
 # Builds and uses the optimised configuration, programs and benchmarks
 # (bash scripts/build.sh release); ZV_BUILD names another build folder,
@@ -70,7 +78,8 @@ splines="${SPLINES:-10000}"
 dwg="${DWG:-1}"
 peers="${PEERS:-2}"
 instr="${INSTR:-0}"
-need=("$zvdwg" "$zvndf" "$b/bench_dxfout" "$b/bench_dxfin" "$b/bench_floor" "$b/bench_store" /usr/bin/time)
+floorcpu="${FLOORCPU:-1}"
+need=("$zvdwg" "$zvndf" "$b/bench_dxfout" "$b/bench_dxfin" "$b/bench_floor" "$b/bench_store" "$b/bench_cputime")
 [ "$splines" -le 0 ] || need+=("$b/bench_spline")
 [ "$instr" = 0 ] || need+=(/usr/bin/valgrind)
 for f in "${need[@]}"; do
@@ -96,20 +105,27 @@ fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "nan" }'; }
 load1() { cut -d' ' -f1 /proc/loadavg; }
-# run FILE DIR CMD...: runs CMD in DIR under /usr/bin/time and appends
-# "wall cpu peakMB load" to FILE; 1 when CMD failed (its output's tail
-# in $work/out.txt).
+# run FILE DIR CMD...: runs CMD in DIR under bench_cputime (the seconds to
+# the microsecond, where /usr/bin/time gives 10 ms steps) and appends
+# "wall cpu peakMB load" to FILE; 1 when CMD failed (its output's tail in
+# $work/out.txt).
 run() {
   local file="$1" dir="$2" load
   shift 2
   load="$(load1)"
-  (cd "$dir" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/out.txt" 2>&1) || return 1
+  (cd "$dir" && "$b/bench_cputime" "$work/time" "$@" >"$work/out.txt" 2>&1) || return 1
   read -r wall user sys peak <"$work/time"
   awk -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" -v l="$load" \
     'BEGIN { printf "%f %f %f %s\n", w, u + s, p / 1024, l }' >>"$file"
   [ "$count" = 1 ] || return 0
-  # Once more under callgrind (it writes what the timed run wrote, so the
-  # files stay the same); its count of instructions goes to FILE.ir.
+  instructions "$file" "$dir" "$@"
+}
+# instructions FILE DIR CMD...: CMD once more under callgrind (it writes
+# what the timed run wrote, so the files stay the same); its count of
+# instructions goes to FILE.ir.
+instructions() {
+  local file="$1" dir="$2"
+  shift 2
   (cd "$dir" && /usr/bin/valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" \
     >"$work/out.txt" 2>"$work/cg.txt") || return 1
   awk '/Collected :/ { print $NF }' "$work/cg.txt" >>"$file.ir"
@@ -131,12 +147,25 @@ peer() {
   shift
   run "$rows/${name}_peer" "$@" || echo "peer $name failed (left out): $(tail -1 "$work/out.txt")" >&2
 }
-# floor NAME DIR ARGS...: bench_floor ARGS as the floor of row NAME; the
-# files it wrote go at once.
+# floor NAME DIR ARGS...: bench_floor ARGS as the floor of row NAME,
+# repeated in its process until it has taken $floorcpu seconds of CPU; its
+# own figure of one run (the process's start and the repetitions' mean)
+# goes to the row's file as "wall cpu 0 load reps", and under INSTR=1 the
+# instructions of one repetition; the files it wrote go at once.
 floor() {
-  local name="$1" dir="$2"
+  local name="$1" dir="$2" load
   shift 2
-  timed "${name}_floor" "$dir" "$b/bench_floor" "$@"
+  load="$(load1)"
+  if ! (cd "$dir" && "$b/bench_floor" -t "$floorcpu" "$@" >"$work/out.txt" 2>&1); then
+    echo "${name}_floor failed:" >&2
+    tail -20 "$work/out.txt" >&2
+    exit 1
+  fi
+  awk -v l="$load" '$1 == "floor" { printf "%f %f 0 %s %d\n", $3, $2, l, $4 }' "$work/out.txt" >>"$rows/${name}_floor"
+  if [ "$count" = 1 ] && ! instructions "$rows/${name}_floor" "$dir" "$b/bench_floor" -t 0 "$@"; then
+    echo "${name}_floor failed under callgrind" >&2
+    exit 1
+  fi
   rm -f "$work"/floor.*
 }
 col() { awk -v c="$2" '{ print $c }' "$rows/$1" 2>/dev/null | median; }
@@ -226,9 +255,10 @@ for n in "$@"; do
     floor in "$work" -r "$dxfin" -w "$work/in/store/A/PROJ/DEMO/BENCHIN.kvm" "$work/floor.kvm" -s
     [ -z "$ezdxf" ] || [ "$r" -ge "$peers" ] || peer in "$work" /usr/bin/python3 "$ezdxf" read "$dxfin"
     # The DXF load alone and its floor, CPU seconds inside the one
-    # process (the best of three each), peak of the whole.
+    # process (the load once, the read the mean of a second's reads),
+    # peak of the whole.
     l="$(load1)"
-    BENCH_DXFIN_FILE="$dxfin" "$b/bench_dxfin" >"$work/load.txt" 2>&1
+    BENCH_FLOOR_CPU="$floorcpu" BENCH_DXFIN_FILE="$dxfin" "$b/bench_dxfin" >"$work/load.txt" 2>&1
     awk -v l="$l" '/load through hook/ { wl = $4 } /plain read/ { wr = $3 }
       /CPU seconds/ { cr = $4; cl = $10 }
       /peak memory/ { for (i = 1; i < NF; i++) if ($i == "memory") p = $(i + 1) }
@@ -239,9 +269,9 @@ for n in "$@"; do
     timed ndfin "$work/ndf" "$zvndf" in.par
     floor ndfin "$work" -r "$work/ndf/bench.ndf" -w "$store/A/PROJ/NDFIN/BENCH.kvm" "$work/floor.kvm" -s
     l="$(load1)"
-    count=0 timed store "$work" "$b/bench_store" "$store" PROJ DEMO BENCH BCOPY
-    # open W s, file W s, N elements, cpu OPEN FILE floor cpu READ WRITE
-    read -r _ open _ _ file _ _ _ _ open_cpu file_cpu _ _ read_cpu write_cpu <"$work/out.txt"
+    BENCH_FLOOR_CPU="$floorcpu" count=0 timed store "$work" "$b/bench_store" "$store" PROJ DEMO BENCH BCOPY
+    # open W s, file W s, N elements, cpu OPEN FILE floor cpu READ WRITE (R reads, W writes)
+    read -r _ open _ _ file _ _ _ _ open_cpu file_cpu _ _ read_cpu write_cpu _ <"$work/out.txt"
     peak="$(tail -1 "$rows/store" | cut -d' ' -f3)"
     echo "$open $open_cpu $peak $l" >>"$rows/open"
     echo "$file $file_cpu $peak $l" >>"$rows/file"
@@ -259,9 +289,14 @@ for n in "$@"; do
     "written: DXF $(mb "$dxf") MB, NDF $(mb "$ndf") MB$([ "$dwg" = 0 ] || echo ", DWG R12 $(mb "$outdir/bench12.dwg") MB, R13 $(mb "$outdir/bench13.dwg") MB"))"
   printf '%-22s %9s %9s %-20s %9s %-20s %9s  %-11s %8s %s\n' path project floor "x floor (range)" peer \
     "peer / project" "peak/file" "load" instr "x floor in instr"
-  # line NAME LABEL FILE-MB: the row.
+  md="$work/rows.md"
+  printf '%s\n' "| path | project | floor | x floor, median (range) | peer | peer / project | peak / file |" \
+    "instructions | x floor in instructions | load |" | paste -sd' ' >"$md"
+  echo "|---|---|---|---|---|---|---|---|---|---|" >>"$md"
+  # line NAME LABEL FILE-MB README-LABEL: the row, and the README's form of
+  # it in $md.
   line() {
-    local p f q med lo hi pm plo phi peer
+    local p f q med lo hi pm plo phi peer peak
     p="$(col "$1" 2)"
     f="$(col "$1_floor" 2)"
     read -r med lo hi < <(ratios "$1" "$1_floor")
@@ -272,28 +307,42 @@ for n in "$@"; do
       read -r pm plo phi < <(ratios "$1_peer" "$1")
       pm="${pm}x (${plo}-${phi})"
     fi
-    printf '%-22s %8.3fs %8.3fs %6sx (%s-%s) %9s %-20s %8.2fx  %-11s %8s %s\n' "$2" "$p" "$f" "$med" "$lo" "$hi" \
-      "$peer" "$pm" "$(awk -v m="$(col "$1" 3)" -v s="$3" 'BEGIN { print (s > 0 ? m / s : 0) }')" "$(loads "$1")" \
-      "$(gir "$1")" "$(irs "$1" "$1_floor")"
+    peak="$(awk -v m="$(col "$1" 3)" -v s="$3" 'BEGIN { print (s > 0 ? m / s : 0) }')"
+    printf '%-22s %8.3fs %8.4fs %6sx (%s-%s) %9s %-20s %8.2fx  %-11s %8s %s\n' "$2" "$p" "$f" "$med" "$lo" "$hi" \
+      "$peer" "$pm" "$peak" "$(loads "$1")" "$(gir "$1")" "$(irs "$1" "$1_floor")"
+    awk -v label="$4" -v p="$p" -v f="$f" -v med="$med" -v lo="$lo" -v hi="$hi" -v peer="${q:-}" -v pm="${pm% (*}" \
+      -v plo="${plo:-}" -v phi="${phi:-}" -v peak="$peak" -v load="$(loads "$1")" -v ir="$(gir "$1")" \
+      -v irf="$(irs "$1" "$1_floor")" '
+      function two(v) { return v >= 10 ? sprintf("%.0f", v) : v >= 1 ? sprintf("%.1f", v) : sprintf("%.2f", v) }
+      function secs(v) { return v >= 0.1 ? sprintf("%.2f s", v) : sprintf("%.3g s", v) }
+      function grouped(v, s) { s = sprintf("%.0f", v); while (s ~ /[0-9][0-9][0-9][0-9]/) sub(/[0-9][0-9][0-9]($|,)/, ",&", s); return s }
+      BEGIN {
+        x = med == "-" ? "" : two(med) " x (" two(lo) "-" two(hi) ")"
+        pr = peer == "" ? "" : secs(peer)
+        pp = peer == "" ? "" : two(pm) " x (" two(plo) "-" two(phi) ")"
+        i = ir == "-" ? "" : grouped(ir + 0) " M"
+        xi = irf == "-" ? "" : grouped(irf + 0) " x"
+        printf "| %s | %s | %s | %s | %s | %s | %.2f x | %s | %s | %s |\n", label, secs(p), secs(f), x, pr, pp, peak, i, xi, load
+      }' >>"$md"
   }
-  line out "zvdwg OUTPUT" "$(mb "$dxf")"
+  line out "zvdwg OUTPUT" "$(mb "$dxf")" "zvdwg OUTPUT ($(mb "$dxf") MB DXF 12 written)"
   if [ "$dwg" != 0 ]; then
-    line dwg12out "  -> DWG R12" "$(mb "$outdir/bench12.dwg")"
-    line dwg13out "  -> DWG R13" "$(mb "$outdir/bench13.dwg")"
+    line dwg12out "  -> DWG R12" "$(mb "$outdir/bench12.dwg")" "zvdwg OUTPUT -> DWG R12 ($(mb "$outdir/bench12.dwg") MB)"
+    line dwg13out "  -> DWG R13" "$(mb "$outdir/bench13.dwg")" "zvdwg OUTPUT -> DWG R13 ($(mb "$outdir/bench13.dwg") MB)"
   fi
-  line in "zvdwg INPUT" "$(mb "$dxfin")"
+  line in "zvdwg INPUT" "$(mb "$dxfin")" "zvdwg INPUT ($(mb "$dxfin") MB DXF 12 read)"
   # The peer of the DXF load is the same read of the same file.
   [ ! -s "$rows/in_peer" ] || cp "$rows/in_peer" "$rows/load_peer"
-  line load "DXF load alone" "$(mb "$dxfin")"
+  line load "DXF load alone" "$(mb "$dxfin")" 'DXF load alone (in `bench_dxfin`)'
   if [ "$dwg" != 0 ]; then
-    line dxfin_s "INPUT of DXF 12 out" "$(mb "$dwgdir/bench.dxf")"
-    line dwg12in "INPUT of DWG R12" "$(mb "$dwgdir/bench12.dwg")"
-    line dwg13in "INPUT of DWG R13" "$(mb "$dwgdir/bench13.dwg")"
+    line dxfin_s "INPUT of DXF 12 out" "$(mb "$dwgdir/bench.dxf")" "zvdwg INPUT of the DXF 12 output ($(mb "$dwgdir/bench.dxf") MB)"
+    line dwg12in "INPUT of DWG R12" "$(mb "$dwgdir/bench12.dwg")" "zvdwg INPUT of DWG R12"
+    line dwg13in "INPUT of DWG R13" "$(mb "$dwgdir/bench13.dwg")" "zvdwg INPUT of DWG R13"
   fi
-  line ndfout "zvndf OUTPUT" "$(mb "$ndf")"
-  line ndfin "zvndf INPUT" "$(mb "$ndf")"
-  line open "store open" "$(mb "$kvm")"
-  line file "store filing" "$(mb "$kvm")"
+  line ndfout "zvndf OUTPUT" "$(mb "$ndf")" "zvndf OUTPUT ($(mb "$ndf") MB NDF written)"
+  line ndfin "zvndf INPUT" "$(mb "$ndf")" "zvndf INPUT (the same NDF read)"
+  line open "store open" "$(mb "$kvm")" "model store open ($(mb "$kvm") MB, in \`bench_store\`)"
+  line file "store filing" "$(mb "$kvm")" 'model store filing (in `bench_store`)'
   echo "(CPU seconds, user and system, medians; x floor: the median of the paired rounds' ratios and"
   echo " their range; peer / project likewise over the rounds the peer ran.  Floors: the bytes read"
   echo " and written by bench_floor, whole processes; the DXF load and the store's open and filing"
@@ -308,13 +357,19 @@ for n in "$@"; do
       echo "$what against the DXF 12 path of the same drawing, same rounds: ${med}x ($lo-$hi)$([ ! -s "$rows/$a.ir" ] || echo ", in instructions $(irs "$a" "$c")")"
     done
   fi
-  printf 'wall seconds, medians: zvdwg OUTPUT %s, INPUT %s, zvndf OUTPUT %s, INPUT %s\n' "$(col out 1)" \
+  echo "floors: each run's figure the mean of as many repetitions in its process as took $floorcpu s of CPU" \
+    "($(cat "$rows"/*_floor | awk 'NF >= 5 { print $5 }' | sort -n | sed -n '1p;$p' | paste -sd-)" \
+    "repetitions a run; the DXF load's and the store's floors likewise inside their process)"
+  printf 'wall seconds, medians: zvdwg OUTPUT %.2f, INPUT %.2f, zvndf OUTPUT %.2f, INPUT %.2f\n' "$(col out 1)" \
     "$(col in 1)" "$(col ndfout 1)" "$(col ndfin 1)"
-  printf 'peak MB, medians: zvdwg OUTPUT %s, INPUT %s, DXF load %s, zvndf OUTPUT %s, INPUT %s%s\n' \
+  printf 'peak MB, medians: zvdwg OUTPUT %.0f, INPUT %.0f, DXF load %.0f, zvndf OUTPUT %.0f, INPUT %.0f%s\n' \
     "$(col out 3)" "$(col in 3)" "$(col load 3)" "$(col ndfout 3)" "$(col ndfin 3)" \
-    "$([ "$dwg" = 0 ] || echo ", DWG R12 out $(col dwg12out 3), R13 out $(col dwg13out 3), R12 in $(col dwg12in 3), R13 in $(col dwg13in 3)")"
+    "$([ "$dwg" = 0 ] || printf ', DWG R12 out %.0f, R13 out %.0f, R12 in %.0f, R13 in %.0f' "$(col dwg12out 3)" \
+      "$(col dwg13out 3)" "$(col dwg12in 3)" "$(col dwg13in 3)")"
   [ -s "$rows/out_peer" ] && echo "peak MB of the peers: ezdxf write $(col out_peer 3), read $(col in_peer 3)"
   [ -s "$rows/spline" ] && echo "SPLINE input: $(median <"$rows/spline") splines/s (bench_spline $splines, CPU, median of $rounds; load $(awk '{ print $2 }' "$rows/spline" | sort -g | sed -n '1p;$p' | paste -sd-))"
+  echo "rows for bench/README.md:"
+  cat "$md"
   echo "checksums:"
   (cd "$work" && md5sum out/zelvar/dxf/bench.dxf ndf/bench.ndf out/store/A/PROJ/DEMO/BCOPY.kvm \
     out/store/A/PROJ/NDFIN/*.kvm in/store/A/PROJ/DEMO/*.kvm | sed 's/^/  /')

@@ -169,16 +169,28 @@ int main(int argc, char **argv)
 
   double tok = 1e9, tok_cpu = 1e9, rd = 1e9, rd_cpu = 1e9;
   long groups = 0, items = 0;
-  for (int k = 0; k < 3; k++) {
+  /* The plain read is the floor the script sets the load beside: a few
+  ** hundredths of a second, which one run measures in the clock's steps
+  ** and the load moves by its whole size.  It is read again until the
+  ** reads have taken BENCH_FLOOR_CPU seconds of CPU (default 1), and its
+  ** figures are the means. */
+  const char *least_env = getenv("BENCH_FLOOR_CPU");
+  const double least = least_env ? atof(least_env) : 1.0;
+  long reads = 0;
+  rd = rd_cpu = 0;
+  do {
     auto t0 = std::chrono::steady_clock::now();
     double c0 = CpuSeconds();
     if (ReadOnly(path) != (long long)sb.st_size) {
       fprintf(stderr, "bench_dxfin: %s not read whole\n", path.c_str());
       return 2;
     }
-    rd = std::min(rd, Seconds(t0));
-    rd_cpu = std::min(rd_cpu, CpuSeconds() - c0);
-  }
+    rd += Seconds(t0);
+    rd_cpu += CpuSeconds() - c0;
+    reads++;
+  } while (rd_cpu < least);
+  rd /= (double)reads;
+  rd_cpu /= (double)reads;
   for (int k = 0; k < 3; k++) {
     auto t0 = std::chrono::steady_clock::now();
     double c0 = CpuSeconds();
@@ -204,11 +216,11 @@ int main(int argc, char **argv)
   double mem = Load(path, MDA_CREATE_IN_MEMORY, &st_mem);
   printf("bench_dxfin: %ld entities written (%ld groups 0, %ld groups), %.1f MB, status %#x\n",
          given ? 0 : n, items, groups, mb, (unsigned)st);
-  printf("  plain read          %.3f s  %7.1f MB/s\n", rd, mb / rd);
+  printf("  plain read          %.3f s  %7.1f MB/s  (mean of %ld reads)\n", rd, mb / rd, reads);
   printf("  minimal tokenizer   %.3f s  %7.1f MB/s\n", tok, mb / tok);
   printf("  load through hook   %.3f s  %7.1f MB/s  %.2f M entities/s  %.2f M items/s  (%.2f x the tokenizer)\n",
          load, mb / load, (double)entities / load / 1e6, (double)items / load / 1e6, load / tok);
-  printf("  CPU seconds         read %.3f s  tokenizer %.3f s  load %.3f s  (%.2f x the read, %.2f x the tokenizer)\n",
+  printf("  CPU seconds         read %.6f s  tokenizer %.3f s  load %.3f s  (%.2f x the read, %.2f x the tokenizer)\n",
          rd_cpu, tok_cpu, load_cpu, load_cpu / rd_cpu, load_cpu / tok_cpu);
   printf("  the same in memory  %.3f s  %7.1f MB/s  status %#x (no block-file cache)\n", mem, mb / mem,
          (unsigned)st_mem);

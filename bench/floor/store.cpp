@@ -5,7 +5,10 @@
 //
 // opens MODEL of drive A (the model file read and every line parsed and
 // checked), then files it as COPY (formatted, written under a temporary
-// name, synced and renamed), and prints "open S s, file S s, N elements".
+// name, synced and renamed), and prints "open S s, file S s, N elements",
+// the CPU seconds of both, and those of their floors: the plain read of
+// the model file and the plain, synced write of the filed copy's bytes,
+// each the mean of as many as take a second of CPU (BENCH_FLOOR_CPU).
 // Each status is checked: a failed call ends the run with status 1.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,17 +139,36 @@ int main(int argc, char **argv)
   }
   const std::string from = ModelFile(argv[1], argv[2], argv[3], argv[4]);
   const std::string filed = ModelFile(argv[1], argv[2], argv[3], argv[5]);
-  c0 = Cpu();
-  const long long bytes = ReadOnly(from);
-  const double read_cpu = Cpu() - c0;
+  /* The floors take a few hundredths of a second, which one run measures
+  ** in the clock's steps and the load moves by its whole size: each is
+  ** done again until it has taken BENCH_FLOOR_CPU seconds of CPU (default
+  ** 1), and its figure is the mean. */
+  const char *least_env = getenv("BENCH_FLOOR_CPU");
+  const double least = least_env ? atof(least_env) : 1.0;
   const std::string copy_bytes = Slurp(filed);
-  double write_cpu = 0;
-  if (bytes <= 0 || copy_bytes.empty() || !WriteOnly(copy_bytes, filed + ".floor", &write_cpu)) {
+  double read_cpu = 0, write_cpu = 0;
+  long reads = 0, writes = 0;
+  long long bytes = 0;
+  do {
+    c0 = Cpu();
+    bytes = ReadOnly(from);
+    read_cpu += Cpu() - c0;
+    reads++;
+  } while (bytes > 0 && read_cpu < least);
+  bool written = !copy_bytes.empty();
+  do {
+    double w = 0;
+    written = written && WriteOnly(copy_bytes, filed + ".floor", &w);
+    write_cpu += w;
+    writes++;
+  } while (written && write_cpu < least);
+  if (bytes <= 0 || !written) {
     fprintf(stderr, "bench_store: the floors could not read %s or write beside %s\n", from.c_str(),
             filed.c_str());
     return 1;
   }
-  printf("open %.3f s, file %.3f s, %ld elements, cpu %.3f %.3f floor cpu %.3f %.3f\n", open, file,
-         elements, open_cpu, file_cpu, read_cpu, write_cpu);
+  printf("open %.3f s, file %.3f s, %ld elements, cpu %.3f %.3f floor cpu %.6f %.6f (%ld reads, %ld writes)\n",
+         open, file, elements, open_cpu, file_cpu, read_cpu / (double)reads, write_cpu / (double)writes, reads,
+         writes);
   return 0;
 }

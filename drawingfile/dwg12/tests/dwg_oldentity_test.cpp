@@ -3,6 +3,7 @@
 #include "dwgo.h"
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -18,23 +19,49 @@ class DwgOldEntity : public DwgtLib {
     dwg_SetNoticeHook(Notice);
   }
   // Saves a new drawing (handles off) holding the entities that setup
-  // adds at a version code: the model-space records of the file.
-  std::vector<DwgoRecord> Save(int16_t version, const std::function<void(DwgdBuilder &)> &setup,
-                               bool handles = false) {
+  // adds at a version code as the file name in the scratch folder: its
+  // path.
+  std::string SaveAs(const char *name, int16_t version, const std::function<void(DwgdBuilder &)> &setup,
+                     bool handles = false) {
     dwg_Slot slot = dwg_NewDrawing();
     EXPECT_NE(slot, 0);
     DwgoHandling(slot, handles);
     DwgdBuilder b(slot);
     setup(b);
-    std::string path = scratch.Path("e.dwg");
+    std::string path = scratch.Path(name);
     EXPECT_EQ(dwg_SaveDrawing(slot, path.c_str(), 0, version, 0, 6, 1, 1), 1) << dwg_ErrorCode;
     dwg_CloseDrawing(slot);
-    std::string file = DwgoRead(path);
+    return path;
+  }
+  // The same as e.dwg: the model-space records of the file.
+  std::vector<DwgoRecord> Save(int16_t version, const std::function<void(DwgdBuilder &)> &setup,
+                               bool handles = false) {
+    std::string file = DwgoRead(SaveAs("e.dwg", version, setup, handles));
     DwgoLayout l = DwgoLayoutOf(file);
     return DwgoRecords(file, l.entities_start, l.entities_end);
   }
 };
 DwgOldEntity *DwgOldEntity::current = nullptr;
+
+// An ordinate DIMENSION of (40, 25) from (10, 5), turned: oblique 0.25,
+// text rotation 0.5, horizontal direction 0.75, extrusion (0, 0, -1).
+void TurnedOrdinate(DwgdBuilder &b)
+{
+  dwg_Handle blk = b.FramedBlock("*D");
+  b.Begin(DWG_DIMENSION);
+  b.ed.dimension.block = blk;
+  dwg_DimstyleFind(b.slot, "STANDARD", &b.ed.dimension.dimstyle);
+  b.ed.dimension.type = 6;
+  DwgoSet3(b.ed.dimension.point10, 10, 5, 0);
+  DwgoSet3(b.ed.dimension.point13, 40, 25, 0);
+  DwgoSet3(b.ed.dimension.point14, 48, 33, 0);
+  b.ed.dimension.oblique = 0.25;
+  b.ed.dimension.text_rotation = 0.5;
+  b.ed.dimension.horizontal = 0.75;
+  b.eh.flags |= DWG_ENT_EXTRUSION;
+  DwgoSet3(b.eh.extrusion, 0, 0, -1);
+  b.Add(b.Model());
+}
 
 // The doubles of a record from byte at on.
 std::vector<double> Doubles(const std::string &r, size_t at, size_t n) {
@@ -207,6 +234,22 @@ TEST_F(DwgOldEntity, RecordsByTheirOptionalValues) {
          b.Add(b.Model());
        },
        0, 2 | 32, 8 + 2 + 24 + 16 + 1 + 24 + 2, nullptr},
+      // The turned values of a DIMENSION come after its leader length
+      // and rotation: at code 4 the oblique angle, the text rotation and
+      // the horizontal direction, then the extrusion and the style; at
+      // code 3 the horizontal direction and the extrusion only.
+      {"turned ordinate DIMENSION at code 4: oblique, text rotation, horizontal, extrusion, style", 4,
+       [](DwgdBuilder &b) { TurnedOrdinate(b); }, 0, 2 | 8 | 16 | 512 | 1024 | 8192 | 16384 | 32768,
+       8 + 2 + 24 + 16 + 1 + 48 + 3 * 8 + 24 + 2 + 2,
+       [](const std::string &r) {
+         EXPECT_EQ(Doubles(r, 10, 3), (std::vector<double>{10, 5, 0}));
+         EXPECT_EQ((uint8_t)r[50], 6);
+         EXPECT_EQ(Doubles(r, 51, 6), (std::vector<double>{40, 25, 0, 48, 33, 0}));
+         EXPECT_EQ(Doubles(r, 99, 6), (std::vector<double>{0.25, 0.5, 0.75, 0, 0, -1}));
+       }},
+      {"turned ordinate DIMENSION at code 3: horizontal and extrusion only", 3,
+       [](DwgdBuilder &b) { TurnedOrdinate(b); }, 0, 2 | 8192 | 16384, 8 + 2 + 24 + 16 + 1 + 8 + 24,
+       [](const std::string &r) { EXPECT_EQ(Doubles(r, 51, 4), (std::vector<double>{0.75, 0, 0, -1})); }},
       {"a paper-space LINE with extended data", 4,
        [](DwgdBuilder &b) {
          dwg_Handle acad;
@@ -320,6 +363,89 @@ TEST_F(DwgOldEntity, ExtendedDataOfNoApplicationOrADeletedLayerIsLeftOut) {
   EXPECT_EQ(DwgtGet2(r, 9), 6);
   EXPECT_EQ(r.substr(11, 6), std::string("\x01\x00\x00\x46\x02\x00", 6));
   EXPECT_EQ(notices, (std::vector<int16_t>{DWG_NOTICE_XDATA_ITEM}));
+}
+
+// What the outside judge reads of a DIMENSION's turned values at code 4,
+// one dimension a file, laid out as the rows above hold.  It takes the
+// text rotation (1024) of every type, the oblique angle (512) of a rotated
+// dimension only, the extrusion (16384) of rotated, diameter and radius
+// ones only, and the horizontal direction (8192) of none: where it passes
+// over a value the record holds it reads on from that value's bytes,
+// whatever the record's length says, and stops with an error or runs
+// until it is stopped.  Three of the records below differ in one bit of
+// the options word alone (the same eight bytes as the oblique angle, the
+// text rotation or the horizontal direction): it reads the second only.
+// Where it reads, it gives back the text rotation (0.5) and the
+// extrusion's z: with an oblique angle before it, the text rotation
+// shows that it took the oblique angle's eight bytes where the file puts
+// them.  The refusals are the judge's: each is a row here, so that this
+// test says when the judge comes to read one.
+TEST_F(DwgOldEntity, TheJudgeReadsTheTurnedValuesOfADimensionWhereItKnowsThem) {
+  struct Row {
+    const char *name;
+    uint8_t type;
+    double oblique, text_rotation, horizontal, extrusion_z;
+    bool read;
+  } rows[] = {
+      {"ordinate, text rotation", 6, 0, 0.5, 0, 1, true},
+      {"ordinate, oblique angle", 6, 0.5, 0, 0, 1, false},
+      {"ordinate, horizontal direction", 6, 0, 0, 0.5, 1, false},
+      {"ordinate turned 30 degrees, text along", 6, 0, 0.5, 0.5235987755982988, 1, false},
+      {"ordinate, extrusion", 6, 0, 0.5, 0, -1, false},
+      {"rotated, oblique angle and text rotation", 0, 0.25, 0.5, 0, 1, true},
+      {"rotated, extrusion", 0, 0, 0.5, 0, -1, true},
+      {"rotated, horizontal direction", 0, 0, 0.5, 0.75, 1, false},
+      {"aligned, oblique angle", 1, 0.25, 0.5, 0, 1, false},
+      {"radius, extrusion", 4, 0, 0.5, 0, -1, true},
+      {"radius, horizontal direction", 4, 0, 0.5, 0.75, 1, false},
+  };
+  std::vector<std::unique_ptr<DwgoJudgeRun>> runs;
+  for (const Row &row : rows) {
+    const std::string path = SaveAs((std::string(row.name) + ".dwg").c_str(), 4, [&row](DwgdBuilder &b) {
+      dwg_Handle blk = b.FramedBlock("*D");
+      b.Begin(DWG_DIMENSION);
+      b.ed.dimension.block = blk;
+      dwg_DimstyleFind(b.slot, "STANDARD", &b.ed.dimension.dimstyle);
+      b.ed.dimension.type = row.type;
+      DwgoSet3(b.ed.dimension.point10, 10, 5, 0);
+      DwgoSet3(b.ed.dimension.point13, 40, 25, 0);
+      DwgoSet3(b.ed.dimension.point14, 48, 33, 0);
+      DwgoSet3(b.ed.dimension.point15, 5, 7, 0);
+      b.ed.dimension.oblique = row.oblique;
+      b.ed.dimension.text_rotation = row.text_rotation;
+      b.ed.dimension.horizontal = row.horizontal;
+      if (row.extrusion_z != 1) {
+        b.eh.flags |= DWG_ENT_EXTRUSION;
+        DwgoSet3(b.eh.extrusion, 0, 0, row.extrusion_z);
+      }
+      b.Add(b.Model());
+    }, true);
+    // A refused file may keep the judge running (a file of twelve such
+    // dimensions ran it past ten minutes and 1 GB): each run is stopped
+    // after half a minute, where a file it reads takes it a second or two.
+    runs.push_back(std::make_unique<DwgoJudgeRun>("--entities", std::vector<std::string>{path}, 30));
+  }
+  for (size_t i = 0; i < runs.size(); i++) {
+    const Row &row = rows[i];
+    SCOPED_TRACE(row.name);
+    bool missing = false;
+    const std::string out = runs[i]->Finish(&missing);
+    DWGO_NEED_JUDGE(missing);
+    const std::set<std::string> lines = DwgoLines(out);
+    std::string dimension;
+    for (const std::string &line : lines)
+      if (line.find(" DIMENSION ") != std::string::npos) dimension = line + " ";
+    const bool read = lines.count("status ok") && !dimension.empty();
+    EXPECT_EQ(read, row.read) << out.substr(0, 2000);
+    if (!read || !row.read) continue;
+    char want[128];
+    snprintf(want, sizeof want, " dimensionType=%d ", row.type);
+    EXPECT_NE(dimension.find(want), std::string::npos) << dimension;
+    snprintf(want, sizeof want, " textRotation=%g ", row.text_rotation);
+    EXPECT_NE(dimension.find(want), std::string::npos) << dimension;
+    snprintf(want, sizeof want, " extrusionDirection.z=%g ", row.extrusion_z == 1 ? 0 : row.extrusion_z);
+    EXPECT_NE(dimension.find(want), std::string::npos) << dimension;
+  }
 }
 
 }  // namespace

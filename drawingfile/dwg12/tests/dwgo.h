@@ -265,13 +265,14 @@ inline dwg_Slot DwgoSampleDrawing() {
 }
 
 // The outside DWG judge started in the background on files in a mode
-// (--summary, --entities, --types, or --header and its names); Finish
-// takes what it prints, or "" with missing set when the judge is not
-// installed.
+// (--summary, --entities, --types, or --header and its names), stopped
+// after `seconds` when given (it prints nothing then); Finish takes what
+// it prints, or "" with missing set when the judge is not installed.
 struct DwgoJudgeRun {
   FILE *pipe = nullptr;
-  DwgoJudgeRun(const std::string &mode, const std::vector<std::string> &paths) {
-    std::string cmd = "node '" + std::string(ZV_SOURCE_DIR) + "/scripts/judges/dwg_judge.mjs' " + mode;
+  DwgoJudgeRun(const std::string &mode, const std::vector<std::string> &paths, int seconds = 0) {
+    std::string cmd = seconds > 0 ? "timeout -k 5 " + std::to_string(seconds) + " " : "";
+    cmd += "node '" + std::string(ZV_SOURCE_DIR) + "/scripts/judges/dwg_judge.mjs' " + mode;
     for (const std::string &p : paths) cmd += " '" + p + "'";
     pipe = popen((cmd + " 2>&1").c_str(), "r");
   }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,12 +124,20 @@ std::vector<std::vector<float>> DimensionWords(const kvm::Filed &f) {
   return out;
 }
 
-// The points of the DIMENSIONs a DWG file holds, as the outside judge
-// reads them: groups 10, 13 and 14 per dimension.
-std::vector<std::vector<double>> JudgedPoints(const std::string &dwg, bool *missing) {
-  const std::string cmd = "node '" ZV_SOURCE_DIR "/scripts/judges/dwg_judge.mjs' --entities '" + dwg + "' 2>&1";
+// The outside judge started in the background on a DWG file, stopped
+// after half a minute (a file it refuses may keep it running for ten
+// minutes and more; one it reads takes it a second or two).
+FILE *StartJudge(const std::string &dwg) {
+  const std::string cmd =
+      "timeout -k 5 30 node '" ZV_SOURCE_DIR "/scripts/judges/dwg_judge.mjs' --entities '" + dwg + "' 2>&1";
+  return popen(cmd.c_str(), "r");
+}
+
+// The points of the DIMENSIONs of the file the judge was started on, as
+// it reads them: groups 10, 13 and 14 per dimension; none when it
+// refuses the file.
+std::vector<std::vector<double>> JudgedPoints(FILE *p, bool *missing) {
   std::string out;
-  FILE *p = popen(cmd.c_str(), "r");
   char buf[4096];
   for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
   const int rc = p ? pclose(p) : -1;
@@ -169,6 +178,13 @@ Case Dimensions(const char *name, const char *version, const std::string &body, 
   c.inspect = [n, ndf_back, ordinates](const trip5::Trip &t, Format f, const trip5::Outcome &o) {
     const bool ndf = f == Format::Ndf, dwg = f == Format::Dwg12 || f == Format::Dwg13;
     const std::string original = t.Dxf("original.dxf");
+    // The judge reads the DWG file while the checks below run (closed
+    // with them when one of them ends the case).
+    auto close = [](FILE *p) {
+      if (p) pclose(p);
+    };
+    std::unique_ptr<FILE, decltype(close)> judge(dwg && !ordinates.empty() ? StartJudge(t.Dxf("f1.dwg")) : nullptr,
+                                                 close);
     if (ndf || dwg) {
       ExpectChecked(t, "measure", original, t.Dxf("judged.dxf"), n, ndf ? ndf_back : n);
     } else {
@@ -186,15 +202,26 @@ Case Dimensions(const char *name, const char *version, const std::string &body, 
           EXPECT_NEAR(w1[i][j], w0[i][j], 1e-6 * std::max(1.0f, std::fabs(w0[i][j])))
               << "dimension " << i << " word k+" << j + 3;
     }
+    bool missing = false;
+    const auto judged = JudgedPoints(judge.release(), &missing);
     // What the outside judge reads of a release-13 DWG file's ordinate
     // dimensions: the original's origin, feature point and leader end.
     if (f == Format::Dwg13 && !ordinates.empty()) {
-      bool missing = false;
-      const auto judged = JudgedPoints(t.Dxf("f1.dwg"), &missing);
       if (missing) JUDGE_MISSING("the DWG judge");
       ASSERT_EQ(judged.size(), ordinates.size());
       for (size_t i = 0; i < judged.size(); i++)
         for (size_t j = 0; j < 6; j++) EXPECT_NEAR(judged[i][j], ordinates[i][j], 1e-4) << i << " " << j;
+    }
+    // A release-12 DWG file holds a turned ordinate's horizontal direction
+    // where the format puts it (the byte-level rows of the pre-R13 writer's
+    // tests), and zvdwg reads it back above; the outside judge reads no
+    // horizontal direction from a release-12 DIMENSION and refuses the file
+    // (the writer's judge rows show where it stops).  Recorded here so that
+    // this fails when the judge comes to read the file: its points are
+    // then to be checked as the release-13 file's are.
+    if (f == Format::Dwg12 && !ordinates.empty()) {
+      if (missing) JUDGE_MISSING("the DWG judge");
+      EXPECT_NE(judged.size(), ordinates.size()) << "the DWG judge reads the turned ordinates of a DWG 12 file";
     }
   };
   return c;
