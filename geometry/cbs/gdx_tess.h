@@ -94,10 +94,16 @@
 **   no loop whose box is the box of all and is refused (BADBNDRY); the
 **   even-odd cover of loops that cross holds on open surfaces only.  A
 **   hole across a closed direction's seam is covered (of any number of
-**   points), but one that also touches the natural boundary at a corner
-**   of its own (a natural edge, a pole or the other seam) is refused
-**   (BADDATA): the outer loop built round the seam cannot pass the point
-**   where it touches.
+**   points).  One that crosses it twice is merged into the outer loop
+**   built round the seam; if it also touches the natural boundary at a
+**   corner of its own (a natural edge, a pole or the other seam) it is
+**   refused (BADDATA): that outer loop cannot pass the point where it
+**   touches.  Where a loop crosses a seam four or more times (cut at the
+**   seam, the face falls into parts one loop cannot take), the outer
+**   loop runs round a line of each crossed direction that no loop
+**   reaches, and every loop is carried inside it; refused (BADDATA) only
+**   when the loops' ranges in such a direction leave no such line (a
+**   hole spanning a whole period, or holes side by side all round).
 ** - Records of equal u are ordered by point index, crossings of equal s
 **   keep the order they were found in: the output is the same on every
 **   platform.

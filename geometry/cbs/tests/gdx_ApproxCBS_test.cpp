@@ -1303,6 +1303,48 @@ TEST_F(CBSApproxTest, HolesAHairFromSeamsPolesAndOpenEdges) {
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
 }
 
+TEST_F(CBSApproxTest, SeededHolesAHairFromASeamOrAPole) {
+  /* Seeded holes of 12 to 200 points moved so that their top and bottom
+  ** stand `gap` from the closed v's seam and their leftmost and rightmost
+  ** point 1e-9 from the u seam (the thin torus), or their bottom and top
+  ** 1e-9 or 1e-7 from a pole (the sphere), beside a hole in the middle.
+  ** A run's end on a closed v's seam keeps its place, so the seam's two
+  ** sides meet point for point however near a hole comes: no slit along
+  ** the seam, no triangle missing. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  std::mt19937 rng(20261214);
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  /* A circle hole of radius r and n points round (cu, cv), moved along
+  ** `c` so that its extreme there (the least when low) stands at `at`. */
+  auto hole = [&](double cu, double cv, int c, bool low, double at) {
+    const double r = 0.03 + 0.05 * U();
+    const int n = 12 + (int)(U() * 189);
+    Loop l = CircleLoop(cu, cv, r, n, true);
+    double x = low ? 1e300 : -1e300;
+    for (const UV &q : l) x = low ? std::min(x, q[c]) : std::max(x, q[c]);
+    for (UV &q : l) q[c] += at - x;
+    return l;
+  };
+  std::vector<RegionRow> rows;
+  const int seeds = kSanitized ? 3 : 12;
+  for (int k = 0; k < seeds; k++)
+    for (const double gap : {1e-12, 1e-9}) {
+      const double mid_u = 0.3 + 0.4 * U(), mid_v = 0.3 + 0.4 * U();
+      rows.push_back({kThinTorus,
+                      {hole(mid_u, 0.9, 1, false, 1 - gap), hole(0.1, mid_v, 0, true, std::max(gap, 1e-9)),
+                       hole(1 - mid_u, 0.1, 1, true, gap), hole(0.9, 1 - mid_v, 0, false, 1 - std::max(gap, 1e-9)),
+                       CircleLoop(0.5, 0.5, 0.1, 40, true)},
+                      true, false, 1e-2, "thin torus, holes " + Num(gap) + " from the seams, seed " + std::to_string(k)});
+      if (gap < 1e-9) continue;
+      for (const double pole_gap : {1e-9, 1e-7})
+        rows.push_back({kSphere,
+                        {hole(mid_u, 0.1, 1, true, pole_gap), hole(1 - mid_u, 0.9, 1, false, 1 - pole_gap),
+                         CircleLoop(0.5, 0.5, 0.1, 40, true)},
+                        true, false, 1e-2, "sphere, holes " + Num(pole_gap) + " from the poles, seed " + std::to_string(k)});
+    }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
 TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
   /* A hole of a dozen or a few dozen points across the u seam (and the
   ** torus's v seam) of a closed surface: its chords cross the seam
@@ -1328,6 +1370,43 @@ TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
     const Mesh m = RunRow(surfaces[s], {s, {CircleLoop(0.999, 0.2, 0.2, 12, true)}, true, false, 1e-2, ""});
     EXPECT_EQ(m.status, GDX_BADDATA);
   }
+}
+
+TEST_F(CBSApproxTest, HolesCrossingASeamFourTimesAndMore) {
+  /* A comb hole across the u seam: a spine left of it (u 0.97 to 0.99)
+  ** and `teeth` teeth reaching past it to 1.03, so that it crosses the
+  ** seam twice a tooth (two teeth: the 8-point hole (0.97, 0.40) (1.03,
+  ** 0.40) (1.03, 0.37) (0.99, 0.37) (0.99, 0.33) (1.03, 0.33) (1.03, 0.30)
+  ** (0.97, 0.30)); transposed across a torus's v seam.  Cut at the seam,
+  ** the face falls into parts: its boundary runs round a line no loop
+  ** crosses instead. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  auto comb = [](int teeth) {
+    Loop l = {{0.97, 0.40}};
+    for (int i = 0; i < teeth; i++) {
+      const double top = 0.40 - 0.07 * i, bottom = top - 0.03;
+      l.insert(l.end(), {{1.03, top}, {1.03, bottom}});
+      if (i + 1 < teeth) l.insert(l.end(), {{0.99, bottom}, {0.99, bottom - 0.04}});
+    }
+    l.push_back({0.97, 0.40 - 0.07 * (teeth - 1) - 0.03});
+    return Closed(l);
+  };
+  auto transposed = [](Loop l) {
+    for (UV &q : l) std::swap(q[0], q[1]);
+    return Reversed(l);
+  };
+  std::vector<RegionRow> rows;
+  for (double tol : {1e-2, 1e-3}) {
+    if (kSanitized && tol < 1e-2) continue;
+    for (int teeth : {2, 3, 5}) {
+      const std::string what = " comb of " + std::to_string(teeth) + " teeth at " + Num(tol);
+      for (int s : {kCylinder, kCone, kSphere, kTorus, kThinTorus})
+        rows.push_back({s, {comb(teeth), CircleLoop(0.5, 0.6, 0.1, 40, true)}, true, false, tol,
+                        std::string(surfaces[s].name) + what + " across u"});
+      rows.push_back({kTorus, {transposed(comb(teeth))}, true, false, tol, "torus" + what + " across v"});
+    }
+  }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
 }
 
 TEST_F(CBSApproxTest, LoopsOfThousandsOfPointsOnToriAndASteepPatch) {
