@@ -1481,10 +1481,10 @@ RegionRow LongLoopsRow(std::mt19937 &rng, int s, bool smooth, const std::string 
 TEST_F(CBSApproxTest, LongJaggedLoopsAndOrdinarySeedsKeepTheirBound) {
   /* Each row within the bound stated for its loops: long jagged loops
   ** on the tori (the wide torus's row turns 1 in 487 over, 1 in 119 when
-  ** points gather within only twice a chord's sideways bulge), and
-  ** ordinary star holes on the thin torus over many seeds.  Under the
-  ** sanitizers the wide torus's jagged row and a few ordinary seeds
-  ** alone. */
+  ** points gather within only twice a chord's sideways bulge), long
+  ** smooth loops on the steep patch, and ordinary star holes on the thin
+  ** torus over many seeds.  Under the sanitizers the wide torus's jagged
+  ** row and a few ordinary seeds alone. */
   const std::vector<RegionSurface> surfaces = RegionSurfaces();
   std::vector<RegionRow> rows;
   for (const auto &[s, seed] : std::vector<std::pair<int, int>>{{kWideTorus, 8}, {kThinTorus, 6}, {kThinTorus, 1},
@@ -1492,6 +1492,12 @@ TEST_F(CBSApproxTest, LongJaggedLoopsAndOrdinarySeedsKeepTheirBound) {
     if (kSanitized && s != kWideTorus) continue;
     std::mt19937 rng(seed);
     rows.push_back(LongLoopsRow(rng, s, false, std::string(surfaces[s].name) + " jagged, seed " + std::to_string(seed)));
+  }
+  /* Long smooth loops on the steep patch: 2 of 161,530 facets turned
+  ** over. */
+  if (!kSanitized) {
+    std::mt19937 rng(1);
+    rows.push_back(LongLoopsRow(rng, kSteepPatch, true, "steep patch smooth"));
   }
   for (int seed = 1; seed <= (kSanitized ? 4 : 40); seed++) {
     std::mt19937 rng(seed);
