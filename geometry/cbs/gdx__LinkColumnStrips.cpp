@@ -45,10 +45,9 @@ MSG_ID Link(Left left, int32_t n_left, Right right, int32_t n_right, double vtol
     } else if (b + 1 == n_right) {
       a++;
     } else {
-      /* The side whose step leaves the shorter rung (in v) steps first,
-      ** where the triangle it closes is turned like the strip, else the
-      ** lower next point: a point of one side is joined to the nearer end
-      ** of the other side's chord, not fanned over from its far end (a
+      /* The side whose step leaves the shorter rung (in v) steps first:
+      ** a point of one side is joined to the nearer end of the other
+      ** side's chord, not fanned over from its far end (a
       ** chord of a column that bends sideways leaves its column the
       ** further the longer the fan, and could pass the other side's
       ** points; three corners on one loop edge would make a flap).
@@ -59,9 +58,7 @@ MSG_ID Link(Left left, int32_t n_left, Right right, int32_t n_right, double vtol
       const double va = v[left(a + 1)][1], vb = v[right(b + 1)][1];
       const double *A = v[left(a)], *B = v[right(b)], *C = v[right(b + 1)], *D = v[left(a + 1)];
       if (va < vb - vtol || vb < va - vtol) {
-        const bool shorter = va - B[1] < vb - A[1];
-        const bool by_a = shorter == (va < vb) || (shorter ? Turned(A, B, D) : Turned(A, B, C)) ? shorter : va < vb;
-        if (by_a)
+        if (va - B[1] < vb - A[1])
           a++;
         else
           b++;

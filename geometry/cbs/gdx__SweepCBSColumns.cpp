@@ -728,6 +728,7 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_st
     if (st) break;
     std::sort(cuts.p, cuts.p + cuts.n, [](const Cut &a, const Cut &b) { return a.v < b.v || (a.v == b.v && a.id > b.id); });
     int32_t m = 0;
+    auto seam_row = [&](double v) { return S.closed_v && (v == 0.0 || v == 1.0 || v == 2.0); };
     for (int32_t k = 0; k < cuts.n; k++) {
       const Cut x = {std::fmin(std::fmax(cuts.p[k].v, lo), hi), cuts.p[k].id};
       /* Values closer than kSame are one; the place kept: a boundary
@@ -735,13 +736,19 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_st
       ** point beside it, else an interval's end, else a level.  But the
       ** run's ends stay where they are (across a closed v's seam a run's
       ** end meets the column's other end): a point that would take an
-      ** end's place stands beside it. */
+      ** end's place stands beside it.  An end on a closed v's seam row
+      ** keeps its own value against anything not exactly there, and a
+      ** boundary point any distance from it stands beside it: taken as
+      ** one within the rounding, the row on one side of the seam would
+      ** lose a point the row on the other side keeps (a slit). */
       Cut *y = m > 0 ? &cuts.p[m - 1] : nullptr;
       auto rank = [](int32_t id) { return id >= 0 ? 3 : id == kLevelOnly ? 0 : id < -1 ? 2 : 1; };
-      const bool beside = y && !Level(x.v, y->v) &&
-                          ((y->v == lo && rank(x.id) > rank(y->id)) || (x.v == hi && rank(x.id) <= rank(y->id)));
+      const bool lo_seam = y && y->v == lo && seam_row(lo), hi_seam = x.v == hi && seam_row(hi);
+      const bool beside = y && ((x.v != y->v && (lo_seam || hi_seam) && (x.id >= 0 || y->id >= 0)) ||
+                                (!Level(x.v, y->v) && ((y->v == lo && rank(x.id) > rank(y->id)) ||
+                                                       (x.v == hi && rank(x.id) <= rank(y->id)))));
       if (y && !beside && (Level(x.v, y->v) || Same(x.v, y->v))) {
-        if (rank(x.id) > rank(y->id)) *y = x;
+        if (x.v != y->v && (lo_seam || hi_seam) ? hi_seam : rank(x.id) > rank(y->id)) *y = x;
       } else {
         cuts.p[m++] = x;
       }

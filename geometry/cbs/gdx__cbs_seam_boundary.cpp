@@ -17,6 +17,14 @@
 ** (BADDATA).  The sides are sampled as iso-lines; a collapsed natural
 ** edge (a pole) as its pole point repeated over the widest iso-line's
 ** values.
+**
+** A loop that crosses a seam line more than twice cuts the face, at the
+** seam, into parts that one such walk cannot take (the pocket between
+** two of its crossings).  Then, where each closed direction whose seam a
+** loop crosses has a line that no loop reaches, the natural boundary is
+** the rectangle round those lines instead (running on past 1 by up to a
+** period) and every loop is carried by whole periods into it: no loop
+** crosses its sides, so none is merged.
 */
 #include <algorithm>
 #include <cmath>
@@ -246,6 +254,103 @@ MSG_ID OuterLoop(Walk *w, gdx__Temp<Arc> &arcs, int narcs) {
   return gdx__Error(GDX_BADDATA);
 }
 
+/* Whether some loop crosses a seam line more than twice, and then, in
+** each closed direction whose seam a loop crosses, a line that no loop
+** reaches (the middle of the widest stretch between the loops' ranges,
+** taken round the period) into o; false when one such direction has
+** none (a loop spans a whole period, or the loops' ranges cover it). */
+bool FreeLines(const Walk *w, double o[2]) {
+  const gdx__cbs_natural *nb = w->nb;
+  const int n = *nb->loop_count;
+  bool many = false;
+  int64_t at = 0;
+  for (int i = 0; i < n; at += nb->sizes[i++]) {
+    const int64_t m = nb->sizes[i] - 1;
+    for (int c = 0; c < 2 && m >= 2; c++) {
+      int64_t seam = 0;
+      for (int64_t j = 0; w->closed[c] && j < m; j++) seam += SeamPoint(nb->uv + at, m, j, c);
+      many = many || seam > 2;
+    }
+  }
+  if (!many) return false;
+  for (int c = 0; c < 2; c++) {
+    o[c] = 0.0;
+    if (!w->closed[c]) continue;
+    /* Each loop's range from its least value on, twice round the period. */
+    struct Range {
+      double a, b;
+    };
+    gdx__Temp<Range> r;
+    if (!r.Alloc(2 * (size_t)(n ? n : 1))) return false;
+    bool across = false;
+    at = 0;
+    for (int i = 0; i < n; at += nb->sizes[i++]) {
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      for (int64_t j = 0; j < nb->sizes[i]; j++) lo = std::min(lo, nb->uv[at + j][c]), hi = std::max(hi, nb->uv[at + j][c]);
+      if (!(hi - lo < 1.0)) return false;
+      across = across || hi >= 1.0;
+      const double a = lo - std::floor(lo);
+      r.p[2 * i] = Range{a, a + (hi - lo)};
+      r.p[2 * i + 1] = Range{a + 1.0, a + 1.0 + (hi - lo)};
+    }
+    if (!across) continue;
+    std::sort(r.p, r.p + 2 * n, [](const Range &x, const Range &y) { return x.a < y.a; });
+    double best = 0.0, end = r.p[0].b;
+    for (int k = 1; k < 2 * n; k++) {
+      if (r.p[k].a > end && r.p[k].a - end > best) {
+        best = r.p[k].a - end;
+        o[c] = 0.5 * (end + r.p[k].a);
+      }
+      end = std::max(end, r.p[k].b);
+    }
+    if (!(best > 0.0)) return false;
+    o[c] -= std::floor(o[c]);
+  }
+  return true;
+}
+
+/* The natural boundary as the rectangle [o0, o0 + 1] x [o1, o1 + 1],
+** counter-clockwise from its corner (o0, o1), into the loop: each side an
+** iso-line at its value folded into the period, sampled in two pieces
+** where it passes the seam (the piece past it carried on by a period), a
+** pole side its pole point repeated. */
+MSG_ID FreeRectangle(Walk *w, const double o[2]) {
+  for (int side = 0; side < 4; side++) {
+    /* Side 0: v = o1, u rising; 1: u = o0 + 1, v rising; 2: v = o1 + 1, u
+    ** falling; 3: u = o0, v falling. */
+    const int across = side % 2 == 0 ? 0 : 1, fixed = 1 - across;
+    const double own = o[fixed] + (side == 1 || side == 2 ? 1.0 : 0.0);
+    const int pole = w->pole_side[side];
+    const double iso = pole ? w->far_uv[fixed] : own - std::floor(own) + (own == 1.0 ? 1.0 : 0.0);
+    Path piece;
+    const double from = o[across];
+    for (int k = 0; k < 2; k++) {
+      const double a = k == 0 ? from : 0.0, b = k == 0 ? 1.0 : from, shift = k == 0 ? 0.0 : 1.0;
+      if (!(b > a)) continue;
+      MSG_ID st = gdx__SampleCBSNaturalEdge(w->nb->surface, fixed, own, iso, a, b, pole ? w->pole[side] : nullptr, 0);
+      if (st) return st;
+      gdx_approx_ws *ws = gdx__approx_top;
+      for (int i = ws->run_start + (piece.n ? 1 : 0); i < ws->count && !st; i++) {
+        double q[2] = {ws->parms[i][0], ws->parms[i][1]};
+        q[across] += shift;
+        st = piece.Push(ws->points[i], q);
+      }
+      ws->count = w->nb->start;
+      ws->run_count = w->nb->runs;
+      if (st) return st;
+    }
+    /* The side's last point is the next one's first (and the loop's
+    ** closing point, the first). */
+    const bool falling = side >= 2;
+    for (int64_t k = 0; k + 1 < piece.n; k++) {
+      const int64_t j = falling ? piece.n - 1 - k : k;
+      MSG_ID st = w->loop.Push(piece.p[j], piece.q[j]);
+      if (st) return st;
+    }
+  }
+  return w->loop.Push(w->loop.p[0], w->loop.q[0]);
+}
+
 }  // namespace
 
 MSG_ID gdx__AddCBSSeamBoundary(gdx__cbs_natural *nb, int c) {
@@ -273,7 +378,18 @@ MSG_ID gdx__AddCBSSeamBoundary(gdx__cbs_natural *nb, int c) {
   gdx__Temp<Arc> arcs;
   int narcs = 0;
   if (!merged.Alloc(*nb->loop_count)) return gdx__NoMemory();
-  if ((st = Pieces(&w, merged.p, arcs, &narcs)) || (st = OuterLoop(&w, arcs, narcs))) return st;
+  /* A loop crossing a seam more than twice cuts the face, at the seam,
+  ** into parts one loop cannot take: the natural boundary then runs
+  ** round a line of each closed direction that no loop crosses, and
+  ** every loop is carried by whole periods inside it. */
+  double o[2] = {0.0, 0.0};
+  const bool free_lines = FreeLines(&w, o);
+  if (free_lines) {
+    if ((st = FreeRectangle(&w, o))) return st;
+    for (int i = 0; i < *nb->loop_count; i++) merged.p[i] = 0;
+  } else if ((st = Pieces(&w, merged.p, arcs, &narcs)) || (st = OuterLoop(&w, arcs, narcs))) {
+    return st;
+  }
   /* The new loop first, then every loop not merged into it; a loop lying
   ** wholly past the seam comes back by a period. */
   int64_t keep = w.loop.n;
@@ -301,8 +417,9 @@ MSG_ID gdx__AddCBSSeamBoundary(gdx__cbs_natural *nb, int c) {
     for (int k = 0; k < 2; k++) {
       double lo = HUGE_VAL;
       for (int64_t j = 0; j < n; j++) lo = std::min(lo, uv[to + j][k]);
-      if (w.closed[k] && lo >= 1.0)
-        for (int64_t j = 0; j < n; j++) uv[to + j][k] -= 1.0;
+      const double by = free_lines ? -std::floor(lo - o[k]) : w.closed[k] && lo >= 1.0 ? -1.0 : 0.0;
+      if (w.closed[k] && by != 0.0)
+        for (int64_t j = 0; j < n; j++) uv[to + j][k] += by;
     }
     sizes[l++] = (int32_t)n;
     to += n;

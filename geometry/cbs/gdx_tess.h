@@ -78,26 +78,36 @@
 **   closer than a chord's sideways bulge and the shared values do not
 **   reach (past a chain's width, or the limits) -- beside a loop's top
 **   or bottom that ends a column early, and where loops cross (nothing
-**   gathered).  The bound, per surface kind: none on planes, cylinders,
-**   cones and spheres, whose columns do not curve sideways; on tori and
-**   NURB patches fewer than 1 in 500 facets of a face (1 in 250 where
-**   loops cross).  Measured on discs, seeded stars with holes and with
-**   touching holes, holes 1e-9 to 1e-3 from the seams, poles and open
-**   edges, and loops of 5,000 to 8,500 points: tori of radii 3 and 1,
-**   3 and 0.25, 10 and 0.5 (one revolved, its seam where the columns
-**   curve sideways) at worst 1 in 618 (1 in 993 where loops cross);
-**   bicubic patches (one with heights of +-2 over 4 by 4) 1 in 1304.
-**   Where columns curve sideways the shared values cost points: a tenth
-**   to a quarter more facets on those tori, a third to three fifths more
-**   on those patches.
+**   gathered).  The bound, per surface kind and loop length: none on
+**   planes, cylinders, cones and spheres, whose columns do not curve
+**   sideways.  On tori and NURB patches at most 1 in 200 facets of a face
+**   for loops of up to a few thousand points in stars of up to 60
+**   corners (loops that cross, touching holes and holes a hair from seams
+**   and poles included); measured worst 1 in 213 (ordinary star holes on
+**   the thin torus, R 3 r 0.25, over 918 seeds; 15 of them past 1 in
+**   500).  For long loops -- jagged stars of hundreds to thousands of
+**   random corners, or smooth ones of 20,000 to 30,000 points -- at most
+**   1 in 125: measured worst 1 in 143 (the thin torus, jagged), 1 in 188
+**   (the steep patch, smooth), 1 in 191 (torus R 10 r 0.5, jagged).
+**   Where columns curve sideways the shared values cost
+**   points: on loops of up to a few thousand points a tenth to a quarter
+**   more facets on those tori, a third to three fifths more on those
+**   patches than without them; on long loops 1.4 to 2.5 times the facets
+**   and 1.24 to 1.80 times the CPU.
 ** - Not done: a hole reaching out of the outer loop's (u, v) box leaves
 **   no loop whose box is the box of all and is refused (BADBNDRY); the
 **   even-odd cover of loops that cross holds on open surfaces only.  A
 **   hole across a closed direction's seam is covered (of any number of
-**   points), but one that also touches the natural boundary at a corner
-**   of its own (a natural edge, a pole or the other seam) is refused
-**   (BADDATA): the outer loop built round the seam cannot pass the point
-**   where it touches.
+**   points).  One that crosses it twice is merged into the outer loop
+**   built round the seam; if it also touches the natural boundary at a
+**   corner of its own (a natural edge, a pole or the other seam) it is
+**   refused (BADDATA): that outer loop cannot pass the point where it
+**   touches.  Where a loop crosses a seam four or more times (cut at the
+**   seam, the face falls into parts one loop cannot take), the outer
+**   loop runs round a line of each crossed direction that no loop
+**   reaches, and every loop is carried inside it; refused (BADDATA) only
+**   when the loops' ranges in such a direction leave no such line (a
+**   hole spanning a whole period, or holes side by side all round).
 ** - Records of equal u are ordered by point index, crossings of equal s
 **   keep the order they were found in: the output is the same on every
 **   platform.

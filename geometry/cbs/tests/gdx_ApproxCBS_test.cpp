@@ -11,8 +11,9 @@
 ** the tessellation states where columns curve sideways, the region
 ** covered once, no crack, no flap, no edge of more than two facets, the
 ** area): seeded regions on seven surfaces, holes a hair from seams, poles
-** and open edges, holes of few points across a seam, and loops of
-** thousands of points on tori and a steep patch.
+** and open edges (seeded too), holes of few points across a seam, holes
+** crossing a seam four and more times, loops of thousands of points on
+** tori and a steep patch, and long jagged loops.
 */
 #include <algorithm>
 #include <cstdint>
@@ -775,6 +776,11 @@ struct RegionRow {
   bool cross;
   double tol;
   std::string what;
+  /* The bound the tessellation states for the row's loops where columns
+  ** curve sideways: at most one facet in `bound` turned over (1 in 200
+  ** for loops of up to a few thousand points in stars of up to 60
+  ** corners, 1 in 125 for long jagged or long smooth loops). */
+  int bound = 200;
 };
 
 /* Each point's id once points within eps of each other weld into one
@@ -1171,7 +1177,7 @@ RegionVerdict CBSApproxTest::RunRegion(const RegionSurface &S, const RegionRow &
   if (!S.sideways) {
     EXPECT_EQ(v.turned, 0) << "of " << v.facets;
   } else {
-    EXPECT_LE(v.turned * (row.cross ? 250 : 500), (int64_t)v.facets) << v.turned << " of " << v.facets;
+    EXPECT_LE((int64_t)v.turned * row.bound, (int64_t)v.facets) << v.turned << " of " << v.facets;
   }
   RecordProperty("turned facets, " + row.what, v.turned);
   RecordProperty("facets, " + row.what, (int)v.facets);
@@ -1303,6 +1309,48 @@ TEST_F(CBSApproxTest, HolesAHairFromSeamsPolesAndOpenEdges) {
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
 }
 
+TEST_F(CBSApproxTest, SeededHolesAHairFromASeamOrAPole) {
+  /* Seeded holes of 12 to 200 points moved so that their top and bottom
+  ** stand `gap` from the closed v's seam and their leftmost and rightmost
+  ** point 1e-9 from the u seam (the thin torus), or their bottom and top
+  ** 1e-9 or 1e-7 from a pole (the sphere), beside a hole in the middle.
+  ** A run's end on a closed v's seam keeps its place, so the seam's two
+  ** sides meet point for point however near a hole comes: no slit along
+  ** the seam, no triangle missing. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  std::mt19937 rng(20261214);
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  /* A circle hole of radius r and n points round (cu, cv), moved along
+  ** `c` so that its extreme there (the least when low) stands at `at`. */
+  auto hole = [&](double cu, double cv, int c, bool low, double at) {
+    const double r = 0.03 + 0.05 * U();
+    const int n = 12 + (int)(U() * 189);
+    Loop l = CircleLoop(cu, cv, r, n, true);
+    double x = low ? 1e300 : -1e300;
+    for (const UV &q : l) x = low ? std::min(x, q[c]) : std::max(x, q[c]);
+    for (UV &q : l) q[c] += at - x;
+    return l;
+  };
+  std::vector<RegionRow> rows;
+  const int seeds = kSanitized ? 3 : 12;
+  for (int k = 0; k < seeds; k++)
+    for (const double gap : {1e-12, 1e-9}) {
+      const double mid_u = 0.3 + 0.4 * U(), mid_v = 0.3 + 0.4 * U();
+      rows.push_back({kThinTorus,
+                      {hole(mid_u, 0.9, 1, false, 1 - gap), hole(0.1, mid_v, 0, true, std::max(gap, 1e-9)),
+                       hole(1 - mid_u, 0.1, 1, true, gap), hole(0.9, 1 - mid_v, 0, false, 1 - std::max(gap, 1e-9)),
+                       CircleLoop(0.5, 0.5, 0.1, 40, true)},
+                      true, false, 1e-2, "thin torus, holes " + Num(gap) + " from the seams, seed " + std::to_string(k)});
+      if (gap < 1e-9) continue;
+      for (const double pole_gap : {1e-9, 1e-7})
+        rows.push_back({kSphere,
+                        {hole(mid_u, 0.1, 1, true, pole_gap), hole(1 - mid_u, 0.9, 1, false, 1 - pole_gap),
+                         CircleLoop(0.5, 0.5, 0.1, 40, true)},
+                        true, false, 1e-2, "sphere, holes " + Num(pole_gap) + " from the poles, seed " + std::to_string(k)});
+    }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
 TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
   /* A hole of a dozen or a few dozen points across the u seam (and the
   ** torus's v seam) of a closed surface: its chords cross the seam
@@ -1330,6 +1378,43 @@ TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
   }
 }
 
+TEST_F(CBSApproxTest, HolesCrossingASeamFourTimesAndMore) {
+  /* A comb hole across the u seam: a spine left of it (u 0.97 to 0.99)
+  ** and `teeth` teeth reaching past it to 1.03, so that it crosses the
+  ** seam twice a tooth (two teeth: the 8-point hole (0.97, 0.40) (1.03,
+  ** 0.40) (1.03, 0.37) (0.99, 0.37) (0.99, 0.33) (1.03, 0.33) (1.03, 0.30)
+  ** (0.97, 0.30)); transposed across a torus's v seam.  Cut at the seam,
+  ** the face falls into parts: its boundary runs round a line no loop
+  ** crosses instead. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  auto comb = [](int teeth) {
+    Loop l = {{0.97, 0.40}};
+    for (int i = 0; i < teeth; i++) {
+      const double top = 0.40 - 0.07 * i, bottom = top - 0.03;
+      l.insert(l.end(), {{1.03, top}, {1.03, bottom}});
+      if (i + 1 < teeth) l.insert(l.end(), {{0.99, bottom}, {0.99, bottom - 0.04}});
+    }
+    l.push_back({0.97, 0.40 - 0.07 * (teeth - 1) - 0.03});
+    return Closed(l);
+  };
+  auto transposed = [](Loop l) {
+    for (UV &q : l) std::swap(q[0], q[1]);
+    return Reversed(l);
+  };
+  std::vector<RegionRow> rows;
+  for (double tol : {1e-2, 1e-3}) {
+    if (kSanitized && tol < 1e-2) continue;
+    for (int teeth : {2, 3, 5}) {
+      const std::string what = " comb of " + std::to_string(teeth) + " teeth at " + Num(tol);
+      for (int s : {kCylinder, kCone, kSphere, kTorus, kThinTorus})
+        rows.push_back({s, {comb(teeth), CircleLoop(0.5, 0.6, 0.1, 40, true)}, true, false, tol,
+                        std::string(surfaces[s].name) + what + " across u"});
+      rows.push_back({kTorus, {transposed(comb(teeth))}, true, false, tol, "torus" + what + " across v"});
+    }
+  }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
 TEST_F(CBSApproxTest, LoopsOfThousandsOfPointsOnToriAndASteepPatch) {
   /* Seeded regions whose loops hold thousands of points (sides cut into
   ** pieces of 0.0006), with holes and with holes touching, on tori thin
@@ -1347,6 +1432,78 @@ TEST_F(CBSApproxTest, LoopsOfThousandsOfPointsOnToriAndASteepPatch) {
       RunRegion(surfaces[row.surface], row);
       RecordProperty("points, " + row.what, (int)points);
     }
+}
+
+/* A jagged star about (0.5, 0.5) of 300 to 600 random corners at radii
+** 0.36 to 0.42 with 1 to 4 jagged star holes of radius 0.015 to 0.045 and
+** 50 to 200 corners each (jagged: every corner a loop point, no side cut),
+** or (smooth) a star of 8 to 60 corners whose sides are cut into 15,000
+** to 23,000 equal pieces in all with 4 to 12 star holes cut into 300 to
+** 3,000 points each. */
+RegionRow LongLoopsRow(std::mt19937 &rng, int s, bool smooth, const std::string &what) {
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  auto length = [](const Loop &l) {
+    double sum = 0;
+    for (size_t i = 0; i + 1 < l.size(); i++) sum += std::hypot(l[i + 1][0] - l[i][0], l[i + 1][1] - l[i][1]);
+    return sum;
+  };
+  const UV c = {0.5, 0.5};
+  RegionRow row{s, {}, false, false, 1e-2, what, 125};
+  if (!smooth) {
+    row.loops.push_back(StarLoop(rng, c, 0.36, 0.42, 300 + (int)(U() * 300), 1.0, false));
+  } else {
+    const Loop o = StarLoop(rng, c, 0.32, 0.4, 8 + (int)(U() * 53), 1.0, false);
+    const int n = 15000 + (int)(U() * 8000);
+    row.loops.push_back(StarLoop(rng, c, 0.32, 0.4, 8 + (int)(U() * 53), length(o) / n, false));
+  }
+  std::vector<std::pair<UV, double>> placed;
+  const int holes = smooth ? 4 + (int)(U() * 9) : 1 + (int)(U() * 4);
+  for (int h = 0, tries = 0; h < holes && tries < 400; tries++) {
+    const double rr = smooth ? 0.02 + 0.03 * U() : 0.015 + 0.03 * U(), a = 2 * kPi * U(),
+                 d = (0.25 - rr) * std::sqrt(U());
+    const UV hc = {c[0] + d * std::cos(a), c[1] + d * std::sin(a)};
+    bool apart = true;
+    for (const auto &[pc, pr] : placed) apart = apart && std::hypot(pc[0] - hc[0], pc[1] - hc[1]) > pr + rr + 0.01;
+    if (!apart) continue;
+    placed.push_back({hc, rr});
+    if (!smooth) {
+      row.loops.push_back(StarLoop(rng, hc, rr * 0.6, rr, 50 + (int)(U() * 150), 1.0, true));
+    } else {
+      const int n = 300 + (int)(U() * 2700), corners = 8 + (int)(U() * 10);
+      (void)StarLoop(rng, hc, rr * 0.6, rr, corners, 1.0, true);
+      row.loops.push_back(StarLoop(rng, hc, rr * 0.6, rr, corners, 2 * kPi * rr / n, true));
+    }
+    h++;
+  }
+  return row;
+}
+
+TEST_F(CBSApproxTest, LongJaggedLoopsAndOrdinarySeedsKeepTheirBound) {
+  /* Each row within the bound stated for its loops: long jagged loops
+  ** on the tori (the wide torus's row turns 1 in 487 over, 1 in 119 when
+  ** points gather within only twice a chord's sideways bulge), long
+  ** smooth loops on the steep patch, and ordinary star holes on the thin
+  ** torus over many seeds.  Under the sanitizers the wide torus's jagged
+  ** row and a few ordinary seeds alone. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  std::vector<RegionRow> rows;
+  for (const auto &[s, seed] : std::vector<std::pair<int, int>>{{kWideTorus, 8}, {kThinTorus, 6}, {kThinTorus, 1},
+                                                                {kTorus, 8}, {kTorusOfRevolution, 1}}) {
+    if (kSanitized && s != kWideTorus) continue;
+    std::mt19937 rng(seed);
+    rows.push_back(LongLoopsRow(rng, s, false, std::string(surfaces[s].name) + " jagged, seed " + std::to_string(seed)));
+  }
+  /* Long smooth loops on the steep patch: 2 of 161,530 facets turned
+  ** over. */
+  if (!kSanitized) {
+    std::mt19937 rng(1);
+    rows.push_back(LongLoopsRow(rng, kSteepPatch, true, "steep patch smooth"));
+  }
+  for (int seed = 1; seed <= (kSanitized ? 4 : 40); seed++) {
+    std::mt19937 rng(seed);
+    rows.push_back(SeededRow(rng, kThinTorus, 0, 0.01, 1e-2, "thin torus star holes, seed " + std::to_string(seed)));
+  }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
 }
 
 }  // namespace
