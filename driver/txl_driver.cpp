@@ -73,6 +73,7 @@ MSG_ID txl_RunTranslator(void)
   zvacc_SetReportHook(txl__StoreReport);
   if ((status = msg_Print(0, TXLC_NOTICE)) != 0) goto teardown;
 
+  if (status == 0) status = txl_CheckTempFolder();
   if (status == 0) txl_ReadDrawingList(&list_model, &status);
   if (status == 0) txl_ReadConfigFile(list_model, &config_model, &status);
   if (status == 0) txl_ParseOptions(list_model, config_model, &status);

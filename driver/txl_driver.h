@@ -40,6 +40,10 @@ void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message);
 extern char *txl_SavedDirectory;
 
 /* ---- Direction runs -------------------------------------------------------- */
+/* TMPDIR, when set, names a folder the run can write its temporaries in:
+** 0, or 1 after naming it with the system's reason (the run then ends
+** before anything is read or written). */
+MSG_ID txl_CheckTempFolder(void);
 void txl_RunDirection(int list_model, MSG_ID *status);
 void txl_RunOutput(int list_model, MSG_ID *status);
 void txl_RunInput(int list_model, MSG_ID *status);

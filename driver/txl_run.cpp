@@ -13,8 +13,10 @@
 
 #include "driver/txl_driver.h"
 #include "input/txli.h"
+#include "platform/zvacc1/zvacc1_runfiles.h"
 #include "output/txlo.h"
 #include "toolkit/cfg/cfg.h"
+#include "translator/run/txl_runfiles.h"
 #include "translator/txl_options.h"
 
 static const char *txl__YesNo(int32_t flag) { return flag ? "YES" : "NO"; }
@@ -31,10 +33,10 @@ char *txl_FormatVersion(const char *prefix, char *buffer)
   return out;
 }
 
-/* The log file, when one may be written there: not the drawing list or
-** the configuration file, not reached through a symbolic link, only a
-** regular file.  Without one the run says why and goes on printing to the
-** terminal. */
+/* The log file, when one may be written there: not reached through a
+** symbolic link, only a regular file (a name that is a file of the run
+** has ended the run before, txl__CheckRunFiles).  Without one the run
+** says why and goes on printing to the terminal. */
 static void txl__OpenLog(const char *log)
 {
   struct stat st;
@@ -182,9 +184,94 @@ void txl_RunOutput(int list_model, MSG_ID *status)
   txl__EndStep(status, 1);
 }
 
+/* The temporaries' folder, before the drawing list is read (reading it
+** may already need a block file there): a run that cannot write them
+** would fail midway with only a temporary's name to show for it. */
+MSG_ID txl_CheckTempFolder(void)
+{
+  const char *tmp = getenv("TMPDIR");
+  if (!tmp || !*tmp) return 0;
+  struct stat st;
+  const char *why = nullptr;
+  if (stat(tmp, &st) != 0) why = strerror(errno);
+  else if (!S_ISDIR(st.st_mode)) why = strerror(ENOTDIR);
+  else if (access(tmp, W_OK | X_OK) != 0) why = strerror(errno);
+  if (!why) return 0;
+  msg_IssuePrint(MSG_F_DISCARD, TXL_BAD_TMPDIR, MSG_FATAL, tmp, why);
+  return 1;
+}
+
+/* ---- The run's own files ------------------------------------------------ */
+
+/* What the run would write (the log, an output drawing) set against the
+** files it reads or writes: the first clash found. */
+typedef struct txl__FileCheck {
+  std::string what;        /* "log file", or "DXF file" for an output drawing */
+  std::string name;        /* as given */
+  const char *role;        /* the file it would write over, what it is */
+  std::string other;       /* and its name */
+} txl__FileCheck;
+
+static int txl__Clashes(txl__FileCheck *c, const char *other, const char *role)
+{
+  if (c->role || !zvacc_SameFile(c->name.c_str(), other)) return c->role != nullptr;
+  c->role = role;
+  c->other = other;
+  return 1;
+}
+
+/* The files of the run a name may not be: the list, the configuration
+** file, and the model store with every model in it. */
+static int txl__ClashesWithRun(txl__FileCheck *c)
+{
+  if (txl__Clashes(c, txl_ListFileName(), "the drawing list")) return 1;
+  if (txl__Clashes(c, txl_ConfigFileName(), "the configuration file")) return 1;
+  if (zvacc_InsideStore(c->name.c_str())) {
+    c->role = "a file inside the model store";
+    c->other = zvacc_StoreRoot();
+    return 1;
+  }
+  return 0;
+}
+
+/* Each translation's drawing, found where the direction reads or writes
+** it: the log may not be one, and an output drawing may not be a file of
+** the run. */
+static MSG_ID txl__CheckEntry(int32_t index, const char *file, void *ctx)
+{
+  txl__FileCheck *log = (txl__FileCheck *)ctx;
+  char path[TXLI_PATH_MAX];
+  if (txli_BuildInputPath(file, path) != 0) return 0;   /* refused by its walk */
+  static char role[64];
+  snprintf(role, sizeof role, "the drawing of translation %d", (int)index + 1);
+  if (txl__Clashes(log, path, role)) return 1;
+  if (!txl_Options.dir || strcmp(txl_Options.dir, "OUTPUT") != 0) return 0;
+  txl__FileCheck out = {std::string(txl_Options.file_type) + " file", path, nullptr, ""};
+  if (!txl__ClashesWithRun(&out)) return 0;
+  *log = out;
+  return 1;
+}
+
+/* Neither the log nor an output drawing is a file the run reads or
+** writes, nor inside the model store: 0, or 1 after saying which file
+** would be written over, before anything is read or written. */
+static MSG_ID txl__CheckRunFiles(int list_model)
+{
+  MDA_PTR translations = MDA_NULL_PTR;
+  txl__FileCheck c = {"log file", txl__Text(txl_Options.logfile), nullptr, ""};
+  if (!txl__ClashesWithRun(&c) &&
+      cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations) == 0)
+    txl_EachListedFile(translations, txl__CheckEntry, &c);
+  if (!c.role) return 0;
+  msg_IssuePrint(MSG_F_DISCARD, TXL_WRITES_OVER, MSG_FATAL, c.what.c_str(), c.name.c_str(),
+                 c.role, c.other.c_str());
+  return 1;
+}
+
 void txl_RunDirection(int list_model, MSG_ID *status)
 {
-  *status = 0;
+  *status = txl__CheckRunFiles(list_model);
+  if (*status != 0) return;
   if (txl_Options.dir && strcmp(txl_Options.dir, "OUTPUT") == 0)
     txl_RunOutput(list_model, status);
   else

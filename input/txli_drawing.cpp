@@ -108,9 +108,11 @@ void txli_CountDropped(MDA_PTR record, const char *kind, const char *why)
   d.place = "no handle";
   if (mda_LockEntity(0, record, &data) == 0) {
     const txl_EntityPrefix *p = (const txl_EntityPrefix *)data;
-    size_t n = strnlen(p->handle, sizeof p->handle);
-    if (n > 0)
-      d.place = "handle " + std::string(p->handle, n);
+    /* A handle field may carry blanks around it: the handle is its text. */
+    std::string handle(p->handle, strnlen(p->handle, sizeof p->handle));
+    size_t from = handle.find_first_not_of(' '), to = handle.find_last_not_of(' ');
+    if (from != std::string::npos)
+      d.place = "handle " + handle.substr(from, to - from + 1);
     else if (p->start_line > 0)
       d.place = "line " + std::to_string(p->start_line);
     mda_UnlockEntity(0, record);

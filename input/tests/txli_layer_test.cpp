@@ -491,6 +491,17 @@ TEST_F(Txli, RejectedEntitySummary) {
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("3 Line"), std::string::npos) << out;
+  // A handle field padded with blanks is named by its handle alone.
+  BeginDrawing();
+  MDA_PTR padded = AddEntity(TXL_FAM_LINE, "0");
+  ASSERT_EQ(mda_LockEntity(MDA_LOCK_WRITE, padded, &rec), 0);
+  snprintf(((txl_EntityPrefix *)rec)->handle, TXL_HANDLE_LEN, "      B");
+  ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, padded), 0);
+  txli_CountDropped(padded, "Line", "their end points coincide");
+  StartCapture();
+  txli__EndDrawing();
+  out = StopCapture();
+  EXPECT_NE(out.find("(the first: handle B)."), std::string::npos) << out;
 }
 
 /* A layer model whose filing fails stops the drawing: no parent is filed,

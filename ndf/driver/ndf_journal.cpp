@@ -75,6 +75,18 @@ int ndf_CreateTranslationList(void) {
   return 0;
 }
 
+int ndf_FlushTranslationList(void) {
+  errno = 0;
+  if (fflush(ndf_Run.list) == 0 && !ferror(ndf_Run.list)) return 0;
+  int err = errno;
+  ndf_MessageArgs.texts[0] = ndf_Run.list_name;
+  ndf_ReportMessage("020012");
+  ndf_MessageArgs.texts[0] = ndf_Run.list_name;
+  ndf_MessageArgs.texts[1] = err ? strerror(err) : "a write to it failed";
+  ndf_ReportMessage(NDF_MSG_FILE_REASON);
+  return 1;
+}
+
 /* Day count of a date "Mmm dd yyyy": day of month, 365 per year since
 ** 1994, and the months before (February of 29 days). */
 static int ndf__BuildDays(const char *date) {

@@ -31,12 +31,17 @@
 **              file and what is wrong), before the message of the
 **              failure; 020015 (a warning) the store's notice;
 **      020016  memory ran out: the run ends, models not filed are not;
+**      020017  the log or the NDF file to be written is a file the run
+**              reads or writes (named, with what it is), or lies inside
+**              the model store: the run ends before it is written;
 **      030002  syntax error in a parameter or configuration file, with the
 **              file and the line;
 **      030003  a translation-list entry that is skipped, file, line, why;
 **      030004  file and line, after 030001;
 **      030005  a mapping value that is not a whole number;
 **      030011  the parameter and the file, after 030010;
+**      030013  a warning: a key the file's reader does not know, with
+**              the file, the line and why it is not read;
 **      030050  a translation direction this build does not hold;
 **      050010  NDF format error with the NDF file and the line;
 **      050011  NDF file and line, after a message about one record.
@@ -136,6 +141,8 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_DIMENSION_NO_TEXT "050026"
 #define NDF_MSG_NO_FILENAME    "050027"
 #define NDF_MSG_BAD_DIRECTION  "030012"
+#define NDF_MSG_WRITES_OVER    "020017"
+#define NDF_MSG_UNKNOWN_KEY    "030013"
 
 /* The log file of the run (null while none is open). */
 extern FILE *ndf_LogFile;

@@ -8,8 +8,12 @@
 #include "ndf/driver/ndf_run.h"
 #include "ndf/ndf_line.h"
 
+#include "platform/zvacc1/zvacc1_runfiles.h"
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <set>
 
 /* Either spelling of a key: lower case or upper case. */
 static bool ndf__Key(const std::string &key, const char *lower) {
@@ -22,12 +26,39 @@ static bool ndf__Key(const std::string &key, const char *lower) {
   return true;
 }
 
+static std::string ndf__Upper(const char *lower) {
+  std::string up = lower;
+  for (char &c : up) c = (char)toupper((unsigned char)c);
+  return up;
+}
+
 /* The key in any case: a spelling the file format does not read. */
 static bool ndf__AnyCase(const std::string &key, const char *lower) {
   if (key.size() != strlen(lower)) return false;
   for (size_t i = 0; i < key.size(); i++)
     if (tolower((unsigned char)key[i]) != lower[i]) return false;
   return true;
+}
+
+/* A key the file's reader does not know is named, with why, and the run
+** goes on with the setting's default: a misspelt key never passes
+** unseen.  known lists the keys of the file (or section). */
+static void ndf__UnknownKey(const ndf_ParamFile *pf, const std::string &key,
+                            const char *const *known) {
+  std::string why = "no such key; the setting it was meant for keeps its default";
+  if (!key.empty() && key[0] == '#')
+    why = "a line beginning with # is no comment in this file (comments are /* */),"
+          " so it runs into the key after it; that setting keeps its default";
+  for (const char *const *k = known; *k; k++)
+    if (ndf__AnyCase(key, *k))          /* dir is read in lower case only */
+      why = std::string("it is read only as ") + *k +
+            (strcmp(*k, "dir") == 0 ? "" : " or " + ndf__Upper(*k)) +
+            "; the setting keeps its default";
+  ndf_MessageArgs.texts[0] = key;
+  ndf_MessageArgs.texts[1] = pf->name;
+  ndf_MessageArgs.ints[0] = (int32_t)pf->entry_line;
+  ndf_MessageArgs.texts[2] = why;
+  ndf_ReportMessage(NDF_MSG_UNKNOWN_KEY);
 }
 
 /* The direction: "input" 1 or "output" 2, in any case, with blanks and
@@ -92,9 +123,11 @@ static int ndf__ReadConfiguration(ndf_ParamFile *pf, int16_t direction) {
   ndf_SettingsRec &s = ndf_Settings;
   std::vector<std::string> f;
   int kind, count, r;
-  bool inside = false;
+  bool inside = false, continued = false;
   while ((r = ndf_ReadParameterLine(&kind, &count, &f, pf)) == 0) {
     const std::string &key = f[0];
+    bool first = !continued;          /* the first entry of its key */
+    continued = kind == NDF_ENTRY_MORE;
     if (kind == NDF_ENTRY_SECTION) {
       std::string head = key.substr(0, 6);
       inside = ((head == "ZV_NDF" || head == "zv_ndf") && direction == 2) ||
@@ -118,9 +151,38 @@ static int ndf__ReadConfiguration(ndf_ParamFile *pf, int16_t direction) {
       std::string values[4];
       for (int i = 0; i < 4 && i < count; i++) values[i] = f[(size_t)i + 1];
       if (ndf_LoadConversionTables(values, direction)) ndf__FileLine(pf);
+    } else if (first) {
+      static const char *const known[] = {"layertrans", "symboltrans", "attribtrans",
+                                          "thickness", "symboldrive", "ndf_mapping", nullptr};
+      ndf__UnknownKey(pf, key, known);
     }
   }
   return r == 2;
+}
+
+/* 1 after 020017 when name, a file the run is to write, is one of files
+** (what each is, its name) or lies inside the model store. */
+static int ndf__WritesOver(const char *what, const std::string &name,
+                           const std::vector<std::pair<std::string, std::string>> &files) {
+  if (name.empty()) return 0;
+  std::string role, other;
+  for (const auto &file : files)
+    if (zvacc_SameFile(name.c_str(), file.second.c_str())) {
+      role = file.first;
+      other = file.second;
+      break;
+    }
+  if (role.empty() && zvacc_InsideStore(name.c_str())) {
+    role = "a file inside the model store";
+    other = zvacc_StoreRoot();
+  }
+  if (role.empty()) return 0;
+  ndf_MessageArgs.texts[0] = what;
+  ndf_MessageArgs.texts[1] = name;
+  ndf_MessageArgs.texts[2] = role;
+  ndf_MessageArgs.texts[3] = other;
+  ndf_ReportMessage(NDF_MSG_WRITES_OVER);
+  return 1;
 }
 
 static const char *ndf__YesNo(int on) { return on ? "Yes" : "No"; }
@@ -135,8 +197,17 @@ int ndf_ReadParameterFile(int16_t *direction) {
   int overwrite = 0, dir_given = 0;
   std::vector<std::string> f;
   int kind, count, r;
+  bool continued = false;
+  /* The run's own files, and its NDF files, with what each is: neither
+  ** the log nor an NDF file written may be one. */
+  std::vector<std::pair<std::string, std::string>> own = {
+      {"the parameter file", pf.name}, {"the translation list", ndf_Run.list_name},
+      {"the message file", "merla.err"}}, files;
+  std::set<std::string> ndf_names;
   /* 1: the parameter file. */
   while ((r = ndf_ReadParameterLine(&kind, &count, &f, &pf)) == 0) {
+    bool first = !continued;
+    continued = kind == NDF_ENTRY_MORE;
     if (kind == NDF_ENTRY_SECTION) continue;
     const std::string &key = f[0];
     static const std::string none;
@@ -153,16 +224,39 @@ int ndf_ReadParameterFile(int16_t *direction) {
       overwrite = ndf__Yes(v);
     } else if (ndf__Key(key, "trans_list")) {
       ndf__ListLine(&pf, count, f, &ndf_name);
+      /* Each NDF file once, however many rows name it. */
+      if (count >= 5 && ndf_names.insert(f[5]).second)
+        files.push_back({"the NDF file of line " + std::to_string(pf.entry_line) + " of " +
+                             pf.name, f[5]});
+    } else if (first) {
+      static const char *const known[] = {"dir", "config_file_name", "logfile", "overwrite",
+                                          "trans_list", nullptr};
+      ndf__UnknownKey(&pf, key, known);
     }
   }
   if (r == 2) return 1;
-  if (fflush(ndf_Run.list) != 0 || ferror(ndf_Run.list)) {
-    ndf_MessageArgs.texts[0] = ndf_Run.list_name;
-    ndf_ReportMessage("020012");
+  if (ndf_FlushTranslationList()) return 1;
+  /* 2: the log file: never one of the run's files, nor a name zvdwg
+  ** would refuse; and the NDF file to be written is none of them either,
+  ** both refused before anything is written. */
+  size_t twin = config.find("\\\\");
+  if (twin != std::string::npos) config.erase(twin, 1);
+  own.push_back({"the configuration file", config});
+  files.insert(files.begin(), own.begin(), own.end());
+  if (ndf__WritesOver("log file", logfile, files)) return 1;
+  if (ndf__Direction(dir) == 2 && ndf__WritesOver("NDF file", ndf_name, own)) return 1;
+  if (logfile.size() > NDF_LOGFILE_MAX) {
+    ndf_MessageArgs.texts[0] = logfile;
+    ndf_ReportMessage("020009");
+    ndf_MessageArgs.texts[0] = logfile;
+    ndf_MessageArgs.texts[1] = "the name is longer than " + std::to_string(NDF_LOGFILE_MAX) +
+                               " characters; the run ends";
+    ndf_ReportMessage(NDF_MSG_FILE_REASON);
     return 1;
   }
-  /* 2: the log file. */
+  errno = 0;
   if (ndf_OpenLog(logfile.c_str())) {
+    int err = errno;
     /* Without a name the message says where none was found, and why a
     ** key of another spelling was not read. */
     ndf_MessageArgs.texts[0] =
@@ -171,6 +265,11 @@ int ndf_ReadParameterFile(int16_t *direction) {
         : "(none is given in " + pf.name + ": its key " + misspelt_log +
               " is read only as logfile or LOGFILE)";
     ndf_ReportMessage("020009");
+    if (!logfile.empty() && err) {
+      ndf_MessageArgs.texts[0] = logfile;
+      ndf_MessageArgs.texts[1] = std::string(strerror(err)) + "; the run goes on without a log";
+      ndf_ReportMessage(NDF_MSG_FILE_REASON);
+    }
   }
   if (!dir_given) {
     ndf__Missing("dir", pf.name);
@@ -192,8 +291,6 @@ int ndf_ReadParameterFile(int16_t *direction) {
   s.ndf_file_name = ndf_name;
   s.symbol_drive.clear();
   /* 4, 5: the configuration file. */
-  size_t twin = config.find("\\\\");
-  if (twin != std::string::npos) config.erase(twin, 1);
   s.config_file_name = config;
   if (config.empty()) {
     ndf__Missing("config_file_name", pf.name);

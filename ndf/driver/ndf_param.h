@@ -67,6 +67,9 @@
 #include <utility>
 #include <vector>
 
+/* The longest log name a run takes, as zvdwg's drawing list does. */
+#define NDF_LOGFILE_MAX 255
+
 /* ---- settings ------------------------------------------------------------- */
 
 typedef struct ndf_SettingsRec {

@@ -131,7 +131,9 @@ void ndf_RunTranslator(void) {
       int16_t direction = 0;                                            /* 10 */
       if (ndf_ReadParameterFile(&direction) != 0) {
         ndf_NoteFailure();
-      } else if (fflush(r.list) != 0 || ferror(r.list) || fseek(r.list, 0, SEEK_SET) != 0) {
+      } else if (ndf_FlushTranslationList()) {
+        ndf_NoteFailure();
+      } else if (fseek(r.list, 0, SEEK_SET) != 0) {
         ndf_MessageArgs.texts[0] = r.list_name;
         ndf_ReportMessage("020012");
         ndf_NoteFailure();

@@ -93,5 +93,8 @@ const char *ndf_VersionText(const char *program, char *buf);
 int ndf_SetJournalDirectory(void);
 /* Creates and locks the translation list (step 8): 0, or 1 after 020010. */
 int ndf_CreateTranslationList(void);
+/* Writes out what the translation list holds: 0, or 1 after 020012 and
+** the system's reason (a full journal disk says so). */
+int ndf_FlushTranslationList(void);
 
 #endif

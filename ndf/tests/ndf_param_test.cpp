@@ -414,6 +414,68 @@ TEST_F(ParamFileTest, KeysAndTheirSpellings) {
   EXPECT_TRUE(Has(Messages(), "Parameter dir is not given")) << Messages();
 }
 
+// A key the reader does not know -- misspelt, in mixed case, or run into
+// by a line beginning with "#", which these files do not take for a
+// comment -- is named once with the file, the line and why, and the
+// setting keeps its default; the run goes on.
+TEST_F(ParamFileTest, UnknownKeysAreNamedWithFileLineAndWhy) {
+  struct Case {
+    std::string par_extra, cfg;
+    const char *file;
+    int line;
+    std::string key, why;
+  };
+  const std::string kNoSuch = "no such key; the setting it was meant for keeps its default";
+  const Case cases[] = {
+      {"", "ZV_NDF:\n  layertrans = \"NO\";\n  symboltarns = \"YES\";\n", "run.cfg", 3,
+       "symboltarns", kNoSuch},
+      {"", "ZV_NDF:\n  colour = \"red\";\n", "run.cfg", 2, "colour", kNoSuch},
+      {"", "ZV_NDF:\n  SymbolTrans = \"YES\";\n", "run.cfg", 2, "SymbolTrans",
+       "it is read only as symboltrans or SYMBOLTRANS; the setting keeps its default"},
+      {"", "ZV_NDF:\n# exploded symbols\n  symboltrans = \"YES\";\n", "run.cfg", 2,
+       "#explodedsymbolssymboltrans",
+       "a line beginning with # is no comment in this file (comments are /* */), so it runs "
+       "into the key after it; that setting keeps its default"},
+      // A list of values under a misspelt key: named once.
+      {"", "ZV_NDF:\n  ndf_maping = \"col\" \"3\" \"2\" \"7\",\n   \"col\" \"4\" \"5\" \"8\";\n",
+       "run.cfg", 2, "ndf_maping", kNoSuch},
+      {"overwirte = \"YES\";\n", "ZV_NDF:\n", "run.par", 4, "overwirte", kNoSuch},
+      {"Config_File_Name = \"x.cfg\";\n", "ZV_NDF:\n", "run.par", 4, "Config_File_Name",
+       "it is read only as config_file_name or CONFIG_FILE_NAME; the setting keeps its default"},
+      {"Dir = \"input\";\n", "ZV_NDF:\n", "run.par", 4, "Dir",
+       "it is read only as dir; the setting keeps its default"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.cfg + c.par_extra);
+    WriteAll(Path("run.cfg"), c.cfg);
+    ndf_InitMessageCatalogue();
+    int16_t direction = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Read(Par("dir = \"output\";\n", c.par_extra + kList), &direction), 0);
+    testing::internal::GetCapturedStdout();
+    ndf_CloseNeutralFile();
+    std::string m = Messages();
+    EXPECT_TRUE(Has(m, "WARNING (030013):\n         Key " + c.key + " in file " + c.file +
+                           ", line " + std::to_string(c.line) + " is not read: " + c.why + "\n"))
+        << m;
+    EXPECT_EQ(m.find("030013"), m.rfind("030013")) << "named more than once:\n" << m;
+    EXPECT_EQ(ndf_Settings.symbol_transfer, 0);
+    EXPECT_EQ(ndf_Settings.overwrite, 0);
+    EXPECT_EQ(ndf_Settings.config_file_name, "run.cfg");
+    EXPECT_EQ(direction, 2);
+  }
+  // Keys of a section the run does not read, or of no section, are not its
+  // own to judge.
+  WriteAll(Path("run.cfg"), "stray = \"1\";\nNDF_ZV:\n  symboldriv = \"S\";\nZV_NDF:\n");
+  ndf_InitMessageCatalogue();
+  int16_t direction = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read(Par("dir = \"output\";\n", kList), &direction), 0);
+  testing::internal::GetCapturedStdout();
+  ndf_CloseNeutralFile();
+  EXPECT_FALSE(Has(Messages(), "030013")) << Messages();
+}
+
 // The direction is spelt out: input or output in any case, with blanks
 // around; anything else is refused with its value and the run ends, so a
 // stray byte never turns a read into a write over the NDF file.
@@ -481,6 +543,69 @@ TEST_F(ParamFileTest, WhatEndsTheRunBeforeTheNdfFile) {
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(Has(Messages(), "Syntax error in file run.cfg, line 2:\n"
                               "         quotation not closed at end of file\n")) << Messages();
+}
+
+// A translation list that cannot be written (a full journal disk) is
+// named with the system's reason, and the run ends.
+TEST_F(ParamFileTest, FullJournalDiskIsNamedWithItsReason) {
+  WriteAll(Path("run.cfg"), "ZV_NDF:\n");
+  fclose(ndf_Run.list);
+  ndf_Run.list = fopen("/dev/full", "w");
+  ASSERT_NE(ndf_Run.list, nullptr);
+  ndf_Run.list_name = "journal/zvdwgs";
+  int16_t direction;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read(Par("dir = \"output\";\n", kList), &direction), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Has(Messages(), "ERROR (020012):\n         Unable to write to file: journal/zvdwgs\n"
+                              "         journal/zvdwgs: No space left on device\n"))
+      << Messages();
+  EXPECT_EQ(ndf_LogFile, nullptr);
+}
+
+// A log name zvdwg would refuse (more than 255 characters) ends the run
+// as it ends zvdwg's, before anything is written; one that cannot be
+// made otherwise is named with the system's reason and the run goes on.
+TEST_F(ParamFileTest, LogThatCannotBeMadeIsNamedWithItsReason) {
+  WriteAll(Path("run.cfg"), "ZV_NDF:\n");
+  int16_t direction;
+  const std::string longest(255, 'L'), too_long(256, 'L');
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read("dir = \"output\";\nconfig_file_name = \"run.cfg\";\nlogfile = \"" + too_long +
+                     "\";\n" + kList,
+                 &direction),
+            1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Has(Messages(), "ERROR (020009):\n         Cannot create logfile " + too_long +
+                                  "\n         " + too_long +
+                                  ": the name is longer than 255 characters; the run ends\n"))
+      << Messages();
+  EXPECT_EQ(ndf_Ndf.fp, nullptr);
+  EXPECT_FALSE(Has(Messages(), "221010"));
+  // 255 characters are a name the system takes.
+  ndf_InitMessageCatalogue();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read("dir = \"output\";\nconfig_file_name = \"run.cfg\";\nlogfile = \"" + longest +
+                     "\";\n" + kList,
+                 &direction),
+            0)
+      << Messages();
+  testing::internal::GetCapturedStdout();
+  ndf_CloseNeutralFile();
+  EXPECT_FALSE(Has(Messages(), "020009")) << Messages();
+  ndf_CloseLog();
+  // A folder that does not exist: the reason, and the run goes on.
+  ndf_InitMessageCatalogue();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Read("dir = \"output\";\nconfig_file_name = \"run.cfg\";\n"
+                 "logfile = \"nodir/run.log\";\n" + std::string(kList),
+                 &direction),
+            0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Has(Messages(), "ERROR (020009):\n         Cannot create logfile nodir/run.log\n"
+                              "         nodir/run.log: No such file or directory; the run goes on "
+                              "without a log\n"))
+      << Messages();
 }
 
 TEST_F(ParamFileTest, ConfigurationNameLosesItsFirstDoubleBackslash) {

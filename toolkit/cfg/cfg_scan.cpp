@@ -113,9 +113,11 @@ static MSG_ID cfg__Comment(int block) {
   for (;;) {
     const char *p = cfg__S.pos;
     /* Any byte but the text's end is part of the comment (0xFF is a
-    ** Latin-1 letter, no end of file). */
+    ** Latin-1 letter, no end of file).  A line comment ends at its line's
+    ** end or at the text's end: a last line without a line end is read,
+    ** as a last statement is. */
     if (cfg__AtEnd(p))
-      return cfg__Eof();
+      return block ? cfg__Eof() : 0;
     int k = cfg__EolAt(p);
     if (k) {
       cfg__NewLine(k);
@@ -373,7 +375,9 @@ MSG_ID cfg__DoubleValue(double *v) {
         acc *= 0.1;
     }
   }
-  if (std::isinf(acc))
+  /* Too small a number is out of range as too large a one is: 1e-400
+  ** would otherwise read as 0, which a key may take for its default. */
+  if (std::isinf(acc) || (sig > 0 && !std::isnormal(acc)))
     return cfg_Error(CFG_ECHO, CFG_RANGE_ERROR);
   *v = neg ? -acc : acc;
   return 0;

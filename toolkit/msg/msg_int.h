@@ -13,6 +13,9 @@
 
 #define MSG__LINEBUF 8194   /* 8192 characters, a line feed, a NUL */
 #define MSG__LINEMAX 8192
+/* A blank of a path named in a message: printed as a blank, but the
+** printer never breaks a line there (msg__KeepPathsWhole). */
+#define MSG__PATH_BLANK '\x1F'
 
 /* One pending message; counted says whether it went into the counts, so
 ** that a discard takes back only what was added. */
@@ -71,6 +74,11 @@ extern MsgState msg__S;
 
 /* Writes the heading set by msg_SetHeading, once, when stream is stderr. */
 void msg__PutHeading(FILE *stream);
+/* Marks the blanks of every text argument of a printf template that names
+** a path (it holds a '/') where text, from its byte from on, shows it. */
+void msg__KeepPathsWhole(char *text, size_t from, const char *tmpl, va_list *args);
+/* Turns the marked blanks back into blanks, for text printed unwrapped. */
+void msg__ShowPathBlanks(char *text);
 
 /* The message system's own sets, as constant data. */
 extern const MSG_SET msg__KtvSet;

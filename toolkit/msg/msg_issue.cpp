@@ -72,7 +72,14 @@ static char *msg__Build(int32_t flags, MSG_ID id, MSG_LEVEL level, int header,
     free(o->extra);
     o->extra = nullptr;
   }
+  size_t from = text ? strlen(text) : 0;
+  va_list copy;
+  va_copy(copy, *args);
   msg_FormatText(flags & (MSG_F_ASIS | MSG_F_PLACEHOLDER), id, &text, args);
+  const char *tmpl = msg__Template(id, nullptr);
+  if (text && tmpl && tmpl[0] == ' ' && !(flags & (MSG_F_ASIS | MSG_F_PLACEHOLDER)))
+    msg__KeepPathsWhole(text, from, tmpl + 1, &copy);
+  va_end(copy);
   return text;
 }
 
@@ -80,8 +87,10 @@ static char *msg__Build(int32_t flags, MSG_ID id, MSG_LEVEL level, int header,
 static void msg__Stray(int32_t flags, MSG_ID id, MSG_LEVEL level, int header,
                        MsgOpts *o, va_list *args) {
   char *text = msg__Build(flags, id, level, header, o, args);
-  if (text)
+  if (text) {
+    msg__ShowPathBlanks(text);
     fputs(text, stderr);
+  }
   free(text);
 }
 
@@ -158,8 +167,10 @@ static void msg__IssueV(int32_t flags, MSG_ID id, MSG_LEVEL level, MsgOpts *o,
   if (!queued) {
     /* No room in the queue: the text goes out now rather than be lost. */
     msg__PutHeading(stderr);
-    if (rec.text)
+    if (rec.text) {
+      msg__ShowPathBlanks(rec.text);
       fputs(rec.text, stderr);
+    }
     free(rec.text);
   }
   msg__RaiseFor(id, level);

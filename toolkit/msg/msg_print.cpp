@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "toolkit/msg/msg_int.h"
 
@@ -35,6 +37,9 @@ static void msg__LinePut(MsgLine *l, const char *s, size_t n) {
     if (k > n)
       k = n;
     memcpy(msg__S.line + l->n, s, k);
+    for (size_t i = l->n; i < l->n + k; i++)
+      if (msg__S.line[i] == MSG__PATH_BLANK)
+        msg__S.line[i] = ' ';
     l->n += k;
     s += k;
     n -= k;
@@ -60,6 +65,7 @@ MSG_ID msg_WrapPrint(int32_t flags, FILE *stream, char *text) {
   if (!text)
     return 0;
   if (!msg__S.line) {
+    msg__ShowPathBlanks(text);
     fputs(text, stderr);
     free(text);
     return 0;
@@ -109,6 +115,96 @@ MSG_ID msg_WrapPrint(int32_t flags, FILE *stream, char *text) {
     msg__LineWrite(&l);
   free(text);
   return 0;
+}
+
+void msg__ShowPathBlanks(char *text) {
+  for (char *p = text; p && *p; p++)
+    if (*p == MSG__PATH_BLANK)
+      *p = ' ';
+}
+
+/* The conversions of a printf template, walked as vsnprintf walks them,
+** so that each text argument is known; positional ("n$") templates are
+** left alone. */
+void msg__KeepPathsWhole(char *text, size_t from, const char *tmpl, va_list *args) {
+  std::vector<const char *> paths;
+  for (const char *p = tmpl; *p; p++) {
+    if (*p != '%')
+      continue;
+    if (p[1] == '%') {
+      p++;
+      continue;
+    }
+    p++;
+    while (*p && strchr("-+ #0'", *p))
+      p++;
+    if (*p == '*') {
+      (void)va_arg(*args, int);
+      p++;
+    }
+    while (isdigit((unsigned char)*p))
+      p++;
+    if (*p == '$')
+      return;
+    if (*p == '.') {
+      p++;
+      if (*p == '*') {
+        (void)va_arg(*args, int);
+        p++;
+      }
+      while (isdigit((unsigned char)*p))
+        p++;
+    }
+    int longs = 0, big = 0;
+    for (; *p && strchr("hlLqjzt", *p); p++) {
+      if (*p == 'l' || *p == 'q' || *p == 'j' || *p == 'z' || *p == 't')
+        longs++;
+      if (*p == 'L')
+        big = 1;
+    }
+    switch (*p) {
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c':
+      if (longs >= 2)
+        (void)va_arg(*args, long long);
+      else if (longs == 1)
+        (void)va_arg(*args, long);
+      else
+        (void)va_arg(*args, int);
+      break;
+    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+      if (big)
+        (void)va_arg(*args, long double);
+      else
+        (void)va_arg(*args, double);
+      break;
+    case 's': {
+      const char *s = va_arg(*args, const char *);
+      if (s && strchr(s, '/') && strchr(s, ' '))
+        paths.push_back(s);
+      break;
+    }
+    case 'p': case 'n':
+      (void)va_arg(*args, void *);
+      break;
+    default:
+      return;   /* a template we do not read: nothing is marked */
+    }
+    if (!*p)
+      break;
+  }
+  /* Each path where the text shows it, in the order of the arguments. */
+  size_t at = from, len = strlen(text);
+  for (const char *s : paths) {
+    size_t n = strlen(s);
+    const char *hit = at <= len ? strstr(text + at, s) : nullptr;
+    if (!hit)
+      continue;
+    size_t start = (size_t)(hit - text);
+    for (size_t i = start; i < start + n; i++)
+      if (text[i] == ' ')
+        text[i] = MSG__PATH_BLANK;
+    at = start + n;
+  }
 }
 
 static char *msg__Heading;

@@ -45,6 +45,8 @@ static const char *const dl5__Texts[] = {
   " None of the %d elements of the models of the %s file %s could be translated; the file is not written.\n",
   " The %s %s has no section '%s'.\n",
   " Model store: %s\n",
+  " The %s %s is %s, %s: it is not written over, and the run ends before anything is read or written.\n",
+  " The folder TMPDIR names, %s, cannot hold the run's temporary files (%s); the run ends before anything is read or written.\n",
 };
 static const MSG_NAME dl5__Names[] = {
   {"BAD_FILE_TYPE", EXC_NONE, 0},
@@ -58,6 +60,8 @@ static const MSG_NAME dl5__Names[] = {
   {"NONE_TRANSLATED", EXC_NONE, 8},
   {"NO_SECTION", EXC_NONE, 9},
   {"STORE_REPORT", EXC_NONE, 10},
+  {"WRITES_OVER", EXC_NONE, 11},
+  {"BAD_TMPDIR", EXC_NONE, 12},
 };
 TXL_SET(dl5__Set, MSGSET_DL5, "DL5", dl5__Texts, dl5__Names);
 

@@ -13,7 +13,7 @@
 #include "toolkit/cfg/cfg.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
-#include "translator/run/txl_run.h"
+#include "translator/run/txl_runfiles.h"
 #include "translator/txl_options.h"
 
 TransEntry *txl_CurrentEntry = nullptr;
@@ -25,21 +25,20 @@ void txl_CountFailedEntries(int32_t n)
   if (n > 0) txl_FailedEntries += n;
 }
 
-/* The files the run read, so that nothing writes over them (the log). */
-static struct stat txl__ListStat, txl__ConfigStat;
-static int txl__HaveList, txl__HaveConfig;
+/* The two files the run read as it was given their names, so that
+** neither the log nor an output drawing writes over them. */
+static std::string txl__ListPath, txl__ConfigPath;
 
-static int txl__Remember(const char *name, struct stat *st)
-{
-  return name && *name && stat(name, st) == 0;
-}
+const char *txl_ListFileName(void) { return txl__ListPath.c_str(); }
+const char *txl_ConfigFileName(void) { return txl__ConfigPath.c_str(); }
 
 const char *txl_InputFileRole(const struct stat *st)
 {
-  if (txl__HaveList && st->st_dev == txl__ListStat.st_dev && st->st_ino == txl__ListStat.st_ino)
+  struct stat at;
+  if (stat(txl__ListPath.c_str(), &at) == 0 && at.st_dev == st->st_dev && at.st_ino == st->st_ino)
     return "the drawing list";
-  if (txl__HaveConfig && st->st_dev == txl__ConfigStat.st_dev &&
-      st->st_ino == txl__ConfigStat.st_ino)
+  if (stat(txl__ConfigPath.c_str(), &at) == 0 && at.st_dev == st->st_dev &&
+      at.st_ino == st->st_ino)
     return "the configuration file";
   return nullptr;
 }
@@ -81,7 +80,7 @@ void txl_ReadDrawingList(int *list_model, MSG_ID *status)
   /* A list the reader had to recover from is not used: what it lost is
   ** unknown (a translation, the overwrite flag, the file type). */
   if (*status == 0 && name && cfg_ErrorCount() > 0) *status = 1;
-  txl__HaveList = *status == 0 && txl__Remember(name, &txl__ListStat);
+  txl__ListPath = *status == 0 && name ? name : "";
   if (*status != 0 || !name) {
     msg_IssuePrint(MSG_F_STREAMONLY, TXLC_READ_ERROR, MSG_FATAL, shown);
     *status = 1;
@@ -110,7 +109,7 @@ void txl_ReadConfigFile(int list_model, int *config_model, MSG_ID *status)
   txl__ConfigName = shown;
   txl__ConfigModel = *config_model;
   if (*status == 0 && cfg_ErrorCount() > 0) *status = 1;   /* as for the list */
-  txl__HaveConfig = *status == 0 && txl__Remember(name, &txl__ConfigStat);
+  txl__ConfigPath = *status == 0 && name ? name : "";
   if (*status != 0) {
     MSG_ID why = *status;
     msg_IssuePrint(MSG_F_STREAMONLY, TXLC_READ_ERROR, MSG_FATAL, shown);
@@ -341,6 +340,25 @@ void txl_NextInputEntry(MDA_PTR translations, MDA_PTR *unused, int32_t *index,
     (*index)++;
   }
   txl__EndWalk(translations, status);
+}
+
+MSG_ID txl_EachListedFile(MDA_PTR translations, txl_ListedFileHook each, void *ctx)
+{
+  txl_TransListRec *rec = nullptr;
+  uint32_t size = 0;
+  MSG_ID st = mda_LockEntity(0, translations, (void **)&rec);
+  if (st != 0) return st;
+  /* The walks count and check the entries; a malformed array is theirs
+  ** to report. */
+  if (mda_GetMemorySize(1, rec->trans_list, &size) == 0 && size % sizeof(txl_TransItem) == 0) {
+    int32_t count = (int32_t)(size / sizeof(txl_TransItem));
+    for (int32_t i = 0; i < count && st == 0; i++) {
+      const char *file = rec->trans_list[i].dxf_file;
+      if (file && *file) st = each(i, file, ctx);
+    }
+  }
+  MSG_ID ust = mda_UnlockEntity(0, translations);
+  return st != 0 ? st : ust;
 }
 
 void txl_NewProcessedFlags(MDA_PTR translations, int32_t **flags, MSG_ID *status)

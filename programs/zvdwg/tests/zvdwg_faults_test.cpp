@@ -166,7 +166,7 @@ const Fault kFaults[] = {
      {"zelvar/dxf/out.dxf"}},
     {"ListPastTheLimit", Entry("SAMPLE"), "YES",
      [](const Scratch &s) { Sparse(s.Run("huge.lst"), (64ull << 20) + 1); }, "huge.lst", 1, {"'huge.lst' is larger than 67108864 bytes"}, {"zelvar/dxf/out.dxf"}},
-    // The log cases: the run goes on without a log and succeeds.
+    // A log through a symbolic link: the run goes on without a log and succeeds.
     {"LogIsASymbolicLink", Entry("SAMPLE", "new.dxf"), "YES",
      [](const Scratch &s) {
        zvdwg_WriteFile(s.Run("target.txt"), "precious\n");
@@ -174,8 +174,10 @@ const Fault kFaults[] = {
      },
      "list.lst", 0, {"The log file run.log is a symbolic link"},
      {"target.txt", "zelvar/dxf/out.dxf"}},
-    {"LogIsTheConfiguration", Entry("SAMPLE", "new.dxf"), "YES", nullptr, "list.lst", 0,
-     {"The log file cfg.cfg is the configuration file"}, {"cfg.cfg", "zelvar/dxf/out.dxf"}},
+    // A log that is a file of the run ends it before anything is written.
+    {"LogIsTheConfiguration", Entry("SAMPLE", "new.dxf"), "YES", nullptr, "list.lst", 1,
+     {"The log file cfg.cfg is the configuration file, cfg.cfg: it is not written over"},
+     {"cfg.cfg", "zelvar/dxf/out.dxf"}},
 };
 
 void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }

@@ -149,6 +149,15 @@ std::vector<HostileCase> Cases() {
        {"Line #2: Undefined symbol: 'pionts'", "Error reading cfg.txt file."}},
       {"a comment left open", kList, "output:\n  /* points = \"YES\";\n", false,
        {"Line #3: Unexpected EOF", "Error reading cfg.txt file."}},
+      // A # comment ends at the end of the file as a statement does.
+      {"a # comment on the list's last line without a line end", kList + "# the end", kConfig,
+       true, {}},
+      {"a # comment on the configuration's last line without a line end", kList,
+       kConfig + "  # the end", true, {}},
+      // Too small to hold is out of range, never the default 0 stands for.
+      {"a tolerance too small to hold", kList, "output:\n  linapp = 1e-400;\n", false,
+       {"Syntax Error: Line #2 <first>", "linapp = 1e-400;`", "Value out of range.",
+        "Error reading cfg.txt file."}},
       {"an empty drawing list", "", kConfig, false,
        {"No section headers were found.", "Error reading list.lst file."}},
       {"an empty configuration file", kList, "", false,

@@ -347,7 +347,35 @@ std::vector<MessageCase> Cases() {
   {
     std::string p = out;
     p.replace(p.find("run.log"), 7, "nodir/run.log");
-    MessageCase m = c("`logfile`", p, "020009", "Cannot create logfile nodir/run.log");
+    MessageCase m = c("`logfile`", p, "020009",
+                      "Cannot create logfile nodir/run.log\nnodir/run.log: No such file or "
+                      "directory; the run goes on without a log");
+    m.code = 0;
+    all.push_back(m);
+  }
+  {
+    std::string p = out;
+    p.replace(p.find("run.log"), 7, "run.par");
+    all.push_back(c("`logfile`", p, "020017",
+                    "The log file run.par is the parameter file, run.par:\nit is not written "
+                    "over, and the run ends before anything is read or written"));
+  }
+  {
+    std::string p = out;
+    p.replace(p.find("out.ndf"), 7, "run.cfg");
+    all.push_back(c("NDF file", p, "020017",
+                    "The NDF file run.cfg is the configuration file, run.cfg:\nit is not written "
+                    "over, and the run ends before anything is read or written"));
+  }
+  for (const char *key : {"symboltarns", "SymbolTrans"}) {
+    MessageCase m = c("a key", out, "030013",
+                      std::string("Key ") + key + " in file run.cfg, line 3 is not read: " +
+                          (key[0] == 's' ? "no such key; the setting it was meant for keeps its "
+                                           "default"
+                                         : "it is read only as symboltrans or SYMBOLTRANS; the "
+                                           "setting keeps its default"));
+    m.cfg = std::string("/* both directions */\nZV_NDF:\n  ") + key + " = \"YES\";\n";
+    m.level = "WARNING";
     m.code = 0;
     all.push_back(m);
   }

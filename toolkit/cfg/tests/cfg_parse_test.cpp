@@ -97,8 +97,12 @@ const ParseCase kCases[] = {
   {"exponent sign then blank", "s:\na = 1.5e+ 3;\nb = 1;\n", 0, "s:b=I1;", "@2:4"},
   {"exponent letter then letter", "s:\na = 1.5ex;\n", 0, "", "@2:4 PVAL_EXP"},
   {"double past the range", "s:\na = 1.0e309;\nb = 9.9e308;\n", 0, "", "@2:4 RANGE_ERROR @3:4 RANGE_ERROR"},
-  {"huge exponent", "s:\na = 1.0e99999999999999;\nb = 1.0e-99999999999;\n", 0, "s:b=D0;",
-   "@2:4 RANGE_ERROR"},
+  {"huge exponent", "s:\na = 1.0e99999999999999;\nb = 1.0e-99999999999;\n", 0, "",
+   "@2:4 RANGE_ERROR @3:4 RANGE_ERROR"},
+  // Too small is out of range as too large is: never read as 0; 0 itself,
+  // with any exponent, is 0.
+  {"double below the range", "s:\na = 1e-400;\nb = -1e-310;\nc = 0.0e-400;\nd = 0;\n", 0,
+   "s:c=D0;s:d=I0;", "@2:4 RANGE_ERROR @3:4 RANGE_ERROR"},
   // Strings.
   {"strings with backslashes", "s:\na = \"x\\\"y\", \"\", \"c:\\dir\";\n", 0,
    "s:a=S\"x\\\"y\",S\"\",S\"c:\\dir\";", ""},
@@ -115,8 +119,8 @@ const ParseCase kCases[] = {
    "s:a=I1;", "@4:16 COP_EXP"},
   {"block in block", "s:\n/* a /* b */ c = 1;\n", 0, "s:c=I1;", "@2:5 w:NESTED_COMMENT"},
   {"open block comment", "s:\n/* abc\n", CFG_PARSE_ERROR, "", "UNEXPECTED_EOF PARSE_ERROR"},
-  {"comment on the last line", "s:\na = 1;\n# end", CFG_PARSE_ERROR, "s:a=I1;",
-   "UNEXPECTED_EOF PARSE_ERROR"},
+  {"comment on the last line", "s:\na = 1;\n# end", 0, "s:a=I1;", ""},
+  {"comment after a statement on the last line", "s:\na = 1; # end", 0, "s:a=I1;", ""},
   // Statements, keys and sections.
   {"keys and sections ignore case", "S:\nKey = 1;\n", 0, "s:key=I1;", ""},
   {"redeclared parameter", "s:\na = 1;\nb = 0;\na = 2, 3;\n", 0, "s:a=I2,I3;s:b=I0;", "PARAM_REDEC"},

@@ -256,6 +256,29 @@ TEST_F(MsgIssue, OptionsGiveExtraTextStreamAndArgumentList) {
                             "Extra one. Extra two.\nPlain x and 5.\n"));
 }
 
+// A path with blanks in it is never broken at its blanks: the line breaks
+// before or after it, and every blank of it prints as a blank; blanks of
+// texts that name no path still break; a queued message is the same.
+TEST_F(MsgIssue, APathIsNotBrokenAtItsBlanks) {
+  const std::string path = "/home/me/my drawings/" + std::string(40, 'd') + "/plan one.dxf";
+  struct Case {
+    MSG_ID id;
+    std::string arg;
+    std::string want;
+  } cases[] = {
+      {TST(3), path, "Cannot read\n'" + path + "'.\n\n"},
+      {TST(3), "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n",
+       "Cannot read 'a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h\n"
+       "i j k l m n'.\n\n"},
+  };
+  for (const Case &c : cases) {
+    MemStream m;
+    msg_IssuePrint(MSG_F_OPTIONS | MSG_F_NOHEADER, c.id, MSG_ERROR, MSG_OPT_STREAM, m.f,
+                   MSG_OPT_END, c.arg.c_str());
+    EXPECT_EQ(m.Take(), c.want);
+  }
+}
+
 // A module's own variadic reporter forwarding its arguments.
 void Report(FILE *f, MSG_ID id, ...) {
   va_list ap;
