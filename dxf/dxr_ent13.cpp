@@ -156,7 +156,9 @@ const dxf_Field kMtext[] = {
   ** its lines break only where it says so. */
   DXR_FIELD(txl_MtextRec, width, 41, R, 0.0, nullptr),
   DXR_FIELD(txl_MtextRec, attachment, 71, I, 1, "attachment point"),
-  DXR_FIELD(txl_MtextRec, direction, 72, I, 1, "drawing direction"),
+  /* The drawing direction is optional: left to right (1) when left out,
+  ** as sound writers leave it. */
+  DXR_FIELD(txl_MtextRec, direction, 72, I, 1, nullptr),
   DXR_FIELD(txl_MtextRec, rotation, 50, R, 0, nullptr),
   DXR_FIELD(txl_MtextRec, line_spacing, 44, R, 1.0, nullptr),
 };
@@ -182,7 +184,7 @@ int MtextGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
 
 MSG_ID MtextCheck(dxf_ItemRead *r)
 {
-  static const int32_t kRequired[] = {10, 20, 30, 40, 71, 72};
+  static const int32_t kRequired[] = {10, 20, 30, 40, 71};
   txl_MtextRec *m = (txl_MtextRec *)r->rec;
   if (!dxf__Seen(r, 7)) memcpy(m->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
   /* The direction (group 11) says where the text runs; a file that gives

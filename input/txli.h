@@ -154,7 +154,7 @@
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
 #define TXLI_NOT_TRANSLATED     TXLI_ID(10)  /* MSGID10 (kind, reason, pointer) */
-#define TXLI_TEXT_TRUNCATED     TXLI_ID(12)  /* MSGID12 (pointer) */
+#define TXLI_TEXT_TRUNCATED     TXLI_ID(12)  /* MSGID12 (drawing file, handle or line) */
 #define TXLI_TEXT_TOO_LONG      TXLI_ID(13)  /* MSGID13 (pointer) */
 #define TXLI_MIRRORED           TXLI_ID(15)  /* MSGID15 (kind, drawing file, handle or line) */
 #define TXLI_ZERO_LENGTH        TXLI_ID(16)  /* MSGID16 (kind, pointer) */

@@ -646,7 +646,7 @@ void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_
     txli_ConvertTextString(text.c_str(), converted, &kind, &length, &st, 312);
     length = std::clamp(length, 0, (int32_t)sizeof converted - 1);
     if (length > kTextMax) {
-      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(12), MSG_WARNING, (int)record);
+      txli__TellTextCut(record, "DIMENSION");
       length = kTextMax;
     }
     buf[kTextBlock + 1] = kind;

@@ -119,6 +119,30 @@ void txli_CountDropped(MDA_PTR record, const char *kind, const char *why)
   }
 }
 
+std::string txli__HandleOrLine(const txl_EntityPrefix &p, const char *kind)
+{
+  const size_t n = strnlen(p.handle, sizeof p.handle);
+  if (n > 0) return std::string(p.handle, n);
+  if (p.start_line > 0)
+    return "none (the " + std::string(kind) + " at line " + std::to_string(p.start_line) + ")";
+  return "none";
+}
+
+std::string txli__RecordHandleOrLine(MDA_PTR record, const char *kind)
+{
+  void *data = nullptr;
+  if (mda_LockEntity(0, record, &data) != 0) return "none";
+  std::string place = txli__HandleOrLine(*(const txl_EntityPrefix *)data, kind);
+  mda_UnlockEntity(0, record);
+  return place;
+}
+
+void txli__TellTextCut(MDA_PTR record, const char *kind)
+{
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TEXT_TRUNCATED, MSG_WARNING, txli_D.path,
+                 txli__RecordHandleOrLine(record, kind).c_str());
+}
+
 const txli_LayerInfo *txli__FindLayer(const char *name)
 {
   if (!txli_D.layer_info_built) {

@@ -98,6 +98,16 @@ void txli__TranslateLoaded(MSG_ID *status);
 /* Lists, map and models released; the entities left out for what they
 ** hold told, each kind and reason once (txli_CountDropped). */
 void txli__EndDrawing(void);
+/* Where an entity stands for a warning's "Handle - " line, as a drafter
+** finds it: its handle, else "none (the KIND at line N)" for a DXF line,
+** else "none". */
+std::string txli__HandleOrLine(const txl_EntityPrefix &p, const char *kind);
+/* The same for a record in the drawing database ("none" when it cannot be
+** locked). */
+std::string txli__RecordHandleOrLine(MDA_PTR record, const char *kind);
+/* The warning of a text filed cut to 256 bytes (TXLI_TEXT_TRUNCATED) with
+** the drawing file and where the record (kind as DXF names it) stands. */
+void txli__TellTextCut(MDA_PTR record, const char *kind);
 /* The LAYER look-up built from the first LAYER table of the layer list. */
 const txli_LayerInfo *txli__FindLayer(const char *name);
 /* The current entry's drive, group and user ("?", "", "" without one). */

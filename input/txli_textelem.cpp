@@ -45,11 +45,13 @@ int txli__Bytes(int32_t *buffer, int i, const char *text, int32_t length)
   return i + words;
 }
 
-/* A converted text cut to what an element carries, with its warning. */
-void txli__CutText(int32_t *length, char *text, MDA_PTR record)
+/* A converted text cut to what an element carries, with its warning: the
+** text is filed cut, so the drafter is told the drawing file and where the
+** entity (kind as DXF names it) stands. */
+void txli__CutText(int32_t *length, char *text, MDA_PTR record, const char *kind)
 {
   if (*length <= TXLI_TEXT_MAX) return;
-  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TEXT_TRUNCATED, MSG_WARNING, (int)record);
+  txli__TellTextCut(record, kind);
   *length = TXLI_TEXT_MAX;
   text[TXLI_TEXT_MAX] = '\0';
 }
@@ -289,7 +291,7 @@ void txli_BuildTextElement(const txl_EntityHeader *entity, const txl_TextRec *te
   int32_t kind = 1, length = 0;
   txli_ConvertTextString(text->value, converted, &kind, &length, status, TXL_FAM_TEXT);
   *status = 0;
-  txli__CutText(&length, converted, record);
+  txli__CutText(&length, converted, record, "TEXT");
   if (length < 1) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ZERO_LENGTH, MSG_WARNING, "Text", (int)record);
     txli_CountDropped(record, "Text", "their texts are empty");
@@ -315,7 +317,7 @@ void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t
   int32_t kind = 1, length = 0;
   txli_ConvertTextString(attrib->value, converted, &kind, &length, status, TXL_FAM_ATTRIB);
   *status = 0;
-  txli__CutText(&length, converted, record);
+  txli__CutText(&length, converted, record, "ATTRIB");
   if (length < 1) return;   /* an empty value shows nothing */
 
   txli_ElementAttributes attr;
@@ -588,7 +590,7 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
     int32_t kind = 1, length = 0;
     txli_ConvertTextString(chunk, converted, &kind, &length, status, TXL_FAM_MTEXT);
     *status = 0;
-    txli__CutText(&length, converted, record);
+    txli__CutText(&length, converted, record, "MTEXT");
     lines.push_back({kind, std::string(converted, (size_t)std::max(length, 0))});
   }
   wrap();

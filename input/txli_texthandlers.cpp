@@ -59,15 +59,8 @@ bool txli__Real(int32_t *buffer, int i, double value)
 ** handle (else its line in a DXF file). */
 void txli__Mirrored(const txl_TextRec &text)
 {
-  char place[64];
-  const size_t n = strnlen(text.p.handle, sizeof text.p.handle);
-  if (n > 0)
-    snprintf(place, sizeof place, "%.*s", (int)n, text.p.handle);
-  else if (text.p.start_line > 0)
-    snprintf(place, sizeof place, "none (the TEXT at line %u)", (unsigned)text.p.start_line);
-  else
-    snprintf(place, sizeof place, "none");
-  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MIRRORED, MSG_WARNING, "Text", txli_D.path, place);
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MIRRORED, MSG_WARNING, "Text", txli_D.path,
+                 txli__HandleOrLine(text.p, "TEXT").c_str());
   txl_CountChange("TEXT entities written backward or upside down came in read forward: their "
                   "mirroring is lost");
 }

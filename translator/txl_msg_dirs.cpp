@@ -16,7 +16,7 @@ static const char *const txli_texts[] = {
   /*   9 */ " %s entity not translated -- this entity is not supported.\nFollowing is a description of the entity:\n name = %s\n location = %f, %f, %f\n size = %f\n rotation = %f\n X scale = %f\n oblique angle = %f\n",
   /*  10 */ " %s entity not translated -- %s\nDatabase Pointer - %d\n",
   /*  11 */ " More than 999 numbered KAVRO models would be needed for model %s; the drawing is not translated further.\n",
-  /*  12 */ " Text string is being truncated to 256 characters.\nDatabase Pointer - %d\n",
+  /*  12 */ " Text string is being truncated to 256 characters.\nDrawing file - %s\nHandle - %s\n",
   /*  13 */ " Text string is to long for the translator to handle.\nDatabase Pointer - %d\n",
   /*  14 */ " %d entities on layer %s were not translated -- the layer is not in the LAYER table of %s.\n",
   /*  15 */ " %s entity is mirrored about the X and/or Y axis.  Resulting geometry will differ from original. \nDrawing file - %s\nHandle - %s\n",

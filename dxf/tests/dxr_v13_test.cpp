@@ -162,9 +162,10 @@ const std::vector<V13Case> &Cases()
     {"mtext_nothing", "ENTITIES", {{0, "MTEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}},
      TXL_RT(316, 0), REC(txl_MtextRec) EXPECT_EQ(r->chunk_count, 0); EXPECT_EQ(r->chunks, nullptr);
      EXPECT_EQ(r->height, 1.0); EXPECT_EQ(r->width, 0.0); EXPECT_EQ(r->attachment, 1); EXPECT_EQ(r->direction, 1); END,
-     /* The width (41) is optional: 0, no wrapping, nothing to report. */
+     /* The width (41) is optional: 0, no wrapping; so is the drawing
+     ** direction (72): left to right.  Neither is reported. */
      {"The text (group 1) is missing.", "The text '' is used.", "(group 40) is missing", "The value 1 is used.",
-      "(group 71) is missing", "The value 1 is used.", "(group 72) is missing"}},
+      "(group 71) is missing", "The value 1 is used."}},
     {"mtext_300", "ENTITIES", {{0, "MTEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2"}, {41, "10"}, {71, "1"}, {72, "1"},
                                {1, Long(300)}, {7, "ROMANS"}},
      TXL_RT(316, 0), REC(txl_MtextRec) ASSERT_EQ(r->chunk_count, 1); EXPECT_EQ(std::string(r->chunks[0]), Long(255));

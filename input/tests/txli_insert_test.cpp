@@ -911,7 +911,8 @@ TEST_F(TxliDimension, LongTextIsCutWithAWarning) {
   std::vector<El> dims = Of(els, 1300);
   ASSERT_EQ(dims.size(), 1u) << out;
   EXPECT_EQ(TextOf(dims[0]), std::string(256, 'x'));
-  EXPECT_NE(out.find("Text string is being truncated to 256 characters."), std::string::npos) << out;
+  EXPECT_TRUE(SaidWhateverTheBreaks(out, "Text string is being truncated to 256 characters.\nDrawing file -"))
+      << out;
 }
 
 TEST_F(TxliInsert, EachDittoOfAnArrayCarriesTheInsertsAttributes) {

@@ -250,6 +250,26 @@ TEST_F(TxliText, MirroredTextsAreFiledAndTold)
   }
 }
 
+/* A text cut to 256 bytes is filed cut: the warning names the drawing
+** file and the TEXT's handle, else its DXF line. */
+TEST_F(TxliText, CutTextNamesFileAndPlace)
+{
+  const std::string file = (root / "in.dxf").string();
+  const struct {
+    std::string handle, place;
+  } cases[] = {{Group(5, "4C"), "4C"}, {"", "none (the TEXT at line "}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.place);
+    std::string out = Translate(Text(std::string(300, 'x'), 0, 0, 1, 0, 0, 0, 0, c.handle));
+    std::vector<Filed> f = Filed_();
+    ASSERT_EQ(f.size(), 1u) << out;
+    EXPECT_EQ(f[0].I(12), 256);
+    EXPECT_TRUE(SaidWhateverTheBreaks(out, "Text string is being truncated to 256 characters.\n"
+                                           "Drawing file - " + file + "\nHandle - " + c.place))
+        << out;
+  }
+}
+
 namespace {
 
 /* A width below 0 leaves group 41 out. */

@@ -141,13 +141,16 @@ TEST(ZvdwgDxfSound, TheProjectsSampleDrawingsReadWithNoWarningOfDamage) {
 
 // Drawings ezdxf writes with its full set-up (line types, text and
 // dimension styles, a VPORT, layers with line weights and plot styles),
-// version 12, 2000 and 2018, holding a line, a circle, a text and an
-// INSERT: no warning of damage.  What releases after 13 give their items
-// and the reader does not take (owners, line weights, the VPORT's and
-// DIMSTYLE's later groups, the DIMSTYLE's second group 70 of release 2007
-// and later, the TABLE heads' owners and markers) is one notice.  Before,
+// version 12, 2000 and 2018, holding a line, a circle, a text, an MTEXT
+// (not in version 12) and an INSERT: no warning of damage.  What releases
+// after 13 give their items and the reader does not take (owners, line
+// weights, the VPORT's and DIMSTYLE's later groups, the DIMSTYLE's second
+// group 70 of release 2007 and later, the TABLE heads' owners and
+// markers) is one notice.  Before,
 // the R2000 and R2018 drawings printed warnings of groups passed over and
-// lacking, and the second group 70 replaced the dimension style's flags.
+// lacking, and the second group 70 replaced the dimension style's flags;
+// the MTEXT, which ezdxf writes without its drawing direction (group 72,
+// 1 when left out), was told as lacking it.
 TEST(ZvdwgDxfSound, EzdxfDrawingsOfLaterReleasesReadWithNoWarningOfDamage) {
   if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
   Scratch s;
@@ -160,7 +163,8 @@ TEST(ZvdwgDxfSound, EzdxfDrawingsOfLaterReleasesReadWithNoWarningOfDamage) {
                   "    msp.add_line((0, 0), (5, 5))\n"
                   "    msp.add_circle((3, 3), 2.0)\n"
                   "    msp.add_text('T', dxfattribs={'height': 1.0})\n"
-                  
+                  "    if v != 'R12':\n"
+                  "        msp.add_mtext('M', dxfattribs={'char_height': 1.0})\n"
                   "    msp.add_blockref('B1', (8, 8))\n"
                   "    doc.saveas(sys.argv[1] + '/' + v + '.dxf')\n",
                   "'" + s.root + "/run/zelvar/dxf'"),
@@ -170,7 +174,7 @@ TEST(ZvdwgDxfSound, EzdxfDrawingsOfLaterReleasesReadWithNoWarningOfDamage) {
     SCOPED_TRACE(v);
     ZvdwgOutcome o = s.Input(std::string(v) + ".dxf");
     EXPECT_EQ(o.code, 0) << o.out << o.err;
-    EXPECT_GE(s.Elements(), 4) << zvdwg_ReadFile(s.Model());
+    EXPECT_GE(s.Elements(), std::string(v) == "R12" ? 4 : 5) << zvdwg_ReadFile(s.Model());
     for (const char *d : kDamage) EXPECT_EQ(o.err.find(d), std::string::npos) << d << "\n" << o.err;
     if (std::string(v) != "R12") {
       EXPECT_NE(zvdwg_Flat(o.err).find("*** Information (DXR-LATER_GROUPS) ***"), std::string::npos) << o.err;
