@@ -257,9 +257,11 @@ void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *s
   int insert = family == TXL_FAM_INSERT;
   if (insert)
     msg_Print(0, TXLI_INSERT_TOO_LARGE);
-  else
+  else {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TOO_LARGE, MSG_ERROR,
                    txli_DisplayName(TXL_RT(family, member)), (int)record);
+    txli_CountDropped(record, txli_DisplayName(TXL_RT(family, member)), "each is larger than a whole model");
+  }
   txli_NumberedName(base, txli_D.filed, name);
   txli_OpenModel(name, 1, space, element, status);
   if (*status == 0) txli_ResetBlockMarks(status);

@@ -78,6 +78,9 @@ static void txli__SplineMdaFailure(MDA_PTR record, MSG_ID st)
 ** reason and the library's message name; the walk goes on. */
 static void txli__SplineRefused(const txli__SplineJob &j, const char *step, MSG_ID st)
 {
+  /* Counted for the drawing's summary, which names the first by its
+  ** handle or line: the message of the moment names only the record. */
+  txli_CountDropped(j.record, "Spline", "their curves could not be made (the reasons above)");
   if (st == TXLI_NOT_TRANSLATED) return;   /* the converter said why */
   char why[256];
   if (st)

@@ -401,6 +401,7 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
   if (tag_len + value_len + 9 > 1024) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TEXT_TOO_LONG, MSG_WARNING, (int)record);
     mda_UnlockEntity(0, record);
+    txli_CountDropped(record, "Attrib", "their tags and values together are longer than an element holds");
     return;
   }
   int32_t number = 0;

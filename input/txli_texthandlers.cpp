@@ -203,8 +203,10 @@ void txli_HandleLeader(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   } else if (n < 2) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NOT_TRANSLATED, MSG_WARNING, "Leader",
                    "it has fewer than two vertices.", (int)record);
+    txli_CountDropped(record, "Leader", "they have fewer than two vertices");
   } else if (n > (ZV_MAX_ELEMENT_WORDS - 16) / 2) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TOO_LARGE, MSG_WARNING, "Leader", (int)record);
+    txli_CountDropped(record, "Leader", "they have more vertices than an element holds");
   } else {
     double sign = txli__Flipped(leader->p.eh) ? -1.0 : 1.0;
     txli_ElementAttributes attr;

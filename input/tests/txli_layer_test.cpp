@@ -226,8 +226,8 @@ TEST_F(Txli, RecordLargerThanAModelIsSkipped) {
     });
     StartCapture();
     MSG_ID st = TranslateLoaded();
+    EndDrawing();   /* its summary told too */
     std::string out = StopCapture();
-    EndDrawing();
     txli_SetHandler(TXL_RT(c.family, 0), TestHandler);
     EXPECT_EQ(st, 0) << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
@@ -237,6 +237,13 @@ TEST_F(Txli, RecordLargerThanAModelIsSkipped) {
           << out;
     } else {
       EXPECT_NE(out.find("Database Pointer - " + std::to_string(big)), std::string::npos) << out;
+      /* The drawing's summary counts it, naming where it stands. */
+      std::string flat = out;
+      std::replace(flat.begin(), flat.end(), '\n', ' ');
+      EXPECT_NE(flat.find("1 Line entities of the drawing file "), std::string::npos) << out;
+      EXPECT_NE(flat.find(" were not translated -- each is larger than a whole model (the first: "),
+                std::string::npos)
+          << out;
     }
     /* base: the point and what fitted of the big one; 001: the last point. */
     std::vector<std::string> models = StoredModels();

@@ -641,6 +641,14 @@ TEST_F(TxliSpline, BadRecordsReportedAndSkipped)
     ASSERT_EQ(els.size(), 1u) << out;
     EXPECT_EQ(els[0].itype, 200);
     EXPECT_TRUE(Said(c.said)) << out;
+    /* The drawing's summary counts it and names where the first stands. */
+    std::string flat;
+    for (char ch : out)
+      if (ch != '\n' || (!flat.empty() && flat.back() != ' ')) flat += ch == '\n' ? ' ' : ch;
+    EXPECT_NE(flat.find("1 Spline entities of the drawing file " + (root / "in.dxf").string() +
+                        " were not translated -- "),
+              std::string::npos)
+        << out;
   }
 }
 

@@ -576,6 +576,11 @@ TEST_F(TxliText, Leaders)
   EXPECT_NE(out.find("Leader entity not translated -- it has fewer than two vertices."),
             std::string::npos)
       << out;
+  /* The drawing's summary counts it and names where the first stands. */
+  EXPECT_NE(MessageFlat(out).find("1 Leader entities of the drawing file " + (root / "in.dxf").string() +
+                                  " were not translated -- they have fewer than two vertices (the first: line "),
+            std::string::npos)
+      << out;
 }
 
 namespace {
@@ -692,6 +697,11 @@ TEST_F(TxliText, AttributesOnADitto)
   EXPECT_EQ(f[4].Bytes(13, 8), "\x04HIDDEN\x05");
   EXPECT_NEAR(f[4].R(9), 5.0, 1e-5);   /* centered: group 11 */
   EXPECT_NE(out.find("Text string is to long for the translator to handle."), std::string::npos)
+      << out;
+  EXPECT_NE(MessageFlat(out).find("1 Attrib entities of the drawing file " + (root / "in.dxf").string() +
+                                  " were not translated -- their tags and values together are longer than"
+                                  " an element holds (the first: line "),
+            std::string::npos)
       << out;
 }
 
