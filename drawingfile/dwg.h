@@ -3227,6 +3227,12 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
                                          ** give them) do not end where its check
                                          ** value begins: left out (with its kind),
                                          ** whatever the check value says */
+#define DWG_NOTICE_BLOCK_ORDER 240       /* a pre-R13 BLOCK table record whose
+                                         ** block data stand out of the order of
+                                         ** the table's records (a damaged offset:
+                                         ** two blocks may hold each other's
+                                         ** entities), read as it stands (at the
+                                         ** record) */
 #define DWG_NOTICE_SUB_LEFT_OUT 229      /* a release-13 VERTEX or ATTRIB (its kind
                                          ** told) whose owner was read but whose
                                          ** run broke before it: left out */

@@ -293,6 +293,11 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *ou
      "%u entity links name handles the object map lacks: those entities are lost"},
     {DWG_NOTICE_BLOCK_ERASED, "the block of an erased BLOCK table record is left out",
      "the blocks of %u erased BLOCK table records are left out"},
+    {DWG_NOTICE_BLOCK_ORDER,
+     "a BLOCK table record names block data out of the order of the table's records (a damaged offset: its "
+     "block may hold another's entities); it is read as it stands",
+     "%u BLOCK table records name block data out of the order of the table's records (damaged offsets: their "
+     "blocks may hold each other's entities); they are read as they stand"},
     {DWG_NOTICE_CHECK_HEAD,
      "the check value of the file head disagrees with its bytes; they are read as they stand", nullptr},
     {DWG_NOTICE_CHECK_HEADER,

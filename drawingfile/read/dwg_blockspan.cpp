@@ -13,6 +13,14 @@
 **
 ** Between blocks may stand only erased records and the blocks of erased
 ** BLOCK table records; such a block is left out, and told.
+**
+** A writer lays the blocks' data out in the order of their records, so a
+** block whose data stand elsewhere in that order has a damaged offset:
+** two offsets exchanged give each block the other's entities, and the
+** section holds nothing else to tell which are whose.  It is read as it
+** stands, and told at its record.  An external reference's offset means
+** nothing to it, and an erased record's block is left out: neither
+** counts.
 */
 #include <algorithm>
 
@@ -93,6 +101,25 @@ static int16_t dwg__CheckBetween(dwg_DrawingContext *ctx, const dwg_OpenState *o
   return 1;
 }
 
+/* Each block whose data stand out of the order of the table's records,
+** told at its record in the table's order; spans come in the order of
+** their data, no two starting alike, and are left in the table's. */
+static void dwg__TellBlocksOutOfOrder(dwg_DrawingContext *ctx, dwg__BlockSpan *spans, uint32_t n)
+{
+  uint32_t rank = 0;
+  for (uint32_t i = 0; i < n; i++)
+    if (!spans[i].xref) spans[i].rank = rank++;
+  /* A record's place in the file is its place in the table. */
+  std::sort(spans, spans + n,
+            [](const dwg__BlockSpan &a, const dwg__BlockSpan &b) { return a.record_at < b.record_at; });
+  rank = 0;
+  for (uint32_t i = 0; i < n; i++) {
+    if (spans[i].xref) continue;
+    if (spans[i].rank != rank) dwg__ReadNotice(ctx, DWG_NOTICE_BLOCK_ORDER, nullptr, spans[i].record_at);
+    rank++;
+  }
+}
+
 int16_t dwg__CheckBlockSpans(dwg_Slot slot, dwg__BlockSpan *spans, uint32_t n)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
@@ -138,5 +165,6 @@ int16_t dwg__CheckBlockSpans(dwg_Slot slot, dwg__BlockSpan *spans, uint32_t n)
   }
   /* Behind the last block, up to the section's end. */
   if (at < end && !dwg__CheckBetween(ctx, o, at, (uint32_t)end)) return 0;
+  dwg__TellBlocksOutOfOrder(ctx, spans, n);
   return 1;
 }

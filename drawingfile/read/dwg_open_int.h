@@ -119,6 +119,7 @@ typedef struct dwg__BlockSpan {
   uint32_t record_at;
   uint8_t jumped;
   uint8_t xref, xref_entities;
+  uint32_t rank;                           /* its place in the order of the data */
 } dwg__BlockSpan;
 /* The spans of the blocks read (sorted here): 1 when no two blocks start
 ** alike, nothing stands between them or behind the last one in the
@@ -128,7 +129,9 @@ typedef struct dwg__BlockSpan {
 ** reference's data that are no other block's hold no entities; else 0
 ** with 214 at the second BLOCK table record, 221 at a BLOCK no record
 ** names, 216 at the first other record between blocks, or 217 at the
-** external reference's record. */
+** external reference's record.  A block whose data stand out of the
+** order of the table's records is read as it stands and told with
+** DWG_NOTICE_BLOCK_ORDER at its record. */
 int16_t dwg__CheckBlockSpans(dwg_Slot slot, dwg__BlockSpan *spans, uint32_t n);
 /* Looks at the data of an older block marked as an external reference,
 ** whose record's offset and place the entity walk holds: when they run

@@ -346,7 +346,7 @@ int16_t dwg__ReadBlockEntities(dwg_Slot slot)
     } else {
       ok = dwg__CallEntry(slot, 20) &&
            dwg__ReadEntityList(slot, rec.entities, rec.entities, ctx->assign_block_handles, 1);
-      span = {ctx->read.blocks_start + rec.entity_offset, w->old_next, rec.record_offset, w->old_jumps > 0, 0, 0};
+      span = {ctx->read.blocks_start + rec.entity_offset, w->old_next, rec.record_offset, w->old_jumps > 0, 0, 0, 0};
     }
     if (ok && old && (span.end > span.start || span.jumped)) {
       ok = dwg__ArrayPush((void **)&spans, &count, &room, &span, sizeof span);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "drawingfile/read/tests/dwgt_bits.h"
 #include "drawingfile/read/tests/dwgt_judge.h"
 #include "drawingfile/read/tests/dwgt_objects.h"
 #include "drawingfile/read/tests/dwgt_refs.h"
@@ -466,6 +467,55 @@ TEST_F(DwgxDamage, BlockDataAndReferencesThatNoRecordHoldsRefuseTheFile)
        {"damaged.dwg: the block of an erased BLOCK table record is left out (at byte 2478)"}},
   };
   for (const Crafted &c : cases) Check(this, c, base);
+}
+
+// Two BLOCK table records whose data offsets are exchanged: each block
+// reads the other's entities, whole from BLOCK to ENDBLK, and the block
+// section holds nothing else that tells which are whose (releases 9 and
+// 10 carry no check values; in release 11/12 the records' check values
+// are made anew).  Writers lay the blocks' data out in the order of
+// their records, so the two are read as they stand and told at their
+// records; an external reference's record and an erased one stand
+// outside that order.
+TEST_F(DwgxDamage, TwoBlocksGivenEachOthersDataAreToldAtTheirRecords)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  const std::string r9 = ReadBytes(dir + "/r9__entities.dwg"), r10 = ReadBytes(dir + "/r10__entities.dwg"),
+                    r11 = ReadBytes(dir + "/r11__entities-2d.dwg"), r12 = ReadBytes(kR12);
+  const OldBlocks b9(r9), b10(r10), b11(r11), b12(r12);
+  ASSERT_EQ(b9.table, (std::vector<uint32_t>{2110, 2147, 2184}));
+  ASSERT_EQ(b10.table, (std::vector<uint32_t>{2441, 2478, 2515}));
+  ASSERT_EQ(b11.table, (std::vector<uint32_t>{2892, 2937, 2982}));
+  ASSERT_EQ(b12.table.size(), 2u);
+  // The offsets of records i and k exchanged; a release-11/12 record
+  // stamped with the check value of its new bytes (the BLOCK table's).
+  auto swap = [](const std::string &src, const OldBlocks &o, int i, int k) {
+    return [&src, &o, i, k](std::string &f) {
+      for (auto [to, from] : {std::pair{i, k}, std::pair{k, i}}) {
+        uint32_t r = o.table[to], size = Le(src, 44, 2);
+        f.replace(r + o.address, 4, src.substr(o.table[from] + o.address, 4));
+        if (o.address == 35) PutLe(f, r + size - 2, DwgtCrc(0, f.substr(r, size - 2)) ^ 0x91C0, 2);
+      }
+    };
+  };
+  const std::string two = "damaged.dwg: 2 BLOCK table records name block data out of the order of the table's "
+                          "records (damaged offsets: their blocks may hold each other's entities); they are read "
+                          "as they stand (the first: at byte ";
+  const std::string check = "check value";
+  const Crafted cases[] = {
+      {"release 9: BLOCK1 and BLOCK2", &r9, swap(r9, b9, 0, 1), true, 0, {two + "2110)"}},
+      {"release 10: BLOCK1 and *D", &r10, swap(r10, b10, 0, 2), true, 0, {two + "2441)"}, {check}},
+      {"release 11/12: BLOCK2 and *D, check values made anew", &r11, swap(r11, b11, 1, 2), true, 0,
+       {two + "2937)"}, {check}},
+      {"the project's release-12 file: DOOR and *D, check values made anew", &r12, swap(r12, b12, 0, 1), true, 0,
+       {two + std::to_string(b12.table[0]) + ")"}, {check}},
+  };
+  for (const Crafted &c : cases) {
+    Loaded base = LoadBytes(*c.source, "sound.dwg");
+    ASSERT_EQ(base.status, 0) << base.out;
+    Check(this, c, base);
+  }
 }
 
 // The head of an older file places its sections and tables: none begins

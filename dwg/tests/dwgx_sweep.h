@@ -7,6 +7,7 @@
 #define ZV_DWG_TESTS_DWGX_SWEEP_H
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,17 +15,19 @@
 #include "drawingfile/read/tests/dwgt_judge.h"
 #include "dwgx_fixture.h"
 
-inline std::vector<MDA_PTR> g_entity_records;
+inline std::vector<MDA_PTR> g_entity_records, g_block_records;
 
 // Keeps the entity records a load hands over: the drawing's entities,
-// ATTDEFs, ATTRIBs, VERTEXes and VIEWPORTs.
+// ATTDEFs, ATTRIBs, VERTEXes and VIEWPORTs; and its BLOCK records apart.
 inline MSG_ID KeepEntities(MDA_PTR ptr, void *)
 {
   int family = 0, member = 0;
-  if (mda_GetPtrType(ptr, &family, &member) == 0 &&
-      ((family >= TXL_FAM_LINE && family <= TXL_FAM_ATTDEF) || family == TXL_FAM_ATTRIB ||
-       family == TXL_FAM_VERTEX || family == TXL_FAM_VIEWPORT))
+  if (mda_GetPtrType(ptr, &family, &member) != 0) return 0;
+  if ((family >= TXL_FAM_LINE && family <= TXL_FAM_ATTDEF) || family == TXL_FAM_ATTRIB ||
+      family == TXL_FAM_VERTEX || family == TXL_FAM_VIEWPORT)
     g_entity_records.push_back(ptr);
+  else if (family == TXL_FAM_BLOCK)
+    g_block_records.push_back(ptr);
   return 0;
 }
 
@@ -92,8 +95,38 @@ inline std::map<int, std::string> SavedRecords(const std::string &text, int mode
 struct SweepLoad {
   MSG_ID status = 0;
   std::vector<std::string> entities;   // sorted
+  // Each block: its name, then the records of its entities (sorted); the
+  // entity records alone do not tell which block holds them.
+  std::vector<std::string> blocks;     // sorted
   std::string out;                      // what it printed, flattened
 };
+
+// The blocks of a load as SweepLoad holds them, from its saved records.
+inline std::vector<std::string> SweptBlocks(const std::map<int, std::string> &records)
+{
+  std::vector<std::string> blocks;
+  for (MDA_PTR b : g_block_records) {
+    void *r = nullptr;
+    if (mda_LockEntity(0, b, &r) != 0 || !r) continue;
+    const txl_BlockRec *block = (const txl_BlockRec *)r;
+    std::vector<std::string> held;
+    auto hold = [&](const MDA_PTR *ptrs, int32_t n) {
+      for (int32_t i = 0; ptrs && i < n; i++) {
+        auto it = records.find((int)MDA_PTR_NUMBER(ptrs[i]));
+        held.push_back(it == records.end() ? "?" : it->second);
+      }
+    };
+    hold(block->entities, block->entity_count);
+    hold(block->attdefs, block->attdef_count);
+    std::sort(held.begin(), held.end());
+    std::string text(block->name, strnlen(block->name, TXL_NAME_LEN));
+    for (const std::string &h : held) text += "\n  " + h;
+    blocks.push_back(text);
+    mda_UnlockEntity(0, b);
+  }
+  std::sort(blocks.begin(), blocks.end());
+  return blocks;
+}
 
 struct DwgxSweep : DwgxDb {
   // A seed: its bytes into *good and its undamaged load into *base, which
@@ -122,6 +155,7 @@ struct DwgxSweep : DwgxDb {
     int id = 0;
     MakeModel(&block, 13, TXL_FORMAT_DWG, &id);
     g_entity_records.clear();
+    g_block_records.clear();
     testing::internal::CaptureStderr();
     l.status = dwgx_ReadFile(0, path.c_str(), nullptr, KeepEntities);
     l.out = DwgtFlat(testing::internal::GetCapturedStderr());
@@ -130,6 +164,7 @@ struct DwgxSweep : DwgxDb {
       std::map<int, std::string> records = SavedRecords(ReadBytes(saved), id);
       for (MDA_PTR p : g_entity_records) l.entities.push_back(records[(int)MDA_PTR_NUMBER(p)]);
       std::sort(l.entities.begin(), l.entities.end());
+      l.blocks = SweptBlocks(records);
     }
     mda_DeleteModel(0, id);
     return l;

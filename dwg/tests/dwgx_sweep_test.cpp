@@ -202,7 +202,7 @@ TEST_F(DwgxSweep, NoDamagedFileOfReleases9To12IsReadShortInSilence)
       std::string where = path.substr(path.rfind('/') + 1) + ": " + m.what;
       if (!ReadWhole(l, where, &runs, &failed) || !m.judged) continue;
       judged++;
-      if (l.entities == base.entities) continue;
+      if (l.entities == base.entities && l.blocks == base.blocks) continue;
       if (l.entities.size() < base.entities.size()) fewer++;
       bool told = Told(base, l);
       if (!told) silent++;
@@ -219,24 +219,27 @@ TEST_F(DwgxSweep, NoDamagedFileOfReleases9To12IsReadShortInSilence)
   EXPECT_EQ(silent, 0);
 }
 
-// The entity records of one load that the other lacks, a few of each.
+// The entity records and blocks of one load that the other lacks, a few
+// of each.
 std::string Difference(const SweepLoad &a, const SweepLoad &b)
 {
-  std::vector<std::string> only_a, only_b;
-  std::set_difference(a.entities.begin(), a.entities.end(), b.entities.begin(), b.entities.end(),
-                      std::back_inserter(only_a));
-  std::set_difference(b.entities.begin(), b.entities.end(), a.entities.begin(), a.entities.end(),
-                      std::back_inserter(only_b));
   std::string out;
-  for (size_t i = 0; i < only_a.size() && i < 3; i++) out += "\n  seed only: " + only_a[i].substr(0, 300);
-  for (size_t i = 0; i < only_b.size() && i < 3; i++) out += "\n  load only: " + only_b[i].substr(0, 300);
+  for (auto part : {&SweepLoad::entities, &SweepLoad::blocks}) {
+    const std::vector<std::string> &x = a.*part, &y = b.*part;
+    std::vector<std::string> only_a, only_b;
+    std::set_difference(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(only_a));
+    std::set_difference(y.begin(), y.end(), x.begin(), x.end(), std::back_inserter(only_b));
+    for (size_t i = 0; i < only_a.size() && i < 3; i++) out += "\n  seed only: " + only_a[i].substr(0, 300);
+    for (size_t i = 0; i < only_b.size() && i < 3; i++) out += "\n  load only: " + only_b[i].substr(0, 300);
+  }
   return out;
 }
 
 // The sweep of damage that moves or copies whole records and head
 // fields, and of type bytes no release has: records swapped with the
 // next and copied whole over it, table records copied over others of
-// their table (and erased), BLOCK table data offsets copied, head fields
+// their table (and erased), BLOCK table data offsets copied and
+// exchanged, head fields
 // of the sections and tables moved by a few bytes and by a record's
 // length, record lengths changed (a few bytes, doubled, over the record
 // behind), type bytes of kinds no release has (erased or not), and the
@@ -308,10 +311,25 @@ Structural MutateStructure(const std::string &good, const OldFile &o, std::mt199
     m.judged = (o.checked && (o.table_head[i] != 0x40 || erased)) || o.table_head[i] == 0x2C;
     break;
   }
-  case 3: {                                    // a BLOCK table data offset copied
+  case 3: {                                    // BLOCK table data offsets exchanged, or one copied
     if (o.block_table.size() < 2) break;
     uint32_t to = pick(o.block_table), from = pick(o.block_table);
     if (to == from) break;
+    if (rng() % 2) {
+      // Each block then reads the other's entities, whole; in release
+      // 11/12 the records' check values are made anew, as nothing else
+      // tells the exchange there either.
+      for (auto [a, b] : {std::pair{to, from}, std::pair{from, to}}) {
+        m.bytes.replace(a + o.address, 4, good.substr(b + o.address, 4));
+        if (o.checked) {
+          uint32_t size = Le(good, 0x2C, 2);
+          PutLe(m.bytes, a + size - 2, DwgtCrc(0, m.bytes.substr(a, size - 2)) ^ 0x91C0, 2);
+        }
+      }
+      snprintf(what, sizeof what, "the block offsets of %u and %u exchanged%s", from, to,
+               o.checked ? ", their check values made anew" : "");
+      break;
+    }
     m.bytes.replace(to + o.address, 4, good.substr(from + o.address, 4));
     bool erased = rng() % 2;
     if (erased) m.bytes[from] = (char)(m.bytes[from] | 0x80);
@@ -398,7 +416,7 @@ TEST_F(DwgxSweep, NoRecordOrHeadFieldMovedOrCopiedIsReadInSilence)
             << where << ": the record at " << at << " is not named\n" << l.out;
       if (!m.judged) continue;
       judged++;
-      if (l.entities == base.entities) {
+      if (l.entities == base.entities && l.blocks == base.blocks) {
         same++;
         continue;
       }
@@ -406,12 +424,13 @@ TEST_F(DwgxSweep, NoRecordOrHeadFieldMovedOrCopiedIsReadInSilence)
       bool told = Told(base, l);
       if (!told) silent++;
       EXPECT_TRUE(told) << where << ": " << l.entities.size() << " of " << base.entities.size()
-                        << " entity records, other or fewer, without a word\n" << l.out << Difference(base, l);
+                        << " entity records, other or fewer or in other blocks, without a word\n"
+                        << l.out << Difference(base, l);
     }
   }
   printf("DWG releases 9-12, records and head fields moved or copied: %d runs (%d judged: %d read as their seeds, "
-         "%d read short with a word; %d failed with their place), %d silent\n",
-         runs, judged, same, fewer, failed, silent);
+         "%d read otherwise with a word, %d of them short; %d failed with their place), %d silent\n",
+         runs, judged, same, judged - same - silent, fewer, failed, silent);
   EXPECT_GT(runs, 300);
   EXPECT_GT(failed, 50);
   EXPECT_EQ(silent, 0);
