@@ -533,6 +533,22 @@ TEST_F(TxliGeom, PolylineForms)
   ASSERT_EQ(els.size(), 1u);
   EXPECT_EQ(els[0].G(0), 4);
   EXPECT_NEAR(els[0].G(4), 1.0, 1e-6);
+  /* A last vertex only near the first (within the tolerance): a closed
+  ** polyline keeps it and ends on its first point again, so it stays
+  ** closed; an open one keeps it and stays open. */
+  const std::vector<std::string> near = {Vertex(0, 0), Vertex(10, 0), Vertex(10, 10),
+                                         Vertex(0, 10), Vertex(0.00005, 0.00003)};
+  for (int closed : {1, 0}) {
+    SCOPED_TRACE(closed ? "closed, ends near" : "open, ends near");
+    els = Translate(Polyline(near, closed));
+    ASSERT_EQ(els.size(), 1u) << out;
+    const int n = closed ? 6 : 5;
+    ASSERT_EQ(els[0].G(0), n);
+    EXPECT_FLOAT_EQ((float)els[0].G(2 + 2 * 4), 0.00005f);
+    EXPECT_FLOAT_EQ((float)els[0].G(3 + 2 * 4), 0.00003f);
+    const bool ends_same = els[0].G(2) == els[0].G(2 * n) && els[0].G(3) == els[0].G(2 * n + 1);
+    EXPECT_EQ(ends_same, closed == 1);
+  }
 
   /* Meshes are reported, named by their handle. */
   els = Translate(Polyline({Vertex(0, 0), Vertex(1, 0), Vertex(1, 1), Vertex(0, 1)}, 16,
