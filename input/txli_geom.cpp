@@ -38,9 +38,10 @@ static void txli__MdaFailure(const txli__Frame &f, MSG_ID st)
 ** is for what a drawing gives in the entity's own coordinates (CIRCLE,
 ** ARC, TRACE, SOLID, ...): the points of a LINE, 3DLINE, POINT and
 ** 3DFACE are world coordinates, which the extrusion only orients the
-** thickness of, so their handlers leave it aside.  It negates as 0.0 - x,
-** so a zero stays +0.0 rather than a sign bit the model file would spell
-** as an integer. */
+** thickness of, and a RAY's and an XLINE's point and direction are world
+** ones the drawing gives no extrusion at all, so their handlers leave it
+** aside.  It negates as 0.0 - x, so a zero stays +0.0 rather than a sign
+** bit the model file would spell as an integer. */
 static bool txli__Begin(txli__Frame &f, MDA_PTR record, txl_RecordType type, MSG_ID *status)
 {
   *status = 0;
@@ -174,8 +175,7 @@ void txli_HandleRay(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
 {
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_RAY, 0), status)) return;
-  txl_RayRec *r = (txl_RayRec *)f.data;
-  if (f.flip) r->point[0] = 0.0 - r->point[0];
+  const txl_RayRec *r = (const txl_RayRec *)f.data;
   const double *b = r->point, *d = r->direction;
   if (txli__ShortDirection(d)) {
     msg_Issue(MSG_F_NOFLUSH, TXLI_LINE_COINCIDENT, MSG_WARNING, "Ray", (int)record);
@@ -190,8 +190,7 @@ void txli_HandleXline(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
 {
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_XLINE, 0), status)) return;
-  txl_RayRec *r = (txl_RayRec *)f.data;
-  if (f.flip) r->point[0] = 0.0 - r->point[0];
+  const txl_RayRec *r = (const txl_RayRec *)f.data;
   const double *b = r->point, *d = r->direction;
   const bool flat = fabs(d[2]) < TXLI_TOL;
   if (txli__ShortDirection(d)) {

@@ -174,7 +174,9 @@ struct txli__Point {
   float x, y;
 };
 /* Multilines (210) through points already placed: repeats within the
-** tolerance of the last point taken are dropped; at most 200 points an
+** tolerance of the last point taken are dropped, but for the last point
+** of a chain that ends on its very first point, which keeps the chain
+** closed (its last point its first); at most 200 points an
 ** element, each later one starting at the last point of the one before.
 ** Fewer than 2 points add nothing: false then, for the caller to tell. */
 bool txli__AddMultilines(const std::vector<txli__Point> &points, const txli_ElementAttributes *attr,

@@ -110,7 +110,10 @@ void txli_PolylineAsDot(MDA_PTR record, int32_t space, const txl_PolylineRec *pl
 /* ---- Closing -------------------------------------------------------------------------------- */
 
 /* Frame control points out of a closed polyline's list, and its first
-** vertex again at the end when the list does not come back to it. */
+** vertex again at the end unless the list ends on that very point: the
+** store knows a closed chain by its last point being its first.  A last
+** vertex that only lies near the first stays (the drawing has it) and
+** the first follows it, which the multiline keeps as its closing point. */
 static void txli__Close(const txl_PolylineRec *pl, std::vector<txli__Vertex> &v)
 {
   if (!pl->closed) return;
@@ -118,7 +121,8 @@ static void txli__Close(const txl_PolylineRec *pl, std::vector<txli__Vertex> &v)
   kept.reserve(v.size() + 1);
   for (const txli__Vertex &x : v)
     if (!(x.flags & 16)) kept.push_back(x);
-  if (kept.size() >= 2 && !txli__SameXY(kept.front(), kept.back())) kept.push_back(kept.front());
+  if (kept.size() >= 2 && (kept.front().x != kept.back().x || kept.front().y != kept.back().y))
+    kept.push_back(kept.front());
   v.swap(kept);
 }
 

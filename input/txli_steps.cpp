@@ -199,12 +199,23 @@ bool txli__AddMultilines(const std::vector<txli__Point> &points, const txli_Elem
                          MSG_ID *status)
 {
   *status = 0;
+  /* A point within the tolerance of the one kept before it is merged into
+  ** it, except the closing point of a ring (a chain that ends on its very
+  ** first point, as a closed POLYLINE is filed): that one says the chain
+  ** is closed, and merged into a last point that only lies near the first
+  ** it would leave the chain open. */
+  const bool ring = points.size() > 2 && points.front().x == points.back().x &&
+                    points.front().y == points.back().y;
   std::vector<txli__Point> kept;
   kept.reserve(points.size());
-  for (const txli__Point &p : points) {
+  for (size_t i = 0; i < points.size(); i++) {
+    const txli__Point &p = points[i];
     if (!kept.empty() && fabs((double)p.x - kept.back().x) <= TXLI_TOL &&
-        fabs((double)p.y - kept.back().y) <= TXLI_TOL)
-      continue;
+        fabs((double)p.y - kept.back().y) <= TXLI_TOL) {
+      const bool closes = ring && i + 1 == points.size() &&
+                          (p.x != kept.back().x || p.y != kept.back().y);
+      if (!closes) continue;
+    }
     kept.push_back(p);
   }
   if (kept.size() < 2) return false;

@@ -184,8 +184,15 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
       {"solid flipped", Ent("SOLID", Pts({{10, 2}, {20, 0}, {11, 0}, {21, 0}, {12, 2}, {22, 1},
                                           {13, 0}, {23, 1}}) + kFlip),
        1210, {-1, 0.5, 2, 1}},
-      {"ray flipped", Ent("RAY", Pts({{10, 1}, {20, 1}, {11, 0}, {21, 1}}) + kFlip), 200,
-       {-1, 1, -1, 10001}},
+      /* Nor those of a RAY or an XLINE, which have no extrusion. */
+      {"ray under (0, 0, -1)", Ent("RAY", Pts({{10, 1}, {20, 1}, {11, 0}, {21, 1}}) + kFlip), 200,
+       {1, 1, 1, 10001}},
+      {"xline along y under (0, 0, -1)",
+       Ent("XLINE", Pts({{10, 500}, {20, 7}, {11, 0}, {21, 1}}) + kFlip), 200,
+       {500, -10000, 500, 10000}},
+      {"xline slanted under (0, 0, -1)",
+       Ent("XLINE", Pts({{10, 500}, {20, 7}, {11, 0.6}, {21, 0.8}}) + kFlip), 200,
+       {-5500, -7993, 6500, 8007}},
       {"line just apart", Ent("LINE", Pts({{10, 0}, {20, 0}, {11, 0.00011}, {21, 0}})), 200,
        {0, 0, 0.00011, 0}},
       {"3dline", Ent("3DLINE", Pts({{10, 1}, {20, 1}, {30, 5}, {11, 2}, {21, 3}})), 200,
@@ -533,6 +540,22 @@ TEST_F(TxliGeom, PolylineForms)
   ASSERT_EQ(els.size(), 1u);
   EXPECT_EQ(els[0].G(0), 4);
   EXPECT_NEAR(els[0].G(4), 1.0, 1e-6);
+  /* A last vertex only near the first (within the tolerance): a closed
+  ** polyline keeps it and ends on its first point again, so it stays
+  ** closed; an open one keeps it and stays open. */
+  const std::vector<std::string> near = {Vertex(0, 0), Vertex(10, 0), Vertex(10, 10),
+                                         Vertex(0, 10), Vertex(0.00005, 0.00003)};
+  for (int closed : {1, 0}) {
+    SCOPED_TRACE(closed ? "closed, ends near" : "open, ends near");
+    els = Translate(Polyline(near, closed));
+    ASSERT_EQ(els.size(), 1u) << out;
+    const int n = closed ? 6 : 5;
+    ASSERT_EQ(els[0].G(0), n);
+    EXPECT_FLOAT_EQ((float)els[0].G(2 + 2 * 4), 0.00005f);
+    EXPECT_FLOAT_EQ((float)els[0].G(3 + 2 * 4), 0.00003f);
+    const bool ends_same = els[0].G(2) == els[0].G(2 * n) && els[0].G(3) == els[0].G(2 * n + 1);
+    EXPECT_EQ(ends_same, closed == 1);
+  }
 
   /* Meshes are reported, named by their handle. */
   els = Translate(Polyline({Vertex(0, 0), Vertex(1, 0), Vertex(1, 1), Vertex(0, 1)}, 16,
@@ -650,25 +673,38 @@ TEST_F(TxliGeom, ExtrusionDownPlacesAsEzdxfDoes)
   const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
                           "/input/tests/ezdxf_extrusion.py' '" + root.string() + "'";
   ASSERT_EQ(system(cmd.c_str()), 0);
-  fs::copy_file(root / "extrusion12.dxf", root / "in.dxf", fs::copy_options::overwrite_existing);
-  std::vector<GeomEl> els = TranslateFile();
-  std::ifstream judged(root / "extrusion12.txt");
   struct Kind {
     const char *name;
     int32_t itype;
-    int x_word;   /* the geometry word of the first point's x */
-  } kinds[] = {{"LINE", 200, 0},   {"POINT", 100, 0}, {"3DFACE", 540, 7},
-               {"CIRCLE", 300, 0}, {"ARC", 300, 0},   {"SOLID", 1210, 0}};
-  ASSERT_EQ(els.size(), std::size(kinds)) << out;
-  for (size_t i = 0; i < els.size(); i++) {
-    std::string kind;
-    double x = NAN, y = NAN;
-    ASSERT_TRUE(judged >> kind >> x >> y);
-    SCOPED_TRACE(kind);
-    EXPECT_EQ(kind, kinds[i].name);
-    EXPECT_EQ(els[i].itype, kinds[i].itype);
-    EXPECT_NEAR(els[i].G(kinds[i].x_word), x, 1e-6);
-    EXPECT_NEAR(els[i].G(kinds[i].x_word + 1), y, 1e-6);
+    int x_word;   /* the geometry word of the first point's x; -1: the
+                  ** middle of the line's two points (an XLINE's) */
+  };
+  const std::vector<Kind> r12 = {{"LINE", 200, 0},   {"POINT", 100, 0}, {"3DFACE", 540, 7},
+                                 {"CIRCLE", 300, 0}, {"ARC", 300, 0},   {"SOLID", 1210, 0}};
+  const std::vector<Kind> r2000 = {{"RAY", 200, 0}, {"XLINE", 200, -1}};
+  for (const auto &[drawing, kinds] :
+       {std::make_pair("extrusion12", r12), std::make_pair("extrusion2000", r2000)}) {
+    SCOPED_TRACE(drawing);
+    fs::copy_file(root / (std::string(drawing) + ".dxf"), root / "in.dxf",
+                  fs::copy_options::overwrite_existing);
+    std::vector<GeomEl> els = TranslateFile();
+    std::ifstream judged(root / (std::string(drawing) + ".txt"));
+    ASSERT_EQ(els.size(), kinds.size()) << out;
+    for (size_t i = 0; i < els.size(); i++) {
+      std::string kind;
+      double x = NAN, y = NAN;
+      ASSERT_TRUE(judged >> kind >> x >> y);
+      SCOPED_TRACE(kind);
+      EXPECT_EQ(kind, kinds[i].name);
+      EXPECT_EQ(els[i].itype, kinds[i].itype);
+      const int w = kinds[i].x_word;
+      /* An XLINE's two points stand 10,000 units either side of its
+      ** point, where single precision holds a thousandth. */
+      const double at_x = w < 0 ? (els[i].G(0) + els[i].G(2)) / 2 : els[i].G(w);
+      const double at_y = w < 0 ? (els[i].G(1) + els[i].G(3)) / 2 : els[i].G(w + 1);
+      EXPECT_NEAR(at_x, x, w < 0 ? 1e-3 : 1e-6);
+      EXPECT_NEAR(at_y, y, w < 0 ? 1e-3 : 1e-6);
+    }
   }
 }
 

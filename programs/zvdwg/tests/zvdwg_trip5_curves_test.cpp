@@ -390,18 +390,22 @@ INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Curves, ::testing::ValuesIn(Rows())
 // Chains of straight segments read in as POLYLINEs: open ones whose last
 // vertex lies near their first (0.001 away, within the output's point
 // tolerance of 0.00254 at 25.4 units per inch; 0.002 away near (31000,
-// -27000), where single precision keeps two thousandths) and closed ones
-// with and without their first vertex again at the end.  Each goes out as
-// it came in: an open chain open with the vertices it had, a closed one
-// closed by its flag, its first vertex not repeated; the second trip
-// writes the POLYLINEs of the first.
+// -27000), where single precision keeps two thousandths), closed ones
+// with and without their first vertex again at the end, and a closed and
+// an open one whose last vertex lies (0.00005, 0.00003) from their first,
+// within the input's tolerance of 0.0001.  Each goes out as it came in: an
+// open chain open with the vertices it had, a closed one closed by its
+// flag, its first vertex not repeated (a last vertex near the first kept);
+// the second trip writes the POLYLINEs of the first.
 const Case kChains = {
     "Chains", "R12",
     "msp.add_polyline2d([(0, 0), (10, 0), (10, 10), (0, 10), (0.001, 0.001)])\n"
     "msp.add_polyline2d([(20, 0), (30, 0), (30, 10), (20, 10)], close=True)\n"
     "msp.add_polyline2d([(40, 0), (50, 0), (45, 8)], close=True)\n"
     "msp.add_polyline2d([(60, 0), (70, 0), (70, 10), (60, 0)], close=True)\n"
-    "msp.add_polyline2d([(31000, -27000), (31010, -27000), (31010, -26990), (31000.002, -27000)])\n",
+    "msp.add_polyline2d([(31000, -27000), (31010, -27000), (31010, -26990), (31000.002, -27000)])\n"
+    "msp.add_polyline2d([(0, 20), (10, 20), (10, 30), (0, 30), (0.00005, 20.00003)], close=True)\n"
+    "msp.add_polyline2d([(0, 40), (10, 40), (10, 50), (0, 50), (0.00005, 40.00003)])\n",
     {}, {},
     {{trip5::kEveryFormat, 'O', "LINE", 1,
       "the closed POLYLINE whose last vertex is its first draws a segment of no length; it goes out "
@@ -460,20 +464,23 @@ TEST_P(ZvdwgTrip5Chains, ChainComesBackOpenOrClosedAsItWent)
   const auto m0 = Multilines(out.m0), m1 = Multilines(out.m1);
   if (chains) {
     /* Filed as read: the open chains with their five and four points, the
-    ** closed ones with their first point again at the end. */
-    ASSERT_EQ(m0.size(), 5u);
-    const size_t counts[5] = {5, 5, 4, 4, 4};
-    for (size_t i = 0; i < 5; i++) {
+    ** closed ones with their first point again at the end (after a last
+    ** vertex that only lies near it, too). */
+    ASSERT_EQ(m0.size(), 7u);
+    const size_t counts[7] = {5, 5, 4, 4, 4, 6, 5};
+    for (size_t i = 0; i < 7; i++) {
       SCOPED_TRACE("chain " + std::to_string(i));
       ASSERT_EQ(m0[i].size(), counts[i]);
-      EXPECT_EQ(m0[i].front() == m0[i].back(), i >= 1 && i <= 3);
+      EXPECT_EQ(m0[i].front() == m0[i].back(), (i >= 1 && i <= 3) || i == 5);
     }
+    /* The second trip files what the first did, point for point. */
+    EXPECT_EQ(Multilines(out.m2), m1);
     /* The first trip files what the drawing gave (a neutral file's
     ** seven digits make the last chain's ends one point). */
     if (f != Format::Ndf) {
       EXPECT_EQ(m1, m0);
       SCOPED_TRACE("the POLYLINEs of the two trips' files");
-      Polylines drawn = {{5, false}, {4, true}, {3, true}, {3, true}, {4, false}};
+      Polylines drawn = {{5, false}, {4, true}, {3, true}, {3, true}, {4, false}, {5, true}, {5, false}};
       /* Read from the DWG judge's listing of a release-13 file, every
       ** POLYLINE (open or closed) counts one vertex fewer. */
       if (f == Format::Dwg13)
