@@ -143,6 +143,15 @@ void txli__TellTextCut(MDA_PTR record, const char *kind)
                  txli__RecordHandleOrLine(record, kind).c_str());
 }
 
+void txli__TellMirrored(const txl_EntityPrefix &p, const char *name, const char *kind)
+{
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MIRRORED, MSG_WARNING, name, txli_D.path,
+                 txli__HandleOrLine(p, kind).c_str());
+  txl_CountChangeOf("%s entities written backward or upside down came in read forward: their "
+                    "mirroring is lost",
+                    kind);
+}
+
 const txli_LayerInfo *txli__FindLayer(const char *name)
 {
   if (!txli_D.layer_info_built) {

@@ -108,6 +108,11 @@ std::string txli__RecordHandleOrLine(MDA_PTR record, const char *kind);
 /* The warning of a text filed cut to 256 bytes (TXLI_TEXT_TRUNCATED) with
 ** the drawing file and where the record (kind as DXF names it) stands. */
 void txli__TellTextCut(MDA_PTR record, const char *kind);
+/* The warning of a text written backward or upside down (generation flags
+** 2, 4), filed read forward (TXLI_MIRRORED, name as the messages name the
+** kind, "Text"), with the drawing file and where the entity (kind as DXF
+** names it) stands; counted for the drawing's summary. */
+void txli__TellMirrored(const txl_EntityPrefix &p, const char *name, const char *kind);
 /* The LAYER look-up built from the first LAYER table of the layer list. */
 const txli_LayerInfo *txli__FindLayer(const char *name);
 /* The current entry's drive, group and user ("?", "", "" without one). */

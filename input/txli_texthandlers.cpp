@@ -55,16 +55,6 @@ bool txli__Real(int32_t *buffer, int i, double value)
   return true;
 }
 
-/* The warning of a mirrored text names the drawing file and the TEXT's
-** handle (else its line in a DXF file). */
-void txli__Mirrored(const txl_TextRec &text)
-{
-  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_MIRRORED, MSG_WARNING, "Text", txli_D.path,
-                 txli__HandleOrLine(text.p, "TEXT").c_str());
-  txl_CountChange("TEXT entities written backward or upside down came in read forward: their "
-                  "mirroring is lost");
-}
-
 } // namespace
 
 void txli_HandleText(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
@@ -79,7 +69,7 @@ void txli_HandleText(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *s
     /* A text written backward or upside down (what mirroring a text
     ** makes) is filed at its place with its string, read forward: its
     ** mirroring is what differs, told and counted. */
-    if (text.generation != 0) txli__Mirrored(text);
+    if (text.generation != 0) txli__TellMirrored(text.p, "Text", "TEXT");
     int32_t buffer[ZV_MAX_ELEMENT_WORDS];
     int32_t skip = 0;
     txli_BuildTextElement(&text.p.eh, &text, buffer, &skip, record, status);

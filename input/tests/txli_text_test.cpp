@@ -217,39 +217,6 @@ TEST_F(TxliText, TextAngleCodesAndRejections)
   EXPECT_NE(out.find("Text string is being truncated to 256 characters."), std::string::npos);
 }
 
-/* A TEXT written backward (generation flags 2), upside down (4) or both
-** is filed at its place with its string, as its twin of flags 0 is; the
-** warning names the drawing file and the handle (else the line), and the
-** drawing's summary counts what was lost. */
-TEST_F(TxliText, MirroredTextsAreFiledAndTold)
-{
-  const std::string file = (root / "in.dxf").string();
-  const struct {
-    const char *flags;
-    std::string handle, place;
-  } cases[] = {{"2", Group(5, "4B"), "4B"},
-               {"4", Group(5, "4B"), "4B"},
-               {"6", Group(5, "4B"), "4B"},
-               {"2", "", "none (the TEXT at line "}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.flags) + " " + c.place);
-    std::string out = Translate(Text("MIRROR", 3, 4, 1.5, 0, 0, 0, 0, Group(50, "30")) +
-                                Text("MIRROR", 3, 4, 1.5, 0, 0, 0, 0,
-                                     c.handle + Group(50, "30") + Group(71, c.flags)));
-    std::vector<Filed> f = Filed_();
-    ASSERT_EQ(f.size(), 2u) << out;
-    EXPECT_EQ(f[1].w, f[0].w);
-    EXPECT_EQ(f[1].Bytes(13, 6), "MIRROR");
-    EXPECT_TRUE(SaidWhateverTheBreaks(
-        out, "Text entity is mirrored about the X and/or Y axis.  Resulting geometry will differ "
-             "from original. \nDrawing file - " + file + "\nHandle - " + c.place))
-        << out;
-    EXPECT_TRUE(SaidWhateverTheBreaks(out, "1 TEXT entities written backward or upside down came "
-                                           "in read forward: their mirroring is lost"))
-        << out;
-  }
-}
-
 /* A text cut to 256 bytes is filed cut: the warning names the drawing
 ** file and the TEXT's handle, else its DXF line. */
 TEST_F(TxliText, CutTextNamesFileAndPlace)
@@ -649,13 +616,14 @@ void DittoWithAttributes(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   mda_UnlockEntity(0, record);
 }
 
-std::string Attrib(const std::string &tag, const std::string &value, int flags, int hj = 0)
+std::string Attrib(const std::string &tag, const std::string &value, int flags, int hj = 0,
+                   const std::string &extra = "")
 {
   std::string t = Group(0, "ATTRIB") + Group(8, "0") + Group(10, "1.0") + Group(20, "2.0") +
                   Group(30, "0.0") + Group(40, "2.0") + Group(1, value) + Group(2, tag) +
                   Group(70, std::to_string(flags));
   if (hj) t += Group(72, std::to_string(hj)) + Group(11, "5.0") + Group(21, "6.0") + Group(31, "0.0");
-  return t;
+  return t + extra;
 }
 
 } // namespace
@@ -703,6 +671,59 @@ TEST_F(TxliText, AttributesOnADitto)
                                   " an element holds (the first: line "),
             std::string::npos)
       << out;
+}
+
+/* A TEXT or an ATTRIB written backward (generation flags 2), upside down
+** (4) or both is filed at its place with its string, as its twin of flags
+** 0 is (an ATTRIB's user attribute and its text); the warning names the
+** kind, the drawing file and the handle (else the line), and the
+** drawing's summary counts what was lost, the twin not. */
+TEST_F(TxliText, MirroredTextsAreFiledAndTold)
+{
+  txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
+  const std::string file = (root / "in.dxf").string();
+  const struct {
+    const char *name, *dxf, *flags;
+    std::string handle, place;
+  } cases[] = {{"Text", "TEXT", "2", Group(5, "4B"), "4B"},
+               {"Text", "TEXT", "4", Group(5, "4B"), "4B"},
+               {"Text", "TEXT", "6", Group(5, "4B"), "4B"},
+               {"Text", "TEXT", "2", "", "none (the TEXT at line "},
+               {"Attrib", "ATTRIB", "2", Group(5, "4D"), "4D"},
+               {"Attrib", "ATTRIB", "4", Group(5, "4D"), "4D"},
+               {"Attrib", "ATTRIB", "6", Group(5, "4D"), "4D"},
+               {"Attrib", "ATTRIB", "2", "", "none (the ATTRIB at line "}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.dxf) + " " + c.flags + " " + c.place);
+    const bool text = std::string(c.dxf) == "TEXT";
+    const std::string mirror = c.handle + Group(71, c.flags);
+    std::string out = Translate(
+        text ? Text("MIRROR", 3, 4, 1.5, 0, 0, 0, 0, Group(50, "30")) +
+                   Text("MIRROR", 3, 4, 1.5, 0, 0, 0, 0, Group(50, "30") + mirror)
+             : Group(0, "INSERT") + Group(8, "0") + Group(66, "1") + Group(2, "B") +
+                   Group(10, "1.0") + Group(20, "2.0") + Group(30, "0.0") +
+                   Attrib("PART", "MIRROR", 0, 1) + Attrib("PART", "MIRROR", 0, 1, mirror) +
+                   Group(0, "SEQEND"));
+    /* The twin's text element and the mirrored one's. */
+    const size_t twin = text ? 0 : 2, filed = text ? 1 : 4;
+    std::vector<Filed> f = Filed_();
+    ASSERT_EQ(f.size(), filed + 1) << out;
+    if (!text) {
+      EXPECT_EQ(f[3].Bytes(14, 20), "TAG_PART_TEXT_MIRROR");
+    }
+    EXPECT_EQ(f[filed].itype, 1400);
+    EXPECT_EQ(f[filed].w, f[twin].w);
+    EXPECT_EQ(f[filed].Bytes(13, 6), "MIRROR");
+    EXPECT_TRUE(SaidWhateverTheBreaks(
+        out, std::string(c.name) + " entity is mirrored about the X and/or Y axis.  Resulting "
+             "geometry will differ from original. \nDrawing file - " + file + "\nHandle - " +
+             c.place))
+        << out;
+    EXPECT_TRUE(SaidWhateverTheBreaks(out, std::string("1 ") + c.dxf + " entities written "
+                                           "backward or upside down came in read forward: "
+                                           "their mirroring is lost"))
+        << out;
+  }
 }
 
 /* An ATTRIB in the form the output direction writes a user attribute in
