@@ -91,6 +91,7 @@ static void ndf__ResetModel(void) {
   r.attr_numbers.clear();
   r.library.clear();
   r.detail_lines.clear();
+  r.view_lines.clear();
 }
 
 static void ndf__ResetReader(void) {
@@ -545,19 +546,23 @@ static int ndf__SkipBlock(const char *id, const char *keyword) {
   }
 }
 
+/* A DETAIL or VIEW number the model gave before, on a line that `lines`
+** holds: a stray line that loses the model (the two would merge into one
+** subpart of the store), and 1; else its line is noted, and 0. */
+static int ndf__GivenTwice(const char *keyword, std::map<long, long> &lines, long n) {
+  const auto [first, fresh] = lines.insert({n, ndf_Ndf.line});
+  if (fresh) return 0;
+  ndf__Stray(std::string(keyword) + " " + std::to_string(n) + " is given twice in the model, first on line " +
+             std::to_string(first->second));
+  return 1;
+}
+
 int ndf_ReadDetail(void) {
   ndf_ReaderState &r = ndf_Reader;
   ndf__Values v;
   ndf__From(&v, NDF_KEYWORD_WIDTH + 1);
   long n;
-  if (ndf__Long(&v, &n)) return 1;
-  /* A second detail of one number would merge into the first. */
-  const auto [first, fresh] = r.detail_lines.insert({n, ndf_Ndf.line});
-  if (!fresh) {
-    ndf__Stray("DETAIL " + std::to_string(n) + " is given twice in the model, first on line " +
-               std::to_string(first->second));
-    return 1;
-  }
+  if (ndf__Long(&v, &n) || ndf__GivenTwice("DETAIL", r.detail_lines, n)) return 1;
   ndf_MessageArgs.ints[0] = (int32_t)n;
   ndf_ReportMessage("220005");
   ndf__Making(0, "DETAIL");
@@ -668,7 +673,7 @@ int ndf_ReadView(void) {
   ndf__Values v;
   ndf__From(&v, NDF_KEYWORD_WIDTH + 1);
   long n;
-  if (ndf__Long(&v, &n)) return 1;
+  if (ndf__Long(&v, &n) || ndf__GivenTwice("VIEW", r.view_lines, n)) return 1;
   char id[2] = {' ', ' '};
   for (int i = 0; i < 2; i++)
     if (ndf_CurrentLength > 16 + i) id[i] = ndf_CurrentLine[16 + i];

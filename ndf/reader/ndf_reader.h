@@ -55,8 +55,8 @@
 **    model began, a ZVFILENAME or FILENAME inside an open DETAIL or VIEW,
 **    a second FILENAME in a model's head (the model its ZVFILENAME opens
 **    is lost; a FILENAME that names another model of the head still to
-**    come begins that model instead), a DETAIL number given twice in one
-**    model (the details would merge), a second UNIT
+**    come begins that model instead), a DETAIL or VIEW number given twice
+**    in one model (the two would merge into one subpart), a second UNIT
 **    or a UNIT after the model's first element record (the unit would
 **    scale what came before), an ATTRIBUTE that follows no element record
 **    or a member of an exploded group, and a header line or ATTRIBUTE

@@ -1709,6 +1709,42 @@ TEST_F(ZvndfReader, AModelTwiceInTheFileSaysWhichCopyIsFiled) {
   }
 }
 
+// A DETAIL or VIEW number given twice in one model would put both into
+// one subpart of the store (a view's elements under the placement of the
+// second): the model is not filed, naming both lines, the stored one stays
+// byte for byte, and the models before and after it in the file are filed.
+TEST_F(ZvndfReader, ADetailOrViewNumberGivenTwiceLosesItsModelAlone) {
+  const std::string line = R("LINE", {0, 0, 1, 1}) + A();
+  auto model = [](const std::string &name) { return "FILENAME  " + name + "\nZVFILENAME" + name + "\n" + R("UNIT", {1.0}); };
+  auto lines = [](const std::string &text) { return (long)std::count(text.begin(), text.end(), '\n'); };
+  struct Case {
+    std::string said, first, second;
+  } cases[] = {
+      {"DETAIL 1", Detail(1, line), Detail(1, line, "E")},
+      {"VIEW 1", ViewBlock(1, line), ViewBlock(1, line, kPi / 2, 2)},
+      {"VIEW 0", ViewBlock(0, line), ViewBlock(0, line, kPi / 2, 2)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.said);
+    Fresh("store");
+    ASSERT_EQ(Read(Head() + line + "END\n").code, 0);
+    const std::string stored = ModelFile();
+    const std::string head = Head("A", {"T", "C"}) + line + model("T");
+    const std::string ndf = head + c.first + c.second + model("C") + line + "END\n";
+    WriteFile(Path("in.ndf"), ndf);
+    Par("in.par", "input", "in.ndf", {"A", "T", "C"});
+    Outcome r = Run({"in.par"}, Store());
+    EXPECT_EQ(r.code, 1) << r.merla;
+    EXPECT_TRUE(Has(r.merla, "NDF format error: " + c.said + " is given twice in the model, first on line " +
+                                 std::to_string(lines(head) + 1) + "\n         File in.ndf, line " +
+                                 std::to_string(lines(head + c.first) + 1) + "\n"))
+        << r.merla;
+    EXPECT_TRUE(Has(r.merla, "Model T not filed !")) << r.merla;
+    EXPECT_EQ(ModelFile(), stored);
+    for (const char *m : {"A", "C"}) EXPECT_EQ(OfType(Filed(m).elements, 200).size(), 1u) << m;
+  }
+}
+
 // A FILENAME line whose ZVFILENAME is missing begins a nameless model:
 // the model before it is filed as it stands, the records after it are
 // passed over with a word, never filed into the model before.

@@ -120,6 +120,16 @@ const StrayCase kCases[] = {
        return 16L;
      },
      "NDF format error: DETAIL 1 is given twice in the model, first on line 7"},
+    // The view (lines 16-36) copied after itself under another name, its
+    // number left as it was.
+    {"ViewNumberTwice", false,
+     [](std::vector<std::string> &v) {
+       std::vector<std::string> copy(v.begin() + 15, v.begin() + 36);
+       copy[19] = "ENDVIEW       0 B";
+       v.insert(v.begin() + 36, copy.begin(), copy.end());
+       return 37L;
+     },
+     "NDF format error: VIEW 0 is given twice in the model, first on line 16"},
     {"UnitBeforeTheSymbolsAttribute", true, BeforeTheAttribute("UNIT                1.000000E+00"),
      "NDF format error: a UNIT line among the exploded members of the SYMBOL of line {symbol}, before their ENDEXP"},
     {"ZelvarBeforeTheSymbolsAttribute", true, BeforeTheAttribute("ZELVAR"),
