@@ -684,7 +684,11 @@ int ndf_ReadView(void) {
   ndf_MessageArgs.ints[0] = (int32_t)n;
   ndf_ReportMessage("220007");
   r.status = 0;
-  if (n < 0) {
+  /* The file numbers views from 0, the principal view first; the store
+  ** numbers them from 1, so the file's view n is the store's n + 1.  A
+  ** number past the store's ZV_MAX_VIEWS views is as illegal as a
+  ** negative one. */
+  if (n < 0 || n >= ZV_MAX_VIEWS) {
     ndf_MessageArgs.ints[0] = (int32_t)n;
     return ndf__SkipBlock("507010", "ENDVIEW");
   }
@@ -694,15 +698,8 @@ int ndf_ReadView(void) {
   for (int i = 0; i < 12; i++) matrix[i] = (float)m[i];
   matrix[15] = 1.0f;
   int32_t word = 0;
-  int16_t st;
-  /* The file numbers views from 0, the principal view first; the store
-  ** numbers them from 1, so the file's view n is the store's n + 1. */
-  if (n >= 1 && n < ZV_MAX_VIEWS)
-    st = ZV_buview(2, NDF_IN_SPACE, (int32_t)n + 1, id, &word, values, matrix, 204010);
-  else if (n == 0)
-    st = ZV_buview(3, NDF_IN_SPACE, 0, (char *)"PV", &word, values, matrix, 204010);
-  else
-    st = ZV_ST_FULL;
+  const int16_t st = n == 0 ? ZV_buview(3, NDF_IN_SPACE, 0, (char *)"PV", &word, values, matrix, 204010)
+                             : ZV_buview(2, NDF_IN_SPACE, (int32_t)n + 1, id, &word, values, matrix, 204010);
   if (st != 0) {
     ndf_MessageArgs.ints[0] = st;
     return ndf__SkipBlock("507020", "ENDVIEW");

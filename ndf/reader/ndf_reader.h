@@ -97,8 +97,9 @@
 **    consumed.  A text never reads past its line: a declared length beyond
 **    it is cut (050014); the trailing blanks the line end took are put back.
 **  - A DETAIL that cannot be selected is reported (050015) and its records
-**    skipped to its ENDDET; a VIEW that cannot be made (507010, 507020) to
-**    its ENDVIEW.  The element records skipped count as the model's, so a
+**    skipped to its ENDDET; a VIEW that cannot be made (507010 for a number
+**    below 0 or past the store's ZV_MAX_VIEWS views, 507020) to its
+**    ENDVIEW.  The element records skipped count as the model's, so a
 **    model none of whose records made an element is not filed (050018);
 **    one filed without the skipped records fails the run.
 **  - HATCH is a keyword of the AREAFILL record; its pattern name is words

@@ -597,6 +597,21 @@ std::vector<RecordCase> RecordCases() {
                  EXPECT_TRUE(Has(m, "Illegal VIEW number: -1")) << m;
                },
                1});
+  // The file's view 255 is the store's 256th, its last; 256 is past it.
+  c.push_back({"View255IsTheStoresLast", ViewBlock(255, R("LINE", {0, 0, 1, 1}) + A()),
+               [](const E &e, const std::string &m) {
+                 auto p = OfType(e, 200);
+                 ASSERT_EQ(p.size(), 1u) << m;
+                 EXPECT_EQ(p[0].subpart, 256);
+               }});
+  c.push_back({"View256IsIllegal", ViewBlock(256, R("LINE", {0, 0, 1, 1}) + A()) + R("POINT", {1, 1}) + A(),
+               [](const E &e, const std::string &m) {
+                 EXPECT_TRUE(OfType(e, 200).empty());
+                 EXPECT_EQ(OfType(e, 100).size(), 1u);
+                 EXPECT_TRUE(Has(m, "Illegal VIEW number: 256\n         View skipped !\n         NDF file in.ndf, line 7\n"))
+                     << m;
+               },
+               1});
   c.push_back({"DittoOfALaterDetail",
                Detail(1, R("DITTO", {5, 5}) + R("", {6, 5}) + "              2           1.000000E+00     0\n" + A()) +
                    Detail(2, R("LINE", {0, 0, 1, 0}) + A()),
