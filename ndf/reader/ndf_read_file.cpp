@@ -1037,7 +1037,10 @@ static void ndf__ReadRecord(const ndf__Record *rec) {
     ndf_ReportMessage("500040");
     ndf__Where();
     if (r.status == ZV_ST_FULL) {
+      /* The model is filed with what it holds: not translated whole, the
+      ** run fails. */
       ndf_ReportMessage("500000");
+      ndf_NoteFailure();
       r.processing = 0;
     }
     r.itype = 0;

@@ -22,7 +22,9 @@
 **    that model is not filed (020068) and the store keeps what it had;
 **    reading goes on at the next ZVFILENAME and the run exits 1.  Earlier
 **    models stay filed.  An element the store refuses is reported (500040)
-**    and its model is filed.
+**    and its model is filed; a model the store finds full (500000) is
+**    filed with what it holds, the rest of its records passed over, and
+**    the run exits 1.
 **  - An existing model with overwrite on is built as an empty model under
 **    its stored name (open mode 4, which holds the name's lock) and filed
 **    over the stored one only when complete, so a lost model never leaves

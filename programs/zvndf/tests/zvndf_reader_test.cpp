@@ -1791,9 +1791,10 @@ TEST_F(ZvndfReader, ADimensionOf3000PartsGoesOutWithEveryPart) {
   EXPECT_EQ(members, 3000u);
 }
 
-TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {
+TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHoldsAndFailsTheRun) {
   // Room for three elements: the fourth LINE finds the model full (status
-  // 6); the rest of the model is read past and what it holds is filed.
+  // 6); the rest of the model is read past and what it holds is filed,
+  // short of what the file gives: the run fails.
   std::string body;
   for (int i = 0; i < 6; i++) body += R("LINE", {double(i), 0, double(i), 1}) + A();
   WriteFile(Path("in.ndf"), Head() + body + "END\n");
@@ -1801,7 +1802,7 @@ TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {
   auto env = Store();
   env["KAVRO_MAX_ELEMENTS"] = "3";
   Outcome r = Run({"in.par"}, env);
-  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_EQ(r.code, 1) << r.merla;
   size_t at = r.merla.find("Unable to create element LINE, itype=200\n         Return code=6");
   ASSERT_NE(at, std::string::npos) << r.merla;
   EXPECT_EQ(r.merla.find("Unable to create element", at + 1), std::string::npos) << r.merla;
