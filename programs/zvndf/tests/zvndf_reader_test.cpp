@@ -1433,6 +1433,44 @@ TEST_F(ZvndfReader, DimensionAnglesChangeNothingOnTheSecondTrip) {
   ExpectSameModel(filed[0], filed[1]);
 }
 
+// A DIMENSION record whose header field 4 is 0 gives the text the drawing
+// shows (its measured value, with the kind's usual prefix) without putting
+// it in the element: the reader files it as the dimension's text part.
+// The writer gives that text again, so the next trip shows what the first
+// did and files the same model: linear and angular dimensions, a radius
+// with its "R " and a diameter with its sign "{" and a blank.
+TEST_F(ZvndfReader, ADimensionsTextOutsideTheElementGoesOutAgain) {
+  const std::string params =
+      "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n";
+  struct Case {
+    long kind;
+    std::string geometry, text;
+    long prefix;
+  } cases[] = {
+      {1, R("", {0, 0, 100, 0}) + R("", {1, 0}), "100.00", 6},
+      {7, R("", {150, 150, 170, 170}) + R("", {0.2, 0.9}), "40.0", 4},
+      {5, R("", {49, 50, 51, 50}) + R("", {50, 50, 10}), "R 10.00", 2},
+      {6, R("", {20, 19, 20, 21}) + R("", {20, 20, 6}), "{ 12.00", 2},
+  };
+  std::string dims;
+  std::vector<std::string> texts;
+  for (const Case &c : cases) {
+    dims += I("DIMENSION", {0, 2, c.kind, 0, 0}) + R("", {50, -8, 0}) + c.geometry +
+            I("", {(long)c.text.size(), c.prefix, 0}) + Text(c.text) + params + "ENDDIM\n" + A();
+    texts.push_back(Key("") + c.text);
+  }
+  const std::vector<std::string> filed = TwoTrips(Head() + ViewBlock(0, dims) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  // The text line before each record's line of text parameters.
+  std::vector<std::string> written;
+  const std::vector<std::string> v = Lines(ReadFile(Path("trip1.ndf")));
+  for (size_t i = 2; i < v.size(); i++)
+    if (Starts(v[i], "ENDDIM") && !Starts(v[i - 1], "DIMENSION")) written.push_back(v[i - 2]);
+  EXPECT_EQ(written, texts);
+  EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
+  ExpectSameModel(filed[0], filed[1]);
+}
+
 // ---- untrusted files ---------------------------------------------------------------------
 
 struct BadCase {
