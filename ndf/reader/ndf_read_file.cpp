@@ -91,6 +91,7 @@ static void ndf__ResetModel(void) {
   r.attr_numbers.clear();
   r.library.clear();
   r.detail_lines.clear();
+  r.view_lines.clear();
 }
 
 static void ndf__ResetReader(void) {
@@ -545,19 +546,23 @@ static int ndf__SkipBlock(const char *id, const char *keyword) {
   }
 }
 
+/* A DETAIL or VIEW number the model gave before, on a line that `lines`
+** holds: a stray line that loses the model (the two would merge into one
+** subpart of the store), and 1; else its line is noted, and 0. */
+static int ndf__GivenTwice(const char *keyword, std::map<long, long> &lines, long n) {
+  const auto [first, fresh] = lines.insert({n, ndf_Ndf.line});
+  if (fresh) return 0;
+  ndf__Stray(std::string(keyword) + " " + std::to_string(n) + " is given twice in the model, first on line " +
+             std::to_string(first->second));
+  return 1;
+}
+
 int ndf_ReadDetail(void) {
   ndf_ReaderState &r = ndf_Reader;
   ndf__Values v;
   ndf__From(&v, NDF_KEYWORD_WIDTH + 1);
   long n;
-  if (ndf__Long(&v, &n)) return 1;
-  /* A second detail of one number would merge into the first. */
-  const auto [first, fresh] = r.detail_lines.insert({n, ndf_Ndf.line});
-  if (!fresh) {
-    ndf__Stray("DETAIL " + std::to_string(n) + " is given twice in the model, first on line " +
-               std::to_string(first->second));
-    return 1;
-  }
+  if (ndf__Long(&v, &n) || ndf__GivenTwice("DETAIL", r.detail_lines, n)) return 1;
   ndf_MessageArgs.ints[0] = (int32_t)n;
   ndf_ReportMessage("220005");
   ndf__Making(0, "DETAIL");
@@ -668,7 +673,7 @@ int ndf_ReadView(void) {
   ndf__Values v;
   ndf__From(&v, NDF_KEYWORD_WIDTH + 1);
   long n;
-  if (ndf__Long(&v, &n)) return 1;
+  if (ndf__Long(&v, &n) || ndf__GivenTwice("VIEW", r.view_lines, n)) return 1;
   char id[2] = {' ', ' '};
   for (int i = 0; i < 2; i++)
     if (ndf_CurrentLength > 16 + i) id[i] = ndf_CurrentLine[16 + i];
@@ -679,7 +684,11 @@ int ndf_ReadView(void) {
   ndf_MessageArgs.ints[0] = (int32_t)n;
   ndf_ReportMessage("220007");
   r.status = 0;
-  if (n < 0) {
+  /* The file numbers views from 0, the principal view first; the store
+  ** numbers them from 1, so the file's view n is the store's n + 1.  A
+  ** number past the store's ZV_MAX_VIEWS views is as illegal as a
+  ** negative one. */
+  if (n < 0 || n >= ZV_MAX_VIEWS) {
     ndf_MessageArgs.ints[0] = (int32_t)n;
     return ndf__SkipBlock("507010", "ENDVIEW");
   }
@@ -689,15 +698,8 @@ int ndf_ReadView(void) {
   for (int i = 0; i < 12; i++) matrix[i] = (float)m[i];
   matrix[15] = 1.0f;
   int32_t word = 0;
-  int16_t st;
-  /* The file numbers views from 0, the principal view first; the store
-  ** numbers them from 1, so the file's view n is the store's n + 1. */
-  if (n >= 1 && n < ZV_MAX_VIEWS)
-    st = ZV_buview(2, NDF_IN_SPACE, (int32_t)n + 1, id, &word, values, matrix, 204010);
-  else if (n == 0)
-    st = ZV_buview(3, NDF_IN_SPACE, 0, (char *)"PV", &word, values, matrix, 204010);
-  else
-    st = ZV_ST_FULL;
+  const int16_t st = n == 0 ? ZV_buview(3, NDF_IN_SPACE, 0, (char *)"PV", &word, values, matrix, 204010)
+                             : ZV_buview(2, NDF_IN_SPACE, (int32_t)n + 1, id, &word, values, matrix, 204010);
   if (st != 0) {
     ndf_MessageArgs.ints[0] = st;
     return ndf__SkipBlock("507020", "ENDVIEW");
@@ -1035,7 +1037,10 @@ static void ndf__ReadRecord(const ndf__Record *rec) {
     ndf_ReportMessage("500040");
     ndf__Where();
     if (r.status == ZV_ST_FULL) {
+      /* The model is filed with what it holds: not translated whole, the
+      ** run fails. */
       ndf_ReportMessage("500000");
+      ndf_NoteFailure();
       r.processing = 0;
     }
     r.itype = 0;

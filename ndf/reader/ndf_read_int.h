@@ -96,6 +96,7 @@ typedef struct ndf_ReaderState {
   std::map<std::pair<long, long>, long> library;  /* (table, symbol) -> the
                                    ** records its members make */
   std::map<long, long> detail_lines;  /* the model's DETAIL numbers -> line */
+  std::map<long, long> view_lines;    /* ... and its VIEW numbers */
 
   /* The record being read. */
   std::vector<int32_t> created;

@@ -22,7 +22,9 @@
 **    that model is not filed (020068) and the store keeps what it had;
 **    reading goes on at the next ZVFILENAME and the run exits 1.  Earlier
 **    models stay filed.  An element the store refuses is reported (500040)
-**    and its model is filed.
+**    and its model is filed; a model the store finds full (500000) is
+**    filed with what it holds, the rest of its records passed over, and
+**    the run exits 1.
 **  - An existing model with overwrite on is built as an empty model under
 **    its stored name (open mode 4, which holds the name's lock) and filed
 **    over the stored one only when complete, so a lost model never leaves
@@ -55,8 +57,8 @@
 **    model began, a ZVFILENAME or FILENAME inside an open DETAIL or VIEW,
 **    a second FILENAME in a model's head (the model its ZVFILENAME opens
 **    is lost; a FILENAME that names another model of the head still to
-**    come begins that model instead), a DETAIL number given twice in one
-**    model (the details would merge), a second UNIT
+**    come begins that model instead), a DETAIL or VIEW number given twice
+**    in one model (the two would merge into one subpart), a second UNIT
 **    or a UNIT after the model's first element record (the unit would
 **    scale what came before), an ATTRIBUTE that follows no element record
 **    or a member of an exploded group, and a header line or ATTRIBUTE
@@ -97,8 +99,9 @@
 **    consumed.  A text never reads past its line: a declared length beyond
 **    it is cut (050014); the trailing blanks the line end took are put back.
 **  - A DETAIL that cannot be selected is reported (050015) and its records
-**    skipped to its ENDDET; a VIEW that cannot be made (507010, 507020) to
-**    its ENDVIEW.  The element records skipped count as the model's, so a
+**    skipped to its ENDDET; a VIEW that cannot be made (507010 for a number
+**    below 0 or past the store's ZV_MAX_VIEWS views, 507020) to its
+**    ENDVIEW.  The element records skipped count as the model's, so a
 **    model none of whose records made an element is not filed (050018);
 **    one filed without the skipped records fails the run.
 **  - HATCH is a keyword of the AREAFILL record; its pattern name is words

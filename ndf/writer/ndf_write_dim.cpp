@@ -12,6 +12,7 @@
 #include "ndf/writer/ndf_write_int.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 /* ---- the dimension text ---------------------------------------------------------------- */
@@ -110,7 +111,38 @@ typedef struct ndf__DimRecord {
   double third, fourth;   /* line 2's third and fourth values */
   double height, slant;   /* text parameters */
   long ends[4];           /* end conditions */
+  int32_t text;           /* its text part, or 0 */
 } ndf__DimRecord;
+
+/* The characters a dimension shows: those of its own text block or, when
+** that holds none, those of its text part.  A DIMENSION record whose
+** header field 4 is 0 gives the text the drawing shows (the measured
+** value, with the kind's usual prefix) without putting it in the element:
+** the reader files it as the dimension's text part alone, and the record
+** must carry it again.  A radius's "R " or a diameter's sign and blank is
+** given as the text's first part, which the reader takes for the kind's
+** usual prefix.  `words` and `marked` keep the bytes `shown` points to. */
+static void ndf__ShownText(const ndf_TextBlock &own, const ndf__DimRecord &r, long flag,
+                           std::vector<int32_t> *words, std::string *marked, ndf_TextBlock *shown) {
+  *shown = own;
+  if (own.count > 0 || !r.text) return;
+  words->assign(ZV_MAX_ELEMENT_WORDS, 0);
+  int32_t itype = 0;
+  ndf_TextBlock part;
+  if (ndf__Get(r.text, &itype, words->data(), 301010) != 0 || itype != 1400 ||
+      !ndf__TextBlockOf(words->data(), ndf__WordOf(words->data(), 5), &part) || part.count < 1)
+    return;
+  shown->bytes = part.bytes;
+  shown->count = part.count;
+  shown->code_set = part.code_set;
+  if (r.kind != 5 && r.kind != 6) return;
+  const char prefix[2] = {r.kind == 5 ? 'R' : flag ? '\xED' : '{', ' '};
+  if (part.count < 2 || memcmp(part.bytes, prefix, 2) != 0) return;
+  const std::string sep(part.code_set == 1 ? 1 : 2, '\xFF');
+  *marked = std::string(part.bytes, 2) + sep + std::string(part.bytes + 2, (size_t)part.count - 2) + sep;
+  shown->bytes = marked->data();
+  shown->count = (long)marked->size();
+}
 
 /* Text height and slant from the text element (or the dimension itself);
 ** default height 3.5 units after 040010.  The query's status. */
@@ -150,8 +182,9 @@ template <typename Geometry>
 static int ndf__DimensionRecord(int32_t element, const ndf__DimRecord &r, long k, Geometry geometry) {
   long f = ndf__Block(6, 1);
   long code = f ? ndf__Word(f) : 0, g = ndf__Word(k + 2);
+  const long flag = code == 3 || code == 4 ? 1 : 0;
   ndf__Start("DIMENSION");
-  ndf__PutInt(code == 3 || code == 4 ? 1 : 0);
+  ndf__PutInt(flag);
   ndf__PutInt(2);
   ndf__PutInt(r.kind);
   ndf__PutInt(ndf__Word(k));
@@ -161,9 +194,12 @@ static int ndf__DimensionRecord(int32_t element, const ndf__DimRecord &r, long k
   ndf__TextBlockOf(ndf_Writer.data, ndf__Word(5), &tb);
   const double line2[4] = {tb.x, tb.y, r.third, r.fourth};
   if (ndf__Reals("", g ? 4 : 3, line2) || geometry()) return 1;
-  std::string text;
+  std::vector<int32_t> words;
+  std::string marked, text;
+  ndf_TextBlock shown;
+  ndf__ShownText(tb, r, flag, &words, &marked, &shown);
   long total = 0, first = 0, third = 0;
-  ndf_SplitDimensionText(tb.bytes, tb.count, tb.code_set, &text, &total, &first, &third);
+  ndf_SplitDimensionText(shown.bytes, shown.count, shown.code_set, &text, &total, &first, &third);
   ndf__Start("");
   ndf__PutInt(total);
   ndf__PutInt(first);
@@ -199,7 +235,7 @@ static int ndf__Dimension(int32_t element, int *mask, const float *view, int32_t
   }
   ndf__DimParts parts;
   ndf__Parts(&parts);
-  ndf__DimRecord r = {0, 0, 0, 0, 0, {0, 0, 1, 1}};
+  ndf__DimRecord r = {0, 0, 0, 0, 0, {0, 0, 1, 1}, parts.text};
   fill(k, parts, &r);
   if (ndf__DimensionRecord(element, r, k, [&] { return geometry(k); })) return 1;
   *mask = 15;

@@ -120,6 +120,12 @@
 **    character whose second byte is 0xFF in double-byte text) are found
 **    in the stored text, before the character-set conversion, which
 **    would turn 0xFF into 0x98; the text is then encoded without them.
+**    A dimension whose own text block holds no character (a record whose
+**    header field 4 was 0 gave the text the drawing shows, its measured
+**    value, which the reader files as the text element alone) is written
+**    with the text of its text element, so that the next trip shows it
+**    again; a radius's "R " or a diameter's sign and blank at its head is
+**    its first part, the kind's usual prefix, as the reader takes it.
 **  - Drawn end conditions, u = unit x SafeReciprocal(current scale):
 **    codes 17 and 18 draw their third line across the two barb ends
 **    (a closed arrowhead); code 13 is one line through the end point at

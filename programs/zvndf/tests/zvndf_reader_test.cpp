@@ -597,6 +597,21 @@ std::vector<RecordCase> RecordCases() {
                  EXPECT_TRUE(Has(m, "Illegal VIEW number: -1")) << m;
                },
                1});
+  // The file's view 255 is the store's 256th, its last; 256 is past it.
+  c.push_back({"View255IsTheStoresLast", ViewBlock(255, R("LINE", {0, 0, 1, 1}) + A()),
+               [](const E &e, const std::string &m) {
+                 auto p = OfType(e, 200);
+                 ASSERT_EQ(p.size(), 1u) << m;
+                 EXPECT_EQ(p[0].subpart, 256);
+               }});
+  c.push_back({"View256IsIllegal", ViewBlock(256, R("LINE", {0, 0, 1, 1}) + A()) + R("POINT", {1, 1}) + A(),
+               [](const E &e, const std::string &m) {
+                 EXPECT_TRUE(OfType(e, 200).empty());
+                 EXPECT_EQ(OfType(e, 100).size(), 1u);
+                 EXPECT_TRUE(Has(m, "Illegal VIEW number: 256\n         View skipped !\n         NDF file in.ndf, line 7\n"))
+                     << m;
+               },
+               1});
   c.push_back({"DittoOfALaterDetail",
                Detail(1, R("DITTO", {5, 5}) + R("", {6, 5}) + "              2           1.000000E+00     0\n" + A()) +
                    Detail(2, R("LINE", {0, 0, 1, 0}) + A()),
@@ -1418,6 +1433,44 @@ TEST_F(ZvndfReader, DimensionAnglesChangeNothingOnTheSecondTrip) {
   ExpectSameModel(filed[0], filed[1]);
 }
 
+// A DIMENSION record whose header field 4 is 0 gives the text the drawing
+// shows (its measured value, with the kind's usual prefix) without putting
+// it in the element: the reader files it as the dimension's text part.
+// The writer gives that text again, so the next trip shows what the first
+// did and files the same model: linear and angular dimensions, a radius
+// with its "R " and a diameter with its sign "{" and a blank.
+TEST_F(ZvndfReader, ADimensionsTextOutsideTheElementGoesOutAgain) {
+  const std::string params =
+      "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n";
+  struct Case {
+    long kind;
+    std::string geometry, text;
+    long prefix;
+  } cases[] = {
+      {1, R("", {0, 0, 100, 0}) + R("", {1, 0}), "100.00", 6},
+      {7, R("", {150, 150, 170, 170}) + R("", {0.2, 0.9}), "40.0", 4},
+      {5, R("", {49, 50, 51, 50}) + R("", {50, 50, 10}), "R 10.00", 2},
+      {6, R("", {20, 19, 20, 21}) + R("", {20, 20, 6}), "{ 12.00", 2},
+  };
+  std::string dims;
+  std::vector<std::string> texts;
+  for (const Case &c : cases) {
+    dims += I("DIMENSION", {0, 2, c.kind, 0, 0}) + R("", {50, -8, 0}) + c.geometry +
+            I("", {(long)c.text.size(), c.prefix, 0}) + Text(c.text) + params + "ENDDIM\n" + A();
+    texts.push_back(Key("") + c.text);
+  }
+  const std::vector<std::string> filed = TwoTrips(Head() + ViewBlock(0, dims) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  // The text line before each record's line of text parameters.
+  std::vector<std::string> written;
+  const std::vector<std::string> v = Lines(ReadFile(Path("trip1.ndf")));
+  for (size_t i = 2; i < v.size(); i++)
+    if (Starts(v[i], "ENDDIM") && !Starts(v[i - 1], "DIMENSION")) written.push_back(v[i - 2]);
+  EXPECT_EQ(written, texts);
+  EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
+  ExpectSameModel(filed[0], filed[1]);
+}
+
 // ---- untrusted files ---------------------------------------------------------------------
 
 struct BadCase {
@@ -1709,6 +1762,42 @@ TEST_F(ZvndfReader, AModelTwiceInTheFileSaysWhichCopyIsFiled) {
   }
 }
 
+// A DETAIL or VIEW number given twice in one model would put both into
+// one subpart of the store (a view's elements under the placement of the
+// second): the model is not filed, naming both lines, the stored one stays
+// byte for byte, and the models before and after it in the file are filed.
+TEST_F(ZvndfReader, ADetailOrViewNumberGivenTwiceLosesItsModelAlone) {
+  const std::string line = R("LINE", {0, 0, 1, 1}) + A();
+  auto model = [](const std::string &name) { return "FILENAME  " + name + "\nZVFILENAME" + name + "\n" + R("UNIT", {1.0}); };
+  auto lines = [](const std::string &text) { return (long)std::count(text.begin(), text.end(), '\n'); };
+  struct Case {
+    std::string said, first, second;
+  } cases[] = {
+      {"DETAIL 1", Detail(1, line), Detail(1, line, "E")},
+      {"VIEW 1", ViewBlock(1, line), ViewBlock(1, line, kPi / 2, 2)},
+      {"VIEW 0", ViewBlock(0, line), ViewBlock(0, line, kPi / 2, 2)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.said);
+    Fresh("store");
+    ASSERT_EQ(Read(Head() + line + "END\n").code, 0);
+    const std::string stored = ModelFile();
+    const std::string head = Head("A", {"T", "C"}) + line + model("T");
+    const std::string ndf = head + c.first + c.second + model("C") + line + "END\n";
+    WriteFile(Path("in.ndf"), ndf);
+    Par("in.par", "input", "in.ndf", {"A", "T", "C"});
+    Outcome r = Run({"in.par"}, Store());
+    EXPECT_EQ(r.code, 1) << r.merla;
+    EXPECT_TRUE(Has(r.merla, "NDF format error: " + c.said + " is given twice in the model, first on line " +
+                                 std::to_string(lines(head) + 1) + "\n         File in.ndf, line " +
+                                 std::to_string(lines(head + c.first) + 1) + "\n"))
+        << r.merla;
+    EXPECT_TRUE(Has(r.merla, "Model T not filed !")) << r.merla;
+    EXPECT_EQ(ModelFile(), stored);
+    for (const char *m : {"A", "C"}) EXPECT_EQ(OfType(Filed(m).elements, 200).size(), 1u) << m;
+  }
+}
+
 // A FILENAME line whose ZVFILENAME is missing begins a nameless model:
 // the model before it is filed as it stands, the records after it are
 // passed over with a word, never filed into the model before.
@@ -1740,9 +1829,10 @@ TEST_F(ZvndfReader, ADimensionOf3000PartsGoesOutWithEveryPart) {
   EXPECT_EQ(members, 3000u);
 }
 
-TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {
+TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHoldsAndFailsTheRun) {
   // Room for three elements: the fourth LINE finds the model full (status
-  // 6); the rest of the model is read past and what it holds is filed.
+  // 6); the rest of the model is read past and what it holds is filed,
+  // short of what the file gives: the run fails.
   std::string body;
   for (int i = 0; i < 6; i++) body += R("LINE", {double(i), 0, double(i), 1}) + A();
   WriteFile(Path("in.ndf"), Head() + body + "END\n");
@@ -1750,7 +1840,7 @@ TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHolds) {
   auto env = Store();
   env["KAVRO_MAX_ELEMENTS"] = "3";
   Outcome r = Run({"in.par"}, env);
-  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_EQ(r.code, 1) << r.merla;
   size_t at = r.merla.find("Unable to create element LINE, itype=200\n         Return code=6");
   ASSERT_NE(at, std::string::npos) << r.merla;
   EXPECT_EQ(r.merla.find("Unable to create element", at + 1), std::string::npos) << r.merla;

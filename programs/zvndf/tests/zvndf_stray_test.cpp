@@ -120,6 +120,16 @@ const StrayCase kCases[] = {
        return 16L;
      },
      "NDF format error: DETAIL 1 is given twice in the model, first on line 7"},
+    // The view (lines 16-36) copied after itself under another name, its
+    // number left as it was.
+    {"ViewNumberTwice", false,
+     [](std::vector<std::string> &v) {
+       std::vector<std::string> copy(v.begin() + 15, v.begin() + 36);
+       copy[19] = "ENDVIEW       0 B";
+       v.insert(v.begin() + 36, copy.begin(), copy.end());
+       return 37L;
+     },
+     "NDF format error: VIEW 0 is given twice in the model, first on line 16"},
     {"UnitBeforeTheSymbolsAttribute", true, BeforeTheAttribute("UNIT                1.000000E+00"),
      "NDF format error: a UNIT line among the exploded members of the SYMBOL of line {symbol}, before their ENDEXP"},
     {"ZelvarBeforeTheSymbolsAttribute", true, BeforeTheAttribute("ZELVAR"),
@@ -242,6 +252,7 @@ struct SkipCase {
   std::vector<std::pair<long, std::string>> lines;   // line (1-based) -> its text
   std::vector<std::pair<std::string, long>> says;    // a message and the line it names
   bool filed;                                        // filed short, else kept
+  const char *fault = nullptr;                       // $KAVRO_FAULT of the run
 };
 std::ostream &operator<<(std::ostream &o, const SkipCase &c) { return o << c.name; }
 
@@ -253,7 +264,7 @@ const SkipCase kSkipCases[] = {
     {"DetailAndView",
      {{7, kDetail9999}, {16, kView9999}},
      {{"DETAIL 9999 cannot be selected: its records are skipped", 7},
-      {"Unable to create VIEW, return code: 6\n         View skipped !", 16},
+      {"Illegal VIEW number: 9999\n         View skipped !", 16},
       {"None of the 7 element records of model NDFDEMO made an element", 5}},
      false},
     {"DetailAndViewOfNegativeNumber",
@@ -261,8 +272,10 @@ const SkipCase kSkipCases[] = {
      {{"Illegal VIEW number: -1\n         View skipped !", 16},
       {"None of the 7 element records of model NDFDEMO made an element", 5}},
      false},
-    {"View", {{16, kView9999}}, {{"Unable to create VIEW, return code: 6\n         View skipped !", 16}}, true},
+    {"View", {{16, kView9999}}, {{"Illegal VIEW number: 9999\n         View skipped !", 16}}, true},
     {"Detail", {{7, kDetail9999}}, {{"DETAIL 9999 cannot be selected: its records are skipped", 7}}, true},
+    {"ViewTheStoreCannotMake", {}, {{"Unable to create VIEW, return code: 6\n         View skipped !", 16}}, true,
+     "ZV_buview=6"},
 };
 
 class ZvndfSkipped : public ZvndfSampleStore, public ::testing::WithParamInterface<SkipCase> {};
@@ -285,7 +298,9 @@ TEST_P(ZvndfSkipped, NeverEmptiesTheStoredModelNorFilesItShortInSilence) {
   std::string damaged;
   for (const std::string &l : lines) damaged += l + "\n";
   WriteFile(Path("in.ndf"), damaged);
-  Outcome r = Run({"run.par"}, Env());
+  std::map<std::string, const char *> env = Env();
+  if (c.fault) env["KAVRO_FAULT"] = c.fault;
+  Outcome r = Run({"run.par"}, env);
   EXPECT_EQ(r.code, 1) << r.merla;
   for (const auto &[says, line] : c.says)
     EXPECT_TRUE(Has(r.merla, says + "\n         NDF file in.ndf, line " + std::to_string(line) + "\n"))
