@@ -288,23 +288,37 @@ MSG_ID MakePolyShell(const Shape &s, bool strips, void **out) {
     }
   }
   const double t = MODEL_SPACE_PNT_TOL;
-  auto near = [ws, t](int32_t i, int32_t j) { return mth_Distance(3, ws->points[i], ws->points[j]) <= t; };
+  auto dist = [ws](int32_t i, int32_t j) { return mth_Distance(3, ws->points[i], ws->points[j]); };
   int k = 0;
   for (int g = 0, from = 0; !st && strips && g < groups; from = GroupEnd(ws, g++))
     for (int e = from; !st && e + 1 < GroupEnd(ws, g); e++) {
       const int32_t a = ws->edges[e][0], b = ws->edges[e][1];
       const int32_t c = ws->edges[e + 1][0], d = ws->edges[e + 1][1];
       gdx_polygon *poly = &ps->polygons[k++];
-      if (near(a, b))
-        st = SetPolygon(rec, poly, {a, d, c, a});
-      else if (near(b, d))
-        st = SetPolygon(rec, poly, {a, b, c, a});
-      else if (near(d, c))
-        st = SetPolygon(rec, poly, {a, b, d, a});
-      else if (near(c, a))
+      /* A side that stepped alone leaves a triangle, whatever stands near
+      ** what; a quadrilateral loses the corner of its shortest side, when
+      ** that side is within the point tolerance.  Beside a pole a strip's
+      ** rungs are shorter than the tolerance: a triangle taken for a
+      ** quadrilateral with two corners meeting, or a quadrilateral cut at
+      ** its rung instead of at the pole, went missing from the shell. */
+      const double side[4] = {dist(a, b), dist(b, d), dist(d, c), dist(c, a)};
+      int shortest = 0;
+      for (int i = 1; i < 4; i++)
+        if (side[i] < side[shortest]) shortest = i;
+      if (c == a)
         st = SetPolygon(rec, poly, {b, d, c, b});
-      else
+      else if (d == b)
+        st = SetPolygon(rec, poly, {a, b, c, a});
+      else if (!(side[shortest] <= t))
         st = SetPolygon(rec, poly, {a, b, d, c, a});
+      else if (shortest == 0)
+        st = SetPolygon(rec, poly, {a, d, c, a});
+      else if (shortest == 1)
+        st = SetPolygon(rec, poly, {a, b, c, a});
+      else if (shortest == 2)
+        st = SetPolygon(rec, poly, {a, b, d, a});
+      else
+        st = SetPolygon(rec, poly, {b, d, c, b});
     }
   return Finish(st, rec, out);
 }

@@ -169,6 +169,29 @@ TEST_F(ResultTest, StripsMakePolygonShells) {
   std::vector<int> t0(ps->polygons[0].polygon_pnts, ps->polygons[0].polygon_pnts + 4);
   EXPECT_EQ(t0, (std::vector<int>{3, 4, 1, 3}));
   EXPECT_EQ(mda_FreeMemory(0, ps), 0);
+  gdx_PopApproxWorkspace();
+
+  /* A strip whose first rung is shorter than the point tolerance (beside
+  ** a pole), the right side stepping alone, then each in turn: every
+  ** step a triangle with its own three corners. */
+  Grid({2, 3});
+  ws = gdx__approx_top;
+  ws->points[2][0] = 1e-4;
+  ws->points[2][1] = 0;
+  ws->edge_count = ws->group_count = 0;
+  for (const auto &[l, r] : std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 3}, {1, 4}})
+    ASSERT_EQ(gdx__AddApproxEdge(l, r), 0);
+  ASSERT_EQ(gdx__EndApproxEdgeGroup(), 0);
+  ps = (gdx_poly_shell *)Build(GDX_LINAPPROX_POLYGONS);
+  ASSERT_NE(ps, nullptr);
+  ASSERT_EQ(ps->num_polygons, 3);
+  const std::vector<std::vector<int>> steps = {{2, 3, 0, 2}, {0, 3, 1, 0}, {3, 4, 1, 3}};
+  for (int k = 0; k < 3; k++) {
+    std::vector<int> got(ps->polygons[k].polygon_pnts,
+                         ps->polygons[k].polygon_pnts + ps->polygons[k].num_polygon_pnts);
+    EXPECT_EQ(got, steps[k]) << "polygon " << k;
+  }
+  EXPECT_EQ(mda_FreeMemory(0, ps), 0);
 }
 
 /* One run with an edge (a closed planar outline): a polygon shell of one

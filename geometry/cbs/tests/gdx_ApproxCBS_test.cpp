@@ -1306,6 +1306,13 @@ TEST_F(CBSApproxTest, HolesAHairFromSeamsPolesAndOpenEdges) {
     hairs(s, 1e-9, 1e-3, 1e-10);
     hairs(s, 1e-5, 1e-2, 0.0);
   }
+  /* Flat holes whose bottom and top edges stand 1e-7 from the sphere's
+  ** poles: each column under them is a run of two points, the pole and
+  ** the edge. */
+  rows.push_back({kSphere,
+                  {Closed({{0.3, 1e-7}, {0.3, 0.05}, {0.4, 0.05}, {0.4, 1e-7}}),
+                   Closed({{0.6, 0.95}, {0.6, 1 - 1e-7}, {0.75, 1 - 1e-7}, {0.75, 0.95}})},
+                  true, false, 1e-2, "sphere flat holes 1e-7 from its poles"});
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
 }
 
