@@ -207,8 +207,10 @@ const dxf_ItemKind kMtextKind = {TXL_RT(TXL_FAM_MTEXT, 0), kMtext, Count(kMtext)
 
 const dxf_Field kLeader[] = {
   DXR_FIELD(txl_LeaderRec, style, 3, N, 0, "dimension style"),
-  DXR_FIELD(txl_LeaderRec, text_height, 40, R, 1.0, "annotation height"),
-  DXR_FIELD(txl_LeaderRec, text_width, 41, R, 1.0, "annotation width"),
+  /* The annotation's height and width are optional: a leader may have
+  ** no annotation, and writers leave them out. */
+  DXR_FIELD(txl_LeaderRec, text_height, 40, R, 1.0, nullptr),
+  DXR_FIELD(txl_LeaderRec, text_width, 41, R, 1.0, nullptr),
   DXR_FIELD(txl_LeaderRec, arrowhead, 71, I, 1, nullptr),
   DXR_FIELD(txl_LeaderRec, path_type, 72, I, 0, nullptr),
   DXR_FIELD(txl_LeaderRec, creation, 73, I, 3, nullptr),
@@ -289,7 +291,6 @@ int LeaderGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
 
 MSG_ID LeaderCheck(dxf_ItemRead *r)
 {
-  static const int32_t kHeight[] = {40, 41};
   txl_LeaderRec *l = (txl_LeaderRec *)r->rec;
   LeaderState &s = g_leader;
   int32_t n = (int32_t)(s.xyz.size() / 3);
@@ -297,7 +298,6 @@ MSG_ID LeaderCheck(dxf_ItemRead *r)
     memcpy(l->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
     dxf__MissingText(DXR_CTX_E, "dimension style", 3, dxf_DefaultStyle);
   }
-  dxf__ReportMissing(r, DXR_CTX_E, kHeight, 2);
   if (s.count_seen) dxf__CountDiffers(76, l->vertex_count, n);
   if (!s.count_seen) {
     /* Without its count the leader keeps no vertex. */

@@ -42,6 +42,7 @@ static void dxf__ClearMaps(dxf_InputState &in)
   in.outside = dxf_Noted();
   in.later = dxf_Noted();
   in.no_handle = dxf_Noted();
+  in.colours = dxf_Noted();
   in.item_type = 0;
   in.version = 0;
   in.handles_borne = DXR_HANDLES_UNKNOWN;
@@ -142,6 +143,8 @@ MSG_ID dxf_ReadFile(int32_t mode, const char *path, const dxf_FileKindInfo *info
     dxf__SumUp(DXR_GIVEN_AGAIN_SUM, in.repeated);
     dxf__SumUp(DXR_COUNTS_DIFFER, in.counts);
   }
+  /* Colours no entity can have, in either mode, once. */
+  if (!loop) dxf__SumUp(DXR_COLOUR_RANGE, in.colours);
   /* What a sound file holds that the reader does not take, once. */
   if (!loop && in.later.count > 0)
     dxf__ReadNote(0, DXR_LATER_GROUPS, in.later.count, in.base.c_str(), in.later.code,

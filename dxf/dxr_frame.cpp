@@ -59,7 +59,12 @@ int dxf__CommonGroup(int32_t code, txl_EntityPrefix *e, uint32_t *mask, uint32_t
   case 39: s = dxf__ReadReal(&h.thickness), bit = DXR_SEEN_THICKNESS; break;
   case 48: s = dxf__ReadReal(&h.ltscale), bit = DXR_SEEN_LTSCALE; break;
   case 60: s = dxf__ReadInt(&h.invisible), bit = DXR_SEEN_INVISIBLE; break;
-  case 62: s = dxf__ReadInt(&h.colour), bit = DXR_SEEN_COLOUR; break;
+  case 62:
+    s = dxf__ReadInt(&h.colour), bit = DXR_SEEN_COLOUR;
+    /* Kept as read (the input gives a number outside 0-256 colour code
+    ** 0), and told: the entity is not drawn in a colour of the file's. */
+    if (!s && (h.colour < 0 || h.colour > 256)) dxf__Note(&dxf_In.colours, h.colour, line);
+    break;
   case 67: s = dxf__ReadInt(&h.paperspace), bit = DXR_SEEN_PAPERSPACE; break;
   case 210: s = dxf__ReadReal(&h.extrusion[0]), bit = DXR_SEEN_EXTRUSION_X; break;
   case 220: s = dxf__ReadReal(&h.extrusion[1]), bit = DXR_SEEN_EXTRUSION_Y; break;

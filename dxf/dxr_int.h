@@ -189,6 +189,9 @@ struct dxf_InputState {
   ** take (dxf__LaterGroup); items without the handle the drawing's items
   ** bear.  Neither is damage: each is told once, as a notice. */
   dxf_Noted later, no_handle;
+  /* Entity colour numbers (group 62) outside 0-256; the code is the
+  ** first one's number. */
+  dxf_Noted colours;
   /* The type of the item being read (dxf__NewItem). */
   DTF item_type;
   /* From the HEADER: the drawing's DXF version (0 when not given) and

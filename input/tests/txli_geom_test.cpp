@@ -535,6 +535,12 @@ TEST_F(TxliGeom, PolylineForms)
   els = Translate(Polyline({Vertex(0, 0), Vertex(1, 0), Vertex(1, 1), Vertex(0, 0)}, 1));
   ASSERT_EQ(els.size(), 1u);
   EXPECT_EQ(els[0].G(0), 4);
+  /* A last vertex on the first's x (or y) alone is another point. */
+  els = Translate(Polyline({Vertex(0, 0), Vertex(10, 0), Vertex(10, 10), Vertex(0, 10)}, 1));
+  ASSERT_EQ(els.size(), 1u);
+  ASSERT_EQ(els[0].G(0), 5);
+  EXPECT_EQ(els[0].G(10), 0.0);
+  EXPECT_EQ(els[0].G(11), 0.0);
   els = Translate(
       Polyline({Vertex(0, 0), Vertex(5, 5, 0, -1, -1, 16), Vertex(1, 0), Vertex(1, 1)}, 1));
   ASSERT_EQ(els.size(), 1u);

@@ -193,6 +193,15 @@ void ndf__Made(int32_t element);
 int ndf__TooLarge(long words);
 /* A direction in degrees (0 when both parts are 0). */
 double ndf__Direction(double dx, double dy);
+/* The word the store keeps of an angle the file gives as `read`
+** (radians): `word` makes the stored word of a value read, `back` the
+** value the writer's digits give of a word, as the next trip reads it.
+** A value turned into its range (3.141593 into -3.1415923) is no longer
+** one the file's digits hold: the word of what it reads back as is taken,
+** while that moves; the word of the value read when that does not settle
+** within a few steps beside it. */
+float ndf__SettledWord(double read, float (*word)(double value, const void *ctx),
+                       double (*back)(float word, const void *ctx), const void *ctx);
 /* 1 when a real does not fit single precision. */
 int ndf__Wide(double v);
 

@@ -1433,6 +1433,37 @@ TEST_F(ZvndfReader, DimensionAnglesChangeNothingOnTheSecondTrip) {
   ExpectSameModel(filed[0], filed[1]);
 }
 
+// Texts turned half a turn (180, -180 and 540 degrees as the file's seven
+// digits give them) and angular dimensions whose legs lie at 180 degrees,
+// in the model and in a turned view: the store keeps each angle in
+// -180..180, where 3.141593 is no longer a value of seven digits.  The
+// first trip settles each angle within those digits; the second files it
+// again, bit for bit.
+TEST_F(ZvndfReader, HalfTurnAnglesChangeNothingOnTheSecondTrip) {
+  const std::string tail = I("", {6, 6, 0}) + Text("100.00") +
+                           "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n"
+                           "ENDDIM\n" + A();
+  std::string body;
+  int n = 0;
+  for (double a : {3.141593, -3.141593, 9.424778}) {
+    for (const double *o : {(const double[]){0, 0}, (const double[]){3000.25, -2200.5}}) {
+      body += R("TEXT", {o[0] + 10 * n, o[1], a, 2.5}) + "              4    0    0    0    0    0    0 DSSD\n" +
+              R("", {2.5, 2.1, 2.6, 0}) + Text("T" + std::to_string(n)) + A();
+      body += I("DIMENSION", {0, 2, 7, 1, 0}) + R("", {o[0] + 5, o[1] - 8, 0}) +
+              R("", {o[0] + 20, o[1], o[0] - 20, o[1] + 1}) + R("", {a, -a}) + tail;
+      n++;
+    }
+  }
+  const std::vector<std::string> filed =
+      TwoTrips(Head() + ViewBlock(0, body) + ViewBlock(1, body, 0.5) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  const kvm::Model first = kvm::Parse(filed[0]);
+  EXPECT_EQ(OfType(first.elements, 1400).size(), 24u);   // the dimensions' texts too
+  EXPECT_EQ(OfType(first.elements, 1304).size(), 12u);
+  EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
+  ExpectSameModel(filed[0], filed[1]);
+}
+
 // A DIMENSION record whose header field 4 is 0 gives the text the drawing
 // shows (its measured value, with the kind's usual prefix) without putting
 // it in the element: the reader files it as the dimension's text part.
