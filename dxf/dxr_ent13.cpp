@@ -187,13 +187,17 @@ MSG_ID MtextCheck(dxf_ItemRead *r)
   static const int32_t kRequired[] = {10, 20, 30, 40, 71};
   txl_MtextRec *m = (txl_MtextRec *)r->rec;
   if (!dxf__Seen(r, 7)) memcpy(m->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
-  /* The direction (group 11) says where the text runs; a file that gives
-  ** only the rotation (group 50, degrees) turns it by that. */
+  /* The direction (group 11, world coordinates) says where the text
+  ** runs; a file that gives only the rotation (group 50, degrees) turns
+  ** it by that in the coordinates of its extrusion (the world's x axis
+  ** turned by the rotation unless the extrusion turns them); one that
+  ** gives neither runs along the world's x axis. */
   if (!dxf__Seen(r, 11) && !dxf__Seen(r, 21) && dxf__Seen(r, 50)) {
     const double a = m->rotation * (M_PI / 180.0);
-    m->xdir[0] = cos(a);
-    m->xdir[1] = sin(a);
-    m->xdir[2] = 0.0;
+    double ax[3], ay[3], az[3];
+    txl_OcsAxes(m->p.eh.extrusion, 1e-12, ax, ay, az);
+    /* + 0.0: a sum of two negative zeros is written as 0, not -0. */
+    for (int i = 0; i < 3; i++) m->xdir[i] = cos(a) * ax[i] + sin(a) * ay[i] + 0.0;
   }
   if (!r->extra[0]) dxf__MissingText(DXR_CTX_E, "text", 1, "");
   dxf__ReportMissing(r, DXR_CTX_E, kRequired, (int)std::size(kRequired));

@@ -392,12 +392,9 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
     mda_UnlockEntity(0, record);
     return;
   }
-  const double *ex = attrib.p.eh.extrusion;
-  if (fabs(ex[0]) < 0.015625 && fabs(ex[1]) < 0.015625 && ex[2] > -1.015626 &&
-      ex[2] < -0.984375) {
-    attrib.insert[0] = -attrib.insert[0];
-    attrib.align[0] = -attrib.align[0];
-  }
+  /* Its points and direction as the plan shows them, as a TEXT's. */
+  const bool tilted = txli__TextInPlan(attrib.p.eh, attrib.insert, attrib.align,
+                                       &attrib.rotation, &attrib.generation);
   const char *tag = attrib.tag ? attrib.tag : "";
   const char *value = attrib.value ? attrib.value : "";
   size_t tag_len = strlen(tag), value_len = strlen(value);
@@ -425,8 +422,10 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
   buffer[after + 1] = ditto;
   int32_t made = 0;
   txli_AddElement(space, 1100, buffer, &made, 16, show, record, status);
-  if (*status == 0 && !txli_D.model_full && !own)
+  if (*status == 0 && !txli_D.model_full && !own) {
+    if (tilted) txli__CountTilted(record, "Attrib");
     txli_BuildAttributeText(&attrib, space, &made, show, record, status);
+  }
   mda_UnlockEntity(0, record);
   *element = ditto;
 }
