@@ -48,6 +48,7 @@ typedef struct ndf_RunState {
   std::string journal;        /* journal directory, ending in '/' */
   std::string list_name;      /* journal + "zvdwgs" */
   FILE *list;                 /* the temporary translation list, or null */
+  std::string list_text;      /* its lines, held until the run's files are known */
   std::string param_name;     /* parameter file as given */
   FILE *param;                /* the parameter file, or null */
   int login_given;            /* 1 with login id and password */
@@ -91,8 +92,13 @@ const char *ndf_VersionText(const char *program, char *buf);
 
 /* Journal directory from the registry (step 4): 0, or 1 after 030020. */
 int ndf_SetJournalDirectory(void);
-/* Creates and locks the translation list (step 8): 0, or 1 after 020010. */
+/* Opens (never through a symbolic link, only a regular file) and locks
+** the translation list (step 8), leaving what it holds until
+** ndf_WriteTranslationList: 0, or 1 after 020010 and 020013. */
 int ndf_CreateTranslationList(void);
+/* Writes the lines held in list_text over the list from its start and
+** cuts the rest: 0, or 1 after 020012 and the system's reason. */
+int ndf_WriteTranslationList(void);
 /* Writes out what the translation list holds: 0, or 1 after 020012 and
 ** the system's reason (a full journal disk says so). */
 int ndf_FlushTranslationList(void);
