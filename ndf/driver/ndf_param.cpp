@@ -263,18 +263,21 @@ int ndf_ReadParameterFile(int16_t *direction) {
       ndf__UnknownKey(&pf, key, known);
     }
   }
-  if (r == 2) return 1;
-  /* 2: the log file: never one of the run's files, nor a name zvdwg
-  ** would refuse; and the NDF file to be written is none of them either,
-  ** nor are "merla.err" and the translation list, all refused before
-  ** anything is written.  Then "merla.err" and the list are written. */
+  /* 2: "merla.err", the log file and the NDF file to be written are none
+  ** of the run's files, nor the store's, nor a log name zvdwg would
+  ** refuse, and neither is the translation list: all refused before
+  ** anything is written.  Then "merla.err" and the list are written.
+  ** The names are known from here on, to a run that ends early too. */
   size_t twin = config.find("\\\\");
   if (twin != std::string::npos) config.erase(twin, 1);
   own.push_back({"the configuration file", config});
   files.insert(files.begin(), own.begin(), own.end());
-  if (ndf__WritesOver("log file", logfile, files)) return 1;
-  if (ndf__Direction(dir) == 2 && ndf__WritesOver("NDF file", ndf_name, own)) return 1;
+  if (!logfile.empty()) files.push_back({"the log file", logfile});
+  ndf_Run.files = files;
+  if (r == 2) return 1;
   if (ndf_OpenRunMessageFile(files)) return 1;
+  if (ndf__WritesOver("log file", logfile, ndf__Others(files, "the log file"))) return 1;
+  if (ndf__Direction(dir) == 2 && ndf__WritesOver("NDF file", ndf_name, own)) return 1;
   if (ndf__WritesOver("translation list", ndf_Run.list_name,
                       ndf__Others(files, "the translation list")))
     return 1;

@@ -96,8 +96,10 @@ static int ndf__CommandLine(void) {
 /* "merla.err" of a run that ended before its files were all known,
 ** checked against those it knows. */
 static void ndf__WriteHeldMessages(void) {
-  ndf_OpenRunMessageFile({{"the parameter file", ndf_Run.param_name},
-                          {"the translation list", ndf_Run.list_name}});
+  ndf_RunState &r = ndf_Run;
+  if (r.files.empty())
+    r.files = {{"the parameter file", r.param_name}, {"the translation list", r.list_name}};
+  ndf_OpenRunMessageFile(r.files);
 }
 
 void ndf_RunTranslator(void) {
@@ -106,6 +108,7 @@ void ndf_RunTranslator(void) {
   r.list_text.clear();
   r.param_name.clear();
   r.list_name.clear();
+  r.files.clear();
   r.failed = 0;
   ndf_OpenStatusWindow("ZVDE Status Window", 0, 0, 1, 800, 400);      /* 1 */
   ndf_InitMessageCatalogue();                                           /* 2 */

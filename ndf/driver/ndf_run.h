@@ -39,6 +39,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 /* Debug level from KVDEDBG: above 0 the reader's command trace and the
 ** store's call trace, 11 and above ndf_DebugTrace. */
@@ -50,6 +52,9 @@ typedef struct ndf_RunState {
   FILE *list;                 /* the temporary translation list, or null */
   std::string list_text;      /* its lines, held until the run's files are known */
   std::string param_name;     /* parameter file as given */
+  /* The run's files known so far, (what each is, its name): those of the
+  ** parameter file once it is read; "merla.err" is never one of them. */
+  std::vector<std::pair<std::string, std::string>> files;
   FILE *param;                /* the parameter file, or null */
   int login_given;            /* 1 with login id and password */
   char login_id[9];           /* 8 characters, blank-filled, terminated */

@@ -123,5 +123,19 @@ TEST_F(ZvndfOwnFiles, ATranslationListThatIsALinkIsNotFollowed) {
   EXPECT_FALSE(fs::exists(Path("out.ndf")));
 }
 
+// A run that ends on a broken parameter file still never writes
+// "merla.err" over a file the parameter file named: here the
+// configuration file, named before the syntax error.
+TEST_F(ZvndfOwnFiles, MerlaErrIsNoFileOfARunThatEndsEarly) {
+  WriteFile(Path("merla.err"), kCfg);
+  WriteFile(Path("run.par"), "dir = \"input\";\nconfig_file_name = \"merla.err\";\n/* not closed\n");
+  Outcome r = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_TRUE(Has(r.out, "ERROR (030002):")) << r.out;
+  EXPECT_TRUE(Has(r.out, "The message file merla.err is the configuration file, merla.err:"))
+      << r.out;
+  EXPECT_EQ(ReadFile(Path("merla.err")), kCfg);
+}
+
 }  // namespace
 }  // namespace zvndf_test

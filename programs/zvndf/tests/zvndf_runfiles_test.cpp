@@ -109,9 +109,10 @@ const Clash kClashes[] = {
      "The message file merla.err is the NDF file of line 5 of run.par, ", "merla.err", "run.par",
      "run.cfg", false},
     {"LogIsTheMessageFile", "input", "merla.err", "in.ndf", nullptr,
-     "The log file merla.err is the message file, merla.err", "", "run.par", "run.cfg", false},
+     "The message file merla.err is the log file, merla.err", "", "run.par", "run.cfg", false},
     {"OutputIsTheMessageFile", "output", "run.log", "merla.err", nullptr,
-     "The NDF file merla.err is the message file, merla.err", "", "run.par", "run.cfg", false},
+     "The message file merla.err is the NDF file of line 5 of run.par, merla.err", "", "run.par",
+     "run.cfg", false},
     {"ListIsAHardLinkToAStoredModel", "output", "run.log", "out.ndf",
      [](const std::string &root) {
        HardLink(root + "/store/A/PROJ/DEMO/SAMPLE.kvm", root + "/journal/zvdwgs");
