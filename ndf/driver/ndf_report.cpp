@@ -43,20 +43,29 @@ void ndf_InitMessageCatalogue(void) {
 ** nothing is truncated before its type is known (a FIFO cannot stall the
 ** open).  The stream, or null with why (the system's reason, or what
 ** stands at the name). */
+static std::string ndf__NotRegular(mode_t mode) {
+  return std::string("not a regular file (") +
+         (S_ISDIR(mode) ? "a directory" : S_ISFIFO(mode) ? "a FIFO"
+          : S_ISSOCK(mode) ? "a socket" : "a device") + ")";
+}
+
 FILE *ndf_OpenRunFile(const char *name, std::string *why) {
   int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat st;
   if (fd < 0) {
-    *why = errno == ELOOP ? "a symbolic link, which is not followed" : strerror(errno);
+    int err = errno;
+    /* A FIFO without a reader answers "no such device" to the open. */
+    if (lstat(name, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      *why = ndf__NotRegular(st.st_mode);
+    else
+      *why = err == ELOOP ? "a symbolic link, which is not followed" : strerror(err);
     return nullptr;
   }
-  struct stat st;
   FILE *f = nullptr;
   if (fstat(fd, &st) != 0) {
     *why = strerror(errno);
   } else if (!S_ISREG(st.st_mode)) {
-    *why = std::string("not a regular file (") +
-           (S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
-            : S_ISSOCK(st.st_mode) ? "a socket" : "a device") + ")";
+    *why = ndf__NotRegular(st.st_mode);
   } else {
     int fl = fcntl(fd, F_GETFL);
     if (ftruncate(fd, 0) != 0 || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0 ||

@@ -3,6 +3,8 @@
 // into the conversion tables, the options summary and the NDF file.
 #include "ndf_fixture.h"
 
+#include <sys/stat.h>
+
 #include <sys/file.h>
 
 namespace {
@@ -606,6 +608,36 @@ TEST_F(ParamFileTest, LogThatCannotBeMadeIsNamedWithItsReason) {
                               "         nodir/run.log: No such file or directory; the run goes on "
                               "without a log\n"))
       << Messages();
+  ndf_CloseNeutralFile();
+  // Only a regular file is the log, as in zvdwg: a device (which would
+  // swallow the log, or fail every write), a FIFO or a symbolic link is
+  // named with what it is, and the run goes on without a log.
+  ASSERT_EQ(mkfifo(Path("fifo.log").c_str(), 0600), 0);
+  WriteAll(Path("target"), "kept");
+  ASSERT_EQ(symlink("target", Path("link.log").c_str()), 0);
+  const struct {
+    const char *log, *why;
+  } refused[] = {
+      {"/dev/full", "not a regular file (a device)"},
+      {"fifo.log", "not a regular file (a FIFO)"},
+      {"link.log", "a symbolic link, which is not followed"},
+  };
+  for (const auto &c : refused) {
+    StartMessages();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Read("dir = \"output\";\nconfig_file_name = \"run.cfg\";\nlogfile = \"" +
+                       std::string(c.log) + "\";\n" + kList,
+                   &direction),
+              0);
+    testing::internal::GetCapturedStdout();
+    ndf_CloseNeutralFile();
+    EXPECT_EQ(ndf_LogFile, nullptr) << c.log;
+    EXPECT_TRUE(Has(Messages(), "ERROR (020009):\n         Cannot create logfile " +
+                                    std::string(c.log) + "\n         " + c.log + ": " + c.why +
+                                    "; the run goes on without a log\n"))
+        << Messages();
+  }
+  EXPECT_EQ(ReadAll(Path("target")), "kept");
 }
 
 TEST_F(ParamFileTest, ConfigurationNameLosesItsFirstDoubleBackslash) {

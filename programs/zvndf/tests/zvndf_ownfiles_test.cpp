@@ -3,8 +3,8 @@
 ** working folder beside the parameter file, the configuration, the log
 ** and the NDF files runs as any other; a log on a full disk is named on
 ** standard error and fails the run while the models are translated; a
-** device is never taken as the log; a translation list that is a
-** symbolic link is not followed.
+** translation list that is a symbolic link is not followed; merla.err is
+** no file of a run that ends early.
 */
 #include "programs/tests/full_folder.h"
 #include "zvndf_run.h"
@@ -93,19 +93,6 @@ TEST_F(ZvndfOwnFiles, ALogOnAFullDiskIsToldAndFailsTheRun) {
     EXPECT_TRUE(Has(ReadFile(Path(c.made)), c.dir == std::string("input") ? "END" : "ZVFILENAME"))
         << c.made;
   }
-}
-
-// A device is never the log: /dev/full is refused with what it is, and
-// the run goes on without a log, as with a log that cannot be made.
-TEST_F(ZvndfOwnFiles, ADeviceIsNotTakenAsTheLog) {
-  WriteFile(Path("run.par"), Par("output", "/dev/full", "SAMPLE", "out.ndf"));
-  Outcome r = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
-  EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_TRUE(Has(r.out, "ERROR (020009):\n         Cannot create logfile /dev/full\n"
-                         "         /dev/full: not a regular file (a device); the run goes on "
-                         "without a log\n"))
-      << r.out;
-  EXPECT_TRUE(Has(ReadFile(Path("out.ndf")), "ZVFILENAME"));
 }
 
 // The translation list is never written through a symbolic link: one
