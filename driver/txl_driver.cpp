@@ -12,6 +12,7 @@
 #include "geometry/gdx.h"
 #include "platform/zvacc1/zvacc1.h"
 #include "toolkit/dof/dof.h"
+#include "toolkit/msg/msg_log.h"
 #include "toolkit/tk/tk.h"
 #include "driver/txl_driver.h"
 #include "translator/txl_options.h"
@@ -102,6 +103,9 @@ teardown:
     txl_FreeOptions();
   }
   /* A start-up failure of the toolkit, layer or geometry is a message id;
-  ** the run's steps leave 1.  Either way the run failed. */
+  ** the run's steps leave 1.  Either way the run failed.  So did a run
+  ** whose log could not be written whole (a full disk): its translations
+  ** are done, and standard error has said where the log ends and why. */
+  if (msg_LogWriteError() != 0) return 1;
   return status == 0 ? 0 : 1;
 }

@@ -161,6 +161,8 @@ static const char *const ndf__Catalogue[] = {
     "020016 3 Memory error: the run ends here; no model it had not filed yet is filed",
     "020017 3 The %s% %s% is %s%, %s%:",
     "&        it is not written over, and the run ends before anything is read or written",
+    "020018 3 The log file %s% cannot be written (%s%):",
+    "&        it ends before this message, and the run goes on without it",
     "030002 3 Syntax error in file %s%, line %ld%:",
     "&        %s%",
     "030003 3 Translation list entry skipped (file %s%, line %ld%):",
