@@ -1905,7 +1905,8 @@ TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHoldsAndFailsTheRun) {
 
 // The marks that carry a detail's and a view's name come after their
 // elements: a model that fills up on one of them (the last elements it
-// would hold) is filed short like any other, said, and the run fails.
+// would hold), or on a POINT, is filed short like any other, said with
+// the line, and the run fails.
 TEST_F(ZvndfReader, AModelFullAtItsViewsOrDetailsMarkFailsTheRun) {
   WriteFile(Path("in.ndf"), Head() + Detail(1, R("LINE", {0, 0, 1, 1}) + A()) +
                                 ViewBlock(0, R("POINT", {2, 2}) + A()) + "END\n");
@@ -1914,6 +1915,10 @@ TEST_F(ZvndfReader, AModelFullAtItsViewsOrDetailsMarkFailsTheRun) {
   ASSERT_EQ(r.code, 0) << r.merla;
   const size_t all = Filed().elements.size();
   ASSERT_EQ(all, 6u);   // each block: its element, the mark's dot and attribute
+  // The element each limit refuses first, and the line said: the detail's
+  // mark at its ENDDET, the view's POINT, the view's mark at its ENDVIEW.
+  const std::pair<const char *, int> first[] = {
+      {"POINT", 10}, {"ATTRIBUTE", 10}, {"POINT", 20}, {"POINT", 22}, {"ATTRIBUTE", 22}};
   for (size_t limit = 1; limit < all; limit++) {
     SCOPED_TRACE("KAVRO_MAX_ELEMENTS " + std::to_string(limit));
     auto env = Store();
@@ -1922,7 +1927,10 @@ TEST_F(ZvndfReader, AModelFullAtItsViewsOrDetailsMarkFailsTheRun) {
     r = Run({"in.par"}, env);
     EXPECT_EQ(r.code, 1) << r.merla;
     EXPECT_TRUE(Has(r.merla, "The model is FULL !\n         Rest of the elements will be ignored")) << r.merla;
-    EXPECT_TRUE(Has(r.merla, "Return code=6")) << r.merla;
+    const auto &[element, line] = first[limit - 1];
+    EXPECT_TRUE(Has(r.merla, std::string("Unable to create element ") + element + ", itype=")) << r.merla;
+    EXPECT_TRUE(Has(r.merla, "Return code=6 \n         NDF file in.ndf, line " + std::to_string(line) + "\n"))
+        << r.merla;
     EXPECT_EQ(Filed().elements.size(), limit);
   }
 }
