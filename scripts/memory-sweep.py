@@ -19,8 +19,10 @@ limit in a fresh copy of its folder.  A run under a limit passes when
     one it was before the run or the one the reference run made: nothing
     half-written, nothing replaced by something else;
   - one that exits 0 leaves every file as the reference run does.
-Logs and the journal are not compared.  Prints one line per case with
-its counts of exit codes and faults, each fault with its limit, and
+Logs and the journal are not compared.  A limit under which the
+system's loader cannot map the program at all (exit 127, "error while
+loading shared libraries") counts as "loader", not as a fault.  Prints
+one line per case with its counts of exit codes and faults, each fault with its limit, and
 exits 1 when any run failed these checks.  Uses the optimised programs
 of build/release (built first, ZV_JOBS jobs, 3 by default, unless
 --no-build); works in
@@ -164,12 +166,23 @@ def fresh(base, folder, run_file, text):
         f.write(text)
 
 
+def loader_refused(folder, rc):
+    """Whether the system's loader could not map the program under the
+    limit: the run never reached it (exit 127 and the loader's word)."""
+    if rc != 127:
+        return False
+    with open(os.path.join(folder, "run.err"), errors="replace") as f:
+        return "error while loading shared libraries" in f.read()
+
+
 def check(base, ref, folder, rc):
     """What is wrong with a run under a limit, or []."""
     faults = []
     if rc is None:
         return ["hang"]
-    if rc < 0:
+    if loader_refused(folder, rc):
+        rc = 2   # nothing ran: held to what a failed run must leave
+    elif rc < 0:
         faults.append("signal %d" % -rc)
     elif rc not in (0, 2):
         faults.append("exit %d" % rc)
@@ -229,6 +242,8 @@ def main():
             fresh(base, folder, run_file, text)
             rc = run(program, run_file, folder, kb)
             faults = check(base, ref, folder, rc)
+            if loader_refused(folder, rc):
+                rc = "loader"
             if not faults and not a.keep:
                 shutil.rmtree(folder)
             return kb, rc, faults
