@@ -213,6 +213,7 @@ static const char *const ndf__Catalogue[] = {
     "050025 1 Attribute %ld% is given twice to one element: both are filed",
     "050026 1 The exploded members of the DIMENSION of line %ld% hold none of its text",
     "050027 1 Model %s% has no FILENAME line before its ZVFILENAME: it is filed without a description",
+    "050028 1 The description of model %s% is cut to %ld% characters: its FILENAME field holds no more",
 };
 
 int ndf_CatalogueSize(void) {

@@ -78,6 +78,8 @@
 **      050025  an attribute number given twice to one element;
 **      050026  a dimension's exploded members that hold none of its text;
 **      050027  a model without a FILENAME line, filed without a description;
+**      050028  a model description longer than its FILENAME field, cut
+**              (the writer says it too, with the line it wrote);
 **    and, once the file is read, without 050011:
 **      050016  a listed model that no ZVFILENAME record names;
 **      050019  a listed model the file holds more than once, and which
@@ -143,6 +145,7 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_ATTRIBUTE_TWICE "050025"
 #define NDF_MSG_DIMENSION_NO_TEXT "050026"
 #define NDF_MSG_NO_FILENAME    "050027"
+#define NDF_MSG_DESCRIPTION_CUT "050028"
 #define NDF_MSG_BAD_DIRECTION  "030012"
 #define NDF_MSG_WRITES_OVER    "020017"
 #define NDF_MSG_UNKNOWN_KEY    "030013"

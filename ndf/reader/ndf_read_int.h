@@ -46,7 +46,8 @@ typedef struct ndf_ReaderState {
   std::string drive, group, user;  /* fields of the translation list */
   std::string model;               /* 20 characters, blank-filled */
   std::set<std::string> met;       /* listed models a ZVFILENAME named */
-  std::string filename;            /* FILENAME text, 79 characters */
+  std::string filename;            /* FILENAME text, 79 characters at least */
+  long description_line;           /* the line it was read from */
   int models;                      /* model counter: 0 no model open */
   int processing;
   int lost;                        /* a record could not be read: not filed */
@@ -210,8 +211,10 @@ int ndf__Wide(double v);
 int ndf_ReadAttributeLine(void);
 void ndf_AssignLayer(void);
 void ndf_SetDimensionDefaults(void);
-int ndf_AddInternalAttribute(int32_t element, int32_t id, const char *text, long length,
-                             int32_t *out);
+/* An internal attribute (number id, at most 60 characters of text) of an
+** element: the store's status. */
+int16_t ndf_AddInternalAttribute(int32_t element, int32_t id, const char *text, long length,
+                                 int32_t *out);
 int ndf_ReadHeader(void);
 int ndf_PrescanNeutralFile(void);
 

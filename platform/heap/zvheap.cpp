@@ -39,11 +39,19 @@ static void zvheap__Exhausted(void) {
     zvheap__DropSteps();
     return;
   }
-  if (!zvheap__reporting && zvheap__report) {
-    zvheap__reporting = true;
+  if (zvheap__reserve) {
+    /* The reserve goes, and the allocation is tried again with its room.
+    ** A report returns only when the program is ending the run already
+    ** (its memory handler is at work further up, and this allocation is
+    ** one of its own): that ending goes on with the room the reserve
+    ** leaves. */
     free(zvheap__reserve);
     zvheap__reserve = nullptr;
-    zvheap__report();
+    if (!zvheap__reporting && zvheap__report) {
+      zvheap__reporting = true;
+      zvheap__report();
+    }
+    return;
   }
   ssize_t w = write(2, zvheap__last_words, strlen(zvheap__last_words));
   (void)w;

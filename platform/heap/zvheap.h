@@ -26,9 +26,12 @@
 ** instead of with an uncaught std::bad_alloc: the first time an
 ** allocation fails the heap gives up its large steps and the allocation
 ** is tried again; when it fails once more a reserve kept for the purpose
-** is freed and report is called, which says so and ends the process (a
-** report that returns, or that itself runs out, ends it with last_words
-** on standard error and exit code 2).
+** is freed, report is called, which says so and ends the process, and
+** the allocation is tried again.  A report returns when the program is
+** ending the run already (its own handler is at work): the allocation
+** then gets the reserve's room, so that the ending can finish.  When an
+** allocation fails with the reserve gone, the process ends with
+** last_words on standard error and exit code 2.
 */
 #ifndef ZV_PLATFORM_HEAP_ZVHEAP_H
 #define ZV_PLATFORM_HEAP_ZVHEAP_H
