@@ -854,8 +854,14 @@ MSG_ID LadderPoints(const Surf &S, const double (*uv)[2], const Edge &e, int32_t
     const double u = P[0] + (Q[0] - P[0]) * ((v - P[1]) / (Q[1] - P[1]));
     double X[3];
     if ((st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, S.FoldU(u), S.FoldV(v), X))) break;
-    gdx__PutSurfPnt(X, fu + (u - cu), v, 0.0, 0.0, 1.0, 1.0);
-    st = into.Push(gdx__approx_top->count - 1);
+    /* The pair as it stands: stored, it would be clamped into the unit
+    ** square, and a ladder past a closed v's seam (v up to 2) or beside
+    ** a column at the end of u would land on the square's side. */
+    gdx__PutSurfPnt(X, fu, S.FoldV(v), 0.0, 0.0, 1.0, 1.0);
+    ws = gdx__approx_top;
+    ws->parms[ws->count - 1][0] = fu + (u - cu);
+    ws->parms[ws->count - 1][1] = v;
+    st = into.Push(ws->count - 1);
   }
   return st ? st : gdx__EndApproxRun();
 }

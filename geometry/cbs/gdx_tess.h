@@ -73,7 +73,9 @@
 **   Where a loop edge joins two columns across a stretch of one (that
 **   could fan behind the other's chords, or holds a point beside its
 **   column), the strip climbs points of that edge at the stretch's levels
-**   instead of fanning from its end.
+**   instead of fanning from its end.  Every point keeps its pair as it
+**   stands, past 1 where the face runs on past a closed direction's seam
+**   and beside its column's folded u.
 ** - What is left: a facet may still turn over where two columns stay
 **   closer than a chord's sideways bulge and the shared values do not
 **   reach (past a chain's width, or the limits) -- beside a loop's top

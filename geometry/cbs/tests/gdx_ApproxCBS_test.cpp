@@ -118,6 +118,9 @@ class CBSApproxTest : public CompEdgeFixture {
   std::vector<RegionSurface> RegionSurfaces();
   Mesh RunRow(const RegionSurface &S, const RegionRow &row);
   RegionVerdict RunRegion(const RegionSurface &S, const RegionRow &row);
+  /* The seam star rows of seeds 1 to `seeds` on the thin torus at 1e-2,
+  ** run and judged; the count of rows refused. */
+  int RunSeamStars(const std::vector<RegionSurface> &surfaces, int seeds);
 
   gdx_curve_bounded_surf rec{};
   std::vector<MDA_PTR> ptrs;
@@ -781,6 +784,9 @@ struct RegionRow {
   ** for loops of up to a few thousand points in stars of up to 60
   ** corners, 1 in 125 for long jagged or long smooth loops). */
   int bound = 200;
+  /* The tessellation may refuse the row (BADDATA) instead of covering it:
+  ** a hole it states it refuses may come out of the seed. */
+  bool refusable = false;
 };
 
 /* Each point's id once points within eps of each other weld into one
@@ -807,6 +813,7 @@ std::vector<int> WeldNear(const Mesh &m, double eps) {
 struct RegionVerdict {
   size_t facets = 0;
   int turned = 0, cracks = 0, crowded = 0, folded = 0, flaps = 0;
+  bool refused = false;
 };
 
 /* The region test of one row: every facet turned like du x dv (counted),
@@ -1167,6 +1174,10 @@ RegionVerdict CBSApproxTest::RunRegion(const RegionSurface &S, const RegionRow &
       }
     EXPECT_EQ(m.status, leaves ? GDX_BADBNDRY : GDX_BADEDGEINTER);
     if (leaves) return {};
+  } else if (row.refusable && m.status == GDX_BADDATA) {
+    RegionVerdict v;
+    v.refused = true;
+    return v;
   } else {
     EXPECT_EQ(m.status, 0);
     if (m.status) return {};
@@ -1511,6 +1522,95 @@ TEST_F(CBSApproxTest, LongJaggedLoopsAndOrdinarySeedsKeepTheirBound) {
     rows.push_back(SeededRow(rng, kThinTorus, 0, 0.01, 1e-2, "thin torus star holes, seed " + std::to_string(seed)));
   }
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
+/* ---- Holes across a torus's seams ----------------------------------------- */
+
+/* Whether two edges of a closed loop that are not neighbours meet (the
+** holes of these rows must be simple: a false "loops cross" is the fault
+** they look for). */
+bool SelfCrossing(const Loop &l) {
+  auto orient = [](const UV &a, const UV &b, const UV &c) {
+    const double x = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    return x > 0 ? 1 : x < 0 ? -1 : 0;
+  };
+  const size_t n = l.size() - 1;
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 2; j < n; j++) {
+      if (i == 0 && j == n - 1) continue;
+      const UV &a = l[i], &b = l[i + 1], &c = l[j], &d = l[j + 1];
+      const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+      if (o1 == 0 && o2 == 0) {
+        /* On one line: whether they overlap. */
+        bool apart = false;
+        for (int k = 0; k < 2; k++)
+          apart = apart || std::max(a[k], b[k]) < std::min(c[k], d[k]) || std::max(c[k], d[k]) < std::min(a[k], b[k]);
+        if (!apart) return true;
+      } else if (o1 * o2 <= 0 && o3 * o4 <= 0) {
+        return true;
+      }
+    }
+  return false;
+}
+
+/* Seeded star holes across the seams: 1 to 4 jagged stars (every corner a
+** loop point) of 12 to 29 corners and radii 0.03 to 0.08, the first
+** across the v seam, the second across the u seam, the third across
+** both (its centre within a radius of the seams), the rest anywhere,
+** apart round the periods.  Refusable: a hole across both seams that
+** crosses each only twice touches the other seam and is refused. */
+RegionRow SeamStarsRow(std::mt19937 &rng, int s, double tol, const std::string &what) {
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  RegionRow row{s, {}, true, false, tol, what};
+  row.refusable = true;
+  std::vector<std::pair<UV, double>> placed;
+  const int holes = 1 + (int)(U() * 4);
+  for (int tries = 0; (int)placed.size() < holes && tries < 400; tries++) {
+    const double r = 0.03 + 0.05 * U();
+    const int k = (int)placed.size();
+    UV c = {U(), U()};
+    if (k == 0 || k == 2) c[1] = 1 + (2 * U() - 1) * r;
+    if (k == 1 || k == 2) c[0] = 1 + (2 * U() - 1) * r;
+    bool apart = true;
+    for (const auto &[pc, pr] : placed)
+      apart = apart && std::hypot(std::remainder(pc[0] - c[0], 1.0), std::remainder(pc[1] - c[1], 1.0)) > pr + r + 0.01;
+    if (!apart) continue;
+    placed.push_back({c, r});
+    row.loops.push_back(StarLoop(rng, c, r * 0.6, r, 12 + (int)(U() * 18), 1.0, true));
+  }
+  return row;
+}
+
+int CBSApproxTest::RunSeamStars(const std::vector<RegionSurface> &surfaces, int seeds) {
+  int refused = 0;
+  for (int seed = 1; seed <= seeds; seed++) {
+    std::mt19937 rng(seed);
+    const RegionRow row = SeamStarsRow(rng, kThinTorus, 1e-2, "thin torus seam stars, seed " + std::to_string(seed));
+    for (const Loop &l : row.loops) EXPECT_FALSE(SelfCrossing(l)) << row.what;
+    refused += RunRegion(surfaces[row.surface], row).refused;
+  }
+  return refused;
+}
+
+TEST_F(CBSApproxTest, SeededStarHolesAcrossBothSeams) {
+  /* Ordinary star holes across the thin torus's seams.  Stars crossing a
+  ** seam four and more times were refused before the natural boundary
+  ** ran round a free line (12 of seeds 1 to 40, 63 of 1 to 200), then
+  ** drawn with facets over the holes and cracks (4 of the 12, 24 of the
+  ** 63: ladder points past v = 1 were stored on it); each is covered
+  ** cleanly now, or refused where the tessellation says it refuses (a
+  ** hole across both seams crossing each twice: 20 of the 200).  Under
+  ** the sanitizers seeds 1 to 40; 1,000 seeds in
+  ** DISABLED_SeededStarHolesAcrossBothSeamsMany. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const int refused = RunSeamStars(surfaces, kSanitized ? 40 : 200);
+  RecordProperty("refused", refused);
+}
+
+TEST_F(CBSApproxTest, DISABLED_SeededStarHolesAcrossBothSeamsMany) {
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const int refused = RunSeamStars(surfaces, 1000);
+  std::printf("%d of 1000 refused\n", refused);
 }
 
 }  // namespace
