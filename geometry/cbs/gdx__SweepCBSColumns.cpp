@@ -274,6 +274,12 @@ struct Gather {
     u0 = u;
     pts.n = segs.n = 0;
   }
+  /* Back to where it stood with n points and s stretches gathered. */
+  void Back(int32_t n, int32_t s) {
+    for (int32_t x = n; x < pts.n; x++) mark[pts.p[x]] = 0;
+    pts.n = n;
+    segs.n = s;
+  }
   MSG_ID Try(int32_t k, bool *joined) {
     *joined = true;
     const int32_t c = Canon(k), s = loop_start[k], e = loop_end[k];
@@ -1022,22 +1028,35 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
         *joined = *joined && (ok || seam || Same(rec[x].u, c));
         return r;
       };
+      /* The points from j on within reach of the column.  A point that
+      ** cannot join ends the column before every point at its u: points at
+      ** one u stand on one column (a loop's closing point on its first's,
+      ** whose loop would otherwise open between the two columns). */
+      auto take = [&](int32_t *j, double reach, bool *joined) -> MSG_ID {
+        int32_t from = *j, pts = gather.pts.n, segs = gather.segs.n;
+        for (; *j < total && (rec[*j].u - c <= reach || (!seam && Same(rec[*j].u, c))); ++*j) {
+          if (*j > from && rec[*j].u != rec[*j - 1].u) from = *j, pts = gather.pts.n, segs = gather.segs.n;
+          MSG_ID r = join(*j, joined);
+          if (r) return r;
+          if (*joined) continue;
+          gather.Back(pts, segs);
+          *j = from;
+          break;
+        }
+        return 0;
+      };
       int32_t j = i;
       bool joined = true;
-      for (; !st && j < total && (rec[j].u - c <= w || (!seam && Same(rec[j].u, c))); j++)
-        if ((st = join(j, &joined)) || !joined) break;
+      st = take(&j, w, &joined);
       /* A column that must end soon after its width (a loop's top or
       ** bottom, the seam) takes the points up to there: the next column
       ** then stands its width away, not a hair's breadth. */
       if (!st && joined && j < total && merge && !seam) {
         const int32_t kept_pts = gather.pts.n, kept_segs = gather.segs.n;
         int32_t k = j;
-        for (; !st && k < total && rec[k].u - c <= 1.5 * w; k++)
-          if ((st = join(k, &joined)) || !joined) break;
+        st = take(&k, 1.5 * w, &joined);
         if (!st && (joined && k < total)) {
-          for (int32_t x = kept_pts; x < gather.pts.n; x++) mark[gather.pts.p[x]] = 0;
-          gather.pts.n = kept_pts;
-          gather.segs.n = kept_segs;
+          gather.Back(kept_pts, kept_segs);
         } else {
           j = k;
         }

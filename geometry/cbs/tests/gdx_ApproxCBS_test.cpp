@@ -1396,38 +1396,46 @@ TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
   }
 }
 
+/* A comb hole across the u seam: a spine left of it (u 0.97 to 0.99)
+** and `teeth` teeth reaching past it to 1.03, so that it crosses the seam
+** twice a tooth (two teeth: the 8-point hole (0.97, 0.40) (1.03, 0.40)
+** (1.03, 0.37) (0.99, 0.37) (0.99, 0.33) (1.03, 0.33) (1.03, 0.30) (0.97,
+** 0.30)), clockwise. */
+Loop CombHole(int teeth) {
+  Loop l = {{0.97, 0.40}};
+  for (int i = 0; i < teeth; i++) {
+    const double top = 0.40 - 0.07 * i, bottom = top - 0.03;
+    l.insert(l.end(), {{1.03, top}, {1.03, bottom}});
+    if (i + 1 < teeth) l.insert(l.end(), {{0.99, bottom}, {0.99, bottom - 0.04}});
+  }
+  l.push_back({0.97, 0.40 - 0.07 * (teeth - 1) - 0.03});
+  return Closed(l);
+}
+/* A hole with u and v exchanged (still clockwise): a comb across u
+** becomes one across v, u 0.23 to 0.40 for three teeth. */
+Loop Transposed(Loop l) {
+  for (UV &q : l) std::swap(q[0], q[1]);
+  return Reversed(l);
+}
+Loop Moved(Loop l, double du, double dv) {
+  for (UV &q : l) q[0] += du, q[1] += dv;
+  return l;
+}
+
 TEST_F(CBSApproxTest, HolesCrossingASeamFourTimesAndMore) {
-  /* A comb hole across the u seam: a spine left of it (u 0.97 to 0.99)
-  ** and `teeth` teeth reaching past it to 1.03, so that it crosses the
-  ** seam twice a tooth (two teeth: the 8-point hole (0.97, 0.40) (1.03,
-  ** 0.40) (1.03, 0.37) (0.99, 0.37) (0.99, 0.33) (1.03, 0.33) (1.03, 0.30)
-  ** (0.97, 0.30)); transposed across a torus's v seam.  Cut at the seam,
-  ** the face falls into parts: its boundary runs round a line no loop
-  ** crosses instead. */
+  /* The comb across the u seam, and transposed across a torus's v seam.
+  ** Cut at the seam, the face falls into parts: its boundary runs round a
+  ** line no loop crosses instead. */
   const std::vector<RegionSurface> surfaces = RegionSurfaces();
-  auto comb = [](int teeth) {
-    Loop l = {{0.97, 0.40}};
-    for (int i = 0; i < teeth; i++) {
-      const double top = 0.40 - 0.07 * i, bottom = top - 0.03;
-      l.insert(l.end(), {{1.03, top}, {1.03, bottom}});
-      if (i + 1 < teeth) l.insert(l.end(), {{0.99, bottom}, {0.99, bottom - 0.04}});
-    }
-    l.push_back({0.97, 0.40 - 0.07 * (teeth - 1) - 0.03});
-    return Closed(l);
-  };
-  auto transposed = [](Loop l) {
-    for (UV &q : l) std::swap(q[0], q[1]);
-    return Reversed(l);
-  };
   std::vector<RegionRow> rows;
   for (double tol : {1e-2, 1e-3}) {
     if (kSanitized && tol < 1e-2) continue;
     for (int teeth : {2, 3, 5}) {
       const std::string what = " comb of " + std::to_string(teeth) + " teeth at " + Num(tol);
       for (int s : {kCylinder, kCone, kSphere, kTorus, kThinTorus})
-        rows.push_back({s, {comb(teeth), CircleLoop(0.5, 0.6, 0.1, 40, true)}, true, false, tol,
+        rows.push_back({s, {CombHole(teeth), CircleLoop(0.5, 0.6, 0.1, 40, true)}, true, false, tol,
                         std::string(surfaces[s].name) + what + " across u"});
-      rows.push_back({kTorus, {transposed(comb(teeth))}, true, false, tol, "torus" + what + " across v"});
+      rows.push_back({kTorus, {Transposed(CombHole(teeth))}, true, false, tol, "torus" + what + " across v"});
     }
   }
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
@@ -1526,6 +1534,25 @@ TEST_F(CBSApproxTest, LongJaggedLoopsAndOrdinarySeedsKeepTheirBound) {
 
 /* ---- Holes across a torus's seams ----------------------------------------- */
 
+/* The loop's sides cut into pieces of about `piece`, the points between a
+** side's corners moved across it by up to `amp` (the corners stay). */
+Loop Jagged(std::mt19937 &rng, const Loop &l, double piece, double amp) {
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  Loop out;
+  for (size_t i = 0; i + 1 < l.size(); i++) {
+    const UV a = l[i], b = l[i + 1];
+    const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const int k = std::max(1, (int)std::ceil(len / piece));
+    const double nu = -(b[1] - a[1]) / len, nv = (b[0] - a[0]) / len;
+    out.push_back(a);
+    for (int j = 1; j < k; j++) {
+      const double t = (double)j / k, o = amp * (2 * U() - 1);
+      out.push_back({a[0] + (b[0] - a[0]) * t + o * nu, a[1] + (b[1] - a[1]) * t + o * nv});
+    }
+  }
+  return Closed(out);
+}
+
 /* Whether two edges of a closed loop that are not neighbours meet (the
 ** holes of these rows must be simple: a false "loops cross" is the fault
 ** they look for). */
@@ -1551,6 +1578,65 @@ bool SelfCrossing(const Loop &l) {
       }
     }
   return false;
+}
+
+/* A comb of three pointed teeth across v = 1, its middle tooth ending
+** exactly on it at (0.2935, 1): nine points, clockwise. */
+Loop ApexComb() {
+  const double u[9] = {0.20, 0.20, 0.2235, 0.247, 0.2935, 0.34, 0.3635, 0.387, 0.387};
+  const double v[9] = {0.96, 0.985, 1.03, 0.985, 1.0, 0.985, 1.03, 0.985, 0.96};
+  Loop l;
+  for (int i = 0; i < 9; i++) l.push_back({u[i], v[i]});
+  return Closed(l);
+}
+
+/* Combs across the v seam of the torus, the wide and the thin torus and
+** the torus of revolution, moved along u by 0.02 a place over the whole
+** period (50 places): the comb of three teeth (u 0.23 to 0.40, v 0.97 to
+** 1.03), the same with its sides jagged (about 300 points, pieces of
+** 0.003 moved across by up to 0.0012) and the apex comb.  Place k runs
+** at 1e-2 when it is a multiple of `coarse`, at 1e-3 when one of `fine`
+** (0: never). */
+std::vector<RegionRow> VSeamCombRows(const std::vector<RegionSurface> &surfaces, int coarse, int fine) {
+  std::vector<RegionRow> rows;
+  for (int s : {kTorus, kWideTorus, kThinTorus, kTorusOfRevolution})
+    for (int k = 0; k < 50; k++) {
+      const double du = 0.02 * k;
+      std::mt19937 rng(1000 + k);
+      const Loop comb = Moved(Transposed(CombHole(3)), du, 0.0);
+      const std::pair<std::string, Loop> holes[] = {
+          {"comb", comb}, {"jagged comb", Jagged(rng, comb, 0.003, 0.0012)}, {"apex comb", Moved(ApexComb(), du, 0.0)}};
+      for (const auto &[kind, hole] : holes) {
+        EXPECT_FALSE(SelfCrossing(hole)) << kind << " at " << du;
+        for (double tol : {1e-2, 1e-3})
+          if (tol == 1e-2 ? k % coarse == 0 : fine > 0 && k % fine == 0)
+            rows.push_back({s, {hole}, true, false, tol,
+                            std::string(surfaces[s].name) + " " + kind + " across v moved by " + Num(du) + " at " +
+                                Num(tol)});
+      }
+    }
+  return rows;
+}
+
+TEST_F(CBSApproxTest, CombsAcrossTheVSeamAllAlongIt) {
+  /* Combs crossing a torus's v seam four and more times, all along it:
+  ** the natural boundary runs round a row no loop reaches, and v = 1 lies
+  ** inside the face.  Each is covered with no crack, no facet over the
+  ** hole and no more turned facets than stated -- once the points of one
+  ** u were split between two columns where one of them could not gather
+  ** (a loop opened there: BADEDGEINTER and a slit one period long), and
+  ** ladder points past v = 1 were stored on it (facets inside the hole,
+  ** a tooth ending exactly on v = 1 filled in part).  Under the
+  ** sanitizers every fifth place at 1e-2 only; every place at both
+  ** tolerances in DISABLED_CombsAcrossTheVSeamEveryPlace. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const RegionRow &row : VSeamCombRows(surfaces, kSanitized ? 5 : 1, kSanitized ? 0 : 5))
+    RunRegion(surfaces[row.surface], row);
+}
+
+TEST_F(CBSApproxTest, DISABLED_CombsAcrossTheVSeamEveryPlace) {
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const RegionRow &row : VSeamCombRows(surfaces, 1, 1)) RunRegion(surfaces[row.surface], row);
 }
 
 /* Seeded star holes across the seams: 1 to 4 jagged stars (every corner a
