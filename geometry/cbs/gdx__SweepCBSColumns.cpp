@@ -30,7 +30,11 @@
 ** of the surface and must meet point for point: a full turn round a
 ** closed u ends on a column that takes every value of the first, the
 ** seam's columns and rows keep their points at their own places, and a
-** run's ends keep their values.
+** run's ends keep their values.  The seam's columns and rows are where
+** the face meets itself -- its first and last column, its least and
+** greatest v a period apart -- wherever the natural boundary put them:
+** the surface's own seam (u or v = 0, 1, 2) may lie inside the face,
+** where it is a line like any other.
 */
 #include <algorithm>
 #include <climits>
@@ -154,6 +158,14 @@ struct Surf {
   MDA_PTR s;
   bool closed_u = true, closed_v = true;
   double su = 0, sv = 0;
+  /* The rows where the face meets itself across a closed v: the least and
+  ** the greatest v of its loops when they lie a period apart (the outer
+  ** loop then runs along both, one line of the surface); none otherwise.
+  ** The surface's own seam (v = 0, 1 or 2) is an ordinary row wherever it
+  ** lies inside the face. */
+  bool seam_rows = false;
+  double row_lo = 0, row_hi = 0;
+  bool SeamRow(double v) const { return seam_rows && (v == row_lo || v == row_hi); }
   double FoldU(double x) const { return closed_u ? Fold(x) : x; }
   double FoldV(double x) const { return closed_v ? Fold(x) : x; }
   bool At(double u, double v, double P[3]) const {
@@ -734,7 +746,6 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_st
     if (st) break;
     std::sort(cuts.p, cuts.p + cuts.n, [](const Cut &a, const Cut &b) { return a.v < b.v || (a.v == b.v && a.id > b.id); });
     int32_t m = 0;
-    auto seam_row = [&](double v) { return S.closed_v && (v == 0.0 || v == 1.0 || v == 2.0); };
     for (int32_t k = 0; k < cuts.n; k++) {
       const Cut x = {std::fmin(std::fmax(cuts.p[k].v, lo), hi), cuts.p[k].id};
       /* Values closer than kSame are one; the place kept: a boundary
@@ -742,14 +753,16 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_st
       ** point beside it, else an interval's end, else a level.  But the
       ** run's ends stay where they are (across a closed v's seam a run's
       ** end meets the column's other end): a point that would take an
-      ** end's place stands beside it.  An end on a closed v's seam row
-      ** keeps its own value against anything not exactly there, and a
-      ** boundary point any distance from it stands beside it: taken as
-      ** one within the rounding, the row on one side of the seam would
-      ** lose a point the row on the other side keeps (a slit). */
+      ** end's place stands beside it.  An end on a row where the face
+      ** meets itself across a closed v (its seam rows, wherever the
+      ** natural boundary put them) keeps its own value against anything
+      ** not exactly there, and a boundary point any distance from it
+      ** stands beside it: taken as one within the rounding, the row on
+      ** one side of the seam would lose a point the row on the other side
+      ** keeps (a slit). */
       Cut *y = m > 0 ? &cuts.p[m - 1] : nullptr;
       auto rank = [](int32_t id) { return id >= 0 ? 3 : id == kLevelOnly ? 0 : id < -1 ? 2 : 1; };
-      const bool lo_seam = y && y->v == lo && seam_row(lo), hi_seam = x.v == hi && seam_row(hi);
+      const bool lo_seam = y && y->v == lo && S.SeamRow(lo), hi_seam = x.v == hi && S.SeamRow(hi);
       const bool beside = y && ((x.v != y->v && (lo_seam || hi_seam) && (x.id >= 0 || y->id >= 0)) ||
                                 (!Level(x.v, y->v) && ((y->v == lo && rank(x.id) > rank(y->id)) ||
                                                        (x.v == hi && rank(x.id) <= rank(y->id)))));
@@ -1002,7 +1015,14 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   auto at_seam = [&](int32_t x) {
     return turn && (rec[x].u - rec[0].u <= tol_u || rec[total - 1].u - rec[x].u <= tol_u);
   };
-  auto on_row = [&](int32_t x) { return S.closed_v && (rec[x].v == 0.0 || rec[x].v == 1.0 || rec[x].v == 2.0); };
+  if (S.closed_v && total > 0) {
+    double lo = uv[0][1], hi = uv[0][1];
+    for (int32_t i = 1; i < total; i++) lo = std::fmin(lo, uv[i][1]), hi = std::fmax(hi, uv[i][1]);
+    S.seam_rows = Level(hi - lo, 1.0);
+    S.row_lo = lo;
+    S.row_hi = hi;
+  }
+  auto on_row = [&](int32_t x) { return S.SeamRow(rec[x].v); };
   auto columns = [&](bool merge) -> MSG_ID {
     cu.n = cmax.n = col_first.n = edges.n = 0;
     for (int32_t k = 0; k < total; k++) mark[k] = 0;
@@ -1020,7 +1040,7 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
       const double w = seam ? tol_u : merge ? std::fmax(tol_u, GatherWidth(S, rec[i].u, rec[i].v, tol)) : 0.0;
       gather.Start(c);
       /* Point j joins unless it would fold the gathered points (or it
-      ** stands on a column of a full turn, or on a closed v's seam). */
+      ** stands on a column of a full turn, or on a seam row). */
       auto join = [&](int32_t x, bool *joined) -> MSG_ID {
         *joined = (seam || !at_seam(x)) && (!on_row(x) || rec[x].u - c <= tol_u);
         bool ok = true;

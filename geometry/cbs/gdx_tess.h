@@ -41,12 +41,16 @@
 **   next.  Loops that cross gather nothing (a crossing could hide among
 **   gathered points).  The first and the last column of a full turn
 **   round a closed u (its seam) gather only the points at their own u,
-**   and a point on a closed v's seam (v = 0 or 1) keeps to a column at
-**   its own u: a point a hair from the seam stands on a column of its
-**   own, and the seam's two sides can meet point for point.  Points at
-**   one u stand on one column: a point that cannot join ends the column
-**   before every point at its u (split between two columns, a loop's
-**   closing point and its first would open the loop between them).
+**   and a point on a seam row of a closed v keeps to a column at its own
+**   u: a point a hair from the seam stands on a column of its own, and
+**   the seam's two sides can meet point for point.  The seam rows are
+**   where the face meets itself, the loops' least and greatest v when
+**   they lie a period apart (v = 0 and 1, or the rows a natural boundary
+**   runs round instead; the surface's own v = 1 then lies inside the
+**   face, a row like any other).  Points at one u stand on one column: a
+**   point that cannot join ends the column before every point at its u
+**   (split between two columns, a loop's closing point and its first
+**   would open the loop between them).
 ** - A column's run is a maximal interval of the region's closure on the
 **   column (the sides of the trapezoids on both sides of it merged), so
 **   a point where the boundary only touches the column splits no run, and

@@ -1699,4 +1699,27 @@ TEST_F(CBSApproxTest, DISABLED_SeededStarHolesAcrossBothSeamsMany) {
   std::printf("%d of 1000 refused\n", refused);
 }
 
+TEST_F(CBSApproxTest, HoleAHairFromItselfAcrossTheRowTheBoundaryRunsRound) {
+  /* A U-shaped hole whose two arms cross the v seam and end `gap` short of
+  ** the U's own bottom a period on: the natural boundary runs round the
+  ** row in the middle of that gap, where the face meets itself a hair
+  ** from the hole on both sides.  The runs' ends on that row keep their
+  ** place, as on v = 0 and 1 (once only v = 0, 1 and 2 were taken for
+  ** such rows: a crack along the row at a gap of 2e-12). */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  std::vector<RegionRow> rows;
+  for (int s : {kTorus, kWideTorus, kThinTorus, kTorusOfRevolution})
+    for (double gap : {2e-12, 2e-9, 2e-5})
+      for (double tol : {1e-2, 1e-3}) {
+        if (kSanitized && tol < 1e-2) continue;
+        const double a = 0.3, t = a + 1 - gap;
+        rows.push_back({s,
+                        {Closed({{0.30, a}, {0.30, t}, {0.33, t}, {0.33, a + 0.03}, {0.37, a + 0.03}, {0.37, t},
+                                 {0.40, t}, {0.40, a}})},
+                        true, false, tol,
+                        std::string(surfaces[s].name) + " U " + Num(gap) + " short of itself at " + Num(tol)});
+      }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
 }  // namespace
