@@ -117,6 +117,11 @@
 **   reaches, and every loop is carried inside it; refused (BADDATA) only
 **   when the loops' ranges in such a direction leave no such line (a
 **   hole spanning a whole period, or holes side by side all round).
+**   Inside a band between loops wound round the surface a hole across
+**   their seam is cut into the wound loop when it meets the seam at two
+**   points; one that meets it at more (a comb whose teeth cross it) is
+**   refused (BADDATA): cut at the seam, its lobes on one side nest
+**   between each other, and the wound loop cannot take them in turn.
 ** - Records of equal u are ordered by point index, crossings of equal s
 **   keep the order they were found in: the output is the same on every
 **   platform.

@@ -13,7 +13,10 @@
 ** area): seeded regions on seven surfaces, holes a hair from seams, poles
 ** and open edges (seeded too), holes of few points across a seam, holes
 ** crossing a seam four and more times, loops of thousands of points on
-** tori and a steep patch, and long jagged loops.
+** tori and a steep patch, long jagged loops, combs across a torus's v
+** seam all along it, seeded star holes across both seams of the thin
+** torus, a hole a hair from itself across the row a natural boundary
+** runs round, and bands of wound loops less a comb across their seam.
 */
 #include <algorithm>
 #include <cstdint>
@@ -1720,6 +1723,58 @@ TEST_F(CBSApproxTest, HoleAHairFromItselfAcrossTheRowTheBoundaryRunsRound) {
                         std::string(surfaces[s].name) + " U " + Num(gap) + " short of itself at " + Num(tol)});
       }
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
+TEST_F(CBSApproxTest, BandsOfWoundLoopsLessACombAcrossTheirSeam) {
+  /* A band between two loops wound round u (v 0.15 and 0.6; on the tori
+  ** also one between two loops wound round v, u 0.15 and 0.6) less a comb
+  ** across its seam.  A comb of one tooth crosses the seam twice and is
+  ** cut into the wound loop: covered.  Two and three teeth cross it four
+  ** and six times: refused (BADDATA) -- once covered over the hole with
+  ** BADEDGEINTER. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (int s : {kCylinder, kSphere, kTorus, kThinTorus, kWideTorus, kTorusOfRevolution})
+    for (int d : {0, 1}) {
+      const RegionSurface &S = surfaces[s];
+      if (d == 1 && !S.closed_v) continue;
+      /* A wound loop at x across, from a to b along (along u for d 0). */
+      auto wound = [&](double x, double a, double b) {
+        Loop l;
+        for (int k = 0; k <= 200; k++) l.push_back(d == 0 ? UV{a + (b - a) * k / 200, x} : UV{x, a + (b - a) * k / 200});
+        return l;
+      };
+      auto bound = [&](const Loop &l) {
+        std::vector<std::array<double, 3>> p;
+        for (const UV &q : l) p.push_back({q[0] * S.su + S.ou, q[1] * S.sv + S.ov, 0});
+        return Composite({{1, Edge(S.s, 0, Polyline(p), false)}});
+      };
+      for (double tol : {1e-2, 1e-3})
+        for (int teeth : {1, 2, 3}) {
+          if (kSanitized && (tol < 1e-2 || (d == 1 && teeth == 3))) continue;
+          const Loop hole = d == 0 ? CombHole(teeth) : Transposed(CombHole(teeth));
+          const std::string what = std::string(S.name) + (d ? " band round v" : " band round u") + " less a comb of " +
+                                   std::to_string(teeth) + " at " + Num(tol);
+          SCOPED_TRACE(what);
+          /* Counter-clockwise: along the low loop one way, the high one
+          ** back (round v: up the high u, down the low one). */
+          const Loop lo = d == 0 ? wound(0.15, 0, 1) : wound(0.6, 0, 1), hi = d == 0 ? wound(0.6, 1, 0) : wound(0.15, 1, 0);
+          const Mesh m = Run(Record(S.s, {bound(lo), bound(hi), bound(hole)}, 0, 0, 0), true, tol);
+          msg_DiscardPending();
+          if (teeth > 1) {
+            EXPECT_EQ(m.status, GDX_BADDATA);
+            continue;
+          }
+          ASSERT_EQ(m.status, 0);
+          /* The band as the natural boundary less what lies beyond its
+          ** loops. */
+          RegionRow row{s, {}, true, false, tol, what};
+          Loop below = Closed({{0, 0}, {0, 0.15}, {1, 0.15}, {1, 0}}), above = Closed({{0, 0.6}, {0, 1}, {1, 1}, {1, 0.6}});
+          if (d == 1) below = Transposed(below), above = Transposed(above);
+          row.loops = {below, above, hole};
+          const RegionVerdict v = JudgeRegion(S, row, m);
+          EXPECT_LE((int64_t)v.turned * row.bound, (int64_t)v.facets) << v.turned << " of " << v.facets;
+        }
+    }
 }
 
 }  // namespace
