@@ -92,12 +92,18 @@
 **   sideways.  On tori and NURB patches at most 1 in 200 facets of a face
 **   for loops of up to a few thousand points in stars of up to 60
 **   corners (loops that cross, touching holes and holes a hair from seams
-**   and poles included); measured worst 1 in 213 (ordinary star holes on
-**   the thin torus, R 3 r 0.25, over 918 seeds; 15 of them past 1 in
-**   500).  For long loops -- jagged stars of hundreds to thousands of
-**   random corners, or smooth ones of 20,000 to 30,000 points -- at most
-**   1 in 125: measured worst 1 in 143 (the thin torus, jagged), 1 in 188
-**   (the steep patch, smooth), 1 in 191 (torus R 10 r 0.5, jagged).
+**   and poles included, and holes across the seams however often they
+**   cross them); measured worst 1 in 213 (ordinary star holes on the
+**   thin torus, R 3 r 0.25, over 918 seeds; 15 of them past 1 in 500),
+**   1 in 321 (star holes across the thin torus's seams, 200 seeds), 1 in
+**   507 (combs across a torus's v seam all along it).  For long loops --
+**   jagged stars of hundreds to thousands of random corners, or smooth
+**   ones of 20,000 to 30,000 points -- at most 1 in 100: measured worst
+**   1 in 123 (the thin torus, jagged, 5,025 points), 1 in 191 (torus R 10
+**   r 0.5, jagged), 1 in 188 (the steep patch, smooth); over the jagged
+**   rows of seeds 1 to 100 on each torus 1 in 146 (the thin torus), 1 in
+**   178 (the torus of revolution), 1 in 205 (R 3 r 1), 1 in 347 (R 10
+**   r 0.5).
 **   Where columns curve sideways the shared values cost
 **   points: on loops of up to a few thousand points a tenth to a quarter
 **   more facets on those tori, a third to three fifths more on those

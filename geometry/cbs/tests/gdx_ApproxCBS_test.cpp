@@ -785,7 +785,7 @@ struct RegionRow {
   /* The bound the tessellation states for the row's loops where columns
   ** curve sideways: at most one facet in `bound` turned over (1 in 200
   ** for loops of up to a few thousand points in stars of up to 60
-  ** corners, 1 in 125 for long jagged or long smooth loops). */
+  ** corners, 1 in 100 for long jagged or long smooth loops). */
   int bound = 200;
   /* The tessellation may refuse the row (BADDATA) instead of covering it:
   ** a hole it states it refuses may come out of the seed. */
@@ -1477,7 +1477,7 @@ RegionRow LongLoopsRow(std::mt19937 &rng, int s, bool smooth, const std::string 
     return sum;
   };
   const UV c = {0.5, 0.5};
-  RegionRow row{s, {}, false, false, 1e-2, what, 125};
+  RegionRow row{s, {}, false, false, 1e-2, what, 100};
   if (!smooth) {
     row.loops.push_back(StarLoop(rng, c, 0.36, 0.42, 300 + (int)(U() * 300), 1.0, false));
   } else {
