@@ -392,7 +392,8 @@ MSG_ID SplitForTolerance(const Surf &S, double ua, double ub, double vlo, double
 /* The u of the columns to add between the boundary points' columns:
 ** where two edges cross between them (so that no pair of columns holds a
 ** crossing), at most `budget` of those, and where the rows' chords would
-** leave the tolerance. */
+** leave the tolerance.  `found` receives the crossings, and the middle of
+** each pair of columns where the loops fold without crossing. */
 MSG_ID ExtraColumns(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2], const Grow<double> &cu,
                     const Grow<double> &cmax, double tol, int64_t budget, Grow<double> &extra, Grow<double> &found) {
   Grow<int32_t> active, kept;
@@ -424,6 +425,19 @@ MSG_ID ExtraColumns(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2
     std::sort(order.p, order.p + order.n, [&](int32_t a, int32_t b) {
       return ends.p[a].l < ends.p[b].l || (ends.p[a].l == ends.p[b].l && ends.p[a].r < ends.p[b].r);
     });
+    /* A gathered point that passed an edge spanning its column folds the
+    ** loops there although none cross: the winding leaves 0 and 1.  Told
+    ** as a crossing, so that the columns are found again without
+    ** gathering. */
+    int wind = 0;
+    bool folded = false;
+    for (int32_t i = 0; i < order.n; i++) {
+      const Ends &x = ends.p[order.p[i]];
+      wind += edges.p[active.p[order.p[i]]].wind;
+      const bool level = i + 1 < order.n && Level(x.l, ends.p[order.p[i + 1]].l) && Level(x.r, ends.p[order.p[i + 1]].r);
+      folded = folded || (!level && wind != 0 && wind != 1);
+    }
+    if (folded && (st = found.Push(0.5 * (cu.p[c] + cu.p[c + 1])))) break;
     const int32_t first = extra.n;
     for (int32_t i = 1; !st && i < order.n; i++)
       for (int32_t j = i; !st && j > 0; j--) {
@@ -1151,7 +1165,7 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   };
   /* Loops that cross are covered even-odd between columns where no edges
   ** cross; gathered points could hide a crossing, so there none are
-  ** gathered. */
+  ** gathered.  Nor where gathering folded loops that do not cross. */
   if ((st = columns(tol > 0.0))) return st;
   if (crossings.n && tol > 0.0 && (st = columns(false))) return st;
   const int32_t C = cu.n;

@@ -39,10 +39,12 @@
 **   lie on that edge.  Gathered columns stand further apart than any of
 **   their chords bulges, so no point of one lies behind a chord of the
 **   next.  Loops that cross gather nothing (a crossing could hide among
-**   gathered points).  The first and the last column of a full turn
-**   round a closed u (its seam) gather only the points at their own u,
-**   and a point on a seam row of a closed v keeps to a column at its own
-**   u: a point a hair from the seam stands on a column of its own, and
+**   gathered points), nor do loops that gathering would fold: a point
+**   gathered past an edge that spans its column leaves the winding
+**   outside 0 and 1 beside it.  The first and the last column of a full
+**   turn round a closed u (its seam) gather only the points at their own
+**   u, and a point on a seam row of a closed v keeps to a column at its
+**   own u: a point a hair from the seam stands on a column of its own, and
 **   the seam's two sides can meet point for point.  The seam rows are
 **   where the face meets itself, the loops' least and greatest v when
 **   they lie a period apart (v = 0 and 1, or the rows a natural boundary

@@ -1593,6 +1593,24 @@ Loop ApexComb() {
   return Closed(l);
 }
 
+TEST_F(CBSApproxTest, LongJaggedLoopsWhosePointsWouldGatherPastAnEdge) {
+  /* Long jagged rows where a point within the gathering width of a
+  ** column lies beyond a loop edge that spans the column: gathered, it
+  ** passed the edge and folded the loops, which do not cross (the
+  ** winding -1 or 2 beside it: BADEDGEINTER, cracks, facets outside the
+  ** region; 12 of seeds 1 to 100 on the four tori).  Such loops are now
+  ** swept without gathering.  Under the sanitizers the thin torus's
+  ** first row alone. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const auto &[s, seed] : std::vector<std::pair<int, int>>{
+           {kThinTorus, 9}, {kThinTorus, 48}, {kWideTorus, 26}, {kTorusOfRevolution, 5}}) {
+    if (kSanitized && !(s == kThinTorus && seed == 9)) continue;
+    std::mt19937 rng(seed);
+    RunRegion(surfaces[s],
+              LongLoopsRow(rng, s, false, std::string(surfaces[s].name) + " jagged, seed " + std::to_string(seed)));
+  }
+}
+
 /* Combs across the v seam of the torus, the wide and the thin torus and
 ** the torus of revolution, moved along u by 0.02 a place over the whole
 ** period (50 places): the comb of three teeth (u 0.23 to 0.40, v 0.97 to
