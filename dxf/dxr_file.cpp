@@ -46,6 +46,7 @@ static void dxf__ClearMaps(dxf_InputState &in)
   in.item_type = 0;
   in.version = 0;
   in.handles_borne = DXR_HANDLES_UNKNOWN;
+  in.file_bytes = 0;
 }
 
 /* The summary of groups noted while warnings were off: how many, the
@@ -101,6 +102,8 @@ MSG_ID dxf__BeginRead(int32_t mode, const char *path, const dxf_FileKindInfo *in
     in.fd = -1;
   }
   if (in.fd < 0) return dxf__ReadError(0, DXR_OPEN_FAILED, in.path.c_str());
+  in.file_bytes = (uint64_t)sb.st_size;
+  dxf__HandleBound(&in.handles, in.file_bytes, 0);
   /* One read runs at a time: its buffer is the program's. */
   static char buffer[DXR_BUFFER_SIZE + 1];
   in.buf = buffer;

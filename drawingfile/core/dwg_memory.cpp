@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "drawingfile/core/dwg_int.h"
+#include "platform/heap/zvheap.h"
 
 static int64_t dwg__live = 0;        /* blocks taken and not given back */
 static int32_t dwg__failAfter = 0;   /* allocations until one fails, 0 = off */
@@ -17,6 +18,10 @@ static void *dwg__Take(uint32_t size)
   void *p = dwg__failAfter > 0 && --dwg__failAfter == 0 ? nullptr : calloc(1, size ? size : 1);
   if (p) dwg__live++;
   else dwg__failed++;
+  /* A large drawing's nodes fill the heap fast: what it grew by is marked
+  ** for huge pages at once (nothing without the program's first call, no
+  ** system call while it does not grow). */
+  zvheap_MarkGrowth();
   return p;
 }
 
