@@ -45,9 +45,13 @@
 # entities as a release-12 DXF file and reading the input drawing into its
 # document, and the DWG judge (scripts/judges, its node_modules installed)
 # reading each DWG file into its reader's objects without their
-# conversion.  No outside program here writes DWG, NDF or the model
-# store's files: those rows have none.  The DWG rows also give their
-# ratio to the DXF 12 path of the same drawing in the same round.
+# conversion.  Beside ezdxf the input drawing is also read by dime
+# (bench_peer_dime, built where Debian's libdime-dev is installed), in
+# every round, right after zvdwg INPUT, as the row "INPUT beside dime".
+# No outside program here writes DWG, NDF or the model store's files:
+# those rows have none.  The DWG rows, and the DXF 13 rows (the store's
+# drawing written as a release-13 DXF file and read back), also give
+# their ratio to the DXF 12 path of the same drawing in the same round.
 #
 # With INSTR=1 each whole-process row and its floor also run once under
 # valgrind's callgrind, which counts the instructions they execute in user
@@ -87,8 +91,13 @@ for f in "${need[@]}"; do
 done
 
 # The peers that can be had: each is said to be missing, never installed.
-ezdxf="" dwgjudge=""
+ezdxf="" dwgjudge="" dime=""
 if [ "$peers" -gt 0 ]; then
+  if [ -x "$b/bench_peer_dime" ]; then
+    dime="$b/bench_peer_dime"
+  else
+    echo "no dime peer: bench_peer_dime was not built (libdime-dev is not installed)" >&2
+  fi
   if /usr/bin/python3 -c 'import ezdxf' 2>/dev/null; then
     ezdxf="$root/bench/floor/peer_ezdxf.py"
   else
@@ -216,9 +225,11 @@ for n in "$@"; do
   lists "$work/in" in INPUT DXF 12 in.dxf BENCHIN
   lists "$work/out" dwg12 OUTPUT DWG 12 bench12.dwg BENCH
   lists "$work/out" dwg13 OUTPUT DWG 13 bench13.dwg BENCH
+  lists "$work/out" dxf13 OUTPUT DXF 13 bench13.dxf BENCH
   lists "$work/dwgin" dxf INPUT DXF 12 bench.dxf FROMDXF
   lists "$work/dwgin" dwg12 INPUT DWG 12 bench12.dwg FROMDWG12
   lists "$work/dwgin" dwg13 INPUT DWG 13 bench13.dwg FROMDWG13
+  lists "$work/dwgin" dxf13 INPUT DXF 13 bench13.dxf FROMDXF13
   cp "$root/examples/ndf/sample.cfg" "$work/ndf/ndf.cfg"
   printf '%s\n' 'dir = "output";' 'config_file_name = "ndf.cfg";' 'logfile = "out.log";' \
     'overwrite = "YES";' 'trans_list = "A" "PROJ" "DEMO" "BENCH" "bench.ndf";' >"$work/ndf/out.par"
@@ -236,6 +247,11 @@ for n in "$@"; do
     floor out "$work" -r "$kvm" -w "$outdir/bench.dxf" "$work/floor.dxf"
     [ -z "$ezdxf" ] || [ "$r" -ge "$peers" ] || peer out "$work" /usr/bin/python3 "$ezdxf" write "$work/peer.dxf" "$n"
     rm -f "$work/peer.dxf"
+    timed dxf13out "$work/out" "$zvdwg" dxf13.lst
+    floor dxf13out "$work" -r "$kvm" -w "$outdir/bench13.dxf" "$work/floor.dxf"
+    cp "$outdir/bench13.dxf" "$dwgdir/"
+    KAVRO_STORE="$work/dwgin/store" timed dxf13in "$work/dwgin" "$zvdwg" dxf13.lst
+    floor dxf13in "$work" -r "$dwgdir/bench13.dxf" -w "$dwgmodels/FROMDXF13.kvm" "$work/floor.kvm" -s
     if [ "$dwg" != 0 ]; then
       timed dwg12out "$work/out" "$zvdwg" dwg12.lst
       floor dwg12out "$work" -r "$kvm" -w "$outdir/bench12.dwg" "$work/floor.dwg"
@@ -252,6 +268,7 @@ for n in "$@"; do
       done
     fi
     KAVRO_STORE="$work/in/store" timed in "$work/in" "$zvdwg" in.lst
+    [ -z "$dime" ] || peer indime "$work" "$dime" "$dxfin"
     floor in "$work" -r "$dxfin" -w "$work/in/store/A/PROJ/DEMO/BENCHIN.kvm" "$work/floor.kvm" -s
     [ -z "$ezdxf" ] || [ "$r" -ge "$peers" ] || peer in "$work" /usr/bin/python3 "$ezdxf" read "$dxfin"
     # The DXF load alone and its floor, CPU seconds inside the one
@@ -326,16 +343,28 @@ for n in "$@"; do
       }' >>"$md"
   }
   line out "zvdwg OUTPUT" "$(mb "$dxf")" "zvdwg OUTPUT ($(mb "$dxf") MB DXF 12 written)"
+  line dxf13out "  -> DXF 13" "$(mb "$outdir/bench13.dxf")" "zvdwg OUTPUT -> DXF 13 ($(mb "$outdir/bench13.dxf") MB)"
   if [ "$dwg" != 0 ]; then
     line dwg12out "  -> DWG R12" "$(mb "$outdir/bench12.dwg")" "zvdwg OUTPUT -> DWG R12 ($(mb "$outdir/bench12.dwg") MB)"
     line dwg13out "  -> DWG R13" "$(mb "$outdir/bench13.dwg")" "zvdwg OUTPUT -> DWG R13 ($(mb "$outdir/bench13.dwg") MB)"
   fi
   line in "zvdwg INPUT" "$(mb "$dxfin")" "zvdwg INPUT ($(mb "$dxfin") MB DXF 12 read)"
+  # The same runs beside dime's, which ran right after each of them.
+  if [ -s "$rows/indime_peer" ]; then
+    cp "$rows/in" "$rows/indime"
+    cp "$rows/in_floor" "$rows/indime_floor"
+    [ ! -s "$rows/in.ir" ] || cp "$rows/in.ir" "$rows/indime.ir"
+    [ ! -s "$rows/in_floor.ir" ] || cp "$rows/in_floor.ir" "$rows/indime_floor.ir"
+    line indime "INPUT beside dime" "$(mb "$dxfin")" "zvdwg INPUT beside dime (the same runs)"
+  fi
   # The peer of the DXF load is the same read of the same file.
   [ ! -s "$rows/in_peer" ] || cp "$rows/in_peer" "$rows/load_peer"
   line load "DXF load alone" "$(mb "$dxfin")" 'DXF load alone (in `bench_dxfin`)'
   if [ "$dwg" != 0 ]; then
     line dxfin_s "INPUT of DXF 12 out" "$(mb "$dwgdir/bench.dxf")" "zvdwg INPUT of the DXF 12 output ($(mb "$dwgdir/bench.dxf") MB)"
+  fi
+  line dxf13in "INPUT of DXF 13 out" "$(mb "$dwgdir/bench13.dxf")" "zvdwg INPUT of the DXF 13 output ($(mb "$dwgdir/bench13.dxf") MB)"
+  if [ "$dwg" != 0 ]; then
     line dwg12in "INPUT of DWG R12" "$(mb "$dwgdir/bench12.dwg")" "zvdwg INPUT of DWG R12"
     line dwg13in "INPUT of DWG R13" "$(mb "$dwgdir/bench13.dwg")" "zvdwg INPUT of DWG R13"
   fi
@@ -348,10 +377,10 @@ for n in "$@"; do
   echo " and written by bench_floor, whole processes; the DXF load and the store's open and filing"
   echo " against the plain read or write inside their own process.  Peak memory of the whole process"
   echo " over the file read or written.  Load: the 1-minute load average before the runs.  Peers:" \
-    "${ezdxf:+ezdxf (DXF write and read)}${ezdxf:+${dwgjudge:+, }}${dwgjudge:+the DWG judge (DWG read)}$([ -n "$ezdxf$dwgjudge" ] || echo none run))"
+    "${ezdxf:+ezdxf (DXF write and read)}${ezdxf:+${dwgjudge:+, }}${dwgjudge:+the DWG judge (DWG read)}${dime:+, dime (DXF read)}$([ -n "$ezdxf$dwgjudge$dime" ] || echo none run))"
   if [ "$dwg" != 0 ]; then
     for p in "dwg12out out DWG R12 output" "dwg13out out DWG R13 output" "dwg12in dxfin_s DWG R12 input" \
-      "dwg13in dxfin_s DWG R13 input"; do
+      "dwg13in dxfin_s DWG R13 input" "dxf13out out DXF 13 output" "dxf13in dxfin_s DXF 13 input"; do
       read -r a c what <<<"$p"
       read -r med lo hi < <(ratios "$a" "$c")
       echo "$what against the DXF 12 path of the same drawing, same rounds: ${med}x ($lo-$hi)$([ ! -s "$rows/$a.ir" ] || echo ", in instructions $(irs "$a" "$c")")"
@@ -367,16 +396,17 @@ for n in "$@"; do
     "$([ "$dwg" = 0 ] || printf ', DWG R12 out %.0f, R13 out %.0f, R12 in %.0f, R13 in %.0f' "$(col dwg12out 3)" \
       "$(col dwg13out 3)" "$(col dwg12in 3)" "$(col dwg13in 3)")"
   [ -s "$rows/out_peer" ] && echo "peak MB of the peers: ezdxf write $(col out_peer 3), read $(col in_peer 3)"
+  [ -s "$rows/indime_peer" ] && echo "peak MB of dime reading: $(col indime_peer 3)"
   [ -s "$rows/spline" ] && echo "SPLINE input: $(median <"$rows/spline") splines/s (bench_spline $splines, CPU, median of $rounds; load $(awk '{ print $2 }' "$rows/spline" | sort -g | sed -n '1p;$p' | paste -sd-))"
   echo "rows for bench/README.md:"
   cat "$md"
   echo "checksums:"
   (cd "$work" && md5sum out/zelvar/dxf/bench.dxf ndf/bench.ndf out/store/A/PROJ/DEMO/BCOPY.kvm \
-    out/store/A/PROJ/NDFIN/*.kvm in/store/A/PROJ/DEMO/*.kvm | sed 's/^/  /')
+    out/store/A/PROJ/NDFIN/*.kvm in/store/A/PROJ/DEMO/*.kvm out/zelvar/dxf/bench13.dxf | sed 's/^/  /')
   if [ "$dwg" != 0 ]; then
-    (cd "$work" && md5sum out/zelvar/dxf/bench12.dwg out/zelvar/dxf/bench13.dwg dwgin/store/A/PROJ/DEMO/*.kvm |
-      sed 's/^/  /')
+    (cd "$work" && md5sum out/zelvar/dxf/bench12.dwg out/zelvar/dxf/bench13.dwg | sed 's/^/  /')
   fi
+  (cd "$work" && md5sum dwgin/store/A/PROJ/DEMO/*.kvm | sed 's/^/  /')
   cd "$root"
   [ -n "${ZV_BENCH_KEEP:-}" ] && echo "kept: $work" || { rm -rf "$work"; trap - EXIT; }
 done

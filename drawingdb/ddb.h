@@ -1079,6 +1079,13 @@ void txl_InitEntityHeader(txl_EntityHeader *header);
 void txl_InitDefaultEntityHeader(txl_EntityHeader *header);
 /* Copy the current-entity defaults into a header.  Returns 0. */
 MSG_ID txl_SetEntityHeaderDefaults(int32_t flags, txl_EntityHeader *header);
+/* The axes of the object coordinate system an extrusion direction gives
+** (the arbitrary-axis rule of the drawing format): z the unit extrusion,
+** x = (0, 0, 1) x z normalised (when z lies within 1/64 of the world's z
+** axis in x and y: (0, 1, 0) x z), y = z x x normalised.  1 when made;
+** 0, with the world's axes, when the extrusion or an axis is shorter than
+** tol (or not a finite number). */
+int txl_OcsAxes(const double extrusion[3], double tol, double x[3], double y[3], double z[3]);
 
 /* ------------------------------------------------------------------ */
 /* Messages                                                             */

@@ -1,7 +1,9 @@
 /*
-** ddb_entity.cpp -- initial values of the common entity header and the
-** current-entity defaults that new records are given.
+** ddb_entity.cpp -- initial values of the common entity header, the
+** current-entity defaults that new records are given, and the object
+** coordinate system a header's extrusion direction gives.
 */
+#include <cmath>
 #include <cstring>
 
 #include "drawingdb/ddb.h"
@@ -47,4 +49,38 @@ MSG_ID txl_SetEntityHeaderDefaults(int32_t flags, txl_EntityHeader *h)
   memcpy(h->extrusion, d->extrusion, sizeof h->extrusion);
   h->inblock = d->inblock;
   return 0;
+}
+
+static void Cross(const double a[3], const double b[3], double out[3])
+{
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+/* Normalises v in place; false when it is shorter than tol. */
+static bool Unit(double v[3], double tol)
+{
+  const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(l >= tol) || !std::isfinite(l)) return false;
+  for (int i = 0; i < 3; i++) v[i] /= l;
+  return true;
+}
+
+int txl_OcsAxes(const double extrusion[3], double tol, double x[3], double y[3], double z[3])
+{
+  for (int i = 0; i < 3; i++) x[i] = y[i] = z[i] = 0.0;
+  x[0] = y[1] = z[2] = 1.0;
+  double n[3] = {extrusion[0], extrusion[1], extrusion[2]};
+  const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(l > tol) || !std::isfinite(l)) return 0;
+  for (int i = 0; i < 3; i++) n[i] /= l;
+  static const double kZ[3] = {0.0, 0.0, 1.0}, kY[3] = {0.0, 1.0, 0.0};
+  double a[3], b[3];
+  Cross(std::fabs(n[0]) >= 1.0 / 64 || std::fabs(n[1]) >= 1.0 / 64 ? kZ : kY, n, a);
+  if (!Unit(a, tol)) return 0;
+  Cross(n, a, b);
+  if (!Unit(b, tol)) return 0;
+  for (int i = 0; i < 3; i++) x[i] = a[i], y[i] = b[i], z[i] = n[i];
+  return 1;
 }

@@ -523,6 +523,11 @@ int16_t dwg_Free(void *block);
 /* Gives back a fixed block (list and index nodes, stream data blocks,
 ** record lists; null is ignored).  1. */
 int16_t dwg_MemFree(void *block);
+/* How many of the library's allocations have failed since the process
+** began.  An operation that failed while the count grew ran out of memory,
+** whatever code its failure left (a record that could not be stored, a
+** list or index that could not take one). */
+int64_t dwg_AllocFailures(void);
 
 /* Data-source hooks: used before dwg_Init, which copies them. */
 void dwg_SetOpenHook(dwg_SourceOpenHook hook);

@@ -12,6 +12,7 @@
 #include "geometry/gdx.h"
 #include "platform/zvacc1/zvacc1.h"
 #include "toolkit/dof/dof.h"
+#include "toolkit/msg/msg_log.h"
 #include "toolkit/tk/tk.h"
 #include "driver/txl_driver.h"
 #include "translator/txl_options.h"
@@ -21,13 +22,24 @@ char *txl_SavedDirectory = nullptr;
 void txl_FatalExitHandler(MSG_ID exception_class, MSG_ID message)
 {
   (void)message;
+  /* Entered once: a failure while the run is being ended (memory again,
+  ** as a rule, when printing needs what ran out) leaves the ending to the
+  ** call that began it, which exits. */
+  static int ending = 0;
+  if (ending) return;
+  ending = 1;
   /* The message that raised the exception is still queued (the raise
-  ** comes before the print): it says what failed, so it goes out first. */
+  ** comes before the print): it says what failed, so it goes out first.
+  ** Flushing prints through the line buffer the message system holds. */
   msg_Flush(MSG_F_ALL);
   /* KTV message n is the text of exception class n: a failure, so on
-  ** standard error with the other failures (and in the log). */
-  msg_Print(MSG_F_OPTIONS, MSGSET_ID(MSGSET_KTV, exception_class), MSG_OPT_STREAM, stderr,
-            MSG_OPT_END);
+  ** standard error with the other failures (and in the log).  Memory's
+  ** is written as it stands: formatting a message takes memory. */
+  if (exception_class == EXC_MEMORY)
+    msg_WriteLine(0, " Memory error\n", stderr);
+  else
+    msg_Print(MSG_F_OPTIONS, MSGSET_ID(MSGSET_KTV, exception_class), MSG_OPT_STREAM, stderr,
+              MSG_OPT_END);
   fflush(stdout);
   /* The half-written output file and the block files go before the
   ** process does, and so do the model store's held filings and locks: a
@@ -102,6 +114,9 @@ teardown:
     txl_FreeOptions();
   }
   /* A start-up failure of the toolkit, layer or geometry is a message id;
-  ** the run's steps leave 1.  Either way the run failed. */
+  ** the run's steps leave 1.  Either way the run failed.  So did a run
+  ** whose log could not be written whole (a full disk): its translations
+  ** are done, and standard error has said where the log ends and why. */
+  if (msg_LogWriteError() != 0) return 1;
   return status == 0 ? 0 : 1;
 }

@@ -164,6 +164,7 @@ void txl_RunOutput(int list_model, MSG_ID *status)
   *status = 0;
   char *cwd = getcwd(nullptr, 0);
   txl__StartRun();
+  txlo_ForgetRunFiles();
   txl__EchoOutputOptions();
   msg_Print(0, TXLC_OUTPUT_BEGINS);
   *status = txl_GetSection(list_model, TXL_TRANS_LIST, "translations", &translations);
@@ -221,14 +222,15 @@ static int txl__Clashes(txl__FileCheck *c, const char *other, const char *role)
 }
 
 /* The files of the run a name may not be: the list, the configuration
-** file, and the model store with every model in it. */
+** file, and the model store's own (its folders, every model, lock and
+** temporary; not a file beside its drive folders). */
 static int txl__ClashesWithRun(txl__FileCheck *c)
 {
   if (txl__Clashes(c, txl_ListFileName(), "the drawing list")) return 1;
   if (txl__Clashes(c, txl_ConfigFileName(), "the configuration file")) return 1;
-  if (zvacc_InsideStore(c->name.c_str())) {
+  if (const char *store = zvacc_StoreFileOf(c->name.c_str())) {
     c->role = "a file inside the model store";
-    c->other = zvacc_StoreRoot();
+    c->other = store;
     return 1;
   }
   return 0;

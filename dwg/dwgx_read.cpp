@@ -517,6 +517,7 @@ MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
   int32_t code = 0, cause = 0;
   int64_t offset = -1, head_length = 0, head_extent = 0;
   char detail[DWG_FAIL_DETAIL] = "";
+  const int64_t failures = dwg_AllocFailures();
   MSG_ID st = dwgx__BeginRead(0, callback);
   if (!st) st = dwgx__OpenFile(L.path, &code, &offset, &cause, detail, &head_length, &head_extent);
   /* What the library passed over, cut or found damaged, before the steps
@@ -532,8 +533,12 @@ MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
   }
   L.sides = nullptr;
   dwgx__EndRead();
-  if (st == DWGR_NO_MEMORY)
-    return dwgx__ReadFailed(L.path, "no memory for the work buffers of the load", -1);
+  /* A load the library could not finish because memory ran out (whatever
+  ** code that left: an entity that could not be stored, a list or index
+  ** that could not take one) is no fault of the file: the memory class
+  ** ends the run. */
+  if (st == DWGR_NO_MEMORY || (st == DWGR_START_FAILED && dwg_AllocFailures() > failures))
+    return dwgx__Post(MSG_ERROR, DWGR_NO_MEMORY);
   if (st == DWGR_START_FAILED && (code == DWG_ERR_VERSION || code == DWG_ERR_MARK_LAYOUT)) {
     char reason[320];
     dwgx__MarkReason(code, L.mark, reason, sizeof reason);
@@ -577,7 +582,6 @@ MSG_ID dwgx_ReadSteps(int16_t slot, dwgx_RecordCallback callback)
   if (!st) st = dwgx__RunSteps();
   L.sides = nullptr;
   dwgx__EndRead();
-  if (st == DWGR_NO_MEMORY)
-    return dwgx__ReadFailed(where, "no memory for the work buffers of the load", -1);
+  if (st == DWGR_NO_MEMORY) return dwgx__Post(MSG_ERROR, DWGR_NO_MEMORY);
   return st;
 }

@@ -9,6 +9,7 @@
 ** cannot be written, a full disk, a file-size limit) is a file I/O error,
 ** as in the DXF writer: after the save's own message comes the full path
 ** with the system's reason, whose exception ends a zvdwg run (code 2).
+** So does a save that memory ended.
 */
 #include "dwg/dwgx_int.h"
 #include "toolkit/tk/tk.h"
@@ -29,7 +30,13 @@ MSG_ID dwgx_WriteFile(uint32_t flags, const char *path, uint32_t reserved)
 {
   (void)flags;
   (void)reserved;
+  const int64_t failures = dwg_AllocFailures();
   MSG_ID st = dwgx__BeginSave(path);
   if (!st) st = dwgx__SaveDrawing(path);
-  return dwgx__EndSave(st);
+  st = dwgx__EndSave(st);
+  /* A save the library could not finish because memory ran out (whatever
+  ** code that left it: a start-up, a code page or a buffer that could not
+  ** be had) is the memory class, which ends a zvdwg run. */
+  if (st && dwg_AllocFailures() > failures) return dwgx__Post(MSG_ERROR, DWGW_NO_WORK_MEMORY, path);
+  return st;
 }

@@ -195,7 +195,8 @@
 #define DXR_NO_BLOCK_NAMED     DXR_ID(0x5c)  /* (line, file) */
 #define DXR_LATER_GROUPS       DXR_ID(0x5d)  /* (count, file, code, line, more) */
 #define DXR_NO_HANDLES         DXR_ID(0x5e)  /* (count, file, line, more) */
-#define DXR_MESSAGE_COUNT      0x5e
+#define DXR_COLOUR_RANGE       DXR_ID(0x5f)  /* (count, file, colour, line, more) */
+#define DXR_MESSAGE_COUNT      0x5f
 
 /* A status, not a message: the cause has been posted already; readers
 ** pass it up unchanged. */

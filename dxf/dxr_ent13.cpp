@@ -187,13 +187,17 @@ MSG_ID MtextCheck(dxf_ItemRead *r)
   static const int32_t kRequired[] = {10, 20, 30, 40, 71};
   txl_MtextRec *m = (txl_MtextRec *)r->rec;
   if (!dxf__Seen(r, 7)) memcpy(m->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
-  /* The direction (group 11) says where the text runs; a file that gives
-  ** only the rotation (group 50, degrees) turns it by that. */
+  /* The direction (group 11, world coordinates) says where the text
+  ** runs; a file that gives only the rotation (group 50, degrees) turns
+  ** it by that in the coordinates of its extrusion (the world's x axis
+  ** turned by the rotation unless the extrusion turns them); one that
+  ** gives neither runs along the world's x axis. */
   if (!dxf__Seen(r, 11) && !dxf__Seen(r, 21) && dxf__Seen(r, 50)) {
     const double a = m->rotation * (M_PI / 180.0);
-    m->xdir[0] = cos(a);
-    m->xdir[1] = sin(a);
-    m->xdir[2] = 0.0;
+    double ax[3], ay[3], az[3];
+    txl_OcsAxes(m->p.eh.extrusion, 1e-12, ax, ay, az);
+    /* + 0.0: a sum of two negative zeros is written as 0, not -0. */
+    for (int i = 0; i < 3; i++) m->xdir[i] = cos(a) * ax[i] + sin(a) * ay[i] + 0.0;
   }
   if (!r->extra[0]) dxf__MissingText(DXR_CTX_E, "text", 1, "");
   dxf__ReportMissing(r, DXR_CTX_E, kRequired, (int)std::size(kRequired));
@@ -207,8 +211,10 @@ const dxf_ItemKind kMtextKind = {TXL_RT(TXL_FAM_MTEXT, 0), kMtext, Count(kMtext)
 
 const dxf_Field kLeader[] = {
   DXR_FIELD(txl_LeaderRec, style, 3, N, 0, "dimension style"),
-  DXR_FIELD(txl_LeaderRec, text_height, 40, R, 1.0, "annotation height"),
-  DXR_FIELD(txl_LeaderRec, text_width, 41, R, 1.0, "annotation width"),
+  /* The annotation's height and width are optional: a leader may have
+  ** no annotation, and writers leave them out. */
+  DXR_FIELD(txl_LeaderRec, text_height, 40, R, 1.0, nullptr),
+  DXR_FIELD(txl_LeaderRec, text_width, 41, R, 1.0, nullptr),
   DXR_FIELD(txl_LeaderRec, arrowhead, 71, I, 1, nullptr),
   DXR_FIELD(txl_LeaderRec, path_type, 72, I, 0, nullptr),
   DXR_FIELD(txl_LeaderRec, creation, 73, I, 3, nullptr),
@@ -289,7 +295,6 @@ int LeaderGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
 
 MSG_ID LeaderCheck(dxf_ItemRead *r)
 {
-  static const int32_t kHeight[] = {40, 41};
   txl_LeaderRec *l = (txl_LeaderRec *)r->rec;
   LeaderState &s = g_leader;
   int32_t n = (int32_t)(s.xyz.size() / 3);
@@ -297,7 +302,6 @@ MSG_ID LeaderCheck(dxf_ItemRead *r)
     memcpy(l->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
     dxf__MissingText(DXR_CTX_E, "dimension style", 3, dxf_DefaultStyle);
   }
-  dxf__ReportMissing(r, DXR_CTX_E, kHeight, 2);
   if (s.count_seen) dxf__CountDiffers(76, l->vertex_count, n);
   if (!s.count_seen) {
     /* Without its count the leader keeps no vertex. */

@@ -40,8 +40,9 @@ MSG_ID NoMemory(void)
 const dxf_Field kSpline[] = {
   DXR_FIELD(txl_SplineRec, degree, 71, I, 0, "degree"),
   DXR_FIELD(txl_SplineRec, flags, 70, I, 0, "spline flags"),
-  DXR_FIELD(txl_SplineRec, knot_tol, 42, R, 0.001, "knot tolerance"),
-  DXR_FIELD(txl_SplineRec, ctrl_tol, 43, R, 0.001, "control-point tolerance"),
+  /* The tolerances are optional: writers leave out the defaults. */
+  DXR_FIELD(txl_SplineRec, knot_tol, 42, R, 0.001, nullptr),
+  DXR_FIELD(txl_SplineRec, ctrl_tol, 43, R, 0.001, nullptr),
   DXR_FIELD(txl_SplineRec, fit_tol, 44, R, 0.001, nullptr),
   DXR_FIELD(txl_SplineRec, start_tangent[0], 12, R, 1.0, nullptr),
   DXR_FIELD(txl_SplineRec, start_tangent[1], 22, R, 0, nullptr),
@@ -143,7 +144,6 @@ int SplineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
 MSG_ID SplineCheck(dxf_ItemRead *r)
 {
   static const int32_t kFirst[] = {71, 70};
-  static const int32_t kTols[] = {42, 43};
   txl_SplineRec *s = (txl_SplineRec *)r->rec;
   SplineState &g = g_spline;
   int start = dxf__Seen(r, 12) || dxf__Seen(r, 22) || dxf__Seen(r, 32);
@@ -152,7 +152,6 @@ MSG_ID SplineCheck(dxf_ItemRead *r)
   dxf__ReportMissing(r, DXR_CTX_E, kFirst, 2);
   if (!g.seen72) dxf__MissingInt(DXR_CTX_E, "number of knots", 72, 0);
   if (!g.seen73) dxf__MissingInt(DXR_CTX_E, "number of control points", 73, 0);
-  dxf__ReportMissing(r, DXR_CTX_E, kTols, 2);
   /* The counts are those of the values read; one that said otherwise is
   ** told (a value lost or one of another group taken in). */
   if (g.seen72) dxf__CountDiffers(72, s->knot_count, (int64_t)g.knots.size());

@@ -42,9 +42,11 @@ static void dxf__ClearMaps(dxf_InputState &in)
   in.outside = dxf_Noted();
   in.later = dxf_Noted();
   in.no_handle = dxf_Noted();
+  in.colours = dxf_Noted();
   in.item_type = 0;
   in.version = 0;
   in.handles_borne = DXR_HANDLES_UNKNOWN;
+  in.file_bytes = 0;
 }
 
 /* The summary of groups noted while warnings were off: how many, the
@@ -100,6 +102,8 @@ MSG_ID dxf__BeginRead(int32_t mode, const char *path, const dxf_FileKindInfo *in
     in.fd = -1;
   }
   if (in.fd < 0) return dxf__ReadError(0, DXR_OPEN_FAILED, in.path.c_str());
+  in.file_bytes = (uint64_t)sb.st_size;
+  dxf__HandleBound(&in.handles, in.file_bytes, 0);
   /* One read runs at a time: its buffer is the program's. */
   static char buffer[DXR_BUFFER_SIZE + 1];
   in.buf = buffer;
@@ -142,6 +146,8 @@ MSG_ID dxf_ReadFile(int32_t mode, const char *path, const dxf_FileKindInfo *info
     dxf__SumUp(DXR_GIVEN_AGAIN_SUM, in.repeated);
     dxf__SumUp(DXR_COUNTS_DIFFER, in.counts);
   }
+  /* Colours no entity can have, in either mode, once. */
+  if (!loop) dxf__SumUp(DXR_COLOUR_RANGE, in.colours);
   /* What a sound file holds that the reader does not take, once. */
   if (!loop && in.later.count > 0)
     dxf__ReadNote(0, DXR_LATER_GROUPS, in.later.count, in.base.c_str(), in.later.code,

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dxf/dxr_int.h"
+#include "platform/heap/zvheap.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
@@ -59,7 +60,12 @@ int dxf__CommonGroup(int32_t code, txl_EntityPrefix *e, uint32_t *mask, uint32_t
   case 39: s = dxf__ReadReal(&h.thickness), bit = DXR_SEEN_THICKNESS; break;
   case 48: s = dxf__ReadReal(&h.ltscale), bit = DXR_SEEN_LTSCALE; break;
   case 60: s = dxf__ReadInt(&h.invisible), bit = DXR_SEEN_INVISIBLE; break;
-  case 62: s = dxf__ReadInt(&h.colour), bit = DXR_SEEN_COLOUR; break;
+  case 62:
+    s = dxf__ReadInt(&h.colour), bit = DXR_SEEN_COLOUR;
+    /* Kept as read (the input gives a number outside 0-256 colour code
+    ** 0), and told: the entity is not drawn in a colour of the file's. */
+    if (!s && (h.colour < 0 || h.colour > 256)) dxf__Note(&dxf_In.colours, h.colour, line);
+    break;
   case 67: s = dxf__ReadInt(&h.paperspace), bit = DXR_SEEN_PAPERSPACE; break;
   case 210: s = dxf__ReadReal(&h.extrusion[0]), bit = DXR_SEEN_EXTRUSION_X; break;
   case 220: s = dxf__ReadReal(&h.extrusion[1]), bit = DXR_SEEN_EXTRUSION_Y; break;
@@ -434,10 +440,21 @@ static void dxf__Locate(dxf_HandleMap *map, uint64_t key, MDA_PTR **at, int *fou
   *at = &map->ptrs[i];
 }
 
+/* The run's room, taken once for the bound at its first entry: a large
+** drawing's handles come in rising order, and growing the run by
+** doubling copied it and touched half as much fresh memory again. */
+static void dxf__ReserveRun(dxf_HandleMap *map)
+{
+  if (!map->bound || map->run.capacity() >= map->bound) return;
+  map->run.reserve(map->bound);
+  zvheap_MarkBlock(map->run.data(), map->run.capacity() * sizeof map->run[0]);
+}
+
 /* Enter a key that dxf__Locate did not find. */
 static void dxf__Enter(dxf_HandleMap *map, uint64_t key, MDA_PTR *at, MDA_PTR ptr)
 {
   if (!at) {
+    if (map->run.empty()) dxf__ReserveRun(map);
     map->run.emplace_back(key, ptr);
     return;
   }
@@ -485,6 +502,22 @@ void dxf__HandleAdd(dxf_HandleMap *map, const char *handle, MDA_PTR ptr)
   if (!found) dxf__Enter(map, key, at, ptr);
 }
 
+/* The smallest item that bears a handle, "0\nX\n5\nA\n": no file holds
+** more handles than its size over this. */
+#define DXR_HANDLE_ITEM_MIN 8u
+/* At most this many handles are reserved for (64 MB of run): a bound
+** beyond it, of a file that large or of a damaged seed, leaves the rest
+** to growth. */
+#define DXR_HANDLE_RESERVE_MAX ((size_t)1 << 22)
+
+void dxf__HandleBound(dxf_HandleMap *map, uint64_t file_bytes, uint64_t seed)
+{
+  uint64_t n = file_bytes / DXR_HANDLE_ITEM_MIN;
+  if (seed && seed < n) n = seed;
+  if (n > DXR_HANDLE_RESERVE_MAX) n = DXR_HANDLE_RESERVE_MAX;
+  if (!map->bound || n < map->bound) map->bound = (size_t)n;
+}
+
 void dxf__HandleClear(dxf_HandleMap *map)
 {
   std::vector<std::pair<uint64_t, MDA_PTR>>().swap(map->run);
@@ -493,6 +526,7 @@ void dxf__HandleClear(dxf_HandleMap *map)
   map->used = 0;
   map->table_max = 0;
   std::unordered_map<std::string, MDA_PTR>().swap(map->other);
+  map->bound = 0;
 }
 
 MSG_ID dxf__HandleToPointer(const char *handle, MDA_PTR *out)

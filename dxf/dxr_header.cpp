@@ -135,6 +135,24 @@ void KeepVersion(const HeaderVars &vars)
   auto h = vars.find("HANDLING");
   if (in.version >= 13) in.handles_borne = DXR_HANDLES_ALL;
   else if (h != vars.end() && h->second.kind == kInt && h->second.v.i != 0) in.handles_borne = DXR_HANDLES_ENTITIES;
+  /* The handle seed bounds the handles to come: the handle map is sized
+  ** for them once.  Only a plain hexadecimal number counts; anything else
+  ** leaves the bound the file's size gives. */
+  auto seed = vars.find("HANDSEED");
+  if (seed != vars.end() && seed->second.kind == kText) {
+    const char *t = seed->second.v.text;
+    while (*t == ' ' || *t == '\t') t++;
+    uint64_t n = 0;
+    int digits = 0;
+    for (; *t && digits < 16; t++, digits++) {
+      char c = *t;
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (d < 0) break;
+      n = n << 4 | (uint64_t)d;
+    }
+    while (*t == ' ' || *t == '\t') t++;
+    if (digits > 0 && *t == '\0') dxf__HandleBound(&in.handles, in.file_bytes, n);
+  }
 }
 
 /* The value of a variable, by the code of its first value group. */

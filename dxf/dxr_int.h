@@ -116,6 +116,10 @@ struct dxf_HandleMap {
   size_t used = 0;
   uint64_t table_max = 0;       /* the highest key in the table */
   std::unordered_map<std::string, MDA_PTR> other;
+  /* Handles the run is reserved for at its first entry, once (0: it
+  ** grows as it goes): an upper bound of the file's handles, from its
+  ** size or its header's handle seed (dxf__HandleBound). */
+  size_t bound = 0;
 };
 /* 1 and *out when the handle is in the map, else 0. */
 int dxf__HandleFind(const dxf_HandleMap *map, const char *handle, MDA_PTR *out);
@@ -123,6 +127,10 @@ int dxf__HandleFind(const dxf_HandleMap *map, const char *handle, MDA_PTR *out);
 void dxf__HandleAdd(dxf_HandleMap *map, const char *handle, MDA_PTR ptr);
 /* Empty the map and give its memory back. */
 void dxf__HandleClear(dxf_HandleMap *map);
+/* Lower the map's bound to what a file of file_bytes can hold, and to
+** seed when not 0 (a header's handle seed: every handle lies below it);
+** either is capped, so that a damaged header never reserves much. */
+void dxf__HandleBound(dxf_HandleMap *map, uint64_t file_bytes, uint64_t seed);
 
 /* The state of the one read in progress. */
 struct dxf_InputState {
@@ -189,12 +197,16 @@ struct dxf_InputState {
   ** take (dxf__LaterGroup); items without the handle the drawing's items
   ** bear.  Neither is damage: each is told once, as a notice. */
   dxf_Noted later, no_handle;
+  /* Entity colour numbers (group 62) outside 0-256; the code is the
+  ** first one's number. */
+  dxf_Noted colours;
   /* The type of the item being read (dxf__NewItem). */
   DTF item_type;
   /* From the HEADER: the drawing's DXF version (0 when not given) and
   ** which records bear handles (DXR_HANDLES_*). */
   int32_t version;
   int handles_borne;
+  uint64_t file_bytes;        /* the file's size, from its opening */
   /* Kinds reported once as not read ("E:HATCH", "T:...", ...). */
   std::unordered_set<std::string> skipped;
   std::string skip_key;       /* scratch for the key of a kind */

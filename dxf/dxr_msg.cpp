@@ -102,6 +102,7 @@ static const char *const dxr__Texts[] = {
   /* 0x5c */ " The entity at line %d of the DXF file %s names no block (group 2); it is kept without one.\n",
   /* 0x5d */ " %d groups of the DXF file %s are ones that releases after 13 give their items; this reader does not read them. The first is group %d at line %d%s.\n",
   /* 0x5e */ " %d items of the DXF file %s bear no handle (group 5), though the drawing's items bear handles; each is read without one. The first begins at line %d%s.\n",
+  /* 0x5f */ " %d entities of the DXF file %s give a colour number (group 62) outside 0-256; each is filed in colour 0. The first gives %d at line %d%s.\n",
 };
 
 static const MSG_NAME dxr__Names[] = {
@@ -152,6 +153,7 @@ static const MSG_NAME dxr__Names[] = {
   {"COUNT_DIFFERS", EXC_NONE, 0x58},  {"COUNTS_DIFFER", EXC_NONE, 0x59},
   {"LEFT_OUT_OF_RUN", EXC_NONE, 0x5a}, {"NO_BLOCK_NAMED", EXC_NONE, 0x5b},
   {"LATER_GROUPS", EXC_NONE, 0x5c},    {"NO_HANDLES", EXC_NONE, 0x5d},
+  {"COLOUR_RANGE", EXC_NONE, 0x5e},
 };
 
 static_assert(sizeof(dxr__Texts) / sizeof(dxr__Texts[0]) == DXR_MESSAGE_COUNT);

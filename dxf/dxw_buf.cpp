@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dxf/dxw_int.h"
+#include "platform/heap/zvheap.h"
 #include "toolkit/msg/msg.h"
 
 dxf_OutputBuffer dxf_Out = {-1, nullptr, nullptr, nullptr, nullptr, 0, 11, nullptr, nullptr,
@@ -113,6 +114,9 @@ void dxf__LogHandles(int64_t expected)
   log.ptrs.clear();
   try {
     log.ptrs.reserve((size_t)std::max<int64_t>(expected, 0));
+    /* Filled to the end in a large save: huge pages, as the toolkit's
+    ** own tables take them. */
+    zvheap_MarkBlock(log.ptrs.data(), log.ptrs.capacity() * sizeof(uint32_t));
   } catch (...) {
     /* it grows as it goes */
   }

@@ -150,6 +150,7 @@
 #define TXLI_DRAWING_STOP       TXLI_ID(66)  /* (path, status name) */
 #define TXLI_NOT_WRITABLE       TXLI_ID(67)  /* (store folder, the system's reason) */
 #define TXLI_DROPPED            TXLI_ID(68)  /* (count, kind, path, reason, first place) */
+#define TXLI_TILTED             TXLI_ID(69)  /* (count, kind, path, first place) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */

@@ -241,19 +241,8 @@ MSG_ID txli__ExtrudeByThickness(int flags, MDA_PTR record, int model, MDA_PTR *o
 MSG_ID txli__OcsMatrix(const double extrusion[3], double matrix[12])
 {
   txli__Identity(matrix);
-  const double length = txli__Length(extrusion);
-  if (!(length > MODEL_SPACE_PNT_TOL) || !std::isfinite(length)) return 0;
-  const double n[3] = {extrusion[0] / length, extrusion[1] / length, extrusion[2] / length};
-  const double z[3] = {0.0, 0.0, 1.0}, y[3] = {0.0, 1.0, 0.0};
-  double a[3], b[3];
-  txli__Cross(std::fabs(n[0]) >= 1.0 / 64 || std::fabs(n[1]) >= 1.0 / 64 ? z : y, n, a);
-  double la = txli__Length(a);
-  if (la < MODEL_SPACE_PNT_TOL) return 0;
-  for (double &c : a) c /= la;
-  txli__Cross(n, a, b);
-  double lb = txli__Length(b);
-  if (lb < MODEL_SPACE_PNT_TOL) return 0;
-  for (double &c : b) c /= lb;
+  double a[3], b[3], n[3];
+  if (!txl_OcsAxes(extrusion, MODEL_SPACE_PNT_TOL, a, b, n)) return 0;
   for (int r = 0; r < 3; r++) {
     matrix[4 * r] = a[r];
     matrix[4 * r + 1] = b[r];

@@ -25,6 +25,10 @@ namespace {
 
 constexpr double kRadian = M_PI / 180.0;
 constexpr double kTwoPi = 2.0 * M_PI;
+/* How far from an axis a rotated linear dimension still counts as
+** horizontal or vertical: well above the float rounding of an angle near
+** 360 (3e-5 degrees), well below what moves a measurement. */
+constexpr double kAxisDegrees = 1e-4;
 
 /* Word layout of a dimension element (1-based words). */
 constexpr int32_t kAttributes = 15;
@@ -93,10 +97,16 @@ MSG_ID Put(int32_t *buf, int32_t n, double v)
   return st;
 }
 
+/* An angle in -pi..pi that the store's single precision keeps there: pi
+** itself is stored as 3.14159274, past pi, which the output writes and
+** the next trip reads as -3.1415925; the float beside it, 3.1415925,
+** comes back as itself, so the second trip files what the first did. */
 double Angle180(double a)
 {
   while (a > M_PI) a -= kTwoPi;
   while (a < -M_PI) a += kTwoPi;
+  const float f = (float)a;
+  if ((double)f > M_PI || (double)f < -M_PI) return (double)std::nextafter(f, 0.0f);
   return a;
 }
 
@@ -209,17 +219,22 @@ void txli_DimensionItemType(const txl_DimensionRec *d, int32_t *item_type, int32
   *item_type = 0;
   *unsupported = 0;
   int32_t t = d->type;
-  double a = fabs(d->angle);
   switch (t) {
   case 0: case 32: case 128: case 160: {
-    /* Rotated to another angle: parallel (aligned) when the angle is the
-    ** direction of the measured points, else measured along the angle,
-    ** which the normal dimension keeps in its angle word. */
+    /* Horizontal or vertical only on an axis, within what a writer's
+    ** rounding of the angle moves it, on either side alike: 0.005 degrees
+    ** off an axis already changes what a dimension of some length
+    ** measures, and a window wider on one side would make the angle a
+    ** trip writes back (-0.0004 for 359.9996) another kind.  Rotated to
+    ** another angle: parallel (aligned) when the angle is the direction of
+    ** the measured points, else measured along the angle, which the normal
+    ** dimension keeps in its angle word. */
     const double dx = d->point13[0] - d->point14[0], dy = d->point13[1] - d->point14[1];
     const double turn = fmod(fabs(atan2(dy, dx) - d->angle * kRadian), M_PI);
     const bool along = hypot(dx, dy) > TXLI_TOL && std::min(turn, M_PI - turn) <= 1e-6;
-    if (a < 0.01 || (a > 179.09 && a < 180.01)) *item_type = 1300;
-    else if ((a > 89.09 && a < 90.01) || (a > 269.09 && a < 270.01)) *item_type = 1301;
+    const double a = std::isfinite(d->angle) ? fmod(d->angle, 360.0) + (d->angle < 0 ? 360.0 : 0.0) : 0.0;
+    const double quarter = std::round(a / 90.0);
+    if (fabs(a - 90.0 * quarter) <= kAxisDegrees) *item_type = (int32_t)quarter % 2 == 0 ? 1300 : 1301;
     else *item_type = along ? 1302 : 1303;
     break;
   }
@@ -303,9 +318,15 @@ void txli_LinearDimensionData(int32_t *index, int32_t *buf, const txl_DimensionR
   ** in degrees, and a drawing file may give it as a whole turn (340 for
   ** -20). */
   double angle = Angle180(d->angle * kRadian);
+  /* Horizontal and vertical measure along their axis, which the output
+  ** writes back as 0 and 90 degrees: their angle word is the axis's, as
+  ** the next trip files it (180 degrees is horizontal too). */
+  const double along = angle;
+  if (item_type == 1300) angle = 0.0;
+  else if (item_type == 1301) angle = M_PI / 2;
   if (item_type == 1300) txli_MeasuredValue = fabs(dx);
   else if (item_type == 1301) txli_MeasuredValue = fabs(dy);
-  else if (item_type == 1303) txli_MeasuredValue = fabs(dx * cos(angle) + dy * sin(angle));
+  else if (item_type == 1303) txli_MeasuredValue = fabs(dx * cos(along) + dy * sin(along));
   else txli_MeasuredValue = hypot(dx, dy);
   if (item_type == 1302) {
     angle = fabs(dx) <= TXLI_TOL && fabs(dy) <= TXLI_TOL ? 0.0 : atan2(dy, dx);

@@ -95,28 +95,34 @@ void txli__ResetDrawing(void)
   txli_D.codepage = "ANSI_1252";
   txli_D.attdefs.clear();
   txli_D.dropped.clear();
+  txli_D.tilted.clear();
   txl_ForgetChanges();
 }
 
-void txli_CountDropped(MDA_PTR record, const char *kind, const char *why)
+std::string txli__FirstPlace(MDA_PTR record)
 {
-  txli_DrawingState::Dropped &d = txli_D.dropped[{kind, why}];
-  if (d.count++ > 0) return;
-  /* Where the first stands, as a drafter finds it in the drawing: its
+  /* Where an entity stands, as a drafter finds it in the drawing: its
   ** handle, else the line a DXF reader met it at. */
   void *data = nullptr;
-  d.place = "no handle";
+  std::string place = "no handle";
   if (mda_LockEntity(0, record, &data) == 0) {
     const txl_EntityPrefix *p = (const txl_EntityPrefix *)data;
     /* A handle field may carry blanks around it: the handle is its text. */
     std::string handle(p->handle, strnlen(p->handle, sizeof p->handle));
     size_t from = handle.find_first_not_of(' '), to = handle.find_last_not_of(' ');
     if (from != std::string::npos)
-      d.place = "handle " + handle.substr(from, to - from + 1);
+      place = "handle " + handle.substr(from, to - from + 1);
     else if (p->start_line > 0)
-      d.place = "line " + std::to_string(p->start_line);
+      place = "line " + std::to_string(p->start_line);
     mda_UnlockEntity(0, record);
   }
+  return place;
+}
+
+void txli_CountDropped(MDA_PTR record, const char *kind, const char *why)
+{
+  txli_DrawingState::Dropped &d = txli_D.dropped[{kind, why}];
+  if (d.count++ == 0) d.place = txli__FirstPlace(record);
 }
 
 std::string txli__HandleOrLine(const txl_EntityPrefix &p, const char *kind)
@@ -401,6 +407,10 @@ void txli__EndDrawing(void)
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_DROPPED, MSG_WARNING, (int)d.count, what.first.c_str(), txli_D.path,
                    what.second.c_str(), d.place.c_str());
   txli_D.dropped.clear();
+  for (const auto &[kind, d] : txli_D.tilted)
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TILTED, MSG_WARNING, (int)d.count, kind.c_str(), txli_D.path,
+                   d.place.c_str());
+  txli_D.tilted.clear();
   txli__DeleteModel(&txli_D.geo_model);
   txli__DeleteModel(&txli_D.db_model);
 }

@@ -23,7 +23,8 @@ struct txli__Frame {
   txl_RecordType type;
   void *data;
   int32_t show;
-  int flip;
+  txli__Ocs ocs;   /* of the extrusion */
+  int flip;        /* the extrusion (0, 0, -1): x read negated */
 };
 
 static void txli__MdaFailure(const txli__Frame &f, MSG_ID st)
@@ -33,19 +34,21 @@ static void txli__MdaFailure(const txli__Frame &f, MSG_ID st)
   txli_IssueEntityStop(txli_DisplayName(f.type), f.record, st);
 }
 
-/* Lock, show state, the frozen-layer skip and the extrusion test; false
-** when the handler has nothing more to do (status says why).  The flip
-** is for what a drawing gives in the entity's own coordinates (CIRCLE,
-** ARC, TRACE, SOLID, ...): the points of a LINE, 3DLINE, POINT and
-** 3DFACE are world coordinates, which the extrusion only orients the
-** thickness of, and a RAY's and an XLINE's point and direction are world
+/* Lock, show state, the frozen-layer skip and the object coordinate
+** system of the extrusion; false when the handler has nothing more to do
+** (status says why).  The system is for what a drawing gives in the
+** entity's own coordinates (CIRCLE, ARC, TRACE, SOLID): the points of a
+** LINE, 3DLINE, POINT and 3DFACE are world coordinates, which the
+** extrusion only orients the thickness of, an ELLIPSE's centre and major
+** axis are world ones whose extrusion orients only the sense of its
+** parameter, and a RAY's and an XLINE's point and direction are world
 ** ones the drawing gives no extrusion at all, so their handlers leave it
-** aside.  It negates as 0.0 - x, so a zero stays +0.0 rather than a sign
-** bit the model file would spell as an integer. */
+** aside.  The flip negates as 0.0 - x, so a zero stays +0.0 rather than a
+** sign bit the model file would spell as an integer. */
 static bool txli__Begin(txli__Frame &f, MDA_PTR record, txl_RecordType type, MSG_ID *status)
 {
   *status = 0;
-  f = {record, type, nullptr, TXLI_SHOWN, 0};
+  f = {record, type, nullptr, TXLI_SHOWN, {}, 0};
   MSG_ID st = mda_LockEntity(0, record, &f.data);
   if (st) {
     txli__MdaFailure(f, st);
@@ -58,8 +61,8 @@ static bool txli__Begin(txli__Frame &f, MDA_PTR record, txl_RecordType type, MSG
     mda_UnlockEntity(2, record);
     return false;
   }
-  const double *n = eh.extrusion;
-  f.flip = n[0] < 0.015625 && n[1] < 0.015625 && n[2] > -1.015626 && n[2] < -0.984375;
+  f.ocs = txli__OcsOf(eh.extrusion);
+  f.flip = f.ocs.kind == TXLI_OCS_MIRROR;
   return true;
 }
 
@@ -229,6 +232,102 @@ void txli_HandlePoint(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
   txli__End(f, 2, status);
 }
 
+/* ---- Ellipses --------------------------------------------------------------------------- */
+
+/* An ellipse of centre (cx, cy) (the placement offset is added here)
+** whose point of parameter t is the centre + cos t p + sin t q, from s to
+** e (radians).  Seen in the plan (turned), p and q need not be at right
+** angles, as a tilted circle's axes are not from above: the ellipse is
+** then taken by its own axes, its parameter moved by the angle between,
+** and a plan that shows the plane from below turns the parameter the
+** other way.  A placement maps p and q (and a mirror in it turns the
+** parameter too); one that skews the axes draws the ellipse as the
+** multiline of its placed points, and so does a plan that shows it as a
+** line. */
+static void txli__EllipseElement(const txli__Frame &f, double cx, double cy, double px,
+                                 double py, double qx, double qy, double s, double e,
+                                 bool turned, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  cx += txli_Placement.offset[0];
+  cy += txli_Placement.offset[1];
+  if (turned && px * qx + py * qy != 0.0) {
+    const double t0 = 0.5 * atan2(2.0 * (px * qx + py * qy), px * px + py * py - qx * qx - qy * qy);
+    const double c = cos(t0), sn = sin(t0);
+    const double ax = c * px + sn * qx, ay = c * py + sn * qy;
+    const double bx = c * qx - sn * px, by = c * qy - sn * py;
+    px = ax, py = ay, qx = bx, qy = by;
+    s -= t0;
+    e -= t0;
+  }
+  double ux = px, uy = py, vx = qx, vy = qy;
+  const double ps = s, pe = e;
+  float pcx = 0, pcy = 0;
+  if (!txli__PlacedPoint(f, cx, cy, 0, &pcx, &pcy)) return;
+  const bool placed = txli_Placement.transform == 1;
+  if (placed) {
+    const double *m = txli_Placement.matrix;
+    const double sx = txli_Placement.scale_x, sy = txli_Placement.scale_y;
+    auto map = [&](double &x, double &y) {
+      double X = sx * x, Y = sy * y;
+      x = m[0] * X + m[1] * Y;
+      y = m[4] * X + m[5] * Y;
+    };
+    map(ux, uy);
+    map(vx, vy);
+  }
+  if ((placed || turned) && ux * vy - uy * vx < 0.0) {
+    /* 0.0 - p keeps a zero parameter +0.0. */
+    double t = s;
+    s = 0.0 - e;
+    e = 0.0 - t;
+  }
+  const double a = std::hypot(ux, uy), b = std::hypot(vx, vy);
+  if ((placed && fabs(ux * vx + uy * vy) > 1e-9 * a * b) || (turned && !(b > TXLI_TOL))) {
+    txli_ElementAttributes attr;
+    txli__EntityAttributes(txli__Header(f), 0, &attr);
+    double from = ps, to = pe;
+    if (to <= from) to += kTwoPi;
+    std::vector<txli__Point> pts;
+    for (int i = 0; i < 200; i++) {
+      const double t = from + (to - from) * i / 199.0;
+      txli__Point p;
+      if (txli__Place(cx + cos(t) * px + sin(t) * qx, cy + cos(t) * py + sin(t) * qy, 0, 1, &p.x,
+                      &p.y)) {
+        txli_RejectReal(f.record, f.type, cx);
+        return;
+      }
+      pts.push_back(p);
+    }
+    txli__AddMultilines(pts, &attr, txli__ElementShow(f.show), f.record, *space, element, status);
+    return;
+  }
+  const double rot = atan2(uy, ux);
+  if (e < s) e += kTwoPi;
+  int32_t buf[ZV_MAX_ELEMENT_WORDS];
+  if (!txli__Buffer(f, 0, buf)) return;
+  const double cr = cos(rot), sr = sin(rot);
+  auto at = [&](double t, int k) {
+    const double x = a * cos(t), y = b * sin(t);
+    return k == 0 ? pcx + x * cr - y * sr : pcy + x * sr + y * cr;
+  };
+  txli__PutReal(buf, 14, pcx);
+  txli__PutReal(buf, 15, pcy);
+  if (txli__Reals(f, buf, 16, {2.0 * a, 2.0 * b, rot, s, e, at(s, 0), at(s, 1), at(e, 0), at(e, 1)}))
+    txli__Add(f, space, 400, 7, buf, element, status);
+}
+
+/* A circle or arc of a tilted plane: the ellipse its plan view shows,
+** from the angle s to e (radians, e above s). */
+static void txli__TiltedArc(const txli__Frame &f, const double centre[3], double radius, double s,
+                            double e, int32_t *space, int32_t *element, MSG_ID *status)
+{
+  double c[2];
+  txli__OcsPoint(f.ocs, centre, c);
+  const double *x = f.ocs.x, *y = f.ocs.y;
+  txli__EllipseElement(f, c[0], c[1], radius * x[0], radius * x[1], radius * y[0], radius * y[1],
+                       s, e, true, space, element, status);
+}
+
 /* ---- Circles and arcs ----------------------------------------------------------------- */
 
 /* Item type 300 from the angles the store keeps.  The end points are made
@@ -294,7 +393,9 @@ void txli_HandleCircle(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   txl_CircleRec *r = (txl_CircleRec *)f.data;
   if (f.flip) r->centre[0] = 0.0 - r->centre[0];
   if (txli__Radius(f, r->radius)) {
-    if (txli_Placement.transform == 1)
+    if (f.ocs.kind == TXLI_OCS_TILTED)
+      txli__TiltedArc(f, r->centre, r->radius, 0.0, kTwoPi, space, element, status);
+    else if (txli_Placement.transform == 1)
       txli_ArcAsMultiline(r->centre[0] + txli_Placement.offset[0],
                           r->centre[1] + txli_Placement.offset[1], r->radius, 0.0, 360.0,
                           &r->p.eh, record, f.type, *space, element, status);
@@ -329,7 +430,14 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
     /* refused and counted */
   } else if (!std::isfinite(misfit)) {
     txli_RejectReal(record, f.type, misfit);
-  } else if (txli_Placement.transform == 1) {
+  } else if (f.ocs.kind == TXLI_OCS_TILTED && full_turn) {
+    txli__TiltedArc(f, r->centre, r->radius, 0.0, kTwoPi, space, element, status);
+  } else if (f.ocs.kind == TXLI_OCS_TILTED && txl_ArcSweep(r->start_angle, r->end_angle) > 0.01) {
+    const double s = r->start_angle * (kPi / 180.0);
+    double e = r->end_angle * (kPi / 180.0);
+    if (e <= s) e += kTwoPi;
+    txli__TiltedArc(f, r->centre, r->radius, s, e, space, element, status);
+  } else if (txli_Placement.transform == 1 && f.ocs.kind != TXLI_OCS_TILTED) {
     txli_ArcAsMultiline(r->centre[0] + txli_Placement.offset[0],
                         r->centre[1] + txli_Placement.offset[1], r->radius, r->start_angle,
                         r->end_angle, &r->p.eh, record, f.type, *space, element, status);
@@ -347,87 +455,31 @@ void txli_HandleArc(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
   txli__End(f, 2, status);
 }
 
-/* ---- Ellipses --------------------------------------------------------------------------- */
+/* ---- The ELLIPSE handler ----------------------------------------------------------- */
 
 void txli_HandleEllipse(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *status)
 {
   txli__Frame f;
   if (!txli__Begin(f, record, TXL_RT_ELLIPSE, status)) return;
-  txl_EllipseRec *r = (txl_EllipseRec *)f.data;
-  if (f.flip) {
-    r->centre[0] = 0.0 - r->centre[0];
-    double s = txli__FlipAngle(r->start_param, kPi), e = txli__FlipAngle(r->end_param, kPi);
-    r->start_param = e;
-    r->end_param = s;
+  const txl_EllipseRec *r = (const txl_EllipseRec *)f.data;
+  /* The centre and the major axis are world ones; the minor axis runs a
+  ** quarter turn from the major one about the extrusion. */
+  const double *u = r->major;
+  double qx = -u[1] * r->ratio, qy = u[0] * r->ratio;
+  if (f.ocs.kind == TXLI_OCS_MIRROR) {
+    qx = u[1] * r->ratio;
+    qy = -u[0] * r->ratio;
+  } else if (f.ocs.kind == TXLI_OCS_TILTED) {
+    const double *z = f.ocs.z;
+    double v[3] = {z[1] * u[2] - z[2] * u[1], z[2] * u[0] - z[0] * u[2], z[0] * u[1] - z[1] * u[0]};
+    const double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    const double k = lv > 0.0 ? r->ratio * lu / lv : 0.0;
+    qx = k * v[0];
+    qy = k * v[1];
   }
-  double cx = r->centre[0] + txli_Placement.offset[0], cy = r->centre[1] + txli_Placement.offset[1];
-  /* Semi-axis vectors; an insert's placement maps them with its linear
-  ** part, and a mirror turns the parameter the other way. */
-  double ux = r->major[0], uy = r->major[1];
-  double vx = -uy * r->ratio, vy = ux * r->ratio;
-  double s = r->start_param, e = r->end_param;
-  float pcx = 0, pcy = 0;
-  if (!txli__PlacedPoint(f, cx, cy, 0, &pcx, &pcy)) {
-    txli__End(f, 2, status);
-    return;
-  }
-  if (txli_Placement.transform == 1) {
-    const double *m = txli_Placement.matrix;
-    const double sx = txli_Placement.scale_x, sy = txli_Placement.scale_y;
-    auto map = [&](double &x, double &y) {
-      double X = sx * x, Y = sy * y;
-      x = m[0] * X + m[1] * Y;
-      y = m[4] * X + m[5] * Y;
-    };
-    map(ux, uy);
-    map(vx, vy);
-    if (ux * vy - uy * vx < 0.0) {
-      /* 0.0 - p keeps a zero parameter +0.0. */
-      double t = s;
-      s = 0.0 - e;
-      e = 0.0 - t;
-    }
-  }
-  const double a = std::hypot(ux, uy), b = std::hypot(vx, vy);
-  if (txli_Placement.transform == 1 && fabs(ux * vx + uy * vy) > 1e-9 * a * b) {
-    /* A placement that scales x and y differently skews the axes: the
-    ** ellipse is drawn as the multiline of its placed points. */
-    txli_ElementAttributes attr;
-    txli__EntityAttributes(&r->p.eh, 0, &attr);
-    double ps = r->start_param, pe = r->end_param;
-    if (pe <= ps) pe += kTwoPi;
-    std::vector<txli__Point> pts;
-    for (int i = 0; i < 200; i++) {
-      const double t = ps + (pe - ps) * i / 199.0;
-      const double mx = r->major[0], my = r->major[1];
-      txli__Point p;
-      if (txli__Place(cx + cos(t) * mx - sin(t) * my * r->ratio,
-                      cy + cos(t) * my + sin(t) * mx * r->ratio, 0, 1, &p.x, &p.y)) {
-        txli_RejectReal(record, f.type, cx);
-        txli__End(f, 2, status);
-        return;
-      }
-      pts.push_back(p);
-    }
-    txli__AddMultilines(pts, &attr, txli__ElementShow(f.show), record, *space, element, status);
-    txli__End(f, 2, status);
-    return;
-  }
-  const double rot = atan2(uy, ux);
-  if (e < s) e += kTwoPi;
-  int32_t buf[ZV_MAX_ELEMENT_WORDS];
-  if (txli__Buffer(f, 0, buf)) {
-    const double cr = cos(rot), sr = sin(rot);
-    auto at = [&](double t, int k) {
-      const double px = a * cos(t), py = b * sin(t);
-      return k == 0 ? pcx + px * cr - py * sr : pcy + px * sr + py * cr;
-    };
-    txli__PutReal(buf, 14, pcx);
-    txli__PutReal(buf, 15, pcy);
-    if (txli__Reals(f, buf, 16,
-                    {2.0 * a, 2.0 * b, rot, s, e, at(s, 0), at(s, 1), at(e, 0), at(e, 1)}))
-      txli__Add(f, space, 400, 7, buf, element, status);
-  }
+  txli__EllipseElement(f, r->centre[0], r->centre[1], u[0], u[1], qx, qy, r->start_param,
+                       r->end_param, f.ocs.kind != TXLI_OCS_PLAIN, space, element, status);
   txli__End(f, 2, status);
 }
 
@@ -480,14 +532,18 @@ static void txli__FilledPolygon(const txli__Frame &f, const double pts[5][2], in
 }
 
 /* The corners of a TRACE or SOLID are given in the entity's own
-** coordinates (flipped under a (0, 0, -1) extrusion); those of a 3DFACE
-** in world coordinates (never flipped: flip 0). */
-static void txli__Corners(int flip, txl_SolidRec *r, int offset, double c[4][2])
+** coordinates (each with its own z; through the object coordinate system
+** of the extrusion: flipped under (0, 0, -1), where the plan view puts
+** them under a tilted one); those of a 3DFACE in world coordinates (no
+** system: null). */
+static void txli__Corners(const txli__Ocs *ocs, txl_SolidRec *r, int offset, double c[4][2])
 {
   for (int i = 0; i < 4; i++) {
-    if (flip) r->corner[i][0] = 0.0 - r->corner[i][0];
-    c[i][0] = r->corner[i][0] + (offset ? txli_Placement.offset[0] : 0.0);
-    c[i][1] = r->corner[i][1] + (offset ? txli_Placement.offset[1] : 0.0);
+    if (ocs && ocs->kind == TXLI_OCS_MIRROR) r->corner[i][0] = 0.0 - r->corner[i][0];
+    double p[2] = {r->corner[i][0], r->corner[i][1]};
+    if (ocs && ocs->kind == TXLI_OCS_TILTED) txli__OcsPoint(*ocs, r->corner[i], p);
+    c[i][0] = p[0] + (offset ? txli_Placement.offset[0] : 0.0);
+    c[i][1] = p[1] + (offset ? txli_Placement.offset[1] : 0.0);
   }
 }
 
@@ -498,14 +554,17 @@ static void txli__TraceOrSolid(MDA_PTR record, txl_RecordType type, int32_t *spa
   if (!txli__Begin(f, record, type, status)) return;
   txl_SolidRec *r = (txl_SolidRec *)f.data;
   double c[4][2];
-  txli__Corners(f.flip, r, 1, c);
+  txli__Corners(&f.ocs, r, 1, c);
   if (type == TXL_RT(TXL_FAM_SOLID, 0)) {
     float placed[4][2];
     bool fits = true;
     for (int i = 0; i < 4 && fits; i++)
       fits = txli__Place(c[i][0], c[i][1], 0, 1, &placed[i][0], &placed[i][1]) == 0;
     if (fits) {
-      const double z[4] = {r->corner[0][2], r->corner[1][2], r->corner[2][2], r->corner[3][2]};
+      /* The plan of a tilted SOLID is flat. */
+      const bool flat = f.ocs.kind == TXLI_OCS_TILTED;
+      const double z[4] = {flat ? 0.0 : r->corner[0][2], flat ? 0.0 : r->corner[1][2],
+                           flat ? 0.0 : r->corner[2][2], flat ? 0.0 : r->corner[3][2]};
       MSG_ID st = 0;
       txli_SolidAsRectangle(record, &r->p.eh, placed, f.show, *space, element, &st);
       if (st == 0) txli_SolidAsTriangle(record, &r->p.eh, placed, z, f.show, *space, element, &st);
@@ -556,7 +615,7 @@ void txli_Handle3dFace(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
   if (!txli__Begin(f, record, TXL_RT(TXL_FAM_3DFACE, 0), status)) return;
   txl_SolidRec *r = (txl_SolidRec *)f.data;
   double c[4][2];
-  txli__Corners(0, r, 0, c);
+  txli__Corners(nullptr, r, 0, c);
   double pts[5][2];
   int32_t n = 0;
   txli_FaceOutline(c, &n, pts);

@@ -38,13 +38,12 @@ std::string FieldText(const char *field, size_t size)
   return std::string(field, strnlen(field, size));
 }
 
-/* An extrusion near (0, 0, -1) turns the entity over: its x values are
+/* The extrusion (0, 0, -1) turns a BLOCK's base point over: its x is
 ** read negated (the record itself is left as read, so a block walked
 ** again reads the same values). */
 bool Flipped(const txl_EntityHeader &eh)
 {
-  const double *n = eh.extrusion;
-  return n[0] < 0.015625 && n[1] < 0.015625 && n[2] > -1.015626 && n[2] < -0.984375;
+  return txli__OcsOf(eh.extrusion).kind == TXLI_OCS_MIRROR;
 }
 
 int Lock(MDA_PTR p, void **rec, const char *kind, MSG_ID *status)
@@ -179,6 +178,28 @@ void AngleMirror(double rotation, double xs, double ys, double *angle, int32_t *
   *angle = a * kRadian;
 }
 
+/* The ditto's angle and mirror flag: those of the insert's rotation and
+** scales as the plan shows them.  Under (0, 0, -1) the insert is mirrored
+** whole: a turn r with scales (xs, ys) draws as the turn -r with scales
+** (-xs, ys).  In a tilted plane the ditto takes the plan's image of the
+** block's x axis, mirrored when the plan shows the plane from below. */
+void DittoTurn(const txl_InsertRec *ins, double xs, double ys, double *angle, int32_t *mirror)
+{
+  const txli__Ocs o = txli__OcsOf(ins->p.eh.extrusion);
+  if (o.kind == TXLI_OCS_PLAIN) {
+    AngleMirror(ins->rotation, xs, ys, angle, mirror);
+  } else if (o.kind == TXLI_OCS_MIRROR) {
+    AngleMirror(0.0 - ins->rotation, 0.0 - xs, ys, angle, mirror);
+  } else {
+    const double r = ins->rotation * kRadian, gx = xs < 0 ? -1.0 : 1.0, gy = ys < 0 ? -1.0 : 1.0;
+    double d[2], u[2];
+    txli__OcsDirection(o, gx * cos(r), gx * sin(r), d);
+    txli__OcsDirection(o, -gy * sin(r), gy * cos(r), u);
+    *angle = atan2(d[1], d[0]);
+    *mirror = d[0] * u[1] - d[1] * u[0] < 0.0;
+  }
+}
+
 /* Array copies (columns, rows), each at least 1, and their number, cut to
 ** what a model can hold. */
 int64_t Copies(const txl_InsertRec *ins, const std::string &name, int32_t *cols, int32_t *rows)
@@ -195,14 +216,25 @@ int64_t Copies(const txl_InsertRec *ins, const std::string &name, int32_t *cols,
 }
 
 /* Copy k's position: the insertion point plus the array offset turned by
-** the insert's rotation. */
+** the insert's rotation, in the insert's own coordinates, where the plan
+** puts it. */
 void CopyPosition(const txl_InsertRec *ins, int32_t cols, int64_t k, double *x, double *y)
 {
   double a = ins->rotation * kRadian;
   double dx = (double)(k % cols) * ins->column_spacing, dy = (double)(k / cols) * ins->row_spacing;
-  double ix = Flipped(ins->p.eh) ? -ins->insert[0] : ins->insert[0];
-  *x = ix + dx * cos(a) - dy * sin(a);
-  *y = ins->insert[1] + dx * sin(a) + dy * cos(a);
+  const double at[3] = {ins->insert[0] + dx * cos(a) - dy * sin(a),
+                        ins->insert[1] + dx * sin(a) + dy * cos(a), ins->insert[2]};
+  double plan[2];
+  txli__OcsPoint(txli__OcsOf(ins->p.eh.extrusion), at, plan);
+  *x = plan[0];
+  *y = plan[1];
+}
+
+/* An insert of a tilted plane filed as a ditto or symbol: flat. */
+void CountTilted(MDA_PTR insert, const txl_InsertRec *ins)
+{
+  if (txli__OcsOf(ins->p.eh.extrusion).kind == TXLI_OCS_TILTED)
+    txli__CountTilted(insert, "Insert");
 }
 
 /* Hides an element made without txli_AddElement as txli_AddElement hides
@@ -246,7 +278,8 @@ void DittoRoad(MDA_PTR insert, txl_InsertRec *ins, const std::string &name, doub
 
   double angle = 0;
   int32_t mirror = 0;
-  AngleMirror(ins->rotation, xs, ys, &angle, &mirror);
+  DittoTurn(ins, xs, ys, &angle, &mirror);
+  CountTilted(insert, ins);
   int32_t cols = 1, rows = 1;
   int64_t n = Copies(ins, name, &cols, &rows);
   std::vector<MDA_PTR> attribs;
@@ -354,7 +387,7 @@ void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID
   } else if (!ditto) {
     double angle = 0, x = 0, y = 0;
     int32_t mirror = 0;
-    AngleMirror(ins->rotation, xs, ys, &angle, &mirror);
+    DittoTurn(ins, xs, ys, &angle, &mirror);
     CopyPosition(ins, 1, 0, &x, &y);
     double scale = fabs(xs);
     if (txli_Placement.transform == 1) {
@@ -366,7 +399,10 @@ void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID
       y = fy;
       angle += atan2(p.matrix[4], p.matrix[0]);
       scale *= fabs((double)p.scale_x);
-      if (((double)p.scale_x < 0) != ((double)p.scale_y < 0)) mirror = !mirror;
+      /* Mirrored by the scales' signs, or by the turn of an insert the
+      ** plan shows from below. */
+      const bool turned_over = p.matrix[0] * p.matrix[5] - p.matrix[1] * p.matrix[4] < 0.0;
+      if ((((double)p.scale_x < 0) != ((double)p.scale_y < 0)) != turned_over) mirror = !mirror;
     }
     int32_t made = 0;
     int16_t r = ZV_sym(space, table, number, x, y, angle, scale, 0, mirror, &made);
@@ -389,6 +425,7 @@ void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID
     }
     if (r == 0 && made != 0) {
       txli_D.made++;
+      CountTilted(insert, ins);
       *element = made;
       HideMade(space, made, insert, status);
       /* The insert's attributes go on the instance, as a ditto's go on
@@ -451,18 +488,28 @@ void txli_ExplodeInsert(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID 
     txli_Placement.origin_x = (float)bx;
     txli_Placement.origin_y = (float)by;
     double a = ins->rotation * kRadian, c = cos(a), s = sin(a);
+    /* The insert's turn as the plan shows it (a mirror under (0, 0, -1),
+    ** the plan's image of a tilted plane): K maps the block's x and y. */
+    double k00 = c, k01 = -s, k10 = s, k11 = c;
+    const txli__Ocs ocs = txli__OcsOf(ins->p.eh.extrusion);
+    if (ocs.kind != TXLI_OCS_PLAIN) {
+      double d[2], u[2];
+      txli__OcsDirection(ocs, c, s, d);
+      txli__OcsDirection(ocs, -s, c, u);
+      k00 = d[0], k10 = d[1], k01 = u[0], k11 = u[1];
+    }
     int32_t cols = 1, rows = 1;
     int64_t n = Copies(ins, name, &cols, &rows);
     for (int64_t k = 0; k < n && *status == 0 && !txli_D.model_full; k++) {
       double tx = 0, ty = 0;
       CopyPosition(ins, cols, k, &tx, &ty);
-      double l00 = c, l01 = -s, l10 = s, l11 = c;
+      double l00 = k00, l01 = k01, l10 = k10, l11 = k11;
       if (outer) {
         /* The inner placement seen through the outer one: its turn under
         ** the outer scales, its position placed as a point of the outer
         ** block. */
         const double *m = saved.matrix;
-        double i00 = c, i01 = -s * osx / osy, i10 = s * osy / osx, i11 = c;
+        double i00 = k00, i01 = k01 * osx / osy, i10 = k10 * osy / osx, i11 = k11;
         l00 = m[0] * i00 + m[1] * i10;
         l01 = m[0] * i01 + m[1] * i11;
         l10 = m[4] * i00 + m[5] * i10;
@@ -650,6 +697,11 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
         made = 1;
       }
     }
+    /* The model filled while the detail was being made: it goes with what
+    ** it holds, so that the model filed holds no detail half made (nor
+    ** one left empty), and is made whole in the next model. */
+    if (txli_D.model_full && ZV_bufdtl(space, number, 223) != 0)
+      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(6), MSG_ERROR, "Block");
   }
   Unlock(block, made ? MDA_UNLOCK_MODIFIED : 0, "Block", status);
   txli_D.dimension_parts = parts;

@@ -82,6 +82,9 @@ struct txli_DrawingState {
     std::string place;
   };
   std::map<std::pair<std::string, std::string>, Dropped> dropped;
+  /* Entities of a tilted plane filed flat (a text, a ditto), by kind:
+  ** how many, and where the first stands. */
+  std::map<std::string, Dropped> tilted;
 };
 
 extern txli_DrawingState txli_D;
@@ -113,6 +116,9 @@ void txli__TellTextCut(MDA_PTR record, const char *kind);
 ** kind, "Text"), with the drawing file and where the entity (kind as DXF
 ** names it) stands; counted for the drawing's summary. */
 void txli__TellMirrored(const txl_EntityPrefix &p, const char *name, const char *kind);
+/* Where an entity stands for a summary's "(the first: ...)": "handle H",
+** else "line N" of a DXF file, else "no handle". */
+std::string txli__FirstPlace(MDA_PTR record);
 /* The LAYER look-up built from the first LAYER table of the layer list. */
 const txli_LayerInfo *txli__FindLayer(const char *name);
 /* The current entry's drive, group and user ("?", "", "" without one). */
@@ -151,6 +157,46 @@ void txli__WalkRecords(const std::vector<MDA_PTR> &records, int32_t *space, int3
 void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *status);
 /* The MTEXT element-line counter back to the first line. */
 void txli__ResetMtextLines(void);
+
+/* ---- Object coordinate systems (txli_ocs.cpp) ------------------------------ */
+/* What an entity's extrusion direction makes of what a drawing gives in
+** the entity's own coordinates: nothing (the extrusion is the world's z
+** axis), a mirror about the y axis (the extrusion (0, 0, -1): x and z
+** negated), or a plane tilted against the plan. */
+enum txli__OcsKind { TXLI_OCS_PLAIN, TXLI_OCS_MIRROR, TXLI_OCS_TILTED };
+/* The extrusion of what has none of its own (world points). */
+inline constexpr double txli__WorldZ[3] = {0.0, 0.0, 1.0};
+struct txli__Ocs {
+  txli__OcsKind kind;
+  double x[3], y[3], z[3];   /* its axes in the world */
+};
+/* The system of an extrusion direction by the arbitrary-axis rule; an
+** extrusion within 1e-9 (of its length) of the world's z axis, either
+** way, is taken as that axis, and one of no length as (0, 0, 1). */
+txli__Ocs txli__OcsOf(const double extrusion[3]);
+/* A point of the entity's own coordinates: where it stands in the plan
+** (the world's x and y). */
+void txli__OcsPoint(const txli__Ocs &o, const double p[3], double out[2]);
+/* A direction of the entity's own plane (x, y): its image in the plan. */
+void txli__OcsDirection(const txli__Ocs &o, double x, double y, double out[2]);
+/* A TEXT's or ATTRIB's insertion and alignment points and its rotation
+** (degrees) as the plan shows them, changed in place; its generation
+** flags become those of the text as it reads in the plan (0 when it reads
+** forward there: under (0, 0, -1) a text written backward reads forward).
+** Under (0, 0, -1) the points' x are negated and the text runs along
+** 180 - r (upside down: reads mirrored) or, written backward, -r.  True
+** when the text lies in a tilted plane: its points are where the plan
+** view puts them, its rotation the plan's image of its direction. */
+bool txli__TextInPlan(const txl_EntityHeader &eh, double insert[3], double align[3],
+                      double *rotation, int32_t *generation);
+/* Whether a text whose direction in the world is d reads mirrored in the
+** plan: its up direction (the extrusion crossed with d) lies clockwise
+** from d there. */
+bool txli__ReadsMirrored(const double extrusion[3], const double d[3]);
+/* An entity of a tilted plane filed flat in the plan: counted by kind and
+** told when the drawing is done, once per kind, with the drawing file and
+** the first such entity (TXLI_TILTED). */
+void txli__CountTilted(MDA_PTR record, const char *kind);
 
 /* ---- Text conversion steps (txli_textcode.cpp, txli_textmtext.cpp) ------- */
 /* One character of drawing text as Kavro text at dest + *length (within

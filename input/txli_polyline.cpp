@@ -225,9 +225,12 @@ static void txli__NothingBetween(MDA_PTR record, const txl_PolylineRec *pl, size
 
 /* ---- Multilines ----------------------------------------------------------------------------- */
 
+/* The vertices of a 2-D polyline are given in its own coordinates at its
+** elevation (group 30 of the POLYLINE: their own z is not theirs), those
+** of a 3-D one in the world's (a plain system). */
 static void txli__Multiline(MDA_PTR record, const txl_PolylineRec *pl, txl_RecordType type,
-                            const std::vector<txli__Vertex> &v, int flip, int apply, int32_t show,
-                            int32_t space, int32_t *element, MSG_ID *status)
+                            const std::vector<txli__Vertex> &v, const txli__Ocs &ocs, int apply,
+                            int32_t show, int32_t space, int32_t *element, MSG_ID *status)
 {
   *status = 0;
   txli_ElementAttributes attr;
@@ -247,7 +250,10 @@ static void txli__Multiline(MDA_PTR record, const txl_PolylineRec *pl, txl_Recor
     if (x.flags & 16) continue;
     if (spline_fit && x.flags != 2 && x.flags != 8) continue;
     txli__Point p;
-    if (txli__Place(flip ? 0.0 - x.x : x.x, x.y, 1, apply, &p.x, &p.y)) {
+    const double at[3] = {x.x, x.y, pl->elev_point[2]};
+    double plan[2];
+    txli__OcsPoint(ocs, at, plan);
+    if (txli__Place(plan[0], plan[1], 1, apply, &p.x, &p.y)) {
       txli_RejectReal(record, type, txli__Misfit(x.x, x.y));
       return;
     }
@@ -276,8 +282,8 @@ void txli_PolylineAsMultiline(MDA_PTR record, int32_t space, int32_t *element,
   int family = 0, member = 0;
   mda_GetPtrType(record, &family, &member);
   if (*status == 0)
-    txli__Multiline(record, pl, TXL_RT(family, member), v, 0, apply_placement, show, space,
-                    element, status);
+    txli__Multiline(record, pl, TXL_RT(family, member), v, txli__OcsOf(txli__WorldZ), apply_placement,
+                    show, space, element, status);
   mda_UnlockEntity(0, record);
 }
 
@@ -288,7 +294,7 @@ void txli_PolylineAsMultiline(MDA_PTR record, int32_t space, int32_t *element,
 template <typename Fill>
 static void txli__Scratch(txl_RecordType type, const txl_EntityHeader *common, Fill fill,
                           txli_EntityHandler handler, int32_t space, int32_t *element,
-                          MSG_ID *status)
+                          MSG_ID *status, bool own_extrusion = false)
 {
   *status = 0;
   void *data = nullptr;
@@ -297,10 +303,13 @@ static void txli__Scratch(txl_RecordType type, const txl_EntityHeader *common, F
   if (st == 0) {
     txl_EntityPrefix *p = (txl_EntityPrefix *)data;
     p->eh = *common;
-    /* The polyline's vertices are turned already. */
-    p->eh.extrusion[0] = 0.0;
-    p->eh.extrusion[1] = 0.0;
-    p->eh.extrusion[2] = 1.0;
+    /* The polyline's vertices are turned already, but for an arc of a
+    ** tilted one, which the ARC handler shows as the plan does. */
+    if (!own_extrusion) {
+      p->eh.extrusion[0] = 0.0;
+      p->eh.extrusion[1] = 0.0;
+      p->eh.extrusion[2] = 1.0;
+    }
     fill(data);
     st = mda_CreatePointer(0, data, &ptr);
     if (st) mda_FreeMemory(0, data);
@@ -334,9 +343,9 @@ void txli_SegmentAsLine(const double start[3], const double end[3],
       txli_HandleLine, space, element, status);
 }
 
-void txli_SegmentAsArc(const double centre[3], double start, double end, double radius,
-                       const txl_EntityHeader *common, int32_t space, int32_t *element,
-                       MSG_ID *status)
+static void txli__ScratchArc(const double centre[3], double start, double end, double radius,
+                             const txl_EntityHeader *common, bool own_extrusion, int32_t space,
+                             int32_t *element, MSG_ID *status)
 {
   txli__Scratch(
       TXL_RT(TXL_FAM_ARC, 0), common,
@@ -347,13 +356,27 @@ void txli_SegmentAsArc(const double centre[3], double start, double end, double 
         r->start_angle = start;
         r->end_angle = end;
       },
-      txli_HandleArc, space, element, status);
+      txli_HandleArc, space, element, status, own_extrusion);
 }
 
-static void txli__Segments(MDA_PTR record, const txl_PolylineRec *pl,
-                           const std::vector<txli__Vertex> &v, int flip, int32_t space,
-                           int32_t *element, MSG_ID *status)
+void txli_SegmentAsArc(const double centre[3], double start, double end, double radius,
+                       const txl_EntityHeader *common, int32_t space, int32_t *element,
+                       MSG_ID *status)
 {
+  txli__ScratchArc(centre, start, end, radius, common, false, space, element, status);
+}
+
+/* Under (0, 0, -1) the vertices are flipped and each bulge turns the
+** other way; the segments of a tilted polyline are made in its own
+** coordinates, the lines placed where the plan puts their ends and the
+** arcs handed on with the polyline's extrusion. */
+static void txli__Segments(MDA_PTR record, const txl_PolylineRec *pl,
+                           const std::vector<txli__Vertex> &v, const txli__Ocs &ocs,
+                           int32_t space, int32_t *element, MSG_ID *status)
+{
+  const int flip = ocs.kind == TXLI_OCS_MIRROR;
+  const bool tilted = ocs.kind == TXLI_OCS_TILTED;
+  const double elevation = pl->elev_point[2];
   *status = 0;
   bool drawn = false;
   const txli_PlacementContext saved = txli_Placement;
@@ -367,13 +390,21 @@ static void txli__Segments(MDA_PTR record, const txl_PolylineRec *pl,
       txli_Placement.start_width = pl->start_width;
       txli_Placement.end_width = pl->end_width;
     }
-    double p1[3] = {flip ? 0.0 - prev.x : prev.x, prev.y, prev.z};
-    double p2[3] = {flip ? 0.0 - cur.x : cur.x, cur.y, cur.z};
+    double p1[3] = {flip ? 0.0 - prev.x : prev.x, prev.y, tilted ? elevation : prev.z};
+    double p2[3] = {flip ? 0.0 - cur.x : cur.x, cur.y, tilted ? elevation : cur.z};
     double b = flip ? -prev.bulge : prev.bulge;
     if (txli__SameXY(prev, cur)) continue;
     drawn = true;
     if (fabs(b) <= TXLI_TOL) {
-      txli_SegmentAsLine(p1, p2, &pl->p.eh, space, element, status);
+      if (tilted) {
+        double a[2], z[2];
+        txli__OcsPoint(ocs, p1, a);
+        txli__OcsPoint(ocs, p2, z);
+        const double q1[3] = {a[0], a[1], 0.0}, q2[3] = {z[0], z[1], 0.0};
+        txli_SegmentAsLine(q1, q2, &pl->p.eh, space, element, status);
+      } else {
+        txli_SegmentAsLine(p1, p2, &pl->p.eh, space, element, status);
+      }
       continue;
     }
     /* A negative bulge is the positive one of the reversed segment. */
@@ -390,7 +421,7 @@ static void txli__Segments(MDA_PTR record, const txl_PolylineRec *pl,
     double d1 = 0, r1 = 0, d2 = 0, r2 = 0;
     txl_LineAngle(c, p1, &d1, &r1, 1e-5);
     txl_LineAngle(c, p2, &d2, &r2, 1e-5);
-    txli_SegmentAsArc(c, d1, d2, r, &pl->p.eh, space, element, status);
+    txli__ScratchArc(c, d1, d2, r, &pl->p.eh, tilted, space, element, status);
   }
   txli_Placement.width_mode = saved.width_mode;
   txli_Placement.start_width = saved.start_width;
@@ -411,7 +442,7 @@ void txli_PolylineAsSegments(MDA_PTR record, int32_t space, int32_t *element, MS
   std::vector<txli__Vertex> v;
   txli__ReadVertices(&pl, v, status);
   mda_UnlockEntity(0, record);
-  if (*status == 0) txli__Segments(record, &pl, v, 0, space, element, status);
+  if (*status == 0) txli__Segments(record, &pl, v, txli__OcsOf(txli__WorldZ), space, element, status);
 }
 
 /* ---- The handler --------------------------------------------------------------------------------- */
@@ -435,22 +466,27 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   }
   const int32_t saved_show = txli_CompoundShow;
   txli_CompoundShow = show;
-  const double *n = pl->p.eh.extrusion;
-  const int flip = n[0] < 0.015625 && n[1] < 0.015625 && n[2] > -1.015626 && n[2] < -0.984375;
+  int family = 0, member = 0;
+  mda_GetPtrType(record, &family, &member);
+  const txl_RecordType type = TXL_RT(family, member);
+  /* A 2-D polyline's vertices are given in its own coordinates; a 3-D
+  ** polyline's (and a mesh's) are world points. */
+  const bool own = family == TXL_FAM_POLYLINE || family == TXL_FAM_PLINE_FIT ||
+                   family == TXL_FAM_PLINE_SPLINE;
+  const txli__Ocs ocs = txli__OcsOf(own ? pl->p.eh.extrusion : txli__WorldZ);
+  const int flip = ocs.kind == TXLI_OCS_MIRROR;
   /* The flip is made on what the handler reads and undone before the
   ** unlock: a block's polyline is met again for every insert. */
   const double filed_elevation_x = pl->elev_point[0];
   if (flip) pl->elev_point[0] = 0.0 - pl->elev_point[0];
-  int family = 0, member = 0;
-  mda_GetPtrType(record, &family, &member);
-  const txl_RecordType type = TXL_RT(family, member);
 
   std::vector<txli__Vertex> v;
   txli__ReadVertices(pl, v, status);
   if (*status == 0 && v.size() < 2) {
     txli__TooFewVertices(record, pl);
   } else if (*status == 0) {
-    txli__Dot(record, *space, pl, v, flip, show, element, status);
+    /* A tilted dot is an ellipse: its halves go as arcs. */
+    if (ocs.kind != TXLI_OCS_TILTED) txli__Dot(record, *space, pl, v, flip, show, element, status);
     if (*status == TXLI_DONE_DOT) {
       *status = 0;
     } else if (*status == 0) {
@@ -463,9 +499,9 @@ void txli_HandlePolyline(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
         txli__TooFewVertices(record, pl);
       } else if ((txl_Options.polyline && strncmp(txl_Options.polyline, "YES", 3) == 0) ||
                  txli__NeedsSegments(pl, v)) {
-        txli__Segments(record, pl, v, flip, *space, element, status);
+        txli__Segments(record, pl, v, ocs, *space, element, status);
       } else {
-        txli__Multiline(record, pl, type, v, flip, 1, show, *space, element, status);
+        txli__Multiline(record, pl, type, v, ocs, 1, show, *space, element, status);
       }
     }
   }

@@ -35,6 +35,14 @@ bool txli__Real(int32_t *buffer, int i, double value)
   return true;
 }
 
+/* The same for a text's height, which must not round to 0 either: a
+** height of 0 draws nothing, so a text scaled that small (a textscale of
+** 1e-300) is told as one scaled past the largest real is. */
+bool txli__Height(int32_t *buffer, int i, double value)
+{
+  return txli__Real(buffer, i, value) && !(value != 0.0 && (float)value == 0.0f);
+}
+
 /* Text bytes from 0-based word i, filled up to whole words; answers the
 ** word after them. */
 int txli__Bytes(int32_t *buffer, int i, const char *text, int32_t length)
@@ -144,7 +152,7 @@ MSG_ID txli__FillText(int32_t *buffer, const txli_ElementAttributes &attr, const
   ** is named by that height. */
   const double reals[7] = {m.height, m.width, m.pitch, m.spacing, rotation, slant, 0.0};
   for (int i = 0; i < 7; i++)
-    if (!txli__Real(buffer, n + i, reals[i])) {
+    if (!(i == 0 ? txli__Height : txli__Real)(buffer, n + i, reals[i])) {
       *misfit = 2 + i;
       return TXLI_REAL_TOO_LARGE;
     }
@@ -392,12 +400,9 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
     mda_UnlockEntity(0, record);
     return;
   }
-  const double *ex = attrib.p.eh.extrusion;
-  if (fabs(ex[0]) < 0.015625 && fabs(ex[1]) < 0.015625 && ex[2] > -1.015626 &&
-      ex[2] < -0.984375) {
-    attrib.insert[0] = -attrib.insert[0];
-    attrib.align[0] = -attrib.align[0];
-  }
+  /* Its points and direction as the plan shows them, as a TEXT's. */
+  const bool tilted = txli__TextInPlan(attrib.p.eh, attrib.insert, attrib.align,
+                                       &attrib.rotation, &attrib.generation);
   const char *tag = attrib.tag ? attrib.tag : "";
   const char *value = attrib.value ? attrib.value : "";
   size_t tag_len = strlen(tag), value_len = strlen(value);
@@ -425,8 +430,10 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
   buffer[after + 1] = ditto;
   int32_t made = 0;
   txli_AddElement(space, 1100, buffer, &made, 16, show, record, status);
-  if (*status == 0 && !txli_D.model_full && !own)
+  if (*status == 0 && !txli_D.model_full && !own) {
+    if (tilted) txli__CountTilted(record, "Attrib");
     txli_BuildAttributeText(&attrib, space, &made, show, record, status);
+  }
   mda_UnlockEntity(0, record);
   *element = ditto;
 }
@@ -642,7 +649,7 @@ void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtex
                              0.0, 0.0};
     int misfit = -1;
     for (int i = 0; i < 7 && misfit < 0; i++)
-      if (!txli__Real(buffer, 99 + i, reals[i])) misfit = 2 + i;
+      if (!(i == 0 ? txli__Height : txli__Real)(buffer, 99 + i, reals[i])) misfit = 2 + i;
     for (int i = 0; i < 2 && misfit < 0; i++)
       if (!txli__Real(buffer, 24 + i, point[i])) misfit = i;
     if (misfit >= 0) {

@@ -32,11 +32,15 @@ void txli__Unlock(MDA_PTR record, int flags, const char *kind, MSG_ID *status)
   *status = -1;
 }
 
-bool txli__Flipped(const txl_EntityHeader &eh)
+/* A text given by world points and a world direction d (MTEXT,
+** TOLERANCE) reads mirrored in the plan under an extrusion that shows it
+** from below, told as a TEXT written backward is; one of a tilted plane
+** is counted. */
+void txli__TellPlan(MDA_PTR record, const txl_EntityPrefix &p, const double d[3], const char *name,
+                    const char *kind)
 {
-  const double *ex = eh.extrusion;
-  return fabs(ex[0]) < 0.015625 && fabs(ex[1]) < 0.015625 && ex[2] > -1.015626 &&
-         ex[2] < -0.984375;
+  if (txli__ReadsMirrored(p.eh.extrusion, d)) txli__TellMirrored(p, name, kind);
+  if (txli__OcsOf(p.eh.extrusion).kind == TXLI_OCS_TILTED) txli__CountTilted(record, name);
 }
 
 /* Show state and the frozen-layer skip; true when the entity is skipped. */
@@ -65,10 +69,13 @@ void txli_HandleText(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *s
   txl_TextRec text = *(const txl_TextRec *)rec;
   int32_t show = 0;
   if (!txli__Skipped(text.p.eh, &show)) {
-    if (txli__Flipped(text.p.eh)) text.insert[0] = -text.insert[0];
+    /* Its points and direction as the plan shows them. */
+    if (txli__TextInPlan(text.p.eh, text.insert, text.align, &text.rotation, &text.generation))
+      txli__CountTilted(record, "Text");
     /* A text written backward or upside down (what mirroring a text
-    ** makes) is filed at its place with its string, read forward: its
-    ** mirroring is what differs, told and counted. */
+    ** makes), or one the plan shows from below, is filed at its place with
+    ** its string, read forward: its mirroring is what differs, told and
+    ** counted. */
     if (text.generation != 0) txli__TellMirrored(text.p, "Text", "TEXT");
     int32_t buffer[ZV_MAX_ELEMENT_WORDS];
     int32_t skip = 0;
@@ -91,7 +98,8 @@ void txli_HandleMtext(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
   txl_MtextRec mtext = *(const txl_MtextRec *)rec;
   int32_t show = 0;
   if (!txli__Skipped(mtext.p.eh, &show)) {
-    if (txli__Flipped(mtext.p.eh)) mtext.insert[0] = -mtext.insert[0];
+    /* Its point and direction are world ones. */
+    txli__TellPlan(record, mtext.p, mtext.xdir, "Mtext", "MTEXT");
     int32_t buffer[ZV_MAX_ELEMENT_WORDS];
     int32_t skip = 0;
     txli_AddMtextLines(&mtext.p.eh, &mtext, buffer, &skip, *space, element, show, record,
@@ -113,7 +121,13 @@ void txli_HandleShape(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
   txl_ShapeRec shape = *(const txl_ShapeRec *)rec;
   int32_t show = 0;
   if (!txli__Skipped(shape.p.eh, &show)) {
-    if (txli__Flipped(shape.p.eh)) shape.insert[0] = -shape.insert[0];
+    const txli__Ocs ocs = txli__OcsOf(shape.p.eh.extrusion);
+    if (ocs.kind == TXLI_OCS_MIRROR) {
+      shape.insert[0] = -shape.insert[0];
+    } else if (ocs.kind == TXLI_OCS_TILTED) {
+      const double at[3] = {shape.insert[0], shape.insert[1], shape.insert[2]};
+      for (int i = 0; i < 3; i++) shape.insert[i] = at[0] * ocs.x[i] + at[1] * ocs.y[i] + at[2] * ocs.z[i];
+    }
     char name[TXL_NAME_LEN];
     memcpy(name, shape.name, TXL_NAME_LEN);
     name[TXL_NAME_LEN - 1] = '\0';
@@ -198,7 +212,7 @@ void txli_HandleLeader(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TOO_LARGE, MSG_WARNING, "Leader", (int)record);
     txli_CountDropped(record, "Leader", "they have more vertices than an element holds");
   } else {
-    double sign = txli__Flipped(leader->p.eh) ? -1.0 : 1.0;
+    /* The vertices are world points, whatever the extrusion. */
     txli_ElementAttributes attr;
     txli_InitElementAttributes(&attr, status);
     txli_ResolveLineType(leader->p.eh.ltype, leader->p.eh.layer, &attr.ltype_code);
@@ -215,7 +229,7 @@ void txli_HandleLeader(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
     double bad = 0.0;
     bool ok = st == 0;
     for (int v = 0; v < 2 && ok; v++) {
-      ok = txli__Real(buffer, 24 + 2 * v, sign * leader->vertices[v][0]) &&
+      ok = txli__Real(buffer, 24 + 2 * v, leader->vertices[v][0]) &&
            txli__Real(buffer, 25 + 2 * v, leader->vertices[v][1]);
       if (!ok) bad = leader->vertices[v][0];
     }
@@ -228,7 +242,7 @@ void txli_HandleLeader(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID 
       ok = st == 0;
       line[13] = n;
       for (int v = 0; v < n && ok; v++) {
-        ok = txli__Real(line, 15 + 2 * v, sign * leader->vertices[v][0]) &&
+        ok = txli__Real(line, 15 + 2 * v, leader->vertices[v][0]) &&
              txli__Real(line, 16 + 2 * v, leader->vertices[v][1]);
         if (!ok) bad = leader->vertices[v][0];
       }
@@ -300,7 +314,8 @@ void txli_HandleTolerance(MDA_PTR record, int32_t *space, int32_t *element, MSG_
   txl_ToleranceRec tol = *(const txl_ToleranceRec *)rec;
   int32_t show = 0;
   if (!txli__Skipped(tol.p.eh, &show)) {
-    if (txli__Flipped(tol.p.eh)) tol.insert[0] = -tol.insert[0];
+    /* Its point and direction are world ones. */
+    txli__TellPlan(record, tol.p, tol.xdir, "Tolerance", "TOLERANCE");
     uint8_t stream[TXLI_TOL_BUF];
     int32_t length = 0, complex = 0;
     txli_ToleranceToTextStream(&tol, stream, &length, &complex, status);

@@ -8,8 +8,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "platform/zvacc1/zvacc1_runfiles.h"
 
 #include "toolkit/lst/lst.h"
 #include "translator/txl.h"
@@ -78,10 +81,31 @@ void txlo_FormatAndSave(MSG_ID *status)
 /* Creation record of the layer drawing in hand: its save hook. */
 static MDA_MODEL_OPTIONS txlo__LayerOptions;
 
+/* The layer files this run has written, by resolved name.  Two chains
+** whose list names share their first five characters ("floor1.dxf",
+** "floor2.dxf") name their layer files alike; the later chain numbers
+** its files on past those the run wrote, so no output of the run
+** replaces another.  The shift holds for the rest of the chain, so its
+** files keep their layers' order. */
+static std::set<std::string> txlo__LayerFilesWritten;
+static int32_t txlo__LayerShift;
+
+void txlo_ForgetRunFiles(void)
+{
+  txlo__LayerFilesWritten.clear();
+  txlo__LayerShift = 0;
+}
+
 MSG_ID txlo_WriteLayerFile(int32_t number, int model, MSG_ID *status)
 {
   char name[TXLO_PATH_MAX];
-  txlo_LayerFileName(txlo_Context.output_path, number, txl_Options.file_type, name);
+  txlo_LayerFileName(txlo_Context.output_path, number + txlo__LayerShift,
+                     txl_Options.file_type, name);
+  while (txlo__LayerFilesWritten.count(zvacc_ResolvedName(name))) {
+    txlo__LayerShift++;
+    txlo_LayerFileName(txlo_Context.output_path, number + txlo__LayerShift,
+                       txl_Options.file_type, name);
+  }
   const uint32_t flags = txlo_SaveFlags();
   const char *problem = txl_OutputProblem(name);
   if (problem) {
@@ -101,6 +125,7 @@ MSG_ID txlo_WriteLayerFile(int32_t number, int model, MSG_ID *status)
   /* Taken by another writer while this file was made. */
   if (st == DDH_FILE_EXISTS)
     msg_IssuePrint(MSG_F_DISCARD, TXLC_FILE_EXISTS, MSG_FATAL, txl_Options.file_type, name);
+  if (st == 0) txlo__LayerFilesWritten.insert(zvacc_ResolvedName(name));
   *status = st;
   return st;
 }
@@ -176,6 +201,7 @@ void txlo_SplitByLayer(const void *last_entry, MSG_ID *status)
   (void)last_entry;
   *status = 0;
   txlo_FailedLayerFiles = 0;
+  txlo__LayerShift = 0;
   txlo_SourceModel = txlo_Context.drawing_model;
   txlo__ClearBlockIndex();
   txlo_CurrentLayer[0] = '\0';

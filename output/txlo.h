@@ -344,6 +344,10 @@ typedef struct txlo_ChainEntry {
 /* The driver's worker: the chain whose head is the driver's current entry
 ** (txl_CurrentEntry). */
 void txlo_TranslateModel(MSG_ID *status);
+/* The start of an output run: no layer file of it written yet (a chain
+** of layertarget TOFILES numbers its files on past those of the run's
+** earlier chains). */
+void txlo_ForgetRunFiles(void);
 /* The chain that starts at head. */
 void txlo_TranslateChain(const txlo_ChainEntry *head, MSG_ID *status);
 void txlo_PrepareOutputFile(const txlo_ChainEntry *first, int32_t *skip,

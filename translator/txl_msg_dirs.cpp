@@ -73,6 +73,7 @@ static const char *const txli_texts[] = {
   /*  66 */ " The translation of the drawing file %s stops: %s.\n",
   /*  67 */ " The folder %s of the model store cannot be written (%s).\n",
   /*  68 */ " %d %s entities of the drawing file %s were not translated -- %s (the first: %s).\n",
+  /*  69 */ " %d %s entities of the drawing file %s lie in planes tilted against the plan view: each is filed flat, at its full size, where the plan view puts its point and its direction (the first: %s).\n",
 };
 
 static const MSG_NAME txli_names[] = {
@@ -144,6 +145,7 @@ static const MSG_NAME txli_names[] = {
   {"DRAWINGSTOP", EXC_NONE, 65},
   {"NOTWRITABLE", EXC_NONE, 66},
   {"DROPPED", EXC_NONE, 67},
+  {"TILTED", EXC_NONE, 68},
 };
 
 static_assert(sizeof txli_texts / sizeof txli_texts[0] == TXLI_COUNT);

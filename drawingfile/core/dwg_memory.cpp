@@ -7,15 +7,21 @@
 #include <cstdlib>
 
 #include "drawingfile/core/dwg_int.h"
+#include "platform/heap/zvheap.h"
 
 static int64_t dwg__live = 0;        /* blocks taken and not given back */
 static int32_t dwg__failAfter = 0;   /* allocations until one fails, 0 = off */
+static int64_t dwg__failed = 0;      /* allocations that failed */
 
 static void *dwg__Take(uint32_t size)
 {
-  if (dwg__failAfter > 0 && --dwg__failAfter == 0) return nullptr;
-  void *p = calloc(1, size ? size : 1);
+  void *p = dwg__failAfter > 0 && --dwg__failAfter == 0 ? nullptr : calloc(1, size ? size : 1);
   if (p) dwg__live++;
+  else dwg__failed++;
+  /* A large drawing's nodes fill the heap fast: what it grew by is marked
+  ** for huge pages at once (nothing without the program's first call, no
+  ** system call while it does not grow). */
+  zvheap_MarkGrowth();
   return p;
 }
 
@@ -36,3 +42,4 @@ int16_t dwg_MemFree(void *block) { return dwg__Give(block); }
 void dwg__FailAllocation(int32_t n) { dwg__failAfter = n > 0 ? n : 0; }
 int16_t dwg__AllocFailPending(void) { return dwg__failAfter > 0; }
 int64_t dwg__LiveBlocks(void) { return dwg__live; }
+int64_t dwg_AllocFailures(void) { return dwg__failed; }

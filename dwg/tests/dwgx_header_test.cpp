@@ -6,12 +6,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <strings.h>
 
 #include "dwg/dwgx_read.h"
+#include "drawingfile/core/dwg_int.h"
 #include "dwgx_fixture.h"
 
 namespace {
@@ -699,3 +701,51 @@ TEST_F(DwgxLoadHeader, ValuesBeyondTheDatabaseAreKeptOrToldWhatIsKept)
 }
 
 }  // namespace
+
+// Memory that runs out in the drawing-file library, at any of its
+// allocations, while a drawing is saved or loaded: a save or load that it
+// ends is told as memory (the memory class, which ends a run with code 2),
+// never as a file the library could not start, write or read.  Every few
+// allocations from the first to the last a save or load makes.
+TEST_F(DwgxLoadHeader, MemoryThatRunsOutInTheLibraryIsToldAsMemory)
+{
+  // Runs op with the library's n-th allocation failing, n growing until
+  // op meets no failure: how many of the runs op ended, each told as
+  // memory.
+  auto sweep = [](const std::function<MSG_ID()> &op, MSG_ID memory) {
+    int ended = 0;
+    for (int32_t n = 1;; n += 1 + n / 8) {
+      dwg__FailAllocation(n);
+      testing::internal::CaptureStderr();
+      const MSG_ID st = op();
+      const std::string err = testing::internal::GetCapturedStderr();
+      const bool met = !dwg__AllocFailPending();
+      dwg__FailAllocation(0);
+      if (!met) {
+        EXPECT_EQ(st, 0) << err;
+        return ended;
+      }
+      if (st != 0) {
+        ended++;
+        EXPECT_EQ(st, memory) << "allocation " << n << "\n" << err;
+      }
+    }
+  };
+  for (int version : {12, 13}) {
+    SCOPED_TRACE(version);
+    Build(version);
+    const std::string path = Path("memory.dwg");
+    EXPECT_GT(sweep([&] { return dwgx_WriteFile(0, path.c_str(), 0); }, DWGW_NO_WORK_MEMORY), 0);
+    EXPECT_GT(sweep(
+                  [&] {
+                    Target(version);
+                    msg_ResetCounts();
+                    const MSG_ID st = dwgx_ReadFile(0, path.c_str(), nullptr, nullptr);
+                    mda_DeleteModel(0, target);
+                    return st;
+                  },
+                  DWGR_NO_MEMORY),
+              0);
+    mda_DeleteModel(0, model);
+  }
+}

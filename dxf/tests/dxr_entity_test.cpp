@@ -566,6 +566,26 @@ TEST_F(Ents, WhatASoundFileMayHoldIsToldOnceWithItsLines) {
      "*** Warning (DXR-PASSED_OVER) *** 1 groups of the DXF file no_later_group.dxf are not taken by their "
      "items and are passed over. The first is group 40 at line 33.",
      "Group code 40 at line 33 is not taken here"},
+    // Groups a later release gives an item are damage in a version-12
+    // file: passed over and told as such.
+    {"later_groups_in_12",
+     dxr_File(v12, dxr_Groups({{0, "LINE"}, {5, "2A"}, {330, "1F"}, {8, "0"}, {370, "-1"}, {10, "0"},
+                               {20, "0"}, {11, "1"}, {21, "1"}})),
+     "2 groups of the DXF file later_groups_in_12.dxf are not taken by their items and are passed over. "
+     "The first is group 330 at line 23; others at lines 27.",
+     "Group code 330 at line 23 is not taken here"},
+    // An entity colour outside 0-256 is kept (the input files colour 0)
+    // and told once in either mode, with its number and line.
+    {"colours",
+     EntFile(dxr_Groups({{0, "CIRCLE"}, {8, "0"}, {62, "257"}, {10, "0"}, {20, "0"}, {40, "1"},
+                         {0, "CIRCLE"}, {8, "0"}, {62, "256"}, {10, "0"}, {20, "0"}, {40, "1"},
+                         {0, "CIRCLE"}, {8, "0"}, {62, "-32768"}, {10, "0"}, {20, "0"}, {40, "1"},
+                         {0, "CIRCLE"}, {8, "0"}, {62, "0"}, {10, "0"}, {20, "0"}, {40, "1"},
+                         {0, "CIRCLE"}, {8, "0"}, {62, "32767"}, {10, "0"}, {20, "0"}, {40, "1"}})),
+     "*** Warning (DXR-COLOUR_RANGE) *** 3 entities of the DXF file colours.dxf give a colour number "
+     "(group 62) outside 0-256; each is filed in colour 0. The first gives 257 at line 9; others at lines "
+     "33, 57.",
+     "*** Warning (DXR-COLOUR_RANGE) *** 3 entities of the DXF file colours.dxf give a colour number"},
     {"marker_in_12",
      dxr_File(v12, dxr_Groups({{0, "POINT"}, {5, "2A"}, {100, "AcDbPoint"}, {8, "0"}, {10, "0"}, {20, "0"}})),
      "1 groups of the DXF file marker_in_12.dxf are not taken by their items and are passed over. "

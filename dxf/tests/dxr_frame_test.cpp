@@ -4,7 +4,9 @@
 // item), extended data, the record callback; and the items without a
 // reader, passed over once reported.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dxr_fixture.h"
@@ -377,6 +379,94 @@ TEST_F(Frame, StructureBrokenInsideASection) {
     EXPECT_NE(err.find(std::string("The DXF file ") + c.name + " was read only up to line"),
               std::string::npos)
         << err;
+  }
+}
+
+// The handle map is sized once from what the file tells of its handles
+// (its size, the header's handle seed): whatever the seed says -- the
+// sound one, one far below the handles the file holds, one far above any
+// file, one that is no number -- every item is read with its own handle,
+// the same records in the same order as without a seed, and a reference
+// by handle (1005) to an item further on reaches that item.
+
+struct HandleRead {
+  std::string handle;
+  MDA_PTR self;
+  MDA_PTR next;   // the pointer of its 1005, or null
+};
+
+std::vector<HandleRead> g_lines_read;
+
+MSG_ID CollectLines(MDA_PTR p, void *record)
+{
+  const txl_RecordHeader *h = (const txl_RecordHeader *)record;
+  if (DTF_FAMILY(h->type) != TXL_FAM_LINE) return 0;
+  const txl_EntityPrefix *e = (const txl_EntityPrefix *)record;
+  MDA_PTR next = MDA_NULL_PTR;
+  if (e->xdata.count == 1 && e->xdata.apps[0].count == 1 && e->xdata.apps[0].items[0].kind == TXL_XD_HANDLE)
+    next = e->xdata.apps[0].items[0].value.ptr;
+  g_lines_read.push_back({e->handle, p, next});
+  return 0;
+}
+
+// n LINEs bearing handles 100, 101, ... (hexadecimal), one of them out
+// of order, each referring by handle to the one after it.
+std::string LinesByHandle(int n)
+{
+  std::string e;
+  char h[32], next[32];
+  for (int i = 0; i < n; i++) {
+    int k = i == n / 2 ? 0x50 : 0x100 + i;   // one below those before it
+    int nk = i + 1 == n / 2 ? 0x50 : 0x100 + i + 1;
+    snprintf(h, sizeof h, "%X", k);
+    snprintf(next, sizeof next, "%X", nk);
+    e += std::string("0\nLINE\n5\n") + h + "\n8\n0\n10\n" + std::to_string(i) +
+         "\n20\n0\n11\n1\n21\n1\n1001\nAPP\n1005\n" + next + "\n";
+  }
+  return e;
+}
+
+TEST_F(DxrTest, EveryHandleIsReadWhateverTheSeedSays)
+{
+  const int n = 5000;
+  const std::string entities = LinesByHandle(n);
+  struct Case {
+    const char *seed;   // null: no $HANDSEED
+  } cases[] = {{nullptr}, {"1489"}, {"1"}, {"FFFFFFFFFFFFFFFF"}, {"  1489  "}, {"X9"},
+               {"123456789ABCDEF0123"}};
+  std::vector<HandleRead> first;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.seed ? c.seed : "(no seed)");
+    std::string header = "9\n$ACADVER\n1\nAC1009\n9\n$HANDLING\n70\n1\n";
+    if (c.seed) header += std::string("9\n$HANDSEED\n5\n") + c.seed + "\n";
+    for (int i = 1; i <= MDA_MAX_MODELS; i++) mda_DeleteModel(0, i);
+    MakeDrawing();
+    g_lines_read.clear();
+    std::string err;
+    ASSERT_EQ(LoadCapturing(Write("seed.dxf", dxr_File(header, entities)), &err,
+                            TXL_LOAD_KEEP_HANDLES, CollectLines),
+              0)
+        << err;
+    EXPECT_EQ(err.find("handle"), std::string::npos) << err;
+    ASSERT_EQ((int)g_lines_read.size(), n);
+    char h[32];
+    for (int i = 0; i < n; i++) {
+      snprintf(h, sizeof h, "%X", i == n / 2 ? 0x50 : 0x100 + i);
+      ASSERT_EQ(g_lines_read[(size_t)i].handle, h) << i;
+      if (i + 1 < n) {
+        ASSERT_EQ(g_lines_read[(size_t)i].next, g_lines_read[(size_t)i + 1].self) << i;
+      }
+    }
+    // The records and the pointers they were given are the same for
+    // every seed: the pointer a reference reserved is the one its item
+    // took, as without a seed.
+    if (first.empty()) {
+      first = g_lines_read;
+      continue;
+    }
+    for (int i = 0; i < n; i++) {
+      ASSERT_EQ(g_lines_read[(size_t)i].self, first[(size_t)i].self) << i;
+    }
   }
 }
 

@@ -108,6 +108,24 @@ TEST_F(Tabs, TheTableFrameCountsTheEntriesRead) {
   }
 }
 
+// A TABLE head that gives its count twice: the later count is kept (a
+// hint only) and the group given again is told, where it stands or once
+// in the read's summary.
+TEST_F(Tabs, ATableHeadsCountGivenTwiceIsTold) {
+  const std::string table = Table("LAYER", G({{70, "1"}, {70, "2"}, {0, "LAYER"}, {2, "A"}, {70, "0"},
+                                               {62, "1"}, {6, "C"}}));
+  for (int flags : {0, TXL_LOAD_QUIET}) {
+    SCOPED_TRACE(flags ? "quiet" : "warnings on");
+    std::string err;
+    ASSERT_EQ(LoadText(Section("TABLES", table), &err, flags), 0) << err;
+    EXPECT_EQ(Nth<txl_TableRec>(kLayerTable)->count, 1);
+    EXPECT_TRUE(dxr_Has(err, flags ? "1 groups of the DXF file t.dxf are given again in their items; the later "
+                                     "values are used. The first is group 70 at line 11."
+                                   : "Group 70 at line 11 is given again in its item; the later value is used."))
+        << err;
+  }
+}
+
 TEST_F(Tabs, LtypeDashesAndComplexElements) {
   std::string err;
   std::string t = Table("LTYPE", G({{70, "3"},

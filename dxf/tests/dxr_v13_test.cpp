@@ -194,8 +194,7 @@ const std::vector<V13Case> &Cases()
     {"leader_y_before_x_no_76", "ENTITIES", {{0, "LEADER"}, {8, "0"}, {20, "9"}, {30, "9"}, {10, "1"}, {20, "2"}},
      TXL_RT(314, 0), REC(txl_LeaderRec) EXPECT_EQ(r->vertex_count, 0); EXPECT_EQ(r->vertices, nullptr);
      EXPECT_STREQ(r->style, "STANDARD"); EXPECT_EQ(r->text_height, 1.0); END,
-     {"(group 3) is missing", "The text 'STANDARD' is used.", "(group 40) is missing", "The value 1 is used.",
-      "(group 41) is missing", "The number of vertices (group 76) is missing."}},
+     {"(group 3) is missing", "The text 'STANDARD' is used.", "The number of vertices (group 76) is missing."}},
     {"spline_73_is_4_six_points", "ENTITIES", {{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "10"}, {73, "4"}, {42, "1e-10"}, {43, "1e-10"},
         {40, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "2"}, {40, "3"}, {40, "3"}, {40, "3"}, {40, "3"},
         {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}, {10, "2"}, {20, "0"}, {41, "0.5"}, {10, "3"}, {20, "1"}, {10, "4"}, {20, "0"}, {10, "5"}, {20, "1"}, {30, "7"}},
@@ -217,8 +216,7 @@ const std::vector<V13Case> &Cases()
      TXL_RT(320, 0), REC(txl_SplineRec) ASSERT_EQ(r->ctrl_count, 1); EXPECT_EQ(r->ctrl[0][1], 0.0);
      ASSERT_EQ(r->fit_count, 1); EXPECT_EQ(r->fit[0][1], 2.0); EXPECT_EQ(r->fit[0][2], 0.0); ASSERT_NE(r->weights, nullptr);
      EXPECT_EQ(r->weights[0], 0.0); EXPECT_EQ(r->tangents, 2); EXPECT_EQ(r->knot_tol, 0.001); END,
-     {"The degree (group 71) is missing.", "(group 70) is missing", "(group 72) is missing", "(group 73) is missing",
-      "(group 42) is missing", "The value 0.001 is used.", "(group 43) is missing", "The value 0.001 is used."}},
+     {"The degree (group 71) is missing.", "(group 70) is missing", "(group 72) is missing", "(group 73) is missing"}},
     {"spline_count_restarts", "ENTITIES", {{0, "SPLINE"}, {8, "0"}, {70, "0"}, {71, "1"}, {42, "0"}, {43, "0"},
         {40, "9"}, {72, "2"}, {40, "0"}, {40, "1"}, {10, "9"}, {73, "1"}, {10, "4"}},
      TXL_RT(320, 0), REC(txl_SplineRec) ASSERT_EQ(r->knot_count, 2); EXPECT_EQ(r->knots[0], 0.0);

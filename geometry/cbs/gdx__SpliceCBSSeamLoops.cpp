@@ -4,7 +4,9 @@
 ** lobe past the seam goes into the wound loop's stretch at 1, the lobe
 ** before it (carried on by a period) into the stretch at 2, each in place
 ** of the seam points between the two cuts.  The wound loop then bounds
-** the face on its own and the hole goes as a loop of its own.
+** the face on its own and the hole goes as a loop of its own.  A hole
+** that reaches past the seam and meets it at more than two points is
+** refused (BADDATA).
 */
 #include <algorithm>
 #include <cmath>
@@ -103,10 +105,15 @@ MSG_ID gdx__SpliceCBSSeamLoops(int, cbs_loops *L) {
         hi = std::max(hi, L->uv[hs + i][d]);
         if (Near(L->uv[hs + i][d], 1.0) && nc < 3) cuts[nc++] = i;
       }
-      if (h == L->current || nc != 2 || !(hi > 1.0 + INTERSECT_TOL)) {
+      if (h == L->current || nc < 2 || !(hi > 1.0 + INTERSECT_TOL)) {
         h++;
         continue;
       }
+      /* A hole meeting the seam more than twice has lobes on one side
+      ** nested between others (a comb's gap between two teeth): cut at
+      ** the seam, its parts are no two lobes one wound loop can take in
+      ** turn.  Refused rather than covered over the hole. */
+      if (nc > 2) return gdx__Error(GDX_BADDATA);
       MSG_ID st = Splice(L, h, d, cuts[0], cuts[1]);
       if (st) return st;
     }

@@ -30,7 +30,11 @@
 ** of the surface and must meet point for point: a full turn round a
 ** closed u ends on a column that takes every value of the first, the
 ** seam's columns and rows keep their points at their own places, and a
-** run's ends keep their values.
+** run's ends keep their values.  The seam's columns and rows are where
+** the face meets itself -- its first and last column, its least and
+** greatest v a period apart -- wherever the natural boundary put them:
+** the surface's own seam (u or v = 0, 1, 2) may lie inside the face,
+** where it is a line like any other.
 */
 #include <algorithm>
 #include <climits>
@@ -154,6 +158,14 @@ struct Surf {
   MDA_PTR s;
   bool closed_u = true, closed_v = true;
   double su = 0, sv = 0;
+  /* The rows where the face meets itself across a closed v: the least and
+  ** the greatest v of its loops when they lie a period apart (the outer
+  ** loop then runs along both, one line of the surface); none otherwise.
+  ** The surface's own seam (v = 0, 1 or 2) is an ordinary row wherever it
+  ** lies inside the face. */
+  bool seam_rows = false;
+  double row_lo = 0, row_hi = 0;
+  bool SeamRow(double v) const { return seam_rows && (v == row_lo || v == row_hi); }
   double FoldU(double x) const { return closed_u ? Fold(x) : x; }
   double FoldV(double x) const { return closed_v ? Fold(x) : x; }
   bool At(double u, double v, double P[3]) const {
@@ -274,6 +286,12 @@ struct Gather {
     u0 = u;
     pts.n = segs.n = 0;
   }
+  /* Back to where it stood with n points and s stretches gathered. */
+  void Back(int32_t n, int32_t s) {
+    for (int32_t x = n; x < pts.n; x++) mark[pts.p[x]] = 0;
+    pts.n = n;
+    segs.n = s;
+  }
   MSG_ID Try(int32_t k, bool *joined) {
     *joined = true;
     const int32_t c = Canon(k), s = loop_start[k], e = loop_end[k];
@@ -374,7 +392,8 @@ MSG_ID SplitForTolerance(const Surf &S, double ua, double ub, double vlo, double
 /* The u of the columns to add between the boundary points' columns:
 ** where two edges cross between them (so that no pair of columns holds a
 ** crossing), at most `budget` of those, and where the rows' chords would
-** leave the tolerance. */
+** leave the tolerance.  `found` receives the crossings, and the middle of
+** each pair of columns where the loops fold without crossing. */
 MSG_ID ExtraColumns(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2], const Grow<double> &cu,
                     const Grow<double> &cmax, double tol, int64_t budget, Grow<double> &extra, Grow<double> &found) {
   Grow<int32_t> active, kept;
@@ -406,6 +425,19 @@ MSG_ID ExtraColumns(const Surf &S, const Grow<Edge> &edges, const double (*uv)[2
     std::sort(order.p, order.p + order.n, [&](int32_t a, int32_t b) {
       return ends.p[a].l < ends.p[b].l || (ends.p[a].l == ends.p[b].l && ends.p[a].r < ends.p[b].r);
     });
+    /* A gathered point that passed an edge spanning its column folds the
+    ** loops there although none cross: the winding leaves 0 and 1.  Told
+    ** as a crossing, so that the columns are found again without
+    ** gathering. */
+    int wind = 0;
+    bool folded = false;
+    for (int32_t i = 0; i < order.n; i++) {
+      const Ends &x = ends.p[order.p[i]];
+      wind += edges.p[active.p[order.p[i]]].wind;
+      const bool level = i + 1 < order.n && Level(x.l, ends.p[order.p[i + 1]].l) && Level(x.r, ends.p[order.p[i + 1]].r);
+      folded = folded || (!level && wind != 0 && wind != 1);
+    }
+    if (folded && (st = found.Push(0.5 * (cu.p[c] + cu.p[c + 1])))) break;
     const int32_t first = extra.n;
     for (int32_t i = 1; !st && i < order.n; i++)
       for (int32_t j = i; !st && j > 0; j--) {
@@ -728,7 +760,6 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_st
     if (st) break;
     std::sort(cuts.p, cuts.p + cuts.n, [](const Cut &a, const Cut &b) { return a.v < b.v || (a.v == b.v && a.id > b.id); });
     int32_t m = 0;
-    auto seam_row = [&](double v) { return S.closed_v && (v == 0.0 || v == 1.0 || v == 2.0); };
     for (int32_t k = 0; k < cuts.n; k++) {
       const Cut x = {std::fmin(std::fmax(cuts.p[k].v, lo), hi), cuts.p[k].id};
       /* Values closer than kSame are one; the place kept: a boundary
@@ -736,14 +767,16 @@ MSG_ID SampleColumn(const Surf &S, const double (*uv)[2], const int32_t *loop_st
       ** point beside it, else an interval's end, else a level.  But the
       ** run's ends stay where they are (across a closed v's seam a run's
       ** end meets the column's other end): a point that would take an
-      ** end's place stands beside it.  An end on a closed v's seam row
-      ** keeps its own value against anything not exactly there, and a
-      ** boundary point any distance from it stands beside it: taken as
-      ** one within the rounding, the row on one side of the seam would
-      ** lose a point the row on the other side keeps (a slit). */
+      ** end's place stands beside it.  An end on a row where the face
+      ** meets itself across a closed v (its seam rows, wherever the
+      ** natural boundary put them) keeps its own value against anything
+      ** not exactly there, and a boundary point any distance from it
+      ** stands beside it: taken as one within the rounding, the row on
+      ** one side of the seam would lose a point the row on the other side
+      ** keeps (a slit). */
       Cut *y = m > 0 ? &cuts.p[m - 1] : nullptr;
       auto rank = [](int32_t id) { return id >= 0 ? 3 : id == kLevelOnly ? 0 : id < -1 ? 2 : 1; };
-      const bool lo_seam = y && y->v == lo && seam_row(lo), hi_seam = x.v == hi && seam_row(hi);
+      const bool lo_seam = y && y->v == lo && S.SeamRow(lo), hi_seam = x.v == hi && S.SeamRow(hi);
       const bool beside = y && ((x.v != y->v && (lo_seam || hi_seam) && (x.id >= 0 || y->id >= 0)) ||
                                 (!Level(x.v, y->v) && ((y->v == lo && rank(x.id) > rank(y->id)) ||
                                                        (x.v == hi && rank(x.id) <= rank(y->id)))));
@@ -854,8 +887,14 @@ MSG_ID LadderPoints(const Surf &S, const double (*uv)[2], const Edge &e, int32_t
     const double u = P[0] + (Q[0] - P[0]) * ((v - P[1]) / (Q[1] - P[1]));
     double X[3];
     if ((st = gdx_EvalSurfacePnt(GDX_PARM_NORMALISED, S.s, S.FoldU(u), S.FoldV(v), X))) break;
-    gdx__PutSurfPnt(X, fu + (u - cu), v, 0.0, 0.0, 1.0, 1.0);
-    st = into.Push(gdx__approx_top->count - 1);
+    /* The pair as it stands: stored, it would be clamped into the unit
+    ** square, and a ladder past a closed v's seam (v up to 2) or beside
+    ** a column at the end of u would land on the square's side. */
+    gdx__PutSurfPnt(X, fu, S.FoldV(v), 0.0, 0.0, 1.0, 1.0);
+    ws = gdx__approx_top;
+    ws->parms[ws->count - 1][0] = fu + (u - cu);
+    ws->parms[ws->count - 1][1] = v;
+    st = into.Push(ws->count - 1);
   }
   return st ? st : gdx__EndApproxRun();
 }
@@ -990,7 +1029,14 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   auto at_seam = [&](int32_t x) {
     return turn && (rec[x].u - rec[0].u <= tol_u || rec[total - 1].u - rec[x].u <= tol_u);
   };
-  auto on_row = [&](int32_t x) { return S.closed_v && (rec[x].v == 0.0 || rec[x].v == 1.0 || rec[x].v == 2.0); };
+  if (S.closed_v && total > 0) {
+    double lo = uv[0][1], hi = uv[0][1];
+    for (int32_t i = 1; i < total; i++) lo = std::fmin(lo, uv[i][1]), hi = std::fmax(hi, uv[i][1]);
+    S.seam_rows = Level(hi - lo, 1.0);
+    S.row_lo = lo;
+    S.row_hi = hi;
+  }
+  auto on_row = [&](int32_t x) { return S.SeamRow(rec[x].v); };
   auto columns = [&](bool merge) -> MSG_ID {
     cu.n = cmax.n = col_first.n = edges.n = 0;
     for (int32_t k = 0; k < total; k++) mark[k] = 0;
@@ -1008,7 +1054,7 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
       const double w = seam ? tol_u : merge ? std::fmax(tol_u, GatherWidth(S, rec[i].u, rec[i].v, tol)) : 0.0;
       gather.Start(c);
       /* Point j joins unless it would fold the gathered points (or it
-      ** stands on a column of a full turn, or on a closed v's seam). */
+      ** stands on a column of a full turn, or on a seam row). */
       auto join = [&](int32_t x, bool *joined) -> MSG_ID {
         *joined = (seam || !at_seam(x)) && (!on_row(x) || rec[x].u - c <= tol_u);
         bool ok = true;
@@ -1016,22 +1062,35 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
         *joined = *joined && (ok || seam || Same(rec[x].u, c));
         return r;
       };
+      /* The points from j on within reach of the column.  A point that
+      ** cannot join ends the column before every point at its u: points at
+      ** one u stand on one column (a loop's closing point on its first's,
+      ** whose loop would otherwise open between the two columns). */
+      auto take = [&](int32_t *j, double reach, bool *joined) -> MSG_ID {
+        int32_t from = *j, pts = gather.pts.n, segs = gather.segs.n;
+        for (; *j < total && (rec[*j].u - c <= reach || (!seam && Same(rec[*j].u, c))); ++*j) {
+          if (*j > from && rec[*j].u != rec[*j - 1].u) from = *j, pts = gather.pts.n, segs = gather.segs.n;
+          MSG_ID r = join(*j, joined);
+          if (r) return r;
+          if (*joined) continue;
+          gather.Back(pts, segs);
+          *j = from;
+          break;
+        }
+        return 0;
+      };
       int32_t j = i;
       bool joined = true;
-      for (; !st && j < total && (rec[j].u - c <= w || (!seam && Same(rec[j].u, c))); j++)
-        if ((st = join(j, &joined)) || !joined) break;
+      st = take(&j, w, &joined);
       /* A column that must end soon after its width (a loop's top or
       ** bottom, the seam) takes the points up to there: the next column
       ** then stands its width away, not a hair's breadth. */
       if (!st && joined && j < total && merge && !seam) {
         const int32_t kept_pts = gather.pts.n, kept_segs = gather.segs.n;
         int32_t k = j;
-        for (; !st && k < total && rec[k].u - c <= 1.5 * w; k++)
-          if ((st = join(k, &joined)) || !joined) break;
+        st = take(&k, 1.5 * w, &joined);
         if (!st && (joined && k < total)) {
-          for (int32_t x = kept_pts; x < gather.pts.n; x++) mark[gather.pts.p[x]] = 0;
-          gather.pts.n = kept_pts;
-          gather.segs.n = kept_segs;
+          gather.Back(kept_pts, kept_segs);
         } else {
           j = k;
         }
@@ -1106,7 +1165,7 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   };
   /* Loops that cross are covered even-odd between columns where no edges
   ** cross; gathered points could hide a crossing, so there none are
-  ** gathered. */
+  ** gathered.  Nor where gathering folded loops that do not cross. */
   if ((st = columns(tol > 0.0))) return st;
   if (crossings.n && tol > 0.0 && (st = columns(false))) return st;
   const int32_t C = cu.n;

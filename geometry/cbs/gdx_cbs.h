@@ -35,7 +35,9 @@
 **   its two lobes: the lobe past the seam replaces the wound loop's seam
 **   points between the two cuts on its stretch at 1, the other lobe
 **   (carried on by a period) those on its stretch at 2.  A stretch that
-**   does not hold both cuts is BADDATA.
+**   does not hold both cuts is BADDATA, and so is a hole reaching past
+**   the seam that meets it at more than two points (its lobes on one
+**   side nest between each other: no order of splices takes them).
 ** - Only a bound that was itself joined to the current loop is followed
 **   along the seam from the loop's former end.  On a surface closed both
 **   ways, bounds that wind round one way are joined as on a surface closed
@@ -118,7 +120,7 @@ MSG_ID gdx__JoinCBSSeamEnds(int flags, MDA_PTR surface, cbs_loops *loops, int lo
 ** the border of the parameter square by two inserted points. */
 MSG_ID gdx__PairCBSSeamCrossings(int flags, MDA_PTR surface, cbs_loops *loops);
 /* Loops carried past the seam cut into the current loop; BADDATA when a
-** cut cannot be found. */
+** cut cannot be found or a hole meets the seam at more than two points. */
 MSG_ID gdx__SpliceCBSSeamLoops(int flags, cbs_loops *loops);
 /* Loops lying on the other side of the seam from the one that reaches
 ** past it shifted by a period. */

@@ -39,11 +39,20 @@
 **   lie on that edge.  Gathered columns stand further apart than any of
 **   their chords bulges, so no point of one lies behind a chord of the
 **   next.  Loops that cross gather nothing (a crossing could hide among
-**   gathered points).  The first and the last column of a full turn
-**   round a closed u (its seam) gather only the points at their own u,
-**   and a point on a closed v's seam (v = 0 or 1) keeps to a column at
-**   its own u: a point a hair from the seam stands on a column of its
-**   own, and the seam's two sides can meet point for point.
+**   gathered points), nor do loops that gathering would fold: a point
+**   gathered past an edge that spans its column leaves the winding
+**   outside 0 and 1 beside it.  The first and the last column of a full
+**   turn round a closed u (its seam) gather only the points at their own
+**   u, and a point on a seam row of a closed v keeps to a column at its
+**   own u: a point a hair from the seam stands on a column of its own, and
+**   the seam's two sides can meet point for point.  The seam rows are
+**   where the face meets itself, the loops' least and greatest v when
+**   they lie a period apart (v = 0 and 1, or the rows a natural boundary
+**   runs round instead; the surface's own v = 1 then lies inside the
+**   face, a row like any other).  Points at one u stand on one column: a
+**   point that cannot join ends the column before every point at its u
+**   (split between two columns, a loop's closing point and its first
+**   would open the loop between them).
 ** - A column's run is a maximal interval of the region's closure on the
 **   column (the sides of the trapezoids on both sides of it merged), so
 **   a point where the boundary only touches the column splits no run, and
@@ -73,7 +82,9 @@
 **   Where a loop edge joins two columns across a stretch of one (that
 **   could fan behind the other's chords, or holds a point beside its
 **   column), the strip climbs points of that edge at the stretch's levels
-**   instead of fanning from its end.
+**   instead of fanning from its end.  Every point keeps its pair as it
+**   stands, past 1 where the face runs on past a closed direction's seam
+**   and beside its column's folded u.
 ** - What is left: a facet may still turn over where two columns stay
 **   closer than a chord's sideways bulge and the shared values do not
 **   reach (past a chain's width, or the limits) -- beside a loop's top
@@ -83,12 +94,18 @@
 **   sideways.  On tori and NURB patches at most 1 in 200 facets of a face
 **   for loops of up to a few thousand points in stars of up to 60
 **   corners (loops that cross, touching holes and holes a hair from seams
-**   and poles included); measured worst 1 in 213 (ordinary star holes on
-**   the thin torus, R 3 r 0.25, over 918 seeds; 15 of them past 1 in
-**   500).  For long loops -- jagged stars of hundreds to thousands of
-**   random corners, or smooth ones of 20,000 to 30,000 points -- at most
-**   1 in 125: measured worst 1 in 143 (the thin torus, jagged), 1 in 188
-**   (the steep patch, smooth), 1 in 191 (torus R 10 r 0.5, jagged).
+**   and poles included, and holes across the seams however often they
+**   cross them); measured worst 1 in 213 (ordinary star holes on the
+**   thin torus, R 3 r 0.25, over 918 seeds; 15 of them past 1 in 500),
+**   1 in 321 (star holes across the thin torus's seams, 200 seeds), 1 in
+**   507 (combs across a torus's v seam all along it).  For long loops --
+**   jagged stars of hundreds to thousands of random corners, or smooth
+**   ones of 20,000 to 30,000 points -- at most 1 in 100: measured worst
+**   1 in 123 (the thin torus, jagged, 5,025 points), 1 in 191 (torus R 10
+**   r 0.5, jagged), 1 in 188 (the steep patch, smooth); over the jagged
+**   rows of seeds 1 to 100 on each torus 1 in 146 (the thin torus), 1 in
+**   178 (the torus of revolution), 1 in 205 (R 3 r 1), 1 in 347 (R 10
+**   r 0.5).
 **   Where columns curve sideways the shared values cost
 **   points: on loops of up to a few thousand points a tenth to a quarter
 **   more facets on those tori, a third to three fifths more on those
@@ -108,6 +125,11 @@
 **   reaches, and every loop is carried inside it; refused (BADDATA) only
 **   when the loops' ranges in such a direction leave no such line (a
 **   hole spanning a whole period, or holes side by side all round).
+**   Inside a band between loops wound round the surface a hole across
+**   their seam is cut into the wound loop when it meets the seam at two
+**   points; one that meets it at more (a comb whose teeth cross it) is
+**   refused (BADDATA): cut at the seam, its lobes on one side nest
+**   between each other, and the wound loop cannot take them in turn.
 ** - Records of equal u are ordered by point index, crossings of equal s
 **   keep the order they were found in: the output is the same on every
 **   platform.

@@ -226,8 +226,8 @@ std::vector<StoredWords> Txli::ElementWords(const std::string &name)
     if (l.rfind("ELEMENT ", 0) != 0) continue;
     StoredWords e;
     std::istringstream s(l.substr(8));
-    int ptr = 0, sub = 0;
-    s >> ptr >> e.itype >> sub >> e.shown;
+    int ptr = 0;
+    s >> ptr >> e.itype >> e.sub >> e.shown;
     const std::string rest = l.substr(l.find(':') + 1);
     for (size_t i = 0; i < rest.size();) {
       if (rest[i] == ' ') {
@@ -242,6 +242,20 @@ std::vector<StoredWords> Txli::ElementWords(const std::string &name)
     out.push_back(e);
   }
   return out;
+}
+
+std::vector<GeomEl> Txli::FiledElements(const std::string &name)
+{
+  std::vector<GeomEl> els;
+  for (StoredWords &s : ElementWords(name)) {
+    GeomEl e;
+    e.itype = s.itype;
+    e.shown = s.shown;
+    e.sub = s.sub;
+    e.w = std::move(s.words);
+    els.push_back(e);
+  }
+  return els;
 }
 
 std::string Txli::TranslateScratchFile()

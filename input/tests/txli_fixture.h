@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -54,13 +55,47 @@ struct StoredElement {
 /* One element of a stored model file with its words (word 1 first) as
 ** the file spells them: quoted text keeps its quotes. */
 struct StoredWords {
-  int32_t itype = 0, shown = 0;
+  int32_t itype = 0, shown = 0, sub = 0;   /* sub: 0 model level, -n detail n */
   std::vector<std::string> words;
 };
 struct StoredOverlay {
   int32_t k;
   std::string name;
   int32_t visible, display;
+};
+
+/* One element of the filed model: item type, show state and its words
+** (word 1 first) as the model file spells them. */
+struct GeomEl {
+  int32_t itype = 0, shown = 0, sub = 0;
+  std::vector<std::string> w;
+  /* A word whose four bytes are printable the model file spells as
+  ** text: its bytes are the word.  NaN or -1 for a missing word. */
+  bool Bytes(int word, char b[4]) const
+  {
+    const std::string &t = w[word - 1];
+    if (t.size() != 6 || t[0] != '"') return false;
+    memcpy(b, t.data() + 1, 4);
+    return true;
+  }
+  double R(int word) const
+  {
+    if (word < 1 || (size_t)word > w.size()) return NAN;
+    char b[4];
+    float f = 0;
+    if (Bytes(word, b)) return memcpy(&f, b, 4), f;
+    return std::stod(w[word - 1]);
+  }
+  int I(int word) const
+  {
+    if (word < 1 || (size_t)word > w.size()) return -1;
+    char b[4];
+    int32_t i = 0;
+    if (Bytes(word, b)) return memcpy(&i, b, 4), i;
+    return std::stoi(w[word - 1]);
+  }
+  /* Geometry block: word 2 names its first word. */
+  double G(int k) const { return R(I(2) + k); }
 };
 
 class Txli : public ::testing::Test {
@@ -96,6 +131,8 @@ protected:
   std::vector<StoredElement> Elements(const std::string &name);
   std::vector<StoredOverlay> Overlays(const std::string &name);
   std::vector<StoredWords> ElementWords(const std::string &name);
+  /* The same, each as an element whose words can be read as numbers. */
+  std::vector<GeomEl> FiledElements(const std::string &name);
   /* Names of the stored models, sorted. */
   std::vector<std::string> StoredModels();
 

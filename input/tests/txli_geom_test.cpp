@@ -16,40 +16,6 @@
 
 namespace {
 
-/* One element of the filed model: item type, show state and its words
-** (word 1 first) as the model file spells them. */
-struct GeomEl {
-  int32_t itype = 0, shown = 0;
-  std::vector<std::string> w;
-  /* A word whose four bytes are printable the model file spells as
-  ** text: its bytes are the word.  NaN or -1 for a missing word. */
-  bool Bytes(int word, char b[4]) const
-  {
-    const std::string &t = w[word - 1];
-    if (t.size() != 6 || t[0] != '"') return false;
-    memcpy(b, t.data() + 1, 4);
-    return true;
-  }
-  double R(int word) const
-  {
-    if (word < 1 || (size_t)word > w.size()) return NAN;
-    char b[4];
-    float f = 0;
-    if (Bytes(word, b)) return memcpy(&f, b, 4), f;
-    return std::stod(w[word - 1]);
-  }
-  int I(int word) const
-  {
-    if (word < 1 || (size_t)word > w.size()) return -1;
-    char b[4];
-    int32_t i = 0;
-    if (Bytes(word, b)) return memcpy(&i, b, 4), i;
-    return std::stoi(w[word - 1]);
-  }
-  /* Geometry block: word 2 names its first word. */
-  double G(int k) const { return R(I(2) + k); }
-};
-
 /* "  0\nKIND\n" and the groups, as a DXF writer spells them. */
 std::string Ent(const std::string &kind, const std::vector<std::pair<int, std::string>> &groups,
                 const std::string &layer = "0")
@@ -114,20 +80,7 @@ protected:
   std::vector<GeomEl> TranslateFile()
   {
     out = TranslateScratchFile();
-    return Filed("DRAWING");
-  }
-
-  std::vector<GeomEl> Filed(const std::string &name)
-  {
-    std::vector<GeomEl> els;
-    for (StoredWords &s : ElementWords(name)) {
-      GeomEl e;
-      e.itype = s.itype;
-      e.shown = s.shown;
-      e.w = std::move(s.words);
-      els.push_back(e);
-    }
-    return els;
+    return FiledElements("DRAWING");
   }
 
   bool Said(const std::string &what) const { return out.find(what) != std::string::npos; }
@@ -168,12 +121,16 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
        {1, 2, 6, 7}},
       {"3dline under (0, 0, -1)",
        Ent("3DLINE", Pts({{10, 1}, {20, 2}, {30, 5}, {11, 6}, {21, 7}}) + kFlip), 200, {1, 2, 6, 7}},
-      {"circle, signed extrusion test flips",
-       Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}, {210, -0.1}, {220, 0}, {230, -0.995}})), 300,
-       {-5, 6, 2, 0, 2 * kPi}},
-      {"circle, extrusion not near (0, 0, -1)",
-       Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}, {210, 0.1}, {220, 0}, {230, -0.995}})), 300,
-       {5, 6, 2, 0, 2 * kPi}},
+      /* An extrusion near (0, 0, -1), but tilted, places the circle
+      ** where its plan view draws it: the ellipse the plan shows, of the
+      ** centre's place in the plan (its object coordinate system has
+      ** the axes (0, -1, 0) and (-0.995, 0, 0.1) of unit length). */
+      {"circle tilted a little, (-0.1, 0, -0.995)",
+       Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}, {210, -0.1}, {220, 0}, {230, -0.995}})), 400,
+       {-5.96992537639919, -5, 4, 3.9799502509327933, -kPi / 2, -2 * kPi, 0}},
+      {"circle tilted a little, (0.1, 0, -0.995)",
+       Ent("CIRCLE", Pts({{10, 5}, {20, 6}, {40, 2}, {210, 0.1}, {220, 0}, {230, -0.995}})), 400,
+       {5.96992537639919, 5, 4, 3.9799502509327933, kPi / 2, -2 * kPi, 0}},
       {"trace flipped", Ent("TRACE", Pts({{10, 0}, {20, 0}, {11, 2}, {21, 0}, {12, 0}, {22, 1},
                                           {13, 2}, {23, 1}}) + kFlip),
        540, {5, 0, 1, 4, 0, 1, 0, -2, 0, 0, 0, 0, 1, -2, 1, -2, 0}},
@@ -230,9 +187,12 @@ TEST_F(TxliGeom, EachKindBecomesItsElement)
       {"ellipse", Ent("ELLIPSE", Pts({{10, 10}, {20, 20}, {11, 3}, {21, 4}, {40, 0.5}, {41, 0},
                                       {42, 2 * kPi}})),
        400, {10, 20, 10, 5, atan2(4.0, 3.0), 0, 2 * kPi}},
-      {"ellipse flipped", Ent("ELLIPSE", Pts({{10, 10}, {20, 20}, {11, 3}, {21, 4}, {40, 0.5},
-                                              {41, 0.5}, {42, 1.0}}) + kFlip),
-       400, {-10, 20, 10, 5, atan2(4.0, 3.0), kPi - 1.0, kPi - 0.5}},
+      /* An ELLIPSE's centre and major axis are world ones: the extrusion
+      ** (0, 0, -1) turns only the sense of its parameter. */
+      {"ellipse under (0, 0, -1)",
+       Ent("ELLIPSE", Pts({{10, 10}, {20, 20}, {11, 3}, {21, 4}, {40, 0.5}, {41, 0.5}, {42, 1.0}}) +
+                          kFlip),
+       400, {10, 20, 10, 5, atan2(4.0, 3.0), -1.0, -0.5}},
       {"ray", Ent("RAY", Pts({{10, 1}, {20, 1}, {11, 1}, {21, 0}})), 200, {1, 1, 10001, 1}},
       {"xline along x", Ent("XLINE", Pts({{10, 500}, {20, 7}, {11, 1}, {21, 0}})), 200,
        {-10000, 7, 10000, 7}},
@@ -535,6 +495,12 @@ TEST_F(TxliGeom, PolylineForms)
   els = Translate(Polyline({Vertex(0, 0), Vertex(1, 0), Vertex(1, 1), Vertex(0, 0)}, 1));
   ASSERT_EQ(els.size(), 1u);
   EXPECT_EQ(els[0].G(0), 4);
+  /* A last vertex on the first's x (or y) alone is another point. */
+  els = Translate(Polyline({Vertex(0, 0), Vertex(10, 0), Vertex(10, 10), Vertex(0, 10)}, 1));
+  ASSERT_EQ(els.size(), 1u);
+  ASSERT_EQ(els[0].G(0), 5);
+  EXPECT_EQ(els[0].G(10), 0.0);
+  EXPECT_EQ(els[0].G(11), 0.0);
   els = Translate(
       Polyline({Vertex(0, 0), Vertex(5, 5, 0, -1, -1, 16), Vertex(1, 0), Vertex(1, 1)}, 1));
   ASSERT_EQ(els.size(), 1u);
@@ -606,7 +572,7 @@ TEST_F(TxliGeom, ArcUnderUnequalScalesFollowsTheEllipse)
   txli_ArcAsMultiline(0, 0, 10, 3.6e17, 90, &eh, 1, TXL_RT(TXL_FAM_ARC, 0), space, &element, &st);
   txli_Placement.transform = 0;
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
-  std::vector<GeomEl> els = Filed("DRAWING");
+  std::vector<GeomEl> els = FiledElements("DRAWING");
   ASSERT_EQ(els.size(), 4u);
   EXPECT_EQ(els[3].w, els[1].w);
   els.pop_back();
@@ -754,7 +720,7 @@ TEST_F(TxliGeom, PlacedEllipseArcAndCircle)
   EXPECT_EQ(st, 0);
   txli_Placement.transform = 0;
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
-  std::vector<GeomEl> els = Filed("DRAWING");
+  std::vector<GeomEl> els = FiledElements("DRAWING");
   ASSERT_EQ(els.size(), 2u);
   EXPECT_EQ(els[0].itype, 400);
   const double want[] = {9, 0, 6, 3, kPi, -kPi / 2, 0};
@@ -868,7 +834,7 @@ TEST_F(TxliGeom, FlippedEntitiesMetTwiceGiveTheSameElement)
     EXPECT_EQ(st, 0);
   }
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
-  std::vector<GeomEl> els = Filed("DRAWING");
+  std::vector<GeomEl> els = FiledElements("DRAWING");
   ASSERT_EQ(els.size(), 6u);
   for (size_t i = 0; i < 3; i++) {
     SCOPED_TRACE(i);
@@ -920,7 +886,7 @@ TEST_F(TxliGeom, FlippedPolylineKeepsItsRecordAsFiled)
   EXPECT_EQ(((txl_PolylineRec *)rec)->elev_point[2], 5.0);
   mda_UnlockEntity(0, pline);
   txli_FileModel(Padded("DRAWING").c_str(), &space, element, &st);
-  std::vector<GeomEl> els = Filed("DRAWING");
+  std::vector<GeomEl> els = FiledElements("DRAWING");
   ASSERT_EQ(els.size(), 2u);
   EXPECT_EQ(els[0].w, els[1].w);
 }

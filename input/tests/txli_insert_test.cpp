@@ -569,22 +569,27 @@ public:
   }
 };
 
-/* A linear dimension rotated to another angle than 0 or 90 degrees is
-** parallel when the angle is its points' direction (either way round),
-** else normal; both angular kinds are angle dimensions. */
+/* A linear dimension rotated to another angle than an axis (within 1e-4
+** degrees on either side, at 0 as at 90, 180 and 270) is parallel when
+** the angle is its points' direction (either way round), else normal;
+** both angular kinds are angle dimensions. */
 TEST_F(TxliDimension, ItemTypesByKindAndAngle) {
   struct Case {
     int32_t type;
     double angle;
     double p13[2], p14[2];
     int32_t itype;
-  } cases[] = {{0, 0, {}, {}, 1300},         {32, 180, {}, {}, 1300},      {160, -0.005, {}, {}, 1300},
+  } cases[] = {{0, 0, {}, {}, 1300},         {32, 180, {}, {}, 1300},      {160, -0.00005, {}, {}, 1300},
                {0, 90, {}, {}, 1301},        {128, 270, {}, {}, 1301},     {0, 45, {}, {}, 1303},
                {32, 45, {2, 2}, {1, 1}, 1302}, {32, 225, {2, 2}, {1, 1}, 1302},
                {32, 30, {2, 2}, {1, 1}, 1303}, {1, 30, {}, {}, 1302},      {2, 0, {}, {}, 1304},
                {162, 0, {}, {}, 1304},       {35, 0, {}, {}, 1306},        {4, 0, {}, {}, 1305},
                {165, 0, {}, {}, 1304},       {102, 0, {}, {}, 1309},       {6, 0, {}, {}, 1310},
-               {7, 0, {}, {}, 0},            {-1, 0, {}, {}, 0}};
+               {7, 0, {}, {}, 0},            {-1, 0, {}, {}, 0},
+               {0, 359.99995, {}, {}, 1300}, {0, 180.00005, {}, {}, 1300}, {0, -270, {}, {}, 1301},
+               {0, 89.99995, {}, {}, 1301},  {0, -0.005, {}, {}, 1303},    {0, 359.9996, {}, {}, 1303},
+               {0, 179.5, {}, {}, 1303},     {0, 179.2, {}, {}, 1303},     {0, 89.5, {}, {}, 1303},
+               {0, 269.5, {}, {}, 1303},     {0, 90.005, {}, {}, 1303}};
   for (const Case &c : cases) {
     txl_DimensionRec d{};
     d.type = c.type;

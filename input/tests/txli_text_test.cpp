@@ -945,3 +945,28 @@ TEST_F(TxliText, TheValueThatDoesNotFitIsNamed)
         << out;
   }
 }
+
+/* A textscale so small that a text's height rounds to 0, which would draw
+** nothing, is told per text as a height past the largest real is, and
+** the text is left out: TEXT, ATTRIB and MTEXT alike. */
+TEST_F(TxliText, AHeightThatRoundsToZeroIsToldAsOneThatDoesNotFit)
+{
+  txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
+  txl_Options.textscale = 1e-300;
+  const struct {
+    std::string entity, value;
+  } rows[] = {
+      {Text("H", 0, 0, 1), "Text entity not translated -- the value 1e-300"},
+      {Group(0, "INSERT") + Group(8, "0") + Group(66, "1") + Group(2, "B") + Group(10, "1.0") +
+           Group(20, "2.0") + Group(30, "0.0") + Attrib("T", "V", 0) + Group(0, "SEQEND"),
+       "Attribute Instance entity not translated -- the value 2e-300"},
+      {Mtext("M", 1, 0.0, 1.0), "Mtext entity not translated -- the value 1e-300"},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.value);
+    std::string out = MessageFlat(Translate(r.entity));
+    EXPECT_NE(out.find(r.value + " does not fit a single-precision real."), std::string::npos)
+        << out;
+    for (const Filed &f : Filed_()) EXPECT_NE(f.itype, 1400) << out;
+  }
+}

@@ -161,6 +161,8 @@ static const char *const ndf__Catalogue[] = {
     "020016 3 Memory error: the run ends here; no model it had not filed yet is filed",
     "020017 3 The %s% %s% is %s%, %s%:",
     "&        it is not written over, and the run ends before anything is read or written",
+    "020018 3 The log file %s% cannot be written (%s%):",
+    "&        it ends before this message, and the run goes on without it",
     "030002 3 Syntax error in file %s%, line %ld%:",
     "&        %s%",
     "030003 3 Translation list entry skipped (file %s%, line %ld%):",
@@ -211,6 +213,7 @@ static const char *const ndf__Catalogue[] = {
     "050025 1 Attribute %ld% is given twice to one element: both are filed",
     "050026 1 The exploded members of the DIMENSION of line %ld% hold none of its text",
     "050027 1 Model %s% has no FILENAME line before its ZVFILENAME: it is filed without a description",
+    "050028 1 The description of model %s% is cut to %ld% characters: its FILENAME field holds no more",
 };
 
 int ndf_CatalogueSize(void) {

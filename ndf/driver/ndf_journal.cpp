@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #define NDF_REGISTRY_VALUE 512
@@ -50,41 +51,58 @@ static int ndf__ListFailed(const std::string &why) {
   return 1;
 }
 
-/* The list is opened without truncating it, locked, and only then emptied:
-** a run that does not get the lock leaves the other run's list alone. */
+/* The list is opened without truncating it and locked: a run that does
+** not get the lock leaves the other run's list alone.  Only a regular file
+** is taken, never through a symbolic link; it is written (and cut) only
+** once the run's files are known and it is none of them
+** (ndf_WriteTranslationList). */
 int ndf_CreateTranslationList(void) {
   const char *path = ndf_Run.list_name.c_str();
-  int fd = open(path, O_RDWR | O_CREAT, 0644);
-  if (fd < 0) return ndf__ListFailed(strerror(errno));
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int e = errno;
-    close(fd);
-    return ndf__ListFailed(e == EWOULDBLOCK ? "in use by another run of zvndf" : strerror(e));
-  }
-  if (ftruncate(fd, 0) != 0) {
-    int e = errno;
-    close(fd);
-    return ndf__ListFailed(strerror(e));
-  }
-  ndf_Run.list = fdopen(fd, "w+");
-  if (!ndf_Run.list) {
-    int e = errno;
-    close(fd);
-    return ndf__ListFailed(strerror(e));
-  }
-  return 0;
+  ndf_Run.list_text.clear();
+  int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return ndf__ListFailed(errno == ELOOP ? "a symbolic link, which is not followed"
+                                          : strerror(errno));
+  struct stat st;
+  std::string why;
+  if (fstat(fd, &st) != 0)
+    why = strerror(errno);
+  else if (!S_ISREG(st.st_mode))
+    why = "not a regular file";
+  else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    why = errno == EWOULDBLOCK ? "in use by another run of zvndf" : strerror(errno);
+  int fl = why.empty() ? fcntl(fd, F_GETFL) : -1;
+  if (why.empty() && (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)) why = strerror(errno);
+  if (why.empty() && !(ndf_Run.list = fdopen(fd, "w+"))) why = strerror(errno);
+  if (why.empty()) return 0;
+  close(fd);
+  return ndf__ListFailed(why);
 }
 
-int ndf_FlushTranslationList(void) {
-  errno = 0;
-  if (fflush(ndf_Run.list) == 0 && !ferror(ndf_Run.list)) return 0;
-  int err = errno;
+/* 020012 with the list's name and the system's reason: 1. */
+static int ndf__ListNotWritten(int err) {
   ndf_MessageArgs.texts[0] = ndf_Run.list_name;
   ndf_ReportMessage("020012");
   ndf_MessageArgs.texts[0] = ndf_Run.list_name;
   ndf_MessageArgs.texts[1] = err ? strerror(err) : "a write to it failed";
   ndf_ReportMessage(NDF_MSG_FILE_REASON);
   return 1;
+}
+
+int ndf_WriteTranslationList(void) {
+  FILE *f = ndf_Run.list;
+  const std::string &text = ndf_Run.list_text;
+  errno = 0;
+  if (fseek(f, 0, SEEK_SET) != 0 || fwrite(text.data(), 1, text.size(), f) != text.size() ||
+      fflush(f) != 0 || ftruncate(fileno(f), (off_t)text.size()) != 0)
+    return ndf__ListNotWritten(errno);
+  return 0;
+}
+
+int ndf_FlushTranslationList(void) {
+  errno = 0;
+  if (fflush(ndf_Run.list) == 0 && !ferror(ndf_Run.list)) return 0;
+  return ndf__ListNotWritten(errno);
 }
 
 /* Day count of a date "Mmm dd yyyy": day of month, 365 per year since

@@ -34,6 +34,9 @@
 **      020017  the log or the NDF file to be written is a file the run
 **              reads or writes (named, with what it is), or lies inside
 **              the model store: the run ends before it is written;
+**              so does "merla.err" and the translation list;
+**      020018  a write to the log failed: the log ends there, the run
+**              goes on without it (and ends with exit code 1);
 **      030002  syntax error in a parameter or configuration file, with the
 **              file and the line;
 **      030003  a translation-list entry that is skipped, file, line, why;
@@ -75,6 +78,8 @@
 **      050025  an attribute number given twice to one element;
 **      050026  a dimension's exploded members that hold none of its text;
 **      050027  a model without a FILENAME line, filed without a description;
+**      050028  a model description longer than its FILENAME field, cut
+**              (the writer says it too, with the line it wrote);
 **    and, once the file is read, without 050011:
 **      050016  a listed model that no ZVFILENAME record names;
 **      050019  a listed model the file holds more than once, and which
@@ -140,18 +145,35 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_ATTRIBUTE_TWICE "050025"
 #define NDF_MSG_DIMENSION_NO_TEXT "050026"
 #define NDF_MSG_NO_FILENAME    "050027"
+#define NDF_MSG_DESCRIPTION_CUT "050028"
 #define NDF_MSG_BAD_DIRECTION  "030012"
 #define NDF_MSG_WRITES_OVER    "020017"
 #define NDF_MSG_UNKNOWN_KEY    "030013"
+#define NDF_MSG_LOG_WRITE      "020018"
 
 /* The log file of the run (null while none is open). */
 extern FILE *ndf_LogFile;
 /* Pause after a report while no log file is open, in milliseconds. */
 extern int ndf_NoLogPauseMs;
 
-/* Creates "merla.err" in the current directory (truncated); a file that
-** cannot be made is not reported and then receives nothing. */
+/* Starts the run's reporting: no message file is open, what is reported
+** is held for it until ndf_OpenMessageFile, and no log write has failed. */
 void ndf_InitMessageCatalogue(void);
+/* Opens "merla.err" in the current directory as ndf_OpenRunFile opens a
+** file, and writes the messages held for it: 0, or 1 with why (it is
+** then not written, and nothing more is held).  Called once the run's
+** files are known and "merla.err" is none of them. */
+int ndf_OpenMessageFile(std::string *why);
+/* Whether messages are still held for "merla.err" (it was neither opened
+** nor given up); ndf_DropHeldMessages gives it up. */
+int ndf_HoldingMessages(void);
+void ndf_DropHeldMessages(void);
+/* A file of the run written in place (the log, "merla.err"): only a
+** regular file, never through a symbolic link, truncated only once its
+** type is known.  The stream, or null with why: the system's reason, "a
+** symbolic link, which is not followed", or "not a regular file (a
+** device)" (a directory, a FIFO, a socket). */
+FILE *ndf_OpenRunFile(const char *name, std::string *why);
 /* 1: levelled rows get a "WARNING (id):" / "ERROR (id):" header line. */
 void ndf_SetHeaderStyle(int on);
 /* Prints the row `id` with the current arguments; the store's reasons
@@ -175,9 +197,18 @@ int ndf_DebugTrace(const char *fmt, ...)
 #endif
     ;
 
-/* Opens the log file (mode "wt"); 0 when open.  A log already open is
-** closed first. */
-int ndf_OpenLog(const char *name);
+/* Opens the log file as ndf_OpenRunFile opens a file; 0 when open, else
+** 1 with why.  A log already open is closed first. */
+int ndf_OpenLog(const char *name, std::string *why);
+/* Every write to the log is checked: the first that fails (a full disk)
+** closes it, reports NDF_MSG_LOG_WRITE on the console, in "merla.err" and
+** on standard error, and fails the run (exit code 1); the run goes on
+** without a log.  ndf_CheckLog flushes the log and checks it; the
+** reporter calls it after every message.  ndf_LogWriteError: the
+** system's reason of that failure, or 0. */
+void ndf_CheckLog(void);
+int ndf_LogWriteError(void);
+/* Closes the log, checked as every write is. */
 void ndf_CloseLog(void);
 
 /* The catalogue, for the tests: its lines in order and their count. */

@@ -111,8 +111,10 @@ static int ndf__ListLine(const ndf_ParamFile *pf, int count,
     ndf_NoteFailure();
     return 0;
   }
-  fprintf(ndf_Run.list, "%-1.1s %-4.4s %-6.6s %-20.20s\n", f[1].c_str(), f[2].c_str(),
-          f[3].c_str(), f[4].c_str());
+  char line[40];
+  snprintf(line, sizeof line, "%-1.1s %-4.4s %-6.6s %-20.20s\n", f[1].c_str(), f[2].c_str(),
+           f[3].c_str(), f[4].c_str());
+  ndf_Run.list_text += line;
   *ndf_name = f[5];
   return 0;
 }
@@ -172,17 +174,43 @@ static int ndf__WritesOver(const char *what, const std::string &name,
       other = file.second;
       break;
     }
-  if (role.empty() && zvacc_InsideStore(name.c_str())) {
+  const char *store = role.empty() ? zvacc_StoreFileOf(name.c_str()) : nullptr;
+  if (store) {
     role = "a file inside the model store";
-    other = zvacc_StoreRoot();
+    other = store;
   }
   if (role.empty()) return 0;
+  /* "merla.err" is not written when it is the file refused. */
+  if (zvacc_SameFile(name.c_str(), "merla.err")) ndf_DropHeldMessages();
   ndf_MessageArgs.texts[0] = what;
   ndf_MessageArgs.texts[1] = name;
   ndf_MessageArgs.texts[2] = role;
   ndf_MessageArgs.texts[3] = other;
   ndf_ReportMessage(NDF_MSG_WRITES_OVER);
   return 1;
+}
+
+/* The files of the list but the one that is role. */
+static std::vector<std::pair<std::string, std::string>> ndf__Others(
+    const std::vector<std::pair<std::string, std::string>> &files, const char *role) {
+  std::vector<std::pair<std::string, std::string>> others;
+  for (const auto &f : files)
+    if (f.first != role) others.push_back(f);
+  return others;
+}
+
+int ndf_OpenRunMessageFile(const std::vector<std::pair<std::string, std::string>> &files) {
+  if (!ndf_HoldingMessages()) return 0;
+  if (ndf__WritesOver("message file", "merla.err", ndf__Others(files, "the message file")))
+    return 1;
+  std::string why;
+  if (ndf_OpenMessageFile(&why) == 0) return 0;
+  ndf_MessageArgs.texts[0] = "merla.err";
+  ndf_ReportMessage("020006");
+  ndf_MessageArgs.texts[0] = "merla.err";
+  ndf_MessageArgs.texts[1] = why + "; the messages go to the console and the log only";
+  ndf_ReportMessage(NDF_MSG_FILE_REASON);
+  return 0;
 }
 
 static const char *ndf__YesNo(int on) { return on ? "Yes" : "No"; }
@@ -204,6 +232,7 @@ int ndf_ReadParameterFile(int16_t *direction) {
       {"the parameter file", pf.name}, {"the translation list", ndf_Run.list_name},
       {"the message file", "merla.err"}}, files;
   std::set<std::string> ndf_names;
+  ndf_Run.list_text.clear();
   /* 1: the parameter file. */
   while ((r = ndf_ReadParameterLine(&kind, &count, &f, &pf)) == 0) {
     bool first = !continued;
@@ -234,17 +263,25 @@ int ndf_ReadParameterFile(int16_t *direction) {
       ndf__UnknownKey(&pf, key, known);
     }
   }
-  if (r == 2) return 1;
-  if (ndf_FlushTranslationList()) return 1;
-  /* 2: the log file: never one of the run's files, nor a name zvdwg
-  ** would refuse; and the NDF file to be written is none of them either,
-  ** both refused before anything is written. */
+  /* 2: "merla.err", the log file and the NDF file to be written are none
+  ** of the run's files, nor the store's, nor a log name zvdwg would
+  ** refuse, and neither is the translation list: all refused before
+  ** anything is written.  Then "merla.err" and the list are written.
+  ** The names are known from here on, to a run that ends early too. */
   size_t twin = config.find("\\\\");
   if (twin != std::string::npos) config.erase(twin, 1);
   own.push_back({"the configuration file", config});
   files.insert(files.begin(), own.begin(), own.end());
-  if (ndf__WritesOver("log file", logfile, files)) return 1;
+  if (!logfile.empty()) files.push_back({"the log file", logfile});
+  ndf_Run.files = files;
+  if (r == 2) return 1;
+  if (ndf_OpenRunMessageFile(files)) return 1;
+  if (ndf__WritesOver("log file", logfile, ndf__Others(files, "the log file"))) return 1;
   if (ndf__Direction(dir) == 2 && ndf__WritesOver("NDF file", ndf_name, own)) return 1;
+  if (ndf__WritesOver("translation list", ndf_Run.list_name,
+                      ndf__Others(files, "the translation list")))
+    return 1;
+  if (ndf_WriteTranslationList()) return 1;
   if (logfile.size() > NDF_LOGFILE_MAX) {
     ndf_MessageArgs.texts[0] = logfile;
     ndf_ReportMessage("020009");
@@ -254,9 +291,8 @@ int ndf_ReadParameterFile(int16_t *direction) {
     ndf_ReportMessage(NDF_MSG_FILE_REASON);
     return 1;
   }
-  errno = 0;
-  if (ndf_OpenLog(logfile.c_str())) {
-    int err = errno;
+  std::string log_why;
+  if (ndf_OpenLog(logfile.c_str(), &log_why)) {
     /* Without a name the message says where none was found, and why a
     ** key of another spelling was not read. */
     ndf_MessageArgs.texts[0] =
@@ -265,9 +301,9 @@ int ndf_ReadParameterFile(int16_t *direction) {
         : "(none is given in " + pf.name + ": its key " + misspelt_log +
               " is read only as logfile or LOGFILE)";
     ndf_ReportMessage("020009");
-    if (!logfile.empty() && err) {
+    if (!logfile.empty() && !log_why.empty()) {
       ndf_MessageArgs.texts[0] = logfile;
-      ndf_MessageArgs.texts[1] = std::string(strerror(err)) + "; the run goes on without a log";
+      ndf_MessageArgs.texts[1] = log_why + "; the run goes on without a log";
       ndf_ReportMessage(NDF_MSG_FILE_REASON);
     }
   }

@@ -156,6 +156,13 @@ int ndf_ReadParameterLine(int *kind, int *count, std::vector<std::string> *field
 ** is open, 1 otherwise (the failure is reported). */
 int ndf_ReadParameterFile(int16_t *direction);
 
+/* Opens "merla.err" once the run's files (what each is, its name) are
+** known: 1 after 020017 when it is one of them or the model store's (the
+** run ends; it is not written), else 0 -- opened, or 020006 and 020013
+** saying why not, and the run goes on.  Nothing when it was opened or
+** given up before. */
+int ndf_OpenRunMessageFile(const std::vector<std::pair<std::string, std::string>> &files);
+
 /* Stores one "ndf_mapping" row from its first four values; 0, or 1 after
 ** a value out of range (030001) or not a whole number (030005). */
 int ndf_LoadConversionTables(const std::string values[4], int16_t direction);

@@ -1,13 +1,17 @@
 /*
 ** ndf_report.cpp -- reporting a catalogue row: the search, the expansion
 ** of its placeholders, the header line, the three outputs (console, log
-** file, "merla.err") and the pause without a log file.
+** file, "merla.err"), every write to the log checked, and the pause
+** without a log file.
 */
 #include "ndf/driver/ndf_msg.h"
 #include "ndf/driver/ndf_run.h"
 
 #include <cerrno>
 #include <cstdarg>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -18,11 +22,78 @@ int ndf_NoLogPauseMs = 1000;
 
 static FILE *ndf__MessageFile = nullptr;
 static int ndf__HeaderStyle = 0;
+/* The messages reported before "merla.err" is opened, for it; 0 once it
+** is open or was refused. */
+static std::string ndf__HeldMessages;
+static int ndf__HoldingMessages = 0;
+/* The log's name, and the system's reason of its first write that failed
+** (0 while every write went through). */
+static std::string ndf__LogName;
+static int ndf__LogError = 0;
 
 void ndf_InitMessageCatalogue(void) {
   if (ndf__MessageFile) fclose(ndf__MessageFile);
-  ndf__MessageFile = fopen("merla.err", "w");
+  ndf__MessageFile = nullptr;
+  ndf__HeldMessages.clear();
+  ndf__HoldingMessages = 1;
+  ndf__LogError = 0;
 }
+
+/* Only a regular file is written, never through a symbolic link, and
+** nothing is truncated before its type is known (a FIFO cannot stall the
+** open).  The stream, or null with why (the system's reason, or what
+** stands at the name). */
+static std::string ndf__NotRegular(mode_t mode) {
+  return std::string("not a regular file (") +
+         (S_ISDIR(mode) ? "a directory" : S_ISFIFO(mode) ? "a FIFO"
+          : S_ISSOCK(mode) ? "a socket" : "a device") + ")";
+}
+
+FILE *ndf_OpenRunFile(const char *name, std::string *why) {
+  int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat st;
+  if (fd < 0) {
+    int err = errno;
+    /* A FIFO without a reader answers "no such device" to the open. */
+    if (lstat(name, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      *why = ndf__NotRegular(st.st_mode);
+    else
+      *why = err == ELOOP ? "a symbolic link, which is not followed" : strerror(err);
+    return nullptr;
+  }
+  FILE *f = nullptr;
+  if (fstat(fd, &st) != 0) {
+    *why = strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    *why = ndf__NotRegular(st.st_mode);
+  } else {
+    int fl = fcntl(fd, F_GETFL);
+    if (ftruncate(fd, 0) != 0 || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0 ||
+        !(f = fdopen(fd, "w")))
+      *why = strerror(errno);
+  }
+  if (!f) close(fd);
+  return f;
+}
+
+int ndf_OpenMessageFile(std::string *why) {
+  if (ndf__MessageFile) return 0;
+  ndf__HoldingMessages = 0;
+  ndf__MessageFile = ndf_OpenRunFile("merla.err", why);
+  if (ndf__MessageFile && !ndf__HeldMessages.empty()) {
+    fputs(ndf__HeldMessages.c_str(), ndf__MessageFile);
+    fflush(ndf__MessageFile);
+  }
+  ndf__HeldMessages.clear();
+  return ndf__MessageFile ? 0 : 1;
+}
+
+void ndf_DropHeldMessages(void) {
+  ndf__HoldingMessages = 0;
+  ndf__HeldMessages.clear();
+}
+
+int ndf_HoldingMessages(void) { return ndf__HoldingMessages; }
 
 void ndf_SetHeaderStyle(int on) { ndf__HeaderStyle = on != 0; }
 
@@ -63,15 +134,51 @@ int ndf_DebugTrace(const char *fmt, ...) {
   return 0;
 }
 
-int ndf_OpenLog(const char *name) {
+int ndf_OpenLog(const char *name, std::string *why) {
   ndf_CloseLog();
-  ndf_LogFile = fopen(name, "w");
+  ndf__LogError = 0;
+  why->clear();
+  ndf_LogFile = name && *name ? ndf_OpenRunFile(name, why) : nullptr;
+  ndf__LogName = name ? name : "";
   return ndf_LogFile ? 0 : 1;
 }
 
+/* A write to the log failed (a full disk): the log ends there -- a line
+** missing in its middle would pass unseen -- the console, "merla.err"
+** and standard error say so with the log's name and the reason, the run
+** goes on and ends with exit code 1. */
+static void ndf__LogFailed(int err) {
+  if (FILE *f = ndf_LogFile) {
+    ndf_LogFile = nullptr;
+    fclose(f);
+  }
+  ndf__LogError = err ? err : EIO;
+  ndf_NoteFailure();
+  ndf_MessageArgsRec kept = ndf_MessageArgs;
+  ndf_MessageArgs.texts[0] = ndf__LogName;
+  ndf_MessageArgs.texts[1] = strerror(ndf__LogError);
+  fputs(ndf_FormatMessage(NDF_MSG_LOG_WRITE).c_str(), stderr);
+  fflush(stderr);
+  ndf_ReportMessage(NDF_MSG_LOG_WRITE);
+  ndf_MessageArgs = kept;
+}
+
+void ndf_CheckLog(void) {
+  if (!ndf_LogFile) return;
+  errno = 0;
+  if (fflush(ndf_LogFile) != 0 || ferror(ndf_LogFile)) ndf__LogFailed(errno);
+}
+
+int ndf_LogWriteError(void) { return ndf__LogError; }
+
 void ndf_CloseLog(void) {
-  if (ndf_LogFile) fclose(ndf_LogFile);
+  ndf_CheckLog();
+  FILE *f = ndf_LogFile;
+  if (!f) return;
+  /* fclose lets the stream go even when it fails. */
   ndf_LogFile = nullptr;
+  errno = 0;
+  if (fclose(f) != 0) ndf__LogFailed(errno);
 }
 
 /* Which argument a conversion takes, and its printf form with the length
@@ -214,12 +321,16 @@ static void ndf__Print(const char *id) {
     if (ndf__MessageFile) {
       fputs(l.c_str(), ndf__MessageFile);
       fputc('\n', ndf__MessageFile);
+    } else if (ndf__HoldingMessages) {
+      ndf__HeldMessages += l;
+      ndf__HeldMessages += '\n';
     }
   }
   fflush(stdout);
-  if (ndf_LogFile) fflush(ndf_LogFile);
+  ndf_CheckLog();
   if (ndf__MessageFile) fflush(ndf__MessageFile);
-  if (!ndf_LogFile) ndf__Pause(ndf_NoLogPauseMs);
+  /* A log that failed midway does not slow the rest of the run down. */
+  if (!ndf_LogFile && !ndf__LogError) ndf__Pause(ndf_NoLogPauseMs);
 }
 
 /* The model store's reasons for a failed call, held until the message of

@@ -93,9 +93,22 @@ static int ndf__CommandLine(void) {
   return 0;
 }
 
+/* "merla.err" of a run that ended before its files were all known,
+** checked against those it knows. */
+static void ndf__WriteHeldMessages(void) {
+  ndf_RunState &r = ndf_Run;
+  if (r.files.empty())
+    r.files = {{"the parameter file", r.param_name}, {"the translation list", r.list_name}};
+  ndf_OpenRunMessageFile(r.files);
+}
+
 void ndf_RunTranslator(void) {
   ndf_RunState &r = ndf_Run;
   r.list = r.param = nullptr;
+  r.list_text.clear();
+  r.param_name.clear();
+  r.list_name.clear();
+  r.files.clear();
   r.failed = 0;
   ndf_OpenStatusWindow("ZVDE Status Window", 0, 0, 1, 800, 400);      /* 1 */
   ndf_InitMessageCatalogue();                                           /* 2 */
@@ -108,6 +121,7 @@ void ndf_RunTranslator(void) {
   ndf_GetDebugLevel();                                                  /* 3 */
   if (ndf_SetJournalDirectory() || ndf__CommandLine()) {                /* 4, 5 */
     ndf_NoteFailure();
+    ndf__WriteHeldMessages();
     return;
   }
   const int32_t start[3] = {31, 0, 1};                                  /* 6 */
@@ -117,6 +131,7 @@ void ndf_RunTranslator(void) {
     ndf_MessageArgs.ints[0] = st;
     ndf_ReportMessage("030030");
     ndf_NoteFailure();
+    ndf__WriteHeldMessages();
     return;
   }
   const int32_t mode[3] = {ndf_DebugLevel > 0 ? 1 : 0, 0, 11};          /* 7 */
@@ -155,6 +170,7 @@ void ndf_RunTranslator(void) {
   ndf_CloseNeutralFile();                                               /* 12 */
   ndf_FlushStoreReasons();
   ndf_CloseLog();
+  ndf__WriteHeldMessages();
   ZV_buend(1, 999);
   zvacc_SetReportHook(nullptr);
   ndf_CloseStatusWindow();

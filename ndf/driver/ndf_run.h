@@ -39,6 +39,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 /* Debug level from KVDEDBG: above 0 the reader's command trace and the
 ** store's call trace, 11 and above ndf_DebugTrace. */
@@ -48,7 +50,11 @@ typedef struct ndf_RunState {
   std::string journal;        /* journal directory, ending in '/' */
   std::string list_name;      /* journal + "zvdwgs" */
   FILE *list;                 /* the temporary translation list, or null */
+  std::string list_text;      /* its lines, held until the run's files are known */
   std::string param_name;     /* parameter file as given */
+  /* The run's files known so far, (what each is, its name): those of the
+  ** parameter file once it is read; "merla.err" is never one of them. */
+  std::vector<std::pair<std::string, std::string>> files;
   FILE *param;                /* the parameter file, or null */
   int login_given;            /* 1 with login id and password */
   char login_id[9];           /* 8 characters, blank-filled, terminated */
@@ -91,8 +97,13 @@ const char *ndf_VersionText(const char *program, char *buf);
 
 /* Journal directory from the registry (step 4): 0, or 1 after 030020. */
 int ndf_SetJournalDirectory(void);
-/* Creates and locks the translation list (step 8): 0, or 1 after 020010. */
+/* Opens (never through a symbolic link, only a regular file) and locks
+** the translation list (step 8), leaving what it holds until
+** ndf_WriteTranslationList: 0, or 1 after 020010 and 020013. */
 int ndf_CreateTranslationList(void);
+/* Writes the lines held in list_text over the list from its start and
+** cuts the rest: 0, or 1 after 020012 and the system's reason. */
+int ndf_WriteTranslationList(void);
 /* Writes out what the translation list holds: 0, or 1 after 020012 and
 ** the system's reason (a full journal disk says so). */
 int ndf_FlushTranslationList(void);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 #include <vector>
 
 /* The attribute block at `a` from the current settings. */
@@ -515,10 +516,23 @@ static int ndf__Text(int32_t *made, bool in_note) {
     ndf__Where();
     n = 256 * mode;
   }
-  double angle = first[2];
-  /* A note's text angle is written as stored, a text's with its view's. */
-  if (r.subpart > 0 && !in_note) angle -= r.rotation;
-  angle = ndf_NormaliseDegrees(ndf_RadToDeg(angle), -180.0, 180.0);
+  /* A note's text angle is written as stored, a text's with its view's;
+  ** the store keeps it in single precision, turned into -180..180
+  ** degrees, and the word is settled so that the next trip reads it
+  ** again (180 degrees read as 3.141593 is filed as -3.141592, which the
+  ** writer gives back as it is). */
+  const double rotation = r.subpart > 0 && !in_note ? r.rotation : 0.0;
+  const float word = ndf__SettledWord(
+      first[2],
+      [](double v, const void *rot) {
+        const double turned = v - *(const double *)rot;
+        return (float)(ndf_NormaliseDegrees(ndf_RadToDeg(turned), -180.0, 180.0) * (std::numbers::pi / 180.0));
+      },
+      [](float w, const void *rot) {
+        return ndf_ReadBackReal((double)w + (double)(float)*(const double *)rot, ndf_Settings.precision);
+      },
+      &rotation);
+  const double angle = (double)word * (180.0 / std::numbers::pi);
   double slant = ndf_RadToDeg(sizes[3]);
   if (slant < -70 || slant > 70) {
     ndf_MessageArgs.reals[0] = slant;

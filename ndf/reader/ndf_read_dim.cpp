@@ -284,7 +284,15 @@ int ndf_ReadDimension(void) {
     if (kind >= 1) angle = ndf__SettledAngle(kind, angle, centre);
   } else {
     angle = ndf_DegToRad(ndf__Direction(p[2] - p[0], p[3] - p[1])) + pi / 2;
-    for (int i = 0; i < 2; i++) l4[i] = ndf_NormaliseRadians(l4[i], -pi, pi);
+    /* Each leg's angle as the store keeps it, settled within the file's
+    ** digits (a leg at 180 degrees, read as 3.141593, is -3.141592). */
+    for (int i = 0; i < 2; i++)
+      l4[i] = ndf__SettledWord(
+          l4[i],
+          [](double v, const void *) {
+            return (float)ndf_NormaliseRadians(v, -ndf_Settings.pi, ndf_Settings.pi);
+          },
+          [](float w, const void *) { return ndf_ReadBackReal(w, ndf_Settings.precision); }, nullptr);
     angle = ndf_NormaliseRadians(angle, -pi, pi);
   }
   if (ndf__Cont()) return 1;

@@ -103,7 +103,7 @@ static void ndf__ResetReader(void) {
   r.detail_dir.clear();
   r.model_line = r.records = r.made = 0;
   r.outside_said = r.loose = r.ended = 0;
-  r.end_line = r.block_line = r.filename_line = r.first_line = 0;
+  r.end_line = r.block_line = r.filename_line = r.description_line = r.first_line = 0;
   r.head_twice = 0;
   r.copies.clear();
   r.created.clear();
@@ -306,6 +306,12 @@ int ndf_ReadHeader(void) {
   /* The model's text follows its name in the FILENAME text, right-aligned
   ** in its field. */
   std::string text = r.filename.substr(r.model.size() > 16 && r.model[16] == '$' ? 16 : 20);
+  if (text.size() > 57 && !ndf__Trim(text.substr(57)).empty()) {
+    ndf_MessageArgs.texts[0] = name;
+    ndf_MessageArgs.ints[0] = 57;
+    ndf_ReportMessage(NDF_MSG_DESCRIPTION_CUT);
+    ndf__At(r.description_line);
+  }
   text = ndf__Trim(text.substr(0, 57));
   ZV_budtxt(2, NDF_IN_SPACE, text.data(), 203030);
   r.models++;
@@ -478,8 +484,8 @@ void ndf_SetDimensionDefaults(void) {
   }
 }
 
-int ndf_AddInternalAttribute(int32_t element, int32_t id, const char *text, long length,
-                             int32_t *out) {
+int16_t ndf_AddInternalAttribute(int32_t element, int32_t id, const char *text, long length,
+                                 int32_t *out) {
   int32_t *w = ndf__Words();
   if (length < 0) length = 0;
   if (length > 60) length = 60;
@@ -494,7 +500,7 @@ int ndf_AddInternalAttribute(int32_t element, int32_t id, const char *text, long
   ndf__PutText(w, 29, text, (size_t)length);
   w[44] = 1;
   w[45] = element;
-  return ZV_buadd(1, NDF_IN_SPACE, 1100, w, out, 410) != 0;
+  return ZV_buadd(1, NDF_IN_SPACE, 1100, w, out, 410);
 }
 
 /* ---- UNIT, DETAIL, ENDDET ---------------------------------------------------------------------- */
@@ -579,11 +585,32 @@ int ndf_ReadDetail(void) {
   return 0;
 }
 
+/* A mark of a view or detail (its name, clip frame or reference points)
+** that the store did not make: said as any element it refuses is, with
+** the line of the record that carries it.  Without it the model is filed
+** short of what the file gives; a model the store finds full is filed
+** with what it holds, its rest passed over, and the run fails.  The
+** status back. */
+static int16_t ndf__Mark(int16_t st, int32_t itype, const char *name) {
+  if (st == 0) return 0;
+  ndf_MessageArgs.texts[0] = name;
+  ndf_MessageArgs.ints[0] = itype;
+  ndf_MessageArgs.ints[1] = st;
+  ndf_ReportMessage("500040");
+  ndf__Where();
+  if (st == ZV_ST_FULL && ndf_Reader.processing) {
+    ndf_ReportMessage("500000");
+    ndf_NoteFailure();
+    ndf_Reader.processing = 0;
+  }
+  return st;
+}
+
 /* A hidden dot at the origin that carries a detail's or view's name. */
 static void ndf__NameMarker(const std::string &name16) {
   int32_t dot = 0, attr = 0;
-  if (ZV_dot(NDF_IN_SPACE, 0.0, 0.0, 1.0, 1, &dot) != 0) return;
-  ndf_AddInternalAttribute(dot, 32766, name16.data(), 16, &attr);
+  if (ndf__Mark(ZV_dot(NDF_IN_SPACE, 0.0, 0.0, 1.0, 1, &dot), 100, "POINT") != 0) return;
+  ndf__Mark(ndf_AddInternalAttribute(dot, 32766, name16.data(), 16, &attr), 1100, "ATTRIBUTE");
   ZV_busho(2, NDF_IN_SPACE, dot, 501028);
 }
 
@@ -600,7 +627,7 @@ static void ndf__ReferencePoint(int32_t itype, double x, double y) {
   ndf__PutReal(w, 15, x);
   ndf__PutReal(w, 16, y);
   int32_t out = 0;
-  ZV_buadd(1, NDF_IN_SPACE, itype, w, &out, 501027);
+  ndf__Mark(ZV_buadd(1, NDF_IN_SPACE, itype, w, &out, 501027), itype, "POINT");
 }
 
 static int ndf__SelectWhole(void) {
@@ -661,10 +688,11 @@ static void ndf__ClipFrame(const double f[4]) {
       ZV_butr2d(1, NDF_IN_SPACE, r.subpart, c2, m2, 507011) != 0)
     return;
   int32_t rect = 0, attr = 0;
-  if (ZV_rct(NDF_IN_SPACE, (m1[0] + m2[0]) / 2, (m1[1] + m2[1]) / 2, std::fabs(m2[0] - m1[0]),
-             std::fabs(m2[1] - m1[1]), 0, &rect) != 0)
+  if (ndf__Mark(ZV_rct(NDF_IN_SPACE, (m1[0] + m2[0]) / 2, (m1[1] + m2[1]) / 2, std::fabs(m2[0] - m1[0]),
+                       std::fabs(m2[1] - m1[1]), 0, &rect),
+                1210, "RECTANGLE") != 0)
     return;
-  ndf_AddInternalAttribute(rect, 32766, "CLIP FRAME", 10, &attr);
+  ndf__Mark(ndf_AddInternalAttribute(rect, 32766, "CLIP FRAME", 10, &attr), 1100, "ATTRIBUTE");
   ZV_busho(2, NDF_IN_SPACE, rect, 507020);
 }
 
@@ -964,7 +992,9 @@ static void ndf__Nameless(void) {
 static void ndf__Filename(void) {
   ndf_ReaderState &r = ndf_Reader;
   std::string text(ndf_CurrentLine + NDF_KEYWORD_WIDTH);
-  text.resize(79, ' ');
+  /* Blank-filled to 79 characters; what a longer line holds past them is
+  ** kept, so that a description cut at its field is said. */
+  if (text.size() < 79) text.resize(79, ' ');
   if (r.filename_line) {
     const std::string waiting = ndf__NextModelNamed(r.filename);
     if (!waiting.empty() && waiting != ndf__NextModelNamed(text)) {
@@ -977,6 +1007,7 @@ static void ndf__Filename(void) {
     }
   }
   r.filename = text;
+  r.description_line = ndf_Ndf.line;
   if (!ndf__InsideBlock("FILENAME")) r.filename_line = ndf_Ndf.line;
 }
 
@@ -1172,10 +1203,12 @@ static void ndf__ReadRecords(void) {
           break;
         }
     /* A dimension's exploded members end at its ENDEXP, and never go on
-    ** past another dimension or a view's or detail's bounds. */
-    if (r.dim.open && (!rec || rec->reader == ndf_ReadDimension || rec->reader == ndf_ReadView ||
-                       rec->reader == ndf_ReadEndView || rec->reader == ndf_ReadDetail ||
-                       rec->reader == ndf_ReadEndDetail))
+    ** past another dimension or a view's or detail's bounds.  A blank line
+    ** among them is passed over, as everywhere in the file. */
+    if (r.dim.open && (!rec ? !ndf__BlankLine()
+                            : rec->reader == ndf_ReadDimension || rec->reader == ndf_ReadView ||
+                                  rec->reader == ndf_ReadEndView || rec->reader == ndf_ReadDetail ||
+                                  rec->reader == ndf_ReadEndDetail))
       ndf_CloseDimension();
     if (rec) r.body++;
     const std::string misplaced = rec ? ndf__Misplaced(rec) : "";

@@ -29,8 +29,10 @@ int ndf_ReadPoint(void) {
   if (ndf__Reals(2, p) || ndf_ReadAttributeLine()) return 1;
   ndf__Making(100, "POINT");
   int32_t e = 0;
-  /* A point the store refuses is left out without a message. */
-  if (ZV_pt(NDF_IN_SPACE, p[0], p[1], &e) != 0) return 1;
+  /* A point the store refuses is left out without a message; one a full
+  ** model cannot take is said as any element is, and fails the run. */
+  const int16_t st = ZV_pt(NDF_IN_SPACE, p[0], p[1], &e);
+  if (st != 0) return st == ZV_ST_FULL ? ndf__Status(st) : 1;
   ndf__Made(e);
   return 0;
 }

@@ -46,7 +46,8 @@ typedef struct ndf_ReaderState {
   std::string drive, group, user;  /* fields of the translation list */
   std::string model;               /* 20 characters, blank-filled */
   std::set<std::string> met;       /* listed models a ZVFILENAME named */
-  std::string filename;            /* FILENAME text, 79 characters */
+  std::string filename;            /* FILENAME text, 79 characters at least */
+  long description_line;           /* the line it was read from */
   int models;                      /* model counter: 0 no model open */
   int processing;
   int lost;                        /* a record could not be read: not filed */
@@ -193,6 +194,15 @@ void ndf__Made(int32_t element);
 int ndf__TooLarge(long words);
 /* A direction in degrees (0 when both parts are 0). */
 double ndf__Direction(double dx, double dy);
+/* The word the store keeps of an angle the file gives as `read`
+** (radians): `word` makes the stored word of a value read, `back` the
+** value the writer's digits give of a word, as the next trip reads it.
+** A value turned into its range (3.141593 into -3.1415923) is no longer
+** one the file's digits hold: the word of what it reads back as is taken,
+** while that moves; the word of the value read when that does not settle
+** within a few steps beside it. */
+float ndf__SettledWord(double read, float (*word)(double value, const void *ctx),
+                       double (*back)(float word, const void *ctx), const void *ctx);
 /* 1 when a real does not fit single precision. */
 int ndf__Wide(double v);
 
@@ -201,8 +211,10 @@ int ndf__Wide(double v);
 int ndf_ReadAttributeLine(void);
 void ndf_AssignLayer(void);
 void ndf_SetDimensionDefaults(void);
-int ndf_AddInternalAttribute(int32_t element, int32_t id, const char *text, long length,
-                             int32_t *out);
+/* An internal attribute (number id, at most 60 characters of text) of an
+** element: the store's status. */
+int16_t ndf_AddInternalAttribute(int32_t element, int32_t id, const char *text, long length,
+                                 int32_t *out);
 int ndf_ReadHeader(void);
 int ndf_PrescanNeutralFile(void);
 

@@ -35,6 +35,14 @@ inline bool Has(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
 }
 
+/* The catalogue set up with "merla.err" open at once, in the current
+** directory, as a run has it once its files are known. */
+inline void StartMessages() {
+  ndf_InitMessageCatalogue();
+  std::string why;
+  ndf_OpenMessageFile(&why);
+}
+
 class NdfTest : public ::testing::Test {
  protected:
   std::string dir, home;
@@ -51,7 +59,7 @@ class NdfTest : public ::testing::Test {
     ndf_CloseLog();
     ndf_CloseNeutralFile();
     ndf_Ndf.complete = 0;
-    ndf_InitMessageCatalogue();
+    StartMessages();
     ndf_SetHeaderStyle(1);
     ndf_Run.failed = 0;
     ndf_Settings.precision = 6;

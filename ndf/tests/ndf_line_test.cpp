@@ -219,7 +219,7 @@ TEST_F(LineFileTest, ReadingLines) {
   };
   for (const Case &c : cases) {
     OpenForReading(c.text);
-    ndf_InitMessageCatalogue();
+    StartMessages();
     testing::internal::CaptureStdout();
     for (const std::string &want : c.lines) {
       ASSERT_EQ(ndf_ReadRecordLine(), 0);
@@ -249,7 +249,7 @@ TEST_F(LineFileTest, ReadingLines) {
   // A zero byte far into a long line is still what is reported, and the
   // line after it is read whole.
   OpenForReading(std::string(300, 'v') + std::string("\0", 1) + "v\nNEXT\n");
-  ndf_InitMessageCatalogue();
+  StartMessages();
   testing::internal::CaptureStdout();
   EXPECT_EQ(ndf_ReadRecordLine(), 2);
   EXPECT_EQ(ndf_ReadRecordLine(), 0);
@@ -363,7 +363,7 @@ TEST_F(NdfTest, NdfFileOpenRefusals) {
       {1, "huge.ndf", 0, "huge.ndf: larger than 2147483647 bytes, the most an NDF file may hold"},
   };
   for (const Case &c : cases) {
-    ndf_InitMessageCatalogue();
+    StartMessages();
     testing::internal::CaptureStdout();
     EXPECT_EQ(ndf_OpenNeutralFile(c.direction, c.name, c.overwrite), 1) << c.name;
     testing::internal::GetCapturedStdout();

@@ -5,7 +5,11 @@
 #include "ndf_fixture.h"
 #include "toolkit/msg/tests/msg_catalogue.h"
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -205,7 +209,8 @@ TEST_F(NdfTest, HeaderStyleOffPrintsNoHeaderLine) {
 }
 
 TEST_F(NdfTest, ReportGoesToConsoleLogAndMessageFile) {
-  ASSERT_EQ(ndf_OpenLog("run.log"), 0);
+  std::string why;
+  ASSERT_EQ(ndf_OpenLog("run.log", &why), 0) << why;
   ndf_MessageArgs.texts[0] = "x.par";
   testing::internal::CaptureStdout();
   ndf_ReportMessage("020005");
@@ -229,7 +234,8 @@ TEST_F(NdfTest, NoLogFileMeansAPausePerReport) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - t0).count();
   EXPECT_GE(ms, 120);
-  ASSERT_EQ(ndf_OpenLog("run.log"), 0);
+  std::string why;
+  ASSERT_EQ(ndf_OpenLog("run.log", &why), 0) << why;
   t0 = std::chrono::steady_clock::now();
   testing::internal::CaptureStdout();
   ndf_ReportMessage("020007");
@@ -252,3 +258,50 @@ TEST_F(NdfTest, TraceFormatsTextsOfAnyLength) {
 }
 
 }  // namespace
+
+// A log whose writes fail (here a file-size limit, as a full disk fails
+// them) ends where the first write failed: 020018 names it with the
+// system's reason on the console, in "merla.err" and on standard error,
+// once; the run goes on without it, and without the pause, and fails.
+TEST_F(NdfTest, AFailedLogWriteIsToldAndFailsTheRun) {
+  std::string why;
+  ASSERT_EQ(ndf_OpenLog("run.log", &why), 0) << why;
+  // A log longer than "merla.err" and what the test captures: the limit
+  // below must stop the log's writes, not those of the other files.
+  fputs(std::string(8000, '.').c_str(), ndf_LogFile);
+  ndf_CheckLog();
+  const size_t whole = ReadAll("run.log").size();
+  ndf_NoLogPauseMs = 2000;
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*was)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {(rlim_t)whole + 10, old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto t0 = std::chrono::steady_clock::now();
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  ndf_MessageArgs.texts[0] = "a-parameter-file-of-a-longer-name.par";
+  ndf_ReportMessage("020005");
+  ndf_ReportMessage("020007");
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - t0).count();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, was);
+  ndf_NoLogPauseMs = 0;
+  const std::string says = "ERROR (020018):\n         The log file run.log cannot be written (" +
+                           std::string(strerror(EFBIG)) +
+                           "):\n         it ends before this message, and the run goes on "
+                           "without it\n";
+  EXPECT_EQ(err, says);
+  EXPECT_TRUE(Has(out, says)) << out;
+  EXPECT_TRUE(Has(Messages(), says)) << Messages();
+  EXPECT_EQ(ndf_LogWriteError(), EFBIG);
+  EXPECT_EQ(ndf_ExitCode(), 1);
+  EXPECT_EQ(ndf_LogFile, nullptr);
+  EXPECT_LT(ms, 2000);
+  EXPECT_FALSE(Has(ReadAll("run.log"), "020018"));
+  ndf_CloseLog();
+  EXPECT_EQ(ndf_LogWriteError(), EFBIG);
+}

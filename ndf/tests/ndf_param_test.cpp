@@ -3,6 +3,8 @@
 // into the conversion tables, the options summary and the NDF file.
 #include "ndf_fixture.h"
 
+#include <sys/stat.h>
+
 #include <sys/file.h>
 
 namespace {
@@ -283,7 +285,7 @@ TEST_F(ParamFileTest, BothFilesReadAlikeWhateverTheLineEnds) {
     // The whole read: settings, translation list and tables.
     fclose(ndf_Run.list);
     ndf_Run.list = fopen(ndf_Run.list_name.c_str(), "w+");
-    ndf_InitMessageCatalogue();
+    StartMessages();
     WriteAll(Path("run.cfg"), in(kCfg, f.bom, f.ends));
     int16_t direction = -1;
     testing::internal::CaptureStdout();
@@ -334,7 +336,7 @@ TEST_F(ParamFileTest, MappingRowsIntoTablesOrOutOfRange) {
   };
   for (const Case &c : cases) {
     ndf_InitTranslationSettings(c.direction);
-    ndf_InitMessageCatalogue();
+    StartMessages();
     std::string v[4] = {c.row[0], c.row[1], c.row[2], c.row[3]};
     testing::internal::CaptureStdout();
     EXPECT_EQ(ndf_LoadConversionTables(v, c.direction), c.result) << c.row[1] << c.row[3];
@@ -399,7 +401,7 @@ TEST_F(ParamFileTest, KeysAndTheirSpellings) {
   EXPECT_EQ(direction, 0);
   EXPECT_TRUE(Has(Messages(), "ERROR (030010):\n         A mandatory input parameter is missing.\n"
                               "         Parameter dir is not given in run.par\n")) << Messages();
-  ndf_InitMessageCatalogue();
+  StartMessages();
   testing::internal::CaptureStdout();
   EXPECT_EQ(Read("dir = \"output\";\nCONFIG_FILE_NAME = \"run.cfg\";\nLOGFILE = \"up.log\";\n"
                  "OVERWRITE = \"Yes\";\n" + std::string(kList), &direction), 0) << Messages();
@@ -407,7 +409,7 @@ TEST_F(ParamFileTest, KeysAndTheirSpellings) {
   EXPECT_EQ(ndf_Settings.overwrite, 1);
   EXPECT_NE(ReadAll(Path("up.log")), "");
   // A value without quotes is none: dir stays unset.
-  ndf_InitMessageCatalogue();
+  StartMessages();
   testing::internal::CaptureStdout();
   EXPECT_EQ(Read(Par("dir = output;\n", kList), &direction), 1);
   testing::internal::GetCapturedStdout();
@@ -448,7 +450,7 @@ TEST_F(ParamFileTest, UnknownKeysAreNamedWithFileLineAndWhy) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.cfg + c.par_extra);
     WriteAll(Path("run.cfg"), c.cfg);
-    ndf_InitMessageCatalogue();
+    StartMessages();
     int16_t direction = 0;
     testing::internal::CaptureStdout();
     EXPECT_EQ(Read(Par("dir = \"output\";\n", c.par_extra + kList), &direction), 0);
@@ -467,7 +469,7 @@ TEST_F(ParamFileTest, UnknownKeysAreNamedWithFileLineAndWhy) {
   // Keys of a section the run does not read, or of no section, are not its
   // own to judge.
   WriteAll(Path("run.cfg"), "stray = \"1\";\nNDF_ZV:\n  symboldriv = \"S\";\nZV_NDF:\n");
-  ndf_InitMessageCatalogue();
+  StartMessages();
   int16_t direction = 0;
   testing::internal::CaptureStdout();
   EXPECT_EQ(Read(Par("dir = \"output\";\n", kList), &direction), 0);
@@ -490,7 +492,7 @@ TEST_F(ParamFileTest, DirectionIsInputOrOutputElseRefused) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.value);
-    ndf_InitMessageCatalogue();
+    StartMessages();
     int16_t direction = -1;
     testing::internal::CaptureStdout();
     int r = Read(Par(std::string("dir = \"") + c.value + "\";\n", kList), &direction);
@@ -526,7 +528,7 @@ TEST_F(ParamFileTest, WhatEndsTheRunBeforeTheNdfFile) {
   for (const Case &c : cases) {
     unlink(Path("run.cfg").c_str());
     if (c.write_cfg) WriteAll(Path("run.cfg"), "ZV_NDF:\n");
-    ndf_InitMessageCatalogue();
+    StartMessages();
     int16_t direction;
     testing::internal::CaptureStdout();
     EXPECT_EQ(Read(c.param, &direction), 1) << c.param;
@@ -536,7 +538,7 @@ TEST_F(ParamFileTest, WhatEndsTheRunBeforeTheNdfFile) {
   }
   // A configuration file with a syntax error ends the run too.
   WriteAll(Path("run.cfg"), "ZV_NDF:\n layertrans = \"YES\n");
-  ndf_InitMessageCatalogue();
+  StartMessages();
   int16_t direction;
   testing::internal::CaptureStdout();
   EXPECT_EQ(Read(Par("dir = \"output\";\n", kList), &direction), 1);
@@ -583,7 +585,7 @@ TEST_F(ParamFileTest, LogThatCannotBeMadeIsNamedWithItsReason) {
   EXPECT_EQ(ndf_Ndf.fp, nullptr);
   EXPECT_FALSE(Has(Messages(), "221010"));
   // 255 characters are a name the system takes.
-  ndf_InitMessageCatalogue();
+  StartMessages();
   testing::internal::CaptureStdout();
   EXPECT_EQ(Read("dir = \"output\";\nconfig_file_name = \"run.cfg\";\nlogfile = \"" + longest +
                      "\";\n" + kList,
@@ -595,7 +597,7 @@ TEST_F(ParamFileTest, LogThatCannotBeMadeIsNamedWithItsReason) {
   EXPECT_FALSE(Has(Messages(), "020009")) << Messages();
   ndf_CloseLog();
   // A folder that does not exist: the reason, and the run goes on.
-  ndf_InitMessageCatalogue();
+  StartMessages();
   testing::internal::CaptureStdout();
   EXPECT_EQ(Read("dir = \"output\";\nconfig_file_name = \"run.cfg\";\n"
                  "logfile = \"nodir/run.log\";\n" + std::string(kList),
@@ -606,6 +608,36 @@ TEST_F(ParamFileTest, LogThatCannotBeMadeIsNamedWithItsReason) {
                               "         nodir/run.log: No such file or directory; the run goes on "
                               "without a log\n"))
       << Messages();
+  ndf_CloseNeutralFile();
+  // Only a regular file is the log, as in zvdwg: a device (which would
+  // swallow the log, or fail every write), a FIFO or a symbolic link is
+  // named with what it is, and the run goes on without a log.
+  ASSERT_EQ(mkfifo(Path("fifo.log").c_str(), 0600), 0);
+  WriteAll(Path("target"), "kept");
+  ASSERT_EQ(symlink("target", Path("link.log").c_str()), 0);
+  const struct {
+    const char *log, *why;
+  } refused[] = {
+      {"/dev/full", "not a regular file (a device)"},
+      {"fifo.log", "not a regular file (a FIFO)"},
+      {"link.log", "a symbolic link, which is not followed"},
+  };
+  for (const auto &c : refused) {
+    StartMessages();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Read("dir = \"output\";\nconfig_file_name = \"run.cfg\";\nlogfile = \"" +
+                       std::string(c.log) + "\";\n" + kList,
+                   &direction),
+              0);
+    testing::internal::GetCapturedStdout();
+    ndf_CloseNeutralFile();
+    EXPECT_EQ(ndf_LogFile, nullptr) << c.log;
+    EXPECT_TRUE(Has(Messages(), "ERROR (020009):\n         Cannot create logfile " +
+                                    std::string(c.log) + "\n         " + c.log + ": " + c.why +
+                                    "; the run goes on without a log\n"))
+        << Messages();
+  }
+  EXPECT_EQ(ReadAll(Path("target")), "kept");
 }
 
 TEST_F(ParamFileTest, ConfigurationNameLosesItsFirstDoubleBackslash) {

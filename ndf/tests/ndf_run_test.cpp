@@ -35,7 +35,7 @@ TEST_F(NdfTest, JournalDirectoryFromTheEnvironment) {
   };
   for (const Case &c : cases) {
     Env env("KAVRO_JOURNAL", c.value);
-    ndf_InitMessageCatalogue();
+    StartMessages();
     ndf_Run.journal.clear();
     testing::internal::CaptureStdout();
     int r = ndf_SetJournalDirectory();
@@ -69,17 +69,22 @@ TEST_F(NdfTest, TranslationListIsLockedForTheRun) {
                             ndf_Run.list_name + ": in use by another run of zvndf\n");
   EXPECT_EQ(ReadAll(ndf_Run.list_name), "A PROJ DEMO   OLD                 \n");
   close(other);
-  // Free again: the list is emptied and ours, and stays locked while open.
+  // Free again: the list is ours and stays locked while open; it keeps
+  // what it held until the run's files are known and its lines written,
+  // the rest of the old list cut.
   ASSERT_EQ(ndf_CreateTranslationList(), 0);
-  EXPECT_EQ(ReadAll(ndf_Run.list_name), "");
+  EXPECT_EQ(ReadAll(ndf_Run.list_name), "A PROJ DEMO   OLD                 \n");
   other = open(ndf_Run.list_name.c_str(), O_RDWR);
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
   close(other);
+  ndf_Run.list_text = "A PROJ DEMO   NEW\n";
+  ASSERT_EQ(ndf_WriteTranslationList(), 0);
+  EXPECT_EQ(ReadAll(ndf_Run.list_name), "A PROJ DEMO   NEW\n");
   // A journal directory that does not exist.
   fclose(ndf_Run.list);
   ndf_Run.list = nullptr;
   ndf_Run.list_name = Path("none/zvdwgs");
-  ndf_InitMessageCatalogue();
+  StartMessages();
   testing::internal::CaptureStdout();
   EXPECT_EQ(ndf_CreateTranslationList(), 1);
   testing::internal::GetCapturedStdout();

@@ -156,7 +156,7 @@ TEST_F(NdfTest, DecodingStopsAtTheEndOfItsInput) {
     std::vector<char> exact(c.file.begin(), c.file.end());
     std::string back;
     int mode = 0;
-    ndf_InitMessageCatalogue();
+    StartMessages();
     testing::internal::CaptureStdout();
     EXPECT_EQ(ndf_DecodeText(exact.data(), (long)exact.size(), &back, &mode), 1) << c.why;
     testing::internal::GetCapturedStdout();

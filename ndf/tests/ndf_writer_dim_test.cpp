@@ -241,7 +241,7 @@ TEST_F(NdfWriterTest, EveryEndConditionCode) {
   }
   EXPECT_EQ(Messages(), "");
   for (long code : {7L, 8L, 16L, 19L, -1L}) {
-    ndf_InitMessageCatalogue();
+    StartMessages();
     EXPECT_EQ(ndf_WriteEndCondition(x, y, 0, code), 0);
     EXPECT_EQ(Taken(), "");
     EXPECT_EQ(Messages(), Fmt("ERROR (512010):\n         Unknown line endcondition value %ld, none used !\n", code));

@@ -420,9 +420,20 @@ static int ndf__WriteModelBody(const std::string &model) {
   else
     snprintf(filename, sizeof filename, "%20.20s%50.50s", model.c_str(), text);
   ndf_UpperCase(filename);
-  if (ndf__TextLine(std::string("FILENAME  ") + filename) ||
-      ndf__TextLine("ZVFILENAME" + model.substr(0, 20)))
-    return 1;
+  if (ndf__TextLine(std::string("FILENAME  ") + filename)) return 1;
+  /* The store's description may be longer than the line's field. */
+  const size_t field = model.size() > 16 && model[16] == '$' ? 54 : 50;
+  size_t length = strlen(text);
+  while (length > 0 && text[length - 1] == ' ') length--;
+  if (length > field) {
+    ndf_MessageArgs.texts[0] = model.substr(0, model.find_last_not_of(' ') + 1);
+    ndf_MessageArgs.ints[0] = (int32_t)field;
+    ndf_ReportMessage(NDF_MSG_DESCRIPTION_CUT);
+    ndf_MessageArgs.texts[0] = ndf_Ndf.name;
+    ndf_MessageArgs.ints[0] = (int32_t)ndf_Ndf.line;
+    ndf_ReportMessage(NDF_MSG_NDF_LINE);
+  }
+  if (ndf__TextLine("ZVFILENAME" + model.substr(0, 20))) return 1;
   int32_t env[ZV_ENV_WORDS] = {0};
   if (ZV_buenvr(1, NDF_SPACE, env, 100060) != 0) {
     ndf__Internal(100060);

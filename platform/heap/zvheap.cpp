@@ -16,7 +16,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-static uintptr_t zvheap__marked;   /* the heap is marked up to here; 0: off */
+static uintptr_t zvheap__start;    /* the heap is marked from here ... */
+static uintptr_t zvheap__marked;   /* ... up to here; 0: off */
 static bool zvheap__steps;         /* the heap grows in steps of 32 MB */
 static void (*zvheap__report)(void);
 static const char *zvheap__last_words = "";
@@ -39,11 +40,19 @@ static void zvheap__Exhausted(void) {
     zvheap__DropSteps();
     return;
   }
-  if (!zvheap__reporting && zvheap__report) {
-    zvheap__reporting = true;
+  if (zvheap__reserve) {
+    /* The reserve goes, and the allocation is tried again with its room.
+    ** A report returns only when the program is ending the run already
+    ** (its memory handler is at work further up, and this allocation is
+    ** one of its own): that ending goes on with the room the reserve
+    ** leaves. */
     free(zvheap__reserve);
     zvheap__reserve = nullptr;
-    zvheap__report();
+    if (!zvheap__reporting && zvheap__report) {
+      zvheap__reporting = true;
+      zvheap__report();
+    }
+    return;
   }
   ssize_t w = write(2, zvheap__last_words, strlen(zvheap__last_words));
   (void)w;
@@ -74,6 +83,22 @@ void zvheap_MarkGrowth(void) {
 #endif
 }
 
+void zvheap_MarkBlock(const void *block, size_t bytes) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  if (!zvheap__marked || !block) return;
+  zvheap_MarkGrowth();
+  uintptr_t a = (uintptr_t)block;
+  if (a >= zvheap__start && a < zvheap__marked) return;
+  /* A mapping of its own: the whole pages inside the block. */
+  uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+  uintptr_t from = (a + page - 1) & ~(page - 1), to = (a + bytes) & ~(page - 1);
+  if (to > from) madvise((void *)from, to - from, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 void zvheap_UseLargePages(void) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
   if (!zvheap__RoomForSteps()) return;
@@ -87,6 +112,7 @@ void zvheap_UseLargePages(void) {
   uintptr_t start = (uintptr_t)first & ~(uintptr_t)(sysconf(_SC_PAGESIZE) - 1);
   void *top = sbrk(0);
   if (top != (void *)-1 && (uintptr_t)top > start && (uintptr_t)top - start < ((uintptr_t)1 << 30)) {
+    zvheap__start = start;
     zvheap__marked = start;
     zvheap_MarkGrowth();
   }

@@ -14,7 +14,11 @@
 ** does not follow the heap as it grows, so the modules that fill memory
 ** fastest call zvheap_MarkGrowth as they take a new large block: it marks
 ** what the heap grew by since (one system call a step of growth, none
-** otherwise).  Without the first call zvheap_MarkGrowth does nothing, so
+** otherwise).  A module that reserves one large block for what it will
+** fill (a table sized once from what a reader knows) calls
+** zvheap_MarkBlock on it instead: the heap's growth is marked as above,
+** and a block the heap gave a mapping of its own (64 MB and more) is
+** marked itself.  Without the first call both do nothing, so
 ** a library or a test never changes its process's heap.  Where the system
 ** has no huge pages, or refuses, nothing changes but the steps; the bytes
 ** a run writes never depend on it.  Under an address-space limit
@@ -26,12 +30,17 @@
 ** instead of with an uncaught std::bad_alloc: the first time an
 ** allocation fails the heap gives up its large steps and the allocation
 ** is tried again; when it fails once more a reserve kept for the purpose
-** is freed and report is called, which says so and ends the process (a
-** report that returns, or that itself runs out, ends it with last_words
-** on standard error and exit code 2).
+** is freed, report is called, which says so and ends the process, and
+** the allocation is tried again.  A report returns when the program is
+** ending the run already (its own handler is at work): the allocation
+** then gets the reserve's room, so that the ending can finish.  When an
+** allocation fails with the reserve gone, the process ends with
+** last_words on standard error and exit code 2.
 */
 #ifndef ZV_PLATFORM_HEAP_ZVHEAP_H
 #define ZV_PLATFORM_HEAP_ZVHEAP_H
+
+#include <cstddef>
 
 /* Whether this build runs under AddressSanitizer, whose shadow memory
 ** reserves terabytes of address space: such a build cannot run under an
@@ -49,6 +58,7 @@
 
 void zvheap_UseLargePages(void);
 void zvheap_MarkGrowth(void);
+void zvheap_MarkBlock(const void *block, size_t bytes);
 void zvheap_OnExhaustion(void (*report)(void), const char *last_words);
 
 #endif

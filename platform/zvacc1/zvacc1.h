@@ -208,6 +208,11 @@ int16_t ZV_bucds(int32_t selector, int32_t space, int32_t one,
 ** 4 when the model already holds ZV_MAX_DETAILS details. */
 int16_t ZV_bubdtl(int32_t one, int32_t space, int32_t *number, int32_t *out,
                   int32_t code);
+/* Removes detail n (given as -n or n) with its elements: a detail begun
+** that could not be finished (the model filled) is not filed half made.
+** The subpart becomes the model level when it was that detail.  4 when
+** it does not exist. */
+int16_t ZV_bufdtl(int32_t space, int32_t detail, int32_t code);
 /* Detail name: at most 8 characters, NUL-terminated (buffer of 9).  The
 ** detail is given as -n or n. */
 int16_t ZV_gdtlnm(int32_t space, int32_t detail, char name[9]);

@@ -620,6 +620,25 @@ int16_t ZV_bubdtl(int32_t one, int32_t space, int32_t *number, int32_t *out,
   return 0;
 }
 
+int16_t ZV_bufdtl(int32_t space, int32_t detail, int32_t code) {
+  int st = zvacc__Enter("ZV_bufdtl", "%d %d %d", space, detail, code);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Space *sp = zvacc__Space(space);
+  zvacc_Model *m = zvacc__Current(space);
+  if (!m || !FindDetail(m, detail)) return ZV_ST_MORE;
+  const int32_t n = detail < 0 ? -detail : detail;
+  auto list = m->subs.find(-n);
+  if (list != m->subs.end()) {
+    for (int32_t slot = list->second.first; slot >= 0; slot = m->elems[(size_t)slot].next_in_sub)
+      if (!m->elems[(size_t)slot].deleted) zvacc__DeleteElem(m, &m->elems[(size_t)slot]);
+    m->subs.erase(list);
+  }
+  m->details.erase(std::find_if(m->details.begin(), m->details.end(),
+                                [n](const zvacc_Detail &d) { return d.n == n; }));
+  if (sp && sp->subpart == -n) sp->subpart = 0;
+  return 0;
+}
+
 int16_t ZV_gdtlnm(int32_t space, int32_t detail, char name[9]) {
   int st = zvacc__Enter("ZV_gdtlnm", "%d %d", space, detail);
   if (st >= 0) return (int16_t)st;

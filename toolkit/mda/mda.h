@@ -349,12 +349,16 @@ MSG_ID mda_SaveEntities(int flags, const char *file, int count, const MDA_PTR *p
 
 /* Records held in memory.  A model with a block file keeps the stored
 ** form of a record (the chain encoded as the block file holds it, not a
-** copy of the record's blocks) in memory, one allocation per record, while
+** copy of the record's blocks) in memory, cut from chunks of 2 MB that the
+** process keeps for the records (no allocation of its own per record), while
 ** the stored forms held by every model of the process fit the record
 ** budget; a record that does not fit (nor fits the room its held form
 ** already has) is written to the model's block file as before, and one
 ** written there stays there.  So a run holds at most the budget in stored
-** forms, whatever the size of its drawings.  The budget is the setting
+** forms, whatever the size of its drawings; the chunks a deleted model's
+** forms leave are kept for the next model's (a second drawing of a run
+** then takes no fresh memory for them), never more than the budget.  The
+** budget is the setting
 ** MDA_RECORD_MEMORY_SETTING in megabytes (tk_GetEnv: a named setting, else
 ** the environment), read by mda_Init; unset or not a plain count it is
 ** MDA_RECORD_MEMORY_DEFAULT; 0 sends every record to the block file.

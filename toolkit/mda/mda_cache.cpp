@@ -28,7 +28,6 @@
 #include <new>
 #include <vector>
 
-#include "platform/heap/zvheap.h"
 #include "toolkit/dof/dof.h"
 #include "toolkit/tk/tk.h"
 #include "toolkit/mda/mda_int.h"
@@ -256,19 +255,34 @@ static uint32_t mda__Pack(const uint8_t *src, uint32_t n, uint8_t *dst) {
 }
 
 /* Unpacks a held form into dst (h->size bytes); false when the form does
-** not hold what its map says. */
+** not hold what its map says.  Eight words a map byte: none or all of
+** them kept is one clear or one copy, and otherwise a clear and a copy of
+** each word kept (records are mostly zero words). */
 static bool mda__Unpack(const MDA_HELD *h, uint8_t *dst) {
   uint32_t n = h->size, words = n / 8, map = (words + 7) / 8;
   if (map > h->capacity) return false;
   const uint8_t *in = h->data + map, *end = h->data + h->capacity;
-  for (uint32_t i = 0; i < words; i++) {
-    uint64_t w = 0;
-    if (h->data[i >> 3] & (1u << (i & 7))) {
-      if (end - in < 8) return false;
-      memcpy(&w, in, 8);
-      in += 8;
+  for (uint32_t g = 0; g < map; g++) {
+    uint32_t k = words - 8 * g < 8 ? words - 8 * g : 8;
+    unsigned bits = h->data[g] & ((1u << k) - 1);
+    uint8_t *out = dst + 64 * (size_t)g;
+    size_t kept = 8 * (size_t)__builtin_popcount(bits);
+    if ((size_t)(end - in) < kept) return false;
+    if (kept == 8 * (size_t)k) {
+      memcpy(out, in, kept);
+    } else if (kept == 0) {
+      memset(out, 0, 8 * (size_t)k);
+    } else {
+      /* Cleared whole, then the words kept put in their places. */
+      if (k == 8) memset(out, 0, 64);
+      else memset(out, 0, 8 * (size_t)k);
+      for (; bits; bits &= bits - 1) {
+        memcpy(out + 8 * (size_t)__builtin_ctz(bits), in, 8);
+        in += 8;
+      }
+      continue;
     }
-    memcpy(dst + 8 * (size_t)i, &w, 8);
+    in += kept;
   }
   if ((uint32_t)(end - in) < n % 8) return false;
   memcpy(dst + 8 * (size_t)words, in, n % 8);
@@ -287,14 +301,16 @@ static size_t mda__held_budget = (size_t)MDA_RECORD_MEMORY_DEFAULT << 20;
 ** one: a large drawing holds millions of forms of a few hundred bytes, and
 ** their allocation (new memory each, never freed until the run ends) and
 ** the page faults of that memory were the costliest step of storing a
-** record (each new slab marks the heap's growth for huge pages, see
-** platform/heap/zvheap.h).  A dropped form goes to its size's list for the next form of that size; the budget counts the bytes
+** record.  A slab is a chunk of the records' arena (mda_arena.cpp: aligned
+** to a huge page, one fault for its 2 MB).  A dropped form goes to its
+** size's list for the next form of that size; the budget counts the bytes
 ** on the lists too (a form that needs new memory must fit beside them), so
 ** the slabs never hold more than the budget.  When the last form held
-** from the slabs goes, the slabs go back to the system. */
+** from the slabs goes (a drawing database is deleted), the slabs go back
+** to the arena whole, which keeps them for the next drawing of the run. */
 #define MDA_SLAB_GRAIN 16u
 #define MDA_SLAB_MAX 4096u
-#define MDA_SLAB_BYTES ((size_t)2 << 20)
+#define MDA_SLAB_BYTES MDA_CHUNK_BYTES
 
 static std::vector<void *> mda__slabs;
 static char *mda__slab_next, *mda__slab_end;
@@ -332,13 +348,12 @@ static MDA_HELD *mda__NewHeld(uint32_t len, size_t freed) {
     } else {
       if (mda__held_bytes + mda__slab_free_bytes - freed + bytes > mda__held_budget) return nullptr;
       if ((size_t)(mda__slab_end - mda__slab_next) < bytes) {
-        char *slab = (char *)malloc(MDA_SLAB_BYTES);
+        char *slab = (char *)mda__ChunkNew();
         if (!slab) return nullptr;
-        zvheap_MarkGrowth();
         try {
           mda__slabs.push_back(slab);
         } catch (const std::bad_alloc &) {
-          free(slab);
+          mda__ChunkFree(slab, mda__held_budget);
           return nullptr;
         }
         mda__slab_next = slab;
@@ -362,7 +377,7 @@ static void mda__FreeHeld(MDA_HELD *h) {
   }
   size_t bytes = h->capacity + sizeof(MDA_HELD);
   if (--mda__slab_forms == 0) {
-    for (void *slab : mda__slabs) free(slab);
+    for (void *slab : mda__slabs) mda__ChunkFree(slab, mda__held_budget);
     mda__slabs.clear();
     mda__slab_next = mda__slab_end = nullptr;
     memset(mda__slab_free, 0, sizeof mda__slab_free);
@@ -554,7 +569,7 @@ static MSG_ID mda__DecodeChain(const uint8_t *buf, uint32_t piece, uint32_t off,
     if (check && size > DBLOCK_BIG)
       mda__Dump(MDA_DBG_BIGDBLOCK, (long)size, ptr);
     MDA_MBLOCK *b;
-    if ((st = mda__NewMBlock(0, size - DBLOCK_HEADER, &b))) break;
+    if ((st = mda__NewMBlock(MDA_NEWBLOCK_FILLED, size - DBLOCK_HEADER, &b))) break;
     b->kind = kind;
     b->flags = h[21];
     memcpy(b + 1, h + DBLOCK_HEADER, size - DBLOCK_HEADER);

@@ -18,7 +18,7 @@ MSG_ID mda__CopyChain(void *source, void **copy) {
   if (!head->next && head->kind == MDA_MBLOCK_PLAIN) {
     /* Most records are one block: no links to renumber. */
     MDA_MBLOCK *c;
-    MSG_ID st = mda__NewMBlock(0, mda__BlockDataSize(head), &c);
+    MSG_ID st = mda__NewMBlock(MDA_NEWBLOCK_FILLED, mda__BlockDataSize(head), &c);
     if (st) return st;
     c->flags = head->flags;
     memcpy(c + 1, head + 1, mda__BlockDataSize(head));
@@ -28,7 +28,7 @@ MSG_ID mda__CopyChain(void *source, void **copy) {
   std::vector<MDA_MBLOCK *> olds, news;
   for (MDA_MBLOCK *b = mda__BlockOf(source); b; b = b->next) {
     MDA_MBLOCK *c;
-    MSG_ID st = mda__NewMBlock(0, mda__BlockDataSize(b), &c);
+    MSG_ID st = mda__NewMBlock(MDA_NEWBLOCK_FILLED, mda__BlockDataSize(b), &c);
     if (st) {
       for (MDA_MBLOCK *x : news) mda__FreeBlock(x);
       return st;

@@ -230,6 +230,15 @@ MSG_ID mda__StoreRecord(MDA_MODEL *m, MDA_SLOT *s, MDA_PTR ptr);
 /* Bytes the held forms keep from the system: those held and those dropped
 ** onto the slabs' free lists for reuse (what the budget bounds). */
 size_t mda__RecordMemoryKept(void);
+/* Chunks of MDA_CHUNK_BYTES, aligned to their size, that the held forms
+** are cut from (mda_arena.cpp): a new one (kept or freshly mapped, its
+** pages untouched; null when the system has none), and one given back,
+** kept for reuse while the chunks kept stay within keep bytes.  Bytes of
+** the chunks kept. */
+#define MDA_CHUNK_BYTES ((size_t)2 << 20)
+void *mda__ChunkNew(void);
+void mda__ChunkFree(void *chunk, size_t keep);
+size_t mda__ChunksKept(void);
 MSG_ID mda__FlushCache(MDA_MODEL *m);
 void mda__DropStored(MDA_MODEL *m, MDA_SLOT *s);
 /* Frees a slot's stored form when it is held in memory. */

@@ -6,8 +6,20 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
+#include "platform/heap/zvheap.h"
 #include "toolkit/msg/msg.h"
+
+#if ZVHEAP_SANITIZED
+#include <sanitizer/asan_interface.h>
+#define MB_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define MB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define MB_POISON(p, n) ((void)(p), (void)(n))
+#define MB_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 MDA_MOVED_HOOK mda__MovedHook = nullptr;
 
@@ -57,20 +69,107 @@ static MDA_MBLOCK *checkedHeader(const void *data, bool array, MSG_ID *st) {
   return b;
 }
 
+/* Blocks of up to MB_POOL_MAX bytes, header included, are cut from
+** pieces of MB_PIECE bytes with a free list per size (steps of
+** MB_GRAIN), not taken from malloc one by one: the drawing database makes
+** a record, stores it and frees it, then brings it back and frees it
+** again, for every item of a drawing, and malloc and free of its blocks
+** were a tenth of what storing and reloading a record cost.  A freed block
+** goes onto its size's list for the next block of that size (a block
+** knows its list by its size word); the pieces stay with the pool, which
+** so holds at most the most blocks of each size ever live at once, until
+** a model is deleted while none of its blocks is in use: then they go
+** back whole (mda__TrimBlocks).
+** Larger blocks come from malloc and go back to it.  In a sanitizer build
+** a block on a list is poisoned, so that a use after its free is caught
+** as it is with malloc's blocks. */
+#define MB_GRAIN 16u
+#define MB_POOL_MAX 1024u
+#define MB_PIECE ((size_t)64 << 10)
+
+static void *mb_lists[MB_POOL_MAX / MB_GRAIN + 1];
+static char *mb_next, *mb_end;
+static size_t mb_live;   /* pooled blocks handed out and not given back */
+/* Every piece, so that the pool's memory is always its own (a leak check
+** at the process's end sees it held, however its blocks are used): never
+** destroyed before that check. */
+static std::vector<void *> &mb_pieces = *new std::vector<void *>;
+
+static inline bool mb_Pooled(uint32_t total) { return total <= MB_POOL_MAX; }
+static inline uint32_t mb_Class(uint32_t total) { return (total + MB_GRAIN - 1) / MB_GRAIN; }
+
+/* Room for a block of total bytes (its size word still to be set). */
+static MDA_MBLOCK *mb_Take(uint32_t total) {
+  if (!mb_Pooled(total)) return (MDA_MBLOCK *)malloc(total);
+  uint32_t c = mb_Class(total);
+  size_t bytes = (size_t)c * MB_GRAIN;
+  void *b = mb_lists[c];
+  if (b) {
+    MB_UNPOISON(b, bytes);
+    memcpy(&mb_lists[c], b, sizeof(void *));
+    mb_live++;
+    return (MDA_MBLOCK *)b;
+  }
+  if ((size_t)(mb_end - mb_next) < bytes) {
+    /* The rest of a piece too small for this size stays unused. */
+    char *piece = (char *)malloc(MB_PIECE);
+    if (!piece) return nullptr;
+    try {
+      mb_pieces.push_back(piece);
+    } catch (const std::bad_alloc &) {
+      free(piece);
+      return nullptr;
+    }
+    zvheap_MarkGrowth();
+    mb_next = piece;
+    mb_end = piece + MB_PIECE;
+  }
+  b = mb_next;
+  mb_next += bytes;
+  mb_live++;
+  return (MDA_MBLOCK *)b;
+}
+
+/* Gives a block back (its tag already cleared). */
+static void mb_Release(MDA_MBLOCK *b) {
+  uint32_t total = b->size;
+  if (!mb_Pooled(total)) {
+    free(b);
+    return;
+  }
+  uint32_t c = mb_Class(total);
+  memcpy((void *)b, &mb_lists[c], sizeof(void *));
+  mb_lists[c] = b;
+  MB_POISON(b, (size_t)c * MB_GRAIN);
+  mb_live--;
+}
+
+void mda__TrimBlocks(void) {
+  if (mb_live) return;
+  for (void *piece : mb_pieces) {
+    MB_UNPOISON(piece, MB_PIECE);
+    free(piece);
+  }
+  mb_pieces.clear();
+  memset(mb_lists, 0, sizeof mb_lists);
+  mb_next = mb_end = nullptr;
+}
+
 MSG_ID mda__NewMBlock(int flags, uint32_t data_size, MDA_MBLOCK **out) {
-  (void)flags;
   *out = nullptr;
   uint64_t total = ((uint64_t)MDA_MBLOCK_HDR + data_size + 3) & ~(uint64_t)3;
   if (total > UINT32_MAX) return issue(MB_MALLOC_ERR);
-  /* malloc and a clear rather than calloc: blocks of a record's size come
-  ** and go with every record swapped in and out, and malloc takes them
-  ** from its per-thread cache, which calloc passes by.  (The size is set
-  ** before the rest is cleared, so that the compiler does not make the
-  ** pair a calloc again.) */
-  MDA_MBLOCK *b = (MDA_MBLOCK *)malloc((size_t)total);
+  MDA_MBLOCK *b = mb_Take((uint32_t)total);
   if (!b) return issue(MB_MALLOC_ERR);
   b->size = (uint32_t)total;
-  memset((char *)b + sizeof b->size, 0, (size_t)total - sizeof b->size);
+  if (flags & MDA_NEWBLOCK_FILLED) {
+    /* The caller writes every data byte: the header alone is set, and
+    ** the last word, where a size rounded up leaves bytes no data fill. */
+    if (total > MDA_MBLOCK_HDR) memset((char *)b + total - 4, 0, 4);
+    memset((char *)b + sizeof b->size, 0, sizeof *b - sizeof b->size);
+  } else {
+    memset((char *)b + sizeof b->size, 0, (size_t)total - sizeof b->size);
+  }
   memcpy(b->magic, MDA_MBLOCK_MAGIC, 4);
   b->kind = MDA_MBLOCK_PLAIN;
   *out = b;
@@ -129,7 +228,7 @@ MSG_ID mda_ReallocMemory(int flags, void *parent, void *old, uint32_t size,
   }
   memcpy(nd, od, osize < size ? osize : size);
   memset(o->magic, 0, 4);
-  free(o);
+  mb_Release(o);
   putAddress(out, nd);
   if (mda__MovedHook) mda__MovedHook(od, nd);
   return 0;
@@ -148,7 +247,7 @@ MSG_ID mda_FreeMemory(int flags, void *data) {
   while (b) {
     MDA_MBLOCK *next = b->next;
     memset(b->magic, 0, 4);
-    free(b);
+    mb_Release(b);
     /* A broken link ends the walk rather than freeing foreign memory. */
     if (next && !tagged(next)) return badBlock(next);
     b = next;
@@ -174,7 +273,7 @@ MSG_ID mda_FreeSubMemory(int flags, void *parent, void *data) {
   }
   if (!(flags & MDA_SUBMEM_UNLINK)) {
     memset(b->magic, 0, 4);
-    free(b);
+    mb_Release(b);
   }
   return 0;
 }

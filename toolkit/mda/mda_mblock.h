@@ -34,6 +34,9 @@
 **    (INVALID_ARG): freeing it would leave the link before it dangling.
 **  - A null old address given to mda_ReallocMemory is NULL_MEMPTR: without
 **    the old block there is no place in the chain to take.
+**  - Blocks of up to 1 KB, header included, come from the module's own
+**    pool, with a free list per size, and go back to it; larger ones from
+**    malloc (mda_mblock.cpp says why).
 **
 ** All functions return 0 or the MDA message id they issued (level ERROR).
 */
@@ -92,8 +95,13 @@ extern MDA_MOVED_HOOK mda__MovedHook;
 
 /* A new zeroed block of data_size bytes: size, tag and kind 1 set, no
 ** links, flags 0.  MALLOC_ERR when it cannot be had (also for a size that
-** does not fit the 32-bit size word). */
+** does not fit the 32-bit size word).  With MDA_NEWBLOCK_FILLED only the
+** header is set: the caller fills every byte of the data at once. */
+#define MDA_NEWBLOCK_FILLED 1
 MSG_ID mda__NewMBlock(int flags, uint32_t data_size, MDA_MBLOCK **out);
+/* Gives the pool of small blocks back to the system when none of its
+** blocks is in use (the entity database calls it as a model goes). */
+void mda__TrimBlocks(void);
 
 /* A zeroed plain block of size bytes; the pointer variable at holder
 ** receives its data address.  With a parent (the data address of any block

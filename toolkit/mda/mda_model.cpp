@@ -239,6 +239,7 @@ MSG_ID mda_DeleteModel(int flags, int model) {
   mda__ReleaseEntry(m);
   memset(m, 0, sizeof *m);
   if (mda__current == model) mda__current = 0;
+  mda__TrimBlocks();
   return st;
 }
 

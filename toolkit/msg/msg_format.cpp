@@ -13,9 +13,15 @@
 
 #include "toolkit/msg/msg_int.h"
 
+int32_t msg__FailIn;
+
+int msg__AllocFails(void) {
+  return msg__FailIn < 0 || (msg__FailIn > 0 && --msg__FailIn == 0);
+}
+
 void msg__Append(char **text, const char *s, size_t n) {
   size_t old = *text ? strlen(*text) : 0;
-  char *t = (char *)realloc(*text, old + n + 1);
+  char *t = msg__AllocFails() ? nullptr : (char *)realloc(*text, old + n + 1);
   if (!t) {
     msg__NoMemory();
     return;
@@ -31,7 +37,7 @@ void msg__AppendStr(char **text, const char *s) {
 }
 
 static char *msg__Dup(const std::string &s) {
-  char *t = (char *)malloc(s.size() + 1);
+  char *t = msg__AllocFails() ? nullptr : (char *)malloc(s.size() + 1);
   if (!t) {
     msg__NoMemory();
     return nullptr;

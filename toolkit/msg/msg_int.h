@@ -107,6 +107,12 @@ const char *msg__MpmText(MSG_ID id);
 int msg__LevelIndex(MSG_LEVEL level);
 
 /* Append to a malloc'd growing text; raise EXC_MEMORY on failure. */
+/* For tests: when msg__FailIn is n > 0, the n-th allocation of a text from
+** now fails (msg__Append, the formatter's copies); when it is negative,
+** every one fails.  msg__AllocFails counts one and answers whether it
+** fails. */
+extern int32_t msg__FailIn;
+int msg__AllocFails(void);
 void msg__Append(char **text, const char *s, size_t n);
 void msg__AppendStr(char **text, const char *s);
 

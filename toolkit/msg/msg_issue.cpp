@@ -336,15 +336,34 @@ int32_t msg_LevelCount(MSG_LEVEL level) {
   return li < 0 ? 0 : msg__S.level_count[li];
 }
 
+/* The classes and levels whose handler is running, innermost last.  A
+** handler that prints needs memory; when memory is what ran out, its
+** printing raises the memory class again, and entering the handler anew
+** would repeat that without end.  A raise of a class whose handler is
+** already at work is left to that handler: it returns at once, and the
+** failed step goes on as a raise with no handler does. */
+#define MSG__HANDLING_MAX 8
+static MSG_ID msg__Handling[MSG__HANDLING_MAX];
+static int msg__NHandling;
+
+static int msg__HandlerRunning(MSG_ID id) {
+  for (int i = 0; i < msg__NHandling; i++)
+    if (msg__Handling[i] == id)
+      return 1;
+  return 0;
+}
+
 MSG_ID msg_RaiseException(int32_t flags, MSG_ID id, MSG_ID msg) {
   (void)flags;
-  if (!msg__S.handlers)
+  if (!msg__S.handlers || msg__HandlerRunning(id) || msg__NHandling == MSG__HANDLING_MAX)
     return 0;
   MsgHandlerEl key = {id, nullptr};
   MsgHandlerEl *h = (MsgHandlerEl *)otm_Find(OTM_QUIET, msg__S.handlers, &key);
   if (h && h->fn) {
     MSG_HANDLER fn = h->fn;
+    msg__Handling[msg__NHandling++] = id;
     fn(id, msg);
+    msg__NHandling--;
   }
   return 0;
 }

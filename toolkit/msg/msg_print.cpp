@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "toolkit/msg/msg_int.h"
+#include "toolkit/msg/msg_log.h"
 
 MSG_LAYOUT msg_Layout = {MSG_ALIGN_LEFT, 0, 0, 80};
 
@@ -224,15 +226,42 @@ void msg__PutHeading(FILE *stream) {
   free(line);
 }
 
+/* The log's name as it was opened, and the system's reason of the first
+** write to it that failed (0 while every write went through). */
+static std::string msg__LogName;
+static int msg__LogError;
+static int msg__TellingLogError;
+
+/* A write to the log failed (a full disk, a file-size limit): the log is
+** written no more -- a line missing in its middle would pass unseen --
+** and standard error says so once, with the log's name and the reason.
+** The caller's line has been written to its stream already, so the line
+** buffer is free for this message. */
+static void msg__LogFailed(int err) {
+  msg__LogError = err ? err : EIO;
+  if (msg__TellingLogError)
+    return;
+  msg__TellingLogError = 1;
+  msg_IssuePrint(MSG_F_NOFLUSH | MSG_F_STREAMONLY | MSG_F_OPTIONS, MPM_WRITEERROR, MSG_ERROR,
+                 MSG_OPT_STREAM, stderr, MSG_OPT_END, msg__LogName.c_str(),
+                 strerror(msg__LogError));
+  msg__TellingLogError = 0;
+}
+
 MSG_ID msg_WriteLine(int32_t flags, const char *line, FILE *stream) {
   if (!line)
     return 0;
   if (!(flags & MSG_F_LOGONLY) && stream)
     fputs(line, stream);
-  if (msg__S.log && !(flags & MSG_F_STREAMONLY))
-    fputs(line, msg__S.log);
+  if (msg__S.log && !msg__LogError && !(flags & MSG_F_STREAMONLY)) {
+    errno = 0;
+    if (fputs(line, msg__S.log) == EOF || ferror(msg__S.log))
+      msg__LogFailed(errno);
+  }
   return 0;
 }
+
+int msg_LogWriteError(void) { return msg__LogError; }
 
 /* The log as a stream, or null with errno set.  A symbolic link at the
 ** last component is not followed (its target could be any file of the
@@ -278,6 +307,8 @@ MSG_ID msg_OpenLog(int32_t flags, const char *filename) {
   if (msg__S.log)
     fclose(msg__S.log);
   msg__S.log = f;
+  msg__LogName = filename;
+  msg__LogError = 0;
   return 0;
 }
 
@@ -288,7 +319,11 @@ MSG_ID msg_CloseLog(void) {
   /* fclose releases the stream even when it fails, so the log is
   ** forgotten either way: writing on through it would use freed memory. */
   msg__S.log = nullptr;
-  if (fclose(f) != 0)
-    return msg_Issue(0, MPM_CLOSEERROR, MSG_ERROR);
+  errno = 0;
+  if (fclose(f) != 0) {
+    if (!msg__LogError)
+      msg__LogFailed(errno);
+    return MPM_CLOSEERROR;
+  }
   return 0;
 }

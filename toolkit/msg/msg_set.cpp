@@ -47,15 +47,16 @@ static const char *const mpm__Texts[] = {
   " Error closing file.\n",
   " DOF error %d\n",
   " NOERR",
+  " The log file %s cannot be written (%s): it ends before this message, and the run goes on without it.\n",
 };
 static const MSG_NAME mpm__Names[] = {
   {"INFO", 1, 0},       {"STATUS", 1, 1},    {"WARNING", 1, 2},
   {"ERROR", 1, 3},      {"FATAL", 1, 4},     {"_STARS", 1, 5},
   {"_DEBUG", 1, 6},     {"_INVALIDMESSAGE", 1, 7},
   {"_UNKNOWN", 1, 8},   {"OPENERROR", 1, 9}, {"CLOSEERROR", 1, 10},
-  {"DOFERROR", 1, 11},  {"_NOERR", 1, 12},
+  {"DOFERROR", 1, 11},  {"_NOERR", 1, 12},   {"WRITEERROR", 1, 13},
 };
-const MSG_SET msg__MpmSet = {MSGSET_MPM, 13, "MPM", mpm__Texts, mpm__Names};
+const MSG_SET msg__MpmSet = {MSGSET_MPM, 14, "MPM", mpm__Texts, mpm__Names};
 
 const char *msg__MpmText(MSG_ID id) {
   return mpm__Texts[MSG_NUM_OF(id) - 1] + 1;

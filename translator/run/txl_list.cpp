@@ -7,9 +7,12 @@
 */
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/zvacc1/zvacc1.h"
+#include "platform/zvacc1/zvacc1_runfiles.h"
 #include "toolkit/cfg/cfg.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
@@ -361,6 +364,47 @@ MSG_ID txl_EachListedFile(MDA_PTR translations, txl_ListedFileHook each, void *c
   return st != 0 ? st : ust;
 }
 
+/* Which file each entry of the output walk writes, as the first entry
+** that writes it: entries that name one file in two spellings
+** ("plan.dxf", "./plan.dxf", its absolute name, a link to it) make one
+** chain, as entries spelt alike do, so that no output of the run replaces
+** another.  Set by txl_NewProcessedFlags; empty, entries are matched on
+** the name as written. */
+static std::vector<int32_t> txl__FileOf;
+
+/* The file an output entry's name writes, resolved: relative names lie
+** in $ZELVAR_DXF_DIR, else in zelvar/dxf/ of the folder the run starts
+** in (the working folder while the list is walked). */
+static std::string txl__OutputKey(const char *name)
+{
+  std::string path = name;
+  const char *dir = getenv("ZELVAR_DXF_DIR");
+  if (name[0] != '/')
+    path = dir && dir[0] ? std::string(dir) + "/" + name : std::string("zelvar/dxf/") + name;
+  return zvacc_ResolvedName(path.c_str());
+}
+
+static void txl__GroupOutputFiles(const txl_TransListRec *rec, int32_t count)
+{
+  txl__FileOf.assign((size_t)count, -1);
+  std::map<std::string, int32_t> first;
+  for (int32_t i = 0; i < count; i++) {
+    const char *file = rec->trans_list[i].dxf_file;
+    if (!file || !*file) continue;
+    txl__FileOf[(size_t)i] = first.emplace(txl__OutputKey(file), i).first->second;
+  }
+}
+
+/* Whether entry j writes the file of entry i. */
+static int txl__SameOutput(const txl_TransListRec *rec, int32_t i, int32_t j)
+{
+  const char *a = rec->trans_list[i].dxf_file, *b = rec->trans_list[j].dxf_file;
+  if (!a || !b) return 0;
+  if (strcmp(a, b) == 0) return 1;
+  return (size_t)j < txl__FileOf.size() && (size_t)i < txl__FileOf.size() &&
+         txl__FileOf[(size_t)i] >= 0 && txl__FileOf[(size_t)i] == txl__FileOf[(size_t)j];
+}
+
 void txl_NewProcessedFlags(MDA_PTR translations, int32_t **flags, MSG_ID *status)
 {
   txl_TransListRec *rec = nullptr;
@@ -375,6 +419,7 @@ void txl_NewProcessedFlags(MDA_PTR translations, int32_t **flags, MSG_ID *status
   if (*status == 0) {
     *flags = (int32_t *)calloc((size_t)count, sizeof(int32_t));
     if (!*flags) *status = TXLC_NO_LIST_MEMORY;
+    else txl__GroupOutputFiles(rec, count);
   }
   txl__EndWalk(translations, status);
 }
@@ -393,7 +438,7 @@ void txl_NextOutputChain(MDA_PTR translations, MDA_PTR *unused, int32_t *index,
     return;
   }
   *status = txl__ListCount(rec, &count);
-  /* Entries are matched on the file name as written, before padding. */
+  /* Entries are matched on the file they write (txl__FileOf). */
   while (*status == 0 && *index < count && !txl_CurrentEntry) {
     int32_t i = (*index)++;
     if (processed[i]) continue;
@@ -405,8 +450,7 @@ void txl_NextOutputChain(MDA_PTR translations, MDA_PTR *unused, int32_t *index,
     txl_CurrentEntry = tail;
     for (int32_t j = i + 1; j < count && *status == 0; j++) {
       const txl_TransItem *item = &rec->trans_list[j];
-      if (processed[j] || !item->dxf_file || strcmp(item->dxf_file, head->dxf_file) != 0)
-        continue;
+      if (processed[j] || !txl__SameOutput(rec, i, j)) continue;
       processed[j] = 1;
       if (txl__Invalid(item, j)) continue;
       *status = txl__NewEntry(item, &tail->next);

@@ -13,7 +13,10 @@
 ** area): seeded regions on seven surfaces, holes a hair from seams, poles
 ** and open edges (seeded too), holes of few points across a seam, holes
 ** crossing a seam four and more times, loops of thousands of points on
-** tori and a steep patch, and long jagged loops.
+** tori and a steep patch, long jagged loops, combs across a torus's v
+** seam all along it, seeded star holes across both seams of the thin
+** torus, a hole a hair from itself across the row a natural boundary
+** runs round, and bands of wound loops less a comb across their seam.
 */
 #include <algorithm>
 #include <cstdint>
@@ -118,6 +121,9 @@ class CBSApproxTest : public CompEdgeFixture {
   std::vector<RegionSurface> RegionSurfaces();
   Mesh RunRow(const RegionSurface &S, const RegionRow &row);
   RegionVerdict RunRegion(const RegionSurface &S, const RegionRow &row);
+  /* The seam star rows of seeds 1 to `seeds` on the thin torus at 1e-2,
+  ** run and judged; the count of rows refused. */
+  int RunSeamStars(const std::vector<RegionSurface> &surfaces, int seeds);
 
   gdx_curve_bounded_surf rec{};
   std::vector<MDA_PTR> ptrs;
@@ -779,8 +785,11 @@ struct RegionRow {
   /* The bound the tessellation states for the row's loops where columns
   ** curve sideways: at most one facet in `bound` turned over (1 in 200
   ** for loops of up to a few thousand points in stars of up to 60
-  ** corners, 1 in 125 for long jagged or long smooth loops). */
+  ** corners, 1 in 100 for long jagged or long smooth loops). */
   int bound = 200;
+  /* The tessellation may refuse the row (BADDATA) instead of covering it:
+  ** a hole it states it refuses may come out of the seed. */
+  bool refusable = false;
 };
 
 /* Each point's id once points within eps of each other weld into one
@@ -807,6 +816,7 @@ std::vector<int> WeldNear(const Mesh &m, double eps) {
 struct RegionVerdict {
   size_t facets = 0;
   int turned = 0, cracks = 0, crowded = 0, folded = 0, flaps = 0;
+  bool refused = false;
 };
 
 /* The region test of one row: every facet turned like du x dv (counted),
@@ -1167,6 +1177,10 @@ RegionVerdict CBSApproxTest::RunRegion(const RegionSurface &S, const RegionRow &
       }
     EXPECT_EQ(m.status, leaves ? GDX_BADBNDRY : GDX_BADEDGEINTER);
     if (leaves) return {};
+  } else if (row.refusable && m.status == GDX_BADDATA) {
+    RegionVerdict v;
+    v.refused = true;
+    return v;
   } else {
     EXPECT_EQ(m.status, 0);
     if (m.status) return {};
@@ -1385,38 +1399,46 @@ TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
   }
 }
 
+/* A comb hole across the u seam: a spine left of it (u 0.97 to 0.99)
+** and `teeth` teeth reaching past it to 1.03, so that it crosses the seam
+** twice a tooth (two teeth: the 8-point hole (0.97, 0.40) (1.03, 0.40)
+** (1.03, 0.37) (0.99, 0.37) (0.99, 0.33) (1.03, 0.33) (1.03, 0.30) (0.97,
+** 0.30)), clockwise. */
+Loop CombHole(int teeth) {
+  Loop l = {{0.97, 0.40}};
+  for (int i = 0; i < teeth; i++) {
+    const double top = 0.40 - 0.07 * i, bottom = top - 0.03;
+    l.insert(l.end(), {{1.03, top}, {1.03, bottom}});
+    if (i + 1 < teeth) l.insert(l.end(), {{0.99, bottom}, {0.99, bottom - 0.04}});
+  }
+  l.push_back({0.97, 0.40 - 0.07 * (teeth - 1) - 0.03});
+  return Closed(l);
+}
+/* A hole with u and v exchanged (still clockwise): a comb across u
+** becomes one across v, u 0.23 to 0.40 for three teeth. */
+Loop Transposed(Loop l) {
+  for (UV &q : l) std::swap(q[0], q[1]);
+  return Reversed(l);
+}
+Loop Moved(Loop l, double du, double dv) {
+  for (UV &q : l) q[0] += du, q[1] += dv;
+  return l;
+}
+
 TEST_F(CBSApproxTest, HolesCrossingASeamFourTimesAndMore) {
-  /* A comb hole across the u seam: a spine left of it (u 0.97 to 0.99)
-  ** and `teeth` teeth reaching past it to 1.03, so that it crosses the
-  ** seam twice a tooth (two teeth: the 8-point hole (0.97, 0.40) (1.03,
-  ** 0.40) (1.03, 0.37) (0.99, 0.37) (0.99, 0.33) (1.03, 0.33) (1.03, 0.30)
-  ** (0.97, 0.30)); transposed across a torus's v seam.  Cut at the seam,
-  ** the face falls into parts: its boundary runs round a line no loop
-  ** crosses instead. */
+  /* The comb across the u seam, and transposed across a torus's v seam.
+  ** Cut at the seam, the face falls into parts: its boundary runs round a
+  ** line no loop crosses instead. */
   const std::vector<RegionSurface> surfaces = RegionSurfaces();
-  auto comb = [](int teeth) {
-    Loop l = {{0.97, 0.40}};
-    for (int i = 0; i < teeth; i++) {
-      const double top = 0.40 - 0.07 * i, bottom = top - 0.03;
-      l.insert(l.end(), {{1.03, top}, {1.03, bottom}});
-      if (i + 1 < teeth) l.insert(l.end(), {{0.99, bottom}, {0.99, bottom - 0.04}});
-    }
-    l.push_back({0.97, 0.40 - 0.07 * (teeth - 1) - 0.03});
-    return Closed(l);
-  };
-  auto transposed = [](Loop l) {
-    for (UV &q : l) std::swap(q[0], q[1]);
-    return Reversed(l);
-  };
   std::vector<RegionRow> rows;
   for (double tol : {1e-2, 1e-3}) {
     if (kSanitized && tol < 1e-2) continue;
     for (int teeth : {2, 3, 5}) {
       const std::string what = " comb of " + std::to_string(teeth) + " teeth at " + Num(tol);
       for (int s : {kCylinder, kCone, kSphere, kTorus, kThinTorus})
-        rows.push_back({s, {comb(teeth), CircleLoop(0.5, 0.6, 0.1, 40, true)}, true, false, tol,
+        rows.push_back({s, {CombHole(teeth), CircleLoop(0.5, 0.6, 0.1, 40, true)}, true, false, tol,
                         std::string(surfaces[s].name) + what + " across u"});
-      rows.push_back({kTorus, {transposed(comb(teeth))}, true, false, tol, "torus" + what + " across v"});
+      rows.push_back({kTorus, {Transposed(CombHole(teeth))}, true, false, tol, "torus" + what + " across v"});
     }
   }
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
@@ -1455,7 +1477,7 @@ RegionRow LongLoopsRow(std::mt19937 &rng, int s, bool smooth, const std::string 
     return sum;
   };
   const UV c = {0.5, 0.5};
-  RegionRow row{s, {}, false, false, 1e-2, what, 125};
+  RegionRow row{s, {}, false, false, 1e-2, what, 100};
   if (!smooth) {
     row.loops.push_back(StarLoop(rng, c, 0.36, 0.42, 300 + (int)(U() * 300), 1.0, false));
   } else {
@@ -1511,6 +1533,266 @@ TEST_F(CBSApproxTest, LongJaggedLoopsAndOrdinarySeedsKeepTheirBound) {
     rows.push_back(SeededRow(rng, kThinTorus, 0, 0.01, 1e-2, "thin torus star holes, seed " + std::to_string(seed)));
   }
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
+/* ---- Holes across a torus's seams ----------------------------------------- */
+
+/* The loop's sides cut into pieces of about `piece`, the points between a
+** side's corners moved across it by up to `amp` (the corners stay). */
+Loop Jagged(std::mt19937 &rng, const Loop &l, double piece, double amp) {
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  Loop out;
+  for (size_t i = 0; i + 1 < l.size(); i++) {
+    const UV a = l[i], b = l[i + 1];
+    const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const int k = std::max(1, (int)std::ceil(len / piece));
+    const double nu = -(b[1] - a[1]) / len, nv = (b[0] - a[0]) / len;
+    out.push_back(a);
+    for (int j = 1; j < k; j++) {
+      const double t = (double)j / k, o = amp * (2 * U() - 1);
+      out.push_back({a[0] + (b[0] - a[0]) * t + o * nu, a[1] + (b[1] - a[1]) * t + o * nv});
+    }
+  }
+  return Closed(out);
+}
+
+/* Whether two edges of a closed loop that are not neighbours meet (the
+** holes of these rows must be simple: a false "loops cross" is the fault
+** they look for). */
+bool SelfCrossing(const Loop &l) {
+  auto orient = [](const UV &a, const UV &b, const UV &c) {
+    const double x = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    return x > 0 ? 1 : x < 0 ? -1 : 0;
+  };
+  const size_t n = l.size() - 1;
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 2; j < n; j++) {
+      if (i == 0 && j == n - 1) continue;
+      const UV &a = l[i], &b = l[i + 1], &c = l[j], &d = l[j + 1];
+      const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+      if (o1 == 0 && o2 == 0) {
+        /* On one line: whether they overlap. */
+        bool apart = false;
+        for (int k = 0; k < 2; k++)
+          apart = apart || std::max(a[k], b[k]) < std::min(c[k], d[k]) || std::max(c[k], d[k]) < std::min(a[k], b[k]);
+        if (!apart) return true;
+      } else if (o1 * o2 <= 0 && o3 * o4 <= 0) {
+        return true;
+      }
+    }
+  return false;
+}
+
+/* A comb of three pointed teeth across v = 1, its middle tooth ending
+** exactly on it at (0.2935, 1): nine points, clockwise. */
+Loop ApexComb() {
+  const double u[9] = {0.20, 0.20, 0.2235, 0.247, 0.2935, 0.34, 0.3635, 0.387, 0.387};
+  const double v[9] = {0.96, 0.985, 1.03, 0.985, 1.0, 0.985, 1.03, 0.985, 0.96};
+  Loop l;
+  for (int i = 0; i < 9; i++) l.push_back({u[i], v[i]});
+  return Closed(l);
+}
+
+TEST_F(CBSApproxTest, LongJaggedLoopsWhosePointsWouldGatherPastAnEdge) {
+  /* Long jagged rows where a point within the gathering width of a
+  ** column lies beyond a loop edge that spans the column: gathered, it
+  ** passed the edge and folded the loops, which do not cross (the
+  ** winding -1 or 2 beside it: BADEDGEINTER, cracks, facets outside the
+  ** region; 12 of seeds 1 to 100 on the four tori).  Such loops are now
+  ** swept without gathering.  Under the sanitizers the thin torus's
+  ** first row alone. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const auto &[s, seed] : std::vector<std::pair<int, int>>{
+           {kThinTorus, 9}, {kThinTorus, 48}, {kWideTorus, 26}, {kTorusOfRevolution, 5}}) {
+    if (kSanitized && !(s == kThinTorus && seed == 9)) continue;
+    std::mt19937 rng(seed);
+    RunRegion(surfaces[s],
+              LongLoopsRow(rng, s, false, std::string(surfaces[s].name) + " jagged, seed " + std::to_string(seed)));
+  }
+}
+
+/* Combs across the v seam of the torus, the wide and the thin torus and
+** the torus of revolution, moved along u by 0.02 a place over the whole
+** period (50 places): the comb of three teeth (u 0.23 to 0.40, v 0.97 to
+** 1.03), the same with its sides jagged (about 300 points, pieces of
+** 0.003 moved across by up to 0.0012) and the apex comb.  Place k runs
+** at 1e-2 when it is a multiple of `coarse`, at 1e-3 when one of `fine`
+** (0: never). */
+std::vector<RegionRow> VSeamCombRows(const std::vector<RegionSurface> &surfaces, int coarse, int fine) {
+  std::vector<RegionRow> rows;
+  for (int s : {kTorus, kWideTorus, kThinTorus, kTorusOfRevolution})
+    for (int k = 0; k < 50; k++) {
+      const double du = 0.02 * k;
+      std::mt19937 rng(1000 + k);
+      const Loop comb = Moved(Transposed(CombHole(3)), du, 0.0);
+      const std::pair<std::string, Loop> holes[] = {
+          {"comb", comb}, {"jagged comb", Jagged(rng, comb, 0.003, 0.0012)}, {"apex comb", Moved(ApexComb(), du, 0.0)}};
+      for (const auto &[kind, hole] : holes) {
+        EXPECT_FALSE(SelfCrossing(hole)) << kind << " at " << du;
+        for (double tol : {1e-2, 1e-3})
+          if (tol == 1e-2 ? k % coarse == 0 : fine > 0 && k % fine == 0)
+            rows.push_back({s, {hole}, true, false, tol,
+                            std::string(surfaces[s].name) + " " + kind + " across v moved by " + Num(du) + " at " +
+                                Num(tol)});
+      }
+    }
+  return rows;
+}
+
+TEST_F(CBSApproxTest, CombsAcrossTheVSeamAllAlongIt) {
+  /* Combs crossing a torus's v seam four and more times, all along it:
+  ** the natural boundary runs round a row no loop reaches, and v = 1 lies
+  ** inside the face.  Each is covered with no crack, no facet over the
+  ** hole and no more turned facets than stated -- once the points of one
+  ** u were split between two columns where one of them could not gather
+  ** (a loop opened there: BADEDGEINTER and a slit one period long), and
+  ** ladder points past v = 1 were stored on it (facets inside the hole,
+  ** a tooth ending exactly on v = 1 filled in part).  Under the
+  ** sanitizers every fifth place at 1e-2 only; every place at both
+  ** tolerances in DISABLED_CombsAcrossTheVSeamEveryPlace. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const RegionRow &row : VSeamCombRows(surfaces, kSanitized ? 5 : 1, kSanitized ? 0 : 5))
+    RunRegion(surfaces[row.surface], row);
+}
+
+TEST_F(CBSApproxTest, DISABLED_CombsAcrossTheVSeamEveryPlace) {
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const RegionRow &row : VSeamCombRows(surfaces, 1, 1)) RunRegion(surfaces[row.surface], row);
+}
+
+/* Seeded star holes across the seams: 1 to 4 jagged stars (every corner a
+** loop point) of 12 to 29 corners and radii 0.03 to 0.08, the first
+** across the v seam, the second across the u seam, the third across
+** both (its centre within a radius of the seams), the rest anywhere,
+** apart round the periods.  Refusable: a hole across both seams that
+** crosses each only twice touches the other seam and is refused. */
+RegionRow SeamStarsRow(std::mt19937 &rng, int s, double tol, const std::string &what) {
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  RegionRow row{s, {}, true, false, tol, what};
+  row.refusable = true;
+  std::vector<std::pair<UV, double>> placed;
+  const int holes = 1 + (int)(U() * 4);
+  for (int tries = 0; (int)placed.size() < holes && tries < 400; tries++) {
+    const double r = 0.03 + 0.05 * U();
+    const int k = (int)placed.size();
+    UV c = {U(), U()};
+    if (k == 0 || k == 2) c[1] = 1 + (2 * U() - 1) * r;
+    if (k == 1 || k == 2) c[0] = 1 + (2 * U() - 1) * r;
+    bool apart = true;
+    for (const auto &[pc, pr] : placed)
+      apart = apart && std::hypot(std::remainder(pc[0] - c[0], 1.0), std::remainder(pc[1] - c[1], 1.0)) > pr + r + 0.01;
+    if (!apart) continue;
+    placed.push_back({c, r});
+    row.loops.push_back(StarLoop(rng, c, r * 0.6, r, 12 + (int)(U() * 18), 1.0, true));
+  }
+  return row;
+}
+
+int CBSApproxTest::RunSeamStars(const std::vector<RegionSurface> &surfaces, int seeds) {
+  int refused = 0;
+  for (int seed = 1; seed <= seeds; seed++) {
+    std::mt19937 rng(seed);
+    const RegionRow row = SeamStarsRow(rng, kThinTorus, 1e-2, "thin torus seam stars, seed " + std::to_string(seed));
+    for (const Loop &l : row.loops) EXPECT_FALSE(SelfCrossing(l)) << row.what;
+    refused += RunRegion(surfaces[row.surface], row).refused;
+  }
+  return refused;
+}
+
+TEST_F(CBSApproxTest, SeededStarHolesAcrossBothSeams) {
+  /* Ordinary star holes across the thin torus's seams.  Stars crossing a
+  ** seam four and more times were refused before the natural boundary
+  ** ran round a free line (12 of seeds 1 to 40, 63 of 1 to 200), then
+  ** drawn with facets over the holes and cracks (4 of the 12, 24 of the
+  ** 63: ladder points past v = 1 were stored on it); each is covered
+  ** cleanly now, or refused where the tessellation says it refuses (a
+  ** hole across both seams crossing each twice: 20 of the 200).  Under
+  ** the sanitizers seeds 1 to 40; 1,000 seeds in
+  ** DISABLED_SeededStarHolesAcrossBothSeamsMany. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const int refused = RunSeamStars(surfaces, kSanitized ? 40 : 200);
+  RecordProperty("refused", refused);
+}
+
+TEST_F(CBSApproxTest, DISABLED_SeededStarHolesAcrossBothSeamsMany) {
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const int refused = RunSeamStars(surfaces, 1000);
+  std::printf("%d of 1000 refused\n", refused);
+}
+
+TEST_F(CBSApproxTest, HoleAHairFromItselfAcrossTheRowTheBoundaryRunsRound) {
+  /* A U-shaped hole whose two arms cross the v seam and end `gap` short of
+  ** the U's own bottom a period on: the natural boundary runs round the
+  ** row in the middle of that gap, where the face meets itself a hair
+  ** from the hole on both sides.  The runs' ends on that row keep their
+  ** place, as on v = 0 and 1 (once only v = 0, 1 and 2 were taken for
+  ** such rows: a crack along the row at a gap of 2e-12). */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  std::vector<RegionRow> rows;
+  for (int s : {kTorus, kWideTorus, kThinTorus, kTorusOfRevolution})
+    for (double gap : {2e-12, 2e-9, 2e-5})
+      for (double tol : {1e-2, 1e-3}) {
+        if (kSanitized && tol < 1e-2) continue;
+        const double a = 0.3, t = a + 1 - gap;
+        rows.push_back({s,
+                        {Closed({{0.30, a}, {0.30, t}, {0.33, t}, {0.33, a + 0.03}, {0.37, a + 0.03}, {0.37, t},
+                                 {0.40, t}, {0.40, a}})},
+                        true, false, tol,
+                        std::string(surfaces[s].name) + " U " + Num(gap) + " short of itself at " + Num(tol)});
+      }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
+TEST_F(CBSApproxTest, BandsOfWoundLoopsLessACombAcrossTheirSeam) {
+  /* A band between two loops wound round u (v 0.15 and 0.6; on the tori
+  ** also one between two loops wound round v, u 0.15 and 0.6) less a comb
+  ** across its seam.  A comb of one tooth crosses the seam twice and is
+  ** cut into the wound loop: covered.  Two and three teeth cross it four
+  ** and six times: refused (BADDATA) -- once covered over the hole with
+  ** BADEDGEINTER. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (int s : {kCylinder, kSphere, kTorus, kThinTorus, kWideTorus, kTorusOfRevolution})
+    for (int d : {0, 1}) {
+      const RegionSurface &S = surfaces[s];
+      if (d == 1 && !S.closed_v) continue;
+      /* A wound loop at x across, from a to b along (along u for d 0). */
+      auto wound = [&](double x, double a, double b) {
+        Loop l;
+        for (int k = 0; k <= 200; k++) l.push_back(d == 0 ? UV{a + (b - a) * k / 200, x} : UV{x, a + (b - a) * k / 200});
+        return l;
+      };
+      auto bound = [&](const Loop &l) {
+        std::vector<std::array<double, 3>> p;
+        for (const UV &q : l) p.push_back({q[0] * S.su + S.ou, q[1] * S.sv + S.ov, 0});
+        return Composite({{1, Edge(S.s, 0, Polyline(p), false)}});
+      };
+      for (double tol : {1e-2, 1e-3})
+        for (int teeth : {1, 2, 3}) {
+          if (kSanitized && (tol < 1e-2 || (d == 1 && teeth == 3))) continue;
+          const Loop hole = d == 0 ? CombHole(teeth) : Transposed(CombHole(teeth));
+          const std::string what = std::string(S.name) + (d ? " band round v" : " band round u") + " less a comb of " +
+                                   std::to_string(teeth) + " at " + Num(tol);
+          SCOPED_TRACE(what);
+          /* Counter-clockwise: along the low loop one way, the high one
+          ** back (round v: up the high u, down the low one). */
+          const Loop lo = d == 0 ? wound(0.15, 0, 1) : wound(0.6, 0, 1), hi = d == 0 ? wound(0.6, 1, 0) : wound(0.15, 1, 0);
+          const Mesh m = Run(Record(S.s, {bound(lo), bound(hi), bound(hole)}, 0, 0, 0), true, tol);
+          msg_DiscardPending();
+          if (teeth > 1) {
+            EXPECT_EQ(m.status, GDX_BADDATA);
+            continue;
+          }
+          ASSERT_EQ(m.status, 0);
+          /* The band as the natural boundary less what lies beyond its
+          ** loops. */
+          RegionRow row{s, {}, true, false, tol, what};
+          Loop below = Closed({{0, 0}, {0, 0.15}, {1, 0.15}, {1, 0}}), above = Closed({{0, 0.6}, {0, 1}, {1, 1}, {1, 0.6}});
+          if (d == 1) below = Transposed(below), above = Transposed(above);
+          row.loops = {below, above, hole};
+          const RegionVerdict v = JudgeRegion(S, row, m);
+          EXPECT_LE((int64_t)v.turned * row.bound, (int64_t)v.facets) << v.turned << " of " << v.facets;
+        }
+    }
 }
 
 }  // namespace

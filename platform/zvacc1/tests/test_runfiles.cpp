@@ -49,25 +49,53 @@ TEST_F(RunFilesTest, OneFileUnderTwoNames) {
     EXPECT_EQ(zvacc_SameFile(c.x.c_str(), c.y.c_str()), c.same) << c.x << " and " << c.y;
 }
 
-TEST_F(RunFilesTest, NamesInsideTheStore) {
+TEST_F(RunFilesTest, TheStoresOwnFilesAndFolders) {
   fs::create_symlink(ModelPath("M"), outside / "to-model.txt");
   fs::create_symlink(root / "A" / "GRP" / "NOTYET.kvm", outside / "dangling.txt");
+  fs::create_hard_link(ModelPath("M"), outside / "hard.kvm");
+  fs::create_hard_link(outside / "a.txt", outside / "hard.txt");
+  std::ofstream(root / "A" / "GRP" / ".logins") << "";
+  // A drive and a user folder kept elsewhere, reached through links.
+  fs::create_directories(outside / "drive" / "G" / "U");
+  fs::create_symlink(outside / "drive", root / "D");
+  fs::create_directories(outside / "users");
+  fs::create_symlink(outside / "users", root / "A" / "GRP" / "LNK");
+  // The working folder's own files beside the drive folders.
+  fs::create_directories(root / "zelvar" / "dxf");
   const struct {
     std::string name;
-    int inside;
+    int store;
+    std::string which;   // what it names, when not the root
   } cases[] = {
-      {ModelPath("M").string(), 1},
-      {(root / "A" / "new.log").string(), 1},
-      {(root / "A" / "no" / "such" / "folder.log").string(), 1},
-      {root.string(), 1},
-      {(outside / "to-model.txt").string(), 1},
-      {(outside / "dangling.txt").string(), 1},
-      {(outside / "a.txt").string(), 0},
-      {(root / ".." / (root.filename().string() + "-outside") / "a.txt").string(), 0},
-      {root.string() + "x/a.txt", 0},   // a folder whose name only begins like the store's
-      {"", 0},
+      {ModelPath("M").string(), 1, ModelPath("M").string()},
+      {(root / "A" / "new.log").string(), 1, ""},
+      {(root / "A" / "no" / "such" / "folder.log").string(), 1, ""},
+      {(root / "A" / "GRP" / "USER" / "M.kvm.lock").string(), 1, ""},
+      {(root / "A" / "GRP" / ".logins").string(), 1, (root / "A" / "GRP" / ".logins").string()},
+      {(root / "A").string(), 1, (root / "A").string()},
+      {(root / "A" / "GRP" / "USER").string(), 1, (root / "A" / "GRP" / "USER").string()},
+      {root.string(), 1, ""},
+      {(outside / "to-model.txt").string(), 1, ModelPath("M").string()},
+      {(outside / "dangling.txt").string(), 1, ""},
+      {(outside / "hard.kvm").string(), 1, ModelPath("M").string()},
+      {(outside / "drive" / "G" / "U" / "X.kvm").string(), 1, ""},
+      {(outside / "users" / "Y.kvm").string(), 1, ""},
+      {(root / "sample.log").string(), 0, ""},
+      {(root / "zelvar" / "dxf" / "plan.dxf").string(), 0, ""},
+      {(root / "B" / "x.log").string(), 0, ""},   // no drive folder B
+      {(outside / "a.txt").string(), 0, ""},
+      {(outside / "hard.txt").string(), 0, ""},
+      {(root / ".." / (root.filename().string() + "-outside") / "a.txt").string(), 0, ""},
+      {root.string() + "x/a.txt", 0, ""},   // a folder whose name only begins like the store's
+      {"", 0, ""},
   };
-  for (const auto &c : cases) EXPECT_EQ(zvacc_InsideStore(c.name.c_str()), c.inside) << c.name;
+  for (const auto &c : cases) {
+    const char *which = zvacc_StoreFileOf(c.name.c_str());
+    EXPECT_EQ(which != nullptr, c.store != 0) << c.name;
+    if (which && c.store) {
+      EXPECT_EQ(std::string(which), c.which.empty() ? root.string() : c.which) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -150,7 +150,10 @@ TEST(ZvdwgDxfSound, TheProjectsSampleDrawingsReadWithNoWarningOfDamage) {
 // the R2000 and R2018 drawings printed warnings of groups passed over and
 // lacking, and the second group 70 replaced the dimension style's flags;
 // the MTEXT, which ezdxf writes without its drawing direction (group 72,
-// 1 when left out), was told as lacking it.
+// 1 when left out), was told as lacking it; and a SPLINE and a LEADER
+// (not in version 12), which ezdxf writes without a spline's default
+// tolerances (groups 42, 43) and without the height and width of an
+// annotation the LEADER has not (40, 41), were told as lacking them.
 TEST(ZvdwgDxfSound, EzdxfDrawingsOfLaterReleasesReadWithNoWarningOfDamage) {
   if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
   Scratch s;
@@ -165,6 +168,8 @@ TEST(ZvdwgDxfSound, EzdxfDrawingsOfLaterReleasesReadWithNoWarningOfDamage) {
                   "    msp.add_text('T', dxfattribs={'height': 1.0})\n"
                   "    if v != 'R12':\n"
                   "        msp.add_mtext('M', dxfattribs={'char_height': 1.0})\n"
+                  "        msp.add_spline([(0, 0), (2, 3), (5, 1), (8, 4)])\n"
+                  "        msp.add_leader([(1, 1), (4, 3), (6, 3)])\n"
                   "    msp.add_blockref('B1', (8, 8))\n"
                   "    doc.saveas(sys.argv[1] + '/' + v + '.dxf')\n",
                   "'" + s.root + "/run/zelvar/dxf'"),
@@ -174,7 +179,7 @@ TEST(ZvdwgDxfSound, EzdxfDrawingsOfLaterReleasesReadWithNoWarningOfDamage) {
     SCOPED_TRACE(v);
     ZvdwgOutcome o = s.Input(std::string(v) + ".dxf");
     EXPECT_EQ(o.code, 0) << o.out << o.err;
-    EXPECT_GE(s.Elements(), std::string(v) == "R12" ? 4 : 5) << zvdwg_ReadFile(s.Model());
+    EXPECT_GE(s.Elements(), std::string(v) == "R12" ? 4 : 7) << zvdwg_ReadFile(s.Model());
     for (const char *d : kDamage) EXPECT_EQ(o.err.find(d), std::string::npos) << d << "\n" << o.err;
     if (std::string(v) != "R12") {
       EXPECT_NE(zvdwg_Flat(o.err).find("*** Information (DXR-LATER_GROUPS) ***"), std::string::npos) << o.err;

@@ -62,6 +62,17 @@ const Clash kClashes[] = {
      "a file inside the model store", "store/A/PROJ/DEMO/SAMPLE.kvm"},
     {"OutLogIsANewFileInTheStore", "OUTPUT", "../store/A/PROJ/run.log", "out.dxf", nullptr,
      "a file inside the model store", ""},
+    // Another name of a stored model: the log would be written in place.
+    {"InLogIsAHardLinkToAStoredModel", "INPUT", "hl.kvm", "in.dxf",
+     [](const std::string &root) {
+       fs::create_hard_link(Root(root, "store/A/PROJ/DEMO/SAMPLE.kvm"), Root(root, "run/hl.kvm"));
+     },
+     "a file inside the model store", "store/A/PROJ/DEMO/SAMPLE.kvm"},
+    {"OutLogIsAHardLinkToAStoredModel", "OUTPUT", "hl.kvm", "out.dxf",
+     [](const std::string &root) {
+       fs::create_hard_link(Root(root, "store/A/PROJ/DEMO/PARENT.kvm"), Root(root, "run/hl.kvm"));
+     },
+     "a file inside the model store", "store/A/PROJ/DEMO/PARENT.kvm"},
     // The output drawing.
     {"OutputIsTheList", "OUTPUT", "run.log", "@run/list.lst", nullptr, "the drawing list",
      "run/list.lst"},

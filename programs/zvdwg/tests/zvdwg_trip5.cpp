@@ -25,7 +25,7 @@ Trip::~Trip() {
 }
 
 ZvdwgOutcome Trip::Run(const std::string &direction, const std::vector<Entry> &entries,
-                       const std::string &config, const std::string &file_type) {
+                       const std::string &config, const std::string &file_type) const {
   zvdwg_WriteFile(dir + "/cfg.txt", config);
   std::string list = "config_file:\n  config_file_name = \"cfg.txt\";\n"
                      "direction_trans:\n  dir = \"" + direction + "\";\n  overwrite = \"YES\";\n"

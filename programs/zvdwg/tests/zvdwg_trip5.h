@@ -37,7 +37,7 @@ struct Trip {
   // zvdwg on a list of the entries, in the direction, with the
   // configuration text.
   ZvdwgOutcome Run(const std::string &direction, const std::vector<Entry> &entries,
-                   const std::string &config, const std::string &file_type = "DXF");
+                   const std::string &config, const std::string &file_type = "DXF") const;
   // zvndf on one entry ("input": file -> model, "output": model -> file,
   // the file in the folder itself) with the configuration text.
   ZvdwgOutcome RunNdf(const std::string &direction, const Entry &entry, const std::string &config);

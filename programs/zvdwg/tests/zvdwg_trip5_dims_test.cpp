@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -32,6 +33,9 @@ using trip5::Format;
 //       51) are the original's
 //   check.py same FIRST SECOND       groups 10 and 13 to 16, 50, 51 and 70
 //       of the two files alike
+//   check.py length ORIGINAL BACK    each linear dimension measures in the
+//       back file what it measures in the original within 1e-5 of that
+//       measurement
 // Prints "count N M" and one "bad ..." line per difference; reals are
 // alike within 1e-5 of the drawing's size (angles within 1e-4 degrees).
 const char *const kCheck = R"(
@@ -81,6 +85,12 @@ for i, (x, y) in enumerate(zip(a, b)):
             print('bad', i, 'group 50', x.dxf.get('angle', 0.0), y.dxf.get('angle', 0.0))
         if not turned_alike(x, y):
             print('bad', i, 'group 51', x.dxf.get('horizontal_direction'), y.dxf.get('horizontal_direction'))
+        continue
+    if mode == 'length':
+        # the back file's measurement within 1e-5 of the original's
+        mx, my = x.get_measurement(), y.get_measurement()
+        if abs(mx - my) > 1e-5 * abs(mx):
+            print('bad', i, 'length', x.dxf.get('angle', 0.0), mx, my)
         continue
     if kx != ky and (kx, ky) != (5, 2) and {kx, ky} != {0, 1}:
         print('bad', i, 'kind', x.dxf.dimtype, y.dxf.dimtype)
@@ -273,6 +283,54 @@ const Case kRadial = Dimensions(
 const Case kRadius300 = Dimensions(
     "RadiusAt300", "R2000", "msp.add_radius_dim(center=(50, 120), radius=4, angle=300).render()\n", 1, 1, 1);
 
+// Rotated dimensions from (60 i, 0) to (60 i + 20, 3), each 3 units off
+// the axis it lies on or near: turned 0.005 degrees off an axis one
+// measures 2.6e-4 more or less than along the axis, past 1e-5 of its
+// length.  Each measures on both trips what the original measured: one
+// within that of an axis is not made horizontal or vertical, and the
+// angle a trip writes back (-0.0004 for 359.9996) is read as the same
+// kind again.
+const double kNearAxes[] = {0.005, 89.5, 90, 179.2, 179.5, 180, 269.5, 359.995, 359.9996};
+
+Case RotatedNearAxes() {
+  std::ostringstream body;
+  body.precision(17);
+  for (size_t i = 0; i < std::size(kNearAxes); i++)
+    body << "msp.add_linear_dim(base=(" << 60 * i + 10 << ", 12), p1=(" << 60 * i << ", 0), p2=("
+         << 60 * i + 20 << ", 3), angle=" << kNearAxes[i] << ").render()\n";
+  const int n = (int)std::size(kNearAxes);
+  Case c = Dimensions("RotatedNearAxes", "R2000", body.str(), n, 2 * n, n);
+  const auto first = c.inspect;
+  c.inspect = [first, n, c](const trip5::Trip &t, Format f, const trip5::Outcome &o) {
+    first(t, f, o);
+    // The drawing of each trip as DXF 12: the file itself, or the model it
+    // filed written out.
+    const bool dxf = f == Format::Dxf12 || f == Format::Dxf13;
+    for (int trip = 1; trip <= 2; trip++) {
+      SCOPED_TRACE("trip " + std::to_string(trip));
+      std::string file = "f" + std::to_string(trip) + ".dxf";
+      if (!dxf) {
+        const trip5::Entry filed = f == Format::Ndf ? trip5::Entry{"M0", "", trip == 1 ? "NDF1" : "NDF2"}
+                                                    : trip5::Entry{trip == 1 ? "M1" : "M2", ""};
+        trip5::Entry e = filed;
+        e.file = file = "back" + std::to_string(trip) + ".dxf";
+        const ZvdwgOutcome w = t.Run("OUTPUT", {e}, trip5::Config(c, Format::Dxf12));
+        ASSERT_EQ(w.code, 0) << w.out << w.err;
+      }
+      ExpectChecked(t, "length", t.Dxf("original.dxf"), t.Dxf(file), n, n);
+    }
+  };
+  return c;
+}
+
+// A diameter and a radius at 180 degrees: the first trip settles each line
+// angle, and the second files it again.
+const Case kRadialHalfTurn = Dimensions(
+    "RadialAt180", "R2000",
+    "msp.add_diameter_dim(center=(20, 60), radius=8, angle=180).render()\n"
+    "msp.add_radius_dim(center=(3050.5, -2160.25), radius=6, angle=180).render()\n",
+    2, 3, 2);
+
 class ZvdwgTrip5Dims : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Dims, DimensionComesBackAsTheOriginalMeasuresIt) {
@@ -280,7 +338,7 @@ TEST_P(ZvdwgTrip5Dims, DimensionComesBackAsTheOriginalMeasuresIt) {
   trip5::Run(GetParam().c, GetParam().f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Dims, ::testing::ValuesIn(trip5::Table({kOrdinates, kLinear, kAngular, kRadial, kRadius300})),
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Dims, ::testing::ValuesIn(trip5::Table({kOrdinates, kLinear, kAngular, kRadial, kRadius300, kRadialHalfTurn, RotatedNearAxes()})),
                          trip5::TableName);
 
 }  // namespace

@@ -48,6 +48,17 @@ const Case kMtext = {
      {kEveryFormat, 'B', "TEXT", 5, "... BOLD, UNDER, ' RED BIG', SECOND LINE, %%C10 ..."},
      {kEveryFormat, 'B', "LINE", 1, "... and the underline drawn as a LINE"}}};
 
+// Texts turned half a turn, given as 180, -180 and 540 degrees, near the
+// origin and far from it: the store keeps each angle in -180..180, which a
+// neutral file's seven digits of pi do not hold; the first trip settles
+// it, and the second files it again bit for bit.
+const Case kHalfTurn = {
+    "TextHalfTurn", "R12",
+    "for i, a in enumerate((180, -180, 540)):\n"
+    "    for x, y in ((0, 0), (3000.25, -2200.5)):\n"
+    "        msp.add_text('T%d' % i, dxfattribs={'height': 1.0, 'rotation': a}).set_placement((x + 10 * i, y))\n",
+    {}, {}, {}};
+
 class ZvdwgTrip5Text : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Text, TextsComeBackAsTheyWereWritten) {
@@ -66,7 +77,7 @@ TEST_P(ZvdwgTrip5Text, TextsComeBackAsTheyWereWritten) {
     // The blank TEXT is never written to a drawing file; a neutral file
     // carries it every time.
     EXPECT_EQ(Texts(o.m1), Sorted(row.f == trip5::Format::Ndf ? first : filed));
-  } else {
+  } else if (std::string(row.c.name) == kMtext.name) {
     // A line of the MTEXT, a text element with its underline codes, comes
     // back from a drawing file as a text per run; a neutral file carries
     // it whole.
@@ -80,7 +91,7 @@ TEST_P(ZvdwgTrip5Text, TextsComeBackAsTheyWereWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Text,
-                         ::testing::ValuesIn(trip5::Table({kBackslashes, kMtext})),
+                         ::testing::ValuesIn(trip5::Table({kBackslashes, kMtext, kHalfTurn})),
                          trip5::TableName);
 
 }  // namespace

@@ -1425,10 +1425,56 @@ TEST_F(ZvndfReader, DimensionAnglesChangeNothingOnTheSecondTrip) {
       dims += R("", {x + 20, y, x + 20 * cos(a), y + 20 * sin(a)}) + R("", {near(kPi), near(kPi)});
     dims += tail;
   }
+  // Directions of linear dimensions whose angle, filed as read, writes
+  // other digits and files another angle on the next trip (one direction
+  // in two hundred or so; a parallel dimension's angle is a quarter turn
+  // from its direction): settled, they file and write the same on both.
+  // An angular dimension keeps its legs' angles as read, and the file has
+  // no ordinate kind, so neither has a row of its own here.
+  const struct {
+    long kind;
+    double c, s;
+  } drifting[] = {{1, 0.9322268, -0.3618747}, {2, 0.9791404, 0.2031851},
+                  {3, 0.3870037, -0.9220781}, {4, 0.9434397, -0.331544}};
+  for (const auto &d : drifting)
+    dims += I("DIMENSION", {0, 2, d.kind, 1, 0}) + R("", {55, -8, 0}) +
+            R("", {50, 0, 50 + 30 * d.c, 30 * d.s}) + R("", {d.c, d.s}) + tail;
   const std::vector<std::string> filed = TwoTrips(Head() + ViewBlock(0, dims) + "END\n");
   ASSERT_EQ(filed.size(), 2u);
   const kvm::Model first = kvm::Parse(filed[0]);
-  for (int itype : {1300, 1301, 1302, 1303, 1304, 1305, 1306}) EXPECT_EQ(OfType(first.elements, itype).size(), 20u) << itype;
+  for (int itype : {1300, 1301, 1302, 1303, 1304, 1305, 1306})
+    EXPECT_EQ(OfType(first.elements, itype).size(), itype <= 1303 ? 21u : 20u) << itype;
+  EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
+  ExpectSameModel(filed[0], filed[1]);
+}
+
+// Texts turned half a turn (180, -180 and 540 degrees as the file's seven
+// digits give them) and angular dimensions whose legs lie at 180 degrees,
+// in the model and in a turned view: the store keeps each angle in
+// -180..180, where 3.141593 is no longer a value of seven digits.  The
+// first trip settles each angle within those digits; the second files it
+// again, bit for bit.
+TEST_F(ZvndfReader, HalfTurnAnglesChangeNothingOnTheSecondTrip) {
+  const std::string tail = I("", {6, 6, 0}) + Text("100.00") +
+                           "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n"
+                           "ENDDIM\n" + A();
+  std::string body;
+  int n = 0;
+  for (double a : {3.141593, -3.141593, 9.424778}) {
+    for (const double *o : {(const double[]){0, 0}, (const double[]){3000.25, -2200.5}}) {
+      body += R("TEXT", {o[0] + 10 * n, o[1], a, 2.5}) + "              4    0    0    0    0    0    0 DSSD\n" +
+              R("", {2.5, 2.1, 2.6, 0}) + Text("T" + std::to_string(n)) + A();
+      body += I("DIMENSION", {0, 2, 7, 1, 0}) + R("", {o[0] + 5, o[1] - 8, 0}) +
+              R("", {o[0] + 20, o[1], o[0] - 20, o[1] + 1}) + R("", {a, -a}) + tail;
+      n++;
+    }
+  }
+  const std::vector<std::string> filed =
+      TwoTrips(Head() + ViewBlock(0, body) + ViewBlock(1, body, 0.5) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  const kvm::Model first = kvm::Parse(filed[0]);
+  EXPECT_EQ(OfType(first.elements, 1400).size(), 24u);   // the dimensions' texts too
+  EXPECT_EQ(OfType(first.elements, 1304).size(), 12u);
   EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
   ExpectSameModel(filed[0], filed[1]);
 }
@@ -1812,6 +1858,45 @@ TEST_F(ZvndfReader, AModelWithoutItsNameLineIsNotFiledIntoTheOneBefore) {
   EXPECT_TRUE(OfType(Filed().elements, 200).empty());
 }
 
+// A blank line among a dimension's exploded members, before any member
+// (its TEXT among them), before its ENDEXP or after it, is passed over as
+// everywhere in the file: the model filed is the one the file without it
+// files, and nothing is said.
+TEST_F(ZvndfReader, BlankLinesAmongADimensionsMembersArePassedOver) {
+  const std::vector<std::string> records = {
+      Dimension(1, 1) + A(3, 0, 1, 1, 1, 1),
+      R("LINE", {0, -8, 100, -8}) + A(),
+      R("TEXT", {50, -7, 0, 4}) + "              2    2    1    3    0    1    1\n" + R("", {3, 2.5, 3, 0}) +
+          Text("100.00") + A(),
+      R("LINE", {0, -6, 100, -6}) + A(),
+      "ENDEXP    \n",
+      R("POINT", {1, 1}) + A()};
+  auto file = [&](size_t blank_before, const std::string &blank) {
+    std::string body;
+    for (size_t i = 0; i < records.size(); i++) body += (i == blank_before ? blank : "") + records[i];
+    return Head() + ViewBlock(0, body) + "END\n";
+  };
+  Outcome r = Read(file(records.size(), ""));
+  ASSERT_EQ(r.code, 0) << r.merla;
+  ASSERT_FALSE(Has(r.merla, "WARNING") || Has(r.merla, "ERROR")) << r.merla;
+  const std::string whole = ModelFile();
+  ASSERT_EQ(OfType(Own(Filed()), 1400).size(), 1u);
+  // An empty line before each record but the first; a line of blanks
+  // before the TEXT.
+  for (size_t at = 1; at <= records.size(); at++)
+    for (const std::string blank : {"\n", "     \n"}) {
+      if ((blank.size() > 1) != (at == records.size())) continue;
+      SCOPED_TRACE("a blank line of " + std::to_string(blank.size() - 1) + " blanks before record " +
+                   std::to_string(at));
+      const size_t before = at == records.size() ? 2 : at;
+      r = Read(file(before, blank));
+      EXPECT_EQ(r.code, 0) << r.merla << r.err;
+      ExpectNoSanitizerReport(r.err);
+      EXPECT_FALSE(Has(r.merla, "WARNING") || Has(r.merla, "ERROR")) << r.merla;
+      EXPECT_EQ(ModelFile(), whole);
+    }
+}
+
 // A dimension of 3,000 parts (the store's member query answers 1,000 at
 // a time) goes out with all of them.
 TEST_F(ZvndfReader, ADimensionOf3000PartsGoesOutWithEveryPart) {
@@ -1847,6 +1932,59 @@ TEST_F(ZvndfReader, AFullModelIsFiledWithWhatItHoldsAndFailsTheRun) {
   EXPECT_TRUE(Has(r.merla, "NDF file in.ndf, line 13\n")) << r.merla;
   EXPECT_TRUE(Has(r.merla, "The model is FULL !\n         Rest of the elements will be ignored")) << r.merla;
   EXPECT_EQ(OfType(Filed().elements, 200).size(), 3u);
+}
+
+// The marks that carry a detail's and a view's name come after their
+// elements: a model that fills up on one of them (the last elements it
+// would hold), or on a POINT, is filed short like any other, said with
+// the line, and the run fails.
+TEST_F(ZvndfReader, AModelFullAtItsViewsOrDetailsMarkFailsTheRun) {
+  WriteFile(Path("in.ndf"), Head() + Detail(1, R("LINE", {0, 0, 1, 1}) + A()) +
+                                ViewBlock(0, R("POINT", {2, 2}) + A()) + "END\n");
+  Par("in.par", "input", "in.ndf", {"T"});
+  Outcome r = Run({"in.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  const size_t all = Filed().elements.size();
+  ASSERT_EQ(all, 6u);   // each block: its element, the mark's dot and attribute
+  // The element each limit refuses first, and the line said: the detail's
+  // mark at its ENDDET, the view's POINT, the view's mark at its ENDVIEW.
+  const std::pair<const char *, int> first[] = {
+      {"POINT", 10}, {"ATTRIBUTE", 10}, {"POINT", 20}, {"POINT", 22}, {"ATTRIBUTE", 22}};
+  for (size_t limit = 1; limit < all; limit++) {
+    SCOPED_TRACE("KAVRO_MAX_ELEMENTS " + std::to_string(limit));
+    auto env = Store();
+    const std::string text = std::to_string(limit);
+    env["KAVRO_MAX_ELEMENTS"] = text.c_str();
+    r = Run({"in.par"}, env);
+    EXPECT_EQ(r.code, 1) << r.merla;
+    EXPECT_TRUE(Has(r.merla, "The model is FULL !\n         Rest of the elements will be ignored")) << r.merla;
+    const auto &[element, line] = first[limit - 1];
+    EXPECT_TRUE(Has(r.merla, std::string("Unable to create element ") + element + ", itype=")) << r.merla;
+    EXPECT_TRUE(Has(r.merla, "Return code=6 \n         NDF file in.ndf, line " + std::to_string(line) + "\n"))
+        << r.merla;
+    EXPECT_EQ(Filed().elements.size(), limit);
+  }
+}
+
+// A model's description is the 57 characters after its name's 20 on the
+// FILENAME line: text past them is cut, and said with the line; text
+// that fits, up to the field's last character, is filed whole in silence.
+TEST_F(ZvndfReader, ADescriptionLongerThanItsFieldIsCutAndSaid) {
+  const std::string field = "A BRACKET AND ITS VIEW, DESCRIBED IN EVERY ONE OF ITS 57.";
+  ASSERT_EQ(field.size(), 57u);
+  for (const std::string &past : {std::string(""), std::string("  AND MORE")}) {
+    SCOPED_TRACE("past the field: '" + past + "'");
+    std::string ndf = Head() + R("POINT", {1, 1}) + A() + "END\n";
+    const std::string line = "FILENAME  T" + std::string(19, ' ') + field + past + "\n";
+    ndf.replace(ndf.find("FILENAME  T\n"), 12, line);
+    Outcome r = Read(ndf);
+    EXPECT_EQ(r.code, 0) << r.merla;
+    EXPECT_EQ(Filed().description, field);
+    EXPECT_EQ(Has(r.merla, "WARNING (050028):\n         The description of model T is cut to 57 characters: its "
+                           "FILENAME field holds no more\n         NDF file in.ndf, line 4\n"),
+              !past.empty())
+        << r.merla;
+  }
 }
 
 TEST_F(ZvndfReader, ModelsNotInTheListAreReadPastSilently) {

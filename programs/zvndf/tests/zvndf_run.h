@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -69,6 +70,10 @@ class Zvndf : public ::testing::Test {
  protected:
   std::string dir;
   long address_space_limit = 0;   // bytes of address space a run gets, 0: no limit
+  // Run in the child before the program starts: 0 to go on; otherwise the
+  // child ends with kSetUpRefused without running the program.
+  std::function<int()> in_child;
+  static constexpr int kSetUpRefused = 125;
 
   void SetUp() override {
     char tmpl[] = "/tmp/zvndf_e2e_XXXXXX";
@@ -108,6 +113,7 @@ class Zvndf : public ::testing::Test {
         struct rlimit lim = {(rlim_t)address_space_limit, (rlim_t)address_space_limit};
         if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(123);
       }
+      if (in_child && in_child() != 0) _exit(kSetUpRefused);
       if (chdir(at.c_str()) != 0) _exit(120);
       int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);

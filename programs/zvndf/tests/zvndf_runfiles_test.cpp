@@ -2,10 +2,12 @@
 ** zvndf_runfiles_test.cpp -- the run's own files are never written over:
 ** a log named as a file the run reads or writes (the parameter file, the
 ** configuration file, the NDF file, the translation list) or lying inside
-** the model store (a stored model, a symbolic link to one, any file
-** there), and an NDF file to be written named as the parameter or the
-** configuration file, end the run with exit code 1 before anything is
-** read or written (020017 naming both); the file is left byte for byte.
+** the model store (a stored model, a symbolic link or a hard link to
+** one, any file in a drive folder), an NDF file to be written named as
+** the parameter or the configuration file or into a user's folder, and
+** "merla.err" or the translation list named as one of the run's files or
+** a stored model, end the run with exit code 1 before anything is read
+** or written (020017 naming both); the file is left byte for byte.
 */
 #include "zvndf_run.h"
 
@@ -22,9 +24,13 @@ struct Clash {
   const char *dir;                 // input or output
   std::string log, ndf;            // as the parameter file gives them
   std::function<void(const std::string &root)> setup;
-  std::string says;                // "The <what> <name> is <role>, "
+  std::string says;                // "The <what> <name> is <role>, " ("@": the scratch folder)
   std::string kept;                // the file it names ("" for a new name)
+  std::string param = "run.par", config = "run.cfg";
+  bool merla_written = true;       // "merla.err" gets the refusal (it is not the file refused)
 };
+
+void HardLink(const std::string &from, const std::string &to) { fs::create_hard_link(from, to); }
 
 const char kNdfText[] = "ZELVAR\nprevious NDF file\n";
 
@@ -63,6 +69,59 @@ const Clash kClashes[] = {
     {"OutputIsALinkToTheConfiguration", "output", "run.log", "cfg.link",
      [](const std::string &root) { fs::create_symlink("run.cfg", root + "/cfg.link"); },
      "The NDF file cfg.link is the configuration file, ", "run.cfg"},
+    {"OutputIsInAUsersFolder", "output", "run.log", "store/A/PROJ/DEMO/out.ndf", nullptr,
+     "The NDF file store/A/PROJ/DEMO/out.ndf is a file inside the model store, ", ""},
+    // Another name of a stored model: the log would be written in place.
+    {"InLogIsAHardLinkToAStoredModel", "input", "hl.kvm", "in.ndf",
+     [](const std::string &root) {
+       HardLink(root + "/store/A/PROJ/DEMO/SAMPLE.kvm", root + "/hl.kvm");
+     },
+     "The log file hl.kvm is a file inside the model store, @/store/A/PROJ/DEMO/SAMPLE.kvm",
+     "store/A/PROJ/DEMO/SAMPLE.kvm"},
+    {"OutLogIsAHardLinkToAStoredModel", "output", "hl.kvm", "out.ndf",
+     [](const std::string &root) {
+       HardLink(root + "/store/A/PROJ/DEMO/PARENT.kvm", root + "/hl.kvm");
+     },
+     "The log file hl.kvm is a file inside the model store, @/store/A/PROJ/DEMO/PARENT.kvm",
+     "store/A/PROJ/DEMO/PARENT.kvm"},
+    // "merla.err" and the translation list are written only once the
+    // run's files are known, and never over one of them.
+    {"MerlaIsALinkToAStoredModel", "output", "run.log", "out.ndf",
+     [](const std::string &root) {
+       fs::create_symlink("store/A/PROJ/DEMO/SAMPLE.kvm", root + "/merla.err");
+     },
+     "The message file merla.err is a file inside the model store, ",
+     "store/A/PROJ/DEMO/SAMPLE.kvm", "run.par", "run.cfg", false},
+    {"MerlaIsAHardLinkToAStoredModel", "input", "run.log", "in.ndf",
+     [](const std::string &root) {
+       HardLink(root + "/store/A/PROJ/DEMO/SAMPLE.kvm", root + "/merla.err");
+     },
+     "The message file merla.err is a file inside the model store, ",
+     "store/A/PROJ/DEMO/SAMPLE.kvm", "run.par", "run.cfg", false},
+    {"MerlaIsTheConfiguration", "input", "run.log", "in.ndf", nullptr,
+     "The message file merla.err is the configuration file, merla.err", "merla.err", "run.par",
+     "merla.err", false},
+    {"MerlaIsTheParameterFile", "output", "run.log", "out.ndf", nullptr,
+     "The message file merla.err is the parameter file, merla.err", "merla.err", "merla.err",
+     "run.cfg", false},
+    {"MerlaIsTheNdfFileRead", "input", "run.log", "merla.err",
+     [](const std::string &root) { fs::copy_file(root + "/in.ndf", root + "/merla.err"); },
+     "The message file merla.err is the NDF file of line 5 of run.par, ", "merla.err", "run.par",
+     "run.cfg", false},
+    {"LogIsTheMessageFile", "input", "merla.err", "in.ndf", nullptr,
+     "The message file merla.err is the log file, merla.err", "", "run.par", "run.cfg", false},
+    {"OutputIsTheMessageFile", "output", "run.log", "merla.err", nullptr,
+     "The message file merla.err is the NDF file of line 5 of run.par, merla.err", "", "run.par",
+     "run.cfg", false},
+    {"ListIsAHardLinkToAStoredModel", "output", "run.log", "out.ndf",
+     [](const std::string &root) {
+       HardLink(root + "/store/A/PROJ/DEMO/SAMPLE.kvm", root + "/journal/zvdwgs");
+     },
+     "The translation list @/journal/zvdwgs is a file inside the model store, ",
+     "store/A/PROJ/DEMO/SAMPLE.kvm"},
+    {"ListIsTheConfiguration", "input", "run.log", "in.ndf", nullptr,
+     "The translation list @/journal/zvdwgs is the configuration file, journal/zvdwgs",
+     "journal/zvdwgs", "run.par", "journal/zvdwgs"},
 };
 
 void PrintTo(const Clash &c, std::ostream *os) { *os << c.name; }
@@ -80,25 +139,29 @@ std::map<std::string, std::string> StoreFiles(const std::string &store) {
 TEST_P(ZvndfRunFiles, RefusedBeforeAnythingIsReadOrWritten) {
   const Clash &c = GetParam();
   fs::copy(ZV_SOURCE_DIR "/examples/store", Path("store"), fs::copy_options::recursive);
-  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path(c.config), kCfg);
   WriteFile(Path("in.ndf"), ReadFile(ZV_SOURCE_DIR "/examples/ndf/input.ndf"));
   WriteFile(Path("out.ndf"), kNdfText);
-  WriteFile(Path("run.par"), "dir = \"" + std::string(c.dir) +
-                                 "\";\nconfig_file_name = \"run.cfg\";\nlogfile = \"" + c.log +
-                                 "\";\noverwrite = \"YES\";\n"
-                                 "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"" + c.ndf +
-                                 "\";\n");
+  WriteFile(Path(c.param), "dir = \"" + std::string(c.dir) + "\";\nconfig_file_name = \"" +
+                               c.config + "\";\nlogfile = \"" + c.log +
+                               "\";\noverwrite = \"YES\";\n"
+                               "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"" + c.ndf +
+                               "\";\n");
   if (c.setup) c.setup(dir);
+  std::string says = c.says;
+  for (size_t at; (at = says.find('@')) != std::string::npos;) says.replace(at, 1, dir);
   std::string before = c.kept.empty() ? "" : ReadFile(Path(c.kept));
   std::map<std::string, std::string> store = StoreFiles(Path("store"));
   std::string store_env = Path("store");
 
-  Outcome r = Run({"run.par"}, {{"KAVRO_STORE", store_env.c_str()}});
-  EXPECT_EQ(r.code, 1) << r.merla;
-  EXPECT_TRUE(Has(r.merla, "ERROR (020017):\n         " + c.says)) << r.merla;
-  EXPECT_TRUE(Has(r.merla, "it is not written over, and the run ends before anything is read "
-                           "or written"))
-      << r.merla;
+  Outcome r = Run({c.param}, {{"KAVRO_STORE", store_env.c_str()}});
+  EXPECT_EQ(r.code, 1) << r.out;
+  for (const std::string *shown : {&r.out, c.merla_written ? &r.merla : &r.out}) {
+    EXPECT_TRUE(Has(*shown, "ERROR (020017):\n         " + says)) << *shown;
+    EXPECT_TRUE(Has(*shown, "it is not written over, and the run ends before anything is read "
+                            "or written"))
+        << *shown;
+  }
   if (!c.kept.empty()) {
     EXPECT_TRUE(ReadFile(Path(c.kept)) == before) << c.kept << " changed";
   }

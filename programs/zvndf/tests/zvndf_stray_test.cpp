@@ -9,6 +9,7 @@
 
 #include "kvm_model.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -239,6 +240,37 @@ TEST_P(ZvndfStray, FailsNamingTheLineAndKeepsTheStoredModel) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ZvndfStray, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StrayCase> &i) { return std::string(i.param.name); });
+
+// Detail and view numbers are the model's own: a second model of the file
+// that gives DETAIL 1 and VIEW 0 again, as every model may, is filed as
+// the first is, and nothing is said.
+TEST_F(ZvndfSampleStore, TwoModelsOfAFileEachWithDetailOneAreBothFiled) {
+  std::vector<std::string> lines = LinesOf(ReadFile(ZV_SOURCE_DIR "/examples/ndf/input.ndf"));
+  // The model (from its FILENAME up to its END) again, as NDFTWO.
+  const size_t from = Find(lines, "FILENAME");
+  const size_t end = (size_t)(std::find(lines.begin(), lines.end(), "END") - lines.begin());
+  ASSERT_LT(end, lines.size());
+  std::vector<std::string> second(lines.begin() + (long)from, lines.begin() + (long)end + 1);
+  second[0] = "FILENAME               NDFTWO";
+  second[1] = "ZVFILENAME             NDFTWO";
+  ASSERT_EQ(Find(second, "DETAIL        1"), 3u);
+  lines.insert(lines.end(), second.begin(), second.end());
+  lines.insert(lines.begin() + 3, "*DWGNAM(  2):  NDFTWO");
+  std::string text;
+  for (const std::string &l : lines) text += l + "\n";
+  WriteFile(Path("in.ndf"), text);
+  Par("input", {"NDFDEMO", "NDFTWO"}, "in.ndf");
+  Outcome r = Run({"run.par"}, Env());
+  EXPECT_EQ(r.code, 0) << r.merla;
+  EXPECT_FALSE(Has(r.merla, "ERROR") || Has(r.merla, "WARNING")) << r.merla;
+  const std::string one = ReadFile(Path(std::string(kUser) + "NDFDEMO.kvm"));
+  const std::string two = ReadFile(Path(std::string(kUser) + "NDFTWO.kvm"));
+  for (const std::string *m : {&one, &two}) {
+    kvm::Model model = kvm::Parse(*m);
+    EXPECT_EQ(model.details.at(1), "BRACKET");
+  }
+  EXPECT_EQ(kvm::Parse(one).elements.size(), kvm::Parse(two).elements.size());
+}
 
 // ---- views and details the store cannot make ------------------------------------------
 

@@ -84,6 +84,12 @@ TEST_F(ZvndfWriter, SampleModelsToNdf) {
   std::string ndf = ReadFile(Path("sample.ndf"));
   EXPECT_TRUE(Has(ndf, "\nFILENAME  SAMPLE              ")) << ndf.substr(0, 400);
   EXPECT_TRUE(Has(ndf, "\nFILENAME  PARENT              "));
+  // SAMPLE's description is longer than the line's 50 characters: cut,
+  // and said with the line written.
+  EXPECT_TRUE(Has(r.merla, "WARNING (050028):\n         The description of model SAMPLE is cut to 50 characters: its "
+                           "FILENAME field holds no more\n         NDF file sample.ndf, line 5\n"))
+      << r.merla;
+  EXPECT_TRUE(Has(ndf, "\nFILENAME  SAMPLE              SAMPLE MODEL: EVERY ITEM TYPE, TWO VIEWS AND A DET\n"));
   ExpectSound(ndf);
   EXPECT_TRUE(Leftovers().empty());
 }

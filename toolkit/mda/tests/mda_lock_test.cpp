@@ -415,6 +415,60 @@ TEST_F(MdaStored, InMemoryLocksWorkOnFreshCopies) {
   EXPECT_EQ(s->record, nullptr);
 }
 
+/* The held forms of a model go back to the records' arena whole when the
+** model is deleted, and the next model's forms are cut from the chunks it
+** kept (a second drawing of a run takes no fresh memory for them): they
+** come back as they were stored, not mixed with the forms of before; the
+** chunks kept never pass the budget. */
+TEST_F(MdaStored, TheNextModelsHeldFormsReuseTheChunksKept) {
+  const size_t budget = (size_t)16 << 20;
+  mda_SetRecordMemory(budget);
+  const int n = 6000;   /* about 5 MB of held forms: three chunks */
+  size_t kept_before = 0;
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    int m = NewModel();
+    std::vector<MDA_PTR> p(n);
+    std::vector<int> seed(n), blocks(n);
+    for (int i = 0; i < n; i++) {
+      void *r;
+      ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p[i]), 0);
+      seed[i] = (i + 7 * round) % 50;
+      blocks[i] = 8 + (i + round) % 5;
+      fill_blob((BlobRec *)r, seed[i], blocks[i]);
+      ASSERT_EQ(mda_UnlockEntity(0, p[i]), 0);
+    }
+    const MDA_MODEL *mm = &mda__models[m];
+    for (MDA_PTR q : p) {
+      ASSERT_TRUE(mda__SlotOf((MDA_MODEL *)mm, (uint32_t)MDA_PTR_NUMBER(q))->flags & MDA_SLOT_HELD);
+    }
+    if (round == 1) {
+      EXPECT_LT(mda__ChunksKept(), kept_before);   /* taken again */
+    }
+    check_blobs(p, seed, blocks);
+    ASSERT_EQ(mda_DeleteModel(0, m), 0);
+    EXPECT_EQ(mda_RecordMemoryHeld(), 0u);
+    kept_before = mda__ChunksKept();
+    EXPECT_GE(kept_before, 2 * MDA_CHUNK_BYTES);
+    EXPECT_LE(kept_before, budget);
+  }
+  /* A smaller budget: what a model gives back beyond it goes to the
+  ** system. */
+  mda_SetRecordMemory(MDA_CHUNK_BYTES);
+  int m = NewModel();
+  mda_SetRecordMemory(budget);
+  std::vector<MDA_PTR> p(n);
+  for (int i = 0; i < n; i++) {
+    void *r;
+    ASSERT_EQ(mda_CreateEntity(MDA_CREATE_NOCACHE, m, T_BLOB, &r, &p[i]), 0);
+    fill_blob((BlobRec *)r, 1, 8);
+    ASSERT_EQ(mda_UnlockEntity(0, p[i]), 0);
+  }
+  mda_SetRecordMemory(MDA_CHUNK_BYTES);
+  ASSERT_EQ(mda_DeleteModel(0, m), 0);
+  EXPECT_LE(mda__ChunksKept(), MDA_CHUNK_BYTES);
+}
+
 /* Held records: whatever the records do, the stored forms held in memory
 ** never pass the budget; those that do not fit go to the block file, and
 ** every record comes back as it was stored from either place. */

@@ -55,7 +55,7 @@ TEST(MBlock, NewBlockIsZeroedTaggedAndRounded) {
     EXPECT_EQ(b->size, (MDA_MBLOCK_HDR + n + 3) / 4 * 4) << n;
     const unsigned char *d = (const unsigned char *)(b + 1);
     for (uint32_t i = 0; i < n; i++) ASSERT_EQ(d[i], 0);
-    free(b);
+    EXPECT_EQ(mda_FreeSubMemory(0, nullptr, b + 1), 0);
   }
 }
 
@@ -221,6 +221,36 @@ TEST(MBlock, ArraySizeComesFromItsHead) {
   EXPECT_EQ(mda_GetMemorySize(2, table, &n), 0);
   EXPECT_EQ(n, 96u);
   EXPECT_EQ(mda_FreeSubMemory(MDA_SUBMEM_ARRAY, nullptr, table), 0);
+}
+
+/* Blocks are handed out again once freed: whatever a freed block held,
+** a new one of any size comes zeroed and whole, and blocks live at once
+** never share bytes, across every size the pool keeps and beyond it. */
+TEST(MBlock, BlocksFreedAndTakenAgainComeZeroedAndApart) {
+  const uint32_t sizes[] = {0, 1, 8, 24, 100, 500, 976, 977, 992, 1024, 4000};
+  for (int round = 0; round < 3; round++) {
+    std::vector<void *> live;
+    std::vector<uint32_t> size;
+    for (uint32_t sz : sizes) {
+      for (int k = 0; k < 40; k++) {
+        void *d = nullptr;
+        ASSERT_EQ(mda_AllocMemory(0, nullptr, sz, &d), 0);
+        uint32_t got = 0;
+        ASSERT_EQ(mda_GetMemorySize(MDA_MEMSIZE_PLAIN, d, &got), 0);
+        ASSERT_GE(got, sz);
+        for (uint32_t i = 0; i < got; i++) ASSERT_EQ(((uint8_t *)d)[i], 0) << sz << " byte " << i;
+        memset(d, 0xA5 + k, got);
+        live.push_back(d);
+        size.push_back(got);
+      }
+    }
+    for (size_t i = 0; i < live.size(); i++)
+      for (uint32_t b = 0; b < size[i]; b++)
+        ASSERT_EQ(((uint8_t *)live[i])[b], (uint8_t)(0xA5 + i % 40)) << i;
+    /* Half of them go (every other one), then all. */
+    for (size_t i = 0; i < live.size(); i += 2) ASSERT_EQ(mda_FreeMemory(0, live[i]), 0);
+    for (size_t i = 1; i < live.size(); i += 2) ASSERT_EQ(mda_FreeMemory(0, live[i]), 0);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "msg_test_util.h"
+#include "toolkit/msg/msg_log.h"
 #include "toolkit/lst/lst.h"
 #include "toolkit/msg/msg_int.h"
 
@@ -149,8 +150,9 @@ TEST_F(MsgFormat, IdsChecksAndNames) {
   const Case cases[] = {
       {0, MSG_INVALID, "NOERR"},
       {0x10000, MSG_INVALID, "UNKNOWN"},
-      {MPM_NOERR, 0, "MPM-_NOERR"},  // number equal to the count
-      {MPM_NOERR + 1, MSG_INVALID, "UNKNOWN"},
+      {MPM_NOERR, 0, "MPM-_NOERR"},
+      {MPM_WRITEERROR, 0, "MPM-WRITEERROR"},  // number equal to the count
+      {MPM_WRITEERROR + 1, MSG_INVALID, "UNKNOWN"},
       {MSGSET_ID(200, 1), MSG_INVALID, "UNKNOWN"},  // empty slot
       {(MSG_ID)0xFFFF0001, MSG_INVALID, "UNKNOWN"},  // set -1
       {0x1FFFF, MSG_INVALID, "UNKNOWN"},  // a status code of MPM

@@ -1,11 +1,15 @@
 // The word-wrapping printer, level headers, the line writer and the log.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "msg_test_util.h"
+#include "toolkit/msg/msg_log.h"
 
 namespace {
 
@@ -178,6 +182,56 @@ TEST_F(MsgPrint, LogIsOnlyARegularFileNeverThroughALink) {
   EXPECT_EQ(msg_CloseLog(), 0);
   EXPECT_EQ(ReadFile(dir + "/target"), "precious");
   EXPECT_EQ(ReadFile(dir + "/old.log"), "");
+  std::string cmd = "rm -rf '" + dir + "'";
+  EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+// A log whose writes fail (here a file-size limit, as a full disk fails
+// them) ends where the first write failed: standard error names the log
+// and the system's reason once, printing goes on to the terminal, and
+// msg_LogWriteError tells the caller so after the close too.  A log
+// written whole leaves it 0.
+TEST_F(MsgPrint, AFailedLogWriteIsToldOnceAndKept) {
+  char tmpl[] = "/tmp/msg_full_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, log = dir + "/run.log";
+  ASSERT_EQ(msg_OpenLog(0, log.c_str()), 0);
+  // A log longer than what the test captures of standard output and
+  // error: the limit below must stop the log's writes, not those files'.
+  for (int i = 0; i < 200; i++) msg_Print(MSG_F_LOGONLY, KTV_NOT_FOUND, "first.dat");
+  EXPECT_EQ(msg_LogWriteError(), 0);
+  const size_t whole = ReadFile(log).size();
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*was)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {(rlim_t)whole + 10, old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  msg_Print(0, KTV_NOT_FOUND, "second-file-name-longer-than-ten.dat");
+  msg_Print(0, KTV_NOT_FOUND, "third.dat");
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, was);
+  EXPECT_EQ(msg_LogWriteError(), EFBIG);
+  std::string flat = err;
+  for (char &c : flat) c = c == '\n' ? ' ' : c;
+  EXPECT_EQ(flat.find("*** Error (MPM-WRITEERROR) ***"), 0u) << err;
+  EXPECT_EQ(flat.rfind("MPM-WRITEERROR"), flat.find("MPM-WRITEERROR")) << "told twice: " << err;
+  EXPECT_NE(flat.find("The log file " + log + " cannot be written (" + strerror(EFBIG) +
+                      "): it ends before this message, and the run goes on without it."),
+            std::string::npos)
+      << err;
+  EXPECT_NE(out.find("third.dat"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(log).find("third.dat"), std::string::npos);
+  EXPECT_EQ(msg_CloseLog(), 0);
+  EXPECT_EQ(msg_LogWriteError(), EFBIG);
+  ASSERT_EQ(msg_OpenLog(0, log.c_str()), 0);
+  EXPECT_EQ(msg_LogWriteError(), 0);
+  msg_Print(MSG_F_LOGONLY, KTV_NOT_FOUND, "again.dat");
+  EXPECT_EQ(msg_CloseLog(), 0);
+  EXPECT_EQ(msg_LogWriteError(), 0);
   std::string cmd = "rm -rf '" + dir + "'";
   EXPECT_EQ(system(cmd.c_str()), 0);
 }
