@@ -3280,7 +3280,7 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 ** chain never reaches): told at the BLOCK_HEADER, the block read along its
 ** chain and through the object map (BLOCK_CHAIN).  An INSERT or POLYLINE
 ** (its kind told) that names a first or a last sub-entity but not both,
-** or whose run leads to an entity it does not own: told at it, what its
+** or its SEQEND first, or whose run leads to an entity it does not own: told at it, what its
 ** run no longer reaches left out (RUN_ASTRAY, then SUB_LEFT_OUT). */
 #define DWG_NOTICE_BLOCK_CHAIN      244
 #define DWG_NOTICE_RUN_ASTRAY       245
@@ -3370,7 +3370,9 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 **    space sweep one look at each object no chain reached.
 **  - An entity's handle data are read from where its fields end: a size
 **    in bits that puts them elsewhere gives notice 241 when they end with
-**    the object there (the entity is read), notice 242 when they do not
+**    the object there and its check value holds (the entity is read; under
+**    a check value that disagrees it is left out as such), notice 242 when
+**    they do not
 **    (left out, its links taken from its size in bits where they read);
 **    an extrusion of no unit length, an ARC's or CIRCLE's radius not
 **    above 0, notice 243 (left out).

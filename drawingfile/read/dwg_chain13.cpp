@@ -20,9 +20,10 @@
 **
 ** Likewise an INSERT or POLYLINE names its first and last sub-entity and
 ** its SEQEND, and each sub-entity names it as owner: one that names a
-** first or a last sub-entity without the other, or whose run leads to an
-** entity it does not own, is told at it, and the sub-entities its run no
-** longer reaches are told left out when the pass ends.
+** first or a last sub-entity without the other, or its SEQEND for the
+** first, or whose run leads to an entity it does not own, is told at it,
+** and the sub-entities its run no longer reaches are told left out when
+** the pass ends.
 */
 #include <cstdio>
 #include <cstring>
@@ -119,8 +120,12 @@ int16_t dwg__LeadsOnInto(dwg__Entity13 *e, const dwg_Handle *link, const dwg_Han
 
 void dwg__CheckRunEnds(dwg__Entity13 *e)
 {
-  if (dwg_HandleIsNull(&e->subs[DWG_SUB_FIRST]) == dwg_HandleIsNull(&e->subs[DWG_SUB_LAST])) return;
-  /* An owner with sub-entities that names one end of its run only. */
+  /* An owner with sub-entities that names one end of its run only, or
+  ** its SEQEND for the first: the run would end before it began, its
+  ** attributes or vertices passed by. */
+  const dwg_Handle *first = &e->subs[DWG_SUB_FIRST];
+  bool seqend_first = !dwg_HandleIsNull(first) && dwg_HandleCompare(first, &e->subs[DWG_SUB_SEQEND]) == 0;
+  if (!seqend_first && dwg_HandleIsNull(first) == dwg_HandleIsNull(&e->subs[DWG_SUB_LAST])) return;
   e->ctx->walk.damaged = 1;
   dwg__ReadNotice(e->ctx, DWG_NOTICE_RUN_ASTRAY, &e->header->handle, e->at, dwg__EntityNoticeKind(e->header->kind));
 }

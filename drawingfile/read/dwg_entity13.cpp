@@ -242,6 +242,10 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
       outcome = DWG__BODY_FAILED;
       notice = DWG_NOTICE_VALUES_ASTRAY;
     }
+    /* A size in bits is taken for the damage only under a check value
+    ** that holds: where the check value disagrees too, the fields may as
+    ** well be what changed, and the record is left out as such. */
+    if (outcome == DWG__BODY_READ && e->moved && dwg__CheckDisagrees(e->ctx, place)) outcome = DWG__BODY_FAILED;
     if (outcome == DWG__BODY_READ) {
       /* A reference gone wrong refuses the drawing (dwg_refkind13.cpp). */
       return dwg__RefsOfTheirKinds(e) ? 1 : -1;

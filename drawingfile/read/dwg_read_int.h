@@ -225,6 +225,8 @@ void dwg__NoteBadCheck(dwg_DrawingContext *ctx, uint32_t i);
 ** the object passed over) or read as it stands (226).  1 told, else 0
 ** (also while the reading is quiet). */
 int16_t dwg__TellBadCheck(dwg_DrawingContext *ctx, uint32_t i, uint8_t left_out, uint16_t kind);
+/* Whether the check value of record i disagrees and is not told yet. */
+int16_t dwg__CheckDisagrees(const dwg_DrawingContext *ctx, uint32_t i);
 /* The notice kind of an entity kind: the kind, or 0 for a class-defined
 ** type (which would read as a table record's kind). */
 inline uint16_t dwg__EntityNoticeKind(uint32_t kind)

@@ -191,10 +191,11 @@ TEST_F(DwgxDamage13, ABlockChainPointedElsewhereIsToldAndReadWhole)
 
 // The INSERT 59 names its ATTRIB 5A first and last, then its SEQEND 5B;
 // the 3-D POLYLINE 48 its vertices 49 (first) to 4B (last), its SEQEND 4C.
-// The INSERT's first ATTRIB made null, an entity of a block or a later
-// entity of model space, the POLYLINE's first vertex made its last or its
-// last made its first: told at the owner, and what its run no longer
-// reaches said to be left out; an entity named reads in its own place.
+// The INSERT's first ATTRIB made null, an entity of a block, a later
+// entity of model space or its own SEQEND, the POLYLINE's first vertex
+// made its last or its last made its first: told at the owner, and what
+// its run no longer reaches said to be left out; an entity named reads in
+// its own place.
 TEST_F(DwgxDamage13, ARunsLinksPointedElsewhereAreTold)
 {
   SweepLoad base = Load(seed, "seed13.dwg");
@@ -219,6 +220,7 @@ TEST_F(DwgxDamage13, ARunsLinksPointedElsewhereAreTold)
       {"first ATTRIB made null", WithRef(0x59, attrib, 0), kFewer, 1, attrib_out, 1},
       {"first ATTRIB made a block's LINE", WithRef(0x59, attrib, 0x29), kFewer, 1, attrib_out, 1},
       {"first ATTRIB made the ELLIPSE", WithRef(0x59, attrib, 0x67), kFewer, 1, attrib_out, 1},
+      {"first ATTRIB made its SEQEND", WithRef(0x59, attrib, 0x5B), kFewer, 1, attrib_out, 1},
       {"first VERTEX made the last", WithRef(0x48, first, 0x4B), kFewer, 2, vertices_out, 1},
       {"last VERTEX made the first", WithRef(0x48, last, 0x49), kFewer, 2, vertices_out, 1},
   };
