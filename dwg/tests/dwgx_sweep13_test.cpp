@@ -230,45 +230,119 @@ std::pair<std::string, std::string> Damage13(const Seed13 &s, int kind, std::mt1
   return {"", ""};
 }
 
-struct DwgxSweep13 : DwgxSweep {};
+// What became of the damaged files: refused naming their place, read as
+// their seeds, read otherwise with a message naming the file and a place,
+// or read otherwise in silence (a fault).
+struct Tally13 {
+  int runs = 0, failed = 0, same = 0, told = 0, silent = 0;
+  int by_kind[kDamageKinds] = {};
+};
+
+struct DwgxSweep13 : DwgxSweep {
+  // The writer's own release-13 file and the library's release-13 copies
+  // of the project's release-11/12 files, each with its objects and frames.
+  void Seeds(std::vector<Seed13> *seeds)
+  {
+    seeds->resize(3);
+    std::vector<Seed13> &out = *seeds;
+    out[0].name = "sample-ac1012.dwg";
+    out[0].bytes = ReadBytes(ZV_SOURCE_DIR "/drawingfile/dwg13/tests/fixtures/sample-ac1012.dwg");
+    out[1].name = "sample-dwg.dwg as release 13";
+    out[1].bytes = AsRelease13(ZV_SOURCE_DIR "/dwg/tests/fixtures/sample-dwg.dwg", Path("sample13.dwg"));
+    out[2].name = "sample-ac1009.dwg as release 13";
+    out[2].bytes =
+        AsRelease13(ZV_SOURCE_DIR "/drawingfile/dwg12/tests/fixtures/sample-ac1009.dwg", Path("ac1009r13.dwg"));
+    for (Seed13 &s : out) {
+      SCOPED_TRACE(s.name);
+      ASSERT_GT(s.bytes.size(), 2000u);
+      ASSERT_EQ(s.bytes.substr(0, 6), "AC1012");
+      std::string seed_path = Path("seed13.dwg");
+      FILE *f = fopen(seed_path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      fwrite(s.bytes.data(), 1, s.bytes.size(), f);
+      fclose(f);
+      s.all = DwgtR13Objects(seed_path);
+      s.frames = DwgtR13Frames(seed_path);
+      for (const DwgtMapObject &x : s.all)
+        if (x.type >= 0) s.objects.push_back(x), s.types[x.handle] = x.type;
+      ASSERT_TRUE(DwgtSpaceBlocks(seed_path, &s.spaces[0], &s.spaces[1]));
+      ASSERT_GT(s.objects.size(), 20u);
+      s.map_at = Le(s.bytes, 25 + 18 + 1, 4);
+      s.map_size = Le(s.bytes, 25 + 18 + 5, 4);
+    }
+  }
+
+  // The seed's own load, which tells nothing of it with its place (a kind
+  // not converted is told without one).
+  void Base(const Seed13 &s, SweepLoad *base)
+  {
+    *base = Load(s.bytes, "swept13.dwg");
+    ASSERT_EQ(base->status, 0) << base->out;
+    ASSERT_EQ(base->out.find("at byte "), std::string::npos) << base->out;
+    ASSERT_EQ(base->out.find("swept13.dwg"), std::string::npos) << base->out;
+    ASSERT_GT(base->entities.size(), 10u);
+  }
+
+  // One damaged file of the seed loaded and judged into the tally.
+  void Judge(const Seed13 &s, const SweepLoad &base, int kind, const std::string &bytes, const std::string &what,
+             Tally13 *t)
+  {
+    SweepLoad l = Load(bytes, "swept13.dwg");
+    t->runs++;
+    t->by_kind[kind]++;
+    std::string where = s.name + ": " + what;
+    for (const char *fault : {"AddressSanitizer", "runtime error:"})
+      ASSERT_EQ(l.out.find(fault), std::string::npos) << where << "\n" << l.out;
+    if (l.status != 0) {
+      t->failed++;
+      EXPECT_NE(l.out.find("DWGR-READ_FAILED"), std::string::npos) << where << "\n" << l.out;
+      EXPECT_NE(l.out.find("swept13.dwg cannot be read: "), std::string::npos) << where << "\n" << l.out;
+      EXPECT_NE(l.out.find("(at byte "), std::string::npos) << where << "\n" << l.out;
+      return;
+    }
+    // Read as the seed: the same records, the same blocks holding them.
+    if (SweptUnwrapped(l.entities) == SweptUnwrapped(base.entities) &&
+        SweptUnwrapped(l.blocks) == SweptUnwrapped(base.blocks)) {
+      t->same++;
+      return;
+    }
+    // Read otherwise: the file and the place said, and what was lost when
+    // fewer records came.
+    bool said = l.out.find("DWGR-") != std::string::npos && l.out.find("swept13.dwg") != std::string::npos &&
+                l.out.find("at byte ") != std::string::npos &&
+                (l.entities.size() >= base.entities.size() || l.out.find("left out") != std::string::npos ||
+                 l.out.find(" lost") != std::string::npos);
+    if (said) {
+      t->told++;
+      return;
+    }
+    t->silent++;
+    ADD_FAILURE() << kDamageNames[kind] << ": " << where << ": " << l.entities.size() << " of "
+                  << base.entities.size() << " entity records, other or fewer, without a word\n" << l.out;
+  }
+};
+
+void PrintTally(const char *what, const Tally13 &t)
+{
+  printf("%s: %d runs (%d failed naming their place, %d read as their seeds, %d read otherwise with a message), "
+         "%d silent;",
+         what, t.runs, t.failed, t.same, t.told, t.silent);
+  const char *gap = " ";
+  for (int k = 0; k < kDamageKinds; k++)
+    if (t.by_kind[k]) printf("%s%s %d", gap, kDamageNames[k], t.by_kind[k]), gap = ", ";
+  printf("\n");
+}
 
 TEST_F(DwgxSweep13, NoDamagedFileOfRelease13IsReadOtherwiseInSilence)
 {
-  std::vector<Seed13> seeds(3);
-  seeds[0].name = "sample-ac1012.dwg";
-  seeds[0].bytes = ReadBytes(ZV_SOURCE_DIR "/drawingfile/dwg13/tests/fixtures/sample-ac1012.dwg");
-  seeds[1].name = "sample-dwg.dwg as release 13";
-  seeds[1].bytes = AsRelease13(ZV_SOURCE_DIR "/dwg/tests/fixtures/sample-dwg.dwg", Path("sample13.dwg"));
-  seeds[2].name = "sample-ac1009.dwg as release 13";
-  seeds[2].bytes =
-      AsRelease13(ZV_SOURCE_DIR "/drawingfile/dwg12/tests/fixtures/sample-ac1009.dwg", Path("ac1009r13.dwg"));
+  std::vector<Seed13> seeds;
+  ASSERT_NO_FATAL_FAILURE(Seeds(&seeds));
   std::mt19937 rng(1313);
-  int runs = 0, failed = 0, same = 0, told = 0, silent = 0;
-  int by_kind[kDamageKinds] = {};
+  Tally13 t;
   for (Seed13 &s : seeds) {
     SCOPED_TRACE(s.name);
-    ASSERT_GT(s.bytes.size(), 2000u);
-    ASSERT_EQ(s.bytes.substr(0, 6), "AC1012");
-    std::string seed_path = Path("seed13.dwg");
-    FILE *f = fopen(seed_path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(s.bytes.data(), 1, s.bytes.size(), f);
-    fclose(f);
-    s.all = DwgtR13Objects(seed_path);
-    s.frames = DwgtR13Frames(seed_path);
-    for (const DwgtMapObject &x : s.all)
-      if (x.type >= 0) s.objects.push_back(x), s.types[x.handle] = x.type;
-    ASSERT_TRUE(DwgtSpaceBlocks(seed_path, &s.spaces[0], &s.spaces[1]));
-    ASSERT_GT(s.objects.size(), 20u);
-    s.map_at = Le(s.bytes, 25 + 18 + 1, 4);
-    s.map_size = Le(s.bytes, 25 + 18 + 5, 4);
-    SweepLoad base = Load(s.bytes, "swept13.dwg");
-    ASSERT_EQ(base.status, 0) << base.out;
-    // Nothing of the seed is told with its place (a kind not converted is
-    // told without one).
-    ASSERT_EQ(base.out.find("at byte "), std::string::npos) << base.out;
-    ASSERT_EQ(base.out.find("swept13.dwg"), std::string::npos) << base.out;
-    ASSERT_GT(base.entities.size(), 10u);
+    SweepLoad base;
+    ASSERT_NO_FATAL_FAILURE(Base(s, &base));
     // The kinds of a valid check value made anew are fewer a seed here;
     // ZV_SWEEP13_ROUNDS times as many of every kind for a longer sweep.
     const int rounds = std::max(1, getenv("ZV_SWEEP13_ROUNDS") ? atoi(getenv("ZV_SWEEP13_ROUNDS")) : 1);
@@ -278,48 +352,64 @@ TEST_F(DwgxSweep13, NoDamagedFileOfRelease13IsReadOtherwiseInSilence)
       for (int n = 0; n < per_kind; n++) {
         auto [bytes, what] = Damage13(s, kind, rng);
         if (bytes.empty() || bytes == s.bytes) continue;
-        SweepLoad l = Load(bytes, "swept13.dwg");
-        runs++;
-        by_kind[kind]++;
-        std::string where = s.name + ": " + what;
-        for (const char *fault : {"AddressSanitizer", "runtime error:"})
-          ASSERT_EQ(l.out.find(fault), std::string::npos) << where << "\n" << l.out;
-        if (l.status != 0) {
-          failed++;
-          EXPECT_NE(l.out.find("DWGR-READ_FAILED"), std::string::npos) << where << "\n" << l.out;
-          EXPECT_NE(l.out.find("swept13.dwg cannot be read: "), std::string::npos) << where << "\n" << l.out;
-          EXPECT_NE(l.out.find("(at byte "), std::string::npos) << where << "\n" << l.out;
-          continue;
-        }
-        // Read as the seed: the same records, the same blocks holding them.
-        if (SweptUnwrapped(l.entities) == SweptUnwrapped(base.entities) &&
-            SweptUnwrapped(l.blocks) == SweptUnwrapped(base.blocks)) {
-          same++;
-          continue;
-        }
-        // Read otherwise: the file and the place said, and what was lost
-        // when fewer records came.
-        bool said = l.out.find("DWGR-") != std::string::npos && l.out.find("swept13.dwg") != std::string::npos &&
-                    l.out.find("at byte ") != std::string::npos &&
-                    (l.entities.size() >= base.entities.size() || l.out.find("left out") != std::string::npos ||
-                     l.out.find(" lost") != std::string::npos);
-        if (said) {
-          told++;
-          continue;
-        }
-        silent++;
-        ADD_FAILURE() << kDamageNames[kind] << ": " << where << ": " << l.entities.size() << " of "
-                      << base.entities.size()
-                      << " entity records, other or fewer, without a word\n" << l.out;
+        ASSERT_NO_FATAL_FAILURE(Judge(s, base, kind, bytes, what, &t));
       }
     }
   }
-  printf("DWG release 13 swept: %d runs (%d failed naming their place, %d read as their seeds, %d read otherwise "
-         "with a message), %d silent;",
-         runs, failed, same, told, silent);
-  for (int k = 0; k < kDamageKinds; k++) printf(" %s %d%s", kDamageNames[k], by_kind[k], k + 1 < kDamageKinds ? "," : "\n");
-  for (int k = 0; k < kDamageKinds; k++) EXPECT_GT(by_kind[k], 10) << kDamageNames[k];
-  EXPECT_EQ(silent, 0);
+  PrintTally("DWG release 13 swept", t);
+  for (int k = 0; k < kDamageKinds; k++) EXPECT_GT(t.by_kind[k], 10) << kDamageNames[k];
+  EXPECT_EQ(t.silent, 0);
+}
+
+// Every entity of every seed with its size in bits moved by each of -8,
+// -1, +1, +8 and +16 bits, and every entity reference of every
+// BLOCK_HEADER, INSERT and POLYLINE made null, the entity before the one
+// it names and the one after (in the file), each under a check value made
+// anew.  Minutes under the sanitizers: run by hand
+// (--gtest_also_run_disabled_tests).
+TEST_F(DwgxSweep13, DISABLED_EveryEntitysSizeAndEveryChainLinkOfRelease13)
+{
+  std::vector<Seed13> seeds;
+  ASSERT_NO_FATAL_FAILURE(Seeds(&seeds));
+  Tally13 t;
+  for (Seed13 &s : seeds) {
+    SCOPED_TRACE(s.name);
+    SweepLoad base;
+    ASSERT_NO_FATAL_FAILURE(Base(s, &base));
+    const std::vector<DwgtMapObject> &o = s.objects;
+    for (size_t i = 0; i < o.size(); i++) {
+      const DwgtMapObject &a = o[i];
+      if (!s.frames.count(a.offset)) continue;
+      const DwgtFrame &f = s.frames.at(a.offset);
+      for (int moved : {-8, -1, 1, 8, 16}) {
+        if (!IsEntityType(a.type)) break;
+        ASSERT_NO_FATAL_FAILURE(Judge(s, base, kSizeMoved,
+                                      DwgtWithSizeBits(s.bytes, a.offset, f, (uint32_t)((int)f.size_bits + moved)),
+                                      "the size in bits of " + DwgtHex(a.handle) + " moved by " + std::to_string(moved),
+                                      &t));
+      }
+      const bool owner = a.type == 7 || a.type == 8 || a.type == 15 || a.type == 16 || a.type == 29 || a.type == 30;
+      if (a.type != 49 && !owner) continue;
+      for (const DwgtRef &r : DwgtHandleRefs(s.bytes, f)) {
+        if (r.code < 2 || r.code > 5 || !s.types.count(r.value) || !IsEntityType(s.types.at(r.value))) continue;
+        size_t at = 0;
+        while (at < o.size() && o[at].handle != r.value) at++;
+        std::vector<uint64_t> made = {0};
+        if (at > 0) made.push_back(o[at - 1].handle);
+        if (at + 1 < o.size()) made.push_back(o[at + 1].handle);
+        for (uint64_t m : made) {
+          if (m == r.value || (r.width < 8 && m >= (1ull << (8 * r.width)))) continue;
+          ASSERT_NO_FATAL_FAILURE(Judge(s, base, a.type == 49 ? kChainLink : kRunLink,
+                                        DwgtWithRef(s.bytes, a.offset, f, r, m),
+                                        "a reference of " + DwgtHex(a.handle) + " to " + DwgtHex(r.value) +
+                                            " made " + DwgtHex(m),
+                                        &t));
+        }
+      }
+    }
+  }
+  PrintTally("DWG release 13, every entity's size and every chain link", t);
+  EXPECT_EQ(t.silent, 0);
 }
 
 }  // namespace
