@@ -211,7 +211,17 @@ typedef struct dwg_Handle {
 ** another kind: a handle gone wrong, which would file the entity under
 ** another record or none in silence.  The offset names the entity. */
 #define DWG_ERR_REF_KIND      225
-#define DWG_ERR_LAST          225
+/* A release-13 entity whose layer, line type, text style, dimension style
+** or block reference is null or names a handle no object has, or whose
+** block reference names a space block (*MODEL_SPACE, *PAPER_SPACE): the
+** entity would be filed with another record or none.  The offset names the
+** entity. */
+#define DWG_ERR_REF_NONE      226
+/* A release-13 BLOCK_HEADER that names no BLOCK entity, an object that is
+** no BLOCK, or a BLOCK another BLOCK_HEADER owns: the block would be filed
+** under another name or none.  The offset names the BLOCK_HEADER. */
+#define DWG_ERR_BLOCK_ENTITY  227
+#define DWG_ERR_LAST          227
 
 /* The library's error code (0 = none): every failing operation sets it;
 ** start-up and the top-level operations (open, save, new drawing, the
@@ -1348,6 +1358,17 @@ typedef struct dwg_EntityWalk {
   uint8_t damaged;
   uint8_t subs_told;
   dwg_Handle block_owner;
+  /* The ends of a block's chain and of a run checked as the walk meets
+  ** them: the entity about to be read is the one the BLOCK_HEADER names
+  ** first, or the first of a run; the one it names last was read; the
+  ** damage of the block's chain was told; the INSERT or POLYLINE whose run
+  ** is being read; the entity whose link led on (the one before). */
+  uint8_t at_first;
+  uint8_t at_run_start;
+  uint8_t last_met;
+  uint8_t chain_told;
+  dwg_Handle run_owner;
+  dwg_Handle came_from;
   uint8_t *entity_classes;          /* one bit per class number: a class of
                                     ** entities (8192 bytes) */
   /* Pre-R13 passes: the block's offset within the block-entities section
@@ -3241,6 +3262,28 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 #define DWG_NOTICE_SUB_LEFT_OUT 229      /* a release-13 VERTEX or ATTRIB (its kind
                                          ** told) whose owner was read but whose
                                          ** run broke before it: left out */
+/* A release-13 entity (its kind told) whose fields do not end where its
+** size in bits puts its handle data: read from where its fields end, the
+** handle data behind them ending with the object (SIZE_MOVED); one whose
+** handle data, read from where its fields end, do not end with the object
+** (a damaged size in bits, type or field), left out (HANDLES_ASTRAY); one
+** whose fields hold values no such record has, an extrusion not of unit
+** length or an ARC's or CIRCLE's radius not above 0 (the fields of
+** another kind: an ARC read as a LINE), left out (VALUES_ASTRAY). */
+#define DWG_NOTICE_SIZE_MOVED       241
+#define DWG_NOTICE_HANDLES_ASTRAY   242
+#define DWG_NOTICE_VALUES_ASTRAY    243
+/* A release-13 block whose chain does not run from the first entity its
+** BLOCK_HEADER names to the last (a first or last entity null while the
+** other is not, a first entity linked back to another, a last one linked
+** on, a link to an entity of another block or space, a last entity the
+** chain never reaches): told at the BLOCK_HEADER, the block read along its
+** chain and through the object map (BLOCK_CHAIN).  An INSERT or POLYLINE
+** (its kind told) that names a first or a last sub-entity but not both,
+** or its SEQEND first, or whose run leads to an entity it does not own: told at it, what its
+** run no longer reaches left out (RUN_ASTRAY, then SUB_LEFT_OUT). */
+#define DWG_NOTICE_BLOCK_CHAIN      244
+#define DWG_NOTICE_RUN_ASTRAY       245
 /* Check values that disagree with the data they cover (the data are read
 ** as they stand): the file head (release 13, and the 1727 bytes of a
 ** version-4 head), header variables, classes, each object-map section,
@@ -3266,9 +3309,11 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 ** paper-space chain, then the model-space chain).  1. */
 int16_t dwg_BeginEntities(dwg_Slot slot);
 /* Reading-callback entry 20: starts the entities of one block, whose
-** chain the caller has placed in the walk (block_first, block_last,
-** block_end) and whose base point and path in dwg_State (block_base,
-** block_path) for its release-13 BLOCK entity.  1. */
+** chain the caller has placed in the walk (block_entity, block_first,
+** block_last, block_end, and in release 13 block_owner, the handle of its
+** BLOCK_HEADER, which its entities name as their owner; dwg_ReadBlock
+** places them all) and whose base point and path in dwg_State
+** (block_base, block_path) for its release-13 BLOCK entity.  1. */
 int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 /* Reading-callback entry 8: reads the next entity of the pass into the
 ** buffers: its kind, or 0 when the pass has ended (or failed: then the
@@ -3322,7 +3367,20 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 **    block's pass whose chain broke or ended before its ENDBLK sweeps the
 **    map the same way for the entities the block's BLOCK_HEADER owns
 **    (walk.block_owner), then reads its ENDBLK.  A sound file costs the
-**    space sweep one look at each object no chain reached. */
+**    space sweep one look at each object no chain reached.
+**  - An entity's handle data are read from where its fields end: a size
+**    in bits that puts them elsewhere gives notice 241 when they end with
+**    the object there and its check value holds (the entity is read; under
+**    a check value that disagrees it is left out as such), notice 242 when
+**    they do not
+**    (left out, its links taken from its size in bits where they read);
+**    an extrusion of no unit length, an ARC's or CIRCLE's radius not
+**    above 0, notice 243 (left out).
+**  - A block's chain is checked at its ends (notice 244 at the
+**    BLOCK_HEADER, the block swept before its ENDBLK; a BLOCK entity
+**    another BLOCK_HEADER owns fails with 227) and a run's at its owner
+**    (notice 245); a link that leads out of its block or run ends the
+**    chain there, and the entity it named stays its own chain's. */
 dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);
 /* ==== 20. Reading DXF ==================================================== */

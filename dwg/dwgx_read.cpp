@@ -258,6 +258,25 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *ou
        "out"},
       {DWG_NOTICE_SUB_LEFT_OUT, "%s is left out: the broken chain of its owner no longer reaches it",
        "%s are left out: the broken chains of their owners no longer reach them"},
+      {DWG_NOTICE_SIZE_MOVED,
+       "the size in bits of %s does not put its handle data where its fields end; it is read from where they end",
+       "the sizes in bits of %s do not put their handle data where their fields end; they are read from where "
+       "their fields end"},
+      {DWG_NOTICE_HANDLES_ASTRAY,
+       "the handle data of %s do not run from where its fields end to its end (a damaged size in bits, type or "
+       "field); it is left out",
+       "the handle data of %s do not run from where their fields end to their ends (damaged sizes in bits, types "
+       "or fields); they are left out"},
+      {DWG_NOTICE_RUN_ASTRAY,
+       "the links of %s to its attributes or vertices are damaged (null, or naming an entity outside its run); "
+       "what its run no longer reaches is left out",
+       "the links of %s to their attributes or vertices are damaged (null, or naming entities outside their runs); "
+       "what their runs no longer reach is left out"},
+      {DWG_NOTICE_VALUES_ASTRAY,
+       "the fields of %s hold values no such record has (an extrusion not of unit length, or a radius not above 0: "
+       "the fields of another kind, or damaged); it is left out",
+       "the fields of %s hold values no such records have (extrusions not of unit length, or radii not above 0: "
+       "the fields of other kinds, or damaged); they are left out"},
   };
   for (const auto &t : named)
     if (t.notice == notice) {
@@ -289,6 +308,11 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *ou
      "%u entities that their chains do not reach (damaged links) are read through the object map"},
     {DWG_NOTICE_OBJECT_UNREADABLE, "an object cannot be read (its size or frame is damaged)",
      "%u objects cannot be read (their sizes or frames are damaged)"},
+    {DWG_NOTICE_BLOCK_CHAIN,
+     "the entity chain of a BLOCK_HEADER does not run from the first entity it names to the last (a damaged link); "
+     "its entities are read along the chain and through the object map",
+     "the entity chains of %u BLOCK_HEADERs do not run from the first entities they name to the last (damaged "
+     "links); their entities are read along the chains and through the object map"},
     {DWG_NOTICE_LINK_BROKEN, "an entity link names a handle the object map lacks: that entity is lost",
      "%u entity links name handles the object map lacks: those entities are lost"},
     {DWG_NOTICE_BLOCK_ERASED, "the block of an erased BLOCK table record is left out",

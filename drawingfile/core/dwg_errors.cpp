@@ -236,6 +236,8 @@ static const char *const dwg__texts[DWG_ERR_LAST + 1] = {
     /* 223 */ "an entity record's stated length runs past its own data, over the records behind it",
     /* 224 */ "two entity records of the file carry the same handle: one is a copy standing in another's place",
     /* 225 */ "an entity's reference names an object of another kind than the reference calls for",
+    /* 226 */ "an entity's reference names no object where it calls for one, or a space block for its block",
+    /* 227 */ "a BLOCK_HEADER names no BLOCK entity of its own",
 };
 
 const char *dwg_ErrorMessage(int16_t code)

@@ -338,6 +338,35 @@ void dwg_BitsSkipBits(int32_t n)
   }
 }
 
+int16_t dwg__BitsSeek(dwg_BitState *b, uint64_t at)
+{
+  if (b->failed || at > (uint64_t)b->object_size * 8) return dwg__BitsFail(dwg__Begin());
+  uint64_t here = dwg__BitsAt(b);
+  if (at >= here) {
+    dwg_BitsSkipBits((int32_t)(at - here));
+    return !b->failed;
+  }
+  uint64_t start = dwg__ChunkStart(b) * 8;
+  if (at >= start) {
+    b->bit = (uint32_t)(at - start);
+    return 1;
+  }
+  /* Back into an earlier chunk of a long object: that chunk read again. */
+  dwg_DrawingContext *ctx = dwg_Context(dwg_State->bits_slot);
+  if (b->in_memory || !ctx || !ctx->file) return dwg__BitsFail(b);
+  uint64_t byte = at / 8;
+  b->chunk_index = byte < b->first_chunk ? 0 : (int32_t)(1 + (byte - b->first_chunk) / DWG__CHUNK);
+  b->chunk_bytes = b->chunk_index == 0 ? b->first_chunk : DWG__CHUNK;
+  uint64_t from = b->data_offset + dwg__ChunkStart(b);
+  if (from > INT32_MAX || dwg_FileSeek(ctx->file, (int32_t)from, 0) != 0) return dwg__BitsFail(b);
+  dwg_FileRead(dwg_State->work3, 1, (int32_t)b->chunk_bytes, ctx->file);
+  b->data = dwg_State->work3;
+  if (ctx->file->eof) return dwg__BitsFail(b);
+  dwg_FileSeek(ctx->file, (int32_t)(b->data_offset + b->object_size + 2), 0);
+  b->bit = (uint32_t)(at - dwg__ChunkStart(b) * 8);
+  return 1;
+}
+
 void dwg_BitsSkipBytes(int32_t n)
 {
   if (n < 0 || n > INT32_MAX / 8) {

@@ -185,5 +185,6 @@ int16_t dwg_ReadBlock(dwg_Slot slot, dwg_BlockRecord *record, uint8_t *has_xdata
   w->block_first = record->chain.first;
   w->block_last = record->chain.last;
   w->block_end = record->chain.end;
+  w->block_owner = record->handle;
   return 1;
 }

@@ -69,17 +69,20 @@ int16_t dwg__ReadEntityHandles(dwg__Entity13 *e)
   dwg_BitState *b = e->bits;
   h->layer = dwg_Handle{};
   h->linetype = dwg_Handle{};
-  /* The kind's fields end where the object's handle data begin: fields
-  ** that end short of them or run into them are those of another kind
-  ** (a type number changed) or values gone wrong, and the handles read
-  ** from there would be none of the entity's. */
-  if (!b->failed && dwg__BitsAt(b) != b->size_bits) dwg__BitsFail(b);
+  /* The kind's fields end where the object's handle data begin.  Where
+  ** the size in bits puts them elsewhere, either the size is damaged or
+  ** the fields are (another kind's, a type number changed, or values gone
+  ** wrong): the handle data are read from where the fields end, and
+  ** whether they then end with the object tells which
+  ** (dwg__ReadEntityBody). */
+  e->moved = !b->failed && dwg__BitsAt(b) != b->size_bits;
   /* The owner stands in the data when the entity mode does not name the
   ** chain being read: an entity of a block. */
   int paper = !e->ctx->walk.switched;
   uint8_t chain_bit = paper ? (e->mode & 1) : (e->mode >> 1) & 1;
   int read_owner = chain_bit == 0 && !(e->type == 34 && e->mode != 0);
   e->owner = dwg_Handle{};
+  e->owner_read = (uint8_t)read_owner;
   if (read_owner) dwg_BitsReadRelHandle(&h->handle, &e->owner);
   /* The reactors (a GROUP's members have them) are read and dropped. */
   dwg_Handle dropped;
@@ -131,11 +134,66 @@ static void dwg__ResetHeader(dwg_EntityHeader *h)
   h->extrusion[2] = 1.0;
 }
 
+/* The outcome of an entity's kind fields and handle data. */
+enum {
+  DWG__BODY_FAILED = 0,  /* its fields or handles did not read */
+  DWG__BODY_READ = 1,    /* read whole */
+  DWG__BODY_ASTRAY = 2   /* read, but its handle data do not end with it */
+};
+
+/* Whether the handle data just read end with the object: what is left is
+** less than a byte, the padding to the object's last whole byte. */
+static bool dwg__EndsTheObject(const dwg_BitState *b) { return !b->failed && dwg__BitsLeft(b) < 8; }
+
+/* The kind's fields and the handle data of the entity whose common data
+** were read.  The handle data are read from where the fields end; they
+** must end with the object.  Fields that end where the size in bits does
+** not put the handle data (e->moved) are read so, when the handle data
+** behind them end with the object: it is the size that was damaged.
+** When the entity is not read whole its links are still taken, where
+** they can be, from the handle data its size in bits places (the fields
+** of another kind end elsewhere; the handles stand where they stood):
+** e->handles_read tells.  Looks only: no notice. */
+static int16_t dwg__ReadEntityBody(dwg__Entity13 *e, dwg__KindReader13 reader)
+{
+  dwg_BitState *b = e->bits;
+  int16_t ok = reader(e);
+  int16_t outcome = !ok ? DWG__BODY_FAILED : dwg__EndsTheObject(b) ? DWG__BODY_READ : DWG__BODY_ASTRAY;
+  if (outcome == DWG__BODY_READ || (e->handles_read && !e->moved)) return outcome;
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  e->handles_read = 0;
+  b->failed = 0;
+  if (dwg__BitsSeek(b, b->size_bits)) dwg__ReadEntityHandles(e);
+  /* The entity's own failure stays the one reported. */
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+  return outcome;
+}
+
+/* Whether the values of the entity just read are such as its kind has:
+** an extrusion that is a direction, a vector of unit length (as every
+** writer normalises it, up to the rounding of its digits); an ARC's or
+** CIRCLE's radius above 0.  Values of another kind's fields that happened
+** to fit the kind's layout (an ARC read as a LINE gives its angles to the
+** extrusion; a LINE read as an ARC the x of its end to the radius) seldom
+** are. */
+static bool dwg__ValuesHold(const dwg_EntityHeader *h, const dwg_EntityData *d)
+{
+  const double *x = h->extrusion;
+  double length2 = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
+  if (!(std::fabs(length2 - 1.0) <= 1e-4)) return false;
+  if (h->kind == DWG_ARC) return d->arc.radius > 0.0 && std::isfinite(d->arc.radius);
+  if (h->kind == DWG_CIRCLE) return d->circle.radius > 0.0 && std::isfinite(d->circle.radius);
+  return true;
+}
+
 /* Reads the object of map record place (the file stands at it) as the
 ** walk's entity: 1 read, 2 read but passed over (the links are known), 0
 ** its chain ends here (an object that is no entity; or a damaged entity
 ** whose links are unknown, told as notice 212), -1 the pass fails (the
-** error code set: an entity that cannot be stored). */
+** error code set: an entity that cannot be stored, or a reference that
+** refuses the drawing). */
 static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *has_xdata)
 {
   dwg_EntityHeader *h = e->header;
@@ -167,48 +225,39 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
   if (!e->ctx->walk.switched) h->flags |= DWG_ENT_PAPER_SPACE;
   dwg__ReadCommon(e);
   dwg__KindReader13 reader = dwg__KindReader(e->type);
-  int16_t ok = 0;
   e->has_subs = 0;
-  if (reader) {
-    ok = reader(e);
-    /* An extrusion of no length orients nothing: the values of another
-    ** kind's fields that happened to fit. */
-    const double *x = h->extrusion;
-    if (ok && x[0] == 0.0 && x[1] == 0.0 && x[2] == 0.0) ok = 0;
-    /* A reference gone wrong refuses the drawing (dwg_refkind13.cpp). */
-    if (ok && !dwg__RefsOfTheirKinds(e)) return -1;
-  } else {
+  uint16_t kind = dwg__EntityNoticeKind(h->kind);
+  const uint32_t at = e->at = e->bits->object_offset;
+  if (!reader) {
     /* No reader: the handle data alone, for the links. */
-    if (!dwg__TellBadCheck(e->ctx, place, 1, dwg__EntityNoticeKind(h->kind)))
-      dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_NO_READER, &h->handle, e->bits->object_offset);
+    if (!dwg__TellBadCheck(e->ctx, place, 1, kind))
+      dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_NO_READER, &h->handle, at);
     if (dwg__SeekHandleData(e) && dwg__ReadEntityHandles(e)) return 2;
-  }
-  if (ok) return 1;
-  dwg_FreeEntityStreams(h, e->data);
-  e->has_subs = 0;
-  if (!dwg__TellBadCheck(e->ctx, place, 1, dwg__EntityNoticeKind(h->kind)))
-    dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_REFUSED, &h->handle, e->bits->object_offset);
-  if (e->handles_read) return 2;  /* its links are known */
-  /* Refused: when the failure came before the handle data, the handle
-  ** data can still be read from the object's size in bits. */
-  dwg_BitState *b = e->bits;
-  int32_t code = dwg_ErrorCode;
-  int64_t offset = dwg_ErrorOffset;
-  if (reader && dwg__BitsAt(b) <= b->size_bits && b->size_bits <= (uint64_t)b->object_size * 8) {
-    b->failed = 0;
-    b->mark = dwg__BitsAt(b);
-    if (dwg__SeekHandleData(e) && dwg__ReadEntityHandles(e)) {
-      /* The entity's own failure stays the one reported. */
-      dwg_ErrorCode = code;
-      dwg_ErrorOffset = offset;
-      return 2;
+    if (!dwg__TellBadCheck(e->ctx, place, 1, kind)) dwg__ReadNotice(e->ctx, DWG_NOTICE_ENTITY_REFUSED, &h->handle, at);
+  } else {
+    int16_t outcome = dwg__ReadEntityBody(e, reader);
+    int16_t notice = DWG_NOTICE_ENTITY_REFUSED;
+    if (outcome == DWG__BODY_ASTRAY) notice = DWG_NOTICE_HANDLES_ASTRAY;
+    if (outcome == DWG__BODY_READ && !dwg__ValuesHold(h, e->data)) {
+      outcome = DWG__BODY_FAILED;
+      notice = DWG_NOTICE_VALUES_ASTRAY;
     }
+    /* A size in bits is taken for the damage only under a check value
+    ** that holds: where the check value disagrees too, the fields may as
+    ** well be what changed, and the record is left out as such. */
+    if (outcome == DWG__BODY_READ && e->moved && dwg__CheckDisagrees(e->ctx, place)) outcome = DWG__BODY_FAILED;
+    if (outcome == DWG__BODY_READ) {
+      /* A reference gone wrong refuses the drawing (dwg_refkind13.cpp). */
+      return dwg__RefsOfTheirKinds(e) ? 1 : -1;
+    }
+    dwg_FreeEntityStreams(h, e->data);
+    e->has_subs = 0;
+    bool kinded = notice != DWG_NOTICE_ENTITY_REFUSED;
+    if (!dwg__TellBadCheck(e->ctx, place, 1, kind)) dwg__ReadNotice(e->ctx, notice, &h->handle, at, kinded ? kind : 0);
+    if (e->handles_read) return 2;  /* its links are known */
   }
-  if (code != 0 && code != DWG_ERR_DAMAGED) {
-    dwg_ErrorCode = code;
-    dwg_ErrorOffset = offset;
-    return -1;
-  }
+  int32_t code = dwg_ErrorCode;
+  if (code != 0 && code != DWG_ERR_DAMAGED) return -1;
   return 0;
 }
 
@@ -226,6 +275,7 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
   dwg__ResetHeader(&header);
   uint8_t xdata;
   if (dwg_ReadObjectHeader(slot, &header.handle, &xdata, 1, nullptr) != type) return 0;
+  header.kind = dwg__KindOfType((uint16_t)type);  /* which streams its data hold */
   dwg__Entity13 e = {};
   e.slot = slot;
   e.ctx = ctx;
@@ -234,15 +284,49 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
   e.bits = dwg__Bits();
   dwg__ReadCommon(&e);
   /* The owner stands in the data of an entity of no space. */
-  uint8_t switched = ctx->walk.switched;
-  ctx->walk.switched = e.mode == 2;
-  int16_t ok = dwg__SeekHandleData(&e) && dwg__ReadEntityHandles(&e);
-  ctx->walk.switched = switched;
+  dwg_EntityWalk *w = &ctx->walk;
+  uint8_t switched = w->switched;
+  w->switched = e.mode == 2;
+  int16_t ok;
+  dwg__KindReader13 reader = type < DWG_CLASS_ENTITY ? dwg__KindReader((uint16_t)type) : nullptr;
+  if (reader) {
+    /* The links the walk would take: the kind's fields read quietly, so
+    ** that a damaged size in bits leads the look where it leads the walk
+    ** (the look leaves the walk, the cuts and the error as they were). */
+    dwg_EntityData data;
+    memset(&data, 0, sizeof data);
+    e.data = &data;
+    double widths[2] = {w->poly_start_width, w->poly_end_width};
+    uint32_t cuts = ctx->read.cuts;
+    int32_t code = dwg_ErrorCode;
+    int64_t offset = dwg_ErrorOffset;
+    ctx->read.quiet++;
+    dwg__ReadEntityBody(&e, reader);
+    ctx->read.quiet--;
+    dwg_FreeEntityStreams(&header, &data);
+    w->poly_start_width = widths[0];
+    w->poly_end_width = widths[1];
+    ctx->read.cuts = cuts;
+    dwg_ErrorCode = code;
+    dwg_ErrorOffset = offset;
+    ok = e.handles_read;
+  } else {
+    ok = dwg__SeekHandleData(&e) && dwg__ReadEntityHandles(&e);
+  }
+  w->switched = switched;
   *mode = e.mode;
   *previous = e.previous;
   *next = e.next;
   if (owner) *owner = e.owner;
   return ok;
+}
+
+/* Clears the mark of object-map record i: an entity a damaged link led
+** to, left to the chain it belongs to. */
+static void dwg__Unvisit(dwg_DrawingContext *ctx, uint32_t i)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  if (w->visited && i / 8 < w->visited_room) w->visited[i / 8] &= (uint8_t)~(1u << (i & 7));
 }
 
 /* Marks the object-map record the file was positioned at: 1, or 0 when
@@ -263,23 +347,47 @@ static void dwg__NextInChain(dwg__Entity13 *e)
 {
   dwg_EntityWalk *w = &e->ctx->walk;
   const dwg_Handle *self = &e->header->handle;
+  w->came_from = *self;
   dwg_EntityKind kind = e->header->kind;
   int complex_with_subs = (kind == DWG_INSERT || kind == DWG_POLYLINE) && e->has_subs;
   const dwg_Handle *chain_last = w->block_mode ? &w->block_last : w->switched ? &w->model_last : &w->paper_last;
   int is_last = !dwg_HandleIsNull(chain_last) && dwg_HandleCompare(self, chain_last) == 0;
+  /* A block's last entity links on to nothing, itself or the ENDBLK: the
+  ** chain of one that links on to another entity of the block goes on
+  ** past it (its BLOCK_HEADER names another last), and is read on. */
+  if (is_last && w->block_mode && !w->sweeping &&
+      dwg__LeadsOnInto(e, &e->next, &w->block_owner, &w->block_entity, &w->block_end)) {
+    dwg__TellBlockChain(e->ctx);
+    w->broken = 1;
+    is_last = 0;
+  }
+  /* A block whose chain is damaged is swept for what it missed before its
+  ** ENDBLK is read. */
+  const dwg_Handle block_end = w->broken ? dwg_Handle{} : w->block_end;
 
   if (complex_with_subs) {
     w->resume = e->next;
-    if (w->block_mode && is_last) w->resume = w->block_end;
+    if (w->block_mode && is_last) w->resume = block_end;
     w->last_sub = e->subs[DWG_SUB_LAST];
     w->seqend = e->subs[DWG_SUB_SEQEND];
     w->sub_kind = kind == DWG_INSERT ? DWG_ATTRIB : DWG_VERTEX;
+    w->run_owner = *self;
+    w->at_run_start = 1;
     w->next = dwg_HandleIsNull(&e->subs[DWG_SUB_FIRST]) ? w->seqend : e->subs[DWG_SUB_FIRST];
+    dwg__CheckRunEnds(e);
   } else if ((kind == DWG_VERTEX || kind == DWG_ATTRIB) && !dwg_HandleIsNull(&w->last_sub) &&
              dwg_HandleCompare(self, &w->last_sub) == 0) {
+    /* The last of a run links on to nothing, itself or its SEQEND: what
+    ** stands behind one that links on to another of the run is left out
+    ** (told when the pass ends). */
+    if (dwg__LeadsOnInto(e, &e->next, &w->run_owner, &w->run_owner, &w->seqend)) {
+      w->damaged = 1;
+      dwg__TellRunAstray(e->ctx);
+    }
     w->next = w->seqend;
   } else if (kind == DWG_BLOCK && w->block_mode) {
-    w->next = dwg_HandleIsNull(&w->block_first) ? w->block_end : w->block_first;
+    w->next = dwg_HandleIsNull(&w->block_first) ? block_end : w->block_first;
+    w->at_first = !dwg_HandleIsNull(&w->block_first);
     return;
   } else if (kind == DWG_ENDBLK && w->block_mode) {
     w->next = dwg_Handle{};  /* the block's entities end with it */
@@ -287,10 +395,12 @@ static void dwg__NextInChain(dwg__Entity13 *e)
     return;
   } else if (kind == DWG_SEQEND) {
     w->next = w->resume;
-    if (w->complex == 1) w->next = w->block_end;
+    if (w->complex == 1) w->next = block_end;
     if (w->complex == 2) w->next = dwg_Handle{};
     w->complex = 0;
-    w->resume = w->last_sub = w->seqend = dwg_Handle{};
+    /* The entity behind the run links back to its owner. */
+    w->came_from = w->run_owner;
+    w->resume = w->last_sub = w->seqend = w->run_owner = dwg_Handle{};
     return;
   } else {
     w->next = e->next;
@@ -300,7 +410,7 @@ static void dwg__NextInChain(dwg__Entity13 *e)
   if (complex_with_subs)
     w->complex = w->block_mode ? 1 : 2;
   else
-    w->next = w->block_mode ? w->block_end : dwg_Handle{};
+    w->next = w->block_mode ? block_end : dwg_Handle{};
 }
 
 /* Whether an entity of the kind may stand where the walk is: inside the
@@ -368,7 +478,7 @@ static void dwg__ChainEnds(dwg_EntityWalk *w)
     if (w->complex == 2) w->next = dwg_Handle{};
   }
   w->complex = 0;
-  w->resume = w->last_sub = w->seqend = dwg_Handle{};
+  w->resume = w->last_sub = w->seqend = w->run_owner = dwg_Handle{};
 }
 
 static int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i)
@@ -526,6 +636,7 @@ static int16_t dwg__NextStart(dwg_Slot slot, dwg_DrawingContext *ctx)
     w->next = w->block_end;
     return 1;
   }
+  dwg__BlockPassEnds(ctx);
   dwg__TellSubsLeftOut(slot, ctx);
   return 0;
 }
@@ -540,14 +651,20 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     if (dwg_HandleIsNull(&w->next) && !dwg__NextStart(slot, ctx)) return 0;
     dwg_Handle at = w->next;
     w->next = dwg_Handle{};
+    /* The chain reached the last entity its BLOCK_HEADER names (a link to
+    ** it the map lacks is told as such). */
+    if (w->block_mode && dwg_HandleCompare(&at, &w->block_last) == 0) w->last_met = 1;
     /* A link to no object (the entity it names is lost), or to one met
-    ** before in the pass. */
+    ** before in the pass (inside a run, the run's link is damaged). */
     int16_t mapped = dwg_SeekObject(slot, &at);
     if (!mapped) dwg__ReadNotice(ctx, DWG_NOTICE_LINK_BROKEN, &at, -1);
     if (!mapped || !dwg__Visit(ctx)) {
+      if (mapped && !dwg_HandleIsNull(&w->seqend)) dwg__TellRunAstray(ctx);
       dwg__ChainEnds(w);
       continue;
     }
+    /* The record read; the looks of the checks below move the map's. */
+    const uint32_t place = ctx->map.current;
     dwg__ResetHeader(header);
     memset(data, 0, sizeof *data);
     dwg__Entity13 e = {};
@@ -555,7 +672,7 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     e.ctx = ctx;
     e.header = header;
     e.data = data;
-    int16_t r = dwg__ReadEntityObject(&e, ctx->map.current, has_xdata);
+    int16_t r = dwg__ReadEntityObject(&e, place, has_xdata);
     if (r <= 0) {
       dwg_FreeEntityStreams(header, data);
       *has_xdata = 0;
@@ -565,6 +682,21 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
       dwg__ChainEnds(w);
       continue;
     }
+    int16_t fits = dwg__FitsItsChain(&e);
+    if (fits <= 0) {
+      dwg_FreeEntityStreams(header, data);
+      *has_xdata = 0;
+      if (fits < 0) return 0;
+      /* A link gone astray: the chain ends there, and the entity it named
+      ** is left to the chain it belongs to. */
+      dwg__Unvisit(ctx, place);
+      dwg__ClearError();
+      dwg__ChainEnds(w);
+      continue;
+    }
+    /* Read from where its fields end, the size in bits wrong. */
+    if (r == 1 && e.moved)
+      dwg__ReadNotice(ctx, DWG_NOTICE_SIZE_MOVED, &header->handle, e.at, dwg__EntityNoticeKind(header->kind));
     dwg__SetExtrusionFlag(header);
     if (e.has_subs) memcpy(dwg_State->entity_subs, e.subs, sizeof e.subs);
     if (r == 1 && !dwg__FitsItsRun(w, header->kind)) {
@@ -573,8 +705,8 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
       ** links as after the kind that stands here. */
       dwg_FreeEntityStreams(header, data);
       e.has_subs = 0;
-      if (!dwg__TellBadCheck(ctx, ctx->map.current, 1, dwg__EntityNoticeKind(header->kind)))
-        dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_REFUSED, &header->handle, e.bits->object_offset);
+      if (!dwg__TellBadCheck(ctx, place, 1, dwg__EntityNoticeKind(header->kind)))
+        dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_REFUSED, &header->handle, e.at);
       header->kind = w->sub_kind;
       r = 2;
     }
@@ -588,13 +720,14 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     if (w->sweeping && kind != DWG_VERTEX && kind != DWG_ATTRIB && !owner) {
       w->next = dwg_Handle{};
       w->complex = 0;
-      w->resume = w->last_sub = w->seqend = dwg_Handle{};
+      w->resume = w->last_sub = w->seqend = w->run_owner = dwg_Handle{};
     }
     if (r == 2) {
       w->passed_over = 1;
       *has_xdata = 0;
     }
     /* A block's pass ends with its ENDBLK. */
+    if (kind == DWG_ENDBLK && w->block_mode) dwg__BlockPassEnds(ctx);
     if (kind == DWG_ENDBLK && w->block_mode && !dwg__TellSubsLeftOut(slot, ctx)) {
       dwg_FreeEntityStreams(header, data);
       return 0;
@@ -626,6 +759,8 @@ static void dwg__ResetWalk(dwg_EntityWalk *w)
   w->switched = w->block_mode = w->complex = w->passed_over = 0;
   w->sweeping = w->swept = w->broken = w->endblk_read = 0;
   w->damaged = w->subs_told = 0;
+  w->at_first = w->at_run_start = w->last_met = w->chain_told = 0;
+  w->run_owner = w->came_from = dwg_Handle{};
   w->sweep_at = 0;
   w->poly_start_width = w->poly_end_width = 0.0;
 }
@@ -645,6 +780,7 @@ int16_t dwg__BeginBlockEntitiesR13(dwg_Slot slot)
   dwg__ResetWalk(w);
   w->block_mode = 1;
   w->switched = 1;
+  if (!dwg__CheckBlockEnds(ctx)) return 0;
   w->next = dwg_HandleIsNull(&w->block_entity) ? w->block_first : w->block_entity;
   return dwg__ResetVisited(ctx);
 }

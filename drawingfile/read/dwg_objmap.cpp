@@ -325,6 +325,13 @@ int16_t dwg__TellBadCheck(dwg_DrawingContext *ctx, uint32_t i, uint8_t left_out,
   return 1;
 }
 
+int16_t dwg__CheckDisagrees(const dwg_DrawingContext *ctx, uint32_t i)
+{
+  const dwg_ReadState *rs = &ctx->read;
+  if (!rs->bad_checks || i / 8 >= rs->bad_checks_room || i >= ctx->map.count) return 0;
+  return (rs->bad_checks[i / 8] >> (i & 7)) & 1;
+}
+
 void dwg__TellBadChecksLeft(dwg_DrawingContext *ctx)
 {
   if (!ctx) return;

@@ -25,6 +25,9 @@ int16_t dwg__BitsFailAt(dwg_BitState *b, int64_t offset);
 uint64_t dwg__BitsLeft(const dwg_BitState *b);
 /* The cursor's place in the object's data, in bits from its start. */
 uint64_t dwg__BitsAt(const dwg_BitState *b);
+/* Moves the cursor to bit at of the object's data, on or back: 1, or 0
+** (the object failed; also for a cursor that had failed). */
+int16_t dwg__BitsSeek(dwg_BitState *b, uint64_t at);
 
 /* ---- Release-13 entities ----------------------------------------------- */
 
@@ -34,6 +37,7 @@ typedef struct dwg__Entity13 {
   dwg_Slot slot;
   dwg_DrawingContext *ctx;
   dwg_BitState *bits;
+  uint32_t at;                      /* the object's file offset */
   dwg_EntityHeader *header;
   dwg_EntityData *data;
   uint16_t type;                    /* the object type */
@@ -42,6 +46,9 @@ typedef struct dwg__Entity13 {
   uint8_t no_links;                 /* the links are the handle's neighbours */
   uint8_t has_subs;                 /* an INSERT with attributes, a POLYLINE */
   uint8_t handles_read;             /* the common handle data was read */
+  uint8_t owner_read;               /* an owner stands in it (of no space) */
+  uint8_t moved;                    /* the kind's fields do not end where the
+                                    ** size in bits puts the handle data */
   uint32_t reactors;
   dwg_Handle owner, previous, next;
   dwg_Handle subs[3];               /* DWG_SUB_* */
@@ -63,8 +70,11 @@ int16_t dwg__ReadEntityHandles(dwg__Entity13 *e);
 /* Whether every reference of the entity just read names an object of
 ** the kind it calls for (layer, line type, text style, dimension style,
 ** block, MLINE style, owner): 1; or 0 with 225 at the entity, naming it
-** and the handle found.  Null handles, handles the object map lacks and
-** objects whose frame did not read pass. */
+** and the handle found.  And whether each reference names an object of
+** the object map, or is null where the record calls for none (it does for
+** a layer, a line type not BYLAYER, an owner read, a text style, shape
+** file or block), a block none of the space blocks: else 0 with 226,
+** naming the handle found.  Objects whose frame did not read pass. */
 int16_t dwg__RefsOfTheirKinds(const dwg__Entity13 *e);
 /* Moves the cursor to the object's handle data (its size in bits); a
 ** cursor beyond it stays.  0 when the object failed. */
@@ -105,6 +115,39 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
 ** chain would be lost); entities that do not read are the entity walk's
 ** to report. */
 int16_t dwg__FindSpaceChains(dwg_Slot slot, uint8_t want_paper, uint8_t want_model);
+/* ---- The ends of a block's chain and of runs (dwg_chain13.cpp) -------- */
+
+/* At the start of a block's pass: the checks' state reset; a BLOCK_HEADER
+** naming a first entity without a last or a last without a first is told
+** (notice 244) and the chain marked broken, so that the object map is
+** swept for the block before its ENDBLK.  1; or 0 with 227 at the
+** BLOCK_HEADER when it names no BLOCK entity. */
+int16_t dwg__CheckBlockEnds(dwg_DrawingContext *ctx);
+/* Whether the entity just read (its links known) stands where the link
+** that led to it says: inside a run, a sub-entity the run's owner owns;
+** in a block's chain, an entity the BLOCK_HEADER owns, the one named first
+** linking back to nothing, itself or the BLOCK (else notice 244 and the
+** chain marked broken).  1 it fits; 0 the link is damaged (told: the
+** caller ends the chain and leaves the entity to its own); -1 the entity
+** the BLOCK_HEADER names as its BLOCK is no BLOCK, or another
+** BLOCK_HEADER owns it (227 at the BLOCK_HEADER). */
+int16_t dwg__FitsItsChain(dwg__Entity13 *e);
+/* An INSERT or POLYLINE just read naming one end of its run without the
+** other: notice 245 at it, the pass marked damaged. */
+void dwg__CheckRunEnds(dwg__Entity13 *e);
+/* Whether a link of the entity just read names an entity that owner owns
+** and the pass has not read, none of head and end (nor a BLOCK, ENDBLK or
+** SEQEND): its block's chain or its run goes on there.  Looks only. */
+int16_t dwg__LeadsOnInto(dwg__Entity13 *e, const dwg_Handle *link, const dwg_Handle *owner, const dwg_Handle *head,
+                         const dwg_Handle *end);
+/* Tells the damage of the block's chain, once a pass (notice 244 at the
+** BLOCK_HEADER); and of the run being read (notice 245 at its owner). */
+void dwg__TellBlockChain(dwg_DrawingContext *ctx);
+void dwg__TellRunAstray(dwg_DrawingContext *ctx);
+/* At the end of a block's pass: a last entity the chain never reached is
+** told (244). */
+void dwg__BlockPassEnds(dwg_DrawingContext *ctx);
+
 /* The release-13 halves of entries 8, 24 and 20. */
 dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);
@@ -182,6 +225,8 @@ void dwg__NoteBadCheck(dwg_DrawingContext *ctx, uint32_t i);
 ** the object passed over) or read as it stands (226).  1 told, else 0
 ** (also while the reading is quiet). */
 int16_t dwg__TellBadCheck(dwg_DrawingContext *ctx, uint32_t i, uint8_t left_out, uint16_t kind);
+/* Whether the check value of record i disagrees and is not told yet. */
+int16_t dwg__CheckDisagrees(const dwg_DrawingContext *ctx, uint32_t i);
 /* The notice kind of an entity kind: the kind, or 0 for a class-defined
 ** type (which would read as a table record's kind). */
 inline uint16_t dwg__EntityNoticeKind(uint32_t kind)

@@ -10,9 +10,14 @@
 ** recomputed it agrees.  Read as it stands, such an entity would be
 ** filed under another record or none in silence (a text on layer 0, an
 ** INSERT whose block is never made), so the drawing is refused naming
-** the entity, its place and the handle found.  A null handle and one the
-** object map lacks are left to the readers that resolve them; an object
-** whose frame does not read is no proof of a wrong kind.
+** the entity, its place and the handle found.  So does a reference to a
+** handle no object has, a null one where the record calls for an object
+** (a layer, a line type not BYLAYER, an owner, a text style, shape file or
+** block), and a block reference to a space block, which no INSERT or
+** DIMENSION places: filed with the default record, or failing where the
+** block is looked for, the entity would be filed otherwise than the file
+** holds it.  An object whose frame does not read is no proof of a wrong
+** kind.
 */
 #include <cstdio>
 #include <cstring>
@@ -86,9 +91,51 @@ static int16_t dwg__RefFits(const dwg__Entity13 *e, const dwg_Handle *ref, const
     snprintf(want, sizeof want, "%s", e->type == 2 ? "its INSERT" : e->type == 6 || (e->type >= 10 && e->type <= 14)
                                                                         ? "its INSERT or POLYLINE"
                                                                         : "a BLOCK_HEADER");
-  uint32_t at = e->bits->object_offset;
+  uint32_t at = e->at;
   dwg__FailDetail(DWG_ERR_REF_KIND, at, "the %s of handle %s at byte %u names for its %s the object of handle %s, "
                   "%s, not %s", strchr(kind, ' ') + 1, self, at, what, named, found_name, want);
+  return 0;
+}
+
+/* A reference: 1 when it names an object of the object map, or is null
+** where the record calls for none; else 0 with 226 at the entity, naming
+** the handle found (or its null). */
+static int16_t dwg__RefNamesOne(const dwg__Entity13 *e, const dwg_Handle *ref, const char *what, bool required)
+{
+  if (!e->ctx->read.types) return 1;  /* no open: nothing to refuse */
+  if (dwg_HandleIsNull(ref) ? !required : dwg__MapIndexOf(&e->ctx->map, ref) >= 0) return 1;
+  char self[DWG_HEX_SIZE], named[DWG_HEX_SIZE], kind[40];
+  dwg_HandleToHex(&e->header->handle, self);
+  dwg_HandleToHex(ref, named);
+  dwg__TypeName(e->type, kind, sizeof kind);
+  uint32_t at = e->at;
+  if (dwg_HandleIsNull(ref))
+    dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names no object for its %s (a null handle)",
+                    strchr(kind, ' ') + 1, self, at, what);
+  else
+    dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names for its %s handle %s, which no "
+                    "object of the file has", strchr(kind, ' ') + 1, self, at, what, named);
+  return 0;
+}
+
+/* The block an INSERT or DIMENSION places: none of the two space blocks,
+** which hold the drawing itself.  1, or 0 with 226 at the entity. */
+static int16_t dwg__PlacesABlock(const dwg__Entity13 *e, const dwg_Handle *block)
+{
+  const dwg_SideRecord *side = dwg_SideRecords ? dwg_SideRecords[e->slot] : nullptr;
+  if (!side || !e->ctx->read.types) return 1;
+  const char *space = dwg_HandleCompare(block, &side->model_space) == 0   ? dwg__Names.model_space
+                      : dwg_HandleCompare(block, &side->paper_space) == 0 ? dwg__Names.paper_space
+                                                                          : nullptr;
+  if (!space) return 1;
+  char self[DWG_HEX_SIZE], named[DWG_HEX_SIZE], kind[40];
+  dwg_HandleToHex(&e->header->handle, self);
+  dwg_HandleToHex(block, named);
+  dwg__TypeName(e->type, kind, sizeof kind);
+  uint32_t at = e->at;
+  dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names for its block the object of handle %s, "
+                  "the space block %s, which holds the drawing and is placed by nothing", strchr(kind, ' ') + 1,
+                  self, at, named, space);
   return 0;
 }
 
@@ -98,30 +145,42 @@ int16_t dwg__RefsOfTheirKinds(const dwg__Entity13 *e)
                     MLINESTYLE = 73 };
   const dwg_EntityHeader *h = e->header;
   const dwg_EntityData *d = e->data;
+  /* Each reference, and whether the record calls for an object there: a
+  ** layer always, a line type unless the entity's is BYLAYER (then none
+  ** is read), an owner when the entity is of no space (then it is read),
+  ** a text style, shape file or block always; a dimension style or MLINE
+  ** style may be null (writers leave them so). */
   struct Ref {
     const dwg_Handle *handle;
     const char *what;
     uint16_t wanted;
-  } refs[4] = {{&e->owner, "owner", OWNER}, {&h->layer, "layer", LAYER}, {&h->linetype, "line type", LTYPE}};
+    bool required;
+  } refs[5] = {{&e->owner, "owner", OWNER, e->owner_read != 0},
+               {&h->layer, "layer", LAYER, true},
+               {&h->linetype, "line type", LTYPE, !e->bylayer_linetype}};
   Ref *more = &refs[3];
-  *more = {nullptr, nullptr, 0};
+  more[0] = more[1] = {nullptr, nullptr, 0, false};
   switch (h->kind) {
-  case DWG_TEXT: *more = {&d->text.options.style, "text style", STYLE}; break;
-  case DWG_ATTRIB: *more = {&d->attrib.options.style, "text style", STYLE}; break;
-  case DWG_ATTDEF: *more = {&d->attdef.options.style, "text style", STYLE}; break;
-  case DWG_MTEXT: *more = {&d->mtext.style, "text style", STYLE}; break;
-  case DWG_SHAPE: *more = {&d->shape.style, "shape file", STYLE}; break;
-  case DWG_INSERT: *more = {&d->insert.block, "block", BLOCK_HEADER}; break;
-  case DWG_LEADER: *more = {&d->leader.dimstyle, "dimension style", DIMSTYLE}; break;
-  case DWG_TOLERANCE: *more = {&d->tolerance.dimstyle, "dimension style", DIMSTYLE}; break;
-  case DWG_MLINE: *more = {&d->mline.style, "MLINE style", MLINESTYLE}; break;
+  case DWG_TEXT: *more = {&d->text.options.style, "text style", STYLE, true}; break;
+  case DWG_ATTRIB: *more = {&d->attrib.options.style, "text style", STYLE, true}; break;
+  case DWG_ATTDEF: *more = {&d->attdef.options.style, "text style", STYLE, true}; break;
+  case DWG_MTEXT: *more = {&d->mtext.style, "text style", STYLE, true}; break;
+  case DWG_SHAPE: *more = {&d->shape.style, "shape file", STYLE, true}; break;
+  case DWG_INSERT: *more = {&d->insert.block, "block", BLOCK_HEADER, true}; break;
+  case DWG_LEADER: *more = {&d->leader.dimstyle, "dimension style", DIMSTYLE, false}; break;
+  case DWG_TOLERANCE: *more = {&d->tolerance.dimstyle, "dimension style", DIMSTYLE, false}; break;
+  case DWG_MLINE: *more = {&d->mline.style, "MLINE style", MLINESTYLE, false}; break;
   case DWG_DIMENSION:
-    if (!dwg__RefFits(e, &d->dimension.block, "block", BLOCK_HEADER)) return 0;
-    *more = {&d->dimension.dimstyle, "dimension style", DIMSTYLE};
+    more[0] = {&d->dimension.block, "block", BLOCK_HEADER, true};
+    more[1] = {&d->dimension.dimstyle, "dimension style", DIMSTYLE, false};
     break;
   default: break;
   }
-  for (const Ref &r : refs)
-    if (r.handle && !dwg__RefFits(e, r.handle, r.what, r.wanted)) return 0;
+  for (const Ref &r : refs) {
+    if (!r.handle) continue;
+    if (!dwg__RefNamesOne(e, r.handle, r.what, r.required)) return 0;
+    if (!dwg__RefFits(e, r.handle, r.what, r.wanted)) return 0;
+    if (r.wanted == BLOCK_HEADER && !dwg__PlacesABlock(e, r.handle)) return 0;
+  }
   return 1;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,6 +91,27 @@ inline std::map<int, std::string> SavedRecords(const std::string &text, int mode
     at = end;
   }
   return out;
+}
+
+// A load's entity records or blocks with the blanks the saved text wraps
+// its long values with taken out (they move with an address's digits),
+// sorted: two loads of one drawing compare equal.
+inline std::vector<std::string> SweptUnwrapped(std::vector<std::string> records)
+{
+  for (std::string &r : records) r.erase(std::remove(r.begin(), r.end(), ' '), r.end());
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+// The records of the first sorted list missing from the second: their
+// count, and the first few for a message.
+inline size_t SweptMissing(const std::vector<std::string> &from, const std::vector<std::string> &in,
+                           std::string *shown = nullptr)
+{
+  std::vector<std::string> gone;
+  std::set_difference(from.begin(), from.end(), in.begin(), in.end(), std::back_inserter(gone));
+  for (size_t i = 0; shown && i < gone.size() && i < 3; i++) *shown += "\n  " + gone[i].substr(0, 160);
+  return gone.size();
 }
 
 struct SweepLoad {

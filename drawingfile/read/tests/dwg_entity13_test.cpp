@@ -75,7 +75,7 @@ const KindCase kKinds[] = {
        EXPECT_EQ(r.header.thickness, 0.75);
        EXPECT_FALSE(r.header.flags & DWG_ENT_EXTRUSION);
      }},
-    {"CIRCLE", 18, DWG_CIRCLE, [](DwgtBits &w) { P3(w, 1, 2, 0), w.BD(3), w.BD(0), P3(w, 0.5, 0, 1); },
+    {"CIRCLE", 18, DWG_CIRCLE, [](DwgtBits &w) { P3(w, 1, 2, 0), w.BD(3), w.BD(0), P3(w, 0.6, 0, 0.8); },
      nullptr,
      [](const DwgtReadBack &r) {
        ExpectP(r.data.circle.centre, 1, 2, 0);

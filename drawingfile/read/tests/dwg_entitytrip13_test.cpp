@@ -287,7 +287,7 @@ TEST_F(DwgEntityTrip13, TheWritersFileReadsBackEntityForEntity) {
     SCOPED_TRACE(b.name);
     dwg_EntityWalk *w = &f.ctx()->walk;
     w->block_entity = b.chain.begin, w->block_first = b.chain.first;
-    w->block_last = b.chain.last, w->block_end = b.chain.end;
+    w->block_last = b.chain.last, w->block_end = b.chain.end, w->block_owner = b.handle;
     memcpy(dwg_State->block_base, b.base, sizeof b.base);
     memcpy(dwg_State->block_path, b.path, sizeof b.path);
     Lines bwant(saved), bgot(saved);

@@ -85,7 +85,7 @@ TEST_F(DwgWalk13, PaperThenModelWithComplexEntities) {
   Walk().paper_last = H(0x10F);
   ReadModel(0x120, 0x121);
   EXPECT_EQ(dwg_ErrorCode, 0) << dwg_ErrorOffset;
-  for (auto &r : reads) EXPECT_EQ(r.passed_over, 0) << dwg_HandleValue(&r.header.handle);
+  for (auto &r : reads) EXPECT_EQ(r.passed_over, 0) << std::hex << dwg_HandleValue(&r.header.handle);
   ASSERT_EQ(Handles(), (std::vector<uint64_t>{0x10A, 0x10B, 0x10C, 0x10D, 0x10E, 0x10F, 0x120, 0x121, 0x122,
                                               0x123, 0x124}));
   std::vector<dwg_EntityKind> kinds;
@@ -137,6 +137,7 @@ TEST_F(DwgWalk13, BlockFramedByBlockAndEndblk) {
   w.block_first = H(0x201);
   w.block_last = H(0x202);
   w.block_end = H(0x205);
+  w.block_owner = H(0x1F);
   ASSERT_EQ(dwg_BeginBlockEntities(slot), 1);
   ReadPass();
   EXPECT_EQ(dwg_ErrorCode, 0);
@@ -261,10 +262,22 @@ const Damage kDamage[] = {
          w.BD(0), w.BD(0), w.BD(0), w.BD(1);
        };
      },
-     {0x100, 0x101, 0x102}, 1, 0, false, {DWG_NOTICE_ENTITY_REFUSED}},
-    // Fields that run into the handle data: the links are lost with them.
-    {"a LINE whose type says ELLIPSE", [](auto &c) { c[1].type = 35; }, {0x100, 0x102}, -1, 0, false,
-     {DWG_NOTICE_ENTITY_REFUSED, DWG_NOTICE_ENTITY_UNCHAINED}},
+     {0x100, 0x101, 0x102}, 1, 0, false, {DWG_NOTICE_VALUES_ASTRAY}},
+    // A LINE that rises by one along z and whose type says ARC: its fields
+    // give a direction, but a radius of 0 (the x of its end).
+    {"a rising LINE whose type says ARC",
+     [](auto &c) {
+       c[1].type = 17;
+       c[1].fields = [](DwgtBits &w) {
+         for (double v : {1.0, 2.0, 0.0, 0.0, 5.0, 1.0}) w.BD(v);
+         w.BD(0), w.BD(0), w.BD(0), w.BD(1);
+       };
+     },
+     {0x100, 0x101, 0x102}, 1, 0, false, {DWG_NOTICE_VALUES_ASTRAY}},
+    // Fields that run into the handle data and past the object: the links
+    // are found from the object's size in bits all the same.
+    {"a LINE whose type says ELLIPSE", [](auto &c) { c[1].type = 35; }, {0x100, 0x101, 0x102}, 1, DWG_ERR_DAMAGED,
+     true, {DWG_NOTICE_ENTITY_REFUSED}},
     {"three reactors", [](auto &c) { c[1].reactors = {0x50, 0x51, 0x52}; }, {0x100, 0x101, 0x102}, -1, 0,
      false, {}},
 };
@@ -448,7 +461,7 @@ TEST_F(DwgWalk13, MutatedChainsEndCleanly) {
     for (int i = 0; i < 6; i++) w.BD(i);
   };
   auto mtext = [](DwgtBits &w) {
-    for (int i = 0; i < 9; i++) w.BD(1);
+    for (double v : {1.0, 1.0, 1.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0}) w.BD(v);  // its place, extrusion and x axis
     w.BD(1), w.BD(1), w.BS(1), w.BS(1), w.BD(0), w.BD(0), w.BS(4);
     for (char c : std::string("text")) w.RC((uint8_t)c);
   };
@@ -497,7 +510,7 @@ TEST_F(DwgWalk13, MutatedChainsEndCleanly) {
   ReadModel(0x100, 0x10D);
   ASSERT_EQ(dwg_ErrorCode, 0) << dwg_ErrorOffset;
   ASSERT_EQ(reads.size(), chain.size());
-  for (auto &r : reads) EXPECT_EQ(r.passed_over, 0) << dwg_HandleValue(&r.header.handle);
+  for (auto &r : reads) EXPECT_EQ(r.passed_over, 0) << std::hex << dwg_HandleValue(&r.header.handle);
   std::mt19937 rng(65);
   for (int round = 0; round < 400; round++) {
     for (auto &r : reads) dwg_FreeEntityStreams(&r.header, &r.data);

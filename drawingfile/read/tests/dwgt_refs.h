@@ -19,6 +19,7 @@ struct DwgtFrame {
   uint32_t data_offset;   // behind its size field
   uint32_t object_size;   // bytes of data
   uint32_t size_bits;     // the handle data begin this many bits into the data
+  uint32_t size_at;       // an entity's: the bit of the data where that size (its RL) stands
 };
 
 // The frames of the release-13 file at path by the file offset of each
@@ -38,15 +39,40 @@ inline std::map<uint32_t, DwgtFrame> DwgtR13Frames(const std::string &path)
     dwg_Handle h;
     uint8_t xdata = 0;
     dwg_StreamData *graphics = nullptr;
-    int32_t type = dwg_ReadObjectHeader(slot, &h, &xdata, 1, &graphics);
+    // Entities (types 1-47 but DICTIONARY, and the classes) carry a
+    // graphics bit before their size in bits, other objects a reactor
+    // count behind it.
+    int32_t peeked = dwg__PeekObjectType(slot);
+    bool entity = (peeked >= 1 && peeked <= 47 && peeked != 42) || peeked >= 500;
+    int32_t type = peeked > 0 ? dwg_ReadObjectHeader(slot, &h, &xdata, entity, &graphics) : peeked;
     if (graphics) dwg_StreamDataFree(graphics);
     const dwg_BitState &b = ctx->bits;
-    if (type > 0 && !b.failed) out[(uint32_t)r.offset] = {b.data_offset, b.object_size, b.size_bits};
+    uint32_t size_at = entity ? (uint32_t)dwg__BitsAt(&b) - 32 : 0;  // an entity's RL ends its frame
+    if (type > 0 && !b.failed) out[(uint32_t)r.offset] = {b.data_offset, b.object_size, b.size_bits, size_at};
   }
   if (slot) dwg_CloseDrawing(slot);
   dwg__ClearError();
   if (!started) dwg_Term();
   return out;
+}
+
+// The handles of the two space blocks the release-13 file at path names
+// (the BLOCK_HEADERs of *MODEL_SPACE and *PAPER_SPACE): false when it
+// does not open.
+inline bool DwgtSpaceBlocks(const std::string &path, uint64_t *model, uint64_t *paper)
+{
+  bool started = dwg_State != nullptr;
+  struct dwg_SideRecord **sides = nullptr;
+  if (!started && !dwg_Init(16, 4096, 4096, 1024, 4096, &sides, nullptr, 0)) return false;
+  dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(path.c_str(), 1) : 0;
+  if (slot) {
+    *model = dwg_HandleValue(&dwg_SideRecords[slot]->model_space);
+    *paper = dwg_HandleValue(&dwg_SideRecords[slot]->paper_space);
+    dwg_CloseDrawing(slot);
+  }
+  dwg__ClearError();
+  if (!started) dwg_Term();
+  return slot != 0;
 }
 
 struct DwgtRef {
@@ -55,6 +81,14 @@ struct DwgtRef {
   uint8_t width;     // bytes of its value
   uint64_t value;
 };
+
+// A handle as the library prints it: upper-case hexadecimal.
+inline std::string DwgtHex(uint64_t v)
+{
+  char t[24];
+  snprintf(t, sizeof t, "%llX", (unsigned long long)v);
+  return t;
+}
 
 inline uint64_t DwgtBitsAt(const std::string &b, uint64_t bit, int n)
 {
@@ -85,6 +119,15 @@ inline std::vector<DwgtRef> DwgtHandleRefs(const std::string &b, const DwgtFrame
   return out;
 }
 
+// The check value of the object at offset made anew over its bytes.
+inline void DwgtRecheck(std::string &b, uint32_t offset, const DwgtFrame &f)
+{
+  uint32_t check = f.data_offset + f.object_size;
+  uint16_t crc = DwgtCrc(0xC0C1, b.substr(offset, check - offset));
+  b[check] = (char)(crc & 255);
+  b[check + 1] = (char)(crc >> 8);
+}
+
 // The file with the reference's value made value (which must fit its
 // width) and the check value of the object at offset recomputed.
 inline std::string DwgtWithRef(const std::string &b, uint32_t offset, const DwgtFrame &f, const DwgtRef &r,
@@ -92,10 +135,30 @@ inline std::string DwgtWithRef(const std::string &b, uint32_t offset, const Dwgt
 {
   std::string out = b;
   DwgtPutBits(out, r.bit, 8 * r.width, value);
-  uint32_t check = f.data_offset + f.object_size;
-  uint16_t crc = DwgtCrc(0xC0C1, out.substr(offset, check - offset));
-  out[check] = (char)(crc & 255);
-  out[check + 1] = (char)(crc >> 8);
+  DwgtRecheck(out, offset, f);
+  return out;
+}
+
+// The file with the size in bits of the entity at offset made size_bits
+// (its RL: four bytes, low first) and its check value recomputed.
+inline std::string DwgtWithSizeBits(const std::string &b, uint32_t offset, const DwgtFrame &f, uint32_t size_bits)
+{
+  std::string out = b;
+  for (int i = 0; i < 4; i++)
+    DwgtPutBits(out, (uint64_t)f.data_offset * 8 + f.size_at + 8 * i, 8, (size_bits >> (8 * i)) & 255);
+  DwgtRecheck(out, offset, f);
+  return out;
+}
+
+// The file with the object type of the object at offset made type (both
+// written as a BS of one byte, 1-255) and its check value recomputed;
+// empty when its type is not written so.
+inline std::string DwgtWithType(const std::string &b, uint32_t offset, const DwgtFrame &f, uint8_t type)
+{
+  if (DwgtBitsAt(b, (uint64_t)f.data_offset * 8, 2) != 1) return "";
+  std::string out = b;
+  DwgtPutBits(out, (uint64_t)f.data_offset * 8 + 2, 8, type);
+  DwgtRecheck(out, offset, f);
   return out;
 }
 

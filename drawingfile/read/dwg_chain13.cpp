@@ -1,0 +1,211 @@
+/*
+** dwg_chain13.cpp -- the ends of a release-13 block's entity chain and of
+** the runs of INSERTs and POLYLINEs, checked as the entity walk meets
+** them.
+**
+** A BLOCK_HEADER names its BLOCK entity, its first and its last entity
+** and its ENDBLK; each entity of the block names the BLOCK_HEADER as its
+** owner and links to its neighbours, the first back to nothing, itself or
+** the BLOCK, the last on to nothing, itself or the ENDBLK.  A handle of
+** these changed to another entity's or to null keeps a valid check value,
+** and the walk would read a block short (or another block's entities as
+** its own) in silence.  So a first or last entity named without the
+** other, a first entity that links back to another, a last one that links
+** on, a link to an entity the block does not own and a last entity the
+** chain never reaches are told at the BLOCK_HEADER, and the block is read
+** along its chain and then through the object map, for the entities the
+** BLOCK_HEADER owns that the chain missed, before its ENDBLK.  A BLOCK
+** entity that another BLOCK_HEADER owns would file the block under that
+** block's name: it refuses the drawing.
+**
+** Likewise an INSERT or POLYLINE names its first and last sub-entity and
+** its SEQEND, and each sub-entity names it as owner: one that names a
+** first or a last sub-entity without the other, or its SEQEND for the
+** first, or whose run leads to an entity it does not own, is told at it,
+** and the sub-entities its run no longer reaches are told left out when
+** the pass ends.
+*/
+#include <cstdio>
+#include <cstring>
+
+#include "drawingfile/read/dwg_read_int.h"
+
+/* The file offset of the object of a handle, -1 when the map lacks it. */
+static int64_t dwg__OffsetOf(const dwg_DrawingContext *ctx, const dwg_Handle *h)
+{
+  int64_t i = dwg__MapIndexOf(&ctx->map, h);
+  return i < 0 ? -1 : ctx->map.records[i].offset;
+}
+
+void dwg__TellBlockChain(dwg_DrawingContext *ctx)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  if (w->chain_told) return;
+  w->chain_told = 1;
+  dwg__ReadNotice(ctx, DWG_NOTICE_BLOCK_CHAIN, &w->block_owner, dwg__OffsetOf(ctx, &w->block_owner));
+}
+
+void dwg__TellRunAstray(dwg_DrawingContext *ctx)
+{
+  const dwg_EntityWalk *w = &ctx->walk;
+  uint16_t kind = w->sub_kind == DWG_ATTRIB ? DWG_INSERT : DWG_POLYLINE;
+  dwg__ReadNotice(ctx, DWG_NOTICE_RUN_ASTRAY, &w->run_owner, dwg__OffsetOf(ctx, &w->run_owner), kind);
+}
+
+int16_t dwg__CheckBlockEnds(dwg_DrawingContext *ctx)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  w->at_first = w->at_run_start = w->last_met = w->chain_told = 0;
+  w->run_owner = w->came_from = dwg_Handle{};
+  if (!dwg_HandleIsNull(&w->block_owner) && dwg_HandleIsNull(&w->block_entity)) {
+    char header[DWG_HEX_SIZE];
+    dwg_HandleToHex(&w->block_owner, header);
+    int64_t at = dwg__OffsetOf(ctx, &w->block_owner);
+    dwg__FailDetail(DWG_ERR_BLOCK_ENTITY, at, "the BLOCK_HEADER of handle %s at byte %lld names no BLOCK entity",
+                    header, (long long)at);
+    return 0;
+  }
+  if (dwg_HandleIsNull(&w->block_first) == dwg_HandleIsNull(&w->block_last)) return 1;
+  dwg__TellBlockChain(ctx);
+  w->broken = 1;
+  return 1;
+}
+
+void dwg__BlockPassEnds(dwg_DrawingContext *ctx)
+{
+  const dwg_EntityWalk *w = &ctx->walk;
+  if (w->block_mode && !dwg_HandleIsNull(&w->block_last) && !w->last_met) dwg__TellBlockChain(ctx);
+}
+
+/* The object type of the object of a handle as the open's check of the
+** map found it: 0 when unknown (no open, a frame that does not read, a
+** handle the map lacks). */
+static uint16_t dwg__TypeOf(const dwg_DrawingContext *ctx, const dwg_Handle *h)
+{
+  int64_t i = ctx->read.types ? dwg__MapIndexOf(&ctx->map, h) : -1;
+  return i < 0 ? 0 : ctx->read.types[i];
+}
+
+int16_t dwg__LeadsOnInto(dwg__Entity13 *e, const dwg_Handle *link, const dwg_Handle *owner_wanted,
+                         const dwg_Handle *head, const dwg_Handle *end)
+{
+  dwg_DrawingContext *ctx = e->ctx;
+  const dwg_EntityWalk *w = &ctx->walk;
+  if (dwg_HandleIsNull(link) || dwg_HandleCompare(link, &e->header->handle) == 0 ||
+      dwg_HandleCompare(link, head) == 0 || dwg_HandleCompare(link, end) == 0)
+    return 0;
+  int64_t i = dwg__MapIndexOf(&ctx->map, link);
+  if (i < 0 || (w->visited && (uint64_t)i / 8 < w->visited_room && ((w->visited[i / 8] >> (i & 7)) & 1)))
+    return 0;
+  /* A look that leaves the error as it was, and the extended data of the
+  ** entity just read, which its caller takes from work buffer 1. */
+  uint16_t length = dwg_State->xdata_length;
+  uint8_t *xdata = length ? (uint8_t *)dwg_Alloc(length) : nullptr;
+  if (length && !xdata) return 0;
+  if (xdata) memcpy(xdata, dwg_State->work1, length);
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  int32_t type = dwg__SeekRecord(ctx, (uint32_t)i) ? dwg__PeekObjectType(e->slot) : -1;
+  uint8_t mode = 3;
+  dwg_Handle previous, next, owner;
+  int16_t read = type > 0 && (type < 4 || type > 6) &&
+                 dwg__PeekEntityLinks(e->slot, (uint32_t)i, 1, &mode, &previous, &next, &owner);
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+  if (xdata) memcpy(dwg_State->work1, xdata, length);
+  dwg_State->xdata_length = length;
+  dwg_Free(xdata);
+  return read && mode == 0 && dwg_HandleCompare(&owner, owner_wanted) == 0;
+}
+
+void dwg__CheckRunEnds(dwg__Entity13 *e)
+{
+  /* An owner with sub-entities that names one end of its run only, or
+  ** its SEQEND for the first: the run would end before it began, its
+  ** attributes or vertices passed by. */
+  const dwg_Handle *first = &e->subs[DWG_SUB_FIRST];
+  bool seqend_first = !dwg_HandleIsNull(first) && dwg_HandleCompare(first, &e->subs[DWG_SUB_SEQEND]) == 0;
+  if (!seqend_first && dwg_HandleIsNull(first) == dwg_HandleIsNull(&e->subs[DWG_SUB_LAST])) return;
+  e->ctx->walk.damaged = 1;
+  dwg__ReadNotice(e->ctx, DWG_NOTICE_RUN_ASTRAY, &e->header->handle, e->at, dwg__EntityNoticeKind(e->header->kind));
+}
+
+int16_t dwg__FitsItsChain(dwg__Entity13 *e)
+{
+  dwg_DrawingContext *ctx = e->ctx;
+  dwg_EntityWalk *w = &ctx->walk;
+  const dwg_EntityHeader *h = e->header;
+  /* An entity past the first of its chain or run that links back to the
+  ** one before belongs there, whatever owner it names (an owner handle
+  ** changed to another object of its kind reads as before). */
+  bool first = w->at_first || w->at_run_start;
+  bool linked_back = !first && !dwg_HandleIsNull(&w->came_from) &&
+                     dwg_HandleCompare(&e->previous, &w->came_from) == 0;
+  w->at_run_start = 0;
+  uint16_t owner_type = e->owner_read ? dwg__TypeOf(ctx, &e->owner) : 0;
+  if (!dwg_HandleIsNull(&w->seqend)) {
+    /* A run holds what its owner owns; of what names no owner (of a
+    ** space, as some writers make sub-entities) or no known one, what is
+    ** of its kind.  A link to another entity (of a space, or another
+    ** INSERT's or POLYLINE's) has gone astray. */
+    bool own = e->owner_read && dwg_HandleCompare(&e->owner, &w->run_owner) == 0;
+    bool other = e->owner_read && !own && owner_type != 0;
+    bool of_its_kind = h->kind == w->sub_kind || h->kind == DWG_SEQEND;
+    /* The first of a run links back to nothing, itself or its owner: one
+    ** that links back to another of the run does not begin it, and what
+    ** stands before is left out (told when the pass ends). */
+    if (own && first && dwg__LeadsOnInto(e, &e->previous, &w->run_owner, &w->run_owner, &w->seqend)) {
+      w->damaged = 1;
+      dwg__TellRunAstray(ctx);
+    }
+    if (own || linked_back || (of_its_kind && !other)) return 1;
+    /* The link is the damage, not the entity it names, which stays its
+    ** own chain's. */
+    dwg__TellRunAstray(ctx);
+    return 0;
+  }
+  /* A block's chain: known by its BLOCK_HEADER (set with the chain by the
+  ** caller of the block-entities entry). */
+  if (!w->block_mode || w->sweeping || dwg_HandleIsNull(&w->block_owner)) return 1;
+  /* An entity of a space, or one another BLOCK_HEADER owns, is not this
+  ** block's (an owner the map does not know is the references' check's). */
+  bool owned = e->owner_read ? dwg_HandleCompare(&e->owner, &w->block_owner) == 0 || owner_type == 0 : false;
+  /* The pass begins at the BLOCK entity the BLOCK_HEADER names: one that
+  ** is no BLOCK, or another block's, would file the block under another
+  ** name or none. */
+  if (dwg_HandleCompare(&h->handle, &w->block_entity) == 0) {
+    if (h->kind != DWG_BLOCK || !owned) {
+      char header[DWG_HEX_SIZE], found[DWG_HEX_SIZE], owner[DWG_HEX_SIZE];
+      dwg_HandleToHex(&w->block_owner, header);
+      dwg_HandleToHex(&h->handle, found);
+      dwg_HandleToHex(&e->owner, owner);
+      int64_t at = dwg__OffsetOf(ctx, &w->block_owner);
+      if (h->kind != DWG_BLOCK)
+        dwg__FailDetail(DWG_ERR_BLOCK_ENTITY, at,
+                        "the BLOCK_HEADER of handle %s at byte %lld names for its BLOCK entity the object of handle "
+                        "%s, which is no BLOCK",
+                        header, (long long)at, found);
+      else
+        dwg__FailDetail(DWG_ERR_BLOCK_ENTITY, at,
+                        "the BLOCK_HEADER of handle %s at byte %lld names for its BLOCK entity the one of handle %s, "
+                        "which names for its owner the object of handle %s",
+                        header, (long long)at, found, owner);
+      return -1;
+    }
+  }
+  if (!owned && !linked_back) {
+    dwg__TellBlockChain(ctx);
+    return 0;
+  }
+  if (w->at_first) {
+    /* The entity named first links back to nothing, itself or the BLOCK:
+    ** one that links back to another entity of the block does not begin
+    ** the chain. */
+    w->at_first = 0;
+    if (dwg__LeadsOnInto(e, &e->previous, &w->block_owner, &w->block_entity, &w->block_end)) {
+      dwg__TellBlockChain(ctx);
+      w->broken = 1;
+    }
+  }
+  return 1;
+}
