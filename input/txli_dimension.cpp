@@ -37,24 +37,38 @@ constexpr int32_t kTextBytes = kTextBlock + 4;
 constexpr int32_t kStyleMode = 130;
 constexpr int32_t kTextMax = 256;
 
-/* The record's seven points with the extrusion flip applied. */
+/* The record's seven points in the plan.  The definition point (10) and
+** the measured points (13 to 16) are world points and stand as given; the
+** text's middle (11) and the block's insertion point (12) are in the
+** dimension's own coordinate system, which its extrusion gives. */
 struct DimPoints {
   double p10[2], p11[2], p12[2], p13[2], p14[2], p15[2], p16[2];
 };
 
 DimPoints Points(const txl_DimensionRec *d)
 {
-  const double *n = d->p.eh.extrusion;
-  double f = n[0] < 0.015625 && n[1] < 0.015625 && n[2] > -1.015626 && n[2] < -0.984375 ? -1 : 1;
+  const txli__Ocs o = txli__OcsOf(d->p.eh.extrusion);
   DimPoints p;
-  const double *src[7] = {d->defpoint, d->text_mid, d->block_insert, d->point13,
-                          d->point14,  d->point15,  d->point16};
-  double *dst[7] = {p.p10, p.p11, p.p12, p.p13, p.p14, p.p15, p.p16};
-  for (int i = 0; i < 7; i++) {
-    dst[i][0] = f * src[i][0];
-    dst[i][1] = src[i][1];
+  const double *world[5] = {d->defpoint, d->point13, d->point14, d->point15, d->point16};
+  double *at[5] = {p.p10, p.p13, p.p14, p.p15, p.p16};
+  for (int i = 0; i < 5; i++) {
+    at[i][0] = world[i][0];
+    at[i][1] = world[i][1];
   }
+  txli__OcsPoint(o, d->text_mid, p.p11);
+  txli__OcsPoint(o, d->block_insert, p.p12);
   return p;
+}
+
+/* The rotation of a linear dimension (degrees, in its own system) as the
+** direction the plan shows it measuring along. */
+double PlanAngle(const txl_DimensionRec *d)
+{
+  const txli__Ocs o = txli__OcsOf(d->p.eh.extrusion);
+  if (o.kind == TXLI_OCS_PLAIN) return d->angle;
+  double v[2];
+  txli__OcsDirection(o, cos(d->angle * kRadian), sin(d->angle * kRadian), v);
+  return atan2(v[1], v[0]) / kRadian;
 }
 
 int Lock(MDA_PTR p, void **rec, const char *kind, MSG_ID *status)
@@ -230,9 +244,10 @@ void txli_DimensionItemType(const txl_DimensionRec *d, int32_t *item_type, int32
     ** the measured points, else measured along the angle, which the normal
     ** dimension keeps in its angle word. */
     const double dx = d->point13[0] - d->point14[0], dy = d->point13[1] - d->point14[1];
-    const double turn = fmod(fabs(atan2(dy, dx) - d->angle * kRadian), M_PI);
+    const double rotation = PlanAngle(d);
+    const double turn = fmod(fabs(atan2(dy, dx) - rotation * kRadian), M_PI);
     const bool along = hypot(dx, dy) > TXLI_TOL && std::min(turn, M_PI - turn) <= 1e-6;
-    const double a = std::isfinite(d->angle) ? fmod(d->angle, 360.0) + (d->angle < 0 ? 360.0 : 0.0) : 0.0;
+    const double a = std::isfinite(rotation) ? fmod(rotation, 360.0) + (rotation < 0 ? 360.0 : 0.0) : 0.0;
     const double quarter = std::round(a / 90.0);
     if (fabs(a - 90.0 * quarter) <= kAxisDegrees) *item_type = (int32_t)quarter % 2 == 0 ? 1300 : 1301;
     else *item_type = along ? 1302 : 1303;
@@ -317,7 +332,7 @@ void txli_LinearDimensionData(int32_t *index, int32_t *buf, const txl_DimensionR
   /* Angles are stored in radians, within -pi..pi; the record's rotation is
   ** in degrees, and a drawing file may give it as a whole turn (340 for
   ** -20). */
-  double angle = Angle180(d->angle * kRadian);
+  double angle = Angle180(PlanAngle(d) * kRadian);
   /* Horizontal and vertical measure along their axis, which the output
   ** writes back as 0 and 90 degrees: their angle word is the axis's, as
   ** the next trip files it (180 degrees is horizontal too). */
@@ -698,6 +713,10 @@ void txli_HandleDimension(MDA_PTR record, int32_t *space, int32_t *element, MSG_
   int32_t made = 0;
   if (fits) txli_AddElement(*space, item_type, buf.data(), &made, item_index, show, record, status);
   if (made != 0) *element = made;
+  /* The store holds a dimension flat: one of a tilted plane stands at its
+  ** points' plan view, which the drawing's report tells. */
+  if (made != 0 && txli__OcsOf(d->p.eh.extrusion).kind == TXLI_OCS_TILTED)
+    txli__CountTilted(record, "Dimension");
   MSG_ID st = 0;
   Unlock(record, "Dimension", &st);
   if (*status == 0) *status = st;

@@ -4,9 +4,11 @@
 ** POLYLINE) under the extrusion (0, 0, -1) stay where the drawing gives
 ** them, a TEXT and an INSERT under it are mirrored whole, and entities of
 ** tilted planes stand where their object coordinate systems put them in
-** the plan.  python3-ezdxf makes the drawings and says where it draws
-** each element (input/tests/ezdxf_planview.py); each drawing is read as
-** DXF and as the DWG 13 file this system's DWG exchange writes of it.
+** the plan; a DIMENSION's measured points stay, its text goes through its
+** own system.  python3-ezdxf makes the drawings and says where it draws
+** each element (input/tests/ezdxf_planview.py, ezdxf_dimension.py); each
+** drawing is read as DXF and as the DWG 13 file this system's DWG
+** exchange writes of it.
 */
 #include <cmath>
 #include <set>
@@ -231,6 +233,20 @@ protected:
 
   bool Said(const std::string &what) const { return SaidWhateverTheBreaks(out, what); }
 
+  /* The drawings input/tests/<script> makes with ezdxf, and its judgement
+  ** of them, in the scratch folder; skipped without python3-ezdxf (a
+  ** failure under CI). */
+  void MakeDrawings(const char *script)
+  {
+    if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
+      if (getenv("CI")) FAIL() << "python3-ezdxf is missing";
+      GTEST_SKIP() << "python3-ezdxf is missing";
+    }
+    const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) + "/input/tests/" +
+                            script + "' '" + root.string() + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+
   /* Each model-level element against its line of the judge's file; a
   ** ditto's detail against the lines of "draws". */
   void ExpectPlanView(const std::vector<GeomEl> &els, const fs::path &judge, bool dwg)
@@ -328,13 +344,8 @@ protected:
 ** once a drawing with their count. */
 TEST_F(TxliPlanView, PlacesAsEzdxfDraws)
 {
-  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
-    if (getenv("CI")) FAIL() << "python3-ezdxf is missing";
-    GTEST_SKIP() << "python3-ezdxf is missing";
-  }
-  const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
-                          "/input/tests/ezdxf_planview.py' '" + root.string() + "'";
-  ASSERT_EQ(system(cmd.c_str()), 0);
+  MakeDrawings("ezdxf_planview.py");
+  if (IsSkipped() || HasFatalFailure()) return;
   for (const char *drawing : {"down", "up", "updown"}) {
     SaveAsDwg(root / (std::string(drawing) + ".dxf"), root / (std::string(drawing) + ".dwg"));
     for (const char *as : {".dxf", ".dwg"}) {
@@ -354,6 +365,68 @@ TEST_F(TxliPlanView, PlacesAsEzdxfDraws)
               << kind << "\n" << out;
       }
     }
+  }
+}
+
+}  // namespace txli_planview
+
+namespace txli_planview {
+
+/* ezdxf's linear, aligned and radius DIMENSIONs under the extrusion
+** (0, 0, -1) and a tilted one, read as DXF and as DWG 13: the measured
+** points where the drawing gives them (world points), the text's middle
+** through the dimension's own system, the direction measured along as the
+** plan shows it, and the measurement the plan holds unchanged; the tilted
+** dimensions told once a drawing with their count. */
+TEST_F(TxliPlanView, DimensionsMeasureAndLieAsEzdxfDraws)
+{
+  MakeDrawings("ezdxf_dimension.py");
+  if (IsSkipped() || HasFatalFailure()) return;
+  SaveAsDwg(root / "dims.dxf", root / "dims.dwg");
+  for (const char *file : {"dims.dxf", "dims.dwg"}) {
+    SCOPED_TRACE(file);
+    std::vector<const GeomEl *> dims;
+    const std::vector<GeomEl> els = TranslateAs(file);
+    for (const GeomEl &e : els)
+      if (e.sub == 0 && e.itype >= 1300 && e.itype <= 1310) dims.push_back(&e);
+    std::ifstream judged(root / "dims.txt");
+    size_t k = 0;
+    for (std::string line; std::getline(judged, line); k++) {
+      SCOPED_TRACE("dimension " + std::to_string(k) + ": " + line);
+      ASSERT_LT(k, dims.size()) << out;
+      const GeomEl &e = *dims[k];
+      Judged j(line);
+      EXPECT_EQ(e.itype, j.Int());
+      /* The text's middle: words 55 and 56. */
+      const Pt text{e.R(55), e.R(56)};
+      if (j.what == "linear") {
+        const std::vector<Pt> want = j.Read(3);
+        const Pt p13{e.G(4), e.G(5)}, p14{e.G(6), e.G(7)};
+        EXPECT_TRUE(Near(p13, want[0]) && Near(p14, want[1]))
+            << "filed " << Show({p13, p14}) << "\njudged " << Show({want[0], want[1]});
+        EXPECT_TRUE(Near(text, want[2])) << Show({text}) << " judged " << Show({want[2]});
+        /* The direction measured along, either way. */
+        const double dir = j.Real() * kPi / 180.0, m = j.Real(), a = e.G(9);
+        EXPECT_NEAR(std::remainder(dir - a, kPi), 0.0, kTol) << a;
+        if (m >= 0) {
+          EXPECT_NEAR(fabs((p13.x - p14.x) * cos(a) + (p13.y - p14.y) * sin(a)), m, kTol);
+        }
+      } else {
+        const std::vector<Pt> want = j.Read(3);
+        const Pt centre{e.G(5), e.G(6)};
+        EXPECT_TRUE(Near(centre, want[0])) << Show({centre}) << " judged " << Show({want[0]});
+        EXPECT_NEAR(e.G(7), std::hypot(want[1].x - want[0].x, want[1].y - want[0].y), kTol);
+        EXPECT_TRUE(Near(text, want[2])) << Show({text}) << " judged " << Show({want[2]});
+        const double m = j.Real();
+        if (m >= 0) {
+          EXPECT_NEAR(e.G(7), m, kTol);
+        }
+      }
+    }
+    EXPECT_EQ(k, dims.size()) << out;
+    EXPECT_TRUE(Said("3 Dimension entities of the drawing file " + (root / file).string() +
+                     " lie in planes tilted against the plan view"))
+        << out;
   }
 }
 
