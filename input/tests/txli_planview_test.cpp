@@ -328,10 +328,7 @@ protected:
 ** once a drawing with their count. */
 TEST_F(TxliPlanView, PlacesAsEzdxfDraws)
 {
-  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
-    if (getenv("CI")) FAIL() << "python3-ezdxf is missing";
-    GTEST_SKIP() << "python3-ezdxf is missing";
-  }
+  TXLI_NEED_EZDXF();
   const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
                           "/input/tests/ezdxf_planview.py' '" + root.string() + "'";
   ASSERT_EQ(system(cmd.c_str()), 0);
