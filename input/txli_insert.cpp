@@ -183,9 +183,9 @@ void AngleMirror(double rotation, double xs, double ys, double *angle, int32_t *
 ** whole: a turn r with scales (xs, ys) draws as the turn -r with scales
 ** (-xs, ys).  In a tilted plane the ditto takes the plan's image of the
 ** block's x axis, mirrored when the plan shows the plane from below. */
-void DittoTurn(const txl_InsertRec *ins, double xs, double ys, double *angle, int32_t *mirror)
+void DittoTurn(const txl_InsertRec *ins, const txli__Ocs &o, double xs, double ys, double *angle,
+               int32_t *mirror)
 {
-  const txli__Ocs o = txli__OcsOf(ins->p.eh.extrusion);
   if (o.kind == TXLI_OCS_PLAIN) {
     AngleMirror(ins->rotation, xs, ys, angle, mirror);
   } else if (o.kind == TXLI_OCS_MIRROR) {
@@ -217,24 +217,25 @@ int64_t Copies(const txl_InsertRec *ins, const std::string &name, int32_t *cols,
 
 /* Copy k's position: the insertion point plus the array offset turned by
 ** the insert's rotation, in the insert's own coordinates, where the plan
-** puts it. */
-void CopyPosition(const txl_InsertRec *ins, int32_t cols, int64_t k, double *x, double *y)
+** puts it (o: the system of the insert's extrusion, made once for all
+** its copies). */
+void CopyPosition(const txl_InsertRec *ins, const txli__Ocs &o, int32_t cols, int64_t k, double *x,
+                  double *y)
 {
   double a = ins->rotation * kRadian;
   double dx = (double)(k % cols) * ins->column_spacing, dy = (double)(k / cols) * ins->row_spacing;
   const double at[3] = {ins->insert[0] + dx * cos(a) - dy * sin(a),
                         ins->insert[1] + dx * sin(a) + dy * cos(a), ins->insert[2]};
   double plan[2];
-  txli__OcsPoint(txli__OcsOf(ins->p.eh.extrusion), at, plan);
+  txli__OcsPoint(o, at, plan);
   *x = plan[0];
   *y = plan[1];
 }
 
 /* An insert of a tilted plane filed as a ditto or symbol: flat. */
-void CountTilted(MDA_PTR insert, const txl_InsertRec *ins)
+void CountTilted(MDA_PTR insert, const txli__Ocs &o)
 {
-  if (txli__OcsOf(ins->p.eh.extrusion).kind == TXLI_OCS_TILTED)
-    txli__CountTilted(insert, "Insert");
+  if (o.kind == TXLI_OCS_TILTED) txli__CountTilted(insert, "Insert");
 }
 
 /* Hides an element made without txli_AddElement as txli_AddElement hides
@@ -278,8 +279,9 @@ void DittoRoad(MDA_PTR insert, txl_InsertRec *ins, const std::string &name, doub
 
   double angle = 0;
   int32_t mirror = 0;
-  DittoTurn(ins, xs, ys, &angle, &mirror);
-  CountTilted(insert, ins);
+  const txli__Ocs ocs = txli__OcsOf(ins->p.eh.extrusion);
+  DittoTurn(ins, ocs, xs, ys, &angle, &mirror);
+  CountTilted(insert, ocs);
   int32_t cols = 1, rows = 1;
   int64_t n = Copies(ins, name, &cols, &rows);
   std::vector<MDA_PTR> attribs;
@@ -287,7 +289,7 @@ void DittoRoad(MDA_PTR insert, txl_InsertRec *ins, const std::string &name, doub
     attribs.assign(ins->attribs, ins->attribs + ins->attrib_count);
   for (int64_t k = 0; k < n && *status == 0 && !txli_D.model_full; k++) {
     double x = 0, y = 0;
-    CopyPosition(ins, cols, k, &x, &y);
+    CopyPosition(ins, ocs, cols, k, &x, &y);
     float fx = 0, fy = 0, fa = 0, fs = 0;
     if (txli_SingleReal(x, &fx) || txli_SingleReal(y, &fy) || txli_SingleReal(angle, &fa) ||
         txli_SingleReal(fabs(xs), &fs)) {
@@ -387,8 +389,9 @@ void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID
   } else if (!ditto) {
     double angle = 0, x = 0, y = 0;
     int32_t mirror = 0;
-    DittoTurn(ins, xs, ys, &angle, &mirror);
-    CopyPosition(ins, 1, 0, &x, &y);
+    const txli__Ocs ocs = txli__OcsOf(ins->p.eh.extrusion);
+    DittoTurn(ins, ocs, xs, ys, &angle, &mirror);
+    CopyPosition(ins, ocs, 1, 0, &x, &y);
     double scale = fabs(xs);
     if (txli_Placement.transform == 1) {
       /* A symbol inside an exploded block is placed as the block is. */
@@ -425,7 +428,7 @@ void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID
     }
     if (r == 0 && made != 0) {
       txli_D.made++;
-      CountTilted(insert, ins);
+      CountTilted(insert, ocs);
       *element = made;
       HideMade(space, made, insert, status);
       /* The insert's attributes go on the instance, as a ditto's go on
@@ -502,7 +505,7 @@ void txli_ExplodeInsert(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID 
     int64_t n = Copies(ins, name, &cols, &rows);
     for (int64_t k = 0; k < n && *status == 0 && !txli_D.model_full; k++) {
       double tx = 0, ty = 0;
-      CopyPosition(ins, cols, k, &tx, &ty);
+      CopyPosition(ins, ocs, cols, k, &tx, &ty);
       double l00 = k00, l01 = k01, l10 = k10, l11 = k11;
       if (outer) {
         /* The inner placement seen through the outer one: its turn under

@@ -190,9 +190,9 @@ void txli__OcsDirection(const txli__Ocs &o, double x, double y, double out[2]);
 bool txli__TextInPlan(const txl_EntityHeader &eh, double insert[3], double align[3],
                       double *rotation, int32_t *generation);
 /* Whether a text whose direction in the world is d reads mirrored in the
-** plan: its up direction (the extrusion crossed with d) lies clockwise
-** from d there. */
-bool txli__ReadsMirrored(const double extrusion[3], const double d[3]);
+** plan under the system o of its extrusion: its up direction (the
+** extrusion crossed with d) lies clockwise from d there. */
+bool txli__ReadsMirrored(const txli__Ocs &o, const double d[3]);
 /* An entity of a tilted plane filed flat in the plan: counted by kind and
 ** told when the drawing is done, once per kind, with the drawing file and
 ** the first such entity (TXLI_TILTED). */

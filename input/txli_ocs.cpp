@@ -92,9 +92,8 @@ bool txli__TextInPlan(const txl_EntityHeader &eh, double insert[3], double align
   return o.kind == TXLI_OCS_TILTED;
 }
 
-bool txli__ReadsMirrored(const double extrusion[3], const double d[3])
+bool txli__ReadsMirrored(const txli__Ocs &o, const double d[3])
 {
-  const txli__Ocs o = txli__OcsOf(extrusion);
   if (o.kind == TXLI_OCS_PLAIN) return false;
   /* up = z x d; mirrored when d x up points down in the plan. */
   const double *z = o.z;

@@ -39,8 +39,9 @@ void txli__Unlock(MDA_PTR record, int flags, const char *kind, MSG_ID *status)
 void txli__TellPlan(MDA_PTR record, const txl_EntityPrefix &p, const double d[3], const char *name,
                     const char *kind)
 {
-  if (txli__ReadsMirrored(p.eh.extrusion, d)) txli__TellMirrored(p, name, kind);
-  if (txli__OcsOf(p.eh.extrusion).kind == TXLI_OCS_TILTED) txli__CountTilted(record, name);
+  const txli__Ocs o = txli__OcsOf(p.eh.extrusion);
+  if (txli__ReadsMirrored(o, d)) txli__TellMirrored(p, name, kind);
+  if (o.kind == TXLI_OCS_TILTED) txli__CountTilted(record, name);
 }
 
 /* Show state and the frozen-layer skip; true when the entity is skipped. */

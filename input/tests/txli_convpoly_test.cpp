@@ -868,10 +868,7 @@ double ToChain(const std::vector<Pnt> &chain, const Pnt &q)
 ** polyface's polygons have the corners of ezdxf's faces. */
 TEST_F(TxliConvPoly, FileWrittenByEzdxf)
 {
-  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
-    if (getenv("CI")) FAIL() << "python3-ezdxf is missing under CI";
-    GTEST_SKIP() << "python3-ezdxf is not installed; the independent file is not written";
-  }
+  TXLI_NEED_EZDXF();
   const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
                           "/input/tests/ezdxf_polyline.py' '" + root.string() + "'";
   ASSERT_EQ(system(cmd.c_str()), 0);

@@ -180,4 +180,22 @@ inline bool SaidWhateverTheBreaks(const std::string &printed, const std::string 
   return squeeze(printed).find(squeeze(text)) != std::string::npos;
 }
 
+/* Whether python3-ezdxf, the outside judge of the input, is installed. */
+inline bool HaveEzdxf()
+{
+  static int have = -1;
+  if (have < 0) have = system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+  return have == 1;
+}
+
+/* A test that needs ezdxf skips visibly without it, and fails under CI,
+** where the judge must be there. */
+#define TXLI_NEED_EZDXF()                                              \
+  do {                                                                 \
+    if (!HaveEzdxf()) {                                                \
+      if (getenv("CI")) FAIL() << "python3-ezdxf is missing under CI"; \
+      GTEST_SKIP() << "python3-ezdxf is not installed";                \
+    }                                                                  \
+  } while (0)
+
 #endif

@@ -597,10 +597,7 @@ TEST_F(TxliGeom, ArcUnderUnequalScalesFollowsTheEllipse)
 ** the readers read becomes its element; the LWPOLYLINE is reported. */
 TEST_F(TxliGeom, FilesWrittenByEzdxf)
 {
-  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
-    if (getenv("CI")) FAIL() << "python3-ezdxf is missing";
-    GTEST_SKIP() << "python3-ezdxf is missing";
-  }
+  TXLI_NEED_EZDXF();
   const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
                           "/input/tests/ezdxf_geom.py' '" + root.string() + "'";
   ASSERT_EQ(system(cmd.c_str()), 0);
@@ -632,10 +629,7 @@ TEST_F(TxliGeom, FilesWrittenByEzdxf)
 ** points of the first three stay and the others are mirrored. */
 TEST_F(TxliGeom, ExtrusionDownPlacesAsEzdxfDoes)
 {
-  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
-    if (getenv("CI")) FAIL() << "python3-ezdxf is missing";
-    GTEST_SKIP() << "python3-ezdxf is missing";
-  }
+  TXLI_NEED_EZDXF();
   const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
                           "/input/tests/ezdxf_extrusion.py' '" + root.string() + "'";
   ASSERT_EQ(system(cmd.c_str()), 0);

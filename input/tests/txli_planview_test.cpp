@@ -238,10 +238,7 @@ protected:
   ** failure under CI). */
   void MakeDrawings(const char *script)
   {
-    if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
-      if (getenv("CI")) FAIL() << "python3-ezdxf is missing";
-      GTEST_SKIP() << "python3-ezdxf is missing";
-    }
+    TXLI_NEED_EZDXF();
     const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) + "/input/tests/" +
                             script + "' '" + root.string() + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);

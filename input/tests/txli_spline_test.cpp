@@ -827,10 +827,7 @@ TEST_F(TxliSpline, ConverterMakesOwnedCurves)
 ** of a fit-point SPLINE are its fit points. */
 TEST_F(TxliSpline, FileWrittenByEzdxf)
 {
-  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
-    if (getenv("CI")) FAIL() << "python3-ezdxf is missing under CI";
-    GTEST_SKIP() << "python3-ezdxf is not installed; the independent file is not written";
-  }
+  TXLI_NEED_EZDXF();
   const std::string cmd = "/usr/bin/python3 '" + std::string(ZV_SOURCE_DIR) +
                           "/input/tests/ezdxf_spline.py' '" + root.string() + "'";
   ASSERT_EQ(system(cmd.c_str()), 0);

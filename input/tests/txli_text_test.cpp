@@ -840,10 +840,7 @@ TEST_F(TxliText, MtextStyleHeight)
 ** (2000) and an INSERT with an ATTRIB, go in. */
 TEST_F(TxliText, FilesWrittenByEzdxf)
 {
-  if (system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) {
-    if (getenv("CI")) FAIL() << "python3-ezdxf is missing under CI";
-    GTEST_SKIP() << "python3-ezdxf is not installed; the independent files are not written";
-  }
+  TXLI_NEED_EZDXF();
   txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
   std::ofstream(root / "make.py") << R"(import sys, ezdxf
 doc = ezdxf.new(sys.argv[1])
