@@ -655,17 +655,19 @@ int ndf_ReadNote(void) {
     if (ndf__Status(ZV_arw(NDF_IN_SPACE, 1, tips[0], tips[1], kx, ky, ex, ey, bytes != 1, length,
                            chars.data(), &note)))
       return 1;
-    /* The text stays where the TEXT line put it, not at the leader's end. */
+    /* The text stays where the TEXT line put it, not at the leader's end.
+    ** A note the store cannot move (a full model) is not made: left at the
+    ** leader's end it would be filed other than the file gives it. */
     std::vector<int32_t> nd(ZV_MAX_ELEMENT_WORDS);
     if (ZV_buget(2, NDF_IN_SPACE, note, &itype, nd.data(), 50975) == 0 && nd[4] >= 1 &&
         nd[4] + 1 <= ZV_MAX_ELEMENT_WORDS) {
       int32_t moved = 0;
       ndf__PutReal(nd.data(), nd[4], tx);
       ndf__PutReal(nd.data(), nd[4] + 1, ty);
-      if (ZV_buadd(2, NDF_IN_SPACE, 1500, nd.data(), &moved, 50976) == 0) {
-        ZV_budel(1, NDF_IN_SPACE, &note, 50977);
-        note = moved;
-      }
+      const int16_t st = ZV_buadd(2, NDF_IN_SPACE, 1500, nd.data(), &moved, 50976);
+      ZV_budel(1, NDF_IN_SPACE, &note, 50977);
+      if (ndf__Status(st)) return 1;
+      note = moved;
     }
     ZV_chgtp1(NDF_IN_SPACE, note, q[0], q[1], q[2], q[3], ndf_RadToDeg(q[4]), ndf_RadToDeg(q[5]));
     ZV_budel(1, NDF_IN_SPACE, &text, 50980);

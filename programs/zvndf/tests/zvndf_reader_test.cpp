@@ -1966,6 +1966,28 @@ TEST_F(ZvndfReader, AModelFullAtItsViewsOrDetailsMarkFailsTheRun) {
   }
 }
 
+// A NOTE with its text is made at the leader's end and then moved where
+// the TEXT line puts it: a model with no room for the moved copy is said
+// at the NOTE's line and fails the run, the note not filed at the wrong
+// place with exit 0.
+TEST_F(ZvndfReader, ANoteAFullModelCannotMoveFailsTheRun) {
+  const std::string note = I("NOTE", {1, 1, 1, 1}) +
+                           "                    0.000000E+00           0.000000E+00     1\n" +
+                           R("", {5, 5, 10, 5}) + R("TEXT", {12, 5, 0, 4}) +
+                           "              2    2    1    3    0    1    1\n" + R("", {3, 2.5, 3, 0}) + Text("N2") + A();
+  WriteFile(Path("in.ndf"), Head() + note + "END\n");
+  Par("in.par", "input", "in.ndf", {"T"});
+  auto env = Store();
+  env["KAVRO_MAX_ELEMENTS"] = "2";   // the text and the note: no room to move it
+  Outcome r = Run({"in.par"}, env);
+  EXPECT_EQ(r.code, 1) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "Unable to create element ARROW, itype=1500\n         Return code=6 \n"
+                           "         NDF file in.ndf, line 7\n"))
+      << r.merla;
+  EXPECT_TRUE(Has(r.merla, "The model is FULL !\n         Rest of the elements will be ignored")) << r.merla;
+  EXPECT_TRUE(OfType(Filed().elements, 1500).empty());
+}
+
 // A model's description is the 57 characters after its name's 20 on the
 // FILENAME line: text past them is cut, and said with the line; text
 // that fits, up to the field's last character, is filed whole in silence.
