@@ -145,8 +145,7 @@ void KeepVersion(const HeaderVars &vars)
     uint64_t n = 0;
     int digits = 0;
     for (; *t && digits < 16; t++, digits++) {
-      char c = *t;
-      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      int d = dxf__HexDigit(*t);
       if (d < 0) break;
       n = n << 4 | (uint64_t)d;
     }

@@ -252,6 +252,14 @@ int dxf__PrefixEqual(const char *text, const char *keyword, int n);
 ** read at its level, comments included). */
 MSG_ID dxf__ReadCode(int32_t *code);
 extern int32_t dxf_CommentsPassed;
+/* The value of a hexadecimal digit of either case; -1 for another byte. */
+static inline int dxf__HexDigit(char c)
+{
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 static inline MSG_ID dxf__ReadInt(int32_t *v) { return dxf__ReadValue(DXR_INT, v); }
 static inline MSG_ID dxf__ReadReal(double *v) { return dxf__ReadValue(DXR_REAL, v); }
 /* The current line's text, without its line end. */

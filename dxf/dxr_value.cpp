@@ -42,13 +42,6 @@ constexpr StopTable kStopLf(false), kStopAny(true);
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline int HexValue(char c)
-{
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 /* Move the line that begins at from to the front and read more behind
 ** it: one read, which may bring fewer bytes than there is room for. */
@@ -183,7 +176,7 @@ MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out, bool wide =
   int neg = 0;
   if (p < e && *p == '-') neg = 1, ++p;
   else if (p < e && *p == '+') ++p;
-  else if (p == e || (hex ? HexValue(*p) < 0 : !IsDigit(*p)))
+  else if (p == e || (hex ? dxf__HexDigit(*p) < 0 : !IsDigit(*p)))
     return Refuse(DXR_BAD_INTEGER);
   /* The most negative value is taken; one more is out of range. */
   const uint64_t limit = wide ? (neg ? 9223372036854775808ULL : 9223372036854775807ULL)
@@ -191,7 +184,7 @@ MSG_ID ParseInt(const char *p, const char *e, int hex, int64_t *out, bool wide =
   const int base = hex ? 16 : 10;
   uint64_t v = 0;
   for (; p < e; ++p) {
-    int d = hex ? HexValue(*p) : (IsDigit(*p) ? *p - '0' : -1);
+    int d = hex ? dxf__HexDigit(*p) : (IsDigit(*p) ? *p - '0' : -1);
     if (d < 0) break;
     if (v > (limit - (uint64_t)d) / (uint64_t)base) return Refuse(DXR_OUT_OF_RANGE);
     v = v * (uint64_t)base + (uint64_t)d;

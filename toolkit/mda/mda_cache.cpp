@@ -255,9 +255,9 @@ static uint32_t mda__Pack(const uint8_t *src, uint32_t n, uint8_t *dst) {
 }
 
 /* Unpacks a held form into dst (h->size bytes); false when the form does
-** not hold what its map says.  Eight words a map byte: none or all of
-** them kept is one clear or one copy, and otherwise a clear and a copy of
-** each word kept (records are mostly zero words). */
+** not hold what its map says.  Eight words a map byte: all of them kept
+** is one copy, and otherwise a clear and a copy of each word kept
+** (records are mostly zero words). */
 static bool mda__Unpack(const MDA_HELD *h, uint8_t *dst) {
   uint32_t n = h->size, words = n / 8, map = (words + 7) / 8;
   if (map > h->capacity) return false;
@@ -270,19 +270,15 @@ static bool mda__Unpack(const MDA_HELD *h, uint8_t *dst) {
     if ((size_t)(end - in) < kept) return false;
     if (kept == 8 * (size_t)k) {
       memcpy(out, in, kept);
-    } else if (kept == 0) {
-      memset(out, 0, 8 * (size_t)k);
-    } else {
-      /* Cleared whole, then the words kept put in their places. */
-      if (k == 8) memset(out, 0, 64);
-      else memset(out, 0, 8 * (size_t)k);
-      for (; bits; bits &= bits - 1) {
-        memcpy(out + 8 * (size_t)__builtin_ctz(bits), in, 8);
-        in += 8;
-      }
+      in += kept;
       continue;
     }
-    in += kept;
+    /* Cleared whole, then the words kept put in their places. */
+    memset(out, 0, 8 * (size_t)k);
+    for (; bits; bits &= bits - 1) {
+      memcpy(out + 8 * (size_t)__builtin_ctz(bits), in, 8);
+      in += 8;
+    }
   }
   if ((uint32_t)(end - in) < n % 8) return false;
   memcpy(dst + 8 * (size_t)words, in, n % 8);
