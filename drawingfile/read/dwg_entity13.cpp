@@ -481,7 +481,7 @@ static void dwg__ChainEnds(dwg_EntityWalk *w)
   w->resume = w->last_sub = w->seqend = w->run_owner = dwg_Handle{};
 }
 
-static int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i)
+int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i)
 {
   return w->visited && i / 8 < w->visited_room && ((w->visited[i / 8] >> (i & 7)) & 1);
 }

@@ -115,6 +115,8 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
 ** chain would be lost); entities that do not read are the entity walk's
 ** to report. */
 int16_t dwg__FindSpaceChains(dwg_Slot slot, uint8_t want_paper, uint8_t want_model);
+/* Whether the pass has met object-map record i. */
+int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i);
 /* ---- The ends of a block's chain and of runs (dwg_chain13.cpp) -------- */
 
 /* At the start of a block's pass: the checks' state reset; a BLOCK_HEADER
