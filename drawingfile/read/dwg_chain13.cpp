@@ -55,8 +55,6 @@ void dwg__TellRunAstray(dwg_DrawingContext *ctx)
 int16_t dwg__CheckBlockEnds(dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
-  w->at_first = w->at_run_start = w->last_met = w->chain_told = 0;
-  w->run_owner = w->came_from = dwg_Handle{};
   if (!dwg_HandleIsNull(&w->block_owner) && dwg_HandleIsNull(&w->block_entity)) {
     char header[DWG_HEX_SIZE];
     dwg_HandleToHex(&w->block_owner, header);
