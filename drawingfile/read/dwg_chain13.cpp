@@ -55,8 +55,6 @@ void dwg__TellRunAstray(dwg_DrawingContext *ctx)
 int16_t dwg__CheckBlockEnds(dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
-  w->at_first = w->at_run_start = w->last_met = w->chain_told = 0;
-  w->run_owner = w->came_from = dwg_Handle{};
   if (!dwg_HandleIsNull(&w->block_owner) && dwg_HandleIsNull(&w->block_entity)) {
     char header[DWG_HEX_SIZE];
     dwg_HandleToHex(&w->block_owner, header);
@@ -95,8 +93,7 @@ int16_t dwg__LeadsOnInto(dwg__Entity13 *e, const dwg_Handle *link, const dwg_Han
       dwg_HandleCompare(link, head) == 0 || dwg_HandleCompare(link, end) == 0)
     return 0;
   int64_t i = dwg__MapIndexOf(&ctx->map, link);
-  if (i < 0 || (w->visited && (uint64_t)i / 8 < w->visited_room && ((w->visited[i / 8] >> (i & 7)) & 1)))
-    return 0;
+  if (i < 0 || dwg__WasVisited(w, (uint32_t)i)) return 0;
   /* A look that leaves the error as it was, and the extended data of the
   ** entity just read, which its caller takes from work buffer 1. */
   uint16_t length = dwg_State->xdata_length;

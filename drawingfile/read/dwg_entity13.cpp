@@ -329,6 +329,10 @@ static void dwg__Unvisit(dwg_DrawingContext *ctx, uint32_t i)
   if (w->visited && i / 8 < w->visited_room) w->visited[i / 8] &= (uint8_t)~(1u << (i & 7));
 }
 
+/* The run of an INSERT or POLYLINE ends (its SEQEND read, its chain
+** broken or swept past): what it was to resume and its ends forgotten. */
+static void dwg__EndRun(dwg_EntityWalk *w) { w->resume = w->last_sub = w->seqend = w->run_owner = dwg_Handle{}; }
+
 /* Marks the object-map record the file was positioned at: 1, or 0 when
 ** the pass met it before. */
 static int16_t dwg__Visit(dwg_DrawingContext *ctx)
@@ -400,7 +404,7 @@ static void dwg__NextInChain(dwg__Entity13 *e)
     w->complex = 0;
     /* The entity behind the run links back to its owner. */
     w->came_from = w->run_owner;
-    w->resume = w->last_sub = w->seqend = w->run_owner = dwg_Handle{};
+    dwg__EndRun(w);
     return;
   } else {
     w->next = e->next;
@@ -478,10 +482,10 @@ static void dwg__ChainEnds(dwg_EntityWalk *w)
     if (w->complex == 2) w->next = dwg_Handle{};
   }
   w->complex = 0;
-  w->resume = w->last_sub = w->seqend = w->run_owner = dwg_Handle{};
+  dwg__EndRun(w);
 }
 
-static int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i)
+int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i)
 {
   return w->visited && i / 8 < w->visited_room && ((w->visited[i / 8] >> (i & 7)) & 1);
 }
@@ -720,7 +724,7 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     if (w->sweeping && kind != DWG_VERTEX && kind != DWG_ATTRIB && !owner) {
       w->next = dwg_Handle{};
       w->complex = 0;
-      w->resume = w->last_sub = w->seqend = w->run_owner = dwg_Handle{};
+      dwg__EndRun(w);
     }
     if (r == 2) {
       w->passed_over = 1;

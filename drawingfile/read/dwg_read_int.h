@@ -115,9 +115,11 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
 ** chain would be lost); entities that do not read are the entity walk's
 ** to report. */
 int16_t dwg__FindSpaceChains(dwg_Slot slot, uint8_t want_paper, uint8_t want_model);
+/* Whether the pass has met object-map record i. */
+int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i);
 /* ---- The ends of a block's chain and of runs (dwg_chain13.cpp) -------- */
 
-/* At the start of a block's pass: the checks' state reset; a BLOCK_HEADER
+/* At the start of a block's pass (the walk reset): a BLOCK_HEADER
 ** naming a first entity without a last or a last without a first is told
 ** (notice 244) and the chain marked broken, so that the object map is
 ** swept for the block before its ENDBLK.  1; or 0 with 227 at the

@@ -68,22 +68,34 @@ static bool dwg__OwnerFits(uint16_t entity, uint16_t owner)
   return owner == 49;
 }
 
-/* One reference: 1 when it is null, names an object the map lacks or
-** whose frame did not read, or one of the type wanted (or, for an owner,
-** one that fits); else 0 with 225 at the entity. */
-static int16_t dwg__RefFits(const dwg__Entity13 *e, const dwg_Handle *ref, const char *what, uint16_t wanted)
+/* What a refusal names: the entity, by its kind's name alone and its
+** handle, and the handle its reference holds. */
+typedef struct dwg__RefNames {
+  char self[DWG_HEX_SIZE], named[DWG_HEX_SIZE], kind[40];
+  const char *entity;  /* the kind's name without its article */
+} dwg__RefNames;
+
+static void dwg__NamesOf(const dwg__Entity13 *e, const dwg_Handle *ref, dwg__RefNames *n)
 {
-  const dwg_DrawingContext *ctx = e->ctx;
-  if (dwg_HandleIsNull(ref) || !ctx->read.types) return 1;
-  int64_t i = dwg__MapIndexOf(&ctx->map, ref);
-  if (i < 0) return 1;
-  uint16_t found = ctx->read.types[i];
+  dwg_HandleToHex(&e->header->handle, n->self);
+  dwg_HandleToHex(ref, n->named);
+  dwg__TypeName(e->type, n->kind, sizeof n->kind);
+  n->entity = strchr(n->kind, ' ') + 1;
+}
+
+/* One reference, i its record in the object map (-1 none): 1 when it is
+** null, names an object the map lacks or whose frame did not read, or
+** one of the type wanted (or, for an owner, one that fits); else 0 with
+** 225 at the entity. */
+static int16_t dwg__RefFits(const dwg__Entity13 *e, const dwg_Handle *ref, int64_t i, const char *what,
+                            uint16_t wanted)
+{
+  if (i < 0) return 1;  /* null, no open, or a handle the map lacks */
+  uint16_t found = e->ctx->read.types[i];
   if (found == 0 || (wanted ? found == wanted : dwg__OwnerFits(e->type, found))) return 1;
-  char self[DWG_HEX_SIZE], named[DWG_HEX_SIZE], kind[40], want[40], found_name[40];
-  /* The entity is named by its kind's name alone. */
-  dwg_HandleToHex(&e->header->handle, self);
-  dwg_HandleToHex(ref, named);
-  dwg__TypeName(e->type, kind, sizeof kind);
+  dwg__RefNames n;
+  char want[40], found_name[40];
+  dwg__NamesOf(e, ref, &n);
   dwg__TypeName(found, found_name, sizeof found_name);
   if (wanted)
     dwg__TypeName(wanted, want, sizeof want);
@@ -93,28 +105,28 @@ static int16_t dwg__RefFits(const dwg__Entity13 *e, const dwg_Handle *ref, const
                                                                         : "a BLOCK_HEADER");
   uint32_t at = e->at;
   dwg__FailDetail(DWG_ERR_REF_KIND, at, "the %s of handle %s at byte %u names for its %s the object of handle %s, "
-                  "%s, not %s", strchr(kind, ' ') + 1, self, at, what, named, found_name, want);
+                  "%s, not %s", n.entity, n.self, at, what, n.named, found_name, want);
   return 0;
 }
 
-/* A reference: 1 when it names an object of the object map, or is null
-** where the record calls for none; else 0 with 226 at the entity, naming
-** the handle found (or its null). */
-static int16_t dwg__RefNamesOne(const dwg__Entity13 *e, const dwg_Handle *ref, const char *what, bool required)
+/* A reference, i its record in the object map (-1 none): 1 when it
+** names an object of the object map, or is null where the record calls
+** for none; else 0 with 226 at the entity, naming the handle found (or
+** its null). */
+static int16_t dwg__RefNamesOne(const dwg__Entity13 *e, const dwg_Handle *ref, int64_t i, const char *what,
+                                bool required)
 {
   if (!e->ctx->read.types) return 1;  /* no open: nothing to refuse */
-  if (dwg_HandleIsNull(ref) ? !required : dwg__MapIndexOf(&e->ctx->map, ref) >= 0) return 1;
-  char self[DWG_HEX_SIZE], named[DWG_HEX_SIZE], kind[40];
-  dwg_HandleToHex(&e->header->handle, self);
-  dwg_HandleToHex(ref, named);
-  dwg__TypeName(e->type, kind, sizeof kind);
+  if (dwg_HandleIsNull(ref) ? !required : i >= 0) return 1;
+  dwg__RefNames n;
+  dwg__NamesOf(e, ref, &n);
   uint32_t at = e->at;
   if (dwg_HandleIsNull(ref))
     dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names no object for its %s (a null handle)",
-                    strchr(kind, ' ') + 1, self, at, what);
+                    n.entity, n.self, at, what);
   else
     dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names for its %s handle %s, which no "
-                    "object of the file has", strchr(kind, ' ') + 1, self, at, what, named);
+                    "object of the file has", n.entity, n.self, at, what, n.named);
   return 0;
 }
 
@@ -128,14 +140,12 @@ static int16_t dwg__PlacesABlock(const dwg__Entity13 *e, const dwg_Handle *block
                       : dwg_HandleCompare(block, &side->paper_space) == 0 ? dwg__Names.paper_space
                                                                           : nullptr;
   if (!space) return 1;
-  char self[DWG_HEX_SIZE], named[DWG_HEX_SIZE], kind[40];
-  dwg_HandleToHex(&e->header->handle, self);
-  dwg_HandleToHex(block, named);
-  dwg__TypeName(e->type, kind, sizeof kind);
+  dwg__RefNames n;
+  dwg__NamesOf(e, block, &n);
   uint32_t at = e->at;
   dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names for its block the object of handle %s, "
-                  "the space block %s, which holds the drawing and is placed by nothing", strchr(kind, ' ') + 1,
-                  self, at, named, space);
+                  "the space block %s, which holds the drawing and is placed by nothing", n.entity, n.self, at,
+                  n.named, space);
   return 0;
 }
 
@@ -178,8 +188,10 @@ int16_t dwg__RefsOfTheirKinds(const dwg__Entity13 *e)
   }
   for (const Ref &r : refs) {
     if (!r.handle) continue;
-    if (!dwg__RefNamesOne(e, r.handle, r.what, r.required)) return 0;
-    if (!dwg__RefFits(e, r.handle, r.what, r.wanted)) return 0;
+    /* One look in the object map serves both checks. */
+    int64_t i = dwg_HandleIsNull(r.handle) || !e->ctx->read.types ? -1 : dwg__MapIndexOf(&e->ctx->map, r.handle);
+    if (!dwg__RefNamesOne(e, r.handle, i, r.what, r.required)) return 0;
+    if (!dwg__RefFits(e, r.handle, i, r.what, r.wanted)) return 0;
     if (r.wanted == BLOCK_HEADER && !dwg__PlacesABlock(e, r.handle)) return 0;
   }
   return 1;

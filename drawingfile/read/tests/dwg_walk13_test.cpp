@@ -2,6 +2,7 @@
 // complex entities followed by their sub-entities and SEQEND, a block
 // framed by BLOCK and ENDBLK, and damaged chains: an entity passed over,
 // or the chain ended and the object map swept for what it did not reach.
+#include <array>
 #include <random>
 #include <tuple>
 
@@ -156,6 +157,18 @@ TEST_F(DwgWalk13, BlockFramedByBlockAndEndblk) {
 // passes a damaged entity over when its links are known; else the chain
 // ends there and the sweep of the object map reads what it did not reach,
 // each told to the host.
+// The middle entity of the chain made a LINE from start to end (the six
+// coordinates) whose type says ARC: its fields read as an ARC's.
+std::function<void(std::vector<DwgtEntity> &)> LineTypedArc(std::array<double, 6> ends) {
+  return [ends](std::vector<DwgtEntity> &c) {
+    c[1].type = 17;
+    c[1].fields = [ends](DwgtBits &w) {
+      for (double v : ends) w.BD(v);
+      w.BD(0), w.BD(0), w.BD(0), w.BD(1);
+    };
+  };
+}
+
 struct Damage {
   const char *what;
   std::function<void(std::vector<DwgtEntity> &)> spoil;
@@ -254,25 +267,11 @@ const Damage kDamage[] = {
     {"a LINE whose type says POINT", [](auto &c) { c[1].type = 27; }, {0x100, 0x101, 0x102}, 1, DWG_ERR_DAMAGED,
      true, {DWG_NOTICE_ENTITY_REFUSED}},
     // Fields of another kind that fit, but give an extrusion of no length.
-    {"a flat LINE whose type says ARC",
-     [](auto &c) {
-       c[1].type = 17;
-       c[1].fields = [](DwgtBits &w) {
-         for (double v : {1.0, 2.0, 0.0, 4.0, 5.0, 0.0}) w.BD(v);
-         w.BD(0), w.BD(0), w.BD(0), w.BD(1);
-       };
-     },
+    {"a flat LINE whose type says ARC", LineTypedArc({1.0, 2.0, 0.0, 4.0, 5.0, 0.0}),
      {0x100, 0x101, 0x102}, 1, 0, false, {DWG_NOTICE_VALUES_ASTRAY}},
     // A LINE that rises by one along z and whose type says ARC: its fields
     // give a direction, but a radius of 0 (the x of its end).
-    {"a rising LINE whose type says ARC",
-     [](auto &c) {
-       c[1].type = 17;
-       c[1].fields = [](DwgtBits &w) {
-         for (double v : {1.0, 2.0, 0.0, 0.0, 5.0, 1.0}) w.BD(v);
-         w.BD(0), w.BD(0), w.BD(0), w.BD(1);
-       };
-     },
+    {"a rising LINE whose type says ARC", LineTypedArc({1.0, 2.0, 0.0, 0.0, 5.0, 1.0}),
      {0x100, 0x101, 0x102}, 1, 0, false, {DWG_NOTICE_VALUES_ASTRAY}},
     // Fields that run into the handle data and past the object: the links
     // are found from the object's size in bits all the same.
