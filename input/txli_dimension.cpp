@@ -114,11 +114,13 @@ MSG_ID Put(int32_t *buf, int32_t n, double v)
 /* An angle in -pi..pi that the store's single precision keeps there: pi
 ** itself is stored as 3.14159274, past pi, which the output writes and
 ** the next trip reads as -3.1415925; the float beside it, 3.1415925,
-** comes back as itself, so the second trip files what the first did. */
+** comes back as itself, so the second trip files what the first did.
+** The turns are taken off in one step: a drawing may give an angle of
+** 1e20 degrees, from which subtracting a turn at a time never ends. */
 double Angle180(double a)
 {
-  while (a > M_PI) a -= kTwoPi;
-  while (a < -M_PI) a += kTwoPi;
+  if (!std::isfinite(a)) return a;
+  a = remainder(a, kTwoPi);
   const float f = (float)a;
   if ((double)f > M_PI || (double)f < -M_PI) return (double)std::nextafter(f, 0.0f);
   return a;

@@ -603,6 +603,39 @@ TEST_F(TxliDimension, ItemTypesByKindAndAngle) {
   }
 }
 
+/* An angle of any size is filed within -pi..pi at once: a drawing may
+** give 1e20 degrees, from which taking off one turn at a time never
+** ends.  1e20 degrees is 1.7513848 radians past whole turns. */
+TEST_F(TxliDimension, AnAngleOfAnySizeIsFiledWithinAHalfTurn) {
+  struct Case {
+    const char *what;
+    Dim dim;
+    int32_t itype;
+    int word;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {"rotated", {0, 1e20, "<>", {0, 0}, {0, 0}, {2, 0}, {0, 0}}, 1303, 9, 1.7513848153657818},
+      {"ordinate, turned", {102, 0, "<>", {7, 1}, {2, 3}, {9, 8}, {0, 0}, "*D1", "", {0, 0}, -1e20}, 1309, 10,
+       -1.7513848153657818},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EndDrawing();
+    BeginDrawing();
+    Block("*D1", {Point(9, 9)});
+    Dimension(c.dim);
+    std::vector<El> els;
+    std::string out = Translate(&els);
+    std::vector<El> dims;
+    for (const El &e : els)
+      if (e.itype >= 1300 && e.itype <= 1327) dims.push_back(e);
+    ASSERT_EQ(dims.size(), 1u) << out;
+    EXPECT_EQ(dims[0].itype, c.itype);
+    EXPECT_NEAR(dims[0].W((int)dims[0].W(2) + c.word), c.value, 1e-6);
+  }
+}
+
 TEST_F(TxliDimension, MeasuredValueReplacesTheFirstBrackets) {
   char out[TXLI_TEXT_BUFFER];
   MSG_ID st = 1;
