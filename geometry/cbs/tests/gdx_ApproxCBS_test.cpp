@@ -901,11 +901,15 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
       area += std::sqrt(Dot(c, c)) / 2;
       for (int k = 0; k < 3; k++) n[k] += c[k] / 2;
     }
-    flaps += std::fabs(a_uv) <= 1e-15 && std::sqrt(Dot(n, n)) > 1e-13;
-    if (std::sqrt(Dot(n, n)) < 1e-14) continue;
     const double h = 1e-6;
     const V3 du = Sub(S.f(cu + h, cv), S.f(cu - h, cv)), dv = Sub(S.f(cu, cv + h), S.f(cu, cv - h));
-    out.turned += Dot(n, Cross(du, dv)) <= 0;
+    /* A flap's (u, v) area is nothing beside what its area on the surface
+    ** takes in (u, v) (a facet a hair wide has both small). */
+    const V3 jac = Cross(du, dv);
+    const double model_area = std::sqrt(Dot(n, n)), uv_of_model = model_area * 4 * h * h / std::sqrt(Dot(jac, jac));
+    flaps += std::fabs(a_uv) <= 1e-15 && model_area > 1e-13 && !(std::fabs(a_uv) > 0.01 * uv_of_model);
+    if (model_area < 1e-14) continue;
+    out.turned += Dot(n, jac) <= 0;
   }
   EXPECT_EQ(back_uv, 0) << "triangles turned in (u, v)";
   EXPECT_EQ(outside, 0) << "facets outside the region";
@@ -974,12 +978,41 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
         for (int y = cell(std::min(p[1], q[1]) - 1e-9); y <= cell(std::max(p[1], q[1]) + 1e-9); y++)
           grid[x * cells + y].push_back({p, q});
     }
+  /* The row's loops lie in [0, 1], the mesh's pairs run on up to a period
+  ** past 1: up to two turns apart. */
   auto on_loop = [&](const UV &a, const UV &b) {
-    for (int i = -su; i <= su; i++)
-      for (int j = -sv; j <= sv; j++) {
+    for (int i = -2 * su; i <= 2 * su; i++)
+      for (int j = -2 * sv; j <= 2 * sv; j++) {
         const V3 A = {a[0] + i, a[1] + j, 0}, B = {b[0] + i, b[1] + j, 0};
         for (const auto &[p, q] : grid[cell((A[0] + B[0]) / 2) * cells + cell((A[1] + B[1]) / 2)])
           if (SegDist(A, p, q) < 1e-9 && SegDist(B, p, q) < 1e-9) return true;
+      }
+    return false;
+  };
+  /* Where an end welds with points of other pairs (a pole), the edge lies
+  ** on a loop when it does from any of them: the chord from a pole to a
+  ** point of a loop edge that leaves the pole is that edge's chord. */
+  std::vector<int> by_weld; /* point indices in weld order, made when first asked for */
+  auto members = [&](uint64_t id) {
+    if (by_weld.empty()) {
+      for (size_t i = 0; i < weld.size(); i++) by_weld.push_back((int)i);
+      std::sort(by_weld.begin(), by_weld.end(), [&](int x, int y) { return weld[x] < weld[y]; });
+    }
+    auto lo = std::partition_point(by_weld.begin(), by_weld.end(), [&](int x) { return (uint64_t)weld[x] < id; });
+    auto hi = std::partition_point(lo, by_weld.end(), [&](int x) { return (uint64_t)weld[x] == id; });
+    return std::vector<int>(lo, hi);
+  };
+  auto on_loop_welded = [&](const Use &e) {
+    if (on_loop(corner[e.corner], corner[e.next])) return true;
+    const UV &a = corner[e.corner];
+    for (int pa : members(e.key >> 32))
+      for (int pb : members(e.key & 0xffffffffu)) {
+        UV x = m.uv[pa], y = m.uv[pb];
+        for (UV *q : {&x, &y}) {
+          if (su) (*q)[0] += std::round(a[0] - (*q)[0]);
+          if (sv) (*q)[1] += std::round(a[1] - (*q)[1]);
+        }
+        if (on_loop(x, y)) return true;
       }
     return false;
   };
@@ -992,7 +1025,7 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
     else if (j - i == 2)
       folded += uses[i].up == uses[i + 1].up;
     else
-      open += !on_loop(corner[uses[i].corner], corner[uses[i].next]);
+      open += !on_loop_welded(uses[i]);
     i = j;
   }
   EXPECT_EQ(open, 0) << "edges inside the region used by one facet (a crack)";
