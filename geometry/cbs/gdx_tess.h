@@ -111,25 +111,32 @@
 **   more facets on those tori, a third to three fifths more on those
 **   patches than without them; on long loops 1.4 to 2.5 times the facets
 **   and 1.24 to 1.80 times the CPU.
+** - Holes at a closed direction's seam, of any number of points, follow
+**   one rule whether they cross the seam or only touch it (at a point,
+**   along a side, at a corner of the face; one hole or several): a hole
+**   that meets the seam is cut where it meets it, and its pieces become
+**   part of the outer loop that runs along the seam -- the natural
+**   boundary's walk round the parameter square, or the stretch of a loop
+**   wound round the surface -- so the hole is left open and the seam's
+**   two sides meet.  (Where no loop reaches 1, a hole that touches the
+**   seam only at 0, from past it, stays a hole of its own touching the
+**   natural boundary, as one touching an open edge does.)  Where the walk
+**   cannot take every piece in one loop (cut at the seam, the face falls
+**   into parts: a loop crossing a seam four or more times or touching it
+**   at two places apart, one crossing a seam and touching the other seam,
+**   a natural edge or a pole), the natural boundary runs round a line of
+**   each closed direction that no loop reaches instead, and every loop is
+**   carried inside it; refused (BADDATA) only when the loops' ranges in
+**   such a direction leave no such line (a hole spanning a whole period,
+**   or holes side by side all round).  A band between loops wound round
+**   the surface has no such line: a hole that crosses their seam more
+**   than twice (a comb whose teeth cross it) or touches it at two places
+**   apart is refused (BADDATA): cut at the seam, its lobes on one side
+**   nest between each other, or leave a pocket of the face between the
+**   hole and the seam, and the wound loop cannot take them in turn.
 ** - Not done: a hole reaching out of the outer loop's (u, v) box leaves
 **   no loop whose box is the box of all and is refused (BADBNDRY); the
-**   even-odd cover of loops that cross holds on open surfaces only.  A
-**   hole across a closed direction's seam is covered (of any number of
-**   points).  One that crosses it twice is merged into the outer loop
-**   built round the seam; if it also touches the natural boundary at a
-**   corner of its own (a natural edge, a pole or the other seam) it is
-**   refused (BADDATA): that outer loop cannot pass the point where it
-**   touches.  Where a loop crosses a seam four or more times (cut at the
-**   seam, the face falls into parts one loop cannot take), the outer
-**   loop runs round a line of each crossed direction that no loop
-**   reaches, and every loop is carried inside it; refused (BADDATA) only
-**   when the loops' ranges in such a direction leave no such line (a
-**   hole spanning a whole period, or holes side by side all round).
-**   Inside a band between loops wound round the surface a hole across
-**   their seam is cut into the wound loop when it meets the seam at two
-**   points; one that meets it at more (a comb whose teeth cross it) is
-**   refused (BADDATA): cut at the seam, its lobes on one side nest
-**   between each other, and the wound loop cannot take them in turn.
+**   even-odd cover of loops that cross holds on open surfaces only.
 ** - Records of equal u are ordered by point index, crossings of equal s
 **   keep the order they were found in: the output is the same on every
 **   platform.

@@ -16,7 +16,8 @@
 ** tori and a steep patch, long jagged loops, combs across a torus's v
 ** seam all along it, seeded star holes across both seams of the thin
 ** torus, a hole a hair from itself across the row a natural boundary
-** runs round, and bands of wound loops less a comb across their seam.
+** runs round, bands of wound loops less a comb across their seam, holes
+** touching a seam (in the natural boundary and in bands of wound loops).
 */
 #include <algorithm>
 #include <cstdint>
@@ -124,6 +125,15 @@ class CBSApproxTest : public CompEdgeFixture {
   /* The seam star rows of seeds 1 to `seeds` on the thin torus at 1e-2,
   ** run and judged; the count of rows refused. */
   int RunSeamStars(const std::vector<RegionSurface> &surfaces, int seeds);
+  /* A bound through a loop's normalised pairs, as a polyline in the
+  ** surface's own parameters. */
+  MDA_PTR RowBound(const RegionSurface &S, const Loop &l);
+  /* A band between two loops wound round u (d 0) or round v (d 1), at lo
+  ** and hi across, of n chords each, less the holes: refused with
+  ** `refusal` when that is not 0, else judged as the natural boundary
+  ** less what lies beyond the band's loops, held to the stated bound. */
+  RegionVerdict RunBand(const RegionSurface &S, int d, double lo, double hi, int n, const std::vector<Loop> &holes,
+                        double tol, const std::string &what, MSG_ID refusal = 0);
 
   gdx_curve_bounded_surf rec{};
   std::vector<MDA_PTR> ptrs;
@@ -1183,13 +1193,15 @@ std::vector<RegionSurface> CBSApproxTest::RegionSurfaces() {
   return surfaces;
 }
 
+MDA_PTR CBSApproxTest::RowBound(const RegionSurface &S, const Loop &l) {
+  std::vector<std::array<double, 3>> p;
+  for (const UV &q : l) p.push_back({q[0] * S.su + S.ou, q[1] * S.sv + S.ov, 0});
+  return Composite({{1, Edge(S.s, 0, Polyline(p), false)}});
+}
+
 Mesh CBSApproxTest::RunRow(const RegionSurface &S, const RegionRow &row) {
   std::vector<MDA_PTR> bounds;
-  for (const Loop &l : row.loops) {
-    std::vector<std::array<double, 3>> p;
-    for (const UV &q : l) p.push_back({q[0] * S.su + S.ou, q[1] * S.sv + S.ov, 0});
-    bounds.push_back(Composite({{1, Edge(S.s, 0, Polyline(p), false)}}));
-  }
+  for (const Loop &l : row.loops) bounds.push_back(RowBound(S, l));
   const Mesh m = Run(Record(S.s, bounds, 0, 0, row.natural ? 0 : 1), true, row.tol);
   msg_DiscardPending();
   return m;
@@ -1408,9 +1420,9 @@ TEST_F(CBSApproxTest, SeededHolesAHairFromASeamOrAPole) {
 TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
   /* A hole of a dozen or a few dozen points across the u seam (and the
   ** torus's v seam) of a closed surface: its chords cross the seam
-  ** between two points of its own.  Not done: one that also touches the
-  ** natural boundary at a corner (here on v = 0: an open edge, a pole,
-  ** the other seam) is refused. */
+  ** between two points of its own.  (One that also touches the natural
+  ** boundary at a corner -- an open edge, a pole, the other seam -- was
+  ** refused; it is a row of HolesTouchingASeam now.) */
   const std::vector<RegionSurface> surfaces = RegionSurfaces();
   std::vector<RegionRow> rows;
   for (int s : {kCylinder, kCone, kSphere, kTorus, kThinTorus})
@@ -1425,11 +1437,6 @@ TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
           rows.push_back({s, {CircleLoop(0.5, 1.0, 0.1, n, true)}, true, false, tol, what + " across v"});
       }
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
-  for (int s : {kCylinder, kSphere, kTorus}) {
-    SCOPED_TRACE(std::string(surfaces[s].name) + " hole across u touching v = 0");
-    const Mesh m = RunRow(surfaces[s], {s, {CircleLoop(0.999, 0.2, 0.2, 12, true)}, true, false, 1e-2, ""});
-    EXPECT_EQ(m.status, GDX_BADDATA);
-  }
 }
 
 /* A comb hole across the u seam: a spine left of it (u 0.97 to 0.99)
@@ -1776,6 +1783,40 @@ TEST_F(CBSApproxTest, HoleAHairFromItselfAcrossTheRowTheBoundaryRunsRound) {
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
 }
 
+RegionVerdict CBSApproxTest::RunBand(const RegionSurface &S, int d, double lo, double hi, int n,
+                                     const std::vector<Loop> &holes, double tol, const std::string &what,
+                                     MSG_ID refusal) {
+  SCOPED_TRACE(what);
+  /* A wound loop at x across, from a to b along (along u for d 0). */
+  auto wound = [&](double x, double a, double b) {
+    Loop l;
+    for (int k = 0; k <= n; k++) l.push_back(d == 0 ? UV{a + (b - a) * k / n, x} : UV{x, a + (b - a) * k / n});
+    return l;
+  };
+  /* Counter-clockwise: along the low loop one way, the high one back
+  ** (round v: up the high u, down the low one). */
+  std::vector<MDA_PTR> bounds = {RowBound(S, d == 0 ? wound(lo, 0, 1) : wound(hi, 0, 1)),
+                                 RowBound(S, d == 0 ? wound(hi, 1, 0) : wound(lo, 1, 0))};
+  for (const Loop &h : holes) bounds.push_back(RowBound(S, h));
+  const Mesh m = Run(Record(S.s, bounds, 0, 0, 0), true, tol);
+  msg_DiscardPending();
+  if (refusal) {
+    EXPECT_EQ(m.status, refusal);
+    return {};
+  }
+  EXPECT_EQ(m.status, 0);
+  if (m.status) return {};
+  /* The band as the natural boundary less what lies beyond its loops. */
+  RegionRow row{-1, {}, true, false, tol, what};
+  Loop below = Closed({{0, 0}, {0, lo}, {1, lo}, {1, 0}}), above = Closed({{0, hi}, {0, 1}, {1, 1}, {1, hi}});
+  if (d == 1) below = Transposed(below), above = Transposed(above);
+  row.loops = {below, above};
+  row.loops.insert(row.loops.end(), holes.begin(), holes.end());
+  const RegionVerdict v = JudgeRegion(S, row, m);
+  EXPECT_LE((int64_t)v.turned * row.bound, (int64_t)v.facets) << v.turned << " of " << v.facets;
+  return v;
+}
+
 TEST_F(CBSApproxTest, BandsOfWoundLoopsLessACombAcrossTheirSeam) {
   /* A band between two loops wound round u (v 0.15 and 0.6; on the tori
   ** also one between two loops wound round v, u 0.15 and 0.6) less a comb
@@ -1788,43 +1829,122 @@ TEST_F(CBSApproxTest, BandsOfWoundLoopsLessACombAcrossTheirSeam) {
     for (int d : {0, 1}) {
       const RegionSurface &S = surfaces[s];
       if (d == 1 && !S.closed_v) continue;
-      /* A wound loop at x across, from a to b along (along u for d 0). */
-      auto wound = [&](double x, double a, double b) {
-        Loop l;
-        for (int k = 0; k <= 200; k++) l.push_back(d == 0 ? UV{a + (b - a) * k / 200, x} : UV{x, a + (b - a) * k / 200});
-        return l;
-      };
-      auto bound = [&](const Loop &l) {
-        std::vector<std::array<double, 3>> p;
-        for (const UV &q : l) p.push_back({q[0] * S.su + S.ou, q[1] * S.sv + S.ov, 0});
-        return Composite({{1, Edge(S.s, 0, Polyline(p), false)}});
-      };
       for (double tol : {1e-2, 1e-3})
         for (int teeth : {1, 2, 3}) {
           if (kSanitized && (tol < 1e-2 || (d == 1 && teeth == 3))) continue;
           const Loop hole = d == 0 ? CombHole(teeth) : Transposed(CombHole(teeth));
-          const std::string what = std::string(S.name) + (d ? " band round v" : " band round u") + " less a comb of " +
-                                   std::to_string(teeth) + " at " + Num(tol);
-          SCOPED_TRACE(what);
-          /* Counter-clockwise: along the low loop one way, the high one
-          ** back (round v: up the high u, down the low one). */
-          const Loop lo = d == 0 ? wound(0.15, 0, 1) : wound(0.6, 0, 1), hi = d == 0 ? wound(0.6, 1, 0) : wound(0.15, 1, 0);
-          const Mesh m = Run(Record(S.s, {bound(lo), bound(hi), bound(hole)}, 0, 0, 0), true, tol);
-          msg_DiscardPending();
-          if (teeth > 1) {
-            EXPECT_EQ(m.status, GDX_BADDATA);
-            continue;
-          }
-          ASSERT_EQ(m.status, 0);
-          /* The band as the natural boundary less what lies beyond its
-          ** loops. */
-          RegionRow row{s, {}, true, false, tol, what};
-          Loop below = Closed({{0, 0}, {0, 0.15}, {1, 0.15}, {1, 0}}), above = Closed({{0, 0.6}, {0, 1}, {1, 1}, {1, 0.6}});
-          if (d == 1) below = Transposed(below), above = Transposed(above);
-          row.loops = {below, above, hole};
-          const RegionVerdict v = JudgeRegion(S, row, m);
-          EXPECT_LE((int64_t)v.turned * row.bound, (int64_t)v.facets) << v.turned << " of " << v.facets;
+          RunBand(S, d, 0.15, 0.6, 200, {hole}, tol,
+                  std::string(S.name) + (d ? " band round v" : " band round u") + " less a comb of " +
+                      std::to_string(teeth) + " at " + Num(tol),
+                  teeth > 1 ? GDX_BADDATA : 0);
         }
+    }
+}
+
+/* ---- Holes touching a seam ------------------------------------------------ */
+
+/* The loop mirrored across u = 1/2, still clockwise: a hole touching
+** u = 1 from before it touches u = 0 from past it. */
+Loop Mirrored(Loop l) {
+  for (UV &q : l) q[0] = 1 - q[0];
+  return Reversed(l);
+}
+
+/* Holes touching the u seam from before it (u up to 1), clockwise: a
+** triangle whose apex lies on it at (1, v), a square whose side runs
+** along it, a triangle at the corner (0, 0), and one touching it twice (a
+** W on its side: two corners on it, a pocket of the face between them). */
+Loop ApexOnTheSeam(double v) { return Closed({{0.95, v - 0.05}, {0.95, v + 0.05}, {1.0, v}}); }
+Loop SideAlongTheSeam(double v) { return Closed({{0.95, v - 0.05}, {0.95, v + 0.05}, {1.0, v + 0.05}, {1.0, v - 0.05}}); }
+Loop CornerOnTheSeam() { return Closed({{0, 0}, {0.04, 0.08}, {0.08, 0.02}}); }
+Loop TouchingTwice(double v) {
+  return Closed({{1, v - 0.05}, {0.95, v - 0.1}, {0.95, v + 0.1}, {1, v + 0.05}, {0.97, v}});
+}
+
+TEST_F(CBSApproxTest, HolesTouchingASeam) {
+  /* The natural boundary less holes that touch a closed direction's seam
+  ** without crossing it: at a point, along a side, at a corner of the
+  ** face, at two places apart, two holes touching it (one each side, or
+  ** both before it, or touching each other there), and one that crosses
+  ** the seam twice and touches the other seam, an open edge or a pole.
+  ** Every hole is left open and the seam closed.  Once two holes touching
+  ** it each at a corner were refused (BADDATA), though each alone was
+  ** covered: the walk round the border took a hole touching it at one
+  ** point as going all the way round; a hole touching it twice, or
+  ** crossing one seam and touching the other, was refused too.  Round
+  ** the u seam of the cylinder, sphere and tori, round the v seam of the
+  ** tori (the holes transposed). */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const std::vector<std::pair<std::string, std::vector<Loop>>> sets = {
+      {"a triangle, apex on the seam", {ApexOnTheSeam(0.45)}},
+      {"a triangle, apex on the seam from past it", {Mirrored(ApexOnTheSeam(0.45))}},
+      {"a square along the seam", {SideAlongTheSeam(0.45)}},
+      {"a square along the seam from past it", {Mirrored(SideAlongTheSeam(0.45))}},
+      {"a triangle at the corner", {CornerOnTheSeam()}},
+      {"triangles at the corner and on the seam", {CornerOnTheSeam(), ApexOnTheSeam(0.5)}},
+      {"two triangles on the seam", {ApexOnTheSeam(0.5), ApexOnTheSeam(0.2)}},
+      {"two triangles touching at the seam", {ApexOnTheSeam(0.45), Mirrored(ApexOnTheSeam(0.45))}},
+      {"a triangle and a square from past it", {ApexOnTheSeam(0.45), Mirrored(SideAlongTheSeam(0.7))}},
+      {"a hole touching it twice", {TouchingTwice(0.4)}},
+      {"a hole across it touching the other side", {CircleLoop(0.999, 0.2, 0.2, 12, true)}},
+  };
+  std::vector<RegionRow> rows;
+  for (int d : {0, 1})
+    for (int s : {kCylinder, kCone, kSphere, kTorus, kThinTorus, kWideTorus, kTorusOfRevolution}) {
+      if (d == 1 ? !surfaces[s].closed_v : s == kWideTorus || s == kTorusOfRevolution) continue;
+      for (double tol : {1e-2, 1e-3})
+        for (const auto &[what, holes] : sets) {
+          if (kSanitized && tol < 1e-2) continue;
+          RegionRow row{s, holes, true, false, tol,
+                        std::string(surfaces[s].name) + (d ? " v seam, " : " u seam, ") + what + " at " + Num(tol)};
+          if (d == 1)
+            for (Loop &l : row.loops) l = Transposed(l);
+          rows.push_back(row);
+        }
+    }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
+TEST_F(CBSApproxTest, BandsOfWoundLoopsLessAHoleTouchingTheirSeam) {
+  /* A band between two loops wound round u (v 0.2 and 0.8, 360 chords
+  ** each; on the tori also round v, u 0.2 and 0.8) less holes touching its
+  ** seam: at a point, along a side, at the band's corner, from either side,
+  ** two at once, one beside a circle across the seam.  Each hole is cut
+  ** into the wound loop where it touches: left open, the seam closed.
+  ** Once none was: BADEDGEINTER, facets over the hole and a slit along
+  ** the seam.  A hole touching the seam at two places apart leaves a
+  ** pocket of the face the wound loop cannot take: refused (BADDATA).
+  ** Under the sanitizers the cylinder and the thin torus at 1e-2 alone. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const Loop band_corner = Closed({{1, 0.2}, {0.95, 0.25}, {0.97, 0.3}});
+  const std::vector<std::pair<std::string, std::vector<Loop>>> sets = {
+      {"a triangle, apex on the seam", {ApexOnTheSeam(0.45)}},
+      {"a triangle, apex on the seam from past it", {Mirrored(ApexOnTheSeam(0.45))}},
+      {"a square along the seam", {SideAlongTheSeam(0.45)}},
+      {"a square along the seam from past it", {Mirrored(SideAlongTheSeam(0.45))}},
+      {"a triangle at the band's corner", {band_corner}},
+      {"a triangle at the band's corner from past it", {Mirrored(band_corner)}},
+      {"two triangles touching at the seam", {ApexOnTheSeam(0.45), Mirrored(ApexOnTheSeam(0.45))}},
+      {"a triangle and a square from past it", {ApexOnTheSeam(0.45), Mirrored(SideAlongTheSeam(0.65))}},
+      {"a triangle and a circle across the seam", {ApexOnTheSeam(0.45), CircleLoop(1.0, 0.65, 0.05, 40, true)}},
+      {"a square and a circle across the seam", {SideAlongTheSeam(0.45), CircleLoop(1.0, 0.65, 0.05, 40, true)}},
+  };
+  for (int s : {kCylinder, kSphere, kTorus, kThinTorus, kWideTorus, kTorusOfRevolution})
+    for (int d : {0, 1}) {
+      const RegionSurface &S = surfaces[s];
+      if (d == 1 && !S.closed_v) continue;
+      for (double tol : {1e-2, 1e-3}) {
+        if (kSanitized && (tol < 1e-2 || !(s == kCylinder || s == kThinTorus))) continue;
+        const std::string band = std::string(S.name) + (d ? " band round v less " : " band round u less ");
+        for (const auto &[what, holes] : sets) {
+          std::vector<Loop> h = holes;
+          if (d == 1)
+            for (Loop &l : h) l = Transposed(l);
+          RunBand(S, d, 0.2, 0.8, 360, h, tol, band + what + " at " + Num(tol));
+        }
+        const Loop twice = d == 0 ? TouchingTwice(0.4) : Transposed(TouchingTwice(0.4));
+        RunBand(S, d, 0.2, 0.8, 360, {twice}, tol, band + "a hole touching it twice at " + Num(tol), GDX_BADDATA);
+      }
     }
 }
 
