@@ -1065,14 +1065,25 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
       /* The points from j on within reach of the column.  A point that
       ** cannot join ends the column before every point at its u: points at
       ** one u stand on one column (a loop's closing point on its first's,
-      ** whose loop would otherwise open between the two columns). */
+      ** whose loop would otherwise open between the two columns).  So do
+      ** points whose u differ by less than kSame one from the next (the
+      ** points of a loop edge along a column, their u rounded apart: split
+      ** between two columns, the edge would zigzag from one to the other
+      ** with strips of no width between them), unless they are the
+      ** column's own. */
       auto take = [&](int32_t *j, double reach, bool *joined) -> MSG_ID {
         int32_t from = *j, pts = gather.pts.n, segs = gather.segs.n;
-        for (; *j < total && (rec[*j].u - c <= reach || (!seam && Same(rec[*j].u, c))); ++*j) {
-          if (*j > from && rec[*j].u != rec[*j - 1].u) from = *j, pts = gather.pts.n, segs = gather.segs.n;
+        int32_t chain = from, chain_pts = pts, chain_segs = segs;
+        auto linked = [&](int32_t x) { return !seam && x > chain && Same(rec[x].u, rec[x - 1].u); };
+        for (; *j < total && (rec[*j].u - c <= reach || (!seam && Same(rec[*j].u, c)) || linked(*j)); ++*j) {
+          if (*j > from && rec[*j].u != rec[*j - 1].u) {
+            from = *j, pts = gather.pts.n, segs = gather.segs.n;
+            if (!Same(rec[*j].u, rec[*j - 1].u)) chain = from, chain_pts = pts, chain_segs = segs;
+          }
           MSG_ID r = join(*j, joined);
           if (r) return r;
           if (*joined) continue;
+          if (chain > i) from = chain, pts = chain_pts, segs = chain_segs;
           gather.Back(pts, segs);
           *j = from;
           break;

@@ -52,7 +52,11 @@
 **   face, a row like any other).  Points at one u stand on one column: a
 **   point that cannot join ends the column before every point at its u
 **   (split between two columns, a loop's closing point and its first
-**   would open the loop between them).
+**   would open the loop between them), and so do points whose u lie
+**   within 1e-9 one of the next, unless they are the column's own (the
+**   points of a loop edge along a column, their u rounded apart: split,
+**   the edge would zigzag between two columns with facets of no width
+**   along it).
 ** - A column's run is a maximal interval of the region's closure on the
 **   column (the sides of the trapezoids on both sides of it merged), so
 **   a point where the boundary only touches the column splits no run, and

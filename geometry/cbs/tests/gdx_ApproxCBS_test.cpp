@@ -1766,20 +1766,29 @@ TEST_F(CBSApproxTest, HoleAHairFromItselfAcrossTheRowTheBoundaryRunsRound) {
   ** row in the middle of that gap, where the face meets itself a hair
   ** from the hole on both sides.  The runs' ends on that row keep their
   ** place, as on v = 0 and 1 (once only v = 0, 1 and 2 were taken for
-  ** such rows: a crack along the row at a gap of 2e-12). */
+  ** such rows: a crack along the row at a gap of 2e-12).  On the thin
+  ** torus also moved along u to places where the points of an arm, their
+  ** u rounded apart, were split between the column of a row's point
+  ** beside the arm and a column of their own: the arm zigzagged between
+  ** the two, and facets of no width stood along it (flaps, some turned
+  ** over). */
   const std::vector<RegionSurface> surfaces = RegionSurfaces();
   std::vector<RegionRow> rows;
+  auto u_hole = [](double gap, double du) {
+    const double a = 0.3, t = a + 1 - gap;
+    return Moved(Closed({{0.30, a}, {0.30, t}, {0.33, t}, {0.33, a + 0.03}, {0.37, a + 0.03}, {0.37, t}, {0.40, t},
+                         {0.40, a}}),
+                 du, 0.0);
+  };
   for (int s : {kTorus, kWideTorus, kThinTorus, kTorusOfRevolution})
     for (double gap : {2e-12, 2e-9, 2e-5})
       for (double tol : {1e-2, 1e-3}) {
         if (kSanitized && tol < 1e-2) continue;
-        const double a = 0.3, t = a + 1 - gap;
-        rows.push_back({s,
-                        {Closed({{0.30, a}, {0.30, t}, {0.33, t}, {0.33, a + 0.03}, {0.37, a + 0.03}, {0.37, t},
-                                 {0.40, t}, {0.40, a}})},
-                        true, false, tol,
+        rows.push_back({s, {u_hole(gap, 0.0)}, true, false, tol,
                         std::string(surfaces[s].name) + " U " + Num(gap) + " short of itself at " + Num(tol)});
       }
+  for (double du : {0.531, 0.766, 0.853, 0.936})
+    rows.push_back({kThinTorus, {u_hole(2e-9, du)}, true, false, 1e-2, "thin torus U 2e-09 short of itself moved by " + Num(du)});
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
 }
 
