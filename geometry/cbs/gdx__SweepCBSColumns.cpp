@@ -1200,6 +1200,21 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   Neighbours nb;
   if ((st = FindNearLevels(S, edges, uv, cu, cmax, rec.p, col_first.p, tol, full, 32 * (int64_t)total + 65536, nb)))
     return st;
+  /* The columns of a chain of close neighbours that ends on the last
+  ** column of a full turn, within the chain's widest width of it, are
+  ** sampled at the first column's values, as that last column is: taking
+  ** the values of the columns before them instead, their chords would
+  ** bulge past the last column's points (a ladder of facets turned
+  ** over beside the seam). */
+  int32_t tail = C;
+  if (full && tol > 0.0) {
+    double w = 0;
+    for (int32_t d = C - 2; d > 0 && cu.p[d + 1] - cmax.p[d] < nb.shape.p[d].width; d--) {
+      w = std::fmax(w, nb.shape.p[d].width);
+      if (!(cu.p[C - 1] - cmax.p[d] < w)) break;
+      tail = d;
+    }
+  }
   for (int32_t c = 0; !st && c < C; c++) {
     /* Trapezoids between this column and the next. */
     after.n = 0;
@@ -1270,7 +1285,8 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
     for (int32_t k = 0; !st && seam && k < rows_first.n; k++) st = pv.Push({rows_first.p[k], kLevelOnly});
     const int32_t column_from = gdx__approx_top->count;
     if (!st)
-      st = SampleColumn(S, uv, loop_start.p, loop_end.p, edges, cu.p[c], spans, pv.p, pv.n, tol_v, rows_left, tol, seam,
+      st = SampleColumn(S, uv, loop_start.p, loop_end.p, edges, cu.p[c], spans, pv.p, pv.n, tol_v,
+                        c >= tail && !seam ? rows_first : rows_left, tol, seam,
                         here, rows_here);
     for (int32_t k = column_from; !st && c == 0 && full && gdx__approx_top->parms && k < gdx__approx_top->count; k++)
       st = rows_first.Push(gdx__approx_top->parms[k][1]);

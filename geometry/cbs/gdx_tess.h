@@ -70,7 +70,11 @@
 **   chord.  A run's ends keep their own values (a boundary point a hair
 **   from one stands beside it).  The last column of a full turn takes
 **   every value of the first and nothing between them, the first the
-**   values the last is cut at.  A column standing closer than the
+**   values the last is cut at; the columns of a chain of close
+**   neighbours that ends on that last column, within the chain's widest
+**   gathering width of it, are sampled at the first column's values too
+**   (at the values of the columns before them, their chords would bulge
+**   past the last column's points).  A column standing closer than the
 **   gathering width to a neighbour also takes the values that the chain
 **   of such neighbours within the chain's widest width is cut at (round a
 **   full turn the chain runs on across the seam), at most 4096 a column
@@ -98,11 +102,13 @@
 **   sideways.  On tori and NURB patches at most 1 in 200 facets of a face
 **   for loops of up to a few thousand points in stars of up to 60
 **   corners (loops that cross, touching holes and holes a hair from seams
-**   and poles included, and holes across the seams however often they
-**   cross them); measured worst 1 in 213 (ordinary star holes on the
-**   thin torus, R 3 r 0.25, over 918 seeds; 15 of them past 1 in 500),
-**   1 in 321 (star holes across the thin torus's seams, 200 seeds), 1 in
-**   507 (combs across a torus's v seam all along it).  For long loops --
+**   and poles included, holes across the seams however often they cross
+**   them, and holes touching them); measured worst 1 in 250 (star holes
+**   across the seams of the thin torus, R 3 r 0.25, over 1,000 seeds; 1
+**   in 321 over the first 200), 1 in 306 (ordinary star holes on the
+**   thin torus over 918 seeds; 7 of them past 1 in 500), 1 in 448 (combs
+**   across a torus's v seam at every place along it, at 1e-2 and 1e-3);
+**   none in the rows of holes touching a seam.  For long loops --
 **   jagged stars of hundreds to thousands of random corners, or smooth
 **   ones of 20,000 to 30,000 points -- at most 1 in 100: measured worst
 **   1 in 123 (the thin torus, jagged, 5,025 points), 1 in 191 (torus R 10

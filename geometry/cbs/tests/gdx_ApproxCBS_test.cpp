@@ -17,7 +17,8 @@
 ** seam all along it, seeded star holes across both seams of the thin
 ** torus, a hole a hair from itself across the row a natural boundary
 ** runs round, bands of wound loops less a comb across their seam, holes
-** touching a seam (in the natural boundary and in bands of wound loops).
+** touching a seam (in the natural boundary and in bands of wound loops),
+** and columns beside the last column of a full turn.
 */
 #include <algorithm>
 #include <cstdint>
@@ -1955,6 +1956,31 @@ TEST_F(CBSApproxTest, BandsOfWoundLoopsLessAHoleTouchingTheirSeam) {
         RunBand(S, d, 0.2, 0.8, 360, {twice}, tol, band + "a hole touching it twice at " + Num(tol), GDX_BADDATA);
       }
     }
+}
+
+/* ---- Columns a hair apart ------------------------------------------------- */
+
+TEST_F(CBSApproxTest, ColumnsBesideTheLastColumnOfAFullTurn) {
+  /* The torus of revolution less a comb across its v seam (u 0.629 to
+  ** 0.799) and a star of 14 corners across both seams: the natural
+  ** boundary runs round a free line of u, the last column of the turn
+  ** stands 5e-4 beside a column of the boundary's rows, and that column,
+  ** sampled at the values of the columns before it, had twice the last
+  ** one's points: a ladder of 15 and 16 facets turned over between them
+  ** (1 in 170).  It takes the first column's values now, as the last one
+  ** does. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const int seed : {112, 162}) {
+    std::mt19937 rng(seed);
+    auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+    const double r = 0.03 + 0.05 * U();
+    const UV c = {1 + (2 * U() - 1) * r, 1 + (2 * U() - 1) * r};
+    const Loop star = StarLoop(rng, c, r * 0.6, r, 14, 1.0, true);
+    EXPECT_FALSE(SelfCrossing(star));
+    RunRegion(surfaces[kTorusOfRevolution],
+              {kTorusOfRevolution, {Moved(Transposed(CombHole(3)), 0.399, 0.0), star}, true, false, 1e-2,
+               "torus of revolution, a comb and a star, seed " + std::to_string(seed)});
+  }
 }
 
 }  // namespace
