@@ -5,6 +5,7 @@
 ** a ditto made by the test's insert handler.
 */
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "dxf/dxr.h"
@@ -679,7 +680,8 @@ TEST_F(TxliText, AttributesOnADitto)
 ** the drawing file and the handle (else the line), and the drawing's
 ** summary counts what was lost, the twin not.  One written both ways (6)
 ** is turned half a turn about its point, not mirrored: filed as its twin
-** turned 180 degrees is, and not told. */
+** turned 180 degrees is, and not told.  The other bits (1) say nothing of
+** how it draws: filed as its twin, not told. */
 TEST_F(TxliText, MirroredTextsAreFiledAndTold)
 {
   txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
@@ -690,15 +692,17 @@ TEST_F(TxliText, MirroredTextsAreFiledAndTold)
   } cases[] = {{"Text", "TEXT", "2", Group(5, "4B"), "4B"},
                {"Text", "TEXT", "4", Group(5, "4B"), "4B"},
                {"Text", "TEXT", "6", Group(5, "4B"), "4B"},
+               {"Text", "TEXT", "1", Group(5, "4B"), "4B"},
                {"Text", "TEXT", "2", "", "none (the TEXT at line "},
                {"Attrib", "ATTRIB", "2", Group(5, "4D"), "4D"},
                {"Attrib", "ATTRIB", "4", Group(5, "4D"), "4D"},
                {"Attrib", "ATTRIB", "6", Group(5, "4D"), "4D"},
+               {"Attrib", "ATTRIB", "1", Group(5, "4D"), "4D"},
                {"Attrib", "ATTRIB", "2", "", "none (the ATTRIB at line "}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.dxf) + " " + c.flags + " " + c.place);
     const bool text = std::string(c.dxf) == "TEXT";
-    const bool half_turn = std::string(c.flags) == "6";
+    const bool half_turn = std::string(c.flags) == "6", told = atoi(c.flags) == 2 || atoi(c.flags) == 4;
     const std::string mirror = c.handle + Group(71, c.flags);
     /* The twin: the same text of flags 0, turned half a turn for flags 6. */
     const std::string twin_turn = Group(50, half_turn ? (text ? "210" : "180") : (text ? "30" : "0"));
@@ -723,12 +727,12 @@ TEST_F(TxliText, MirroredTextsAreFiledAndTold)
                   out, std::string(c.name) + " entity is mirrored about the X and/or Y axis.  Resulting "
                        "geometry will differ from original. \nDrawing file - " + file + "\nHandle - " +
                        c.place),
-              !half_turn)
+              told)
         << out;
     EXPECT_EQ(SaidWhateverTheBreaks(out, std::string("1 ") + c.dxf + " entities written "
                                          "backward or upside down came in read forward: "
                                          "their mirroring is lost"),
-              !half_turn)
+              told)
         << out;
   }
 }
