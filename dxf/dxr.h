@@ -82,8 +82,17 @@
 **    the line of its name.  Table entries are named whole like the
 **    other keywords: LTYPES inside the LTYPE table ends the read.
 **  - TEXT and ATTRIB without group 7 take the style "STANDARD".  A second
-**    alignment point read without a justification (TEXT: 72 or 73;
-**    ATTRIB: 72) is kept as read; the warning says so, with warnings on.
+**    alignment point is required where the justification places the text
+**    by it (TEXT: 72 or 73 not 0; ATTRIB, ATTDEF: 72 or 74 not 0); one
+**    read without such a justification is kept as read, and the warning
+**    says so, with warnings on.
+**  - A release after 13 gives ATTRIB's and ATTDEF's attribute subclass
+**    groups 71, 72, 11, 21 and 31 of its own (the attribute's kind and
+**    where its lines are aligned), after the text subclass's groups of
+**    those codes; and any entity group 101, which opens an embedded
+**    object (the MTEXT of an attribute of several lines, an MTEXT's
+**    columns) whose groups run up to the entity's extended data.  Both are
+**    passed over and told with the groups a later release gives.
 **  - Inside a block, an entity kind without a reader (HATCH; ATTDEF until
 **    its reader comes) is passed over, reported once per kind, and the
 **    block is read on; a group 0 BLOCK, SECTION, ENDSEC or EOF before

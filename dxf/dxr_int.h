@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <unordered_set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -302,6 +303,10 @@ void dxf__Note(dxf_Noted *n, int32_t code, int32_t line);
 /* A group of the code at line passed over: DXR_GROUP_NOT_TAKEN (warnings
 ** on) or noted for the summary. */
 void dxf__PassedOver(int32_t code, int32_t line);
+/* The same for a group the item holds as a later release gives it (later
+** 1), which in a drawing of version 13 or later is no damage: noted for
+** the notice of such groups. */
+void dxf__PassedOverAs(int32_t code, int32_t line, int later);
 /* The group of the code at line given again in its item: DXR_GIVEN_AGAIN
 ** (warnings on) or noted for the summary. */
 void dxf__GivenAgain(int32_t code, int32_t line);
@@ -443,6 +448,10 @@ int32_t dxf__VersionOfMark(const char *text);
 /* 1 when a group of the code is one the releases after 13 give items of
 ** the type and the reader does not take (dxr_facts.cpp lists them). */
 int dxf__LaterGroup(DTF type, int32_t code);
+/* 1 when a group of the code, given after the subclass marker named, is
+** one a release after 13 gives items of the type with a meaning of its
+** own, in a code an earlier subclass of the item used (dxr_facts.cpp). */
+int dxf__LaterSubclassGroup(DTF type, std::string_view marker, int32_t code);
 /* 1 when a $TDCREATE-like name (upper case, no '$') holds a date. */
 int dxf__IsDateVariable(const char *name);
 /* 1 when the header field (its name upper case) may take the file's
