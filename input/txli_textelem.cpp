@@ -403,7 +403,7 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
     return;
   }
   /* Its points and direction as the plan shows them, as a TEXT's. */
-  const bool tilted = txli__TextInPlan(attrib.p.eh, attrib.insert, attrib.align,
+  const bool tilted = txli__TextInPlan(attrib.p.eh, attrib.hjust, attrib.insert, attrib.align,
                                        &attrib.rotation, &attrib.generation);
   const char *tag = attrib.tag ? attrib.tag : "";
   const char *value = attrib.value ? attrib.value : "";
