@@ -94,9 +94,10 @@
 **    (byte for byte, as every name is looked up) stays in the model but
 **    names nothing: the name stands for the first alone, and the later
 **    is told with the file, the name and both lines (DXR_DEFINED_AGAIN).
-**    VPORT entries (the tiles of one configuration share a name), entries
-**    without a name and BLOCK_RECORD entries (told with their BLOCK) are
-**    not compared.
+**    VPORT entries (the tiles of one configuration share a name), STYLE
+**    entries (other programs write two of one name, as in their DWG
+**    files), entries without a name and BLOCK_RECORD entries (told with
+**    their BLOCK) are not compared.
 **  - Records an owner read before it failed (vertices, attributes, block
 **    members) stay in the model: the record callback has them already.
 **  - Names are resolved as each record is inserted, before the callback

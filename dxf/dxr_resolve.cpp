@@ -144,7 +144,6 @@ static const char *dxf__DefinitionName(int32_t member)
   case 0: return "block";
   case TXL_TBL_LTYPE: return "line type";
   case TXL_TBL_LAYER: return "layer";
-  case TXL_TBL_STYLE: return "text style";
   case TXL_TBL_VIEW: return "view";
   case TXL_TBL_UCS: return "UCS";
   case TXL_TBL_APPID: return "application";

@@ -434,10 +434,12 @@ MSG_ID ReadTable(const EntryKind &k)
   MDA_PTR p = MDA_NULL_PTR;
   if ((st = dxf__EndItem(t, t->handle, &p))) return DXR_POSTED;
   /* The first entry of a name is the one names resolve to; a later one
-  ** (in this table or another of its kind) is told.  The tiles of one
-  ** viewport configuration share their name, a shape file's styles have
-  ** none, and a block record is told with its BLOCK. */
-  const bool once = k.member != TXL_TBL_VPORT && k.member != TXL_TBL_BLOCK_RECORD;
+  ** (in this table or another of its kind) is told.  Not the tiles of one
+  ** viewport configuration, which share their name, nor text styles:
+  ** drawings of other programs hold two STYLE entries of one name (and a
+  ** shape file's have none), as their DWG files hold two such records; a
+  ** block record is told with its BLOCK. */
+  const bool once = k.member != TXL_TBL_VPORT && k.member != TXL_TBL_STYLE && k.member != TXL_TBL_BLOCK_RECORD;
   const bool mapped = k.member == TXL_TBL_LAYER || k.member == TXL_TBL_LTYPE;
   auto &map = k.member == TXL_TBL_LAYER ? in.layers : in.ltypes;
   /* The last name looked up may be in this table. */

@@ -674,8 +674,9 @@ TEST_F(Tabs, ABlockNameDefinedAgainKeepsTheFirstAndIsTold) {
 // One rule for the tables: the first entry of a name is the one names
 // stand for, and a later one of its kind -- in the same table or in a
 // later table of that kind -- is told with both lines.  Not compared: the
-// tiles of a viewport configuration (they share *ACTIVE), entries without
-// a name (a shape file's text styles), names that differ in letter case.
+// tiles of a viewport configuration (they share *ACTIVE), text styles
+// (other programs write two STANDARD entries), names that differ in
+// letter case.
 TEST_F(Tabs, ATableEntryNamedAgainIsToldInEveryTable) {
   struct Row {
     const char *kind;
@@ -686,7 +687,7 @@ TEST_F(Tabs, ATableEntryNamedAgainIsToldInEveryTable) {
       {"LTYPE", "line type", {{"DASHED", "CENTER", "DASHED"}}, {"DASHED"}},
       {"LAYER", "layer", {{"WALLS", "walls", "WALLS"}}, {"WALLS"}},
       {"LAYER", "layer", {{"WALLS"}, {"DOORS", "WALLS"}}, {"WALLS"}},
-      {"STYLE", "text style", {{"", "", "ROMANS", "ROMANS"}}, {"ROMANS"}},
+      {"STYLE", "text style", {{"", "", "STANDARD", "STANDARD"}}, {}},
       {"VIEW", "view", {{"FRONT", "FRONT"}}, {"FRONT"}},
       {"UCS", "UCS", {{"TOP", "TOP", "TOP"}}, {"TOP", "TOP"}},
       {"APPID", "application", {{"ACAD", "ACAD"}}, {"ACAD"}},
