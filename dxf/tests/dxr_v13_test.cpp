@@ -567,7 +567,7 @@ TEST_F(V13, ALaterReleasesAttributeAndEmbeddedGroupsAreItsOwn) {
                                  "second alignment point", "DXR-LACKING", "DXR-PASSED_OVER"})
         EXPECT_EQ(err.find(damage), std::string::npos) << damage << "\n" << err;
       if (std::string(c.mark) != "AC1012") {
-        EXPECT_EQ(Occurrences(err, "DXR-LATER_GROUPS"), 1u) << err;
+        EXPECT_EQ(dxr_Occurrences(err, "DXR-LATER_GROUPS"), 1u) << err;
       }
     }
   }
