@@ -1734,6 +1734,64 @@ TEST_P(ZvndfBadFile, IsReportedWithFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, ZvndfBadFile, ::testing::ValuesIn(BadCases()),
                          [](const ::testing::TestParamInfo<BadCase> &i) { return std::string(i.param.name); });
 
+// Dittos whose details would place each other without end: a DITTO of
+// the detail it lies in, or of a detail that places that one through the
+// DITTOs of others, is refused by the store with the file and the line of
+// its record, and the model is filed without it; a detail reached by two
+// paths is no loop and every ditto is filed.  Each row: the details (their
+// number and the details their DITTOs place, in file order), the dittos
+// filed and the line of the refused record (0: none).
+struct LoopCase {
+  const char *name;
+  std::vector<std::pair<long, std::vector<long>>> details;
+  size_t filed;
+  long line;
+  const char *said;   // the store's reason, or null
+};
+std::ostream &operator<<(std::ostream &o, const LoopCase &c) { return o << c.name; }
+
+class ZvndfDittoLoop : public ZvndfReader, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(ZvndfDittoLoop, IsRefusedWithFileAndLine) {
+  const LoopCase &c = GetParam();
+  auto ditto = [](long detail) {
+    char l[64];
+    snprintf(l, sizeof l, "          %5ld           1.000000E+00    0\n", detail);
+    return R("DITTO", {5, 5}) + R("", {6, 5}) + l + A();
+  };
+  std::string body;
+  for (const auto &[n, places] : c.details) {
+    std::string dittos = R("LINE", {0, 0, 1, 0}) + A();
+    for (long d : places) dittos += ditto(d);
+    body += Detail(n, dittos);
+  }
+  Outcome r = Read(Head() + body + ViewBlock(0, ditto(c.details[0].first)) + "END\n");
+  EXPECT_EQ(r.code, 0) << r.merla;
+  ExpectNoSanitizerReport(r.err);
+  const kvm::Model m = Filed();
+  EXPECT_EQ(OfType(m.elements, 1050).size(), c.filed) << r.merla;
+  if (c.line) {
+    EXPECT_TRUE(Has(r.merla, "Unable to create element DITTO, itype=1050\n         Return code=24 \n"
+                             "         NDF file in.ndf, line " + std::to_string(c.line) + "\n"))
+        << r.merla;
+    EXPECT_TRUE(Has(r.merla, c.said)) << r.merla;
+  } else {
+    EXPECT_FALSE(Has(r.merla, "500040")) << r.merla;
+  }
+}
+
+// Head() is lines 1-6; a detail is its DETAIL line, a LINE (2 lines), 4
+// lines per DITTO and its 2 ENDDET lines.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZvndfDittoLoop,
+    ::testing::Values(LoopCase{"OwnDetail", {{1, {1}}}, 1, 10, "it lies in detail 1, which would place itself"},
+                      LoopCase{"TwoDetails", {{1, {2}}, {2, {1}}}, 2, 19, "through dittos (1 > 2)"},
+                      LoopCase{"ThreeDetails", {{1, {2}}, {2, {3}}, {3, {1}}}, 3, 28, "through dittos (1 > 2 > 3)"},
+                      LoopCase{"ThreeDetailsLaterFirst", {{3, {1}}, {1, {2}}, {2, {3}}}, 3, 28,
+                               "through dittos (3 > 1 > 2)"},
+                      LoopCase{"ADetailReachedByTwoPaths", {{1, {2, 3}}, {2, {4}}, {3, {4}}, {4, {}}}, 5, 0, nullptr}),
+    [](const ::testing::TestParamInfo<LoopCase> &i) { return std::string(i.param.name); });
+
 TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
   std::string ndf = Head("ONE", {"TWO", "THREE"}) + R("POINT", {1, 1}) + A() + "FILENAME  TWO\nZVFILENAMETWO\n" +
                     R("LINE", {0, 0, 1}) + A() + "FILENAME  THREE\nZVFILENAMETHREE\n" + R("POINT", {2, 2}) + A() +
