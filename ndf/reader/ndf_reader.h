@@ -150,6 +150,9 @@
 **    same way: the values the writer makes of the stored angle (a
 **    direction, or two points one unit either side of the centre) read
 **    back as that very angle.
+**  - The hidden marks of a view's or detail's name and of a clip frame
+**    are made with colour 0 and a continuous solid line, not with the
+**    settings of the record before them, which another trip may change.
 **  - A SARROW passes the distance between its points as its length.
 **  - A line type without a conversion-table entry in its thickness column
 **    or column 0 gets the continuous line type (index 0).

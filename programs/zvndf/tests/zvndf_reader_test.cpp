@@ -1272,6 +1272,16 @@ TEST_F(ZvndfReader, AnUnnamedDetailOrViewKeepsOneNameAcrossTrips) {
 // A model that is empty in the store goes out as its header lines alone
 // and comes back empty, over a stored model of that name: an empty model
 // is what the file says, not a failure.
+// The hidden dot that carries a view's name is made when the view ends:
+// after a coloured line in the file read, after the dimension the writer
+// puts last on the next trip.  It is made alike on both trips.
+TEST_F(ZvndfReader, AViewsNameMarkIsTheSameWhateverRecordEndsTheView) {
+  const std::vector<std::string> filed =
+      TwoTrips(Head() + ViewBlock(0, Dimension(1) + A(2) + R("LINE", {0, 0, 5, 5}) + A(3, 0, 1, 2)) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  ExpectSameModel(filed[0], filed[1]);
+}
+
 TEST_F(ZvndfReader, AModelEmptyInTheStoreGoesOutAndBack) {
   Fresh("source");
   const std::string empty = ReadFile(ZV_SOURCE_DIR "/programs/zvndf/tests/golden/store/A/PROJ/DEMO/EMPTY.kvm");
