@@ -1489,6 +1489,56 @@ TEST_F(ZvndfReader, HalfTurnAnglesChangeNothingOnTheSecondTrip) {
   ExpectSameModel(filed[0], filed[1]);
 }
 
+// Angles the file gives as values it draws, each of which many stored
+// words write alike: a radius or diameter dimension's line as two points
+// either side of a centre (one unit away, as the writer draws it, or at
+// the circle, as a drawing's dimension lines give them), around centres
+// of whole numbers, where the centre's coarse digits and the fine ones of
+// a coordinate near 0 hold the angle unevenly; a symbol's, a rivet's and
+// an axis's direction as its cosine and sine; a triangle's second vertex
+// and a section arrow's end, a length and a direction away.  The first
+// trip files words whose values, as the writer writes them, read back as
+// the values read; the second files every word again, bit for bit, and
+// writes the file the first wrote.
+TEST_F(ZvndfReader, AnglesGivenByDrawnValuesChangeNothingOnTheSecondTrip) {
+  std::mt19937 random(17);
+  auto near = [&](double spread) {
+    return std::uniform_real_distribution<double>(-spread, spread)(random);
+  };
+  const std::string tail = I("", {6, 6, 0}) + Text("100.00") +
+                           "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n"
+                           "ENDDIM\n" + A();
+  std::string body;
+  for (int i = 0; i < 120; i++) {
+    const double x = (i % 20) * 30.0, y = (i / 20) * 30.0, a = near(kPi), r = 2 + 20 * (1 + near(1));
+    const double d = i % 3 ? r : 1;
+    body += I("DIMENSION", {0, 2, 5 + i % 2, 1, 0}) + R("", {x + 5, y - 8, 0}) +
+            R("", {x - d * cos(a), y - d * sin(a), x + d * cos(a), y + d * sin(a)}) + R("", {x, y, r}) + tail;
+  }
+  const double places[4][2] = {{3000, -2200}, {245.7, 18.3}, {7.9, 3.3}, {0.0123, -0.5}};
+  for (int i = 0; i < 80; i++) {
+    const double *o = places[i % 4], spread = 0.02 * std::fabs(o[0]) + 0.01, a = near(kPi);
+    const double x = o[0] + near(spread), y = o[1] + near(spread), l = 10.25 + near(10);
+    const double c = cos(a), s = sin(a);
+    body += I("SYMBOL", {3, 18}) + R("", {x, y}) + R("", {c, s}) + "                    1.000000E+00     0    0\n" + A();
+    body += R("RIVET", {x, y}) + R("", {c, s, l}) + A();
+    char axis[128];
+    snprintf(axis, sizeof axis, "AXSD      F %22.6E %22.6E %22.6E %22.6E\n", c, s, cos(a + kPi / 2), sin(a + kPi / 2));
+    body += axis + R("", {x, y});
+    body += R("TRIANGLE", {x, y}) + R("", {x + l * c, y + l * s}).substr(0, 55) + "     " + std::to_string(i % 2) + "\n" + A();
+    body += R("SARROW", {x, y, x + l * c, y + l * s}) + A();
+  }
+  const std::vector<std::string> filed = TwoTrips(Head() + ViewBlock(0, body) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  const kvm::Model first = kvm::Parse(filed[0]);
+  for (int itype : {1305, 1306})
+    EXPECT_EQ(OfType(first.elements, itype).size(), 60u) << itype;
+  for (int itype : {950, 1060, 1220, 1230, 1240})
+    EXPECT_EQ(OfType(first.elements, itype).size(), 80u) << itype;
+  EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
+  ExpectSameModel(filed[0], filed[1]);
+}
+
 // A DIMENSION record whose header field 4 is 0 gives the text the drawing
 // shows (its measured value, with the kind's usual prefix) without putting
 // it in the element: the reader files it as the dimension's text part.
