@@ -99,6 +99,14 @@
 **    ENDBLK ends the read (DXR_NOT_CLOSED).  The first BLOCK without
 **    group 2 is entered under the empty name; a later one is reported
 **    with its line (DXR_BLOCK_NO_NAME) and not entered.
+**  - A BLOCK or a table entry whose name an earlier one of its kind bore
+**    (byte for byte, as every name is looked up) stays in the model but
+**    names nothing: the name stands for the first alone, and the later
+**    is told with the file, the name and both lines (DXR_DEFINED_AGAIN).
+**    VPORT entries (the tiles of one configuration share a name), STYLE
+**    entries (other programs write two of one name, as in their DWG
+**    files), entries without a name and BLOCK_RECORD entries (told with
+**    their BLOCK) are not compared.
 **  - Records an owner read before it failed (vertices, attributes, block
 **    members) stay in the model: the record callback has them already.
 **  - Names are resolved as each record is inserted, before the callback
@@ -205,7 +213,8 @@
 #define DXR_LATER_GROUPS       DXR_ID(0x5d)  /* (count, file, code, line, more) */
 #define DXR_NO_HANDLES         DXR_ID(0x5e)  /* (count, file, line, more) */
 #define DXR_COLOUR_RANGE       DXR_ID(0x5f)  /* (count, file, colour, line, more) */
-#define DXR_MESSAGE_COUNT      0x5f
+#define DXR_DEFINED_AGAIN      DXR_ID(0x60)  /* (file, what, name, line, first line) */
+#define DXR_MESSAGE_COUNT      0x60
 
 /* A status, not a message: the cause has been posted already; readers
 ** pass it up unchanged. */

@@ -166,6 +166,9 @@ struct dxf_InputState {
   dxf_HandleMap handles;
   /* Block name -> BLOCK record, the first of a name. */
   std::unordered_map<std::string, MDA_PTR> blocks;
+  /* The start line of the first BLOCK and of the first table entry of
+  ** each name (dxf__FirstOfName), keyed by the kind's letter and name. */
+  std::unordered_map<std::string, int32_t> first_lines;
   /* The handles table entries bore so far (entries are not in the map). */
   std::unordered_set<std::string> entry_handles;
   /* Handle text -> number, and the next number (from 1). */
@@ -431,6 +434,12 @@ void dxf__ResolveNew(MDA_PTR ptr, void *record);
 ** every record's layer and line type again when a table came after
 ** entities.  0 or the entity database's failure. */
 MSG_ID dxf__ResolveNames(void);
+/* Whether the BLOCK (member 0) or table entry (the table's member) that
+** begins at line is the first of its name in the file: 1, or 0 after
+** telling the later one with the file, the name and both lines
+** (DXR_DEFINED_AGAIN).  Names compare byte for byte, as every look-up
+** of the reader does.  May throw std::bad_alloc. */
+int dxf__FirstOfName(int32_t member, const std::string &name, int32_t line);
 MSG_ID dxf__ReadHeaderSection(void);
 
 /* What detection found that made it take a file for the kind, as a

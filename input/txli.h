@@ -365,7 +365,10 @@ int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX]);
 **    changes how later entities' layers are judged.
 **  - A block is found through the INSERT's resolved pointer, else through
 **    a per-drawing name map; an insert whose block is not defined is
-**    skipped with TXLI_ENTITY_SKIPPED naming the block.
+**    skipped with TXLI_ENTITY_SKIPPED naming the block.  The map takes the
+**    first block of a name; a later block of that name (a damaged file,
+**    told by its reader) makes no detail when unused blocks are
+**    translated.
 **  - Block contents are walked (as a detail or an explosion) at most
 **    TXLI_MAX_BLOCK_NESTING deep, and a block never inside itself: such
 **    an insert is skipped with TXLI_ENTITY_SKIPPED naming the block.

@@ -74,13 +74,6 @@ struct V13 : DxrTest {
   }
 };
 
-size_t Occurrences(const std::string &err, const std::string &t)
-{
-  size_t n = 0;
-  for (size_t at = err.find(t); at != std::string::npos; at = err.find(t, at + 1)) n++;
-  return n;
-}
-
 struct V13Case {
   const char *name;
   std::string section;   // ENTITIES, TABLES or OBJECTS
@@ -437,7 +430,7 @@ TEST_F(V13, MissingReportsCountAndOrder) {
   // A bare VIEWPORT: 6 pairs for its groups, 6 for the points, 14 reals
   // and 10 integers: thirty after those of its own groups.
   ASSERT_EQ(LoadText(Section("ENTITIES", dxr_Groups({{0, "VIEWPORT"}, {8, "0"}})), &err), 0) << err;
-  EXPECT_EQ(Occurrences(err, "is missing"), 36u) << err;
+  EXPECT_EQ(dxr_Occurrences(err, "is missing"), 36u) << err;
   // DIMSTYLE: the version-13 fields are reported only in a version-13
   // drawing.
   std::string dim = Section("TABLES", dxr_Groups({{0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "D"}, {70, "0"}, {0, "ENDTAB"}}));
@@ -574,7 +567,7 @@ TEST_F(V13, ALaterReleasesAttributeAndEmbeddedGroupsAreItsOwn) {
                                  "second alignment point", "DXR-LACKING", "DXR-PASSED_OVER"})
         EXPECT_EQ(err.find(damage), std::string::npos) << damage << "\n" << err;
       if (std::string(c.mark) != "AC1012") {
-        EXPECT_EQ(Occurrences(err, "DXR-LATER_GROUPS"), 1u) << err;
+        EXPECT_EQ(dxr_Occurrences(err, "DXR-LATER_GROUPS"), 1u) << err;
       }
     }
   }

@@ -413,6 +413,29 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
   }
 }
 
+/* A block whose name an earlier block bears (a damaged file, told by its
+** reader) is no definition of its own: with unused blocks translated too,
+** the name makes one detail, of the first block's contents, which every
+** insert places -- the later block is not filed a second time under it.
+** A block whose name differs in letter case is a block of its own. */
+TEST_F(TxliInsert, ALaterBlockOfANameMakesNoDetail) {
+  SetOption(txl_Options.rndblocks, "YES");
+  SetOption(txl_Options.trans_unused_blks, "YES");
+  MDA_PTR first = Block("PUMP", {Point(1, 1), Point(2, 2)});
+  Block("PUMP", {Point(5, 5)});
+  Block("pump", {Point(7, 7)});
+  Insert({"PUMP", 0, 0, 1, 1, 0});
+  std::vector<El> els;
+  std::vector<std::string> details;
+  std::string out = Translate(&els, &details);
+  EXPECT_EQ(details, (std::vector<std::string>{"DETAIL 1 \"PUMP\"", "DETAIL 2 \"pump\""})) << out;
+  EXPECT_EQ(placed, (std::vector<std::pair<double, double>>{{1, 1}, {2, 2}, {7, 7}})) << out;
+  std::vector<El> dittos = Of(els, 1050);
+  ASSERT_EQ(dittos.size(), 1u) << out;
+  EXPECT_EQ(dittos[0].W(9), -1);
+  EXPECT_EQ(txli__BlockByName("PUMP"), first);
+}
+
 /* Blocks whose names agree in their first 8 characters stay details of
 ** their own; each cut name is reported once per drawing with the full
 ** name.  An anonymous block without a second name stays unnamed: its own
