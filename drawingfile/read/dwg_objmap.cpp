@@ -256,7 +256,11 @@ int16_t dwg__CheckObjects(dwg_Slot slot)
   if (!ctx || !ctx->file) return 1;
   dwg_FileEntry *f = ctx->file;
   dwg_ObjectMap *m = &ctx->map;
-  /* The type of each object, for the references that name it. */
+  /* The type of each object, for the references that name it; the
+  ** owners are looked for in this map when a block asks. */
+  dwg_Free(ctx->read.owners);
+  ctx->read.owners = nullptr;
+  ctx->read.owners_looked = 0;
   dwg_Free(ctx->read.types);
   ctx->read.types = (uint16_t *)dwg_Alloc((m->count + 1) * (uint32_t)sizeof(uint16_t));
   if (!ctx->read.types) {
