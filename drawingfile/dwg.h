@@ -3298,14 +3298,15 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 ** with bytes behind the last reference (their count the notice's value):
 ** read, the bytes passed over. */
 #define DWG_NOTICE_HANDLES_RUN_ON   246
-/* A release-13 reference that is null where the record calls for an
-** object, or names a handle no object of the file has, where the record
-** has a default: the entity is read with the default (the host's, by the
-** reference's kind) and the handle found is the notice's value (0 null).
-** Its kind is DWG_NOTICE_REF_KIND(ref, found, entity): the reference
-** (DWG_NOTICE_REF_*), whether a handle was found (1) or none (0), and the
-** entity's kind (0 a class-defined one, or a BLOCK_HEADER's BLOCK
-** entity). */
+/* A reference that is null where the record calls for an object, or
+** names a handle no object of the file has (release 13), or a record of
+** its table marked erased or past the table's end (older files), where
+** the record has a default: the entity is read with the default (the
+** host's, by the reference's kind) and the handle or index found is the
+** notice's value.  Its kind is DWG_NOTICE_REF_KIND(ref, found, entity):
+** the reference (DWG_NOTICE_REF_*), what was found (DWG_NOTICE_FOUND_*)
+** and the entity's kind (0 a class-defined one, or a BLOCK_HEADER's
+** BLOCK entity). */
 #define DWG_NOTICE_REF_DEFAULT      247
 enum {
   DWG_NOTICE_REF_LAYER = 1,
@@ -3318,7 +3319,8 @@ enum {
   DWG_NOTICE_REF_BLOCK_ENTITY, /* a BLOCK_HEADER's: its block read without it */
   DWG_NOTICE_REF_KINDS
 };
-#define DWG_NOTICE_REF_KIND(ref, found, entity) ((uint16_t)(((ref) << 9) | ((found) ? 0x100 : 0) | (entity)))
+enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX };
+#define DWG_NOTICE_REF_KIND(ref, found, entity) ((uint16_t)(((ref) << 10) | ((found) << 8) | (entity)))
 /* A release-13 entity of a block (its kind told) whose owner names
 ** another BLOCK_HEADER (a space block's, or another block's when it links
 ** back to the entity before it; the handle found is the notice's value),

@@ -240,24 +240,27 @@ static void dwgx__CheckText(int16_t notice, uint16_t kind, uint32_t n, char *out
 ** (kind: DWG_NOTICE_REF_KIND), the handle found in the first given. */
 static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, char *out, size_t size)
 {
-  const unsigned ref = kind >> 9, entity = kind & 0xFF;
+  const unsigned ref = kind >> 10, found_kind = (kind >> 8) & 3, entity = kind & 0xFF;
   /* By the reference's kind (row 0: a DIMENSION's dimension style): its
-  ** name, what becomes of one record or of many, and the default named. */
+  ** name, what becomes of one record or of many, the default named, and
+  ** the table an older file's index names a record of. */
   static const struct {
-    const char *name, *one, *many, *value;
+    const char *name, *one, *many, *value, *table;
   } refs[DWG_NOTICE_REF_KINDS] = {
-      {"dimension style", "it is read without a dimension style", "they are read without a dimension style", ""},
-      {"layer", "it is read on layer %s", "they are read on layer %s", dwgx__DefaultLayer},
-      {"line type", "it is read with the line type %s", "they are read with the line type %s", dwgx__DefaultLtype},
+      {"dimension style", "it is read without a dimension style", "they are read without a dimension style", "",
+       "DIMSTYLE"},
+      {"layer", "it is read on layer %s", "they are read on layer %s", dwgx__DefaultLayer, "LAYER"},
+      {"line type", "it is read with the line type %s", "they are read with the line type %s", dwgx__DefaultLtype,
+       "LTYPE"},
       {"text style", "it is read with the text style %s", "they are read with the text style %s",
-       dwgx__StandardStyle},
-      {"shape file", "its shape is named by its number", "their shapes are named by their numbers", ""},
+       dwgx__StandardStyle, "STYLE"},
+      {"shape file", "its shape is named by its number", "their shapes are named by their numbers", "", "STYLE"},
       {"dimension style", "it is read with the dimension style %s", "they are read with the dimension style %s",
-       dwgx__StandardStyle},
+       dwgx__StandardStyle, "DIMSTYLE"},
       {"MLINE style", "it is read with the MLINE style %s", "they are read with the MLINE style %s",
-       dwgx__StandardStyle},
-      {"owner", "it is read where its chain puts it", "they are read where their chains put them", ""},
-      {"BLOCK entity", "its block is read without it", "their blocks are read without them", ""},
+       dwgx__StandardStyle, ""},
+      {"owner", "it is read where its chain puts it", "they are read where their chains put them", "", ""},
+      {"BLOCK entity", "its block is read without it", "their blocks are read without them", "", ""},
   };
   const unsigned row = ref >= DWG_NOTICE_REF_KINDS || (ref == DWG_NOTICE_REF_DIMSTYLE && entity == DWG_DIMENSION)
                            ? 0
@@ -271,9 +274,15 @@ static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, char
   snprintf(rule, sizeof rule, n == 1 ? refs[row].one : refs[row].many, refs[row].value);
   const dwg_Handle h = dwg_HandleMake(found);
   dwg_HandleToHex(&h, handle);
-  if (!(kind & 0x100))
+  if (found_kind == DWG_NOTICE_FOUND_NULL)
     snprintf(out, size, n == 1 ? "%s names no object for its %s (a null handle); %s"
                                : "%s name no object for their %s (null handles); %s", records, refs[row].name, rule);
+  else if (found_kind == DWG_NOTICE_FOUND_INDEX && n == 1)
+    snprintf(out, size, "%s names for its %s the record of index %u of the %s table, which is marked erased or "
+                        "past the table's end; %s", records, refs[row].name, (unsigned)found, refs[row].table, rule);
+  else if (found_kind == DWG_NOTICE_FOUND_INDEX)
+    snprintf(out, size, "%s name for their %s records of the %s table marked erased or past the table's end (the "
+                        "first of index %u); %s", records, refs[row].name, refs[row].table, (unsigned)found, rule);
   else if (n == 1)
     snprintf(out, size, "%s names for its %s handle %s, which no object of the file has; %s", records,
              refs[row].name, handle, rule);

@@ -108,8 +108,9 @@ int16_t dwg__CheckBlockEnds(dwg_Slot slot)
   ** its block is read without it, from its first entity. */
   bool no_block = dwg_HandleIsNull(&w->block_entity);
   if (no_block || (ctx->read.types && dwg__MapIndexOf(&ctx->map, &w->block_entity) < 0)) {
+    uint16_t found = no_block ? DWG_NOTICE_FOUND_NULL : DWG_NOTICE_FOUND_HANDLE;
     dwg__ReadNotice(ctx, DWG_NOTICE_REF_DEFAULT, &w->block_owner, dwg__OffsetOf(ctx, &w->block_owner),
-                    DWG_NOTICE_REF_KIND(DWG_NOTICE_REF_BLOCK_ENTITY, !no_block, 0), dwg_HandleValue(&w->block_entity));
+                    DWG_NOTICE_REF_KIND(DWG_NOTICE_REF_BLOCK_ENTITY, found, 0), dwg_HandleValue(&w->block_entity));
     w->block_entity = dwg_Handle{};
   }
   bool first = dwg_HandleIsNull(&w->block_first), last = dwg_HandleIsNull(&w->block_last);

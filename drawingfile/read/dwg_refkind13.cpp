@@ -129,8 +129,9 @@ static int16_t dwg__RefNamesOne(const dwg__Entity13 *e, dwg_Handle *ref, int64_t
   uint32_t at = e->at;
   if (kind) {
     uint16_t entity = dwg__EntityNoticeKind(e->header->kind);
-    dwg__ReadNotice(e->ctx, DWG_NOTICE_REF_DEFAULT, &e->header->handle, at,
-                    DWG_NOTICE_REF_KIND(kind, !null, entity), dwg_HandleValue(ref));
+    uint16_t found = null ? DWG_NOTICE_FOUND_NULL : DWG_NOTICE_FOUND_HANDLE;
+    dwg__ReadNotice(e->ctx, DWG_NOTICE_REF_DEFAULT, &e->header->handle, at, DWG_NOTICE_REF_KIND(kind, found, entity),
+                    dwg_HandleValue(ref));
     *ref = dwg_Handle{};  /* read as a null one is */
     return 1;
   }
