@@ -40,16 +40,18 @@ static void dwg__ResolveStyle(dwg_Slot slot, const dwg_EntityHeader *h, dwg_Hand
 {
   int8_t index = (int8_t)style->b[7];
   *style = index < 0 ? dwg_Handle{} : dwg__PlaceHandle(dwg__Opening(slot), DWG__PLACES_STYLE, (uint32_t)index);
-  if (index >= 0 && dwg_HandleIsNull(style)) dwg__TellOldRef(slot, h, ref, (uint32_t)index);
+  if (index >= 0 && dwg__IsNone(style)) dwg__TellOldRef(slot, h, ref, (uint32_t)index);
 }
 
 static void dwg__ResolveOldRefs(dwg_Slot slot, dwg_EntityHeader *h, dwg_EntityData *d)
 {
-  uint32_t layer = (uint32_t)dwg_HandleValue(&h->layer), linetype = (uint32_t)dwg_HandleValue(&h->linetype);
-  h->layer = dwg__Place(slot, DWG__PLACES_LAYER, &h->layer);
-  if (dwg_HandleIsNull(&h->layer)) dwg__TellOldRef(slot, h, DWG_NOTICE_REF_LAYER, layer);
+  /* Both indexes are of 16 bits, in the handles' last two bytes. */
+  uint32_t layer = (uint32_t)(h->layer.b[6] << 8 | h->layer.b[7]);
+  uint32_t linetype = (uint32_t)(h->linetype.b[6] << 8 | h->linetype.b[7]);
+  h->layer = dwg__PlaceHandle(dwg__Opening(slot), DWG__PLACES_LAYER, layer);
+  if (dwg__IsNone(&h->layer)) dwg__TellOldRef(slot, h, DWG_NOTICE_REF_LAYER, layer);
   h->linetype = dwg__OldLtype(slot, linetype);
-  if (dwg_HandleIsNull(&h->linetype)) dwg__TellOldRef(slot, h, DWG_NOTICE_REF_LTYPE, linetype);
+  if (dwg__IsNone(&h->linetype)) dwg__TellOldRef(slot, h, DWG_NOTICE_REF_LTYPE, linetype);
   const uint16_t text_style = DWG_NOTICE_REF_TEXT_STYLE;
   switch (h->kind) {
   case DWG_SHAPE: dwg__ResolveStyle(slot, h, &d->shape.style, DWG_NOTICE_REF_SHAPE_FILE); break;

@@ -7,6 +7,7 @@
 #ifndef ZV_DRAWINGFILE_READ_DWG_READ_INT_H
 #define ZV_DRAWINGFILE_READ_DWG_READ_INT_H
 
+#include <cstring>
 #include <initializer_list>
 
 #include "drawingfile/core/dwg_int.h"
@@ -28,6 +29,15 @@ uint64_t dwg__BitsAt(const dwg_BitState *b);
 /* Moves the cursor to bit at of the object's data, on or back: 1, or 0
 ** (the object failed; also for a cursor that had failed). */
 int16_t dwg__BitsSeek(dwg_BitState *b, uint64_t at);
+
+/* Whether a handle is null: dwg_HandleIsNull where the compiler sees it,
+** for the steps the readers take for every reference of every entity. */
+inline bool dwg__IsNone(const dwg_Handle *h)
+{
+  uint64_t v;
+  memcpy(&v, h->b, sizeof v);
+  return v == 0;
+}
 
 /* ---- Release-13 entities ----------------------------------------------- */
 

@@ -124,7 +124,7 @@ static int16_t dwg__RefNamesOne(const dwg__Entity13 *e, dwg_Handle *ref, int64_t
                                 bool required, uint16_t kind)
 {
   if (!e->ctx->read.types) return 1;  /* no open: nothing to refuse */
-  const bool null = dwg_HandleIsNull(ref);
+  const bool null = dwg__IsNone(ref);
   if (null ? !required : i >= 0) return 1;
   uint32_t at = e->at;
   if (kind) {
@@ -216,7 +216,7 @@ int16_t dwg__RefsOfTheirKinds(dwg__Entity13 *e)
   for (const Ref &r : refs) {
     if (!r.handle) continue;
     /* One look in the object map serves both checks. */
-    int64_t i = dwg_HandleIsNull(r.handle) || !e->ctx->read.types ? -1 : dwg__MapIndexOf(&e->ctx->map, r.handle);
+    int64_t i = dwg__IsNone(r.handle) || !e->ctx->read.types ? -1 : dwg__MapIndexOf(&e->ctx->map, r.handle);
     if (!dwg__RefNamesOne(e, r.handle, i, r.what, r.required, r.kind)) return 0;
     if (!dwg__RefFits(e, r.handle, i, r.what, r.wanted)) return 0;
     if (r.wanted == BLOCK_HEADER && !dwg__PlacesABlock(e, r.handle)) return 0;
