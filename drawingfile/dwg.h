@@ -3306,7 +3306,8 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 ** notice's value.  Its kind is DWG_NOTICE_REF_KIND(ref, found, entity):
 ** the reference (DWG_NOTICE_REF_*), what was found (DWG_NOTICE_FOUND_*)
 ** and the entity's kind (0 a class-defined one, or a BLOCK_HEADER's
-** BLOCK entity). */
+** BLOCK entity), or for a table record's reference (a LAYER's line type,
+** a DIMSTYLE's text style) DWG_NOTICE_REF_TABLE + its table (DWG_OT_*). */
 #define DWG_NOTICE_REF_DEFAULT      247
 enum {
   DWG_NOTICE_REF_LAYER = 1,
@@ -3320,6 +3321,7 @@ enum {
   DWG_NOTICE_REF_KINDS
 };
 enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX };
+#define DWG_NOTICE_REF_TABLE 0x80
 #define DWG_NOTICE_REF_KIND(ref, found, entity) ((uint16_t)(((ref) << 10) | ((found) << 8) | (entity)))
 /* A release-13 entity of a block (its kind told) whose owner names
 ** another BLOCK_HEADER (a space block's, or another block's when it links

@@ -241,12 +241,13 @@ static void dwgx__CheckText(int16_t notice, uint16_t kind, uint32_t n, char *out
 static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, char *out, size_t size)
 {
   const unsigned ref = kind >> 10, found_kind = (kind >> 8) & 3, entity = kind & 0xFF;
-  /* By the reference's kind (row 0: a DIMENSION's dimension style): its
-  ** name, what becomes of one record or of many, the default named, and
-  ** the table an older file's index names a record of. */
+  /* By the reference's kind (row 0: a DIMENSION's dimension style; the
+  ** last two a LAYER's line type and a DIMSTYLE's text style): its name,
+  ** what becomes of one record or of many, the default named, and the
+  ** table an older file's index names a record of. */
   static const struct {
     const char *name, *one, *many, *value, *table;
-  } refs[DWG_NOTICE_REF_KINDS] = {
+  } refs[DWG_NOTICE_REF_KINDS + 2] = {
       {"dimension style", "it is read without a dimension style", "they are read without a dimension style", "",
        "DIMSTYLE"},
       {"layer", "it is read on layer %s", "they are read on layer %s", dwgx__DefaultLayer, "LAYER"},
@@ -261,16 +262,21 @@ static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, char
        dwgx__StandardStyle, ""},
       {"owner", "it is read where its chain puts it", "they are read where their chains put them", "", ""},
       {"BLOCK entity", "its block is read without it", "their blocks are read without them", "", ""},
+      {"line type", "it is read with the line type %s", "they are read with the line type %s",
+       dwgx__StandardLtypes[0], ""},
+      {"text style", "it is read with the first text style", "they are read with the first text style", "", ""},
   };
-  const unsigned row = ref >= DWG_NOTICE_REF_KINDS || (ref == DWG_NOTICE_REF_DIMSTYLE && entity == DWG_DIMENSION)
-                           ? 0
-                           : ref;
+  const bool table = entity >= DWG_NOTICE_REF_TABLE;
+  unsigned row = ref < DWG_NOTICE_REF_KINDS ? ref : 0;
+  if (ref == DWG_NOTICE_REF_DIMSTYLE && entity == DWG_DIMENSION) row = 0;
+  if (table) row = entity == DWG_NOTICE_REF_TABLE + DWG_OT_LAYER ? DWG_NOTICE_REF_KINDS : DWG_NOTICE_REF_KINDS + 1;
   char records[80], rule[96], handle[DWG_HEX_SIZE];
   if (ref == DWG_NOTICE_REF_BLOCK_ENTITY)
     n == 1 ? snprintf(records, sizeof records, "the BLOCK_HEADER")
            : snprintf(records, sizeof records, "%u BLOCK_HEADERs", (unsigned)n);
   else
-    dwgx__CheckedRecords((uint16_t)entity, n, records, sizeof records);
+    dwgx__CheckedRecords((uint16_t)(table ? DWG_NOTICE_KIND_TABLE + entity - DWG_NOTICE_REF_TABLE : entity), n,
+                         records, sizeof records);
   snprintf(rule, sizeof rule, n == 1 ? refs[row].one : refs[row].many, refs[row].value);
   const dwg_Handle h = dwg_HandleMake(found);
   dwg_HandleToHex(&h, handle);

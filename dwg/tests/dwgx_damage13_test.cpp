@@ -378,6 +378,14 @@ TEST_F(DwgxDamage13, AReferenceToNoObjectOrNoneIsReadWithItsDefaultAndTold)
              *dstandard = "it is read with the dimension style STANDARD";
   const size_t ltype = RefTo(0x34, 0x20), layer = RefTo(0x36, 0x22), style = RefTo(0x39, 0x24);
   const size_t mstyle = RefTo(0x71, 0x1C), dimstyle = RefTo(0x6F, 0x18);
+  ASSERT_EQ(Object(0x22).type, 51);  // a LAYER
+  ASSERT_EQ(Object(0x18).type, 69);  // a DIMSTYLE
+  std::vector<DwgtRef> refs = DwgtHandleRefs(seed, Frame(0x22)), dimrefs = DwgtHandleRefs(seed, Frame(0x18));
+  ASSERT_GE(refs.size(), 4u);
+  ASSERT_GE(dimrefs.size(), 4u);
+  const size_t layer_ltype = refs.size() - 1, dimtxsty = dimrefs.size() - 1;  // each the last
+  ASSERT_EQ(Object(refs[layer_ltype].value).type, 57);
+  ASSERT_EQ(Object(dimrefs[dimtxsty].value).type, 53);
   const int absolute = 4;  // the owner's code made absolute: it names a handle, or none
   const Row rows[] = {
       {"line type to no object", WithRef(0x34, ltype, none), kFewer, 0,
@@ -400,6 +408,16 @@ TEST_F(DwgxDamage13, AReferenceToNoObjectOrNoneIsReadWithItsDefaultAndTold)
       {"LEADER's dimension style null", WithRef(0x6F, dimstyle, 0), kSame, 0, {}},
       {"owner to no object", WithRef(0x2A, 0, none, absolute), kSame, 0, {names("ARC", 0x2A, "owner", chain)}},
       {"owner null", WithRef(0x2A, 0, 0, absolute), kSame, 0, {null("ARC", 0x2A, "owner", chain)}},
+      // A table record's: a LAYER's line type (the LAYER 22, whose TEXTs
+      // then draw continuous lines), a DIMSTYLE's text style (its text
+      // style by number: the first style's).
+      {"LAYER's line type to no object", WithRef(0x22, layer_ltype, none), kFewer, 0,
+       {names("LAYER table", 0x22, "line type", "it is read with the line type CONTINUOUS")}, 0},
+      {"LAYER's line type null", WithRef(0x22, layer_ltype, 0), kFewer, 0,
+       {null("LAYER table", 0x22, "line type", "it is read with the line type CONTINUOUS")}, 0},
+      {"DIMSTYLE's text style to no object", WithRef(0x18, dimtxsty, none), kFewer, 0,
+       {names("DIMSTYLE table", 0x18, "text style", "it is read with the first text style")}, 0},
+      {"DIMSTYLE's text style null", WithRef(0x18, dimtxsty, 0), kFewer, 0, {}, 0},
   };
   for (const Row &r : rows) Check(r);
 }
