@@ -151,12 +151,12 @@ examplendf() {
     'trans_list = "A" "PROJ" "DEMO" "N" "input.ndf";' >"$run/run.par"
 }
 setup=examplendf keep="" compare "examples/ndf/input.ndf (zvndf INPUT)" programs/zvndf/zvndf run.par
-# The examples and the tests' fixtures, written back too.
+# The examples and the tests' fixtures, the sample DWG files among them
+# (drawingfile/read/tests/samples), written back too.
 while IFS= read -r f; do
   drawing "$f" 1
 done < <(cd "$root" && find examples drawingfile dxf dwg programs input -path '*/build' -prune -o -type f \
-  \( -iname '*.dxf' -o -iname '*.dwg' \) -print | LC_ALL=C sort | sed "s|^|$root/|";
-  find /work/shared/dwg-samples -type f -iname '*.dwg' 2>/dev/null | LC_ALL=C sort)
+  \( -iname '*.dxf' -o -iname '*.dwg' \) -print | LC_ALL=C sort | sed "s|^|$root/|")
 # LibreCAD's drawings: every one read, every tenth written back.
 if [ -d /usr/share/librecad ]; then
   i=0

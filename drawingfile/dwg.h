@@ -464,6 +464,9 @@ typedef struct dwg_GlobalState {
   /* The kind of that record, where the notice tells one
   ** (DWG_NOTICE_KIND_*), else 0. */
   uint16_t notice_kind;
+  /* A value the notice tells of that record (a handle found, a count of
+  ** bytes), where it tells one, else 0. */
+  uint64_t notice_value;
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -1293,6 +1296,12 @@ typedef struct dwg_ReadState {
   ** gives it (0: the frame does not read), for the check of the kind of
   ** object each reference names; map.count entries. */
   uint16_t *types;
+  /* Release 13: one bit per object-map record, a BLOCK_HEADER that an
+  ** entity of no space names as its owner, found by one look through the
+  ** map the first time a block's BLOCK_HEADER names neither a first nor a
+  ** last entity (owners_looked); bytes of map.count / 8 + 1. */
+  uint8_t *owners;
+  uint8_t owners_looked;
   /* Viewport-entity records: the viewport entities met from the current
   ** one (release 13) or the file offsets of the records met (pre-R13),
   ** and whether the next read is the first after the begin. */
@@ -3284,6 +3293,42 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 ** run no longer reaches left out (RUN_ASTRAY, then SUB_LEFT_OUT). */
 #define DWG_NOTICE_BLOCK_CHAIN      244
 #define DWG_NOTICE_RUN_ASTRAY       245
+/* A release-13 entity (its kind told) whose fields end where its size in
+** bits puts its handle data and whose handle data read whole there, but
+** with bytes behind the last reference (their count the notice's value):
+** read, the bytes passed over. */
+#define DWG_NOTICE_HANDLES_RUN_ON   246
+/* A reference that is null where the record calls for an object, or
+** names a handle no object of the file has (release 13), or a record of
+** its table marked erased or past the table's end (older files), where
+** the record has a default: the entity is read with the default (the
+** host's, by the reference's kind) and the handle or index found is the
+** notice's value.  Its kind is DWG_NOTICE_REF_KIND(ref, found, entity):
+** the reference (DWG_NOTICE_REF_*), what was found (DWG_NOTICE_FOUND_*)
+** and the entity's kind (0 a class-defined one, or a BLOCK_HEADER's
+** BLOCK entity), or for a table record's reference (a LAYER's line type,
+** a DIMSTYLE's text style) DWG_NOTICE_REF_TABLE + its table (DWG_OT_*). */
+#define DWG_NOTICE_REF_DEFAULT      247
+enum {
+  DWG_NOTICE_REF_LAYER = 1,
+  DWG_NOTICE_REF_LTYPE,
+  DWG_NOTICE_REF_TEXT_STYLE,
+  DWG_NOTICE_REF_SHAPE_FILE,
+  DWG_NOTICE_REF_DIMSTYLE,
+  DWG_NOTICE_REF_MLINE_STYLE,
+  DWG_NOTICE_REF_OWNER,        /* read where its chain or run puts it */
+  DWG_NOTICE_REF_BLOCK_ENTITY, /* a BLOCK_HEADER's: its block read without it */
+  DWG_NOTICE_REF_KINDS
+};
+enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX };
+#define DWG_NOTICE_REF_TABLE 0x80
+#define DWG_NOTICE_REF_KIND(ref, found, entity) ((uint16_t)(((ref) << 10) | ((found) << 8) | (entity)))
+/* A release-13 entity of a block (its kind told) whose owner names
+** another BLOCK_HEADER (a space block's, or another block's when it links
+** back to the entity before it; the handle found is the notice's value),
+** met along the chain of the block: read in the block whose chain holds
+** it. */
+#define DWG_NOTICE_OWNER_ASTRAY     248
 /* Check values that disagree with the data they cover (the data are read
 ** as they stand): the file head (release 13, and the 1727 bytes of a
 ** version-4 head), header variables, classes, each object-map section,

@@ -193,7 +193,7 @@ void dwgx__LoadNotice(int16_t notice)
     }
     L.notice_kinds++;
     L.notices[i] = {notice, kind, 0, dwg_State ? dwg_State->notice_handle : dwg_Handle{},
-                    dwg_State ? dwg_State->notice_offset : -1};
+                    dwg_State ? dwg_State->notice_offset : -1, dwg_State ? dwg_State->notice_value : 0};
   }
   L.notices[i].count++;
 }
@@ -238,12 +238,109 @@ static void dwgx__CheckText(int16_t notice, uint16_t kind, uint32_t n, char *out
              left ? "left out" : "read as they stand");
 }
 
-/* What a notice says with its count n: a text of the library's reading
-** notices, each told as the drafter meets it. */
-static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, char *out, size_t size)
+/* What a notice of a reference read with its default says of n records
+** (kind: DWG_NOTICE_REF_KIND), the handle found in the first given. */
+static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, char *out, size_t size)
+{
+  const unsigned ref = kind >> 10, found_kind = (kind >> 8) & 3, entity = kind & 0xFF;
+  /* By the reference's kind (row 0: a DIMENSION's dimension style; the
+  ** last two a LAYER's line type and a DIMSTYLE's text style): its name,
+  ** what becomes of one record or of many, the default named, and the
+  ** table an older file's index names a record of. */
+  static const struct {
+    const char *name, *one, *many, *value, *table;
+  } refs[DWG_NOTICE_REF_KINDS + 2] = {
+      {"dimension style", "it is read without a dimension style", "they are read without a dimension style", "",
+       "DIMSTYLE"},
+      {"layer", "it is read on layer %s", "they are read on layer %s", dwgx__DefaultLayer, "LAYER"},
+      {"line type", "it is read with the line type %s", "they are read with the line type %s", dwgx__DefaultLtype,
+       "LTYPE"},
+      {"text style", "it is read with the text style %s", "they are read with the text style %s",
+       dwgx__StandardStyle, "STYLE"},
+      {"shape file", "its shape is named by its number", "their shapes are named by their numbers", "", "STYLE"},
+      {"dimension style", "it is read with the dimension style %s", "they are read with the dimension style %s",
+       dwgx__StandardStyle, "DIMSTYLE"},
+      {"MLINE style", "it is read with the MLINE style %s", "they are read with the MLINE style %s",
+       dwgx__StandardStyle, ""},
+      {"owner", "it is read where its chain puts it", "they are read where their chains put them", "", ""},
+      {"BLOCK entity", "its block is read without it", "their blocks are read without them", "", ""},
+      {"line type", "it is read with the line type %s", "they are read with the line type %s",
+       dwgx__StandardLtypes[0], ""},
+      {"text style", "it is read with the first text style", "they are read with the first text style", "", ""},
+  };
+  const bool table = entity >= DWG_NOTICE_REF_TABLE;
+  unsigned row = ref < DWG_NOTICE_REF_KINDS ? ref : 0;
+  if (ref == DWG_NOTICE_REF_DIMSTYLE && entity == DWG_DIMENSION) row = 0;
+  if (table) row = entity == DWG_NOTICE_REF_TABLE + DWG_OT_LAYER ? DWG_NOTICE_REF_KINDS : DWG_NOTICE_REF_KINDS + 1;
+  char records[80], rule[96], handle[DWG_HEX_SIZE];
+  if (ref == DWG_NOTICE_REF_BLOCK_ENTITY)
+    n == 1 ? snprintf(records, sizeof records, "the BLOCK_HEADER")
+           : snprintf(records, sizeof records, "%u BLOCK_HEADERs", (unsigned)n);
+  else
+    dwgx__CheckedRecords((uint16_t)(table ? DWG_NOTICE_KIND_TABLE + entity - DWG_NOTICE_REF_TABLE : entity), n,
+                         records, sizeof records);
+  snprintf(rule, sizeof rule, n == 1 ? refs[row].one : refs[row].many, refs[row].value);
+  const dwg_Handle h = dwg_HandleMake(found);
+  dwg_HandleToHex(&h, handle);
+  if (found_kind == DWG_NOTICE_FOUND_NULL)
+    snprintf(out, size, n == 1 ? "%s names no object for its %s (a null handle); %s"
+                               : "%s name no object for their %s (null handles); %s", records, refs[row].name, rule);
+  else if (found_kind == DWG_NOTICE_FOUND_INDEX && n == 1)
+    snprintf(out, size, "%s names for its %s the record of index %u of the %s table, which is marked erased or "
+                        "past the table's end; %s", records, refs[row].name, (unsigned)found, refs[row].table, rule);
+  else if (found_kind == DWG_NOTICE_FOUND_INDEX)
+    snprintf(out, size, "%s name for their %s records of the %s table marked erased or past the table's end (the "
+                        "first of index %u); %s", records, refs[row].name, refs[row].table, (unsigned)found, rule);
+  else if (n == 1)
+    snprintf(out, size, "%s names for its %s handle %s, which no object of the file has; %s", records,
+             refs[row].name, handle, rule);
+  else
+    snprintf(out, size, "%s name for their %s handles no object of the file has (the first %s); %s", records,
+             refs[row].name, handle, rule);
+}
+
+/* What a notice says with its count n, value the one it tells of the
+** first record: a text of the library's reading notices, each told as
+** the drafter meets it. */
+static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, uint64_t value, char *out, size_t size)
 {
   if (notice == DWG_NOTICE_CHECK_OBJECT || notice == DWG_NOTICE_CHECK_LEFT_OUT) {
     dwgx__CheckText(notice, kind, n, out, size);
+    return;
+  }
+  if (notice == DWG_NOTICE_REF_DEFAULT) {
+    dwgx__RefDefaultText(kind, n, value, out, size);
+    return;
+  }
+  if (notice == DWG_NOTICE_BLOCK_CHAIN && kind == 1) {
+    if (n == 1)
+      snprintf(out, size, "a BLOCK_HEADER names neither a first nor a last entity while entities name it as their "
+                          "owner (damaged links); they are read through the object map");
+    else
+      snprintf(out, size, "%u BLOCK_HEADERs name neither a first nor a last entity while entities name them as "
+                          "their owner (damaged links); those entities are read through the object map", (unsigned)n);
+    return;
+  }
+  if (notice == DWG_NOTICE_HANDLES_RUN_ON || notice == DWG_NOTICE_OWNER_ASTRAY) {
+    char records[80], told[DWG_HEX_SIZE + 24];
+    dwgx__CheckedRecords(kind, n, records, sizeof records);
+    if (notice == DWG_NOTICE_HANDLES_RUN_ON) {
+      snprintf(told, sizeof told, "%u byte%s", (unsigned)value, value == 1 ? "" : "s");
+      snprintf(out, size, n == 1 ? "the handle data of %s run on past its last reference (%s); it is read, the bytes "
+                                   "behind passed over"
+                                 : "the handle data of %s run on past their last references (the first by %s); they "
+                                   "are read, the bytes behind passed over",
+               records, told);
+    } else {
+      const dwg_Handle h = dwg_HandleMake(value);
+      dwg_HandleToHex(&h, told);
+      snprintf(out, size, n == 1 ? "%s names for its owner handle %s, the BLOCK_HEADER of a space or of another "
+                                   "block, while the chain of a block holds it; it is read in that block"
+                                 : "%s name for their owners the BLOCK_HEADERs of spaces or of other blocks (the "
+                                   "first handle %s) while the chains of blocks hold them; they are read in those "
+                                   "blocks",
+               records, told);
+    }
     return;
   }
   /* The notices that name their records by kind and count. */
@@ -350,8 +447,8 @@ void dwgx__ReportNotices(void)
   dwgx_LoadState &L = dwgx_Load;
   for (uint32_t i = 0; i < L.notice_kinds; i++) {
     const auto &k = L.notices[i];
-    char what[200], place[96] = "", h[DWG_HEX_SIZE];
-    dwgx__NoticeText(k.notice, k.kind, k.count, what, sizeof what);
+    char what[320], place[96] = "", h[DWG_HEX_SIZE];
+    dwgx__NoticeText(k.notice, k.kind, k.count, k.value, what, sizeof what);
     const char *first = k.count > 1 ? "the first: " : "";
     dwg_HandleToHex(&k.handle, h);
     bool handle = !dwg_HandleIsNull(&k.handle);

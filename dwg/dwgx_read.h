@@ -108,6 +108,7 @@ typedef struct dwgx_NoticeRow {
   uint32_t count;
   dwg_Handle handle;
   int64_t offset;
+  uint64_t value;                   /* what the notice tells of the first */
 } dwgx_NoticeRow;
 
 typedef struct dwgx_LoadState {

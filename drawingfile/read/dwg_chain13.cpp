@@ -14,7 +14,13 @@
 ** on, a link to an entity the block does not own and a last entity the
 ** chain never reaches are told at the BLOCK_HEADER, and the block is read
 ** along its chain and then through the object map, for the entities the
-** BLOCK_HEADER owns that the chain missed, before its ENDBLK.  A BLOCK
+** BLOCK_HEADER owns that the chain missed, before its ENDBLK; so is a
+** BLOCK_HEADER that names neither a first nor a last entity while
+** entities name it as their owner.  An entity the chain holds whose owner
+** names another BLOCK_HEADER is read where the chain puts it and told (a
+** space block's always: an entity of a space never names it so; another
+** block's when it links back to the entity before it).  A BLOCK_HEADER
+** naming no BLOCK entity has its block read without one, told; a BLOCK
 ** entity that another BLOCK_HEADER owns would file the block under that
 ** block's name: it refuses the drawing.
 **
@@ -37,13 +43,17 @@ static int64_t dwg__OffsetOf(const dwg_DrawingContext *ctx, const dwg_Handle *h)
   return i < 0 ? -1 : ctx->map.records[i].offset;
 }
 
-void dwg__TellBlockChain(dwg_DrawingContext *ctx)
+/* The damage of the block's chain told once a pass; kind 1: its
+** BLOCK_HEADER names neither end while entities name it as their owner. */
+static void dwg__TellBlockChainOf(dwg_DrawingContext *ctx, uint16_t kind)
 {
   dwg_EntityWalk *w = &ctx->walk;
   if (w->chain_told) return;
   w->chain_told = 1;
-  dwg__ReadNotice(ctx, DWG_NOTICE_BLOCK_CHAIN, &w->block_owner, dwg__OffsetOf(ctx, &w->block_owner));
+  dwg__ReadNotice(ctx, DWG_NOTICE_BLOCK_CHAIN, &w->block_owner, dwg__OffsetOf(ctx, &w->block_owner), kind);
 }
+
+void dwg__TellBlockChain(dwg_DrawingContext *ctx) { dwg__TellBlockChainOf(ctx, 0); }
 
 void dwg__TellRunAstray(dwg_DrawingContext *ctx)
 {
@@ -52,20 +62,73 @@ void dwg__TellRunAstray(dwg_DrawingContext *ctx)
   dwg__ReadNotice(ctx, DWG_NOTICE_RUN_ASTRAY, &w->run_owner, dwg__OffsetOf(ctx, &w->run_owner), kind);
 }
 
-int16_t dwg__CheckBlockEnds(dwg_DrawingContext *ctx)
+/* Whether an entity of no space names the BLOCK_HEADER of handle h as its
+** owner: 1 or 0; -1 without memory (7).  The object map is looked through
+** once a drawing, the first time a block asks, for every owner named (a
+** block whose BLOCK_HEADER names no entity is rare; an empty one costs a
+** look in the marks).  Looks only: the error stays as it was. */
+static int16_t dwg__NamedAsOwner(dwg_Slot slot, dwg_DrawingContext *ctx, const dwg_Handle *h)
 {
-  dwg_EntityWalk *w = &ctx->walk;
-  if (!dwg_HandleIsNull(&w->block_owner) && dwg_HandleIsNull(&w->block_entity)) {
-    char header[DWG_HEX_SIZE];
-    dwg_HandleToHex(&w->block_owner, header);
-    int64_t at = dwg__OffsetOf(ctx, &w->block_owner);
-    dwg__FailDetail(DWG_ERR_BLOCK_ENTITY, at, "the BLOCK_HEADER of handle %s at byte %lld names no BLOCK entity",
-                    header, (long long)at);
-    return 0;
+  dwg_ReadState *rs = &ctx->read;
+  const dwg_ObjectMap *m = &ctx->map;
+  if (!rs->types) return 0;
+  if (!rs->owners_looked) {
+    rs->owners = (uint8_t *)dwg_Alloc(m->count / 8 + 1);
+    if (!rs->owners) {
+      dwg__Fail(DWG_ERR_MEMORY, -1);
+      return -1;
+    }
+    rs->owners_looked = 1;
+    memset(rs->owners, 0, m->count / 8 + 1);
+    int32_t code = dwg_ErrorCode;
+    int64_t offset = dwg_ErrorOffset;
+    for (uint32_t i = 0; i < m->count; i++) {
+      /* The entity types of the release (classes aside). */
+      uint16_t type = rs->types[i];
+      if (type == 0 || type > 47 || type == 42) continue;
+      uint8_t mode;
+      dwg_Handle previous, next, owner;
+      if (!dwg__PeekEntityLinks(slot, i, 1, &mode, &previous, &next, &owner) || mode != 0) continue;
+      int64_t k = dwg__MapIndexOf(m, &owner);
+      if (k >= 0) rs->owners[k / 8] |= (uint8_t)(1u << (k & 7));
+    }
+    dwg_ErrorCode = code;
+    dwg_ErrorOffset = offset;
   }
-  if (dwg_HandleIsNull(&w->block_first) == dwg_HandleIsNull(&w->block_last)) return 1;
-  dwg__TellBlockChain(ctx);
-  w->broken = 1;
+  int64_t k = dwg__MapIndexOf(m, h);
+  return k >= 0 && ((rs->owners[k / 8] >> (k & 7)) & 1);
+}
+
+int16_t dwg__CheckBlockEnds(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  if (dwg_HandleIsNull(&w->block_owner)) return 1;
+  /* A BLOCK_HEADER that names no BLOCK entity, or a handle no object has:
+  ** its block is read without it, from its first entity. */
+  bool no_block = dwg_HandleIsNull(&w->block_entity);
+  if (no_block || (ctx->read.types && dwg__MapIndexOf(&ctx->map, &w->block_entity) < 0)) {
+    uint16_t found = no_block ? DWG_NOTICE_FOUND_NULL : DWG_NOTICE_FOUND_HANDLE;
+    dwg__ReadNotice(ctx, DWG_NOTICE_REF_DEFAULT, &w->block_owner, dwg__OffsetOf(ctx, &w->block_owner),
+                    DWG_NOTICE_REF_KIND(DWG_NOTICE_REF_BLOCK_ENTITY, found, 0), dwg_HandleValue(&w->block_entity));
+    w->block_entity = dwg_Handle{};
+  }
+  bool first = dwg_HandleIsNull(&w->block_first), last = dwg_HandleIsNull(&w->block_last);
+  if (first != last) {
+    dwg__TellBlockChain(ctx);
+    w->broken = 1;
+    return 1;
+  }
+  /* Neither end named: an empty block, unless entities name it as their
+  ** owner, which its chain would pass by. */
+  if (first) {
+    int16_t owns = dwg__NamedAsOwner(slot, ctx, &w->block_owner);
+    if (owns < 0) return 0;
+    if (owns) {
+      dwg__TellBlockChainOf(ctx, 1);
+      w->broken = 1;
+    }
+  }
   return 1;
 }
 
@@ -165,8 +228,15 @@ int16_t dwg__FitsItsChain(dwg__Entity13 *e)
   ** caller of the block-entities entry). */
   if (!w->block_mode || w->sweeping || dwg_HandleIsNull(&w->block_owner)) return 1;
   /* An entity of a space, or one another BLOCK_HEADER owns, is not this
-  ** block's (an owner the map does not know is the references' check's). */
-  bool owned = e->owner_read ? dwg_HandleCompare(&e->owner, &w->block_owner) == 0 || owner_type == 0 : false;
+  ** block's (an owner the map does not know is the references' check's).
+  ** But one that names a space block's BLOCK_HEADER is: an entity of a
+  ** space names its space by its mode, never so; its owner is damaged. */
+  const dwg_SideRecord *side = dwg_SideRecords ? dwg_SideRecords[e->slot] : nullptr;
+  bool space_owner = e->owner_read && side &&
+                     (dwg_HandleCompare(&e->owner, &side->model_space) == 0 ||
+                      dwg_HandleCompare(&e->owner, &side->paper_space) == 0);
+  bool owned = e->owner_read ? dwg_HandleCompare(&e->owner, &w->block_owner) == 0 || owner_type == 0 || space_owner
+                             : false;
   /* The pass begins at the BLOCK entity the BLOCK_HEADER names: one that
   ** is no BLOCK, or another block's, would file the block under another
   ** name or none. */
@@ -204,5 +274,9 @@ int16_t dwg__FitsItsChain(dwg__Entity13 *e)
       w->broken = 1;
     }
   }
+  /* Read where the chain puts it, its owner another BLOCK_HEADER: told. */
+  if (e->owner_read && owner_type != 0 && dwg_HandleCompare(&e->owner, &w->block_owner) != 0)
+    dwg__ReadNotice(ctx, DWG_NOTICE_OWNER_ASTRAY, &h->handle, e->at, dwg__EntityNoticeKind(h->kind),
+                    dwg_HandleValue(&e->owner));
   return 1;
 }

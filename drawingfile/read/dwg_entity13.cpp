@@ -138,7 +138,9 @@ static void dwg__ResetHeader(dwg_EntityHeader *h)
 enum {
   DWG__BODY_FAILED = 0,  /* its fields or handles did not read */
   DWG__BODY_READ = 1,    /* read whole */
-  DWG__BODY_ASTRAY = 2   /* read, but its handle data do not end with it */
+  DWG__BODY_ASTRAY = 2,  /* read, but its handle data do not end with it */
+  DWG__BODY_RUN_ON = 3   /* read whole where its size in bits puts its
+                         ** handle data, bytes standing behind them */
 };
 
 /* Whether the handle data just read end with the object: what is left is
@@ -150,6 +152,9 @@ static bool dwg__EndsTheObject(const dwg_BitState *b) { return !b->failed && dwg
 ** must end with the object.  Fields that end where the size in bits does
 ** not put the handle data (e->moved) are read so, when the handle data
 ** behind them end with the object: it is the size that was damaged.
+** Fields that end where the size in bits puts the handle data, whose
+** handle data read whole and leave bytes behind them, are the kind's:
+** the entity is read, the bytes behind passed over.
 ** When the entity is not read whole its links are still taken, where
 ** they can be, from the handle data its size in bits places (the fields
 ** of another kind end elsewhere; the handles stand where they stood):
@@ -158,7 +163,10 @@ static int16_t dwg__ReadEntityBody(dwg__Entity13 *e, dwg__KindReader13 reader)
 {
   dwg_BitState *b = e->bits;
   int16_t ok = reader(e);
-  int16_t outcome = !ok ? DWG__BODY_FAILED : dwg__EndsTheObject(b) ? DWG__BODY_READ : DWG__BODY_ASTRAY;
+  int16_t outcome = !ok                      ? DWG__BODY_FAILED
+                    : dwg__EndsTheObject(b) ? DWG__BODY_READ
+                    : e->moved              ? DWG__BODY_ASTRAY
+                                            : DWG__BODY_RUN_ON;
   if (outcome == DWG__BODY_READ || (e->handles_read && !e->moved)) return outcome;
   int32_t code = dwg_ErrorCode;
   int64_t offset = dwg_ErrorOffset;
@@ -238,6 +246,9 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
     int16_t outcome = dwg__ReadEntityBody(e, reader);
     int16_t notice = DWG_NOTICE_ENTITY_REFUSED;
     if (outcome == DWG__BODY_ASTRAY) notice = DWG_NOTICE_HANDLES_ASTRAY;
+    /* The bytes behind the last reference of handle data that run on. */
+    const uint64_t run_on = outcome == DWG__BODY_RUN_ON ? dwg__BitsLeft(e->bits) / 8 : 0;
+    if (run_on) outcome = DWG__BODY_READ;
     if (outcome == DWG__BODY_READ && !dwg__ValuesHold(h, e->data)) {
       outcome = DWG__BODY_FAILED;
       notice = DWG_NOTICE_VALUES_ASTRAY;
@@ -247,6 +258,7 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
     ** well be what changed, and the record is left out as such. */
     if (outcome == DWG__BODY_READ && e->moved && dwg__CheckDisagrees(e->ctx, place)) outcome = DWG__BODY_FAILED;
     if (outcome == DWG__BODY_READ) {
+      if (run_on) dwg__ReadNotice(e->ctx, DWG_NOTICE_HANDLES_RUN_ON, &h->handle, at, kind, run_on);
       /* A reference gone wrong refuses the drawing (dwg_refkind13.cpp). */
       return dwg__RefsOfTheirKinds(e) ? 1 : -1;
     }
@@ -261,9 +273,20 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
   return 0;
 }
 
+/* Whether the handle references from the cursor on run to the object's
+** end, as a whole handle data do (each its code and byte count, then
+** that many bytes), less than a byte left over. */
+static bool dwg__RefsRunToTheEnd(dwg_BitState *b)
+{
+  dwg_Handle h;
+  while (!b->failed && dwg__BitsLeft(b) >= 8) dwg_BitsReadHandle(&h);
+  return !b->failed;
+}
+
 int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_t *mode, dwg_Handle *previous,
                              dwg_Handle *next, dwg_Handle *owner)
 {
+  *mode = DWG__MODE_UNKNOWN;
   dwg_DrawingContext *ctx = dwg_Context(slot);
   if (!ctx || !ctx->file || i >= ctx->map.count) return 0;
   /* The record made current: its object is the one its handle names. */
@@ -283,16 +306,20 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
   e.type = (uint16_t)type;
   e.bits = dwg__Bits();
   dwg__ReadCommon(&e);
+  const uint64_t fields = dwg__BitsAt(e.bits);
   /* The owner stands in the data of an entity of no space. */
   dwg_EntityWalk *w = &ctx->walk;
   uint8_t switched = w->switched;
   w->switched = e.mode == 2;
-  int16_t ok;
   dwg__KindReader13 reader = type < DWG_CLASS_ENTITY ? dwg__KindReader((uint16_t)type) : nullptr;
-  if (reader) {
-    /* The links the walk would take: the kind's fields read quietly, so
-    ** that a damaged size in bits leads the look where it leads the walk
-    ** (the look leaves the walk, the cuts and the error as they were). */
+  /* The handle data where the size in bits puts them: the walk takes the
+  ** same links when they run to the object's end, as in a sound file. */
+  int16_t ok = dwg__SeekHandleData(&e) && dwg__ReadEntityHandles(&e);
+  if (reader && !(ok && dwg__RefsRunToTheEnd(e.bits))) {
+    /* Else the links the walk would take: the kind's fields read quietly,
+    ** so that a damaged size in bits leads the look where it leads the
+    ** walk (the look leaves the walk, the cuts and the error as they
+    ** were). */
     dwg_EntityData data;
     memset(&data, 0, sizeof data);
     e.data = &data;
@@ -300,8 +327,9 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
     uint32_t cuts = ctx->read.cuts;
     int32_t code = dwg_ErrorCode;
     int64_t offset = dwg_ErrorOffset;
+    e.bits->failed = 0;
     ctx->read.quiet++;
-    dwg__ReadEntityBody(&e, reader);
+    if (dwg__BitsSeek(e.bits, fields)) dwg__ReadEntityBody(&e, reader);
     ctx->read.quiet--;
     dwg_FreeEntityStreams(&header, &data);
     w->poly_start_width = widths[0];
@@ -310,8 +338,6 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
     dwg_ErrorCode = code;
     dwg_ErrorOffset = offset;
     ok = e.handles_read;
-  } else {
-    ok = dwg__SeekHandleData(&e) && dwg__ReadEntityHandles(&e);
   }
   w->switched = switched;
   *mode = e.mode;
@@ -549,13 +575,19 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
     if (!dwg__SweepType(w, type)) continue;
     uint8_t mode;
     dwg_Handle previous, next, owner;
-    if (!dwg__PeekEntityLinks(slot, i, 1, &mode, &previous, &next, &owner)) {
-      /* An object where the map places another fails the pass. */
-      if (dwg_ErrorCode == DWG_ERR_MISPLACED) return -1;
-      continue;
-    }
+    int16_t read = dwg__PeekEntityLinks(slot, i, 1, &mode, &previous, &next, &owner);
+    /* An object where the map places another fails the pass. */
+    if (!read && dwg_ErrorCode == DWG_ERR_MISPLACED) return -1;
     if (w->block_mode ? mode != 0 || dwg_HandleCompare(&owner, &w->block_owner) != 0 : mode != 1 && mode != 2)
       continue;
+    if (!read) {
+      /* An entity of the pass whose handle data do not read: no chain
+      ** reached it (the ends of a chain are found along its links), and
+      ** it is left out as the walk leaves out one it meets. */
+      if (!dwg__TellBadCheck(ctx, i, 1, dwg__EntityNoticeKind(dwg__KindOfType((uint16_t)type))))
+        dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_REFUSED, &rec->handle, rec->offset);
+      continue;
+    }
     if (!w->block_mode) w->switched = mode == 2;
     w->next = rec->handle;
     dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_UNCHAINED, &rec->handle, rec->offset);
@@ -784,7 +816,7 @@ int16_t dwg__BeginBlockEntitiesR13(dwg_Slot slot)
   dwg__ResetWalk(w);
   w->block_mode = 1;
   w->switched = 1;
-  if (!dwg__CheckBlockEnds(ctx)) return 0;
+  if (!dwg__CheckBlockEnds(slot)) return 0;
   w->next = dwg_HandleIsNull(&w->block_entity) ? w->block_first : w->block_entity;
   return dwg__ResetVisited(ctx);
 }

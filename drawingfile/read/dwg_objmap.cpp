@@ -185,12 +185,32 @@ int16_t dwg_SeekObject(dwg_Slot slot, const dwg_Handle *handle)
   return dwg__SeekRecord(ctx, (uint32_t)i);
 }
 
+/* A handle's value, its bytes high first, for the search below: as
+** dwg_HandleValue, here where the compiler sees it (a look in the map
+** stands behind every reference of every entity). */
+static inline uint64_t dwg__HandleKey(const dwg_Handle *h)
+{
+  uint64_t v = 0;
+  for (int i = 0; i < 8; i++) v = v << 8 | h->b[i];
+  return v;
+}
+
 int64_t dwg__MapIndexOf(const dwg_ObjectMap *m, const dwg_Handle *handle)
 {
-  dwg_MapRecord key = {*handle, 0};
-  const dwg_MapRecord *at = std::lower_bound(m->records, m->records + m->count, key, dwg__RecordBefore);
-  if (at == m->records + m->count || dwg_HandleCompare(&at->handle, handle) != 0) return -1;
-  return at - m->records;
+  /* The records are in handle order (dwg_BuildObjectMap). */
+  const uint64_t key = dwg__HandleKey(handle);
+  uint32_t lo = 0, n = m->count;
+  while (n > 0) {
+    uint32_t half = n / 2;
+    if (dwg__HandleKey(&m->records[lo + half].handle) < key) {
+      lo += half + 1;
+      n -= half + 1;
+    } else {
+      n = half;
+    }
+  }
+  if (lo == m->count || dwg__HandleKey(&m->records[lo].handle) != key) return -1;
+  return lo;
 }
 
 int64_t dwg__MapIndexAt(dwg_ObjectMap *m, int64_t offset)
@@ -256,7 +276,11 @@ int16_t dwg__CheckObjects(dwg_Slot slot)
   if (!ctx || !ctx->file) return 1;
   dwg_FileEntry *f = ctx->file;
   dwg_ObjectMap *m = &ctx->map;
-  /* The type of each object, for the references that name it. */
+  /* The type of each object, for the references that name it; the
+  ** owners are looked for in this map when a block asks. */
+  dwg_Free(ctx->read.owners);
+  ctx->read.owners = nullptr;
+  ctx->read.owners_looked = 0;
   dwg_Free(ctx->read.types);
   ctx->read.types = (uint16_t *)dwg_Alloc((m->count + 1) * (uint32_t)sizeof(uint16_t));
   if (!ctx->read.types) {

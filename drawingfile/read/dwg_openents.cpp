@@ -8,8 +8,9 @@
 **
 ** An older file names layers, line types, styles, blocks and dimension
 ** styles by their place in their tables: each resolves through the
-** places the table drivers kept, in one step; a place beyond its table
-** resolves to the null handle.
+** places the table drivers kept, in one step; a place beyond its table,
+** or of a record marked erased, resolves to the null handle, told for a
+** layer, line type or style (the entity is read with the default).
 */
 #include <cstring>
 
@@ -23,23 +24,41 @@ static dwg_Handle dwg__Place(dwg_Slot slot, int table, const dwg_Handle *index)
   return dwg__PlaceHandle(dwg__Opening(slot), table, (uint32_t)dwg_HandleValue(index));
 }
 
+/* A reference of the entity in the buffers (of the default's kind ref)
+** that names by its index a record marked erased, or past its table, and
+** so resolves to none: the entity is read with the default, and told. */
+static void dwg__TellOldRef(dwg_Slot slot, const dwg_EntityHeader *h, uint16_t ref, uint32_t index)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  uint16_t kind = DWG_NOTICE_REF_KIND(ref, DWG_NOTICE_FOUND_INDEX, dwg__EntityNoticeKind(h->kind));
+  dwg__ReadNotice(ctx, DWG_NOTICE_REF_DEFAULT, dwg_HandleIsNull(&h->handle) ? nullptr : &h->handle,
+                  ctx->walk.old_position, kind, index);
+}
+
 /* A text style index is a signed byte: a negative one names no style. */
-static void dwg__ResolveStyle(dwg_Slot slot, dwg_Handle *style)
+static void dwg__ResolveStyle(dwg_Slot slot, const dwg_EntityHeader *h, dwg_Handle *style, uint16_t ref)
 {
   int8_t index = (int8_t)style->b[7];
   *style = index < 0 ? dwg_Handle{} : dwg__PlaceHandle(dwg__Opening(slot), DWG__PLACES_STYLE, (uint32_t)index);
+  if (index >= 0 && dwg__IsNone(style)) dwg__TellOldRef(slot, h, ref, (uint32_t)index);
 }
 
 static void dwg__ResolveOldRefs(dwg_Slot slot, dwg_EntityHeader *h, dwg_EntityData *d)
 {
-  h->layer = dwg__Place(slot, DWG__PLACES_LAYER, &h->layer);
-  h->linetype = dwg__OldLtype(slot, (uint32_t)dwg_HandleValue(&h->linetype));
+  /* Both indexes are of 16 bits, in the handles' last two bytes. */
+  uint32_t layer = (uint32_t)(h->layer.b[6] << 8 | h->layer.b[7]);
+  uint32_t linetype = (uint32_t)(h->linetype.b[6] << 8 | h->linetype.b[7]);
+  h->layer = dwg__PlaceHandle(dwg__Opening(slot), DWG__PLACES_LAYER, layer);
+  if (dwg__IsNone(&h->layer)) dwg__TellOldRef(slot, h, DWG_NOTICE_REF_LAYER, layer);
+  h->linetype = dwg__OldLtype(slot, linetype);
+  if (dwg__IsNone(&h->linetype)) dwg__TellOldRef(slot, h, DWG_NOTICE_REF_LTYPE, linetype);
+  const uint16_t text_style = DWG_NOTICE_REF_TEXT_STYLE;
   switch (h->kind) {
-  case DWG_SHAPE: dwg__ResolveStyle(slot, &d->shape.style); break;
-  case DWG_TEXT: dwg__ResolveStyle(slot, &d->text.options.style); break;
-  case DWG_ATTDEF: dwg__ResolveStyle(slot, &d->attdef.options.style); break;
-  case DWG_ATTRIB: dwg__ResolveStyle(slot, &d->attrib.options.style); break;
-  case DWG_MTEXT: dwg__ResolveStyle(slot, &d->mtext.style); break;
+  case DWG_SHAPE: dwg__ResolveStyle(slot, h, &d->shape.style, DWG_NOTICE_REF_SHAPE_FILE); break;
+  case DWG_TEXT: dwg__ResolveStyle(slot, h, &d->text.options.style, text_style); break;
+  case DWG_ATTDEF: dwg__ResolveStyle(slot, h, &d->attdef.options.style, text_style); break;
+  case DWG_ATTRIB: dwg__ResolveStyle(slot, h, &d->attrib.options.style, text_style); break;
+  case DWG_MTEXT: dwg__ResolveStyle(slot, h, &d->mtext.style, text_style); break;
   case DWG_INSERT: d->insert.block = dwg__Place(slot, DWG__PLACES_BLOCK, &d->insert.block); break;
   case DWG_DIMENSION:
     d->dimension.block = dwg__Place(slot, DWG__PLACES_BLOCK, &d->dimension.block);

@@ -7,6 +7,7 @@
 #ifndef ZV_DRAWINGFILE_READ_DWG_READ_INT_H
 #define ZV_DRAWINGFILE_READ_DWG_READ_INT_H
 
+#include <cstring>
 #include <initializer_list>
 
 #include "drawingfile/core/dwg_int.h"
@@ -28,6 +29,15 @@ uint64_t dwg__BitsAt(const dwg_BitState *b);
 /* Moves the cursor to bit at of the object's data, on or back: 1, or 0
 ** (the object failed; also for a cursor that had failed). */
 int16_t dwg__BitsSeek(dwg_BitState *b, uint64_t at);
+
+/* Whether a handle is null: dwg_HandleIsNull where the compiler sees it,
+** for the steps the readers take for every reference of every entity. */
+inline bool dwg__IsNone(const dwg_Handle *h)
+{
+  uint64_t v;
+  memcpy(&v, h->b, sizeof v);
+  return v == 0;
+}
 
 /* ---- Release-13 entities ----------------------------------------------- */
 
@@ -73,9 +83,11 @@ int16_t dwg__ReadEntityHandles(dwg__Entity13 *e);
 ** and the handle found.  And whether each reference names an object of
 ** the object map, or is null where the record calls for none (it does for
 ** a layer, a line type not BYLAYER, an owner read, a text style, shape
-** file or block), a block none of the space blocks: else 0 with 226,
-** naming the handle found.  Objects whose frame did not read pass. */
-int16_t dwg__RefsOfTheirKinds(const dwg__Entity13 *e);
+** file or block), a block none of the space blocks: else notice 247 with
+** the handle found and the reference made null, read as such (with the
+** reference's default); for a block, which has none, 0 with 226.  Objects whose frame did not read
+** pass. */
+int16_t dwg__RefsOfTheirKinds(dwg__Entity13 *e);
 /* Moves the cursor to the object's handle data (its size in bits); a
 ** cursor beyond it stays.  0 when the object failed. */
 int16_t dwg__SeekHandleData(dwg__Entity13 *e);
@@ -93,17 +105,22 @@ dwg_Stream *dwg__NewEntityStream(dwg_StreamData **block);
 int16_t dwg__EndEntityStream(dwg_Stream *s, dwg_StreamData **block);
 /* Gives the host's notice hook a reading notice for the record of handle
 ** (null: none) at file offset (-1: none) and of kind (DWG_NOTICE_KIND_*,
-** 0: not told), unless the drawing's reading is quiet (ctx->read.quiet:
-** a look-ahead read). */
+** 0: not told) with the value it tells of the record (0: none), unless
+** the drawing's reading is quiet (ctx->read.quiet: a look-ahead read). */
 void dwg__ReadNotice(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle, int64_t offset,
-                     uint16_t kind = 0);
+                     uint16_t kind = 0, uint64_t value = 0);
 /* The object type of the object at the file's position, the file left
 ** there: the type, 0 at the end of the object data, -1 (205) damaged. */
 int32_t dwg__PeekObjectType(dwg_Slot slot);
 /* The entity mode and the links of the entity of object-map record i,
 ** and its owner when the data hold one (owner may be null): 1, or 0 when
 ** it is not an entity (with any_type 0: not one of the types 1-47 with a
-** reader) or does not read (the error code may be set). */
+** reader) or does not read (the error code may be set).  The links are
+** taken where the size in bits puts the handle data when they run to the
+** object's end there, else where the kind's fields end.  An entity whose
+** handle data do not read still gives its mode and, when it was read, its
+** owner; the mode is DWG__MODE_UNKNOWN where not even that reads. */
+#define DWG__MODE_UNKNOWN 0xFF
 int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_t *mode, dwg_Handle *previous,
                              dwg_Handle *next, dwg_Handle *owner = nullptr);
 /* The ends of the paper-space and of the model-space chain, for each space
@@ -120,11 +137,13 @@ int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i);
 /* ---- The ends of a block's chain and of runs (dwg_chain13.cpp) -------- */
 
 /* At the start of a block's pass (the walk reset): a BLOCK_HEADER
-** naming a first entity without a last or a last without a first is told
-** (notice 244) and the chain marked broken, so that the object map is
-** swept for the block before its ENDBLK.  1; or 0 with 227 at the
-** BLOCK_HEADER when it names no BLOCK entity. */
-int16_t dwg__CheckBlockEnds(dwg_DrawingContext *ctx);
+** naming a first entity without a last or a last without a first, or
+** neither while entities of no space name it as their owner, is told
+** (notice 244, kind 1 for neither) and the chain marked broken, so that
+** the object map is swept for the block before its ENDBLK; one naming no
+** BLOCK entity, or a handle no object has, is told (notice 247) and its
+** block read from its first entity.  1; or 0 without memory (7). */
+int16_t dwg__CheckBlockEnds(dwg_Slot slot);
 /* Whether the entity just read (its links known) stands where the link
 ** that led to it says: inside a run, a sub-entity the run's owner owns;
 ** in a block's chain, an entity the BLOCK_HEADER owns, the one named first

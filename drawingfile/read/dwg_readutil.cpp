@@ -10,16 +10,18 @@
 #include "drawingfile/read/dwg_read_int.h"
 
 void dwg__ReadNotice(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle, int64_t offset,
-                     uint16_t kind)
+                     uint16_t kind, uint64_t value)
 {
   if (!dwg_State || !dwg_State->notice || (ctx && ctx->read.quiet)) return;
   dwg_State->notice_handle = handle ? *handle : dwg_Handle{};
   dwg_State->notice_offset = offset;
   dwg_State->notice_kind = kind;
+  dwg_State->notice_value = value;
   dwg_State->notice(notice);
   dwg_State->notice_handle = dwg_Handle{};
   dwg_State->notice_offset = -1;
   dwg_State->notice_kind = 0;
+  dwg_State->notice_value = 0;
 }
 
 void dwg__ReadCut(dwg_Slot slot)

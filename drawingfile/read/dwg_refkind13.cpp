@@ -10,14 +10,18 @@
 ** recomputed it agrees.  Read as it stands, such an entity would be
 ** filed under another record or none in silence (a text on layer 0, an
 ** INSERT whose block is never made), so the drawing is refused naming
-** the entity, its place and the handle found.  So does a reference to a
-** handle no object has, a null one where the record calls for an object
-** (a layer, a line type not BYLAYER, an owner, a text style, shape file or
-** block), and a block reference to a space block, which no INSERT or
-** DIMENSION places: filed with the default record, or failing where the
-** block is looked for, the entity would be filed otherwise than the file
-** holds it.  An object whose frame does not read is no proof of a wrong
-** kind.
+** the entity, its place and the handle found.  An object whose frame
+** does not read is no proof of a wrong kind.
+**
+** A reference to a handle no object has, or a null one where the record
+** calls for an object (a layer, a line type not BYLAYER, an owner, a text
+** style or shape file), names nothing to be filed under: the entity is
+** read with the reference's default (layer 0, line type BYLAYER, the
+** standard styles, where its chain puts it) and told, naming the entity,
+** its place and the handle found.  A block reference has no default: one
+** to no object, a null one and one to a space block, which no INSERT or
+** DIMENSION places, refuse the drawing.  A dimension style or MLINE style
+** may be null, as writers leave them.
 */
 #include <cstdio>
 #include <cstring>
@@ -109,19 +113,31 @@ static int16_t dwg__RefFits(const dwg__Entity13 *e, const dwg_Handle *ref, int64
   return 0;
 }
 
-/* A reference, i its record in the object map (-1 none): 1 when it
-** names an object of the object map, or is null where the record calls
-** for none; else 0 with 226 at the entity, naming the handle found (or
-** its null). */
-static int16_t dwg__RefNamesOne(const dwg__Entity13 *e, const dwg_Handle *ref, int64_t i, const char *what,
-                                bool required)
+/* A reference, i its record in the object map (-1 none), kind the kind
+** of its default (DWG_NOTICE_REF_*; 0 for a block, which has none): 1
+** when it names an object of the object map, or is null where the record calls for none;
+** when it is null where the record calls for an object, or names a handle
+** no object has, 1 with notice 247 where the reference has a default (the
+** reference made null: the host reads the entity with the default), else
+** 0 with 226 at the entity, naming the handle found (or its null). */
+static int16_t dwg__RefNamesOne(const dwg__Entity13 *e, dwg_Handle *ref, int64_t i, const char *what,
+                                bool required, uint16_t kind)
 {
   if (!e->ctx->read.types) return 1;  /* no open: nothing to refuse */
-  if (dwg_HandleIsNull(ref) ? !required : i >= 0) return 1;
+  const bool null = dwg__IsNone(ref);
+  if (null ? !required : i >= 0) return 1;
+  uint32_t at = e->at;
+  if (kind) {
+    uint16_t entity = dwg__EntityNoticeKind(e->header->kind);
+    uint16_t found = null ? DWG_NOTICE_FOUND_NULL : DWG_NOTICE_FOUND_HANDLE;
+    dwg__ReadNotice(e->ctx, DWG_NOTICE_REF_DEFAULT, &e->header->handle, at, DWG_NOTICE_REF_KIND(kind, found, entity),
+                    dwg_HandleValue(ref));
+    *ref = dwg_Handle{};  /* read as a null one is */
+    return 1;
+  }
   dwg__RefNames n;
   dwg__NamesOf(e, ref, &n);
-  uint32_t at = e->at;
-  if (dwg_HandleIsNull(ref))
+  if (null)
     dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names no object for its %s (a null handle)",
                     n.entity, n.self, at, what);
   else
@@ -149,48 +165,59 @@ static int16_t dwg__PlacesABlock(const dwg__Entity13 *e, const dwg_Handle *block
   return 0;
 }
 
-int16_t dwg__RefsOfTheirKinds(const dwg__Entity13 *e)
+int16_t dwg__RefsOfTheirKinds(dwg__Entity13 *e)
 {
   enum : uint16_t { OWNER = 0, BLOCK_HEADER = 49, LAYER = 51, STYLE = 53, LTYPE = 57, DIMSTYLE = 69,
                     MLINESTYLE = 73 };
-  const dwg_EntityHeader *h = e->header;
-  const dwg_EntityData *d = e->data;
-  /* Each reference, and whether the record calls for an object there: a
-  ** layer always, a line type unless the entity's is BYLAYER (then none
-  ** is read), an owner when the entity is of no space (then it is read),
-  ** a text style, shape file or block always; a dimension style or MLINE
-  ** style may be null (writers leave them so). */
+  dwg_EntityHeader *h = e->header;
+  dwg_EntityData *d = e->data;
+  /* Each reference, whether the record calls for an object there, and
+  ** the kind of its default: a layer always, a line type unless the
+  ** entity's is BYLAYER (then none is read), an owner when the entity is
+  ** of no space (then it is read), a text style, shape file or block
+  ** always; a dimension style or MLINE style may be null (writers leave
+  ** them so).  A block has no default. */
   struct Ref {
-    const dwg_Handle *handle;
+    dwg_Handle *handle;
     const char *what;
     uint16_t wanted;
     bool required;
-  } refs[5] = {{&e->owner, "owner", OWNER, e->owner_read != 0},
-               {&h->layer, "layer", LAYER, true},
-               {&h->linetype, "line type", LTYPE, !e->bylayer_linetype}};
+    uint16_t kind;
+  } refs[5] = {{&e->owner, "owner", OWNER, e->owner_read != 0, DWG_NOTICE_REF_OWNER},
+               {&h->layer, "layer", LAYER, true, DWG_NOTICE_REF_LAYER},
+               {&h->linetype, "line type", LTYPE, !e->bylayer_linetype, DWG_NOTICE_REF_LTYPE}};
   Ref *more = &refs[3];
-  more[0] = more[1] = {nullptr, nullptr, 0, false};
+  more[0] = more[1] = {nullptr, nullptr, 0, false, 0};
+  const Ref text_style = {nullptr, "text style", STYLE, true, DWG_NOTICE_REF_TEXT_STYLE};
+  const Ref dimstyle = {nullptr, "dimension style", DIMSTYLE, false, DWG_NOTICE_REF_DIMSTYLE};
+  const Ref block = {nullptr, "block", BLOCK_HEADER, true, 0};
+  auto of = [](Ref r, dwg_Handle *handle) {
+    r.handle = handle;
+    return r;
+  };
   switch (h->kind) {
-  case DWG_TEXT: *more = {&d->text.options.style, "text style", STYLE, true}; break;
-  case DWG_ATTRIB: *more = {&d->attrib.options.style, "text style", STYLE, true}; break;
-  case DWG_ATTDEF: *more = {&d->attdef.options.style, "text style", STYLE, true}; break;
-  case DWG_MTEXT: *more = {&d->mtext.style, "text style", STYLE, true}; break;
-  case DWG_SHAPE: *more = {&d->shape.style, "shape file", STYLE, true}; break;
-  case DWG_INSERT: *more = {&d->insert.block, "block", BLOCK_HEADER, true}; break;
-  case DWG_LEADER: *more = {&d->leader.dimstyle, "dimension style", DIMSTYLE, false}; break;
-  case DWG_TOLERANCE: *more = {&d->tolerance.dimstyle, "dimension style", DIMSTYLE, false}; break;
-  case DWG_MLINE: *more = {&d->mline.style, "MLINE style", MLINESTYLE, false}; break;
+  case DWG_TEXT: *more = of(text_style, &d->text.options.style); break;
+  case DWG_ATTRIB: *more = of(text_style, &d->attrib.options.style); break;
+  case DWG_ATTDEF: *more = of(text_style, &d->attdef.options.style); break;
+  case DWG_MTEXT: *more = of(text_style, &d->mtext.style); break;
+  case DWG_SHAPE: *more = {&d->shape.style, "shape file", STYLE, true, DWG_NOTICE_REF_SHAPE_FILE}; break;
+  case DWG_INSERT: *more = of(block, &d->insert.block); break;
+  case DWG_LEADER: *more = of(dimstyle, &d->leader.dimstyle); break;
+  case DWG_TOLERANCE: *more = of(dimstyle, &d->tolerance.dimstyle); break;
+  case DWG_MLINE:
+    *more = {&d->mline.style, "MLINE style", MLINESTYLE, false, DWG_NOTICE_REF_MLINE_STYLE};
+    break;
   case DWG_DIMENSION:
-    more[0] = {&d->dimension.block, "block", BLOCK_HEADER, true};
-    more[1] = {&d->dimension.dimstyle, "dimension style", DIMSTYLE, false};
+    more[0] = of(block, &d->dimension.block);
+    more[1] = of(dimstyle, &d->dimension.dimstyle);
     break;
   default: break;
   }
   for (const Ref &r : refs) {
     if (!r.handle) continue;
     /* One look in the object map serves both checks. */
-    int64_t i = dwg_HandleIsNull(r.handle) || !e->ctx->read.types ? -1 : dwg__MapIndexOf(&e->ctx->map, r.handle);
-    if (!dwg__RefNamesOne(e, r.handle, i, r.what, r.required)) return 0;
+    int64_t i = dwg__IsNone(r.handle) || !e->ctx->read.types ? -1 : dwg__MapIndexOf(&e->ctx->map, r.handle);
+    if (!dwg__RefNamesOne(e, r.handle, i, r.what, r.required, r.kind)) return 0;
     if (!dwg__RefFits(e, r.handle, i, r.what, r.wanted)) return 0;
     if (r.wanted == BLOCK_HEADER && !dwg__PlacesABlock(e, r.handle)) return 0;
   }

@@ -53,6 +53,23 @@ static void dwg__Links(const dwg_Handle *self)
 
 static int16_t dwg__Done(void) { return !dwg_BitsFailed(); }
 
+/* A reference of the record just read to a record of another table (the
+** default's kind ref) that names a handle no object has, or is null where
+** the record calls for one (required): made null, which the record is
+** read with as with none (its default), and told at the record with the
+** handle found (notice 247). */
+static void dwg__RefOfRecord(dwg_Slot slot, int table, const dwg_Handle *self, dwg_Handle *ref, uint16_t kind,
+                             bool required)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  const bool null = dwg__IsNone(ref);
+  if (!ctx || !ctx->read.types || (null ? !required : dwg__MapIndexOf(&ctx->map, ref) >= 0)) return;
+  uint16_t found = null ? DWG_NOTICE_FOUND_NULL : DWG_NOTICE_FOUND_HANDLE;
+  dwg__ReadNotice(ctx, DWG_NOTICE_REF_DEFAULT, self, ctx->bits.object_offset,
+                  DWG_NOTICE_REF_KIND(kind, found, DWG_NOTICE_REF_TABLE + table), dwg_HandleValue(ref));
+  *ref = dwg_Handle{};
+}
+
 #define DWG__HEAD(rec) {&(rec)->skip, &(rec)->flags, &(rec)->xref_index, (rec)->name, &(rec)->handle, 1}
 
 int16_t dwg__ReadLayer13(dwg_Slot slot, dwg_LayerRecord *rec, uint8_t *has_xdata)
@@ -68,6 +85,8 @@ int16_t dwg__ReadLayer13(dwg_Slot slot, dwg_LayerRecord *rec, uint8_t *has_xdata
   if (off && rec->colour > 0) rec->colour = (int16_t)-rec->colour;
   dwg__Links(&rec->handle);
   dwg__ReadRef(&rec->handle, &rec->linetype);
+  if (!dwg_BitsFailed())
+    dwg__RefOfRecord(slot, DWG_OT_LAYER, &rec->handle, &rec->linetype, DWG_NOTICE_REF_LTYPE, true);
   return dwg__Done();
 }
 
@@ -254,6 +273,9 @@ int16_t dwg__ReadDimstyle13(dwg_Slot slot, dwg_DimstyleRecord *rec, uint8_t *has
   dwg_BitsSkipBits(1);
   dwg__Links(&rec->handle);
   dwg__ReadRef(&rec->handle, &rec->dimtxsty);
+  /* None takes the first text style, as writers leave it. */
+  if (!dwg_BitsFailed())
+    dwg__RefOfRecord(slot, DWG_OT_DIMSTYLE, &rec->handle, &rec->dimtxsty, DWG_NOTICE_REF_TEXT_STYLE, false);
   return dwg__Done();
 }
 

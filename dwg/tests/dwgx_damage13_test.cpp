@@ -31,6 +31,7 @@ struct Row {
   size_t fewer;                    // entity records fewer than the seed's
   std::vector<std::string> says;   // in what the load printed
   size_t changed = 0;              // records that differ from the seed's
+  std::string holds = "";          // in each record that differs (blanks out)
 };
 
 struct DwgxDamage13 : DwgxSweep {
@@ -38,11 +39,14 @@ struct DwgxDamage13 : DwgxSweep {
   std::map<uint64_t, DwgtMapObject> objects;   // by handle
   std::map<uint32_t, DwgtFrame> frames;        // by offset
   uint64_t model = 0, paper = 0;                // the space blocks
+  SweepLoad base;                               // the seed's own load
 
   void SetUp() override
   {
     DwgxSweep::SetUp();
     seed = ReadBytes(kSeed);
+    base = Load(seed, "seed13.dwg");
+    ASSERT_EQ(base.status, 0) << base.out;
     for (const DwgtMapObject &o : DwgtR13Objects(kSeed)) objects[o.handle] = o;
     frames = DwgtR13Frames(kSeed);
     ASSERT_TRUE(DwgtSpaceBlocks(kSeed, &model, &paper));
@@ -54,14 +58,16 @@ struct DwgxDamage13 : DwgxSweep {
   std::string At(uint64_t handle) { return "at byte " + std::to_string(Object(handle).offset); }
 
   // The seed with reference number n (of the object's handle data, in
-  // order) made value, of its width.
-  std::string WithRef(uint64_t handle, size_t n, uint64_t value)
+  // order) made value, of its width (and of code, when one is given).
+  std::string WithRef(uint64_t handle, size_t n, uint64_t value, int code = -1, const std::string *from = nullptr)
   {
     std::vector<DwgtRef> refs = DwgtHandleRefs(seed, Frame(handle));
     EXPECT_LT(n, refs.size()) << Hex(handle);
     if (n >= refs.size()) return "";
     EXPECT_TRUE(refs[n].width == 8 || value < (1ull << (8 * refs[n].width))) << Hex(value);
-    return DwgtWithRef(seed, Object(handle).offset, Frame(handle), refs[n], value);
+    std::string b = from ? *from : seed;
+    if (code >= 0) DwgtPutBits(b, refs[n].bit - 8, 4, (uint64_t)code);
+    return DwgtWithRef(b, Object(handle).offset, Frame(handle), refs[n], value);
   }
   // The number of the first reference of the object's handle data whose
   // value is the handle, and of absolute code (2-5).
@@ -81,7 +87,7 @@ struct DwgxDamage13 : DwgxSweep {
     return h;
   }
 
-  void Check(const Row &r, const SweepLoad &base)
+  void Check(const Row &r)
   {
     SCOPED_TRACE(r.what);
     ASSERT_FALSE(r.bytes.empty());
@@ -90,19 +96,28 @@ struct DwgxDamage13 : DwgxSweep {
     for (const char *fault : {"AddressSanitizer", "runtime error:"}) ASSERT_EQ(l.out.find(fault), std::string::npos);
     for (const std::string &s : r.says)
       EXPECT_NE(l.out.find(s), std::string::npos) << "no '" << s << "' in:\n" << l.out;
+    // A copy whose change the format allows is read without a word.
+    if (r.says.empty()) {
+      EXPECT_EQ(l.out.find("damaged13.dwg"), std::string::npos) << l.out;
+    }
     if (r.outcome == kRefused) {
       EXPECT_NE(l.status, 0) << l.out;
       EXPECT_NE(l.out.find("damaged13.dwg cannot be read: reading the "), std::string::npos) << l.out;
       return;
     }
     ASSERT_EQ(l.status, 0) << l.out;
-    EXPECT_NE(l.out.find("DWG file "), std::string::npos) << l.out;
-    EXPECT_NE(l.out.find("damaged13.dwg: "), std::string::npos) << l.out;
+    if (!r.says.empty()) {
+      EXPECT_NE(l.out.find("DWG file "), std::string::npos) << l.out;
+      EXPECT_NE(l.out.find("damaged13.dwg: "), std::string::npos) << l.out;
+    }
     const std::vector<std::string> got = SweptUnwrapped(l.entities), want = SweptUnwrapped(base.entities);
     std::string lost, other, blocks;
     SweptMissing(want, got, &lost);
     EXPECT_EQ(got.size() + (r.outcome == kFewer ? r.fewer : 0), want.size()) << "lost:" << lost;
     EXPECT_EQ(SweptMissing(got, want, &other), r.changed) << "records the seed does not hold:" << other;
+    std::vector<std::string> differ;
+    std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(differ));
+    for (const std::string &d : differ) EXPECT_NE(d.find(r.holds), std::string::npos) << r.holds << " not in " << d;
     if (r.outcome == kSame) {
       EXPECT_EQ(SweptMissing(SweptUnwrapped(base.blocks), SweptUnwrapped(l.blocks), &blocks), 0u) << blocks;
     }
@@ -115,8 +130,6 @@ struct DwgxDamage13 : DwgxSweep {
 // first of model space, where nothing after it would show a loss.
 TEST_F(DwgxDamage13, ASizeInBitsMovedIsReadFromWhereTheFieldsEnd)
 {
-  SweepLoad base = Load(seed, "seed13.dwg");
-  ASSERT_EQ(base.status, 0) << base.out;
   const struct {
     uint64_t handle;
     int type;
@@ -130,7 +143,41 @@ TEST_F(DwgxDamage13, ASizeInBitsMovedIsReadFromWhereTheFieldsEnd)
             DwgtWithSizeBits(seed, Object(e.handle).offset, f, (uint32_t)((int)f.size_bits + moved)), kSame, 0,
             {std::string("the size in bits of the ") + e.kind + " record does not put its handle data where its "
              "fields end; it is read from where they end (handle " + Hex(e.handle) + ", " + At(e.handle) + ")"}};
-      Check(r, base);
+      Check(r);
+    }
+  }
+}
+
+// The ends of the chains -- the first and last entity of model space (the
+// LINE 31, the POINT 75), of paper space (the VIEWPORT 64, the LINE 66)
+// and of the block DOOR (the LINE 29, the ATTDEF 2B) -- with their handle
+// data cut short by 1 to 3 bytes, the offsets behind made anew: each is
+// left out and said so, as an entity between the ends is.  Run on by 1
+// to 4 bytes past the last reference: each is read, and the bytes told.
+TEST_F(DwgxDamage13, TheEndsOfAChainWhoseHandleDataAreCutOrRunOnAreTold)
+{
+  std::vector<DwgtMapObject> all;
+  for (const auto &[h, o] : objects) all.push_back(o);
+  const struct {
+    uint64_t handle;
+    int type;
+    const char *kind;
+  } ends[] = {{0x31, 19, "LINE"}, {0x75, 27, "POINT"}, {0x64, 34, "VIEWPORT"},
+              {0x66, 19, "LINE"}, {0x29, 19, "LINE"},  {0x2B, 3, "ATTDEF"}};
+  for (const auto &e : ends) {
+    ASSERT_EQ(Object(e.handle).type, e.type) << Hex(e.handle);
+    const std::string place = "(handle " + Hex(e.handle) + ", " + At(e.handle) + ")";
+    for (int by : {-1, -2, -3, 1, 2, 4}) {
+      std::string bytes = DwgtWithDataEnd(seed, all, Object(e.handle).offset, Frame(e.handle), by);
+      std::string what = std::string(e.kind) + " " + Hex(e.handle) + " by " + std::to_string(by);
+      if (by < 0) {
+        Check({what, bytes, kFewer, 1, {"a damaged entity is left out " + place}});
+        continue;
+      }
+      const std::string run_on = "the handle data of the " + std::string(e.kind) + " record run on past its last "
+                                 "reference (" + std::to_string(by) + (by == 1 ? " byte" : " bytes") + "); it is "
+                                 "read, the bytes behind passed over " + place;
+      Check({what, bytes, kSame, 0, {run_on}});
     }
   }
 }
@@ -139,15 +186,13 @@ TEST_F(DwgxDamage13, ASizeInBitsMovedIsReadFromWhereTheFieldsEnd)
 // its angles to the LINE's extrusion, no direction: left out, and said so.
 TEST_F(DwgxDamage13, AnArcRetypedLineIsLeftOut)
 {
-  SweepLoad base = Load(seed, "seed13.dwg");
-  ASSERT_EQ(base.status, 0) << base.out;
   for (uint64_t arc : {0x3Eull, 0x2Aull}) {  // of model space, of a block
     ASSERT_EQ(Object(arc).type, 17);
     Row r{"ARC " + Hex(arc) + " as a LINE", DwgtWithType(seed, Object(arc).offset, Frame(arc), 19), kFewer, 1,
           {"the fields of the LINE record hold values no such record has (an extrusion not of unit length, or a "
            "radius not above 0: the fields of another kind, or damaged); it is left out (handle " + Hex(arc) + ", " +
            At(arc) + ")"}};
-    Check(r, base);
+    Check(r);
   }
 }
 
@@ -159,13 +204,12 @@ TEST_F(DwgxDamage13, AnArcRetypedLineIsLeftOut)
 // name, and the file is refused.
 TEST_F(DwgxDamage13, ABlockChainPointedElsewhereIsToldAndReadWhole)
 {
-  SweepLoad base = Load(seed, "seed13.dwg");
-  ASSERT_EQ(base.status, 0) << base.out;
   ASSERT_EQ(Object(0x27).type, 49);
   ASSERT_EQ(Object(0x2D).type, 49);
   const size_t block = RefTo(0x27, 0x28), first = RefTo(0x27, 0x29), last = RefTo(0x27, 0x2B);
   ASSERT_EQ(first, block + 1);
   ASSERT_EQ(last, block + 2);
+  const std::string first_null = WithRef(0x27, first, 0);
   const std::string told = "the entity chain of a BLOCK_HEADER does not run from the first entity it names to the "
                            "last (a damaged link); its entities are read along the chain and through the object map "
                            "(handle 27, " + At(0x27) + ")";
@@ -182,11 +226,49 @@ TEST_F(DwgxDamage13, ABlockChainPointedElsewhereIsToldAndReadWhole)
       {"BLOCK made the block's LINE", WithRef(0x27, block, 0x29), kRefused, 0,
        {"a BLOCK_HEADER names no BLOCK entity of its own: the BLOCK_HEADER of handle 27 " + At(0x27) +
         " names for its BLOCK entity the object of handle 29, which is no BLOCK"}},
-      {"BLOCK made null", WithRef(0x27, block, 0), kRefused, 0,
-       {"a BLOCK_HEADER names no BLOCK entity of its own: the BLOCK_HEADER of handle 27 " + At(0x27) +
-        " names no BLOCK entity"}},
+      // No BLOCK entity, or one no object is: the block is the
+      // BLOCK_HEADER's all the same, read from its first entity.
+      {"BLOCK made null", WithRef(0x27, block, 0), kSame, 0,
+       {"the BLOCK_HEADER names no object for its BLOCK entity (a null handle); its block is read without it "
+        "(handle 27, " + At(0x27) + ")"}},
+      {"BLOCK made a handle no object has", WithRef(0x27, block, NoObject()), kSame, 0,
+       {"the BLOCK_HEADER names for its BLOCK entity handle " + Hex(NoObject()) + ", which no object of the file "
+        "has; its block is read without it (handle 27, " + At(0x27) + ")"}},
+      // Neither end named, while the block's entities name it as their
+      // owner: read through the object map.
+      {"first and last made null", WithRef(0x27, last, 0, -1, &first_null), kSame, 0,
+       {"a BLOCK_HEADER names neither a first nor a last entity while entities name it as their owner (damaged "
+        "links); they are read through the object map (handle 27, " + At(0x27) + ")",
+        "3 entities that their chains do not reach (damaged links) are read through the object map"}},
   };
-  for (const Row &r : rows) Check(r, base);
+  for (const Row &r : rows) Check(r);
+}
+
+// An entity that the chain of the block DOOR holds, whose owner names the
+// BLOCK_HEADER of a space (the first LINE 29, the only LINE 2F of the
+// block *D1), or of the other block while it links back to the entity
+// before it (the ARC 2A): read where the chain puts it, and the owner's
+// disagreement told with the handle found.
+TEST_F(DwgxDamage13, AnOwnerNamingAnotherBlockHeaderIsReadWhereTheChainPutsIt)
+{
+  ASSERT_EQ(Object(0x29).type, 19);
+  ASSERT_EQ(Object(0x2A).type, 17);
+  ASSERT_EQ(Object(0x2F).type, 19);
+  auto told = [&](const char *kind, uint64_t h, uint64_t owner) {
+    return "the " + std::string(kind) + " record names for its owner handle " + Hex(owner) + ", the BLOCK_HEADER of "
+           "a space or of another block, while the chain of a block holds it; it is read in that block (handle " +
+           Hex(h) + ", " + At(h) + ")";
+  };
+  const int absolute = 4;  // the owner, the first reference, made absolute
+  const Row rows[] = {
+      {"DOOR's first LINE owned by *MODEL_SPACE", WithRef(0x29, 0, model, absolute), kSame, 0,
+       {told("LINE", 0x29, model)}},
+      {"DOOR's first LINE owned by *PAPER_SPACE", WithRef(0x29, 0, paper, absolute), kSame, 0,
+       {told("LINE", 0x29, paper)}},
+      {"*D1's LINE owned by *MODEL_SPACE", WithRef(0x2F, 0, model, absolute), kSame, 0, {told("LINE", 0x2F, model)}},
+      {"DOOR's ARC owned by *D1", WithRef(0x2A, 0, 0x2D, absolute), kSame, 0, {told("ARC", 0x2A, 0x2D)}},
+  };
+  for (const Row &r : rows) Check(r);
 }
 
 // The INSERT 59 names its ATTRIB 5A first and last, then its SEQEND 5B;
@@ -198,8 +280,6 @@ TEST_F(DwgxDamage13, ABlockChainPointedElsewhereIsToldAndReadWhole)
 // its own place.
 TEST_F(DwgxDamage13, ARunsLinksPointedElsewhereAreTold)
 {
-  SweepLoad base = Load(seed, "seed13.dwg");
-  ASSERT_EQ(base.status, 0) << base.out;
   ASSERT_EQ(Object(0x59).type, 7);
   ASSERT_EQ(Object(0x5A).type, 2);
   ASSERT_EQ(Object(0x48).type, 16);
@@ -224,17 +304,16 @@ TEST_F(DwgxDamage13, ARunsLinksPointedElsewhereAreTold)
       {"first VERTEX made the last", WithRef(0x48, first, 0x4B), kFewer, 2, vertices_out, 1},
       {"last VERTEX made the first", WithRef(0x48, last, 0x49), kFewer, 2, vertices_out, 1},
   };
-  for (const Row &r : rows) Check(r, base);
+  for (const Row &r : rows) Check(r);
 }
 
-// A line type, layer or text style reference made a handle no object has
-// or null, an INSERT's, MINSERT's or DIMENSION's block reference a space
-// block or no object: each refuses the file with the entity, its handle
-// and byte and the handle found.
-TEST_F(DwgxDamage13, AReferenceToNoObjectOrASpaceBlockRefusesTheFile)
+// An INSERT's, MINSERT's or DIMENSION's block reference made a space
+// block, a handle no object has or null: a block has no default, and each
+// refuses the file with the entity, its handle and byte and the handle
+// found.
+TEST_F(DwgxDamage13, ABlockReferenceToNoObjectOrASpaceBlockRefusesTheFile)
 {
-  ASSERT_EQ(Object(0x34).type, 18);  // a CIRCLE with a line type
-  ASSERT_EQ(Object(0x36).type, 1);   // a TEXT
+  ASSERT_EQ(Object(0x59).type, 7);   // an INSERT
   ASSERT_EQ(Object(0x5C).type, 8);   // a MINSERT
   ASSERT_EQ(Object(0x5D).type, 21);  // a linear DIMENSION
   const uint64_t none = NoObject();
@@ -252,16 +331,8 @@ TEST_F(DwgxDamage13, AReferenceToNoObjectOrASpaceBlockRefusesTheFile)
     return why + "the " + kind + " of handle " + Hex(h) + " " + At(h) + " names for its block the object of handle " +
            Hex(block) + ", the space block " + name + ", which holds the drawing and is placed by nothing";
   };
-  const size_t ltype = RefTo(0x34, 0x20), layer = RefTo(0x36, 0x22), style = RefTo(0x36, 0x17);
   const size_t block = RefTo(0x59, 0x27), mblock = RefTo(0x5C, 0x27), dblock = RefTo(0x5D, 0x2D);
   const Row rows[] = {
-      {"line type to no object", WithRef(0x34, ltype, none), kRefused, 0, {names("CIRCLE", 0x34, "line type", none)}},
-      {"line type null", WithRef(0x34, ltype, 0), kRefused, 0, {null("CIRCLE", 0x34, "line type")}},
-      {"layer to no object", WithRef(0x36, layer, none), kRefused, 0, {names("TEXT", 0x36, "layer", none)}},
-      {"layer null", WithRef(0x36, layer, 0), kRefused, 0, {null("TEXT", 0x36, "layer")}},
-      {"text style to no object", WithRef(0x36, style, none), kRefused, 0,
-       {names("TEXT", 0x36, "text style", none)}},
-      {"text style null", WithRef(0x36, style, 0), kRefused, 0, {null("TEXT", 0x36, "text style")}},
       {"INSERT to *MODEL_SPACE", WithRef(0x59, block, model), kRefused, 0,
        {space("INSERT", 0x59, model, "*MODEL_SPACE")}},
       {"INSERT to *PAPER_SPACE", WithRef(0x59, block, paper), kRefused, 0,
@@ -272,9 +343,83 @@ TEST_F(DwgxDamage13, AReferenceToNoObjectOrASpaceBlockRefusesTheFile)
        {space("INSERT", 0x5C, model, "*MODEL_SPACE")}},
       {"DIMENSION to *PAPER_SPACE", WithRef(0x5D, dblock, paper), kRefused, 0,
        {space("DIMENSION", 0x5D, paper, "*PAPER_SPACE")}},
+      {"DIMENSION to no object", WithRef(0x5D, dblock, none), kRefused, 0,
+       {names("DIMENSION", 0x5D, "block", none)}},
   };
-  SweepLoad base;
-  for (const Row &r : rows) Check(r, base);
+  for (const Row &r : rows) Check(r);
+}
+
+// A layer, line type, text style, MLINE style, dimension style or owner
+// reference made a handle no object has, or null where the record calls
+// for an object: the entity is read with the reference's default (layer
+// 0, line type BYLAYER, the standard style, where its chain puts it) and
+// told with its kind, handle and byte and the handle found.  A dimension
+// style or MLINE style may be null, as writers leave them: read as such.
+TEST_F(DwgxDamage13, AReferenceToNoObjectOrNoneIsReadWithItsDefaultAndTold)
+{
+  ASSERT_EQ(Object(0x34).type, 18);  // a CIRCLE with a line type
+  ASSERT_EQ(Object(0x36).type, 1);   // a TEXT on layer 22
+  ASSERT_EQ(Object(0x39).type, 1);   // a TEXT in a style of its own
+  ASSERT_EQ(Object(0x71).type, 47);  // an MLINE
+  ASSERT_EQ(Object(0x6F).type, 45);  // a LEADER
+  ASSERT_EQ(Object(0x2A).type, 17);  // an ARC of the block DOOR, its owner its first reference
+  const uint64_t none = NoObject();
+  auto null = [&](const char *kind, uint64_t h, const char *what, const char *rule) {
+    return "the " + std::string(kind) + " record names no object for its " + what + " (a null handle); " + rule +
+           " (handle " + Hex(h) + ", " + At(h) + ")";
+  };
+  auto names = [&](const char *kind, uint64_t h, const char *what, const char *rule) {
+    return "the " + std::string(kind) + " record names for its " + what + " handle " + Hex(none) +
+           ", which no object of the file has; " + rule + " (handle " + Hex(h) + ", " + At(h) + ")";
+  };
+  const char *on0 = "it is read on layer 0", *bylayer = "it is read with the line type BYLAYER",
+             *standard = "it is read with the text style STANDARD", *chain = "it is read where its chain puts it",
+             *mstandard = "it is read with the MLINE style STANDARD",
+             *dstandard = "it is read with the dimension style STANDARD";
+  const size_t ltype = RefTo(0x34, 0x20), layer = RefTo(0x36, 0x22), style = RefTo(0x39, 0x24);
+  const size_t mstyle = RefTo(0x71, 0x1C), dimstyle = RefTo(0x6F, 0x18);
+  ASSERT_EQ(Object(0x22).type, 51);  // a LAYER
+  ASSERT_EQ(Object(0x18).type, 69);  // a DIMSTYLE
+  std::vector<DwgtRef> refs = DwgtHandleRefs(seed, Frame(0x22)), dimrefs = DwgtHandleRefs(seed, Frame(0x18));
+  ASSERT_GE(refs.size(), 4u);
+  ASSERT_GE(dimrefs.size(), 4u);
+  const size_t layer_ltype = refs.size() - 1, dimtxsty = dimrefs.size() - 1;  // each the last
+  ASSERT_EQ(Object(refs[layer_ltype].value).type, 57);
+  ASSERT_EQ(Object(dimrefs[dimtxsty].value).type, 53);
+  const int absolute = 4;  // the owner's code made absolute: it names a handle, or none
+  const Row rows[] = {
+      {"line type to no object", WithRef(0x34, ltype, none), kFewer, 0,
+       {names("CIRCLE", 0x34, "line type", bylayer)}, 1, "\"BYLAYER\""},
+      {"line type null", WithRef(0x34, ltype, 0), kFewer, 0, {null("CIRCLE", 0x34, "line type", bylayer)}, 1,
+       "\"BYLAYER\""},
+      {"layer to no object", WithRef(0x36, layer, none), kFewer, 0, {names("TEXT", 0x36, "layer", on0)}, 1,
+       "\"BYLAYER\",\"0\""},
+      {"layer null", WithRef(0x36, layer, 0), kFewer, 0, {null("TEXT", 0x36, "layer", on0)}, 1, "\"BYLAYER\",\"0\""},
+      {"text style to no object", WithRef(0x39, style, none), kFewer, 0, {names("TEXT", 0x39, "text style", standard)},
+       1, "\"STANDARD\""},
+      {"text style null", WithRef(0x39, style, 0), kFewer, 0, {null("TEXT", 0x39, "text style", standard)}, 1,
+       "\"STANDARD\""},
+      // The MLINE's record holds its style by name and by pointer (none).
+      {"MLINE style to no object", WithRef(0x71, mstyle, none), kFewer, 0,
+       {names("MLINE", 0x71, "MLINE style", mstandard)}, 1, "\"STANDARD\""},
+      {"MLINE style null", WithRef(0x71, mstyle, 0), kFewer, 0, {}, 1, "\"STANDARD\""},
+      {"LEADER's dimension style to no object", WithRef(0x6F, dimstyle, none), kSame, 0,
+       {names("LEADER", 0x6F, "dimension style", dstandard)}},
+      {"LEADER's dimension style null", WithRef(0x6F, dimstyle, 0), kSame, 0, {}},
+      {"owner to no object", WithRef(0x2A, 0, none, absolute), kSame, 0, {names("ARC", 0x2A, "owner", chain)}},
+      {"owner null", WithRef(0x2A, 0, 0, absolute), kSame, 0, {null("ARC", 0x2A, "owner", chain)}},
+      // A table record's: a LAYER's line type (the LAYER 22, whose TEXTs
+      // then draw continuous lines), a DIMSTYLE's text style (its text
+      // style by number: the first style's).
+      {"LAYER's line type to no object", WithRef(0x22, layer_ltype, none), kFewer, 0,
+       {names("LAYER table", 0x22, "line type", "it is read with the line type CONTINUOUS")}, 0},
+      {"LAYER's line type null", WithRef(0x22, layer_ltype, 0), kFewer, 0,
+       {null("LAYER table", 0x22, "line type", "it is read with the line type CONTINUOUS")}, 0},
+      {"DIMSTYLE's text style to no object", WithRef(0x18, dimtxsty, none), kFewer, 0,
+       {names("DIMSTYLE table", 0x18, "text style", "it is read with the first text style")}, 0},
+      {"DIMSTYLE's text style null", WithRef(0x18, dimtxsty, 0), kFewer, 0, {}, 0},
+  };
+  for (const Row &r : rows) Check(r);
 }
 
 }  // namespace damage13

@@ -878,6 +878,39 @@ TEST_F(DwgxDamage, AReleaseTwelveRecordRetypedUnderAValidCheckValueIsLeftOut)
   for (const Crafted &c : cases) Check(this, c, base);
 }
 
+// The project's release-12 file: its LTYPE table (head field 0x4A) holds
+// CONTINUOUS, DASHED and CENTER, which the CIRCLE of handle 34 (at byte
+// 2072) names by index 2; its LAYER table (0x36) the layer of index 1 of
+// the LINE of handle 31 (at byte 1904).  A record marked erased keeps its place, its check value made
+// anew: an entity naming it is read with the default (line type BYLAYER,
+// layer 0) and told with its kind, handle, byte and the index found.
+TEST_F(DwgxDamage, AReleaseTwelveEntityNamingAnErasedRecordIsReadWithTheDefaultAndTold)
+{
+  const std::string r12 = ReadBytes(kR12);
+  Loaded base = LoadBytes(r12, "r12.dwg");
+  ASSERT_EQ(base.status, 0) << base.out;
+  // A record of the table whose descriptor stands at head field at, by
+  // index, marked erased under its check value made anew.
+  auto erase = [](uint32_t field, uint32_t index) {
+    return [field, index](std::string &f) {
+      uint32_t size = Le(f, field, 2), at = Le(f, field + 6, 4) + index * size;
+      uint16_t seed = (uint16_t)(Le(f, at + size - 2, 2) ^ DwgtCrc(0, f.substr(at, size - 2)));
+      f[at] = (char)(f[at] | 0x80);
+      PutLe(f, at + size - 2, (uint16_t)(DwgtCrc(0, f.substr(at, size - 2)) ^ seed), 2);
+    };
+  };
+  const uint32_t ltypes = 0x4A, layers = 0x36;
+  ASSERT_EQ(r12.substr(Le(r12, ltypes + 6, 4) + 2 * Le(r12, ltypes, 2) + 1, 6), "CENTER");
+  const Crafted cases[] = {
+      {"CENTER erased", &r12, erase(ltypes, 2), true, 0,
+       {"damaged.dwg: the CIRCLE record names for its line type the record of index 2 of the LTYPE table, which is "
+        "marked erased or past the table's end; it is read with the line type BYLAYER (handle 34, at byte 2072)"}},
+      {"layer 1 erased", &r12, erase(layers, 1), true, 0,
+       {"damaged.dwg: the LINE record names for its layer the record of index 1 of the LAYER table, which is marked "
+        "erased or past the table's end; it is read on layer 0 (handle 31, at byte 1904)"}},
+  };
+  for (const Crafted &c : cases) Check(this, c, base);
+}
 
 // A release-9 and a release-10 file of another program whose second BLOCK
 // table record is renamed to the name of the first (the older forms keep

@@ -32,17 +32,27 @@ namespace {
 
 enum {
   kSwapped, kCopied, kTableCopied, kMapOffset, kTypeChanged, kRefChanged, kSizeMoved, kRetyped, kChainLink,
-  kRunLink, kRefNone, kRefSpace, kDamageKinds
+  kRunLink, kRefNone, kRefSpace, kDataEnd, kDamageKinds
 };
 const char *const kDamageNames[kDamageKinds] = {"objects swapped", "copied over the next",
                                                 "table object copied over another", "map offset copied",
                                                 "type changed", "reference changed", "size in bits moved",
                                                 "type changed to another layout under a valid check value",
                                                 "block chain pointed elsewhere", "run link pointed elsewhere",
-                                                "reference to no object", "block reference to a space block"};
+                                                "reference to no object", "block reference to a space block",
+                                                "handle data cut short or run on"};
 
 // Entity types, of which a damaged type word may be made.
 bool IsEntityType(int32_t type) { return type >= 1 && type <= 47 && type != 42; }
+
+// Bytes an entity's handle data are cut short by (negative) or run on by.
+const int kDataEnds[] = {-3, -2, -1, 1, 4};
+
+std::string DataEndSaid(uint64_t handle, int by)
+{
+  return "the handle data of " + DwgtHex(handle) + (by < 0 ? " cut by " : " run on by ") +
+         std::to_string(by < 0 ? -by : by) + " bytes";
+}
 
 // A release-11/12 file opened by the library and saved as release 13.
 std::string AsRelease13(const std::string &from, const std::string &to)
@@ -213,6 +223,17 @@ std::pair<std::string, std::string> Damage13(const Seed13 &s, int kind, std::mt1
       return {DwgtWithRef(good, a.offset, f, r, made),
               "a reference of " + hex(a.handle) + " to " + hex(r.value) + " made " + hex(made)};
     }
+    case kDataEnd: {
+      // An entity's handle data cut short by bytes or run on by zeros past
+      // its last reference, its size and check value made anew and the
+      // offsets behind it moved.
+      const DwgtMapObject &a = o[i];
+      if (!IsEntityType(a.type) || !s.frames.count(a.offset)) continue;
+      const int by = kDataEnds[rng() % (sizeof kDataEnds / sizeof *kDataEnds)];
+      std::string changed = DwgtWithDataEnd(good, s.all, a.offset, s.frames.at(a.offset), by);
+      if (changed.empty()) continue;
+      return {changed, DataEndSaid(a.handle, by)};
+    }
     default: {
       static const uint8_t kTypes[] = {0, 1, 2, 4, 5, 6, 7, 10, 11, 15, 17, 18, 19, 27, 28, 35, 40, 42, 44, 51, 72};
       const DwgtMapObject &a = o[i];
@@ -362,7 +383,8 @@ TEST_F(DwgxSweep13, NoDamagedFileOfRelease13IsReadOtherwiseInSilence)
 }
 
 // Every entity of every seed with its size in bits moved by each of -8,
-// -1, +1, +8 and +16 bits, and every entity reference of every
+// -1, +1, +8 and +16 bits and its handle data cut short by 1, 2 and 3
+// bytes and run on by 1 and 4, and every entity reference of every
 // BLOCK_HEADER, INSERT and POLYLINE made null, the entity before the one
 // it names and the one after (in the file), each under a check value made
 // anew.  Minutes under the sanitizers: run by hand
@@ -387,6 +409,11 @@ TEST_F(DwgxSweep13, DISABLED_EveryEntitysSizeAndEveryChainLinkOfRelease13)
                                       DwgtWithSizeBits(s.bytes, a.offset, f, (uint32_t)((int)f.size_bits + moved)),
                                       "the size in bits of " + DwgtHex(a.handle) + " moved by " + std::to_string(moved),
                                       &t));
+      }
+      for (int by : kDataEnds) {
+        if (!IsEntityType(a.type)) break;
+        ASSERT_NO_FATAL_FAILURE(Judge(s, base, kDataEnd, DwgtWithDataEnd(s.bytes, s.all, a.offset, f, by),
+                                      DataEndSaid(a.handle, by), &t));
       }
       const bool owner = a.type == 7 || a.type == 8 || a.type == 15 || a.type == 16 || a.type == 29 || a.type == 30;
       if (a.type != 49 && !owner) continue;

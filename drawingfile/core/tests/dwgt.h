@@ -27,6 +27,10 @@ inline uint32_t DwgtGet4(const std::string &s, size_t at) {
   for (int i = 3; i >= 0; i--) v = v << 8 | (uint8_t)s[at + i];
   return v;
 }
+// And written: the n low bytes of v.
+inline void DwgtPut(std::string &s, size_t at, uint64_t v, int n) {
+  for (int i = 0; i < n; i++) s[at + i] = (char)(v >> (8 * i));
+}
 
 // What a shell command prints and its exit status (-1 when it could not
 // be run).

@@ -8,6 +8,7 @@
 #ifndef ZV_DRAWINGFILE_READ_TESTS_DWGT_REFS_H
 #define ZV_DRAWINGFILE_READ_TESTS_DWGT_REFS_H
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -160,6 +161,57 @@ inline std::string DwgtWithType(const std::string &b, uint32_t offset, const Dwg
   DwgtPutBits(out, (uint64_t)f.data_offset * 8 + 2, 8, type);
   DwgtRecheck(out, offset, f);
   return out;
+}
+
+// The release-13 file with the bytes [from, to) of its object data made
+// with, and every file offset behind them that a reader takes moved with
+// them: the object map (all: every record of it) written anew, the
+// head's locators and preview seeker, the preview's records, the head's
+// check value made anew.  Empty when the bytes do not stand in front of
+// the object map.
+inline std::string DwgtSpliced(const std::string &b, const std::vector<DwgtMapObject> &all, uint32_t from,
+                               uint32_t to, const std::string &with)
+{
+  const uint32_t records = (uint32_t)DwgtGet4(b, 21);
+  if (records < 3 || records > 6) return "";
+  const uint32_t map_at = DwgtGet4(b, 25 + 9 * 2 + 1), map_size = DwgtGet4(b, 25 + 9 * 2 + 5);
+  if (from > to || to > map_at || (uint64_t)map_at + map_size > b.size()) return "";
+  const int64_t moved = (int64_t)with.size() - (int64_t)(to - from);
+  std::vector<std::pair<uint64_t, int32_t>> map;
+  for (const DwgtMapObject &o : all)
+    map.push_back({o.handle, (int32_t)(o.offset >= to ? o.offset + moved : o.offset)});
+  std::sort(map.begin(), map.end());
+  const std::string written = DwgtMap(map);
+  const int64_t behind = moved + (int64_t)written.size() - (int64_t)map_size;
+  // Where an offset of the file given lands.
+  auto place = [&](uint64_t at) { return at >= map_at + map_size ? at + behind : at >= to ? at + moved : at; };
+  std::string out = b.substr(0, from) + with + b.substr(to, map_at - to) + written + b.substr(map_at + map_size);
+  const size_t head = 25 + 9 * records;
+  const uint16_t check_xor = (uint16_t)(DwgtGet2(b, head) ^ DwgtCrc(0, b.substr(0, head)));
+  for (uint32_t i = 0; i < records; i++) DwgtPut(out, 25 + 9 * i + 1, place(DwgtGet4(b, 25 + 9 * i + 1)), 4);
+  DwgtPut(out, 25 + 9 * 2 + 5, written.size(), 4);
+  const uint64_t seeker = DwgtGet4(b, 13);
+  if (seeker != 0 && seeker + 21 <= b.size()) {
+    DwgtPut(out, 13, place(seeker), 4);
+    const size_t n = (uint8_t)b[seeker + 20], at = place(seeker) + 21;
+    for (size_t i = 0; i < n && at + 9 * i + 9 <= out.size(); i++)
+      DwgtPut(out, at + 9 * i + 1, place(DwgtGet4(out, at + 9 * i + 1)), 4);
+  }
+  DwgtPut(out, head, DwgtCrc(0, out.substr(0, head)) ^ check_xor, 2);
+  return out;
+}
+
+// The file with the object at offset given bytes more at the end of its
+// data (zeros, behind its handle data) or fewer (by), its size and check
+// value made anew and the offsets behind it moved (DwgtSpliced).
+inline std::string DwgtWithDataEnd(const std::string &b, const std::vector<DwgtMapObject> &all, uint32_t offset,
+                                   const DwgtFrame &f, int by)
+{
+  if (by < 0 && (uint32_t)-by >= f.object_size) return "";
+  std::string data = b.substr(f.data_offset, f.object_size);
+  if (by < 0) data.resize(data.size() - (size_t)-by);
+  else data.append((size_t)by, '\0');
+  return DwgtSpliced(b, all, offset, f.data_offset + f.object_size + 2, DwgtObject(data));
 }
 
 #endif
