@@ -212,13 +212,12 @@ void ndf_CloseDimension(void) {
 ** the centre as the store holds it. */
 typedef struct ndf__LineAngle {
   long kind;
-  float centre[2];                 /* as the store holds it */
+  double centre[2];                /* as the store holds it */
 } ndf__LineAngle;
 
 static void ndf__LineAngleWrite(const ndf__AngleForm *f, float a, double v[4]) {
   const ndf__LineAngle *l = (const ndf__LineAngle *)f->ctx;
-  const double centre[2] = {l->centre[0], l->centre[1]};
-  const int n = ndf_DimensionAngleValues(l->kind, a, centre, v);
+  const int n = ndf_DimensionAngleValues(l->kind, a, l->centre, v);
   for (int i = 0; i < n; i++) v[i] = ndf_ReadBackReal(v[i], ndf_Settings.precision);
 }
 
@@ -232,7 +231,7 @@ static float ndf__LineAngleWord(const ndf__AngleForm *, double a) {
 
 static float ndf__SettledLineAngle(long kind, const double values[4], const double centre[2]) {
   const double quarter = ndf_Settings.pi / 2, turn = kind == 3 ? quarter : 0.0;
-  const ndf__LineAngle l = {kind, {(float)centre[0], (float)centre[1]}};
+  const ndf__LineAngle l = {kind, {centre[0], centre[1]}};
   const double x = l.centre[0], y = l.centre[1];
   ndf__AngleForm f = {2, ndf__LineAngleWrite, ndf__LineAngleRead, ndf__LineAngleWord, 1,
                       {0, 0}, {1, 1}, {-turn, -turn - quarter}, &l, 0};

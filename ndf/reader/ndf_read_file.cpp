@@ -620,10 +620,7 @@ static void ndf__MarkSettings(bool mark, int32_t kept[2]) {
     return;
   }
   ZV_bucolr(2, NDF_IN_SPACE, 1, kept, 501027);
-  int32_t index = 0;
-  for (int32_t i = 0; i < NDF_LINE_TYPES; i++)
-    if (ndf_LineTypeCodes[i] == r.linetype_code) index = i;
-  ZV_styp(NDF_IN_SPACE, index);
+  ZV_styp(NDF_IN_SPACE, ndf_LineTypeIndex(r.linetype_code));
 }
 
 /* A hidden dot at the origin that carries a detail's or view's name. */

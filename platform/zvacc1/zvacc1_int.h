@@ -141,6 +141,21 @@ struct zvacc_SlotIndex {
   void Reserve(size_t elements);
 };
 
+/* The details that dittos place (zvacc1_dittos.cpp): how many live
+** dittos of each detail lie in each detail, by either end of the pair,
+** and a rank for each detail of a pair such that every pair runs from a
+** lower rank to a higher one, which answers most new pairs at once.
+** The ranks are made again when a pair came that runs the other way
+** without the check (a model file's), and are none while the pairs hold
+** a loop (a model file may). */
+struct zvacc_Dittos {
+  std::unordered_map<int32_t, std::unordered_map<int32_t, int32_t>> placed; /* in -> of -> count */
+  std::unordered_map<int32_t, std::unordered_map<int32_t, int32_t>> placed_by; /* of -> in -> count */
+  std::unordered_map<int32_t, int64_t> rank;
+  int64_t low = 0, high = 0;        /* the lowest and highest rank given */
+  enum { kStale, kRanked, kLooped } state = kStale;
+};
+
 /* A symbol of the library: table and symbol number. */
 typedef std::pair<int32_t, int32_t> zvacc_SymKey;
 
@@ -173,9 +188,7 @@ struct zvacc_Model {
   std::map<zvacc_SymKey, std::vector<int32_t>> symdefs;
   std::map<zvacc_SymKey, std::vector<int32_t>> pending;
   std::map<int32_t, long> member_lines;                /* while loading only */
-  /* Dittos by the detail they lie in and the detail they place: how many
-  ** live dittos of each detail lie in each detail (zvacc1_dittos.cpp). */
-  std::unordered_map<int32_t, std::unordered_map<int32_t, int32_t>> placed;
+  zvacc_Dittos dittos;
 };
 
 /* One model space: a model open for reading or writing, the overlay

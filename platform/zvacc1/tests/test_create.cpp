@@ -7,6 +7,7 @@
 #include "store_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -430,6 +431,41 @@ TEST_F(StoreTest, DittosOfAStoredModelCountForTheLoopCheck) {
   ASSERT_EQ(ZV_budel(1, 1, &first, 1), 0);
   EXPECT_EQ(ZV_dit(1, 1, 0, 0, 0, 1, 0, 0, &p), 0);
   ASSERT_EQ(File("STORED"), 0);
+}
+
+/* Adding dittos stays near-linear however the details nest: the most
+** details a model holds, each placing the next dozen, are added from the
+** last detail up about as fast as from the first down (each new pair of
+** details once walked every detail it reached, which made the first order
+** quadratic); in both, a ditto that would close the chain is refused. */
+TEST_F(StoreTest, DittosOfNestedDetailsAreCheckedInNearLinearTime) {
+  const int32_t n = ZV_MAX_DETAILS, k = 12;
+  double took[2] = {0, 0};
+  for (int up = 0; up < 2; up++) {
+    SCOPED_TRACE(up ? "from the last detail up" : "from the first detail down");
+    ASSERT_EQ(Create(up ? "UP" : "DOWN"), 0);
+    for (int32_t i = 0; i < n; i++) {
+      int32_t det = 0, out = 0;
+      ASSERT_EQ(ZV_bubdtl(1, 1, &det, &out, 222), 0);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int32_t s = 0; s < n; s++) {
+      int32_t in = up ? n - s : s + 1, sub = -in, out = 0, p = 0;
+      ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
+      for (int32_t of = in + 1; of <= std::min(n, in + k); of++) ASSERT_EQ(ZV_dit(1, of, 0, 0, 0, 1, 0, 0, &p), 0);
+    }
+    took[up] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    int32_t sub = -n, out = 0, p = 0;
+    ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZV_dit(1, 1, 0, 0, 0, 1, 0, 0, &p), ZV_ST_INVALID);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("dittos (1 > "), std::string::npos) << said;
+    EXPECT_NE(said.find(" > " + std::to_string(n) + ")"), std::string::npos) << said;
+    ASSERT_EQ(File(up ? "UP" : "DOWN"), 0);
+  }
+  EXPECT_LT(took[1], 4 * took[0] + 0.5) << "from the first down " << took[0] << " s, from the last up " << took[1]
+                                        << " s";
 }
 
 TEST_F(StoreTest, SettingsTakeTheirRangesOnly) {
