@@ -700,11 +700,9 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
         made = 1;
       }
     }
-    /* The model filled while the detail was being made: it goes with what
-    ** it holds, so that the model filed holds no detail half made (nor
-    ** one left empty), and is made whole in the next model. */
-    if (txli_D.model_full && ZV_bufdtl(space, number, 223) != 0)
-      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(6), MSG_ERROR, "Block");
+    /* A model that filled while the detail was being made is no place
+    ** for it: the walk takes it out with the rest of the record and makes
+    ** it whole in the next model. */
   }
   Unlock(block, made ? MDA_UNLOCK_MODIFIED : 0, "Block", status);
   txli_D.dimension_parts = parts;

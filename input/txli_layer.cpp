@@ -121,10 +121,18 @@ void txli__WalkRecords(const std::vector<MDA_PTR> &records, int32_t *space, int3
     txli_D.model_full = 0;
     txli_Placement.inside_insert = 0;
     txli_D.ditto_depth = 0;
+    /* What the model holds before the record: one the model cannot take
+    ** whole is taken out of it again (txli_HandleModelFull), whatever it
+    ** made (a long polyline's multilines, a ditto with its attributes, an
+    ** exploded block, a dimension with its parts, a detail begun). */
+    zvacc_Mark mark;
+    const int16_t marked = zvacc_MarkModel(*space, &mark);
+    const int32_t made = txli_D.made;
     txli_DispatchEntity(records[i], space, element, status);
     if (txli_D.model_full == 1) {
       MSG_ID st = 0;
-      txli_HandleModelFull(space, element, &i, &st);
+      txli_D.made = made;
+      txli_HandleModelFull(space, element, &i, marked == 0 ? &mark : nullptr, &st);
       if (st) *status = st;
     } else {
       txli_D.retry = 0;
