@@ -352,6 +352,24 @@ TEST_F(Txli, OverlayLimit) {
   }
 }
 
+/* A parent that the model's element limit lets hold fewer overlays than
+** there are parts names the first ones, and says so. */
+TEST_F(Txli, ParentFullUnderTheLimitSaysSo) {
+  BeginDrawing();
+  for (int i = 0; i < 3; i++) AddEntity(TXL_FAM_LINE, "0");
+  zvacc_SetElementLimit(1, 1);
+  StartCapture();
+  MSG_ID st = TranslateLoaded();
+  EndDrawing();
+  std::string out = StopCapture();
+  EXPECT_EQ(st, 0) << out;
+  EXPECT_EQ(Elements("DRAWING          002").size(), 1u) << out;
+  std::vector<StoredOverlay> ov = Overlays("DRAWING          par");
+  ASSERT_EQ(ov.size(), 1u) << out;
+  EXPECT_EQ(ov[0].name, "DRAWING");
+  EXPECT_NE(out.find("Maximum number of overlays exceeded"), std::string::npos) << out;
+}
+
 /* Every open and filing answer of the store gives its message. */
 TEST_F(Txli, StoreAnswersGiveTheirMessages) {
   struct Case {
