@@ -213,17 +213,19 @@ std::vector<int> Limits(const trip5::Trip &t, const WholeCase &c) {
   return out;
 }
 
-// Each detail of each part is placed there, by a ditto of the part: none
-// is left behind by a record made again in the next part.
-void ExpectEveryDetailPlaced(const trip5::Trip &t, const std::string &model) {
+// The names of the details of an entry's models that no ditto of their
+// model places.
+std::multiset<std::string> UnplacedDetails(const trip5::Trip &t, const std::string &model) {
+  std::multiset<std::string> out;
   for (const auto &[suffix, path] : trip5::FiledOf(t, model)) {
     const kvm::Filed f = trip5::ReadFiled(path);
     std::set<long> placed;
     for (const kvm::Element &e : f.m.elements)
       if (e.itype == 1050) placed.insert(-e.Word(e.Word(4)));
     for (const auto &[n, name] : f.m.details)
-      EXPECT_TRUE(placed.count(n)) << "detail " << n << " \"" << name << "\" of \"" << model << suffix << "\"";
+      if (!placed.count(n)) out.insert(name);
   }
+  return out;
 }
 
 // The names of the details of an entry's models.
@@ -249,7 +251,10 @@ TEST_P(ZvdwgSplitWhole, PartsDrawTheDrawingOnce) {
     Forget(t, "BL");
     const std::string said = RunOne(t, std::to_string(limit).c_str(), "INPUT", "DXF", "BL", "drawing.dxf");
     EXPECT_NE(said.find("KAVRO model full"), std::string::npos) << said;
-    ExpectEveryDetailPlaced(t, "BL");
+    // Each detail a part holds is placed there by a ditto of the part,
+    // as in the drawing filed whole (an unused block's stands alone): none
+    // is left behind by a record made again in the next part.
+    EXPECT_EQ(UnplacedDetails(t, "BL"), UnplacedDetails(t, "W"));
     RunOne(t, nullptr, "OUTPUT", "DXF", "BL" + kPar, "split.dxf");
     EXPECT_GT(ExpectSameDrawing(t, "whole.dxf", "split.dxf"), 0u);
   }
@@ -348,6 +353,15 @@ const std::vector<WholeCase> kWhole = {
            "r = msp.add_blockref('SYMTB003-017', (3, 3))\n"
            "r.add_attrib('NO', 'S1', (3, 2), dxfattribs={'height': 0.25})\n"),
      {}},
+    // Blocks no INSERT places, each made a detail by a record of its own
+    // (walked before the LINEs): the first's three elements and the
+    // second's six fill the models in the middle of the second.
+    {"UnusedBlocks", "R12",
+     Among("doc.blocks.new('SMALL').add_line((0, 0), (1, 1))\n"
+           "u = doc.blocks.new('UNUSED')\n"
+           "for i in range(4):\n"
+           "    u.add_line((0, i), (1, i))\n"),
+     {6, 7, 8}, {{"trans_unused_blks", "\"YES\""}}},
     // Scales the ditto cannot keep: the block's entities placed one by one,
     // and the attribute.
     {"ExplodedInsert", "R12", Among(kTagged + Tagged("(3, 3)", "2", "0.5")), {}},
