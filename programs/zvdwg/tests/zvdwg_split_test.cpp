@@ -353,15 +353,19 @@ const std::vector<WholeCase> kWhole = {
            "r = msp.add_blockref('SYMTB003-017', (3, 3))\n"
            "r.add_attrib('NO', 'S1', (3, 2), dxfattribs={'height': 0.25})\n"),
      {}},
-    // Blocks no INSERT places, each made a detail by a record of its own
-    // (walked before the LINEs): the first's three elements and the
-    // second's six fill the models in the middle of the second.
+    // Blocks no INSERT of the drawing places, each made a detail by a
+    // record of its own (walked before the LINEs); the second places a
+    // block defined after it, whose detail is made for it first: the
+    // models fill in the middle of the second, after the inner detail is
+    // whole, which must go with the rest of the record.
     {"UnusedBlocks", "R12",
      Among("doc.blocks.new('SMALL').add_line((0, 0), (1, 1))\n"
            "u = doc.blocks.new('UNUSED')\n"
+           "u.add_blockref('INNER', (1, 1))\n"
            "for i in range(4):\n"
-           "    u.add_line((0, i), (1, i))\n"),
-     {6, 7, 8}, {{"trans_unused_blks", "\"YES\""}}},
+           "    u.add_line((0, i), (1, i))\n"
+           "doc.blocks.new('INNER').add_line((0, 0), (0.5, 0.5))\n"),
+     {10, 11, 12}, {{"trans_unused_blks", "\"YES\""}}},
     // Scales the ditto cannot keep: the block's entities placed one by one,
     // and the attribute.
     {"ExplodedInsert", "R12", Among(kTagged + Tagged("(3, 3)", "2", "0.5")), {}},
