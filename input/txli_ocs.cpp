@@ -62,10 +62,17 @@ bool txli__TextInPlan(const txl_EntityHeader &eh, double insert[3], double align
                       double *rotation, int32_t *generation)
 {
   const txli__Ocs o = txli__OcsOf(eh.extrusion);
-  if (o.kind == TXLI_OCS_PLAIN) return false;
   /* The text's own frame: its direction, and its up direction, each
-  ** turned round by the generation flags (2 backward, 4 upside down). */
+  ** turned round by the generation flags (2 backward, 4 upside down; the
+  ** other bits say nothing of how it is drawn). */
   const double gx = (*generation & 2) ? -1.0 : 1.0, gy = (*generation & 4) ? -1.0 : 1.0;
+  if (o.kind == TXLI_OCS_PLAIN) {
+    /* Both turned round is a half turn about the text's point, which
+    ** reads forward along r + 180; one alone reads mirrored. */
+    if (gx < 0.0 && gy < 0.0) *rotation += 180.0;
+    *generation = gx * gy < 0.0 ? 2 : 0;
+    return false;
+  }
   /* A text lies at one elevation, its insertion point's (a DWG file
   ** gives its alignment point none of its own). */
   const double at[3] = {align[0], align[1], insert[2]};

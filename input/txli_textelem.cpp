@@ -327,8 +327,9 @@ void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t
   *status = 0;
   txli__CutText(&length, converted, record, "ATTRIB");
   if (length < 1) return;   /* an empty value shows nothing */
-  /* Written backward or upside down, as a TEXT may be: filed at its place
-  ** with its string, read forward, and told as such a TEXT is. */
+  /* Reading mirrored in the plan (its generation flags as
+  ** txli__TextInPlan left them), as a TEXT may: filed at its place with
+  ** its string, read forward, and told as such a TEXT is. */
   if (attrib->generation != 0) txli__TellMirrored(attrib->p, "Attrib", "ATTRIB");
 
   txli_ElementAttributes attr;

@@ -187,6 +187,7 @@ void ExpectPoints(Judged &j, const GeomEl &e, const DittoMap *map = nullptr)
 class TxliPlanView : public Txli {
 protected:
   std::string out;
+  int mirrored = 0;   /* texts the judge saw read mirrored */
 
   void SetUp() override
   {
@@ -204,9 +205,10 @@ protected:
     Txli::TearDown();
   }
 
-  /* The drawing as a DWG 13 file: loaded into a drawing database as the
-  ** input direction loads it and saved through the database's hook. */
-  void SaveAsDwg(const fs::path &dxf, const fs::path &dwg)
+  /* The drawing as a DWG file of the version (13 or 12): loaded into a
+  ** drawing database as the input direction loads it and saved through the
+  ** database's hook. */
+  void SaveAsDwg(const fs::path &dxf, const fs::path &dwg, int version = 13)
   {
     MDA_MODEL_OPTIONS o;
     mda_InitModelOptions(0, &o);
@@ -217,7 +219,7 @@ protected:
     txl_DrawingHeaderBlock *hb = (txl_DrawingHeaderBlock *)o.user_block;
     ASSERT_NE(hb, nullptr);
     hb->format = TXL_FORMAT_DWG;
-    hb->version = 13;
+    hb->version = version;
     EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, dwg.c_str(), 0), 0);
     mda_DeleteModel(0, model);
   }
@@ -294,6 +296,28 @@ protected:
         }
         EXPECT_TRUE(Near(p, at)) << Show({p}) << " judged " << Show({at});
         ExpectSameTurn(turn, a);
+      } else if (j.what == "start" || j.what == "middle") {
+        /* Where a text's glyphs stand as ezdxf draws them; one that reads
+        ** mirrored there is counted (it is filed read forward, and told). */
+        ASSERT_EQ(e.itype, 1400);
+        const Pt at = j.Read(1)[0];
+        const double turn = j.Real();
+        if (j.Int()) {
+          mirrored++;
+          continue;
+        }
+        const int sizes = e.I(6);
+        const double h = e.R(sizes), gap = e.R(sizes + 2) - e.R(sizes + 1), a = e.R(sizes + 4);
+        /* The element's point: a left-aligned text's stands half a
+        ** character gap before its first glyph, half its height above the
+        ** baseline; a middle-centred one's at its middle. */
+        Pt p{e.R(10), e.R(11)};
+        if (j.what == "start") {
+          EXPECT_EQ(e.I(sizes + 8), 0) << "left-aligned";
+          p = {p.x + gap / 2 * cos(a) + h / 2 * sin(a), p.y + gap / 2 * sin(a) - h / 2 * cos(a)};
+        }
+        EXPECT_TRUE(Near(p, at)) << Show({p}) << " judged " << Show({at});
+        ExpectSameTurn(turn, a);
       } else if (j.what == "ditto") {
         ASSERT_EQ(e.itype, 1050);
         const Pt at = j.Read(1)[0];
@@ -362,6 +386,32 @@ TEST_F(TxliPlanView, PlacesAsEzdxfDraws)
               << kind << "\n" << out;
       }
     }
+  }
+}
+
+/* Texts written backward, upside down or both (generation flags 2, 4,
+** 6), left-aligned and middle-centred, TEXTs and an INSERT's ATTRIBs,
+** under no extrusion and under (0, 0, -1), read as DXF and as DWG 13 and
+** 12: each that reads forward as ezdxf draws it stands there and runs its
+** way (both flags at once are a half turn, not a mirror; a backward one
+** under (0, 0, -1) runs along -r, not 180 - r), and exactly those that read
+** mirrored are told.  A circle 1e-7 off the world's z axis at elevation
+** 1000 stands where its plane puts it, 1e-4 from where a flat one would. */
+TEST_F(TxliPlanView, TextFlagsReadAsEzdxfDraws)
+{
+  MakeDrawings("ezdxf_planview.py");
+  if (IsSkipped() || HasFatalFailure()) return;
+  SaveAsDwg(root / "flags.dxf", root / "flags.dwg");
+  SaveAsDwg(root / "flags.dxf", root / "flags12.dwg", 12);
+  for (const char *file : {"flags.dxf", "flags.dwg", "flags12.dwg"}) {
+    SCOPED_TRACE(file);
+    mirrored = 0;
+    std::vector<GeomEl> els = TranslateAs(file);
+    ExpectPlanView(els, root / "flags.txt", std::string(file) != "flags.dxf");
+    size_t told = 0;
+    for (size_t at = 0; (at = out.find("entity is mirrored about", at)) != std::string::npos; at++) told++;
+    EXPECT_EQ(told, (size_t)mirrored) << out;
+    EXPECT_GT(mirrored, 0);
   }
 }
 
