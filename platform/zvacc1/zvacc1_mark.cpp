@@ -38,18 +38,14 @@ int16_t zvacc_TakeBack(int32_t space, const zvacc_Mark *mark, int32_t code) {
   if (!m || !mark || !sp->writable || mark->model != m->serial ||
       mark->elements > m->elems.size())
     return ZV_ST_INVALID;
-  /* The elements, each as ZV_budel deletes one, but for the attribute
-  ** links that name them: those go in one pass after, not one pass over
-  ** every owner per element. */
+  /* The elements, each as ZV_budel deletes one (the details their dittos
+  ** place included), but for the attribute links that name them: those go
+  ** in one pass after, not one pass over every owner per element. */
   bool gone = false;
   for (size_t slot = mark->elements; slot < m->elems.size(); slot++) {
     zvacc_Elem &e = m->elems[slot];
     if (e.deleted) continue;
-    e.deleted = true;
-    m->live--;
-    zvacc__ForgetRelations(m, &e);
-    m->attrs.erase(e.ptr);
-    m->members.erase(e.ptr);
+    zvacc__DropElem(m, &e);
     gone = true;
   }
   if (gone) {

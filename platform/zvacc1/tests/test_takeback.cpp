@@ -185,3 +185,25 @@ TEST_F(StoreTest, TakeBackRefusesAnotherModel) {
   ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
   EXPECT_EQ(zvacc_TakeBack(1, &mark, 1), ZV_ST_INVALID);
 }
+
+/* The dittos taken back no longer count among the details that dittos
+** place: a detail made again under a number taken back may be placed by
+** the detail that the taken-back one placed, which is no loop. */
+TEST_F(StoreTest, TakeBackForgetsWhatItsDittosPlaced) {
+  ASSERT_EQ(Create("PLACES"), 0);
+  int32_t first = 0, again = 0, out = 0, p = 0;
+  ASSERT_EQ(ZV_bubdtl(1, 1, &first, &out, 1), 0);
+  ASSERT_EQ(ZV_ln(1, 0, 0, 1, 1, &p), 0);
+  zvacc_Mark mark;
+  ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
+  int32_t gone = 0;
+  ASSERT_EQ(ZV_bubdtl(1, 1, &gone, &out, 1), 0);
+  ASSERT_EQ(ZV_dit(1, first, 0, 0, 0, 1, 0, 0, &p), 0);
+  ASSERT_EQ(zvacc_TakeBack(1, &mark, 1), 0);
+  ASSERT_EQ(ZV_bubdtl(1, 1, &again, &out, 1), 0);
+  ASSERT_EQ(again, gone);
+  ASSERT_EQ(ZV_ln(1, 0, 0, 2, 2, &p), 0);
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &first, &out, 1), 0);
+  EXPECT_EQ(ZV_dit(1, again, 3, 3, 0, 1, 0, 0, &p), 0);
+  ASSERT_EQ(File("PLACES"), 0);
+}
