@@ -72,9 +72,16 @@
 **    (TXLI_LAYER_NOT_IN_TABLE).  A per-layer form on a drawing without a
 **    LAYER table says so, naming the file (TXLI_NO_LAYER_TABLE), and the
 **    drawing fails.
-**  - A record that fills an empty model (any kind, not only an INSERT) is
-**    skipped with its message (for an INSERT "MSGID57" and "MSGID51", for
-**    the others TXLI_TOO_LARGE naming the kind) and the walk goes on.
+**  - A record of the walk that fills the model is taken out of it whole
+**    (zvacc_TakeBack to the mark made before it): whatever the record
+**    made (several multilines of a long polyline, a ditto with its
+**    attributes, an exploded block's elements, a dimension with its
+**    parts, a detail begun or made for it) goes, the model is filed and
+**    the record is made whole in the next one.  A record that fills an
+**    empty model (any kind, not only an INSERT) is taken out the same way
+**    and skipped with its message (for an INSERT "MSGID57" and "MSGID51",
+**    for the others TXLI_TOO_LARGE naming the kind) and the walk goes on
+**    in that model.
 **  - Names are numbered 001 to 999; a drawing that would need a further
 **    model stops with TXLI_TOO_MANY_MODELS before any name repeats.
 **  - Only a model that was filed becomes an overlay of the parent, so a
@@ -725,9 +732,9 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
 **    Pieces then hold at most 199 spans.  A SPLINE that keeps a span
 **    drawn off its curve is counted among the drawing's changes.
 **  - A model that fills in the middle of a SPLINE takes no more of its
-**    pieces and gives back those it took (ZV_budel): the walk translates
-**    the whole SPLINE again in the next model, so no part of it stays
-**    twice.
+**    pieces; the walk takes those it took out of the model again (as it
+**    does for every record) and translates the whole SPLINE in the next
+**    model, so no part of it stays twice.
 **  - A piece left with fewer than 2 points is skipped; later pieces are
 **    still added.  A piece with a real that does not fit single
 **    precision is rejected with txli_RejectReal; the others are added.

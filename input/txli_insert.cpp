@@ -141,6 +141,37 @@ void ReportCutName(const std::string &full, const char *kept)
                  std::string(kept, 8).c_str());
 }
 
+/* Whether a block name is one the output direction makes up for a detail
+** without a name (it writes no second name for it): the detail's number
+** in three digits ("005"), after the count of the chain's model that
+** holds the detail ("002_005") and, where that name was taken, after a
+** further count ("001_002_005"); or, where blocks are named after their
+** models, the end of the model's name (characters 17 to 20: blank, or a
+** blank and the count of a numbered model) and the number ("____-005",
+** "_002-005"), or the whole name, blanks made "_", and the number
+** ("PLAN_____________002005").  A drafter's name seldom has these
+** shapes; any other shape stays a name. */
+bool MadeUpName(const std::string &name)
+{
+  auto digits = [&name](size_t at, size_t n) {
+    return at + n <= name.size() && name.find_first_not_of("0123456789", at) >= at + n;
+  };
+  auto model_end = [&name, &digits](size_t at) {
+    return name.compare(at, 4, "____") == 0 || (name[at] == '_' && digits(at + 1, 3));
+  };
+  if (name.size() == 8 && name[4] == '-' && digits(5, 3) && model_end(0)) return true;
+  if (name.size() == 23 && digits(20, 3) && model_end(16) &&
+      name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$-_") >= 16)
+    return true;
+  size_t at = 0;
+  for (;;) {
+    size_t end = name.find('_', at);
+    if (end == std::string::npos) return name.size() - at == 3 && digits(at, 3);
+    if (end - at < 3 || !digits(at, end - at)) return false;
+    at = end + 1;
+  }
+}
+
 /* The checks of the ditto and symbol roads; 0 when the insert is not
 ** translated.  Scales below the tolerance become 1.0. */
 int InsertChecks(const std::string &name, double *xs, double *ys)
@@ -643,14 +674,15 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     ** releases 9 and 10) goes by its own name, which DXF writers put
     ** there too.  An anonymous block's own name ("*D1", "*U2") is made up
     ** by the program that wrote the file, and renumbered by the next: it
-    ** names nothing and stays unused, and so is the three digits alone
-    ** that the output direction names an unnamed detail's block by (its
-    ** number; a DWG file repeats it as the second name): taken, the
-    ** detail would gain a name on the next trip. */
+    ** names nothing and stays unused, also where the file repeats it as
+    ** the second name, and so is the name the output direction makes up
+    ** for an unnamed detail's block (MadeUpName; a DWG file repeats it as
+    ** the second name): taken, the detail would gain a name on the next
+    ** trip. */
     std::string n3 = FieldText(b->name2, TXL_NAME_LEN);
-    const bool numbered = name.size() == 3 && name.find_first_not_of("0123456789") == std::string::npos;
-    if (numbered && n3 == name) n3.clear();
-    if (n3.find_first_not_of(' ') == std::string::npos && !name.empty() && name[0] != '*' && !numbered)
+    const bool made_up = (!name.empty() && name[0] == '*') || MadeUpName(name);
+    if (made_up && n3 == name) n3.clear();
+    if (n3.find_first_not_of(' ') == std::string::npos && !name.empty() && !made_up)
       n3 = name;
     memcpy(dname, n3.data(), std::min<size_t>(8, n3.size()));
     ReportCutName(n3, dname);
@@ -700,11 +732,9 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
         made = 1;
       }
     }
-    /* The model filled while the detail was being made: it goes with what
-    ** it holds, so that the model filed holds no detail half made (nor
-    ** one left empty), and is made whole in the next model. */
-    if (txli_D.model_full && ZV_bufdtl(space, number, 223) != 0)
-      msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ID(6), MSG_ERROR, "Block");
+    /* A model that filled while the detail was being made is no place
+    ** for it: the walk takes it out with the rest of the record and makes
+    ** it whole in the next model. */
   }
   Unlock(block, made ? MDA_UNLOCK_MODIFIED : 0, "Block", status);
   txli_D.dimension_parts = parts;

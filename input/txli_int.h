@@ -152,9 +152,13 @@ int txli__Is(const char *option, const char *value);
 ** handling; status as the walks. */
 void txli__WalkRecords(const std::vector<MDA_PTR> &records, int32_t *space, int32_t *element,
                        MSG_ID *status);
-/* The model-full handling for the record at *i: files the full model,
-** opens the next, and leaves *i on the record to walk next. */
-void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *status);
+/* The model-full handling for the record at *i: takes out of the model
+** what the record added since the mark made before it (a stop, status
+** -1, when the store cannot: a part would hold the record twice; so does
+** a null mark), files the full model, opens the next, and leaves *i on
+** the record to walk next. */
+void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, const zvacc_Mark *mark,
+                          MSG_ID *status);
 /* The MTEXT element-line counter back to the first line. */
 void txli__ResetMtextLines(void);
 

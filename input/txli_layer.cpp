@@ -121,10 +121,18 @@ void txli__WalkRecords(const std::vector<MDA_PTR> &records, int32_t *space, int3
     txli_D.model_full = 0;
     txli_Placement.inside_insert = 0;
     txli_D.ditto_depth = 0;
+    /* What the model holds before the record: one the model cannot take
+    ** whole is taken out of it again (txli_HandleModelFull), whatever it
+    ** made (a long polyline's multilines, a ditto with its attributes, an
+    ** exploded block, a dimension with its parts, a detail begun). */
+    zvacc_Mark mark;
+    const int16_t marked = zvacc_MarkModel(*space, &mark);
+    const int32_t made = txli_D.made;
     txli_DispatchEntity(records[i], space, element, status);
     if (txli_D.model_full == 1) {
       MSG_ID st = 0;
-      txli_HandleModelFull(space, element, &i, &st);
+      txli_D.made = made;
+      txli_HandleModelFull(space, element, &i, marked == 0 ? &mark : nullptr, &st);
       if (st) *status = st;
     } else {
       txli_D.retry = 0;
@@ -274,12 +282,14 @@ void txli_RecordOverlay(const char *name, MSG_ID *status)
   }
 }
 
-static void txli__Attach(int32_t *space, int32_t k, const char *name, int32_t visible,
-                         int32_t display, int32_t *element)
+/* Overlay k of the parent in hand; 0, or the store's answer when the
+** parent cannot take it (full under a model's element limit). */
+static int16_t txli__Attach(int32_t *space, int32_t k, const char *name, int32_t visible,
+                            int32_t display, int32_t *element)
 {
   char field[21];
   txli_NumberedName(name, 0, field);
-  (void)zvacc_AttachOverlay(*space, k, field, visible, 1, 1, display, 1, element);
+  return zvacc_AttachOverlay(*space, k, field, visible, 1, 1, display, 1, element);
 }
 
 void txli_BuildParentFromOverlays(int32_t *space, int32_t *element, MSG_ID *status)
@@ -290,13 +300,16 @@ void txli_BuildParentFromOverlays(int32_t *space, int32_t *element, MSG_ID *stat
   *space = TXLI_SPACE;
   txli_OpenParentModel(parent, 1, space, status);
   if (*status) return;
-  size_t n = txli_D.overlays.size();
-  for (size_t i = 0; i < n && i < TXLI_MAX_OVERLAYS; i++) {
+  size_t n = txli_D.overlays.size(), i = 0;
+  for (; i < n && i < TXLI_MAX_OVERLAYS; i++) {
     const txli_Overlay &o = txli_D.overlays[i];
-    txli__Attach(space, (int32_t)i + 1, o.name.c_str(), o.show == 0 ? 1 : 0,
-                 (int32_t)(i % 12) + 1, element);
+    if (txli__Attach(space, (int32_t)i + 1, o.name.c_str(), o.show == 0 ? 1 : 0,
+                     (int32_t)(i % 12) + 1, element) != 0)
+      break;
   }
-  if (n > TXLI_MAX_OVERLAYS) msg_Print(0, TXLC_TOO_MANY_OVERLAYS);
+  /* More than a parent holds, or than the model's element limit lets it
+  ** hold: it names the first ones, and says so. */
+  if (i < n) msg_Print(0, TXLC_TOO_MANY_OVERLAYS);
   txli__FileParent(parent, space, status);
 }
 
@@ -310,12 +323,12 @@ void txli_BuildParentFromModels(int32_t *space, int32_t *element, MSG_ID *status
   *space = TXLI_SPACE;
   txli_OpenParentModel(parent, 1, space, status);
   if (*status) return;
-  int32_t filed = txli_D.filed;
-  for (int32_t i = 0; i < filed && i < TXLI_MAX_OVERLAYS; i++) {
+  int32_t filed = txli_D.filed, i = 0;
+  for (; i < filed && i < TXLI_MAX_OVERLAYS; i++) {
     txli_NumberedName(base, i, name);
-    txli__Attach(space, i + 1, name, 1, i + 1, element);
+    if (txli__Attach(space, i + 1, name, 1, i + 1, element) != 0) break;
   }
-  if (filed > TXLI_MAX_OVERLAYS) msg_Print(0, TXLC_TOO_MANY_OVERLAYS);
+  if (i < filed) msg_Print(0, TXLC_TOO_MANY_OVERLAYS);
   txli__FileParent(parent, space, status);
 }
 

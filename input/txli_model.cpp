@@ -233,13 +233,22 @@ int txli__NextName(const char *base, int32_t n, char out[21], MSG_ID *status)
   return 1;
 }
 
-void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *status)
+void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, const zvacc_Mark *mark,
+                          MSG_ID *status)
 {
   *status = 0;
   const char *base = txl_CurrentEntry ? txl_CurrentEntry->model : "";
   char name[21];
   msg_Print(0, TXLI_MODEL_FULL);
   MDA_PTR record = txli_D.current;
+  /* What the record made before the model filled goes: the record is made
+  ** whole in the next model, and no part holds any of it twice. */
+  int16_t answer = mark ? zvacc_TakeBack(*space, mark, TXLI_SITE) : ZV_ST_INVALID;
+  if (answer != 0) {
+    txli_IssueEntityStop(nullptr, record, answer);
+    *status = -1;
+    return;
+  }
   if (txli_D.retry == 0) {
     txli_NumberedName(base, txli_D.filed, name);
     txli_FileModel(name, space, *element, status);
@@ -250,22 +259,15 @@ void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *s
     if (*status == 0) txli_D.retry = 1;
     return;
   }
-  /* The record does not fit even an empty model: start that model afresh,
-  ** which drops what the record added, and go on after it. */
+  /* The record does not fit even an empty model: it is passed over, and
+  ** the walk goes on after it in the same model, which holds no detail
+  ** now (those the record made went with it). */
+  txli_ResetBlockMarks(status);
+  if (*status) return;
   int family = 0, member = 0;
   mda_GetPtrType(record, &family, &member);
-  int insert = family == TXL_FAM_INSERT;
-  if (insert)
+  if (family == TXL_FAM_INSERT) {
     msg_Print(0, TXLI_INSERT_TOO_LARGE);
-  else {
-    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TOO_LARGE, MSG_ERROR,
-                   txli_DisplayName(TXL_RT(family, member)), (int)record);
-    txli_CountDropped(record, txli_DisplayName(TXL_RT(family, member)), "each is larger than a whole model");
-  }
-  txli_NumberedName(base, txli_D.filed, name);
-  txli_OpenModel(name, 1, space, element, status);
-  if (*status == 0) txli_ResetBlockMarks(status);
-  if (*status == 0 && insert) {
     void *rec = nullptr;
     std::string block;
     if (mda_LockEntity(0, record, &rec) == 0) {
@@ -274,6 +276,10 @@ void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, MSG_ID *s
       mda_UnlockEntity(0, record);
     }
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_BLOCK_TOO_LARGE, MSG_FATAL, block.c_str());
+  } else {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TOO_LARGE, MSG_ERROR,
+                   txli_DisplayName(TXL_RT(family, member)), (int)record);
+    txli_CountDropped(record, txli_DisplayName(TXL_RT(family, member)), "each is larger than a whole model");
   }
   txli_D.retry = 0;
   (*i)++;

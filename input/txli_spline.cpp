@@ -590,13 +590,11 @@ static void txli__TranslateSpline(txli__SplineJob &j, const txl_SplineRec *rec, 
     return;
   }
   breaks = txli__Breaks(segs);
-  /* A full model takes no more pieces, and gives back those it took: the
-  ** walk translates the whole SPLINE again in the next model, so the
-  ** full one must not keep a part of it.  Each run between tangent breaks
-  ** is cut into spans the store draws on the curve, and those go out in
-  ** pieces of at most kPieceSpans. */
-  std::vector<int32_t> added;
-  bool off = false;
+  /* A full model takes no more pieces: the walk takes those it took out
+  ** of it again and translates the whole SPLINE in the next model.  Each
+  ** run between tangent breaks is cut into spans the store draws on the
+  ** curve, and those go out in pieces of at most kPieceSpans. */
+  bool off = false, added = false;
   for (size_t k = 0; k + 1 < breaks.size() && *status == 0 && !txli_D.model_full; k++) {
     bool run_off = false;
     const std::vector<txli__Span> spans = txli__Refine(segs, breaks[k], breaks[k + 1], &run_off);
@@ -607,14 +605,12 @@ static void txli__TranslateSpline(txli__SplineJob &j, const txl_SplineRec *rec, 
       txli__AddPiece(j, spans, a, std::min(spans.size(), a + kPieceSpans), buf, space,
                      &made, status);
       if (made != 0 && !txli_D.model_full) {
-        added.push_back(made);
+        added = true;
         *element = made;
       }
     }
   }
-  if (txli_D.model_full)
-    for (int32_t e : added) ZV_budel(1, *space, &e, TXLI_ADD_SITE);
-  else if (off && !added.empty())
+  if (off && added && !txli_D.model_full)
     txl_CountChange("SPLINE entities keep spans too short to cut again that the store draws off "
                     "their curves by more than the tolerance");
 }

@@ -393,6 +393,28 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
       {"YES", "004", "", 0, "DETAIL 1 \"\"", false},
       {"YES", "004", "004", 0, "DETAIL 1 \"\"", false},
       {"YES", "0042", "", 0, "DETAIL 1 \"0042\"", false},
+      /* In a drawing of several models, after the model's count, and
+      ** after a further count where the name was taken; a DWG file
+      ** repeats it as the second name.  A named detail's block carries
+      ** the detail's name as its second name. */
+      {"YES", "002_005", "", 0, "DETAIL 1 \"\"", false},
+      {"YES", "002_005", "002_005", 0, "DETAIL 1 \"\"", false},
+      {"YES", "001_002_005", "", 0, "DETAIL 1 \"\"", false},
+      {"YES", "002_BRKT", "BRKT", 0, "DETAIL 1 \"BRKT\"", false},
+      /* Blocks named after their models: a blank end of the name, or a
+      ** numbered model's. */
+      {"YES", "____-005", "", 0, "DETAIL 1 \"\"", false},
+      {"YES", "_001-005", "_001-005", 0, "DETAIL 1 \"\"", false},
+      {"YES", "PLAN________________005", "", 0, "DETAIL 1 \"\"", false},
+      {"YES", "PLAN_____________002005", "", 0, "DETAIL 1 \"\"", false},
+      /* Shapes near those stay names. */
+      {"YES", "02_005", "", 0, "DETAIL 1 \"02_005\"", false},
+      {"YES", "002_05", "", 0, "DETAIL 1 \"002_05\"", false},
+      {"YES", "002_", "", 0, "DETAIL 1 \"002_\"", false},
+      {"YES", "A001-005", "", 0, "DETAIL 1 \"A001-005\"", false},
+      {"YES", "___-005", "", 0, "DETAIL 1 \"___-005\"", false},
+      {"YES", "PLAN_____________002005X", "", 0, "DETAIL 1 \"PLAN____\"", false},
+      {"YES", "PLAN_____________00200X", "", 0, "DETAIL 1 \"PLAN____\"", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -464,6 +486,22 @@ TEST_F(TxliInsert, BlocksOfOneCutNameStayApart) {
     EXPECT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find(what, first + 1), std::string::npos) << out;
   }
+}
+
+/* An inserted anonymous block stays unnamed, also where its file repeats
+** its name as the second name (DXF writers do); a second name of its own
+** is kept. */
+TEST_F(TxliInsert, AnonymousBlocksStayUnnamed) {
+  SetOption(txl_Options.rndblocks, "YES");
+  Block("*U1", {Point(1, 1)});
+  Block("*U2", {Point(1, 1)}, 0, 0, 0, "*U2");
+  Block("*U3", {Point(1, 1)}, 0, 0, 0, "VALVE");
+  for (const char *name : {"*U1", "*U2", "*U3"}) Insert({name, 0, 0, 1, 1, 0});
+  std::vector<El> els;
+  std::vector<std::string> details;
+  std::string out = Translate(&els, &details);
+  EXPECT_EQ(details, (std::vector<std::string>{"DETAIL 1 \"\"", "DETAIL 2 \"\"", "DETAIL 3 \"VALVE\""}))
+      << out;
 }
 
 /* ---- Dimensions ------------------------------------------------------------ */

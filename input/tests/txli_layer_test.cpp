@@ -6,6 +6,7 @@
 #include "txli_fixture.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -201,6 +202,52 @@ TEST_F(Txli, ModelFullNumbersModels) {
   EXPECT_NE(out.find("KAVRO model full"), std::string::npos);
 }
 
+/* A record the full model cuts short is taken out of it and lies whole
+** in the next model: no model holds a piece of a record, nor any record
+** twice.  Rows: the elements each record makes, the element limit, and
+** the elements of each model filed (the parent aside). */
+TEST_F(Txli, RecordCutShortLiesWholeInTheNextModel) {
+  struct Case {
+    std::vector<int> made;
+    int32_t limit;
+    std::vector<size_t> models;
+  };
+  const std::vector<Case> cases = {
+      {{3, 3}, 4, {3, 3}},
+      {{1, 3, 1}, 3, {1, 3, 1}},
+      {{2, 2, 2, 2}, 5, {4, 4}},
+      {{1, 4}, 4, {1, 4}},
+      /* One larger than a model is passed over; the model it was tried
+      ** in keeps none of it. */
+      {{1, 5, 2}, 4, {1, 2}},
+  };
+  static std::map<MDA_PTR, int> made;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.made) + " in models of " + std::to_string(c.limit));
+    BeginDrawing();
+    made.clear();
+    for (int n : c.made) made[AddEntity(TXL_FAM_LINE, "0")] = n;
+    zvacc_SetElementLimit(1, c.limit);
+    txli_SetHandler(TXL_RT(TXL_FAM_LINE, 0), [](MDA_PTR r, int32_t *s, int32_t *e, MSG_ID *st) {
+      Txli::elements_per_record = made[r];
+      TestHandler(r, s, e, st);
+      Txli::elements_per_record = 1;
+    });
+    StartCapture();
+    MSG_ID st = TranslateLoaded();
+    EndDrawing();
+    std::string out = StopCapture();
+    txli_SetHandler(TXL_RT(TXL_FAM_LINE, 0), TestHandler);
+    EXPECT_EQ(st, 0) << out;
+    std::vector<size_t> got;
+    for (const std::string &m : StoredModels()) {
+      if (m.size() < 20 || m.compare(17, 3, "par") != 0) got.push_back(Elements(m).size());
+      fs::remove(ModelPath(m));
+    }
+    EXPECT_EQ(got, c.models) << out;
+  }
+}
+
 /* A record that does not fit even an empty model is skipped with its
 ** messages (any kind, not only an INSERT) and the walk goes on. */
 TEST_F(Txli, RecordLargerThanAModelIsSkipped) {
@@ -245,9 +292,10 @@ TEST_F(Txli, RecordLargerThanAModelIsSkipped) {
                 std::string::npos)
           << out;
     }
-    /* base: the point and what fitted of the big one; 001: the last point. */
+    /* base: the point, none of the big one; 001: the last point. */
     std::vector<std::string> models = StoredModels();
     ASSERT_GE(models.size(), 2u) << out;
+    EXPECT_EQ(Elements("DRAWING").size(), 1u) << out;
     EXPECT_EQ(Elements("DRAWING          001").size(), 1u) << out;
     for (const std::string &m : models) fs::remove(ModelPath(m));
   }
@@ -268,8 +316,10 @@ TEST_F(Txli, NamesStopBeforeTheyRepeat) {
   txli_D.filed = 999;
   txli_D.current = txli_D.entities[0];
   size_t i = 0;
+  zvacc_Mark mark;
+  ASSERT_EQ(zvacc_MarkModel(space, &mark), 0);
   StartCapture();
-  txli_HandleModelFull(&space, &element, &i, &st);
+  txli_HandleModelFull(&space, &element, &i, &mark, &st);
   std::string out = StopCapture();
   EXPECT_EQ(st, -1);
   EXPECT_NE(out.find("More than 999 numbered KAVRO models would be needed for model DRAWING"),
@@ -300,6 +350,24 @@ TEST_F(Txli, OverlayLimit) {
     EXPECT_EQ(out.find("Maximum number of overlays exceeded") != std::string::npos, n == 201)
         << out;
   }
+}
+
+/* A parent that the model's element limit lets hold fewer overlays than
+** there are parts names the first ones, and says so. */
+TEST_F(Txli, ParentFullUnderTheLimitSaysSo) {
+  BeginDrawing();
+  for (int i = 0; i < 3; i++) AddEntity(TXL_FAM_LINE, "0");
+  zvacc_SetElementLimit(1, 1);
+  StartCapture();
+  MSG_ID st = TranslateLoaded();
+  EndDrawing();
+  std::string out = StopCapture();
+  EXPECT_EQ(st, 0) << out;
+  EXPECT_EQ(Elements("DRAWING          002").size(), 1u) << out;
+  std::vector<StoredOverlay> ov = Overlays("DRAWING          par");
+  ASSERT_EQ(ov.size(), 1u) << out;
+  EXPECT_EQ(ov[0].name, "DRAWING");
+  EXPECT_NE(out.find("Maximum number of overlays exceeded"), std::string::npos) << out;
 }
 
 /* Every open and filing answer of the store gives its message. */

@@ -213,6 +213,31 @@ int16_t ZV_bubdtl(int32_t one, int32_t space, int32_t *number, int32_t *out,
 ** The subpart becomes the model level when it was that detail.  4 when
 ** it does not exist. */
 int16_t ZV_bufdtl(int32_t space, int32_t detail, int32_t code);
+/* What the open model of a space holds at one moment (zvacc_MarkModel),
+** for taking back what is added after it (zvacc_TakeBack): a caller that
+** adds several elements for one thing and meets the element limit halfway
+** removes them all, so that the model holds the thing whole or not at
+** all.  The fields are the library's own. */
+typedef struct zvacc_Mark {
+  uint64_t model;                  /* the model marked */
+  uint32_t elements;               /* elements it had taken, deleted ones too */
+  int32_t next;                    /* the pointer its next element was to take */
+  int32_t detail;                  /* its highest detail number (0: none) */
+  int32_t subpart, level;          /* the current subpart (level: ZV_MODEL_LEVEL) */
+  int32_t dims[2][ZV_DIMS_WORDS];  /* its dimension defaults */
+} zvacc_Mark;
+/* Marks the open model of a space.  24 when the space has none. */
+int16_t zvacc_MarkModel(int32_t space, zvacc_Mark *mark);
+/* Takes back what was added to the model since the mark: every element
+** added since, with its attributes, set memberships and symbol members
+** (a symbol definition copied since goes with its members; an older
+** instance that took them waits for its symbol again, as it did before);
+** the details begun since, with their names; and the current subpart and
+** dimension defaults of the mark come back.  Elements older than the mark
+** keep what was done to them since (their words, show state and sets).
+** Pointers handed out since are not handed out again.  24 when the
+** space's open model is not the one marked, or is open for reading. */
+int16_t zvacc_TakeBack(int32_t space, const zvacc_Mark *mark, int32_t code);
 /* Detail name: at most 8 characters, NUL-terminated (buffer of 9).  The
 ** detail is given as -n or n. */
 int16_t ZV_gdtlnm(int32_t space, int32_t detail, char name[9]);

@@ -96,14 +96,18 @@ int16_t zvacc__AddElement(int32_t space, int32_t itype, const int32_t *data,
   return 0;
 }
 
-void zvacc__DeleteElem(zvacc_Model *m, zvacc_Elem *e) {
-  int32_t ptr = e->ptr;
+void zvacc__DropElem(zvacc_Model *m, zvacc_Elem *e) {
   zvacc__CountDitto(m, *e, -1);
   e->deleted = true;
   m->live--;
   zvacc__ForgetRelations(m, e);
-  m->attrs.erase(ptr);
-  m->members.erase(ptr);
+  m->attrs.erase(e->ptr);
+  m->members.erase(e->ptr);
+}
+
+void zvacc__DeleteElem(zvacc_Model *m, zvacc_Elem *e) {
+  int32_t ptr = e->ptr;
+  zvacc__DropElem(m, e);
   for (auto it = m->attrs.begin(); it != m->attrs.end();) {
     auto &v = it->second;
     for (size_t i = 0; i < v.size();)

@@ -344,6 +344,10 @@ int16_t zvacc__AddElement(int32_t space, int32_t itype, const int32_t *data,
                           int32_t subpart, int32_t show, int32_t *element);
 /* Deletes an element and forgets its links (attributes, members, sets). */
 void zvacc__DeleteElem(zvacc_Model *m, zvacc_Elem *e);
+/* zvacc__DeleteElem but for the links of the owners whose attribute the
+** element is: a caller deleting many elements drops those in one pass
+** over the owners. */
+void zvacc__DropElem(zvacc_Model *m, zvacc_Elem *e);
 /* Replaces an element's words (the element may grow). */
 void zvacc__SetWords(zvacc_Model *m, zvacc_Elem *e, const std::vector<int32_t> &w);
 /* Sets: membership (false when the element is in the set already). */

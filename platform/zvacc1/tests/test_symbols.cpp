@@ -109,6 +109,31 @@ TEST_F(SymbolTest, DeletedMemberLeavesTheSymbolAndTheFileReadable) {
   EXPECT_EQ(Members(p), std::vector<int32_t>{m[1]});
 }
 
+/* A symbol copied in after a mark goes when what was added since is taken
+** back: an instance placed before the mark, which had taken its members,
+** waits for its symbol again, and a later copy gives it the new members. */
+TEST_F(SymbolTest, TakeBackDropsADefinitionCopiedSinceTheMark) {
+  ASSERT_EQ(Create("PLACED"), 0);
+  int32_t older = 0, newer = 0, later = 0;
+  ASSERT_EQ(ZV_sym(1, 3, 17, 0, 0, 0, 1, 0, 0, &older), ZV_ST_MORE);
+  zvacc_Mark mark;
+  ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
+  ASSERT_EQ(ZV_sym(1, 3, 17, 5, 5, 0, 1, 0, 0, &newer), ZV_ST_MORE);
+  ASSERT_EQ(ZV_busymo(1, 1, 3, 17, 1060), 0);
+  ASSERT_EQ(Members(older).size(), 2u);
+  ASSERT_EQ(zvacc_TakeBack(1, &mark, 1), 0);
+  EXPECT_EQ(Walk(), std::vector<int32_t>{older});
+  EXPECT_TRUE(Members(older).empty());
+  ASSERT_EQ(ZV_sym(1, 3, 17, 5, 5, 0, 1, 0, 0, &later), ZV_ST_MORE);
+  ASSERT_EQ(ZV_busymo(1, 1, 3, 17, 1060), 0);
+  EXPECT_EQ(Members(older).size(), 2u);
+  EXPECT_EQ(Members(later), Members(older));
+  ASSERT_EQ(File("PLACED"), 0);
+  Reconnect();
+  ASSERT_EQ(OpenRead("PLACED"), 0);
+  EXPECT_EQ(Walk().size(), 4u);
+}
+
 TEST_F(SymbolTest, AbsentSymbolsAndTablesAnswerTheirStatuses) {
   ASSERT_EQ(Create("ABSENT"), 0);
   int32_t p = 0;

@@ -2,12 +2,19 @@
 // (NAME, NAME 001, NAME 002, ...) and a parent (NAME par) that holds them
 // as overlays.  Every element and every detail of the drawing arrives in
 // one of them: counted per item type across the parts, they are the
-// drawing's.
+// drawing's.  A record that fills a model halfway lies whole in the next
+// part and nowhere else: the parts draw the drawing once; and its details
+// keep their names, none made up, through every file it is written to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "zvdwg_trip5.h"
 
@@ -26,9 +33,10 @@ std::ostream &operator<<(std::ostream &o, const SplitCase &c) { return o << c.na
 
 class ZvdwgSplit : public ::testing::TestWithParam<SplitCase> {};
 
-// zvdwg on one entry of the scratch folder, under the case's element
-// limit: what it said, its exit code checked.
-std::string RunOne(const trip5::Trip &t, const SplitCase &c, const char *dir, const char *type,
+// zvdwg on one entry of the scratch folder (its configuration cfg.txt),
+// under an element limit (null: none): what it said, its exit code
+// checked.
+std::string RunOne(const trip5::Trip &t, const char *limit, const char *dir, const char *type,
                    const std::string &model, const std::string &file) {
   zvdwg_WriteFile(t.dir + "/list.txt", std::string("config_file:\n  config_file_name = \"cfg.txt\";\n") +
                                            "direction_trans:\n  dir = \"" + dir + "\";\n  overwrite = \"YES\";\n"
@@ -39,7 +47,6 @@ std::string RunOne(const trip5::Trip &t, const SplitCase &c, const char *dir, co
   r.dir = t.dir;
   r.args = {"list.txt"};
   r.store = t.dir + "/store";
-  const char *limit = c.element_limit;
   r.in_child = [limit] { return limit ? setenv("KAVRO_MAX_ELEMENTS", limit, 1) : 0; };
   const ZvdwgOutcome o = zvdwg_Run(r, 120);
   const std::string said = zvdwg_Flat(o.out + o.err);
@@ -47,13 +54,14 @@ std::string RunOne(const trip5::Trip &t, const SplitCase &c, const char *dir, co
   return said;
 }
 
-// Per part (by suffix): its details and its elements per item type.
-std::map<std::string, std::pair<size_t, std::map<long, size_t>>> PartsOf(const trip5::Trip &t,
-                                                                         const std::string &model) {
-  std::map<std::string, std::pair<size_t, std::map<long, size_t>>> out;
+// Per part (by suffix): its details' names and its elements per item
+// type.
+std::map<std::string, std::pair<std::multiset<std::string>, std::map<long, size_t>>> PartsOf(
+    const trip5::Trip &t, const std::string &model) {
+  std::map<std::string, std::pair<std::multiset<std::string>, std::map<long, size_t>>> out;
   for (const auto &[suffix, path] : trip5::FiledOf(t, model)) {
     const kvm::Filed f = trip5::ReadFiled(path);
-    out[suffix].first = f.m.details.size();
+    for (const auto &[n, name] : f.m.details) out[suffix].first.insert(name);
     for (const kvm::Element &e : f.m.elements) out[suffix].second[e.itype]++;
   }
   return out;
@@ -66,7 +74,7 @@ TEST_P(ZvdwgSplit, EveryElementAndDetailArrivesInOnePart) {
   trip5::Ezdxf(t, "doc = ezdxf.new('R12')\nmsp = doc.modelspace()\n" + c.body + "doc.saveas(sys.argv[1])\n",
                "'" + t.Dxf("big.dxf") + "'");
   zvdwg_WriteFile(t.dir + "/cfg.txt", zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg"));
-  const std::string said = RunOne(t, c, "INPUT", "DXF", "BL", "big.dxf");
+  const std::string said = RunOne(t, c.element_limit, "INPUT", "DXF", "BL", "big.dxf");
   if (HasFailure()) return;
   EXPECT_NE(said.find("KAVRO model full"), std::string::npos) << said;
   const std::map<std::string, std::string> parts = trip5::FiledOf(t, "BL");
@@ -101,8 +109,8 @@ TEST_P(ZvdwgSplit, EveryElementAndDetailArrivesInOnePart) {
   // The parent written as one DWG file and read again under the same
   // limit: the same parts, each with the first trip's details and
   // elements.
-  RunOne(t, c, "OUTPUT", "DWG", std::string("BL") + std::string(15, ' ') + "par", "big.dwg");
-  RunOne(t, c, "INPUT", "DWG", "B2", "big.dwg");
+  RunOne(t, c.element_limit, "OUTPUT", "DWG", std::string("BL") + std::string(15, ' ') + "par", "big.dwg");
+  RunOne(t, c.element_limit, "INPUT", "DWG", "B2", "big.dwg");
   EXPECT_EQ(PartsOf(t, "B2"), PartsOf(t, "BL"));
 }
 
@@ -137,5 +145,319 @@ INSTANTIATE_TEST_SUITE_P(
                   "    msp.add_blockref('B%d' % i, (i % 50 * 3, i // 50 * 3))\n",
                   "1200", {{110, 2500}, {120, 2500}, {200, 2500}, {1050, 2500}, {1080, 9}}, 2500, 10, true}),
     [](const ::testing::TestParamInfo<SplitCase> &i) { return std::string(i.param.name); });
+
+// ---- A record the full model cuts short ------------------------------------------------
+
+// A drawing whose records make several elements each (or a detail with
+// them), split at limits that fill the model in the middle of such a
+// record: the parent written as DXF 12 draws every primitive of the
+// drawing filed whole, each as often, attributes included.  Then through
+// each path the parent is written and read again under the limit, and
+// written and read once more: the second trip files the first's parts,
+// each element and detail name alike.  A small drawing is one record
+// among four LINEs (Among) of R elements: models of R and R + 1 elements
+// fill in the middle of it.
+struct WholeCase {
+  const char *name;
+  const char *version;                  // what ezdxf writes: R12, R2000
+  std::string body;                     // the ezdxf script (doc, msp given)
+  std::vector<int> limits;              // $KAVRO_MAX_ELEMENTS of the splits; none: R and R + 1
+  std::vector<std::pair<std::string, std::string>> input = {};   // keys of the input section
+  bool trip = false;                    // through every path twice, at the first limit
+};
+std::ostream &operator<<(std::ostream &o, const WholeCase &c) { return o << c.name; }
+
+// The case's drawing as drawing.dxf, and the sample configuration with
+// the case's input keys for format f.
+void Begin(const trip5::Trip &t, const WholeCase &c, trip5::Format f) {
+  zvdwg_WriteFile(t.dir + "/body.py", c.body);
+  const std::string write = "/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_explode.py' write " +
+                            std::string(c.version) + " '" + t.Dxf("drawing.dxf") + "' '" + t.dir +
+                            "/body.py' > '" + t.dir + "/write.out' 2>&1";
+  EXPECT_EQ(system(write.c_str()), 0) << zvdwg_ReadFile(t.dir + "/write.out");
+  trip5::Case k{};
+  k.input = c.input;
+  zvdwg_WriteFile(t.dir + "/cfg.txt", trip5::Config(k, f));
+}
+
+const std::string kPar = std::string(15, ' ') + "par";
+
+// The models an entry filed, removed.
+void Forget(const trip5::Trip &t, const std::string &model) {
+  for (const auto &[suffix, path] : trip5::FiledOf(t, model)) std::filesystem::remove(path);
+}
+
+// ezdxf_same.py on two files of the drawing folder: the primitives of the
+// first, and what either draws more often than the other.
+size_t ExpectSameDrawing(const trip5::Trip &t, const std::string &a, const std::string &b) {
+  const std::string cmd = "/usr/bin/python3 '" ZV_SOURCE_DIR "/programs/zvdwg/tests/ezdxf_same.py' '" + t.Dxf(a) +
+                          "' '" + t.Dxf(b) + "' > '" + t.dir + "/same.out' 2>&1";
+  const int rc = system(cmd.c_str());
+  const std::string out = zvdwg_ReadFile(t.dir + "/same.out");
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_EQ(out.find("only-"), std::string::npos) << a << " against " << b << "\n" << out;
+  size_t n = 0;
+  sscanf(out.c_str(), "primitives %zu", &n);
+  return n;
+}
+
+// The case's limits, or for a record of R elements among four LINEs (the
+// drawing filed whole as W) R and R + 1, but none below 3: the parent of
+// the three parts holds three overlays.
+std::vector<int> Limits(const trip5::Trip &t, const WholeCase &c) {
+  if (!c.limits.empty()) return c.limits;
+  const int r = (int)trip5::ReadFiled(trip5::FiledOf(t, "W").at("")).m.elements.size() - 4;
+  EXPECT_GT(r, 1) << "the record makes one element";
+  std::vector<int> out;
+  for (int limit = std::max(r, 3); limit < r + 2; limit++) out.push_back(limit);
+  return out;
+}
+
+// The names of the details of an entry's models that no ditto of their
+// model places.
+std::multiset<std::string> UnplacedDetails(const trip5::Trip &t, const std::string &model) {
+  std::multiset<std::string> out;
+  for (const auto &[suffix, path] : trip5::FiledOf(t, model)) {
+    const kvm::Filed f = trip5::ReadFiled(path);
+    std::set<long> placed;
+    for (const kvm::Element &e : f.m.elements)
+      if (e.itype == 1050) placed.insert(-e.Word(e.Word(4)));
+    for (const auto &[n, name] : f.m.details)
+      if (!placed.count(n)) out.insert(name);
+  }
+  return out;
+}
+
+// The names of the details of an entry's models.
+std::set<std::string> DetailNames(const trip5::Trip &t, const std::string &model) {
+  std::set<std::string> out;
+  for (const auto &[suffix, path] : trip5::FiledOf(t, model))
+    for (const auto &[n, name] : trip5::ReadFiled(path).m.details) out.insert(name);
+  return out;
+}
+
+class ZvdwgSplitWhole : public ::testing::TestWithParam<WholeCase> {};
+
+TEST_P(ZvdwgSplitWhole, PartsDrawTheDrawingOnce) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  const WholeCase &c = GetParam();
+  trip5::Trip t("splitwhole");
+  Begin(t, c, trip5::Format::Dxf12);
+  RunOne(t, nullptr, "INPUT", "DXF", "W", "drawing.dxf");
+  RunOne(t, nullptr, "OUTPUT", "DXF", "W", "whole.dxf");
+  if (HasFailure()) return;
+  for (int limit : Limits(t, c)) {
+    SCOPED_TRACE("models of " + std::to_string(limit) + " elements");
+    Forget(t, "BL");
+    const std::string said = RunOne(t, std::to_string(limit).c_str(), "INPUT", "DXF", "BL", "drawing.dxf");
+    EXPECT_NE(said.find("KAVRO model full"), std::string::npos) << said;
+    // Each detail a part holds is placed there by a ditto of the part,
+    // as in the drawing filed whole (an unused block's stands alone): none
+    // is left behind by a record made again in the next part.
+    EXPECT_EQ(UnplacedDetails(t, "BL"), UnplacedDetails(t, "W"));
+    RunOne(t, nullptr, "OUTPUT", "DXF", "BL" + kPar, "split.dxf");
+    EXPECT_GT(ExpectSameDrawing(t, "whole.dxf", "split.dxf"), 0u);
+  }
+}
+
+// A small drawing: two LINEs, what the case puts between, two LINEs.
+std::string Among(const std::string &between) {
+  return "msp.add_line((0, -5), (1, -5))\nmsp.add_line((0, -6), (1, -6))\n" + between +
+         "msp.add_line((0, -7), (1, -7))\nmsp.add_line((0, -8), (1, -8))\n";
+}
+
+// A block with a LINE and an ATTDEF.
+const std::string kTagged =
+    "b = doc.blocks.new('TAGGED')\n"
+    "b.add_line((0, 0), (2, 1))\n"
+    "b.add_attdef('NO', (0, -1), dxfattribs={'height': 0.25})\n";
+
+// An INSERT of TAGGED with its ATTRIB (x scale, y scale).
+std::string Tagged(const std::string &at, const std::string &xs, const std::string &ys) {
+  return "r = msp.add_blockref('TAGGED', " + at + ", dxfattribs={'xscale': " + xs + ", 'yscale': " + ys +
+         "})\nr.add_attrib('NO', 'V1', " + at + ", dxfattribs={'height': 0.25})\n";
+}
+
+// A few thousand entities of every kind the cases take one at a time.
+const std::string kMixed =
+    kTagged +
+    "inner = doc.blocks.new('INNER')\n"
+    "inner.add_line((0, 0), (0.5, 0.5))\n"
+    "outer = doc.blocks.new('OUTER')\n"
+    "outer.add_blockref('INNER', (1, 1))\n"
+    "outer.add_line((0, 0), (1, 0))\n"
+    "anon = doc.blocks.new_anonymous_block()\n"
+    "anon.add_line((0, 0), (0.3, 0.7))\n"
+    "for i in range(500):\n"
+    "    x, y = (i % 20) * 12.0, (i // 20) * 12.0\n"
+    "    msp.add_line((x, y), (x + 3, y + 1))\n"
+    "    msp.add_circle((x + 1, y + 5), 0.7)\n"
+    "    msp.add_arc((x + 4, y + 5), 1.0, 10, 200)\n"
+    "    msp.add_text('T%d' % i, dxfattribs={'insert': (x, y + 8), 'height': 0.3})\n"
+    "    k = i % 8\n"
+    "    if k == 0:\n"
+    "        msp.add_polyline2d([(x + j * 0.02, y + 2 + (j % 5) * 0.1) for j in range(250)])\n"
+    "    elif k == 1:\n"
+    "        r = msp.add_blockref('TAGGED', (x + 5, y + 2))\n"
+    "        r.add_attrib('NO', 'A%d' % i, (x + 5, y + 1), dxfattribs={'height': 0.25})\n"
+    "        m = msp.add_blockref('TAGGED', (x + 8, y + 2), dxfattribs={'xscale': -1})\n"
+    "        m.add_attrib('NO', 'M%d' % i, (x + 8, y + 1), dxfattribs={'height': 0.25})\n"
+    "    elif k == 2:\n"
+    "        e = msp.add_blockref('TAGGED', (x + 6, y + 3), dxfattribs={'xscale': 2, 'yscale': 0.5})\n"
+    "        e.add_attrib('NO', 'E%d' % i, (x + 6, y + 2), dxfattribs={'height': 0.25})\n"
+    "        msp.add_blockref('OUTER', (x + 2, y + 9))\n"
+    "    elif k == 3:\n"
+    "        msp.add_linear_dim(base=(x, y + 11), p1=(x, y + 10), p2=(x + 5, y + 10)).render()\n"
+    "        msp.add_blockref(anon.name, (x + 9, y + 9))\n"
+    "    elif k == 4:\n"
+    "        msp.add_mtext('first line\\\\Psecond line\\\\Pthird',\n"
+    "                      dxfattribs={'insert': (x + 6, y + 7), 'char_height': 0.3})\n"
+    "        msp.add_spline([(x + j, y + 6 + math.sin(j)) for j in range(12)])\n"
+    "    elif k == 5:\n"
+    "        msp.add_ellipse((x + 9, y + 3), major_axis=(1.5, 0.3), ratio=0.4)\n"
+    "    elif k == 6:\n"
+    "        a = msp.add_blockref('TAGGED', (x + 5, y + 2))\n"
+    "        a.grid(size=(2, 3), spacing=(1.5, 2.5))\n"
+    "        msp.add_polyline2d([(x + j * 0.01, y + 4 + (j % 3) * 0.1) for j in range(210)])\n"
+    "    else:\n"
+    "        msp.add_solid([(x, y), (x + 1, y), (x, y + 1)])\n"
+    "        msp.add_point((x + 2, y + 2))\n"
+    "        msp.add_leader([(x + 3, y + 3), (x + 4, y + 4), (x + 5, y + 4)])\n";
+
+const std::vector<WholeCase> kWhole = {
+    // Three multilines of 200, 200 and 52 points: the two LINEs before
+    // fill three and four elements.
+    {"LongPolyline", "R12", Among("msp.add_polyline2d([(i * 0.1, (i % 7) * 0.3) for i in range(450)])\n"),
+     {}},
+    {"LongPolyline3d", "R12",
+     Among("msp.add_polyline3d([(i * 0.1, (i % 7) * 0.3, i % 2) for i in range(450)])\n"), {}},
+    // Each segment an element of its own, arcs among them.
+    {"PolylineAsSegments", "R12",
+     Among("p = msp.add_polyline2d([(i, i % 2) for i in range(10)])\n"
+           "for i, v in enumerate(p.vertices):\n"
+           "    v.dxf.bulge = 0.5 if i % 3 == 0 else 0\n"),
+     {}, {{"polyline", "\"YES\""}}},
+    // The detail (LINE, pivot and lever points), the ditto, the attribute
+    // and its text.
+    {"DittoWithAttribute", "R12", Among(kTagged + Tagged("(3, 3)", "1", "1")), {}},
+    {"MirroredDittoWithAttribute", "R12", Among(kTagged + Tagged("(3, 3)", "-1", "1")), {}},
+    // Six dittos of one detail, each with the attribute.
+    {"InsertArray", "R12",
+     Among(kTagged + Tagged("(3, 3)", "1", "1") + "r.grid(size=(2, 3), spacing=(1.5, 2.5))\n"), {}},
+    // A symbol of the store's library: the instance, the members copied
+    // from the library, and the attribute.
+    {"SymbolWithAttribute", "R12",
+     Among("s = doc.blocks.new('SYMTB003-017')\n"
+           "s.add_line((-5, 0), (5, 0))\n"
+           "s.add_attdef('NO', (0, -1), dxfattribs={'height': 0.25})\n"
+           "r = msp.add_blockref('SYMTB003-017', (3, 3))\n"
+           "r.add_attrib('NO', 'S1', (3, 2), dxfattribs={'height': 0.25})\n"),
+     {}},
+    // Blocks no INSERT of the drawing places, each made a detail by a
+    // record of its own (walked before the LINEs); the second places a
+    // block defined after it, whose detail is made for it first: the
+    // models fill in the middle of the second, after the inner detail is
+    // whole, which must go with the rest of the record.
+    {"UnusedBlocks", "R12",
+     Among("doc.blocks.new('SMALL').add_line((0, 0), (1, 1))\n"
+           "u = doc.blocks.new('UNUSED')\n"
+           "u.add_blockref('INNER', (1, 1))\n"
+           "for i in range(4):\n"
+           "    u.add_line((0, i), (1, i))\n"
+           "doc.blocks.new('INNER').add_line((0, 0), (0.5, 0.5))\n"),
+     {10, 11, 12}, {{"trans_unused_blks", "\"YES\""}}},
+    // Scales the ditto cannot keep: the block's entities placed one by one,
+    // and the attribute.
+    {"ExplodedInsert", "R12", Among(kTagged + Tagged("(3, 3)", "2", "0.5")), {}},
+    // A detail whose LINE and ditto of another detail are made for it.
+    {"NestedBlocks", "R12",
+     Among("inner = doc.blocks.new('INNER')\ninner.add_line((0, 0), (0.5, 0.5))\n"
+           "outer = doc.blocks.new('OUTER')\nouter.add_blockref('INNER', (1, 1))\n"
+           "outer.add_line((0, 0), (1, 0))\nmsp.add_blockref('OUTER', (3, 3))\n"),
+     {}},
+    // A dimension with its parts, and one filed as its block's entities.
+    {"Dimension", "R2000",
+     Among("msp.add_linear_dim(base=(0, 2), p1=(0, 0), p2=(5, 0)).render()\n"), {}},
+    {"DimensionExploded", "R2000",
+     Among("msp.add_linear_dim(base=(0, 2), p1=(0, 0), p2=(5, 0)).render()\n"), {},
+     {{"dimexplode", "\"YES\""}}},
+    {"Mtext", "R2000",
+     Among("msp.add_mtext('one\\\\Ptwo\\\\Pthree\\\\Pfour', dxfattribs={'insert': (3, 3), "
+           "'char_height': 0.3})\n"),
+     {}},
+    {"Spline", "R2000", Among("msp.add_spline([(i, math.sin(i)) for i in range(300)])\n"), {}},
+    {"Leader", "R2000", Among("msp.add_leader([(3, 3), (4, 4), (5, 4), (6, 5)])\n"), {}},
+    // Details without a name: anonymous blocks, and blocks named as the
+    // output names a single model's unnamed details.  Models of 8 elements
+    // fill at a ditto whose detail is made.  The output makes up the
+    // block names of a drawing of several models, which the second trip
+    // must not take for names.
+    {"UnnamedDetails", "R12",
+     "for i in range(6):\n"
+     "    a = doc.blocks.new_anonymous_block() if i % 2 else doc.blocks.new('%03d' % (i + 101))\n"
+     "    a.add_line((0, 0), (1, i + 1))\n"
+     "    msp.add_blockref(a.name, (i * 3, 0))\n"
+     "    msp.add_line((i * 3, 5), (i * 3 + 1, 6))\n",
+     {8}, {}, true},
+    // A few thousand entities in twelve parts, and in seven.
+    {"Mixed", "R2000", kMixed, {400, 777}, {}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgSplitWhole, ::testing::ValuesIn(kWhole),
+                         [](const ::testing::TestParamInfo<WholeCase> &i) { return std::string(i.param.name); });
+
+struct TripRow {
+  WholeCase c;
+  trip5::Format f;
+};
+void PrintTo(const TripRow &r, std::ostream *o) { *o << r.c.name << " through " << trip5::FormatName(r.f); }
+
+class ZvdwgSplitTrip : public ::testing::TestWithParam<TripRow> {};
+
+TEST_P(ZvdwgSplitTrip, SecondTripFilesTheFirstsParts) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  const TripRow &row = GetParam();
+  const WholeCase &c = row.c;
+  const bool dwg = row.f == trip5::Format::Dwg12 || row.f == trip5::Format::Dwg13;
+  const char *type = dwg ? "DWG" : "DXF";
+  const std::string ext = dwg ? ".dwg" : ".dxf";
+  trip5::Trip t("splittrip");
+  Begin(t, c, row.f);
+  RunOne(t, nullptr, "INPUT", "DXF", "W", "drawing.dxf");
+  if (HasFailure()) return;
+  const std::string at = std::to_string(Limits(t, c).front());
+  const char *limit = at.c_str();
+  RunOne(t, limit, "INPUT", "DXF", "BL", "drawing.dxf");
+  RunOne(t, limit, "OUTPUT", type, "BL" + kPar, "f1" + ext);
+  RunOne(t, limit, "INPUT", type, "B1", "f1" + ext);
+  RunOne(t, limit, "OUTPUT", type, "B1" + kPar, "f2" + ext);
+  RunOne(t, limit, "INPUT", type, "B2", "f2" + ext);
+  if (HasFailure()) return;
+  const std::map<std::string, std::string> first = trip5::FiledOf(t, "B1"), second = trip5::FiledOf(t, "B2");
+  ASSERT_GT(first.size(), 2u) << trip5::Show(first);
+  // The details keep their words: none gains a name the output made up.
+  EXPECT_EQ(DetailNames(t, "B1"), DetailNames(t, "BL"));
+  EXPECT_EQ(PartsOf(t, "B2"), PartsOf(t, "B1"));
+  for (const auto &[suffix, path] : first) {
+    if (suffix == kPar || !second.count(suffix)) continue;
+    SCOPED_TRACE("the part \"" + suffix + "\"");
+    trip5::ExpectSameFiled(trip5::ReadFiled(path), trip5::ReadFiled(second.at(suffix)));
+  }
+}
+
+std::vector<TripRow> TripRows() {
+  std::vector<TripRow> rows;
+  for (const WholeCase &c : kWhole) {
+    if (!c.trip) continue;
+    for (trip5::Format f : {trip5::Format::Dxf12, trip5::Format::Dxf13, trip5::Format::Dwg12, trip5::Format::Dwg13})
+      rows.push_back({c, f});
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgSplitTrip, ::testing::ValuesIn(TripRows()),
+                         [](const ::testing::TestParamInfo<TripRow> &i) {
+                           return std::string(i.param.c.name) + "_" + trip5::FormatName(i.param.f);
+                         });
 
 }  // namespace

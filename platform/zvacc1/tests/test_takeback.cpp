@@ -1,0 +1,209 @@
+/*
+** Marks and taking back: what was added to a model after a mark goes
+** (elements with their attributes and set memberships, details begun with
+** their elements and names), the subpart and dimension defaults of the
+** mark come back, and what the model held at the mark stays as it was,
+** in the model and in the file filed after.
+*/
+#include "store_fixture.h"
+
+namespace {
+
+/* An attribute (1100) of an owner, its number and text, laid out as the
+** input direction lays one out (owner list at word 45). */
+Buf Attribute(int32_t owner, int32_t number, const char *text) {
+  Buf b;
+  b.I(1, 10);
+  b.I(4, 15);
+  b.I(5, 25);
+  b.I(11, 1);
+  b.I(15, 45);
+  b.I(16, number);
+  b.I(27, 1);
+  b.I(28, (int32_t)strlen(text));
+  b.T(29, text);
+  b.I(45, 1);
+  b.I(46, owner);
+  return b;
+}
+
+/* A set (1000) named NAME whose first member is given in its words. */
+Buf Set(int32_t first) {
+  Buf b;
+  b.I(2, 5);
+  b.I(5, 20);
+  b.I(6, 30);
+  b.T(7, "USER    ");
+  b.I(10, 4);
+  b.T(11, "NAME");
+  b.I(20, 1);
+  b.I(21, first);
+  b.I(30, 0);
+  return b;
+}
+
+/* The attribute numbers of an element, in order. */
+std::vector<int32_t> AttributesOf(int32_t owner) {
+  int32_t pairs[2 * ZV_MAX_ATTRIBUTES], n = 0;
+  std::vector<int32_t> out;
+  if (ZV_bugatr(1, 1, owner, &n, pairs, 1) != 0) return out;
+  for (int32_t i = 0; i < n; i++) out.push_back(pairs[2 * i]);
+  return out;
+}
+
+std::vector<int32_t> Details() {
+  int32_t list[ZV_MAX_DETAILS], n = 0;
+  if (ZV_budrct(3, 1, &n, list, 1) != 0) return {};
+  return std::vector<int32_t>(list, list + n);
+}
+
+int32_t Subpart() {
+  int32_t sub = 0, out = 0;
+  EXPECT_EQ(ZV_bucds(2, 1, 1, &sub, &out, 1), 0);
+  return sub;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, TakeBackLeavesTheModelAsMarked) {
+  ASSERT_EQ(Create("MARKED"), 0);
+  int32_t a = 0, b = 0, old_line = 0, old_detail = 0, out = 0;
+  ASSERT_EQ(ZV_ln(1, 0, 0, 1, 0, &a), 0);
+  ASSERT_EQ(ZV_ln(1, 0, 1, 1, 1, &b), 0);
+  const int32_t x = Add(1100, Attribute(a, 1, "KEPT"));
+  ASSERT_EQ(ZV_bubdtl(1, 1, &old_detail, &out, 1), 0);
+  ASSERT_EQ(ZV_adtlnm(1, old_detail, "OLD"), 0);
+  ASSERT_EQ(ZV_ln(1, 0, 0, 2, 2, &old_line), 0);
+  int32_t level = 0;
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &level, &out, 1), 0);
+  const int32_t set = Add(1000, Set(b));
+  int32_t d1[ZV_DIMS_WORDS], d2[ZV_DIMS_WORDS];
+  ASSERT_EQ(ZV_budims(2, d1, d2, 1), 0);
+  const std::vector<int32_t> walked = Walk();
+
+  zvacc_Mark mark;
+  ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
+  /* What one record of a drawing may add: elements, attributes on them
+  ** and on an older element, a detail with its elements and name (left
+  ** current), set members (a new element, and an older one, which stays
+  ** in the set: older elements keep what was done to them), other
+  ** dimension defaults. */
+  int32_t c = 0, detail = 0, inner = 0, ditto = 0;
+  ASSERT_EQ(ZV_ln(1, 5, 5, 6, 6, &c), 0);
+  Add(1100, Attribute(a, 2, "GONE"));
+  Add(1100, Attribute(c, 1, "GONE"));
+  ASSERT_EQ(ZV_aset(1, set, 1, &c), 0);
+  ASSERT_EQ(ZV_aset(1, set, 1, &a), 0);
+  int32_t n1[ZV_DIMS_WORDS];
+  memcpy(n1, d1, sizeof n1);
+  n1[n1[2]] = 7;
+  ASSERT_EQ(ZV_budims(3, n1, d2, 1), 0);
+  ASSERT_EQ(ZV_bubdtl(1, 1, &detail, &out, 1), 0);
+  ASSERT_EQ(ZV_adtlnm(1, detail, "NEW"), 0);
+  ASSERT_EQ(ZV_ln(1, 0, 0, 3, 3, &inner), 0);
+  ASSERT_EQ(ZV_dit(1, old_detail, 9, 9, 0, 1, 0, 0, &ditto), 0);
+  ASSERT_EQ(Subpart(), detail);
+
+  ASSERT_EQ(zvacc_TakeBack(1, &mark, 1), 0);
+  EXPECT_EQ(Subpart(), 0);
+  EXPECT_EQ(Walk(), walked);
+  for (int32_t p : {c, inner, ditto}) EXPECT_EQ(ZV_biityp(1, p), -1) << p;
+  EXPECT_EQ(AttributesOf(a), std::vector<int32_t>{1});
+  EXPECT_EQ(Details(), std::vector<int32_t>{old_detail});
+  int32_t values[2];
+  char name[ZV_SET_NAME_MAX + 1];
+  /* The new element left the set; the older one it took stays in it. */
+  ASSERT_EQ(ZV_setinf(1, set, values, name), 0);
+  EXPECT_EQ(values[0], 2);
+  int32_t q1[ZV_DIMS_WORDS], q2[ZV_DIMS_WORDS];
+  ASSERT_EQ(ZV_budims(2, q1, q2, 1), 0);
+  EXPECT_EQ(std::vector<int32_t>(q1, q1 + ZV_DIMS_WORDS), std::vector<int32_t>(d1, d1 + ZV_DIMS_WORDS));
+  /* Pointers taken back are not handed out again. */
+  int32_t after = 0;
+  ASSERT_EQ(ZV_pt(1, 0, 0, &after), 0);
+  EXPECT_GT(after, ditto);
+
+  ASSERT_EQ(File("MARKED"), 0);
+  const std::string text = ReadFile(ModelPath("MARKED"));
+  EXPECT_EQ(text.find("GONE"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"NEW\""), std::string::npos) << text;
+  EXPECT_NE(text.find("DETAIL " + std::to_string(-old_detail) + " \"OLD\""), std::string::npos) << text;
+  EXPECT_NE(text.find("ATTRIBUTE " + std::to_string(a) + " 1 " + std::to_string(x)), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("SET " + std::to_string(set) + " : " + std::to_string(b) + " " + std::to_string(a) + "\n"),
+            std::string::npos)
+      << text;
+  Reconnect();
+  ASSERT_EQ(OpenRead("MARKED"), 0);
+  std::vector<int32_t> kept = walked;
+  kept.push_back(after);
+  EXPECT_EQ(Walk(), kept);
+}
+
+/* The elements taken back no longer count against the limit: a model full
+** halfway through a record takes as many again after the take-back. */
+TEST_F(StoreTest, TakeBackFreesTheLimit) {
+  ASSERT_EQ(Create("LIMIT"), 0);
+  zvacc_SetElementLimit(1, 3);
+  int32_t p = 0;
+  ASSERT_EQ(ZV_pt(1, 0, 0, &p), 0);
+  zvacc_Mark mark;
+  ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
+  ASSERT_EQ(ZV_pt(1, 1, 0, &p), 0);
+  ASSERT_EQ(ZV_pt(1, 2, 0, &p), 0);
+  ASSERT_EQ(ZV_pt(1, 3, 0, &p), ZV_ST_FULL);
+  ASSERT_EQ(zvacc_TakeBack(1, &mark, 1), 0);
+  EXPECT_EQ(Walk().size(), 1u);
+  ASSERT_EQ(ZV_pt(1, 1, 0, &p), 0);
+  ASSERT_EQ(ZV_pt(1, 2, 0, &p), 0);
+  EXPECT_EQ(Walk().size(), 3u);
+}
+
+/* A mark holds for the model it was made of, open for writing; a refused
+** or failed take-back changes nothing. */
+TEST_F(StoreTest, TakeBackRefusesAnotherModel) {
+  zvacc_Mark mark;
+  EXPECT_EQ(zvacc_MarkModel(1, &mark), ZV_ST_INVALID);   /* no model open */
+  ASSERT_EQ(Create("FIRST"), 0);
+  int32_t p = 0;
+  ASSERT_EQ(ZV_pt(1, 0, 0, &p), 0);
+  ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
+  ASSERT_EQ(File("FIRST"), 0);
+  ASSERT_EQ(Create("SECOND"), 0);
+  ASSERT_EQ(ZV_pt(1, 0, 0, &p), 0);
+  ASSERT_EQ(ZV_pt(1, 1, 0, &p), 0);
+  EXPECT_EQ(zvacc_TakeBack(1, &mark, 1), ZV_ST_INVALID);
+  EXPECT_EQ(Walk().size(), 2u);
+  ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
+  ASSERT_EQ(ZV_pt(1, 2, 0, &p), 0);
+  zvacc_InjectFault("zvacc_TakeBack", ZV_ST_IOERR);
+  EXPECT_EQ(zvacc_TakeBack(1, &mark, 1), ZV_ST_IOERR);
+  EXPECT_EQ(Walk().size(), 3u);
+  EXPECT_EQ(zvacc_TakeBack(1, &mark, 1), 0);
+  EXPECT_EQ(Walk().size(), 2u);
+  ASSERT_EQ(OpenRead("FIRST"), 0);
+  ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
+  EXPECT_EQ(zvacc_TakeBack(1, &mark, 1), ZV_ST_INVALID);
+}
+
+/* The dittos taken back no longer count among the details that dittos
+** place: a detail made again under a number taken back may be placed by
+** the detail that the taken-back one placed, which is no loop. */
+TEST_F(StoreTest, TakeBackForgetsWhatItsDittosPlaced) {
+  ASSERT_EQ(Create("PLACES"), 0);
+  int32_t first = 0, again = 0, out = 0, p = 0;
+  ASSERT_EQ(ZV_bubdtl(1, 1, &first, &out, 1), 0);
+  ASSERT_EQ(ZV_ln(1, 0, 0, 1, 1, &p), 0);
+  zvacc_Mark mark;
+  ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
+  int32_t gone = 0;
+  ASSERT_EQ(ZV_bubdtl(1, 1, &gone, &out, 1), 0);
+  ASSERT_EQ(ZV_dit(1, first, 0, 0, 0, 1, 0, 0, &p), 0);
+  ASSERT_EQ(zvacc_TakeBack(1, &mark, 1), 0);
+  ASSERT_EQ(ZV_bubdtl(1, 1, &again, &out, 1), 0);
+  ASSERT_EQ(again, gone);
+  ASSERT_EQ(ZV_ln(1, 0, 0, 2, 2, &p), 0);
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &first, &out, 1), 0);
+  EXPECT_EQ(ZV_dit(1, again, 3, 3, 0, 1, 0, 0, &p), 0);
+  ASSERT_EQ(File("PLACES"), 0);
+}
