@@ -192,10 +192,12 @@ void txli__OcsDirection(const txli__Ocs &o, double x, double y, double out[2]);
 ** backward reads forward), else 2.  Only bits 2 (backward) and 4 (upside
 ** down) count.  Under (0, 0, -1) the points' x are negated and the text
 ** runs along 180 - r (upside down: reads mirrored) or, written backward,
-** -r.  True when the text lies in a tilted plane: its points are where
-** the plan view puts them, its rotation the plan's image of its
-** direction. */
-bool txli__TextInPlan(const txl_EntityHeader &eh, double insert[3], double align[3],
+** -r.  One aligned or fit between its points (hjust 3 or 5) that reads
+** forward once turned round (written backward) starts at its second
+** point: the two points change places.  True when the text lies in a
+** tilted plane: its points are where the plan view puts them, its
+** rotation the plan's image of its direction. */
+bool txli__TextInPlan(const txl_EntityHeader &eh, int32_t hjust, double insert[3], double align[3],
                       double *rotation, int32_t *generation);
 /* Whether a text whose direction in the world is d reads mirrored in the
 ** plan under the system o of its extrusion: its up direction (the

@@ -5,10 +5,11 @@
 ** them, a TEXT and an INSERT under it are mirrored whole, and entities of
 ** tilted planes stand where their object coordinate systems put them in
 ** the plan; a DIMENSION's measured points stay, its text goes through its
-** own system.  python3-ezdxf makes the drawings and says where it draws
-** each element (input/tests/ezdxf_planview.py, ezdxf_dimension.py); each
-** drawing is read as DXF and as the DWG 13 file this system's DWG
-** exchange writes of it.
+** own system; TEXTs and ATTRIBs of every alignment and generation flags
+** stand where their glyphs are drawn.  python3-ezdxf makes the drawings
+** and says where it draws each element (input/tests/ezdxf_planview.py,
+** ezdxf_dimension.py); each drawing is read as DXF and as the DWG file
+** (13, some also 12) this system's DWG exchange writes of it.
 */
 #include <cmath>
 #include <set>
@@ -266,11 +267,14 @@ protected:
         }
         EXPECT_TRUE(Near(p, at)) << Show({p}) << " judged " << Show({at});
         ExpectSameTurn(turn, a);
-      } else if (j.what == "start" || j.what == "middle") {
-        /* Where a text's glyphs stand as ezdxf draws them; one that reads
-        ** mirrored there is counted (it is filed read forward, and told). */
+      } else if (j.what == "start" || j.what == "middle" || j.what == "baseline") {
+        /* Where a text's glyphs stand as ezdxf draws them: a left-aligned
+        ** one's start (on the baseline), a middle-centred one's middle, or
+        ** the ends of its baseline (its first glyph at the first).  One
+        ** that reads mirrored there is counted (it is filed read forward,
+        ** and told). */
         ASSERT_EQ(e.itype, 1400);
-        const Pt at = j.Read(1)[0];
+        const std::vector<Pt> ends = j.Read(j.what == "baseline" ? 2 : 1);
         const double turn = j.Real();
         if (j.Int()) {
           mirrored++;
@@ -278,13 +282,20 @@ protected:
         }
         const int sizes = e.I(6);
         const double h = e.R(sizes), gap = e.R(sizes + 2) - e.R(sizes + 1), a = e.R(sizes + 4);
-        /* The element's point: a left-aligned text's stands half a
-        ** character gap before its first glyph, half its height above the
-        ** baseline; a middle-centred one's at its middle. */
-        Pt p{e.R(10), e.R(11)};
-        if (j.what == "start") {
-          EXPECT_EQ(e.I(sizes + 8), 0) << "left-aligned";
-          p = {p.x + gap / 2 * cos(a) + h / 2 * sin(a), p.y + gap / 2 * sin(a) - h / 2 * cos(a)};
+        Pt p{e.R(10), e.R(11)}, at = ends.front();
+        if (j.what != "middle") {
+          /* The element's point stands half its height above the baseline:
+          ** left-aligned, half a character gap before the start; centred,
+          ** at the middle; right-aligned, half a gap beyond the end. */
+          ASSERT_EQ(e.I(sizes + 9), 3) << "the point stands at the middle of the height";
+          const int across = e.I(sizes + 8);
+          if (j.what == "start") {
+            EXPECT_EQ(across, 0) << "left-aligned";
+          }
+          const double step = across == 0 ? gap / 2 : across == 4 ? -gap / 2 : 0.0;
+          p = {p.x + step * cos(a) + h / 2 * sin(a), p.y + step * sin(a) - h / 2 * cos(a)};
+          if (across == 4) at = ends.back();
+          if (across == 2) at = {(ends.front().x + ends.back().x) / 2, (ends.front().y + ends.back().y) / 2};
         }
         EXPECT_TRUE(Near(p, at)) << Show({p}) << " judged " << Show({at});
         ExpectSameTurn(turn, a);
@@ -382,6 +393,36 @@ TEST_F(TxliPlanView, TextFlagsReadAsEzdxfDraws)
     for (size_t at = 0; (at = out.find("entity is mirrored about", at)) != std::string::npos; at++) told++;
     EXPECT_EQ(told, (size_t)mirrored) << out;
     EXPECT_GT(mirrored, 0);
+  }
+}
+
+/* TEXTs and an INSERT's ATTRIBs of each of the 15 alignments (groups 72
+** and 73, or 72 and 74), written forward under no extrusion, backward
+** under (0, 0, -1) and both ways (a half turn) under no extrusion, read
+** as DXF 12, 2000 and 2018 and as DWG 12 and 13: each stands where ezdxf
+** draws it (the ends of its baseline) and runs its way.  Before, an
+** ATTRIB aligned at the bottom, middle or top was placed on the baseline
+** rules by its group 72 alone, and a text aligned or fit between two
+** points that reads forward only once turned round started at the first
+** point and ran away from the second. */
+TEST_F(TxliPlanView, AlignmentsReadAsEzdxfDraws)
+{
+  MakeDrawings("ezdxf_planview.py");
+  if (IsSkipped() || HasFatalFailure()) return;
+  SaveAsDwg(root / "aligned12.dxf", root / "aligned12.dwg", 12);
+  SaveAsDwg(root / "aligned2000.dxf", root / "aligned13.dwg");
+  const struct {
+    const char *file, *judge;
+  } rows[] = {{"aligned12.dxf", "aligned12"},   {"aligned2000.dxf", "aligned2000"},
+              {"aligned2018.dxf", "aligned2018"}, {"aligned12.dwg", "aligned12"},
+              {"aligned13.dwg", "aligned2000"}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.file);
+    mirrored = 0;
+    std::vector<GeomEl> els = TranslateAs(row.file);
+    ExpectPlanView(els, root / (std::string(row.judge) + ".txt"), fs::path(row.file).extension() == ".dwg");
+    EXPECT_EQ(mirrored, 0);
+    EXPECT_FALSE(Said("mirrored about")) << out;
   }
 }
 
