@@ -5,6 +5,7 @@
 ** items, and the add into the entity list it belongs to.
 */
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "dwg/dwgx_int.h"
@@ -214,6 +215,21 @@ static MSG_ID dwgx__AppItems(dwg_Stream *s, const txl_XDataApp *app)
     i += used;
   }
   return 0;
+}
+
+MSG_ID dwgx__PutAppText(dwg_Stream *s, const char *app, const char *text)
+{
+  txl_XDataItem item;
+  memset(&item, 0, sizeof item);
+  item.code = 1000;
+  item.kind = TXL_XD_TEXT;
+  item.value.text = const_cast<char *>(text);
+  txl_XDataApp one;
+  memset(&one, 0, sizeof one);
+  snprintf(one.name, sizeof one.name, "%s", app);
+  one.count = 1;
+  one.items = &item;
+  return dwgx__AppItems(s, &one);
 }
 
 MSG_ID dwgx__WriteXdataWith(const txl_ExtendedData *xd, dwgx_XdataLead lead, const void *record,

@@ -28,6 +28,10 @@ extern const char dwgx__PaperSpace[];
 /* An anonymous block's name on load: "*", its kind's letters (precision
 ** and text) and its position among the drawing's blocks. */
 extern const char dwgx__AnonymousFormat[];
+/* The extended-data application in which a release-13 BLOCK entity,
+** whose one name is its block's, carries the block's second name (written
+** by dwgx_traverse.cpp, read back on load); this exchange's own. */
+extern const char dwgx__SecondNameApp[];
 
 /* ---- Code pages (dwgx_codepage.cpp, dwgx_cpdata.cpp) -------------------- */
 extern const unsigned char dwgx__CodePageData[];
@@ -157,6 +161,9 @@ MSG_ID dwgx__WriteXdataWith(const txl_ExtendedData *xd, dwgx_XdataLead lead,
                             const void *record, dwg_StreamData **out);
 /* One item from the item buffer, after its code and value were set. */
 MSG_ID dwgx__PutXdataItem(dwg_Stream *s);
+/* The application app (registered when the drawing lacks it) with one
+** text item (1000) into the stream: 0 or the failure. */
+MSG_ID dwgx__PutAppText(dwg_Stream *s, const char *app, const char *text);
 MSG_ID dwgx__CommitEntity(MDA_PTR ptr);
 void dwgx__DropFromChain(int chain, MDA_PTR ptr);
 

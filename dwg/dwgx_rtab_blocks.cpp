@@ -40,6 +40,40 @@ void AnonymousName(char *field, size_t size, const char *name, int32_t position)
   snprintf(field, size, dwgx__AnonymousFormat, kind, name + 1, position);
 }
 
+/* The second name a save of the exchange gave a release-13 BLOCK entity
+** in its extended data (that entity's one name is the block's own), into
+** out; 0 when the entity carries none. */
+int SecondNameOf(dwg_StreamData *xdata, char *out, size_t size)
+{
+  dwgx_LoadState &l = dwgx_Load;
+  if (!xdata) return 0;
+  dwg_Stream *s = dwg_StreamOpenRead(xdata);
+  dwgx__CheckRead();
+  if (!s) return 0;
+  dwg_XdataItem *it = l.item;
+  int ours = 0, found = 0;
+  while (!found && dwg_ReadXdataItem(s, it)) {
+    if (it->code == 1001) {
+      dwg_Handle h;
+      memcpy(h.b, it->value, 8);
+      dwg_AppidRecord appid;
+      memset(&appid, 0, sizeof appid);
+      ours = dwg_AppidGet(l.slot, &h, &appid) &&
+             strncmp(appid.name, dwgx__SecondNameApp, sizeof appid.name) == 0;
+      dwg_ErrorCode = 0;   /* an application of no record is not this one */
+    } else if (ours && it->code == 1000) {
+      size_t n = strnlen((const char *)it->value, DWG_XDATA_VALUE);
+      if (n >= size) n = size - 1;
+      memcpy(out, it->value, n);
+      out[n] = '\0';
+      found = 1;
+    }
+  }
+  dwg_StreamClose(s);
+  dwgx__CheckRead();
+  return found;
+}
+
 /* The BLOCK entity: the block's own properties, base and paths (its name
 ** is the BLOCK record's, taken before). */
 MSG_ID BlockEntity(txl_BlockRec *k, const dwg_BlockRecord *b)
@@ -49,13 +83,17 @@ MSG_ID BlockEntity(txl_BlockRec *k, const dwg_BlockRecord *b)
   MSG_ID st = dwgx__ConvertCommonProps(&k->p.eh);
   if (st) return st;
   const dwg_BlockData *d = &l.data->block;
+  char second[DWG_XDATA_VALUE + 1];
   /* An anonymous block's second name is the library's anonymous name of
   ** it (a save gives the library the block's name where the database has
   ** no second name), which this load replaces by a name of its own: kept,
   ** it would name no block of the drawing, and the input direction would
   ** file it as the name of the block's detail.  It stays empty, as the DXF
   ** reader leaves it for a BLOCK without group 3. */
-  if (b->name[0] == '*' && d->name[0] == '*')
+  if (SecondNameOf(l.ent->xdata, second, sizeof second))
+    dwgx__TakeText(k->name2, sizeof k->name2, second, sizeof second, "second name", "block",
+                   &b->handle);
+  else if (b->name[0] == '*' && d->name[0] == '*')
     k->name2[0] = 0;
   else
     dwgx__TakeText(k->name2, sizeof k->name2, d->name, sizeof d->name, "second name", "block",

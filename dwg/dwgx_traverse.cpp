@@ -5,6 +5,7 @@
 ** with their entities, the inserts.
 */
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "dwg/dwgx_int.h"
@@ -157,6 +158,26 @@ static MSG_ID dwgx__WriteMembers(const txl_BlockRec *b)
   return st;
 }
 
+const char dwgx__SecondNameApp[] = "ZV_BLOCK_NAME2";
+
+/* Whether the block has a second name of its own (group 3 of a DXF
+** BLOCK: a detail's name where its block was named apart). */
+static int dwgx__HasSecondName(const txl_BlockRec *b)
+{
+  return b->name2[0] && strncmp(b->name2, b->name, TXL_NAME_LEN) != 0;
+}
+
+/* A release-13 BLOCK entity has no second name: its one name is the one
+** every reader takes for the block's, so it is the block record's, and
+** the second name rides in the entity's extended data. */
+static MSG_ID dwgx__SecondName(dwg_Stream *s, const void *record)
+{
+  const txl_BlockRec *b = (const txl_BlockRec *)record;
+  char name[TXL_NAME_LEN + 1];
+  snprintf(name, sizeof name, "%.*s", TXL_NAME_LEN, b->name2);
+  return dwgx__PutAppText(s, dwgx__SecondNameApp, name);
+}
+
 /* A definition of its own: the library's BLOCK record, then BLOCK, the
 ** members and ENDBLK into the block's entity list. */
 static MSG_ID dwgx__WriteDefinition(MDA_PTR ptr, const txl_BlockRec *b)
@@ -188,9 +209,11 @@ static MSG_ID dwgx__WriteDefinition(MDA_PTR ptr, const txl_BlockRec *b)
   if (st) return st;
   dwg_BlockData *d = &w.data->block;
   memcpy(d->base, b->base, sizeof d->base);
-  dwgx__CopyTextN(d->name, sizeof d->name, b->name2[0] ? b->name2 : b->name, TXL_NAME_LEN,
+  const int r13 = w.version_code >= DWG_VERSION_R13, second = dwgx__HasSecondName(b);
+  dwgx__CopyTextN(d->name, sizeof d->name, second && !r13 ? b->name2 : b->name, TXL_NAME_LEN,
                   "block name");
   dwgx__CopyTextN(d->path, sizeof d->path, b->xref, TXL_NAME_LEN, "block path");
+  if (second && r13) w.xdata_lead = dwgx__SecondName;
   if ((st = dwgx__CommitEntity(ptr))) return st;
   if ((st = dwgx__WriteMembers(b))) return st;
   w.ent->kind = DWG_ENDBLK;

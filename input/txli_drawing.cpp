@@ -74,7 +74,7 @@ void txli__ResetDrawing(void)
   txli_D.current_style = txli_D.current_dimstyle = MDA_NULL_PTR;
   txli_D.block_details = nullptr;
   txli_D.filed_names.clear();
-  txli_D.frozen.clear();
+  txli__ForgetFrozen();
   txli_D.layer_info.clear();
   txli_D.layer_info_built = 0;
   txli_D.overlay_form = 0;
@@ -156,6 +156,13 @@ void txli__TellMirrored(const txl_EntityPrefix &p, const char *name, const char 
   txl_CountChangeOf("%s entities written backward or upside down came in read forward: their "
                     "mirroring is lost",
                     kind);
+}
+
+void txli__ForgetFrozen(void)
+{
+  txli_D.frozen.clear();
+  txli_D.layer_names.clear();
+  txli_D.frozen_entries.clear();
 }
 
 const txli_LayerInfo *txli__FindLayer(const char *name)
@@ -370,7 +377,7 @@ void txli__TranslateLoaded(MSG_ID *status)
   }
   if (*status == 0 && txli_D.filed == 0 && !txli__OneModelForm())
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_ENTITIES, MSG_ERROR, txli__FileType(), txli_D.path);
-  txli_D.frozen.clear();
+  txli__ForgetFrozen();
   for (const auto &[kind, count] : txli_D.unhandled)
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NO_HANDLER, MSG_WARNING, (int)count, kind.c_str());
   if (!txli_D.dimensions_as_entities.empty())

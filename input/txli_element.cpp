@@ -23,6 +23,13 @@ void txli_EntityShowState(const txl_EntityHeader *entity, int32_t *show, MSG_ID 
     return;
   }
   if (txli__Is(txl_Options.frozenlayers, "YES") || txli_Placement.frozen_insert != 0) return;
+  /* The entry the entity stands on decides: the one a DWG entity names,
+  ** else the first of its layer's name. */
+  auto entry = entity->layer_ptr ? txli_D.frozen_entries.find(entity->layer_ptr) : txli_D.frozen_entries.end();
+  if (entry != txli_D.frozen_entries.end()) {
+    if (entry->second) *show = TXLI_FROZEN;
+    return;
+  }
   char layer[TXL_NAME_LEN];
   memcpy(layer, entity->layer, TXL_NAME_LEN);
   layer[TXL_NAME_LEN - 1] = '\0';

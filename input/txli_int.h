@@ -42,8 +42,11 @@ struct txli_DrawingState {
   MDA_PTR current_style = MDA_NULL_PTR, current_dimstyle = MDA_NULL_PTR;
   MDA_PTRMAP *block_details = nullptr;
 
-  /* Frozen layers and the layer look-up (first entry of a name wins). */
-  std::unordered_set<std::string> frozen;
+  /* Frozen layers and the layer look-up (first entry of a name wins):
+  ** the names whose first LAYER entry is frozen, the names met, and
+  ** whether each entry is frozen (a DWG entity names its own entry). */
+  std::unordered_set<std::string> frozen, layer_names;
+  std::unordered_map<MDA_PTR, bool> frozen_entries;
   std::unordered_map<std::string, txli_LayerInfo> layer_info;
   int layer_info_built = 0;
 
@@ -121,6 +124,8 @@ void txli__TellMirrored(const txl_EntityPrefix &p, const char *name, const char 
 std::string txli__FirstPlace(MDA_PTR record);
 /* The LAYER look-up built from the first LAYER table of the layer list. */
 const txli_LayerInfo *txli__FindLayer(const char *name);
+/* Empties the frozen-layer sets (a new drawing). */
+void txli__ForgetFrozen(void);
 /* The current entry's drive, group and user ("?", "", "" without one). */
 const char *txli__Drive(void);
 const char *txli__Group(void);

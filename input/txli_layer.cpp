@@ -348,7 +348,11 @@ void txli_CollectFrozenLayers(MDA_PTR table, MSG_ID *status)
     void *rec = nullptr;
     if (mda_LockEntity(0, t->entries[i], &rec) != 0) continue;
     const txl_LayerEntry *le = (const txl_LayerEntry *)rec;
-    if (le->flags & 3) txli_D.frozen.insert(std::string(le->p.name, strnlen(le->p.name, 31)));
+    const bool frozen = (le->flags & 3) != 0;
+    std::string name(le->p.name, strnlen(le->p.name, 31));
+    txli_D.frozen_entries[t->entries[i]] = frozen;
+    /* A name stands for its first entry, of this table or an earlier one. */
+    if (txli_D.layer_names.insert(name).second && frozen) txli_D.frozen.insert(std::move(name));
     mda_UnlockEntity(0, t->entries[i]);
   }
   mda_UnlockEntity(0, table);

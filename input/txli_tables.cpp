@@ -159,7 +159,7 @@ void txli_InitTables(MSG_ID *status)
   txli_Run.dim_default = txli__DimensionDefault(first);
 
   txli_D.overlays.clear();
-  txli_D.frozen.clear();
+  txli__ForgetFrozen();
   txli_Placement.frozen_insert = 0;
   txli_D.current_dimstyle = MDA_NULL_PTR;
   txli_SetTextHandlers();

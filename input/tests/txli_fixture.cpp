@@ -4,6 +4,7 @@
 #include "txli_fixture.h"
 
 #include "dxf/dxr.h"
+#include "dxf/dxw.h"
 
 #include <algorithm>
 
@@ -103,6 +104,45 @@ void Txli::TearDown()
   std::error_code ec;
   fs::remove_all(root, ec);
   unsetenv("TMPDIR");
+}
+
+void TxliFiles::SetUp()
+{
+  Txli::SetUp();
+  txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
+  for (int family : {TXL_FAM_LINE, TXL_FAM_POINT, TXL_FAM_INSERT, TXL_FAM_CIRCLE})
+    txli_SetHandler(TXL_RT(family, 0), nullptr);
+  txli_RegisterGeomHandlers();
+}
+
+void TxliFiles::TearDown()
+{
+  txl_SetDrawingFileOps(nullptr, nullptr);
+  Txli::TearDown();
+}
+
+static MSG_ID Unseen(MDA_PTR, void *) { return 0; }
+
+void TxliFiles::SaveAsDwg(const fs::path &dxf, const fs::path &dwg, int version,
+                          MSG_ID (*seen)(MDA_PTR, void *), const std::function<void()> &change)
+{
+  MDA_MODEL_OPTIONS o;
+  mda_InitModelOptions(0, &o);
+  txl_SetDrawingDbHooks(0, &o);
+  int model = 0;
+  ASSERT_EQ(mda_CreateModel(0, &o, &model), 0);
+  /* The model goes whatever fails on the way. */
+  [&] {
+    ASSERT_EQ(txl_LoadHookOf(&o)(TXL_LOAD_QUIET, model, dxf.c_str(), seen ? seen : Unseen), 0);
+    if (change) change();
+    if (HasFatalFailure()) return;
+    txl_DrawingHeaderBlock *hb = (txl_DrawingHeaderBlock *)o.user_block;
+    ASSERT_NE(hb, nullptr);
+    hb->format = TXL_FORMAT_DWG;
+    hb->version = version;
+    EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, dwg.c_str(), 0), 0);
+  }();
+  mda_DeleteModel(0, model);
 }
 
 void Txli::SetOption(char *&field, const char *value)

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -148,6 +149,21 @@ protected:
   void StartCapture();
   std::string StopCapture();
   bool capturing = false;
+};
+
+/* Drawing files read and written through the drawing database's file
+** operations, with the geometry handlers in the dispatch table in place of
+** the test handler. */
+class TxliFiles : public Txli {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  /* The DXF drawing as a DWG file of the version (13 or 12): loaded into
+  ** a drawing database as the input direction loads it (each record handed
+  ** to seen, when given), changed by change (when given) and saved
+  ** through the database's hook. */
+  void SaveAsDwg(const fs::path &dxf, const fs::path &dwg, int version = 13,
+                 MSG_ID (*seen)(MDA_PTR, void *) = nullptr, const std::function<void()> &change = {});
 };
 
 /* The test handler: shows, resolves, adds elements_per_record points

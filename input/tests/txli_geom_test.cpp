@@ -50,23 +50,9 @@ std::string Polyline(const std::vector<std::string> &vertices, int flags = 0, do
   return s + "  0\nSEQEND\n  8\n0\n";
 }
 
-class TxliGeom : public Txli {
+class TxliGeom : public TxliFiles {
 protected:
   std::string out;
-
-  void SetUp() override
-  {
-    Txli::SetUp();
-    txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
-    for (int family : {TXL_FAM_LINE, TXL_FAM_POINT, TXL_FAM_INSERT, TXL_FAM_CIRCLE})
-      txli_SetHandler(TXL_RT(family, 0), nullptr);
-    txli_RegisterGeomHandlers();
-  }
-  void TearDown() override
-  {
-    txl_SetDrawingFileOps(nullptr, nullptr);
-    Txli::TearDown();
-  }
 
   /* The entities in a version-12 drawing with layers "0" and "OFF"
   ** (frozen), translated; the elements of the filed model. */

@@ -29,8 +29,6 @@ struct Pt {
   double x, y;
 };
 
-MSG_ID Loaded(MDA_PTR, void *) { return 0; }
-
 bool Near(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y) <= kTol; }
 
 std::string Show(const std::vector<Pt> &pts)
@@ -185,44 +183,16 @@ void ExpectPoints(Judged &j, const GeomEl &e, const DittoMap *map = nullptr)
   }
 }
 
-class TxliPlanView : public Txli {
+class TxliPlanView : public TxliFiles {
 protected:
   std::string out;
   int mirrored = 0;   /* texts the judge saw read mirrored */
 
   void SetUp() override
   {
-    Txli::SetUp();
+    TxliFiles::SetUp();
     ASSERT_EQ(dwgx_RegisterSets(0), 0);
-    txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
-    for (int family : {TXL_FAM_LINE, TXL_FAM_POINT, TXL_FAM_INSERT, TXL_FAM_CIRCLE})
-      txli_SetHandler(TXL_RT(family, 0), nullptr);
-    txli_RegisterGeomHandlers();
     txli_RegisterBlockHandlers();
-  }
-  void TearDown() override
-  {
-    txl_SetDrawingFileOps(nullptr, nullptr);
-    Txli::TearDown();
-  }
-
-  /* The drawing as a DWG file of the version (13 or 12): loaded into a
-  ** drawing database as the input direction loads it and saved through the
-  ** database's hook. */
-  void SaveAsDwg(const fs::path &dxf, const fs::path &dwg, int version = 13)
-  {
-    MDA_MODEL_OPTIONS o;
-    mda_InitModelOptions(0, &o);
-    txl_SetDrawingDbHooks(0, &o);
-    int model = 0;
-    ASSERT_EQ(mda_CreateModel(0, &o, &model), 0);
-    ASSERT_EQ(txl_LoadHookOf(&o)(TXL_LOAD_QUIET, model, dxf.c_str(), Loaded), 0);
-    txl_DrawingHeaderBlock *hb = (txl_DrawingHeaderBlock *)o.user_block;
-    ASSERT_NE(hb, nullptr);
-    hb->format = TXL_FORMAT_DWG;
-    hb->version = version;
-    EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, dwg.c_str(), 0), 0);
-    mda_DeleteModel(0, model);
   }
 
   /* The file translated into model DRAWING: its elements. */

@@ -178,23 +178,9 @@ double Rounding(double x, double y)
   return 2.0 * FLT_EPSILON * std::max({1.0, fabs(x), fabs(y)});
 }
 
-class TxliSpline : public Txli {
+class TxliSpline : public TxliFiles {
 protected:
   std::string out;
-
-  void SetUp() override
-  {
-    Txli::SetUp();
-    txl_SetDrawingFileOps(txl_LoadDrawingFile, txl_SaveDrawingFile);
-    for (int family : {TXL_FAM_LINE, TXL_FAM_POINT, TXL_FAM_INSERT, TXL_FAM_CIRCLE})
-      txli_SetHandler(TXL_RT(family, 0), nullptr);
-    txli_RegisterGeomHandlers();
-  }
-  void TearDown() override
-  {
-    txl_SetDrawingFileOps(nullptr, nullptr);
-    Txli::TearDown();
-  }
 
   /* The entities in a version-13 drawing with layers "0" and "OFF"
   ** (frozen), translated; the elements of the filed model. */
