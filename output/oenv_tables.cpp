@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zvacc1/zvacc1_runfiles.h"
+#include "platform/write/zvwrite.h"
 
 #include "toolkit/lst/lst.h"
 #include "translator/txl.h"
@@ -101,7 +101,7 @@ MSG_ID txlo_WriteLayerFile(int32_t number, int model, MSG_ID *status)
   char name[TXLO_PATH_MAX];
   txlo_LayerFileName(txlo_Context.output_path, number + txlo__LayerShift,
                      txl_Options.file_type, name);
-  while (txlo__LayerFilesWritten.count(zvacc_ResolvedName(name))) {
+  while (txlo__LayerFilesWritten.count(zvwrite_ResolvedName(name))) {
     txlo__LayerShift++;
     txlo_LayerFileName(txlo_Context.output_path, number + txlo__LayerShift,
                        txl_Options.file_type, name);
@@ -125,7 +125,7 @@ MSG_ID txlo_WriteLayerFile(int32_t number, int model, MSG_ID *status)
   /* Taken by another writer while this file was made. */
   if (st == DDH_FILE_EXISTS)
     msg_IssuePrint(MSG_F_DISCARD, TXLC_FILE_EXISTS, MSG_FATAL, txl_Options.file_type, name);
-  if (st == 0) txlo__LayerFilesWritten.insert(zvacc_ResolvedName(name));
+  if (st == 0) txlo__LayerFilesWritten.insert(zvwrite_ResolvedName(name));
   *status = st;
   return st;
 }

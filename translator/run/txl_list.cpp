@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/write/zvwrite.h"
 #include "platform/zvacc1/zvacc1.h"
-#include "platform/zvacc1/zvacc1_runfiles.h"
 #include "toolkit/cfg/cfg.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
@@ -26,24 +26,6 @@ int32_t txl_FailedEntries = 0;
 void txl_CountFailedEntries(int32_t n)
 {
   if (n > 0) txl_FailedEntries += n;
-}
-
-/* The two files the run read as it was given their names, so that
-** neither the log nor an output drawing writes over them. */
-static std::string txl__ListPath, txl__ConfigPath;
-
-const char *txl_ListFileName(void) { return txl__ListPath.c_str(); }
-const char *txl_ConfigFileName(void) { return txl__ConfigPath.c_str(); }
-
-const char *txl_InputFileRole(const struct stat *st)
-{
-  struct stat at;
-  if (stat(txl__ListPath.c_str(), &at) == 0 && at.st_dev == st->st_dev && at.st_ino == st->st_ino)
-    return "the drawing list";
-  if (stat(txl__ConfigPath.c_str(), &at) == 0 && at.st_dev == st->st_dev &&
-      at.st_ino == st->st_ino)
-    return "the configuration file";
-  return nullptr;
 }
 
 static int txl__Missing(const char *text) { return !text || !*text; }
@@ -83,7 +65,8 @@ void txl_ReadDrawingList(int *list_model, MSG_ID *status)
   /* A list the reader had to recover from is not used: what it lost is
   ** unknown (a translation, the overwrite flag, the file type). */
   if (*status == 0 && name && cfg_ErrorCount() > 0) *status = 1;
-  txl__ListPath = *status == 0 && name ? name : "";
+  /* Neither the log nor an output drawing is written over it. */
+  if (*status == 0 && name) zvwrite_AddRunFile(ZVWRITE_READ, "the drawing list", name);
   if (*status != 0 || !name) {
     msg_IssuePrint(MSG_F_STREAMONLY, TXLC_READ_ERROR, MSG_FATAL, shown);
     *status = 1;
@@ -112,7 +95,7 @@ void txl_ReadConfigFile(int list_model, int *config_model, MSG_ID *status)
   txl__ConfigName = shown;
   txl__ConfigModel = *config_model;
   if (*status == 0 && cfg_ErrorCount() > 0) *status = 1;   /* as for the list */
-  txl__ConfigPath = *status == 0 && name ? name : "";
+  if (*status == 0 && name) zvwrite_AddRunFile(ZVWRITE_READ, "the configuration file", name);
   if (*status != 0) {
     MSG_ID why = *status;
     msg_IssuePrint(MSG_F_STREAMONLY, TXLC_READ_ERROR, MSG_FATAL, shown);
@@ -381,7 +364,7 @@ static std::string txl__OutputKey(const char *name)
   const char *dir = getenv("ZELVAR_DXF_DIR");
   if (name[0] != '/')
     path = dir && dir[0] ? std::string(dir) + "/" + name : std::string("zelvar/dxf/") + name;
-  return zvacc_ResolvedName(path.c_str());
+  return zvwrite_ResolvedName(path.c_str());
 }
 
 static void txl__GroupOutputFiles(const txl_TransListRec *rec, int32_t count)
