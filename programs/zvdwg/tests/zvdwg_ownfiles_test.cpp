@@ -4,8 +4,8 @@
 // a log on a full disk is named on standard error and fails the run while
 // the translations are done; no output of a run replaces another of the
 // same run (one drawing named in two spellings, layer files of two chains
-// whose names share their first five characters); and no file of the run
-// is written through another name.
+// whose names share their first five characters, a log named as a layer
+// file); and no file of the run is written through another name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -196,6 +196,26 @@ TEST(ZvdwgOwnFiles, LayerFilesOfTwoChainsNeverReplaceEachOther) {
   zvdwg_RemoveTree(root);
 }
 
+// A log named as a layer file of the run (TOFILES) is the run's own: the
+// layer files number on past it, each what a run with the log elsewhere
+// writes, and the log holds the log.
+TEST(ZvdwgOwnFiles, ALogNamedAsALayerFileIsKept) {
+  std::string root = zvdwg_StoreScratch("loglayer");
+  ASSERT_FALSE(root.empty());
+  const std::string run = At(root, "run"), out = At(run, "zelvar/dxf");
+  const std::string cfg = ToFiles();
+  ASSERT_FALSE(cfg.empty());
+  zvdwg_WriteFile(At(run, "cfg.cfg"), cfg);
+  const std::string entry = "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"floor1.dxf\"}";
+  const std::vector<std::string> want = FloorFiles(root, "run.log", entry, 1);
+  ASSERT_FALSE(want.empty());
+  std::vector<std::string> got = FloorFiles(root, "zelvar/dxf/floor001.dxf", entry, 2);
+  EXPECT_NE(zvdwg_ReadFile(At(out, "floor001.dxf")).find("Output translation"), std::string::npos);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) EXPECT_TRUE(got[i] == want[i]) << "layer file " << i + 1;
+  zvdwg_RemoveTree(root);
+}
+
 // The drive folder A is a symbolic link to a folder disk/ that also holds
 // the user's drawings/: a folder whose name is too long for a group is
 // none of the store's, so a log and a drawing there are written; a user's
@@ -259,6 +279,11 @@ const Writer kWriters[] = {
     {"TraceIsTheDrawingList", "OUTPUT", false, nullptr, "run/list.lst", 0,
      "the trace " + std::string("@/run/list.lst is not written: the drawing list"), "run/list.lst",
      "run/zelvar/dxf/sample.dxf", "EOF"},
+    {"LayerFileIsAHardLinkToAStoredModel", "OUTPUT", true,
+     [](const std::string &root) {
+       HardLink(root, "store/A/PROJ/DEMO/PARENT.kvm", "run/zelvar/dxf/sampl001.dxf");
+     },
+     "", 0, "", "run/zelvar/dxf/sampl001.dxf", "run/zelvar/dxf/sampl002.dxf", "EOF"},
     // The store's own: a model is filed by renaming a new file over its
     // name, so another name of the old file keeps what it holds.
     {"StoredModelIsAHardLinkOfAnotherFile", "INPUT", false,
