@@ -6,6 +6,7 @@
 ** translation failed.
 */
 #include <cstdlib>
+#include <sys/stat.h>
 #include <cstring>
 #include <map>
 #include <string>
@@ -357,14 +358,21 @@ static std::vector<int32_t> txl__FileOf;
 
 /* The file an output entry's name writes, resolved: relative names lie
 ** in $ZELVAR_DXF_DIR, else in zelvar/dxf/ of the folder the run starts
-** in (the working folder while the list is walked). */
+** in (the working folder while the list is walked).  A name that is a
+** symbolic link is never written through (only a regular file is
+** replaced): it stands for itself, its entry refused alone, and the
+** entries that name the file it leads to still make that file. */
 static std::string txl__OutputKey(const char *name)
 {
   std::string path = name;
   const char *dir = getenv("ZELVAR_DXF_DIR");
   if (name[0] != '/')
     path = dir && dir[0] ? std::string(dir) + "/" + name : std::string("zelvar/dxf/") + name;
-  return zvwrite_ResolvedName(path.c_str());
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return zvwrite_ResolvedName(path.c_str());
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return zvwrite_ResolvedName(folder.c_str()) + std::string("/") + path.substr(slash + 1);
 }
 
 static void txl__GroupOutputFiles(const txl_TransListRec *rec, int32_t count)

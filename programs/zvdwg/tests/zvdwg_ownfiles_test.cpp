@@ -5,7 +5,8 @@
 // the translations are done; no output of a run replaces another of the
 // same run (one drawing named in two spellings, layer files of two chains
 // whose names share their first five characters, a log named as a layer
-// file); and no file of the run is written through another name.
+// file, a link named before its file); and no file of the run is written
+// through another name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -213,6 +214,38 @@ TEST(ZvdwgOwnFiles, ALogNamedAsALayerFileIsKept) {
   EXPECT_NE(zvdwg_ReadFile(At(out, "floor001.dxf")).find("Output translation"), std::string::npos);
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); i++) EXPECT_TRUE(got[i] == want[i]) << "layer file " << i + 1;
+  zvdwg_RemoveTree(root);
+}
+
+// A symbolic link named before the file it leads to: the link's entry is
+// refused alone, and the file is written for the entries that name it, as
+// a run of those entries alone writes it.
+TEST(ZvdwgOwnFiles, ALinkNamedBeforeItsFileIsRefusedAlone) {
+  std::string root = zvdwg_StoreScratch("linkfirst");
+  ASSERT_FALSE(root.empty());
+  const std::string run = At(root, "run"), plan = At(run, "zelvar/dxf/plan.dxf");
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", At(run, "cfg.cfg"));
+  const std::string parent = "{\"A\", \"PROJ\", \"DEMO\", \"PARENT\", \"plan.dxf\"}";
+  zvdwg_WriteFile(At(run, "list.lst"), List("OUTPUT", "run.log", parent));
+  ZvdwgOutcome alone = zvdwg_Run(zvdwg_ScratchRun(root), 60);
+  ASSERT_EQ(alone.code, 0) << alone.err;
+  const std::string want = zvdwg_ReadFile(plan);
+  ASSERT_NE(want.find("EOF"), std::string::npos);
+  fs::remove(plan);
+  fs::create_symlink("plan.dxf", At(run, "zelvar/dxf/alias.dxf"));
+  zvdwg_WriteFile(At(run, "list.lst"),
+                  List("OUTPUT", "run.log",
+                       "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"alias.dxf\"}, " + parent));
+  ZvdwgOutcome o = zvdwg_Run(zvdwg_ScratchRun(root), 60);
+  EXPECT_EQ(o.code, 1) << o.err;
+  EXPECT_NE(zvdwg_Flat(o.err).find("alias.dxf, is not written: it is a symbolic link"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(zvdwg_Flat(o.err).find("1 of the 2 translations of the drawing list failed"),
+            std::string::npos)
+      << o.err;
+  EXPECT_TRUE(zvdwg_ReadFile(plan) == want) << "plan.dxf is not PARENT's drawing";
+  EXPECT_TRUE(fs::is_symlink(At(run, "zelvar/dxf/alias.dxf")));
   zvdwg_RemoveTree(root);
 }
 
