@@ -133,6 +133,7 @@ void txl_RunInput(int list_model, MSG_ID *status)
             o.textscale, txl__Text(o.frozenlayers));
   msg_Print(0, TXLC_INPUT_BEGINS);
   txli_RegisterBlockHandlers();
+  txli_WatchRunModels(1);
   *status = txl_GetSection(list_model, TXL_TRANS_LIST, "translations", &translations);
   if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
   while (*status == 0 && txl_CurrentEntry) {
@@ -143,6 +144,7 @@ void txl_RunInput(int list_model, MSG_ID *status)
     if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
   }
   msg_SetHeading(nullptr);
+  txli_WatchRunModels(0);
   if (*status == 0) msg_Print(0, TXLC_INPUT_ENDS);
   txl__EndEntries(status);
   txl__EndRun(cwd);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 
 /* Either spelling of a key: lower case or upper case. */
@@ -122,10 +123,33 @@ static void ndf__ListLine(const ndf_ParamFile *pf, int count, const std::vector<
   rows->push_back({pf->entry_line, f[1], f[2], f[3], f[4], f[5]});
 }
 
+/* A value as the store names its folder or file: trailing blanks dropped. */
+static std::string ndf__StoreName(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
 /* The translation list's lines ("%-1.1s %-4.4s %-6.6s %-20.20s") and the
-** NDF file of the last row. */
-static void ndf__ListText(const std::vector<ndf__Row> &rows, std::string *ndf_name) {
+** NDF file of the last row kept.  On input a row that names a model an
+** earlier row names too (drive, group, user and name as the store tells
+** models apart: trailing blanks aside, letter case counting) would file
+** it over the earlier one's: it is reported and skipped (030003). */
+static void ndf__ListText(const std::vector<ndf__Row> &rows, int input, const std::string &file,
+                          std::string *ndf_name) {
+  std::map<std::string, long> named;
   for (const ndf__Row &row : rows) {
+    const std::string key = ndf__StoreName(row.drive) + "/" + ndf__StoreName(row.group) + "/" +
+                            ndf__StoreName(row.user) + "/" + ndf__StoreName(row.model);
+    auto earlier = named.emplace(key, row.line);
+    if (input && !earlier.second) {
+      ndf__SkipRow(file, row.line,
+                   "the model " + ndf__StoreName(row.model) + " of drive " +
+                       ndf__StoreName(row.drive) + ", group " + ndf__StoreName(row.group) +
+                       " and user " + ndf__StoreName(row.user) + " is filed by line " +
+                       std::to_string(earlier.first->second) +
+                       " already; a run files a model once");
+      continue;
+    }
     char line[40];
     snprintf(line, sizeof line, "%-1.1s %-4.4s %-6.6s %-20.20s\n", row.drive.c_str(),
              row.group.c_str(), row.user.c_str(), row.model.c_str());
@@ -277,7 +301,7 @@ int ndf_ReadParameterFile(int16_t *direction) {
                        file.second.c_str());
   zvwrite_AddRunFile(ZVWRITE_LOG, "the log file", logfile.c_str());
   if (r == 2) return 1;
-  ndf__ListText(rows, &ndf_name);
+  ndf__ListText(rows, dir_code == 1, pf.name, &ndf_name);
   if (ndf_OpenRunMessageFile()) return 1;
   if (ndf_WritesOver("log file", logfile, ZVWRITE_LOG, 0)) return 1;
   if (dir_code == 2 && ndf_WritesOver("NDF file", ndf_name, ZVWRITE_OUTPUT, 0)) return 1;

@@ -5,8 +5,9 @@
 // the translations are done; no output of a run replaces another of the
 // same run (one drawing named in two spellings, layer files of two chains
 // whose names share their first five characters, a log named as a layer
-// file, a link named before its file); and no file of the run is written
-// through another name.
+// file, a link named before its file); no file of the run is written
+// through another name; and no INPUT entry replaces a model an earlier
+// entry of the run filed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -367,6 +368,88 @@ TEST_P(ZvdwgWriters, NoFileIsWrittenThroughAnotherName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ZvdwgWriters, ::testing::ValuesIn(kWriters),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Two INPUT entries whose drawings would file one model (drive, group,
+// user and name, letter case counting): the later entry is told, naming
+// both drawings, and files none of its models; the earlier one's stay as
+// a run of it alone files them.  Every model an entry makes counts, a
+// layer model numbered from the entry's name too.
+struct TwoEntries {
+  const char *name;
+  const char *bylayer;         // the input section's bylayer
+  std::string second;          // the model of the second entry (b.dxf)
+  int code;
+  std::vector<std::string> kept;  // models as a run of a.dxf alone files them
+  std::string filed;              // a model the second entry files ("" none)
+};
+
+const TwoEntries kTwoEntries[] = {
+    {"OneModelNamedTwice", "NO", "FZ", 1, {"FZ"}, ""},
+    // "FZ               X" files itself, "FZ               001" for its
+    // second layer and "FZ               par" for the parent.
+    {"ALayerModelOfTheEarlierEntry", "TOMODEL", "FZ               X", 1,
+     {"FZ", "FZ               001", "FZ               par"}, ""},
+    {"LetterCaseCounts", "NO", "fz", 0, {"FZ"}, "fz"},
+};
+
+// A drawing of a line on each of two layers, the second at height y: one
+// model, or (TOMODEL) a model per layer and their parent.
+std::string TwoLayers(const char *y) {
+  std::string s = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+                  "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n";
+  for (const char *layer : {"L1", "L2"})
+    s += std::string("0\nLAYER\n2\n") + layer + "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+  s += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  for (const char *at : {"0.0", y})
+    s += std::string("0\nLINE\n8\nL") + (at == y ? "2" : "1") + "\n10\n0.0\n20\n" + at +
+         "\n30\n0.0\n11\n10.0\n21\n" + at + "\n31\n0.0\n";
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+void PrintTo(const TwoEntries &t, std::ostream *os) { *os << t.name; }
+
+class ZvdwgTwoEntries : public ::testing::TestWithParam<TwoEntries> {};
+
+TEST_P(ZvdwgTwoEntries, NoEntryReplacesAModelAnEarlierOneFiled) {
+  const TwoEntries &t = GetParam();
+  std::string root = zvdwg_StoreScratch("twoentries");
+  ASSERT_FALSE(root.empty());
+  const std::string run = At(root, "run"), user = At(root, "store/A/PROJ/DEMO");
+  std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
+  const size_t at = cfg.find("bylayer = \"NO\"");
+  ASSERT_NE(at, std::string::npos);
+  zvdwg_WriteFile(At(run, "cfg.cfg"), cfg.replace(at, 14, "bylayer = \"" + std::string(t.bylayer) + "\""));
+  zvdwg_WriteFile(At(run, "zelvar/dxf/a.dxf"), TwoLayers("5.0"));
+  zvdwg_WriteFile(At(run, "zelvar/dxf/b.dxf"), TwoLayers("7.0"));
+  const std::string first = "{\"A\", \"PROJ\", \"DEMO\", \"FZ\", \"a.dxf\"}";
+  zvdwg_WriteFile(At(run, "list.lst"), List("INPUT", "run.log", first));
+  ZvdwgOutcome alone = zvdwg_Run(zvdwg_ScratchRun(root), 120);
+  ASSERT_EQ(alone.code, 0) << alone.err;
+  std::vector<std::string> want;
+  for (const std::string &m : t.kept) {
+    want.push_back(zvdwg_ReadFile(At(user, m + ".kvm")));
+    ASSERT_FALSE(want.back().empty()) << m;
+    fs::remove(At(user, m + ".kvm"));
+  }
+  zvdwg_WriteFile(At(run, "list.lst"),
+                  List("INPUT", "run.log",
+                       first + ", {\"A\", \"PROJ\", \"DEMO\", \"" + t.second + "\", \"b.dxf\"}"));
+  ZvdwgOutcome o = zvdwg_Run(zvdwg_ScratchRun(root), 120);
+  EXPECT_EQ(o.code, t.code) << o.err;
+  const std::string said = zvdwg_Flat(o.out + o.err);
+  const bool told = said.find("which the drawing file zelvar/dxf/a.dxf of an earlier entry filed in "
+                              "this run; none of its KAVRO models is filed") != std::string::npos;
+  EXPECT_EQ(told, t.code != 0) << o.out << o.err;
+  for (size_t i = 0; i < t.kept.size(); i++)
+    EXPECT_TRUE(zvdwg_ReadFile(At(user, t.kept[i] + ".kvm")) == want[i]) << t.kept[i] << " is not a.dxf's";
+  if (*t.filed.c_str()) {
+    EXPECT_NE(zvdwg_ReadFile(At(user, t.filed + ".kvm")).find("KAVRO-MODEL"), std::string::npos);
+  }
+  zvdwg_RemoveTree(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZvdwgTwoEntries, ::testing::ValuesIn(kTwoEntries),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

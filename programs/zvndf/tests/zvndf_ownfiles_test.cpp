@@ -6,8 +6,8 @@
 ** translation list that is a symbolic link is not followed; merla.err is
 ** no file of a run that ends early; no file of the run is written through
 ** another name (the pointer file, the list, the log, merla.err, the NDF
-** file, the trace, a stored model); and a run started in a user's
-** folder of the store runs.
+** file, the trace, a stored model); a run started in a user's folder of
+** the store runs; and no input row files a model an earlier row files.
 */
 #include "programs/tests/full_folder.h"
 #include "zvndf_run.h"
@@ -264,6 +264,37 @@ TEST_F(ZvndfOwnFiles, StartedInAUsersFolderRuns) {
     EXPECT_TRUE(Has(ReadFile(Path(c.made)), c.holds)) << c.made;
     EXPECT_EQ(ReadFile(user + "/SAMPLE.kvm"), sample);
     fs::remove(user + "/run.par");
+  }
+}
+
+// Two input rows that name one model (drive, group, user and name as the
+// store tells models apart: trailing blanks aside) from two NDF files: the
+// later row is told and skipped, and the model is the earlier row's, as a
+// run of that row alone files it.
+TEST_F(ZvndfOwnFiles, NoInputRowFilesAModelAnEarlierRowFiles) {
+  std::string other = ReadFile(Path("in.ndf"));
+  const std::string circle = "5.000000E+00\n              2    0";
+  const size_t at = other.find(circle);
+  ASSERT_NE(at, std::string::npos);
+  WriteFile(Path("b.ndf"), other.replace(at, 12, "7.000000E+00"));
+  const std::string model = Path("store/A/PROJ/DEMO/NDFDEMO.kvm");
+  WriteFile(Path("run.par"), Par("input", "run.log", "NDFDEMO", "in.ndf"));
+  Outcome alone = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
+  ASSERT_EQ(alone.code, 0) << alone.out;
+  const std::string want = ReadFile(model);
+  ASSERT_TRUE(Has(want, "END"));
+  for (const char *second : {"NDFDEMO", "NDFDEMO "}) {
+    fs::remove(model);
+    WriteFile(Path("run.par"), Par("input", "run.log", "NDFDEMO", "in.ndf") +
+                                   "trans_list = \"A\" \"PROJ\" \"DEMO\" \"" + second +
+                                   "\" \"b.ndf\";\n");
+    Outcome r = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
+    EXPECT_EQ(r.code, 1) << second << "\n" << r.out;
+    EXPECT_TRUE(Has(r.out, "Translation list entry skipped (file run.par, line 6):\n         the model "
+                           "NDFDEMO of drive A, group PROJ and user DEMO is filed by line 5 "
+                           "already; a run files a model once\n"))
+        << r.out;
+    EXPECT_TRUE(ReadFile(model) == want) << second << ": NDFDEMO is not the first row's";
   }
 }
 
