@@ -98,7 +98,8 @@
 #define DWGR_NO_RECORD             DWGR_ID(14) /* warning (variable, handle, length, name kept) */
 #define DWGR_DATA_SHORT            DWGR_ID(15) /* (path, kind, handle, needed, what, held) */
 #define DWGR_LIBRARY_NOTICE        DWGR_ID(16) /* warning (path, what with its count, first place) */
-#define DWGR_MESSAGE_COUNT 16
+#define DWGR_DEFINED_AGAIN         DWGR_ID(17) /* warning (path, name, place, first's place) */
+#define DWGR_MESSAGE_COUNT 17
 
 /* Registers the sets DWGW and DWGR: 0 or the first failure. */
 MSG_ID dwgx_RegisterSets(int32_t flags);
@@ -133,7 +134,11 @@ typedef MSG_ID (*dwgx_RecordCallback)(MDA_PTR ptr, void *record);
 ** byte offset (a release not read: its mark and release, and the
 ** releases read), and its id is returned.  What the library passed over,
 ** cut or found damaged is reported once per kind (DWGR_LIBRARY_NOTICE)
-** with its count and first place.  The records made before a failure
+** with its count and first place.  A block whose name an earlier block
+** bears (byte for byte) is told (DWGR_DEFINED_AGAIN, with the places of
+** both) and named by nothing: the INSERT and DIMENSION records that place
+** it place the first, as the name would in a DXF file.  The records made
+** before a failure
 ** stay in the model.  mode and read_ahead are not read. */
 MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
                      dwgx_RecordCallback callback);

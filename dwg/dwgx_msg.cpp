@@ -68,6 +68,8 @@ static const char *const dwgr__Texts[] = {
   " DWG file %s: %s %s: its counts call for %ld %s, its data hold %ld; the entity is left "
   "out.\n",
   " DWG file %s: %s%s.\n",
+  " DWG file %s defines the block '%s' again (%s); the first (%s) is kept, and the inserts of the later "
+  "place it.\n",
 };
 static const MSG_NAME dwgr__Names[] = {
   {"LIBRARY_ERROR", EXC_NONE, 0},        {"NO_MEMORY", EXC_MEMORY, 1},
@@ -78,6 +80,7 @@ static const MSG_NAME dwgr__Names[] = {
   {"VALUE_CLAMPED", EXC_NONE, 10},      {"TEXT_CUT", EXC_NONE, 11},
   {"LIST_SHORT", EXC_NONE, 12},         {"NO_RECORD", EXC_NONE, 13},
   {"DATA_SHORT", EXC_NONE, 14},         {"LIBRARY_NOTICE", EXC_NONE, 15},
+  {"DEFINED_AGAIN", EXC_NONE, 16},
 };
 static_assert(sizeof dwgr__Texts / sizeof dwgr__Texts[0] == DWGR_MESSAGE_COUNT, "DWGR texts");
 static_assert(sizeof dwgr__Names / sizeof dwgr__Names[0] == DWGR_MESSAGE_COUNT, "DWGR names");

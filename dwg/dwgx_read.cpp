@@ -82,6 +82,8 @@ MSG_ID dwgx__BeginRead(dwg_Slot slot, dwgx_RecordCallback callback)
   if (!L.styles) return OTM_NOMEM;
   L.blocks = otm_Create(0, (int32_t)sizeof(dwgx_BlockEntry), otm_CompareString, nullptr);
   if (!L.blocks) return OTM_NOMEM;
+  L.block_names = otm_Create(0, (int32_t)sizeof(dwgx_BlockNameEntry), otm_CompareString, nullptr);
+  if (!L.block_names) return OTM_NOMEM;
   L.passed = otm_Create(0, (int32_t)sizeof(dwgx_PassedEntry), otm_CompareInt32, nullptr);
   if (!L.passed) return OTM_NOMEM;
   return 0;
@@ -90,7 +92,7 @@ MSG_ID dwgx__BeginRead(dwg_Slot slot, dwgx_RecordCallback callback)
 void dwgx__EndRead(void)
 {
   dwgx_LoadState &L = dwgx_Load;
-  OTM_TREE **trees[] = {&L.blocks, &L.handles, &L.styles, &L.passed};
+  OTM_TREE **trees[] = {&L.blocks, &L.block_names, &L.handles, &L.styles, &L.passed};
   for (OTM_TREE **t : trees) {
     if (*t) otm_Delete(0, *t);
     *t = nullptr;

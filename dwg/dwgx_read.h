@@ -89,6 +89,14 @@ typedef struct dwgx_BlockEntry {
   dwg_Handle handle;                /* the block's raw handle */
 } dwgx_BlockEntry;
 
+/* A block name -> the first BLOCK record of that name and where the file
+** holds it, for telling a name defined again. */
+typedef struct dwgx_BlockNameEntry {
+  char name[TXL_NAME_LEN + 1];
+  MDA_PTR block;
+  char place[64];
+} dwgx_BlockNameEntry;
+
 /* ---- The state of one load --------------------------------------------------- */
 
 /* One kind of the library's reading notices of a load (a notice, with
@@ -121,6 +129,7 @@ typedef struct dwgx_LoadState {
   OTM_TREE *handles;                /* dwgx_HandleEntry */
   OTM_TREE *styles;                 /* dwgx_StyleEntry */
   OTM_TREE *blocks;                 /* dwgx_BlockEntry */
+  OTM_TREE *block_names;            /* dwgx_BlockNameEntry */
   OTM_TREE *passed;                 /* dwgx_PassedEntry: what had no converter */
   const char *path;                 /* the file, for messages; "" for the seam */
   uint8_t started;                  /* the library was started by the load */
@@ -328,6 +337,10 @@ MSG_ID dwgx__ConvertDimstyleTable(void);
 /* The block definitions (null: every BLOCK record passed over). */
 extern const dwgx_StepConverter dwgx__BlocksConverter;
 MSG_ID dwgx__ConvertBlocks(void);
+/* The first BLOCK record of the block's name when a later block bears
+** that name too (DWGR_DEFINED_AGAIN), else the block itself.  An
+** anonymous block's name is its own. */
+MDA_PTR dwgx__FirstBlockOfName(MDA_PTR block, const char *name);
 
 /* Object converters convert the library's current object of their kind and
 ** advance past it (null: the object is read past and passed over). */

@@ -237,6 +237,9 @@ static MSG_ID dwgx__FixNamesOf(MDA_ENTLIST *list, const DDF *ddf, int family, in
         memcpy(name, bn, strnlen(bn, TXL_NAME_LEN - 1));
         st = mda_UnlockEntity(0, block);
       }
+      /* A block whose name an earlier one bore places that one. */
+      const MDA_PTR first = st ? block : dwgx__FirstBlockOfName(block, name);
+      if (first != block) st = mda_SetPtrField(p, first, field);
     }
     MSG_ID u = mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p);
     if (st) return u ? dwgx__CleanupFailed(u, __FILE__, __LINE__) : st;

@@ -10,8 +10,12 @@
 ** their place in the list: their entities are the spaces' own and are read
 ** by the entities step.  An anonymous block ("*" first) is named by its
 ** kind and its position among the converted blocks, so two of one library
-** name stay two.
+** name stay two.  Two blocks of one other name are a damaged table (a
+** record renamed or copied in): the later is converted as it stands but
+** told, and the references to it are turned to the first at the end of
+** the load, so that the name stands for one definition, as in DXF.
 */
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -123,6 +127,36 @@ MSG_ID Members(txl_BlockRec *k, const dwg_BlockRecord *b, std::vector<MDA_PTR> &
   }
 }
 
+/* Where the file holds the block's record: its handle from release 13 on,
+** the byte of its BLOCK table record before (the library makes up the
+** handles of those). */
+void BlockPlace(const dwg_BlockRecord *b, char *out, size_t size)
+{
+  if (dwgx_Load.version >= DWG_VERSION_R13) {
+    char h[DWG_HEX_SIZE];
+    dwg_HandleToHex(&b->handle, h);
+    snprintf(out, size, "handle %s", h);
+  } else {
+    snprintf(out, size, "the BLOCK table record at byte %u", (unsigned)b->record_offset);
+  }
+}
+
+/* Notes the block under its name; a name an earlier block bore is told. */
+MSG_ID NoteName(const dwg_BlockRecord *b, const char *name, MDA_PTR block)
+{
+  if (name[0] == '*') return 0;
+  dwgx_BlockNameEntry e;
+  memset(&e, 0, sizeof e);
+  memcpy(e.name, name, strnlen(name, TXL_NAME_LEN));
+  e.block = block;
+  BlockPlace(b, e.place, sizeof e.place);
+  auto *at = (dwgx_BlockNameEntry *)otm_InsertFind(0, dwgx_Load.block_names, &e);
+  if (!at) return dwgx__Post(MSG_ERROR, DWGR_MAP_INSERT_FAILED);
+  if (at->block != block)
+    dwgx__Post(MSG_WARNING, DWGR_DEFINED_AGAIN, dwgx__LoadPath(), e.name, e.place, at->place);
+  return 0;
+}
+
 MSG_ID ConvertBlock(const dwg_BlockRecord *b, int32_t position)
 {
   dwgx_LoadState &l = dwgx_Load;
@@ -144,10 +178,21 @@ MSG_ID ConvertBlock(const dwg_BlockRecord *b, int32_t position)
   MDA_PTR p = MDA_NULL_PTR;
   if (!st) st = dwgx__EnterRecord(&b->handle, k, &p);
   if (!st) st = dwgx__AddBlockMapEntry(position, &b->handle, p, k->name, &b->handle);
+  if (!st) st = NoteName(b, k->name, p);
   return dwgx__EndLoadRecord(k, p, st);
 }
 
 }  // namespace
+
+MDA_PTR dwgx__FirstBlockOfName(MDA_PTR block, const char *name)
+{
+  if (!dwgx_Load.block_names || name[0] == '*') return block;
+  dwgx_BlockNameEntry e;
+  memset(&e, 0, sizeof e);
+  memcpy(e.name, name, strnlen(name, TXL_NAME_LEN));
+  auto *at = (const dwgx_BlockNameEntry *)otm_Find(OTM_QUIET, dwgx_Load.block_names, &e);
+  return at ? at->block : block;
+}
 
 MSG_ID dwgx__ConvertBlocks(void)
 {

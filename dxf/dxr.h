@@ -82,14 +82,31 @@
 **    the line of its name.  Table entries are named whole like the
 **    other keywords: LTYPES inside the LTYPE table ends the read.
 **  - TEXT and ATTRIB without group 7 take the style "STANDARD".  A second
-**    alignment point read without a justification (TEXT: 72 or 73;
-**    ATTRIB: 72) is kept as read; the warning says so, with warnings on.
+**    alignment point is required where the justification places the text
+**    by it (TEXT: 72 or 73 not 0; ATTRIB, ATTDEF: 72 or 74 not 0); one
+**    read without such a justification is kept as read, and the warning
+**    says so, with warnings on.
+**  - A release after 13 gives ATTRIB's and ATTDEF's attribute subclass
+**    groups 71, 72, 11, 21 and 31 of its own (the attribute's kind and
+**    where its lines are aligned), after the text subclass's groups of
+**    those codes; and any entity group 101, which opens an embedded
+**    object (the MTEXT of an attribute of several lines, an MTEXT's
+**    columns) whose groups run up to the entity's extended data.  Both are
+**    passed over and told with the groups a later release gives.
 **  - Inside a block, an entity kind without a reader (HATCH; ATTDEF until
 **    its reader comes) is passed over, reported once per kind, and the
 **    block is read on; a group 0 BLOCK, SECTION, ENDSEC or EOF before
 **    ENDBLK ends the read (DXR_NOT_CLOSED).  The first BLOCK without
 **    group 2 is entered under the empty name; a later one is reported
 **    with its line (DXR_BLOCK_NO_NAME) and not entered.
+**  - A BLOCK or a table entry whose name an earlier one of its kind bore
+**    (byte for byte, as every name is looked up) stays in the model but
+**    names nothing: the name stands for the first alone, and the later
+**    is told with the file, the name and both lines (DXR_DEFINED_AGAIN).
+**    VPORT entries (the tiles of one configuration share a name), STYLE
+**    entries (other programs write two of one name, as in their DWG
+**    files), entries without a name and BLOCK_RECORD entries (told with
+**    their BLOCK) are not compared.
 **  - Records an owner read before it failed (vertices, attributes, block
 **    members) stay in the model: the record callback has them already.
 **  - Names are resolved as each record is inserted, before the callback
@@ -196,7 +213,8 @@
 #define DXR_LATER_GROUPS       DXR_ID(0x5d)  /* (count, file, code, line, more) */
 #define DXR_NO_HANDLES         DXR_ID(0x5e)  /* (count, file, line, more) */
 #define DXR_COLOUR_RANGE       DXR_ID(0x5f)  /* (count, file, colour, line, more) */
-#define DXR_MESSAGE_COUNT      0x5f
+#define DXR_DEFINED_AGAIN      DXR_ID(0x60)  /* (file, what, name, line, first line) */
+#define DXR_MESSAGE_COUNT      0x60
 
 /* A status, not a message: the cause has been posted already; readers
 ** pass it up unchanged. */

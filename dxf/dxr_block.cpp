@@ -109,7 +109,7 @@ MSG_ID dxf__ReadBlock(void)
     in.unnamed_block = 1;
   }
   try {
-    in.blocks.emplace(name, p);
+    if (dxf__FirstOfName(0, name, in.block_line)) in.blocks.emplace(name, p);
   } catch (...) {
     return dxf__ReadError(0, DXR_NO_MAP_ENTRY);
   }

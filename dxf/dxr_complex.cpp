@@ -226,8 +226,7 @@ MSG_ID AttribCheck(dxf_ItemRead *r)
   static const int32_t kRequired[] = {10, 20, 40, 1, 2, 70};
   txl_AttribRec *a = (txl_AttribRec *)r->rec;
   if (!dxf__Seen(r, 7)) memcpy(a->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
-  /* Only 72 makes the point count here; 74 plays no part. */
-  dxf__SecondAlignment(r, dxf__Seen(r, 72));
+  dxf__SecondAlignment(r, a->hjust != 0 || a->vjust != 0);
   dxf__ReportMissing(r, DXR_CTX_E, kRequired, 6);
   return 0;
 }

@@ -131,9 +131,7 @@ MSG_ID AttdefCheck(dxf_ItemRead *r)
   static const int32_t kRequired[] = {10, 20, 40, 1, 3, 2, 70};
   txl_AttdefRec *a = (txl_AttdefRec *)r->rec;
   if (!dxf__Seen(r, 7)) memcpy(a->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
-  /* The second point counts beside a horizontal justification only; it
-  ** is kept as read either way, as TEXT and ATTRIB keep theirs. */
-  dxf__SecondAlignment(r, dxf__Seen(r, 72));
+  dxf__SecondAlignment(r, a->hjust != 0 || a->vjust != 0);
   dxf__ReportMissing(r, DXR_CTX_E, kRequired, 7);
   return 0;
 }

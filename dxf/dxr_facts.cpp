@@ -24,6 +24,7 @@
 **    1071 for extended data).
 */
 #include <cstring>
+#include <string_view>
 
 #include "dxf/dxr_int.h"
 
@@ -166,11 +167,15 @@ int dxf__HeaderFieldTaken(const char *name, int32_t version)
 **    435, 441;
 **  - DIMENSION: 41, 42, 53, 71, 72, 73, 74, 75, 90, 280;
 **  - LEADER: 341;  SPLINE: 12, 22, 32 and 13, 23, 33 (tangents) are its
-**    own; INSERT: none. */
+**    own; INSERT: none;
+**  - every entity: 101, which opens an embedded object (the MTEXT of an
+**    attribute of several lines, an MTEXT's columns): every group after
+**    it, up to the entity's extended data, is that object's. */
 int dxf__LaterGroup(DTF type, int32_t code)
 {
   if (code == 102 || code == 330 || code == 360) return 1;
   const int family = DTF_FAMILY(type);
+  if (code == 101) return family >= TXL_FAM_LINE && family < TXL_FAM_DICTIONARY;
   if (family == TXL_FAM_TABLE) return DTF_MEMBER(type) == TXL_TBL_DIMSTYLE && (code == 71 || code == 340);
   if (family == TXL_FAM_ENTRY) {
     switch (DTF_MEMBER(type)) {
@@ -216,6 +221,26 @@ int dxf__LaterGroup(DTF type, int32_t code)
   case TXL_FAM_DIMENSION:
     return code == 41 || code == 42 || code == 53 || (code >= 71 && code <= 75) || code == 90 || code == 280;
   case TXL_FAM_LEADER: return code == 341;
+  default: return 0;
+  }
+}
+
+/* Groups that the releases after 13 give a subclass of an item in codes
+** an earlier subclass of the item already used, with meanings of their
+** own (the DXF reference's ATTRIB and ATTDEF, as the releases after 13
+** write them):
+**  - ATTRIB's AcDbAttribute and ATTDEF's AcDbAttributeDefinition: 71 (the
+**    attribute's kind: 1 one line, 2 and 4 several), 72 and 11, 21, 31
+**    (where its lines are aligned) -- the text's generation flags,
+**    justification and alignment point stand in AcDbText before them.
+** Its vertical justification (74) and field length (73) are the
+** attribute subclass's own in every release. */
+int dxf__LaterSubclassGroup(DTF type, std::string_view marker, int32_t code)
+{
+  if (code != 71 && code != 72 && code != 11 && code != 21 && code != 31) return 0;
+  switch (DTF_FAMILY(type)) {
+  case TXL_FAM_ATTRIB: return marker == "AcDbAttribute";
+  case TXL_FAM_ATTDEF: return marker == "AcDbAttributeDefinition";
   default: return 0;
   }
 }

@@ -22,6 +22,7 @@ static void dxf__ClearMaps(dxf_InputState &in)
 {
   dxf__HandleClear(&in.handles);
   std::unordered_map<std::string, MDA_PTR>().swap(in.blocks);
+  std::unordered_map<std::string, int32_t>().swap(in.first_lines);
   std::unordered_map<std::string, int32_t>().swap(in.handle_numbers);
   std::unordered_set<std::string>().swap(in.entry_handles);
   std::unordered_map<std::string, MDA_PTR>().swap(in.layers);

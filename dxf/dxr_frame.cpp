@@ -98,10 +98,15 @@ MSG_ID dxf__OtherGroup(int32_t code)
 
 void dxf__PassedOver(int32_t code, int32_t line)
 {
+  dxf__PassedOverAs(code, line, dxf__LaterGroup(dxf_In.item_type, code));
+}
+
+void dxf__PassedOverAs(int32_t code, int32_t line, int later)
+{
   dxf_InputState &in = dxf_In;
   /* What a sound file of a later release gives its items is no damage:
   ** counted, and told once as such. */
-  if (in.version >= 13 && dxf__LaterGroup(in.item_type, code)) {
+  if (in.version >= 13 && later) {
     dxf__Note(&in.later, code, line);
     return;
   }

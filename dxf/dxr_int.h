@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <unordered_set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -165,6 +166,9 @@ struct dxf_InputState {
   dxf_HandleMap handles;
   /* Block name -> BLOCK record, the first of a name. */
   std::unordered_map<std::string, MDA_PTR> blocks;
+  /* The start line of the first BLOCK and of the first table entry of
+  ** each name (dxf__FirstOfName), keyed by the kind's letter and name. */
+  std::unordered_map<std::string, int32_t> first_lines;
   /* The handles table entries bore so far (entries are not in the map). */
   std::unordered_set<std::string> entry_handles;
   /* Handle text -> number, and the next number (from 1). */
@@ -302,6 +306,10 @@ void dxf__Note(dxf_Noted *n, int32_t code, int32_t line);
 /* A group of the code at line passed over: DXR_GROUP_NOT_TAKEN (warnings
 ** on) or noted for the summary. */
 void dxf__PassedOver(int32_t code, int32_t line);
+/* The same for a group the item holds as a later release gives it (later
+** 1), which in a drawing of version 13 or later is no damage: noted for
+** the notice of such groups. */
+void dxf__PassedOverAs(int32_t code, int32_t line, int later);
 /* The group of the code at line given again in its item: DXR_GIVEN_AGAIN
 ** (warnings on) or noted for the summary. */
 void dxf__GivenAgain(int32_t code, int32_t line);
@@ -426,6 +434,12 @@ void dxf__ResolveNew(MDA_PTR ptr, void *record);
 ** every record's layer and line type again when a table came after
 ** entities.  0 or the entity database's failure. */
 MSG_ID dxf__ResolveNames(void);
+/* Whether the BLOCK (member 0) or table entry (the table's member) that
+** begins at line is the first of its name in the file: 1, or 0 after
+** telling the later one with the file, the name and both lines
+** (DXR_DEFINED_AGAIN).  Names compare byte for byte, as every look-up
+** of the reader does.  May throw std::bad_alloc. */
+int dxf__FirstOfName(int32_t member, const std::string &name, int32_t line);
 MSG_ID dxf__ReadHeaderSection(void);
 
 /* What detection found that made it take a file for the kind, as a
@@ -443,6 +457,10 @@ int32_t dxf__VersionOfMark(const char *text);
 /* 1 when a group of the code is one the releases after 13 give items of
 ** the type and the reader does not take (dxr_facts.cpp lists them). */
 int dxf__LaterGroup(DTF type, int32_t code);
+/* 1 when a group of the code, given after the subclass marker named, is
+** one a release after 13 gives items of the type with a meaning of its
+** own, in a code an earlier subclass of the item used (dxr_facts.cpp). */
+int dxf__LaterSubclassGroup(DTF type, std::string_view marker, int32_t code);
 /* 1 when a $TDCREATE-like name (upper case, no '$') holds a date. */
 int dxf__IsDateVariable(const char *name);
 /* 1 when the header field (its name upper case) may take the file's

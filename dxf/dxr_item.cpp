@@ -16,6 +16,15 @@ static int dxf__FieldIndex(const dxf_ItemKind *k, int32_t code)
   return -1;
 }
 
+/* A group a release after 13 gives the item's current subclass in a code
+** an earlier subclass used (dxf__LaterSubclassGroup). */
+static bool dxf__LaterSubclass(const dxf_ItemKind *k, int32_t code)
+{
+  const dxf_InputState &in = dxf_In;
+  return in.version > 13 && in.marker_count > 0 &&
+         dxf__LaterSubclassGroup(k->type, in.markers[in.marker_count - 1], code);
+}
+
 int dxf__Seen(const dxf_ItemRead *r, int32_t code)
 {
   int i = dxf__FieldIndex(r->kind, code);
@@ -97,6 +106,16 @@ MSG_ID dxf__ReadItem(const dxf_ItemKind *k, MDA_PTR *out)
       }
       int done = 0;
       if ((st = k->group0(&r, &done)) || done) break;
+      continue;
+    }
+    /* An embedded object (group 101) holds groups of its own up to the
+    ** item's extended data; a later release's subclass may give codes an
+    ** earlier subclass used meanings of its own.  Neither is the item's. */
+    if (code == 101 || (r.embedded && code != 1001) || dxf__LaterSubclass(k, code)) {
+      const int32_t line = dxf_In.line;
+      if ((st = dxf__SkipValue())) break;
+      dxf__PassedOverAs(code, line, 1);
+      r.embedded |= code == 101;
       continue;
     }
     if (dxf__CommonGroup(code, e, &r.mask, &r.hmask, &st)) {

@@ -37,6 +37,7 @@ typedef struct dxf_ItemRead {
   uint32_t mask, hmask;   /* common groups and handle seen */
   int32_t extra[4];       /* groups a kind keeps outside its record */
   int32_t count;          /* sub-items read (vertices, attributes ...) */
+  int embedded;           /* 1 after group 101: the embedded object's groups */
 } dxf_ItemRead;
 
 typedef struct dxf_ItemKind {
@@ -99,8 +100,8 @@ void dxf__ReportMissing(const dxf_ItemRead *r, int ctx, const int32_t *codes, in
 ** (*field: a block given before is freed). */
 MSG_ID dxf__ReadTextBlock(void *record, char **field);
 
-/* The reports of a TEXT's or ATTRIB's second alignment point (groups 11,
-** 21, 31), justified or not; the point is kept as read. */
+/* The reports of a TEXT's, ATTRIB's or ATTDEF's second alignment point
+** (groups 11, 21, 31), justified or not; the point is kept as read. */
 void dxf__SecondAlignment(dxf_ItemRead *r, int justified);
 
 /* A table's entry kind for the table frame: its record member, the

@@ -103,6 +103,7 @@ static const char *const dxr__Texts[] = {
   /* 0x5d */ " %d groups of the DXF file %s are ones that releases after 13 give their items; this reader does not read them. The first is group %d at line %d%s.\n",
   /* 0x5e */ " %d items of the DXF file %s bear no handle (group 5), though the drawing's items bear handles; each is read without one. The first begins at line %d%s.\n",
   /* 0x5f */ " %d entities of the DXF file %s give a colour number (group 62) outside 0-256; each is filed in colour 0. The first gives %d at line %d%s.\n",
+  /* 0x60 */ " The DXF file %s defines the %s '%s' again at line %d; the first, at line %d, is kept, and the name stands for it alone.\n",
 };
 
 static const MSG_NAME dxr__Names[] = {
@@ -153,7 +154,7 @@ static const MSG_NAME dxr__Names[] = {
   {"COUNT_DIFFERS", EXC_NONE, 0x58},  {"COUNTS_DIFFER", EXC_NONE, 0x59},
   {"LEFT_OUT_OF_RUN", EXC_NONE, 0x5a}, {"NO_BLOCK_NAMED", EXC_NONE, 0x5b},
   {"LATER_GROUPS", EXC_NONE, 0x5c},    {"NO_HANDLES", EXC_NONE, 0x5d},
-  {"COLOUR_RANGE", EXC_NONE, 0x5e},
+  {"COLOUR_RANGE", EXC_NONE, 0x5e},    {"DEFINED_AGAIN", EXC_NONE, 0x5f},
 };
 
 static_assert(sizeof(dxr__Texts) / sizeof(dxr__Texts[0]) == DXR_MESSAGE_COUNT);

@@ -2,7 +2,7 @@
 ** dxr_resolve.cpp -- names to record pointers: every entity's layer and
 ** line type (groups 8 and 6) to the LAYER and LTYPE entries of that exact
 ** name, and the block of an INSERT or DIMENSION (group 2) to the first
-** BLOCK of that name.
+** BLOCK of that name; and the telling of a name defined again.
 **
 ** Each record is resolved while it is still locked after its insertion,
 ** from the tables and blocks read so far, so a drawing whose tables come
@@ -133,5 +133,36 @@ MSG_ID dxf__ResolveNames(void)
       }
     }
   }
+  return 0;
+}
+
+/* What a kind's definition is called in DXR_DEFINED_AGAIN, by the
+** table's member (0: a BLOCK). */
+static const char *dxf__DefinitionName(int32_t member)
+{
+  switch (member) {
+  case 0: return "block";
+  case TXL_TBL_LTYPE: return "line type";
+  case TXL_TBL_LAYER: return "layer";
+  case TXL_TBL_VIEW: return "view";
+  case TXL_TBL_UCS: return "UCS";
+  case TXL_TBL_APPID: return "application";
+  case TXL_TBL_DIMSTYLE: return "dimension style";
+  default: return "table entry";
+  }
+}
+
+int dxf__FirstOfName(int32_t member, const std::string &name, int32_t line)
+{
+  dxf_InputState &in = dxf_In;
+  std::string key(1, (char)('A' + member));
+  key += name;
+  auto r = in.first_lines.emplace(std::move(key), line);
+  if (r.second) return 1;
+  /* Every look-up takes the first of a name, so the later one stands in
+  ** the model unused: a damaged file (a definition renamed, one copied
+  ** in) that would otherwise read as sound. */
+  dxf__ReadWarning(0, DXR_DEFINED_AGAIN, in.base.c_str(), dxf__DefinitionName(member), name.c_str(), line,
+                   r.first->second);
   return 0;
 }

@@ -108,10 +108,12 @@ MSG_ID Required(dxf_ItemRead *r)
 
 }  // namespace
 
-/* The second alignment point of TEXT and ATTRIB: it counts only beside a
-** justification (TEXT: 72 or 73; ATTRIB: 72).  Without one, each of its
-** groups given is reported; the point is kept as read either way, so the
-** warnings flag changes the report, never the record. */
+/* The second alignment point of TEXT, ATTRIB and ATTDEF: it counts only
+** beside a justification other than left on the baseline (TEXT: 72 or
+** 73 not 0; ATTRIB, ATTDEF: 72 or 74), which places the text by it.
+** Without one, each of its groups given is reported; the point is kept as
+** read either way, so the warnings flag changes the report, never the
+** record. */
 void dxf__SecondAlignment(dxf_ItemRead *r, int justified)
 {
   static const int32_t kXY[] = {11, 21};
@@ -128,7 +130,7 @@ static MSG_ID dxf__TextCheck(dxf_ItemRead *r)
 {
   txl_TextRec *t = (txl_TextRec *)r->rec;
   if (!dxf__Seen(r, 7)) memcpy(t->style, dxf_DefaultStyle, sizeof dxf_DefaultStyle);
-  dxf__SecondAlignment(r, dxf__Seen(r, 72) || dxf__Seen(r, 73));
+  dxf__SecondAlignment(r, t->hjust != 0 || t->vjust != 0);
   dxf__ReportMissing(r, DXR_CTX_E, kTextRequired, 4);
   return 0;
 }

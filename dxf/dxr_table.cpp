@@ -310,7 +310,13 @@ MSG_ID ReadTable(const EntryKind &k)
   dxf__ClearExtendedData(&t->xdata);
   strcpy(t->name, k.keyword);
   uint32_t hmask = 0;
-  std::vector<std::pair<std::string, MDA_PTR>> names;
+  /* Each entry's name, pointer and start line. */
+  struct Named {
+    std::string name;
+    MDA_PTR ptr;
+    int32_t line;
+  };
+  std::vector<Named> names;
   int32_t n = 0;
   /* The head, up to its first entry: its handle, subclass markers and
   ** count, and what a later release adds (the owner, an application's
@@ -394,10 +400,11 @@ MSG_ID ReadTable(const EntryKind &k)
         break;
       }
       std::string name = ((txl_EntryPrefix *)entry)->name;
+      const int32_t entry_line = in.entry_line;
       if ((st = InsertEntry(entry, &p))) break;
       t->entries[n++] = p;
       try {
-        names.emplace_back(std::move(name), p);
+        names.push_back({std::move(name), p, entry_line});
       } catch (...) {
         st = dxf__ReadError(0, DXR_NO_MAP_ENTRY);
       }
@@ -426,13 +433,22 @@ MSG_ID ReadTable(const EntryKind &k)
   dxf__FinishRecord(t->handle, &t->start_line, hmask);
   MDA_PTR p = MDA_NULL_PTR;
   if ((st = dxf__EndItem(t, t->handle, &p))) return DXR_POSTED;
-  if (k.member != TXL_TBL_LAYER && k.member != TXL_TBL_LTYPE) return 0;
-  /* The first entry of a name is the one names resolve to. */
+  /* The first entry of a name is the one names resolve to; a later one
+  ** (in this table or another of its kind) is told.  Not the tiles of one
+  ** viewport configuration, which share their name, nor text styles:
+  ** drawings of other programs hold two STYLE entries of one name (and a
+  ** shape file's have none), as their DWG files hold two such records; a
+  ** block record is told with its BLOCK. */
+  const bool once = k.member != TXL_TBL_VPORT && k.member != TXL_TBL_STYLE && k.member != TXL_TBL_BLOCK_RECORD;
+  const bool mapped = k.member == TXL_TBL_LAYER || k.member == TXL_TBL_LTYPE;
   auto &map = k.member == TXL_TBL_LAYER ? in.layers : in.ltypes;
   /* The last name looked up may be in this table. */
-  (k.member == TXL_TBL_LAYER ? in.last_layer_ok : in.last_ltype_ok) = 0;
+  if (mapped) (k.member == TXL_TBL_LAYER ? in.last_layer_ok : in.last_ltype_ok) = 0;
   try {
-    for (auto &e : names) map.emplace(std::move(e.first), e.second);
+    for (auto &e : names) {
+      if (once && !e.name.empty() && !dxf__FirstOfName(k.member, e.name, e.line)) continue;
+      if (mapped) map.emplace(std::move(e.name), e.ptr);
+    }
   } catch (...) {
     return dxf__ReadError(0, DXR_NO_MAP_ENTRY);
   }

@@ -25,10 +25,6 @@ namespace {
 
 constexpr double kRadian = M_PI / 180.0;
 constexpr double kTwoPi = 2.0 * M_PI;
-/* How far from an axis a rotated linear dimension still counts as
-** horizontal or vertical: well above the float rounding of an angle near
-** 360 (3e-5 degrees), well below what moves a measurement. */
-constexpr double kAxisDegrees = 1e-4;
 
 /* Word layout of a dimension element (1-based words). */
 constexpr int32_t kAttributes = 15;
@@ -114,14 +110,41 @@ MSG_ID Put(int32_t *buf, int32_t n, double v)
 /* An angle in -pi..pi that the store's single precision keeps there: pi
 ** itself is stored as 3.14159274, past pi, which the output writes and
 ** the next trip reads as -3.1415925; the float beside it, 3.1415925,
-** comes back as itself, so the second trip files what the first did. */
+** comes back as itself, so the second trip files what the first did.
+** The turns are taken off in one step: a drawing may give an angle of
+** 1e20 degrees, from which subtracting a turn at a time never ends. */
 double Angle180(double a)
 {
-  while (a > M_PI) a -= kTwoPi;
-  while (a < -M_PI) a += kTwoPi;
+  if (!std::isfinite(a)) return a;
+  a = remainder(a, kTwoPi);
   const float f = (float)a;
   if ((double)f > M_PI || (double)f < -M_PI) return (double)std::nextafter(f, 0.0f);
   return a;
+}
+
+/* A real as the store will hold it (single precision); NaN for one it
+** cannot hold, which the element refuses later. */
+double Held(double v)
+{
+  float f = 0;
+  return txli_SingleReal(v, &f) == 0 ? (double)f : NAN;
+}
+
+/* The one rule for the kind of a rotated linear dimension (see
+** TXLI_DIM_ANGLE_STEP): whether the dimension, its points d apart and its
+** angle held (radians, both as the store holds them), may be filed as
+** measuring along the direction toward, either sense, instead of along
+** its angle.  The offset across toward times the step is the store's
+** precision; a turn within the window changes the length along toward
+** by at most its 1 - cos(window), which is allowed beside it. */
+bool MeasuresAlong(const double d[2], double held, double toward, double window)
+{
+  if (!(fabs(remainder(held - toward, M_PI)) <= window)) return false;
+  const double along = fabs(d[0] * cos(toward) + d[1] * sin(toward));
+  const double across = fabs(d[1] * cos(toward) - d[0] * sin(toward));
+  const double measured = fabs(d[0] * cos(held) + d[1] * sin(held));
+  const double turn = 2.0 * sin(window / 2) * sin(window / 2);
+  return fabs(along - measured) <= across * TXLI_DIM_ANGLE_STEP + along * turn;
 }
 
 /* The text style's fixed height: the STYLE entry whose number is key. */
@@ -235,22 +258,23 @@ void txli_DimensionItemType(const txl_DimensionRec *d, int32_t *item_type, int32
   int32_t t = d->type;
   switch (t) {
   case 0: case 32: case 128: case 160: {
-    /* Horizontal or vertical only on an axis, within what a writer's
-    ** rounding of the angle moves it, on either side alike: 0.005 degrees
-    ** off an axis already changes what a dimension of some length
-    ** measures, and a window wider on one side would make the angle a
-    ** trip writes back (-0.0004 for 359.9996) another kind.  Rotated to
-    ** another angle: parallel (aligned) when the angle is the direction of
-    ** the measured points, else measured along the angle, which the normal
-    ** dimension keeps in its angle word. */
-    const double dx = d->point13[0] - d->point14[0], dy = d->point13[1] - d->point14[1];
+    /* Horizontal or vertical only where the store could not tell the
+    ** dimension from one on the axis, parallel (aligned) only where it
+    ** could not tell its angle from its points' direction, else measured
+    ** along the angle, which the normal dimension keeps in its angle
+    ** word: decided on the angle and points as the store will hold them,
+    ** which the output writes and the next trip reads back, so that it
+    ** files the kind again.  A rotation that is no number is horizontal,
+    ** as the element's angle word gives it. */
+    const double dxy[2] = {Held(d->point13[0]) - Held(d->point14[0]),
+                           Held(d->point13[1]) - Held(d->point14[1])};
     const double rotation = PlanAngle(d);
-    const double turn = fmod(fabs(atan2(dy, dx) - rotation * kRadian), M_PI);
-    const bool along = hypot(dx, dy) > TXLI_TOL && std::min(turn, M_PI - turn) <= 1e-6;
-    const double a = std::isfinite(rotation) ? fmod(rotation, 360.0) + (rotation < 0 ? 360.0 : 0.0) : 0.0;
-    const double quarter = std::round(a / 90.0);
-    if (fabs(a - 90.0 * quarter) <= kAxisDegrees) *item_type = (int32_t)quarter % 2 == 0 ? 1300 : 1301;
-    else *item_type = along ? 1302 : 1303;
+    const double held = std::isfinite(rotation) ? Held(Angle180(rotation * kRadian)) : 0.0;
+    const bool points = hypot(dxy[0], dxy[1]) > TXLI_TOL;
+    if (MeasuresAlong(dxy, held, 0.0, TXLI_DIM_AXIS_WINDOW)) *item_type = 1300;
+    else if (MeasuresAlong(dxy, held, M_PI / 2, TXLI_DIM_AXIS_WINDOW)) *item_type = 1301;
+    else if (points && MeasuresAlong(dxy, held, atan2(dxy[1], dxy[0]), TXLI_DIM_ALONG_WINDOW)) *item_type = 1302;
+    else *item_type = 1303;
     break;
   }
   case 1: case 33: case 129: case 161: *item_type = 1302; break;

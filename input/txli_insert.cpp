@@ -751,6 +751,16 @@ void txli_HandleBlock(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *
 {
   (void)element;
   *status = 0;
+  /* A later block of a name that an earlier one bears (told by the
+  ** reader) is no definition: the name stands for the first, whose
+  ** detail would be filed twice under it. */
+  void *rec = nullptr;
+  if (!Lock(record, &rec, "Block", status)) return;
+  const std::string name = FieldText(((const txl_BlockRec *)rec)->name, TXL_NAME_LEN);
+  Unlock(record, 0, "Block", status);
+  if (*status != 0) return;
+  const MDA_PTR first = txli__BlockByName(name.c_str());
+  if (first != MDA_NULL_PTR && first != record) return;
   int32_t detail = 0, depth = 0, success = 0;
   txli_BlockToDetail(record, *space, &detail, &depth, &success, status);
 }

@@ -181,13 +181,18 @@ void txli__OcsPoint(const txli__Ocs &o, const double p[3], double out[2]);
 void txli__OcsDirection(const txli__Ocs &o, double x, double y, double out[2]);
 /* A TEXT's or ATTRIB's insertion and alignment points and its rotation
 ** (degrees) as the plan shows them, changed in place; its generation
-** flags become those of the text as it reads in the plan (0 when it reads
-** forward there: under (0, 0, -1) a text written backward reads forward).
-** Under (0, 0, -1) the points' x are negated and the text runs along
-** 180 - r (upside down: reads mirrored) or, written backward, -r.  True
-** when the text lies in a tilted plane: its points are where the plan
-** view puts them, its rotation the plan's image of its direction. */
-bool txli__TextInPlan(const txl_EntityHeader &eh, double insert[3], double align[3],
+** flags become those of the text as it reads in the plan: 0 when it reads
+** forward there (a text written backward and upside down is a half turn,
+** filed along r + 180 about its points; under (0, 0, -1) a text written
+** backward reads forward), else 2.  Only bits 2 (backward) and 4 (upside
+** down) count.  Under (0, 0, -1) the points' x are negated and the text
+** runs along 180 - r (upside down: reads mirrored) or, written backward,
+** -r.  One aligned or fit between its points (hjust 3 or 5) that reads
+** forward once turned round (written backward) starts at its second
+** point: the two points change places.  True when the text lies in a
+** tilted plane: its points are where the plan view puts them, its
+** rotation the plan's image of its direction. */
+bool txli__TextInPlan(const txl_EntityHeader &eh, int32_t hjust, double insert[3], double align[3],
                       double *rotation, int32_t *generation);
 /* Whether a text whose direction in the world is d reads mirrored in the
 ** plan under the system o of its extrusion: its up direction (the

@@ -6,6 +6,7 @@
 ** shows them, and the tally of tilted entities the store holds flat.
 */
 #include <cmath>
+#include <utility>
 
 #include "geometry/gdx.h"
 #include "input/txli_int.h"
@@ -58,36 +59,48 @@ void txli__OcsDirection(const txli__Ocs &o, double x, double y, double out[2])
   txli__OcsPoint(o, p, out);
 }
 
-bool txli__TextInPlan(const txl_EntityHeader &eh, double insert[3], double align[3],
+bool txli__TextInPlan(const txl_EntityHeader &eh, int32_t hjust, double insert[3], double align[3],
                       double *rotation, int32_t *generation)
 {
   const txli__Ocs o = txli__OcsOf(eh.extrusion);
-  if (o.kind == TXLI_OCS_PLAIN) return false;
   /* The text's own frame: its direction, and its up direction, each
-  ** turned round by the generation flags (2 backward, 4 upside down). */
+  ** turned round by the generation flags (2 backward, 4 upside down; the
+  ** other bits say nothing of how it is drawn). */
   const double gx = (*generation & 2) ? -1.0 : 1.0, gy = (*generation & 4) ? -1.0 : 1.0;
-  /* A text lies at one elevation, its insertion point's (a DWG file
-  ** gives its alignment point none of its own). */
-  const double at[3] = {align[0], align[1], insert[2]};
-  double p[2];
-  txli__OcsPoint(o, insert, p);
-  insert[0] = p[0], insert[1] = p[1];
-  txli__OcsPoint(o, at, p);
-  align[0] = p[0], align[1] = p[1];
   bool mirrored = false;
-  if (o.kind == TXLI_OCS_MIRROR) {
-    /* The mirror turns the direction r into 180 - r and the frame over:
-    ** what was written backward reads forward along -r. */
-    *rotation = gx > 0.0 ? 180.0 - *rotation : 0.0 - *rotation;
-    mirrored = gx * gy > 0.0;
+  if (o.kind == TXLI_OCS_PLAIN) {
+    /* Both turned round is a half turn about the text's point, which
+    ** reads forward along r + 180; one alone reads mirrored. */
+    if (gx < 0.0 && gy < 0.0) *rotation += 180.0;
+    mirrored = gx * gy < 0.0;
   } else {
-    const double r = *rotation * kDegree;
-    double d[2], u[2];
-    txli__OcsDirection(o, gx * cos(r), gx * sin(r), d);
-    txli__OcsDirection(o, -gy * sin(r), gy * cos(r), u);
-    if (d[0] != 0.0 || d[1] != 0.0) *rotation = atan2(d[1], d[0]) / kDegree;
-    mirrored = d[0] * u[1] - d[1] * u[0] < 0.0;
+    /* A text lies at one elevation, its insertion point's (a DWG file
+    ** gives its alignment point none of its own). */
+    const double at[3] = {align[0], align[1], insert[2]};
+    double p[2];
+    txli__OcsPoint(o, insert, p);
+    insert[0] = p[0], insert[1] = p[1];
+    txli__OcsPoint(o, at, p);
+    align[0] = p[0], align[1] = p[1];
+    if (o.kind == TXLI_OCS_MIRROR) {
+      /* The mirror turns the direction r into 180 - r and the frame over:
+      ** what was written backward reads forward along -r. */
+      *rotation = gx > 0.0 ? 180.0 - *rotation : 0.0 - *rotation;
+      mirrored = gx * gy > 0.0;
+    } else {
+      const double r = *rotation * kDegree;
+      double d[2], u[2];
+      txli__OcsDirection(o, gx * cos(r), gx * sin(r), d);
+      txli__OcsDirection(o, -gy * sin(r), gy * cos(r), u);
+      if (d[0] != 0.0 || d[1] != 0.0) *rotation = atan2(d[1], d[0]) / kDegree;
+      mirrored = d[0] * u[1] - d[1] * u[0] < 0.0;
+    }
   }
+  /* A text aligned or fit between its two points (justification 3 or 5)
+  ** fills the span whichever way it is written; written backward and read
+  ** forward, it starts at the second point and ends at the first. */
+  if (gx < 0.0 && !mirrored && (hjust == 3 || hjust == 5))
+    for (int i = 0; i < 2; i++) std::swap(insert[i], align[i]);
   *generation = mirrored ? 2 : 0;
   return o.kind == TXLI_OCS_TILTED;
 }

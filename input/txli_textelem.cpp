@@ -327,8 +327,9 @@ void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t
   *status = 0;
   txli__CutText(&length, converted, record, "ATTRIB");
   if (length < 1) return;   /* an empty value shows nothing */
-  /* Written backward or upside down, as a TEXT may be: filed at its place
-  ** with its string, read forward, and told as such a TEXT is. */
+  /* Reading mirrored in the plan (its generation flags as
+  ** txli__TextInPlan left them), as a TEXT may: filed at its place with
+  ** its string, read forward, and told as such a TEXT is. */
   if (attrib->generation != 0) txli__TellMirrored(attrib->p, "Attrib", "ATTRIB");
 
   txli_ElementAttributes attr;
@@ -337,13 +338,14 @@ void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t
   const Measures local = txli__Measures(attrib->height * txl_Options.textscale, attrib->xscale, 0.2);
   const Measures m = txli__Placed(local);
 
-  /* Placed by its horizontal alignment on the baseline rules. */
+  /* Placed by its horizontal and vertical alignments (groups 72 and 74)
+  ** as a TEXT is by its 72 and 73. */
   txl_TextRec place{};
   memcpy(place.insert, attrib->insert, sizeof place.insert);
   memcpy(place.align, attrib->align, sizeof place.align);
   place.rotation = attrib->rotation;
   place.hjust = attrib->hjust;
-  place.vjust = 0;
+  place.vjust = attrib->vjust;
   double point[2];
   int32_t codes[3];
   txli_PlaceText(&place, local.height, local.width, local.pitch, local.spacing, point, codes,
@@ -401,7 +403,7 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
     return;
   }
   /* Its points and direction as the plan shows them, as a TEXT's. */
-  const bool tilted = txli__TextInPlan(attrib.p.eh, attrib.insert, attrib.align,
+  const bool tilted = txli__TextInPlan(attrib.p.eh, attrib.hjust, attrib.insert, attrib.align,
                                        &attrib.rotation, &attrib.generation);
   const char *tag = attrib.tag ? attrib.tag : "";
   const char *value = attrib.value ? attrib.value : "";

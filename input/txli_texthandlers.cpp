@@ -71,12 +71,13 @@ void txli_HandleText(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *s
   int32_t show = 0;
   if (!txli__Skipped(text.p.eh, &show)) {
     /* Its points and direction as the plan shows them. */
-    if (txli__TextInPlan(text.p.eh, text.insert, text.align, &text.rotation, &text.generation))
+    if (txli__TextInPlan(text.p.eh, text.hjust, text.insert, text.align, &text.rotation,
+                          &text.generation))
       txli__CountTilted(record, "Text");
-    /* A text written backward or upside down (what mirroring a text
-    ** makes), or one the plan shows from below, is filed at its place with
-    ** its string, read forward: its mirroring is what differs, told and
-    ** counted. */
+    /* A text that reads mirrored in the plan -- written backward or upside
+    ** down (what mirroring a text makes; both at once is a half turn), or
+    ** shown from below -- is filed at its place with its string, read
+    ** forward: its mirroring is what differs, told and counted. */
     if (text.generation != 0) txli__TellMirrored(text.p, "Text", "TEXT");
     int32_t buffer[ZV_MAX_ELEMENT_WORDS];
     int32_t skip = 0;

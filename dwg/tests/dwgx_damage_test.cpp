@@ -878,4 +878,30 @@ TEST_F(DwgxDamage, AReleaseTwelveRecordRetypedUnderAValidCheckValueIsLeftOut)
   for (const Crafted &c : cases) Check(this, c, base);
 }
 
+
+// A release-9 and a release-10 file of another program whose second BLOCK
+// table record is renamed to the name of the first (the older forms keep
+// no check value): read, each entity kept, and the second told with the
+// bytes of both records; the INSERTs of either place the first.
+TEST_F(DwgxDamage, AnOlderBlockTableHoldingANameTwiceIsTold)
+{
+  std::string dir = DwgtSamplesDir();
+  DWGT_NEED_SAMPLES(dir);
+  for (const char *name : {"r9__entities.dwg", "r10__entities.dwg"}) {
+    const std::string file = ReadBytes(dir + "/" + name);
+    const OldBlocks blocks(file);
+    ASSERT_GE(blocks.table.size(), 2u) << name;
+    ASSERT_EQ(file.substr(blocks.table[0] + 1, 7), std::string("BLOCK1\0", 7)) << name;
+    ASSERT_EQ(file.substr(blocks.table[1] + 1, 7), std::string("BLOCK2\0", 7)) << name;
+    Loaded base = LoadBytes(file, "sound.dwg");
+    ASSERT_EQ(base.status, 0) << base.out;
+    EXPECT_EQ(DwgtFlat(base.out).find("DEFINED_AGAIN"), std::string::npos) << base.out;
+    const Crafted c = {name, &file, [&](std::string &f) { f[blocks.table[1] + 6] = '1'; }, true, 0,
+                       {"damaged.dwg defines the block 'BLOCK1' again (the BLOCK table record at byte " +
+                        std::to_string(blocks.table[1]) + "); the first (the BLOCK table record at byte " +
+                        std::to_string(blocks.table[0]) + ") is kept, and the inserts of the later place it."}};
+    Check(this, c, base);
+  }
+}
+
 }  // namespace

@@ -531,6 +531,73 @@ TEST_P(RtabTables, TheFileReadBackHoldsTheTablesBlocksAndObjects)
   }
 }
 
+// Two blocks of one name in a DWG file of the release (a table record
+// renamed or copied in), each placed by an INSERT of its own: the later is
+// told with the places of both -- its handle, or before release 13 the
+// byte of its BLOCK table record -- and every INSERT of the name places
+// the first, whose contents are kept.  A name that differs in letter case
+// is a block of its own, as the DXF reader has it.
+TEST_P(RtabTables, ABlockNameDefinedAgainPlacesTheFirstAndIsTold)
+{
+  Build();
+  const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {1, 1, 0};
+  MDA_PTR blocks[] = {Block("PUMP", {Line(a, b), Line(b, c), Line(c, a)}), Block("PUMP", {Line(a, c)}),
+                      Block("pump", {Line(b, c)})};
+  for (MDA_PTR block : blocks) {
+    MDA_PTR p;
+    txl_InsertRec *r = (txl_InsertRec *)New(TXL_RT(TXL_FAM_INSERT, 0), &p);
+    Name(r->block, Rec<txl_BlockRec>(block)->name);
+    r->block_ptr = block;
+    r->xscale = r->yscale = r->zscale = 1;
+    Done(p);
+  }
+  for (auto &l : locked) mda_UnlockEntity(0, l.first);
+  locked.clear();
+  std::string path = Path("twice.dwg");
+  ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
+  // Before release 13 the BLOCK table's records, from the file head.
+  std::string places[2];
+  const std::string f = ReadBytes(path);
+  const uint32_t size = Le(f, 0x2C, 2), first = Le(f, 0x32, 4);
+  for (int i = 0; i < 2; i++) places[i] = "the BLOCK table record at byte " + std::to_string(first + i * size);
+  MakeModel(&lhb, hb.version, TXL_FORMAT_DWG, &load);
+  g_handed.clear();
+  msg_ResetCounts();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, Collect), 0);
+  // Without blanks: the printer breaks its lines at 80 columns, a long
+  // path inside a word.
+  auto squeezed = [](const std::string &text) {
+    std::string t;
+    for (char ch : text)
+      if (ch != ' ' && ch != '\n') t += ch;
+    return t;
+  };
+  const std::string out = squeezed(testing::internal::GetCapturedStderr());
+  std::vector<MDA_PTR> loaded = Handed(TXL_RT_BLOCK);
+  ASSERT_EQ(loaded.size(), 3u);
+  // From release 13 on the handles the file gives them.
+  if (GetParam() == 13)
+    for (int i = 0; i < 2; i++) places[i] = std::string("handle ") + Rec<txl_BlockRec>(loaded[i])->p.handle;
+  EXPECT_EQ(msg_MessageCount(DWGR_DEFINED_AGAIN), 1) << out;
+  EXPECT_NE(out.find(squeezed("Warning (DWGR-DEFINED_AGAIN) *** DWG file " + path + " defines the block 'PUMP' again (" +
+                              places[1] + "); the first (" + places[0] + ") is kept, and the inserts of the later "
+                              "place it.")),
+            std::string::npos)
+      << out;
+  EXPECT_STREQ(Rec<txl_BlockRec>(loaded[0])->name, "PUMP");
+  EXPECT_EQ(Rec<txl_BlockRec>(loaded[0])->entity_count, 3);
+  EXPECT_STREQ(Rec<txl_BlockRec>(loaded[2])->name, "pump");
+  std::vector<MDA_PTR> inserts = Handed(TXL_RT(TXL_FAM_INSERT, 0));
+  ASSERT_EQ(inserts.size(), 3u);
+  const MDA_PTR placed[] = {loaded[0], loaded[0], loaded[2]};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Rec<txl_InsertRec>(inserts[i])->block_ptr, placed[i]);
+    EXPECT_STREQ(Rec<txl_InsertRec>(inserts[i])->block, i < 2 ? "PUMP" : "pump");
+  }
+}
+
 // One entry of each table with every field set, written as a DWG file of
 // the release and read back: each comes back as it went out.  Only what
 // the file cannot say differs: angles by rounding, the numbers the load

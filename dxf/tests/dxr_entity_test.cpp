@@ -120,9 +120,11 @@ const Case kCases[] = {
   {"text_justified_no_point", {{0, "TEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "2.5"}, {1, "x"}, {72, "1"}},
    TXL_RT(306, 0), REC(txl_TextRec) EXPECT_EQ(r->hjust, 1); EXPECT_EQ(r->align[1], 0.0); END,
    {"The alignment point x (group 11) is missing.", "The alignment point y (group 21) is missing."}},
-  {"text_72_zero_counts", {{0, "TEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "2.5"}, {1, "x"}, {72, "0"}, {21, "4"}},
+  /* Left on the baseline (72 and 73 of 0) places the text by its first
+  ** point alone: a second one is not required, and one given is told. */
+  {"text_72_zero_needs_no_point", {{0, "TEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "2.5"}, {1, "x"}, {72, "0"}, {21, "4"}},
    TXL_RT(306, 0), REC(txl_TextRec) EXPECT_EQ(r->align[1], 4.0); END,
-   {"The alignment point x (group 11) is missing."}},
+   {"Group 21 gives a second alignment point without an alignment (entity at line 5)"}},
   {"text_point_without_justification", {{0, "TEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "2.5"}, {1, "x"}, {11, "5"}, {31, "6"}},
    TXL_RT(306, 0), REC(txl_TextRec) EXPECT_EQ(r->align[0], 5.0); EXPECT_EQ(r->align[2], 6.0); END,
    {"Group 11 gives a second alignment point without an alignment (entity at line 5)",

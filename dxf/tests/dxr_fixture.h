@@ -73,6 +73,14 @@ inline void ExpectInOrder(const std::string &err, const std::vector<std::string>
   }
 }
 
+// How often what stands in text.
+inline size_t dxr_Occurrences(const std::string &text, const std::string &what)
+{
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
 // A text of n characters c, for values longer than a field holds.
 inline std::string Long(size_t n, char c = 'n') { return std::string(n, c); }
 

@@ -1,6 +1,7 @@
 // The table frame with the LTYPE and LAYER entries, the BLOCK reader, and
 // the names resolved after a read: tables of small files, the records
 // they make, the order the record callback sees them in and the reports.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -20,6 +21,23 @@ std::string Table(const char *name, const std::string &groups)
   return std::string("0\nTABLE\n2\n") + name + "\n" + groups + "0\nENDTAB\n";
 }
 std::string G(const std::vector<std::pair<int, std::string>> &g) { return dxr_Groups(g); }
+
+// The line a needle's nth occurrence (from 0) begins on, the needle
+// opening with the line end before it.
+long LineOf(const std::string &text, const std::string &needle, int nth)
+{
+  size_t at = std::string::npos;
+  for (int i = 0; i <= nth; i++) at = text.find(needle, at + 1);
+  if (at == std::string::npos) return -1;
+  return 2 + std::count(text.begin(), text.begin() + (long)at, '\n');
+}
+
+std::string DefinedAgain(const char *what, const std::string &name, long line, long first)
+{
+  return "*** Warning (DXR-DEFINED_AGAIN) *** The DXF file t.dxf defines the " + std::string(what) + " '" +
+         name + "' again at line " + std::to_string(line) + "; the first, at line " + std::to_string(first) +
+         ", is kept, and the name stands for it alone.";
+}
 
 struct Tabs : DxrTest {
   std::vector<MDA_PTR> locked;
@@ -387,7 +405,9 @@ TEST_F(Tabs, BlocksThatLeadNowhereOrInACircle) {
     EXPECT_EQ(Nth<txl_DimensionRec>(TXL_RT(312, 0))->block_ptr, MDA_NULL_PTR);
     ExpectInOrder(err, {"Entities HATCH of the DXF file t.dxf (the first at line 42) are not read"});
     EXPECT_EQ(err.find("Entities HATCH", err.find("Entities HATCH") + 1), std::string::npos) << err;
-    ExpectInOrder(err, {"The block that begins at line 91 has no name (group 2), as an earlier one",
+    ExpectInOrder(err, {"The DXF file t.dxf defines the block 'TWICE' again at line 65; the first, at line 29, "
+                        "is kept, and the name stands for it alone.",
+                        "The block that begins at line 91 has no name (group 2), as an earlier one",
                         "Block 'NONE' named at line 119 is not defined in the DXF file t.dxf; the entity is kept without it.",
                         "Block 'NONE' named at line 129 is not defined in the DXF file t.dxf; the entity is kept without it."});
     if (!quiet) ExpectInOrder(err, {"In the block that begins at line 79:", "The block name (group 2) is missing."});
@@ -424,7 +444,14 @@ TEST_F(Tabs, LayerAndLineTypeNamesResolve) {
     SCOPED_TRACE(o.name);
     std::string err;
     ASSERT_EQ(LoadText(o.text, &err, TXL_LOAD_QUIET), 0) << err;
-    EXPECT_EQ(err, "");
+    // The second WALLS is told, at the line its entry begins; walls is
+    // another name.
+    auto line_of = [&](int nth) {
+      size_t at = std::string::npos;
+      for (int i = 0; i <= nth; i++) at = o.text.find("\n0\nLAYER\n2\nWALLS\n", at + 1);
+      return 2 + std::count(o.text.begin(), o.text.begin() + (long)at, '\n');
+    };
+    EXPECT_EQ(err, DefinedAgain("layer", "WALLS", line_of(1), line_of(0)));
     txl_TableRec *lt = Nth<txl_TableRec>(kLtypeTable);
     txl_TableRec *la = Nth<txl_TableRec>(kLayerTable);
     bool split = CountOf(kLayerTable) == 2;
@@ -569,6 +596,124 @@ TEST_F(Tabs, ALaterReleasesTablesAndGroupsAreNoDamage) {
     EXPECT_EQ(d->dimasz, 2.5);
     EXPECT_EQ(d->dimscale, 1.0);
     Release();
+  }
+}
+
+
+// A block name defined twice: every INSERT places the first definition
+// and the second is told with both lines, in a file of release 12 and in
+// one of release 13 whose BLOCK_RECORD table holds the name twice too (told
+// once, with the BLOCK).  Names that differ in letter case are two names,
+// as every name of the reader is.
+TEST_F(Tabs, ABlockNameDefinedAgainKeepsTheFirstAndIsTold) {
+  const std::string three = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                            "0\nLINE\n8\n0\n10\n1\n20\n0\n11\n1\n21\n1\n"
+                            "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n";
+  const std::string one = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n";
+  auto r12 = [&](const char *second) {
+    return Section("BLOCKS", "0\nBLOCK\n8\n0\n2\nA\n70\n0\n10\n0\n20\n0\n" + three + "0\nENDBLK\n8\n0\n" +
+                                 "0\nBLOCK\n8\n0\n2\n" + second + "\n70\n0\n10\n5\n20\n5\n" + one +
+                                 "0\nENDBLK\n8\n0\n") +
+           Section("ENTITIES", "0\nINSERT\n8\n0\n2\nA\n10\n1\n20\n1\n0\nINSERT\n8\n0\n2\n" + std::string(second) +
+                                   "\n10\n2\n20\n2\n");
+  };
+  auto record = [](const char *handle) {
+    return G({{0, "BLOCK_RECORD"}, {5, handle}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbBlockTableRecord"},
+              {2, "A"}, {70, "0"}});
+  };
+  auto block = [](const char *handle, const char *base, const std::string &members) {
+    return G({{0, "BLOCK"}, {5, handle}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"}, {2, "A"},
+              {70, "0"}, {10, base}, {20, base}, {30, "0"}, {3, "A"}, {1, ""}}) +
+           members + G({{0, "ENDBLK"}, {5, std::string(handle) + "1"}, {100, "AcDbEntity"}, {8, "0"},
+                        {100, "AcDbBlockEnd"}});
+  };
+  const std::string r13 =
+      Section("HEADER", "9\n$ACADVER\n1\nAC1012\n") +
+      Section("TABLES", Table("BLOCK_RECORD", G({{5, "1"}, {100, "AcDbSymbolTable"}, {70, "2"}}) +
+                                                  record("10") + record("11"))) +
+      Section("BLOCKS", block("20", "0", three) + block("30", "5", one)) +
+      Section("ENTITIES", G({{0, "INSERT"}, {5, "40"}, {100, "AcDbEntity"}, {8, "0"},
+                             {100, "AcDbBlockReference"}, {2, "A"}, {10, "1"}, {20, "1"}, {30, "0"}}) +
+                              G({{0, "INSERT"}, {5, "41"}, {100, "AcDbEntity"}, {8, "0"},
+                                 {100, "AcDbBlockReference"}, {2, "A"}, {10, "2"}, {20, "2"}, {30, "0"}}));
+  struct Row {
+    const char *what;
+    std::string text;
+    bool told;  // the second block is A again
+  } rows[] = {
+      {"release 12", r12("A"), true},
+      {"release 13", r13, true},
+      {"letter case", r12("a"), false},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string err;
+    ASSERT_EQ(LoadText(r.text, &err, TXL_LOAD_QUIET), 0) << err;
+    const std::string text = r.text + "0\nEOF\n";
+    if (r.told) {
+      EXPECT_TRUE(dxr_Has(err, DefinedAgain("block", "A", LineOf(text, "\n0\nBLOCK\n", 1),
+                                            LineOf(text, "\n0\nBLOCK\n", 0))))
+          << err;
+      EXPECT_EQ(dxr_Occurrences(err, "DXR-DEFINED_AGAIN"), 1u) << err;
+    } else {
+      EXPECT_EQ(dxr_Occurrences(err, "DXR-DEFINED_AGAIN"), 0u) << err;
+    }
+    ASSERT_EQ(CountOf(TXL_RT_BLOCK), 2);
+    MDA_PTR first = MDA_NULL_PTR, second = MDA_NULL_PTR;
+    for (const Seen &s : g_seen)
+      if (s.type == TXL_RT_BLOCK) (MDA_PTR_IS_NULL(first) ? first : second) = s.ptr;
+    EXPECT_EQ(Lock<txl_BlockRec>(first)->entity_count, 3);
+    // Every INSERT of A places the first definition; the second name, when
+    // it is another, its own block.
+    EXPECT_EQ(Nth<txl_InsertRec>(TXL_RT(308, 0), 0)->block_ptr, first);
+    EXPECT_EQ(Nth<txl_InsertRec>(TXL_RT(308, 0), 1)->block_ptr, r.told ? first : second);
+    Release();
+  }
+}
+
+// One rule for the tables: the first entry of a name is the one names
+// stand for, and a later one of its kind -- in the same table or in a
+// later table of that kind -- is told with both lines.  Not compared: the
+// tiles of a viewport configuration (they share *ACTIVE), text styles
+// (other programs write two STANDARD entries), names that differ in
+// letter case.
+TEST_F(Tabs, ATableEntryNamedAgainIsToldInEveryTable) {
+  struct Row {
+    const char *kind;
+    const char *what;
+    std::vector<std::vector<std::string>> tables;  // the entry names of each table
+    std::vector<std::string> told;                  // the names told, in order
+  } rows[] = {
+      {"LTYPE", "line type", {{"DASHED", "CENTER", "DASHED"}}, {"DASHED"}},
+      {"LAYER", "layer", {{"WALLS", "walls", "WALLS"}}, {"WALLS"}},
+      {"LAYER", "layer", {{"WALLS"}, {"DOORS", "WALLS"}}, {"WALLS"}},
+      {"STYLE", "text style", {{"", "", "STANDARD", "STANDARD"}}, {}},
+      {"VIEW", "view", {{"FRONT", "FRONT"}}, {"FRONT"}},
+      {"UCS", "UCS", {{"TOP", "TOP", "TOP"}}, {"TOP", "TOP"}},
+      {"APPID", "application", {{"ACAD", "ACAD"}}, {"ACAD"}},
+      {"DIMSTYLE", "dimension style", {{"STANDARD", "STANDARD"}}, {"STANDARD"}},
+      {"VPORT", "viewport", {{"*ACTIVE", "*ACTIVE"}}, {}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.kind);
+    std::string tables;
+    for (const auto &names : r.tables) {
+      std::string entries;
+      for (const std::string &n : names) entries += G({{0, r.kind}, {2, n}, {70, "0"}});
+      tables += Table(r.kind, entries);
+    }
+    const std::string text = Section("TABLES", tables);
+    std::string err;
+    ASSERT_EQ(LoadText(text, &err, TXL_LOAD_QUIET), 0) << err;
+    EXPECT_EQ(dxr_Occurrences(err, "DXR-DEFINED_AGAIN"), r.told.size()) << err;
+    // Each told name: its next entry against its first.
+    std::map<std::string, int> seen;
+    for (const std::string &n : r.told) {
+      const std::string needle = "\n0\n" + std::string(r.kind) + "\n2\n" + n + "\n";
+      EXPECT_TRUE(dxr_Has(err, DefinedAgain(r.what, n, LineOf(text + "0\nEOF\n", needle, ++seen[n]),
+                                            LineOf(text + "0\nEOF\n", needle, 0))))
+          << err;
+    }
   }
 }
 

@@ -74,13 +74,6 @@ struct V13 : DxrTest {
   }
 };
 
-size_t Occurrences(const std::string &err, const std::string &t)
-{
-  size_t n = 0;
-  for (size_t at = err.find(t); at != std::string::npos; at = err.find(t, at + 1)) n++;
-  return n;
-}
-
 struct V13Case {
   const char *name;
   std::string section;   // ENTITIES, TABLES or OBJECTS
@@ -437,7 +430,7 @@ TEST_F(V13, MissingReportsCountAndOrder) {
   // A bare VIEWPORT: 6 pairs for its groups, 6 for the points, 14 reals
   // and 10 integers: thirty after those of its own groups.
   ASSERT_EQ(LoadText(Section("ENTITIES", dxr_Groups({{0, "VIEWPORT"}, {8, "0"}})), &err), 0) << err;
-  EXPECT_EQ(Occurrences(err, "is missing"), 36u) << err;
+  EXPECT_EQ(dxr_Occurrences(err, "is missing"), 36u) << err;
   // DIMSTYLE: the version-13 fields are reported only in a version-13
   // drawing.
   std::string dim = Section("TABLES", dxr_Groups({{0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "D"}, {70, "0"}, {0, "ENDTAB"}}));
@@ -448,6 +441,136 @@ TEST_F(V13, MissingReportsCountAndOrder) {
   EXPECT_EQ(err.find("(group 340) is missing"), std::string::npos) << err;
   ASSERT_EQ(LoadText(dim, &err), 0) << err;
   EXPECT_NE(err.find("(group 340) is missing"), std::string::npos) << err;
+}
+
+// What a release after 13 gives ATTRIB's and ATTDEF's attribute subclass in
+// codes the text subclass used before it (71 the attribute's kind, 72 and
+// 11, 21, 31 where its lines are aligned), and an embedded object (group
+// 101: the MTEXT of an attribute of several lines, an MTEXT's columns) up
+// to the extended data, are that release's: passed over and told once as
+// its groups, the record as the entity's own groups give it.  A version-13
+// file's attribute subclass holds the text's 71, 72 and 11 (as this
+// system's writer puts them there): taken.  Before, the attribute's kind 1
+// or 2 became its generation flags (read as mirrored), its 72 of 0 undid
+// the text's justification and made a left-aligned ATTDEF lack its point,
+// the alignment points were given again, and the embedded object's groups
+// replaced the height, width factor, value and extrusion.
+TEST_F(V13, ALaterReleasesAttributeAndEmbeddedGroupsAreItsOwn) {
+  using G = std::vector<std::pair<int, std::string>>;
+  const G block = {{0, "BLOCK"}, {5, "20"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"}, {2, "B"},
+                   {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, "B"}};
+  const G endblk = {{0, "ENDBLK"}, {5, "21"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}};
+  const G insert = {{0, "INSERT"}, {5, "30"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockReference"},
+                    {66, "1"}, {2, "B"}, {10, "0"}, {20, "0"}, {30, "0"}};
+  const G seqend = {{0, "SEQEND"}, {5, "32"}, {100, "AcDbEntity"}, {8, "0"}};
+  const G text = {{100, "AcDbText"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2.5"}, {1, "one"}};
+  const G embedded = {{101, "Embedded Object"}, {10, "9"}, {20, "9"}, {30, "0"}, {40, "7"}, {41, "0"},
+                      {46, "0"}, {71, "1"}, {72, "5"}, {1, "one\\Ptwo"}, {210, "0"}, {220, "0"},
+                      {230, "-1"}};
+  const G xdata = {{1001, "APP"}, {1000, "kept"}};
+  auto attrib = [&](const G &own) {
+    G g = {{0, "ATTRIB"}, {5, "31"}, {100, "AcDbEntity"}, {8, "0"}};
+    g.insert(g.end(), own.begin(), own.end());
+    return g;
+  };
+  auto join = [](std::initializer_list<G> parts) {
+    G g;
+    for (const G &p : parts) g.insert(g.end(), p.begin(), p.end());
+    return g;
+  };
+  const DTF kAttrib = TXL_RT(TXL_FAM_ATTRIB, 0), kAttdef = TXL_RT(TXL_FAM_ATTDEF, 0);
+  const DTF kMtext = TXL_RT(TXL_FAM_MTEXT, 0);
+  const struct {
+    const char *name, *mark;
+    G blocks, entities;
+    DTF type;
+    std::function<void(void *)> check;
+  } cases[] = {
+    {"attrib_justified", "AC1032", join({block, endblk}),
+     join({insert,
+           attrib(join({text, {{72, "1"}, {11, "5"}, {21, "6"}, {31, "0"}, {100, "AcDbAttribute"}, {280, "0"},
+                               {2, "T"}, {70, "0"}, {71, "1"}, {72, "0"}, {11, "7"}, {21, "8"}, {31, "0"}}})),
+           seqend}),
+     kAttrib, [](void *r_) {
+       const txl_AttribRec *r = (const txl_AttribRec *)r_;
+       EXPECT_EQ(r->generation, 0);
+       EXPECT_EQ(r->hjust, 1);
+       EXPECT_EQ(r->align[0], 5.0);
+       EXPECT_EQ(r->align[1], 6.0);
+     }},
+    {"attdef_left", "AC1032",
+     join({block,
+           {{0, "ATTDEF"}, {5, "22"}, {100, "AcDbEntity"}, {8, "0"}},
+           text,
+           {{100, "AcDbAttributeDefinition"}, {280, "0"}, {3, "p"}, {2, "T"}, {70, "0"}, {71, "1"}, {72, "0"}},
+           endblk}),
+     {}, kAttdef, [](void *r_) {
+       const txl_AttdefRec *r = (const txl_AttdefRec *)r_;
+       EXPECT_EQ(r->generation, 0);
+       EXPECT_EQ(r->hjust, 0);
+       EXPECT_STREQ(r->tag, "T");
+     }},
+    {"attrib_of_lines", "AC1032", join({block, endblk}),
+     join({insert,
+           attrib(join({text, {{11, "1"}, {21, "2"}, {31, "0"}, {100, "AcDbAttribute"}, {280, "0"}, {2, "T"},
+                               {70, "0"}, {74, "3"}, {71, "2"}, {72, "0"}, {11, "1"}, {21, "2"}, {31, "0"}},
+                        embedded, xdata})),
+           seqend}),
+     kAttrib, [](void *r_) {
+       const txl_AttribRec *r = (const txl_AttribRec *)r_;
+       EXPECT_EQ(r->generation, 0);
+       EXPECT_EQ(r->vjust, 3);
+       EXPECT_EQ(r->insert[0], 1.0);
+       EXPECT_EQ(r->height, 2.5);
+       EXPECT_EQ(r->xscale, 1.0);
+       EXPECT_STREQ(r->value, "one");
+       EXPECT_EQ(r->p.eh.extrusion[2], 1.0);
+       ASSERT_EQ(r->p.xdata.count, 1);
+       EXPECT_STREQ(r->p.xdata.apps[0].name, "APP");
+     }},
+    {"mtext_columns", "AC1032", {},
+     {{0, "MTEXT"}, {5, "40"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMText"}, {10, "30"}, {20, "0"},
+      {30, "0"}, {40, "1"}, {41, "5"}, {71, "1"}, {72, "1"}, {1, "col"}, {101, "Embedded Object"}, {70, "1"},
+      {10, "1"}, {20, "0"}, {30, "0"}, {11, "30"}, {21, "0"}, {31, "0"}, {40, "5"}, {41, "10"}, {71, "1"}},
+     kMtext, [](void *r_) {
+       const txl_MtextRec *r = (const txl_MtextRec *)r_;
+       EXPECT_EQ(r->insert[0], 30.0);
+       EXPECT_EQ(r->xdir[0], 1.0);
+       EXPECT_EQ(r->height, 1.0);
+       EXPECT_EQ(r->width, 5.0);
+       EXPECT_EQ(r->attachment, 1);
+     }},
+    {"attrib_13", "AC1012", join({block, endblk}),
+     join({insert,
+           attrib(join({text, {{100, "AcDbAttribute"}, {2, "T"}, {70, "0"}, {71, "2"}, {72, "1"}, {74, "0"},
+                               {11, "5"}, {21, "6"}, {31, "0"}}})),
+           seqend}),
+     kAttrib, [](void *r_) {
+       const txl_AttribRec *r = (const txl_AttribRec *)r_;
+       EXPECT_EQ(r->generation, 2);
+       EXPECT_EQ(r->hjust, 1);
+       EXPECT_EQ(r->align[0], 5.0);
+     }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Section("HEADER", dxr_Groups({{9, "$ACADVER"}, {1, c.mark}})) +
+                             Section("BLOCKS", dxr_Groups(c.blocks)) + Section("ENTITIES", dxr_Groups(c.entities));
+    for (int quiet = 0; quiet < 2; quiet++) {
+      SCOPED_TRACE(quiet ? "warnings off" : "warnings on");
+      std::string err;
+      ASSERT_EQ(LoadText(file, &err, quiet ? TXL_LOAD_QUIET : 0), 0) << err;
+      void *r = OfType(c.type);
+      ASSERT_NE(r, nullptr) << err;
+      c.check(r);
+      for (const char *damage : {"given again", "not taken here", "(group 11) is missing",
+                                 "second alignment point", "DXR-LACKING", "DXR-PASSED_OVER"})
+        EXPECT_EQ(err.find(damage), std::string::npos) << damage << "\n" << err;
+      if (std::string(c.mark) != "AC1012") {
+        EXPECT_EQ(dxr_Occurrences(err, "DXR-LATER_GROUPS"), 1u) << err;
+      }
+    }
+  }
 }
 
 TEST_F(V13, AnAttdefInABlockIsListedByItsBlock) {

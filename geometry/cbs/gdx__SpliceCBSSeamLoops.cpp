@@ -1,12 +1,15 @@
 /*
-** gdx__SpliceCBSSeamLoops.cpp -- a hole that straddles the seam of a
-** loop wound round the surface is cut at the seam into its two lobes: the
-** lobe past the seam goes into the wound loop's stretch at 1, the lobe
-** before it (carried on by a period) into the stretch at 2, each in place
-** of the seam points between the two cuts.  The wound loop then bounds
-** the face on its own and the hole goes as a loop of its own.  A hole
-** that reaches past the seam and meets it at more than two points is
-** refused (BADDATA).
+** gdx__SpliceCBSSeamLoops.cpp -- a hole that meets the seam of a loop
+** wound round the surface becomes part of the wound loop.  One that
+** straddles the seam is cut there into its two lobes: the lobe past the
+** seam goes into the wound loop's stretch at 1, the lobe before it
+** (carried on by a period) into the stretch at 2, each in place of the
+** seam points between the two cuts.  One that only touches the seam (at a
+** point, or along a side) goes whole into the stretch on its side, in
+** place of the seam points it touches.  The wound loop then bounds the
+** face on its own and the hole goes as a loop of its own.  A hole that
+** reaches past the seam and meets it at more than two points, or touches
+** it at two places apart, is refused (BADDATA).
 */
 #include <algorithm>
 #include <cmath>
@@ -14,47 +17,53 @@
 
 #include "geometry/cbs/gdx_cbs.h"
 #include "geometry/cbs/gdx_loop.h"
+#include "toolkit/mth/mth.h"
 
 namespace {
 
 bool Near(double x, double level) { return std::fabs(x - level) <= INTERSECT_TOL; }
 
-/* The stretch of the current loop along d = level that runs from one cut
-** value to the other, replaced by the path (its ends on the cuts; turned
-** round when it starts at the cut the stretch reaches last).  BADDATA
-** when the stretch does not hold both cuts. */
+/* The stretch of the current loop along d = level (a run of its points on
+** that line) that holds both cut values, its points from the first to the
+** last within INTERSECT_TOL of the cuts' range replaced by the path (its
+** ends on the cuts; turned round to run the stretch's way, unless both
+** ends are one point: the hole's own way round then keeps the face on
+** its left).  BADDATA when no stretch holds both cuts. */
 MSG_ID SpliceStretch(cbs_loops *L, int d, double level, gdx_point *pts, gdx_pair *uv, int64_t n) {
   const int o = 1 - d;
-  const int64_t cs = gdx__CBSLoopStart(L, L->current), cn = L->counts[L->current];
-  const double y0 = uv[0][o], y1 = uv[n - 1][o];
-  auto on = [&](int64_t k) { return Near(L->uv[k][d], level) && Near(L->uv[k + 1][d], level); };
-  auto spans = [&](int64_t k, double y) {
-    const double a = L->uv[k][o], b = L->uv[k + 1][o];
-    return y >= std::min(a, b) - INTERSECT_TOL && y <= std::max(a, b) + INTERSECT_TOL;
-  };
-  int64_t k = cs, m = -1;
-  for (; k + 1 < cs + cn; k++)
-    if (on(k) && (spans(k, y0) || spans(k, y1))) break;
-  if (k + 1 >= cs + cn) return gdx__Error(GDX_BADDATA);
-  /* The cut the stretch meets first is where the path begins. */
-  double first = spans(k, y0) ? y0 : y1;
-  if (spans(k, y0) && spans(k, y1))
-    first = std::fabs(y0 - L->uv[k][o]) <= std::fabs(y1 - L->uv[k][o]) ? y0 : y1;
-  const double other = first == y0 ? y1 : y0;
-  for (int64_t j = k; j + 1 < cs + cn && m < 0; j++) {
-    if (!on(j)) break;
-    if (spans(j, other)) m = j;
+  const int64_t cs = gdx__CBSLoopStart(L, L->current), ce = cs + L->counts[L->current];
+  const double y0 = uv[0][o], y1 = uv[n - 1][o], lo = std::min(y0, y1), hi = std::max(y0, y1);
+  auto on = [&](int64_t k) { return Near(L->uv[k][d], level); };
+  int64_t a = -1, b = -1;
+  for (int64_t k = cs; k < ce && a < 0; k++) {
+    if (!on(k)) continue;
+    int64_t e = k;
+    double r0 = L->uv[k][o], r1 = r0;
+    while (e + 1 < ce && on(e + 1)) {
+      e++;
+      r0 = std::min(r0, L->uv[e][o]);
+      r1 = std::max(r1, L->uv[e][o]);
+    }
+    if (e > k && lo >= r0 - INTERSECT_TOL && hi <= r1 + INTERSECT_TOL) a = k, b = e;
+    k = e;
   }
-  if (m < 0) return gdx__Error(GDX_BADDATA);
-  if (first != y0) {
+  if (a < 0) return gdx__Error(GDX_BADDATA);
+  const bool rising = L->uv[b][o] > L->uv[a][o];
+  if (y0 != y1 ? (y0 > y1) == rising : false) {
     std::reverse(pts, pts + n);
     std::reverse(uv, uv + n);
   }
-  /* The seam points strictly inside the cut go; the path comes in. */
-  const int64_t drop = m - k;
-  MSG_ID st = gdx__InsertCBSPoints(L, L->current, k + 1, n, pts, uv);
+  /* The stretch's points within the cuts' range go (a seam point on a
+  ** cut is the path's end); the path comes in where they stood. */
+  auto inside = [&](int64_t k) { return L->uv[k][o] >= lo - INTERSECT_TOL && L->uv[k][o] <= hi + INTERSECT_TOL; };
+  auto before = [&](int64_t k) { return rising ? L->uv[k][o] < lo - INTERSECT_TOL : L->uv[k][o] > hi + INTERSECT_TOL; };
+  int64_t at = a;
+  while (at <= b && before(at)) at++;
+  int64_t drop = 0;
+  while (at + drop <= b && inside(at + drop)) drop++;
+  MSG_ID st = gdx__InsertCBSPoints(L, L->current, at, n, pts, uv);
   if (st) return st;
-  const int64_t from = k + 1 + n, rest = L->total - from - drop;
+  const int64_t from = at + n, rest = L->total - from - drop;
   std::memmove(L->points + from, L->points + from + drop, (size_t)rest * sizeof(gdx_point));
   std::memmove(L->uv + from, L->uv + from + drop, (size_t)rest * sizeof(gdx_pair));
   L->counts[L->current] -= (int32_t)drop;
@@ -62,23 +71,33 @@ MSG_ID SpliceStretch(cbs_loops *L, int d, double level, gdx_point *pts, gdx_pair
   return 0;
 }
 
+/* Points i .. j of loop h (m distinct points, j past i, taken round)
+** copied out, their d moved by `by`, the ends put on the seam at `seam`. */
+bool Arc(const cbs_loops *L, int h, int64_t m, int64_t i, int64_t j, int d, double by, double seam,
+         gdx__Temp<gdx_point> &p, gdx__Temp<gdx_pair> &q, int64_t *n) {
+  const int64_t hs = gdx__CBSLoopStart(L, h);
+  *n = j - i + 1;
+  if (!p.Alloc(*n) || !q.Alloc(*n)) return false;
+  for (int64_t k = 0; k < *n; k++) {
+    const int64_t at = hs + (i + k) % m;
+    std::copy(L->points[at], L->points[at] + 3, p.p[k]);
+    std::copy(L->uv[at], L->uv[at] + 2, q.p[k]);
+    q.p[k][d] += by;
+  }
+  q.p[0][d] = q.p[*n - 1][d] = seam;
+  return true;
+}
+
 /* Splices loop h, which meets d = 1 at its points i1 < i2, into the
 ** current loop. */
 MSG_ID Splice(cbs_loops *L, int h, int d, int64_t i1, int64_t i2) {
-  const int64_t hs = gdx__CBSLoopStart(L, h), m = L->counts[h] - 1;
+  const int64_t m = L->counts[h] - 1;
   /* Arc a from i1 to i2, arc b from i2 round to i1. */
-  const int64_t na = i2 - i1 + 1, nb = m - (i2 - i1) + 1;
   gdx__Temp<gdx_point> pa, pb;
   gdx__Temp<gdx_pair> ua, ub;
-  if (!pa.Alloc(na) || !ua.Alloc(na) || !pb.Alloc(nb) || !ub.Alloc(nb)) return gdx__NoMemory();
-  for (int64_t j = 0; j < na + nb; j++) {
-    const int64_t i = j < na ? i1 + j : (i2 + j - na) % m;
-    gdx_point *P = j < na ? &pa.p[j] : &pb.p[j - na];
-    gdx_pair *q = j < na ? &ua.p[j] : &ub.p[j - na];
-    std::copy(L->points[hs + i], L->points[hs + i] + 3, *P);
-    std::copy(L->uv[hs + i], L->uv[hs + i] + 2, *q);
-  }
-  ua.p[0][d] = ua.p[na - 1][d] = ub.p[0][d] = ub.p[nb - 1][d] = 1.0;
+  int64_t na, nb;
+  if (!Arc(L, h, m, i1, i2, d, 0.0, 1.0, pa, ua, &na) || !Arc(L, h, m, i2, i1 + m, d, 0.0, 1.0, pb, ub, &nb))
+    return gdx__NoMemory();
   /* The lobe past the seam is the arc whose inside points lie past 1. */
   const bool a_past = na > 2 ? ua.p[1][d] > 1.0 : !(nb > 2 && ub.p[1][d] > 1.0);
   gdx_point *pin = a_past ? pa.p : pb.p, *pout = a_past ? pb.p : pa.p;
@@ -91,6 +110,40 @@ MSG_ID Splice(cbs_loops *L, int h, int d, int64_t i1, int64_t i2) {
   return st;
 }
 
+/* Splices loop h, which touches d = w without passing it (from below when
+** `below`), into the stretch on its side: at 2 from below, at 1 from
+** above.  Its points on the seam must be one run (a point, or a side
+** along the seam); the rest of the loop, from the run's last point round
+** to its first, is the path. */
+MSG_ID SpliceTouch(cbs_loops *L, int h, int d, double w, bool below) {
+  const int64_t hs = gdx__CBSLoopStart(L, h), m = L->counts[h] - 1;
+  int64_t runs = 0, last = -1;
+  for (int64_t i = 0; i < m; i++) {
+    const bool on = Near(L->uv[hs + i][d], w), prev = Near(L->uv[hs + (i + m - 1) % m][d], w);
+    if (on && !prev) runs++;
+    if (on && !Near(L->uv[hs + (i + 1) % m][d], w)) last = i;
+  }
+  /* On the seam all round (no area) or touching it twice: a pocket of the
+  ** face between the hole and the seam that the wound loop cannot take. */
+  if (runs != 1 || last < 0) return gdx__Error(GDX_BADDATA);
+  int64_t first = last;
+  while (Near(L->uv[hs + (first + m - 1) % m][d], w)) first = (first + m - 1) % m;
+  /* A hole running counter-clockwise is taken the other way round. */
+  const bool ccw = mth_PolygonArea(L->counts[h], 2, L->uv[hs]) > 0.0;
+  const double level = below ? 2.0 : 1.0;
+  gdx__Temp<gdx_point> p;
+  gdx__Temp<gdx_pair> q;
+  int64_t n;
+  if (!Arc(L, h, m, last, first + (first <= last ? m : 0), d, level - w, level, p, q, &n)) return gdx__NoMemory();
+  if (ccw && q.p[0][1 - d] == q.p[n - 1][1 - d]) {
+    std::reverse(p.p, p.p + n);
+    std::reverse(q.p, q.p + n);
+  }
+  MSG_ID st = SpliceStretch(L, d, level, p.p, q.p, n);
+  if (!st) gdx__RemoveCBSLoop(L, h);
+  return st;
+}
+
 }  // namespace
 
 MSG_ID gdx__SpliceCBSSeamLoops(int, cbs_loops *L) {
@@ -98,17 +151,36 @@ MSG_ID gdx__SpliceCBSSeamLoops(int, cbs_loops *L) {
   for (int d = 0; d < 2; d++) {
     if (!(d == 0 ? L->seam_u : L->seam_v)) continue;
     for (int h = 0; h < L->loop_count;) {
-      const int64_t hs = gdx__CBSLoopStart(L, h), m = L->counts[h] - 1;
-      int64_t cuts[3], nc = 0;
-      double hi = -HUGE_VAL;
-      for (int64_t i = 0; h != L->current && i < m; i++) {
-        hi = std::max(hi, L->uv[hs + i][d]);
-        if (Near(L->uv[hs + i][d], 1.0) && nc < 3) cuts[nc++] = i;
-      }
-      if (h == L->current || nc < 2 || !(hi > 1.0 + INTERSECT_TOL)) {
+      if (h == L->current) {
         h++;
         continue;
       }
+      const int64_t hs = gdx__CBSLoopStart(L, h), m = L->counts[h] - 1;
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      for (int64_t i = 0; i < m; i++) lo = std::min(lo, L->uv[hs + i][d]), hi = std::max(hi, L->uv[hs + i][d]);
+      /* The seam line the hole meets, if any: a whole value within its
+      ** range (a hole spanning a whole period is no hole of the band). */
+      const double w = std::ceil(lo - INTERSECT_TOL);
+      if (m < 2 || !(hi - lo < 1.0) || w > hi + INTERSECT_TOL) {
+        h++;
+        continue;
+      }
+      const bool below = hi <= w + INTERSECT_TOL, above = lo >= w - INTERSECT_TOL;
+      if (below != above) {
+        MSG_ID st = SpliceTouch(L, h, d, w, below);
+        if (st) return st;
+        continue;
+      }
+      int64_t cuts[3], nc = 0;
+      for (int64_t i = 0; i < m; i++)
+        if (Near(L->uv[hs + i][d], w) && nc < 3) cuts[nc++] = i;
+      if (nc < 2) {
+        h++;
+        continue;
+      }
+      /* Across the seam: carried to cross it at 1. */
+      if (w != 1.0)
+        for (int64_t i = 0; i <= m; i++) L->uv[hs + i][d] += 1.0 - w;
       /* A hole meeting the seam more than twice has lobes on one side
       ** nested between others (a comb's gap between two teeth): cut at
       ** the seam, its parts are no two lobes one wound loop can take in

@@ -1065,14 +1065,25 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
       /* The points from j on within reach of the column.  A point that
       ** cannot join ends the column before every point at its u: points at
       ** one u stand on one column (a loop's closing point on its first's,
-      ** whose loop would otherwise open between the two columns). */
+      ** whose loop would otherwise open between the two columns).  So do
+      ** points whose u differ by less than kSame one from the next (the
+      ** points of a loop edge along a column, their u rounded apart: split
+      ** between two columns, the edge would zigzag from one to the other
+      ** with strips of no width between them), unless they are the
+      ** column's own. */
       auto take = [&](int32_t *j, double reach, bool *joined) -> MSG_ID {
         int32_t from = *j, pts = gather.pts.n, segs = gather.segs.n;
-        for (; *j < total && (rec[*j].u - c <= reach || (!seam && Same(rec[*j].u, c))); ++*j) {
-          if (*j > from && rec[*j].u != rec[*j - 1].u) from = *j, pts = gather.pts.n, segs = gather.segs.n;
+        int32_t chain = from, chain_pts = pts, chain_segs = segs;
+        auto linked = [&](int32_t x) { return !seam && x > chain && Same(rec[x].u, rec[x - 1].u); };
+        for (; *j < total && (rec[*j].u - c <= reach || (!seam && Same(rec[*j].u, c)) || linked(*j)); ++*j) {
+          if (*j > from && rec[*j].u != rec[*j - 1].u) {
+            from = *j, pts = gather.pts.n, segs = gather.segs.n;
+            if (!Same(rec[*j].u, rec[*j - 1].u)) chain = from, chain_pts = pts, chain_segs = segs;
+          }
           MSG_ID r = join(*j, joined);
           if (r) return r;
           if (*joined) continue;
+          if (chain > i) from = chain, pts = chain_pts, segs = chain_segs;
           gather.Back(pts, segs);
           *j = from;
           break;
@@ -1189,6 +1200,21 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   Neighbours nb;
   if ((st = FindNearLevels(S, edges, uv, cu, cmax, rec.p, col_first.p, tol, full, 32 * (int64_t)total + 65536, nb)))
     return st;
+  /* The columns of a chain of close neighbours that ends on the last
+  ** column of a full turn, within the chain's widest width of it, are
+  ** sampled at the first column's values, as that last column is: taking
+  ** the values of the columns before them instead, their chords would
+  ** bulge past the last column's points (a ladder of facets turned
+  ** over beside the seam). */
+  int32_t tail = C;
+  if (full && tol > 0.0) {
+    double w = 0;
+    for (int32_t d = C - 2; d > 0 && cu.p[d + 1] - cmax.p[d] < nb.shape.p[d].width; d--) {
+      w = std::fmax(w, nb.shape.p[d].width);
+      if (!(cu.p[C - 1] - cmax.p[d] < w)) break;
+      tail = d;
+    }
+  }
   for (int32_t c = 0; !st && c < C; c++) {
     /* Trapezoids between this column and the next. */
     after.n = 0;
@@ -1259,7 +1285,8 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
     for (int32_t k = 0; !st && seam && k < rows_first.n; k++) st = pv.Push({rows_first.p[k], kLevelOnly});
     const int32_t column_from = gdx__approx_top->count;
     if (!st)
-      st = SampleColumn(S, uv, loop_start.p, loop_end.p, edges, cu.p[c], spans, pv.p, pv.n, tol_v, rows_left, tol, seam,
+      st = SampleColumn(S, uv, loop_start.p, loop_end.p, edges, cu.p[c], spans, pv.p, pv.n, tol_v,
+                        c >= tail && !seam ? rows_first : rows_left, tol, seam,
                         here, rows_here);
     for (int32_t k = column_from; !st && c == 0 && full && gdx__approx_top->parms && k < gdx__approx_top->count; k++)
       st = rows_first.Push(gdx__approx_top->parms[k][1]);

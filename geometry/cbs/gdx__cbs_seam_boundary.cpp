@@ -18,9 +18,11 @@
 ** edge (a pole) as its pole point repeated over the widest iso-line's
 ** values.
 **
-** A loop that crosses a seam line more than twice cuts the face, at the
-** seam, into parts that one such walk cannot take (the pocket between
-** two of its crossings).  Then, where each closed direction whose seam a
+** A loop that crosses a seam line more than twice, or touches one at two
+** places apart, cuts the face, at the seam, into parts that one such walk
+** cannot take (the pocket between two of its crossings or touches); so
+** may one that crosses one seam and touches the other (the walk then
+** leaves a piece out).  Then, where each closed direction whose seam a
 ** loop crosses has a line that no loop reaches, the natural boundary is
 ** the rectangle round those lines instead (running on past 1 by up to a
 ** period) and every loop is carried by whole periods into it: no loop
@@ -72,9 +74,12 @@ struct Arc {
   int used;
 };
 
-/* The end of a piece as met going round the border. */
+/* The end of a piece as met going round the border: where (t), and the
+** way the piece leaves the border there (its first or last chord, seen
+** from the border point), as the angle turned clockwise from the border
+** behind the point (0 .. pi, to pi / 2 at a corner). */
 struct End {
-  double t;
+  double t, angle;
   int arc, exit;
 };
 
@@ -207,8 +212,29 @@ MSG_ID Pieces(Walk *w, int32_t *merged, gdx__Temp<Arc> &arcs, int *narcs) {
   return 0;
 }
 
-/* The outer loop: pieces and border stretches in turn. */
-MSG_ID OuterLoop(Walk *w, gdx__Temp<Arc> &arcs, int narcs) {
+/* The angle of a piece's end at border position t: its chord away from
+** the border point (from the end to the nearest point of the piece apart
+** from it) turned clockwise from the way back along the border. */
+double EndAngle(const Walk *w, const Arc &r, int exit, double t) {
+  const gdx_pair *q = w->arcs.q + r.from;
+  const int64_t at = exit ? r.n - 1 : 0, step = exit ? -1 : 1;
+  double d[2] = {0.0, 0.0};
+  for (int64_t j = at + step; j >= 0 && j < r.n && d[0] == 0.0 && d[1] == 0.0; j += step)
+    d[0] = q[j][0] - q[at][0], d[1] = q[j][1] - q[at][1];
+  /* The side the border comes in along: at a corner, the one before. */
+  const double ft = std::floor(t);
+  const int side = ((int)ft + (t == ft ? 3 : 0)) % 4;
+  static const double back[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+  const double *b = back[side], c[2] = {b[1], -b[0]};
+  return std::atan2(d[0] * c[0] + d[1] * c[1], d[0] * b[0] + d[1] * b[1]);
+}
+
+/* The outer loop: pieces and border stretches in turn.  *paired false
+** (nothing issued) when the walk cannot take every piece once in one
+** loop: a piece's end met where a start is due, a piece met twice or one
+** never met. */
+MSG_ID OuterLoop(Walk *w, gdx__Temp<Arc> &arcs, int narcs, bool *paired) {
+  *paired = true;
   if (narcs == 0) {
     /* No piece: the whole border from (0, 0). */
     const gdx_pair q0 = {0.0, 0.0};
@@ -221,58 +247,78 @@ MSG_ID OuterLoop(Walk *w, gdx__Temp<Arc> &arcs, int narcs) {
   gdx__Temp<End> ends;
   if (!ends.Alloc(2 * (size_t)narcs)) return gdx__NoMemory();
   for (int a = 0; a < narcs; a++) {
-    ends.p[2 * a] = End{arcs.p[a].t0, a, 0};
-    ends.p[2 * a + 1] = End{arcs.p[a].t1, a, 1};
+    ends.p[2 * a] = End{arcs.p[a].t0, EndAngle(w, arcs.p[a], 0, arcs.p[a].t0), a, 0};
+    ends.p[2 * a + 1] = End{arcs.p[a].t1, EndAngle(w, arcs.p[a], 1, arcs.p[a].t1), a, 1};
   }
-  /* At one place a piece's end comes before the next one's start. */
+  /* Ends at one place in the order the face meets them turning round it
+  ** from the border behind: the face lies left of every piece, so after a
+  ** piece comes back the next piece to leave clockwise from it (a hole
+  ** touching the border at one point leaves and comes back there; the
+  ** border goes on past holes that touch it beside each other). */
   std::sort(ends.p, ends.p + 2 * narcs, [](const End &x, const End &y) {
-    return x.t != y.t ? x.t < y.t : x.exit > y.exit;
+    return x.t != y.t ? x.t < y.t : x.angle != y.angle ? x.angle < y.angle : x.exit > y.exit;
   });
   gdx__Temp<int> where;
   if (!where.Alloc(2 * (size_t)narcs)) return gdx__NoMemory();
   for (int k = 0; k < 2 * narcs; k++) where.p[2 * ends.p[k].arc + ends.p[k].exit] = k;
   int a = 0;
+  *paired = false;
   for (int step = 0; step <= narcs; step++) {
     Arc &r = arcs.p[a];
-    if (r.used) return gdx__Error(GDX_BADDATA);
+    if (r.used) return 0;
     r.used = 1;
     MSG_ID st = 0;
     for (int64_t j = 0; j < r.n && !st; j++) st = w->loop.Push(w->arcs.p[r.from + j], w->arcs.q[r.from + j]);
     if (st) return st;
-    const End &next = ends.p[(where.p[2 * a + 1] + 1) % (2 * narcs)];
-    if (next.exit) return gdx__Error(GDX_BADDATA);
-    double dt = next.t - r.t1;
-    if (dt < 0.0 || (dt == 0.0 && next.arc == a)) dt += 4.0;
+    const int k = where.p[2 * a + 1], kn = (k + 1) % (2 * narcs);
+    const End &next = ends.p[kn];
+    if (next.exit) return 0;
+    /* Past the last end the border goes round to the first. */
+    const double dt = next.t - r.t1 + (kn <= k ? 4.0 : 0.0);
     if ((st = Border(w, r.t1, dt))) return st;
     if (next.arc == 0) {
       for (int k = 0; k < narcs; k++)
-        if (!arcs.p[k].used) return gdx__Error(GDX_BADDATA);
+        if (!arcs.p[k].used) return 0;
+      *paired = true;
       return w->loop.Push(w->loop.p[0], w->loop.q[0]);
     }
     a = next.arc;
   }
-  return gdx__Error(GDX_BADDATA);
+  return 0;
 }
 
-/* Whether some loop crosses a seam line more than twice, and then, in
-** each closed direction whose seam a loop crosses, a line that no loop
-** reaches (the middle of the widest stretch between the loops' ranges,
-** taken round the period) into o; false when one such direction has
-** none (a loop spans a whole period, or the loops' ranges cover it). */
-bool FreeLines(const Walk *w, double o[2]) {
+/* Whether some loop crosses a seam line more than twice or touches one
+** at two places apart (always, with `any`), and then, in each closed
+** direction whose seam a loop crosses, a line that no loop reaches (the
+** middle of the widest stretch between the loops' ranges, taken round
+** the period) into o; false when one such direction has none (a loop
+** spans a whole period, or the loops' ranges cover it). */
+bool FreeLines(const Walk *w, bool any, double o[2]) {
   const gdx__cbs_natural *nb = w->nb;
   const int n = *nb->loop_count;
   bool many = false;
   int64_t at = 0;
   for (int i = 0; i < n; at += nb->sizes[i++]) {
     const int64_t m = nb->sizes[i] - 1;
+    const gdx_pair *uv = nb->uv + at;
     for (int c = 0; c < 2 && m >= 2; c++) {
-      int64_t seam = 0;
-      for (int64_t j = 0; w->closed[c] && j < m; j++) seam += SeamPoint(nb->uv + at, m, j, c);
-      many = many || seam > 2;
+      /* Its seam points, and the places it meets a seam line (runs of
+      ** points on one). */
+      int64_t seam = 0, runs = 0;
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      for (int64_t j = 0; w->closed[c] && j < m; j++) {
+        const double x = uv[j][c];
+        seam += SeamPoint(uv, m, j, c);
+        runs += SeamPoint(uv, m, j, c) && uv[(j + m - 1) % m][c] != x;
+        lo = std::min(lo, x), hi = std::max(hi, x);
+      }
+      /* Touching a seam line at two places apart, a loop leaves a pocket
+      ** of the face between itself and the line, as a comb does. */
+      const bool touches = lo == std::round(lo) || hi == std::round(hi);
+      many = many || seam > 2 || (runs == 2 && touches);
     }
   }
-  if (!many) return false;
+  if (!many && !any) return false;
   for (int c = 0; c < 2; c++) {
     o[c] = 0.0;
     if (!w->closed[c]) continue;
@@ -378,17 +424,28 @@ MSG_ID gdx__AddCBSSeamBoundary(gdx__cbs_natural *nb, int c) {
   gdx__Temp<Arc> arcs;
   int narcs = 0;
   if (!merged.Alloc(*nb->loop_count)) return gdx__NoMemory();
-  /* A loop crossing a seam more than twice cuts the face, at the seam,
-  ** into parts one loop cannot take: the natural boundary then runs
-  ** round a line of each closed direction that no loop crosses, and
-  ** every loop is carried by whole periods inside it. */
+  /* A loop crossing a seam more than twice, or touching one at two
+  ** places apart, cuts the face at the seam into parts one loop cannot
+  ** take; so may one that crosses one seam and touches the other or an
+  ** edge (the walk then leaves a piece out).  The natural boundary then
+  ** runs round a line of each closed direction that no loop reaches,
+  ** and every loop is carried by whole periods inside it. */
   double o[2] = {0.0, 0.0};
-  const bool free_lines = FreeLines(&w, o);
+  bool free_lines = FreeLines(&w, false, o);
+  if (!free_lines) {
+    bool paired = false;
+    if ((st = Pieces(&w, merged.p, arcs, &narcs)) || (st = OuterLoop(&w, arcs, narcs, &paired))) return st;
+    /* Holes only: a loop running counter-clockwise faces the wrong way,
+    ** and no boundary pairs its pieces. */
+    bool holes = true;
+    for (int64_t i = 0, at = 0; i < *nb->loop_count; at += nb->sizes[i++])
+      holes = holes && !(mth_PolygonArea(nb->sizes[i], 2, nb->uv[at]) > ZERO_TOL);
+    if (!paired && !(holes && (free_lines = FreeLines(&w, true, o)))) return gdx__Error(GDX_BADDATA);
+  }
   if (free_lines) {
+    w.loop.n = 0;
     if ((st = FreeRectangle(&w, o))) return st;
     for (int i = 0; i < *nb->loop_count; i++) merged.p[i] = 0;
-  } else if ((st = Pieces(&w, merged.p, arcs, &narcs)) || (st = OuterLoop(&w, arcs, narcs))) {
-    return st;
   }
   /* The new loop first, then every loop not merged into it; a loop lying
   ** wholly past the seam comes back by a period. */

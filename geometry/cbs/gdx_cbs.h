@@ -34,10 +34,16 @@
 ** - A hole that straddles the seam of a wound loop is cut at the seam into
 **   its two lobes: the lobe past the seam replaces the wound loop's seam
 **   points between the two cuts on its stretch at 1, the other lobe
-**   (carried on by a period) those on its stretch at 2.  A stretch that
-**   does not hold both cuts is BADDATA, and so is a hole reaching past
-**   the seam that meets it at more than two points (its lobes on one
-**   side nest between each other: no order of splices takes them).
+**   (carried on by a period) those on its stretch at 2.  A hole that only
+**   touches the seam (its points on it one run: a point, or a side along
+**   it) goes whole into the stretch on its side -- at 2 from before the
+**   seam, at 1 from past it, carried by whole periods -- in place of the
+**   seam points it touches, from the end of that run round to its start.
+**   A stretch that does not hold both cuts is BADDATA, and so is a hole
+**   reaching past the seam that meets it at more than two points (its
+**   lobes on one side nest between each other: no order of splices takes
+**   them) or one touching it at two places apart (the face between the
+**   hole and the seam is a pocket the wound loop cannot take).
 ** - Only a bound that was itself joined to the current loop is followed
 **   along the seam from the loop's former end.  On a surface closed both
 **   ways, bounds that wind round one way are joined as on a surface closed
@@ -51,9 +57,17 @@
 **   whole periods into the square; the walk goes counter-clockwise along
 **   the border from one piece's end to the next piece's start and takes
 **   that piece, until it is back.  Holes run clockwise, so the face lies
-**   left of every piece: a piece's end met where a start is due, a piece
-**   met twice or one never met is BADDATA.  Pieces along the border are
-**   the border's.  The walk takes one step per piece at most.
+**   left of every piece; ends at one place of the border are met in the
+**   order the pieces leave it, turning clockwise from the border behind
+**   (a hole touching the border at a point leaves and comes back there,
+**   and the walk goes on).  Where the walk cannot take every piece once
+**   (a piece's end met where a start is due, a piece met twice or one
+**   never met: cut at the seams, the face falls into parts), the
+**   boundary runs round lines no loop reaches instead (see
+**   gdx__cbs_seam_boundary.cpp); BADDATA only when there are none, or
+**   when a loop runs counter-clockwise (its pieces face the wrong way).
+**   Pieces along the border are the border's.  The walk takes one step
+**   per piece at most.
 ** - A loop lying wholly past the seam is brought back by a period when the
 **   natural boundary is built, so that it lies inside it.
 ** - Every enlargement checks total + n for overflow and fails with

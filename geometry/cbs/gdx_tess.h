@@ -52,7 +52,11 @@
 **   face, a row like any other).  Points at one u stand on one column: a
 **   point that cannot join ends the column before every point at its u
 **   (split between two columns, a loop's closing point and its first
-**   would open the loop between them).
+**   would open the loop between them), and so do points whose u lie
+**   within 1e-9 one of the next, unless they are the column's own (the
+**   points of a loop edge along a column, their u rounded apart: split,
+**   the edge would zigzag between two columns with facets of no width
+**   along it).
 ** - A column's run is a maximal interval of the region's closure on the
 **   column (the sides of the trapezoids on both sides of it merged), so
 **   a point where the boundary only touches the column splits no run, and
@@ -66,7 +70,11 @@
 **   chord.  A run's ends keep their own values (a boundary point a hair
 **   from one stands beside it).  The last column of a full turn takes
 **   every value of the first and nothing between them, the first the
-**   values the last is cut at.  A column standing closer than the
+**   values the last is cut at; the columns of a chain of close
+**   neighbours that ends on that last column, within the chain's widest
+**   gathering width of it, are sampled at the first column's values too
+**   (at the values of the columns before them, their chords would bulge
+**   past the last column's points).  A column standing closer than the
 **   gathering width to a neighbour also takes the values that the chain
 **   of such neighbours within the chain's widest width is cut at (round a
 **   full turn the chain runs on across the seam), at most 4096 a column
@@ -94,11 +102,13 @@
 **   sideways.  On tori and NURB patches at most 1 in 200 facets of a face
 **   for loops of up to a few thousand points in stars of up to 60
 **   corners (loops that cross, touching holes and holes a hair from seams
-**   and poles included, and holes across the seams however often they
-**   cross them); measured worst 1 in 213 (ordinary star holes on the
-**   thin torus, R 3 r 0.25, over 918 seeds; 15 of them past 1 in 500),
-**   1 in 321 (star holes across the thin torus's seams, 200 seeds), 1 in
-**   507 (combs across a torus's v seam all along it).  For long loops --
+**   and poles included, holes across the seams however often they cross
+**   them, and holes touching them); measured worst 1 in 250 (star holes
+**   across the seams of the thin torus, R 3 r 0.25, over 1,000 seeds; 1
+**   in 321 over the first 200), 1 in 306 (ordinary star holes on the
+**   thin torus over 918 seeds; 7 of them past 1 in 500), 1 in 448 (combs
+**   across a torus's v seam at every place along it, at 1e-2 and 1e-3);
+**   none in the rows of holes touching a seam.  For long loops --
 **   jagged stars of hundreds to thousands of random corners, or smooth
 **   ones of 20,000 to 30,000 points -- at most 1 in 100: measured worst
 **   1 in 123 (the thin torus, jagged, 5,025 points), 1 in 191 (torus R 10
@@ -111,25 +121,32 @@
 **   more facets on those tori, a third to three fifths more on those
 **   patches than without them; on long loops 1.4 to 2.5 times the facets
 **   and 1.24 to 1.80 times the CPU.
+** - Holes at a closed direction's seam, of any number of points, follow
+**   one rule whether they cross the seam or only touch it (at a point,
+**   along a side, at a corner of the face; one hole or several): a hole
+**   that meets the seam is cut where it meets it, and its pieces become
+**   part of the outer loop that runs along the seam -- the natural
+**   boundary's walk round the parameter square, or the stretch of a loop
+**   wound round the surface -- so the hole is left open and the seam's
+**   two sides meet.  (Where no loop reaches 1, a hole that touches the
+**   seam only at 0, from past it, stays a hole of its own touching the
+**   natural boundary, as one touching an open edge does.)  Where the walk
+**   cannot take every piece in one loop (cut at the seam, the face falls
+**   into parts: a loop crossing a seam four or more times or touching it
+**   at two places apart, one crossing a seam and touching the other seam,
+**   a natural edge or a pole), the natural boundary runs round a line of
+**   each closed direction that no loop reaches instead, and every loop is
+**   carried inside it; refused (BADDATA) only when the loops' ranges in
+**   such a direction leave no such line (a hole spanning a whole period,
+**   or holes side by side all round).  A band between loops wound round
+**   the surface has no such line: a hole that crosses their seam more
+**   than twice (a comb whose teeth cross it) or touches it at two places
+**   apart is refused (BADDATA): cut at the seam, its lobes on one side
+**   nest between each other, or leave a pocket of the face between the
+**   hole and the seam, and the wound loop cannot take them in turn.
 ** - Not done: a hole reaching out of the outer loop's (u, v) box leaves
 **   no loop whose box is the box of all and is refused (BADBNDRY); the
-**   even-odd cover of loops that cross holds on open surfaces only.  A
-**   hole across a closed direction's seam is covered (of any number of
-**   points).  One that crosses it twice is merged into the outer loop
-**   built round the seam; if it also touches the natural boundary at a
-**   corner of its own (a natural edge, a pole or the other seam) it is
-**   refused (BADDATA): that outer loop cannot pass the point where it
-**   touches.  Where a loop crosses a seam four or more times (cut at the
-**   seam, the face falls into parts one loop cannot take), the outer
-**   loop runs round a line of each crossed direction that no loop
-**   reaches, and every loop is carried inside it; refused (BADDATA) only
-**   when the loops' ranges in such a direction leave no such line (a
-**   hole spanning a whole period, or holes side by side all round).
-**   Inside a band between loops wound round the surface a hole across
-**   their seam is cut into the wound loop when it meets the seam at two
-**   points; one that meets it at more (a comb whose teeth cross it) is
-**   refused (BADDATA): cut at the seam, its lobes on one side nest
-**   between each other, and the wound loop cannot take them in turn.
+**   even-odd cover of loops that cross holds on open surfaces only.
 ** - Records of equal u are ordered by point index, crossings of equal s
 **   keep the order they were found in: the output is the same on every
 **   platform.

@@ -413,6 +413,29 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
   }
 }
 
+/* A block whose name an earlier block bears (a damaged file, told by its
+** reader) is no definition of its own: with unused blocks translated too,
+** the name makes one detail, of the first block's contents, which every
+** insert places -- the later block is not filed a second time under it.
+** A block whose name differs in letter case is a block of its own. */
+TEST_F(TxliInsert, ALaterBlockOfANameMakesNoDetail) {
+  SetOption(txl_Options.rndblocks, "YES");
+  SetOption(txl_Options.trans_unused_blks, "YES");
+  MDA_PTR first = Block("PUMP", {Point(1, 1), Point(2, 2)});
+  Block("PUMP", {Point(5, 5)});
+  Block("pump", {Point(7, 7)});
+  Insert({"PUMP", 0, 0, 1, 1, 0});
+  std::vector<El> els;
+  std::vector<std::string> details;
+  std::string out = Translate(&els, &details);
+  EXPECT_EQ(details, (std::vector<std::string>{"DETAIL 1 \"PUMP\"", "DETAIL 2 \"pump\""})) << out;
+  EXPECT_EQ(placed, (std::vector<std::pair<double, double>>{{1, 1}, {2, 2}, {7, 7}})) << out;
+  std::vector<El> dittos = Of(els, 1050);
+  ASSERT_EQ(dittos.size(), 1u) << out;
+  EXPECT_EQ(dittos[0].W(9), -1);
+  EXPECT_EQ(txli__BlockByName("PUMP"), first);
+}
+
 /* Blocks whose names agree in their first 8 characters stay details of
 ** their own; each cut name is reported once per drawing with the full
 ** name.  An anonymous block without a second name stays unnamed: its own
@@ -600,6 +623,89 @@ TEST_F(TxliDimension, ItemTypesByKindAndAngle) {
     txli_DimensionItemType(&d, &itype, &unsupported);
     EXPECT_EQ(itype, c.itype) << c.type << " " << c.angle;
     EXPECT_EQ(unsupported, 0) << c.type << " " << c.angle;
+  }
+}
+
+/* Near an axis a rotated dimension's kind follows what it measures, its
+** angle and points taken as the store will hold them: horizontal or
+** vertical only where measuring along the axis changes the measurement
+** by no more than a step of the store's angle word would (the points'
+** offset across the axis times 2^-22 radians), however far the points
+** lie from the origin or across the axis.  The angle the output writes
+** for 89.9999 degrees (its single-precision word, 89.9999000516) is filed
+** as the kind 89.9999 was; one of the axis's own words is the axis; points
+** on the axis's line measure alike at any turn within the window. */
+TEST_F(TxliDimension, NearAnAxisTheKindKeepsTheMeasurement) {
+  struct Case {
+    double angle;
+    double p13[2], p14[2];
+    int32_t itype;
+  } cases[] = {
+      {89.9999, {20, 3}, {0, 0}, 1303},
+      {89.99990005164062, {20, 3}, {0, 0}, 1303},
+      {90.0001, {20, 3}, {0, 0}, 1303},
+      {90.00009812712655, {20, 1000}, {0, 0}, 1303},
+      {270.0001, {20, 3}, {0, 0}, 1303},
+      {-89.99990005164062, {20, 100}, {0, 0}, 1303},
+      {0.0001, {20, 3}, {0, 0}, 1303},
+      {0.0001, {20, 100}, {0, 0}, 1303},
+      {-0.0001, {20, 1000}, {0, 0}, 1303},
+      {359.9999, {20, 100}, {0, 0}, 1303},
+      {180.0001, {3, 100}, {0, 0}, 1303},
+      {0.0001, {5020, 5003}, {5000, 5000}, 1303},
+      {89.9999, {-4980, 5003}, {-5000, 5000}, 1303},
+      {0.00002, {20, 3}, {0, 0}, 1303},
+      {90, {20, 3}, {0, 0}, 1301},
+      {90.00000250447816, {20, 1000}, {0, 0}, 1301},
+      {-90.00000250447816, {1000, 20}, {0, 0}, 1301},
+      {180, {3, 1000}, {0, 0}, 1300},
+      {180.00000500895632, {3, 1000}, {0, 0}, 1300},
+      {0.00001, {20, 3}, {0, 0}, 1300},
+      {0.00005, {20, 0}, {0, 0}, 1300},
+      {89.99995, {5000, 5020}, {5000, 5000}, 1301},
+  };
+  for (const Case &c : cases) {
+    txl_DimensionRec d{};
+    d.angle = c.angle;
+    memcpy(d.point13, c.p13, sizeof c.p13);
+    memcpy(d.point14, c.p14, sizeof c.p14);
+    int32_t itype = -1, unsupported = -1;
+    txli_DimensionItemType(&d, &itype, &unsupported);
+    EXPECT_EQ(itype, c.itype) << c.angle << " (" << c.p14[0] << ", " << c.p14[1] << ")-(" << c.p13[0] << ", "
+                              << c.p13[1] << ")";
+  }
+}
+
+/* An angle of any size is filed within -pi..pi at once: a drawing may
+** give 1e20 degrees, from which taking off one turn at a time never
+** ends.  1e20 degrees is 1.7513848 radians past whole turns. */
+TEST_F(TxliDimension, AnAngleOfAnySizeIsFiledWithinAHalfTurn) {
+  struct Case {
+    const char *what;
+    Dim dim;
+    int32_t itype;
+    int word;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {"rotated", {0, 1e20, "<>", {0, 0}, {0, 0}, {2, 0}, {0, 0}}, 1303, 9, 1.7513848153657818},
+      {"ordinate, turned", {102, 0, "<>", {7, 1}, {2, 3}, {9, 8}, {0, 0}, "*D1", "", {0, 0}, -1e20}, 1309, 10,
+       -1.7513848153657818},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EndDrawing();
+    BeginDrawing();
+    Block("*D1", {Point(9, 9)});
+    Dimension(c.dim);
+    std::vector<El> els;
+    std::string out = Translate(&els);
+    std::vector<El> dims;
+    for (const El &e : els)
+      if (e.itype >= 1300 && e.itype <= 1327) dims.push_back(e);
+    ASSERT_EQ(dims.size(), 1u) << out;
+    EXPECT_EQ(dims[0].itype, c.itype);
+    EXPECT_NEAR(dims[0].W((int)dims[0].W(2) + c.word), c.value, 1e-6);
   }
 }
 

@@ -5,10 +5,11 @@
 ** them, a TEXT and an INSERT under it are mirrored whole, and entities of
 ** tilted planes stand where their object coordinate systems put them in
 ** the plan; a DIMENSION's measured points stay, its text goes through its
-** own system.  python3-ezdxf makes the drawings and says where it draws
-** each element (input/tests/ezdxf_planview.py, ezdxf_dimension.py); each
-** drawing is read as DXF and as the DWG 13 file this system's DWG
-** exchange writes of it.
+** own system; TEXTs and ATTRIBs of every alignment and generation flags
+** stand where their glyphs are drawn.  python3-ezdxf makes the drawings
+** and says where it draws each element (input/tests/ezdxf_planview.py,
+** ezdxf_dimension.py); each drawing is read as DXF and as the DWG file
+** (13, some also 12) this system's DWG exchange writes of it.
 */
 #include <cmath>
 #include <set>
@@ -187,6 +188,7 @@ void ExpectPoints(Judged &j, const GeomEl &e, const DittoMap *map = nullptr)
 class TxliPlanView : public Txli {
 protected:
   std::string out;
+  int mirrored = 0;   /* texts the judge saw read mirrored */
 
   void SetUp() override
   {
@@ -204,9 +206,10 @@ protected:
     Txli::TearDown();
   }
 
-  /* The drawing as a DWG 13 file: loaded into a drawing database as the
-  ** input direction loads it and saved through the database's hook. */
-  void SaveAsDwg(const fs::path &dxf, const fs::path &dwg)
+  /* The drawing as a DWG file of the version (13 or 12): loaded into a
+  ** drawing database as the input direction loads it and saved through the
+  ** database's hook. */
+  void SaveAsDwg(const fs::path &dxf, const fs::path &dwg, int version = 13)
   {
     MDA_MODEL_OPTIONS o;
     mda_InitModelOptions(0, &o);
@@ -217,7 +220,7 @@ protected:
     txl_DrawingHeaderBlock *hb = (txl_DrawingHeaderBlock *)o.user_block;
     ASSERT_NE(hb, nullptr);
     hb->format = TXL_FORMAT_DWG;
-    hb->version = 13;
+    hb->version = version;
     EXPECT_EQ(txl_SaveDrawingFile(TXL_SAVE_OVERWRITE, model, dwg.c_str(), 0), 0);
     mda_DeleteModel(0, model);
   }
@@ -294,6 +297,38 @@ protected:
         }
         EXPECT_TRUE(Near(p, at)) << Show({p}) << " judged " << Show({at});
         ExpectSameTurn(turn, a);
+      } else if (j.what == "start" || j.what == "middle" || j.what == "baseline") {
+        /* Where a text's glyphs stand as ezdxf draws them: a left-aligned
+        ** one's start (on the baseline), a middle-centred one's middle, or
+        ** the ends of its baseline (its first glyph at the first).  One
+        ** that reads mirrored there is counted (it is filed read forward,
+        ** and told). */
+        ASSERT_EQ(e.itype, 1400);
+        const std::vector<Pt> ends = j.Read(j.what == "baseline" ? 2 : 1);
+        const double turn = j.Real();
+        if (j.Int()) {
+          mirrored++;
+          continue;
+        }
+        const int sizes = e.I(6);
+        const double h = e.R(sizes), gap = e.R(sizes + 2) - e.R(sizes + 1), a = e.R(sizes + 4);
+        Pt p{e.R(10), e.R(11)}, at = ends.front();
+        if (j.what != "middle") {
+          /* The element's point stands half its height above the baseline:
+          ** left-aligned, half a character gap before the start; centred,
+          ** at the middle; right-aligned, half a gap beyond the end. */
+          ASSERT_EQ(e.I(sizes + 9), 3) << "the point stands at the middle of the height";
+          const int across = e.I(sizes + 8);
+          if (j.what == "start") {
+            EXPECT_EQ(across, 0) << "left-aligned";
+          }
+          const double step = across == 0 ? gap / 2 : across == 4 ? -gap / 2 : 0.0;
+          p = {p.x + step * cos(a) + h / 2 * sin(a), p.y + step * sin(a) - h / 2 * cos(a)};
+          if (across == 4) at = ends.back();
+          if (across == 2) at = {(ends.front().x + ends.back().x) / 2, (ends.front().y + ends.back().y) / 2};
+        }
+        EXPECT_TRUE(Near(p, at)) << Show({p}) << " judged " << Show({at});
+        ExpectSameTurn(turn, a);
       } else if (j.what == "ditto") {
         ASSERT_EQ(e.itype, 1050);
         const Pt at = j.Read(1)[0];
@@ -362,6 +397,62 @@ TEST_F(TxliPlanView, PlacesAsEzdxfDraws)
               << kind << "\n" << out;
       }
     }
+  }
+}
+
+/* Texts written backward, upside down or both (generation flags 2, 4,
+** 6), left-aligned and middle-centred, TEXTs and an INSERT's ATTRIBs,
+** under no extrusion and under (0, 0, -1), read as DXF and as DWG 13 and
+** 12: each that reads forward as ezdxf draws it stands there and runs its
+** way (both flags at once are a half turn, not a mirror; a backward one
+** under (0, 0, -1) runs along -r, not 180 - r), and exactly those that read
+** mirrored are told.  A circle 1e-7 off the world's z axis at elevation
+** 1000 stands where its plane puts it, 1e-4 from where a flat one would. */
+TEST_F(TxliPlanView, TextFlagsReadAsEzdxfDraws)
+{
+  MakeDrawings("ezdxf_planview.py");
+  if (IsSkipped() || HasFatalFailure()) return;
+  SaveAsDwg(root / "flags.dxf", root / "flags.dwg");
+  SaveAsDwg(root / "flags.dxf", root / "flags12.dwg", 12);
+  for (const char *file : {"flags.dxf", "flags.dwg", "flags12.dwg"}) {
+    SCOPED_TRACE(file);
+    mirrored = 0;
+    std::vector<GeomEl> els = TranslateAs(file);
+    ExpectPlanView(els, root / "flags.txt", std::string(file) != "flags.dxf");
+    size_t told = 0;
+    for (size_t at = 0; (at = out.find("entity is mirrored about", at)) != std::string::npos; at++) told++;
+    EXPECT_EQ(told, (size_t)mirrored) << out;
+    EXPECT_GT(mirrored, 0);
+  }
+}
+
+/* TEXTs and an INSERT's ATTRIBs of each of the 15 alignments (groups 72
+** and 73, or 72 and 74), written forward under no extrusion, backward
+** under (0, 0, -1) and both ways (a half turn) under no extrusion, read
+** as DXF 12, 2000 and 2018 and as DWG 12 and 13: each stands where ezdxf
+** draws it (the ends of its baseline) and runs its way.  Before, an
+** ATTRIB aligned at the bottom, middle or top was placed on the baseline
+** rules by its group 72 alone, and a text aligned or fit between two
+** points that reads forward only once turned round started at the first
+** point and ran away from the second. */
+TEST_F(TxliPlanView, AlignmentsReadAsEzdxfDraws)
+{
+  MakeDrawings("ezdxf_planview.py");
+  if (IsSkipped() || HasFatalFailure()) return;
+  SaveAsDwg(root / "aligned12.dxf", root / "aligned12.dwg", 12);
+  SaveAsDwg(root / "aligned2000.dxf", root / "aligned13.dwg");
+  const struct {
+    const char *file, *judge;
+  } rows[] = {{"aligned12.dxf", "aligned12"},   {"aligned2000.dxf", "aligned2000"},
+              {"aligned2018.dxf", "aligned2018"}, {"aligned12.dwg", "aligned12"},
+              {"aligned13.dwg", "aligned2000"}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.file);
+    mirrored = 0;
+    std::vector<GeomEl> els = TranslateAs(row.file);
+    ExpectPlanView(els, root / (std::string(row.judge) + ".txt"), fs::path(row.file).extension() == ".dwg");
+    EXPECT_EQ(mirrored, 0);
+    EXPECT_FALSE(Said("mirrored about")) << out;
   }
 }
 

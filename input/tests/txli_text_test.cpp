@@ -5,6 +5,7 @@
 ** a ditto made by the test's insert handler.
 */
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "dxf/dxr.h"
@@ -673,11 +674,14 @@ TEST_F(TxliText, AttributesOnADitto)
       << out;
 }
 
-/* A TEXT or an ATTRIB written backward (generation flags 2), upside down
-** (4) or both is filed at its place with its string, as its twin of flags
-** 0 is (an ATTRIB's user attribute and its text); the warning names the
-** kind, the drawing file and the handle (else the line), and the
-** drawing's summary counts what was lost, the twin not. */
+/* A TEXT or an ATTRIB written backward (generation flags 2) or upside down
+** (4) is filed at its place with its string, as its twin of flags 0 is
+** (an ATTRIB's user attribute and its text); the warning names the kind,
+** the drawing file and the handle (else the line), and the drawing's
+** summary counts what was lost, the twin not.  One written both ways (6)
+** is turned half a turn about its point, not mirrored: filed as its twin
+** turned 180 degrees is, and not told.  The other bits (1) say nothing of
+** how it draws: filed as its twin, not told. */
 TEST_F(TxliText, MirroredTextsAreFiledAndTold)
 {
   txli_SetHandler(TXL_RT(TXL_FAM_INSERT, 0), DittoWithAttributes);
@@ -688,21 +692,26 @@ TEST_F(TxliText, MirroredTextsAreFiledAndTold)
   } cases[] = {{"Text", "TEXT", "2", Group(5, "4B"), "4B"},
                {"Text", "TEXT", "4", Group(5, "4B"), "4B"},
                {"Text", "TEXT", "6", Group(5, "4B"), "4B"},
+               {"Text", "TEXT", "1", Group(5, "4B"), "4B"},
                {"Text", "TEXT", "2", "", "none (the TEXT at line "},
                {"Attrib", "ATTRIB", "2", Group(5, "4D"), "4D"},
                {"Attrib", "ATTRIB", "4", Group(5, "4D"), "4D"},
                {"Attrib", "ATTRIB", "6", Group(5, "4D"), "4D"},
+               {"Attrib", "ATTRIB", "1", Group(5, "4D"), "4D"},
                {"Attrib", "ATTRIB", "2", "", "none (the ATTRIB at line "}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.dxf) + " " + c.flags + " " + c.place);
     const bool text = std::string(c.dxf) == "TEXT";
+    const bool half_turn = std::string(c.flags) == "6", told = atoi(c.flags) == 2 || atoi(c.flags) == 4;
     const std::string mirror = c.handle + Group(71, c.flags);
+    /* The twin: the same text of flags 0, turned half a turn for flags 6. */
+    const std::string twin_turn = Group(50, half_turn ? (text ? "210" : "180") : (text ? "30" : "0"));
     std::string out = Translate(
-        text ? Text("MIRROR", 3, 4, 1.5, 0, 0, 0, 0, Group(50, "30")) +
+        text ? Text("MIRROR", 3, 4, 1.5, 0, 0, 0, 0, twin_turn) +
                    Text("MIRROR", 3, 4, 1.5, 0, 0, 0, 0, Group(50, "30") + mirror)
              : Group(0, "INSERT") + Group(8, "0") + Group(66, "1") + Group(2, "B") +
                    Group(10, "1.0") + Group(20, "2.0") + Group(30, "0.0") +
-                   Attrib("PART", "MIRROR", 0, 1) + Attrib("PART", "MIRROR", 0, 1, mirror) +
+                   Attrib("PART", "MIRROR", 0, 1, twin_turn) + Attrib("PART", "MIRROR", 0, 1, mirror) +
                    Group(0, "SEQEND"));
     /* The twin's text element and the mirrored one's. */
     const size_t twin = text ? 0 : 2, filed = text ? 1 : 4;
@@ -714,14 +723,16 @@ TEST_F(TxliText, MirroredTextsAreFiledAndTold)
     EXPECT_EQ(f[filed].itype, 1400);
     EXPECT_EQ(f[filed].w, f[twin].w);
     EXPECT_EQ(f[filed].Bytes(13, 6), "MIRROR");
-    EXPECT_TRUE(SaidWhateverTheBreaks(
-        out, std::string(c.name) + " entity is mirrored about the X and/or Y axis.  Resulting "
-             "geometry will differ from original. \nDrawing file - " + file + "\nHandle - " +
-             c.place))
+    EXPECT_EQ(SaidWhateverTheBreaks(
+                  out, std::string(c.name) + " entity is mirrored about the X and/or Y axis.  Resulting "
+                       "geometry will differ from original. \nDrawing file - " + file + "\nHandle - " +
+                       c.place),
+              told)
         << out;
-    EXPECT_TRUE(SaidWhateverTheBreaks(out, std::string("1 ") + c.dxf + " entities written "
-                                           "backward or upside down came in read forward: "
-                                           "their mirroring is lost"))
+    EXPECT_EQ(SaidWhateverTheBreaks(out, std::string("1 ") + c.dxf + " entities written "
+                                         "backward or upside down came in read forward: "
+                                         "their mirroring is lost"),
+              told)
         << out;
   }
 }

@@ -40,18 +40,6 @@ int ndf_ReadArrow(void) {
   return 0;
 }
 
-int ndf_ReadSectionArrow(void) {
-  double p[4];
-  if (ndf__Reals(4, p) || ndf_ReadAttributeLine()) return 1;
-  ndf__Making(1240, "SECTION LINE");
-  double dx = p[2] - p[0], dy = p[3] - p[1];
-  int32_t e = 0;
-  if (ndf__Status(ZV_sct(NDF_IN_SPACE, p[0], p[1], ndf__Direction(dx, dy), std::hypot(dx, dy), &e)))
-    return 1;
-  ndf__Made(e);
-  return 0;
-}
-
 int ndf_ReadMultiArrow(void) {
   ndf_ReaderState &r = ndf_Reader;
   ndf__Values s;
@@ -97,7 +85,7 @@ int ndf_ReadAxis(void) {
     if (ndf__Real(&s, &x)) return 1;
   if (ndf__ContReals(2, o)) return 1;
   ndf__Making(950, "AXIS");
-  double a1 = a[0] == 0 && a[1] == 0 ? 0.0 : atan2(a[1], a[0]);
+  double a1 = ndf__SettledDirection(a);
   double a2 = a[2] == 0 && a[3] == 0 ? 0.0 : atan2(a[3], a[2]);
   if (a2 <= a1) a2 += 2 * ndf_Settings.pi;
   if (std::fabs(a2 - ndf_Settings.pi / 2 - a1) > 0.00001) {
@@ -363,7 +351,7 @@ int ndf_ReadSymbol(void) {
       ndf_ReadAttributeLine())
     return 1;
   ndf__Making(1060, "SYMBOL");
-  double angle = d[0] == 0 && d[1] == 0 ? 0.0 : atan2(d[1], d[0]);
+  double angle = ndf__SettledDirection(d);
   if (table < 0 || table > 255) {
     ndf_MessageArgs.ints[0] = (int32_t)table;
     ndf_MessageArgs.ints[1] = 0;
@@ -522,16 +510,19 @@ static int ndf__Text(int32_t *made, bool in_note) {
   ** again (180 degrees read as 3.141593 is filed as -3.141592, which the
   ** writer gives back as it is). */
   const double rotation = r.subpart > 0 && !in_note ? r.rotation : 0.0;
-  const float word = ndf__SettledWord(
-      first[2],
-      [](double v, const void *rot) {
-        const double turned = v - *(const double *)rot;
+  ndf__AngleForm form = {
+      1,
+      [](const ndf__AngleForm *f, float w, double v[4]) {
+        v[0] = ndf_ReadBackReal((double)w + (double)(float)*(const double *)f->ctx, ndf_Settings.precision);
+      },
+      [](ndf__AngleForm *, const double v[4]) { return v[0]; },
+      [](const ndf__AngleForm *f, double v) {
+        const double turned = v - *(const double *)f->ctx;
         return (float)(ndf_NormaliseDegrees(ndf_RadToDeg(turned), -180.0, 180.0) * (std::numbers::pi / 180.0));
       },
-      [](float w, const void *rot) {
-        return ndf_ReadBackReal((double)w + (double)(float)*(const double *)rot, ndf_Settings.precision);
-      },
-      &rotation);
+      0, {}, {}, {}, &rotation, 0};
+  const double given[4] = {first[2], 0, 0, 0};
+  const float word = ndf__SettledAngle(&form, given);
   const double angle = (double)word * (180.0 / std::numbers::pi);
   double slant = ndf_RadToDeg(sizes[3]);
   if (slant < -70 || slant > 70) {

@@ -205,47 +205,42 @@ void ndf_CloseDimension(void) {
   r.show = show;
 }
 
-/* The line angle to file of a linear, radius or diameter dimension whose
-** record gives the angle `read` (radians, in (-pi, pi]): one whose record,
-** as the writer makes it of the stored word, reads back as that very
-** word, so that the next trip writes the record again digit for digit and
-** files the word again bit for bit.  The file's seven digits hold a
-** radial line's angle, two points one unit either side of a centre far
-** from the origin, to a unit of the last digit of the centre's coarser
-** coordinate (in radians), and a direction's to a few float steps.  The
-** angle read is kept when it is such an angle; else the angle its record
-** reads back as is taken, and so on while that moves (a few steps do);
-** else the nearest such angle beside the one read.  None of these lies
-** farther from the angle read than four units of that last digit: failing
-** all, the angle read. */
-static float ndf__SettledAngle(long kind, double read, const double centre[2]) {
-  const double pi = ndf_Settings.pi;
-  auto again = [&](float a) {
-    double v[4];
-    const int n = ndf_DimensionAngleValues(kind, a, centre, v);
-    for (int i = 0; i < n; i++) v[i] = ndf_ReadBackReal(v[i], ndf_Settings.precision);
-    return (float)ndf_NormaliseRadians(ndf_DimensionAngleOf(kind, v), -pi, pi);
-  };
-  /* The last digit's place of the values written (a direction's are at
-  ** most 1). */
-  double big = 1.0;
-  if (kind == 5 || kind == 6) big = std::fmax(big, std::fmax(std::fabs(centre[0]), std::fabs(centre[1])));
-  const double unit = std::pow(10.0, std::floor(std::log10(big)) - ndf_Settings.precision);
-  const double reach = 4 * unit;
-  auto near = [&](float a) { return std::fabs(ndf_NormaliseRadians((double)a - read, -pi, pi)) <= reach; };
-  if (!std::isfinite(unit)) return (float)read;
-  float a = (float)read;
-  for (int i = 0; i < 16 && near(a); i++) {
-    const float b = again(a);
-    if (b == a) return a;
-    a = b;
+/* The line angle to file of a linear, radius or diameter dimension, given
+** as a direction (cos, sin) or, for a radial line, two points one unit
+** either side of the centre: settled within the values' digits
+** (ndf__SettledAngle).  The writer makes the values of the stored word,
+** the centre as the store holds it. */
+typedef struct ndf__LineAngle {
+  long kind;
+  float centre[2];                 /* as the store holds it */
+} ndf__LineAngle;
+
+static void ndf__LineAngleWrite(const ndf__AngleForm *f, float a, double v[4]) {
+  const ndf__LineAngle *l = (const ndf__LineAngle *)f->ctx;
+  const double centre[2] = {l->centre[0], l->centre[1]};
+  const int n = ndf_DimensionAngleValues(l->kind, a, centre, v);
+  for (int i = 0; i < n; i++) v[i] = ndf_ReadBackReal(v[i], ndf_Settings.precision);
+}
+
+static double ndf__LineAngleRead(ndf__AngleForm *f, const double v[4]) {
+  return ndf_DimensionAngleOf(((const ndf__LineAngle *)f->ctx)->kind, v);
+}
+
+static float ndf__LineAngleWord(const ndf__AngleForm *, double a) {
+  return (float)ndf_NormaliseRadians(a, -ndf_Settings.pi, ndf_Settings.pi);
+}
+
+static float ndf__SettledLineAngle(long kind, const double values[4], const double centre[2]) {
+  const double quarter = ndf_Settings.pi / 2, turn = kind == 3 ? quarter : 0.0;
+  const ndf__LineAngle l = {kind, {(float)centre[0], (float)centre[1]}};
+  const double x = l.centre[0], y = l.centre[1];
+  ndf__AngleForm f = {2, ndf__LineAngleWrite, ndf__LineAngleRead, ndf__LineAngleWord, 1,
+                      {0, 0}, {1, 1}, {-turn, -turn - quarter}, &l, 0};
+  if (kind == 5 || kind == 6) {
+    f = ndf__AngleForm{4, ndf__LineAngleWrite, ndf__LineAngleRead, ndf__LineAngleWord, 1,
+                       {x, y, x, y}, {-1, -1, 1, 1}, {0, -quarter, 0, -quarter}, &l, 0};
   }
-  for (int j = 1; j <= 40; j++)
-    for (double side : {-1.0, 1.0}) {
-      const float b = again((float)(read + side * j * unit / 10));
-      if (near(b) && again(b) == b) return b;
-    }
-  return (float)read;
+  return ndf__SettledAngle(&f, values);
 }
 
 int ndf_ReadDimension(void) {
@@ -281,18 +276,23 @@ int ndf_ReadDimension(void) {
     angle = ndf_NormaliseRadians(ndf_DimensionAngleOf(kind, kind <= 4 ? l4 : p), -pi, pi);
     /* The word the store keeps, settled within the file's digits. */
     const double centre[2] = {(double)(float)l4[0], (double)(float)l4[1]};
-    if (kind >= 1) angle = ndf__SettledAngle(kind, angle, centre);
+    if (kind >= 1) angle = ndf__SettledLineAngle(kind, kind <= 4 ? l4 : p, centre);
   } else {
     angle = ndf_DegToRad(ndf__Direction(p[2] - p[0], p[3] - p[1])) + pi / 2;
     /* Each leg's angle as the store keeps it, settled within the file's
     ** digits (a leg at 180 degrees, read as 3.141593, is -3.141592). */
-    for (int i = 0; i < 2; i++)
-      l4[i] = ndf__SettledWord(
-          l4[i],
-          [](double v, const void *) {
-            return (float)ndf_NormaliseRadians(v, -ndf_Settings.pi, ndf_Settings.pi);
-          },
-          [](float w, const void *) { return ndf_ReadBackReal(w, ndf_Settings.precision); }, nullptr);
+    ndf__AngleForm form = {
+        1,
+        [](const ndf__AngleForm *, float w, double v[4]) { v[0] = ndf_ReadBackReal(w, ndf_Settings.precision); },
+        [](ndf__AngleForm *, const double v[4]) { return v[0]; },
+        [](const ndf__AngleForm *, double v) {
+          return (float)ndf_NormaliseRadians(v, -ndf_Settings.pi, ndf_Settings.pi);
+        },
+        0, {}, {}, {}, nullptr, 0};
+    for (int i = 0; i < 2; i++) {
+      const double given[4] = {l4[i], 0, 0, 0};
+      l4[i] = ndf__SettledAngle(&form, given);
+    }
     angle = ndf_NormaliseRadians(angle, -pi, pi);
   }
   if (ndf__Cont()) return 1;

@@ -606,10 +606,33 @@ static int16_t ndf__Mark(int16_t st, int32_t itype, const char *name) {
   return st;
 }
 
+/* The settings a mark is made in: colour 0, a continuous solid line,
+** whatever record came before it (the next trip may put another record
+** there, and the mark would take its colour), and back to the current
+** ones of the last attribute line after it. */
+static void ndf__MarkSettings(bool mark, int32_t kept[2]) {
+  ndf_ReaderState &r = ndf_Reader;
+  int32_t colour[2] = {0, 0};
+  if (mark) {
+    ZV_bucolr(1, NDF_IN_SPACE, 1, kept, 501027);
+    ZV_bucolr(2, NDF_IN_SPACE, 1, colour, 501027);
+    ZV_styp(NDF_IN_SPACE, 0);
+    return;
+  }
+  ZV_bucolr(2, NDF_IN_SPACE, 1, kept, 501027);
+  int32_t index = 0;
+  for (int32_t i = 0; i < NDF_LINE_TYPES; i++)
+    if (ndf_LineTypeCodes[i] == r.linetype_code) index = i;
+  ZV_styp(NDF_IN_SPACE, index);
+}
+
 /* A hidden dot at the origin that carries a detail's or view's name. */
 static void ndf__NameMarker(const std::string &name16) {
-  int32_t dot = 0, attr = 0;
-  if (ndf__Mark(ZV_dot(NDF_IN_SPACE, 0.0, 0.0, 1.0, 1, &dot), 100, "POINT") != 0) return;
+  int32_t dot = 0, attr = 0, kept[2] = {0, 0};
+  ndf__MarkSettings(true, kept);
+  const int16_t st = ZV_dot(NDF_IN_SPACE, 0.0, 0.0, 1.0, 1, &dot);
+  ndf__MarkSettings(false, kept);
+  if (ndf__Mark(st, 100, "POINT") != 0) return;
   ndf__Mark(ndf_AddInternalAttribute(dot, 32766, name16.data(), 16, &attr), 1100, "ATTRIBUTE");
   ZV_busho(2, NDF_IN_SPACE, dot, 501028);
 }
@@ -687,11 +710,12 @@ static void ndf__ClipFrame(const double f[4]) {
   if (ZV_butr2d(1, NDF_IN_SPACE, r.subpart, c1, m1, 507011) != 0 ||
       ZV_butr2d(1, NDF_IN_SPACE, r.subpart, c2, m2, 507011) != 0)
     return;
-  int32_t rect = 0, attr = 0;
-  if (ndf__Mark(ZV_rct(NDF_IN_SPACE, (m1[0] + m2[0]) / 2, (m1[1] + m2[1]) / 2, std::fabs(m2[0] - m1[0]),
-                       std::fabs(m2[1] - m1[1]), 0, &rect),
-                1210, "RECTANGLE") != 0)
-    return;
+  int32_t rect = 0, attr = 0, kept[2] = {0, 0};
+  ndf__MarkSettings(true, kept);
+  const int16_t st = ZV_rct(NDF_IN_SPACE, (m1[0] + m2[0]) / 2, (m1[1] + m2[1]) / 2, std::fabs(m2[0] - m1[0]),
+                            std::fabs(m2[1] - m1[1]), 0, &rect);
+  ndf__MarkSettings(false, kept);
+  if (ndf__Mark(st, 1210, "RECTANGLE") != 0) return;
   ndf__Mark(ndf_AddInternalAttribute(rect, 32766, "CLIP FRAME", 10, &attr), 1100, "ATTRIBUTE");
   ZV_busho(2, NDF_IN_SPACE, rect, 507020);
 }

@@ -289,26 +289,93 @@ int ndf_ReadRectangle(void) {
   return 0;
 }
 
+/* A direction and a length given as a point that far from another (a
+** triangle's second vertex, a section arrow's end): both are settled
+** within the point's digits, the length as it reads from them and the
+** direction as the writer draws the point of it. */
+typedef struct ndf__Reach {
+  double p[2];                     /* the first point as the file gives it */
+  float stored_p[2];               /* ... as the store holds it */
+} ndf__Reach;
+
+static void ndf__ReachWrite(const ndf__AngleForm *f, float s, double q[4]) {
+  const ndf__Reach *d = (const ndf__Reach *)f->ctx;
+  const double length = (float)f->length;
+  q[0] = ndf__Back((double)d->stored_p[0] + length * cos((double)s));
+  q[1] = ndf__Back((double)d->stored_p[1] + length * sin((double)s));
+}
+
+static double ndf__ReachRead(ndf__AngleForm *f, const double q[4]) {
+  const ndf__Reach *d = (const ndf__Reach *)f->ctx;
+  const double dx = q[0] - d->p[0], dy = q[1] - d->p[1];
+  f->length = std::hypot(dx, dy);
+  f->radius[0] = f->radius[1] = (float)f->length;
+  return ndf__Direction(dx, dy) * ndf__kRad;
+}
+
+static float ndf__AsFloat(const ndf__AngleForm *, double angle) { return (float)angle; }
+
+/* The settled direction (radians, as stored) and length of the point q
+** from p. */
+static float ndf__SettledReach(const double p[2], const double q[2], double *length) {
+  ndf__Reach d = {{p[0], p[1]}, {(float)p[0], (float)p[1]}};
+  ndf__AngleForm form = {2, ndf__ReachWrite, ndf__ReachRead, ndf__AsFloat, 1,
+                         {d.stored_p[0], d.stored_p[1]}, {1, 1}, {0, -ndf_Settings.pi / 2}, &d, 0};
+  const double values[4] = {q[0], q[1], 0, 0};
+  const float angle = ndf__SettledAngle(&form, values);
+  *length = form.length;
+  return angle;
+}
+
 int ndf_ReadTriangle(void) {
   double p[2], apex[2];
   long kind;
   if (ndf__Reals(2, p) || ndf__RealsAndInt(2, apex, &kind) || ndf_ReadAttributeLine()) return 1;
   ndf__Making(1220, "TRIANGLE");
-  double dx = apex[0] - p[0], dy = apex[1] - p[1];
+  double size;
+  const float angle = ndf__SettledReach(p, apex, &size);
   int32_t e = 0;
-  if (ndf__Status(ZV_tri(NDF_IN_SPACE, p[0], p[1], std::hypot(dx, dy), ndf__Direction(dx, dy),
-                         (int32_t)kind, &e)))
+  if (ndf__Status(ZV_tri(NDF_IN_SPACE, p[0], p[1], size, (double)angle / ndf__kRad, (int32_t)kind, &e)))
     return 1;
   ndf__Made(e);
   return 0;
+}
+
+int ndf_ReadSectionArrow(void) {
+  double p[4];
+  if (ndf__Reals(4, p) || ndf_ReadAttributeLine()) return 1;
+  ndf__Making(1240, "SECTION LINE");
+  double length;
+  const float angle = ndf__SettledReach(p, p + 2, &length);
+  int32_t e = 0;
+  if (ndf__Status(ZV_sct(NDF_IN_SPACE, p[0], p[1], (double)angle / ndf__kRad, length, &e))) return 1;
+  ndf__Made(e);
+  return 0;
+}
+
+/* A direction given as its cosine and sine (a rivet's, a symbol's, an
+** axis's, a linear dimension's), settled within their digits. */
+static void ndf__CosSinWrite(const ndf__AngleForm *, float s, double v[4]) {
+  v[0] = ndf__Back(cos((double)s));
+  v[1] = ndf__Back(sin((double)s));
+}
+
+static double ndf__CosSinRead(ndf__AngleForm *, const double v[4]) { return ndf__Direction(v[0], v[1]) * ndf__kRad; }
+
+float ndf__SettledDirection(const double v[2]) {
+  ndf__AngleForm form = {2, ndf__CosSinWrite, ndf__CosSinRead, ndf__AsFloat, 1,
+                         {0, 0}, {1, 1}, {0, -ndf_Settings.pi / 2}, nullptr, 0};
+  const double values[4] = {v[0], v[1], 0, 0};
+  return ndf__SettledAngle(&form, values);
 }
 
 int ndf_ReadRivet(void) {
   double p[2], d[3];
   if (ndf__Reals(2, p) || ndf__ContReals(3, d) || ndf_ReadAttributeLine()) return 1;
   ndf__Making(1230, "RIVET");
+  const float angle = ndf__SettledDirection(d);
   int32_t e = 0;
-  if (ndf__Status(ZV_rvt(NDF_IN_SPACE, p[0], p[1], d[2], ndf__Direction(d[0], d[1]), &e))) return 1;
+  if (ndf__Status(ZV_rvt(NDF_IN_SPACE, p[0], p[1], d[2], (double)angle / ndf__kRad, &e))) return 1;
   ndf__Made(e);
   return 0;
 }
@@ -316,15 +383,11 @@ int ndf_ReadRivet(void) {
 /* ---- dittos ---------------------------------------------------------------------------
 ** The file gives a ditto's angle as a second point one unit from its
 ** position, in seven digits, which hold the angle to those digits (half a
-** unit of the last: 5e-4 radians near 3000).  The angle filed is one
-** whose second point, as the writer makes it from the stored angle, is
-** the point read: the next trip reads that point and files that angle
-** again.  Read plainly, the angle's point is often another (the point
-** read lies off the unit circle by its rounding); then the stored angle
-** that draws the circle's point within the digits read, nearest to the
-** plain one, is taken.  A second point whose digits the circle does not
-** reach (a file of another program may give one at another distance) is
-** read as the point the writer makes of its plain angle. */
+** unit of the last: 5e-4 radians near 3000).  The angle is settled within
+** them (ndf__SettledAngle): the second point the writer makes of the
+** stored angle is the point read, or, for a point off the unit circle
+** (a file of another program may give one at another distance), the one
+** it makes of the point's plain direction. */
 
 typedef struct ndf__Ditto {
   double p[2];                     /* the position as the file gives it */
@@ -332,88 +395,24 @@ typedef struct ndf__Ditto {
   double base;                     /* the detail's direction (radians) */
 } ndf__Ditto;
 
-/* The angle stored for the second point q: its direction from the
-** position, added to the detail's direction. */
-static float ndf__DittoStored(const ndf__Ditto *d, const double q[2]) {
-  const double angle = ndf__Direction(q[0] - d->p[0], q[1] - d->p[1]) + ndf_RadToDeg(d->base);
-  return (float)(angle * ndf__kRad);
-}
-
 /* The second point the writer makes of a stored angle, as it reads back. */
-static void ndf__DittoWritten(const ndf__Ditto *d, float s, double q[2]) {
+static void ndf__DittoWrite(const ndf__AngleForm *f, float s, double q[4]) {
+  const ndf__Ditto *d = (const ndf__Ditto *)f->ctx;
   const double b = ndf_NormaliseRadians((double)s - d->base, -ndf_Settings.pi, ndf_Settings.pi);
   q[0] = ndf__Back((double)d->stored_p[0] + cos(b));
   q[1] = ndf__Back((double)d->stored_p[1] + sin(b));
 }
 
-/* The values written as the digits of v, a value read. */
-static void ndf__Cell(double v, double cell[2]) {
-  cell[0] = cell[1] = v;
-  if (v == 0) return;
-  const double m = std::fabs(v), decade = std::pow(10.0, std::floor(std::log10(m)));
-  const double unit = decade * std::pow(10.0, -ndf_Settings.precision);
-  /* Below a mantissa of 1.000000 the decade below writes finer digits. */
-  const double below = m - decade < unit / 2 ? unit / 20 : unit / 2;
-  cell[0] = v - (v > 0 ? below : unit / 2);
-  cell[1] = v + (v > 0 ? unit / 2 : below);
-}
-
-/* A stored angle whose written second point is q, the one nearest to
-** q's plain angle: 0 and *out, or 1 when none is found. */
-static int ndf__DittoSnap(const ndf__Ditto *d, const double q[2], float *out) {
-  const double pi = ndf_Settings.pi;
-  const float plain = ndf__DittoStored(d, q);
-  double w[2];
-  ndf__DittoWritten(d, plain, w);
-  if (w[0] == q[0] && w[1] == q[1]) {
-    *out = plain;
-    return 0;
-  }
-  /* The unit circle's arcs whose cosine and sine lie in the cells of q's
-  ** coordinates (less the position), nearest to the plain angle. */
-  double cx[2], cy[2];
-  ndf__Cell(q[0], cx);
-  ndf__Cell(q[1], cy);
-  const double px = d->stored_p[0], py = d->stored_p[1];
-  const double c0 = std::fmax(cx[0] - px, -1.0), c1 = std::fmin(cx[1] - px, 1.0);
-  const double s0 = std::fmax(cy[0] - py, -1.0), s1 = std::fmin(cy[1] - py, 1.0);
-  if (c0 > c1 || s0 > s1) return 1;
-  const double a = std::acos(c1), b = std::acos(c0), c = std::asin(s0), e = std::asin(s1);
-  const double by_cos[2][2] = {{a, b}, {-b, -a}};
-  const double by_sin[3][2] = {{c, e}, {pi - e, pi - c}, {-pi - e, -pi - c}};
-  const double t0 = ndf_NormaliseRadians((double)plain - d->base, -pi, pi);
-  double best = INFINITY, nearest = 0, middle = 0;
-  for (const auto &i : by_cos)
-    for (const auto &j : by_sin) {
-      const double lo = std::fmax(i[0], j[0]), hi = std::fmin(i[1], j[1]);
-      if (lo > hi) continue;
-      for (double turn : {0.0, 2 * pi, -2 * pi}) {
-        const double t = std::fmin(std::fmax(t0 + turn, lo), hi);
-        if (std::fabs(t - t0 - turn) < best) {
-          best = std::fabs(t - t0 - turn);
-          nearest = t - turn;
-          middle = (lo + hi) / 2 - turn;
-        }
-      }
-    }
-  if (best == INFINITY) return 1;
-  /* The arc's float angles from the nearest towards its middle. */
-  float s = (float)(nearest + d->base), last = (float)(middle + d->base);
-  for (int k = 0; k <= 64; k++) {
-    ndf__DittoWritten(d, s, w);
-    if (w[0] == q[0] && w[1] == q[1]) {
-      *out = s;
-      return 0;
-    }
-    if (s == last) break;
-    s = std::nextafter(s, last);
-  }
-  return 1;
+/* The angle of a second point: its direction from the position, added to
+** the detail's direction. */
+static double ndf__DittoRead(ndf__AngleForm *f, const double q[4]) {
+  const ndf__Ditto *d = (const ndf__Ditto *)f->ctx;
+  return (ndf__Direction(q[0] - d->p[0], q[1] - d->p[1]) + ndf_RadToDeg(d->base)) * ndf__kRad;
 }
 
 int ndf_ReadDitto(void) {
   ndf_ReaderState &r = ndf_Reader;
-  double q[2], scale;
+  double q[4] = {0, 0, 0, 0}, scale;
   long detail, mirror;
   ndf__Ditto d;
   if (ndf__Reals(2, d.p) || ndf__ContReals(2, q) || ndf__Cont()) return 1;
@@ -428,12 +427,10 @@ int ndf_ReadDitto(void) {
   d.base = found != r.detail_dir.end() ? found->second : ndf_Settings.pi / 2;
   d.stored_p[0] = (float)d.p[0];
   d.stored_p[1] = (float)d.p[1];
-  float angle;
-  if (ndf__DittoSnap(&d, q, &angle)) {
-    double w[2];
-    ndf__DittoWritten(&d, ndf__DittoStored(&d, q), w);
-    if (ndf__DittoSnap(&d, w, &angle)) angle = ndf__DittoStored(&d, q);
-  }
+  ndf__AngleForm form = {2, ndf__DittoWrite, ndf__DittoRead, ndf__AsFloat, 1,
+                         {d.stored_p[0], d.stored_p[1]}, {1, 1},
+                         {-d.base, -d.base - ndf_Settings.pi / 2}, &d, 0};
+  const float angle = ndf__SettledAngle(&form, q);
   int32_t e = 0;
   if (ndf__Status(ZV_dit(NDF_IN_SPACE, (int32_t)detail, d.p[0], d.p[1], (double)angle / ndf__kRad, scale,
                          0, (int32_t)mirror, &e)))

@@ -194,17 +194,42 @@ void ndf__Made(int32_t element);
 int ndf__TooLarge(long words);
 /* A direction in degrees (0 when both parts are 0). */
 double ndf__Direction(double dx, double dy);
-/* The word the store keeps of an angle the file gives as `read`
-** (radians): `word` makes the stored word of a value read, `back` the
-** value the writer's digits give of a word, as the next trip reads it.
-** A value turned into its range (3.141593 into -3.1415923) is no longer
-** one the file's digits hold: the word of what it reads back as is taken,
-** while that moves; the word of the value read when that does not settle
-** within a few steps beside it. */
-float ndf__SettledWord(double read, float (*word)(double value, const void *ctx),
-                       double (*back)(float word, const void *ctx), const void *ctx);
+/* ---- angle words settled within the file's digits (ndf_read_angle.cpp) ---- */
+
+/* The values written with the digits of v (the file's precision): the
+** interval of the values that read back as v. */
+void ndf__DigitCell(double v, double cell[2]);
+/* How the writer gives an angle word, and how the reader reads it: `write`
+** the n values (at most 4) the writer writes of a stored word, as their
+** digits read back; `read` the angle the plain reading of such values
+** gives (it may note what else they give, such as a length, in the form:
+** `write` then uses it); `word` the word the store keeps of an angle.
+** With `circle` set, value i lies near centre[i] + radius[i] *
+** cos(word + phase[i]), which tells the words whose values fall within
+** given digits. */
+typedef struct ndf__AngleForm {
+  int n;
+  void (*write)(const struct ndf__AngleForm *f, float word, double v[4]);
+  double (*read)(struct ndf__AngleForm *f, const double v[4]);
+  float (*word)(const struct ndf__AngleForm *f, double angle);
+  int circle;
+  double centre[4], radius[4], phase[4];
+  const void *ctx;
+  double length;                   /* what `read` noted besides the angle */
+} ndf__AngleForm;
+/* The word to file of the values an angle is given by: one whose values,
+** as the writer writes them, read back as the values given (of those the
+** one nearest the plain reading), so the next trip files it again; for
+** values no word writes, one that writes what the plain word writes.  The
+** form is left as the last reading made it. */
+float ndf__SettledAngle(ndf__AngleForm *f, const double values[4]);
+
 /* 1 when a real does not fit single precision. */
 int ndf__Wide(double v);
+
+/* The word (radians, as stored) of a direction given as its cosine and
+** sine, settled within their digits. */
+float ndf__SettledDirection(const double v[2]);
 
 /* ---- the loop's pieces ------------------------------------------------------------ */
 

@@ -203,17 +203,3 @@ double ndf__Direction(double dx, double dy) {
   return dx == 0 && dy == 0 ? 0.0 : ndf_RadToDeg(atan2(dy, dx));
 }
 
-float ndf__SettledWord(double read, float (*word)(double value, const void *ctx),
-                       double (*back)(float word, const void *ctx), const void *ctx) {
-  const float first = word(read, ctx);
-  float w = first;
-  for (int i = 0; i < 8; i++) {
-    const float again = word(back(w, ctx), ctx);
-    if (again == w) {
-      /* Beside the first: within a few units of the file's last digit. */
-      return std::fabs(std::remainder((double)w - (double)first, 2.0 * ndf_Settings.pi)) <= 1e-5 ? w : first;
-    }
-    w = again;
-  }
-  return first;
-}

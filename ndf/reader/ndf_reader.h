@@ -143,13 +143,20 @@
 **    written, and an ellipse whose first axis is the shorter as the
 **    writer writes it (the longer first, turned a quarter).  Their words
 **    are set as the creators lay them out and added once.
-**  - A DITTO's angle is settled within the file's digits: the second
-**    point the writer makes of the stored angle reads back as the point
-**    it was read from.
-**  - A linear, radius or diameter dimension's line angle is settled the
-**    same way: the values the writer makes of the stored angle (a
-**    direction, or two points one unit either side of the centre) read
-**    back as that very angle.
+**  - An angle the file gives as values it draws is settled within their
+**    digits by one rule (ndf__SettledAngle): the word filed is one whose
+**    values, as the writer makes them of it, read back as the values
+**    read, the one nearest their plain reading; for values no word
+**    writes, one that writes what the plain reading's word writes.  So a
+**    DITTO's second point, a linear dimension's direction and a radius or
+**    diameter dimension's two points about the centre, a SYMBOL's, a
+**    RIVET's and an AXSD's cosine and sine, and a TRIANGLE's second
+**    vertex and a SARROW's end (with the length they give); a TEXT's
+**    rotation and an angular dimension's legs, given as numbers, as the
+**    digits the stored word writes.
+**  - The hidden marks of a view's or detail's name and of a clip frame
+**    are made with colour 0 and a continuous solid line, not with the
+**    settings of the record before them, which another trip may change.
 **  - A SARROW passes the distance between its points as its length.
 **  - A line type without a conversion-table entry in its thickness column
 **    or column 0 gets the continuous line type (index 0).

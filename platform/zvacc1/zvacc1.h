@@ -258,7 +258,10 @@ void zvacc_UnregisterElementBuffer(int32_t *data);
 ** the model file).  An attribute (1100) is linked to its owner; an
 ** old-form set buffer (word 5: count, members) gives its members to the
 ** set relation and is stored without them; a symbol instance (1060, 1061)
-** takes the members of its symbol's definition when the model holds one. */
+** takes the members of its symbol's definition when the model holds one.
+** A ditto (1050) added to a detail that it places, directly or through
+** the dittos of other details, answers 24 (a message names the details):
+** the details would place each other without end. */
 int16_t ZV_buadd(int32_t one, int32_t space, int32_t itype,
                  const int32_t *data, int32_t *element, int32_t code);
 /* Deletes an element (and its links); *element becomes 0. */
@@ -437,9 +440,10 @@ int16_t ZV_arw(int32_t space, int32_t one, double tx, double ty, double kx,
 ** `length` bytes placed at the position. */
 int16_t ZV_dlt(int32_t space, double x, double y, int32_t code, int32_t length,
                const char *text, int32_t *element);                           /* 1510 */
-/* Ditto of detail n (given as n or -n, stored as -n; it must exist and
-** may not be the current subpart): position, direction, scale, pattern
-** word, mirror flag. */
+/* Ditto of detail n (given as n or -n, stored as -n; it must exist, and
+** the current subpart may be neither that detail nor one it places through
+** dittos, as for ZV_buadd): position, direction, scale, pattern word,
+** mirror flag. */
 int16_t ZV_dit(int32_t space, int32_t detail, double x, double y, double angle,
                double scale, int32_t pattern, int32_t mirror, int32_t *element); /* 1050 */
 /* Text: position, code (0 single-byte, 1 two bytes a character), `length`

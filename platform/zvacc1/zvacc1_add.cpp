@@ -41,6 +41,10 @@ int16_t zvacc__AddElement(int32_t space, int32_t itype, const int32_t *data,
                  why.c_str());
     return ZV_ST_REFUSED;
   }
+  if (itype == 1050) {
+    int16_t loop = zvacc__CheckDitto(space, subpart, data, ext);
+    if (loop) return loop;
+  }
   /* An attribute names its owner; the owner lists it for ZV_bugatr. */
   int32_t owner = 0, number = 0;
   if (itype == 1100) {
@@ -94,6 +98,7 @@ int16_t zvacc__AddElement(int32_t space, int32_t itype, const int32_t *data,
 
 void zvacc__DeleteElem(zvacc_Model *m, zvacc_Elem *e) {
   int32_t ptr = e->ptr;
+  zvacc__CountDitto(m, *e, -1);
   e->deleted = true;
   m->live--;
   zvacc__ForgetRelations(m, e);
@@ -109,6 +114,7 @@ void zvacc__DeleteElem(zvacc_Model *m, zvacc_Elem *e) {
 }
 
 void zvacc__SetWords(zvacc_Model *m, zvacc_Elem *e, const std::vector<int32_t> &w) {
+  zvacc__CountDitto(m, *e, -1);
   if (w.size() <= e->len) {
     std::copy(w.begin(), w.end(), m->pool.data(e->off));
   } else {
@@ -116,4 +122,5 @@ void zvacc__SetWords(zvacc_Model *m, zvacc_Elem *e, const std::vector<int32_t> &
     e->off = m->pool.Append(w.data(), w.size());
   }
   e->len = (uint32_t)w.size();
+  zvacc__CountDitto(m, *e, 1);
 }

@@ -173,6 +173,9 @@ struct zvacc_Model {
   std::map<zvacc_SymKey, std::vector<int32_t>> symdefs;
   std::map<zvacc_SymKey, std::vector<int32_t>> pending;
   std::map<int32_t, long> member_lines;                /* while loading only */
+  /* Dittos by the detail they lie in and the detail they place: how many
+  ** live dittos of each detail lie in each detail (zvacc1_dittos.cpp). */
+  std::unordered_map<int32_t, std::unordered_map<int32_t, int32_t>> placed;
 };
 
 /* One model space: a model open for reading or writing, the overlay
@@ -368,6 +371,18 @@ int16_t zvacc__Batch(const std::vector<int32_t> &all, int32_t batch, size_t size
 void zvacc__CompositeMembers(const zvacc_Model *m, const zvacc_Elem &e, std::vector<int32_t> *out);
 /* Members of a symbol instance that are still elements of the model. */
 std::vector<int32_t> zvacc__LiveMembers(const zvacc_Model *m, int32_t instance);
+
+/* Dittos (zvacc1_dittos.cpp).  The detail a ditto's words place (a
+** positive number), 0 when they name none. */
+int32_t zvacc__DittoDetail(const int32_t *w, uint32_t len);
+/* Counts a live ditto that lies in a detail into the model's pairs of
+** details (delta 1 when it comes or gets its words, -1 before it goes or
+** changes them); other elements are passed over. */
+void zvacc__CountDitto(zvacc_Model *m, const zvacc_Elem &e, int delta);
+/* A ditto about to be added to a subpart: 0, or 24 with the reason
+** reported when it lies in a detail that it places, directly or through
+** the dittos of other details. */
+int16_t zvacc__CheckDitto(int32_t space, int32_t subpart, const int32_t *w, uint32_t len);
 
 /* Item types whose word 6 may name a text parameter block. */
 bool zvacc__TakesTextParams(int32_t itype);

@@ -123,6 +123,7 @@ int16_t zvacc__AddPooledElem(zvacc_Model *m, int32_t ptr, int32_t itype,
   int32_t slot = (int32_t)m->elems.size();
   m->elems.push_back(e);
   m->slot_of.Put(ptr, slot);
+  zvacc__CountDitto(m, m->elems.back(), 1);
   zvacc_SubList &l = m->subs[subpart];
   if (l.last >= 0) m->elems[l.last].next_in_sub = slot;
   else l.first = slot;

@@ -16,7 +16,9 @@
 ** tori and a steep patch, long jagged loops, combs across a torus's v
 ** seam all along it, seeded star holes across both seams of the thin
 ** torus, a hole a hair from itself across the row a natural boundary
-** runs round, and bands of wound loops less a comb across their seam.
+** runs round, bands of wound loops less a comb across their seam, holes
+** touching a seam (in the natural boundary and in bands of wound loops),
+** and columns beside the last column of a full turn.
 */
 #include <algorithm>
 #include <cstdint>
@@ -124,6 +126,15 @@ class CBSApproxTest : public CompEdgeFixture {
   /* The seam star rows of seeds 1 to `seeds` on the thin torus at 1e-2,
   ** run and judged; the count of rows refused. */
   int RunSeamStars(const std::vector<RegionSurface> &surfaces, int seeds);
+  /* A bound through a loop's normalised pairs, as a polyline in the
+  ** surface's own parameters. */
+  MDA_PTR RowBound(const RegionSurface &S, const Loop &l);
+  /* A band between two loops wound round u (d 0) or round v (d 1), at lo
+  ** and hi across, of n chords each, less the holes: refused with
+  ** `refusal` when that is not 0, else judged as the natural boundary
+  ** less what lies beyond the band's loops, held to the stated bound. */
+  RegionVerdict RunBand(const RegionSurface &S, int d, double lo, double hi, int n, const std::vector<Loop> &holes,
+                        double tol, const std::string &what, MSG_ID refusal = 0);
 
   gdx_curve_bounded_surf rec{};
   std::vector<MDA_PTR> ptrs;
@@ -901,11 +912,15 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
       area += std::sqrt(Dot(c, c)) / 2;
       for (int k = 0; k < 3; k++) n[k] += c[k] / 2;
     }
-    flaps += std::fabs(a_uv) <= 1e-15 && std::sqrt(Dot(n, n)) > 1e-13;
-    if (std::sqrt(Dot(n, n)) < 1e-14) continue;
     const double h = 1e-6;
     const V3 du = Sub(S.f(cu + h, cv), S.f(cu - h, cv)), dv = Sub(S.f(cu, cv + h), S.f(cu, cv - h));
-    out.turned += Dot(n, Cross(du, dv)) <= 0;
+    /* A flap's (u, v) area is nothing beside what its area on the surface
+    ** takes in (u, v) (a facet a hair wide has both small). */
+    const V3 jac = Cross(du, dv);
+    const double model_area = std::sqrt(Dot(n, n)), uv_of_model = model_area * 4 * h * h / std::sqrt(Dot(jac, jac));
+    flaps += std::fabs(a_uv) <= 1e-15 && model_area > 1e-13 && !(std::fabs(a_uv) > 0.01 * uv_of_model);
+    if (model_area < 1e-14) continue;
+    out.turned += Dot(n, jac) <= 0;
   }
   EXPECT_EQ(back_uv, 0) << "triangles turned in (u, v)";
   EXPECT_EQ(outside, 0) << "facets outside the region";
@@ -974,12 +989,41 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
         for (int y = cell(std::min(p[1], q[1]) - 1e-9); y <= cell(std::max(p[1], q[1]) + 1e-9); y++)
           grid[x * cells + y].push_back({p, q});
     }
+  /* The row's loops lie in [0, 1], the mesh's pairs run on up to a period
+  ** past 1: up to two turns apart. */
   auto on_loop = [&](const UV &a, const UV &b) {
-    for (int i = -su; i <= su; i++)
-      for (int j = -sv; j <= sv; j++) {
+    for (int i = -2 * su; i <= 2 * su; i++)
+      for (int j = -2 * sv; j <= 2 * sv; j++) {
         const V3 A = {a[0] + i, a[1] + j, 0}, B = {b[0] + i, b[1] + j, 0};
         for (const auto &[p, q] : grid[cell((A[0] + B[0]) / 2) * cells + cell((A[1] + B[1]) / 2)])
           if (SegDist(A, p, q) < 1e-9 && SegDist(B, p, q) < 1e-9) return true;
+      }
+    return false;
+  };
+  /* Where an end welds with points of other pairs (a pole), the edge lies
+  ** on a loop when it does from any of them: the chord from a pole to a
+  ** point of a loop edge that leaves the pole is that edge's chord. */
+  std::vector<int> by_weld; /* point indices in weld order, made when first asked for */
+  auto members = [&](uint64_t id) {
+    if (by_weld.empty()) {
+      for (size_t i = 0; i < weld.size(); i++) by_weld.push_back((int)i);
+      std::sort(by_weld.begin(), by_weld.end(), [&](int x, int y) { return weld[x] < weld[y]; });
+    }
+    auto lo = std::partition_point(by_weld.begin(), by_weld.end(), [&](int x) { return (uint64_t)weld[x] < id; });
+    auto hi = std::partition_point(lo, by_weld.end(), [&](int x) { return (uint64_t)weld[x] == id; });
+    return std::vector<int>(lo, hi);
+  };
+  auto on_loop_welded = [&](const Use &e) {
+    if (on_loop(corner[e.corner], corner[e.next])) return true;
+    const UV &a = corner[e.corner];
+    for (int pa : members(e.key >> 32))
+      for (int pb : members(e.key & 0xffffffffu)) {
+        UV x = m.uv[pa], y = m.uv[pb];
+        for (UV *q : {&x, &y}) {
+          if (su) (*q)[0] += std::round(a[0] - (*q)[0]);
+          if (sv) (*q)[1] += std::round(a[1] - (*q)[1]);
+        }
+        if (on_loop(x, y)) return true;
       }
     return false;
   };
@@ -992,7 +1036,7 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
     else if (j - i == 2)
       folded += uses[i].up == uses[i + 1].up;
     else
-      open += !on_loop(corner[uses[i].corner], corner[uses[i].next]);
+      open += !on_loop_welded(uses[i]);
     i = j;
   }
   EXPECT_EQ(open, 0) << "edges inside the region used by one facet (a crack)";
@@ -1150,13 +1194,15 @@ std::vector<RegionSurface> CBSApproxTest::RegionSurfaces() {
   return surfaces;
 }
 
+MDA_PTR CBSApproxTest::RowBound(const RegionSurface &S, const Loop &l) {
+  std::vector<std::array<double, 3>> p;
+  for (const UV &q : l) p.push_back({q[0] * S.su + S.ou, q[1] * S.sv + S.ov, 0});
+  return Composite({{1, Edge(S.s, 0, Polyline(p), false)}});
+}
+
 Mesh CBSApproxTest::RunRow(const RegionSurface &S, const RegionRow &row) {
   std::vector<MDA_PTR> bounds;
-  for (const Loop &l : row.loops) {
-    std::vector<std::array<double, 3>> p;
-    for (const UV &q : l) p.push_back({q[0] * S.su + S.ou, q[1] * S.sv + S.ov, 0});
-    bounds.push_back(Composite({{1, Edge(S.s, 0, Polyline(p), false)}}));
-  }
+  for (const Loop &l : row.loops) bounds.push_back(RowBound(S, l));
   const Mesh m = Run(Record(S.s, bounds, 0, 0, row.natural ? 0 : 1), true, row.tol);
   msg_DiscardPending();
   return m;
@@ -1375,9 +1421,9 @@ TEST_F(CBSApproxTest, SeededHolesAHairFromASeamOrAPole) {
 TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
   /* A hole of a dozen or a few dozen points across the u seam (and the
   ** torus's v seam) of a closed surface: its chords cross the seam
-  ** between two points of its own.  Not done: one that also touches the
-  ** natural boundary at a corner (here on v = 0: an open edge, a pole,
-  ** the other seam) is refused. */
+  ** between two points of its own.  (One that also touches the natural
+  ** boundary at a corner -- an open edge, a pole, the other seam -- was
+  ** refused; it is a row of HolesTouchingASeam now.) */
   const std::vector<RegionSurface> surfaces = RegionSurfaces();
   std::vector<RegionRow> rows;
   for (int s : {kCylinder, kCone, kSphere, kTorus, kThinTorus})
@@ -1392,11 +1438,6 @@ TEST_F(CBSApproxTest, HolesOfFewPointsAcrossTheSeam) {
           rows.push_back({s, {CircleLoop(0.5, 1.0, 0.1, n, true)}, true, false, tol, what + " across v"});
       }
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
-  for (int s : {kCylinder, kSphere, kTorus}) {
-    SCOPED_TRACE(std::string(surfaces[s].name) + " hole across u touching v = 0");
-    const Mesh m = RunRow(surfaces[s], {s, {CircleLoop(0.999, 0.2, 0.2, 12, true)}, true, false, 1e-2, ""});
-    EXPECT_EQ(m.status, GDX_BADDATA);
-  }
 }
 
 /* A comb hole across the u seam: a spine left of it (u 0.97 to 0.99)
@@ -1726,21 +1767,64 @@ TEST_F(CBSApproxTest, HoleAHairFromItselfAcrossTheRowTheBoundaryRunsRound) {
   ** row in the middle of that gap, where the face meets itself a hair
   ** from the hole on both sides.  The runs' ends on that row keep their
   ** place, as on v = 0 and 1 (once only v = 0, 1 and 2 were taken for
-  ** such rows: a crack along the row at a gap of 2e-12). */
+  ** such rows: a crack along the row at a gap of 2e-12).  On the thin
+  ** torus also moved along u to places where the points of an arm, their
+  ** u rounded apart, were split between the column of a row's point
+  ** beside the arm and a column of their own: the arm zigzagged between
+  ** the two, and facets of no width stood along it (flaps, some turned
+  ** over). */
   const std::vector<RegionSurface> surfaces = RegionSurfaces();
   std::vector<RegionRow> rows;
+  auto u_hole = [](double gap, double du) {
+    const double a = 0.3, t = a + 1 - gap;
+    return Moved(Closed({{0.30, a}, {0.30, t}, {0.33, t}, {0.33, a + 0.03}, {0.37, a + 0.03}, {0.37, t}, {0.40, t},
+                         {0.40, a}}),
+                 du, 0.0);
+  };
   for (int s : {kTorus, kWideTorus, kThinTorus, kTorusOfRevolution})
     for (double gap : {2e-12, 2e-9, 2e-5})
       for (double tol : {1e-2, 1e-3}) {
         if (kSanitized && tol < 1e-2) continue;
-        const double a = 0.3, t = a + 1 - gap;
-        rows.push_back({s,
-                        {Closed({{0.30, a}, {0.30, t}, {0.33, t}, {0.33, a + 0.03}, {0.37, a + 0.03}, {0.37, t},
-                                 {0.40, t}, {0.40, a}})},
-                        true, false, tol,
+        rows.push_back({s, {u_hole(gap, 0.0)}, true, false, tol,
                         std::string(surfaces[s].name) + " U " + Num(gap) + " short of itself at " + Num(tol)});
       }
+  for (double du : {0.531, 0.766, 0.853, 0.936})
+    rows.push_back({kThinTorus, {u_hole(2e-9, du)}, true, false, 1e-2, "thin torus U 2e-09 short of itself moved by " + Num(du)});
   for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
+RegionVerdict CBSApproxTest::RunBand(const RegionSurface &S, int d, double lo, double hi, int n,
+                                     const std::vector<Loop> &holes, double tol, const std::string &what,
+                                     MSG_ID refusal) {
+  SCOPED_TRACE(what);
+  /* A wound loop at x across, from a to b along (along u for d 0). */
+  auto wound = [&](double x, double a, double b) {
+    Loop l;
+    for (int k = 0; k <= n; k++) l.push_back(d == 0 ? UV{a + (b - a) * k / n, x} : UV{x, a + (b - a) * k / n});
+    return l;
+  };
+  /* Counter-clockwise: along the low loop one way, the high one back
+  ** (round v: up the high u, down the low one). */
+  std::vector<MDA_PTR> bounds = {RowBound(S, d == 0 ? wound(lo, 0, 1) : wound(hi, 0, 1)),
+                                 RowBound(S, d == 0 ? wound(hi, 1, 0) : wound(lo, 1, 0))};
+  for (const Loop &h : holes) bounds.push_back(RowBound(S, h));
+  const Mesh m = Run(Record(S.s, bounds, 0, 0, 0), true, tol);
+  msg_DiscardPending();
+  if (refusal) {
+    EXPECT_EQ(m.status, refusal);
+    return {};
+  }
+  EXPECT_EQ(m.status, 0);
+  if (m.status) return {};
+  /* The band as the natural boundary less what lies beyond its loops. */
+  RegionRow row{-1, {}, true, false, tol, what};
+  Loop below = Closed({{0, 0}, {0, lo}, {1, lo}, {1, 0}}), above = Closed({{0, hi}, {0, 1}, {1, 1}, {1, hi}});
+  if (d == 1) below = Transposed(below), above = Transposed(above);
+  row.loops = {below, above};
+  row.loops.insert(row.loops.end(), holes.begin(), holes.end());
+  const RegionVerdict v = JudgeRegion(S, row, m);
+  EXPECT_LE((int64_t)v.turned * row.bound, (int64_t)v.facets) << v.turned << " of " << v.facets;
+  return v;
 }
 
 TEST_F(CBSApproxTest, BandsOfWoundLoopsLessACombAcrossTheirSeam) {
@@ -1755,44 +1839,148 @@ TEST_F(CBSApproxTest, BandsOfWoundLoopsLessACombAcrossTheirSeam) {
     for (int d : {0, 1}) {
       const RegionSurface &S = surfaces[s];
       if (d == 1 && !S.closed_v) continue;
-      /* A wound loop at x across, from a to b along (along u for d 0). */
-      auto wound = [&](double x, double a, double b) {
-        Loop l;
-        for (int k = 0; k <= 200; k++) l.push_back(d == 0 ? UV{a + (b - a) * k / 200, x} : UV{x, a + (b - a) * k / 200});
-        return l;
-      };
-      auto bound = [&](const Loop &l) {
-        std::vector<std::array<double, 3>> p;
-        for (const UV &q : l) p.push_back({q[0] * S.su + S.ou, q[1] * S.sv + S.ov, 0});
-        return Composite({{1, Edge(S.s, 0, Polyline(p), false)}});
-      };
       for (double tol : {1e-2, 1e-3})
         for (int teeth : {1, 2, 3}) {
           if (kSanitized && (tol < 1e-2 || (d == 1 && teeth == 3))) continue;
           const Loop hole = d == 0 ? CombHole(teeth) : Transposed(CombHole(teeth));
-          const std::string what = std::string(S.name) + (d ? " band round v" : " band round u") + " less a comb of " +
-                                   std::to_string(teeth) + " at " + Num(tol);
-          SCOPED_TRACE(what);
-          /* Counter-clockwise: along the low loop one way, the high one
-          ** back (round v: up the high u, down the low one). */
-          const Loop lo = d == 0 ? wound(0.15, 0, 1) : wound(0.6, 0, 1), hi = d == 0 ? wound(0.6, 1, 0) : wound(0.15, 1, 0);
-          const Mesh m = Run(Record(S.s, {bound(lo), bound(hi), bound(hole)}, 0, 0, 0), true, tol);
-          msg_DiscardPending();
-          if (teeth > 1) {
-            EXPECT_EQ(m.status, GDX_BADDATA);
-            continue;
-          }
-          ASSERT_EQ(m.status, 0);
-          /* The band as the natural boundary less what lies beyond its
-          ** loops. */
-          RegionRow row{s, {}, true, false, tol, what};
-          Loop below = Closed({{0, 0}, {0, 0.15}, {1, 0.15}, {1, 0}}), above = Closed({{0, 0.6}, {0, 1}, {1, 1}, {1, 0.6}});
-          if (d == 1) below = Transposed(below), above = Transposed(above);
-          row.loops = {below, above, hole};
-          const RegionVerdict v = JudgeRegion(S, row, m);
-          EXPECT_LE((int64_t)v.turned * row.bound, (int64_t)v.facets) << v.turned << " of " << v.facets;
+          RunBand(S, d, 0.15, 0.6, 200, {hole}, tol,
+                  std::string(S.name) + (d ? " band round v" : " band round u") + " less a comb of " +
+                      std::to_string(teeth) + " at " + Num(tol),
+                  teeth > 1 ? GDX_BADDATA : 0);
         }
     }
+}
+
+/* ---- Holes touching a seam ------------------------------------------------ */
+
+/* The loop mirrored across u = 1/2, still clockwise: a hole touching
+** u = 1 from before it touches u = 0 from past it. */
+Loop Mirrored(Loop l) {
+  for (UV &q : l) q[0] = 1 - q[0];
+  return Reversed(l);
+}
+
+/* Holes touching the u seam from before it (u up to 1), clockwise: a
+** triangle whose apex lies on it at (1, v), a square whose side runs
+** along it, a triangle at the corner (0, 0), and one touching it twice (a
+** W on its side: two corners on it, a pocket of the face between them). */
+Loop ApexOnTheSeam(double v) { return Closed({{0.95, v - 0.05}, {0.95, v + 0.05}, {1.0, v}}); }
+Loop SideAlongTheSeam(double v) { return Closed({{0.95, v - 0.05}, {0.95, v + 0.05}, {1.0, v + 0.05}, {1.0, v - 0.05}}); }
+Loop CornerOnTheSeam() { return Closed({{0, 0}, {0.04, 0.08}, {0.08, 0.02}}); }
+Loop TouchingTwice(double v) {
+  return Closed({{1, v - 0.05}, {0.95, v - 0.1}, {0.95, v + 0.1}, {1, v + 0.05}, {0.97, v}});
+}
+
+TEST_F(CBSApproxTest, HolesTouchingASeam) {
+  /* The natural boundary less holes that touch a closed direction's seam
+  ** without crossing it: at a point, along a side, at a corner of the
+  ** face, at two places apart, two holes touching it (one each side, or
+  ** both before it, or touching each other there), and one that crosses
+  ** the seam twice and touches the other seam, an open edge or a pole.
+  ** Every hole is left open and the seam closed.  Once two holes touching
+  ** it each at a corner were refused (BADDATA), though each alone was
+  ** covered: the walk round the border took a hole touching it at one
+  ** point as going all the way round; a hole touching it twice, or
+  ** crossing one seam and touching the other, was refused too.  Round
+  ** the u seam of the cylinder, sphere and tori, round the v seam of the
+  ** tori (the holes transposed). */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const std::vector<std::pair<std::string, std::vector<Loop>>> sets = {
+      {"a triangle, apex on the seam", {ApexOnTheSeam(0.45)}},
+      {"a triangle, apex on the seam from past it", {Mirrored(ApexOnTheSeam(0.45))}},
+      {"a square along the seam", {SideAlongTheSeam(0.45)}},
+      {"a square along the seam from past it", {Mirrored(SideAlongTheSeam(0.45))}},
+      {"a triangle at the corner", {CornerOnTheSeam()}},
+      {"triangles at the corner and on the seam", {CornerOnTheSeam(), ApexOnTheSeam(0.5)}},
+      {"two triangles on the seam", {ApexOnTheSeam(0.5), ApexOnTheSeam(0.2)}},
+      {"two triangles touching at the seam", {ApexOnTheSeam(0.45), Mirrored(ApexOnTheSeam(0.45))}},
+      {"a triangle and a square from past it", {ApexOnTheSeam(0.45), Mirrored(SideAlongTheSeam(0.7))}},
+      {"a hole touching it twice", {TouchingTwice(0.4)}},
+      {"a hole across it touching the other side", {CircleLoop(0.999, 0.2, 0.2, 12, true)}},
+  };
+  std::vector<RegionRow> rows;
+  for (int d : {0, 1})
+    for (int s : {kCylinder, kCone, kSphere, kTorus, kThinTorus, kWideTorus, kTorusOfRevolution}) {
+      if (d == 1 ? !surfaces[s].closed_v : s == kWideTorus || s == kTorusOfRevolution) continue;
+      for (double tol : {1e-2, 1e-3})
+        for (const auto &[what, holes] : sets) {
+          if (kSanitized && tol < 1e-2) continue;
+          RegionRow row{s, holes, true, false, tol,
+                        std::string(surfaces[s].name) + (d ? " v seam, " : " u seam, ") + what + " at " + Num(tol)};
+          if (d == 1)
+            for (Loop &l : row.loops) l = Transposed(l);
+          rows.push_back(row);
+        }
+    }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
+TEST_F(CBSApproxTest, BandsOfWoundLoopsLessAHoleTouchingTheirSeam) {
+  /* A band between two loops wound round u (v 0.2 and 0.8, 360 chords
+  ** each; on the tori also round v, u 0.2 and 0.8) less holes touching its
+  ** seam: at a point, along a side, at the band's corner, from either side,
+  ** two at once, one beside a circle across the seam.  Each hole is cut
+  ** into the wound loop where it touches: left open, the seam closed.
+  ** Once none was: BADEDGEINTER, facets over the hole and a slit along
+  ** the seam.  A hole touching the seam at two places apart leaves a
+  ** pocket of the face the wound loop cannot take: refused (BADDATA).
+  ** Under the sanitizers the cylinder and the thin torus at 1e-2 alone. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const Loop band_corner = Closed({{1, 0.2}, {0.95, 0.25}, {0.97, 0.3}});
+  const std::vector<std::pair<std::string, std::vector<Loop>>> sets = {
+      {"a triangle, apex on the seam", {ApexOnTheSeam(0.45)}},
+      {"a triangle, apex on the seam from past it", {Mirrored(ApexOnTheSeam(0.45))}},
+      {"a square along the seam", {SideAlongTheSeam(0.45)}},
+      {"a square along the seam from past it", {Mirrored(SideAlongTheSeam(0.45))}},
+      {"a triangle at the band's corner", {band_corner}},
+      {"a triangle at the band's corner from past it", {Mirrored(band_corner)}},
+      {"two triangles touching at the seam", {ApexOnTheSeam(0.45), Mirrored(ApexOnTheSeam(0.45))}},
+      {"a triangle and a square from past it", {ApexOnTheSeam(0.45), Mirrored(SideAlongTheSeam(0.65))}},
+      {"a triangle and a circle across the seam", {ApexOnTheSeam(0.45), CircleLoop(1.0, 0.65, 0.05, 40, true)}},
+      {"a square and a circle across the seam", {SideAlongTheSeam(0.45), CircleLoop(1.0, 0.65, 0.05, 40, true)}},
+  };
+  for (int s : {kCylinder, kSphere, kTorus, kThinTorus, kWideTorus, kTorusOfRevolution})
+    for (int d : {0, 1}) {
+      const RegionSurface &S = surfaces[s];
+      if (d == 1 && !S.closed_v) continue;
+      for (double tol : {1e-2, 1e-3}) {
+        if (kSanitized && (tol < 1e-2 || !(s == kCylinder || s == kThinTorus))) continue;
+        const std::string band = std::string(S.name) + (d ? " band round v less " : " band round u less ");
+        for (const auto &[what, holes] : sets) {
+          std::vector<Loop> h = holes;
+          if (d == 1)
+            for (Loop &l : h) l = Transposed(l);
+          RunBand(S, d, 0.2, 0.8, 360, h, tol, band + what + " at " + Num(tol));
+        }
+        const Loop twice = d == 0 ? TouchingTwice(0.4) : Transposed(TouchingTwice(0.4));
+        RunBand(S, d, 0.2, 0.8, 360, {twice}, tol, band + "a hole touching it twice at " + Num(tol), GDX_BADDATA);
+      }
+    }
+}
+
+/* ---- Columns a hair apart ------------------------------------------------- */
+
+TEST_F(CBSApproxTest, ColumnsBesideTheLastColumnOfAFullTurn) {
+  /* The torus of revolution less a comb across its v seam (u 0.629 to
+  ** 0.799) and a star of 14 corners across both seams: the natural
+  ** boundary runs round a free line of u, the last column of the turn
+  ** stands 5e-4 beside a column of the boundary's rows, and that column,
+  ** sampled at the values of the columns before it, had twice the last
+  ** one's points: a ladder of 15 and 16 facets turned over between them
+  ** (1 in 170).  It takes the first column's values now, as the last one
+  ** does. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const int seed : {112, 162}) {
+    std::mt19937 rng(seed);
+    auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+    const double r = 0.03 + 0.05 * U();
+    const UV c = {1 + (2 * U() - 1) * r, 1 + (2 * U() - 1) * r};
+    const Loop star = StarLoop(rng, c, r * 0.6, r, 14, 1.0, true);
+    EXPECT_FALSE(SelfCrossing(star));
+    RunRegion(surfaces[kTorusOfRevolution],
+              {kTorusOfRevolution, {Moved(Transposed(CombHole(3)), 0.399, 0.0), star}, true, false, 1e-2,
+               "torus of revolution, a comb and a star, seed " + std::to_string(seed)});
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 */
 #include "store_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -223,6 +224,9 @@ TEST_F(StoreTest, EveryCreatorFilesItsDocumentedLayout) {
   Reconnect();
   ASSERT_EQ(Create("AGAIN"), 0);
   ASSERT_EQ(ZV_bubdtl(1, 1, &det, &w, 222), 0);
+  /* At the model level: the ditto places detail 1, which may not hold it. */
+  sub = 0;
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &w, 1), 0);
   ASSERT_EQ(OpenRead("CREATED", 2), 0);
   for (size_t i = 0; i < std::size(kCases); i++) {
     SCOPED_TRACE(kCases[i].what);
@@ -314,6 +318,118 @@ TEST_F(StoreTest, CreatorsRefuseWhatTheyCannotStore) {
   zvacc_SetElementLimit(1, 2);
   ASSERT_EQ(ZV_pt(1, 0, 0, &p), 0);
   EXPECT_EQ(ZV_pt(1, 0, 0, &p), ZV_ST_FULL);
+}
+
+/* Dittos that would make details place each other without end: a ditto
+** of the detail it lies in, or of a detail that places that one through
+** the dittos of others, is refused (24) and nothing is added, by ZV_dit and
+** by ZV_buadd alike; a detail reached by two paths is no loop.  Each step
+** adds a ditto to detail `in` (0: the whole model) placing detail
+** `places`, or deletes the ditto of an earlier step. */
+struct DittoStep {
+  char op;           /* 'd' ZV_dit, 'a' ZV_buadd, 'x' delete step `in`'s ditto */
+  int32_t in, places;
+  int16_t want;
+};
+struct DittoCase {
+  const char *what;
+  std::vector<DittoStep> steps;
+  const char *said;  /* what the refusal says, or null */
+};
+
+TEST_F(StoreTest, DittosThatWouldPlaceTheirOwnDetailAreRefused) {
+  const DittoCase cases[] = {
+      {"its own detail", {{'d', 1, 1, ZV_ST_INVALID}}, "it lies in detail 1, which would place itself"},
+      {"its own detail, added as words", {{'a', 2, 2, ZV_ST_INVALID}}, "it lies in detail 2"},
+      {"two details", {{'d', 1, 2, 0}, {'d', 2, 1, ZV_ST_INVALID}}, "dittos (1 > 2)"},
+      {"two details, added as words", {{'a', 1, 2, 0}, {'a', 2, 1, ZV_ST_INVALID}}, "dittos (1 > 2)"},
+      {"three details", {{'d', 1, 2, 0}, {'d', 2, 3, 0}, {'d', 3, 1, ZV_ST_INVALID}}, "dittos (1 > 2 > 3)"},
+      {"three details closed by the first pair",
+       {{'d', 2, 3, 0}, {'d', 3, 1, 0}, {'d', 1, 2, ZV_ST_INVALID}},
+       "dittos (2 > 3 > 1)"},
+      {"a detail reached by two paths",
+       {{'d', 1, 2, 0}, {'d', 1, 3, 0}, {'d', 2, 4, 0}, {'d', 3, 4, 0}, {'d', 1, 4, 0}, {'a', 3, 4, 0}},
+       nullptr},
+      {"a pair already joined", {{'d', 1, 2, 0}, {'d', 1, 2, 0}, {'a', 1, 2, 0}}, nullptr},
+      {"dittos of the whole model", {{'d', 0, 1, 0}, {'d', 1, 2, 0}, {'d', 0, 2, 0}}, nullptr},
+      {"a loop whose ditto was deleted", {{'d', 1, 2, 0}, {'x', 0, 0, 0}, {'d', 2, 1, 0}}, nullptr},
+      {"a loop of which one of two dittos was deleted",
+       {{'d', 1, 2, 0}, {'a', 1, 2, 0}, {'x', 0, 0, 0}, {'d', 2, 1, ZV_ST_INVALID}},
+       "dittos (1 > 2)"},
+  };
+  int made = 0;
+  for (const DittoCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "LOOP" + std::to_string(made++);
+    ASSERT_EQ(Create(name.c_str()), 0);
+    for (int i = 0; i < 4; i++) {
+      int32_t det = 0, out = 0;
+      ASSERT_EQ(ZV_bubdtl(1, 1, &det, &out, 222), 0);
+    }
+    std::vector<int32_t> dittos;
+    std::string said;
+    for (const DittoStep &s : c.steps) {
+      int32_t p = 0;
+      if (s.op == 'x') {
+        ASSERT_EQ(ZV_budel(1, 1, &dittos[(size_t)s.in], 1), 0);
+        dittos.push_back(0);
+        continue;
+      }
+      int32_t sub = s.in ? -s.in : 0, out = 0;
+      ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
+      testing::internal::CaptureStderr();
+      int16_t st;
+      if (s.op == 'd') {
+        st = ZV_dit(1, s.places, 5, 5, 0, 1, 0, 0, &p);
+      } else {
+        Buf b;
+        b.I(1, 6);
+        b.I(2, 11);
+        b.I(4, 9);
+        b.I(7, 1);
+        b.I(9, -s.places);
+        b.R(14, 1.0f);
+        st = ZV_buadd(1, 1, 1050, b.data(), &p, 1);
+      }
+      said += testing::internal::GetCapturedStderr();
+      EXPECT_EQ(st, s.want) << s.op << " in " << s.in << " places " << s.places;
+      if (st) {
+        EXPECT_EQ(p, 0);
+      }
+      dittos.push_back(st ? 0 : p);
+    }
+    const size_t kept = (size_t)std::count_if(dittos.begin(), dittos.end(), [](int32_t p) { return p; });
+    int32_t whole = 0, out = 0;
+    ASSERT_EQ(ZV_bucds(1, 1, 1, &whole, &out, 1), 0);
+    EXPECT_EQ(Walk().size(), kept);
+    if (c.said) {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_NE(said.find(name + ".kvm"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    ASSERT_EQ(File(name.c_str()), 0);
+  }
+}
+
+/* The details a stored model's dittos join count as the ones made in this
+** connection: a ditto that closes a loop with them is refused, and one the
+** loop's first ditto no longer joins once it is deleted is not. */
+TEST_F(StoreTest, DittosOfAStoredModelCountForTheLoopCheck) {
+  WriteModel("STORED", "KAVRO-MODEL 1\nDETAIL 1 \"ONE\"\nDETAIL 2 \"TWO\"\nDETAIL 3 \"THREE\"\n"
+                       "ELEMENT 2 1050 -1 1 : 6 11 0 9 0 0 1 0 -2 0 0 0 0 1.0 0 0\n"
+                       "ELEMENT 3 1050 -2 1 : 6 11 0 9 0 0 1 0 -3 0 0 0 0 1.0 0 0\nEND\n");
+  ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", "STORED", 1), 0);
+  int32_t sub = -3, out = 0, p = 0;
+  ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ZV_dit(1, 1, 0, 0, 0, 1, 0, 0, &p), ZV_ST_INVALID);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("dittos (1 > 2 > 3)"), std::string::npos) << said;
+  int32_t first = 2;
+  ASSERT_EQ(ZV_budel(1, 1, &first, 1), 0);
+  EXPECT_EQ(ZV_dit(1, 1, 0, 0, 0, 1, 0, 0, &p), 0);
+  ASSERT_EQ(File("STORED"), 0);
 }
 
 TEST_F(StoreTest, SettingsTakeTheirRangesOnly) {

@@ -154,11 +154,19 @@ TEST(ZvdwgDxfSound, TheProjectsSampleDrawingsReadWithNoWarningOfDamage) {
 // (not in version 12), which ezdxf writes without a spline's default
 // tolerances (groups 42, 43) and without the height and width of an
 // annotation the LEADER has not (40, 41), were told as lacking them.
+// Each version from 2000 to 2018 also holds an ATTDEF and an ATTRIB of
+// every alignment, and 2018 an ATTDEF and an ATTRIB of several lines (an
+// embedded MTEXT) and an MTEXT of columns: no warning of damage and no
+// text told as mirrored.  Before, the 2018 drawing's attribute subclass
+// (its own groups 71, 72 and 11) made the ATTRIBs given again and mirrored
+// and a left-aligned ATTDEF lack its alignment point, and the embedded
+// objects' groups were passed over as damage or given again.
 TEST(ZvdwgDxfSound, EzdxfDrawingsOfLaterReleasesReadWithNoWarningOfDamage) {
   if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
   Scratch s;
   ASSERT_EQ(Ezdxf(s,
-                  "for v in ('R12', 'R2000', 'R2018'):\n"
+                  "from ezdxf.enums import TextEntityAlignment as A\n"
+                  "for v in ('R12', 'R2000', 'R2004', 'R2007', 'R2010', 'R2013', 'R2018'):\n"
                   "    doc = ezdxf.new(v, setup=True)\n"
                   "    msp = doc.modelspace()\n"
                   "    blk = doc.blocks.new(name='B1')\n"
@@ -170,17 +178,35 @@ TEST(ZvdwgDxfSound, EzdxfDrawingsOfLaterReleasesReadWithNoWarningOfDamage) {
                   "        msp.add_mtext('M', dxfattribs={'char_height': 1.0})\n"
                   "        msp.add_spline([(0, 0), (2, 3), (5, 1), (8, 4)])\n"
                   "        msp.add_leader([(1, 1), (4, 3), (6, 3)])\n"
-                  "    msp.add_blockref('B1', (8, 8))\n"
+                  "    ins = msp.add_blockref('B1', (8, 8))\n"
+                  "    if v == 'R12':\n"
+                  "        doc.saveas(sys.argv[1] + '/' + v + '.dxf')\n"
+                  "        continue\n"
+                  "    for k, al in enumerate(A):\n"
+                  "        d = blk.add_attdef('T%d' % k, (0, 2 * k), 'd', dxfattribs={'height': 1.0})\n"
+                  "        d.set_placement((0, 2 * k), (4, 2 * k), align=al)\n"
+                  "        a = ins.add_attrib('T%d' % k, 'v%d' % k, (8, 8 + 2 * k), dxfattribs={'height': 1.0})\n"
+                  "        a.set_placement((8, 8 + 2 * k), (12, 8 + 2 * k), align=al)\n"
+                  "    if v == 'R2018':\n"
+                  "        lines = doc.blocks.new(name='B2')\n"
+                  "        d = lines.add_attdef('ML', (0, 0), 'x', dxfattribs={'height': 1.0})\n"
+                  "        d.embed_mtext(msp.add_mtext('one\\\\Ptwo', dxfattribs={'char_height': 1.0}))\n"
+                  "        a = msp.add_blockref('B2', (20, 0)).add_attrib('ML', 'x', (20, 0), dxfattribs={'height': 1.0})\n"
+                  "        a.embed_mtext(msp.add_mtext('three\\\\Pfour', dxfattribs={'char_height': 1.0, 'insert': (20, 0)}))\n"
+                  "        msp.add_mtext_static_columns(['col one', 'col two'], width=5, gutter_width=1, height=10,\n"
+                  "                                     dxfattribs={'char_height': 1.0, 'insert': (30, 0)})\n"
                   "    doc.saveas(sys.argv[1] + '/' + v + '.dxf')\n",
                   "'" + s.root + "/run/zelvar/dxf'"),
             0)
       << zvdwg_ReadFile(s.root + "/gen.out");
-  for (const char *v : {"R12", "R2000", "R2018"}) {
+  for (const char *v : {"R12", "R2000", "R2004", "R2007", "R2010", "R2013", "R2018"}) {
     SCOPED_TRACE(v);
     ZvdwgOutcome o = s.Input(std::string(v) + ".dxf");
     EXPECT_EQ(o.code, 0) << o.out << o.err;
-    EXPECT_GE(s.Elements(), std::string(v) == "R12" ? 4 : 7) << zvdwg_ReadFile(s.Model());
+    /* Each of the 15 ATTRIBs a user attribute and a text. */
+    EXPECT_GE(s.Elements(), std::string(v) == "R12" ? 4 : 7 + 2 * 15) << zvdwg_ReadFile(s.Model());
     for (const char *d : kDamage) EXPECT_EQ(o.err.find(d), std::string::npos) << d << "\n" << o.err;
+    EXPECT_EQ(zvdwg_Flat(o.err).find("mirrored"), std::string::npos) << o.err;
     if (std::string(v) != "R12") {
       EXPECT_NE(zvdwg_Flat(o.err).find("*** Information (DXR-LATER_GROUPS) ***"), std::string::npos) << o.err;
     }

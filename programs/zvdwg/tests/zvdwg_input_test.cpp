@@ -92,6 +92,18 @@ struct InScratch {
     r.fault = fault;
     return zvdwg_Run(r);
   }
+  // Runs the python script with the release ("R12", "R2000") and the
+  // drawing to write (zelvar/dxf/R12.dxf ...), its output in R12.out ...;
+  // false when a run fails.
+  bool Generate(const char *script) const {
+    zvdwg_WriteFile(Path("gen.py"), script);
+    for (const char *v : {"R12", "R2000"}) {
+      std::string cmd = std::string("/usr/bin/python3 '") + Path("gen.py") + "' " + v + " '" +
+                        Dxf(std::string(v) + ".dxf") + "' > '" + Path(std::string(v) + ".out") + "'";
+      if (system(cmd.c_str()) != 0) return false;
+    }
+    return true;
+  }
   // Models of the store's user folder, and any temporary left there.
   std::vector<std::string> Stored() const {
     std::vector<std::string> out;
@@ -289,12 +301,7 @@ TEST(ZvdwgInput, EzdxfBlocksInsertsAndDimensions) {
       "msp.add_blockref('BOLT', (50, 10), dxfattribs={'xscale': 2, 'yscale': 1})\n"
       "msp.add_linear_dim(base=(0, 20), p1=(0, 0), p2=(40, 0)).render()\n"
       "doc.saveas(sys.argv[2])\n";
-  zvdwg_WriteFile(s.Path("gen.py"), script);
-  for (const char *v : {"R12", "R2000"}) {
-    std::string cmd = std::string("/usr/bin/python3 '") + s.Path("gen.py") + "' " + v + " '" +
-                      s.Dxf(std::string(v) + ".dxf") + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
-  }
+  ASSERT_TRUE(s.Generate(script));
   s.List(Entry("E12", "R12.dxf") + ", " + Entry("E2000", "R2000.dxf"));
   ZvdwgOutcome o = s.Go();
   EXPECT_EQ(o.code, 0) << o.out << o.err;
@@ -316,6 +323,65 @@ TEST(ZvdwgInput, EzdxfBlocksInsertsAndDimensions) {
   }
   // Every kind is translated.
   EXPECT_FALSE(Has(o.err, "were not translated -- this build has no translation")) << o.err;
+}
+
+// An ezdxf drawing of release 12 and one of 2000 whose second block
+// definition is renamed to the name of the inserted block before it (its
+// BLOCK_RECORD too): the run succeeds, the renamed block is told with the
+// file, the name and both lines, and the name's one detail holds the first
+// definition's three elements, also with unused blocks translated.
+TEST(ZvdwgInput, ABlockNameDefinedTwiceKeepsTheFirstAndIsTold) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  InScratch s;
+  const char *script =
+      "import sys, ezdxf\n"
+      "doc = ezdxf.new(sys.argv[1])\n"
+      "a = doc.blocks.new(name='A')\n"
+      "a.add_line((0, 0), (1, 0))\n"
+      "a.add_line((1, 0), (1, 1))\n"
+      "a.add_circle((0, 0), 0.5)\n"
+      "doc.blocks.new(name='B').add_line((0, 0), (5, 5))\n"
+      "doc.modelspace().add_blockref('A', (10, 10))\n"
+      "doc.saveas(sys.argv[2])\n"
+      "text = open(sys.argv[2]).read()\n"
+      "text = text.replace('\\n  2\\nB\\n', '\\n  2\\nA\\n').replace('\\n  3\\nB\\n', '\\n  3\\nA\\n')\n"
+      "open(sys.argv[2], 'w').write(text)\n"
+      "lines = text.split('\\n')\n"
+      "starts = []\n"
+      "for i, line in enumerate(lines):\n"
+      "    if line == 'BLOCK' and lines[i - 1].strip() == '0':\n"
+      "        j = i + 1\n"
+      "        while lines[j].strip() != '2':\n"
+      "            j += 2\n"
+      "        if lines[j + 1] == 'A':\n"
+      "            starts.append(i)\n"
+      "print(' '.join(map(str, starts)))\n";
+  ASSERT_TRUE(s.Generate(script));
+  s.List(Entry("T12", "R12.dxf") + ", " + Entry("T2000", "R2000.dxf"));
+  zvdwg_WriteFile(s.Run("cfg.cfg"), "input:\n  bylayer = \"NO\";\n  trans_unused_blks = \"YES\";\n");
+  ZvdwgOutcome o = s.Go();
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  for (const char *v : {"R12", "R2000"}) {
+    SCOPED_TRACE(v);
+    // The lines of the two BLOCK groups 0 of A, from the writer's text.
+    std::istringstream at(zvdwg_ReadFile(s.Path(std::string(v) + ".out")));
+    long first = 0, second = 0;
+    at >> first >> second;
+    ASSERT_GT(second, first);
+    EXPECT_TRUE(Has(o.err + o.out, "The DXF file " + std::string(v) + ".dxf defines the block 'A' again at line " +
+                                       std::to_string(second) + "; the first, at line " + std::to_string(first) +
+                                       ", is kept, and the name stands for it alone."))
+        << o.err << o.out;
+    std::string model = zvdwg_ReadFile(s.Model(std::string(v) == "R12" ? "T12.kvm" : "T2000.kvm"));
+    auto count = [&](const std::string &what) {
+      size_t n = 0;
+      for (size_t i = model.find(what); i != std::string::npos; i = model.find(what, i + 1)) n++;
+      return n;
+    };
+    EXPECT_EQ(count("\"A\""), 1u) << model;
+    EXPECT_EQ(count(" 200 -"), 2u) << model;   // the first definition's lines, not the later one's
+    EXPECT_EQ(count(" 300 -"), 1u) << model;
+  }
 }
 
 // The sample model's ditto, symbol instance and dimensions go to DXF

@@ -36,6 +36,7 @@ using trip5::Format;
 //   check.py length ORIGINAL BACK    each linear dimension measures in the
 //       back file what it measures in the original within 1e-5 of that
 //       measurement
+//   check.py within ORIGINAL BACK    the same within 1e-5
 // Prints "count N M" and one "bad ..." line per difference; reals are
 // alike within 1e-5 of the drawing's size (angles within 1e-4 degrees).
 const char *const kCheck = R"(
@@ -86,10 +87,10 @@ for i, (x, y) in enumerate(zip(a, b)):
         if not turned_alike(x, y):
             print('bad', i, 'group 51', x.dxf.get('horizontal_direction'), y.dxf.get('horizontal_direction'))
         continue
-    if mode == 'length':
-        # the back file's measurement within 1e-5 of the original's
+    if mode in ('length', 'within'):
+        # the back file's measurement within 1e-5 (of the original's)
         mx, my = x.get_measurement(), y.get_measurement()
-        if abs(mx - my) > 1e-5 * abs(mx):
+        if abs(mx - my) > 1e-5 * (abs(mx) if mode == 'length' else 1.0):
             print('bad', i, 'length', x.dxf.get('angle', 0.0), mx, my)
         continue
     if kx != ky and (kx, ky) != (5, 2) and {kx, ky} != {0, 1}:
@@ -283,26 +284,43 @@ const Case kRadial = Dimensions(
 const Case kRadius300 = Dimensions(
     "RadiusAt300", "R2000", "msp.add_radius_dim(center=(50, 120), radius=4, angle=300).render()\n", 1, 1, 1);
 
-// Rotated dimensions from (60 i, 0) to (60 i + 20, 3), each 3 units off
-// the axis it lies on or near: turned 0.005 degrees off an axis one
-// measures 2.6e-4 more or less than along the axis, past 1e-5 of its
-// length.  Each measures on both trips what the original measured: one
-// within that of an axis is not made horizontal or vertical, and the
-// angle a trip writes back (-0.0004 for 359.9996) is read as the same
-// kind again.
-const double kNearAxes[] = {0.005, 89.5, 90, 179.2, 179.5, 180, 269.5, 359.995, 359.9996};
+// Rotated dimensions of a table of rows, dimension i from (x0 + 60 i, y0)
+// to (x0 + 60 i + 20 + dx, y0 + dy) at its angle.  Each measures on both
+// trips what the original measured (check.py's `mode`), and each trip files
+// the kinds the first INPUT filed, every one of them `kind` where that is
+// given (through a neutral file, whose records name their kind, too).
+struct RotatedRow {
+  double angle, dx, dy;
+};
 
-Case RotatedNearAxes() {
+Case Rotated(const char *name, const std::vector<RotatedRow> &rows, double x0, double y0, const char *mode,
+             long kind) {
   std::ostringstream body;
   body.precision(17);
-  for (size_t i = 0; i < std::size(kNearAxes); i++)
-    body << "msp.add_linear_dim(base=(" << 60 * i + 10 << ", 12), p1=(" << 60 * i << ", 0), p2=("
-         << 60 * i + 20 << ", 3), angle=" << kNearAxes[i] << ").render()\n";
-  const int n = (int)std::size(kNearAxes);
-  Case c = Dimensions("RotatedNearAxes", "R2000", body.str(), n, 2 * n, n);
+  for (size_t i = 0; i < rows.size(); i++) {
+    const double x = x0 + 60.0 * (double)i;
+    body << "msp.add_linear_dim(base=(" << x + 10 << ", " << y0 + 12 << "), p1=(" << x << ", " << y0 << "), p2=("
+         << x + 20 + rows[i].dx << ", " << y0 + rows[i].dy << "), angle=" << rows[i].angle << ").render()\n";
+  }
+  const int n = (int)rows.size();
+  Case c = Dimensions(name, "R2000", body.str(), n, 2 * n, n);
   const auto first = c.inspect;
-  c.inspect = [first, n, c](const trip5::Trip &t, Format f, const trip5::Outcome &o) {
+  const std::string how = mode;
+  c.inspect = [first, n, c, how, kind](const trip5::Trip &t, Format f, const trip5::Outcome &o) {
     first(t, f, o);
+    auto kinds = [](const kvm::Filed &m) {
+      std::vector<long> k;
+      for (const kvm::Element &e : m.m.elements)
+        if (e.itype >= 1300 && e.itype <= 1303) k.push_back(e.itype);
+      return k;
+    };
+    const std::vector<long> k0 = kinds(o.m0);
+    EXPECT_EQ(k0.size(), (size_t)n);
+    EXPECT_EQ(kinds(o.m1), k0) << "the first trip files the kinds the first INPUT filed";
+    EXPECT_EQ(kinds(o.m2), k0) << "the second trip files the kinds the first INPUT filed";
+    if (kind != 0) {
+      EXPECT_EQ(k0, std::vector<long>((size_t)n, kind));
+    }
     // The drawing of each trip as DXF 12: the file itself, or the model it
     // filed written out.
     const bool dxf = f == Format::Dxf12 || f == Format::Dxf13;
@@ -317,10 +335,44 @@ Case RotatedNearAxes() {
         const ZvdwgOutcome w = t.Run("OUTPUT", {e}, trip5::Config(c, Format::Dxf12));
         ASSERT_EQ(w.code, 0) << w.out << w.err;
       }
-      ExpectChecked(t, "length", t.Dxf("original.dxf"), t.Dxf(file), n, n);
+      ExpectChecked(t, how, t.Dxf("original.dxf"), t.Dxf(file), n, n);
     }
   };
   return c;
+}
+
+// Rotated dimensions from (60 i, 0) to (60 i + 20, 3), each 3 units off
+// the axis it lies on or near: turned 0.005 degrees off an axis one
+// measures 2.6e-4 more or less than along the axis, past 1e-5 of its
+// length.  Each measures on both trips what the original measured: one
+// within that of an axis is not made horizontal or vertical, and the
+// angle a trip writes back (-0.0004 for 359.9996) is read as the same
+// kind again.
+const double kNearAxes[] = {0.005, 89.5, 90, 179.2, 179.5, 180, 269.5, 359.995, 359.9996};
+
+Case RotatedNearAxes() {
+  std::vector<RotatedRow> rows;
+  for (double a : kNearAxes) rows.push_back({a, 0, 3});
+  return Rotated("RotatedNearAxes", rows, 0, 0, "length", 0);
+}
+
+// Rotated dimensions 1e-4 degrees off an axis, from (0, 0) to (20, d) for
+// d of 3, 100 and 1,000 (the offset across the axis near 0 degrees, the
+// length along it near 90), and near 90 degrees also across: from (0, 0)
+// to (d, 20).  Measuring along the axis changes what each measures by its
+// offset across times the sine of 1e-4 degrees (5.2e-6 for 3, 0.0017 for
+// 1,000); the angle the output writes for 89.9999 degrees, 89.9999000516,
+// lies within 1e-4 degrees of 90.  Each stays rotated on both trips and
+// measures what the original measured within 1e-5, near the origin and
+// far from it.  (Across 90.0001 degrees the store's word, 90.0000981,
+// itself moves a measurement by 3.3e-8 of the offset: left out there.)
+std::vector<RotatedRow> JustOffAxes() {
+  std::vector<RotatedRow> rows;
+  for (double a : {89.9999, 90.0001, 0.0001, -0.0001, 270.0001})
+    for (double d : {3.0, 100.0, 1000.0}) rows.push_back({a, 0, d});
+  for (double a : {89.9999, 270.0001})
+    for (double d : {100.0, 1000.0}) rows.push_back({a, d - 20, 20});
+  return rows;
 }
 
 // A diameter and a radius at 180 degrees: the first trip settles each line
@@ -338,7 +390,10 @@ TEST_P(ZvdwgTrip5Dims, DimensionComesBackAsTheOriginalMeasuresIt) {
   trip5::Run(GetParam().c, GetParam().f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Dims, ::testing::ValuesIn(trip5::Table({kOrdinates, kLinear, kAngular, kRadial, kRadius300, kRadialHalfTurn, RotatedNearAxes()})),
+INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Dims, ::testing::ValuesIn(trip5::Table(
+                             {kOrdinates, kLinear, kAngular, kRadial, kRadius300, kRadialHalfTurn, RotatedNearAxes(),
+                              Rotated("RotatedJustOffAxes", JustOffAxes(), 0, 0, "within", 1303),
+                              Rotated("RotatedJustOffAxesFar", JustOffAxes(), 20000, 30000, "within", 1303)})),
                          trip5::TableName);
 
 }  // namespace

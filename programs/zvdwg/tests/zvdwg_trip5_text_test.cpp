@@ -2,12 +2,15 @@
 // backslashes, "\U+XXXX" of a character the drawing's code page has not,
 // numeric "%%nnn" codes of Kavro's special characters, a TEXT of one blank
 // and a small text whose placement rounds, in an R12 drawing; an MTEXT with
-// inline formatting codes in an R2000 drawing.  Each comes back drawing what
-// the original drew (the stated changes aside), its texts filed as the
+// inline formatting codes in an R2000 drawing; an INSERT's ATTRIBs of every
+// alignment beside TEXTs of the same.  Each comes back drawing what the
+// original drew (the stated changes aside), its texts filed as the
 // characters they were, and a second trip files what the first did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,54 @@ const Case kHalfTurn = {
     "        msp.add_text('T%d' % i, dxfattribs={'height': 1.0, 'rotation': a}).set_placement((x + 10 * i, y))\n",
     {}, {}, {}};
 
+// An INSERT's ATTRIBs of each of the 15 alignments (groups 72 and 74),
+// each beside a TEXT of the same alignment (72 and 73) and place: each
+// attribute's text is filed as its TEXT twin is (at the same point, with
+// the same sizes, turn and codes), on the way in and on the way back.  The
+// output direction writes the attribute's text as a TEXT left-aligned where
+// its layout starts it (the attribute itself a hidden ATTRIB on the
+// insert), which the judge finds where the original's group 10 is only for
+// those placed by their first point.  Before, an ATTRIB aligned at the
+// bottom, middle or top was filed on the baseline rules by its 72 alone.
+const Case kAttributeAlignments = {
+    "AttributeAlignments", "R12",
+    "from ezdxf.enums import TextEntityAlignment as A\n"
+    "b = doc.blocks.new(name='B')\n"
+    "b.add_point((0, 0))\n"
+    "b.add_attdef('TAG', (0, 0), dxfattribs={'height': 1})\n"
+    "ins = msp.add_blockref('B', (0, 0))\n"
+    "for k, al in enumerate(A):\n"
+    "    at, to, d = (0, 3 * k), (4, 3 * k), {'height': 1, 'rotation': 30}\n"
+    "    msp.add_text('T%02d' % k, dxfattribs=d).set_placement(at, to, align=al)\n"
+    "    ins.add_attrib('TAG', 'A%02d' % k, at, dxfattribs=d).set_placement(at, to, align=al)\n",
+    {}, {},
+    {{kEveryFormat, 'O', "TEXT", 24, "a text aligned but by its first point is drawn away from its "
+                                      "group 10 point ..."},
+     {kEveryFormat, 'B', "TEXT", 24, "... and comes back left-aligned where its layout starts it"}},
+    false, "",
+    [](const trip5::Trip &, trip5::Format, const trip5::Outcome &o) {
+      for (const kvm::Filed *f : {&o.m0, &o.m1}) {
+        SCOPED_TRACE(f == &o.m0 ? "read in" : "read back");
+        std::map<std::string, const kvm::Element *> texts;
+        for (const kvm::Element &e : f->m.elements)
+          if (e.itype == 1400) texts[e.Text(e.Word(5) + 4, e.Word(e.Word(5) + 3))] = &e;
+        ASSERT_EQ(texts.size(), 30u);
+        for (int k = 0; k < 15; k++) {
+          char a[8], t[8];
+          snprintf(a, sizeof a, "A%02d", k);
+          snprintf(t, sizeof t, "T%02d", k);
+          SCOPED_TRACE(std::string(a) + " against " + t);
+          ASSERT_TRUE(texts.count(a) && texts.count(t)) << "not filed";
+          const kvm::Element &x = *texts[a], &y = *texts[t];
+          /* The point, and the sizes, turn and codes after the text. */
+          EXPECT_EQ(x.Real(10), y.Real(10));
+          EXPECT_EQ(x.Real(11), y.Real(11));
+          ASSERT_EQ(x.Word(6), y.Word(6));
+          for (long i = x.Word(6); i < x.Word(6) + 14; i++) EXPECT_EQ(x.Word(i), y.Word(i)) << "word " << i;
+        }
+      }
+    }};
+
 class ZvdwgTrip5Text : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Text, TextsComeBackAsTheyWereWritten) {
@@ -91,7 +142,7 @@ TEST_P(ZvdwgTrip5Text, TextsComeBackAsTheyWereWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Text,
-                         ::testing::ValuesIn(trip5::Table({kBackslashes, kMtext, kHalfTurn})),
+                         ::testing::ValuesIn(trip5::Table({kBackslashes, kMtext, kHalfTurn, kAttributeAlignments})),
                          trip5::TableName);
 
 }  // namespace

@@ -1272,6 +1272,16 @@ TEST_F(ZvndfReader, AnUnnamedDetailOrViewKeepsOneNameAcrossTrips) {
 // A model that is empty in the store goes out as its header lines alone
 // and comes back empty, over a stored model of that name: an empty model
 // is what the file says, not a failure.
+// The hidden dot that carries a view's name is made when the view ends:
+// after a coloured line in the file read, after the dimension the writer
+// puts last on the next trip.  It is made alike on both trips.
+TEST_F(ZvndfReader, AViewsNameMarkIsTheSameWhateverRecordEndsTheView) {
+  const std::vector<std::string> filed =
+      TwoTrips(Head() + ViewBlock(0, Dimension(1) + A(2) + R("LINE", {0, 0, 5, 5}) + A(3, 0, 1, 2)) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  ExpectSameModel(filed[0], filed[1]);
+}
+
 TEST_F(ZvndfReader, AModelEmptyInTheStoreGoesOutAndBack) {
   Fresh("source");
   const std::string empty = ReadFile(ZV_SOURCE_DIR "/programs/zvndf/tests/golden/store/A/PROJ/DEMO/EMPTY.kvm");
@@ -1475,6 +1485,56 @@ TEST_F(ZvndfReader, HalfTurnAnglesChangeNothingOnTheSecondTrip) {
   const kvm::Model first = kvm::Parse(filed[0]);
   EXPECT_EQ(OfType(first.elements, 1400).size(), 24u);   // the dimensions' texts too
   EXPECT_EQ(OfType(first.elements, 1304).size(), 12u);
+  EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
+  ExpectSameModel(filed[0], filed[1]);
+}
+
+// Angles the file gives as values it draws, each of which many stored
+// words write alike: a radius or diameter dimension's line as two points
+// either side of a centre (one unit away, as the writer draws it, or at
+// the circle, as a drawing's dimension lines give them), around centres
+// of whole numbers, where the centre's coarse digits and the fine ones of
+// a coordinate near 0 hold the angle unevenly; a symbol's, a rivet's and
+// an axis's direction as its cosine and sine; a triangle's second vertex
+// and a section arrow's end, a length and a direction away.  The first
+// trip files words whose values, as the writer writes them, read back as
+// the values read; the second files every word again, bit for bit, and
+// writes the file the first wrote.
+TEST_F(ZvndfReader, AnglesGivenByDrawnValuesChangeNothingOnTheSecondTrip) {
+  std::mt19937 random(17);
+  auto near = [&](double spread) {
+    return std::uniform_real_distribution<double>(-spread, spread)(random);
+  };
+  const std::string tail = I("", {6, 6, 0}) + Text("100.00") +
+                           "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n"
+                           "ENDDIM\n" + A();
+  std::string body;
+  for (int i = 0; i < 120; i++) {
+    const double x = (i % 20) * 30.0, y = (i / 20) * 30.0, a = near(kPi), r = 2 + 20 * (1 + near(1));
+    const double d = i % 3 ? r : 1;
+    body += I("DIMENSION", {0, 2, 5 + i % 2, 1, 0}) + R("", {x + 5, y - 8, 0}) +
+            R("", {x - d * cos(a), y - d * sin(a), x + d * cos(a), y + d * sin(a)}) + R("", {x, y, r}) + tail;
+  }
+  const double places[4][2] = {{3000, -2200}, {245.7, 18.3}, {7.9, 3.3}, {0.0123, -0.5}};
+  for (int i = 0; i < 80; i++) {
+    const double *o = places[i % 4], spread = 0.02 * std::fabs(o[0]) + 0.01, a = near(kPi);
+    const double x = o[0] + near(spread), y = o[1] + near(spread), l = 10.25 + near(10);
+    const double c = cos(a), s = sin(a);
+    body += I("SYMBOL", {3, 18}) + R("", {x, y}) + R("", {c, s}) + "                    1.000000E+00     0    0\n" + A();
+    body += R("RIVET", {x, y}) + R("", {c, s, l}) + A();
+    char axis[128];
+    snprintf(axis, sizeof axis, "AXSD      F %22.6E %22.6E %22.6E %22.6E\n", c, s, cos(a + kPi / 2), sin(a + kPi / 2));
+    body += axis + R("", {x, y});
+    body += R("TRIANGLE", {x, y}) + R("", {x + l * c, y + l * s}).substr(0, 55) + "     " + std::to_string(i % 2) + "\n" + A();
+    body += R("SARROW", {x, y, x + l * c, y + l * s}) + A();
+  }
+  const std::vector<std::string> filed = TwoTrips(Head() + ViewBlock(0, body) + "END\n");
+  ASSERT_EQ(filed.size(), 2u);
+  const kvm::Model first = kvm::Parse(filed[0]);
+  for (int itype : {1305, 1306})
+    EXPECT_EQ(OfType(first.elements, itype).size(), 60u) << itype;
+  for (int itype : {950, 1060, 1220, 1230, 1240})
+    EXPECT_EQ(OfType(first.elements, itype).size(), 80u) << itype;
   EXPECT_EQ(ReadFile(Path("trip2.ndf")), ReadFile(Path("trip1.ndf")));
   ExpectSameModel(filed[0], filed[1]);
 }
@@ -1733,6 +1793,64 @@ TEST_P(ZvndfBadFile, IsReportedWithFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZvndfBadFile, ::testing::ValuesIn(BadCases()),
                          [](const ::testing::TestParamInfo<BadCase> &i) { return std::string(i.param.name); });
+
+// Dittos whose details would place each other without end: a DITTO of
+// the detail it lies in, or of a detail that places that one through the
+// DITTOs of others, is refused by the store with the file and the line of
+// its record, and the model is filed without it; a detail reached by two
+// paths is no loop and every ditto is filed.  Each row: the details (their
+// number and the details their DITTOs place, in file order), the dittos
+// filed and the line of the refused record (0: none).
+struct LoopCase {
+  const char *name;
+  std::vector<std::pair<long, std::vector<long>>> details;
+  size_t filed;
+  long line;
+  const char *said;   // the store's reason, or null
+};
+std::ostream &operator<<(std::ostream &o, const LoopCase &c) { return o << c.name; }
+
+class ZvndfDittoLoop : public ZvndfReader, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(ZvndfDittoLoop, IsRefusedWithFileAndLine) {
+  const LoopCase &c = GetParam();
+  auto ditto = [](long detail) {
+    char l[64];
+    snprintf(l, sizeof l, "          %5ld           1.000000E+00    0\n", detail);
+    return R("DITTO", {5, 5}) + R("", {6, 5}) + l + A();
+  };
+  std::string body;
+  for (const auto &[n, places] : c.details) {
+    std::string dittos = R("LINE", {0, 0, 1, 0}) + A();
+    for (long d : places) dittos += ditto(d);
+    body += Detail(n, dittos);
+  }
+  Outcome r = Read(Head() + body + ViewBlock(0, ditto(c.details[0].first)) + "END\n");
+  EXPECT_EQ(r.code, 0) << r.merla;
+  ExpectNoSanitizerReport(r.err);
+  const kvm::Model m = Filed();
+  EXPECT_EQ(OfType(m.elements, 1050).size(), c.filed) << r.merla;
+  if (c.line) {
+    EXPECT_TRUE(Has(r.merla, "Unable to create element DITTO, itype=1050\n         Return code=24 \n"
+                             "         NDF file in.ndf, line " + std::to_string(c.line) + "\n"))
+        << r.merla;
+    EXPECT_TRUE(Has(r.merla, c.said)) << r.merla;
+  } else {
+    EXPECT_FALSE(Has(r.merla, "500040")) << r.merla;
+  }
+}
+
+// Head() is lines 1-6; a detail is its DETAIL line, a LINE (2 lines), 4
+// lines per DITTO and its 2 ENDDET lines.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZvndfDittoLoop,
+    ::testing::Values(LoopCase{"OwnDetail", {{1, {1}}}, 1, 10, "it lies in detail 1, which would place itself"},
+                      LoopCase{"TwoDetails", {{1, {2}}, {2, {1}}}, 2, 19, "through dittos (1 > 2)"},
+                      LoopCase{"ThreeDetails", {{1, {2}}, {2, {3}}, {3, {1}}}, 3, 28, "through dittos (1 > 2 > 3)"},
+                      LoopCase{"ThreeDetailsLaterFirst", {{3, {1}}, {1, {2}}, {2, {3}}}, 3, 28,
+                               "through dittos (3 > 1 > 2)"},
+                      LoopCase{"ADetailReachedByTwoPaths", {{1, {2, 3}}, {2, {4}}, {3, {4}}, {4, {}}}, 5, 0, nullptr}),
+    [](const ::testing::TestParamInfo<LoopCase> &i) { return std::string(i.param.name); });
 
 TEST_F(ZvndfReader, EarlierModelsStayFiledWhenALaterOneIsLost) {
   std::string ndf = Head("ONE", {"TWO", "THREE"}) + R("POINT", {1, 1}) + A() + "FILENAME  TWO\nZVFILENAMETWO\n" +
