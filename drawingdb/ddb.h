@@ -1022,11 +1022,13 @@ txl_SaveHook txl_SaveHookOf(const struct MDA_MODEL_OPTIONS *options);
 ** too -- 1; no such file (and a null or empty path) 0; any other failure
 ** (a component that is no folder, no permission) 1, since the name cannot
 ** be made either.  flags are unused.
-** txl_OutputProblem says whether a file may be written at path: null for
-** a new name or a regular file, else what stands in the way, as a phrase
+** txl_OutputProblem says whether an output file may be put at path by the
+** rule every file of a run is written by (zvwrite_MayReplace): null for a
+** new name or a regular file, else what stands in the way, as a phrase
 ** that completes "it is ...": "a directory", "a FIFO", "a device", "a
-** socket", "a symbolic link", "an empty name", or "a name that cannot be
-** examined (REASON)".  Only a regular file is ever replaced. */
+** socket", "a symbolic link", "an empty name", "a name that cannot be
+** examined (REASON)", or one of the run's or the store's files with its
+** name ("the log file, run.log").  Only a regular file is ever replaced. */
 int txl_FileExists(int32_t flags, const char *path);
 const char *txl_OutputProblem(const char *path);
 /* What a file of that mode (st_mode) is, as txl_OutputProblem says it;

@@ -1,6 +1,7 @@
 /*
 ** ddb_file.cpp -- the tests the translators make of a name they are about
-** to write: does anything stand there, and may it be replaced.
+** to write: does anything stand there, and may it be replaced (the rule
+** every file of a run is written by, platform/write/zvwrite.h).
 */
 #include <sys/stat.h>
 
@@ -8,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+
 #include "drawingdb/ddb.h"
+#include "platform/write/zvwrite.h"
 
 /* By lstat, never by opening: an open of a FIFO waits for a writer. */
 int txl_FileExists(int32_t flags, const char *path)
@@ -28,21 +32,18 @@ static const char *ddb__Unexaminable(int err)
   return text;
 }
 
-const char *txl_FileKindPhrase(unsigned mode)
-{
-  if (S_ISREG(mode)) return nullptr;
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  return "not a regular file";
-}
+const char *txl_FileKindPhrase(unsigned mode) { return zvwrite_KindOf(mode); }
 
 const char *txl_OutputProblem(const char *path)
 {
   if (!path || !*path) return "an empty name";
-  struct stat st;
-  if (lstat(path, &st) != 0) return errno == ENOENT ? nullptr : ddb__Unexaminable(errno);
-  return txl_FileKindPhrase((unsigned)st.st_mode);
+  zvwrite_Refusal r;
+  if (zvwrite_MayReplace(path, ZVWRITE_OUTPUT, 0, &r)) return nullptr;
+  static std::string text;
+  switch (r.why) {
+  case ZVWRITE_SYSTEM: return ddb__Unexaminable(r.err);
+  case ZVWRITE_RUN_FILE:
+  case ZVWRITE_STORE_FILE: text = std::string(r.role) + ", " + r.other; return text.c_str();
+  default: return zvwrite_Phrase(&r);
+  }
 }

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "geometry/gdx.h"
+#include "platform/write/zvwrite.h"
 #include "platform/zvacc1/zvacc1.h"
+#include "platform/zvacc1/zvacc1_runfiles.h"
 #include "toolkit/dof/dof.h"
 #include "toolkit/msg/msg_log.h"
 #include "toolkit/tk/tk.h"
@@ -69,6 +71,11 @@ MSG_ID txl_RunTranslator(void)
   snprintf(title, sizeof title, "%s", TXL_STATUS_TITLE);
   txl_SetStatusWindow(title, 0, 0, 1, 800, 400);
   txl_SavedDirectory = getcwd(nullptr, 0);
+  /* Every file the run writes is opened by one rule, which keeps the
+  ** writers off the run's own files (named as each is read) and off the
+  ** model store's. */
+  zvwrite_ForgetRunFiles();
+  zvacc_GuardStoreFiles();
 
   if ((status = msg_Init()) != 0) goto teardown;
   toolkit = 1;

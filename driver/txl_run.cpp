@@ -13,7 +13,7 @@
 
 #include "driver/txl_driver.h"
 #include "input/txli.h"
-#include "platform/zvacc1/zvacc1_runfiles.h"
+#include "platform/write/zvwrite.h"
 #include "output/txlo.h"
 #include "toolkit/cfg/cfg.h"
 #include "translator/run/txl_runfiles.h"
@@ -33,27 +33,20 @@ char *txl_FormatVersion(const char *prefix, char *buffer)
   return out;
 }
 
-/* The log file, when one may be written there: not reached through a
-** symbolic link, only a regular file (a name that is a file of the run
-** has ended the run before, txl__CheckRunFiles).  Without one the run
-** says why and goes on printing to the terminal. */
+/* The log file, opened by the rule every file of the run is (no symbolic
+** link followed, only a regular file, never written through another name
+** of it; a name that is a file of the run has ended the run before,
+** txl__CheckRunFiles).  Without one the run says why and goes on printing
+** to the terminal. */
 static void txl__OpenLog(const char *log)
 {
-  struct stat st;
-  const char *why = nullptr;
-  if (log && *log && lstat(log, &st) == 0) {
-    if (S_ISLNK(st.st_mode)) why = "a symbolic link";
-    else if (!S_ISREG(st.st_mode)) why = txl_OutputProblem(log);
-    else why = txl_InputFileRole(&st);
-  }
-  if (why) {
-    msg_IssuePrint(MSG_F_DISCARD, TXL_LOG_REFUSED, MSG_WARNING, log, why);
-    return;
-  }
-  if (msg_OpenLog(0, log) != 0) {
-    const char *reason = strerror(errno);
-    msg_IssuePrint(MSG_F_DISCARD, TXL_LOG_NOT_MADE, MSG_WARNING, log ? log : "", reason);
-  }
+  if (msg_OpenLog(0, log) == 0) return;
+  const int err = errno;
+  const zvwrite_Refusal *r = zvwrite_Last();
+  if (log && *log && r->why != ZVWRITE_SYSTEM && r->why != ZVWRITE_OK)
+    msg_IssuePrint(MSG_F_DISCARD, TXL_LOG_REFUSED, MSG_WARNING, log, zvwrite_Phrase(r));
+  else
+    msg_IssuePrint(MSG_F_DISCARD, TXL_LOG_NOT_MADE, MSG_WARNING, log ? log : "", strerror(err));
 }
 
 /* After the last entry: a run that counted failed entries says how many
@@ -140,6 +133,7 @@ void txl_RunInput(int list_model, MSG_ID *status)
             o.textscale, txl__Text(o.frozenlayers));
   msg_Print(0, TXLC_INPUT_BEGINS);
   txli_RegisterBlockHandlers();
+  txli_WatchRunModels(1);
   *status = txl_GetSection(list_model, TXL_TRANS_LIST, "translations", &translations);
   if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
   while (*status == 0 && txl_CurrentEntry) {
@@ -150,6 +144,7 @@ void txl_RunInput(int list_model, MSG_ID *status)
     if (*status == 0) txl_NextInputEntry(translations, nullptr, &index, status);
   }
   msg_SetHeading(nullptr);
+  txli_WatchRunModels(0);
   if (*status == 0) msg_Print(0, TXLC_INPUT_ENDS);
   txl__EndEntries(status);
   txl__EndRun(cwd);
@@ -215,25 +210,25 @@ typedef struct txl__FileCheck {
 
 static int txl__Clashes(txl__FileCheck *c, const char *other, const char *role)
 {
-  if (c->role || !zvacc_SameFile(c->name.c_str(), other)) return c->role != nullptr;
+  if (c->role || !zvwrite_SameFile(c->name.c_str(), other)) return c->role != nullptr;
   c->role = role;
   c->other = other;
   return 1;
 }
 
 /* The files of the run a name may not be: the list, the configuration
-** file, and the model store's own (its folders, every model, lock and
-** temporary; not a file beside its drive folders). */
-static int txl__ClashesWithRun(txl__FileCheck *c)
+** file (and for an output drawing the log), and the model store's own
+** (its folders, every model, lock and temporary; not a file beside its
+** drive folders).  self is the kind of file the name is for. */
+static int txl__ClashesWithRun(txl__FileCheck *c, int self, int flags)
 {
-  if (txl__Clashes(c, txl_ListFileName(), "the drawing list")) return 1;
-  if (txl__Clashes(c, txl_ConfigFileName(), "the configuration file")) return 1;
-  if (const char *store = zvacc_StoreFileOf(c->name.c_str())) {
-    c->role = "a file inside the model store";
-    c->other = store;
-    return 1;
-  }
-  return 0;
+  zvwrite_Refusal r;
+  if (!zvwrite_Clash(c->name.c_str(), self, flags, &r)) return 0;
+  static std::string role;
+  role = r.role;
+  c->role = role.c_str();
+  c->other = r.other;
+  return 1;
 }
 
 /* Each translation's drawing, found where the direction reads or writes
@@ -249,7 +244,7 @@ static MSG_ID txl__CheckEntry(int32_t index, const char *file, void *ctx)
   if (txl__Clashes(log, path, role)) return 1;
   if (!txl_Options.dir || strcmp(txl_Options.dir, "OUTPUT") != 0) return 0;
   txl__FileCheck out = {std::string(txl_Options.file_type) + " file", path, nullptr, ""};
-  if (!txl__ClashesWithRun(&out)) return 0;
+  if (!txl__ClashesWithRun(&out, ZVWRITE_OUTPUT, 0)) return 0;
   *log = out;
   return 1;
 }
@@ -260,8 +255,14 @@ static MSG_ID txl__CheckEntry(int32_t index, const char *file, void *ctx)
 static MSG_ID txl__CheckRunFiles(int list_model)
 {
   MDA_PTR translations = MDA_NULL_PTR;
-  txl__FileCheck c = {"log file", txl__Text(txl_Options.logfile), nullptr, ""};
-  if (!txl__ClashesWithRun(&c) &&
+  const char *log = txl__Text(txl_Options.logfile);
+  zvwrite_AddRunFile(ZVWRITE_LOG, "the log file", log);
+  /* The log the list does not name is one the run chose in the folder it
+  ** starts in: refused only as what is, or leads to, one of the store's
+  ** own, not as a new name beside them. */
+  const int near = strcmp(log, TXL_DEFAULT_LOG) == 0 ? ZVWRITE_NEAR : 0;
+  txl__FileCheck c = {"log file", log, nullptr, ""};
+  if (!txl__ClashesWithRun(&c, ZVWRITE_LOG, near) &&
       cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations) == 0)
     txl_EachListedFile(translations, txl__CheckEntry, &c);
   if (!c.role) return 0;

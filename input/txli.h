@@ -158,6 +158,7 @@
 #define TXLI_NOT_WRITABLE       TXLI_ID(67)  /* (store folder, the system's reason) */
 #define TXLI_DROPPED            TXLI_ID(68)  /* (count, kind, path, reason, first place) */
 #define TXLI_TILTED             TXLI_ID(69)  /* (count, kind, path, first place) */
+#define TXLI_FILED_BEFORE       TXLI_ID(70)  /* (path, group, user, model, earlier path) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -346,6 +347,15 @@ void txli_CollectFrozenLayers(MDA_PTR table, MSG_ID *status);
 
 /* ---- One drawing ----------------------------------------------------------------- */
 void txli_TranslateDrawing(MSG_ID *status);
+/* An input run of the driver begins (on 1) or ends (0).  Within a run an
+** entry never replaces a model that an earlier entry filed -- one of the
+** entry's models, parent, layer or numbered, that has the drive, group,
+** user and name (trailing blanks aside, letter case counting) of one an
+** earlier entry filed: the entry is told (TXLI_FILED_BEFORE, fatal,
+** naming both drawing files), files none of its models and fails.  Out
+** of a run (a caller that translates drawings one by one) nothing is
+** kept. */
+void txli_WatchRunModels(int on);
 void txli_SortNewRecord(MDA_PTR record, void *data);
 void txli_ModelExists(const char *name, int32_t *exists, int32_t space, MSG_ID *status);
 /* The header's attribute mode and code page, read after the load. */

@@ -7,7 +7,10 @@
 */
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "dxf/dxr.h"
@@ -455,12 +458,59 @@ static int txli__Load(int *failed)
   return 0;
 }
 
+/* The models an input run's entries have filed, each with the drawing
+** file of its entry, while the driver runs a list (txli_WatchRunModels):
+** an entry never replaces a model an earlier entry of the run filed. */
+static std::map<std::string, std::string> txli__RunModels;
+static int txli__Watching;
+
+void txli_WatchRunModels(int on)
+{
+  txli__RunModels.clear();
+  txli__Watching = on;
+}
+
+/* A field as the store names its folder or file: trailing blanks dropped. */
+static std::string txli__Field(const char *text)
+{
+  std::string s = text ? text : "";
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+/* The model of the entry's drive, group and user by that name, as the
+** store tells models apart: the same text, letter case counting. */
+static std::string txli__RunModelKey(const std::string &name)
+{
+  return txli__Field(txli__Drive()) + "/" + txli__Field(txli__Group()) + "/" +
+         txli__Field(txli__User()) + "/" + txli__Field(name.c_str());
+}
+
+/* 1 after TXLI_FILED_BEFORE when one of the drawing's models is one an
+** earlier entry of the run filed: the drawing then files none. */
+static int txli__FiledBefore(const std::vector<std::string> &names)
+{
+  for (const std::string &n : names) {
+    auto earlier = txli__RunModels.find(txli__RunModelKey(n));
+    if (earlier == txli__RunModels.end()) continue;
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_FILED_BEFORE, MSG_FATAL, txli_D.path,
+                   txli__Field(txli__Group()).c_str(), txli__Field(txli__User()).c_str(),
+                   txli__Field(n.c_str()).c_str(), earlier->second.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 /* The end of the held filings: committed after a whole translation, else
 ** dropped, the stored models keeping what they hold. */
 static void txli__EndFilings(int failed)
 {
   std::vector<std::string> names;
   names.swap(txli_D.filed_names);
+  if (!failed && txli__Watching && txli__FiledBefore(names)) {
+    zvacc_DropFilings();
+    return;
+  }
   if (failed) {
     zvacc_DropFilings();
     if (txli_D.filed > 0) msg_IssuePrint(MSG_F_NOFLUSH, TXLI_NONE_FILED, MSG_ERROR, txli_D.path);
@@ -469,6 +519,11 @@ static void txli__EndFilings(int failed)
   for (const std::string &n : names) msg_Print(0, TXLI_FILING, txli__Group(), txli__User(), n.c_str());
   char name[21];
   int16_t answer = zvacc_CommitFilings(name);
+  /* The models replaced: all, or those before the one that failed. */
+  for (const std::string &n : names) {
+    if (answer != 0 && txli__Field(n.c_str()) == txli__Field(name)) break;
+    if (txli__Watching) txli__RunModels.emplace(txli__RunModelKey(n), txli_D.path);
+  }
   if (answer != 0) {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLC_MODEL_IO, MSG_FATAL, txli__Group(), txli__User(), name);
     txli__FileReason();

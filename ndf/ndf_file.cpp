@@ -51,9 +51,7 @@ static int ndf__OpenForReading(const std::string &name) {
   if (fstat(fd, &st) != 0) {
     why = strerror(errno);
   } else if (!S_ISREG(st.st_mode)) {
-    why = std::string("not a regular file (") +
-          (S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
-           : S_ISSOCK(st.st_mode) ? "a socket" : "a device") + "); it is not read";
+    why = std::string("not a regular file (") + zvwrite_KindOf(st.st_mode) + "); it is not read";
   } else if ((long long)st.st_size > NDF_FILE_LIMIT) {
     why = "larger than " + std::to_string((long long)NDF_FILE_LIMIT) +
           " bytes, the most an NDF file may hold; it is not read";
@@ -75,6 +73,20 @@ static int ndf__OpenForReading(const std::string &name) {
   return 0;
 }
 
+/* By the rule every file of the run is written by, the finished file may
+** replace what stands at name: nothing or a regular file, not a symbolic
+** link, none of the run's own files nor the store's.  Else 020004 and
+** 020013 saying what stands there: 1. */
+static int ndf__NotReplaced(const std::string &name) {
+  zvwrite_Refusal r;
+  if (zvwrite_MayReplace(name.c_str(), ZVWRITE_OUTPUT, 0, &r)) return 0;
+  ndf__Refuse("020004", name);
+  ndf_MessageArgs.texts[0] = name;
+  ndf_MessageArgs.texts[1] = ndf_RefusalText(r);
+  ndf_ReportMessage(NDF_MSG_FILE_REASON);
+  return 1;
+}
+
 int ndf_OpenNeutralFile(int16_t direction, const std::string &name, int overwrite) {
   ndf_CloseNeutralFile();
   ndf_Ndf.name = name;
@@ -85,11 +97,11 @@ int ndf_OpenNeutralFile(int16_t direction, const std::string &name, int overwrit
   zvtmp_RemoveStale(ndf__Folder(name).c_str(), nullptr);
   if (direction == 1) return ndf__OpenForReading(name);
   struct stat st;
-  bool exists = stat(name.c_str(), &st) == 0;
+  bool exists = lstat(name.c_str(), &st) == 0;
   /* Whatever exists under the name counts, even a file we may not read:
   ** without overwrite nothing there is ever replaced. */
   if (exists && !overwrite) return ndf__Refuse("020011", name);
-  if (exists && !S_ISREG(st.st_mode)) return ndf__Refuse("020004", name);
+  if (ndf__NotReplaced(name)) return 1;
   if (!exists) ndf__MakeFolders(name);
   char *made = nullptr;
   int fd = zvtmp_CreateBeside(name.c_str(), &made);
@@ -136,11 +148,16 @@ void ndf_CloseNeutralFile(void) {
     zvtmp_Forget(temp);
     return;
   }
+  /* The name is asked again before the rename: it may have changed since
+  ** the file was opened. */
+  int placed = 0;
   if (!written) {
     ndf_WriteFailed(err);
-  } else if (rename(temp, ndf_Ndf.name.c_str()) != 0) {
-    ndf__Refuse("020004", ndf_Ndf.name);
-  } else {
+  } else if (!ndf__NotReplaced(ndf_Ndf.name)) {
+    placed = rename(temp, ndf_Ndf.name.c_str()) == 0;
+    if (!placed) ndf__Refuse("020004", ndf_Ndf.name);
+  }
+  if (placed) {
     zvtmp_Forget(temp);
     return;
   }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zvacc1/zvacc1_runfiles.h"
+#include "platform/write/zvwrite.h"
 
 #include "toolkit/lst/lst.h"
 #include "translator/txl.h"
@@ -85,8 +85,9 @@ static MDA_MODEL_OPTIONS txlo__LayerOptions;
 ** whose list names share their first five characters ("floor1.dxf",
 ** "floor2.dxf") name their layer files alike; the later chain numbers
 ** its files on past those the run wrote, so no output of the run
-** replaces another.  The shift holds for the rest of the chain, so its
-** files keep their layers' order. */
+** replaces another, and past a file the run may not write (its log, the
+** drawing list, one of the store's).  The shift holds for the rest of the
+** chain, so its files keep their layers' order. */
 static std::set<std::string> txlo__LayerFilesWritten;
 static int32_t txlo__LayerShift;
 
@@ -101,7 +102,8 @@ MSG_ID txlo_WriteLayerFile(int32_t number, int model, MSG_ID *status)
   char name[TXLO_PATH_MAX];
   txlo_LayerFileName(txlo_Context.output_path, number + txlo__LayerShift,
                      txl_Options.file_type, name);
-  while (txlo__LayerFilesWritten.count(zvacc_ResolvedName(name))) {
+  while (txlo__LayerFilesWritten.count(zvwrite_ResolvedName(name)) ||
+         zvwrite_Clash(name, ZVWRITE_OUTPUT, 0, nullptr)) {
     txlo__LayerShift++;
     txlo_LayerFileName(txlo_Context.output_path, number + txlo__LayerShift,
                        txl_Options.file_type, name);
@@ -125,7 +127,7 @@ MSG_ID txlo_WriteLayerFile(int32_t number, int model, MSG_ID *status)
   /* Taken by another writer while this file was made. */
   if (st == DDH_FILE_EXISTS)
     msg_IssuePrint(MSG_F_DISCARD, TXLC_FILE_EXISTS, MSG_FATAL, txl_Options.file_type, name);
-  if (st == 0) txlo__LayerFilesWritten.insert(zvacc_ResolvedName(name));
+  if (st == 0) txlo__LayerFilesWritten.insert(zvwrite_ResolvedName(name));
   *status = st;
   return st;
 }

@@ -74,6 +74,7 @@ static const char *const txli_texts[] = {
   /*  67 */ " The folder %s of the model store cannot be written (%s).\n",
   /*  68 */ " %d %s entities of the drawing file %s were not translated -- %s (the first: %s).\n",
   /*  69 */ " %d %s entities of the drawing file %s lie in planes tilted against the plan view: each is filed flat, at its full size, where the plan view puts its point and its direction (the first: %s).\n",
+  /*  70 */ " The drawing file %s would file the KAVRO model %s, %s, %s, which the drawing file %s of an earlier entry filed in this run; none of its KAVRO models is filed.\n",
 };
 
 static const MSG_NAME txli_names[] = {
@@ -146,6 +147,7 @@ static const MSG_NAME txli_names[] = {
   {"NOTWRITABLE", EXC_NONE, 66},
   {"DROPPED", EXC_NONE, 67},
   {"TILTED", EXC_NONE, 68},
+  {"FILEDBEFORE", EXC_NONE, 69},
 };
 
 static_assert(sizeof txli_texts / sizeof txli_texts[0] == TXLI_COUNT);

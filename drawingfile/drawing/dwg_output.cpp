@@ -6,9 +6,9 @@
 ** The file is a temporary beside the target, made by the toolkit (so
 ** that a later run recognises the leftover of a killed save) and renamed
 ** over the target only when the writer has finished and the close has
-** succeeded.  Only a regular file is ever replaced.
+** succeeded.  Only a regular file is ever replaced, and never one of the
+** run's own files (platform/write/zvwrite.h).
 */
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "drawingfile/drawing/dwg_drawing_int.h"
+#include "platform/write/zvwrite.h"
 #include "toolkit/tk/tk.h"
 
 dwg_OutputState *dwg_Output(dwg_Slot out)
@@ -24,13 +25,17 @@ dwg_OutputState *dwg_Output(dwg_Slot out)
   return ctx ? ctx->out : nullptr;
 }
 
-/* 1 when nothing, or a regular file, stands at path (a symbolic link is
-** not one: renaming over it would replace the link). */
+/* 1 when the file may be put at path by the rule every file of a run is
+** written by: nothing, or a regular file, stands there (a symbolic link
+** is not one: renaming over it would replace the link), and it is none of
+** the run's own files nor the model store's.  Else 0, errno set only when
+** the system could not tell. */
 static int dwg__MayReplace(const char *path)
 {
-  struct stat st;
-  if (lstat(path, &st) != 0) return errno == ENOENT;
-  return S_ISREG(st.st_mode);
+  zvwrite_Refusal r;
+  if (zvwrite_MayReplace(path, ZVWRITE_OUTPUT, 0, &r)) return 1;
+  errno = r.why == ZVWRITE_SYSTEM ? r.err : 0;
+  return 0;
 }
 
 void dwg__FreeOutputState(dwg_DrawingContext *ctx)

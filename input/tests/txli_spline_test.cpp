@@ -190,6 +190,8 @@ protected:
     return TranslateFile();
   }
 
+  size_t TranslateOneSplineDumpingInto(const fs::path &kept);
+
   std::vector<SplineEl> TranslateFile()
   {
     out = TranslateScratchFile();
@@ -714,18 +716,26 @@ TEST_F(TxliSpline, StepsDumpedToTheTemporaryFolder)
   EXPECT_EQ(mda_DeleteModel(0, model), 0);
 }
 
+/* One SPLINE translated with the debug setting naming the folder kept:
+** the SPLINEs filed. */
+size_t TxliSpline::TranslateOneSplineDumpingInto(const fs::path &kept)
+{
+  setenv(TXLI_SPLINE_DUMPS_SETTING, kept.c_str(), 1);
+  SplineDef d;
+  d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+  d.knots = Clamped(4, 3);
+  size_t n = Splines(Translate(d.Dxf())).size();
+  unsetenv(TXLI_SPLINE_DUMPS_SETTING);
+  return n;
+}
+
 /* The debug setting names a folder of the user's: the dumps go there and
 ** stay, and the run makes no scratch folder. */
 TEST_F(TxliSpline, DebugSettingKeepsTheDumpsInItsFolder)
 {
   const fs::path kept = root / "dumps";
   fs::create_directories(kept);
-  setenv(TXLI_SPLINE_DUMPS_SETTING, kept.c_str(), 1);
-  SplineDef d;
-  d.ctrl = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
-  d.knots = Clamped(4, 3);
-  EXPECT_EQ(Splines(Translate(d.Dxf())).size(), 1u) << out;
-  unsetenv(TXLI_SPLINE_DUMPS_SETTING);
+  EXPECT_EQ(TranslateOneSplineDumpingInto(kept), 1u) << out;
   for (const char *name : {TXLI_SPLINE_DUMP_NAMES})
     EXPECT_TRUE(fs::is_regular_file(kept / name)) << name;
   for (const auto &e : fs::directory_iterator(root / "tmp"))
@@ -756,6 +766,24 @@ TEST_F(TxliSpline, DumpThatFailsIsOneWarning)
   EXPECT_TRUE(Said((kept / "zvdwg-spline-1.mdl").string())) << out;
   for (const char *name : {TXLI_SPLINE_DUMP_NAMES})
     EXPECT_TRUE(fs::is_directory(kept / name)) << name;
+}
+
+/* A dump whose name is another name of a file of the user's (a hard link)
+** is written as a file of its own: that file keeps what it holds. */
+TEST_F(TxliSpline, ADumpIsNeverWrittenThroughAnotherName)
+{
+  const fs::path kept = root / "dumps";
+  fs::create_directories(kept);
+  std::ofstream(root / "precious.txt") << "precious";
+  fs::create_hard_link(root / "precious.txt", kept / "zvdwg-spline-1.mdl");
+  EXPECT_EQ(TranslateOneSplineDumpingInto(kept), 1u) << out;
+  std::ifstream precious(root / "precious.txt");
+  std::string line;
+  std::getline(precious, line);
+  EXPECT_EQ(line, "precious");
+  std::ifstream dump(kept / "zvdwg-spline-1.mdl");
+  std::getline(dump, line);
+  EXPECT_EQ(line.rfind("BEGIN_MODEL ", 0), 0u) << line;
 }
 
 /* The converter on its own: a record with control points becomes a NURB

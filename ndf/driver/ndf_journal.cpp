@@ -4,14 +4,14 @@
 ** and the version text.
 */
 #include "ndf/driver/ndf_msg.h"
+#include "ndf/driver/ndf_param.h"
 #include "ndf/driver/ndf_run.h"
+#include "platform/tmpfile/zvtmp.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #define NDF_REGISTRY_VALUE 512
@@ -52,28 +52,30 @@ static int ndf__ListFailed(const std::string &why) {
 }
 
 /* The list is opened without truncating it and locked: a run that does
-** not get the lock leaves the other run's list alone.  Only a regular file
-** is taken, never through a symbolic link; it is written (and cut) only
-** once the run's files are known and it is none of them
+** not get the lock leaves the other run's list alone.  It is opened by the
+** rule every file of the run is: only a regular file, never through a
+** symbolic link nor through another name of a file (a hard link: it would
+** be written too), never one of the run's files known by then nor, by
+** what it is or leads to, one of the store's (020017); it is written (and
+** cut) only once all the run's files are known and it is none of them
 ** (ndf_WriteTranslationList). */
 int ndf_CreateTranslationList(void) {
   const char *path = ndf_Run.list_name.c_str();
   ndf_Run.list_text.clear();
-  int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0)
-    return ndf__ListFailed(errno == ELOOP ? "a symbolic link, which is not followed"
-                                          : strerror(errno));
-  struct stat st;
+  zvwrite_Refusal r;
+  int fd = zvwrite_Open(path, ZVWRITE_JOURNAL, ZVWRITE_KEEP | ZVWRITE_RDWR | ZVWRITE_NEAR, &r);
+  if (fd < 0 && (r.why == ZVWRITE_RUN_FILE || r.why == ZVWRITE_STORE_FILE)) {
+    ndf_ReportWritesOver("translation list", ndf_Run.list_name, r);
+    return 1;
+  }
+  if (fd < 0) return ndf__ListFailed(ndf_RefusalText(r));
   std::string why;
-  if (fstat(fd, &st) != 0)
-    why = strerror(errno);
-  else if (!S_ISREG(st.st_mode))
-    why = "not a regular file";
-  else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0)
     why = errno == EWOULDBLOCK ? "in use by another run of zvndf" : strerror(errno);
-  int fl = why.empty() ? fcntl(fd, F_GETFL) : -1;
-  if (why.empty() && (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)) why = strerror(errno);
   if (why.empty() && !(ndf_Run.list = fdopen(fd, "w+"))) why = strerror(errno);
+  /* Pointer files a killed run left beside the list go, now that the
+  ** folder is this run's. */
+  if (why.empty()) zvtmp_RemoveStale(ndf_Run.journal.c_str(), nullptr);
   if (why.empty()) return 0;
   close(fd);
   return ndf__ListFailed(why);

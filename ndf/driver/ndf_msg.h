@@ -96,6 +96,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/write/zvwrite.h"
+
 #define NDF_MSG_ARGS 20
 
 /* Arguments of the next report: integer argument 1 is ints[0], and so on.
@@ -168,12 +170,18 @@ int ndf_OpenMessageFile(std::string *why);
 ** nor given up); ndf_DropHeldMessages gives it up. */
 int ndf_HoldingMessages(void);
 void ndf_DropHeldMessages(void);
-/* A file of the run written in place (the log, "merla.err"): only a
-** regular file, never through a symbolic link, truncated only once its
-** type is known.  The stream, or null with why: the system's reason, "a
-** symbolic link, which is not followed", or "not a regular file (a
-** device)" (a directory, a FIFO, a socket). */
-FILE *ndf_OpenRunFile(const char *name, std::string *why);
+/* A file of the run written in place (the log, "merla.err"), opened by
+** the rule every file of a run is (platform/write/zvwrite.h; self its
+** kind, flags the rule's): only a regular file, never through a symbolic
+** link, a file with other names given a file of its own, truncated only
+** once all that is known.  The stream, or null with why
+** (ndf_RefusalText). */
+FILE *ndf_OpenRunFile(const char *name, int self, int flags, std::string *why);
+/* A refusal of that rule as the run's messages say it: the system's
+** reason, "a symbolic link, which is not followed", "not a regular file
+** (a device)" (a directory, a FIFO, a socket), what a file with other
+** names is, or the run's or the store's file with its name. */
+std::string ndf_RefusalText(const zvwrite_Refusal &r);
 /* 1: levelled rows get a "WARNING (id):" / "ERROR (id):" header line. */
 void ndf_SetHeaderStyle(int on);
 /* Prints the row `id` with the current arguments; the store's reasons

@@ -8,11 +8,10 @@
 #include "ndf/driver/ndf_run.h"
 #include "ndf/ndf_line.h"
 
-#include "platform/zvacc1/zvacc1_runfiles.h"
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 
 /* Either spelling of a key: lower case or upper case. */
@@ -86,11 +85,25 @@ static void ndf__FileLine(const ndf_ParamFile *pf) {
   ndf_ReportMessage(NDF_MSG_FILE_LINE);
 }
 
-/* One line of the translation list: "%-1.1s %-4.4s %-6.6s %-20.20s".  A
-** line without five values or with a value longer than its column is
-** reported and skipped. */
-static int ndf__ListLine(const ndf_ParamFile *pf, int count,
-                         const std::vector<std::string> &f, std::string *ndf_name) {
+/* A good row of the translation list, and the line it stands on. */
+typedef struct ndf__Row {
+  long line;
+  std::string drive, group, user, model, ndf;
+} ndf__Row;
+
+/* 030003 for a row of the parameter file, skipped; the run fails. */
+static void ndf__SkipRow(const std::string &file, long line, const std::string &why) {
+  ndf_MessageArgs.texts[0] = file;
+  ndf_MessageArgs.ints[0] = (int32_t)line;
+  ndf_MessageArgs.texts[1] = why;
+  ndf_ReportMessage(NDF_MSG_ENTRY_SKIPPED);
+  ndf_NoteFailure();
+}
+
+/* One row of the translation list: kept in rows, or, without five values
+** or with a value longer than its column, reported and skipped. */
+static void ndf__ListLine(const ndf_ParamFile *pf, int count, const std::vector<std::string> &f,
+                          std::vector<ndf__Row> *rows) {
   static const int width[4] = {1, 4, 6, 20};
   static const char *const what[4] = {"drive", "group", "user", "model name"};
   std::string why;
@@ -104,19 +117,45 @@ static int ndf__ListLine(const ndf_ParamFile *pf, int count,
               std::to_string(width[i]) + (width[i] == 1 ? " character" : " characters");
   }
   if (!why.empty()) {
-    ndf_MessageArgs.texts[0] = pf->name;
-    ndf_MessageArgs.ints[0] = (int32_t)pf->entry_line;
-    ndf_MessageArgs.texts[1] = why;
-    ndf_ReportMessage(NDF_MSG_ENTRY_SKIPPED);
-    ndf_NoteFailure();
-    return 0;
+    ndf__SkipRow(pf->name, pf->entry_line, why);
+    return;
   }
-  char line[40];
-  snprintf(line, sizeof line, "%-1.1s %-4.4s %-6.6s %-20.20s\n", f[1].c_str(), f[2].c_str(),
-           f[3].c_str(), f[4].c_str());
-  ndf_Run.list_text += line;
-  *ndf_name = f[5];
-  return 0;
+  rows->push_back({pf->entry_line, f[1], f[2], f[3], f[4], f[5]});
+}
+
+/* A value as the store names its folder or file: trailing blanks dropped. */
+static std::string ndf__StoreName(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+/* The translation list's lines ("%-1.1s %-4.4s %-6.6s %-20.20s") and the
+** NDF file of the last row kept.  On input a row that names a model an
+** earlier row names too (drive, group, user and name as the store tells
+** models apart: trailing blanks aside, letter case counting) would file
+** it over the earlier one's: it is reported and skipped (030003). */
+static void ndf__ListText(const std::vector<ndf__Row> &rows, int input, const std::string &file,
+                          std::string *ndf_name) {
+  std::map<std::string, long> named;
+  for (const ndf__Row &row : rows) {
+    const std::string key = ndf__StoreName(row.drive) + "/" + ndf__StoreName(row.group) + "/" +
+                            ndf__StoreName(row.user) + "/" + ndf__StoreName(row.model);
+    auto earlier = named.emplace(key, row.line);
+    if (input && !earlier.second) {
+      ndf__SkipRow(file, row.line,
+                   "the model " + ndf__StoreName(row.model) + " of drive " +
+                       ndf__StoreName(row.drive) + ", group " + ndf__StoreName(row.group) +
+                       " and user " + ndf__StoreName(row.user) + " is filed by line " +
+                       std::to_string(earlier.first->second) +
+                       " already; a run files a model once");
+      continue;
+    }
+    char line[40];
+    snprintf(line, sizeof line, "%-1.1s %-4.4s %-6.6s %-20.20s\n", row.drive.c_str(),
+             row.group.c_str(), row.user.c_str(), row.model.c_str());
+    ndf_Run.list_text += line;
+    *ndf_name = row.ndf;
+  }
 }
 
 /* The configuration file: keys of the run's section.  0, or 1 after a
@@ -162,47 +201,29 @@ static int ndf__ReadConfiguration(ndf_ParamFile *pf, int16_t direction) {
   return r == 2;
 }
 
-/* 1 after 020017 when name, a file the run is to write, is one of files
-** (what each is, its name) or lies inside the model store. */
-static int ndf__WritesOver(const char *what, const std::string &name,
-                           const std::vector<std::pair<std::string, std::string>> &files) {
-  if (name.empty()) return 0;
-  std::string role, other;
-  for (const auto &file : files)
-    if (zvacc_SameFile(name.c_str(), file.second.c_str())) {
-      role = file.first;
-      other = file.second;
-      break;
-    }
-  const char *store = role.empty() ? zvacc_StoreFileOf(name.c_str()) : nullptr;
-  if (store) {
-    role = "a file inside the model store";
-    other = store;
-  }
-  if (role.empty()) return 0;
+void ndf_ReportWritesOver(const char *what, const std::string &name, const zvwrite_Refusal &r) {
   /* "merla.err" is not written when it is the file refused. */
-  if (zvacc_SameFile(name.c_str(), "merla.err")) ndf_DropHeldMessages();
+  if (zvwrite_SameFile(name.c_str(), "merla.err")) ndf_DropHeldMessages();
   ndf_MessageArgs.texts[0] = what;
   ndf_MessageArgs.texts[1] = name;
-  ndf_MessageArgs.texts[2] = role;
-  ndf_MessageArgs.texts[3] = other;
+  ndf_MessageArgs.texts[2] = r.role;
+  ndf_MessageArgs.texts[3] = r.other;
   ndf_ReportMessage(NDF_MSG_WRITES_OVER);
+}
+
+int ndf_WritesOver(const char *what, const std::string &name, int self, int flags) {
+  zvwrite_Refusal r;
+  if (name.empty() || !zvwrite_Clash(name.c_str(), self, flags, &r)) return 0;
+  ndf_ReportWritesOver(what, name, r);
   return 1;
 }
 
-/* The files of the list but the one that is role. */
-static std::vector<std::pair<std::string, std::string>> ndf__Others(
-    const std::vector<std::pair<std::string, std::string>> &files, const char *role) {
-  std::vector<std::pair<std::string, std::string>> others;
-  for (const auto &f : files)
-    if (f.first != role) others.push_back(f);
-  return others;
-}
-
-int ndf_OpenRunMessageFile(const std::vector<std::pair<std::string, std::string>> &files) {
+int ndf_OpenRunMessageFile(void) {
   if (!ndf_HoldingMessages()) return 0;
-  if (ndf__WritesOver("message file", "merla.err", ndf__Others(files, "the message file")))
-    return 1;
+  /* A name the run chose in the folder it starts in: refused only as what
+  ** is, or leads to, one of the store's own, not as a new name beside
+  ** them (a run may start in a user's folder). */
+  if (ndf_WritesOver("message file", "merla.err", ZVWRITE_MESSAGES, ZVWRITE_NEAR)) return 1;
   std::string why;
   if (ndf_OpenMessageFile(&why) == 0) return 0;
   ndf_MessageArgs.texts[0] = "merla.err";
@@ -226,11 +247,10 @@ int ndf_ReadParameterFile(int16_t *direction) {
   std::vector<std::string> f;
   int kind, count, r;
   bool continued = false;
-  /* The run's own files, and its NDF files, with what each is: neither
-  ** the log nor an NDF file written may be one. */
-  std::vector<std::pair<std::string, std::string>> own = {
-      {"the parameter file", pf.name}, {"the translation list", ndf_Run.list_name},
-      {"the message file", "merla.err"}}, files;
+  /* The NDF files of the rows, with the line of each: neither the log nor
+  ** "merla.err" may be one, nor may an NDF file written be the log. */
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<ndf__Row> rows;
   std::set<std::string> ndf_names;
   ndf_Run.list_text.clear();
   /* 1: the parameter file. */
@@ -252,7 +272,7 @@ int ndf_ReadParameterFile(int16_t *direction) {
     } else if (ndf__Key(key, "overwrite")) {
       overwrite = ndf__Yes(v);
     } else if (ndf__Key(key, "trans_list")) {
-      ndf__ListLine(&pf, count, f, &ndf_name);
+      ndf__ListLine(&pf, count, f, &rows);
       /* Each NDF file once, however many rows name it. */
       if (count >= 5 && ndf_names.insert(f[5]).second)
         files.push_back({"the NDF file of line " + std::to_string(pf.entry_line) + " of " +
@@ -267,19 +287,25 @@ int ndf_ReadParameterFile(int16_t *direction) {
   ** of the run's files, nor the store's, nor a log name zvdwg would
   ** refuse, and neither is the translation list: all refused before
   ** anything is written.  Then "merla.err" and the list are written.
-  ** The names are known from here on, to a run that ends early too. */
+  ** The names are known from here on, to a run that ends early too (the
+  ** parameter file, the list and "merla.err" are known from the start):
+  ** the run's own files are these. */
   size_t twin = config.find("\\\\");
   if (twin != std::string::npos) config.erase(twin, 1);
-  own.push_back({"the configuration file", config});
-  files.insert(files.begin(), own.begin(), own.end());
-  if (!logfile.empty()) files.push_back({"the log file", logfile});
-  ndf_Run.files = files;
+  const int16_t dir_code = ndf__Direction(dir);
+  zvwrite_ForgetRunFiles();
+  ndf_AddStartFiles();
+  zvwrite_AddRunFile(ZVWRITE_READ, "the configuration file", config.c_str());
+  for (const auto &file : files)
+    zvwrite_AddRunFile(dir_code == 2 ? ZVWRITE_OUTPUT : ZVWRITE_READ, file.first.c_str(),
+                       file.second.c_str());
+  zvwrite_AddRunFile(ZVWRITE_LOG, "the log file", logfile.c_str());
   if (r == 2) return 1;
-  if (ndf_OpenRunMessageFile(files)) return 1;
-  if (ndf__WritesOver("log file", logfile, ndf__Others(files, "the log file"))) return 1;
-  if (ndf__Direction(dir) == 2 && ndf__WritesOver("NDF file", ndf_name, own)) return 1;
-  if (ndf__WritesOver("translation list", ndf_Run.list_name,
-                      ndf__Others(files, "the translation list")))
+  ndf__ListText(rows, dir_code == 1, pf.name, &ndf_name);
+  if (ndf_OpenRunMessageFile()) return 1;
+  if (ndf_WritesOver("log file", logfile, ZVWRITE_LOG, 0)) return 1;
+  if (dir_code == 2 && ndf_WritesOver("NDF file", ndf_name, ZVWRITE_OUTPUT, 0)) return 1;
+  if (ndf_WritesOver("translation list", ndf_Run.list_name, ZVWRITE_JOURNAL, ZVWRITE_NEAR))
     return 1;
   if (ndf_WriteTranslationList()) return 1;
   if (logfile.size() > NDF_LOGFILE_MAX) {

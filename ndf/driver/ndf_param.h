@@ -67,6 +67,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/write/zvwrite.h"
+
 /* The longest log name a run takes, as zvdwg's drawing list does. */
 #define NDF_LOGFILE_MAX 255
 
@@ -156,12 +158,20 @@ int ndf_ReadParameterLine(int *kind, int *count, std::vector<std::string> *field
 ** is open, 1 otherwise (the failure is reported). */
 int ndf_ReadParameterFile(int16_t *direction);
 
-/* Opens "merla.err" once the run's files (what each is, its name) are
-** known: 1 after 020017 when it is one of them or the model store's (the
-** run ends; it is not written), else 0 -- opened, or 020006 and 020013
-** saying why not, and the run goes on.  Nothing when it was opened or
-** given up before. */
-int ndf_OpenRunMessageFile(const std::vector<std::pair<std::string, std::string>> &files);
+/* Opens "merla.err" once the run's files known so far are the run's own
+** files of the rule every file of the run is written by
+** (zvwrite_AddRunFile): 1 after 020017 when it is one of them or, by
+** what it is or leads to, one of the model store's (the run ends; it is
+** not written), else 0 -- opened, or 020006 and 020013 saying why not,
+** and the run goes on.  Nothing when it was opened or given up before. */
+int ndf_OpenRunMessageFile(void);
+/* 1 after 020017 (naming what and name, and the file it would write over)
+** when name, a file of kind self the run is to write, is one of the run's
+** files of another kind or the store's (flags as zvwrite_Clash takes
+** them); else 0.  "merla.err" refused is not written. */
+int ndf_WritesOver(const char *what, const std::string &name, int self, int flags);
+/* 020017 for a refusal of that kind. */
+void ndf_ReportWritesOver(const char *what, const std::string &name, const zvwrite_Refusal &r);
 
 /* Stores one "ndf_mapping" row from its first four values; 0, or 1 after
 ** a value out of range (030001) or not a whole number (030005). */

@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
 #include <ctime>
@@ -39,47 +37,29 @@ void ndf_InitMessageCatalogue(void) {
   ndf__LogError = 0;
 }
 
-/* Only a regular file is written, never through a symbolic link, and
-** nothing is truncated before its type is known (a FIFO cannot stall the
-** open).  The stream, or null with why (the system's reason, or what
-** stands at the name). */
-static std::string ndf__NotRegular(mode_t mode) {
-  return std::string("not a regular file (") +
-         (S_ISDIR(mode) ? "a directory" : S_ISFIFO(mode) ? "a FIFO"
-          : S_ISSOCK(mode) ? "a socket" : "a device") + ")";
+std::string ndf_RefusalText(const zvwrite_Refusal &r) {
+  switch (r.why) {
+    case ZVWRITE_LINK: return "a symbolic link, which is not followed";
+    case ZVWRITE_NOT_REGULAR: return std::string("not a regular file (") + r.kind + ")";
+    case ZVWRITE_LINKED:
+      return "it has other names (hard links), and a file of the run is written only under a "
+             "name of its own";
+    case ZVWRITE_RUN_FILE:
+    case ZVWRITE_STORE_FILE: return std::string(r.role) + ", " + r.other;
+    default: return strerror(r.err);
+  }
 }
 
-FILE *ndf_OpenRunFile(const char *name, std::string *why) {
-  int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  struct stat st;
-  if (fd < 0) {
-    int err = errno;
-    /* A FIFO without a reader answers "no such device" to the open. */
-    if (lstat(name, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-      *why = ndf__NotRegular(st.st_mode);
-    else
-      *why = err == ELOOP ? "a symbolic link, which is not followed" : strerror(err);
-    return nullptr;
-  }
-  FILE *f = nullptr;
-  if (fstat(fd, &st) != 0) {
-    *why = strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    *why = ndf__NotRegular(st.st_mode);
-  } else {
-    int fl = fcntl(fd, F_GETFL);
-    if (ftruncate(fd, 0) != 0 || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0 ||
-        !(f = fdopen(fd, "w")))
-      *why = strerror(errno);
-  }
-  if (!f) close(fd);
+FILE *ndf_OpenRunFile(const char *name, int self, int flags, std::string *why) {
+  FILE *f = zvwrite_OpenStream(name, self, flags);
+  if (!f) *why = ndf_RefusalText(*zvwrite_Last());
   return f;
 }
 
 int ndf_OpenMessageFile(std::string *why) {
   if (ndf__MessageFile) return 0;
   ndf__HoldingMessages = 0;
-  ndf__MessageFile = ndf_OpenRunFile("merla.err", why);
+  ndf__MessageFile = ndf_OpenRunFile("merla.err", ZVWRITE_MESSAGES, ZVWRITE_NEAR, why);
   if (ndf__MessageFile && !ndf__HeldMessages.empty()) {
     fputs(ndf__HeldMessages.c_str(), ndf__MessageFile);
     fflush(ndf__MessageFile);
@@ -138,7 +118,7 @@ int ndf_OpenLog(const char *name, std::string *why) {
   ndf_CloseLog();
   ndf__LogError = 0;
   why->clear();
-  ndf_LogFile = name && *name ? ndf_OpenRunFile(name, why) : nullptr;
+  ndf_LogFile = name && *name ? ndf_OpenRunFile(name, ZVWRITE_LOG, 0, why) : nullptr;
   ndf__LogName = name ? name : "";
   return ndf_LogFile ? 0 : 1;
 }

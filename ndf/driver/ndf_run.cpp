@@ -9,7 +9,9 @@
 #include "ndf/ndf_line.h"
 #include "ndf/reader/ndf_reader.h"
 #include "ndf/writer/ndf_writer.h"
+#include "platform/write/zvwrite.h"
 #include "platform/zvacc1/zvacc1.h"
+#include "platform/zvacc1/zvacc1_runfiles.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,12 @@ ndf_RunState ndf_Run;
 int16_t ndf_DebugLevel = 0;
 
 void ndf_NoteFailure(void) { ndf_Run.failed = 1; }
+
+void ndf_AddStartFiles(void) {
+  zvwrite_AddRunFile(ZVWRITE_READ, "the parameter file", ndf_Run.param_name.c_str());
+  zvwrite_AddRunFile(ZVWRITE_JOURNAL, "the translation list", ndf_Run.list_name.c_str());
+  zvwrite_AddRunFile(ZVWRITE_MESSAGES, "the message file", "merla.err");
+}
 int ndf_ExitCode(void) { return ndf_Run.failed ? 1 : 0; }
 
 void ndf_OutOfMemory(void) {
@@ -95,12 +103,7 @@ static int ndf__CommandLine(void) {
 
 /* "merla.err" of a run that ended before its files were all known,
 ** checked against those it knows. */
-static void ndf__WriteHeldMessages(void) {
-  ndf_RunState &r = ndf_Run;
-  if (r.files.empty())
-    r.files = {{"the parameter file", r.param_name}, {"the translation list", r.list_name}};
-  ndf_OpenRunMessageFile(r.files);
-}
+static void ndf__WriteHeldMessages(void) { ndf_OpenRunMessageFile(); }
 
 void ndf_RunTranslator(void) {
   ndf_RunState &r = ndf_Run;
@@ -108,8 +111,12 @@ void ndf_RunTranslator(void) {
   r.list_text.clear();
   r.param_name.clear();
   r.list_name.clear();
-  r.files.clear();
   r.failed = 0;
+  /* Every file the run writes is opened by one rule, which keeps the
+  ** writers off the run's own files (named as each becomes known) and off
+  ** the model store's. */
+  zvwrite_ForgetRunFiles();
+  zvacc_GuardStoreFiles();
   ndf_OpenStatusWindow("ZVDE Status Window", 0, 0, 1, 800, 400);      /* 1 */
   ndf_InitMessageCatalogue();                                           /* 2 */
   ndf_SetHeaderStyle(1);
@@ -119,7 +126,9 @@ void ndf_RunTranslator(void) {
   r.dim_tolerance = 0.01;
   r.dim_fine_tolerance = 0.001;
   ndf_GetDebugLevel();                                                  /* 3 */
-  if (ndf_SetJournalDirectory() || ndf__CommandLine()) {                /* 4, 5 */
+  const int early = ndf_SetJournalDirectory() || ndf__CommandLine();     /* 4, 5 */
+  ndf_AddStartFiles();
+  if (early) {
     ndf_NoteFailure();
     ndf__WriteHeldMessages();
     return;

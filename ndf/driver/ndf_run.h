@@ -52,9 +52,6 @@ typedef struct ndf_RunState {
   FILE *list;                 /* the temporary translation list, or null */
   std::string list_text;      /* its lines, held until the run's files are known */
   std::string param_name;     /* parameter file as given */
-  /* The run's files known so far, (what each is, its name): those of the
-  ** parameter file once it is read; "merla.err" is never one of them. */
-  std::vector<std::pair<std::string, std::string>> files;
   FILE *param;                /* the parameter file, or null */
   int login_given;            /* 1 with login id and password */
   char login_id[9];           /* 8 characters, blank-filled, terminated */
@@ -95,6 +92,10 @@ const char *ndf_ReadRegistryValue(const char *name);
 ** 128 bytes; buf must hold 128 bytes too. */
 const char *ndf_VersionText(const char *program, char *buf);
 
+/* The run's own files known from its start -- the parameter file, the
+** translation list and "merla.err" -- for the rule every file of the run
+** is written by (zvwrite_AddRunFile). */
+void ndf_AddStartFiles(void);
 /* Journal directory from the registry (step 4): 0, or 1 after 030020. */
 int ndf_SetJournalDirectory(void);
 /* Opens (never through a symbolic link, only a regular file) and locks

@@ -3,7 +3,7 @@
 ** model after the other from the translation list (opened for reading,
 ** written, or taken out again when it ends midway), and the details and
 ** views of a model and of a parent's overlay members, each walked twice
-** through the pointer file.
+** through the pointer file (the run's own, under a fresh name).
 */
 #include "ndf/driver/ndf_msg.h"
 #include "ndf/driver/ndf_param.h"
@@ -11,9 +11,11 @@
 #include "ndf/ndf_line.h"
 #include "ndf/ndf_util.h"
 #include "ndf/writer/ndf_write_int.h"
+#include "platform/tmpfile/zvtmp.h"
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -63,9 +65,10 @@ static std::string ndf__TrimRight(std::string s) {
 ** ends (reported). */
 static int ndf__WalkSubpart(int32_t code) {
   ndf_WriterState &w = ndf_Writer;
-  if (w.ptr) fclose(w.ptr);
-  w.ptr = fopen(w.ptr_name.c_str(), "w");
-  if (!w.ptr) {
+  /* The pointer file is the run's own, made under a fresh name for the
+  ** model (ndf_WriteViews): emptied here for the detail or view. */
+  if (!w.ptr || fflush(w.ptr) != 0 || ftruncate(fileno(w.ptr), 0) != 0 ||
+      fseek(w.ptr, 0, SEEK_SET) != 0) {
     ndf_MessageArgs.texts[0] = w.ptr_name;
     ndf_ReportMessage("020006");
     return 1;
@@ -88,14 +91,13 @@ static int ndf__WalkSubpart(int32_t code) {
       break;
     }
   }
-  bool closed = fclose(w.ptr) == 0;
-  w.ptr = nullptr;
-  if (!failed && !closed) {
+  bool flushed = fflush(w.ptr) == 0 && !ferror(w.ptr);
+  if (!failed && !flushed) {
     ndf_MessageArgs.texts[0] = w.ptr_name;
     ndf_ReportMessage("020012");
     failed = 1;
   }
-  FILE *in = failed ? nullptr : fopen(w.ptr_name.c_str(), "r");
+  FILE *in = failed || fseek(w.ptr, 0, SEEK_SET) != 0 ? nullptr : w.ptr;
   if (!failed && !in) {
     ndf_MessageArgs.texts[0] = w.ptr_name;
     ndf_ReportMessage("020005");
@@ -108,7 +110,6 @@ static int ndf__WalkSubpart(int32_t code) {
       ndf__Push((int32_t)p, 0);
       ndf_WriteElement(w.view, w.container);
     }
-    fclose(in);
     failed = w.failed;
   }
   w.pass = 1;
@@ -369,12 +370,26 @@ static int ndf__WriteSubparts(void) {
 
 int ndf_WriteViews(void) {
   ndf_WriterState &w = ndf_Writer;
-  w.ptr_name = ndf_Run.journal + "ptrfile";
+  /* The pointer file of the model, under a fresh name beside the list in
+  ** the journal folder (made exclusively, so it is never a file that was
+  ** there: a link, another run's file, a stored model), removed after the
+  ** model; a killed run's is removed by the next run that uses the
+  ** folder.  Not made, each detail and view says so (020006). */
+  char *made = nullptr;
+  int fd = zvtmp_CreateBeside((ndf_Run.journal + "ptrfile").c_str(), &made);
+  w.ptr_name = made ? made : ndf_Run.journal + "ptrfile";
+  free(made);
+  if (w.ptr) fclose(w.ptr);
+  w.ptr = fd >= 0 ? fdopen(fd, "w+") : nullptr;
+  if (fd >= 0 && !w.ptr) close(fd);
   int r = ndf__WriteSubparts();
   if (w.ptr) fclose(w.ptr);
   w.ptr = nullptr;
   ndf__DeleteCopies();
-  unlink(w.ptr_name.c_str());
+  if (fd >= 0) {
+    unlink(w.ptr_name.c_str());
+    zvtmp_Forget(w.ptr_name.c_str());
+  }
   w.context.clear();
   return r;
 }

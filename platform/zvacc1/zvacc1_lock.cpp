@@ -18,7 +18,8 @@
 **    process may have removed it between the open and the lock); if not,
 **    start again.  A file that names a process but that nobody holds was
 **    left by a run that ended without removing it: it is removed (with a
-**    message) and the lock made anew.
+**    message) and the lock made anew, and so is a file that has another
+**    name too (a hard link): the id is never written through it.
 **  - Releasing: the name is removed while the record lock is still held,
 **    then the file closed; whoever opened the old file meanwhile finds it
 **    no longer at the name and starts again.
@@ -33,6 +34,7 @@
 **    child shares its parent's record locks and never releases them.
 */
 #include "platform/zvacc1/zvacc1_int.h"
+#include "platform/write/zvwrite.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -110,20 +112,44 @@ void Pause(void) {
   nanosleep(&t, nullptr);
 }
 
+/* Opens or makes a lock to take it, by the rule every file a run writes
+** is opened by (no link followed, only a regular file, none of the run's
+** own files); what it holds is kept, and a lock with other names is the
+** taker's to remove (Linked).  -1 with errno, or -2 after reporting what
+** stands at the name. */
+int OpenToTake(const std::string &lock) {
+  zvwrite_Refusal r;
+  int fd = zvwrite_Open(lock.c_str(), ZVWRITE_NONE,
+                        ZVWRITE_KEEP | ZVWRITE_RDWR | ZVWRITE_STORE | ZVWRITE_OWN_NAMES, &r);
+  if (fd >= 0 || r.why == ZVWRITE_SYSTEM) return fd;
+  if (r.why == ZVWRITE_RUN_FILE)
+    zvacc_Report(lock.c_str(), 0, "it is %s, %s, which the run does not write over", r.role, r.other);
+  else
+    zvacc_Report(lock.c_str(), 0, "not a regular file (a directory, FIFO, device or socket)");
+  return -2;
+}
+
 /* A descriptor for one more lock: a run holding many locks (the numbered
 ** models of one drawing) may raise its soft descriptor limit to the hard
 ** one. */
 int OpenForTaking(const std::string &lock) {
-  int fd = OpenLockFile(lock, O_RDWR | O_CREAT);
+  int fd = OpenToTake(lock);
   if (fd == -1 && errno == EMFILE) {
     struct rlimit r;
     if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
       r.rlim_cur = r.rlim_max;
-      if (setrlimit(RLIMIT_NOFILE, &r) == 0) fd = OpenLockFile(lock, O_RDWR | O_CREAT);
+      if (setrlimit(RLIMIT_NOFILE, &r) == 0) fd = OpenToTake(lock);
     }
     if (fd == -1) errno = EMFILE;
   }
   return fd;
+}
+
+/* Whether the lock file has another name too (a hard link): the id is
+** never written through it, since that would write the other file. */
+bool Linked(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_nlink > 1;
 }
 
 /* Writes this process's id into its lock file: 0, or the system's reason
@@ -168,8 +194,10 @@ int16_t zvacc__Lock(const std::string &model_path) {
       close(fd);
       continue;
     }
-    if (NamesAProcess(fd)) {
-      zvacc_Notice(lock.c_str(), 0, "removing a lock left by a finished process");
+    /* Left by a finished run, or another name of some file: the name is
+    ** made anew, the other name keeps what it holds. */
+    if (NamesAProcess(fd) || Linked(fd)) {
+      if (NamesAProcess(fd)) zvacc_Notice(lock.c_str(), 0, "removing a lock left by a finished process");
       unlink(lock.c_str());
       close(fd);
       continue;

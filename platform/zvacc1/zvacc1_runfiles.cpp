@@ -1,13 +1,15 @@
 /*
-** zvacc1_runfiles.cpp -- whether two names are one file and whether a
-** name is, or leads to, a file or folder of the model store: what both
-** translators ask before they write a log or an output file, so that
-** neither writes over a file the run reads or a stored model.
+** zvacc1_runfiles.cpp -- whether a name is, or leads to, a file or folder
+** of the model store: the store's test in the rule every file both
+** translators write is opened by (platform/write/zvwrite.h), so that
+** neither writes over a stored model, its lock or a store folder.
 */
 #include "platform/zvacc1/zvacc1_runfiles.h"
 #include "platform/zvacc1/zvacc1_int.h"
 
-#include <climits>
+#include "platform/write/zvwrite.h"
+
+#include <cstring>
 #include <dirent.h>
 #include <cstdlib>
 #include <string>
@@ -15,68 +17,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-/* A name made absolute with its symbolic links resolved.  A name that
-** does not exist yet resolves through its folder (and a dangling link
-** through the name it points to), since that is where an open for writing
-** would create the file. */
-static std::string zvacc__Resolve(const std::string &path, int depth)
+/* A name made absolute with its symbolic links resolved, as the rule
+** every writer opens its file by compares names. */
+static std::string zvacc__Resolve(const std::string &path)
 {
-  std::string abs = path;
-  if (abs.empty() || abs[0] != '/') {
-    char *cwd = getcwd(nullptr, 0);
-    abs = std::string(cwd ? cwd : ".") + "/" + path;
-    free(cwd);
-  }
-  char *real = realpath(abs.c_str(), nullptr);
-  if (real) {
-    std::string out = real;
-    free(real);
-    return out;
-  }
-  while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
-  if (depth > 40 || abs == "/") return abs;
-  size_t slash = abs.rfind('/');
-  std::string dir = slash == 0 ? "/" : abs.substr(0, slash), name = abs.substr(slash + 1);
-  struct stat st;
-  if (lstat(abs.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char target[PATH_MAX];
-    ssize_t n = readlink(abs.c_str(), target, sizeof target - 1);
-    if (n > 0) {
-      std::string to(target, (size_t)n);
-      return zvacc__Resolve(to[0] == '/' ? to : dir + "/" + to, depth + 1);
-    }
-  }
-  std::string folder = zvacc__Resolve(dir, depth + 1);
-  if (name == "." || name.empty()) return folder;
-  if (name == "..") {
-    size_t up = folder.rfind('/');
-    return up == 0 || up == std::string::npos ? "/" : folder.substr(0, up);
-  }
-  return folder == "/" ? "/" + name : folder + "/" + name;
+  return zvwrite_ResolvedName(path.c_str());
 }
 
-const char *zvacc_ResolvedName(const char *path)
-{
-  static std::string name;
-  name = path && *path ? zvacc__Resolve(path, 0) : "";
-  return name.c_str();
-}
+int zvacc_SameFile(const char *a, const char *b) { return zvwrite_SameFile(a, b); }
 
-int zvacc_SameFile(const char *a, const char *b)
-{
-  if (!a || !b || !*a || !*b) return 0;
-  struct stat sa, sb;
-  if (stat(a, &sa) == 0 && stat(b, &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return zvacc__Resolve(a, 0) == zvacc__Resolve(b, 0);
-}
+/* The answers of the questions below, made before main, so that they
+** outlive a handler the program registers with atexit (a trace written as
+** the process ends, by the rule every file of the run is written by). */
+static std::string zvacc__given_root, zvacc__which;
 
 const char *zvacc_StoreRoot(void)
 {
   zvacc_Conn &c = zvacc__conn;
   if (c.open) return c.root.c_str();
   /* Before the connection: where ZV_bubegn will put it. */
-  static std::string root;
+  std::string &root = zvacc__given_root;
   const char *env = getenv("KAVRO_STORE");
   root = env && *env ? env : "kavro-store";
   return root.c_str();
@@ -85,12 +45,18 @@ const char *zvacc_StoreRoot(void)
 /* The store's own folders: each drive folder (a folder of a one-character
 ** name under the root), each group folder in it and each user folder in
 ** those, as given and as resolved (one may be a symbolic link to a folder
-** elsewhere).  A store of a few hundred users is a few hundred names. */
+** elsewhere).  A folder whose name is too long for a group (4
+** characters) or a user (6) is none: a drive folder may be a link to a
+** folder that holds other things too.  A store of a few hundred users is
+** a few hundred names. */
 typedef struct zvacc__StoreFolder {
   std::string path;        /* root/drive[/group[/user]] */
   std::string resolved;    /* where it really is */
   int depth;               /* 1 drive, 2 group, 3 user */
 } zvacc__StoreFolder;
+
+/* The longest name of a folder at each depth below the root. */
+static const size_t zvacc__NameMax[4] = {0, 1, 4, 6};
 
 static bool zvacc__IsFolder(const std::string &p)
 {
@@ -98,7 +64,7 @@ static bool zvacc__IsFolder(const std::string &p)
   return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-static void zvacc__StoreFolders(const std::string &root, const std::string &at, int depth,
+static void zvacc__StoreFolders(const std::string &at, int depth,
                                 std::vector<zvacc__StoreFolder> *out)
 {
   DIR *d = opendir(at.c_str());
@@ -107,24 +73,48 @@ static void zvacc__StoreFolders(const std::string &root, const std::string &at, 
   while (struct dirent *e = readdir(d)) {
     std::string n = e->d_name;
     if (n == "." || n == "..") continue;
-    if (depth == 1 && n.size() != 1) continue;       /* a drive is one character */
+    if (n.size() > zvacc__NameMax[depth] || (depth == 1 && n.size() != 1)) continue;
     names.push_back(n);
   }
   closedir(d);
   for (const std::string &n : names) {
     std::string p = at + "/" + n;
     if (!zvacc__IsFolder(p)) continue;
-    out->push_back({p, zvacc__Resolve(p, 0), depth});
-    if (depth < 3) zvacc__StoreFolders(root, p, depth + 1, out);
+    out->push_back({p, zvacc__Resolve(p), depth});
+    if (depth < 3) zvacc__StoreFolders(p, depth + 1, out);
   }
 }
 
-static bool zvacc__Within(const std::string &at, const std::string &folder)
+/* Whether a file of that name, directly in a folder of that depth, is one
+** the store makes: a group's marks, a model, its lock or temporary. */
+static bool zvacc__StoreName(int depth, const std::string &name)
+{
+  auto ends = [&name](const char *tail) {
+    size_t n = strlen(tail);
+    return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+  };
+  if (depth == 2) return name == ".locked" || name == ".logins";
+  return depth == 3 && (ends(".kvm") || ends(".kvm.lock") || name.find(".kvm.zvtmp.") != std::string::npos);
+}
+
+/* Whether at (resolved) lies in the store below folder, whose depth is
+** given: each folder on the way has a name that fits its depth, and with
+** near, at is a file the store makes, directly in folder. */
+static bool zvacc__Inside(const std::string &at, const std::string &folder, int depth, bool near)
 {
   if (at == folder) return true;
-  if (folder == "/") return true;
-  return at.size() > folder.size() && at.compare(0, folder.size(), folder) == 0 &&
-         at[folder.size()] == '/';
+  if (at.size() <= folder.size() || at.compare(0, folder.size(), folder) != 0 ||
+      at[folder.size()] != '/')
+    return false;
+  std::string rest = at.substr(folder.size() + 1);
+  size_t slash = rest.find('/');
+  if (near) return slash == std::string::npos && zvacc__StoreName(depth, rest);
+  for (int d = depth + 1; slash != std::string::npos && d < 4; d++) {
+    if (slash > zvacc__NameMax[d]) return false;
+    rest.erase(0, slash + 1);
+    slash = rest.find('/');
+  }
+  return true;
 }
 
 /* The file of a group or user folder that is the file st describes (a
@@ -152,21 +142,45 @@ static std::string zvacc__LinkedFile(const std::vector<zvacc__StoreFolder> &fold
   return "";
 }
 
-const char *zvacc_StoreFileOf(const char *path)
+/* The store's folders of a run, looked for once: a run makes no folder of
+** the store, and every file it writes asks about them.  Without
+** zvacc_GuardStoreFiles (a caller that asks now and then) each question
+** looks again. */
+static struct {
+  bool kept;                                 /* a run's list is kept */
+  std::string root;                          /* the resolved root it is of */
+  std::vector<zvacc__StoreFolder> folders;
+} zvacc__run;
+
+static std::vector<zvacc__StoreFolder> zvacc__asked;
+
+static const std::vector<zvacc__StoreFolder> &zvacc__FoldersOf(const std::string &root)
 {
-  static std::string which;
+  std::vector<zvacc__StoreFolder> &asked = zvacc__asked;
+  if (zvacc__run.kept && zvacc__run.root == root) return zvacc__run.folders;
+  std::vector<zvacc__StoreFolder> &out = zvacc__run.kept ? zvacc__run.folders : asked;
+  out.clear();
+  zvacc__StoreFolders(root, 1, &out);
+  if (zvacc__run.kept) zvacc__run.root = root;
+  return out;
+}
+
+/* zvacc_StoreFileOf, and with near zvacc_StoreItemOf. */
+static const char *zvacc__StoreFileOf(const char *path, bool near)
+{
+  std::string &which = zvacc__which;
   if (!path || !*path) return nullptr;
-  std::string root = zvacc__Resolve(zvacc_StoreRoot(), 0);
-  std::string at = zvacc__Resolve(path, 0);
+  std::string root = zvacc__Resolve(zvacc_StoreRoot());
+  std::string at = zvacc__Resolve(path);
   struct stat st;
   bool exists = stat(path, &st) == 0;
   /* What it is, or the store when it is a name not made yet. */
   which = exists ? at : root;
   if (at == root) return which.c_str();
-  std::vector<zvacc__StoreFolder> folders;
-  zvacc__StoreFolders(root, root, 1, &folders);
+  const std::vector<zvacc__StoreFolder> &folders = zvacc__FoldersOf(root);
   for (const zvacc__StoreFolder &f : folders)
-    if (zvacc__Within(at, f.resolved) || zvacc__Within(at, f.path)) return which.c_str();
+    if (zvacc__Inside(at, f.resolved, f.depth, near) || zvacc__Inside(at, f.path, f.depth, near))
+      return which.c_str();
   /* Another name of a stored model (or of its lock, or of a group's
   ** logins): writing in place through it would write the stored file. */
   if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) {
@@ -174,4 +188,21 @@ const char *zvacc_StoreFileOf(const char *path)
     if (!which.empty()) return which.c_str();
   }
   return nullptr;
+}
+
+const char *zvacc_StoreFileOf(const char *path) { return zvacc__StoreFileOf(path, false); }
+
+const char *zvacc_StoreItemOf(const char *path) { return zvacc__StoreFileOf(path, true); }
+
+static const char *zvacc__StoreTest(const char *path, int near)
+{
+  return zvacc__StoreFileOf(path, near != 0);
+}
+
+void zvacc_GuardStoreFiles(void)
+{
+  zvacc__run.kept = true;
+  zvacc__run.root.clear();
+  zvacc__run.folders.clear();
+  zvwrite_SetStoreTest(zvacc__StoreTest);
 }

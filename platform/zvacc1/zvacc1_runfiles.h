@@ -6,17 +6,8 @@
 #ifndef ZV_PLATFORM_ZVACC1_RUNFILES_H
 #define ZV_PLATFORM_ZVACC1_RUNFILES_H
 
-/* 1 when a and b name one file: the same device and inode when both
-** exist, else the same absolute name once symbolic links are resolved (a
-** name not made yet resolves through its folder, a dangling link through
-** what it points to): a log and an output drawing not made yet are one
-** file when they would be.  0 for a null or empty name. */
+/* 1 when a and b name one file (zvwrite_SameFile). */
 int zvacc_SameFile(const char *a, const char *b);
-/* The absolute name path resolves to, as zvacc_SameFile resolves a name
-** (valid until the next call); "" for a null or empty name.  Two names
-** of one file not made yet, or of one file reached through links,
-** resolve alike. */
-const char *zvacc_ResolvedName(const char *path);
 /* The store root: absolute once ZV_bubegn has opened the connection,
 ** before that $KAVRO_STORE or "kavro-store" as given. */
 const char *zvacc_StoreRoot(void);
@@ -28,9 +19,22 @@ const char *zvacc_StoreRoot(void);
 ** user folder that is a link to a folder elsewhere), or as another hard
 ** link of such a file.  Null when path is none of them: a file beside the
 ** drive folders (the log of a store kept in the working folder) is not
-** the store's.  Else an absolute name, valid until the next call: the
-** store's file when path exists, the store root for a name not made yet.
-** A hard link is looked for only when the file has more than one link. */
+** the store's, nor is a folder whose name is too long for a group (4
+** characters) or a user (6) with what lies in it.  Else an absolute
+** name, valid until the next call: the store's file when path exists,
+** the store root for a name not made yet.  A hard link is looked for only
+** when the file has more than one link. */
 const char *zvacc_StoreFileOf(const char *path);
+/* The same for a name the run chose itself in a folder it was given (the
+** message file in the working folder): only what is, or leads to, one of
+** the store's folders or one of the files it makes -- a group's .locked
+** and .logins, a stored model, its lock or temporary -- not a new name
+** beside them. */
+const char *zvacc_StoreItemOf(const char *path);
+/* Installs the store's test in the rule every writer opens its file by
+** (zvwrite_SetStoreTest): both programs call it when a run begins.  The
+** store's folders are then looked for once for the run (a run makes
+** none), not at every question. */
+void zvacc_GuardStoreFiles(void);
 
 #endif

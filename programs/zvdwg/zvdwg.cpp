@@ -18,14 +18,22 @@
 #include <unistd.h>
 
 #include "platform/heap/zvheap.h"
+#include "platform/write/zvwrite.h"
 #include "platform/zvacc1/zvacc1.h"
 #include "driver/txl_driver.h"
 
 static void zvdwg__WriteTrace(void)
 {
   const char *path = getenv("ZVDWG_TRACE");
-  FILE *f = path && *path ? fopen(path, "w") : nullptr;
-  if (!f) return;
+  if (!path || !*path) return;
+  /* Opened by the rule every file of the run is: never one of the run's
+  ** own files nor the store's, no link followed, only a regular file. */
+  FILE *f = zvwrite_OpenStream(path, ZVWRITE_NONE, 0);
+  if (!f) {
+    fprintf(stderr, "zvdwg: the trace %s is not written: %s\n", path,
+            zvwrite_Phrase(zvwrite_Last()));
+    return;
+  }
   fputs(zvacc_TraceText(), f);
   char *cwd = getcwd(nullptr, 0);
   fprintf(f, "cwd %s\n", cwd ? cwd : "?");

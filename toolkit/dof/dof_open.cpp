@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/write/zvwrite.h"
 #include "toolkit/dof/dof_int.h"
 #include "toolkit/tk/tk.h"
 
@@ -87,11 +88,13 @@ MSG_ID dof__OpenClasses(int32_t flags, const char *name, int32_t nslots,
     if (f->fd == -2) goto nomem;
   } else if (name == nullptr || *name == '\0') {
     f->fd = -1;
+  } else if (flags & (DOF_READONLY | DOF_EXISTING)) {
+    f->fd = open(name, (flags & DOF_READONLY ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   } else {
-    int mode = O_RDWR | O_CREAT | O_TRUNC;
-    if (flags & DOF_READONLY) mode = O_RDONLY;
-    else if (flags & DOF_EXISTING) mode = O_RDWR;
-    f->fd = open(name, mode | O_CLOEXEC, 0666);
+    /* A new block file under a name: made by the rule every file of a run
+    ** is written by (only a regular file, no link followed, never one of
+    ** the run's own files nor the store's). */
+    f->fd = zvwrite_Open(name, ZVWRITE_NONE, ZVWRITE_RDWR, nullptr);
   }
   if (f->fd < 0) {
     MSG_ID id = dof__Post(f, DOF_OPEN_ERR);

@@ -5,7 +5,6 @@
 ** entity keeping its number.
 */
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/write/zvwrite.h"
 #include "toolkit/ddf/ddf.h"
 #include "toolkit/mda/mda_int.h"
 #include "toolkit/mda/mda_save.h"
@@ -304,15 +304,6 @@ int mda__SaveEntity(MDA_PTR ptr)
   return 0;
 }
 
-/* Whether path names something that is not a regular file (a link, a
-** device, a folder): such a thing is never replaced. */
-static bool mda__NotRegular(const char *path, bool *exists)
-{
-  struct stat sb;
-  *exists = lstat(path, &sb) == 0;
-  return *exists && !S_ISREG(sb.st_mode);
-}
-
 MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
 {
   (void)unused;
@@ -320,28 +311,26 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
   if (!file || !model) return mda__Error(MDA_NULL_MEMPTR);
   MDA_MODEL *m = mda__Model(*model);
   if (!m) return mda__Error(MDA_INVALID_MODEL);
-  bool exists;
-  if (mda__NotRegular(file, &exists)) return mda__Error(MDA_OPEN_ERR, file);
-  if (exists && !(flags & MDA_SAVE_OVERWRITE)) return mda__Error(MDA_FILE_EXISTS);
+  /* By the rule every file of a run is written by: nothing but a regular
+  ** file is replaced (not a link, a device, a folder), and never one of
+  ** the run's own files nor the model store's. */
+  if (!zvwrite_MayReplace(file, ZVWRITE_NONE, 0, nullptr)) return mda__Error(MDA_OPEN_ERR, file);
+  struct stat sb;
+  if (lstat(file, &sb) == 0 && !(flags & MDA_SAVE_OVERWRITE)) return mda__Error(MDA_FILE_EXISTS);
 
   /* Written under a temporary name beside the file and renamed over it
   ** when whole, so a failed save leaves the old file as it was; or, with
   ** MDA_SAVE_IN_PLACE, written over the file itself and cut to its new
   ** length (no rename and no cut to zero, which make some file systems
   ** put the file on the disk at once).  Either way only a regular file
-  ** is written: the open follows no link and waits for no FIFO, and the
-  ** descriptor is checked. */
+  ** is written: the open follows no link and waits for no FIFO, the
+  ** descriptor is checked, and a file with other names is given a file
+  ** of its own first. */
   const bool in_place = (flags & MDA_SAVE_IN_PLACE) != 0;
   std::string tmp = std::string(file) + ".XXXXXX";
   int fd;
   if (in_place) {
-    fd = open(file, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    struct stat sb;
-    if (fd >= 0 && (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode))) {
-      close(fd);
-      fd = -1;
-    }
-    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd = zvwrite_Open(file, ZVWRITE_NONE, ZVWRITE_NO_CUT, nullptr);
   } else {
     fd = mkstemp(tmp.data());
     if (fd >= 0) {
@@ -383,7 +372,7 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
   MSG_ID st = S.status;
   if (!st && failed) st = mda__Error(MDA_FILE_WRITE_ERR, file);
   if (!in_place) {
-    if (!st && mda__NotRegular(file, &exists)) st = mda__Error(MDA_OPEN_ERR, file);
+    if (!st && !zvwrite_MayReplace(file, ZVWRITE_NONE, 0, nullptr)) st = mda__Error(MDA_OPEN_ERR, file);
     if (!st && rename(tmp.c_str(), file) != 0) st = mda__Error(MDA_FILE_WRITE_ERR, file);
     if (st) unlink(tmp.c_str());
   }

@@ -1,8 +1,6 @@
 /*
 ** msg_print.cpp -- the word-wrapping printer, the line writer and the log.
 */
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/write/zvwrite.h"
 #include "toolkit/msg/msg_int.h"
 #include "toolkit/msg/msg_log.h"
 
@@ -263,34 +262,15 @@ MSG_ID msg_WriteLine(int32_t flags, const char *line, FILE *stream) {
 
 int msg_LogWriteError(void) { return msg__LogError; }
 
-/* The log as a stream, or null with errno set.  A symbolic link at the
+/* The log as a stream, or null with errno set (zvwrite_Last says why).
+** It is opened by the rule every file of a run is: a symbolic link at the
 ** last component is not followed (its target could be any file of the
-** user's), and only a regular file is truncated and written: the open is
-** non-blocking so that a FIFO cannot stall it, and the type is checked on
-** the open descriptor before anything is truncated. */
+** user's), only a regular file is truncated and written (a FIFO cannot
+** stall the open, the type is checked on the open descriptor before
+** anything is truncated), a file with other names is given a file of its
+** own first, and a file of the run of another kind is not written. */
 static FILE *msg__OpenLogFile(const char *filename) {
-  int fd = open(filename, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return nullptr;
-  struct stat st;
-  int err = 0;
-  if (fstat(fd, &st) != 0)
-    err = errno;
-  else if (!S_ISREG(st.st_mode))
-    err = EINVAL;
-  else if (ftruncate(fd, 0) != 0)
-    err = errno;
-  int fl = err ? -1 : fcntl(fd, F_GETFL);
-  if (!err && (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0))
-    err = errno;
-  FILE *f = err ? nullptr : fdopen(fd, "w");
-  if (!f) {
-    if (!err)
-      err = errno;
-    close(fd);
-    errno = err;
-  }
-  return f;
+  return zvwrite_OpenStream(filename, ZVWRITE_LOG, 0);
 }
 
 MSG_ID msg_OpenLog(int32_t flags, const char *filename) {

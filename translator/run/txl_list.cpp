@@ -6,13 +6,14 @@
 ** translation failed.
 */
 #include <cstdlib>
+#include <sys/stat.h>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/write/zvwrite.h"
 #include "platform/zvacc1/zvacc1.h"
-#include "platform/zvacc1/zvacc1_runfiles.h"
 #include "toolkit/cfg/cfg.h"
 #include "toolkit/mda/mda.h"
 #include "toolkit/mda/mda_mblock.h"
@@ -26,24 +27,6 @@ int32_t txl_FailedEntries = 0;
 void txl_CountFailedEntries(int32_t n)
 {
   if (n > 0) txl_FailedEntries += n;
-}
-
-/* The two files the run read as it was given their names, so that
-** neither the log nor an output drawing writes over them. */
-static std::string txl__ListPath, txl__ConfigPath;
-
-const char *txl_ListFileName(void) { return txl__ListPath.c_str(); }
-const char *txl_ConfigFileName(void) { return txl__ConfigPath.c_str(); }
-
-const char *txl_InputFileRole(const struct stat *st)
-{
-  struct stat at;
-  if (stat(txl__ListPath.c_str(), &at) == 0 && at.st_dev == st->st_dev && at.st_ino == st->st_ino)
-    return "the drawing list";
-  if (stat(txl__ConfigPath.c_str(), &at) == 0 && at.st_dev == st->st_dev &&
-      at.st_ino == st->st_ino)
-    return "the configuration file";
-  return nullptr;
 }
 
 static int txl__Missing(const char *text) { return !text || !*text; }
@@ -83,7 +66,8 @@ void txl_ReadDrawingList(int *list_model, MSG_ID *status)
   /* A list the reader had to recover from is not used: what it lost is
   ** unknown (a translation, the overwrite flag, the file type). */
   if (*status == 0 && name && cfg_ErrorCount() > 0) *status = 1;
-  txl__ListPath = *status == 0 && name ? name : "";
+  /* Neither the log nor an output drawing is written over it. */
+  if (*status == 0 && name) zvwrite_AddRunFile(ZVWRITE_READ, "the drawing list", name);
   if (*status != 0 || !name) {
     msg_IssuePrint(MSG_F_STREAMONLY, TXLC_READ_ERROR, MSG_FATAL, shown);
     *status = 1;
@@ -112,7 +96,7 @@ void txl_ReadConfigFile(int list_model, int *config_model, MSG_ID *status)
   txl__ConfigName = shown;
   txl__ConfigModel = *config_model;
   if (*status == 0 && cfg_ErrorCount() > 0) *status = 1;   /* as for the list */
-  txl__ConfigPath = *status == 0 && name ? name : "";
+  if (*status == 0 && name) zvwrite_AddRunFile(ZVWRITE_READ, "the configuration file", name);
   if (*status != 0) {
     MSG_ID why = *status;
     msg_IssuePrint(MSG_F_STREAMONLY, TXLC_READ_ERROR, MSG_FATAL, shown);
@@ -374,14 +358,21 @@ static std::vector<int32_t> txl__FileOf;
 
 /* The file an output entry's name writes, resolved: relative names lie
 ** in $ZELVAR_DXF_DIR, else in zelvar/dxf/ of the folder the run starts
-** in (the working folder while the list is walked). */
+** in (the working folder while the list is walked).  A name that is a
+** symbolic link is never written through (only a regular file is
+** replaced): it stands for itself, its entry refused alone, and the
+** entries that name the file it leads to still make that file. */
 static std::string txl__OutputKey(const char *name)
 {
   std::string path = name;
   const char *dir = getenv("ZELVAR_DXF_DIR");
   if (name[0] != '/')
     path = dir && dir[0] ? std::string(dir) + "/" + name : std::string("zelvar/dxf/") + name;
-  return zvacc_ResolvedName(path.c_str());
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return zvwrite_ResolvedName(path.c_str());
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return zvwrite_ResolvedName(folder.c_str()) + std::string("/") + path.substr(slash + 1);
 }
 
 static void txl__GroupOutputFiles(const txl_TransListRec *rec, int32_t count)

@@ -234,9 +234,6 @@ extern int32_t txl_FailedEntries;
 void txl_CountFailedEntries(int32_t n);
 /* The number of translations in the drawing list being walked. */
 extern int32_t txl_ListEntries;
-/* "the drawing list" or "the configuration file" when st is the file of
-** that name the run read, else null. */
-const char *txl_InputFileRole(const struct stat *st);
 
 /* ---- Internal ---------------------------------------------------------------------- */
 /* The closing step of the step discipline; print_now selects msg_IssuePrint. */

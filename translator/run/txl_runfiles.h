@@ -18,11 +18,9 @@
 #define TXL_BAD_TMPDIR       DL5_ID(13)
 
 /* ---- The run's own files ---------------------------------------------------------- */
-/* The drawing list and the configuration file as the run was given their
-** names, once each has been read; "" before (or when it was not read). */
-const char *txl_ListFileName(void);
-const char *txl_ConfigFileName(void);
-/* Calls each with the 0-based index and the drawing file name of every
+/* The drawing list and the configuration file are the run's own files of
+** the rule every writer opens its file by (platform/write/zvwrite.h) once
+** each has been read.  Calls each with the 0-based index and the drawing file name of every
 ** translation of the list that names one, in list order, until a call
 ** answers nonzero; that answer, a lock failure, or 0. */
 typedef MSG_ID (*txl_ListedFileHook)(int32_t index, const char *file, void *ctx);

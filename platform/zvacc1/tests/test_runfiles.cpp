@@ -62,6 +62,13 @@ TEST_F(RunFilesTest, TheStoresOwnFilesAndFolders) {
   fs::create_symlink(outside / "users", root / "A" / "GRP" / "LNK");
   // The working folder's own files beside the drive folders.
   fs::create_directories(root / "zelvar" / "dxf");
+  // The drive kept elsewhere also holds folders of the user's, whose names
+  // are too long for a group or a user.
+  fs::create_directories(outside / "drive" / "drawings");
+  fs::create_directories(outside / "drive" / "G" / "longuser");
+  std::ofstream(outside / "drive" / "G" / "U" / "N.kvm") << "model";
+  // Another name of a group's logins, which a log would write in place.
+  fs::create_hard_link(root / "A" / "GRP" / ".logins", outside / "logins.txt");
   const struct {
     std::string name;
     int store;
@@ -88,6 +95,13 @@ TEST_F(RunFilesTest, TheStoresOwnFilesAndFolders) {
       {(root / ".." / (root.filename().string() + "-outside") / "a.txt").string(), 0, ""},
       {root.string() + "x/a.txt", 0, ""},   // a folder whose name only begins like the store's
       {"", 0, ""},
+      {(outside / "logins.txt").string(), 1, (root / "A" / "GRP" / ".logins").string()},
+      {(outside / "drive" / "run.log").string(), 1, ""},
+      {(outside / "drive" / "drawings" / "plan.dxf").string(), 0, ""},
+      {(root / "D" / "drawings" / "plan.dxf").string(), 0, ""},
+      {(outside / "drive" / "G" / "longuser" / "x.log").string(), 0, ""},
+      {(outside / "drive" / "G" / "U" / "N.kvm").string(), 1,
+       (outside / "drive" / "G" / "U" / "N.kvm").string()},
   };
   for (const auto &c : cases) {
     const char *which = zvacc_StoreFileOf(c.name.c_str());
@@ -96,6 +110,41 @@ TEST_F(RunFilesTest, TheStoresOwnFilesAndFolders) {
       EXPECT_EQ(std::string(which), c.which.empty() ? root.string() : c.which) << c.name;
     }
   }
+}
+
+// A name the run chose itself in a folder it was given ("merla.err" in
+// the working folder) is the store's only when it is, or leads to, one of
+// the store's folders or the files the store makes; a new name beside them
+// is not.
+TEST_F(RunFilesTest, WhatIsOrLeadsToTheStoresOwn) {
+  const fs::path user = root / "A" / "GRP" / "USER";
+  std::ofstream(user / "merla.err") << "";
+  fs::create_symlink(ModelPath("M"), outside / "merla.err");
+  fs::create_symlink(user / "NOTYET.kvm", outside / "dangling.err");
+  fs::create_hard_link(ModelPath("M"), outside / "hard.err");
+  std::ofstream(root / "A" / "GRP" / ".logins") << "";
+  const struct {
+    std::string name;
+    int store;
+  } cases[] = {
+      {(user / "merla.err").string(), 0},
+      {(user / "new.log").string(), 0},
+      {(root / "A" / "GRP" / "zvdwgs").string(), 0},
+      {(root / "A" / "new.log").string(), 0},
+      {ModelPath("M").string(), 1},
+      {(user / "M.kvm.lock").string(), 1},
+      {(user / "M.kvm.zvtmp.1.host.abcdef").string(), 1},
+      {(root / "A" / "GRP" / ".logins").string(), 1},
+      {(root / "A" / "GRP" / ".locked").string(), 1},
+      {user.string(), 1},
+      {root.string(), 1},
+      {(outside / "merla.err").string(), 1},
+      {(outside / "dangling.err").string(), 1},
+      {(outside / "hard.err").string(), 1},
+      {(outside / "a.txt").string(), 0},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(zvacc_StoreItemOf(c.name.c_str()) != nullptr, c.store != 0) << c.name;
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 ** and the NDF files runs as any other; a log on a full disk is named on
 ** standard error and fails the run while the models are translated; a
 ** translation list that is a symbolic link is not followed; merla.err is
-** no file of a run that ends early.
+** no file of a run that ends early; no file of the run is written through
+** another name (the pointer file, the list, the log, merla.err, the NDF
+** file, the trace, a stored model); a run started in a user's folder of
+** the store runs; and no input row files a model an earlier row files.
 */
 #include "programs/tests/full_folder.h"
 #include "zvndf_run.h"
@@ -122,6 +125,177 @@ TEST_F(ZvndfOwnFiles, MerlaErrIsNoFileOfARunThatEndsEarly) {
   EXPECT_TRUE(Has(r.out, "The message file merla.err is the configuration file, merla.err:"))
       << r.out;
   EXPECT_EQ(ReadFile(Path("merla.err")), kCfg);
+}
+
+// Every file a run writes is opened by one rule: a name that is a link, a
+// FIFO or another name of a file the run must not write over leaves that
+// file byte for byte, and the run writes its own file or says why not.
+struct Writer {
+  const char *name;
+  const char *dir;                                     // input or output
+  std::function<void(const std::string &root)> setup;
+  int code;                                            // the exit code
+  std::string says;                                    // on the console or standard error
+  std::string kept;                                    // a file left as it was
+  std::string made, holds;                             // a file the run writes, and a part of it
+  const char *trace = nullptr;                         // ZVNDF_TRACE, when not the default
+};
+
+const char kOther[] = "ZELVAR\nan NDF file the run does not use\n";
+
+// The set-up that makes name (in the test's folder) another name of an NDF
+// file the run does not use: a hard link, or a symbolic link.
+std::function<void(const std::string &)> Unused(const char *name, bool symbolic = false) {
+  return [name, symbolic](const std::string &root) {
+    WriteFile(root + "/other.ndf", kOther);
+    if (symbolic)
+      fs::create_symlink(root + "/other.ndf", root + "/" + name);
+    else
+      fs::create_hard_link(root + "/other.ndf", root + "/" + name);
+  };
+}
+
+const Writer kWriters[] = {
+    {"PointerFileIsALinkToAStoredModel", "output",
+     [](const std::string &root) {
+       fs::create_symlink(root + "/store/A/PROJ/DEMO/PARENT.kvm", root + "/journal/ptrfile");
+     },
+     0, "", "store/A/PROJ/DEMO/PARENT.kvm", "out.ndf", "ZVFILENAME"},
+    {"PointerFileIsAHardLinkToAStoredModel", "output",
+     [](const std::string &root) {
+       fs::create_hard_link(root + "/store/A/PROJ/DEMO/PARENT.kvm", root + "/journal/ptrfile");
+     },
+     0, "", "store/A/PROJ/DEMO/PARENT.kvm", "out.ndf", "ZVFILENAME"},
+    {"PointerFileIsAFifo", "output",
+     [](const std::string &root) { mkfifo((root + "/journal/ptrfile").c_str(), 0600); }, 0, "",
+     "", "out.ndf", "ZVFILENAME"},
+    {"ListIsAHardLinkToAnUnusedNdfFile", "output", Unused("journal/zvdwgs"), 1,
+     "ERROR (020010):\n         Cannot create temporary file\n         @/journal/zvdwgs: it has "
+     "other names (hard links), and a file of the run is written only under a name of its own\n",
+     "other.ndf", "", ""},
+    {"LogIsAHardLinkToAnUnusedNdfFile", "output", Unused("run.log"), 0, "", "other.ndf",
+     "run.log", "Transfer Direction"},
+    {"MerlaIsAHardLinkToAnUnusedNdfFile", "input", Unused("merla.err"), 0, "", "other.ndf",
+     "merla.err", "Filing model"},
+    {"NdfFileIsALinkToAnUnusedNdfFile", "output", Unused("out.ndf", true), 1,
+     "ERROR (020004):\n         Cannot create Neutral data file !\n         The file out.ndf "
+     "cannot be created.\n         out.ndf: a symbolic link, which is not followed\n",
+     "other.ndf", "", ""},
+    {"TraceIsTheParameterFile", "output", nullptr, 0,
+     "zvndf: the trace run.par is not written: the parameter file", "run.par", "out.ndf",
+     "ZVFILENAME", "run.par"},
+    // The store's own: a model is filed by renaming a new file over its
+    // name, so another name of the old file keeps what it holds.
+    {"StoredModelIsAHardLinkOfAnotherFile", "input",
+     [](const std::string &root) {
+       fs::copy_file(root + "/store/A/PROJ/DEMO/SAMPLE.kvm", root + "/outside.kvm");
+       fs::create_hard_link(root + "/outside.kvm", root + "/store/A/PROJ/DEMO/NDFDEMO.kvm");
+     },
+     0, "", "outside.kvm", "store/A/PROJ/DEMO/NDFDEMO.kvm", "END"},
+};
+
+void PrintTo(const Writer &w, std::ostream *os) { *os << w.name; }
+
+class ZvndfWriters : public Zvndf, public ::testing::WithParamInterface<Writer> {};
+
+TEST_P(ZvndfWriters, NoFileIsWrittenThroughAnotherName) {
+  const Writer &w = GetParam();
+  fs::copy(ZV_SOURCE_DIR "/examples/store", Path("store"), fs::copy_options::recursive);
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("in.ndf"), ReadFile(ZV_SOURCE_DIR "/examples/ndf/input.ndf"));
+  const bool input = std::string(w.dir) == "input";
+  WriteFile(Path("run.par"), Par(w.dir, "run.log", input ? "NDFDEMO" : "SAMPLE",
+                                 input ? "in.ndf" : "out.ndf"));
+  if (w.setup) w.setup(dir);
+  const std::string before = w.kept.empty() ? "" : ReadFile(Path(w.kept));
+  ASSERT_TRUE(w.kept.empty() || !before.empty()) << w.kept;
+  std::string says = w.says;
+  for (size_t at; (at = says.find('@')) != std::string::npos;) says.replace(at, 1, dir);
+  const std::string store = Path("store");
+  std::map<std::string, const char *> env = {{"KAVRO_STORE", store.c_str()}};
+  if (w.trace) env["ZVNDF_TRACE"] = w.trace;
+  Outcome r = Wait(Start({"run.par"}, env), 30);
+  EXPECT_EQ(r.code, w.code) << r.out << r.err;
+  if (!says.empty()) {
+    EXPECT_TRUE(Has(r.out + r.err, says)) << r.out << r.err;
+  }
+  if (!w.kept.empty()) {
+    EXPECT_TRUE(ReadFile(Path(w.kept)) == before) << w.kept << " changed";
+  }
+  if (!w.made.empty()) {
+    EXPECT_TRUE(Has(ReadFile(Path(w.made)), w.holds)) << w.made << "\n" << r.out;
+  }
+  for (const auto &e : fs::directory_iterator(Path("journal")))
+    EXPECT_FALSE(Has(e.path().filename().string(), ".zvtmp.")) << e.path() << " is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZvndfWriters, ::testing::ValuesIn(kWriters),
+                         [](const ::testing::TestParamInfo<Writer> &i) {
+                           return std::string(i.param.name);
+                         });
+
+// Started in a user's folder of the store (KAVRO_STORE=../../..), with the
+// log and the NDF files outside the store: "merla.err" is a new file
+// beside the store's, which harms no model, and both directions run.
+TEST_F(ZvndfOwnFiles, StartedInAUsersFolderRuns) {
+  const std::string user = Path("store/A/PROJ/DEMO"), sample = ReadFile(user + "/SAMPLE.kvm");
+  const std::string journal = Path("journal"), trace = Path("trace.txt");
+  const struct {
+    const char *dir, *model, *ndf, *made, *holds;
+  } cases[] = {
+      {"output", "SAMPLE", "out.ndf", "out.ndf", "ZVFILENAME"},
+      {"input", "NDFDEMO", "in.ndf", "store/A/PROJ/DEMO/NDFDEMO.kvm", "END"},
+  };
+  for (const auto &c : cases) {
+    fs::remove(user + "/merla.err");
+    WriteFile(user + "/run.par",
+              "dir = \"" + std::string(c.dir) + "\";\nconfig_file_name = \"" + Path("run.cfg") +
+                  "\";\nlogfile = \"" + Path("run.log") +
+                  "\";\noverwrite = \"YES\";\ntrans_list = \"A\" \"PROJ\" \"DEMO\" \"" + c.model +
+                  "\" \"" + Path(c.ndf) + "\";\n");
+    Outcome r = Wait(Start({"run.par"},
+                           {{"KAVRO_STORE", "../../.."}, {"KAVRO_JOURNAL", journal.c_str()},
+                            {"ZVNDF_TRACE", trace.c_str()}},
+                           0, false, user),
+                     60, user);
+    EXPECT_EQ(r.code, 0) << c.dir << "\n" << r.out;
+    EXPECT_FALSE(Has(r.out, "020017")) << r.out;
+    EXPECT_TRUE(Has(r.merla, "Transfer Direction")) << c.dir << "\n" << r.merla;
+    EXPECT_TRUE(Has(ReadFile(Path(c.made)), c.holds)) << c.made;
+    EXPECT_EQ(ReadFile(user + "/SAMPLE.kvm"), sample);
+    fs::remove(user + "/run.par");
+  }
+}
+
+// Two input rows that name one model (drive, group, user and name as the
+// store tells models apart: trailing blanks aside) from two NDF files: the
+// later row is told and skipped, and the model is the earlier row's, as a
+// run of that row alone files it.
+TEST_F(ZvndfOwnFiles, NoInputRowFilesAModelAnEarlierRowFiles) {
+  std::string other = ReadFile(Path("in.ndf"));
+  const std::string circle = "5.000000E+00\n              2    0";
+  const size_t at = other.find(circle);
+  ASSERT_NE(at, std::string::npos);
+  WriteFile(Path("b.ndf"), other.replace(at, 12, "7.000000E+00"));
+  const std::string model = Path("store/A/PROJ/DEMO/NDFDEMO.kvm");
+  WriteFile(Path("run.par"), Par("input", "run.log", "NDFDEMO", "in.ndf"));
+  Outcome alone = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
+  ASSERT_EQ(alone.code, 0) << alone.out;
+  const std::string want = ReadFile(model);
+  ASSERT_TRUE(Has(want, "END"));
+  for (const char *second : {"NDFDEMO", "NDFDEMO "}) {
+    fs::remove(model);
+    WriteFile(Path("run.par"), Par("input", "run.log", "NDFDEMO", "in.ndf") +
+                                   "trans_list = \"A\" \"PROJ\" \"DEMO\" \"" + second +
+                                   "\" \"b.ndf\";\n");
+    Outcome r = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
+    EXPECT_EQ(r.code, 1) << second << "\n" << r.out;
+    EXPECT_TRUE(Has(r.out, "Translation list entry skipped (file run.par, line 6):\n         the model "
+                           "NDFDEMO of drive A, group PROJ and user DEMO is filed by line 5 "
+                           "already; a run files a model once\n"))
+        << r.out;
+    EXPECT_TRUE(ReadFile(model) == want) << second << ": NDFDEMO is not the first row's";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // compared byte for byte, the sample, and failures with their messages and
 // exit codes.  Every NDF file the runs write goes through the NDF checker.
 // Set ZVNDF_UPDATE_GOLDEN=1 to rewrite the golden files.
+#include "programs/tests/full_folder.h"
 #include "zvndf_run.h"
 
 #include "ndf/tests/ndf_check.h"
@@ -111,8 +112,15 @@ TEST_F(ZvndfWriter, WriteFailingMidwayKeepsTheOldFile) {
 TEST_F(ZvndfWriter, PointerFileThatCannotBeCreatedEndsItsModelOnly) {
   CopyGolden();
   Models({"GOLDEN", "EMPTY"});
-  ASSERT_EQ(mkdir(Path("journal/ptrfile").c_str(), 0755), 0);
+  // The pointer file is made under a fresh name beside the translation
+  // list: a journal folder that takes the list and no other file.
+  const std::string journal = Path("journal");
+  in_child = [journal] { return zv_test_OneFileFolder(journal); };
   Outcome r = Run({"golden.par"}, Store());
+  if (r.code == kSetUpRefused) {
+    if (getenv("CI")) FAIL() << "no file system can be mounted here";
+    GTEST_SKIP() << "no file system can be mounted here";
+  }
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Has(r.merla, "ERROR (020006):\n         " + dir + "/journal/ptrfile: File cannot be created.\n"))
       << r.merla;
