@@ -83,9 +83,10 @@ static int16_t dwg__NamedAsOwner(dwg_Slot slot, dwg_DrawingContext *ctx, const d
     int32_t code = dwg_ErrorCode;
     int64_t offset = dwg_ErrorOffset;
     for (uint32_t i = 0; i < m->count; i++) {
-      /* The entity types of the release (classes aside). */
-      uint16_t type = rs->types[i];
-      if (type == 0 || type > 47 || type == 42) continue;
+      /* The entity types of the release that stand in a chain (classes
+      ** aside): an empty block's BLOCK and ENDBLK name it as their owner
+      ** too. */
+      if (!dwg__ChainedType(rs->types[i])) continue;
       uint8_t mode;
       dwg_Handle previous, next, owner;
       if (!dwg__PeekEntityLinks(slot, i, 1, &mode, &previous, &next, &owner) || mode != 0) continue;

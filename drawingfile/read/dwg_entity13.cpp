@@ -538,16 +538,20 @@ static int16_t dwg__NoteEntityClasses(dwg_Slot slot, dwg_EntityWalk *w)
   return 1;
 }
 
-/* Whether an object of the type may stand in a chain by itself: an
-** entity type other than the sub-entities (met through their owner) and a
-** block's BLOCK and ENDBLK, or a class of entities. */
+int dwg__ChainedType(int32_t type)
+{
+  if (type <= 0 || type >= 48 || dwg__IsObjectType((uint16_t)type)) return 0;
+  dwg_EntityKind k = dwg__KindOfType((uint16_t)type);
+  return k != DWG_ATTRIB && k != DWG_VERTEX && k != DWG_SEQEND && k != DWG_BLOCK && k != DWG_ENDBLK;
+}
+
+/* Whether an object of the type may stand in a chain by itself: a type
+** of the release that does, or a class of entities. */
 static int dwg__SweepType(const dwg_EntityWalk *w, int32_t type)
 {
   if (type <= 0 || type > 0xFFFF) return 0;
   if (type >= DWG_CLASS_ENTITY) return (w->entity_classes[type / 8] >> (type & 7)) & 1;
-  if (type >= 48 || dwg__IsObjectType((uint16_t)type)) return 0;
-  dwg_EntityKind k = dwg__KindOfType((uint16_t)type);
-  return k != DWG_ATTRIB && k != DWG_VERTEX && k != DWG_SEQEND && k != DWG_BLOCK && k != DWG_ENDBLK;
+  return dwg__ChainedType(type);
 }
 
 /* The next entity of the sweep from map record walk.sweep_at on into

@@ -74,6 +74,11 @@ dwg__KindReader13 dwg__KindReader(uint16_t type);
 /* The library kind of an object type: its entry of the type table for
 ** 1-47, the type itself otherwise. */
 dwg_EntityKind dwg__KindOfType(uint16_t type);
+/* Whether an entity of the type (classes aside) stands in a space's or a
+** block's chain by itself: not a sub-entity (met through its owner), a
+** SEQEND, nor a block's BLOCK or ENDBLK, which every block has and its
+** BLOCK_HEADER names apart from its first and last entity. */
+int dwg__ChainedType(int32_t type);
 /* The common handle data of every entity: owner, reactors, extension
 ** dictionary, layer, line type, links.  1, or 0 (failed). */
 int16_t dwg__ReadEntityHandles(dwg__Entity13 *e);
