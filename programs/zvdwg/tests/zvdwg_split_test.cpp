@@ -164,6 +164,7 @@ struct WholeCase {
   std::vector<int> limits;              // $KAVRO_MAX_ELEMENTS of the splits; none: R and R + 1
   std::vector<std::pair<std::string, std::string>> input = {};   // keys of the input section
   bool trip = false;                    // through every path twice, at the first limit
+  std::vector<std::pair<std::string, std::string>> output = {};  // keys of the output section
 };
 std::ostream &operator<<(std::ostream &o, const WholeCase &c) { return o << c.name; }
 
@@ -177,6 +178,7 @@ void Begin(const trip5::Trip &t, const WholeCase &c, trip5::Format f) {
   EXPECT_EQ(system(write.c_str()), 0) << zvdwg_ReadFile(t.dir + "/write.out");
   trip5::Case k{};
   k.input = c.input;
+  k.output = c.output;
   zvdwg_WriteFile(t.dir + "/cfg.txt", trip5::Config(k, f));
 }
 
@@ -324,6 +326,15 @@ const std::string kMixed =
     "        msp.add_point((x + 2, y + 2))\n"
     "        msp.add_leader([(x + 3, y + 3), (x + 4, y + 4), (x + 5, y + 4)])\n";
 
+// Six blocks, each placed once among LINEs: anonymous ones, and ones
+// named as the output names a single model's unnamed details' blocks.
+const std::string kUnnamed =
+    "for i in range(6):\n"
+    "    a = doc.blocks.new_anonymous_block() if i % 2 else doc.blocks.new('%03d' % (i + 101))\n"
+    "    a.add_line((0, 0), (1, i + 1))\n"
+    "    msp.add_blockref(a.name, (i * 3, 0))\n"
+    "    msp.add_line((i * 3, 5), (i * 3 + 1, 6))\n";
+
 const std::vector<WholeCase> kWhole = {
     // Three multilines of 200, 200 and 52 points: the two LINEs before
     // fill three and four elements.
@@ -387,18 +398,17 @@ const std::vector<WholeCase> kWhole = {
      {}},
     {"Spline", "R2000", Among("msp.add_spline([(i, math.sin(i)) for i in range(300)])\n"), {}},
     {"Leader", "R2000", Among("msp.add_leader([(3, 3), (4, 4), (5, 4), (6, 5)])\n"), {}},
-    // Details without a name: anonymous blocks, and blocks named as the
-    // output names a single model's unnamed details.  Models of 8 elements
-    // fill at a ditto whose detail is made.  The output makes up the
-    // block names of a drawing of several models, which the second trip
-    // must not take for names.
-    {"UnnamedDetails", "R12",
-     "for i in range(6):\n"
-     "    a = doc.blocks.new_anonymous_block() if i % 2 else doc.blocks.new('%03d' % (i + 101))\n"
-     "    a.add_line((0, 0), (1, i + 1))\n"
-     "    msp.add_blockref(a.name, (i * 3, 0))\n"
-     "    msp.add_line((i * 3, 5), (i * 3 + 1, 6))\n",
-     {8}, {}, true},
+    // Details without a name (of anonymous blocks) and details named as
+    // the output names a single model's unnamed details' blocks (ezdxf
+    // repeats each name as group 3).  Models of 8 elements fill at a
+    // ditto whose detail is made.  The output makes up the block names of
+    // a drawing of several models, which the second trip must not take for
+    // names, and keeps the named details' names.
+    {"UnnamedDetails", "R12", kUnnamed, {8}, {}, true},
+    // The same where the output names blocks after their models:
+    // "____-005" and "_001-005", "BL_______________001005".
+    {"UnnamedDetailsBlockname2", "R12", kUnnamed, {8}, {}, true, {{"blockname", "\"2\""}}},
+    {"UnnamedDetailsBlockname3", "R12", kUnnamed, {8}, {}, true, {{"blockname", "\"3\""}}},
     // A few thousand entities in twelve parts, and in seven.
     {"Mixed", "R2000", kMixed, {400, 777}, {}, true},
 };
