@@ -80,8 +80,9 @@
 **    the record is made whole in the next one.  A record that fills an
 **    empty model (any kind, not only an INSERT) is taken out the same way
 **    and skipped with its message (for an INSERT "MSGID57" and "MSGID51",
-**    for the others TXLI_TOO_LARGE naming the kind) and the walk goes on
-**    in that model.
+**    for the others TXLI_TOO_LARGE naming the kind; an error, never a
+**    fatal one, and counted in the drawing's summary) and the walk goes
+**    on in that model.
 **  - Names are numbered 001 to 999; a drawing that would need a further
 **    model stops with TXLI_TOO_MANY_MODELS before any name repeats.
 **  - Only a model that was filed becomes an overlay of the parent, so a
