@@ -679,8 +679,9 @@ TEST_F(TxliDimension, ItemTypesByKindAndAngle) {
 ** angle and points taken as the store will hold them: horizontal or
 ** vertical only where measuring along the axis changes the measurement
 ** by no more than a step of the store's angle word would (the points'
-** offset across the axis times 2^-22 radians), however far the points
-** lie from the origin or across the axis.  The angle the output writes
+** offset across the axis times the word's step at the angle: 2^-22
+** radians near 180 degrees, 2^-23 near 90, far finer near 0), however far
+** the points lie from the origin or across the axis.  The angle the output writes
 ** for 89.9999 degrees (its single-precision word, 89.9999000516) is filed
 ** as the kind 89.9999 was; one of the axis's own words is the axis; points
 ** on the axis's line measure alike at any turn within the window. */
@@ -709,7 +710,12 @@ TEST_F(TxliDimension, NearAnAxisTheKindKeepsTheMeasurement) {
       {-90.00000250447816, {1000, 20}, {0, 0}, 1301},
       {180, {3, 1000}, {0, 0}, 1300},
       {180.00000500895632, {3, 1000}, {0, 0}, 1300},
-      {0.00001, {20, 3}, {0, 0}, 1300},
+      /* Near 0 the word keeps 1e-5 degrees to some 1e-14 radians:
+      ** measuring along the axis would move these by 5.2e-7 to 0.0175. */
+      {0.00001, {20, 3}, {0, 0}, 1303},
+      {0.00001, {20, 1000}, {0, 0}, 1303},
+      {-0.00001, {20, 100000}, {0, 0}, 1303},
+      {0.000001, {20, 100000}, {0, 0}, 1303},
       {0.00005, {20, 0}, {0, 0}, 1300},
       {89.99995, {5000, 5020}, {5000, 5000}, 1301},
   };
