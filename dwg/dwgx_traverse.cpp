@@ -167,9 +167,21 @@ static int dwgx__HasSecondName(const txl_BlockRec *b)
   return b->name2[0] && strncmp(b->name2, b->name, TXL_NAME_LEN) != 0;
 }
 
+/* Whether the block has no second name while its own name is no
+** anonymous one: a DXF BLOCK of it bears no group 3, and the BLOCK
+** entity of a DWG file says so by an empty text of ZV_BLOCK_NAME2, since
+** every writer repeats the name there; so the input direction tells the
+** name made up for an unnamed detail's block from a drafter's name of
+** that shape. */
+static int dwgx__NoSecondName(const txl_BlockRec *b)
+{
+  return !b->name2[0] && b->name[0] && b->name[0] != '*';
+}
+
 /* A release-13 BLOCK entity has no second name: its one name is the one
 ** every reader takes for the block's, so it is the block record's, and
-** the second name rides in the entity's extended data. */
+** the second name rides in the entity's extended data (empty for a block
+** of none, in a release-12 file too). */
 static MSG_ID dwgx__SecondName(dwg_Stream *s, const void *record)
 {
   const txl_BlockRec *b = (const txl_BlockRec *)record;
@@ -213,7 +225,7 @@ static MSG_ID dwgx__WriteDefinition(MDA_PTR ptr, const txl_BlockRec *b)
   dwgx__CopyTextN(d->name, sizeof d->name, second && !r13 ? b->name2 : b->name, TXL_NAME_LEN,
                   "block name");
   dwgx__CopyTextN(d->path, sizeof d->path, b->xref, TXL_NAME_LEN, "block path");
-  if (second && r13) w.xdata_lead = dwgx__SecondName;
+  if ((second && r13) || dwgx__NoSecondName(b)) w.xdata_lead = dwgx__SecondName;
   if ((st = dwgx__CommitEntity(ptr))) return st;
   if ((st = dwgx__WriteMembers(b))) return st;
   w.ent->kind = DWG_ENDBLK;

@@ -80,8 +80,9 @@
 **    the record is made whole in the next one.  A record that fills an
 **    empty model (any kind, not only an INSERT) is taken out the same way
 **    and skipped with its message (for an INSERT "MSGID57" and "MSGID51",
-**    for the others TXLI_TOO_LARGE naming the kind) and the walk goes on
-**    in that model.
+**    for the others TXLI_TOO_LARGE naming the kind; an error, never a
+**    fatal one, and counted in the drawing's summary) and the walk goes
+**    on in that model.
 **  - Names are numbered 001 to 999; a drawing that would need a further
 **    model stops with TXLI_TOO_MANY_MODELS before any name repeats.
 **  - Only a model that was filed becomes an overlay of the parent, so a
@@ -458,7 +459,7 @@ void txli_RegisterBlockHandlers(void);
 **    parallel (1302) when the angle is the direction of its measured
 **    points (what programs write for an aligned one), else normal (1303),
 **    measured along its angle.  Which of these a rotated one is, is
-**    decided by the rule below (TXLI_DIM_ANGLE_STEP).
+**    decided by the rule below (TXLI_DIM_AXIS_WINDOW).
 **  - A type the table does not list is filed as its block's entities and
 **    reported once per drawing with the number of such dimensions
 **    (TXLI_DIMENSIONS_AS_ENTITIES); so is a dimension whose parts do not
@@ -467,21 +468,20 @@ void txli_RegisterBlockHandlers(void);
 
 /* The store's precision for the kind of a rotated linear dimension.  The
 ** store keeps the dimension's angle as a single-precision word in
-** -pi..pi, and near an axis two such words lie up to 2^-22 radians apart
-** (near +-pi; 2^-23 near +-pi/2): turning the angle by less than that
-** step is a turn the store cannot keep, and it moves what the dimension
-** measures by the offset of its points across the direction times the
-** step.  A rotated dimension is filed horizontal or vertical (within
-** TXLI_DIM_AXIS_WINDOW of the axis) or parallel (within
-** TXLI_DIM_ALONG_WINDOW of its points' direction) only where measuring
-** along that direction changes what it measures along its angle by no
-** more than this, beside what the window's turn itself does to the
-** length along it (under 1.6e-12 of it); else it stays normal (1303)
-** and measures along its angle, however far its points lie across it.
-** Angle and points are taken as the store will hold them (single
-** precision), so that the next trip, reading those words back, decides
-** alike. */
-#define TXLI_DIM_ANGLE_STEP   2.384185791015625e-7  /* 2^-22 radians */
+** -pi..pi, whose step is the word's own: 2^-22 radians near +-pi, 2^-23
+** near +-pi/2, and ever finer toward 0 (some 1e-14 at 1e-5 degrees).
+** Turning the angle by less than the step at its word is a turn the store
+** cannot keep, and it moves what the dimension measures by the offset of
+** its points across the direction times that step.  A rotated dimension
+** is filed horizontal or vertical (within TXLI_DIM_AXIS_WINDOW of the
+** axis) or parallel (within TXLI_DIM_ALONG_WINDOW of its points'
+** direction) only where measuring along that direction changes what it
+** measures along its angle by no more than this, beside what the window's
+** turn itself does to the length along it (under 1.6e-12 of it); else it
+** stays normal (1303) and measures along its angle, however far its
+** points lie across it.  Angle and points are taken as the store will
+** hold them (single precision), so that the next trip, reading those
+** words back, decides alike. */
 #define TXLI_DIM_AXIS_WINDOW  1.7453292519943295e-6 /* 1e-4 degrees, in radians */
 #define TXLI_DIM_ALONG_WINDOW 1e-6                  /* radians */
 /* The value the last per-kind step measured, for "<>". */

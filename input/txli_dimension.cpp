@@ -130,13 +130,23 @@ double Held(double v)
   return txli_SingleReal(v, &f) == 0 ? (double)f : NAN;
 }
 
+/* The step of the store's angle word at an angle held as a word: the gap
+** to the next word away from 0, 2^-22 radians near +-pi, 2^-23 near
+** +-pi/2 and ever finer toward 0. */
+double AngleStep(double held)
+{
+  const float f = fabsf((float)held);
+  return (double)std::nextafter(f, HUGE_VALF) - (double)f;
+}
+
 /* The one rule for the kind of a rotated linear dimension (see
-** TXLI_DIM_ANGLE_STEP): whether the dimension, its points d apart and its
-** angle held (radians, both as the store holds them), may be filed as
-** measuring along the direction toward, either sense, instead of along
-** its angle.  The offset across toward times the step is the store's
-** precision; a turn within the window changes the length along toward
-** by at most its 1 - cos(window), which is allowed beside it. */
+** TXLI_DIM_AXIS_WINDOW): whether the dimension, its points d apart and
+** its angle held (radians, both as the store holds them), may be filed
+** as measuring along the direction toward, either sense, instead of
+** along its angle.  The offset across toward times the step of the angle
+** word at the angle is the store's precision there; a turn within the
+** window changes the length along toward by at most its 1 - cos(window),
+** which is allowed beside it. */
 bool MeasuresAlong(const double d[2], double held, double toward, double window)
 {
   if (!(fabs(remainder(held - toward, M_PI)) <= window)) return false;
@@ -144,7 +154,7 @@ bool MeasuresAlong(const double d[2], double held, double toward, double window)
   const double across = fabs(d[1] * cos(toward) - d[0] * sin(toward));
   const double measured = fabs(d[0] * cos(held) + d[1] * sin(held));
   const double turn = 2.0 * sin(window / 2) * sin(window / 2);
-  return fabs(along - measured) <= across * TXLI_DIM_ANGLE_STEP + along * turn;
+  return fabs(along - measured) <= across * AngleStep(held) + along * turn;
 }
 
 /* The text style's fixed height: the STYLE entry whose number is key. */

@@ -74,6 +74,7 @@ void txli__ResetDrawing(void)
   txli_D.entities.clear();
   txli_D.ucs.clear();
   txli_D.ucs_next = 0;
+  txli_D.ucs_names.clear();
   txli_D.current_style = txli_D.current_dimstyle = MDA_NULL_PTR;
   txli_D.block_details = nullptr;
   txli_D.filed_names.clear();

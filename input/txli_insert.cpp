@@ -141,16 +141,17 @@ void ReportCutName(const std::string &full, const char *kept)
                  std::string(kept, 8).c_str());
 }
 
-/* Whether a block name is one the output direction makes up for a detail
-** without a name (it writes no second name for it): the detail's number
-** in three digits ("005"), after the count of the chain's model that
-** holds the detail ("002_005") and, where that name was taken, after a
-** further count ("001_002_005"); or, where blocks are named after their
-** models, the end of the model's name (characters 17 to 20: blank, or a
-** blank and the count of a numbered model) and the number ("____-005",
-** "_002-005"), or the whole name, blanks made "_", and the number
-** ("PLAN_____________002005").  A drafter's name seldom has these
-** shapes; any other shape stays a name. */
+/* Whether a block name has the shape of one the output direction makes
+** up for a detail without a name: the detail's number in three digits
+** ("005"), after the count of the chain's model that holds the detail
+** ("002_005") and, where that name was taken, after a further count
+** ("001_002_005"); or, where blocks are named after their models, the end
+** of the model's name (characters 17 to 20: blank, or a blank and the
+** count of a numbered model) and the number ("____-005", "_002-005"), or
+** the whole name, blanks made "_", and the number
+** ("PLAN_____________002005").  A drafter may name a block so too (a
+** year and a number, a part number): the shape alone decides nothing,
+** only beside the output's mark (txli_BlockToDetail). */
 bool MadeUpName(const std::string &name)
 {
   auto digits = [&name](size_t at, size_t n) {
@@ -675,14 +676,16 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     ** there too.  An anonymous block's own name ("*D1", "*U2") is made up
     ** by the program that wrote the file, and renumbered by the next: it
     ** names nothing and stays unused, also where the file repeats it as
-    ** the second name, and so is the name the output direction makes up
-    ** for an unnamed detail's block (MadeUpName; a DWG file repeats it as
-    ** the second name): taken, the detail would gain a name on the next
-    ** trip. */
+    ** the second name.  The name the output direction makes up for an
+    ** unnamed detail's block (MadeUpName) is known by the second name the
+    ** output leaves off for it (no group 3 in DXF; in DWG the text of
+    ** ZV_BLOCK_NAME2 left empty): taken, the detail would gain a name on
+    ** the next trip.  Where the file repeats such a name as the second
+    ** name, a drafter gave it and it is kept. */
     std::string n3 = FieldText(b->name2, TXL_NAME_LEN);
-    const bool made_up = (!name.empty() && name[0] == '*') || MadeUpName(name);
-    if (made_up && n3 == name) n3.clear();
-    if (n3.find_first_not_of(' ') == std::string::npos && !name.empty() && !made_up)
+    const bool anonymous = !name.empty() && name[0] == '*';
+    if (anonymous && n3 == name) n3.clear();
+    if (n3.find_first_not_of(' ') == std::string::npos && !name.empty() && !anonymous && !MadeUpName(name))
       n3 = name;
     memcpy(dname, n3.data(), std::min<size_t>(8, n3.size()));
     ReportCutName(n3, dname);

@@ -46,6 +46,9 @@ struct txli_DrawingState {
   ** the names whose first LAYER entry is frozen, the names met, and
   ** whether each entry is frozen (a DWG entity names its own entry). */
   std::unordered_set<std::string> frozen, layer_names;
+  /* The UCS names filed: a later entry of a name is no UCS of its own
+  ** (its reader says the first is kept). */
+  std::unordered_set<std::string> ucs_names;
   std::unordered_map<MDA_PTR, bool> frozen_entries;
   std::unordered_map<std::string, txli_LayerInfo> layer_info;
   int layer_info_built = 0;

@@ -275,12 +275,14 @@ void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, const zva
       block.assign(ins->block, strnlen(ins->block, TXL_NAME_LEN));
       mda_UnlockEntity(0, record);
     }
-    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_BLOCK_TOO_LARGE, MSG_FATAL, block.c_str());
+    /* Its block's name tells the user which one; the rest of the
+    ** drawing is filed as for any other kind. */
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_BLOCK_TOO_LARGE, MSG_ERROR, block.c_str());
   } else {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TOO_LARGE, MSG_ERROR,
                    txli_DisplayName(TXL_RT(family, member)), (int)record);
-    txli_CountDropped(record, txli_DisplayName(TXL_RT(family, member)), "each is larger than a whole model");
   }
+  txli_CountDropped(record, txli_DisplayName(TXL_RT(family, member)), "each is larger than a whole model");
   txli_D.retry = 0;
   (*i)++;
 }

@@ -165,7 +165,13 @@ void txli_HandleUcs(MDA_PTR record, int32_t *space, int32_t *element, MSG_ID *st
     char name[TXL_ENTRY_NAME_LEN];
     memcpy(name, ucs->p.name, TXL_ENTRY_NAME_LEN);
     name[TXL_ENTRY_NAME_LEN - 1] = '\0';
-    if (fabs(ucs->xaxis[2]) > TXLI_TOL || fabs(ucs->yaxis[2]) > TXLI_TOL) {
+    /* Every look-up of a name takes its first entry, and the reader has
+    ** said so of a later one: that one is no UCS of the drawing, and only
+    ** the first is filed. */
+    const bool again = !txli_D.ucs_names.insert(std::string(name)).second;
+    if (again) {
+      /* passed over */
+    } else if (fabs(ucs->xaxis[2]) > TXLI_TOL || fabs(ucs->yaxis[2]) > TXLI_TOL) {
       msg_IssuePrint(MSG_F_NOFLUSH, TXLI_AXES_NOT_2D, MSG_WARNING, "UCS Table", name);
     } else {
       const double origin[2] = {0.0, 0.0}, axis[2] = {ucs->xaxis[0], ucs->xaxis[1]};

@@ -389,22 +389,33 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
       {"YES", "BLOCK1", "", 0, "DETAIL 1 \"BLOCK1\"", false},
       {"YES", "VALVEHOUSING", "  ", 0, "DETAIL 1 \"VALVEHOU\"", false},
       {"NO", "BLOCK1", "", 0, "DETAIL 1 \"\"", false},
-      /* The output direction's block of an unnamed detail: its number. */
+      /* The output direction's block of an unnamed detail: its number,
+      ** and no second name (no group 3; in DWG an empty one).  Where the
+      ** file repeats it as the second name, as every other writer does, a
+      ** drafter named the block so: the name is kept. */
       {"YES", "004", "", 0, "DETAIL 1 \"\"", false},
-      {"YES", "004", "004", 0, "DETAIL 1 \"\"", false},
+      {"YES", "004", "004", 0, "DETAIL 1 \"004\"", false},
       {"YES", "0042", "", 0, "DETAIL 1 \"0042\"", false},
       /* In a drawing of several models, after the model's count, and
-      ** after a further count where the name was taken; a DWG file
-      ** repeats it as the second name.  A named detail's block carries
-      ** the detail's name as its second name. */
+      ** after a further count where the name was taken.  A named detail's
+      ** block carries the detail's name as its second name. */
       {"YES", "002_005", "", 0, "DETAIL 1 \"\"", false},
-      {"YES", "002_005", "002_005", 0, "DETAIL 1 \"\"", false},
+      {"YES", "002_005", "002_005", 0, "DETAIL 1 \"002_005\"", false},
       {"YES", "001_002_005", "", 0, "DETAIL 1 \"\"", false},
       {"YES", "002_BRKT", "BRKT", 0, "DETAIL 1 \"BRKT\"", false},
       /* Blocks named after their models: a blank end of the name, or a
       ** numbered model's. */
       {"YES", "____-005", "", 0, "DETAIL 1 \"\"", false},
-      {"YES", "_001-005", "_001-005", 0, "DETAIL 1 \"\"", false},
+      {"YES", "_001-005", "_001-005", 0, "DETAIL 1 \"_001-005\"", false},
+      /* Drafters' names of those shapes, repeated as the second name: a
+      ** year and a number, sheet references, part numbers. */
+      {"YES", "2024_001", "2024_001", 0, "DETAIL 1 \"2024_001\"", false},
+      {"YES", "100_200", "100_200", 0, "DETAIL 1 \"100_200\"", false},
+      {"YES", "001_002", "001_002", 0, "DETAIL 1 \"001_002\"", false},
+      {"YES", "123_456_789", "123_456_789", 0, "DETAIL 1 \"123_456_\"", false},
+      {"YES", "____-005", "____-005", 0, "DETAIL 1 \"____-005\"", false},
+      {"YES", "_123-456", "_123-456", 0, "DETAIL 1 \"_123-456\"", false},
+      {"YES", "PLAN_____________002005", "PLAN_____________002005", 0, "DETAIL 1 \"PLAN____\"", false},
       {"YES", "PLAN________________005", "", 0, "DETAIL 1 \"\"", false},
       {"YES", "PLAN_____________002005", "", 0, "DETAIL 1 \"\"", false},
       /* Shapes near those stay names. */
@@ -668,8 +679,9 @@ TEST_F(TxliDimension, ItemTypesByKindAndAngle) {
 ** angle and points taken as the store will hold them: horizontal or
 ** vertical only where measuring along the axis changes the measurement
 ** by no more than a step of the store's angle word would (the points'
-** offset across the axis times 2^-22 radians), however far the points
-** lie from the origin or across the axis.  The angle the output writes
+** offset across the axis times the word's step at the angle: 2^-22
+** radians near 180 degrees, 2^-23 near 90, far finer near 0), however far
+** the points lie from the origin or across the axis.  The angle the output writes
 ** for 89.9999 degrees (its single-precision word, 89.9999000516) is filed
 ** as the kind 89.9999 was; one of the axis's own words is the axis; points
 ** on the axis's line measure alike at any turn within the window. */
@@ -698,7 +710,12 @@ TEST_F(TxliDimension, NearAnAxisTheKindKeepsTheMeasurement) {
       {-90.00000250447816, {1000, 20}, {0, 0}, 1301},
       {180, {3, 1000}, {0, 0}, 1300},
       {180.00000500895632, {3, 1000}, {0, 0}, 1300},
-      {0.00001, {20, 3}, {0, 0}, 1300},
+      /* Near 0 the word keeps 1e-5 degrees to some 1e-14 radians:
+      ** measuring along the axis would move these by 5.2e-7 to 0.0175. */
+      {0.00001, {20, 3}, {0, 0}, 1303},
+      {0.00001, {20, 1000}, {0, 0}, 1303},
+      {-0.00001, {20, 100000}, {0, 0}, 1303},
+      {0.000001, {20, 100000}, {0, 0}, 1303},
       {0.00005, {20, 0}, {0, 0}, 1300},
       {89.99995, {5000, 5020}, {5000, 5000}, 1301},
   };

@@ -507,6 +507,21 @@ TEST_F(TxliText, UcsBecomesAxisSystems)
   EXPECT_NE(out.find("UCS name - TILTED"), std::string::npos);
 }
 
+/* A UCS name defined twice: the reader says the first is kept, and only
+** the first is filed (its angle); a name in other letter case is a UCS of
+** its own.  Before, both of one name were filed. */
+TEST_F(TxliText, AUcsDefinedTwiceIsFiledOnce)
+{
+  std::string tables = Group(0, "TABLE") + Group(2, "UCS") + Group(70, "3") + Ucs("EAST", 1, 0, 0) +
+                       Ucs("EAST", 0, 1, 0) + Ucs("east", -1, 0, 0) + Group(0, "ENDTAB");
+  std::string out = Translate(Text("T", 0, 0, 1), tables);
+  std::vector<float> angles;
+  for (const Filed &e : Filed_())
+    if (e.itype == 950) angles.push_back(e.R(11));
+  EXPECT_EQ(angles, (std::vector<float>{0.0f, (float)M_PI})) << out;
+  EXPECT_NE(out.find("defines the UCS 'EAST' again"), std::string::npos) << out;
+}
+
 namespace {
 
 std::string Leader(const std::vector<std::pair<double, double>> &v)

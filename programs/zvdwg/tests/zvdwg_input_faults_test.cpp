@@ -141,12 +141,16 @@ const Fault kFaults[] = {
      {"was not read whole; no KAVRO model of it is filed."}, {}},
     {"CutDrawingOverlays", "SAMPLE", "cut.dxf", "YES", "TOOVERLAY", nullptr, 1,
      {"was not read whole; no KAVRO model of it is filed."}, {}},
-    {"ArrayBomb", "SAMPLE", "bomb.dxf", "YES", "NO", nullptr, 1,
+    // The array, capped, is still larger than a whole model: it is passed
+    // over and told, as any record that is, and the rest of the drawing is
+    // filed (into a model of its own: the stored ones stay).
+    {"ArrayBomb", "BOMB", "bomb.dxf", "YES", "NO", nullptr, 0,
      {"asks for 100000 columns and 100000 rows", "Block Name - BOLT",
-      "The translation of the drawing file zelvar/dxf/bomb.dxf failed; none of its KAVRO models is filed."},
-     {"internal error"}},
-    {"ArrayBombPerLayer", "SAMPLE", "bomb.dxf", "YES", "TOOVERLAY", nullptr, 1,
-     {"Block Name - BOLT", "none of its KAVRO models is filed."}, {"internal error"}},
+      "Insert entities of the drawing file zelvar/dxf/bomb.dxf were not translated -- each is larger than a whole "
+      "model"},
+     {"internal error", "none of its KAVRO models is filed."}, true},
+    {"ArrayBombPerLayer", "BOMB", "bomb.dxf", "YES", "TOOVERLAY", nullptr, 0,
+     {"Block Name - BOLT"}, {"internal error", "none of its KAVRO models is filed."}, true},
     {"ExistingModelUnderNo", "SAMPLE", "good.dxf", "NO", "NO", nullptr, 1,
      {"*** Fatal (TXLC-MSGID14) *** KAVRO model, SAMPLE , already exists.", "1 of the 1 translations"}, {}},
     {"NothingToFile", "SAMPLE", "empty.dxf", "YES", "NO", nullptr, 1, {"1 of the 1 translations"}, {}},

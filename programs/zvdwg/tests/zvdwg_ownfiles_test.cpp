@@ -382,6 +382,7 @@ struct TwoEntries {
   int code;
   std::vector<std::string> kept;  // models as a run of a.dxf alone files them
   std::string filed;              // a model the second entry files ("" none)
+  std::string second_user = "DEMO";  // the user of the second entry
 };
 
 const TwoEntries kTwoEntries[] = {
@@ -391,6 +392,8 @@ const TwoEntries kTwoEntries[] = {
     {"ALayerModelOfTheEarlierEntry", "TOMODEL", "FZ               X", 1,
      {"FZ", "FZ               001", "FZ               par"}, ""},
     {"LetterCaseCounts", "NO", "fz", 0, {"FZ"}, "fz"},
+    // One name under another user is another model.
+    {"AnotherUsersModel", "NO", "FZ", 0, {"FZ"}, "FZ", "OTHER"},
 };
 
 // A drawing of a line on each of two layers, the second at height y: one
@@ -415,7 +418,9 @@ TEST_P(ZvdwgTwoEntries, NoEntryReplacesAModelAnEarlierOneFiled) {
   const TwoEntries &t = GetParam();
   std::string root = zvdwg_StoreScratch("twoentries");
   ASSERT_FALSE(root.empty());
-  const std::string run = At(root, "run"), user = At(root, "store/A/PROJ/DEMO");
+  const std::string run = At(root, "run"), user = At(root, "store/A/PROJ/DEMO"),
+                    second_user = At(root, "store/A/PROJ/" + t.second_user);
+  fs::create_directories(second_user);
   std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
   const size_t at = cfg.find("bylayer = \"NO\"");
   ASSERT_NE(at, std::string::npos);
@@ -434,7 +439,7 @@ TEST_P(ZvdwgTwoEntries, NoEntryReplacesAModelAnEarlierOneFiled) {
   }
   zvdwg_WriteFile(At(run, "list.lst"),
                   List("INPUT", "run.log",
-                       first + ", {\"A\", \"PROJ\", \"DEMO\", \"" + t.second + "\", \"b.dxf\"}"));
+                       first + ", {\"A\", \"PROJ\", \"" + t.second_user + "\", \"" + t.second + "\", \"b.dxf\"}"));
   ZvdwgOutcome o = zvdwg_Run(zvdwg_ScratchRun(root), 120);
   EXPECT_EQ(o.code, t.code) << o.err;
   const std::string said = zvdwg_Flat(o.out + o.err);
@@ -444,7 +449,7 @@ TEST_P(ZvdwgTwoEntries, NoEntryReplacesAModelAnEarlierOneFiled) {
   for (size_t i = 0; i < t.kept.size(); i++)
     EXPECT_TRUE(zvdwg_ReadFile(At(user, t.kept[i] + ".kvm")) == want[i]) << t.kept[i] << " is not a.dxf's";
   if (*t.filed.c_str()) {
-    EXPECT_NE(zvdwg_ReadFile(At(user, t.filed + ".kvm")).find("KAVRO-MODEL"), std::string::npos);
+    EXPECT_NE(zvdwg_ReadFile(At(second_user, t.filed + ".kvm")).find("KAVRO-MODEL"), std::string::npos);
   }
   zvdwg_RemoveTree(root);
 }

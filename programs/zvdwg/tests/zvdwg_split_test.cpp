@@ -164,6 +164,7 @@ struct WholeCase {
   std::vector<int> limits;              // $KAVRO_MAX_ELEMENTS of the splits; none: R and R + 1
   std::vector<std::pair<std::string, std::string>> input = {};   // keys of the input section
   bool trip = false;                    // through every path twice, at the first limit
+  std::vector<std::pair<std::string, std::string>> output = {};  // keys of the output section
 };
 std::ostream &operator<<(std::ostream &o, const WholeCase &c) { return o << c.name; }
 
@@ -177,6 +178,7 @@ void Begin(const trip5::Trip &t, const WholeCase &c, trip5::Format f) {
   EXPECT_EQ(system(write.c_str()), 0) << zvdwg_ReadFile(t.dir + "/write.out");
   trip5::Case k{};
   k.input = c.input;
+  k.output = c.output;
   zvdwg_WriteFile(t.dir + "/cfg.txt", trip5::Config(k, f));
 }
 
@@ -324,6 +326,15 @@ const std::string kMixed =
     "        msp.add_point((x + 2, y + 2))\n"
     "        msp.add_leader([(x + 3, y + 3), (x + 4, y + 4), (x + 5, y + 4)])\n";
 
+// Six blocks, each placed once among LINEs: anonymous ones, and ones
+// named as the output names a single model's unnamed details' blocks.
+const std::string kUnnamed =
+    "for i in range(6):\n"
+    "    a = doc.blocks.new_anonymous_block() if i % 2 else doc.blocks.new('%03d' % (i + 101))\n"
+    "    a.add_line((0, 0), (1, i + 1))\n"
+    "    msp.add_blockref(a.name, (i * 3, 0))\n"
+    "    msp.add_line((i * 3, 5), (i * 3 + 1, 6))\n";
+
 const std::vector<WholeCase> kWhole = {
     // Three multilines of 200, 200 and 52 points: the two LINEs before
     // fill three and four elements.
@@ -387,24 +398,94 @@ const std::vector<WholeCase> kWhole = {
      {}},
     {"Spline", "R2000", Among("msp.add_spline([(i, math.sin(i)) for i in range(300)])\n"), {}},
     {"Leader", "R2000", Among("msp.add_leader([(3, 3), (4, 4), (5, 4), (6, 5)])\n"), {}},
-    // Details without a name: anonymous blocks, and blocks named as the
-    // output names a single model's unnamed details.  Models of 8 elements
-    // fill at a ditto whose detail is made.  The output makes up the
-    // block names of a drawing of several models, which the second trip
-    // must not take for names.
-    {"UnnamedDetails", "R12",
-     "for i in range(6):\n"
-     "    a = doc.blocks.new_anonymous_block() if i % 2 else doc.blocks.new('%03d' % (i + 101))\n"
-     "    a.add_line((0, 0), (1, i + 1))\n"
-     "    msp.add_blockref(a.name, (i * 3, 0))\n"
-     "    msp.add_line((i * 3, 5), (i * 3 + 1, 6))\n",
-     {8}, {}, true},
+    // Details without a name (of anonymous blocks) and details named as
+    // the output names a single model's unnamed details' blocks (ezdxf
+    // repeats each name as group 3).  Models of 8 elements fill at a
+    // ditto whose detail is made.  The output makes up the block names of
+    // a drawing of several models, which the second trip must not take for
+    // names, and keeps the named details' names.
+    {"UnnamedDetails", "R12", kUnnamed, {8}, {}, true},
+    // The same where the output names blocks after their models:
+    // "____-005" and "_001-005", "BL_______________001005".
+    {"UnnamedDetailsBlockname2", "R12", kUnnamed, {8}, {}, true, {{"blockname", "\"2\""}}},
+    {"UnnamedDetailsBlockname3", "R12", kUnnamed, {8}, {}, true, {{"blockname", "\"3\""}}},
     // A few thousand entities in twelve parts, and in seven.
     {"Mixed", "R2000", kMixed, {400, 777}, {}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgSplitWhole, ::testing::ValuesIn(kWhole),
                          [](const ::testing::TestParamInfo<WholeCase> &i) { return std::string(i.param.name); });
+
+// A block TAG of four entities placed ten times with two attributes each,
+// the sixth placement a 2 x 2 array, under limits that the array's record
+// (four dittos, their attributes, and the detail) overfills even in an
+// empty model: that record is passed over and told with its block's name,
+// not a failure of the drawing, which is filed with the other nine
+// placements.
+TEST(ZvdwgSplitInsert, AnInsertLargerThanAModelIsPassedOver) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  for (const char *limit : {"13", "20"}) {
+    SCOPED_TRACE(std::string("models of ") + limit + " elements");
+    trip5::Trip t("splitinsert");
+    trip5::Ezdxf(t,
+                 "doc = ezdxf.new('R12')\nmsp = doc.modelspace()\n"
+                 "b = doc.blocks.new('TAG')\n"
+                 "for k in range(3):\n"
+                 "    b.add_line((0, k), (2, k + 1))\n"
+                 "b.add_circle((1, 1), 0.5)\n"
+                 "b.add_attdef('NO', (0, -1), dxfattribs={'height': 0.25})\n"
+                 "b.add_attdef('SIZE', (0, -2), dxfattribs={'height': 0.25})\n"
+                 "for i in range(10):\n"
+                 "    r = msp.add_blockref('TAG', (i * 10, 0))\n"
+                 "    if i == 5:\n"
+                 "        r.grid(size=(2, 2), spacing=(3, 4))\n"
+                 "    r.add_attrib('NO', 'N%d' % i, (i * 10, -1), dxfattribs={'height': 0.25})\n"
+                 "    r.add_attrib('SIZE', 'S%d' % i, (i * 10, -2), dxfattribs={'height': 0.25})\n"
+                 "doc.saveas(sys.argv[1])\n",
+                 "'" + t.Dxf("tag.dxf") + "'");
+    zvdwg_WriteFile(t.dir + "/cfg.txt", zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg"));
+    const std::string said = RunOne(t, limit, "INPUT", "DXF", "TG", "tag.dxf");
+    EXPECT_NE(said.find("Unable to translate block, block larger the maximum KAVRO model. Block Name - TAG"),
+              std::string::npos)
+        << said;
+    size_t dittos = 0;
+    for (const auto &[suffix, path] : trip5::FiledOf(t, "TG"))
+      for (const kvm::Element &e : trip5::ReadFiled(path).m.elements) dittos += e.itype == 1050;
+    EXPECT_EQ(dittos, 9u) << said;
+  }
+}
+
+// A split drawing's dimension, filed whole as a dimension element with
+// its parts in a model of the drawing's limit, is written back as an
+// INSERT of its block (the sample's createdimension NO): read again under
+// that limit, the INSERT, its detail made of the dimension's parts, is
+// larger than a model, and is passed over and told as any record that is;
+// the drawing's four LINEs are filed.
+TEST(ZvdwgSplitInsert, ADimensionBackAsAnInsertLargerThanAModelIsPassedOver) {
+  if (!HaveEzdxf()) JUDGE_MISSING("python3-ezdxf");
+  const WholeCase c = {"DimensionAsInsert", "R2000",
+                       Among("msp.add_linear_dim(base=(0, 2), p1=(0, 0), p2=(5, 0)).render()\n"), {}};
+  for (trip5::Format f : {trip5::Format::Dxf12, trip5::Format::Dxf13, trip5::Format::Dwg12, trip5::Format::Dwg13}) {
+    SCOPED_TRACE(trip5::FormatName(f));
+    const bool dwg = f == trip5::Format::Dwg12 || f == trip5::Format::Dwg13;
+    trip5::Trip t("splitdim");
+    Begin(t, c, f);
+    RunOne(t, nullptr, "INPUT", "DXF", "W", "drawing.dxf");
+    if (HasFailure()) return;
+    const std::string limit = std::to_string(Limits(t, c).front());
+    RunOne(t, limit.c_str(), "INPUT", "DXF", "BL", "drawing.dxf");
+    const std::string file = dwg ? "f1.dwg" : "f1.dxf";
+    RunOne(t, limit.c_str(), "OUTPUT", dwg ? "DWG" : "DXF", "BL" + kPar, file);
+    const std::string said = RunOne(t, limit.c_str(), "INPUT", dwg ? "DWG" : "DXF", "B1", file);
+    EXPECT_NE(said.find("Insert larger than a maximum KAVRO model, insert will not be processed."), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Unable to translate block, block larger the maximum KAVRO model."), std::string::npos) << said;
+    size_t lines = 0;
+    for (const auto &[suffix, path] : trip5::FiledOf(t, "B1"))
+      for (const kvm::Element &e : trip5::ReadFiled(path).m.elements) lines += e.itype == 200 && e.subpart == 0;
+    EXPECT_EQ(lines, 4u) << said;
+  }
+}
 
 struct TripRow {
   WholeCase c;

@@ -2,11 +2,13 @@
 // plain geometry, of blocks whose base point is not the origin inserted
 // plainly, turned, mirrored, scaled unevenly (exploded) and nested, of
 // blocks whose names share their first 8 characters inserted from a third
-// block, and of filled triangles and quadrilaterals in blocks.  Each comes
+// block, of blocks a drafter named as the output names an unnamed
+// detail's, and of filled triangles and quadrilaterals in blocks.  Each comes
 // back drawing what the original drew, and a second trip files what the
 // first did.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +144,29 @@ const Case kAttributes = {
     ".add_auto_attribs({'NAME': 'WIDE', 'SIZE': 'M9'})\n",
     {}, {}, {}};
 
+// Blocks a drafter named as the output direction names an unnamed
+// detail's block (a year and a number, sheet references, part numbers),
+// each placed once, in a drawing of another writer, which repeats each
+// name as the block's second name: every detail keeps its name (its first
+// 8 characters) on the first read and through both trips.
+Case DrafterNames(const char *name, const char *version) {
+  Case c = {name, version,
+            "for i, n in enumerate(['2024_001', '100_200', '001_002', '123_456_789', '____-005', '_123-456']):\n"
+            "    doc.blocks.new(name=n).add_line((0, 0), (1, i + 1))\n"
+            "    msp.add_blockref(n, (5 * i, 0))\n",
+            {}, {}, {}};
+  c.inspect = [](const trip5::Trip &, trip5::Format, const trip5::Outcome &o) {
+    const std::multiset<std::string> want = {"2024_001", "100_200", "001_002", "123_456_", "____-005", "_123-456"};
+    int trip = 0;
+    for (const kvm::Filed *f : {&o.m0, &o.m1, &o.m2}) {
+      std::multiset<std::string> got;
+      for (const auto &[n, detail] : f->m.details) got.insert(detail);
+      EXPECT_EQ(got, want) << "trip " << trip++;
+    }
+  };
+  return c;
+}
+
 class ZvdwgTrip5Blocks : public ::testing::TestWithParam<trip5::Row> {};
 
 TEST_P(ZvdwgTrip5Blocks, DrawingComesBackWhereItWasDrawn) {
@@ -150,7 +175,8 @@ TEST_P(ZvdwgTrip5Blocks, DrawingComesBackWhereItWasDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Blocks, ::testing::ValuesIn(trip5::Table({kPlain, kBased, kCutNames, kBlockSolids, kDimsNo, kDimsYes,
-                                                                       kAttributes})),
+                                                                       kAttributes, DrafterNames("DrafterNamesR12", "R12"),
+                                                                       DrafterNames("DrafterNamesR2000", "R2000")})),
                          trip5::TableName);
 
 // The fill a drawing loses is counted where it is lost: a dimension's

@@ -375,6 +375,16 @@ std::vector<RotatedRow> JustOffAxes() {
   return rows;
 }
 
+// Rotated dimensions 1e-5 and 1e-6 degrees off the 0-degree axis whose
+// points lie 1,000 to 100,000 across it: the store's angle word there
+// keeps such an angle to some 1e-14 radians, so measuring along the axis
+// (which moves what each measures by up to 0.0175) is no step the store
+// could not keep.  Each stays rotated on both trips and measures what the
+// original measured within 1e-5.
+std::vector<RotatedRow> NearZeroFarAcross() {
+  return {{0.00001, 0, 1000}, {0.00001, 0, 100000}, {-0.00001, 0, 10000}, {0.000001, 0, 100000}};
+}
+
 // A diameter and a radius at 180 degrees: the first trip settles each line
 // angle, and the second files it again.
 const Case kRadialHalfTurn = Dimensions(
@@ -393,7 +403,8 @@ TEST_P(ZvdwgTrip5Dims, DimensionComesBackAsTheOriginalMeasuresIt) {
 INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgTrip5Dims, ::testing::ValuesIn(trip5::Table(
                              {kOrdinates, kLinear, kAngular, kRadial, kRadius300, kRadialHalfTurn, RotatedNearAxes(),
                               Rotated("RotatedJustOffAxes", JustOffAxes(), 0, 0, "within", 1303),
-                              Rotated("RotatedJustOffAxesFar", JustOffAxes(), 20000, 30000, "within", 1303)})),
+                              Rotated("RotatedJustOffAxesFar", JustOffAxes(), 20000, 30000, "within", 1303),
+                              Rotated("RotatedNearZeroFarAcross", NearZeroFarAcross(), 0, 0, "within", 1303)})),
                          trip5::TableName);
 
 }  // namespace
