@@ -83,10 +83,16 @@
 **  - A listed model the file holds more than once is filed at each copy
 **    that reads well; after the file 050019 says which copy the store
 **    holds.
-**  - Every model of the translation list that no ZVFILENAME record of the
-**    file names -- missing, cut off by the end of the file, on a line that
-**    cannot be read, or spelt otherwise -- is reported by name after the
-**    file (050016) and the run exits 1.
+**  - Every row of the translation list is filed or told.  Rows that name
+**    one model for other drives, groups or users are models of the store
+**    of their own: the model is read once, into the first of them the
+**    store opens it for, and filed there and as a copy under each other
+**    row's drive, group and user; a row that cannot take it is told by
+**    them (its messages name the model with its row when the list names
+**    it more than once) and the others are filed.  A row whose model no
+**    ZVFILENAME record of the file names -- missing, cut off by the end of
+**    the file, on a line that cannot be read, or spelt otherwise -- is
+**    reported by name after the file (050016).  Either fails the run.
 **  - Every message about a record is followed by 050011 with the NDF file
 **    and the line the record began on (a format error names the line at
 **    fault itself).  An unknown keyword is skipped and reported once

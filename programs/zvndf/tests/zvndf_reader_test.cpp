@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -1923,6 +1924,76 @@ TEST_F(ZvndfReader, AModelTwiceInTheFileSaysWhichCopyIsFiled) {
         << r.merla;
     EXPECT_EQ(OfType(Filed().elements, 100).size(), c.points);
     std::remove(Path("store/A/PROJ/DEMO/T.kvm").c_str());
+  }
+}
+
+// Rows that name one model for two users are two models of the store:
+// each is filed with the model of the run's NDF file (the last row's), or
+// told by its drive, group and user, and the run exits 1.  A row that
+// cannot take the model leaves the other row's filed.
+TEST_F(ZvndfReader, EachRowOfAModelForTwoUsersIsFiledOrTold) {
+  struct Case {
+    const char *name;
+    const char *files[2];         // the NDF file of each row (NDFIN's, OTH's)
+    const char *overwrite;
+    bool folder[2];               // the user folder is there
+    bool stored_oth;              // OTH holds an NDFDEMO before the run
+    int code;
+    double point[2];              // the x of the point filed for each user, 0: none filed
+    std::vector<std::string> said;
+  } cases[] = {
+      {"one file", {"a.ndf", "a.ndf"}, "YES", {true, true}, false, 0, {1, 1},
+       {"Filing model      NDFDEMO of drive A, group PROJ and user NDFIN\n",
+        "Filing model      NDFDEMO of drive A, group PROJ and user OTH\n"}},
+      {"two files: the run reads the last row's", {"a.ndf", "b.ndf"}, "YES", {true, true}, false, 0, {2, 2},
+       {"Filing model      NDFDEMO of drive A, group PROJ and user OTH\n"}},
+      {"the later user's folder missing", {"a.ndf", "a.ndf"}, "YES", {true, false}, false, 1, {1, 0},
+       {"Model NDFDEMO of drive A, group PROJ and user OTH not filed !\n"}},
+      {"the first user's folder missing", {"a.ndf", "a.ndf"}, "YES", {false, true}, false, 1, {0, 1},
+       {"Model creation error !\n         Model NDFDEMO of drive A, group PROJ and user NDFIN skipped !\n"}},
+      {"the later user's model stored, no overwrite", {"a.ndf", "a.ndf"}, "NO", {true, true}, true, 1, {1, 9},
+       {"Model exists, No overwrite option specified\n         Model will NOT be replaced !\n",
+        "Model NDFDEMO of drive A, group PROJ and user OTH not filed !\n"}},
+  };
+  auto ndf = [](double x) { return Head("NDFDEMO") + R("POINT", {x, x}) + A() + "END\n"; };
+  WriteFile(Path("a.ndf"), ndf(1));
+  WriteFile(Path("b.ndf"), ndf(2));
+  const std::string users[2] = {"NDFIN", "OTH"};
+  for (const Case &c : cases) {
+    Fresh("store");
+    for (int u = 0; u < 2; u++)
+      if (c.folder[u]) {
+        ASSERT_TRUE(std::filesystem::create_directories(Path("store/A/PROJ/" + users[u])));
+      }
+    const std::string oth = Path("store/A/PROJ/OTH/NDFDEMO.kvm");
+    if (c.stored_oth) {
+      WriteFile(Path("c.ndf"), ndf(9));
+      WriteFile(Path("c.par"), "dir = \"input\";\nconfig_file_name = \"rt.cfg\";\nlogfile = \"c.log\";\n"
+                               "trans_list = \"A\" \"PROJ\" \"OTH\" \"NDFDEMO\" \"c.ndf\";\n");
+      ASSERT_EQ(Run({"c.par"}, Store()).code, 0);
+    }
+    const std::string before = ReadFile(oth);
+    WriteFile(Path("in.par"), std::string("dir = \"input\";\nconfig_file_name = \"rt.cfg\";\nlogfile = \"rt.log\";\n") +
+                                  "overwrite = \"" + c.overwrite + "\";\n" +
+                                  "trans_list = \"A\" \"PROJ\" \"NDFIN\" \"NDFDEMO\" \"" + c.files[0] + "\",\n" +
+                                  "             \"A\" \"PROJ\" \"OTH\" \"NDFDEMO\" \"" + c.files[1] + "\";\n");
+    Outcome r = Run({"in.par"}, Store());
+    EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.out;
+    for (const std::string &s : c.said) EXPECT_TRUE(Has(r.out, s)) << c.name << ": " << s << "\n" << r.out;
+    for (int u = 0; u < 2; u++) {
+      const std::string file = ReadFile(Path("store/A/PROJ/" + users[u] + "/NDFDEMO.kvm"));
+      if (c.point[u] == 0) {
+        EXPECT_EQ(file, "") << c.name << ": " << users[u];
+        continue;
+      }
+      auto points = OfType(kvm::Parse(file).elements, 100);
+      EXPECT_EQ(points.size(), 1u) << c.name << ": " << users[u] << "\n" << r.out;
+      const double x = points.size() == 1 ? points[0].Real(points[0].Word(2)) : 0;
+      EXPECT_EQ(x, c.point[u]) << c.name << ": " << users[u];
+    }
+    if (c.stored_oth) {
+      EXPECT_TRUE(ReadFile(oth) == before) << c.name;
+    }
   }
 }
 
