@@ -123,6 +123,10 @@
 **    referenced detail's direction, taken from that detail's ENDDET line
 **    by the pre-scan (pi/2 when it has none), so a ditto may reference a
 **    later detail.
+**  - A TEXT's last two integers are its parameter words p+12 and p+13,
+**    which the store keeps as given and the writer writes back: they are
+**    filed (a NOTE's text lends the note no words; the writer writes 1
+**    and 1 for every note).
 **  - SYMBOL angles go to ZV_sym in radians, TEXT angles (radians in the
 **    file) to ZV_chgtp1 in degrees; a NOTE's text angle is taken as the
 **    writer writes it, as stored, without its view's angle.

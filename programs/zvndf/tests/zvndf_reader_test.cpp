@@ -746,11 +746,6 @@ std::vector<Known> KnownDifferences() {
                    if (Starts(l, "VIEW          0 ")) l.replace(16, 2, "PV");
                  return v;
                }});
-  k.push_back({"TEXT fields 6 and 7 are read and not kept", [](std::vector<std::string> v) {
-                 for (std::string &l : v)
-                   if (l.size() > 45 && l.compare(l.size() - 5, 5, " DSSD") == 0) l.replace(l.size() - 15, 10, "    0    0");
-                 return v;
-               }});
   k.push_back({"ELLIPSE end points are recomputed from the angles: within one unit of their 7th "
                "digit of the points written, they count as the same",
                nullptr, [](std::vector<std::string> &a, std::vector<std::string> &b) {
@@ -1194,7 +1189,7 @@ class ZvndfTwice : public ZvndfReader, public ::testing::WithParamInterface<Twic
 // width and slant, and its drawn parts (exploded members) when it has
 // them.  What the first trip changes, each for its reason, is in
 // docs/ndf.md ("What a round trip keeps"): the first view is named PV,
-// TEXT fields 6 and 7 are not kept, the members of a symbol come from
+// the members of a symbol come from
 // the symbol library, a dimension's end conditions and its parts' line
 // kinds come back as its parts' plain lines give them.
 TEST_P(ZvndfTwice, SecondTripChangesNothing) {
@@ -1925,6 +1920,42 @@ TEST_F(ZvndfReader, AModelTwiceInTheFileSaysWhichCopyIsFiled) {
     EXPECT_EQ(OfType(Filed().elements, 100).size(), c.points);
     std::remove(Path("store/A/PROJ/DEMO/T.kvm").c_str());
   }
+}
+
+// A TEXT record's last two integers are words of the text's parameter
+// block that the store keeps as given: through input and output they
+// come back as the file gave them.
+TEST_F(ZvndfReader, TheLastTwoTextIntegersGoThroughTheStore) {
+  const long given[][2] = {{1, 1}, {0, 0}, {7, -3}, {9999, -999}, {0, 2}};
+  std::string body;
+  for (const auto &g : given) {
+    char l[80];
+    snprintf(l, sizeof l, "              1    0    0    0    0%5ld%5ld DSSD\n", g[0], g[1]);
+    body += R("TEXT", {1, 2, 0, 5}) + l + R("", {3.5, 3, 3.5, 0}) + Text("X") + A();
+  }
+  Outcome r = Read(Head("T") + ViewBlock(0, body) + "END\n");
+  ASSERT_EQ(r.code, 0) << r.merla;
+  auto texts = OfType(Own(Filed()), 1400);
+  ASSERT_EQ(texts.size(), std::size(given));
+  for (size_t i = 0; i < texts.size(); i++) {
+    const long p = texts[i].Word(6);
+    EXPECT_EQ(texts[i].Word(p + 12), given[i][0]) << i;
+    EXPECT_EQ(texts[i].Word(p + 13), given[i][1]) << i;
+  }
+  Par("out.par", "output", "out.ndf", {"T"});
+  r = Run({"out.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  std::istringstream out(ReadFile(Path("out.ndf")));
+  size_t i = 0;
+  for (std::string line; std::getline(out, line);) {
+    if (line.size() < 15 || line.compare(line.size() - 5, 5, " DSSD") != 0) continue;
+    ASSERT_LT(i, std::size(given)) << line;
+    char want[16];
+    snprintf(want, sizeof want, "%5ld%5ld", given[i][0], given[i][1]);
+    EXPECT_EQ(line.substr(line.size() - 15, 10), want) << line;
+    i++;
+  }
+  EXPECT_EQ(i, std::size(given));
 }
 
 // Rows that name one model for two users are two models of the store:
