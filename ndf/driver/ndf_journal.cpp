@@ -69,9 +69,15 @@ int ndf_CreateTranslationList(void) {
     return 1;
   }
   if (fd < 0) return ndf__ListFailed(ndf_RefusalText(r));
-  std::string why;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-    why = errno == EWOULDBLOCK ? "in use by another run of zvndf" : strerror(errno);
+  const int err = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+  std::string why = err ? strerror(err) : "";
+  if (err == EWOULDBLOCK) {
+    /* The live run may be writing the "merla.err" of this folder: this
+    ** run's messages stay on the console. */
+    ndf_DropHeldMessages();
+    why = "in use by another run of zvndf; this run writes no merla.err, which may be that run's: "
+          "its messages are on the console only";
+  }
   if (why.empty() && !(ndf_Run.list = fdopen(fd, "w+"))) why = strerror(errno);
   /* Pointer files a killed run left beside the list go, now that the
   ** folder is this run's. */

@@ -470,6 +470,23 @@ int ndf_ReadAttribute(void) {
 
 /* ---- texts and notes ------------------------------------------------------------------------ */
 
+/* A text's parameter words 13 and 14, which the record's last two
+** integers give and the store keeps as given, but which no creator sets:
+** the text is made again from its words with them, in its place (deleted
+** first, so that a model the text filled up takes it again).  0, *text
+** the new element; or the status, *text 0 when the text is gone. */
+static int16_t ndf__TextWords(int32_t *text, int32_t w13, int32_t w14) {
+  int32_t *w = ndf__Words(), itype = 0;
+  int16_t st = ZV_buget(2, NDF_IN_SPACE, *text, &itype, w, 51040);
+  if (st != 0) return st;
+  const long p = w[5];                    /* word 6: the parameter block */
+  if (p < 1 || p + 13 > ZV_MAX_ELEMENT_WORDS) return ZV_ST_REFUSED;
+  w[p + 11] = w13;
+  w[p + 12] = w14;
+  ZV_budel(1, NDF_IN_SPACE, text, 51041);
+  return ZV_buadd(1, NDF_IN_SPACE, itype, w, text, 51042);
+}
+
 /* The TEXT record of the current line: *made the text element (0 when
 ** none was made). */
 static int ndf__Text(int32_t *made, bool in_note) {
@@ -541,15 +558,18 @@ static int ndf__Text(int32_t *made, bool in_note) {
   int32_t e = 0;
   if (ndf__Status(ZV_txt(NDF_IN_SPACE, first[0], first[1], mode - 1, (int32_t)n, text.data(), &e)))
     return 1;
-  ndf__Made(e);
-  *made = e;
   st = ZV_chgtp1(NDF_IN_SPACE, e, sizes[0], sizes[1], sizes[2], first[3], angle, slant);
   if (st != 0) {
     ndf_MessageArgs.ints[0] = st;
     ndf_ReportMessage("510030");
     ndf__Where();
   }
-  return 0;
+  /* A note's text lends the note its words and goes; the note's own are
+  ** the writer's fixed ones. */
+  st = !in_note && (t[5] != 0 || t[6] != 0) ? ndf__TextWords(&e, (int32_t)t[5], (int32_t)t[6]) : 0;
+  if (e) ndf__Made(e);
+  *made = e;
+  return ndf__Status(st);
 }
 
 int ndf_ReadText(void) {

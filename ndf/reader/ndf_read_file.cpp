@@ -96,7 +96,8 @@ static void ndf__ResetModel(void) {
 
 static void ndf__ResetReader(void) {
   ndf_ReaderState &r = ndf_Reader;
-  r.drive.clear(), r.group.clear(), r.user.clear(), r.model.clear();
+  r.rows.clear(), r.drive.clear(), r.model.clear();
+  r.listed = 0;
   r.filename.assign(79, ' ');
   r.models = r.processing = r.lost = r.dropped = r.stop = r.stop_early = 0;
   r.unit = 1.0;
@@ -134,12 +135,52 @@ static void ndf__ResetReader(void) {
   ndf__ResetModel();
 }
 
+/* A listed model as the messages name it: its name, and the row's drive,
+** group and user when the list names it in more than one row (each row
+** is a model of the store of its own). */
+static std::string ndf__Named(const std::string &model, const ndf_ListRow &row, size_t rows) {
+  std::string name = ndf__Trim(model);
+  if (rows < 2) return name;
+  return name + " of drive " + ndf__Trim(row.drive) + ", group " + ndf__Trim(row.group) + " and user " +
+         ndf__Trim(row.user);
+}
+
+static std::string ndf__RowModel(const ndf_ListRow &row) {
+  return ndf__Named(ndf_Reader.model, row, ndf_Reader.listed);
+}
+
+/* After a message that names no model: which row's model is not filed,
+** when the list names the model in more than one row. */
+static void ndf__RowNotFiled(const ndf_ListRow &row) {
+  if (ndf_Reader.listed < 2) return;
+  ndf_MessageArgs.texts[0] = ndf__RowModel(row);
+  ndf_ReportMessage("020068");
+}
+
+/* Selects a row's drive in the store: 0, or 1 after 020055 (the row's
+** model is skipped, and the run fails). */
+static int ndf__SelectDrive(const ndf_ListRow &row) {
+  ndf_ReaderState &r = ndf_Reader;
+  r.drive.clear();
+  if (ZV_budriv(1, NDF_IN_SPACE, row.drive.c_str(), 203019) != 0) {
+    ndf_MessageArgs.texts[0] = row.drive;
+    ndf_MessageArgs.texts[1] = ndf__RowModel(row);
+    ndf_ReportMessage("020055");
+    ndf_NoteFailure();
+    return 1;
+  }
+  r.drive = row.drive;
+  return 0;
+}
+
 /* The open model cannot be filed any more: said once, and the run fails. */
 static void ndf__LoseModel(void) {
   ndf_ReaderState &r = ndf_Reader;
   if (r.models >= 1 && !r.dropped) {
-    ndf_MessageArgs.texts[0] = ndf__Trim(r.model);
-    ndf_ReportMessage("020068");
+    for (const ndf_ListRow &row : r.rows) {
+      ndf_MessageArgs.texts[0] = ndf__RowModel(row);
+      ndf_ReportMessage("020068");
+    }
     ndf_NoteFailure();
     r.dropped = 1;
   }
@@ -174,6 +215,41 @@ static void ndf__Refuse(const char *id) {
   r.models = 0;
 }
 
+/* The filing error of a status, said for the row's model: the run fails. */
+static void ndf__FilingError(int16_t st, const ndf_ListRow &row) {
+  const char *id = "020067";
+  switch (st) {
+    case 11: id = "020060"; break;
+    case 13: id = "020061"; break;
+    case 16: case 70: id = "020062"; break;
+    case 20: id = "020063"; break;
+    case 23: id = "020064"; break;
+    case 25: id = "020065"; break;
+    case 71: case 72: case 73: id = "020066"; break;
+    default: break;
+  }
+  ndf_MessageArgs.ints[0] = st;
+  ndf_ReportMessage(id);
+  ndf_MessageArgs.texts[0] = ndf__RowModel(row);
+  ndf_ReportMessage("020068");
+  ndf_NoteFailure();
+}
+
+/* A model that holds no record is filed over no stored model: said for
+** the row's (050023, with its ZVFILENAME line), and the run fails. */
+static void ndf__NoRecord(const ndf_ListRow &row) {
+  ndf_MessageArgs.texts[0] = ndf__RowModel(row);
+  ndf_ReportMessage(NDF_MSG_NO_RECORD);
+  ndf__At(ndf_Reader.model_line);
+  ndf_MessageArgs.texts[0] = ndf__RowModel(row);
+  ndf_ReportMessage("020068");
+  ndf_NoteFailure();
+}
+
+/* The open model filed for each of its rows: the first row's, which the
+** store opened, and a copy under each other row's drive, group and user.
+** A row whose model cannot be filed is said by its drive, group and user;
+** the others are filed all the same. */
 static void ndf__FileModel(void) {
   ndf_ReaderState &r = ndf_Reader;
   std::string name = ndf__Trim(r.model);
@@ -189,66 +265,80 @@ static void ndf__FileModel(void) {
     ndf__Refuse(NDF_MSG_NONE_FILED);
     return;
   }
-  if (r.body == 0 && r.replacing) {
-    /* Not even a UNIT: a header line that stands alone (another follows
-    ** at once) names no model the file holds. */
-    ndf_MessageArgs.texts[0] = name;
-    ndf__Refuse(NDF_MSG_NO_RECORD);
-    return;
-  }
   r.models = 0;
-  ndf_MessageArgs.texts[0] = name;
-  ndf_ReportMessage("220001");
-  ndf_SetDimensionDefaults();
-  int16_t st = ZV_bufile(ndf_Settings.overwrite ? 4 : 3, NDF_IN_SPACE, r.group.c_str(),
-                         r.user.c_str(), r.model.c_str(), 203010);
-  if (st == 0) {
-    std::vector<std::pair<long, int>> &copies = r.copies[r.model];
-    if (!copies.empty()) copies.back().second = 1;
-    return;
-  }
-  if (st == ZV_ST_EXISTS && !ndf_Settings.overwrite) {
-    ndf_ReportMessage("020051");
-    ndf_NoteFailure();
-    return;
-  }
-  const char *id = "020067";
-  switch (st) {
-    case 11: id = "020060"; break;
-    case 13: id = "020061"; break;
-    case 16: case 70: id = "020062"; break;
-    case 20: id = "020063"; break;
-    case 23: id = "020064"; break;
-    case 25: id = "020065"; break;
-    case 71: case 72: case 73: id = "020066"; break;
-    default: break;
-  }
-  ndf_MessageArgs.ints[0] = st;
-  ndf_ReportMessage(id);
-  ndf_MessageArgs.texts[0] = name;
-  ndf_ReportMessage("020068");
-  ndf_NoteFailure();
-}
-
-/* The translation-list line of a model name: 1 when found. */
-static int ndf__FindModel(const std::string &model) {
-  ndf_ReaderState &r = ndf_Reader;
-  FILE *list = ndf_Run.list;
-  if (!list || fseek(list, 0, SEEK_SET) != 0) return 0;
-  std::string line;
-  for (;;) {
-    line.clear();
-    int c;
-    while ((c = getc(list)) != EOF && c != '\n') line.push_back((char)c);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (c == EOF && line.empty()) return 0;
-    if (ndf__Field(line, 14, 20) == model) {
-      r.drive = ndf__Field(line, 0, 1);
-      r.group = ndf__Field(line, 2, 4);
-      r.user = ndf__Field(line, 7, 6);
-      return 1;
+  int filed = 0;
+  for (size_t i = 0; i < r.rows.size(); i++) {
+    const ndf_ListRow &row = r.rows[i];
+    if (r.drive != row.drive && ndf__SelectDrive(row)) continue;
+    /* Not even a UNIT: a header line that stands alone (another follows
+    ** at once) names no model the file holds, and is filed over no stored
+    ** model; a copy never replaces one then. */
+    const bool bare = r.body == 0;
+    if (bare && i == 0 && r.replacing) {
+      ndf__NoRecord(row);
+      continue;
+    }
+    ndf_MessageArgs.texts[0] = ndf__RowModel(row);
+    ndf_ReportMessage("220001");
+    if (i == 0) ndf_SetDimensionDefaults();
+    const int replace = ndf_Settings.overwrite && !(bare && i > 0);
+    int16_t st = ZV_bufile(replace ? 4 : 3, NDF_IN_SPACE, row.group.c_str(), row.user.c_str(), r.model.c_str(),
+                           203010);
+    if (st == 0) {
+      filed = 1;
+    } else if (st == ZV_ST_EXISTS && ndf_Settings.overwrite) {
+      ndf__NoRecord(row);
+    } else if (st == ZV_ST_EXISTS) {
+      ndf_ReportMessage("020051");
+      ndf__RowNotFiled(row);
+      ndf_NoteFailure();
+    } else {
+      ndf__FilingError(st, row);
     }
   }
+  if (filed) {
+    std::vector<std::pair<long, int>> &copies = r.copies[r.model];
+    if (!copies.empty()) copies.back().second = 1;
+  }
+}
+
+/* The rows of the translation list that name a model, in list order:
+** their count. */
+static size_t ndf__FindModel(const std::string &model) {
+  ndf_ReaderState &r = ndf_Reader;
+  auto it = r.list.find(model);
+  r.rows.clear();
+  if (it != r.list.end()) r.rows = it->second;
+  r.listed = r.rows.size();
+  return r.listed;
+}
+
+/* Opens the model in the store as a row's: 0, or 1 after its message (the
+** row's model is skipped, and the run fails). */
+static int ndf__OpenRow(const ndf_ListRow &row) {
+  ndf_ReaderState &r = ndf_Reader;
+  if (r.drive != row.drive && ndf__SelectDrive(row)) return 1;
+  int16_t st = ZV_buopen(1, NDF_IN_SPACE, row.group.c_str(), row.user.c_str(), r.model.c_str(), 203020);
+  r.replacing = st == ZV_ST_EXISTS;
+  if (st == ZV_ST_EXISTS) {
+    if (!ndf_Settings.overwrite) {
+      ndf_ReportMessage("020051");
+      ndf__RowNotFiled(row);
+      ndf_NoteFailure();
+      return 1;
+    }
+    /* The stored model stays until the new one is filed over it, whole:
+    ** mode 4 opens an empty model under the stored name, its lock on that
+    ** name, which a later run takes over should this one be killed. */
+    st = ZV_buopen(4, NDF_IN_SPACE, row.group.c_str(), row.user.c_str(), r.model.c_str(), 203022);
+  }
+  if (st != 0) {
+    ndf_MessageArgs.texts[0] = ndf__RowModel(row);
+    ndf_ReportMessage("020054");
+    ndf_NoteFailure();
+    return 1;
+  }
+  return 0;
 }
 
 int ndf_ReadHeader(void) {
@@ -264,41 +354,30 @@ int ndf_ReadHeader(void) {
   r.met.insert(r.model);
   r.model_line = ndf_Ndf.line;
   r.copies[r.model].push_back({r.model_line, 0});
-  std::string name = ndf__Trim(r.model);
-  if (ZV_budriv(1, NDF_IN_SPACE, r.drive.c_str(), 203019) != 0) {
-    ndf_MessageArgs.texts[0] = r.drive;
-    ndf_MessageArgs.texts[1] = name;
-    ndf_ReportMessage("020055");
-    ndf_NoteFailure();
-    return 1;
-  }
-  if (ndf_Run.login_given &&
-      ZV_usrid2(ndf_Run.login_id, ndf_Run.password, r.group.c_str(), r.user.c_str()) != 0) {
-    ndf_ReportMessage("020041");
-    ndf_NoteFailure();
-    return 1;
-  }
-  ndf_MessageArgs.texts[0] = name;
-  ndf_ReportMessage("220002");
-  int16_t st = ZV_buopen(1, NDF_IN_SPACE, r.group.c_str(), r.user.c_str(), r.model.c_str(), 203020);
-  r.replacing = st == ZV_ST_EXISTS;
-  if (st == ZV_ST_EXISTS) {
-    if (!ndf_Settings.overwrite) {
-      ndf_ReportMessage("020051");
+  /* Each row of the list that names the model is a model of the store of
+  ** its own: the rows whose drive and login let them through, the first
+  ** of them the store opens the model for read into, and the others filed
+  ** a copy of it. */
+  std::vector<ndf_ListRow> rows;
+  for (const ndf_ListRow &row : r.rows) {
+    if (ndf__SelectDrive(row)) continue;
+    if (ndf_Run.login_given &&
+        ZV_usrid2(ndf_Run.login_id, ndf_Run.password, row.group.c_str(), row.user.c_str()) != 0) {
+      ndf_ReportMessage("020041");
+      ndf__RowNotFiled(row);
       ndf_NoteFailure();
-      return 1;
+      continue;
     }
-    /* The stored model stays until the new one is filed over it, whole:
-    ** mode 4 opens an empty model under the stored name, its lock on that
-    ** name, which a later run takes over should this one be killed. */
-    st = ZV_buopen(4, NDF_IN_SPACE, r.group.c_str(), r.user.c_str(), r.model.c_str(), 203022);
+    rows.push_back(row);
   }
-  if (st != 0) {
-    ndf_MessageArgs.texts[0] = name;
-    ndf_ReportMessage("020054");
-    ndf_NoteFailure();
-    return 1;
-  }
+  r.rows.clear();
+  if (rows.empty()) return 1;
+  ndf_MessageArgs.texts[0] = ndf__Trim(r.model);
+  ndf_ReportMessage("220002");
+  size_t first = 0;
+  while (first < rows.size() && ndf__OpenRow(rows[first])) first++;
+  if (first == rows.size()) return 1;
+  r.rows.assign(rows.begin() + (long)first, rows.end());
   if (!ndf_Settings.symbol_drive.empty() && ZV_symdrv(1, ndf_Settings.symbol_drive.c_str()) != 0) {
     ndf_MessageArgs.texts[0] = ndf_Settings.symbol_drive;
     ndf_ReportMessage("020056");
@@ -307,7 +386,7 @@ int ndf_ReadHeader(void) {
   ** in its field. */
   std::string text = r.filename.substr(r.model.size() > 16 && r.model[16] == '$' ? 16 : 20);
   if (text.size() > 57 && !ndf__Trim(text.substr(57)).empty()) {
-    ndf_MessageArgs.texts[0] = name;
+    ndf_MessageArgs.texts[0] = ndf__Trim(r.model);
     ndf_MessageArgs.ints[0] = 57;
     ndf_ReportMessage(NDF_MSG_DESCRIPTION_CUT);
     ndf__At(r.description_line);
@@ -797,22 +876,16 @@ int ndf_ReadGroupEnd(void) {
 
 /* ---- the loop ------------------------------------------------------------------------------------- */
 
-/* After the file: every model of the translation list that no ZVFILENAME
-** record of the file named (missing, cut off by the file's end, on a line
-** that could not be read, or under a name the file spells otherwise) is
-** reported by name, and the run fails.  Models that were met report their
-** own failures. */
+/* After the file: every row of the translation list whose model no
+** ZVFILENAME record of the file named (missing, cut off by the file's end,
+** on a line that could not be read, or under a name the file spells
+** otherwise) is reported by name, and the run fails.  The rows of models
+** that were met are filed or report their own failures. */
 static void ndf__ReportUnmet(void) {
-  FILE *list = ndf_Run.list;
-  if (!list || fseek(list, 0, SEEK_SET) != 0) return;
-  std::string line;
-  for (int c = 0; c != EOF;) {
-    line.clear();
-    while ((c = getc(list)) != EOF && c != '\n') line.push_back((char)c);
-    if (line.empty()) continue;
-    std::string model = ndf__Field(line, 14, 20);
-    if (ndf_Reader.met.count(model)) continue;
-    ndf_MessageArgs.texts[0] = ndf__Trim(model);
+  ndf_ReaderState &r = ndf_Reader;
+  for (const auto &[model, row] : r.list_lines) {
+    if (r.met.count(model)) continue;
+    ndf_MessageArgs.texts[0] = ndf__Named(model, row, r.list[model].size());
     ndf_MessageArgs.texts[1] = ndf_Ndf.name;
     ndf_ReportMessage(NDF_MSG_MODEL_NOT_IN_FILE);
     ndf_NoteFailure();
@@ -1150,9 +1223,31 @@ static void ndf__ModelHeader(void) {
   }
 }
 
+/* The translation list's rows, read once: a model's rows are looked up
+** at each of its ZVFILENAME records. */
+static void ndf__LoadList(void) {
+  ndf_ReaderState &r = ndf_Reader;
+  r.list.clear();
+  r.list_lines.clear();
+  FILE *list = ndf_Run.list;
+  if (!list || fseek(list, 0, SEEK_SET) != 0) return;
+  std::string line;
+  for (int c = 0; c != EOF;) {
+    line.clear();
+    while ((c = getc(list)) != EOF && c != '\n') line.push_back((char)c);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const std::string model = ndf__Field(line, 14, 20);
+    const ndf_ListRow row = {ndf__Field(line, 0, 1), ndf__Field(line, 2, 4), ndf__Field(line, 7, 6)};
+    r.list[model].push_back(row);
+    r.list_lines.push_back({model, row});
+  }
+}
+
 static void ndf__ReadRecords(void) {
   ndf_ReaderState &r = ndf_Reader;
   ndf__ResetReader();
+  ndf__LoadList();
   for (;;) {
     int rc;
     if (r.pending) {

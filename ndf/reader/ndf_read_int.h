@@ -41,9 +41,23 @@ typedef struct ndf_PendingDimension {
   std::vector<std::pair<int32_t, int32_t>> parts;  /* element, item type */
 } ndf_PendingDimension;
 
+/* A row of the translation list: the store model a listed name is filed
+** as (fields of the list, blank-filled). */
+typedef struct ndf_ListRow {
+  std::string drive, group, user;
+} ndf_ListRow;
+
 typedef struct ndf_ReaderState {
   /* The model. */
-  std::string drive, group, user;  /* fields of the translation list */
+  std::vector<ndf_ListRow> rows;   /* the rows the open model is filed for,
+                                   ** in list order: the first is the one
+                                   ** the store opened it as */
+  size_t listed;                   /* the rows that name it, all told */
+  std::string drive;               /* the drive selected in the store */
+  /* The translation list: its rows by model name (20 characters), and
+  ** each row with its model name in list order. */
+  std::map<std::string, std::vector<ndf_ListRow>> list;
+  std::vector<std::pair<std::string, ndf_ListRow>> list_lines;
   std::string model;               /* 20 characters, blank-filled */
   std::set<std::string> met;       /* listed models a ZVFILENAME named */
   std::string filename;            /* FILENAME text, 79 characters at least */

@@ -83,10 +83,16 @@
 **  - A listed model the file holds more than once is filed at each copy
 **    that reads well; after the file 050019 says which copy the store
 **    holds.
-**  - Every model of the translation list that no ZVFILENAME record of the
-**    file names -- missing, cut off by the end of the file, on a line that
-**    cannot be read, or spelt otherwise -- is reported by name after the
-**    file (050016) and the run exits 1.
+**  - Every row of the translation list is filed or told.  Rows that name
+**    one model for other drives, groups or users are models of the store
+**    of their own: the model is read once, into the first of them the
+**    store opens it for, and filed there and as a copy under each other
+**    row's drive, group and user; a row that cannot take it is told by
+**    them (its messages name the model with its row when the list names
+**    it more than once) and the others are filed.  A row whose model no
+**    ZVFILENAME record of the file names -- missing, cut off by the end of
+**    the file, on a line that cannot be read, or spelt otherwise -- is
+**    reported by name after the file (050016).  Either fails the run.
 **  - Every message about a record is followed by 050011 with the NDF file
 **    and the line the record began on (a format error names the line at
 **    fault itself).  An unknown keyword is skipped and reported once
@@ -117,6 +123,10 @@
 **    referenced detail's direction, taken from that detail's ENDDET line
 **    by the pre-scan (pi/2 when it has none), so a ditto may reference a
 **    later detail.
+**  - A TEXT's last two integers are its parameter words p+12 and p+13,
+**    which the store keeps as given and the writer writes back: they are
+**    filed (a NOTE's text lends the note no words; the writer writes 1
+**    and 1 for every note).
 **  - SYMBOL angles go to ZV_sym in radians, TEXT angles (radians in the
 **    file) to ZV_chgtp1 in degrees; a NOTE's text angle is taken as the
 **    writer writes it, as stored, without its view's angle.

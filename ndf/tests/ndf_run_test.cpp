@@ -66,7 +66,8 @@ TEST_F(NdfTest, TranslationListIsLockedForTheRun) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(ndf_Run.list, nullptr);
   EXPECT_EQ(Messages(), "ERROR (020010):\n         Cannot create temporary file\n         " +
-                            ndf_Run.list_name + ": in use by another run of zvndf\n");
+                            ndf_Run.list_name + ": in use by another run of zvndf; this run writes no "
+                            "merla.err, which may be that run's: its messages are on the console only\n");
   EXPECT_EQ(ReadAll(ndf_Run.list_name), "A PROJ DEMO   OLD                 \n");
   close(other);
   // Free again: the list is ours and stays locked while open; it keeps

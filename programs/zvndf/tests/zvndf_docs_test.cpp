@@ -299,7 +299,9 @@ std::vector<MessageCase> Cases() {
   }
   {
     MessageCase m = c("`KAVRO_JOURNAL`", out, "020010",
-                      "Cannot create temporary file\njournal/zvdwgs: in use by another run of zvndf");
+                      "Cannot create temporary file\njournal/zvdwgs: in use by another run of zvndf; "
+                      "this run writes no merla.err, which may be that run's: its messages are on the "
+                      "console only");
     m.hold_journal = true;
     all.push_back(m);
   }
@@ -485,7 +487,8 @@ TEST_P(NdfDocsMessage, IsWhatTheProgramPrints) {
   std::string printed = c.level + " (" + c.id + "):\n" + c.text;
   EXPECT_TRUE(Has(Words(r.out), Words(printed)))
       << "zvndf did not print:\n" << printed << "\nstdout:\n" << r.out << "\nstderr:\n" << r.err;
-  EXPECT_TRUE(Has(Words(ReadFile(Path("merla.err"))), Words(printed)));
+  // A run that finds the list held leaves "merla.err" to the run that holds it.
+  EXPECT_EQ(Has(Words(ReadFile(Path("merla.err"))), Words(printed)), !c.hold_journal);
   EXPECT_EQ(r.code, c.code);
 
   // The document: the row of the case, or the block quoted in the text.

@@ -206,17 +206,25 @@ TEST_F(Zvndf, InputRunWithTraceModeOnAFileWithoutModels) {
   EXPECT_EQ(r.err, "ZV_buend 1 999\n");
 }
 
+// The run that finds the list held writes no "merla.err": the one in its
+// folder may be the live run's.  Its messages are on the console, which
+// says so.
 TEST_F(Zvndf, SecondRunOnABusyJournalGives020010) {
   WriteFile(Path("run.par"), Param("dir = \"output\";\n"));
   WriteFile(Path("run.cfg"), kCfg);
   WriteFile(Path("journal/zvdwgs"), "B GRP  USER   OTHER RUN           \n");
+  const std::string theirs = "         Processing model: OTHER RUN\n";
+  WriteFile(Path("merla.err"), theirs);
   int fd = open(Path("journal/zvdwgs").c_str(), O_RDWR);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);             // a live run holds the list
   Outcome r = Run({"run.par"});
   close(fd);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.merla, "ERROR (020010):\n         Cannot create temporary file\n         " + dir +
-                         "/journal/zvdwgs: in use by another run of zvndf\n");
+  EXPECT_EQ(r.merla, theirs);
+  const std::string blank(20, ' ');
+  EXPECT_EQ(r.out, blank + "\n" + blank + "\n" + blank + "\nERROR (020010):\n         Cannot create temporary file\n         " + dir +
+                       "/journal/zvdwgs: in use by another run of zvndf; this run writes no merla.err, "
+                       "which may be that run's: its messages are on the console only\n");
   EXPECT_EQ(ReadFile(Path("journal/zvdwgs")), "B GRP  USER   OTHER RUN           \n");
   EXPECT_EQ(r.trace, StartTrace() + kConnected + kClosed);
 }

@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -745,11 +746,6 @@ std::vector<Known> KnownDifferences() {
                    if (Starts(l, "VIEW          0 ")) l.replace(16, 2, "PV");
                  return v;
                }});
-  k.push_back({"TEXT fields 6 and 7 are read and not kept", [](std::vector<std::string> v) {
-                 for (std::string &l : v)
-                   if (l.size() > 45 && l.compare(l.size() - 5, 5, " DSSD") == 0) l.replace(l.size() - 15, 10, "    0    0");
-                 return v;
-               }});
   k.push_back({"ELLIPSE end points are recomputed from the angles: within one unit of their 7th "
                "digit of the points written, they count as the same",
                nullptr, [](std::vector<std::string> &a, std::vector<std::string> &b) {
@@ -1193,7 +1189,7 @@ class ZvndfTwice : public ZvndfReader, public ::testing::WithParamInterface<Twic
 // width and slant, and its drawn parts (exploded members) when it has
 // them.  What the first trip changes, each for its reason, is in
 // docs/ndf.md ("What a round trip keeps"): the first view is named PV,
-// TEXT fields 6 and 7 are not kept, the members of a symbol come from
+// the members of a symbol come from
 // the symbol library, a dimension's end conditions and its parts' line
 // kinds come back as its parts' plain lines give them.
 TEST_P(ZvndfTwice, SecondTripChangesNothing) {
@@ -1923,6 +1919,112 @@ TEST_F(ZvndfReader, AModelTwiceInTheFileSaysWhichCopyIsFiled) {
         << r.merla;
     EXPECT_EQ(OfType(Filed().elements, 100).size(), c.points);
     std::remove(Path("store/A/PROJ/DEMO/T.kvm").c_str());
+  }
+}
+
+// A TEXT record's last two integers are words of the text's parameter
+// block that the store keeps as given: through input and output they
+// come back as the file gave them.
+TEST_F(ZvndfReader, TheLastTwoTextIntegersGoThroughTheStore) {
+  const long given[][2] = {{1, 1}, {0, 0}, {7, -3}, {9999, -999}, {0, 2}};
+  std::string body;
+  for (const auto &g : given) {
+    char l[80];
+    snprintf(l, sizeof l, "              1    0    0    0    0%5ld%5ld DSSD\n", g[0], g[1]);
+    body += R("TEXT", {1, 2, 0, 5}) + l + R("", {3.5, 3, 3.5, 0}) + Text("X") + A();
+  }
+  Outcome r = Read(Head("T") + ViewBlock(0, body) + "END\n");
+  ASSERT_EQ(r.code, 0) << r.merla;
+  auto texts = OfType(Own(Filed()), 1400);
+  ASSERT_EQ(texts.size(), std::size(given));
+  for (size_t i = 0; i < texts.size(); i++) {
+    const long p = texts[i].Word(6);
+    EXPECT_EQ(texts[i].Word(p + 12), given[i][0]) << i;
+    EXPECT_EQ(texts[i].Word(p + 13), given[i][1]) << i;
+  }
+  Par("out.par", "output", "out.ndf", {"T"});
+  r = Run({"out.par"}, Store());
+  ASSERT_EQ(r.code, 0) << r.merla;
+  std::istringstream out(ReadFile(Path("out.ndf")));
+  size_t i = 0;
+  for (std::string line; std::getline(out, line);) {
+    if (line.size() < 15 || line.compare(line.size() - 5, 5, " DSSD") != 0) continue;
+    ASSERT_LT(i, std::size(given)) << line;
+    char want[16];
+    snprintf(want, sizeof want, "%5ld%5ld", given[i][0], given[i][1]);
+    EXPECT_EQ(line.substr(line.size() - 15, 10), want) << line;
+    i++;
+  }
+  EXPECT_EQ(i, std::size(given));
+}
+
+// Rows that name one model for two users are two models of the store:
+// each is filed with the model of the run's NDF file (the last row's), or
+// told by its drive, group and user, and the run exits 1.  A row that
+// cannot take the model leaves the other row's filed.
+TEST_F(ZvndfReader, EachRowOfAModelForTwoUsersIsFiledOrTold) {
+  struct Case {
+    const char *name;
+    const char *files[2];         // the NDF file of each row (NDFIN's, OTH's)
+    const char *overwrite;
+    bool folder[2];               // the user folder is there
+    bool stored_oth;              // OTH holds an NDFDEMO before the run
+    int code;
+    double point[2];              // the x of the point filed for each user, 0: none filed
+    std::vector<std::string> said;
+  } cases[] = {
+      {"one file", {"a.ndf", "a.ndf"}, "YES", {true, true}, false, 0, {1, 1},
+       {"Filing model      NDFDEMO of drive A, group PROJ and user NDFIN\n",
+        "Filing model      NDFDEMO of drive A, group PROJ and user OTH\n"}},
+      {"two files: the run reads the last row's", {"a.ndf", "b.ndf"}, "YES", {true, true}, false, 0, {2, 2},
+       {"Filing model      NDFDEMO of drive A, group PROJ and user OTH\n"}},
+      {"the later user's folder missing", {"a.ndf", "a.ndf"}, "YES", {true, false}, false, 1, {1, 0},
+       {"Model NDFDEMO of drive A, group PROJ and user OTH not filed !\n"}},
+      {"the first user's folder missing", {"a.ndf", "a.ndf"}, "YES", {false, true}, false, 1, {0, 1},
+       {"Model creation error !\n         Model NDFDEMO of drive A, group PROJ and user NDFIN skipped !\n"}},
+      {"the later user's model stored, no overwrite", {"a.ndf", "a.ndf"}, "NO", {true, true}, true, 1, {1, 9},
+       {"Model exists, No overwrite option specified\n         Model will NOT be replaced !\n",
+        "Model NDFDEMO of drive A, group PROJ and user OTH not filed !\n"}},
+  };
+  auto ndf = [](double x) { return Head("NDFDEMO") + R("POINT", {x, x}) + A() + "END\n"; };
+  WriteFile(Path("a.ndf"), ndf(1));
+  WriteFile(Path("b.ndf"), ndf(2));
+  const std::string users[2] = {"NDFIN", "OTH"};
+  for (const Case &c : cases) {
+    Fresh("store");
+    for (int u = 0; u < 2; u++)
+      if (c.folder[u]) {
+        ASSERT_TRUE(std::filesystem::create_directories(Path("store/A/PROJ/" + users[u])));
+      }
+    const std::string oth = Path("store/A/PROJ/OTH/NDFDEMO.kvm");
+    if (c.stored_oth) {
+      WriteFile(Path("c.ndf"), ndf(9));
+      WriteFile(Path("c.par"), "dir = \"input\";\nconfig_file_name = \"rt.cfg\";\nlogfile = \"c.log\";\n"
+                               "trans_list = \"A\" \"PROJ\" \"OTH\" \"NDFDEMO\" \"c.ndf\";\n");
+      ASSERT_EQ(Run({"c.par"}, Store()).code, 0);
+    }
+    const std::string before = ReadFile(oth);
+    WriteFile(Path("in.par"), std::string("dir = \"input\";\nconfig_file_name = \"rt.cfg\";\nlogfile = \"rt.log\";\n") +
+                                  "overwrite = \"" + c.overwrite + "\";\n" +
+                                  "trans_list = \"A\" \"PROJ\" \"NDFIN\" \"NDFDEMO\" \"" + c.files[0] + "\",\n" +
+                                  "             \"A\" \"PROJ\" \"OTH\" \"NDFDEMO\" \"" + c.files[1] + "\";\n");
+    Outcome r = Run({"in.par"}, Store());
+    EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.out;
+    for (const std::string &s : c.said) EXPECT_TRUE(Has(r.out, s)) << c.name << ": " << s << "\n" << r.out;
+    for (int u = 0; u < 2; u++) {
+      const std::string file = ReadFile(Path("store/A/PROJ/" + users[u] + "/NDFDEMO.kvm"));
+      if (c.point[u] == 0) {
+        EXPECT_EQ(file, "") << c.name << ": " << users[u];
+        continue;
+      }
+      auto points = OfType(kvm::Parse(file).elements, 100);
+      EXPECT_EQ(points.size(), 1u) << c.name << ": " << users[u] << "\n" << r.out;
+      const double x = points.size() == 1 ? points[0].Real(points[0].Word(2)) : 0;
+      EXPECT_EQ(x, c.point[u]) << c.name << ": " << users[u];
+    }
+    if (c.stored_oth) {
+      EXPECT_TRUE(ReadFile(oth) == before) << c.name;
+    }
   }
 }
 
