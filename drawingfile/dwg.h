@@ -206,16 +206,16 @@ typedef struct dwg_Handle {
 /* Two pre-R13 entity records that carry one handle: a record copied over
 ** another. */
 #define DWG_ERR_HANDLE_TWICE  224
-/* A release-13 entity whose reference (its layer, line type, text style,
-** dimension style, block, MLINE style or owner) names an object of
-** another kind: a handle gone wrong, which would file the entity under
-** another record or none in silence.  The offset names the entity. */
+/* A release-13 INSERT, MINSERT or DIMENSION whose block reference names an
+** object of another kind than a BLOCK_HEADER: a handle gone wrong, which
+** would file the entity under another block or none (the other references
+** take their defaults: notice 247).  The offset names the entity. */
 #define DWG_ERR_REF_KIND      225
-/* A release-13 entity whose layer, line type, text style, dimension style
-** or block reference is null or names a handle no object has, or whose
-** block reference names a space block (*MODEL_SPACE, *PAPER_SPACE): the
-** entity would be filed with another record or none.  The offset names the
-** entity. */
+/* A release-13 INSERT, MINSERT or DIMENSION whose block reference is null
+** or names a handle no object has, or a space block (*MODEL_SPACE,
+** *PAPER_SPACE): the entity would be filed with another record or none
+** (the other references take their defaults: notice 247).  The offset
+** names the entity. */
 #define DWG_ERR_REF_NONE      226
 /* A release-13 BLOCK_HEADER that names no BLOCK entity, an object that is
 ** no BLOCK, or a BLOCK another BLOCK_HEADER owns: the block would be filed
@@ -467,6 +467,9 @@ typedef struct dwg_GlobalState {
   /* A value the notice tells of that record (a handle found, a count of
   ** bytes), where it tells one, else 0. */
   uint64_t notice_value;
+  /* The object type of that handle found where the notice tells of an
+  ** object of another kind than a reference calls for, else 0. */
+  uint16_t notice_type;
 } dwg_GlobalState;
 
 /* The state, null when the library is not started. */
@@ -1084,7 +1087,7 @@ typedef struct dwg_BitState {
   uint64_t mark;                    /* where the value being read began, in bits */
   const uint8_t *data;              /* the chunk */
   uint32_t size_bits;               /* the object's size in bits (its RL) */
-  uint16_t reactors;                /* the BS behind it (0 for entities) */
+  uint32_t reactors;                /* the BL behind it (0 for entities) */
   dwg_Handle handles[2];            /* filled by dwg_BitsReadHandles3 */
 } dwg_BitState;
 
@@ -1139,7 +1142,21 @@ uint8_t dwg_BitsReadHandleRef(dwg_HandleRef *out);
 ** 12 base - bytes; others without bytes base + 1 (0-7) or base - 1
 ** (9-15), with bytes base + bytes. */
 void dwg_BitsReadRelHandle(const dwg_Handle *base, dwg_Handle *out);
+/* An H that names an object of a kind (a layer, a line type, a style, a
+** block, a sub-entity): the relative codes 6, 8, 10 and 12 as above (the
+** published format allows them for any reference), any other code as the
+** handle its bytes give. */
+void dwg_BitsReadRefHandle(const dwg_Handle *base, dwg_Handle *out);
+/* The name of a release-13 object type with its article ("a LAYER", "an
+** LTYPE", "a TEXT"), or "an object of type N", into out. */
+void dwg_ObjectTypeName(uint16_t type, char *out, size_t size);
+/* The handles every table record opens its handle data with: the owner
+** (into out), the reactors the object's frame counts (passed over), the
+** extension dictionary and the external-reference block (into the
+** cursor's handles). */
 void dwg_BitsReadHandles3(const dwg_Handle *base, dwg_Handle *out);
+/* A control object's entries behind its owner, reactors and extension
+** dictionary: *count less the null ones among the first *count. */
 void dwg_BitsCountHandles(uint32_t *count);
 void dwg_BitsSkipBits(int32_t n);
 void dwg_BitsSkipBytes(int32_t n);
@@ -1179,8 +1196,9 @@ void dwg_ObjectMapFree(dwg_Slot slot);
 /* Positions the file at the object of a handle: 1, or 0 (the null handle,
 ** or a handle the map lacks). */
 int16_t dwg_SeekObject(dwg_Slot slot, const dwg_Handle *handle);
-/* Seeks the object, reads its frame as an object, then a BL and two H:
-** the byte count of the last H, or -1. */
+/* Seeks the object, reads its frame as an object, then a BL, the owner,
+** the reactors the frame counts and the extension dictionary: the byte
+** count of that last H, or -1. */
 int16_t dwg__PeekObjectAt(dwg_Slot slot, const dwg_Handle *handle);
 
 /* Loads a stream data block (at most 65504 bytes) into the slot's bit
@@ -3295,11 +3313,14 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 #define DWG_NOTICE_RUN_ASTRAY       245
 /* A release-13 entity (its kind told) whose fields end where its size in
 ** bits puts its handle data and whose handle data read whole there, but
-** with bytes behind the last reference (their count the notice's value):
-** read, the bytes passed over. */
+** with bytes behind the last reference (their count the notice's value),
+** every reference naming what the record calls for there: read, the
+** bytes passed over.  Where a reference does not, the data were read one
+** place off: left out (HANDLES_ASTRAY). */
 #define DWG_NOTICE_HANDLES_RUN_ON   246
 /* A reference that is null where the record calls for an object, or
-** names a handle no object of the file has (release 13), or a record of
+** names a handle no object of the file has or an object of another kind
+** (release 13), or a record of
 ** its table marked erased or past the table's end (older files), where
 ** the record has a default: the entity is read with the default (the
 ** host's, by the reference's kind) and the handle or index found is the
@@ -3320,7 +3341,9 @@ enum {
   DWG_NOTICE_REF_BLOCK_ENTITY, /* a BLOCK_HEADER's: its block read without it */
   DWG_NOTICE_REF_KINDS
 };
-enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX };
+/* FOUND_KIND: an object of another kind than the reference calls for,
+** its type in dwg_State->notice_type. */
+enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX, DWG_NOTICE_FOUND_KIND };
 #define DWG_NOTICE_REF_TABLE 0x80
 #define DWG_NOTICE_REF_KIND(ref, found, entity) ((uint16_t)(((ref) << 10) | ((found) << 8) | (entity)))
 /* A release-13 entity of a block (its kind told) whose owner names
@@ -3329,6 +3352,18 @@ enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX };
 ** met along the chain of the block: read in the block whose chain holds
 ** it. */
 #define DWG_NOTICE_OWNER_ASTRAY     248
+/* A release-13 table whose control object lists a handle no object of the
+** file has (a record erased from the object map; the handle is the
+** notice's value, the kind DWG_NOTICE_KIND_TABLE + the table): told at the
+** control object, the record left out; what names it is read with its
+** default (REF_DEFAULT). */
+#define DWG_NOTICE_RECORD_UNMAPPED  249
+/* A release-13 viewport-entity record (kind DWG_NOTICE_KIND_TABLE +
+** DWG_OT_VX) in use that names no VIEWPORT read in paper space (one left
+** out as damaged, a handle no object has, an object of another kind; the
+** handle is the notice's value): it numbers no viewport, and is passed
+** over. */
+#define DWG_NOTICE_VIEWPORT_ASTRAY  250
 /* Check values that disagree with the data they cover (the data are read
 ** as they stand): the file head (release 13, and the 1727 bytes of a
 ** version-4 head), header variables, classes, each object-map section,
@@ -4068,7 +4103,9 @@ int16_t dwg_DxfWriteSpaceBlock(dwg_Slot slot, dwg_Slot out, const dwg_Handle *bl
 **    (DIMSAV, WIREFRAME, PELLIPSE, PROXYGRAPHICS, ISOLINES, TEXTQLTY,
 **    FACETRES) are read and dropped.
 **  - Handle references are resolved against the object's own handle
-**    (dwg_BitsReadRelHandle), so absolute and relative forms read alike.
+**    (dwg_BitsReadRelHandle for links and owners, dwg_BitsReadRefHandle
+**    for an entity's layer, line type, styles, block and sub-entities),
+**    so absolute and relative forms read alike.
 **  - The pre-R13 header's current line-type index reads as 32767 when it
 **    is the file's BYLAYER-style index and 32766 when it is its BYBLOCK-
 **    style index; a code page outside 0..32 reads as 0.

@@ -193,7 +193,8 @@ void dwgx__LoadNotice(int16_t notice)
     }
     L.notice_kinds++;
     L.notices[i] = {notice, kind, 0, dwg_State ? dwg_State->notice_handle : dwg_Handle{},
-                    dwg_State ? dwg_State->notice_offset : -1, dwg_State ? dwg_State->notice_value : 0};
+                    dwg_State ? dwg_State->notice_offset : -1, dwg_State ? dwg_State->notice_value : 0,
+                    dwg_State ? dwg_State->notice_type : (uint16_t)0};
   }
   L.notices[i].count++;
 }
@@ -239,34 +240,37 @@ static void dwgx__CheckText(int16_t notice, uint16_t kind, uint32_t n, char *out
 }
 
 /* What a notice of a reference read with its default says of n records
-** (kind: DWG_NOTICE_REF_KIND), the handle found in the first given. */
-static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, char *out, size_t size)
+** (kind: DWG_NOTICE_REF_KIND), the handle found in the first given (and,
+** for one of another kind, its object type). */
+static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, uint16_t type, char *out, size_t size)
 {
   const unsigned ref = kind >> 10, found_kind = (kind >> 8) & 3, entity = kind & 0xFF;
   /* By the reference's kind (row 0: a DIMENSION's dimension style; the
   ** last two a LAYER's line type and a DIMSTYLE's text style): its name,
-  ** what becomes of one record or of many, the default named, and the
-  ** table an older file's index names a record of. */
+  ** what becomes of one record or of many, the default named, the table
+  ** an older file's index names a record of, and the object type it
+  ** calls for (0: an owner, of a type its entity's kind allows). */
   static const struct {
     const char *name, *one, *many, *value, *table;
+    uint16_t wanted;
   } refs[DWG_NOTICE_REF_KINDS + 2] = {
       {"dimension style", "it is read without a dimension style", "they are read without a dimension style", "",
-       "DIMSTYLE"},
-      {"layer", "it is read on layer %s", "they are read on layer %s", dwgx__DefaultLayer, "LAYER"},
+       "DIMSTYLE", 69},
+      {"layer", "it is read on layer %s", "they are read on layer %s", dwgx__DefaultLayer, "LAYER", 51},
       {"line type", "it is read with the line type %s", "they are read with the line type %s", dwgx__DefaultLtype,
-       "LTYPE"},
+       "LTYPE", 57},
       {"text style", "it is read with the text style %s", "they are read with the text style %s",
-       dwgx__StandardStyle, "STYLE"},
-      {"shape file", "its shape is named by its number", "their shapes are named by their numbers", "", "STYLE"},
+       dwgx__StandardStyle, "STYLE", 53},
+      {"shape file", "its shape is named by its number", "their shapes are named by their numbers", "", "STYLE", 53},
       {"dimension style", "it is read with the dimension style %s", "they are read with the dimension style %s",
-       dwgx__StandardStyle, "DIMSTYLE"},
+       dwgx__StandardStyle, "DIMSTYLE", 69},
       {"MLINE style", "it is read with the MLINE style %s", "they are read with the MLINE style %s",
-       dwgx__StandardStyle, ""},
-      {"owner", "it is read where its chain puts it", "they are read where their chains put them", "", ""},
-      {"BLOCK entity", "its block is read without it", "their blocks are read without them", "", ""},
+       dwgx__StandardStyle, "", 73},
+      {"owner", "it is read where its chain puts it", "they are read where their chains put them", "", "", 0},
+      {"BLOCK entity", "its block is read without it", "their blocks are read without them", "", "", 4},
       {"line type", "it is read with the line type %s", "they are read with the line type %s",
-       dwgx__StandardLtypes[0], ""},
-      {"text style", "it is read with the first text style", "they are read with the first text style", "", ""},
+       dwgx__StandardLtypes[0], "", 57},
+      {"text style", "it is read with the first text style", "they are read with the first text style", "", "", 53},
   };
   const bool table = entity >= DWG_NOTICE_REF_TABLE;
   unsigned row = ref < DWG_NOTICE_REF_KINDS ? ref : 0;
@@ -282,7 +286,20 @@ static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, char
   snprintf(rule, sizeof rule, n == 1 ? refs[row].one : refs[row].many, refs[row].value);
   const dwg_Handle h = dwg_HandleMake(found);
   dwg_HandleToHex(&h, handle);
-  if (found_kind == DWG_NOTICE_FOUND_NULL)
+  if (found_kind == DWG_NOTICE_FOUND_KIND) {
+    char named[48], wanted[56] = "no owner it may have";
+    dwg_ObjectTypeName(type, named, sizeof named);
+    if (refs[row].wanted) {
+      dwg_ObjectTypeName(refs[row].wanted, wanted + 4, sizeof wanted - 4);
+      memcpy(wanted, "not ", 4);
+    }
+    if (n == 1)
+      snprintf(out, size, "%s names for its %s the object of handle %s, %s, %s; %s", records, refs[row].name, handle,
+               named, wanted, rule);
+    else
+      snprintf(out, size, "%s name for their %s objects of other kinds (the first handle %s, %s); %s", records,
+               refs[row].name, handle, named, rule);
+  } else if (found_kind == DWG_NOTICE_FOUND_NULL)
     snprintf(out, size, n == 1 ? "%s names no object for its %s (a null handle); %s"
                                : "%s name no object for their %s (null handles); %s", records, refs[row].name, rule);
   else if (found_kind == DWG_NOTICE_FOUND_INDEX && n == 1)
@@ -302,14 +319,45 @@ static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, char
 /* What a notice says with its count n, value the one it tells of the
 ** first record: a text of the library's reading notices, each told as
 ** the drafter meets it. */
-static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, uint64_t value, char *out, size_t size)
+static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, uint64_t value, uint16_t type, char *out,
+                             size_t size)
 {
   if (notice == DWG_NOTICE_CHECK_OBJECT || notice == DWG_NOTICE_CHECK_LEFT_OUT) {
     dwgx__CheckText(notice, kind, n, out, size);
     return;
   }
   if (notice == DWG_NOTICE_REF_DEFAULT) {
-    dwgx__RefDefaultText(kind, n, value, out, size);
+    dwgx__RefDefaultText(kind, n, value, type, out, size);
+    return;
+  }
+  if (notice == DWG_NOTICE_VIEWPORT_ASTRAY) {
+    char handle[DWG_HEX_SIZE];
+    const dwg_Handle h = dwg_HandleMake(value);
+    dwg_HandleToHex(&h, handle);
+    if (n == 1)
+      snprintf(out, size, "a viewport-entity table record names for its VIEWPORT handle %s, no VIEWPORT read in paper "
+                          "space (one left out, or an object of another kind); it numbers no viewport and is passed "
+                          "over", handle);
+    else
+      snprintf(out, size, "%u viewport-entity table records name for their VIEWPORTs handles of no VIEWPORT read in "
+                          "paper space (the first %s); they number no viewport and are passed over", (unsigned)n,
+               handle);
+    return;
+  }
+  if (notice == DWG_NOTICE_RECORD_UNMAPPED) {
+    char table[48], handle[DWG_HEX_SIZE];
+    dwgx__CheckedRecords(kind, 1, table, sizeof table);
+    char *record = strstr(table, " record");
+    if (record) *record = '\0';  /* "the LAYER table" */
+    const dwg_Handle h = dwg_HandleMake(value);
+    dwg_HandleToHex(&h, handle);
+    if (n == 1)
+      snprintf(out, size, "%s lists handle %s, which no object of the file has (a record erased from the object "
+                          "map); the record is left out, and what names it is read with its default", table, handle);
+    else
+      snprintf(out, size, "%s lists %u handles no object of the file has (records erased from the object map; the "
+                          "first %s); the records are left out, and what names them is read with its default", table,
+               (unsigned)n, handle);
     return;
   }
   if (notice == DWG_NOTICE_BLOCK_CHAIN && kind == 1) {
@@ -447,8 +495,8 @@ void dwgx__ReportNotices(void)
   dwgx_LoadState &L = dwgx_Load;
   for (uint32_t i = 0; i < L.notice_kinds; i++) {
     const auto &k = L.notices[i];
-    char what[320], place[96] = "", h[DWG_HEX_SIZE];
-    dwgx__NoticeText(k.notice, k.kind, k.count, k.value, what, sizeof what);
+    char what[480], place[96] = "", h[DWG_HEX_SIZE];
+    dwgx__NoticeText(k.notice, k.kind, k.count, k.value, k.type, what, sizeof what);
     const char *first = k.count > 1 ? "the first: " : "";
     dwg_HandleToHex(&k.handle, h);
     bool handle = !dwg_HandleIsNull(&k.handle);

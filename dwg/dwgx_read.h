@@ -109,6 +109,7 @@ typedef struct dwgx_NoticeRow {
   dwg_Handle handle;
   int64_t offset;
   uint64_t value;                   /* what the notice tells of the first */
+  uint16_t type;                    /* the object type it tells of the first */
 } dwgx_NoticeRow;
 
 typedef struct dwgx_LoadState {

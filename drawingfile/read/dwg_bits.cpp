@@ -273,22 +273,31 @@ uint8_t dwg_BitsReadHandleRef(dwg_HandleRef *out)
   return n;
 }
 
+/* The handle an H of code and n bytes v names against base. */
+static dwg_Handle dwg__Resolve(const dwg_Handle *base, const dwg_Handle *v, uint8_t code, uint8_t n)
+{
+  uint64_t b = dwg_HandleValue(base), value = dwg_HandleValue(v);
+  if (dwg_BitsFailed()) return dwg_Handle{};
+  if (code >= 2 && code <= 5) return *v;  /* absolute; no bytes: the null handle */
+  if (n == 0) return dwg_HandleMake(code < 8 ? b + 1 : b - 1);
+  return dwg_HandleMake(code == 12 ? b - value : b + value);
+}
+
 void dwg_BitsReadRelHandle(const dwg_Handle *base, dwg_Handle *out)
 {
   dwg_Handle v;
   uint8_t code;
   uint8_t n = dwg__ReadH(&v, &code);
-  uint64_t b = dwg_HandleValue(base), value = dwg_HandleValue(&v);
-  if (dwg_BitsFailed())
-    *out = dwg_Handle{};
-  else if (code >= 2 && code <= 5)
-    *out = v;  /* absolute; no bytes: the null handle */
-  else if (n == 0)
-    *out = dwg_HandleMake(code < 8 ? b + 1 : b - 1);
-  else if (code == 12)
-    *out = dwg_HandleMake(b - value);
-  else
-    *out = dwg_HandleMake(b + value);
+  *out = dwg__Resolve(base, &v, code, n);
+}
+
+void dwg_BitsReadRefHandle(const dwg_Handle *base, dwg_Handle *out)
+{
+  dwg_Handle v;
+  uint8_t code;
+  uint8_t n = dwg__ReadH(&v, &code);
+  bool relative = code == 6 || code == 8 || code == 10 || code == 12;
+  *out = relative ? dwg__Resolve(base, &v, code, n) : dwg_BitsFailed() ? dwg_Handle{} : v;
 }
 
 void dwg_BitsReadHandles3(const dwg_Handle *base, dwg_Handle *out)
@@ -296,6 +305,7 @@ void dwg_BitsReadHandles3(const dwg_Handle *base, dwg_Handle *out)
   dwg_BitState *b = dwg__Bits();
   dwg_Handle first, second, third;
   dwg_BitsReadRelHandle(base, &first);
+  for (uint32_t i = 0, n = b->reactors; i < n && !b->failed; i++) dwg_BitsReadRelHandle(base, &second);
   dwg_BitsReadRelHandle(base, &second);
   dwg_BitsReadRelHandle(base, &third);
   *out = first;
@@ -309,7 +319,9 @@ void dwg_BitsCountHandles(uint32_t *count)
 {
   dwg_BitState *b = dwg__Bits();
   dwg_Handle h;
+  /* The owner, the reactors the frame counts, the extension dictionary. */
   dwg_BitsReadHandle(&h);
+  for (uint32_t i = 0, r = b->reactors; i < r && !b->failed; i++) dwg_BitsReadHandle(&h);
   dwg_BitsReadHandle(&h);
   uint32_t n = *count;
   for (uint32_t i = 0; i < n && !b->failed; i++) {

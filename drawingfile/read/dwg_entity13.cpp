@@ -88,11 +88,11 @@ int16_t dwg__ReadEntityHandles(dwg__Entity13 *e)
   dwg_Handle dropped;
   for (uint32_t i = 0; i < e->reactors && !b->failed; i++) dwg_BitsReadRelHandle(&h->handle, &dropped);
   dwg_BitsReadRelHandle(&h->handle, &dropped);  /* the extension dictionary */
-  dwg_BitsReadHandle(&h->layer);
+  dwg_BitsReadRefHandle(&h->handle, &h->layer);
   if (e->bylayer_linetype) {
     if (dwg_SideRecords && dwg_SideRecords[e->slot]) h->linetype = dwg_SideRecords[e->slot]->bylayer;
   } else {
-    dwg_BitsReadHandle(&h->linetype);
+    dwg_BitsReadRefHandle(&h->handle, &h->linetype);
   }
   if (!e->no_links) {
     dwg_BitsReadRelHandle(&h->handle, &e->previous);
@@ -246,8 +246,17 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
     int16_t outcome = dwg__ReadEntityBody(e, reader);
     int16_t notice = DWG_NOTICE_ENTITY_REFUSED;
     if (outcome == DWG__BODY_ASTRAY) notice = DWG_NOTICE_HANDLES_ASTRAY;
-    /* The bytes behind the last reference of handle data that run on. */
-    const uint64_t run_on = outcome == DWG__BODY_RUN_ON ? dwg__BitsLeft(e->bits) / 8 : 0;
+    /* The bytes behind the last reference of handle data that run on:
+    ** read whole only when every reference reads as one of its kind, else
+    ** they were read one place off (an entity mode or links bit gone
+    ** wrong). */
+    uint64_t run_on = outcome == DWG__BODY_RUN_ON ? dwg__BitsLeft(e->bits) / 8 : 0;
+    if (run_on && !dwg__RefsReadAsTheirKinds(e)) {
+      run_on = 0;
+      outcome = DWG__BODY_ASTRAY;
+      notice = DWG_NOTICE_HANDLES_ASTRAY;
+      e->handles_read = 0;  /* its links were read off as well */
+    }
     if (run_on) outcome = DWG__BODY_READ;
     if (outcome == DWG__BODY_READ && !dwg__ValuesHold(h, e->data)) {
       outcome = DWG__BODY_FAILED;

@@ -26,6 +26,10 @@ static void dwg__2RD(double out[2])
 }
 static int16_t dwg__Ok(dwg__Entity13 *e) { return !e->bits->failed; }
 
+/* A reference behind the common handle data: against the entity's own
+** handle, as the published format allows for any reference. */
+static void dwg__Ref(dwg__Entity13 *e, dwg_Handle *out) { dwg_BitsReadRefHandle(&e->header->handle, out); }
+
 /* A count from the file of items of at least min_bits each, to a field of
 ** at most max: 1, or 0 with the object failed at the count. */
 static int16_t dwg__CountFits(dwg__Entity13 *e, uint64_t count, uint32_t min_bits, uint32_t max)
@@ -85,7 +89,7 @@ static int16_t dwg__ReadText(dwg__Entity13 *e)
   dwg__ReadTextCut(t->text, sizeof t->text);
   dwg__Alignments(&t->options);
   dwg__ReadEntityHandles(e);
-  dwg_BitsReadHandle(&t->options.style);
+  dwg__Ref(e, &t->options.style);
   return dwg__Ok(e);
 }
 
@@ -100,7 +104,7 @@ static int16_t dwg__ReadAttrib(dwg__Entity13 *e)
   dwg_BitsReadShort();  /* the field length: not kept for an ATTRIB */
   a->flags = dwg_BitsReadRawChar();
   dwg__ReadEntityHandles(e);
-  dwg_BitsReadHandle(&a->options.style);
+  dwg__Ref(e, &a->options.style);
   return dwg__Ok(e);
 }
 
@@ -116,7 +120,7 @@ static int16_t dwg__ReadAttdef(dwg__Entity13 *e)
   a->flags = dwg_BitsReadRawChar();
   dwg__ReadTextCut(a->prompt, sizeof a->prompt);
   dwg__ReadEntityHandles(e);
-  dwg_BitsReadHandle(&a->options.style);
+  dwg__Ref(e, &a->options.style);
   return dwg__Ok(e);
 }
 
@@ -142,7 +146,7 @@ static int16_t dwg__ReadBare(dwg__Entity13 *e) { return dwg__ReadEntityHandles(e
 /* The three sub-entity handles of a complex entity. */
 static void dwg__ReadSubs(dwg__Entity13 *e)
 {
-  for (dwg_Handle &h : e->subs) dwg_BitsReadHandle(&h);
+  for (dwg_Handle &h : e->subs) dwg__Ref(e, &h);
   e->has_subs = 1;
 }
 
@@ -171,7 +175,7 @@ static int16_t dwg__ReadInsert(dwg__Entity13 *e)
     dwg__BD(&in->row_spacing);
   }
   dwg__ReadEntityHandles(e);
-  dwg_BitsReadHandle(&in->block);
+  dwg__Ref(e, &in->block);
   if (in->attribs_follow) dwg__ReadSubs(e);
   return dwg__Ok(e);
 }
@@ -364,8 +368,8 @@ static int16_t dwg__ReadDimension(dwg__Entity13 *e)
     break;
   }
   dwg__ReadEntityHandles(e);
-  dwg_BitsReadHandle(&d->dimstyle);
-  dwg_BitsReadHandle(&d->block);
+  dwg__Ref(e, &d->dimstyle);
+  dwg__Ref(e, &d->block);
   return dwg__Ok(e);
 }
 
@@ -414,7 +418,7 @@ static int16_t dwg__ReadShape(dwg__Entity13 *e)
   s->number = (uint8_t)dwg_BitsReadShort();
   dwg__3BD(e->header->extrusion);
   dwg__ReadEntityHandles(e);
-  dwg_BitsReadHandle(&s->style);
+  dwg__Ref(e, &s->style);
   return dwg__Ok(e);
 }
 
@@ -429,7 +433,7 @@ static int16_t dwg__ReadViewport(dwg__Entity13 *e)
   dwg__BD(&v->height);
   dwg__ReadEntityHandles(e);
   dwg_Handle dropped;
-  dwg_BitsReadHandle(&dropped);
+  dwg__Ref(e, &dropped);
   return dwg__Ok(e);
 }
 
@@ -579,7 +583,7 @@ static int16_t dwg__ReadMtext(dwg__Entity13 *e)
     if (!dwg__EndEntityStream(s, &t->data)) return 0;
   }
   dwg__ReadEntityHandles(e);
-  dwg_BitsReadHandle(&t->style);
+  dwg__Ref(e, &t->style);
   return dwg__Ok(e);
 }
 
@@ -625,8 +629,8 @@ static int16_t dwg__ReadLeader(dwg__Entity13 *e)
   dwg_BitsSkipBits(2);
   dwg__ReadEntityHandles(e);
   dwg_Handle annotation_handle;
-  dwg_BitsReadHandle(&annotation_handle);
-  dwg_BitsReadHandle(&l->dimstyle);
+  dwg__Ref(e, &annotation_handle);
+  dwg__Ref(e, &l->dimstyle);
   return dwg__Ok(e);
 }
 
@@ -643,7 +647,7 @@ static int16_t dwg__ReadTolerance(dwg__Entity13 *e)
   dwg__3BD(e->header->extrusion);
   dwg__ReadTextCut(t->text, sizeof t->text);
   dwg__ReadEntityHandles(e);
-  dwg_BitsReadHandle(&t->dimstyle);
+  dwg__Ref(e, &t->dimstyle);
   return dwg__Ok(e);
 }
 
@@ -687,7 +691,7 @@ static int16_t dwg__ReadMline(dwg__Entity13 *e)
   }
   if (!dwg__Ok(e)) return 0;
   dwg__ReadEntityHandles(e);
-  dwg_BitsReadHandle(&m->style);
+  dwg__Ref(e, &m->style);
   return dwg__Ok(e);
 }
 

@@ -174,7 +174,10 @@ int32_t dwg_ReadObjectHeader(dwg_Slot slot, dwg_Handle *handle, uint8_t *has_xda
         return -1;
     }
     b->size_bits = dwg_BitsReadRawLong();
-    b->reactors = is_entity ? 0 : dwg_BitsReadShort();
+    /* An object's reactor count is a BL: read as a BS, a count written
+    ** whole (32 bits) would leave its high half to be read as data.  The
+    ** readers of the reactors stop at the object's end. */
+    b->reactors = is_entity ? 0 : dwg_BitsReadLong();
     if (b->failed) {
       if (graphics && *graphics) {
         dwg_StreamDataFree(*graphics);
@@ -214,8 +217,11 @@ int16_t dwg__PeekObjectAt(dwg_Slot slot, const dwg_Handle *handle)
   dwg_Handle h;
   uint8_t xdata;
   if (dwg_ReadObjectHeader(slot, &h, &xdata, 0, nullptr) <= 0) return -1;
+  /* The count, the owner and the reactors the frame counts: the entries
+  ** stand behind the extension dictionary. */
   dwg_BitsReadLong();
   dwg_BitsReadHandle(&h);
+  for (uint32_t i = 0, n = dwg__Bits()->reactors; i < n && !dwg_BitsFailed(); i++) dwg_BitsReadHandle(&h);
   uint8_t n = dwg_BitsReadHandle(&h);
   return dwg_BitsFailed() ? -1 : n;
 }

@@ -443,17 +443,13 @@ int16_t dwg__ReadViewportEntities(dwg_Slot slot)
     if (!v && !r13) continue;
     if (!v) {
       /* A release-13 record names its VIEWPORT by handle: one that names
-      ** no VIEWPORT of paper space is told at the record. */
-      char own[DWG_HEX_SIZE], named[DWG_HEX_SIZE];
-      dwg_HandleToHex(&rec.handle, own);
-      dwg_HandleToHex(&rec.entity, named);
+      ** no VIEWPORT read in paper space (one left out as damaged, or an
+      ** object of another kind) numbers nothing, and is told at the
+      ** record. */
       int64_t at = dwg_SeekObject(slot, &rec.handle) ? dwg_FileTell(ctx->file) : -1;
-      dwg__FailDetail(DWG_ERR_DAMAGED, at,
-                      "the viewport-entity record of handle %s at byte %lld names the object of handle %s, which is "
-                      "no VIEWPORT of paper space",
-                      own, (long long)at, named);
-      ok = 0;
-      break;
+      dwg__ReadNotice(ctx, DWG_NOTICE_VIEWPORT_ASTRAY, &rec.handle, at, DWG_NOTICE_KIND_TABLE + DWG_OT_VX,
+                      dwg_HandleValue(&rec.entity));
+      continue;
     }
     /* The viewport takes its place in the stack of viewports. */
     dwg_Handle h = v->handle;

@@ -82,17 +82,34 @@ int dwg__ChainedType(int32_t type);
 /* The common handle data of every entity: owner, reactors, extension
 ** dictionary, layer, line type, links.  1, or 0 (failed). */
 int16_t dwg__ReadEntityHandles(dwg__Entity13 *e);
-/* Whether every reference of the entity just read names an object of
-** the kind it calls for (layer, line type, text style, dimension style,
-** block, MLINE style, owner): 1; or 0 with 225 at the entity, naming it
-** and the handle found.  And whether each reference names an object of
-** the object map, or is null where the record calls for none (it does for
-** a layer, a line type not BYLAYER, an owner read, a text style, shape
-** file or block), a block none of the space blocks: else notice 247 with
-** the handle found and the reference made null, read as such (with the
-** reference's default); for a block, which has none, 0 with 226.  Objects whose frame did not read
-** pass. */
+/* Whether every reference of the entity just read (layer, line type, text
+** style, dimension style, block, MLINE style, owner) names an object of
+** the kind it calls for, or is null where the record calls for none (it
+** does for a layer, a line type not BYLAYER, an owner read, a text style,
+** shape file or block): 1.  One that is null where the record calls for
+** an object, names a handle no object has or an object of another kind
+** is made null, read with the reference's default and told (notice 247
+** with the handle found); a block reference, which has no default, gives
+** 0 with 225 or 226 at the entity, as does one to a space block.  Objects
+** whose frame did not read pass. */
 int16_t dwg__RefsOfTheirKinds(dwg__Entity13 *e);
+/* Whether every reference of the entity just read names what the record
+** calls for there, as above, with no word: handle data that run on are
+** read whole only then. */
+bool dwg__RefsReadAsTheirKinds(dwg__Entity13 *e);
+/* What a reference names where the record calls for an object of type
+** wanted (may it be null: required false): -1 what it calls for (or an
+** object whose frame did not read, or no open), else DWG_NOTICE_FOUND_NULL,
+** _HANDLE (a handle no object has) or _KIND (another kind: its type into
+** *type). */
+int16_t dwg__RefFound(const dwg_DrawingContext *ctx, const dwg_Handle *ref, uint16_t wanted, bool required,
+                      uint16_t *type);
+/* Notice 247 for the reference ref (DWG_NOTICE_REF_*) of the record self
+** at byte at, of kind record (as DWG_NOTICE_REF_KIND has it), that names
+** named: found is DWG_NOTICE_FOUND_*, type the object type found of
+** another kind (0 none). */
+void dwg__RefNotice(dwg_DrawingContext *ctx, const dwg_Handle *self, int64_t at, uint16_t ref, uint16_t found,
+                    uint16_t record, const dwg_Handle *named, uint16_t type);
 /* Moves the cursor to the object's handle data (its size in bits); a
 ** cursor beyond it stays.  0 when the object failed. */
 int16_t dwg__SeekHandleData(dwg__Entity13 *e);

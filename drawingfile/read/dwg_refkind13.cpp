@@ -7,31 +7,32 @@
 **
 ** A handle is a number like any other field: one changed to another
 ** object's still names an object, and the check value of a copy that
-** recomputed it agrees.  Read as it stands, such an entity would be
-** filed under another record or none in silence (a text on layer 0, an
-** INSERT whose block is never made), so the drawing is refused naming
-** the entity, its place and the handle found.  An object whose frame
-** does not read is no proof of a wrong kind.
+** recomputed it agrees.  A reference to an object of another kind, to a
+** handle no object has, or a null one where the record calls for an
+** object (a layer, a line type not BYLAYER, an owner, a text style or
+** shape file) names nothing to be filed under: the entity is read with
+** the reference's default (layer 0, line type BYLAYER, the standard
+** styles, where its chain puts it) and told, naming the entity, its place
+** and the handle found -- never filed under another record in silence,
+** nor the drawing refused for one reference.  A block reference has no
+** default: one to no object, a null one, one to an object of another kind
+** and one to a space block, which no INSERT or DIMENSION places, refuse
+** the drawing.  A dimension style or MLINE style may be null, as writers
+** leave them.  An object whose frame does not read is no proof of a wrong
+** kind.
 **
-** A reference to a handle no object has, or a null one where the record
-** calls for an object (a layer, a line type not BYLAYER, an owner, a text
-** style or shape file), names nothing to be filed under: the entity is
-** read with the reference's default (layer 0, line type BYLAYER, the
-** standard styles, where its chain puts it) and told, naming the entity,
-** its place and the handle found.  A block reference has no default: one
-** to no object, a null one and one to a space block, which no INSERT or
-** DIMENSION places, refuse the drawing.  A dimension style or MLINE style
-** may be null, as writers leave them.
+** Handle data that run on past their last reference are read whole only
+** when every reference reads as one of its kind: data read one place off
+** (an entity mode or links bit gone wrong) take the owner for the
+** extension dictionary and the layer for the line type, and the entity is
+** left out as one whose handle data do not end with it.
 */
 #include <cstdio>
 #include <cstring>
 
 #include "drawingfile/read/dwg_read_int.h"
 
-/* The name of an object type with its article, for the message: an
-** entity's DXF name, a table record's or control object's name, or "an
-** object of type N". */
-static void dwg__TypeName(uint16_t type, char *out, size_t size)
+void dwg_ObjectTypeName(uint16_t type, char *out, size_t size)
 {
   static const struct {
     uint16_t type;
@@ -83,66 +84,120 @@ static void dwg__NamesOf(const dwg__Entity13 *e, const dwg_Handle *ref, dwg__Ref
 {
   dwg_HandleToHex(&e->header->handle, n->self);
   dwg_HandleToHex(ref, n->named);
-  dwg__TypeName(e->type, n->kind, sizeof n->kind);
+  dwg_ObjectTypeName(e->type, n->kind, sizeof n->kind);
   n->entity = strchr(n->kind, ' ') + 1;
 }
 
-/* One reference, i its record in the object map (-1 none): 1 when it is
-** null, names an object the map lacks or whose frame did not read, or
-** one of the type wanted (or, for an owner, one that fits); else 0 with
-** 225 at the entity. */
-static int16_t dwg__RefFits(const dwg__Entity13 *e, const dwg_Handle *ref, int64_t i, const char *what,
-                            uint16_t wanted)
+void dwg__RefNotice(dwg_DrawingContext *ctx, const dwg_Handle *self, int64_t at, uint16_t ref, uint16_t found,
+                    uint16_t record, const dwg_Handle *named, uint16_t type)
 {
-  if (i < 0) return 1;  /* null, no open, or a handle the map lacks */
-  uint16_t found = e->ctx->read.types[i];
-  if (found == 0 || (wanted ? found == wanted : dwg__OwnerFits(e->type, found))) return 1;
-  dwg__RefNames n;
-  char want[40], found_name[40];
-  dwg__NamesOf(e, ref, &n);
-  dwg__TypeName(found, found_name, sizeof found_name);
-  if (wanted)
-    dwg__TypeName(wanted, want, sizeof want);
-  else
-    snprintf(want, sizeof want, "%s", e->type == 2 ? "its INSERT" : e->type == 6 || (e->type >= 10 && e->type <= 14)
-                                                                        ? "its INSERT or POLYLINE"
-                                                                        : "a BLOCK_HEADER");
-  uint32_t at = e->at;
-  dwg__FailDetail(DWG_ERR_REF_KIND, at, "the %s of handle %s at byte %u names for its %s the object of handle %s, "
-                  "%s, not %s", n.entity, n.self, at, what, n.named, found_name, want);
-  return 0;
+  if (dwg_State) dwg_State->notice_type = type;
+  dwg__ReadNotice(ctx, DWG_NOTICE_REF_DEFAULT, self, at, DWG_NOTICE_REF_KIND(ref, found, record),
+                  dwg_HandleValue(named));
+  if (dwg_State) dwg_State->notice_type = 0;
 }
 
-/* A reference, i its record in the object map (-1 none), kind the kind
-** of its default (DWG_NOTICE_REF_*; 0 for a block, which has none): 1
-** when it names an object of the object map, or is null where the record calls for none;
-** when it is null where the record calls for an object, or names a handle
-** no object has, 1 with notice 247 where the reference has a default (the
-** reference made null: the host reads the entity with the default), else
-** 0 with 226 at the entity, naming the handle found (or its null). */
-static int16_t dwg__RefNamesOne(const dwg__Entity13 *e, dwg_Handle *ref, int64_t i, const char *what,
-                                bool required, uint16_t kind)
+int16_t dwg__RefFound(const dwg_DrawingContext *ctx, const dwg_Handle *ref, uint16_t wanted, bool required,
+                      uint16_t *type)
 {
-  if (!e->ctx->read.types) return 1;  /* no open: nothing to refuse */
-  const bool null = dwg__IsNone(ref);
-  if (null ? !required : i >= 0) return 1;
-  uint32_t at = e->at;
-  if (kind) {
-    uint16_t entity = dwg__EntityNoticeKind(e->header->kind);
-    uint16_t found = null ? DWG_NOTICE_FOUND_NULL : DWG_NOTICE_FOUND_HANDLE;
-    dwg__ReadNotice(e->ctx, DWG_NOTICE_REF_DEFAULT, &e->header->handle, at, DWG_NOTICE_REF_KIND(kind, found, entity),
-                    dwg_HandleValue(ref));
-    *ref = dwg_Handle{};  /* read as a null one is */
-    return 1;
+  *type = 0;
+  if (!ctx->read.types) return -1;  /* no open: nothing to tell */
+  if (dwg__IsNone(ref)) return required ? DWG_NOTICE_FOUND_NULL : -1;
+  int64_t i = dwg__MapIndexOf(&ctx->map, ref);
+  if (i < 0) return DWG_NOTICE_FOUND_HANDLE;
+  uint16_t found = ctx->read.types[i];
+  if (found == 0 || found == wanted) return -1;
+  *type = found;
+  return DWG_NOTICE_FOUND_KIND;
+}
+
+/* One reference of an entity and what the record calls for there: the
+** object type it names (0 an owner, which fits as dwg__OwnerFits says),
+** whether it may be null, and the kind of its default (DWG_NOTICE_REF_*;
+** 0 for a block, which has none). */
+typedef struct dwg__Ref {
+  dwg_Handle *handle;
+  const char *what;
+  uint16_t wanted;
+  bool required;
+  uint16_t kind;
+} dwg__Ref;
+
+enum : uint16_t { DWG__OWNER = 0, DWG__BLOCK_HEADER = 49, DWG__LAYER = 51, DWG__STYLE = 53, DWG__LTYPE = 57,
+                  DWG__DIMSTYLE = 69, DWG__MLINESTYLE = 73 };
+
+/* The references of the entity just read into refs (room for five): a
+** layer always, a line type unless the entity's is BYLAYER (then none is
+** read), an owner when the entity is of no space (then it is read), a
+** text style, shape file or block always; a dimension style or MLINE
+** style may be null (writers leave them so).  Their count. */
+static int dwg__RefsOf(dwg__Entity13 *e, dwg__Ref *refs)
+{
+  dwg_EntityHeader *h = e->header;
+  dwg_EntityData *d = e->data;
+  int n = 0;
+  if (e->owner_read) refs[n++] = {&e->owner, "owner", DWG__OWNER, true, DWG_NOTICE_REF_OWNER};
+  refs[n++] = {&h->layer, "layer", DWG__LAYER, true, DWG_NOTICE_REF_LAYER};
+  if (!e->bylayer_linetype) refs[n++] = {&h->linetype, "line type", DWG__LTYPE, true, DWG_NOTICE_REF_LTYPE};
+  const dwg__Ref text_style = {nullptr, "text style", DWG__STYLE, true, DWG_NOTICE_REF_TEXT_STYLE};
+  const dwg__Ref dimstyle = {nullptr, "dimension style", DWG__DIMSTYLE, false, DWG_NOTICE_REF_DIMSTYLE};
+  const dwg__Ref block = {nullptr, "block", DWG__BLOCK_HEADER, true, 0};
+  auto add = [&](dwg__Ref r, dwg_Handle *handle) {
+    r.handle = handle;
+    refs[n++] = r;
+  };
+  switch (h->kind) {
+  case DWG_TEXT: add(text_style, &d->text.options.style); break;
+  case DWG_ATTRIB: add(text_style, &d->attrib.options.style); break;
+  case DWG_ATTDEF: add(text_style, &d->attdef.options.style); break;
+  case DWG_MTEXT: add(text_style, &d->mtext.style); break;
+  case DWG_SHAPE: refs[n++] = {&d->shape.style, "shape file", DWG__STYLE, true, DWG_NOTICE_REF_SHAPE_FILE}; break;
+  case DWG_INSERT: add(block, &d->insert.block); break;
+  case DWG_LEADER: add(dimstyle, &d->leader.dimstyle); break;
+  case DWG_TOLERANCE: add(dimstyle, &d->tolerance.dimstyle); break;
+  case DWG_MLINE:
+    refs[n++] = {&d->mline.style, "MLINE style", DWG__MLINESTYLE, false, DWG_NOTICE_REF_MLINE_STYLE};
+    break;
+  case DWG_DIMENSION:
+    add(block, &d->dimension.block);
+    add(dimstyle, &d->dimension.dimstyle);
+    break;
+  default: break;
   }
+  return n;
+}
+
+/* What one reference names (DWG_NOTICE_FOUND_*: null where the record
+** calls for an object, a handle no object has, an object of another
+** kind, its type then in *type), or -1 when it names what the record
+** calls for. */
+static int16_t dwg__EntityRefFound(const dwg__Entity13 *e, const dwg__Ref &r, uint16_t *type)
+{
+  int16_t found = dwg__RefFound(e->ctx, r.handle, r.wanted ? r.wanted : 0xFFFF, r.required, type);
+  /* An owner fits as the entity's kind allows. */
+  if (found == DWG_NOTICE_FOUND_KIND && r.wanted == DWG__OWNER && dwg__OwnerFits(e->type, *type)) return -1;
+  return found;
+}
+
+/* A block reference that names no block: 0 with 225 or 226 at the
+** entity, naming the handle found. */
+static int16_t dwg__NoBlock(const dwg__Entity13 *e, const dwg__Ref &r, int16_t found, uint16_t type)
+{
   dwg__RefNames n;
-  dwg__NamesOf(e, ref, &n);
-  if (null)
+  dwg__NamesOf(e, r.handle, &n);
+  uint32_t at = e->at;
+  if (found == DWG_NOTICE_FOUND_KIND) {
+    char found_name[40];
+    dwg_ObjectTypeName(type, found_name, sizeof found_name);
+    dwg__FailDetail(DWG_ERR_REF_KIND, at, "the %s of handle %s at byte %u names for its %s the object of handle %s, "
+                    "%s, not a BLOCK_HEADER", n.entity, n.self, at, r.what, n.named, found_name);
+  } else if (found == DWG_NOTICE_FOUND_NULL) {
     dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names no object for its %s (a null handle)",
-                    n.entity, n.self, at, what);
-  else
+                    n.entity, n.self, at, r.what);
+  } else {
     dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names for its %s handle %s, which no "
-                    "object of the file has", n.entity, n.self, at, what, n.named);
+                    "object of the file has", n.entity, n.self, at, r.what, n.named);
+  }
   return 0;
 }
 
@@ -167,59 +222,30 @@ static int16_t dwg__PlacesABlock(const dwg__Entity13 *e, const dwg_Handle *block
 
 int16_t dwg__RefsOfTheirKinds(dwg__Entity13 *e)
 {
-  enum : uint16_t { OWNER = 0, BLOCK_HEADER = 49, LAYER = 51, STYLE = 53, LTYPE = 57, DIMSTYLE = 69,
-                    MLINESTYLE = 73 };
-  dwg_EntityHeader *h = e->header;
-  dwg_EntityData *d = e->data;
-  /* Each reference, whether the record calls for an object there, and
-  ** the kind of its default: a layer always, a line type unless the
-  ** entity's is BYLAYER (then none is read), an owner when the entity is
-  ** of no space (then it is read), a text style, shape file or block
-  ** always; a dimension style or MLINE style may be null (writers leave
-  ** them so).  A block has no default. */
-  struct Ref {
-    dwg_Handle *handle;
-    const char *what;
-    uint16_t wanted;
-    bool required;
-    uint16_t kind;
-  } refs[5] = {{&e->owner, "owner", OWNER, e->owner_read != 0, DWG_NOTICE_REF_OWNER},
-               {&h->layer, "layer", LAYER, true, DWG_NOTICE_REF_LAYER},
-               {&h->linetype, "line type", LTYPE, !e->bylayer_linetype, DWG_NOTICE_REF_LTYPE}};
-  Ref *more = &refs[3];
-  more[0] = more[1] = {nullptr, nullptr, 0, false, 0};
-  const Ref text_style = {nullptr, "text style", STYLE, true, DWG_NOTICE_REF_TEXT_STYLE};
-  const Ref dimstyle = {nullptr, "dimension style", DIMSTYLE, false, DWG_NOTICE_REF_DIMSTYLE};
-  const Ref block = {nullptr, "block", BLOCK_HEADER, true, 0};
-  auto of = [](Ref r, dwg_Handle *handle) {
-    r.handle = handle;
-    return r;
-  };
-  switch (h->kind) {
-  case DWG_TEXT: *more = of(text_style, &d->text.options.style); break;
-  case DWG_ATTRIB: *more = of(text_style, &d->attrib.options.style); break;
-  case DWG_ATTDEF: *more = of(text_style, &d->attdef.options.style); break;
-  case DWG_MTEXT: *more = of(text_style, &d->mtext.style); break;
-  case DWG_SHAPE: *more = {&d->shape.style, "shape file", STYLE, true, DWG_NOTICE_REF_SHAPE_FILE}; break;
-  case DWG_INSERT: *more = of(block, &d->insert.block); break;
-  case DWG_LEADER: *more = of(dimstyle, &d->leader.dimstyle); break;
-  case DWG_TOLERANCE: *more = of(dimstyle, &d->tolerance.dimstyle); break;
-  case DWG_MLINE:
-    *more = {&d->mline.style, "MLINE style", MLINESTYLE, false, DWG_NOTICE_REF_MLINE_STYLE};
-    break;
-  case DWG_DIMENSION:
-    more[0] = of(block, &d->dimension.block);
-    more[1] = of(dimstyle, &d->dimension.dimstyle);
-    break;
-  default: break;
-  }
-  for (const Ref &r : refs) {
-    if (!r.handle) continue;
-    /* One look in the object map serves both checks. */
-    int64_t i = dwg__IsNone(r.handle) || !e->ctx->read.types ? -1 : dwg__MapIndexOf(&e->ctx->map, r.handle);
-    if (!dwg__RefNamesOne(e, r.handle, i, r.what, r.required, r.kind)) return 0;
-    if (!dwg__RefFits(e, r.handle, i, r.what, r.wanted)) return 0;
-    if (r.wanted == BLOCK_HEADER && !dwg__PlacesABlock(e, r.handle)) return 0;
+  dwg__Ref refs[5];
+  int n = dwg__RefsOf(e, refs);
+  for (int k = 0; k < n; k++) {
+    const dwg__Ref &r = refs[k];
+    uint16_t type;
+    int16_t found = dwg__EntityRefFound(e, r, &type);
+    if (found >= 0 && !r.kind) return dwg__NoBlock(e, r, found, type);
+    if (found >= 0) {
+      /* Read as a null one is: with the reference's default. */
+      dwg__RefNotice(e->ctx, &e->header->handle, e->at, r.kind, (uint16_t)found,
+                     dwg__EntityNoticeKind(e->header->kind), r.handle, type);
+      *r.handle = dwg_Handle{};
+    }
+    if (r.wanted == DWG__BLOCK_HEADER && !dwg__PlacesABlock(e, r.handle)) return 0;
   }
   return 1;
+}
+
+bool dwg__RefsReadAsTheirKinds(dwg__Entity13 *e)
+{
+  dwg__Ref refs[5];
+  int n = dwg__RefsOf(e, refs);
+  uint16_t type;
+  for (int k = 0; k < n; k++)
+    if (dwg__EntityRefFound(e, refs[k], &type) >= 0) return false;
+  return true;
 }

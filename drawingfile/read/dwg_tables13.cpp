@@ -34,16 +34,32 @@ static int16_t dwg__CommonAt(dwg_Slot slot, int32_t type, dwg__Head *head, uint8
   return 1;
 }
 
+/* The next record of the table's handle list.  One the control object
+** lists but the object map lacks (a record erased from the map) is passed
+** over and told at the control object: what names it is read with its
+** default, as a reference to any handle no object has. */
 static int16_t dwg__Common(dwg_Slot slot, int32_t type, dwg__Head *head, uint8_t *has_xdata)
 {
+  dwg_DrawingContext *ctx = dwg_Context(slot);
   dwg_Handle next;
-  int16_t r = dwg_TableNextHandle(slot, &next);
+  int16_t r;
+  while ((r = dwg_TableNextHandle(slot, &next)) < 0 && ctx && dwg_ErrorCode == DWG_ERR_DAMAGED &&
+         !dwg_HandleIsNull(&next) && ctx->read.old_table >= 0 && ctx->read.old_table < DWG_OLD_TABLES) {
+    int table = ctx->read.old_table;
+    const dwg_SideRecord *side = dwg_SideRecords ? dwg_SideRecords[slot] : nullptr;
+    const dwg_Handle *control = side ? &side->controls[table] : nullptr;
+    dwg__ClearError();
+    dwg__ReadNotice(ctx, DWG_NOTICE_RECORD_UNMAPPED, control, ctx->read.list_control,
+                    (uint16_t)(DWG_NOTICE_KIND_TABLE + table), dwg_HandleValue(&next));
+  }
   *head->skip = 1;
   if (r <= 0) return r == 0 ? 2 : 0;
   return dwg__CommonAt(slot, type, head, has_xdata);
 }
 
-/* The handle data: the three links every record has. */
+/* The handle data: the links every record opens them with -- its owner,
+** the reactors its frame counts (a DIMSTYLE has one for each DIMENSION
+** that uses it), its extension dictionary and external-reference block. */
 static void dwg__Links(const dwg_Handle *self)
 {
   dwg_Handle owner;
@@ -54,19 +70,19 @@ static void dwg__Links(const dwg_Handle *self)
 static int16_t dwg__Done(void) { return !dwg_BitsFailed(); }
 
 /* A reference of the record just read to a record of another table (the
-** default's kind ref) that names a handle no object has, or is null where
-** the record calls for one (required): made null, which the record is
-** read with as with none (its default), and told at the record with the
-** handle found (notice 247). */
+** default's kind ref, the record wanted of type wanted) that names a
+** handle no object has, an object of another kind (a LAYER's line type
+** naming a LAYER), or is null where the record calls for one (required):
+** made null, which the record is read with as with none (its default),
+** and told at the record with the handle found (notice 247). */
 static void dwg__RefOfRecord(dwg_Slot slot, int table, const dwg_Handle *self, dwg_Handle *ref, uint16_t kind,
-                             bool required)
+                             uint16_t wanted, bool required)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
-  const bool null = dwg__IsNone(ref);
-  if (!ctx || !ctx->read.types || (null ? !required : dwg__MapIndexOf(&ctx->map, ref) >= 0)) return;
-  uint16_t found = null ? DWG_NOTICE_FOUND_NULL : DWG_NOTICE_FOUND_HANDLE;
-  dwg__ReadNotice(ctx, DWG_NOTICE_REF_DEFAULT, self, ctx->bits.object_offset,
-                  DWG_NOTICE_REF_KIND(kind, found, DWG_NOTICE_REF_TABLE + table), dwg_HandleValue(ref));
+  uint16_t type;
+  int16_t found = ctx ? dwg__RefFound(ctx, ref, wanted, required, &type) : -1;
+  if (found < 0) return;
+  dwg__RefNotice(ctx, self, ctx->bits.object_offset, kind, (uint16_t)found, DWG_NOTICE_REF_TABLE + table, ref, type);
   *ref = dwg_Handle{};
 }
 
@@ -86,7 +102,7 @@ int16_t dwg__ReadLayer13(dwg_Slot slot, dwg_LayerRecord *rec, uint8_t *has_xdata
   dwg__Links(&rec->handle);
   dwg__ReadRef(&rec->handle, &rec->linetype);
   if (!dwg_BitsFailed())
-    dwg__RefOfRecord(slot, DWG_OT_LAYER, &rec->handle, &rec->linetype, DWG_NOTICE_REF_LTYPE, true);
+    dwg__RefOfRecord(slot, DWG_OT_LAYER, &rec->handle, &rec->linetype, DWG_NOTICE_REF_LTYPE, 57, true);
   return dwg__Done();
 }
 
@@ -275,7 +291,8 @@ int16_t dwg__ReadDimstyle13(dwg_Slot slot, dwg_DimstyleRecord *rec, uint8_t *has
   dwg__ReadRef(&rec->handle, &rec->dimtxsty);
   /* None takes the first text style, as writers leave it. */
   if (!dwg_BitsFailed())
-    dwg__RefOfRecord(slot, DWG_OT_DIMSTYLE, &rec->handle, &rec->dimtxsty, DWG_NOTICE_REF_TEXT_STYLE, false);
+    dwg__RefOfRecord(slot, DWG_OT_DIMSTYLE, &rec->handle, &rec->dimtxsty, DWG_NOTICE_REF_TEXT_STYLE, 53,
+                     false);
   return dwg__Done();
 }
 

@@ -6,10 +6,14 @@
 // names another entity or none is told at its place and its block read
 // whole all the same; an INSERT whose link to its first ATTRIB names
 // another entity or none is told, and so is the ATTRIB its run no longer
-// reaches; a BLOCK entity of another block, a reference to a handle no
-// object has or to none where the record calls for one, and a block
-// reference to a space block refuse the file naming the entity, its
-// place and the handle found.
+// reaches; a reference to a handle no object has, to an object of another
+// kind or to none where the record calls for one is read with its default
+// and told, as is a table record the object map lacks and a viewport
+// record whose VIEWPORT is left out; handle data read one place off are
+// left out; references in relative forms read as their absolute forms; a
+// BLOCK entity of another block and a block reference to no block or a
+// space block refuse the file naming the entity, its place and the
+// handle found.
 #include "drawingfile/read/tests/dwgt_objects.h"
 #include "drawingfile/read/tests/dwgt_refs.h"
 #include "dwgx_sweep.h"
@@ -422,4 +426,210 @@ TEST_F(DwgxDamage13, AReferenceToNoObjectOrNoneIsReadWithItsDefaultAndTold)
   for (const Row &r : rows) Check(r);
 }
 
+}  // namespace damage13
+
+namespace damage13 {
+
+// The bits of an entity's common data behind its size in bits: its entity
+// mode (two bits), its reactor count (a BL: "10" for none), the bit of a
+// BYLAYER line type, the bit of links that are the handle's neighbours.
+struct CommonBits {
+  uint64_t mode, no_links;
+};
+
+struct DwgxRefs13 : DwgxDamage13 {
+  CommonBits Common(uint64_t handle)
+  {
+    const DwgtFrame &f = Frame(handle);
+    const uint64_t mode = (uint64_t)f.data_offset * 8 + f.size_at + 32;
+    EXPECT_EQ(DwgtBitsAt(seed, mode + 2, 2), 2u) << Hex(handle) << ": reactors";
+    return {mode, mode + 2 + 2 + 1};
+  }
+  // The seed with n bits at bit made v, the object's check value anew.
+  std::string WithBits(uint64_t handle, uint64_t bit, int n, uint64_t v)
+  {
+    std::string b = seed;
+    DwgtPutBits(b, bit, n, v);
+    DwgtRecheck(b, Object(handle).offset, Frame(handle));
+    return b;
+  }
+  // The seed with the object of the handle gone from the object map (its
+  // bytes stay where they stand, no longer placed).
+  std::string Unmapped(uint64_t handle)
+  {
+    std::vector<DwgtMapObject> kept;
+    for (const auto &[h, o] : objects)
+      if (h != handle) kept.push_back(o);
+    const uint32_t map_at = DwgtGet4(seed, 25 + 9 * 2 + 1);
+    return DwgtSpliced(seed, kept, map_at, map_at, "");
+  }
+};
+
+// Handle data read one place off run on past their last reference: an
+// entity of the block DOOR whose entity mode is made model space's reads
+// no owner, so that its extension dictionary is read where the owner
+// stands and its layer where the dictionary does; an INSERT whose links
+// are made its handle's neighbours reads its block where its link to the
+// entity before it stands.  Its references then name objects of other
+// kinds, or none: the entity is left out and told, as one whose handle
+// data do not end with it, and the drawing is read.  The LINE's mode made
+// paper space's still lets the block's chain read it whole: the drawing
+// is read with every entity.
+TEST_F(DwgxRefs13, HandleDataReadOnePlaceOffLeaveTheEntityOut)
+{
+  ASSERT_EQ(Object(0x29).type, 19);
+  ASSERT_EQ(Object(0x2A).type, 17);
+  ASSERT_EQ(Object(0x59).type, 7);
+  auto left_out = [&](const char *kind, uint64_t h) {
+    return std::vector<std::string>{"the handle data of ", " " + std::string(kind) + " record",
+                                    "do not run from where", "left out (", "handle " + Hex(h) + ", " + At(h) + ")"};
+  };
+  const CommonBits line = Common(0x29), arc = Common(0x2A), insert = Common(0x59);
+  ASSERT_EQ(DwgtBitsAt(seed, insert.no_links, 1), 0u);
+  const Row rows[] = {
+      {"DOOR's LINE in model space", WithBits(0x29, line.mode, 2, 2), kFewer, 1, left_out("LINE", 0x29)},
+      {"DOOR's ARC in model space", WithBits(0x2A, arc.mode, 2, 2), kFewer, 1, left_out("ARC", 0x2A)},
+      {"INSERT's links the neighbours", WithBits(0x59, insert.no_links, 1, 1), kFewer, 2,
+       left_out("INSERT", 0x59)},
+  };
+  for (const Row &r : rows) Check(r);
+  SweepLoad l = Load(WithBits(0x29, line.mode, 2, 1), "damaged13.dwg");
+  ASSERT_EQ(l.status, 0) << l.out;
+  EXPECT_EQ(SweptUnwrapped(l.entities), SweptUnwrapped(base.entities)) << l.out;
+}
+
+// A reference of an entity or a table record made the handle of an object
+// of another kind than it calls for: a layer an LTYPE, a line type a
+// LAYER, a text style, shape file, MLINE style or dimension style a LAYER
+// or STYLE, an owner a LAYER; a LAYER's line type a STYLE, a DIMSTYLE's
+// text style a LAYER.  Each names nothing to be filed under, as a null
+// one: the record is read with the reference's default and told with its
+// kind, handle and byte, the handle found and its kind.
+TEST_F(DwgxRefs13, AReferenceToAnObjectOfAnotherKindIsReadWithItsDefaultAndTold)
+{
+  ASSERT_EQ(Object(0x20).type, 57);  // an LTYPE
+  ASSERT_EQ(Object(0x22).type, 51);  // a LAYER
+  ASSERT_EQ(Object(0x24).type, 53);  // a STYLE
+  ASSERT_EQ(Object(0x35).type, 33);  // a SHAPE
+  ASSERT_EQ(Object(0x5E).type, 22);  // an aligned DIMENSION
+  auto told = [&](const char *kind, uint64_t h, const char *what, uint64_t found, const char *found_kind,
+                  const char *wanted, const char *rule) {
+    return "the " + std::string(kind) + " record names for its " + what + " the object of handle " + Hex(found) +
+           ", " + found_kind + ", " + wanted + "; " + rule + " (handle " + Hex(h) + ", " + At(h) + ")";
+  };
+  std::vector<DwgtRef> layer_refs = DwgtHandleRefs(seed, Frame(0x22)), dim_refs = DwgtHandleRefs(seed, Frame(0x18));
+  const size_t layer_ltype = layer_refs.size() - 1, dimtxsty = dim_refs.size() - 1;  // each the last
+  ASSERT_EQ(layer_refs[layer_ltype].value, 0x13u);
+  ASSERT_EQ(dim_refs[dimtxsty].value, 0x17u);
+  const int absolute = 4;  // the owner's code made absolute
+  const Row rows[] = {
+      {"CIRCLE's line type a LAYER", WithRef(0x34, RefTo(0x34, 0x20), 0x22), kFewer, 0,
+       {told("CIRCLE", 0x34, "line type", 0x22, "a LAYER", "not an LTYPE", "it is read with the line type BYLAYER")},
+       1, "\"BYLAYER\""},
+      {"TEXT's layer an LTYPE", WithRef(0x36, RefTo(0x36, 0x22), 0x20), kFewer, 0,
+       {told("TEXT", 0x36, "layer", 0x20, "an LTYPE", "not a LAYER", "it is read on layer 0")}, 1,
+       "\"BYLAYER\",\"0\""},
+      {"TEXT's text style a LAYER", WithRef(0x39, RefTo(0x39, 0x24), 0x22), kFewer, 0,
+       {told("TEXT", 0x39, "text style", 0x22, "a LAYER", "not a STYLE", "it is read with the text style STANDARD")},
+       1, "\"STANDARD\""},
+      {"SHAPE's shape file a LAYER", WithRef(0x35, RefTo(0x35, 0x25), 0x22), kSame, 0,
+       {told("SHAPE", 0x35, "shape file", 0x22, "a LAYER", "not a STYLE", "its shape is named by its number")}},
+      {"MLINE's style a LAYER", WithRef(0x71, RefTo(0x71, 0x1C), 0x22), kFewer, 0,
+       {told("MLINE", 0x71, "MLINE style", 0x22, "a LAYER", "not an MLINESTYLE",
+             "it is read with the MLINE style STANDARD")},
+       1, "\"STANDARD\""},
+      {"LEADER's dimension style a STYLE", WithRef(0x6F, RefTo(0x6F, 0x18), 0x24), kSame, 0,
+       {told("LEADER", 0x6F, "dimension style", 0x24, "a STYLE", "not a DIMSTYLE",
+             "it is read with the dimension style STANDARD")}},
+      {"DIMENSION's dimension style a STYLE", WithRef(0x5E, RefTo(0x5E, 0x18), 0x24), kFewer, 0,
+       {told("DIMENSION", 0x5E, "dimension style", 0x24, "a STYLE", "not a DIMSTYLE",
+             "it is read without a dimension style")}, 1},
+      {"ARC's owner a LAYER", WithRef(0x2A, 0, 0x22, absolute), kSame, 0,
+       {told("ARC", 0x2A, "owner", 0x22, "a LAYER", "no owner it may have", "it is read where its chain puts it")}},
+      {"LAYER's line type a STYLE", WithRef(0x22, layer_ltype, 0x24), kFewer, 0,
+       {told("LAYER table", 0x22, "line type", 0x24, "a STYLE", "not an LTYPE",
+             "it is read with the line type CONTINUOUS")}, 0},
+      {"DIMSTYLE's text style a LAYER", WithRef(0x18, dimtxsty, 0x22), kFewer, 0,
+       {told("DIMSTYLE table", 0x18, "text style", 0x22, "a LAYER", "not a STYLE",
+             "it is read with the first text style")}, 0},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// A LAYER, LTYPE, STYLE or DIMSTYLE record erased from the object map
+// (its table's control object still lists it): the table is read without
+// it, told at the control object with the handle it lists, and each
+// reference to it is read with its default and told, as one to any
+// handle no object has.
+TEST_F(DwgxRefs13, ATableRecordErasedFromTheObjectMapIsLeftOutAndWhatNamesItTakesItsDefault)
+{
+  auto lists = [&](const char *table, uint64_t control, uint64_t h) {
+    return "the " + std::string(table) + " table lists handle " + Hex(h) + ", which no object of the file has (a "
+           "record erased from the object map); the record is left out, and what names it is read with its default "
+           "(handle " + Hex(control) + ", " + At(control) + ")";
+  };
+  auto names = [&](const char *kind, uint64_t h, const char *what, uint64_t found, const char *rule) {
+    return "the " + std::string(kind) + " record names for its " + what + " handle " + Hex(found) + ", which no "
+           "object of the file has; " + rule + " (handle " + Hex(h) + ", " + At(h) + ")";
+  };
+  ASSERT_EQ(Object(0x39).type, 1);   // the one TEXT in the STYLE 24
+  ASSERT_EQ(Object(0x23).type, 51);  // the one LAYER whose line type is the LTYPE 20
+  const Row rows[] = {
+      {"the LAYER of the TEXTs", Unmapped(0x22), kFewer, 0,
+       {lists("LAYER", 0x1, 0x22), "8 TEXT records name for their layer handles no object of the file has (the "
+        "first 22); they are read on layer 0 (the first: handle 36, " + At(0x36) + ")"}, 8, "\"0\""},
+      {"the LTYPE of the CIRCLE", Unmapped(0x20), kFewer, 0,
+       {lists("LTYPE", 0x3, 0x20), names("CIRCLE", 0x34, "line type", 0x20, "it is read with the line type BYLAYER"),
+        names("LAYER table", 0x23, "line type", 0x20, "it is read with the line type CONTINUOUS")}, 1, "\"BYLAYER\""},
+      {"the STYLE of a TEXT", Unmapped(0x24), kFewer, 0,
+       {lists("STYLE", 0x2, 0x24), names("TEXT", 0x39, "text style", 0x24, "it is read with the text style STANDARD")},
+       1, "\"STANDARD\""},
+      {"the DIMSTYLE", Unmapped(0x18), kFewer, 0,
+       {lists("DIMSTYLE", 0x8, 0x18), names("LEADER", 0x6F, "dimension style", 0x18,
+                                            "it is read with the dimension style STANDARD")}, 3},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// The VIEWPORT 65 of paper space, which the viewport-entity record 78
+// names, with its handle data cut short: the VIEWPORT is left out, and
+// the record, which numbers no viewport then, is passed over and told.
+TEST_F(DwgxRefs13, AViewportRecordWhoseViewportIsLeftOutIsPassedOver)
+{
+  ASSERT_EQ(Object(0x65).type, 34);
+  ASSERT_EQ(Object(0x78).type, 71);
+  ASSERT_EQ(DwgtHandleRefs(seed, Frame(0x78))[3].value, 0x65u);
+  std::vector<DwgtMapObject> all;
+  for (const auto &[h, o] : objects) all.push_back(o);
+  for (int by : {-1, -2}) {
+    Row r{"VIEWPORT 65 cut by " + std::to_string(-by), DwgtWithDataEnd(seed, all, Object(0x65).offset, Frame(0x65), by),
+          kFewer, 1,
+          {"a damaged entity is left out (handle 65, ",
+           "a viewport-entity table record names for its VIEWPORT handle 65, no VIEWPORT read in paper space (one "
+           "left out, or an object of another kind); it numbers no viewport and is passed over (handle 78, at byte "}};
+    Check(r);
+  }
+}
+
+// References of an entity written in the relative forms the published
+// format gives every handle reference: code C (the entity's handle less
+// the bytes) for a layer, a line type, a text style, a block and a
+// dimension style, code A (plus the bytes) for an INSERT's first ATTRIB.
+// Each names the object it named in its absolute form: the copy reads as
+// the seed, without a word.
+TEST_F(DwgxRefs13, AReferenceInARelativeFormNamesWhatItsAbsoluteFormNames)
+{
+  const int plus = 10, minus = 12;
+  const struct {
+    const char *what;
+    uint64_t handle, names;
+    int code;
+  } refs[] = {{"TEXT's layer", 0x36, 0x22, minus},     {"CIRCLE's line type", 0x34, 0x20, minus},
+              {"TEXT's text style", 0x39, 0x24, minus}, {"INSERT's block", 0x59, 0x27, minus},
+              {"INSERT's first ATTRIB", 0x59, 0x5A, plus}, {"DIMENSION's dimension style", 0x5E, 0x18, minus}};
+  for (const auto &x : refs) {
+    const uint64_t by = x.code == minus ? x.handle - x.names : x.names - x.handle;
+    Check({x.what, WithRef(x.handle, RefTo(x.handle, x.names), by, x.code), kSame, 0, {}});
+  }
+}
 }  // namespace damage13

@@ -754,9 +754,11 @@ TEST_F(DwgxDamage, RecordsInAnothersPlaceAreToldOrRefuseTheFile)
 // the file holds, the entity's check value recomputed: only the kind of
 // the object it names tells.  A layer that names a TEXT, a text style a
 // LAYER, a line type or a block an ARC would file the entity under another
-// record or none in silence; each refuses the file naming the entity, its
-// handle and byte and the handle found.
-TEST_F(DwgxDamage, AReleaseThirteenReferenceToAnObjectOfAnotherKindRefusesTheFile)
+// record or none in silence.  A layer, text style or line type names
+// nothing to be filed under, as a null one: the entity is read with its
+// default and told; a block has no default, and refuses the file.  Each
+// names the entity, its handle and byte and the handle found.
+TEST_F(DwgxDamage, AReleaseThirteenReferenceToAnObjectOfAnotherKindTakesItsDefaultOrRefusesTheFile)
 {
   const std::string r13 = ReadBytes(kR13);
   ASSERT_GT(r13.size(), 2000u);
@@ -788,8 +790,9 @@ TEST_F(DwgxDamage, AReleaseThirteenReferenceToAnObjectOfAnotherKindRefusesTheFil
   // names an object of type named, that reference made the handle of the
   // first object of type made whose handle fits its width: the bytes, and
   // what the refusal says.
+  // The rule the entity is read by ("" the block, which refuses).
   auto retarget = [&](const Seed &s, int32_t entity, int32_t named, int32_t made, const char *name,
-                      const char *what, const char *found, const char *wanted) {
+                      const char *what, const char *found, const char *wanted, const std::string &rule) {
     std::map<uint64_t, int32_t> type_of;
     for (const DwgtMapObject &o : s.objects) type_of[o.handle] = o.type;
     for (const DwgtMapObject &o : s.objects) {
@@ -803,19 +806,26 @@ TEST_F(DwgxDamage, AReleaseThirteenReferenceToAnObjectOfAnotherKindRefusesTheFil
                                            "reference calls for: the ") + name + " of handle " + Hex(o.handle) + " at byte " +
                                std::to_string(o.offset) + " names for its " + what + " the object of handle " +
                                Hex(m.handle) + ", " + found + ", not " + wanted + " " + At(o.offset);
+            if (!rule.empty())
+              says = "the " + std::string(name) + " record names for its " + what + " the object of handle " +
+                     Hex(m.handle) + ", " + found + ", not " + wanted + "; " + rule + " (handle " + Hex(o.handle) +
+                     ", at byte " + std::to_string(o.offset) + ")";
             return std::make_pair(DwgtWithRef(*s.bytes, o.offset, f, r, m.handle), says);
           }
       }
     }
     return std::make_pair(std::string(), std::string());
   };
-  const auto layer = retarget(seeds[0], 1, 51, 1, "TEXT", "layer", "a TEXT", "a LAYER");
-  const auto style = retarget(seeds[0], 1, 53, 51, "TEXT", "text style", "a LAYER", "a STYLE");
-  const auto ltype = retarget(seeds[1], 19, 57, 17, "LINE", "line type", "an ARC", "an LTYPE");
-  const auto block = retarget(seeds[1], 7, 49, 17, "INSERT", "block", "an ARC", "a BLOCK_HEADER");
+  const auto layer = retarget(seeds[0], 1, 51, 1, "TEXT", "layer", "a TEXT", "a LAYER", "it is read on layer 0");
+  const auto style = retarget(seeds[0], 1, 53, 51, "TEXT", "text style", "a LAYER", "a STYLE",
+                              "it is read with the text style STANDARD");
+  const auto ltype = retarget(seeds[1], 19, 57, 17, "LINE", "line type", "an ARC", "an LTYPE",
+                              "it is read with the line type BYLAYER");
+  const auto block = retarget(seeds[1], 7, 49, 17, "INSERT", "block", "an ARC", "a BLOCK_HEADER", "");
   // The reproduction: the TEXT of handle 36 at byte 1751 given the handle
   // of the TEXT 37 instead of its LAYER 22.
-  EXPECT_NE(layer.second.find("the TEXT of handle 36 at byte 1751 names for its layer the object of handle 37, "),
+  EXPECT_NE(layer.second.find("the TEXT record names for its layer the object of handle 37, a TEXT, not a LAYER; "
+                              "it is read on layer 0 (handle 36, at byte 1751)"),
             std::string::npos)
       << layer.second;
   for (const auto &c : {layer, style, ltype, block}) {
@@ -823,8 +833,9 @@ TEST_F(DwgxDamage, AReleaseThirteenReferenceToAnObjectOfAnotherKindRefusesTheFil
     ASSERT_FALSE(c.first.empty());
     Loaded l = LoadBytes(c.first);
     std::string out = DwgtFlat(l.out);
-    EXPECT_NE(l.status, 0) << out;
-    EXPECT_NE(out.find("damaged.dwg cannot be read: reading the "), std::string::npos) << out;
+    const bool refused = c.second == block.second;
+    EXPECT_EQ(l.status != 0, refused) << out;
+    EXPECT_EQ(out.find("damaged.dwg cannot be read: reading the ") != std::string::npos, refused) << out;
     EXPECT_NE(out.find(c.second), std::string::npos) << out;
   }
   // The seeds read as they are.

@@ -4,6 +4,7 @@
 // classes, objects, extended data with its references resolved, the next
 // handle, progress), an older file's references by place, and failures
 // that free everything the open built.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -327,10 +328,6 @@ TEST_F(DwgOpen, ADamagedPartFailsItsPhaseAndFreesEverything) {
     int32_t code;
     bool named;  // the space blocks name their chains' ends
   } cases[] = {
-      {"a line type", H_TEXTLT, 45, false},
-      {"a layer", H_LAYER_FROZEN, 46, false},
-      {"a view", H_VIEW, 51, false},
-      {"a dimension style", H_DIMSTYLE, 53, false},
       {"a block record", H_ATTBLK, 54, false},
       // Found while the file head seeks the chain's ends.
       {"a model-space entity, the space block naming no ends", H_MS_LAST, 22, false},
@@ -346,12 +343,47 @@ TEST_F(DwgOpen, ADamagedPartFailsItsPhaseAndFreesEverything) {
     EXPECT_EQ(dwg_ErrorCode, c.code) << c.what;
     EXPECT_TRUE(AllSlotsFree()) << c.what;
   }
-  // A viewport record in use whose viewport is not in paper space.
+}
+
+// A table record its control object lists but the object map lacks (a
+// record erased from the map), and a viewport record in use whose
+// viewport is not in paper space, name nothing to be read: the open goes
+// on without them, and tells each at its place with the handle it names.
+std::vector<std::pair<int16_t, uint64_t>> g_named;
+void TellNamed(int16_t n) { g_named.push_back({n, dwg_State->notice_value}); }
+
+TEST_F(DwgOpen, ARecordTheMapLacksOrAViewportRecordNamingNoViewportIsTold) {
+  struct Case {
+    const char *what;
+    uint64_t unmapped;
+  } cases[] = {
+      {"a line type", H_TEXTLT}, {"a layer", H_LAYER_FROZEN}, {"a view", H_VIEW},
+      {"a dimension style", H_DIMSTYLE}, {"a text style", H_ROMANS},
+  };
+  auto open = [&](const std::string &bytes) {
+    g_named.clear();
+    dwg_SetNoticeHook(TellNamed);
+    dwg_Slot s = Open(bytes);
+    dwg_SetNoticeHook(nullptr);
+    return s;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    DwgtOpenDrawing d;
+    d.BuildOpen();
+    d.file.unmapped.insert(c.unmapped);
+    dwg_Slot s = open(d.file.Build());
+    ASSERT_NE(s, 0) << dwg_ErrorCode;
+    EXPECT_NE(std::find(g_named.begin(), g_named.end(), std::make_pair((int16_t)DWG_NOTICE_RECORD_UNMAPPED, c.unmapped)),
+              g_named.end());
+    dwg_CloseDrawing(s);
+  }
   DwgtOpenDrawing d;
   d.vport_entities[1].entity = DwgtH(H_MS_FIRST);
-  EXPECT_EQ(Open(d.BuildOpen()), 0);
-  EXPECT_EQ(dwg_ErrorCode, 71);
-  EXPECT_TRUE(AllSlotsFree());
+  dwg_Slot s = open(d.BuildOpen());
+  ASSERT_NE(s, 0) << dwg_ErrorCode;
+  EXPECT_EQ(g_named, (std::vector<std::pair<int16_t, uint64_t>>{{DWG_NOTICE_VIEWPORT_ASTRAY, H_MS_FIRST}}));
+  dwg_CloseDrawing(s);
 }
 
 // An entity link to a handle the object map lacks loses that entity only:

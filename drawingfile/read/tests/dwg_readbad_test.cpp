@@ -75,12 +75,6 @@ TEST_F(DwgReadBad, EachDamageEndsWithItsCodeAndOffset) {
          std::string b = d.Build();
          return Built{b, d.file.header_at + 20 + (int64_t)d.control_bytes[4]};
        }, "head", DWG_ERR_DAMAGED},
-      {"a table record the object map lacks", [] {
-         DwgtR13Drawing d;
-         d.file.unmapped = {H_ROMANS};
-         std::string b = d.Build();
-         return Built{b, d.file.offsets[H_STYLE_CTL]};
-       }, "style", DWG_ERR_DAMAGED},
       {"an LTYPE with 200 dashes", [] {
          DwgtR13Drawing d;
          d.dashes = 200;

@@ -38,11 +38,13 @@ inline void DwgtZero(T &t) {
   memset(&t, 0, sizeof t);
 }
 
-// The table record's common part: reactors, name, referenced bit, xref
-// index + 1, xref-dependent bit (APPID: nine bits instead).
-inline DwgtBits DwgtRecordHead(const char *name, uint8_t flags, int16_t xref, bool appid = false) {
+// The table record's common part: the reactor count (a BL), name,
+// referenced bit, xref index + 1, xref-dependent bit (APPID: nine bits
+// instead).
+inline DwgtBits DwgtRecordHead(const char *name, uint8_t flags, int16_t xref, bool appid = false,
+                               uint32_t reactors = 0) {
   DwgtBits w;
-  w.BS(0);
+  w.BL(reactors);
   w.TV(name);
   w.Bit(flags & 64 ? 1 : 0);
   w.BS((uint16_t)(xref + 1));
@@ -53,11 +55,21 @@ inline DwgtBits DwgtRecordHead(const char *name, uint8_t flags, int16_t xref, bo
   return w;
 }
 
-// The links of a record: its control (the owner), no extension
-// dictionary, no external-reference block.
-inline DwgtBits DwgtLinks(uint64_t control) {
+// The reactors of a record or control object: n soft pointers, to the
+// line type BYLAYER and the text style STANDARD by turns -- records of
+// the kinds a LAYER's and a DIMSTYLE's references name, but none of the
+// drawing's LAYERs or DIMSTYLEs names, which a reader that took a reactor
+// for a reference would read without a word.
+inline void DwgtReactors(DwgtBits &h, uint32_t n) {
+  for (uint32_t i = 0; i < n; i++) h.H(4, i % 2 ? H_STANDARD : H_BYLAYER);
+}
+
+// The links of a record: its control (the owner), its reactors, no
+// extension dictionary, no external-reference block.
+inline DwgtBits DwgtLinks(uint64_t control, uint32_t reactors = 0) {
   DwgtBits h;
   h.H(4, control);
+  DwgtReactors(h, reactors);
   h.HN(3, 0, 0);
   h.HN(5, 0, 0);
   return h;
@@ -94,6 +106,15 @@ struct DwgtR13Drawing {
   // More: this many blocks behind ATTBLK (a null entry in the BLOCK
   // control behind every seventh), from handle 0x1000.
   int extra_blocks = 0;
+  // More: this many reactors on every table record and control object of
+  // the types listed (none listed: of every type).
+  uint32_t reactors = 0;
+  std::vector<uint16_t> reactor_types;
+  uint32_t Reactors(uint16_t type) const {
+    bool listed = reactor_types.empty();
+    for (uint16_t t : reactor_types) listed = listed || t == type;
+    return listed ? reactors : 0;
+  }
 
   DwgtR13Drawing() { Fill(); }
 
@@ -382,11 +403,13 @@ struct DwgtR13Drawing {
   }
 
   // A control object and its entries (the last `hard` as hard owners).
-  static std::string Control(uint16_t type, uint64_t handle, uint32_t count, const std::vector<uint64_t> &entries,
-                             int hard = 0, bool vport = false) {
+  std::string Control(uint16_t type, uint64_t handle, uint32_t count, const std::vector<uint64_t> &entries,
+                      int hard = 0, bool vport = false) const {
     DwgtBits b, h;
-    b.BS(0), b.BL(count);
-    h.HN(4, 0, 0), h.HN(3, 0, 0);
+    b.BL(Reactors(type)), b.BL(count);
+    h.HN(4, 0, 0);
+    DwgtReactors(h, Reactors(type));
+    h.HN(3, 0, 0);
     if (vport) h.HN(2, 0, 0);
     for (size_t i = 0; i < entries.size(); i++) h.H(i + hard >= entries.size() ? 3 : 2, entries[i]);
     return DwgtR13Object(type, handle, b, h);
@@ -433,15 +456,16 @@ struct DwgtR13Drawing {
     add(H_VX_CTL, Control(70, H_VX_CTL, (uint32_t)vx_entries.size(), vx_entries));
     for (const dwg_LayerRecord &l : layers) {
       bool renamed = !long_name.empty() && dwg_HandleValue(&l.handle) == H_LAYER_FROZEN;
-      DwgtBits b = DwgtRecordHead(renamed ? long_name.c_str() : l.name, l.flags, l.xref_index);
-      DwgtBits h = DwgtLinks(H_LAYER_CTL);
+      DwgtBits b = DwgtRecordHead(renamed ? long_name.c_str() : l.name, l.flags, l.xref_index, false, Reactors(51));
+      DwgtBits h = DwgtLinks(H_LAYER_CTL, Reactors(51));
       b.Bit(l.flags & 1), b.Bit(l.colour < 0), b.Bit(l.flags & 2 ? 1 : 0), b.Bit(l.flags & 4 ? 1 : 0);
       b.BS((uint16_t)(l.colour < 0 ? -l.colour : l.colour));
       h.H(5, dwg_HandleValue(&l.linetype));
       add(dwg_HandleValue(&l.handle), DwgtR13Object(51, dwg_HandleValue(&l.handle), b, h));
     }
     for (const dwg_StyleRecord &s : styles) {
-      DwgtBits b = DwgtRecordHead(s.name, s.flags, s.xref_index), h = DwgtLinks(H_STYLE_CTL);
+      DwgtBits b = DwgtRecordHead(s.name, s.flags, s.xref_index, false, Reactors(53));
+      DwgtBits h = DwgtLinks(H_STYLE_CTL, Reactors(53));
       b.Bit(s.flags & 1), b.Bit(s.flags & 4 ? 1 : 0), b.BD(s.fixed_height), b.BD(s.width_factor);
       b.BD(s.oblique), b.RC(s.generation), b.BD(s.last_height), b.TV(s.font), b.TV(s.bigfont);
       add(dwg_HandleValue(&s.handle), DwgtR13Object(53, dwg_HandleValue(&s.handle), b, h));
@@ -454,7 +478,8 @@ struct DwgtR13Drawing {
     bylayer.xref_index = byblock.xref_index = -1;
     all.push_back(&bylayer), all.push_back(&byblock);
     for (const dwg_LtypeRecord *l : all) {
-      DwgtBits b = DwgtRecordHead(l->name, l->flags, l->xref_index), h = DwgtLinks(H_LTYPE_CTL);
+      DwgtBits b = DwgtRecordHead(l->name, l->flags, l->xref_index, false, Reactors(57));
+      DwgtBits h = DwgtLinks(H_LTYPE_CTL, Reactors(57));
       int n = dashes && dwg_HandleValue(&l->handle) == H_DASHED ? dashes : l->element_count;
       b.TV(l->description), b.BD(l->pattern_length), b.RC(l->alignment), b.RC((uint8_t)n);
       for (int i = 0; i < n; i++) {
@@ -470,7 +495,8 @@ struct DwgtR13Drawing {
       add(dwg_HandleValue(&l->handle), DwgtR13Object(57, dwg_HandleValue(&l->handle), b, h));
     }
     for (const dwg_ViewRecord &v : views) {
-      DwgtBits b = DwgtRecordHead(v.name, v.flags, v.xref_index), h = DwgtLinks(H_VIEW_CTL);
+      DwgtBits b = DwgtRecordHead(v.name, v.flags, v.xref_index, false, Reactors(61));
+      DwgtBits h = DwgtLinks(H_VIEW_CTL, Reactors(61));
       b.BD(v.height), b.BD(v.width), b.RD2(v.centre), b.BD3(v.target), b.BD3(v.direction), b.BD(v.twist);
       b.BD(v.lens_length), b.BD(v.front_clip), b.BD(v.back_clip);
       DwgtViewMode(b, v.view_mode);
@@ -478,12 +504,14 @@ struct DwgtR13Drawing {
       add(dwg_HandleValue(&v.handle), DwgtR13Object(61, dwg_HandleValue(&v.handle), b, h));
     }
     for (const dwg_UcsRecord &u : ucs) {
-      DwgtBits b = DwgtRecordHead(u.name, u.flags, u.xref_index), h = DwgtLinks(H_UCS_CTL);
+      DwgtBits b = DwgtRecordHead(u.name, u.flags, u.xref_index, false, Reactors(63));
+      DwgtBits h = DwgtLinks(H_UCS_CTL, Reactors(63));
       b.BD3(u.origin), b.BD3(u.x_axis), b.BD3(u.y_axis);
       add(dwg_HandleValue(&u.handle), DwgtR13Object(63, dwg_HandleValue(&u.handle), b, h));
     }
     for (const dwg_VportRecord &p : vports) {
-      DwgtBits b = DwgtRecordHead(p.name, p.flags, p.xref_index), h = DwgtLinks(H_VPORT_CTL);
+      DwgtBits b = DwgtRecordHead(p.name, p.flags, p.xref_index, false, Reactors(65));
+      DwgtBits h = DwgtLinks(H_VPORT_CTL, Reactors(65));
       b.BD(p.height), b.BD(p.aspect * p.height), b.RD2(p.centre), b.BD3(p.target), b.BD3(p.direction);
       b.BD(p.twist), b.BD(p.lens_length), b.BD(p.front_clip), b.BD(p.back_clip);
       DwgtViewMode(b, p.view_mode);
@@ -494,11 +522,13 @@ struct DwgtR13Drawing {
       add(dwg_HandleValue(&p.handle), DwgtR13Object(65, dwg_HandleValue(&p.handle), b, h));
     }
     for (const dwg_AppidRecord &a : appids) {
-      DwgtBits b = DwgtRecordHead(a.name, a.flags, a.xref_index, true), h = DwgtLinks(H_APPID_CTL);
+      DwgtBits b = DwgtRecordHead(a.name, a.flags, a.xref_index, true, Reactors(67));
+      DwgtBits h = DwgtLinks(H_APPID_CTL, Reactors(67));
       add(dwg_HandleValue(&a.handle), DwgtR13Object(67, dwg_HandleValue(&a.handle), b, h));
     }
     for (const dwg_DimstyleRecord &m : dimstyles) {
-      DwgtBits b = DwgtRecordHead(m.name, m.flags, m.xref_index), h = DwgtLinks(H_DIMSTYLE_CTL);
+      DwgtBits b = DwgtRecordHead(m.name, m.flags, m.xref_index, false, Reactors(69));
+      DwgtBits h = DwgtLinks(H_DIMSTYLE_CTL, Reactors(69));
       for (int v : {m.dimtol, m.dimlim, m.dimtih, m.dimtoh, m.dimse1, m.dimse2, m.dimalt, m.dimtofl, m.dimsah,
                     m.dimtix, m.dimsoxd})
         b.Bit(v);
@@ -515,13 +545,15 @@ struct DwgtR13Drawing {
       add(dwg_HandleValue(&m.handle), DwgtR13Object(69, dwg_HandleValue(&m.handle), b, h));
     }
     for (const dwg_VportEntityRecord &x : vport_entities) {
-      DwgtBits b = DwgtRecordHead("", 0, -1), h = DwgtLinks(H_VX_CTL);
+      DwgtBits b = DwgtRecordHead("", 0, -1, false, Reactors(71));
+      DwgtBits h = DwgtLinks(H_VX_CTL, Reactors(71));
       b.Bit(x.on);
       h.H(4, dwg_HandleValue(&x.entity)), h.H(5, dwg_HandleValue(&x.next));
       add(dwg_HandleValue(&x.handle), DwgtR13Object(71, dwg_HandleValue(&x.handle), b, h));
     }
     for (const dwg_BlockRecord &k : blocks) {
-      DwgtBits b = DwgtRecordHead(k.name, k.flags, -1), h = DwgtLinks(H_BLOCK_CTL);
+      DwgtBits b = DwgtRecordHead(k.name, k.flags, -1, false, Reactors(49));
+      DwgtBits h = DwgtLinks(H_BLOCK_CTL, Reactors(49));
       b.Bit(k.flags & 1), b.Bit(k.flags & 2 ? 1 : 0), b.Bit(k.flags & 4 ? 1 : 0), b.Bit(k.overlaid);
       b.BD3(k.base), b.TV(k.path);
       h.H(3, dwg_HandleValue(&k.chain.begin));
