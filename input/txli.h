@@ -86,7 +86,12 @@
 **  - Names are numbered 001 to 999; a drawing that would need a further
 **    model stops with TXLI_TOO_MANY_MODELS before any name repeats.
 **  - Only a model that was filed becomes an overlay of the parent, so a
-**    parent never names a model the store does not hold.
+**    parent never names a model the store does not hold.  A parent that
+**    cannot name every model filed (more than TXLI_MAX_OVERLAYS, or than
+**    the element limit lets it hold) names the first ones and is filed;
+**    TXLI_PARENT_SHORT (level error) says which are left out, and the
+**    entry counts as failed while its models stay filed: a trip through
+**    the parent would lose the rest, and only this run can tell.
 **  - A kind without a handler in the dispatch table is not counted as
 **    dispatched; after the walk each such kind is reported once with its
 **    count (TXLI_NO_HANDLER, level warning).
@@ -160,6 +165,7 @@
 #define TXLI_DROPPED            TXLI_ID(68)  /* (count, kind, path, reason, first place) */
 #define TXLI_TILTED             TXLI_ID(69)  /* (count, kind, path, first place) */
 #define TXLI_FILED_BEFORE       TXLI_ID(70)  /* (path, group, user, model, earlier path) */
+#define TXLI_PARENT_SHORT       TXLI_ID(71)  /* (parent, held, filed, path, most, first left out) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -188,7 +194,6 @@
 #define TXLC_DISK_FULL         TXLC_ID(115)  /* MSGID189 */
 #define TXLC_GROUP_LOCKED      TXLC_ID(116)  /* MSGID190 (group) */
 #define TXLC_FILE_LOCKED       TXLC_ID(127)  /* MSGID204 (g, u, m) */
-#define TXLC_TOO_MANY_OVERLAYS TXLC_ID(130)  /* MSGID207 */
 
 /* Statuses, not messages. */
 #define TXLI_REAL_TOO_LARGE  MSGSET_ID(MSGSET_TXLI, 0xFFFE)

@@ -84,6 +84,7 @@ void txli__ResetDrawing(void)
   txli_D.overlay_form = 0;
   txli_D.overlays.clear();
   txli_D.filed = 0;
+  txli_D.parent_short = 0;
   txli_D.frozen_mark = 0;
   txli_D.dispatched = 0;
   txli_D.made = 0;
@@ -587,6 +588,6 @@ void txli_TranslateDrawing(MSG_ID *status)
   }
   txli__EndDrawing();
   if (msg_LevelCount(MSG_FATAL) > fatal0) failed = 1;
-  if (failed) txl_CountFailedEntries(1);
+  if (failed || txli_D.parent_short) txl_CountFailedEntries(1);
   *status = 0;
 }

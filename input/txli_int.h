@@ -57,6 +57,9 @@ struct txli_DrawingState {
   int overlay_form = 0;         /* bylayer TOOVERLAY or YES */
   std::vector<txli_Overlay> overlays;
   int32_t filed = 0;            /* models filed for this drawing */
+  /* The parent names fewer of them than were filed: the entry fails,
+  ** though its models are filed (TXLI_PARENT_SHORT). */
+  int parent_short = 0;
   /* Their names, said ("Filing ...") when the drawing's filings are
   ** committed: a drawing that fails files none and says none. */
   std::vector<std::string> filed_names;

@@ -292,6 +292,26 @@ static int16_t txli__Attach(int32_t *space, int32_t k, const char *name, int32_t
   return zvacc_AttachOverlay(*space, k, field, visible, 1, 1, display, 1, element);
 }
 
+/* A model's name as said: its twenty characters less the blanks after. */
+static std::string txli__Said(const char *name)
+{
+  std::string s(name, strnlen(name, 20));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+/* The parent filed names fewer models than the drawing filed: more than a
+** parent holds, or than the element limit lets one model hold.  It names
+** the first ones; the rest are filed, but a translation of the parent
+** would leave them out without a word, so the entry fails, which the run's
+** end says and its exit code shows. */
+static void txli__ParentShort(const char *parent, int32_t held, int32_t filed, const char *first)
+{
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_PARENT_SHORT, MSG_ERROR, txli__Said(parent).c_str(), (int)held, (int)filed,
+                 txli_D.path, (int)TXLI_MAX_OVERLAYS, txli__Said(first).c_str());
+  txli_D.parent_short = 1;
+}
+
 void txli_BuildParentFromOverlays(int32_t *space, int32_t *element, MSG_ID *status)
 {
   *status = 0;
@@ -307,10 +327,8 @@ void txli_BuildParentFromOverlays(int32_t *space, int32_t *element, MSG_ID *stat
                      (int32_t)(i % 12) + 1, element) != 0)
       break;
   }
-  /* More than a parent holds, or than the model's element limit lets it
-  ** hold: it names the first ones, and says so. */
-  if (i < n) msg_Print(0, TXLC_TOO_MANY_OVERLAYS);
   txli__FileParent(parent, space, status);
+  if (*status == 0 && i < n) txli__ParentShort(parent, (int32_t)i, (int32_t)n, txli_D.overlays[i].name.c_str());
 }
 
 void txli_BuildParentFromModels(int32_t *space, int32_t *element, MSG_ID *status)
@@ -328,8 +346,11 @@ void txli_BuildParentFromModels(int32_t *space, int32_t *element, MSG_ID *status
     txli_NumberedName(base, i, name);
     if (txli__Attach(space, i + 1, name, 1, i + 1, element) != 0) break;
   }
-  if (i < filed) msg_Print(0, TXLC_TOO_MANY_OVERLAYS);
   txli__FileParent(parent, space, status);
+  if (*status == 0 && i < filed) {
+    txli_NumberedName(base, i, name);
+    txli__ParentShort(parent, i, filed, name);
+  }
 }
 
 void txli_CollectFrozenLayers(MDA_PTR table, MSG_ID *status)

@@ -135,7 +135,7 @@ static const char *const txlc_texts[] = {
   /* 127 */ " Specified file: %s, %s, %s, is locked.  Remove lock and retry.\n",
   /* 128 */ " Parent model with child overlays cannot be opened in Model Space 1.\n",
   /* 129 */ " TXLC-MSGID206: reserved; no part of the translator issues it.\n",
-  /* 130 */ " Maximum number of overlays exceeded.  \nRemaining overlays will not be\nincluded in Parent.\n",
+  /* 130 */ " TXLC-MSGID207: reserved; no part of the translator issues it.\n",
   /* 131 */ " Invalid layer target.  Valid options are TOLAYERS or TOFILES.\n",
   /* 132 */ " TXLC-MSGID209: reserved; no part of the translator issues it.\n",
   /* 133 */ " TXLC-MSGID210: reserved; no part of the translator issues it.\n",

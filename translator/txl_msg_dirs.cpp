@@ -75,6 +75,7 @@ static const char *const txli_texts[] = {
   /*  68 */ " %d %s entities of the drawing file %s were not translated -- %s (the first: %s).\n",
   /*  69 */ " %d %s entities of the drawing file %s lie in planes tilted against the plan view: each is filed flat, at its full size, where the plan view puts its point and its direction (the first: %s).\n",
   /*  70 */ " The drawing file %s would file the KAVRO model %s, %s, %s, which the drawing file %s of an earlier entry filed in this run; none of its KAVRO models is filed.\n",
+  /*  71 */ " The parent KAVRO model %s names %d of the %d KAVRO models filed of the drawing file %s (a parent holds at most %d, and no more than the element limit lets one model hold): the models from %s on are filed, but a translation of the parent leaves them out.\n",
 };
 
 static const MSG_NAME txli_names[] = {
@@ -148,6 +149,7 @@ static const MSG_NAME txli_names[] = {
   {"DROPPED", EXC_NONE, 67},
   {"TILTED", EXC_NONE, 68},
   {"FILEDBEFORE", EXC_NONE, 69},
+  {"PARENTSHORT", EXC_NONE, 70},
 };
 
 static_assert(sizeof txli_texts / sizeof txli_texts[0] == TXLI_COUNT);

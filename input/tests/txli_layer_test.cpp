@@ -347,13 +347,14 @@ TEST_F(Txli, OverlayLimit) {
     ASSERT_EQ(ov.size(), 200u);
     EXPECT_EQ(ov[11].display, 12);
     EXPECT_EQ(ov[12].display, 1);
-    EXPECT_EQ(out.find("Maximum number of overlays exceeded") != std::string::npos, n == 201)
-        << out;
+    EXPECT_EQ(out.find("TXLI-PARENTSHORT") != std::string::npos, n == 201) << out;
+    EXPECT_EQ(out.find("names 200 of the 201 KAVRO models filed") != std::string::npos, n == 201) << out;
   }
 }
 
 /* A parent that the model's element limit lets hold fewer overlays than
-** there are parts names the first ones, and says so. */
+** there are parts names the first ones, and says so, naming the first
+** left out. */
 TEST_F(Txli, ParentFullUnderTheLimitSaysSo) {
   BeginDrawing();
   for (int i = 0; i < 3; i++) AddEntity(TXL_FAM_LINE, "0");
@@ -367,7 +368,9 @@ TEST_F(Txli, ParentFullUnderTheLimitSaysSo) {
   std::vector<StoredOverlay> ov = Overlays("DRAWING          par");
   ASSERT_EQ(ov.size(), 1u) << out;
   EXPECT_EQ(ov[0].name, "DRAWING");
-  EXPECT_NE(out.find("Maximum number of overlays exceeded"), std::string::npos) << out;
+  EXPECT_NE(out.find("TXLI-PARENTSHORT"), std::string::npos) << out;
+  EXPECT_NE(out.find("names 1 of the 3 KAVRO models filed"), std::string::npos) << out;
+  EXPECT_NE(out.find("the models from DRAWING 001 on are filed"), std::string::npos) << out;
 }
 
 /* Every open and filing answer of the store gives its message. */

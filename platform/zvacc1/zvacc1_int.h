@@ -170,6 +170,10 @@ struct zvacc_Model {
   bool has_extents = false;
   double ext[4] = {0, 0, 0, 0};   /* min x, min y, max x, max y */
   std::vector<zvacc_Detail> details;
+  /* The highest number in details (0: none), kept as details come and
+  ** sought again only when it goes: a mark is taken before every record
+  ** of a drawing, and a model may hold a thousand details. */
+  int32_t top_detail = 0;
   std::vector<zvacc_View> views;
   std::vector<zvacc_Overlay> overlays;
   std::map<int32_t, std::vector<int32_t>> members;     /* symbol -> members */
@@ -388,6 +392,10 @@ int16_t zvacc__Batch(const std::vector<int32_t> &all, int32_t batch, size_t size
 void zvacc__CompositeMembers(const zvacc_Model *m, const zvacc_Elem &e, std::vector<int32_t> *out);
 /* Members of a symbol instance that are still elements of the model. */
 std::vector<int32_t> zvacc__LiveMembers(const zvacc_Model *m, int32_t instance);
+
+/* Seeks the model's highest detail number again (zvacc1_model.cpp), once
+** a detail that may have been the highest is gone. */
+void zvacc__SeekTopDetail(zvacc_Model *m);
 
 /* Dittos (zvacc1_dittos.cpp).  The detail a ditto's words place (a
 ** positive number), 0 when they name none. */

@@ -15,8 +15,7 @@ int16_t zvacc_MarkModel(int32_t space, zvacc_Mark *mark) {
   mark->model = m->serial;
   mark->elements = (uint32_t)m->elems.size();
   mark->next = m->next_ptr;
-  mark->detail = 0;
-  for (const zvacc_Detail &d : m->details) mark->detail = std::max(mark->detail, d.n);
+  mark->detail = m->top_detail;
   mark->subpart = sp->subpart;
   mark->level = sp->own_level ? 1 : 0;
   memcpy(mark->dims[0], m->dims1, sizeof m->dims1);
@@ -81,14 +80,18 @@ int16_t zvacc_TakeBack(int32_t space, const zvacc_Mark *mark, int32_t code) {
     it = v.empty() ? m->pending.erase(it) : std::next(it);
   }
   /* Details begun since: a new detail takes a number above every one the
-  ** model holds, so theirs lie above the mark's highest. */
-  for (auto it = m->details.begin(); it != m->details.end();) {
-    if (it->n > mark->detail) {
-      m->subs.erase(-it->n);
-      it = m->details.erase(it);
-    } else {
-      ++it;
+  ** model holds, so theirs lie above the mark's highest (and none do when
+  ** the highest is not). */
+  if (m->top_detail > mark->detail) {
+    for (auto it = m->details.begin(); it != m->details.end();) {
+      if (it->n > mark->detail) {
+        m->subs.erase(-it->n);
+        it = m->details.erase(it);
+      } else {
+        ++it;
+      }
     }
+    zvacc__SeekTopDetail(m);
   }
   sp->subpart = mark->subpart;
   sp->own_level = mark->level != 0;

@@ -542,6 +542,11 @@ int16_t ZV_bunext(int32_t one, int32_t space, int32_t current, int32_t *next,
 
 /* ---- details, views, subparts ------------------------------------------- */
 
+void zvacc__SeekTopDetail(zvacc_Model *m) {
+  m->top_detail = 0;
+  for (const zvacc_Detail &d : m->details) m->top_detail = std::max(m->top_detail, d.n);
+}
+
 static zvacc_Detail *FindDetail(zvacc_Model *m, int32_t d) {
   int32_t n = d < 0 ? -d : d;
   for (auto &x : m->details)
@@ -612,9 +617,9 @@ int16_t ZV_bubdtl(int32_t one, int32_t space, int32_t *number, int32_t *out,
   zvacc_Model *m = zvacc__Current(space);
   if (!m || !number) return ZV_ST_INVALID;
   if (m->details.size() >= ZV_MAX_DETAILS) return ZV_ST_MORE;
-  int32_t n = 1;
-  for (auto &d : m->details) n = std::max(n, d.n + 1);
+  const int32_t n = m->top_detail + 1;
   m->details.push_back({n, ""});
+  m->top_detail = n;
   sp->subpart = -n;
   *number = -n;
   if (out) *out = -n;
@@ -636,6 +641,7 @@ int16_t ZV_bufdtl(int32_t space, int32_t detail, int32_t code) {
   }
   m->details.erase(std::find_if(m->details.begin(), m->details.end(),
                                 [n](const zvacc_Detail &d) { return d.n == n; }));
+  if (n == m->top_detail) zvacc__SeekTopDetail(m);
   if (sp && sp->subpart == -n) sp->subpart = 0;
   return 0;
 }

@@ -687,6 +687,7 @@ struct ModelReader {
           for (auto &x : m->details)
             if (x.n == d.n) ps.Fail("%s", "detail number given twice");
           m->details.push_back(d);
+          m->top_detail = std::max(m->top_detail, d.n);
         }
       }
     } else if (key == "VIEW") {

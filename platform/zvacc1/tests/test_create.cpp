@@ -437,35 +437,67 @@ TEST_F(StoreTest, DittosOfAStoredModelCountForTheLoopCheck) {
 ** details a model holds, each placing the next dozen, are added from the
 ** last detail up about as fast as from the first down (each new pair of
 ** details once walked every detail it reached, which made the first order
-** quadratic); in both, a ditto that would close the chain is refused. */
+** quadratic); in both, a ditto that would close the chain is refused.  So
+** are pairs that run against the ranks the pairs before them gave: each
+** of details 1-500 places the detail 500 above it (which ranks them below
+** those), then each of details 501-750 places 40 of details 251-500, which
+** rank below it (ranking every detail again for each such pair made this
+** order quadratic).  Each order is timed three times and its best time
+** taken, so that a moment of load does not count. */
 TEST_F(StoreTest, DittosOfNestedDetailsAreCheckedInNearLinearTime) {
-  const int32_t n = ZV_MAX_DETAILS, k = 12;
-  double took[2] = {0, 0};
-  for (int up = 0; up < 2; up++) {
-    SCOPED_TRACE(up ? "from the last detail up" : "from the first detail down");
-    ASSERT_EQ(Create(up ? "UP" : "DOWN"), 0);
+  const int32_t n = ZV_MAX_DETAILS, k = 12, half = n / 2, quarter = n / 4, against = 40;
+  struct Order {
+    const char *what, *model;
+    int32_t closes;   /* a detail that detail 1 reaches through dittos */
+  };
+  const Order orders[] = {{"from the first detail down", "DOWN", n},
+                          {"from the last detail up", "UP", n},
+                          {"against the ranks", "AGAINST", half + quarter + 2}};
+  double took[3] = {1e9, 1e9, 1e9};
+  for (int run = 0; run < 9; run++) {
+    const int order = run % 3;
+    SCOPED_TRACE(orders[order].what);
+    const std::string model = orders[order].model + std::to_string(run / 3);
+    ASSERT_EQ(Create(model.c_str()), 0);
     for (int32_t i = 0; i < n; i++) {
       int32_t det = 0, out = 0;
       ASSERT_EQ(ZV_bubdtl(1, 1, &det, &out, 222), 0);
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int32_t s = 0; s < n; s++) {
-      int32_t in = up ? n - s : s + 1, sub = -in, out = 0, p = 0;
-      ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
-      for (int32_t of = in + 1; of <= std::min(n, in + k); of++) ASSERT_EQ(ZV_dit(1, of, 0, 0, 0, 1, 0, 0, &p), 0);
+    /* Each detail in turn, with the details it places. */
+    std::vector<std::pair<int32_t, std::vector<int32_t>>> turns;
+    if (order < 2) {
+      for (int32_t s = 0; s < n; s++) {
+        const int32_t in = order ? n - s : s + 1;
+        turns.push_back({in, {}});
+        for (int32_t of = in + 1; of <= std::min(n, in + k); of++) turns.back().second.push_back(of);
+      }
+    } else {
+      for (int32_t i = 1; i <= half; i++) turns.push_back({i, {half + i}});
+      for (int32_t i = 1; i <= quarter; i++) {
+        turns.push_back({half + i, {}});
+        for (int32_t s = 0; s < against; s++) turns.back().second.push_back(quarter + 1 + (i + s) % quarter);
+      }
     }
-    took[up] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    int32_t sub = -n, out = 0, p = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const auto &[in, places] : turns) {
+      int32_t sub = -in, out = 0, p = 0;
+      ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
+      for (int32_t of : places) ASSERT_EQ(ZV_dit(1, of, 0, 0, 0, 1, 0, 0, &p), 0);
+    }
+    took[order] = std::min(took[order], std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    int32_t sub = -orders[order].closes, out = 0, p = 0;
     ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ZV_dit(1, 1, 0, 0, 0, 1, 0, 0, &p), ZV_ST_INVALID);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("dittos (1 > "), std::string::npos) << said;
-    EXPECT_NE(said.find(" > " + std::to_string(n) + ")"), std::string::npos) << said;
-    ASSERT_EQ(File(up ? "UP" : "DOWN"), 0);
+    EXPECT_NE(said.find(" > " + std::to_string(orders[order].closes) + ")"), std::string::npos) << said;
+    ASSERT_EQ(File(model.c_str()), 0);
   }
   EXPECT_LT(took[1], 4 * took[0] + 0.5) << "from the first down " << took[0] << " s, from the last up " << took[1]
                                         << " s";
+  EXPECT_LT(took[2], 4 * took[0] + 0.05) << "from the first down " << took[0] << " s, against the ranks " << took[2]
+                                         << " s";
 }
 
 TEST_F(StoreTest, SettingsTakeTheirRangesOnly) {

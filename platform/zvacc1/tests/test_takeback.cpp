@@ -7,6 +7,9 @@
 */
 #include "store_fixture.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 /* An attribute (1100) of an owner, its number and text, laid out as the
@@ -206,4 +209,110 @@ TEST_F(StoreTest, TakeBackForgetsWhatItsDittosPlaced) {
   ASSERT_EQ(ZV_bucds(1, 1, 1, &first, &out, 1), 0);
   EXPECT_EQ(ZV_dit(1, again, 3, 3, 0, 1, 0, 0, &p), 0);
   ASSERT_EQ(File("PLACES"), 0);
+}
+
+/* The highest detail number is the model's whatever came and went before
+** the mark: the detail made after it takes the next number, the take-back
+** removes that detail with its element and no older one, and the same
+** number is taken again after it. */
+TEST_F(StoreTest, TheNextDetailNumberFollowsTheHighestHeld) {
+  struct Step {
+    char op;    /* 'm' make a detail, 'd' delete detail n, 'k' mark, 't' take back to the last mark */
+    int32_t n;
+  };
+  struct Case {
+    const char *what;
+    const char *stored;          /* the DETAIL lines of a model opened for writing; null: a new model */
+    std::vector<Step> steps;
+    int32_t next;                /* the number of the detail made after the mark */
+    std::vector<int32_t> kept;   /* the numbers held after the take-back */
+  };
+  const Case cases[] = {
+      {"made", nullptr, {{'m', 0}, {'m', 0}, {'m', 0}}, 4, {1, 2, 3}},
+      {"loaded, highest first", "DETAIL 7 \"SEVEN\"\nDETAIL 3 \"THREE\"\n", {}, 8, {3, 7}},
+      {"loaded, then made", "DETAIL 3 \"THREE\"\nDETAIL 7 \"SEVEN\"\n", {{'m', 0}}, 9, {3, 7, 8}},
+      {"loaded, the highest deleted", "DETAIL 7 \"SEVEN\"\nDETAIL 3 \"THREE\"\n", {{'d', 7}}, 4, {3}},
+      {"the highest deleted", nullptr, {{'m', 0}, {'m', 0}, {'m', 0}, {'d', 3}}, 3, {1, 2}},
+      {"a lower one deleted", nullptr, {{'m', 0}, {'m', 0}, {'m', 0}, {'d', 2}}, 4, {1, 3}},
+      {"every one deleted", nullptr, {{'m', 0}, {'m', 0}, {'d', 2}, {'d', 1}}, 1, {}},
+      {"the highest taken back", nullptr, {{'m', 0}, {'k', 0}, {'m', 0}, {'m', 0}, {'t', 0}}, 2, {1}},
+      {"taken back to two marks", nullptr,
+       {{'m', 0}, {'k', 0}, {'m', 0}, {'k', 0}, {'m', 0}, {'t', 0}, {'m', 0}, {'t', 0}}, 2, {1}},
+      {"nothing made since the mark", nullptr, {{'m', 0}, {'m', 0}, {'k', 0}, {'t', 0}}, 3, {1, 2}},
+  };
+  int made = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "TOP" + std::to_string(made++);
+    if (c.stored) {
+      WriteModel(name.c_str(), std::string("KAVRO-MODEL 1\n") + c.stored + "END\n");
+      ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", name.c_str(), 1), 0);
+    } else {
+      ASSERT_EQ(Create(name.c_str()), 0);
+    }
+    std::vector<zvacc_Mark> marks;
+    int32_t det = 0, out = 0, p = 0;
+    for (const Step &s : c.steps) {
+      if (s.op == 'm') {
+        ASSERT_EQ(ZV_bubdtl(1, 1, &det, &out, 1), 0);
+        ASSERT_EQ(ZV_ln(1, 0, 0, 1, 1, &p), 0);
+      } else if (s.op == 'd') {
+        ASSERT_EQ(ZV_bufdtl(1, -s.n, 1), 0);
+      } else if (s.op == 'k') {
+        marks.emplace_back();
+        ASSERT_EQ(zvacc_MarkModel(1, &marks.back()), 0);
+      } else {
+        ASSERT_EQ(zvacc_TakeBack(1, &marks.back(), 1), 0);
+        marks.pop_back();
+      }
+    }
+    const std::vector<int32_t> walked = Walk();
+    zvacc_Mark mark;
+    ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
+    ASSERT_EQ(ZV_bubdtl(1, 1, &det, &out, 1), 0);
+    EXPECT_EQ(det, -c.next);
+    ASSERT_EQ(ZV_adtlnm(1, det, "NEW"), 0);
+    ASSERT_EQ(ZV_ln(1, 0, 0, 2, 2, &p), 0);
+    ASSERT_EQ(zvacc_TakeBack(1, &mark, 1), 0);
+    std::vector<int32_t> held;
+    for (int32_t d : Details()) held.push_back(-d);
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, c.kept);
+    EXPECT_EQ(Walk(), walked);
+    EXPECT_EQ(ZV_biityp(1, p), -1);
+    ASSERT_EQ(ZV_bubdtl(1, 1, &det, &out, 1), 0);
+    EXPECT_EQ(det, -c.next) << "made again after the take-back";
+    ASSERT_EQ(File(name.c_str()), 0);
+  }
+}
+
+/* A mark costs the same whatever the model holds: one is taken before
+** every record of a drawing, and a model of the most details a model
+** holds once paid a pass over all of them for each (the best of three
+** runs of each, so that a moment of load on the machine does not count). */
+TEST_F(StoreTest, AMarkCostsTheSameWhateverTheModelHolds) {
+  const int marks = 1000000;
+  double took[2] = {0, 0};
+  int64_t seen = 0;
+  for (int many = 0; many < 2; many++) {
+    ASSERT_EQ(Create(many ? "MANY" : "ONE"), 0);
+    for (int i = 0; i < (many ? ZV_MAX_DETAILS : 1); i++) {
+      int32_t det = 0, out = 0;
+      ASSERT_EQ(ZV_bubdtl(1, 1, &det, &out, 1), 0);
+    }
+    took[many] = 1e9;
+    for (int run = 0; run < 3; run++) {
+      const auto t0 = std::chrono::steady_clock::now();
+      for (int i = 0; i < marks; i++) {
+        zvacc_Mark mark;
+        ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
+        seen += mark.detail;
+      }
+      took[many] = std::min(took[many], std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    ASSERT_EQ(File(many ? "MANY" : "ONE"), 0);
+  }
+  EXPECT_EQ(seen, 3LL * marks * (1 + ZV_MAX_DETAILS));
+  EXPECT_LT(took[1], 3 * took[0] + 0.1) << "one detail " << took[0] << " s, " << ZV_MAX_DETAILS << " details "
+                                        << took[1] << " s";
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,9 @@ class ZvdwgSplit : public ::testing::TestWithParam<SplitCase> {};
 
 // zvdwg on one entry of the scratch folder (its configuration cfg.txt),
 // under an element limit (null: none): what it said, its exit code
-// checked.
+// checked (0 unless given).
 std::string RunOne(const trip5::Trip &t, const char *limit, const char *dir, const char *type,
-                   const std::string &model, const std::string &file) {
+                   const std::string &model, const std::string &file, int code = 0) {
   zvdwg_WriteFile(t.dir + "/list.txt", std::string("config_file:\n  config_file_name = \"cfg.txt\";\n") +
                                            "direction_trans:\n  dir = \"" + dir + "\";\n  overwrite = \"YES\";\n"
                                            "  file_type = \"" + type + "\";\ntranslations:\n"
@@ -50,7 +51,7 @@ std::string RunOne(const trip5::Trip &t, const char *limit, const char *dir, con
   r.in_child = [limit] { return limit ? setenv("KAVRO_MAX_ELEMENTS", limit, 1) : 0; };
   const ZvdwgOutcome o = zvdwg_Run(r, 120);
   const std::string said = zvdwg_Flat(o.out + o.err);
-  EXPECT_EQ(o.code, 0) << said;
+  EXPECT_EQ(o.code, code) << said;
   return said;
 }
 
@@ -540,5 +541,82 @@ INSTANTIATE_TEST_SUITE_P(Drawings, ZvdwgSplitTrip, ::testing::ValuesIn(TripRows(
                          [](const ::testing::TestParamInfo<TripRow> &i) {
                            return std::string(i.param.c.name) + "_" + trip5::FormatName(i.param.f);
                          });
+
+// ---- More models than their parent names ---------------------------------------------
+
+// A drawing of LINEs split into more models than its parent can name:
+// more than a parent holds, or than the element limit lets the parent
+// hold.  The run says so, naming the parent, how many models it names of
+// how many, and the first left out, and ends with 1 (the entry counted
+// failed); every model is filed all the same, the parent names the first
+// ones in order, and the parent written out draws their LINEs and no
+// others.
+struct ShortCase {
+  const char *name;
+  int limit, lines;       // $KAVRO_MAX_ELEMENTS; LINEs, one element each
+  int filed, held;        // numbered models filed; those the parent names
+  bool trip;              // the parent written out as DXF 12
+};
+std::ostream &operator<<(std::ostream &o, const ShortCase &c) { return o << c.name; }
+
+class ZvdwgSplitShort : public ::testing::TestWithParam<ShortCase> {};
+
+// The suffix of numbered model k of an entry ("", "             001", ...).
+std::string Numbered(int k) {
+  char n[8];
+  snprintf(n, sizeof n, "%03d", k);
+  return k ? std::string(15, ' ') + n : "";
+}
+
+TEST_P(ZvdwgSplitShort, TheParentNamesTheFirstModelsAndTheRunFails) {
+  const ShortCase &c = GetParam();
+  trip5::Trip t("splitshort");
+  std::string dxf = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < c.lines; i++) {
+    const std::string x = std::to_string(i % 100), y = std::to_string(i / 100);
+    dxf += "  0\nLINE\n  8\n0\n 10\n" + x + "\n 20\n" + y + "\n 30\n0.0\n 11\n" + x + ".5\n 21\n" + y +
+           "\n 31\n0.0\n";
+  }
+  zvdwg_WriteFile(t.Dxf("lines.dxf"), dxf + "  0\nENDSEC\n  0\nEOF\n");
+  zvdwg_WriteFile(t.dir + "/cfg.txt", zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg"));
+  const std::string limit = std::to_string(c.limit);
+  const std::string said = RunOne(t, limit.c_str(), "INPUT", "DXF", "SH", "lines.dxf", 1);
+  EXPECT_NE(said.find("TXLI-PARENTSHORT"), std::string::npos) << said;
+  EXPECT_NE(said.find("The parent KAVRO model SH par names " + std::to_string(c.held) + " of the " +
+                      std::to_string(c.filed) + " KAVRO models filed of the drawing file"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("the models from SH " + Numbered(c.held).substr(15) + " on are filed"), std::string::npos)
+      << said;
+  const std::map<std::string, std::string> parts = trip5::FiledOf(t, "SH");
+  EXPECT_EQ(parts.size(), (size_t)c.filed + 1) << trip5::Show(parts);
+  ASSERT_TRUE(parts.count(kPar)) << trip5::Show(parts);
+  std::vector<std::string> named, first;
+  std::istringstream in(zvdwg_ReadFile(parts.at(kPar)));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("OVERLAY ", 0) == 0) {
+      const size_t open = line.find('"') + 1;
+      named.push_back(line.substr(open, line.find('"', open) - open));
+    }
+  for (int k = 0; k < c.held; k++) first.push_back("SH" + Numbered(k));
+  EXPECT_EQ(named, first);
+  if (!c.trip) return;
+  RunOne(t, nullptr, "OUTPUT", "DXF", "SH" + kPar, "back.dxf");
+  const std::string back = zvdwg_ReadFile(t.Dxf("back.dxf"));
+  size_t drawn = 0;
+  for (size_t at = back.find("\nLINE"); at != std::string::npos; at = back.find("\nLINE", at + 1))
+    drawn += back.compare(at + 5, 1, "\n") == 0 || back.compare(at + 5, 2, "\r\n") == 0;
+  EXPECT_EQ(drawn, (size_t)(c.held * c.limit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, ZvdwgSplitShort,
+    ::testing::Values(
+        // 201 models of 250 LINEs: the parent names 200.
+        ShortCase{"MoreThanAParentHolds", 250, 200 * 250 + 1, 201, 200, false},
+        // 4 models of 3 LINEs: the parent, itself a model of 3 elements,
+        // names 3.
+        ShortCase{"MoreThanTheLimitLets", 3, 10, 4, 3, true}),
+    [](const ::testing::TestParamInfo<ShortCase> &i) { return std::string(i.param.name); });
 
 }  // namespace
