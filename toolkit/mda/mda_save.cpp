@@ -313,10 +313,14 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
   if (!m) return mda__Error(MDA_INVALID_MODEL);
   /* By the rule every file of a run is written by: nothing but a regular
   ** file is replaced (not a link, a device, a folder), and never one of
-  ** the run's own files nor the model store's. */
-  if (!zvwrite_MayReplace(file, ZVWRITE_NONE, 0, nullptr)) return mda__Error(MDA_OPEN_ERR, file);
+  ** the run's own files nor the model store's.  The open in place asks it
+  ** itself. */
+  const bool in_place = (flags & MDA_SAVE_IN_PLACE) != 0;
+  const bool overwrite = (flags & MDA_SAVE_OVERWRITE) != 0;
+  if ((!in_place || !overwrite) && !zvwrite_MayReplace(file, ZVWRITE_NONE, 0, nullptr))
+    return mda__Error(MDA_OPEN_ERR, file);
   struct stat sb;
-  if (lstat(file, &sb) == 0 && !(flags & MDA_SAVE_OVERWRITE)) return mda__Error(MDA_FILE_EXISTS);
+  if (!overwrite && lstat(file, &sb) == 0) return mda__Error(MDA_FILE_EXISTS);
 
   /* Written under a temporary name beside the file and renamed over it
   ** when whole, so a failed save leaves the old file as it was; or, with
@@ -326,7 +330,6 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
   ** is written: the open follows no link and waits for no FIFO, the
   ** descriptor is checked, and a file with other names is given a file
   ** of its own first. */
-  const bool in_place = (flags & MDA_SAVE_IN_PLACE) != 0;
   std::string tmp = std::string(file) + ".XXXXXX";
   int fd;
   if (in_place) {
