@@ -147,6 +147,42 @@ TEST(ZvdwgOwnFiles, ALogOnAFullDiskIsToldAndFailsTheRun) {
   zvdwg_RemoveTree(root);
 }
 
+// The temporary folder full: the SPLINE dumps cannot be written there,
+// which is told once, naming the dump and the reason, and costs nothing
+// else: every drawing of the list is read and filed, and the run succeeds.
+TEST(ZvdwgOwnFiles, AFullTemporaryFolderCostsOnlyTheDumps) {
+  std::string root = zvdwg_StoreScratch("fulltmp");
+  ASSERT_FALSE(root.empty());
+  const std::string run = At(root, "run"), user = At(root, "store/A/PROJ/DEMO");
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", At(run, "cfg.cfg"));
+  fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample13.dxf", At(run, "zelvar/dxf/in13.dxf"));
+  fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf", At(run, "zelvar/dxf/in12.dxf"));
+  zvdwg_WriteFile(At(run, "list.lst"),
+                  List("INPUT", "run.log",
+                       "{\"A\", \"PROJ\", \"DEMO\", \"NEWIN\", \"in13.dxf\"}, "
+                       "{\"A\", \"PROJ\", \"DEMO\", \"LATER\", \"in12.dxf\"}"));
+  ZvdwgRun r = zvdwg_ScratchRun(root);
+  const std::string tmp = r.tmpdir;
+  r.in_child = [tmp] { return zv_test_FillFolder(tmp); };
+  ZvdwgOutcome o = zvdwg_Run(r, 60);
+  if (o.code == kSetUpRefused) {
+    if (getenv("CI")) FAIL() << "no file system can be mounted here to fill";
+    GTEST_SKIP() << "no file system can be mounted here to fill";
+  }
+  EXPECT_EQ(o.code, 0) << o.err;
+  const std::string said = zvdwg_Flat(o.out + o.err);
+  const std::string told = "The scratch geometry model could not be saved to " + tmp;
+  size_t times = 0;
+  for (size_t at = 0; (at = said.find(told, at)) != std::string::npos; at++) times++;
+  EXPECT_EQ(times, 1u) << o.out << o.err;
+  EXPECT_NE(said.find("(No space left on device); the SPLINE is translated all the same."),
+            std::string::npos)
+      << o.out << o.err;
+  for (const char *model : {"NEWIN.kvm", "LATER.kvm"})
+    EXPECT_NE(zvdwg_ReadFile(At(user, model)).find("END"), std::string::npos) << model;
+  zvdwg_RemoveTree(root);
+}
+
 // One drawing named in two spellings makes one file, as two entries spelt
 // alike do: the file holds both models, byte for byte what the alike
 // spelling writes.
