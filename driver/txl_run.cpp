@@ -33,6 +33,15 @@ char *txl_FormatVersion(const char *prefix, char *buffer)
   return out;
 }
 
+/* The rule's flags for the log: the log the list does not name is one the
+** run chose in the folder it starts in, refused only as what is, or leads
+** to, one of the store's own, not as a new name beside them (zvdwg may be
+** started in a user's folder).  Checked and opened alike. */
+static int txl__LogFlags(const char *log)
+{
+  return log && strcmp(log, TXL_DEFAULT_LOG) == 0 ? ZVWRITE_NEAR : 0;
+}
+
 /* The log file, opened by the rule every file of the run is (no symbolic
 ** link followed, only a regular file, never written through another name
 ** of it; a name that is a file of the run has ended the run before,
@@ -40,7 +49,7 @@ char *txl_FormatVersion(const char *prefix, char *buffer)
 ** to the terminal. */
 static void txl__OpenLog(const char *log)
 {
-  if (msg_OpenLog(0, log) == 0) return;
+  if (msg_OpenLog(txl__LogFlags(log), log) == 0) return;
   const int err = errno;
   const zvwrite_Refusal *r = zvwrite_Last();
   if (log && *log && r->why != ZVWRITE_SYSTEM && r->why != ZVWRITE_OK)
@@ -257,12 +266,8 @@ static MSG_ID txl__CheckRunFiles(int list_model)
   MDA_PTR translations = MDA_NULL_PTR;
   const char *log = txl__Text(txl_Options.logfile);
   zvwrite_AddRunFile(ZVWRITE_LOG, "the log file", log);
-  /* The log the list does not name is one the run chose in the folder it
-  ** starts in: refused only as what is, or leads to, one of the store's
-  ** own, not as a new name beside them. */
-  const int near = strcmp(log, TXL_DEFAULT_LOG) == 0 ? ZVWRITE_NEAR : 0;
   txl__FileCheck c = {"log file", log, nullptr, ""};
-  if (!txl__ClashesWithRun(&c, ZVWRITE_LOG, near) &&
+  if (!txl__ClashesWithRun(&c, ZVWRITE_LOG, txl__LogFlags(log)) &&
       cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations) == 0)
     txl_EachListedFile(translations, txl__CheckEntry, &c);
   if (!c.role) return 0;

@@ -147,6 +147,48 @@ TEST(ZvdwgOwnFiles, ALogOnAFullDiskIsToldAndFailsTheRun) {
   zvdwg_RemoveTree(root);
 }
 
+// Started in a user's folder of the store (KAVRO_STORE=../../..), the list
+// there too and no log named: the log zvdwg.log the run chooses is a new
+// name beside the store's files, which harms no model, so both directions
+// run and write it there.
+TEST(ZvdwgOwnFiles, StartedInAUsersFolderRuns) {
+  std::string root = zvdwg_StoreScratch("userfolder");
+  ASSERT_FALSE(root.empty());
+  const std::string user = At(root, "store/A/PROJ/DEMO");
+  const std::string sample = zvdwg_ReadFile(At(user, "SAMPLE.kvm"));
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", At(root, "run/cfg.cfg"));
+  fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf", At(root, "run/in.dxf"));
+  const struct {
+    const char *dir, *model, *drawing, *made, *holds;
+  } cases[] = {
+      {"OUTPUT", "SAMPLE", "run/out.dxf", "run/out.dxf", "EOF"},
+      {"INPUT", "NEWIN", "run/in.dxf", "store/A/PROJ/DEMO/NEWIN.kvm", "END"},
+  };
+  for (const auto &c : cases) {
+    fs::remove(At(user, "zvdwg.log"));
+    zvdwg_WriteFile(At(user, "run.lst"),
+                    "config_file:\n  config_file_name = \"" + At(root, "run/cfg.cfg") +
+                        "\";\ndirection_trans:\n  dir = \"" + c.dir +
+                        "\";\n  overwrite = \"YES\";\ntranslations:\n  trans_list = {\"A\", "
+                        "\"PROJ\", \"DEMO\", \"" + c.model + "\", \"" + At(root, c.drawing) + "\"};\n");
+    ZvdwgRun r = zvdwg_ScratchRun(root, "run.lst");
+    r.dir = user;
+    r.store = "../../..";
+    r.out_name = "../../../../run/stdout.txt";
+    r.err_name = "../../../../run/stderr.txt";
+    ZvdwgOutcome o = zvdwg_Run(r, 60);
+    EXPECT_EQ(o.code, 0) << c.dir << "\n" << o.err;
+    EXPECT_EQ(zvdwg_Flat(o.out + o.err).find("inside the model store"), std::string::npos)
+        << c.dir << "\n" << o.err;
+    EXPECT_NE(zvdwg_ReadFile(At(user, "zvdwg.log")).find("translation"), std::string::npos)
+        << c.dir;
+    EXPECT_NE(zvdwg_ReadFile(At(root, c.made)).find(c.holds), std::string::npos) << c.made;
+    EXPECT_EQ(zvdwg_ReadFile(At(user, "SAMPLE.kvm")), sample);
+    fs::remove(At(user, "run.lst"));
+  }
+  zvdwg_RemoveTree(root);
+}
+
 // The temporary folder full: the SPLINE dumps cannot be written there,
 // which is told once, naming the dump and the reason, and costs nothing
 // else: every drawing of the list is read and filed, and the run succeeds.
