@@ -33,6 +33,15 @@ char *txl_FormatVersion(const char *prefix, char *buffer)
   return out;
 }
 
+/* The rule's flags for the log: the log the list does not name is one the
+** run chose in the folder it starts in, refused only as what is, or leads
+** to, one of the store's own, not as a new name beside them (zvdwg may be
+** started in a user's folder).  Checked and opened alike. */
+static int txl__LogFlags(const char *log)
+{
+  return log && strcmp(log, TXL_DEFAULT_LOG) == 0 ? ZVWRITE_NEAR : 0;
+}
+
 /* The log file, opened by the rule every file of the run is (no symbolic
 ** link followed, only a regular file, never written through another name
 ** of it; a name that is a file of the run has ended the run before,
@@ -40,7 +49,7 @@ char *txl_FormatVersion(const char *prefix, char *buffer)
 ** to the terminal. */
 static void txl__OpenLog(const char *log)
 {
-  if (msg_OpenLog(0, log) == 0) return;
+  if (msg_OpenLog(txl__LogFlags(log), log) == 0) return;
   const int err = errno;
   const zvwrite_Refusal *r = zvwrite_Last();
   if (log && *log && r->why != ZVWRITE_SYSTEM && r->why != ZVWRITE_OK)
@@ -208,18 +217,11 @@ typedef struct txl__FileCheck {
   std::string other;       /* and its name */
 } txl__FileCheck;
 
-static int txl__Clashes(txl__FileCheck *c, const char *other, const char *role)
-{
-  if (c->role || !zvwrite_SameFile(c->name.c_str(), other)) return c->role != nullptr;
-  c->role = role;
-  c->other = other;
-  return 1;
-}
-
-/* The files of the run a name may not be: the list, the configuration
-** file (and for an output drawing the log), and the model store's own
-** (its folders, every model, lock and temporary; not a file beside its
-** drive folders).  self is the kind of file the name is for. */
+/* The files of the run a name may not be (the list, the configuration
+** file, the log, the drawings of the other direction's kind) and the
+** model store's own (its folders, every model, lock and temporary; not a
+** file beside its drive folders).  self is the kind of file the name is
+** for. */
 static int txl__ClashesWithRun(txl__FileCheck *c, int self, int flags)
 {
   zvwrite_Refusal r;
@@ -232,20 +234,27 @@ static int txl__ClashesWithRun(txl__FileCheck *c, int self, int flags)
 }
 
 /* Each translation's drawing, found where the direction reads or writes
-** it: the log may not be one, and an output drawing may not be a file of
-** the run. */
-static MSG_ID txl__CheckEntry(int32_t index, const char *file, void *ctx)
+** it, is a file of the run of the direction's kind: no writer of another
+** kind writes it (the log, a trace, a dump), whoever names it. */
+static MSG_ID txl__AddDrawing(int32_t index, const char *file, void *ctx)
 {
-  txl__FileCheck *log = (txl__FileCheck *)ctx;
   char path[TXLI_PATH_MAX];
   if (txli_BuildInputPath(file, path) != 0) return 0;   /* refused by its walk */
-  static char role[64];
+  char role[64];
   snprintf(role, sizeof role, "the drawing of translation %d", (int)index + 1);
-  if (txl__Clashes(log, path, role)) return 1;
-  if (!txl_Options.dir || strcmp(txl_Options.dir, "OUTPUT") != 0) return 0;
+  zvwrite_AddRunFile(*(const int *)ctx, role, path);
+  return 0;
+}
+
+/* An output drawing may not be a file of the run of another kind. */
+static MSG_ID txl__CheckOutput(int32_t index, const char *file, void *ctx)
+{
+  (void)index;
+  char path[TXLI_PATH_MAX];
+  if (txli_BuildInputPath(file, path) != 0) return 0;
   txl__FileCheck out = {std::string(txl_Options.file_type) + " file", path, nullptr, ""};
   if (!txl__ClashesWithRun(&out, ZVWRITE_OUTPUT, 0)) return 0;
-  *log = out;
+  *(txl__FileCheck *)ctx = out;
   return 1;
 }
 
@@ -256,15 +265,14 @@ static MSG_ID txl__CheckRunFiles(int list_model)
 {
   MDA_PTR translations = MDA_NULL_PTR;
   const char *log = txl__Text(txl_Options.logfile);
+  const bool output = txl_Options.dir && strcmp(txl_Options.dir, "OUTPUT") == 0;
   zvwrite_AddRunFile(ZVWRITE_LOG, "the log file", log);
-  /* The log the list does not name is one the run chose in the folder it
-  ** starts in: refused only as what is, or leads to, one of the store's
-  ** own, not as a new name beside them. */
-  const int near = strcmp(log, TXL_DEFAULT_LOG) == 0 ? ZVWRITE_NEAR : 0;
+  const bool listed = cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations) == 0;
+  int kind = output ? ZVWRITE_OUTPUT : ZVWRITE_READ;
+  if (listed) txl_EachListedFile(translations, txl__AddDrawing, &kind);
   txl__FileCheck c = {"log file", log, nullptr, ""};
-  if (!txl__ClashesWithRun(&c, ZVWRITE_LOG, near) &&
-      cfg_GetEntity(list_model, TXL_TRANS_LIST, &translations) == 0)
-    txl_EachListedFile(translations, txl__CheckEntry, &c);
+  if (!txl__ClashesWithRun(&c, ZVWRITE_LOG, txl__LogFlags(log)) && listed && output)
+    txl_EachListedFile(translations, txl__CheckOutput, &c);
   if (!c.role) return 0;
   msg_IssuePrint(MSG_F_DISCARD, TXL_WRITES_OVER, MSG_FATAL, c.what.c_str(), c.name.c_str(),
                  c.role, c.other.c_str());

@@ -151,7 +151,7 @@
 #define TXLI_TOO_FEW_VERTICES   TXLI_ID(54)  /* curve conversion of a polyline */
 #define TXLI_NO_WORK_ARRAY      TXLI_ID(55)  /* curve conversion's work array */
 #define TXLI_SPLINE_THICKNESS   TXLI_ID(56)  /* (pointer) */
-#define TXLI_SPLINE_DUMP        TXLI_ID(57)  /* (path) */
+#define TXLI_SPLINE_DUMP        TXLI_ID(57)  /* (path, why) */
 #define TXLI_NOT_READ_WHOLE     TXLI_ID(58)  /* (path) */
 #define TXLI_NONE_FILED         TXLI_ID(59)  /* (path) */
 #define TXLI_DIMENSIONS_AS_ENTITIES TXLI_ID(60)  /* (count) */
@@ -768,9 +768,11 @@ void txli_EvalCubicSegment(const double coef[12], double length, double start[3]
 **    scratch folder (zvtmp_ScratchDir in $TMPDIR, else /tmp), which goes
 **    with the run; the debug setting TXLI_SPLINE_DUMPS_SETTING names a
 **    folder to write them to instead, where they stay.  A dump that fails
-**    is the warning TXLI_SPLINE_DUMP naming the path (or the folder the
-**    scratch folder could not be made in), once per folder (so once in a
-**    run); the SPLINE goes on. */
+**    (a full disk, a name the run may not write: one of its drawings) is
+**    the warning TXLI_SPLINE_DUMP naming the path (or the folder the
+**    scratch folder could not be made in) and why, once per folder (so
+**    once in a run), and no file I/O error; the SPLINE and the run go
+**    on. */
 #define TXLI_SPLINE_DUMP_NAMES \
   "zvdwg-spline-1.mdl", "zvdwg-spline-2.mdl", "zvdwg-spline-3.mdl"
 #define TXLI_SPLINE_DUMPS_SETTING "ZVDWG_SPLINE_DUMPS"

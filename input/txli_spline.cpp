@@ -7,10 +7,12 @@
 ** chord lengths.
 */
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "geometry/gdx.h"
@@ -18,6 +20,7 @@
 #include "toolkit/mda/mda.h"
 #include "toolkit/mth/mth.h"
 #include "platform/tmpfile/zvtmp.h"
+#include "platform/write/zvwrite.h"
 #include "toolkit/tk/tk.h"
 #include "translator/txl_options.h"
 
@@ -500,8 +503,8 @@ static void txli__PlacementMatrix(double m[12])
 /* The folder of the dumps: the one the setting TXLI_SPLINE_DUMPS_SETTING
 ** names, where they stay, else the run's scratch folder in $TMPDIR (else
 ** /tmp), made at the first SPLINE and removed with them when the run
-** ends.  Empty when the scratch folder cannot be made; *parent is the
-** folder it was to be made in. */
+** ends.  Empty when the scratch folder cannot be made (errno says why);
+** *parent is the folder it was to be made in. */
 static std::string txli__DumpFolder(std::string *parent)
 {
   const char *kept = tk_GetEnvValue(TXLI_SPLINE_DUMPS_SETTING);
@@ -515,24 +518,32 @@ static std::string txli__DumpFolder(std::string *parent)
 /* Writes the scratch model to the dump of a step, over the last one in
 ** place: a rename over it would make the file system put every dump on
 ** the disk, a cost far above the curve's.  A dump that cannot be written
-** costs the SPLINE nothing: one warning per folder (so once in a run),
-** and the entity database's own message about it is not left queued. */
+** (a full disk, a name the run may not write) costs the SPLINE and the
+** run nothing: one warning per folder (so once in a run) naming the file
+** and why, and no file I/O error that would end the run. */
 static void txli__DumpModel(int step, int model)
 {
   static std::string warned_for;
   std::string parent;
   const std::string dir = txli__DumpFolder(&parent);
+  int err = errno;
   std::string path = dir.empty() ? parent : dir, folder = path;
+  const char *why = nullptr;
   if (!dir.empty()) {
     if (path.back() != '/') path += '/';
     path += kDumpNames[step];
-    const int32_t pending = msg_PendingCount();
-    if (mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE, path.c_str(), 1, &model) == 0) return;
-    if (pending == 0) msg_DiscardPending();
+    const MSG_ID st = mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE | MDA_SAVE_QUIET,
+                                    path.c_str(), 1, &model);
+    if (st == 0) return;
+    err = errno;
+    const zvwrite_Refusal *r = zvwrite_Last();
+    if (st == MDA_OPEN_ERR && r->why != ZVWRITE_OK && r->why != ZVWRITE_SYSTEM)
+      why = zvwrite_Phrase(r);
   }
   if (folder == warned_for) return;
   warned_for = folder;
-  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_SPLINE_DUMP, MSG_WARNING, path.c_str());
+  const std::string cause = why ? std::string("it is ") + why : strerror(err ? err : EIO);
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_SPLINE_DUMP, MSG_WARNING, path.c_str(), cause.c_str());
 }
 
 /* The locked record through the geometry model into its pieces: the

@@ -127,7 +127,12 @@ MSG_ID txlo_WriteLayerFile(int32_t number, int model, MSG_ID *status)
   /* Taken by another writer while this file was made. */
   if (st == DDH_FILE_EXISTS)
     msg_IssuePrint(MSG_F_DISCARD, TXLC_FILE_EXISTS, MSG_FATAL, txl_Options.file_type, name);
-  if (st == 0) txlo__LayerFilesWritten.insert(zvwrite_ResolvedName(name));
+  /* A file of the run from now on: no writer of another kind (a trace)
+  ** writes over it. */
+  if (st == 0) {
+    txlo__LayerFilesWritten.insert(zvwrite_ResolvedName(name));
+    zvwrite_AddRunFile(ZVWRITE_OUTPUT, "a layer file of the run", name);
+  }
   *status = st;
   return st;
 }

@@ -61,7 +61,7 @@ static const char *const txli_texts[] = {
   /*  54 */ " A polyline or mesh cannot be converted: it has fewer vertices than its kind, its mesh size or its faces call for.\n",
   /*  55 */ " There is not enough memory for the work array of a polyline or mesh conversion.\n",
   /*  56 */ " A SPLINE entity with thickness is translated as its curve; the thickness is ignored.\nDatabase Pointer - %d\n",
-  /*  57 */ " The scratch geometry model could not be saved to %s; the SPLINE is translated all the same.\n",
+  /*  57 */ " The scratch geometry model could not be saved to %s (%s); the SPLINE is translated all the same.\n",
   /*  58 */ " The drawing file %s was not read whole; no KAVRO model of it is filed.\n",
   /*  59 */ " The translation of the drawing file %s failed; none of its KAVRO models is filed.\n",
   /*  60 */ " %d DIMENSION entities were filed as the entities of their blocks, not as KAVRO dimensions: their dimension type is unknown, or no dimension element could be made of them.\n",

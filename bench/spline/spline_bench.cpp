@@ -11,7 +11,8 @@
 // evaluation of the same curves at the same number of points.  Every
 // time is CPU time (user and system) of the process.  Its scratch folder
 // is made in $TMPDIR (else /tmp), and the handler's own scratch folder
-// inside it.
+// inside it.  With --write FILE [N] it writes the drawing to FILE and
+// stops.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -203,6 +204,13 @@ MSG_ID Sort(MDA_PTR record, void *data)
 
 int main(int argc, char **argv)
 {
+  /* --write FILE [N]: the drawing alone, for runs of the program on it
+  ** (bench/input_splines.sh). */
+  if (argc > 2 && strcmp(argv[1], "--write") == 0) {
+    const long n = argc > 3 && atol(argv[3]) > 0 ? atol(argv[3]) : 10000;
+    WriteDrawing(argv[2], MakeCurves(n));
+    return 0;
+  }
   const long n = argc > 1 && atol(argv[1]) > 0 ? atol(argv[1]) : 10000;
   /* The scratch folder in $TMPDIR (else /tmp), as the program's own. */
   const char *tmp = getenv("TMPDIR");

@@ -253,6 +253,17 @@ const char *zvtmp_ScratchDir(const char *parent, const char *prefix)
   return buf;
 }
 
+int zvtmp_InScratchDir(const char *path)
+{
+  /* No process test: a name only (a forked child's is its parent's folder,
+  ** as private and as fresh). */
+  if (!path || !zvtmp__scratch) return 0;
+  const size_t n = strlen(zvtmp__scratch);
+  if (strncmp(path, zvtmp__scratch, n) != 0 || path[n] != '/') return 0;
+  const char *name = path + n + 1;
+  return *name && !strchr(name, '/') && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
 int zvtmp_RemoveScratchDir(void)
 {
   if (!zvtmp__scratch || zvtmp__scratch_owner != getpid()) return 0;

@@ -84,6 +84,11 @@ int zvtmp_RemoveStale(const char *dir, zvtmp_OwnTest own);
 ** process exits), or null with errno when the folder cannot be made. */
 const char *zvtmp_ScratchDir(const char *parent, const char *prefix);
 
+/* 1 when path names an entry directly in this process's scratch folder
+** (in a forked child, its parent's), spelt as zvtmp_ScratchDir answered it
+** ("<folder>/<name>"); a test of the name alone, no file is looked at. */
+int zvtmp_InScratchDir(const char *path);
+
 /* Removes the scratch folder now with the regular files and links in it
 ** (as at exit); the next zvtmp_ScratchDir makes a new one.  0, or -1 when
 ** the folder was left (something else in it, or the removal failed). */

@@ -7,24 +7,46 @@
 #include "platform/write/zvwrite.h"
 #include "platform/tmpfile/zvtmp.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+/* A file of the run, resolved once, when it is registered: every name a
+** writer checks is set against the run's files, so resolving them again
+** at each check (a realpath and a readlink per folder of each) would cost
+** every scratch file and layer file as much again. */
 typedef struct zvwrite__RunFile {
   int kind;
   std::string role, name;  /* the name as given, for messages */
-  std::string at;          /* made absolute when it was given */
+  std::string at;          /* resolved when it was given */
 } zvwrite__RunFile;
 
+/* A file by device and inode. */
+typedef std::pair<dev_t, ino_t> zvwrite__Id;
+struct zvwrite__IdHash {
+  size_t operator()(const zvwrite__Id &id) const
+  {
+    return std::hash<uint64_t>()((uint64_t)id.first * 0x9E3779B97F4A7C15ull ^ (uint64_t)id.second);
+  }
+};
+
 /* The state is made before main, so that a handler the program registers
-** with atexit (a trace written as the process ends) still finds it. */
+** with atexit (a trace written as the process ends) still finds it.  The
+** run's files in the order given (the first that a name is wins), and
+** found by resolved name and by the file that stood at the name when it
+** was given or was first opened in place by its own writer. */
 static std::vector<zvwrite__RunFile> zvwrite__files;
+static std::unordered_multimap<std::string, size_t> zvwrite__byName;
+static std::unordered_multimap<zvwrite__Id, size_t, zvwrite__IdHash> zvwrite__byId;
 static zvwrite_StoreTest zvwrite__store;
 /* The last refusal, and the strings it points at. */
 static zvwrite_Refusal zvwrite__last;
@@ -33,16 +55,19 @@ static std::string zvwrite__role, zvwrite__other;
 void zvwrite_AddRunFile(int kind, const char *role, const char *name)
 {
   if (!name || !*name) return;
-  std::string at = name;
-  if (name[0] != '/') {
-    char *cwd = getcwd(nullptr, 0);
-    at = std::string(cwd ? cwd : ".") + "/" + name;
-    free(cwd);
-  }
-  zvwrite__files.push_back({kind, role ? role : "", name, at});
+  const size_t k = zvwrite__files.size();
+  zvwrite__files.push_back({kind, role ? role : "", name, zvwrite_ResolvedName(name)});
+  zvwrite__byName.emplace(zvwrite__files.back().at, k);
+  struct stat st;
+  if (stat(name, &st) == 0) zvwrite__byId.emplace(zvwrite__Id(st.st_dev, st.st_ino), k);
 }
 
-void zvwrite_ForgetRunFiles(void) { zvwrite__files.clear(); }
+void zvwrite_ForgetRunFiles(void)
+{
+  zvwrite__files.clear();
+  zvwrite__byName.clear();
+  zvwrite__byId.clear();
+}
 
 void zvwrite_SetStoreTest(zvwrite_StoreTest test) { zvwrite__store = test; }
 
@@ -95,15 +120,56 @@ static int zvwrite__Denied(zvwrite_Refusal *r, zvwrite_Why why, mode_t mode, int
   return 0;
 }
 
+/* The first file of the run of another kind than self that the name is:
+** the file at the name (st, when it exists) is one a run's file was known
+** by, and still is (a file since replaced at a run's name leaves its
+** device and inode to whatever the system makes next), or the name
+** resolves to a run's file's name.  Its index, or the files' count. */
+static size_t zvwrite__RunFileOf(const std::string &at, const struct stat *st, int self)
+{
+  size_t first = zvwrite__files.size();
+  if (st) {
+    auto same = zvwrite__byId.equal_range(zvwrite__Id(st->st_dev, st->st_ino));
+    for (auto i = same.first; i != same.second; ++i) {
+      const zvwrite__RunFile &f = zvwrite__files[i->second];
+      struct stat now;
+      if (i->second < first && f.kind != self && stat(f.at.c_str(), &now) == 0 &&
+          now.st_dev == st->st_dev && now.st_ino == st->st_ino)
+        first = i->second;
+    }
+  }
+  auto named = zvwrite__byName.equal_range(at);
+  for (auto i = named.first; i != named.second; ++i)
+    if (i->second < first && zvwrite__files[i->second].kind != self) first = i->second;
+  return first;
+}
+
+/* The resolved name zvwrite_Clash last set against the run's files ("" when
+** it set none). */
+static std::string zvwrite__checked;
+
 int zvwrite_Clash(const char *name, int self, int flags, zvwrite_Refusal *r)
 {
   zvwrite__Clear(r);
+  zvwrite__checked.clear();
   if (!name || !*name) return 0;
-  for (const zvwrite__RunFile &f : zvwrite__files)
-    if (f.kind != self && zvwrite_SameFile(name, f.at.c_str())) {
+  /* A name in the run's own scratch folder is one the run chose in a
+  ** folder it made, private, after every file of the run and of the store
+  ** was named: none of them lies there.  What stands at the name is still
+  ** asked (rules 2 to 4), so a link or another name put there is not
+  ** written through. */
+  if (zvtmp_InScratchDir(name)) return 0;
+  if (!zvwrite__files.empty()) {
+    struct stat st;
+    const bool exists = stat(name, &st) == 0;
+    zvwrite__checked = zvwrite_ResolvedName(name);
+    const size_t k = zvwrite__RunFileOf(zvwrite__checked, exists ? &st : nullptr, self);
+    if (k < zvwrite__files.size()) {
+      const zvwrite__RunFile &f = zvwrite__files[k];
       zvwrite__Refuse(r, ZVWRITE_RUN_FILE, f.role.c_str(), f.name.c_str(), 0, 0);
       return 1;
     }
+  }
   if (flags & ZVWRITE_STORE || !zvwrite__store) return 0;
   if (const char *store = zvwrite__store(name, (flags & ZVWRITE_NEAR) != 0)) {
     zvwrite__Refuse(r, ZVWRITE_STORE_FILE, "a file inside the model store", store, 0, 0);
@@ -161,6 +227,25 @@ static int zvwrite__OwnFile(int fd, const char *name, const struct stat &st, zvw
   return own;
 }
 
+/* A run's file of the writer's own kind opened in place (the log made
+** once the run has begun) is known by its file from then on too, so that
+** another name of it is refused as it. */
+static void zvwrite__Opened(int fd, int self)
+{
+  auto named = zvwrite__byName.equal_range(zvwrite__checked);
+  struct stat st;
+  bool have = false;
+  for (auto i = named.first; i != named.second; ++i) {
+    if (zvwrite__files[i->second].kind != self) continue;
+    if (!have && fstat(fd, &st) != 0) return;
+    have = true;
+    const zvwrite__Id id(st.st_dev, st.st_ino);
+    auto known = zvwrite__byId.equal_range(id);
+    if (std::none_of(known.first, known.second, [&](const auto &k) { return k.second == i->second; }))
+      zvwrite__byId.emplace(id, i->second);
+  }
+}
+
 int zvwrite_Open(const char *name, int self, int flags, zvwrite_Refusal *r)
 {
   zvwrite__Clear(r);
@@ -200,7 +285,10 @@ int zvwrite_Open(const char *name, int self, int flags, zvwrite_Refusal *r)
     why = ZVWRITE_SYSTEM;
     err = errno;
   }
-  if (why == ZVWRITE_OK) return fd;
+  if (why == ZVWRITE_OK) {
+    zvwrite__Opened(fd, self);
+    return fd;
+  }
   close(fd);
   return zvwrite__Refuse(r, why, nullptr, nullptr, st.st_mode, err);
 }

@@ -39,10 +39,24 @@
 **     then 1, and 3 and 4 again on the open descriptor.
 **
 ** Decisions taken here, once:
-**  - The run's files are kept as given (role, name, kind) and compared
-**    when a name is checked, so a file registered before it exists (the
-**    log) is found once it does.  A writer names its own kind: files of
-**    that kind are its own (the log is not refused as the log).
+**  - A run's file is resolved once, when it is registered (role, name,
+**    kind, the absolute name its links lead to, and the file standing at
+**    it then, if any), so a check costs the name checked, not every file
+**    of the run again.  A name is a run's file when it resolves to its
+**    resolved name (so a file registered before it exists, the log, is
+**    found once it does), or when the file at the name is the one the
+**    run's file was known by and still is (asked of the run's file's name
+**    at that moment: a file replaced since leaves its inode number free
+**    for any file made later).  A file registered before it exists is
+**    known by its file too once its own writer opens it in place (the
+**    log).  What stands at the name checked is always asked live (rules
+**    2 to 4): a run's name since replaced by a link is refused as a link.
+**    A writer names its own kind: files of that kind are its own (the log
+**    is not refused as the log).
+**  - A name directly in the run's own scratch folder (zvtmp_ScratchDir,
+**    spelt as it answered) is none of the run's files nor the store's:
+**    the folder was made, exclusively and private, after they were
+**    named.  Rule 1 is not asked of it; 2 to 4 are.
 **  - A name the run chooses itself in a folder it was given (ZVWRITE_NEAR:
 **    "merla.err" in the working folder, the translation list in the
 **    journal folder) counts as the store's only when it is, or leads to,

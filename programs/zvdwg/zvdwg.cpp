@@ -11,6 +11,9 @@
 ** ZVDWG_TRACE names a file that receives, when the process ends, the
 ** model-access call trace and a last line "cwd DIR" with the working
 ** directory then (the end-to-end tests read it); unset, nothing is kept.
+** It is never written over a file of the run (the list, the
+** configuration, the log, a drawing read or written, a layer file) nor
+** the store's: standard error says why it is not written.
 */
 #include <csignal>
 #include <cstdio>

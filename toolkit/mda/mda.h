@@ -329,7 +329,12 @@ MSG_ID mda_CheckBackPtrs(int flags, int model);
 **    file cut to its length: no rename, for scratch files rewritten often
 **    (a rename over a file makes some file systems write it out at once);
 **    still only a regular file is written, never through a link, and a
-**    failed save leaves it empty.
+**    failed save leaves it empty.  With MDA_SAVE_QUIET a failure of the
+**    file itself (OPEN_ERR, FILE_WRITE_ERR) is returned, not issued, with
+**    errno saying why (and zvwrite_Last when the rule every written file
+**    is opened by refused the name): for a file the caller can do
+**    without and tells in its own words, so that no file I/O exception
+**    ends the run for it.
 **  - mda_RestoreModel reads an untrusted file: a line longer than 32767
 **    characters, a value that is not what its field takes, a negative count
 **    or one that the rest of the file cannot hold, a record number given
@@ -343,6 +348,7 @@ MSG_ID mda_CheckBackPtrs(int flags, int model);
 #define MDA_SAVE_NOTHING   0x40000
 #define MDA_SAVE_OVERWRITE 0x200000
 #define MDA_SAVE_IN_PLACE  0x400000
+#define MDA_SAVE_QUIET     0x800000
 MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model);
 MSG_ID mda_RestoreModel(int flags, const char *file, int unused, int *model);
 MSG_ID mda_SaveEntities(int flags, const char *file, int count, const MDA_PTR *ptrs);

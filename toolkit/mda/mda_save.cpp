@@ -304,6 +304,15 @@ int mda__SaveEntity(MDA_PTR ptr)
   return 0;
 }
 
+/* A failure of the saved file itself: issued, or with MDA_SAVE_QUIET only
+** returned, errno saying why. */
+static MSG_ID mda__SaveFailed(int flags, MSG_ID id, const char *file, int err)
+{
+  if (!(flags & MDA_SAVE_QUIET)) mda__Error(id, file);
+  errno = err ? err : EIO;
+  return id;
+}
+
 MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
 {
   (void)unused;
@@ -313,10 +322,14 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
   if (!m) return mda__Error(MDA_INVALID_MODEL);
   /* By the rule every file of a run is written by: nothing but a regular
   ** file is replaced (not a link, a device, a folder), and never one of
-  ** the run's own files nor the model store's. */
-  if (!zvwrite_MayReplace(file, ZVWRITE_NONE, 0, nullptr)) return mda__Error(MDA_OPEN_ERR, file);
+  ** the run's own files nor the model store's.  The open in place asks it
+  ** itself. */
+  const bool in_place = (flags & MDA_SAVE_IN_PLACE) != 0;
+  const bool overwrite = (flags & MDA_SAVE_OVERWRITE) != 0;
+  if ((!in_place || !overwrite) && !zvwrite_MayReplace(file, ZVWRITE_NONE, 0, nullptr))
+    return mda__SaveFailed(flags, MDA_OPEN_ERR, file, errno);
   struct stat sb;
-  if (lstat(file, &sb) == 0 && !(flags & MDA_SAVE_OVERWRITE)) return mda__Error(MDA_FILE_EXISTS);
+  if (!overwrite && lstat(file, &sb) == 0) return mda__Error(MDA_FILE_EXISTS);
 
   /* Written under a temporary name beside the file and renamed over it
   ** when whole, so a failed save leaves the old file as it was; or, with
@@ -326,7 +339,6 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
   ** is written: the open follows no link and waits for no FIFO, the
   ** descriptor is checked, and a file with other names is given a file
   ** of its own first. */
-  const bool in_place = (flags & MDA_SAVE_IN_PLACE) != 0;
   std::string tmp = std::string(file) + ".XXXXXX";
   int fd;
   if (in_place) {
@@ -339,12 +351,13 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
       fchmod(fd, 0666 & ~mask);
     }
   }
-  if (fd < 0) return mda__Error(MDA_OPEN_ERR, file);
+  if (fd < 0) return mda__SaveFailed(flags, MDA_OPEN_ERR, file, errno);
   FILE *fp = fdopen(fd, "w");
   if (!fp) {
+    const int err = errno;
     close(fd);
     if (!in_place) unlink(tmp.c_str());
-    return mda__Error(MDA_OPEN_ERR, file);
+    return mda__SaveFailed(flags, MDA_OPEN_ERR, file, err);
   }
   int previous = mda_GetCurrentModel();
   mda_SetCurrentModel(*model);
@@ -358,25 +371,43 @@ MSG_ID mda_SaveModel(int flags, const char *file, int unused, int *model)
   fprintf(fp, "END_MODEL %d\n", *model);
   if (!S.status && !S.stack.empty())
     S.status = msg_Issue(0, MDA_INTERNAL_ERR, MSG_FATAL, "mda_SaveModel");
+  /* The first failure's reason is kept: the calls after it may set errno
+  ** anew. */
+  errno = 0;
   bool failed = fflush(fp) != 0 || ferror(fp) != 0;
+  int err = failed ? errno : 0;
   if (in_place) {
     /* What is left of a longer old text goes; a failed save leaves an
     ** empty file rather than a mixture. */
     off_t end = ftello(fp);
     if (S.status || failed || end < 0) end = 0;
-    failed = ftruncate(fd, end) != 0 || failed;
+    if (ftruncate(fd, end) != 0 && !failed) {
+      failed = true;
+      err = errno;
+    }
   }
-  failed = (fclose(fp) != 0) || failed;
+  if (fclose(fp) != 0 && !failed) {
+    failed = true;
+    err = errno;
+  }
   S.fp = nullptr;
   S.stack.clear();
   MSG_ID st = S.status;
-  if (!st && failed) st = mda__Error(MDA_FILE_WRITE_ERR, file);
+  if (!st && failed) st = mda__SaveFailed(flags, MDA_FILE_WRITE_ERR, file, err);
   if (!in_place) {
-    if (!st && !zvwrite_MayReplace(file, ZVWRITE_NONE, 0, nullptr)) st = mda__Error(MDA_OPEN_ERR, file);
-    if (!st && rename(tmp.c_str(), file) != 0) st = mda__Error(MDA_FILE_WRITE_ERR, file);
-    if (st) unlink(tmp.c_str());
+    if (!st && !zvwrite_MayReplace(file, ZVWRITE_NONE, 0, nullptr))
+      st = mda__SaveFailed(flags, MDA_OPEN_ERR, file, errno);
+    if (!st && rename(tmp.c_str(), file) != 0)
+      st = mda__SaveFailed(flags, MDA_FILE_WRITE_ERR, file, errno);
+    if (st) {
+      err = errno;
+      unlink(tmp.c_str());
+      errno = err;
+    }
   }
+  err = errno;
   mda_SetCurrentModel(previous);
+  errno = err;
   return st;
 }
 

@@ -42,7 +42,9 @@
 **  - msg_OpenLog writes only a regular file: a symbolic link at the last
 **    component of the name is not followed, and a FIFO, device or
 **    directory is refused (errno EINVAL) before anything is truncated.
-**    On failure MPM_OPENERROR is queued and errno says why.
+**    On failure MPM_OPENERROR is queued and errno says why.  Its flags
+**    are the rule's (platform/write/zvwrite.h): ZVWRITE_NEAR for a log
+**    name the run chose itself; the others are not taken.
 **  - Texts handed over (option MSG_OPT_TEXT, msg_WrapPrint) and texts
 **    handed out (msg_GetTemplate, msg_FormatFree, growing texts) are
 **    malloc/free memory.

@@ -268,14 +268,15 @@ int msg_LogWriteError(void) { return msg__LogError; }
 ** user's), only a regular file is truncated and written (a FIFO cannot
 ** stall the open, the type is checked on the open descriptor before
 ** anything is truncated), a file with other names is given a file of its
-** own first, and a file of the run of another kind is not written. */
-static FILE *msg__OpenLogFile(const char *filename) {
-  return zvwrite_OpenStream(filename, ZVWRITE_LOG, 0);
+** own first, and a file of the run of another kind is not written.  A
+** name the run chose itself is checked as the run checked it before
+** (ZVWRITE_NEAR), so that the log it let through is not refused here. */
+static FILE *msg__OpenLogFile(const char *filename, int32_t flags) {
+  return zvwrite_OpenStream(filename, ZVWRITE_LOG, flags & ZVWRITE_NEAR);
 }
 
 MSG_ID msg_OpenLog(int32_t flags, const char *filename) {
-  (void)flags;
-  FILE *f = filename && *filename ? msg__OpenLogFile(filename) : nullptr;
+  FILE *f = filename && *filename ? msg__OpenLogFile(filename, flags) : nullptr;
   if (!f) {
     int err = filename && *filename ? errno : ENOENT;
     MSG_ID st = msg_Issue(0, MPM_OPENERROR, MSG_ERROR, filename ? filename : "");

@@ -6,8 +6,10 @@
 // same run (one drawing named in two spellings, layer files of two chains
 // whose names share their first five characters, a log named as a layer
 // file, a link named before its file); no file of the run is written
-// through another name; and no INPUT entry replaces a model an earlier
-// entry of the run filed.
+// through another name, and no drawing of the run is written over by a
+// trace or a SPLINE dump; started in a user's folder the run writes its
+// own log there; a full temporary folder costs only the SPLINE dumps; and
+// no INPUT entry replaces a model an earlier entry of the run filed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,10 +26,12 @@ namespace {
 
 std::string At(const std::string &root, const std::string &p) { return root + "/" + p; }
 
-std::string List(const std::string &dir, const std::string &log, const std::string &entries) {
+std::string List(const std::string &dir, const std::string &log, const std::string &entries,
+                 const std::string &type = "") {
   return "config_file:\n  config_file_name = \"cfg.cfg\";\n"
          "direction_trans:\n  dir = \"" + dir + "\";\n  logfile = \"" + log +
-         "\";\n  overwrite = \"YES\";\n"
+         "\";\n  overwrite = \"YES\";\n" +
+         (type.empty() ? "" : "  file_type = \"" + type + "\";\n") +
          "translations:\n  trans_list = " + entries + ";\n";
 }
 
@@ -144,6 +148,84 @@ TEST(ZvdwgOwnFiles, ALogOnAFullDiskIsToldAndFailsTheRun) {
     EXPECT_EQ(o.err.find("Fatal"), std::string::npos) << o.err;
     EXPECT_NE(zvdwg_ReadFile(At(root, c.made)).size(), 0u) << c.made;
   }
+  zvdwg_RemoveTree(root);
+}
+
+// Started in a user's folder of the store (KAVRO_STORE=../../..), the list
+// there too and no log named: the log zvdwg.log the run chooses is a new
+// name beside the store's files, which harms no model, so both directions
+// run and write it there.
+TEST(ZvdwgOwnFiles, StartedInAUsersFolderRuns) {
+  std::string root = zvdwg_StoreScratch("userfolder");
+  ASSERT_FALSE(root.empty());
+  const std::string user = At(root, "store/A/PROJ/DEMO");
+  const std::string sample = zvdwg_ReadFile(At(user, "SAMPLE.kvm"));
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", At(root, "run/cfg.cfg"));
+  fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf", At(root, "run/in.dxf"));
+  const struct {
+    const char *dir, *model, *drawing, *made, *holds;
+  } cases[] = {
+      {"OUTPUT", "SAMPLE", "run/out.dxf", "run/out.dxf", "EOF"},
+      {"INPUT", "NEWIN", "run/in.dxf", "store/A/PROJ/DEMO/NEWIN.kvm", "END"},
+  };
+  for (const auto &c : cases) {
+    fs::remove(At(user, "zvdwg.log"));
+    zvdwg_WriteFile(At(user, "run.lst"),
+                    "config_file:\n  config_file_name = \"" + At(root, "run/cfg.cfg") +
+                        "\";\ndirection_trans:\n  dir = \"" + c.dir +
+                        "\";\n  overwrite = \"YES\";\ntranslations:\n  trans_list = {\"A\", "
+                        "\"PROJ\", \"DEMO\", \"" + c.model + "\", \"" + At(root, c.drawing) + "\"};\n");
+    ZvdwgRun r = zvdwg_ScratchRun(root, "run.lst");
+    r.dir = user;
+    r.store = "../../..";
+    r.out_name = "../../../../run/stdout.txt";
+    r.err_name = "../../../../run/stderr.txt";
+    ZvdwgOutcome o = zvdwg_Run(r, 60);
+    EXPECT_EQ(o.code, 0) << c.dir << "\n" << o.err;
+    EXPECT_EQ(zvdwg_Flat(o.out + o.err).find("inside the model store"), std::string::npos)
+        << c.dir << "\n" << o.err;
+    EXPECT_NE(zvdwg_ReadFile(At(user, "zvdwg.log")).find("translation"), std::string::npos)
+        << c.dir;
+    EXPECT_NE(zvdwg_ReadFile(At(root, c.made)).find(c.holds), std::string::npos) << c.made;
+    EXPECT_EQ(zvdwg_ReadFile(At(user, "SAMPLE.kvm")), sample);
+    fs::remove(At(user, "run.lst"));
+  }
+  zvdwg_RemoveTree(root);
+}
+
+// The temporary folder full: the SPLINE dumps cannot be written there,
+// which is told once, naming the dump and the reason, and costs nothing
+// else: every drawing of the list is read and filed, and the run succeeds.
+TEST(ZvdwgOwnFiles, AFullTemporaryFolderCostsOnlyTheDumps) {
+  std::string root = zvdwg_StoreScratch("fulltmp");
+  ASSERT_FALSE(root.empty());
+  const std::string run = At(root, "run"), user = At(root, "store/A/PROJ/DEMO");
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", At(run, "cfg.cfg"));
+  fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample13.dxf", At(run, "zelvar/dxf/in13.dxf"));
+  fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf", At(run, "zelvar/dxf/in12.dxf"));
+  zvdwg_WriteFile(At(run, "list.lst"),
+                  List("INPUT", "run.log",
+                       "{\"A\", \"PROJ\", \"DEMO\", \"NEWIN\", \"in13.dxf\"}, "
+                       "{\"A\", \"PROJ\", \"DEMO\", \"LATER\", \"in12.dxf\"}"));
+  ZvdwgRun r = zvdwg_ScratchRun(root);
+  const std::string tmp = r.tmpdir;
+  r.in_child = [tmp] { return zv_test_FillFolder(tmp); };
+  ZvdwgOutcome o = zvdwg_Run(r, 60);
+  if (o.code == kSetUpRefused) {
+    if (getenv("CI")) FAIL() << "no file system can be mounted here to fill";
+    GTEST_SKIP() << "no file system can be mounted here to fill";
+  }
+  EXPECT_EQ(o.code, 0) << o.err;
+  const std::string said = zvdwg_Flat(o.out + o.err);
+  const std::string told = "The scratch geometry model could not be saved to " + tmp;
+  size_t times = 0;
+  for (size_t at = 0; (at = said.find(told, at)) != std::string::npos; at++) times++;
+  EXPECT_EQ(times, 1u) << o.out << o.err;
+  EXPECT_NE(said.find("(No space left on device); the SPLINE is translated all the same."),
+            std::string::npos)
+      << o.out << o.err;
+  for (const char *model : {"NEWIN.kvm", "LATER.kvm"})
+    EXPECT_NE(zvdwg_ReadFile(At(user, model)).find("END"), std::string::npos) << model;
   zvdwg_RemoveTree(root);
 }
 
@@ -297,6 +379,9 @@ struct Writer {
   std::string says;                                    // on standard error
   std::string kept;                                    // a file left as it was
   std::string made, holds;                             // a file the run writes, and a part of it
+  std::string type = "";                               // the list's file_type ("" DXF)
+  std::string dumps = "";                              // ZVDWG_SPLINE_DUMPS under the root ("" none)
+  std::string entries = "";                            // the translations ("" the direction's one)
 };
 
 void HardLink(const std::string &root, const char *from, const char *to) {
@@ -326,6 +411,45 @@ const Writer kWriters[] = {
        HardLink(root, "outside.kvm", "store/A/PROJ/DEMO/NEWIN.kvm");
      },
      "", 0, "", "outside.kvm", "store/A/PROJ/DEMO/NEWIN.kvm", "END"},
+    // Every drawing of the run is a file of it: a trace or a SPLINE dump
+    // named as one is refused, saying what it is, and the drawing is the
+    // run's: the user's source drawing kept, an output drawing the run's.
+    {"TraceIsTheInputDrawing", "INPUT", false, nullptr, "run/zelvar/dxf/in.dxf", 0,
+     "the trace @/run/zelvar/dxf/in.dxf is not written: the drawing of translation 1",
+     "run/zelvar/dxf/in.dxf", "store/A/PROJ/DEMO/NEWIN.kvm", "END"},
+    {"TraceIsTheOutputDxf", "OUTPUT", false, nullptr, "run/zelvar/dxf/sample.dxf", 0,
+     "the trace @/run/zelvar/dxf/sample.dxf is not written: the drawing of translation 1", "",
+     "run/zelvar/dxf/sample.dxf", "EOF"},
+    {"TraceIsTheOutputDwg", "OUTPUT", false, nullptr, "run/zelvar/dxf/sample.dwg", 0,
+     "the trace @/run/zelvar/dxf/sample.dwg is not written: the drawing of translation 1", "",
+     "run/zelvar/dxf/sample.dwg", "AC1009", "DWG", "",
+     "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"sample.dwg\"}"},
+    {"TraceIsALayerFile", "OUTPUT", true, nullptr, "run/zelvar/dxf/sampl001.dxf", 0,
+     "the trace @/run/zelvar/dxf/sampl001.dxf is not written: a layer file of the run", "",
+     "run/zelvar/dxf/sampl001.dxf", "EOF"},
+    {"DumpIsTheDrawingRead", "INPUT", false,
+     [](const std::string &root) {
+       fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample13.dxf",
+                     At(root, "run/zelvar/dxf/zvdwg-spline-1.mdl"));
+     },
+     "", 0,
+     "could not be saved to @/run/zelvar/dxf/zvdwg-spline-1.mdl (it is the drawing of "
+     "translation 1)",
+     "run/zelvar/dxf/zvdwg-spline-1.mdl", "store/A/PROJ/DEMO/NEWIN.kvm", "END", "", "run/zelvar/dxf",
+     "{\"A\", \"PROJ\", \"DEMO\", \"NEWIN\", \"zvdwg-spline-1.mdl\"}"},
+    {"DumpIsALaterDrawing", "INPUT", false,
+     [](const std::string &root) {
+       fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample13.dxf",
+                     At(root, "run/zelvar/dxf/in13.dxf"));
+       fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf",
+                     At(root, "run/zelvar/dxf/zvdwg-spline-2.mdl"));
+     },
+     "", 0,
+     "could not be saved to @/run/zelvar/dxf/zvdwg-spline-2.mdl (it is the drawing of "
+     "translation 2)",
+     "run/zelvar/dxf/zvdwg-spline-2.mdl", "store/A/PROJ/DEMO/LATER.kvm", "END", "", "run/zelvar/dxf",
+     "{\"A\", \"PROJ\", \"DEMO\", \"NEWIN\", \"in13.dxf\"}, "
+     "{\"A\", \"PROJ\", \"DEMO\", \"LATER\", \"zvdwg-spline-2.mdl\"}"},
 };
 
 void PrintTo(const Writer &w, std::ostream *os) { *os << w.name; }
@@ -343,14 +467,16 @@ TEST_P(ZvdwgWriters, NoFileIsWrittenThroughAnotherName) {
     fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", At(run, "cfg.cfg"));
   fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf", At(run, "zelvar/dxf/in.dxf"));
   const bool input = std::string(w.dir) == "INPUT";
+  const std::string one =
+      input ? kOneDrawingIn : "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"sample.dxf\"}";
   zvdwg_WriteFile(At(run, "list.lst"),
-                  List(w.dir, "run.log",
-                       input ? kOneDrawingIn : "{\"A\", \"PROJ\", \"DEMO\", \"SAMPLE\", \"sample.dxf\"}"));
+                  List(w.dir, "run.log", w.entries.empty() ? one : w.entries, w.type));
   if (w.setup) w.setup(root);
   const std::string before = w.kept.empty() ? "" : zvdwg_ReadFile(At(root, w.kept));
   ASSERT_TRUE(w.kept.empty() || !before.empty()) << w.kept;
   ZvdwgRun r = zvdwg_ScratchRun(root);
   if (!w.trace.empty()) r.trace = At(root, w.trace);
+  if (!w.dumps.empty()) r.spline_dumps = At(root, w.dumps);
   ZvdwgOutcome o = zvdwg_Run(r, 60);
   EXPECT_EQ(o.code, w.code) << o.err;
   std::string says = w.says;

@@ -40,7 +40,8 @@ pid_t zvdwg_Start(const ZvdwgRun &run)
   if (!run.fault.empty()) setenv("KAVRO_FAULT", run.fault.c_str(), 1);
   else unsetenv("KAVRO_FAULT");
   unsetenv("KVDEDBG");
-  unsetenv("ZVDWG_SPLINE_DUMPS");
+  if (!run.spline_dumps.empty()) setenv("ZVDWG_SPLINE_DUMPS", run.spline_dumps.c_str(), 1);
+  else unsetenv("ZVDWG_SPLINE_DUMPS");
   if (!run.dxf_dir.empty()) setenv("ZELVAR_DXF_DIR", run.dxf_dir.c_str(), 1);
   else unsetenv("ZELVAR_DXF_DIR");
   if (run.file_size_limit > 0) {

@@ -21,6 +21,7 @@ struct ZvdwgRun {
   std::string tmpdir;              // TMPDIR (dir/.tmp when empty)
   std::string trace;               // ZVDWG_TRACE (unset when empty)
   std::string dxf_dir;             // ZELVAR_DXF_DIR (unset when empty)
+  std::string spline_dumps;        // ZVDWG_SPLINE_DUMPS (unset when empty)
   std::string fault;               // KAVRO_FAULT "OPERATION=STATUS" (unset when empty)
   long long file_size_limit = 0;   // RLIMIT_FSIZE with SIGXFSZ ignored; 0 none
   bool program_ignores_xfsz = false;  // SIGXFSZ left at its default: the program must ignore it
