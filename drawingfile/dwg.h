@@ -1296,12 +1296,12 @@ typedef struct dwg_ReadState {
   ** gives it (0: the frame does not read), for the check of the kind of
   ** object each reference names; map.count entries. */
   uint16_t *types;
-  /* Release 13: one bit per object-map record, a BLOCK_HEADER that an
-  ** entity of no space names as its owner, found by one look through the
-  ** map the first time a block's BLOCK_HEADER names neither a first nor a
-  ** last entity (owners_looked); bytes of map.count / 8 + 1. */
-  uint8_t *owners;
-  uint8_t owners_looked;
+  /* Release 13: the ledger, one byte per object-map record (map.count
+  ** + 1): an entity filed in a space or block, or told left out, by
+  ** whichever pass met it (DWG__LEDGER_*), so that no pass reads it again
+  ** and the open's last look finds every entity that none accounted for;
+  ** for a BLOCK_HEADER, whether the damage of its chain was told. */
+  uint8_t *ledger;
   /* Viewport-entity records: the viewport entities met from the current
   ** one (release 13) or the file offsets of the records met (pre-R13),
   ** and whether the next read is the first after the begin. */
@@ -1402,6 +1402,12 @@ typedef struct dwg_EntityWalk {
   uint32_t block_record_at;
   uint32_t old_records;
   uint8_t old_endblk;
+  /* A release-13 pass of the open's last look (ledger_pass): the
+  ** object-map records of the entities it reads through the object map
+  ** (ledger_count of them at ledger_at), the next at ledger_next. */
+  uint8_t ledger_pass;
+  const uint32_t *ledger_at;
+  uint32_t ledger_count, ledger_next;
 } dwg_EntityWalk;
 
 /* The context of one drawing.  The spine uses the fields below; the
@@ -3329,6 +3335,11 @@ enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX };
 ** met along the chain of the block: read in the block whose chain holds
 ** it. */
 #define DWG_NOTICE_OWNER_ASTRAY     248
+/* A release-13 entity (its kind told) that no chain reached and whose
+** owner, by its entity mode and owner handle (the handle the notice's
+** value), is neither a space nor a block of the drawing, nor for a
+** VERTEX, ATTRIB or SEQEND an INSERT or POLYLINE: left out. */
+#define DWG_NOTICE_OWNER_NONE       249
 /* Check values that disagree with the data they cover (the data are read
 ** as they stand): the file head (release 13, and the 1727 bytes of a
 ** version-4 head), header variables, classes, each object-map section,

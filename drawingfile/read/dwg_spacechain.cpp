@@ -27,10 +27,11 @@ static int16_t dwg__LinksOf(dwg_Slot slot, const dwg_Handle *h, dwg__Links *out)
 /* From an entity of a space along its links, backwards or forwards, as
 ** long as the neighbour is an entity of the same space that links back;
 ** a chain that goes round stops after as many steps as the map has
-** objects (the entity walk then finds the loop).  1, or 0 with 205 at the
-** entity whose link names an object the map lacks. */
-static int16_t dwg__ChainEnd(dwg_Slot slot, const dwg_Handle *start, const dwg__Links *links, bool backwards,
-                             dwg_Handle *end)
+** objects (the entity walk then finds the loop).  A link to an object the
+** map lacks ends the chain at the entity that holds it: the walk tells
+** the entity it named lost, and finds those behind it in the map. */
+static void dwg__ChainEnd(dwg_Slot slot, const dwg_Handle *start, const dwg__Links *links, bool backwards,
+                          dwg_Handle *end)
 {
   dwg_ObjectMap *map = &dwg_Context(slot)->map;
   dwg_Handle at = *start;
@@ -39,19 +40,12 @@ static int16_t dwg__ChainEnd(dwg_Slot slot, const dwg_Handle *start, const dwg__
     dwg_Handle to = backwards ? l.previous : l.next;
     if (dwg_HandleIsNull(&to) || dwg_HandleCompare(&to, &at) == 0) break;
     dwg__Links t;
-    int16_t found = dwg__LinksOf(slot, &to, &t);
-    if (found < 0) {
-      dwg_SeekObject(slot, &at);
-      dwg__Fail(DWG_ERR_DAMAGED, map->records[map->current].offset);
-      return 0;
-    }
-    if (!found || t.mode != l.mode) break;
+    if (dwg__LinksOf(slot, &to, &t) <= 0 || t.mode != l.mode) break;
     if (dwg_HandleCompare(backwards ? &t.next : &t.previous, &at) != 0) break;
     at = to;
     l = t;
   }
   *end = at;
-  return 1;
 }
 
 int16_t dwg__FindSpaceChains(dwg_Slot slot, uint8_t want_paper, uint8_t want_model)
@@ -72,8 +66,8 @@ int16_t dwg__FindSpaceChains(dwg_Slot slot, uint8_t want_paper, uint8_t want_mod
     if (l.mode < 1 || l.mode > 2 || !want[l.mode]) continue;
     want[l.mode] = false;
     dwg_Handle h = ctx->map.records[i].handle;
-    if (!dwg__ChainEnd(slot, &h, &l, true, ends[l.mode][0]) || !dwg__ChainEnd(slot, &h, &l, false, ends[l.mode][1]))
-      return 0;
+    dwg__ChainEnd(slot, &h, &l, true, ends[l.mode][0]);
+    dwg__ChainEnd(slot, &h, &l, false, ends[l.mode][1]);
   }
   /* What failed to read on the way is the entity walk's to report. */
   dwg_ErrorCode = code;
