@@ -286,7 +286,8 @@ int16_t dwg__FitsItsChain(dwg__Entity13 *e)
   ** is no BLOCK, or another block's, would file the block under another
   ** name or none. */
   if (dwg_HandleCompare(&h->handle, &w->block_entity) == 0) {
-    if (h->kind != DWG_BLOCK || !owned) {
+    /* A BLOCK whose entity mode holds no owner names no other block. */
+    if (h->kind != DWG_BLOCK || (!owned && e->owner_read)) {
       char header[DWG_HEX_SIZE], found[DWG_HEX_SIZE], owner[DWG_HEX_SIZE];
       dwg_HandleToHex(&w->block_owner, header);
       dwg_HandleToHex(&h->handle, found);

@@ -480,6 +480,11 @@ static void dwg__LookPastTheEnds(dwg_Slot slot, const dwg__Entity13 *e)
       const dwg_MapRecord *rec = &ctx->map.records[ctx->map.current];
       if (!dwg__TellBadCheck(ctx, ctx->map.current, 1, 0))
         dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_REFUSED, &rec->handle, rec->offset);
+    } else if (dwg__ChainedType(type)) {
+      /* An entity past an end: the chain was cut there (its ends found
+      ** where the entity mode changes, or named so), and what stands on
+      ** either side is read where its mode or the object map puts it. */
+      dwg__TellLinkAstray(slot, ctx);
     }
   }
   dwg_ErrorCode = code;

@@ -100,12 +100,19 @@ static int16_t dwg__PlaceOf(dwg_Slot slot, dwg_DrawingContext *ctx, uint32_t i, 
   } else if (mode == 0) {
     space = dwg_HandleCompare(owner, &side->paper_space) == 0 || dwg_HandleCompare(owner, &side->model_space) == 0;
   }
-  const bool block = mode == 0 && !space && dwg__BlockOf(slot, owner) != nullptr;
-  /* A BLOCK or ENDBLK of a space or of a block is not drawn. */
-  if ((type == 4 || type == 5) && (space || block)) {
-    dwg__Ledger(ctx, i, DWG__LEDGER_FILED);
+  const dwg_BlockRecord *record = mode == 0 && !space ? dwg__BlockOf(slot, owner) : nullptr;
+  /* A BLOCK or ENDBLK that a space's or block's BLOCK_HEADER names is not
+  ** drawn; one that none names (another entity's type damaged) is told. */
+  if (type == 4 || type == 5) {
+    const dwg_Handle *self = &ctx->map.records[i].handle;
+    bool named = record && (dwg_HandleCompare(self, &record->chain.begin) == 0 ||
+                            dwg_HandleCompare(self, &record->chain.end) == 0);
+    for (const dwg_Handle &h : ctx->space_entities) named = named || (mode == 0 && dwg_HandleCompare(self, &h) == 0);
+    if (named) dwg__Ledger(ctx, i, DWG__LEDGER_FILED);
+    else dwg__TellLeftOut(ctx, i, DWG_NOTICE_ENTITY_REFUSED, 0);
     return 0;
   }
+  const bool block = record != nullptr;
   if (space || block) return 1;
   dwg__TellLeftOut(ctx, i, DWG_NOTICE_OWNER_NONE, mode == 0 ? dwg_HandleValue(owner) : 0);
   return 0;

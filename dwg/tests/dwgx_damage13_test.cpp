@@ -571,4 +571,24 @@ TEST_F(DwgxDamage13, ASpaceLinkToNoObjectIsToldAndTheOthersRead)
   for (const Row &r : rows) Check(r);
 }
 
+// The entity mode of a BLOCK made a space's (its handle data then read
+// without the owner they hold), and of the paper-space VIEWPORT 65 that a
+// viewport-entity record names made a block's: the BLOCK read all the
+// same, the VIEWPORT left out; each told, and the drawing read.
+TEST_F(DwgxDamage13, ABlockOrViewportWhoseModeIsDamagedIsTold)
+{
+  ASSERT_EQ(Object(0x28).type, 4);
+  ASSERT_EQ(Object(0x65).type, 34);
+  const Row rows[] = {
+      {"DOOR's BLOCK made of model space", Mode(0x28, 2), kSame, 0,
+       {"the BLOCK record names no object for its layer (a null handle); it is read on layer 0 (handle 28, " +
+        At(0x28) + ")"}},
+      {"a VIEWPORT made of a block", Mode(0x65, 0), kFewer, 1,
+       {"the VIEWPORT record, which no chain reaches, names for its owner neither a space nor a block of the drawing "
+        "nor an INSERT or POLYLINE read (handle 0: a damaged owner or entity mode); it is left out (handle 65, " +
+        At(0x65) + ")"}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
 }  // namespace damage13
