@@ -3411,7 +3411,10 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 ** Release-13 files:
 **  - The walk follows the entities' links.  A link to an object met
 **    before in the pass or to one that is no entity ends its chain; a link
-**    to a handle the object map lacks too, with notice 227 (the handle).
+**    to a handle the object map lacks too, with notice 227 (the handle,
+**    and the offset of the object whose link it is); so does a link to an
+**    entity an earlier pass filed or told (the ledger), told at the run's
+**    owner or the block's or space's BLOCK_HEADER.
 **    An entity whose data cannot be read is passed over with notice 212
 **    when its handle data still give its links, else it ends its chain
 **    with notice 212 (a sub-entity of an INSERT or POLYLINE: the owner's
@@ -3436,7 +3439,9 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 **    BLOCK_HEADER, the block swept before its ENDBLK; a BLOCK entity
 **    another BLOCK_HEADER owns fails with 227) and a run's at its owner
 **    (notice 245); a link that leads out of its block or run ends the
-**    chain there, and the entity it named stays its own chain's. */
+**    chain there, and the entity it named stays its own chain's.
+**  - Behind every pass the open's last look takes what none filed or told
+**    (dwg_ledger13.cpp): read under its owner (notice 214) or told. */
 dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);
 /* ==== 20. Reading DXF ==================================================== */
