@@ -24,13 +24,13 @@ static int16_t dwg__LinksOf(dwg_Slot slot, const dwg_Handle *h, dwg__Links *out)
   return dwg__PeekEntityLinks(slot, ctx->map.current, 1, &out->mode, &out->previous, &out->next);
 }
 
-/* Whether the object of a handle is of a type that stands in a chain by
-** itself (no sub-entity, BLOCK or ENDBLK, whatever its entity mode says). */
-static bool dwg__Chained(dwg_Slot slot, const dwg_Handle *h)
+/* Whether the object of object-map record i is of a type that stands in a
+** chain by itself (no sub-entity, BLOCK or ENDBLK, whatever its entity
+** mode says). */
+static bool dwg__Chained(const dwg_DrawingContext *ctx, uint32_t i)
 {
-  const dwg_DrawingContext *ctx = dwg_Context(slot);
-  int64_t i = ctx->read.types ? dwg__MapIndexOf(&ctx->map, h) : -1;
-  return i < 0 || dwg__ChainedType(ctx->read.types[i]) || ctx->read.types[i] >= DWG_CLASS_ENTITY;
+  if (!ctx->read.types || i >= ctx->map.count) return true;
+  return dwg__ChainedType(ctx->read.types[i]) || ctx->read.types[i] >= DWG_CLASS_ENTITY;
 }
 
 /* From an entity of a space along its links, backwards or forwards, as
@@ -49,7 +49,8 @@ static void dwg__ChainEnd(dwg_Slot slot, const dwg_Handle *start, const dwg__Lin
     dwg_Handle to = backwards ? l.previous : l.next;
     if (dwg_HandleIsNull(&to) || dwg_HandleCompare(&to, &at) == 0) break;
     dwg__Links t;
-    if (dwg__LinksOf(slot, &to, &t) <= 0 || t.mode != l.mode || !dwg__Chained(slot, &to)) break;
+    /* The record the look made current. */
+    if (dwg__LinksOf(slot, &to, &t) <= 0 || t.mode != l.mode || !dwg__Chained(dwg_Context(slot), map->current)) break;
     if (dwg_HandleCompare(backwards ? &t.next : &t.previous, &at) != 0) break;
     at = to;
     l = t;
@@ -72,7 +73,7 @@ int16_t dwg__FindSpaceChains(dwg_Slot slot, uint8_t want_paper, uint8_t want_mod
   for (uint32_t i = 0; i < ctx->map.count && (want[1] || want[2]); i++) {
     dwg__Links l;
     if (!dwg__PeekEntityLinks(slot, i, 0, &l.mode, &l.previous, &l.next)) continue;
-    if (l.mode < 1 || l.mode > 2 || !want[l.mode] || !dwg__Chained(slot, &ctx->map.records[i].handle)) continue;
+    if (l.mode < 1 || l.mode > 2 || !want[l.mode] || !dwg__Chained(ctx, i)) continue;
     want[l.mode] = false;
     dwg_Handle h = ctx->map.records[i].handle;
     dwg__ChainEnd(slot, &h, &l, true, ends[l.mode][0]);
