@@ -1314,12 +1314,12 @@ typedef struct dwg_ReadState {
   ** gives it (0: the frame does not read), for the check of the kind of
   ** object each reference names; map.count entries. */
   uint16_t *types;
-  /* Release 13: one bit per object-map record, a BLOCK_HEADER that an
-  ** entity of no space names as its owner, found by one look through the
-  ** map the first time a block's BLOCK_HEADER names neither a first nor a
-  ** last entity (owners_looked); bytes of map.count / 8 + 1. */
-  uint8_t *owners;
-  uint8_t owners_looked;
+  /* Release 13: the ledger, one byte per object-map record (map.count
+  ** + 1): an entity filed in a space or block, or told left out, by
+  ** whichever pass met it (DWG__LEDGER_*), so that no pass reads it again
+  ** and the open's last look finds every entity that none accounted for;
+  ** for a BLOCK_HEADER, whether the damage of its chain was told. */
+  uint8_t *ledger;
   /* Viewport-entity records: the viewport entities met from the current
   ** one (release 13) or the file offsets of the records met (pre-R13),
   ** and whether the next read is the first after the begin. */
@@ -1420,6 +1420,12 @@ typedef struct dwg_EntityWalk {
   uint32_t block_record_at;
   uint32_t old_records;
   uint8_t old_endblk;
+  /* A release-13 pass of the open's last look (ledger_pass): the
+  ** object-map records of the entities it reads through the object map
+  ** (ledger_count of them at ledger_at), the next at ledger_next. */
+  uint8_t ledger_pass;
+  const uint32_t *ledger_at;
+  uint32_t ledger_count, ledger_next;
 } dwg_EntityWalk;
 
 /* The context of one drawing.  The spine uses the fields below; the
@@ -3364,6 +3370,11 @@ enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX, D
 ** handle is the notice's value): it numbers no viewport, and is passed
 ** over. */
 #define DWG_NOTICE_VIEWPORT_ASTRAY  250
+/* A release-13 entity (its kind told) that no chain reached and whose
+** owner, by its entity mode and owner handle (the handle the notice's
+** value), is neither a space nor a block of the drawing, nor for a
+** VERTEX, ATTRIB or SEQEND an INSERT or POLYLINE: left out. */
+#define DWG_NOTICE_OWNER_NONE       251
 /* Check values that disagree with the data they cover (the data are read
 ** as they stand): the file head (release 13, and the 1727 bytes of a
 ** version-4 head), header variables, classes, each object-map section,
@@ -3435,7 +3446,10 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 ** Release-13 files:
 **  - The walk follows the entities' links.  A link to an object met
 **    before in the pass or to one that is no entity ends its chain; a link
-**    to a handle the object map lacks too, with notice 227 (the handle).
+**    to a handle the object map lacks too, with notice 227 (the handle,
+**    and the offset of the object whose link it is); so does a link to an
+**    entity an earlier pass filed or told (the ledger), told at the run's
+**    owner or the block's or space's BLOCK_HEADER.
 **    An entity whose data cannot be read is passed over with notice 212
 **    when its handle data still give its links, else it ends its chain
 **    with notice 212 (a sub-entity of an INSERT or POLYLINE: the owner's
@@ -3460,7 +3474,9 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 **    BLOCK_HEADER, the block swept before its ENDBLK; a BLOCK entity
 **    another BLOCK_HEADER owns fails with 227) and a run's at its owner
 **    (notice 245); a link that leads out of its block or run ends the
-**    chain there, and the entity it named stays its own chain's. */
+**    chain there, and the entity it named stays its own chain's.
+**  - Behind every pass the open's last look takes what none filed or told
+**    (dwg_ledger13.cpp): read under its owner (notice 214) or told. */
 dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);
 /* ==== 20. Reading DXF ==================================================== */

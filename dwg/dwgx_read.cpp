@@ -369,6 +369,20 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, uint64_t
                           "their owner (damaged links); those entities are read through the object map", (unsigned)n);
     return;
   }
+  if (notice == DWG_NOTICE_OWNER_NONE) {
+    char records[80], owner[DWG_HEX_SIZE];
+    dwgx__CheckedRecords(kind, n, records, sizeof records);
+    const dwg_Handle h = dwg_HandleMake(value);
+    dwg_HandleToHex(&h, owner);
+    snprintf(out, size, n == 1 ? "%s, which no chain reaches, names for its owner neither a space nor a block of the "
+                                 "drawing nor an INSERT or POLYLINE read (handle %s: a damaged owner or entity mode); "
+                                 "it is left out"
+                               : "%s, which no chains reach, name for their owners neither a space nor a block of the "
+                                 "drawing nor an INSERT or POLYLINE read (the first handle %s: damaged owners or "
+                                 "entity modes); they are left out",
+             records, owner);
+    return;
+  }
   if (notice == DWG_NOTICE_HANDLES_RUN_ON || notice == DWG_NOTICE_OWNER_ASTRAY) {
     char records[80], told[DWG_HEX_SIZE + 24];
     dwgx__CheckedRecords(kind, n, records, sizeof records);
@@ -460,8 +474,11 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, uint64_t
      "its entities are read along the chain and through the object map",
      "the entity chains of %u BLOCK_HEADERs do not run from the first entities they name to the last (damaged "
      "links); their entities are read along the chains and through the object map"},
-    {DWG_NOTICE_LINK_BROKEN, "an entity link names a handle the object map lacks: that entity is lost",
-     "%u entity links name handles the object map lacks: those entities are lost"},
+    {DWG_NOTICE_LINK_BROKEN,
+     "an entity link names a handle the object map lacks (the handle named; the link stands at the byte named): "
+     "that entity is lost",
+     "%u entity links name handles the object map lacks (the first handle named; its link stands at the byte "
+     "named): those entities are lost"},
     {DWG_NOTICE_BLOCK_ERASED, "the block of an erased BLOCK table record is left out",
      "the blocks of %u erased BLOCK table records are left out"},
     {DWG_NOTICE_BLOCK_ORDER,

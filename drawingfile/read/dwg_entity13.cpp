@@ -477,13 +477,23 @@ static void dwg__LookPastTheEnds(dwg_Slot slot, const dwg__Entity13 *e)
   int32_t code = dwg_ErrorCode;
   int64_t offset = dwg_ErrorOffset;
   for (const dwg_Handle *link : links) {
-    if (!link || dwg_HandleIsNull(link) || dwg_HandleCompare(link, self) == 0 || !dwg_SeekObject(slot, link))
+    if (!link || dwg_HandleIsNull(link) || dwg_HandleCompare(link, self) == 0) continue;
+    /* One the map lacks: the chain's ends were found along the links as
+    ** far as they lead to entities, and the entity it named is lost. */
+    if (!dwg_SeekObject(slot, link)) {
+      dwg__ReadNotice(ctx, DWG_NOTICE_LINK_BROKEN, link, e->at);
       continue;
+    }
     int32_t type = dwg__PeekObjectType(slot);
     if (type > 0 && dwg__IsObjectType((uint16_t)type)) {
       const dwg_MapRecord *rec = &ctx->map.records[ctx->map.current];
       if (!dwg__TellBadCheck(ctx, ctx->map.current, 1, 0))
         dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_REFUSED, &rec->handle, rec->offset);
+    } else if (dwg__ChainedType(type)) {
+      /* An entity past an end: the chain was cut there (its ends found
+      ** where the entity mode changes, or named so), and what stands on
+      ** either side is read where its mode or the object map puts it. */
+      dwg__TellLinkAstray(slot, ctx);
     }
   }
   dwg_ErrorCode = code;
@@ -579,7 +589,7 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
   int16_t found = 0;
   while (!found && w->sweep_at < m->count) {
     uint32_t i = w->sweep_at++;
-    if (dwg__WasVisited(w, i)) continue;
+    if (dwg__WasVisited(w, i) || dwg__Accounted(ctx, i)) continue;
     const dwg_MapRecord *rec = &m->records[i];
     if (dwg_FileSeek(ctx->file, rec->offset, 0) != 0) continue;
     int32_t type = dwg__PeekObjectType(slot);
@@ -603,6 +613,7 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
     }
     if (!w->block_mode) w->switched = mode == 2;
     w->next = rec->handle;
+    w->came_from = dwg_Handle{};
     dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_UNCHAINED, &rec->handle, rec->offset);
     found = 1;
   }
@@ -628,7 +639,8 @@ static int16_t dwg__TellSubsLeftOut(dwg_Slot slot, dwg_DrawingContext *ctx)
   int32_t code = dwg_ErrorCode;
   int64_t offset = dwg_ErrorOffset;
   for (uint32_t i = 0; i < m->count; i++) {
-    if (dwg__WasVisited(w, i) || dwg_FileSeek(ctx->file, m->records[i].offset, 0) != 0) continue;
+    if (dwg__WasVisited(w, i) || dwg__Accounted(ctx, i) || dwg_FileSeek(ctx->file, m->records[i].offset, 0) != 0)
+      continue;
     int32_t type = dwg__PeekObjectType(slot);
     if (!dwg__IsSubType(type)) continue;
     uint8_t mode;
@@ -649,6 +661,23 @@ static int16_t dwg__TellSubsLeftOut(dwg_Slot slot, dwg_DrawingContext *ctx)
   return 1;
 }
 
+/* The next entity of a pass of the open's last look into walk.next, told
+** as notice 214: 1, or 0 when the pass has read them all. */
+static int16_t dwg__LedgerNext(dwg_DrawingContext *ctx)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  while (w->ledger_next < w->ledger_count) {
+    uint32_t i = w->ledger_at[w->ledger_next++];
+    if (i >= ctx->map.count || dwg__WasVisited(w, i) || dwg__Accounted(ctx, i)) continue;
+    const dwg_MapRecord *rec = &ctx->map.records[i];
+    w->next = rec->handle;
+    w->came_from = dwg_Handle{};
+    dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_UNCHAINED, &rec->handle, rec->offset);
+    return 1;
+  }
+  return 0;
+}
+
 /* Where the walk goes when the chain it follows has nothing more: the
 ** model-space chain behind the paper-space one; the sweep (behind the
 ** spaces always, in a block only when its chain broke or ended before
@@ -657,8 +686,11 @@ static int16_t dwg__TellSubsLeftOut(dwg_Slot slot, dwg_DrawingContext *ctx)
 static int16_t dwg__NextStart(dwg_Slot slot, dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
+  if (w->ledger_pass) return dwg__LedgerNext(ctx);
   if (!w->block_mode && !w->switched && !w->sweeping && !w->swept) {
     w->switched = 1;
+    w->came_from = dwg_Handle{};
+    dwg__CheckSpaceEnds(slot);
     if (!dwg_HandleIsNull(&w->model_first)) {
       w->next = w->model_first;
       return 1;
@@ -706,7 +738,7 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     /* A link to no object (the entity it names is lost), or to one met
     ** before in the pass (inside a run, the run's link is damaged). */
     int16_t mapped = dwg_SeekObject(slot, &at);
-    if (!mapped) dwg__ReadNotice(ctx, DWG_NOTICE_LINK_BROKEN, &at, -1);
+    if (!mapped) dwg__ReadNotice(ctx, DWG_NOTICE_LINK_BROKEN, &at, dwg__LinkerOffset(slot, ctx));
     if (!mapped || !dwg__Visit(ctx)) {
       if (mapped && !dwg_HandleIsNull(&w->seqend)) dwg__TellRunAstray(ctx);
       dwg__ChainEnds(w);
@@ -714,6 +746,13 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     }
     /* The record read; the looks of the checks below move the map's. */
     const uint32_t place = ctx->map.current;
+    /* An entity an earlier pass filed or told: the link that leads here
+    ** is damaged, and the entity stays where that pass put it. */
+    if (dwg__Accounted(ctx, place)) {
+      dwg__TellLinkAstray(slot, ctx);
+      dwg__ChainEnds(w);
+      continue;
+    }
     dwg__ResetHeader(header);
     memset(data, 0, sizeof *data);
     dwg__Entity13 e = {};
@@ -727,6 +766,7 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
       *has_xdata = 0;
       if (r < 0) return 0;
       /* Told where it was damage: the pass goes on. */
+      dwg__Ledger(ctx, place, DWG__LEDGER_TOLD);
       dwg__ClearError();
       dwg__ChainEnds(w);
       continue;
@@ -781,6 +821,7 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
       dwg_FreeEntityStreams(header, data);
       return 0;
     }
+    dwg__Ledger(ctx, place, r == 2 ? DWG__LEDGER_TOLD : DWG__LEDGER_FILED);
     return kind ? kind : e.type;
   }
 }
@@ -812,14 +853,47 @@ static void dwg__ResetWalk(dwg_EntityWalk *w)
   w->run_owner = w->came_from = dwg_Handle{};
   w->sweep_at = 0;
   w->poly_start_width = w->poly_end_width = 0.0;
+  w->ledger_pass = 0;
+  w->ledger_at = nullptr;
+  w->ledger_count = w->ledger_next = 0;
 }
 
 int16_t dwg__BeginEntitiesR13(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   dwg__ResetWalk(&ctx->walk);
+  dwg__CheckSpaceEnds(slot);
   ctx->walk.next = ctx->walk.paper_first;
   return dwg__ResetVisited(ctx);
+}
+
+int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  const dwg_SideRecord *side = dwg_SideRecords[slot];
+  dwg__ResetWalk(w);
+  bool paper = dwg_HandleCompare(owner, &side->paper_space) == 0;
+  bool model = dwg_HandleCompare(owner, &side->model_space) == 0;
+  w->block_mode = !paper && !model;
+  w->switched = !paper;
+  w->block_owner = w->block_mode ? *owner : dwg_Handle{};
+  w->block_entity = w->block_first = w->block_last = w->block_end = dwg_Handle{};
+  /* Each entity read as one the sweep of the object map found. */
+  w->sweeping = 1;
+  w->ledger_pass = 1;
+  w->ledger_at = at;
+  w->ledger_count = n;
+  return dwg__ResetVisited(ctx);
+}
+
+int dwg__IsEntityType(dwg_Slot slot, int32_t type)
+{
+  if (type <= 0 || type > 0xFFFF) return 0;
+  if (type < DWG_CLASS_ENTITY) return type < 48 && !dwg__IsObjectType((uint16_t)type);
+  dwg_EntityWalk *w = &dwg_Context(slot)->walk;
+  if (!w->entity_classes && !dwg__NoteEntityClasses(slot, w)) return 0;
+  return (w->entity_classes[type / 8] >> (type & 7)) & 1;
 }
 
 int16_t dwg__BeginBlockEntitiesR13(dwg_Slot slot)

@@ -401,6 +401,14 @@ static bool dwg__OtherEntityAt(dwg_DrawingContext *ctx, uint32_t at)
   return other;
 }
 
+/* Whether the object of handle is a VIEWPORT entity that a pass filed
+** outside paper space or told left out. */
+static bool dwg__ToldElsewhere(const dwg_DrawingContext *ctx, const dwg_Handle *h)
+{
+  int64_t i = ctx->read.types ? dwg__MapIndexOf(&ctx->map, h) : -1;
+  return i >= 0 && ctx->read.types[i] == 34 && dwg__Accounted(ctx, (uint32_t)i);
+}
+
 static const dwg__ViewportSeen *dwg__FindViewport(const dwg_OpenState *o, const dwg_VportEntityRecord *rec,
                                                   bool r13)
 {
@@ -441,6 +449,10 @@ int16_t dwg__ReadViewportEntities(dwg_Slot slot)
       break;
     }
     if (!v && !r13) continue;
+    /* A VIEWPORT the open did not file in paper space was told (left out,
+    ** or read where its entity mode put it): its number has no viewport
+    ** to go to. */
+    if (!v && dwg__ToldElsewhere(ctx, &rec.entity)) continue;
     if (!v) {
       /* A release-13 record names its VIEWPORT by handle: one that names
       ** no VIEWPORT read in paper space (one left out as damaged, or an

@@ -150,6 +150,18 @@ inline std::vector<std::string> SweptBlocks(const std::map<int, std::string> &re
   return blocks;
 }
 
+// A release-11/12 file opened by the library and saved as release 13.
+inline std::string AsRelease13(const std::string &from, const std::string &to)
+{
+  struct dwg_SideRecord **side = nullptr;
+  if (!dwg_Init(16, 4096, 4096, 1024, 4096, &side, nullptr, 0)) return "";
+  dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(from.c_str(), 1) : 0;
+  int16_t saved = slot ? dwg_SaveDrawing(slot, to.c_str(), 0, DWG_VERSION_R13, 0, 0, 0, 0) : 0;
+  if (slot) dwg_CloseDrawing(slot);
+  dwg_Term();
+  return saved ? ReadBytes(to) : "";
+}
+
 struct DwgxSweep : DwgxDb {
   // A seed: its bytes into *good and its undamaged load into *base, which
   // must read, without a word.  False when it does not.
