@@ -1320,6 +1320,18 @@ typedef struct dwg_ReadState {
   ** and the open's last look finds every entity that none accounted for;
   ** for a BLOCK_HEADER, whether the damage of its chain was told. */
   uint8_t *ledger;
+  /* Release 13: the open reads the spaces and blocks along their chains
+  ** alone, and its last look (behind every block) reads what no chain
+  ** reached, so that no pass sweeps the object map for its own entities
+  ** before every chain was followed: an entity a block's chain holds is
+  ** read there, whatever space its damaged entity mode names, and many
+  ** broken blocks cost one look at the map, not one each.  Without it
+  ** (the walk's entries called by themselves) each pass sweeps. */
+  uint8_t settle_later;
+  /* Release 13: the object frames the readers began, each look at an
+  ** object counted: what an open costs in looks, which stays in
+  ** proportion to the object map however the file is damaged. */
+  uint64_t frames_begun;
   /* Viewport-entity records: the viewport entities met from the current
   ** one (release 13) or the file offsets of the records met (pre-R13),
   ** and whether the next read is the first after the begin. */
@@ -1366,10 +1378,14 @@ typedef struct dwg_EntityWalk {
   dwg_Handle block_entity, block_first, block_last, block_end;
   /* The widths of the last 2-D polyline read: its vertices' defaults. */
   double poly_start_width, poly_end_width;
-  /* One bit per object-map record met in this pass: a link back to one
-  ** of them ends the pass instead of going round for ever. */
-  uint8_t *visited;
-  uint32_t visited_room;            /* bytes of visited */
+  /* The object-map records met in this pass, a link back to one of which
+  ** ends the pass instead of going round for ever: record i was met when
+  ** visited[i] is visit_mark.  A new pass takes the next mark, so that
+  ** its start costs nothing however many records the map holds (a
+  ** drawing of many blocks starts a pass for each). */
+  uint32_t *visited;
+  uint32_t visited_room;            /* entries of visited */
+  uint32_t visit_mark;
   /* The sweep of the object map that ends a pass: the entities of the
   ** spaces (or, after a broken block chain, of the block whose BLOCK_HEADER
   ** is block_owner) that the chains did not reach, from map record
@@ -3454,14 +3470,19 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 **    when its handle data still give its links, else it ends its chain
 **    with notice 212 (a sub-entity of an INSERT or POLYLINE: the owner's
 **    chain goes on behind the owner).
-**  - Behind the two space chains the object map is swept in handle order
-**    for the entities of either space that no chain reached: each is read
-**    (notice 214, its sub-entities along their links) and stored in its
-**    space; an object whose frame cannot be read gives notice 215.  A
-**    block's pass whose chain broke or ended before its ENDBLK sweeps the
-**    map the same way for the entities the block's BLOCK_HEADER owns
-**    (walk.block_owner), then reads its ENDBLK.  A sound file costs the
-**    space sweep one look at each object no chain reached.
+**  - Within the open, the spaces and every block are read along their
+**    chains alone (a block whose chain broke or ended before its ENDBLK
+**    goes on at its ENDBLK), and the open's last look reads what no chain
+**    reached (below): so an entity a block's chain holds is read there
+**    whatever space its damaged entity mode names, and many broken blocks
+**    cost one look at the map.  Called by themselves (read.settle_later
+**    clear), the passes sweep the object map in handle order behind the
+**    two space chains for the entities of either space that no chain
+**    reached, each read (notice 214, its sub-entities along their links)
+**    and stored in its space, an object whose frame cannot be read giving
+**    notice 215; and a block's pass whose chain broke or ended before its
+**    ENDBLK sweeps the map the same way for the entities the block's
+**    BLOCK_HEADER owns (walk.block_owner), then reads its ENDBLK.
 **  - An entity's handle data are read from where its fields end: a size
 **    in bits that puts them elsewhere gives notice 241 when they end with
 **    the object there and its check value holds (the entity is read; under
@@ -3476,7 +3497,8 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 **    (notice 245); a link that leads out of its block or run ends the
 **    chain there, and the entity it named stays its own chain's.
 **  - Behind every pass the open's last look takes what none filed or told
-**    (dwg_ledger13.cpp): read under its owner (notice 214) or told. */
+**    (dwg_ledger13.cpp): read under its owner (notice 214) or told; an
+**    object whose frame cannot be read gives notice 215 there. */
 dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);
 /* ==== 20. Reading DXF ==================================================== */

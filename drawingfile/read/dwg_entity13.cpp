@@ -11,9 +11,10 @@
 ** data cannot be read is passed over when its handle data (found through
 ** the object's size in bits) still tells where the chain goes on, and
 ** ends its chain when they do not.  What a chain did not reach is found
-** by a sweep of the object map: behind the two space chains always (one
-** look at each object the chains left), behind a block's chain when it
-** broke.  Every entity lost or found that way is told to the host, so
+** by the open's last look at the map (dwg_ledger13.cpp), behind every
+** chain; the passes called by themselves sweep the object map instead:
+** behind the two space chains always (one look at each object the chains
+** left), behind a block's chain when it broke.  Every entity lost or found that way is told to the host, so
 ** that damage never ends a read early in silence.  An entity read whole
 ** but of a kind that cannot stand where it does (inside the run of a
 ** POLYLINE or INSERT) is passed over and told too, and a pass that met
@@ -293,7 +294,7 @@ static bool dwg__RefsRunToTheEnd(dwg_BitState *b)
 }
 
 int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_t *mode, dwg_Handle *previous,
-                             dwg_Handle *next, dwg_Handle *owner)
+                             dwg_Handle *next, dwg_Handle *owner, dwg_Handle *layer)
 {
   *mode = DWG__MODE_UNKNOWN;
   dwg_DrawingContext *ctx = dwg_Context(slot);
@@ -353,6 +354,7 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
   *previous = e.previous;
   *next = e.next;
   if (owner) *owner = e.owner;
+  if (layer) *layer = header.layer;
   return ok;
 }
 
@@ -361,7 +363,7 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
 static void dwg__Unvisit(dwg_DrawingContext *ctx, uint32_t i)
 {
   dwg_EntityWalk *w = &ctx->walk;
-  if (w->visited && i / 8 < w->visited_room) w->visited[i / 8] &= (uint8_t)~(1u << (i & 7));
+  if (w->visited && i < w->visited_room) w->visited[i] = 0;
 }
 
 /* The run of an INSERT or POLYLINE ends (its SEQEND read, its chain
@@ -374,10 +376,9 @@ static int16_t dwg__Visit(dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
   uint32_t i = ctx->map.current;
-  if (!w->visited || i / 8 >= w->visited_room) return 1;
-  uint8_t bit = (uint8_t)(1u << (i & 7));
-  if (w->visited[i / 8] & bit) return 0;
-  w->visited[i / 8] |= bit;
+  if (!w->visited || i >= w->visited_room) return 1;
+  if (w->visited[i] == w->visit_mark) return 0;
+  w->visited[i] = w->visit_mark;
   return 1;
 }
 
@@ -532,7 +533,7 @@ static void dwg__ChainEnds(dwg_EntityWalk *w)
 
 int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i)
 {
-  return w->visited && i / 8 < w->visited_room && ((w->visited[i / 8] >> (i & 7)) & 1);
+  return w->visited && i < w->visited_room && w->visited[i] == w->visit_mark;
 }
 
 #define DWG__CLASS_BITS 8192         /* bytes: one bit for each class number */
@@ -633,7 +634,8 @@ static int dwg__IsSubType(int32_t type) { return type == 2 || (type >= 10 && typ
 static int16_t dwg__TellSubsLeftOut(dwg_Slot slot, dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
-  if (!w->damaged || w->subs_told) return 1;
+  /* The open's last look tells them, once for every pass. */
+  if (!w->damaged || w->subs_told || ctx->read.settle_later) return 1;
   w->subs_told = 1;
   const dwg_ObjectMap *m = &ctx->map;
   int32_t code = dwg_ErrorCode;
@@ -700,7 +702,7 @@ static int16_t dwg__NextStart(dwg_Slot slot, dwg_DrawingContext *ctx)
     dwg__TellSubsLeftOut(slot, ctx);
     return 0;
   }
-  if (!w->swept) {
+  if (!w->swept && !ctx->read.settle_later) {
     if (!w->sweeping) {
       if (!dwg__NoteEntityClasses(slot, w)) return 0;
       w->sweeping = 1;
@@ -826,20 +828,27 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
   }
 }
 
-/* A fresh set of marks, one bit per object-map record: 1, or 0 (7). */
+/* A fresh set of marks, one per object-map record: the next mark, the
+** entries cleared only when the marks wrap or the map outgrew them.  1,
+** or 0 (7). */
 static int16_t dwg__ResetVisited(dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
-  uint32_t need = ctx->map.count / 8 + 1;
-  if (w->visited && w->visited_room >= need) {
-    memset(w->visited, 0, w->visited_room);
-    return 1;
+  uint32_t need = ctx->map.count + 1;
+  if (w->visited && w->visited_room >= need && ++w->visit_mark != 0) return 1;
+  if (!w->visited || w->visited_room < need) {
+    dwg_Free(w->visited);
+    w->visited = need <= UINT32_MAX / sizeof(uint32_t) ? (uint32_t *)dwg_Alloc(need * (uint32_t)sizeof(uint32_t))
+                                                       : nullptr;
+    w->visited_room = w->visited ? need : 0;
+    if (!w->visited) {
+      dwg__Fail(DWG_ERR_MEMORY, -1);
+      return 0;
+    }
   }
-  dwg_Free(w->visited);
-  w->visited = (uint8_t *)dwg_Alloc(need);
-  w->visited_room = w->visited ? need : 0;
-  if (!w->visited) dwg__Fail(DWG_ERR_MEMORY, -1);
-  return w->visited != nullptr;
+  memset(w->visited, 0, w->visited_room * sizeof(uint32_t));
+  w->visit_mark = 1;
+  return 1;
 }
 
 /* What every pass starts with. */

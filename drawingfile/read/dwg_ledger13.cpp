@@ -19,6 +19,13 @@
 ** out, as is an entity whose owner is no space or block of the drawing.
 ** Only then has every entity of the map been accounted for, whatever
 ** link was damaged.
+**
+** Within the open it is also the only sweep of the map: the passes of the
+** spaces and of the blocks follow their chains alone, so that an entity
+** a block's chain holds is filed there before any look at the map could
+** take it for a space's (its entity mode damaged), and a drawing of many
+** broken blocks costs one look at the map, not one per block.  An object
+** whose frame does not read, which no pass could take, is told here.
 */
 #include <algorithm>
 #include <cstring>
@@ -62,6 +69,9 @@ static bool dwg__RunType(int32_t type) { return type == 2 || type == 6 || (type 
 ** null. */
 static dwg_BlockRecord *dwg__BlockOf(dwg_Slot slot, const dwg_Handle *header)
 {
+  const dwg_SideRecord *side = dwg_SideRecords[slot];
+  if (dwg_HandleCompare(header, &side->model_space) == 0 || dwg_HandleCompare(header, &side->paper_space) == 0)
+    return nullptr;
   dwg_ListNode *node = dwg__FindNode(slot, &dwg__Tables[DWG_LIST_BLOCK], header);
   return node ? (dwg_BlockRecord *)DWG__RECORD(node) : nullptr;
 }
@@ -143,12 +153,25 @@ static int16_t dwg__ReadUnder(dwg_Slot slot, dwg_DrawingContext *ctx, const dwg_
   return ok;
 }
 
+/* Tells the object of record i, whose frame did not read when the open
+** checked the objects, as one that cannot be read (215, or its check
+** value's notice) when it still does not. */
+static void dwg__TellUnreadable(dwg_Slot slot, dwg_DrawingContext *ctx, uint32_t i)
+{
+  const dwg_MapRecord *rec = &ctx->map.records[i];
+  if (dwg_FileSeek(ctx->file, rec->offset, 0) != 0 || dwg__PeekObjectType(slot) >= 0) return;
+  if (!dwg__TellBadCheck(ctx, i, 1, 0)) dwg__ReadNotice(ctx, DWG_NOTICE_OBJECT_UNREADABLE, &rec->handle, rec->offset);
+  dwg__Ledger(ctx, i, DWG__LEDGER_TOLD);
+}
+
 int16_t dwg__SettleLedger(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   if (!ctx || ctx->version < DWG_VERSION_R13 || ctx->file_kind != 0 || !ctx->read.ledger || !ctx->read.types ||
-      !dwg_SideRecords || !dwg_SideRecords[slot] || !dwg_State->read_continue)
+      !dwg_SideRecords || !dwg_SideRecords[slot] || !dwg_State->read_continue) {
+    if (ctx) ctx->read.settle_later = 0;
     return 1;
+  }
   const dwg_ObjectMap *m = &ctx->map;
   const uint8_t *ledger = ctx->read.ledger;
   const uint16_t *types = ctx->read.types;
@@ -156,13 +179,25 @@ int16_t dwg__SettleLedger(dwg_Slot slot)
   uint32_t count = 0, room = 0;
   int16_t ok = 1;
   for (uint32_t i = 0; ok && i < m->count; i++) {
-    if (ledger[i] & (DWG__LEDGER_FILED | DWG__LEDGER_TOLD) || !dwg__IsEntityType(slot, types[i])) continue;
+    if (ledger[i] & (DWG__LEDGER_FILED | DWG__LEDGER_TOLD)) continue;
+    /* An object whose frame does not read may be an entity: told, as
+    ** nothing else reads it. */
+    if (types[i] == 0) {
+      int32_t code = dwg_ErrorCode;
+      int64_t offset = dwg_ErrorOffset;
+      dwg__TellUnreadable(slot, ctx, i);
+      dwg_ErrorCode = code;
+      dwg_ErrorOffset = offset;
+      continue;
+    }
+    if (!dwg__IsEntityType(slot, types[i])) continue;
     dwg__Unfiled u = {dwg_Handle{}, i};
     ok = dwg__ArrayPush((void **)&lost, &count, &room, &u, sizeof u);
     if (!ok) dwg__Fail(DWG_ERR_MEMORY, -1);
   }
   if (!ok || count == 0) {
     dwg_Free(lost);
+    ctx->read.settle_later = 0;
     return ok;
   }
   /* Each placed under its owner, the sub-entities left for their owners'
@@ -211,5 +246,6 @@ int16_t dwg__SettleLedger(dwg_Slot slot)
       dwg__TellLeftOut(ctx, i, DWG_NOTICE_OWNER_NONE, dwg_HandleValue(&owner));
   }
   dwg_Free(lost);
+  ctx->read.settle_later = 0;
   return ok;
 }

@@ -260,6 +260,7 @@ int16_t dwg__ReadEntitySection(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   if (!dwg__CallReaderA(slot)) return 0;
+  ctx->read.settle_later = ctx->version >= DWG_VERSION_R13 && ctx->read.ledger && ctx->read.types;
   return dwg__ReadEntityList(slot, ctx->model_space, ctx->paper_space, ctx->assign_entity_handles, 0);
 }
 
@@ -401,14 +402,6 @@ static bool dwg__OtherEntityAt(dwg_DrawingContext *ctx, uint32_t at)
   return other;
 }
 
-/* Whether the object of handle is a VIEWPORT entity that a pass filed
-** outside paper space or told left out. */
-static bool dwg__ToldElsewhere(const dwg_DrawingContext *ctx, const dwg_Handle *h)
-{
-  int64_t i = ctx->read.types ? dwg__MapIndexOf(&ctx->map, h) : -1;
-  return i >= 0 && ctx->read.types[i] == 34 && dwg__Accounted(ctx, (uint32_t)i);
-}
-
 static const dwg__ViewportSeen *dwg__FindViewport(const dwg_OpenState *o, const dwg_VportEntityRecord *rec,
                                                   bool r13)
 {
@@ -449,15 +442,11 @@ int16_t dwg__ReadViewportEntities(dwg_Slot slot)
       break;
     }
     if (!v && !r13) continue;
-    /* A VIEWPORT the open did not file in paper space was told (left out,
-    ** or read where its entity mode put it): its number has no viewport
-    ** to go to. */
-    if (!v && dwg__ToldElsewhere(ctx, &rec.entity)) continue;
     if (!v) {
       /* A release-13 record names its VIEWPORT by handle: one that names
-      ** no VIEWPORT read in paper space (one left out as damaged, or an
-      ** object of another kind) numbers nothing, and is told at the
-      ** record. */
+      ** no VIEWPORT read in paper space (one left out as damaged, one read
+      ** where its entity mode put it, an object of another kind) numbers
+      ** nothing, and is told at the record. */
       int64_t at = dwg_SeekObject(slot, &rec.handle) ? dwg_FileTell(ctx->file) : -1;
       dwg__ReadNotice(ctx, DWG_NOTICE_VIEWPORT_ASTRAY, &rec.handle, at, DWG_NOTICE_KIND_TABLE + DWG_OT_VX,
                       dwg_HandleValue(&rec.entity));

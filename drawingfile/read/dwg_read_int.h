@@ -141,10 +141,11 @@ int32_t dwg__PeekObjectType(dwg_Slot slot);
 ** taken where the size in bits puts the handle data when they run to the
 ** object's end there, else where the kind's fields end.  An entity whose
 ** handle data do not read still gives its mode and, when it was read, its
-** owner; the mode is DWG__MODE_UNKNOWN where not even that reads. */
+** owner; the mode is DWG__MODE_UNKNOWN where not even that reads.  The
+** layer read goes to layer (may be null). */
 #define DWG__MODE_UNKNOWN 0xFF
 int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_t *mode, dwg_Handle *previous,
-                             dwg_Handle *next, dwg_Handle *owner = nullptr);
+                             dwg_Handle *next, dwg_Handle *owner = nullptr, dwg_Handle *layer = nullptr);
 /* The ends of the paper-space and of the model-space chain, for each space
 ** whose block record does not name them (want_paper, want_model), into
 ** the entity walk: from the first entity of the space in handle order,

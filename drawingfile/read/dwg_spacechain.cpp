@@ -72,8 +72,15 @@ int16_t dwg__FindSpaceChains(dwg_Slot slot, uint8_t want_paper, uint8_t want_mod
     if (want[m]) *ends[m][0] = *ends[m][1] = dwg_Handle{};
   for (uint32_t i = 0; i < ctx->map.count && (want[1] || want[2]); i++) {
     dwg__Links l;
-    if (!dwg__PeekEntityLinks(slot, i, 0, &l.mode, &l.previous, &l.next)) continue;
+    dwg_Handle owner, layer;
+    if (!dwg__PeekEntityLinks(slot, i, 0, &l.mode, &l.previous, &l.next, &owner, &layer)) continue;
     if (l.mode < 1 || l.mode > 2 || !want[l.mode] || !dwg__Chained(ctx, i)) continue;
+    /* An entity of a block whose entity mode was damaged to a space's has
+    ** its handle data read one place off (no owner where one stands): its
+    ** layer is no LAYER and its links name no neighbours.  It begins no
+    ** chain; the space's own entities do. */
+    uint16_t found;
+    if (dwg__RefFound(ctx, &layer, 51, true, &found) >= 0) continue;
     want[l.mode] = false;
     dwg_Handle h = ctx->map.records[i].handle;
     dwg__ChainEnd(slot, &h, &l, true, ends[l.mode][0]);

@@ -576,17 +576,19 @@ TEST_F(DwgxDamage13, ASpaceLinkToNoObjectIsToldAndTheOthersRead)
 }
 
 // The entity mode of a BLOCK made a space's (its handle data then read
-// without the owner they hold), and of the paper-space VIEWPORT 65 that a
-// viewport-entity record names made a block's: the BLOCK read all the
-// same, the VIEWPORT left out; each told, and the drawing read.
+// without the owner they hold, one place off), and of the paper-space
+// VIEWPORT 65 that a viewport-entity record names made a block's: the
+// BLOCK left out as handle data read one place off are, its block read
+// all the same from its BLOCK_HEADER; the VIEWPORT left out; each told,
+// and the drawing read.
 TEST_F(DwgxDamage13, ABlockOrViewportWhoseModeIsDamagedIsTold)
 {
   ASSERT_EQ(Object(0x28).type, 4);
   ASSERT_EQ(Object(0x65).type, 34);
   const Row rows[] = {
       {"DOOR's BLOCK made of model space", Mode(0x28, 2), kSame, 0,
-       {"the BLOCK record names no object for its layer (a null handle); it is read on layer 0 (handle 28, " +
-        At(0x28) + ")"}},
+       {"the handle data of the BLOCK record do not run from where its fields end to its end (a damaged size in "
+        "bits, type or field); it is left out (handle 28, " + At(0x28) + ")"}},
       {"a VIEWPORT made of a block", Mode(0x65, 0), kFewer, 1,
        {"the VIEWPORT record, which no chain reaches, names for its owner neither a space nor a block of the drawing "
         "nor an INSERT or POLYLINE read (handle 0: a damaged owner or entity mode); it is left out (handle 65, " +
@@ -665,6 +667,51 @@ TEST_F(DwgxRefs13, HandleDataReadOnePlaceOffLeaveTheEntityOut)
   SweepLoad l = Load(WithBits(0x29, line.mode, 2, 1), "damaged13.dwg");
   ASSERT_EQ(l.status, 0) << l.out;
   EXPECT_EQ(SweptUnwrapped(l.entities), SweptUnwrapped(base.entities)) << l.out;
+}
+
+// An entity of the block DOOR, the LINE 29 or the ARC 2A, whose entity
+// mode is made a space's: it stands before every entity of the spaces in
+// the object map, where the ends of the spaces' chains are sought, but
+// read as a space's its handle data are one place off and its links name
+// no neighbours.  Made paper space's, the block's chain reads it whole
+// (the owner it holds is read there) and nothing is said; made model
+// space's, it is left out and told once, and no entity of a space is said
+// to be read through the object map: only the block's others, which its
+// broken chain no longer reaches.
+TEST_F(DwgxRefs13, ABlockEntityWhoseModeNamesASpaceIsReadInItsBlockOrToldOnce)
+{
+  ASSERT_EQ(Object(0x29).type, 19);
+  ASSERT_EQ(Object(0x2A).type, 17);
+  // The entities a load says it read through the object map.
+  auto unchained = [](const std::string &out) {
+    if (out.find("an entity that its chain does not reach") != std::string::npos) return 1;
+    size_t at = out.find(" entities that their chains do not reach");
+    if (at == std::string::npos) return 0;
+    size_t from = out.rfind(": ", at);
+    return atoi(out.c_str() + from + 2);
+  };
+  const struct {
+    uint64_t handle;
+    const char *kind;
+    uint8_t mode;
+  } rows[] = {{0x29, "LINE", 1}, {0x2A, "ARC", 1}, {0x29, "LINE", 2}, {0x2A, "ARC", 2}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(std::string(r.kind) + " of mode " + std::to_string(r.mode));
+    SweepLoad l = Load(WithBits(r.handle, Common(r.handle).mode, 2, r.mode), "damaged13.dwg");
+    ASSERT_EQ(l.status, 0) << l.out;
+    const std::vector<std::string> got = SweptUnwrapped(l.entities), want = SweptUnwrapped(base.entities);
+    if (r.mode == 1) {
+      EXPECT_EQ(got, want) << l.out;
+      EXPECT_EQ(l.out.find("damaged13.dwg"), std::string::npos) << l.out;
+      continue;
+    }
+    EXPECT_EQ(got.size() + 1, want.size()) << l.out;
+    const std::string told = "it is left out (handle " + Hex(r.handle) + ", " + At(r.handle) + ")";
+    const size_t once = l.out.find(told);
+    EXPECT_NE(once, std::string::npos) << l.out;
+    EXPECT_EQ(l.out.find(told, once + 1), std::string::npos) << l.out;
+    EXPECT_LE(unchained(l.out), 2) << l.out;
+  }
 }
 
 // A reference of an entity or a table record made the handle of an object

@@ -176,15 +176,23 @@ struct DwgxSweep : DwgxDb {
     return good->size() > 0x400 && base->status == 0 && base->out.find("DWGR-") == std::string::npos;
   }
 
+  // The bytes written to the scratch file name: its path, or empty.
+  std::string Written(const char *name, const std::string &bytes)
+  {
+    std::string path = Path(name);
+    FILE *f = fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (!f) return "";
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    return path;
+  }
+
   SweepLoad Load(const std::string &bytes, const char *name = "swept.dwg")
   {
     SweepLoad l;
-    std::string path = Path(name), saved = Path("swept.txt");
-    FILE *f = fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (!f) return l;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    std::string path = Written(name, bytes), saved = Path("swept.txt");
+    if (path.empty()) return l;
     txl_DrawingHeaderBlock block = {};
     int id = 0;
     MakeModel(&block, 13, TXL_FORMAT_DWG, &id);
