@@ -9,9 +9,10 @@
 // reads the seed's entity records, or tells what it read otherwise: each
 // record it lost counted in a message that says it was left out or lost,
 // and any other difference in a message naming the file and a byte.  It
-// is refused only where nothing stands in for what was damaged: a
-// reference that names an object of another kind (the references' check,
-// counted apart) or a block reference to nothing.  Seeds: the writer's own
+// is refused only where nothing stands in for what was damaged: the block
+// an INSERT, MINSERT or DIMENSION places (counted apart); a reference of
+// any other kind is read with its default, an owner where its chain puts
+// it.  Seeds: the writer's own
 // release-13 file and the library's release-13 copy of a release-12 file.
 #include <cctype>
 #include <cstdlib>
@@ -77,7 +78,7 @@ size_t ToldLost(const std::string &out)
 }
 
 struct Tally {
-  int runs = 0, same = 0, told = 0, refused_kind = 0, refused = 0, silent = 0;
+  int runs = 0, same = 0, told = 0, refused_block = 0, refused = 0, silent = 0;
 };
 
 struct DwgxLinkSweep13 : DwgxSweep {
@@ -143,14 +144,12 @@ struct DwgxLinkSweep13 : DwgxSweep {
     for (const char *fault : {"AddressSanitizer", "runtime error:"})
       ASSERT_EQ(l.out.find(fault), std::string::npos) << where << "\n" << l.out;
     if (l.status != 0) {
-      // Refused where nothing stands in: a reference to an object of
-      // another kind (the references' check), a block reference to none.
-      bool kind = l.out.find("names an object of another kind") != std::string::npos ||
-                  l.out.find(", not a") != std::string::npos || l.out.find(", not its") != std::string::npos;
+      // Refused only where nothing stands in: the block of an INSERT,
+      // MINSERT or DIMENSION, which has no default.
       bool block = l.out.find(" for its block ") != std::string::npos ||
                    l.out.find("no object for its block (") != std::string::npos;
-      if (kind || block) {
-        t->refused_kind++;
+      if (block) {
+        t->refused_block++;
         return;
       }
       t->refused++;
@@ -270,9 +269,9 @@ struct DwgxLinkSweep13 : DwgxSweep {
 
 void Print(const char *seed, const Tally &t)
 {
-  printf("%s: %d runs: %d read as the seed, %d read otherwise and told, %d refused by the references' check or "
-         "for a block reference, %d refused otherwise, %d silent\n",
-         seed, t.runs, t.same, t.told, t.refused_kind, t.refused, t.silent);
+  printf("%s: %d runs: %d read as the seed, %d read otherwise and told, %d refused for a block reference, %d "
+         "refused otherwise, %d silent\n",
+         seed, t.runs, t.same, t.told, t.refused_block, t.refused, t.silent);
 }
 
 TEST_F(DwgxLinkSweep13, EveryLinkOfEveryEntityChangedIsReadOrTold)
