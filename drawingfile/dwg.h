@@ -3350,7 +3350,8 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 ** the reference (DWG_NOTICE_REF_*), what was found (DWG_NOTICE_FOUND_*)
 ** and the entity's kind (0 a class-defined one, or a BLOCK_HEADER's
 ** BLOCK entity), or for a table record's reference (a LAYER's line type,
-** a DIMSTYLE's text style) DWG_NOTICE_REF_TABLE + its table (DWG_OT_*). */
+** a DIMSTYLE's text style, an LTYPE dash's shape file, which a dash of a
+** shape or text calls for) DWG_NOTICE_REF_TABLE + its table (DWG_OT_*). */
 #define DWG_NOTICE_REF_DEFAULT      247
 enum {
   DWG_NOTICE_REF_LAYER = 1,

@@ -246,14 +246,15 @@ static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, uint
 {
   const unsigned ref = kind >> 10, found_kind = (kind >> 8) & 3, entity = kind & 0xFF;
   /* By the reference's kind (row 0: a DIMENSION's dimension style; the
-  ** last two a LAYER's line type and a DIMSTYLE's text style): its name,
+  ** last three a LAYER's line type, a DIMSTYLE's text style and an LTYPE
+  ** dash's shape file): its name,
   ** what becomes of one record or of many, the default named, the table
   ** an older file's index names a record of, and the object type it
   ** calls for (0: an owner, of a type its entity's kind allows). */
   static const struct {
     const char *name, *one, *many, *value, *table;
     uint16_t wanted;
-  } refs[DWG_NOTICE_REF_KINDS + 2] = {
+  } refs[DWG_NOTICE_REF_KINDS + 3] = {
       {"dimension style", "it is read without a dimension style", "they are read without a dimension style", "",
        "DIMSTYLE", 69},
       {"layer", "it is read on layer %s", "they are read on layer %s", dwgx__DefaultLayer, "LAYER", 51},
@@ -271,11 +272,15 @@ static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, uint
       {"line type", "it is read with the line type %s", "they are read with the line type %s",
        dwgx__StandardLtypes[0], "", 57},
       {"text style", "it is read with the first text style", "they are read with the first text style", "", "", 53},
+      {"shape file", "its dash is read without one", "their dashes are read without one", "", "", 53},
   };
   const bool table = entity >= DWG_NOTICE_REF_TABLE;
   unsigned row = ref < DWG_NOTICE_REF_KINDS ? ref : 0;
   if (ref == DWG_NOTICE_REF_DIMSTYLE && entity == DWG_DIMENSION) row = 0;
-  if (table) row = entity == DWG_NOTICE_REF_TABLE + DWG_OT_LAYER ? DWG_NOTICE_REF_KINDS : DWG_NOTICE_REF_KINDS + 1;
+  if (table)
+    row = ref == DWG_NOTICE_REF_SHAPE_FILE                    ? DWG_NOTICE_REF_KINDS + 2
+          : entity == DWG_NOTICE_REF_TABLE + DWG_OT_LAYER ? DWG_NOTICE_REF_KINDS
+                                                          : DWG_NOTICE_REF_KINDS + 1;
   char records[80], rule[96], handle[DWG_HEX_SIZE];
   if (ref == DWG_NOTICE_REF_BLOCK_ENTITY)
     n == 1 ? snprintf(records, sizeof records, "the BLOCK_HEADER")

@@ -718,7 +718,7 @@ TEST_F(DwgxRefs13, ABlockEntityWhoseModeNamesASpaceIsReadInItsBlockOrToldOnce)
 // of another kind than it calls for: a layer an LTYPE, a line type a
 // LAYER, a text style, shape file, MLINE style or dimension style a LAYER
 // or STYLE, an owner a LAYER; a LAYER's line type a STYLE, a DIMSTYLE's
-// text style a LAYER.  Each names nothing to be filed under, as a null
+// text style a LAYER, an LTYPE dash's shape file a LAYER.  Each names nothing to be filed under, as a null
 // one: the record is read with the reference's default and told with its
 // kind, handle and byte, the handle found and its kind.
 TEST_F(DwgxRefs13, AReferenceToAnObjectOfAnotherKindIsReadWithItsDefaultAndTold)
@@ -768,6 +768,11 @@ TEST_F(DwgxRefs13, AReferenceToAnObjectOfAnotherKindIsReadWithItsDefaultAndTold)
       {"DIMSTYLE's text style a LAYER", WithRef(0x18, dimtxsty, 0x22), kFewer, 0,
        {told("DIMSTYLE table", 0x18, "text style", 0x22, "a LAYER", "not a STYLE",
              "it is read with the first text style")}, 0},
+      // Behind its owner, extension dictionary and external-reference
+      // block, the shape file of each of its four dashes.
+      {"LTYPE's first dash's shape file a LAYER",
+       DwgtWithRefAt(seed, all, Object(0x20).offset, Frame(0x20), 3, 0x22), kSame, 0,
+       {told("LTYPE table", 0x20, "shape file", 0x22, "a LAYER", "not a STYLE", "its dash is read without one")}},
   };
   for (const Row &r : rows) Check(r);
 }
