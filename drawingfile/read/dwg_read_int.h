@@ -237,8 +237,10 @@ void dwg__LedgerTold(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *
 ** (DWG_NOTICE_SUB_LEFT_OUT), an entity whose owner is none of those
 ** (DWG_NOTICE_OWNER_NONE), one whose links do not read
 ** (DWG_NOTICE_ENTITY_REFUSED).  A BLOCK or ENDBLK of a space or of a
-** block read is not drawn.  1; or 0 with the error code (memory, an
-** entity that cannot be stored).  Nothing for older files. */
+** block read is not drawn.  An object whose frame cannot be read, which
+** no pass took, is told (DWG_NOTICE_OBJECT_UNREADABLE).  Clears
+** read.settle_later.  1; or 0 with the error code (memory, an entity that
+** cannot be stored).  Nothing for older files. */
 int16_t dwg__SettleLedger(dwg_Slot slot);
 /* The walk's half: a pass that reads the entities of object-map records
 ** at[0..n) (one owner's: a block's whose BLOCK_HEADER is owner, or with
