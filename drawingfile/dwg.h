@@ -1314,12 +1314,24 @@ typedef struct dwg_ReadState {
   ** gives it (0: the frame does not read), for the check of the kind of
   ** object each reference names; map.count entries. */
   uint16_t *types;
-  /* Release 13: one bit per object-map record, a BLOCK_HEADER that an
-  ** entity of no space names as its owner, found by one look through the
-  ** map the first time a block's BLOCK_HEADER names neither a first nor a
-  ** last entity (owners_looked); bytes of map.count / 8 + 1. */
-  uint8_t *owners;
-  uint8_t owners_looked;
+  /* Release 13: the ledger, one byte per object-map record (map.count
+  ** + 1): an entity filed in a space or block, or told left out, by
+  ** whichever pass met it (DWG__LEDGER_*), so that no pass reads it again
+  ** and the open's last look finds every entity that none accounted for;
+  ** for a BLOCK_HEADER, whether the damage of its chain was told. */
+  uint8_t *ledger;
+  /* Release 13: the open reads the spaces and blocks along their chains
+  ** alone, and its last look (behind every block) reads what no chain
+  ** reached, so that no pass sweeps the object map for its own entities
+  ** before every chain was followed: an entity a block's chain holds is
+  ** read there, whatever space its damaged entity mode names, and many
+  ** broken blocks cost one look at the map, not one each.  Without it
+  ** (the walk's entries called by themselves) each pass sweeps. */
+  uint8_t settle_later;
+  /* Release 13: the object frames the readers began, each look at an
+  ** object counted: what an open costs in looks, which stays in
+  ** proportion to the object map however the file is damaged. */
+  uint64_t frames_begun;
   /* Viewport-entity records: the viewport entities met from the current
   ** one (release 13) or the file offsets of the records met (pre-R13),
   ** and whether the next read is the first after the begin. */
@@ -1366,10 +1378,14 @@ typedef struct dwg_EntityWalk {
   dwg_Handle block_entity, block_first, block_last, block_end;
   /* The widths of the last 2-D polyline read: its vertices' defaults. */
   double poly_start_width, poly_end_width;
-  /* One bit per object-map record met in this pass: a link back to one
-  ** of them ends the pass instead of going round for ever. */
-  uint8_t *visited;
-  uint32_t visited_room;            /* bytes of visited */
+  /* The object-map records met in this pass, a link back to one of which
+  ** ends the pass instead of going round for ever: record i was met when
+  ** visited[i] is visit_mark.  A new pass takes the next mark, so that
+  ** its start costs nothing however many records the map holds (a
+  ** drawing of many blocks starts a pass for each). */
+  uint32_t *visited;
+  uint32_t visited_room;            /* entries of visited */
+  uint32_t visit_mark;
   /* The sweep of the object map that ends a pass: the entities of the
   ** spaces (or, after a broken block chain, of the block whose BLOCK_HEADER
   ** is block_owner) that the chains did not reach, from map record
@@ -1420,6 +1436,12 @@ typedef struct dwg_EntityWalk {
   uint32_t block_record_at;
   uint32_t old_records;
   uint8_t old_endblk;
+  /* A release-13 pass of the open's last look (ledger_pass): the
+  ** object-map records of the entities it reads through the object map
+  ** (ledger_count of them at ledger_at), the next at ledger_next. */
+  uint8_t ledger_pass;
+  const uint32_t *ledger_at;
+  uint32_t ledger_count, ledger_next;
 } dwg_EntityWalk;
 
 /* The context of one drawing.  The spine uses the fields below; the
@@ -3328,7 +3350,8 @@ enum { DWG_SUB_FIRST, DWG_SUB_LAST, DWG_SUB_SEQEND };
 ** the reference (DWG_NOTICE_REF_*), what was found (DWG_NOTICE_FOUND_*)
 ** and the entity's kind (0 a class-defined one, or a BLOCK_HEADER's
 ** BLOCK entity), or for a table record's reference (a LAYER's line type,
-** a DIMSTYLE's text style) DWG_NOTICE_REF_TABLE + its table (DWG_OT_*). */
+** a DIMSTYLE's text style, an LTYPE dash's shape file, which a dash of a
+** shape or text calls for) DWG_NOTICE_REF_TABLE + its table (DWG_OT_*). */
 #define DWG_NOTICE_REF_DEFAULT      247
 enum {
   DWG_NOTICE_REF_LAYER = 1,
@@ -3364,6 +3387,11 @@ enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX, D
 ** handle is the notice's value): it numbers no viewport, and is passed
 ** over. */
 #define DWG_NOTICE_VIEWPORT_ASTRAY  250
+/* A release-13 entity (its kind told) that no chain reached and whose
+** owner, by its entity mode and owner handle (the handle the notice's
+** value), is neither a space nor a block of the drawing, nor for a
+** VERTEX, ATTRIB or SEQEND an INSERT or POLYLINE: left out. */
+#define DWG_NOTICE_OWNER_NONE       251
 /* Check values that disagree with the data they cover (the data are read
 ** as they stand): the file head (release 13, and the 1727 bytes of a
 ** version-4 head), header variables, classes, each object-map section,
@@ -3435,19 +3463,27 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 ** Release-13 files:
 **  - The walk follows the entities' links.  A link to an object met
 **    before in the pass or to one that is no entity ends its chain; a link
-**    to a handle the object map lacks too, with notice 227 (the handle).
+**    to a handle the object map lacks too, with notice 227 (the handle,
+**    and the offset of the object whose link it is); so does a link to an
+**    entity an earlier pass filed or told (the ledger), told at the run's
+**    owner or the block's or space's BLOCK_HEADER.
 **    An entity whose data cannot be read is passed over with notice 212
 **    when its handle data still give its links, else it ends its chain
 **    with notice 212 (a sub-entity of an INSERT or POLYLINE: the owner's
 **    chain goes on behind the owner).
-**  - Behind the two space chains the object map is swept in handle order
-**    for the entities of either space that no chain reached: each is read
-**    (notice 214, its sub-entities along their links) and stored in its
-**    space; an object whose frame cannot be read gives notice 215.  A
-**    block's pass whose chain broke or ended before its ENDBLK sweeps the
-**    map the same way for the entities the block's BLOCK_HEADER owns
-**    (walk.block_owner), then reads its ENDBLK.  A sound file costs the
-**    space sweep one look at each object no chain reached.
+**  - Within the open, the spaces and every block are read along their
+**    chains alone (a block whose chain broke or ended before its ENDBLK
+**    goes on at its ENDBLK), and the open's last look reads what no chain
+**    reached (below): so an entity a block's chain holds is read there
+**    whatever space its damaged entity mode names, and many broken blocks
+**    cost one look at the map.  Called by themselves (read.settle_later
+**    clear), the passes sweep the object map in handle order behind the
+**    two space chains for the entities of either space that no chain
+**    reached, each read (notice 214, its sub-entities along their links)
+**    and stored in its space, an object whose frame cannot be read giving
+**    notice 215; and a block's pass whose chain broke or ended before its
+**    ENDBLK sweeps the map the same way for the entities the block's
+**    BLOCK_HEADER owns (walk.block_owner), then reads its ENDBLK.
 **  - An entity's handle data are read from where its fields end: a size
 **    in bits that puts them elsewhere gives notice 241 when they end with
 **    the object there and its check value holds (the entity is read; under
@@ -3460,7 +3496,10 @@ int16_t dwg_BeginBlockEntities(dwg_Slot slot);
 **    BLOCK_HEADER, the block swept before its ENDBLK; a BLOCK entity
 **    another BLOCK_HEADER owns fails with 227) and a run's at its owner
 **    (notice 245); a link that leads out of its block or run ends the
-**    chain there, and the entity it named stays its own chain's. */
+**    chain there, and the entity it named stays its own chain's.
+**  - Behind every pass the open's last look takes what none filed or told
+**    (dwg_ledger13.cpp): read under its owner (notice 214) or told; an
+**    object whose frame cannot be read gives notice 215 there. */
 dwg_EntityKind dwg_ReadNextEntity(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
                                   uint8_t *has_xdata);
 /* ==== 20. Reading DXF ==================================================== */

@@ -246,14 +246,15 @@ static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, uint
 {
   const unsigned ref = kind >> 10, found_kind = (kind >> 8) & 3, entity = kind & 0xFF;
   /* By the reference's kind (row 0: a DIMENSION's dimension style; the
-  ** last two a LAYER's line type and a DIMSTYLE's text style): its name,
+  ** last three a LAYER's line type, a DIMSTYLE's text style and an LTYPE
+  ** dash's shape file): its name,
   ** what becomes of one record or of many, the default named, the table
   ** an older file's index names a record of, and the object type it
   ** calls for (0: an owner, of a type its entity's kind allows). */
   static const struct {
     const char *name, *one, *many, *value, *table;
     uint16_t wanted;
-  } refs[DWG_NOTICE_REF_KINDS + 2] = {
+  } refs[DWG_NOTICE_REF_KINDS + 3] = {
       {"dimension style", "it is read without a dimension style", "they are read without a dimension style", "",
        "DIMSTYLE", 69},
       {"layer", "it is read on layer %s", "they are read on layer %s", dwgx__DefaultLayer, "LAYER", 51},
@@ -271,11 +272,15 @@ static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, uint
       {"line type", "it is read with the line type %s", "they are read with the line type %s",
        dwgx__StandardLtypes[0], "", 57},
       {"text style", "it is read with the first text style", "they are read with the first text style", "", "", 53},
+      {"shape file", "its dash is read without one", "their dashes are read without one", "", "", 53},
   };
   const bool table = entity >= DWG_NOTICE_REF_TABLE;
   unsigned row = ref < DWG_NOTICE_REF_KINDS ? ref : 0;
   if (ref == DWG_NOTICE_REF_DIMSTYLE && entity == DWG_DIMENSION) row = 0;
-  if (table) row = entity == DWG_NOTICE_REF_TABLE + DWG_OT_LAYER ? DWG_NOTICE_REF_KINDS : DWG_NOTICE_REF_KINDS + 1;
+  if (table)
+    row = ref == DWG_NOTICE_REF_SHAPE_FILE                    ? DWG_NOTICE_REF_KINDS + 2
+          : entity == DWG_NOTICE_REF_TABLE + DWG_OT_LAYER ? DWG_NOTICE_REF_KINDS
+                                                          : DWG_NOTICE_REF_KINDS + 1;
   char records[80], rule[96], handle[DWG_HEX_SIZE];
   if (ref == DWG_NOTICE_REF_BLOCK_ENTITY)
     n == 1 ? snprintf(records, sizeof records, "the BLOCK_HEADER")
@@ -369,6 +374,20 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, uint64_t
                           "their owner (damaged links); those entities are read through the object map", (unsigned)n);
     return;
   }
+  if (notice == DWG_NOTICE_OWNER_NONE) {
+    char records[80], owner[DWG_HEX_SIZE];
+    dwgx__CheckedRecords(kind, n, records, sizeof records);
+    const dwg_Handle h = dwg_HandleMake(value);
+    dwg_HandleToHex(&h, owner);
+    snprintf(out, size, n == 1 ? "%s, which no chain reaches, names for its owner neither a space nor a block of the "
+                                 "drawing nor an INSERT or POLYLINE read (handle %s: a damaged owner or entity mode); "
+                                 "it is left out"
+                               : "%s, which no chains reach, name for their owners neither a space nor a block of the "
+                                 "drawing nor an INSERT or POLYLINE read (the first handle %s: damaged owners or "
+                                 "entity modes); they are left out",
+             records, owner);
+    return;
+  }
   if (notice == DWG_NOTICE_HANDLES_RUN_ON || notice == DWG_NOTICE_OWNER_ASTRAY) {
     char records[80], told[DWG_HEX_SIZE + 24];
     dwgx__CheckedRecords(kind, n, records, sizeof records);
@@ -460,8 +479,11 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, uint64_t
      "its entities are read along the chain and through the object map",
      "the entity chains of %u BLOCK_HEADERs do not run from the first entities they name to the last (damaged "
      "links); their entities are read along the chains and through the object map"},
-    {DWG_NOTICE_LINK_BROKEN, "an entity link names a handle the object map lacks: that entity is lost",
-     "%u entity links name handles the object map lacks: those entities are lost"},
+    {DWG_NOTICE_LINK_BROKEN,
+     "an entity link names a handle the object map lacks (the handle named; the link stands at the byte named): "
+     "that entity is lost",
+     "%u entity links name handles the object map lacks (the first handle named; its link stands at the byte "
+     "named): those entities are lost"},
     {DWG_NOTICE_BLOCK_ERASED, "the block of an erased BLOCK table record is left out",
      "the blocks of %u erased BLOCK table records are left out"},
     {DWG_NOTICE_BLOCK_ORDER,

@@ -119,7 +119,7 @@ int16_t dwg_CloseDrawing(dwg_Slot slot)
   dwg_Free(ctx->walk.entity_classes);
   dwg_Free(ctx->read.bad_checks);   /* check values a reader had still to tell */
   dwg_Free(ctx->read.types);
-  dwg_Free(ctx->read.owners);
+  dwg_Free(ctx->read.ledger);
   dwg_Free(ctx->header);
   dwg_Free(ctx);
   dwg_Slots[slot] = nullptr;

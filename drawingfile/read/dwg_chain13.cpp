@@ -14,12 +14,16 @@
 ** on, a link to an entity the block does not own and a last entity the
 ** chain never reaches are told at the BLOCK_HEADER, and the block is read
 ** along its chain and then through the object map, for the entities the
-** BLOCK_HEADER owns that the chain missed, before its ENDBLK; so is a
-** BLOCK_HEADER that names neither a first nor a last entity while
-** entities name it as their owner.  An entity the chain holds whose owner
+** BLOCK_HEADER owns that the chain missed, before its ENDBLK (what even
+** that misses, or a BLOCK_HEADER that names neither a first nor a last
+** entity while entities name it as their owner, is the open's last
+** look's: dwg_ledger13.cpp).  An entity the chain holds whose owner
 ** names another BLOCK_HEADER is read where the chain puts it and told (a
 ** space block's always: an entity of a space never names it so; another
-** block's when it links back to the entity before it).  A BLOCK_HEADER
+** block's when it links back to the entity before it, or is the first
+** entity and that block holds it neither by its ends nor by its links).
+** A space's BLOCK_HEADER whose first or last entity is none of the
+** space's is told, and the entity left to its owner.  A BLOCK_HEADER
 ** naming no BLOCK entity has its block read without one, told; a BLOCK
 ** entity that another BLOCK_HEADER owns would file the block under that
 ** block's name: it refuses the drawing.
@@ -34,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "drawingfile/drawing/dwg_drawing_int.h"
 #include "drawingfile/read/dwg_read_int.h"
 
 /* The file offset of the object of a handle, -1 when the map lacks it. */
@@ -43,61 +48,88 @@ static int64_t dwg__OffsetOf(const dwg_DrawingContext *ctx, const dwg_Handle *h)
   return i < 0 ? -1 : ctx->map.records[i].offset;
 }
 
-/* The damage of the block's chain told once a pass; kind 1: its
-** BLOCK_HEADER names neither end while entities name it as their owner. */
-static void dwg__TellBlockChainOf(dwg_DrawingContext *ctx, uint16_t kind)
+void dwg__TellChainAt(dwg_DrawingContext *ctx, const dwg_Handle *header, uint16_t kind)
+{
+  int64_t i = dwg__MapIndexOf(&ctx->map, header);
+  if (i >= 0 && ctx->read.ledger) {
+    if (ctx->read.ledger[i] & DWG__LEDGER_CHAIN_TOLD) return;
+    ctx->read.ledger[i] |= DWG__LEDGER_CHAIN_TOLD;
+  }
+  dwg__ReadNotice(ctx, DWG_NOTICE_BLOCK_CHAIN, header, i < 0 ? -1 : ctx->map.records[i].offset, kind);
+}
+
+/* The damage of the block's chain told once a pass. */
+void dwg__TellBlockChain(dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
   if (w->chain_told) return;
   w->chain_told = 1;
-  dwg__ReadNotice(ctx, DWG_NOTICE_BLOCK_CHAIN, &w->block_owner, dwg__OffsetOf(ctx, &w->block_owner), kind);
+  dwg__TellChainAt(ctx, &w->block_owner, 0);
 }
 
-void dwg__TellBlockChain(dwg_DrawingContext *ctx) { dwg__TellBlockChainOf(ctx, 0); }
+/* The BLOCK_HEADER of the space whose chain the walk reads. */
+static const dwg_Handle *dwg__SpaceHeader(dwg_Slot slot, const dwg_DrawingContext *ctx)
+{
+  const dwg_SideRecord *side = dwg_SideRecords ? dwg_SideRecords[slot] : nullptr;
+  if (!side) return nullptr;
+  return ctx->walk.switched ? &side->model_space : &side->paper_space;
+}
+
+int64_t dwg__LinkerOffset(dwg_Slot slot, const dwg_DrawingContext *ctx)
+{
+  const dwg_EntityWalk *w = &ctx->walk;
+  if (!dwg_HandleIsNull(&w->came_from)) return dwg__OffsetOf(ctx, &w->came_from);
+  if (w->block_mode) return dwg__OffsetOf(ctx, &w->block_owner);
+  const dwg_Handle *space = dwg__SpaceHeader(slot, ctx);
+  return space ? dwg__OffsetOf(ctx, space) : -1;
+}
+
+void dwg__TellLinkAstray(dwg_Slot slot, dwg_DrawingContext *ctx)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  if (!dwg_HandleIsNull(&w->seqend)) {
+    dwg__TellRunAstray(ctx);
+  } else if (w->block_mode) {
+    dwg__TellBlockChain(ctx);
+  } else if (const dwg_Handle *space = dwg__SpaceHeader(slot, ctx)) {
+    dwg__TellChainAt(ctx, space, 0);
+  }
+}
+
+void dwg__CheckSpaceEnds(dwg_Slot slot)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  const dwg_Handle *space = dwg__SpaceHeader(slot, ctx);
+  if (!space || !ctx->read.types) return;
+  /* Entity mode 1 is paper space, 2 model space. */
+  const uint8_t own_mode = w->switched ? 2 : 1;
+  dwg_Handle *ends[2] = {w->switched ? &w->model_first : &w->paper_first, w->switched ? &w->model_last : &w->paper_last};
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  for (dwg_Handle *end : ends) {
+    int64_t i = dwg_HandleIsNull(end) ? -1 : dwg__MapIndexOf(&ctx->map, end);
+    /* A handle the map lacks is the walk's to tell, as a link to it. */
+    if (i < 0) continue;
+    int32_t type = ctx->read.types[i];
+    bool ours = dwg__ChainedType(type) || (type >= DWG_CLASS_ENTITY && dwg__IsEntityType(slot, type));
+    uint8_t mode;
+    dwg_Handle previous, next;
+    /* An entity whose links do not read is the walk's to tell, damaged. */
+    if (ours && dwg__PeekEntityLinks(slot, (uint32_t)i, 1, &mode, &previous, &next)) ours = mode == own_mode;
+    if (ours) continue;
+    dwg__TellChainAt(ctx, space, 0);
+    *end = dwg_Handle{};
+  }
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+}
 
 void dwg__TellRunAstray(dwg_DrawingContext *ctx)
 {
   const dwg_EntityWalk *w = &ctx->walk;
   uint16_t kind = w->sub_kind == DWG_ATTRIB ? DWG_INSERT : DWG_POLYLINE;
   dwg__ReadNotice(ctx, DWG_NOTICE_RUN_ASTRAY, &w->run_owner, dwg__OffsetOf(ctx, &w->run_owner), kind);
-}
-
-/* Whether an entity of no space names the BLOCK_HEADER of handle h as its
-** owner: 1 or 0; -1 without memory (7).  The object map is looked through
-** once a drawing, the first time a block asks, for every owner named (a
-** block whose BLOCK_HEADER names no entity is rare; an empty one costs a
-** look in the marks).  Looks only: the error stays as it was. */
-static int16_t dwg__NamedAsOwner(dwg_Slot slot, dwg_DrawingContext *ctx, const dwg_Handle *h)
-{
-  dwg_ReadState *rs = &ctx->read;
-  const dwg_ObjectMap *m = &ctx->map;
-  if (!rs->types) return 0;
-  if (!rs->owners_looked) {
-    rs->owners = (uint8_t *)dwg_Alloc(m->count / 8 + 1);
-    if (!rs->owners) {
-      dwg__Fail(DWG_ERR_MEMORY, -1);
-      return -1;
-    }
-    rs->owners_looked = 1;
-    memset(rs->owners, 0, m->count / 8 + 1);
-    int32_t code = dwg_ErrorCode;
-    int64_t offset = dwg_ErrorOffset;
-    for (uint32_t i = 0; i < m->count; i++) {
-      /* The entity types of the release that stand in a chain (classes
-      ** aside): an empty block's BLOCK and ENDBLK name it as their owner
-      ** too. */
-      if (!dwg__ChainedType(rs->types[i])) continue;
-      uint8_t mode;
-      dwg_Handle previous, next, owner;
-      if (!dwg__PeekEntityLinks(slot, i, 1, &mode, &previous, &next, &owner) || mode != 0) continue;
-      int64_t k = dwg__MapIndexOf(m, &owner);
-      if (k >= 0) rs->owners[k / 8] |= (uint8_t)(1u << (k & 7));
-    }
-    dwg_ErrorCode = code;
-    dwg_ErrorOffset = offset;
-  }
-  int64_t k = dwg__MapIndexOf(m, h);
-  return k >= 0 && ((rs->owners[k / 8] >> (k & 7)) & 1);
 }
 
 int16_t dwg__CheckBlockEnds(dwg_Slot slot)
@@ -114,21 +146,11 @@ int16_t dwg__CheckBlockEnds(dwg_Slot slot)
                     DWG_NOTICE_REF_KIND(DWG_NOTICE_REF_BLOCK_ENTITY, found, 0), dwg_HandleValue(&w->block_entity));
     w->block_entity = dwg_Handle{};
   }
-  bool first = dwg_HandleIsNull(&w->block_first), last = dwg_HandleIsNull(&w->block_last);
-  if (first != last) {
+  /* Neither end named: an empty block, unless entities name it as their
+  ** owner, which the open's last look reads into it (and tells). */
+  if (dwg_HandleIsNull(&w->block_first) != dwg_HandleIsNull(&w->block_last)) {
     dwg__TellBlockChain(ctx);
     w->broken = 1;
-    return 1;
-  }
-  /* Neither end named: an empty block, unless entities name it as their
-  ** owner, which its chain would pass by. */
-  if (first) {
-    int16_t owns = dwg__NamedAsOwner(slot, ctx, &w->block_owner);
-    if (owns < 0) return 0;
-    if (owns) {
-      dwg__TellBlockChainOf(ctx, 1);
-      w->broken = 1;
-    }
   }
   return 1;
 }
@@ -157,7 +179,7 @@ int16_t dwg__LeadsOnInto(dwg__Entity13 *e, const dwg_Handle *link, const dwg_Han
       dwg_HandleCompare(link, head) == 0 || dwg_HandleCompare(link, end) == 0)
     return 0;
   int64_t i = dwg__MapIndexOf(&ctx->map, link);
-  if (i < 0 || dwg__WasVisited(w, (uint32_t)i)) return 0;
+  if (i < 0 || dwg__WasVisited(w, (uint32_t)i) || dwg__Accounted(ctx, (uint32_t)i)) return 0;
   /* A look that leaves the error as it was, and the extended data of the
   ** entity just read, which its caller takes from work buffer 1. */
   uint16_t length = dwg_State->xdata_length;
@@ -189,6 +211,23 @@ void dwg__CheckRunEnds(dwg__Entity13 *e)
   if (!seqend_first && dwg_HandleIsNull(first) == dwg_HandleIsNull(&e->subs[DWG_SUB_LAST])) return;
   e->ctx->walk.damaged = 1;
   dwg__ReadNotice(e->ctx, DWG_NOTICE_RUN_ASTRAY, &e->header->handle, e->at, dwg__EntityNoticeKind(e->header->kind));
+}
+
+/* Whether the block of the BLOCK_HEADER of handle owner holds the entity
+** just read, which the block being read names first: that BLOCK_HEADER
+** names it first or last, or it links back to another entity than the
+** BLOCK of the block being read. */
+static bool dwg__HeldBy(const dwg__Entity13 *e, const dwg_Handle *owner)
+{
+  const dwg_EntityWalk *w = &e->ctx->walk;
+  const dwg_Handle *self = &e->header->handle;
+  dwg_ListNode *node = dwg__FindNode(e->slot, &dwg__Tables[DWG_LIST_BLOCK], owner);
+  if (node) {
+    const dwg_BlockChain *c = &((const dwg_BlockRecord *)DWG__RECORD(node))->chain;
+    if (dwg_HandleCompare(&c->first, self) == 0 || dwg_HandleCompare(&c->last, self) == 0) return true;
+  }
+  return !dwg_HandleIsNull(&e->previous) && dwg_HandleCompare(&e->previous, self) != 0 &&
+         dwg_HandleCompare(&e->previous, &w->block_entity) != 0;
 }
 
 int16_t dwg__FitsItsChain(dwg__Entity13 *e)
@@ -238,11 +277,17 @@ int16_t dwg__FitsItsChain(dwg__Entity13 *e)
                       dwg_HandleCompare(&e->owner, &side->paper_space) == 0);
   bool owned = e->owner_read ? dwg_HandleCompare(&e->owner, &w->block_owner) == 0 || owner_type == 0 || space_owner
                              : false;
+  /* The first entity, its owner another block's BLOCK_HEADER: the owner
+  ** is what is damaged unless that block holds the entity (its
+  ** BLOCK_HEADER names it first or last, or it links back into that
+  ** block's chain), when the link to it is. */
+  if (w->at_first && !owned && e->owner_read && owner_type == 49 && !dwg__HeldBy(e, &e->owner)) owned = true;
   /* The pass begins at the BLOCK entity the BLOCK_HEADER names: one that
   ** is no BLOCK, or another block's, would file the block under another
   ** name or none. */
   if (dwg_HandleCompare(&h->handle, &w->block_entity) == 0) {
-    if (h->kind != DWG_BLOCK || !owned) {
+    /* A BLOCK whose entity mode holds no owner names no other block. */
+    if (h->kind != DWG_BLOCK || (!owned && e->owner_read)) {
       char header[DWG_HEX_SIZE], found[DWG_HEX_SIZE], owner[DWG_HEX_SIZE];
       dwg_HandleToHex(&w->block_owner, header);
       dwg_HandleToHex(&h->handle, found);

@@ -11,9 +11,10 @@
 ** data cannot be read is passed over when its handle data (found through
 ** the object's size in bits) still tells where the chain goes on, and
 ** ends its chain when they do not.  What a chain did not reach is found
-** by a sweep of the object map: behind the two space chains always (one
-** look at each object the chains left), behind a block's chain when it
-** broke.  Every entity lost or found that way is told to the host, so
+** by the open's last look at the map (dwg_ledger13.cpp), behind every
+** chain; the passes called by themselves sweep the object map instead:
+** behind the two space chains always (one look at each object the chains
+** left), behind a block's chain when it broke.  Every entity lost or found that way is told to the host, so
 ** that damage never ends a read early in silence.  An entity read whole
 ** but of a kind that cannot stand where it does (inside the run of a
 ** POLYLINE or INSERT) is passed over and told too, and a pass that met
@@ -293,7 +294,7 @@ static bool dwg__RefsRunToTheEnd(dwg_BitState *b)
 }
 
 int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_t *mode, dwg_Handle *previous,
-                             dwg_Handle *next, dwg_Handle *owner)
+                             dwg_Handle *next, dwg_Handle *owner, dwg_Handle *layer)
 {
   *mode = DWG__MODE_UNKNOWN;
   dwg_DrawingContext *ctx = dwg_Context(slot);
@@ -353,6 +354,7 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
   *previous = e.previous;
   *next = e.next;
   if (owner) *owner = e.owner;
+  if (layer) *layer = header.layer;
   return ok;
 }
 
@@ -361,7 +363,7 @@ int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_
 static void dwg__Unvisit(dwg_DrawingContext *ctx, uint32_t i)
 {
   dwg_EntityWalk *w = &ctx->walk;
-  if (w->visited && i / 8 < w->visited_room) w->visited[i / 8] &= (uint8_t)~(1u << (i & 7));
+  if (w->visited && i < w->visited_room) w->visited[i] = 0;
 }
 
 /* The run of an INSERT or POLYLINE ends (its SEQEND read, its chain
@@ -374,10 +376,9 @@ static int16_t dwg__Visit(dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
   uint32_t i = ctx->map.current;
-  if (!w->visited || i / 8 >= w->visited_room) return 1;
-  uint8_t bit = (uint8_t)(1u << (i & 7));
-  if (w->visited[i / 8] & bit) return 0;
-  w->visited[i / 8] |= bit;
+  if (!w->visited || i >= w->visited_room) return 1;
+  if (w->visited[i] == w->visit_mark) return 0;
+  w->visited[i] = w->visit_mark;
   return 1;
 }
 
@@ -477,13 +478,23 @@ static void dwg__LookPastTheEnds(dwg_Slot slot, const dwg__Entity13 *e)
   int32_t code = dwg_ErrorCode;
   int64_t offset = dwg_ErrorOffset;
   for (const dwg_Handle *link : links) {
-    if (!link || dwg_HandleIsNull(link) || dwg_HandleCompare(link, self) == 0 || !dwg_SeekObject(slot, link))
+    if (!link || dwg_HandleIsNull(link) || dwg_HandleCompare(link, self) == 0) continue;
+    /* One the map lacks: the chain's ends were found along the links as
+    ** far as they lead to entities, and the entity it named is lost. */
+    if (!dwg_SeekObject(slot, link)) {
+      dwg__ReadNotice(ctx, DWG_NOTICE_LINK_BROKEN, link, e->at);
       continue;
+    }
     int32_t type = dwg__PeekObjectType(slot);
     if (type > 0 && dwg__IsObjectType((uint16_t)type)) {
       const dwg_MapRecord *rec = &ctx->map.records[ctx->map.current];
       if (!dwg__TellBadCheck(ctx, ctx->map.current, 1, 0))
         dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_REFUSED, &rec->handle, rec->offset);
+    } else if (dwg__ChainedType(type)) {
+      /* An entity past an end: the chain was cut there (its ends found
+      ** where the entity mode changes, or named so), and what stands on
+      ** either side is read where its mode or the object map puts it. */
+      dwg__TellLinkAstray(slot, ctx);
     }
   }
   dwg_ErrorCode = code;
@@ -522,7 +533,7 @@ static void dwg__ChainEnds(dwg_EntityWalk *w)
 
 int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i)
 {
-  return w->visited && i / 8 < w->visited_room && ((w->visited[i / 8] >> (i & 7)) & 1);
+  return w->visited && i < w->visited_room && w->visited[i] == w->visit_mark;
 }
 
 #define DWG__CLASS_BITS 8192         /* bytes: one bit for each class number */
@@ -579,7 +590,7 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
   int16_t found = 0;
   while (!found && w->sweep_at < m->count) {
     uint32_t i = w->sweep_at++;
-    if (dwg__WasVisited(w, i)) continue;
+    if (dwg__WasVisited(w, i) || dwg__Accounted(ctx, i)) continue;
     const dwg_MapRecord *rec = &m->records[i];
     if (dwg_FileSeek(ctx->file, rec->offset, 0) != 0) continue;
     int32_t type = dwg__PeekObjectType(slot);
@@ -603,6 +614,7 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
     }
     if (!w->block_mode) w->switched = mode == 2;
     w->next = rec->handle;
+    w->came_from = dwg_Handle{};
     dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_UNCHAINED, &rec->handle, rec->offset);
     found = 1;
   }
@@ -622,13 +634,15 @@ static int dwg__IsSubType(int32_t type) { return type == 2 || (type >= 10 && typ
 static int16_t dwg__TellSubsLeftOut(dwg_Slot slot, dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
-  if (!w->damaged || w->subs_told) return 1;
+  /* The open's last look tells them, once for every pass. */
+  if (!w->damaged || w->subs_told || ctx->read.settle_later) return 1;
   w->subs_told = 1;
   const dwg_ObjectMap *m = &ctx->map;
   int32_t code = dwg_ErrorCode;
   int64_t offset = dwg_ErrorOffset;
   for (uint32_t i = 0; i < m->count; i++) {
-    if (dwg__WasVisited(w, i) || dwg_FileSeek(ctx->file, m->records[i].offset, 0) != 0) continue;
+    if (dwg__WasVisited(w, i) || dwg__Accounted(ctx, i) || dwg_FileSeek(ctx->file, m->records[i].offset, 0) != 0)
+      continue;
     int32_t type = dwg__PeekObjectType(slot);
     if (!dwg__IsSubType(type)) continue;
     uint8_t mode;
@@ -649,6 +663,23 @@ static int16_t dwg__TellSubsLeftOut(dwg_Slot slot, dwg_DrawingContext *ctx)
   return 1;
 }
 
+/* The next entity of a pass of the open's last look into walk.next, told
+** as notice 214: 1, or 0 when the pass has read them all. */
+static int16_t dwg__LedgerNext(dwg_DrawingContext *ctx)
+{
+  dwg_EntityWalk *w = &ctx->walk;
+  while (w->ledger_next < w->ledger_count) {
+    uint32_t i = w->ledger_at[w->ledger_next++];
+    if (i >= ctx->map.count || dwg__WasVisited(w, i) || dwg__Accounted(ctx, i)) continue;
+    const dwg_MapRecord *rec = &ctx->map.records[i];
+    w->next = rec->handle;
+    w->came_from = dwg_Handle{};
+    dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_UNCHAINED, &rec->handle, rec->offset);
+    return 1;
+  }
+  return 0;
+}
+
 /* Where the walk goes when the chain it follows has nothing more: the
 ** model-space chain behind the paper-space one; the sweep (behind the
 ** spaces always, in a block only when its chain broke or ended before
@@ -657,8 +688,11 @@ static int16_t dwg__TellSubsLeftOut(dwg_Slot slot, dwg_DrawingContext *ctx)
 static int16_t dwg__NextStart(dwg_Slot slot, dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
+  if (w->ledger_pass) return dwg__LedgerNext(ctx);
   if (!w->block_mode && !w->switched && !w->sweeping && !w->swept) {
     w->switched = 1;
+    w->came_from = dwg_Handle{};
+    dwg__CheckSpaceEnds(slot);
     if (!dwg_HandleIsNull(&w->model_first)) {
       w->next = w->model_first;
       return 1;
@@ -668,7 +702,7 @@ static int16_t dwg__NextStart(dwg_Slot slot, dwg_DrawingContext *ctx)
     dwg__TellSubsLeftOut(slot, ctx);
     return 0;
   }
-  if (!w->swept) {
+  if (!w->swept && !ctx->read.settle_later) {
     if (!w->sweeping) {
       if (!dwg__NoteEntityClasses(slot, w)) return 0;
       w->sweeping = 1;
@@ -706,7 +740,7 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     /* A link to no object (the entity it names is lost), or to one met
     ** before in the pass (inside a run, the run's link is damaged). */
     int16_t mapped = dwg_SeekObject(slot, &at);
-    if (!mapped) dwg__ReadNotice(ctx, DWG_NOTICE_LINK_BROKEN, &at, -1);
+    if (!mapped) dwg__ReadNotice(ctx, DWG_NOTICE_LINK_BROKEN, &at, dwg__LinkerOffset(slot, ctx));
     if (!mapped || !dwg__Visit(ctx)) {
       if (mapped && !dwg_HandleIsNull(&w->seqend)) dwg__TellRunAstray(ctx);
       dwg__ChainEnds(w);
@@ -714,6 +748,13 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
     }
     /* The record read; the looks of the checks below move the map's. */
     const uint32_t place = ctx->map.current;
+    /* An entity an earlier pass filed or told: the link that leads here
+    ** is damaged, and the entity stays where that pass put it. */
+    if (dwg__Accounted(ctx, place)) {
+      dwg__TellLinkAstray(slot, ctx);
+      dwg__ChainEnds(w);
+      continue;
+    }
     dwg__ResetHeader(header);
     memset(data, 0, sizeof *data);
     dwg__Entity13 e = {};
@@ -727,6 +768,7 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
       *has_xdata = 0;
       if (r < 0) return 0;
       /* Told where it was damage: the pass goes on. */
+      dwg__Ledger(ctx, place, DWG__LEDGER_TOLD);
       dwg__ClearError();
       dwg__ChainEnds(w);
       continue;
@@ -781,24 +823,32 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
       dwg_FreeEntityStreams(header, data);
       return 0;
     }
+    dwg__Ledger(ctx, place, r == 2 ? DWG__LEDGER_TOLD : DWG__LEDGER_FILED);
     return kind ? kind : e.type;
   }
 }
 
-/* A fresh set of marks, one bit per object-map record: 1, or 0 (7). */
+/* A fresh set of marks, one per object-map record: the next mark, the
+** entries cleared only when the marks wrap or the map outgrew them.  1,
+** or 0 (7). */
 static int16_t dwg__ResetVisited(dwg_DrawingContext *ctx)
 {
   dwg_EntityWalk *w = &ctx->walk;
-  uint32_t need = ctx->map.count / 8 + 1;
-  if (w->visited && w->visited_room >= need) {
-    memset(w->visited, 0, w->visited_room);
-    return 1;
+  uint32_t need = ctx->map.count + 1;
+  if (w->visited && w->visited_room >= need && ++w->visit_mark != 0) return 1;
+  if (!w->visited || w->visited_room < need) {
+    dwg_Free(w->visited);
+    w->visited = need <= UINT32_MAX / sizeof(uint32_t) ? (uint32_t *)dwg_Alloc(need * (uint32_t)sizeof(uint32_t))
+                                                       : nullptr;
+    w->visited_room = w->visited ? need : 0;
+    if (!w->visited) {
+      dwg__Fail(DWG_ERR_MEMORY, -1);
+      return 0;
+    }
   }
-  dwg_Free(w->visited);
-  w->visited = (uint8_t *)dwg_Alloc(need);
-  w->visited_room = w->visited ? need : 0;
-  if (!w->visited) dwg__Fail(DWG_ERR_MEMORY, -1);
-  return w->visited != nullptr;
+  memset(w->visited, 0, w->visited_room * sizeof(uint32_t));
+  w->visit_mark = 1;
+  return 1;
 }
 
 /* What every pass starts with. */
@@ -812,14 +862,47 @@ static void dwg__ResetWalk(dwg_EntityWalk *w)
   w->run_owner = w->came_from = dwg_Handle{};
   w->sweep_at = 0;
   w->poly_start_width = w->poly_end_width = 0.0;
+  w->ledger_pass = 0;
+  w->ledger_at = nullptr;
+  w->ledger_count = w->ledger_next = 0;
 }
 
 int16_t dwg__BeginEntitiesR13(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   dwg__ResetWalk(&ctx->walk);
+  dwg__CheckSpaceEnds(slot);
   ctx->walk.next = ctx->walk.paper_first;
   return dwg__ResetVisited(ctx);
+}
+
+int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n)
+{
+  dwg_DrawingContext *ctx = dwg_Context(slot);
+  dwg_EntityWalk *w = &ctx->walk;
+  const dwg_SideRecord *side = dwg_SideRecords[slot];
+  dwg__ResetWalk(w);
+  bool paper = dwg_HandleCompare(owner, &side->paper_space) == 0;
+  bool model = dwg_HandleCompare(owner, &side->model_space) == 0;
+  w->block_mode = !paper && !model;
+  w->switched = !paper;
+  w->block_owner = w->block_mode ? *owner : dwg_Handle{};
+  w->block_entity = w->block_first = w->block_last = w->block_end = dwg_Handle{};
+  /* Each entity read as one the sweep of the object map found. */
+  w->sweeping = 1;
+  w->ledger_pass = 1;
+  w->ledger_at = at;
+  w->ledger_count = n;
+  return dwg__ResetVisited(ctx);
+}
+
+int dwg__IsEntityType(dwg_Slot slot, int32_t type)
+{
+  if (type <= 0 || type > 0xFFFF) return 0;
+  if (type < DWG_CLASS_ENTITY) return type < 48 && !dwg__IsObjectType((uint16_t)type);
+  dwg_EntityWalk *w = &dwg_Context(slot)->walk;
+  if (!w->entity_classes && !dwg__NoteEntityClasses(slot, w)) return 0;
+  return (w->entity_classes[type / 8] >> (type & 7)) & 1;
 }
 
 int16_t dwg__BeginBlockEntitiesR13(dwg_Slot slot)

@@ -536,7 +536,7 @@ int16_t dwg_ReadFileHead(dwg_Slot slot)
   dwg_ReadState *rs = &ctx->read;
   dwg_Free(rs->bad_checks);
   dwg_Free(rs->types);
-  dwg_Free(rs->owners);
+  dwg_Free(rs->ledger);
   memset(rs, 0, sizeof *rs);
   rs->ref_dimstyle = rs->ref_ucs = rs->ref_pucs = 65535;
   rs->named_dictionary = rs->dictionary_object = -1;

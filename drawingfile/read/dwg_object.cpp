@@ -16,6 +16,7 @@
 static int16_t dwg__BeginObject(dwg_DrawingContext *ctx, dwg_BitState *b, int32_t at)
 {
   dwg_FileEntry *f = ctx->file;
+  ctx->read.frames_begun++;
   memset(b, 0, sizeof *b);
   b->object_offset = (uint32_t)at;
   b->data = dwg_State->work3;

@@ -276,17 +276,19 @@ int16_t dwg__CheckObjects(dwg_Slot slot)
   if (!ctx || !ctx->file) return 1;
   dwg_FileEntry *f = ctx->file;
   dwg_ObjectMap *m = &ctx->map;
-  /* The type of each object, for the references that name it; the
-  ** owners are looked for in this map when a block asks. */
-  dwg_Free(ctx->read.owners);
-  ctx->read.owners = nullptr;
-  ctx->read.owners_looked = 0;
+  /* The type of each object, for the references that name it, and the
+  ** ledger of the entities the passes account for. */
+  dwg_Free(ctx->read.ledger);
   dwg_Free(ctx->read.types);
+  ctx->read.ledger = (uint8_t *)dwg_Alloc(m->count + 1);
   ctx->read.types = (uint16_t *)dwg_Alloc((m->count + 1) * (uint32_t)sizeof(uint16_t));
-  if (!ctx->read.types) {
+  if (!ctx->read.types || !ctx->read.ledger) {
+    dwg_Free(ctx->read.ledger);
+    ctx->read.ledger = nullptr;
     dwg__Fail(DWG_ERR_MEMORY, -1);
     return 0;
   }
+  memset(ctx->read.ledger, 0, m->count + 1);
   memset(ctx->read.types, 0, (m->count + 1) * sizeof(uint16_t));
   for (uint32_t i = 0; i < m->count; i++) {
     const dwg_MapRecord *rec = &m->records[i];

@@ -237,6 +237,7 @@ static const dwg__Phase dwg__Phases[] = {
     {51, 28, dwg__ReadViewTable},       {52, 32, dwg__ReadStyleTable},
     {53, 36, dwg__ReadDimstyleTable},   {54, 40, dwg__ReadBlockTable},
     {55, 46, dwg__ReadEntitySection},   {56, -1, dwg__ReadBlockEntities},
+    {56, -1, dwg__SettleLedger},
     {57, -1, dwg__ReadObjects},         {71, 96, dwg__ReadViewportEntities},
     {131, -1, dwg__ResolveHeaderRefs},  {132, -1, dwg__HeaderMlineStylePhase},
     {133, -1, dwg__CreateStandardObjectsPhase},

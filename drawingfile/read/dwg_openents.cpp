@@ -260,6 +260,7 @@ int16_t dwg__ReadEntitySection(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   if (!dwg__CallReaderA(slot)) return 0;
+  ctx->read.settle_later = ctx->version >= DWG_VERSION_R13 && ctx->read.ledger && ctx->read.types;
   return dwg__ReadEntityList(slot, ctx->model_space, ctx->paper_space, ctx->assign_entity_handles, 0);
 }
 
@@ -443,9 +444,9 @@ int16_t dwg__ReadViewportEntities(dwg_Slot slot)
     if (!v && !r13) continue;
     if (!v) {
       /* A release-13 record names its VIEWPORT by handle: one that names
-      ** no VIEWPORT read in paper space (one left out as damaged, or an
-      ** object of another kind) numbers nothing, and is told at the
-      ** record. */
+      ** no VIEWPORT read in paper space (one left out as damaged, one read
+      ** where its entity mode put it, an object of another kind) numbers
+      ** nothing, and is told at the record. */
       int64_t at = dwg_SeekObject(slot, &rec.handle) ? dwg_FileTell(ctx->file) : -1;
       dwg__ReadNotice(ctx, DWG_NOTICE_VIEWPORT_ASTRAY, &rec.handle, at, DWG_NOTICE_KIND_TABLE + DWG_OT_VX,
                       dwg_HandleValue(&rec.entity));

@@ -141,30 +141,30 @@ int32_t dwg__PeekObjectType(dwg_Slot slot);
 ** taken where the size in bits puts the handle data when they run to the
 ** object's end there, else where the kind's fields end.  An entity whose
 ** handle data do not read still gives its mode and, when it was read, its
-** owner; the mode is DWG__MODE_UNKNOWN where not even that reads. */
+** owner; the mode is DWG__MODE_UNKNOWN where not even that reads.  The
+** layer read goes to layer (may be null). */
 #define DWG__MODE_UNKNOWN 0xFF
 int16_t dwg__PeekEntityLinks(dwg_Slot slot, uint32_t i, uint8_t any_type, uint8_t *mode, dwg_Handle *previous,
-                             dwg_Handle *next, dwg_Handle *owner = nullptr);
+                             dwg_Handle *next, dwg_Handle *owner = nullptr, dwg_Handle *layer = nullptr);
 /* The ends of the paper-space and of the model-space chain, for each space
 ** whose block record does not name them (want_paper, want_model), into
 ** the entity walk: from the first entity of the space in handle order,
 ** along the links both ways as far as the entities of the space link to
-** each other.  Null ends when the space has no entity.  1, or 0 with 205
-** at an entity whose link names an object the map lacks (entities of the
-** chain would be lost); entities that do not read are the entity walk's
-** to report. */
+** each other.  Null ends when the space has no entity.  1 (0 without a
+** drawing); a link to an object the map lacks ends the chain there, and
+** it and the entities that do not read are the entity walk's to report. */
 int16_t dwg__FindSpaceChains(dwg_Slot slot, uint8_t want_paper, uint8_t want_model);
 /* Whether the pass has met object-map record i. */
 int dwg__WasVisited(const dwg_EntityWalk *w, uint32_t i);
 /* ---- The ends of a block's chain and of runs (dwg_chain13.cpp) -------- */
 
 /* At the start of a block's pass (the walk reset): a BLOCK_HEADER
-** naming a first entity without a last or a last without a first, or
-** neither while entities of no space name it as their owner, is told
-** (notice 244, kind 1 for neither) and the chain marked broken, so that
-** the object map is swept for the block before its ENDBLK; one naming no
-** BLOCK entity, or a handle no object has, is told (notice 247) and its
-** block read from its first entity.  1; or 0 without memory (7). */
+** naming a first entity without a last or a last without a first is told
+** (notice 244) and the chain marked broken, so that the object map is
+** swept for the block before its ENDBLK (one naming neither is an empty
+** block: entities that name it as their owner are the open's last
+** look's); one naming no BLOCK entity, or a handle no object has, is told
+** (notice 247) and its block read from its first entity.  1. */
 int16_t dwg__CheckBlockEnds(dwg_Slot slot);
 /* Whether the entity just read (its links known) stands where the link
 ** that led to it says: inside a run, a sub-entity the run's owner owns;
@@ -190,6 +190,67 @@ void dwg__TellRunAstray(dwg_DrawingContext *ctx);
 /* At the end of a block's pass: a last entity the chain never reached is
 ** told (244). */
 void dwg__BlockPassEnds(dwg_DrawingContext *ctx);
+/* Tells the damage of the chain of the BLOCK_HEADER of handle header
+** (notice 244 of kind), once an open (once a pass without a ledger). */
+void dwg__TellChainAt(dwg_DrawingContext *ctx, const dwg_Handle *header, uint16_t kind);
+/* At the start of a space's chain (the walk's switched tells which): a
+** first or last entity its BLOCK_HEADER names that is no entity of the
+** space (of another entity mode, a sub-entity, a BLOCK or ENDBLK, no
+** entity at all) is the BLOCK_HEADER's damage: told there (244), and the
+** end forgotten, so that the entity stays its owner's and the chain is
+** read from what its links and the object map give. */
+void dwg__CheckSpaceEnds(dwg_Slot slot);
+/* A link of the chain or run being read that names an entity an earlier
+** pass filed or told: told at the run's owner (245) or at the BLOCK_HEADER
+** of the block or space (244). */
+void dwg__TellLinkAstray(dwg_Slot slot, dwg_DrawingContext *ctx);
+/* The file offset of the object whose link the walk follows: the entity
+** read before, else the BLOCK_HEADER of the block or space; -1 unknown. */
+int64_t dwg__LinkerOffset(dwg_Slot slot, const dwg_DrawingContext *ctx);
+
+/* ---- The ledger of the entities (dwg_ledger13.cpp) -------------------- */
+
+/* The marks of ctx->read.ledger: an entity filed in a space, a block or
+** the run of its owner; one told left out (by a notice that names it);
+** for a BLOCK_HEADER, the damage of its chain told. */
+enum { DWG__LEDGER_FILED = 1, DWG__LEDGER_TOLD = 2, DWG__LEDGER_CHAIN_TOLD = 4 };
+/* Notes mark on object-map record i (nothing without a ledger). */
+inline void dwg__Ledger(dwg_DrawingContext *ctx, uint32_t i, uint8_t mark)
+{
+  if (ctx->read.ledger && i < ctx->map.count) ctx->read.ledger[i] |= mark;
+}
+/* Whether a pass filed or told the entity of object-map record i. */
+inline bool dwg__Accounted(const dwg_DrawingContext *ctx, uint32_t i)
+{
+  return ctx->read.ledger && i < ctx->map.count && (ctx->read.ledger[i] & (DWG__LEDGER_FILED | DWG__LEDGER_TOLD));
+}
+/* Notes that a notice told the record of handle left out, when the
+** notice is one that says so. */
+void dwg__LedgerTold(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle);
+/* The open's last look at the entities, behind the passes of the spaces
+** and the blocks: one pass over the object map for the entities that no
+** pass filed or told.  Each is read under its owner through the object
+** map (its entity mode's space, or the block whose BLOCK_HEADER it names,
+** before that block's ENDBLK; told as an entity its chain does not reach,
+** and a block's chain told damaged at its BLOCK_HEADER), or told left
+** out: a VERTEX, ATTRIB or SEQEND whose owner's run passed it by
+** (DWG_NOTICE_SUB_LEFT_OUT), an entity whose owner is none of those
+** (DWG_NOTICE_OWNER_NONE), one whose links do not read
+** (DWG_NOTICE_ENTITY_REFUSED).  A BLOCK or ENDBLK of a space or of a
+** block read is not drawn.  An object whose frame cannot be read, which
+** no pass took, is told (DWG_NOTICE_OBJECT_UNREADABLE).  Clears
+** read.settle_later.  1; or 0 with the error code (memory, an entity that
+** cannot be stored).  Nothing for older files. */
+int16_t dwg__SettleLedger(dwg_Slot slot);
+/* The walk's half: a pass that reads the entities of object-map records
+** at[0..n) (one owner's: a block's whose BLOCK_HEADER is owner, or with
+** owner null the spaces', each its entity mode's) through the object
+** map, each with what its run holds, skipping those a pass accounted
+** for.  Begins the pass; the caller reads its entities through entry 8. */
+int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n);
+/* Whether an object type (of a record of the object map) is an entity's:
+** the types 1-47 that are no objects, and the classes of entities. */
+int dwg__IsEntityType(dwg_Slot slot, int32_t type);
 
 /* The release-13 halves of entries 8, 24 and 20. */
 dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,

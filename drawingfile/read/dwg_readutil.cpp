@@ -12,7 +12,9 @@
 void dwg__ReadNotice(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle, int64_t offset,
                      uint16_t kind, uint64_t value)
 {
-  if (!dwg_State || !dwg_State->notice || (ctx && ctx->read.quiet)) return;
+  if (!dwg_State || (ctx && ctx->read.quiet)) return;
+  if (ctx && handle) dwg__LedgerTold(ctx, notice, handle);
+  if (!dwg_State->notice) return;
   dwg_State->notice_handle = handle ? *handle : dwg_Handle{};
   dwg_State->notice_offset = offset;
   dwg_State->notice_kind = kind;

@@ -177,7 +177,12 @@ int16_t dwg__ReadLtype13(dwg_Slot slot, dwg_LtypeRecord *rec, uint8_t *has_xdata
   for (int i = 0; i < n && !dwg_BitsFailed(); i++) {
     dwg_Handle style;
     dwg__ReadRef(&rec->handle, &style);
-    if (i < DWG_LTYPE_ELEMENTS) rec->elements[i].style = style;
+    if (i >= DWG_LTYPE_ELEMENTS || dwg_BitsFailed()) continue;
+    /* The shape file of a dash: a STYLE, called for by a dash of a shape
+    ** or a text; null for a plain one. */
+    dwg__RefOfRecord(slot, DWG_OT_LTYPE, &rec->handle, &style, DWG_NOTICE_REF_SHAPE_FILE, 53,
+                     rec->elements[i].shape_flags != 0);
+    rec->elements[i].style = style;
   }
   return dwg__Done();
 }

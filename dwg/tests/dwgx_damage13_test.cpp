@@ -16,6 +16,7 @@
 // handle found.
 #include "drawingfile/read/tests/dwgt_objects.h"
 #include "drawingfile/read/tests/dwgt_refs.h"
+#include "dwgx_links13.h"
 #include "dwgx_sweep.h"
 
 namespace damage13 {
@@ -42,6 +43,7 @@ struct DwgxDamage13 : DwgxSweep {
   std::string seed;
   std::map<uint64_t, DwgtMapObject> objects;   // by handle
   std::map<uint32_t, DwgtFrame> frames;        // by offset
+  std::vector<DwgtMapObject> all;               // in file order
   uint64_t model = 0, paper = 0;                // the space blocks
   SweepLoad base;                               // the seed's own load
 
@@ -51,7 +53,8 @@ struct DwgxDamage13 : DwgxSweep {
     seed = ReadBytes(kSeed);
     base = Load(seed, "seed13.dwg");
     ASSERT_EQ(base.status, 0) << base.out;
-    for (const DwgtMapObject &o : DwgtR13Objects(kSeed)) objects[o.handle] = o;
+    all = DwgtR13Objects(kSeed);
+    for (const DwgtMapObject &o : all) objects[o.handle] = o;
     frames = DwgtR13Frames(kSeed);
     ASSERT_TRUE(DwgtSpaceBlocks(kSeed, &model, &paper));
   }
@@ -83,6 +86,40 @@ struct DwgxDamage13 : DwgxSweep {
     ADD_FAILURE() << Hex(handle) << " names no " << Hex(value);
     return refs.size();
   }
+  // The seed with a link of the entity made to (dwgx_links13.h), or with
+  // its entity mode made mode: the object made anew.
+  std::string Link(uint64_t handle, DwgtLink link, uint64_t to)
+  {
+    return DwgtWithLink(seed, all, handle, Object(handle).offset, Frame(handle), link, to);
+  }
+  std::string Mode(uint64_t handle, uint8_t mode)
+  {
+    return DwgtWithMode(seed, all, Object(handle).offset, Frame(handle), mode);
+  }
+  // The place of an object in a copy whose objects moved.
+  std::string AtIn(const std::string &bytes, uint64_t handle)
+  {
+    std::string path = Path("copy13.dwg");
+    FILE *f = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    for (const DwgtMapObject &o : DwgtR13Objects(path))
+      if (o.handle == handle) return "at byte " + std::to_string(o.offset);
+    return "?";
+  }
+  // The seed with the object map lacking the object of handle.
+  std::string Unmapped(uint64_t handle)
+  {
+    std::vector<std::pair<uint64_t, int32_t>> map;
+    for (const DwgtMapObject &o : all)
+      if (o.handle != handle) map.push_back({o.handle, (int32_t)o.offset});
+    std::sort(map.begin(), map.end());
+    std::string written = DwgtMap(map), b = seed;
+    const uint32_t map_at = Le(seed, 25 + 18 + 1, 4);
+    b.replace(map_at, written.size(), written);
+    return b;
+  }
+
   // A handle of one byte that no object of the seed has.
   uint64_t NoObject()
   {
@@ -271,6 +308,9 @@ TEST_F(DwgxDamage13, AnOwnerNamingAnotherBlockHeaderIsReadWhereTheChainPutsIt)
        {told("LINE", 0x29, paper)}},
       {"*D1's LINE owned by *MODEL_SPACE", WithRef(0x2F, 0, model, absolute), kSame, 0, {told("LINE", 0x2F, model)}},
       {"DOOR's ARC owned by *D1", WithRef(0x2A, 0, 0x2D, absolute), kSame, 0, {told("ARC", 0x2A, 0x2D)}},
+      // The first entity, which links back to nothing: *D1's BLOCK_HEADER
+      // names another first entity, so the owner is what is damaged.
+      {"DOOR's first LINE owned by *D1", WithRef(0x29, 0, 0x2D, absolute), kSame, 0, {told("LINE", 0x29, 0x2D)}},
   };
   for (const Row &r : rows) Check(r);
 }
@@ -426,6 +466,137 @@ TEST_F(DwgxDamage13, AReferenceToNoObjectOrNoneIsReadWithItsDefaultAndTold)
   for (const Row &r : rows) Check(r);
 }
 
+// An entity that no chain reaches, of a block or of a run, because a link
+// passes over it: the LINE 29, first of the block DOOR, given a link on
+// to the ATTDEF 2B past the ARC 2A; the first VERTEX of the 2-D POLYLINE
+// 43 given one to its last past the middle one, and the 3-D POLYLINE's
+// likewise.  The ARC is read into its block through the object map; a
+// vertex is not read out of its run: each told.
+TEST_F(DwgxDamage13, AnEntityALinkPassesOverIsReadOrTold)
+{
+  ASSERT_EQ(Object(0x2A).type, 17);
+  ASSERT_EQ(Object(0x45).type, 10);
+  ASSERT_EQ(Object(0x4A).type, 11);
+  auto vertex = [&](const std::string &bytes, uint64_t h) {
+    return "the VERTEX record is left out: the broken chain of its owner no longer reaches it (handle " + Hex(h) +
+           ", " + AtIn(bytes, h) + ")";
+  };
+  const std::string door = Link(0x29, kLinkAfter, 0x2B), flat = Link(0x44, kLinkAfter, 0x46),
+                    solid = Link(0x49, kLinkAfter, 0x4B);
+  const Row rows[] = {
+      {"DOOR's LINE linking on past the ARC", door, kSame, 0,
+       {"an entity that its chain does not reach (a damaged link) is read through the object map (handle 2A, " +
+        AtIn(door, 0x2A) + ")",
+        "the entity chain of a BLOCK_HEADER does not run from the first entity it names to the last (a damaged "
+        "link); its entities are read along the chain and through the object map (handle 27, " + At(0x27) + ")"}},
+      {"a 2-D POLYLINE's VERTEX linking on past the next", flat, kFewer, 1, {vertex(flat, 0x45)}, 1},
+      {"a 3-D POLYLINE's VERTEX linking on past the next", solid, kFewer, 1, {vertex(solid, 0x4A)}, 1},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// A model-space entity whose entity mode says it is of a block (its
+// handle data then read with an owner they do not hold): the POINT 75,
+// last of model space, and the ARC 3E.  Left out, and told.
+TEST_F(DwgxDamage13, AnEntityWhoseModeSaysBlockIsTold)
+{
+  ASSERT_EQ(Object(0x75).type, 27);
+  ASSERT_EQ(Object(0x3E).type, 17);
+  const Row rows[] = {
+      {"the POINT made of a block", Mode(0x75, 0), kFewer, 1, {"a damaged entity is left out (handle 75, " +
+                                                               At(0x75) + ")"}},
+      {"the ARC made of a block", Mode(0x3E, 0), kFewer, 1, {"a damaged entity is left out (handle 3E, " + At(0x3E) +
+                                                             ")"}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// A space block's first or last entity (the space blocks of the seed name
+// none: here given them) made an entity of another owner -- a VERTEX of
+// model space's 2-D POLYLINE, the first LINE of the block DOOR: the
+// BLOCK_HEADER's damage, told there; the entity is left to its owner and
+// the space's entities read through the object map.
+TEST_F(DwgxDamage13, ASpacesEndNamingAnotherOwnersEntityIsToldAtItsBlockHeader)
+{
+  ASSERT_EQ(Object(paper).type, 49);
+  const std::vector<DwgtRef> refs = DwgtHandleRefs(seed, Frame(paper));
+  ASSERT_EQ(refs.size(), 5u);  // ..., BLOCK, ENDBLK
+  auto ends = [&](uint64_t first, uint64_t last) {
+    std::vector<std::pair<int, uint64_t>> named = DwgtRefPairs(seed, Frame(paper));
+    named.insert(named.begin() + 4, {{4, first}, {4, last}});
+    return DwgtRewritten(seed, all, Object(paper).offset, Frame(paper), named);
+  };
+  const std::string told = "the entity chain of a BLOCK_HEADER does not run from the first entity it names to the "
+                           "last (a damaged link); its entities are read along the chain and through the object "
+                           "map (handle " + Hex(paper);
+  // Named as they are, the ends read as the seed does, without a word.
+  Check({"paper space naming its own ends", ends(0x64, 0x66), kSame, 0, {}});
+  const Row rows[] = {
+      {"paper space's first a VERTEX of model space", ends(0x44, 0x66), kSame, 0, {told}},
+      {"paper space's first DOOR's LINE", ends(0x29, 0x66), kSame, 0, {told}},
+      {"paper space's last DOOR's LINE", ends(0x64, 0x29), kSame, 0, {told}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// The ARC 2A of the block DOOR, whose chain links back to it, given for
+// its owner the block *D1 whose BLOCK_HEADER names neither a first nor a
+// last entity: the chain of DOOR reads it (told), and *D1 takes its own
+// LINE through the object map; no entity is read twice.
+TEST_F(DwgxDamage13, AnEntityOwnedByABlockNamingNoEndsIsReadOnce)
+{
+  const size_t first = RefTo(0x2D, 0x2F);
+  std::string empty = WithRef(0x2D, first, 0);
+  empty = WithRef(0x2D, first + 1, 0, -1, &empty);
+  const Row r{"DOOR's ARC owned by *D1, which names no ends", WithRef(0x2A, 0, 0x2D, 4, &empty), kSame, 0,
+              {"the ARC record names for its owner handle 2D, the BLOCK_HEADER of a space or of another block, "
+               "while the chain of a block holds it; it is read in that block (handle 2A, " + At(0x2A) + ")",
+               "a BLOCK_HEADER names neither a first nor a last entity while entities name it as their owner "
+               "(damaged links); they are read through the object map (handle 2D, " + At(0x2D) + ")"}};
+  Check(r);
+}
+
+// A model-space link to a handle no object has, or to an entity the object
+// map lacks, where the file head seeks the ends of the space's chain: the
+// entity it names is lost (when there is one), told with the handle and
+// the byte of the entity whose link it is; the others are read.
+TEST_F(DwgxDamage13, ASpaceLinkToNoObjectIsToldAndTheOthersRead)
+{
+  ASSERT_EQ(Object(0x31).type, 19);
+  ASSERT_EQ(Object(0x32).type, 19);
+  auto lost = [&](uint64_t h) {
+    return "an entity link names a handle the object map lacks (the handle named; the link stands at the byte "
+           "named): that entity is lost (handle " + Hex(h) + ", " + At(0x31) + ")";
+  };
+  const Row rows[] = {
+      {"the first LINE linking on to no object", Link(0x31, kLinkAfter, NoObject()), kSame, 0, {lost(NoObject())}},
+      {"the LINE after it lacking from the map", Unmapped(0x32), kFewer, 1, {lost(0x32)}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// The entity mode of a BLOCK made a space's (its handle data then read
+// without the owner they hold, one place off), and of the paper-space
+// VIEWPORT 65 that a viewport-entity record names made a block's: the
+// BLOCK left out as handle data read one place off are, its block read
+// all the same from its BLOCK_HEADER; the VIEWPORT left out; each told,
+// and the drawing read.
+TEST_F(DwgxDamage13, ABlockOrViewportWhoseModeIsDamagedIsTold)
+{
+  ASSERT_EQ(Object(0x28).type, 4);
+  ASSERT_EQ(Object(0x65).type, 34);
+  const Row rows[] = {
+      {"DOOR's BLOCK made of model space", Mode(0x28, 2), kSame, 0,
+       {"the handle data of the BLOCK record do not run from where its fields end to its end (a damaged size in "
+        "bits, type or field); it is left out (handle 28, " + At(0x28) + ")"}},
+      {"a VIEWPORT made of a block", Mode(0x65, 0), kFewer, 1,
+       {"the VIEWPORT record, which no chain reaches, names for its owner neither a space nor a block of the drawing "
+        "nor an INSERT or POLYLINE read (handle 0: a damaged owner or entity mode); it is left out (handle 65, " +
+        At(0x65) + ")"}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
 }  // namespace damage13
 
 namespace damage13 {
@@ -498,11 +669,56 @@ TEST_F(DwgxRefs13, HandleDataReadOnePlaceOffLeaveTheEntityOut)
   EXPECT_EQ(SweptUnwrapped(l.entities), SweptUnwrapped(base.entities)) << l.out;
 }
 
+// An entity of the block DOOR, the LINE 29 or the ARC 2A, whose entity
+// mode is made a space's: it stands before every entity of the spaces in
+// the object map, where the ends of the spaces' chains are sought, but
+// read as a space's its handle data are one place off and its links name
+// no neighbours.  Made paper space's, the block's chain reads it whole
+// (the owner it holds is read there) and nothing is said; made model
+// space's, it is left out and told once, and no entity of a space is said
+// to be read through the object map: only the block's others, which its
+// broken chain no longer reaches.
+TEST_F(DwgxRefs13, ABlockEntityWhoseModeNamesASpaceIsReadInItsBlockOrToldOnce)
+{
+  ASSERT_EQ(Object(0x29).type, 19);
+  ASSERT_EQ(Object(0x2A).type, 17);
+  // The entities a load says it read through the object map.
+  auto unchained = [](const std::string &out) {
+    if (out.find("an entity that its chain does not reach") != std::string::npos) return 1;
+    size_t at = out.find(" entities that their chains do not reach");
+    if (at == std::string::npos) return 0;
+    size_t from = out.rfind(": ", at);
+    return atoi(out.c_str() + from + 2);
+  };
+  const struct {
+    uint64_t handle;
+    const char *kind;
+    uint8_t mode;
+  } rows[] = {{0x29, "LINE", 1}, {0x2A, "ARC", 1}, {0x29, "LINE", 2}, {0x2A, "ARC", 2}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(std::string(r.kind) + " of mode " + std::to_string(r.mode));
+    SweepLoad l = Load(WithBits(r.handle, Common(r.handle).mode, 2, r.mode), "damaged13.dwg");
+    ASSERT_EQ(l.status, 0) << l.out;
+    const std::vector<std::string> got = SweptUnwrapped(l.entities), want = SweptUnwrapped(base.entities);
+    if (r.mode == 1) {
+      EXPECT_EQ(got, want) << l.out;
+      EXPECT_EQ(l.out.find("damaged13.dwg"), std::string::npos) << l.out;
+      continue;
+    }
+    EXPECT_EQ(got.size() + 1, want.size()) << l.out;
+    const std::string told = "it is left out (handle " + Hex(r.handle) + ", " + At(r.handle) + ")";
+    const size_t once = l.out.find(told);
+    EXPECT_NE(once, std::string::npos) << l.out;
+    EXPECT_EQ(l.out.find(told, once + 1), std::string::npos) << l.out;
+    EXPECT_LE(unchained(l.out), 2) << l.out;
+  }
+}
+
 // A reference of an entity or a table record made the handle of an object
 // of another kind than it calls for: a layer an LTYPE, a line type a
 // LAYER, a text style, shape file, MLINE style or dimension style a LAYER
 // or STYLE, an owner a LAYER; a LAYER's line type a STYLE, a DIMSTYLE's
-// text style a LAYER.  Each names nothing to be filed under, as a null
+// text style a LAYER, an LTYPE dash's shape file a LAYER.  Each names nothing to be filed under, as a null
 // one: the record is read with the reference's default and told with its
 // kind, handle and byte, the handle found and its kind.
 TEST_F(DwgxRefs13, AReferenceToAnObjectOfAnotherKindIsReadWithItsDefaultAndTold)
@@ -552,6 +768,11 @@ TEST_F(DwgxRefs13, AReferenceToAnObjectOfAnotherKindIsReadWithItsDefaultAndTold)
       {"DIMSTYLE's text style a LAYER", WithRef(0x18, dimtxsty, 0x22), kFewer, 0,
        {told("DIMSTYLE table", 0x18, "text style", 0x22, "a LAYER", "not a STYLE",
              "it is read with the first text style")}, 0},
+      // Behind its owner, extension dictionary and external-reference
+      // block, the shape file of each of its four dashes.
+      {"LTYPE's first dash's shape file a LAYER",
+       DwgtWithRefAt(seed, all, Object(0x20).offset, Frame(0x20), 3, 0x22), kSame, 0,
+       {told("LTYPE table", 0x20, "shape file", 0x22, "a LAYER", "not a STYLE", "its dash is read without one")}},
   };
   for (const Row &r : rows) Check(r);
 }

@@ -150,6 +150,18 @@ inline std::vector<std::string> SweptBlocks(const std::map<int, std::string> &re
   return blocks;
 }
 
+// A release-11/12 file opened by the library and saved as release 13.
+inline std::string AsRelease13(const std::string &from, const std::string &to)
+{
+  struct dwg_SideRecord **side = nullptr;
+  if (!dwg_Init(16, 4096, 4096, 1024, 4096, &side, nullptr, 0)) return "";
+  dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(from.c_str(), 1) : 0;
+  int16_t saved = slot ? dwg_SaveDrawing(slot, to.c_str(), 0, DWG_VERSION_R13, 0, 0, 0, 0) : 0;
+  if (slot) dwg_CloseDrawing(slot);
+  dwg_Term();
+  return saved ? ReadBytes(to) : "";
+}
+
 struct DwgxSweep : DwgxDb {
   // A seed: its bytes into *good and its undamaged load into *base, which
   // must read, without a word.  False when it does not.
@@ -164,15 +176,23 @@ struct DwgxSweep : DwgxDb {
     return good->size() > 0x400 && base->status == 0 && base->out.find("DWGR-") == std::string::npos;
   }
 
+  // The bytes written to the scratch file name: its path, or empty.
+  std::string Written(const char *name, const std::string &bytes)
+  {
+    std::string path = Path(name);
+    FILE *f = fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (!f) return "";
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    return path;
+  }
+
   SweepLoad Load(const std::string &bytes, const char *name = "swept.dwg")
   {
     SweepLoad l;
-    std::string path = Path(name), saved = Path("swept.txt");
-    FILE *f = fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (!f) return l;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    std::string path = Written(name, bytes), saved = Path("swept.txt");
+    if (path.empty()) return l;
     txl_DrawingHeaderBlock block = {};
     int id = 0;
     MakeModel(&block, 13, TXL_FORMAT_DWG, &id);

@@ -54,18 +54,6 @@ std::string DataEndSaid(uint64_t handle, int by)
          std::to_string(by < 0 ? -by : by) + " bytes";
 }
 
-// A release-11/12 file opened by the library and saved as release 13.
-std::string AsRelease13(const std::string &from, const std::string &to)
-{
-  struct dwg_SideRecord **side = nullptr;
-  if (!dwg_Init(16, 4096, 4096, 1024, 4096, &side, nullptr, 0)) return "";
-  dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(from.c_str(), 1) : 0;
-  int16_t saved = slot ? dwg_SaveDrawing(slot, to.c_str(), 0, DWG_VERSION_R13, 0, 0, 0, 0) : 0;
-  if (slot) dwg_CloseDrawing(slot);
-  dwg_Term();
-  return saved ? ReadBytes(to) : "";
-}
-
 // The object types of the table records: BLOCK_HEADER, LAYER, STYLE,
 // LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE and the viewport entities'.
 bool IsTableRecord(int32_t type)

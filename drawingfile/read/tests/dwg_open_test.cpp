@@ -329,9 +329,6 @@ TEST_F(DwgOpen, ADamagedPartFailsItsPhaseAndFreesEverything) {
     bool named;  // the space blocks name their chains' ends
   } cases[] = {
       {"a block record", H_ATTBLK, 54, false},
-      // Found while the file head seeks the chain's ends.
-      {"a model-space entity, the space block naming no ends", H_MS_LAST, 22, false},
-      {"the first model-space entity, the space block naming no ends", H_MS_FIRST, 22, false},
   };
   for (const Case &c : cases) {
     DwgtOpenDrawing d;
@@ -388,7 +385,9 @@ TEST_F(DwgOpen, ARecordTheMapLacksOrAViewportRecordNamingNoViewportIsTold) {
 
 // An entity link to a handle the object map lacks loses that entity only:
 // the open goes on, tells the handle once (notice 227), and keeps every
-// other entity of the chain (a block's ENDBLK too).
+// other entity of the chain (a block's ENDBLK too).  So where the file
+// head seeks the ends of a space's chain along its links (the space block
+// naming no ends): the chain ends at the entity whose link names it.
 std::vector<std::pair<int16_t, uint64_t>> g_told;
 void Tell(int16_t n) { g_told.push_back({n, dwg_HandleValue(&dwg_State->notice_handle)}); }
 
@@ -401,6 +400,8 @@ TEST_F(DwgOpen, AnEntityTheMapLacksIsToldAndTheOthersAreRead) {
   } cases[] = {
       {"a model-space entity", H_MS_LAST, true, 1, 4},
       {"an entity of a block", H_ATT_LAST, false, 2, 3},
+      {"a model-space entity, the space block naming no ends", H_MS_LAST, false, 1, 4},
+      {"the first model-space entity, the space block naming no ends", H_MS_FIRST, false, 1, 4},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
