@@ -98,7 +98,7 @@
 #define DWGR_NO_RECORD             DWGR_ID(14) /* warning (variable, handle, length, name kept) */
 #define DWGR_DATA_SHORT            DWGR_ID(15) /* (path, kind, handle, needed, what, held) */
 #define DWGR_LIBRARY_NOTICE        DWGR_ID(16) /* warning (path, what with its count, first place) */
-#define DWGR_DEFINED_AGAIN         DWGR_ID(17) /* warning (path, name, place, first's place) */
+#define DWGR_DEFINED_AGAIN         DWGR_ID(17) /* warning (path, what, name, place, first's place, what follows) */
 #define DWGR_MESSAGE_COUNT 17
 
 /* Registers the sets DWGW and DWGR: 0 or the first failure. */
@@ -137,9 +137,10 @@ typedef MSG_ID (*dwgx_RecordCallback)(MDA_PTR ptr, void *record);
 ** with its count and first place.  A block whose name an earlier block
 ** bears (byte for byte) is told (DWGR_DEFINED_AGAIN, with the places of
 ** both) and named by nothing: the INSERT and DIMENSION records that place
-** it place the first, as the name would in a DXF file.  The records made
-** before a failure
-** stay in the model.  mode and read_ahead are not read. */
+** it place the first, as the name would in a DXF file; so is a release-13
+** LAYER, LTYPE, VIEW, UCS, APPID or DIMSTYLE entry whose name an earlier
+** entry of its table bears (kept, its name standing for the first).  The
+** records made before a failure stay in the model.  mode and read_ahead are not read. */
 MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
                      dwgx_RecordCallback callback);
 /* The read steps of a load on a drawing already open in the running

@@ -68,8 +68,7 @@ static const char *const dwgr__Texts[] = {
   " DWG file %s: %s %s: its counts call for %ld %s, its data hold %ld; the entity is left "
   "out.\n",
   " DWG file %s: %s%s.\n",
-  " DWG file %s defines the block '%s' again (%s); the first (%s) is kept, and the inserts of the later "
-  "place it.\n",
+  " DWG file %s defines the %s '%s' again (%s); the first (%s) is kept, and %s.\n",
 };
 static const MSG_NAME dwgr__Names[] = {
   {"LIBRARY_ERROR", EXC_NONE, 0},        {"NO_MEMORY", EXC_MEMORY, 1},

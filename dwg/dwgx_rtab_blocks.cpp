@@ -191,7 +191,8 @@ MSG_ID NoteName(const dwg_BlockRecord *b, const char *name, MDA_PTR block)
   auto *at = (dwgx_BlockNameEntry *)otm_InsertFind(0, dwgx_Load.block_names, &e);
   if (!at) return dwgx__Post(MSG_ERROR, DWGR_MAP_INSERT_FAILED);
   if (at->block != block)
-    dwgx__Post(MSG_WARNING, DWGR_DEFINED_AGAIN, dwgx__LoadPath(), e.name, e.place, at->place);
+    dwgx__Post(MSG_WARNING, DWGR_DEFINED_AGAIN, dwgx__LoadPath(), "block", e.name, e.place, at->place,
+               "the inserts of the later place it");
   return 0;
 }
 

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
 
 #include "dwg/dwgx_fields.h"
 #include "dwg/dwgx_rtab.h"
@@ -70,11 +73,13 @@ MSG_ID dwgx__ReadHandleList(dwg_StreamData *stream, uint32_t count, void *record
 namespace {
 
 /* A table kind: its record type, its keyword (the table record's name),
+** what DWGR_DEFINED_AGAIN calls an entry (null: names are not compared),
 ** its place among the side record's table handles, the library family and
 ** the fill of the kind's own fields. */
 template <class R> struct Family {
   int member;
   const char *keyword;
+  const char *defined;
   int control;
   int16_t (*rewind)(dwg_Slot);
   int16_t (*next)(dwg_Slot, R *);
@@ -94,10 +99,38 @@ int32_t *FlagsOf(void *entry, int member)
 
 int Release13(void) { return dwgx_Load.version >= 5; }
 
+/* The first entry of each name in a table: its handle's text. */
+typedef std::unordered_map<std::string, std::string> FirstOfName;
+
+/* Notes the entry under its name; a name an earlier entry bears is told.
+** Every look-up of a name takes the first entry (a DWG entity names its
+** layer by handle, but the input finds the layer's settings by name), so
+** the later stands in the model unused: a damaged file (a record renamed
+** or copied in) that would otherwise read as sound.  Before release 13
+** the library refuses a table that repeats a name (its records are named
+** by place, and one copied over another would take its settings). */
+template <class R>
+MSG_ID NoteName(const Family<R> &f, const char *name, const dwg_Handle *handle, FirstOfName *first)
+{
+  if (!f.defined || !name[0] || !Release13()) return 0;
+  char h[DWG_HEX_SIZE];
+  dwg_HandleToHex(handle, h);
+  try {
+    auto at = first->emplace(name, std::string("handle ") + h);
+    if (!at.second)
+      dwgx__Post(MSG_WARNING, DWGR_DEFINED_AGAIN, dwgx__LoadPath(), f.defined, name,
+                 (std::string("handle ") + h).c_str(), at.first->second.c_str(),
+                 "the name stands for it alone");
+  } catch (const std::bad_alloc &) {
+    return dwgx__Post(MSG_ERROR, DWGR_NO_MEMORY);
+  }
+  return 0;
+}
+
 /* One entry from the library's next record: *ptr its pointer (null when
 ** the family had no more records; *ended is then 1). */
 template <class R>
-MSG_ID ConvertEntry(const Family<R> &f, int32_t position, MDA_PTR *ptr, int *ended)
+MSG_ID ConvertEntry(const Family<R> &f, int32_t position, FirstOfName *first, MDA_PTR *ptr, int *ended)
 {
   *ptr = MDA_NULL_PTR;
   *ended = 0;
@@ -128,6 +161,7 @@ MSG_ID ConvertEntry(const Family<R> &f, int32_t position, MDA_PTR *ptr, int *end
     e->end_skip = rec->skip;
     dwgx__GetTableFields(f.member, rec, entry, kind, &rec->handle, Release13());
     if (f.fill) st = f.fill(rec, entry, position);
+    if (!st) st = NoteName(f, e->name, &rec->handle, first);
   }
   if (!st) st = dwgx__EnterRecord(&rec->handle, entry, ptr);
   return dwgx__EndLoadRecord(entry, *ptr, st);
@@ -150,9 +184,10 @@ template <class R> MSG_ID ConvertTable(const Family<R> &f)
   if (count > INT32_MAX / sizeof(MDA_PTR)) count = INT32_MAX / sizeof(MDA_PTR);
   if (count > 0) st = mda_AllocMemory(0, t, count * (uint32_t)sizeof(MDA_PTR), &t->entries);
   int32_t n = 0;
+  FirstOfName first;
   for (int ended = 0; !st && !ended && (uint32_t)n < count;) {
     MDA_PTR p;
-    st = ConvertEntry(f, n, &p, &ended);
+    st = ConvertEntry(f, n, &first, &p, &ended);
     if (!st && !ended) t->entries[n++] = p;
   }
   t->count = n;
@@ -227,7 +262,7 @@ MSG_ID FillLtype(const dwg_LtypeRecord *r, void *entry, int32_t)
   return 0;
 }
 
-const Family<dwg_LtypeRecord> kLtype = {TXL_TBL_LTYPE, "LTYPE", 3, dwg_LtypeRewind,
+const Family<dwg_LtypeRecord> kLtype = {TXL_TBL_LTYPE, "LTYPE", "line type", 3, dwg_LtypeRewind,
                                         dwg_LtypeNext, dwg_LtypeCount, FillLtype};
 
 /* ---- LAYER ------------------------------------------------------------------------ */
@@ -258,7 +293,7 @@ MSG_ID FillLayer(const dwg_LayerRecord *r, void *entry, int32_t)
   return dwgx__HandleToPointer(&r->linetype, &p);
 }
 
-const Family<dwg_LayerRecord> kLayer = {TXL_TBL_LAYER, "LAYER", 1, dwg_LayerRewind,
+const Family<dwg_LayerRecord> kLayer = {TXL_TBL_LAYER, "LAYER", "layer", 1, dwg_LayerRewind,
                                         dwg_LayerNext, dwg_LayerCount, FillLayer};
 
 /* ---- STYLE -------------------------------------------------------------------------- */
@@ -275,15 +310,18 @@ MSG_ID FillStyle(const dwg_StyleRecord *r, void *entry, int32_t)
   return st;
 }
 
-const Family<dwg_StyleRecord> kStyle = {TXL_TBL_STYLE, "STYLE", 2, dwg_StyleRewind,
+/* Its names are not compared, as the DXF reader's are not: drawings of
+** other programs hold two STYLE records of one name (a shape file's have
+** none). */
+const Family<dwg_StyleRecord> kStyle = {TXL_TBL_STYLE, "STYLE", nullptr, 2, dwg_StyleRewind,
                                         dwg_StyleNext, dwg_StyleCount, FillStyle};
 
 /* ---- VIEW, UCS, VPORT, APPID (their field tables say all but a viewport's number) -- */
 
-const Family<dwg_ViewRecord> kView = {TXL_TBL_VIEW, "VIEW", 4, dwg_ViewRewind, dwg_ViewNext,
+const Family<dwg_ViewRecord> kView = {TXL_TBL_VIEW, "VIEW", "view", 4, dwg_ViewRewind, dwg_ViewNext,
                                       dwg_ViewCount, nullptr};
 
-const Family<dwg_UcsRecord> kUcs = {TXL_TBL_UCS, "UCS", 5, dwg_UcsRewind, dwg_UcsNext,
+const Family<dwg_UcsRecord> kUcs = {TXL_TBL_UCS, "UCS", "UCS", 5, dwg_UcsRewind, dwg_UcsNext,
                                     dwg_UcsCount, nullptr};
 
 /* A viewport's number: the entries' order from 2 on (1 is paper space's). */
@@ -295,10 +333,11 @@ MSG_ID FillVport(const dwg_VportRecord *, void *entry, int32_t position)
   return 0;
 }
 
-const Family<dwg_VportRecord> kVport = {TXL_TBL_VPORT, "VPORT", 6, dwg_VportRewind,
+/* The tiles of one viewport configuration share their name. */
+const Family<dwg_VportRecord> kVport = {TXL_TBL_VPORT, "VPORT", nullptr, 6, dwg_VportRewind,
                                         dwg_VportNext, dwg_VportCount, FillVport};
 
-const Family<dwg_AppidRecord> kAppid = {TXL_TBL_APPID, "APPID", 7, dwg_AppidRewind,
+const Family<dwg_AppidRecord> kAppid = {TXL_TBL_APPID, "APPID", "application", 7, dwg_AppidRewind,
                                         dwg_AppidNext, dwg_AppidCount, nullptr};
 
 /* ---- DIMSTYLE ---------------------------------------------------------------------------- */
@@ -323,7 +362,7 @@ MSG_ID FillDimstyle(const dwg_DimstyleRecord *r, void *entry, int32_t)
   return st;
 }
 
-const Family<dwg_DimstyleRecord> kDimstyle = {TXL_TBL_DIMSTYLE, "DIMSTYLE", 8,
+const Family<dwg_DimstyleRecord> kDimstyle = {TXL_TBL_DIMSTYLE, "DIMSTYLE", "dimension style", 8,
                                               dwg_DimstyleRewind, dwg_DimstyleNext,
                                               dwg_DimstyleCount, FillDimstyle};
 

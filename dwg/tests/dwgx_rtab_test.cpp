@@ -27,6 +27,9 @@ struct Rtab : DwgxDb {
   {
     for (auto &l : locked) mda_UnlockEntity(0, l.first);
     if (dwgx_Load.record) dwgx__EndRead();
+    // A file's load keeps the path it was given for its messages: the
+    // loads in memory of later tests must not name this test's file.
+    dwgx_Load.path = nullptr;
     DwgxDb::TearDown();
   }
 
@@ -595,6 +598,63 @@ TEST_P(RtabTables, ABlockNameDefinedAgainPlacesTheFirstAndIsTold)
     SCOPED_TRACE(i);
     EXPECT_EQ(Rec<txl_InsertRec>(inserts[i])->block_ptr, placed[i]);
     EXPECT_STREQ(Rec<txl_InsertRec>(inserts[i])->block, i < 2 ? "PUMP" : "pump");
+  }
+}
+
+// Two entries of one name in a table of a release-13 DWG file (a record
+// renamed or copied in), in each table whose names the DXF reader
+// compares: the file keeps both, and every look-up of the name takes the
+// first, so the later is told with the handles of both, as a block
+// defined again is.  A name that differs in letter case is an entry of
+// its own.  (Before release 13 the drawing-file library refuses a file
+// whose LTYPE, LAYER, VIEW, UCS, APPID or DIMSTYLE table repeats a name.)
+TEST_F(Rtab, ATableEntryNameDefinedAgainIsTold)
+{
+  MakeDwg(13);
+  const struct {
+    int member;
+    const char *what;
+  } rows[] = {{TXL_TBL_LTYPE, "line type"}, {TXL_TBL_LAYER, "layer"},     {TXL_TBL_VIEW, "view"},
+              {TXL_TBL_UCS, "UCS"},         {TXL_TBL_APPID, "application"}, {TXL_TBL_DIMSTYLE, "dimension style"}};
+  auto entry = [&](int member, const char *name) {
+    MDA_PTR p;
+    strcpy(((txl_EntryPrefix *)New(TXL_RT_ENTRY(member), &p))->name, name);
+    Done(p);
+    return p;
+  };
+  for (const auto &r : rows) {
+    std::vector<MDA_PTR> entries;
+    if (r.member == TXL_TBL_LTYPE) entries.push_back(LtypeEntry("CONTINUOUS", "Solid line"));
+    if (r.member == TXL_TBL_LAYER) entries.push_back(LayerEntry("0", 7, "CONTINUOUS"));
+    for (const char *name : {"TWICE", "TWICE", "twice"})
+      entries.push_back(r.member == TXL_TBL_LAYER ? LayerEntry(name, 1, "CONTINUOUS") : entry(r.member, name));
+    Table(r.member, entries);
+  }
+  Table(TXL_TBL_STYLE, {StyleEntry("STANDARD", 1, "txt")});
+  Line(kO, kX);
+  std::string path = Path("names.dwg");
+  ASSERT_EQ(dwgx_WriteFile(0, path.c_str(), 0), 0);
+  MakeModel(&lhb, hb.version, TXL_FORMAT_DWG, &load);
+  g_handed.clear();
+  msg_ResetCounts();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, Collect), 0);
+  std::string out;
+  for (char ch : testing::internal::GetCapturedStderr())
+    if (ch != ' ' && ch != '\n') out += ch;
+  EXPECT_EQ(msg_MessageCount(DWGR_DEFINED_AGAIN), (int)std::size(rows)) << out;
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<std::string> handles;
+    for (MDA_PTR p : Entries(r.member)) {
+      const std::string name = Rec<txl_EntryPrefix>(p)->name;
+      if (name == "TWICE" || name == "twice") handles.push_back(Rec<txl_EntryPrefix>(p)->handle);
+    }
+    ASSERT_EQ(handles.size(), 3u) << "both entries of the name are kept, and the one of other case";
+    std::string said = "Warning(DWGR-DEFINED_AGAIN)***DWGfile" + path + "definesthe" + r.what + "'TWICE'again(handle" +
+                       handles[1] + ");thefirst(handle" + handles[0] + ")iskept,andthenamestandsforitalone.";
+    said.erase(std::remove(said.begin(), said.end(), ' '), said.end());
+    EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
   }
 }
 

@@ -173,6 +173,8 @@ static const char *const ndf__Catalogue[] = {
     "030011   Parameter %s% is not given in %s%",
     "030012 3 Parameter dir is \"%s%\" in %s%: it must be input or output",
     "030013 1 Key %s% in file %s%, line %ld% is not read: %s%",
+    "030014 1 NDF file %s% of translation list line %ld% (file %s%) is not %s%:",
+    "&        %s%",
     "030050 3 The %s% translation is not available in this build",
     "050010 3 NDF format error: %s%",
     "&        File %s%, line %ld%",

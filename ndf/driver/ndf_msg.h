@@ -45,6 +45,9 @@
 **      030011  the parameter and the file, after 030010;
 **      030013  a warning: a key the file's reader does not know, with
 **              the file, the line and why it is not read;
+**      030014  a warning: a translation-list row that names an NDF file
+**              other than the last row's, which the run reads or writes
+**              instead (the file, the line, the file used);
 **      030050  a translation direction this build does not hold;
 **      050010  NDF format error with the NDF file and the line;
 **      050011  NDF file and line, after a message about one record.
@@ -151,6 +154,7 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_BAD_DIRECTION  "030012"
 #define NDF_MSG_WRITES_OVER    "020017"
 #define NDF_MSG_UNKNOWN_KEY    "030013"
+#define NDF_MSG_OTHER_NDF_FILE "030014"
 #define NDF_MSG_LOG_WRITE      "020018"
 
 /* The log file of the run (null while none is open). */

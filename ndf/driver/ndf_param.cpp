@@ -8,11 +8,15 @@
 #include "ndf/driver/ndf_run.h"
 #include "ndf/ndf_line.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <system_error>
 
 /* Either spelling of a key: lower case or upper case. */
 static bool ndf__Key(const std::string &key, const char *lower) {
@@ -135,7 +139,7 @@ static std::string ndf__StoreName(std::string s) {
 ** models apart: trailing blanks aside, letter case counting) would file
 ** it over the earlier one's: it is reported and skipped (030003). */
 static void ndf__ListText(const std::vector<ndf__Row> &rows, int input, const std::string &file,
-                          std::string *ndf_name) {
+                          std::string *ndf_name, std::vector<const ndf__Row *> *kept) {
   std::map<std::string, long> named;
   for (const ndf__Row &row : rows) {
     const std::string key = ndf__StoreName(row.drive) + "/" + ndf__StoreName(row.group) + "/" +
@@ -155,6 +159,43 @@ static void ndf__ListText(const std::vector<ndf__Row> &rows, int input, const st
              row.group.c_str(), row.user.c_str(), row.model.c_str());
     ndf_Run.list_text += line;
     *ndf_name = row.ndf;
+    kept->push_back(&row);
+  }
+}
+
+/* Whether two NDF file names name one file: the same name, one file by
+** either (its device and inode), or, for a file not there yet, the same
+** path once made absolute and plain ("./b.ndf" is "b.ndf"). */
+static bool ndf__SameFile(const std::string &a, const std::string &b) {
+  if (a == b) return true;
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ea, eb;
+  const std::filesystem::path pa = std::filesystem::absolute(a, ea), pb = std::filesystem::absolute(b, eb);
+  return !ea && !eb && pa.lexically_normal() == pb.lexically_normal();
+}
+
+/* A run reads or writes one NDF file, the last row's: every row kept that
+** names another is told (030014), with its line, the file it names and
+** the file used.  Its model is read from, or written into, the last
+** row's file all the same; the run's exit code says whether it was. */
+static void ndf__OtherFiles(const std::vector<const ndf__Row *> &kept, int16_t direction,
+                            const std::string &file) {
+  if (kept.empty()) return;
+  const ndf__Row &last = *kept.back();
+  const bool input = direction == 1;
+  for (const ndf__Row *row : kept) {
+    if (ndf__SameFile(row->ndf, last.ndf)) continue;
+    ndf_MessageArgs.texts[0] = row->ndf;
+    ndf_MessageArgs.ints[0] = (int32_t)row->line;
+    ndf_MessageArgs.texts[1] = file;
+    ndf_MessageArgs.texts[2] = input ? "read" : "written";
+    ndf_MessageArgs.texts[3] = std::string("the run ") + (input ? "reads" : "writes") + " one NDF file, " +
+                               last.ndf + " of the last row (line " + std::to_string(last.line) + "), and " +
+                               (input ? "files the model of that line from it"
+                                      : "writes the model of that line into it");
+    ndf_ReportMessage(NDF_MSG_OTHER_NDF_FILE);
   }
 }
 
@@ -251,6 +292,7 @@ int ndf_ReadParameterFile(int16_t *direction) {
   ** "merla.err" may be one, nor may an NDF file written be the log. */
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<ndf__Row> rows;
+  std::vector<const ndf__Row *> kept;
   std::set<std::string> ndf_names;
   ndf_Run.list_text.clear();
   /* 1: the parameter file. */
@@ -301,7 +343,7 @@ int ndf_ReadParameterFile(int16_t *direction) {
                        file.second.c_str());
   zvwrite_AddRunFile(ZVWRITE_LOG, "the log file", logfile.c_str());
   if (r == 2) return 1;
-  ndf__ListText(rows, dir_code == 1, pf.name, &ndf_name);
+  ndf__ListText(rows, dir_code == 1, pf.name, &ndf_name, &kept);
   if (ndf_OpenRunMessageFile()) return 1;
   if (ndf_WritesOver("log file", logfile, ZVWRITE_LOG, 0)) return 1;
   if (dir_code == 2 && ndf_WritesOver("NDF file", ndf_name, ZVWRITE_OUTPUT, 0)) return 1;
@@ -346,6 +388,7 @@ int ndf_ReadParameterFile(int16_t *direction) {
     ndf_ReportMessage(NDF_MSG_BAD_DIRECTION);
     return 1;
   }
+  ndf__OtherFiles(kept, *direction, pf.name);
   /* 3: settings. */
   ndf_InitTranslationSettings(*direction);
   s.overwrite = overwrite;

@@ -443,12 +443,10 @@ int16_t ZV_dit(int32_t space, int32_t detail, double x, double y, double angle,
         pattern, mirror);
   zvacc_Model *m = zvacc__Current(space);
   if (!m || detail == 0 || detail == INT32_MIN) return ZV_ST_INVALID;
-  int32_t n = detail < 0 ? -detail : detail;
-  bool found = false;
-  for (auto &d : m->details) found = found || d.n == n;
+  const int32_t n = detail < 0 ? -detail : detail;
   /* A ditto of the detail it lies in, or of one that places that detail,
   ** is refused where every element is added (zvacc__CheckDitto). */
-  if (!found) return ZV_ST_INVALID;
+  if (!zvacc__FindDetail(m, n)) return ZV_ST_INVALID;
   /* The ditto's own compact layout: three attribute words at 6, the
   ** detail at 9 (word 4), the placement at 11. */
   zvacc_Words b;

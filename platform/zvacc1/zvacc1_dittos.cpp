@@ -164,9 +164,9 @@ int16_t zvacc__CheckDitto(int32_t space, int32_t subpart, const int32_t *w, uint
   if (!m || subpart >= 0) return 0;
   const int32_t detail = -subpart, placed = zvacc__DittoDetail(w, len);
   if (!placed) return 0;
-  const std::string file = zvacc__ModelFile(space);
+  /* The model file's name only for a message: it is a path built anew. */
   if (placed == detail) {
-    zvacc_Report(file.c_str(), 0, "ditto of detail %d refused: it lies in detail %d, which would place itself without end",
+    zvacc_Report(zvacc__ModelFile(space).c_str(), 0, "ditto of detail %d refused: it lies in detail %d, which would place itself without end",
                  placed, detail);
     return ZV_ST_INVALID;
   }
@@ -185,7 +185,7 @@ int16_t zvacc__CheckDitto(int32_t space, int32_t subpart, const int32_t *w, uint
   if (chain.empty()) return 0;
   std::string path;
   for (int32_t d : chain) path += (path.empty() ? "" : " > ") + std::to_string(d);
-  zvacc_Report(file.c_str(), 0,
+  zvacc_Report(zvacc__ModelFile(space).c_str(), 0,
                "ditto of detail %d refused: it lies in detail %d, which detail %d places through dittos (%s), so the details would place each other without end",
                placed, detail, placed, path.c_str());
   return ZV_ST_INVALID;

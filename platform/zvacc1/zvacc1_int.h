@@ -174,6 +174,11 @@ struct zvacc_Model {
   ** sought again only when it goes: a mark is taken before every record
   ** of a drawing, and a model may hold a thousand details. */
   int32_t top_detail = 0;
+  /* Where each detail stands in details, by its number: kept as details
+  ** come and made again when one goes (those behind it move up), so that
+  ** finding a detail costs the same whatever the model holds (a drawing
+  ** of a thousand blocks looks one up for each record that places one). */
+  std::unordered_map<int32_t, uint32_t> detail_at;
   std::vector<zvacc_View> views;
   std::vector<zvacc_Overlay> overlays;
   std::map<int32_t, std::vector<int32_t>> members;     /* symbol -> members */
@@ -393,9 +398,14 @@ void zvacc__CompositeMembers(const zvacc_Model *m, const zvacc_Elem &e, std::vec
 /* Members of a symbol instance that are still elements of the model. */
 std::vector<int32_t> zvacc__LiveMembers(const zvacc_Model *m, int32_t instance);
 
-/* Seeks the model's highest detail number again (zvacc1_model.cpp), once
-** a detail that may have been the highest is gone. */
-void zvacc__SeekTopDetail(zvacc_Model *m);
+/* The model's details (zvacc1_model.cpp).  Find: the detail of a number,
+** either sign (null when the model has none of it).  Add: a new detail at
+** the end, its number not held yet (on bad_alloc the model is as it was).
+** Gone: after details were taken out of the list and their numbers out of
+** detail_at, the highest number sought again and the others placed. */
+zvacc_Detail *zvacc__FindDetail(zvacc_Model *m, int32_t detail);
+void zvacc__AddDetail(zvacc_Model *m, const zvacc_Detail &d);
+void zvacc__DetailsGone(zvacc_Model *m);
 
 /* Dittos (zvacc1_dittos.cpp).  The detail a ditto's words place (a
 ** positive number), 0 when they name none. */

@@ -86,12 +86,13 @@ int16_t zvacc_TakeBack(int32_t space, const zvacc_Mark *mark, int32_t code) {
     for (auto it = m->details.begin(); it != m->details.end();) {
       if (it->n > mark->detail) {
         m->subs.erase(-it->n);
+        m->detail_at.erase(it->n);
         it = m->details.erase(it);
       } else {
         ++it;
       }
     }
-    zvacc__SeekTopDetail(m);
+    zvacc__DetailsGone(m);
   }
   sp->subpart = mark->subpart;
   sp->own_level = mark->level != 0;

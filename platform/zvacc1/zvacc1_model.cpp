@@ -542,16 +542,33 @@ int16_t ZV_bunext(int32_t one, int32_t space, int32_t current, int32_t *next,
 
 /* ---- details, views, subparts ------------------------------------------- */
 
-void zvacc__SeekTopDetail(zvacc_Model *m) {
-  m->top_detail = 0;
-  for (const zvacc_Detail &d : m->details) m->top_detail = std::max(m->top_detail, d.n);
+zvacc_Detail *zvacc__FindDetail(zvacc_Model *m, int32_t detail) {
+  /* Negated wide: the least int32_t names no detail, and must not wrap. */
+  const int64_t n = detail < 0 ? -(int64_t)detail : detail;
+  if (n < 1 || n > INT32_MAX) return nullptr;
+  auto at = m->detail_at.find((int32_t)n);
+  return at == m->detail_at.end() ? nullptr : &m->details[at->second];
 }
 
-static zvacc_Detail *FindDetail(zvacc_Model *m, int32_t d) {
-  int32_t n = d < 0 ? -d : d;
-  for (auto &x : m->details)
-    if (x.n == n) return &x;
-  return nullptr;
+void zvacc__AddDetail(zvacc_Model *m, const zvacc_Detail &d) {
+  auto at = m->detail_at.emplace(d.n, (uint32_t)m->details.size()).first;
+  try {
+    m->details.push_back(d);
+  } catch (...) {
+    m->detail_at.erase(at);
+    throw;
+  }
+  m->top_detail = std::max(m->top_detail, d.n);
+}
+
+/* The numbers of the details that went left the index with them (an
+** erase, which takes no memory): the others are only placed again. */
+void zvacc__DetailsGone(zvacc_Model *m) {
+  m->top_detail = 0;
+  for (size_t i = 0; i < m->details.size(); i++) {
+    m->detail_at.find(m->details[i].n)->second = (uint32_t)i;
+    m->top_detail = std::max(m->top_detail, m->details[i].n);
+  }
 }
 
 static zvacc_View *FindView(zvacc_Model *m, int32_t n) {
@@ -601,7 +618,7 @@ int16_t ZV_bucds(int32_t selector, int32_t space, int32_t one,
   int32_t s = code == 444 ? sp->kept_subpart : *subpart;
   const bool own = s == ZV_MODEL_LEVEL;
   if (s == 1000 || own) s = 0;
-  if (s < 0 && !FindDetail(m, s)) return ZV_ST_MORE;
+  if (s < 0 && !zvacc__FindDetail(m, s)) return ZV_ST_MORE;
   if (s > 0 && !FindView(m, s)) return ZV_ST_MORE;
   sp->subpart = s;
   sp->own_level = own;
@@ -618,8 +635,11 @@ int16_t ZV_bubdtl(int32_t one, int32_t space, int32_t *number, int32_t *out,
   if (!m || !number) return ZV_ST_INVALID;
   if (m->details.size() >= ZV_MAX_DETAILS) return ZV_ST_MORE;
   const int32_t n = m->top_detail + 1;
-  m->details.push_back({n, ""});
-  m->top_detail = n;
+  try {
+    zvacc__AddDetail(m, {n, ""});
+  } catch (const std::bad_alloc &) {
+    return ZV_ST_NOMEMORY;
+  }
   sp->subpart = -n;
   *number = -n;
   if (out) *out = -n;
@@ -631,7 +651,7 @@ int16_t ZV_bufdtl(int32_t space, int32_t detail, int32_t code) {
   if (st >= 0) return (int16_t)st;
   zvacc_Space *sp = zvacc__Space(space);
   zvacc_Model *m = zvacc__Current(space);
-  if (!m || !FindDetail(m, detail)) return ZV_ST_MORE;
+  if (!m || !zvacc__FindDetail(m, detail)) return ZV_ST_MORE;
   const int32_t n = detail < 0 ? -detail : detail;
   auto list = m->subs.find(-n);
   if (list != m->subs.end()) {
@@ -639,9 +659,10 @@ int16_t ZV_bufdtl(int32_t space, int32_t detail, int32_t code) {
       if (!m->elems[(size_t)slot].deleted) zvacc__DeleteElem(m, &m->elems[(size_t)slot]);
     m->subs.erase(list);
   }
-  m->details.erase(std::find_if(m->details.begin(), m->details.end(),
-                                [n](const zvacc_Detail &d) { return d.n == n; }));
-  if (n == m->top_detail) zvacc__SeekTopDetail(m);
+  auto at = m->detail_at.find(n);
+  m->details.erase(m->details.begin() + at->second);
+  m->detail_at.erase(at);
+  zvacc__DetailsGone(m);
   if (sp && sp->subpart == -n) sp->subpart = 0;
   return 0;
 }
@@ -650,7 +671,7 @@ int16_t ZV_gdtlnm(int32_t space, int32_t detail, char name[9]) {
   int st = zvacc__Enter("ZV_gdtlnm", "%d %d", space, detail);
   if (st >= 0) return (int16_t)st;
   zvacc_Model *m = zvacc__Current(space);
-  zvacc_Detail *d = m ? FindDetail(m, detail) : nullptr;
+  zvacc_Detail *d = m ? zvacc__FindDetail(m, detail) : nullptr;
   if (!d || !name) return ZV_ST_INVALID;
   memset(name, 0, 9);
   memcpy(name, d->name.data(), std::min<size_t>(8, d->name.size()));
@@ -661,7 +682,7 @@ int16_t ZV_adtlnm(int32_t space, int32_t detail, const char *name) {
   int st = zvacc__Enter("ZV_adtlnm", "%d %d %.8s", space, detail, name ? name : "");
   if (st >= 0) return (int16_t)st;
   zvacc_Model *m = zvacc__Current(space);
-  zvacc_Detail *d = m ? FindDetail(m, detail) : nullptr;
+  zvacc_Detail *d = m ? zvacc__FindDetail(m, detail) : nullptr;
   if (!d || !name) return ZV_ST_INVALID;
   std::string s;
   for (size_t i = 0; i < 8 && name[i]; i++) {

@@ -684,10 +684,8 @@ struct ModelReader {
         if (d.n < 1) ps.Fail("%s", "detail number must be 1 or more");
         else if (m->details.size() >= ZV_MAX_DETAILS) ps.Fail("%s", "too many details");
         else {
-          for (auto &x : m->details)
-            if (x.n == d.n) ps.Fail("%s", "detail number given twice");
-          m->details.push_back(d);
-          m->top_detail = std::max(m->top_detail, d.n);
+          if (zvacc__FindDetail(m, d.n)) ps.Fail("%s", "detail number given twice");
+          else zvacc__AddDetail(m, d);
         }
       }
     } else if (key == "VIEW") {
@@ -822,9 +820,7 @@ struct ModelReader {
     for (size_t slot = 0; slot < m->elems.size(); slot++) {
       int32_t s = m->elems[slot].subpart;
       bool ok = s == 0;
-      /* Negated wide: the least int32_t names no detail, and must not wrap. */
-      if (s < 0)
-        for (auto &d : m->details) ok = ok || (int64_t)d.n == -(int64_t)s;
+      if (s < 0) ok = zvacc__FindDetail(m, s) != nullptr;
       if (s > 0)
         for (auto &v : m->views) ok = ok || v.n == s;
       if (!ok) {

@@ -153,9 +153,8 @@ int16_t Read(Library &lib, const zvacc_Model *target, zvacc_SymKey key) {
     int16_t s = zvacc__LoadModel(path, t.get(), false);
     if (s) return s == ZV_ST_NOTFOUND ? ZV_ST_NOTABLE : s;
   }
-  bool found = false;
-  for (auto &d : t->details) found = found || d.n == key.second;
-  if (!found) {
+  /* A symbol is a detail of its table by its number (a positive one). */
+  if (key.second < 1 || !zvacc__FindDetail(t.get(), key.second)) {
     zvacc_Report(path.c_str(), 0, "symbol %d is not in table %03d", key.second, key.first);
     return ZV_ST_NOSYMBOL;
   }

@@ -66,6 +66,34 @@ int32_t Subpart() {
   return sub;
 }
 
+/* A step on the model open in space 1: 'm' makes a detail (named D and
+** its number) with a line in it, 'd' deletes detail n, 'k' takes a mark,
+** 't' takes back to the last mark. */
+struct DetailStep {
+  char op;
+  int32_t n;
+};
+
+void ApplyDetailSteps(const std::vector<DetailStep> &steps) {
+  std::vector<zvacc_Mark> marks;
+  int32_t det = 0, out = 0, p = 0;
+  for (const DetailStep &s : steps) {
+    if (s.op == 'm') {
+      ASSERT_EQ(ZV_bubdtl(1, 1, &det, &out, 1), 0);
+      ASSERT_EQ(ZV_adtlnm(1, det, ("D" + std::to_string(-det)).c_str()), 0);
+      ASSERT_EQ(ZV_ln(1, 0, 0, 1, 1, &p), 0);
+    } else if (s.op == 'd') {
+      ASSERT_EQ(ZV_bufdtl(1, -s.n, 1), 0);
+    } else if (s.op == 'k') {
+      marks.emplace_back();
+      ASSERT_EQ(zvacc_MarkModel(1, &marks.back()), 0);
+    } else {
+      ASSERT_EQ(zvacc_TakeBack(1, &marks.back(), 1), 0);
+      marks.pop_back();
+    }
+  }
+}
+
 }  // namespace
 
 TEST_F(StoreTest, TakeBackLeavesTheModelAsMarked) {
@@ -216,14 +244,10 @@ TEST_F(StoreTest, TakeBackForgetsWhatItsDittosPlaced) {
 ** removes that detail with its element and no older one, and the same
 ** number is taken again after it. */
 TEST_F(StoreTest, TheNextDetailNumberFollowsTheHighestHeld) {
-  struct Step {
-    char op;    /* 'm' make a detail, 'd' delete detail n, 'k' mark, 't' take back to the last mark */
-    int32_t n;
-  };
   struct Case {
     const char *what;
     const char *stored;          /* the DETAIL lines of a model opened for writing; null: a new model */
-    std::vector<Step> steps;
+    std::vector<DetailStep> steps;
     int32_t next;                /* the number of the detail made after the mark */
     std::vector<int32_t> kept;   /* the numbers held after the take-back */
   };
@@ -250,22 +274,9 @@ TEST_F(StoreTest, TheNextDetailNumberFollowsTheHighestHeld) {
     } else {
       ASSERT_EQ(Create(name.c_str()), 0);
     }
-    std::vector<zvacc_Mark> marks;
+    ApplyDetailSteps(c.steps);
+    if (HasFatalFailure()) return;
     int32_t det = 0, out = 0, p = 0;
-    for (const Step &s : c.steps) {
-      if (s.op == 'm') {
-        ASSERT_EQ(ZV_bubdtl(1, 1, &det, &out, 1), 0);
-        ASSERT_EQ(ZV_ln(1, 0, 0, 1, 1, &p), 0);
-      } else if (s.op == 'd') {
-        ASSERT_EQ(ZV_bufdtl(1, -s.n, 1), 0);
-      } else if (s.op == 'k') {
-        marks.emplace_back();
-        ASSERT_EQ(zvacc_MarkModel(1, &marks.back()), 0);
-      } else {
-        ASSERT_EQ(zvacc_TakeBack(1, &marks.back(), 1), 0);
-        marks.pop_back();
-      }
-    }
     const std::vector<int32_t> walked = Walk();
     zvacc_Mark mark;
     ASSERT_EQ(zvacc_MarkModel(1, &mark), 0);
@@ -313,6 +324,104 @@ TEST_F(StoreTest, AMarkCostsTheSameWhateverTheModelHolds) {
     ASSERT_EQ(File(many ? "MANY" : "ONE"), 0);
   }
   EXPECT_EQ(seen, 3LL * marks * (1 + ZV_MAX_DETAILS));
+  EXPECT_LT(took[1], 3 * took[0] + 0.1) << "one detail " << took[0] << " s, " << ZV_MAX_DETAILS << " details "
+                                        << took[1] << " s";
+}
+
+/* Each detail is found by its number whatever came and went before: made,
+** loaded in any order (with elements in them, which the load checks
+** against the details), deleted from the middle, taken back, filed and
+** opened again.  Each held detail is selected, named and placed by a
+** ditto under its own number and no other; a number not held is none. */
+TEST_F(StoreTest, EachDetailIsFoundByItsNumberWhateverCameAndWent) {
+  struct Case {
+    const char *what;
+    const char *stored;          /* a model file opened for writing; null: a new model */
+    std::vector<DetailStep> steps;
+    bool refiled;                /* filed and opened again after the steps */
+    std::vector<int32_t> held;
+  };
+  const char *const loaded =
+      "KAVRO-MODEL 1\nDETAIL 7 \"D7\"\nDETAIL 3 \"D3\"\nDETAIL 5 \"D5\"\n"
+      "ELEMENT 2 200 -7 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 0.0 0.0 10.0 5.5\n"
+      "ELEMENT 3 200 -3 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 0.0 0.0 10.0 5.5\n"
+      "ELEMENT 4 200 -5 1 : 3 11 0 1 4 \"SLD \" 2 \"NP  \" 0 0 0.0 0.0 10.0 5.5\nEND\n";
+  const Case cases[] = {
+      {"made", nullptr, {{'m', 0}, {'m', 0}, {'m', 0}}, false, {1, 2, 3}},
+      {"loaded out of order", loaded, {}, false, {3, 5, 7}},
+      {"loaded, then made", loaded, {{'m', 0}}, false, {3, 5, 7, 8}},
+      {"loaded, the first deleted", loaded, {{'d', 7}}, false, {3, 5}},
+      {"a middle one deleted", nullptr, {{'m', 0}, {'m', 0}, {'m', 0}, {'d', 2}}, false, {1, 3}},
+      {"the first deleted, then made", nullptr, {{'m', 0}, {'m', 0}, {'m', 0}, {'d', 1}, {'m', 0}}, false, {2, 3, 4}},
+      {"taken back", nullptr, {{'m', 0}, {'k', 0}, {'m', 0}, {'m', 0}, {'t', 0}}, false, {1}},
+      {"taken back, then made", nullptr, {{'m', 0}, {'k', 0}, {'m', 0}, {'m', 0}, {'t', 0}, {'m', 0}}, false, {1, 2}},
+      {"one deleted before a take-back", nullptr,
+       {{'m', 0}, {'m', 0}, {'m', 0}, {'k', 0}, {'d', 1}, {'m', 0}, {'t', 0}}, false, {2, 3}},
+      {"filed and opened again", nullptr, {{'m', 0}, {'m', 0}, {'m', 0}, {'d', 1}}, true, {2, 3}},
+  };
+  int made = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "FIND" + std::to_string(made++);
+    if (c.stored) {
+      WriteModel(name.c_str(), c.stored);
+      ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", name.c_str(), 1), 0);
+    } else {
+      ASSERT_EQ(Create(name.c_str()), 0);
+    }
+    ApplyDetailSteps(c.steps);
+    if (HasFatalFailure()) return;
+    if (c.refiled) {
+      ASSERT_EQ(File(name.c_str()), 0);
+      ASSERT_EQ(ZV_buopen(3, 1, "GRP ", "USER  ", name.c_str(), 1), 0);
+    }
+    int32_t out = 0, p = 0;
+    for (int32_t n = 1; n <= 9; n++) {
+      SCOPED_TRACE(n);
+      const bool held = std::find(c.held.begin(), c.held.end(), n) != c.held.end();
+      int32_t sub = -n, level = 0;
+      EXPECT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), held ? 0 : ZV_ST_MORE);
+      if (held) {
+        EXPECT_EQ(Subpart(), -n);
+      }
+      ASSERT_EQ(ZV_bucds(1, 1, 1, &level, &out, 1), 0);
+      char text[9] = "";
+      EXPECT_EQ(ZV_gdtlnm(1, -n, text), held ? 0 : ZV_ST_INVALID);
+      if (held) {
+        EXPECT_STREQ(text, ("D" + std::to_string(n)).c_str());
+      }
+      EXPECT_EQ(ZV_dit(1, -n, 1, 1, 0, 1, 0, 0, &p), held ? 0 : ZV_ST_INVALID);
+    }
+    ASSERT_EQ(File(name.c_str()), 0);
+  }
+}
+
+/* Finding a detail costs the same whatever the model holds: a drawing of
+** many blocks selects, names and places a detail for each record that
+** places one, and a model of the most details a model holds once paid a
+** pass over all of them for each (the best of three runs of each, so
+** that a moment of load on the machine does not count). */
+TEST_F(StoreTest, FindingADetailCostsTheSameWhateverTheModelHolds) {
+  const int finds = 500000;
+  double took[2] = {0, 0};
+  for (int many = 0; many < 2; many++) {
+    ASSERT_EQ(Create(many ? "MANY" : "ONE"), 0);
+    int32_t det = 0, out = 0;
+    for (int i = 0; i < (many ? ZV_MAX_DETAILS : 1); i++) ASSERT_EQ(ZV_bubdtl(1, 1, &det, &out, 1), 0);
+    took[many] = 1e9;
+    for (int run = 0; run < 3; run++) {
+      const auto t0 = std::chrono::steady_clock::now();
+      for (int i = 0; i < finds; i++) {
+        int32_t sub = det;
+        char name[9];
+        ASSERT_EQ(ZV_bucds(1, 1, 1, &sub, &out, 1), 0);
+        ASSERT_EQ(ZV_adtlnm(1, det, "LAST"), 0);
+        ASSERT_EQ(ZV_gdtlnm(1, det, name), 0);
+      }
+      took[many] = std::min(took[many], std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    ASSERT_EQ(File(many ? "MANY" : "ONE"), 0);
+  }
   EXPECT_LT(took[1], 3 * took[0] + 0.1) << "one detail " << took[0] << " s, " << ZV_MAX_DETAILS << " details "
                                         << took[1] << " s";
 }

@@ -2028,6 +2028,90 @@ TEST_F(ZvndfReader, EachRowOfAModelForTwoUsersIsFiledOrTold) {
   }
 }
 
+// A run reads or writes one NDF file, the last row's: a row that names
+// another file is told with its line, the file it names and the one the
+// run uses, and the run goes on as before (its model is read from or
+// written into the last row's file; the exit code says whether each
+// model was translated).  Another name of the same file is that file.
+TEST_F(ZvndfReader, ARowNamingAnotherNdfFileIsTold) {
+  auto point = [](const std::string &name, double x) {
+    return "FILENAME  " + name + "\nZVFILENAME" + name + "\n" + R("UNIT", {1.0}) + R("POINT", {x, x}) + A();
+  };
+  auto x_of = [this](const std::string &model) {
+    auto points = OfType(Filed(model).elements, 100);
+    return points.size() == 1 ? points[0].Real(points[0].Word(2)) : 0.0;
+  };
+  struct Case {
+    const char *name, *dir;
+    std::vector<std::string> files;   // the NDF file of each row: models T1, T2, ...
+    std::vector<int> told;            // the rows told, from 0
+    int code;
+    std::string also;                 // said too
+  } cases[] = {
+      {"input", "input", {"a.ndf", "b.ndf"}, {0}, 0, ""},
+      {"input, the same file under another name", "input", {"a.ndf", "./b.ndf", "b.ndf"}, {0}, 0, ""},
+      {"input, the model not in the last row's file", "input", {"a.ndf", "b.ndf"}, {0}, 1,
+       "Model T1 of the translation list is not in NDF file b.ndf: not filed !"},
+      {"output", "output", {"a.ndf", "b.ndf"}, {0}, 0, ""},
+      {"output, two rows of other files", "output", {"a.ndf", "c.ndf", "b.ndf"}, {0, 1}, 0, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh("store");
+    const bool input = std::string(c.dir) == "input";
+    std::vector<std::string> models;
+    for (size_t i = 0; i < c.files.size(); i++) models.push_back("T" + std::to_string(i + 1));
+    // The store holds the models an output run writes (points at 1, 2, 3);
+    // an input run's file holds them at 4, 5, 6, or lacks T1.
+    WriteFile(Path("fill.ndf"), Head("T1", {"T2", "T3"}) + R("POINT", {1, 1}) + A() + point("T2", 2) +
+                                    point("T3", 3) + "END\n");
+    Par("fill.par", "input", "fill.ndf", models);
+    ASSERT_EQ(Run({"fill.par"}, Store()).code, 0);
+    for (const char *f : {"a.ndf", "b.ndf", "c.ndf"}) unlink(Path(f).c_str());
+    if (input)
+      WriteFile(Path("b.ndf"), c.code ? Head("T2", {"T3"}) + R("POINT", {5, 5}) + A() + point("T3", 6) + "END\n"
+                                      : Head("T1", {"T2", "T3"}) + R("POINT", {4, 4}) + A() + point("T2", 5) +
+                                            point("T3", 6) + "END\n");
+    std::string p = std::string("dir = \"") + c.dir + "\";\nconfig_file_name = \"rt.cfg\";\nlogfile = \"rt.log\";\n"
+                    "overwrite = \"YES\";\ntrans_list = ";
+    for (size_t i = 0; i < c.files.size(); i++)
+      p += std::string(i ? ",\n  " : "") + "\"A\" \"PROJ\" \"DEMO\" \"" + models[i] + "\" \"" + c.files[i] + "\"";
+    WriteFile(Path("run.par"), p + ";\n");
+    Outcome r = Run({"run.par"}, Store());
+    EXPECT_EQ(r.code, c.code) << r.merla;
+    // The rows stand on lines 5, 6, ...
+    const size_t last = c.files.size() - 1;
+    int told = 0;
+    for (size_t i = 0; i <= last; i++) told += Has(r.merla, "translation list line " + std::to_string(5 + i) + " ");
+    EXPECT_EQ(told, (int)c.told.size()) << r.merla;
+    for (int i : c.told) {
+      const std::string said =
+          "WARNING (030014):\n         NDF file " + c.files[(size_t)i] + " of translation list line " +
+          std::to_string(5 + i) + " (file run.par) is not " + (input ? "read" : "written") + ":\n         the run " +
+          (input ? "reads" : "writes") + " one NDF file, b.ndf of the last row (line " + std::to_string(5 + last) +
+          "), and " + (input ? "files the model of that line from it" : "writes the model of that line into it") +
+          "\n";
+      EXPECT_TRUE(Has(r.merla, said)) << said << "\n" << r.merla;
+      EXPECT_TRUE(Has(ReadFile(Path("rt.log")), said)) << "in the log too";
+      if (!input) {
+        EXPECT_EQ(access(Path(c.files[(size_t)i]).c_str(), F_OK), -1) << c.files[(size_t)i] << " is not written";
+      }
+    }
+    if (!c.also.empty()) {
+      EXPECT_TRUE(Has(r.merla, c.also)) << r.merla;
+    }
+    // Every model from, or into, the last row's file.
+    const std::string out = input ? "" : ReadFile(Path("b.ndf"));
+    for (size_t i = 0; i <= last; i++) {
+      if (input) {
+        EXPECT_EQ(x_of(models[i]), c.code && i == 0 ? 1.0 : 4.0 + (double)i) << models[i];
+      } else {
+        EXPECT_TRUE(Has(out, "ZVFILENAME" + models[i] + " ")) << models[i] << "\n" << out;
+      }
+    }
+  }
+}
+
 // A DETAIL or VIEW number given twice in one model would put both into
 // one subpart of the store (a view's elements under the placement of the
 // second): the model is not filed, naming both lines, the stored one stays
