@@ -44,7 +44,7 @@ MSG_ID Bounds(const gdx_curve_bounded_surf *rec, int closed_u, int closed_v, cbs
       if ((st = gdx__CloseApproxLoop(0))) return st;
       if (gdx__ApproxDepth() != depth + 1) return gdx__Error(GDX_BADDATA);
       if (L->current >= 0) last = L->counts[L->current] - 1;
-      if ((st = gdx__AppendCBSLoopPoints(0, L, fu, fv))) return st;
+      if ((st = gdx__AppendCBSLoopPoints(0, L, fu, fv, closed_u, closed_v))) return st;
       crossed_u += fu;
       crossed_v += fv;
     }

@@ -5,7 +5,6 @@
 ** bounds it in (u, v).
 */
 #include <cmath>
-#include <cstdlib>
 
 #include "geometry/cbs/gdx_cbs.h"
 #include "geometry/cbs/gdx_loop.h"
@@ -17,23 +16,19 @@ struct Box {
   double lo[2], hi[2];
 };
 
-/* Whether (u, v) lies inside the loop: the crossings of the segment up to
-** (u, v + 2) with it, crossings closer than INTERSECT_TOL counted once;
-** one or an odd number is inside. */
-MSG_ID Inside(const cbs_loops *L, int loop, const double p[2], bool *inside) {
-  const double seg[4] = {p[0], p[1], p[0], p[1] + 2.0};
-  const int count = L->counts[loop];
-  int nhits = 0;
-  double *t = nullptr;
-  MSG_ID st = mth_IntersectSegmentPolylines(seg, 1, &count, L->uv[gdx__CBSLoopStart(L, loop)], &nhits, &t);
-  if (st) return st;
-  mth_SortDoubles(1, nhits, t);
-  int distinct = 0;
-  for (int i = 0; i < nhits; i++)
-    if (i == 0 || t[i] - t[i - 1] >= INTERSECT_TOL) distinct++;
-  std::free(t);
-  *inside = distinct == 1 || distinct % 2 == 1;
-  return 0;
+/* Whether (u, v) lies inside the loop: the loop's edges above it that
+** span its u, each edge taking its end of greater u and not the other
+** (a vertex straight above counts once where the loop passes it, twice
+** or not at all where it only touches the line); an odd count is
+** inside. */
+bool Inside(const cbs_loops *L, int loop, const double p[2]) {
+  const gdx_pair *q = L->uv + gdx__CBSLoopStart(L, loop);
+  bool in = false;
+  for (int32_t i = 0; i + 1 < L->counts[loop]; i++) {
+    const double *a = q[i], *b = q[i + 1];
+    if ((a[0] > p[0]) != (b[0] > p[0]) && p[1] < a[1] + (b[1] - a[1]) * ((p[0] - a[0]) / (b[0] - a[0]))) in = !in;
+  }
+  return in;
 }
 
 }  // namespace
@@ -58,21 +53,18 @@ MSG_ID gdx__ShiftCBSLoopsIntoRange(int, cbs_loops *L) {
   for (int i = 0; i < n && ref < 0; i++) {
     if (!past(i, 0.0)) continue;
     for (int j = 0; j < n && ref < 0; j++) {
-      bool in = false;
-      MSG_ID st = j == i ? 0 : Inside(L, i, L->uv[start.p[j]], &in);
-      if (st) return st;
-      if (in) ref = i;
+      if (j != i && Inside(L, i, L->uv[start.p[j]])) ref = i;
     }
   }
   if (ref < 0) return 0;
   for (int j = 0; j < n; j++) {
     if (j == ref) continue;
-    bool in = false;
-    MSG_ID st = Inside(L, ref, L->uv[start.p[j]], &in);
-    if (st) return st;
-    if (in) continue;
+    if (Inside(L, ref, L->uv[start.p[j]])) continue;
+    /* Only in a direction where it lies beside the loop's range: a band
+    ** that runs on past 1 across the other seam holds holes below 1. */
     for (int c = 0; c < 2; c++)
-      if (box.p[ref].hi[c] > 1.0 && box.p[j].hi[c] < 1.0)
+      if (box.p[ref].hi[c] > 1.0 && box.p[j].hi[c] < 1.0 &&
+          !(box.p[j].lo[c] >= box.p[ref].lo[c] && box.p[j].hi[c] <= box.p[ref].hi[c]))
         for (int k = 0; k < L->counts[j]; k++) L->uv[start.p[j] + k][c] += 1.0;
   }
   return 0;

@@ -6,14 +6,18 @@
 ** (carried on by a period) into the stretch at 2, each in place of the
 ** seam points between the two cuts.  One that only touches the seam (at a
 ** point, or along a side) goes whole into the stretch on its side, in
-** place of the seam points it touches.  The wound loop then bounds the
-** face on its own and the hole goes as a loop of its own.  A hole that
-** reaches past the seam and meets it at more than two points, or touches
-** it at two places apart, is refused (BADDATA).
+** place of the seam points it touches; holes touching it at one point
+** go in there in the order the face meets them round the point.  The
+** wound loop then bounds the face on its own and the hole goes as a loop
+** of its own.  A hole that reaches past the seam and meets it at more
+** than two points, or touches it at two places apart, is refused
+** (BADDATA).  Holes of a band that lies across the other direction's
+** seam are first carried into its range there.
 */
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "geometry/cbs/gdx_cbs.h"
 #include "geometry/cbs/gdx_loop.h"
@@ -22,6 +26,76 @@
 namespace {
 
 bool Near(double x, double level) { return std::fabs(x - level) <= INTERSECT_TOL; }
+
+/* The clockwise angle from the way b to the way x, 0 .. 2 pi. */
+double Clockwise(const double b[2], const double x[2]) {
+  const double a = std::atan2(x[0] * b[1] - x[1] * b[0], b[0] * x[0] + b[1] * x[1]);
+  return a < 0.0 ? a + 2.0 * std::numbers::pi : a;
+}
+
+/* A path that leaves the line d = level at a point and comes back there
+** (a hole touching the seam at a point) goes in where the current loop
+** passes that point along the line -- within a stretch of the line, or
+** at a point where paths spliced before come and go -- in the order the
+** face meets them turning clockwise from the way the loop comes in: its
+** way out, then its way back, before the loop's own way on.  Holes
+** meeting at one point of the seam are so taken in turn, whichever came
+** first.  BADDATA when the loop passes the point nowhere so. */
+MSG_ID SpliceAtPoint(cbs_loops *L, int d, double level, gdx_point *pts, gdx_pair *uv, int64_t n) {
+  const int o = 1 - d;
+  const int64_t cs = gdx__CBSLoopStart(L, L->current), m = L->counts[L->current] - 1;
+  const double *P = uv[0];
+  auto on = [&](int64_t k) { return Near(L->uv[cs + k][d], level); };
+  auto at_p = [&](const double *q) { return Near(q[d], P[d]) && Near(q[o], P[o]); };
+  /* The way from P to point j of the path, or of the loop (taken round),
+  ** the first that stands apart from P going by `step`. */
+  auto way = [&](const gdx_pair *q, int64_t count, int64_t j, int64_t step, bool round, double w[2]) {
+    for (int64_t i = 0; i < count && (round || (j >= 0 && j < count)); i++, j += step) {
+      const double *x = q[round ? ((j % count) + count) % count : j];
+      if (!at_p(x)) {
+        w[0] = x[0] - P[0], w[1] = x[1] - P[1];
+        return true;
+      }
+    }
+    return false;
+  };
+  double out[2], back[2];
+  if (m < 2 || !way(uv, n, 1, 1, false, out) || !way(uv, n, n - 2, -1, false, back)) return gdx__Error(GDX_BADDATA);
+  /* Where the loop passes P: between points k and k + 1 of a stretch,
+  ** or at point k itself (the loop's first point as its closing one). */
+  for (int64_t k = 1; k <= m; k++) {
+    const int64_t i = cs + k;
+    double in[2], on_way[2];
+    bool pass = false, replace = false;
+    if (at_p(L->uv[i])) {
+      pass = on(k % m) && way(L->uv + cs, m, k - 1, -1, true, in) && way(L->uv + cs, m, k + 1, 1, true, on_way);
+      replace = true;
+    } else if (k < m && on(k) && on(k + 1)) {
+      const double a = L->uv[i][o], b = L->uv[i + 1][o];
+      pass = std::min(a, b) < P[o] - INTERSECT_TOL && P[o] + INTERSECT_TOL < std::max(a, b);
+      in[0] = L->uv[i][0] - P[0], in[1] = L->uv[i][1] - P[1];
+      on_way[0] = L->uv[i + 1][0] - P[0], on_way[1] = L->uv[i + 1][1] - P[1];
+    }
+    if (!pass) continue;
+    const double leave = Clockwise(in, out), come = Clockwise(in, back), go = Clockwise(in, on_way);
+    if (!(0.0 < leave && leave < come && come < go)) continue;
+    const int64_t to = replace ? i : i + 1;
+    MSG_ID st = gdx__InsertCBSPoints(L, L->current, to, n, pts, uv);
+    if (st || !replace) return st;
+    const int64_t from = to + n, rest = L->total - from - 1;
+    std::memmove(L->points + from, L->points + from + 1, (size_t)rest * sizeof(gdx_point));
+    std::memmove(L->uv + from, L->uv + from + 1, (size_t)rest * sizeof(gdx_pair));
+    L->counts[L->current] -= 1;
+    L->total -= 1;
+    /* In place of the closing point: the loop still ends on its first. */
+    if (k == m) {
+      std::memcpy(L->points[from - 1], L->points[cs], sizeof(gdx_point));
+      std::memcpy(L->uv[from - 1], L->uv[cs], sizeof(gdx_pair));
+    }
+    return 0;
+  }
+  return gdx__Error(GDX_BADDATA);
+}
 
 /* The stretch of the current loop along d = level (a run of its points on
 ** that line) that holds both cut values, its points from the first to the
@@ -34,6 +108,7 @@ MSG_ID SpliceStretch(cbs_loops *L, int d, double level, gdx_point *pts, gdx_pair
   const int64_t cs = gdx__CBSLoopStart(L, L->current), ce = cs + L->counts[L->current];
   const double y0 = uv[0][o], y1 = uv[n - 1][o], lo = std::min(y0, y1), hi = std::max(y0, y1);
   auto on = [&](int64_t k) { return Near(L->uv[k][d], level); };
+  if (y0 == y1) return SpliceAtPoint(L, d, level, pts, uv, n);
   int64_t a = -1, b = -1;
   for (int64_t k = cs; k < ce && a < 0; k++) {
     if (!on(k)) continue;
@@ -144,10 +219,61 @@ MSG_ID SpliceTouch(cbs_loops *L, int h, int d, double w, bool below) {
   return st;
 }
 
+/* A hole that reaches past the seam line d = w by no more than a hair
+** (a few times INTERSECT_TOL, the tolerance its seam points are held to)
+** from one side touches it: its points past it go onto it, and points
+** that then repeat the one before go.  Taken for one that crosses, it
+** found its points on the seam one run too few (BADDATA) or left a lobe
+** of no width past the seam for the strips to cover. */
+void SnapHair(cbs_loops *L, int h, int d, double w, double *lo, double *hi) {
+  const double kHair = 16.0 * INTERSECT_TOL;
+  const bool before = *hi > w && *hi - w <= kHair && *lo < w, past = *lo < w && w - *lo <= kHair && *hi > w;
+  if (before == past) return;
+  const int64_t hs = gdx__CBSLoopStart(L, h), n = L->counts[h];
+  int64_t k = 0;
+  for (int64_t i = 0; i < n; i++) {
+    gdx_pair q = {L->uv[hs + i][0], L->uv[hs + i][1]};
+    if (before ? q[d] > w : q[d] < w) q[d] = w;
+    if (k > 0 && q[0] == L->uv[hs + k - 1][0] && q[1] == L->uv[hs + k - 1][1]) continue;
+    std::memmove(L->points[hs + k], L->points[hs + i], sizeof(gdx_point));
+    L->uv[hs + k][0] = q[0], L->uv[hs + k][1] = q[1];
+    k++;
+  }
+  (before ? *hi : *lo) = w;
+  if (k == n) return;
+  const int64_t rest = L->total - (hs + n);
+  std::memmove(L->points + hs + k, L->points + hs + n, (size_t)rest * sizeof(gdx_point));
+  std::memmove(L->uv + hs + k, L->uv + hs + n, (size_t)rest * sizeof(gdx_pair));
+  L->counts[h] = (int32_t)k;
+  L->total -= (int32_t)(n - k);
+}
+
+/* A band that lies across the other direction's seam runs on past 1
+** there: the holes below its range are carried on by a period into it,
+** so that those meeting its seam find its stretches. */
+void CarryIntoBand(cbs_loops *L) {
+  const int64_t cs = gdx__CBSLoopStart(L, L->current);
+  for (int c = 0; c < 2; c++) {
+    if (c == 0 ? L->seam_u : L->seam_v) continue;
+    double blo = HUGE_VAL, bhi = -HUGE_VAL;
+    for (int64_t i = 0; i < L->counts[L->current]; i++)
+      blo = std::min(blo, L->uv[cs + i][c]), bhi = std::max(bhi, L->uv[cs + i][c]);
+    if (!(bhi > 1.0 + INTERSECT_TOL)) continue;
+    for (int h = 0; h < L->loop_count; h++) {
+      const int64_t hs = gdx__CBSLoopStart(L, h), n = L->counts[h];
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      for (int64_t i = 0; i < n; i++) lo = std::min(lo, L->uv[hs + i][c]), hi = std::max(hi, L->uv[hs + i][c]);
+      if (h == L->current || !(hi < blo && lo + 1.0 >= blo - INTERSECT_TOL && hi + 1.0 <= bhi + INTERSECT_TOL)) continue;
+      for (int64_t i = 0; i < n; i++) L->uv[hs + i][c] += 1.0;
+    }
+  }
+}
+
 }  // namespace
 
 MSG_ID gdx__SpliceCBSSeamLoops(int, cbs_loops *L) {
   if (L->loop_count < 2 || L->current < 0) return 0;
+  CarryIntoBand(L);
   for (int d = 0; d < 2; d++) {
     if (!(d == 0 ? L->seam_u : L->seam_v)) continue;
     for (int h = 0; h < L->loop_count;) {
@@ -155,16 +281,18 @@ MSG_ID gdx__SpliceCBSSeamLoops(int, cbs_loops *L) {
         h++;
         continue;
       }
-      const int64_t hs = gdx__CBSLoopStart(L, h), m = L->counts[h] - 1;
+      const int64_t hs = gdx__CBSLoopStart(L, h);
       double lo = HUGE_VAL, hi = -HUGE_VAL;
-      for (int64_t i = 0; i < m; i++) lo = std::min(lo, L->uv[hs + i][d]), hi = std::max(hi, L->uv[hs + i][d]);
+      for (int64_t i = 0; i + 1 < L->counts[h]; i++) lo = std::min(lo, L->uv[hs + i][d]), hi = std::max(hi, L->uv[hs + i][d]);
       /* The seam line the hole meets, if any: a whole value within its
       ** range (a hole spanning a whole period is no hole of the band). */
       const double w = std::ceil(lo - INTERSECT_TOL);
-      if (m < 2 || !(hi - lo < 1.0) || w > hi + INTERSECT_TOL) {
+      if (L->counts[h] < 3 || !(hi - lo < 1.0) || w > hi + INTERSECT_TOL) {
         h++;
         continue;
       }
+      SnapHair(L, h, d, w, &lo, &hi);
+      const int64_t m = L->counts[h] - 1;
       const bool below = hi <= w + INTERSECT_TOL, above = lo >= w - INTERSECT_TOL;
       if (below != above) {
         MSG_ID st = SpliceTouch(L, h, d, w, below);

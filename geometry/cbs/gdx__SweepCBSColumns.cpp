@@ -1201,17 +1201,21 @@ MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t
   if ((st = FindNearLevels(S, edges, uv, cu, cmax, rec.p, col_first.p, tol, full, 32 * (int64_t)total + 65536, nb)))
     return st;
   /* The columns of a chain of close neighbours that ends on the last
-  ** column of a full turn, within the chain's widest width of it, are
-  ** sampled at the first column's values, as that last column is: taking
-  ** the values of the columns before them instead, their chords would
-  ** bulge past the last column's points (a ladder of facets turned
-  ** over beside the seam). */
+  ** column of a full turn, within the chain's widest width of it (and
+  ** those a bulge from the chain's first), are sampled at the first
+  ** column's values, as that last column is: taking the values of the
+  ** columns before them instead, their chords would bulge past the last
+  ** column's points (a ladder of facets turned over beside the seam). */
   int32_t tail = C;
   if (full && tol > 0.0) {
     double w = 0;
     for (int32_t d = C - 2; d > 0 && cu.p[d + 1] - cmax.p[d] < nb.shape.p[d].width; d--) {
       w = std::fmax(w, nb.shape.p[d].width);
-      if (!(cu.p[C - 1] - cmax.p[d] < w)) break;
+      /* Past the chain's width a column still joins while it stands
+      ** closer to the next than a chord bulges sideways (a quarter of the
+      ** width): sampled apart from it, the strip between them would be a
+      ** ladder of facets turned over. */
+      if (!(cu.p[C - 1] - cmax.p[d] < w) && !(cu.p[d + 1] - cmax.p[d] < 0.25 * nb.shape.p[d].width)) break;
       tail = d;
     }
   }

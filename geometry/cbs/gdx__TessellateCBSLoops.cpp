@@ -4,12 +4,55 @@
 ** counter-clockwise, the column sweep run with the v snap tolerance of
 ** the loops' box.
 */
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "geometry/cbs/gdx_loop.h"
 #include "geometry/cbs/gdx_tess.h"
 #include "toolkit/mth/mth.h"
 
 namespace {
 const double kColumnWidth = 1e-12;
+
+/* Two values a rounding apart (a few units in the last place). */
+bool Rounding(double a, double b) {
+  return std::fabs(a - b) <= 4.0 * DBL_EPSILON * std::fmax(1.0, std::fmax(std::fabs(a), std::fabs(b)));
 }
+
+/* Boundary points a rounding apart become one: holes that meet at a
+** point, one of them given or carried a period on, meet at pairs that
+** differ in their last bits, and the sweep, which knows a point where
+** loops touch by its pair, would take them for two points a hair apart
+** (an edge between them it cannot place).  Each takes the pair of the
+** first of its group, the points sorted by u and, within a stretch of u
+** a rounding wide, by v. */
+MSG_ID WeldRoundings(cbs_loops *l) {
+  const int32_t n = l->total;
+  gdx__Temp<int32_t> order;
+  if (!order.Alloc((size_t)n)) return gdx__NoMemory();
+  gdx_pair *uv = l->uv;
+  for (int32_t i = 0; i < n; i++) order.p[i] = i;
+  std::sort(order.p, order.p + n, [uv](int32_t a, int32_t b) {
+    return uv[a][0] < uv[b][0] || (uv[a][0] == uv[b][0] && (uv[a][1] < uv[b][1] || (uv[a][1] == uv[b][1] && a < b)));
+  });
+  for (int32_t a = 0, b = 1; a < n; a = b++) {
+    while (b < n && Rounding(uv[order.p[b]][0], uv[order.p[b - 1]][0])) b++;
+    if (uv[order.p[a]][0] != uv[order.p[b - 1]][0])
+      std::stable_sort(order.p + a, order.p + b, [uv](int32_t x, int32_t y) { return uv[x][1] < uv[y][1]; });
+    for (int32_t k = a + 1, first = a; k < b; k++) {
+      const int32_t i = order.p[k], f = order.p[first];
+      if (Rounding(uv[i][0], uv[f][0]) && Rounding(uv[i][1], uv[f][1])) {
+        uv[i][0] = uv[f][0];
+        uv[i][1] = uv[f][1];
+      } else {
+        first = k;
+      }
+    }
+  }
+  return 0;
+}
+}  // namespace
 
 MSG_ID gdx__TessellateCBSLoops(int flags, MDA_PTR surface, cbs_loops *loops, int search) {
   cbs_loops &l = *loops;
@@ -36,7 +79,7 @@ MSG_ID gdx__TessellateCBSLoops(int flags, MDA_PTR surface, cbs_loops *loops, int
   else if (!(area > ZERO_TOL))
     return msg_Issue(0, GDX_ZEROAREASURFACE, GDX__ERROR);
 
-  if ((st = gdx_SetApproxPointType(GDX_POINTS_AND_PARMS))) return st;
+  if ((st = WeldRoundings(&l)) || (st = gdx_SetApproxPointType(GDX_POINTS_AND_PARMS))) return st;
   /* Boundary points whose u differ only by rounding share a column; the
   ** sweep gathers them wider only where that moves nothing but their u. */
   st = gdx__SweepCBSColumns(flags, surface, l.loop_count, l.counts, l.uv, kColumnWidth, tol_v);

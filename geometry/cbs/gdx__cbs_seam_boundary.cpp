@@ -83,6 +83,9 @@ struct End {
   int arc, exit;
 };
 
+/* Two pairs at one place exactly. */
+bool SamePair(const gdx_pair a, const gdx_pair b) { return a[0] == b[0] && a[1] == b[1]; }
+
 /* Position round the border of the unit square, counter-clockwise from
 ** (0, 0): bottom [0, 1], right [1, 2], top [2, 3], left [3, 4); -1 off it. */
 double Around(const double q[2]) {
@@ -229,6 +232,29 @@ double EndAngle(const Walk *w, const Arc &r, int exit, double t) {
   return std::atan2(d[0] * c[0] + d[1] * c[1], d[0] * b[0] + d[1] * b[1]);
 }
 
+/* Ends within INTERSECT_TOL of each other round the border are one
+** point: pieces of holes given a period apart meet a rounding apart.
+** Each takes the place, pair and point of the first end of its group
+** (round past 4 to the first end of all), so that the pieces meet at one
+** point and are ordered there by their angles alone. */
+void SnapEnds(Walk *w, gdx__Temp<Arc> &arcs, End *ends, int count) {
+  std::sort(ends, ends + count, [](const End &x, const End &y) { return x.t < y.t; });
+  auto at = [&](const End &e) { return arcs.p[e.arc].from + (e.exit ? arcs.p[e.arc].n - 1 : 0); };
+  auto take = [&](End &e, const End &g) {
+    e.t = g.t;
+    (e.exit ? arcs.p[e.arc].t1 : arcs.p[e.arc].t0) = g.t;
+    const int64_t i = at(e), j = at(g);
+    std::memcpy(w->arcs.q[i], w->arcs.q[j], sizeof(gdx_pair));
+    std::memcpy(w->arcs.p[i], w->arcs.p[j], sizeof(gdx_point));
+  };
+  int g = 0;
+  for (int k = 1; k < count; k++) {
+    if (ends[k].t - ends[g].t > INTERSECT_TOL) g = k;
+    if (g != k) take(ends[k], ends[g]);
+  }
+  for (int k = count - 1; k > 0 && ends[0].t + 4.0 - ends[k].t <= INTERSECT_TOL; k--) take(ends[k], ends[0]);
+}
+
 /* The outer loop: pieces and border stretches in turn.  *paired false
 ** (nothing issued) when the walk cannot take every piece once in one
 ** loop: a piece's end met where a start is due, a piece met twice or one
@@ -247,9 +273,11 @@ MSG_ID OuterLoop(Walk *w, gdx__Temp<Arc> &arcs, int narcs, bool *paired) {
   gdx__Temp<End> ends;
   if (!ends.Alloc(2 * (size_t)narcs)) return gdx__NoMemory();
   for (int a = 0; a < narcs; a++) {
-    ends.p[2 * a] = End{arcs.p[a].t0, EndAngle(w, arcs.p[a], 0, arcs.p[a].t0), a, 0};
-    ends.p[2 * a + 1] = End{arcs.p[a].t1, EndAngle(w, arcs.p[a], 1, arcs.p[a].t1), a, 1};
+    ends.p[2 * a] = End{arcs.p[a].t0, 0.0, a, 0};
+    ends.p[2 * a + 1] = End{arcs.p[a].t1, 0.0, a, 1};
   }
+  SnapEnds(w, arcs, ends.p, 2 * narcs);
+  for (int k = 0; k < 2 * narcs; k++) ends.p[k].angle = EndAngle(w, arcs.p[ends.p[k].arc], ends.p[k].exit, ends.p[k].t);
   /* Ends at one place in the order the face meets them turning round it
   ** from the border behind: the face lies left of every piece, so after a
   ** piece comes back the next piece to leave clockwise from it (a hole
@@ -267,8 +295,11 @@ MSG_ID OuterLoop(Walk *w, gdx__Temp<Arc> &arcs, int narcs, bool *paired) {
     Arc &r = arcs.p[a];
     if (r.used) return 0;
     r.used = 1;
+    /* Pieces that meet at one border point join there once: an edge of
+    ** no length would fold the sweep's gathering. */
+    const bool joins = w->loop.n && SamePair(w->loop.q[w->loop.n - 1], w->arcs.q[r.from]);
     MSG_ID st = 0;
-    for (int64_t j = 0; j < r.n && !st; j++) st = w->loop.Push(w->arcs.p[r.from + j], w->arcs.q[r.from + j]);
+    for (int64_t j = joins ? 1 : 0; j < r.n && !st; j++) st = w->loop.Push(w->arcs.p[r.from + j], w->arcs.q[r.from + j]);
     if (st) return st;
     const int k = where.p[2 * a + 1], kn = (k + 1) % (2 * narcs);
     const End &next = ends.p[kn];
@@ -280,7 +311,7 @@ MSG_ID OuterLoop(Walk *w, gdx__Temp<Arc> &arcs, int narcs, bool *paired) {
       for (int k = 0; k < narcs; k++)
         if (!arcs.p[k].used) return 0;
       *paired = true;
-      return w->loop.Push(w->loop.p[0], w->loop.q[0]);
+      return SamePair(w->loop.q[w->loop.n - 1], w->loop.q[0]) ? 0 : w->loop.Push(w->loop.p[0], w->loop.q[0]);
     }
     a = next.arc;
   }

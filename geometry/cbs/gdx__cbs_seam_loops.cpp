@@ -20,6 +20,17 @@ namespace {
 /* x within INTERSECT_TOL of a whole number. */
 bool OnSeam(double x) { return std::fabs(x - std::round(x)) <= INTERSECT_TOL; }
 
+/* What a run along the seam direction d adds to the signed area of the
+** loop it is part of: -v du along u (d 0), u dv along v (d 1); the
+** joints along a seam line add nothing. */
+double RunArea(const gdx_pair *uv, int64_t n, int d) {
+  double a = 0.0;
+  for (int64_t i = 0; i + 1 < n; i++)
+    a += d == 0 ? -0.5 * (uv[i][1] + uv[i + 1][1]) * (uv[i + 1][0] - uv[i][0])
+                : 0.5 * (uv[i][0] + uv[i + 1][0]) * (uv[i + 1][1] - uv[i][1]);
+  return a;
+}
+
 /* Pops what a worker pushed, on every path. */
 struct PopGuard {
   int depth;
@@ -28,7 +39,7 @@ struct PopGuard {
 
 }  // namespace
 
-MSG_ID gdx__AppendCBSLoopPoints(int, cbs_loops *L, int fu, int fv) {
+MSG_ID gdx__AppendCBSLoopPoints(int, cbs_loops *L, int fu, int fv, int closed_u, int closed_v) {
   const gdx_approx_ws *ws = gdx__approx_top;
   if (!ws || ws->count < 1 || !ws->parms) return 0;
   const int n = ws->count;
@@ -70,14 +81,48 @@ MSG_ID gdx__AppendCBSLoopPoints(int, cbs_loops *L, int fu, int fv) {
     uv.p[i][d] += shift;
     if (uv.p[i][d] < -INTERSECT_TOL || uv.p[i][d] > 2.0 + INTERSECT_TOL) return gdx__Error(GDX_BADDATA);
   }
+  double area = RunArea(uv.p, n, d);
   if (!L->seam_u && !L->seam_v) {
     MSG_ID st = gdx__AddCBSLoop(L, n, pts.p, uv.p);
     if (st) return st;
     (d == 0 ? L->seam_u : L->seam_v) = 1;
     L->current = L->loop_count - 1;
+    L->wound_area = area;
+    L->wound_pieces = 1;
     return 0;
   }
-  return gdx__InsertCBSPoints(L, L->current, gdx__CBSLoopStart(L, L->current) + L->counts[L->current], n, pts.p, uv.p);
+  const int64_t cs = gdx__CBSLoopStart(L, L->current), ce = cs + L->counts[L->current];
+  /* A piece that winds back round the direction the loop wound round
+  ** closes a band: the face lies on the left of both bounds, so the band
+  ** runs counter-clockwise.  One that comes out clockwise lies across
+  ** the other direction's seam, between the far sides of the two bounds:
+  ** one of them is carried there by a period (the piece, or the loop
+  ** when that is its only piece).  Where that direction is open the face
+  ** would be the two parts beyond the bounds: refused. */
+  const int o = 1 - d;
+  const bool band = fu != fv && (d == 0 ? L->seam_u : L->seam_v) && ce > cs &&
+                    std::fabs((L->uv[ce - 1][d] - L->uv[cs][d]) + (uv.p[n - 1][d] - uv.p[0][d])) < 0.5;
+  if (band && L->wound_area + area < 0.0) {
+    if (!(o == 0 ? closed_u : closed_v)) return gdx__Error(GDX_BADDATA);
+    /* The area the piece gains carried on by a period. */
+    const double per = d == 0 ? -(uv.p[n - 1][0] - uv.p[0][0]) : uv.p[n - 1][1] - uv.p[0][1];
+    if (per > 0.0) {
+      for (int i = 0; i < n; i++) uv.p[i][o] += 1.0;
+      area += per;
+    } else {
+      if (L->wound_pieces != 1) return gdx__Error(GDX_BADDATA);
+      for (int64_t k = cs; k < ce; k++) L->uv[k][o] += 1.0;
+      L->wound_area -= per;
+    }
+    if (!(L->wound_area + area > 0.0)) return gdx__Error(GDX_BADDATA);
+    for (int64_t k = cs; k < ce; k++)
+      if (L->uv[k][o] < -INTERSECT_TOL || L->uv[k][o] > 2.0 + INTERSECT_TOL) return gdx__Error(GDX_BADDATA);
+    for (int i = 0; i < n; i++)
+      if (uv.p[i][o] < -INTERSECT_TOL || uv.p[i][o] > 2.0 + INTERSECT_TOL) return gdx__Error(GDX_BADDATA);
+  }
+  L->wound_area += area;
+  L->wound_pieces++;
+  return gdx__InsertCBSPoints(L, L->current, ce, n, pts.p, uv.p);
 }
 
 MSG_ID gdx__JoinCBSSeamEnds(int, MDA_PTR surface, cbs_loops *L, int loop, int at, int seam_u, int seam_v) {

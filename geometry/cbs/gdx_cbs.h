@@ -26,7 +26,13 @@
 **   bound winding round both directions is rotated on u and carried in v.
 **   A piece added to a loop that is being joined across the seam is
 **   shifted by whole periods so that it starts on the seam the loop ends
-**   on; a piece that would then leave [0, 2] is BADDATA.
+**   on; a piece that would then leave [0, 2] is BADDATA.  A piece that
+**   winds back closes a band, which runs counter-clockwise (the face on
+**   the left of both bounds): one that comes out clockwise lies across
+**   the other direction's seam, and the piece (or the loop, while it
+**   holds one piece) is carried by a period across it; BADDATA where that
+**   direction is open (the face would be two parts) or neither carry
+**   serves.
 ** - The crossing pairing takes the whole wound loop as the run from the
 **   seam back to the seam; where the border it is closed over is no pole
 **   (its two new points are distinct in model space along the way), the
@@ -38,8 +44,15 @@
 **   touches the seam (its points on it one run: a point, or a side along
 **   it) goes whole into the stretch on its side -- at 2 from before the
 **   seam, at 1 from past it, carried by whole periods -- in place of the
-**   seam points it touches, from the end of that run round to its start.
-**   A stretch that does not hold both cuts is BADDATA, and so is a hole
+**   seam points it touches, from the end of that run round to its start;
+**   one touching it at a point goes in where the wound loop passes that
+**   point (within a stretch, or where holes spliced before come and go),
+**   the face meeting its way out and its way back in turn, clockwise from
+**   the way the loop comes in.  A hole reaching past the seam by no more
+**   than 16 times INTERSECT_TOL touches it (its points past it go onto
+**   it).  Holes below the range of a band that runs across the other
+**   direction's seam are first carried on by a period into it.  A
+**   stretch that does not hold both cuts is BADDATA, and so is a hole
 **   reaching past the seam that meets it at more than two points (its
 **   lobes on one side nest between each other: no order of splices takes
 **   them) or one touching it at two places apart (the face between the
@@ -60,7 +73,10 @@
 **   left of every piece; ends at one place of the border are met in the
 **   order the pieces leave it, turning clockwise from the border behind
 **   (a hole touching the border at a point leaves and comes back there,
-**   and the walk goes on).  Where the walk cannot take every piece once
+**   and the walk goes on); ends within INTERSECT_TOL of each other round
+**   the border are one point, and a piece that starts where the one
+**   before ended joins it there once.  Where the walk cannot take every
+**   piece once
 **   (a piece's end met where a start is due, a piece met twice or one
 **   never met: cut at the seams, the face falls into parts), the
 **   boundary runs round lines no loop reaches instead (see
@@ -95,6 +111,8 @@ typedef struct cbs_loops {
   double box_max[2];
   double box_size[2];   /* box_max - box_min */
   double deviation;     /* largest deviation any bound's approximation left */
+  double wound_area;    /* the current loop's signed area from its wound pieces so far */
+  int32_t wound_pieces; /* the wound pieces joined into the current loop */
 } cbs_loops;
 
 /* Frees the arrays and clears the record (current -1); a cleared record
@@ -122,7 +140,7 @@ MSG_ID gdx__CloseApproxLoop(int flags);
 /* The current workspace's closed run appended: a new loop, or, for a
 ** bound that crossed a seam, rotated onto the seam and made (or added
 ** to) the current loop. */
-MSG_ID gdx__AppendCBSLoopPoints(int flags, cbs_loops *loops, int fu, int fv);
+MSG_ID gdx__AppendCBSLoopPoints(int flags, cbs_loops *loops, int fu, int fv, int closed_u, int closed_v);
 /* The current loop closed over the seam: its first point repeated at its
 ** end and the two joined along the seam. */
 MSG_ID gdx__CloseCBSSeamLoop(int flags, MDA_PTR surface, cbs_loops *loops);

@@ -72,9 +72,10 @@
 **   every value of the first and nothing between them, the first the
 **   values the last is cut at; the columns of a chain of close
 **   neighbours that ends on that last column, within the chain's widest
-**   gathering width of it, are sampled at the first column's values too
-**   (at the values of the columns before them, their chords would bulge
-**   past the last column's points).  A column standing closer than the
+**   gathering width of it and on while a column stands closer to the next
+**   than a chord bulges sideways, are sampled at the first column's
+**   values too (at the values of the columns before them, their chords
+**   would bulge past the last column's points).  A column standing closer than the
 **   gathering width to a neighbour also takes the values that the chain
 **   of such neighbours within the chain's widest width is cut at (round a
 **   full turn the chain runs on across the seam), at most 4096 a column
@@ -144,6 +145,31 @@
 **   apart is refused (BADDATA): cut at the seam, its lobes on one side
 **   nest between each other, or leave a pocket of the face between the
 **   hole and the seam, and the wound loop cannot take them in turn.
+** - Holes meeting at one point of a seam, any number of them and on
+**   either seam: their pieces that meet there are taken in the order the
+**   face meets them turning round the point, each joined to the next at
+**   the point once (never an edge of no length); pieces' ends that lie a
+**   rounding apart round the border (holes given a period apart) are one
+**   point.  So are boundary points a rounding apart (a few units in the
+**   last place) when the sweep starts: each takes the pair of the first.
+**   In a band between wound loops, a hole that touches the seam at such a
+**   point goes in where the wound loop passes it, in the same order, and
+**   one that reaches a hair past the seam (16 times INTERSECT_TOL)
+**   touches it.  Measured on two to five such holes (wedges of radius
+**   0.03 to 0.08, a side along the seam or a wedge across it, given a
+**   period apart) over seeds 1 to 400 on each of the cylinder, cone,
+**   sphere, tori and the closed patch, odd seeds at the v seam of the
+**   surfaces closed both ways (3,201 rows): none refused, worst turned 1
+**   in 211 (the torus of revolution's v seam); in bands (seeds 1 to 40 on
+**   each seam, two in five across the other seam; 520 rows): none
+**   refused, worst 1 in 623.
+** - Loops wound round the surface bound the face on their left: a band
+**   whose loops come out clockwise lies across the other direction's
+**   seam (v from 0.7 across 1 to 1.3 between loops round u) and is taken
+**   so, one wound loop carried by a period; where that direction is open
+**   (a cylinder, a sphere) the face would be the two parts beyond the
+**   loops and is refused (BADDATA), as is one of more than two wound
+**   loops that would need carrying.
 ** - Not done: a hole reaching out of the outer loop's (u, v) box leaves
 **   no loop whose box is the box of all and is refused (BADBNDRY); the
 **   even-odd cover of loops that cross holds on open surfaces only.

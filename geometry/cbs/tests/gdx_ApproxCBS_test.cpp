@@ -18,7 +18,10 @@
 ** torus, a hole a hair from itself across the row a natural boundary
 ** runs round, bands of wound loops less a comb across their seam, holes
 ** touching a seam (in the natural boundary and in bands of wound loops),
-** and columns beside the last column of a full turn.
+** holes meeting at one point of a seam (hand-made and seeded, in the
+** natural boundary and in bands), bands across the other seam, and
+** columns beside the last column of a full turn; the closed surfaces
+** include a rational patch closed both ways.
 */
 #include <algorithm>
 #include <cstdint>
@@ -41,7 +44,10 @@ struct RegionVerdict;
 
 /* The surfaces of the region tests, by their place in RegionSurfaces();
 ** the seeded rows run on the first seven. */
-enum { kPlane, kCylinder, kCone, kSphere, kTorus, kThinTorus, kPatch, kWideTorus, kSteepPatch, kTorusOfRevolution };
+enum {
+  kPlane, kCylinder, kCone, kSphere, kTorus, kThinTorus, kPatch, kWideTorus, kSteepPatch, kTorusOfRevolution,
+  kClosedPatch
+};
 constexpr int kSevenSurfaces = kPatch + 1;
 
 class CBSApproxTest : public CompEdgeFixture {
@@ -122,17 +128,24 @@ class CBSApproxTest : public CompEdgeFixture {
   ** polylines in the surface's own parameters), and run and judged. */
   std::vector<RegionSurface> RegionSurfaces();
   Mesh RunRow(const RegionSurface &S, const RegionRow &row);
-  RegionVerdict RunRegion(const RegionSurface &S, const RegionRow &row);
+  /* record: the row's figures as properties of the test (a sweep of
+  ** thousands of rows records its totals instead). */
+  RegionVerdict RunRegion(const RegionSurface &S, const RegionRow &row, bool record = true);
   /* The seam star rows of seeds 1 to `seeds` on the thin torus at 1e-2,
   ** run and judged; the count of rows refused. */
   int RunSeamStars(const std::vector<RegionSurface> &surfaces, int seeds);
+  /* The seeded rows of holes meeting at one point of seam d (u 0, v 1)
+  ** on the surfaces `on`, run and judged. */
+  void RunOnePointRows(const std::vector<RegionSurface> &surfaces, const std::vector<int> &on, int d);
   /* A bound through a loop's normalised pairs, as a polyline in the
   ** surface's own parameters. */
   MDA_PTR RowBound(const RegionSurface &S, const Loop &l);
   /* A band between two loops wound round u (d 0) or round v (d 1), at lo
-  ** and hi across, of n chords each, less the holes: refused with
-  ** `refusal` when that is not 0, else judged as the natural boundary
-  ** less what lies beyond the band's loops, held to the stated bound. */
+  ** and hi across, of n chords each, the face on their left: from lo up
+  ** to hi, across the other seam where hi lies past 1 or below lo.  Less
+  ** the holes: refused with `refusal` when that is not 0, else judged as
+  ** the natural boundary less what lies beyond the band's loops, held to
+  ** the stated bound. */
   RegionVerdict RunBand(const RegionSurface &S, int d, double lo, double hi, int n, const std::vector<Loop> &holes,
                         double tol, const std::string &what, MSG_ID refusal = 0);
 
@@ -1162,6 +1175,83 @@ std::vector<RegionSurface> CBSApproxTest::RegionSurfaces() {
       },
       [T](double u, double) { return T * T * (3 * u + (std::cos(T * u) - 1) / T); }, T, kPi / 2, T, 0, true, true,
       true};
+  /* A rational biquadratic patch closed both ways: a circle of radius 0.8
+  ** (u) swept round an ellipse of half axes 3 and 2.1 (v), 9 by 9 control
+  ** points, each of the two a circle of four rational quarters.  Its
+  ** point from the test's own rational basis, its area element by
+  ** differences, integrated span by span. */
+  const double h2 = std::sqrt(0.5);
+  const double cx[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, cy[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+  const double cw[9] = {1, h2, 1, h2, 1, h2, 1, h2, 1};
+  std::array<std::array<double, 4>, 81> net;
+  for (int j = 0; j < 9; j++)
+    for (int i = 0; i < 9; i++) {
+      const double x = 3 + 0.8 * cx[i], w = cw[i] * cw[j];
+      net[9 * j + i] = {w * x * cx[j], w * x * 0.7 * cy[j], w * 0.8 * cy[i], w};
+    }
+  double **net_rows = nullptr;
+  EXPECT_EQ(mda_AllocArray(0, nullptr, (int)sizeof(double), &net_rows, 2, 9, 36), 0);
+  for (int j = 0; j < 9; j++)
+    for (int i = 0; i < 9; i++) std::copy(net[9 * j + i].begin(), net[9 * j + i].end(), net_rows[j] + 4 * i);
+  MDA_PTR closed_patch = 0;
+  EXPECT_EQ(gcr_NurbSurf(0, 0, 2, 2, 0, 9, 9, net_rows, nullptr, nullptr, nullptr, nullptr, model, &closed_patch), 0);
+  /* The quadratic basis over the knots 0 0 0 1/4 1/4 1/2 1/2 3/4 3/4 1 1 1
+  ** at t (folded into the period): its three values into b, and the index
+  ** of the first control point they weigh. */
+  auto basis = [](double t, double b[3]) {
+    static const double k[12] = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+    t -= std::floor(t);
+    int s = 2;
+    while (s < 8 && t >= k[s + 1]) s++;
+    double N[3] = {1, 0, 0};
+    for (int d = 1; d <= 2; d++) {
+      double saved = 0;
+      for (int r = 0; r < d; r++) {
+        const double left = t - k[s + 1 - d + r], right = k[s + 1 + r] - t, x = N[r] / (right + left);
+        N[r] = saved + right * x;
+        saved = left * x;
+      }
+      N[d] = saved;
+    }
+    std::copy(N, N + 3, b);
+    return s - 2;
+  };
+  const Exact closed_f = [=](double u, double v) {
+    double bu[3], bv[3];
+    const int iu = basis(u, bu), jv = basis(v, bv);
+    double sum[4] = {0, 0, 0, 0};
+    for (int j = 0; j < 3; j++)
+      for (int i = 0; i < 3; i++)
+        for (int k = 0; k < 4; k++) sum[k] += bu[i] * bv[j] * net[9 * (jv + j) + iu + i][k];
+    return V3{sum[0] / sum[3], sum[1] / sum[3], sum[2] / sum[3]};
+  };
+  /* The loop integral's F: the area element over [0, u] at v, eight
+  ** Gauss points on each span (its derivatives by differences), whole
+  ** turns once each. */
+  const auto closed_F = [=](double u, double v) {
+    static const double x[8] = {0.0198550717512319, 0.1016667612931866, 0.2372337950418355, 0.4082826787521751,
+                                0.5917173212478249, 0.7627662049581645, 0.8983332387068134, 0.9801449282487681};
+    static const double w[8] = {0.0506142681451881, 0.1111905172266872, 0.1568533229389436, 0.1813418916891810,
+                                0.1813418916891810, 0.1568533229389436, 0.1111905172266872, 0.0506142681451881};
+    const double h = 1e-6;
+    auto over = [&](double a, double b) {
+      double sum = 0;
+      for (int g = 0; g < 8; g++) {
+        const double t = a + (b - a) * x[g];
+        const V3 n = Cross(Sub(closed_f(t + h, v), closed_f(t - h, v)), Sub(closed_f(t, v + h), closed_f(t, v - h)));
+        sum += w[g] * (b - a) * std::sqrt(Dot(n, n)) / (4 * h * h);
+      }
+      return sum;
+    };
+    const double turns = std::floor(u), rest = u - turns;
+    double sum = 0, turn = 0;
+    for (int span = 0; span < 4; span++) {
+      const double a = 0.25 * span;
+      if (turns != 0) turn += over(a, a + 0.25);
+      if (rest > a) sum += over(a, std::min(rest, a + 0.25));
+    }
+    return sum + turns * turn;
+  };
   std::vector<RegionSurface> surfaces = {
       {"plane", XYPlane(), [](double u, double v) { return V3{u * kSize, v * kSize, 0}; },
        [](double u, double) { return kSize * kSize * u; }, kSize, 0, kSize, 0, false, false, false},
@@ -1189,6 +1279,7 @@ std::vector<RegionSurface> CBSApproxTest::RegionSurfaces() {
       /* Heights of +-2 over 4 x 4. */
       patch("steep patch", {{{0, 2, -2, 0}, {2, -2, 2, -2}, {-2, 2, -2, 2}, {0, -2, 2, 0}}}, 4),
       revolved,
+      {"closed patch", closed_patch, closed_f, closed_F, 4, 0, 4, 0, true, true, true},
   };
   for (RegionSurface &S : surfaces) S.kappa = LargestCurvature(S.f);
   return surfaces;
@@ -1208,7 +1299,7 @@ Mesh CBSApproxTest::RunRow(const RegionSurface &S, const RegionRow &row) {
   return m;
 }
 
-RegionVerdict CBSApproxTest::RunRegion(const RegionSurface &S, const RegionRow &row) {
+RegionVerdict CBSApproxTest::RunRegion(const RegionSurface &S, const RegionRow &row, bool record) {
   SCOPED_TRACE(row.what);
   const Mesh m = RunRow(S, row);
   if (row.cross) {
@@ -1239,6 +1330,7 @@ RegionVerdict CBSApproxTest::RunRegion(const RegionSurface &S, const RegionRow &
   } else {
     EXPECT_LE((int64_t)v.turned * row.bound, (int64_t)v.facets) << v.turned << " of " << v.facets;
   }
+  if (!record) return v;
   RecordProperty("turned facets, " + row.what, v.turned);
   RecordProperty("facets, " + row.what, (int)v.facets);
   RecordProperty("cracks, " + row.what, v.cracks);
@@ -1803,8 +1895,8 @@ RegionVerdict CBSApproxTest::RunBand(const RegionSurface &S, int d, double lo, d
     for (int k = 0; k <= n; k++) l.push_back(d == 0 ? UV{a + (b - a) * k / n, x} : UV{x, a + (b - a) * k / n});
     return l;
   };
-  /* Counter-clockwise: along the low loop one way, the high one back
-  ** (round v: up the high u, down the low one). */
+  /* The face on their left: along the low loop one way, the high one
+  ** back (round v: up the high u, down the low one). */
   std::vector<MDA_PTR> bounds = {RowBound(S, d == 0 ? wound(lo, 0, 1) : wound(hi, 0, 1)),
                                  RowBound(S, d == 0 ? wound(hi, 1, 0) : wound(lo, 1, 0))};
   for (const Loop &h : holes) bounds.push_back(RowBound(S, h));
@@ -1816,11 +1908,16 @@ RegionVerdict CBSApproxTest::RunBand(const RegionSurface &S, int d, double lo, d
   }
   EXPECT_EQ(m.status, 0);
   if (m.status) return {};
-  /* The band as the natural boundary less what lies beyond its loops. */
+  /* The band as the natural boundary less what lies beyond its loops:
+  ** below lo and above hi, or between them where the band runs across
+  ** the other seam. */
   RegionRow row{-1, {}, true, false, tol, what};
-  Loop below = Closed({{0, 0}, {0, lo}, {1, lo}, {1, 0}}), above = Closed({{0, hi}, {0, 1}, {1, 1}, {1, hi}});
-  if (d == 1) below = Transposed(below), above = Transposed(above);
-  row.loops = {below, above};
+  const double a = lo - std::floor(lo), b = hi - std::floor(hi);
+  auto strip = [&](double from, double to) {
+    const Loop l = Closed({{0, from}, {0, to}, {1, to}, {1, from}});
+    return d == 1 ? Transposed(l) : l;
+  };
+  row.loops = a < b ? std::vector<Loop>{strip(0, a), strip(b, 1)} : std::vector<Loop>{strip(b, a)};
   row.loops.insert(row.loops.end(), holes.begin(), holes.end());
   const RegionVerdict v = JudgeRegion(S, row, m);
   EXPECT_LE((int64_t)v.turned * row.bound, (int64_t)v.facets) << v.turned << " of " << v.facets;
@@ -1919,12 +2016,16 @@ TEST_F(CBSApproxTest, BandsOfWoundLoopsLessAHoleTouchingTheirSeam) {
   /* A band between two loops wound round u (v 0.2 and 0.8, 360 chords
   ** each; on the tori also round v, u 0.2 and 0.8) less holes touching its
   ** seam: at a point, along a side, at the band's corner, from either side,
-  ** two at once, one beside a circle across the seam.  Each hole is cut
-  ** into the wound loop where it touches: left open, the seam closed.
+  ** two at once, one beside a circle across the seam, one given
+  ** counter-clockwise (the band takes it as a hole all the same), one
+  ** reaching a hair past the seam.  Each hole is cut into the wound loop
+  ** where it touches: left open, the seam closed.
   ** Once none was: BADEDGEINTER, facets over the hole and a slit along
   ** the seam.  A hole touching the seam at two places apart leaves a
-  ** pocket of the face the wound loop cannot take: refused (BADDATA).
-  ** Under the sanitizers the cylinder and the thin torus at 1e-2 alone. */
+  ** pocket of the face the wound loop cannot take: refused (BADDATA).  A
+  ** hole reaching 1e-12 past the seam touches it: once refused (BADDATA),
+  ** or covered with a facet over it.  Under the sanitizers the cylinder
+  ** and the thin torus at 1e-2 alone. */
   const std::vector<RegionSurface> surfaces = RegionSurfaces();
   const Loop band_corner = Closed({{1, 0.2}, {0.95, 0.25}, {0.97, 0.3}});
   const std::vector<std::pair<std::string, std::vector<Loop>>> sets = {
@@ -1938,6 +2039,9 @@ TEST_F(CBSApproxTest, BandsOfWoundLoopsLessAHoleTouchingTheirSeam) {
       {"a triangle and a square from past it", {ApexOnTheSeam(0.45), Mirrored(SideAlongTheSeam(0.65))}},
       {"a triangle and a circle across the seam", {ApexOnTheSeam(0.45), CircleLoop(1.0, 0.65, 0.05, 40, true)}},
       {"a square and a circle across the seam", {SideAlongTheSeam(0.45), CircleLoop(1.0, 0.65, 0.05, 40, true)}},
+      {"a triangle given counter-clockwise", {Reversed(ApexOnTheSeam(0.45))}},
+      {"a triangle given counter-clockwise from past it", {Reversed(Mirrored(ApexOnTheSeam(0.45)))}},
+      {"a square 1e-12 past the seam", {Moved(SideAlongTheSeam(0.45), 1e-12, 0)}},
   };
   for (int s : {kCylinder, kSphere, kTorus, kThinTorus, kWideTorus, kTorusOfRevolution})
     for (int d : {0, 1}) {
@@ -1954,6 +2058,266 @@ TEST_F(CBSApproxTest, BandsOfWoundLoopsLessAHoleTouchingTheirSeam) {
         }
         const Loop twice = d == 0 ? TouchingTwice(0.4) : Transposed(TouchingTwice(0.4));
         RunBand(S, d, 0.2, 0.8, 360, {twice}, tol, band + "a hole touching it twice at " + Num(tol), GDX_BADDATA);
+      }
+    }
+}
+
+/* ---- Holes meeting at one point of a seam --------------------------------- */
+
+/* Two to five holes meeting at one point of a closed direction's seam (d
+** 0: u = 1 at v = x; d 1: v = 1 at u = x), each a wedge from that point
+** (its apex) out to radius 0.03 to 0.08 between two rays, the wedges
+** apart round the point; a side may run along the seam and a wedge may
+** reach across it.  Each clockwise, given at the seam at 1, or (reaching
+** past it) a period back at 0; where the direction along the seam closes
+** too (`around`), each may be given a period on along it. */
+std::vector<Loop> HolesAtOnePoint(std::mt19937 &rng, int d, double x, bool around) {
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  const int k = 2 + (int)(U() * 4);
+  /* Widths and gaps round the point, in turns of the full angle. */
+  std::vector<double> part(2 * k);
+  double sum = 0;
+  for (int i = 0; i < 2 * k; i++) sum += part[i] = i % 2 ? 0.15 + 0.5 * U() : 0.3 + U();
+  /* Angles from the seam's across direction; a ray on the seam itself
+  ** (a quarter turn) when a side runs along it. */
+  const bool along = U() < 0.3;
+  double at = along ? 0.5 * kPi : 2 * kPi * U();
+  const double r = 0.03 + 0.05 * U();
+  std::vector<Loop> holes;
+  for (int i = 0; i < k; i++) {
+    const double a0 = at, a1 = at + 2 * kPi * part[2 * i] / sum;
+    at = a1 + 2 * kPi * part[2 * i + 1] / sum;
+    const int n = 2 + (int)std::ceil((a1 - a0) / 0.3);
+    /* (across, along) from the point, clockwise: the apex, then the arc
+    ** back from a1 to a0. */
+    std::vector<UV> w = {{0, 0}};
+    for (int j = n; j >= 0; j--) {
+      const double a = a0 + (a1 - a0) * j / n, rr = j == 0 || j == n ? r : r * (0.6 + 0.4 * U());
+      w.push_back(along && i == 0 && j == 0 ? UV{0, r} : UV{rr * std::cos(a), rr * std::sin(a)});
+    }
+    double hi = -1e300;
+    for (const UV &q : w) hi = std::max(hi, q[0]);
+    const double seam = hi > 0 && U() < 0.5 ? 0.0 : 1.0, on = around && U() < 0.25 ? 1.0 : 0.0;
+    Loop l;
+    for (const UV &q : w) l.push_back(d == 0 ? UV{seam + q[0], on + x + q[1]} : UV{on + x + q[1], seam + q[0]});
+    holes.push_back(Closed(d == 1 ? Reversed(l) : l));
+  }
+  return holes;
+}
+
+/* A wedge hole from the point p (its apex) between the ways a0 < a1
+** (radians from +u) out to radius r, clockwise: out along a1, its sides
+** cut at 0.005, a tenth, a third and two thirds of r (points beside the
+** apex, which columns gather), the arc in chords of at most 0.3
+** radians. */
+Loop Wedge(UV p, double a0, double a1, double r) {
+  auto at = [&](double a, double f) { return UV{p[0] + f * r * std::cos(a), p[1] + f * r * std::sin(a)}; };
+  Loop l = {p};
+  for (double f : {0.005, 0.1, 1.0 / 3, 2.0 / 3}) l.push_back(at(a1, f));
+  const int n = 1 + (int)std::ceil((a1 - a0) / 0.3);
+  for (int j = 0; j <= n; j++) l.push_back(at(a1 - (a1 - a0) * j / n, 1.0));
+  for (double f : {2.0 / 3, 1.0 / 3, 0.1, 0.005}) l.push_back(at(a0, f));
+  return Closed(l);
+}
+
+/* Wedges meeting at p = (0.4, 1), a point of the v seam: one below it
+** to the left, one below it steep beside the column through p, one past
+** it given a period back and one across it; where the direction along
+** the seam closes too (`around`), the first also given a period on along
+** it.  For a band's seam (`band`): two across it, one each way, between
+** two below it and one past it.  Transposed (d 0), they meet at (1, 0.4)
+** of the u seam. */
+std::vector<std::pair<std::string, std::vector<Loop>>> WedgeSets(int d, bool around, bool band) {
+  const double deg = kPi / 180;
+  const UV p = {0.4, 1.0};
+  const Loop left = Wedge(p, -165 * deg, -110 * deg, 0.05), steep = Wedge(p, -80 * deg, -50 * deg, 0.05),
+             past = Moved(Wedge(p, 25 * deg, 150 * deg, 0.05), 0, -1), across = Wedge(p, -40 * deg, 15 * deg, 0.05);
+  std::vector<std::pair<std::string, std::vector<Loop>>> sets = {
+      {"three holes", {left, steep, past}},
+      {"four holes", {left, steep, past, across}},
+  };
+  if (around) sets.push_back({"four holes, one a period on along it", {Moved(left, 1, 0), steep, past, across}});
+  if (band)
+    sets = {{"two across, three beside",
+             {across, Wedge(p, 160 * deg, 200 * deg, 0.05), steep, Wedge(p, -140 * deg, -110 * deg, 0.05),
+              Moved(Wedge(p, 30 * deg, 140 * deg, 0.05), 0, -1)}}};
+  if (d == 0)
+    for (auto &[what, holes] : sets)
+      for (Loop &l : holes) l = Transposed(l);
+  return sets;
+}
+
+TEST_F(CBSApproxTest, HolesMeetingAtOnePointOfASeam) {
+  /* Three and four wedges meeting at one point of a seam, the natural
+  ** boundary less them: each is left open and the seam closed.  Once, at
+  ** a point of the v seam, the walk round the border joined the pieces
+  ** that meet there with edges of no length between them, and the
+  ** columns beside the point gathered across them: edges used once and
+  ** a facet over a hole (the four holes refused before the walk ordered
+  ** the pieces by angle).  Given a period apart, the pieces' ends lay a
+  ** rounding apart round the border and were taken out of turn. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  std::vector<RegionRow> rows;
+  for (int s : {kTorus, kThinTorus, kClosedPatch})
+    for (int d : {1, 0})
+      for (double tol : {1e-2, 1e-3})
+        for (const auto &[what, holes] : WedgeSets(d, true, false)) {
+          if (kSanitized && tol < 1e-2) continue;
+          rows.push_back({s, holes, true, false, tol,
+                          std::string(surfaces[s].name) + (d ? " v seam, " : " u seam, ") + what + " at " + Num(tol)});
+        }
+  for (const RegionRow &row : rows) RunRegion(surfaces[row.surface], row);
+}
+
+/* The seeded row of holes meeting at one point of seam d on surface s:
+** the point anywhere along the seam (within 0.1 and 0.9 where the other
+** direction is open; a quarter of the rows within 0.1 of the other seam,
+** one in twenty on it), at 1e-2 (1e-3 for every twentieth seed). */
+RegionRow OnePointRow(const std::vector<RegionSurface> &surfaces, int s, int d, int seed) {
+  std::mt19937 rng(seed);
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  const bool around = d == 0 ? surfaces[s].closed_v : surfaces[s].closed_u;
+  const double pick = U(), x = !around ? 0.1 + 0.8 * U() : pick < 0.05 ? 0.0 : pick < 0.3 ? 0.1 * U() : U();
+  return {s, HolesAtOnePoint(rng, d, x, around), true, false, seed % 20 ? 1e-2 : 1e-3,
+          std::string(surfaces[s].name) + (d ? " v" : " u") + " seam, holes at one point, seed " + std::to_string(seed)};
+}
+
+/* Seeds 1 to 400 of each of the surfaces, one closed both ways taking
+** its odd seeds at the v seam and its even ones at the u seam: those at
+** seam d (under the sanitizers seeds 1 to 16), and the rows that once
+** failed whatever the seed: ends a rounding apart (the wide torus),
+** points a rounding apart (the torus of revolution, v seam), a column
+** sampled apart from its neighbour a hair away beside the last column of
+** a full turn (the torus of revolution, u seam). */
+std::vector<RegionRow> OnePointRows(const std::vector<RegionSurface> &surfaces, const std::vector<int> &on, int d) {
+  const std::vector<std::array<int, 3>> once = {
+      {kWideTorus, 1, 71}, {kTorusOfRevolution, 1, 233}, {kTorusOfRevolution, 1, 377}, {kTorusOfRevolution, 0, 361}};
+  std::vector<RegionRow> rows;
+  for (int s : on)
+    for (int seed = 1; seed <= 400; seed++) {
+      bool listed = false;
+      for (const auto &o : once) listed = listed || (o[0] == s && o[1] == d && o[2] == seed);
+      const int seam = surfaces[s].closed_v ? seed % 2 : 0;
+      if (listed || (seam == d && (!kSanitized || seed <= 16))) rows.push_back(OnePointRow(surfaces, s, d, seed));
+    }
+  return rows;
+}
+
+/* The rows run and judged (their figures not recorded one by one), the
+** worst share of facets turned over recorded. */
+void CBSApproxTest::RunOnePointRows(const std::vector<RegionSurface> &surfaces, const std::vector<int> &on, int d) {
+  double worst = 0;
+  const std::vector<RegionRow> rows = OnePointRows(surfaces, on, d);
+  for (const RegionRow &row : rows) {
+    for (const Loop &l : row.loops) EXPECT_FALSE(SelfCrossing(l)) << row.what;
+    const RegionVerdict v = RunRegion(surfaces[row.surface], row, false);
+    if (v.facets) worst = std::max(worst, (double)v.turned / v.facets);
+  }
+  RecordProperty("rows", (int)rows.size());
+  RecordProperty("worst share turned over", std::to_string(worst));
+}
+
+/* Two to five holes meeting at one point of a seam, 400 seeds on each
+** closed surface: every row covered cleanly, within the stated bound.
+** The cylinder's, cone's and sphere's u seam; the u and the v seam of
+** the tori and the closed patch. */
+TEST_F(CBSApproxTest, SeededHolesMeetingAtOnePointOfTheSeamOfCylinderConeAndSphere) {
+  RunOnePointRows(RegionSurfaces(), {kCylinder, kCone, kSphere}, 0);
+}
+
+TEST_F(CBSApproxTest, SeededHolesMeetingAtOnePointOfTheUSeamOfToriAndThePatch) {
+  RunOnePointRows(RegionSurfaces(), {kTorus, kThinTorus, kWideTorus, kTorusOfRevolution, kClosedPatch}, 0);
+}
+
+TEST_F(CBSApproxTest, SeededHolesMeetingAtOnePointOfTheVSeamOfToriAndThePatch) {
+  RunOnePointRows(RegionSurfaces(), {kTorus, kThinTorus, kWideTorus, kTorusOfRevolution, kClosedPatch}, 1);
+}
+
+/* ---- Bands across the other seam, and holes meeting at a band's seam ------ */
+
+TEST_F(CBSApproxTest, BandsAcrossTheOtherSeam) {
+  /* A band between two loops wound round u, the face on their left,
+  ** from v 0.7 across the v seam to 1.3 (the upper loop given there, or a
+  ** period back at 0.3), and the same round v from u 0.7 to 1.3; bare,
+  ** and less a hole past the seam, one before it and one touching the
+  ** band's own seam past the other.  Once the loops' way round was not
+  ** heeded: the band from 0.3 to 0.7 came out instead, status 0.  On the
+  ** cylinder and the sphere, whose v is open, the same loops bound the
+  ** two parts beyond them: refused (BADDATA). */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const std::vector<Loop> holes = {CircleLoop(0.5, 0.05, 0.04, 40, true), CircleLoop(0.3, 0.85, 0.04, 40, true),
+                                   ApexOnTheSeam(0.1)};
+  for (int s : {kTorus, kThinTorus, kClosedPatch})
+    for (int d : {0, 1})
+      for (double tol : {1e-2, 1e-3})
+        for (double hi : {1.3, 0.3})
+          for (bool less : {false, true}) {
+            if (kSanitized && tol < 1e-2) continue;
+            std::vector<Loop> h = less ? holes : std::vector<Loop>{};
+            if (d == 1)
+              for (Loop &l : h) l = Transposed(l);
+            RunBand(surfaces[s], d, 0.7, hi, 200, h, tol,
+                    std::string(surfaces[s].name) + (d ? " band round v" : " band round u") + " from 0.7 to " +
+                        Num(hi) + (less ? " less holes" : "") + " at " + Num(tol));
+          }
+  for (int s : {kCylinder, kSphere})
+    RunBand(surfaces[s], 0, 0.7, 0.3, 200, {}, 1e-2, std::string(surfaces[s].name) + " loops round u, clockwise",
+            GDX_BADDATA);
+}
+
+TEST_F(CBSApproxTest, HolesMeetingAtOnePointOfABandsSeam) {
+  /* Five wedges meeting at one point of the seam of a band between loops
+  ** wound round the surface, two of them across the seam (their point at
+  ** v or u 0.4 of a band from 0.2 to 0.6, or at 0.05 of one from 0.7
+  ** across the other seam to 1.05): each hole is cut into the wound loop
+  ** where it meets the seam, those touching it at the point in the order
+  ** the face meets them round it.  Once a hole touching the point found
+  ** no stretch of the seam holding it where the lobes of the holes across
+  ** had taken the stretch's points on both sides: refused (BADDATA); and
+  ** the holes of a band across the other seam found no stretch of it at
+  ** all.  Under the sanitizers the cylinder and the thin torus at 1e-2
+  ** alone. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (int s : {kCylinder, kTorus, kThinTorus, kClosedPatch})
+    for (int d : {0, 1}) {
+      if (d == 1 && !surfaces[s].closed_v) continue;
+      for (double tol : {1e-2, 1e-3})
+        for (bool across : {false, true}) {
+          if (kSanitized && (tol < 1e-2 || !(s == kCylinder || s == kThinTorus))) continue;
+          if (across && (d == 0 ? !surfaces[s].closed_v : !surfaces[s].closed_u)) continue;
+          for (const auto &[what, holes] : WedgeSets(d, false, true)) {
+            std::vector<Loop> h = holes;
+            if (across)
+              for (Loop &l : h) l = d == 0 ? Moved(l, 0, -0.35) : Moved(l, -0.35, 0);
+            RunBand(surfaces[s], d, across ? 0.7 : 0.2, across ? 0.05 + 0.25 : 0.6, 200, h, tol,
+                    std::string(surfaces[s].name) + (d ? " band round v" : " band round u") +
+                        (across ? " across the other seam, " : ", ") + what + " at " + Num(tol));
+          }
+        }
+    }
+}
+
+TEST_F(CBSApproxTest, SeededHolesMeetingAtOnePointOfABandsSeam) {
+  /* Two to five holes meeting at one point of a band's seam, seeds 1 to
+  ** 40 on each seam of every closed surface (under the sanitizers 1 to
+  ** 4), the band 0.4 wide round the point and, on the tori and the
+  ** closed patch, two in five of them across the other seam: every row
+  ** covered cleanly, within the stated bound. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (int s : {kCylinder, kCone, kSphere, kTorus, kThinTorus, kWideTorus, kTorusOfRevolution, kClosedPatch})
+    for (int d : {0, 1}) {
+      if (d == 1 && !surfaces[s].closed_v) continue;
+      for (int seed = 1; seed <= (kSanitized ? 4 : 40); seed++) {
+        std::mt19937 rng(seed);
+        auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+        const bool around = d == 0 ? surfaces[s].closed_v : surfaces[s].closed_u;
+        const bool across = around && U() < 0.4;
+        const double x = across ? 0.1 * U() - 0.05 : 0.25 + 0.5 * U();
+        const std::vector<Loop> holes = HolesAtOnePoint(rng, d, x, around);
+        for (const Loop &l : holes) EXPECT_FALSE(SelfCrossing(l));
+        RunBand(surfaces[s], d, x - 0.2 + (across ? 1 : 0), x + 0.2, 200, holes, seed % 2 ? 1e-2 : 1e-3,
+                std::string(surfaces[s].name) + (d ? " band round v" : " band round u") + ", holes at one point, seed " +
+                    std::to_string(seed));
       }
     }
 }

@@ -363,7 +363,7 @@ TEST_F(CBSLoopsTest, CraftedLoopsEndInBadData) {
     ws->points[i][0] = ws->points[i][1] = ws->points[i][2] = 0;
   }
   ws->count = 3;
-  EXPECT_EQ(gdx__AppendCBSLoopPoints(0, &L, 1, 0), GDX_BADDATA);
+  EXPECT_EQ(gdx__AppendCBSLoopPoints(0, &L, 1, 0, 1, 0), GDX_BADDATA);
   EXPECT_EQ(L.loop_count, 0);
   EXPECT_EQ(L.total, 0);
   gdx__FreeCBSLoops(&L);
