@@ -129,6 +129,89 @@ MSG_ID SeamPoints(MDA_PTR surface, const int closed[2], int sides, int start, gd
   return 0;
 }
 
+/* A pair within INTERSECT_TOL of a closed coordinate's whole value (one
+** the loop does not wind round) lies on it: the walk round the border and
+** the splices take such a point for a seam point, the strips for a point a
+** hair from the seam, and a hole stopping that short of it came out with
+** the seam's two sides apart beside it.  A run of points on a seam line
+** no longer than 16 INTERSECT_TOL is then one point (its middle one):
+** ends that near are one point to the walk.  Moved points get their
+** surface points again; a point that repeats the one before goes. */
+MSG_ID SeamHairs(MDA_PTR surface, const int closed[2], const double W[2], int start) {
+  gdx_approx_ws *ws = gdx__approx_top;
+  const double hair = 16.0 * INTERSECT_TOL;
+  const int m = ws->count - 1 - start; /* distinct points; the last repeats the first */
+  if (m < 3) return 0;
+  bool moved = false;
+  gdx__Temp<char> keep;
+  if (!keep.Alloc((size_t)m)) return gdx__ApproxNoMemory();
+  for (int i = 0; i < m; i++) keep.p[i] = 1;
+  for (int c = 0; c < 2; c++) {
+    if (!closed[c] || W[c] != 0.0) continue;
+    for (int i = start; i < ws->count; i++) {
+      double &x = ws->parms[i][c];
+      const double to = std::fabs(x - std::round(x)) <= INTERSECT_TOL ? std::round(x) : x;
+      if (to == x) continue;
+      x = to;
+      moved = true;
+      MSG_ID st = gdx__EvalCarriedPair(surface, closed[0], closed[1], ws->parms[i], ws->points[i]);
+      if (st) return st;
+    }
+    /* A run of points on a seam line no longer than a hair: one point. */
+    auto at = [&](int i) { return ws->parms[start + ((i % m) + m) % m]; };
+    auto on = [&](int i) { const double x = at(i)[c]; return x == std::round(x); };
+    int first = 0;
+    while (first < m && on(first)) first++;
+    if (first == m) continue;
+    for (int i = first + 1; i <= first + m; i++) {
+      if (!on(i)) continue;
+      int j = i;
+      double a = at(i)[1 - c], b = a;
+      while (j + 1 < first + m && on(j + 1) && at(j + 1)[c] == at(i)[c]) {
+        j++;
+        a = std::fmin(a, at(j)[1 - c]), b = std::fmax(b, at(j)[1 - c]);
+      }
+      if (j > i && b - a <= hair) {
+        for (int k = i; k <= j; k++) keep.p[k % m] = 0;
+        keep.p[((i + j) / 2) % m] = 1;
+        moved = true;
+      }
+      i = j;
+    }
+  }
+  if (!moved) return 0;
+  /* Kept points in turn, and the first a whole winding on at the end; a
+  ** point that repeats the one before goes. */
+  int f = 0;
+  while (!keep.p[f]) f++;
+  gdx__Temp<gdx_point> pts;
+  gdx__Temp<gdx_pair> prs;
+  if (!pts.Alloc((size_t)m + 1) || !prs.Alloc((size_t)m + 1)) return gdx__ApproxNoMemory();
+  int n = 0;
+  for (int i = f; i < f + m; i++) {
+    const int k = start + i % m;
+    if (!keep.p[i % m]) continue;
+    gdx_pair q = {ws->parms[k][0], ws->parms[k][1]};
+    if (i >= m)
+      for (int c = 0; c < 2; c++) q[c] += W[c];
+    if (n > 0 && q[0] == prs.p[n - 1][0] && q[1] == prs.p[n - 1][1]) continue;
+    std::copy(ws->points[k], ws->points[k] + 3, pts.p[n]);
+    std::copy(q, q + 2, prs.p[n]);
+    n++;
+  }
+  const gdx_pair closing = {prs.p[0][0] + W[0], prs.p[0][1] + W[1]};
+  if (n > 1 && prs.p[n - 1][0] == closing[0] && prs.p[n - 1][1] == closing[1]) n--;
+  std::copy(pts.p[0], pts.p[0] + 3, pts.p[n]);
+  std::copy(closing, closing + 2, prs.p[n]);
+  for (int i = 0; i <= n; i++) {
+    std::copy(pts.p[i], pts.p[i] + 3, ws->points[start + i]);
+    std::copy(prs.p[i], prs.p[i] + 2, ws->parms[start + i]);
+  }
+  ws->count = start + n + 1;
+  ws->merge_at = -1;
+  return 0;
+}
+
 }  // namespace
 
 MSG_ID gdx__EvalCarriedPair(MDA_PTR surface, int closed_u, int closed_v, const double pair[2], double P[3]) {
@@ -219,7 +302,8 @@ MSG_ID gdx__SettleProjectedLoopRun(int flags, MDA_PTR surface, int start, int *s
     for (int i = k; i < ws->count; i++) ws->parms[i][c] -= W[c];
     W[c] = 0.0;
   }
-  if ((st = SeamPoints(surface, closed, sides, start, block))) return st;
+  if ((st = SeamPoints(surface, closed, sides, start, block)) || (st = SeamHairs(surface, closed, W, start)))
+    return st;
   ws = gdx__approx_top;
 
   /* A wrapping coordinate begins on the seam and runs from 1 to 2 (from

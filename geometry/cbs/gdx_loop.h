@@ -89,6 +89,10 @@ MSG_ID gdx__UseSurfaceParmStep(MDA_PTR surface);
 ** - in a closed coordinate neighbouring pairs differ by less than 0.5
 **   (apart from a step along a collapsed side, a pole), and every
 **   crossing of a seam has a point exactly on it;
+** - in a closed coordinate it does not wind round, a pair within
+**   INTERSECT_TOL of a whole value lies on it (the walk and the splices
+**   take it for a seam point, the strips would not), and a run of points
+**   on a seam line no longer than 16 INTERSECT_TOL is its middle point;
 ** - a coordinate that winds once round the surface (the loop spans the
 **   whole period) has its seam flag set and runs from 1 to 2 (or from 2
 **   to 1), beginning on the seam;

@@ -2347,4 +2347,39 @@ TEST_F(CBSApproxTest, ColumnsBesideTheLastColumnOfAFullTurn) {
   }
 }
 
+TEST_F(CBSApproxTest, HolesAHairShortOfASeam) {
+  /* The natural boundary less a hole (a wedge with its apex at the seam,
+  ** a square with a side along it, a circle; before the seam or mirrored
+  ** past it) that stops 1e-12 short of the u seam, at a seeded place
+  ** along it.  Within INTERSECT_TOL of the seam, the walk round the border
+  ** took the hole's point for a seam point and the strips for one a hair
+  ** from it: status 0 with the seam's two sides apart beside the hole (a
+  ** crack).  The point now lies on the seam and the hole touches it. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  std::mt19937 rng(20240611);
+  for (int s : {kCylinder, kSphere})
+    for (int kind = 0; kind < 6; kind++)
+      for (int seed = 0; seed < 2; seed++) {
+        const RegionSurface &S = surfaces[s];
+        const double v = 0.3 + 0.3 * (double)(rng() % 1000) / 1000, gap = -1e-12;
+        Loop h = kind == 0 ? ApexOnTheSeam(v)
+                 : kind == 1 ? Mirrored(ApexOnTheSeam(v))
+                 : kind == 2 ? SideAlongTheSeam(v)
+                 : kind == 3 ? Mirrored(SideAlongTheSeam(v))
+                             : CircleLoop(kind == 4 ? 0.95 : 0.05, v, 0.05, 40, true);
+        /* Before the seam: its greatest u to 1 + gap; past it (mirrored):
+        ** its least u to -gap. */
+        const bool before = kind % 2 == 0;
+        double ext = before ? -1e300 : 1e300;
+        for (const UV &q : h) ext = before ? std::max(ext, q[0]) : std::min(ext, q[0]);
+        for (UV &q : h) q[0] += (before ? 1 + gap : -gap) - ext;
+        const RegionRow row{s, {h}, true, false, 1e-2,
+                            std::string(S.name) + " kind " + std::to_string(kind) + " at " + Num(v)};
+        SCOPED_TRACE(row.what);
+        const Mesh m = RunRow(S, row);
+        EXPECT_EQ(m.status, 0);
+        if (!m.status) JudgeRegion(S, row, m);
+      }
+}
+
 }  // namespace
