@@ -476,15 +476,23 @@ int ndf_ReadAttribute(void) {
 ** first, so that a model the text filled up takes it again).  0, *text
 ** the new element; or the status, *text 0 when the text is gone. */
 static int16_t ndf__TextWords(int32_t *text, int32_t w13, int32_t w14) {
-  int32_t *w = ndf__Words(), itype = 0;
+  /* The store's own buffer, which ZV_buget clears only as far as the
+  ** longest element it held: a cleared buffer of the largest element per
+  ** text cost more than the rest of the record.  It is lent back as it was
+  ** read (the two words put back), as its readers expect. */
+  int32_t *w = zvacc_ElementBuffer(), itype = 0;
   int16_t st = ZV_buget(2, NDF_IN_SPACE, *text, &itype, w, 51040);
   if (st != 0) return st;
   const long p = w[5];                    /* word 6: the parameter block */
   if (p < 1 || p + 13 > ZV_MAX_ELEMENT_WORDS) return ZV_ST_REFUSED;
+  const int32_t was[2] = {w[p + 11], w[p + 12]};
   w[p + 11] = w13;
   w[p + 12] = w14;
   ZV_budel(1, NDF_IN_SPACE, text, 51041);
-  return ZV_buadd(1, NDF_IN_SPACE, itype, w, text, 51042);
+  st = ZV_buadd(1, NDF_IN_SPACE, itype, w, text, 51042);
+  w[p + 11] = was[0];
+  w[p + 12] = was[1];
+  return st;
 }
 
 /* The TEXT record of the current line: *made the text element (0 when

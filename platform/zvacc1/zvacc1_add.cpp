@@ -107,7 +107,12 @@ void zvacc__DropElem(zvacc_Model *m, zvacc_Elem *e) {
 
 void zvacc__DeleteElem(zvacc_Model *m, zvacc_Elem *e) {
   int32_t ptr = e->ptr;
+  const bool attribute = e->itype == 1100;
   zvacc__DropElem(m, e);
+  /* Only a user attribute is listed by an owner (the add and the load link
+  ** nothing else), so no other element pays a pass over every owner: a
+  ** reader that makes an element again in its place deleted one per record. */
+  if (!attribute) return;
   for (auto it = m->attrs.begin(); it != m->attrs.end();) {
     auto &v = it->second;
     for (size_t i = 0; i < v.size();)

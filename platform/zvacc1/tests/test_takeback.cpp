@@ -328,6 +328,51 @@ TEST_F(StoreTest, AMarkCostsTheSameWhateverTheModelHolds) {
                                         << took[1] << " s";
 }
 
+/* Deleting an element costs the same whatever attributes the model holds:
+** a reader that makes an element again in its place deletes one per
+** record, and each delete once passed over every owner of an attribute
+** (the best of three runs of each, as above).  An attribute deleted is
+** still gone from its owner's list, and the other owners keep theirs. */
+TEST_F(StoreTest, DeletingAnElementCostsTheSameWhateverAttributesTheModelHolds) {
+  const int owners = 20000, deletes = 20000;
+  double took[2] = {0, 0};
+  for (int many = 0; many < 2; many++) {
+    ASSERT_EQ(Create(many ? "MANY" : "ONE"), 0);
+    std::vector<int32_t> lines;
+    for (int i = 0; i < (many ? owners : 1); i++) {
+      int32_t line = 0;
+      ASSERT_EQ(ZV_ln(1, 0, 0, 1, i, &line), 0);
+      Add(1100, Attribute(line, 1, "A"));
+      lines.push_back(line);
+    }
+    took[many] = 1e9;
+    for (int run = 0; run < 3; run++) {
+      std::vector<int32_t> gone((size_t)deletes);
+      for (int32_t &g : gone) {
+        ASSERT_EQ(ZV_ln(1, 5, 5, 6, 6, &g), 0);
+      }
+      const auto t0 = std::chrono::steady_clock::now();
+      for (int32_t &g : gone) {
+        ASSERT_EQ(ZV_budel(1, 1, &g, 1), 0);
+      }
+      took[many] = std::min(took[many], std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    const int32_t last = lines.back();
+    int32_t pairs[2 * ZV_MAX_ATTRIBUTES], n = 0;
+    ASSERT_EQ(ZV_bugatr(1, 1, last, &n, pairs, 1), 0);
+    ASSERT_EQ(n, 1);
+    int32_t attr = pairs[1];
+    ASSERT_EQ(ZV_budel(1, 1, &attr, 1), 0);
+    EXPECT_TRUE(AttributesOf(last).empty());
+    if (many) {
+      EXPECT_EQ(AttributesOf(lines.front()), std::vector<int32_t>{1});
+    }
+    ASSERT_EQ(File(many ? "MANY" : "ONE"), 0);
+  }
+  EXPECT_LT(took[1], 3 * took[0] + 0.1) << "one owner " << took[0] << " s, " << owners << " owners " << took[1]
+                                        << " s";
+}
+
 /* Each detail is found by its number whatever came and went before: made,
 ** loaded in any order (with elements in them, which the load checks
 ** against the details), deleted from the middle, taken back, filed and
