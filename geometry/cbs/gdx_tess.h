@@ -152,6 +152,12 @@
 **   rounding apart round the border (holes given a period apart) are one
 **   point.  So are boundary points a rounding apart (a few units in the
 **   last place) when the sweep starts: each takes the pair of the first.
+**   A boundary point on the last column of a full turn round a closed u
+**   whose v lies within 1e-9 of a point on the first (the seam's two
+**   sides sampled each on its own, a stretch ending at a point a hair
+**   off) takes that point's v, where no other point of either column
+**   lies within 2e-9: the columns take values that near as one, and each
+**   kept its own (a crack along the seam).
 **   In a band between wound loops, a hole that touches the seam at such a
 **   point goes in where the wound loop passes it, in the same order, and
 **   one that reaches a hair past the seam (16 times INTERSECT_TOL)

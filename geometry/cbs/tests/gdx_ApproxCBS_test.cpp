@@ -2382,4 +2382,28 @@ TEST_F(CBSApproxTest, HolesAHairShortOfASeam) {
       }
 }
 
+TEST_F(CBSApproxTest, WedgesAHairPastTheUSeamOfSurfacesClosedBothWays) {
+  /* The natural boundary less a wedge whose apex lies a hair past the u
+  ** seam (1e-12 to 5e-10), on the torus of revolution and the closed
+  ** patch.  The walk round the border samples the seam's two sides each
+  ** on its own, and the stretch that ends where the hole meets the seam,
+  ** a hair off its place, put that side's points a hair from the other
+  ** side's; the strips take values that near as one but each column kept
+  ** its own: status 0 with a crack along the seam.  (Further past, up to
+  ** the loop sampler's merging distance, the hole's edge moves by more
+  ** than the judge allows an edge on a loop.) */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (int s : {kTorusOfRevolution, kClosedPatch})
+    for (double gap : {1e-12, 1e-11, 1e-10, 5e-10}) {
+      Loop h = ApexOnTheSeam(0.45);
+      for (UV &q : h)
+        if (q[0] == 1.0) q[0] += gap;
+      const RegionRow row{s, {h}, true, false, 1e-2, std::string(surfaces[s].name) + ", apex " + Num(gap) + " past"};
+      SCOPED_TRACE(row.what);
+      const Mesh m = RunRow(surfaces[s], row);
+      EXPECT_EQ(m.status, 0);
+      if (!m.status) JudgeRegion(surfaces[s], row, m);
+    }
+}
+
 }  // namespace
