@@ -470,31 +470,6 @@ int ndf_ReadAttribute(void) {
 
 /* ---- texts and notes ------------------------------------------------------------------------ */
 
-/* A text's parameter words 13 and 14, which the record's last two
-** integers give and the store keeps as given, but which no creator sets:
-** the text is made again from its words with them, in its place (deleted
-** first, so that a model the text filled up takes it again).  0, *text
-** the new element; or the status, *text 0 when the text is gone. */
-static int16_t ndf__TextWords(int32_t *text, int32_t w13, int32_t w14) {
-  /* The store's own buffer, which ZV_buget clears only as far as the
-  ** longest element it held: a cleared buffer of the largest element per
-  ** text cost more than the rest of the record.  It is lent back as it was
-  ** read (the two words put back), as its readers expect. */
-  int32_t *w = zvacc_ElementBuffer(), itype = 0;
-  int16_t st = ZV_buget(2, NDF_IN_SPACE, *text, &itype, w, 51040);
-  if (st != 0) return st;
-  const long p = w[5];                    /* word 6: the parameter block */
-  if (p < 1 || p + 13 > ZV_MAX_ELEMENT_WORDS) return ZV_ST_REFUSED;
-  const int32_t was[2] = {w[p + 11], w[p + 12]};
-  w[p + 11] = w13;
-  w[p + 12] = w14;
-  ZV_budel(1, NDF_IN_SPACE, text, 51041);
-  st = ZV_buadd(1, NDF_IN_SPACE, itype, w, text, 51042);
-  w[p + 11] = was[0];
-  w[p + 12] = was[1];
-  return st;
-}
-
 /* The TEXT record of the current line: *made the text element (0 when
 ** none was made). */
 static int ndf__Text(int32_t *made, bool in_note) {
@@ -572,10 +547,11 @@ static int ndf__Text(int32_t *made, bool in_note) {
     ndf_ReportMessage("510030");
     ndf__Where();
   }
-  /* A note's text lends the note its words and goes; the note's own are
-  ** the writer's fixed ones. */
-  st = !in_note && (t[5] != 0 || t[6] != 0) ? ndf__TextWords(&e, (int32_t)t[5], (int32_t)t[6]) : 0;
-  if (e) ndf__Made(e);
+  /* Its last two integers are the parameter words the store keeps as
+  ** given.  A note's text lends the note its words and goes; the note's
+  ** own are the writer's fixed ones. */
+  st = !in_note && (t[5] != 0 || t[6] != 0) ? zvacc_SetTextWords(NDF_IN_SPACE, e, (int32_t)t[5], (int32_t)t[6]) : 0;
+  ndf__Made(e);
   *made = e;
   return ndf__Status(st);
 }

@@ -538,6 +538,12 @@ int16_t ZV_buedit(int32_t mode, int32_t space, int32_t element, int32_t itype,
 ** get a parameter block when they have none). */
 int16_t ZV_chgtp1(int32_t space, int32_t element, double height, double width,
                   double pitch, double spacing, double rotation, double slant);
+/* A text's parameter words 13 and 14 (p+12 and p+13 of the block word 6
+** names), which the store keeps as given and no creator sets: written in
+** place, the element keeping its pointer and its place.  24 when the
+** element takes no text parameters or its block does not hold them
+** (ZV_chgtp1 gives it one). */
+int16_t zvacc_SetTextWords(int32_t space, int32_t element, int32_t w13, int32_t w14);
 /* End conditions of an annotation line or arc (1540, 1550): the words
 ** b+2 and b+3 of the block b that word 4 names. */
 int16_t ZV_getend(int32_t space, int32_t element, int32_t *first, int32_t *second);

@@ -128,6 +128,21 @@ int16_t ZV_chgtp1(int32_t space, int32_t element, double height, double width,
   return Refit(space, m, e, w);
 }
 
+int16_t zvacc_SetTextWords(int32_t space, int32_t element, int32_t w13, int32_t w14) {
+  int st = zvacc__Enter("zvacc_SetTextWords", "%d %d %d %d", space, element, w13, w14);
+  if (st >= 0) return (int16_t)st;
+  zvacc_Model *m = zvacc__Current(space);
+  zvacc_Elem *e = zvacc__Find(m, element);
+  if (!e || !zvacc__TakesTextParams(e->itype) || e->len < 6) return ZV_ST_INVALID;
+  /* Words no count or extent is read from: the element's length stands. */
+  int32_t *w = m->pool.data(e->off);
+  const int64_t p = w[5];
+  if (p <= 1 || p + 13 > (int64_t)e->len) return ZV_ST_INVALID;
+  w[p + 11] = w13;
+  w[p + 12] = w14;
+  return 0;
+}
+
 int16_t ZV_getend(int32_t space, int32_t element, int32_t *first, int32_t *second) {
   int st = zvacc__Enter("ZV_getend", "%d %d", space, element);
   if (st >= 0) return (int16_t)st;
