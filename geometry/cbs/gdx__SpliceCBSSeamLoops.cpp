@@ -82,11 +82,8 @@ MSG_ID SpliceAtPoint(cbs_loops *L, int d, double level, gdx_point *pts, gdx_pair
     const int64_t to = replace ? i : i + 1;
     MSG_ID st = gdx__InsertCBSPoints(L, L->current, to, n, pts, uv);
     if (st || !replace) return st;
-    const int64_t from = to + n, rest = L->total - from - 1;
-    std::memmove(L->points + from, L->points + from + 1, (size_t)rest * sizeof(gdx_point));
-    std::memmove(L->uv + from, L->uv + from + 1, (size_t)rest * sizeof(gdx_pair));
-    L->counts[L->current] -= 1;
-    L->total -= 1;
+    const int64_t from = to + n;
+    gdx__DropCBSPoints(L, L->current, from, 1);
     /* In place of the closing point: the loop still ends on its first. */
     if (k == m) {
       std::memcpy(L->points[from - 1], L->points[cs], sizeof(gdx_point));
@@ -138,11 +135,7 @@ MSG_ID SpliceStretch(cbs_loops *L, int d, double level, gdx_point *pts, gdx_pair
   while (at + drop <= b && inside(at + drop)) drop++;
   MSG_ID st = gdx__InsertCBSPoints(L, L->current, at, n, pts, uv);
   if (st) return st;
-  const int64_t from = at + n, rest = L->total - from - drop;
-  std::memmove(L->points + from, L->points + from + drop, (size_t)rest * sizeof(gdx_point));
-  std::memmove(L->uv + from, L->uv + from + drop, (size_t)rest * sizeof(gdx_pair));
-  L->counts[L->current] -= (int32_t)drop;
-  L->total -= (int32_t)drop;
+  gdx__DropCBSPoints(L, L->current, at + n, drop);
   return 0;
 }
 
@@ -240,12 +233,7 @@ void SnapHair(cbs_loops *L, int h, int d, double w, double *lo, double *hi) {
     k++;
   }
   (before ? *hi : *lo) = w;
-  if (k == n) return;
-  const int64_t rest = L->total - (hs + n);
-  std::memmove(L->points + hs + k, L->points + hs + n, (size_t)rest * sizeof(gdx_point));
-  std::memmove(L->uv + hs + k, L->uv + hs + n, (size_t)rest * sizeof(gdx_pair));
-  L->counts[h] = (int32_t)k;
-  L->total -= (int32_t)(n - k);
+  gdx__DropCBSPoints(L, h, hs + k, n - k);
 }
 
 /* A band that lies across the other direction's seam runs on past 1
