@@ -247,11 +247,13 @@ void CarryIntoBand(cbs_loops *L) {
     for (int64_t i = 0; i < L->counts[L->current]; i++)
       blo = std::min(blo, L->uv[cs + i][c]), bhi = std::max(bhi, L->uv[cs + i][c]);
     if (!(bhi > 1.0 + INTERSECT_TOL)) continue;
-    for (int h = 0; h < L->loop_count; h++) {
-      const int64_t hs = gdx__CBSLoopStart(L, h), n = L->counts[h];
+    int64_t hs = 0;
+    for (int h = 0; h < L->loop_count; hs += L->counts[h++]) {
+      if (h == L->current) continue;
+      const int64_t n = L->counts[h];
       double lo = HUGE_VAL, hi = -HUGE_VAL;
       for (int64_t i = 0; i < n; i++) lo = std::min(lo, L->uv[hs + i][c]), hi = std::max(hi, L->uv[hs + i][c]);
-      if (h == L->current || !(hi < blo && lo + 1.0 >= blo - INTERSECT_TOL && hi + 1.0 <= bhi + INTERSECT_TOL)) continue;
+      if (!(hi < blo && lo + 1.0 >= blo - INTERSECT_TOL && hi + 1.0 <= bhi + INTERSECT_TOL)) continue;
       for (int64_t i = 0; i < n; i++) L->uv[hs + i][c] += 1.0;
     }
   }
