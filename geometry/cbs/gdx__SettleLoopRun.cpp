@@ -139,7 +139,7 @@ MSG_ID SeamPoints(MDA_PTR surface, const int closed[2], int sides, int start, gd
 ** surface points again; a point that repeats the one before goes. */
 MSG_ID SeamHairs(MDA_PTR surface, const int closed[2], const double W[2], int start) {
   gdx_approx_ws *ws = gdx__approx_top;
-  const double hair = 16.0 * INTERSECT_TOL;
+  const double hair = gdx__SeamHair();
   const int m = ws->count - 1 - start; /* distinct points; the last repeats the first */
   if (m < 3) return 0;
   bool moved = false;

@@ -82,11 +82,8 @@ MSG_ID SpliceAtPoint(cbs_loops *L, int d, double level, gdx_point *pts, gdx_pair
     const int64_t to = replace ? i : i + 1;
     MSG_ID st = gdx__InsertCBSPoints(L, L->current, to, n, pts, uv);
     if (st || !replace) return st;
-    const int64_t from = to + n, rest = L->total - from - 1;
-    std::memmove(L->points + from, L->points + from + 1, (size_t)rest * sizeof(gdx_point));
-    std::memmove(L->uv + from, L->uv + from + 1, (size_t)rest * sizeof(gdx_pair));
-    L->counts[L->current] -= 1;
-    L->total -= 1;
+    const int64_t from = to + n;
+    gdx__DropCBSPoints(L, L->current, from, 1);
     /* In place of the closing point: the loop still ends on its first. */
     if (k == m) {
       std::memcpy(L->points[from - 1], L->points[cs], sizeof(gdx_point));
@@ -138,11 +135,7 @@ MSG_ID SpliceStretch(cbs_loops *L, int d, double level, gdx_point *pts, gdx_pair
   while (at + drop <= b && inside(at + drop)) drop++;
   MSG_ID st = gdx__InsertCBSPoints(L, L->current, at, n, pts, uv);
   if (st) return st;
-  const int64_t from = at + n, rest = L->total - from - drop;
-  std::memmove(L->points + from, L->points + from + drop, (size_t)rest * sizeof(gdx_point));
-  std::memmove(L->uv + from, L->uv + from + drop, (size_t)rest * sizeof(gdx_pair));
-  L->counts[L->current] -= (int32_t)drop;
-  L->total -= (int32_t)drop;
+  gdx__DropCBSPoints(L, L->current, at + n, drop);
   return 0;
 }
 
@@ -226,7 +219,7 @@ MSG_ID SpliceTouch(cbs_loops *L, int h, int d, double w, bool below) {
 ** found its points on the seam one run too few (BADDATA) or left a lobe
 ** of no width past the seam for the strips to cover. */
 void SnapHair(cbs_loops *L, int h, int d, double w, double *lo, double *hi) {
-  const double kHair = 16.0 * INTERSECT_TOL;
+  const double kHair = gdx__SeamHair();
   const bool before = *hi > w && *hi - w <= kHair && *lo < w, past = *lo < w && w - *lo <= kHair && *hi > w;
   if (before == past) return;
   const int64_t hs = gdx__CBSLoopStart(L, h), n = L->counts[h];
@@ -240,12 +233,7 @@ void SnapHair(cbs_loops *L, int h, int d, double w, double *lo, double *hi) {
     k++;
   }
   (before ? *hi : *lo) = w;
-  if (k == n) return;
-  const int64_t rest = L->total - (hs + n);
-  std::memmove(L->points + hs + k, L->points + hs + n, (size_t)rest * sizeof(gdx_point));
-  std::memmove(L->uv + hs + k, L->uv + hs + n, (size_t)rest * sizeof(gdx_pair));
-  L->counts[h] = (int32_t)k;
-  L->total -= (int32_t)(n - k);
+  gdx__DropCBSPoints(L, h, hs + k, n - k);
 }
 
 /* A band that lies across the other direction's seam runs on past 1
@@ -259,11 +247,13 @@ void CarryIntoBand(cbs_loops *L) {
     for (int64_t i = 0; i < L->counts[L->current]; i++)
       blo = std::min(blo, L->uv[cs + i][c]), bhi = std::max(bhi, L->uv[cs + i][c]);
     if (!(bhi > 1.0 + INTERSECT_TOL)) continue;
-    for (int h = 0; h < L->loop_count; h++) {
-      const int64_t hs = gdx__CBSLoopStart(L, h), n = L->counts[h];
+    int64_t hs = 0;
+    for (int h = 0; h < L->loop_count; hs += L->counts[h++]) {
+      if (h == L->current) continue;
+      const int64_t n = L->counts[h];
       double lo = HUGE_VAL, hi = -HUGE_VAL;
       for (int64_t i = 0; i < n; i++) lo = std::min(lo, L->uv[hs + i][c]), hi = std::max(hi, L->uv[hs + i][c]);
-      if (h == L->current || !(hi < blo && lo + 1.0 >= blo - INTERSECT_TOL && hi + 1.0 <= bhi + INTERSECT_TOL)) continue;
+      if (!(hi < blo && lo + 1.0 >= blo - INTERSECT_TOL && hi + 1.0 <= bhi + INTERSECT_TOL)) continue;
       for (int64_t i = 0; i < n; i++) L->uv[hs + i][c] += 1.0;
     }
   }

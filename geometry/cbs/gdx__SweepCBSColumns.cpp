@@ -134,10 +134,9 @@ double EdgeV(const Edge &e, const double (*uv)[2], const double *cu, int32_t c, 
 /* Whether two values of v count as one (an edge met at its neighbour's
 ** end, a crossing found again after its column was put in). */
 bool Level(double a, double b) { return std::fabs(a - b) <= 1e-12 * (1.0 + std::fabs(a) + std::fabs(b)); }
-/* Normalised values closer than this are one: a boundary point this
-** close to a column, or to a value on it, stands on it (points so near
-** would make facets of no size, edges that meet themselves). */
-const double kSame = 1e-9;
+/* Values closer than gdx__kCBSSame are one (points so near would make
+** facets of no size, edges that meet themselves). */
+const double kSame = gdx__kCBSSame;
 bool Same(double a, double b) { return std::fabs(a - b) <= kSame; }
 
 /* A cut of a column at the level of a neighbour's boundary point. */

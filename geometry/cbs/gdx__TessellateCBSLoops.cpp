@@ -65,7 +65,7 @@ MSG_ID WeldRoundings(cbs_loops *l) {
 ** that, so that nothing on a column passes another.  The columns and the
 ** full turn are the sweep's: within kColumnWidth of the least and the
 ** greatest u, these a period apart as its levelling takes it. */
-const double kSame = 1e-9; /* the sweep's: values on a column this near are one */
+const double kSame = gdx__kCBSSame;
 
 MSG_ID WeldSeamColumns(MDA_PTR surface, cbs_loops *l) {
   int closed_u = 0, closed_v = 0;

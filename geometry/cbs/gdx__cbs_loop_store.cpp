@@ -1,7 +1,8 @@
 /*
 ** gdx__cbs_loop_store.cpp -- storage of the boundary loops of a curve
 ** bounded surface: loops added, points inserted into a loop (the loops
-** after it moved back), loops removed, everything freed.  Every
+** after it moved back) or taken out of it, loops removed, everything
+** freed.  Every
 ** enlargement is checked, counts included, before anything moves.
 */
 #include <cstring>
@@ -35,6 +36,15 @@ MSG_ID gdx__InsertCBSPoints(cbs_loops *loops, int loop, int64_t at, int64_t n, c
   loops->counts[loop] += (int32_t)n;
   loops->total += (int32_t)n;
   return 0;
+}
+
+void gdx__DropCBSPoints(cbs_loops *loops, int loop, int64_t at, int64_t n) {
+  if (n <= 0) return;
+  const int64_t rest = loops->total - at - n;
+  std::memmove(loops->points + at, loops->points + at + n, (size_t)rest * sizeof(gdx_point));
+  std::memmove(loops->uv + at, loops->uv + at + n, (size_t)rest * sizeof(gdx_pair));
+  loops->counts[loop] -= (int32_t)n;
+  loops->total -= (int32_t)n;
 }
 
 MSG_ID gdx__AddCBSLoop(cbs_loops *loops, int64_t n, const gdx_point *pts, const gdx_pair *uv) {

@@ -205,6 +205,9 @@ int64_t gdx__CBSLoopStart(const cbs_loops *loops, int loop);
 ** copied from pts and uv when given (never the loops' own arrays). */
 MSG_ID gdx__InsertCBSPoints(cbs_loops *loops, int loop, int64_t at, int64_t n, const gdx_point *pts,
                             const gdx_pair *uv);
+/* n points of the loop from index at taken out, later points moved up,
+** the loop's count and the total shrunk. */
+void gdx__DropCBSPoints(cbs_loops *loops, int loop, int64_t at, int64_t n);
 /* A new last loop of n points copied from pts and uv. */
 MSG_ID gdx__AddCBSLoop(cbs_loops *loops, int64_t n, const gdx_point *pts, const gdx_pair *uv);
 /* The loop's points taken out, later loops moved up (the current loop's

@@ -164,6 +164,11 @@ struct gdx__Temp {
   gdx__Temp(const gdx__Temp &) = delete;
   gdx__Temp &operator=(const gdx__Temp &) = delete;
 };
+/* How far past a seam a loop may stray and still be taken to meet it (a
+** few times INTERSECT_TOL, the tolerance seam points are held to): a
+** settled loop's run along a seam line this short is one point, and a
+** hole reaching this far past the seam of a wound loop touches it. */
+inline double gdx__SeamHair() { return 16.0 * INTERSECT_TOL; }
 /* The surface point at a carried pair: closed coordinates reduced by
 ** whole periods into [0, 1), open ones clamped into [0, 1]. */
 MSG_ID gdx__EvalCarriedPair(MDA_PTR surface, int closed_u, int closed_v, const double pair[2], double P[3]);

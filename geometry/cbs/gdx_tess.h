@@ -250,6 +250,9 @@ MSG_ID gdx__LinkStripPoints(const int32_t *left, int32_t n_left, const int32_t *
 ** not pair up (an open loop) stays empty. */
 MSG_ID gdx__SweepCBSColumns(int flags, MDA_PTR surface, int loops, const int32_t *counts, const double (*uv)[2],
                             double tol_u, double tol_v);
+/* The sweep's normalised values closer than this are one: a boundary
+** point this close to a column, or to a value on it, stands on it. */
+inline constexpr double gdx__kCBSSame = 1e-9;
 
 /* The loop whose (u, v) box is the box of all points put first: *index
 ** receives it (0, nothing moved, when there are fewer than 2 loops, loop
