@@ -116,11 +116,11 @@ MSG_ID NoteName(const Family<R> &f, const char *name, const dwg_Handle *handle, 
   char h[DWG_HEX_SIZE];
   dwg_HandleToHex(handle, h);
   try {
-    auto at = first->emplace(name, std::string("handle ") + h);
+    const std::string place = std::string("handle ") + h;
+    auto at = first->emplace(name, place);
     if (!at.second)
-      dwgx__Post(MSG_WARNING, DWGR_DEFINED_AGAIN, dwgx__LoadPath(), f.defined, name,
-                 (std::string("handle ") + h).c_str(), at.first->second.c_str(),
-                 "the name stands for it alone");
+      dwgx__Post(MSG_WARNING, DWGR_DEFINED_AGAIN, dwgx__LoadPath(), f.defined, name, place.c_str(),
+                 at.first->second.c_str(), "the name stands for it alone");
   } catch (const std::bad_alloc &) {
     return dwgx__Post(MSG_ERROR, DWGR_NO_MEMORY);
   }

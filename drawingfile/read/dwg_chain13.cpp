@@ -111,8 +111,7 @@ void dwg__CheckSpaceEnds(dwg_Slot slot)
     int64_t i = dwg_HandleIsNull(end) ? -1 : dwg__MapIndexOf(&ctx->map, end);
     /* A handle the map lacks is the walk's to tell, as a link to it. */
     if (i < 0) continue;
-    int32_t type = ctx->read.types[i];
-    bool ours = dwg__ChainedType(type) || (type >= DWG_CLASS_ENTITY && dwg__IsEntityType(slot, type));
+    bool ours = dwg__SweepType(slot, ctx->read.types[i]);
     uint8_t mode;
     dwg_Handle previous, next;
     /* An entity whose links do not read is the walk's to tell, damaged. */

@@ -565,13 +565,9 @@ int dwg__ChainedType(int32_t type)
   return k != DWG_ATTRIB && k != DWG_VERTEX && k != DWG_SEQEND && k != DWG_BLOCK && k != DWG_ENDBLK;
 }
 
-/* Whether an object of the type may stand in a chain by itself: a type
-** of the release that does, or a class of entities. */
-static int dwg__SweepType(const dwg_EntityWalk *w, int32_t type)
+int dwg__SweepType(dwg_Slot slot, int32_t type)
 {
-  if (type <= 0 || type > 0xFFFF) return 0;
-  if (type >= DWG_CLASS_ENTITY) return (w->entity_classes[type / 8] >> (type & 7)) & 1;
-  return dwg__ChainedType(type);
+  return type >= DWG_CLASS_ENTITY ? dwg__IsEntityType(slot, type) : dwg__ChainedType(type);
 }
 
 /* The next entity of the sweep from map record walk.sweep_at on into
@@ -596,7 +592,7 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
     int32_t type = dwg__PeekObjectType(slot);
     if (type < 0 && !w->block_mode && !dwg__TellBadCheck(ctx, i, 1, 0))
       dwg__ReadNotice(ctx, DWG_NOTICE_OBJECT_UNREADABLE, &rec->handle, rec->offset);
-    if (!dwg__SweepType(w, type)) continue;
+    if (!dwg__SweepType(slot, type)) continue;
     uint8_t mode;
     dwg_Handle previous, next, owner;
     int16_t read = dwg__PeekEntityLinks(slot, i, 1, &mode, &previous, &next, &owner);

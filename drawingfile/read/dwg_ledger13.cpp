@@ -117,13 +117,13 @@ static int16_t dwg__PlaceOf(dwg_Slot slot, dwg_DrawingContext *ctx, uint32_t i, 
     const dwg_Handle *self = &ctx->map.records[i].handle;
     bool named = record && (dwg_HandleCompare(self, &record->chain.begin) == 0 ||
                             dwg_HandleCompare(self, &record->chain.end) == 0);
-    for (const dwg_Handle &h : ctx->space_entities) named = named || (mode == 0 && dwg_HandleCompare(self, &h) == 0);
+    if (mode == 0)
+      for (const dwg_Handle &h : ctx->space_entities) named = named || dwg_HandleCompare(self, &h) == 0;
     if (named) dwg__Ledger(ctx, i, DWG__LEDGER_FILED);
     else dwg__TellLeftOut(ctx, i, DWG_NOTICE_ENTITY_REFUSED, 0);
     return 0;
   }
-  const bool block = record != nullptr;
-  if (space || block) return 1;
+  if (space || record) return 1;
   dwg__TellLeftOut(ctx, i, DWG_NOTICE_OWNER_NONE, mode == 0 ? dwg_HandleValue(owner) : 0);
   return 0;
 }

@@ -251,6 +251,9 @@ int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint3
 /* Whether an object type (of a record of the object map) is an entity's:
 ** the types 1-47 that are no objects, and the classes of entities. */
 int dwg__IsEntityType(dwg_Slot slot, int32_t type);
+/* Whether an object of the type may stand in a chain by itself: a type
+** of the release that does (dwg__ChainedType), or a class of entities. */
+int dwg__SweepType(dwg_Slot slot, int32_t type);
 
 /* The release-13 halves of entries 8, 24 and 20. */
 dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_EntityData *data,
