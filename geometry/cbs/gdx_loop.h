@@ -115,8 +115,10 @@ MSG_ID gdx__UseSurfaceParmStep(MDA_PTR surface);
 /* The parameter-space road's points: n samples (pairs carried, the
 ** normalised parameter of each on its sub-curve, ends[j] one past the
 ** last sample of sub-curve j) placed on the surface under the
-** workspace's method, seam crossings found on the sub-curves, the run
-** settled (flags bit 0: the pairs normalised, as every caller passes). */
+** workspace's method, seam crossings found on the sub-curves (a sample
+** stays where a crossing lies within PARM_SPACE_PNT_TOL of it, before or
+** after it), the run settled (flags bit 0: the pairs normalised, as
+** every caller passes). */
 MSG_ID gdx__SampleClosedSurfParmPnts(int flags, MDA_PTR surface, const gdx_pair *pairs, const int32_t *ends,
                                      const MDA_PTR *subs, const double *ts, int n, int *seam_u, int *seam_v);
 /* The model-space road: the members' model curves approximated, every
