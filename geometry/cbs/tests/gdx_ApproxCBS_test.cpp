@@ -20,8 +20,9 @@
 ** touching a seam (in the natural boundary and in bands of wound loops),
 ** holes meeting at one point of a seam (hand-made and seeded, in the
 ** natural boundary and in bands), bands across the other seam,
-** columns beside the last column of a full turn, and slivers of holes
-** a hair before a seam; the closed surfaces include a rational patch
+** columns beside the last column of a full turn, slivers of holes a
+** hair before a seam, and holes a hair from a closed v's seam against
+** the same holes beside it; the closed surfaces include a rational patch
 ** closed both ways and a rational tube open in v.
 */
 #include <algorithm>
@@ -842,6 +843,7 @@ struct RegionVerdict {
   size_t facets = 0;
   int turned = 0, cracks = 0, crowded = 0, folded = 0, flaps = 0;
   bool refused = false;
+  double area_error = 0; /* the facets' area less the region's, relative (rows whose loops do not cross) */
 };
 
 /* The region test of one row: every facet turned like du x dv (counted),
@@ -959,6 +961,7 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
       }
     EXPECT_NEAR(area, exact, S.kappa * row.tol * exact + 2 * sliver + 1e-9 * exact)
         << "relative error " << (area - exact) / exact;
+    out.area_error = (area - exact) / exact;
   }
   /* Welded edges: points at one place (a seam's two sides, a pole)
   ** weld into one. */
@@ -2502,6 +2505,46 @@ TEST_F(CBSApproxTest, HoleSliversAHairBeforeASeam) {
           else
             RunRegion(S, {s, {hole}, true, false, 1e-2, what});
         }
+}
+
+TEST_F(CBSApproxTest, HolesAHairFromTheVSeamCostNoMoreThanHolesBesideIt) {
+  /* Seeded holes whose top and bottom stand 1e-12 from the thin torus's
+  ** v seam, which takes them as touching it, against the same holes 1e-6
+  ** from it: no more than 5 % more facets (a column through each point
+  ** where a hole touches the seam), no more facets turned over, an area
+  ** error no more than a tenth larger.  Once the walk round the border
+  ** sampled the rows between the holes' pieces stretch by stretch from
+  ** their ends, and every such point stood on a column of its own
+  ** through the face: 12 to 21 % more facets (and facets turned over
+  ** where the holes apart had none). */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const RegionSurface &S = surfaces[kThinTorus];
+  for (int seed = 1; seed <= (kSanitized ? 2 : 6); seed++) {
+    RegionVerdict v[2];
+    for (const double gap : {1e-12, 1e-6}) {
+      std::mt19937 rng(seed);
+      auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+      /* A circle hole round (cu, cv) whose extreme along v (the least when
+      ** low) stands at `at`. */
+      auto hole = [&](double cu, double cv, bool low, double at) {
+        Loop l = CircleLoop(cu, cv, 0.03 + 0.05 * U(), 12 + (int)(U() * 189), true);
+        double x = low ? 1e300 : -1e300;
+        for (const UV &q : l) x = low ? std::min(x, q[1]) : std::max(x, q[1]);
+        return Moved(l, 0.0, at - x);
+      };
+      const double mid_u = 0.3 + 0.4 * U();
+      const RegionRow row{kThinTorus,
+                          {hole(mid_u, 0.9, false, 1 - gap), hole(1 - mid_u, 0.1, true, gap),
+                           CircleLoop(0.5, 0.5, 0.1, 40, true)},
+                          true, false, 1e-2,
+                          "thin torus, holes " + Num(gap) + " from the v seam, seed " + std::to_string(seed)};
+      v[gap < 1e-9 ? 0 : 1] = RunRegion(S, row);
+    }
+    SCOPED_TRACE(seed);
+    EXPECT_LE((double)v[0].facets, 1.05 * (double)v[1].facets);
+    EXPECT_LE(v[0].turned, v[1].turned);
+    EXPECT_LE(std::fabs(v[0].area_error), 1.1 * std::fabs(v[1].area_error));
+  }
 }
 
 }  // namespace
