@@ -161,7 +161,22 @@
 **   In a band between wound loops, a hole that touches the seam at such a
 **   point goes in where the wound loop passes it, in the same order, and
 **   one that reaches a hair past the seam (16 times INTERSECT_TOL)
-**   touches it.  Measured on two to five such holes (wedges of radius
+**   touches it.
+** - Holes a hair off a seam: a loop's point within the hair of a closed
+**   direction's seam lies on it (gdx__SettleLoopRun; the distance taken
+**   to 1e-14, so that one point given a period apart takes one way, also
+**   at the hair itself), and where a point so comes onto it from past
+**   it, the loop's crossings of the seam beside it go: holes meeting at
+**   a point a hair before or past the seam are covered as holes meeting
+**   on it, a wedge a hair past touching it at its apex however flat its
+**   sides.  Further off they are holes near the seam: a loop keeps every
+**   sample of its own beside its crossings of the seam (a crossing within
+**   PARM_SPACE_PNT_TOL of a sample gives way to it), so the sliver of a
+**   hole a hair before the seam is left open.  The walk round the border
+**   takes the stretches between pieces from each side's whole sampling:
+**   a hole touching a seam costs a column through its touching point, no
+**   more (measured on seeded holes a hair from the thin torus's v seam:
+**   at most 3 % more facets than the same holes 1e-6 from it).  Measured on two to five such holes (wedges of radius
 **   0.03 to 0.08, a side along the seam or a wedge across it, given a
 **   period apart) over seeds 1 to 400 on each of the cylinder, cone,
 **   sphere, tori and the closed patch, odd seeds at the v seam of the

@@ -20,10 +20,11 @@
 ** touching a seam (in the natural boundary and in bands of wound loops),
 ** holes meeting at one point of a seam (hand-made and seeded, in the
 ** natural boundary and in bands), bands across the other seam,
-** columns beside the last column of a full turn, slivers of holes a
-** hair before a seam, and holes a hair from a closed v's seam against
-** the same holes beside it; the closed surfaces include a rational patch
-** closed both ways and a rational tube open in v.
+** columns beside the last column of a full turn, holes meeting a hair
+** off a seam, slivers of holes a hair before it, and holes a hair from a
+** closed v's seam against the same holes beside it; the closed surfaces
+** include a rational patch closed both ways and a rational tube open in
+** v.
 */
 #include <algorithm>
 #include <cstdint>
@@ -2459,6 +2460,72 @@ RegionSurface NurbTube(int model) {
   RegionSurface S{"nurb tube", s, f, F, 4, 0, 1, 0, true, false, true};
   S.kappa = LargestCurvature(f);
   return S;
+}
+
+/* Four wedges (Wedge, radius 0.03 to 0.08) meeting at p = (1, x) of the u
+** seam (d 0; transposed, (x, 1) of the v seam), at seeded angles apart
+** round it, each given where its bulk lies -- at 1 before the seam, a
+** period back at 0 past it -- and then moved across the seam by off:
+** they meet a hair off it, at 1 + off and at off. */
+std::vector<Loop> WedgesMeetingAHairOff(int seed, int d, double x, double off) {
+  std::mt19937 rng(seed);
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  std::vector<double> part(8);
+  double sum = 0;
+  for (int i = 0; i < 8; i++) sum += part[i] = i % 2 ? 0.15 + 0.5 * U() : 0.3 + U();
+  double at = 2 * kPi * U();
+  const double r = 0.03 + 0.05 * U();
+  std::vector<Loop> holes;
+  for (int i = 0; i < 4; i++) {
+    const double a0 = at, a1 = at + 2 * kPi * part[2 * i] / sum;
+    at = a1 + 2 * kPi * part[2 * i + 1] / sum;
+    Loop l = Wedge({1.0, x}, a0, a1, r);
+    double bulk = 0;
+    for (const UV &q : l) bulk += q[0] - 1.0;
+    l = Moved(l, (bulk > 0 ? -1.0 : 0.0) + off, 0.0);
+    holes.push_back(d == 1 ? Transposed(l) : l);
+  }
+  return holes;
+}
+
+TEST_F(CBSApproxTest, HolesMeetingAHairOffASeam) {
+  /* Four wedges meeting at a point 1e-12 before or past a seam, and at
+  ** the hair itself (16 INTERSECT_TOL), in the natural boundary and in a
+  ** band round u (v 0.2 to 0.65): covered as wedges meeting on the seam,
+  ** each left open, the seam closed.  Once a point within INTERSECT_TOL
+  ** of the seam went onto it and one a rounding further did not, so the
+  ** wedges given at 1 and those given at 0 no longer met at one point
+  ** (a false BADEDGEINTER over a mesh with a gap, or BADDATA); and a
+  ** wedge's apex that did go onto it kept the points where its flat
+  ** sides cross the seam beside it, a hair along the seam from where the
+  ** others met (edges used once). */
+  std::vector<RegionSurface> surfaces = RegionSurfaces();
+  surfaces.push_back(NurbTube(model));
+  const int tube = (int)surfaces.size() - 1;
+  const double hair = 16 * INTERSECT_TOL;
+  struct {
+    std::vector<int> on;
+    int d;
+    bool band;
+    std::vector<std::pair<double, int>> cases; /* off and seed */
+  } const sets[] = {
+      {{kCylinder, kSphere, kThinTorus, tube}, 0, false, {{-1e-12, 10}, {1e-12, 13}, {-hair, 10}, {hair, 13}}},
+      {{kCylinder, kThinTorus}, 0, true, {{-1e-12, 10}, {1e-12, 10}, {-hair, 10}, {hair, 10}}},
+      {{kThinTorus, kClosedPatch}, 1, false, {{-1e-12, 1}, {1e-12, 5}, {-hair, 1}, {hair, 5}}},
+  };
+  for (const auto &set : sets)
+    for (const int s : set.on)
+      for (const auto &[off, seed] : set.cases) {
+        const RegionSurface &S = surfaces[s];
+        const std::vector<Loop> holes = WedgesMeetingAHairOff(seed, set.d, 0.4218, off);
+        const std::string what = std::string(S.name) + (set.d ? " v seam" : " u seam") + (set.band ? " band" : "") +
+                                 ", four wedges " + Num(off) + " off, seed " + std::to_string(seed);
+        for (const Loop &l : holes) EXPECT_FALSE(SelfCrossing(l)) << what;
+        if (set.band)
+          RunBand(S, 0, 0.2, 0.65, 200, holes, 1e-2, what);
+        else
+          RunRegion(S, {s, holes, true, false, 1e-2, what});
+      }
 }
 
 /* A convex hole of 3 to 14 sides whose body lies past the u seam (given at
