@@ -1963,10 +1963,10 @@ TEST_F(ZvndfReader, TheLastTwoTextIntegersGoThroughTheStore) {
   EXPECT_EQ(i, std::size(given));
 }
 
-// Integer fields at the widest values the input takes, each record kind
-// whose integers stand one after the other (or after a real without a
-// blank) in a row: the file read, the model written, that file read and
-// written again.  Both trips exit 0, the integers of the line come back
+// Integer fields at the widest values the input takes, a row for each
+// record whose integers stand side by side on a line (or right after a
+// real): the file read, the model written, that file read and written
+// again.  Both trips exit 0, the integers of the line come back
 // as given (a value its field cannot hold is told and replaced by what the
 // writer writes), and the second trip writes the file and files the model
 // the first did.
