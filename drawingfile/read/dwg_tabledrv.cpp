@@ -266,6 +266,7 @@ static int16_t dwg__RunDriver(dwg_Slot slot, int driver)
   dwg_Free(names);
   if (!ok || !dwg__AfterRecords(slot, driver)) return dwg__DriverFailed(slot);
   dwg__EndTable(slot);
+  ctx->read.tables_read = (uint16_t)(ctx->read.tables_read | 1u << d->table);
   return 1;
 }
 
