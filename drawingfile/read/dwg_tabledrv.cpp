@@ -152,6 +152,10 @@ static int16_t dwg__AfterRecords(dwg_Slot slot, int driver)
         if (dwg_HandleIsNull(h)) dwg_NextHandle(slot, h);
         const char *name = h == &side->byblock ? dwg__Names.byblock : dwg__Names.bylayer;
         if (!dwg__AddNamedLtype(slot, name, h, ctx->lists[DWG_LIST_LTYPE])) return 0;
+        /* Records of the table, which its control names behind the
+        ** entries it counts. */
+        int64_t i = dwg__MapIndexOf(&ctx->map, h);
+        if (i >= 0) dwg__Ledger(ctx, (uint32_t)i, DWG__LEDGER_RECORD_READ);
       }
     }
     return dxf && !o->continuous_noted ? dwg__AddContinuousLtype(slot) : 1;

@@ -11,9 +11,12 @@
 // and told, as is a table record the object map lacks and a viewport
 // record whose VIEWPORT is left out; handle data read one place off are
 // left out; references in relative forms read as their absolute forms; a
-// BLOCK entity of another block and a block reference to no block or a
-// space block refuse the file naming the entity, its place and the
-// handle found.
+// BLOCK entity of no block of its own is read as none; a table record
+// whose data do not read, a control's entry that is no record of its
+// table and a missing named-object dictionary are read with their
+// defaults; a block reference to no block, to a space block or to a block
+// whose record does not read refuses the file naming the entity, its
+// place and the handle found.
 #include "drawingfile/read/tests/dwgt_objects.h"
 #include "drawingfile/read/tests/dwgt_refs.h"
 #include "dwgx_links13.h"
@@ -924,6 +927,21 @@ struct DwgxDefaults13 : DwgxRefs13 {
     ADD_FAILURE() << Hex(control) << " lists too few of type " << type;
     return 0;
   }
+  // The seed's side record as the library opens it: its space blocks,
+  // dictionaries and reserved line types.
+  dwg_SideRecord SeedSide()
+  {
+    dwg_SideRecord side{};
+    struct dwg_SideRecord **sides = nullptr;
+    const bool started = dwg_State != nullptr;
+    if (!started && !dwg_Init(16, 4096, 4096, 1024, 4096, &sides, nullptr, 0)) return side;
+    dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(kSeed.c_str(), 1) : 0;
+    if (slot) side = *dwg_SideRecords[slot];
+    if (slot) dwg_CloseDrawing(slot);
+    dwg__ClearError();
+    if (!started) dwg_Term();
+    return side;
+  }
   // What names a record its table does not read, as the load tells it.
   std::string Unread(const std::string &bytes, const char *kind, uint64_t h, const char *what, uint64_t found,
                      const char *rule)
@@ -1015,6 +1033,23 @@ TEST_F(DwgxDefaults13, ATableControlListingWhatIsNoRecordOfItsTableIsTold)
   for (const Row &r : rows) Check(r);
 }
 
+// The CIRCLE 34's line type made the LTYPE BYLAYER or BYBLOCK, which the
+// LTYPE control names behind the entries it counts: records of the table
+// all the same, read without a word.
+TEST_F(DwgxDefaults13, TheLineTypesTheControlNamesBehindItsEntriesAreItsRecords)
+{
+  const dwg_SideRecord side = SeedSide();
+  const uint64_t bylayer = dwg_HandleValue(&side.bylayer), byblock = dwg_HandleValue(&side.byblock);
+  ASSERT_EQ(Object(bylayer).type, 57);
+  ASSERT_EQ(Object(byblock).type, 57);
+  const size_t ltype = RefTo(0x34, 0x20);
+  const Row rows[] = {
+      {"the CIRCLE's line type BYLAYER", WithRef(0x34, ltype, bylayer), kFewer, 0, {}, 1, "\"BYLAYER\""},
+      {"the CIRCLE's line type BYBLOCK", WithRef(0x34, ltype, byblock), kFewer, 0, {}, 1, "\"BYBLOCK\""},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
 // A block's BLOCK_HEADER erased from the object map, or whose data do not
 // read (its reactor count made 2^16): the block an INSERT places has no
 // default, and the INSERT refuses the drawing naming the record's handle
@@ -1046,17 +1081,8 @@ TEST_F(DwgxDefaults13, ABlockThatDoesNotReadRefusesNamingItsRecordAndTheCause)
 // read as in the seed (the MLINE's style by its name).
 TEST_F(DwgxDefaults13, TheNamedObjectDictionaryOutOfTheMapIsToldAndTheDrawingRead)
 {
-  uint64_t root = 0;
-  {
-    struct dwg_SideRecord **sides = nullptr;
-    const bool started = dwg_State != nullptr;
-    ASSERT_TRUE(started || dwg_Init(16, 4096, 4096, 1024, 4096, &sides, nullptr, 0));
-    dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(kSeed.c_str(), 1) : 0;
-    if (slot) root = dwg_HandleValue(&dwg_SideRecords[slot]->dictionaries[2]);
-    if (slot) dwg_CloseDrawing(slot);
-    dwg__ClearError();
-    if (!started) dwg_Term();
-  }
+  const dwg_SideRecord side = SeedSide();
+  const uint64_t root = dwg_HandleValue(&side.dictionaries[2]);
   ASSERT_EQ(Object(root).type, 42);
   const Row r{"the named-object dictionary out of the map", Unmapped(root), kSame, 0,
               {"the file's header names for its named-object dictionary handle " + Hex(root) + ", which no object "
