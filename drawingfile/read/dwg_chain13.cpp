@@ -145,8 +145,8 @@ static int16_t dwg__BlockEntityFound(dwg_Slot slot, dwg_DrawingContext *ctx, uin
   const dwg_EntityWalk *w = &ctx->walk;
   *type = 0;
   if (dwg_HandleIsNull(&w->block_entity)) return DWG_NOTICE_FOUND_NULL;
-  int64_t i = ctx->read.types ? dwg__MapIndexOf(&ctx->map, &w->block_entity) : -1;
   if (!ctx->read.types) return -1;
+  int64_t i = dwg__MapIndexOf(&ctx->map, &w->block_entity);
   if (i < 0) return DWG_NOTICE_FOUND_HANDLE;
   const uint16_t block = 4;  /* the object type of a BLOCK */
   *type = ctx->read.types[i];
