@@ -329,6 +329,7 @@ int16_t dwg__ReadBlockTable(dwg_Slot slot)
   }
   dwg_Free(rec);
   dwg__EndTable(slot);
+  if (ok) ctx->read.tables_read = (uint16_t)(ctx->read.tables_read | 1u << DWG_OT_BLOCK);
   return ok;
 }
 
