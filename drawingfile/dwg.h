@@ -1442,6 +1442,10 @@ typedef struct dwg_EntityWalk {
   uint8_t ledger_pass;
   const uint32_t *ledger_at;
   uint32_t ledger_count, ledger_next;
+  /* Release 13, within the open: the object-map record of the entity the
+  ** walk handed over last, which the ledger marks filed only when the
+  ** open has filed it into its space's or block's list (UINT32_MAX: none). */
+  uint32_t filing;
 } dwg_EntityWalk;
 
 /* The context of one drawing.  The spine uses the fields below; the

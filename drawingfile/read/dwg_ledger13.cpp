@@ -7,10 +7,12 @@
 **
 ** The passes follow links, and a damaged link can pass an entity by with
 ** every check of the chains content: a link that skips one entity of a
-** block or of a run leaves both ends where they belong.  So the passes
-** note in the ledger (one byte per object-map record) each entity they
-** file or tell, and never read one a pass noted before; and the open's
-** last look goes once over the map for the entities none noted.  On a
+** block or of a run leaves both ends where they belong.  So the ledger
+** (one byte per object-map record) notes each entity where it is filed
+** into its space's or block's list, or where it is told left out -- not
+** where a pass read it, so that one read and not filed is still the last
+** look's -- and no pass reads one the ledger noted; the open's last look
+** goes once over the map for the entities none noted.  On a
 ** sound file it finds none and costs one look at a byte per object.
 ** What it finds is read through the object map under its owner: the
 ** space of its entity mode, or the block whose BLOCK_HEADER it names
@@ -32,27 +34,6 @@
 
 #include "drawingfile/drawing/dwg_drawing_int.h"
 #include "drawingfile/read/dwg_open_int.h"
-
-void dwg__LedgerTold(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle)
-{
-  if (!ctx->read.ledger) return;
-  switch (notice) {
-  case DWG_NOTICE_ENTITY_NO_READER:
-  case DWG_NOTICE_ENTITY_REFUSED:
-  case DWG_NOTICE_OBJECT_UNREADABLE:
-  case DWG_NOTICE_SUB_LEFT_OUT:
-  case DWG_NOTICE_CHECK_LEFT_OUT:
-  case DWG_NOTICE_HANDLES_ASTRAY:
-  case DWG_NOTICE_VALUES_ASTRAY:
-  case DWG_NOTICE_OWNER_NONE: {
-    int64_t i = dwg__MapIndexOf(&ctx->map, handle);
-    if (i >= 0) dwg__Ledger(ctx, (uint32_t)i, DWG__LEDGER_TOLD);
-    break;
-  }
-  default:
-    break;
-  }
-}
 
 /* An entity the passes did not account for, and the owner it is read
 ** under: a space's BLOCK_HEADER or a block's. */
@@ -112,13 +93,14 @@ static int16_t dwg__PlaceOf(dwg_Slot slot, dwg_DrawingContext *ctx, uint32_t i, 
   }
   const dwg_BlockRecord *record = mode == 0 && !space ? dwg__BlockOf(slot, owner) : nullptr;
   /* A BLOCK or ENDBLK that a space's or block's BLOCK_HEADER names is not
-  ** drawn; one that none names (another entity's type damaged) is told. */
+  ** drawn, whatever its entity mode (some writers give a space's the
+  ** space's mode); one that none names (another entity's type damaged) is
+  ** told. */
   if (type == 4 || type == 5) {
     const dwg_Handle *self = &ctx->map.records[i].handle;
     bool named = record && (dwg_HandleCompare(self, &record->chain.begin) == 0 ||
                             dwg_HandleCompare(self, &record->chain.end) == 0);
-    if (mode == 0)
-      for (const dwg_Handle &h : ctx->space_entities) named = named || dwg_HandleCompare(self, &h) == 0;
+    for (const dwg_Handle &h : ctx->space_entities) named = named || dwg_HandleCompare(self, &h) == 0;
     if (named) dwg__Ledger(ctx, i, DWG__LEDGER_FILED);
     else dwg__TellLeftOut(ctx, i, DWG_NOTICE_ENTITY_REFUSED, 0);
     return 0;

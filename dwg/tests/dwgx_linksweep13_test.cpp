@@ -56,6 +56,7 @@ struct Seed {
   std::map<uint64_t, int32_t> types;
   std::vector<Entity> entities;   // by handle
   uint64_t model = 0, paper = 0;
+  uint64_t model_endblk = 0;      // model space's ENDBLK, which its BLOCK_HEADER names last
   uint64_t none = 0;              // a handle no object has
 };
 
@@ -78,8 +79,21 @@ size_t ToldLost(const std::string &out)
 }
 
 struct Tally {
-  int runs = 0, same = 0, told = 0, refused_block = 0, refused = 0, silent = 0;
+  int runs = 0, same = 0, told = 0, refused_block = 0, refused = 0, silent = 0, twice = 0;
 };
+
+// Whether a load filed a record of the seed more often than the seed holds
+// it (an entity read twice, or into two owners): the first such, or empty.
+std::string FiledTwice(const std::vector<std::string> &want, const std::vector<std::string> &got)
+{
+  std::map<std::string, int> held;
+  for (const std::string &r : want) held[r]++;
+  for (const std::string &r : got) {
+    auto at = held.find(r);
+    if (at != held.end() && --at->second < 0) return r;
+  }
+  return "";
+}
 
 struct DwgxLinkSweep13 : DwgxSweep {
   bool Prepare(Seed *s)
@@ -103,12 +117,22 @@ struct DwgxLinkSweep13 : DwgxSweep {
     }
     std::sort(s->entities.begin(), s->entities.end(),
               [](const Entity &a, const Entity &b) { return a.object.handle < b.object.handle; });
+    // The space BLOCK_HEADER names its ENDBLK last.
+    for (const DwgtMapObject &o : s->all)
+      if (o.handle == s->model && s->frames.count(o.offset)) {
+        const std::vector<DwgtRef> refs = DwgtHandleRefs(s->bytes, s->frames.at(o.offset));
+        if (!refs.empty()) s->model_endblk = Resolved(o.handle, refs.back().code, refs.back().value);
+      }
+    if (!s->types.count(s->model_endblk) || s->types.at(s->model_endblk) != 5) return false;
     s->none = 0xB7;
     while (s->types.count(s->none)) s->none++;
     return s->entities.size() > 20;
   }
 
-  // The seven handles a link of the entity k is made.
+  // The handles a link of the entity k is made: null, none, the entity
+  // after the next and the one before, an entity of another block, of
+  // model space, a VERTEX of another run, another block's ENDBLK and model
+  // space's.
   std::vector<uint64_t> Targets(const Seed &s, size_t k)
   {
     const Entity &e = s.entities[k];
@@ -130,7 +154,11 @@ struct DwgxLinkSweep13 : DwgxSweep {
     uint64_t vertex = first([&](const Entity &o) {
       return IsVertex(o.object.type) && o.owner != e.object.handle && o.owner != e.owner;
     });
-    for (uint64_t h : {block, model, vertex})
+    uint64_t endblk = first([&](const Entity &o) {
+      return o.object.type == 5 && o.mode == 0 && o.owner != e.owner && s.types.count(o.owner) &&
+             s.types.at(o.owner) == 49 && o.owner != s.model && o.owner != s.paper;
+    });
+    for (uint64_t h : {block, model, vertex, endblk, s.model_endblk})
       if (h) out.push_back(h);
     return out;
   }
@@ -161,11 +189,17 @@ struct DwgxLinkSweep13 : DwgxSweep {
       t->same++;
       return;
     }
+    // A record filed twice is a fault whatever the load says of it.
+    const std::string twice = FiledTwice(want, got);
+    if (!twice.empty()) {
+      t->twice++;
+      ADD_FAILURE() << where << ": a record filed twice\n  " << twice.substr(0, 160) << "\n" << l.out;
+      return;
+    }
     // Read otherwise: told with the file and a byte, and every record lost
-    // (of those fewer than the seed's) counted as left out or lost.
+    // or other than the seed's counted as left out or lost.
     std::string shown;
-    SweptMissing(want, got, &shown);
-    const size_t lost = want.size() > got.size() ? want.size() - got.size() : 0;
+    const size_t lost = SweptMissing(want, got, &shown);
     const bool said = l.out.find("DWGR-") != std::string::npos && l.out.find("links13.dwg") != std::string::npos &&
                       l.out.find("at byte ") != std::string::npos;
     const size_t told = ToldLost(l.out);
@@ -222,6 +256,25 @@ struct DwgxLinkSweep13 : DwgxSweep {
         }
       }
     }
+    // Each entity of a block linking on to a model-space entity that links
+    // back to it: two links pulling the entity into the block's chain.
+    for (const Entity &e : s.entities) {
+      const bool of_a_block = e.mode == 0 && s.types.count(e.owner) && s.types.at(e.owner) == 49 &&
+                              e.owner != s.model && e.owner != s.paper;
+      if (!of_a_block || e.object.type == 4 || e.object.type == 5) continue;
+      for (const Entity &m : s.entities) {
+        if (m.mode != 2 || m.object.type == 4 || m.object.type == 5) continue;
+        const std::string one = DwgtWithLink(b, s.all, e.object.handle, e.object.offset,
+                                             s.frames.at(e.object.offset), kLinkAfter, m.object.handle);
+        ASSERT_NO_FATAL_FAILURE(Judge(s, base,
+                                            DwgtWithLinkIn(Path("relink13.dwg"), one, m.object.handle, kLinkBefore,
+                                                           e.object.handle),
+                                      hex(e.object.handle) + " and the model-space " + hex(m.object.handle) +
+                                          " linked to each other",
+                                      t));
+        break;
+      }
+    }
     // Each BLOCK_HEADER's first and last entity; a space block's written.
     for (const DwgtMapObject &o : s.all) {
       if (o.type != 49 || !s.frames.count(o.offset)) continue;
@@ -270,8 +323,8 @@ struct DwgxLinkSweep13 : DwgxSweep {
 void Print(const char *seed, const Tally &t)
 {
   printf("%s: %d runs: %d read as the seed, %d read otherwise and told, %d refused for a block reference, %d "
-         "refused otherwise, %d silent\n",
-         seed, t.runs, t.same, t.told, t.refused_block, t.refused, t.silent);
+         "refused otherwise, %d silent, %d filing a record twice\n",
+         seed, t.runs, t.same, t.told, t.refused_block, t.refused, t.silent, t.twice);
 }
 
 TEST_F(DwgxLinkSweep13, EveryLinkOfEveryEntityChangedIsReadOrTold)
@@ -288,11 +341,12 @@ TEST_F(DwgxLinkSweep13, EveryLinkOfEveryEntityChangedIsReadOrTold)
     Tally t;
     ASSERT_NO_FATAL_FAILURE(Sweep(s, &t));
     Print(s.name.c_str(), t);
-    all.runs += t.runs, all.silent += t.silent, all.refused += t.refused;
+    all.runs += t.runs, all.silent += t.silent, all.refused += t.refused, all.twice += t.twice;
     EXPECT_GT(t.runs, 500) << s.name;
   }
   EXPECT_EQ(all.silent, 0);
   EXPECT_EQ(all.refused, 0);
+  EXPECT_EQ(all.twice, 0);
 }
 
 }  // namespace linksweep13
