@@ -274,13 +274,14 @@ int16_t dwg__FitsItsChain(dwg__Entity13 *e)
     dwg__TellRunAstray(ctx);
     return 0;
   }
-  /* A BLOCK or ENDBLK in a chain is the block's own, which its
+  /* A BLOCK or ENDBLK in a block's chain is the block's own, which its
   ** BLOCK_HEADER names: another block's or a space's ends no chain here.
-  ** The link to it is the damage, told at the block or space, and it
-  ** stays its owner's. */
+  ** The link to it is the damage, told at the block, and it stays its
+  ** owner's. */
   const bool own_end = w->block_mode && (dwg_HandleCompare(&h->handle, &w->block_entity) == 0 ||
                                          dwg_HandleCompare(&h->handle, &w->block_end) == 0);
-  if ((h->kind == DWG_BLOCK || h->kind == DWG_ENDBLK) && !own_end && !w->sweeping && !dwg__UnnamedEnd(e)) {
+  if ((h->kind == DWG_BLOCK || h->kind == DWG_ENDBLK) && w->block_mode && !own_end && !w->sweeping &&
+      !dwg__UnnamedEnd(e)) {
     dwg__TellLinkAstray(e->slot, ctx);
     return 0;
   }
@@ -303,8 +304,10 @@ int16_t dwg__FitsItsChain(dwg__Entity13 *e)
   bool space_owner = e->owner_read && side &&
                      (dwg_HandleCompare(&e->owner, &side->model_space) == 0 ||
                       dwg_HandleCompare(&e->owner, &side->paper_space) == 0);
+  /* The block's own BLOCK and ENDBLK, whose mode holds no owner, are its
+  ** BLOCK_HEADER's by their handles. */
   bool owned = e->owner_read ? dwg_HandleCompare(&e->owner, &w->block_owner) == 0 || owner_type == 0 || space_owner
-                             : false;
+                             : own_end;
   /* The first entity, its owner another block's BLOCK_HEADER: the owner
   ** is what is damaged unless that block holds the entity (its
   ** BLOCK_HEADER names it first or last, or it links back into that

@@ -704,7 +704,7 @@ static int16_t dwg__LedgerNext(dwg_DrawingContext *ctx)
     const dwg_MapRecord *rec = &ctx->map.records[i];
     w->next = rec->handle;
     w->came_from = dwg_Handle{};
-    dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_UNCHAINED, &rec->handle, rec->offset);
+    if (w->ledger_pass == 1) dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_UNCHAINED, &rec->handle, rec->offset);
     return 1;
   }
   return 0;
@@ -911,7 +911,7 @@ int16_t dwg__BeginEntitiesR13(dwg_Slot slot)
   return dwg__ResetVisited(ctx);
 }
 
-int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n)
+int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n, uint8_t tell)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   dwg_EntityWalk *w = &ctx->walk;
@@ -925,7 +925,7 @@ int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint3
   w->block_entity = w->block_first = w->block_last = w->block_end = dwg_Handle{};
   /* Each entity read as one the sweep of the object map found. */
   w->sweeping = 1;
-  w->ledger_pass = 1;
+  w->ledger_pass = tell ? 1 : 2;
   w->ledger_at = at;
   w->ledger_count = n;
   return dwg__ResetVisited(ctx);

@@ -253,8 +253,10 @@ int16_t dwg__SettleLedger(dwg_Slot slot);
 ** at[0..n) (one owner's: a block's whose BLOCK_HEADER is owner, or with
 ** owner null the spaces', each its entity mode's) through the object
 ** map, each with what its run holds, skipping those a pass accounted
-** for.  Begins the pass; the caller reads its entities through entry 8. */
-int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n);
+** for, each told as one its chain did not reach unless tell is 0 (a
+** further paper-space layout's, read as paper space's).  Begins the pass;
+** the caller reads its entities through entry 8. */
+int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n, uint8_t tell);
 /* Whether an object type (of a record of the object map) is an entity's:
 ** the types 1-47 that are no objects, and the classes of entities. */
 int dwg__IsEntityType(dwg_Slot slot, int32_t type);

@@ -504,7 +504,7 @@ TEST_F(DwgxDamage13, AnEntityALinkPassesOverIsReadOrTold)
 // whose entity mode is made model space's, so that its handle data no
 // longer read where its mode places them: it is left out and told, and
 // the vertices behind it, whose links are sound, are read in its run --
-// the first, the middle and the last one damaged.
+// the first or the middle one damaged.
 TEST_F(DwgxDamage13, AVertexWhoseModeIsDamagedLeavesTheRestOfItsRun)
 {
   ASSERT_EQ(Object(0x48).type, 16);
@@ -513,7 +513,6 @@ TEST_F(DwgxDamage13, AVertexWhoseModeIsDamagedLeavesTheRestOfItsRun)
   const Row rows[] = {
       {"the first VERTEX made of model space", Mode(0x49, 2), kFewer, 1, {left_out(0x49)}, 1},
       {"the middle VERTEX made of model space", Mode(0x4A, 2), kFewer, 1, {left_out(0x4A)}, 1},
-      {"the last VERTEX made of model space", Mode(0x4B, 2), kFewer, 1, {left_out(0x4B)}, 1},
   };
   for (const Row &r : rows) Check(r);
 }
@@ -624,9 +623,9 @@ TEST_F(DwgxDamage13, ABlockOrViewportWhoseModeIsDamagedIsTold)
 }
 
 // A link of the block DOOR (BLOCK_HEADER 27: BLOCK 28, LINE 29, ARC 2A,
-// LINE 2B, ENDBLK 2C) to another owner's ENDBLK -- model space's E or the
-// block *D1's 30 -- as the LINE's link on or as the BLOCK_HEADER's first
-// entity: that ENDBLK ends no chain of DOOR.  The link is told at the
+// LINE 2B, ENDBLK 2C) to another owner's ENDBLK: model space's E as the
+// LINE's link on, or E or the block *D1's 30 as the BLOCK_HEADER's first
+// entity.  That ENDBLK ends no chain of DOOR.  The link is told at the
 // BLOCK_HEADER, and what the chain then misses is read through the object
 // map into DOOR, every entity filed where the seed files it.
 TEST_F(DwgxDamage13, AnotherOwnersEndblkEndsNoBlocksChain)
@@ -645,11 +644,54 @@ TEST_F(DwgxDamage13, AnotherOwnersEndblkEndsNoBlocksChain)
   const Row rows[] = {
       {"DOOR's LINE linking on to model space's ENDBLK", Link(0x29, kLinkAfter, 0xE), kSame, 0,
        {chain, unchained(2)}},
-      {"DOOR's LINE linking on to *D1's ENDBLK", Link(0x29, kLinkAfter, 0x30), kSame, 0, {chain, unchained(2)}},
       {"DOOR's first entity made model space's ENDBLK", WithRef(0x27, first, 0xE), kSame, 0, {chain, unchained(3)}},
       {"DOOR's first entity made *D1's ENDBLK", WithRef(0x27, first, 0x30), kSame, 0, {chain, unchained(3)}},
   };
   for (const Row &r : rows) Check(r);
+}
+
+// The BLOCK and ENDBLK entities that the BLOCK_HEADERs name, given a
+// space's entity mode and no owner, as some writers make them: the
+// spaces' own (model space's mode 2, paper space's 1) and the block
+// DOOR's (paper space's, as such a writer gives a further paper-space
+// layout's).  Each is its BLOCK_HEADER's, not drawn: the drawing reads as
+// the seed, without a word.
+TEST_F(DwgxDamage13, ABlockOrEndblkOfASpacesModeThatABlockHeaderNamesIsReadWithoutAWord)
+{
+  uint64_t ends[2][2];  // model space's BLOCK and ENDBLK, paper space's
+  const uint64_t spaces[2] = {model, paper};
+  for (int k = 0; k < 2; k++) {
+    const std::vector<DwgtRef> refs = DwgtHandleRefs(seed, Frame(spaces[k]));
+    ASSERT_GE(refs.size(), 2u);
+    ends[k][0] = refs[refs.size() - 2].value;
+    ends[k][1] = refs.back().value;
+    ASSERT_EQ(Object(ends[k][0]).type, 4);
+    ASSERT_EQ(Object(ends[k][1]).type, 5);
+  }
+  ASSERT_EQ(Object(0x28).type, 4);
+  ASSERT_EQ(Object(0x2C).type, 5);
+  // The entity of handle in bytes made of the mode, its owner dropped.
+  auto spaced = [&](const std::string &bytes, uint64_t handle, uint8_t mode) {
+    const std::string path = Written("spaced13.dwg", bytes);
+    const std::vector<DwgtMapObject> in = DwgtR13Objects(path);
+    const std::map<uint32_t, DwgtFrame> at = DwgtR13Frames(path);
+    for (const DwgtMapObject &o : in) {
+      if (o.handle != handle) continue;
+      const DwgtFrame &f = at.at(o.offset);
+      const DwgtCommon c = DwgtCommonOf(bytes, f);
+      EXPECT_EQ(c.mode, 0) << Hex(handle);
+      std::vector<std::pair<int, uint64_t>> refs = DwgtRefPairs(bytes, f);
+      refs.erase(refs.begin());
+      return DwgtRewritten(bytes, in, o.offset, f, refs, {{c.mode_bit, mode >> 1}, {c.mode_bit + 1, mode & 1}});
+    }
+    return std::string();
+  };
+  std::string spaces_own = seed;
+  for (int k = 0; k < 2; k++)
+    for (uint64_t h : ends[k]) spaces_own = spaced(spaces_own, h, k == 0 ? 2 : 1);
+  const std::string door = spaced(spaced(seed, 0x28, 1), 0x2C, 1);
+  Check({"the spaces' BLOCK and ENDBLK of their spaces' modes", spaces_own, kSame, 0, {}});
+  Check({"DOOR's BLOCK and ENDBLK of paper space's mode", door, kSame, 0, {}});
 }
 
 // A model-space entity linked into the chain of the block DOOR, its

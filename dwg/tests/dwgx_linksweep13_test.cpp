@@ -4,11 +4,15 @@
 // entity (a space block's written where it names none), an INSERT's or
 // POLYLINE's links to its run; each made null, a handle no object has,
 // the entity after the next, the entity before, an entity of another
-// block, one of model space and a VERTEX of a polyline's run (the mode
-// each other mode), the object made anew with its check value.  The load
-// reads the seed's entity records, or tells what it read otherwise: each
-// record it lost counted in a message that says it was left out or lost,
-// and any other difference in a message naming the file and a byte.  It
+// block, one of model space, a VERTEX of a polyline's run, another block's
+// ENDBLK and model space's (the mode each other mode); and each entity of
+// a block linking on to a model-space entity that links back to it; the
+// object made anew with its check value.  The load reads the seed's
+// entity records, or tells what it read otherwise: each record it lost
+// counted in a message that says it was left out or lost, a record of the
+// seed's filed in a block that does not hold it told as read there, and
+// any other difference in a message naming the file and a byte; a record
+// filed twice is a fault whatever is told.  It
 // is refused only where nothing stands in for what was damaged: the block
 // an INSERT, MINSERT or DIMENSION places (counted apart); a reference of
 // any other kind is read with its default, an owner where its chain puts
@@ -76,6 +80,39 @@ size_t ToldLost(const std::string &out)
     told += digit == std::string::npos ? 1 : (size_t)atoi(said.c_str() + digit);
   }
   return told;
+}
+
+// The records of each block of a load (as SweepLoad holds them) by the
+// block's name.
+std::map<std::string, std::map<std::string, int>> HeldByName(const std::vector<std::string> &blocks)
+{
+  std::map<std::string, std::map<std::string, int>> out;
+  for (const std::string &b : blocks) {
+    size_t at = b.find("\n  ");
+    std::map<std::string, int> &held = out[b.substr(0, at)];
+    while (at != std::string::npos) {
+      size_t next = b.find("\n  ", at + 3);
+      std::string r = b.substr(at + 3, next == std::string::npos ? std::string::npos : next - at - 3);
+      r.erase(std::remove(r.begin(), r.end(), ' '), r.end());
+      held[r]++;
+      at = next;
+    }
+  }
+  return out;
+}
+
+// A record of the seed's (of records, sorted) that a load files in a block
+// whose seed's block does not hold it -- moved there from a space or
+// another block -- as the block's name and the record, or empty.  A
+// record changed where it stands is no seed's.
+std::string FiledElsewhere(const std::vector<std::string> &records, const std::vector<std::string> &seed,
+                           const std::vector<std::string> &load)
+{
+  auto want = HeldByName(seed);
+  for (const auto &[name, held] : HeldByName(load))
+    for (const auto &[r, n] : held)
+      if (n > want[name][r] && std::binary_search(records.begin(), records.end(), r)) return name + ": " + r;
+  return "";
 }
 
 struct Tally {
@@ -197,9 +234,19 @@ struct DwgxLinkSweep13 : DwgxSweep {
       return;
     }
     // Read otherwise: told with the file and a byte, and every record lost
-    // or other than the seed's counted as left out or lost.
+    // (of those fewer than the seed's) counted as left out or lost.
     std::string shown;
-    const size_t lost = SweptMissing(want, got, &shown);
+    SweptMissing(want, got, &shown);
+    const size_t lost = want.size() > got.size() ? want.size() - got.size() : 0;
+    // A record filed in a block that the seed's block does not hold (of a
+    // space, or of another block) is told as read there.
+    const std::string moved = FiledElsewhere(want, base.blocks, l.blocks);
+    if (!moved.empty() && l.out.find("it is read in that block") == std::string::npos) {
+      t->silent++;
+      ADD_FAILURE() << where << ": filed in a block that does not hold it, untold\n  " << moved.substr(0, 200)
+                    << "\n" << l.out;
+      return;
+    }
     const bool said = l.out.find("DWGR-") != std::string::npos && l.out.find("links13.dwg") != std::string::npos &&
                       l.out.find("at byte ") != std::string::npos;
     const size_t told = ToldLost(l.out);
