@@ -126,7 +126,7 @@ struct DwgxLayout13 : DwgxSweep {
   }
 };
 
-TEST_F(DwgxLayout13, ADrawingOfAFurtherLayoutAndSpacesOwnEntitiesOfTheirModesReadsWithoutAWord)
+TEST_F(DwgxLayout13, ADrawingOfAFurtherLayoutAndSpacesOwnEntitiesOfTheirModesIsReadWholeAndToldNoDamage)
 {
   const std::string sound = Drawing();
   ASSERT_FALSE(sound.empty());
