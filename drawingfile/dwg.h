@@ -1440,12 +1440,18 @@ typedef struct dwg_EntityWalk {
   uint32_t block_record_at;
   uint32_t old_records;
   uint8_t old_endblk;
-  /* A release-13 pass of the open's last look (ledger_pass): the
-  ** object-map records of the entities it reads through the object map
-  ** (ledger_count of them at ledger_at), the next at ledger_next. */
+  /* A release-13 pass of the open's last look (ledger_pass: 1, each
+  ** entity told as one its chain did not reach; 2, a further paper-space
+  ** layout's, untold): the object-map records of the entities it reads
+  ** through the object map (ledger_count of them at ledger_at), the next
+  ** at ledger_next. */
   uint8_t ledger_pass;
   const uint32_t *ledger_at;
   uint32_t ledger_count, ledger_next;
+  /* Release 13, within the open: the object-map record of the entity the
+  ** walk handed over last, which the ledger marks filed only when the
+  ** open has filed it into its space's or block's list (UINT32_MAX: none). */
+  uint32_t filing;
 } dwg_EntityWalk;
 
 /* The context of one drawing.  The spine uses the fields below; the

@@ -555,9 +555,11 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, uint64_t
      "links); their entities are read along the chains and through the object map"},
     {DWG_NOTICE_LINK_BROKEN,
      "an entity link names a handle the object map lacks (the handle named; the link stands at the byte named): "
-     "that entity is lost",
+     "the chain ends there, and what the map holds behind it is read through the map; an entity of that handle, "
+     "which the map does not place, cannot be read",
      "%u entity links name handles the object map lacks (the first handle named; its link stands at the byte "
-     "named): those entities are lost"},
+     "named): the chains end there, and what the map holds behind them is read through the map; entities of "
+     "those handles, which the map does not place, cannot be read"},
     {DWG_NOTICE_BLOCK_ERASED, "the block of an erased BLOCK table record is left out",
      "the blocks of %u erased BLOCK table records are left out"},
     {DWG_NOTICE_BLOCK_ORDER,

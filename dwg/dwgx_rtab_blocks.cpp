@@ -122,7 +122,9 @@ MSG_ID HangList(txl_BlockRec *k, const std::vector<MDA_PTR> &v, MDA_PTR **field,
   return 0;
 }
 
-/* The entities of one block up to its ENDBLK, into the two lists. */
+/* The entities of one block, into the two lists.  Its ENDBLK ends the
+** block's list, which the reader files last; it is no entity of its own
+** and ends nothing here, so that nothing filed in the block is lost. */
 MSG_ID Members(txl_BlockRec *k, const dwg_BlockRecord *b, std::vector<MDA_PTR> &entities,
                std::vector<MDA_PTR> &attdefs)
 {
@@ -146,7 +148,7 @@ MSG_ID Members(txl_BlockRec *k, const dwg_BlockRecord *b, std::vector<MDA_PTR> &
       if (st) return st;
       continue;
     }
-    case DWG_ENDBLK: return 0;
+    case DWG_ENDBLK: continue;
     default: break;
     }
     /* An entity whose handle an earlier reference reserved is converted

@@ -270,6 +270,17 @@ static bool dwg__HeldBy(const dwg__Entity13 *e, const dwg_Handle *owner)
          dwg_HandleCompare(&e->previous, &w->block_entity) != 0;
 }
 
+/* Whether the BLOCK or ENDBLK just read, in a block's chain, may be the
+** block's own though its BLOCK_HEADER names none of its kind: it names
+** the block for its owner. */
+static bool dwg__UnnamedEnd(const dwg__Entity13 *e)
+{
+  const dwg_EntityWalk *w = &e->ctx->walk;
+  const dwg_Handle *named = e->header->kind == DWG_BLOCK ? &w->block_entity : &w->block_end;
+  return w->block_mode && dwg_HandleIsNull(named) && e->owner_read &&
+         dwg_HandleCompare(&e->owner, &w->block_owner) == 0;
+}
+
 int16_t dwg__FitsItsChain(dwg__Entity13 *e)
 {
   dwg_DrawingContext *ctx = e->ctx;
@@ -304,9 +315,28 @@ int16_t dwg__FitsItsChain(dwg__Entity13 *e)
     dwg__TellRunAstray(ctx);
     return 0;
   }
+  /* A BLOCK or ENDBLK in a block's chain is the block's own, which its
+  ** BLOCK_HEADER names: another block's or a space's ends no chain here.
+  ** The link to it is the damage, told at the block, and it stays its
+  ** owner's. */
+  const bool own_end = w->block_mode && (dwg_HandleCompare(&h->handle, &w->block_entity) == 0 ||
+                                         dwg_HandleCompare(&h->handle, &w->block_end) == 0);
+  if ((h->kind == DWG_BLOCK || h->kind == DWG_ENDBLK) && w->block_mode && !own_end && !w->sweeping &&
+      !dwg__UnnamedEnd(e)) {
+    dwg__TellLinkAstray(e->slot, ctx);
+    return 0;
+  }
   /* A block's chain: known by its BLOCK_HEADER (set with the chain by the
   ** caller of the block-entities entry). */
   if (!w->block_mode || w->sweeping || dwg_HandleIsNull(&w->block_owner)) return 1;
+  /* An entity whose mode names a space (its data hold no owner) is that
+  ** space's, whatever links lead here: the link is the block's damage,
+  ** and the entity is read in its space.  The block's own BLOCK and
+  ** ENDBLK aside, which some writers give a space's mode. */
+  if (!e->owner_read && !own_end) {
+    dwg__TellBlockChain(ctx);
+    return 0;
+  }
   /* An entity of a space, or one another BLOCK_HEADER owns, is not this
   ** block's (an owner the map does not know is the references' check's).
   ** But one that names a space block's BLOCK_HEADER is: an entity of a
@@ -315,8 +345,10 @@ int16_t dwg__FitsItsChain(dwg__Entity13 *e)
   bool space_owner = e->owner_read && side &&
                      (dwg_HandleCompare(&e->owner, &side->model_space) == 0 ||
                       dwg_HandleCompare(&e->owner, &side->paper_space) == 0);
+  /* The block's own BLOCK and ENDBLK, whose mode holds no owner, are its
+  ** BLOCK_HEADER's by their handles. */
   bool owned = e->owner_read ? dwg_HandleCompare(&e->owner, &w->block_owner) == 0 || owner_type == 0 || space_owner
-                             : false;
+                             : own_end;
   /* The first entity, its owner another block's BLOCK_HEADER: the owner
   ** is what is damaged unless that block holds the entity (its
   ** BLOCK_HEADER names it first or last, or it links back into that

@@ -57,6 +57,9 @@ typedef struct dwg__Entity13 {
   uint8_t has_subs;                 /* an INSERT with attributes, a POLYLINE */
   uint8_t handles_read;             /* the common handle data was read */
   uint8_t owner_read;               /* an owner stands in it (of no space) */
+  uint8_t owner_flip;               /* read the owner where its entity mode
+                                    ** says none stands, or none where it
+                                    ** says one does (a mode damaged) */
   uint8_t moved;                    /* the kind's fields do not end where the
                                     ** size in bits puts the handle data */
   uint32_t reactors;
@@ -247,9 +250,13 @@ inline bool dwg__Accounted(const dwg_DrawingContext *ctx, uint32_t i)
 {
   return ctx->read.ledger && i < ctx->map.count && (ctx->read.ledger[i] & (DWG__LEDGER_FILED | DWG__LEDGER_TOLD));
 }
-/* Notes that a notice told the record of handle left out, when the
-** notice is one that says so. */
-void dwg__LedgerTold(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle);
+/* Marks filed the entity the release-13 walk handed over last
+** (walk.filing), once the open has filed it into its list. */
+inline void dwg__LedgerFiled(dwg_DrawingContext *ctx)
+{
+  dwg__Ledger(ctx, ctx->walk.filing, DWG__LEDGER_FILED);
+  ctx->walk.filing = UINT32_MAX;
+}
 /* The open's last look at the entities, behind the passes of the spaces
 ** and the blocks: one pass over the object map for the entities that no
 ** pass filed or told.  Each is read under its owner through the object
@@ -269,8 +276,10 @@ int16_t dwg__SettleLedger(dwg_Slot slot);
 ** at[0..n) (one owner's: a block's whose BLOCK_HEADER is owner, or with
 ** owner null the spaces', each its entity mode's) through the object
 ** map, each with what its run holds, skipping those a pass accounted
-** for.  Begins the pass; the caller reads its entities through entry 8. */
-int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n);
+** for, each told as one its chain did not reach unless tell is 0 (a
+** further paper-space layout's, read as paper space's).  Begins the pass;
+** the caller reads its entities through entry 8. */
+int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n, uint8_t tell);
 /* Whether an object type (of a record of the object map) is an entity's:
 ** the types 1-47 that are no objects, and the classes of entities. */
 int dwg__IsEntityType(dwg_Slot slot, int32_t type);

@@ -99,6 +99,11 @@ struct DwgxDamage13 : DwgxSweep {
   {
     return DwgtWithMode(seed, all, Object(handle).offset, Frame(handle), mode);
   }
+  // A copy with a link of the entity made to, upon the copy's own changes.
+  std::string LinkIn(const std::string &bytes, uint64_t handle, DwgtLink link, uint64_t to)
+  {
+    return DwgtWithLinkIn(Path("relink13.dwg"), bytes, handle, link, to);
+  }
   // The place of an object in a copy whose objects moved.
   std::string AtIn(const std::string &bytes, uint64_t handle)
   {
@@ -507,6 +512,23 @@ TEST_F(DwgxDamage13, AnEntityALinkPassesOverIsReadOrTold)
   for (const Row &r : rows) Check(r);
 }
 
+// A VERTEX of the 3-D POLYLINE 48 (vertices 49 to 4B, its SEQEND 4C)
+// whose entity mode is made model space's, so that its handle data no
+// longer read where its mode places them: it is left out and told, and
+// the vertices behind it, whose links are sound, are read in its run --
+// the first or the middle one damaged.
+TEST_F(DwgxDamage13, AVertexWhoseModeIsDamagedLeavesTheRestOfItsRun)
+{
+  ASSERT_EQ(Object(0x48).type, 16);
+  ASSERT_EQ(Object(0x4C).type, 6);
+  auto left_out = [&](uint64_t h) { return "it is left out (handle " + Hex(h) + ", " + At(h) + ")"; };
+  const Row rows[] = {
+      {"the first VERTEX made of model space", Mode(0x49, 2), kFewer, 1, {left_out(0x49)}, 1},
+      {"the middle VERTEX made of model space", Mode(0x4A, 2), kFewer, 1, {left_out(0x4A)}, 1},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
 // A model-space entity whose entity mode says it is of a block (its
 // handle data then read with an owner they do not hold): the POINT 75,
 // last of model space, and the ARC 3E.  Left out, and told.
@@ -569,16 +591,19 @@ TEST_F(DwgxDamage13, AnEntityOwnedByABlockNamingNoEndsIsReadOnce)
 }
 
 // A model-space link to a handle no object has, or to an entity the object
-// map lacks, where the file head seeks the ends of the space's chain: the
-// entity it names is lost (when there is one), told with the handle and
-// the byte of the entity whose link it is; the others are read.
+// map lacks, where the file head seeks the ends of the space's chain: told
+// with the handle and the byte of the entity whose link it is, as what
+// happened -- the chain ends there, the rest is read through the map, and
+// an entity the map does not place cannot be read -- not as a loss where
+// nothing is lost; the others are read.
 TEST_F(DwgxDamage13, ASpaceLinkToNoObjectIsToldAndTheOthersRead)
 {
   ASSERT_EQ(Object(0x31).type, 19);
   ASSERT_EQ(Object(0x32).type, 19);
   auto lost = [&](uint64_t h) {
     return "an entity link names a handle the object map lacks (the handle named; the link stands at the byte "
-           "named): that entity is lost (handle " + Hex(h) + ", " + At(0x31) + ")";
+           "named): the chain ends there, and what the map holds behind it is read through the map; an entity of "
+           "that handle, which the map does not place, cannot be read (handle " + Hex(h) + ", " + At(0x31) + ")";
   };
   const Row rows[] = {
       {"the first LINE linking on to no object", Link(0x31, kLinkAfter, NoObject()), kSame, 0, {lost(NoObject())}},
@@ -605,6 +630,111 @@ TEST_F(DwgxDamage13, ABlockOrViewportWhoseModeIsDamagedIsTold)
        {"the VIEWPORT record, which no chain reaches, names for its owner neither a space nor a block of the drawing "
         "nor an INSERT or POLYLINE read (handle 0: a damaged owner or entity mode); it is left out (handle 65, " +
         At(0x65) + ")"}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// A link of the block DOOR (BLOCK_HEADER 27: BLOCK 28, LINE 29, ARC 2A,
+// LINE 2B, ENDBLK 2C) to another owner's ENDBLK: model space's E as the
+// LINE's link on, or E or the block *D1's 30 as the BLOCK_HEADER's first
+// entity.  That ENDBLK ends no chain of DOOR.  The link is told at the
+// BLOCK_HEADER, and what the chain then misses is read through the object
+// map into DOOR, every entity filed where the seed files it.
+TEST_F(DwgxDamage13, AnotherOwnersEndblkEndsNoBlocksChain)
+{
+  ASSERT_EQ(Object(0xE).type, 5);
+  ASSERT_EQ(Object(0x30).type, 5);
+  ASSERT_EQ(Object(0x2C).type, 5);
+  const size_t first = RefTo(0x27, 0x29);
+  const std::string chain = "the entity chain of a BLOCK_HEADER does not run from the first entity it names to the "
+                            "last (a damaged link); its entities are read along the chain and through the object "
+                            "map (handle 27, " + At(0x27) + ")";
+  auto unchained = [](int n) {
+    return std::to_string(n) + " entities that their chains do not reach (damaged links) are read through the "
+                               "object map (the first: handle " + (n == 2 ? "2A" : "29");
+  };
+  const Row rows[] = {
+      {"DOOR's LINE linking on to model space's ENDBLK", Link(0x29, kLinkAfter, 0xE), kSame, 0,
+       {chain, unchained(2)}},
+      {"DOOR's first entity made model space's ENDBLK", WithRef(0x27, first, 0xE), kSame, 0, {chain, unchained(3)}},
+      {"DOOR's first entity made *D1's ENDBLK", WithRef(0x27, first, 0x30), kSame, 0, {chain, unchained(3)}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// The BLOCK and ENDBLK entities that the BLOCK_HEADERs name, given a
+// space's entity mode and no owner, as some writers make them: the
+// spaces' own (model space's mode 2, paper space's 1) and the block
+// DOOR's (paper space's, as such a writer gives a further paper-space
+// layout's).  Each is its BLOCK_HEADER's, not drawn: the drawing reads as
+// the seed, without a word.
+TEST_F(DwgxDamage13, ABlockOrEndblkOfASpacesModeThatABlockHeaderNamesIsReadWithoutAWord)
+{
+  uint64_t ends[2][2];  // model space's BLOCK and ENDBLK, paper space's
+  const uint64_t spaces[2] = {model, paper};
+  for (int k = 0; k < 2; k++) {
+    const std::vector<DwgtRef> refs = DwgtHandleRefs(seed, Frame(spaces[k]));
+    ASSERT_GE(refs.size(), 2u);
+    ends[k][0] = refs[refs.size() - 2].value;
+    ends[k][1] = refs.back().value;
+    ASSERT_EQ(Object(ends[k][0]).type, 4);
+    ASSERT_EQ(Object(ends[k][1]).type, 5);
+  }
+  ASSERT_EQ(Object(0x28).type, 4);
+  ASSERT_EQ(Object(0x2C).type, 5);
+  // The entity of handle in bytes made of the mode, its owner dropped.
+  auto spaced = [&](const std::string &bytes, uint64_t handle, uint8_t mode) {
+    const std::string path = Written("spaced13.dwg", bytes);
+    const std::vector<DwgtMapObject> in = DwgtR13Objects(path);
+    const std::map<uint32_t, DwgtFrame> at = DwgtR13Frames(path);
+    for (const DwgtMapObject &o : in) {
+      if (o.handle != handle) continue;
+      const DwgtFrame &f = at.at(o.offset);
+      const DwgtCommon c = DwgtCommonOf(bytes, f);
+      EXPECT_EQ(c.mode, 0) << Hex(handle);
+      std::vector<std::pair<int, uint64_t>> refs = DwgtRefPairs(bytes, f);
+      refs.erase(refs.begin());
+      return DwgtRewritten(bytes, in, o.offset, f, refs, {{c.mode_bit, mode >> 1}, {c.mode_bit + 1, mode & 1}});
+    }
+    return std::string();
+  };
+  std::string spaces_own = seed;
+  for (int k = 0; k < 2; k++)
+    for (uint64_t h : ends[k]) spaces_own = spaced(spaces_own, h, k == 0 ? 2 : 1);
+  const std::string door = spaced(spaced(seed, 0x28, 1), 0x2C, 1);
+  Check({"the spaces' BLOCK and ENDBLK of their spaces' modes", spaces_own, kSame, 0, {}});
+  Check({"DOOR's BLOCK and ENDBLK of paper space's mode", door, kSame, 0, {}});
+}
+
+// A model-space entity linked into the chain of the block DOOR, its
+// entity mode still model space's: the LINE 32 (behind model space's first
+// LINE 31) named by DOOR's LINE 29 as the entity after it and linking back
+// to it; then also cut out of model space's chain (31 linking on to 33, 33
+// back to 31) and linking on to DOOR's ARC 2A, which links back to it.
+// Its mode names its space: the link to it is DOOR's damage, told at the
+// BLOCK_HEADER, and it is read in model space, DOOR holding what the seed's
+// DOOR holds.
+TEST_F(DwgxDamage13, AModelSpaceEntityLinkedIntoABlocksChainStaysInItsSpace)
+{
+  ASSERT_EQ(Object(0x31).type, 19);
+  ASSERT_EQ(Object(0x32).type, 19);
+  ASSERT_EQ(DwgtCommonOf(seed, Frame(0x32)).mode, 2);
+  const std::string chain = "the entity chain of a BLOCK_HEADER does not run from the first entity it names to the "
+                            "last (a damaged link); its entities are read along the chain and through the object "
+                            "map (handle 27, ";
+  const std::string linked = LinkIn(Link(0x29, kLinkAfter, 0x32), 0x32, kLinkBefore, 0x29);
+  std::string cut = LinkIn(linked, 0x32, kLinkAfter, 0x2A);
+  cut = LinkIn(cut, 0x2A, kLinkBefore, 0x32);
+  cut = LinkIn(cut, 0x31, kLinkAfter, 0x33);
+  cut = LinkIn(cut, 0x33, kLinkBefore, 0x31);
+  // Linked back to DOOR's LINE, the LINE 32 ends model space's chain too
+  // (its first LINE 31 links on to an entity that does not link back).
+  const std::string unchained = " entities that their chains do not reach (damaged links) are read through the "
+                                "object map (the first: handle 32, ";
+  const Row rows[] = {
+      {"LINE 32 linked after DOOR's LINE 29 and back", linked, kSame, 0,
+       {"the entity chains of 2 BLOCK_HEADERs do not run", unchained}},
+      {"LINE 32 cut out of model space into DOOR's chain", cut, kSame, 0, {chain, "3" + unchained}},
   };
   for (const Row &r : rows) Check(r);
 }
