@@ -161,7 +161,14 @@
 **   In a band between wound loops, a hole that touches the seam at such a
 **   point goes in where the wound loop passes it, in the same order, and
 **   one that reaches a hair past the seam (16 times INTERSECT_TOL)
-**   touches it.
+**   touches it.  Measured on two to five such holes (wedges of radius
+**   0.03 to 0.08, a side along the seam or a wedge across it, given a
+**   period apart) over seeds 1 to 400 on each of the cylinder, cone,
+**   sphere, tori and the closed patch, odd seeds at the v seam of the
+**   surfaces closed both ways (3,201 rows): none refused, worst turned 1
+**   in 211 (the torus of revolution's v seam); in bands (seeds 1 to 40 on
+**   each seam, two in five across the other seam; 520 rows): none
+**   refused, worst 1 in 623.
 ** - Holes a hair off a seam: a loop's point within the hair of a closed
 **   direction's seam lies on it (gdx__SettleLoopRun; the distance taken
 **   to 1e-14, so that one point given a period apart takes one way, also
@@ -176,14 +183,7 @@
 **   takes the stretches between pieces from each side's whole sampling:
 **   a hole touching a seam costs a column through its touching point, no
 **   more (measured on seeded holes a hair from the thin torus's v seam:
-**   at most 3 % more facets than the same holes 1e-6 from it).  Measured on two to five such holes (wedges of radius
-**   0.03 to 0.08, a side along the seam or a wedge across it, given a
-**   period apart) over seeds 1 to 400 on each of the cylinder, cone,
-**   sphere, tori and the closed patch, odd seeds at the v seam of the
-**   surfaces closed both ways (3,201 rows): none refused, worst turned 1
-**   in 211 (the torus of revolution's v seam); in bands (seeds 1 to 40 on
-**   each seam, two in five across the other seam; 520 rows): none
-**   refused, worst 1 in 623.
+**   at most 3 % more facets than the same holes 1e-6 from it).
 ** - Loops wound round the surface bound the face on their left: a band
 **   whose loops come out clockwise lies across the other direction's
 **   seam (v from 0.7 across 1 to 1.3 between loops round u) and is taken
