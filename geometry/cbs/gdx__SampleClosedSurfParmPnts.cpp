@@ -19,6 +19,11 @@ constexpr int kCrossingSteps = 64;
 /* Whole values a single sample interval may cross. */
 constexpr int kMaxLevels = 4;
 
+/* Two pairs the sampler takes for one point. */
+bool Same(const double a[2], const double b[2]) {
+  return std::fabs(a[0] - b[0]) <= PARM_SPACE_PNT_TOL && std::fabs(a[1] - b[1]) <= PARM_SPACE_PNT_TOL;
+}
+
 /* The words the sampler changes, put back on every path. */
 struct WordsGuard {
   gdx_approx_ws *ws;
@@ -74,9 +79,7 @@ struct Sampler {
     gdx_approx_ws *ws = gdx__approx_top;
     const int n = ws->count;
     if (n > start) {
-      const double *last = ws->parms[n - 1];
-      if (std::fabs(last[0] - pair[0]) <= PARM_SPACE_PNT_TOL && std::fabs(last[1] - pair[1]) <= PARM_SPACE_PNT_TOL)
-        return 0;
+      if (Same(ws->parms[n - 1], pair)) return 0;
       double d2 = 0.0;
       for (int c = 0; c < 3; c++) d2 += (P[c] - ws->points[n - 1][c]) * (P[c] - ws->points[n - 1][c]);
       if (d2 <= ZERO_TOL * ZERO_TOL) {
@@ -160,6 +163,13 @@ struct Sampler {
     for (int i = 1; i < nc; i++)
       for (int j = i; j > 0 && (up ? cuts[j].t < cuts[j - 1].t : cuts[j].t > cuts[j - 1].t); j--)
         std::swap(cuts[j], cuts[j - 1]);
+    /* A crossing that near the interval's end is no point of its own: the
+    ** end, a sample of the curve, stays (emitted first, the crossing would
+    ** take its place, and a hole's corner a hair before the seam would go:
+    ** its side then cut across the hole's sliver there), and the settling
+    ** puts the seam point back on the step -- as for a crossing that near
+    ** the start, which gives way to the start when emitted. */
+    while (nc > 0 && Same(cuts[nc - 1].pair, B)) nc--;
     double t = ta, P[2] = {A[0], A[1]};
     MSG_ID st = 0;
     for (int i = 0; i < nc && !st; i++) {

@@ -55,8 +55,10 @@ constexpr int kMaxCrossings = 4;
 /* A point exactly on the seam wherever a step (other than one along a
 ** collapsed side) crosses it: the pair where the straight step in (u, v)
 ** meets the seam line, its point on the surface.  One pass counts, one
-** rebuilds the run behind the last point, so many crossings stay linear. */
-MSG_ID SeamPoints(MDA_PTR surface, const int closed[2], int sides, int start, gdx_rect_mesh **block) {
+** rebuilds the run behind the last point, so many crossings stay linear.
+** added: per point of the run from start, whether it was put in here. */
+MSG_ID SeamPoints(MDA_PTR surface, const int closed[2], int sides, int start, gdx_rect_mesh **block,
+                  gdx__Temp<char> &added) {
   gdx_approx_ws *ws = gdx__approx_top;
   int extra = 0;
   for (int k = start + 1; k < ws->count; k++) {
@@ -70,8 +72,10 @@ MSG_ID SeamPoints(MDA_PTR surface, const int closed[2], int sides, int start, gd
       extra += (int)levels;
     }
   }
-  if (!extra) return 0;
   const int n = ws->count - start;
+  if (!added.Alloc((size_t)(n + extra))) return gdx__ApproxNoMemory();
+  std::fill(added.p, added.p + n + extra, 0);
+  if (!extra) return 0;
   gdx__Temp<gdx_point> pts;
   gdx__Temp<gdx_pair> prs;
   if (!pts.Alloc((size_t)(n + extra)) || !prs.Alloc((size_t)(n + extra))) return gdx__ApproxNoMemory();
@@ -110,7 +114,7 @@ MSG_ID SeamPoints(MDA_PTR surface, const int closed[2], int sides, int start, gd
         q[found[j].c] = found[j].level;
         st = gdx__EvalCarriedPair(surface, closed[0], closed[1], q, pts.p[m]);
         if (st) return st;
-        m++;
+        added.p[m++] = 1;
       }
     }
     for (int c = 0; c < 3; c++) pts.p[m][c] = ws->points[k][c];
@@ -129,35 +133,46 @@ MSG_ID SeamPoints(MDA_PTR surface, const int closed[2], int sides, int start, gd
   return 0;
 }
 
-/* A pair within INTERSECT_TOL of a closed coordinate's whole value (one
-** the loop does not wind round) lies on it: the walk round the border and
-** the splices take such a point for a seam point, the strips for a point a
+/* A pair within a hair of a closed coordinate's whole value (one the loop
+** does not wind round) lies on it: the walk round the border and the
+** splices take such a point for a seam point, the strips for a point a
 ** hair from the seam, and a hole stopping that short of it came out with
-** the seam's two sides apart beside it.  A run of points on a seam line
-** no longer than 16 INTERSECT_TOL is then one point (its middle one):
-** ends that near are one point to the walk.  Moved points get their
-** surface points again; a point that repeats the one before goes. */
-MSG_ID SeamHairs(MDA_PTR surface, const int closed[2], const double W[2], int start) {
+** the seam's two sides apart beside it.  The hair lies well above the
+** rounding of values given a hair off the seam, so that holes meeting at
+** such a point all come onto the seam, not some of them.  Where a point
+** came onto the seam from past it, the points put in where the steps
+** beside it cross the seam go (its lobe past the seam is no wider than a
+** hair; they lie on those steps, which now end on the seam): a wedge's
+** apex a hair past touches the seam at the apex, as holes meeting there
+** do, however flat its sides.  A run of points on a seam line no longer
+** than a hair is then one point (its middle one): ends that near are one
+** point to the walk.  Moved points get their surface points again; a
+** point that repeats the one before goes.  added: per point, whether the
+** crossings put it in. */
+MSG_ID SeamHairs(MDA_PTR surface, const int closed[2], const double W[2], int start, const char *added) {
   gdx_approx_ws *ws = gdx__approx_top;
   const double hair = gdx__SeamHair();
   const int m = ws->count - 1 - start; /* distinct points; the last repeats the first */
   if (m < 3) return 0;
   bool moved = false;
-  gdx__Temp<char> keep;
-  if (!keep.Alloc((size_t)m)) return gdx__ApproxNoMemory();
+  gdx__Temp<char> keep, came;
+  if (!keep.Alloc((size_t)m) || !came.Alloc((size_t)m)) return gdx__ApproxNoMemory();
   for (int i = 0; i < m; i++) keep.p[i] = 1;
   for (int c = 0; c < 2; c++) {
     if (!closed[c] || W[c] != 0.0) continue;
+    for (int i = 0; i < m; i++) came.p[i] = 0;
     for (int i = start; i < ws->count; i++) {
       double &x = ws->parms[i][c];
-      const double to = std::fabs(x - std::round(x)) <= INTERSECT_TOL ? std::round(x) : x;
+      /* (+ 0.0: a value a hair below 0 comes onto 0, not -0.) */
+      const double to = gdx__WithinSeamHair(x) ? std::round(x) + 0.0 : x;
       if (to == x) continue;
       x = to;
       moved = true;
+      came.p[(i - start) % m] = 1;
       MSG_ID st = gdx__EvalCarriedPair(surface, closed[0], closed[1], ws->parms[i], ws->points[i]);
       if (st) return st;
     }
-    /* A run of points on a seam line no longer than a hair: one point. */
+    /* Runs of kept points on one seam line. */
     auto at = [&](int i) { return ws->parms[start + ((i % m) + m) % m]; };
     auto on = [&](int i) { const double x = at(i)[c]; return x == std::round(x); };
     int first = 0;
@@ -166,19 +181,26 @@ MSG_ID SeamHairs(MDA_PTR surface, const int closed[2], const double W[2], int st
     for (int i = first + 1; i <= first + m; i++) {
       if (!on(i)) continue;
       int j = i;
-      double a = at(i)[1 - c], b = a;
-      while (j + 1 < first + m && on(j + 1) && at(j + 1)[c] == at(i)[c]) {
-        j++;
-        a = std::fmin(a, at(j)[1 - c]), b = std::fmax(b, at(j)[1 - c]);
-      }
-      if (j > i && b - a <= hair) {
+      while (j + 1 < first + m && on(j + 1) && at(j + 1)[c] == at(i)[c]) j++;
+      /* The crossings beside a point that came onto the seam. */
+      for (int k = i; k <= j; k++)
+        if (added[k % m] && ((k > i && came.p[(k - 1) % m]) || (k < j && came.p[(k + 1) % m]))) keep.p[k % m] = 0;
+      /* No longer than a hair: one point, the middle one. */
+      double a = HUGE_VAL, b = -HUGE_VAL;
+      int n = 0;
+      for (int k = i; k <= j; k++)
+        if (keep.p[k % m]) a = std::fmin(a, at(k)[1 - c]), b = std::fmax(b, at(k)[1 - c]), n++;
+      if (n > 1 && b - a <= hair) {
+        int mid = -1;
+        for (int k = i, seen = 0; k <= j; k++)
+          if (keep.p[k % m] && seen++ == (n - 1) / 2) mid = k;
         for (int k = i; k <= j; k++) keep.p[k % m] = 0;
-        keep.p[((i + j) / 2) % m] = 1;
-        moved = true;
+        keep.p[mid % m] = 1;
       }
       i = j;
     }
   }
+  for (int i = 0; i < m; i++) moved = moved || !keep.p[i];
   if (!moved) return 0;
   /* Kept points in turn, and the first a whole winding on at the end; a
   ** point that repeats the one before goes. */
@@ -302,7 +324,9 @@ MSG_ID gdx__SettleProjectedLoopRun(int flags, MDA_PTR surface, int start, int *s
     for (int i = k; i < ws->count; i++) ws->parms[i][c] -= W[c];
     W[c] = 0.0;
   }
-  if ((st = SeamPoints(surface, closed, sides, start, block)) || (st = SeamHairs(surface, closed, W, start)))
+  gdx__Temp<char> added;
+  if ((st = SeamPoints(surface, closed, sides, start, block, added)) ||
+      (st = SeamHairs(surface, closed, W, start, added.p)))
     return st;
   ws = gdx__approx_top;
 

@@ -219,8 +219,7 @@ MSG_ID SpliceTouch(cbs_loops *L, int h, int d, double w, bool below) {
 ** found its points on the seam one run too few (BADDATA) or left a lobe
 ** of no width past the seam for the strips to cover. */
 void SnapHair(cbs_loops *L, int h, int d, double w, double *lo, double *hi) {
-  const double kHair = gdx__SeamHair();
-  const bool before = *hi > w && *hi - w <= kHair && *lo < w, past = *lo < w && w - *lo <= kHair && *hi > w;
+  const bool before = *hi > w && gdx__WithinSeamHair(*hi) && *lo < w, past = *lo < w && gdx__WithinSeamHair(*lo) && *hi > w;
   if (before == past) return;
   const int64_t hs = gdx__CBSLoopStart(L, h), n = L->counts[h];
   int64_t k = 0;

@@ -103,10 +103,37 @@ struct Walk {
   double pole[4][3];
   double far_uv[2];
   Path arcs, loop;
+  Path side[4];        /* each side's iso-line sampled whole, once */
 };
 
+/* Side k's iso-line sampled whole, its running value rising from 0 to 1
+** (as the natural rectangle samples it), into w->side[k] when first
+** asked for.  Side 0: v = 0, running u; 1: u = 1, v; 2: v = 1, u; 3:
+** u = 0, v. */
+MSG_ID SideSamples(Walk *w, int k) {
+  Path &p = w->side[k];
+  if (p.n) return 0;
+  const int direction = k % 2 == 0 ? 1 : 0;
+  const double own = k == 0 || k == 3 ? 0.0 : 1.0;
+  const int pole = w->pole_side[k];
+  MSG_ID st = gdx__SampleCBSNaturalEdge(w->nb->surface, direction, own, pole ? w->far_uv[direction] : own, 0.0, 1.0,
+                                        pole ? w->pole[k] : nullptr, 0);
+  if (st) return st;
+  gdx_approx_ws *ws = gdx__approx_top;
+  for (int i = ws->run_start; i < ws->count && !st; i++) st = p.Push(ws->points[i], ws->parms[i]);
+  ws->count = w->nb->start;
+  ws->run_count = w->nb->runs;
+  return st;
+}
+
 /* The border from t0 counter-clockwise over dt into the loop, its first
-** and last points left out (they belong to the pieces). */
+** and last points left out (they belong to the pieces).  A stretch of a
+** side takes the points of the side's whole sampling between its ends
+** (those within PARM_SPACE_PNT_TOL of an end give way to it): sampled
+** from its own ends, a stretch between two pieces would put its points
+** elsewhere than the rest of the side, or than the row a period away
+** across a closed v, and every such point stands on a column of its own
+** through the face. */
 MSG_ID Border(Walk *w, double t0, double dt) {
   const double t1 = t0 + dt;
   for (double a = t0; a < t1;) {
@@ -115,19 +142,22 @@ MSG_ID Border(Walk *w, double t0, double dt) {
     const double sa = a - base - side, sb = b - base - side; /* within the side, 0 .. 1 */
     a = b;
     if (sb - sa <= 0.0) continue;
-    /* Side 0: v = 0, u = s; 1: u = 1, v = s; 2: v = 1, u = 1 - s; 3: u = 0, v = 1 - s. */
-    const int direction = side % 2 == 0 ? 1 : 0;
-    const double own = side == 0 || side == 3 ? 0.0 : 1.0;
-    const double ra = side < 2 ? sa : 1.0 - sa, rb = side < 2 ? sb : 1.0 - sb;
-    const int pole = w->pole_side[side];
-    MSG_ID st = gdx__SampleCBSNaturalEdge(w->nb->surface, direction, own, pole ? w->far_uv[direction] : own,
-                                          ra, rb, pole ? w->pole[side] : nullptr, 0);
+    MSG_ID st = SideSamples(w, side);
     if (st) return st;
-    gdx_approx_ws *ws = gdx__approx_top;
-    const int from = ws->run_start + 1, to = b < t1 ? ws->count : ws->count - 1;
-    for (int i = from; i < to && !st; i++) st = w->loop.Push(ws->points[i], ws->parms[i]);
-    ws->count = w->nb->start;
-    ws->run_count = w->nb->runs;
+    const Path &p = w->side[side];
+    const int run = side % 2 == 0 ? 0 : 1; /* the running coordinate */
+    const bool rising = side < 2;
+    const double ra = rising ? sa : 1.0 - sa, rb = rising ? sb : 1.0 - sb;
+    const double lo = std::min(ra, rb) + PARM_SPACE_PNT_TOL, hi = std::max(ra, rb) - PARM_SPACE_PNT_TOL;
+    /* The samples strictly between lo and hi (the running values rise). */
+    const int64_t first = std::partition_point(p.q, p.q + p.n, [&](const gdx_pair &q) { return q[run] <= lo; }) - p.q;
+    const int64_t last = std::partition_point(p.q + first, p.q + p.n, [&](const gdx_pair &q) { return q[run] < hi; }) - p.q;
+    for (int64_t k = first; k < last && !st; k++) {
+      const int64_t i = rising ? k : last - 1 - (k - first);
+      st = w->loop.Push(p.p[i], p.q[i]);
+    }
+    /* On round the corner: the side's last point. */
+    if (!st && b < t1) st = w->loop.Push(p.p[rising ? p.n - 1 : 0], p.q[rising ? p.n - 1 : 0]);
     if (st) return st;
   }
   return 0;

@@ -83,7 +83,10 @@
 **   gdx__cbs_seam_boundary.cpp); BADDATA only when there are none, or
 **   when a loop runs counter-clockwise (its pieces face the wrong way).
 **   Pieces along the border are the border's.  The walk takes one step
-**   per piece at most.
+**   per piece at most.  A stretch of a side between two pieces takes the
+**   points of the side's whole sampling between its ends, so that rows a
+**   period apart stay sampled alike (sampled from its own ends, each of
+**   its points would stand on a column of its own through the face).
 ** - A loop lying wholly past the seam is brought back by a period when the
 **   natural boundary is built, so that it lies inside it.
 ** - Every enlargement checks total + n for overflow and fails with

@@ -89,10 +89,12 @@ MSG_ID gdx__UseSurfaceParmStep(MDA_PTR surface);
 ** - in a closed coordinate neighbouring pairs differ by less than 0.5
 **   (apart from a step along a collapsed side, a pole), and every
 **   crossing of a seam has a point exactly on it;
-** - in a closed coordinate it does not wind round, a pair within
-**   INTERSECT_TOL of a whole value lies on it (the walk and the splices
-**   take it for a seam point, the strips would not), and a run of points
-**   on a seam line no longer than 16 INTERSECT_TOL is its middle point;
+** - in a closed coordinate it does not wind round, a pair within the
+**   seam's hair (gdx__WithinSeamHair) of a whole value lies on it (the
+**   walk and the splices take it for a seam point, the strips would
+**   not); where one came onto the seam from past it, the points where
+**   the steps beside it cross the seam go; and a run of points on a seam
+**   line no longer than the hair is its middle point;
 ** - a coordinate that winds once round the surface (the loop spans the
 **   whole period) has its seam flag set and runs from 1 to 2 (or from 2
 **   to 1), beginning on the seam;
@@ -115,8 +117,10 @@ MSG_ID gdx__UseSurfaceParmStep(MDA_PTR surface);
 /* The parameter-space road's points: n samples (pairs carried, the
 ** normalised parameter of each on its sub-curve, ends[j] one past the
 ** last sample of sub-curve j) placed on the surface under the
-** workspace's method, seam crossings found on the sub-curves, the run
-** settled (flags bit 0: the pairs normalised, as every caller passes). */
+** workspace's method, seam crossings found on the sub-curves (a sample
+** stays where a crossing lies within PARM_SPACE_PNT_TOL of it, before or
+** after it), the run settled (flags bit 0: the pairs normalised, as
+** every caller passes). */
 MSG_ID gdx__SampleClosedSurfParmPnts(int flags, MDA_PTR surface, const gdx_pair *pairs, const int32_t *ends,
                                      const MDA_PTR *subs, const double *ts, int n, int *seam_u, int *seam_v);
 /* The model-space road: the members' model curves approximated, every
@@ -169,6 +173,14 @@ struct gdx__Temp {
 ** settled loop's run along a seam line this short is one point, and a
 ** hole reaching this far past the seam of a wound loop touches it. */
 inline double gdx__SeamHair() { return 16.0 * INTERSECT_TOL; }
+/* Whether x lies within the hair of its nearest whole value (a seam), the
+** distance taken to whole steps of 1e-14: one point given a period apart
+** has values that differ in their last bits, and each must take the same
+** way, also at a distance of the hair itself. */
+inline bool gdx__WithinSeamHair(double x) {
+  const double step = 1e-14;
+  return std::round(std::fabs(x - std::round(x)) / step) <= std::round(gdx__SeamHair() / step);
+}
 /* The surface point at a carried pair: closed coordinates reduced by
 ** whole periods into [0, 1), open ones clamped into [0, 1]. */
 MSG_ID gdx__EvalCarriedPair(MDA_PTR surface, int closed_u, int closed_v, const double pair[2], double P[3]);

@@ -169,6 +169,21 @@
 **   in 211 (the torus of revolution's v seam); in bands (seeds 1 to 40 on
 **   each seam, two in five across the other seam; 520 rows): none
 **   refused, worst 1 in 623.
+** - Holes a hair off a seam: a loop's point within the hair of a closed
+**   direction's seam lies on it (gdx__SettleLoopRun; the distance taken
+**   to 1e-14, so that one point given a period apart takes one way, also
+**   at the hair itself), and where a point so comes onto it from past
+**   it, the loop's crossings of the seam beside it go: holes meeting at
+**   a point a hair before or past the seam are covered as holes meeting
+**   on it, a wedge a hair past touching it at its apex however flat its
+**   sides.  Further off they are holes near the seam: a loop keeps every
+**   sample of its own beside its crossings of the seam (a crossing within
+**   PARM_SPACE_PNT_TOL of a sample gives way to it), so the sliver of a
+**   hole a hair before the seam is left open.  The walk round the border
+**   takes the stretches between pieces from each side's whole sampling:
+**   a hole touching a seam costs a column through its touching point, no
+**   more (measured on seeded holes a hair from the thin torus's v seam:
+**   at most 3 % more facets than the same holes 1e-6 from it).
 ** - Loops wound round the surface bound the face on their left: a band
 **   whose loops come out clockwise lies across the other direction's
 **   seam (v from 0.7 across 1 to 1.3 between loops round u) and is taken

@@ -19,9 +19,12 @@
 ** runs round, bands of wound loops less a comb across their seam, holes
 ** touching a seam (in the natural boundary and in bands of wound loops),
 ** holes meeting at one point of a seam (hand-made and seeded, in the
-** natural boundary and in bands), bands across the other seam, and
-** columns beside the last column of a full turn; the closed surfaces
-** include a rational patch closed both ways.
+** natural boundary and in bands), bands across the other seam,
+** columns beside the last column of a full turn, holes meeting a hair
+** off a seam, slivers of holes a hair before it, and holes a hair from a
+** closed v's seam against the same holes beside it; the closed surfaces
+** include a rational patch closed both ways and a rational tube open in
+** v.
 */
 #include <algorithm>
 #include <cstdint>
@@ -841,6 +844,7 @@ struct RegionVerdict {
   size_t facets = 0;
   int turned = 0, cracks = 0, crowded = 0, folded = 0, flaps = 0;
   bool refused = false;
+  double area_error = 0; /* the facets' area less the region's, relative (rows whose loops do not cross) */
 };
 
 /* The region test of one row: every facet turned like du x dv (counted),
@@ -958,6 +962,7 @@ RegionVerdict JudgeRegion(const RegionSurface &S, const RegionRow &row, const Me
       }
     EXPECT_NEAR(area, exact, S.kappa * row.tol * exact + 2 * sliver + 1e-9 * exact)
         << "relative error " << (area - exact) / exact;
+    out.area_error = (area - exact) / exact;
   }
   /* Welded edges: points at one place (a seam's two sides, a pole)
   ** weld into one. */
@@ -1075,6 +1080,34 @@ std::string Num(double x) {
   return b;
 }
 
+/* A circle of four rational quarters: the x and y of its nine control
+** points round the unit circle and their weights, over the knots 0 0 0
+** 1/4 1/4 1/2 1/2 3/4 3/4 1 1 1. */
+constexpr double kCircleX[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, kCircleY[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+constexpr double kCircleW[9] = {1, 0.70710678118654752, 1, 0.70710678118654752, 1,
+                                0.70710678118654752, 1, 0.70710678118654752, 1};
+/* The quadratic basis over those knots at t (folded into the period): its
+** three values into b, and the index of the first control point they
+** weigh. */
+int CircleBasis(double t, double b[3]) {
+  static const double k[12] = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+  t -= std::floor(t);
+  int s = 2;
+  while (s < 8 && t >= k[s + 1]) s++;
+  double N[3] = {1, 0, 0};
+  for (int d = 1; d <= 2; d++) {
+    double saved = 0;
+    for (int r = 0; r < d; r++) {
+      const double left = t - k[s + 1 - d + r], right = k[s + 1 + r] - t, x = N[r] / (right + left);
+      N[r] = saved + right * x;
+      saved = left * x;
+    }
+    N[d] = saved;
+  }
+  std::copy(N, N + 3, b);
+  return s - 2;
+}
+
 std::vector<RegionSurface> CBSApproxTest::RegionSurfaces() {
   const double T = 2 * kPi;
   auto torus = [&](const char *name, double R, double r) {
@@ -1180,9 +1213,7 @@ std::vector<RegionSurface> CBSApproxTest::RegionSurfaces() {
   ** points, each of the two a circle of four rational quarters.  Its
   ** point from the test's own rational basis, its area element by
   ** differences, integrated span by span. */
-  const double h2 = std::sqrt(0.5);
-  const double cx[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, cy[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
-  const double cw[9] = {1, h2, 1, h2, 1, h2, 1, h2, 1};
+  const double *cx = kCircleX, *cy = kCircleY, *cw = kCircleW;
   std::array<std::array<double, 4>, 81> net;
   for (int j = 0; j < 9; j++)
     for (int i = 0; i < 9; i++) {
@@ -1195,27 +1226,7 @@ std::vector<RegionSurface> CBSApproxTest::RegionSurfaces() {
     for (int i = 0; i < 9; i++) std::copy(net[9 * j + i].begin(), net[9 * j + i].end(), net_rows[j] + 4 * i);
   MDA_PTR closed_patch = 0;
   EXPECT_EQ(gcr_NurbSurf(0, 0, 2, 2, 0, 9, 9, net_rows, nullptr, nullptr, nullptr, nullptr, model, &closed_patch), 0);
-  /* The quadratic basis over the knots 0 0 0 1/4 1/4 1/2 1/2 3/4 3/4 1 1 1
-  ** at t (folded into the period): its three values into b, and the index
-  ** of the first control point they weigh. */
-  auto basis = [](double t, double b[3]) {
-    static const double k[12] = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
-    t -= std::floor(t);
-    int s = 2;
-    while (s < 8 && t >= k[s + 1]) s++;
-    double N[3] = {1, 0, 0};
-    for (int d = 1; d <= 2; d++) {
-      double saved = 0;
-      for (int r = 0; r < d; r++) {
-        const double left = t - k[s + 1 - d + r], right = k[s + 1 + r] - t, x = N[r] / (right + left);
-        N[r] = saved + right * x;
-        saved = left * x;
-      }
-      N[d] = saved;
-    }
-    std::copy(N, N + 3, b);
-    return s - 2;
-  };
+  const auto basis = CircleBasis;
   const Exact closed_f = [=](double u, double v) {
     double bu[3], bv[3];
     const int iu = basis(u, bu), jv = basis(v, bv);
@@ -2404,6 +2415,203 @@ TEST_F(CBSApproxTest, WedgesAHairPastTheUSeamOfSurfacesClosedBothWays) {
       EXPECT_EQ(m.status, 0);
       if (!m.status) JudgeRegion(surfaces[s], row, m);
     }
+}
+
+/* ---- Holes a hair off a seam ---------------------------------------------- */
+
+/* A rational tube open in v: the circle of four rational quarters (u) of
+** radius 1 swept 3 along z (v), its parameters 0 .. 4 and 0 .. 1.  Its
+** point from the test's own basis; F, 3 times the angle turned round the
+** circle from u = 0. */
+RegionSurface NurbTube(int model) {
+  double **rows = nullptr;
+  EXPECT_EQ(mda_AllocArray(0, nullptr, (int)sizeof(double), &rows, 2, 2, 36), 0);
+  for (int j = 0; j < 2; j++)
+    for (int i = 0; i < 9; i++) {
+      const double w = kCircleW[i];
+      double *q = rows[j] + 4 * i;
+      q[0] = w * kCircleX[i], q[1] = w * kCircleY[i], q[2] = w * 3 * j, q[3] = w;
+    }
+  MDA_PTR s = 0;
+  EXPECT_EQ(gcr_NurbSurf(0, 0, 2, 1, 0, 9, 2, rows, nullptr, nullptr, nullptr, nullptr, model, &s), 0);
+  auto circle = [](double u, double *x, double *y) {
+    double b[3];
+    const int i0 = CircleBasis(u, b);
+    double sx = 0, sy = 0, sw = 0;
+    for (int i = 0; i < 3; i++) {
+      const double w = b[i] * kCircleW[i0 + i];
+      sx += w * kCircleX[i0 + i], sy += w * kCircleY[i0 + i], sw += w;
+    }
+    *x = sx / sw, *y = sy / sw;
+  };
+  const Exact f = [=](double u, double v) {
+    double x, y;
+    circle(u, &x, &y);
+    return V3{x, y, 3 * v};
+  };
+  const auto F = [=](double u, double) {
+    double x, y;
+    circle(u, &x, &y);
+    const double turns = std::floor(u);
+    double a = std::atan2(y, x);
+    if (a < 0 || (a == 0 && u - turns > 0.5)) a += 2 * kPi;
+    return 3 * (a + 2 * kPi * turns);
+  };
+  RegionSurface S{"nurb tube", s, f, F, 4, 0, 1, 0, true, false, true};
+  S.kappa = LargestCurvature(f);
+  return S;
+}
+
+/* Four wedges (Wedge, radius 0.03 to 0.08) meeting at p = (1, x) of the u
+** seam (d 0; transposed, (x, 1) of the v seam), at seeded angles apart
+** round it, each given where its bulk lies -- at 1 before the seam, a
+** period back at 0 past it -- and then moved across the seam by off:
+** they meet a hair off it, at 1 + off and at off. */
+std::vector<Loop> WedgesMeetingAHairOff(int seed, int d, double x, double off) {
+  std::mt19937 rng(seed);
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  std::vector<double> part(8);
+  double sum = 0;
+  for (int i = 0; i < 8; i++) sum += part[i] = i % 2 ? 0.15 + 0.5 * U() : 0.3 + U();
+  double at = 2 * kPi * U();
+  const double r = 0.03 + 0.05 * U();
+  std::vector<Loop> holes;
+  for (int i = 0; i < 4; i++) {
+    const double a0 = at, a1 = at + 2 * kPi * part[2 * i] / sum;
+    at = a1 + 2 * kPi * part[2 * i + 1] / sum;
+    Loop l = Wedge({1.0, x}, a0, a1, r);
+    double bulk = 0;
+    for (const UV &q : l) bulk += q[0] - 1.0;
+    l = Moved(l, (bulk > 0 ? -1.0 : 0.0) + off, 0.0);
+    holes.push_back(d == 1 ? Transposed(l) : l);
+  }
+  return holes;
+}
+
+TEST_F(CBSApproxTest, HolesMeetingAHairOffASeam) {
+  /* Four wedges meeting at a point 1e-12 before or past a seam, and at
+  ** the hair itself (16 INTERSECT_TOL), in the natural boundary and in a
+  ** band round u (v 0.2 to 0.65): covered as wedges meeting on the seam,
+  ** each left open, the seam closed.  Once a point within INTERSECT_TOL
+  ** of the seam went onto it and one a rounding further did not, so the
+  ** wedges given at 1 and those given at 0 no longer met at one point
+  ** (a false BADEDGEINTER over a mesh with a gap, or BADDATA); and a
+  ** wedge's apex that did go onto it kept the points where its flat
+  ** sides cross the seam beside it, a hair along the seam from where the
+  ** others met (edges used once). */
+  std::vector<RegionSurface> surfaces = RegionSurfaces();
+  surfaces.push_back(NurbTube(model));
+  const int tube = (int)surfaces.size() - 1;
+  const double hair = 16 * INTERSECT_TOL;
+  struct {
+    std::vector<int> on;
+    int d;
+    bool band;
+    std::vector<std::pair<double, int>> cases; /* off and seed */
+  } const sets[] = {
+      {{kCylinder, kSphere, kThinTorus, tube}, 0, false, {{-1e-12, 10}, {1e-12, 13}, {-hair, 10}, {hair, 13}}},
+      {{kCylinder, kThinTorus}, 0, true, {{-1e-12, 10}, {1e-12, 10}, {-hair, 10}, {hair, 10}}},
+      {{kThinTorus, kClosedPatch}, 1, false, {{-1e-12, 1}, {1e-12, 5}, {-hair, 1}, {hair, 5}}},
+  };
+  for (const auto &set : sets)
+    for (const int s : set.on)
+      for (const auto &[off, seed] : set.cases) {
+        const RegionSurface &S = surfaces[s];
+        const std::vector<Loop> holes = WedgesMeetingAHairOff(seed, set.d, 0.4218, off);
+        const std::string what = std::string(S.name) + (set.d ? " v seam" : " u seam") + (set.band ? " band" : "") +
+                                 ", four wedges " + Num(off) + " off, seed " + std::to_string(seed);
+        for (const Loop &l : holes) EXPECT_FALSE(SelfCrossing(l)) << what;
+        if (set.band)
+          RunBand(S, 0, 0.2, 0.65, 200, holes, 1e-2, what);
+        else
+          RunRegion(S, {s, holes, true, false, 1e-2, what});
+      }
+}
+
+/* A convex hole of 3 to 14 sides whose body lies past the u seam (given at
+** 0) and whose side along the seam stands gap before it: a sliver of the
+** hole gap wide runs along the seam's other side. */
+Loop SliverHole(int seed, double gap) {
+  std::mt19937 rng(seed);
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  const double v = 0.3 + 0.4 * U(), h = 0.02 + 0.05 * U(), w = 0.02 + 0.05 * U();
+  const int n = 3 + (int)(U() * 12);
+  /* Before the seam, its side past it, mirrored across u = 1/2. */
+  Loop l = {{1 + gap, v + h}, {1 + gap, v - h}};
+  for (int j = 1; j < n; j++) {
+    const double a = -kPi / 2 - kPi * j / n;
+    l.push_back({1 + gap + w * std::cos(a), v + h * std::sin(a)});
+  }
+  return Mirrored(Closed(l));
+}
+
+TEST_F(CBSApproxTest, HoleSliversAHairBeforeASeam) {
+  /* A convex hole past the u seam whose side along it stands a hair
+  ** before it (past the seam's hair, up to the loop sampler's merging
+  ** distance), in the natural boundary and in a band round u (v 0.2 to
+  ** 0.8): its sliver before the seam is left open.  Once the sampler took
+  ** the hole's corner at the end of its step across the seam for the
+  ** crossing it had just put in and dropped it: the hole's side then ran
+  ** from the seam slant across the sliver, and a facet stood inside it.
+  ** Under the sanitizers the first seed alone. */
+  std::vector<RegionSurface> surfaces = RegionSurfaces();
+  surfaces.push_back(NurbTube(model));
+  const int tube = (int)surfaces.size() - 1;
+  const std::pair<int, std::vector<double>> cases[] = {
+      {kThinTorus, {2e-11, 1e-10, 1e-9, 1e-8}}, {kCylinder, {1e-9, 1e-8}}, {tube, {1e-9, 1e-8}}};
+  for (const auto &[s, gaps] : cases)
+    for (const double gap : gaps)
+      for (int seed = 1; seed <= (kSanitized ? 1 : 3); seed++)
+        for (const bool band : {false, true}) {
+          const RegionSurface &S = surfaces[s];
+          const Loop hole = SliverHole(seed, gap);
+          const std::string what = std::string(S.name) + (band ? " band" : "") + ", a sliver " + Num(gap) +
+                                   " before the seam, seed " + std::to_string(seed);
+          if (band)
+            RunBand(S, 0, 0.2, 0.8, 200, {hole}, 1e-2, what);
+          else
+            RunRegion(S, {s, {hole}, true, false, 1e-2, what});
+        }
+}
+
+TEST_F(CBSApproxTest, HolesAHairFromTheVSeamCostNoMoreThanHolesBesideIt) {
+  /* Seeded holes whose top and bottom stand 1e-12 from the thin torus's
+  ** v seam, which takes them as touching it, against the same holes 1e-6
+  ** from it: no more than 5 % more facets (a column through each point
+  ** where a hole touches the seam), no more facets turned over, an area
+  ** error no more than a tenth larger.  Once the walk round the border
+  ** sampled the rows between the holes' pieces stretch by stretch from
+  ** their ends, and every such point stood on a column of its own
+  ** through the face: 12 to 21 % more facets (and facets turned over
+  ** where the holes apart had none). */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  const RegionSurface &S = surfaces[kThinTorus];
+  for (int seed = 1; seed <= (kSanitized ? 2 : 6); seed++) {
+    RegionVerdict v[2];
+    for (const double gap : {1e-12, 1e-6}) {
+      std::mt19937 rng(seed);
+      auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+      /* A circle hole round (cu, cv) whose extreme along v (the least when
+      ** low) stands at `at`. */
+      auto hole = [&](double cu, double cv, bool low, double at) {
+        Loop l = CircleLoop(cu, cv, 0.03 + 0.05 * U(), 12 + (int)(U() * 189), true);
+        double x = low ? 1e300 : -1e300;
+        for (const UV &q : l) x = low ? std::min(x, q[1]) : std::max(x, q[1]);
+        return Moved(l, 0.0, at - x);
+      };
+      const double mid_u = 0.3 + 0.4 * U();
+      const RegionRow row{kThinTorus,
+                          {hole(mid_u, 0.9, false, 1 - gap), hole(1 - mid_u, 0.1, true, gap),
+                           CircleLoop(0.5, 0.5, 0.1, 40, true)},
+                          true, false, 1e-2,
+                          "thin torus, holes " + Num(gap) + " from the v seam, seed " + std::to_string(seed)};
+      v[gap < 1e-9 ? 0 : 1] = RunRegion(S, row);
+    }
+    SCOPED_TRACE(seed);
+    EXPECT_LE((double)v[0].facets, 1.05 * (double)v[1].facets);
+    EXPECT_LE(v[0].turned, v[1].turned);
+    EXPECT_LE(std::fabs(v[0].area_error), 1.1 * std::fabs(v[1].area_error));
+  }
 }
 
 }  // namespace
