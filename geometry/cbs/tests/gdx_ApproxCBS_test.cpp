@@ -2420,6 +2420,19 @@ TEST_F(CBSApproxTest, BandsAcrossTheOtherSeam) {
             GDX_BADDATA);
 }
 
+TEST_F(CBSApproxTest, BandsPastAnOpenRangeAreRefused) {
+  /* A band between two loops wound round u, one of them past the open v
+  ** range (v 0.7 to 1.3, -0.3 to 0.3, 0.7 to 1.02): refused as a hole
+  ** past a plane's range is.  Once clipped to the surface with status 0:
+  ** the mesh cut off at v = 1 (half the band's area on the cylinder) with
+  ** its edges along there used once. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (int s : {kCylinder, kCone, kSphere})
+    for (const auto &[lo, hi] : std::vector<std::pair<double, double>>{{0.7, 1.3}, {-0.3, 0.3}, {0.7, 1.02}})
+      RunBand(surfaces[s], 0, lo, hi, 200, {}, 1e-2,
+              std::string(surfaces[s].name) + " band from " + Num(lo) + " to " + Num(hi), GDX_PARMOUTOFRANGE);
+}
+
 TEST_F(CBSApproxTest, HolesMeetingAtOnePointOfABandsSeam) {
   /* Five wedges meeting at one point of the seam of a band between loops
   ** wound round the surface, two of them across the seam (their point at
