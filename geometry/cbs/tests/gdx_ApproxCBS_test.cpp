@@ -2238,6 +2238,27 @@ void CBSApproxTest::RunOnePointRows(const std::vector<RegionSurface> &surfaces, 
   RecordProperty("worst share turned over", std::to_string(worst));
 }
 
+TEST_F(CBSApproxTest, SeededHolesMeetingAtOnePointOfTheVSeamJoinedThereOnce) {
+  /* Seeded rows of three to five holes meeting at one point of the v
+  ** seam of the thin, the wide torus and the torus of revolution.  The
+  ** walk round the border joins the pieces that meet there at the point
+  ** once; given an edge of no length between them, the columns beside
+  ** the point gathered across it: edges used once and facets over a
+  ** hole on these rows, while every hand-made row stayed clean. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const auto &[s, seed] : std::vector<std::pair<int, int>>{{kThinTorus, 45},
+                                                               {kThinTorus, 211},
+                                                               {kWideTorus, 71},
+                                                               {kWideTorus, 211},
+                                                               {kWideTorus, 223},
+                                                               {kWideTorus, 333},
+                                                               {kTorusOfRevolution, 275}}) {
+    const RegionRow row = OnePointRow(surfaces, s, 1, seed);
+    SCOPED_TRACE(std::to_string(row.loops.size()) + " holes");
+    RunRegion(surfaces[s], row);
+  }
+}
+
 /* Two to five holes meeting at one point of a seam, 400 seeds on each
 ** closed surface: every row covered cleanly, within the stated bound.
 ** The cylinder's, cone's and sphere's u seam; the u and the v seam of
