@@ -98,7 +98,13 @@ MSG_ID Collect(const gdx_comp_edge_curve *cec, MDA_PTR surface, const int closed
         const int k = p.reversed ? ws->count - 1 - i : i;
         double q[2];
         for (int c = 0; c < 2; c++) {
-          double x = (ws->points[k][c] - r[2 * c]) / (r[2 * c + 1] - r[2 * c]);
+          /* An open direction is not folded back: a value past its range
+          ** (a loop beyond the surface's edge) is refused as the
+          ** evaluator refuses it, not clipped to the edge (a mesh of
+          ** another region). */
+          double y = ws->points[k][c];
+          if (!closed[c] && (st = gdx__ClampParm(0, &y, r[2 * c], r[2 * c + 1]))) return st;
+          double x = (y - r[2 * c]) / (r[2 * c + 1] - r[2 * c]);
           if (std::fabs(x) <= GDX__EPS) x = 0.0;
           if (std::fabs(x - 1.0) <= 1.0 - GDX__ONE_EPS) x = 1.0;
           q[c] = closed[c] ? x : std::fmin(std::fmax(x, 0.0), 1.0);

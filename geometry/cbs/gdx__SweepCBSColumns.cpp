@@ -496,8 +496,10 @@ MSG_ID ColumnCuts(const gdx_tess_sort_rec *rec, const int32_t *col_first, const 
 ** neighbours on either side while they stand within the chain's widest
 ** gathering width.  Round a full turn the chains run on across the seam,
 ** whose two columns are one.  Per column the range [from, to) of
-** `levels`: at most kNearLevels a column, and no more than `budget` in
-** all (a column over either takes none). */
+** `levels`: the neighbours' values nearest first, at most kNearLevels a
+** column, and no more than `budget` in all -- where the windows would
+** take more, every column takes its nearest ones up to one count, the
+** most that keeps them within it. */
 struct Neighbours {
   Grow<Shape> shape; /* of columns c and c + 1 */
   Grow<int32_t> from, to;
@@ -564,28 +566,87 @@ MSG_ID FindNearLevels(const Surf &S, const Grow<Edge> &edges, const double (*uv)
   }
   if (st) return st;
   if (full) own_lo.p[0] = own_lo.p[C - 1], own_hi.p[0] = own_hi.p[C - 1];
-  /* Each column's window: the chains of close neighbours on either side
-  ** within their widest width (a step past the seam moves u by a turn).
-  ** The seam's last column takes every value of its first, its window
-  ** included. */
-  for (int32_t c = 0; !st && c < C - (full ? 1 : 0); c++) {
-    values.n = 0;
-    for (const int step : {1, -1}) {
-      double w = 0, turn = 0;
-      for (int32_t d = c, n = 0; !st && n < C; n++) {
-        int32_t pair = step > 0 ? d : d - 1, e = d + step;
-        if (full && step > 0 && d == C - 1) pair = 0, e = 1, turn += 1;
-        if (full && step < 0 && d == 0) pair = C - 2, e = C - 2, turn -= 1;
-        if (pair < 0 || pair + 1 >= C || e < 0 || e >= C || !close(pair)) break;
-        w = std::fmax(w, out.shape.p[pair].width);
-        const double apart = step > 0 ? cu.p[e] + turn - cmax.p[c] : cu.p[c] - (cmax.p[e] + turn);
-        if (!(apart < w) || values.n + own_hi.p[e] - own_lo.p[e] > kNearLevels) break;
-        for (int32_t k = own_lo.p[e]; !st && k < own_hi.p[e]; k++) st = values.Push(own.p[k]);
-        d = e;
+  /* Column c's window: the chains of close neighbours on either side
+  ** within their widest width (a step past the seam moves u by a turn),
+  ** taken nearest first while their values stay within cap; pushed to
+  ** `values` when push, counted in *n.  Cut short, a window keeps the
+  ** neighbours nearest the column, and the next column's window keeps
+  ** much the same. */
+  struct Side {
+    int32_t d;
+    double w, turn;
+    bool done;
+  };
+  auto window = [&](int32_t c, int64_t cap, bool push, int64_t *n) -> MSG_ID {
+    Side side[2] = {{c, 0.0, 0.0, false}, {c, 0.0, 0.0, false}}; /* rightwards, leftwards */
+    *n = 0;
+    for (int32_t steps = 0; steps < 2 * C; steps++) {
+      int32_t next[2] = {0, 0};
+      double apart[2] = {0.0, 0.0}, width[2] = {0.0, 0.0}, turn[2] = {0.0, 0.0};
+      for (int s = 0; s < 2; s++) {
+        Side &k = side[s];
+        if (k.done) continue;
+        const int step = s == 0 ? 1 : -1;
+        int32_t pair = step > 0 ? k.d : k.d - 1, e = k.d + step;
+        turn[s] = k.turn;
+        if (full && step > 0 && k.d == C - 1) pair = 0, e = 1, turn[s] += 1;
+        if (full && step < 0 && k.d == 0) pair = C - 2, e = C - 2, turn[s] -= 1;
+        k.done = pair < 0 || pair + 1 >= C || e < 0 || e >= C || !close(pair);
+        if (k.done) continue;
+        width[s] = std::fmax(k.w, out.shape.p[pair].width);
+        apart[s] = step > 0 ? cu.p[e] + turn[s] - cmax.p[c] : cu.p[c] - (cmax.p[e] + turn[s]);
+        next[s] = e;
+        k.done = !(apart[s] < width[s]);
       }
+      if (side[0].done && side[1].done) break;
+      const int s = side[0].done || (!side[1].done && apart[1] < apart[0]) ? 1 : 0;
+      const int32_t e = next[s];
+      if (*n + own_hi.p[e] - own_lo.p[e] > cap) break;
+      *n += own_hi.p[e] - own_lo.p[e];
+      for (int32_t k = own_lo.p[e]; push && k < own_hi.p[e]; k++) {
+        MSG_ID r = values.Push(own.p[k]);
+        if (r) return r;
+      }
+      side[s].d = e;
+      side[s].w = width[s];
+      side[s].turn = turn[s];
     }
-    if (st || !values.n || values.n > budget) continue;
-    budget -= values.n;
+    return 0;
+  };
+  /* Each column's window at its fullest (at most kNearLevels values),
+  ** then the most that every column may take so that all of them stay
+  ** within the budget.  Cut short alike, neighbouring columns keep
+  ** sharing their values; served in turn until the budget ran out, the
+  ** columns after took none, and the strip between the last served and
+  ** the first bare one fanned from the bare one's few points over the
+  ** other's hundreds, turning them over where they stand closer than a
+  ** chord bulges. */
+  Grow<int64_t> full_n;
+  for (int32_t c = 0; !st && c < C - (full ? 1 : 0); c++) {
+    int64_t n = 0;
+    if (!(st = window(c, kNearLevels, false, &n))) st = full_n.Push(n);
+  }
+  if (st) return st;
+  auto taken = [&](int64_t cap) {
+    int64_t sum = 0;
+    for (int32_t c = 0; c < full_n.n; c++) sum += std::min(full_n.p[c], cap);
+    return sum;
+  };
+  int64_t cap = kNearLevels;
+  if (taken(cap) > budget) {
+    int64_t lo = 0, hi = kNearLevels;
+    while (hi - lo > 1) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      (taken(mid) <= budget ? lo : hi) = mid;
+    }
+    cap = lo;
+  }
+  /* The seam's last column takes every value of its first, its window
+  ** included. */
+  for (int32_t c = 0; !st && c < full_n.n; c++) {
+    values.n = 0;
+    int64_t n = 0;
+    if (!full_n.p[c] || (st = window(c, cap, true, &n)) || !values.n) continue;
     std::sort(values.p, values.p + values.n);
     out.from.p[c] = out.levels.n;
     for (int32_t i = 0; !st && i < values.n; i++)

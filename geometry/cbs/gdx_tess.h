@@ -78,10 +78,14 @@
 **   would bulge past the last column's points).  A column standing closer than the
 **   gathering width to a neighbour also takes the values that the chain
 **   of such neighbours within the chain's widest width is cut at (round a
-**   full turn the chain runs on across the seam), at most 4096 a column
-**   and in all 32 a boundary point beyond a first 65536: where one's
-**   chords would bulge past the other's points, the strip between them
-**   is rungs.  The strip
+**   full turn the chain runs on across the seam), the nearest first, at
+**   most 4096 a column and in all 32 a boundary point beyond a first
+**   65536: where one's chords would bulge past the other's points, the
+**   strip between them is rungs.  Where the columns would take more in
+**   all, every one takes its nearest values up to one count, the most
+**   that stays within (served in turn until none was left, the first
+**   bare column's few points fanned over its served neighbour's hundreds
+**   and turned them over).  The strip
 **   between two columns is then rungs from a point to a level one; the
 **   two sides step together only where they are level, and elsewhere the
 **   side whose step leaves the shorter rung steps first (a point joins
@@ -114,9 +118,9 @@
 **   ones of 20,000 to 30,000 points -- at most 1 in 100: measured worst
 **   1 in 123 (the thin torus, jagged, 5,025 points), 1 in 191 (torus R 10
 **   r 0.5, jagged), 1 in 188 (the steep patch, smooth); over the jagged
-**   rows of seeds 1 to 100 on each torus 1 in 146 (the thin torus), 1 in
-**   178 (the torus of revolution), 1 in 205 (R 3 r 1), 1 in 347 (R 10
-**   r 0.5).
+**   rows of seeds 1 to 100 on each torus 1 in 385 (the thin torus), 1 in
+**   1,178 (the torus of revolution), 1 in 1,092 (R 3 r 1), 1 in 403 (R
+**   10 r 0.5).
 **   Where columns curve sideways the shared values cost
 **   points: on loops of up to a few thousand points a tenth to a quarter
 **   more facets on those tori, a third to three fifths more on those
@@ -168,7 +172,13 @@
 **   surfaces closed both ways (3,201 rows): none refused, worst turned 1
 **   in 211 (the torus of revolution's v seam); in bands (seeds 1 to 40 on
 **   each seam, two in five across the other seam; 520 rows): none
-**   refused, worst 1 in 623.
+**   refused, worst 1 in 623.  Holes of mixed kinds meeting so (two to
+**   six wedges, triangles, slits and stars of 12 to 42 points, seeds 1
+**   to 200 at each seam of the tori and the closed patch; 2,000 rows):
+**   worst 1 in 216 (the torus of revolution's u seam), 1 in 278 at a v
+**   seam (the thin torus); with one of them a long jagged wedge of 278
+**   to 357 points (seeds 1 to 60; 600 rows): worst 1 in 182 (R 3 r 1, v
+**   seam), 1 in 858 at a u seam.
 ** - Holes a hair off a seam: a loop's point within the hair of a closed
 **   direction's seam lies on it (gdx__SettleLoopRun; the distance taken
 **   to 1e-14, so that one point given a period apart takes one way, also

@@ -19,12 +19,12 @@
 ** runs round, bands of wound loops less a comb across their seam, holes
 ** touching a seam (in the natural boundary and in bands of wound loops),
 ** holes meeting at one point of a seam (hand-made and seeded, in the
-** natural boundary and in bands), bands across the other seam,
-** columns beside the last column of a full turn, holes meeting a hair
-** off a seam, slivers of holes a hair before it, and holes a hair from a
-** closed v's seam against the same holes beside it; the closed surfaces
-** include a rational patch closed both ways and a rational tube open in
-** v.
+** natural boundary and in bands; mixed kinds, a long jagged one among
+** them), bands across the other seam, columns beside the last column
+** of a full turn, holes meeting a hair off a seam, slivers of holes a
+** hair before it, and holes a hair from a closed v's seam against the
+** same holes beside it; the closed surfaces include a rational patch
+** closed both ways and a rational tube open in v.
 */
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +33,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "comp_edge_fixture.h"
 #include "geometry/approx/gdx_approx.h"
@@ -1653,7 +1654,7 @@ RegionRow LongLoopsRow(std::mt19937 &rng, int s, bool smooth, const std::string 
 
 TEST_F(CBSApproxTest, LongJaggedLoopsAndOrdinarySeedsKeepTheirBound) {
   /* Each row within the bound stated for its loops: long jagged loops
-  ** on the tori (the wide torus's row turns 1 in 487 over, 1 in 119 when
+  ** on the tori (the wide torus's row turns 1 in 402 over, 1 in 119 when
   ** points gather within only twice a chord's sideways bulge), long
   ** smooth loops on the steep patch, and ordinary star holes on the thin
   ** torus over many seeds.  Under the sanitizers the wide torus's jagged
@@ -2082,13 +2083,37 @@ TEST_F(CBSApproxTest, BandsOfWoundLoopsLessAHoleTouchingTheirSeam) {
 ** reach across it.  Each clockwise, given at the seam at 1, or (reaching
 ** past it) a period back at 0; where the direction along the seam closes
 ** too (`around`), each may be given a period on along it. */
+/* The widths and gaps of k holes round the point they meet at, in turns
+** of the full angle (width, gap, width, ...; their sum in *sum). */
+std::vector<double> PartsRoundAPoint(std::mt19937 &rng, int k, double *sum) {
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  std::vector<double> part(2 * k);
+  *sum = 0;
+  for (int i = 0; i < 2 * k; i++) *sum += part[i] = i % 2 ? 0.15 + 0.5 * U() : 0.3 + U();
+  return part;
+}
+
+/* A hole meeting at the point of seam d, given as (across, along) from
+** the point and clockwise there, placed: at the seam at 1, or (reaching
+** past it) at random a period back at 0, and where the direction along
+** the seam closes too (`around`) at random a period on along it; closed
+** and clockwise in (u, v). */
+Loop PlacedAtAPoint(std::mt19937 &rng, int d, double x, bool around, const std::vector<UV> &w) {
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  double hi = -1e300;
+  for (const UV &q : w) hi = std::max(hi, q[0]);
+  const double seam = hi > 0 && U() < 0.5 ? 0.0 : 1.0, on = around && U() < 0.25 ? 1.0 : 0.0;
+  Loop l;
+  for (const UV &q : w) l.push_back(d == 0 ? UV{seam + q[0], on + x + q[1]} : UV{on + x + q[1], seam + q[0]});
+  return Closed(d == 1 ? Reversed(l) : l);
+}
+
 std::vector<Loop> HolesAtOnePoint(std::mt19937 &rng, int d, double x, bool around) {
   auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
   const int k = 2 + (int)(U() * 4);
-  /* Widths and gaps round the point, in turns of the full angle. */
-  std::vector<double> part(2 * k);
-  double sum = 0;
-  for (int i = 0; i < 2 * k; i++) sum += part[i] = i % 2 ? 0.15 + 0.5 * U() : 0.3 + U();
+  /* Widths and gaps round the point. */
+  double sum;
+  const std::vector<double> part = PartsRoundAPoint(rng, k, &sum);
   /* Angles from the seam's across direction; a ray on the seam itself
   ** (a quarter turn) when a side runs along it. */
   const bool along = U() < 0.3;
@@ -2106,12 +2131,7 @@ std::vector<Loop> HolesAtOnePoint(std::mt19937 &rng, int d, double x, bool aroun
       const double a = a0 + (a1 - a0) * j / n, rr = j == 0 || j == n ? r : r * (0.6 + 0.4 * U());
       w.push_back(along && i == 0 && j == 0 ? UV{0, r} : UV{rr * std::cos(a), rr * std::sin(a)});
     }
-    double hi = -1e300;
-    for (const UV &q : w) hi = std::max(hi, q[0]);
-    const double seam = hi > 0 && U() < 0.5 ? 0.0 : 1.0, on = around && U() < 0.25 ? 1.0 : 0.0;
-    Loop l;
-    for (const UV &q : w) l.push_back(d == 0 ? UV{seam + q[0], on + x + q[1]} : UV{on + x + q[1], seam + q[0]});
-    holes.push_back(Closed(d == 1 ? Reversed(l) : l));
+    holes.push_back(PlacedAtAPoint(rng, d, x, around, w));
   }
   return holes;
 }
@@ -2228,6 +2248,27 @@ void CBSApproxTest::RunOnePointRows(const std::vector<RegionSurface> &surfaces, 
   RecordProperty("worst share turned over", std::to_string(worst));
 }
 
+TEST_F(CBSApproxTest, SeededHolesMeetingAtOnePointOfTheVSeamJoinedThereOnce) {
+  /* Seeded rows of three to five holes meeting at one point of the v
+  ** seam of the thin, the wide torus and the torus of revolution.  The
+  ** walk round the border joins the pieces that meet there at the point
+  ** once; given an edge of no length between them, the columns beside
+  ** the point gathered across it: edges used once and facets over a
+  ** hole on these rows, while every hand-made row stayed clean. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const auto &[s, seed] : std::vector<std::pair<int, int>>{{kThinTorus, 45},
+                                                               {kThinTorus, 211},
+                                                               {kWideTorus, 71},
+                                                               {kWideTorus, 211},
+                                                               {kWideTorus, 223},
+                                                               {kWideTorus, 333},
+                                                               {kTorusOfRevolution, 275}}) {
+    const RegionRow row = OnePointRow(surfaces, s, 1, seed);
+    SCOPED_TRACE(std::to_string(row.loops.size()) + " holes");
+    RunRegion(surfaces[s], row);
+  }
+}
+
 /* Two to five holes meeting at one point of a seam, 400 seeds on each
 ** closed surface: every row covered cleanly, within the stated bound.
 ** The cylinder's, cone's and sphere's u seam; the u and the v seam of
@@ -2242,6 +2283,140 @@ TEST_F(CBSApproxTest, SeededHolesMeetingAtOnePointOfTheUSeamOfToriAndThePatch) {
 
 TEST_F(CBSApproxTest, SeededHolesMeetingAtOnePointOfTheVSeamOfToriAndThePatch) {
   RunOnePointRows(RegionSurfaces(), {kTorus, kThinTorus, kWideTorus, kTorusOfRevolution, kClosedPatch}, 1);
+}
+
+/* Two to six holes of mixed kinds meeting at one point of seam d (d 0: u
+** = 1 at v = x; d 1: v = 1 at u = x), apart round it, each from the
+** point out to radius 0.03 to 0.08: a wedge (its arc at jittered radii),
+** a triangle (up to 140 degrees wide), a slit (a triangle 0.02 to 0.06
+** radians wide), a star (12
+** to 42 points, its corners at radii from half the radius up) or, with
+** `long_loop`, one of them a long jagged wedge (278 to 357 points: its
+** sides and arc cut into that many pieces, each point moved across by
+** up to 0.4 of a piece).  A side may run along the seam; each placed as
+** PlacedAtAPoint places it. */
+std::vector<Loop> MixedHolesAtOnePoint(std::mt19937 &rng, int d, double x, bool around, bool long_loop) {
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  const int k = 2 + (int)(U() * 5);
+  double sum;
+  const std::vector<double> part = PartsRoundAPoint(rng, k, &sum);
+  const bool along = U() < 0.3;
+  double at = along ? 0.5 * kPi : 2 * kPi * U();
+  /* The long hole: never the one whose side runs along the seam (jagged,
+  ** that side would cross the seam back and forth). */
+  const int jagged = long_loop ? (along ? 1 + (int)(U() * (k - 1)) : (int)(U() * k)) : -1;
+  std::vector<Loop> holes;
+  for (int i = 0; i < k; i++) {
+    const double r = 0.03 + 0.05 * U();
+    double a0 = at, a1 = at + 2 * kPi * part[2 * i] / sum;
+    at = a1 + 2 * kPi * part[2 * i + 1] / sum;
+    const int kind = i == jagged ? 4 : (int)(U() * 4);
+    /* A slit, and a triangle no wider than 140 degrees (wider, it would
+    ** turn the other way round), narrowed from the side off the seam. */
+    const double most = kind == 2 ? 0.02 + 0.04 * U() : kind == 1 ? 0.78 * kPi : a1 - a0;
+    if (along && i == 0)
+      a1 = a0 + std::min(a1 - a0, most);
+    else
+      a0 = a1 - std::min(a1 - a0, most);
+    /* (across, along) from the point, clockwise: the point, then back
+    ** from a1 to a0. */
+    auto ray = [](double a, double rr) { return UV{rr * std::cos(a), rr * std::sin(a)}; };
+    std::vector<UV> w = {{0, 0}};
+    if (kind == 1 || kind == 2) {
+      w.push_back(ray(a1, r));
+      w.push_back(ray(a0, r));
+    } else if (kind == 0 || kind == 3) {
+      const int n = kind == 0 ? 3 + (int)std::ceil((a1 - a0) / 0.3) : 11 + (int)(U() * 31);
+      const double lo = kind == 0 ? 0.6 : 0.5;
+      for (int j = n - 1; j >= 0; j--)
+        w.push_back(ray(a0 + (a1 - a0) * j / (n - 1), j == 0 || j == n - 1 ? r : r * (lo + (1 - lo) * U())));
+    } else {
+      for (double f : {0.005, 0.1, 1.0 / 3, 2.0 / 3}) w.push_back(ray(a1, f * r));
+      const int n = 1 + (int)std::ceil((a1 - a0) / 0.3);
+      for (int j = 0; j <= n; j++) w.push_back(ray(a1 - (a1 - a0) * j / n, r));
+      for (double f : {2.0 / 3, 1.0 / 3, 0.1, 0.005}) w.push_back(ray(a0, f * r));
+      Loop c = Closed(w);
+      double len = 0;
+      for (size_t j = 0; j + 1 < c.size(); j++) len += std::hypot(c[j + 1][0] - c[j][0], c[j + 1][1] - c[j][1]);
+      const double piece = len / (277 + 80 * U());
+      c = Jagged(rng, c, piece, 0.4 * piece);
+      c.pop_back();
+      w = c;
+    }
+    if (along && i == 0) w.back() = UV{0, std::copysign(std::hypot(w.back()[0], w.back()[1]), w.back()[1])};
+    holes.push_back(PlacedAtAPoint(rng, d, x, around, w));
+  }
+  return holes;
+}
+
+/* The seeded row of mixed holes meeting at one point of seam d on the
+** surface s (closed both ways), the point anywhere along the seam, at
+** 1e-2 (1e-3 for every fifth seed), held to the bound stated for its
+** loops: 1 in 100 with a long jagged hole, else 1 in 200. */
+RegionRow MixedOnePointRow(const std::vector<RegionSurface> &surfaces, int s, int d, int seed, bool long_loop) {
+  std::mt19937 rng(seed);
+  auto U = [&]() { return (double)(rng() >> 5) / 134217728.0; };
+  const double x = U();
+  RegionRow row{s, MixedHolesAtOnePoint(rng, d, x, true, long_loop), true, false, seed % 5 ? 1e-2 : 1e-3,
+                std::string(surfaces[s].name) + (d ? " v" : " u") + " seam, mixed holes at one point" +
+                    (long_loop ? ", one long and jagged" : "") + ", seed " + std::to_string(seed),
+                long_loop ? 100 : 200};
+  return row;
+}
+
+TEST_F(CBSApproxTest, MixedHolesMeetingAtOnePointOfASeamKeepTheirBound) {
+  /* Mixed holes meeting at one point of a seam within the bound stated
+  ** for their loops.  At the v seam: on the thin and the wide torus one
+  ** of them a long jagged wedge, on the closed patch short ones alone;
+  ** at the u seam one row of each kind.  At the v seam their
+  ** columns stand close together beside the point, and a column takes
+  ** the values its close neighbours are cut at; the columns were served
+  ** in turn until the levels' budget ran out, and the strip between the
+  ** last column served and the first bare one fanned over hundreds of
+  ** points from a few, turning them over (1 in 65 to 1 in 98 with the
+  ** long hole, 1 in 129 on the patch).  Under the sanitizers the thin
+  ** torus's first row and the patch's alone. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (const auto &[s, d, seed, long_loop] :
+       std::vector<std::tuple<int, int, int, bool>>{{kThinTorus, 1, 29, true},
+                                                    {kClosedPatch, 1, 94, false},
+                                                    {kThinTorus, 1, 6, true},
+                                                    {kThinTorus, 1, 13, true},
+                                                    {kThinTorus, 1, 41, true},
+                                                    {kThinTorus, 1, 52, true},
+                                                    {kWideTorus, 1, 29, true},
+                                                    {kThinTorus, 0, 29, true},
+                                                    {kTorusOfRevolution, 0, 94, false}}) {
+    if (kSanitized && !((s == kThinTorus && d == 1 && seed == 29) || s == kClosedPatch)) continue;
+    const RegionRow row = MixedOnePointRow(surfaces, s, d, seed, long_loop);
+    for (const Loop &l : row.loops) EXPECT_TRUE(!SelfCrossing(l) && Area(l) < 0) << row.what;
+    RunRegion(surfaces[s], row);
+  }
+}
+
+TEST_F(CBSApproxTest, DISABLED_MixedHolesMeetingAtOnePointOfEachSeamMany) {
+  /* The measure of the bound for holes meeting at one point: mixed holes
+  ** at one point of each seam of the tori and the closed patch, seeds 1
+  ** to 200 without a long loop and 1 to 60 with one; the worst share
+  ** turned over per surface, seam and kind printed. */
+  const std::vector<RegionSurface> surfaces = RegionSurfaces();
+  for (int s : {kTorus, kThinTorus, kWideTorus, kTorusOfRevolution, kClosedPatch})
+    for (int d : {1, 0})
+      for (bool long_loop : {false, true}) {
+        double worst = 0;
+        int rows = 0;
+        for (int seed = 1; seed <= (long_loop ? 60 : 200); seed++) {
+          const RegionRow row = MixedOnePointRow(surfaces, s, d, seed, long_loop);
+          bool simple = true;
+          for (const Loop &l : row.loops) simple = simple && !SelfCrossing(l) && Area(l) < 0;
+          if (!simple) continue;
+          const RegionVerdict v = RunRegion(surfaces[s], row, false);
+          rows++;
+          if (v.facets) worst = std::max(worst, (double)v.turned / v.facets);
+        }
+        std::printf("%s, %s seam, %s: %d rows, worst 1 in %.0f\n", surfaces[s].name, d ? "v" : "u",
+                    long_loop ? "a long jagged hole" : "short loops", rows, worst > 0 ? 1 / worst : 0.0);
+      }
 }
 
 /* ---- Bands across the other seam, and holes meeting at a band's seam ------ */
@@ -2274,6 +2449,23 @@ TEST_F(CBSApproxTest, BandsAcrossTheOtherSeam) {
   for (int s : {kCylinder, kSphere})
     RunBand(surfaces[s], 0, 0.7, 0.3, 200, {}, 1e-2, std::string(surfaces[s].name) + " loops round u, clockwise",
             GDX_BADDATA);
+}
+
+RegionSurface NurbTube(int model);
+
+TEST_F(CBSApproxTest, BandsPastAnOpenRangeAreRefused) {
+  /* A band between two loops wound round u, one of them past the open v
+  ** range (v 0.7 to 1.3, -0.3 to 0.3, 0.7 to 1.02): refused as a hole
+  ** past a plane's range is.  Once clipped to the surface with status 0:
+  ** the mesh cut off at v = 1 (half the band's area on the cylinder) with
+  ** its edges along there used once. */
+  std::vector<RegionSurface> surfaces = RegionSurfaces();
+  surfaces.push_back(NurbTube(model));
+  const int tube = (int)surfaces.size() - 1;
+  for (int s : {(int)kCylinder, (int)kCone, (int)kSphere, tube})
+    for (const auto &[lo, hi] : std::vector<std::pair<double, double>>{{0.7, 1.3}, {-0.3, 0.3}, {0.7, 1.02}})
+      RunBand(surfaces[s], 0, lo, hi, 200, {}, 1e-2,
+              std::string(surfaces[s].name) + " band from " + Num(lo) + " to " + Num(hi), GDX_PARMOUTOFRANGE);
 }
 
 TEST_F(CBSApproxTest, HolesMeetingAtOnePointOfABandsSeam) {

@@ -192,6 +192,13 @@ TEST_F(CBSLoopsTest, LoopsBoundTheFacesRegion) {
       {"torus: a hole across both seams", tor, 4, {Circle({T, T}, 0.4, true)}, 1, 0, 1 - disc * 0.16 / (T * T), 0},
       {"torus: a band between two circles round the tube", tor, 4, {Along(2, 0.0, T), Along(4, T, 0.0)}, 1, 0,
        2.0 / T, 0},
+      /* Each hole takes the points of the seam's stretch within its
+      ** cuts, one or none of them: once a single one was left behind, the
+      ** loop going back along the seam to it and on again. */
+      {"torus: a band round the tube less holes across its seam", tor, 4,
+       {Along(2, 0.0, T), Along(4, T, 0.0), Box(T - 0.1, 2.5, T + 0.1, 2.53, true),
+        Box(T - 0.1, 2.915, T + 0.1, 2.945, true), Box(T - 0.1, 3.33, T + 0.1, 3.36, true)},
+       1, 0, 2.0 / T - 3 * 0.2 * 0.03 / (T * T), 0},
       {"torus: a hole across one seam", tor, 4, {Circle({3, T}, 0.4, true)}, 1, 0, 1 - disc * 0.16 / (T * T), 0},
       {"torus: a hole away from the seams", tor, 4, {Circle({3, 3}, 0.4, true)}, 2, 1, 1 - disc * 0.16 / (T * T), 0},
       {"NURB cylinder: a hole across the seam", ncyl, 2, {Circle({nr[0] + 0.5 * nu, nr[3]}, 0.2 * nu, true)}, 1, 0,
