@@ -2,10 +2,11 @@
 // layouts: the spaces' own BLOCK and ENDBLK entities carry their spaces'
 // entity modes (model space's 2, paper space's 1) and no owner, and a
 // further layout, *PAPER_SPACE0, is a BLOCK_HEADER that the BLOCK control
-// lists behind the entries it counts, its BLOCK and ENDBLK of paper
-// space's mode, its entities naming it for their owner.  Nothing in it is
-// damaged: nothing of it is told damaged or left out, and every entity is
-// read (the layout's as paper space's).
+// counts among its entries (the two spaces' stand behind them), its BLOCK
+// and ENDBLK of paper space's mode, its entities naming it for their
+// owner.  Nothing in it is damaged: it is read without a word, every
+// entity with it; so is the layout listed behind the entries the control
+// counts.
 #include "drawingfile/drawing/tests/dwgd.h"
 #include "drawingfile/read/tests/dwgt_objects.h"
 #include "drawingfile/read/tests/dwgt_refs.h"
@@ -21,8 +22,13 @@ struct Library {
   ~Library() { dwg_Term(); }
 };
 
+// The layout's name as the writer takes it: one beginning with '*' it
+// would number anew as an anonymous block's, so the test writes it
+// without and gives it its '*' in the file (Starred).
+const char kUnstarred[] = "xPAPER_SPACE0";
+
 struct DwgxLayout13 : DwgxSweep {
-  // A drawing of a model-space LINE and the block *PAPER_SPACE0 of two
+  // A drawing of a model-space LINE and the block xPAPER_SPACE0 of two
   // LINEs, saved as release 13 by the library's writer.
   std::string Drawing()
   {
@@ -35,10 +41,10 @@ struct DwgxLayout13 : DwgxSweep {
     b.Begin(DWG_LINE);
     b.ed.line.end[0] = 1;
     b.Add(b.Model());
-    dwg_Handle h = b.Block("*PAPER_SPACE0");
+    dwg_Handle h = b.Block(kUnstarred);
     dwg_RecordList *list = dwg_FindBlockEntities(slot, &h);
     b.Begin(DWG_BLOCK);
-    snprintf(b.ed.block.name, sizeof b.ed.block.name, "*PAPER_SPACE0");
+    snprintf(b.ed.block.name, sizeof b.ed.block.name, "%s", kUnstarred);
     b.Add(list);
     for (int i = 0; i < 2; i++) {
       b.Begin(DWG_LINE);
@@ -69,15 +75,20 @@ struct DwgxLayout13 : DwgxSweep {
     return {DwgtR13Objects(path), DwgtR13Frames(path)};
   }
 
-  // The handles a BLOCK_HEADER names last: its BLOCK, then its ENDBLK.
+  // The BLOCK and the ENDBLK a BLOCK_HEADER names (between them, a block
+  // of entities names its first and last).
   std::pair<uint64_t, uint64_t> Ends(const std::string &bytes, uint64_t header)
   {
     Parsed p = Parse(bytes);
     const DwgtMapObject *o = p.Of(header);
     if (!o) return {0, 0};
-    const std::vector<DwgtRef> refs = DwgtHandleRefs(bytes, p.frames.at(o->offset));
-    if (refs.size() < 2) return {0, 0};
-    return {refs[refs.size() - 2].value, refs.back().value};
+    uint64_t block = 0, endblk = 0;
+    for (const DwgtRef &r : DwgtHandleRefs(bytes, p.frames.at(o->offset))) {
+      const DwgtMapObject *to = p.Of(r.value);
+      if (to && to->type == 4) block = r.value;
+      if (to && to->type == 5) endblk = r.value;
+    }
+    return {block, endblk};
   }
 
   // The entity of handle made of mode, its owner dropped.
@@ -92,6 +103,30 @@ struct DwgxLayout13 : DwgxSweep {
     std::vector<std::pair<int, uint64_t>> refs = DwgtRefPairs(bytes, f);
     refs.erase(refs.begin());
     return DwgtRewritten(bytes, p.all, o->offset, f, refs, {{c.mode_bit, mode >> 1}, {c.mode_bit + 1, mode & 1}});
+  }
+
+  // The object of handle with the name kUnstarred it holds (a TV: its
+  // count, then its bytes, anywhere in its bits) given its '*', the check
+  // value anew.
+  std::string Starred(const std::string &bytes, uint64_t handle)
+  {
+    Parsed p = Parse(bytes);
+    const DwgtMapObject *o = p.Of(handle);
+    if (!o) return "";
+    const DwgtFrame &f = p.frames.at(o->offset);
+    const size_t n = strlen(kUnstarred);
+    const uint64_t from = (uint64_t)f.data_offset * 8, end = (uint64_t)(f.data_offset + f.object_size) * 8;
+    for (uint64_t bit = from; bit + 8 * n <= end; bit++) {
+      size_t k = 0;
+      while (k < n && DwgtBitsAt(bytes, bit + 8 * k, 8) == (uint8_t)kUnstarred[k]) k++;
+      if (k < n) continue;
+      std::string out = bytes;
+      DwgtPutBits(out, bit, 8, '*');
+      DwgtRecheck(out, o->offset, f);
+      return out;
+    }
+    ADD_FAILURE() << "no name in " << DwgtHex(handle);
+    return "";
   }
 
   // The BLOCK control's count of entries made one fewer, so that it lists
@@ -144,25 +179,30 @@ TEST_F(DwgxLayout13, ADrawingOfAFurtherLayoutAndSpacesOwnEntitiesOfTheirModesIsR
   ASSERT_EQ(base.out.find("layouts.dwg"), std::string::npos) << base.out;
 
   // Every BLOCK and ENDBLK of paper space's or model space's mode, the
-  // layout listed behind the count.
+  // layout named *PAPER_SPACE0 (its BLOCK_HEADER and its BLOCK), as the
+  // BLOCK control counts it; and the same listed behind the count.
   std::string b = sound;
   for (uint64_t space : {model, paper, layout}) {
     const auto [block, endblk] = Ends(b, space);
     ASSERT_NE(block, 0u);
+    ASSERT_NE(endblk, 0u);
     for (uint64_t h : {block, endblk}) {
       b = Spaced(b, h, space == model ? 2 : 1);
       ASSERT_FALSE(b.empty()) << DwgtHex(h);
     }
+    if (space == layout) b = Starred(Starred(b, layout), block);
+    ASSERT_FALSE(b.empty());
   }
-  b = CountedOneFewer(b, control);
-  ASSERT_FALSE(b.empty());
-  const SweepLoad l = Load(b, "layouts.dwg");
-  for (const char *fault : {"AddressSanitizer", "runtime error:"}) ASSERT_EQ(l.out.find(fault), std::string::npos);
-  ASSERT_EQ(l.status, 0) << l.out;
-  // Nothing of it is told damaged, left out or owned by nothing.
-  for (const char *told : {"damaged entit", "left out", "names for its owner neither", " lost"})
-    EXPECT_EQ(l.out.find(told), std::string::npos) << told << "\n" << l.out;
-  EXPECT_EQ(l.entities.size(), base.entities.size()) << l.out;
+  const std::string behind = CountedOneFewer(b, control);
+  ASSERT_FALSE(behind.empty());
+  for (const std::string &drawing : {b, behind}) {
+    SCOPED_TRACE(&drawing == &b ? "counted" : "behind the count");
+    const SweepLoad l = Load(drawing, "layouts.dwg");
+    ASSERT_EQ(l.status, 0) << l.out;
+    // Nothing of it is told: no notice, no warning.
+    EXPECT_EQ(l.out, "");
+    EXPECT_EQ(l.entities.size(), base.entities.size()) << l.out;
+  }
 }
 
 }  // namespace layout13
