@@ -383,7 +383,8 @@ static bool txli__OwnUserAttribute(const char *tag, const char *value, int32_t *
   return true;
 }
 
-void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *status)
+void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element,
+                       txli_AttributeTally *tally, MSG_ID *status)
 {
   *status = 0;
   void *rec = nullptr;
@@ -431,7 +432,15 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
   buffer[after] = 1;
   buffer[after + 1] = ditto;
   int32_t made = 0;
-  txli_AddElement(space, 1100, buffer, &made, 16, show, record, status);
+  if (ditto != 0 && tally->held >= ZV_MAX_ATTRIBUTES) {
+    /* The element is full: the store would refuse the attribute.  What
+    ** the drawing shows of it, its text, is filed; the insert tells the
+    ** count once. */
+    tally->refused++;
+  } else {
+    txli_AddElement(space, 1100, buffer, &made, 16, show, record, status);
+    if (made != 0 && !txli_D.model_full) tally->held++;
+  }
   if (*status == 0 && !txli_D.model_full && !own) {
     if (tilted) txli__CountTilted(record, "Attrib");
     txli_BuildAttributeText(&attrib, space, &made, show, record, status);
