@@ -1,12 +1,13 @@
 // Inserts with attributes end to end: a drawing of one block TAG placed
 // with ATTRIBs, read in (more ATTRIBs on one INSERT than a Kavro element
-// holds told once per INSERT, the rest filed; an INSERT larger than a whole
-// model passed over, named and counted).
+// holds told once per INSERT, the rest filed) and its model written out and
+// read back, each instance's attributes coming back as they went.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +176,66 @@ TEST(ZvdwgAttributes, AnInsertLargerThanAModelIsNamedAndCounted) {
   for (const auto &[suffix, path] : trip5::FiledOf(t, "BIG"))
     for (const auto &ditto : DittoAttributes(trip5::ReadFiled(path).m)) kept.push_back(ditto.size());
   EXPECT_EQ(kept, (std::vector<size_t>{2, 3}));
+}
+
+// The ATTDEFs of each block of a DXF file written (by block name), and
+// those outside every block.
+std::map<std::string, size_t> AttdefsByBlock(const std::string &dxf) {
+  std::map<std::string, size_t> out;
+  std::string line, code, block;
+  bool in = false, named = false;
+  std::istringstream s(dxf);
+  while (std::getline(s, code) && std::getline(s, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const int c = atoi(code.c_str());
+    if (c == 0 && line == "BLOCK") in = true, named = false;
+    else if (c == 0 && line == "ENDBLK") in = false;
+    else if (c == 2 && in && !named) block = line, named = true;
+    else if (c == 0 && line == "ATTDEF") out[in ? block : "(none)"]++;
+  }
+  return out;
+}
+
+// The drawing of block TAG placed 600 times with its four ATTRIBs, filed,
+// written out in each format and read back: every ditto comes back with
+// its attributes, number and text, in order.  The block written holds an
+// ATTDEF for each default value its instances' attributes give (the
+// number and the text of each), so 2,400 here: the block's list grows
+// while the instances are written, and none of them is lost or lies
+// outside the block.
+TEST(ZvdwgAttributes, EachInstancesAttributesComeBackFromEveryFormat) {
+  trip5::Trip t("attribtrip");
+  std::vector<std::string> handles;
+  zvdwg_WriteFile(t.Dxf("tags.dxf"), TagDrawing(std::vector<int>(600, 4), &handles));
+  const std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
+  ZvdwgOutcome o = t.Run("INPUT", {{"TAGS", "tags.dxf"}}, cfg);
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  const auto sent = DittoAttributes(t.Model("TAGS"));
+  ASSERT_EQ(sent.size(), 600u);
+  ASSERT_EQ(sent[599].size(), 4u);
+  EXPECT_EQ(sent[599][3].second, "TAG_PART_TEXT_PART-599");
+  const struct {
+    const char *type, *version, *file;
+  } formats[] = {{"DXF", "12", "back12.dxf"}, {"DXF", "13", "back13.dxf"}, {"DWG", "12", "back12.dwg"},
+                 {"DWG", "13", "back13.dwg"}};
+  for (const auto &f : formats) {
+    SCOPED_TRACE(f.file);
+    std::string config = cfg;
+    const size_t at = config.find("file_version");
+    ASSERT_NE(at, std::string::npos);
+    config.replace(at, config.find(';', at) - at, std::string("file_version = \"") + f.version + "\"");
+    o = t.Run("OUTPUT", {{"TAGS", f.file}}, config, f.type);
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    if (f.type[1] == 'X') {
+      const std::map<std::string, size_t> attdefs = AttdefsByBlock(zvdwg_ReadFile(t.Dxf(f.file)));
+      EXPECT_EQ(attdefs, (std::map<std::string, size_t>{{"TAG", 2400}})) << trip5::Show(attdefs);
+    }
+    o = t.Run("INPUT", {{"BACK", f.file}}, cfg, f.type);
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    const std::string said = zvdwg_Flat(o.out + o.err);
+    EXPECT_EQ(said.find("ATTDEF"), std::string::npos) << said;
+    EXPECT_EQ(DittoAttributes(t.Model("BACK")), sent);
+  }
 }
 
 }  // namespace
