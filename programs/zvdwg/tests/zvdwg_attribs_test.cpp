@@ -178,6 +178,33 @@ TEST(ZvdwgAttributes, AnInsertLargerThanAModelIsNamedAndCounted) {
   EXPECT_EQ(kept, (std::vector<size_t>{2, 3}));
 }
 
+// Each ATTRIB read takes the next number of the run's running count, and
+// the translators pass over an attribute of number 32766 as a mark of
+// their own (a view's or detail's name, a clip frame): a drafter's
+// attribute that took it was left out of every file written, without a
+// word.  The drawing's first INSERT runs the count up to it (128 of its
+// ATTRIBs kept, every one counted); the second INSERT's two attributes,
+// numbered about 32766, are written out and come back.
+TEST(ZvdwgAttributes, NoAttributeTakesTheNumberOfTheTranslatorsMarks) {
+  trip5::Trip t("attribmark");
+  std::vector<std::string> handles;
+  zvdwg_WriteFile(t.Dxf("mark.dxf"), TagDrawing({32765, 2}, &handles));
+  const std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
+  ZvdwgOutcome o = t.Run("INPUT", {{"MARK", "mark.dxf"}}, cfg);
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  const auto sent = DittoAttributes(t.Model("MARK"));
+  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent[1].size(), 2u);
+  EXPECT_NE(sent[1][0].first, 32766);
+  EXPECT_NE(sent[1][1].first, 32766);
+  EXPECT_LE(sent[1][0].first, 32767) << "the count came up to the mark's number";
+  o = t.Run("OUTPUT", {{"MARK", "mark.dxf"}}, cfg);
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  o = t.Run("INPUT", {{"BACK", "mark.dxf"}}, cfg);
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(DittoAttributes(t.Model("BACK")), sent);
+}
+
 // The ATTDEFs of each block of a DXF file written (by block name), and
 // those outside every block.
 std::map<std::string, size_t> AttdefsByBlock(const std::string &dxf) {
