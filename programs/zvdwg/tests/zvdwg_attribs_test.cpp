@@ -94,6 +94,15 @@ std::vector<std::vector<std::pair<long, std::string>>> DittoAttributes(const kvm
   return out;
 }
 
+// zvdwg on one entry of the trip's folder, which must succeed: what it
+// said (standard output and error, the printer's breaks made blanks).
+std::string RunOk(const trip5::Trip &t, const char *direction, const std::string &model, const std::string &file,
+                  const std::string &config, const char *type = "DXF") {
+  const ZvdwgOutcome o = t.Run(direction, {{model, file}}, config, type);
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  return zvdwg_Flat(o.out + o.err);
+}
+
 // An INSERT of more ATTRIBs than an element holds: the ditto keeps the
 // first 128 as its user attributes, every ATTRIB's text is filed, and the
 // rest are told once for that INSERT, with its block, handle and drawing
@@ -190,18 +199,17 @@ TEST(ZvdwgAttributes, NoAttributeTakesTheNumberOfTheTranslatorsMarks) {
   std::vector<std::string> handles;
   zvdwg_WriteFile(t.Dxf("mark.dxf"), TagDrawing({32765, 2}, &handles));
   const std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
-  ZvdwgOutcome o = t.Run("INPUT", {{"MARK", "mark.dxf"}}, cfg);
-  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  RunOk(t, "INPUT", "MARK", "mark.dxf", cfg);
+  ASSERT_FALSE(HasFailure());
   const auto sent = DittoAttributes(t.Model("MARK"));
   ASSERT_EQ(sent.size(), 2u);
   ASSERT_EQ(sent[1].size(), 2u);
   EXPECT_NE(sent[1][0].first, 32766);
   EXPECT_NE(sent[1][1].first, 32766);
   EXPECT_LE(sent[1][0].first, 32767) << "the count came up to the mark's number";
-  o = t.Run("OUTPUT", {{"MARK", "mark.dxf"}}, cfg);
-  ASSERT_EQ(o.code, 0) << o.out << o.err;
-  o = t.Run("INPUT", {{"BACK", "mark.dxf"}}, cfg);
-  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  RunOk(t, "OUTPUT", "MARK", "mark.dxf", cfg);
+  RunOk(t, "INPUT", "BACK", "mark.dxf", cfg);
+  ASSERT_FALSE(HasFailure());
   EXPECT_EQ(DittoAttributes(t.Model("BACK")), sent);
 }
 
@@ -235,8 +243,8 @@ TEST(ZvdwgAttributes, EachInstancesAttributesComeBackFromEveryFormat) {
   std::vector<std::string> handles;
   zvdwg_WriteFile(t.Dxf("tags.dxf"), TagDrawing(std::vector<int>(600, 4), &handles));
   const std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
-  ZvdwgOutcome o = t.Run("INPUT", {{"TAGS", "tags.dxf"}}, cfg);
-  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  RunOk(t, "INPUT", "TAGS", "tags.dxf", cfg);
+  ASSERT_FALSE(HasFailure());
   const auto sent = DittoAttributes(t.Model("TAGS"));
   ASSERT_EQ(sent.size(), 600u);
   ASSERT_EQ(sent[599].size(), 4u);
@@ -251,15 +259,13 @@ TEST(ZvdwgAttributes, EachInstancesAttributesComeBackFromEveryFormat) {
     const size_t at = config.find("file_version");
     ASSERT_NE(at, std::string::npos);
     config.replace(at, config.find(';', at) - at, std::string("file_version = \"") + f.version + "\"");
-    o = t.Run("OUTPUT", {{"TAGS", f.file}}, config, f.type);
-    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    RunOk(t, "OUTPUT", "TAGS", f.file, config, f.type);
     if (f.type[1] == 'X') {
       const std::map<std::string, size_t> attdefs = AttdefsByBlock(zvdwg_ReadFile(t.Dxf(f.file)));
       EXPECT_EQ(attdefs, (std::map<std::string, size_t>{{"TAG", 2400}})) << trip5::Show(attdefs);
     }
-    o = t.Run("INPUT", {{"BACK", f.file}}, cfg, f.type);
-    ASSERT_EQ(o.code, 0) << o.out << o.err;
-    const std::string said = zvdwg_Flat(o.out + o.err);
+    const std::string said = RunOk(t, "INPUT", "BACK", f.file, cfg, f.type);
+    if (HasFailure()) return;
     EXPECT_EQ(said.find("ATTDEF"), std::string::npos) << said;
     EXPECT_EQ(DittoAttributes(t.Model("BACK")), sent);
   }
