@@ -103,6 +103,19 @@ std::string RunOk(const trip5::Trip &t, const char *direction, const std::string
   return zvdwg_Flat(o.out + o.err);
 }
 
+// The TAG drawing of `attribs` (TagDrawing) as file, filed as model by a
+// run that must succeed: each ditto's attributes, and the sample's
+// configuration into *cfg.
+std::vector<std::vector<std::pair<long, std::string>>> FiledTags(const trip5::Trip &t, const std::vector<int> &attribs,
+                                                                 const std::string &model, const std::string &file,
+                                                                 std::string *cfg) {
+  std::vector<std::string> handles;
+  zvdwg_WriteFile(t.Dxf(file), TagDrawing(attribs, &handles));
+  *cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
+  RunOk(t, "INPUT", model, file, *cfg);
+  return DittoAttributes(t.Model(model));
+}
+
 // An INSERT of more ATTRIBs than an element holds: the ditto keeps the
 // first 128 as its user attributes, every ATTRIB's text is filed, and the
 // rest are told once for that INSERT, with its block, handle and drawing
@@ -196,12 +209,9 @@ TEST(ZvdwgAttributes, AnInsertLargerThanAModelIsNamedAndCounted) {
 // numbered about 32766, are written out and come back.
 TEST(ZvdwgAttributes, NoAttributeTakesTheNumberOfTheTranslatorsMarks) {
   trip5::Trip t("attribmark");
-  std::vector<std::string> handles;
-  zvdwg_WriteFile(t.Dxf("mark.dxf"), TagDrawing({32765, 2}, &handles));
-  const std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
-  RunOk(t, "INPUT", "MARK", "mark.dxf", cfg);
+  std::string cfg;
+  const auto sent = FiledTags(t, {32765, 2}, "MARK", "mark.dxf", &cfg);
   ASSERT_FALSE(HasFailure());
-  const auto sent = DittoAttributes(t.Model("MARK"));
   ASSERT_EQ(sent.size(), 2u);
   ASSERT_EQ(sent[1].size(), 2u);
   EXPECT_NE(sent[1][0].first, 32766);
@@ -240,12 +250,9 @@ std::map<std::string, size_t> AttdefsByBlock(const std::string &dxf) {
 // outside the block.
 TEST(ZvdwgAttributes, EachInstancesAttributesComeBackFromEveryFormat) {
   trip5::Trip t("attribtrip");
-  std::vector<std::string> handles;
-  zvdwg_WriteFile(t.Dxf("tags.dxf"), TagDrawing(std::vector<int>(600, 4), &handles));
-  const std::string cfg = zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg");
-  RunOk(t, "INPUT", "TAGS", "tags.dxf", cfg);
+  std::string cfg;
+  const auto sent = FiledTags(t, std::vector<int>(600, 4), "TAGS", "tags.dxf", &cfg);
   ASSERT_FALSE(HasFailure());
-  const auto sent = DittoAttributes(t.Model("TAGS"));
   ASSERT_EQ(sent.size(), 600u);
   ASSERT_EQ(sent[599].size(), 4u);
   EXPECT_EQ(sent[599][3].second, "TAG_PART_TEXT_PART-599");
