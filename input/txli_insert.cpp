@@ -487,7 +487,8 @@ void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID
       *element = made;
       HideMade(space, made, insert, status);
       /* The insert's attributes go on the instance, as a ditto's go on
-      ** the ditto: none of them is left out. */
+      ** the ditto: none of them is left out (those past an element's
+      ** room as their texts alone). */
       txli_AttributeTally tally = {0, 0};
       for (int32_t i = 0; ins->attribs && i < ins->attrib_count; i++) {
         if (*status != 0 || txli_D.model_full) break;
