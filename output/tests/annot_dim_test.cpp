@@ -347,7 +347,7 @@ TEST_F(AttachMany, ValuesOfTheWholeListCount)
 ** the machine does not count).  The list holds every one, in order. */
 TEST_F(AttachMany, AnAttdefCostsTheSameWhateverTheBlockHolds)
 {
-  const int given = 20000, added = 2000;
+  const int given = 100000, added = 2000;
   double took[2] = {1e9, 1e9};
   for (int many = 0; many < 2; many++) {
     const int n = many ? given : 1;
