@@ -144,7 +144,7 @@
 #define TXLI_MODEL_FULL         TXLI_ID(38)  /* MSGID54 */
 #define TXLI_EMPTY_LAYER        TXLI_ID(39)  /* MSGID55 (layer) */
 #define TXLI_NO_ENTITIES        TXLI_ID(40)  /* MSGID56 (file type, path) */
-#define TXLI_INSERT_TOO_LARGE   TXLI_ID(41)  /* MSGID57 */
+#define TXLI_INSERT_TOO_LARGE   TXLI_ID(41)  /* MSGID57 (block, path, handle) */
 #define TXLI_OVERLAY_LIST       TXLI_ID(47)  /* MSGID63 */
 #define TXLI_NOT_SUPPORTED      TXLI_ID(51)  /* MSGID67 (kind) */
 #define TXLI_ARRAY_CAPPED       TXLI_ID(53)  /* (block, columns, rows, copies) */
@@ -166,6 +166,7 @@
 #define TXLI_TILTED             TXLI_ID(69)  /* (count, kind, path, first place) */
 #define TXLI_FILED_BEFORE       TXLI_ID(70)  /* (path, group, user, model, earlier path) */
 #define TXLI_PARENT_SHORT       TXLI_ID(71)  /* (parent, held, filed, path, most, first left out) */
+#define TXLI_ATTRIBUTES_REFUSED TXLI_ID(72)  /* (block, handle, path, count, most) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -564,7 +565,10 @@ void txli_HandleDimensionExploded(MDA_PTR record, int32_t *space, int32_t *eleme
 **    not 0, else 0.18.
 **  - txli_AddAttribute takes in *element the model pointer of the ditto
 **    its insert made and leaves it there on return, so a caller walks
-**    every ATTRIB of the insert with the same word.
+**    every ATTRIB of the insert with the same word.  An ATTRIB the
+**    element has no room for (ZV_MAX_ATTRIBUTES, the store's limit) is
+**    not offered to the store: its text is filed, and the insert tells
+**    how many once (TXLI_ATTRIBUTES_REFUSED), not each one.
 */
 #define TXLI_TEXT_BUF 1024   /* converted text with its terminator */
 #define TXLI_TEXT_MAX 256    /* bytes of text an element carries */
@@ -594,8 +598,22 @@ void txli_PlaceText(const txl_TextRec *text, double height, double width, double
 void txli_AddMtextLines(const txl_EntityHeader *entity, const txl_MtextRec *mtext,
                         int32_t *buffer, int32_t *skip, int32_t space, int32_t *element,
                         int32_t show, MDA_PTR record, MSG_ID *status);
-/* The ATTRIB at record of the insert whose ditto is *element. */
-void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *status);
+/* What the ATTRIBs of one insert came to on one element made of it (a
+** ditto or a symbol instance): a Kavro element holds at most
+** ZV_MAX_ATTRIBUTES attributes, and an ATTRIB past them is filed as its
+** text alone.  Zeroed before the first ATTRIB of each element. */
+typedef struct txli_AttributeTally {
+  int32_t held;      /* attributes the element holds */
+  int32_t refused;   /* ATTRIBs past the limit, filed as their texts alone */
+} txli_AttributeTally;
+/* The ATTRIB at record of the insert whose ditto is *element (0: no
+** element, an exploded insert's: no limit), counted in *tally. */
+void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element,
+                       txli_AttributeTally *tally, MSG_ID *status);
+/* Once per insert: the ATTRIBs of the insert at record that its element
+** could not hold (refused, the most of any of its copies), told with
+** the insert's block, handle and drawing file.  Nothing when none. */
+void txli_TellAttributesRefused(MDA_PTR insert, int32_t refused);
 void txli_BuildAttributeText(const txl_AttribRec *attrib, int32_t space, int32_t *element,
                              int32_t show, MDA_PTR record, MSG_ID *status);
 

@@ -319,6 +319,7 @@ void DittoRoad(MDA_PTR insert, txl_InsertRec *ins, const std::string &name, doub
   std::vector<MDA_PTR> attribs;
   if (ins->attrib_count > 0 && ins->attribs)
     attribs.assign(ins->attribs, ins->attribs + ins->attrib_count);
+  int32_t refused = 0;   /* each copy refuses the same ATTRIBs */
   for (int64_t k = 0; k < n && *status == 0 && !txli_D.model_full; k++) {
     double x = 0, y = 0;
     CopyPosition(ins, ocs, cols, k, &x, &y);
@@ -344,11 +345,14 @@ void DittoRoad(MDA_PTR insert, txl_InsertRec *ins, const std::string &name, doub
     if (ditto == 0 || txli_D.model_full) break;
     *element = ditto;
     txli_CurrentDitto = ditto;
+    txli_AttributeTally tally = {0, 0};
     for (MDA_PTR a : attribs) {
       if (*status != 0 || txli_D.model_full) break;
-      txli_AddAttribute(a, space, element, status);
+      txli_AddAttribute(a, space, element, &tally, status);
     }
+    refused = std::max(refused, tally.refused);
   }
+  txli_TellAttributesRefused(insert, refused);
 }
 
 } // namespace
@@ -365,6 +369,25 @@ MDA_PTR txli__BlockByName(const char *name)
   }
   auto it = txli_D.block_names.find(name ? name : "");
   return it == txli_D.block_names.end() ? MDA_NULL_PTR : it->second;
+}
+
+std::string txli__InsertBlock(MDA_PTR insert)
+{
+  void *rec = nullptr;
+  if (mda_LockEntity(0, insert, &rec) != 0) return "";
+  std::string name = FieldText(((const txl_InsertRec *)rec)->block, TXL_NAME_LEN);
+  mda_UnlockEntity(0, insert);
+  return name;
+}
+
+void txli_TellAttributesRefused(MDA_PTR insert, int32_t refused)
+{
+  /* A record the full model cut short is made again whole in the next
+  ** model, and told there. */
+  if (refused <= 0 || txli_D.model_full) return;
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_ATTRIBUTES_REFUSED, MSG_WARNING, txli__InsertBlock(insert).c_str(),
+                 txli__RecordHandleOrLine(insert, "INSERT").c_str(), txli_D.path, (int)refused,
+                 (int)ZV_MAX_ATTRIBUTES);
 }
 
 void txli_SaveInsertAttributes(const txl_EntityHeader *entity, MSG_ID *status)
@@ -464,11 +487,14 @@ void txli_InsertAsSymbol(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID
       *element = made;
       HideMade(space, made, insert, status);
       /* The insert's attributes go on the instance, as a ditto's go on
-      ** the ditto: none of them is left out. */
+      ** the ditto: none of them is left out (those past an element's
+      ** room as their texts alone). */
+      txli_AttributeTally tally = {0, 0};
       for (int32_t i = 0; ins->attribs && i < ins->attrib_count; i++) {
         if (*status != 0 || txli_D.model_full) break;
-        txli_AddAttribute(ins->attribs[i], space, element, status);
+        txli_AddAttribute(ins->attribs[i], space, element, &tally, status);
       }
+      txli_TellAttributesRefused(insert, tally.refused);
     }
     if (ditto && txli_Placement.transform == 1) explode = 1;
     else if (ditto) DittoRoad(insert, ins, name, xs, ys, space, element, status);
@@ -564,10 +590,11 @@ void txli_ExplodeInsert(MDA_PTR insert, int32_t space, int32_t *element, MSG_ID 
     /* The ATTRIBs stand where the drawing shows them (in the insert's own
     ** surroundings, not the block's): each becomes, once, what a ditto's
     ** attribute becomes, a user attribute of no element and its text. */
+    txli_AttributeTally tally = {0, 0};   /* no owner: nothing to hold them */
     for (int32_t i = 0; ins->attribs && i < ins->attrib_count; i++) {
       if (*status != 0 || txli_D.model_full) break;
       int32_t owner = 0;
-      txli_AddAttribute(ins->attribs[i], space, &owner, status);
+      txli_AddAttribute(ins->attribs[i], space, &owner, &tally, status);
     }
     Unlock(block, 0, "Block", status);
   }

@@ -125,6 +125,8 @@ void txli__TellTextCut(MDA_PTR record, const char *kind);
 ** kind, "Text"), with the drawing file and where the entity (kind as DXF
 ** names it) stands; counted for the drawing's summary. */
 void txli__TellMirrored(const txl_EntityPrefix &p, const char *name, const char *kind);
+/* The block an INSERT record names ("" when it cannot be locked). */
+std::string txli__InsertBlock(MDA_PTR insert);
 /* Where an entity stands for a summary's "(the first: ...)": "handle H",
 ** else "line N" of a DXF file, else "no handle". */
 std::string txli__FirstPlace(MDA_PTR record);

@@ -267,16 +267,11 @@ void txli_HandleModelFull(int32_t *space, int32_t *element, size_t *i, const zva
   int family = 0, member = 0;
   mda_GetPtrType(record, &family, &member);
   if (family == TXL_FAM_INSERT) {
-    msg_Print(0, TXLI_INSERT_TOO_LARGE);
-    void *rec = nullptr;
-    std::string block;
-    if (mda_LockEntity(0, record, &rec) == 0) {
-      const txl_InsertRec *ins = (const txl_InsertRec *)rec;
-      block.assign(ins->block, strnlen(ins->block, TXL_NAME_LEN));
-      mda_UnlockEntity(0, record);
-    }
-    /* Its block's name tells the user which one; the rest of the
-    ** drawing is filed as for any other kind. */
+    /* Its block, drawing file and handle tell the user which one; the
+    ** rest of the drawing is filed as for any other kind. */
+    const std::string block = txli__InsertBlock(record);
+    msg_Print(0, TXLI_INSERT_TOO_LARGE, block.c_str(), txli_D.path,
+              txli__RecordHandleOrLine(record, "INSERT").c_str());
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_BLOCK_TOO_LARGE, MSG_ERROR, block.c_str());
   } else {
     msg_IssuePrint(MSG_F_NOFLUSH, TXLI_TOO_LARGE, MSG_ERROR,

@@ -23,6 +23,10 @@ static_assert(13 + TXLI_TEXT_MAX / 4 + 1 + 14 <= kTextWords, "text element words
 
 /* Running number of the user attributes of the run. */
 int32_t txli__attribute_number = 0;
+/* The number of the translators' own marks (the names of views and
+** details, clip frames): both directions pass an attribute of it over as
+** no drafter's, so a drafter's attribute never takes it. */
+constexpr int32_t kMarkNumber = 32766;
 /* Element lines of the MTEXT in hand. */
 int32_t txli__mtext_lines = 0;
 
@@ -383,7 +387,8 @@ static bool txli__OwnUserAttribute(const char *tag, const char *value, int32_t *
   return true;
 }
 
-void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *status)
+void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element,
+                       txli_AttributeTally *tally, MSG_ID *status)
 {
   *status = 0;
   void *rec = nullptr;
@@ -423,7 +428,8 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
   buffer[3] = 9;
   buffer[4] = 11;
   buffer[7] = 1;
-  buffer[9] = own ? number : ++txli__attribute_number;
+  if (!own && ++txli__attribute_number == kMarkNumber) ++txli__attribute_number;
+  buffer[9] = own ? number : txli__attribute_number;
   buffer[12] = 1;
   buffer[13] = (int32_t)text.size();
   int after = txli__Bytes(buffer, 14, text.data(), (int32_t)text.size());
@@ -431,7 +437,15 @@ void txli_AddAttribute(MDA_PTR record, int32_t space, int32_t *element, MSG_ID *
   buffer[after] = 1;
   buffer[after + 1] = ditto;
   int32_t made = 0;
-  txli_AddElement(space, 1100, buffer, &made, 16, show, record, status);
+  if (ditto != 0 && tally->held >= ZV_MAX_ATTRIBUTES) {
+    /* The element is full: the store would refuse the attribute.  What
+    ** the drawing shows of it, its text, is filed; the insert tells the
+    ** count once. */
+    tally->refused++;
+  } else {
+    txli_AddElement(space, 1100, buffer, &made, 16, show, record, status);
+    if (made != 0 && !txli_D.model_full) tally->held++;
+  }
   if (*status == 0 && !txli_D.model_full && !own) {
     if (tilted) txli__CountTilted(record, "Attrib");
     txli_BuildAttributeText(&attrib, space, &made, show, record, status);

@@ -138,9 +138,18 @@ void txlo_FillLinearDim(int32_t space, int32_t element, const int32_t *data,
 /* ---- Attachments ------------------------------------------------------------ */
 /* An ATTRIB to the current insert (its attributes-follow flag becomes 1),
 ** an ATTDEF to the attribute block unless one of its ATTDEFs has the same
-** default value.  *attached 1 when kept.  The pointer lists grow in steps
-** of 50.  Status 0 or 20 (printed). */
+** default value.  *attached 1 when kept.  An INSERT's ATTRIB list grows in
+** steps of 50, a block's ATTDEF list doubles when full (txlo_PointerSlots:
+** a block may get one for each of many instances).  Status 0 or 20
+** (printed).  A block given an ATTDEF stays locked, in memory, until
+** txlo_ReleaseAttdefBlocks: the translation of each model ends with it. */
 void txlo_AttachAttrib(MDA_PTR attrib, int32_t *attached, MSG_ID *status);
 void txlo_AttachAttdef(txl_AttdefRec *attdef, MDA_PTR ptr, int32_t *attached, MSG_ID *status);
+/* Stores the blocks given ATTDEFs and lets them go.  Status 0 or 20
+** (printed). */
+void txlo_ReleaseAttdefBlocks(MSG_ID *status);
+/* Entries a record's pointer array holds for count pointers: 50, then
+** doubled. */
+int64_t txlo_PointerSlots(int64_t count);
 
 #endif

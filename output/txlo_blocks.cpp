@@ -142,16 +142,6 @@ MSG_ID txlo_NewInsert(const char *name, txl_InsertRec **out)
   return 0;
 }
 
-/* Entries a block's member array holds for count members: 50, then
-** doubled, so that appending stays linear in the members however many a
-** block gets (a fill can have 200 000 hatch lines). */
-static int64_t txlo__Capacity(int64_t count)
-{
-  int64_t cap = TXLO_BLOCK_SLOTS;
-  while (cap < count) cap *= 2;
-  return cap;
-}
-
 void txlo_AddToCurrentBlock(const txlo_Records *records, MSG_ID *status)
 {
   *status = 0;
@@ -165,8 +155,10 @@ void txlo_AddToCurrentBlock(const txlo_Records *records, MSG_ID *status)
   }
   txl_BlockRec *b = (txl_BlockRec *)rec;
   int32_t count = b->entity_count;
-  int64_t have = txlo__Capacity(count);
-  int64_t need = txlo__Capacity((int64_t)count + records->count);
+  /* Doubled when full, so that appending stays linear in the members
+  ** however many a block gets (a fill can have 200 000 hatch lines). */
+  int64_t have = txlo_PointerSlots(count);
+  int64_t need = txlo_PointerSlots((int64_t)count + records->count);
   if (need > have || !b->entities) {
     if (need * (int64_t)sizeof(MDA_PTR) > UINT32_MAX) st = KTV_EXC_MEMORY;
     else if (b->entities)

@@ -459,9 +459,11 @@ static void txlo__TranslateModelMembers(const txlo_ChainEntry *e, MSG_ID *status
     msg_Print(0, TXLO_READING, txl_Options.group, txl_Options.user, c->overlay_names[k - 1]);
     c->model_counter++;
     txlo_Digits3(c->model_counter, c->counter_text);
-    MSG_ID member_status = 0;
+    MSG_ID member_status = 0, released = 0;
     txlo__TranslateMember(k, kind, &member_status);
-    if (member_status) c->failures++;
+    /* The blocks its instances gave ATTDEFs are stored, however it ended. */
+    txlo_ReleaseAttdefBlocks(&released);
+    if (member_status || released) c->failures++;
   }
   *status = 0;
 }

@@ -249,15 +249,16 @@ TEST_F(Txli, RecordCutShortLiesWholeInTheNextModel) {
 }
 
 /* A record that does not fit even an empty model is skipped with its
-** messages (any kind, not only an INSERT) and the walk goes on. */
+** messages (any kind, not only an INSERT), counted in the drawing's
+** summary, and the walk goes on. */
 TEST_F(Txli, RecordLargerThanAModelIsSkipped) {
   struct {
     int family;
-    const char *message;
-  } cases[] = {{TXL_FAM_LINE, "Line entity larger than a maximum KAVRO model, it will not be "
-                              "processed."},
-               {TXL_FAM_INSERT, "Insert larger than a maximum KAVRO model, insert will not be "
-                                "processed. "}};
+    const char *message, *counted;
+  } cases[] = {{TXL_FAM_LINE, "Line entity larger than a maximum KAVRO model, it will not be processed.",
+                "1 Line entities of the drawing file "},
+               {TXL_FAM_INSERT, "Insert larger than a maximum KAVRO model, insert will not be processed. ",
+                "1 Insert entities of the drawing file "}};
   for (auto &c : cases) {
     BeginDrawing();
     AddEntity(TXL_FAM_POINT, "0");
@@ -284,14 +285,14 @@ TEST_F(Txli, RecordLargerThanAModelIsSkipped) {
           << out;
     } else {
       EXPECT_NE(out.find("Database Pointer - " + std::to_string(big)), std::string::npos) << out;
-      /* The drawing's summary counts it, naming where it stands. */
-      std::string flat = out;
-      std::replace(flat.begin(), flat.end(), '\n', ' ');
-      EXPECT_NE(flat.find("1 Line entities of the drawing file "), std::string::npos) << out;
-      EXPECT_NE(flat.find(" were not translated -- each is larger than a whole model (the first: "),
-                std::string::npos)
-          << out;
     }
+    /* The drawing's summary counts it, naming where it stands. */
+    std::string flat = out;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    EXPECT_NE(flat.find(c.counted), std::string::npos) << out;
+    EXPECT_NE(flat.find(" were not translated -- each is larger than a whole model (the first: "),
+              std::string::npos)
+        << out;
     /* base: the point, none of the big one; 001: the last point. */
     std::vector<std::string> models = StoredModels();
     ASSERT_GE(models.size(), 2u) << out;

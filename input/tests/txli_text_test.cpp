@@ -623,9 +623,10 @@ void DittoWithAttributes(MDA_PTR record, int32_t *space, int32_t *element, MSG_I
   ASSERT_EQ(ZV_bucds(1, *space, 1, &subpart, &out, 1), 0);
   int32_t ditto = 0;
   ASSERT_EQ(ZV_dit(*space, number, ins->insert[0], ins->insert[1], 0.0, 1.0, 0, 0, &ditto), 0);
+  txli_AttributeTally tally = {0, 0};
   for (int32_t i = 0; i < ins->attrib_count && *status == 0; i++) {
     int32_t e = ditto;
-    txli_AddAttribute(ins->attribs[i], *space, &e, status);
+    txli_AddAttribute(ins->attribs[i], *space, &e, &tally, status);
     EXPECT_EQ(e, ditto);
   }
   *element = ditto;

@@ -8,6 +8,9 @@
 
 #include "toolkit/mda/mda_mblock.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 typedef void (*Filler)(int32_t, int32_t, const int32_t *, txl_DimensionRec *);
@@ -335,6 +338,71 @@ TEST_F(AttachMany, ValuesOfTheWholeListCount)
   txlo_AttachAttdef(r, dup, &attached, &st);
   EXPECT_EQ(attached, 0);
   EXPECT_EQ(Rec<txl_BlockRec>(txlo_AttributeBlock).attdef_count, 3001);
+}
+
+/* Attaching an ATTDEF costs the same whatever the block holds: a detail
+** placed many times gives its block an ATTDEF for each instance's
+** attribute, and each once stored the whole block, its growing list with
+** it, anew (the best of three runs of each, so that a moment of load on
+** the machine does not count).  The list holds every one, in order. */
+TEST_F(AttachMany, AnAttdefCostsTheSameWhateverTheBlockHolds)
+{
+  const int given = 100000, added = 2000;
+  double took[2] = {1e9, 1e9};
+  for (int many = 0; many < 2; many++) {
+    const int n = many ? given : 1;
+    /* A block of n ATTDEFs, stored. */
+    std::vector<MDA_PTR> want;
+    for (int i = 0; i < n; i++) {
+      void *a = nullptr;
+      ASSERT_EQ(mda_NewRecord(0, db, TXL_RT(TXL_FAM_ATTDEF, 0), &a), 0);
+      auto *r = (txl_AttdefRec *)a;
+      const std::string value = "G" + std::to_string(i);
+      ASSERT_EQ(mda_AllocMemory(0, r, (uint32_t)value.size() + 1, &r->default_value), 0);
+      strcpy(r->default_value, value.c_str());
+      want.push_back(Ptr(r));
+    }
+    void *rec = nullptr;
+    ASSERT_EQ(mda_NewRecord(0, db, TXL_RT(TXL_FAM_BLOCK, 0), &rec), 0);
+    auto *b = (txl_BlockRec *)rec;
+    txl_InitBlockRec(b);
+    ASSERT_EQ(mda_AllocMemory(0, b, (uint32_t)(n * sizeof(MDA_PTR)), &b->attdefs), 0);
+    std::copy(want.begin(), want.end(), b->attdefs);
+    b->attdef_count = n;
+    txlo_AttributeBlock = Ptr(b);
+
+    /* Each ATTDEF made and attached as the user attributes' output does:
+    ** created locked, attached, unlocked. */
+    int32_t attached = -1;
+    MSG_ID st = -9;
+    auto attach = [&](const std::string &value) {
+      void *a = nullptr;
+      MDA_PTR p = MDA_NULL_PTR;
+      ASSERT_EQ(mda_CreateEntity(0, db, TXL_RT(TXL_FAM_ATTDEF, 0), &a, &p), 0);
+      auto *r = (txl_AttdefRec *)a;
+      ASSERT_EQ(mda_AllocMemory(0, r, (uint32_t)value.size() + 1, &r->default_value), 0);
+      strcpy(r->default_value, value.c_str());
+      txlo_AttachAttdef(r, p, &attached, &st);
+      ASSERT_EQ(st, 0);
+      ASSERT_EQ(attached, 1) << value;
+      ASSERT_EQ(mda_UnlockEntity(MDA_UNLOCK_MODIFIED, p), 0);
+      want.push_back(p);
+    };
+    attach("FIRST");   /* the block's values are read here */
+    for (int run = 0; run < 3; run++) {
+      const auto t0 = std::chrono::steady_clock::now();
+      for (int i = 0; i < added && !HasFatalFailure(); i++) attach("R" + std::to_string(run) + "-" + std::to_string(i));
+      took[many] = std::min(took[many], std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      ASSERT_FALSE(HasFatalFailure());
+    }
+    void *data = nullptr;
+    ASSERT_EQ(mda_LockEntity(0, txlo_AttributeBlock, &data), 0);
+    const txl_BlockRec *held = (const txl_BlockRec *)data;
+    EXPECT_EQ(std::vector<MDA_PTR>(held->attdefs, held->attdefs + held->attdef_count), want);
+    mda_UnlockEntity(0, txlo_AttributeBlock);
+  }
+  EXPECT_LT(took[1], 3 * took[0] + 0.02) << "a block of 1 ATTDEF " << took[0] << " s, of " << given << " "
+                                         << took[1] << " s";
 }
 
 }  // namespace

@@ -68,6 +68,10 @@ protected:
   }
   void TearDown() override
   {
+    /* The blocks given ATTDEFs go before their drawing. */
+    MSG_ID held = 0;
+    txlo_ReleaseAttdefBlocks(&held);
+    EXPECT_EQ(held, 0);
     txlo_CurrentInsert = txlo_AttributeBlock = MDA_NULL_PTR;
     txlo_LinearDimension = txlo_DimensionLayout = 0;
     txlo_DimValueCount = 0;

@@ -73,6 +73,10 @@ protected:
   }
   void TearDown() override
   {
+    /* The blocks given ATTDEFs go before their drawing. */
+    MSG_ID held = 0;
+    txlo_ReleaseAttdefBlocks(&held);
+    EXPECT_EQ(held, 0);
     /* The other suites expect a dispatch table without handlers. */
     for (int32_t t = 0; t < 2000; t++) txlo_SetHandler(t, nullptr);
     mda__FreeEntityList(txlo_Context.block_list);
