@@ -164,6 +164,30 @@ TEST_F(Zvwrite, AFileWithOtherNamesIsGivenOneOfItsOwn) {
     EXPECT_EQ(e.path().filename().string().find(".zvtmp."), std::string::npos) << e.path();
 }
 
+// A file of the run is known by its device and inode only while it still
+// stands at the run's name: a file replaced there leaves its number to
+// whatever the system makes next (here the old file itself, moved away,
+// which a new file reusing its number is to the rule).  What now stands
+// at the run's name is the run's file; the old one is not.
+TEST_F(Zvwrite, ARunFileReplacedIsKnownByWhatStandsAtItsName) {
+  Write(P("drawing.dxf"), "DRAWING");
+  zvwrite_AddRunFile(ZVWRITE_READ, "the drawing of translation 1", P("drawing.dxf").c_str());
+  fs::rename(P("drawing.dxf"), P("moved.log"));
+  Write(P("drawing.dxf"), "NEW DRAWING");
+  const struct {
+    const char *what, *name;
+    zvwrite_Why why;
+  } cases[] = {
+      {"the file that stood there, moved away", "moved.log", ZVWRITE_OK},
+      {"the file at the run's name", "drawing.dxf", ZVWRITE_RUN_FILE},
+  };
+  for (const auto &c : cases) {
+    zvwrite_Refusal r;
+    EXPECT_EQ(zvwrite_Clash(P(c.name).c_str(), ZVWRITE_LOG, 0, &r), c.why != ZVWRITE_OK) << c.what;
+    EXPECT_EQ(r.why, c.why) << c.what;
+  }
+}
+
 TEST_F(Zvwrite, Replace) {
   const struct {
     const char *what, *name;
