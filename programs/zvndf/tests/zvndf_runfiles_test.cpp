@@ -9,10 +9,12 @@
 ** a stored model, end the run with exit code 1 before anything is read
 ** or written (020017 naming both); the file is left byte for byte.
 */
+#include "programs/tests/spelt.h"
 #include "zvndf_run.h"
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -174,6 +176,75 @@ INSTANTIATE_TEST_SUITE_P(Table, ZvndfRunFiles, ::testing::ValuesIn(kClashes),
                          [](const ::testing::TestParamInfo<Clash> &i) {
                            return std::string(i.param.name);
                          });
+
+// A file the run reads -- its NDF file, its configuration, its parameter
+// file -- lying at the file name of the model a row files (FZ in the
+// user's folder), by whatever name the run gives it: as it is, through
+// "..", through a symbolic link or as another name of it (a hard link).
+// The store never files the model over it: the row's model is skipped,
+// the store names the file and what it is, and the file is left byte for
+// byte.
+enum class Read { kNdf, kConfiguration, kParameters };
+using Spelt = zv_test_Spelt;
+
+std::string ReadName(Read r) {
+  return r == Read::kNdf ? "NdfFile" : r == Read::kConfiguration ? "Configuration" : "ParameterFile";
+}
+
+class ZvndfReadAtTheModel : public Zvndf,
+                            public ::testing::WithParamInterface<std::tuple<Read, Spelt>> {};
+
+TEST_P(ZvndfReadAtTheModel, IsNeverFiledOver) {
+  const auto [read, spelt] = GetParam();
+  fs::copy(ZV_SOURCE_DIR "/examples/store", Path("store"), fs::copy_options::recursive);
+  ASSERT_EQ(mkdir(Path("sub").c_str(), 0755), 0);
+  const std::string model = Path("store/A/PROJ/DEMO/FZ.kvm");
+  std::string name;
+  switch (spelt) {
+  case Spelt::kAsItIs: name = model; break;
+  case Spelt::kThroughDotDot: name = "sub/../store/A/PROJ/DEMO/FZ.kvm"; break;
+  case Spelt::kThroughALink:
+    name = "fz.lnk";
+    fs::create_symlink(model, Path(name));
+    break;
+  case Spelt::kAsAnotherName: name = "fz.hl"; break;
+  }
+  const std::string ndf = read == Read::kNdf ? name : "in.ndf";
+  const std::string cfg = read == Read::kConfiguration ? name : "run.cfg";
+  const std::string param = read == Read::kParameters ? name : "run.par";
+  const std::string par_text = "dir = \"input\";\nconfig_file_name = \"" + cfg +
+                               "\";\nlogfile = \"run.log\";\noverwrite = \"YES\";\n"
+                               "trans_list = \"A\" \"PROJ\" \"DEMO\" \"FZ\" \"" + ndf + "\";\n";
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("in.ndf"), Ndf("FZ", 3));
+  WriteFile(Path("run.par"), par_text);
+  const std::string text = read == Read::kNdf ? Ndf("FZ", 3)
+                           : read == Read::kConfiguration ? std::string(kCfg) : par_text;
+  WriteFile(model, text);
+  if (spelt == Spelt::kAsAnotherName) fs::create_hard_link(model, Path(name));
+  const std::string store = Path("store");
+
+  Outcome r = Run({param}, {{"KAVRO_STORE", store.c_str()}});
+  EXPECT_EQ(r.code, 1) << r.out;
+  const std::string role = read == Read::kNdf ? "the NDF file of line 5 of " + param
+                           : read == Read::kConfiguration ? "the configuration file"
+                                                          : "the parameter file";
+  EXPECT_TRUE(Has(r.out, "FZ.kvm: it is " + role + ", " + name +
+                             ", which the run does not write over\n"))
+      << r.out;
+  EXPECT_TRUE(Has(r.out, "Model FZ skipped !")) << r.out;
+  EXPECT_TRUE(ReadFile(model) == text) << "the file at the model's name was filed over";
+  EXPECT_TRUE(ReadFile(name[0] == '/' ? name : Path(name)) == text) << name;
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZvndfReadAtTheModel,
+    ::testing::Combine(::testing::Values(Read::kNdf, Read::kConfiguration, Read::kParameters),
+                       ::testing::ValuesIn(zv_test_kSpellings)),
+    [](const auto &info) {
+      return ReadName(std::get<0>(info.param)) + zv_test_SpeltName(std::get<1>(info.param));
+    });
 
 }  // namespace
 }  // namespace zvndf_test
