@@ -87,11 +87,10 @@ int ndf_CreateTranslationList(void) {
   return ndf__ListFailed(why);
 }
 
-/* 020012 with the list's name and the system's reason: 1. */
-static int ndf__ListNotWritten(int err) {
-  ndf_MessageArgs.texts[0] = ndf_Run.list_name;
+int ndf_FileNotWritten(const std::string &name, int err) {
+  ndf_MessageArgs.texts[0] = name;
   ndf_ReportMessage("020012");
-  ndf_MessageArgs.texts[0] = ndf_Run.list_name;
+  ndf_MessageArgs.texts[0] = name;
   ndf_MessageArgs.texts[1] = err ? strerror(err) : "a write to it failed";
   ndf_ReportMessage(NDF_MSG_FILE_REASON);
   return 1;
@@ -103,14 +102,14 @@ int ndf_WriteTranslationList(void) {
   errno = 0;
   if (fseek(f, 0, SEEK_SET) != 0 || fwrite(text.data(), 1, text.size(), f) != text.size() ||
       fflush(f) != 0 || ftruncate(fileno(f), (off_t)text.size()) != 0)
-    return ndf__ListNotWritten(errno);
+    return ndf_FileNotWritten(ndf_Run.list_name, errno);
   return 0;
 }
 
 int ndf_FlushTranslationList(void) {
   errno = 0;
   if (fflush(ndf_Run.list) == 0 && !ferror(ndf_Run.list)) return 0;
-  return ndf__ListNotWritten(errno);
+  return ndf_FileNotWritten(ndf_Run.list_name, errno);
 }
 
 /* Day count of a date "Mmm dd yyyy": day of month, 365 per year since

@@ -108,5 +108,9 @@ int ndf_WriteTranslationList(void);
 /* Writes out what the translation list holds: 0, or 1 after 020012 and
 ** the system's reason (a full journal disk says so). */
 int ndf_FlushTranslationList(void);
+/* A file of the run that cannot be written (the translation list, the
+** writer's pointer file): 020012 naming it, then 020013 with it and the
+** system's reason for err (0: "a write to it failed").  1. */
+int ndf_FileNotWritten(const std::string &name, int err);
 
 #endif

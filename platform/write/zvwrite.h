@@ -52,7 +52,10 @@
 **    log).  What stands at the name checked is always asked live (rules
 **    2 to 4): a run's name since replaced by a link is refused as a link.
 **    A writer names its own kind: files of that kind are its own (the log
-**    is not refused as the log).
+**    is not refused as the log).  A file a writer of no kind of its own
+**    writes and the run keeps (a SPLINE dump in the folder a setting
+**    names) may be registered with ZVWRITE_NONE: the writers of every kind
+**    of their own yield to it (the trace), the writers of none do not.
 **  - A name directly in the run's own scratch folder (zvtmp_ScratchDir,
 **    spelt as it answered) is none of the run's files nor the store's:
 **    the folder was made, exclusively and private, after they were
@@ -81,6 +84,9 @@
 #define ZVWRITE_MESSAGES 3   /* zvndf's message file */
 #define ZVWRITE_JOURNAL  4   /* zvndf's translation list */
 #define ZVWRITE_OUTPUT   5   /* a file the run translates into */
+#define ZVWRITE_TRACE    6   /* the call trace written as the process ends: it gives way
+                            ** to every file of the run, those of no kind (a kept dump)
+                            ** too */
 
 /* Flags of a check or open. */
 #define ZVWRITE_KEEP      0x01  /* in place, what the file holds is kept (no truncation) */

@@ -618,5 +618,12 @@ void zvacc_InjectFault(const char *operation, int16_t status);
 void zvacc_TraceEnable(int on);
 const char *zvacc_TraceText(void);
 void zvacc_TraceClear(void);
+/* Writes the trace and then tail into path, as a program does when it
+** ends: by the rule every file of the run is written by (never over one
+** of the run's files -- a drawing, the log, a kept SPLINE dump -- nor the
+** store's), and a trace that is not written, or not whole (a full disk),
+** is said on standard error, "PROGRAM: the trace PATH is not written
+** [whole]: WHY". */
+void zvacc_WriteTrace(const char *program, const char *path, const char *tail);
 
 #endif
