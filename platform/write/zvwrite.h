@@ -37,6 +37,14 @@
 **  5. Nothing is made or truncated before 1-4 hold: 2 and 3 are asked of
 **     the name first (so that a link into the store is told as a link),
 **     then 1, and 3 and 4 again on the open descriptor.
+**  6. In place, a file a writer holds (ZVWRITE_HOLD: the log, the message
+**     file, the translation list) is held, by an exclusive lock on the
+**     open file, for as long as it is open; a file another live process
+**     holds so is refused (ZVWRITE_BUSY) before anything is written or
+**     cut, and before another name of it is given a file of its own.  The
+**     writer that meets it ends its run, saying so: two runs never write
+**     one log, whatever they are (zvdwg, zvndf) and however they name it.
+**     The lock goes with the process, so a killed run holds nothing.
 **
 ** Decisions taken here, once:
 **  - A run's file is resolved once, when it is registered (role, name,
@@ -96,6 +104,8 @@
 #define ZVWRITE_OWN_NAMES 0x10  /* KEEP: other names are the caller's to deal with */
 #define ZVWRITE_NO_CUT    0x20  /* in place, not cut at the open: the caller cuts it to its
                                 ** new length (a file written over and over) */
+#define ZVWRITE_HOLD      0x40  /* in place, held while open: one another process holds is
+                                ** refused (rule 6) */
 
 /* Why a name may not be written. */
 typedef enum zvwrite_Why {
@@ -105,6 +115,7 @@ typedef enum zvwrite_Why {
   ZVWRITE_LINK,         /* a symbolic link at the name */
   ZVWRITE_NOT_REGULAR,  /* a folder, FIFO, device or socket: kind */
   ZVWRITE_LINKED,       /* KEEP: a file with other names */
+  ZVWRITE_BUSY,         /* HOLD: another live process holds it */
   ZVWRITE_SYSTEM        /* the system refused: err (an empty name: ENOENT) */
 } zvwrite_Why;
 
@@ -150,8 +161,8 @@ FILE *zvwrite_OpenStream(const char *name, int self, int flags);
 const zvwrite_Refusal *zvwrite_Last(void);
 /* What a refusal found at the name, as a phrase that completes "it is
 ** ...": the role of a run's or the store's file, "a symbolic link", the
-** kind, "another name of a file with other names", or the system's
-** reason. */
+** kind, "a file with other names (hard links)", "in use by another run",
+** or the system's reason. */
 const char *zvwrite_Phrase(const zvwrite_Refusal *r);
 
 /* What a file of that mode (st_mode) is, as a refusal names it: "a

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,50 @@ TEST_F(Zvwrite, AFileWithOtherNamesIsGivenOneOfItsOwn) {
   EXPECT_EQ(Read(P("store/model.kvm")), "MODEL");
   for (const auto &e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".zvtmp."), std::string::npos) << e.path();
+}
+
+// A file another run holds (its log, its message file) is refused whole,
+// by any name and whatever else the writer asks: nothing written, nothing
+// cut, no other name given a file of its own.  One nobody holds is held
+// by the writer for as long as it is open, and let go with it.
+TEST_F(Zvwrite, AFileAnotherRunHoldsIsRefusedUntouched) {
+  // The other run: the log it writes, held as every writer of the rule
+  // holds one, and another name of it.
+  Write(P("theirs.log"), "THEIRS");
+  fs::create_hard_link(P("theirs.log"), P("theirs-too.log"));
+  const int theirs = open(P("theirs.log").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(theirs, 0);
+  ASSERT_EQ(flock(theirs, LOCK_EX | LOCK_NB), 0);
+  const struct {
+    const char *what, *name;
+    int flags;
+  } cases[] = {
+      {"the log, cut at the open", "theirs.log", ZVWRITE_HOLD},
+      {"kept (a translation list)", "theirs.log", ZVWRITE_HOLD | ZVWRITE_KEEP | ZVWRITE_RDWR},
+      {"another name of it", "theirs-too.log", ZVWRITE_HOLD},
+  };
+  struct stat before;
+  ASSERT_EQ(stat(P("theirs.log").c_str(), &before), 0);
+  for (const auto &c : cases) {
+    zvwrite_Refusal r;
+    EXPECT_EQ(zvwrite_Open(P(c.name).c_str(), ZVWRITE_LOG, c.flags, &r), -1) << c.what;
+    EXPECT_EQ(r.why, ZVWRITE_BUSY) << c.what;
+    EXPECT_STREQ(zvwrite_Phrase(&r), "in use by another run") << c.what;
+    struct stat now;
+    ASSERT_EQ(stat(P(c.name).c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, before.st_ino) << c.what << ": given a file of its own";
+    EXPECT_EQ(Read(P(c.name)), "THEIRS") << c.what;
+  }
+  close(theirs);
+  // Let go: the writer holds it now, against the next.
+  const int mine = zvwrite_Open(P("theirs.log").c_str(), ZVWRITE_LOG, ZVWRITE_HOLD, nullptr);
+  ASSERT_GE(mine, 0);
+  EXPECT_EQ(Read(P("theirs.log")), "");
+  EXPECT_EQ(Read(P("theirs-too.log")), "THEIRS");
+  zvwrite_Refusal r;
+  EXPECT_EQ(zvwrite_Open(P("theirs.log").c_str(), ZVWRITE_LOG, ZVWRITE_HOLD, &r), -1);
+  EXPECT_EQ(r.why, ZVWRITE_BUSY);
+  close(mine);
 }
 
 // A file of the run is known by its device and inode only while it still

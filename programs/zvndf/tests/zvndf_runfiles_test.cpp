@@ -246,5 +246,117 @@ INSTANTIATE_TEST_SUITE_P(
       return ReadName(std::get<0>(info.param)) + zv_test_SpeltName(std::get<1>(info.param));
     });
 
+// A log or message file another live run is writing (here held by the
+// test, as a live run holds it) is never written over: the run ends before
+// any model or NDF file is read or written, saying so on the console, and
+// the file is left byte for byte, by whatever name the run gives it.
+struct Held {
+  const char *name;
+  std::string log;              // as the parameter file names it
+  std::string held;             // the file held
+  const char *id;               // the message that names it
+  std::string named;            // as the message names it
+};
+
+const Held kHeld[] = {
+    {"TheMessageFile", "run.log", "merla.err", "020006", "merla.err"},
+    {"TheLog", "run.log", "run.log", "020009", "run.log"},
+    {"AnotherNameOfTheLog", "hl.log", "run.log", "020009", "hl.log"},
+};
+
+void PrintTo(const Held &h, std::ostream *os) { *os << h.name; }
+
+class ZvndfHeld : public Zvndf, public ::testing::WithParamInterface<Held> {};
+
+const char kTheirs[] = "another run's file, being written\n";
+
+TEST_P(ZvndfHeld, IsLeftAndTheRunEnds) {
+  const Held &h = GetParam();
+  fs::copy(ZV_SOURCE_DIR "/examples/store", Path("store"), fs::copy_options::recursive);
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("out.ndf"), kNdfText);
+  WriteFile(Path("run.par"), "dir = \"output\";\nconfig_file_name = \"run.cfg\";\nlogfile = \"" +
+                                 h.log + "\";\noverwrite = \"YES\";\n"
+                                 "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"out.ndf\";\n");
+  WriteFile(Path(h.held), kTheirs);
+  if (h.log != "run.log") fs::create_hard_link(Path(h.held), Path(h.log));
+  const int fd = open(Path(h.held).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);   // a live run writes it
+  const std::string store = Path("store");
+  Outcome r = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
+  close(fd);
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_TRUE(Has(r.out, std::string("ERROR (") + h.id + "):")) << r.out;
+  EXPECT_TRUE(Has(r.out, h.named + ": in use by another run, which is writing it; it is not "
+                         "written over, and the run ends before any model or NDF file is read "
+                         "or written\n"))
+      << r.out;
+  EXPECT_EQ(ReadFile(Path(h.held)), kTheirs);
+  EXPECT_EQ(ReadFile(Path(h.log)), h.held == "merla.err" ? "" : kTheirs);
+  EXPECT_EQ(ReadFile(Path("out.ndf")), kNdfText);
+  if (h.held == "merla.err") {
+    EXPECT_FALSE(fs::exists(Path(h.log))) << "the log is opened after merla.err";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZvndfHeld, ::testing::ValuesIn(kHeld),
+                         [](const ::testing::TestParamInfo<Held> &i) {
+                           return std::string(i.param.name);
+                         });
+
+// Two runs on two journal folders started in one folder: the second,
+// started while the first writes its "merla.err" (the first is stopped
+// there), leaves it to the first and ends; the first's is whole.
+TEST_F(Zvndf, TwoRunsOnTwoJournalsInOneFolderKeepTheFirstsMessages) {
+  fs::copy(ZV_SOURCE_DIR "/examples/store", Path("store"), fs::copy_options::recursive);
+  ASSERT_EQ(mkdir(Path("journal2").c_str(), 0755), 0);
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("big.ndf"), Ndf("BIG", 60000));
+  WriteFile(Path("first.par"), "dir = \"input\";\nconfig_file_name = \"run.cfg\";\n"
+                               "logfile = \"first.log\";\n"
+                               "trans_list = \"A\" \"PROJ\" \"DEMO\" \"BIG\" \"big.ndf\";\n");
+  WriteFile(Path("second.par"), "dir = \"output\";\nconfig_file_name = \"run.cfg\";\n"
+                                "logfile = \"second.log\";\n"
+                                "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"second.ndf\";\n");
+  const std::string store = Path("store"), journal2 = Path("journal2");
+  const pid_t first = Start({"first.par"}, {{"KAVRO_STORE", store.c_str()}}, 0, false, "", "first.");
+  ASSERT_GT(first, 0);
+  // Stopped once it holds "merla.err": its log, opened after it, has begun.
+  bool stopped = false;
+  for (int waited = 0; waited < 60000 && !stopped; waited++) {
+    if (Has(ReadFile(Path("first.log")), "Transfer Direction")) {
+      kill(first, SIGSTOP);
+      int st = 0;
+      stopped = waitpid(first, &st, WUNTRACED) == first && WIFSTOPPED(st);
+      break;
+    }
+    usleep(1000);
+  }
+  ASSERT_TRUE(stopped) << "the first run ended before the second began";
+  Outcome second = Wait(Start({"second.par"},
+                              {{"KAVRO_STORE", store.c_str()},
+                               {"KAVRO_JOURNAL", journal2.c_str()},
+                               {"ZVNDF_TRACE", Path("second.trace").c_str()}},
+                              0, false, "", "second."),
+                        60, "", "second.");
+  kill(first, SIGCONT);
+  Outcome r = Wait(first, 120, "", "first.");
+  EXPECT_EQ(second.code, 1) << second.out;
+  EXPECT_TRUE(Has(second.out, "merla.err: in use by another run, which is writing it; it is not "
+                              "written over, and the run ends before any model or NDF file is "
+                              "read or written\n"))
+      << second.out;
+  EXPECT_FALSE(fs::exists(Path("second.ndf")));
+  EXPECT_FALSE(fs::exists(Path("second.log")));
+  EXPECT_EQ(r.code, 0) << r.out;
+  // "merla.err" is the first run's, whole: what it printed, from its first
+  // line to its last.
+  EXPECT_TRUE(Has(r.out, r.merla)) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "Ndf File Name___________________: big.ndf\n")) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "Filing model      BIG\n")) << r.merla;
+  EXPECT_FALSE(Has(r.merla, "second")) << r.merla;
+}
+
 }  // namespace
 }  // namespace zvndf_test
