@@ -86,7 +86,7 @@
 
 /* Kinds of the run's own files.  A writer passes its own kind; a file of
 ** the run is refused unless it is of that kind. */
-#define ZVWRITE_NONE     0   /* a writer of no kind of its own (a trace, a dump) */
+#define ZVWRITE_NONE     0   /* a writer of no kind of its own (a dump, a lock) */
 #define ZVWRITE_READ     1   /* a file the run reads: never written */
 #define ZVWRITE_LOG      2   /* the run's log */
 #define ZVWRITE_MESSAGES 3   /* zvndf's message file */

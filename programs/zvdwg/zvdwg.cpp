@@ -18,8 +18,8 @@
 */
 #include <csignal>
 #include <cstdio>
-#include <climits>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 #include "platform/heap/zvheap.h"
@@ -30,9 +30,10 @@ static void zvdwg__WriteTrace(void)
 {
   const char *path = getenv("ZVDWG_TRACE");
   if (!path || !*path) return;
-  char cwd[PATH_MAX], tail[PATH_MAX + 8];
-  snprintf(tail, sizeof tail, "cwd %s\n", getcwd(cwd, sizeof cwd) ? cwd : "?");
-  zvacc_WriteTrace("zvdwg", path, tail);
+  char *cwd = getcwd(nullptr, 0);
+  const std::string tail = std::string("cwd ") + (cwd ? cwd : "?") + "\n";
+  free(cwd);
+  zvacc_WriteTrace("zvdwg", path, tail.c_str());
 }
 
 /* Memory that runs out at any moment, from the first allocation on, ends
