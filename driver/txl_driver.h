@@ -13,7 +13,11 @@
 **  - The log file: not one that is the drawing list or the configuration
 **    file, not one reached through a symbolic link, only a regular file
 **    (msg_OpenLog).  When none can be made the run says why on standard
-**    error and goes on printing to the terminal only.
+**    error and goes on printing to the terminal only.  A log another live
+**    run is writing (zvdwg or zvndf: the log is held while open) is never
+**    written over: the second run ends with status 1 before anything is
+**    read or written, saying so (TXL_LOG_IN_USE); it does not take a name
+**    of its own, so a log is always found where the list says.
 **  - Temporary block files that killed runs left are removed at start-up
 **    (dof_RemoveStaleTemps).
 **  - The working directory is restored on every path.

@@ -46,16 +46,24 @@ static int txl__LogFlags(const char *log)
 ** link followed, only a regular file, never written through another name
 ** of it; a name that is a file of the run has ended the run before,
 ** txl__CheckRunFiles).  Without one the run says why and goes on printing
-** to the terminal. */
-static void txl__OpenLog(const char *log)
+** to the terminal.  A log another live run is writing (it holds it: two
+** runs started in one folder, zvdwg and zvndf given one log) is never
+** written over: this run ends before anything is read or written, saying
+** so.  0, or 1 then. */
+static MSG_ID txl__OpenLog(const char *log)
 {
-  if (msg_OpenLog(txl__LogFlags(log), log) == 0) return;
+  if (msg_OpenLog(txl__LogFlags(log), log) == 0) return 0;
   const int err = errno;
   const zvwrite_Refusal *r = zvwrite_Last();
+  if (log && *log && r->why == ZVWRITE_BUSY) {
+    msg_IssuePrint(MSG_F_DISCARD, TXL_LOG_IN_USE, MSG_FATAL, log);
+    return 1;
+  }
   if (log && *log && r->why != ZVWRITE_SYSTEM && r->why != ZVWRITE_OK)
     msg_IssuePrint(MSG_F_DISCARD, TXL_LOG_REFUSED, MSG_WARNING, log, zvwrite_Phrase(r));
   else
     msg_IssuePrint(MSG_F_DISCARD, TXL_LOG_NOT_MADE, MSG_WARNING, log ? log : "", strerror(err));
+  return 0;
 }
 
 /* After the last entry: a run that counted failed entries says how many
@@ -68,18 +76,20 @@ static void txl__EndEntries(MSG_ID *status)
   *status = 1;
 }
 
-/* Log, notice and banner, common to both directions. */
-static void txl__StartRun(void)
+/* Log, notice and banner, common to both directions: 0, or 1 when the
+** log is another run's (the run ends). */
+static MSG_ID txl__StartRun(void)
 {
   char version[TXL_VERSION_MAX];
   txl_FailedEntries = 0;
-  txl__OpenLog(txl_Options.logfile);
+  if (txl__OpenLog(txl_Options.logfile) != 0) return 1;
   msg_Print(MSG_F_LOGONLY, TXLC_NOTICE);
   msg_Layout.alignment = MSG_ALIGN_CENTRE;
   msg_Print(0, TXLC_BANNER,
             strcmp(txl_Options.file_type, "DWG") == 0 ? "Kavro Direct" : "Kavro External",
             txl_Options.file_type, txl_FormatVersion(nullptr, version));
   msg_Layout.alignment = MSG_ALIGN_LEFT;
+  return 0;
 }
 
 static void txl__EndRun(char *cwd)
@@ -134,7 +144,11 @@ void txl_RunInput(int list_model, MSG_ID *status)
   MDA_PTR translations = MDA_NULL_PTR;
   *status = 0;
   char *cwd = getcwd(nullptr, 0);
-  txl__StartRun();
+  if (txl__StartRun() != 0) {
+    *status = 1;
+    txl__EndRun(cwd);
+    return;
+  }
   const txl_OptionRecord &o = txl_Options;
   msg_Print(0, TXLC_INPUT_ECHO, txl__Text(o.dir), txl__Text(o.logfile),
             txl__Text(o.overwrite), o.file_type, txl__Text(o.bylayer),
@@ -167,7 +181,11 @@ void txl_RunOutput(int list_model, MSG_ID *status)
   MDA_PTR translations = MDA_NULL_PTR;
   *status = 0;
   char *cwd = getcwd(nullptr, 0);
-  txl__StartRun();
+  if (txl__StartRun() != 0) {
+    *status = 1;
+    txl__EndRun(cwd);
+    return;
+  }
   txlo_ForgetRunFiles();
   txl__EchoOutputOptions();
   msg_Print(0, TXLC_OUTPUT_BEGINS);

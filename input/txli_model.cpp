@@ -81,6 +81,8 @@ static void txli__OpenAnswer(int16_t answer, const char *name)
     return;
   case ZV_ST_NOMEMORY: id = TXLC_NO_MEMORY_OPEN; gum = 1; break;
   case ZV_ST_LOCKED: id = TXLC_FILE_LOCKED; gum = 1; break;
+  /* A file of the run lies at the model's name (the store said which). */
+  case ZV_ST_READONLY: id = TXLC_READ_ONLY; gum = 1; break;
   case ZV_ST_EXISTS:
     msg_IssuePrint(MSG_F_NOFLUSH, TXLC_MODEL_EXISTS, MSG_FATAL, name);
     return;

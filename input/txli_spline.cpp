@@ -520,10 +520,12 @@ static std::string txli__DumpFolder(std::string *parent)
 ** the disk, a cost far above the curve's.  A dump that cannot be written
 ** (a full disk, a name the run may not write) costs the SPLINE and the
 ** run nothing: one warning per folder (so once in a run) naming the file
-** and why, and no file I/O error that would end the run. */
+** and why, and no file I/O error that would end the run.  A dump kept in
+** the folder the setting names is a file of the run once written: the
+** trace written as the run ends does not write over it. */
 static void txli__DumpModel(int step, int model)
 {
-  static std::string warned_for;
+  static std::string warned_for, kept[3];
   std::string parent;
   const std::string dir = txli__DumpFolder(&parent);
   int err = errno;
@@ -534,6 +536,10 @@ static void txli__DumpModel(int step, int model)
     path += kDumpNames[step];
     const MSG_ID st = mda_SaveModel(MDA_SAVE_OVERWRITE | MDA_SAVE_IN_PLACE | MDA_SAVE_QUIET,
                                     path.c_str(), 1, &model);
+    if (st == 0 && kept[step] != path && !zvtmp_InScratchDir(path.c_str())) {
+      kept[step] = path;
+      zvwrite_AddRunFile(ZVWRITE_NONE, "a SPLINE dump of the run", path.c_str());
+    }
     if (st == 0) return;
     err = errno;
     const zvwrite_Refusal *r = zvwrite_Last();

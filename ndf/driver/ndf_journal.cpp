@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/file.h>
 #include <unistd.h>
 
 #define NDF_REGISTRY_VALUE 512
@@ -51,8 +50,8 @@ static int ndf__ListFailed(const std::string &why) {
   return 1;
 }
 
-/* The list is opened without truncating it and locked: a run that does
-** not get the lock leaves the other run's list alone.  It is opened by the
+/* The list is opened without truncating it and held (locked): a run that
+** does not get it leaves the other run's list alone.  It is opened by the
 ** rule every file of the run is: only a regular file, never through a
 ** symbolic link nor through another name of a file (a hard link: it would
 ** be written too), never one of the run's files known by then nor, by
@@ -63,35 +62,35 @@ int ndf_CreateTranslationList(void) {
   const char *path = ndf_Run.list_name.c_str();
   ndf_Run.list_text.clear();
   zvwrite_Refusal r;
-  int fd = zvwrite_Open(path, ZVWRITE_JOURNAL, ZVWRITE_KEEP | ZVWRITE_RDWR | ZVWRITE_NEAR, &r);
+  int fd = zvwrite_Open(path, ZVWRITE_JOURNAL,
+                        ZVWRITE_KEEP | ZVWRITE_RDWR | ZVWRITE_NEAR | ZVWRITE_HOLD, &r);
   if (fd < 0 && (r.why == ZVWRITE_RUN_FILE || r.why == ZVWRITE_STORE_FILE)) {
     ndf_ReportWritesOver("translation list", ndf_Run.list_name, r);
     return 1;
   }
-  if (fd < 0) return ndf__ListFailed(ndf_RefusalText(r));
-  const int err = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-  std::string why = err ? strerror(err) : "";
-  if (err == EWOULDBLOCK) {
+  if (fd < 0 && r.why == ZVWRITE_BUSY) {
     /* The live run may be writing the "merla.err" of this folder: this
     ** run's messages stay on the console. */
     ndf_DropHeldMessages();
-    why = "in use by another run of zvndf; this run writes no merla.err, which may be that run's: "
-          "its messages are on the console only";
+    return ndf__ListFailed("in use by another run of zvndf; this run writes no merla.err, which "
+                           "may be that run's: its messages are on the console only");
   }
-  if (why.empty() && !(ndf_Run.list = fdopen(fd, "w+"))) why = strerror(errno);
+  if (fd < 0) return ndf__ListFailed(ndf_RefusalText(r));
+  if (!(ndf_Run.list = fdopen(fd, "w+"))) {
+    const int err = errno;
+    close(fd);
+    return ndf__ListFailed(strerror(err));
+  }
   /* Pointer files a killed run left beside the list go, now that the
   ** folder is this run's. */
-  if (why.empty()) zvtmp_RemoveStale(ndf_Run.journal.c_str(), nullptr);
-  if (why.empty()) return 0;
-  close(fd);
-  return ndf__ListFailed(why);
+  zvtmp_RemoveStale(ndf_Run.journal.c_str(), nullptr);
+  return 0;
 }
 
-/* 020012 with the list's name and the system's reason: 1. */
-static int ndf__ListNotWritten(int err) {
-  ndf_MessageArgs.texts[0] = ndf_Run.list_name;
+int ndf_FileNotWritten(const std::string &name, int err) {
+  ndf_MessageArgs.texts[0] = name;
   ndf_ReportMessage("020012");
-  ndf_MessageArgs.texts[0] = ndf_Run.list_name;
+  ndf_MessageArgs.texts[0] = name;
   ndf_MessageArgs.texts[1] = err ? strerror(err) : "a write to it failed";
   ndf_ReportMessage(NDF_MSG_FILE_REASON);
   return 1;
@@ -103,14 +102,14 @@ int ndf_WriteTranslationList(void) {
   errno = 0;
   if (fseek(f, 0, SEEK_SET) != 0 || fwrite(text.data(), 1, text.size(), f) != text.size() ||
       fflush(f) != 0 || ftruncate(fileno(f), (off_t)text.size()) != 0)
-    return ndf__ListNotWritten(errno);
+    return ndf_FileNotWritten(ndf_Run.list_name, errno);
   return 0;
 }
 
 int ndf_FlushTranslationList(void) {
   errno = 0;
   if (fflush(ndf_Run.list) == 0 && !ferror(ndf_Run.list)) return 0;
-  return ndf__ListNotWritten(errno);
+  return ndf_FileNotWritten(ndf_Run.list_name, errno);
 }
 
 /* Day count of a date "Mmm dd yyyy": day of month, 365 per year since

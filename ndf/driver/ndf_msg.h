@@ -169,9 +169,11 @@ extern int ndf_NoLogPauseMs;
 ** is held for it until ndf_OpenMessageFile, and no log write has failed. */
 void ndf_InitMessageCatalogue(void);
 /* Opens "merla.err" in the current directory as ndf_OpenRunFile opens a
-** file, and writes the messages held for it: 0, or 1 with why (it is
-** then not written, and nothing more is held).  Called once the run's
-** files are known and "merla.err" is none of them. */
+** file, held while open (ZVWRITE_HOLD), and writes the messages held for
+** it: 0, or 1 with why (it is then not written, and nothing more is
+** held; zvwrite_Last says ZVWRITE_BUSY when another live run is writing
+** it).  Called once the run's files are known and "merla.err" is none of
+** them. */
 int ndf_OpenMessageFile(std::string *why);
 /* Whether messages are still held for "merla.err" (it was neither opened
 ** nor given up); ndf_DropHeldMessages gives it up. */
@@ -187,7 +189,8 @@ FILE *ndf_OpenRunFile(const char *name, int self, int flags, std::string *why);
 /* A refusal of that rule as the run's messages say it: the system's
 ** reason, "a symbolic link, which is not followed", "not a regular file
 ** (a device)" (a directory, a FIFO, a socket), what a file with other
-** names is, or the run's or the store's file with its name. */
+** names is, "in use by another run, which is writing it", or the run's or
+** the store's file with its name. */
 std::string ndf_RefusalText(const zvwrite_Refusal &r);
 /* 1: levelled rows get a "WARNING (id):" / "ERROR (id):" header line. */
 void ndf_SetHeaderStyle(int on);
@@ -212,8 +215,10 @@ int ndf_DebugTrace(const char *fmt, ...)
 #endif
     ;
 
-/* Opens the log file as ndf_OpenRunFile opens a file; 0 when open, else
-** 1 with why.  A log already open is closed first. */
+/* Opens the log file as ndf_OpenRunFile opens a file, held while open
+** (ZVWRITE_HOLD); 0 when open, else 1 with why (zvwrite_Last says
+** ZVWRITE_BUSY when another live run, zvndf's or zvdwg's, is writing it).
+** A log already open is closed first. */
 int ndf_OpenLog(const char *name, std::string *why);
 /* Every write to the log is checked: the first that fails (a full disk)
 ** closes it, reports NDF_MSG_LOG_WRITE on the console, in "merla.err" and

@@ -261,6 +261,11 @@ int ndf_WritesOver(const char *what, const std::string &name, int self, int flag
   return 1;
 }
 
+/* What a run that meets a log or message file another run is writing
+** does. */
+static const char ndf__InUse[] =
+    "; it is not written over, and the run ends before any model or NDF file is read or written";
+
 int ndf_OpenRunMessageFile(void) {
   if (!ndf_HoldingMessages()) return 0;
   /* A name the run chose in the folder it starts in: refused only as what
@@ -269,12 +274,16 @@ int ndf_OpenRunMessageFile(void) {
   if (ndf_WritesOver("message file", "merla.err", ZVWRITE_MESSAGES, ZVWRITE_NEAR)) return 1;
   std::string why;
   if (ndf_OpenMessageFile(&why) == 0) return 0;
+  /* Another live run in this folder is writing it (a run on another
+  ** journal folder): it is never written over, and this run ends. */
+  const int busy = zvwrite_Last()->why == ZVWRITE_BUSY;
   ndf_MessageArgs.texts[0] = "merla.err";
   ndf_ReportMessage("020006");
   ndf_MessageArgs.texts[0] = "merla.err";
-  ndf_MessageArgs.texts[1] = why + "; the messages go to the console and the log only";
+  ndf_MessageArgs.texts[1] =
+      why + (busy ? ndf__InUse : "; the messages go to the console and the log only");
   ndf_ReportMessage(NDF_MSG_FILE_REASON);
-  return 0;
+  return busy;
 }
 
 static const char *ndf__YesNo(int on) { return on ? "Yes" : "No"; }
@@ -362,7 +371,16 @@ int ndf_ReadParameterFile(int16_t *direction) {
     return 1;
   }
   std::string log_why;
-  if (ndf_OpenLog(logfile.c_str(), &log_why)) {
+  const int no_log = ndf_OpenLog(logfile.c_str(), &log_why);
+  if (no_log && !logfile.empty() && zvwrite_Last()->why == ZVWRITE_BUSY) {
+    ndf_MessageArgs.texts[0] = logfile;
+    ndf_ReportMessage("020009");
+    ndf_MessageArgs.texts[0] = logfile;
+    ndf_MessageArgs.texts[1] = log_why + ndf__InUse;
+    ndf_ReportMessage(NDF_MSG_FILE_REASON);
+    return 1;
+  }
+  if (no_log) {
     /* Without a name the message says where none was found, and why a
     ** key of another spelling was not read. */
     ndf_MessageArgs.texts[0] =

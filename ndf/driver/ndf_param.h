@@ -155,15 +155,19 @@ int ndf_ReadParameterLine(int *kind, int *count, std::vector<std::string> *field
 /* Reads the open parameter file (ndf_Run.param) and the configuration
 ** file it names, writes the translation list, opens the log file and the
 ** NDF file and fills the tables; *direction is set.  0 when the NDF file
-** is open, 1 otherwise (the failure is reported). */
+** is open, 1 otherwise (the failure is reported; a log another live run
+** is writing, zvndf's or zvdwg's, is one: 020009 and 020013). */
 int ndf_ReadParameterFile(int16_t *direction);
 
 /* Opens "merla.err" once the run's files known so far are the run's own
 ** files of the rule every file of the run is written by
 ** (zvwrite_AddRunFile): 1 after 020017 when it is one of them or, by
 ** what it is or leads to, one of the model store's (the run ends; it is
-** not written), else 0 -- opened, or 020006 and 020013 saying why not,
-** and the run goes on.  Nothing when it was opened or given up before. */
+** not written); 1 after 020006 and 020013 when another live run is
+** writing it (a run on another journal folder started in the same folder:
+** the run ends, and writes over neither that run's "merla.err" nor its
+** log); else 0 -- opened, or 020006 and 020013 saying why not, and the
+** run goes on.  Nothing when it was opened or given up before. */
 int ndf_OpenRunMessageFile(void);
 /* 1 after 020017 (naming what and name, and the file it would write over)
 ** when name, a file of kind self the run is to write, is one of the run's

@@ -44,6 +44,7 @@ std::string ndf_RefusalText(const zvwrite_Refusal &r) {
     case ZVWRITE_LINKED:
       return "it has other names (hard links), and a file of the run is written only under a "
              "name of its own";
+    case ZVWRITE_BUSY: return "in use by another run, which is writing it";
     case ZVWRITE_RUN_FILE:
     case ZVWRITE_STORE_FILE: return std::string(r.role) + ", " + r.other;
     default: return strerror(r.err);
@@ -59,7 +60,8 @@ FILE *ndf_OpenRunFile(const char *name, int self, int flags, std::string *why) {
 int ndf_OpenMessageFile(std::string *why) {
   if (ndf__MessageFile) return 0;
   ndf__HoldingMessages = 0;
-  ndf__MessageFile = ndf_OpenRunFile("merla.err", ZVWRITE_MESSAGES, ZVWRITE_NEAR, why);
+  ndf__MessageFile =
+      ndf_OpenRunFile("merla.err", ZVWRITE_MESSAGES, ZVWRITE_NEAR | ZVWRITE_HOLD, why);
   if (ndf__MessageFile && !ndf__HeldMessages.empty()) {
     fputs(ndf__HeldMessages.c_str(), ndf__MessageFile);
     fflush(ndf__MessageFile);
@@ -118,7 +120,7 @@ int ndf_OpenLog(const char *name, std::string *why) {
   ndf_CloseLog();
   ndf__LogError = 0;
   why->clear();
-  ndf_LogFile = name && *name ? ndf_OpenRunFile(name, ZVWRITE_LOG, 0, why) : nullptr;
+  ndf_LogFile = name && *name ? ndf_OpenRunFile(name, ZVWRITE_LOG, ZVWRITE_HOLD, why) : nullptr;
   ndf__LogName = name ? name : "";
   return ndf_LogFile ? 0 : 1;
 }

@@ -23,6 +23,13 @@
 **    for reading instead of being closed and reopened, so the lock is never
 **    let go between writing and reading it; it is closed at the end of
 **    the run and not deleted.
+**  - "merla.err" and the log are held the same way for as long as they
+**    are open (platform/write/zvwrite.h, rule 6): a run that finds either
+**    held by another live run (one on another journal folder started in
+**    the same folder; zvdwg writing the same log) writes over neither and
+**    ends (020006 or 020009, then 020013), before any model or NDF file is
+**    read or written.  It takes no name of its own: a run's messages are
+**    always where the parameter file and the folder say.
 **  - Exit code (ndf_ExitCode): 1 when the run ended before translating
 **    (030020, 020030/020031, 030040, 030030, 020010, 020005, a parameter
 **    or configuration file error, the NDF file not opened) or when a
@@ -108,5 +115,9 @@ int ndf_WriteTranslationList(void);
 /* Writes out what the translation list holds: 0, or 1 after 020012 and
 ** the system's reason (a full journal disk says so). */
 int ndf_FlushTranslationList(void);
+/* A file of the run that cannot be written (the translation list, the
+** writer's pointer file): 020012 naming it, then 020013 with it and the
+** system's reason for err (0: "a write to it failed").  1. */
+int ndf_FileNotWritten(const std::string &name, int err);
 
 #endif

@@ -4,7 +4,9 @@
 // pointer stacks.
 #include "ndf_writer_fixture.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -309,6 +311,7 @@ TEST(NdfWriterStacks, GrowPopInOrderAndRefuseEmptySlots) {
 
 namespace {
 
+// The file and the system's reason are named (020012, 020013).
 TEST_F(NdfWriterTest, PointerFileWriteFailureNamesTheFileAndEndsTheWalk) {
   Model();
   Enter(1);
@@ -320,7 +323,8 @@ TEST_F(NdfWriterTest, PointerFileWriteFailureNamesTheFileAndEndsTheWalk) {
   ndf_Writer.pass = 1;
   ndf__Push(d, 0);
   EXPECT_EQ(ndf_WriteElement(ndf_Writer.view, 1), 1);
-  EXPECT_EQ(Messages(), "ERROR (020012):\n         Unable to write to file: " + ndf_Writer.ptr_name + "\n");
+  EXPECT_EQ(Messages(), "ERROR (020012):\n         Unable to write to file: " + ndf_Writer.ptr_name +
+                            "\n         " + ndf_Writer.ptr_name + ": " + strerror(EBADF) + "\n");
   EXPECT_TRUE(ndf_Writer.work.empty());
 }
 

@@ -6,11 +6,13 @@
 */
 #include "ndf/driver/ndf_msg.h"
 #include "ndf/driver/ndf_param.h"
+#include "ndf/driver/ndf_run.h"
 #include "ndf/ndf_line.h"
 #include "ndf/ndf_text.h"
 #include "ndf/ndf_util.h"
 #include "ndf/writer/ndf_write_int.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -55,9 +57,9 @@ void ndf_SplitDimensionText(const char *chars, long count, long code_set, std::s
 static int ndf__Deferred(int32_t element) {
   ndf_WriterState &w = ndf_Writer;
   if (w.pass != 1) return 0;
+  errno = 0;
   if (!w.ptr || fprintf(w.ptr, "%ld\n", (long)element) < 0) {
-    ndf_MessageArgs.texts[0] = w.ptr_name;
-    ndf_ReportMessage("020012");
+    ndf_FileNotWritten(w.ptr_name, w.ptr ? errno : EBADF);
     w.ptr_failed = 1;
   }
   return 1;

@@ -91,12 +91,9 @@ static int ndf__WalkSubpart(int32_t code) {
       break;
     }
   }
+  errno = 0;
   bool flushed = fflush(w.ptr) == 0 && !ferror(w.ptr);
-  if (!failed && !flushed) {
-    ndf_MessageArgs.texts[0] = w.ptr_name;
-    ndf_ReportMessage("020012");
-    failed = 1;
-  }
+  if (!failed && !flushed) failed = ndf_FileNotWritten(w.ptr_name, errno);
   FILE *in = failed || fseek(w.ptr, 0, SEEK_SET) != 0 ? nullptr : w.ptr;
   if (!failed && !in) {
     ndf_MessageArgs.texts[0] = w.ptr_name;

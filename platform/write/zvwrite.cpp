@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -106,7 +107,7 @@ static int zvwrite__Refuse(zvwrite_Refusal *r, zvwrite_Why why, const char *role
   if (why == ZVWRITE_NOT_REGULAR) made.kind = zvwrite_KindOf((unsigned)mode);
   if (!err)
     err = why == ZVWRITE_LINK ? ELOOP : why == ZVWRITE_NOT_REGULAR ? EINVAL
-        : why == ZVWRITE_LINKED ? EMLINK : EEXIST;
+        : why == ZVWRITE_LINKED ? EMLINK : why == ZVWRITE_BUSY ? EWOULDBLOCK : EEXIST;
   zvwrite__last = made;
   if (r) *r = made;
   errno = err;
@@ -198,11 +199,22 @@ int zvwrite_MayReplace(const char *name, int self, int flags, zvwrite_Refusal *r
   return zvwrite__Stands(name, flags, r) && !zvwrite_Clash(name, self, flags, r);
 }
 
+/* Takes the hold of rule 6 on fd: ZVWRITE_OK, or the refusal's why with
+** err. */
+static zvwrite_Why zvwrite__Hold(int fd, int *err)
+{
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return ZVWRITE_OK;
+  *err = errno;
+  return *err == EWOULDBLOCK ? ZVWRITE_BUSY : ZVWRITE_SYSTEM;
+}
+
 /* The name of fd's file, which has other names, given a file of its own:
-** a fresh file beside it with its mode, renamed over the name only while
-** the name is still the file examined.  The new descriptor (fd closed),
-** or -1 after the refusal. */
-static int zvwrite__OwnFile(int fd, const char *name, const struct stat &st, zvwrite_Refusal *r)
+** a fresh file beside it with its mode (held before it takes the name,
+** with hold), renamed over the name only while the name is still the
+** file examined.  The new descriptor (fd closed), or -1 after the
+** refusal. */
+static int zvwrite__OwnFile(int fd, const char *name, const struct stat &st, bool hold,
+                            zvwrite_Refusal *r)
 {
   char *made = nullptr;
   int own = zvtmp_CreateBeside(name, &made);
@@ -210,7 +222,9 @@ static int zvwrite__OwnFile(int fd, const char *name, const struct stat &st, zvw
   if (own >= 0) {
     if (fchmod(own, st.st_mode & 07777) != 0) { /* the new file keeps the default mode */ }
     struct stat now;
-    if (lstat(name, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+    if (hold && zvwrite__Hold(own, &err) != ZVWRITE_OK) {
+      /* err says why (a fresh file is held by nobody else) */
+    } else if (lstat(name, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
       err = EAGAIN;
     else if (rename(made, name) != 0)
       err = errno;
@@ -271,10 +285,12 @@ int zvwrite_Open(const char *name, int self, int flags, zvwrite_Refusal *r)
     err = errno;
   } else if (!S_ISREG(st.st_mode)) {
     why = ZVWRITE_NOT_REGULAR;
+  } else if (flags & ZVWRITE_HOLD && (why = zvwrite__Hold(fd, &err)) != ZVWRITE_OK) {
+    /* Another run's: nothing of it is touched, its other names neither. */
   } else if (st.st_nlink > 1 && flags & ZVWRITE_KEEP) {
     if (!(flags & ZVWRITE_OWN_NAMES)) why = ZVWRITE_LINKED;
   } else if (st.st_nlink > 1) {
-    if ((fd = zvwrite__OwnFile(fd, name, st, r)) < 0) return -1;
+    if ((fd = zvwrite__OwnFile(fd, name, st, (flags & ZVWRITE_HOLD) != 0, r)) < 0) return -1;
   }
   if (why == ZVWRITE_OK && !(flags & (ZVWRITE_KEEP | ZVWRITE_NO_CUT)) && ftruncate(fd, 0) != 0) {
     why = ZVWRITE_SYSTEM;
@@ -313,6 +329,7 @@ const char *zvwrite_Phrase(const zvwrite_Refusal *r)
   case ZVWRITE_LINK: return "a symbolic link";
   case ZVWRITE_NOT_REGULAR: return r->kind;
   case ZVWRITE_LINKED: return "a file with other names (hard links)";
+  case ZVWRITE_BUSY: return "in use by another run";
   case ZVWRITE_SYSTEM: return strerror(r->err);
   default: return "";
   }

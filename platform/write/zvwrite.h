@@ -37,6 +37,14 @@
 **  5. Nothing is made or truncated before 1-4 hold: 2 and 3 are asked of
 **     the name first (so that a link into the store is told as a link),
 **     then 1, and 3 and 4 again on the open descriptor.
+**  6. In place, a file a writer holds (ZVWRITE_HOLD: the log, the message
+**     file, the translation list) is held, by an exclusive lock on the
+**     open file, for as long as it is open; a file another live process
+**     holds so is refused (ZVWRITE_BUSY) before anything is written or
+**     cut, and before another name of it is given a file of its own.  The
+**     writer that meets it ends its run, saying so: two runs never write
+**     one log, whatever they are (zvdwg, zvndf) and however they name it.
+**     The lock goes with the process, so a killed run holds nothing.
 **
 ** Decisions taken here, once:
 **  - A run's file is resolved once, when it is registered (role, name,
@@ -52,7 +60,10 @@
 **    log).  What stands at the name checked is always asked live (rules
 **    2 to 4): a run's name since replaced by a link is refused as a link.
 **    A writer names its own kind: files of that kind are its own (the log
-**    is not refused as the log).
+**    is not refused as the log).  A file a writer of no kind of its own
+**    writes and the run keeps (a SPLINE dump in the folder a setting
+**    names) may be registered with ZVWRITE_NONE: the writers of every kind
+**    of their own yield to it (the trace), the writers of none do not.
 **  - A name directly in the run's own scratch folder (zvtmp_ScratchDir,
 **    spelt as it answered) is none of the run's files nor the store's:
 **    the folder was made, exclusively and private, after they were
@@ -75,12 +86,15 @@
 
 /* Kinds of the run's own files.  A writer passes its own kind; a file of
 ** the run is refused unless it is of that kind. */
-#define ZVWRITE_NONE     0   /* a writer of no kind of its own (a trace, a dump) */
+#define ZVWRITE_NONE     0   /* a writer of no kind of its own (a dump, a lock) */
 #define ZVWRITE_READ     1   /* a file the run reads: never written */
 #define ZVWRITE_LOG      2   /* the run's log */
 #define ZVWRITE_MESSAGES 3   /* zvndf's message file */
 #define ZVWRITE_JOURNAL  4   /* zvndf's translation list */
 #define ZVWRITE_OUTPUT   5   /* a file the run translates into */
+#define ZVWRITE_TRACE    6   /* the call trace written as the process ends: it gives way
+                            ** to every file of the run, those of no kind (a kept dump)
+                            ** too */
 
 /* Flags of a check or open. */
 #define ZVWRITE_KEEP      0x01  /* in place, what the file holds is kept (no truncation) */
@@ -90,6 +104,8 @@
 #define ZVWRITE_OWN_NAMES 0x10  /* KEEP: other names are the caller's to deal with */
 #define ZVWRITE_NO_CUT    0x20  /* in place, not cut at the open: the caller cuts it to its
                                 ** new length (a file written over and over) */
+#define ZVWRITE_HOLD      0x40  /* in place, held while open: one another process holds is
+                                ** refused (rule 6) */
 
 /* Why a name may not be written. */
 typedef enum zvwrite_Why {
@@ -99,6 +115,7 @@ typedef enum zvwrite_Why {
   ZVWRITE_LINK,         /* a symbolic link at the name */
   ZVWRITE_NOT_REGULAR,  /* a folder, FIFO, device or socket: kind */
   ZVWRITE_LINKED,       /* KEEP: a file with other names */
+  ZVWRITE_BUSY,         /* HOLD: another live process holds it */
   ZVWRITE_SYSTEM        /* the system refused: err (an empty name: ENOENT) */
 } zvwrite_Why;
 
@@ -144,8 +161,8 @@ FILE *zvwrite_OpenStream(const char *name, int self, int flags);
 const zvwrite_Refusal *zvwrite_Last(void);
 /* What a refusal found at the name, as a phrase that completes "it is
 ** ...": the role of a run's or the store's file, "a symbolic link", the
-** kind, "another name of a file with other names", or the system's
-** reason. */
+** kind, "a file with other names (hard links)", "in use by another run",
+** or the system's reason. */
 const char *zvwrite_Phrase(const zvwrite_Refusal *r);
 
 /* What a file of that mode (st_mode) is, as a refusal names it: "a

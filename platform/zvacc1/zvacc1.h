@@ -151,8 +151,12 @@ int16_t ZV_symdrv(int32_t one, const char *drive);
 ** mode 4 creates an empty model under the name whether or not one is
 ** stored, and takes its lock: a stored model of that name stays as it is
 ** until ZV_bufile in mode 4 replaces it, so a translation that fails
-** before filing leaves it untouched.
-** Statuses 5, 10, 13, 16, 18, 23, 24, 25, 30, 31, 200. */
+** before filing leaves it untouched.  A file at the model's name that is
+** one of the run's own (platform/write/zvwrite.h: a drawing the run
+** reads, its configuration, its list, by any name) is never filed over:
+** mode 4 answers 20 at once, and so does ZV_bufile, after a report
+** naming the file.
+** Statuses 5, 10, 13, 16, 18, 20, 23, 24, 25, 30, 31, 200. */
 int16_t ZV_buopen(int32_t mode, int32_t space, const char *group,
                   const char *user, const char *name, int32_t code);
 /* Deletes a stored model.  13, 18, and 20/30 (above 18: write protected). */
@@ -614,5 +618,12 @@ void zvacc_InjectFault(const char *operation, int16_t status);
 void zvacc_TraceEnable(int on);
 const char *zvacc_TraceText(void);
 void zvacc_TraceClear(void);
+/* Writes the trace and then tail into path, as a program does when it
+** ends: by the rule every file of the run is written by (never over one
+** of the run's files -- a drawing, the log, a kept SPLINE dump -- nor the
+** store's), and a trace that is not written, or not whole (a full disk),
+** is said on standard error, "PROGRAM: the trace PATH is not written
+** [whole]: WHY". */
+void zvacc_WriteTrace(const char *program, const char *path, const char *tail);
 
 #endif

@@ -5,6 +5,7 @@
 */
 #include "platform/zvacc1/zvacc1_int.h"
 #include "platform/tmpfile/zvtmp.h"
+#include "platform/write/zvwrite.h"
 
 #include <cerrno>
 #include <csignal>
@@ -113,6 +114,30 @@ void zvacc_InjectFault(const char *operation, int16_t status) {
 void zvacc_TraceEnable(int on) { g_trace_on = on != 0; }
 const char *zvacc_TraceText(void) { return g_trace.c_str(); }
 void zvacc_TraceClear(void) { g_trace.clear(); }
+
+void zvacc_WriteTrace(const char *program, const char *path, const char *tail) {
+  /* Opened by the rule every file of the run is: never one of the run's
+  ** own files nor the store's, no link followed, only a regular file. */
+  FILE *f = zvwrite_OpenStream(path, ZVWRITE_TRACE, 0);
+  if (!f) {
+    fprintf(stderr, "%s: the trace %s is not written: %s\n", program, path,
+            zvwrite_Phrase(zvwrite_Last()));
+    return;
+  }
+  /* The first failure's reason is kept: the calls after it may set errno
+  ** anew. */
+  errno = 0;
+  bool whole = fputs(g_trace.c_str(), f) != EOF && fputs(tail ? tail : "", f) != EOF &&
+               fflush(f) == 0 && !ferror(f);
+  int err = whole ? 0 : errno;
+  if (fclose(f) != 0 && whole) {
+    whole = false;
+    err = errno;
+  }
+  if (!whole)
+    fprintf(stderr, "%s: the trace %s is not written whole: %s\n", program, path,
+            strerror(err ? err : EIO));
+}
 
 /* ---- names ---------------------------------------------------------------- */
 

@@ -4,6 +4,7 @@
 */
 #include "platform/zvacc1/zvacc1_int.h"
 #include "platform/tmpfile/zvtmp.h"
+#include "platform/write/zvwrite.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,6 +153,19 @@ static bool FileExists(const std::string &p) {
   return stat(p.c_str(), &st) == 0;
 }
 
+/* A model is filed under its name only when the file there is none the
+** run reads or writes under another role (the rule every writer opens its
+** file by, platform/write/zvwrite.h): a drawing, a configuration or a
+** list that lies at the model's name, whatever name the run gives it (a
+** link or another name of it), would be lost to the model.  0, or
+** ZV_ST_READONLY after a report naming the file. */
+static int16_t zvacc__MayFile(const std::string &path) {
+  zvwrite_Refusal r;
+  if (!zvwrite_Clash(path.c_str(), ZVWRITE_NONE, ZVWRITE_STORE, &r)) return 0;
+  zvacc_Report(path.c_str(), 0, "it is %s, %s, which the run does not write over", r.role, r.other);
+  return ZV_ST_READONLY;
+}
+
 int16_t ZV_buopen(int32_t mode, int32_t space, const char *group,
                   const char *user, const char *name, int32_t code) {
   int st = zvacc__Enter("ZV_buopen", "%d %d %.4s %.6s %.20s %d", mode, space,
@@ -174,6 +188,9 @@ int16_t ZV_buopen(int32_t mode, int32_t space, const char *group,
   try {
     auto m = std::make_unique<zvacc_Model>();
     if (mode == 1 || mode == 4) {
+      /* A replacement is refused at once, before anything is translated; a
+      ** new name is asked when it is filed. */
+      if (mode == 4 && (s = zvacc__MayFile(path))) return s;
       if ((s = zvacc__Lock(path))) return s;
       if (mode == 1 && FileExists(path)) {
         zvacc__Unlock(path);
@@ -237,6 +254,7 @@ int16_t ZV_bufile(int32_t mode, int32_t space, const char *group,
   if (FileExists(gdir + "/.locked")) return ZV_ST_GROUPLOCK;
   if (access(gdir.c_str(), X_OK) != 0) return ZV_ST_GRPDENIED;
   std::string path = zvacc__ModelPath(dir, nm);
+  if ((s = zvacc__MayFile(path))) return s;
   bool own = path == sp->locked_path;
   /* A name filed before in the same held group: its lock is held. */
   bool held = false;

@@ -12,16 +12,17 @@
 ** model-access call trace and a last line "cwd DIR" with the working
 ** directory then (the end-to-end tests read it); unset, nothing is kept.
 ** It is never written over a file of the run (the list, the
-** configuration, the log, a drawing read or written, a layer file) nor
-** the store's: standard error says why it is not written.
+** configuration, the log, a drawing read or written, a layer file, a
+** SPLINE dump kept in the folder ZVDWG_SPLINE_DUMPS names) nor the
+** store's: standard error says why it is not written, or why not whole.
 */
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 #include "platform/heap/zvheap.h"
-#include "platform/write/zvwrite.h"
 #include "platform/zvacc1/zvacc1.h"
 #include "driver/txl_driver.h"
 
@@ -29,19 +30,10 @@ static void zvdwg__WriteTrace(void)
 {
   const char *path = getenv("ZVDWG_TRACE");
   if (!path || !*path) return;
-  /* Opened by the rule every file of the run is: never one of the run's
-  ** own files nor the store's, no link followed, only a regular file. */
-  FILE *f = zvwrite_OpenStream(path, ZVWRITE_NONE, 0);
-  if (!f) {
-    fprintf(stderr, "zvdwg: the trace %s is not written: %s\n", path,
-            zvwrite_Phrase(zvwrite_Last()));
-    return;
-  }
-  fputs(zvacc_TraceText(), f);
   char *cwd = getcwd(nullptr, 0);
-  fprintf(f, "cwd %s\n", cwd ? cwd : "?");
+  const std::string tail = std::string("cwd ") + (cwd ? cwd : "?") + "\n";
   free(cwd);
-  fclose(f);
+  zvacc_WriteTrace("zvdwg", path, tail.c_str());
 }
 
 /* Memory that runs out at any moment, from the first allocation on, ends

@@ -10,7 +10,8 @@
 **
 ** ZVNDF_TRACE names a file that receives, when the process ends, the
 ** model-access call trace (the end-to-end tests read it); unset, nothing
-** is kept.
+** is kept.  It is never written over a file of the run nor the store's:
+** standard error says why it is not written, or why not whole.
 */
 #include <csignal>
 #include <cstdio>
@@ -18,23 +19,12 @@
 
 #include "platform/heap/zvheap.h"
 #include "ndf/driver/ndf_run.h"
-#include "platform/write/zvwrite.h"
 #include "platform/zvacc1/zvacc1.h"
 
 static void zvndf__WriteTrace(void)
 {
   const char *path = getenv("ZVNDF_TRACE");
-  if (!path || !*path) return;
-  /* Opened by the rule every file of the run is: never one of the run's
-  ** own files nor the store's, no link followed, only a regular file. */
-  FILE *f = zvwrite_OpenStream(path, ZVWRITE_NONE, 0);
-  if (!f) {
-    fprintf(stderr, "zvndf: the trace %s is not written: %s\n", path,
-            zvwrite_Phrase(zvwrite_Last()));
-    return;
-  }
-  fputs(zvacc_TraceText(), f);
-  fclose(f);
+  if (path && *path) zvacc_WriteTrace("zvndf", path, "");
 }
 
 int main(int argc, char **argv)

@@ -39,7 +39,10 @@
 **    file without headers are BAD_OFFSET, a slot that is not one of the
 **    handle's is BAD_SLOT.
 **  - System calls are judged by their results (a short write is a
-**    failure; a read that meets the end of the file is zero-filled).
+**    failure; a read that meets the end of the file is zero-filled).  A
+**    block that cannot be written is told with the file's full path and
+**    the system's reason (TKS_SYSTEM_REASON, printed at once) before
+**    WRITE_ERR, whose handler may end the run.
 **    After CLOSE_ERR the descriptor is gone; calling dof_Close again
 **    finishes the teardown.
 **  - The statistics report (DOF_STATS at close) goes to standard output;

@@ -11,17 +11,24 @@
 #include <new>
 
 #include "toolkit/dof/dof_int.h"
+#include "toolkit/tk/tk.h"
 
 /* Positioned transfers: one system call per block and no file position
 ** to keep in step, so there is no seek to spare or to fail. */
 
-/* Writes all n bytes at pos or fails; a short write is a failure too. */
+/* Writes all n bytes at pos or fails; a short write is a failure too.  A
+** failure names the file's full path and the system's reason first (a
+** full disk, a file-size limit: what to mend), then WRITE_ERR, whose
+** handler may end the run. */
 static MSG_ID dof__WriteAt(DOF_FILE *f, int64_t pos, const unsigned char *p,
                            size_t n) {
   while (n > 0) {
     ssize_t w = pwrite(f->fd, p, n, (off_t)pos);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return dof__Post(f, DOF_WRITE_ERR);
+    if (w <= 0) {
+      tk_SystemReason(TKS_SYSTEM_REASON, f->name, w < 0 ? errno : 0);
+      return dof__Post(f, DOF_WRITE_ERR);
+    }
     p += w;
     n -= (size_t)w;
     pos += w;

@@ -44,7 +44,9 @@
 **    directory is refused (errno EINVAL) before anything is truncated.
 **    On failure MPM_OPENERROR is queued and errno says why.  Its flags
 **    are the rule's (platform/write/zvwrite.h): ZVWRITE_NEAR for a log
-**    name the run chose itself; the others are not taken.
+**    name the run chose itself; the others are not taken.  The log is held
+**    while it is open (ZVWRITE_HOLD): one another live run is writing is
+**    refused, untouched, and zvwrite_Last says so (ZVWRITE_BUSY).
 **  - Texts handed over (option MSG_OPT_TEXT, msg_WrapPrint) and texts
 **    handed out (msg_GetTemplate, msg_FormatFree, growing texts) are
 **    malloc/free memory.

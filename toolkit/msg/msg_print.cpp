@@ -270,12 +270,20 @@ int msg_LogWriteError(void) { return msg__LogError; }
 ** anything is truncated), a file with other names is given a file of its
 ** own first, and a file of the run of another kind is not written.  A
 ** name the run chose itself is checked as the run checked it before
-** (ZVWRITE_NEAR), so that the log it let through is not refused here. */
+** (ZVWRITE_NEAR), so that the log it let through is not refused here.  It
+** is held while it is open: a log another live run is writing is refused
+** (ZVWRITE_BUSY), not a byte of it written or cut. */
 static FILE *msg__OpenLogFile(const char *filename, int32_t flags) {
-  return zvwrite_OpenStream(filename, ZVWRITE_LOG, flags & ZVWRITE_NEAR);
+  return zvwrite_OpenStream(filename, ZVWRITE_LOG, (flags & ZVWRITE_NEAR) | ZVWRITE_HOLD);
 }
 
 MSG_ID msg_OpenLog(int32_t flags, const char *filename) {
+  /* A log left open by the caller is closed first, not leaked: it holds
+  ** its file, which may be the one opened now. */
+  if (msg__S.log) {
+    fclose(msg__S.log);
+    msg__S.log = nullptr;
+  }
   FILE *f = filename && *filename ? msg__OpenLogFile(filename, flags) : nullptr;
   if (!f) {
     int err = filename && *filename ? errno : ENOENT;
@@ -284,9 +292,6 @@ MSG_ID msg_OpenLog(int32_t flags, const char *filename) {
     return st;
   }
   setvbuf(f, nullptr, _IONBF, 0);
-  /* A log left open by the caller is closed, not leaked. */
-  if (msg__S.log)
-    fclose(msg__S.log);
   msg__S.log = f;
   msg__LogName = filename;
   msg__LogError = 0;

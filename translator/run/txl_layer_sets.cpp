@@ -47,6 +47,7 @@ static const char *const dl5__Texts[] = {
   " Model store: %s\n",
   " The %s %s is %s, %s: it is not written over, and the run ends before anything is read or written.\n",
   " The folder TMPDIR names, %s, cannot hold the run's temporary files (%s); the run ends before anything is read or written.\n",
+  " The log file %s is in use by another run, which is writing it: it is not written over, and the run ends before anything is read or written.\n",
 };
 static const MSG_NAME dl5__Names[] = {
   {"BAD_FILE_TYPE", EXC_NONE, 0},
@@ -62,6 +63,7 @@ static const MSG_NAME dl5__Names[] = {
   {"STORE_REPORT", EXC_NONE, 10},
   {"WRITES_OVER", EXC_NONE, 11},
   {"BAD_TMPDIR", EXC_NONE, 12},
+  {"LOG_IN_USE", EXC_NONE, 13},
 };
 TXL_SET(dl5__Set, MSGSET_DL5, "DL5", dl5__Texts, dl5__Names);
 

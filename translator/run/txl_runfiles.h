@@ -16,6 +16,9 @@
 ** write its temporaries in; the run ends before anything is read or
 ** written. */
 #define TXL_BAD_TMPDIR       DL5_ID(13)
+/* (the log file): another live run is writing it (it holds it); the run
+** ends before anything is read or written. */
+#define TXL_LOG_IN_USE       DL5_ID(14)
 
 /* ---- The run's own files ---------------------------------------------------------- */
 /* The drawing list and the configuration file are the run's own files of

@@ -115,6 +115,33 @@ TEST_F(Zvtmp, ScratchFolderGoesWithItsFilesAndLinksButNotWhatTheyName) {
   EXPECT_TRUE(fs::exists(second + "/sub"));
 }
 
+// A name is in the scratch folder only as an entry directly in it, spelt
+// as the folder was answered: the writers ask no more of such a name than
+// what stands there, so a name that leaves the folder, or reaches into
+// one below it, or is the folder itself, must not pass for one.
+TEST_F(Zvtmp, ANameInTheScratchFolderIsAnEntryDirectlyInIt) {
+  const char *made = zvtmp_ScratchDir(dir.c_str(), "zvtest");
+  ASSERT_NE(made, nullptr);
+  const std::string s = made;
+  const struct {
+    std::string name;
+    int in;
+  } cases[] = {
+      {s + "/zvdwg-spline-1.mdl", 1},
+      {s + "/../outside.kvm", 0},
+      {s + "/sub/dump.mdl", 0},
+      {s + "/..", 0},
+      {s + "/.", 0},
+      {s + "/", 0},
+      {s, 0},
+      {s + "-x", 0},              // a sibling whose name begins with the folder's
+      {dir + "/elsewhere/dump.mdl", 0},
+  };
+  for (const auto &c : cases) EXPECT_EQ(zvtmp_InScratchDir(c.name.c_str()), c.in) << c.name;
+  EXPECT_EQ(zvtmp_RemoveScratchDir(), 0);
+  EXPECT_EQ(zvtmp_InScratchDir((s + "/zvdwg-spline-1.mdl").c_str()), 0) << "a folder removed";
+}
+
 TEST_F(Zvtmp, ScratchFolderOfAProcessGoesAtItsExitNotAtItsChildren) {
   pid_t child = fork();
   ASSERT_GE(child, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,74 @@ TEST_F(Zvwrite, AFileWithOtherNamesIsGivenOneOfItsOwn) {
   EXPECT_EQ(Read(P("store/model.kvm")), "MODEL");
   for (const auto &e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".zvtmp."), std::string::npos) << e.path();
+}
+
+// A file another run holds (its log, its message file) is refused whole,
+// by any name and whatever else the writer asks: nothing written, nothing
+// cut, no other name given a file of its own.  One nobody holds is held
+// by the writer for as long as it is open, and let go with it.
+TEST_F(Zvwrite, AFileAnotherRunHoldsIsRefusedUntouched) {
+  // The other run: the log it writes, held as every writer of the rule
+  // holds one, and another name of it.
+  Write(P("theirs.log"), "THEIRS");
+  fs::create_hard_link(P("theirs.log"), P("theirs-too.log"));
+  const int theirs = open(P("theirs.log").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(theirs, 0);
+  ASSERT_EQ(flock(theirs, LOCK_EX | LOCK_NB), 0);
+  const struct {
+    const char *what, *name;
+    int flags;
+  } cases[] = {
+      {"the log, cut at the open", "theirs.log", ZVWRITE_HOLD},
+      {"kept (a translation list)", "theirs.log", ZVWRITE_HOLD | ZVWRITE_KEEP | ZVWRITE_RDWR},
+      {"another name of it", "theirs-too.log", ZVWRITE_HOLD},
+  };
+  struct stat before;
+  ASSERT_EQ(stat(P("theirs.log").c_str(), &before), 0);
+  for (const auto &c : cases) {
+    zvwrite_Refusal r;
+    EXPECT_EQ(zvwrite_Open(P(c.name).c_str(), ZVWRITE_LOG, c.flags, &r), -1) << c.what;
+    EXPECT_EQ(r.why, ZVWRITE_BUSY) << c.what;
+    EXPECT_STREQ(zvwrite_Phrase(&r), "in use by another run") << c.what;
+    struct stat now;
+    ASSERT_EQ(stat(P(c.name).c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, before.st_ino) << c.what << ": given a file of its own";
+    EXPECT_EQ(Read(P(c.name)), "THEIRS") << c.what;
+  }
+  close(theirs);
+  // Let go: the writer holds it now, against the next.
+  const int mine = zvwrite_Open(P("theirs.log").c_str(), ZVWRITE_LOG, ZVWRITE_HOLD, nullptr);
+  ASSERT_GE(mine, 0);
+  EXPECT_EQ(Read(P("theirs.log")), "");
+  EXPECT_EQ(Read(P("theirs-too.log")), "THEIRS");
+  zvwrite_Refusal r;
+  EXPECT_EQ(zvwrite_Open(P("theirs.log").c_str(), ZVWRITE_LOG, ZVWRITE_HOLD, &r), -1);
+  EXPECT_EQ(r.why, ZVWRITE_BUSY);
+  close(mine);
+}
+
+// A file of the run is known by its device and inode only while it still
+// stands at the run's name: a file replaced there leaves its number to
+// whatever the system makes next (here the old file itself, moved away,
+// which a new file reusing its number is to the rule).  What now stands
+// at the run's name is the run's file; the old one is not.
+TEST_F(Zvwrite, ARunFileReplacedIsKnownByWhatStandsAtItsName) {
+  Write(P("drawing.dxf"), "DRAWING");
+  zvwrite_AddRunFile(ZVWRITE_READ, "the drawing of translation 1", P("drawing.dxf").c_str());
+  fs::rename(P("drawing.dxf"), P("moved.log"));
+  Write(P("drawing.dxf"), "NEW DRAWING");
+  const struct {
+    const char *what, *name;
+    zvwrite_Why why;
+  } cases[] = {
+      {"the file that stood there, moved away", "moved.log", ZVWRITE_OK},
+      {"the file at the run's name", "drawing.dxf", ZVWRITE_RUN_FILE},
+  };
+  for (const auto &c : cases) {
+    zvwrite_Refusal r;
+    EXPECT_EQ(zvwrite_Clash(P(c.name).c_str(), ZVWRITE_LOG, 0, &r), c.why != ZVWRITE_OK) << c.what;
+    EXPECT_EQ(r.why, c.why) << c.what;
+  }
 }
 
 TEST_F(Zvwrite, Replace) {

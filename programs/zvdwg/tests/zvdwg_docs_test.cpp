@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -237,6 +238,7 @@ struct MessageCase {
   std::string list, cfg;
   std::string arg;   // the command-line argument; empty for none
   std::string level, id, text;
+  std::string hold = "";   // a file another run is writing (held while zvdwg runs)
 };
 
 std::string List(const std::string &direction, const std::string &entries,
@@ -324,6 +326,11 @@ std::vector<MessageCase> ListCases() {
     fatal("`logfile`", List(kOut + "  logfile = \"list.lst\";\n", kSample), "DL5-WRITES_OVER",
           "The log file list.lst is the drawing list, list.lst: it is not written over, and the "
           "run ends before anything is read or written."),
+    {kListDoc, "`logfile`", List(kOut + "  logfile = \"run.log\";\n", kSample), out, "list.lst",
+     "Fatal", "DL5-LOG_IN_USE",
+     "The log file run.log is in use by another run, which is writing it: it is not written "
+     "over, and the run ends before anything is read or written.",
+     "run.log"},
     fatal("`overwrite`", List("  dir = \"OUTPUT\";\n  overwrite = \"Y\";\n", kSample),
           "TXLC-MSGID153",
           "Overwrite parameter is invalid.  \nOverwrite parameter must be specified as YES or NO"),
@@ -514,7 +521,12 @@ TEST_P(DocsMessage, IsWhatTheProgramPrints) {
   WriteFile(Path("cfg.txt"), c.cfg);
   std::vector<std::string> args;
   if (!c.arg.empty()) args.push_back(c.arg);
+  const int held = c.hold.empty() ? -1 : open(Path(c.hold).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (!c.hold.empty()) {
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0) << c.hold;
+  }
   Outcome r = RunIn(dir, ZVDWG_PROGRAM, args, kSource + "/examples/store");
+  if (held >= 0) close(held);
 
   // The program.
   std::string printed = c.id.empty() ? c.text : "*** " + c.level + " (" + c.id + ") ***\n" + c.text;

@@ -293,7 +293,11 @@ TEST(ZvdwgFaults, TwoRunsOnOneNewNameGiveOneFileAndOneFailure) {
   std::string ref = zvdwg_ReadFile(s.Out("ref.dxf"));
   ASSERT_FALSE(ref.empty());
   s.List(Entry("SAMPLE", "new.dxf"), "NO");
-  ZvdwgRun a = s.Runner(), b = s.Runner();
+  // The same list but for its log: two runs never write one log.
+  std::string other = zvdwg_ReadFile(s.Run("list.lst"));
+  other.replace(other.find("run.log"), 7, "b.log");
+  zvdwg_WriteFile(s.Run("b.lst"), other);
+  ZvdwgRun a = s.Runner(), b = s.Runner("b.lst");
   a.out_name = "a.out", a.err_name = "a.err";
   b.out_name = "b.out", b.err_name = "b.err";
   pid_t pa = zvdwg_Start(a), pb = zvdwg_Start(b);

@@ -234,7 +234,11 @@ TEST(ZvdwgInputFaults, LoserOfTwoRunsIsToldTheModelExistsOrIsBeingWritten) {
   Scratch s;
   zvdwg_WriteFile(s.Dxf("big.dxf"), Drawing(4000));
   s.List("RACE", "big.dxf", "NO");
-  ZvdwgRun a = s.Runner(), b = s.Runner();
+  // The same list but for its log: two runs never write one log.
+  std::string other = zvdwg_ReadFile(s.Run("list.lst"));
+  other.replace(other.find("run.log"), 7, "b.log");
+  zvdwg_WriteFile(s.Run("b.lst"), other);
+  ZvdwgRun a = s.Runner(), b = zvdwg_ScratchRun(s.root, "b.lst");
   a.out_name = "a.out", a.err_name = "a.err";
   b.out_name = "b.out", b.err_name = "b.err";
   pid_t pa = zvdwg_Start(a), pb = zvdwg_Start(b);

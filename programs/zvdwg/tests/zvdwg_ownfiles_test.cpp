@@ -7,7 +7,8 @@
 // whose names share their first five characters, a log named as a layer
 // file, a link named before its file); no file of the run is written
 // through another name, and no drawing of the run is written over by a
-// trace or a SPLINE dump; started in a user's folder the run writes its
+// trace or a SPLINE dump, nor a kept dump by the trace; a trace on a full
+// disk is told; started in a user's folder the run writes its
 // own log there; a full temporary folder costs only the SPLINE dumps; and
 // no INPUT entry replaces a model an earlier entry of the run filed.
 #include <gtest/gtest.h>
@@ -148,6 +149,32 @@ TEST(ZvdwgOwnFiles, ALogOnAFullDiskIsToldAndFailsTheRun) {
     EXPECT_EQ(o.err.find("Fatal"), std::string::npos) << o.err;
     EXPECT_NE(zvdwg_ReadFile(At(root, c.made)).size(), 0u) << c.made;
   }
+  zvdwg_RemoveTree(root);
+}
+
+// The trace on a file system that is full: standard error names it and
+// the reason; the run is what its translations make it.
+TEST(ZvdwgOwnFiles, ATraceOnAFullDiskIsTold) {
+  std::string root = zvdwg_StoreScratch("fulltrace");
+  ASSERT_FALSE(root.empty());
+  const std::string run = At(root, "run"), full = At(run, "full");
+  fs::create_directories(full);
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", At(run, "cfg.cfg"));
+  zvdwg_WriteFile(At(run, "list.lst"), List("OUTPUT", "run.log", kBothModels));
+  ZvdwgRun r = zvdwg_ScratchRun(root);
+  r.trace = At(full, "trace.txt");
+  r.in_child = [full] { return zv_test_FillFolder(full); };
+  ZvdwgOutcome o = zvdwg_Run(r, 60);
+  if (o.code == kSetUpRefused) {
+    if (getenv("CI")) FAIL() << "no file system can be mounted here to fill";
+    GTEST_SKIP() << "no file system can be mounted here to fill";
+  }
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.err.find("zvdwg: the trace " + r.trace +
+                       " is not written whole: No space left on device\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(zvdwg_ReadFile(At(run, "zelvar/dxf/parent.dxf")).find("EOF"), std::string::npos);
   zvdwg_RemoveTree(root);
 }
 
@@ -427,6 +454,19 @@ const Writer kWriters[] = {
     {"TraceIsALayerFile", "OUTPUT", true, nullptr, "run/zelvar/dxf/sampl001.dxf", 0,
      "the trace @/run/zelvar/dxf/sampl001.dxf is not written: a layer file of the run", "",
      "run/zelvar/dxf/sampl001.dxf", "EOF"},
+    // A SPLINE dump kept in the folder ZVDWG_SPLINE_DUMPS names is a file
+    // of the run once written: the trace, written last, is not written
+    // over it.
+    {"TraceIsAKeptSplineDump", "INPUT", false,
+     [](const std::string &root) {
+       fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample13.dxf",
+                     At(root, "run/zelvar/dxf/in13.dxf"));
+       fs::create_directories(At(root, "run/dumps"));
+     },
+     "run/dumps/zvdwg-spline-1.mdl", 0,
+     "the trace @/run/dumps/zvdwg-spline-1.mdl is not written: a SPLINE dump of the run", "",
+     "run/dumps/zvdwg-spline-1.mdl", "BEGIN_MODEL", "", "run/dumps",
+     "{\"A\", \"PROJ\", \"DEMO\", \"NEWIN\", \"in13.dxf\"}"},
     {"DumpIsTheDrawingRead", "INPUT", false,
      [](const std::string &root) {
        fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample13.dxf",

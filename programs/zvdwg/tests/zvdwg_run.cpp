@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,15 +53,18 @@ pid_t zvdwg_Start(const ZvdwgRun &run)
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(123);
   }
   if (run.in_child && run.in_child() != 0) _exit(kSetUpRefused);
+  if (!run.journal.empty()) setenv("KAVRO_JOURNAL", run.journal.c_str(), 1);
+  else unsetenv("KAVRO_JOURNAL");
+  const char *program = run.program.empty() ? ZVDWG_PROGRAM : run.program.c_str();
   std::vector<char *> argv;
-  argv.push_back((char *)ZVDWG_PROGRAM);
+  argv.push_back((char *)program);
   for (const std::string &a : run.args) argv.push_back((char *)a.c_str());
   argv.push_back(nullptr);
   if (run.address_space_limit > 0) {
     struct rlimit lim = {(rlim_t)run.address_space_limit, (rlim_t)run.address_space_limit};
     if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(kSetUpRefused);
   }
-  execv(ZVDWG_PROGRAM, argv.data());
+  execv(program, argv.data());
   _exit(121);
 }
 
@@ -180,6 +184,32 @@ int zvdwg_HoldLock(const std::string &lock)
     return -1;
   }
   return fd;
+}
+
+int zvdwg_HoldFile(const std::string &file)
+{
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int zvdwg_StopWhenWritten(pid_t pid, const std::string &file, const std::string &part,
+                          double timeout)
+{
+  auto t0 = std::chrono::steady_clock::now();
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < timeout) {
+    if (zvdwg_ReadFile(file).find(part) != std::string::npos) {
+      kill(pid, SIGSTOP);
+      // Stopped, or ended before the stop took (then nothing is let go on).
+      int st = 0;
+      return waitpid(pid, &st, WUNTRACED) == pid && WIFSTOPPED(st);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return 0;
 }
 
 std::string zvdwg_LinesModel(int n)

@@ -27,6 +27,9 @@ struct ZvdwgRun {
   bool program_ignores_xfsz = false;  // SIGXFSZ left at its default: the program must ignore it
   std::string out_name = "stdout.txt", err_name = "stderr.txt";
   long long address_space_limit = 0;  // RLIMIT_AS in bytes; 0 none
+  // The program run: zvdwg unless given (zvndf, for the runs of both
+  // programs in one folder), with KAVRO_JOURNAL for zvndf ("" unset).
+  std::string program, journal;
   // Run in the child before the program starts (its output already goes
   // to the files above): 0 to go on; otherwise the child ends with
   // kSetUpRefused without running the program.
@@ -72,6 +75,14 @@ std::vector<std::string> zvdwg_Temporaries(const std::string &root);
 // under an exclusive record lock.  The descriptor (close it to let go), or
 // -1.
 int zvdwg_HoldLock(const std::string &lock);
+// Holds a log or message file as a live run that writes it does (made when
+// missing, nothing written): the descriptor (close it to let go), or -1.
+int zvdwg_HoldFile(const std::string &file);
+// Stops a started run (SIGSTOP) once file holds part -- it has opened it
+// and is writing -- to be let go on with SIGCONT: 1, or 0 when the run
+// ended first or timeout seconds passed.
+int zvdwg_StopWhenWritten(pid_t pid, const std::string &file, const std::string &part,
+                          double timeout);
 // A model file of n short lines in one view, for runs that must write a lot.
 std::string zvdwg_LinesModel(int n);
 // What of the DWG judge is missing when it answers so (exit status 4): node

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "programs/tests/spelt.h"
 #include "zvdwg_run.h"
 
 namespace fs = std::filesystem;
@@ -176,5 +178,82 @@ TEST(ZvdwgTmpdir, AFolderThatCannotHoldTemporariesIsNamedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ZvdwgRunFiles, ::testing::ValuesIn(kClashes),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A file the run reads -- its drawing, its configuration, its list --
+// lying at the file name of the model the entry files (FZ in the user's
+// folder), by whatever name the run gives it: as it is, through "..",
+// through a symbolic link or as another name of it (a hard link).  The
+// store never files the model over it: the entry fails, the store names
+// the file and what it is, and the file is left byte for byte.
+enum class Read { kDrawing, kConfiguration, kList };
+using Spelt = zv_test_Spelt;
+
+std::string ReadName(Read r) {
+  return r == Read::kDrawing ? "Drawing" : r == Read::kConfiguration ? "Configuration" : "List";
+}
+
+class ZvdwgReadAtTheModel : public ::testing::TestWithParam<std::tuple<Read, Spelt>> {};
+
+TEST_P(ZvdwgReadAtTheModel, IsNeverFiledOver) {
+  const auto [read, spelt] = GetParam();
+  const std::string root = zvdwg_StoreScratch("readatmodel");
+  ASSERT_FALSE(root.empty());
+  const std::string run = Root(root, "run"), model = Root(root, "store/A/PROJ/DEMO/FZ.kvm");
+  // The file read lies at the model's name; the run's name for it, seen
+  // from where the run looks for it (zelvar/dxf/ for a drawing, the
+  // working folder for the others).
+  const std::string folder = read == Read::kDrawing ? run + "/zelvar/dxf" : run;
+  const std::string up = read == Read::kDrawing ? "../../../" : "../";
+  std::string name;
+  switch (spelt) {
+  case Spelt::kAsItIs: name = model; break;
+  case Spelt::kThroughDotDot: name = up + "store/A/PROJ/DEMO/FZ.kvm"; break;
+  case Spelt::kThroughALink:
+    name = "fz.lnk";
+    fs::create_symlink(model, folder + "/" + name);
+    break;
+  case Spelt::kAsAnotherName: name = "fz.hl"; break;
+  }
+  const std::string drawing = read == Read::kDrawing ? name : "in.dxf";
+  const std::string cfg = read == Read::kConfiguration ? name : "cfg.cfg";
+  const std::string list =
+      "config_file:\n  config_file_name = \"" + cfg + "\";\n"
+      "direction_trans:\n  dir = \"INPUT\";\n  logfile = \"run.log\";\n  overwrite = \"YES\";\n"
+      "translations:\n  trans_list = {\"A\", \"PROJ\", \"DEMO\", \"FZ\", \"" + drawing + "\"};\n";
+  fs::copy_file(ZV_SOURCE_DIR "/examples/sample.cfg", Root(run, "cfg.cfg"));
+  fs::copy_file(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf", Root(run, "zelvar/dxf/in.dxf"));
+  const std::string text =
+      read == Read::kDrawing ? zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/zelvar/dxf/sample12.dxf")
+      : read == Read::kConfiguration ? zvdwg_ReadFile(ZV_SOURCE_DIR "/examples/sample.cfg")
+                                     : list;
+  zvdwg_WriteFile(model, text);
+  if (spelt == Spelt::kAsAnotherName) fs::create_hard_link(model, folder + "/" + name);
+  const std::string listed = read == Read::kList ? name : "list.lst";
+  if (read != Read::kList) zvdwg_WriteFile(Root(run, "list.lst"), list);
+
+  ZvdwgOutcome r = zvdwg_Run(zvdwg_ScratchRun(root, listed), 60);
+  EXPECT_EQ(r.code, 1) << r.err;
+  const std::string role = read == Read::kDrawing ? "the drawing of translation 1"
+                           : read == Read::kConfiguration ? "the configuration file"
+                                                          : "the drawing list";
+  const std::string as_run_names =
+      read == Read::kDrawing && name[0] != '/' ? "zelvar/dxf/" + name : name;
+  EXPECT_NE(zvdwg_Flat(r.err).find("FZ.kvm: it is " + role + ", " + as_run_names +
+                                   ", which the run does not write over"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(zvdwg_ReadFile(model) == text) << "the file at the model's name was filed over";
+  EXPECT_TRUE(zvdwg_ReadFile(name[0] == '/' ? name : folder + "/" + name) == text) << name;
+  EXPECT_EQ(zvdwg_Temporaries(root), std::vector<std::string>{});
+  zvdwg_RemoveTree(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZvdwgReadAtTheModel,
+    ::testing::Combine(::testing::Values(Read::kDrawing, Read::kConfiguration, Read::kList),
+                       ::testing::ValuesIn(zv_test_kSpellings)),
+    [](const auto &info) {
+      return ReadName(std::get<0>(info.param)) + zv_test_SpeltName(std::get<1>(info.param));
+    });
 
 }  // namespace

@@ -225,7 +225,8 @@ struct MessageCase {
   std::vector<std::string> args = {"run.par"};
   const char *journal = "journal";
   std::string argv0;
-  bool hold_journal = false;                   // another run holds the list
+  std::string hold;                            // a file another run holds: the list,
+                                               // "merla.err", the log
   std::string level, id, text;
   int code = 1;
 };
@@ -302,7 +303,7 @@ std::vector<MessageCase> Cases() {
                       "Cannot create temporary file\njournal/zvdwgs: in use by another run of zvndf; "
                       "this run writes no merla.err, which may be that run's: its messages are on the "
                       "console only");
-    m.hold_journal = true;
+    m.hold = "journal/zvdwgs";
     all.push_back(m);
   }
   {
@@ -344,6 +345,17 @@ std::vector<MessageCase> Cases() {
                       "Cannot create logfile (none is given in run.par: its key LogFile is read only "
                       "as logfile or LOGFILE)");
     m.code = 0;
+    all.push_back(m);
+  }
+  for (const char *held : {"run.log", "merla.err"}) {
+    const bool log = held == std::string("run.log");
+    MessageCase m = c(log ? "`logfile`" : "`merla.err`", out, log ? "020009" : "020006",
+                      std::string(log ? "Cannot create logfile run.log"
+                                      : "merla.err: File cannot be created.") +
+                          "\n" + held + ": in use by another run, which is writing it; it is not "
+                          "written over, and the run ends before any model or NDF file is read or "
+                          "written");
+    m.hold = held;
     all.push_back(m);
   }
   {
@@ -475,8 +487,8 @@ TEST_P(NdfDocsMessage, IsWhatTheProgramPrints) {
       WriteFile(Path(name), text);
   }
   int held = -1;
-  if (c.hold_journal) {
-    held = open(Path("journal/zvdwgs").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (!c.hold.empty()) {
+    held = open(Path(c.hold).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   }
@@ -487,8 +499,10 @@ TEST_P(NdfDocsMessage, IsWhatTheProgramPrints) {
   std::string printed = c.level + " (" + c.id + "):\n" + c.text;
   EXPECT_TRUE(Has(Words(r.out), Words(printed)))
       << "zvndf did not print:\n" << printed << "\nstdout:\n" << r.out << "\nstderr:\n" << r.err;
-  // A run that finds the list held leaves "merla.err" to the run that holds it.
-  EXPECT_EQ(Has(Words(ReadFile(Path("merla.err"))), Words(printed)), !c.hold_journal);
+  // A run that finds the list or "merla.err" held leaves "merla.err" to the
+  // run that holds it.
+  EXPECT_EQ(Has(Words(ReadFile(Path("merla.err"))), Words(printed)),
+            c.hold != "journal/zvdwgs" && c.hold != "merla.err");
   EXPECT_EQ(r.code, c.code);
 
   // The document: the row of the case, or the block quoted in the text.

@@ -26,29 +26,6 @@ namespace {
 
 const char *const kUser = "store/A/PROJ/DEMO/";
 
-std::string Record(const std::string &key, std::initializer_list<double> v) {
-  char b[48];
-  snprintf(b, sizeof b, "%-10.10s", key.c_str());
-  std::string s = b;
-  bool first = true;
-  for (double x : v) {
-    snprintf(b, sizeof b, first ? "%22.6E" : " %22.6E", x);
-    s += b;
-    first = false;
-  }
-  return s + "\n";
-}
-
-// An NDF file of one model of n lines (offset dx).
-std::string Ndf(const std::string &model, int n, double dx = 0) {
-  std::string s = "ZELVAR\n*NDFVER      3.0   \n*DWGNAM(  1):  " + model + "\nFILENAME  " + model +
-                  "\nZVFILENAME" + model + "\n" + Record("UNIT", {1.0});
-  for (int i = 0; i < n; i++)
-    s += Record("LINE", {i % 500 + dx, i / 500.0, i % 500 + dx + 0.5, i / 500.0 + 0.5}) +
-         "              1    0    1    1    1    0\n";
-  return s + "END\n";
-}
-
 pid_t GonePid() {
   pid_t child = fork();
   if (child == 0) _exit(0);

@@ -99,6 +99,25 @@ TEST_F(ZvndfOwnFiles, ALogOnAFullDiskIsToldAndFailsTheRun) {
   }
 }
 
+// The trace on a file system that is full: standard error names it and
+// the reason; the run is what its translation makes it.
+TEST_F(ZvndfOwnFiles, ATraceOnAFullDiskIsTold) {
+  fs::create_directories(Path("full"));
+  const std::string full = Path("full"), trace = Path("full/trace.txt");
+  in_child = [full] { return zv_test_FillFolder(full); };
+  WriteFile(Path("run.par"), Par("output", "run.log", "SAMPLE", "out.ndf"));
+  Outcome r = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}, {"ZVNDF_TRACE", trace.c_str()}});
+  if (r.code == kSetUpRefused) {
+    if (getenv("CI")) FAIL() << "no file system can be mounted here to fill";
+    GTEST_SKIP() << "no file system can be mounted here to fill";
+  }
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.err, "zvndf: the trace " + trace +
+                             " is not written whole: No space left on device\n"))
+      << r.err;
+  EXPECT_TRUE(Has(ReadFile(Path("out.ndf")), "ZVFILENAME"));
+}
+
 // The translation list is never written through a symbolic link: one
 // that points at a stored model leaves the model as it was.
 TEST_F(ZvndfOwnFiles, ATranslationListThatIsALinkIsNotFollowed) {

@@ -66,6 +66,30 @@ inline std::string Param(const std::string &dir, const std::string &more = "") {
          "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"out.ndf\";\n";
 }
 
+// An NDF record line: the keyword in 10 columns and the values.
+inline std::string Record(const std::string &key, std::initializer_list<double> v) {
+  char b[48];
+  snprintf(b, sizeof b, "%-10.10s", key.c_str());
+  std::string s = b;
+  bool first = true;
+  for (double x : v) {
+    snprintf(b, sizeof b, first ? "%22.6E" : " %22.6E", x);
+    s += b;
+    first = false;
+  }
+  return s + "\n";
+}
+
+// An NDF file of one model of n lines (offset dx).
+inline std::string Ndf(const std::string &model, int n, double dx = 0) {
+  std::string s = "ZELVAR\n*NDFVER      3.0   \n*DWGNAM(  1):  " + model + "\nFILENAME  " + model +
+                  "\nZVFILENAME" + model + "\n" + Record("UNIT", {1.0});
+  for (int i = 0; i < n; i++)
+    s += Record("LINE", {i % 500 + dx, i / 500.0, i % 500 + dx + 0.5, i / 500.0 + 0.5}) +
+         "              1    0    1    1    1    0\n";
+  return s + "END\n";
+}
+
 class Zvndf : public ::testing::Test {
  protected:
   std::string dir;
@@ -88,7 +112,9 @@ class Zvndf : public ::testing::Test {
   std::string Path(const std::string &name) { return dir + "/" + name; }
 
   // Runs zvndf in the test's folder (or in `folder`, which has a journal
-  // folder of its own); env: variables to set (a null value unsets it).
+  // folder of its own), its console in stdout.txt and stderr.txt (after
+  // tag, when one is given: two runs in one folder); env: variables to set
+  // (a null value unsets it).
   // KAVRO_JOURNAL is the folder's journal folder unless given.  With a
   // file-size limit SIGXFSZ is ignored here, unless the program is to show
   // that it ignores the signal itself.
@@ -99,7 +125,8 @@ class Zvndf : public ::testing::Test {
   }
   pid_t Start(const std::vector<std::string> &args,
               const std::map<std::string, const char *> &env = {}, long file_size_limit = 0,
-              bool program_ignores_xfsz = false, const std::string &folder = "") {
+              bool program_ignores_xfsz = false, const std::string &folder = "",
+              const std::string &tag = "") {
     const std::string at = folder.empty() ? dir : folder;
     pid_t pid = fork();
     if (pid == 0) {
@@ -115,8 +142,8 @@ class Zvndf : public ::testing::Test {
       }
       if (in_child && in_child() != 0) _exit(kSetUpRefused);
       if (chdir(at.c_str()) != 0) _exit(120);
-      int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int out = open((tag + "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open((tag + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(err, 2);
       setenv("ZVNDF_TRACE", (at + "/trace.txt").c_str(), 1);
@@ -138,9 +165,11 @@ class Zvndf : public ::testing::Test {
     }
     return pid;
   }
-  // Waits for a started run (in `folder`, when it was started there); one
-  // still running after timeout seconds is killed (a hang: code -1).
-  Outcome Wait(pid_t pid, double timeout = 60, const std::string &folder = "") {
+  // Waits for a started run (in `folder`, when it was started there, its
+  // console in files named after tag when it was given one); one still
+  // running after timeout seconds is killed (a hang: code -1).
+  Outcome Wait(pid_t pid, double timeout = 60, const std::string &folder = "",
+               const std::string &tag = "") {
     const std::string at = (folder.empty() ? dir : folder) + "/";
     Outcome r;
     int st = 0;
@@ -156,8 +185,8 @@ class Zvndf : public ::testing::Test {
       usleep(5000);
     }
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = ReadFile(at + "stdout.txt");
-    r.err = ReadFile(at + "stderr.txt");
+    r.out = ReadFile(at + tag + "stdout.txt");
+    r.err = ReadFile(at + tag + "stderr.txt");
     r.trace = ReadFile(at + "trace.txt");
     r.merla = ReadFile(at + "merla.err");
     return r;

@@ -9,10 +9,12 @@
 ** a stored model, end the run with exit code 1 before anything is read
 ** or written (020017 naming both); the file is left byte for byte.
 */
+#include "programs/tests/spelt.h"
 #include "zvndf_run.h"
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -174,6 +176,187 @@ INSTANTIATE_TEST_SUITE_P(Table, ZvndfRunFiles, ::testing::ValuesIn(kClashes),
                          [](const ::testing::TestParamInfo<Clash> &i) {
                            return std::string(i.param.name);
                          });
+
+// A file the run reads -- its NDF file, its configuration, its parameter
+// file -- lying at the file name of the model a row files (FZ in the
+// user's folder), by whatever name the run gives it: as it is, through
+// "..", through a symbolic link or as another name of it (a hard link).
+// The store never files the model over it: the row's model is skipped,
+// the store names the file and what it is, and the file is left byte for
+// byte.
+enum class Read { kNdf, kConfiguration, kParameters };
+using Spelt = zv_test_Spelt;
+
+std::string ReadName(Read r) {
+  return r == Read::kNdf ? "NdfFile" : r == Read::kConfiguration ? "Configuration" : "ParameterFile";
+}
+
+class ZvndfReadAtTheModel : public Zvndf,
+                            public ::testing::WithParamInterface<std::tuple<Read, Spelt>> {};
+
+TEST_P(ZvndfReadAtTheModel, IsNeverFiledOver) {
+  const auto [read, spelt] = GetParam();
+  fs::copy(ZV_SOURCE_DIR "/examples/store", Path("store"), fs::copy_options::recursive);
+  ASSERT_EQ(mkdir(Path("sub").c_str(), 0755), 0);
+  const std::string model = Path("store/A/PROJ/DEMO/FZ.kvm");
+  std::string name;
+  switch (spelt) {
+  case Spelt::kAsItIs: name = model; break;
+  case Spelt::kThroughDotDot: name = "sub/../store/A/PROJ/DEMO/FZ.kvm"; break;
+  case Spelt::kThroughALink:
+    name = "fz.lnk";
+    fs::create_symlink(model, Path(name));
+    break;
+  case Spelt::kAsAnotherName: name = "fz.hl"; break;
+  }
+  const std::string ndf = read == Read::kNdf ? name : "in.ndf";
+  const std::string cfg = read == Read::kConfiguration ? name : "run.cfg";
+  const std::string param = read == Read::kParameters ? name : "run.par";
+  const std::string par_text = "dir = \"input\";\nconfig_file_name = \"" + cfg +
+                               "\";\nlogfile = \"run.log\";\noverwrite = \"YES\";\n"
+                               "trans_list = \"A\" \"PROJ\" \"DEMO\" \"FZ\" \"" + ndf + "\";\n";
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("in.ndf"), Ndf("FZ", 3));
+  WriteFile(Path("run.par"), par_text);
+  const std::string text = read == Read::kNdf ? Ndf("FZ", 3)
+                           : read == Read::kConfiguration ? std::string(kCfg) : par_text;
+  WriteFile(model, text);
+  if (spelt == Spelt::kAsAnotherName) fs::create_hard_link(model, Path(name));
+  const std::string store = Path("store");
+
+  Outcome r = Run({param}, {{"KAVRO_STORE", store.c_str()}});
+  EXPECT_EQ(r.code, 1) << r.out;
+  const std::string role = read == Read::kNdf ? "the NDF file of line 5 of " + param
+                           : read == Read::kConfiguration ? "the configuration file"
+                                                          : "the parameter file";
+  EXPECT_TRUE(Has(r.out, "FZ.kvm: it is " + role + ", " + name +
+                             ", which the run does not write over\n"))
+      << r.out;
+  EXPECT_TRUE(Has(r.out, "Model FZ skipped !")) << r.out;
+  EXPECT_TRUE(ReadFile(model) == text) << "the file at the model's name was filed over";
+  EXPECT_TRUE(ReadFile(name[0] == '/' ? name : Path(name)) == text) << name;
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZvndfReadAtTheModel,
+    ::testing::Combine(::testing::Values(Read::kNdf, Read::kConfiguration, Read::kParameters),
+                       ::testing::ValuesIn(zv_test_kSpellings)),
+    [](const auto &info) {
+      return ReadName(std::get<0>(info.param)) + zv_test_SpeltName(std::get<1>(info.param));
+    });
+
+// A log or message file another live run is writing (here held by the
+// test, as a live run holds it) is never written over: the run ends before
+// any model or NDF file is read or written, saying so on the console, and
+// the file is left byte for byte, by whatever name the run gives it.
+struct Held {
+  const char *name;
+  std::string log;              // as the parameter file names it
+  std::string held;             // the file held
+  const char *id;               // the message that names it
+  std::string named;            // as the message names it
+};
+
+const Held kHeld[] = {
+    {"TheMessageFile", "run.log", "merla.err", "020006", "merla.err"},
+    {"TheLog", "run.log", "run.log", "020009", "run.log"},
+    {"AnotherNameOfTheLog", "hl.log", "run.log", "020009", "hl.log"},
+};
+
+void PrintTo(const Held &h, std::ostream *os) { *os << h.name; }
+
+class ZvndfHeld : public Zvndf, public ::testing::WithParamInterface<Held> {};
+
+const char kTheirs[] = "another run's file, being written\n";
+
+TEST_P(ZvndfHeld, IsLeftAndTheRunEnds) {
+  const Held &h = GetParam();
+  fs::copy(ZV_SOURCE_DIR "/examples/store", Path("store"), fs::copy_options::recursive);
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("out.ndf"), kNdfText);
+  WriteFile(Path("run.par"), "dir = \"output\";\nconfig_file_name = \"run.cfg\";\nlogfile = \"" +
+                                 h.log + "\";\noverwrite = \"YES\";\n"
+                                 "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"out.ndf\";\n");
+  WriteFile(Path(h.held), kTheirs);
+  if (h.log != "run.log") fs::create_hard_link(Path(h.held), Path(h.log));
+  const int fd = open(Path(h.held).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);   // a live run writes it
+  const std::string store = Path("store");
+  Outcome r = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
+  close(fd);
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_TRUE(Has(r.out, std::string("ERROR (") + h.id + "):")) << r.out;
+  EXPECT_TRUE(Has(r.out, h.named + ": in use by another run, which is writing it; it is not "
+                         "written over, and the run ends before any model or NDF file is read "
+                         "or written\n"))
+      << r.out;
+  EXPECT_EQ(ReadFile(Path(h.held)), kTheirs);
+  EXPECT_EQ(ReadFile(Path(h.log)), h.held == "merla.err" ? "" : kTheirs);
+  EXPECT_EQ(ReadFile(Path("out.ndf")), kNdfText);
+  if (h.held == "merla.err") {
+    EXPECT_FALSE(fs::exists(Path(h.log))) << "the log is opened after merla.err";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZvndfHeld, ::testing::ValuesIn(kHeld),
+                         [](const ::testing::TestParamInfo<Held> &i) {
+                           return std::string(i.param.name);
+                         });
+
+// Two runs on two journal folders started in one folder: the second,
+// started while the first writes its "merla.err" (the first is stopped
+// there), leaves it to the first and ends; the first's is whole.
+TEST_F(Zvndf, TwoRunsOnTwoJournalsInOneFolderKeepTheFirstsMessages) {
+  fs::copy(ZV_SOURCE_DIR "/examples/store", Path("store"), fs::copy_options::recursive);
+  ASSERT_EQ(mkdir(Path("journal2").c_str(), 0755), 0);
+  WriteFile(Path("run.cfg"), kCfg);
+  WriteFile(Path("big.ndf"), Ndf("BIG", 60000));
+  WriteFile(Path("first.par"), "dir = \"input\";\nconfig_file_name = \"run.cfg\";\n"
+                               "logfile = \"first.log\";\n"
+                               "trans_list = \"A\" \"PROJ\" \"DEMO\" \"BIG\" \"big.ndf\";\n");
+  WriteFile(Path("second.par"), "dir = \"output\";\nconfig_file_name = \"run.cfg\";\n"
+                                "logfile = \"second.log\";\n"
+                                "trans_list = \"A\" \"PROJ\" \"DEMO\" \"SAMPLE\" \"second.ndf\";\n");
+  const std::string store = Path("store"), journal2 = Path("journal2");
+  const pid_t first = Start({"first.par"}, {{"KAVRO_STORE", store.c_str()}}, 0, false, "", "first.");
+  ASSERT_GT(first, 0);
+  // Stopped once it holds "merla.err": its log, opened after it, has begun.
+  bool stopped = false;
+  for (int waited = 0; waited < 60000 && !stopped; waited++) {
+    if (Has(ReadFile(Path("first.log")), "Transfer Direction")) {
+      kill(first, SIGSTOP);
+      int st = 0;
+      stopped = waitpid(first, &st, WUNTRACED) == first && WIFSTOPPED(st);
+      break;
+    }
+    usleep(1000);
+  }
+  ASSERT_TRUE(stopped) << "the first run ended before the second began";
+  Outcome second = Wait(Start({"second.par"},
+                              {{"KAVRO_STORE", store.c_str()},
+                               {"KAVRO_JOURNAL", journal2.c_str()},
+                               {"ZVNDF_TRACE", Path("second.trace").c_str()}},
+                              0, false, "", "second."),
+                        60, "", "second.");
+  kill(first, SIGCONT);
+  Outcome r = Wait(first, 120, "", "first.");
+  EXPECT_EQ(second.code, 1) << second.out;
+  EXPECT_TRUE(Has(second.out, "merla.err: in use by another run, which is writing it; it is not "
+                              "written over, and the run ends before any model or NDF file is "
+                              "read or written\n"))
+      << second.out;
+  EXPECT_FALSE(fs::exists(Path("second.ndf")));
+  EXPECT_FALSE(fs::exists(Path("second.log")));
+  EXPECT_EQ(r.code, 0) << r.out;
+  // "merla.err" is the first run's, whole: what it printed, from its first
+  // line to its last.
+  EXPECT_TRUE(Has(r.out, r.merla)) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "Ndf File Name___________________: big.ndf\n")) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "Filing model      BIG\n")) << r.merla;
+  EXPECT_FALSE(Has(r.merla, "second")) << r.merla;
+}
 
 }  // namespace
 }  // namespace zvndf_test

@@ -137,6 +137,30 @@ TEST_F(ZvndfWriter, PointerFileThatCannotBeCreatedEndsItsModelOnly) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+// A pointer file that cannot be written (a journal folder whose one page
+// the translation list takes: the dimensions' pointers find no room) is
+// named with the system's reason, and its model is left out.
+TEST_F(ZvndfWriter, PointerFileThatCannotBeWrittenIsToldWithItsReason) {
+  CopyGolden();
+  Models({"GOLDEN"});
+  const std::string journal = Path("journal");
+  in_child = [journal] { return zv_test_MountOver(journal, "size=4k"); };
+  Outcome r = Run({"golden.par"}, Store());
+  if (r.code == kSetUpRefused) {
+    if (getenv("CI")) FAIL() << "no file system can be mounted here";
+    GTEST_SKIP() << "no file system can be mounted here";
+  }
+  EXPECT_EQ(r.code, 1);
+  const size_t at = r.merla.find("ERROR (020012):\n         Unable to write to file: " + dir +
+                                 "/journal/ptrfile");
+  ASSERT_NE(at, std::string::npos) << r.merla;
+  EXPECT_NE(r.merla.find("/journal/ptrfile", at + 40), std::string::npos) << r.merla;
+  EXPECT_NE(r.merla.find(": No space left on device\n", at), std::string::npos) << r.merla;
+  EXPECT_TRUE(Has(r.merla, "ERROR (040002):\n         Model GOLDEN not written completely"))
+      << r.merla;
+  EXPECT_TRUE(Leftovers().empty());
+}
+
 const char kHead[] =
     "VIEW 1 \"A \" 0.0 0.0 0 1.0 : 1.0 0 0 0 0 1.0 0 0 0 0 1.0 0 0 0 0 1.0\n";
 const char kScaleZero[] =

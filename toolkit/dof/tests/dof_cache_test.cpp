@@ -3,11 +3,15 @@
 ** write-back, partial blocks, read-only files.
 */
 #include <fcntl.h>
+#include <sys/resource.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <random>
 
 #include "dof_fixture.h"
+#include "toolkit/tk/tk.h"
 
 TEST_F(DofTest, LookupPastEndAddsZeroBlocks) {
   DOF_FILE *f;
@@ -160,6 +164,33 @@ TEST_F(DofTest, FailuresAreReportedByTheirMessages) {
   errno = 0;
   EXPECT_EQ(dof_Transfer(DOF_READ, f, 1, 0, &c), DOF_READ_ERR);
   EXPECT_EQ(msg_LastStatus.id, DOF_READ_ERR);
+  ASSERT_EQ(dof_Close(0, f), 0);
+}
+
+// A block that cannot be written (here past a file-size limit, as on a
+// full disk) is told with the file's full path and the system's reason,
+// before WRITE_ERR itself, whose handler may end the run.
+TEST_F(DofTest, AFailedWriteNamesTheFileAndTheSystemsReason) {
+  ASSERT_EQ(tk_Init(), 0);
+  DOF_FILE *f = nullptr;
+  ASSERT_EQ(dof_Open(0, Path("limited").c_str(), 1, 4096, &f), 0);
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*was)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {4096, old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  testing::internal::CaptureStderr();
+  DOF_SLOT *s = nullptr;
+  const MSG_ID got = dof_GetBlock(f, 3, &s);   /* blocks 0 to 2 added as zeros */
+  const std::string err = testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, was);
+  EXPECT_EQ(got, DOF_WRITE_ERR);
+  EXPECT_EQ(msg_LastStatus.id, DOF_WRITE_ERR);
+  std::string flat = err;
+  for (char &c : flat) c = c == '\n' ? ' ' : c;
+  EXPECT_NE(flat.find(Path("limited") + ": " + strerror(EFBIG) + "."), std::string::npos) << err;
+  msg_DiscardPending();
   ASSERT_EQ(dof_Close(0, f), 0);
 }
 
