@@ -81,6 +81,9 @@ MSG_ID BlockEntity(txl_BlockRec *k, const dwg_BlockRecord *b)
   dwgx_LoadState &l = dwgx_Load;
   l.in_block = 0;
   MSG_ID st = dwgx__ConvertCommonProps(&k->p.eh);
+  /* Its extended data too, as any entity's: the mark of a block of no
+  ** second name rides there, which the input direction looks for. */
+  if (!st) st = dwgx__ConvertEntityXdata(&k->p.xdata, k, 0);
   if (st) return st;
   const dwg_BlockData *d = &l.data->block;
   char second[DWG_XDATA_VALUE + 1];

@@ -21,7 +21,7 @@ std::string g_name;
 
 const dxf_Field kBlock[] = {
   DXR_FIELD(txl_BlockRec, flags, 70, DXR_F_INT, 0, BlockFlags),
-  DXR_FIELD(txl_BlockRec, name, 2, DXR_F_BNAME, 0, BlockName),
+  DXR_FIELD(txl_BlockRec, name, 2, DXR_F_BLOCK, 0, BlockName),
   DXR_FIELD(txl_BlockRec, name2, 3, DXR_F_BNAME, 0, nullptr),
   DXR_FIELD(txl_BlockRec, base[0], 10, DXR_F_REAL, 0, PointX),
   DXR_FIELD(txl_BlockRec, base[1], 20, DXR_F_REAL, 0, PointY),

@@ -145,7 +145,7 @@ MSG_ID VertexCheck(dxf_ItemRead *r)
 /* ---- INSERT and ATTRIB ------------------------------------------------------ */
 
 const dxf_Field kInsert[] = {
-  DXR_FIELD(txl_InsertRec, block, 2, DXR_F_NAME, 0, BlockName),
+  DXR_FIELD(txl_InsertRec, block, 2, DXR_F_BREF, 0, BlockName),
   DXR_FIELD(txl_InsertRec, insert[0], 10, R, 0, PointX),
   DXR_FIELD(txl_InsertRec, insert[1], 20, R, 0, PointY),
   DXR_FIELD(txl_InsertRec, insert[2], 30, R, 0, nullptr),
@@ -238,7 +238,7 @@ MSG_ID AttribCheck(dxf_ItemRead *r)
       DXR_FIELD(txl_DimensionRec, point1##n[1], 20 + n, R, 0, DefPoint[n - 3][1]),     \
       DXR_FIELD(txl_DimensionRec, point1##n[2], 30 + n, R, 0, nullptr)
 const dxf_Field kDimension[] = {
-  DXR_FIELD(txl_DimensionRec, block, 2, DXR_F_NAME, 0, BlockName),
+  DXR_FIELD(txl_DimensionRec, block, 2, DXR_F_BREF, 0, BlockName),
   DXR_FIELD(txl_DimensionRec, style, 3, DXR_F_NAME, 0, nullptr),
   DXR_FIELD(txl_DimensionRec, defpoint[0], 10, R, 0, DefX),
   DXR_FIELD(txl_DimensionRec, defpoint[1], 20, R, 0, DefY),

@@ -55,7 +55,7 @@ int dxf__CommonGroup(int32_t code, txl_EntityPrefix *e, uint32_t *mask, uint32_t
   switch (code) {
   case 5: s = dxf__ReadHandle(e->handle, hmask); break;
   case 6: s = dxf__CopyText(h.ltype, sizeof h.ltype, DXR_CTX_B), bit = DXR_SEEN_LTYPE; break;
-  case 8: s = dxf__CopyText(h.layer, sizeof h.layer, DXR_CTX_B), bit = DXR_SEEN_LAYER; break;
+  case 8: s = dxf__CopyName(h.layer, DXR_NAMES_LAYER, DXR_CTX_B), bit = DXR_SEEN_LAYER; break;
   case 38: s = dxf__ReadReal(&h.elevation), bit = DXR_SEEN_ELEVATION; break;
   case 39: s = dxf__ReadReal(&h.thickness), bit = DXR_SEEN_THICKNESS; break;
   case 48: s = dxf__ReadReal(&h.ltscale), bit = DXR_SEEN_LTSCALE; break;

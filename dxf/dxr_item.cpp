@@ -53,9 +53,14 @@ static MSG_ID dxf__ReadField(dxf_ItemRead *r, const dxf_Field *f)
   char *at = (char *)r->rec + f->offset;
   switch (f->kind) {
   case DXR_F_REAL: return dxf__ReadReal((double *)at) ? DXR_POSTED : 0;
-  case DXR_F_INT: return dxf__ReadInt((int32_t *)at) ? DXR_POSTED : 0;
+  case DXR_F_INT:
+    if (dxf__ReadInt((int32_t *)at)) return DXR_POSTED;
+    if (dxf_In.wide) *(int32_t *)at = (int32_t)f->dflt;
+    return 0;
   case DXR_F_NAME: return dxf__CopyText(at, TXL_NAME_LEN, DXR_CTX_E) ? DXR_POSTED : 0;
   case DXR_F_BNAME: return dxf__CopyText(at, TXL_NAME_LEN, DXR_CTX_B) ? DXR_POSTED : 0;
+  case DXR_F_BLOCK: return dxf__CopyName(at, DXR_NAMES_BLOCK, DXR_CTX_B) ? DXR_POSTED : 0;
+  case DXR_F_BREF: return dxf__CopyName(at, DXR_NAMES_BLOCK, DXR_CTX_E) ? DXR_POSTED : 0;
   default: return dxf__ReadTextBlock(r->rec, (char **)at);
   }
 }
@@ -67,7 +72,9 @@ static void dxf__DefaultField(dxf_ItemRead *r, const dxf_Field *f)
   case DXR_F_REAL: *(double *)at = f->dflt; break;
   case DXR_F_INT: *(int32_t *)at = (int32_t)f->dflt; break;
   case DXR_F_NAME:
-  case DXR_F_BNAME: at[0] = '\0'; break;
+  case DXR_F_BNAME:
+  case DXR_F_BLOCK:
+  case DXR_F_BREF: at[0] = '\0'; break;
   default: break;   /* a text block stays null */
   }
 }

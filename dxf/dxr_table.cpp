@@ -250,7 +250,14 @@ MSG_ID ReadEntry(const EntryKind &k, void *entry, int32_t number)
         st = dxf__NextLine() ? DXR_POSTED : dxf__TwoItems("a name (group 2)");
         break;
       }
-      st = dxf__CopyText(e->name, TXL_NAME_LEN, DXR_CTX_N);
+      /* Names of blocks, layers and UCS that a name field cannot hold
+      ** whole are kept apart, as the records that name them find them. */
+      if (k.member == TXL_TBL_LAYER || k.member == TXL_TBL_UCS || k.member == TXL_TBL_BLOCK_RECORD)
+        st = dxf__CopyName(e->name, k.member == TXL_TBL_LAYER ? DXR_NAMES_LAYER
+                                    : k.member == TXL_TBL_UCS ? DXR_NAMES_UCS : DXR_NAMES_BLOCK,
+                           DXR_CTX_N);
+      else
+        st = dxf__CopyText(e->name, TXL_NAME_LEN, DXR_CTX_N);
       seen |= SEEN_NAME;
       break;
     case 100: st = dxf__SubclassMarker(); break;

@@ -76,6 +76,7 @@ static const char *const txli_texts[] = {
   /*  69 */ " %d %s entities of the drawing file %s lie in planes tilted against the plan view: each is filed flat, at its full size, where the plan view puts its point and its direction (the first: %s).\n",
   /*  70 */ " The drawing file %s would file the KAVRO model %s, %s, %s, which the drawing file %s of an earlier entry filed in this run; none of its KAVRO models is filed.\n",
   /*  71 */ " The parent KAVRO model %s names %d of the %d KAVRO models filed of the drawing file %s (a parent holds at most %d, and no more than the element limit lets one model hold): the models from %s on are filed, but a translation of the parent leaves them out.\n",
+  /*  72 */ " The block %s of the drawing file %s names its detail with characters a detail name cannot hold (a detail name holds 8 characters of printable ASCII, no \" and no \\): the detail is filed as %s, each such character as _.\n",
 };
 
 static const MSG_NAME txli_names[] = {
@@ -150,6 +151,7 @@ static const MSG_NAME txli_names[] = {
   {"TILTED", EXC_NONE, 68},
   {"FILEDBEFORE", EXC_NONE, 69},
   {"PARENTSHORT", EXC_NONE, 70},
+  {"NAMECHARS", EXC_NONE, 71},
 };
 
 static_assert(sizeof txli_texts / sizeof txli_texts[0] == TXLI_COUNT);
