@@ -43,7 +43,9 @@
 **    default and told once per drawing with its count, file, group, value
 **    and line (DXR_INT16_RANGE): such a value is none the group can hold,
 **    its bits no flags its writer meant; the drawing is not refused, as
-**    other readers take it.
+**    other readers take it.  Counts and indices (a table's entries, dashes,
+**    knots, vertices, array copies, a face's vertices) are exempt: each is
+**    a hint checked against what its item holds, or bounded where used.
 **  - Keywords (sections, tables, entities, objects, ENDSEC, ENDTAB, EOF)
 **    compare whole, without regard to case and to blanks around them:
 **    ARC_DIMENSION is not ARC, LINES is not LINE.

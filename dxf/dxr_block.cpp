@@ -5,6 +5,7 @@
 ** order; the block's name is entered for the INSERT and DIMENSION
 ** records that name it.
 */
+#include <cstring>
 #include <string>
 
 #include "dxf/dxr_items.h"
@@ -76,6 +77,13 @@ MSG_ID BlockCheck(dxf_ItemRead *r)
       (st = dxf__ShrinkArray(b, &b->attdefs, (uint32_t)b->attdef_count, sizeof(MDA_PTR))))
     return st;
   dxf__ReportMissing(r, DXR_CTX_B, kRequired, 4);
+  /* A block without a second name (no group 3, or an empty one: dime and
+  ** small writers write none) goes by its own name, as the DWG reader
+  ** gives a BLOCK entity's name; only this system's mark of a block of no
+  ** name (txl_HasNoNameMark) leaves it empty.  An anonymous block's name
+  ** names nothing. */
+  if (!b->name2[0] && b->name[0] && b->name[0] != '*' && !txl_HasNoNameMark(b))
+    memcpy(b->name2, b->name, sizeof b->name2);
   try {
     g_name = b->name;
   } catch (...) {

@@ -245,7 +245,7 @@ int LeaderGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
   switch (code) {
   case 76:
     /* A hint: the vertices are those that follow. */
-    if (dxf__ReadInt(&l->vertex_count)) *st = DXR_POSTED;
+    if (dxf__ReadCount(&l->vertex_count)) *st = DXR_POSTED;
     s.xyz.clear();
     s.set = 0;
     s.count_seen = true;

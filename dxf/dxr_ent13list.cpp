@@ -95,7 +95,7 @@ int SplineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
     case 73:
     case 74: {
       int32_t n;
-      if (dxf__ReadInt(&n)) {
+      if (dxf__ReadCount(&n)) {
         *st = DXR_POSTED;
         return 1;
       }
@@ -227,7 +227,7 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
     case 72:
     case 73: {
       int32_t n;
-      if (dxf__ReadInt(&n)) {
+      if (dxf__ReadCount(&n)) {
         *st = DXR_POSTED;
         return 1;
       }
@@ -280,7 +280,7 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
       const int32_t line = dxf_In.line;
       int32_t n = 0;
       double x = 0;
-      if (code == 74 || code == 75 ? dxf__ReadInt(&n) : dxf__ReadReal(&x)) {
+      if (code == 74 || code == 75 ? dxf__ReadCount(&n) : dxf__ReadReal(&x)) {
         *st = DXR_POSTED;
         return 1;
       }

@@ -293,7 +293,15 @@ MSG_ID dxf__ReadExtendedData(txl_ExtendedData *list, void *record, int32_t owner
       app = &list->apps[list->count++];
       memset(app, 0, sizeof *app);
       app->selector = owner;
+      const int32_t line = in.line;
       if (dxf__CopyText(app->name, sizeof app->name, DXR_CTX_N)) return DXR_POSTED;
+      /* No name names no application: it and its items are passed over,
+      ** and told. */
+      if (!app->name[0]) {
+        list->count--;
+        app = nullptr;
+        dxf__PassedOver(code, line);
+      }
       continue;
     }
     bool text = code == 1000 || code == 1002 || code == 1003 || code == 1004;

@@ -290,6 +290,11 @@ static inline int dxf__HexDigit(char c)
 ** says so, for the caller whose group has another default; the drawing's
 ** summary tells such values once (DXR_INT16_RANGE). */
 MSG_ID dxf__ReadInt(int32_t *v);
+/* The integer of a group that counts or indexes what its item holds (a
+** table's entries, dashes, knots, vertices, array copies, a face's
+** vertices): read as written, whatever its width, as such a number is a
+** hint checked against what follows, or bounded where it is used. */
+MSG_ID dxf__ReadCount(int32_t *v);
 static inline MSG_ID dxf__ReadReal(double *v) { return dxf__ReadValue(DXR_REAL, v); }
 /* The current line's text, without its line end. */
 void dxf__LineText(const char **text, size_t *len);

@@ -59,6 +59,7 @@ static MSG_ID dxf__ReadField(dxf_ItemRead *r, const dxf_Field *f)
     return 0;
   case DXR_F_NAME: return dxf__CopyText(at, TXL_NAME_LEN, DXR_CTX_E) ? DXR_POSTED : 0;
   case DXR_F_BNAME: return dxf__CopyText(at, TXL_NAME_LEN, DXR_CTX_B) ? DXR_POSTED : 0;
+  case DXR_F_COUNT: return dxf__ReadCount((int32_t *)at) ? DXR_POSTED : 0;
   case DXR_F_BLOCK: return dxf__CopyName(at, DXR_NAMES_BLOCK, DXR_CTX_B) ? DXR_POSTED : 0;
   case DXR_F_BREF: return dxf__CopyName(at, DXR_NAMES_BLOCK, DXR_CTX_E) ? DXR_POSTED : 0;
   default: return dxf__ReadTextBlock(r->rec, (char **)at);
@@ -70,7 +71,8 @@ static void dxf__DefaultField(dxf_ItemRead *r, const dxf_Field *f)
   char *at = (char *)r->rec + f->offset;
   switch (f->kind) {
   case DXR_F_REAL: *(double *)at = f->dflt; break;
-  case DXR_F_INT: *(int32_t *)at = (int32_t)f->dflt; break;
+  case DXR_F_INT:
+  case DXR_F_COUNT: *(int32_t *)at = (int32_t)f->dflt; break;
   case DXR_F_NAME:
   case DXR_F_BNAME:
   case DXR_F_BLOCK:
@@ -86,7 +88,7 @@ void dxf__ReportMissing(const dxf_ItemRead *r, int ctx, const int32_t *codes, in
     if (i < 0 || (r->seen >> i & 1)) continue;
     const dxf_Field *f = &r->kind->fields[i];
     if (f->kind == DXR_F_REAL) dxf__MissingReal(ctx, f->name, f->code, f->dflt);
-    else if (f->kind == DXR_F_INT) dxf__MissingInt(ctx, f->name, f->code, (int32_t)f->dflt);
+    else if (f->kind == DXR_F_INT || f->kind == DXR_F_COUNT) dxf__MissingInt(ctx, f->name, f->code, (int32_t)f->dflt);
     else dxf__MissingText(ctx, f->name, f->code, "");
   }
 }

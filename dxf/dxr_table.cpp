@@ -78,7 +78,7 @@ int LtypeGroup(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
   case 40: *st = dxf__ReadReal(&lt->pattern_length), *seen |= SEEN_LENGTH; break;
   case 73:
     /* A second 73 begins the dashes again (and is told). */
-    if ((*st = dxf__ReadInt(&lt->dash_count))) break;
+    if ((*st = dxf__ReadCount(&lt->dash_count))) break;
     FreeArray(lt, &lt->dash_lengths);
     FreeArray(lt, &lt->dash_kinds);
     g_dash.lengths = g_dash.kinds = 0;
@@ -363,7 +363,7 @@ MSG_ID ReadTable(const EntryKind &k)
       if (counted) dxf__GivenAgain(code, in.line);
       counted = true;
       head = false;
-      if (dxf__ReadInt(&t->count)) st = DXR_POSTED;
+      if (dxf__ReadCount(&t->count)) st = DXR_POSTED;
     } else if (code == 1001) {
       st = dxf__PushBackGroup();
       if (!st) st = dxf__ReadExtendedData(&t->xdata, t, 0);

@@ -463,6 +463,12 @@ MSG_ID dxf__ReadInt(int32_t *v)
   return 0;
 }
 
+MSG_ID dxf__ReadCount(int32_t *v)
+{
+  dxf_In.wide = 0;
+  return dxf__ReadValue(DXR_INT, v);
+}
+
 MSG_ID dxf__PushBackGroup(void)
 {
   dxf_InputState &in = dxf_In;
