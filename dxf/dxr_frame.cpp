@@ -114,6 +114,14 @@ void dxf__PassedOverAs(int32_t code, int32_t line, int later)
   else dxf__Note(&in.passed, code, line);
 }
 
+void dxf__DropList(dxf_ListStart *s)
+{
+  /* Damage, whatever the release: no writer gives a list before its
+  ** count. */
+  if (s->line != 0) dxf__PassedOverAs(s->code, s->line, 0);
+  *s = dxf_ListStart();
+}
+
 void dxf__GivenAgain(int32_t code, int32_t line)
 {
   dxf_InputState &in = dxf_In;

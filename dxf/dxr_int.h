@@ -348,6 +348,21 @@ void dxf__PassedOver(int32_t code, int32_t line);
 ** 1), which in a drawing of version 13 or later is no damage: noted for
 ** the notice of such groups. */
 void dxf__PassedOverAs(int32_t code, int32_t line, int later);
+/* The first value a list of the item being read holds since the list
+** (re)started: its group code and line (line 0: the list is empty).  A
+** count group that starts its list again drops the values before it (a
+** LEADER's vertices given before its 76, a SPLINE's knots under an
+** earlier 72): dxf__DropList tells them as passed over at the first's
+** line, so that no value goes in silence. */
+struct dxf_ListStart {
+  int32_t code = 0;
+  int32_t line = 0;
+};
+static inline void dxf__ListValue(dxf_ListStart *s, int32_t code, int32_t line)
+{
+  if (s->line == 0) s->code = code, s->line = line;
+}
+void dxf__DropList(dxf_ListStart *s);
 /* The group of the code at line given again in its item: DXR_GIVEN_AGAIN
 ** (warnings on) or noted for the summary. */
 void dxf__GivenAgain(int32_t code, int32_t line);
