@@ -1320,6 +1320,10 @@ typedef struct dwg_ReadState {
   ** and the open's last look finds every entity that none accounted for;
   ** for a BLOCK_HEADER, whether the damage of its chain was told. */
   uint8_t *ledger;
+  /* Release 13: one bit (1 << DWG_OT_*) for each table whose pass has
+  ** read its records: a reference to a record of it that the pass did not
+  ** read (DWG__LEDGER_RECORD_READ) names nothing. */
+  uint16_t tables_read;
   /* Release 13: the open reads the spaces and blocks along their chains
   ** alone, and its last look (behind every block) reads what no chain
   ** reached, so that no pass sweeps the object map for its own entities
@@ -1436,12 +1440,18 @@ typedef struct dwg_EntityWalk {
   uint32_t block_record_at;
   uint32_t old_records;
   uint8_t old_endblk;
-  /* A release-13 pass of the open's last look (ledger_pass): the
-  ** object-map records of the entities it reads through the object map
-  ** (ledger_count of them at ledger_at), the next at ledger_next. */
+  /* A release-13 pass of the open's last look (ledger_pass: 1, each
+  ** entity told as one its chain did not reach; 2, a further paper-space
+  ** layout's, untold): the object-map records of the entities it reads
+  ** through the object map (ledger_count of them at ledger_at), the next
+  ** at ledger_next. */
   uint8_t ledger_pass;
   const uint32_t *ledger_at;
   uint32_t ledger_count, ledger_next;
+  /* Release 13, within the open: the object-map record of the entity the
+  ** walk handed over last, which the ledger marks filed only when the
+  ** open has filed it into its space's or block's list (UINT32_MAX: none). */
+  uint32_t filing;
 } dwg_EntityWalk;
 
 /* The context of one drawing.  The spine uses the fields below; the
@@ -3365,7 +3375,9 @@ enum {
   DWG_NOTICE_REF_KINDS
 };
 /* FOUND_KIND: an object of another kind than the reference calls for,
-** its type in dwg_State->notice_type. */
+** its type in dwg_State->notice_type.  FOUND_HANDLE with a type there: a
+** table record of that type which its table's pass did not read (its
+** control does not list it, or its data do not read). */
 enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX, DWG_NOTICE_FOUND_KIND };
 #define DWG_NOTICE_REF_TABLE 0x80
 #define DWG_NOTICE_REF_KIND(ref, found, entity) ((uint16_t)(((ref) << 10) | ((found) << 8) | (entity)))
@@ -3381,6 +3393,24 @@ enum { DWG_NOTICE_FOUND_NULL, DWG_NOTICE_FOUND_HANDLE, DWG_NOTICE_FOUND_INDEX, D
 ** control object, the record left out; what names it is read with its
 ** default (REF_DEFAULT). */
 #define DWG_NOTICE_RECORD_UNMAPPED  249
+/* A release-13 table record (kind DWG_NOTICE_KIND_TABLE + the table)
+** whose data do not read (its frame, fields or references end before
+** the record does: a damaged count or size): told at it, left out; what
+** names it is read with its default (REF_DEFAULT, the handle of a record
+** its table does not read), a block's INSERTs refused. */
+#define DWG_NOTICE_RECORD_DAMAGED   252
+/* A release-13 table whose control object lists an object that is no
+** record of the table (an entity, a record of another table) or a record
+** it lists before (the handle is the notice's value, the object type
+** found dwg_State->notice_type, the table's own for one listed again;
+** the kind DWG_NOTICE_KIND_TABLE + the table): told at the control
+** object, the entry passed over. */
+#define DWG_NOTICE_RECORD_ASTRAY    253
+/* A release-13 file header whose named-object dictionary is a handle no
+** object of the file has, none, or an object of another kind (the handle
+** is the notice's value, the type found dwg_State->notice_type): the
+** drawing is read without one, and without the objects it would hold. */
+#define DWG_NOTICE_NO_NAMED_OBJECTS 254
 /* A release-13 viewport-entity record (kind DWG_NOTICE_KIND_TABLE +
 ** DWG_OT_VX) in use that names no VIEWPORT read in paper space (one left
 ** out as damaged, a handle no object has, an object of another kind; the

@@ -294,7 +294,11 @@ static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, uint
   if (found_kind == DWG_NOTICE_FOUND_KIND) {
     char named[48], wanted[56] = "no owner it may have";
     dwg_ObjectTypeName(type, named, sizeof named);
-    if (refs[row].wanted) {
+    if (refs[row].wanted == type) {
+      /* Of the kind called for, but another's: a BLOCK another
+      ** BLOCK_HEADER owns. */
+      snprintf(wanted, sizeof wanted, "another block's");
+    } else if (refs[row].wanted) {
       dwg_ObjectTypeName(refs[row].wanted, wanted + 4, sizeof wanted - 4);
       memcpy(wanted, "not ", 4);
     }
@@ -313,12 +317,61 @@ static void dwgx__RefDefaultText(uint16_t kind, uint32_t n, uint64_t found, uint
   else if (found_kind == DWG_NOTICE_FOUND_INDEX)
     snprintf(out, size, "%s name for their %s records of the %s table marked erased or past the table's end (the "
                         "first of index %u); %s", records, refs[row].name, refs[row].table, (unsigned)found, rule);
+  else if (type != 0 && n == 1)
+    snprintf(out, size, "%s names for its %s handle %s, a record its table does not read (not listed, or its data "
+                        "damaged); %s", records, refs[row].name, handle, rule);
+  else if (type != 0)
+    snprintf(out, size, "%s name for their %s handles of records their tables do not read (the first %s); %s",
+             records, refs[row].name, handle, rule);
   else if (n == 1)
     snprintf(out, size, "%s names for its %s handle %s, which no object of the file has; %s", records,
              refs[row].name, handle, rule);
   else
     snprintf(out, size, "%s name for their %s handles no object of the file has (the first %s); %s", records,
              refs[row].name, handle, rule);
+}
+
+/* What a notice of a table record left out or a control's entry passed
+** over says (notice DWG_NOTICE_RECORD_DAMAGED or _ASTRAY) of n records
+** of a table (kind), value the handle listed and type the object type
+** found of the first. */
+static void dwgx__RecordText(int16_t notice, uint16_t kind, uint32_t n, uint64_t value, uint16_t type, char *out,
+                             size_t size)
+{
+  /* The object type of each table's records, by DWG_OT_*. */
+  static const uint16_t own[DWG_OLD_TABLES] = {49, 51, 53, 57, 61, 63, 65, 67, 69, 71};
+  const unsigned table = kind >= DWG_NOTICE_KIND_TABLE ? kind - DWG_NOTICE_KIND_TABLE : DWG_OLD_TABLES;
+  char records[80], handle[DWG_HEX_SIZE];
+  dwgx__CheckedRecords(kind, n, records, sizeof records);
+  const dwg_Handle h = dwg_HandleMake(value);
+  dwg_HandleToHex(&h, handle);
+  if (notice == DWG_NOTICE_RECORD_DAMAGED) {
+    const char *what = table == DWG_OT_BLOCK ? (n == 1 ? "its block with it" : "their blocks with them")
+                                             : (n == 1 ? "what names it is read with its default"
+                                                       : "what names them is read with its default");
+    snprintf(out, size, n == 1 ? "the data of %s do not read (they end before its fields and references do: a "
+                                 "damaged count or size); it is left out, and %s"
+                               : "the data of %s do not read (they end before their fields and references do: "
+                                 "damaged counts or sizes); they are left out, and %s",
+             records, what);
+    return;
+  }
+  char *record = strstr(records, " record");
+  if (record) *record = '\0';  /* "the STYLE table" */
+  char why[128];
+  if (table < DWG_OLD_TABLES && type == own[table]) {
+    snprintf(why, sizeof why, "a record it lists before");
+  } else {
+    char found[48], wanted[48] = "a record of the table";
+    dwg_ObjectTypeName(type, found, sizeof found);
+    if (table < DWG_OLD_TABLES) dwg_ObjectTypeName(own[table], wanted, sizeof wanted);
+    snprintf(why, sizeof why, "%s, not %s", found, wanted);
+  }
+  if (n == 1)
+    snprintf(out, size, "%s lists handle %s, %s; the entry is passed over", records, handle, why);
+  else
+    snprintf(out, size, "%s lists %u entries that are no records of it, or records it lists before (the first "
+                        "handle %s, %s); the entries are passed over", records, (unsigned)n, handle, why);
 }
 
 /* What a notice says with its count n, value the one it tells of the
@@ -347,6 +400,27 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, uint64_t
       snprintf(out, size, "%u viewport-entity table records name for their VIEWPORTs handles of no VIEWPORT read in "
                           "paper space (the first %s); they number no viewport and are passed over", (unsigned)n,
                handle);
+    return;
+  }
+  if (notice == DWG_NOTICE_RECORD_DAMAGED || notice == DWG_NOTICE_RECORD_ASTRAY) {
+    dwgx__RecordText(notice, kind, n, value, type, out, size);
+    return;
+  }
+  if (notice == DWG_NOTICE_NO_NAMED_OBJECTS) {
+    char handle[DWG_HEX_SIZE], found[128];
+    const dwg_Handle h = dwg_HandleMake(value);
+    dwg_HandleToHex(&h, handle);
+    if (value == 0) {
+      snprintf(found, sizeof found, "none (a null handle)");
+    } else if (type == 0) {
+      snprintf(found, sizeof found, "handle %s, which no object of the file has", handle);
+    } else {
+      char named[48];
+      dwg_ObjectTypeName(type, named, sizeof named);
+      snprintf(found, sizeof found, "the object of handle %s, %s, not a DICTIONARY", handle, named);
+    }
+    snprintf(out, size, "the file's header names for its named-object dictionary %s; the drawing is read without "
+                        "one, its dictionaries, groups and MLINE styles left out", found);
     return;
   }
   if (notice == DWG_NOTICE_RECORD_UNMAPPED) {
@@ -481,9 +555,11 @@ static void dwgx__NoticeText(int16_t notice, uint16_t kind, uint32_t n, uint64_t
      "links); their entities are read along the chains and through the object map"},
     {DWG_NOTICE_LINK_BROKEN,
      "an entity link names a handle the object map lacks (the handle named; the link stands at the byte named): "
-     "that entity is lost",
+     "the chain ends there, and what the map holds behind it is read through the map; an entity of that handle, "
+     "which the map does not place, cannot be read",
      "%u entity links name handles the object map lacks (the first handle named; its link stands at the byte "
-     "named): those entities are lost"},
+     "named): the chains end there, and what the map holds behind them is read through the map; entities of "
+     "those handles, which the map does not place, cannot be read"},
     {DWG_NOTICE_BLOCK_ERASED, "the block of an erased BLOCK table record is left out",
      "the blocks of %u erased BLOCK table records are left out"},
     {DWG_NOTICE_BLOCK_ORDER,

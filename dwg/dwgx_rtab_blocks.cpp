@@ -11,14 +11,18 @@
 ** by the entities step.  An anonymous block ("*" first) is named by its
 ** kind and its position among the converted blocks, so two of one library
 ** name stay two.  Two blocks of one other name are a damaged table (a
-** record renamed or copied in): the later is converted as it stands but
-** told, and the references to it are turned to the first at the end of
-** the load, so that the name stands for one definition, as in DXF.
+** record renamed or copied in), told.  The name stands for the first, as
+** in DXF; in release 13, where an INSERT names its block by handle, the
+** later keeps its entities and INSERTs under a name made up for it.
+** Before, the later is converted as it stands and the references to it
+** are turned to the first at the end of the load.
 */
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "dwg/dwgx_rtab.h"
@@ -121,7 +125,9 @@ MSG_ID HangList(txl_BlockRec *k, const std::vector<MDA_PTR> &v, MDA_PTR **field,
   return 0;
 }
 
-/* The entities of one block up to its ENDBLK, into the two lists. */
+/* The entities of one block, into the two lists.  Its ENDBLK ends the
+** block's list, which the reader files last; it is no entity of its own
+** and ends nothing here, so that nothing filed in the block is lost. */
 MSG_ID Members(txl_BlockRec *k, const dwg_BlockRecord *b, std::vector<MDA_PTR> &entities,
                std::vector<MDA_PTR> &attdefs)
 {
@@ -145,7 +151,7 @@ MSG_ID Members(txl_BlockRec *k, const dwg_BlockRecord *b, std::vector<MDA_PTR> &
       if (st) return st;
       continue;
     }
-    case DWG_ENDBLK: return 0;
+    case DWG_ENDBLK: continue;
     default: break;
     }
     /* An entity whose handle an earlier reference reserved is converted
@@ -182,6 +188,47 @@ void BlockPlace(const dwg_BlockRecord *b, char *out, size_t size)
   }
 }
 
+/* The entry of the block an earlier block of the name noted, or null. */
+const dwgx_BlockNameEntry *NamedBefore(const char *name)
+{
+  if (name[0] == '*') return nullptr;
+  dwgx_BlockNameEntry e;
+  memset(&e, 0, sizeof e);
+  memcpy(e.name, name, strnlen(name, TXL_NAME_LEN));
+  return (const dwgx_BlockNameEntry *)otm_Find(OTM_QUIET, dwgx_Load.block_names, &e);
+}
+
+/* A release-13 block that bears the name of an earlier one: an INSERT
+** names its block by handle, so the later keeps its own entities and
+** INSERTs under a name made up for it, as the output direction names
+** details whose names agree: the first of 001_NAME, 002_NAME, ... that
+** no block of the drawing bears (taken: every name, made up ones too).
+** Told with the place of both.  0, or the message of a failure. */
+MSG_ID NameOfItsOwn(const dwg_BlockRecord *b, char *name, size_t size, const dwgx_BlockNameEntry *first,
+                    std::set<std::string> &taken)
+{
+  char made[TXL_NAME_LEN + 16];
+  for (int k = 1; k < 1000; k++) {
+    snprintf(made, sizeof made, "%03d_%s", k, name);
+    made[TXL_NAME_LEN - 1] = '\0';  /* within the record's field */
+    if (taken.count(made)) continue;
+    try {
+      taken.insert(made);
+    } catch (const std::bad_alloc &) {
+      return dwgx__Post(MSG_ERROR, DWGR_NO_MEMORY);
+    }
+    char place[sizeof first->place], what[TXL_NAME_LEN + 128];
+    BlockPlace(b, place, sizeof place);
+    snprintf(what, sizeof what, "the later is read as the block '%s', which the inserts of its handle place", made);
+    dwgx__Post(MSG_WARNING, DWGR_DEFINED_AGAIN, dwgx__LoadPath(), "block", name, place, first->place, what);
+    const size_t n = strnlen(made, size - 1);
+    memcpy(name, made, n);
+    name[n] = '\0';
+    return 0;
+  }
+  return 0;  /* a thousand names taken: the name stands for the first */
+}
+
 /* Notes the block under its name; a name an earlier block bore is told. */
 MSG_ID NoteName(const dwg_BlockRecord *b, const char *name, MDA_PTR block)
 {
@@ -199,7 +246,7 @@ MSG_ID NoteName(const dwg_BlockRecord *b, const char *name, MDA_PTR block)
   return 0;
 }
 
-MSG_ID ConvertBlock(const dwg_BlockRecord *b, int32_t position)
+MSG_ID ConvertBlock(const dwg_BlockRecord *b, int32_t position, std::set<std::string> &taken)
 {
   dwgx_LoadState &l = dwgx_Load;
   void *rec;
@@ -210,9 +257,11 @@ MSG_ID ConvertBlock(const dwg_BlockRecord *b, int32_t position)
   if (b->name[0] == '*') AnonymousName(k->name, sizeof k->name, b->name, position);
   else
     dwgx__TakeText(k->name, sizeof k->name, b->name, DWG_BLOCK_SKIP, "name", "block", &b->handle);
+  const dwgx_BlockNameEntry *first = l.version >= DWG_VERSION_R13 ? NamedBefore(k->name) : nullptr;
+  if (first) st = NameOfItsOwn(b, k->name, sizeof k->name, first, taken);
   k->flags = (int8_t)b->flags;
   std::vector<MDA_PTR> entities, attdefs;
-  if (b->entities) st = Members(k, b, entities, attdefs);
+  if (!st && b->entities) st = Members(k, b, entities, attdefs);
   l.reuse = 0;
   l.in_block = 0;
   if (!st) st = HangList(k, entities, &k->entities, &k->entity_count);
@@ -250,6 +299,17 @@ MSG_ID dwgx__ConvertBlocks(void)
   uint32_t count = dwg_BlockCount(l.slot);
   dwgx__CheckRead();
   MSG_ID st = 0;
+  /* The names the blocks bear, which a name made up for a block of a name
+  ** borne before must not take. */
+  std::set<std::string> taken;
+  try {
+    for (uint32_t i = 0; l.version >= DWG_VERSION_R13 && i < count && dwg_BlockNext(l.slot, b); i++)
+      taken.insert(std::string(b->name, strnlen(b->name, DWG_BLOCK_SKIP)));
+  } catch (const std::bad_alloc &) {
+    st = dwgx__Post(MSG_ERROR, DWGR_NO_MEMORY);
+  }
+  dwg_BlockRewind(l.slot);
+  dwgx__CheckRead();
   int32_t position = 0;
   for (uint32_t i = 0; !st && i < count; i++) {
     if (!dwg_BlockNext(l.slot, b)) break;
@@ -257,7 +317,7 @@ MSG_ID dwgx__ConvertBlocks(void)
     if (dwg_HandleCompare(&b->handle, &side->model_space) == 0 ||
         dwg_HandleCompare(&b->handle, &side->paper_space) == 0)
       continue;
-    st = ConvertBlock(b, position++);
+    st = ConvertBlock(b, position++, taken);
     /* A look-up by handle moves the list's cursor: put it back behind this
     ** block. */
     int32_t code = dwg_ErrorCode;

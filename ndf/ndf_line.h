@@ -8,7 +8,9 @@
 ** Columns 1-10 hold the keyword ("%-10.10s"); a real is "%22.*E" (E
 ** notation right-aligned in 22 columns, the run's precision of 6 digits
 ** after the point), reals of one record line are separated by one blank;
-** an integer is a 5-column field ("%5ld") with no separator.  The record
+** an integer is a 5-column field ("%5ld") with no separator, but for a
+** number of five characters or more, which a blank sets off from the
+** value before it (readers split a line's values at blanks).  The record
 ** formats R1 to R6 are the keyword followed by one to six reals.
 **
 ** Decisions taken here:
@@ -54,6 +56,8 @@
 #define NDF_REAL_WIDTH 22
 #define NDF_INT_WIDTH 5
 #define NDF_TEXT_PER_LINE 120        /* characters of text per text line */
+#define NDF_TEXT_VERTICAL_MAX 4      /* a TEXT's last vertical alignment: the
+                                     ** writer gives one past it as 0 */
 #define NDF_CODE_LINE_TOO_LONG 107010
 
 /* ---- the NDF file of the run -------------------------------------------- */
@@ -158,7 +162,10 @@ void ndf_PutString(ndf_Line *l, const char *s, size_t n, int width, int left);
 void ndf_PutKeyword(ndf_Line *l, const char *keyword);
 /* "%22.*E". */
 void ndf_PutReal(ndf_Line *l, double v, int precision);
-/* "%*ld": right-aligned in width columns, never cut. */
+/* "%*ld": right-aligned in width columns, never cut.  A number that
+** fills its field or is wider gets a blank before it where it would
+** touch the value before it, past the keyword field, so that it reads
+** back as a word of its own. */
 void ndf_PutInt(ndf_Line *l, long v, int width);
 /* Record formats R1-R6: the keyword field and n reals (run precision). */
 void ndf_FormatRecord(ndf_Line *l, const char *keyword, int n, const double *v);

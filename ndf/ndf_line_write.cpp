@@ -99,7 +99,15 @@ void ndf_PutInt(ndf_Line *l, long v, int width) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   size_t n = (size_t)(r.ptr - buf);
-  if (width > 0 && n < (size_t)width) ndf__PutBlanks(l, (size_t)width - n);
+  if (width > 0 && n < (size_t)width) {
+    ndf__PutBlanks(l, (size_t)width - n);
+  } else if (l->len > NDF_KEYWORD_WIDTH && l->text[l->len - 1] != ' ') {
+    /* A number that fills its field would run into the value before it
+    ** ("    0-9999", "    712345"), and a reader takes the values of a
+    ** line as its words.  Right after the keyword field it stands as it
+    ** is: every reader takes its values from column 11. */
+    ndf_PutChar(l, ' ');
+  }
   ndf_PutBytes(l, buf, n);
 }
 

@@ -131,6 +131,7 @@ static int16_t dwg__LoadWindow(dwg_Slot slot, dwg_DrawingContext *ctx)
   dwg_ReadState *rs = &ctx->read;
   dwg_SideRecord *side = dwg_SideRecords[slot];
   if (!dwg__SeekOrFail(slot, &side->controls[DWG_OT_BLOCK], ctx->map.map_offset)) return 0;
+  rs->list_control = dwg_FileTell(ctx->file);
   if (dwg__PeekObjectAt(slot, &side->controls[DWG_OT_BLOCK]) < 0) return 0;
   dwg_BitState *b = dwg__Bits();
   uint32_t total = rs->counts[DWG_OT_BLOCK];
@@ -157,29 +158,45 @@ int16_t dwg_ReadBlock(dwg_Slot slot, dwg_BlockRecord *record, uint8_t *has_xdata
   if (!ctx || !ctx->file || !dwg_State || !dwg_SideRecords || !dwg_SideRecords[slot]) return 0;
   if (ctx->version < DWG_VERSION_R13) return dwg__ReadBlockOld(slot, ctx, record);
   dwg_ReadState *rs = &ctx->read;
-  if (rs->block_index >= rs->counts[DWG_OT_BLOCK]) {
-    record->name[DWG_BLOCK_SKIP] = 1;
-    return 1;
+  const dwg_Handle *control = &dwg_SideRecords[slot]->controls[DWG_OT_BLOCK];
+  /* What the control lists that is no BLOCK_HEADER to read is passed over
+  ** and told, as in the other tables: a handle the map lacks (at the
+  ** control), an object of another kind or a block listed before (at the
+  ** control), a BLOCK_HEADER whose data do not read (at it).  An INSERT
+  ** that places such a block then names a record its table does not read,
+  ** and refuses the drawing. */
+  for (;;) {
+    if (rs->block_index >= rs->counts[DWG_OT_BLOCK]) {
+      record->name[DWG_BLOCK_SKIP] = 1;
+      return 1;
+    }
+    if (rs->window_start == 65535 || rs->block_index < rs->window_start ||
+        rs->block_index >= rs->window_start + DWG_BLOCK_WINDOW) {
+      if (!dwg__LoadWindow(slot, ctx)) return 0;
+    }
+    uint32_t i = rs->block_index - rs->window_start;
+    rs->block_index++;
+    if (i >= rs->window_count) {
+      /* The control names fewer blocks than counted: an empty record. */
+      record->name[DWG_BLOCK_SKIP] = 1;
+      return 1;
+    }
+    dwg_Handle h = rs->window[i];
+    if (!dwg_SeekObject(slot, &h)) {
+      dwg__ClearError();
+      dwg__ReadNotice(ctx, DWG_NOTICE_RECORD_UNMAPPED, control, rs->list_control,
+                      DWG_NOTICE_KIND_TABLE + DWG_OT_BLOCK, dwg_HandleValue(&h));
+      continue;
+    }
+    int64_t at = dwg_FileTell(ctx->file);
+    if (!dwg__ListedRecord(slot, ctx, DWG_OT_BLOCK, &h, DWG__BLOCK_HEADER)) continue;
+    if (dwg__ReadBlockHeader13(slot, record, has_xdata)) {
+      int64_t k = dwg__MapIndexOf(&ctx->map, &h);
+      if (k >= 0) dwg__Ledger(ctx, (uint32_t)k, DWG__LEDGER_RECORD_READ);
+      break;
+    }
+    if (!dwg__RecordLeftOut(ctx, DWG_OT_BLOCK, &h, at)) return 0;
   }
-  if (rs->window_start == 65535 || rs->block_index < rs->window_start ||
-      rs->block_index >= rs->window_start + DWG_BLOCK_WINDOW) {
-    if (!dwg__LoadWindow(slot, ctx)) return 0;
-  }
-  uint32_t i = rs->block_index - rs->window_start;
-  rs->block_index++;
-  if (i >= rs->window_count) {
-    /* The control names fewer blocks than counted: an empty record. */
-    record->name[DWG_BLOCK_SKIP] = 1;
-    return 1;
-  }
-  dwg_Handle h = rs->window[i];
-  if (!dwg_SeekObject(slot, &h)) {
-    /* The map lacks a block the control names: named at the control. */
-    dwg_SeekObject(slot, &dwg_SideRecords[slot]->controls[DWG_OT_BLOCK]);
-    dwg__Fail(DWG_ERR_DAMAGED, dwg_FileTell(ctx->file));
-    return 0;
-  }
-  if (!dwg__ReadBlockHeader13(slot, record, has_xdata)) return 0;
   dwg_EntityWalk *w = &ctx->walk;
   w->block_entity = record->chain.begin;
   w->block_first = record->chain.first;

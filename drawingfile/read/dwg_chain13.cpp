@@ -24,9 +24,11 @@
 ** entity and that block holds it neither by its ends nor by its links).
 ** A space's BLOCK_HEADER whose first or last entity is none of the
 ** space's is told, and the entity left to its owner.  A BLOCK_HEADER
-** naming no BLOCK entity has its block read without one, told; a BLOCK
-** entity that another BLOCK_HEADER owns would file the block under that
-** block's name: it refuses the drawing.
+** naming no BLOCK entity of its own (none, a handle no object has, an
+** object that is no BLOCK, a BLOCK another BLOCK_HEADER owns) has its
+** block read without one, told; one whose BLOCK the walk still finds to
+** be no BLOCK of its own (the look before the pass could not tell)
+** refuses the drawing.
 **
 ** Likewise an INSERT or POLYLINE names its first and last sub-entity and
 ** its SEQEND, and each sub-entity names it as owner: one that names a
@@ -40,6 +42,8 @@
 
 #include "drawingfile/drawing/dwg_drawing_int.h"
 #include "drawingfile/read/dwg_read_int.h"
+
+static uint16_t dwg__TypeOf(const dwg_DrawingContext *ctx, const dwg_Handle *h);
 
 /* The file offset of the object of a handle, -1 when the map lacks it. */
 static int64_t dwg__OffsetOf(const dwg_DrawingContext *ctx, const dwg_Handle *h)
@@ -131,18 +135,55 @@ void dwg__TellRunAstray(dwg_DrawingContext *ctx)
   dwg__ReadNotice(ctx, DWG_NOTICE_RUN_ASTRAY, &w->run_owner, dwg__OffsetOf(ctx, &w->run_owner), kind);
 }
 
+/* What the BLOCK entity of the block being read names, as
+** dwg__RefFound tells it: -1 a BLOCK of its own (or one whose frame or
+** links do not read, the walk's to tell), else DWG_NOTICE_FOUND_NULL,
+** _HANDLE or _KIND, the type found into *type (a BLOCK whose owner is
+** another block's BLOCK_HEADER among them).  Looks only. */
+static int16_t dwg__BlockEntityFound(dwg_Slot slot, dwg_DrawingContext *ctx, uint16_t *type)
+{
+  const dwg_EntityWalk *w = &ctx->walk;
+  *type = 0;
+  if (dwg_HandleIsNull(&w->block_entity)) return DWG_NOTICE_FOUND_NULL;
+  if (!ctx->read.types) return -1;
+  int64_t i = dwg__MapIndexOf(&ctx->map, &w->block_entity);
+  if (i < 0) return DWG_NOTICE_FOUND_HANDLE;
+  const uint16_t block = 4;  /* the object type of a BLOCK */
+  *type = ctx->read.types[i];
+  if (*type == 0) return -1;
+  if (*type != block) return DWG_NOTICE_FOUND_KIND;
+  /* A BLOCK of entity mode 0 names its owner: one that names the
+  ** BLOCK_HEADER of another block (not of a space: an owner damaged so is
+  ** the BLOCK's own damage) is that block's. */
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  uint8_t mode = DWG__MODE_UNKNOWN;
+  dwg_Handle previous, next, owner{};
+  bool read = dwg__PeekEntityLinks(slot, (uint32_t)i, 1, &mode, &previous, &next, &owner);
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+  const dwg_SideRecord *side = dwg_SideRecords ? dwg_SideRecords[slot] : nullptr;
+  bool other = read && mode == 0 && dwg_HandleCompare(&owner, &w->block_owner) != 0 &&
+               dwg__TypeOf(ctx, &owner) == 49 && side && dwg_HandleCompare(&owner, &side->model_space) != 0 &&
+               dwg_HandleCompare(&owner, &side->paper_space) != 0;
+  return other ? DWG_NOTICE_FOUND_KIND : -1;
+}
+
 int16_t dwg__CheckBlockEnds(dwg_Slot slot)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   dwg_EntityWalk *w = &ctx->walk;
   if (dwg_HandleIsNull(&w->block_owner)) return 1;
-  /* A BLOCK_HEADER that names no BLOCK entity, or a handle no object has:
+  /* A BLOCK_HEADER that names no BLOCK entity of its own -- none, a handle
+  ** no object has, an object that is no BLOCK or another block's BLOCK:
   ** its block is read without it, from its first entity. */
-  bool no_block = dwg_HandleIsNull(&w->block_entity);
-  if (no_block || (ctx->read.types && dwg__MapIndexOf(&ctx->map, &w->block_entity) < 0)) {
-    uint16_t found = no_block ? DWG_NOTICE_FOUND_NULL : DWG_NOTICE_FOUND_HANDLE;
+  uint16_t type = 0;
+  int16_t found = dwg__BlockEntityFound(slot, ctx, &type);
+  if (found >= 0) {
+    if (dwg_State) dwg_State->notice_type = type;
     dwg__ReadNotice(ctx, DWG_NOTICE_REF_DEFAULT, &w->block_owner, dwg__OffsetOf(ctx, &w->block_owner),
                     DWG_NOTICE_REF_KIND(DWG_NOTICE_REF_BLOCK_ENTITY, found, 0), dwg_HandleValue(&w->block_entity));
+    if (dwg_State) dwg_State->notice_type = 0;
     w->block_entity = dwg_Handle{};
   }
   /* Neither end named: an empty block, unless entities name it as their
@@ -229,6 +270,17 @@ static bool dwg__HeldBy(const dwg__Entity13 *e, const dwg_Handle *owner)
          dwg_HandleCompare(&e->previous, &w->block_entity) != 0;
 }
 
+/* Whether the BLOCK or ENDBLK just read, in a block's chain, may be the
+** block's own though its BLOCK_HEADER names none of its kind: it names
+** the block for its owner. */
+static bool dwg__UnnamedEnd(const dwg__Entity13 *e)
+{
+  const dwg_EntityWalk *w = &e->ctx->walk;
+  const dwg_Handle *named = e->header->kind == DWG_BLOCK ? &w->block_entity : &w->block_end;
+  return w->block_mode && dwg_HandleIsNull(named) && e->owner_read &&
+         dwg_HandleCompare(&e->owner, &w->block_owner) == 0;
+}
+
 int16_t dwg__FitsItsChain(dwg__Entity13 *e)
 {
   dwg_DrawingContext *ctx = e->ctx;
@@ -263,9 +315,28 @@ int16_t dwg__FitsItsChain(dwg__Entity13 *e)
     dwg__TellRunAstray(ctx);
     return 0;
   }
+  /* A BLOCK or ENDBLK in a block's chain is the block's own, which its
+  ** BLOCK_HEADER names: another block's or a space's ends no chain here.
+  ** The link to it is the damage, told at the block, and it stays its
+  ** owner's. */
+  const bool own_end = w->block_mode && (dwg_HandleCompare(&h->handle, &w->block_entity) == 0 ||
+                                         dwg_HandleCompare(&h->handle, &w->block_end) == 0);
+  if ((h->kind == DWG_BLOCK || h->kind == DWG_ENDBLK) && w->block_mode && !own_end && !w->sweeping &&
+      !dwg__UnnamedEnd(e)) {
+    dwg__TellLinkAstray(e->slot, ctx);
+    return 0;
+  }
   /* A block's chain: known by its BLOCK_HEADER (set with the chain by the
   ** caller of the block-entities entry). */
   if (!w->block_mode || w->sweeping || dwg_HandleIsNull(&w->block_owner)) return 1;
+  /* An entity whose mode names a space (its data hold no owner) is that
+  ** space's, whatever links lead here: the link is the block's damage,
+  ** and the entity is read in its space.  The block's own BLOCK and
+  ** ENDBLK aside, which some writers give a space's mode. */
+  if (!e->owner_read && !own_end) {
+    dwg__TellBlockChain(ctx);
+    return 0;
+  }
   /* An entity of a space, or one another BLOCK_HEADER owns, is not this
   ** block's (an owner the map does not know is the references' check's).
   ** But one that names a space block's BLOCK_HEADER is: an entity of a
@@ -274,8 +345,10 @@ int16_t dwg__FitsItsChain(dwg__Entity13 *e)
   bool space_owner = e->owner_read && side &&
                      (dwg_HandleCompare(&e->owner, &side->model_space) == 0 ||
                       dwg_HandleCompare(&e->owner, &side->paper_space) == 0);
+  /* The block's own BLOCK and ENDBLK, whose mode holds no owner, are its
+  ** BLOCK_HEADER's by their handles. */
   bool owned = e->owner_read ? dwg_HandleCompare(&e->owner, &w->block_owner) == 0 || owner_type == 0 || space_owner
-                             : false;
+                             : own_end;
   /* The first entity, its owner another block's BLOCK_HEADER: the owner
   ** is what is damaged unless that block holds the entity (its
   ** BLOCK_HEADER names it first or last, or it links back into that

@@ -81,7 +81,11 @@ int16_t dwg__ReadEntityHandles(dwg__Entity13 *e)
   ** chain being read: an entity of a block. */
   int paper = !e->ctx->walk.switched;
   uint8_t chain_bit = paper ? (e->mode & 1) : (e->mode >> 1) & 1;
-  int read_owner = chain_bit == 0 && !(e->type == 34 && e->mode != 0);
+  /* A VIEWPORT, BLOCK or ENDBLK whose mode names a space holds none,
+  ** whatever chain reads it: some writers give a paper-space layout's and
+  ** the spaces' own so. */
+  bool spaced = (e->type == 34 || e->type == 4 || e->type == 5) && e->mode != 0;
+  int read_owner = (chain_bit == 0 && !spaced) != (e->owner_flip != 0);
   e->owner = dwg_Handle{};
   e->owner_read = (uint8_t)read_owner;
   if (read_owner) dwg_BitsReadRelHandle(&h->handle, &e->owner);
@@ -180,6 +184,31 @@ static int16_t dwg__ReadEntityBody(dwg__Entity13 *e, dwg__KindReader13 reader)
   return outcome;
 }
 
+/* Whether the links of a sub-entity of the run being read, whose handle
+** data do not read as its entity mode places them, read with the owner
+** the mode denies (or without the one it claims): its handle data then
+** end with the object and name the run's owner, or (no owner read) link
+** back to the entity before.  A damaged mode leaves what stands behind
+** it in the run, whose links are sound, to be read.  Looks only. */
+static bool dwg__RunLinksFlipped(dwg__Entity13 *e)
+{
+  const dwg_EntityWalk *w = &e->ctx->walk;
+  if (dwg_HandleIsNull(&w->seqend) || e->header->kind != w->sub_kind) return false;
+  dwg_BitState *b = e->bits;
+  int32_t code = dwg_ErrorCode;
+  int64_t offset = dwg_ErrorOffset;
+  b->failed = 0;
+  e->owner_flip = 1;
+  bool ok = dwg__BitsSeek(b, b->size_bits) && dwg__ReadEntityHandles(e) && dwg__EndsTheObject(b) &&
+            (e->owner_read ? dwg_HandleCompare(&e->owner, &w->run_owner) == 0
+                           : dwg_HandleCompare(&e->previous, &w->came_from) == 0);
+  e->owner_flip = 0;
+  e->handles_read = ok;
+  dwg_ErrorCode = code;
+  dwg_ErrorOffset = offset;
+  return ok;
+}
+
 /* Whether the values of the entity just read are such as its kind has:
 ** an extrusion that is a direction, a vector of unit length (as every
 ** writer normalises it, up to the rounding of its digits); an ARC's or
@@ -276,7 +305,7 @@ static int16_t dwg__ReadEntityObject(dwg__Entity13 *e, uint32_t place, uint8_t *
     e->has_subs = 0;
     bool kinded = notice != DWG_NOTICE_ENTITY_REFUSED;
     if (!dwg__TellBadCheck(e->ctx, place, 1, kind)) dwg__ReadNotice(e->ctx, notice, &h->handle, at, kinded ? kind : 0);
-    if (e->handles_read) return 2;  /* its links are known */
+    if (e->handles_read || dwg__RunLinksFlipped(e)) return 2;  /* its links are known */
   }
   int32_t code = dwg_ErrorCode;
   if (code != 0 && code != DWG_ERR_DAMAGED) return -1;
@@ -590,8 +619,11 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
     const dwg_MapRecord *rec = &m->records[i];
     if (dwg_FileSeek(ctx->file, rec->offset, 0) != 0) continue;
     int32_t type = dwg__PeekObjectType(slot);
-    if (type < 0 && !w->block_mode && !dwg__TellBadCheck(ctx, i, 1, 0))
-      dwg__ReadNotice(ctx, DWG_NOTICE_OBJECT_UNREADABLE, &rec->handle, rec->offset);
+    if (type < 0 && !w->block_mode) {
+      if (!dwg__TellBadCheck(ctx, i, 1, 0))
+        dwg__ReadNotice(ctx, DWG_NOTICE_OBJECT_UNREADABLE, &rec->handle, rec->offset);
+      dwg__Ledger(ctx, i, DWG__LEDGER_TOLD);
+    }
     if (!dwg__SweepType(slot, type)) continue;
     uint8_t mode;
     dwg_Handle previous, next, owner;
@@ -606,6 +638,7 @@ static int16_t dwg__SweepNext(dwg_Slot slot, dwg_DrawingContext *ctx)
       ** it is left out as the walk leaves out one it meets. */
       if (!dwg__TellBadCheck(ctx, i, 1, dwg__EntityNoticeKind(dwg__KindOfType((uint16_t)type))))
         dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_REFUSED, &rec->handle, rec->offset);
+      dwg__Ledger(ctx, i, DWG__LEDGER_TOLD);
       continue;
     }
     if (!w->block_mode) w->switched = mode == 2;
@@ -653,6 +686,7 @@ static int16_t dwg__TellSubsLeftOut(dwg_Slot slot, dwg_DrawingContext *ctx)
     const dwg_MapRecord *rec = &m->records[i];
     if (!dwg__TellBadCheck(ctx, i, 1, kind))
       dwg__ReadNotice(ctx, DWG_NOTICE_SUB_LEFT_OUT, &rec->handle, rec->offset, kind);
+    dwg__Ledger(ctx, i, DWG__LEDGER_TOLD);
   }
   dwg_ErrorCode = code;
   dwg_ErrorOffset = offset;
@@ -670,7 +704,7 @@ static int16_t dwg__LedgerNext(dwg_DrawingContext *ctx)
     const dwg_MapRecord *rec = &ctx->map.records[i];
     w->next = rec->handle;
     w->came_from = dwg_Handle{};
-    dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_UNCHAINED, &rec->handle, rec->offset);
+    if (w->ledger_pass == 1) dwg__ReadNotice(ctx, DWG_NOTICE_ENTITY_UNCHAINED, &rec->handle, rec->offset);
     return 1;
   }
   return 0;
@@ -819,7 +853,11 @@ dwg_EntityKind dwg__ReadEntityR13(dwg_Slot slot, dwg_EntityHeader *header, dwg_E
       dwg_FreeEntityStreams(header, data);
       return 0;
     }
-    dwg__Ledger(ctx, place, r == 2 ? DWG__LEDGER_TOLD : DWG__LEDGER_FILED);
+    /* Passed over, it is told; read, it is filed by the open when it is
+    ** (dwg__FileEntity), else by the host the walk hands it to. */
+    if (r == 2) dwg__Ledger(ctx, place, DWG__LEDGER_TOLD);
+    else if (ctx->opening) w->filing = place;
+    else dwg__Ledger(ctx, place, DWG__LEDGER_FILED);
     return kind ? kind : e.type;
   }
 }
@@ -861,6 +899,7 @@ static void dwg__ResetWalk(dwg_EntityWalk *w)
   w->ledger_pass = 0;
   w->ledger_at = nullptr;
   w->ledger_count = w->ledger_next = 0;
+  w->filing = UINT32_MAX;
 }
 
 int16_t dwg__BeginEntitiesR13(dwg_Slot slot)
@@ -872,7 +911,7 @@ int16_t dwg__BeginEntitiesR13(dwg_Slot slot)
   return dwg__ResetVisited(ctx);
 }
 
-int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n)
+int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n, uint8_t tell)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
   dwg_EntityWalk *w = &ctx->walk;
@@ -886,7 +925,7 @@ int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint3
   w->block_entity = w->block_first = w->block_last = w->block_end = dwg_Handle{};
   /* Each entity read as one the sweep of the object map found. */
   w->sweeping = 1;
-  w->ledger_pass = 1;
+  w->ledger_pass = tell ? 1 : 2;
   w->ledger_at = at;
   w->ledger_count = n;
   return dwg__ResetVisited(ctx);

@@ -376,14 +376,37 @@ static int32_t dwg__FindEntry(const dwg_DictionaryRecord *dict, const char *name
   return found;
 }
 
+/* Whether the header's named-object dictionary is a DICTIONARY of the
+** object map (or an object whose frame does not read, the reader's to
+** tell): 1.  None, a handle the map lacks or an object of another kind is
+** told and forgotten, and the drawing read without one (its objects, read
+** from there on, with it): 0. */
+static int16_t dwg__HasNamedObjects(dwg_DrawingContext *ctx, dwg_SideRecord *side)
+{
+  dwg_Handle *root = &side->dictionaries[2];
+  int64_t i = dwg_HandleIsNull(root) ? -1 : dwg__MapIndexOf(&ctx->map, root);
+  uint16_t type = i >= 0 && ctx->read.types ? ctx->read.types[i] : 0;
+  if (i >= 0 && (type == 0 || type == 42)) return 1;
+  /* The head's looks are quiet; this one is told for good. */
+  uint8_t quiet = ctx->read.quiet;
+  ctx->read.quiet = 0;
+  if (dwg_State) dwg_State->notice_type = type;
+  dwg__ReadNotice(ctx, DWG_NOTICE_NO_NAMED_OBJECTS, nullptr, -1, 0, dwg_HandleValue(root));
+  if (dwg_State) dwg_State->notice_type = 0;
+  ctx->read.quiet = quiet;
+  *root = dwg_Handle{};
+  return 0;
+}
+
 /* The named-object dictionary's place (entry 28), and the place of the
 ** first object of its multiline-style dictionary (entry 27): none when
 ** the dictionary lacks the entry, the entry's dictionary is empty or the
-** map lacks an object. */
+** map lacks an object; none at all without a named-object dictionary. */
 static int16_t dwg__ReadDictionaries(dwg_Slot slot, dwg_DrawingContext *ctx, int64_t place)
 {
   dwg_SideRecord *side = dwg_SideRecords[slot];
   dwg_ReadState *rs = &ctx->read;
+  if (!dwg__HasNamedObjects(ctx, side)) return 1;
   if (!dwg__SeekOrFail(slot, &side->dictionaries[2], place)) return 0;
   rs->named_dictionary = dwg_FileTell(ctx->file);
   dwg_DictionaryRecord dict;

@@ -115,6 +115,8 @@ static int16_t dwg__StoreEntity(dwg_Slot slot, dwg_RecordList *list, uint8_t ass
     ok = dwg_AddEntity(slot, list, h, d);
   }
   int16_t stored = ok;
+  /* Filed where the translation finds it: so the ledger says. */
+  if (ok && !old) dwg__LedgerFiled(ctx);
   if (ok && h->kind == DWG_VIEWPORT && list == ctx->paper_space) {
     dwg__ViewportSeen seen = {h->handle, at};
     ok = dwg__ArrayPush((void **)&o->viewports, &o->viewport_count, &o->viewport_room, &seen, sizeof seen);
@@ -329,6 +331,7 @@ int16_t dwg__ReadBlockTable(dwg_Slot slot)
   }
   dwg_Free(rec);
   dwg__EndTable(slot);
+  if (ok) ctx->read.tables_read = (uint16_t)(ctx->read.tables_read | 1u << DWG_OT_BLOCK);
   return ok;
 }
 

@@ -57,6 +57,9 @@ typedef struct dwg__Entity13 {
   uint8_t has_subs;                 /* an INSERT with attributes, a POLYLINE */
   uint8_t handles_read;             /* the common handle data was read */
   uint8_t owner_read;               /* an owner stands in it (of no space) */
+  uint8_t owner_flip;               /* read the owner where its entity mode
+                                    ** says none stands, or none where it
+                                    ** says one does (a mode damaged) */
   uint8_t moved;                    /* the kind's fields do not end where the
                                     ** size in bits puts the handle data */
   uint32_t reactors;
@@ -100,8 +103,26 @@ bool dwg__RefsReadAsTheirKinds(dwg__Entity13 *e);
 /* What a reference names where the record calls for an object of type
 ** wanted (may it be null: required false): -1 what it calls for (or an
 ** object whose frame did not read, or no open), else DWG_NOTICE_FOUND_NULL,
-** _HANDLE (a handle no object has) or _KIND (another kind: its type into
-** *type). */
+** _HANDLE (a handle no object has; or, its type into *type, a table
+** record of the type wanted that its table's pass did not read) or _KIND
+** (another kind: its type into *type). */
+/* The table (DWG_OT_*) of a table record's object type (a BLOCK_HEADER's
+** too), -1 for any other type. */
+inline int dwg__TableOfRecordType(uint16_t type)
+{
+  switch (type) {
+  case 49: return DWG_OT_BLOCK;
+  case 51: return DWG_OT_LAYER;
+  case 53: return DWG_OT_STYLE;
+  case 57: return DWG_OT_LTYPE;
+  case 61: return DWG_OT_VIEW;
+  case 63: return DWG_OT_UCS;
+  case 65: return DWG_OT_VPORT;
+  case 67: return DWG_OT_APPID;
+  case 69: return DWG_OT_DIMSTYLE;
+  default: return -1;
+  }
+}
 int16_t dwg__RefFound(const dwg_DrawingContext *ctx, const dwg_Handle *ref, uint16_t wanted, bool required,
                       uint16_t *type);
 /* Notice 247 for the reference ref (DWG_NOTICE_REF_*) of the record self
@@ -214,6 +235,11 @@ int64_t dwg__LinkerOffset(dwg_Slot slot, const dwg_DrawingContext *ctx);
 ** the run of its owner; one told left out (by a notice that names it);
 ** for a BLOCK_HEADER, the damage of its chain told. */
 enum { DWG__LEDGER_FILED = 1, DWG__LEDGER_TOLD = 2, DWG__LEDGER_CHAIN_TOLD = 4 };
+/* The mark of a table record (a BLOCK_HEADER too) that its table's pass
+** read: a reference to a record of its kind without it names a record the
+** table does not read (its control does not list it, or its data do not
+** read), read with the reference's default. */
+constexpr uint8_t DWG__LEDGER_RECORD_READ = 8;
 /* Notes mark on object-map record i (nothing without a ledger). */
 inline void dwg__Ledger(dwg_DrawingContext *ctx, uint32_t i, uint8_t mark)
 {
@@ -224,9 +250,13 @@ inline bool dwg__Accounted(const dwg_DrawingContext *ctx, uint32_t i)
 {
   return ctx->read.ledger && i < ctx->map.count && (ctx->read.ledger[i] & (DWG__LEDGER_FILED | DWG__LEDGER_TOLD));
 }
-/* Notes that a notice told the record of handle left out, when the
-** notice is one that says so. */
-void dwg__LedgerTold(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *handle);
+/* Marks filed the entity the release-13 walk handed over last
+** (walk.filing), once the open has filed it into its list. */
+inline void dwg__LedgerFiled(dwg_DrawingContext *ctx)
+{
+  dwg__Ledger(ctx, ctx->walk.filing, DWG__LEDGER_FILED);
+  ctx->walk.filing = UINT32_MAX;
+}
 /* The open's last look at the entities, behind the passes of the spaces
 ** and the blocks: one pass over the object map for the entities that no
 ** pass filed or told.  Each is read under its owner through the object
@@ -246,8 +276,10 @@ int16_t dwg__SettleLedger(dwg_Slot slot);
 ** at[0..n) (one owner's: a block's whose BLOCK_HEADER is owner, or with
 ** owner null the spaces', each its entity mode's) through the object
 ** map, each with what its run holds, skipping those a pass accounted
-** for.  Begins the pass; the caller reads its entities through entry 8. */
-int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n);
+** for, each told as one its chain did not reach unless tell is 0 (a
+** further paper-space layout's, read as paper space's).  Begins the pass;
+** the caller reads its entities through entry 8. */
+int16_t dwg__BeginLedgerPass(dwg_Slot slot, const dwg_Handle *owner, const uint32_t *at, uint32_t n, uint8_t tell);
 /* Whether an object type (of a record of the object map) is an entity's:
 ** the types 1-47 that are no objects, and the classes of entities. */
 int dwg__IsEntityType(dwg_Slot slot, int32_t type);
@@ -364,6 +396,17 @@ int16_t dwg__SeekRecord(dwg_DrawingContext *ctx, uint32_t i);
 /* Positions the file at the object of handle: 1, or 0 with 205 at place
 ** when the handle is null or the object map lacks it. */
 int16_t dwg__SeekOrFail(dwg_Slot slot, const dwg_Handle *handle, int64_t place);
+/* Whether the entry listed of the table's control object (DWG_OT_*)
+** stands for a record of the table, of object type type: 1; 0 when it
+** names an object of another kind or a record it listed before (told at
+** the control object, the entry to be passed over).  An object the map
+** lacks, or whose frame does not read, is the reader's to tell. */
+int16_t dwg__ListedRecord(dwg_Slot slot, dwg_DrawingContext *ctx, int table, const dwg_Handle *listed, int32_t type);
+/* After a record of the table (DWG_OT_*) of handle record at file offset
+** at failed: a record whose data do not read (205) is left out and told
+** (or told as one whose check value disagrees), the error cleared: 1;
+** any other failure stays: 0. */
+int16_t dwg__RecordLeftOut(dwg_DrawingContext *ctx, int table, const dwg_Handle *record, int64_t at);
 /* Reads the frame of the object at the file's position and checks its
 ** type: the type, or 0 after 205 (a damaged object, or one of another
 ** type, whose offset is named). */

@@ -13,7 +13,6 @@ void dwg__ReadNotice(dwg_DrawingContext *ctx, int16_t notice, const dwg_Handle *
                      uint16_t kind, uint64_t value)
 {
   if (!dwg_State || (ctx && ctx->read.quiet)) return;
-  if (ctx && handle) dwg__LedgerTold(ctx, notice, handle);
   if (!dwg_State->notice) return;
   dwg_State->notice_handle = handle ? *handle : dwg_Handle{};
   dwg_State->notice_offset = offset;

@@ -106,9 +106,17 @@ int16_t dwg__RefFound(const dwg_DrawingContext *ctx, const dwg_Handle *ref, uint
   int64_t i = dwg__MapIndexOf(&ctx->map, ref);
   if (i < 0) return DWG_NOTICE_FOUND_HANDLE;
   uint16_t found = ctx->read.types[i];
-  if (found == 0 || found == wanted) return -1;
+  if (found == 0) return -1;
   *type = found;
-  return DWG_NOTICE_FOUND_KIND;
+  if (found != wanted) return DWG_NOTICE_FOUND_KIND;
+  /* A table record its table's pass did not read (its control does not
+  ** list it, or its data do not read): nothing stands under its handle. */
+  int table = dwg__TableOfRecordType(wanted);
+  if (table >= 0 && (ctx->read.tables_read >> table & 1) && ctx->read.ledger &&
+      !(ctx->read.ledger[i] & DWG__LEDGER_RECORD_READ))
+    return DWG_NOTICE_FOUND_HANDLE;
+  *type = 0;
+  return -1;
 }
 
 /* One reference of an entity and what the record calls for there: the
@@ -191,6 +199,12 @@ static int16_t dwg__NoBlock(const dwg__Entity13 *e, const dwg__Ref &r, int16_t f
     dwg_ObjectTypeName(type, found_name, sizeof found_name);
     dwg__FailDetail(DWG_ERR_REF_KIND, at, "the %s of handle %s at byte %u names for its %s the object of handle %s, "
                     "%s, not a BLOCK_HEADER", n.entity, n.self, at, r.what, n.named, found_name);
+  } else if (type != 0) {
+    char found_name[40];
+    dwg_ObjectTypeName(type, found_name, sizeof found_name);
+    dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names for its %s handle %s, %s its table "
+                    "does not read (not listed, or its data damaged)", n.entity, n.self, at, r.what, n.named,
+                    found_name);
   } else if (found == DWG_NOTICE_FOUND_NULL) {
     dwg__FailDetail(DWG_ERR_REF_NONE, at, "the %s of handle %s at byte %u names no object for its %s (a null handle)",
                     n.entity, n.self, at, r.what);
@@ -245,7 +259,11 @@ bool dwg__RefsReadAsTheirKinds(dwg__Entity13 *e)
   dwg__Ref refs[5];
   int n = dwg__RefsOf(e, refs);
   uint16_t type;
-  for (int k = 0; k < n; k++)
-    if (dwg__EntityRefFound(e, refs[k], &type) >= 0) return false;
+  /* A record its table did not read is no sign of data read a place
+  ** off: the reference names an object of its kind. */
+  for (int k = 0; k < n; k++) {
+    int16_t found = dwg__EntityRefFound(e, refs[k], &type);
+    if (found >= 0 && !(found == DWG_NOTICE_FOUND_HANDLE && type != 0)) return false;
+  }
   return true;
 }

@@ -152,6 +152,10 @@ static int16_t dwg__AfterRecords(dwg_Slot slot, int driver)
         if (dwg_HandleIsNull(h)) dwg_NextHandle(slot, h);
         const char *name = h == &side->byblock ? dwg__Names.byblock : dwg__Names.bylayer;
         if (!dwg__AddNamedLtype(slot, name, h, ctx->lists[DWG_LIST_LTYPE])) return 0;
+        /* Records of the table, which its control names behind the
+        ** entries it counts. */
+        int64_t i = dwg__MapIndexOf(&ctx->map, h);
+        if (i >= 0) dwg__Ledger(ctx, (uint32_t)i, DWG__LEDGER_RECORD_READ);
       }
     }
     return dxf && !o->continuous_noted ? dwg__AddContinuousLtype(slot) : 1;
@@ -266,6 +270,7 @@ static int16_t dwg__RunDriver(dwg_Slot slot, int driver)
   dwg_Free(names);
   if (!ok || !dwg__AfterRecords(slot, driver)) return dwg__DriverFailed(slot);
   dwg__EndTable(slot);
+  ctx->read.tables_read = (uint16_t)(ctx->read.tables_read | 1u << d->table);
   return 1;
 }
 

@@ -34,28 +34,99 @@ static int16_t dwg__CommonAt(dwg_Slot slot, int32_t type, dwg__Head *head, uint8
   return 1;
 }
 
-/* The next record of the table's handle list.  One the control object
-** lists but the object map lacks (a record erased from the map) is passed
-** over and told at the control object: what names it is read with its
-** default, as a reference to any handle no object has. */
-static int16_t dwg__Common(dwg_Slot slot, int32_t type, dwg__Head *head, uint8_t *has_xdata)
+/* The table being read (DWG_OT_*), -1 none. */
+static int dwg__TableOf(const dwg_DrawingContext *ctx)
+{
+  int t = ctx->read.old_table;
+  return t >= 0 && t < DWG_OLD_TABLES ? t : -1;
+}
+
+/* An entry of the table's handle list that names no record of it (an
+** object of another kind, of type found) or one it listed before (found
+** the table's own type): told at the control object, passed over. */
+static void dwg__TellEntryAstray(dwg_Slot slot, dwg_DrawingContext *ctx, int table, const dwg_Handle *listed,
+                                 uint16_t found)
+{
+  const dwg_SideRecord *side = dwg_SideRecords ? dwg_SideRecords[slot] : nullptr;
+  if (dwg_State) dwg_State->notice_type = found;
+  dwg__ReadNotice(ctx, DWG_NOTICE_RECORD_ASTRAY, side ? &side->controls[table] : nullptr, ctx->read.list_control,
+                  (uint16_t)(DWG_NOTICE_KIND_TABLE + table), dwg_HandleValue(listed));
+  if (dwg_State) dwg_State->notice_type = 0;
+}
+
+int16_t dwg__ListedRecord(dwg_Slot slot, dwg_DrawingContext *ctx, int table, const dwg_Handle *listed, int32_t type)
+{
+  int64_t i = dwg__MapIndexOf(&ctx->map, listed);
+  if (i < 0 || !ctx->read.types) return 1;
+  uint16_t found = ctx->read.types[i];
+  bool again = ctx->read.ledger && (ctx->read.ledger[i] & (DWG__LEDGER_RECORD_READ | DWG__LEDGER_TOLD));
+  if (found == 0 || (found == type && !again)) return 1;
+  dwg__TellEntryAstray(slot, ctx, table, listed, found);
+  return 0;
+}
+
+int16_t dwg__RecordLeftOut(dwg_DrawingContext *ctx, int table, const dwg_Handle *record, int64_t at)
+{
+  if (dwg_ErrorCode != DWG_ERR_DAMAGED) return 0;
+  dwg__ClearError();
+  if (dwg_State) dwg_State->bits = nullptr;
+  int64_t i = dwg__MapIndexOf(&ctx->map, record);
+  if (i < 0) return 1;
+  uint16_t kind = (uint16_t)(DWG_NOTICE_KIND_TABLE + table);
+  if (!dwg__TellBadCheck(ctx, (uint32_t)i, 1, kind)) dwg__ReadNotice(ctx, DWG_NOTICE_RECORD_DAMAGED, record, at, kind);
+  dwg__Ledger(ctx, (uint32_t)i, DWG__LEDGER_TOLD);
+  return 1;
+}
+
+/* What a record reader reads behind the common part: the table's own
+** fields and the record's handles (rec its record).  1, or 0 when the
+** record's data fail. */
+typedef int16_t (*dwg__Body)(dwg_Slot slot, void *rec);
+
+/* The next record of the table's handle list: its common part, then
+** body.  What does not stand for a record of the table is passed over
+** and told, the next entry read: an entry the object map lacks (a record
+** erased from the map, told at the control object: what names it is read
+** with its default, as a reference to any handle no object has), one that
+** names an object of another kind or a record listed before (told at the
+** control), a record whose data do not read (told at it, left out; what
+** names it is read with its default, as a reference to a record its
+** table does not read).  2 when the table is done, 1 read, 0 when the
+** file fails. */
+static int16_t dwg__Record(dwg_Slot slot, int32_t type, dwg__Head *head, uint8_t *has_xdata, void *rec,
+                           dwg__Body body)
 {
   dwg_DrawingContext *ctx = dwg_Context(slot);
-  dwg_Handle next;
-  int16_t r;
-  while ((r = dwg_TableNextHandle(slot, &next)) < 0 && ctx && dwg_ErrorCode == DWG_ERR_DAMAGED &&
-         !dwg_HandleIsNull(&next) && ctx->read.old_table >= 0 && ctx->read.old_table < DWG_OLD_TABLES) {
-    int table = ctx->read.old_table;
-    const dwg_SideRecord *side = dwg_SideRecords ? dwg_SideRecords[slot] : nullptr;
-    const dwg_Handle *control = side ? &side->controls[table] : nullptr;
-    dwg__ClearError();
-    dwg__ReadNotice(ctx, DWG_NOTICE_RECORD_UNMAPPED, control, ctx->read.list_control,
-                    (uint16_t)(DWG_NOTICE_KIND_TABLE + table), dwg_HandleValue(&next));
+  if (!ctx) return 0;
+  const int table = dwg__TableOf(ctx);
+  for (;;) {
+    dwg_Handle next;
+    int16_t r = dwg_TableNextHandle(slot, &next);
+    *head->skip = 1;
+    if (r == 0) return 2;
+    if (r < 0) {
+      if (dwg_ErrorCode != DWG_ERR_DAMAGED || dwg_HandleIsNull(&next) || table < 0) return 0;
+      const dwg_SideRecord *side = dwg_SideRecords ? dwg_SideRecords[slot] : nullptr;
+      dwg__ClearError();
+      dwg__ReadNotice(ctx, DWG_NOTICE_RECORD_UNMAPPED, side ? &side->controls[table] : nullptr,
+                      ctx->read.list_control, (uint16_t)(DWG_NOTICE_KIND_TABLE + table), dwg_HandleValue(&next));
+      continue;
+    }
+    if (table >= 0 && !dwg__ListedRecord(slot, ctx, table, &next, type)) continue;
+    int64_t at = dwg_FileTell(ctx->file);
+    if (dwg__CommonAt(slot, type, head, has_xdata) && body(slot, rec)) {
+      int64_t i = dwg__MapIndexOf(&ctx->map, &next);
+      if (i >= 0) dwg__Ledger(ctx, (uint32_t)i, DWG__LEDGER_RECORD_READ);
+      return 1;
+    }
+    if (table < 0 || !dwg__RecordLeftOut(ctx, table, &next, at)) return 0;
   }
-  *head->skip = 1;
-  if (r <= 0) return r == 0 ? 2 : 0;
-  return dwg__CommonAt(slot, type, head, has_xdata);
 }
+
+/* A record reader over dwg__Record: 1 read or the table done (its skip
+** mark set), 0 when the file fails. */
+#define DWG__RECORD(type, rec, head, has_xdata, body) \
+  (dwg__Record(slot, type, &(head), has_xdata, rec, [](dwg_Slot s, void *r) { return body(s, (decltype(rec))r); }) != 0)
 
 /* The handle data: the links every record opens them with -- its owner,
 ** the reactors its frame counts (a DIMSTYLE has one for each DIMENSION
@@ -88,11 +159,8 @@ static void dwg__RefOfRecord(dwg_Slot slot, int table, const dwg_Handle *self, d
 
 #define DWG__HEAD(rec) {&(rec)->skip, &(rec)->flags, &(rec)->xref_index, (rec)->name, &(rec)->handle, 1}
 
-int16_t dwg__ReadLayer13(dwg_Slot slot, dwg_LayerRecord *rec, uint8_t *has_xdata)
+static int16_t dwg__LayerBody(dwg_Slot slot, dwg_LayerRecord *rec)
 {
-  dwg__Head head = DWG__HEAD(rec);
-  int16_t r = dwg__Common(slot, 51, &head, has_xdata);
-  if (r != 1) return r ? 1 : 0;
   if (dwg_BitsReadBit()) rec->flags |= 1;
   uint8_t off = dwg_BitsReadBit();
   if (dwg_BitsReadBit()) rec->flags |= 2;
@@ -106,11 +174,14 @@ int16_t dwg__ReadLayer13(dwg_Slot slot, dwg_LayerRecord *rec, uint8_t *has_xdata
   return dwg__Done();
 }
 
-int16_t dwg__ReadStyle13(dwg_Slot slot, dwg_StyleRecord *rec, uint8_t *has_xdata)
+int16_t dwg__ReadLayer13(dwg_Slot slot, dwg_LayerRecord *rec, uint8_t *has_xdata)
 {
   dwg__Head head = DWG__HEAD(rec);
-  int16_t r = dwg__Common(slot, 53, &head, has_xdata);
-  if (r != 1) return r ? 1 : 0;
+  return DWG__RECORD(51, rec, head, has_xdata, dwg__LayerBody);
+}
+
+static int16_t dwg__StyleBody(dwg_Slot, dwg_StyleRecord *rec)
+{
   if (dwg_BitsReadBit()) rec->flags |= 1;
   if (dwg_BitsReadBit()) rec->flags |= 4;
   dwg_BitsReadDouble(&rec->fixed_height);
@@ -122,6 +193,12 @@ int16_t dwg__ReadStyle13(dwg_Slot slot, dwg_StyleRecord *rec, uint8_t *has_xdata
   dwg__ReadTextCut(rec->bigfont, sizeof rec->bigfont);
   dwg__Links(&rec->handle);
   return dwg__Done();
+}
+
+int16_t dwg__ReadStyle13(dwg_Slot slot, dwg_StyleRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  return DWG__RECORD(53, rec, head, has_xdata, dwg__StyleBody);
 }
 
 /* The texts of the text dashes: the first from the area's second byte,
@@ -147,11 +224,8 @@ static void dwg__TextOffsets(dwg_Slot slot, dwg_LtypeRecord *rec)
   }
 }
 
-int16_t dwg__ReadLtype13(dwg_Slot slot, dwg_LtypeRecord *rec, uint8_t *has_xdata)
+static int16_t dwg__LtypeBody(dwg_Slot slot, dwg_LtypeRecord *rec)
 {
-  dwg__Head head = DWG__HEAD(rec);
-  int16_t r = dwg__Common(slot, 57, &head, has_xdata);
-  if (r != 1) return r ? 1 : 0;
   dwg__ReadTextCut(rec->description, sizeof rec->description);
   dwg_BitsReadDouble(&rec->pattern_length);
   rec->alignment = dwg_BitsReadRawChar();
@@ -187,6 +261,12 @@ int16_t dwg__ReadLtype13(dwg_Slot slot, dwg_LtypeRecord *rec, uint8_t *has_xdata
   return dwg__Done();
 }
 
+int16_t dwg__ReadLtype13(dwg_Slot slot, dwg_LtypeRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  return DWG__RECORD(57, rec, head, has_xdata, dwg__LtypeBody);
+}
+
 /* The view-mode bits shared by VIEW and VPORT: three bits (values 1, 2
 ** and 4), then a bit whose 0 sets the value 16. */
 static int16_t dwg__ViewMode(void)
@@ -219,11 +299,8 @@ static void dwg__ViewSettings(R *rec)
   rec->view_mode = dwg__ViewMode();
 }
 
-int16_t dwg__ReadView13(dwg_Slot slot, dwg_ViewRecord *rec, uint8_t *has_xdata)
+static int16_t dwg__ViewBody(dwg_Slot, dwg_ViewRecord *rec)
 {
-  dwg__Head head = DWG__HEAD(rec);
-  int16_t r = dwg__Common(slot, 61, &head, has_xdata);
-  if (r != 1) return r ? 1 : 0;
   dwg_BitsReadDouble(&rec->height);
   dwg_BitsReadDouble(&rec->width);
   dwg__ViewSettings(rec);
@@ -232,11 +309,14 @@ int16_t dwg__ReadView13(dwg_Slot slot, dwg_ViewRecord *rec, uint8_t *has_xdata)
   return dwg__Done();
 }
 
-int16_t dwg__ReadUcs13(dwg_Slot slot, dwg_UcsRecord *rec, uint8_t *has_xdata)
+int16_t dwg__ReadView13(dwg_Slot slot, dwg_ViewRecord *rec, uint8_t *has_xdata)
 {
   dwg__Head head = DWG__HEAD(rec);
-  int16_t r = dwg__Common(slot, 63, &head, has_xdata);
-  if (r != 1) return r ? 1 : 0;
+  return DWG__RECORD(61, rec, head, has_xdata, dwg__ViewBody);
+}
+
+static int16_t dwg__UcsBody(dwg_Slot, dwg_UcsRecord *rec)
+{
   dwg_BitsReadPoint3(rec->origin);
   dwg_BitsReadPoint3(rec->x_axis);
   dwg_BitsReadPoint3(rec->y_axis);
@@ -244,11 +324,14 @@ int16_t dwg__ReadUcs13(dwg_Slot slot, dwg_UcsRecord *rec, uint8_t *has_xdata)
   return dwg__Done();
 }
 
-int16_t dwg__ReadVport13(dwg_Slot slot, dwg_VportRecord *rec, uint8_t *has_xdata)
+int16_t dwg__ReadUcs13(dwg_Slot slot, dwg_UcsRecord *rec, uint8_t *has_xdata)
 {
   dwg__Head head = DWG__HEAD(rec);
-  int16_t r = dwg__Common(slot, 65, &head, has_xdata);
-  if (r != 1) return r ? 1 : 0;
+  return DWG__RECORD(63, rec, head, has_xdata, dwg__UcsBody);
+}
+
+static int16_t dwg__VportBody(dwg_Slot, dwg_VportRecord *rec)
+{
   dwg_BitsReadDouble(&rec->height);
   double aspect;
   dwg_BitsReadDouble(&aspect);
@@ -274,21 +357,27 @@ int16_t dwg__ReadVport13(dwg_Slot slot, dwg_VportRecord *rec, uint8_t *has_xdata
   return dwg__Done();
 }
 
-int16_t dwg__ReadAppid13(dwg_Slot slot, dwg_AppidRecord *rec, uint8_t *has_xdata)
+int16_t dwg__ReadVport13(dwg_Slot slot, dwg_VportRecord *rec, uint8_t *has_xdata)
 {
   dwg__Head head = DWG__HEAD(rec);
-  int16_t r = dwg__Common(slot, 67, &head, has_xdata);
-  if (r != 1) return r ? 1 : 0;
+  return DWG__RECORD(65, rec, head, has_xdata, dwg__VportBody);
+}
+
+static int16_t dwg__AppidBody(dwg_Slot, dwg_AppidRecord *rec)
+{
   dwg_State->appid_count++;
   dwg__Links(&rec->handle);
   return dwg__Done();
 }
 
-int16_t dwg__ReadDimstyle13(dwg_Slot slot, dwg_DimstyleRecord *rec, uint8_t *has_xdata)
+int16_t dwg__ReadAppid13(dwg_Slot slot, dwg_AppidRecord *rec, uint8_t *has_xdata)
 {
   dwg__Head head = DWG__HEAD(rec);
-  int16_t r = dwg__Common(slot, 69, &head, has_xdata);
-  if (r != 1) return r ? 1 : 0;
+  return DWG__RECORD(67, rec, head, has_xdata, dwg__AppidBody);
+}
+
+static int16_t dwg__DimstyleBody(dwg_Slot slot, dwg_DimstyleRecord *rec)
+{
   dwg__ReadDimvarsA(rec);
   dwg__ReadDimvarsB(rec);
   dwg_BitsSkipBits(1);
@@ -301,8 +390,14 @@ int16_t dwg__ReadDimstyle13(dwg_Slot slot, dwg_DimstyleRecord *rec, uint8_t *has
   return dwg__Done();
 }
 
+int16_t dwg__ReadDimstyle13(dwg_Slot slot, dwg_DimstyleRecord *rec, uint8_t *has_xdata)
+{
+  dwg__Head head = DWG__HEAD(rec);
+  return DWG__RECORD(69, rec, head, has_xdata, dwg__DimstyleBody);
+}
+
 /* The viewport-entity record's fields behind its common part. */
-static int16_t dwg__VportEntityBody(dwg_VportEntityRecord *rec)
+static int16_t dwg__VportEntityBody(dwg_Slot, dwg_VportEntityRecord *rec)
 {
   rec->on = dwg_BitsReadBit();
   dwg__Links(&rec->handle);
@@ -318,14 +413,12 @@ static int16_t dwg__VportEntityBody(dwg_VportEntityRecord *rec)
 int16_t dwg__ReadVportEntity13(dwg_Slot slot, dwg_VportEntityRecord *rec, uint8_t *has_xdata)
 {
   dwg__Head head = DWG__VX_HEAD(rec);
-  int16_t r = dwg__Common(slot, 71, &head, has_xdata);
-  if (r != 1) return r ? 1 : 0;
-  return dwg__VportEntityBody(rec);
+  return DWG__RECORD(71, rec, head, has_xdata, dwg__VportEntityBody);
 }
 
 int16_t dwg__ReadVportEntityAt13(dwg_Slot slot, dwg_VportEntityRecord *rec)
 {
   uint8_t xdata;
   dwg__Head head = DWG__VX_HEAD(rec);
-  return dwg__CommonAt(slot, 71, &head, &xdata) && dwg__VportEntityBody(rec);
+  return dwg__CommonAt(slot, 71, &head, &xdata) && dwg__VportEntityBody(slot, rec);
 }

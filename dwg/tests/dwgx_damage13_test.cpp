@@ -11,9 +11,12 @@
 // and told, as is a table record the object map lacks and a viewport
 // record whose VIEWPORT is left out; handle data read one place off are
 // left out; references in relative forms read as their absolute forms; a
-// BLOCK entity of another block and a block reference to no block or a
-// space block refuse the file naming the entity, its place and the
-// handle found.
+// BLOCK entity of no block of its own is read as none; a table record
+// whose data do not read, a control's entry that is no record of its
+// table and a missing named-object dictionary are read with their
+// defaults; a block reference to no block, to a space block or to a block
+// whose record does not read refuses the file naming the entity, its
+// place and the handle found.
 #include "drawingfile/read/tests/dwgt_objects.h"
 #include "drawingfile/read/tests/dwgt_refs.h"
 #include "dwgx_links13.h"
@@ -95,6 +98,11 @@ struct DwgxDamage13 : DwgxSweep {
   std::string Mode(uint64_t handle, uint8_t mode)
   {
     return DwgtWithMode(seed, all, Object(handle).offset, Frame(handle), mode);
+  }
+  // A copy with a link of the entity made to, upon the copy's own changes.
+  std::string LinkIn(const std::string &bytes, uint64_t handle, DwgtLink link, uint64_t to)
+  {
+    return DwgtWithLinkIn(Path("relink13.dwg"), bytes, handle, link, to);
   }
   // The place of an object in a copy whose objects moved.
   std::string AtIn(const std::string &bytes, uint64_t handle)
@@ -241,8 +249,9 @@ TEST_F(DwgxDamage13, AnArcRetypedLineIsLeftOut)
 // 2B (last) and its ENDBLK 2C; the BLOCK_HEADER 2D names 2E, 2F, 2F, 30.
 // The first or last entity made another of the block, one of the other
 // block or null: told at the BLOCK_HEADER, and the block read whole.  The
-// BLOCK entity made the other block's: the block would take that block's
-// name, and the file is refused.
+// BLOCK entity made the other block's BLOCK, an ENDBLK, a VERTEX or an
+// entity of the block: no BLOCK of its own, as a null one, so the block is
+// read without it from its first entity, and told.
 TEST_F(DwgxDamage13, ABlockChainPointedElsewhereIsToldAndReadWhole)
 {
   ASSERT_EQ(Object(0x27).type, 49);
@@ -254,6 +263,13 @@ TEST_F(DwgxDamage13, ABlockChainPointedElsewhereIsToldAndReadWhole)
   const std::string told = "the entity chain of a BLOCK_HEADER does not run from the first entity it names to the "
                            "last (a damaged link); its entities are read along the chain and through the object map "
                            "(handle 27, " + At(0x27) + ")";
+  auto other = [&](uint64_t found, const char *kind) {
+    return "the BLOCK_HEADER names for its BLOCK entity the object of handle " + Hex(found) + ", " + kind +
+           "; its block is read without it (handle 27, " + At(0x27) + ")";
+  };
+  ASSERT_EQ(Object(0x2C).type, 5);
+  ASSERT_EQ(Object(0x30).type, 5);
+  ASSERT_EQ(Object(0x44).type, 10);
   const Row rows[] = {
       {"first made the last", WithRef(0x27, first, 0x2B), kSame, 0, {told}},
       {"first made the other block's", WithRef(0x27, first, 0x2F), kSame, 0, {told}},
@@ -261,12 +277,13 @@ TEST_F(DwgxDamage13, ABlockChainPointedElsewhereIsToldAndReadWhole)
       {"last made the first", WithRef(0x27, last, 0x29), kSame, 0, {told}},
       {"last made the other block's", WithRef(0x27, last, 0x2F), kSame, 0, {told}},
       {"last made null", WithRef(0x27, last, 0), kSame, 0, {told}},
-      {"BLOCK made the other block's", WithRef(0x27, block, 0x2E), kRefused, 0,
-       {"a BLOCK_HEADER names no BLOCK entity of its own: the BLOCK_HEADER of handle 27 " + At(0x27) +
-        " names for its BLOCK entity the one of handle 2E, which names for its owner the object of handle 2D"}},
-      {"BLOCK made the block's LINE", WithRef(0x27, block, 0x29), kRefused, 0,
-       {"a BLOCK_HEADER names no BLOCK entity of its own: the BLOCK_HEADER of handle 27 " + At(0x27) +
-        " names for its BLOCK entity the object of handle 29, which is no BLOCK"}},
+      {"BLOCK made the other block's", WithRef(0x27, block, 0x2E), kSame, 0, {other(0x2E, "a BLOCK, another block's")}},
+      {"BLOCK made the block's LINE", WithRef(0x27, block, 0x29), kSame, 0, {other(0x29, "a LINE, not a BLOCK")}},
+      {"BLOCK made its own ENDBLK", WithRef(0x27, block, 0x2C), kSame, 0, {other(0x2C, "an ENDBLK, not a BLOCK")}},
+      {"BLOCK made the other block's ENDBLK", WithRef(0x27, block, 0x30), kSame, 0,
+       {other(0x30, "an ENDBLK, not a BLOCK")}},
+      {"BLOCK made a VERTEX of model space", WithRef(0x27, block, 0x44), kSame, 0,
+       {other(0x44, "a VERTEX, not a BLOCK")}},
       // No BLOCK entity, or one no object is: the block is the
       // BLOCK_HEADER's all the same, read from its first entity.
       {"BLOCK made null", WithRef(0x27, block, 0), kSame, 0,
@@ -495,6 +512,23 @@ TEST_F(DwgxDamage13, AnEntityALinkPassesOverIsReadOrTold)
   for (const Row &r : rows) Check(r);
 }
 
+// A VERTEX of the 3-D POLYLINE 48 (vertices 49 to 4B, its SEQEND 4C)
+// whose entity mode is made model space's, so that its handle data no
+// longer read where its mode places them: it is left out and told, and
+// the vertices behind it, whose links are sound, are read in its run --
+// the first or the middle one damaged.
+TEST_F(DwgxDamage13, AVertexWhoseModeIsDamagedLeavesTheRestOfItsRun)
+{
+  ASSERT_EQ(Object(0x48).type, 16);
+  ASSERT_EQ(Object(0x4C).type, 6);
+  auto left_out = [&](uint64_t h) { return "it is left out (handle " + Hex(h) + ", " + At(h) + ")"; };
+  const Row rows[] = {
+      {"the first VERTEX made of model space", Mode(0x49, 2), kFewer, 1, {left_out(0x49)}, 1},
+      {"the middle VERTEX made of model space", Mode(0x4A, 2), kFewer, 1, {left_out(0x4A)}, 1},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
 // A model-space entity whose entity mode says it is of a block (its
 // handle data then read with an owner they do not hold): the POINT 75,
 // last of model space, and the ARC 3E.  Left out, and told.
@@ -557,16 +591,19 @@ TEST_F(DwgxDamage13, AnEntityOwnedByABlockNamingNoEndsIsReadOnce)
 }
 
 // A model-space link to a handle no object has, or to an entity the object
-// map lacks, where the file head seeks the ends of the space's chain: the
-// entity it names is lost (when there is one), told with the handle and
-// the byte of the entity whose link it is; the others are read.
+// map lacks, where the file head seeks the ends of the space's chain: told
+// with the handle and the byte of the entity whose link it is, as what
+// happened -- the chain ends there, the rest is read through the map, and
+// an entity the map does not place cannot be read -- not as a loss where
+// nothing is lost; the others are read.
 TEST_F(DwgxDamage13, ASpaceLinkToNoObjectIsToldAndTheOthersRead)
 {
   ASSERT_EQ(Object(0x31).type, 19);
   ASSERT_EQ(Object(0x32).type, 19);
   auto lost = [&](uint64_t h) {
     return "an entity link names a handle the object map lacks (the handle named; the link stands at the byte "
-           "named): that entity is lost (handle " + Hex(h) + ", " + At(0x31) + ")";
+           "named): the chain ends there, and what the map holds behind it is read through the map; an entity of "
+           "that handle, which the map does not place, cannot be read (handle " + Hex(h) + ", " + At(0x31) + ")";
   };
   const Row rows[] = {
       {"the first LINE linking on to no object", Link(0x31, kLinkAfter, NoObject()), kSame, 0, {lost(NoObject())}},
@@ -593,6 +630,111 @@ TEST_F(DwgxDamage13, ABlockOrViewportWhoseModeIsDamagedIsTold)
        {"the VIEWPORT record, which no chain reaches, names for its owner neither a space nor a block of the drawing "
         "nor an INSERT or POLYLINE read (handle 0: a damaged owner or entity mode); it is left out (handle 65, " +
         At(0x65) + ")"}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// A link of the block DOOR (BLOCK_HEADER 27: BLOCK 28, LINE 29, ARC 2A,
+// LINE 2B, ENDBLK 2C) to another owner's ENDBLK: model space's E as the
+// LINE's link on, or E or the block *D1's 30 as the BLOCK_HEADER's first
+// entity.  That ENDBLK ends no chain of DOOR.  The link is told at the
+// BLOCK_HEADER, and what the chain then misses is read through the object
+// map into DOOR, every entity filed where the seed files it.
+TEST_F(DwgxDamage13, AnotherOwnersEndblkEndsNoBlocksChain)
+{
+  ASSERT_EQ(Object(0xE).type, 5);
+  ASSERT_EQ(Object(0x30).type, 5);
+  ASSERT_EQ(Object(0x2C).type, 5);
+  const size_t first = RefTo(0x27, 0x29);
+  const std::string chain = "the entity chain of a BLOCK_HEADER does not run from the first entity it names to the "
+                            "last (a damaged link); its entities are read along the chain and through the object "
+                            "map (handle 27, " + At(0x27) + ")";
+  auto unchained = [](int n) {
+    return std::to_string(n) + " entities that their chains do not reach (damaged links) are read through the "
+                               "object map (the first: handle " + (n == 2 ? "2A" : "29");
+  };
+  const Row rows[] = {
+      {"DOOR's LINE linking on to model space's ENDBLK", Link(0x29, kLinkAfter, 0xE), kSame, 0,
+       {chain, unchained(2)}},
+      {"DOOR's first entity made model space's ENDBLK", WithRef(0x27, first, 0xE), kSame, 0, {chain, unchained(3)}},
+      {"DOOR's first entity made *D1's ENDBLK", WithRef(0x27, first, 0x30), kSame, 0, {chain, unchained(3)}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// The BLOCK and ENDBLK entities that the BLOCK_HEADERs name, given a
+// space's entity mode and no owner, as some writers make them: the
+// spaces' own (model space's mode 2, paper space's 1) and the block
+// DOOR's (paper space's, as such a writer gives a further paper-space
+// layout's).  Each is its BLOCK_HEADER's, not drawn: the drawing reads as
+// the seed, without a word.
+TEST_F(DwgxDamage13, ABlockOrEndblkOfASpacesModeThatABlockHeaderNamesIsReadWithoutAWord)
+{
+  uint64_t ends[2][2];  // model space's BLOCK and ENDBLK, paper space's
+  const uint64_t spaces[2] = {model, paper};
+  for (int k = 0; k < 2; k++) {
+    const std::vector<DwgtRef> refs = DwgtHandleRefs(seed, Frame(spaces[k]));
+    ASSERT_GE(refs.size(), 2u);
+    ends[k][0] = refs[refs.size() - 2].value;
+    ends[k][1] = refs.back().value;
+    ASSERT_EQ(Object(ends[k][0]).type, 4);
+    ASSERT_EQ(Object(ends[k][1]).type, 5);
+  }
+  ASSERT_EQ(Object(0x28).type, 4);
+  ASSERT_EQ(Object(0x2C).type, 5);
+  // The entity of handle in bytes made of the mode, its owner dropped.
+  auto spaced = [&](const std::string &bytes, uint64_t handle, uint8_t mode) {
+    const std::string path = Written("spaced13.dwg", bytes);
+    const std::vector<DwgtMapObject> in = DwgtR13Objects(path);
+    const std::map<uint32_t, DwgtFrame> at = DwgtR13Frames(path);
+    for (const DwgtMapObject &o : in) {
+      if (o.handle != handle) continue;
+      const DwgtFrame &f = at.at(o.offset);
+      const DwgtCommon c = DwgtCommonOf(bytes, f);
+      EXPECT_EQ(c.mode, 0) << Hex(handle);
+      std::vector<std::pair<int, uint64_t>> refs = DwgtRefPairs(bytes, f);
+      refs.erase(refs.begin());
+      return DwgtRewritten(bytes, in, o.offset, f, refs, {{c.mode_bit, mode >> 1}, {c.mode_bit + 1, mode & 1}});
+    }
+    return std::string();
+  };
+  std::string spaces_own = seed;
+  for (int k = 0; k < 2; k++)
+    for (uint64_t h : ends[k]) spaces_own = spaced(spaces_own, h, k == 0 ? 2 : 1);
+  const std::string door = spaced(spaced(seed, 0x28, 1), 0x2C, 1);
+  Check({"the spaces' BLOCK and ENDBLK of their spaces' modes", spaces_own, kSame, 0, {}});
+  Check({"DOOR's BLOCK and ENDBLK of paper space's mode", door, kSame, 0, {}});
+}
+
+// A model-space entity linked into the chain of the block DOOR, its
+// entity mode still model space's: the LINE 32 (behind model space's first
+// LINE 31) named by DOOR's LINE 29 as the entity after it and linking back
+// to it; then also cut out of model space's chain (31 linking on to 33, 33
+// back to 31) and linking on to DOOR's ARC 2A, which links back to it.
+// Its mode names its space: the link to it is DOOR's damage, told at the
+// BLOCK_HEADER, and it is read in model space, DOOR holding what the seed's
+// DOOR holds.
+TEST_F(DwgxDamage13, AModelSpaceEntityLinkedIntoABlocksChainStaysInItsSpace)
+{
+  ASSERT_EQ(Object(0x31).type, 19);
+  ASSERT_EQ(Object(0x32).type, 19);
+  ASSERT_EQ(DwgtCommonOf(seed, Frame(0x32)).mode, 2);
+  const std::string chain = "the entity chain of a BLOCK_HEADER does not run from the first entity it names to the "
+                            "last (a damaged link); its entities are read along the chain and through the object "
+                            "map (handle 27, ";
+  const std::string linked = LinkIn(Link(0x29, kLinkAfter, 0x32), 0x32, kLinkBefore, 0x29);
+  std::string cut = LinkIn(linked, 0x32, kLinkAfter, 0x2A);
+  cut = LinkIn(cut, 0x2A, kLinkBefore, 0x32);
+  cut = LinkIn(cut, 0x31, kLinkAfter, 0x33);
+  cut = LinkIn(cut, 0x33, kLinkBefore, 0x31);
+  // Linked back to DOOR's LINE, the LINE 32 ends model space's chain too
+  // (its first LINE 31 links on to an entity that does not link back).
+  const std::string unchained = " entities that their chains do not reach (damaged links) are read through the "
+                                "object map (the first: handle 32, ";
+  const Row rows[] = {
+      {"LINE 32 linked after DOOR's LINE 29 and back", linked, kSame, 0,
+       {"the entity chains of 2 BLOCK_HEADERs do not run", unchained}},
+      {"LINE 32 cut out of model space into DOOR's chain", cut, kSame, 0, {chain, "3" + unchained}},
   };
   for (const Row &r : rows) Check(r);
 }
@@ -852,5 +994,230 @@ TEST_F(DwgxRefs13, AReferenceInARelativeFormNamesWhatItsAbsoluteFormNames)
     const uint64_t by = x.code == minus ? x.handle - x.names : x.names - x.handle;
     Check({x.what, WithRef(x.handle, RefTo(x.handle, x.names), by, x.code), kSame, 0, {}});
   }
+}
+
+// Table records, table controls and the head's named-object dictionary
+// gone wrong where the drawing has a default for what they hold: the
+// record or entry is left out and told, and what names it is read with
+// its default; where the drawing has none (a block an INSERT places), the
+// refusal names the record, its handle and the cause.
+struct DwgxDefaults13 : DwgxRefs13 {
+  // The bit of an object's data where its size in bits (an RL) stands:
+  // behind its type (a BS), its handle and its extended data (each a BS
+  // size, an application's handle and that many bytes; a size of 0 ends
+  // them).
+  uint64_t SizeBitsAt(uint64_t handle)
+  {
+    const uint64_t data = (uint64_t)Frame(handle).data_offset * 8;
+    uint64_t at = 0;
+    auto bs = [&]() {
+      const uint64_t code = DwgtBitsAt(seed, data + at, 2);
+      at += 2;
+      if (code == 2 || code == 3) return code == 2 ? (uint64_t)0 : (uint64_t)256;
+      const int n = code == 0 ? 16 : 8;
+      uint64_t v = DwgtBitsAt(seed, data + at, 8) | (n == 16 ? DwgtBitsAt(seed, data + at + 8, 8) << 8 : 0);
+      at += (uint64_t)n;
+      return v;
+    };
+    auto h = [&]() { at += 8 + 8 * DwgtBitsAt(seed, data + at + 4, 4); };
+    bs();
+    h();
+    for (uint64_t n = bs(); n != 0; n = bs()) {
+      h();
+      at += 8 * n;
+    }
+    return at;
+  }
+  // The seed with the reactor count of a table record or control (a BL of
+  // none) made n, written whole (an RL behind the BL's code 00): the object
+  // made anew, 32 bits longer, the offsets behind it moved.
+  std::string WithReactors(uint64_t handle, uint32_t n)
+  {
+    const DwgtFrame &f = Frame(handle);
+    const uint64_t data = (uint64_t)f.data_offset * 8, size_at = SizeBitsAt(handle);
+    uint32_t size_bits = 0;
+    for (int i = 0; i < 4; i++) size_bits |= (uint32_t)DwgtBitsAt(seed, data + size_at + 8 * i, 8) << (8 * i);
+    EXPECT_EQ(size_bits, f.size_bits) << Hex(handle);
+    EXPECT_EQ(DwgtBitsAt(seed, data + size_at + 32, 2), 2u) << Hex(handle) << ": reactors";
+    DwgtBits w;
+    for (uint64_t i = 0; i < size_at; i++) w.Bit((int)DwgtBitsAt(seed, data + i, 1));
+    w.RL(f.size_bits + 32);
+    w.Bits(0, 2);
+    w.RL(n);
+    for (uint64_t i = size_at + 34; i < f.size_bits; i++) w.Bit((int)DwgtBitsAt(seed, data + i, 1));
+    for (const auto &[code, value] : DwgtRefPairs(seed, f)) w.H(code, value);
+    return DwgtSpliced(seed, all, Object(handle).offset, f.data_offset + f.object_size + 2, DwgtObject(w.bytes));
+  }
+  // The handle of the object of the type the table control lists at n,
+  // counting its entries of that type from 0.
+  uint64_t Listed(uint64_t control, int type, size_t n)
+  {
+    for (const DwgtRef &r : DwgtHandleRefs(seed, Frame(control)))
+      if (objects.count(r.value) && Object(r.value).type == type && n-- == 0) return r.value;
+    ADD_FAILURE() << Hex(control) << " lists too few of type " << type;
+    return 0;
+  }
+  // The seed's side record as the library opens it: its space blocks,
+  // dictionaries and reserved line types.
+  dwg_SideRecord SeedSide()
+  {
+    dwg_SideRecord side{};
+    struct dwg_SideRecord **sides = nullptr;
+    const bool started = dwg_State != nullptr;
+    if (!started && !dwg_Init(16, 4096, 4096, 1024, 4096, &sides, nullptr, 0)) return side;
+    dwg_Slot slot = dwg_InitDwgReaders() ? dwg_OpenDrawing(kSeed.c_str(), 1) : 0;
+    if (slot) side = *dwg_SideRecords[slot];
+    if (slot) dwg_CloseDrawing(slot);
+    dwg__ClearError();
+    if (!started) dwg_Term();
+    return side;
+  }
+  // What names a record its table does not read, as the load tells it.
+  std::string Unread(const std::string &bytes, const char *kind, uint64_t h, const char *what, uint64_t found,
+                     const char *rule)
+  {
+    return "the " + std::string(kind) + " record names for its " + what + " handle " + Hex(found) +
+           ", a record its table does not read (not listed, or its data damaged); " + rule + " (handle " + Hex(h) +
+           ", " + AtIn(bytes, h) + ")";
+  }
+};
+
+// A LAYER, LTYPE, STYLE or DIMSTYLE record whose reactor count is made
+// 2^16, 2^31-1 or 2^32-1 (far more references than its handle data hold),
+// its check value made anew: its data do not read.  It is left out and
+// told at its handle and byte, as an entity so damaged is; what names it
+// is read with its default and told, as when the object map lacks it.
+TEST_F(DwgxDefaults13, ATableRecordWhoseDataDoNotReadIsLeftOutAndWhatNamesItTakesItsDefault)
+{
+  ASSERT_EQ(Object(0x22).type, 51);
+  ASSERT_EQ(Object(0x20).type, 57);
+  ASSERT_EQ(Object(0x24).type, 53);
+  ASSERT_EQ(Object(0x18).type, 69);
+  const struct {
+    const char *table;
+    uint64_t handle;
+    size_t changed;
+    const char *holds;
+  } records[] = {{"LAYER", 0x22, 8, "\"0\""}, {"LTYPE", 0x20, 1, "\"BYLAYER\""},
+                 {"STYLE", 0x24, 1, "\"STANDARD\""}, {"DIMSTYLE", 0x18, 3, ""}};
+  for (const auto &r : records)
+    for (uint32_t n : {1u << 16, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+      const std::string bytes = WithReactors(r.handle, n);
+      std::vector<std::string> says = {
+          "the data of the " + std::string(r.table) + " table record do not read (they end before its fields and "
+          "references do: a damaged count or size); it is left out, and what names it is read with its default "
+          "(handle " + Hex(r.handle) + ", " + AtIn(bytes, r.handle) + ")"};
+      if (r.handle == 0x22)
+        says.push_back("8 TEXT records name for their layer handles of records their tables do not read (the first "
+                       "22); they are read on layer 0 (the first: handle 36, " + AtIn(bytes, 0x36) + ")");
+      if (r.handle == 0x20) {
+        says.push_back(Unread(bytes, "CIRCLE", 0x34, "line type", 0x20, "it is read with the line type BYLAYER"));
+        says.push_back(Unread(bytes, "LAYER table", 0x23, "line type", 0x20,
+                              "it is read with the line type CONTINUOUS"));
+      }
+      if (r.handle == 0x24)
+        says.push_back(Unread(bytes, "TEXT", 0x39, "text style", 0x24, "it is read with the text style STANDARD"));
+      if (r.handle == 0x18)
+        says.push_back(Unread(bytes, "LEADER", 0x6F, "dimension style", 0x18,
+                              "it is read with the dimension style STANDARD"));
+      Check({std::string(r.table) + " with " + std::to_string(n) + " reactors", bytes, kFewer, 0, says, r.changed,
+             r.holds});
+    }
+}
+
+// The STYLE control (handle 2) listing, in place of the STYLE 24 of one
+// TEXT, an entity, a record of another table or its first style again;
+// the BLOCK control listing the block DOOR in place of the block *D1.
+// The entry is told at the control and passed over, the sound records
+// read; the record it no longer lists is not read, and what names it is
+// read with its default and told.  A block has no default: the DIMENSION
+// that places *D1 refuses the drawing, naming the record and the cause.
+TEST_F(DwgxDefaults13, ATableControlListingWhatIsNoRecordOfItsTableIsTold)
+{
+  ASSERT_EQ(Object(0x2).type, 52);
+  ASSERT_EQ(Object(0x5D).type, 21);
+  const uint64_t blocks = DwgtOfType(all, 48).at(0).handle, standard = Listed(0x2, 53, 0);
+  ASSERT_NE(standard, 0x24u);
+  const size_t style = RefTo(0x2, 0x24), block = RefTo(blocks, 0x2D);
+  auto lists = [&](uint64_t found, const std::string &why) {
+    return "the STYLE table lists handle " + Hex(found) + ", " + why + " (handle 2, " + At(0x2) + ")";
+  };
+  const std::string text = "it is read with the text style STANDARD";
+  const std::string other = WithRef(0x2, style, 0x31), layer = WithRef(0x2, style, 0x22),
+                    twice = WithRef(0x2, style, standard);
+  ASSERT_EQ(Object(0x31).type, 19);
+  const Row rows[] = {
+      {"STYLE control listing a LINE", other, kFewer, 0,
+       {lists(0x31, "a LINE, not a STYLE; the entry is passed over"),
+        Unread(other, "TEXT", 0x39, "text style", 0x24, text.c_str())}, 1, "\"STANDARD\""},
+      {"STYLE control listing a LAYER", layer, kFewer, 0,
+       {lists(0x22, "a LAYER, not a STYLE; the entry is passed over"),
+        Unread(layer, "TEXT", 0x39, "text style", 0x24, text.c_str())}, 1, "\"STANDARD\""},
+      {"STYLE control listing a record twice", twice, kFewer, 0,
+       {lists(standard, "a record it lists before; the entry is passed over"),
+        Unread(twice, "TEXT", 0x39, "text style", 0x24, text.c_str())}, 1, "\"STANDARD\""},
+      {"BLOCK control listing DOOR twice", WithRef(blocks, block, 0x27), kRefused, 0,
+       {"the DIMENSION of handle 5D " + At(0x5D) + " names for its block handle 2D, a BLOCK_HEADER its table "
+        "does not read (not listed, or its data damaged)"}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// The CIRCLE 34's line type made the LTYPE BYLAYER or BYBLOCK, which the
+// LTYPE control names behind the entries it counts: records of the table
+// all the same, read without a word.
+TEST_F(DwgxDefaults13, TheLineTypesTheControlNamesBehindItsEntriesAreItsRecords)
+{
+  const dwg_SideRecord side = SeedSide();
+  const uint64_t bylayer = dwg_HandleValue(&side.bylayer), byblock = dwg_HandleValue(&side.byblock);
+  ASSERT_EQ(Object(bylayer).type, 57);
+  ASSERT_EQ(Object(byblock).type, 57);
+  const size_t ltype = RefTo(0x34, 0x20);
+  const Row rows[] = {
+      {"the CIRCLE's line type BYLAYER", WithRef(0x34, ltype, bylayer), kFewer, 0, {}, 1, "\"BYLAYER\""},
+      {"the CIRCLE's line type BYBLOCK", WithRef(0x34, ltype, byblock), kFewer, 0, {}, 1, "\"BYBLOCK\""},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// A block's BLOCK_HEADER erased from the object map, or whose data do not
+// read (its reactor count made 2^16): the block an INSERT places has no
+// default, and the INSERT refuses the drawing naming the record's handle
+// and the cause.
+TEST_F(DwgxDefaults13, ABlockThatDoesNotReadRefusesNamingItsRecordAndTheCause)
+{
+  ASSERT_EQ(Object(0x27).type, 49);
+  ASSERT_EQ(Object(0x59).type, 7);
+  const std::string why = "an entity's reference names no object where it calls for one, or a space block for its "
+                          "block: the INSERT of handle 59 ";
+  const std::string damaged = WithReactors(0x27, 1u << 16);
+  // The INSERT stands behind the BLOCK_HEADER, which grew by 4 bytes.
+  ASSERT_LT(Object(0x27).offset, Object(0x59).offset);
+  const std::string moved = "at byte " + std::to_string(Object(0x59).offset + 4);
+  const Row rows[] = {
+      {"DOOR's BLOCK_HEADER out of the map", Unmapped(0x27), kRefused, 0,
+       {why + At(0x59) + " names for its block handle 27, which no object of the file has"}},
+      {"DOOR's BLOCK_HEADER whose data do not read", damaged, kRefused, 0,
+       {"the data of the BLOCK table record do not read (they end before its fields and references do: a damaged "
+        "count or size); it is left out, and its block with it (handle 27, " + At(0x27) + ")",
+        why + moved + " names for its block handle 27, a BLOCK_HEADER its table does not read (not listed, or its "
+        "data damaged)"}},
+  };
+  for (const Row &r : rows) Check(r);
+}
+
+// The named-object dictionary erased from the object map: the drawing is
+// read without one, as a drawing of no objects, and told; every entity is
+// read as in the seed (the MLINE's style by its name).
+TEST_F(DwgxDefaults13, TheNamedObjectDictionaryOutOfTheMapIsToldAndTheDrawingRead)
+{
+  const dwg_SideRecord side = SeedSide();
+  const uint64_t root = dwg_HandleValue(&side.dictionaries[2]);
+  ASSERT_EQ(Object(root).type, 42);
+  const Row r{"the named-object dictionary out of the map", Unmapped(root), kSame, 0,
+              {"the file's header names for its named-object dictionary handle " + Hex(root) + ", which no object "
+               "of the file has; the drawing is read without one, its dictionaries, groups and MLINE styles left "
+               "out"}};
+  Check(r);
 }
 }  // namespace damage13

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "drawingfile/read/tests/dwgt_objects.h"
 #include "drawingfile/read/tests/dwgt_refs.h"
 
 // What an entity's common data say of its links.
@@ -95,6 +96,24 @@ inline std::string DwgtWithLink(const std::string &b, const std::vector<DwgtMapO
     refs[c.links_at + (link == kLinkAfter ? 1 : 0)] = {4, to};
   }
   return DwgtRewritten(b, all, offset, f, refs, bits);
+}
+
+// The copy with a link of the entity of handle made to (as DwgtWithLink),
+// its objects parsed from the copy itself, written at path: a change made
+// upon another.  Empty when the copy holds no such entity.
+inline std::string DwgtWithLinkIn(const std::string &path, const std::string &bytes, uint64_t handle, DwgtLink link,
+                                  uint64_t to)
+{
+  FILE *f = bytes.empty() ? nullptr : fopen(path.c_str(), "wb");
+  if (!f) return "";
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+  const std::vector<DwgtMapObject> in = DwgtR13Objects(path);
+  const std::map<uint32_t, DwgtFrame> at = DwgtR13Frames(path);
+  for (const DwgtMapObject &o : in)
+    if (o.handle == handle && at.count(o.offset))
+      return DwgtWithLink(bytes, in, handle, o.offset, at.at(o.offset), link, to);
+  return "";
 }
 
 // The entity at offset with its entity mode made mode (its two bits only:

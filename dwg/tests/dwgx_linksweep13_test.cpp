@@ -4,11 +4,15 @@
 // entity (a space block's written where it names none), an INSERT's or
 // POLYLINE's links to its run; each made null, a handle no object has,
 // the entity after the next, the entity before, an entity of another
-// block, one of model space and a VERTEX of a polyline's run (the mode
-// each other mode), the object made anew with its check value.  The load
-// reads the seed's entity records, or tells what it read otherwise: each
-// record it lost counted in a message that says it was left out or lost,
-// and any other difference in a message naming the file and a byte.  It
+// block, one of model space, a VERTEX of a polyline's run, another block's
+// ENDBLK and model space's (the mode each other mode); and each entity of
+// a block linking on to a model-space entity that links back to it; the
+// object made anew with its check value.  The load reads the seed's
+// entity records, or tells what it read otherwise: each record it lost
+// counted in a message that says it was left out or lost, a record of the
+// seed's filed in a block that does not hold it told as read there, and
+// any other difference in a message naming the file and a byte; a record
+// filed twice is a fault whatever is told.  It
 // is refused only where nothing stands in for what was damaged: the block
 // an INSERT, MINSERT or DIMENSION places (counted apart); a reference of
 // any other kind is read with its default, an owner where its chain puts
@@ -56,6 +60,7 @@ struct Seed {
   std::map<uint64_t, int32_t> types;
   std::vector<Entity> entities;   // by handle
   uint64_t model = 0, paper = 0;
+  uint64_t model_endblk = 0;      // model space's ENDBLK, which its BLOCK_HEADER names last
   uint64_t none = 0;              // a handle no object has
 };
 
@@ -77,9 +82,55 @@ size_t ToldLost(const std::string &out)
   return told;
 }
 
+// The records of each block of a load (as SweepLoad holds them) by the
+// block's name.
+std::map<std::string, std::map<std::string, int>> HeldByName(const std::vector<std::string> &blocks)
+{
+  std::map<std::string, std::map<std::string, int>> out;
+  for (const std::string &b : blocks) {
+    size_t at = b.find("\n  ");
+    std::map<std::string, int> &held = out[b.substr(0, at)];
+    while (at != std::string::npos) {
+      size_t next = b.find("\n  ", at + 3);
+      std::string r = b.substr(at + 3, next == std::string::npos ? std::string::npos : next - at - 3);
+      r.erase(std::remove(r.begin(), r.end(), ' '), r.end());
+      held[r]++;
+      at = next;
+    }
+  }
+  return out;
+}
+
+// A record of the seed's (of records, sorted) that a load files in a block
+// whose seed's block does not hold it -- moved there from a space or
+// another block -- as the block's name and the record, or empty.  A
+// record changed where it stands is no seed's.
+std::string FiledElsewhere(const std::vector<std::string> &records, const std::vector<std::string> &seed,
+                           const std::vector<std::string> &load)
+{
+  auto want = HeldByName(seed);
+  for (const auto &[name, held] : HeldByName(load))
+    for (const auto &[r, n] : held)
+      if (n > want[name][r] && std::binary_search(records.begin(), records.end(), r)) return name + ": " + r;
+  return "";
+}
+
 struct Tally {
-  int runs = 0, same = 0, told = 0, refused_block = 0, refused = 0, silent = 0;
+  int runs = 0, same = 0, told = 0, refused_block = 0, refused = 0, silent = 0, twice = 0;
 };
+
+// Whether a load filed a record of the seed more often than the seed holds
+// it (an entity read twice, or into two owners): the first such, or empty.
+std::string FiledTwice(const std::vector<std::string> &want, const std::vector<std::string> &got)
+{
+  std::map<std::string, int> held;
+  for (const std::string &r : want) held[r]++;
+  for (const std::string &r : got) {
+    auto at = held.find(r);
+    if (at != held.end() && --at->second < 0) return r;
+  }
+  return "";
+}
 
 struct DwgxLinkSweep13 : DwgxSweep {
   bool Prepare(Seed *s)
@@ -103,12 +154,22 @@ struct DwgxLinkSweep13 : DwgxSweep {
     }
     std::sort(s->entities.begin(), s->entities.end(),
               [](const Entity &a, const Entity &b) { return a.object.handle < b.object.handle; });
+    // The space BLOCK_HEADER names its ENDBLK last.
+    for (const DwgtMapObject &o : s->all)
+      if (o.handle == s->model && s->frames.count(o.offset)) {
+        const std::vector<DwgtRef> refs = DwgtHandleRefs(s->bytes, s->frames.at(o.offset));
+        if (!refs.empty()) s->model_endblk = Resolved(o.handle, refs.back().code, refs.back().value);
+      }
+    if (!s->types.count(s->model_endblk) || s->types.at(s->model_endblk) != 5) return false;
     s->none = 0xB7;
     while (s->types.count(s->none)) s->none++;
     return s->entities.size() > 20;
   }
 
-  // The seven handles a link of the entity k is made.
+  // The handles a link of the entity k is made: null, none, the entity
+  // after the next and the one before, an entity of another block, of
+  // model space, a VERTEX of another run, another block's ENDBLK and model
+  // space's.
   std::vector<uint64_t> Targets(const Seed &s, size_t k)
   {
     const Entity &e = s.entities[k];
@@ -130,7 +191,11 @@ struct DwgxLinkSweep13 : DwgxSweep {
     uint64_t vertex = first([&](const Entity &o) {
       return IsVertex(o.object.type) && o.owner != e.object.handle && o.owner != e.owner;
     });
-    for (uint64_t h : {block, model, vertex})
+    uint64_t endblk = first([&](const Entity &o) {
+      return o.object.type == 5 && o.mode == 0 && o.owner != e.owner && s.types.count(o.owner) &&
+             s.types.at(o.owner) == 49 && o.owner != s.model && o.owner != s.paper;
+    });
+    for (uint64_t h : {block, model, vertex, endblk, s.model_endblk})
       if (h) out.push_back(h);
     return out;
   }
@@ -161,11 +226,27 @@ struct DwgxLinkSweep13 : DwgxSweep {
       t->same++;
       return;
     }
+    // A record filed twice is a fault whatever the load says of it.
+    const std::string twice = FiledTwice(want, got);
+    if (!twice.empty()) {
+      t->twice++;
+      ADD_FAILURE() << where << ": a record filed twice\n  " << twice.substr(0, 160) << "\n" << l.out;
+      return;
+    }
     // Read otherwise: told with the file and a byte, and every record lost
     // (of those fewer than the seed's) counted as left out or lost.
     std::string shown;
     SweptMissing(want, got, &shown);
     const size_t lost = want.size() > got.size() ? want.size() - got.size() : 0;
+    // A record filed in a block that the seed's block does not hold (of a
+    // space, or of another block) is told as read there.
+    const std::string moved = FiledElsewhere(want, base.blocks, l.blocks);
+    if (!moved.empty() && l.out.find("it is read in that block") == std::string::npos) {
+      t->silent++;
+      ADD_FAILURE() << where << ": filed in a block that does not hold it, untold\n  " << moved.substr(0, 200)
+                    << "\n" << l.out;
+      return;
+    }
     const bool said = l.out.find("DWGR-") != std::string::npos && l.out.find("links13.dwg") != std::string::npos &&
                       l.out.find("at byte ") != std::string::npos;
     const size_t told = ToldLost(l.out);
@@ -222,6 +303,25 @@ struct DwgxLinkSweep13 : DwgxSweep {
         }
       }
     }
+    // Each entity of a block linking on to a model-space entity that links
+    // back to it: two links pulling the entity into the block's chain.
+    for (const Entity &e : s.entities) {
+      const bool of_a_block = e.mode == 0 && s.types.count(e.owner) && s.types.at(e.owner) == 49 &&
+                              e.owner != s.model && e.owner != s.paper;
+      if (!of_a_block || e.object.type == 4 || e.object.type == 5) continue;
+      for (const Entity &m : s.entities) {
+        if (m.mode != 2 || m.object.type == 4 || m.object.type == 5) continue;
+        const std::string one = DwgtWithLink(b, s.all, e.object.handle, e.object.offset,
+                                             s.frames.at(e.object.offset), kLinkAfter, m.object.handle);
+        ASSERT_NO_FATAL_FAILURE(Judge(s, base,
+                                            DwgtWithLinkIn(Path("relink13.dwg"), one, m.object.handle, kLinkBefore,
+                                                           e.object.handle),
+                                      hex(e.object.handle) + " and the model-space " + hex(m.object.handle) +
+                                          " linked to each other",
+                                      t));
+        break;
+      }
+    }
     // Each BLOCK_HEADER's first and last entity; a space block's written.
     for (const DwgtMapObject &o : s.all) {
       if (o.type != 49 || !s.frames.count(o.offset)) continue;
@@ -270,8 +370,8 @@ struct DwgxLinkSweep13 : DwgxSweep {
 void Print(const char *seed, const Tally &t)
 {
   printf("%s: %d runs: %d read as the seed, %d read otherwise and told, %d refused for a block reference, %d "
-         "refused otherwise, %d silent\n",
-         seed, t.runs, t.same, t.told, t.refused_block, t.refused, t.silent);
+         "refused otherwise, %d silent, %d filing a record twice\n",
+         seed, t.runs, t.same, t.told, t.refused_block, t.refused, t.silent, t.twice);
 }
 
 TEST_F(DwgxLinkSweep13, EveryLinkOfEveryEntityChangedIsReadOrTold)
@@ -288,11 +388,12 @@ TEST_F(DwgxLinkSweep13, EveryLinkOfEveryEntityChangedIsReadOrTold)
     Tally t;
     ASSERT_NO_FATAL_FAILURE(Sweep(s, &t));
     Print(s.name.c_str(), t);
-    all.runs += t.runs, all.silent += t.silent, all.refused += t.refused;
+    all.runs += t.runs, all.silent += t.silent, all.refused += t.refused, all.twice += t.twice;
     EXPECT_GT(t.runs, 500) << s.name;
   }
   EXPECT_EQ(all.silent, 0);
   EXPECT_EQ(all.refused, 0);
+  EXPECT_EQ(all.twice, 0);
 }
 
 }  // namespace linksweep13

@@ -537,9 +537,11 @@ TEST_P(RtabTables, TheFileReadBackHoldsTheTablesBlocksAndObjects)
 // Two blocks of one name in a DWG file of the release (a table record
 // renamed or copied in), each placed by an INSERT of its own: the later is
 // told with the places of both -- its handle, or before release 13 the
-// byte of its BLOCK table record -- and every INSERT of the name places
-// the first, whose contents are kept.  A name that differs in letter case
-// is a block of its own, as the DXF reader has it.
+// byte of its BLOCK table record.  Before release 13 every INSERT of the
+// name places the first, whose contents are kept; in release 13, whose
+// INSERTs name their blocks by handle, the later keeps its own under the
+// name 001_PUMP, which its INSERT places.  A name that differs in letter
+// case is a block of its own, as the DXF reader has it.
 TEST_P(RtabTables, ABlockNameDefinedAgainPlacesTheFirstAndIsTold)
 {
   Build();
@@ -583,21 +585,28 @@ TEST_P(RtabTables, ABlockNameDefinedAgainPlacesTheFirstAndIsTold)
   if (GetParam() == 13)
     for (int i = 0; i < 2; i++) places[i] = std::string("handle ") + Rec<txl_BlockRec>(loaded[i])->p.handle;
   EXPECT_EQ(msg_MessageCount(DWGR_DEFINED_AGAIN), 1) << out;
+  const bool r13 = GetParam() == 13;
+  const std::string later = r13 ? "the later is read as the block '001_PUMP', which the inserts of its handle place"
+                                : "the inserts of the later place it";
   EXPECT_NE(out.find(squeezed("Warning (DWGR-DEFINED_AGAIN) *** DWG file " + path + " defines the block 'PUMP' again (" +
-                              places[1] + "); the first (" + places[0] + ") is kept, and the inserts of the later "
-                              "place it.")),
+                              places[1] + "); the first (" + places[0] + ") is kept, and " + later + ".")),
             std::string::npos)
       << out;
   EXPECT_STREQ(Rec<txl_BlockRec>(loaded[0])->name, "PUMP");
   EXPECT_EQ(Rec<txl_BlockRec>(loaded[0])->entity_count, 3);
+  if (r13) {
+    EXPECT_STREQ(Rec<txl_BlockRec>(loaded[1])->name, "001_PUMP");
+    EXPECT_EQ(Rec<txl_BlockRec>(loaded[1])->entity_count, 1);
+  }
   EXPECT_STREQ(Rec<txl_BlockRec>(loaded[2])->name, "pump");
   std::vector<MDA_PTR> inserts = Handed(TXL_RT(TXL_FAM_INSERT, 0));
   ASSERT_EQ(inserts.size(), 3u);
-  const MDA_PTR placed[] = {loaded[0], loaded[0], loaded[2]};
+  const MDA_PTR placed[] = {loaded[0], r13 ? loaded[1] : loaded[0], loaded[2]};
+  const char *names[] = {"PUMP", r13 ? "001_PUMP" : "PUMP", "pump"};
   for (int i = 0; i < 3; i++) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Rec<txl_InsertRec>(inserts[i])->block_ptr, placed[i]);
-    EXPECT_STREQ(Rec<txl_InsertRec>(inserts[i])->block, i < 2 ? "PUMP" : "pump");
+    EXPECT_STREQ(Rec<txl_InsertRec>(inserts[i])->block, names[i]);
   }
 }
 

@@ -216,6 +216,7 @@ static const char *const ndf__Catalogue[] = {
     "050026 1 The exploded members of the DIMENSION of line %ld% hold none of its text",
     "050027 1 Model %s% has no FILENAME line before its ZVFILENAME: it is filed without a description",
     "050028 1 The description of model %s% is cut to %ld% characters: its FILENAME field holds no more",
+    "050029 1 Field %ld% of %s% is %ld%, outside %ld% to %ld%: %ld% used",
 };
 
 int ndf_CatalogueSize(void) {

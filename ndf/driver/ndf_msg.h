@@ -83,6 +83,8 @@
 **      050027  a model without a FILENAME line, filed without a description;
 **      050028  a model description longer than its FILENAME field, cut
 **              (the writer says it too, with the line it wrote);
+**      050029  a value outside what its field holds, replaced (the field,
+**              the record, the value, the range and the value used);
 **    and, once the file is read, without 050011:
 **      050016  a listed model that no ZVFILENAME record names;
 **      050019  a listed model the file holds more than once, and which
@@ -151,6 +153,7 @@ extern ndf_MessageArgsRec ndf_MessageArgs;
 #define NDF_MSG_DIMENSION_NO_TEXT "050026"
 #define NDF_MSG_NO_FILENAME    "050027"
 #define NDF_MSG_DESCRIPTION_CUT "050028"
+#define NDF_MSG_FIELD_RANGE    "050029"
 #define NDF_MSG_BAD_DIRECTION  "030012"
 #define NDF_MSG_WRITES_OVER    "020017"
 #define NDF_MSG_UNKNOWN_KEY    "030013"

@@ -134,10 +134,11 @@ static std::string ndf__StoreName(std::string s) {
 }
 
 /* The translation list's lines ("%-1.1s %-4.4s %-6.6s %-20.20s") and the
-** NDF file of the last row kept.  On input a row that names a model an
-** earlier row names too (drive, group, user and name as the store tells
-** models apart: trailing blanks aside, letter case counting) would file
-** it over the earlier one's: it is reported and skipped (030003). */
+** NDF file of the last row kept.  A row that names a model an earlier row
+** names too (drive, group, user and name as the store tells models apart:
+** trailing blanks aside, letter case counting) would file it over the
+** earlier one's on input, and write it into the NDF file a second time on
+** output: it is reported and skipped (030003). */
 static void ndf__ListText(const std::vector<ndf__Row> &rows, int input, const std::string &file,
                           std::string *ndf_name, std::vector<const ndf__Row *> *kept) {
   std::map<std::string, long> named;
@@ -145,13 +146,14 @@ static void ndf__ListText(const std::vector<ndf__Row> &rows, int input, const st
     const std::string key = ndf__StoreName(row.drive) + "/" + ndf__StoreName(row.group) + "/" +
                             ndf__StoreName(row.user) + "/" + ndf__StoreName(row.model);
     auto earlier = named.emplace(key, row.line);
-    if (input && !earlier.second) {
+    if (!earlier.second) {
+      const char *does = input ? "files" : "writes";
       ndf__SkipRow(file, row.line,
                    "the model " + ndf__StoreName(row.model) + " of drive " +
                        ndf__StoreName(row.drive) + ", group " + ndf__StoreName(row.group) +
-                       " and user " + ndf__StoreName(row.user) + " is filed by line " +
-                       std::to_string(earlier.first->second) +
-                       " already; a run files a model once");
+                       " and user " + ndf__StoreName(row.user) + " is " + (input ? "filed" : "written") +
+                       " by line " + std::to_string(earlier.first->second) + " already; a run " + does +
+                       " a model once");
       continue;
     }
     char line[40];

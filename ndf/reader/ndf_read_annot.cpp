@@ -478,6 +478,7 @@ static int ndf__Text(int32_t *made, bool in_note) {
   double first[4], sizes[4];
   long t[7];
   if (ndf__Reals(4, first) || ndf__Cont()) return 1;
+  const long ints_line = ndf_Ndf.line;
   ndf__Values s;
   ndf__From(&s, NDF_KEYWORD_WIDTH + 1);
   for (long &v : t)
@@ -491,6 +492,19 @@ static int ndf__Text(int32_t *made, bool in_note) {
     ndf_ReportMessage("510010");
     ndf__Where();
     length = 0;
+  }
+  if (t[3] > NDF_TEXT_VERTICAL_MAX) {
+    /* The writer gives a vertical alignment past the last one as 0: one
+    ** filed as given would come back 0 without a word. */
+    ndf_MessageArgs.ints[0] = 4;
+    ndf_MessageArgs.texts[0] = "TEXT (its vertical alignment)";
+    ndf_MessageArgs.ints[1] = (int32_t)t[3];
+    ndf_MessageArgs.ints[2] = 0;
+    ndf_MessageArgs.ints[3] = NDF_TEXT_VERTICAL_MAX;
+    ndf_MessageArgs.ints[4] = 0;
+    ndf_ReportMessage(NDF_MSG_FIELD_RANGE);
+    ndf__At(ints_line);
+    t[3] = 0;
   }
   std::string raw, text;
   int mode = 1;

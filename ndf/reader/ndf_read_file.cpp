@@ -18,45 +18,82 @@
 
 /* ---- the keyword table ------------------------------------------------------------ */
 
+/* The lines the loop reads itself rather than through a record's reader. */
+enum { NDF__RECORD = 0, NDF__VERSION, NDF__FILENAME, NDF__MODEL, NDF__END };
+
 typedef struct ndf__Record {
   const char *keyword;
-  int (*reader)(void);
+  int (*reader)(void);  /* null for the loop's own lines */
   int element;          /* 1: a record of elements; 0: of the file's
                         ** structure, or an attribute of the element before */
+  int head;             /* which of the loop's own lines, else NDF__RECORD */
 } ndf__Record;
 
 static const ndf__Record ndf__Records[] = {
-    {"VIEW", ndf_ReadView, 0},          {"ENDVIEW", ndf_ReadEndView, 0},
-    {"UNIT", ndf_ReadUnit, 0},          {"POINT", ndf_ReadPoint, 1},
-    {"LINE", ndf_ReadLine, 1},          {"CIRCLE", ndf_ReadCircle, 1},
-    {"ARC", ndf_ReadArc, 1},            {"ELLIPSE", ndf_ReadEllipse, 1},
-    {"SPLINE", ndf_ReadSpline, 1},      {"LIN_SPLINE", ndf_ReadLinSpline, 1},
-    {"MULTILINE", ndf_ReadMultiline, 1}, {"DITTO", ndf_ReadDitto, 1},
-    {"DOT", ndf_ReadDot, 1},            {"RECTANGLE", ndf_ReadRectangle, 1},
-    {"TRIANGLE", ndf_ReadTriangle, 1},  {"RIVET", ndf_ReadRivet, 1},
-    {"SARROW", ndf_ReadSectionArrow, 1}, {"ARROW", ndf_ReadArrow, 1},
-    {"DELTA", ndf_ReadDelta, 1},        {"DETAIL", ndf_ReadDetail, 0},
-    {"ENDDET", ndf_ReadEndDetail, 0},   {"AXSD", ndf_ReadAxis, 1},
-    {"AREAFILL", ndf_ReadAreafill, 1},  {"HATCH", ndf_ReadAreafill, 1},
-    {"MARROW", ndf_ReadMultiArrow, 1},  {"SYMBOL", ndf_ReadSymbol, 1},
-    {"ENDEXP", ndf_ReadGroupEnd, 0},    {"ENDDIM", ndf_ReadGroupEnd, 0},
-    {"TEXT", ndf_ReadText, 1},          {"DIMENSION", ndf_ReadDimension, 1},
-    {"NOTE", ndf_ReadNote, 1},          {"ATTRIBUTE", ndf_ReadAttribute, 0},
+    {"VIEW", ndf_ReadView, 0, 0},          {"ENDVIEW", ndf_ReadEndView, 0, 0},
+    {"UNIT", ndf_ReadUnit, 0, 0},          {"POINT", ndf_ReadPoint, 1, 0},
+    {"LINE", ndf_ReadLine, 1, 0},          {"CIRCLE", ndf_ReadCircle, 1, 0},
+    {"ARC", ndf_ReadArc, 1, 0},            {"ELLIPSE", ndf_ReadEllipse, 1, 0},
+    {"SPLINE", ndf_ReadSpline, 1, 0},      {"LIN_SPLINE", ndf_ReadLinSpline, 1, 0},
+    {"MULTILINE", ndf_ReadMultiline, 1, 0}, {"DITTO", ndf_ReadDitto, 1, 0},
+    {"DOT", ndf_ReadDot, 1, 0},            {"RECTANGLE", ndf_ReadRectangle, 1, 0},
+    {"TRIANGLE", ndf_ReadTriangle, 1, 0},  {"RIVET", ndf_ReadRivet, 1, 0},
+    {"SARROW", ndf_ReadSectionArrow, 1, 0}, {"ARROW", ndf_ReadArrow, 1, 0},
+    {"DELTA", ndf_ReadDelta, 1, 0},        {"DETAIL", ndf_ReadDetail, 0, 0},
+    {"ENDDET", ndf_ReadEndDetail, 0, 0},   {"AXSD", ndf_ReadAxis, 1, 0},
+    {"AREAFILL", ndf_ReadAreafill, 1, 0},  {"HATCH", ndf_ReadAreafill, 1, 0},
+    {"MARROW", ndf_ReadMultiArrow, 1, 0},  {"SYMBOL", ndf_ReadSymbol, 1, 0},
+    {"ENDEXP", ndf_ReadGroupEnd, 0, 0},    {"ENDDIM", ndf_ReadGroupEnd, 0, 0},
+    {"TEXT", ndf_ReadText, 1, 0},          {"DIMENSION", ndf_ReadDimension, 1, 0},
+    {"NOTE", ndf_ReadNote, 1, 0},          {"ATTRIBUTE", ndf_ReadAttribute, 0, 0},
+    {"*NDFVER", nullptr, 0, NDF__VERSION}, {"FILENAME", nullptr, 0, NDF__FILENAME},
+    {"ZVFILENAME", nullptr, 0, NDF__MODEL}, {"END", nullptr, 0, NDF__END},
 };
+#define NDF__KEYWORDS ((int)(sizeof ndf__Records / sizeof ndf__Records[0]))
 
-/* Does the line begin with the keyword in the 10-column keyword field? */
-static bool ndf__Is(const char *line, const char *keyword) {
-  size_t n = strlen(keyword);
-  if (strncmp(line, keyword, n) != 0) return false;
+/* The table by a keyword's first character: the first row of each and
+** the next row of the same, in table order, and each keyword's length. */
+typedef struct ndf__KeywordIndex {
+  int8_t first[128];
+  int8_t next[NDF__KEYWORDS];
+  uint8_t length[NDF__KEYWORDS];
+} ndf__KeywordIndex;
+
+static ndf__KeywordIndex ndf__BuildIndex(void) {
+  ndf__KeywordIndex x;
+  memset(x.first, -1, sizeof x.first);
+  for (int i = NDF__KEYWORDS - 1; i >= 0; i--) {
+    const unsigned char c = (unsigned char)ndf__Records[i].keyword[0];
+    x.length[i] = (uint8_t)strlen(ndf__Records[i].keyword);
+    x.next[i] = x.first[c];
+    x.first[c] = (int8_t)i;
+  }
+  return x;
+}
+static const ndf__KeywordIndex ndf__Index = ndf__BuildIndex();
+
+/* The row whose keyword the line's keyword field holds (the keyword, then
+** blanks up to column 10 or the line's end), or null.  A line's keyword is
+** looked up once: the field is read once and compared with the few
+** keywords of its first character. */
+static const ndf__Record *ndf__Find(const char *line) {
+  size_t n = 0;
+  while (n < NDF_KEYWORD_WIDTH && line[n] != ' ' && line[n] != 0) n++;
+  const unsigned char c = (unsigned char)line[0];
+  if (n == 0 || c >= 128) return nullptr;
   for (size_t i = n; i < NDF_KEYWORD_WIDTH && line[i] != 0; i++)
-    if (line[i] != ' ') return false;
-  return true;
+    if (line[i] != ' ') return nullptr;
+  for (int i = ndf__Index.first[c]; i >= 0; i = ndf__Index.next[i])
+    if (ndf__Index.length[i] == n && memcmp(ndf__Records[i].keyword, line, n) == 0) return &ndf__Records[i];
+  return nullptr;
 }
 
+/* Whether a row looked up is one of the loop's own lines. */
+static bool ndf__Head(const ndf__Record *k, int head) { return k && k->head == head; }
+
 int ndf_ElementRecord(void) {
-  for (const ndf__Record &k : ndf__Records)
-    if (ndf__Is(ndf_CurrentLine, k.keyword)) return k.element;
-  return 0;
+  const ndf__Record *k = ndf__Find(ndf_CurrentLine);
+  return k ? k->element : 0;
 }
 
 /* A field of a text, blank-filled to its width. */
@@ -425,11 +462,13 @@ int ndf_PrescanNeutralFile(void) {
   while (ndf_Ndf.fp && ndf__RawLine(&line) == 0) {
     line.resize(line.size() < 11 ? 11 : line.size(), ' ');
     const char *l = line.c_str();
-    if (ndf__Is(l, "VIEW") || ndf__Is(l, "FILENAME") || ndf__Is(l, "END") || ndf__Is(l, "ZVFILENAME"))
+    const ndf__Record *k = ndf__Find(l);
+    if (k && (k->reader == ndf_ReadView || k->head == NDF__FILENAME || k->head == NDF__END ||
+              k->head == NDF__MODEL))
       break;
     ndf_Scan s;
     ndf_ScanStart(&s, l + NDF_KEYWORD_WIDTH, line.size() - NDF_KEYWORD_WIDTH);
-    if (ndf__Is(l, "DETAIL")) {
+    if (k && k->reader == ndf_ReadDetail) {
       if (ndf_ScanLong(&s, &detail) != 0) detail = 0;
       ndf__Making(0, "DETAIL");
       int32_t number = 0, out = 0;
@@ -440,7 +479,7 @@ int ndf_PrescanNeutralFile(void) {
         result = 1;
         break;
       }
-    } else if (ndf__Is(l, "ENDDET")) {
+    } else if (k && k->reader == ndf_ReadEndDetail) {
       double v[4];
       int ok = 1;
       for (double &x : v) ok = ok && ndf_ScanReal(&s, &x) == 0;
@@ -621,10 +660,10 @@ static int ndf__SkipBlock(const char *id, const char *keyword) {
   for (;;) {
     if (ndf__Line()) return 1;
     if (strncmp(ndf_CurrentLine, keyword, n) == 0) return 1;
-    if (ndf_ElementRecord()) r.records++;
-    if (ndf__Is(ndf_CurrentLine, "ZVFILENAME") || ndf__Is(ndf_CurrentLine, "FILENAME") ||
-        ndf__Is(ndf_CurrentLine, "END") || ndf__Is(ndf_CurrentLine, "VIEW") ||
-        ndf__Is(ndf_CurrentLine, "DETAIL")) {
+    const ndf__Record *k = ndf__Find(ndf_CurrentLine);
+    if (k && k->element) r.records++;
+    if (k && (k->head == NDF__MODEL || k->head == NDF__FILENAME || k->head == NDF__END ||
+              k->reader == ndf_ReadView || k->reader == ndf_ReadDetail)) {
       ndf__Unread();
       return 1;
     }
@@ -926,11 +965,11 @@ static bool ndf__BlankLine(void) {
 /* A line after END: blank, another model's header, or a record that
 ** belongs to no model, which the model END closed loses (reported with
 ** the file and the line). 1 when the line is to be read as usual. */
-static int ndf__AfterEnd(void) {
+static int ndf__AfterEnd(const ndf__Record *k) {
   ndf_ReaderState &r = ndf_Reader;
   const char *l = ndf_CurrentLine;
-  if (ndf__BlankLine() || ndf__Is(l, "END")) return 0;
-  if (strncmp(l, "ZVFILENAME", 10) == 0 || ndf__Is(l, "FILENAME") || l[0] == '*') return 1;
+  if (ndf__BlankLine() || ndf__Head(k, NDF__END)) return 0;
+  if (ndf__Head(k, NDF__MODEL) || ndf__Head(k, NDF__FILENAME) || l[0] == '*') return 1;
   if (r.models >= 1 && !r.lost) {
     std::string why = "a record after the END of line " + std::to_string(r.end_line) +
                       " that opens no new model";
@@ -1012,11 +1051,11 @@ static std::string ndf__NotInHead(const std::string &name) {
 ** in the head: the system line after the file's first line (blank lines
 ** before it aside), the others after a model began.  Reported, and 1; 0
 ** for any other line. */
-static int ndf__StrayHead(void) {
+static int ndf__StrayHead(const ndf__Record *k) {
   ndf_ReaderState &r = ndf_Reader;
   const char *l = ndf_CurrentLine;
   const bool system = strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0;
-  if (system ? ndf_Ndf.line == r.first_line : !((ndf__Is(l, "*NDFVER") || strncmp(l, "*DWG", 4) == 0) && r.began))
+  if (system ? ndf_Ndf.line == r.first_line : !((ndf__Head(k, NDF__VERSION) || strncmp(l, "*DWG", 4) == 0) && r.began))
     return 0;
   ndf__Stray("a " + ndf__Keyword() + " line " + (system ? "after the file's first line" : "after the first model began"));
   return 1;
@@ -1277,12 +1316,14 @@ static void ndf__ReadRecords(void) {
       ndf_CurrentLine[11] = 0;
     }
     const char *l = ndf_CurrentLine;
+    /* The line's keyword, looked up once for every test below. */
+    const ndf__Record *k = ndf__Find(l);
     if (!r.first_line && !ndf__BlankLine()) r.first_line = ndf_Ndf.line;
-    if (ndf__StrayHead()) continue;
-    if (r.filename_line && strncmp(l, "ZVFILENAME", 10) != 0 && !ndf__Is(l, "FILENAME") && l[0] != '*' &&
+    if (ndf__StrayHead(k)) continue;
+    if (r.filename_line && !ndf__Head(k, NDF__MODEL) && !ndf__Head(k, NDF__FILENAME) && l[0] != '*' &&
         !ndf__BlankLine())
       ndf__Nameless();
-    if (r.ended && !ndf__AfterEnd()) continue;
+    if (r.ended && !ndf__AfterEnd(k)) continue;
     if (r.processing && ndf_DebugLevel > 0) ndf_Trace("Cmd [%5.5ld] %10.10s\n", ndf_Ndf.line, l);
     r.created.clear();
     if (strncmp(l, "ZELVAR", 6) == 0 || strncmp(l, "CATIA", 5) == 0) continue;   /* line 1 */
@@ -1290,7 +1331,7 @@ static void ndf__ReadRecords(void) {
       ndf__DrawingName();
       continue;
     }
-    if (ndf__Is(l, "*NDFVER")) {
+    if (ndf__Head(k, NDF__VERSION)) {
       if (strncmp(l, "*NDFVER      3.0", 16) != 0) {
         ndf_MessageArgs.texts[0] = std::string(l + 11);
         ndf_MessageArgs.texts[1] = "3.0   ";
@@ -1301,23 +1342,17 @@ static void ndf__ReadRecords(void) {
       }
       continue;
     }
-    if (ndf__Is(l, "FILENAME")) {
+    if (ndf__Head(k, NDF__FILENAME)) {
       r.began = 1;
       ndf__Filename();
       continue;
     }
-    if (strncmp(l, "ZVFILENAME", 10) == 0) {
+    if (ndf__Head(k, NDF__MODEL)) {
       r.began = 1;
       ndf__ModelHeader();
       continue;
     }
-    const ndf__Record *rec = nullptr;
-    if (r.processing)
-      for (const ndf__Record &k : ndf__Records)
-        if (ndf__Is(l, k.keyword)) {
-          rec = &k;
-          break;
-        }
+    const ndf__Record *rec = r.processing && k && k->reader ? k : nullptr;
     /* A dimension's exploded members end at its ENDEXP, and never go on
     ** past another dimension or a view's or detail's bounds.  A blank line
     ** among them is passed over, as everywhere in the file. */
@@ -1333,7 +1368,7 @@ static void ndf__ReadRecords(void) {
       r.loose = 1;
     } else if (rec) {
       ndf__ReadRecord(rec);
-    } else if (ndf__Is(l, "END")) {
+    } else if (ndf__Head(k, NDF__END)) {
       ndf__Unclosed();
       /* The model is filed once nothing but another model follows. */
       r.ended = 1;

@@ -123,6 +123,8 @@
 **    referenced detail's direction, taken from that detail's ENDDET line
 **    by the pre-scan (pi/2 when it has none), so a ditto may reference a
 **    later detail.
+**  - A TEXT's fourth integer, its vertical alignment, above 4 is said
+**    (050029) and filed as 0, what the writer writes of such a value.
 **  - A TEXT's last two integers are its parameter words p+12 and p+13,
 **    which the store keeps as given and the writer writes back: they are
 **    filed (a NOTE's text lends the note no words; the writer writes 1

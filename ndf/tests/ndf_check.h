@@ -2,7 +2,8 @@
 ** ndf_check.h -- the tests' NDF checker: reads a neutral data file's text
 ** as the format gives it and lists every problem (header lines, keywords in
 ** columns 1-10, lines of at most 199 characters, every real and integer
-** field in its columns and parseable, record line counts, text lines,
+** field in its columns (a number of five characters or more set off by a
+** blank) and parseable, record line counts, text lines,
 ** attribute lines, ATTRIBUTE pairs, DETAIL/ENDDET and VIEW/ENDVIEW pairs,
 ** ENDEXP closing each exploded group, "END" last).  Header only and
 ** standard library only, so that every test that writes or reads an NDF
@@ -119,15 +120,22 @@ class Checker {
       return c.ok = false;
     return true;
   }
+  /* An integer: right-aligned in 5 columns when it has at most four
+  ** characters, else the number with a blank before it (its own, or the
+  ** line's before the field; none right after the keyword field), so that
+  ** it is a word of its own. */
   bool Int(Cursor &c, long *out = nullptr) {
-    if (c.p + 5 > c.l->size()) return c.ok = false;
-    std::string f = c.l->substr(c.p, 5);
-    c.p += 5;
-    size_t s = f.find_first_not_of(' ');
-    if (s == std::string::npos) return c.ok = false;
-    char *end = nullptr;
-    long v = strtol(f.c_str() + s, &end, 10);
-    if (*end || end == f.c_str() + s) return c.ok = false;
+    const std::string &l = *c.l;
+    size_t b = 0;
+    while (c.p + b < l.size() && l[c.p + b] == ' ') b++;
+    size_t w = 0;
+    if (c.p + b < l.size() && l[c.p + b] == '-') w++;
+    while (c.p + b + w < l.size() && l[c.p + b + w] >= '0' && l[c.p + b + w] <= '9') w++;
+    const bool set_off = b == 1 || (b == 0 && (c.p == 10 || (c.p > 0 && l[c.p - 1] == ' ')));
+    const bool fits = w <= 4 ? b + w == 5 : set_off;
+    if (w == 0 || (w == 1 && l[c.p + b] == '-') || !fits) return c.ok = false;
+    long v = strtol(l.c_str() + c.p + b, nullptr, 10);
+    c.p += b + w;
     if (out) *out = v;
     return true;
   }
@@ -465,7 +473,7 @@ class Checker {
     }
     if (k == "AREAFILL") {
       const std::string *h = Next("AREAFILL");
-      if (h->size() != 28) {
+      if (h->size() < 28) {
         at_--;
         Fail("AREAFILL line not in its columns");
         return false;

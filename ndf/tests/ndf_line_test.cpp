@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "platform/tmpfile/zvtmp.h"
 
@@ -102,7 +104,7 @@ TEST(NdfLine, IntegerAndTextFields) {
   ndf_LineStart(&l);
   ndf_PutKeyword(&l, "DIMENSION");
   for (long v : {1L, 2L, 999L, -3L, 12345L}) ndf_PutInt(&l, v, 5);
-  EXPECT_STREQ(l.text, "DIMENSION     1    2  999   -312345");
+  EXPECT_STREQ(l.text, "DIMENSION     1    2  999   -3 12345");
   ndf_LineStart(&l);
   ndf_PutString(&l, "SAMPLE", 6, 20, 0);
   ndf_PutString(&l, "A TEXT LONGER THAN ITS FIELD IS CUT", 35, 10, 0);
@@ -115,6 +117,65 @@ TEST(NdfLine, IntegerAndTextFields) {
   for (int i = 0; i < 10; i++) ndf_PutReal(&l, 1.0, 6);
   EXPECT_EQ(l.len, NDF_LINE_MAX);
   EXPECT_TRUE(l.overflow);
+}
+
+// Integers written one after the other, after each thing a record puts
+// before an integer (the keyword field, a continuation line's blanks, a
+// real, a real and a blank, a text field), read back as the words of the
+// line as the reader takes them: each value as written.  A value that
+// leaves a blank in its 5 columns keeps the bytes of "%5ld".
+TEST(NdfLine, EveryIntegerReadsBackAsWritten) {
+  struct Case {
+    const char *name;
+    std::function<void(ndf_Line *)> before;
+    std::vector<long> values;
+  };
+  const std::vector<long> wide = {0, -1000, -9999, 10000, 12345, 65536, 99999, 100000, INT32_MAX,
+                                  INT32_MIN, 7, -9999, 712345, 5};
+  const std::vector<Case> cases = {
+      {"AfterAKeyword", [](ndf_Line *l) { ndf_PutKeyword(l, "SYMBOL"); }, wide},
+      {"AfterAKeywordFillingItsField", [](ndf_Line *l) { ndf_PutKeyword(l, "LIN_SPLINE"); }, wide},
+      {"OnAContinuationLine", [](ndf_Line *l) { ndf_PutKeyword(l, ""); }, wide},
+      {"AfterAReal",
+       [](ndf_Line *l) {
+         ndf_PutKeyword(l, "SPLINE");
+         ndf_PutReal(l, -1.5e-30, 6);
+       },
+       wide},
+      {"AfterARealAndABlank",
+       [](ndf_Line *l) {
+         ndf_PutKeyword(l, "");
+         ndf_PutReal(l, 2.0, 6);
+         ndf_PutChar(l, ' ');
+       },
+       wide},
+      {"AfterATextField",
+       [](ndf_Line *l) {
+         ndf_PutKeyword(l, "AREAFILL");
+         ndf_PutString(l, "ANSI31XY", 8, 8, 1);
+       },
+       {-9999, INT32_MAX}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ndf_Line l;
+    ndf_LineStart(&l);
+    c.before(&l);
+    const int start = l.len;
+    for (long v : c.values) ndf_PutInt(&l, v, 5);
+    ASSERT_FALSE(l.overflow);
+    ndf_Scan s;
+    ndf_ScanStart(&s, l.text + start, (size_t)(l.len - start));
+    std::vector<long> back;
+    for (long got = 0; ndf_ScanLong(&s, &got) == 0;) back.push_back(got);
+    EXPECT_EQ(back, c.values) << l.text;
+  }
+  // Values of at most four characters: the bytes of "%5ld" as before.
+  ndf_Line l;
+  ndf_LineStart(&l);
+  ndf_PutKeyword(&l, "");
+  for (long v : {0L, 9999L, -999L, 1L}) ndf_PutInt(&l, v, 5);
+  EXPECT_STREQ(l.text, "              0 9999 -999    1");
 }
 
 // ---- writing and reading lines through the NDF file --------------------------

@@ -42,7 +42,7 @@ int ndf_WriteText(int32_t element, int32_t, int *mask, const float *view, int32_
   ndf__PutInt((long)text.size());
   ndf__PutInt(q[7]);
   ndf__PutInt(q[8]);
-  ndf__PutInt(q[9] > 4 ? 0 : q[9]);
+  ndf__PutInt(q[9] > NDF_TEXT_VERTICAL_MAX ? 0 : q[9]);
   ndf__PutInt(q[10]);
   ndf__PutInt(q[12]);
   ndf__PutInt(q[13]);

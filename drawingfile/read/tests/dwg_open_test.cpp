@@ -320,7 +320,9 @@ TEST_F(DwgOpen, TheJudgeFindsTheSameEntitiesAndLayers) {
 // ---- Failures ---------------------------------------------------------------------------
 
 // A damaged part of the drawing fails the open in its phase, and
-// everything built before is freed (the fixture checks every block is back).
+// everything built before is freed (the fixture checks every block is back):
+// a block record the object map lacks, which an INSERT of model space
+// places (a block has no default).
 TEST_F(DwgOpen, ADamagedPartFailsItsPhaseAndFreesEverything) {
   struct Case {
     const char *what;
@@ -328,10 +330,19 @@ TEST_F(DwgOpen, ADamagedPartFailsItsPhaseAndFreesEverything) {
     int32_t code;
     bool named;  // the space blocks name their chains' ends
   } cases[] = {
-      {"a block record", H_ATTBLK, 54, false},
+      {"a block record an INSERT places", H_ATTBLK, 55, false},
   };
+  // The first entity of model space an INSERT of the block ATTBLK: its
+  // point, scales, rotation, extrusion and no attributes, then its block.
+  DwgtEntity insert = DwgtMakeEntity(H_MS_FIRST, 7, 2);
+  insert.fields = [](DwgtBits &w) {
+    for (double v : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 1.0}) w.BD(v);
+    w.Bit(0);
+  };
+  insert.handles = [](DwgtBits &w) { w.H(5, H_ATTBLK); };
   for (const Case &c : cases) {
     DwgtOpenDrawing d;
+    d.model_chain = {insert, DwgtMakeEntity(H_MS_LAST, 19, 2)};
     if (c.named) d.NameSpaceEnds();
     std::string bytes = d.BuildOpen();
     d.file.unmapped.insert(c.unmapped);
@@ -343,7 +354,8 @@ TEST_F(DwgOpen, ADamagedPartFailsItsPhaseAndFreesEverything) {
 }
 
 // A table record its control object lists but the object map lacks (a
-// record erased from the map), and a viewport record in use whose
+// record erased from the map; a BLOCK_HEADER too, its block no INSERT
+// places), and a viewport record in use whose
 // viewport is not in paper space, name nothing to be read: the open goes
 // on without them, and tells each at its place with the handle it names.
 std::vector<std::pair<int16_t, uint64_t>> g_named;
@@ -355,7 +367,7 @@ TEST_F(DwgOpen, ARecordTheMapLacksOrAViewportRecordNamingNoViewportIsTold) {
     uint64_t unmapped;
   } cases[] = {
       {"a line type", H_TEXTLT}, {"a layer", H_LAYER_FROZEN}, {"a view", H_VIEW},
-      {"a dimension style", H_DIMSTYLE}, {"a text style", H_ROMANS},
+      {"a dimension style", H_DIMSTYLE}, {"a text style", H_ROMANS}, {"a block no INSERT places", H_ATTBLK},
   };
   auto open = [&](const std::string &bytes) {
     g_named.clear();

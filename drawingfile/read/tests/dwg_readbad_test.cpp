@@ -3,6 +3,7 @@
 // that failed, or, for texts and dash lists too long for their fields,
 // reads with the cut and tells the host once.  ASan and UBSan watch every
 // case.
+#include <algorithm>
 #include <functional>
 
 #include "dwgt_old.h"
@@ -63,12 +64,6 @@ TEST_F(DwgReadBad, EachDamageEndsWithItsCodeAndOffset) {
          std::string b = d.Build();
          return Built{Patch(b, 30, D::LE(b.size(), 4)), 26};
        }, "head", DWG_ERR_DAMAGED},
-      {"an object of 2^30 bytes", [] {
-         DwgtR13Drawing d;
-         std::string b = d.Build();
-         int32_t at = d.file.offsets[H_LAYER_OFF];
-         return Built{Patch(b, (size_t)at, std::string("\x00\x80\x00\x80", 4)), at};
-       }, "layer", DWG_ERR_DAMAGED},
       {"a control handle missing from the object map", [] {
          DwgtR13Drawing d;
          d.file.unmapped = {H_VIEW_CTL};
@@ -138,6 +133,26 @@ TEST_F(DwgReadBad, EachDamageEndsWithItsCodeAndOffset) {
     EXPECT_LE((uint32_t)cut_notices, r.cuts) << c.what;
   }
   dwg_SetNoticeHook(nullptr);
+}
+
+// A LAYER record whose size field says 2^30 bytes, past the file's end:
+// its data do not read, so it is left out and told at its own byte, and
+// every phase reads on.
+std::vector<std::pair<int16_t, int64_t>> g_records;
+void NoteRecord(int16_t n) { g_records.push_back({n, dwg_State->notice_offset}); }
+
+TEST_F(DwgReadBad, ATableRecordWhoseDataDoNotReadIsLeftOutAndTold) {
+  DwgtR13Drawing d;
+  std::string b = d.Build();
+  const int32_t at = d.file.offsets[H_LAYER_OFF];
+  DwgtFileSlot f(scratch.Write("bad.dwg", Patch(b, (size_t)at, std::string("\x00\x80\x00\x80", 4))));
+  g_records.clear();
+  dwg_SetNoticeHook(NoteRecord);
+  DwgtRead r = DwgtReadPhases(f.slot);
+  dwg_SetNoticeHook(nullptr);
+  EXPECT_EQ(r.failed, "") << r.code << " at " << r.offset;
+  EXPECT_NE(std::find(g_records.begin(), g_records.end(), std::make_pair((int16_t)DWG_NOTICE_RECORD_DAMAGED, (int64_t)at)),
+            g_records.end());
 }
 
 // A class name too long for its field is told at the class's own byte,

@@ -7,7 +7,8 @@
 ** no file of a run that ends early; no file of the run is written through
 ** another name (the pointer file, the list, the log, merla.err, the NDF
 ** file, the trace, a stored model); a run started in a user's folder of
-** the store runs; and no input row files a model an earlier row files.
+** the store runs; and no input row files, no output row writes, a model
+** an earlier row files or writes.
 */
 #include "programs/tests/full_folder.h"
 #include "zvndf_run.h"
@@ -267,34 +268,44 @@ TEST_F(ZvndfOwnFiles, StartedInAUsersFolderRuns) {
   }
 }
 
-// Two input rows that name one model (drive, group, user and name as the
-// store tells models apart: trailing blanks aside) from two NDF files: the
-// later row is told and skipped, and the model is the earlier row's, as a
-// run of that row alone files it.
-TEST_F(ZvndfOwnFiles, NoInputRowFilesAModelAnEarlierRowFiles) {
+// Two rows that name one model (drive, group, user and name as the store
+// tells models apart: trailing blanks aside), the later one naming another
+// NDF file: the later row is told and skipped; on input the model is the
+// earlier row's, as a run of that row alone files it, and on output the
+// NDF file holds the model once, as a run of that row alone writes it.
+TEST_F(ZvndfOwnFiles, NoRowTranslatesAModelAnEarlierRowDoes) {
   std::string other = ReadFile(Path("in.ndf"));
   const std::string circle = "5.000000E+00\n              2    0";
   const size_t at = other.find(circle);
   ASSERT_NE(at, std::string::npos);
   WriteFile(Path("b.ndf"), other.replace(at, 12, "7.000000E+00"));
-  const std::string model = Path("store/A/PROJ/DEMO/NDFDEMO.kvm");
-  WriteFile(Path("run.par"), Par("input", "run.log", "NDFDEMO", "in.ndf"));
-  Outcome alone = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
-  ASSERT_EQ(alone.code, 0) << alone.out;
-  const std::string want = ReadFile(model);
-  ASSERT_TRUE(Has(want, "END"));
-  for (const char *second : {"NDFDEMO", "NDFDEMO "}) {
-    fs::remove(model);
-    WriteFile(Path("run.par"), Par("input", "run.log", "NDFDEMO", "in.ndf") +
-                                   "trans_list = \"A\" \"PROJ\" \"DEMO\" \"" + second +
-                                   "\" \"b.ndf\";\n");
-    Outcome r = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
-    EXPECT_EQ(r.code, 1) << second << "\n" << r.out;
-    EXPECT_TRUE(Has(r.out, "Translation list entry skipped (file run.par, line 6):\n         the model "
-                           "NDFDEMO of drive A, group PROJ and user DEMO is filed by line 5 "
-                           "already; a run files a model once\n"))
-        << r.out;
-    EXPECT_TRUE(ReadFile(model) == want) << second << ": NDFDEMO is not the first row's";
+  const std::string b = ReadFile(Path("b.ndf"));
+  const struct {
+    const char *dir, *model, *ndf, *made, *done, *does;
+  } cases[] = {
+      {"input", "NDFDEMO", "in.ndf", "store/A/PROJ/DEMO/NDFDEMO.kvm", "filed", "files"},
+      {"output", "SAMPLE", "out.ndf", "out.ndf", "written", "writes"},
+  };
+  for (const auto &c : cases) {
+    const std::string made = Path(c.made);
+    WriteFile(Path("run.par"), Par(c.dir, "run.log", c.model, c.ndf));
+    Outcome alone = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
+    ASSERT_EQ(alone.code, 0) << alone.out;
+    const std::string want = ReadFile(made);
+    ASSERT_TRUE(Has(want, "END")) << c.dir;
+    for (const std::string &second : {std::string(c.model), std::string(c.model) + " "}) {
+      fs::remove(made);
+      WriteFile(Path("run.par"), Par(c.dir, "run.log", c.model, c.ndf) + "trans_list = \"A\" \"PROJ\" \"DEMO\" \"" +
+                                     second + "\" \"b.ndf\";\n");
+      Outcome r = Run({"run.par"}, {{"KAVRO_STORE", store.c_str()}});
+      EXPECT_EQ(r.code, 1) << c.dir << " " << second << "\n" << r.out;
+      EXPECT_TRUE(Has(r.out, "Translation list entry skipped (file run.par, line 6):\n         the model " +
+                                 std::string(c.model) + " of drive A, group PROJ and user DEMO is " + c.done +
+                                 " by line 5 already; a run " + c.does + " a model once\n"))
+          << r.out;
+      EXPECT_TRUE(ReadFile(made) == want) << c.dir << " " << second << ": not the first row's " << c.model;
+      EXPECT_TRUE(ReadFile(Path("b.ndf")) == b) << c.dir;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "zvndf_run.h"
 
 #include "kvm_model.h"
+#include "ndf/tests/ndf_check.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -187,17 +188,21 @@ class ZvndfReader : public Zvndf {
     return ReadFile(Path(store + "/A/PROJ/DEMO/" + model + ".kvm"));
   }
   kvm::Model Filed(const std::string &model = "T") { return kvm::Parse(ModelFile(model)); }
+  // The messages of each trip's input run of the last TwoTrips.
+  std::vector<std::string> read_messages;
   // Two trips of model T: the first reads `ndf` (in.ndf) and writes
   // trip1.ndf, the second reads that and writes trip2.ndf.  The model each
   // trip filed.
   std::vector<std::string> TwoTrips(const std::string &ndf) {
     std::vector<std::string> filed;
     WriteFile(Path("in.ndf"), ndf);
+    read_messages.clear();
     for (int trip = 1; trip <= 2; trip++) {
       Fresh("store");
       Par("in.par", "input", trip == 1 ? "in.ndf" : "trip1.ndf", {"T"});
       Outcome r = Run({"in.par"}, Store());
       EXPECT_EQ(r.code, 0) << r.merla;
+      read_messages.push_back(r.merla);
       filed.push_back(ModelFile());
       Par("out.par", "output", "trip" + std::to_string(trip) + ".ndf", {"T"});
       r = Run({"out.par"}, Store());
@@ -1956,6 +1961,100 @@ TEST_F(ZvndfReader, TheLastTwoTextIntegersGoThroughTheStore) {
     i++;
   }
   EXPECT_EQ(i, std::size(given));
+}
+
+// Integer fields at the widest values the input takes, a row for each
+// record whose integers stand side by side on a line (or right after a
+// real): the file read, the model written, that file read and written
+// again.  Both trips exit 0, the integers of the line come back
+// as given (a value its field cannot hold is told and replaced by what the
+// writer writes), and the second trip writes the file and files the model
+// the first did.
+TEST_F(ZvndfReader, EveryIntegerFieldAtItsWidestGoesOutAndBack) {
+  // Integers as the file gives them: "%5ld", a blank before one that fills
+  // its field.
+  auto ints = [](const std::string &keyword, std::initializer_list<long> v) {
+    std::string s = Key(keyword);
+    for (long x : v) {
+      char b[24];
+      snprintf(b, sizeof b, "%5ld", x);
+      s += (strlen(b) >= 5 ? " " : "") + std::string(b);
+    }
+    return s;
+  };
+  const long kMax = INT32_MAX, kMin = INT32_MIN;
+  struct Case {
+    const char *name;
+    std::string body;            // the records, in a view
+    const char *keyword;         // the line: `offset` lines after the first
+    int offset;                  // line beginning with the keyword
+    std::vector<long> back;      // its integers as the first trip writes them
+    const char *told;            // a message of the first trip, or null
+  };
+  // A real as the file gives it ("%22.6E").
+  auto real = [](double v) {
+    char b[40];
+    snprintf(b, sizeof b, "%22.6E", v);
+    return std::string(b);
+  };
+  const std::string text_tail = "\n" + R("", {3.5, 3, 3.5, 0}) + Text("X") + A();
+  const std::string square = I("", {4}) + R("", {0, 0}) + R("", {1, 0}) + R("", {1, 1}) + R("", {0, 1});
+  const std::vector<Case> cases = {
+      {"TextAtTheLimits",
+       R("TEXT", {1, 2, 0, 5}) + ints("", {1, kMax, kMax, 4, kMax, -9999, kMax}) + " DSSD" + text_tail, "TEXT", 1,
+       {1, kMax, kMax, 4, kMax, -9999, kMax}, nullptr},
+      {"TextOfFiveCharacterIntegers",
+       R("TEXT", {1, 2, 0, 5}) + ints("", {1, 12345, 10000, 3, 99999, -1000, 12345}) + " DSSD" + text_tail, "TEXT", 1,
+       {1, 12345, 10000, 3, 99999, -1000, 12345}, nullptr},
+      {"TextWhoseFourthFieldItCannotHold",
+       R("TEXT", {1, 2, 0, 5}) + ints("", {1, 7, 12345, 65536, 2, kMin, 0}) + " DSSD" + text_tail, "TEXT", 1,
+       {1, 7, 12345, 0, 2, kMin, 0}, "Field 4 of TEXT (its vertical alignment) is 65536, outside 0 to 4: 0 used"},
+      {"SplineHeader",
+       ints("SPLINE", {1, 3, kMax, kMin}) + real(0) + " " + real(1) + " " + std::to_string(kMax) + " " + real(0) +
+           "\n" + Points(3, true) + A(),
+       "SPLINE", 0, {1, 3, kMax, kMin, kMax}, nullptr},
+      {"SymbolsLastLine",
+       I("SYMBOL", {3, 18}) + R("", {10, 20}) + R("", {1, 0}) + Key("") + real(1) + ints("", {kMin, kMax}).substr(10) +
+           "\n" + A(),
+       "SYMBOL", 3, {kMin, kMax}, nullptr},
+      {"AreafillHeader",
+       "AREAFILL  ANSI31  " + ints("", {1, kMax}).substr(10) + "\n" + R("", {2, 1, 30, 0, 0}) + square + A(),
+       "AREAFILL", 0, {1, kMax}, nullptr},
+      {"DimensionHeader",
+       ints("DIMENSION", {0, 2, 1, 1, kMax}) + "\n" + R("", {50, -8, 0, 0}) + R("", {0, 0, 100, 0}) + R("", {1, 0}) +
+           I("", {6, 6, 0}) + Text("100.00") +
+           "                    3.175000E+00           0.000000E+00           0.000000E+00     0    0    1    1\n"
+           "ENDDIM\n" + A(),
+       "DIMENSION", 0, {0, 2, 1, 1, kMax}, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> filed = TwoTrips(Head() + ViewBlock(0, c.body) + "END\n");
+    ASSERT_EQ(filed.size(), 2u);
+    ASSERT_EQ(read_messages.size(), 2u);
+    if (c.told) {
+      EXPECT_TRUE(Has(read_messages[0], c.told)) << read_messages[0];
+      EXPECT_TRUE(Has(read_messages[0], "NDF file in.ndf, line 16")) << read_messages[0];
+    }
+    EXPECT_FALSE(Has(read_messages[1], "WARNING")) << read_messages[1];
+    const std::string one = ReadFile(Path("trip1.ndf"));
+    std::vector<std::string> lines = Lines(one);
+    size_t at = 0;
+    while (at < lines.size() && !Starts(lines[at], c.keyword)) at++;
+    ASSERT_LT(at + (size_t)c.offset, lines.size()) << one;
+    std::istringstream words(lines[at + (size_t)c.offset].substr(10));
+    std::vector<long> back;
+    for (std::string w; words >> w;) {
+      char *end = nullptr;
+      const long v = strtol(w.c_str(), &end, 10);
+      if (*end == 0) back.push_back(v);
+    }
+    EXPECT_EQ(back, c.back) << lines[at + (size_t)c.offset];
+    const std::vector<std::string> problems = ndfcheck::Check(one);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(ReadFile(Path("trip2.ndf")), one);
+    ExpectSameModel(filed[0], filed[1]);
+  }
 }
 
 // Rows that name one model for two users are two models of the store:
