@@ -41,6 +41,25 @@ size_t txl_CutLength(const char *text, size_t n, size_t room)
   }
 }
 
+size_t txl_WholeLength(const char *text, size_t n)
+{
+  /* An escape is 7 bytes (\U+XXXX) or 8 (\M+nXXXX): one begun in the
+  ** last 7 is cut when what follows its backslash is the start of one. */
+  for (size_t at = n > 7 ? n - 7 : 0; at < n; at++) {
+    if (text[at] != '\\') continue;
+    const size_t tail = n - at;
+    bool begun = tail < 2 || text[at + 1] == 'U' || text[at + 1] == 'M';
+    const bool two = tail >= 2 && text[at + 1] == 'M';
+    if (begun && tail >= 3) begun = text[at + 2] == '+';
+    for (size_t i = 3; begun && i < tail; i++) {
+      const char c = text[at + i];
+      begun = two && i == 3 ? c >= '1' && c <= '5' : isxdigit((unsigned char)c) != 0;
+    }
+    if (begun && tail < (two ? 8u : 7u)) return at;
+  }
+  return n;
+}
+
 void txl_KeepName(txl_NameKeeper *k, const char *text, size_t n, char *field, std::string *agrees)
 {
   agrees->clear();

@@ -20,6 +20,13 @@ size_t txl_CharLength(const char *text, size_t n, size_t at);
 ** character. */
 size_t txl_CutLength(const char *text, size_t n, size_t room);
 
+/* The n bytes of a text another program cut already, with no notion of
+** characters (a drawing-file library's field), up to the end of its last
+** whole character: an escape begun in its last bytes and not ended there
+** ("\U+04") is left off.  A byte beyond ASCII at the end stands: in a
+** file of a code page it is a character of its own. */
+size_t txl_WholeLength(const char *text, size_t n);
+
 /* The names of one kind (blocks, layers, UCS) of one drawing as a name
 ** field holds them.  A name that fits is kept as written; a longer one is
 ** cut at a character's end; a name whose cut, or which fitting, another
