@@ -131,9 +131,10 @@ void WalkContents(MDA_PTR block, const std::vector<MDA_PTR> &contents, int32_t s
 }
 
 /* The detail name a block's name gives: its first 8 characters (an escape
-** or a UTF-8 sequence is one: txl_CharLength), each that a detail name cannot hold -- one
-** beyond printable ASCII, '"' or '\\' -- as '_'.  *changed: a character was
-** so replaced; *longer: the name has more than 8 characters. */
+** or a UTF-8 sequence is one: txl_CharLength), each that a detail name
+** cannot hold -- one beyond printable ASCII, '"' or '\\' -- as '_'.
+** *changed: a character was so replaced; *longer: the name has more than
+** 8 characters. */
 std::string DetailName(const std::string &name, bool *changed, bool *longer)
 {
   std::string out;

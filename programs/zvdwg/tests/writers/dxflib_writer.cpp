@@ -2,9 +2,9 @@
 // box through its public interface, for the tests of what zvdwg reads of
 // other writers' drawings:
 //
-//   zvdwg_dxflib_writer OUT.dxf R12|R2000 SPEC ...
+//   zvdwg_dxflib_writer OUT.dxf R12|R2000 BLOCK ...
 //
-// Each SPEC is a block, NAME or NAME<INNER: block k (from 1, in the order
+// Each BLOCK is a block, NAME or NAME<INNER: block k (from 1, in the order
 // given) holds a LINE from (0, 0) to (k, 0) and, with <INNER, an INSERT of
 // the block INNER at (0, 5); each block that no other block inserts is
 // placed once in the drawing at (10 k, 0).  Exit code 0 when written.
@@ -22,12 +22,12 @@ int main(int argc, char **argv)
   if (argc < 4) return 2;
   const std::string version = argv[2];
   if (version != "R12" && version != "R2000") return 2;
-  std::vector<std::pair<std::string, std::string>> specs;
+  std::vector<std::pair<std::string, std::string>> wanted;
   std::set<std::string> inner;
   for (int k = 3; k < argc; k++) {
     std::string s = argv[k];
     size_t lt = s.find('<');
-    specs.emplace_back(s.substr(0, lt), lt == std::string::npos ? "" : s.substr(lt + 1));
+    wanted.emplace_back(s.substr(0, lt), lt == std::string::npos ? "" : s.substr(lt + 1));
     if (lt != std::string::npos) inner.insert(s.substr(lt + 1));
   }
   DL_Dxf dxf;
@@ -46,18 +46,18 @@ int main(int argc, char **argv)
   dw->tableEnd();
   dw->sectionEnd();
   dw->sectionBlocks();
-  for (size_t k = 0; k < specs.size(); k++) {
-    dxf.writeBlock(*dw, DL_BlockData(specs[k].first, 0, 0.0, 0.0, 0.0));
+  for (size_t k = 0; k < wanted.size(); k++) {
+    dxf.writeBlock(*dw, DL_BlockData(wanted[k].first, 0, 0.0, 0.0, 0.0));
     dxf.writeLine(*dw, DL_LineData(0, 0, 0, (double)(k + 1), 0, 0), plain);
-    if (!specs[k].second.empty())
-      dxf.writeInsert(*dw, DL_InsertData(specs[k].second, 0, 5, 0, 1, 1, 1, 0, 1, 1, 0, 0), plain);
-    dxf.writeEndBlock(*dw, specs[k].first);
+    if (!wanted[k].second.empty())
+      dxf.writeInsert(*dw, DL_InsertData(wanted[k].second, 0, 5, 0, 1, 1, 1, 0, 1, 1, 0, 0), plain);
+    dxf.writeEndBlock(*dw, wanted[k].first);
   }
   dw->sectionEnd();
   dw->sectionEntities();
-  for (size_t k = 0; k < specs.size(); k++)
-    if (!inner.count(specs[k].first))
-      dxf.writeInsert(*dw, DL_InsertData(specs[k].first, 10.0 * (double)(k + 1), 0, 0, 1, 1, 1, 0, 1, 1, 0, 0),
+  for (size_t k = 0; k < wanted.size(); k++)
+    if (!inner.count(wanted[k].first))
+      dxf.writeInsert(*dw, DL_InsertData(wanted[k].first, 10.0 * (double)(k + 1), 0, 0, 1, 1, 1, 0, 1, 1, 0, 0),
                       plain);
   dw->sectionEnd();
   dw->dxfEOF();
