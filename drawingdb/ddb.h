@@ -1090,6 +1090,26 @@ MSG_ID txl_SetEntityHeaderDefaults(int32_t flags, txl_EntityHeader *header);
 int txl_OcsAxes(const double extrusion[3], double tol, double x[3], double y[3], double z[3]);
 
 /* ------------------------------------------------------------------ */
+/* A block's second name                                                */
+/* ------------------------------------------------------------------ */
+
+/* The extended-data application by which this system's writers give a
+** BLOCK a text that no field of the file holds: the second name (group 3
+** of a DXF BLOCK) of a block in a release-13 DWG file, whose BLOCK bears
+** the block's own name alone; and, as an empty text, the mark of a block
+** made for a detail without a name, whose own name the output direction
+** made up ("007").  No other writer makes it: a block without it bears a
+** name some drafter gave. */
+#define TXL_SECOND_NAME_APP "ZV_BLOCK_NAME2"
+
+/* 1 when a block is to bear the mark of no second name: it has none, and
+** its own name is no anonymous one ("*" first). */
+int txl_WantsNoNameMark(const txl_BlockRec *b);
+/* 1 when a block read from a file bears that mark: its extended data
+** hold the application with an empty text (or none). */
+int txl_HasNoNameMark(const txl_BlockRec *b);
+
+/* ------------------------------------------------------------------ */
 /* Messages                                                             */
 /* ------------------------------------------------------------------ */
 

@@ -1,7 +1,8 @@
 /*
 ** ddb_entity.cpp -- initial values of the common entity header, the
-** current-entity defaults that new records are given, and the object
-** coordinate system a header's extrusion direction gives.
+** current-entity defaults that new records are given, the object
+** coordinate system a header's extrusion direction gives, and the mark
+** of a block without a second name.
 */
 #include <cmath>
 #include <cstring>
@@ -83,4 +84,23 @@ int txl_OcsAxes(const double extrusion[3], double tol, double x[3], double y[3],
   if (!Unit(b, tol)) return 0;
   for (int i = 0; i < 3; i++) x[i] = a[i], y[i] = b[i], z[i] = n[i];
   return 1;
+}
+
+int txl_WantsNoNameMark(const txl_BlockRec *b)
+{
+  return !b->name2[0] && b->name[0] && b->name[0] != '*';
+}
+
+int txl_HasNoNameMark(const txl_BlockRec *b)
+{
+  const txl_ExtendedData &x = b->p.xdata;
+  for (int32_t a = 0; x.apps && a < x.count; a++) {
+    const txl_XDataApp &app = x.apps[a];
+    if (strncmp(app.name, TXL_SECOND_NAME_APP, sizeof app.name) != 0) continue;
+    for (int32_t i = 0; app.items && i < app.count; i++)
+      if (app.items[i].kind == TXL_XD_TEXT)
+        return !app.items[i].value.text || !app.items[i].value.text[0];
+    return 1;
+  }
+  return 0;
 }

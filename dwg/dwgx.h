@@ -99,7 +99,8 @@
 #define DWGR_DATA_SHORT            DWGR_ID(15) /* (path, kind, handle, needed, what, held) */
 #define DWGR_LIBRARY_NOTICE        DWGR_ID(16) /* warning (path, what with its count, first place) */
 #define DWGR_DEFINED_AGAIN         DWGR_ID(17) /* warning (path, what, name, place, first's place, what follows) */
-#define DWGR_MESSAGE_COUNT 17
+#define DWGR_NAMES_AGREE           DWGR_ID(18) /* warning (path, kind, handle, what, name, other name, room, kept) */
+#define DWGR_MESSAGE_COUNT 18
 
 /* Registers the sets DWGW and DWGR: 0 or the first failure. */
 MSG_ID dwgx_RegisterSets(int32_t flags);
@@ -139,7 +140,12 @@ typedef MSG_ID (*dwgx_RecordCallback)(MDA_PTR ptr, void *record);
 ** both) and named by nothing: the INSERT and DIMENSION records that place
 ** it place the first, as the name would in a DXF file; so is a release-13
 ** LAYER, LTYPE, VIEW, UCS, APPID or DIMSTYLE entry whose name an earlier
-** entry of its table bears (kept, its name standing for the first).  The
+** entry of its table bears (kept, its name standing for the first).
+** Names of blocks, layers and UCS that differ as the file gives them but
+** agree in the 31 characters a name field holds are no name borne again:
+** the later is kept apart under its cut with a made-up suffix ("~2"), as
+** the DXF reader keeps it, and told naming both (DWGR_NAMES_AGREE).  A
+** text longer than its field is cut at a character's end.  The
 ** records made before a failure stay in the model.  mode and read_ahead are not read. */
 MSG_ID dwgx_ReadFile(int32_t mode, const char *path, const void *read_ahead,
                      dwgx_RecordCallback callback);

@@ -69,6 +69,8 @@ static const char *const dwgr__Texts[] = {
   "out.\n",
   " DWG file %s: %s%s.\n",
   " DWG file %s defines the %s '%s' again (%s); the first (%s) is kept, and %s.\n",
+  " DWG file %s: %s %s names the %s '%s', which agrees with '%s' in the %d characters a name "
+  "holds here; it is kept apart as '%s'.\n",
 };
 static const MSG_NAME dwgr__Names[] = {
   {"LIBRARY_ERROR", EXC_NONE, 0},        {"NO_MEMORY", EXC_MEMORY, 1},
@@ -79,7 +81,7 @@ static const MSG_NAME dwgr__Names[] = {
   {"VALUE_CLAMPED", EXC_NONE, 10},      {"TEXT_CUT", EXC_NONE, 11},
   {"LIST_SHORT", EXC_NONE, 12},         {"NO_RECORD", EXC_NONE, 13},
   {"DATA_SHORT", EXC_NONE, 14},         {"LIBRARY_NOTICE", EXC_NONE, 15},
-  {"DEFINED_AGAIN", EXC_NONE, 16},
+  {"DEFINED_AGAIN", EXC_NONE, 16},      {"NAMES_AGREE", EXC_NONE, 17},
 };
 static_assert(sizeof dwgr__Texts / sizeof dwgr__Texts[0] == DWGR_MESSAGE_COUNT, "DWGR texts");
 static_assert(sizeof dwgr__Names / sizeof dwgr__Names[0] == DWGR_MESSAGE_COUNT, "DWGR names");

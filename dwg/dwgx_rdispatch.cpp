@@ -99,10 +99,12 @@ MSG_ID dwgx__StyleNumberOf(const dwg_Handle *handle, uint32_t *number)
 
 /* ---- Common properties ----------------------------------------------------------- */
 
+/* A name cut as its table entry's is (dwgx__TakeText), so that the two
+** agree. */
 static void dwgx__CopyName(char *field, const char *name, size_t width)
 {
   memset(field, 0, TXL_NAME_LEN);
-  memcpy(field, name, strnlen(name, width < TXL_NAME_LEN - 1 ? width : TXL_NAME_LEN - 1));
+  memcpy(field, name, dwgx__CutText(name, dwgx__TextLength(name, width), TXL_NAME_LEN));
 }
 
 MSG_ID dwgx__ConvertCommonProps(txl_EntityHeader *eh)
@@ -135,13 +137,14 @@ MSG_ID dwgx__ConvertCommonProps(txl_EntityHeader *eh)
     dwgx__CopyName(eh->ltype, dwgx__DefaultLtype, sizeof dwgx__DefaultLtype);
   dwg_LayerRecord layer;
   memset(&layer, 0, sizeof layer);
+  /* The layer's name as its entry keeps it (dwgx__KeepLayerNames). */
   if (dwg_LayerGet(L.slot, &e->layer, &layer))
-    dwgx__CopyName(eh->layer, layer.name, sizeof layer.name);
+    st = dwgx__KeepName(DWGX_KEEP_LAYER, eh->layer, layer.name, sizeof layer.name, "LAYER entry", &layer.handle, 0);
   else
     dwgx__CopyName(eh->layer, dwgx__DefaultLayer, sizeof dwgx__DefaultLayer);
   /* The lookups' misses are no failure of the load. */
   dwg_ErrorCode = 0;
-  return 0;
+  return st;
 }
 
 MSG_ID dwgx__ConvertEntityXdata(txl_ExtendedData *list, void *record, int32_t flags)

@@ -16,6 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+
+#include "drawingdb/ddb_names.h"
 
 #include "dwg/dwgx_int.h"
 #include "dwg/dwgx_read.h"
@@ -36,29 +40,84 @@ const char *dwgx__LoadPath(void)
   return dwgx_Load.path && dwgx_Load.path[0] ? dwgx_Load.path : "(drawing in memory)";
 }
 
+size_t dwgx__TextLength(const char *text, size_t width)
+{
+  const size_t n = text ? strnlen(text, width) : 0;
+  /* A text that fills the library's field may have been cut there, by
+  ** bytes: an escape it cut in two is left off. */
+  return n + 1 >= width ? txl_WholeLength(text, n) : n;
+}
+
+size_t dwgx__CutText(const char *text, size_t n, size_t size)
+{
+  return n < size ? n : txl_CutLength(text, n, size - 1);
+}
+
+/* The warning of a library text of n bytes longer than its field, of
+** which kept bytes are kept (dwgx__TakeText). */
+static void dwgx__TellCut(const char *text, size_t n, size_t kept, const char *what, const char *kind,
+                          const dwg_Handle *of)
+{
+  if (kind) {
+    char h[DWG_HEX_SIZE] = "0";
+    if (of) dwg_HandleToHex(of, h);
+    /* The library's text need not end within its field. */
+    char shown[DWG_BLOCK_PATH];
+    snprintf(shown, sizeof shown, "%.*s", (int)(n < sizeof shown ? n : sizeof shown - 1), text);
+    int chars = 0;
+    for (size_t at = 0; at < kept; at += txl_CharLength(text, kept, at)) chars++;
+    dwgx__Post(MSG_WARNING, DWGR_TEXT_CUT, dwgx__LoadPath(), what, kind, h, shown, chars);
+  } else {
+    char was[80], held[80];
+    snprintf(was, sizeof was, "'%.*s'", (int)(n < 60 ? n : 60), text);
+    snprintf(held, sizeof held, "'%.*s'", (int)(kept < 60 ? kept : 60), text);
+    dwgx__Post(MSG_WARNING, DWGR_VALUE_CLAMPED, what, was, held);
+  }
+}
+
 void dwgx__TakeText(char *field, size_t size, const char *text, size_t width, const char *what,
                     const char *kind, const dwg_Handle *of)
 {
   if (size == 0) return;
-  size_t n = text ? strnlen(text, width) : 0;
+  size_t n = dwgx__TextLength(text, width);
   if (n >= size) {
-    if (kind) {
-      char h[DWG_HEX_SIZE] = "0";
-      if (of) dwg_HandleToHex(of, h);
-      /* The library's text need not end within its field. */
-      char shown[DWG_BLOCK_PATH];
-      snprintf(shown, sizeof shown, "%.*s", (int)(n < sizeof shown ? n : sizeof shown - 1), text);
-      dwgx__Post(MSG_WARNING, DWGR_TEXT_CUT, dwgx__LoadPath(), what, kind, h, shown, (int)(size - 1));
-    } else {
-      char was[80], kept[80];
-      snprintf(was, sizeof was, "'%.*s'", (int)(n < 60 ? n : 60), text);
-      snprintf(kept, sizeof kept, "'%.*s'", (int)(size - 1 < 60 ? size - 1 : 60), text);
-      dwgx__Post(MSG_WARNING, DWGR_VALUE_CLAMPED, what, was, kept);
-    }
-    n = size - 1;
+    const size_t kept = dwgx__CutText(text, n, size);
+    dwgx__TellCut(text, n, kept, what, kind, of);
+    n = kept;
   }
   if (n) memcpy(field, text, n);
   memset(field + n, 0, size - n);
+}
+
+/* The names of blocks, layers and UCS of the load as kept
+** (dwgx__KeepName), by DWGX_KEEP_*. */
+static txl_NameKeeper dwgx__Kept[DWGX_KEEP_KINDS];
+
+MSG_ID dwgx__KeepName(int keep, char *field, const char *text, size_t width, const char *kind,
+                      const dwg_Handle *of, int tell_cut)
+{
+  static const char *const kWhat[DWGX_KEEP_KINDS] = {"block", "layer", "UCS"};
+  if (!text) text = "";
+  const size_t n = dwgx__TextLength(text, width);
+  std::string agrees;
+  try {
+    txl_KeepName(&dwgx__Kept[keep], text, n, field, &agrees);
+  } catch (const std::bad_alloc &) {
+    return dwgx__Post(MSG_ERROR, DWGR_NO_MEMORY);
+  }
+  const size_t len = strnlen(field, TXL_NAME_LEN);
+  memset(field + len, 0, TXL_NAME_LEN - len);
+  /* A name kept apart is told whole (DWGR_NAMES_AGREE) where it is
+  ** first met: its cut is no news. */
+  const bool apart = len != dwgx__CutText(text, n, TXL_NAME_LEN) || memcmp(field, text, len) != 0;
+  if (tell_cut && n >= TXL_NAME_LEN && !apart) dwgx__TellCut(text, n, len, "name", kind, of);
+  if (!agrees.empty()) {
+    char h[DWG_HEX_SIZE] = "0";
+    if (of) dwg_HandleToHex(of, h);
+    dwgx__Post(MSG_WARNING, DWGR_NAMES_AGREE, dwgx__LoadPath(), kind, h, kWhat[keep], std::string(text, n).c_str(),
+               agrees.c_str(), TXL_NAME_LEN - 1, field);
+  }
+  return 0;
 }
 
 MSG_ID dwgx__BeginRead(dwg_Slot slot, dwgx_RecordCallback callback)
@@ -86,6 +145,7 @@ MSG_ID dwgx__BeginRead(dwg_Slot slot, dwgx_RecordCallback callback)
   if (!L.block_names) return OTM_NOMEM;
   L.passed = otm_Create(0, (int32_t)sizeof(dwgx_PassedEntry), otm_CompareInt32, nullptr);
   if (!L.passed) return OTM_NOMEM;
+  for (txl_NameKeeper &k : dwgx__Kept) k = txl_NameKeeper();
   return 0;
 }
 
@@ -98,6 +158,7 @@ void dwgx__EndRead(void)
     *t = nullptr;
   }
   dwgx__FreeBuffers(&L.header, &L.ent, &L.data, &L.record, &L.item);
+  for (txl_NameKeeper &k : dwgx__Kept) k = txl_NameKeeper();
   L.slot = 0;
   L.list = nullptr;
 }
@@ -157,7 +218,7 @@ void dwgx__ReportPassed(void)
 MSG_ID dwgx__RunSteps(void)
 {
   static MSG_ID (*const steps[])(void) = {
-    dwgx__ReadHeader, dwgx__ReadEntities, dwgx__ReadTables, dwgx__ReadBlocks,
+    dwgx__KeepLayerNames, dwgx__ReadHeader, dwgx__ReadEntities, dwgx__ReadTables, dwgx__ReadBlocks,
     dwgx__ReadObjects, dwgx__ReadBlockRecords, dwgx__ReadClasses, dwgx__FixBlockNames,
   };
   dwgx_LoadState &L = dwgx_Load;

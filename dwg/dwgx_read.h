@@ -190,18 +190,46 @@ const char *dwgx__LoadPath(void);
 ** DWGR_VALUE_CLAMPED with the text as it was and as kept. */
 void dwgx__TakeText(char *field, size_t size, const char *text, size_t width, const char *what,
                     const char *kind, const dwg_Handle *of);
+/* The bytes of a library text (at most width bytes) to take: an escape a
+** full field ends inside ("\U+04", the library cuts by bytes) left off. */
+size_t dwgx__TextLength(const char *text, size_t width);
+/* How many of those n bytes a field of size bytes holds: all that fit, or
+** those up to the end of the last character that does (never inside an
+** escape or a sequence of UTF-8). */
+size_t dwgx__CutText(const char *text, size_t n, size_t size);
+/* The kinds of names the load keeps apart where a name field cannot hold
+** them whole, as the DXF reader does. */
+#define DWGX_KEEP_BLOCK 0
+#define DWGX_KEEP_LAYER 1
+#define DWGX_KEEP_UCS   2
+#define DWGX_KEEP_KINDS 3
+/* A name of a block, layer or UCS (keep, DWGX_KEEP_*), as the library
+** holds it, into a name field (TXL_NAME_LEN bytes, zero-filled behind
+** it): the name the load keeps for it (txl_KeepName), one name for each
+** name as written throughout the load.  A name that agrees with another
+** of its kind in what the field holds is kept apart by a made-up suffix
+** ("~2"), told once with both names, where it was met (kind, handle) and
+** the name kept (DWGR_NAMES_AGREE); with tell_cut, a name longer than the
+** field is told as dwgx__TakeText tells it.  0, or DWGR_NO_MEMORY. */
+MSG_ID dwgx__KeepName(int keep, char *field, const char *text, size_t width, const char *kind,
+                      const dwg_Handle *of, int tell_cut);
 /* Work buffers and maps of a load, for slot (callback may be null): 0 or
 ** DWGR_NO_MEMORY (not issued) / the map's failure.  dwgx__EndRead frees
 ** whatever was made; both leave the library as it is. */
 MSG_ID dwgx__BeginRead(dwg_Slot slot, dwgx_RecordCallback callback);
 void dwgx__EndRead(void);
-/* The eight read steps on the load state: 0 or the first failure. */
+/* The nine read steps on the load state: 0 or the first failure. */
 MSG_ID dwgx__RunSteps(void);
 
 /* The data-source hooks of a load over the code-page tables: dwgx_int.h
 ** (dwgx_codepage.cpp). */
 
 /* ---- Read steps (dwgx_rsteps.cpp; the header in dwgx_rheader.cpp) ---------- */
+/* First (dwgx_rtab_tables.cpp): the layers' names kept (dwgx__KeepName)
+** in their table's order, so that the entities, read before the tables,
+** name each layer as its entry will, and the first of two names that
+** agree in a name field keeps the plain cut, as in DXF. */
+MSG_ID dwgx__KeepLayerNames(void);
 MSG_ID dwgx__ReadHeader(void);
 MSG_ID dwgx__ReadEntities(void);
 MSG_ID dwgx__ReadTables(void);

@@ -85,6 +85,9 @@ MSG_ID BlockEntity(txl_BlockRec *k, const dwg_BlockRecord *b)
   dwgx_LoadState &l = dwgx_Load;
   l.in_block = 0;
   MSG_ID st = dwgx__ConvertCommonProps(&k->p.eh);
+  /* Its extended data too, as any entity's: the mark of a block of no
+  ** second name rides there, which the input direction looks for. */
+  if (!st) st = dwgx__ConvertEntityXdata(&k->p.xdata, k, 0);
   if (st) return st;
   const dwg_BlockData *d = &l.data->block;
   char second[DWG_XDATA_VALUE + 1];
@@ -250,11 +253,13 @@ MSG_ID ConvertBlock(const dwg_BlockRecord *b, int32_t position, std::set<std::st
   MSG_ID st = dwgx__NewLoadRecord(TXL_RT_BLOCK, &rec);
   if (st) return st;
   txl_BlockRec *k = (txl_BlockRec *)rec;
-  /* A block without its BLOCK entity still has its name and flags. */
+  /* A block without its BLOCK entity still has its name and flags.  A
+  ** name a name field cannot hold whole is kept apart from the names that
+  ** agree with it there. */
   if (b->name[0] == '*') AnonymousName(k->name, sizeof k->name, b->name, position);
   else
-    dwgx__TakeText(k->name, sizeof k->name, b->name, DWG_BLOCK_SKIP, "name", "block", &b->handle);
-  const dwgx_BlockNameEntry *first = l.version >= DWG_VERSION_R13 ? NamedBefore(k->name) : nullptr;
+    st = dwgx__KeepName(DWGX_KEEP_BLOCK, k->name, b->name, DWG_BLOCK_SKIP, "block", &b->handle, 1);
+  const dwgx_BlockNameEntry *first = !st && l.version >= DWG_VERSION_R13 ? NamedBefore(k->name) : nullptr;
   if (first) st = NameOfItsOwn(b, k->name, sizeof k->name, first, taken);
   k->flags = (int8_t)b->flags;
   std::vector<MDA_PTR> entities, attdefs;

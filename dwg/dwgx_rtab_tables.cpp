@@ -151,11 +151,18 @@ MSG_ID ConvertEntry(const Family<R> &f, int32_t position, FirstOfName *first, MD
   ** gives them. */
   if (Release13() && rec->xdata)
     st = dwgx__ConvertXdata(rec->xdata, &e->xdata, entry, position + 1);
+  char kind[24];
+  snprintf(kind, sizeof kind, "%s entry", f.keyword);
   if (!st) {
-    char kind[24];
-    snprintf(kind, sizeof kind, "%s entry", f.keyword);
-    dwgx__TakeText(e->name, sizeof e->name, rec->name, sizeof rec->name, "name", kind,
-                   &rec->handle);
+    /* Names of layers and UCS that a name field cannot hold whole are
+    ** kept apart, as the records that name them find them. */
+    if (f.member == TXL_TBL_LAYER || f.member == TXL_TBL_UCS)
+      st = dwgx__KeepName(f.member == TXL_TBL_LAYER ? DWGX_KEEP_LAYER : DWGX_KEEP_UCS, e->name, rec->name,
+                          sizeof rec->name, kind, &rec->handle, 1);
+    else
+      dwgx__TakeText(e->name, sizeof e->name, rec->name, sizeof rec->name, "name", kind, &rec->handle);
+  }
+  if (!st) {
     *FlagsOf(entry, f.member) = (int8_t)rec->flags;
     e->xref_index = rec->xref_index;
     e->end_skip = rec->skip;
@@ -376,3 +383,21 @@ MSG_ID dwgx__ConvertUcsTable(void) { return ConvertTable(kUcs); }
 MSG_ID dwgx__ConvertVportTable(void) { return ConvertTable(kVport); }
 MSG_ID dwgx__ConvertAppidTable(void) { return ConvertTable(kAppid); }
 MSG_ID dwgx__ConvertDimstyleTable(void) { return ConvertTable(kDimstyle); }
+
+MSG_ID dwgx__KeepLayerNames(void)
+{
+  const dwgx_LoadState &l = dwgx_Load;
+  dwg_LayerRecord *r = &l.record->layer;
+  dwg_LayerRewind(l.slot);
+  dwgx__CheckRead();
+  const uint32_t count = dwg_LayerCount(l.slot);
+  dwgx__CheckRead();
+  MSG_ID st = 0;
+  char name[TXL_NAME_LEN];
+  for (uint32_t i = 0; !st && i < count && (memset(r, 0, sizeof *r), dwg_LayerNext(l.slot, r)); i++)
+    st = dwgx__KeepName(DWGX_KEEP_LAYER, name, r->name, sizeof r->name, "LAYER entry", &r->handle, 0);
+  dwgx__CheckRead();
+  dwg_LayerRewind(l.slot);
+  dwgx__CheckRead();
+  return st;
+}

@@ -158,24 +158,13 @@ static MSG_ID dwgx__WriteMembers(const txl_BlockRec *b)
   return st;
 }
 
-const char dwgx__SecondNameApp[] = "ZV_BLOCK_NAME2";
+const char dwgx__SecondNameApp[] = TXL_SECOND_NAME_APP;
 
 /* Whether the block has a second name of its own (group 3 of a DXF
 ** BLOCK: a detail's name where its block was named apart). */
 static int dwgx__HasSecondName(const txl_BlockRec *b)
 {
   return b->name2[0] && strncmp(b->name2, b->name, TXL_NAME_LEN) != 0;
-}
-
-/* Whether the block has no second name while its own name is no
-** anonymous one: a DXF BLOCK of it bears no group 3, and the BLOCK
-** entity of a DWG file says so by an empty text of ZV_BLOCK_NAME2, since
-** every writer repeats the name there; so the input direction tells the
-** name made up for an unnamed detail's block from a drafter's name of
-** that shape. */
-static int dwgx__NoSecondName(const txl_BlockRec *b)
-{
-  return !b->name2[0] && b->name[0] && b->name[0] != '*';
 }
 
 /* A release-13 BLOCK entity has no second name: its one name is the one
@@ -225,7 +214,10 @@ static MSG_ID dwgx__WriteDefinition(MDA_PTR ptr, const txl_BlockRec *b)
   dwgx__CopyTextN(d->name, sizeof d->name, second && !r13 ? b->name2 : b->name, TXL_NAME_LEN,
                   "block name");
   dwgx__CopyTextN(d->path, sizeof d->path, b->xref, TXL_NAME_LEN, "block path");
-  if ((second && r13) || dwgx__NoSecondName(b)) w.xdata_lead = dwgx__SecondName;
+  /* A block of no second name bears the mark of it (an empty text), so
+  ** that the input direction tells the name made up for an unnamed
+  ** detail's block from a drafter's name of that shape. */
+  if ((second && r13) || txl_WantsNoNameMark(b)) w.xdata_lead = dwgx__SecondName;
   if ((st = dwgx__CommitEntity(ptr))) return st;
   if ((st = dwgx__WriteMembers(b))) return st;
   w.ent->kind = DWG_ENDBLK;

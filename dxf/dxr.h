@@ -37,7 +37,15 @@
 **    for a double is DXR_OUT_OF_RANGE, one too small becomes a signed
 **    zero; a lone sign reads as a signed zero.  The fraction of a
 **    two-part decimal is scaled to nine digits (12.034 gives 12 and
-**    34000000), as dates are written.
+**    34000000), as dates are written.  A group of 16-bit integers (60-79
+**    but the colour 62, 170-179, 270-289, 370-389, 400-409, 1060-1070)
+**    whose value lies outside -32768 to 32767 is read as the group's
+**    default and told once per drawing with its count, file, group, value
+**    and line (DXR_INT16_RANGE): such a value is none the group can hold,
+**    its bits no flags its writer meant; the drawing is not refused, as
+**    other readers take it.  Counts and indices (a table's entries, dashes,
+**    knots, vertices, array copies, a face's vertices) are exempt: each is
+**    a hint checked against what its item holds, or bounded where used.
 **  - Keywords (sections, tables, entities, objects, ENDSEC, ENDTAB, EOF)
 **    compare whole, without regard to case and to blanks around them:
 **    ARC_DIMENSION is not ARC, LINES is not LINE.
@@ -214,7 +222,9 @@
 #define DXR_NO_HANDLES         DXR_ID(0x5e)  /* (count, file, line, more) */
 #define DXR_COLOUR_RANGE       DXR_ID(0x5f)  /* (count, file, colour, line, more) */
 #define DXR_DEFINED_AGAIN      DXR_ID(0x60)  /* (file, what, name, line, first line) */
-#define DXR_MESSAGE_COUNT      0x60
+#define DXR_INT16_RANGE        DXR_ID(0x61)  /* (count, file, code, value, line, more) */
+#define DXR_NAMES_AGREE        DXR_ID(0x62)  /* (file, what, name, line, other name, room, kept) */
+#define DXR_MESSAGE_COUNT      0x62
 
 /* A status, not a message: the cause has been posted already; readers
 ** pass it up unchanged. */

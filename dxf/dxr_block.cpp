@@ -5,6 +5,7 @@
 ** order; the block's name is entered for the INSERT and DIMENSION
 ** records that name it.
 */
+#include <cstring>
 #include <string>
 
 #include "dxf/dxr_items.h"
@@ -21,7 +22,7 @@ std::string g_name;
 
 const dxf_Field kBlock[] = {
   DXR_FIELD(txl_BlockRec, flags, 70, DXR_F_INT, 0, BlockFlags),
-  DXR_FIELD(txl_BlockRec, name, 2, DXR_F_BNAME, 0, BlockName),
+  DXR_FIELD(txl_BlockRec, name, 2, DXR_F_BLOCK, 0, BlockName),
   DXR_FIELD(txl_BlockRec, name2, 3, DXR_F_BNAME, 0, nullptr),
   DXR_FIELD(txl_BlockRec, base[0], 10, DXR_F_REAL, 0, PointX),
   DXR_FIELD(txl_BlockRec, base[1], 20, DXR_F_REAL, 0, PointY),
@@ -76,6 +77,13 @@ MSG_ID BlockCheck(dxf_ItemRead *r)
       (st = dxf__ShrinkArray(b, &b->attdefs, (uint32_t)b->attdef_count, sizeof(MDA_PTR))))
     return st;
   dxf__ReportMissing(r, DXR_CTX_B, kRequired, 4);
+  /* A block without a second name (no group 3, or an empty one: dime and
+  ** small writers write none) goes by its own name, as the DWG reader
+  ** gives a BLOCK entity's name; only this system's mark of a block of no
+  ** name (txl_HasNoNameMark) leaves it empty.  An anonymous block's name
+  ** names nothing. */
+  if (!b->name2[0] && b->name[0] && b->name[0] != '*' && !txl_HasNoNameMark(b))
+    memcpy(b->name2, b->name, sizeof b->name2);
   try {
     g_name = b->name;
   } catch (...) {

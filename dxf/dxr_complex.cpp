@@ -27,10 +27,10 @@ const dxf_Field kPolyline[] = {
   DXR_FIELD(txl_PolylineRec, elev_point[2], 30, R, 0, nullptr),
   DXR_FIELD(txl_PolylineRec, start_width, 40, R, 0, nullptr),
   DXR_FIELD(txl_PolylineRec, end_width, 41, R, 0, nullptr),
-  DXR_FIELD(txl_PolylineRec, m_count, 71, I, 0, nullptr),
-  DXR_FIELD(txl_PolylineRec, n_count, 72, I, 0, nullptr),
-  DXR_FIELD(txl_PolylineRec, m_density, 73, I, 0, nullptr),
-  DXR_FIELD(txl_PolylineRec, n_density, 74, I, 0, nullptr),
+  DXR_FIELD(txl_PolylineRec, m_count, 71, DXR_F_COUNT, 0, nullptr),
+  DXR_FIELD(txl_PolylineRec, n_count, 72, DXR_F_COUNT, 0, nullptr),
+  DXR_FIELD(txl_PolylineRec, m_density, 73, DXR_F_COUNT, 0, nullptr),
+  DXR_FIELD(txl_PolylineRec, n_density, 74, DXR_F_COUNT, 0, nullptr),
 };
 
 /* extra[0] the flags (70), extra[1] the smooth-surface type (75),
@@ -129,10 +129,10 @@ const dxf_Field kVertex[] = {
   DXR_FIELD(txl_VertexRec, bulge, 42, R, 0, nullptr),
   DXR_FIELD(txl_VertexRec, flags, 70, I, 0, nullptr),
   DXR_FIELD(txl_VertexRec, tangent, 50, R, 0, nullptr),
-  DXR_FIELD(txl_VertexRec, face[0], 71, I, 0, nullptr),
-  DXR_FIELD(txl_VertexRec, face[1], 72, I, 0, nullptr),
-  DXR_FIELD(txl_VertexRec, face[2], 73, I, 0, nullptr),
-  DXR_FIELD(txl_VertexRec, face[3], 74, I, 0, nullptr),
+  DXR_FIELD(txl_VertexRec, face[0], 71, DXR_F_COUNT, 0, nullptr),
+  DXR_FIELD(txl_VertexRec, face[1], 72, DXR_F_COUNT, 0, nullptr),
+  DXR_FIELD(txl_VertexRec, face[2], 73, DXR_F_COUNT, 0, nullptr),
+  DXR_FIELD(txl_VertexRec, face[3], 74, DXR_F_COUNT, 0, nullptr),
 };
 
 MSG_ID VertexCheck(dxf_ItemRead *r)
@@ -145,7 +145,7 @@ MSG_ID VertexCheck(dxf_ItemRead *r)
 /* ---- INSERT and ATTRIB ------------------------------------------------------ */
 
 const dxf_Field kInsert[] = {
-  DXR_FIELD(txl_InsertRec, block, 2, DXR_F_NAME, 0, BlockName),
+  DXR_FIELD(txl_InsertRec, block, 2, DXR_F_BREF, 0, BlockName),
   DXR_FIELD(txl_InsertRec, insert[0], 10, R, 0, PointX),
   DXR_FIELD(txl_InsertRec, insert[1], 20, R, 0, PointY),
   DXR_FIELD(txl_InsertRec, insert[2], 30, R, 0, nullptr),
@@ -153,8 +153,8 @@ const dxf_Field kInsert[] = {
   DXR_FIELD(txl_InsertRec, yscale, 42, R, 1.0, nullptr),
   DXR_FIELD(txl_InsertRec, zscale, 43, R, 1.0, nullptr),
   DXR_FIELD(txl_InsertRec, rotation, 50, R, 0, nullptr),
-  DXR_FIELD(txl_InsertRec, columns, 70, I, 1, nullptr),
-  DXR_FIELD(txl_InsertRec, rows, 71, I, 1, nullptr),
+  DXR_FIELD(txl_InsertRec, columns, 70, DXR_F_COUNT, 1, nullptr),
+  DXR_FIELD(txl_InsertRec, rows, 71, DXR_F_COUNT, 1, nullptr),
   DXR_FIELD(txl_InsertRec, column_spacing, 44, R, 0, nullptr),
   DXR_FIELD(txl_InsertRec, row_spacing, 45, R, 0, nullptr),
   DXR_FIELD(txl_InsertRec, attribs_follow, 66, I, 0, nullptr),
@@ -238,7 +238,7 @@ MSG_ID AttribCheck(dxf_ItemRead *r)
       DXR_FIELD(txl_DimensionRec, point1##n[1], 20 + n, R, 0, DefPoint[n - 3][1]),     \
       DXR_FIELD(txl_DimensionRec, point1##n[2], 30 + n, R, 0, nullptr)
 const dxf_Field kDimension[] = {
-  DXR_FIELD(txl_DimensionRec, block, 2, DXR_F_NAME, 0, BlockName),
+  DXR_FIELD(txl_DimensionRec, block, 2, DXR_F_BREF, 0, BlockName),
   DXR_FIELD(txl_DimensionRec, style, 3, DXR_F_NAME, 0, nullptr),
   DXR_FIELD(txl_DimensionRec, defpoint[0], 10, R, 0, DefX),
   DXR_FIELD(txl_DimensionRec, defpoint[1], 20, R, 0, DefY),

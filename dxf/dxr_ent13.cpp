@@ -235,6 +235,7 @@ struct LeaderState {
   bool count_seen = false;   /* group 76 */
   int set = 0;               /* the last vertex's coordinates given */
   bool annotated = false;    /* group 340 */
+  dxf_ListStart start;       /* the first vertex's 10 */
 } g_leader;
 
 int LeaderGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
@@ -244,8 +245,10 @@ int LeaderGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
   *st = 0;
   switch (code) {
   case 76:
-    /* A hint: the vertices are those that follow. */
-    if (dxf__ReadInt(&l->vertex_count)) *st = DXR_POSTED;
+    /* A hint: the vertices are those that follow; any before it are
+    ** dropped, and told. */
+    if (dxf__ReadCount(&l->vertex_count)) *st = DXR_POSTED;
+    dxf__DropList(&s.start);
     s.xyz.clear();
     s.set = 0;
     s.count_seen = true;
@@ -264,6 +267,7 @@ int LeaderGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
     }
     if (code == 10) {
       s.set = 1;
+      dxf__ListValue(&s.start, code, line);
       try {
         s.xyz.insert(s.xyz.end(), {v, 0.0, 0.0});
       } catch (...) {
@@ -355,6 +359,7 @@ MSG_ID dxf__ReadLeader(MDA_PTR *out)
   g_leader.count_seen = false;
   g_leader.set = 0;
   g_leader.annotated = false;
+  g_leader.start = dxf_ListStart();
   MSG_ID st = dxf__ReadItem(&kLeaderKind, out);
   g_leader.xyz.clear();
   g_leader.xyz.shrink_to_fit();

@@ -62,6 +62,9 @@ struct SplineState {
   /* The coordinates the last control and fit points were given (bit 0 x,
   ** 1 y, 2 z). */
   int ctrl_set = 0, fit_set = 0;
+  /* The first value of each list (knots; control points and their
+  ** leading weights; fit points), told when a count drops it. */
+  dxf_ListStart knots_start, ctrl_start, fit_start;
 } g_spline;
 
 /* A coordinate of a point of a list: x (group 10, 11 ...) opens the point;
@@ -95,15 +98,22 @@ int SplineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
     case 73:
     case 74: {
       int32_t n;
-      if (dxf__ReadInt(&n)) {
+      if (dxf__ReadCount(&n)) {
         *st = DXR_POSTED;
         return 1;
       }
-      /* A count starts its list again; the values that follow fill it. */
-      if (code == 72) g.knots.clear(), g.seen72 = true, s->knot_count = n;
-      else if (code == 73)
+      /* A count starts its list again; the values that follow fill it,
+      ** those before it are dropped and told. */
+      if (code == 72) {
+        dxf__DropList(&g.knots_start);
+        g.knots.clear(), g.seen72 = true, s->knot_count = n;
+      } else if (code == 73) {
+        dxf__DropList(&g.ctrl_start);
         g.ctrl.clear(), g.weights.clear(), g.leading.clear(), g.seen73 = true, s->ctrl_count = n;
-      else if (n != 0) g.fit.clear(), s->fit_count = n;
+      } else if (n != 0) {
+        dxf__DropList(&g.fit_start);
+        g.fit.clear(), s->fit_count = n;
+      }
       return 1;
     }
     case 10: case 20: case 30: case 11: case 21: case 31: case 40: case 41: {
@@ -113,16 +123,22 @@ int SplineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
         *st = DXR_POSTED;
         return 1;
       }
-      if (code == 10) g.ctrl.insert(g.ctrl.end(), {v, 0.0, 0.0}), g.weights.push_back(0.0);
-      else if (code == 11) g.fit.insert(g.fit.end(), {v, 0.0, 0.0});
+      if (code == 10) {
+        g.ctrl.insert(g.ctrl.end(), {v, 0.0, 0.0}), g.weights.push_back(0.0);
+        dxf__ListValue(&g.ctrl_start, code, line);
+      } else if (code == 11) {
+        g.fit.insert(g.fit.end(), {v, 0.0, 0.0});
+        dxf__ListValue(&g.fit_start, code, line);
+      }
       if (code == 10 || code == 11) {
         PointGroup(code, line, true, code == 10 ? &g.ctrl_set : &g.fit_set);
       } else if (code == 40) {
         g.knots.push_back(v);
+        dxf__ListValue(&g.knots_start, code, line);
       } else if (code == 41) {
         /* The weight of the point the last 10 opened. */
         if (!g.weights.empty()) g.weights.back() = v;
-        else if (g.seen73) g.leading.push_back(v);
+        else if (g.seen73) g.leading.push_back(v), dxf__ListValue(&g.ctrl_start, code, line);
         else dxf__PassedOver(code, line);
         g.weights_seen = true;
         g.weights_read++;
@@ -206,6 +222,9 @@ struct MlineState {
   int32_t listed_below = 0;         /* 73 after 72: vertices below get lists */
   bool made72 = false, known = false, seen73 = false, seen340 = false;
   int32_t elem = -1;                /* current element of the last vertex */
+  /* The first vertex (11), the first element of a list (74) and the
+  ** current element's first fill (42): told when a count drops them. */
+  dxf_ListStart verts_start, elems_start, fills_start;
 } g_mline;
 
 int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
@@ -227,11 +246,15 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
     case 72:
     case 73: {
       int32_t n;
-      if (dxf__ReadInt(&n)) {
+      if (dxf__ReadCount(&n)) {
         *st = DXR_POSTED;
         return 1;
       }
       if (code == 72) {
+        /* The vertices before it are dropped, and told (their elements
+        ** with them). */
+        dxf__DropList(&g.verts_start);
+        g.elems_start = g.fills_start = dxf_ListStart();
         g.verts.clear();
         g.n72 = n;
         g.made72 = true;
@@ -246,7 +269,10 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
         return 1;
       }
       /* After 72: the vertices there are (made or to come within its
-      ** count) get new, empty lists. */
+      ** count) get new, empty lists; elements listed before are dropped,
+      ** and told. */
+      dxf__DropList(&g.elems_start);
+      g.fills_start = dxf_ListStart();
       for (MlVertex &v : g.verts) v.listed = true, v.elems.clear();
       g.listed_below = std::max<int32_t>(g.n72, (int32_t)g.verts.size());
       g.elem = -1;
@@ -260,6 +286,7 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
         return 1;
       }
       if (code == 11) {
+        dxf__ListValue(&g.verts_start, code, line);
         MlVertex v;
         v.listed = g.known || (int32_t)g.verts.size() < g.listed_below;
         g.verts.push_back(std::move(v));
@@ -280,7 +307,7 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
       const int32_t line = dxf_In.line;
       int32_t n = 0;
       double x = 0;
-      if (code == 74 || code == 75 ? dxf__ReadInt(&n) : dxf__ReadReal(&x)) {
+      if (code == 74 || code == 75 ? dxf__ReadCount(&n) : dxf__ReadReal(&x)) {
         *st = DXR_POSTED;
         return 1;
       }
@@ -292,6 +319,8 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
       MlVertex &v = g.verts.back();
       if (code == 74) {
         /* The next element of the vertex. */
+        dxf__ListValue(&g.elems_start, code, line);
+        g.fills_start = dxf_ListStart();
         g.elem++;
         if (g.elem >= g.elements) g.elements = g.elem + 1;
         if ((int32_t)v.elems.size() <= g.elem) v.elems.resize((size_t)g.elem + 1);
@@ -301,8 +330,13 @@ int MlineGroup(dxf_ItemRead *r, int32_t code, MSG_ID *st)
         return 1;
       }
       MlElem &e = v.elems[(size_t)g.elem];
-      if (code == 75) e.given[1] = n, e.values[1].clear();
-      else e.values[code == 41 ? 0 : 1].push_back(x);
+      if (code == 75) {
+        dxf__DropList(&g.fills_start);
+        e.given[1] = n, e.values[1].clear();
+      } else {
+        e.values[code == 41 ? 0 : 1].push_back(x);
+        if (code == 42) dxf__ListValue(&g.fills_start, code, line);
+      }
       return 1;
     }
     default: return 0;

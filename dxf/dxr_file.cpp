@@ -44,6 +44,10 @@ static void dxf__ClearMaps(dxf_InputState &in)
   in.later = dxf_Noted();
   in.no_handle = dxf_Noted();
   in.colours = dxf_Noted();
+  in.wide_ints = dxf_Noted();
+  for (txl_NameKeeper &k : in.names) k = txl_NameKeeper();
+  in.wide_value = 0;
+  in.wide = 0;
   in.item_type = 0;
   in.version = 0;
   in.handles_borne = DXR_HANDLES_UNKNOWN;
@@ -147,8 +151,13 @@ MSG_ID dxf_ReadFile(int32_t mode, const char *path, const dxf_FileKindInfo *info
     dxf__SumUp(DXR_GIVEN_AGAIN_SUM, in.repeated);
     dxf__SumUp(DXR_COUNTS_DIFFER, in.counts);
   }
-  /* Colours no entity can have, in either mode, once. */
+  /* Colours no entity can have, in either mode, once; so are integers
+  ** their groups cannot hold. */
   if (!loop) dxf__SumUp(DXR_COLOUR_RANGE, in.colours);
+  if (!loop && in.wide_ints.count > 0)
+    dxf__ReadWarning(0, DXR_INT16_RANGE, in.wide_ints.count, in.base.c_str(), in.wide_ints.code,
+                     in.wide_value, in.wide_ints.lines.empty() ? 0 : in.wide_ints.lines[0],
+                     dxf__MoreLines(in.wide_ints).c_str());
   /* What a sound file holds that the reader does not take, once. */
   if (!loop && in.later.count > 0)
     dxf__ReadNote(0, DXR_LATER_GROUPS, in.later.count, in.base.c_str(), in.later.code,

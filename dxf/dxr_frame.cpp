@@ -55,7 +55,7 @@ int dxf__CommonGroup(int32_t code, txl_EntityPrefix *e, uint32_t *mask, uint32_t
   switch (code) {
   case 5: s = dxf__ReadHandle(e->handle, hmask); break;
   case 6: s = dxf__CopyText(h.ltype, sizeof h.ltype, DXR_CTX_B), bit = DXR_SEEN_LTYPE; break;
-  case 8: s = dxf__CopyText(h.layer, sizeof h.layer, DXR_CTX_B), bit = DXR_SEEN_LAYER; break;
+  case 8: s = dxf__CopyName(h.layer, DXR_NAMES_LAYER, DXR_CTX_B), bit = DXR_SEEN_LAYER; break;
   case 38: s = dxf__ReadReal(&h.elevation), bit = DXR_SEEN_ELEVATION; break;
   case 39: s = dxf__ReadReal(&h.thickness), bit = DXR_SEEN_THICKNESS; break;
   case 48: s = dxf__ReadReal(&h.ltscale), bit = DXR_SEEN_LTSCALE; break;
@@ -112,6 +112,14 @@ void dxf__PassedOverAs(int32_t code, int32_t line, int later)
   }
   if (in.warnings) dxf__ReadError(0, DXR_GROUP_NOT_TAKEN, code, line);
   else dxf__Note(&in.passed, code, line);
+}
+
+void dxf__DropList(dxf_ListStart *s)
+{
+  /* Damage, whatever the release: no writer gives a list before its
+  ** count. */
+  if (s->line != 0) dxf__PassedOverAs(s->code, s->line, 0);
+  *s = dxf_ListStart();
 }
 
 void dxf__GivenAgain(int32_t code, int32_t line)
@@ -293,7 +301,15 @@ MSG_ID dxf__ReadExtendedData(txl_ExtendedData *list, void *record, int32_t owner
       app = &list->apps[list->count++];
       memset(app, 0, sizeof *app);
       app->selector = owner;
+      const int32_t line = in.line;
       if (dxf__CopyText(app->name, sizeof app->name, DXR_CTX_N)) return DXR_POSTED;
+      /* No name names no application: it and its items are passed over,
+      ** and told. */
+      if (!app->name[0]) {
+        list->count--;
+        app = nullptr;
+        dxf__PassedOver(code, line);
+      }
       continue;
     }
     bool text = code == 1000 || code == 1002 || code == 1003 || code == 1004;

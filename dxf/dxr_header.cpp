@@ -17,7 +17,9 @@
 
 namespace {
 
-enum VarKind { kPoint, kReal, kDate, kInt, kText };
+/* kNone: a value no field takes (an integer outside its group's 16 bits,
+** told in the drawing's summary): the field keeps its default. */
+enum VarKind { kPoint, kReal, kDate, kInt, kText, kNone };
 
 /* One variable as the file gives it: 32 bytes of value. */
 struct HeaderVar {
@@ -88,7 +90,7 @@ MSG_ID FillField(void *record, int count, int type, void *address, const DDF_FIE
   }
   /* A date no field can hold (a negative day, one past 2^31) is a value
   ** of the file dropped: told in either mode. */
-  if (!taken && (dxf_In.warnings || v.kind == kDate))
+  if (!taken && v.kind != kNone && (dxf_In.warnings || v.kind == kDate))
     dxf__ReadWarning(0, DXR_WRONG_KIND, name, v.code);
   return 0;
 }
@@ -191,7 +193,9 @@ MSG_ID ReadVariable(const std::string &name, int32_t code, HeaderVar *v)
   case 62:
   case 70:
     v->kind = kInt;
-    return dxf__ReadInt(&v->v.i) ? DXR_POSTED : 0;
+    if (dxf__ReadInt(&v->v.i)) return DXR_POSTED;
+    if (dxf_In.wide) v->kind = kNone;
+    return 0;
   default:
     /* Kept as its text; a number of another code is still checked as
     ** one, as a value passed over is. */

@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "drawingdb/ddb_names.h"
 #include "dxf/dxr.h"
 #include "toolkit/mda/mda_types.h"
 
@@ -98,6 +99,13 @@ typedef struct dxf_Decimal {
 #define DXR_HANDLES_UNKNOWN  0
 #define DXR_HANDLES_ENTITIES 1
 #define DXR_HANDLES_ALL      2
+/* The kinds of names kept apart where a name field cannot hold them whole
+** (dxf__CopyName). */
+#define DXR_NAMES_BLOCK 0
+#define DXR_NAMES_LAYER 1
+#define DXR_NAMES_UCS   2
+#define DXR_NAMES_KINDS 3
+
 struct dxf_Noted {
   int32_t count = 0;
   int32_t code = 0;
@@ -145,6 +153,11 @@ struct dxf_InputState {
   int has_line;               /* a line has been read */
   int pushed;                 /* the current code line is to be read again */
   int code_kind;              /* DXR_CODE_* of the last group code read */
+  int32_t code;               /* the last group code read */
+  /* 1 when the last integer read lay outside its group's 16 bits and was
+  ** read as 0 (dxf__ReadInt): a reader with a default of its own for the
+  ** group puts that in its place. */
+  int wide;
   int32_t cur_line;           /* number of the current line */
   int32_t line;               /* the line number shown in messages */
   int32_t line_before;        /* the shown number before the last read */
@@ -204,6 +217,12 @@ struct dxf_InputState {
   /* Entity colour numbers (group 62) outside 0-256; the code is the
   ** first one's number. */
   dxf_Noted colours;
+  /* Values of groups of 16-bit integers outside -32768 to 32767; the code
+  ** is the first one's group, wide_value its value. */
+  dxf_Noted wide_ints;
+  int32_t wide_value;
+  /* The names of blocks, layers and UCS as kept (dxf__CopyName). */
+  txl_NameKeeper names[DXR_NAMES_KINDS];
   /* The type of the item being read (dxf__NewItem). */
   DTF item_type;
   /* From the HEADER: the drawing's DXF version (0 when not given) and
@@ -264,7 +283,18 @@ static inline int dxf__HexDigit(char c)
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-static inline MSG_ID dxf__ReadInt(int32_t *v) { return dxf__ReadValue(DXR_INT, v); }
+/* The integer of the group just read.  A group of 16-bit integers (DXF
+** codes 60-79 but the colour 62, which has a rule of its own, 170-179,
+** 270-289, 370-389, 400-409, 1060-1070) whose value lies outside -32768
+** to 32767 holds no value of its kind: it is read as 0, and dxf_In.wide
+** says so, for the caller whose group has another default; the drawing's
+** summary tells such values once (DXR_INT16_RANGE). */
+MSG_ID dxf__ReadInt(int32_t *v);
+/* The integer of a group that counts or indexes what its item holds (a
+** table's entries, dashes, knots, vertices, array copies, a face's
+** vertices): read as written, whatever its width, as such a number is a
+** hint checked against what follows, or bounded where it is used. */
+MSG_ID dxf__ReadCount(int32_t *v);
 static inline MSG_ID dxf__ReadReal(double *v) { return dxf__ReadValue(DXR_REAL, v); }
 /* The current line's text, without its line end. */
 void dxf__LineText(const char **text, size_t *len);
@@ -277,6 +307,14 @@ int dxf__WordIs(const char *keyword);
 ** size - 1 characters); a longer text is cut and reported (warnings on:
 ** DXR_VALUE_CUT with the context; else counted for the summary). */
 MSG_ID dxf__CopyText(char *field, size_t size, int context);
+/* Step to the value line of a name of that kind and put the name it keeps
+** in the drawing (txl_KeepName) into field (TXL_NAME_LEN bytes): a name
+** longer than the field is cut at a character's end and counted or
+** reported as dxf__CopyText does; one that agrees with another name of the
+** kind in what the field holds is kept apart by a made-up suffix and told
+** with both names (DXR_NAMES_AGREE), so that the records naming each find
+** their own. */
+MSG_ID dxf__CopyName(char *field, int kind, int context);
 /* Step to the value line of a handle group (5, 105, 330 ...) and copy it
 ** into a 32-byte field; a handle of more than 31 characters is refused
 ** with DXR_HANDLE_TOO_LONG and *ok is 0 (the field is left alone). */
@@ -310,6 +348,21 @@ void dxf__PassedOver(int32_t code, int32_t line);
 ** 1), which in a drawing of version 13 or later is no damage: noted for
 ** the notice of such groups. */
 void dxf__PassedOverAs(int32_t code, int32_t line, int later);
+/* The first value a list of the item being read holds since the list
+** (re)started: its group code and line (line 0: the list is empty).  A
+** count group that starts its list again drops the values before it (a
+** LEADER's vertices given before its 76, a SPLINE's knots under an
+** earlier 72): dxf__DropList tells them as passed over at the first's
+** line, so that no value goes in silence. */
+struct dxf_ListStart {
+  int32_t code = 0;
+  int32_t line = 0;
+};
+static inline void dxf__ListValue(dxf_ListStart *s, int32_t code, int32_t line)
+{
+  if (s->line == 0) s->code = code, s->line = line;
+}
+void dxf__DropList(dxf_ListStart *s);
 /* The group of the code at line given again in its item: DXR_GIVEN_AGAIN
 ** (warnings on) or noted for the summary. */
 void dxf__GivenAgain(int32_t code, int32_t line);

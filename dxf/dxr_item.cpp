@@ -53,9 +53,15 @@ static MSG_ID dxf__ReadField(dxf_ItemRead *r, const dxf_Field *f)
   char *at = (char *)r->rec + f->offset;
   switch (f->kind) {
   case DXR_F_REAL: return dxf__ReadReal((double *)at) ? DXR_POSTED : 0;
-  case DXR_F_INT: return dxf__ReadInt((int32_t *)at) ? DXR_POSTED : 0;
+  case DXR_F_INT:
+    if (dxf__ReadInt((int32_t *)at)) return DXR_POSTED;
+    if (dxf_In.wide) *(int32_t *)at = (int32_t)f->dflt;
+    return 0;
   case DXR_F_NAME: return dxf__CopyText(at, TXL_NAME_LEN, DXR_CTX_E) ? DXR_POSTED : 0;
   case DXR_F_BNAME: return dxf__CopyText(at, TXL_NAME_LEN, DXR_CTX_B) ? DXR_POSTED : 0;
+  case DXR_F_COUNT: return dxf__ReadCount((int32_t *)at) ? DXR_POSTED : 0;
+  case DXR_F_BLOCK: return dxf__CopyName(at, DXR_NAMES_BLOCK, DXR_CTX_B) ? DXR_POSTED : 0;
+  case DXR_F_BREF: return dxf__CopyName(at, DXR_NAMES_BLOCK, DXR_CTX_E) ? DXR_POSTED : 0;
   default: return dxf__ReadTextBlock(r->rec, (char **)at);
   }
 }
@@ -65,9 +71,12 @@ static void dxf__DefaultField(dxf_ItemRead *r, const dxf_Field *f)
   char *at = (char *)r->rec + f->offset;
   switch (f->kind) {
   case DXR_F_REAL: *(double *)at = f->dflt; break;
-  case DXR_F_INT: *(int32_t *)at = (int32_t)f->dflt; break;
+  case DXR_F_INT:
+  case DXR_F_COUNT: *(int32_t *)at = (int32_t)f->dflt; break;
   case DXR_F_NAME:
-  case DXR_F_BNAME: at[0] = '\0'; break;
+  case DXR_F_BNAME:
+  case DXR_F_BLOCK:
+  case DXR_F_BREF: at[0] = '\0'; break;
   default: break;   /* a text block stays null */
   }
 }
@@ -79,7 +88,7 @@ void dxf__ReportMissing(const dxf_ItemRead *r, int ctx, const int32_t *codes, in
     if (i < 0 || (r->seen >> i & 1)) continue;
     const dxf_Field *f = &r->kind->fields[i];
     if (f->kind == DXR_F_REAL) dxf__MissingReal(ctx, f->name, f->code, f->dflt);
-    else if (f->kind == DXR_F_INT) dxf__MissingInt(ctx, f->name, f->code, (int32_t)f->dflt);
+    else if (f->kind == DXR_F_INT || f->kind == DXR_F_COUNT) dxf__MissingInt(ctx, f->name, f->code, (int32_t)f->dflt);
     else dxf__MissingText(ctx, f->name, f->code, "");
   }
 }

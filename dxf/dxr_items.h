@@ -20,6 +20,9 @@
 #define DXR_F_NAME  3   /* char[32], cut at 31 with context E */
 #define DXR_F_BNAME 4   /* char[32], cut at 31 with context B */
 #define DXR_F_TEXT  5   /* char *: a block of any length hung on the record */
+#define DXR_F_BLOCK 6   /* char[32]: a block's name kept (dxf__CopyName), context B */
+#define DXR_F_BREF  7   /* the same, context E: the block an INSERT or DIMENSION names */
+#define DXR_F_COUNT 8   /* int32_t: a count or an index, read whatever its width (dxf__ReadCount) */
 
 typedef struct dxf_Field {
   int32_t code;

@@ -104,6 +104,8 @@ static const char *const dxr__Texts[] = {
   /* 0x5e */ " %d items of the DXF file %s bear no handle (group 5), though the drawing's items bear handles; each is read without one. The first begins at line %d%s.\n",
   /* 0x5f */ " %d entities of the DXF file %s give a colour number (group 62) outside 0-256; each is filed in colour 0. The first gives %d at line %d%s.\n",
   /* 0x60 */ " The DXF file %s defines the %s '%s' again at line %d; the first, at line %d, is kept, and the name stands for it alone.\n",
+  /* 0x61 */ " %d values of the DXF file %s lie outside the range of their groups' 16-bit integers (-32768 to 32767); each is read as its group's default. The first: group %d, %d at line %d%s.\n",
+  /* 0x62 */ " The DXF file %s names the %s '%s' at line %d, which agrees with '%s' in the %d characters a name holds here; it is kept apart as '%s'.\n",
 };
 
 static const MSG_NAME dxr__Names[] = {
@@ -155,6 +157,7 @@ static const MSG_NAME dxr__Names[] = {
   {"LEFT_OUT_OF_RUN", EXC_NONE, 0x5a}, {"NO_BLOCK_NAMED", EXC_NONE, 0x5b},
   {"LATER_GROUPS", EXC_NONE, 0x5c},    {"NO_HANDLES", EXC_NONE, 0x5d},
   {"COLOUR_RANGE", EXC_NONE, 0x5e},    {"DEFINED_AGAIN", EXC_NONE, 0x5f},
+  {"INT16_RANGE", EXC_NONE, 0x60},     {"NAMES_AGREE", EXC_NONE, 0x61},
 };
 
 static_assert(sizeof(dxr__Texts) / sizeof(dxr__Texts[0]) == DXR_MESSAGE_COUNT);

@@ -82,7 +82,7 @@ MSG_ID MlineStyleGroups(txl_MlineStyleRec *m, uint32_t *hmask, uint32_t *seen)
     case 340: st = Reference(m, &m->hard, &m->hard_count); break;
     case 100: st = dxf__SubclassMarker(); break;
     case 90: case 102: case 999: st = dxf__SkipValue(); break;
-    case 71: st = dxf__ReadInt(&m->element_count), head = false, counted = true; break;
+    case 71: st = dxf__ReadCount(&m->element_count), head = false, counted = true; break;
     default: st = dxf__PushBackGroup(), head = false; break;
     }
   }
@@ -204,7 +204,7 @@ MSG_ID DictionaryGroups(txl_DictionaryRec *d, bool root, uint32_t *hmask)
     case 90: {
       /* A hint: the entries are counted as they come. */
       int32_t hint;
-      st = dxf__ReadInt(&hint);
+      st = dxf__ReadCount(&hint);
       head = false;
       break;
     }

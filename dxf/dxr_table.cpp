@@ -78,7 +78,7 @@ int LtypeGroup(void *entry, int32_t code, uint32_t *seen, MSG_ID *st)
   case 40: *st = dxf__ReadReal(&lt->pattern_length), *seen |= SEEN_LENGTH; break;
   case 73:
     /* A second 73 begins the dashes again (and is told). */
-    if ((*st = dxf__ReadInt(&lt->dash_count))) break;
+    if ((*st = dxf__ReadCount(&lt->dash_count))) break;
     FreeArray(lt, &lt->dash_lengths);
     FreeArray(lt, &lt->dash_kinds);
     g_dash.lengths = g_dash.kinds = 0;
@@ -250,7 +250,14 @@ MSG_ID ReadEntry(const EntryKind &k, void *entry, int32_t number)
         st = dxf__NextLine() ? DXR_POSTED : dxf__TwoItems("a name (group 2)");
         break;
       }
-      st = dxf__CopyText(e->name, TXL_NAME_LEN, DXR_CTX_N);
+      /* Names of blocks, layers and UCS that a name field cannot hold
+      ** whole are kept apart, as the records that name them find them. */
+      if (k.member == TXL_TBL_LAYER || k.member == TXL_TBL_UCS || k.member == TXL_TBL_BLOCK_RECORD)
+        st = dxf__CopyName(e->name, k.member == TXL_TBL_LAYER ? DXR_NAMES_LAYER
+                                    : k.member == TXL_TBL_UCS ? DXR_NAMES_UCS : DXR_NAMES_BLOCK,
+                           DXR_CTX_N);
+      else
+        st = dxf__CopyText(e->name, TXL_NAME_LEN, DXR_CTX_N);
       seen |= SEEN_NAME;
       break;
     case 100: st = dxf__SubclassMarker(); break;
@@ -356,7 +363,7 @@ MSG_ID ReadTable(const EntryKind &k)
       if (counted) dxf__GivenAgain(code, in.line);
       counted = true;
       head = false;
-      if (dxf__ReadInt(&t->count)) st = DXR_POSTED;
+      if (dxf__ReadCount(&t->count)) st = DXR_POSTED;
     } else if (code == 1001) {
       st = dxf__PushBackGroup();
       if (!st) st = dxf__ReadExtendedData(&t->xdata, t, 0);

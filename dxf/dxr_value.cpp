@@ -441,6 +441,34 @@ MSG_ID dxf__ReadValue(int kind, void *out)
   }
 }
 
+/* Whether a group code's values are 16-bit integers (the published DXF
+** reference's ranges); the colour number has a rule of its own. */
+static bool dxf__Is16Bit(int32_t code)
+{
+  return (code >= 60 && code <= 79 && code != 62) || (code >= 170 && code <= 179) ||
+         (code >= 270 && code <= 289) || (code >= 370 && code <= 389) || (code >= 400 && code <= 409) ||
+         (code >= 1060 && code <= 1070);
+}
+
+MSG_ID dxf__ReadInt(int32_t *v)
+{
+  dxf_InputState &in = dxf_In;
+  in.wide = 0;
+  MSG_ID st = dxf__ReadValue(DXR_INT, v);
+  if (st || (*v >= -32768 && *v <= 32767) || !dxf__Is16Bit(in.code)) return st;
+  if (in.wide_ints.count == 0) in.wide_value = *v;
+  dxf__Note(&in.wide_ints, in.code, in.line_before);
+  *v = 0;
+  in.wide = 1;
+  return 0;
+}
+
+MSG_ID dxf__ReadCount(int32_t *v)
+{
+  dxf_In.wide = 0;
+  return dxf__ReadValue(DXR_INT, v);
+}
+
 MSG_ID dxf__PushBackGroup(void)
 {
   dxf_InputState &in = dxf_In;
@@ -473,6 +501,7 @@ MSG_ID dxf__ReadCode(int32_t *code)
     const int kind = dxf__CodeKind(*code);
     if (kind == DXR_CODE_UNDEFINED) return Refuse(DXR_UNKNOWN_CODE);
     dxf_In.code_kind = kind;
+    dxf_In.code = *code;
     if (*code != 999) return 0;
     dxf_CommentsPassed++;
     if ((st = dxf__SkipValue())) return st;
@@ -522,10 +551,33 @@ MSG_ID dxf__CopyText(char *field, size_t size, int context)
   dxf__LineText(&t, &n);
   if (n > size - 1) {
     dxf__NoteCut(context, dxf_In.line, (int32_t)(size - 1));
-    n = size - 1;
+    /* Never inside a character: an escape cut in two ("\U+04") would read
+    ** as other characters. */
+    n = txl_CutLength(t, n, size - 1);
   }
   memcpy(field, t, n);
   field[n] = '\0';
+  return 0;
+}
+
+MSG_ID dxf__CopyName(char *field, int kind, int context)
+{
+  static const char *const kWhat[DXR_NAMES_KINDS] = {"block", "layer", "UCS"};
+  dxf_InputState &in = dxf_In;
+  if (dxf__NextLine()) return DXR_POSTED;
+  const char *t;
+  size_t n;
+  dxf__LineText(&t, &n);
+  std::string agrees;
+  try {
+    txl_KeepName(&in.names[kind], t, n, field, &agrees);
+  } catch (...) {
+    return dxf__ReadError(0, DXR_NO_MAP_ENTRY);
+  }
+  if (n > TXL_NAME_LEN - 1) dxf__NoteCut(context, in.line, TXL_NAME_LEN - 1);
+  if (!agrees.empty())
+    dxf__ReadWarning(0, DXR_NAMES_AGREE, in.base.c_str(), kWhat[kind], std::string(t, n).c_str(), in.line,
+                     agrees.c_str(), TXL_NAME_LEN - 1, field);
   return 0;
 }
 

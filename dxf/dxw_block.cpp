@@ -46,12 +46,18 @@ static MSG_ID dxf__BlockBody(MDA_PTR ptr, txl_BlockRec *b)
   if (v13 || b->xref[0]) TRY(dxf__Text(1, b->xref));
   if (b->name2[0]) TRY(dxf__Text(3, b->name2));
   TRY(dxf__PutExtrusion(&b->p.eh));
+  /* The BLOCK's extended data end its groups, before its first member.
+  ** A block of no second name bears the mark of it (an empty text; the
+  ** application is registered by dxf__RegisterMarkApp), so that the
+  ** input direction tells the name made up for an unnamed detail's block
+  ** ("007") from a drafter's name of that shape. */
+  if (txl_WantsNoNameMark(b)) TRY(dxf__Text(1001, TXL_SECOND_NAME_APP) || dxf__Text(1000, ""));
+  TRY(dxf__PutXData(&b->p.xdata, 0));
   for (int32_t i = 0; b->entities && i < b->entity_count; i++) TRY(dxf__WriteMember(ptr, b->entities[i]));
   for (int32_t i = 0; b->attdefs && i < b->attdef_count; i++) {
     TRY(dxf__WriteAttdef(b->attdefs[i]));
     TRY(dxf__TakeOwnedRecord(DXF_PART_ENTITIES, b->attdefs[i]));
   }
-  TRY(dxf__PutXData(&b->p.xdata, 0));
   TRY(dxf__Text(0, "ENDBLK"));
   if (!dxf_Out.keep_handles) TRY(dxf__PutHandleGroup(b->p.handle, MDA_NULL_PTR));
   TRY(dxf__PutCommonGroups(&b->p.eh));

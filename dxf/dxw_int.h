@@ -176,6 +176,12 @@ void dxf__DropStyleIndex(void);
 /* Version 13 (dxw_v13.cpp, dxw_object.cpp). */
 MSG_ID dxf__PrepareVersion13(void);
 MSG_ID dxf__AddDefaultTables(uint32_t mask);
+/* The application of the mark of a block without a second name
+** (dxf__BlockBody) entered in the APPID table when a block bears it, as
+** a file's extended data may name registered applications only; a
+** database without an APPID table (version 12) gets one, with the default
+** application beside it. */
+MSG_ID dxf__RegisterMarkApp(void);
 MSG_ID dxf__AddDefaultObjects(void);
 MSG_ID dxf__WriteRootDictionary(MDA_PTR ptr);
 MSG_ID dxf__WriteDictionary(MDA_PTR ptr);

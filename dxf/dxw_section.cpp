@@ -107,6 +107,7 @@ MSG_ID dxf__WriteSections(void)
   int v13 = dxf__IsV13();
   if (v13) dxf__PrepareVersion13();
   else dxf__LogHandles(dxf__PartCount(DXF_PART_ENTITIES) + 2 * (int64_t)dxf__PartCount(DXF_PART_BLOCKS));
+  if (dxf__RegisterMarkApp()) return DXW_LINE_FAILED;
   MDA_PTR header = dxf_Out.header_block ? dxf_Out.header_block->header : MDA_NULL_PTR;
   if (dxf__BeginSection("HEADER") || dxf_WriteHeaderSection(header) || dxf__EndSection())
     return DXW_LINE_FAILED;

@@ -1,7 +1,9 @@
 /*
 ** dxw_v13.cpp -- the version-13 pre-pass: the tables the drawing lacks,
-** the standard entries of the tables it has, and the default objects.
-** Everything made here belongs to the drawing database and stays there.
+** the standard entries of the tables it has, and the default objects;
+** and, in both versions, the application of the mark of a block without
+** a second name.  Everything made here belongs to the drawing database
+** and stays there.
 */
 #include <cstring>
 
@@ -368,4 +370,42 @@ MSG_ID dxf__PrepareVersion13(void)
     dxf__RewindPart(DXF_PART_OBJECTS);
   }
   return 0;
+}
+
+/* Whether a block of the blocks part bears the mark of no second name. */
+static int dxf__AnyNoNameMark(void)
+{
+  int any = 0;
+  MDA_PTR p;
+  dxf__RewindPart(DXF_PART_BLOCKS);
+  while (!any && mda_NextEntity(dxf_Out.sort, DXF_PART_BLOCKS, &p) == 0) {
+    txl_BlockRec *b;
+    if (mda_LockEntity(0, p, (void **)&b) != 0) continue;
+    any = txl_WantsNoNameMark(b);
+    mda_UnlockEntity(0, p);
+  }
+  dxf__RewindPart(DXF_PART_BLOCKS);
+  return any;
+}
+
+MSG_ID dxf__RegisterMarkApp(void)
+{
+  if (!dxf__AnyNoNameMark()) return 0;
+  MDA_PTR tp = dxf__FindTable(TXL_TBL_APPID, 0);
+  if (MDA_PTR_IS_NULL(tp)) {
+    CHECK(dxf__MakeTable(TXL_TBL_APPID, 0));
+    tp = dxf__FindTable(TXL_TBL_APPID, 0);
+  }
+  txl_TableRec *t;
+  CHECK(mda_LockEntity(MDA_LOCK_WRITE, tp, (void **)&t));
+  MSG_ID st = 0;
+  int added = 0;
+  if (dxf__FindEntry(t, TXL_SECOND_NAME_APP, sizeof TXL_SECOND_NAME_APP) < 0) {
+    MDA_PTR *slot;
+    st = dxf__GrowTable(t, &slot);
+    if (!st) st = dxf__MakeDefaultEntry(TXL_TBL_APPID, TXL_SECOND_NAME_APP, 0, 0, tp, slot);
+    added = 1;
+  }
+  MSG_ID un = mda_UnlockEntity(added ? MDA_UNLOCK_MODIFIED : 0, tp);
+  return st ? st : un;
 }

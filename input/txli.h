@@ -167,6 +167,7 @@
 #define TXLI_FILED_BEFORE       TXLI_ID(70)  /* (path, group, user, model, earlier path) */
 #define TXLI_PARENT_SHORT       TXLI_ID(71)  /* (parent, held, filed, path, most, first left out) */
 #define TXLI_ATTRIBUTES_REFUSED TXLI_ID(72)  /* (block, handle, path, count, most) */
+#define TXLI_DETAIL_NAME_CHARS  TXLI_ID(73)  /* (block, path, detail name) */
 
 #define TXLI_AXES_NOT_2D        TXLI_ID(7)   /* MSGID7 (kind, UCS name) */
 #define TXLI_NOT_SUPPORTED_DESC TXLI_ID(9)   /* MSGID9 (kind, name, x, y, z, size, ...) */
@@ -375,11 +376,17 @@ int32_t txli_BuildInputPath(const char *name, char path[TXLI_PATH_MAX]);
 ** Decisions taken here, once:
 **  - The block-naming option is rndblocks (YES: a detail takes the first 8
 **    characters of its block's group 3 name, or of the block's own name
-**    when the file carries no group 3 name, as DWG releases 9 and 10 do;
-**    not an anonymous block's, "*" and a number the writing program chose).
-**    A longer name is reported once per drawing with the 8 characters it
-**    keeps (TXLI_BLOCK_NAME_CUT); blocks whose names agree in those stay
-**    details of their own, told apart by their numbers.
+**    when the file carries no group 3 name, as DWG releases 9 and 10 and
+**    some DXF writers do; not an anonymous block's, "*" and a number the
+**    writing program chose, nor a name of the shape the output direction
+**    makes up for an unnamed detail on a block that bears the output's
+**    mark of no name, txl_HasNoNameMark).  A longer name is reported once
+**    per drawing with the 8 characters it keeps (TXLI_BLOCK_NAME_CUT);
+**    blocks whose names agree in those stay details of their own, told
+**    apart by their numbers.  A character a detail name cannot hold
+**    (beyond printable ASCII, '"', '\\'; an escape or a UTF-8 sequence
+**    counts as one) is filed as '_', told once per name with the block
+**    and the drawing (TXLI_DETAIL_NAME_CHARS).
 **  - The ATTRIBs of an insert that is exploded (unequal scales, or inside
 **    an exploded block) become what those of a ditto become, a user
 **    attribute and its text, placed where the drawing shows them; the

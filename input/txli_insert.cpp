@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "drawingdb/ddb_names.h"
 #include "input/txli_int.h"
 #include "platform/zvacc1/zvacc1.h"
 #include "translator/txl_options.h"
@@ -129,16 +130,46 @@ void WalkContents(MDA_PTR block, const std::vector<MDA_PTR> &contents, int32_t s
   open_blocks.pop_back();
 }
 
-/* A block name longer than a detail name is reported once per drawing
-** with the 8 characters it keeps: blocks whose names agree in those stay
-** details of their own (the detail number tells them apart), but the
-** name they come back under is the cut one. */
-void ReportCutName(const std::string &full, const char *kept)
+/* The detail name a block's name gives: its first 8 characters (an escape
+** or a UTF-8 sequence is one: txl_CharLength), each that a detail name
+** cannot hold -- one beyond printable ASCII, '"' or '\\' -- as '_'.
+** *changed: a character was so replaced; *longer: the name has more than
+** 8 characters. */
+std::string DetailName(const std::string &name, bool *changed, bool *longer)
+{
+  std::string out;
+  *changed = *longer = false;
+  size_t at = 0, chars = 0;
+  for (; at < name.size() && chars < 8; chars++) {
+    const size_t n = txl_CharLength(name.data(), name.size(), at);
+    const unsigned char c = (unsigned char)name[at];
+    const bool held = n == 1 && c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+    out += held ? (char)c : '_';
+    *changed |= !held;
+    at += n;
+  }
+  *longer = name.find_first_not_of(' ', at) != std::string::npos;
+  return out;
+}
+
+/* The name a detail is filed under, when it is not the block's: a block
+** name longer than a detail name is reported once per drawing with the 8
+** characters it keeps (blocks whose names agree in those stay details of
+** their own, the detail number tells them apart, but the name they come
+** back under is the cut one); one holding characters a detail name cannot
+** hold names the block, the drawing and what the detail is filed as. */
+void ReportDetailName(const std::string &full, const std::string &block, const std::string &kept,
+                      bool changed, bool longer)
 {
   std::string trimmed = full.substr(0, full.find_last_not_of(' ') + 1);
-  if (trimmed.size() <= 8 || !txli_D.cut_names.insert(trimmed).second) return;
-  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_BLOCK_NAME_CUT, MSG_WARNING, trimmed.c_str(),
-                 std::string(kept, 8).c_str());
+  if ((!changed && !longer) || !txli_D.cut_names.insert(trimmed).second) return;
+  if (!changed) {
+    msg_IssuePrint(MSG_F_NOFLUSH, TXLI_BLOCK_NAME_CUT, MSG_WARNING, trimmed.c_str(), kept.c_str());
+    return;
+  }
+  const std::string named = trimmed == block ? block : block + " (named " + trimmed + ")";
+  msg_IssuePrint(MSG_F_NOFLUSH, TXLI_DETAIL_NAME_CHARS, MSG_WARNING, named.c_str(), txli_D.path,
+                 kept.c_str());
 }
 
 /* Whether a block name has the shape of one the output direction makes
@@ -699,23 +730,25 @@ void txli_BlockToDetail(MDA_PTR block, int32_t space, int32_t *detail, int32_t *
     if (name.size() >= at + 8) memcpy(dname, name.data() + at + 1, 7);
   } else if (txli__Is(txl_Options.rndblocks, "YES")) {
     /* The block's second name; a block of a file that carries none (DWG
-    ** releases 9 and 10) goes by its own name, which DXF writers put
-    ** there too.  An anonymous block's own name ("*D1", "*U2") is made up
-    ** by the program that wrote the file, and renumbered by the next: it
-    ** names nothing and stays unused, also where the file repeats it as
-    ** the second name.  The name the output direction makes up for an
-    ** unnamed detail's block (MadeUpName) is known by the second name the
-    ** output leaves off for it (no group 3 in DXF; in DWG the text of
-    ** ZV_BLOCK_NAME2 left empty): taken, the detail would gain a name on
-    ** the next trip.  Where the file repeats such a name as the second
-    ** name, a drafter gave it and it is kept. */
+    ** releases 9 and 10, DXF writers that write no group 3 or an empty
+    ** one) goes by its own name.  An anonymous block's own name ("*D1",
+    ** "*U2") is made up by the program that wrote the file, and renumbered
+    ** by the next: it names nothing and stays unused, also where the file
+    ** repeats it as the second name.  The name the output direction makes
+    ** up for an unnamed detail's block (MadeUpName) is known by the mark
+    ** the output gives that block alone (txl_HasNoNameMark): taken, the
+    ** detail would gain a name on the next trip.  Without the mark a name
+    ** of that shape is a drafter's, and kept. */
     std::string n3 = FieldText(b->name2, TXL_NAME_LEN);
     const bool anonymous = !name.empty() && name[0] == '*';
     if (anonymous && n3 == name) n3.clear();
-    if (n3.find_first_not_of(' ') == std::string::npos && !name.empty() && !anonymous && !MadeUpName(name))
+    if (n3.find_first_not_of(' ') == std::string::npos && !name.empty() && !anonymous &&
+        !(txl_HasNoNameMark(b) && MadeUpName(name)))
       n3 = name;
-    memcpy(dname, n3.data(), std::min<size_t>(8, n3.size()));
-    ReportCutName(n3, dname);
+    bool changed = false, longer = false;
+    const std::string held = DetailName(n3, &changed, &longer);
+    memcpy(dname, held.data(), held.size());
+    ReportDetailName(n3, name, held, changed, longer);
   }
   std::string stored(dname);
   while (!stored.empty() && stored.back() == ' ') stored.pop_back();

@@ -5,7 +5,8 @@
 # password) it names the missing packages and stops.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev ccache
-      python3 python3-ezdxf python3-numpy python3-scipy librecad admesh libdime-dev)
+      python3 python3-ezdxf python3-numpy python3-scipy librecad admesh libdime-dev
+      libdxflib-dev)
 need=()
 # node and npm run the DWG judge; a machine that has them from elsewhere
 # keeps its own (Debian's npm would not install beside them).

@@ -54,7 +54,7 @@ struct MDA_ENTLIST;
 #define TXLI_ID(n) MSGSET_ID(MSGSET_TXLI, n)
 #define TXLO_ID(n) MSGSET_ID(MSGSET_TXLO, n)
 #define TXLC_COUNT 145
-#define TXLI_COUNT 72
+#define TXLI_COUNT 73
 #define TXLO_COUNT 57
 
 /* A status handed up by a callee has lost the arguments its maker issued

@@ -77,6 +77,7 @@ static const char *const txli_texts[] = {
   /*  70 */ " The drawing file %s would file the KAVRO model %s, %s, %s, which the drawing file %s of an earlier entry filed in this run; none of its KAVRO models is filed.\n",
   /*  71 */ " The parent KAVRO model %s names %d of the %d KAVRO models filed of the drawing file %s (a parent holds at most %d, and no more than the element limit lets one model hold): the models from %s on are filed, but a translation of the parent leaves them out.\n",
   /*  72 */ " The INSERT entity of block %s with handle %s in the drawing file %s has %d ATTRIB entities more than the %d attributes a KAVRO element holds: they are not filed as attributes, only as their texts.\n",
+  /*  73 */ " The block %s of the drawing file %s names its detail with characters a detail name cannot hold (a detail name holds 8 characters of printable ASCII, no \" and no \\): the detail is filed as %s, each such character as _.\n",
 };
 
 static const MSG_NAME txli_names[] = {
@@ -152,6 +153,7 @@ static const MSG_NAME txli_names[] = {
   {"FILEDBEFORE", EXC_NONE, 69},
   {"PARENTSHORT", EXC_NONE, 70},
   {"ATTRREFUSED", EXC_NONE, 71},
+  {"NAMECHARS", EXC_NONE, 72},
 };
 
 static_assert(sizeof txli_texts / sizeof txli_texts[0] == TXLI_COUNT);

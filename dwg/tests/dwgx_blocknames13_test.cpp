@@ -16,42 +16,7 @@ struct DwgxBlockNames13 : DwgxSweep {
   // and in model space an INSERT of each at (k, 0); saved as release 13.
   std::string Drawing(const std::vector<std::string> &names)
   {
-    // The library is started for the save alone: the load starts its own.
-    struct dwg_SideRecord **sides = nullptr;
-    if (!dwg_Init(16, 4096, 4096, 1024, 4096, &sides, nullptr, 0)) return "";
-    dwg_Slot slot = dwg_NewDrawing();
-    EXPECT_NE(slot, 0);
-    if (!slot) {
-      dwg_Term();
-      return "";
-    }
-    DwgdBuilder b(slot);
-    std::vector<dwg_Handle> blocks;
-    for (size_t k = 0; k < names.size(); k++) {
-      dwg_Handle h = b.Block(names[k].c_str());
-      blocks.push_back(h);
-      dwg_RecordList *list = dwg_FindBlockEntities(slot, &h);
-      b.Begin(DWG_BLOCK);
-      snprintf(b.ed.block.name, sizeof b.ed.block.name, "%s", names[k].c_str());
-      b.Add(list);
-      b.Begin(DWG_LINE);
-      b.ed.line.end[1] = (double)k + 1;
-      b.Add(list);
-      b.Begin(DWG_ENDBLK);
-      b.Add(list);
-    }
-    for (size_t k = 0; k < names.size(); k++) {
-      b.Begin(DWG_INSERT);
-      b.ed.insert.block = blocks[k];
-      b.ed.insert.insert[0] = (double)k;
-      b.ed.insert.x_scale = b.ed.insert.y_scale = b.ed.insert.z_scale = 1.0;
-      b.Add(b.Model());
-    }
-    std::string path = Path("names.dwg");
-    EXPECT_EQ(dwg_SaveDrawing(slot, path.c_str(), 0, DWG_VERSION_R13, 0, 6, 1, 1), 1) << dwg_ErrorCode;
-    dwg_CloseDrawing(slot);
-    dwg_Term();
-    return ReadBytes(path);
+    return SavedR13(Path("names.dwg"), [&](DwgdBuilder &b) { PlaceBlocks(b, names); });
   }
 
   // The file with the name of the BLOCK_HEADER named from (a TV: its BS

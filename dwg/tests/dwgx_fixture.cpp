@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "drawingfile/drawing/tests/dwgd.h"
+
 void DwgxDb::SetUp()
 {
   DxwDb::SetUp();
@@ -149,4 +151,47 @@ void DwgxDb::Owned(MDA_PTR ptr)
   ASSERT_EQ(mda_LockEntity(0, ptr, (void **)&e), 0);
   e->eh.inblock = TXL_INBLOCK;
   Done(ptr);
+}
+
+std::string SavedR13(const std::string &path, const std::function<void(DwgdBuilder &)> &fill)
+{
+  struct dwg_SideRecord **sides = nullptr;
+  if (!dwg_Init(16, 4096, 4096, 1024, 4096, &sides, nullptr, 0)) return "";
+  dwg_Slot slot = dwg_NewDrawing();
+  EXPECT_NE(slot, 0);
+  if (!slot) {
+    dwg_Term();
+    return "";
+  }
+  DwgdBuilder b(slot);
+  fill(b);
+  EXPECT_EQ(dwg_SaveDrawing(slot, path.c_str(), 0, DWG_VERSION_R13, 0, 6, 1, 1), 1) << dwg_ErrorCode;
+  dwg_CloseDrawing(slot);
+  dwg_Term();
+  return ReadBytes(path);
+}
+
+void PlaceBlocks(DwgdBuilder &b, const std::vector<std::string> &names)
+{
+  std::vector<dwg_Handle> blocks;
+  for (size_t k = 0; k < names.size(); k++) {
+    dwg_Handle h = b.Block(names[k].c_str());
+    blocks.push_back(h);
+    dwg_RecordList *list = dwg_FindBlockEntities(b.slot, &h);
+    b.Begin(DWG_BLOCK);
+    snprintf(b.ed.block.name, sizeof b.ed.block.name, "%s", names[k].c_str());
+    b.Add(list);
+    b.Begin(DWG_LINE);
+    b.ed.line.end[1] = (double)k + 1;
+    b.Add(list);
+    b.Begin(DWG_ENDBLK);
+    b.Add(list);
+  }
+  for (size_t k = 0; k < names.size(); k++) {
+    b.Begin(DWG_INSERT);
+    b.ed.insert.block = blocks[k];
+    b.ed.insert.insert[0] = (double)k;
+    b.ed.insert.x_scale = b.ed.insert.y_scale = b.ed.insert.z_scale = 1.0;
+    b.Add(b.Model());
+  }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,25 @@ inline std::string ReadBytes(const std::string &path)
   fclose(f);
   return out;
 }
+
+// A message text without blanks or line ends: the printer breaks its
+// lines at 80 columns, a long path inside a word.
+inline std::string Squeezed(const std::string &text)
+{
+  std::string t;
+  for (char ch : text)
+    if (ch != ' ' && ch != '\n') t += ch;
+  return t;
+}
+
+struct DwgdBuilder;
+// A release-13 drawing the library writes at path, with what fill puts
+// into it (the library started for the save alone: a load starts its
+// own): its bytes, or "" when it cannot be made.
+std::string SavedR13(const std::string &path, const std::function<void(DwgdBuilder &)> &fill);
+// The blocks named, the k-th holding one LINE to (0, k + 1), and in model
+// space an INSERT of each at (k, 0).
+void PlaceBlocks(DwgdBuilder &b, const std::vector<std::string> &names);
 
 // An n-byte little-endian value of a file's bytes, read and written.
 inline uint32_t Le(const std::string &b, size_t at, int n)

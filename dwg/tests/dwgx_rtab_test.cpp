@@ -1,8 +1,9 @@
 // The tables, block definitions and objects of a library drawing in
 // memory loaded into a second drawing database: every table's fields, a
 // layer's line type by name, angles back in degrees, anonymous blocks, the
-// space blocks left to the entities step, groups, multiline styles, and
-// library texts longer than the database keeps.
+// space blocks left to the entities step, groups, multiline styles,
+// library texts longer than the database keeps (cut at a character's
+// end), and names that agree in what a name field holds kept apart.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "drawingfile/drawing/tests/dwgd.h"
 #include "dwg/dwgx_rtab.h"
 #include "dwgx_fixture.h"
 
@@ -570,15 +572,7 @@ TEST_P(RtabTables, ABlockNameDefinedAgainPlacesTheFirstAndIsTold)
   msg_ResetCounts();
   testing::internal::CaptureStderr();
   ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, Collect), 0);
-  // Without blanks: the printer breaks its lines at 80 columns, a long
-  // path inside a word.
-  auto squeezed = [](const std::string &text) {
-    std::string t;
-    for (char ch : text)
-      if (ch != ' ' && ch != '\n') t += ch;
-    return t;
-  };
-  const std::string out = squeezed(testing::internal::GetCapturedStderr());
+  const std::string out = Squeezed(testing::internal::GetCapturedStderr());
   std::vector<MDA_PTR> loaded = Handed(TXL_RT_BLOCK);
   ASSERT_EQ(loaded.size(), 3u);
   // From release 13 on the handles the file gives them.
@@ -588,7 +582,7 @@ TEST_P(RtabTables, ABlockNameDefinedAgainPlacesTheFirstAndIsTold)
   const bool r13 = GetParam() == 13;
   const std::string later = r13 ? "the later is read as the block '001_PUMP', which the inserts of its handle place"
                                 : "the inserts of the later place it";
-  EXPECT_NE(out.find(squeezed("Warning (DWGR-DEFINED_AGAIN) *** DWG file " + path + " defines the block 'PUMP' again (" +
+  EXPECT_NE(out.find(Squeezed("Warning (DWGR-DEFINED_AGAIN) *** DWG file " + path + " defines the block 'PUMP' again (" +
                               places[1] + "); the first (" + places[0] + ") is kept, and " + later + ".")),
             std::string::npos)
       << out;
@@ -1068,6 +1062,153 @@ TEST_F(Rtab, LibraryTextsLongerThanTheirFieldsAreCutWithAWarning)
     EXPECT_EQ(std::string(c.field()), c.text.substr(0, 31));
     EXPECT_EQ(msg_MessageCount(DWGR_TEXT_CUT), c.warnings);
   }
+}
+
+// A library text cut to the field the load gives it: at the end of the
+// last character that fits, and without a character the library's own
+// cut (which knows no characters) left begun at the end of its field.
+// Before, the cut fell on the field's last byte: "\U+041", a lone lead
+// byte of UTF-8, "\U+04" as the library left it.
+TEST_F(Rtab, ALibraryTextIsCutAtACharactersEnd)
+{
+  const std::string x25(25, 'X'), x24(24, 'X'), y30(30, 'Y'), x27(27, 'X');
+  const struct {
+    const char *what;
+    std::string text;
+    size_t width, size;   // the library's field, the database's
+    std::string kept;
+  } rows[] = {
+      {"an escape across the field's end", x25 + "\\U+0414", 33, 32, x25},
+      {"a two-byte escape across the field's end", x24 + "\\M+18140", 33, 32, x24},
+      {"UTF-8 across the field's end", y30 + "\xc3\xa9", 33, 32, y30},
+      {"an escape the library's field ends inside", x27 + "\\U+04", 33, 64, x27},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    char field[64];
+    memset(field, 'q', sizeof field);
+    dwgx__TakeText(field, r.size, r.text.c_str(), r.width, "name", "LTYPE entry", nullptr);
+    // The field zero-filled behind the text.
+    EXPECT_EQ(std::string(field, r.size), r.kept + std::string(r.size - r.kept.size(), '\0'));
+  }
+}
+
+// A release-13 drawing the library writes: blocks, layers and UCS whose
+// names agree in their first 31 characters and differ in the 32nd; block
+// k holds a LINE to (0, k + 1) and is placed at (k, 0); a LINE on each
+// layer (the second frozen) ends at x = 10 + its layer's number; and a
+// line type named with an escape across the 31st character, which a
+// third LINE, ending at x = 20, draws with.
+std::string LongNamesDrawing(const std::string &path, const std::vector<std::string> &blocks,
+                             const std::vector<std::string> &layers, const std::vector<std::string> &ucs,
+                             const std::string &ltype)
+{
+  return SavedR13(path, [&](DwgdBuilder &b) {
+    PlaceBlocks(b, blocks);
+    for (size_t k = 0; k < layers.size(); k++) {
+      dwg_LayerRecord r;
+      dwg_LayerDefaults(b.slot, &r);
+      snprintf(r.name, sizeof r.name, "%s", layers[k].c_str());
+      r.colour = (int16_t)(k + 1);
+      if (k == 1) r.flags |= 1;  // frozen
+      r.handle = b.Next();
+      EXPECT_EQ(dwg_LayerAdd(b.slot, &r), 1);
+      b.Begin(DWG_LINE);
+      b.eh.layer = r.handle;
+      b.ed.line.end[0] = 10.0 + (double)k;
+      b.Add(b.Model());
+    }
+    for (size_t k = 0; k < ucs.size(); k++) {
+      dwg_UcsRecord r;
+      dwg_UcsDefaults(&r);
+      snprintf(r.name, sizeof r.name, "%s", ucs[k].c_str());
+      r.origin[0] = (double)k + 1;
+      r.handle = b.Next();
+      EXPECT_EQ(dwg_UcsAdd(b.slot, &r), 1);
+    }
+    const dwg_Handle lt = b.Ltype(ltype.c_str(), {});
+    b.Begin(DWG_LINE);
+    b.eh.linetype = lt;
+    b.ed.line.end[0] = 20.0;
+    b.Add(b.Model());
+  });
+}
+
+// Two names that agree in what a name field holds are two blocks, two
+// layers, two UCS: the later is kept apart under its cut with a made-up
+// suffix, as the DXF reader keeps it, and every record that names it finds
+// it there -- each INSERT its own block, the LINE of the frozen layer its
+// own entry; the later is told with both names, and none as defined
+// again.  Before, the second of each bore the first's name: its INSERT
+// placed the first block, the frozen layer's LINE named the shown layer,
+// and each was told only as defined again.
+TEST_F(Rtab, NamesThatAgreeInWhatAFieldHoldsStayApart)
+{
+  const std::string a31(31, 'A'), l31(31, 'L'), u31(31, 'U'), x25(25, 'X');
+  const std::vector<std::string> blocks = {a31 + "1", a31 + "2"}, layers = {l31 + "S", l31 + "H"},
+                                 ucs = {u31 + "1", u31 + "2"};
+  const std::string path = Path("long13.dwg");
+  ASSERT_FALSE(LongNamesDrawing(path, blocks, layers, ucs, x25 + "\\U+0414").empty());
+  MakeModel(&lhb, 13, TXL_FORMAT_DWG, &load);
+  g_handed.clear();
+  msg_ResetCounts();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(dwgx_ReadFile(0, path.c_str(), nullptr, Collect), 0);
+  const std::string out = Squeezed(testing::internal::GetCapturedStderr());
+  EXPECT_EQ(out.find("DEFINED_AGAIN"), std::string::npos) << out;
+  const std::string kept[] = {std::string(29, 'A') + "~2", std::string(29, 'L') + "~2",
+                              std::string(29, 'U') + "~2"};
+  const char *what[] = {"block", "layer", "UCS"};
+  const std::vector<std::string> *written[] = {&blocks, &layers, &ucs};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(what[i]);
+    const std::string said = "names the " + std::string(what[i]) + " '" + (*written[i])[1] + "', which agrees with '" +
+                             (*written[i])[0] + "' in the 31 characters a name holds here; it is kept apart as '" +
+                             kept[i] + "'.";
+    EXPECT_NE(out.find(Squeezed(said)), std::string::npos) << said << "\n" << out;
+  }
+  // Each block under a name of its own, each INSERT placing the block
+  // written for it.
+  std::map<std::string, MDA_PTR> by_name;
+  for (MDA_PTR p : Handed(TXL_RT_BLOCK)) by_name[Rec<txl_BlockRec>(p)->name] = p;
+  ASSERT_TRUE(by_name.count(a31) && by_name.count(kept[0])) << out;
+  const std::vector<MDA_PTR> inserts = Handed(TXL_RT(TXL_FAM_INSERT, 0));
+  ASSERT_EQ(inserts.size(), 2u);
+  for (MDA_PTR p : inserts) {
+    const txl_InsertRec *in = Rec<txl_InsertRec>(p);
+    const int k = (int)in->insert[0];
+    SCOPED_TRACE(k);
+    const MDA_PTR block = by_name[k == 0 ? a31 : kept[0]];
+    EXPECT_EQ(in->block_ptr, block);
+    EXPECT_STREQ(in->block, Rec<txl_BlockRec>(block)->name);
+    const txl_BlockRec *held = Rec<txl_BlockRec>(block);
+    ASSERT_EQ(held->entity_count, 1);
+    EXPECT_EQ(Rec<txl_LineRec>(held->entities[0])->end[1], (double)k + 1);
+  }
+  // Each layer an entry of its own, each LINE naming its own.
+  std::map<std::string, MDA_PTR> layer_of;
+  for (MDA_PTR p : Handed(TXL_RT_ENTRY(TXL_TBL_LAYER))) layer_of[Rec<txl_EntryPrefix>(p)->name] = p;
+  ASSERT_TRUE(layer_of.count(l31) && layer_of.count(kept[1])) << out;
+  EXPECT_EQ(Rec<txl_LayerEntry>(layer_of[kept[1]])->flags & 1, 1);
+  std::map<std::string, MDA_PTR> ucs_of;
+  for (MDA_PTR p : Handed(TXL_RT_ENTRY(TXL_TBL_UCS))) ucs_of[Rec<txl_EntryPrefix>(p)->name] = p;
+  ASSERT_TRUE(ucs_of.count(u31) && ucs_of.count(kept[2])) << out;
+  EXPECT_EQ(Rec<txl_UcsEntry>(ucs_of[kept[2]])->origin[0], 2.0);
+  int lines = 0;
+  for (MDA_PTR p : Handed(TXL_RT(TXL_FAM_LINE, 0))) {
+    const txl_LineRec *l = Rec<txl_LineRec>(p);
+    if (l->p.eh.inblock) continue;
+    lines++;
+    if (l->end[0] == 20.0) {
+      // The line type's name cut before its escape, not inside it.
+      EXPECT_EQ(std::string(l->p.eh.ltype), x25);
+      continue;
+    }
+    const std::string layer = l->end[0] == 10.0 ? l31 : kept[1];
+    EXPECT_EQ(std::string(l->p.eh.layer), layer) << l->end[0];
+    EXPECT_EQ(l->p.eh.layer_ptr, layer_of[layer]) << l->end[0];
+  }
+  EXPECT_EQ(lines, 3);
 }
 
 // ---- Blocks ----------------------------------------------------------------------

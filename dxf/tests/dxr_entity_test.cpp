@@ -614,6 +614,51 @@ TEST_F(Ents, WhatASoundFileMayHoldIsToldOnceWithItsLines) {
   }
 }
 
+// A value past the 16 bits of its group's integers (a writer that writes
+// its flags as 32-bit words, a damaged line) holds no value the group can
+// have: it is read as the group's default and the drawing tells it once,
+// with the file, the group, the value and its line.  Before, the bits were
+// taken as read, in silence.
+TEST_F(Ents, AnIntegerPastItsGroupsSixteenBitsIsReadAsTheDefaultAndTold) {
+  struct Case {
+    const char *name;
+    std::vector<std::pair<int, std::string>> groups;
+    DTF type;
+    std::function<int32_t(const void *)> field;
+    const char *said;
+  } cases[] = {
+    {"vertex", {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "2"},
+                {70, "2147483647"}, {0, "VERTEX"}, {8, "0"}, {10, "3"}, {20, "4"}, {0, "SEQEND"}},
+     TXL_RT(600, 0), [](const void *r) { return ((const txl_VertexRec *)r)->flags; },
+     "1 values of the DXF file vertex.dxf lie outside the range of their groups' 16-bit integers "
+     "(-32768 to 32767); each is read as its group's default. The first: group 70, 2147483647 at line 19."},
+    {"vertex_below", {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "2"},
+                      {70, "-32769"}, {0, "VERTEX"}, {8, "0"}, {10, "3"}, {20, "4"}, {0, "SEQEND"}},
+     TXL_RT(600, 0), [](const void *r) { return ((const txl_VertexRec *)r)->flags; },
+     "The first: group 70, -32769 at line 19."},
+    {"attdef", {{0, "ATTDEF"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "V"}, {3, "P"}, {2, "TAG"},
+                {70, "32768"}},
+     TXL_RT(400, 0), [](const void *r) { return ((const txl_AttdefRec *)r)->flags; },
+     "1 values of the DXF file attdef.dxf lie outside the range of their groups' 16-bit integers "
+     "(-32768 to 32767); each is read as its group's default. The first: group 70, 32768 at line 21."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int quiet = 1; quiet >= 0; quiet--) {
+      std::string err;
+      ASSERT_EQ(LoadText(std::string(c.name) + ".dxf", EntFile(dxr_Groups(c.groups)), &err,
+                         quiet ? TXL_LOAD_QUIET : 0),
+                0)
+          << err;
+      EXPECT_TRUE(dxr_Has(err, c.said)) << err;
+      size_t i = 0;
+      while (i < g_seen.size() && g_seen[i].type != c.type) i++;
+      ASSERT_LT(i, g_seen.size());
+      EXPECT_EQ(c.field(Rec(i)), 0);
+    }
+  }
+}
+
 TEST_F(Ents, AHundredThousandVertices) {
   std::string g = dxr_Groups({{0, "POLYLINE"}, {8, "0"}, {66, "1"}});
   const int n = 100000;

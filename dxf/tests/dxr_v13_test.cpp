@@ -188,6 +188,13 @@ const std::vector<V13Case> &Cases()
      TXL_RT(314, 0), REC(txl_LeaderRec) EXPECT_EQ(r->vertex_count, 0); EXPECT_EQ(r->vertices, nullptr);
      EXPECT_STREQ(r->style, "STANDARD"); EXPECT_EQ(r->text_height, 1.0); END,
      {"(group 3) is missing", "The text 'STANDARD' is used.", "The number of vertices (group 76) is missing."}},
+    /* Vertices given before the count that starts the list (or under an
+    ** earlier count) are dropped: told, each list at its first value. */
+    {"leader_vertices_before_their_76", "ENTITIES", {{0, "LEADER"}, {8, "0"}, {3, "ISO"}, {40, "1"}, {41, "2"}, {77, "0"},
+                                                     {10, "9"}, {76, "1"}, {10, "1"}, {76, "1"}, {10, "2"}, {20, "3"}},
+     TXL_RT(314, 0), REC(txl_LeaderRec) ASSERT_EQ(r->vertex_count, 1); EXPECT_EQ(r->vertices[0][0], 2.0);
+     EXPECT_EQ(r->vertices[0][1], 3.0); END,
+     {"Group code 10 at line 17 is not taken here", "Group code 10 at line 21 is not taken here"}},
     {"spline_73_is_4_six_points", "ENTITIES", {{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "10"}, {73, "4"}, {42, "1e-10"}, {43, "1e-10"},
         {40, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "2"}, {40, "3"}, {40, "3"}, {40, "3"}, {40, "3"},
         {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}, {10, "2"}, {20, "0"}, {41, "0.5"}, {10, "3"}, {20, "1"}, {10, "4"}, {20, "0"}, {10, "5"}, {20, "1"}, {30, "7"}},
@@ -211,9 +218,11 @@ const std::vector<V13Case> &Cases()
      EXPECT_EQ(r->weights[0], 0.0); EXPECT_EQ(r->tangents, 2); EXPECT_EQ(r->knot_tol, 0.001); END,
      {"The degree (group 71) is missing.", "(group 70) is missing", "(group 72) is missing", "(group 73) is missing"}},
     {"spline_count_restarts", "ENTITIES", {{0, "SPLINE"}, {8, "0"}, {70, "0"}, {71, "1"}, {42, "0"}, {43, "0"},
-        {40, "9"}, {72, "2"}, {40, "0"}, {40, "1"}, {10, "9"}, {73, "1"}, {10, "4"}},
+        {40, "9"}, {72, "2"}, {40, "0"}, {40, "1"}, {10, "9"}, {73, "1"}, {10, "4"}, {11, "7"}, {74, "1"}, {11, "5"}},
      TXL_RT(320, 0), REC(txl_SplineRec) ASSERT_EQ(r->knot_count, 2); EXPECT_EQ(r->knots[0], 0.0);
-     ASSERT_EQ(r->ctrl_count, 1); EXPECT_EQ(r->ctrl[0][0], 4.0); END, {}},
+     ASSERT_EQ(r->ctrl_count, 1); EXPECT_EQ(r->ctrl[0][0], 4.0); ASSERT_EQ(r->fit_count, 1); EXPECT_EQ(r->fit[0][0], 5.0); END,
+     {"Group code 40 at line 17 is not taken here", "Group code 10 at line 25 is not taken here",
+      "Group code 11 at line 31 is not taken here"}},
     {"mline_72_73_two_vertices", "ENTITIES", {{0, "MLINE"}, {8, "0"}, {2, "STANDARD"}, {340, "1A"}, {40, "1"}, {70, "0"}, {71, "1"},
         {10, "0"}, {20, "0"}, {30, "0"}, {72, "2"}, {73, "2"},
         {11, "0"}, {21, "0"}, {31, "0"}, {74, "2"}, {41, "0"}, {41, "1"}, {75, "0"}, {74, "2"}, {41, "-0.5"}, {41, "2"}, {75, "0"},
@@ -237,6 +246,14 @@ const std::vector<V13Case> &Cases()
      ASSERT_NE(r->vertices[0].elements, nullptr); EXPECT_EQ(r->vertices[0].elements[0].params[0], 4.0);
      // Beyond the count of 72 and made after 73: no list.
      EXPECT_EQ(r->vertices[1].elements, nullptr); END, {}},
+    {"mline_72_73_and_75_again", "ENTITIES", {{0, "MLINE"}, {8, "0"}, {72, "1"}, {73, "1"}, {11, "9"}, {72, "1"}, {11, "1"},
+        {74, "1"}, {41, "4"}, {73, "1"}, {74, "1"}, {41, "5"}, {75, "1"}, {42, "7"}, {75, "1"}, {42, "8"}},
+     TXL_RT(315, 0), REC(txl_MlineRec) ASSERT_EQ(r->vertex_count, 1); EXPECT_EQ(r->vertices[0].position[0], 1.0);
+     ASSERT_NE(r->vertices[0].elements, nullptr); ASSERT_EQ(r->vertices[0].elements[0].param_count, 1);
+     EXPECT_EQ(r->vertices[0].elements[0].params[0], 5.0); ASSERT_EQ(r->vertices[0].elements[0].fill_count, 1);
+     EXPECT_EQ(r->vertices[0].elements[0].fills[0], 8.0); END,
+     {"Group code 11 at line 13 is not taken here", "Group code 74 at line 19 is not taken here",
+      "Group code 42 at line 31 is not taken here"}},
     {"mline_no_72_no_73", "ENTITIES", {{0, "MLINE"}, {8, "0"}, {21, "9"}, {74, "2"}, {11, "1"}, {74, "2"}, {41, "4"}},
      TXL_RT(315, 0), REC(txl_MlineRec) EXPECT_EQ(r->vertex_count, 0); EXPECT_EQ(r->vertices, nullptr);
      EXPECT_EQ(r->element_count, 2); END,

@@ -129,10 +129,31 @@ public:
     return p;
   }
   MDA_PTR Block(const char *name, const std::vector<MDA_PTR> &contents, double bx = 0,
-                double by = 0, int32_t flags = 0, const char *name2 = "") {
+                double by = 0, int32_t flags = 0, const char *name2 = "", bool mark = false) {
     txl_BlockRec *b = (txl_BlockRec *)New(TXL_RT_BLOCK);
     strncpy(b->name, name, TXL_NAME_LEN - 1);
     strncpy(b->name2, name2, TXL_NAME_LEN - 1);
+    /* The output's mark of a block of no second name: the application
+    ** with an empty text. */
+    if (mark) {
+      txl_XDataApp *app = nullptr;
+      txl_XDataItem *item = nullptr;
+      char *text = nullptr;
+      EXPECT_EQ(mda_AllocMemory(0, b, sizeof *app, &app), 0);
+      EXPECT_EQ(mda_AllocMemory(0, b, sizeof *item, &item), 0);
+      EXPECT_EQ(mda_AllocMemory(0, b, 1, &text), 0);
+      memset(app, 0, sizeof *app);
+      memset(item, 0, sizeof *item);
+      text[0] = '\0';
+      strcpy(app->name, TXL_SECOND_NAME_APP);
+      item->code = 1000;
+      item->kind = TXL_XD_TEXT;
+      item->value.text = text;
+      app->count = 1;
+      app->items = item;
+      b->p.xdata.count = 1;
+      b->p.xdata.apps = app;
+    }
     strcpy(b->xref, "parts/xref.dwg");
     b->flags = flags;
     b->base[0] = bx, b->base[1] = by;
@@ -378,54 +399,61 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
     int32_t flags;
     const char *detail;   /* the DETAIL line */
     bool xref;
+    bool mark;            /* the output's mark of no second name */
   };
   const std::vector<Case> cases = {
-      {"YES", "PUMP", "PUMPHOUSING", 0, "DETAIL 1 \"PUMPHOUS\"", false},
-      {"NO", "PUMP", "PUMPHOUSING", 0, "DETAIL 1 \"\"", false},
-      {"YES", "A_SYMTB0123456", "X", 0, "DETAIL 1 \"0123456\"", false},
-      {"YES", "SYMTB12", "X", 0, "DETAIL 1 \"\"", false},
-      {"NO", "XR", "", 4, "DETAIL 1 \"\"", true},
+      {"YES", "PUMP", "PUMPHOUSING", 0, "DETAIL 1 \"PUMPHOUS\"", false, false},
+      {"NO", "PUMP", "PUMPHOUSING", 0, "DETAIL 1 \"\"", false, false},
+      {"YES", "A_SYMTB0123456", "X", 0, "DETAIL 1 \"0123456\"", false, false},
+      {"YES", "SYMTB12", "X", 0, "DETAIL 1 \"\"", false, false},
+      {"NO", "XR", "", 4, "DETAIL 1 \"\"", true, false},
       /* No second name (DWG releases 9 and 10): the block's own name. */
-      {"YES", "BLOCK1", "", 0, "DETAIL 1 \"BLOCK1\"", false},
-      {"YES", "VALVEHOUSING", "  ", 0, "DETAIL 1 \"VALVEHOU\"", false},
-      {"NO", "BLOCK1", "", 0, "DETAIL 1 \"\"", false},
+      {"YES", "BLOCK1", "", 0, "DETAIL 1 \"BLOCK1\"", false, false},
+      {"YES", "VALVEHOUSING", "  ", 0, "DETAIL 1 \"VALVEHOU\"", false, false},
+      {"NO", "BLOCK1", "", 0, "DETAIL 1 \"\"", false, false},
       /* The output direction's block of an unnamed detail: its number,
-      ** and no second name (no group 3; in DWG an empty one).  Where the
-      ** file repeats it as the second name, as every other writer does, a
-      ** drafter named the block so: the name is kept. */
-      {"YES", "004", "", 0, "DETAIL 1 \"\"", false},
-      {"YES", "004", "004", 0, "DETAIL 1 \"004\"", false},
-      {"YES", "0042", "", 0, "DETAIL 1 \"0042\"", false},
+      ** no second name, and the output's mark of that.  Without the mark
+      ** (a writer that writes no group 3, or an empty one), or where the
+      ** file repeats the name as the second name, a drafter named the
+      ** block so: the name is kept. */
+      {"YES", "004", "", 0, "DETAIL 1 \"\"", false, true},
+      {"YES", "004", "", 0, "DETAIL 1 \"004\"", false, false},
+      {"YES", "004", "004", 0, "DETAIL 1 \"004\"", false, false},
+      {"YES", "0042", "", 0, "DETAIL 1 \"0042\"", false, false},
       /* In a drawing of several models, after the model's count, and
       ** after a further count where the name was taken.  A named detail's
       ** block carries the detail's name as its second name. */
-      {"YES", "002_005", "", 0, "DETAIL 1 \"\"", false},
-      {"YES", "002_005", "002_005", 0, "DETAIL 1 \"002_005\"", false},
-      {"YES", "001_002_005", "", 0, "DETAIL 1 \"\"", false},
-      {"YES", "002_BRKT", "BRKT", 0, "DETAIL 1 \"BRKT\"", false},
+      {"YES", "002_005", "", 0, "DETAIL 1 \"\"", false, true},
+      {"YES", "002_005", "", 0, "DETAIL 1 \"002_005\"", false, false},
+      {"YES", "002_005", "002_005", 0, "DETAIL 1 \"002_005\"", false, false},
+      {"YES", "001_002_005", "", 0, "DETAIL 1 \"\"", false, true},
+      {"YES", "001_002_005", "", 0, "DETAIL 1 \"001_002_\"", false, false},
+      {"YES", "002_BRKT", "BRKT", 0, "DETAIL 1 \"BRKT\"", false, false},
       /* Blocks named after their models: a blank end of the name, or a
       ** numbered model's. */
-      {"YES", "____-005", "", 0, "DETAIL 1 \"\"", false},
-      {"YES", "_001-005", "_001-005", 0, "DETAIL 1 \"_001-005\"", false},
+      {"YES", "____-005", "", 0, "DETAIL 1 \"\"", false, true},
+      {"YES", "____-005", "", 0, "DETAIL 1 \"____-005\"", false, false},
+      {"YES", "_001-005", "_001-005", 0, "DETAIL 1 \"_001-005\"", false, false},
       /* Drafters' names of those shapes, repeated as the second name: a
       ** year and a number, sheet references, part numbers. */
-      {"YES", "2024_001", "2024_001", 0, "DETAIL 1 \"2024_001\"", false},
-      {"YES", "100_200", "100_200", 0, "DETAIL 1 \"100_200\"", false},
-      {"YES", "001_002", "001_002", 0, "DETAIL 1 \"001_002\"", false},
-      {"YES", "123_456_789", "123_456_789", 0, "DETAIL 1 \"123_456_\"", false},
-      {"YES", "____-005", "____-005", 0, "DETAIL 1 \"____-005\"", false},
-      {"YES", "_123-456", "_123-456", 0, "DETAIL 1 \"_123-456\"", false},
-      {"YES", "PLAN_____________002005", "PLAN_____________002005", 0, "DETAIL 1 \"PLAN____\"", false},
-      {"YES", "PLAN________________005", "", 0, "DETAIL 1 \"\"", false},
-      {"YES", "PLAN_____________002005", "", 0, "DETAIL 1 \"\"", false},
+      {"YES", "2024_001", "2024_001", 0, "DETAIL 1 \"2024_001\"", false, false},
+      {"YES", "100_200", "100_200", 0, "DETAIL 1 \"100_200\"", false, false},
+      {"YES", "001_002", "001_002", 0, "DETAIL 1 \"001_002\"", false, false},
+      {"YES", "123_456_789", "123_456_789", 0, "DETAIL 1 \"123_456_\"", false, false},
+      {"YES", "____-005", "____-005", 0, "DETAIL 1 \"____-005\"", false, false},
+      {"YES", "_123-456", "_123-456", 0, "DETAIL 1 \"_123-456\"", false, false},
+      {"YES", "PLAN_____________002005", "PLAN_____________002005", 0, "DETAIL 1 \"PLAN____\"", false, false},
+      {"YES", "PLAN________________005", "", 0, "DETAIL 1 \"\"", false, true},
+      {"YES", "PLAN_____________002005", "", 0, "DETAIL 1 \"\"", false, true},
+      {"YES", "PLAN_____________002005", "", 0, "DETAIL 1 \"PLAN____\"", false, false},
       /* Shapes near those stay names. */
-      {"YES", "02_005", "", 0, "DETAIL 1 \"02_005\"", false},
-      {"YES", "002_05", "", 0, "DETAIL 1 \"002_05\"", false},
-      {"YES", "002_", "", 0, "DETAIL 1 \"002_\"", false},
-      {"YES", "A001-005", "", 0, "DETAIL 1 \"A001-005\"", false},
-      {"YES", "___-005", "", 0, "DETAIL 1 \"___-005\"", false},
-      {"YES", "PLAN_____________002005X", "", 0, "DETAIL 1 \"PLAN____\"", false},
-      {"YES", "PLAN_____________00200X", "", 0, "DETAIL 1 \"PLAN____\"", false},
+      {"YES", "02_005", "", 0, "DETAIL 1 \"02_005\"", false, false},
+      {"YES", "002_05", "", 0, "DETAIL 1 \"002_05\"", false, false},
+      {"YES", "002_", "", 0, "DETAIL 1 \"002_\"", false, false},
+      {"YES", "A001-005", "", 0, "DETAIL 1 \"A001-005\"", false, false},
+      {"YES", "___-005", "", 0, "DETAIL 1 \"___-005\"", false, false},
+      {"YES", "PLAN_____________002005X", "", 0, "DETAIL 1 \"PLAN____\"", false, false},
+      {"YES", "PLAN_____________00200X", "", 0, "DETAIL 1 \"PLAN____\"", false, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -433,7 +461,7 @@ TEST_F(TxliInsert, BlockNamesDetailsAndExternalReferences) {
     SetOption(txl_Options.rndblocks, c.rndblocks);
     SetOption(txl_Options.trans_unused_blks, "YES");
     BeginDrawing();
-    Block(c.name, {Point(1, 1)}, 0, 0, c.flags, c.name2);
+    Block(c.name, {Point(1, 1)}, 0, 0, c.flags, c.name2, c.mark);
     std::vector<El> els;
     std::vector<std::string> details;
     std::string out = Translate(&els, &details);

@@ -42,21 +42,6 @@ std::string DetailsModel(const std::vector<std::string> &names)
   return m + "END\n";
 }
 
-// Per ditto of a model, its x and the name of the detail it places,
-// sorted.
-std::vector<std::pair<long, std::string>> Placed(const kvm::Model &m)
-{
-  std::vector<std::pair<long, std::string>> out;
-  for (const kvm::Element &e : m.elements) {
-    if (e.itype != 1050) continue;
-    const long detail = -e.Word(e.Word(4));
-    auto name = m.details.find(detail);
-    out.emplace_back(std::lround(e.Real(e.Word(2))), name == m.details.end() ? "?" : name->second);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // What a judge read of a written file: the block names (space blocks
 // aside) and per INSERT its x and the name it places.
 struct Seen {
@@ -76,24 +61,13 @@ std::string Value(const std::string &line, const std::string &key)
   return line.substr(at, end - at);
 }
 
-std::string Run(const std::string &cmd)
-{
-  std::string out;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 // The DWG judge's reading: every block record and its entity count, the
 // model-space INSERTs with the name of the block each places.
 Seen DwgJudged(const std::string &path)
 {
   Seen s;
   const std::string judge = "node '" ZV_SOURCE_DIR "/scripts/judges/dwg_judge.mjs' ";
-  s.raw = Run(judge + "--summary '" + path + "' 2>&1") + Run(judge + "--entities '" + path + "' 2>&1");
+  s.raw = zvdwg_Capture(judge + "--summary '" + path + "' 2>&1") + zvdwg_Capture(judge + "--entities '" + path + "' 2>&1");
   std::istringstream in(s.raw);
   for (std::string line; std::getline(in, line);) {
     std::istringstream w(line);
@@ -114,16 +88,16 @@ Seen DwgJudged(const std::string &path)
 Seen DxfJudged(const std::string &path, int *errors)
 {
   Seen s;
-  s.raw = Run("/usr/bin/python3 -c \"import sys, ezdxf\n"
-              "doc = ezdxf.readfile(sys.argv[1])\n"
-              "from ezdxf.render.arrows import ARROWS\n"
-              "print('audit', len(doc.audit().errors))\n"
-              "for b in doc.blocks:\n"
-              "    if b.name.upper() in ('*MODEL_SPACE', '*PAPER_SPACE'): continue\n"
-              "    if ARROWS.is_acad_arrow(ARROWS.arrow_name(b.name)): continue\n"
-              "    print('block', b.name)\n"
-              "for e in doc.modelspace().query('INSERT'): print('insert', round(e.dxf.insert.x), e.dxf.name)\n"
-              "\" '" + path + "' 2>&1");
+  s.raw = zvdwg_Capture("/usr/bin/python3 -c \"import sys, ezdxf\n"
+                      "doc = ezdxf.readfile(sys.argv[1])\n"
+                      "from ezdxf.render.arrows import ARROWS\n"
+                      "print('audit', len(doc.audit().errors))\n"
+                      "for b in doc.blocks:\n"
+                      "    if b.name.upper() in ('*MODEL_SPACE', '*PAPER_SPACE'): continue\n"
+                      "    if ARROWS.is_acad_arrow(ARROWS.arrow_name(b.name)): continue\n"
+                      "    print('block', b.name)\n"
+                      "for e in doc.modelspace().query('INSERT'): print('insert', round(e.dxf.insert.x), e.dxf.name)\n"
+                      "\" '" + path + "' 2>&1");
   *errors = -1;
   std::istringstream in(s.raw);
   for (std::string line; std::getline(in, line);) {
@@ -245,9 +219,9 @@ TEST_P(ZvdwgBlockNames, EachBlockIsNamedOnceAndTheTripKeepsTheDetailNames)
   const kvm::Model back = kvm::Parse(zvdwg_ReadFile(root + "/store/A/PROJ/DEMO/BACK.kvm"));
   std::vector<std::pair<long, std::string>> want;
   for (int i = 0; i < r.c.copies; i++)
-    for (const auto &p : Placed(original)) want.push_back(p);
+    for (const auto &p : kvm::Placed(original)) want.push_back(p);
   std::sort(want.begin(), want.end());
-  std::vector<std::pair<long, std::string>> got = Placed(back);
+  std::vector<std::pair<long, std::string>> got = kvm::Placed(back);
   ASSERT_EQ(got.size(), want.size());
   // A block named after the model holds no three digits alone: the trip
   // names an unnamed detail after it, as it always has.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,17 @@ ZvdwgOutcome zvdwg_Run(const ZvdwgRun &run, double timeout)
   pid_t pid = zvdwg_Start(run);
   if (pid < 0) return ZvdwgOutcome{};
   return zvdwg_Wait(pid, run, timeout);
+}
+
+std::string zvdwg_Capture(const std::string &cmd)
+{
+  std::string out;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
 }
 
 std::string zvdwg_ReadFile(const std::string &path)

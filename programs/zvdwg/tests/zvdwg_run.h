@@ -53,6 +53,8 @@ ZvdwgOutcome zvdwg_Wait(pid_t pid, const ZvdwgRun &run, double timeout);
 ZvdwgOutcome zvdwg_Run(const ZvdwgRun &run, double timeout = 60);
 
 std::string zvdwg_ReadFile(const std::string &path);
+// What a shell command prints on its standard output.
+std::string zvdwg_Capture(const std::string &cmd);
 // A run's messages with the printer's line breaks (it wraps at 80) made
 // blanks and runs of blanks made one, for finding a message's text.
 std::string zvdwg_Flat(const std::string &text);

@@ -145,6 +145,20 @@ inline Model Parse(const std::string &text) {
   return m;
 }
 
+/* Per ditto of a model, its x and the name of the detail it places ("?"
+** for a detail the model does not hold), sorted. */
+inline std::vector<std::pair<long, std::string>> Placed(const Model &m) {
+  std::vector<std::pair<long, std::string>> out;
+  for (const Element &e : m.elements) {
+    if (e.itype != 1050) continue;
+    const long detail = -e.Word(e.Word(4));
+    auto name = m.details.find(detail);
+    out.emplace_back(std::lround(e.Real(e.Word(2))), name == m.details.end() ? "?" : name->second);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 /* A word read as a real: a normal number or zero (a small integer is
 ** neither, so integers never pass for reals). */
 inline bool AsReal(int32_t w, float *f) {
